@@ -1,0 +1,165 @@
+#include "qzlib/error.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <regex>
+#include <thread>
+
+#include "test_support.h"
+
+class FatalStop : public ErrorFolderTest {};
+
+TEST_F(FatalStop, OnTheMainThreadEndsWithOne) {
+  SetErrorFolder(folder_.string());
+  EXPECT_EXIT({ InstallCrashHandlers(); SystemFailureAt("\"a \"quoted\" check\"", "here.cpp", 42); },
+              ::testing::ExitedWithCode(1), "");
+  std::string err = Read("system.err");
+  EXPECT_EQ(err.rfind("Сбой системы:#\"a \"quoted\" check\"=> here.cpp : 42\nФайл дампа: ", 0), 0u) << err;
+  EXPECT_NE(err.find("_1.dmp\n"), std::string::npos) << "first dump of the run has number 1";
+  EXPECT_EQ(CountDumps(), 1);
+  struct stat st {};
+  ASSERT_EQ(stat((folder_ / "system.err").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0007, 0u) << "error files are not world-readable";
+}
+
+TEST_F(FatalStop, OnAWorkerThreadEndsWithSeventySeven) {
+  SetErrorFolder(folder_.string());
+  EXPECT_EXIT(
+      {
+        InstallCrashHandlers();
+        std::thread worker([] {
+          InstallThreadCrashHandlers();
+          SystemFailureText("worker failed");
+        });
+        worker.join();
+        std::this_thread::sleep_for(std::chrono::seconds(10));
+      },
+      ::testing::ExitedWithCode(77), "");
+  EXPECT_EQ(Read("system.err").rfind("worker failed\nФайл дампа: ", 0), 0u);
+}
+
+namespace {
+bool g_flushed = false;
+time_t FixedGameTime() { return 86400 * 365; }  // 1 January 1971
+void MarkFlushed() {
+  // Visible to the parent only through the file the stop writes afterwards.
+  g_flushed = true;
+}
+}  // namespace
+
+TEST_F(FatalStop, HooksRunAndTheGameTimeIsRecorded) {
+  SetErrorFolder(folder_.string());
+  EXPECT_EXIT(
+      {
+        InstallCrashHandlers();
+        fatal_hooks::SetGameTime(FixedGameTime);
+        fatal_hooks::AddFlush(MarkFlushed);
+        fatal_hooks::SetRestart([] { std::fprintf(stderr, "restart asked\n"); });
+        SystemFailure("stop");
+      },
+      ::testing::ExitedWithCode(1), "restart asked");
+  std::string err = Read("system.err");
+  char expected[64];
+  time_t t = FixedGameTime();
+  ctime_r(&t, expected);
+  EXPECT_NE(err.find(std::string("Время программное = ") + expected + "stop"), std::string::npos) << err;
+}
+
+TEST_F(FatalStop, CrashSignalsAndTerminateEndTheSameWay) {
+  SetErrorFolder(folder_.string());
+  EXPECT_EXIT({ InstallCrashHandlers(); std::raise(SIGSEGV); }, ::testing::ExitedWithCode(1), "");
+  std::string err = Read("system.err");
+  EXPECT_EQ(err.rfind("\nФайл дампа: ", 0), 0u) << "no message before the dump line";
+  EXPECT_NE(err.find("Обнаружена критическая ошибка. Выполнение программы прекращено"), std::string::npos);
+
+  std::filesystem::remove(folder_ / "system.err");
+  EXPECT_EXIT({ InstallCrashHandlers(); std::terminate(); }, ::testing::ExitedWithCode(1), "");
+  EXPECT_EQ(Read("system.err").rfind("Критическая ошибка (term_func)", 0), 0u);
+
+  std::filesystem::remove(folder_ / "system.err");
+  // An exception that nothing catches reaches the terminate handler.
+  EXPECT_EXIT({ InstallCrashHandlers(); std::thread([] { InstallThreadCrashHandlers(); throw 5; }).join(); },
+              ::testing::ExitedWithCode(77), "");
+  EXPECT_EQ(Read("system.err").rfind("Критическая ошибка (term_func)", 0), 0u);
+}
+
+TEST_F(FatalStop, DumpsOfOneSecondGetDistinctNumbers) {
+  SetErrorFolder(folder_.string());
+  std::string a = WriteMiniDump();
+  std::string b = WriteMiniDump();
+  EXPECT_NE(a, b);
+  auto number = [](const std::string& p) { return std::stoi(p.substr(p.rfind('_') + 1)); };
+  EXPECT_EQ(number(b), number(a) + 1);
+  EXPECT_TRUE(std::filesystem::exists(a));
+  EXPECT_TRUE(std::filesystem::exists(b));
+}
+
+class ErrorLog : public ErrorFolderTest {};
+
+// LogError remembers texts per run, so each case runs in a fresh child.
+TEST_F(ErrorLog, EachDistinctTextOncePerRun) {
+  SetErrorFolder(folder_.string());
+  EXPECT_EXIT(
+      {
+        LogError("same %d", 1);
+        LogError("same %d", 1);
+        LogError("other");
+        LogError("%s", "");
+        LogError("%s", "");
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  std::string log = Read("serious.err");
+  EXPECT_EQ(CountOf(log, "same 1\n"), 1u);
+  EXPECT_EQ(CountOf(log, "other\n"), 1u);
+  // An empty text is written every time: four entries in all.
+  std::regex entry("\n[A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9][0-9] [0-9:]{8} [0-9]{4}\n");
+  EXPECT_EQ(std::distance(std::sregex_iterator(log.begin(), log.end(), entry), std::sregex_iterator()), 4) << log;
+}
+
+TEST_F(ErrorLog, OnlyThirtyTwoTextsAreRemembered) {
+  SetErrorFolder(folder_.string());
+  EXPECT_EXIT(
+      {
+        for (int i = 0; i < 32; ++i) LogError("text %d", i);
+        LogError("text %d", 0);
+        LogError("text %d", 32);
+        LogError("text %d", 32);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  std::string log = Read("serious.err");
+  EXPECT_EQ(CountOf(log, "text 0\n"), 1u);
+  EXPECT_EQ(CountOf(log, "text 31\n"), 1u);
+  EXPECT_EQ(CountOf(log, "text 32\n"), 2u);
+}
+
+TEST_F(ErrorLog, DumpMarkerAddsADumpPerWrittenEntry) {
+  SetErrorFolder(folder_.string());
+  EXPECT_EXIT(
+      {
+        LogError("broken %s (+dmp)", "a");
+        LogError("broken %s (+dmp)", "a");
+        LogError("alias ++++Stack %d", 7);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  std::string log = Read("serious.err");
+  EXPECT_EQ(CountOf(log, "\nФайл дампа: "), 2u);
+  EXPECT_EQ(CountDumps(), 2);
+}
+
+TEST_F(ErrorLog, LongTextsAreCut) {
+  SetErrorFolder(folder_.string());
+  EXPECT_EXIT(
+      {
+        std::string big(9000, 'x');
+        LogError("%s", big.c_str());
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  std::string log = Read("serious.err");
+  EXPECT_EQ(CountOf(log, std::string(5119, 'x') + "\n"), 1u);
+  EXPECT_EQ(log.find(std::string(5120, 'x')), std::string::npos);
+}
