@@ -1,0 +1,112 @@
+#include "platform/named_mutex.h"
+
+#include "platform/process.h"
+#include "platform/sync.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <thread>
+
+using namespace plat_test;
+
+namespace {
+
+// A name no other test run (ctest -j) uses at the same time.
+std::string UniqueName(const char* what) {
+  return std::string("plat-test-") + what + "-" + std::to_string(plat::ProcessId()) + "-" +
+         ::testing::UnitTest::GetInstance()->current_test_info()->name();
+}
+
+}  // namespace
+
+TEST(NamedMutex, SecondClaimInTheSameProcessFails) {
+  ScratchFolder dir;
+  const auto file = dir / "Polygon.dat";
+  plat::NamedMutex first = plat::NamedMutex::ForPath(file);
+  ASSERT_TRUE(first.TryLock());
+  EXPECT_FALSE(first.TryLock()) << "not re-entrant, even through the same object";
+  EXPECT_FALSE(first.Lock(0));
+
+  // Other spellings of the same path name the same mutex.
+  const std::string windowsForm = (dir.path() / "sub" / ".." / "Polygon.dat").string();
+  std::string backslashed = windowsForm;
+  for (char& c : backslashed)
+    if (c == '/') c = '\\';
+  for (const std::string& spelling : {windowsForm, backslashed}) {
+    plat::NamedMutex other = plat::NamedMutex::ForPath(spelling);
+    EXPECT_EQ(other.LockFile(), first.LockFile()) << spelling;
+    EXPECT_FALSE(other.TryLock()) << spelling;
+  }
+  EXPECT_NE(plat::NamedMutex::ForPath(dir / "polygon.dat").LockFile(), first.LockFile());
+
+  // Another thread is refused as well, then gets it once it is released.
+  bool fromThread = true;
+  std::thread([&] { fromThread = plat::NamedMutex::ForPath(file).TryLock(); }).join();
+  EXPECT_FALSE(fromThread);
+
+  first.Unlock();
+  plat::NamedMutex second = plat::NamedMutex::ForPath(file);
+  EXPECT_TRUE(second.TryLock());
+  plat::NamedMutex moved = std::move(second);
+  EXPECT_TRUE(moved.IsHeld());
+  EXPECT_FALSE(second.IsHeld());
+  EXPECT_FALSE(plat::NamedMutex::ForPath(file).TryLock());
+}
+
+TEST(NamedMutex, LockFileIsPrivateAndNotASymlinkTarget) {
+  plat::NamedMutex m = plat::NamedMutex::ForName(UniqueName("mode"));
+  ASSERT_TRUE(m.TryLock());
+  struct stat st {};
+  ASSERT_EQ(::lstat(m.LockFile().c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(st.st_mode & 077, 0u);
+  m.Unlock();
+
+  // A symbolic link planted in place of a lock file is not followed.
+  ScratchFolder dir;
+  plat::NamedMutex planted = plat::NamedMutex::ForName(UniqueName("planted"));
+  std::filesystem::remove(planted.LockFile());
+  std::filesystem::create_symlink(dir / "target", planted.LockFile());
+  EXPECT_THROW(planted.TryLock(), std::system_error);
+  EXPECT_FALSE(std::filesystem::exists(dir / "target"));
+  std::filesystem::remove(planted.LockFile());
+}
+
+TEST(NamedMutex, HeldByThisProcessIsRefusedToAnother) {
+  const std::string name = UniqueName("parent");
+  plat::NamedMutex m = plat::NamedMutex::ForName(name);
+  ASSERT_TRUE(m.TryLock());
+  EXPECT_EQ(RunChild({"mutex-try", name}), kChildBusy);
+  m.Unlock();
+  EXPECT_EQ(RunChild({"mutex-try", name}), kChildAcquired);
+}
+
+TEST(NamedMutex, HeldByAnotherProcessIsFreeWhenItDies) {
+  ScratchFolder dir;
+  const std::string name = UniqueName("child");
+  const auto ready = dir / "ready";
+  plat::StartedProcess child = plat::StartProcess(ChildArgv({"mutex-hold", name, ready.string()}));
+  ASSERT_TRUE(child) << child.error;
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!std::filesystem::exists(ready) && std::chrono::steady_clock::now() < giveUp) plat::Sleep(5);
+  ASSERT_TRUE(std::filesystem::exists(ready)) << "the child did not take the mutex";
+
+  plat::NamedMutex m = plat::NamedMutex::ForName(name);
+  EXPECT_FALSE(m.TryLock());
+  EXPECT_FALSE(m.Lock(20));
+
+  // The child ends without releasing anything; a waiting Lock gets the mutex.
+  bool waited = false;
+  std::thread waiter([&] { waited = m.Lock(plat::kInfinite); });
+  ::kill(child.pid, SIGKILL);
+  plat::ProcessEnd end = plat::WaitProcess(child.pid);
+  waiter.join();
+  EXPECT_EQ(end.exitCode, 128 + SIGKILL);
+  EXPECT_TRUE(waited);
+  EXPECT_TRUE(m.IsHeld());
+}
