@@ -16,8 +16,10 @@ TEST_F(FatalStop, OnTheMainThreadEndsWithOne) {
               ::testing::ExitedWithCode(1), "");
   std::string err = Read("system.err");
   EXPECT_EQ(err.rfind("Сбой системы:#\"a \"quoted\" check\"=> here.cpp : 42\nФайл дампа: ", 0), 0u) << err;
-  EXPECT_NE(err.find("_1.dmp\n"), std::string::npos) << "first dump of the run has number 1";
   EXPECT_EQ(CountDumps(), 1);
+  const std::string dumpLine = "Файл дампа: ";
+  size_t at = err.find(dumpLine) + dumpLine.size();
+  EXPECT_TRUE(std::filesystem::exists(err.substr(at, err.find('\n', at) - at))) << "the record names its dump";
   struct stat st {};
   ASSERT_EQ(stat((folder_ / "system.err").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0007, 0u) << "error files are not world-readable";

@@ -1,0 +1,67 @@
+// Append and indexed reads of registered vectors. Every growth resizes the
+// block to the exact count and visits the registry, so the cost of Append
+// depends on the number of live vectors as well as on the element count.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "qzlib/Qz_class.h"
+
+namespace {
+
+struct Record {
+  uint32_t key;
+  uint8_t bytes[28];
+};
+
+// Other live vectors in the registry (on holders of their own), as in a
+// running program.
+std::vector<std::unique_ptr<qz_Vector>> LiveVectors(int n, std::vector<HeapBlock>& holders) {
+  holders.assign(static_cast<size_t>(n), nullptr);
+  std::vector<std::unique_ptr<qz_Vector>> live;
+  for (int i = 0; i < n; ++i) live.push_back(std::make_unique<qz_Vector>(&holders[static_cast<size_t>(i)], 8));
+  return live;
+}
+
+void BM_Append(benchmark::State& state) {
+  std::vector<HeapBlock> others;
+  auto live = LiveVectors(static_cast<int>(state.range(1)), others);
+  const auto n = static_cast<uint32_t>(state.range(0));
+  Record r{};
+  for (auto _ : state) {
+    HeapBlock holder = nullptr;
+    {
+      qz_Vector v(&holder, sizeof(Record));
+      for (uint32_t i = 0; i < n; ++i) {
+        r.key = i;
+        v.Append(&r);
+      }
+      benchmark::DoNotOptimize(v.Data());
+      v.Resize(0);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+
+void BM_At(benchmark::State& state) {
+  HeapBlock holder = nullptr;
+  qz_Vector v(&holder, sizeof(Record));
+  const auto n = static_cast<uint32_t>(state.range(0));
+  v.Resize(n);
+  for (uint32_t i = 0; i < n; ++i) static_cast<Record*>(v.At(i))->key = i;
+  for (auto _ : state) {
+    uint64_t sum = 0;
+    for (uint32_t i = 0; i < n; ++i) sum += static_cast<const Record*>(v.At(i))->key;
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+  v.Resize(0);
+}
+
+}  // namespace
+
+BENCHMARK(BM_Append)->Args({16, 0})->Args({1000, 0})->Args({1000, 300});
+BENCHMARK(BM_At)->Arg(1000)->Arg(100000);
+BENCHMARK_MAIN();

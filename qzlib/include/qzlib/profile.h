@@ -1,0 +1,74 @@
+#pragma once
+// The main settings file (INI form, Windows-1251 bytes) and the three
+// remembered paths: the settings file, the station composition file and the
+// program file.
+//
+// Paths are absolute Linux paths in the program's narrow form (1251 text;
+// converted to UTF-8 for the file system). Folders come with or without a
+// trailing '/'. The folder macros "<inipath>", "<exepath>" and "<mncpath>"
+// in path values stand for the three folders.
+//
+// Section and key names match without regard to case (Cyrillic included);
+// of duplicated names the first wins, but the first read after the settings
+// file is set validates the whole file and stops the program when names are
+// duplicated or differ only in case. Values are trimmed and lose one pair of
+// enclosing quotes.
+//
+// The layer takes no lock: settings are read on the GUI thread.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The setters clear their record, make the path absolute and keep it when it
+// names an existing file that is not a folder; otherwise they return false
+// and the record stays empty. A path that cannot be made absolute (or is
+// longer than the system allows) stops the program.
+// Setting the settings file makes the next read validate it again.
+bool ProfileSetFile(const char* path);
+bool SetMncFolder(const char* path);
+bool SetProgramPath(const char* path);
+
+std::string ProfileFilePath();
+std::string IniFolder(bool withSlash);
+// The composition file's full path, and its folder with a trailing '/'.
+std::string MncFolder();
+std::string MncDir();
+std::string ProgramFilePath();
+std::string ProgramFolder(bool withSlash);
+// "Mnc \"<path>\" " followed by the file's local last-write time and size as
+// "dd/mm/yyyy  h:mm:ss [size]", or by nothing when the file is missing.
+std::string MncFolderListing();
+
+// Reads a value (or, with a null key, the key names of the section; with a
+// null section, all section names: each name ends with a NUL and the list
+// with one more). Returns the characters stored without the final NUL:
+// size - 1 when a value was cut, size - 2 when a list was cut. A null default
+// is the empty text. Reading before a settings file is set stops the program.
+//
+// A cut value is reported in serious.err ("Слишком мал буфер чтения из
+// ini-файла [s] k= ... ") at the next read, unless that read is of the same
+// section and key (the caller retrying with a larger buffer).
+int ProfileReadString(const char* section, const char* key, const char* defaultValue, char* buffer, int size);
+// True for values beginning with "вкл", "да", "on" or "yes" in any case, or
+// with a non-zero integer; an empty value gives the default.
+bool ProfileReadBool(const char* section, const char* key, bool defaultValue);
+// The value's leading integer. An empty value and a stored 0 give the
+// default: settings files rely on 0 meaning "use the default".
+int ProfileReadInt(const char* section, const char* key, int defaultValue);
+bool ProfileHasValue(const char* section, const char* key);
+// A path value with its folder macros expanded, '\' read as '/', and with
+// `addSlash` a trailing '/' when there is room. Returns the count of the
+// value as stored plus one when a '/' was added.
+int ProfileReadPath(const char* section, const char* key, const char* defaultValue, char* buffer, int size,
+                    bool addSlash);
+// Comma-separated integers; empty pieces are skipped, a piece that is no
+// number gives 0.
+std::vector<int32_t> ProfileReadList(const char* section, const char* key);
+// Section names (null section) or the key names of a section.
+std::vector<std::string> ProfileListNames(const char* section);
+
+// Replace the key's value, or add the key (and its section) when missing;
+// every other byte of the file stays as it was. False when the file cannot
+// be written or a text holds a line break (it would split the line).
+bool ProfileWriteString(const char* section, const char* key, const char* value);
+bool ProfileWriteInt(const char* section, const char* key, int value);

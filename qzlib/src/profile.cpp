@@ -1,0 +1,326 @@
+#include "qzlib/profile.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <optional>
+
+#include "ini_text.h"
+#include "platform/codepage.h"
+#include "platform/files.h"
+#include "qzlib/error.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct PathRecord {
+  std::string full;       // empty: not set
+  std::string withSlash;  // folder with its trailing '/'
+  std::string noSlash;    // folder without it
+  void Clear() { *this = PathRecord(); }
+};
+
+PathRecord g_settings, g_composition, g_program;
+bool g_validated = false;
+
+// The read whose value filled the caller's buffer, reported at the next read
+// unless that read retries the same section and key.
+struct PendingReport {
+  bool pending = false;
+  std::optional<std::string> section, key;
+} g_shortBuffer;
+bool g_reportShortBuffers = true;
+
+constexpr size_t kReportNameLimit = 255;
+
+fs::path DiskPath(const std::string& narrow) { return fs::path(plat::ToUtf8(narrow)); }
+
+bool SetRecord(PathRecord& record, const char* path) {
+  record.Clear();
+  if (path == nullptr || *path == '\0') return false;
+  std::error_code ec;
+  fs::path absolute = fs::absolute(DiskPath(path), ec);
+  if (ec) SYSTEM_FAILURE_HERE("profi");
+  std::string utf8 = absolute.lexically_normal().string();
+  std::string narrow = plat::FromUtf8(utf8);
+  // A path the program cannot hold as 1251 text would name another file.
+  if (utf8.size() >= PATH_MAX || plat::ToUtf8(narrow) != utf8) SYSTEM_FAILURE_HERE("profi");
+  size_t cut = narrow.rfind('/');
+  record.full = narrow;
+  record.withSlash = narrow.substr(0, cut + 1);
+  record.noSlash = narrow.substr(0, cut);
+  fs::file_status st = fs::status(utf8, ec);
+  if (ec || !fs::exists(st) || fs::is_directory(st)) {
+    record.Clear();
+    return false;
+  }
+  return true;
+}
+
+std::string ReadSettingsBytes() {
+  std::string bytes;
+  if (!plat::ReadWholeFile(DiskPath(g_settings.full), bytes)) bytes.clear();  // a missing file has no values
+  return bytes;
+}
+
+// Before the first read of a newly set file: names that differ only in case,
+// or that repeat, would make lookups depend on which one comes first. Every
+// finding is listed and the program stops.
+void ValidateSettings() {
+  qz_ini::IniText ini(ReadSettingsBytes());
+  auto byName = [](const std::string& a, const std::string& b) { return plat::CompareNoCase1251(a, b) < 0; };
+  std::vector<std::string> sections = ini.SectionNames();
+  std::stable_sort(sections.begin(), sections.end(), byName);
+
+  std::string report;
+  for (size_t i = 1; i < sections.size(); ++i) {
+    const std::string& first = sections[i - 1];
+    const std::string& second = sections[i];
+    if (first == second) {
+      report += "Дублируется раздел: [" + first + "]\n\n";
+    } else if (plat::EqualNoCase1251(first, second)) {
+      report += "Разделы отличаются только регистром:\n[" + first + "]\n[" + second + "]\n\n";
+    }
+  }
+  for (size_t s = 0; s < sections.size(); ++s) {
+    // Sections equal without regard to case share one key list (the first
+    // one's): listing it again would repeat the same findings.
+    if (s > 0 && plat::EqualNoCase1251(sections[s - 1], sections[s])) continue;
+    std::vector<std::string> keys = ini.KeyNames(sections[s]);
+    std::stable_sort(keys.begin(), keys.end(), byName);
+    bool headed = false;
+    auto heading = [&] {
+      if (!headed) report += "В разделе [" + sections[s] + "]:\n";
+      headed = true;
+    };
+    for (size_t i = 1; i < keys.size(); ++i) {
+      const std::string& first = keys[i - 1];
+      const std::string& second = keys[i];
+      if (first == second) {
+        heading();
+        report += "Дублируется ключ: " + first + "\n";
+      } else if (plat::EqualNoCase1251(first, second)) {
+        heading();
+        report += "Ключи отличаются только регистром: " + first + " и " + second + "]\n";
+      }
+    }
+    if (headed) report += "\n";
+  }
+  if (!report.empty()) SystemFailure("В файле <" + g_settings.full + "> обнаружены ошибки:\n\n" + report);
+}
+
+// Stores a name list as NUL-terminated names followed by one more NUL. A
+// list that does not fit ends with its last name cut and two NULs.
+int CopyNames(const std::vector<std::string>& names, char* buffer, int size) {
+  if (size < 2) {
+    if (size == 1) buffer[0] = '\0';
+    return 0;
+  }
+  size_t room = static_cast<size_t>(size) - 1;  // the final NUL
+  size_t used = 0;
+  for (const std::string& name : names) {
+    if (used + name.size() + 1 > room) {
+      size_t part = room > used + 1 ? room - used - 1 : 0;
+      std::memcpy(buffer + used, name.data(), part);
+      buffer[size - 2] = '\0';
+      buffer[size - 1] = '\0';
+      return size - 2;
+    }
+    std::memcpy(buffer + used, name.data(), name.size());
+    used += name.size();
+    buffer[used++] = '\0';
+  }
+  buffer[used] = '\0';
+  return static_cast<int>(used);
+}
+
+int CopyValue(std::string_view value, char* buffer, int size) {
+  if (size <= 0) return 0;
+  size_t n = std::min(value.size(), static_cast<size_t>(size) - 1);
+  if (n) std::memcpy(buffer, value.data(), n);
+  buffer[n] = '\0';
+  return static_cast<int>(n);
+}
+
+std::string TrimTrailingBlanks(const char* text) {
+  std::string s = text ? text : "";
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.pop_back();
+  return s;
+}
+
+std::optional<std::string> ReportName(const char* name) {
+  if (name == nullptr) return std::nullopt;
+  return std::string(name).substr(0, kReportNameLimit);
+}
+
+bool HasLineBreak(const char* text) { return std::strpbrk(text, "\r\n") != nullptr; }
+
+void ReplaceAll(std::string& text, const char* macro, const std::string& folder) {
+  const size_t length = std::strlen(macro);
+  // Goes on after the inserted folder: a folder name may itself hold a macro.
+  for (size_t at = text.find(macro); at != std::string::npos; at = text.find(macro, at + folder.size())) {
+    text.replace(at, length, folder);
+  }
+}
+
+}  // namespace
+
+bool ProfileSetFile(const char* path) {
+  g_validated = false;
+  return SetRecord(g_settings, path);
+}
+bool SetMncFolder(const char* path) { return SetRecord(g_composition, path); }
+bool SetProgramPath(const char* path) { return SetRecord(g_program, path); }
+
+std::string ProfileFilePath() { return g_settings.full; }
+std::string IniFolder(bool withSlash) { return withSlash ? g_settings.withSlash : g_settings.noSlash; }
+std::string MncFolder() { return g_composition.full; }
+std::string MncDir() { return g_composition.withSlash; }
+std::string ProgramFilePath() { return g_program.full; }
+std::string ProgramFolder(bool withSlash) { return withSlash ? g_program.withSlash : g_program.noSlash; }
+
+std::string MncFolderListing() {
+  std::string out = "Mnc \"" + g_composition.full + "\" ";
+  struct stat st {};
+  if (g_composition.full.empty() || ::stat(DiskPath(g_composition.full).c_str(), &st) != 0) return out;
+  struct tm t {};
+  localtime_r(&st.st_mtime, &t);
+  char text[96];
+  std::snprintf(text, sizeof text, "%02u/%02u/%04u  %u:%02u:%02u [%d]", static_cast<unsigned>(t.tm_mday),
+                static_cast<unsigned>(t.tm_mon + 1), static_cast<unsigned>(t.tm_year + 1900),
+                static_cast<unsigned>(t.tm_hour), static_cast<unsigned>(t.tm_min), static_cast<unsigned>(t.tm_sec),
+                static_cast<int>(st.st_size));
+  return out + text;
+}
+
+int ProfileReadString(const char* section, const char* key, const char* defaultValue, char* buffer, int size) {
+  if (g_settings.full.empty()) SYSTEM_FAILURE_HERE("S");
+  if (!g_validated) {
+    ValidateSettings();
+    g_validated = true;
+  }
+  int count = 0;
+  const bool list = section == nullptr || key == nullptr;
+  if (buffer != nullptr && size > 0) {
+    qz_ini::IniText ini(ReadSettingsBytes());
+    if (section == nullptr) {
+      count = CopyNames(ini.SectionNames(), buffer, size);
+    } else if (key == nullptr) {
+      count = CopyNames(ini.KeyNames(section), buffer, size);
+    } else {
+      std::optional<std::string> value = ini.Value(section, key);
+      count = value ? CopyValue(*value, buffer, size) : CopyValue(TrimTrailingBlanks(defaultValue), buffer, size);
+    }
+  }
+
+  if (g_shortBuffer.pending && (g_shortBuffer.section != ReportName(section) || g_shortBuffer.key != ReportName(key))) {
+    LogError("Слишком мал буфер чтения из ini-файла [%s] %s= ... ",
+             g_shortBuffer.section ? g_shortBuffer.section->c_str() : "NULL",
+             g_shortBuffer.key ? g_shortBuffer.key->c_str() : "NULL");
+  }
+  g_shortBuffer = PendingReport();
+  if (g_reportShortBuffers && buffer != nullptr && size > 0 && count == (list ? size - 2 : size - 1)) {
+    g_shortBuffer.pending = true;
+    g_shortBuffer.section = ReportName(section);
+    g_shortBuffer.key = ReportName(key);
+  }
+  return count;
+}
+
+bool ProfileReadBool(const char* section, const char* key, bool defaultValue) {
+  char value[16];
+  if (ProfileReadString(section, key, "", value, sizeof value) == 0) return defaultValue;
+  std::string lower = plat::Lower1251(value);
+  for (const char* word : {"вкл", "да", "on", "yes"})
+    if (lower.compare(0, std::strlen(word), word) == 0) return true;
+  return std::strtol(value, nullptr, 10) != 0;
+}
+
+int ProfileReadInt(const char* section, const char* key, int defaultValue) {
+  char value[10];
+  if (ProfileReadString(section, key, "", value, sizeof value) == 0) return defaultValue;
+  int n = static_cast<int>(std::strtol(value, nullptr, 10));
+  return n != 0 ? n : defaultValue;
+}
+
+bool ProfileHasValue(const char* section, const char* key) {
+  char value[10];
+  g_reportShortBuffers = false;
+  int n = ProfileReadString(section, key, "", value, sizeof value);
+  g_reportShortBuffers = true;
+  return n > 0;
+}
+
+int ProfileReadPath(const char* section, const char* key, const char* defaultValue, char* buffer, int size,
+                    bool addSlash) {
+  int count = ProfileReadString(section, key, defaultValue, buffer, size);
+  if (buffer == nullptr || size <= 0) return count;
+  std::string value(buffer);
+  if (value.find('<') != std::string::npos) {
+    ReplaceAll(value, "<inipath>", IniFolder(false));
+    ReplaceAll(value, "<exepath>", ProgramFolder(false));
+    ReplaceAll(value, "<mncpath>", g_composition.noSlash);
+  }
+  // Settings written on Windows separate folders with '\'.
+  std::replace(value.begin(), value.end(), '\\', '/');
+  if (value.size() > static_cast<size_t>(size) - 1) value.resize(static_cast<size_t>(size) - 1);
+  if (addSlash && !value.empty() && value.size() + 1 < static_cast<size_t>(size) && value.back() != '/') {
+    value += '/';
+    ++count;
+  }
+  CopyValue(value, buffer, size);
+  return count;
+}
+
+std::vector<int32_t> ProfileReadList(const char* section, const char* key) {
+  std::vector<int32_t> list;
+  char value[1024];
+  if (ProfileReadString(section, key, "", value, sizeof value) == 0) return list;
+  for (char* piece = value; piece != nullptr;) {
+    char* comma = std::strchr(piece, ',');
+    if (comma) *comma = '\0';
+    if (*piece != '\0') list.push_back(static_cast<int32_t>(std::strtol(piece, nullptr, 10)));
+    piece = comma ? comma + 1 : nullptr;
+  }
+  return list;
+}
+
+std::vector<std::string> ProfileListNames(const char* section) {
+  std::vector<char> buffer(32000);
+  int n = ProfileReadString(section, nullptr, "", buffer.data(), static_cast<int>(buffer.size()));
+  std::vector<std::string> names;
+  for (int at = 0; at < n && buffer[static_cast<size_t>(at)] != '\0';) {
+    std::string name(buffer.data() + at);
+    at += static_cast<int>(name.size()) + 1;
+    names.push_back(std::move(name));
+  }
+  return names;
+}
+
+bool ProfileWriteString(const char* section, const char* key, const char* value) {
+  if (g_settings.full.empty() || section == nullptr || key == nullptr || value == nullptr) return false;
+  if (HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value)) return false;
+  qz_ini::IniText ini(ReadSettingsBytes());
+  ini.Set(section, key, value);
+  // The file is replaced through a rename: write where a link points, and
+  // keep the file's permissions.
+  std::error_code ec;
+  fs::path target = fs::weakly_canonical(DiskPath(g_settings.full), ec);
+  if (ec) target = DiskPath(g_settings.full);
+  struct stat st {};
+  mode_t mode = ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
+  return plat::WriteFileAtomic(target, ini.Bytes(), mode);
+}
+
+bool ProfileWriteInt(const char* section, const char* key, int value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%d", value);
+  return ProfileWriteString(section, key, text);
+}
