@@ -1,0 +1,755 @@
+// The record-store operations over the in-memory state.
+#include "engine_state.h"
+#include "recstore/opening.h"
+
+#include "qzlib/error.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <limits>
+
+namespace recstore::detail {
+
+namespace {
+
+struct Layouts {
+  std::array<TypeLayout, kRecordTypes> types;
+  std::array<KeyLayout, kKeys> keys;
+};
+
+KeyPart PartOf(const FieldInfo& f) { return {f.kind, f.offset, f.width}; }
+
+Layouts BuildLayouts() {
+  Layouts l;
+  for (int t = 0; t < kRecordTypes; ++t) {
+    l.types[t].info = &AllRecords()[t];
+    l.types[t].dataFile = DataFileIndex(AllRecords()[t].file);
+  }
+  for (int s = 0; s < kSets; ++s) {
+    const SetInfo& set = AllSets()[s];
+    l.types[set.owner - OBJ_REC].ownedSets.push_back(s);
+    for (int m : set.members)
+      if (m != 0) l.types[m - OBJ_REC].memberSets.push_back(s);
+  }
+  int count = 0;
+  const FieldInfo* fields = AllFields(&count);
+  int k = 0;
+  for (int i = 0; i < count; ++i) {
+    const FieldInfo& f = fields[i];
+    if (f.keyFile < 0) continue;
+    KeyLayout& key = l.keys.at(k);
+    key.field = &f;
+    key.typeIndex = f.number / 1000;
+    key.fileNumber = f.keyFile;
+    if (f.kind == FieldKind::kCompound) {
+      for (int c : f.components) key.parts.push_back(PartOf(*FindFieldInfo(c)));
+    } else {
+      key.parts.push_back(PartOf(f));
+    }
+    l.types[key.typeIndex].keys.push_back(k);
+    ++k;
+  }
+  for (const TypeLayout& t : l.types)
+    if (t.keys.size() > 5) SYSTEM_FAILURE_HERE("\"keys\"");  // KeyValues holds five
+  return l;
+}
+
+const Layouts& AllLayouts() {
+  static const Layouts layouts = BuildLayouts();
+  return layouts;
+}
+
+}  // namespace
+
+Engine& State() {
+  static Engine engine;
+  return engine;
+}
+
+const TypeLayout& Layout(int typeIndex) { return AllLayouts().types[typeIndex]; }
+const KeyLayout& Key(int keyIndex) { return AllLayouts().keys[keyIndex]; }
+
+int DataFileIndex(int fileNumber) {
+  switch (fileNumber) {
+    case 0: return 0;
+    case 1: return 1;
+    case 2: return 2;
+    case 4: return 3;
+    default: return -1;
+  }
+}
+
+int OwnedSlot(int typeIndex, int setIndex) {
+  const auto& v = Layout(typeIndex).ownedSets;
+  auto it = std::find(v.begin(), v.end(), setIndex);
+  return it == v.end() ? -1 : static_cast<int>(it - v.begin());
+}
+
+int MemberSlot(int typeIndex, int setIndex) {
+  const auto& v = Layout(typeIndex).memberSets;
+  auto it = std::find(v.begin(), v.end(), setIndex);
+  return it == v.end() ? -1 : static_cast<int>(it - v.begin());
+}
+
+DbAddr MakeAddress(int fileNumber, uint32_t slot) {
+  return (static_cast<DbAddr>(fileNumber) << 24) | slot;
+}
+
+Rec* Lookup(DbAddr address) {
+  int file = DataFileIndex(static_cast<int>(address >> 24));
+  if (file < 0) return nullptr;
+  uint32_t slot = address & kMaxSlot;
+  auto& slots = State().files[file].slots;
+  if (slot == 0 || slot >= slots.size()) return nullptr;
+  return slots[slot].get();
+}
+
+KeyBytes KeyValueOf(const KeyLayout& key, const uint8_t* image) {
+  KeyBytes out{};
+  size_t at = 0;
+  for (const KeyPart& p : key.parts) {
+    const uint8_t* src = image + p.offset;
+    switch (p.kind) {
+      case FieldKind::kText:
+        for (size_t i = 0; i < p.width && src[i] != 0; ++i) out[at + i] = src[i];
+        break;
+      case FieldKind::kInt16:
+        out[at] = static_cast<uint8_t>(src[1] ^ 0x80);
+        out[at + 1] = src[0];
+        break;
+      case FieldKind::kInt32:
+      case FieldKind::kUInt32:
+      case FieldKind::kAddress:
+        out[at] = src[3];
+        out[at + 1] = src[2];
+        out[at + 2] = src[1];
+        out[at + 3] = src[0];
+        if (p.kind == FieldKind::kInt32) out[at] ^= 0x80;
+        break;
+      default:
+        break;
+    }
+    at += p.width;
+  }
+  return out;
+}
+
+void IndexRecord(DbAddr address, Rec& rec) {
+  Engine& e = State();
+  const TypeLayout& t = Layout(rec.typeIndex);
+  rec.keySeq.resize(t.keys.size());
+  for (size_t i = 0; i < t.keys.size(); ++i) {
+    KeyIndex& key = e.keys[t.keys[i]];
+    rec.keySeq[i] = key.nextSeq++;
+    key.map.emplace(MakeEntry(KeyValueOf(Key(t.keys[i]), rec.image.data()), rec.keySeq[i]), address);
+  }
+  e.byType[rec.typeIndex].insert(address);
+}
+
+void ClearContents() {
+  Engine& e = State();
+  for (int i = 0; i < kDataFiles; ++i) {
+    e.files[i] = DataFile{};
+    e.files[i].number = AllFiles()[i].number;
+    e.files[i].slots.resize(1);
+  }
+  for (auto& k : e.keys) k = KeyIndex{};
+  for (auto& s : e.byType) s.clear();
+  for (auto& p : e.scanPos) p.reset();
+  for (auto& s : e.sets) s = SetCurrency{};
+  e.current = 0;
+}
+
+int Fail(int status) { return RecordStoreError(status); }
+int Done(int status) {
+  State().status = status;
+  return status;
+}
+
+}  // namespace recstore::detail
+
+namespace recstore {
+
+using namespace detail;
+
+namespace {
+
+int TypeIndexOf(int type) { return FindRecordInfo(type) ? type - OBJ_REC : -1; }
+int SetIndexOf(int set) { return FindSetInfo(set) ? set - SLAVE_SET : -1; }
+
+// Finds the key index of a key field; -1 when the field is no key.
+int KeyIndexOf(int field) {
+  for (int k = 0; k < kKeys; ++k)
+    if (Key(k).field->number == field) return k;
+  return -1;
+}
+
+// The values of a record's keys, parallel to TypeLayout::keys (at most 5).
+using KeyValues = std::array<KeyBytes, 5>;
+
+void KeyValuesOf(const Rec& rec, KeyValues& out) {
+  const TypeLayout& t = Layout(rec.typeIndex);
+  for (size_t i = 0; i < t.keys.size(); ++i) out[i] = KeyValueOf(Key(t.keys[i]), rec.image.data());
+}
+
+// Re-enters the record's keys whose values differ from `before`; a key
+// whose value stayed keeps its place among equal values.
+void UpdateKeys(Rec& rec, const KeyValues& before) {
+  Engine& e = State();
+  const TypeLayout& t = Layout(rec.typeIndex);
+  for (size_t i = 0; i < t.keys.size(); ++i) {
+    KeyBytes after = KeyValueOf(Key(t.keys[i]), rec.image.data());
+    if (before[i] == after) continue;
+    KeyIndex& index = e.keys[t.keys[i]];
+    auto node = index.map.extract(MakeEntry(before[i], rec.keySeq[i]));
+    rec.keySeq[i] = index.nextSeq++;
+    node.key() = MakeEntry(after, rec.keySeq[i]);
+    index.map.insert(std::move(node));
+  }
+}
+
+// The current record, or the status that says why there is none.
+int Current(Rec** rec) {
+  Engine& e = State();
+  if (!e.open) return Fail(kNotOpen);
+  if (e.current == 0) return Fail(kNoCurrentRecord);
+  *rec = Lookup(e.current);
+  if (*rec == nullptr) return Fail(kBadAddress);
+  return kOk;
+}
+
+// The set's current owner record; status when there is none.
+int CurrentOwnerOf(int setIndex, Rec** owner) {
+  Engine& e = State();
+  DbAddr a = e.sets[setIndex].owner;
+  if (a == 0) return Fail(kNoCurrentOwner);
+  *owner = Lookup(a);
+  if (*owner == nullptr) return Fail(kBadAddress);
+  return kOk;
+}
+
+MemberLink& LinkOf(Rec& rec, int setIndex) { return rec.member[MemberSlot(rec.typeIndex, setIndex)]; }
+OwnerLink& OwnerLinkOf(Rec& rec, int setIndex) { return rec.owns[OwnedSlot(rec.typeIndex, setIndex)]; }
+
+// Takes a connected member out of its owner's chain; a set whose current
+// member it was moves its current member to the one before.
+void Unlink(DbAddr address, Rec& rec, int setIndex) {
+  Engine& e = State();
+  MemberLink& m = LinkOf(rec, setIndex);
+  Rec* owner = Lookup(m.owner);
+  OwnerLink& o = OwnerLinkOf(*owner, setIndex);
+  if (m.prev != 0) LinkOf(*Lookup(m.prev), setIndex).next = m.next;
+  else o.first = m.next;
+  if (m.next != 0) LinkOf(*Lookup(m.next), setIndex).prev = m.prev;
+  else o.last = m.prev;
+  --o.count;
+  if (e.sets[setIndex].member == address) e.sets[setIndex].member = m.prev;
+  m = MemberLink{};
+}
+
+int StepRecord(int type, bool forward, bool restart) {
+  Engine& e = State();
+  if (!e.open) return Fail(kNotOpen);
+  int t = TypeIndexOf(type);
+  if (t < 0) return Fail(kBadField);
+  const auto& all = e.byType[t];
+  auto& pos = e.scanPos[t];
+  if (restart) pos.reset();
+  std::set<DbAddr>::const_iterator it;
+  if (forward) {
+    it = pos ? all.upper_bound(*pos) : all.begin();
+  } else {
+    it = pos ? all.lower_bound(*pos) : all.end();
+    if (it == all.begin()) it = all.end();
+    else --it;
+  }
+  if (it == all.end()) {
+    pos.reset();
+    return Done(kEnd);
+  }
+  pos = *it;
+  e.current = *it;
+  return Done(kOk);
+}
+
+int StepMember(int set, int how) {  // 0 first, 1 next, 2 prev, 3 last
+  Engine& e = State();
+  if (!e.open) return Fail(kNotOpen);
+  int s = SetIndexOf(set);
+  if (s < 0) return Fail(kBadField);
+  Rec* owner = nullptr;
+  int status = CurrentOwnerOf(s, &owner);
+  if (status != kOk) return status;
+  const OwnerLink& o = OwnerLinkOf(*owner, s);
+  SetCurrency& cur = e.sets[s];
+  Rec* member = cur.member ? Lookup(cur.member) : nullptr;
+  DbAddr found = 0;
+  switch (how) {
+    case 0: found = o.first; break;
+    case 1: found = member ? LinkOf(*member, s).next : o.first; break;
+    case 2: found = member ? LinkOf(*member, s).prev : o.last; break;
+    default: found = o.last; break;
+  }
+  cur.member = found;
+  if (found == 0) return Done(kEnd);
+  e.current = found;
+  return Done(kOk);
+}
+
+}  // namespace
+
+int SetDictionaryFolder(const std::filesystem::path& folder) {
+  if (folder.string().size() + 1 > kMaxFolderLength) return Fail(kPathTooLong);
+  State().dictionaryFolder = folder;
+  return Done(kOk);
+}
+
+int SetDataFolder(const std::filesystem::path& folder) {
+  if (folder.string().size() + 1 > kMaxFolderLength) return Fail(kPathTooLong);
+  State().dataFolder = folder;
+  return Done(kOk);
+}
+
+void SetTuning(const StoreTuning& tuning) { State().tuning = tuning; }
+const StoreTuning& Tuning() { return State().tuning; }
+bool IsOpen() { return State().open; }
+const std::string& OpenErrorText() { return State().openError; }
+int LastStatus() { return State().status; }
+
+static bool IsStoreName(std::string_view name) {
+  if (name.size() != 6) return false;
+  for (size_t i = 0; i < 6; ++i)
+    if (std::toupper(static_cast<unsigned char>(name[i])) != "DB_MNS"[i]) return false;
+  return true;
+}
+
+int Open(std::string_view name, std::string_view mode) {
+  Engine& e = State();
+  e.openError.clear();
+  if (e.open) return Fail(kAlreadyOpen);
+  if (mode != "o") return Fail(kBadMode);
+  if (!IsStoreName(name)) {
+    e.openError = "неизвестная база данных " + std::string(name);
+    return Fail(kBadDictionary);
+  }
+  ClearContents();
+  int status = LoadFiles();
+  if (status != kOk) {
+    ClearContents();
+    return Fail(status);
+  }
+  e.open = true;
+  return Done(kOk);
+}
+
+int Close() {
+  Engine& e = State();
+  if (!e.open) return Done(kOk);
+  e.openError.clear();
+  int status = SaveFiles();
+  e.open = false;
+  ClearContents();
+  if (status == kOk) return Done(kOk);
+  LogError("%s", e.openError.c_str());  // the files on disk are not the store that was open
+  return Fail(status);
+}
+
+int Initialise(std::string_view name) {
+  Engine& e = State();
+  if (!e.open) return Fail(kNotOpen);
+  if (!IsStoreName(name)) return Fail(kBadDictionary);
+  ClearContents();
+  int status = SaveFiles();
+  return status == kOk ? Done(kOk) : Fail(status);
+}
+
+int Destroy(std::string_view name) {
+  Engine& e = State();
+  if (e.open) return Fail(kAlreadyOpen);
+  if (!IsStoreName(name)) return Fail(kBadDictionary);
+  const std::filesystem::path& folder = e.dataFolder.empty() ? e.dictionaryFolder : e.dataFolder;
+  for (int i = 0; i < kFiles; ++i) {
+    std::error_code ec;
+    std::filesystem::remove(FilePath(folder, AllFiles()[i].number), ec);
+  }
+  return Done(kOk);
+}
+
+int SetCurrentRecord(DbAddr address) {
+  Engine& e = State();
+  if (!e.open) return Fail(kNotOpen);
+  if (Lookup(address) == nullptr) return Fail(kBadAddress);
+  e.current = address;
+  return Done(kOk);
+}
+
+int GetCurrentRecord(DbAddr* address) {
+  Engine& e = State();
+  if (!e.open) return Fail(kNotOpen);
+  if (e.current == 0) return Fail(kNoCurrentRecord);
+  *address = e.current;
+  return Done(kOk);
+}
+
+int CurrentRecordType(int* type) {
+  Rec* rec = nullptr;
+  int status = Current(&rec);
+  if (status != kOk) return status;
+  *type = OBJ_REC + rec->typeIndex;
+  return Done(kOk);
+}
+
+int ReadRecord(void* image, size_t capacity, int expectedType) {
+  Rec* rec = nullptr;
+  int status = Current(&rec);
+  if (status != kOk) return status;
+  if (expectedType != 0 && expectedType != OBJ_REC + rec->typeIndex) return Fail(kBadField);
+  if (capacity < rec->image.size()) return Fail(kBufferTooSmall);
+  std::memcpy(image, rec->image.data(), rec->image.size());
+  return Done(kOk);
+}
+
+int WriteRecord(const void* image, size_t size, int expectedType) {
+  Rec* rec = nullptr;
+  int status = Current(&rec);
+  if (status != kOk) return status;
+  if (expectedType != 0 && expectedType != OBJ_REC + rec->typeIndex) return Fail(kBadField);
+  if (size < rec->image.size()) return Fail(kBufferTooSmall);
+  KeyValues before;
+  KeyValuesOf(*rec, before);
+  std::memcpy(rec->image.data(), image, rec->image.size());
+  UpdateKeys(*rec, before);
+  return Done(kOk);
+}
+
+// The field of the current record's type, or nullptr.
+static const FieldInfo* FieldOf(const Rec& rec, int field) {
+  const FieldInfo* f = FindFieldInfo(field);
+  if (f == nullptr || field / 1000 != rec.typeIndex) return nullptr;
+  if (f->kind == FieldKind::kGroupPart || f->kind == FieldKind::kCompound) return nullptr;
+  return f;
+}
+
+int ReadField(int field, void* value, size_t capacity) {
+  Rec* rec = nullptr;
+  int status = Current(&rec);
+  if (status != kOk) return status;
+  const FieldInfo* f = FieldOf(*rec, field);
+  if (f == nullptr) return Fail(kBadField);
+  if (capacity < f->width) return Fail(kBufferTooSmall);
+  std::memcpy(value, rec->image.data() + f->offset, f->width);
+  return Done(kOk);
+}
+
+int WriteField(int field, const void* value, size_t size) {
+  Rec* rec = nullptr;
+  int status = Current(&rec);
+  if (status != kOk) return status;
+  const FieldInfo* f = FieldOf(*rec, field);
+  if (f == nullptr) return Fail(kBadField);
+  if (size < f->width) return Fail(kBufferTooSmall);
+  KeyValues before;
+  KeyValuesOf(*rec, before);
+  std::memcpy(rec->image.data() + f->offset, value, f->width);
+  UpdateKeys(*rec, before);
+  return Done(kOk);
+}
+
+int CreateRecord(int type, const void* image, size_t size) {
+  Engine& e = State();
+  if (!e.open) return Fail(kNotOpen);
+  int t = TypeIndexOf(type);
+  if (t < 0) return Fail(kBadField);
+  const TypeLayout& layout = Layout(t);
+  if (size < layout.info->size) return Fail(kBufferTooSmall);
+  DataFile& file = e.files[layout.dataFile];
+  if (file.lastSlot >= kMaxSlot) return Fail(kFileFull);
+  auto rec = std::make_unique<Rec>();
+  rec->typeIndex = t;
+  rec->image.assign(static_cast<const uint8_t*>(image), static_cast<const uint8_t*>(image) + layout.info->size);
+  rec->owns.resize(layout.ownedSets.size());
+  rec->member.resize(layout.memberSets.size());
+  uint32_t slot = ++file.lastSlot;
+  DbAddr address = MakeAddress(file.number, slot);
+  file.slots.resize(slot + 1);
+  IndexRecord(address, *rec);
+  file.slots[slot] = std::move(rec);
+  e.current = address;
+  return Done(kOk);
+}
+
+int DeleteRecord() {
+  Rec* rec = nullptr;
+  int status = Current(&rec);
+  if (status != kOk) return status;
+  Engine& e = State();
+  const TypeLayout& t = Layout(rec->typeIndex);
+  for (const OwnerLink& o : rec->owns)
+    if (o.count != 0) return Fail(kHasMembers);
+  DbAddr address = e.current;
+  for (size_t i = 0; i < t.memberSets.size(); ++i)
+    if (rec->member[i].owner != 0) Unlink(address, *rec, t.memberSets[i]);
+  for (size_t i = 0; i < t.keys.size(); ++i)
+    e.keys[t.keys[i]].map.erase(MakeEntry(KeyValueOf(Key(t.keys[i]), rec->image.data()), rec->keySeq[i]));
+  e.byType[rec->typeIndex].erase(address);
+  for (SetCurrency& s : e.sets) {
+    if (s.owner == address) s = SetCurrency{};
+    if (s.member == address) s.member = 0;
+  }
+  e.files[t.dataFile].slots[address & kMaxSlot].reset();
+  e.current = 0;
+  return Done(kOk);
+}
+
+int FindKey(int keyField, const void* value, size_t size) {
+  Engine& e = State();
+  if (!e.open) return Fail(kNotOpen);
+  int k = KeyIndexOf(keyField);
+  if (k < 0) return Fail(kBadField);
+  const KeyLayout& key = Key(k);
+  // Lay the caller's value out as an image of the record type, so that it
+  // normalises exactly as the stored records do.
+  std::array<uint8_t, 256> image{};
+  bool text = key.parts.size() == 1 && key.parts[0].kind == FieldKind::kText;
+  if (text) {
+    std::memcpy(image.data() + key.parts[0].offset, value, std::min<size_t>(size, key.parts[0].width));
+  } else {
+    if (size < key.field->width) return Fail(kBufferTooSmall);
+    size_t at = 0;
+    for (const KeyPart& p : key.parts) {
+      std::memcpy(image.data() + p.offset, static_cast<const uint8_t*>(value) + at, p.width);
+      at += p.width;
+    }
+  }
+  KeyIndex& index = e.keys[k];
+  KeyEntry probe = MakeEntry(KeyValueOf(key, image.data()), 0);
+  auto it = index.map.upper_bound(probe);  // the first entry not less than the value
+  if (it != index.map.end() && it->first.SameValue(probe)) {
+    index.pos = it->first;
+    e.current = it->second;
+    return Done(kOk);
+  }
+  index.pos = probe;
+  return Done(kNotFound);
+}
+
+int FindKey(int keyField, std::string_view text) { return FindKey(keyField, text.data(), text.size()); }
+
+int FindKey(int keyField, int32_t number) {
+  int k = KeyIndexOf(keyField);
+  if (k >= 0 && Key(k).field->width == 2) {
+    Engine& e = State();
+    if (!e.open) return Fail(kNotOpen);
+    if (number < std::numeric_limits<int16_t>::min()) {
+      e.keys[k].pos.reset();  // before every key
+      return Done(kNotFound);
+    }
+    if (number > std::numeric_limits<int16_t>::max()) {
+      KeyIndex& index = e.keys[k];
+      if (index.map.empty()) index.pos.reset();
+      else index.pos = index.map.rbegin()->first;  // after every key
+      return Done(kNotFound);
+    }
+    int16_t small = static_cast<int16_t>(number);
+    return FindKey(keyField, &small, sizeof small);
+  }
+  return FindKey(keyField, &number, sizeof number);
+}
+
+int NextKey(int keyField) {
+  Engine& e = State();
+  if (!e.open) return Fail(kNotOpen);
+  int k = KeyIndexOf(keyField);
+  if (k < 0) return Fail(kBadField);
+  KeyIndex& index = e.keys[k];
+  auto it = index.pos ? index.map.upper_bound(*index.pos) : index.map.begin();
+  if (it == index.map.end()) {
+    index.pos.reset();
+    return Done(kEnd);
+  }
+  index.pos = it->first;
+  e.current = it->second;
+  return Done(kOk);
+}
+
+int LastKey(int keyField) {
+  Engine& e = State();
+  if (!e.open) return Fail(kNotOpen);
+  int k = KeyIndexOf(keyField);
+  if (k < 0) return Fail(kBadField);
+  KeyIndex& index = e.keys[k];
+  if (index.map.empty()) {
+    index.pos.reset();
+    return Done(kEnd);
+  }
+  index.pos = index.map.rbegin()->first;
+  e.current = index.map.rbegin()->second;
+  return Done(kOk);
+}
+
+int FirstRecord(int type) { return StepRecord(type, true, true); }
+int NextRecord(int type) { return StepRecord(type, true, false); }
+int PrevRecord(int type) { return StepRecord(type, false, false); }
+int LastRecord(int type) { return StepRecord(type, false, true); }
+
+int SetCurrentOwner(int set, DbAddr address) {
+  Engine& e = State();
+  if (!e.open) return Fail(kNotOpen);
+  int s = SetIndexOf(set);
+  if (s < 0) return Fail(kBadField);
+  Rec* rec = Lookup(address);
+  if (rec == nullptr) return Fail(kBadAddress);
+  if (OwnedSlot(rec->typeIndex, s) < 0) return Fail(kNotOwnerType);
+  e.sets[s] = SetCurrency{address, 0};
+  return Done(kOk);
+}
+
+int GetCurrentOwner(int set, DbAddr* address) {
+  Engine& e = State();
+  if (!e.open) return Fail(kNotOpen);
+  int s = SetIndexOf(set);
+  if (s < 0) return Fail(kBadField);
+  if (e.sets[s].owner == 0) return Fail(kNoCurrentOwner);
+  *address = e.sets[s].owner;
+  return Done(kOk);
+}
+
+int SetCurrentMember(int set, DbAddr address) {
+  Engine& e = State();
+  if (!e.open) return Fail(kNotOpen);
+  int s = SetIndexOf(set);
+  if (s < 0) return Fail(kBadField);
+  Rec* rec = Lookup(address);
+  if (rec == nullptr) return Fail(kBadAddress);
+  if (MemberSlot(rec->typeIndex, s) < 0) return Fail(kNotMemberType);
+  DbAddr owner = LinkOf(*rec, s).owner;
+  if (owner == 0) return Fail(kNotConnected);
+  e.sets[s] = SetCurrency{owner, address};
+  return Done(kOk);
+}
+
+int GetCurrentMember(int set, DbAddr* address) {
+  Engine& e = State();
+  if (!e.open) return Fail(kNotOpen);
+  int s = SetIndexOf(set);
+  if (s < 0) return Fail(kBadField);
+  if (e.sets[s].member == 0) return Fail(kNoCurrentMember);
+  *address = e.sets[s].member;
+  return Done(kOk);
+}
+
+int CurrentRecordBecomesOwner(int set) {
+  Rec* rec = nullptr;
+  int status = Current(&rec);
+  if (status != kOk) return status;
+  return SetCurrentOwner(set, State().current);
+}
+
+int CurrentRecordBecomesMember(int set) {
+  Rec* rec = nullptr;
+  int status = Current(&rec);
+  if (status != kOk) return status;
+  return SetCurrentMember(set, State().current);
+}
+
+int FirstMember(int set) { return StepMember(set, 0); }
+int NextMember(int set) { return StepMember(set, 1); }
+int PrevMember(int set) { return StepMember(set, 2); }
+int LastMember(int set) { return StepMember(set, 3); }
+
+int FindOwner(int set) {
+  Rec* rec = nullptr;
+  int status = Current(&rec);
+  if (status != kOk) return status;
+  int s = SetIndexOf(set);
+  if (s < 0) return Fail(kBadField);
+  if (MemberSlot(rec->typeIndex, s) < 0) return Fail(kNotMemberType);
+  Engine& e = State();
+  DbAddr owner = LinkOf(*rec, s).owner;
+  if (owner == 0) return Done(kEnd);
+  e.sets[s] = SetCurrency{owner, e.current};
+  e.current = owner;
+  return Done(kOk);
+}
+
+int MemberCount(int set, long* count) {
+  Engine& e = State();
+  if (!e.open) return Fail(kNotOpen);
+  int s = SetIndexOf(set);
+  if (s < 0) return Fail(kBadField);
+  Rec* owner = nullptr;
+  int status = CurrentOwnerOf(s, &owner);
+  if (status != kOk) return status;
+  *count = OwnerLinkOf(*owner, s).count;
+  return Done(kOk);
+}
+
+int Connect(int set) {
+  Rec* rec = nullptr;
+  int status = Current(&rec);
+  if (status != kOk) return status;
+  int s = SetIndexOf(set);
+  if (s < 0) return Fail(kBadField);
+  if (MemberSlot(rec->typeIndex, s) < 0) return Fail(kNotMemberType);
+  Rec* owner = nullptr;
+  status = CurrentOwnerOf(s, &owner);
+  if (status != kOk) return status;
+  MemberLink& m = LinkOf(*rec, s);
+  if (m.owner != 0) return Fail(kAlreadyConnected);
+  Engine& e = State();
+  DbAddr address = e.current;
+  OwnerLink& o = OwnerLinkOf(*owner, s);
+  // The member that the new one follows; 0 puts it first.
+  DbAddr after = AllSets()[s].orderNext ? e.sets[s].member : o.last;
+  m.owner = e.sets[s].owner;
+  m.prev = after;
+  if (after != 0) {
+    MemberLink& a = LinkOf(*Lookup(after), s);
+    m.next = a.next;
+    a.next = address;
+  } else {
+    m.next = o.first;
+    o.first = address;
+  }
+  if (m.next != 0) LinkOf(*Lookup(m.next), s).prev = address;
+  else o.last = address;
+  ++o.count;
+  e.sets[s].member = address;
+  return Done(kOk);
+}
+
+int Disconnect(int set) {
+  Engine& e = State();
+  if (!e.open) return Fail(kNotOpen);
+  int s = SetIndexOf(set);
+  if (s < 0) return Fail(kBadField);
+  DbAddr address = e.sets[s].member;
+  if (address == 0) return Fail(kNoCurrentMember);
+  Rec* rec = Lookup(address);
+  if (rec == nullptr) return Fail(kBadAddress);
+  Unlink(address, *rec, s);
+  return Done(kOk);
+}
+
+int IsMember(int set) {
+  Rec* rec = nullptr;
+  int status = Current(&rec);
+  if (status != kOk) return status;
+  int s = SetIndexOf(set);
+  if (s < 0) return Fail(kBadField);
+  if (MemberSlot(rec->typeIndex, s) < 0) return Fail(kNotMemberType);
+  return Done(LinkOf(*rec, s).owner != 0 ? kOk : kEnd);
+}
+
+int OwnsMembers(int set) {
+  Rec* rec = nullptr;
+  int status = Current(&rec);
+  if (status != kOk) return status;
+  int s = SetIndexOf(set);
+  if (s < 0) return Fail(kBadField);
+  if (OwnedSlot(rec->typeIndex, s) < 0) return Fail(kNotOwnerType);
+  return Done(OwnerLinkOf(*rec, s).count != 0 ? kOk : kEnd);
+}
+
+}  // namespace recstore

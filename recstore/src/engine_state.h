@@ -1,0 +1,136 @@
+#pragma once
+// The engine's process-wide state, shared by the operations and the file
+// reader and writer.
+#include "recstore/engine.h"
+
+#include <array>
+#include <compare>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace recstore::detail {
+
+inline constexpr int kDataFiles = 4;
+inline constexpr int kKeys = 13;
+inline constexpr uint32_t kMaxSlot = 0x00FFFFFF;
+
+// A key value normalised so that comparing the bytes gives the key's order:
+// texts NUL-padded, integers big-endian with the sign bit flipped, addresses
+// big-endian; compound keys as their parts one after another.
+using KeyBytes = std::array<uint8_t, 13>;
+// A key's entry: the value as two big-endian words (so that the map compares
+// integers, not bytes) and the sequence in which it entered the key, which
+// tells equal values apart.
+struct KeyEntry {
+  uint64_t hi = 0, lo = 0;
+  uint64_t seq = 0;
+  friend auto operator<=>(const KeyEntry&, const KeyEntry&) = default;
+  bool SameValue(const KeyEntry& other) const { return hi == other.hi && lo == other.lo; }
+};
+inline KeyEntry MakeEntry(const KeyBytes& value, uint64_t seq) {
+  KeyEntry e;
+  for (int i = 0; i < 8; ++i) e.hi = e.hi << 8 | value[i];
+  for (int i = 8; i < 13; ++i) e.lo = e.lo << 8 | value[i];
+  e.seq = seq;
+  return e;
+}
+using KeyMap = std::map<KeyEntry, DbAddr>;
+
+struct KeyPart {
+  FieldKind kind;
+  uint16_t offset;
+  uint16_t width;
+};
+
+struct KeyLayout {
+  const FieldInfo* field;
+  int typeIndex;
+  int fileNumber;
+  std::vector<KeyPart> parts;
+};
+
+struct TypeLayout {
+  const RecordInfo* info;
+  int dataFile;                 // index into Engine::files
+  std::vector<int> ownedSets;   // set indexes, schema order
+  std::vector<int> memberSets;  // set indexes, schema order
+  std::vector<int> keys;        // key indexes
+};
+
+struct OwnerLink {
+  DbAddr first = 0, last = 0;
+  uint32_t count = 0;
+};
+struct MemberLink {
+  DbAddr owner = 0, prev = 0, next = 0;
+};
+
+struct Rec {
+  int typeIndex = 0;
+  std::vector<uint8_t> image;
+  std::vector<OwnerLink> owns;      // parallel to TypeLayout::ownedSets
+  std::vector<MemberLink> member;   // parallel to TypeLayout::memberSets
+  std::vector<uint64_t> keySeq;     // parallel to TypeLayout::keys
+};
+
+struct DataFile {
+  int number = 0;
+  uint32_t lastSlot = 0;                    // highest slot ever given out
+  std::vector<std::unique_ptr<Rec>> slots;  // index = slot; [0] unused
+};
+
+struct KeyIndex {
+  KeyMap map;
+  uint64_t nextSeq = 1;
+  std::optional<KeyEntry> pos;  // "after this entry"; none: before the first
+};
+
+struct SetCurrency {
+  DbAddr owner = 0, member = 0;
+};
+
+struct Engine {
+  bool open = false;
+  std::filesystem::path dictionaryFolder, dataFolder;
+  StoreTuning tuning;
+  std::array<DataFile, kDataFiles> files;
+  std::array<KeyIndex, kKeys> keys;
+  std::array<std::set<DbAddr>, kRecordTypes> byType;
+  std::array<std::optional<DbAddr>, kRecordTypes> scanPos;
+  std::array<SetCurrency, kSets> sets;
+  DbAddr current = 0;
+  int status = 0;
+  std::string openError;
+};
+
+Engine& State();
+const TypeLayout& Layout(int typeIndex);
+const KeyLayout& Key(int keyIndex);
+int DataFileIndex(int fileNumber);  // -1 when not a data file
+int OwnedSlot(int typeIndex, int setIndex);   // -1 when the type does not own the set
+int MemberSlot(int typeIndex, int setIndex);  // -1 when not a member type
+Rec* Lookup(DbAddr address);
+DbAddr MakeAddress(int fileNumber, uint32_t slot);
+KeyBytes KeyValueOf(const KeyLayout& key, const uint8_t* image);
+// Puts a record into the indexes (keys at the end of their equal values).
+void IndexRecord(DbAddr address, Rec& rec);
+// Empties the store's contents and currency (not the folders and tuning).
+void ClearContents();
+
+// Reads all files of the data folder into the state; on kDamagedFile the
+// reason is in State().openError. Writes all files.
+int LoadFiles();
+int SaveFiles();
+std::filesystem::path FilePath(const std::filesystem::path& folder, int fileNumber);
+
+// Passes an error status through the error hook; records other statuses.
+int Fail(int status);
+int Done(int status);
+
+}  // namespace recstore::detail

@@ -1,0 +1,280 @@
+// The store's files: a closed and reopened store is the same store, and a
+// file that is not one of ours, of another version or damaged is refused.
+#include "store_fixture.h"
+
+#include "platform/files.h"
+#include "qzlib/crc.h"
+
+#include <functional>
+#include <map>
+#include <vector>
+
+using namespace recstore;
+using namespace recstore_test;
+
+namespace {
+
+// Everything a caller can see: records with addresses and images in storage
+// order, every key's order and every set's chains.
+std::string Dump() {
+  std::ostringstream out;
+  for (int type = OBJ_REC; type <= LBR_REC; ++type) {
+    for (int s = FirstRecord(type); s == kOk; s = NextRecord(type)) {
+      DbAddr a = CurrentAddress();
+      std::vector<char> image(FindRecordInfo(type)->size);
+      EXPECT_EQ(ReadRecord(image.data(), image.size()), kOk);
+      out << type << ' ' << a << ' ' << std::string(image.begin(), image.end()) << '\n';
+      for (int set = SLAVE_SET; set <= LBR_SET; ++set) {
+        if (FindSetInfo(set)->owner != type) continue;
+        EXPECT_EQ(SetCurrentOwner(set, a), kOk);
+        out << " set " << set << ':';
+        for (int m = FirstMember(set); m == kOk; m = NextMember(set)) out << ' ' << CurrentAddress();
+        out << '\n';
+      }
+      EXPECT_EQ(SetCurrentRecord(a), kOk);
+    }
+  }
+  int count = 0;
+  const FieldInfo* fields = AllFields(&count);
+  for (int i = 0; i < count; ++i) {
+    if (fields[i].keyFile < 0) continue;
+    out << "key " << fields[i].name << ':';
+    while (NextKey(fields[i].number) == kOk) out << ' ' << CurrentAddress();
+    out << '\n';
+  }
+  return out.str();
+}
+
+// A little station and a train: keys with duplicates whose key order is not
+// the storage order, both set orders, a deleted record.
+void Fill() {
+  DbAddr sw = Make(Obj("1", 5, 5));
+  ASSERT_EQ(CurrentRecordBecomesOwner(SLIDE_SET), kOk);
+  for (int i = 0; i < 2; ++i) {
+    SlideRec slide{};
+    slide.SLIDE_DATA[0] = static_cast<char>('a' + i);
+    Make(slide);
+    ASSERT_EQ(Connect(SLIDE_SET), kOk);
+  }
+  DbAddr gone = Make(Obj("gone"));
+  DbAddr twin = Make(Obj("1", 5, 5));
+  ASSERT_EQ(SetCurrentOwner(SLAVE_SET, sw), kOk);
+  ASSERT_EQ(SetCurrentRecord(twin), kOk);
+  ASSERT_EQ(Connect(SLAVE_SET), kOk);
+  ASSERT_EQ(SetCurrentRecord(gone), kOk);
+  ASSERT_EQ(DeleteRecord(), kOk);
+  ButtonRec b{};
+  std::strcpy(b.BUTTON_NAME, "Н1");
+  DbAddr button = Make(b);
+  DbAddr route = Make(RouteRec{sw, 7, 0});
+  DbAddr br = Make(BrRec{1, 0});
+  ASSERT_EQ(SetCurrentOwner(ROUTE_BR_SET, route), kOk);
+  ASSERT_EQ(Connect(ROUTE_BR_SET), kOk);
+  ASSERT_EQ(SetCurrentOwner(BUTN_BR_SET, button), kOk);
+  ASSERT_EQ(SetCurrentRecord(br), kOk);
+  ASSERT_EQ(Connect(BUTN_BR_SET), kOk);
+  Make(MsRec{100, 1, sw, 1});
+  Make(SenseRec{1, 2, 3, 4, "abc"});
+
+  DbAddr u1 = Make(Pe(2001));
+  DbAddr u2 = Make(Pe(2002));
+  ASSERT_EQ(WriteField(G_PE, &sw, 4), kOk);
+  ASSERT_EQ(SetCurrentRecord(u1), kOk);
+  ASSERT_EQ(WriteField(G_PE, &sw, 4), kOk);  // u2 before u1 in G_PE
+  ASSERT_EQ(CurrentRecordBecomesOwner(WL_SET), kOk);
+  LokRec l{};
+  l.NOMER_LOK = 77;
+  DbAddr lok = Make(l);
+  ASSERT_EQ(Connect(WL_SET), kOk);
+  WagRec w{};
+  w.NPP_WAG = 1;
+  w.NOMER_WAG = 501;
+  Make(w);
+  ASSERT_EQ(Connect(WL_SET), kOk);
+  ASSERT_EQ(SetCurrentOwner(LBR_SET, lok), kOk);
+  LbrRec crew{};
+  std::strcpy(crew.FIOM_LBR, "Иванов");
+  Make(crew);
+  ASSERT_EQ(Connect(LBR_SET), kOk);
+  (void)u2;
+}
+
+}  // namespace
+
+class FilesTest : public StoreTest {
+ protected:
+  void Reopen() {
+    ASSERT_EQ(Close(), kOk);
+    OpenStoreFiles(folder_, false);
+  }
+  // Rewrites a file's body through `change` and puts a matching CRC into
+  // its header, so that only the content checks can find the fault.
+  void ChangeBody(const std::string& name, void (*change)(std::string&)) {
+    std::string bytes = Read(name);
+    std::string body = bytes.substr(32);
+    change(body);
+    uint32_t length = static_cast<uint32_t>(body.size()), crc = Crc32(body.data(), body.size());
+    std::memcpy(&bytes[16], &length, 4);
+    std::memcpy(&bytes[20], &crc, 4);
+    Write(name, bytes.substr(0, 32) + body);
+  }
+};
+
+TEST_F(FilesTest, ReopenedStoreIsTheSameStore) {
+  Fill();
+  const std::string before = Dump();
+  Reopen();
+  EXPECT_EQ(Dump(), before);
+  // Numbering goes on after the highest address ever given out, also when
+  // that record is gone.
+  ASSERT_EQ(LastRecord(OBJ_REC), kOk);
+  DbAddr last = CurrentAddress();
+  ASSERT_EQ(DeleteRecord(), kOk);
+  Reopen();
+  DbAddr fresh = Make(Obj("new"));
+  EXPECT_EQ(fresh, last + 1);
+  Reopen();
+  ASSERT_EQ(FindKey(OBJNAME, "new"), kOk);
+  EXPECT_EQ(CurrentAddress(), fresh);
+}
+
+TEST_F(FilesTest, AFailedCloseIsReportedAndLogged) {
+  Fill();
+  ASSERT_EQ(SetDataFolder(folder_ / "gone"), kOk);
+  EXPECT_EQ(Close(), kWriteFailed);
+  EXPECT_FALSE(IsOpen());
+  EXPECT_NE(Read("serious.err").find("Не записать файл базы данных"), std::string::npos);
+}
+
+TEST_F(FilesTest, InitialiseGivesAnEmptyStoreOnDisk) {
+  Fill();
+  ASSERT_EQ(Initialise("DB_MNS"), kOk);
+  EXPECT_EQ(FirstRecord(OBJ_REC), kEnd);
+  Reopen();
+  EXPECT_EQ(FirstRecord(PE_REC), kEnd);
+  EXPECT_EQ(NextKey(OBJNAME), kEnd);
+}
+
+TEST_F(FilesTest, ForeignOtherVersionAndDamagedFilesAreRefused) {
+  Fill();
+  ASSERT_EQ(Close(), kOk);
+  const std::string good0 = Read("db_mns.000"), good4 = Read("db_mns.004"), good7 = Read("db_mns.007");
+  struct Case {
+    const char* what;
+    const char* file;
+    std::function<void()> spoil;
+    const char* reason;
+  };
+  const std::vector<Case> cases = {
+      {"foreign", "db_mns.000", [&] { Write("db_mns.000", "MZ this is no store file at all......"); },
+       "это не файл базы данных"},
+      {"version", "db_mns.000", [&] { std::string b = good0; b[8] = 2; Write("db_mns.000", b); },
+       "версия формата 2"},
+      {"other file", "db_mns.000", [&] { Write("db_mns.000", Read("db_mns.001")); }, "это файл 1"},
+      {"truncated", "db_mns.004", [&] { Write("db_mns.004", good4.substr(0, good4.size() - 7)); },
+       "длина данных"},
+      {"flipped byte", "db_mns.004", [&] { std::string b = good4; b[60] ^= 1; Write("db_mns.004", b); },
+       "контрольная сумма"},
+      {"empty", "db_mns.007", [&] { Write("db_mns.007", ""); }, "это не файл базы данных"},
+      {"broken chain", "db_mns.004",
+       [&] {
+         // The train's first member link: its "last" points at the train itself.
+         ChangeBody("db_mns.004", [](std::string& body) { std::memcpy(&body[6 + 191 + 4], &body[0], 1); });
+       },
+       "набор WL_SET"},
+      {"key out of order", "db_mns.007",
+       [&] {
+         ChangeBody("db_mns.007", [](std::string& body) {
+           // NOMER_PE (the fifth key of the file) holds the two trains; swap them.
+           size_t at = 0;
+           for (int k = 0; k < 4; ++k) {
+             uint32_t n = 0;
+             std::memcpy(&n, &body[at + 2], 4);
+             at += 6 + 4 * n;
+           }
+           std::swap_ranges(body.begin() + at + 6, body.begin() + at + 10, body.begin() + at + 10);
+         });
+       },
+       "не упорядочен"},
+  };
+  for (const Case& c : cases) {
+    c.spoil();
+    EXPECT_EQ(Open("DB_MNS", "o"), kDamagedFile) << c.what;
+    EXPECT_FALSE(IsOpen());
+    EXPECT_NE(OpenErrorText().find(c.file), std::string::npos) << c.what << ": " << OpenErrorText();
+    EXPECT_NE(OpenErrorText().find(c.reason), std::string::npos) << c.what << ": " << OpenErrorText();
+    Write("db_mns.000", good0);
+    Write("db_mns.004", good4);
+    Write("db_mns.007", good7);
+  }
+  ASSERT_EQ(Open("DB_MNS", "o"), kOk);
+}
+
+TEST_F(FilesTest, OpeningADamagedStoreStopsWithTheReasonLogged) {
+  ASSERT_EQ(Close(), kOk);
+  Write("db_mns.002", "garbage");
+  EXPECT_EXIT(OpenStoreFiles(folder_, false), ::testing::ExitedWithCode(1), "");
+  EXPECT_NE(Read("system.err").find("Не открыть временную базу данных."), std::string::npos);
+  EXPECT_NE(Read("serious.err").find("db_mns.002"), std::string::npos);
+
+  // A missing file is expected only while a fresh store is set up.
+  std::filesystem::remove(folder_ / "db_mns.002");
+  EXPECT_EXIT(OpenStoreFiles(folder_, false), ::testing::ExitedWithCode(1), "");
+  EXPECT_NE(Read("system.err").find("Ошибка базы данных; код -905"), std::string::npos);
+  OpenStoreFiles(folder_, true);
+  EXPECT_TRUE(IsOpen());
+  EXPECT_TRUE(std::filesystem::exists(folder_ / "db_mns.002"));
+}
+
+TEST_F(FilesTest, DictionaryIsCheckedOnOpen) {
+  ASSERT_EQ(Close(), kOk);
+  EXPECT_NE(StoreDictionaryCrc(), kOutdatedEditionCrc);
+  std::string changed = Read("db_mns.dbd");
+  changed[10] ^= 0x20;
+  Write("db_mns.dbd", changed);
+  EXPECT_EQ(Open("DB_MNS", "o"), kBadDictionary);
+  EXPECT_NE(OpenErrorText().find("db_mns.dbd"), std::string::npos);
+
+  // A dictionary that does not hold what was written stops the start.
+  std::filesystem::remove(folder_ / "db_mns.dbd");
+  std::filesystem::create_symlink("/dev/null", folder_ / "db_mns.dbd");
+  EXPECT_EXIT(PrepareStoreDictionary(folder_), ::testing::ExitedWithCode(1), "");
+  EXPECT_NE(Read("system.err").find("Испорчен файл " + (folder_ / "db_mns.dbd").string()), std::string::npos);
+
+  EXPECT_EXIT(PrepareStoreDictionary(folder_ / "missing"), ::testing::ExitedWithCode(1), "");
+  EXPECT_NE(Read("system.err").find("Ошибка при доступе к временным файлам в папке"), std::string::npos);
+}
+
+TEST_F(FilesTest, FolderTooLongStops) {
+  ASSERT_EQ(Close(), kOk);
+  EXPECT_EXIT(SetDataFolder(std::string(300, 'x')), ::testing::ExitedWithCode(1), "");
+  EXPECT_NE(Read("system.err").find("Слишком длинный путь к временным файлам."), std::string::npos);
+}
+
+TEST_F(FilesTest, ExpectedErrorSlots) {
+  int slots[kExpectedSlots];
+  for (int i = 0; i < kExpectedSlots; ++i) {
+    DbSlotAdd(&slots[i], kBadAddress);
+    EXPECT_EQ(slots[i], i);
+  }
+  EXPECT_EXIT(DbSlotAdd(&slots[0], kBadField), ::testing::ExitedWithCode(1), "");
+  EXPECT_NE(Read("system.err").find("VISTA"), std::string::npos);
+  ExpectedStoreErrors[2] = 0;
+  int again = -1;
+  DbSlotAdd(&again, kBadField);
+  EXPECT_EQ(again, 2);
+}
+
+TEST(StoreFolderTest, LockAndSetting) {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path();
+  ASSERT_TRUE(LockStoreFolder(folder));
+  EXPECT_FALSE(LockStoreFolder(folder / "."));  // one folder, however spelt
+  UnlockStoreFolder();
+  EXPECT_TRUE(LockStoreFolder(folder));
+  UnlockStoreFolder();
+
+  EXPECT_EQ(StoreFolderFromSetting(".\\"), std::filesystem::current_path());
+  EXPECT_EQ(StoreFolderFromSetting("./"), std::filesystem::current_path());
+  EXPECT_EQ(StoreFolderFromSetting(".\\tmp\\vel"), std::filesystem::path("./tmp/vel"));
+  EXPECT_EQ(StoreFolderFromSetting(""), plat::TempFolder());
+}
