@@ -1,0 +1,112 @@
+// The object's life and its link to the results database.
+#include "ReportsDBManager.h"
+#include "Tallyhold/settings.h"
+
+#include <mysql.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+
+namespace tallyhold {
+
+namespace {
+
+std::mutex settingsMutex;
+ConnectionSettings settings;
+std::atomic<int32_t> initialMarkingInterval{10000};
+
+// Reports objects alive in the process; the MySQL client library is ended
+// when the last one goes, not while another still holds a connection.
+std::atomic<int> liveManagers{0};
+
+// The session's character set: the program's own code page. It is set once,
+// when the connection is made, and never switched by a statement.
+constexpr const char* kSessionCharset = "cp1251";
+
+}  // namespace
+
+void SetConnectionSettings(const ConnectionSettings& s) {
+  std::lock_guard<std::mutex> lock(settingsMutex);
+  settings = s;
+}
+
+ConnectionSettings GetConnectionSettings() {
+  std::lock_guard<std::mutex> lock(settingsMutex);
+  return settings;
+}
+
+void SetInitialMarkingInterval(int32_t msec) { initialMarkingInterval = msec > 0 ? msec : 10000; }
+int32_t GetInitialMarkingInterval() { return initialMarkingInterval; }
+
+ReportsDBManager::ReportsDBManager() : marking_interval_(initialMarkingInterval) { ++liveManagers; }
+
+ReportsDBManager::~ReportsDBManager() {
+  connection_.reset();
+  password_.assign(password_.size(), '\0');
+  if (--liveManagers == 0) mysql_library_end();
+}
+
+std::unique_ptr<mysqlpp::Connection> ReportsDBManager::Connect(std::string& error) const {
+  const ConnectionSettings s = GetConnectionSettings();
+  auto conn = std::make_unique<mysqlpp::Connection>(false);
+  conn->set_option(new mysqlpp::SetCharsetNameOption(kSessionCharset));
+  if (!conn->connect(s.database.c_str(), host_, s.user.c_str(), password_.c_str(), s.port)) {
+    error = conn->error();
+    return nullptr;
+  }
+  return conn;
+}
+
+HRESULT ReportsDBManager::Ready() {
+  if (!linked_) return E_FAIL;
+  if (connection_ && connection_->ping()) return S_OK;
+  std::string error;
+  std::unique_ptr<mysqlpp::Connection> fresh = Connect(error);
+  if (!fresh) return S_FALSE;
+  connection_ = std::move(fresh);
+  return S_OK;
+}
+
+bool ReportsDBManager::Store(mysqlpp::Query& query, mysqlpp::StoreQueryResult& rows) {
+  rows = query.store();
+  return static_cast<bool>(rows);
+}
+
+bool ReportsDBManager::Execute(mysqlpp::Query& query, uint64_t* affected) {
+  mysqlpp::SimpleResult r = query.execute();
+  if (!r) return false;
+  if (affected) *affected = r.rows();
+  return true;
+}
+
+HRESULT ReportsDBManager::Link(I4* result, UI1* pass, I4 /*len*/) {
+  if (!result || !pass) return E_POINTER;
+  Lock lock(mutex_);
+  if (linked_) return S_FALSE;
+  game_id_ = 0;
+  connection_.reset();
+  uint8_t address[4];
+  std::memcpy(address, result, sizeof address);
+  if ((address[0] | address[1] | address[2] | address[3]) == 0) return S_FALSE;
+  std::snprintf(host_, sizeof host_, "%u.%u.%u.%u", address[0], address[1], address[2], address[3]);
+  password_ = reinterpret_cast<const char*>(pass);
+  std::string error;
+  connection_ = Connect(error);
+  if (!connection_) {
+    password_.assign(password_.size(), '\0');
+    password_.clear();
+    return S_FALSE;
+  }
+  linked_ = true;
+  return S_OK;
+}
+
+HRESULT ReportsDBManager::IsLinked(I4* result) {
+  if (!result) return E_POINTER;
+  Lock lock(mutex_);
+  *result = linked_ ? 1 : 0;
+  return S_OK;
+}
+
+}  // namespace tallyhold

@@ -1,0 +1,438 @@
+// IDBPolygonManager: polygons, their sections and stations, and lessons, as
+// the results database knows them. Read only.
+//
+// Section and station names arrive in the session's character set (the
+// program's code page); polygon and lesson names and descriptions are read
+// as UTF-8.
+#include "ReportsDBManager.h"
+#include "com_memory.h"
+#include "sql_text.h"
+
+#include <vector>
+
+namespace tallyhold {
+
+namespace {
+
+tagSectionTable SectionFromRow(const mysqlpp::Row& row) {
+  tagSectionTable s{};
+  s.sect_name = com::BstrFrom1251(Text(row, "Section_name"));
+  s.polygon_id = Int32(row, "Polygon_ID");
+  s.section_id = Int32(row, "Section_ID");
+  s.ESR_code = Int32(row, "ESR_code");
+  return s;
+}
+
+tagStationTable StationFromRow(const mysqlpp::Row& row) {
+  tagStationTable s{};
+  s.stat_name = com::BstrFrom1251(Text(row, "Station_name"));
+  s.section_id = Int32(row, "Section_ID");
+  s.ESR_code = Int32(row, "ESR_code");
+  s.station_id = Int32(row, "Station_ID");
+  s.type = Int32(row, "Type");
+  return s;
+}
+
+// The ids of a column of all rows.
+std::vector<I4> Ids(const mysqlpp::StoreQueryResult& rows, const char* column) {
+  std::vector<I4> ids;
+  ids.reserve(rows.num_rows());
+  for (const mysqlpp::Row& row : rows) ids.push_back(Int32(row, column));
+  return ids;
+}
+
+std::vector<GUID> Guids(const mysqlpp::StoreQueryResult& rows) {
+  std::vector<GUID> guids;
+  guids.reserve(rows.num_rows());
+  for (const mysqlpp::Row& row : rows) guids.push_back(GuidFromText(Text(row, "GUID")));
+  return guids;
+}
+
+}  // namespace
+
+HRESULT ReportsDBManager::PolygonIdLocked(const GUID& guid, I4* id) {
+  mysqlpp::Query q = NewQuery();
+  q << "SELECT Polygon_ID FROM sim_polygon WHERE GUID=" << mysqlpp::quote << GuidText(guid)
+    << " ORDER BY Polygon_ID DESC;";
+  mysqlpp::StoreQueryResult rows;
+  if (!Store(q, rows) || rows.num_rows() == 0) return S_FALSE;
+  *id = Int32(rows[0], "Polygon_ID");
+  return S_OK;
+}
+
+HRESULT ReportsDBManager::LessonIdLocked(const GUID& guid, I4* id) {
+  mysqlpp::Query q = NewQuery();
+  q << "SELECT LessID FROM sim_lesson WHERE GUID=" << mysqlpp::quote << GuidText(guid) << " ORDER BY LessID DESC;";
+  mysqlpp::StoreQueryResult rows;
+  if (!Store(q, rows) || rows.num_rows() == 0) return S_FALSE;
+  *id = Int32(rows[0], "LessID");
+  return S_OK;
+}
+
+HRESULT ReportsDBManager::GetPolygonIDByGuid(GUID* guid, I4* poly_id) {
+  if (!guid || !poly_id) return E_POINTER;
+  Lock lock(mutex_);
+  if (HRESULT hr = Ready(); hr != S_OK) return hr;
+  return PolygonIdLocked(*guid, poly_id);
+}
+
+HRESULT ReportsDBManager::GetPolygonID(GUID* guid, I4* id) { return GetPolygonIDByGuid(guid, id); }
+
+HRESULT ReportsDBManager::GetSectionsByPolyID(I4 poly_id, I4* quan, tagSectionTable** sections) {
+  if (!quan || !sections) return E_POINTER;
+  Lock lock(mutex_);
+  if (HRESULT hr = Ready(); hr != S_OK) return hr;
+  mysqlpp::Query q = NewQuery();
+  q << "SELECT * FROM sim_section WHERE Polygon_ID=" << poly_id;
+  mysqlpp::StoreQueryResult rows;
+  if (!Store(q, rows)) return S_FALSE;
+  std::vector<tagSectionTable> list;
+  for (const mysqlpp::Row& row : rows) list.push_back(SectionFromRow(row));
+  tagSectionTable* block = TaskMemArray(list);
+  if (!block) {
+    for (auto& s : list) SysFreeString(s.sect_name);
+    return E_OUTOFMEMORY;
+  }
+  *quan = static_cast<I4>(list.size());
+  *sections = block;
+  return S_OK;
+}
+
+HRESULT ReportsDBManager::GetStationsBySectID(I4 sect_id, I4* quan, tagStationTable** stations) {
+  if (!quan || !stations) return E_POINTER;
+  Lock lock(mutex_);
+  if (HRESULT hr = Ready(); hr != S_OK) return hr;
+  mysqlpp::Query q = NewQuery();
+  q << "SELECT * FROM sim_station WHERE Section_ID=" << sect_id;
+  mysqlpp::StoreQueryResult rows;
+  if (!Store(q, rows)) return S_FALSE;
+  std::vector<tagStationTable> list;
+  for (const mysqlpp::Row& row : rows) list.push_back(StationFromRow(row));
+  tagStationTable* block = TaskMemArray(list);
+  if (!block) {
+    for (auto& s : list) SysFreeString(s.stat_name);
+    return E_OUTOFMEMORY;
+  }
+  *quan = static_cast<I4>(list.size());
+  *stations = block;
+  return S_OK;
+}
+
+HRESULT ReportsDBManager::StatIdByPolyIdEsrLocked(I4 polygon_id, I4 esr, I4* station_id) {
+  mysqlpp::Query sections = NewQuery();
+  sections << "SELECT Section_ID FROM sim_section WHERE Polygon_ID=" << polygon_id;
+  mysqlpp::StoreQueryResult sectionRows;
+  if (!Store(sections, sectionRows) || sectionRows.num_rows() == 0) return S_FALSE;
+  mysqlpp::Query q = NewQuery();
+  q << "SELECT Station_ID FROM sim_station WHERE ESR_code=" << esr << " AND Type <> 2 AND Section_ID IN (";
+  const char* separator = "";
+  for (I4 id : Ids(sectionRows, "Section_ID")) {
+    q << separator << id;
+    separator = ", ";
+  }
+  q << ")";
+  mysqlpp::StoreQueryResult rows;
+  if (!Store(q, rows) || rows.num_rows() != 1) return S_FALSE;
+  *station_id = Int32(rows[0], "Station_ID");
+  return S_OK;
+}
+
+HRESULT ReportsDBManager::GetStatIdByPolyIdEsr(I4 polygon_id, I4 esr, I4* station_id) {
+  if (!station_id) return E_POINTER;
+  Lock lock(mutex_);
+  if (HRESULT hr = Ready(); hr != S_OK) return hr;
+  return StatIdByPolyIdEsrLocked(polygon_id, esr, station_id);
+}
+
+HRESULT ReportsDBManager::GetSectIdByPolyIdEsr(I4 poly_id, I4 sect_esr, I4* sect_id) {
+  if (!sect_id) return E_POINTER;
+  Lock lock(mutex_);
+  if (HRESULT hr = Ready(); hr != S_OK) return hr;
+  mysqlpp::Query q = NewQuery();
+  q << "SELECT Section_ID FROM sim_section WHERE Polygon_ID=" << poly_id << " AND ESR_code=" << sect_esr << ";";
+  mysqlpp::StoreQueryResult rows;
+  if (!Store(q, rows) || rows.num_rows() != 1) return S_FALSE;
+  *sect_id = Int32(rows[0], "Section_ID");
+  return S_OK;
+}
+
+HRESULT ReportsDBManager::GetStatIdByGameIdEsr(I4 esr, I4* stat_id) {
+  if (!stat_id) return E_POINTER;
+  Lock lock(mutex_);
+  if (HRESULT hr = Ready(); hr != S_OK) return hr;
+  if (game_id_ == 0) return S_FALSE;
+  mysqlpp::Query q = NewQuery();
+  q << "SELECT Polygon_ID FROM sim_common_game WHERE Game_ID=" << game_id_;
+  mysqlpp::StoreQueryResult rows;
+  if (!Store(q, rows) || rows.num_rows() != 1) return S_FALSE;
+  return StatIdByPolyIdEsrLocked(Int32(rows[0], "Polygon_ID"), esr, stat_id) == S_OK ? S_OK : S_FALSE;
+}
+
+HRESULT ReportsDBManager::GetStationById(I4 iden, tagStationTable* out_stat) {
+  if (!out_stat) return E_POINTER;
+  Lock lock(mutex_);
+  if (HRESULT hr = Ready(); hr != S_OK) return hr;
+  mysqlpp::Query q = NewQuery();
+  q << "SELECT * FROM sim_station WHERE Station_ID=" << iden;
+  mysqlpp::StoreQueryResult rows;
+  if (!Store(q, rows) || rows.num_rows() != 1) return S_FALSE;
+  *out_stat = StationFromRow(rows[0]);
+  return S_OK;
+}
+
+HRESULT ReportsDBManager::GetSectionById(I4 iden, tagSectionTable* out_sect) {
+  if (!out_sect) return E_POINTER;
+  Lock lock(mutex_);
+  if (HRESULT hr = Ready(); hr != S_OK) return hr;
+  mysqlpp::Query q = NewQuery();
+  q << "SELECT * FROM sim_section WHERE Section_ID=" << iden;
+  mysqlpp::StoreQueryResult rows;
+  if (!Store(q, rows) || rows.num_rows() == 0) return S_FALSE;
+  *out_sect = SectionFromRow(rows[0]);
+  return S_OK;
+}
+
+HRESULT ReportsDBManager::GetPolyIDByGameID(I4 game_id, I4* poly_id) {
+  if (!poly_id) return E_POINTER;
+  Lock lock(mutex_);
+  if (HRESULT hr = Ready(); hr != S_OK) return hr;
+  mysqlpp::Query q = NewQuery();
+  q << "SELECT Polygon_ID FROM sim_common_game WHERE Game_ID=" << game_id;
+  mysqlpp::StoreQueryResult rows;
+  if (!Store(q, rows) || rows.num_rows() != 1) return S_FALSE;
+  *poly_id = Int32(rows[0], "Polygon_ID");
+  return S_OK;
+}
+
+HRESULT ReportsDBManager::GetLessonIDByGameID(I4 game_id, I4* lesson_id) {
+  if (!lesson_id) return E_POINTER;
+  Lock lock(mutex_);
+  if (HRESULT hr = Ready(); hr != S_OK) return hr;
+  mysqlpp::Query q = NewQuery();
+  q << "SELECT Lesson_ID FROM sim_common_game WHERE Game_ID=" << game_id << ";";
+  mysqlpp::StoreQueryResult rows;
+  if (!Store(q, rows) || rows.num_rows() != 1) return S_FALSE;
+  *lesson_id = Int32(rows[0], "Lesson_ID");
+  return S_OK;
+}
+
+HRESULT ReportsDBManager::GetLessonID(GUID* less_guid, I4* less_id) {
+  if (!less_guid || !less_id) return E_POINTER;
+  Lock lock(mutex_);
+  if (HRESULT hr = Ready(); hr != S_OK) return hr;
+  return LessonIdLocked(*less_guid, less_id);
+}
+
+HRESULT ReportsDBManager::GetLessonIDByGuid(GUID* guid, I4* num) { return GetLessonID(guid, num); }
+
+HRESULT ReportsDBManager::GetAllPolygon(GUID** ppPolyID, I4* pCount) {
+  if (!ppPolyID || !pCount) return E_POINTER;
+  Lock lock(mutex_);
+  if (HRESULT hr = Ready(); hr != S_OK) return hr;
+  mysqlpp::Query q = NewQuery();
+  q << "SELECT DISTINCT GUID FROM sim_polygon;";
+  mysqlpp::StoreQueryResult rows;
+  if (!Store(q, rows)) return S_FALSE;
+  if (rows.num_rows() == 0) return S_OK;
+  GUID* block = TaskMemArray(Guids(rows));
+  if (!block) return E_OUTOFMEMORY;
+  *pCount = static_cast<I4>(rows.num_rows());
+  *ppPolyID = block;
+  return S_OK;
+}
+
+HRESULT ReportsDBManager::GetPolygonDescription(GUID* polyID, UI1** u8pName, I4* pNLen, UI1** u8pDescr, I4* pDLen) {
+  if (!polyID || !u8pName || !pNLen || !u8pDescr || !pDLen) return E_POINTER;
+  Lock lock(mutex_);
+  if (HRESULT hr = Ready(); hr != S_OK) return hr;
+  I4 id = 0;
+  if (PolygonIdLocked(*polyID, &id) != S_OK) return S_FALSE;
+  mysqlpp::Query q = NewQuery();
+  q << "SELECT " << Utf8Column("Name") << ", " << Utf8Column("Descr") << " FROM sim_polygon WHERE Polygon_ID=" << id
+    << ";";
+  mysqlpp::StoreQueryResult rows;
+  if (!Store(q, rows) || rows.num_rows() == 0) return S_FALSE;
+  const std::string name = Text(rows[0], "Name");
+  const std::string descr = Text(rows[0], "Descr");
+  UI1* nameBlock = TaskMemText(name);
+  UI1* descrBlock = TaskMemText(descr);
+  if (!nameBlock || !descrBlock) {
+    CoTaskMemFree(nameBlock);
+    CoTaskMemFree(descrBlock);
+    return E_OUTOFMEMORY;
+  }
+  *pNLen = static_cast<I4>(name.size() + 1);
+  *pDLen = static_cast<I4>(descr.size() + 1);
+  *u8pName = nameBlock;
+  *u8pDescr = descrBlock;
+  return S_OK;
+}
+
+HRESULT ReportsDBManager::GetPolygonLessons(GUID* poly_guid, GUID** ppLess_guids, I4* pCount) {
+  if (!poly_guid || !ppLess_guids || !pCount) return E_POINTER;
+  Lock lock(mutex_);
+  if (HRESULT hr = Ready(); hr != S_OK) return hr;
+  I4 id = 0;
+  if (PolygonIdLocked(*poly_guid, &id) != S_OK) return S_FALSE;
+  mysqlpp::Query q = NewQuery();
+  q << "SELECT GUID FROM sim_lesson WHERE Polygon_ID=" << id << ";";
+  mysqlpp::StoreQueryResult rows;
+  if (!Store(q, rows) || rows.num_rows() == 0) return S_FALSE;
+  GUID* block = TaskMemArray(Guids(rows));
+  if (!block) return E_OUTOFMEMORY;
+  *pCount = static_cast<I4>(rows.num_rows());
+  *ppLess_guids = block;
+  return S_OK;
+}
+
+HRESULT ReportsDBManager::GetSectionsIDByPolyGuid(GUID* poly_guid, I4** sect_ids, I4* pCount) {
+  if (!poly_guid || !sect_ids || !pCount) return E_POINTER;
+  Lock lock(mutex_);
+  if (HRESULT hr = Ready(); hr != S_OK) return hr;
+  I4 id = 0;
+  if (PolygonIdLocked(*poly_guid, &id) != S_OK) return S_FALSE;
+  mysqlpp::Query q = NewQuery();
+  q << "SELECT Section_ID FROM sim_section WHERE Polygon_ID=" << id << ";";
+  mysqlpp::StoreQueryResult rows;
+  if (!Store(q, rows) || rows.num_rows() == 0) return S_FALSE;
+  I4* block = TaskMemArray(Ids(rows, "Section_ID"));
+  if (!block) return E_OUTOFMEMORY;
+  *pCount = static_cast<I4>(rows.num_rows());
+  *sect_ids = block;
+  return S_OK;
+}
+
+HRESULT ReportsDBManager::GetStationsIDBySectID(I4 sect_id, I4** stat_ids, I4* pCount) {
+  if (!stat_ids || !pCount) return E_POINTER;
+  Lock lock(mutex_);
+  if (HRESULT hr = Ready(); hr != S_OK) return hr;
+  mysqlpp::Query q = NewQuery();
+  q << "SELECT Station_ID FROM sim_station WHERE Section_ID=" << sect_id << ";";
+  mysqlpp::StoreQueryResult rows;
+  if (!Store(q, rows) || rows.num_rows() == 0) return S_FALSE;
+  I4* block = TaskMemArray(Ids(rows, "Station_ID"));
+  if (!block) return E_OUTOFMEMORY;
+  *pCount = static_cast<I4>(rows.num_rows());
+  *stat_ids = block;
+  return S_OK;
+}
+
+HRESULT ReportsDBManager::GetSectionByID(I4 sect_id, I4* ESR_code, UI1** name, I4* pLen) {
+  if (!ESR_code || !name || !pLen) return E_POINTER;
+  Lock lock(mutex_);
+  if (HRESULT hr = Ready(); hr != S_OK) return hr;
+  mysqlpp::Query q = NewQuery();
+  q << "SELECT Section_name, ESR_code FROM sim_section WHERE Section_ID=" << sect_id << ";";
+  mysqlpp::StoreQueryResult rows;
+  if (!Store(q, rows) || rows.num_rows() == 0) return S_FALSE;
+  const std::string text = Text(rows[0], "Section_name");
+  UI1* block = TaskMemText(text);
+  if (!block) return E_OUTOFMEMORY;
+  *pLen = static_cast<I4>(text.size() + 1);
+  *name = block;
+  *ESR_code = Int32(rows[0], "ESR_code");
+  return S_OK;
+}
+
+HRESULT ReportsDBManager::GetStationByID(I4 stat_id, I4* ESR_code, I4* type, UI1** name, I4* pLen) {
+  if (!ESR_code || !type || !name || !pLen) return E_POINTER;
+  Lock lock(mutex_);
+  if (HRESULT hr = Ready(); hr != S_OK) return hr;
+  mysqlpp::Query q = NewQuery();
+  q << "SELECT Station_name, ESR_code, Type FROM sim_station WHERE Station_ID=" << stat_id << ";";
+  mysqlpp::StoreQueryResult rows;
+  if (!Store(q, rows) || rows.num_rows() == 0) return S_FALSE;
+  const std::string text = Text(rows[0], "Station_name");
+  UI1* block = TaskMemText(text);
+  if (!block) return E_OUTOFMEMORY;
+  *pLen = static_cast<I4>(text.size() + 1);
+  *name = block;
+  *ESR_code = Int32(rows[0], "ESR_code");
+  *type = Int32(rows[0], "Type");
+  return S_OK;
+}
+
+HRESULT ReportsDBManager::GetLessonDescription(GUID* less_guid, I4* num, UI1** u8pName, I4* pNLen, UI1** u8pDescr,
+                                               I4* pDLen) {
+  if (!less_guid || !num || !u8pName || !pNLen || !u8pDescr || !pDLen) return E_POINTER;
+  Lock lock(mutex_);
+  if (HRESULT hr = Ready(); hr != S_OK) return hr;
+  I4 id = 0;
+  if (LessonIdLocked(*less_guid, &id) != S_OK) return S_FALSE;
+  mysqlpp::Query q = NewQuery();
+  q << "SELECT " << Utf8Column("Name") << ", " << Utf8Column("Descr") << ", LessonNum FROM sim_lesson WHERE LessID="
+    << id << ";";
+  mysqlpp::StoreQueryResult rows;
+  if (!Store(q, rows)) return S_FALSE;
+  // The lesson id was found: S_OK also when its row went meanwhile.
+  if (rows.num_rows() == 0) return S_OK;
+  const std::string name = Text(rows[0], "Name");
+  const std::string descr = Text(rows[0], "Descr");
+  UI1* nameBlock = TaskMemText(name);
+  UI1* descrBlock = TaskMemText(descr);
+  if (!nameBlock || !descrBlock) {
+    CoTaskMemFree(nameBlock);
+    CoTaskMemFree(descrBlock);
+    return E_OUTOFMEMORY;
+  }
+  *pNLen = static_cast<I4>(name.size() + 1);
+  *pDLen = static_cast<I4>(descr.size() + 1);
+  *u8pName = nameBlock;
+  *u8pDescr = descrBlock;
+  *num = Int32(rows[0], "LessonNum");
+  return S_OK;
+}
+
+HRESULT ReportsDBManager::GetPolyLessGUIDs(GUID* pPolyGUID, GUID* pLesGUID, GUID* pGameGUID) {
+  if (!pPolyGUID || !pLesGUID || !pGameGUID) return E_POINTER;
+  Lock lock(mutex_);
+  if (HRESULT hr = Ready(); hr != S_OK) return hr;
+  const std::string game = GuidText(*pGameGUID);
+  mysqlpp::Query poly = NewQuery();
+  poly << "SELECT sim_polygon.GUID AS GUID FROM sim_polygon, sim_saved_games, sim_common_game"
+          " WHERE sim_saved_games.GUID = "
+       << mysqlpp::quote << game
+       << " AND sim_saved_games.Game_ID = sim_common_game.Game_ID"
+          " AND sim_common_game.Polygon_ID = sim_polygon.Polygon_ID";
+  mysqlpp::StoreQueryResult polyRows;
+  if (!Store(poly, polyRows)) return S_FALSE;
+  mysqlpp::Query lesson = NewQuery();
+  lesson << "SELECT sim_lesson.GUID AS GUID FROM sim_lesson, sim_saved_games, sim_common_game"
+            " WHERE sim_saved_games.GUID = "
+         << mysqlpp::quote << game
+         << " AND sim_saved_games.Game_ID = sim_common_game.Game_ID"
+            " AND sim_common_game.Lesson_ID = sim_lesson.LessID";
+  mysqlpp::StoreQueryResult lessonRows;
+  if (!Store(lesson, lessonRows)) return S_FALSE;
+  if (polyRows.num_rows() > 0) *pPolyGUID = GuidFromText(Text(polyRows[0], "GUID"));
+  if (lessonRows.num_rows() > 0) *pLesGUID = GuidFromText(Text(lessonRows[0], "GUID"));
+  return S_OK;
+}
+
+HRESULT ReportsDBManager::CurrentGuidLocked(const char* statementHead, GUID* out) {
+  mysqlpp::Query q = NewQuery();
+  q << statementHead << game_id_ << ");";
+  mysqlpp::StoreQueryResult rows;
+  if (!Store(q, rows)) return S_FALSE;
+  if (rows.num_rows() > 0) *out = GuidFromText(Text(rows[0], "GUID"));
+  return S_OK;
+}
+
+HRESULT ReportsDBManager::GetCurrentPolygonGUID(GUID* polyGUID) {
+  if (!polyGUID) return E_POINTER;
+  Lock lock(mutex_);
+  if (HRESULT hr = Ready(); hr != S_OK) return hr;
+  return CurrentGuidLocked(
+      "SELECT GUID FROM sim_polygon WHERE Polygon_ID = (SELECT Polygon_ID FROM sim_common_game WHERE Game_ID = ",
+      polyGUID);
+}
+
+HRESULT ReportsDBManager::GetCurrentLessonGUID(GUID* lessGUID) {
+  if (!lessGUID) return E_POINTER;
+  Lock lock(mutex_);
+  if (HRESULT hr = Ready(); hr != S_OK) return hr;
+  return CurrentGuidLocked(
+      "SELECT GUID FROM sim_lesson WHERE LessID = (SELECT Lesson_ID FROM sim_common_game WHERE Game_ID = ", lessGUID);
+}
+
+}  // namespace tallyhold

@@ -1,0 +1,174 @@
+#pragma once
+// A reports object linked to a throw-away database of its own
+// (sim_test_<pid>_<n>) with the project's schema, on the private test
+// server. The object is created through the class registry, registered in a
+// temporary config folder. Tests skip when the server is not there.
+#include "Tallyhold/settings.h"
+#include "com/Tallyhold.h"
+#include "com/server.h"
+#include "dbtest/TestDatabase.h"
+#include "platform/files.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <mysql++/mysql++.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace tallyhold_test {
+
+namespace fs = std::filesystem;
+using com::ComPtr;
+
+// A UTF-8 literal as the byte string the database holds.
+inline std::string U8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+
+inline std::string ToHex(const std::string& bytes) {
+  static const char digits[] = "0123456789ABCDEF";
+  std::string hex;
+  for (unsigned char c : bytes) {
+    hex += digits[c >> 4];
+    hex += digits[c & 15];
+  }
+  return hex;
+}
+
+class DbTest : public ::testing::Test {
+ protected:
+  // The marking interval the object starts with (ms).
+  virtual int32_t MarkingInterval() const { return 10000; }
+
+  void SetUp() override {
+    settings_ = dbtest::ReadSettings();
+    if (!settings_.found) GTEST_SKIP() << "no test database: run the tests through scripts/test, which starts one";
+    admin_ = std::make_unique<mysqlpp::Connection>(false);
+    admin_->set_option(new mysqlpp::SetCharsetNameOption("utf8mb4"));
+    if (!admin_->connect(nullptr, settings_.host.c_str(), settings_.user.c_str(), settings_.password.c_str(),
+                         settings_.port))
+      GTEST_SKIP() << "test database at " << settings_.host << ":" << settings_.port << " is not up: " << admin_->error();
+
+    static int serial = 0;
+    database_ = "sim_test_" + std::to_string(::getpid()) + "_" + std::to_string(++serial);
+    Exec("DROP DATABASE IF EXISTS " + database_);
+    Exec("CREATE DATABASE " + database_ + " CHARACTER SET utf8mb4");
+    created_ = true;
+    ASSERT_TRUE(admin_->select_db(database_)) << admin_->error();
+    ApplySchema();
+
+    tallyhold::SetConnectionSettings({database_, settings_.port, settings_.user});
+    tallyhold::SetInitialMarkingInterval(MarkingInterval());
+
+    std::string tmpl = (plat::TempFolder() / "vel-tallyhold-db-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+    configDir_ = tmpl;
+    ::setenv("VEL_CONFIG_DIR", configDir_.c_str(), 1);
+    ASSERT_EQ(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), S_OK);
+    comInitialised_ = true;
+    ASSERT_EQ(DllRegisterServer(), S_OK);
+
+    ASSERT_EQ(com::CreateInstance(CLSID_ReportsDBManager, common_), S_OK);
+    ASSERT_EQ(common_.As(pupils_), S_OK);
+    ASSERT_EQ(common_.As(polygons_), S_OK);
+    ASSERT_EQ(common_.As(games_), S_OK);
+    ASSERT_EQ(Link(common_.Get(), settings_.password), S_OK);
+  }
+
+  void TearDown() override {
+    pupils_.Reset();
+    polygons_.Reset();
+    games_.Reset();
+    common_.Reset();
+    tallyhold::SetInitialMarkingInterval(10000);
+    if (comInitialised_) CoUninitialize();
+    if (!configDir_.empty()) {
+      ::unsetenv("VEL_CONFIG_DIR");
+      std::error_code ec;
+      fs::remove_all(configDir_, ec);
+    }
+    if (created_) Exec("DROP DATABASE IF EXISTS " + database_);
+  }
+
+  // Links `object` to the test server with `password`.
+  HRESULT Link(IDBCommon* object, const std::string& password) {
+    in_addr addr{};
+    if (::inet_pton(AF_INET, settings_.host.c_str(), &addr) != 1) return E_INVALIDARG;
+    I4 address = 0;
+    std::memcpy(&address, &addr.s_addr, 4);  // network order: the first number first in memory
+    std::vector<UI1> pass(password.begin(), password.end());
+    pass.push_back(0);
+    return object->Link(&address, pass.data(), static_cast<I4>(password.size()));
+  }
+
+  ComPtr<IDBCommon> NewObject() {
+    ComPtr<IDBCommon> object;
+    EXPECT_EQ(com::CreateInstance(CLSID_ReportsDBManager, object), S_OK);
+    return object;
+  }
+
+  // Statements on the test's own connection (utf8mb4).
+  void Exec(const std::string& sql) {
+    mysqlpp::Query q = admin_->query(sql);
+    ASSERT_TRUE(q.exec()) << sql << ": " << q.error();
+  }
+  uint64_t Insert(const std::string& sql) {
+    mysqlpp::Query q = admin_->query(sql);
+    mysqlpp::SimpleResult r = q.execute();
+    EXPECT_TRUE(r) << sql << ": " << q.error();
+    return r.insert_id();
+  }
+  mysqlpp::StoreQueryResult Select(const std::string& sql) {
+    mysqlpp::Query q = admin_->query(sql);
+    mysqlpp::StoreQueryResult r = q.store();
+    EXPECT_TRUE(r) << sql << ": " << q.error();
+    return r;
+  }
+  int64_t SelectInt(const std::string& sql) {
+    mysqlpp::StoreQueryResult r = Select(sql);
+    if (r.num_rows() != 1 || r[0][0].is_null()) {
+      ADD_FAILURE() << sql << ": not one value";
+      return -1;
+    }
+    return std::stoll(std::string(r[0][0].data(), r[0][0].length()));
+  }
+  std::string Quote(const std::string& text) {
+    mysqlpp::Query q = admin_->query();
+    q << mysqlpp::quote << text;
+    return q.str();
+  }
+
+  dbtest::Settings settings_;
+  std::unique_ptr<mysqlpp::Connection> admin_;
+  std::string database_;
+  ComPtr<IDBCommon> common_;
+  ComPtr<IDBPupilManager> pupils_;
+  ComPtr<IDBPolygonManager> polygons_;
+  ComPtr<IDBGameManager> games_;
+
+ private:
+  void ApplySchema() {
+    std::string script;
+    ASSERT_TRUE(plat::ReadWholeFile(TALLYHOLD_SCHEMA_PATH, script)) << TALLYHOLD_SCHEMA_PATH;
+    std::istringstream lines(script);
+    std::string text;
+    for (std::string line; std::getline(lines, line);)
+      if (line.rfind("--", 0) != 0) text += line + "\n";
+    size_t start = 0;
+    for (size_t end; (end = text.find(';', start)) != std::string::npos; start = end + 1) {
+      const std::string statement = text.substr(start, end - start);
+      if (statement.find_first_not_of(" \n\t") != std::string::npos) Exec(statement);
+    }
+  }
+
+  fs::path configDir_;
+  bool created_ = false;
+  bool comInitialised_ = false;
+};
+
+}  // namespace tallyhold_test

@@ -1,0 +1,250 @@
+// The library as a COM server without a database: registration by the real
+// regsvr tool, creation by CLSID and ProgID, the interfaces of one object,
+// and what a fresh, unlinked object answers.
+#include "com/Tallyhold.h"
+
+#include "platform/files.h"
+#include "platform/registry.h"
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+using com::ComPtr;
+
+namespace {
+
+int RunRegsvr(std::vector<std::string> args, const fs::path& outFile, std::string& output) {
+  args.insert(args.begin(), VEL_REGSVR_PATH);
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  pid_t pid = 0;
+  int code = -1;
+  if (posix_spawn(&pid, VEL_REGSVR_PATH, &actions, nullptr, argv.data(), environ) == 0) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    code = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  plat::ReadWholeFile(outFile, output);
+  return code;
+}
+
+std::string DefaultValue(const std::string& path) {
+  plat::RegKey key;
+  std::string value;
+  if (plat::RegKey::Open(plat::RegHive::ClassesRoot, path, key) != plat::RegOk) return "<missing>";
+  if (key.GetString("", value) != plat::RegOk) return "<no default>";
+  return value;
+}
+
+class RegisteredServer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (plat::TempFolder() / "vel-tallyhold-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+    dir_ = tmpl;
+    ::setenv("VEL_CONFIG_DIR", (dir_ / "config").c_str(), 1);
+    ASSERT_EQ(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), S_OK);
+    std::string output;
+    ASSERT_EQ(RunRegsvr({TALLYHOLD_LIBRARY_PATH}, dir_ / "regsvr.out", output), 0) << output;
+  }
+  void TearDown() override {
+    CoUninitialize();
+    ::unsetenv("VEL_CONFIG_DIR");
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(RegisteredServer, WritesTheClassKeysAndRemovesThem) {
+  const std::string clsid = com::GuidToString(CLSID_ReportsDBManager);
+  const std::string appId = com::GuidToString(APPID_Tallyhold);
+  EXPECT_EQ(DefaultValue("CLSID\\" + clsid), "ReportsDBManager Class");
+  EXPECT_TRUE(fs::equivalent(DefaultValue("CLSID\\" + clsid + "\\InprocServer32"), TALLYHOLD_LIBRARY_PATH));
+  plat::RegKey server;
+  std::string model;
+  ASSERT_EQ(plat::RegKey::Open(plat::RegHive::ClassesRoot, "CLSID\\" + clsid + "\\InprocServer32", server), plat::RegOk);
+  EXPECT_EQ(server.GetString("ThreadingModel", model), plat::RegOk);
+  EXPECT_EQ(model, "Apartment");
+  EXPECT_EQ(DefaultValue("CLSID\\" + clsid + "\\ProgID"), "Tallyhold.ReportsDBManager.1");
+  EXPECT_EQ(DefaultValue("CLSID\\" + clsid + "\\VersionIndependentProgID"), "Tallyhold.ReportsDBManager");
+  EXPECT_EQ(DefaultValue("CLSID\\" + clsid + "\\TypeLib"), com::GuidToString(LIBID_Tallyhold));
+  EXPECT_EQ(DefaultValue("CLSID\\" + clsid + "\\MiscStatus\\1"), "131473");
+  EXPECT_EQ(DefaultValue("Tallyhold.ReportsDBManager\\CurVer"), "Tallyhold.ReportsDBManager.1");
+  EXPECT_EQ(DefaultValue("AppID\\" + appId), "Tallyhold");
+
+  // Both ProgIDs name the class.
+  for (const char* progId : {"Tallyhold.ReportsDBManager", "Tallyhold.ReportsDBManager.1"}) {
+    CLSID found{};
+    ASSERT_EQ(CLSIDFromProgID(progId, &found), S_OK) << progId;
+    EXPECT_TRUE(found == CLSID_ReportsDBManager) << progId;
+  }
+
+  std::string output;
+  ASSERT_EQ(RunRegsvr({"-u", TALLYHOLD_LIBRARY_PATH}, dir_ / "regsvr.out", output), 0) << output;
+  CLSID found{};
+  EXPECT_EQ(CLSIDFromProgID("Tallyhold.ReportsDBManager", &found), REGDB_E_CLASSNOTREG);
+  EXPECT_EQ(CLSIDFromProgID("Tallyhold.ReportsDBManager.1", &found), REGDB_E_CLASSNOTREG);
+  EXPECT_EQ(DefaultValue("CLSID\\" + clsid), "<missing>");
+  EXPECT_EQ(DefaultValue("AppID\\" + appId), "<missing>");
+  void* p = nullptr;
+  EXPECT_EQ(CoCreateInstance(CLSID_ReportsDBManager, nullptr, CLSCTX_INPROC_SERVER, IDBCommon::iid, &p),
+            REGDB_E_CLASSNOTREG);
+}
+
+TEST_F(RegisteredServer, OneObjectAnswersForTheSevenInterfaces) {
+  ComPtr<IDBPupilManager> pupils;
+  ASSERT_EQ(com::CreateInstance(CLSID_ReportsDBManager, pupils), S_OK);
+  ComPtr<IUnknown> identity;
+  ASSERT_EQ(pupils.As(identity), S_OK);
+
+  const IID iids[] = {IDBPupilManager::iid, IDBPolygonManager::iid, IDBGameManager::iid, IDBFileManager::iid,
+                      IDBFaultManager::iid, IDBPainter::iid,        IDBCommon::iid};
+  for (const IID& iid : iids) {
+    void* p = nullptr;
+    ASSERT_EQ(pupils->QueryInterface(iid, &p), S_OK) << com::GuidToString(iid);
+    auto* unknown = static_cast<IUnknown*>(p);
+    ComPtr<IUnknown> back;
+    ASSERT_EQ(unknown->QueryInterface(IUnknown::iid, back.PutVoid()), S_OK);
+    EXPECT_EQ(back.Get(), identity.Get()) << com::GuidToString(iid);
+    unknown->Release();
+  }
+
+  // By the version-independent ProgID, as the main program creates it.
+  CLSID clsid{};
+  ASSERT_EQ(CLSIDFromProgID("Tallyhold.ReportsDBManager", &clsid), S_OK);
+  ComPtr<IDBCommon> other;
+  ASSERT_EQ(com::CreateInstance(clsid, other), S_OK);
+  ComPtr<IUnknown> otherIdentity;
+  ASSERT_EQ(other.As(otherIdentity), S_OK);
+  EXPECT_NE(otherIdentity.Get(), identity.Get());
+}
+
+TEST_F(RegisteredServer, AFreshObjectIsUnlinked) {
+  ComPtr<IDBCommon> common;
+  ASSERT_EQ(com::CreateInstance(CLSID_ReportsDBManager, common), S_OK);
+  ComPtr<IDBPupilManager> pupils;
+  ComPtr<IDBPolygonManager> polygons;
+  ComPtr<IDBGameManager> games;
+  ASSERT_EQ(common.As(pupils), S_OK);
+  ASSERT_EQ(common.As(polygons), S_OK);
+  ASSERT_EQ(common.As(games), S_OK);
+
+  I4 linked = -1, interval = -1, game = -1;
+  EXPECT_EQ(common->IsLinked(&linked), S_OK);
+  EXPECT_EQ(linked, 0);
+  EXPECT_EQ(pupils->GetMarkingInterval(&interval), S_OK);
+  EXPECT_EQ(interval, 10000);
+  EXPECT_EQ(games->GetGameID(&game), S_OK);
+  EXPECT_EQ(game, 0);
+
+  // Every pupil and polygon method but the marking interval needs the link;
+  // outputs stay as the caller set them.
+  I4 n = 77, id = 77;
+  tagNetUserStruct* users = nullptr;
+  tagNetUserStruct user{};
+  tagSectionTable* sections = nullptr;
+  GUID guid{}, *guids = nullptr;
+  UI1 *name = nullptr, *descr = nullptr;
+  const std::vector<std::pair<const char*, std::function<HRESULT()>>> calls = {
+      {"GetAllUsers", [&] { return pupils->GetAllUsers(&n, &users); }},
+      {"GetUsersCount", [&] { return pupils->GetUsersCount(&n); }},
+      {"GetUserByID", [&] { return pupils->GetUserByID(1, &user); }},
+      {"GetPupilState", [&] { return pupils->GetPupilState(1, 1, &n); }},
+      {"CheckOutPupil", [&] { return pupils->CheckOutPupil(1, &n); }},
+      {"CheckInPupil", [&] { return pupils->CheckInPupil(1); }},
+      {"MarkPupil", [&] { return pupils->MarkPupil(1); }},
+      {"PupilsAutoExit", [&] { return pupils->PupilsAutoExit(); }},
+      {"GetPolygonIDByGuid", [&] { return polygons->GetPolygonIDByGuid(&guid, &id); }},
+      {"GetPolygonID", [&] { return polygons->GetPolygonID(&guid, &id); }},
+      {"GetSectionsByPolyID", [&] { return polygons->GetSectionsByPolyID(1, &n, &sections); }},
+      {"GetStatIdByGameIdEsr", [&] { return polygons->GetStatIdByGameIdEsr(1, &id); }},
+      {"GetAllPolygon", [&] { return polygons->GetAllPolygon(&guids, &n); }},
+      {"GetPolygonDescription", [&] { return polygons->GetPolygonDescription(&guid, &name, &n, &descr, &id); }},
+      {"GetCurrentPolygonGUID", [&] { return polygons->GetCurrentPolygonGUID(&guid); }},
+  };
+  for (const auto& [what, call] : calls) EXPECT_EQ(call(), E_FAIL) << what;
+  EXPECT_EQ(n, 77);
+  EXPECT_EQ(id, 77);
+  EXPECT_EQ(users, nullptr);
+
+  // The two methods that tell the caller why through an output.
+  I4 err = 0;
+  EXPECT_EQ(pupils->AddNewUser(tagNetUserStruct{}, &err), E_FAIL);
+  EXPECT_EQ(err, 1);
+  I4 list[] = {1, 2};
+  I4* listPtr = list;
+  I4 res = 0;
+  EXPECT_EQ(pupils->DeletePupils(2, 2, &listPtr, &res), E_FAIL);
+  EXPECT_EQ(res, 2);
+}
+
+TEST_F(RegisteredServer, NullPointersAreRefused) {
+  ComPtr<IDBCommon> common;
+  ASSERT_EQ(com::CreateInstance(CLSID_ReportsDBManager, common), S_OK);
+  ComPtr<IDBPupilManager> pupils;
+  ComPtr<IDBPolygonManager> polygons;
+  ComPtr<IDBGameManager> games;
+  ASSERT_EQ(common.As(pupils), S_OK);
+  ASSERT_EQ(common.As(polygons), S_OK);
+  ASSERT_EQ(common.As(games), S_OK);
+  I4 n = 0;
+  GUID guid{};
+  UI1* text = nullptr;
+  UI1 password[] = "x";
+  const std::vector<std::pair<const char*, std::function<HRESULT()>>> calls = {
+      {"Link result", [&] { return common->Link(nullptr, password, 1); }},
+      {"Link pass", [&] { return common->Link(&n, nullptr, 0); }},
+      {"IsLinked", [&] { return common->IsLinked(nullptr); }},
+      {"GetMarkingInterval", [&] { return pupils->GetMarkingInterval(nullptr); }},
+      {"GetGameID", [&] { return games->GetGameID(nullptr); }},
+      {"GetAllUsers", [&] { return pupils->GetAllUsers(&n, nullptr); }},
+      {"AddNewUser", [&] { return pupils->AddNewUser(tagNetUserStruct{}, nullptr); }},
+      {"CheckOutPupil", [&] { return pupils->CheckOutPupil(1, nullptr); }},
+      {"DeletePupils list", [&] { return pupils->DeletePupils(1, 1, nullptr, &n); }},
+      {"GetPolygonIDByGuid guid", [&] { return polygons->GetPolygonIDByGuid(nullptr, &n); }},
+      {"GetPolygonIDByGuid id", [&] { return polygons->GetPolygonIDByGuid(&guid, nullptr); }},
+      {"GetSectionByID name", [&] { return polygons->GetSectionByID(1, &n, nullptr, &n); }},
+      {"GetPolygonDescription", [&] { return polygons->GetPolygonDescription(&guid, &text, nullptr, &text, &n); }},
+      {"GetPolyLessGUIDs game", [&] { return polygons->GetPolyLessGUIDs(&guid, &guid, nullptr); }},
+  };
+  for (const auto& [what, call] : calls) EXPECT_EQ(call(), E_POINTER) << what;
+}
+
+TEST_F(RegisteredServer, LinkWithAddressZeroIsRefusedAndResetsTheGame) {
+  ComPtr<IDBCommon> common;
+  ASSERT_EQ(com::CreateInstance(CLSID_ReportsDBManager, common), S_OK);
+  ComPtr<IDBGameManager> games;
+  ASSERT_EQ(common.As(games), S_OK);
+  ASSERT_EQ(games->SetGameID(42), S_OK);
+  I4 address = 0;
+  UI1 password[] = "secret";
+  EXPECT_EQ(common->Link(&address, password, 6), S_FALSE);
+  EXPECT_EQ(address, 0) << "the address is not written";
+  I4 linked = -1, game = -1;
+  EXPECT_EQ(common->IsLinked(&linked), S_OK);
+  EXPECT_EQ(linked, 0);
+  EXPECT_EQ(games->GetGameID(&game), S_OK);
+  EXPECT_EQ(game, 0);
+}
+
+}  // namespace
