@@ -1,0 +1,198 @@
+#pragma once
+// Dialogs built from templates, and the controls of dialogs.
+#include <string>
+#include <vector>
+
+#include "wl/dc.h"
+#include "wl/langpack.h"
+#include "wl/window.h"
+
+namespace wl {
+
+class TDialog : virtual public TWindow {
+ public:
+  // Over a template (copied, so a pack replaced meanwhile does not matter).
+  // A null template gives a dialog whose creation fails.
+  TDialog(TWindow* parent, const TDialogTemplate* tpl, TModule* module = nullptr);
+  // The template `resId` of `module`'s pack (none for a module without one).
+  TDialog(TWindow* parent, TResId resId, TModule* module = nullptr);
+  ~TDialog() override;
+
+  DECLARE_RESPONSE_TABLE(TDialog)
+ public:
+  bool Create() override;
+  // Modal run; returns the result given to Destroy, or -1 when the dialog
+  // cannot be created (no template).
+  int Execute() override;
+  void Destroy(int retVal = 0) override;
+  void SetupWindow() override;
+  bool IdleAction(long idleCount) override;
+
+  // Called at creation, before SetupWindow; true when it succeeded.
+  virtual bool PerformDlgInit();
+
+  void CmOk();
+  void CmCancel();
+
+  bool HasTemplate() const { return hasTemplate_; }
+  const TDialogTemplate& Template() const { return tpl_; }
+  bool IsModal() const;
+  // The default push button's id (0: none).
+  int GetDefaultId() const { return defaultId_; }
+  void SetDefaultId(int id);
+  TWindow* GetDlgItem(int id) const { return ChildWithId(id); }
+  // Dialog units of the template's font to pixels.
+  TRect MapDialogRect(const TRect& du) const;
+
+ protected:
+  void CreateScreenObject() override;
+
+ private:
+  void CreateTemplateControls();
+  TDialogTemplate tpl_;
+  bool hasTemplate_ = false;
+  int defaultId_ = 0;
+};
+
+class TControl : public TWindow {
+ public:
+  // A control of its own, at the given place of the parent's client area.
+  TControl(TWindow* parent, int id, const char* text, int x, int y, int w, int h, TModule* module = nullptr);
+  // A control bound to the template's control `resourceId`.
+  TControl(TWindow* parent, int resourceId, TModule* module = nullptr);
+  bool FromTemplate() const { return fromTemplate_; }
+  // The template item's text (UTF-8) for a bound control.
+  void TakeTemplateItem(const TDialogItem& item, const TRect& pixels);
+
+ protected:
+  // Builds the control's widget; each kind of control makes its own.
+  void CreateScreenObject() override;
+  virtual void MakeWidget() = 0;
+  std::string initialTextUtf8_;
+  bool hasInitialUtf8_ = false;
+
+ private:
+  bool fromTemplate_ = false;
+};
+
+class TStatic : public TControl {
+ public:
+  TStatic(TWindow* parent, int id, const char* text, int x, int y, int w, int h, unsigned textLimit = 0, TModule* module = nullptr);
+  TStatic(TWindow* parent, int resourceId, unsigned textLimit = 0, TModule* module = nullptr);
+  // Texts longer than textLimit - 1 characters are cut (0: no limit).
+  virtual void SetText(const char* text);
+  virtual std::string GetText() const;
+  unsigned GetTextLimit() const { return textLimit_; }
+  void SetTextLimit(unsigned limit) { textLimit_ = limit; }
+  // Shows a picture (an icon control); none clears it.
+  void SetIcon(const TDib* icon);
+ protected:
+  void MakeWidget() override;
+  unsigned textLimit_;
+};
+
+class TEdit : public TStatic {
+ public:
+  TEdit(TWindow* parent, int id, const char* text, int x, int y, int w, int h, unsigned textLimit = 0, bool multiline = false, TModule* module = nullptr);
+  TEdit(TWindow* parent, int resourceId, unsigned textLimit = 0, TModule* module = nullptr);
+  void SetText(const char* text) override;
+  std::string GetText() const override;
+  void SetReadOnly(bool readOnly);
+ protected:
+  void MakeWidget() override;
+};
+
+class TButton : public TControl {
+ public:
+  TButton(TWindow* parent, int id, const char* text, int x, int y, int w, int h, bool isDefault = false, TModule* module = nullptr);
+  TButton(TWindow* parent, int resourceId, TModule* module = nullptr);
+  // BS_DEFPUSHBUTTON or BS_PUSHBUTTON.
+  void SetStyle(uint32_t style, bool redraw = true);
+  bool IsDefault() const;
+  // Presses the button as a click does.
+  void Click();
+ protected:
+  void MakeWidget() override;
+};
+
+class TCheckBox : public TButton {
+ public:
+  TCheckBox(TWindow* parent, int id, const char* text, int x, int y, int w, int h, TModule* module = nullptr);
+  TCheckBox(TWindow* parent, int resourceId, TModule* module = nullptr);
+  enum { BF_UNCHECKED = 0, BF_CHECKED = 1, BF_GRAYED = 2 };
+  unsigned GetCheck() const;
+  void SetCheck(unsigned state);
+  void Toggle();
+ protected:
+  void MakeWidget() override;
+};
+
+class TRadioButton : public TCheckBox {
+ public:
+  TRadioButton(TWindow* parent, int id, const char* text, int x, int y, int w, int h, TModule* module = nullptr);
+  TRadioButton(TWindow* parent, int resourceId, TModule* module = nullptr);
+ protected:
+  void MakeWidget() override;
+};
+
+class TListBox : public TControl {
+ public:
+  TListBox(TWindow* parent, int id, int x, int y, int w, int h, TModule* module = nullptr);
+  TListBox(TWindow* parent, int resourceId, TModule* module = nullptr);
+  // Positions, or LB_ERR when refused (no window).
+  virtual int AddString(const char* text);
+  virtual int InsertString(const char* text, int index);  // -1: at the end
+  virtual int DeleteString(int index);  // the remaining count, or LB_ERR
+  virtual void ClearList();
+  virtual int GetCount() const;
+  virtual std::string GetString(int index) const;
+  virtual int GetSelIndex() const;
+  virtual int SetSelIndex(int index);
+ protected:
+  void MakeWidget() override;
+};
+
+class TComboBox : public TListBox {
+ public:
+  TComboBox(TWindow* parent, int id, int x, int y, int w, int h, uint32_t style = CBS_DROPDOWNLIST, unsigned textLimit = 0, TModule* module = nullptr);
+  TComboBox(TWindow* parent, int resourceId, unsigned textLimit = 0, TModule* module = nullptr);
+  int AddString(const char* text) override;
+  int InsertString(const char* text, int index) override;
+  int DeleteString(int index) override;
+  void ClearList() override;
+  int GetCount() const override;
+  std::string GetString(int index) const override;
+  int GetSelIndex() const override;
+  int SetSelIndex(int index) override;
+  std::string GetText() const;
+  void SetText(const char* text);
+ protected:
+  void MakeWidget() override;
+  unsigned textLimit_;
+};
+
+// A progress bar with a caption drawn over it.
+class TGauge : public TControl {
+ public:
+  TGauge(TWindow* parent, const char* title, int id, int x, int y, int w, int h, bool isHorizontal = true, int margin = 1, TModule* module = nullptr);
+  void SetRange(int min, int max);
+  void SetValue(int value);
+  int GetValue() const { return value_; }
+  void GetRange(int& min, int& max) const { min = min_; max = max_; }
+  // spacing 0: a solid bar; thickPercent: the bar's share of the height.
+  void SetLed(int spacing, int thickPercent = 90);
+  void SetColor(TColor color);
+  TColor GetColor() const { return color_; }
+  void SetNativeUse(bool native) { native_ = native; }
+ protected:
+  void MakeWidget() override;
+ private:
+  friend struct GaugePainter;
+  int min_ = 0, max_ = 100, value_ = 0, margin_;
+  int ledSpacing_ = 0, ledThick_ = 90;
+  bool horizontal_;
+  bool native_ = true;
+  TColor color_ = Rgb(0, 0, 128);
+};
+
+}  // namespace wl

@@ -1,0 +1,53 @@
+#pragma once
+// Test access to the window layer: run it headless (QT_QPA_PLATFORM=
+// offscreen), find windows and controls, click and type, answer message
+// boxes, act inside modal loops and take screenshots.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "wl/window.h"
+
+namespace wl::testing {
+
+// One message box as it was asked for; texts in UTF-8.
+struct BoxRecord {
+  std::string caption;
+  std::string text;
+  unsigned type = 0;
+  int answer = 0;
+};
+
+// Every box shown, in order (the hook's answers included).
+std::vector<BoxRecord>& BoxLog();
+// A hook that sees each box before it is shown: a non-zero result answers
+// the box without showing it. None removes the hook.
+void SetMessageBoxHook(std::function<int(const BoxRecord&)> hook);
+// The kinds of MessageBeep calls, in order.
+std::vector<unsigned>& BeepLog();
+
+// Called once a modal window runs its loop (inside the loop), for each
+// modal window. None removes it.
+void SetModalHook(std::function<void(TWindow&)> hook);
+
+// A descendant control of `window` by id, or none.
+TWindow* FindControl(TWindow& window, int id);
+// The top-level window whose caption is `caption` (UTF-8), or none.
+TWindow* FindTopLevel(const std::string& captionUtf8);
+// Presses a button (the click goes through the toolkit's signal path).
+bool Click(TWindow& window, int id);
+// Types text (UTF-8) into an edit, as keystrokes would.
+bool TypeText(TWindow& window, int id, const std::string& utf8);
+// The window text of a control or window, in UTF-8.
+std::string TextOf(TWindow& window);
+// The control's place in its dialog's client area.
+TRect PlaceOf(TWindow& control);
+// Posts a left click to the window's widget at a client point, as the
+// system queues input.
+void QueueMouseClick(TWindow& window, TPoint at);
+// Runs what is queued and one idle turn.
+void Pump();
+// Saves the window (with its children) as a PNG file.
+bool SaveScreenshot(TWindow& window, const std::string& path);
+
+}  // namespace wl::testing

@@ -1,0 +1,101 @@
+#pragma once
+// Internals of the window layer shared by its sources (Qt lives here).
+#include <QDialog>
+#include <QImage>
+#include <QEventLoop>
+#include <QPointer>
+#include <QRect>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "wl/dc.h"
+#include "wl/window.h"
+
+class QPainter;
+
+namespace wl {
+
+// The interface code page (1251, or 1257 for the Latvian interface).
+unsigned UiCp();
+QString FromCp(std::string_view narrow);
+QString FromCp(std::string_view narrow, unsigned cp);
+std::string ToCp(const QString& text);
+std::string ToCp(const QString& text, unsigned cp);
+inline QString FromUtf8(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
+
+inline QRect ToQRect(const TRect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
+inline TRect FromQRect(const QRect& r) { return TRect(r.x(), r.y(), r.x() + r.width(), r.y() + r.height()); }
+QColor ToQColor(TColor c);
+TColor FromQColor(const QColor& c);
+
+struct TWindowImpl {
+  QPointer<QWidget> widget;
+  std::map<unsigned, QTimer*> timers;
+  bool modal = false;
+  QEventLoop* loop = nullptr;
+  int result = 0;
+  bool destroying = false;
+};
+
+// The window of a widget, or of its nearest ancestor that has one.
+TWindow* WindowOfWidget(const QObject* object);
+void TagWidget(QWidget* widget, THandle handle);
+// A child's rectangle in its parent's client area.
+TRect ChildRect(const TWindow* child);
+// The window a wrapper of a handle stands for (itself for other windows).
+TWindow* RealWindow(TWindow* w);
+// The widget a window made with `parent` hangs on (a wrapped handle's too).
+QWidget* OwnerWidget(const TWindow* parent);
+
+// The top-level widgets of our windows forward their events here.
+class TWindowWidget : public QWidget {
+ public:
+  TWindowWidget(TWindow* owner, QWidget* parent);
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+ private:
+  THandle handle_;
+};
+
+class TDialogWidget : public QDialog {
+ public:
+  TDialogWidget(TWindow* owner, QWidget* parent);
+  void reject() override;  // Escape: the cancel command
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+ private:
+  THandle handle_;
+};
+
+// Paints a window through its Paint with a context over `painter`.
+void PaintThrough(THandle handle, QPainter& painter, const QRect& rect);
+// A context over a painter of the toolkit (owned by the caller).
+std::unique_ptr<TDC> MakePainterDC(QPainter& painter);
+
+struct TDib::Impl {
+  QImage image;
+};
+
+// The font of the interface.
+QFont InterfaceFont();
+
+// Test hooks kept in the layer (set by wl/testing.h).
+namespace hooks {
+extern std::function<void(TWindow&)> modalShown;
+}
+
+// Input flush of the error window: drops the queued input, posted messages
+// 0x0010..0x020D and pending timer ticks of this thread.
+void FlushInputMessages();
+
+}  // namespace wl

@@ -1,0 +1,170 @@
+// Message boxes, beeps and the test access of the layer.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QGroupBox>
+
+#include "impl.h"
+#include "wl/msgbox.h"
+#include "wl/testing.h"
+
+namespace wl {
+
+namespace {
+std::function<int(const testing::BoxRecord&)> g_boxHook;
+}
+
+int MessageBox(THandle owner, const char* text, const char* caption, unsigned type) {
+  EnsureToolkit();
+  testing::BoxRecord rec;
+  QString qText = FromCp(text ? text : ""), qCaption = FromCp(caption ? caption : "");
+  rec.caption = qCaption.toStdString();
+  rec.text = qText.toStdString();
+  rec.type = type;
+  if (g_boxHook) {
+    if (int answer = g_boxHook(rec)) {
+      rec.answer = answer;
+      testing::BoxLog().push_back(rec);
+      return answer;
+    }
+  }
+  TWindow* ownerWindow = GetWindowPtr(owner);
+  QMessageBox box(ownerWindow ? ownerWindow->Impl()->widget.data() : nullptr);
+  box.setWindowTitle(qCaption);
+  box.setText(qText);
+  switch (type & MB_ICONMASK) {
+    case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
+    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
+    case MB_ICONWARNING: box.setIcon(QMessageBox::Warning); break;
+    case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
+    default: break;
+  }
+  struct B { QMessageBox::StandardButton sb; int id; };
+  std::vector<B> buttons;
+  switch (type & MB_TYPEMASK) {
+    case MB_OKCANCEL: buttons = {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}}; break;
+    case MB_ABORTRETRYIGNORE: buttons = {{QMessageBox::Abort, IDABORT}, {QMessageBox::Retry, IDRETRY}, {QMessageBox::Ignore, IDIGNORE}}; break;
+    case MB_YESNOCANCEL: buttons = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}}; break;
+    case MB_YESNO: buttons = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}}; break;
+    case MB_RETRYCANCEL: buttons = {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}}; break;
+    default: buttons = {{QMessageBox::Ok, IDOK}}; break;
+  }
+  for (const B& b : buttons) box.addButton(b.sb);
+  size_t def = ((type & MB_DEFMASK) >> 8);
+  if (def < buttons.size()) box.setDefaultButton(buttons[def].sb);
+  if (type & (MB_TOPMOST | MB_SYSTEMMODAL)) box.setWindowFlag(Qt::WindowStaysOnTopHint);
+  int pressed = box.exec();
+  int answer = buttons.size() == 1 ? IDOK : ((type & MB_TYPEMASK) == MB_YESNO ? IDNO : IDCANCEL);
+  for (const B& b : buttons)
+    if (pressed == b.sb) answer = b.id;
+  rec.answer = answer;
+  testing::BoxLog().push_back(rec);
+  return answer;
+}
+
+void MessageBeep(unsigned type) {
+  testing::BeepLog().push_back(type);
+  if (QApplication::instance()) QApplication::beep();
+}
+
+namespace testing {
+
+std::vector<BoxRecord>& BoxLog() {
+  static std::vector<BoxRecord> log;
+  return log;
+}
+
+void SetMessageBoxHook(std::function<int(const BoxRecord&)> hook) { g_boxHook = std::move(hook); }
+
+std::vector<unsigned>& BeepLog() {
+  static std::vector<unsigned> log;
+  return log;
+}
+
+void SetModalHook(std::function<void(TWindow&)> hook) { hooks::modalShown = std::move(hook); }
+
+TWindow* FindControl(TWindow& window, int id) {
+  for (TWindow* c : window.Children()) {
+    if (c->Attr.Id == id && c->IsWindow()) return c;
+    if (TWindow* deeper = FindControl(*c, id)) return deeper;
+  }
+  return nullptr;
+}
+
+TWindow* FindTopLevel(const std::string& captionUtf8) {
+  for (TWindow* w : TopLevelWindows())
+    if (QWidget* q = w->Impl()->widget; q && q->windowTitle().toStdString() == captionUtf8) return w;
+  return nullptr;
+}
+
+bool Click(TWindow& window, int id) {
+  TWindow* c = FindControl(window, id);
+  auto* b = c ? qobject_cast<QAbstractButton*>(c->Impl()->widget.data()) : nullptr;
+  if (!b || !b->isEnabled() || !b->isVisible()) return false;
+  b->click();
+  return true;
+}
+
+bool TypeText(TWindow& window, int id, const std::string& utf8) {
+  TWindow* c = FindControl(window, id);
+  if (!c) return false;
+  QWidget* w = c->Impl()->widget;
+  if (auto* e = qobject_cast<QLineEdit*>(w)) {
+    e->insert(QString::fromStdString(utf8));
+    return true;
+  }
+  if (auto* e = qobject_cast<QPlainTextEdit*>(w)) {
+    e->insertPlainText(QString::fromStdString(utf8));
+    return true;
+  }
+  return false;
+}
+
+std::string TextOf(TWindow& window) {
+  QWidget* w = window.Impl()->widget;
+  if (!w) return std::string();
+  if (auto* b = qobject_cast<QAbstractButton*>(w)) return b->text().toStdString();
+  if (auto* l = qobject_cast<QLabel*>(w)) return l->text().toStdString();
+  if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text().toStdString();
+  if (auto* e = qobject_cast<QPlainTextEdit*>(w)) return e->toPlainText().toStdString();
+  if (auto* g = qobject_cast<QGroupBox*>(w)) return g->title().toStdString();
+  return w->windowTitle().toStdString();
+}
+
+TRect PlaceOf(TWindow& control) {
+  QWidget* w = control.Impl()->widget;
+  return w ? FromQRect(w->geometry()) : TRect();
+}
+
+void QueueMouseClick(TWindow& window, TPoint at) {
+  QWidget* w = window.Impl()->widget;
+  if (!w) return;
+  QPointF local(at.x, at.y), global = w->mapToGlobal(local);
+  QCoreApplication::postEvent(w, new QMouseEvent(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+  QCoreApplication::postEvent(w, new QMouseEvent(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+}
+
+void Pump() {
+  if (TApplication* app = GetApplicationObject()) {
+    app->PumpWaitingMessages();
+    return;
+  }
+  EnsureToolkit();
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
+  RunIdleTurn();
+}
+
+bool SaveScreenshot(TWindow& window, const std::string& path) {
+  QWidget* w = window.Impl()->widget;
+  if (!w) return false;
+  return w->grab().save(QString::fromStdString(path), "PNG");
+}
+
+}  // namespace testing
+}  // namespace wl

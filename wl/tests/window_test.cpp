@@ -1,0 +1,255 @@
+// Windows, messages, timers, idle turns, response tables and drawing.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QPushButton>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <atomic>
+#include <thread>
+
+#include "test_support.h"
+#include "wl/dc.h"
+#include "wl/dialog.h"
+#include "wl/msgbox.h"
+
+namespace {
+
+using namespace wl;
+
+// Runs the loop until `done` holds (or a generous safety limit passes).
+template <typename F>
+bool RunUntil(F done) {
+  for (int i = 0; i < 2000 && !done(); ++i) {
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    RunIdleTurn();
+  }
+  return done();
+}
+
+class Base : public TWindow {
+ public:
+  Base() : TWindow(nullptr, "base") {}
+  std::vector<std::string> log;
+  void CmOne() { log.push_back("base one"); }
+  void CmTwo() { log.push_back("base two"); }
+  void CeTwo(TCommandEnabler& ce) { ce.Enable(false); }
+  LRESULT EvUser(WPARAM w, LPARAM l) {
+    log.push_back("user " + std::to_string(w) + " " + std::to_string(l));
+    return 42;
+  }
+  DECLARE_RESPONSE_TABLE(Base)
+};
+DEFINE_RESPONSE_TABLE1(Base, TWindow,
+  wl::EvCommand(1, &Base::CmOne),
+  wl::EvCommand(2, &Base::CmTwo),
+  wl::EvCommandEnable(2, &Base::CeTwo),
+  wl::EvMessage(WM_USER + 5, &Base::EvUser))
+
+class Derived : public Base {
+ public:
+  void CmOne2() { log.push_back("derived one"); }
+  void CeOne(TCommandEnabler& ce) {
+    ce.SetCheck(TCommandEnabler::Checked);
+    ce.SetText("текст");
+  }
+  void EvTimer(unsigned id) override { ticks.push_back(id); }
+  bool IdleAction(long n) override {
+    idle.push_back(n);
+    return TWindow::IdleAction(n);
+  }
+  std::vector<unsigned> ticks;
+  std::vector<long> idle;
+  DECLARE_RESPONSE_TABLE(Derived)
+};
+DEFINE_RESPONSE_TABLE1(Derived, Base,
+  wl::EvCommand(1, &Derived::CmOne2),
+  wl::EvCommandEnable(1, &Derived::CeOne))
+
+TEST(WindowTest, ResponseTablesFallBackToTheBase) {
+  Derived w;
+  ASSERT_TRUE(w.Create());
+  w.SendMessage(WM_COMMAND, 1, 0);
+  w.SendMessage(WM_COMMAND, 2, 0);
+  EXPECT_EQ(w.SendMessage(WM_USER + 5, 7, -3), 42);
+  EXPECT_EQ(w.log, (std::vector<std::string>{"derived one", "base two", "user 7 -3"}));
+  TCommandEnabler one(1), two(2), three(3);
+  w.EvCommandEnable(one);
+  w.EvCommandEnable(two);
+  w.EvCommandEnable(three);
+  EXPECT_EQ(one.Check(), TCommandEnabler::Checked);
+  EXPECT_TRUE(one.Enabled());
+  EXPECT_EQ(one.Text(), "текст");
+  EXPECT_FALSE(two.Enabled());
+  EXPECT_FALSE(three.WasHandled());
+}
+
+TEST(WindowTest, PostedMessagesArriveFromOtherThreadsAndNotAfterDestroy) {
+  Derived w;
+  ASSERT_TRUE(w.Create());
+  THandle h = w.GetHandle();
+  std::thread t([h] {
+    for (int i = 0; i < 10; ++i) EXPECT_TRUE(wl::PostMessage(h, WM_USER + 5, i, 0));
+  });
+  t.join();
+  ASSERT_TRUE(RunUntil([&] { return w.log.size() == 10; }));
+  EXPECT_EQ(w.log.front(), "user 0 0");
+  EXPECT_EQ(w.log.back(), "user 9 0");
+  // Posted, then the window goes: the message finds nobody.
+  EXPECT_TRUE(w.PostMessage(WM_USER + 5, 99, 0));
+  w.Destroy();
+  EXPECT_FALSE(wl::IsWindow(h));
+  EXPECT_FALSE(wl::PostMessage(h, WM_USER + 5, 100, 0));
+  wt::Pump();
+  EXPECT_EQ(w.log.size(), 10u);
+  EXPECT_EQ(wl::SendMessage(h, WM_USER + 5, 1, 1), 0);
+}
+
+TEST(WindowTest, HandlesAreNotReused) {
+  Derived a;
+  ASSERT_TRUE(a.Create());
+  THandle first = a.GetHandle();
+  a.Destroy();
+  ASSERT_TRUE(a.Create());
+  EXPECT_NE(a.GetHandle(), first);
+  EXPECT_EQ(GetWindowPtr(a.GetHandle()), &a);
+  EXPECT_EQ(GetWindowPtr(first), nullptr);
+}
+
+// A modal window whose timer and idle turns must run inside its own loop.
+class ModalProbe : public Derived {
+ public:
+  void SetupWindow() override {
+    Derived::SetupWindow();
+    SetTimer(5, 10);
+  }
+  void EvTimer(unsigned id) override {
+    Derived::EvTimer(id);
+    if (ticks.size() == 3) Destroy(77);
+  }
+};
+
+TEST(WindowTest, TimersAndIdleTurnsRunInsideModalLoops) {
+  ModalProbe w;
+  EXPECT_EQ(w.Execute(), 77);
+  EXPECT_EQ(w.ticks, (std::vector<unsigned>{5, 5, 5}));
+  EXPECT_FALSE(w.idle.empty());
+  EXPECT_FALSE(w.IsWindow());
+}
+
+TEST(WindowTest, PreFilterSeesMessagesInsideModalLoops) {
+  // The run's application is replaced for this test by one that counts.
+  struct FilterApp : TApplication {
+    FilterApp() : TApplication("filter") {}
+    std::vector<uint32_t> seen;
+    bool ProcessAppMsg(TMsg& m) override {
+      seen.push_back(m.message);
+      return m.message == WM_USER + 9;  // eaten here, never dispatched
+    }
+  };
+  TApplication* previous = GetApplicationObject();
+  {
+    FilterApp app;
+    ModalProbe w;
+    wt::SetModalHook([](TWindow& win) {
+      win.PostMessage(WM_USER + 9, 0, 0);
+      win.PostMessage(WM_USER + 5, 1, 2);
+    });
+    EXPECT_EQ(w.Execute(), 77);
+    wt::SetModalHook(nullptr);
+    EXPECT_NE(std::find(app.seen.begin(), app.seen.end(), WM_TIMER), app.seen.end());
+    EXPECT_NE(std::find(app.seen.begin(), app.seen.end(), WM_USER + 9), app.seen.end());
+    EXPECT_EQ(w.log, (std::vector<std::string>{"user 1 2"}));
+  }
+  EXPECT_EQ(GetApplicationObject(), previous);
+}
+
+TEST(WindowTest, MessageBoxHookRecordsAndAnswers) {
+  wt::BoxLog().clear();
+  wt::SetMessageBoxHook([](const wt::BoxRecord& r) { return r.text == wltest::U8(u8"Удалить?") ? IDNO : IDYES; });
+  EXPECT_EQ(MessageBox(kNoHandle, "Удалить?", "Проверка", MB_YESNO | MB_ICONQUESTION), IDNO);
+  EXPECT_EQ(MessageBox(kNoHandle, "Другое", "Проверка", MB_YESNO), IDYES);
+  wt::SetMessageBoxHook(nullptr);
+  ASSERT_EQ(wt::BoxLog().size(), 2u);
+  EXPECT_EQ(wt::BoxLog()[0].caption, wltest::U8(u8"Проверка"));
+  EXPECT_EQ(wt::BoxLog()[0].answer, IDNO);
+  EXPECT_EQ(wt::BoxLog()[0].type, unsigned(MB_YESNO | MB_ICONQUESTION));
+}
+
+TEST(WindowTest, RealMessageBoxIsAnsweredByItsDefaultButton) {
+  // No hook: the box is shown; pressing Enter takes the default (second) button.
+  QTimer::singleShot(50, [] {
+    if (QWidget* w = QApplication::activeModalWidget())
+      for (auto* b : w->findChildren<QPushButton*>())
+        if (b->isDefault()) b->click();
+  });
+  EXPECT_EQ(MessageBox(kNoHandle, "Вопрос", "Окно", MB_YESNO | MB_DEFBUTTON2), IDNO);
+}
+
+// ---------------------------------------------------------------------------
+// Drawing
+
+TEST(DcTest, RectanglesCoverTheirPixelsExactly) {
+  TMemoryDC dc(20, 20);
+  dc.SelectObject(TPen(Rgb(255, 0, 0)));
+  dc.SelectObject(TBrush(Rgb(0, 0, 255)));
+  dc.Rectangle(TRect(2, 2, 10, 8));  // right and bottom exclusive
+  EXPECT_EQ(dc.GetPixel(2, 2), Rgb(255, 0, 0));
+  EXPECT_EQ(dc.GetPixel(9, 7), Rgb(255, 0, 0));
+  EXPECT_EQ(dc.GetPixel(10, 8), Rgb(255, 255, 255));
+  EXPECT_EQ(dc.GetPixel(5, 5), Rgb(0, 0, 255));
+  dc.FillRect(TRect(12, 12, 14, 14), TBrush(Rgb(0, 255, 0)));
+  EXPECT_EQ(dc.GetPixel(13, 13), Rgb(0, 255, 0));
+  EXPECT_EQ(dc.GetPixel(14, 14), Rgb(255, 255, 255));
+}
+
+TEST(DcTest, IsotropicMappingKeepsTheAspect) {
+  TMemoryDC dc(200, 100);
+  dc.SetMapMode(MM_ISOTROPIC);
+  dc.SetWindowExt(TSize(100, 100));
+  dc.SetViewportExt(TSize(200, 100));
+  dc.SetViewportOrg(TPoint(10, 0));
+  // The smaller scale (1:1) wins in both directions.
+  EXPECT_EQ(dc.LPtoDP(TPoint(50, 50)), TPoint(60, 50));
+  EXPECT_EQ(dc.DPtoLP(TPoint(60, 50)), TPoint(50, 50));
+  dc.SetMapMode(MM_ANISOTROPIC);
+  dc.SetWindowExt(TSize(100, 100));
+  dc.SetViewportExt(TSize(200, 100));
+  EXPECT_EQ(dc.LPtoDP(TPoint(50, 50)), TPoint(110, 50));
+  dc.SetPixel(10, 10, Rgb(1, 2, 3));
+  EXPECT_EQ(dc.GetPixel(10, 10), Rgb(1, 2, 3));
+}
+
+TEST(DcTest, ClipAndSavedStates) {
+  TMemoryDC dc(20, 20);
+  int saved = dc.SaveDC();
+  dc.IntersectClipRect(TRect(0, 0, 5, 5));
+  dc.FillRect(TRect(0, 0, 20, 20), TBrush(Rgb(0, 0, 0)));
+  EXPECT_EQ(dc.GetPixel(4, 4), Rgb(0, 0, 0));
+  EXPECT_EQ(dc.GetPixel(6, 6), Rgb(255, 255, 255));
+  EXPECT_TRUE(dc.RestoreDC(saved));
+  dc.FillRect(TRect(10, 10, 12, 12), TBrush(Rgb(0, 0, 0)));
+  EXPECT_EQ(dc.GetPixel(11, 11), Rgb(0, 0, 0));
+  EXPECT_FALSE(dc.RestoreDC(5));
+}
+
+TEST(DcTest, TextIsMeasuredAndDrawnInTheInterfaceCodePage) {
+  TMemoryDC dc(200, 60);
+  TSize s = dc.GetTextExtent("Станция");
+  EXPECT_GT(s.cx, 20);
+  TRect r(0, 0, 60, 0);
+  int h = dc.DrawText("Очень длинный текст в несколько строк", r, DT_WORDBREAK | DT_CALCRECT);
+  EXPECT_GT(h, s.cy);  // wrapped
+  EXPECT_EQ(r.bottom, h);
+  dc.SetTextColor(Rgb(0, 0, 0));
+  dc.SetBkMode(TRANSPARENT);
+  dc.TextOut(5, 5, "Ж");
+  bool inked = false;
+  for (int y = 5; y < 5 + s.cy && !inked; ++y)
+    for (int x = 5; x < 20 && !inked; ++x) inked = dc.GetPixel(x, y) != Rgb(255, 255, 255);
+  EXPECT_TRUE(inked);
+}
+
+}  // namespace
