@@ -1,0 +1,71 @@
+#pragma once
+// The SimulatorStorage class and its catalogue of the active and the
+// temporary game.
+#include "com/Vaultkeep.h"
+
+#include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+namespace vaultkeep {
+
+// The GUIDs of the active game (at start: the one "game_prev.ini" names) and
+// of the temporary game (the one "CURRENT/game.ini" names).
+struct GameCatalogue {
+  GUID activeGame{};
+  GUID tempGame{};
+  // Reads both from the storage root; null GUIDs where nothing is found.
+  void Load();
+};
+
+class SimulatorStorage final : public com::ComObject<ISimulatorStorage> {
+ public:
+  SimulatorStorage();
+  ~SimulatorStorage() override;
+
+  HRESULT Init(IUnknown** repdb, int16_t* valid_poly_id, int32_t id_len) override;
+  HRESULT GetSubstrateBitmap(BSTR* bmpFile) override;
+  HRESULT GetAllPolygon(GUID** ppPolyID, int32_t* pCount) override;
+  HRESULT GetPolygon(GUID* polyID, IManagerLesson** ppPoly) override;
+  HRESULT GetAllGames(GUID** ppGUID, int32_t* pCount, int32_t is_net) override;
+  HRESULT GetGame(GUID* gameID, ISimulatorGame** pGame) override;
+  HRESULT RemoveGame(GUID* gameID) override;
+  HRESULT RecoverGame(GUID* saved_game, GUID* auto_saved_game, uint8_t* recov_name, int32_t count) override;
+  HRESULT AddAutoSavedGame() override;
+  HRESULT RemoveTempGame() override;
+  HRESULT GetTempGameInfo(GUID* pGameID, int32_t* is_maket) override;
+  HRESULT GetPrevStartedGameID(GUID* pGameID) override;
+  HRESULT GetPolygonFromGame(ISimulatorGame** pSM, GUID* polyID) override;
+  HRESULT FreeMemory() override;
+  HRESULT GetGameName(GUID* game_guid, uint8_t** pName, int32_t* pLen) override;
+  HRESULT GetGameDescription(GUID* game_guid, uint8_t** pDescr, int32_t* pLen) override;
+  HRESULT GetPolyLessGUIDs(GUID* polyID, GUID* lesID, GUID* pGameID) override;
+  HRESULT AddNewGame(GUID* polyID, GUID* lesID, GUID* pGameID) override;
+  HRESULT AddSavedGame(GUID* polyID) override;
+  HRESULT GetAutoSavedGameName(uint8_t** pName, int32_t* pLen) override;
+  HRESULT GetAutoSavedGameDescr(uint8_t** pDescr, int32_t* pLen, int64_t game_time) override;
+  HRESULT SaveGame(int32_t autosaving, uint8_t* path, int32_t pCount, int32_t speed_up, uint8_t* hwnd,
+                   int32_t handle_len, uint8_t* nameText, int32_t nameSize, uint8_t* descrText,
+                   int32_t descr_size) override;
+  HRESULT CleanUpActiveGame() override;
+  HRESULT GenerateGameRecord(GUID less_guid) override;
+  HRESULT GetActiveGame(ISimulatorGame** pGame) override;
+  HRESULT ClearError() override;
+  HRESULT setLanguage(int32_t lang) override;
+
+ private:
+  // The reports object's interface, or null (also without a reports object).
+  template <class I>
+  com::ComPtr<I> Reports();
+  HRESULT GameDescription(GUID* game_guid, uint8_t** out, int32_t* length, bool wantName);
+  ISimulatorGame* FindGame(const GUID& guid);
+
+  std::mutex mutex_;           // guards everything below
+  IUnknown* reports_ = nullptr;  // kept without a reference: the caller keeps it alive
+  std::vector<std::pair<GUID, ISimulatorGame*>> games_;  // one reference each
+  std::unique_ptr<GameCatalogue> catalogue_;
+  com::UniqueBstr substrate_;
+};
+
+}  // namespace vaultkeep

@@ -1,0 +1,113 @@
+#pragma once
+// What the storage tests share: a temporary folder with its own class
+// registry (VEL_CONFIG_DIR) in which the real regsvr has registered
+// libBlockview.so and libVaultkeep.so, a storage root named in the registry,
+// and the boxes the storage showed.
+#include "Vaultkeep/message_box.h"
+#include "error_log.h"
+#include "storage_paths.h"
+
+#include "com/Vaultkeep.h"
+#include "platform/codepage.h"
+#include "platform/files.h"
+#include "platform/registry.h"
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace vaultkeep_test {
+
+namespace fs = std::filesystem;
+
+inline int RunRegsvr(const std::string& library) {
+  std::vector<std::string> all{VEL_REGSVR_PATH, library};
+  std::vector<char*> argv;
+  for (auto& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, VEL_REGSVR_PATH, &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return -1;
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+}
+
+struct Box {
+  std::string text, caption;
+  unsigned flags;
+};
+inline std::vector<Box>& Boxes() {
+  static std::vector<Box> boxes;
+  return boxes;
+}
+inline int RecordBox(const char* text, const char* caption, unsigned flags) {
+  Boxes().push_back({text, caption, flags});
+  return 1;
+}
+
+// Writes bytes to a file, creating its folders.
+inline void Put(const fs::path& path, const std::string& bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// 8-bit (1251) path text of a path on disk.
+inline std::string Narrow(const fs::path& p) { return plat::FromUtf8(p.string()); }
+
+class StorageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (plat::TempFolder() / "vel-vault-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+    dir_ = tmpl;
+    root_ = dir_ / "root";
+    fs::create_directories(root_);
+    ::setenv("VEL_CONFIG_DIR", (dir_ / "config").c_str(), 1);
+    ASSERT_EQ(RunRegsvr(VEL_BLOCKVIEW_PATH), 0);
+    ASSERT_EQ(RunRegsvr(VEL_VAULTKEEP_PATH), 0);
+    SetRoot(Narrow(root_) + "/");
+    ASSERT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
+    Boxes().clear();
+    vaultkeep::SetMessageBoxHook(RecordBox);
+    vaultkeep::ClearStorageErrors();
+  }
+  void TearDown() override {
+    vaultkeep::ClearStorageErrors();
+    vaultkeep::SetMessageBoxHook(nullptr);
+    CoUninitialize();
+    ::unsetenv("VEL_CONFIG_DIR");
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+  static void SetRoot(const std::string& root) {
+    plat::RegKey key;
+    ASSERT_EQ(plat::RegKey::Create(plat::RegHive::LocalMachine, vaultkeep::kPathsKey, key), plat::RegOk);
+    ASSERT_EQ(key.SetString(vaultkeep::kRootValue, root), plat::RegOk);
+  }
+
+  // A description file "[GUID] Identifier=..." with a name.
+  void Describe(const fs::path& file, const std::string& guid, const std::string& name = "") {
+    std::string text = "[GUID]\r\nIdentifier=" + guid + "\r\n";
+    if (!name.empty()) text += "[Описание]\r\nНазвание=" + name + "\r\n";
+    Put(file, text);
+  }
+
+  fs::path dir_, root_;
+};
+
+}  // namespace vaultkeep_test
