@@ -215,7 +215,14 @@ void TDC::LineTo(int x, int y) {
 TPoint TDC::GetCurrentPosition() const { return impl_->s.current; }
 
 void TDC::Rectangle(const TRect& r) {
-  // The outline lies inside the rectangle, whose right and bottom are exclusive.
+  if (r.IsEmpty()) return;
+  // The outline lies inside the rectangle, whose right and bottom are
+  // exclusive. A rectangle one pixel wide or high is its outline alone, which
+  // Qt does not draw as a rectangle of no width: draw it as a line.
+  if (r.Width() == 1 || r.Height() == 1) {
+    impl_->painter->drawLine(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1));
+    return;
+  }
   impl_->painter->drawRect(QRect(r.left, r.top, r.Width() - 1, r.Height() - 1));
 }
 
