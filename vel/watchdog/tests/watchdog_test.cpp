@@ -1,0 +1,130 @@
+#include "watchdog/Watchdog.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "qzlib/error.h"
+
+namespace {
+
+// Each case plays the GUI thread in a child process (the fatal stop ends the
+// process), with limits short enough for a test and wide margins between
+// them, so that a slow machine does not change the outcome.
+class WatchdogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = std::filesystem::temp_directory_path() /
+              ("velwatchdog_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+               std::to_string(::getpid()));
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_);
+  }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
+  std::string SystemErr() const {
+    std::ifstream in(folder_ / "system.err", std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  std::filesystem::path folder_;
+};
+
+// The GUI thread's side: beats every `stepMs` for `steps` steps, then closes
+// and ends with 0 once the watchdog has ended.
+[[noreturn]] void BeatThenClose(WatchdogState& state, TThreadDeadChecker& watchdog, int steps, uint32_t stepMs) {
+  for (int i = 0; i < steps; ++i) {
+    plat::Sleep(stepMs);
+    state.Beat();
+  }
+  state.closing = 1;
+  std::_Exit(watchdog.Stop(10000) ? 0 : 2);
+}
+
+const WatchdogLimits kShort{20, 1500, 10};
+
+TEST_F(WatchdogTest, BlocksBelowTheLimitPass) {
+  SetErrorFolder(folder_.string());
+  EXPECT_EXIT(
+      {
+        InstallCrashHandlers();
+        WatchdogState state;
+        TThreadDeadChecker watchdog(state, kShort);
+        watchdog.Start();
+        BeatThenClose(state, watchdog, 10, 100);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(SystemErr(), "");
+}
+
+TEST_F(WatchdogTest, ABlockAboveTheLimitEndsInTheFatalStop) {
+  SetErrorFolder(folder_.string());
+  EXPECT_EXIT(
+      {
+        InstallCrashHandlers();
+        WatchdogState state;
+        TThreadDeadChecker watchdog(state, {20, 300, 10});
+        watchdog.Start();
+        plat::Sleep(60000);  // hung
+        std::_Exit(3);
+      },
+      ::testing::ExitedWithCode(77), "MESSAGE WAIT TIMEOUT");
+  EXPECT_EQ(SystemErr().rfind("-=MESSAGE WAIT TIMEOUT=-\n", 0), 0u) << SystemErr();
+}
+
+TEST_F(WatchdogTest, AThreadThatComesBackWithinTheCountdownIsKept) {
+  SetErrorFolder(folder_.string());
+  EXPECT_EXIT(
+      {
+        InstallCrashHandlers();
+        WatchdogState state;
+        TThreadDeadChecker watchdog(state, {20, 300, 5000});
+        watchdog.Start();
+        plat::Sleep(900);  // past the limit, well within the countdown
+        state.Beat();
+        BeatThenClose(state, watchdog, 5, 50);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(SystemErr(), "");
+}
+
+TEST_F(WatchdogTest, ADisarmedWatchNeverFiresAndStartsAfreshWhenArmed) {
+  SetErrorFolder(folder_.string());
+  EXPECT_EXIT(
+      {
+        InstallCrashHandlers();
+        WatchdogState state;
+        state.armed = 0;
+        TThreadDeadChecker watchdog(state, kShort);
+        watchdog.Start();
+        plat::Sleep(4000);  // a long start-up
+        state.armed = 1;
+        // Had the heartbeat stayed at its start value, this first step would
+        // already be far past the limit.
+        BeatThenClose(state, watchdog, 5, 100);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(SystemErr(), "");
+}
+
+TEST_F(WatchdogTest, NoGuiThreadMeansNothingToWatch) {
+  SetErrorFolder(folder_.string());
+  EXPECT_EXIT(
+      {
+        InstallCrashHandlers();
+        WatchdogState state;
+        state.mainThread = 0;
+        TThreadDeadChecker watchdog(state, {20, 100, 10});
+        watchdog.Start();
+        plat::Sleep(1000);
+        state.closing = 1;
+        std::_Exit(watchdog.Stop(10000) ? 0 : 2);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
