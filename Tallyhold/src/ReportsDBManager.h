@@ -6,11 +6,13 @@
 // presence check (GetPresenceTime), which waits up to two marking intervals,
 // takes the lock only for each of its reads, so that the presence-marking
 // thread's MarkPupil gets through meanwhile.
+#include "ReportInformator.h"
 #include "com/Tallyhold.h"
 
 #include <mysql++/mysql++.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -133,6 +135,10 @@ class ReportsDBManager : public com::ComObject<IDBPupilManager, IDBPolygonManage
   // Runs a statement without rows; false when it failed. *affected: the
   // number of rows it changed.
   static bool Execute(mysqlpp::Query& query, uint64_t* affected = nullptr);
+  // Runs an insert; false when it failed. *id: the row's new key.
+  static bool Insert(mysqlpp::Query& query, uint64_t* id);
+  // One fixed statement (START TRANSACTION, COMMIT, ROLLBACK).
+  bool Statement(const char* sql);
 
  private:
   // A connection with the session's options, connected to the server that
@@ -152,6 +158,24 @@ class ReportsDBManager : public com::ComObject<IDBPupilManager, IDBPolygonManage
   HRESULT StatIdByPolyIdEsrLocked(I4 polygon_id, I4 esr, I4* station_id);
   HRESULT CurrentGuidLocked(const char* statementHead, GUID* out);
 
+  // The game manager's copy of a game, all or nothing: S_OK with *id the new
+  // game, S_FALSE with *id unchanged.
+  HRESULT DuplicateGameLocked(I4* id);
+  // Records a pupil's entry or exit in the report (takes the lock itself).
+  void ReportEvent(const tagEventsTable& event);
+
+  // The file manager's steps. The largest statement the server takes, in
+  // bytes (0 when it cannot be read).
+  uint64_t MaxStatementBytes();
+  // Whether a file of `size` bytes fits one statement; a file that does not
+  // is refused, with a message on the standard error.
+  bool FitsOneStatement(const std::string& name, uint64_t size);
+  // Writes the stored file `file_id` into `folder` under its stored name;
+  // false when there is no such file, its name is not a plain file name or
+  // the file cannot be written.
+  bool WriteStoredFile(const std::filesystem::path& folder, int64_t file_id, std::string* name = nullptr);
+  HRESULT UploadSaveGameFileLocked(const std::string& path, I4 save_game_iden);
+
   std::mutex mutex_;
   std::unique_ptr<mysqlpp::Connection> connection_;
   char host_[64] = {};  // dotted-decimal address of the server; the event logger connects to it too
@@ -159,6 +183,7 @@ class ReportsDBManager : public com::ComObject<IDBPupilManager, IDBPolygonManage
   bool linked_ = false;
   I4 marking_interval_;
   I4 game_id_ = 0;
+  std::unique_ptr<ReportInformator> informator_ = std::make_unique<ReportInformator>();
 };
 
 }  // namespace tallyhold

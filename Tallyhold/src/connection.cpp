@@ -14,6 +14,7 @@ namespace {
 
 std::mutex settingsMutex;
 ConnectionSettings settings;
+LogAccount logAccount;
 std::atomic<int32_t> initialMarkingInterval{10000};
 
 // Reports objects alive in the process; the MySQL client library is ended
@@ -34,6 +35,16 @@ void SetConnectionSettings(const ConnectionSettings& s) {
 ConnectionSettings GetConnectionSettings() {
   std::lock_guard<std::mutex> lock(settingsMutex);
   return settings;
+}
+
+void SetLogAccount(const LogAccount& account) {
+  std::lock_guard<std::mutex> lock(settingsMutex);
+  logAccount = account;
+}
+
+LogAccount GetLogAccount() {
+  std::lock_guard<std::mutex> lock(settingsMutex);
+  return logAccount;
 }
 
 void SetInitialMarkingInterval(int32_t msec) { initialMarkingInterval = msec > 0 ? msec : 10000; }
@@ -71,6 +82,19 @@ HRESULT ReportsDBManager::Ready() {
 bool ReportsDBManager::Store(mysqlpp::Query& query, mysqlpp::StoreQueryResult& rows) {
   rows = query.store();
   return static_cast<bool>(rows);
+}
+
+bool ReportsDBManager::Insert(mysqlpp::Query& query, uint64_t* id) {
+  mysqlpp::SimpleResult r = query.execute();
+  if (!r) return false;
+  *id = r.insert_id();
+  return true;
+}
+
+bool ReportsDBManager::Statement(const char* sql) {
+  mysqlpp::Query q = NewQuery();
+  q << sql;
+  return Execute(q);
 }
 
 bool ReportsDBManager::Execute(mysqlpp::Query& query, uint64_t* affected) {

@@ -22,6 +22,33 @@ std::string DateText(const SYSTEMTIME& date);
 // Year, month and day of a "YYYY-MM-DD..." text; all zero when it is not one.
 SYSTEMTIME DateFromText(const std::string& text);
 
+// Date-times as the statements write them: "YYYY-MM-DD HH:MM:SS", local time.
+// Play times cross the interfaces as seconds since 1970-01-01 00:00 UTC and
+// are stored as the local calendar date and time of that instant.
+std::string LocalTimeText(int64_t seconds);
+// The workstation's local clock now, whole seconds.
+std::string NowText();
+// The six calendar fields of `t` (day of week and milliseconds not used).
+std::string SystemTimeText(const SYSTEMTIME& t);
+// Puts the calendar fields of a stored date-time into `t`, keeping its day of
+// week and milliseconds; false (and `t` unchanged) when `text` is not one.
+bool ReadDateTime(const std::string& text, SYSTEMTIME& t);
+// Seconds since 1970 of local calendar fields, or of a stored date-time
+// text; 0 when the text is not a date-time.
+int64_t SecondsFromLocal(const SYSTEMTIME& t);
+int64_t SecondsFromLocalText(const std::string& text);
+
+// A file's bytes as an SQL literal: "0x" and two upper-case hexadecimal
+// digits per byte; X'' for an empty file ("0x" alone is no literal).
+std::string BlobLiteral(const std::string& bytes);
+
+// The name a file is stored under: the part of its path after the last
+// separator ('\' as written on Windows, or '/'); the whole path when it has
+// none, or when its only separator is its first character.
+std::string StoredFileName(const std::string& path);
+// The longest stored file name, in bytes.
+constexpr size_t kMaxStoredName = 255;
+
 // A select-list item that gives the column's text as UTF-8 bytes, whatever
 // the session's character set: "CAST(CONVERT(c USING utf8mb4) AS BINARY) AS c".
 std::string Utf8Column(const char* column);

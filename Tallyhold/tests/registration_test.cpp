@@ -198,6 +198,58 @@ TEST_F(RegisteredServer, AFreshObjectIsUnlinked) {
   EXPECT_EQ(res, 2);
 }
 
+TEST_F(RegisteredServer, GamesFilesAndFaultsNeedTheLink) {
+  ComPtr<IDBCommon> common;
+  ASSERT_EQ(com::CreateInstance(CLSID_ReportsDBManager, common), S_OK);
+  ComPtr<IDBGameManager> games;
+  ComPtr<IDBFileManager> files;
+  ComPtr<IDBFaultManager> faults;
+  ASSERT_EQ(common.As(games), S_OK);
+  ASSERT_EQ(common.As(files), S_OK);
+  ASSERT_EQ(common.As(faults), S_OK);
+  I4 n = 77, id = 77;
+  GUID guid{}, *guids = nullptr;
+  UI1 text[] = "x";
+  UI1* textPtr = text;
+  tagCommonGameTable cgt{};
+  tagEventsTable event{};
+  tagFaultTypeTable type{};
+  tagFaultsTable fault{};
+  tagFaultStatusTable status{};
+  tagFaultsTable* faultList = nullptr;
+  I4 codes[] = {1};
+  const std::vector<std::pair<const char*, std::function<HRESULT()>>> calls = {
+      {"GetGameInfo", [&] { return games->GetGameInfo(&cgt); }},
+      {"GetAllGames", [&] { return games->GetAllGames(&guids, &n, 0); }},
+      {"GetSavedGameIDByName", [&] { return games->GetSavedGameIDByName(&textPtr, &n, &id); }},
+      {"GameNameExists", [&] { return games->GameNameExists(text, 1, &n); }},
+      {"PreInitializeCommonGame", [&] { return games->PreInitializeCommonGame(&cgt, 0); }},
+      {"PreInitializeCommonGame old", [&] { return games->PreInitializeCommonGame(&cgt, 5); }},
+      {"PostInitializeBeginTime", [&] { return games->PostInitializeBeginTime(1); }},
+      {"SetSavedGame", [&] { return games->SetSavedGame(&guid, text, 1, text, 1, &id, 1); }},
+      {"AddEvent", [&] { return games->AddEvent(&event); }},
+      {"DuplicateGame", [&] { return games->DuplicateGame(&id); }},
+      {"AddStationMode", [&] { return games->AddStationMode(1, 1, 1); }},
+      {"SaveMaket", [&] { return games->SaveMaket(1, text, 39); }},
+      {"CleanUpGameByID", [&] { return games->CleanUpGameByID(1); }},
+      {"UploadSaveGameFile", [&] { return files->UploadSaveGameFile(text, 2, 1); }},
+      {"GetGameFiles", [&] { return files->GetGameFiles(&guid, &guid, 1, codes, 1, text); }},
+      {"GetNSIFiles", [&] { return files->GetNSIFiles(1, text); }},
+      {"GetFaultIDByProgID", [&] { return faults->GetFaultIDByProgID(1, &id); }},
+      {"GetAllGameFaults", [&] { return faults->GetAllGameFaults(&faultList, &n); }},
+      {"AddTemplateToDB", [&] { return faults->AddTemplateToDB(&type); }},
+      {"AddFaultToDB", [&] { return faults->AddFaultToDB(&fault, 1, 1); }},
+      {"AddFaultStatusToDB", [&] { return faults->AddFaultStatusToDB(&status); }},
+  };
+  for (const auto& [what, call] : calls) EXPECT_EQ(call(), E_FAIL) << what;
+  EXPECT_EQ(n, 77);
+  EXPECT_EQ(id, 77);
+  EXPECT_EQ(cgt.game_id, 0);
+  // The play clock needs no database; the log needs a server it knows.
+  EXPECT_EQ(games->SetCurrentTime(100), S_OK);
+  EXPECT_EQ(games->MakeLog(1), S_FALSE);
+}
+
 TEST_F(RegisteredServer, NullPointersAreRefused) {
   ComPtr<IDBCommon> common;
   ASSERT_EQ(com::CreateInstance(CLSID_ReportsDBManager, common), S_OK);

@@ -77,6 +77,8 @@ class DbTest : public ::testing::Test {
     ASSERT_EQ(common_.As(pupils_), S_OK);
     ASSERT_EQ(common_.As(polygons_), S_OK);
     ASSERT_EQ(common_.As(games_), S_OK);
+    ASSERT_EQ(common_.As(files_), S_OK);
+    ASSERT_EQ(common_.As(faults_), S_OK);
     ASSERT_EQ(Link(common_.Get(), settings_.password), S_OK);
   }
 
@@ -84,6 +86,8 @@ class DbTest : public ::testing::Test {
     pupils_.Reset();
     polygons_.Reset();
     games_.Reset();
+    files_.Reset();
+    faults_.Reset();
     common_.Reset();
     tallyhold::SetInitialMarkingInterval(10000);
     if (comInitialised_) CoUninitialize();
@@ -137,6 +141,16 @@ class DbTest : public ::testing::Test {
     }
     return std::stoll(std::string(r[0][0].data(), r[0][0].length()));
   }
+  // The first value of a query as text; "NULL" for a NULL value.
+  std::string SelectText(const std::string& sql) {
+    mysqlpp::StoreQueryResult r = Select(sql);
+    if (r.num_rows() < 1) {
+      ADD_FAILURE() << sql << ": no row";
+      return {};
+    }
+    if (r[0][0].is_null()) return "NULL";
+    return std::string(r[0][0].data(), r[0][0].length());
+  }
   std::string Quote(const std::string& text) {
     mysqlpp::Query q = admin_->query();
     q << mysqlpp::quote << text;
@@ -150,6 +164,8 @@ class DbTest : public ::testing::Test {
   ComPtr<IDBPupilManager> pupils_;
   ComPtr<IDBPolygonManager> polygons_;
   ComPtr<IDBGameManager> games_;
+  ComPtr<IDBFileManager> files_;
+  ComPtr<IDBFaultManager> faults_;
 
  private:
   void ApplySchema() {

@@ -213,16 +213,25 @@ struct IDBGameManager : IUnknown {
   virtual HRESULT GetSavedGameIDByName(UI1** pName, I4* pNLen, I4* save_game_id) = 0;
   virtual HRESULT GameNameExists(UI1* name, I4 len, I4* exist) = 0;
   virtual HRESULT SetGameID(I4 game_id) = 0;
+  // With an old game: plays on a copy of it (DuplicateGame), in which the
+  // pupils still inside at the old game's end leave at that time. S_FALSE,
+  // changing nothing, when the copy cannot be made.
   virtual HRESULT PreInitializeCommonGame(tagCommonGameTable* cgt, I4 old_game_id) = 0;
   virtual HRESULT PostInitializeBeginTime(I8 begin_play_time) = 0;
   virtual HRESULT PostInitializeEndTime(I8 end_play_time) = 0;
+  // S_OK with *saved_game_id the new saved game; E_FAIL when the GUID is
+  // already saved for the same common game; S_FALSE when the insert failed.
   virtual HRESULT SetSavedGame(GUID* gameGUID, UI1* name, I4 name_len, UI1* descr, I4 descr_len, I4* saved_game_id,
                                I4 common_game_id) = 0;
   virtual HRESULT AddEvent(tagEventsTable* et) = 0;
   virtual HRESULT SetCurrentTime(I8 current_play_time) = 0;
+  // Copies the game with its events, faults, statuses and station modes, all
+  // or nothing: S_FALSE with *id unchanged when any part fails.
   virtual HRESULT DuplicateGame(I4* id) = 0;
   virtual HRESULT AddStationMode(I4 esr, I4 mode, I8 play_time) = 0;
   virtual HRESULT SaveMaket(I4 len, UI1* name, I4 code) = 0;
+  // Writes the game's activity log ("vel_log"); S_FALSE when the log's
+  // connection cannot be made.
   virtual HRESULT MakeLog(I4 game_id) = 0;
   virtual HRESULT CompleteRemoveGameByGUID(GUID* game_guid) = 0;
   virtual HRESULT CleanUpGameByID(I4 game_id) = 0;
@@ -230,6 +239,10 @@ struct IDBGameManager : IUnknown {
 };
 
 // Stored files of polygons, lessons and saved games.
+//
+// Uploads replace a stored file of the same name only after the new one is
+// stored; a file too large for one statement is refused with S_FALSE.
+// Stored names that are not plain file names are never written to disk.
 struct IDBFileManager : IUnknown {
   static constexpr IID iid = com::GuidLiteral("{F8D7BAA0-BB16-406A-9253-199929D81266}");
   virtual HRESULT UploadSaveGameFile(UI1* name, I4 len, I4 save_game_iden) = 0;
