@@ -1,5 +1,8 @@
 // The entry points of libVaultkeep.so: class factories, the unload test and
 // the registration of the five classes and the type library.
+#include "game.h"
+#include "polygon_lesson.h"
+#include "role_template.h"
 #include "storage.h"
 
 #include "com/server.h"
@@ -62,8 +65,10 @@ HRESULT UnregisterClassScript(const ClassScript& c) {
 
 COM_EXPORT HRESULT DllGetClassObject(const CLSID& clsid, const IID& riid, void** ppv) {
   if (clsid == CLSID_SimulatorStorage) return com::CreateClassFactory<vaultkeep::SimulatorStorage>(riid, ppv);
-  // The game, polygon, lesson and role-template classes are registered with
-  // the library but served by a later part of it.
+  if (clsid == CLSID_SimulatorGame) return com::CreateClassFactory<vaultkeep::SimulatorGame>(riid, ppv);
+  if (clsid == CLSID_SimulatorPolygon) return com::CreateClassFactory<vaultkeep::SimulatorPolygon>(riid, ppv);
+  if (clsid == CLSID_SimulatorLesson) return com::CreateClassFactory<vaultkeep::SimulatorLesson>(riid, ppv);
+  if (clsid == CLSID_LessonRoleTemplate) return com::CreateClassFactory<vaultkeep::LessonRoleTemplate>(riid, ppv);
   if (ppv) *ppv = nullptr;
   return CLASS_E_CLASSNOTAVAILABLE;
 }

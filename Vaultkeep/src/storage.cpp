@@ -28,25 +28,16 @@ SimulatorStorage::~SimulatorStorage() {
   CleanUpActiveGame();
   substrate_.reset();
   // The storage holds the one reference of each game it made; the end of the
-  // active and of the temporary game deletes their folders.
+  // active and of the temporary game deletes their folders. The fresh games
+  // of named saves have lost their folders already and are released too, so
+  // that no game object outlives the storage.
   for (auto& [guid, game] : games_)
-    if (game && catalogue_ && (guid == catalogue_->activeGame || guid == catalogue_->tempGame)) {
+    if (game) {
       game->Release();
       game = nullptr;
     }
+  games_.clear();
   catalogue_.reset();
-}
-
-template <class I>
-com::ComPtr<I> SimulatorStorage::Reports() {
-  IUnknown* reports = nullptr;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    reports = reports_;
-  }
-  com::ComPtr<I> out;
-  if (reports) reports->QueryInterface(I::iid, out.PutVoid());
-  return out;
 }
 
 ISimulatorGame* SimulatorStorage::FindGame(const GUID& guid) {
@@ -152,30 +143,6 @@ HRESULT SimulatorStorage::GetGame(GUID* gameID, ISimulatorGame** pGame) {
   *pGame = FindGame(*gameID);
   return *pGame ? S_OK : S_FALSE;
 }
-
-// Game making, saving, recovery and removal come with the game object.
-HRESULT SimulatorStorage::RemoveGame(GUID*) { return E_NOTIMPL; }
-HRESULT SimulatorStorage::RecoverGame(GUID*, GUID*, uint8_t*, int32_t) { return E_NOTIMPL; }
-HRESULT SimulatorStorage::AddAutoSavedGame() { return E_NOTIMPL; }
-HRESULT SimulatorStorage::RemoveTempGame() { return E_NOTIMPL; }
-HRESULT SimulatorStorage::AddNewGame(GUID*, GUID*, GUID*) { return E_NOTIMPL; }
-HRESULT SimulatorStorage::AddSavedGame(GUID*) { return E_NOTIMPL; }
-HRESULT SimulatorStorage::GetAutoSavedGameName(uint8_t** pName, int32_t* pLen) {
-  if (pName) *pName = nullptr;
-  if (pLen) *pLen = 0;
-  return E_NOTIMPL;
-}
-HRESULT SimulatorStorage::GetAutoSavedGameDescr(uint8_t** pDescr, int32_t* pLen, int64_t) {
-  if (pDescr) *pDescr = nullptr;
-  if (pLen) *pLen = 0;
-  return E_NOTIMPL;
-}
-HRESULT SimulatorStorage::SaveGame(int32_t, uint8_t*, int32_t, int32_t, uint8_t*, int32_t, uint8_t*, int32_t,
-                                   uint8_t*, int32_t) {
-  return E_NOTIMPL;
-}
-HRESULT SimulatorStorage::CleanUpActiveGame() { return S_OK; }
-HRESULT SimulatorStorage::GenerateGameRecord(GUID) { return E_NOTIMPL; }
 
 HRESULT SimulatorStorage::GetTempGameInfo(GUID* pGameID, int32_t* is_maket) {
   if (!pGameID || !is_maket) return E_POINTER;

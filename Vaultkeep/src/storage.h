@@ -54,12 +54,21 @@ class SimulatorStorage final : public com::ComObject<ISimulatorStorage> {
   HRESULT ClearError() override;
   HRESULT setLanguage(int32_t lang) override;
 
+  // The slot after the 27 methods: the fresh game of a named save, made from
+  // the active game's polygon and lesson (the active game stays active).
+  virtual HRESULT SaveGameRecord(int32_t game_id, uint8_t* name, int32_t nameLen, uint8_t* descr, int32_t descrLen,
+                                 GUID* newGame);
+
  private:
   // The reports object's interface, or null (also without a reports object).
   template <class I>
   com::ComPtr<I> Reports();
   HRESULT GameDescription(GUID* game_guid, uint8_t** out, int32_t* length, bool wantName);
   ISimulatorGame* FindGame(const GUID& guid);
+  ISimulatorGame* FindGameLocked(const GUID& guid);
+  IUnknown* ReportsObject();
+  HRESULT CreateGame(com::ComPtr<ISimulatorGame>& game);
+  void AddToList(const GUID& guid, com::ComPtr<ISimulatorGame>& game, bool makeActive);
 
   std::mutex mutex_;           // guards everything below
   IUnknown* reports_ = nullptr;  // kept without a reference: the caller keeps it alive
@@ -67,5 +76,17 @@ class SimulatorStorage final : public com::ComObject<ISimulatorStorage> {
   std::unique_ptr<GameCatalogue> catalogue_;
   com::UniqueBstr substrate_;
 };
+
+template <class I>
+com::ComPtr<I> SimulatorStorage::Reports() {
+  IUnknown* reports = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    reports = reports_;
+  }
+  com::ComPtr<I> out;
+  if (reports) reports->QueryInterface(I::iid, out.PutVoid());
+  return out;
+}
 
 }  // namespace vaultkeep

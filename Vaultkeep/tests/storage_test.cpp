@@ -347,10 +347,16 @@ TEST_F(StorageTest, InitKeepsTheReportsObject) {
   EXPECT_EQ(storage->GetGameDescription(&g, &name, &len), E_FAIL);
   EXPECT_EQ(storage->GetAllGames(&ids, &count, 1), S_OK);
   EXPECT_EQ(count, 0);
-  // Polygons come with a later part of the library.
-  IManagerLesson* polygon = reinterpret_cast<IManagerLesson*>(1);
-  EXPECT_EQ(storage->GetPolygon(&g, &polygon), E_UNEXPECTED);
-  EXPECT_EQ(polygon, nullptr);
+  // A polygon object is handed out; without the database's polygon
+  // interface it gets no record.
+  IManagerLesson* polygon = nullptr;
+  EXPECT_EQ(storage->GetPolygon(&g, &polygon), S_FALSE);
+  ASSERT_NE(polygon, nullptr);
+  int32_t areas = 0;
+  EXPECT_EQ(polygon->GetAreasCount(&areas), E_FAIL);
+  polygon->Release();
+  // The reports object must outlive the storage, whose end still calls it.
+  storage.Reset();
 }
 
 TEST_F(StorageTest, LanguageSetsTheConversionCodePage) {
