@@ -66,6 +66,15 @@ enum OptionKind { kNone = 0, kNameValue, kNameOnly, kPlainWord };
 
 // Pass 2: one word as an option or a plain word.
 OptionKind ReadOption(const std::string& word, std::string& name, std::string& value) {
+  // An absolute path such as /home/u/x.mnc begins with the option prefix, but
+  // its "name" runs into a '/' before any separator: it is a plain word.
+  if (word.size() > 1 && word[0] == '/') {
+    size_t stop = word.find_first_of(":=/", 1);
+    if (stop != std::string::npos && stop > 1 && word[stop] == '/') {
+      value = word;
+      return kPlainWord;
+    }
+  }
   const Iter first = word.data();
   const Iter last = first + word.size();
   Iter nameFirst = first, nameLast = first, valueFirst = first, valueLast = first;

@@ -35,6 +35,9 @@ TEST(CommandLineArgs, Grammar) {
       {"/teacher /I=", {{"teacher", ""}, {"I", ""}}, {}, ""},
       {"/db=a /db=b", {{"db", "b"}}, {}, ""},
       {"/no-wait", {{"no", ""}}, {}, ""},  // the name stops where a prefix begins
+      // Absolute paths are plain words, also beside options whose values are paths.
+      {"/home/u/Polygon.mnc /I=/etc/vel/a.ini", {{"I", "/etc/vel/a.ini"}}, {"/home/u/Polygon.mnc"}, ""},
+      {"/data/x /db:h", {{"db", "h"}}, {"/data/x"}, ""},
       {"  ab\t cd  ", {}, {"ab", "cd"}, ""},
       {"ab\"c d\"", {}, {"abc d"}, ""},
       {"\"/I=a b\" zz", {{"I", "a b"}}, {"zz"}, ""},

@@ -1,0 +1,15 @@
+#pragma once
+// What the shell uses of the speed warnings: the game time of the next due
+// warning and the pass that applies the due ones. The warnings come with
+// their own subsystem; until then none is ever due.
+#include <cstdint>
+
+inline constexpr int32_t kNoDueWarning = 0x7FFFFFFF;
+
+// The game time of the next due warning, kNoDueWarning when none. GUI
+// thread only.
+int32_t NextDueWarningTime();
+void SetNextDueWarningTime(int32_t gameTime);
+
+// Applies the speed warnings that have fallen due.
+void WarningsPassRun();

@@ -1,0 +1,136 @@
+#pragma once
+// The peer exchange between workstations as the shell reaches it: the state
+// of a peer, its pending messages, the write interface, the train-graph
+// partner operations, the client table, and the exchange steps and command
+// sinks of the pupil and the server.
+//
+// The peer exchange itself comes with the networking of workstations; until
+// then no peer connects, no message is pending and nothing is sent. The
+// client table and the peer states are kept here already, as the exchange
+// will fill them.
+//
+// Peers are named by IPv4 address and port, both in network byte order.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct NxPeer {
+  uint32_t address = 0;
+  uint16_t port = 0;
+  bool operator==(const NxPeer&) const = default;
+};
+
+// Bits of a peer's state word.
+enum : uint32_t {
+  kNxPeerHem = 0x1,    // a train-graph exchange partner
+  kNxPeerModel = 0x2,  // a model-exchange partner (station states, time)
+};
+
+// Message kinds of the peer exchange.
+enum : int {
+  kNxKindHem = 1,
+  kNxKindModelBlock = 2,
+  kNxKindTime = 4,
+  kNxKindAsoup = 5,
+};
+
+uint32_t NxPeerState(uint32_t address, uint16_t port);
+// What the exchange records of a peer when it connects; 0 forgets it.
+void NxSetPeerState(uint32_t address, uint16_t port, uint32_t state);
+
+// True while a message of the peer is pending, with its kind.
+bool NxConn_ReadAll(uint32_t address, uint16_t port, int& kind);
+// The pending message (empty when none).
+std::vector<uint8_t> NxConn_Read_Single(uint32_t address, uint16_t port);
+// Reads the pending message and drops it.
+void NxDiscardMessage(uint32_t address, uint16_t port);
+// Reads a model-exchange block: its first byte is the block kind, the rest
+// goes to the network message blocks.
+void NxReceiveModelBlock(uint32_t address, uint16_t port);
+// Applies a time message of the peer.
+void TimeSyncReceive(uint32_t address, uint16_t port);
+
+// The write interface: the messages to send, gathered in one buffer.
+struct NxConnInterface {
+  std::vector<uint8_t> buffer;
+};
+// Sends what the interface holds; false when nothing could be sent.
+bool NxConn_Write(NxConnInterface& out, uint32_t address, uint16_t port, bool groupEnd);
+
+// The train-graph partner operations.
+void HemNetReceive(uint32_t address, uint16_t port);
+void HemNetSendPending(uint32_t address, uint16_t port, NxConnInterface& out);
+bool HemNetPeerBroken(uint32_t address, uint16_t port);
+void HemNetAnnounceState(uint32_t address, uint16_t port, int type);
+void HemNetSignalPeer(uint32_t address, uint16_t port, int signal);
+
+// The train-graph network state of this workstation (from [СвязьГИД]).
+class HemNetState {
+ public:
+  static HemNetState& Instance();
+  // Whether the settings give this workstation a role in the exchange.
+  bool HasRole() const { return hasRole_; }
+  // Whether that role is the tracking server ("Сервер_Отслеживания").
+  bool IsTrackingServer() const { return trackingServer_; }
+  // Whether this workstation leads the exchange (no leading peer known).
+  bool Leads() const { return leads_; }
+
+ private:
+  bool hasRole_ = false;
+  bool trackingServer_ = false;
+  bool leads_ = true;
+};
+
+// The train-graph peer link is active: roles given, not the tracking
+// server, no field channel running.
+bool HemNetActive();
+
+// "%d:%d.%d.%d.%d": the port, then the four bytes of the address.
+std::string NxAddressToText(uint32_t address, uint16_t port);
+
+// The client table: one 1089-byte record per workstation of the game, and
+// the list of the peers connected now.
+class ClientTable {
+ public:
+  static constexpr size_t kRecordSize = 1089;
+  static constexpr size_t kAddressAt = 1024;  // 4 bytes, network order
+  static constexpr size_t kPortAt = 1028;     // 2 bytes, network order
+  static constexpr size_t kConnectedAt = 1088;
+  using Record = std::array<uint8_t, kRecordSize>;
+
+  static ClientTable& Instance();
+
+  size_t Count() const;
+  // A copy of the record, or an empty (all zero) one out of range.
+  Record Get(size_t index) const;
+  // Stores a record; the table grows to hold the index.
+  void Set(size_t index, const Record& record);
+
+  // Adds a peer to the connected ones unless it is there already.
+  void AddConnected(const NxPeer& peer);
+  // Removes every entry equal to the peer; returns how many went.
+  size_t RemoveConnected(const NxPeer& peer);
+  std::vector<NxPeer> Connected() const;
+  void Clear();
+};
+
+// Model freeze: set while a game-data transfer is in progress.
+bool ModelFrozenByTransfer();
+void SetModelFrozenByTransfer(bool frozen);
+
+// Peer time: set while the game time comes from the peer's server.
+bool PeerTimeActive();
+void SetPeerTimeActive(bool on);
+
+// The pupil's exchange step: copies received station-state blocks into the
+// model memory; 1 when nothing more is pending.
+uint32_t PupilExchangeStep(uint8_t* modelMemory);
+// The command sinks of the pupil (to the teacher's server) and the server
+// (executed for the workstation that sent it). They return a result text or
+// none.
+const char* PupilCommandSink(uint8_t* modelMemory, uint32_t size, const char* text, int press, int gate,
+                             int extra, int source);
+const char* ServerCommandSink(uint8_t* modelMemory, uint32_t size, const char* text, int press, int gate,
+                              int extra, int source);

@@ -1,0 +1,87 @@
+#pragma once
+// The model lock: the one lock of the model memory and everything that the
+// model touches.
+//
+// The GUI thread creates it, enters it at once and holds it for the whole
+// run; it gives it away only at idle points (YieldModelLock). Other threads
+// enter the model through CNetFuncSync. The lock is re-entrant for the
+// thread that holds it.
+//
+// Hand-over is fair: threads get the lock in the order in which they asked
+// for it, and the GUI thread re-entering at an idle point queues behind
+// every thread that was already waiting. A plain leave, yield and enter
+// would let the GUI thread take the lock straight back on Linux, and a
+// worker could wait for ever.
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+
+class ModelLock {
+ public:
+  static ModelLock& Instance();
+
+  ModelLock() = default;
+  ModelLock(const ModelLock&) = delete;
+  ModelLock& operator=(const ModelLock&) = delete;
+
+  // On the GUI thread at start-up: enters the lock and makes the calling
+  // thread its owner thread. The model is active from then on.
+  void CreateOwned();
+  // The model is no longer active (shut-down): the owner leaves the lock
+  // and idle points stop yielding.
+  void ReleaseOwned();
+
+  // Enter and leave, re-entrant; waiting threads are served first come,
+  // first served.
+  void Enter();
+  void Leave();
+
+  // The owner thread at an idle point: when threads are waiting, lets all
+  // of those go in (each in turn) and takes the lock back after them.
+  // Anywhere else (another thread, the model not active) nothing happens.
+  void Yield();
+
+  bool Active() const;
+  bool IsOwnerThread() const;
+  uint32_t OwnerThreadId() const;
+  // Whether the calling thread holds the lock now.
+  bool HeldByCaller() const;
+  // How many threads are waiting to enter.
+  uint32_t Waiting() const;
+  // How many times a waiting thread was let in by Yield (for diagnostics).
+  uint64_t HandOvers() const;
+
+ private:
+  void EnterLocked(std::unique_lock<std::mutex>& guard, uint32_t self);
+  void LeaveAllLocked(uint32_t self, int& depth);
+
+  mutable std::mutex m_;
+  std::condition_variable cv_;
+  uint32_t holder_ = 0;  // thread id, 0 when free
+  int depth_ = 0;
+  uint64_t nextTicket_ = 0;
+  uint64_t serving_ = 0;
+  uint32_t owner_ = 0;
+  bool active_ = false;
+  uint64_t handOvers_ = 0;
+};
+
+// The scoped entry into the model for calls from other threads (remote
+// procedures, network threads): enters the model lock unless the calling
+// thread is the owner thread, and leaves it on destruction.
+class CNetFuncSync {
+ public:
+  CNetFuncSync();
+  ~CNetFuncSync();
+  CNetFuncSync(const CNetFuncSync&) = delete;
+  CNetFuncSync& operator=(const CNetFuncSync&) = delete;
+
+ private:
+  bool entered_ = false;
+};
+
+// Idle points of the GUI thread: dialog idle turns, open menus, the
+// application's idle handler and the main tick. Lets waiting threads into
+// the model; does nothing off the owner thread or while the model is not
+// active, so calling it from any idle turn is safe.
+void YieldModelLock();

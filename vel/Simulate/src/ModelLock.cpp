@@ -1,0 +1,121 @@
+#include "Simulate/ModelLock.h"
+
+#include "platform/sync.h"
+
+ModelLock& ModelLock::Instance() {
+  static ModelLock lock;
+  return lock;
+}
+
+void ModelLock::EnterLocked(std::unique_lock<std::mutex>& guard, uint32_t self) {
+  if (holder_ == self) {
+    ++depth_;
+    return;
+  }
+  // A ticket lock: each thread waits for its number to come up and for the
+  // lock to be free.
+  const uint64_t ticket = nextTicket_++;
+  cv_.wait(guard, [&] { return holder_ == 0 && serving_ == ticket; });
+  ++serving_;
+  holder_ = self;
+  depth_ = 1;
+}
+
+void ModelLock::LeaveAllLocked(uint32_t self, int& depth) {
+  depth = 0;
+  if (holder_ != self) return;
+  depth = depth_;
+  holder_ = 0;
+  depth_ = 0;
+  cv_.notify_all();
+}
+
+void ModelLock::CreateOwned() {
+  const uint32_t self = plat::CurrentThreadId();
+  std::unique_lock<std::mutex> guard(m_);
+  owner_ = self;
+  active_ = true;
+  EnterLocked(guard, self);
+}
+
+void ModelLock::ReleaseOwned() {
+  const uint32_t self = plat::CurrentThreadId();
+  std::unique_lock<std::mutex> guard(m_);
+  if (owner_ != self) return;
+  active_ = false;
+  int depth = 0;
+  LeaveAllLocked(self, depth);
+}
+
+void ModelLock::Enter() {
+  const uint32_t self = plat::CurrentThreadId();
+  std::unique_lock<std::mutex> guard(m_);
+  EnterLocked(guard, self);
+}
+
+void ModelLock::Leave() {
+  const uint32_t self = plat::CurrentThreadId();
+  std::unique_lock<std::mutex> guard(m_);
+  if (holder_ != self) return;  // leaving a lock one does not hold changes nothing
+  if (--depth_ > 0) return;
+  holder_ = 0;
+  cv_.notify_all();
+}
+
+void ModelLock::Yield() {
+  const uint32_t self = plat::CurrentThreadId();
+  std::unique_lock<std::mutex> guard(m_);
+  if (!active_ || owner_ != self || holder_ != self) return;
+  // Nobody waits: leaving and entering again would change nothing.
+  if (nextTicket_ == serving_) return;
+  handOvers_ += nextTicket_ - serving_;
+  int depth = 0;
+  LeaveAllLocked(self, depth);
+  // Queue behind every thread that is waiting now; they go in and out in
+  // turn before this thread gets the lock back.
+  EnterLocked(guard, self);
+  depth_ = depth;
+}
+
+bool ModelLock::Active() const {
+  std::lock_guard<std::mutex> guard(m_);
+  return active_;
+}
+
+bool ModelLock::IsOwnerThread() const {
+  std::lock_guard<std::mutex> guard(m_);
+  return owner_ != 0 && owner_ == plat::CurrentThreadId();
+}
+
+uint32_t ModelLock::OwnerThreadId() const {
+  std::lock_guard<std::mutex> guard(m_);
+  return owner_;
+}
+
+bool ModelLock::HeldByCaller() const {
+  std::lock_guard<std::mutex> guard(m_);
+  return holder_ != 0 && holder_ == plat::CurrentThreadId();
+}
+
+uint32_t ModelLock::Waiting() const {
+  std::lock_guard<std::mutex> guard(m_);
+  return static_cast<uint32_t>(nextTicket_ - serving_);
+}
+
+uint64_t ModelLock::HandOvers() const {
+  std::lock_guard<std::mutex> guard(m_);
+  return handOvers_;
+}
+
+CNetFuncSync::CNetFuncSync() {
+  ModelLock& lock = ModelLock::Instance();
+  if (lock.IsOwnerThread()) return;
+  lock.Enter();
+  entered_ = true;
+}
+
+CNetFuncSync::~CNetFuncSync() {
+  if (entered_) ModelLock::Instance().Leave();
+}
+
+void YieldModelLock() { ModelLock::Instance().Yield(); }

@@ -1,0 +1,126 @@
+#include "Simulate/ModelLock.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/sync.h"
+
+namespace {
+
+// Waits (without a time limit that a test would assert on) until `n`
+// threads queue for the lock.
+void WaitForWaiters(ModelLock& lock, uint32_t n) {
+  for (int i = 0; i < 100000 && lock.Waiting() < n; ++i) plat::Sleep(1);
+  ASSERT_EQ(lock.Waiting(), n);
+}
+
+TEST(ModelLockTest, YieldLetsEveryWaitingThreadInInTurn) {
+  ModelLock lock;
+  lock.CreateOwned();
+  std::mutex orderLock;
+  std::vector<int> order;
+  std::vector<std::thread> workers;
+  for (int i = 0; i < 3; ++i) {
+    workers.emplace_back([&, i] {
+      lock.Enter();
+      EXPECT_TRUE(lock.HeldByCaller());
+      {
+        std::lock_guard<std::mutex> g(orderLock);
+        order.push_back(i);
+      }
+      lock.Leave();
+    });
+    WaitForWaiters(lock, static_cast<uint32_t>(i + 1));  // queue them in a known order
+  }
+  EXPECT_TRUE(order.empty());  // the owner holds the lock: nobody got in
+  lock.Yield();
+  // One idle point was enough for all of them, first come first served, and
+  // the owner holds the lock again.
+  EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
+  EXPECT_TRUE(lock.HeldByCaller());
+  EXPECT_EQ(lock.HandOvers(), 3u);
+  for (auto& w : workers) w.join();
+  lock.ReleaseOwned();
+}
+
+TEST(ModelLockTest, WithoutWaitersTheYieldKeepsTheLock) {
+  ModelLock lock;
+  lock.CreateOwned();
+  lock.Yield();
+  EXPECT_TRUE(lock.HeldByCaller());
+  EXPECT_EQ(lock.HandOvers(), 0u);
+  lock.ReleaseOwned();
+  EXPECT_FALSE(lock.HeldByCaller());
+  EXPECT_FALSE(lock.Active());
+}
+
+TEST(ModelLockTest, YieldOffTheOwnerThreadDoesNothing) {
+  ModelLock lock;
+  lock.CreateOwned();
+  std::atomic<bool> entered{false};
+  std::thread waiter([&] {
+    lock.Enter();
+    entered = true;
+    lock.Leave();
+  });
+  WaitForWaiters(lock, 1);
+  std::thread([&] { lock.Yield(); }).join();
+  EXPECT_FALSE(entered.load());
+  EXPECT_EQ(lock.Waiting(), 1u);
+  lock.Yield();
+  waiter.join();
+  EXPECT_TRUE(entered.load());
+  lock.ReleaseOwned();
+}
+
+TEST(ModelLockTest, ReentryKeepsTheLockUntilTheLastLeave) {
+  ModelLock lock;
+  std::atomic<bool> other{false};
+  lock.Enter();
+  lock.Enter();
+  lock.Leave();
+  std::thread t([&] {
+    lock.Enter();
+    other = true;
+    lock.Leave();
+  });
+  WaitForWaiters(lock, 1);
+  EXPECT_FALSE(other.load());
+  lock.Leave();
+  t.join();
+  EXPECT_TRUE(other.load());
+}
+
+TEST(CNetFuncSyncTest, OwnerThreadPassesAndOtherThreadsWaitForTheIdlePoint) {
+  ModelLock& lock = ModelLock::Instance();
+  lock.CreateOwned();
+  {
+    CNetFuncSync onOwner;  // must not block or add a level for the owner
+    EXPECT_TRUE(lock.HeldByCaller());
+  }
+  std::atomic<bool> ran{false};
+  std::thread worker([&] {
+    CNetFuncSync sync;
+    EXPECT_TRUE(ModelLock::Instance().HeldByCaller());
+    {
+      CNetFuncSync nested;  // a procedure calling another
+    }
+    EXPECT_TRUE(ModelLock::Instance().HeldByCaller());
+    ran = true;
+  });
+  WaitForWaiters(lock, 1);
+  EXPECT_FALSE(ran.load());
+  YieldModelLock();
+  EXPECT_TRUE(ran.load());
+  worker.join();
+  lock.ReleaseOwned();
+  // The model is no longer active: idle points do nothing, threads enter freely.
+  YieldModelLock();
+  std::thread([] { CNetFuncSync sync; }).join();
+}
+
+}  // namespace

@@ -1,0 +1,24 @@
+#include "Uart/ChannelSet.h"
+
+#include "qzlib/trace.h"
+
+UART_ChannelSet& UART_ChannelSet::Instance() {
+  static UART_ChannelSet set;
+  return set;
+}
+
+void UART_ChannelSet::Shutdown() {}
+
+uint32_t ChannelExchangeStep(uint8_t*) { return 1; }
+void ChannelPostStep(uint8_t*) {}
+bool BlackBoxReplay() { return false; }
+
+// The channel descriptions are read with the channels themselves; until
+// then the settings describe none.
+void UartReadChannelOptions(int) {}
+bool OuterChannelRecordsPresent() { return false; }
+
+const char* ChannelCommandSink(uint8_t*, uint32_t, const char*, int, int, int, int) {
+  Mprintf("Каналы связи с полевыми устройствами ещё не доступны: команда не передана");
+  return nullptr;
+}

@@ -1,0 +1,49 @@
+#pragma once
+// The exchange mode: what drives the model memory and where operator
+// commands go, decided once per start by SelectExchangeMode.
+//
+// ExchangeMode: 0 the workstation works against field equipment (a display
+// of the channels, or the simulation with commands to the field channels),
+// 1 local simulation, 2 client of a server (pupil), 3 server of a networked
+// game. It fixes two process-wide hooks: the exchange step, which the cycle
+// step calls with the model memory, and the command sink, which takes every
+// operator command. The hooks are set once and stay for the run; the GUI
+// thread reads them.
+#include <cstdint>
+
+// The exchange step: takes the model memory; returns 1 when nothing more is
+// pending.
+using ExchangeStepFn = uint32_t (*)(uint8_t* modelMemory);
+// The command sink: (model memory, its size, command text, press flag, gate
+// flag, extra value, source) -> result text or none.
+using CommandSinkFn = const char* (*)(uint8_t* modelMemory, uint32_t size, const char* text, int press,
+                                      int gate, int extra, int source);
+
+int32_t ExchangeMode();
+void SetExchangeMode(int32_t mode);
+ExchangeStepFn ExchangeStep();
+void SetExchangeStep(ExchangeStepFn step);
+// Empty: operator commands go nowhere (a display of field equipment).
+CommandSinkFn CommandSink();
+void SetCommandSink(CommandSinkFn sink);
+
+// Key-step mode: [настройка] "Время" = "клавиша" freezes the game clock,
+// which then moves one second per key step. Set by the start of the clock.
+bool KeyStepMode();
+void SetKeyStepMode(bool on);
+// Whether the settings ask for it.
+bool KeyStepModeFromSettings();
+
+// Runs once per start from the loading pass (not in the view-only start):
+// reads [настройка] "Режим" and "Имитация" and installs the hooks; checks
+// a Modbus layout controller and the consistency of the layout and outside
+// channel settings (fatal stops with their texts); creates the ammeter
+// window.
+void SelectExchangeMode();
+
+// The texts of the consistency check of the layout and channel settings:
+// none (null) when the two conditions agree.
+const char* LayoutChannelMismatchText(bool outsideTrainer, bool layoutOrPanel, bool outerChannels);
+
+// The ammeter window that the selection created (0 when none).
+uint32_t AmmeterWindowHandle();

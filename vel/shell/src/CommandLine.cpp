@@ -1,0 +1,177 @@
+#include "shell/CommandLine.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <system_error>
+
+#include "Net/TeamFeature.h"
+#include "Uart/IpAddress.h"
+#include "platform/codepage.h"
+#include "qzlib/error.h"
+#include "qzlib/grammar.h"
+#include "qzlib/profile.h"
+#include "wl/lang.h"
+#include "wl/msgbox.h"
+
+namespace {
+
+std::mutex g_addressLock;
+TeamLinkAddresses g_hosts;
+
+std::atomic<bool> g_viewOnly{false};
+
+std::string NoDialog(const std::string&, const std::string&, const std::string&) {
+  wl::MessageBox(wl::kNoHandle, "Выбор файла в диалоге ещё не доступен: укажите файл в командной строке.",
+                 "Внимание!", wl::MB_OK | wl::MB_ICONEXCLAMATION);
+  return {};
+}
+
+StartFileDialog g_dialog = &NoDialog;
+
+std::string OptionValue(const CommandLineArgs& args, const char* name) {
+  auto it = args.Options.find(name);
+  return it == args.Options.end() ? std::string() : it->second;
+}
+
+bool EndsWithSeparator(const std::string& s) { return !s.empty() && (s.back() == '/' || s.back() == '\\'); }
+
+bool EqualNoCase1251(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (plat::Lower1251(a[i]) != plat::Lower1251(b[i])) return false;
+  return true;
+}
+
+// A dialog or the only file; a cancel ends the process.
+std::string ChooseOrEnd(const std::string& folder, const char* extension, uint32_t filterId) {
+  std::string chosen = ChooseStartFile(folder, extension, ResourceText(filterId).narrow);
+  if (chosen.empty()) std::exit(0);
+  return chosen;
+}
+
+std::string CurrentFolderWithSlash() {
+  std::error_code ec;
+  std::string folder = plat::FromUtf8(std::filesystem::current_path(ec).string());
+  if (!EndsWithSeparator(folder)) folder += '/';
+  return folder;
+}
+
+}  // namespace
+
+TeamLinkAddresses TeamLinkHosts() {
+  std::lock_guard<std::mutex> guard(g_addressLock);
+  return g_hosts;
+}
+
+void SetServerAddress(const std::string& hostText) {
+  std::lock_guard<std::mutex> guard(g_addressLock);
+  IpAddress ip(plat::ToUtf8(hostText));
+  g_hosts.serverAddress = ip.Address();
+  g_hosts.serverPort = ip.Port();
+}
+
+void SetDatabaseAddress(const std::string& hostText) {
+  std::lock_guard<std::mutex> guard(g_addressLock);
+  g_hosts.databaseAddress = IpAddress(plat::ToUtf8(hostText)).Address();
+}
+
+void ClearServerAddress() {
+  std::lock_guard<std::mutex> guard(g_addressLock);
+  g_hosts.serverAddress = 0;
+  g_hosts.serverPort = 0;
+}
+
+void ParseCommandLine(const char* text) {
+  CommandLineArgs args(text, true);
+  const bool teacher = args.Options.count("teacher") != 0;
+  const bool client = args.Options.count("client") != 0;
+  if (!teacher && !client) return;
+
+  int mode = 2;
+  if (teacher) {
+    std::string db = OptionValue(args, "db");
+    SetDatabaseAddress(args.Options.count("db") ? db : std::string("127.0.0.1"));
+    mode = 1;
+  } else if (args.Options.count("srv")) {
+    SetServerAddress(OptionValue(args, "srv"));
+    mode = 2;
+  } else if (args.Options.count("db")) {
+    SetDatabaseAddress(OptionValue(args, "db"));
+    mode = 3;
+  }
+  SetTeamMode(mode);
+}
+
+int TeamModeFromSettings() {
+  char value[80] = {};
+  ProfileReadString("настройка", "Имитация", "выкл", value, sizeof value);
+  const std::string v = value;
+  if (v == "вкл" || v == "сервер 0") return 4;
+  if (v == "клиент") return 2;
+  if (v.compare(0, 6, "сервер") == 0) return 1;
+  return 0;
+}
+
+bool ViewOnlyStart() { return g_viewOnly.load(); }
+void SetViewOnlyStart(bool on) { g_viewOnly.store(on); }
+
+void SetStartFileDialog(StartFileDialog dialog) { g_dialog = dialog ? dialog : &NoDialog; }
+
+std::string ChooseStartFile(const std::string& folder, const std::string& extension, const std::string& filter) {
+  namespace fs = std::filesystem;
+  std::string dir = folder;
+  if (!dir.empty() && !EndsWithSeparator(dir)) dir += '/';
+  std::string found;
+  int count = 0;
+  std::error_code ec;
+  const std::string wanted = "." + extension;
+  for (fs::directory_iterator it(plat::ToUtf8(dir.empty() ? std::string(".") : dir), ec), end;
+       !ec && it != end && count < 2; it.increment(ec)) {
+    if (!it->is_regular_file(ec)) continue;
+    std::string name = plat::FromUtf8(it->path().filename().string());
+    std::string ext = plat::FromUtf8(it->path().extension().string());
+    if (!EqualNoCase1251(ext, wanted)) continue;
+    ++count;
+    found = name;
+  }
+  if (count == 1) return dir + found;
+  return g_dialog(dir, extension, filter);
+}
+
+void ParseStartArguments(const char* text) {
+  CommandLineArgs args(text);
+  std::string word0 = args.Words.empty() ? std::string() : args.Words[0];
+  std::string settings = OptionValue(args, "I");
+
+  if (EqualNoCase1251(word0, "--.mnc")) {
+    SetViewOnlyStart(true);
+    if (settings.empty()) settings = "ambrin.ini";
+    if (!ProfileSetFile(settings.c_str())) RaiseErrorFmt("Отсутствует файл настроек '%s'", settings);
+    return;
+  }
+
+  while (ProfileFilePath().empty() || MncFolder().empty()) {
+    if (!word0.empty()) {
+      if (EndsWithSeparator(word0)) word0 = ChooseOrEnd(word0, "mnc", kFilterComposition);
+      if (!SetMncFolder(word0.c_str())) RaiseErrorFmt("Отсутствует композиция '%s'", word0);
+    }
+    if (!settings.empty()) {
+      if (EndsWithSeparator(settings)) settings = ChooseOrEnd(settings, "ini", kFilterSettings);
+      if (!ProfileSetFile(settings.c_str())) RaiseErrorFmt("Отсутствует файл настроек '%s'", settings);
+    }
+    if (word0.empty() && !settings.empty()) {
+      char folder[260] = {};
+      ProfileReadPath("пути", "Мнемосхемы", "", folder, sizeof folder, true);
+      word0 = ChooseOrEnd(folder, "mnc", kFilterComposition);
+    } else if (!word0.empty() && settings.empty()) {
+      std::string beside = MncDir() + "ambrin.ini";
+      if (ProfileSetFile(beside.c_str())) settings = beside;
+      else settings = ChooseOrEnd(MncDir(), "ini", kFilterSettings);
+    } else if (word0.empty() && settings.empty()) {
+      word0 = ChooseOrEnd(CurrentFolderWithSlash(), "mnc", kFilterComposition);
+    }
+  }
+}

@@ -1,0 +1,73 @@
+#include "shell/CycleStep.h"
+
+#include "Dspr/Warnings.h"
+#include "Net/PeerExchange.h"
+#include "Uart/ChannelSet.h"
+#include "qzlib/GameClock.h"
+#include "shell/CommandLine.h"
+#include "shell/ExchangeMode.h"
+
+CycleStepParts DefaultCycleStepParts() {
+  CycleStepParts p{};
+  p.modelMemory = nullptr;
+  p.drawObjectsPass = nullptr;
+  p.lampOffStartPass = nullptr;
+  p.viewOnly = &ViewOnlyStart;
+  p.modelFrozen = &ModelFrozenByTransfer;
+  p.channelsWantPass = [] { return UART_ChannelSet::Instance().WantsAnotherPass() != 0; };
+  p.blackBoxReplay = &BlackBoxReplay;
+  p.channelPostStep = &ChannelPostStep;
+  p.blackBoxFlushIfDue = nullptr;
+  p.gameTime = [] { return GameClock::Instance().CurrentGameTime(); };
+  p.nextDueWarning = &NextDueWarningTime;
+  p.warningsPassRun = &WarningsPassRun;
+  return p;
+}
+
+CycleStepper::CycleStepper(const CycleStepParts& parts) : parts_(parts) {}
+
+void CycleStepper::Run() {
+  const CycleStepParts& p = parts_;
+  if ((p.viewOnly && p.viewOnly()) || (p.modelFrozen && p.modelFrozen())) return;
+  if (running_) return;
+  running_ = true;
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{running_};
+
+  uint8_t* memory = p.modelMemory ? p.modelMemory() : nullptr;
+
+  if (!firstCallDone_) {
+    firstCallDone_ = true;
+    if (p.lampOffStartPass && p.lampOffStartPass() && p.drawObjectsPass) p.drawObjectsPass();
+  }
+
+  const ExchangeStepFn step = ExchangeStep();
+  for (int budget = kExchangeStepBudget; budget > 0;) {
+    const uint32_t result = step ? step(memory) : 1;
+    --budget;
+    if (p.drawObjectsPass) p.drawObjectsPass();
+    if (result == 1 || budget == 0) break;
+    const bool more = (p.channelsWantPass && p.channelsWantPass()) || (p.blackBoxReplay && p.blackBoxReplay());
+    if (!more) break;
+  }
+
+  if (step == &ChannelExchangeStep) {
+    if (p.channelPostStep) p.channelPostStep(memory);
+    if (!(p.blackBoxReplay && p.blackBoxReplay()) && p.blackBoxFlushIfDue && p.gameTime)
+      p.blackBoxFlushIfDue(p.gameTime());
+  }
+
+  if (p.nextDueWarning && p.warningsPassRun && p.gameTime) {
+    const int32_t due = p.nextDueWarning();
+    if (due != kNoDueWarning && due <= p.gameTime()) p.warningsPassRun();
+  }
+}
+
+CycleStepper& ProcessCycleStepper() {
+  static CycleStepper stepper(DefaultCycleStepParts());
+  return stepper;
+}
+
+void CycleStep() { ProcessCycleStepper().Run(); }

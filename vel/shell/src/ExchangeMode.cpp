@@ -1,0 +1,131 @@
+#include "shell/ExchangeMode.h"
+
+#include <cstring>
+#include <string>
+
+#include "Layout/LayoutHardware.h"
+#include "Net/PeerExchange.h"
+#include "Simulate/SimulationStep.h"
+#include "Tu/TuWork.h"
+#include "Uart/ChannelSet.h"
+#include "qzlib/autorestart.h"
+#include "qzlib/error.h"
+#include "qzlib/profile.h"
+#include "wl/window.h"
+
+namespace {
+
+int32_t g_mode = 0;
+ExchangeStepFn g_step = nullptr;
+CommandSinkFn g_sink = nullptr;
+bool g_keyStep = false;
+uint32_t g_ammeter = 0;
+
+// A simulating workstation: one of the simulation modes. (The main window's
+// simulation flag, which also counts, comes with the main window.)
+bool SimulatorMode() { return g_mode != 0; }
+
+void SetUpModbusController() {
+  if (wl::TApplication* app = wl::GetApplicationObject()) SetModbusInstanceHandle(app->GetHandle());
+  const int port = ProfileReadInt("Modbus", "COM", 0) & 0xFFFF;
+  (void)port;  // the controller's port; the controller reads it with its own settings
+  char library[260] = {};
+  if (ProfileReadPath("Modbus", "расположениеБиблитекиДляСвязи", "", library, sizeof library, false) <= 0 ||
+      library[0] == 0) {
+    std::string path = ProgramFolder(true) + "Lib_Dll.dll";
+    std::strncpy(library, path.c_str(), sizeof library - 1);
+  }
+  ModbusLibraryInstance(library);
+  const int number = ProfileReadInt("Modbus", "контроллер", 0);
+  char type[64] = {};
+  ProfileReadString("Modbus", "тип_контроллера", "макет", type, sizeof type);
+  if (!CreateModbusController(number, type))
+    SystemFailureFmt("Контроллер №%d c типом= %s недопустим.", number, std::string(type));
+}
+
+}  // namespace
+
+int32_t ExchangeMode() { return g_mode; }
+void SetExchangeMode(int32_t mode) { g_mode = mode; }
+ExchangeStepFn ExchangeStep() { return g_step; }
+void SetExchangeStep(ExchangeStepFn step) { g_step = step; }
+CommandSinkFn CommandSink() { return g_sink; }
+void SetCommandSink(CommandSinkFn sink) { g_sink = sink; }
+bool KeyStepMode() { return g_keyStep; }
+void SetKeyStepMode(bool on) { g_keyStep = on; }
+uint32_t AmmeterWindowHandle() { return g_ammeter; }
+
+bool KeyStepModeFromSettings() {
+  char value[20] = {};
+  ProfileReadString("настройка", "Время", "", value, sizeof value);
+  return std::strcmp(value, "клавиша") == 0;
+}
+
+const char* LayoutChannelMismatchText(bool outsideTrainer, bool layoutOrPanel, bool outerChannels) {
+  const bool a = !outsideTrainer && !layoutOrPanel;
+  const bool b = !outerChannels && !outsideTrainer;
+  if (a == b) return nullptr;
+  if (!outerChannels)
+    return "Некорректный ambrin.ini:\n есть описание внешнего тренажера||пульта(макета),\n но отсутствует "
+           "описание канала ЛК_";
+  return "Некорректный ambrin.ini:\n есть описание внешнего канала,\n но отсутствует описание внешнего "
+         "тренажера||пульта(макета)";
+}
+
+void SelectExchangeMode() {
+  char mode[20] = {};
+  ProfileReadString("настройка", "Режим", "!управление", mode, sizeof mode);
+  const HemNetState& hem = HemNetState::Instance();
+  if (std::strcmp(mode, "управление") != 0 && (!hem.HasRole() || hem.IsTrackingServer())) {
+    // A display of field equipment: the channels drive the model, commands
+    // go nowhere.
+    SetCommandSink(nullptr);
+    SetExchangeStep(&ChannelExchangeStep);
+    UartReadChannelOptions(0);
+    if (!KeyStepMode()) AutoRestart::Instance().SetArmed(true);
+    return;
+  }
+
+  char sim[20] = {};
+  ProfileReadString("настройка", "Имитация", "выкл", sim, sizeof sim);
+  const std::string v = sim;
+  if (v == "вкл") {
+    SetCommandSink(&SimExecuteCommand);
+    SetExchangeStep(&SimulationStep);
+    SetExchangeMode(1);
+  } else if (v == "клиент") {
+    SetCommandSink(&PupilCommandSink);
+    SetExchangeStep(&PupilExchangeStep);
+    SetExchangeMode(2);
+  } else if (v.compare(0, 6, "сервер") == 0) {
+    SetCommandSink(&ServerCommandSink);
+    SetExchangeStep(&SimulationStep);
+    SetExchangeMode(3);
+  } else if (HemNetActive()) {
+    SetCommandSink(nullptr);
+    SetExchangeStep(&PupilExchangeStep);
+  } else {
+    SetCommandSink(&ChannelCommandSink);
+    SetExchangeStep(&SimulationStep);
+  }
+
+  if (layout_hardware_kind(kLayoutQueryLayout) == 2) SetUpModbusController();
+
+  UartReadChannelOptions(1);
+
+  if (SimulatorMode()) {
+    const bool outsideTrainer = ProfileReadBool("настройка", "ЛК.ВнешнийТренажер", false);
+    const bool layoutOrPanel =
+        layout_hardware_kind(kLayoutQueryLayout) != 0 || layout_hardware_kind(kLayoutQueryPanel) != 0;
+    if (const char* text = LayoutChannelMismatchText(outsideTrainer, layoutOrPanel, OuterChannelRecordsPresent()))
+      SystemFailureText(text);
+  }
+
+  uint32_t owner = 0;
+  uintptr_t instance = 0;
+  if (wl::TApplication* app = wl::GetApplicationObject()) {
+    instance = app->GetHandle();
+    if (wl::TWindow* main = app->GetMainWindow()) owner = main->GetHandle();
+  }
+  g_ammeter = CreateAmpermetrWindow(owner, instance, 0x40000000u);
+}

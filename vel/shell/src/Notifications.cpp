@@ -1,0 +1,207 @@
+#include "shell/Notifications.h"
+
+#include <atomic>
+#include <cstring>
+#include <vector>
+
+#include "Net/PeerExchange.h"
+#include "qzlib/error.h"
+#include "qzlib/trace.h"
+#include "shell/ExchangeMode.h"
+#include "shell/MainTick.h"
+#include "wl/window.h"
+
+namespace {
+
+std::atomic<wl::THandle> g_target{wl::kNoHandle};
+AsoupReceiver g_asoupReceiver = nullptr;
+
+// Copies and frees the block of a peer notification; false when there is
+// none.
+bool TakeBlock(wl::LPARAM lParam, NxNotifyBlock& out) {
+  auto* block = reinterpret_cast<NxNotifyBlock*>(lParam);
+  if (!block) return false;
+  std::memcpy(&out, block, sizeof out);
+  delete block;
+  return true;
+}
+
+Xprintf& PeerTrace() { return ConnectionTrace(); }
+
+// WM_CLOSE to every visible, captioned, top-most window of this program: a
+// pupil whose server has gone leaves no box of the game standing.
+void CloseTopmostWindowsOfThisProgram() {
+  std::vector<wl::THandle> targets;
+  for (wl::TWindow* w : wl::TopLevelWindows()) {
+    if (!w->IsWindow() || !w->IsWindowVisible()) continue;
+    if ((w->Attr.Style & wl::WS_CAPTION) != wl::WS_CAPTION) continue;
+    if (!(w->Attr.ExStyle & wl::WS_EX_TOPMOST)) continue;
+    targets.push_back(w->GetHandle());
+  }
+  for (wl::THandle h : targets)
+    if (wl::IsWindow(h)) wl::SendMessage(h, wl::WM_CLOSE, 0, 0);
+}
+
+}  // namespace
+
+wl::THandle NotificationTarget() { return g_target.load(); }
+void SetNotificationTarget(wl::THandle target) { g_target.store(target); }
+void SetAsoupReceiver(AsoupReceiver receiver) { g_asoupReceiver = receiver; }
+
+bool PostNxNotify(uint32_t message, const NxNotifyBlock& block) {
+  const wl::THandle target = NotificationTarget();
+  if (target == wl::kNoHandle) return false;
+  auto* copy = new NxNotifyBlock(block);
+  if (wl::PostMessage(target, message, 0, reinterpret_cast<wl::LPARAM>(copy))) return true;
+  delete copy;
+  return false;
+}
+
+wl::LRESULT EvNxReceiveData(wl::WPARAM, wl::LPARAM lParam) {
+  NxNotifyBlock b;
+  if (!TakeBlock(lParam, b)) return 1;
+  PeerTrace().PrintText("TVelMDIClient::EvNxReceiveData - start");
+  const uint32_t s = NxPeerState(b.address, b.port);
+  int kind = 0;
+  int count = 0;
+  while (NxConn_ReadAll(b.address, b.port, kind)) {
+    // A long burst must not look like a hung GUI thread to the watchdog.
+    if (++count > 50) {
+      RefreshHeartbeat();
+      count = 0;
+    }
+    switch (kind) {
+      case kNxKindHem:
+        if (s & kNxPeerHem) HemNetReceive(b.address, b.port);
+        else NxDiscardMessage(b.address, b.port);
+        break;
+      case kNxKindModelBlock:
+        if (s & kNxPeerModel) NxReceiveModelBlock(b.address, b.port);
+        else NxDiscardMessage(b.address, b.port);
+        break;
+      case kNxKindTime:
+        if (s & kNxPeerModel) TimeSyncReceive(b.address, b.port);
+        break;
+      case kNxKindAsoup: {
+        std::vector<uint8_t> message = NxConn_Read_Single(b.address, b.port);
+        if (message.size() > 1 && g_asoupReceiver)
+          g_asoupReceiver(message.data() + 1, static_cast<uint32_t>(message.size() - 1));
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  PeerTrace().PrintText("TVelMDIClient::EvNxReceiveData - finish");
+  return 0;
+}
+
+wl::LRESULT EvNxSendData(wl::WPARAM, wl::LPARAM lParam) {
+  NxNotifyBlock b;
+  if (!TakeBlock(lParam, b)) return 1;
+  const uint32_t s = NxPeerState(b.address, b.port);
+  PeerTrace().PrintText("TVelMDIClient::EvNxSendData - start");
+  NxConnInterface out;
+  if (s & kNxPeerHem)
+    for (uint32_t i = 0; i < b.valueB; ++i) HemNetSendPending(b.address, b.port, out);
+  NxConn_Write(out, b.address, b.port, true);
+  PeerTrace().PrintText("TVelMDIClient::EvNxSendData - finish");
+  return 0;
+}
+
+wl::LRESULT EvNxConnect(wl::WPARAM, wl::LPARAM lParam) {
+  NxNotifyBlock b;
+  if (!TakeBlock(lParam, b)) return 1;
+  ClientTable::Instance().AddConnected({b.address, b.port});
+  if (!(NxPeerState(b.address, b.port) & kNxPeerHem)) return 0;
+  HemNetAnnounceState(b.address, b.port, 1);
+  HemNetSignalPeer(b.address, b.port, 13);
+  if (HemNetState::Instance().Leads()) {
+    HemNetSignalPeer(b.address, b.port, 24);
+    HemNetSignalPeer(b.address, b.port, 25);
+    // The ASOUP message store goes to the new partner here once it exists.
+  }
+  HemNetSignalPeer(b.address, b.port, 7);
+  return 0;
+}
+
+wl::LRESULT EvNxBreak(wl::WPARAM, wl::LPARAM lParam) {
+  NxNotifyBlock b;
+  if (!TakeBlock(lParam, b)) return 1;
+  const std::string t = NxAddressToText(b.address, b.port);
+  auto checkpoint = [&](int n) { PeerTrace().PrintFmt("TVelMDIClient::EvNxBreak - %s %d", t, n); };
+  const uint32_t state = NxPeerState(b.address, b.port);
+  PeerTrace().PrintFmt("TVelMDIClient::EvNxBreak - %s %d type=%d", t, 1906, state);
+
+  if (state & kNxPeerModel) {
+    checkpoint(1910);
+    if (ExchangeMode() != 0) {
+      checkpoint(1913);
+      ClientTable& table = ClientTable::Instance();
+      for (size_t i = 0; i < table.Count(); ++i) {
+        ClientTable::Record r = table.Get(i);
+        bool empty = true;
+        for (uint8_t byte : r)
+          if (byte) {
+            empty = false;
+            break;
+          }
+        if (empty) continue;
+        uint32_t address;
+        uint16_t port;
+        std::memcpy(&address, r.data() + ClientTable::kAddressAt, 4);
+        std::memcpy(&port, r.data() + ClientTable::kPortAt, 2);
+        if (address != b.address || port != b.port) continue;
+        r[ClientTable::kConnectedAt] = 0;
+        table.Set(i, r);
+      }
+      table.RemoveConnected({b.address, b.port});
+      checkpoint(1935);
+      if (NxPeerState(b.address, b.port) & kNxPeerModel) {
+        checkpoint(1938);
+        if (ExchangeMode() == 2 && table.Connected().empty()) {
+          // The pupil has lost its server: nothing of the game can go on.
+          CloseTopmostWindowsOfThisProgram();
+          checkpoint(1947);
+          AskAppToClose();
+        }
+        checkpoint(1950);
+      }
+      checkpoint(1952);
+    }
+    checkpoint(1954);
+  }
+
+  bool result = true;
+  if (state & kNxPeerHem) result = HemNetPeerBroken(b.address, b.port);
+  checkpoint(1968);
+  return result ? 1 : 0;
+}
+
+wl::LRESULT EvForecastDone(wl::WPARAM, wl::LPARAM lParam) {
+  // No forecast runs yet, so a finished forecast can only be a stale one.
+  if (lParam) LogError("Сообщение о завершении прогноза для неизвестного потока прогноза проигнорировано");
+  return 1;
+}
+
+wl::LRESULT EvTrainAnalysisDone(wl::WPARAM, wl::LPARAM lParam) {
+  if (lParam) LogError("Сообщение о завершении анализа поездов для неизвестного потока проигнорировано");
+  return 1;
+}
+
+wl::LRESULT EvSidingQuery(wl::WPARAM, wl::LPARAM lParam) {
+  if (lParam) LogError("Запрос подъездного пути проигнорирован: работа на подъездных путях ещё не доступна");
+  return 1;
+}
+
+wl::LRESULT EvLocoUtilClosed(wl::WPARAM wParam, wl::LPARAM) {
+  if (wParam == 0)
+    LogError("Утилита локомотивов сообщила о закрытии для локомотива с номером 0: сообщение проигнорировано");
+  return 1;
+}
+
+wl::LRESULT EvObjectTuCommand(wl::WPARAM, wl::LPARAM) {
+  // The command acts on the active station window; without the MDI client
+  // there is none.
+  return 0;
+}

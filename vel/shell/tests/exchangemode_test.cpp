@@ -1,0 +1,98 @@
+#include "shell/ExchangeMode.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Net/PeerExchange.h"
+#include "Simulate/SimulationStep.h"
+#include "Uart/ChannelSet.h"
+#include "shell_support.h"
+
+namespace {
+
+struct ModeCase {
+  const char* name;
+  const char* settings;
+  ExchangeStepFn step;
+  CommandSinkFn sink;
+  int32_t mode;
+};
+
+// With no train-graph peer link roles (as the settings of these cases
+// give none), a "Режим" other than exactly "управление" is the display of
+// field equipment; "управление" lets "Имитация" choose.
+TEST(SelectExchangeModeTest, SettingsChooseTheHooks) {
+  shelltest::TempFolder folder;
+  const ModeCase cases[] = {
+      {"no keys", "[настройка]\r\n", &ChannelExchangeStep, nullptr, 0},
+      {"other mode", "[настройка]\r\nРежим=просмотр\r\nИмитация=вкл\r\n", &ChannelExchangeStep, nullptr, 0},
+      {"capital mode", "[настройка]\r\nРежим=Управление\r\nИмитация=вкл\r\n", &ChannelExchangeStep, nullptr, 0},
+      {"local", "[настройка]\r\nРежим=управление\r\nИмитация=вкл\r\n", &SimulationStep, &SimExecuteCommand, 1},
+      {"client", "[настройка]\r\nРежим=управление\r\nИмитация=клиент\r\n", &PupilExchangeStep, &PupilCommandSink, 2},
+      {"server", "[настройка]\r\nРежим=управление\r\nИмитация=сервер\r\n", &SimulationStep, &ServerCommandSink, 3},
+      {"server-1", "[настройка]\r\nРежим=управление\r\nИмитация=сервер-1\r\n", &SimulationStep, &ServerCommandSink, 3},
+      {"server 0", "[настройка]\r\nРежим=управление\r\nИмитация=сервер 0\r\n", &SimulationStep, &ServerCommandSink, 3},
+      {"off", "[настройка]\r\nРежим=управление\r\nИмитация=выкл\r\n", &SimulationStep, &ChannelCommandSink, 0},
+      {"no imitation", "[настройка]\r\nРежим=управление\r\n", &SimulationStep, &ChannelCommandSink, 0},
+      {"capital on", "[настройка]\r\nРежим=управление\r\nИмитация=Вкл\r\n", &SimulationStep, &ChannelCommandSink, 0},
+  };
+  for (const ModeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    shelltest::UseSettings(folder, c.settings);
+    SetExchangeMode(0);  // what the loading pass does before the selection
+    SetExchangeStep(nullptr);
+    SetCommandSink(nullptr);
+    SelectExchangeMode();
+    EXPECT_EQ(ExchangeStep(), c.step);
+    EXPECT_EQ(CommandSink(), c.sink);
+    EXPECT_EQ(ExchangeMode(), c.mode);
+  }
+  SetExchangeMode(0);
+  SetExchangeStep(nullptr);
+  SetCommandSink(nullptr);
+}
+
+TEST(SelectExchangeModeTest, OtherValuesLeaveTheModeTheStartUpSet) {
+  shelltest::TempFolder folder;
+  shelltest::UseSettings(folder, "[настройка]\r\nРежим=управление\r\nИмитация=поле\r\n");
+  SetExchangeMode(3);
+  SelectExchangeMode();
+  EXPECT_EQ(ExchangeMode(), 3);
+  EXPECT_EQ(CommandSink(), &ChannelCommandSink);
+  SetExchangeMode(0);
+}
+
+TEST(SelectExchangeModeTest, KeyStepModeFromTheClockSetting) {
+  shelltest::TempFolder folder;
+  shelltest::UseSettings(folder, "[настройка]\r\nВремя=клавиша\r\n");
+  EXPECT_TRUE(KeyStepModeFromSettings());
+  shelltest::UseSettings(folder, "[настройка]\r\nВремя=Клавиша\r\n");
+  EXPECT_FALSE(KeyStepModeFromSettings());
+}
+
+TEST(LayoutChannelCheckTest, TextsWhenTheSettingsDisagree) {
+  struct Case {
+    bool trainer, layout, channels;
+    int text;  // 0 none, 1 channel missing, 2 layout missing
+  } cases[] = {
+      {false, false, false, 0}, {false, true, true, 0}, {false, true, false, 1},
+      {false, false, true, 2},  {true, false, false, 0}, {true, true, true, 0},
+      {true, false, true, 0},   {true, true, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.trainer << c.layout << c.channels);
+    const char* text = LayoutChannelMismatchText(c.trainer, c.layout, c.channels);
+    if (c.text == 0) {
+      EXPECT_EQ(text, nullptr);
+      continue;
+    }
+    ASSERT_NE(text, nullptr);
+    const std::string s = text;
+    const std::string channelMissing = "но отсутствует описание канала ЛК_";
+    const std::string layoutMissing = "есть описание внешнего канала,";
+    EXPECT_EQ(s.find(c.text == 1 ? channelMissing : layoutMissing) != std::string::npos, true) << s;
+  }
+}
+
+}  // namespace
