@@ -25,23 +25,7 @@ using I8 = int64_t;
 using UI1 = uint8_t;
 using INT = int32_t;
 
-#ifndef VEL_COM_SYSTEMTIME_DEFINED
-#define VEL_COM_SYSTEMTIME_DEFINED
-// A calendar date and time in eight 16-bit fields.
-#pragma pack(push, 1)
-struct SYSTEMTIME {
-  uint16_t wYear;
-  uint16_t wMonth;
-  uint16_t wDayOfWeek;
-  uint16_t wDay;
-  uint16_t wHour;
-  uint16_t wMinute;
-  uint16_t wSecond;
-  uint16_t wMilliseconds;
-};
-#pragma pack(pop)
-static_assert(sizeof(SYSTEMTIME) == 16);
-#endif
+#include "platform/systemtime.h"
 
 inline constexpr CLSID CLSID_ReportsDBManager = com::GuidLiteral("{942B4C52-8FF7-438F-8CB4-6A5DE0F225A4}");
 inline constexpr GUID LIBID_Tallyhold = com::GuidLiteral("{7DCE36D4-B4A3-4A0F-BE59-CB7F92CC8239}");

@@ -5,23 +5,7 @@
 #include <cstdint>
 #include <ctime>
 
-#ifndef VEL_COM_SYSTEMTIME_DEFINED
-#define VEL_COM_SYSTEMTIME_DEFINED
-// A calendar date and time in eight 16-bit fields.
-#pragma pack(push, 1)
-struct SYSTEMTIME {
-  uint16_t wYear;
-  uint16_t wMonth;
-  uint16_t wDayOfWeek;
-  uint16_t wDay;
-  uint16_t wHour;
-  uint16_t wMinute;
-  uint16_t wSecond;
-  uint16_t wMilliseconds;
-};
-#pragma pack(pop)
-static_assert(sizeof(SYSTEMTIME) == 16);
-#endif
+#include "platform/systemtime.h"
 
 // A date "d.m.y" (any one separator between the numbers; the year may be
 // missing) into the date fields of `tm` (month from 0, year from 1900; a
