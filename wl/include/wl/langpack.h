@@ -43,7 +43,9 @@ struct TMenuItem {
   bool grayed = false;
   bool checked = false;
   std::vector<TMenuItem> popup;  // not empty for a pop-up item
-  bool IsPopup() const { return !popup.empty(); }
+  // Set for a pop-up that the program made or emptied: it stays a pop-up.
+  bool popupHolder = false;
+  bool IsPopup() const { return popupHolder || !popup.empty(); }
 };
 
 struct TMenuTemplate {

@@ -1,0 +1,213 @@
+#pragma once
+// The main window of the program: the decorated MDI frame "VelMainWindow",
+// its MDI client (the window that every thread can post to, carrying the
+// main tick's timer 1 and the LocoNet clock's timer 17), the MDI children
+// that wrap the document windows, and the status bar with the clock.
+//
+// What the frame needs of parts of the program that it cannot reach (the
+// shell's main tick, the station model, the outside workstation program)
+// comes through FrameServices; every hook may stay unset.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "frame/Placement.h"
+#include "wl/mdi.h"
+#include "wl/statusbar.h"
+
+struct FrameServices {
+  // WM_TIMER of the MDI client: the shell's main tick and LocoNet poll.
+  void (*mainTimer)(unsigned timerId, unsigned locoNetTimerId);
+  // Idle turn of the frame: the watchdog's heartbeat.
+  void (*heartbeat)();
+  // Open menus of the frame: the model lock is given away.
+  void (*yieldModelLock)();
+  // The MDI client is going (the shell stops posting to it).
+  void (*mdiClientGone)();
+  bool (*panelExtensionPresent)();
+  bool (*outsideProgramRuns)();
+  bool (*isSimulatorMode)();
+  bool (*viewOnlyStart)();
+  int32_t (*exchangeMode)();
+  // The main window's caption; empty keeps the application's name.
+  std::string (*districtName)();
+  // The station table: count, and the code of a station by index (1..).
+  int32_t (*stationCount)();
+  int32_t (*stationCode)(int32_t index);
+  bool (*trainGraphEnabled)();
+  // The text of the clock gadget's tool tip.
+  std::string (*clockTipText)();
+};
+FrameServices& ProcessFrameServices();
+
+// Menu and accelerator resources of the frame.
+inline constexpr unsigned kMainMenuId = 100;
+inline constexpr unsigned kMainAccelId = 100;
+inline constexpr unsigned kTaskbarMenuId = 200;
+inline constexpr unsigned kClockGadgetId = 17201;
+inline constexpr unsigned kMainTimerId = 1;
+inline constexpr unsigned kMainTimerPeriodMs = 70;
+inline constexpr unsigned kLocoNetTimerId = 17;
+inline constexpr unsigned kStationListPopupTitle = 12012;
+
+// Document windows tell the frame who they are in the window-state store.
+class WindowStateIdentity {
+ public:
+  virtual ~WindowStateIdentity() = default;
+  // 1 train-graph layout, 2 channel protocol (and traction configuration),
+  // 4 or 8 station window.
+  virtual int32_t WindowStateKind() const = 0;
+  virtual int32_t StationCode() const { return 0; }
+  virtual int32_t StationNumber() const { return 0; }
+  // A station window's picture size in pixels (0: none).
+  virtual wl::TSize NaturalSize() const { return {}; }
+  // The train graph's horizontal scale, kept at closing.
+  virtual int32_t Scale() const { return 0; }
+};
+
+class TVelMDIChild;
+
+class TVelMDIClient : public wl::TMDIClient {
+ public:
+  explicit TVelMDIClient(wl::TModule* module);
+  ~TVelMDIClient() override;
+
+  const char* GetClassName() const { return "TVelMDIClient"; }
+  bool CanClose() override { return true; }
+  void EvTimer(unsigned timerId) override;
+
+  // Timer 1 at 70 ms: the main tick (the start-up starts it).
+  bool StartMainTimer();
+  // Timer 17: the LocoNet fast-clock poll.
+  void StartLocoNetClockTimer(unsigned intervalMs);
+  unsigned LocoNetClockTimer() const { return locoNetTimer_; }
+  bool HasSplash() const { return splash_ != nullptr; }
+
+  // The train-graph indicator bar's placement (machine part of the
+  // registry; the key is not created here).
+  static void LoadParamWindowPlacement(int32_t& location, wl::TPoint& point);
+  static void SaveParamWindowPlacement(int32_t location, wl::TPoint point);
+  // Last step of saving a game: the main rectangle into the window-state
+  // file, the clock window's (and the ammeter's) profile.
+  void SaveWindowProfiles();
+
+  wl::LRESULT EvGetMinMaxInfo(wl::WPARAM, wl::LPARAM);
+  wl::LRESULT EvWindowPosChanging(wl::WPARAM, wl::LPARAM);
+  wl::LRESULT EvRButtonDown(wl::WPARAM, wl::LPARAM);
+  wl::LRESULT EvTimeChange(wl::WPARAM, wl::LPARAM);
+  wl::LRESULT EvDropFiles(wl::WPARAM, wl::LPARAM);
+
+  DECLARE_RESPONSE_TABLE(TVelMDIClient)
+
+ private:
+  std::unique_ptr<wl::TDib> splash_;
+  unsigned locoNetTimer_ = 0;
+};
+
+class TVelStatusBar : public wl::TStatusBar {
+ public:
+  TVelStatusBar(wl::TWindow* frame, TBorderStyle style = Recessed, unsigned modeIndicators = 0,
+                const wl::TFont* font = nullptr, wl::TModule* module = nullptr);
+  ~TVelStatusBar() override;
+  void EvSize(unsigned sizeType, const wl::TSize& size) override;
+  wl::LRESULT EvNotify(unsigned id, wl::NMHDR& info) override;
+};
+
+class TVelDecMDIFrame : public wl::TDecoratedMDIFrame {
+ public:
+  TVelDecMDIFrame(const char* title, wl::TResId menuResId, TVelMDIClient& client, bool trackMenuSelection = false,
+                  wl::TModule* module = nullptr);
+  ~TVelDecMDIFrame() override;
+
+  const char* GetClassName() const { return "VelMainWindow"; }
+  void SetupWindow() override;
+  bool IdleAction(long idleCount) override;
+  wl::LRESULT EvCommand(unsigned id, wl::THandle control, unsigned notifyCode) override;
+  void RemoveChild(wl::TWindow* child) override;
+
+  // The rectangle the frame had when it was set up; the start-up moves the
+  // frame back to it once loading is done.
+  const wl::TRect& StartRect() const { return startRect_; }
+  void MoveToStartRect();
+  bool TaskbarMenuPending() const { return taskbarMenuPending_; }
+
+  wl::LRESULT EvSysCommand(wl::WPARAM, wl::LPARAM);
+  wl::LRESULT EvEnterIdleMsg(wl::WPARAM, wl::LPARAM);
+  wl::LRESULT EvInitMenu(wl::WPARAM, wl::LPARAM);
+  wl::LRESULT EvSizeMsg(wl::WPARAM, wl::LPARAM);
+  wl::LRESULT EvQueryOpen(wl::WPARAM, wl::LPARAM);
+  void CmMaximizeAll();
+  void CmMinimize();
+  void CmRestore();
+  void CeMaximizeAll(wl::TCommandEnabler& ce);
+  void CeMinimize(wl::TCommandEnabler& ce);
+  void CeRestore(wl::TCommandEnabler& ce);
+
+  DECLARE_RESPONSE_TABLE(TVelDecMDIFrame)
+
+ private:
+  wl::TRect startRect_;
+  bool taskbarMenuPending_ = false;
+};
+
+class TVelMDIChild : public wl::TMDIChild {
+ public:
+  // `clientWnd` (owned) is the document window; when it is a
+  // WindowStateIdentity the child keeps its place in the window-state store.
+  TVelMDIChild(TVelMDIClient& client, const char* title, wl::TWindow* clientWnd, bool shrinkToClient = false,
+               wl::TModule* module = nullptr);
+  ~TVelMDIChild() override;
+  const char* GetClassName() const { return "TVelMDIChild"; }
+  wl::LRESULT EvCommand(unsigned id, wl::THandle control, unsigned notifyCode) override;
+  bool IsClosing() const { return closing_; }
+
+  wl::LRESULT EvMdiActivate(wl::WPARAM, wl::LPARAM);
+  wl::LRESULT EvSysCommand(wl::WPARAM, wl::LPARAM);
+  wl::LRESULT EvWindowPosChanging(wl::WPARAM, wl::LPARAM);
+  wl::LRESULT EvWindowPosChanged(wl::WPARAM, wl::LPARAM);
+  wl::LRESULT EvClose(wl::WPARAM, wl::LPARAM);
+
+  DECLARE_RESPONSE_TABLE(TVelMDIChild)
+
+ protected:
+  void PerformCreate() override;
+
+ private:
+  // The child's record in the window-state store, or -1.
+  int FindRecord() const;
+  const WindowStateIdentity* Identity() const;
+  wl::TRect RectInClient() const;
+  TVelMDIClient* client_;
+  bool closing_ = false;
+};
+
+// Process-wide pointers (none while the windows do not exist).
+TVelMDIClient* VelMDIClient();
+TVelDecMDIFrame* VelMainFrame();
+TVelStatusBar* VelStatusBar();
+
+// Builds the main window as the application's start-up asks: the MDI
+// client, the frame with the main menu, its rectangle from the window-state
+// store (or the desktop's work area), the status bar with the clock gadget.
+// The frame is not created (the caller creates it and shows it).
+TVelDecMDIFrame* BuildMainWindow(wl::TApplication& app, wl::TModule* resources, const char* appName);
+
+// The first pruning of the main menu: without the save-game item in team
+// modes 0 and 2, without the language item when no choice is offered.
+void PruneMainMenuAtStart(wl::TMenu& menu, int32_t teamMode, bool languageChoiceOffered);
+// The pruning by exchange mode and kind of workstation.
+struct MainMenuMode {
+  int32_t exchangeMode = 1;
+  bool simulator = true;
+  bool viewOnly = false;
+  bool specialView = false;  // [настройка] "Вид" names the special view
+  bool tuMenuConfigured = true;
+  bool layoutOrPanel = false;
+  bool trainGraphEnabled = true;
+};
+void PruneMainMenuByMode(wl::TMenu& menu, const MainMenuMode& mode);
+// Reopens the windows that were open at the last close: posts 5000 for the
+// train graph (when enabled) and 5000 + index for station windows whose
+// station still has the saved code; records of changed stations are
+// dropped from the store.
+void ReopenLastWindows(CAllWindowsState& store, wl::TWindow& target, bool trainGraphEnabled);

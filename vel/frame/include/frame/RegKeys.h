@@ -1,0 +1,72 @@
+#pragma once
+// Opening the program's registry keys, and the colour set of the train
+// graph's marks kept in the registry.
+//
+// Keys are named by 1251 texts and are never created here: a key that does
+// not exist leaves the key object empty, and its users take their defaults.
+#include <cstdint>
+#include <string>
+
+#include "platform/registry.h"
+
+// The registry key object the windows fill: the key, its name and the
+// counts of its sub-keys and values (0 when the key did not open).
+struct TRegKey {
+  plat::RegKey key;
+  std::string name;
+  uint32_t subKeyCount = 0;
+  uint32_t valueCount = 0;
+  bool IsOpen() const { return key.IsOpen(); }
+};
+
+// Access rights as the callers name them; the registry substitute keeps no
+// rights, so they only document the caller's intent.
+enum : uint32_t { KEY_READ = 0x20019, KEY_WRITE = 0x20006, KEY_ALL_ACCESS = 0xF003F };
+
+// Opens an existing key; creates nothing and reports nothing.
+TRegKey OpenRegKey(plat::RegHive parent, const char* keyName, uint32_t access);
+
+// A colour in the window library's form: a system colour is its index with
+// the high bit set (as the registry values of the marks store it).
+inline constexpr uint32_t kSysColor3dFace = 0x80000000u | 15;
+inline constexpr uint32_t kSysColorBtnText = 0x80000000u | 18;
+
+#pragma pack(push, 1)
+struct MarkColorEntry {
+  uint32_t background;
+  uint32_t text;
+  char label[5];  // at most 4 characters and a zero
+};
+#pragma pack(pop)
+static_assert(sizeof(MarkColorEntry) == 13, "mark entry as stored in the registry");
+
+// The 20 kinds of mark of the train graph; one REG_BINARY value of 13 bytes
+// per kind, named 7101 + kind, under a key of the machine part.
+class MarkColorSet {
+ public:
+  static constexpr int kKinds = 20;
+  static constexpr uint32_t kFirstValue = 7101;
+  static constexpr uint32_t kKeyDescriptionText = 12871;
+
+  explicit MarkColorSet(const char* keyName);
+  // Writes the set back when defaults had to be made up.
+  ~MarkColorSet();
+  MarkColorSet(const MarkColorSet&) = delete;
+  MarkColorSet& operator=(const MarkColorSet&) = delete;
+
+  void Load();
+  void Save();
+  bool ReadEntry(const TRegKey& key, int kind);
+  bool WriteEntry(const TRegKey& key, int kind);
+
+  MarkColorEntry entries[kKinds];
+  bool Changed() const { return changed_; }
+
+ private:
+  void SetDefault(int kind);
+  std::string keyName_;
+  bool changed_ = false;
+};
+
+// The key the users of the set open.
+inline constexpr const char* kMarkColorsKey = "SOFTWARE\\Ambrin\\VEL\\HEM\\MarkColors";

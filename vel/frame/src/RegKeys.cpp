@@ -1,0 +1,88 @@
+// Registry keys of the program and the mark colour set.
+#include "frame/RegKeys.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "wl/lang.h"
+
+TRegKey OpenRegKey(plat::RegHive parent, const char* keyName, uint32_t) {
+  TRegKey out;
+  out.name = keyName ? keyName : "";
+  if (plat::RegKey::Open(parent, out.name, out.key) != plat::RegOk) {
+    out.key = plat::RegKey();
+    return out;
+  }
+  if (out.key.QueryInfo(out.subKeyCount, out.valueCount) != plat::RegOk) out.subKeyCount = out.valueCount = 0;
+  return out;
+}
+
+namespace {
+
+// Default labels: dictionary texts by id, or a literal (id 0).
+struct DefaultLabel {
+  uint32_t id;
+  const char* literal;
+};
+constexpr DefaultLabel kDefaultLabels[MarkColorSet::kKinds] = {
+    {12857, nullptr}, {0, "BO"},      {12859, nullptr}, {12860, nullptr}, {12858, nullptr},
+    {12856, nullptr}, {12854, nullptr}, {12861, nullptr}, {12862, nullptr}, {12855, nullptr},
+    {0, "+"},         {12863, nullptr}, {12864, nullptr}, {0, "+/-"},     {12865, nullptr},
+    {12866, nullptr}, {12867, nullptr}, {12868, nullptr}, {12869, nullptr}, {12870, nullptr},
+};
+
+std::string ValueName(int kind) { return std::to_string(MarkColorSet::kFirstValue + static_cast<uint32_t>(kind)); }
+
+}  // namespace
+
+MarkColorSet::MarkColorSet(const char* keyName) : keyName_(keyName ? keyName : "") {
+  std::memset(entries, 0, sizeof entries);
+  changed_ = false;
+  Load();
+}
+
+MarkColorSet::~MarkColorSet() {
+  if (changed_) Save();
+}
+
+void MarkColorSet::SetDefault(int kind) {
+  MarkColorEntry& e = entries[kind];
+  e.background = kSysColor3dFace;
+  e.text = kSysColorBtnText;
+  std::memset(e.label, 0, sizeof e.label);
+  const DefaultLabel& d = kDefaultLabels[kind];
+  const char* text = d.literal ? d.literal : ResourceText(d.id).narrow;
+  std::strncpy(e.label, text ? text : "", 4);
+}
+
+void MarkColorSet::Load() {
+  TRegKey key = OpenRegKey(plat::RegHive::LocalMachine, keyName_.c_str(), KEY_ALL_ACCESS);
+  for (int kind = 0; kind < kKinds; ++kind) ReadEntry(key, kind);
+}
+
+bool MarkColorSet::ReadEntry(const TRegKey& key, int kind) {
+  plat::RegValue v;
+  if (key.IsOpen() && key.key.QueryValue(ValueName(kind), v) == plat::RegOk && v.data.size() == sizeof(MarkColorEntry)) {
+    std::memcpy(&entries[kind], v.data.data(), sizeof(MarkColorEntry));
+    // The label is shown as a text: it ends within its field whatever was stored.
+    entries[kind].label[4] = 0;
+    return true;
+  }
+  SetDefault(kind);
+  changed_ = true;
+  return false;
+}
+
+bool MarkColorSet::WriteEntry(const TRegKey& key, int kind) {
+  if (key.IsOpen())
+    key.key.SetBinary(ValueName(kind), std::string_view(reinterpret_cast<const char*>(&entries[kind]), sizeof(MarkColorEntry)));
+  return true;
+}
+
+void MarkColorSet::Save() {
+  TRegKey key = OpenRegKey(plat::RegHive::LocalMachine, keyName_.c_str(), KEY_ALL_ACCESS);
+  if (!key.IsOpen()) return;
+  const char* description = ResourceText(kKeyDescriptionText).narrow;
+  key.key.SetString("", description ? description : "");
+  for (int kind = 0; kind < kKinds; ++kind) WriteEntry(key, kind);
+}

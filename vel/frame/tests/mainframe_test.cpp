@@ -1,0 +1,245 @@
+// The main frame with its menu, status bar, MDI client and children.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "frame/Clock.h"
+#include "frame/MainFrame.h"
+#include "frame_support.h"
+#include "wl/testing.h"
+
+namespace {
+
+using ft::FrameTest;
+using wl::TRect;
+
+int32_t FixedTime() { return 8 * 3600 + 5 * 60 + 3; }
+int32_t Simulator() { return 1; }
+
+// A station window as the window-state store sees it.
+class StationDoc : public wl::TWindow, public WindowStateIdentity {
+ public:
+  StationDoc(int32_t code, int32_t number, wl::TSize picture) : wl::TWindow(nullptr), code_(code), number_(number), picture_(picture) {}
+  int32_t WindowStateKind() const override { return code_ >= 700 && code_ <= 799 ? kWsStation700 : kWsStation; }
+  int32_t StationCode() const override { return code_; }
+  int32_t StationNumber() const override { return number_; }
+  wl::TSize NaturalSize() const override { return picture_; }
+ private:
+  int32_t code_, number_;
+  wl::TSize picture_;
+};
+
+class MainWindow : public FrameTest {
+ protected:
+  void SetUp() override {
+    FrameTest::SetUp();
+    UseRussian();
+    UseSettings("[настройка]\r\nРежим=управление\r\n");
+    savedClock_ = ProcessClockTextSources();
+    ProcessClockTextSources().gameTime = &FixedTime;
+    ProcessClockTextSources().exchangeMode = &Simulator;
+    store_ = std::make_unique<CAllWindowsState>();
+    store_->Load();
+    SetAllWindowsState(store_.get());
+    app_ = std::make_unique<wl::TApplication>("vel");
+    frame_ = BuildMainWindow(*app_, LanguageModule(), "vel");
+    ASSERT_TRUE(frame_->Create());
+    frame_->MoveToStartRect();
+    frame_->Show(wl::SW_SHOWNORMAL);
+    frame_->MoveWindow(TRect(0, 0, 800, 600));
+    wl::testing::Pump();
+    store_->SetActive(true);
+  }
+  void TearDown() override {
+    delete frame_;
+    app_.reset();
+    store_.reset();
+    ProcessClockTextSources() = savedClock_;
+    FrameTest::TearDown();
+  }
+  TVelMDIChild* OpenStation(int32_t code, int32_t number, wl::TSize picture) {
+    auto* child = new TVelMDIChild(*VelMDIClient(), "station", new StationDoc(code, number, picture));
+    EXPECT_TRUE(child->Create());
+    wl::testing::Pump();
+    return child;
+  }
+
+  ClockTextSources savedClock_;
+  std::unique_ptr<CAllWindowsState> store_;
+  std::unique_ptr<wl::TApplication> app_;
+  TVelDecMDIFrame* frame_ = nullptr;
+};
+
+TEST_F(MainWindow, FrameWithMenuStatusBarAndClock) {
+  EXPECT_STREQ(frame_->GetClassName(), "VelMainWindow");
+  ASSERT_NE(frame_->GetMenu(), nullptr);
+  EXPECT_NE(frame_->GetMenu()->FindPopup(ResourceText(kStationListPopupTitle).narrow), nullptr);
+  ASSERT_NE(VelStatusBar(), nullptr);
+  // The time gadget shows the clock text once the bar refreshes it.
+  wl::TGadget* clock = VelStatusBar()->GadgetWithId(kClockGadgetId);
+  ASSERT_NE(clock, nullptr);
+  EXPECT_EQ(clock->GetText(), "00:00:00");
+  clock->Refresh();
+  EXPECT_EQ(clock->GetText(), "08:05:03");
+  VelStatusBar()->LayoutSession();
+  VelStatusBar()->EvSize(0, VelStatusBar()->GetClientRect().Size());
+  // The tool tip of the clock gadget.
+  EXPECT_TRUE(VelStatusBar()->HasTool(kClockGadgetId));
+  std::string tip = VelStatusBar()->RequestToolTipText(kClockGadgetId);
+  EXPECT_EQ(tip.substr(0, 8), "08:05:03");
+  EXPECT_LE(tip.size(), 79u);
+  VelStatusBar()->SetText("Готов");
+  OpenStation(1234, 1, wl::TSize(300, 200));
+  wl::testing::Pump();
+  ASSERT_TRUE(wl::testing::SaveScreenshot(*frame_, ft::ScreenshotPath("main_frame.png")));
+}
+
+TEST_F(MainWindow, AStationWindowOpensAtItsNaturalSizeThenWhereItWasLeft) {
+  TVelMDIChild* child = OpenStation(1234, 5, wl::TSize(300, 200));
+  int idx = store_->Find(1234, 5, kWsStation);
+  ASSERT_GE(idx, 0);
+  TRect first = store_->GetRect(idx);
+  EXPECT_EQ(first.TopLeft(), wl::TPoint(0, 0));
+  EXPECT_GE(first.Width(), 300);
+  EXPECT_GE(first.Height(), 200);
+  // Moved by the operator, then closed: the record keeps the last place.
+  child->MoveWindow(TRect(40, 30, 340, 260));
+  wl::testing::Pump();
+  EXPECT_EQ(store_->GetRect(idx), TRect(40, 30, 340, 260));
+  child->SendMessage(wl::WM_CLOSE);
+  wl::testing::Pump();
+  WindowStateRecord r;
+  ASSERT_TRUE(store_->Get(r, idx));
+  EXPECT_EQ(r.open, 0);
+  EXPECT_EQ(VelMDIClient()->GetMDIChildren().size(), 0u);
+  // Opened again: the recorded place.
+  TVelMDIChild* again = OpenStation(1234, 5, wl::TSize(300, 200));
+  ASSERT_TRUE(store_->Get(r, idx));
+  EXPECT_EQ(r.open, 1);
+  TRect client = again->GetWindowRect();
+  TRect clientArea = VelMDIClient()->GetClientRect();
+  wl::TPoint origin = VelMDIClient()->ClientToScreen(wl::TPoint(0, 0));
+  client.Offset(-origin.x, -origin.y);
+  EXPECT_EQ(client, TRect(40, 30, 340, 260)) << clientArea.Width();
+}
+
+TEST_F(MainWindow, ActivationMovesTheRecordToTheEndOfTheOrderOfUse) {
+  TVelMDIChild* a = OpenStation(1234, 1, wl::TSize(100, 100));
+  TVelMDIChild* b = OpenStation(1300, 2, wl::TSize(100, 100));
+  VelMDIClient()->ActivateChild(b);
+  VelMDIClient()->ActivateChild(a);
+  WindowStateRecord last;
+  ASSERT_TRUE(store_->Get(last, store_->Count() - 1));
+  EXPECT_EQ(last.code, 1234);
+  store_->Save();
+  std::string f = Read("windowstate.ws");
+  EXPECT_NE(f.find("LRU=1300:2,1234:1"), std::string::npos) << f;
+}
+
+TEST_F(MainWindow, AShrinkingClientCutsItsChildren) {
+  TVelMDIChild* wide = OpenStation(1234, 1, wl::TSize(2000, 100));
+  wide->MoveWindow(TRect(0, 0, 700, 200));
+  wl::testing::Pump();
+  int minW = wl::GetSystemMetrics(wl::SM_CXMIN);
+  TVelMDIChild* narrow = OpenStation(1300, 2, wl::TSize(10, 100));
+  narrow->MoveWindow(TRect(600, 0, 600 + minW, 100));
+  wl::testing::Pump();
+  frame_->MoveWindow(TRect(0, 0, 400, 600));
+  wl::testing::Pump();
+  int right = VelMDIClient()->GetClientRect().Width() - wl::GetSystemMetrics(wl::SM_CXFRAME);
+  wl::TPoint origin = VelMDIClient()->ClientToScreen(wl::TPoint(0, 0));
+  TRect w = wide->GetWindowRect();
+  w.Offset(-origin.x, -origin.y);
+  EXPECT_EQ(w.right, right);
+  EXPECT_EQ(w.left, 0);
+  TRect n = narrow->GetWindowRect();
+  n.Offset(-origin.x, -origin.y);
+  EXPECT_EQ(n.right, right);
+  EXPECT_EQ(n.left, right - minW);
+  EXPECT_GE(n.left, 0);
+}
+
+TEST_F(MainWindow, CommandsOfTheFrameAndTheirEnablers) {
+  wl::TCommandEnabler restore(9087), maxAll(9086);
+  frame_->EvCommandEnable(restore);
+  frame_->EvCommandEnable(maxAll);
+  EXPECT_FALSE(restore.Enabled());
+  EXPECT_TRUE(maxAll.Enabled());
+  frame_->SendMessage(wl::WM_COMMAND, 9086, 0);
+  wl::TCommandEnabler restore2(9087), maxAll2(9086);
+  frame_->EvCommandEnable(restore2);
+  frame_->EvCommandEnable(maxAll2);
+  EXPECT_TRUE(restore2.Enabled());
+  EXPECT_FALSE(maxAll2.Enabled());
+  // The system's maximise is swallowed: the frame is not maximised by it.
+  frame_->SendMessage(wl::WM_COMMAND, 9087, 0);
+  frame_->SendMessage(wl::WM_SYSCOMMAND, wl::SC_MAXIMIZE, 0);
+  wl::TWindow::TPlacement p;
+  ASSERT_TRUE(frame_->GetWindowPlacement(p));
+  EXPECT_NE(p.showCmd, wl::SW_MAXIMIZE);
+}
+
+TEST_F(MainWindow, TheMdiClientCarriesTheMainTickTimers) {
+  static std::vector<std::pair<unsigned, unsigned>> ticks;
+  ticks.clear();
+  ProcessFrameServices().mainTimer = [](unsigned id, unsigned loco) { ticks.emplace_back(id, loco); };
+  VelMDIClient()->SendMessage(wl::WM_TIMER, kMainTimerId, 0);
+  VelMDIClient()->StartLocoNetClockTimer(90000);
+  VelMDIClient()->SendMessage(wl::WM_TIMER, kLocoNetTimerId, 0);
+  ProcessFrameServices().mainTimer = nullptr;
+  EXPECT_EQ(ticks, (std::vector<std::pair<unsigned, unsigned>>{{1, 0}, {17, 17}}));
+  EXPECT_TRUE(VelMDIClient()->StartMainTimer());
+  EXPECT_EQ(VelMDIClient()->SendMessage(wl::WM_TIMECHANGE, 0, 0), 1);
+}
+
+class MainMenu : public FrameTest {
+ protected:
+  void SetUp() override {
+    FrameTest::SetUp();
+    UseRussian();
+    menu_ = wl::TMenu::Load(LanguageModule(), kMainMenuId);
+    ASSERT_NE(menu_, nullptr);
+  }
+  std::unique_ptr<wl::TMenu> menu_;
+};
+
+TEST_F(MainMenu, APupilHasNoSaveGameItemAndLatvianNoLanguageChoice) {
+  size_t at = 0;
+  auto* list = menu_->ListHolding(24346, &at);
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE((*list)[at + 1].separator);
+  size_t before = list->size();
+  PruneMainMenuAtStart(*menu_, 2, false);
+  EXPECT_FALSE(menu_->Contains(24346));
+  EXPECT_EQ(list->size(), before - 2);  // with the separator after it
+  EXPECT_FALSE(menu_->Contains(1900));
+  auto teacher = wl::TMenu::Load(LanguageModule(), kMainMenuId);
+  PruneMainMenuAtStart(*teacher, 1, true);
+  EXPECT_TRUE(teacher->Contains(24346));
+  EXPECT_TRUE(teacher->Contains(1900));
+}
+
+TEST_F(MainMenu, PruningByMode) {
+  struct Case {
+    MainMenuMode mode;
+    std::vector<unsigned> gone, kept;
+  } cases[] = {
+      {{0, false, false, false, true, false, true}, {11894, 11855, 11950, 11891, 11882, 11813}, {9081, 11834, 9074}},
+      {{1, true, false, false, false, false, true}, {9081, 9074, 51693, 11857, 11843, 51684}, {5000, 11830}},
+      {{2, false, false, false, true, false, false}, {5000, 11896, 9081, 9074}, {11895, 9070}},
+      {{0, false, false, true, true, false, true}, {11843, 11846, 11848, 11858}, {44001, 44006, 44103, 44201}},
+  };
+  for (const Case& c : cases) {
+    auto menu = wl::TMenu::Load(LanguageModule(), kMainMenuId);
+    PruneMainMenuByMode(*menu, c.mode);
+    for (unsigned id : c.gone) EXPECT_FALSE(menu->Contains(id)) << c.mode.exchangeMode << " " << id;
+    for (unsigned id : c.kept) EXPECT_TRUE(menu->Contains(id)) << c.mode.exchangeMode << " " << id;
+  }
+  // The special view's pop-ups go to positions 3, 4 and 5.
+  auto menu = wl::TMenu::Load(LanguageModule(), kMainMenuId);
+  PruneMainMenuByMode(*menu, {0, false, false, true, true, false, true});
+  EXPECT_EQ(wl::TMenu::ItemText(menu->Items()[3]), ResourceText(13004).narrow);
+  EXPECT_EQ(wl::TMenu::ItemText(menu->Items()[5]), ResourceText(13010).narrow);
+}
+
+}  // namespace
