@@ -104,7 +104,9 @@ CREATE TABLE sim_saved_games (
   Name VARCHAR(255) NULL,
   Descr TEXT NULL,
   KEY sim_saved_games_guid (GUID),
-  KEY sim_saved_games_game (Game_ID)
+  KEY sim_saved_games_game (Game_ID),
+  -- A saved game goes with its common game (the removals delete that row).
+  CONSTRAINT sim_saved_games_common FOREIGN KEY (Game_ID) REFERENCES sim_common_game (Game_ID) ON DELETE CASCADE
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
 
 CREATE TABLE sim_files_storage (
@@ -116,7 +118,13 @@ CREATE TABLE sim_files_storage (
 CREATE TABLE sim_saved_games_files (
   SavedGame_ID INT NOT NULL,
   File_ID INT NOT NULL,
-  KEY sim_saved_games_files_game (SavedGame_ID)
+  KEY sim_saved_games_files_game (SavedGame_ID),
+  KEY sim_saved_games_files_file (File_ID),
+  -- A link goes with its saved game and with its file.
+  CONSTRAINT sim_saved_games_files_game FOREIGN KEY (SavedGame_ID) REFERENCES sim_saved_games (SavedGame_ID)
+    ON DELETE CASCADE,
+  CONSTRAINT sim_saved_games_files_file FOREIGN KEY (File_ID) REFERENCES sim_files_storage (File_ID)
+    ON DELETE CASCADE
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
 
 CREATE TABLE sim_polygon_content (

@@ -125,14 +125,20 @@ HRESULT ReportsDBManager::UploadSaveGameDir(UI1* name, I4 /*len*/, I4 save_game_
   if (HRESULT hr = Ready(); hr != S_OK) return hr;
   if (save_game_iden == 0) return S_FALSE;
   const std::string folder = Narrow(name);
+  // Every file is tried; the answer is S_OK only when all of them were
+  // stored, since the storage deletes the game's folder (or the old saved
+  // game) on that answer and a refused file would be lost.
+  bool all = true;
   std::error_code ec;
   for (fs::directory_iterator it(LocalPath(folder), ec), end; !ec && it != end; it.increment(ec)) {
     if (it->is_directory(ec)) continue;
     // The entry's path as the program writes it: the folder as given and
     // the entry's name in 1251.
-    UploadSaveGameFileLocked(folder + plat::FromUtf8(it->path().filename().string()), save_game_iden);
+    if (UploadSaveGameFileLocked(folder + plat::FromUtf8(it->path().filename().string()), save_game_iden) != S_OK)
+      all = false;
   }
-  return S_OK;
+  if (ec) all = false;
+  return all ? S_OK : S_FALSE;
 }
 
 HRESULT ReportsDBManager::GetGameFiles(GUID* polyID, GUID* lesID, I4 num_files, I4* file_codes, I4 /*dir_len*/,

@@ -449,10 +449,11 @@ HRESULT SimulatorGame::SaveMostFiles(IUnknown** ppDM, int32_t game_id) {
   auto files = Ask<IDBFileManager>(*ppDM);
   if (!games || !files) return S_OK;
 
-  // The database keeps names and descriptions in UTF-8: the name is looked
-  // up in the form in which it is stored.
-  std::string name = AnsiToUtf8(record_->name);
-  std::string descr = AnsiToUtf8(DescriptionText(*record_));
+  // Saved-game names and descriptions cross the game manager in the
+  // storage's own code page, the form in which they are kept here: the name
+  // is looked up and stored in the same bytes, and read back as they were.
+  std::string name = record_->name;
+  std::string descr = DescriptionText(*record_);
   UI1* namePtr = reinterpret_cast<UI1*>(name.data());
   I4 nameLen = static_cast<I4>(name.size() + 1);
   I4 oldId = 0;

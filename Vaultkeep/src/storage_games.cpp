@@ -369,7 +369,8 @@ HRESULT SimulatorStorage::SaveGame(int32_t autosaving, uint8_t* path, int32_t, i
   if (autosaving == 0) {
     auto games = Reports<IDBGameManager>();
     if (!games) return E_FAIL;
-    std::string name = AnsiToUtf8(BoundedText(nameText, nameSize, kNameRoom));
+    // Asked in the form in which SaveMostFiles stores the name.
+    std::string name = BoundedText(nameText, nameSize, kNameRoom);
     I4 exists = 0;
     games->GameNameExists(reinterpret_cast<UI1*>(name.data()), static_cast<I4>(name.size() + 1), &exists);
     // Without an answer of Yes nothing is overwritten.
@@ -438,9 +439,9 @@ HRESULT SimulatorStorage::RecoverGame(GUID* saved_game, GUID* auto_saved_game, u
   const int32_t id = std::atoi(IniRead(record.descriptionFile, "Описание", "ИдентификаторИгры").c_str());
   games->SetGameID(id);
   games->MakeLog(id);
-  std::string name = AnsiToUtf8(record.name);
-  std::string descr =
-      AnsiToUtf8(std::string(record.description.data(), strnlen(record.description.data(), record.description.size())));
+  // In the storage's code page, as SaveMostFiles stores them.
+  std::string name = record.name;
+  std::string descr(record.description.data(), strnlen(record.description.data(), record.description.size()));
   I4 savedId = 0;
   games->SetSavedGame(saved_game, reinterpret_cast<UI1*>(name.data()), static_cast<I4>(name.size() + 1),
                       reinterpret_cast<UI1*>(descr.data()), static_cast<I4>(descr.size() + 1), &savedId, id);

@@ -31,7 +31,7 @@ class FakeReports final : public com::ComObject<IDBPolygonManager, IDBGameManage
   };
   struct Saved {
     GUID guid{};
-    std::string name, descr;  // UTF-8
+    std::string name, descr;  // 1251, as the game manager takes them
     I4 gameId = 0;
     std::map<std::string, std::string> files;
   };

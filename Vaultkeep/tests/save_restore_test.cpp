@@ -200,13 +200,12 @@ TEST_F(SaveTest, NamedSaveReplacesTheOldGameOnlyOnceTheNewOneIsStored) {
   ComPtr<ISimulatorStorage> storage = Storage();
   const GUID active = NewGame(storage.Get());
   const std::string name = "Моя игра";
-  const std::string utf8 = plat::ToUtf8(name);
 
   ASSERT_EQ(Save(storage.Get(), 0, name, "первое"), S_OK);
   ASSERT_EQ(db_->saved.size(), 1u);
   const I4 first = db_->saved.begin()->first;
-  EXPECT_EQ(db_->saved[first].name, utf8);
-  EXPECT_EQ(db_->saved[first].descr, plat::ToUtf8("первое"));
+  EXPECT_EQ(db_->saved[first].name, name) << "the name crosses in the storage's code page";
+  EXPECT_EQ(db_->saved[first].descr, "первое");
   EXPECT_EQ(db_->saved[first].gameId, 107) << "the duplicated common game";
   EXPECT_EQ(db_->saved[first].files["worksave.hem"], "hem");
   EXPECT_EQ(db_->saved[first].files["db_mns.001"], "db1");
@@ -302,7 +301,7 @@ TEST_F(CrashedRunTest, RecoveryDeletesOnlyAfterTheUpload) {
             S_OK);
   EXPECT_FALSE(fs::exists(played_));
   ASSERT_EQ(db_->saved.size(), 1u);
-  EXPECT_EQ(db_->saved.begin()->second.name, plat::ToUtf8(name));
+  EXPECT_EQ(db_->saved.begin()->second.name, name);
   EXPECT_EQ(db_->saved.begin()->second.files["worksave.hem"], "latest");
 
   ASSERT_EQ(storage->RemoveGame(&temp), S_OK);

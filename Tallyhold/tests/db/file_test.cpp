@@ -133,6 +133,18 @@ TEST_F(FileTest, UploadingAFolderTakesItsTopLevelFilesOnly) {
   EXPECT_EQ(Count("sim_files_storage", "File_Name = 'c.txt'"), 0);
 }
 
+TEST_F(FileTest, AFolderWithARefusedFileIsNotReportedAsStored) {
+  ASSERT_TRUE(plat::WriteFileAtomic(work / "in" / "a.txt", "a"));
+  const int64_t limit = SelectInt("SELECT @@max_allowed_packet");
+  ASSERT_GT(limit, 0);
+  ASSERT_TRUE(plat::WriteFileAtomic(work / "in" / "big.dat", std::string(static_cast<size_t>(limit / 2 + 1), 'x')));
+  std::vector<UI1> folder = Z((work / "in").string() + "/");
+  EXPECT_EQ(files_->UploadSaveGameDir(folder.data(), static_cast<I4>(folder.size()), saved), S_FALSE);
+  EXPECT_EQ(SavedFile("a.txt"), "a") << "the other files are still stored";
+  std::vector<UI1> missing = Z((work / "no-such-folder").string() + "/");
+  EXPECT_EQ(files_->UploadSaveGameDir(missing.data(), static_cast<I4>(missing.size()), saved), S_FALSE);
+}
+
 TEST_F(FileTest, RestoringASavedGameRenamesItsGameOnly) {
   const std::string ini = "[Описание]\r\nНазвание=Игра\r\n\r\n[guid]\r\nidentifier = 80301a8d-4c5e-4f60-8b12-d3e4f5a6b7c8\r\n"
                           "Other=1\r\n[Tail]\r\nIdentifier=stay\r\n";

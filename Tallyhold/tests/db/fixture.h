@@ -44,6 +44,10 @@ class DbTest : public ::testing::Test {
  protected:
   // The marking interval the object starts with (ms).
   virtual int32_t MarkingInterval() const { return 10000; }
+  // Registers the reports class in the temporary config folder (which
+  // VEL_CONFIG_DIR names by then). Tests of other libraries that load
+  // libTallyhold.so beside their own register every library with regsvr.
+  virtual void RegisterServers() { ASSERT_EQ(DllRegisterServer(), S_OK); }
 
   void SetUp() override {
     settings_ = dbtest::ReadSettings();
@@ -71,7 +75,8 @@ class DbTest : public ::testing::Test {
     ::setenv("VEL_CONFIG_DIR", configDir_.c_str(), 1);
     ASSERT_EQ(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), S_OK);
     comInitialised_ = true;
-    ASSERT_EQ(DllRegisterServer(), S_OK);
+    RegisterServers();
+    if (HasFatalFailure()) return;
 
     ASSERT_EQ(com::CreateInstance(CLSID_ReportsDBManager, common_), S_OK);
     ASSERT_EQ(common_.As(pupils_), S_OK);
