@@ -18,6 +18,17 @@ T* TaskMemArray(const std::vector<T>& items) {
   return block;
 }
 
+// Hands a list out through a CoTaskMemAlloc block: S_OK with the block and
+// its count, or E_OUTOFMEMORY with both outputs untouched.
+template <class T>
+HRESULT HandOutArray(const std::vector<T>& items, T** out, I4* count) {
+  T* block = TaskMemArray(items);
+  if (!block) return E_OUTOFMEMORY;
+  *count = static_cast<I4>(items.size());
+  *out = block;
+  return S_OK;
+}
+
 // A CoTaskMemAlloc copy of the text with a terminating zero; null when
 // memory runs out.
 inline UI1* TaskMemText(const std::string& text) {

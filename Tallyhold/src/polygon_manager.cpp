@@ -234,11 +234,7 @@ HRESULT ReportsDBManager::GetAllPolygon(GUID** ppPolyID, I4* pCount) {
   mysqlpp::StoreQueryResult rows;
   if (!Store(q, rows)) return S_FALSE;
   if (rows.num_rows() == 0) return S_OK;
-  GUID* block = TaskMemArray(Guids(rows));
-  if (!block) return E_OUTOFMEMORY;
-  *pCount = static_cast<I4>(rows.num_rows());
-  *ppPolyID = block;
-  return S_OK;
+  return HandOutArray(Guids(rows), ppPolyID, pCount);
 }
 
 HRESULT ReportsDBManager::GetPolygonDescription(GUID* polyID, UI1** u8pName, I4* pNLen, UI1** u8pDescr, I4* pDLen) {
@@ -278,11 +274,7 @@ HRESULT ReportsDBManager::GetPolygonLessons(GUID* poly_guid, GUID** ppLess_guids
   q << "SELECT GUID FROM sim_lesson WHERE Polygon_ID=" << id << ";";
   mysqlpp::StoreQueryResult rows;
   if (!Store(q, rows) || rows.num_rows() == 0) return S_FALSE;
-  GUID* block = TaskMemArray(Guids(rows));
-  if (!block) return E_OUTOFMEMORY;
-  *pCount = static_cast<I4>(rows.num_rows());
-  *ppLess_guids = block;
-  return S_OK;
+  return HandOutArray(Guids(rows), ppLess_guids, pCount);
 }
 
 HRESULT ReportsDBManager::GetSectionsIDByPolyGuid(GUID* poly_guid, I4** sect_ids, I4* pCount) {
@@ -295,11 +287,7 @@ HRESULT ReportsDBManager::GetSectionsIDByPolyGuid(GUID* poly_guid, I4** sect_ids
   q << "SELECT Section_ID FROM sim_section WHERE Polygon_ID=" << id << ";";
   mysqlpp::StoreQueryResult rows;
   if (!Store(q, rows) || rows.num_rows() == 0) return S_FALSE;
-  I4* block = TaskMemArray(Ids(rows, "Section_ID"));
-  if (!block) return E_OUTOFMEMORY;
-  *pCount = static_cast<I4>(rows.num_rows());
-  *sect_ids = block;
-  return S_OK;
+  return HandOutArray(Ids(rows, "Section_ID"), sect_ids, pCount);
 }
 
 HRESULT ReportsDBManager::GetStationsIDBySectID(I4 sect_id, I4** stat_ids, I4* pCount) {
@@ -310,11 +298,7 @@ HRESULT ReportsDBManager::GetStationsIDBySectID(I4 sect_id, I4** stat_ids, I4* p
   q << "SELECT Station_ID FROM sim_station WHERE Section_ID=" << sect_id << ";";
   mysqlpp::StoreQueryResult rows;
   if (!Store(q, rows) || rows.num_rows() == 0) return S_FALSE;
-  I4* block = TaskMemArray(Ids(rows, "Station_ID"));
-  if (!block) return E_OUTOFMEMORY;
-  *pCount = static_cast<I4>(rows.num_rows());
-  *stat_ids = block;
-  return S_OK;
+  return HandOutArray(Ids(rows, "Station_ID"), stat_ids, pCount);
 }
 
 HRESULT ReportsDBManager::GetSectionByID(I4 sect_id, I4* ESR_code, UI1** name, I4* pLen) {

@@ -142,11 +142,7 @@ HRESULT ReportsDBManager::GetSavedGameUsers(I4 saved_game_id, I4* num, I4** save
     if (lastRows.num_rows() != 1) return E_FAIL;
     if (Int(lastRows[0], "IN_OUT") == 1) inside.push_back(Int32(row, "Pupil_ID"));
   }
-  I4* block = TaskMemArray(inside);
-  if (!block) return E_OUTOFMEMORY;
-  *num = static_cast<I4>(inside.size());
-  *saved_users = block;
-  return S_OK;
+  return HandOutArray(inside, saved_users, num);
 }
 
 HRESULT ReportsDBManager::GetLastInputEventsForUserAndGame(I4 saved_game_id, I4 user_id, I4* num,
@@ -172,11 +168,7 @@ HRESULT ReportsDBManager::GetLastInputEventsForUserAndGame(I4 saved_game_id, I4 
       held.clear();
     }
   }
-  tagEventsTable* block = TaskMemArray(held);
-  if (!block) return E_OUTOFMEMORY;
-  *num = static_cast<I4>(held.size());
-  *events = block;
-  return S_OK;
+  return HandOutArray(held, events, num);
 }
 
 HRESULT ReportsDBManager::AddNewUser(tagNetUserStruct new_us, I4* err) {
