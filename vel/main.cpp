@@ -1,52 +1,39 @@
-// The program entry of the workstation for now: reads the command line and
-// the settings, chooses the team and exchange modes and runs the main tick
-// on a plain window until the window is closed. "--run-seconds=N" closes it
-// after N seconds of real time (for runs without anyone at the screen).
+// The program entry of the workstation.
+//
+// Besides the program's own arguments it takes two of ours for a run
+// without anyone at the screen (CI, a server), given before or after the
+// others:
+//   --run-seconds=N   close through the normal shut-down after N seconds;
+//                     message boxes are then answered with their default
+//                     button and written to stderr, and the fatal stop's
+//                     message goes to stderr instead of the error window
+//   --screenshot=FILE save a picture of the main window just before that
+//                     close (PNG)
+// SIGTERM and SIGINT ask for a close without confirmation.
+#include <atomic>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
-#include "Net/TeamFeature.h"
-#include "Simulate/ModelLock.h"
+#include "Operator/ExternalArmLauncher.h"
+#include "app/VelApp.h"
 #include "platform/codepage.h"
 #include "qzlib/GameClock.h"
 #include "qzlib/error.h"
-#include "qzlib/grammar.h"
 #include "qzlib/profile.h"
-#include "shell/CommandLine.h"
-#include "shell/ExchangeMode.h"
 #include "shell/MainTick.h"
-#include "wl/window.h"
+#include "watchdog/Watchdog.h"
+#include "wl/errorwindow.h"
+#include "wl/testing.h"
 
 namespace {
 
-constexpr unsigned kRunLimitTimerId = 2;
+std::atomic<bool> g_stopRequested{false};
 
-class TShellApp : public wl::TApplication {
- public:
-  TShellApp() : wl::TApplication("vel") {}
-  wl::TWindow* tickWindow = nullptr;
-  bool ProcessAppMsg(wl::TMsg&) override {
-    PreFilterIdleTick(tickWindow && tickWindow->IsWindow());
-    return false;
-  }
-  bool IdleAction(long idleCount) override {
-    return AppIdleAction(idleCount, wl::TApplication::IdleAction(idleCount));
-  }
-};
-
-class TRunWindow : public TMainTickWindow {
- public:
-  TRunWindow() : TMainTickWindow(nullptr, "vel") {}
-  void EvTimer(unsigned timerId) override {
-    if (timerId == kRunLimitTimerId) CloseWindow();
-    else TMainTickWindow::EvTimer(timerId);
-  }
-  void CleanupWindow() override {
-    TMainTickWindow::CleanupWindow();
-    if (wl::TApplication* app = wl::GetApplicationObject()) app->Quit(0);
-  }
-};
+extern "C" void OnStopSignal(int) { g_stopRequested.store(true); }
 
 // Arguments in quotes where they hold blanks, as the grammar reads them.
 std::string JoinArguments(const std::vector<std::string>& args) {
@@ -59,49 +46,74 @@ std::string JoinArguments(const std::vector<std::string>& args) {
   return text;
 }
 
+bool TakeOption(const std::string& arg, const char* name, std::string& value) {
+  const std::string prefix = std::string(name) + "=";
+  if (arg.compare(0, prefix.size(), prefix) != 0) return false;
+  value = arg.substr(prefix.size());
+  return true;
+}
+
+// Nobody can answer a box: the default answer, and the box in the log.
+int AnswerBoxUnattended(const wl::testing::BoxRecord& box) {
+  std::string line = "vel: [" + box.caption + "] " + box.text + "\n";
+  (void)!::write(2, line.data(), line.size());
+  switch (box.type & wl::MB_TYPEMASK) {
+    case wl::MB_YESNO: return wl::IDNO;
+    case wl::MB_OK: return wl::IDOK;
+    default: return wl::IDCANCEL;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   SetThreadName("==> VelApp: MainThread");
-  SetProgramPath(plat::FromUtf8(argv[0]).c_str());
+  // The error files go to the program's folder as the program was started
+  // (a link to the program keeps them beside the link).
+  if (SetProgramPath(plat::FromUtf8(argv[0]).c_str())) SetErrorFolder(plat::ToUtf8(ProgramFolder(false)));
   InstallCrashHandlers();
 
+  UnattendedRun unattended;
   std::vector<std::string> args;
-  long runSeconds = 0;
-  const std::string runOption = "--run-seconds=";
   for (int i = 1; i < argc; ++i) {
-    std::string a = plat::FromUtf8(argv[i]);
-    if (a.compare(0, runOption.size(), runOption) == 0) runSeconds = std::strtol(a.c_str() + runOption.size(), nullptr, 10);
-    else args.push_back(a);
+    std::string value;
+    const std::string a = argv[i];
+    if (TakeOption(a, "--run-seconds", value)) unattended.runSeconds = std::strtol(value.c_str(), nullptr, 10);
+    else if (TakeOption(a, "--screenshot", value)) unattended.screenshotPath = value;
+    else args.push_back(plat::FromUtf8(a));
   }
-  const std::string commandLine = JoinArguments(args);
 
+  // The clock switches the time zone: before any other thread runs.
   GameClock::Instance();
-  ParseCommandLine(commandLine.c_str());
+  ExternalArmLauncher::ConnectToFatalStop();
 
-  CommandLineArgs start(commandLine.c_str());
-  auto it = start.Options.find("I");
-  std::string settings = it != start.Options.end() && !it->second.empty() ? it->second
-                                                                          : ProgramFolder(true) + "ambrin.ini";
-  if (!ProfileSetFile(settings.c_str())) RaiseErrorFmt("Отсутствует файл настроек '%s'", settings);
-  if (CurrentTeamMode().Mode == 0) SetTeamMode(TeamModeFromSettings());
+  struct sigaction sa {};
+  sa.sa_handler = OnStopSignal;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGTERM, &sa, nullptr);
+  sigaction(SIGINT, &sa, nullptr);
 
-  TShellApp app;
-  TRunWindow window;
-  app.tickWindow = &window;
-  window.Attr.Style |= wl::WS_VISIBLE | wl::WS_CAPTION | wl::WS_SYSMENU | wl::WS_THICKFRAME;
-  window.Attr.W = 640;
-  window.Attr.H = 480;
-  app.SetMainWindow(&window);
+  int status = 0;
+  {
+    TVelApp app;
+    app.SetArguments(args, JoinArguments(args));
+    app.SetUnattended(unattended);
+    SetStopRequestFlag(&g_stopRequested);
+    if (unattended.runSeconds > 0) wl::testing::SetMessageBoxHook(&AnswerBoxUnattended);
+    else InstallErrorWindowForFatalStop();
 
-  ModelLock::Instance().CreateOwned();
-  SetKeyStepMode(KeyStepModeFromSettings());
-  SelectExchangeMode();
+    TThreadDeadChecker watchdog(app.Watchdog());
+    watchdog.Start();
+    SetHeartbeatSlot(&app.Watchdog().heartbeat);
+    InstallThreadCrashHandlers();
 
-  if (!window.Create() || !window.StartMainTimer()) SystemFailureAt("A", "velapp", 1242);
-  if (runSeconds > 0) window.SetTimer(kRunLimitTimerId, static_cast<unsigned>(runSeconds * 1000));
-  InstallThreadCrashHandlers();
-  const int status = app.Run();
-  ModelLock::Instance().ReleaseOwned();
+    status = app.Run();
+
+    SetHeartbeatSlot(nullptr);
+    // The watchdog ends within one poll; its destructor waits for it in any
+    // case, before the state it reads goes away with the application.
+    watchdog.Stop(1000);
+    SetStopRequestFlag(nullptr);
+  }
   return status;
 }

@@ -1,0 +1,65 @@
+#include "AppFrame.h"
+
+#include <memory>
+
+#include "frame/MainFrame.h"
+#include "frame/Placement.h"
+#include "wl/lang.h"
+
+namespace {
+std::unique_ptr<CAllWindowsState> g_store;
+TVelDecMDIFrame* g_mainFrame = nullptr;
+}  // namespace
+
+void CreateWindowStateStore(bool load) {
+  if (g_store) return;
+  g_store = std::make_unique<CAllWindowsState>();
+  if (load) g_store->Load();
+  SetAllWindowsState(g_store.get());
+}
+
+void ActivateWindowStateStore() {
+  if (g_store) g_store->SetActive(true);
+}
+
+void SaveWindowStates() {
+  if (g_store) g_store->Save();
+}
+
+void DestroyWindowStateStore() {
+  SetAllWindowsState(nullptr);
+  g_store.reset();  // saves what changed
+}
+
+bool CreateMainFrame(wl::TApplication& app, const AppFrameHooks& hooks) {
+  FrameServices& s = ProcessFrameServices();
+  s.mainTimer = hooks.mainTimer;
+  s.heartbeat = hooks.heartbeat;
+  s.yieldModelLock = hooks.yieldModelLock;
+  s.mdiClientGone = hooks.mdiClientGone;
+  g_mainFrame = BuildMainWindow(app, LanguageModule(), app.GetName().c_str());
+  return g_mainFrame->Create();
+}
+
+wl::TWindow* MainFrameWindow() { return g_mainFrame; }
+
+bool MdiClientExists() { return VelMDIClient() != nullptr && VelMDIClient()->IsWindow(); }
+
+wl::THandle MdiClientHandle() { return MdiClientExists() ? VelMDIClient()->GetHandle() : wl::kNoHandle; }
+
+bool StartMdiMainTimer() { return MdiClientExists() && VelMDIClient()->StartMainTimer(); }
+
+void MoveFrameToStartRect() {
+  if (g_mainFrame && g_mainFrame->IsWindow()) g_mainFrame->MoveToStartRect();
+}
+
+void SetLoadedFrameStyle() {
+  if (!g_mainFrame || !g_mainFrame->IsWindow()) return;
+  g_mainFrame->Attr.Style = wl::WS_VISIBLE | wl::WS_THICKFRAME;
+  g_mainFrame->DrawMenuBar();
+}
+
+void DeleteMainFrame() {
+  delete g_mainFrame;
+  g_mainFrame = nullptr;
+}

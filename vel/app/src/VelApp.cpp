@@ -1,0 +1,390 @@
+// The application object: start-up, message loop and shut-down.
+#include "app/VelApp.h"
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <vector>
+
+#include "AppFrame.h"
+#include "Layout/LayoutHardware.h"
+#include "Net/TeamFeature.h"
+#include "Operator/ExternalArmLauncher.h"
+#include "Simulate/ModelLock.h"
+#include "Uart/ChannelSet.h"
+#include "app/BoundedWait.h"
+#include "app/LoadAll.h"
+#include "com/Tallyhold.h"
+#include "platform/files.h"
+#include "qzlib/GameClock.h"
+#include "qzlib/autorestart.h"
+#include "qzlib/error.h"
+#include "qzlib/profile.h"
+#include "shell/CommandLine.h"
+#include "shell/ExchangeMode.h"
+#include "shell/MainTick.h"
+#include "shell/Notifications.h"
+#include "wl/lang.h"
+#include "wl/msgbox.h"
+#include "wl/preload.h"
+#include "wl/testing.h"
+#include "wl/timedbox.h"
+#include "wl/uicp.h"
+
+namespace {
+
+TVelApp* g_velApp = nullptr;
+PupilLeaveCall g_pupilLeave = nullptr;
+std::atomic<bool>* g_stopFlag = nullptr;
+
+constexpr unsigned kRunLimitTimer = 2;
+constexpr unsigned kStopFlagTimer = 3;
+constexpr unsigned kStopFlagPollMs = 200;
+
+// The start-up's boxes are topmost; their texts are the program's own
+// (1251) and are shown in the interface's code page.
+void StartupBox(const char* text, const char* caption, unsigned icon) {
+  wl::MessageBox(wl::kNoHandle, Cp1251ToUi(text).c_str(), Cp1251ToUi(caption).c_str(),
+                 wl::MB_OK | icon | wl::MB_TOPMOST);
+}
+
+void TeamModeFromSettingsIfZero() {
+  if (CurrentTeamMode().Mode == 0) SetTeamMode(TeamModeFromSettings());
+}
+
+// Creates an in-process object by its ProgID.
+HRESULT CreateByProgId(const char* progId, com::ComPtr<IUnknown>& out) {
+  CLSID clsid{};
+  HRESULT hr = CLSIDFromProgID(progId, &clsid);
+  if (FAILED(hr)) return hr;
+  return CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IUnknown::iid, out.PutVoid());
+}
+
+std::string ReadDatabasePassword() {
+  std::ifstream in(plat::UserConfigFolder() / "vel-db.pass", std::ios::binary);
+  std::string line;
+  std::getline(in, line);
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
+void ClientGone() { SetNotificationTarget(wl::kNoHandle); }
+
+// A hidden child of the main frame: the frame asks its children whether it
+// may close, so the application's CanClose is asked through it; when the
+// frame is destroyed the message loop ends. It also carries the timers of a
+// run without anyone at the screen.
+class TCloseGuard : public wl::TWindow {
+ public:
+  explicit TCloseGuard(wl::TWindow* frame) : wl::TWindow(frame, nullptr) { Attr.Style = wl::WS_CHILD; }
+  bool CanClose() override { return g_velApp ? g_velApp->CanClose() : true; }
+  void CleanupWindow() override {
+    wl::TWindow::CleanupWindow();
+    if (g_velApp) g_velApp->Quit(0);
+  }
+  void EvTimer(unsigned timerId) override {
+    if (timerId == kRunLimitTimer) {
+      KillTimer(kRunLimitTimer);
+      if (g_velApp && !g_velApp->Unattended().screenshotPath.empty())
+        if (wl::TWindow* main = MainFrameWindow())
+          if (!wl::testing::SaveScreenshot(*main, g_velApp->Unattended().screenshotPath))
+            LogError("Не сохранить снимок главного окна в %s", g_velApp->Unattended().screenshotPath.c_str());
+      RequestAppClose();
+    } else if (timerId == kStopFlagTimer) {
+      if (g_stopFlag && g_stopFlag->load()) {
+        KillTimer(kStopFlagTimer);
+        RequestAppClose();
+      }
+    }
+  }
+};
+
+}  // namespace
+
+TeamLinkState& TeamLink() {
+  static TeamLinkState state;
+  return state;
+}
+
+void SetPupilLeaveCall(PupilLeaveCall call) { g_pupilLeave = call; }
+void SetStopRequestFlag(std::atomic<bool>* flag) { g_stopFlag = flag; }
+
+TVelApp* VelApp() { return g_velApp; }
+
+DEFINE_RESPONSE_TABLE1(TVelApp, wl::TApplication, wl::EvAppCommand(kCmExit, &TVelApp::CmExit))
+
+TVelApp::TVelApp() : wl::TApplication("vel") {
+  g_velApp = this;
+  ClearServerAddress();
+  SetTeamMode(0);
+  std::srand(100);
+  SetAppCloseRequester(&RequestAppClose);
+}
+
+TVelApp::~TVelApp() {
+  UART_ChannelSet::Shutdown();
+  DeleteMainFrame();
+  DestroyWindowStateStore();
+  TeamLink().reports.Reset();
+  if (comInitialised_) CoUninitialize();
+  SetAppCloseRequester(nullptr);
+  if (g_velApp == this) g_velApp = nullptr;
+}
+
+void TVelApp::SetArguments(const std::vector<std::string>& args, const std::string& commandLine) {
+  args_ = args;
+  commandLine_ = commandLine;
+}
+
+int TVelApp::Run() {
+  try {
+    if (!initialised_) InitInstance();
+  } catch (const StartupEnd& end) {
+    return end.status;
+  }
+  int status = 0;
+  try {
+    status = wl::TApplication::Run();
+  } catch (const std::exception& e) {
+    Error(e);
+  }
+  return TermInstance(status);
+}
+
+void TVelApp::Error(const std::exception& e) { RaiseErrorFmt("Исключение: %s", e.what()); }
+
+void TVelApp::InitInstance() {
+  initialised_ = true;
+  // 1. The clock exists already (the entry made it before any thread).
+  GameClock::Instance();
+  AutoRestart::Instance().Init(args_);
+  AutoRestart::ConnectToFatalStop();
+  // 2. COM for multithreaded use. Process security and the custom-control
+  // library of the original platform have no counterpart here.
+  if (SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED))) {
+    comInitialised_ = true;
+  } else {
+    StartupBox("Не удалось инициализировать библиотеку Component Object Model(COM)!\nОбратите внимание тех.поддержки.",
+               "Внимание!", wl::MB_ICONEXCLAMATION);
+  }
+  // 5. Start-up may take long.
+  watchdog_.armed = 0;
+  // 7., 8.
+  ParseCommandLine(commandLine_.c_str());
+  SetLanguageByName("");
+  // 9. to 15.
+  StartTeamLink();
+  // 16.
+  CheckListedFiles();
+  // 17.
+  char language[32] = {};
+  ProfileReadString("настройка", "Язык", "", language, sizeof language);
+  SetLanguageByName(language);
+  // 18.
+  auto* preload = new CPreLoadWindow(nullptr, 100, LanguageModule());
+  CPreLoadWindow::SetTimingSetting([] { return ProfileReadBool("отладка", "КонтрольВремениЗагрузки", false); });
+  CPreLoadWindow::SetTickSource(&plat::GetTickCount);
+  preload->Create();
+  preload->Show(wl::SW_SHOW);
+  CPreLoadWindow::Instance = preload;
+  // 19. to 21.
+  LoadStationFiles(MncFolder(), false);
+  // The store is loaded from its file unless the station files carry a
+  // control-panel extension; the station model tells that once it exists.
+  CreateWindowStateStore(true);
+  ModelLock::Instance().CreateOwned();
+  // 22.
+  InitMainWindow();
+  MoveFrameToStartRect();
+  // 25.
+  LoadAll();
+  // 26., 27.
+  TeamModeFromSettingsIfZero();
+  RecordStartOfPlay();
+  // 29.
+  if (!StartMdiMainTimer()) SystemFailureAt("A", "velapp", 1242);
+  // 30.
+  if (wl::TWindow* main = MainFrameWindow()) main->Show(wl::SW_SHOW);
+  // 31.
+  if (!watchdog_.closing) watchdog_.armed = 1;
+  // 32.
+  CPreLoadWindow::Instance = nullptr;
+  delete preload;
+  // 33., 34.
+  ActivateWindowStateStore();
+  SetLoadedFrameStyle();
+  // 37., 38.
+  ExternalArmLauncher::Instance().launch_external_workstation();
+  if (ExternalArmLauncher::Instance().Started())
+    if (wl::TWindow* main = MainFrameWindow()) main->Show(wl::SW_HIDE);
+}
+
+void TVelApp::StartTeamLink() {
+  const int mode = CurrentTeamMode().Mode;
+  if (mode == 0) {
+    ParseStartArguments(commandLine_.c_str());
+    TeamModeFromSettingsIfZero();
+  } else {
+    HRESULT hr = CoCreateInstance(CLSID_ReportsDBManager, nullptr, CLSCTX_INPROC_SERVER, IUnknown::iid,
+                                  TeamLink().reports.PutVoid());
+    if (FAILED(hr)) {
+      wl::MessageBox(wl::kNoHandle, Cp1251ToUi("Не найден интерфейс для регистрации компоненты.\n").c_str(),
+                     Cp1251ToUi("ReportsDBManager::Ошибка при регистрации COM").c_str(), wl::MB_OK | wl::MB_TOPMOST);
+      TeamLink().reports.Reset();
+    }
+  }
+  if (CurrentTeamMode().ServerSide) StartServerSide();
+  else if (CurrentTeamMode().Mode == 2) StartPupil();
+}
+
+void TVelApp::StartServerSide() {
+  if (TeamLink().reports) {
+    com::ComPtr<IDBCommon> common;
+    if (SUCCEEDED(TeamLink().reports.As(common))) {
+      I4 address = static_cast<I4>(TeamLinkHosts().databaseAddress);
+      TeamLink().databasePassword = ReadDatabasePassword();
+      std::vector<UI1> pass(TeamLink().databasePassword.begin(), TeamLink().databasePassword.end());
+      pass.push_back(0);
+      const HRESULT linked = common->Link(&address, pass.data(), static_cast<I4>(pass.size()));
+      std::fill(pass.begin(), pass.end(), 0);
+      if (linked == S_FALSE) SystemFailureText("Ошибка подключения к базе MySQL!");
+    }
+  }
+  SetExchangeMode(3);
+  com::ComPtr<IUnknown> controller;
+  if (FAILED(CreateByProgId("Orchestrix.NSController", controller))) {
+    StartupBox("Не найден интерфейс для регистрации компоненты.\nСледствием данной ошибки является отсутствие работы "
+               "имитационного тренажёра.\nДля исправления ошибки обратитесь в службу тех.поддержки.",
+               "Ошибка при регистрации компоненты Orchestrix", wl::MB_ICONERROR);
+    throw StartupEnd{kMissingComponentStatus};
+  }
+  com::ComPtr<IUnknown> wizard;
+  if (FAILED(CreateByProgId("Pickwell.NSPickwell", wizard))) {
+    StartupBox("Ошибка при инициализации библиотеки Pickwell.", "Ошибка", wl::MB_ICONSTOP);
+    TermInstance(0);
+    throw StartupEnd{kMissingComponentStatus};
+  }
+  // The controller's and the wizard's interfaces come with their libraries.
+  StartupBox("Выбор игры ещё не доступен.", "Ошибка", wl::MB_ICONSTOP);
+  TermInstance(0);
+  throw StartupEnd{kMissingComponentStatus};
+}
+
+void TVelApp::StartPupil() {
+  SetExchangeMode(2);
+  // The connection dialog runs the start-up data transfer with the teacher's
+  // server, which comes with the networking of workstations.
+  StartupBox("Подключение к серверу тренажёра ещё не доступно.", "Ошибка", wl::MB_ICONSTOP);
+  throw StartupEnd{kMissingComponentStatus};
+}
+
+void TVelApp::RecordStartOfPlay() {
+  if (CurrentTeamMode().Mode == 0 || !TeamLink().reports) return;
+  com::ComPtr<IDBGameManager> games;
+  if (FAILED(TeamLink().reports.As(games))) return;
+  const I8 now = GameClock::Instance().Now();
+  if (CurrentTeamMode().ServerSide) games->PostInitializeBeginTime(now);
+  games->SetCurrentTime(now);
+}
+
+void TVelApp::RecordEndOfPlay() {
+  if (!TeamLink().reports) return;
+  com::ComPtr<IDBGameManager> games;
+  if (SUCCEEDED(TeamLink().reports.As(games))) games->PostInitializeEndTime(GameClock::Instance().Now());
+}
+
+void TVelApp::InitMainWindow() {
+  if (mainWindowBuilt_) return;
+  mainWindowBuilt_ = true;
+  AppFrameHooks hooks{&MainTimerEvent, &RefreshHeartbeat, &YieldModelLock, &ClientGone};
+  if (!CreateMainFrame(*this, hooks)) SystemFailureAt("A", "velapp", __LINE__);
+  SetNotificationTarget(MdiClientHandle());
+  auto* guard = new TCloseGuard(MainFrameWindow());  // owned by the frame
+  guard->Create();
+  if (unattended_.runSeconds > 0) guard->SetTimer(kRunLimitTimer, static_cast<unsigned>(unattended_.runSeconds * 1000));
+  if (g_stopFlag) guard->SetTimer(kStopFlagTimer, kStopFlagPollMs);
+}
+
+bool TVelApp::ProcessAppMsg(wl::TMsg&) {
+  PreFilterIdleTick(MdiClientExists());
+  return false;
+}
+
+bool TVelApp::IdleAction(long idleCount) {
+  return AppIdleAction(idleCount, wl::TApplication::IdleAction(idleCount));
+}
+
+void TVelApp::CmExit() {
+  if (wl::TWindow* main = GetMainWindow(); main && main->IsWindow()) main->CloseWindow();
+}
+
+bool TVelApp::CanClose() {
+  if (!closeRequested_) {
+    // One confirmation at a time: a second close while it is open is "no".
+    if (confirmOpen_) return false;
+    confirmOpen_ = true;
+    wl::TWindow* main = GetMainWindow();
+    const std::string text = ResourceText(kCloseConfirmText).narrow, caption = ResourceText(kCloseConfirmCaption).narrow;
+    const int answer = TimedMessageBox(main ? main->GetHandle() : wl::kNoHandle, text.c_str(), caption.c_str(),
+                                       0x42034, kCloseConfirmSeconds, wl::IDNO, 0);
+    confirmOpen_ = false;
+    if (answer != wl::IDYES) return false;
+  }
+  if (GetMainWindow()) SaveWindowStates();
+  if (CurrentTeamMode().Mode == 2 && g_pupilLeave) {
+    // The teacher's server may not answer: the workstation closes anyway.
+    const int32_t participant = TeamLink().participantId;
+    PupilLeaveCall call = g_pupilLeave;
+    if (!CallWithTimeout([call, participant] { call(participant); }, kPupilLeaveTimeoutMs))
+      LogError("Сервер тренажёра не ответил на выход рабочего места за %u мс", kPupilLeaveTimeoutMs);
+  }
+  return CloseApplication();
+}
+
+bool TVelApp::CloseApplication() {
+  watchdog_.armed = 0;
+  watchdog_.closing = 1;
+  // The peer exchange, the outside links and the outside workstation
+  // program stop here once they exist.
+  return true;
+}
+
+int TVelApp::TermInstance(int status) {
+  if (terminated_) return status;
+  terminated_ = true;
+  DeleteMainFrame();
+  ShutdownLanguage();
+  switch (CurrentTeamMode().Mode) {
+    case 1:
+      RecordEndOfPlay();
+      break;
+    case 2: {
+      if (!TeamLink().reports) return -1;
+      com::ComPtr<IDBPupilManager> pupils;
+      if (SUCCEEDED(TeamLink().reports.As(pupils))) pupils->CheckInPupil(TeamLink().participantId);
+      break;
+    }
+    case 3:
+      RecordEndOfPlay();
+      break;
+    default:
+      break;
+  }
+  // The team threads and the logic-fault synchroniser stop here (through
+  // StopThreadBounded) once they exist.
+  TeamLink().reports.Reset();
+  ModelLock::Instance().ReleaseOwned();
+  return status;
+}
+
+void RequestAppClose() {
+  TVelApp* app = VelApp();
+  if (!app) return;
+  app->SetCloseRequested();
+  wl::TWindow* main = app->GetMainWindow();
+  if (!main || !main->IsWindow()) {
+    app->CloseApplication();
+    return;
+  }
+  main->PostMessage(wl::WM_COMMAND, kCmExit, 0);
+}

@@ -1,0 +1,232 @@
+// The real program started as a child process on a copy of the sample
+// settings in a folder of its own: the program's folder there holds links to
+// the program and the language packs, so that its error files, its
+// registry and its locks stay inside the folder.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "qzlib/EventPro.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string U8(const char8_t* s) { return reinterpret_cast<const char*>(s); }
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteFile(const fs::path& p, const std::string& bytes) {
+  std::ofstream out(p, std::ios::binary);
+  out << bytes;
+}
+
+class Child {
+ public:
+  pid_t pid = -1;
+  fs::path err;
+  // The exit status, or 128 + signal.
+  int Wait() {
+    int st = 0;
+    while (::waitpid(pid, &st, 0) < 0 && errno == EINTR) {
+    }
+    pid = -1;
+    return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+  }
+  bool Running() const { return pid > 0 && ::waitpid(pid, nullptr, WNOHANG) == 0; }
+  ~Child() {
+    if (pid > 0) {
+      ::kill(pid, SIGKILL);
+      Wait();
+    }
+  }
+};
+
+class VelStart : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = fs::temp_directory_path() / ("velapp_" + std::string(info->name()) + "_" + std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "bin");
+    fs::create_directories(dir_ / "cfg");
+    fs::create_directories(dir_ / "run");
+    ::chmod((dir_ / "run").c_str(), 0700);
+    const fs::path program = VEL_PROGRAM;
+    fs::create_symlink(program, dir_ / "bin" / "vel");
+    for (const char* pack : {"Russian.xml", "Latvian.xml"})
+      fs::create_symlink(program.parent_path() / pack, dir_ / "bin" / pack);
+    fs::copy(VEL_SAMPLE_DIR, dir_ / "sample", fs::copy_options::recursive);
+    fs::create_directories(dir_ / "sample" / "protocols");
+    // The sample polygon is not written yet: an empty composition stands in.
+    WriteFile(dir_ / "sample" / "sample.mnc", "");
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  fs::path Ini() const { return dir_ / "sample" / "ambrin.ini"; }
+  fs::path Protocol() const { return dir_ / "sample" / "protocols" / "system.pro"; }
+  fs::path ErrFile() const { return dir_ / "bin" / "system.err"; }
+
+  // Replaces one line of the settings (1251 bytes).
+  void ReplaceSetting(const std::string& from, const std::string& to) {
+    std::string ini = ReadFile(Ini());
+    size_t at = ini.find(from + "\r\n");
+    ASSERT_NE(at, std::string::npos) << from;
+    ini.replace(at, from.size(), to);
+    WriteFile(Ini(), ini);
+  }
+
+  void Start(Child& child, std::vector<std::string> args, const std::string& tag) {
+    child.err = dir_ / (tag + ".stderr");
+    std::vector<std::string> env = {"QT_QPA_PLATFORM=offscreen", "VEL_CONFIG_DIR=" + (dir_ / "cfg").string(),
+                                    "XDG_RUNTIME_DIR=" + (dir_ / "run").string(), "HOME=" + dir_.string()};
+    for (char** e = environ; *e; ++e) {
+      std::string v = *e;
+      if (v.rfind("PATH=", 0) == 0 || v.rfind("LD_LIBRARY_PATH=", 0) == 0 || v.rfind("LANG=", 0) == 0) env.push_back(v);
+    }
+    args.insert(args.begin(), (dir_ / "bin" / "vel").string());
+    std::vector<char*> argv, envp;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 2, child.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addchdir_np(&fa, (dir_ / "sample").c_str());
+    ASSERT_EQ(posix_spawn(&child.pid, argv[0], &fa, nullptr, argv.data(), envp.data()), 0);
+    posix_spawn_file_actions_destroy(&fa);
+  }
+
+  std::vector<std::string> StandAlone(long seconds) const {
+    return {(dir_ / "sample" / "sample.mnc").string(), "/I=" + Ini().string(), "--run-seconds=" + std::to_string(seconds)};
+  }
+
+  // The records of the protocol, oldest first.
+  std::vector<EventRecord> ProtocolRecords() {
+    std::vector<EventRecord> out;
+    DiskLoop loop;
+    if (loop.Open(Protocol().string(), "QZ SystemPro", 48 * 3600) != 0) return out;
+    EventRecord r{};
+    if (loop.SeekTime(INT32_MIN))
+      while (loop.Next(r.time, r.body)) out.push_back(r);
+    return out;
+  }
+
+  fs::path dir_;
+};
+
+bool IsStartEvent(const EventRecord& r) {
+  return r.body.kind == kEventSystem && r.body.code == 0 && r.body.station == 0 && (r.body.flags & 3u) == 1u;
+}
+
+TEST_F(VelStart, StandAloneRunStartsLoadsAndClosesThroughTheShutDown) {
+  Child vel;
+  const fs::path shot = dir_ / "main.png";
+  std::vector<std::string> args = StandAlone(2);
+  args.push_back("--screenshot=" + shot.string());
+  Start(vel, args, "vel");
+  EXPECT_EQ(vel.Wait(), 0) << ReadFile(vel.err);
+  const std::string pro = ReadFile(Protocol());
+  ASSERT_GE(pro.size(), 36u + 22u);
+  EXPECT_EQ(pro.substr(0, 13), std::string("QZ SystemPro\0", 13));
+  std::vector<EventRecord> records = ProtocolRecords();
+  ASSERT_FALSE(records.empty());
+  EXPECT_TRUE(IsStartEvent(records.back()));
+  // The game time of the sample's start: 02.09.2024 08:00:00.
+  EXPECT_GE(records.back().time, 1725264000);
+  EXPECT_TRUE(fs::exists(shot));
+  EXPECT_GT(fs::file_size(shot), 0u);
+  EXPECT_FALSE(fs::exists(ErrFile())) << ReadFile(ErrFile());
+
+  // A second start continues the same ring with a second start event.
+  Child again;
+  Start(again, StandAlone(1), "again");
+  EXPECT_EQ(again.Wait(), 0) << ReadFile(again.err);
+  records = ProtocolRecords();
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_TRUE(IsStartEvent(records[0]));
+  EXPECT_TRUE(IsStartEvent(records[1]));
+}
+
+TEST_F(VelStart, ASecondCopyOnTheSameSettingsStopsWithTheSingleInstanceMessage) {
+  Child first;
+  Start(first, StandAlone(600), "first");
+  // The first copy holds the protocol once its start event is written.
+  while (first.Running() && (!fs::exists(Protocol()) || fs::file_size(Protocol()) < 58))
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(first.Running()) << ReadFile(first.err);
+
+  Child second;
+  Start(second, StandAlone(600), "second");
+  EXPECT_EQ(second.Wait(), 1);
+  EXPECT_NE(ReadFile(ErrFile()).find("Программа уже запущена (захвачен system.pro)"), std::string::npos)
+      << ReadFile(ErrFile());
+  EXPECT_NE(ReadFile(second.err).find(U8(u8"Программа уже запущена (захвачен system.pro)")), std::string::npos);
+
+  // The first copy goes on and closes normally when asked to.
+  ASSERT_TRUE(first.Running());
+  ::kill(first.pid, SIGTERM);
+  EXPECT_EQ(first.Wait(), 0) << ReadFile(first.err);
+  std::vector<EventRecord> records = ProtocolRecords();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_TRUE(IsStartEvent(records[0]));
+}
+
+TEST_F(VelStart, ASpeedFactorAboveTenStopsTheStartBeforeTheProtocol) {
+  ReplaceSetting("Время=x1", "Время=x11");
+  Child vel;
+  Start(vel, StandAlone(5), "vel");
+  EXPECT_EQ(vel.Wait(), 1);
+  EXPECT_NE(ReadFile(ErrFile()).find("Допустимое ускорение времени 0..10 AMBRIN.INI время=x11"), std::string::npos)
+      << ReadFile(ErrFile());
+  // The clock is set before the protocol is taken.
+  EXPECT_FALSE(fs::exists(Protocol()));
+}
+
+TEST_F(VelStart, TeamModesWithoutTheirComponentsEndWithAMessageNotACrash) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string caption;
+  };
+  const std::vector<Case> cases = {
+      {{"/teacher", "--run-seconds=5"}, U8(u8"Ошибка при регистрации компоненты Orchestrix")},
+      {{"/client", "/db=127.0.0.1", "--run-seconds=5"}, U8(u8"Ошибка при регистрации компоненты Orchestrix")},
+      {{"/client", "/srv=127.0.0.1:5000", "--run-seconds=5"}, U8(u8"Подключение к серверу тренажёра ещё не доступно.")},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    Child vel;
+    Start(vel, c.args, "team" + std::to_string(n++));
+    EXPECT_EQ(vel.Wait(), 2) << c.args[0];
+    const std::string err = ReadFile(vel.err);
+    // The reports object is not registered here: said, and the start goes on.
+    EXPECT_NE(err.find(U8(u8"ReportsDBManager::Ошибка при регистрации COM")), std::string::npos) << err;
+    EXPECT_NE(err.find(c.caption), std::string::npos) << err;
+    EXPECT_FALSE(fs::exists(ErrFile())) << ReadFile(ErrFile());
+  }
+}
+
+}  // namespace
