@@ -6,11 +6,11 @@
 // Names read from the database are used only when they are plain file names
 // (no separator, not "..").
 #include "ReportsDBManager.h"
-#include "profile_file.h"
 #include "sql_text.h"
 
 #include "platform/codepage.h"
 #include "platform/files.h"
+#include "qzlib/IniText.h"
 
 #include <cstdio>
 #include <set>
@@ -26,6 +26,15 @@ namespace {
 std::string Narrow(const UI1* text) { return text ? std::string(reinterpret_cast<const char*>(text)) : std::string(); }
 
 fs::path LocalPath(const std::string& narrow) { return plat::NormalizePath(plat::ToUtf8(narrow)); }
+
+// Sets [GUID] "Identifier" of a game's description file in place, every
+// other byte kept; the file is replaced atomically. Line breaks are refused,
+// as a private-profile write of one value refuses them.
+bool WriteGameIdentifier(const fs::path& file, const GUID& guid) {
+  qz_ini::IniRules rules = qz_ini::kStoredFileRules;
+  rules.control = qz_ini::ControlText::RefuseLineBreaks;
+  return qz_ini::WriteIniValue(file, "GUID", "Identifier", GuidText(guid), rules);
+}
 
 // Reference-data files of a polygon.
 constexpr int kFileNsiDescr = 35;
@@ -213,7 +222,7 @@ HRESULT ReportsDBManager::GetSaveGameFiles(GUID* old_gameGUID, GUID* new_gameGUI
     std::string name;
     if (!WriteStoredFile(folder, Int(row, "File_ID"), &name)) continue;
     // The restored game is a new game: its description names it.
-    if (name == "game.ini") WriteProfileValue(folder / "game.ini", "GUID", "Identifier", GuidText(*new_gameGUID));
+    if (name == "game.ini") WriteGameIdentifier(folder / "game.ini", *new_gameGUID);
   }
   return S_OK;
 }

@@ -11,9 +11,9 @@
 #include <filesystem>
 #include <optional>
 
-#include "ini_text.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
+#include "qzlib/IniText.h"
 #include "qzlib/error.h"
 
 namespace fs = std::filesystem;
@@ -160,8 +160,6 @@ std::optional<std::string> ReportName(const char* name) {
   return std::string(name).substr(0, kReportNameLimit);
 }
 
-bool HasLineBreak(const char* text) { return std::strpbrk(text, "\r\n") != nullptr; }
-
 void ReplaceAll(std::string& text, const char* macro, const std::string& folder) {
   const size_t length = std::strlen(macro);
   // Goes on after the inserted folder: a folder name may itself hold a macro.
@@ -306,17 +304,11 @@ std::vector<std::string> ProfileListNames(const char* section) {
 
 bool ProfileWriteString(const char* section, const char* key, const char* value) {
   if (g_settings.full.empty() || section == nullptr || key == nullptr || value == nullptr) return false;
-  if (HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value)) return false;
-  qz_ini::IniText ini(ReadSettingsBytes());
-  ini.Set(section, key, value);
-  // The file is replaced through a rename: write where a link points, and
-  // keep the file's permissions.
-  std::error_code ec;
-  fs::path target = fs::weakly_canonical(DiskPath(g_settings.full), ec);
-  if (ec) target = DiskPath(g_settings.full);
-  struct stat st {};
-  mode_t mode = ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
-  return plat::WriteFileAtomic(target, ini.Bytes(), mode);
+  qz_ini::IniText ini(ReadSettingsBytes(), qz_ini::kSettingsFileRules);
+  // A text with a line break (it would split the line) or an unsafe key is
+  // refused. The file is written where a link points and keeps its
+  // permissions.
+  return ini.Set(section, key, value) && ini.Save(DiskPath(g_settings.full), qz_ini::LinkPolicy::Follow);
 }
 
 bool ProfileWriteInt(const char* section, const char* key, int value) {

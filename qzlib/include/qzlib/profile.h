@@ -68,7 +68,9 @@ std::vector<int32_t> ProfileReadList(const char* section, const char* key);
 std::vector<std::string> ProfileListNames(const char* section);
 
 // Replace the key's value, or add the key (and its section) when missing;
-// every other byte of the file stays as it was. False when the file cannot
-// be written or a text holds a line break (it would split the line).
+// every other byte of the file stays as it was (qzlib/IniText.h, settings
+// file rules). False when the file cannot be written, when a text holds a
+// line break (it would split the line), a section name holds ']', or the key
+// would read back as another line (empty, "[...", ";...", holding '=').
 bool ProfileWriteString(const char* section, const char* key, const char* value);
 bool ProfileWriteInt(const char* section, const char* key, int value);
