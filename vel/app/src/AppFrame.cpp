@@ -2,7 +2,9 @@
 
 #include <memory>
 
+#include "Net/TeamFeature.h"
 #include "frame/MainFrame.h"
+#include "frame/MenuTexts.h"
 #include "frame/Placement.h"
 #include "wl/lang.h"
 
@@ -38,7 +40,14 @@ bool CreateMainFrame(wl::TApplication& app, const AppFrameHooks& hooks) {
   s.yieldModelLock = hooks.yieldModelLock;
   s.mdiClientGone = hooks.mdiClientGone;
   g_mainFrame = BuildMainWindow(app, LanguageModule(), app.GetName().c_str());
-  return g_mainFrame->Create();
+  if (!g_mainFrame->Create()) return false;
+  if (wl::TMenu* menu = g_mainFrame->GetMenu()) {
+    // The language choice is offered unless the settings chose Latvian.
+    PruneMainMenuAtStart(*menu, CurrentTeamMode().Mode, CurrentLanguageId() != 1062);
+    FillStationMenu(*menu);
+    g_mainFrame->DrawMenuBar();
+  }
+  return true;
 }
 
 wl::TWindow* MainFrameWindow() { return g_mainFrame; }

@@ -111,7 +111,7 @@ void SetStopRequestFlag(std::atomic<bool>* flag) { g_stopFlag = flag; }
 
 TVelApp* VelApp() { return g_velApp; }
 
-DEFINE_RESPONSE_TABLE1(TVelApp, wl::TApplication, wl::EvAppCommand(kCmExit, &TVelApp::CmExit))
+DEFINE_RESPONSE_TABLE2(TVelApp, wl::TApplication, TVelAppCommands, wl::EvAppCommand(kCmExit, &TVelApp::CmExit))
 
 TVelApp::TVelApp() : wl::TApplication("vel") {
   g_velApp = this;
@@ -305,9 +305,9 @@ void TVelApp::InitMainWindow() {
   if (g_stopFlag) guard->SetTimer(kStopFlagTimer, kStopFlagPollMs);
 }
 
-bool TVelApp::ProcessAppMsg(wl::TMsg&) {
+bool TVelApp::ProcessAppMsg(wl::TMsg& msg) {
   PreFilterIdleTick(MdiClientExists());
-  return false;
+  return HelpPreFilter(msg);
 }
 
 bool TVelApp::IdleAction(long idleCount) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "frame/Clock.h"
+#include "frame/MenuCommands.h"
 #include "frame/RegKeys.h"
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
@@ -71,7 +72,7 @@ TVelStatusBar* VelStatusBar() { return g_statusBar; }
 // ---------------------------------------------------------------------------
 // TVelMDIClient
 
-DEFINE_RESPONSE_TABLE1(TVelMDIClient, TMDIClient,
+DEFINE_RESPONSE_TABLE_BASES(TVelMDIClient, WL_BASES(&MdiClientMenuCommands, &TMDIClient::StaticResponseTable),
   wl::EvMessage(WM_GETMINMAXINFO, &TVelMDIClient::EvGetMinMaxInfo),
   wl::EvMessage(WM_WINDOWPOSCHANGING, &TVelMDIClient::EvWindowPosChanging),
   wl::EvMessage(WM_RBUTTONDOWN, &TVelMDIClient::EvRButtonDown),

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "com/com.h"
+#include "frame/AppCommands.h"
 #include "watchdog/Watchdog.h"
 #include "wl/window.h"
 
@@ -46,7 +47,7 @@ struct UnattendedRun {
   std::string screenshotPath;
 };
 
-class TVelApp : public wl::TApplication {
+class TVelApp : public wl::TApplication, public TVelAppCommands {
  public:
   TVelApp();
   ~TVelApp() override;

@@ -37,6 +37,18 @@ struct FrameServices {
   bool (*trainGraphEnabled)();
   // The text of the clock gadget's tool tip.
   std::string (*clockTipText)();
+  // Station facts of the menu (1251 texts): whether station n is shown on
+  // this workstation, the display name of a code, the short name and the
+  // distinguishing name of station n, whether two shown stations share a
+  // code, and the caption of a station's window (`SpyUnitText`).
+  bool (*isStationShown)(int32_t number);
+  std::string (*stationDisplayName)(int32_t code);
+  std::string (*stationShortName)(int32_t number);
+  bool (*stationCodeShared)(int32_t code);
+  std::string (*stationDistinctName)(int32_t number);
+  std::string (*stationCaption)(int32_t number);
+  // Command 108: one automatic-scroll pass of the key-stepped clock.
+  void (*autoScrollTick)();
 };
 FrameServices& ProcessFrameServices();
 
@@ -75,6 +87,10 @@ class TVelMDIClient : public wl::TMDIClient {
   const char* GetClassName() const { return "TVelMDIClient"; }
   bool CanClose() override { return true; }
   void EvTimer(unsigned timerId) override;
+  // The station window range 5001-5255 and the inert range 20050-20070
+  // besides the table (menu commands of the client: MenuCommands.cpp).
+  wl::LRESULT EvCommand(unsigned id, wl::THandle control, unsigned notifyCode) override;
+  void EvCommandEnable(wl::TCommandEnabler& ce) override;
 
   // Timer 1 at 70 ms: the main tick (the start-up starts it).
   bool StartMainTimer();

@@ -1,0 +1,11 @@
+#include "BlackBox/BlackBoxDialogs.h"
+
+#include "wl/notavailable.h"
+
+bool BlackBoxRecording() { return false; }
+void RunCopyBBXDialog(wl::TWindow*) { ShowNotAvailableYet("TCopyBBXDialog"); }
+void RunLookBBXDialog(wl::TWindow*) { ShowNotAvailableYet("TLookBBXDialog"); }
+void RunLookNetBBXDialog(wl::TWindow*) { ShowNotAvailableYet("TLookNetBBXDialog"); }
+void RunLookHEMDialog(wl::TWindow*) { ShowNotAvailableYet("TLookHEMDialog"); }
+void RunVelInfo(wl::TWindow*) { ShowNotAvailableYet("CVelInfo"); }
+void RunViewFileError(wl::TWindow*) { ShowNotAvailableYet("TViewFileError"); }

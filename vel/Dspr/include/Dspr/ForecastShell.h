@@ -1,0 +1,22 @@
+#pragma once
+// What the shell's menu commands call of the forecast, the speed warnings
+// and the dispatcher orders. They come with their own subsystem; until then
+// no forecast thread runs, the warnings table is empty and each dialog says
+// it is not available.
+namespace wl { class TWindow; }
+
+// The current forecast thread exists and is ready.
+bool ForecastThreadReady();
+void StartForecast();
+void RunNormForecastDlg(wl::TWindow* parent);
+void RunRegimMainWayDlg(wl::TWindow* parent);
+void RunSpecWayDlg(wl::TWindow* parent);
+void ForecastCheckStationLists();
+void ForecastInputsFree();
+void ForecastInputsReset();
+int WarningsCountByKey(int key);
+bool WarningsTableEmpty();
+void RunFullWarningList(wl::TWindow* parent);
+void WarningsReadFile(wl::TWindow* parent);
+void WarningsWriteFile(wl::TWindow* parent);
+void RunDispPrik(wl::TWindow* parent);

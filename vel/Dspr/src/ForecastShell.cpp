@@ -1,0 +1,18 @@
+#include "Dspr/ForecastShell.h"
+
+#include "wl/notavailable.h"
+
+bool ForecastThreadReady() { return false; }
+void StartForecast() { ShowNotAvailableYet("StartForecast"); }
+void RunNormForecastDlg(wl::TWindow*) { ShowNotAvailableYet("TNormForecastDlg"); }
+void RunRegimMainWayDlg(wl::TWindow*) { ShowNotAvailableYet("TRegimMainWayDlg"); }
+void RunSpecWayDlg(wl::TWindow*) { ShowNotAvailableYet("TSpecWayDlg"); }
+void ForecastCheckStationLists() {}
+void ForecastInputsFree() {}
+void ForecastInputsReset() {}
+int WarningsCountByKey(int) { return 0; }
+bool WarningsTableEmpty() { return true; }
+void RunFullWarningList(wl::TWindow*) { ShowNotAvailableYet("FullWarningList"); }
+void WarningsReadFile(wl::TWindow*) { ShowNotAvailableYet("WarningsReadFile"); }
+void WarningsWriteFile(wl::TWindow*) { ShowNotAvailableYet("WarningsWriteFile"); }
+void RunDispPrik(wl::TWindow*) { ShowNotAvailableYet("DispPrik"); }

@@ -1,0 +1,29 @@
+#pragma once
+// What the shell calls of the train graph's windows and dialogs. They come
+// with their own subsystem; until then each dialog says it is not
+// available, no layout window can be built and the pane switches of a
+// layout have nothing to act on.
+namespace wl { class TWindow; }
+
+// The layout window `THemLayoutGraph` on `HEM_global`, or none.
+wl::TWindow* NewTrainGraphLayout();
+// `THemProperties` with its pages, opened at `startPage`.
+void RunGraphProperties(wl::TWindow* parent, int startPage);
+void RunHemColorFontDlg(wl::TWindow* parent);
+void RunRecalcSpeedList(wl::TWindow* parent);
+void RunHemTabsEditorDlg(wl::TWindow* parent);
+void RunIndividualAccountList(wl::TWindow* parent);
+// The indicator settings dialog `TPEGroupsDlg`; 901 when accepted.
+int RunPEGroupsDlg(wl::TWindow* parent);
+void RunPriorCategories(wl::TWindow* parent);
+void HemUndoLast();
+bool HemEditClosed();
+bool HemUndoStorePresent();
+// Panes of the layout window and the special view of the graph window.
+void HemLayoutShowEditPane(bool show);
+void HemLayoutShowAccountPane(bool show);
+void HemGraphDropSpecialView();
+void HemGraphCloseAuxWindow();
+// Warnings of kind 1 or 2 through the graph window's file dialogs.
+void HemGraphExportWarnings(int kind);
+void HemGraphImportWarnings(int kind);

@@ -1,0 +1,35 @@
+#pragma once
+// What the shell's menu commands call of the workstation networking: the
+// forecast permission, train-graph signals to the peers, the rights of this
+// workstation, the model interface's fault and record procedures, and the
+// dialogs of the game. The networking comes with its own subsystem; until
+// then no peer takes a signal, the model answers nothing and each dialog
+// says it is not available.
+#include <array>
+#include <cstdint>
+
+namespace wl { class TWindow; }
+
+bool ForecastCommandsAllowed();
+// Train-graph signal to every peer (when this workstation leads the
+// exchange) or to the leading peer.
+void HemNetSignalAll(int signal);
+void HemNetSignalLeading(int signal);
+// The rights byte of this workstation for a station (bit 0x01: view).
+uint8_t RightsOfStation(int32_t stationNumber);
+// Procedure 54: faults of the game (at most `limit`); their count.
+int rpcfaultGetFullList(int limit);
+// Procedure 38: the fault of an object; false when none.
+bool rpcfaultGetObjectFault(uint32_t objectId, int32_t& fault);
+// Procedure 25: the 191-byte record of a rolling unit; false when it
+// cannot be fetched.
+using DbPeRecord = std::array<uint8_t, 191>;
+bool rpcgetDbPeRecord(uint32_t unit, DbPeRecord& record);
+// [настройка] "ПечататьИменаОбъектов", read once.
+bool PrintObjNamesSetting();
+// `CTrnSaveGameDlg`; 901 when the game was saved.
+int RunTrnSaveGameDlg(wl::TWindow* parent);
+void RunNxShowDialog(wl::TWindow* parent);
+// Duty-shift registration through `CDutyrollEncapsulation`; true when it
+// ended with OK.
+bool RunDutyShiftRegistration(wl::TWindow* parent);

@@ -1,0 +1,28 @@
+#include "Net/NetShell.h"
+
+#include "Net/PeerExchange.h"
+#include "wl/notavailable.h"
+
+bool ForecastCommandsAllowed() { return false; }
+void HemNetSignalAll(int) {}
+void HemNetSignalLeading(int) {}
+uint8_t RightsOfStation(int32_t) { return 0; }
+int rpcfaultGetFullList(int) { return 0; }
+bool rpcfaultGetObjectFault(uint32_t, int32_t& fault) {
+  fault = 0;
+  return false;
+}
+bool rpcgetDbPeRecord(uint32_t, DbPeRecord& record) {
+  record.fill(0);
+  return false;
+}
+bool PrintObjNamesSetting() { return false; }
+int RunTrnSaveGameDlg(wl::TWindow*) {
+  ShowNotAvailableYet("CTrnSaveGameDlg");
+  return 902;
+}
+void RunNxShowDialog(wl::TWindow*) { ShowNotAvailableYet("NxShowDialog"); }
+bool RunDutyShiftRegistration(wl::TWindow*) {
+  ShowNotAvailableYet("CDutyrollEncapsulation");
+  return false;
+}

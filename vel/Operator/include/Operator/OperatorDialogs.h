@@ -1,0 +1,18 @@
+#pragma once
+// What the shell calls of the simulation operator windows and train
+// dialogs. They come with their own subsystem; until then each says it is
+// not available and the Setun button bar has no button on.
+#include <cstdint>
+
+namespace wl { class TWindow; }
+
+void RunTrnOnOffTimeDlg(wl::TWindow* parent);
+void RunListPEstation(wl::TWindow* parent);
+void RunNaturListDlg(wl::TWindow* parent, uint32_t unit);
+// Modeless train or shunting-unit dialog for a unit's database address.
+void OpenTrnTrainDlg(wl::TWindow* parent, uint32_t unit);
+void OpenTrnManevrDlg(wl::TWindow* parent, uint32_t unit);
+void RunCallRepairTrain(wl::TWindow* parent, uint32_t unit, int32_t trainNumber);
+bool DcSetunButtonIsOn(int flag);
+// Empties `SimTextTable` (built again in the new language).
+void ClearSimTextTable();

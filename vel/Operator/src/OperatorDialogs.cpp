@@ -1,0 +1,12 @@
+#include "Operator/OperatorDialogs.h"
+
+#include "wl/notavailable.h"
+
+void RunTrnOnOffTimeDlg(wl::TWindow*) { ShowNotAvailableYet("TTrnOnOffTimeDlg"); }
+void RunListPEstation(wl::TWindow*) { ShowNotAvailableYet("TListPEstation"); }
+void RunNaturListDlg(wl::TWindow*, uint32_t) { ShowNotAvailableYet("TNaturListDlg"); }
+void OpenTrnTrainDlg(wl::TWindow*, uint32_t) { ShowNotAvailableYet("TTrnTrainDlg"); }
+void OpenTrnManevrDlg(wl::TWindow*, uint32_t) { ShowNotAvailableYet("TTrnManevrDlg"); }
+void RunCallRepairTrain(wl::TWindow*, uint32_t, int32_t) { ShowNotAvailableYet("TCallRepairTrain"); }
+bool DcSetunButtonIsOn(int) { return false; }
+void ClearSimTextTable() {}

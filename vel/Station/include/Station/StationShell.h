@@ -1,0 +1,22 @@
+#pragma once
+// What the shell's menu commands call of the station model and its
+// windows. The station windows come with their own subsystem; until then
+// building one says so and gives none, and no object is ever watched.
+#include <cstdint>
+#include <string>
+
+namespace wl { class TWindow; }
+
+// The station window of station index `index` (0 ..) with its title, or
+// none.
+wl::TWindow* NewStationWindow(int32_t index, const char* title);
+// The traction configuration window of a station (`ZConfigTrakt`), or none.
+wl::TWindow* NewZConfigTrakt(int32_t index, const char* title);
+
+// The watch of an object's state during a black-box replay: 0 off,
+// 1 armed, 2 watching (`ObjectWatchState`).
+int32_t& ObjectWatchState();
+// The watched object's station and name (1251); false when none is known.
+bool WatchedObjectNames(std::string& station, std::string& object);
+// A station window that was active rebuilds its menu entries.
+void StationMenuRebuild(wl::TWindow* stationWindow);

@@ -1,0 +1,23 @@
+#include "Station/StationShell.h"
+
+#include "wl/notavailable.h"
+
+namespace {
+int32_t g_watch = 0;
+}
+
+wl::TWindow* NewStationWindow(int32_t, const char*) {
+  ShowNotAvailableYet("TVelStation");
+  return nullptr;
+}
+
+wl::TWindow* NewZConfigTrakt(int32_t, const char*) {
+  ShowNotAvailableYet("ZConfigTrakt");
+  return nullptr;
+}
+
+int32_t& ObjectWatchState() { return g_watch; }
+
+bool WatchedObjectNames(std::string&, std::string&) { return false; }
+
+void StationMenuRebuild(wl::TWindow*) {}

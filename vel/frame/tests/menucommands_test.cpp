@@ -1,0 +1,361 @@
+// The menu commands of the MDI client, the station items and the language
+// switch of the live menu.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <set>
+
+#include "Hem/HemGlobal.h"
+#include "Net/TeamFeature.h"
+#include "Station/StationShell.h"
+#include "frame/AppCommands.h"
+#include "frame/MainFrame.h"
+#include "frame/MenuCommands.h"
+#include "frame/MenuTexts.h"
+#include "frame/StationPopup.h"
+#include "frame_support.h"
+#include "platform/codepage.h"
+#include "wl/printer.h"
+#include "wl/testing.h"
+
+namespace {
+
+using ft::FrameTest;
+using ft::U8;
+
+class App : public wl::TApplication, public TVelAppCommands {
+ public:
+  App() : wl::TApplication("vel") {}
+  static const wl::TResponseTable* StaticResponseTable() {
+    static const wl::TResponseTable t{{}, {&TVelAppCommands::StaticResponseTable}};
+    return &t;
+  }
+  const wl::TResponseTable* GetResponseTable() const override { return StaticResponseTable(); }
+};
+
+class StationDoc : public wl::TWindow, public WindowStateIdentity {
+ public:
+  StationDoc(int32_t code, int32_t number) : wl::TWindow(nullptr), code_(code), number_(number) {}
+  int32_t WindowStateKind() const override { return code_ >= 700 && code_ <= 799 ? kWsStation700 : kWsStation; }
+  int32_t StationCode() const override { return code_; }
+  int32_t StationNumber() const override { return number_; }
+  wl::TSize NaturalSize() const override { return {200, 100}; }
+ private:
+  int32_t code_, number_;
+};
+
+// Stations 1..count with codes; those in `shown` are displayed here.
+struct Stations {
+  int32_t count = 7;
+  std::set<int32_t> shown{1, 3, 7};
+  std::function<int32_t(int32_t)> code = [](int32_t n) { return n == 3 ? 705 : 120 + n; };
+};
+Stations g_st;
+
+void InstallStations() {
+  FrameServices& s = ProcessFrameServices();
+  s.stationCount = [] { return g_st.count; };
+  s.stationCode = [](int32_t n) { return g_st.code(n); };
+  s.isStationShown = [](int32_t n) { return g_st.shown.count(n) > 0; };
+  s.stationDisplayName = [](int32_t code) { return code == 123 ? std::string() : "Ст" + std::to_string(code); };
+  s.stationShortName = [](int32_t n) { return n == 3 ? std::string() : "Короткое"; };
+  s.stationCodeShared = [](int32_t) { return false; };
+  s.stationCaption = [](int32_t n) { return "Станция " + std::to_string(n); };
+}
+
+class MenuCommands : public FrameTest {
+ protected:
+  void SetUp() override {
+    FrameTest::SetUp();
+    UseRussian();
+    UseSettings("[настройка]\r\nРежим=управление\r\nВремя=клавиша\r\n");
+    saved_ = ProcessFrameServices();
+    g_st = Stations();
+    InstallStations();
+    HEM_global() = THemGlobal();
+    ObjectWatchState() = 0;
+    wl::testing::BoxLog().clear();
+    wl::testing::SetMessageBoxHook([](const wl::testing::BoxRecord&) { return wl::IDOK; });
+    app_ = std::make_unique<App>();
+    app_->SetLangId(CurrentLanguageId());
+    frame_ = BuildMainWindow(*app_, LanguageModule(), "vel");
+    ASSERT_TRUE(frame_->Create());
+    frame_->Show(wl::SW_SHOWNORMAL);
+    wl::testing::Pump();
+  }
+  void TearDown() override {
+    delete frame_;
+    app_.reset();
+    wl::testing::SetMessageBoxHook(nullptr);
+    ProcessFrameServices() = saved_;
+    HEM_global() = THemGlobal();
+    if (CurrentLanguageId() == 1062) SwitchLanguage();
+    FrameTest::TearDown();
+  }
+  TVelMDIChild* OpenStation(int32_t code, int32_t number) {
+    auto* child = new TVelMDIChild(*VelMDIClient(), "station", new StationDoc(code, number));
+    EXPECT_TRUE(child->Create());
+    wl::testing::Pump();
+    return child;
+  }
+  bool Bound(unsigned id) {
+    wl::TEventInfo ev{wl::TResponseEntry::Command, wl::WM_COMMAND, id, 0, nullptr};
+    return (id >= 5001 && id <= 5255) || VelMDIClient()->Find(ev) || frame_->Find(ev) || app_->Find(ev);
+  }
+  void Send(unsigned id) {
+    frame_->SendMessage(wl::WM_COMMAND, id, 0);
+    wl::testing::Pump();
+  }
+  wl::TCommandEnabler Ask(unsigned id) {
+    wl::TCommandEnabler ce(id);
+    frame_->EvCommandEnable(ce);
+    return ce;
+  }
+  static void Commands(const std::vector<wl::TMenuItem>& items, std::vector<unsigned>& out) {
+    for (const auto& it : items) {
+      if (it.separator) continue;
+      if (it.IsPopup()) Commands(it.popup, out);
+      else out.push_back(it.id);
+    }
+  }
+
+  FrameServices saved_;
+  std::unique_ptr<App> app_;
+  TVelDecMDIFrame* frame_ = nullptr;
+};
+
+TEST_F(MenuCommands, EveryCommandOfTheMainMenuRunsItsHandlerOrSaysItIsNotAvailable) {
+  ProcessFrameServices().isSimulatorMode = [] { return true; };
+  ProcessFrameServices().exchangeMode = [] { return 1; };
+  SetTeamMode(1);
+  HEM_global().graphOn = true;
+  OpenStation(1234, 2);
+  std::vector<unsigned> ids;
+  Commands(frame_->GetMenu()->Items(), ids);
+  ASSERT_GT(ids.size(), 100u);
+  // Commands whose windows come with later subsystems: a box names them.
+  std::set<unsigned> standIns = {5001, 5000, 9070, 11842, 9090, 9082, 11863, 11859, 24321, 51699, 11851, 11852, 11854,
+                                 11840, 11856, 11861, 11830, 11833, 11850, 11853, 9083, 11873, 11869, 51693, 9074,
+                                 9079, 9078, 9081, 11865, 11891, 11895, 11897, 11896, 11898, 11855, 11894, 11857,
+                                 51672, 9092, 11813, 11814, 9084, 11864, 11848, 9076, 9066, 24365, 9099, 11862,
+                                 51697, 51676, 9077, 51679, 51690, 51691, 51695, 51692, 11866, 11868, 24346, 24337,
+                                 10998, 9088, 51694, 51673, 11847, 11849, 11829, 11881, 9089, 11812, 40002, 2009,
+                                 11882, 11843};
+  for (unsigned id : ids) {
+    EXPECT_TRUE(Bound(id)) << id;
+    if (id == 24310 || id == 9085 || id == 9086 || id == 9087 || id == 1900) continue;  // leave the frame as it is
+    size_t before = wl::testing::BoxLog().size();
+    Send(id);
+    if (standIns.count(id)) EXPECT_GT(wl::testing::BoxLog().size(), before) << id;
+  }
+  // The not-available box names the missing function.
+  bool named = false;
+  for (const auto& b : wl::testing::BoxLog()) named |= b.text.find("THemProperties") != std::string::npos;
+  EXPECT_TRUE(named);
+  SetTeamMode(0);
+}
+
+TEST_F(MenuCommands, StationItemsAndTheirHints) {
+  struct Case { int32_t n, k; std::u16string text; } cases[] = {
+      {1, 0, u"Ст121 (00121)\t1"},
+      {3, 1, u"Ст705\t2"},             // code 705: no code suffix
+      {7, 2, u"Ст127 (00127)\t3"},
+      {3, 10, u"Ст705\tShift+1"},      // the 11th displayed station
+      {3, 20, u"Ст705"},               // the 21st: no hint
+  };
+  for (const Case& c : cases) EXPECT_EQ(StationMenuItemText(c.n, c.k), c.text) << c.n << " " << c.k;
+  // Code 123 without a display name: the short name and " (00123)".
+  g_st.code = [](int32_t) { return 123; };
+  EXPECT_EQ(StationMenuItemText(2, 0), u"Короткое (00123)\t1");
+  ProcessFrameServices().stationCodeShared = [](int32_t) { return true; };
+  ProcessFrameServices().stationDistinctName = [](int32_t) { return std::string("Б"); };
+  EXPECT_EQ(StationMenuItemText(2, 0), u"Короткое {Б} (00123)\t1");
+}
+
+TEST_F(MenuCommands, TheStationListHoldsTheShownStations) {
+  FillStationMenu(*frame_->GetMenu());
+  wl::TMenuItem* popup = frame_->GetMenu()->FindPopup(ResourceText(kStationListPopupTitle).narrow);
+  ASSERT_NE(popup, nullptr);
+  std::vector<unsigned> ids;
+  for (const auto& it : popup->popup) ids.push_back(it.id);
+  EXPECT_EQ(std::vector<unsigned>(ids.begin(), ids.begin() + 3), (std::vector<unsigned>{5001, 5003, 5007}));
+  EXPECT_EQ(popup->popup[1].text, U8(u8"Ст705\t2"));
+  EXPECT_TRUE(Ask(5003).Enabled());
+  EXPECT_FALSE(Ask(5002).Enabled());  // not shown here
+  EXPECT_FALSE(Ask(5008).Enabled());  // beyond the station count
+}
+
+TEST_F(MenuCommands, TrainGraphModeBits) {
+  THemGlobal& g = HEM_global();
+  wl::TWindow layout(nullptr);
+  g.graphOn = true;
+  g.layoutWindow = &layout;
+  g.options2 = GID_SHOW;
+  struct Case { uint32_t before; unsigned command; uint32_t after; } cases[] = {
+      {kHemModeEdit, 11844, kHemModeStations | kHemModeFreeEdit},  // 0x2 off, 0x10000 and 0x2000 on
+      {kHemModeShowForecast, 51684, kHemModeEdit},                 // 0x2 on clears 0x400000
+      {kHemModeEdit, 11839, kHemModeShowForecast},                 // 0x400000 on leaves 0x2
+      {kHemModeStations, 51684, kHemModeEdit},                     // stations off first
+      {kHemModeFreeEdit | kHemModeStations, 51698, 0},             // free edit off clears stations
+      {0, 51686, kHemModeBind},
+  };
+  for (const Case& c : cases) {
+    g.options = c.before;
+    Send(c.command);
+    EXPECT_EQ(g.options, c.after) << c.command;
+  }
+  // Without the graph edit condition nothing switches.
+  g.options2 = 0;
+  g.options = kHemModeEdit;
+  Send(11844);
+  EXPECT_EQ(g.options, kHemModeEdit);
+  EXPECT_FALSE(Ask(51684).Enabled());
+  EXPECT_FALSE(Ask(51686).Enabled());
+  // 51696 with the layout but no graph window stays unchecked.
+  Send(51696);
+  EXPECT_FALSE(frame_->GetMenu()->IsChecked(51696));
+  g.layoutWindow = nullptr;
+}
+
+TEST_F(MenuCommands, WatchStateAndClosingStationWindowsByRange) {
+  Send(9091);
+  EXPECT_EQ(ObjectWatchState(), 1);
+  Send(9091);
+  EXPECT_EQ(ObjectWatchState(), 0);
+  OpenStation(705, 3);
+  OpenStation(1234, 1);
+  EXPECT_TRUE(Ask(11883).Enabled());
+  Send(11883);
+  auto children = VelMDIClient()->GetMDIChildren();
+  ASSERT_EQ(children.size(), 1u);
+  EXPECT_EQ(dynamic_cast<StationDoc*>(children[0]->GetClientWindow())->StationCode(), 1234);
+  EXPECT_FALSE(Ask(11883).Enabled());
+  Send(11884);
+  EXPECT_TRUE(VelMDIClient()->GetMDIChildren().empty());
+}
+
+TEST_F(MenuCommands, StationWindowsOpenOnlyForShownStationsWithRights) {
+  g_st.count = 0;
+  size_t before = wl::testing::BoxLog().size();
+  Send(5001);  // no station table: nothing
+  EXPECT_EQ(wl::testing::BoxLog().size(), before);
+  g_st = Stations();
+  ProcessFrameServices().exchangeMode = [] { return 2; };
+  Send(5003);  // a pupil without view rights: nothing
+  EXPECT_EQ(wl::testing::BoxLog().size(), before);
+  ProcessFrameServices().exchangeMode = [] { return 1; };
+  Send(5003);
+  EXPECT_EQ(wl::testing::BoxLog().size(), before + 1);
+}
+
+TEST_F(MenuCommands, TheLanguageSwitchRelabelsTheLiveMenu) {
+  wl::TMenu* menu = frame_->GetMenu();
+  std::string russian = menu->FindCommand(11884)->text;
+  ASSERT_TRUE(CmSwitchLanguage(*VelMDIClient()));
+  EXPECT_EQ(CurrentLanguageId(), 1062);
+  EXPECT_NE(menu->FindCommand(11884)->text, russian);
+  EXPECT_EQ(menu->Items()[0].text, U8(u8"&Fails"));
+  Send(1900);
+  EXPECT_EQ(CurrentLanguageId(), 1049);
+  EXPECT_EQ(menu->FindCommand(11884)->text, russian);
+}
+
+TEST_F(MenuCommands, APackWithoutAnExpectedPopupIsRefused) {
+  // A live pop-up that the other pack does not have.
+  wl::TMenu* menu = frame_->GetMenu();
+  wl::TMenuItem extra = wl::TMenu::MakePopup("Лишнее", {wl::TMenu::MakeCommand(61001, "x")});
+  extra.id = 61000;
+  menu->Items().push_back(extra);
+  std::string before = menu->FindCommand(11884)->text;
+  EXPECT_FALSE(CmSwitchLanguage(*VelMDIClient()));
+  EXPECT_EQ(CurrentLanguageId(), 1049);
+  EXPECT_EQ(menu->FindCommand(11884)->text, before);
+  ASSERT_FALSE(wl::testing::BoxLog().empty());
+  EXPECT_NE(wl::testing::BoxLog().back().text.find("id=61001"), std::string::npos) << wl::testing::BoxLog().back().text;
+}
+
+TEST(MenuOperations, MergeMatchesTheStationPopupThroughItsRepresentative) {
+  using wl::TMenu;
+  std::vector<wl::TMenuItem> live, fresh;
+  std::vector<wl::TMenuItem> stations;
+  for (unsigned n = 1; n <= 40; ++n) stations.push_back(TMenu::MakeCommand(5000 + n, "s"));
+  wl::TMenuItem lp; lp.id = 5000; lp.text = "old"; lp.popup = stations;
+  live.push_back(lp);
+  wl::TMenuItem fp; fp.id = 5000; fp.text = "new"; fp.popup = {TMenu::MakeCommand(5001, "p")};
+  fresh.push_back(fp);
+  std::string error;
+  ASSERT_TRUE(MergeMenuTexts(live, fresh, true, &error)) << error;
+  EXPECT_EQ(live[0].text, "new");
+  EXPECT_EQ(live[0].popup.size(), 40u);
+  // EnableMenuItemByText with a missing text changes nothing.
+  EXPECT_EQ(EnableMenuItemByText(live[0].popup, u"nothing", false), -1);
+  EXPECT_EQ(EnableMenuItemByText(live[0].popup, u"", false), 0);
+  EXPECT_FALSE(live[0].popup[0].grayed);
+}
+
+TEST_F(MenuCommands, TextReportsOpenInTheEditorWithAnArgumentVector) {
+  std::string script = Write("editor.sh", "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > \"$(dirname \"$0\")/args.txt\"\n");
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  UseSettings("[настройка]\r\nРедактор=" + script + "\r\n");
+  Write("a b; rm x.txt", "");
+  std::vector<std::string> argv = EditorCommand(folder_.string() + "/a b; rm x.txt");
+  ASSERT_EQ(argv.size(), 2u);
+  EXPECT_EQ(argv[1], folder_.string() + "/a b; rm x.txt");
+  Send(8202);
+  for (int i = 0; i < 200 && !Exists("args.txt"); ++i) usleep(10000);
+  EXPECT_EQ(Read("args.txt"), folder_.string() + "/profile.txt\n");
+}
+
+TEST_F(MenuCommands, WithoutAPrinterPrintingSaysSo) {
+  if (!wl::InstalledPrinters().empty()) GTEST_SKIP() << "a printer is installed here";
+  EXPECT_EQ(GetPrinterFor(0), nullptr);
+  EXPECT_EQ(GetPrinterFor(4), nullptr);
+  OpenStation(1234, 1);
+  size_t before = wl::testing::BoxLog().size();
+  Send(24337);
+  ASSERT_EQ(wl::testing::BoxLog().size(), before + 1);
+  EXPECT_EQ(wl::testing::BoxLog().back().text, plat::ToUtf8(ResourceText(13992).narrow));
+}
+
+TEST(AppCommands, SuspendIsRefused) {
+  EXPECT_EQ(PowerMessageAnswer(0x0218, 0), 0x424D5144);
+  EXPECT_EQ(PowerMessageAnswer(0x0218, 1), 0x424D5144);
+  EXPECT_EQ(PowerMessageAnswer(0x0218, 7), 0);  // a resume notice
+  EXPECT_EQ(PowerMessageAnswer(0x0048, 1), -1);
+  EXPECT_EQ(PowerMessageAnswer(0x0048, 2), 1);
+}
+
+class PopupWindow : public wl::TWindow, public TStationPopupCommands {
+ public:
+  PopupWindow() : wl::TWindow(nullptr) {}
+  wl::TWindow* PopupOwner() override { return this; }
+  static const wl::TResponseTable* StaticResponseTable() {
+    static const wl::TResponseTable t{{}, {&TStationPopupCommands::StaticResponseTable, &wl::TWindow::StaticResponseTable}};
+    return &t;
+  }
+  const wl::TResponseTable* GetResponseTable() const override { return StaticResponseTable(); }
+};
+
+TEST_F(MenuCommands, ObjectPopupCommandsUseTheirSlots) {
+  PopupWindow w;
+  ASSERT_TRUE(w.Create());
+  w.StationPopupSlots = {11, 12, 0, 0, 0};
+  size_t before = wl::testing::BoxLog().size();
+  w.SendMessage(wl::WM_COMMAND, 5105, 0);
+  w.SendMessage(wl::WM_COMMAND, 5106, 0);
+  w.SendMessage(wl::WM_COMMAND, 5107, 0);  // an empty slot
+  EXPECT_EQ(wl::testing::BoxLog().size(), before + 2);
+  w.SendMessage(wl::WM_COMMAND, 5140, 0);  // the record cannot be fetched
+  EXPECT_EQ(wl::testing::BoxLog().size(), before + 2);
+  wl::TCommandEnabler ce(5110);
+  w.EvCommandEnable(ce);
+  EXPECT_TRUE(ce.Enabled());
+  w.StationPopupSlots = {};
+  wl::TCommandEnabler empty(5110);
+  w.EvCommandEnable(empty);
+  EXPECT_FALSE(empty.Enabled());
+}
+
+}  // namespace
