@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <strings.h>
 #include <system_error>
 
@@ -22,6 +23,7 @@
 #include "qzlib/autorestart.h"
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
+#include "recstore/opening.h"
 #include "shell/CommandLine.h"
 #include "shell/CycleStep.h"
 #include "shell/DateTime.h"
@@ -168,12 +170,31 @@ void LockSystemProtocol() {
   protocol.Flush();
 }
 
+namespace {
+
+void OpenRecordStoreAfresh() {
+  // The record store is built at every start in its temporary folder
+  // ([пути] "ВремФайлы", else the system's temporary folder), from the schema
+  // the program carries. The folder's single-instance lock is taken by the
+  // composition reader, which fills the store from the station files.
+  char value[260] = {};
+  ProfileReadPath("пути", "ВремФайлы", "", value, sizeof value, false);
+  const std::filesystem::path folder = recstore::StoreFolderFromSetting(plat::ToUtf8(value));
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  recstore::PrepareStoreDictionary(folder);
+  recstore::OpenStoreFiles(folder, true);
+}
+
+}  // namespace
+
 void LoadStationFiles(const std::string& compositionFile, bool clientSettings) {
   (void)clientSettings;
   if (compositionFile.empty()) SystemFailureFmt("Отсутствует композиция %s.", compositionFile);
   FILE* f = std::fopen(plat::ToUtf8(compositionFile).c_str(), "rb");
   if (!f) SystemFailureFmt("Отсутствует композиция %s.", compositionFile);
   std::fclose(f);
+  OpenRecordStoreAfresh();
   // The composition and the station files are read by the station model.
   PendingStep("Загрузка станций");
 }

@@ -160,6 +160,8 @@ TEST_F(VelStart, StandAloneRunStartsLoadsAndClosesThroughTheShutDown) {
   EXPECT_TRUE(fs::exists(shot));
   EXPECT_GT(fs::file_size(shot), 0u);
   EXPECT_FALSE(fs::exists(ErrFile())) << ReadFile(ErrFile());
+  // The record store was built afresh in the sample's temporary folder.
+  EXPECT_TRUE(fs::exists(dir_ / "sample" / "tmp" / "db_mns.dbd"));
 
   // A second start continues the same ring with a second start event.
   Child again;
