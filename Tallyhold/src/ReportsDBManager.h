@@ -174,6 +174,9 @@ class ReportsDBManager : public com::ComObject<IDBPupilManager, IDBPolygonManage
   // false when there is no such file, its name is not a plain file name or
   // the file cannot be written.
   bool WriteStoredFile(const std::filesystem::path& folder, int64_t file_id, std::string* name = nullptr);
+  // Stores a file's bytes under its stored name; false when the insert
+  // failed. *id: the stored file's new key, for the row that links it.
+  bool InsertStoredFile(const std::string& name, const std::string& bytes, uint64_t* id);
   HRESULT UploadSaveGameFileLocked(const std::string& path, I4 save_game_iden);
 
   std::mutex mutex_;

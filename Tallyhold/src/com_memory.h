@@ -29,6 +29,16 @@ HRESULT HandOutArray(const std::vector<T>& items, T** out, I4* count) {
   return S_OK;
 }
 
+// Hands out a list of records that own texts (BSTR fields) as HandOutArray
+// does; when memory runs out, `free` releases each record's texts.
+template <class T, class Free>
+HRESULT HandOutRecords(std::vector<T>& items, T** out, I4* count, Free free) {
+  const HRESULT hr = HandOutArray(items, out, count);
+  if (hr != S_OK)
+    for (T& item : items) free(item);
+  return hr;
+}
+
 // A CoTaskMemAlloc copy of the text with a terminating zero; null when
 // memory runs out.
 inline UI1* TaskMemText(const std::string& text) {
@@ -38,6 +48,34 @@ inline UI1* TaskMemText(const std::string& text) {
     block[text.size()] = 0;
   }
   return block;
+}
+
+// Hands a text out as such a copy with its length counting the zero: S_OK,
+// or E_OUTOFMEMORY with both outputs untouched.
+inline HRESULT HandOutText(const std::string& text, UI1** out, I4* len) {
+  UI1* block = TaskMemText(text);
+  if (!block) return E_OUTOFMEMORY;
+  *len = static_cast<I4>(text.size() + 1);
+  *out = block;
+  return S_OK;
+}
+
+// Hands out the name and the description of one answer together: both, or
+// (E_OUTOFMEMORY) neither, all four outputs untouched.
+inline HRESULT HandOutNameAndDescription(const std::string& name, UI1** nameOut, I4* nameLen,
+                                         const std::string& descr, UI1** descrOut, I4* descrLen) {
+  UI1* nameBlock = TaskMemText(name);
+  UI1* descrBlock = TaskMemText(descr);
+  if (!nameBlock || !descrBlock) {
+    CoTaskMemFree(nameBlock);
+    CoTaskMemFree(descrBlock);
+    return E_OUTOFMEMORY;
+  }
+  *nameOut = nameBlock;
+  *nameLen = static_cast<I4>(name.size() + 1);
+  *descrOut = descrBlock;
+  *descrLen = static_cast<I4>(descr.size() + 1);
+  return S_OK;
 }
 
 }  // namespace tallyhold

@@ -46,6 +46,16 @@ tagFaultsTable FaultFromRow(const mysqlpp::Row& row) {
   return f;
 }
 
+tagFaultStatusTable StatusFromRow(const mysqlpp::Row& row) {
+  tagFaultStatusTable s{};
+  s.fault_id = Int32(row, "Fault_ID");
+  s.Status = Int32(row, "Status");
+  s.commentary = com::BstrFrom1251(Text(row, "Commentary"));
+  s.time = SecondsFromLocalText(Text(row, "Time"));
+  s.PlayTime = SecondsFromLocalText(Text(row, "Play_time"));
+  return s;
+}
+
 void FreeFault(tagFaultsTable& f) {
   SysFreeString(f.Fault_name);
   SysFreeString(f.Criteries);
@@ -95,16 +105,8 @@ HRESULT ReportsDBManager::GetAllGameFaults(tagFaultsTable** ft, I4* fCount) {
   q << "SELECT * FROM sim_faults WHERE Game_ID = " << game_id_;
   mysqlpp::StoreQueryResult rows;
   if (!Store(q, rows)) return S_FALSE;
-  std::vector<tagFaultsTable> faults;
-  for (const mysqlpp::Row& row : rows) faults.push_back(FaultFromRow(row));
-  tagFaultsTable* block = TaskMemArray(faults);
-  if (!block) {
-    for (auto& f : faults) FreeFault(f);
-    return E_OUTOFMEMORY;
-  }
-  *ft = block;
-  *fCount = static_cast<I4>(faults.size());
-  return S_OK;
+  std::vector<tagFaultsTable> faults = RecordsFromRows(rows, FaultFromRow);
+  return HandOutRecords(faults, ft, fCount, FreeFault);
 }
 
 HRESULT ReportsDBManager::GetFaultStatuses(I4 fault_id, tagFaultStatusTable** ft, I4* fsCount) {
@@ -115,24 +117,8 @@ HRESULT ReportsDBManager::GetFaultStatuses(I4 fault_id, tagFaultStatusTable** ft
   q << "SELECT * FROM sim_fault_status WHERE Fault_ID = " << fault_id;
   mysqlpp::StoreQueryResult rows;
   if (!Store(q, rows)) return S_FALSE;
-  std::vector<tagFaultStatusTable> statuses;
-  for (const mysqlpp::Row& row : rows) {
-    tagFaultStatusTable s{};
-    s.fault_id = Int32(row, "Fault_ID");
-    s.Status = Int32(row, "Status");
-    s.commentary = com::BstrFrom1251(Text(row, "Commentary"));
-    s.time = SecondsFromLocalText(Text(row, "Time"));
-    s.PlayTime = SecondsFromLocalText(Text(row, "Play_time"));
-    statuses.push_back(s);
-  }
-  tagFaultStatusTable* block = TaskMemArray(statuses);
-  if (!block) {
-    for (auto& s : statuses) SysFreeString(s.commentary);
-    return E_OUTOFMEMORY;
-  }
-  *ft = block;
-  *fsCount = static_cast<I4>(statuses.size());
-  return S_OK;
+  std::vector<tagFaultStatusTable> statuses = RecordsFromRows(rows, StatusFromRow);
+  return HandOutRecords(statuses, ft, fsCount, [](tagFaultStatusTable& s) { SysFreeString(s.commentary); });
 }
 
 HRESULT ReportsDBManager::AddTemplateToDB(tagFaultTypeTable* ftt) {

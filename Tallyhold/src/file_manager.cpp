@@ -83,6 +83,13 @@ HRESULT ReportsDBManager::UploadSaveGameFile(UI1* name, I4 /*len*/, I4 save_game
   return UploadSaveGameFileLocked(Narrow(name), save_game_iden);
 }
 
+bool ReportsDBManager::InsertStoredFile(const std::string& name, const std::string& bytes, uint64_t* id) {
+  mysqlpp::Query file = NewQuery();
+  file << "INSERT INTO sim_files_storage (File_Name, File) VALUES (" << mysqlpp::quote << name << ", "
+       << BlobLiteral(bytes) << ")";
+  return Insert(file, id);
+}
+
 HRESULT ReportsDBManager::UploadSaveGameFileLocked(const std::string& path, I4 save_game_iden) {
   if (save_game_iden == 0) return S_FALSE;
   const std::string stored = StoredFileName(path);
@@ -105,11 +112,8 @@ HRESULT ReportsDBManager::UploadSaveGameFileLocked(const std::string& path, I4 s
   // The new file is stored and linked before the old one goes, all in one
   // transaction: a failure leaves the old file as it was.
   if (!Statement("START TRANSACTION")) return S_FALSE;
-  mysqlpp::Query file = NewQuery();
-  file << "INSERT INTO sim_files_storage (File_Name, File) VALUES (" << mysqlpp::quote << stored << ", "
-       << BlobLiteral(bytes) << ")";
   uint64_t fileId = 0;
-  bool ok = Insert(file, &fileId);
+  bool ok = InsertStoredFile(stored, bytes, &fileId);
   if (ok) {
     mysqlpp::Query link = NewQuery();
     link << "INSERT INTO sim_saved_games_files (SavedGame_ID, File_ID) VALUES (" << save_game_iden << ", " << fileId

@@ -76,13 +76,7 @@ HRESULT ReportsDBManager::GetAllGames(GUID** ppGameID, I4* pCount, I4 is_local) 
     *ppGameID = nullptr;
     return S_OK;
   }
-  std::vector<GUID> guids;
-  for (const mysqlpp::Row& row : rows) guids.push_back(GuidFromText(Text(row, "GUID")));
-  GUID* block = TaskMemArray(guids);
-  if (!block) return E_OUTOFMEMORY;
-  *ppGameID = block;
-  *pCount = static_cast<I4>(guids.size());
-  return S_OK;
+  return HandOutArray(GuidColumn(rows, "GUID"), ppGameID, pCount);
 }
 
 HRESULT ReportsDBManager::GetGameDescrByGUID(GUID* gameID, UI1** pName, I4* pNLen, UI1** pDescr, I4* pDLen) {
@@ -93,20 +87,7 @@ HRESULT ReportsDBManager::GetGameDescrByGUID(GUID* gameID, UI1** pName, I4* pNLe
   q << "SELECT Name, Descr FROM sim_saved_games WHERE GUID = " << mysqlpp::quote << GuidText(*gameID);
   mysqlpp::StoreQueryResult rows;
   if (!Store(q, rows) || rows.num_rows() == 0) return S_FALSE;
-  const std::string name = Text(rows[0], "Name");
-  const std::string descr = Text(rows[0], "Descr");
-  UI1* nameBlock = TaskMemText(name);
-  UI1* descrBlock = TaskMemText(descr);
-  if (!nameBlock || !descrBlock) {
-    CoTaskMemFree(nameBlock);
-    CoTaskMemFree(descrBlock);
-    return E_OUTOFMEMORY;
-  }
-  *pName = nameBlock;
-  *pNLen = static_cast<I4>(name.size() + 1);
-  *pDescr = descrBlock;
-  *pDLen = static_cast<I4>(descr.size() + 1);
-  return S_OK;
+  return HandOutNameAndDescription(Text(rows[0], "Name"), pName, pNLen, Text(rows[0], "Descr"), pDescr, pDLen);
 }
 
 HRESULT ReportsDBManager::GetSavedGameIDByName(UI1** pName, I4* /*pNLen*/, I4* save_game_id) {
@@ -430,11 +411,8 @@ HRESULT ReportsDBManager::SaveMaket(I4 /*len*/, UI1* name, I4 code) {
     return Execute(update) ? S_OK : S_FALSE;
   }
   if (!Statement("START TRANSACTION")) return S_FALSE;
-  mysqlpp::Query file = NewQuery();
-  file << "INSERT INTO sim_files_storage (File_Name, File) VALUES (" << mysqlpp::quote << stored << ", "
-       << BlobLiteral(bytes) << ")";
   uint64_t fileId = 0;
-  bool ok = Insert(file, &fileId);
+  bool ok = InsertStoredFile(stored, bytes, &fileId);
   if (ok) {
     mysqlpp::Query link = NewQuery();
     link << "INSERT INTO sim_polygon_content (Polygon_ID, File_Code, File_ID) VALUES (" << polygon << ", " << code

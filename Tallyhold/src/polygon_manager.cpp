@@ -33,21 +33,6 @@ tagStationTable StationFromRow(const mysqlpp::Row& row) {
   return s;
 }
 
-// The ids of a column of all rows.
-std::vector<I4> Ids(const mysqlpp::StoreQueryResult& rows, const char* column) {
-  std::vector<I4> ids;
-  ids.reserve(rows.num_rows());
-  for (const mysqlpp::Row& row : rows) ids.push_back(Int32(row, column));
-  return ids;
-}
-
-std::vector<GUID> Guids(const mysqlpp::StoreQueryResult& rows) {
-  std::vector<GUID> guids;
-  guids.reserve(rows.num_rows());
-  for (const mysqlpp::Row& row : rows) guids.push_back(GuidFromText(Text(row, "GUID")));
-  return guids;
-}
-
 }  // namespace
 
 HRESULT ReportsDBManager::PolygonIdLocked(const GUID& guid, I4* id) {
@@ -86,16 +71,8 @@ HRESULT ReportsDBManager::GetSectionsByPolyID(I4 poly_id, I4* quan, tagSectionTa
   q << "SELECT * FROM sim_section WHERE Polygon_ID=" << poly_id;
   mysqlpp::StoreQueryResult rows;
   if (!Store(q, rows)) return S_FALSE;
-  std::vector<tagSectionTable> list;
-  for (const mysqlpp::Row& row : rows) list.push_back(SectionFromRow(row));
-  tagSectionTable* block = TaskMemArray(list);
-  if (!block) {
-    for (auto& s : list) SysFreeString(s.sect_name);
-    return E_OUTOFMEMORY;
-  }
-  *quan = static_cast<I4>(list.size());
-  *sections = block;
-  return S_OK;
+  std::vector<tagSectionTable> list = RecordsFromRows(rows, SectionFromRow);
+  return HandOutRecords(list, sections, quan, [](tagSectionTable& s) { SysFreeString(s.sect_name); });
 }
 
 HRESULT ReportsDBManager::GetStationsBySectID(I4 sect_id, I4* quan, tagStationTable** stations) {
@@ -106,16 +83,8 @@ HRESULT ReportsDBManager::GetStationsBySectID(I4 sect_id, I4* quan, tagStationTa
   q << "SELECT * FROM sim_station WHERE Section_ID=" << sect_id;
   mysqlpp::StoreQueryResult rows;
   if (!Store(q, rows)) return S_FALSE;
-  std::vector<tagStationTable> list;
-  for (const mysqlpp::Row& row : rows) list.push_back(StationFromRow(row));
-  tagStationTable* block = TaskMemArray(list);
-  if (!block) {
-    for (auto& s : list) SysFreeString(s.stat_name);
-    return E_OUTOFMEMORY;
-  }
-  *quan = static_cast<I4>(list.size());
-  *stations = block;
-  return S_OK;
+  std::vector<tagStationTable> list = RecordsFromRows(rows, StationFromRow);
+  return HandOutRecords(list, stations, quan, [](tagStationTable& s) { SysFreeString(s.stat_name); });
 }
 
 HRESULT ReportsDBManager::StatIdByPolyIdEsrLocked(I4 polygon_id, I4 esr, I4* station_id) {
@@ -126,7 +95,7 @@ HRESULT ReportsDBManager::StatIdByPolyIdEsrLocked(I4 polygon_id, I4 esr, I4* sta
   mysqlpp::Query q = NewQuery();
   q << "SELECT Station_ID FROM sim_station WHERE ESR_code=" << esr << " AND Type <> 2 AND Section_ID IN (";
   const char* separator = "";
-  for (I4 id : Ids(sectionRows, "Section_ID")) {
+  for (I4 id : Int32Column(sectionRows, "Section_ID")) {
     q << separator << id;
     separator = ", ";
   }
@@ -234,7 +203,7 @@ HRESULT ReportsDBManager::GetAllPolygon(GUID** ppPolyID, I4* pCount) {
   mysqlpp::StoreQueryResult rows;
   if (!Store(q, rows)) return S_FALSE;
   if (rows.num_rows() == 0) return S_OK;
-  return HandOutArray(Guids(rows), ppPolyID, pCount);
+  return HandOutArray(GuidColumn(rows, "GUID"), ppPolyID, pCount);
 }
 
 HRESULT ReportsDBManager::GetPolygonDescription(GUID* polyID, UI1** u8pName, I4* pNLen, UI1** u8pDescr, I4* pDLen) {
@@ -248,20 +217,7 @@ HRESULT ReportsDBManager::GetPolygonDescription(GUID* polyID, UI1** u8pName, I4*
     << ";";
   mysqlpp::StoreQueryResult rows;
   if (!Store(q, rows) || rows.num_rows() == 0) return S_FALSE;
-  const std::string name = Text(rows[0], "Name");
-  const std::string descr = Text(rows[0], "Descr");
-  UI1* nameBlock = TaskMemText(name);
-  UI1* descrBlock = TaskMemText(descr);
-  if (!nameBlock || !descrBlock) {
-    CoTaskMemFree(nameBlock);
-    CoTaskMemFree(descrBlock);
-    return E_OUTOFMEMORY;
-  }
-  *pNLen = static_cast<I4>(name.size() + 1);
-  *pDLen = static_cast<I4>(descr.size() + 1);
-  *u8pName = nameBlock;
-  *u8pDescr = descrBlock;
-  return S_OK;
+  return HandOutNameAndDescription(Text(rows[0], "Name"), u8pName, pNLen, Text(rows[0], "Descr"), u8pDescr, pDLen);
 }
 
 HRESULT ReportsDBManager::GetPolygonLessons(GUID* poly_guid, GUID** ppLess_guids, I4* pCount) {
@@ -274,7 +230,7 @@ HRESULT ReportsDBManager::GetPolygonLessons(GUID* poly_guid, GUID** ppLess_guids
   q << "SELECT GUID FROM sim_lesson WHERE Polygon_ID=" << id << ";";
   mysqlpp::StoreQueryResult rows;
   if (!Store(q, rows) || rows.num_rows() == 0) return S_FALSE;
-  return HandOutArray(Guids(rows), ppLess_guids, pCount);
+  return HandOutArray(GuidColumn(rows, "GUID"), ppLess_guids, pCount);
 }
 
 HRESULT ReportsDBManager::GetSectionsIDByPolyGuid(GUID* poly_guid, I4** sect_ids, I4* pCount) {
@@ -287,7 +243,7 @@ HRESULT ReportsDBManager::GetSectionsIDByPolyGuid(GUID* poly_guid, I4** sect_ids
   q << "SELECT Section_ID FROM sim_section WHERE Polygon_ID=" << id << ";";
   mysqlpp::StoreQueryResult rows;
   if (!Store(q, rows) || rows.num_rows() == 0) return S_FALSE;
-  return HandOutArray(Ids(rows, "Section_ID"), sect_ids, pCount);
+  return HandOutArray(Int32Column(rows, "Section_ID"), sect_ids, pCount);
 }
 
 HRESULT ReportsDBManager::GetStationsIDBySectID(I4 sect_id, I4** stat_ids, I4* pCount) {
@@ -298,7 +254,7 @@ HRESULT ReportsDBManager::GetStationsIDBySectID(I4 sect_id, I4** stat_ids, I4* p
   q << "SELECT Station_ID FROM sim_station WHERE Section_ID=" << sect_id << ";";
   mysqlpp::StoreQueryResult rows;
   if (!Store(q, rows) || rows.num_rows() == 0) return S_FALSE;
-  return HandOutArray(Ids(rows, "Station_ID"), stat_ids, pCount);
+  return HandOutArray(Int32Column(rows, "Station_ID"), stat_ids, pCount);
 }
 
 HRESULT ReportsDBManager::GetSectionByID(I4 sect_id, I4* ESR_code, UI1** name, I4* pLen) {
@@ -309,11 +265,7 @@ HRESULT ReportsDBManager::GetSectionByID(I4 sect_id, I4* ESR_code, UI1** name, I
   q << "SELECT Section_name, ESR_code FROM sim_section WHERE Section_ID=" << sect_id << ";";
   mysqlpp::StoreQueryResult rows;
   if (!Store(q, rows) || rows.num_rows() == 0) return S_FALSE;
-  const std::string text = Text(rows[0], "Section_name");
-  UI1* block = TaskMemText(text);
-  if (!block) return E_OUTOFMEMORY;
-  *pLen = static_cast<I4>(text.size() + 1);
-  *name = block;
+  if (HRESULT hr = HandOutText(Text(rows[0], "Section_name"), name, pLen); hr != S_OK) return hr;
   *ESR_code = Int32(rows[0], "ESR_code");
   return S_OK;
 }
@@ -326,11 +278,7 @@ HRESULT ReportsDBManager::GetStationByID(I4 stat_id, I4* ESR_code, I4* type, UI1
   q << "SELECT Station_name, ESR_code, Type FROM sim_station WHERE Station_ID=" << stat_id << ";";
   mysqlpp::StoreQueryResult rows;
   if (!Store(q, rows) || rows.num_rows() == 0) return S_FALSE;
-  const std::string text = Text(rows[0], "Station_name");
-  UI1* block = TaskMemText(text);
-  if (!block) return E_OUTOFMEMORY;
-  *pLen = static_cast<I4>(text.size() + 1);
-  *name = block;
+  if (HRESULT hr = HandOutText(Text(rows[0], "Station_name"), name, pLen); hr != S_OK) return hr;
   *ESR_code = Int32(rows[0], "ESR_code");
   *type = Int32(rows[0], "Type");
   return S_OK;
@@ -350,19 +298,9 @@ HRESULT ReportsDBManager::GetLessonDescription(GUID* less_guid, I4* num, UI1** u
   if (!Store(q, rows)) return S_FALSE;
   // The lesson id was found: S_OK also when its row went meanwhile.
   if (rows.num_rows() == 0) return S_OK;
-  const std::string name = Text(rows[0], "Name");
-  const std::string descr = Text(rows[0], "Descr");
-  UI1* nameBlock = TaskMemText(name);
-  UI1* descrBlock = TaskMemText(descr);
-  if (!nameBlock || !descrBlock) {
-    CoTaskMemFree(nameBlock);
-    CoTaskMemFree(descrBlock);
-    return E_OUTOFMEMORY;
-  }
-  *pNLen = static_cast<I4>(name.size() + 1);
-  *pDLen = static_cast<I4>(descr.size() + 1);
-  *u8pName = nameBlock;
-  *u8pDescr = descrBlock;
+  const HRESULT hr =
+      HandOutNameAndDescription(Text(rows[0], "Name"), u8pName, pNLen, Text(rows[0], "Descr"), u8pDescr, pDLen);
+  if (hr != S_OK) return hr;
   *num = Int32(rows[0], "LessonNum");
   return S_OK;
 }

@@ -62,17 +62,9 @@ HRESULT ReportsDBManager::GetAllUsers(I4* num, tagNetUserStruct** cur_users) {
   q << UsersSelect() << " ORDER BY Pupil_ID";
   mysqlpp::StoreQueryResult rows;
   if (!Store(q, rows)) return S_FALSE;
-  std::vector<tagNetUserStruct> users;
-  users.reserve(rows.num_rows());
-  for (const mysqlpp::Row& row : rows) users.push_back(UserFromRow(row, false));
-  tagNetUserStruct* block = TaskMemArray(users);
-  if (!block) {
-    for (auto& u : users) FreeUser(u);
-    return E_OUTOFMEMORY;
-  }
-  *num = static_cast<I4>(users.size());
-  *cur_users = block;
-  return S_OK;
+  std::vector<tagNetUserStruct> users =
+      RecordsFromRows(rows, [](const mysqlpp::Row& row) { return UserFromRow(row, false); });
+  return HandOutRecords(users, cur_users, num, FreeUser);
 }
 
 HRESULT ReportsDBManager::GetUsersCount(I4* count) {

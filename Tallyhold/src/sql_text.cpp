@@ -133,4 +133,12 @@ std::string Text(const mysqlpp::Row& row, const char* column) {
   return std::string(f->data(), f->length());
 }
 
+std::vector<I4> Int32Column(const mysqlpp::StoreQueryResult& rows, const char* column) {
+  return RecordsFromRows(rows, [column](const mysqlpp::Row& row) { return Int32(row, column); });
+}
+
+std::vector<GUID> GuidColumn(const mysqlpp::StoreQueryResult& rows, const char* column) {
+  return RecordsFromRows(rows, [column](const mysqlpp::Row& row) { return GuidFromText(Text(row, column)); });
+}
+
 }  // namespace tallyhold

@@ -7,6 +7,9 @@
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 namespace tallyhold {
 
@@ -58,5 +61,17 @@ bool IsNull(const mysqlpp::Row& row, const char* column);
 int64_t Int(const mysqlpp::Row& row, const char* column);
 inline int32_t Int32(const mysqlpp::Row& row, const char* column) { return static_cast<int32_t>(Int(row, column)); }
 std::string Text(const mysqlpp::Row& row, const char* column);
+
+// One record per row, in the rows' order, each made by `fromRow`.
+template <class FromRow>
+auto RecordsFromRows(const mysqlpp::StoreQueryResult& rows, FromRow fromRow) {
+  std::vector<std::decay_t<decltype(fromRow(std::declval<const mysqlpp::Row&>()))>> records;
+  records.reserve(rows.num_rows());
+  for (const mysqlpp::Row& row : rows) records.push_back(fromRow(row));
+  return records;
+}
+// One column of all rows: its numbers, or its GUID texts as GUIDs.
+std::vector<I4> Int32Column(const mysqlpp::StoreQueryResult& rows, const char* column);
+std::vector<GUID> GuidColumn(const mysqlpp::StoreQueryResult& rows, const char* column);
 
 }  // namespace tallyhold

@@ -29,6 +29,29 @@ com::ComPtr<I> Ask(IUnknown* from) {
   return out;
 }
 
+// The game's name (or description) as the game manager gives it; the other
+// text of the answer is freed.
+HRESULT SavedGameText(IDBGameManager* games, GUID* guid, bool name, uint8_t** out, int32_t* len) {
+  UI1 *nameText = nullptr, *descrText = nullptr;
+  I4 nameLen = 0, descrLen = 0;
+  const HRESULT hr = games->GetGameDescrByGUID(guid, &nameText, &nameLen, &descrText, &descrLen);
+  CoTaskMemFree(name ? descrText : nameText);
+  *out = name ? nameText : descrText;
+  *len = name ? nameLen : descrLen;
+  return hr == S_OK ? S_OK : S_FALSE;
+}
+
+// A CoTaskMemAlloc copy of a list that is not empty, with its count.
+template <class T>
+bool HandOutList(const std::vector<T>& list, T** out, int32_t* count) {
+  auto* array = static_cast<T*>(CoTaskMemAlloc(sizeof(T) * list.size()));
+  if (!array) return false;
+  std::copy(list.begin(), list.end(), array);
+  *out = array;
+  *count = static_cast<int32_t>(list.size());
+  return true;
+}
+
 }  // namespace
 
 SimulatorGame::~SimulatorGame() {
@@ -45,13 +68,6 @@ std::string SimulatorGame::ParticipantsFile() const { return BoundedPathJoin(rec
 
 // ---- identity --------------------------------------------------------------
 
-HRESULT SimulatorGame::GetID(GUID* pID) {
-  if (!record_) return E_FAIL;
-  if (!pID) return E_POINTER;
-  *pID = record_->guid;
-  return S_OK;
-}
-
 HRESULT SimulatorGame::GetName(uint8_t** pName, int32_t* pLen, IUnknown** ppDM) {
   if (!pName || !pLen) return E_POINTER;
   *pName = nullptr;
@@ -59,20 +75,8 @@ HRESULT SimulatorGame::GetName(uint8_t** pName, int32_t* pLen, IUnknown** ppDM) 
   if (!record_) return E_FAIL;
   if (!ppDM || !*ppDM) return S_FALSE;
   auto games = Ask<IDBGameManager>(*ppDM);
-  if (!games) {
-    if (record_->name.empty()) return E_FAIL;
-    *pName = TaskText(record_->name);
-    if (!*pName) return E_FAIL;
-    *pLen = static_cast<int32_t>(record_->name.size() + 1);
-    return S_OK;
-  }
-  UI1 *name = nullptr, *descr = nullptr;
-  I4 nameLen = 0, descrLen = 0;
-  const HRESULT hr = games->GetGameDescrByGUID(&record_->guid, &name, &nameLen, &descr, &descrLen);
-  CoTaskMemFree(descr);
-  *pName = name;
-  *pLen = nameLen;
-  return hr == S_OK ? S_OK : S_FALSE;
+  if (!games) return CopyName(record_->name, pName, pLen, E_FAIL);
+  return SavedGameText(games.Get(), &record_->guid, true, pName, pLen);
 }
 
 HRESULT SimulatorGame::GetDescription(uint8_t** pDescr, int32_t* pLen, IUnknown** ppDM) {
@@ -82,26 +86,8 @@ HRESULT SimulatorGame::GetDescription(uint8_t** pDescr, int32_t* pLen, IUnknown*
   if (!record_) return E_FAIL;
   if (!ppDM || !*ppDM) return S_FALSE;
   auto games = Ask<IDBGameManager>(*ppDM);
-  if (!games) {
-    const std::vector<char>& d = record_->description;
-    const size_t size = d.empty() ? 1 : d.size();
-    auto* copy = static_cast<uint8_t*>(CoTaskMemAlloc(size));
-    if (!copy) return E_FAIL;
-    if (d.empty())
-      copy[0] = 0;
-    else
-      std::memcpy(copy, d.data(), size);
-    *pDescr = copy;
-    *pLen = static_cast<int32_t>(size);
-    return S_OK;
-  }
-  UI1 *name = nullptr, *descr = nullptr;
-  I4 nameLen = 0, descrLen = 0;
-  const HRESULT hr = games->GetGameDescrByGUID(&record_->guid, &name, &nameLen, &descr, &descrLen);
-  CoTaskMemFree(name);
-  *pDescr = descr;
-  *pLen = descrLen;
-  return hr == S_OK ? S_OK : S_FALSE;
+  if (!games) return CopyDescription(record_->description, pDescr, pLen) ? S_OK : E_FAIL;
+  return SavedGameText(games.Get(), &record_->guid, false, pDescr, pLen);
 }
 
 // ---- polygon part ----------------------------------------------------------
@@ -115,46 +101,6 @@ HRESULT SimulatorGame::Init(GUID* polyID, IUnknown**) {
   return IsNullGuid(*polyID) ? E_FAIL : S_OK;
 }
 
-HRESULT SimulatorGame::FileBlock(const char* name, IMemoryBlock** block) {
-  if (!block) return E_POINTER;
-  *block = nullptr;
-  if (!record_ || record_->folder.empty()) return E_FAIL;
-  return CreateMappedBlock(BoundedPathJoin(record_->folder, name), block) ? S_OK : E_FAIL;
-}
-
-HRESULT SimulatorGame::GetComposition(IMemoryBlock** ppMemBlock) {
-  if (!ppMemBlock) return E_POINTER;
-  *ppMemBlock = nullptr;
-  if (!record_ || record_->compositionPath.empty()) return E_FAIL;
-  return CreateMappedBlock(record_->compositionPath, ppMemBlock) ? S_OK : E_FAIL;
-}
-
-HRESULT SimulatorGame::GetTopology(IMemoryBlock** b) { return FileBlock("topology.stn", b); }
-
-HRESULT SimulatorGame::GetAreasCount(int32_t* pCount) {
-  if (!pCount) return E_POINTER;
-  *pCount = 0;
-  if (!record_) return E_FAIL;
-  *pCount = static_cast<int32_t>(record_->areas.size());
-  return S_OK;
-}
-
-HRESULT SimulatorGame::GetAreaStations(int32_t index, tagStation** ppStat, int32_t* pCount) {
-  if (!ppStat || !pCount) return E_POINTER;
-  *ppStat = nullptr;
-  *pCount = 0;
-  if (!record_) return E_FAIL;
-  return AreaStationsOf(*record_, index, ppStat, pCount) ? S_OK : E_FAIL;
-}
-
-HRESULT SimulatorGame::GetAreaTitle(int32_t index, uint8_t** pTitle, int32_t* pLen) {
-  if (!pTitle || !pLen) return E_POINTER;
-  *pTitle = nullptr;
-  *pLen = 0;
-  if (!record_) return E_FAIL;
-  return AreaTitleOf(*record_, index, pTitle, pLen) ? S_OK : E_FAIL;
-}
-
 HRESULT SimulatorGame::GetAllRoles(tagGameRole** ppGr, int32_t* pCount, int32_t only_DSP) {
   if (!ppGr || !pCount) return E_POINTER;
   *ppGr = nullptr;
@@ -164,12 +110,7 @@ HRESULT SimulatorGame::GetAllRoles(tagGameRole** ppGr, int32_t* pCount, int32_t 
   for (const PolygonRole& r : record_->roles)
     if (!r.used && (only_DSP == 0 || r.type == 2)) chosen.push_back(ToGameRole(r));
   if (chosen.empty()) return S_OK;
-  auto* array = static_cast<tagGameRole*>(CoTaskMemAlloc(sizeof(tagGameRole) * chosen.size()));
-  if (!array) return E_FAIL;
-  std::copy(chosen.begin(), chosen.end(), array);
-  *ppGr = array;
-  *pCount = static_cast<int32_t>(chosen.size());
-  return S_OK;
+  return HandOutList(chosen, ppGr, pCount) ? S_OK : E_FAIL;
 }
 
 HRESULT SimulatorGame::GetCountOfStations(int32_t* pCount) {
@@ -178,22 +119,6 @@ HRESULT SimulatorGame::GetCountOfStations(int32_t* pCount) {
   if (!record_) return E_FAIL;
   *pCount = static_cast<int32_t>(record_->stations.size());
   return *pCount != 0 ? S_OK : E_FAIL;
-}
-
-HRESULT SimulatorGame::GetStatRightFoRole(tagGameRole* pRole, tagStatRightInfo** pStRight, int32_t* count) {
-  if (!pRole || !pStRight || !count) return E_POINTER;
-  *pStRight = nullptr;
-  *count = 0;
-  if (!record_) return E_FAIL;
-  return RightsOfRole(*record_, *pRole, pStRight, count) ? S_OK : E_FAIL;
-}
-
-HRESULT SimulatorGame::GetHemListForRole(tagGameRole* pRole, uint8_t** pBuff, int32_t* sz_Buff) {
-  if (!pRole || !pBuff || !sz_Buff) return E_POINTER;
-  *pBuff = nullptr;
-  *sz_Buff = 0;
-  if (!record_) return E_FAIL;
-  return HemListOfRole(*record_, *pRole, pBuff, sz_Buff) ? S_OK : E_FAIL;
 }
 
 // ---- the game's own values -------------------------------------------------
@@ -253,41 +178,12 @@ HRESULT SimulatorGame::GetParticipantName(const uint8_t part[4], uint8_t** pName
   if (!record_) return E_FAIL;
   std::string name = IniRead(ParticipantsFile(), kParticipantsSection, DottedAddress(ParticipantValue(part)));
   if (name.size() > kParticipantNameRoom - 1) name.resize(kParticipantNameRoom - 1);
-  if (name.empty()) return E_FAIL;
-  *pName = TaskText(name);
-  if (!*pName) return E_FAIL;
-  *pLen = static_cast<int32_t>(name.size() + 1);
-  return S_OK;
+  return CopyName(name, pName, pLen, E_FAIL);
 }
 
 // ---- files -----------------------------------------------------------------
+// (the lesson's files come from LessonFiles; these are the game's own)
 
-HRESULT SimulatorGame::GetIniTemplate(IMemoryBlock** b) { return FileBlock("ambrin.ini", b); }
-
-HRESULT SimulatorGame::GetNormGraphic(uint8_t* idstr, int32_t len, IMemoryBlock** b) {
-  if (!b) return E_POINTER;
-  *b = nullptr;
-  // The name comes from the caller: only a plain file name of the folder.
-  const std::string name = BoundedText(idstr, len, kMaxPath);
-  if (!plat::IsPlainName(name)) return E_FAIL;
-  return FileBlock(name.c_str(), b);
-}
-
-HRESULT SimulatorGame::GetPVX(IMemoryBlock** b) { return FileBlock("vv.pvx", b); }
-HRESULT SimulatorGame::GetVvodnTxt(IMemoryBlock** b) { return FileBlock("vv.qzm", b); }
-HRESULT SimulatorGame::GetJetFault(IMemoryBlock** b) { return FileBlock("faults.qzm", b); }
-HRESULT SimulatorGame::GetJetFaultTemplate(IMemoryBlock** b) { return FileBlock("fault_templ.qzm", b); }
-HRESULT SimulatorGame::GetSpecialMessages(IMemoryBlock** b) { return FileBlock("message.qzm", b); }
-HRESULT SimulatorGame::GetInitPEState(IMemoryBlock** b) { return FileBlock("vv_pe.qzm", b); }
-HRESULT SimulatorGame::GetAction(IMemoryBlock** b) { return FileBlock("vv_act.qzm", b); }
-HRESULT SimulatorGame::GetHillDef(IMemoryBlock** b) { return FileBlock("hill_def.qzm", b); }
-HRESULT SimulatorGame::GetDepoGd(IMemoryBlock** b) { return FileBlock("vv_gd_dp.qzm", b); }
-HRESULT SimulatorGame::GetShipYard(IMemoryBlock** b) { return FileBlock("pnp_priv.qzm", b); }
-HRESULT SimulatorGame::GetTypeCargo(IMemoryBlock** b) { return FileBlock("pnp_vv.qzm", b); }
-HRESULT SimulatorGame::GetModelInfo(IMemoryBlock** b) { return FileBlock("modelinfo.ini", b); }
-HRESULT SimulatorGame::GetModelPult(IMemoryBlock** b) { return FileBlock("modelinfo_pult.ini", b); }
-HRESULT SimulatorGame::GetMaketTransit(IMemoryBlock** b) { return FileBlock("maket_transit.xml", b); }
-HRESULT SimulatorGame::GetEsnName(IMemoryBlock** b) { return FileBlock("esn_nam.xml", b); }
 HRESULT SimulatorGame::GetHEMGraphic(IMemoryBlock** b) { return FileBlock("worksave.hem", b); }
 HRESULT SimulatorGame::GetSaveData(IMemoryBlock** b) { return FileBlock("game.sav", b); }
 
@@ -357,19 +253,6 @@ HRESULT SimulatorGame::RemoveDBFile(int32_t num) {
   return fs::remove(DiskPath(BoundedPathJoin(record_->folder, DbFileName(num))), ec) && !ec ? S_OK : E_FAIL;
 }
 
-HRESULT SimulatorGame::GetRoleTemplate(ILessonRoleTemplate** ppTempl) {
-  if (!ppTempl) return E_POINTER;
-  *ppTempl = nullptr;
-  if (!record_) return E_FAIL;
-  com::ComPtr<ILessonRoleTemplate> templ;
-  if (FAILED(com::CreateInstance(CLSID_LessonRoleTemplate, templ)) || !templ) return S_FALSE;
-  *ppTempl = templ.Detach();
-  std::string folder = record_->folder;
-  return (*ppTempl)->Init(reinterpret_cast<uint8_t*>(folder.data()), static_cast<int32_t>(folder.size() + 1)) == S_OK
-             ? S_OK
-             : E_FAIL;
-}
-
 // ---- roles -----------------------------------------------------------------
 
 HRESULT SimulatorGame::MarkRoles(const tagGameRole* given, int32_t count, bool used) {
@@ -432,12 +315,7 @@ HRESULT SimulatorGame::GetStationWithDSP(int32_t** ppSt, int32_t* pCount) {
   for (const PolygonRole& r : record_->roles)
     if (r.used && r.type == 2) stations.push_back(r.stationNumber != 0 ? r.stationNumber : r.stationEsr);
   if (stations.empty()) return S_OK;
-  auto* array = static_cast<int32_t*>(CoTaskMemAlloc(sizeof(int32_t) * stations.size()));
-  if (!array) return E_FAIL;
-  std::copy(stations.begin(), stations.end(), array);
-  *ppSt = array;
-  *pCount = static_cast<int32_t>(stations.size());
-  return S_OK;
+  return HandOutList(stations, ppSt, pCount) ? S_OK : E_FAIL;
 }
 
 // ---- saving ----------------------------------------------------------------

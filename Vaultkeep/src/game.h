@@ -1,32 +1,21 @@
 #pragma once
-// SimulatorGame: one game folder, its files, participants and roles.
-#include "game_record.h"
-
-#include "com/Vaultkeep.h"
-
-#include <memory>
+// SimulatorGame: one game folder, its files, participants and roles. Its
+// identity, polygon lists and lesson files are answered by GameBase.
+#include "record_objects.h"
 
 namespace vaultkeep {
 
-class SimulatorGame final : public com::ComObject<ISimulatorGame> {
+class SimulatorGame final : public GameBase {
  public:
   ~SimulatorGame() override;
 
   // IIdentificedInform
-  HRESULT GetID(GUID* pID) override;
   HRESULT GetName(uint8_t** pName, int32_t* pLen, IUnknown** ppDM) override;
   HRESULT GetDescription(uint8_t** pDescr, int32_t* pLen, IUnknown** ppDM) override;
   // ISimulatorPolygon
   HRESULT Init(GUID* polyID, IUnknown** ppDM) override;
-  HRESULT GetComposition(IMemoryBlock** ppMemBlock) override;
-  HRESULT GetTopology(IMemoryBlock** ppMemBlock) override;
-  HRESULT GetAreasCount(int32_t* pCount) override;
-  HRESULT GetAreaStations(int32_t index, tagStation** ppStat, int32_t* pCount) override;
-  HRESULT GetAreaTitle(int32_t index, uint8_t** pTitle, int32_t* pLen) override;
   HRESULT GetAllRoles(tagGameRole** ppGr, int32_t* pCount, int32_t only_DSP) override;
   HRESULT GetCountOfStations(int32_t* pCount) override;
-  HRESULT GetStatRightFoRole(tagGameRole* pRole, tagStatRightInfo** pStRight, int32_t* count_StRight) override;
-  HRESULT GetHemListForRole(tagGameRole* pRole, uint8_t** pBuff, int32_t* sz_Buff) override;
   // ISimulatorGame
   HRESULT SetName(uint8_t* name, int32_t len) override;
   HRESULT SetDescription(uint8_t* descr, int32_t len) override;
@@ -36,23 +25,6 @@ class SimulatorGame final : public com::ComObject<ISimulatorGame> {
   HRESULT GetCurrentLessonGuid(GUID* pID) override;
   HRESULT SetParticipantName(const uint8_t part[4], uint8_t* name, int32_t len) override;
   HRESULT GetParticipantName(const uint8_t part[4], uint8_t** pName, int32_t* pLen) override;
-  HRESULT GetIniTemplate(IMemoryBlock** ppMemBlock) override;
-  HRESULT GetNormGraphic(uint8_t* idstr, int32_t len, IMemoryBlock** ppMemBlock) override;
-  HRESULT GetPVX(IMemoryBlock** ppMemBlock) override;
-  HRESULT GetVvodnTxt(IMemoryBlock** ppMemBlock) override;
-  HRESULT GetJetFault(IMemoryBlock** ppMemBlock) override;
-  HRESULT GetJetFaultTemplate(IMemoryBlock** ppMemBlock) override;
-  HRESULT GetSpecialMessages(IMemoryBlock** ppMemBlock) override;
-  HRESULT GetInitPEState(IMemoryBlock** ppMemBlock) override;
-  HRESULT GetAction(IMemoryBlock** ppMemBlock) override;
-  HRESULT GetHillDef(IMemoryBlock** ppMemBlock) override;
-  HRESULT GetDepoGd(IMemoryBlock** ppMemBlock) override;
-  HRESULT GetShipYard(IMemoryBlock** ppMemBlock) override;
-  HRESULT GetTypeCargo(IMemoryBlock** ppMemBlock) override;
-  HRESULT GetModelInfo(IMemoryBlock** ppMemBlock) override;
-  HRESULT GetModelPult(IMemoryBlock** ppMemBlock) override;
-  HRESULT GetMaketTransit(IMemoryBlock** ppMemBlock) override;
-  HRESULT GetEsnName(IMemoryBlock** ppMemBlock) override;
   HRESULT GetWindowFolding(const uint8_t ip[4], IMemoryBlock** ppMemBlock) override;
   HRESULT SetWindowFolding(const uint8_t ip[4], IMemoryBlock* pMemBlock) override;
   HRESULT GetHEMGraphic(IMemoryBlock** ppMemBlock) override;
@@ -63,7 +35,6 @@ class SimulatorGame final : public com::ComObject<ISimulatorGame> {
   HRESULT AddDBFile(int32_t num, IMemoryBlock* pMemBlock, IUnknown** ppDM, uint8_t* path, int32_t len,
                     int32_t as) override;
   HRESULT RemoveDBFile(int32_t num) override;
-  HRESULT GetRoleTemplate(ILessonRoleTemplate** ppTempl) override;
   HRESULT AddUsedRoles(tagGameRole* pRoles, int32_t count_roles) override;
   HRESULT FreeUsedRoles(tagGameRole* pRoles, int32_t count_roles) override;
   HRESULT SetRolesArray(tagGameRole* pRoles, int32_t count_roles) override;
@@ -81,13 +52,11 @@ class SimulatorGame final : public com::ComObject<ISimulatorGame> {
   void* FindInterface(const IID& riid) override;
 
  private:
-  HRESULT FileBlock(const char* name, IMemoryBlock** block);
   HRESULT Store(const std::string& fileName, IMemoryBlock* block, IUnknown** ppDM, uint8_t* path, int32_t len,
                 int32_t as);
   HRESULT MarkRoles(const tagGameRole* roles, int32_t count, bool used);
   std::string ParticipantsFile() const;
 
-  std::unique_ptr<GameRecord> record_;
   // Set only for the games the storage made (SetGameInfo): their folders go
   // with them. A game opened by its GUID (Init) never deletes anything.
   bool ownsFolder_ = false;

@@ -25,6 +25,17 @@ namespace {
 constexpr unsigned kYesNoWarning = 0x4 | 0x30;
 constexpr int kAnswerYes = 6;
 
+// The lesson's name and description are asked for as the database expects
+// of a new game; the game keeps only the lesson's GUID.
+void AskLessonDescription(IDBPolygonManager* polygons, GUID* lesson) {
+  I4 number = 0;
+  UI1 *name = nullptr, *descr = nullptr;
+  I4 nameLen = 0, descrLen = 0;
+  polygons->GetLessonDescription(lesson, &number, &name, &nameLen, &descr, &descrLen);
+  CoTaskMemFree(name);
+  CoTaskMemFree(descr);
+}
+
 // The polygon of a game as the results database describes it: identity,
 // lessons and one area per section with its stations.
 void BuildPolygonFromDatabase(IDBPolygonManager* polygons, const GUID& polyId, PolygonRecord& polygon) {
@@ -158,17 +169,8 @@ HRESULT SimulatorStorage::AddNewGame(GUID* polyID, GUID* lesID, GUID* pGameID) {
   if (!ReadStorageRoot(root) || !polygons) return E_FAIL;
   PolygonRecord polygon;
   BuildPolygonFromDatabase(polygons.Get(), *polyID, polygon);
-  {
-    // The lesson's name and description are asked for as the database
-    // expects; the game keeps only the lesson's GUID.
-    GUID les = *lesID;
-    I4 number = 0;
-    UI1 *name = nullptr, *descr = nullptr;
-    I4 nameLen = 0, descrLen = 0;
-    polygons->GetLessonDescription(&les, &number, &name, &nameLen, &descr, &descrLen);
-    CoTaskMemFree(name);
-    CoTaskMemFree(descr);
-  }
+  GUID lesson = *lesID;
+  AskLessonDescription(polygons.Get(), &lesson);
   polygons.Reset();
   if (IsNullGuid(polygon.guid) || IsNullGuid(*lesID)) return E_FAIL;
   const std::string save = BoundedPathJoin(root, "SAVE");
@@ -214,12 +216,7 @@ HRESULT SimulatorStorage::AddSavedGame(GUID* g) {
   if (auto polygons = Reports<IDBPolygonManager>()) {
     PolygonRecord polygon;
     BuildPolygonFromDatabase(polygons.Get(), polyId, polygon);
-    I4 number = 0;
-    UI1 *name = nullptr, *descr = nullptr;
-    I4 nameLen = 0, descrLen = 0;
-    polygons->GetLessonDescription(&lesId, &number, &name, &nameLen, &descr, &descrLen);
-    CoTaskMemFree(name);
-    CoTaskMemFree(descr);
+    AskLessonDescription(polygons.Get(), &lesId);
     if (!IsNullGuid(polygon.guid) && !IsNullGuid(lesId)) {
       LoadIdentifiedRecord(record, fresh, "game.ini");
       record.lessonGuid = lesId;
