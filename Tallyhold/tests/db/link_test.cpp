@@ -3,6 +3,9 @@
 #include "fixture.h"
 
 #include <functional>
+#include <chrono>
+#include <set>
+#include <thread>
 
 namespace tallyhold_test {
 namespace {
@@ -35,15 +38,34 @@ TEST_F(LinkTest, AWrongPasswordAndASecondLinkAreRefused) {
 TEST_F(LinkTest, ALostConnectionIsMadeAgainAtTheNextCall) {
   I4 count = -1;
   ASSERT_EQ(pupils_->GetUsersCount(&count), S_OK);
-  const std::string objectSession = "SELECT ID FROM information_schema.PROCESSLIST WHERE DB = " + Quote(database_) +
-                                    " AND ID <> CONNECTION_ID()";
-  const int64_t before = SelectInt(objectSession);
-  Exec("KILL CONNECTION " + std::to_string(before));
+  // The sessions in the test's database other than the test's own: the
+  // object's. A session the server has not finished closing may still be
+  // listed, so every one of them is killed and the new one must be none of
+  // them.
+  const std::string others = "SELECT ID FROM information_schema.PROCESSLIST WHERE DB = " + Quote(database_) +
+                             " AND ID <> CONNECTION_ID()";
+  auto sessions = [&] {
+    std::set<int64_t> ids;
+    for (const mysqlpp::Row& row : Select(others)) ids.insert(std::stoll(std::string(row[0].data(), row[0].length())));
+    return ids;
+  };
+  std::set<int64_t> before = sessions();
+  for (int i = 0; i < 50 && before.empty(); ++i) {  // the listing may lag behind a fresh session
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    before = sessions();
+  }
+  ASSERT_FALSE(before.empty()) << "the object's session is not listed";
+  for (int64_t id : before) {
+    mysqlpp::Query kill = admin_->query("KILL CONNECTION " + std::to_string(id));
+    kill.exec();  // a session that ended by itself meanwhile is no fault
+  }
 
   count = -1;
   EXPECT_EQ(pupils_->GetUsersCount(&count), S_OK);
   EXPECT_EQ(count, 0);
-  EXPECT_NE(SelectInt(objectSession), before);
+  bool fresh = false;
+  for (int64_t id : sessions()) fresh = fresh || before.count(id) == 0;
+  EXPECT_TRUE(fresh) << "no new session after the old one was killed";
 }
 
 TEST_F(LinkTest, TheSessionCharsetNeverSwitches) {
