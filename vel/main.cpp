@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -27,6 +28,7 @@
 #include "shell/MainTick.h"
 #include "watchdog/Watchdog.h"
 #include "wl/errorwindow.h"
+#include "wl/filedialog.h"
 #include "wl/testing.h"
 
 namespace {
@@ -64,6 +66,13 @@ int AnswerBoxUnattended(const wl::testing::BoxRecord& box) {
   }
 }
 
+// Nobody is there to choose a file: the dialog ends as a cancel would.
+std::optional<std::string> CancelFileDialogUnattended(const wl::testing::FileDialogRecord& dialog) {
+  std::string line = "vel: file dialog in " + plat::ToUtf8(dialog.folder) + " cancelled (unattended run)\n";
+  (void)!::write(2, line.data(), line.size());
+  return std::string();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -99,7 +108,10 @@ int main(int argc, char** argv) {
     app.SetArguments(args, JoinArguments(args));
     app.SetUnattended(unattended);
     SetStopRequestFlag(&g_stopRequested);
-    if (unattended.runSeconds > 0) wl::testing::SetMessageBoxHook(&AnswerBoxUnattended);
+    if (unattended.runSeconds > 0) {
+      wl::testing::SetMessageBoxHook(&AnswerBoxUnattended);
+      wl::testing::SetFileDialogHook(&CancelFileDialogUnattended);
+    }
     else InstallErrorWindowForFatalStop();
 
     TThreadDeadChecker watchdog(app.Watchdog());

@@ -208,6 +208,19 @@ TEST_F(VelStart, ASpeedFactorAboveTenStopsTheStartBeforeTheProtocol) {
   EXPECT_FALSE(fs::exists(Protocol()));
 }
 
+TEST_F(VelStart, WithoutStartFilesTheFileDialogAsksAndACancelEndsTheProgram) {
+  // Two compositions in the working folder: the program cannot choose and
+  // opens the file dialog, which an unattended run cancels.
+  WriteFile(dir_ / "sample" / "other.mnc", "");
+  Child vel;
+  Start(vel, {"--run-seconds=5"}, "vel");
+  EXPECT_EQ(vel.Wait(), 0);
+  const std::string err = ReadFile(vel.err);
+  EXPECT_NE(err.find("file dialog in " + (dir_ / "sample").string() + "/ cancelled"), std::string::npos) << err;
+  EXPECT_FALSE(fs::exists(Protocol()));
+  EXPECT_FALSE(fs::exists(ErrFile())) << ReadFile(ErrFile());
+}
+
 TEST_F(VelStart, TeamModesWithoutTheirComponentsEndWithAMessageNotACrash) {
   struct Case {
     std::vector<std::string> args;

@@ -14,7 +14,7 @@
 #include "qzlib/grammar.h"
 #include "qzlib/profile.h"
 #include "wl/lang.h"
-#include "wl/msgbox.h"
+#include "wl/filedialog.h"
 
 namespace {
 
@@ -23,13 +23,14 @@ TeamLinkAddresses g_hosts;
 
 std::atomic<bool> g_viewOnly{false};
 
-std::string NoDialog(const std::string&, const std::string&, const std::string&) {
-  wl::MessageBox(wl::kNoHandle, "Выбор файла в диалоге ещё не доступен: укажите файл в командной строке.",
-                 "Внимание!", wl::MB_OK | wl::MB_ICONEXCLAMATION);
-  return {};
+// The window layer's file-open dialog with the flags the start files use.
+std::string WindowFileDialog(const std::string& folder, const std::string& extension, const std::string& filter) {
+  return wl::OpenFileDialog(wl::kNoHandle, folder, extension, filter,
+                            wl::OFN_HIDEREADONLY | wl::OFN_NOCHANGEDIR | wl::OFN_PATHMUSTEXIST |
+                                wl::OFN_FILEMUSTEXIST | wl::OFN_EXPLORER);
 }
 
-StartFileDialog g_dialog = &NoDialog;
+StartFileDialog g_dialog = &WindowFileDialog;
 
 std::string OptionValue(const CommandLineArgs& args, const char* name) {
   auto it = args.Options.find(name);
@@ -118,7 +119,7 @@ int TeamModeFromSettings() {
 bool ViewOnlyStart() { return g_viewOnly.load(); }
 void SetViewOnlyStart(bool on) { g_viewOnly.store(on); }
 
-void SetStartFileDialog(StartFileDialog dialog) { g_dialog = dialog ? dialog : &NoDialog; }
+void SetStartFileDialog(StartFileDialog dialog) { g_dialog = dialog ? dialog : &WindowFileDialog; }
 
 std::string ChooseStartFile(const std::string& folder, const std::string& extension, const std::string& filter) {
   namespace fs = std::filesystem;

@@ -56,8 +56,8 @@ void SetViewOnlyStart(bool on);
 std::string ChooseStartFile(const std::string& folder, const std::string& extension, const std::string& filter);
 
 // The file-open dialog that ChooseStartFile asks: (initial folder, default
-// extension, filter text) -> chosen path or empty. The window layer has no
-// file dialog yet; the default tells the user so and returns empty.
+// extension, filter text) -> chosen path or empty. The default is the
+// window layer's file-open dialog; none puts the default back.
 using StartFileDialog = std::string (*)(const std::string& folder, const std::string& extension,
                                         const std::string& filter);
 void SetStartFileDialog(StartFileDialog dialog);
