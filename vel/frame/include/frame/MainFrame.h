@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "vel/Timers.h"
 #include "frame/Placement.h"
 #include "wl/mdi.h"
 #include "wl/statusbar.h"
@@ -57,9 +58,6 @@ inline constexpr unsigned kMainMenuId = 100;
 inline constexpr unsigned kMainAccelId = 100;
 inline constexpr unsigned kTaskbarMenuId = 200;
 inline constexpr unsigned kClockGadgetId = 17201;
-inline constexpr unsigned kMainTimerId = 1;
-inline constexpr unsigned kMainTimerPeriodMs = 70;
-inline constexpr unsigned kLocoNetTimerId = 17;
 inline constexpr unsigned kStationListPopupTitle = 12012;
 
 // Document windows tell the frame who they are in the window-state store.

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "vel/Timers.h"
 #include "wl/window.h"
 
 struct MainTickParts {
@@ -42,9 +43,6 @@ MainTickParts& ProcessMainTickParts();
 void MainTick();
 bool MainTickRunning();
 
-inline constexpr unsigned kMainTimerId = 1;
-inline constexpr unsigned kMainTimerPeriodMs = 70;
-inline constexpr unsigned kLocoNetTimerId = 17;
 inline constexpr uint32_t kIdleTickMs = 70;
 
 // The watchdog's heartbeat that the tick refreshes (none: nothing to do).
