@@ -60,7 +60,11 @@ constexpr QEvent::Type kPostedType = static_cast<QEvent::Type>(QEvent::User + 0x
 struct PostedEvent : QEvent {
   TMsg msg;
   uint64_t seq;
-  PostedEvent(const TMsg& m, uint64_t s) : QEvent(kPostedType), msg(m), seq(s) {}
+  void (*undelivered)(LPARAM) = nullptr;  // called unless the window got the message
+  PostedEvent(const TMsg& m, uint64_t s, void (*u)(LPARAM) = nullptr) : QEvent(kPostedType), msg(m), seq(s), undelivered(u) {}
+  ~PostedEvent() override {
+    if (undelivered) undelivered(msg.lParam);
+  }
 };
 
 std::atomic<QObject*> g_dispatcher{nullptr};
@@ -85,6 +89,10 @@ class Dispatcher : public QObject {
     auto* pe = static_cast<PostedEvent*>(e);
     if (pe->seq < g_flushBelow.load() && pe->msg.message >= 0x0010 && pe->msg.message <= 0x020D) return true;
     TMsg m = pe->msg;
+    // While the window is there the program takes the message (its
+    // pre-filter or the window's handler), and with it what the message
+    // carries; for a window that is gone the event's end hands it back.
+    if (GetWindowPtr(m.hwnd)) pe->undelivered = nullptr;
     if (PreFilter(m)) return true;
     if (TWindow* w = GetWindowPtr(m.hwnd)) w->WindowProc(m.message, m.wParam, m.lParam);
     return true;
@@ -232,11 +240,15 @@ void FlushInputMessages() {
 }
 
 bool PostMessage(THandle hwnd, uint32_t msg, WPARAM wParam, LPARAM lParam) {
+  return PostMessage(hwnd, msg, wParam, lParam, nullptr);
+}
+
+bool PostMessage(THandle hwnd, uint32_t msg, WPARAM wParam, LPARAM lParam, void (*undelivered)(LPARAM)) {
   QObject* d = g_dispatcher.load();
   if (!d) return false;
   std::lock_guard<std::mutex> lock(g_handleMutex);
   if (!g_handles.count(hwnd)) return false;
-  QCoreApplication::postEvent(d, new PostedEvent({hwnd, msg, wParam, lParam}, g_postSeq.fetch_add(1)));
+  QCoreApplication::postEvent(d, new PostedEvent({hwnd, msg, wParam, lParam}, g_postSeq.fetch_add(1), undelivered));
   return true;
 }
 

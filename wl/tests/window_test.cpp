@@ -107,6 +107,32 @@ TEST(WindowTest, PostedMessagesArriveFromOtherThreadsAndNotAfterDestroy) {
   EXPECT_EQ(wl::SendMessage(h, WM_USER + 5, 1, 1), 0);
 }
 
+// The block a posted message carries is the handler's once the window gets
+// the message, and is handed back when the window is gone first.
+std::vector<LPARAM> g_handedBack;
+void HandBack(LPARAM lParam) { g_handedBack.push_back(lParam); }
+
+TEST(WindowTest, ABlockThatNeverReachesItsWindowIsHandedBack) {
+  g_handedBack.clear();
+  Derived w;
+  ASSERT_TRUE(w.Create());
+  const THandle h = w.GetHandle();
+  EXPECT_TRUE(wl::PostMessage(h, WM_USER + 5, 1, 11, &HandBack));
+  ASSERT_TRUE(RunUntil([&] { return w.log.size() == 1; }));
+  EXPECT_EQ(w.log.back(), "user 1 11");
+  EXPECT_TRUE(g_handedBack.empty());
+
+  EXPECT_TRUE(wl::PostMessage(h, WM_USER + 5, 2, 22, &HandBack));
+  w.Destroy();
+  wt::Pump();
+  EXPECT_EQ(w.log.size(), 1u);
+  EXPECT_EQ(g_handedBack, std::vector<LPARAM>{22});
+  // A post that fails leaves the block with the caller.
+  EXPECT_FALSE(wl::PostMessage(h, WM_USER + 5, 3, 33, &HandBack));
+  wt::Pump();
+  EXPECT_EQ(g_handedBack, std::vector<LPARAM>{22});
+}
+
 TEST(WindowTest, HandlesAreNotReused) {
   Derived a;
   ASSERT_TRUE(a.Create());

@@ -52,7 +52,10 @@ bool PostNxNotify(uint32_t message, const NxNotifyBlock& block) {
   const wl::THandle target = NotificationTarget();
   if (target == wl::kNoHandle) return false;
   auto* copy = new NxNotifyBlock(block);
-  if (wl::PostMessage(target, message, 0, reinterpret_cast<wl::LPARAM>(copy))) return true;
+  // A block the target never gets (it closed before the message came) is
+  // freed by the window layer.
+  auto freeBlock = [](wl::LPARAM lParam) { delete reinterpret_cast<NxNotifyBlock*>(lParam); };
+  if (wl::PostMessage(target, message, 0, reinterpret_cast<wl::LPARAM>(copy), freeBlock)) return true;
   delete copy;
   return false;
 }

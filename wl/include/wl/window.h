@@ -326,6 +326,12 @@ class TWindow {
 // no-op returning false once the window is gone. SendMessage calls the
 // window's WindowProc at once (GUI thread only); 0 for an unknown handle.
 bool PostMessage(THandle hwnd, uint32_t msg, WPARAM wParam = 0, LPARAM lParam = 0);
+// As PostMessage, for a message whose lParam carries a block that the
+// window's handler frees: when the message is never handed to the window
+// (the window is gone by the time it would be, input was flushed, or the
+// queue is dropped at exit), `undelivered` gets the lParam instead. When
+// the post itself fails the caller still owns the block.
+bool PostMessage(THandle hwnd, uint32_t msg, WPARAM wParam, LPARAM lParam, void (*undelivered)(LPARAM));
 LRESULT SendMessage(THandle hwnd, uint32_t msg, WPARAM wParam = 0, LPARAM lParam = 0);
 bool IsWindow(THandle hwnd);
 TWindow* GetWindowPtr(THandle hwnd);  // GUI thread only
