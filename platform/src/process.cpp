@@ -31,7 +31,8 @@ ProcessEnd Failed(int error) {
 }  // namespace
 
 StartedProcess StartProcess(const std::vector<std::string>& argv,
-                            const std::optional<std::filesystem::path>& workingFolder) {
+                            const std::optional<std::filesystem::path>& workingFolder,
+                            const std::optional<std::vector<std::string>>& environment) {
   StartedProcess result;
   if (argv.empty() || argv[0].empty()) {
     result.error = EINVAL;
@@ -41,6 +42,13 @@ StartedProcess StartProcess(const std::vector<std::string>& argv,
   args.reserve(argv.size() + 1);
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
+  std::vector<char*> envp;
+  if (environment) {
+    envp.reserve(environment->size() + 1);
+    for (const std::string& e : *environment) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+  }
+  char** const childEnvironment = environment ? envp.data() : environ;
 
   posix_spawn_file_actions_t actions;
   posix_spawnattr_t attr;
@@ -59,8 +67,8 @@ StartedProcess StartProcess(const std::vector<std::string>& argv,
   pid_t pid = -1;
   if (rc == 0) {
     const bool isPath = argv[0].find('/') != std::string::npos;
-    rc = isPath ? posix_spawn(&pid, args[0], &actions, &attr, args.data(), environ)
-                : posix_spawnp(&pid, args[0], &actions, &attr, args.data(), environ);
+    rc = isPath ? posix_spawn(&pid, args[0], &actions, &attr, args.data(), childEnvironment)
+                : posix_spawnp(&pid, args[0], &actions, &attr, args.data(), childEnvironment);
   }
   posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&actions);

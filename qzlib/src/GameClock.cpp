@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <ctime>
 #include <limits>
 
 #include "platform/timezone.h"
 #include "qzlib/error.h"
+
+extern char** environ;
 
 namespace {
 
@@ -72,10 +75,15 @@ void GameClock::SetUpTimeZone() {
   z.saved = true;
 }
 
-void GameClock::RestoreTimeZone() {
-  OriginalZone& z = Original();
-  if (!z.saved) return;
-  plat::RestoreProcessTimeZone(z.zone);
+std::vector<std::string> GameClock::EnvironmentForNewProgram() {
+  const OriginalZone& z = Original();
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    if (z.saved && std::strncmp(*e, "TZ=", 3) == 0) continue;
+    env.emplace_back(*e);
+  }
+  if (z.saved && z.zone.wasSet) env.push_back("TZ=" + z.zone.value);
+  return env;
 }
 
 int64_t GameClock::PlatformRealTime() {
@@ -98,7 +106,7 @@ GameClock::GameClock(RealTimeSource source) : source_(source ? source : &GameClo
 }
 
 // The process's time zone belongs to the process, not to a clock object: it
-// is given back only for a program started from here (RestoreTimeZone).
+// is given back only to a program started from here (EnvironmentForNewProgram).
 GameClock::~GameClock() = default;
 
 int64_t GameClock::ReadRealTime() const { return source_(); }

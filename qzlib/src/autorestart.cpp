@@ -204,14 +204,14 @@ bool AutoRestart::StartNewInstance() {
   FlushTraces();
 
   armed_ = false;  // at most one restart per run
-  // The new instance computes its game time from the zone it inherits.
-  GameClock::RestoreTimeZone();
+  // The new instance computes its game time from the zone the user had.
   std::vector<std::string> argv;
   argv.reserve(newCommandLine_.size() + 1);
   argv.push_back(plat::ToUtf8(program));
   argv.insert(argv.end(), newCommandLine_.begin(), newCommandLine_.end());
   const plat::StartedProcess started =
-      plat::StartProcess(argv, ec ? std::nullopt : std::optional<std::filesystem::path>(folder));
+      plat::StartProcess(argv, ec ? std::nullopt : std::optional<std::filesystem::path>(folder),
+                         GameClock::EnvironmentForNewProgram());
   startedPid_ = started ? started.pid : -1;
   return static_cast<bool>(started);
 }

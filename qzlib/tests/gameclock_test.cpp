@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <string>
 #include <cstdlib>
 #include <ctime>
 #include <thread>
@@ -263,9 +265,13 @@ TEST(GameClockZone, ThePlatformClockShowsTheOriginalLocalWallTime) {
         const long diff = static_cast<long>(clock.Now()) - (before + 3 * 3600);
         const char* tz = std::getenv("TZ");
         bool ok = diff >= 0 && diff <= 2 && tz && std::string(tz) == "RUS0";
-        GameClock::RestoreTimeZone();
+        // A program started from here gets the original zone; this one
+        // keeps its own.
+        const std::vector<std::string> env = GameClock::EnvironmentForNewProgram();
+        ok = ok && std::count(env.begin(), env.end(), "TZ=MSK-3") == 1 &&
+             std::none_of(env.begin(), env.end(), [](const std::string& e) { return e == "TZ=RUS0"; });
         tz = std::getenv("TZ");
-        ok = ok && tz && std::string(tz) == "MSK-3";
+        ok = ok && tz && std::string(tz) == "RUS0";
         std::exit(ok ? 0 : 3);
       },
       ::testing::ExitedWithCode(0), "");

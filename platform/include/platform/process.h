@@ -20,11 +20,13 @@ struct StartedProcess {
 // Starts argv[0] with the arguments argv[1..] exactly as given: each element
 // arrives as one argument, blanks and quotes included. argv[0] with a '/' is a
 // path; without one it is looked up in PATH. The child inherits the
-// environment, starts in `workingFolder` when given, with no blocked signals
-// and every signal at its default action. Failure to run the program (no such
-// file, not executable, bad folder) is reported here, not as an exit code.
+// environment (or gets `environment`, "NAME=value" texts, when given), starts
+// in `workingFolder` when given, with no blocked signals and every signal at
+// its default action. Failure to run the program (no such file, not
+// executable, bad folder) is reported here, not as an exit code.
 StartedProcess StartProcess(const std::vector<std::string>& argv,
-                            const std::optional<std::filesystem::path>& workingFolder = std::nullopt);
+                            const std::optional<std::filesystem::path>& workingFolder = std::nullopt,
+                            const std::optional<std::vector<std::string>>& environment = std::nullopt);
 
 struct ProcessEnd {
   enum class State { Exited, TimedOut, Failed };

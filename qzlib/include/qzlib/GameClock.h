@@ -13,6 +13,7 @@
 // calls Tick, without the clock's lock held, so it may add and remove alarms.
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <vector>
 
 class GameClock {
@@ -43,9 +44,11 @@ class GameClock {
   // calls it; the shell may call it earlier. Not safe while other threads
   // run: setting TZ races with every reader of the environment.
   static void SetUpTimeZone();
-  // Gives the process its original time zone back, for a program started
-  // from here (a new instance must compute its own local wall time).
-  static void RestoreTimeZone();
+  // The process's environment with the time zone it had before the clock
+  // switched it, for a program started from here (a new instance must
+  // compute its own local wall time). The process's own zone is left alone,
+  // so threads that read it meanwhile see no change.
+  static std::vector<std::string> EnvironmentForNewProgram();
   // The platform's real time in the form the clock reads it.
   static int64_t PlatformRealTime();
 
