@@ -14,6 +14,7 @@
 
 #include "impl.h"
 #include "qzlib/error.h"
+#include "wl/datetimepicker.h"
 #include "wl/dialog.h"
 
 namespace wl {
@@ -135,6 +136,9 @@ void TDialog::CreateTemplateControls() {
         bound = new TListBox(this, id);
       } else if (item.cls == "combobox") {
         bound = new TComboBox(this, id);
+      } else if (QString::fromStdString(item.cls).compare(QLatin1String("SysDateTimePick32"), Qt::CaseInsensitive) == 0) {
+        // Class names of the window system compare without case.
+        bound = new TDateTimePicker(this, id);
       } else {
         bound = new TStatic(this, id);
       }

@@ -143,6 +143,8 @@ uint32_t ParseStyleWords(const std::string& words, const std::string& cls, uint3
     static const std::pair<const char*, uint32_t> combo[] = {
         {"simple", CBS_SIMPLE}, {"dropdown", CBS_DROPDOWN}, {"dropdownlist", CBS_DROPDOWNLIST}, {"sort", CBS_SORT},
     };
+    // The date-time picker's styles (the values of wl/datetimepicker.h).
+    static const std::pair<const char*, uint32_t> picker[] = {{"updown", 0x1}, {"longdate", 0x4}, {"time", 0x9}};
     bool found = false;
     if (w == "hidden") {
       style &= ~WS_VISIBLE;
@@ -162,6 +164,7 @@ uint32_t ParseStyleWords(const std::string& words, const std::string& cls, uint3
     if (cls == "edit") look(edit, style, 0);
     if (cls == "listbox") look(list, style, 0);
     if (cls == "combobox") look(combo, style, 3);
+    if (plat::EqualNoCase1251(cls, "SysDateTimePick32")) look(picker, style, 0);
   }
   if (exStyle) *exStyle = ex;
   return style;

@@ -1,5 +1,6 @@
 // Message boxes, beeps and the test access of the layer.
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -8,6 +9,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QGroupBox>
+#include <QKeyEvent>
+
+#include <cstdlib>
 
 #include "impl.h"
 #include "wl/msgbox.h"
@@ -125,9 +129,21 @@ bool TypeText(TWindow& window, int id, const std::string& utf8) {
   return false;
 }
 
+bool StepArrows(TWindow& window, int id, int steps) {
+  TWindow* c = FindControl(window, id);
+  auto* spin = c ? qobject_cast<QAbstractSpinBox*>(c->Impl()->widget.data()) : nullptr;
+  if (!spin) return false;
+  for (int i = 0; i < std::abs(steps); ++i) {
+    QKeyEvent press(QEvent::KeyPress, steps > 0 ? Qt::Key_Up : Qt::Key_Down, Qt::NoModifier);
+    QCoreApplication::sendEvent(spin, &press);
+  }
+  return true;
+}
+
 std::string TextOf(TWindow& window) {
   QWidget* w = window.Impl()->widget;
   if (!w) return std::string();
+  if (auto* s = qobject_cast<QAbstractSpinBox*>(w)) return s->text().toStdString();
   if (auto* b = qobject_cast<QAbstractButton*>(w)) return b->text().toStdString();
   if (auto* l = qobject_cast<QLabel*>(w)) return l->text().toStdString();
   if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text().toStdString();

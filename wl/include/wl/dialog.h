@@ -54,6 +54,10 @@ class TDialog : virtual public TWindow {
   int defaultId_ = 0;
 };
 
+// The direction of a control's Transfer: from the control into the buffer,
+// from the buffer into the control, or only the buffer's size.
+enum TTransferDirection { tdGetData, tdSetData, tdSizeData };
+
 class TControl : public TWindow {
  public:
   // A control of its own, at the given place of the parent's client area.

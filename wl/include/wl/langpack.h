@@ -15,7 +15,7 @@ namespace wl {
 
 struct TDialogItem {
   unsigned id = 0;
-  std::string cls;  // "button", "static", "edit", "listbox", "combobox"
+  std::string cls;  // "button", "static", "edit", "listbox", "combobox", "SysDateTimePick32"
   int x = 0, y = 0, cx = 0, cy = 0;  // dialog units
   std::string text;  // UTF-8
   uint32_t style = 0;

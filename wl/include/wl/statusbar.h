@@ -16,12 +16,6 @@
 
 namespace wl {
 
-// The header of a WM_NOTIFY record.
-struct NMHDR {
-  THandle hwndFrom = kNoHandle;
-  uintptr_t idFrom = 0;
-  int code = 0;
-};
 inline constexpr int TTN_NEEDTEXT = -520;
 // The record of TTN_NEEDTEXT: the tool's id in the header; the handler
 // writes the text (at most 79 characters and a zero) into szText.

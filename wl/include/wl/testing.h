@@ -38,6 +38,10 @@ TWindow* FindTopLevel(const std::string& captionUtf8);
 bool Click(TWindow& window, int id);
 // Types text (UTF-8) into an edit, as keystrokes would.
 bool TypeText(TWindow& window, int id, const std::string& utf8);
+// Presses the Up key (steps > 0) or the Down key (steps < 0) |steps|
+// times on a control with spin arrows, as the keyboard does; false when
+// the control has none.
+bool StepArrows(TWindow& window, int id, int steps);
 // The window text of a control or window, in UTF-8.
 std::string TextOf(TWindow& window);
 // The control's place in its dialog's client area.

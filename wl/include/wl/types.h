@@ -70,7 +70,8 @@ inline constexpr int GetBValue(TColor c) { return (c >> 16) & 0xFF; }
 enum : uint32_t {
   WM_NULL = 0x0000, WM_CREATE = 0x0001, WM_DESTROY = 0x0002, WM_MOVE = 0x0003, WM_SIZE = 0x0005,
   WM_SETFOCUS = 0x0007, WM_KILLFOCUS = 0x0008, WM_SETTEXT = 0x000C, WM_PAINT = 0x000F,
-  WM_CLOSE = 0x0010, WM_SHOWWINDOW = 0x0018, WM_KEYDOWN = 0x0100, WM_KEYUP = 0x0101, WM_CHAR = 0x0102,
+  WM_CLOSE = 0x0010, WM_SHOWWINDOW = 0x0018, WM_NOTIFY = 0x004E, WM_KEYDOWN = 0x0100,
+  WM_KEYUP = 0x0101, WM_CHAR = 0x0102,
   WM_INITDIALOG = 0x0110, WM_COMMAND = 0x0111, WM_SYSCOMMAND = 0x0112, WM_TIMER = 0x0113,
   WM_ENTERIDLE = 0x0121, WM_MOUSEMOVE = 0x0200, WM_LBUTTONDOWN = 0x0201, WM_LBUTTONUP = 0x0202,
   WM_LBUTTONDBLCLK = 0x0203, WM_RBUTTONDOWN = 0x0204, WM_RBUTTONUP = 0x0205, WM_RBUTTONDBLCLK = 0x0206,
@@ -79,6 +80,13 @@ enum : uint32_t {
 
 // Sources of WM_ENTERIDLE.
 enum : unsigned { MSGF_DIALOGBOX = 0, MSGF_MENU = 2 };
+
+// The header of a WM_NOTIFY record (lParam); wParam is the sender's id.
+struct NMHDR {
+  THandle hwndFrom = kNoHandle;
+  uintptr_t idFrom = 0;
+  int code = 0;
+};
 
 // Window styles and extended styles.
 enum : uint32_t {
