@@ -55,6 +55,10 @@ class PortwardenNamespace : public ::testing::Test {
     const ProgramRun add = RunProgram({kIp, "netns", "add", ns_});
     if (!add.Succeeded()) GTEST_SKIP() << "cannot create a network namespace: " << add.err;
     made_ = true;
+    // Some containers let a namespace be made but refuse to enter it, or
+    // refuse nftables inside it: nothing to test there.
+    const ProgramRun probe = Nft({"list", "ruleset"});
+    if (!probe.Succeeded()) GTEST_SKIP() << "nftables cannot be used in a network namespace here: " << probe.err;
   }
   void TearDown() override {
     if (made_) RunProgram({kIp, "netns", "delete", ns_});
