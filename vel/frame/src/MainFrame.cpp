@@ -9,6 +9,7 @@
 #include "frame/RegKeys.h"
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
+#include "qzlib/trace.h"
 #include "wl/geometry.h"
 #include "wl/lang.h"
 
@@ -68,6 +69,14 @@ FrameServices& ProcessFrameServices() {
 TVelMDIClient* VelMDIClient() { return g_client; }
 TVelDecMDIFrame* VelMainFrame() { return g_frame; }
 TVelStatusBar* VelStatusBar() { return g_statusBar; }
+
+namespace {
+// Mprintf's texts go to the message field of the main window's status bar
+// while there is one.
+void ShowInMessageBar(const std::string& text) {
+  if (g_statusBar && g_statusBar->IsWindow()) g_statusBar->SetText(text.c_str());
+}
+}  // namespace
 
 // ---------------------------------------------------------------------------
 // TVelMDIClient
@@ -230,7 +239,10 @@ TVelStatusBar::TVelStatusBar(TWindow* frame, TBorderStyle style, unsigned modeIn
 
 TVelStatusBar::~TVelStatusBar() {
   DestroyScreenObject();
-  if (g_statusBar == this) g_statusBar = nullptr;
+  if (g_statusBar == this) {
+    SetMessageBarHook(nullptr);
+    g_statusBar = nullptr;
+  }
 }
 
 void TVelStatusBar::EvSize(unsigned sizeType, const TSize& size) {
@@ -612,6 +624,7 @@ TVelDecMDIFrame* BuildMainWindow(TApplication& app, TModule* resources, const ch
   auto* bar = new TVelStatusBar(frame);
   bar->Insert(std::make_unique<TTimeGadget>(static_cast<int>(kClockGadgetId), [] { return ClockText(); }, "00:00:00"));
   g_statusBar = bar;
+  SetMessageBarHook(&ShowInMessageBar);
   frame->Insert(*bar, TDecoratedMDIFrame::Bottom);
   app.SetMainWindow(frame);
   return frame;

@@ -5,6 +5,7 @@
 
 #include "frame/Clock.h"
 #include "frame/MainFrame.h"
+#include "qzlib/trace.h"
 #include "frame_support.h"
 #include "wl/testing.h"
 
@@ -88,6 +89,10 @@ TEST_F(MainWindow, FrameWithMenuStatusBarAndClock) {
   std::string tip = VelStatusBar()->RequestToolTipText(kClockGadgetId);
   EXPECT_EQ(tip.substr(0, 8), "08:05:03");
   EXPECT_LE(tip.size(), 79u);
+  // Mprintf writes into the message field.
+  Mprintf("Поезд %d прибыл", 2401);
+  ASSERT_NE(VelStatusBar()->GadgetWithId(0), nullptr);
+  EXPECT_EQ(VelStatusBar()->GadgetWithId(0)->GetText(), "Поезд 2401 прибыл");
   VelStatusBar()->SetText("Готов");
   OpenStation(1234, 1, wl::TSize(300, 200));
   wl::testing::Pump();
