@@ -761,6 +761,13 @@ std::string PrinterFile(int kind) {
 
 TPrinter* GetPrinterFor(int kind) {
   if (kind < 0 || kind > 3) return nullptr;
+  // The desktop sends no message when the default printer changes: the
+  // printers are checked against it whenever one is asked for.
+  static std::string seenDefault = DefaultPrinterName();
+  if (std::string now = DefaultPrinterName(); now != seenDefault) {
+    seenDefault = now;
+    RebuildPrinters();
+  }
   auto& p = Printers()[static_cast<size_t>(kind)];
   if (!p) {
     p = std::make_unique<TPrinter>();

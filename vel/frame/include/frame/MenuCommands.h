@@ -28,6 +28,6 @@ int OpenPreviewCount();
 namespace wl { class TPrinter; }
 wl::TPrinter* GetPrinterFor(int kind);
 // The printers that follow the system's default printer are made again
-// (WM_WININICHANGE).
+// (GetPrinterFor does so when it finds the default changed).
 void RebuildPrinters();
 void DeletePrinters();
