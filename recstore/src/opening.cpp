@@ -5,6 +5,7 @@
 
 #include "platform/files.h"
 #include "platform/named_mutex.h"
+#include "qzlib/DbSlots.h"
 #include "qzlib/crc.h"
 #include "qzlib/error.h"
 
@@ -94,7 +95,8 @@ void DropDatabase() {
 
 }  // namespace
 
-int ExpectedStoreErrors[kExpectedSlots] = {};
+static_assert(kExpectedSlots == kDbSlotCount);
+int (&ExpectedStoreErrors)[kExpectedSlots] = DbSlotTable();
 
 const std::string& StoreDictionary() {
   static const std::string dictionary = BuildDictionary();
@@ -150,10 +152,10 @@ void OpenStoreFiles(const std::filesystem::path& folder, bool initialise) {
   tuning.openFiles = 7;
   SetTuning(tuning);
   if (initialise) Destroy("DB_MNS");
-  int slot = 0;
+  int slot = -1;
   DbSlotAdd(&slot, initialise ? kFileOpenFailed : 0);
   int status = Open("DB_MNS", "o");
-  ExpectedStoreErrors[slot] = 0;
+  ::DbSlotRelease(slot);  // -1 when nothing was expected
   if (status != kOk) {
     if (!OpenErrorText().empty()) LogError("%s", OpenErrorText().c_str());
     SystemFailureText("Не открыть временную базу данных.");
@@ -164,16 +166,7 @@ void OpenStoreFiles(const std::filesystem::path& folder, bool initialise) {
   }
 }
 
-void DbSlotAdd(int* slot, int value) {
-  for (int i = 0; i < kExpectedSlots; ++i) {
-    if (ExpectedStoreErrors[i] == 0) {
-      ExpectedStoreErrors[i] = value;
-      *slot = i;
-      return;
-    }
-  }
-  SystemFailureAt("VISTA", "SeGlobal", 707);
-}
+void DbSlotAdd(int* slot, int value) { ::DbSlotAdd(slot, value); }
 
 int RecordStoreError(int status) {
   State().status = status;
@@ -191,8 +184,7 @@ int RecordStoreError(int status) {
     case kFileOpenFailed:
     case kBadAddress:
     case kBadField: {
-      for (int expected : ExpectedStoreErrors)
-        if (expected == status) return status;
+      if (DbErrorTolerated(status)) return status;
       int error = errno;
       DropDatabase();
       SystemFailure((boost::format("Ошибка базы данных; код %d [errno=%d]") % status % error).str());

@@ -32,7 +32,11 @@
 // opened exclusively (a second opener, in this process or another, is
 // refused) and a second copy of the program is kept out by AcquirePathMutex.
 #include <cstdint>
+#include <span>
 #include <string>
+#include <vector>
+
+#include "qzlib/QZ_TrustMem.h"
 
 #if !defined(__BYTE_ORDER__) || __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
 #error "system.pro records are stored in the machine's byte order, which must be little-endian"
@@ -168,7 +172,90 @@ class EventPro : public DiskLoop {
   static EventPro& Instance();
   // Appends one record stamped with the current game time (GameClock).
   int Add(const EventBody& body);
+
+  // The dated lines of all events of `kind` in a period, as a heap block
+  // (the caller frees it with HeapFreeBlock): the count is the length of the
+  // text, which is followed by a NUL that the count does not include.
+  // Period 0: [from, to]. 1: the day shift of every day from the day of
+  // `from` up to `to`: 08:00 to 20:00 (the minutes and seconds of `from`
+  // kept). 2: the night shift likewise, 20:00 to 08:00. 3: from the day of
+  // `from` at 08:00 to the day of `to` at 08:00 (minutes and seconds of each
+  // kept), once. Other periods read as 0. The ends belong to the period.
+  // With a station (non-zero) only its events, behind a header line with
+  // its name. The text stops after the line that takes it past 60000
+  // characters, with "...\n" behind; the last line is followed by "\r".
+  HeapBlock QueryText(int32_t kind, int32_t from, int32_t to, int period, int station);
+
+  // Appends the line of one record to `buffer` and returns the number of
+  // characters appended: the local time "%d/%m %H:%M:%S ", the text of the
+  // code, and a "\n" at the end. A code without text (a template code
+  // whose template is empty) appends nothing and gives 0; so does code 2,
+  // which no writer uses: it is written to serious.err instead.
+  static int FormatRecord(std::string& buffer, int32_t time, const EventBody& body);
 };
+
+// What the protocol's texts need of the language dictionary and of the
+// station model. The program sets `resourceText` where it loads the
+// language pack; the station model sets the rest. Unset entries answer "no
+// text", "no object", "no name".
+struct EventProHooks {
+  // The language text of a resource id, as a narrow text of the interface.
+  // The texts that FormatRecord passes to printf must have been checked
+  // against EventProFormatIds (the language dictionary does that when the
+  // ids are registered with it before the pack is loaded).
+  std::string (*resourceText)(uint32_t id) = nullptr;
+  // The object of a record-store address: its name without the last
+  // character, and that character (the suffix). False when there is none.
+  // A stale address must not stop the program: the lookup holds -6 and -5
+  // (DbSlotPair, qzlib/DbSlots.h) while it makes the record current.
+  bool (*objectName)(uint32_t address, std::string& name, char& suffix) = nullptr;
+  // The display name of station number n (from its short record); false
+  // when the station has none.
+  bool (*stationName)(int station, std::string& name) = nullptr;
+  // The object list of a route ("1-3-5"); false when the address is not a
+  // route.
+  bool (*objectChainText)(uint32_t route, std::string& text) = nullptr;
+  // The text of the object at a model index for a route's cancel event, by
+  // the variant (the event's flag bits 2 and up, signed); false: no text.
+  bool (*objectValueText)(int32_t modelIndex, int32_t variant, std::string& text) = nullptr;
+  // The text of a button event (code 10) by the button's name and bit 0.
+  std::string (*objectKindText)(uint32_t button, bool bit0) = nullptr;
+  // The mode text and the state text of a control-mode event (codes 12 to
+  // 15) by the object's nature and the code. Unset: both a blank.
+  void (*controlModeTexts)(uint32_t object, int code, std::string& mode, std::string& state) = nullptr;
+  // The five numbers that a speed-warning event (code 18) shows, from the
+  // speed-warning element of the object selected by `element` (the event's
+  // station byte); false when there is no such element.
+  bool (*speedWarning)(uint32_t object, int element, int32_t numbers[5]) = nullptr;
+};
+EventProHooks& ProcessEventProHooks();
+
+// The resource ids that FormatRecord passes to printf, with the kinds of
+// their arguments in the language dictionary's form ("s d": a text, then an
+// integer; "": no argument).
+struct EventProFormat {
+  uint32_t id;
+  const char* signature;
+};
+std::span<const EventProFormat> EventProFormatIds();
+
+// The event templates of the station data: entries in the order loaded, an
+// event code, a second byte, and a text in code page 866 (cut at a NUL).
+// The first entry of a code is the text of the state entered, an entry of
+// the same code right behind it that of the state left. Setting an empty
+// table (the default) means that no table is loaded.
+struct EventTextEntry {
+  uint8_t code = 0;
+  uint8_t second = 0;
+  std::string text;
+};
+void SetEventTextTable(std::vector<EventTextEntry> entries);
+
+// The template of `code` for flag bit 0, in 1251, expanded with `name`:
+// "%%" gives "%", "%И" the name, any other "%" stays with the character
+// behind it. The template is at most 100 characters before the expansion.
+// A code without entry: resource 12393; no table loaded: empty.
+std::string EventTemplateText(int code, uint32_t flags, const std::string& name);
 
 // The path of the protocol file: [пути] "Протоколы" of the main settings
 // (folder macros expanded, with a trailing '/') followed by "system.pro";

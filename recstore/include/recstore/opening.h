@@ -47,9 +47,11 @@ void OpenStoreFiles(const std::filesystem::path& folder, bool initialise);
 // Status values that the error hook treats as expected; a slot holding 0 is
 // free. DbSlotAdd puts `value` into the first free slot and gives its number
 // (0 to 4); with no free slot it stops the program. The caller frees the slot
-// by storing 0 into it when the guarded operation is over.
+// by storing 0 into it when the guarded operation is over (or with
+// DbSlotRelease). Value 0 takes no slot and gives -1. The table is the
+// process-wide one of qzlib/DbSlots.h, shared with the station model.
 inline constexpr int kExpectedSlots = 5;
-extern int ExpectedStoreErrors[kExpectedSlots];
+extern int (&ExpectedStoreErrors)[kExpectedSlots];
 void DbSlotAdd(int* slot, int value);
 
 // The error hook. -35 and -914 close the database and stop; -905, -6 and -5

@@ -16,6 +16,7 @@
 #include "app/LoadAll.h"
 #include "com/Tallyhold.h"
 #include "platform/files.h"
+#include "qzlib/EventPro.h"
 #include "qzlib/GameClock.h"
 #include "qzlib/autorestart.h"
 #include "qzlib/error.h"
@@ -171,6 +172,11 @@ void TVelApp::InitInstance() {
   watchdog_.armed = 0;
   // 7., 8.
   ParseCommandLine(commandLine_.c_str());
+  // The event protocol's lines come from the language dictionary; their
+  // formats are registered before the first pack loads, so that the
+  // dictionary checks them against the arguments the protocol passes.
+  for (const EventProFormat& format : EventProFormatIds()) RegisterResourceFormat(format.id, format.signature);
+  ProcessEventProHooks().resourceText = [](uint32_t id) { return std::string(ResourceText(id).narrow); };
   SetLanguageByName("");
   // 9. to 15.
   StartTeamLink();
