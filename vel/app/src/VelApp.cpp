@@ -21,6 +21,7 @@
 #include "qzlib/autorestart.h"
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
+#include "qzlib/trace.h"
 #include "shell/CommandLine.h"
 #include "shell/ExchangeMode.h"
 #include "shell/MainTick.h"
@@ -28,6 +29,7 @@
 #include "wl/lang.h"
 #include "wl/msgbox.h"
 #include "wl/preload.h"
+#include "wl/rpcdialog.h"
 #include "wl/testing.h"
 #include "wl/timedbox.h"
 #include "wl/uicp.h"
@@ -189,6 +191,7 @@ void TVelApp::InitInstance() {
   // 18.
   auto* preload = new CPreLoadWindow(nullptr, 100, LanguageModule());
   CPreLoadWindow::SetTimingSetting([] { return ProfileReadBool("отладка", "КонтрольВремениЗагрузки", false); });
+  CPreLoadWindow::SetTraceSink([](const char* line) { DebugTrace().PrintText(line); });
   CPreLoadWindow::SetTickSource(&plat::GetTickCount);
   preload->Create();
   preload->Show(wl::SW_SHOW);
@@ -199,6 +202,9 @@ void TVelApp::InitInstance() {
   // control-panel extension; the station model tells that once it exists.
   CreateWindowStateStore(true);
   ModelLock::Instance().CreateOwned();
+  // Dialogs of the program let waiting threads into the model at their idle
+  // turns, as the application's idle handler does.
+  SetModelLockYield([] { return ModelLock::Instance().IsOwnerThread(); }, &YieldModelLock);
   // 22.
   InitMainWindow();
   MoveFrameToStartRect();
