@@ -4,9 +4,13 @@
 
 #include <mysql.h>
 
+#include "platform/files.h"
+#include "platform/registry.h"
+
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 
 namespace tallyhold {
 
@@ -14,7 +18,9 @@ namespace {
 
 std::mutex settingsMutex;
 ConnectionSettings settings;
+bool settingsGiven = false;
 LogAccount logAccount;
+bool logAccountGiven = false;
 std::atomic<int32_t> initialMarkingInterval{10000};
 
 // Reports objects alive in the process; the MySQL client library is ended
@@ -30,21 +36,58 @@ constexpr const char* kSessionCharset = "cp1251";
 void SetConnectionSettings(const ConnectionSettings& s) {
   std::lock_guard<std::mutex> lock(settingsMutex);
   settings = s;
+  settingsGiven = true;
 }
 
 ConnectionSettings GetConnectionSettings() {
-  std::lock_guard<std::mutex> lock(settingsMutex);
-  return settings;
+  {
+    std::lock_guard<std::mutex> lock(settingsMutex);
+    if (settingsGiven) return settings;
+  }
+  return ConnectionSettingsFromRegistry();
 }
 
 void SetLogAccount(const LogAccount& account) {
   std::lock_guard<std::mutex> lock(settingsMutex);
   logAccount = account;
+  logAccountGiven = true;
 }
 
 LogAccount GetLogAccount() {
-  std::lock_guard<std::mutex> lock(settingsMutex);
-  return logAccount;
+  {
+    std::lock_guard<std::mutex> lock(settingsMutex);
+    if (logAccountGiven) return logAccount;
+  }
+  return LogAccountFromRegistry();
+}
+
+ConnectionSettings ConnectionSettingsFromRegistry() {
+  ConnectionSettings s;
+  plat::RegKey key;
+  if (plat::RegKey::Open(plat::RegHive::LocalMachine, kSettingsKey, key) != plat::RegOk) return s;
+  std::string text;
+  if (key.GetString("Database", text) == plat::RegOk && !text.empty()) s.database = text;
+  if (key.GetString("User", text) == plat::RegOk && !text.empty()) s.user = text;
+  uint32_t port = 0;
+  if (key.GetDword("Port", port) == plat::RegOk && port > 0 && port <= 65535) s.port = port;
+  return s;
+}
+
+LogAccount LogAccountFromRegistry() {
+  LogAccount account;
+  plat::RegKey key;
+  if (plat::RegKey::Open(plat::RegHive::LocalMachine, kSettingsKey, key) != plat::RegOk) return account;
+  std::string user;
+  if (key.GetString("LogUser", user) != plat::RegOk || user.empty()) return account;
+  // The account's password is kept out of the registry: the first line of
+  // a file of the user's own configuration folder.
+  std::ifstream in(plat::UserConfigFolder() / kLogPasswordFile, std::ios::binary);
+  std::string password;
+  if (!std::getline(in, password)) return account;  // no password: the system's own account
+  if (!password.empty() && password.back() == '\r') password.pop_back();
+  account.user = user;
+  account.password = std::move(password);
+  return account;
 }
 
 void SetInitialMarkingInterval(int32_t msec) { initialMarkingInterval = msec > 0 ? msec : 10000; }

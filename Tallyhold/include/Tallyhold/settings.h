@@ -1,9 +1,12 @@
 #pragma once
-// Settings of the reports database server that its host program supplies.
+// Settings of the reports database server.
 //
-// The program reads them from its settings and hands them over once, before
-// it links a reports object; every later IDBCommon::Link uses what was set
-// last. The server's address and the password come with Link itself.
+// The installation keeps them in the machine's registry under
+// "Software\Ambrin\Tallyhold": "Database" and "User" (texts) and "Port" (a
+// number); a value that is missing, empty or out of range keeps its
+// default. A host program (or a test) may instead hand them over with the
+// setters; from then on those are used. Every IDBCommon::Link reads them
+// anew. The server's address and the password come with Link itself.
 #include <cstdint>
 #include <string>
 
@@ -15,21 +18,31 @@ struct ConnectionSettings {
   std::string user = "ybrhccm";
 };
 
+inline constexpr const char* kSettingsKey = "Software\\Ambrin\\Tallyhold";
+
 void SetConnectionSettings(const ConnectionSettings& settings);
 ConnectionSettings GetConnectionSettings();
+// What the registry says (the defaults where it says nothing).
+ConnectionSettings ConnectionSettingsFromRegistry();
 
 // The account that writes the event log (the table "vel_log"). An empty user
 // means the system's own account: ConnectionSettings::user with the password
 // given to Link. The log is never written as the database administrator;
 // a separate account, when one is set up, needs INSERT and CREATE on the
 // database. The password stays in memory and is never logged.
+//
+// In the registry: "LogUser" under kSettingsKey; its password is the first
+// line of kLogPasswordFile in the user's configuration folder, never the
+// registry. Without both, the system's own account writes the log.
 struct LogAccount {
   std::string user;
   std::string password;
 };
+inline constexpr const char* kLogPasswordFile = "vel-log-db.pass";
 
 void SetLogAccount(const LogAccount& account);
 LogAccount GetLogAccount();
+LogAccount LogAccountFromRegistry();
 
 // The marking interval (ms) that new reports objects start with: 10000. The
 // presence check waits two intervals per pupil; tests shorten it.
