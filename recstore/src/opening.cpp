@@ -3,6 +3,12 @@
 
 #include "engine_state.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include "platform/files.h"
 #include "platform/named_mutex.h"
 #include "qzlib/DbSlots.h"
@@ -108,8 +114,24 @@ uint32_t StoreDictionaryCrc() {
   return crc;
 }
 
+std::filesystem::path PrivateTempStoreFolder() {
+  return plat::TempFolder() / ("vel-store-" + std::to_string(::geteuid()));
+}
+
+std::string PreparePrivateFolder(const std::filesystem::path& folder) {
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return std::strerror(errno);
+  struct stat st {};
+  if (::lstat(folder.c_str(), &st) != 0) return std::strerror(errno);
+  // Another user's folder, or a link placed where ours belongs, is never
+  // written into.
+  if (!S_ISDIR(st.st_mode)) return "not a folder";
+  if (st.st_uid != ::geteuid()) return "the folder belongs to another user";
+  if ((st.st_mode & 077) != 0 && ::chmod(folder.c_str(), 0700) != 0) return std::strerror(errno);
+  return {};
+}
+
 std::filesystem::path StoreFolderFromSetting(std::string_view value) {
-  if (value.empty()) return plat::TempFolder();
+  if (value.empty()) return PrivateTempStoreFolder();
   if (value == ".\\" || value == "./") return std::filesystem::current_path();
   return plat::NormalizePath(value);
 }

@@ -5,6 +5,7 @@
 #include "platform/files.h"
 #include "qzlib/crc.h"
 
+#include <fstream>
 #include <functional>
 #include <map>
 #include <vector>
@@ -276,5 +277,25 @@ TEST(StoreFolderTest, LockAndSetting) {
   EXPECT_EQ(StoreFolderFromSetting(".\\"), std::filesystem::current_path());
   EXPECT_EQ(StoreFolderFromSetting("./"), std::filesystem::current_path());
   EXPECT_EQ(StoreFolderFromSetting(".\\tmp\\vel"), std::filesystem::path("./tmp/vel"));
-  EXPECT_EQ(StoreFolderFromSetting(""), plat::TempFolder());
+  EXPECT_EQ(StoreFolderFromSetting(""), PrivateTempStoreFolder());
+  EXPECT_EQ(PrivateTempStoreFolder().parent_path(), plat::TempFolder());
+}
+
+TEST(StoreFolderTest, ThePrivateFolderIsTheUsersOwnAndClosed) {
+  const std::filesystem::path base = std::filesystem::path(::testing::TempDir()) / ("private-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(base);
+  std::filesystem::create_directories(base);
+  const std::filesystem::path folder = base / "store";
+  EXPECT_EQ(PreparePrivateFolder(folder), "");
+  EXPECT_EQ(std::filesystem::status(folder).permissions() & std::filesystem::perms::all, std::filesystem::perms::owner_all);
+  // One that is open to others is closed; a second call finds it fine.
+  std::filesystem::permissions(folder, std::filesystem::perms::all);
+  EXPECT_EQ(PreparePrivateFolder(folder), "");
+  EXPECT_EQ(std::filesystem::status(folder).permissions() & std::filesystem::perms::all, std::filesystem::perms::owner_all);
+  // A link or a file where the folder belongs is refused.
+  std::filesystem::create_directory_symlink(folder, base / "link");
+  EXPECT_NE(PreparePrivateFolder(base / "link"), "");
+  std::ofstream(base / "file") << "x";
+  EXPECT_NE(PreparePrivateFolder(base / "file"), "");
+  std::filesystem::remove_all(base);
 }

@@ -16,9 +16,17 @@ const std::string& StoreDictionary();
 uint32_t StoreDictionaryCrc();
 
 // The store's folder from the value of the temporary-files setting: empty
-// gives the system's temporary folder, exactly ".\" (or "./") the current
-// working folder, anything else the value itself as a path.
+// gives the user's own folder in the system's temporary folder
+// (PrivateTempStoreFolder), exactly ".\" (or "./") the current working
+// folder, anything else the value itself as a path.
 std::filesystem::path StoreFolderFromSetting(std::string_view value);
+// "<temporary folder>/vel-store-<uid>": the store's files never lie in the
+// shared temporary folder itself, where others could read them or put links
+// in their place.
+std::filesystem::path PrivateTempStoreFolder();
+// Makes `folder` (mode 0700) or checks the one there: a real folder of the
+// calling user, closed to others. Empty on success, else why not.
+std::string PreparePrivateFolder(const std::filesystem::path& folder);
 
 // Creates "db_mns.dbd" anew in the folder with the whole dictionary; true
 // when every byte was written.

@@ -9,3 +9,6 @@ void SetNextDueWarningTime(int32_t gameTime) { g_nextDue = gameTime; }
 
 // No warnings can be entered yet: a pass finds none, so none is due after it.
 void WarningsPassRun() { g_nextDue = kNoDueWarning; }
+
+// No warning has ever been logged: the reload finds none.
+void WarningsReloadFromLog() {}

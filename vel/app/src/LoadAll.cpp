@@ -11,11 +11,22 @@
 #include <system_error>
 
 #include "Dspr/Warnings.h"
+#include "Hem/HemLoading.h"
+#include "Layout/LayoutHardware.h"
+#include "Layout/LayoutModel.h"
+#include "Lgk/FaultService.h"
+#include "Net/NetLoading.h"
 #include "Net/PeerExchange.h"
 #include "Net/TeamFeature.h"
+#include "Simulate/SimulationLoading.h"
 #include "Simulate/SimulationStep.h"
+#include "Station/StationLoading.h"
+#include "Tu/TuLoading.h"
+#include "Tu/TuShell.h"
+#include "Uart/OutsideLinks.h"
 #include "app/VelApp.h"
 #include "frame/Clock.h"
+#include "frame/PendingParts.h"
 #include "platform/codepage.h"
 #include "platform/sync.h"
 #include "qzlib/EventPro.h"
@@ -35,12 +46,21 @@ namespace {
 
 int32_t g_loading = 0;
 
-// A part of the workstation that comes with a subsystem of its own: its line
-// in the progress window reports "OK" and nothing else happens yet.
-void PendingStep(const char* text) {
-  const std::string shown = Cp1251ToUi(text);
-  PreLoadStep step(CPreLoadWindow::Instance, shown.c_str(), 0);
-}
+// One line of the start-up progress window around a step of the pass: the
+// line opens with the step's text (1251) and reports "OK" when the step
+// returns. The subsystem that does the step may drive the line's gauge.
+class LoadingStep {
+ public:
+  explicit LoadingStep(const char* text) : shown_(Cp1251ToUi(text)), step_(CPreLoadWindow::Instance, shown_.c_str(), 0) {}
+
+ private:
+  std::string shown_;  // outlives step_, which keeps a pointer to it
+  PreLoadStep step_;
+};
+
+// The object exchange file belongs to the core library, which has no writer
+// of it yet: the start goes on without the file.
+void CreateObjectExchangeFile() {}
 
 // The settings' texts are compared without regard to case (1251 letters).
 bool EqualNoCase(const char* a, const char* b) {
@@ -175,13 +195,30 @@ namespace {
 void OpenRecordStoreAfresh() {
   // The record store is built at every start in its temporary folder
   // ([пути] "ВремФайлы", else the system's temporary folder), from the schema
-  // the program carries. The folder's single-instance lock is taken by the
-  // composition reader, which fills the store from the station files.
+  // the program carries. Two copies of the program with different settings
+  // may name one folder: the folder's single-instance lock keeps the second
+  // out before it writes a byte there. The lock is held to the end of the
+  // process.
   char value[260] = {};
   ProfileReadPath("пути", "ВремФайлы", "", value, sizeof value, false);
   const std::filesystem::path folder = recstore::StoreFolderFromSetting(plat::ToUtf8(value));
   std::error_code ec;
+  // The folder exists before its lock is named, so that every spelling of it
+  // (links on the way included) names the same lock. Without a setting it is
+  // the user's own folder in the system's temporary folder.
+  if (value[0] == '\0') {
+    if (std::string why = recstore::PreparePrivateFolder(folder); !why.empty())
+      SystemFailureFmt("Ошибка при доступе к временным файлам в папке '%s' (%s)", plat::FromUtf8(folder.string()), why);
+  }
   std::filesystem::create_directories(folder, ec);
+  bool claimed = false;
+  try {
+    claimed = recstore::LockStoreFolder(folder);
+  } catch (const std::system_error& e) {
+    SystemFailureFmt("Ошибка при доступе к временным файлам в папке '%s' (%s)", plat::FromUtf8(folder.string()),
+                     std::string(e.what()));
+  }
+  if (!claimed) SystemFailureText("Программа уже запущена (захвачены файлы базы данных)");
   recstore::PrepareStoreDictionary(folder);
   recstore::OpenStoreFiles(folder, true);
 }
@@ -189,14 +226,13 @@ void OpenRecordStoreAfresh() {
 }  // namespace
 
 void LoadStationFiles(const std::string& compositionFile, bool clientSettings) {
-  (void)clientSettings;
   if (compositionFile.empty()) SystemFailureFmt("Отсутствует композиция %s.", compositionFile);
   FILE* f = std::fopen(plat::ToUtf8(compositionFile).c_str(), "rb");
   if (!f) SystemFailureFmt("Отсутствует композиция %s.", compositionFile);
   std::fclose(f);
   OpenRecordStoreAfresh();
-  // The composition and the station files are read by the station model.
-  PendingStep("Загрузка станций");
+  LoadingStep step("Загрузка станций");
+  ReadStationComposition(compositionFile, clientSettings);
 }
 
 void CheckListedFiles() {
@@ -215,15 +251,32 @@ void CheckListedFiles() {
 void LoadAll() {
   g_loading = 1;
   SetExchangeMode(0);
-  PendingStep("Список станций с кодами ЕСР");
-  PendingStep("Права пользователей");
+  {
+    LoadingStep step("Список станций с кодами ЕСР");
+    WriteEsrCodesXml();
+  }
+  {
+    LoadingStep step("Права пользователей");
+    BuildUserTable();
+  }
   const bool paused = StartClock();
   LockSystemProtocol();
   TeamModeFromSettingsIfZero();
-  PendingStep("Топология");
+  {
+    LoadingStep step("Топология");
+    LoadTopology();
+  }
 
   if (ViewOnlyStart()) {
-    PendingStep("ГИД: настройки и сетевое состояние");
+    {
+      // A view-only start reads no number boards.
+      LoadingStep step("ГИД: настройки и сетевое состояние");
+      HemNetState::Instance();
+      HemReadSettings(0);
+      BuildMainMenus();
+      HemApplyRestoredWarnings(0);
+      NxConn_Init();
+    }
     if (paused) GameClock::Instance().Resume();
     if (!KeyStepMode()) AutoRestart::Instance().SetArmed(true);
     g_loading = 0;
@@ -231,26 +284,81 @@ void LoadAll() {
   }
 
   HemNetState::Instance();
-  PendingStep("Телеуправление");
+  {
+    LoadingStep step("Телеуправление");
+    InitTelecontrol();
+  }
   SelectExchangeMode();
-  PendingStep("Каналы межмашинного обмена");
-  PendingStep("Табло номеров поездов");
-  PendingStep("Макет и пульт");
-  if (SimulationOrClientStep()) PendingStep("Моделирование");
-  PendingStep("Звуки событий");
-  PendingStep("Межмашинный обмен");
-  PendingStep("Сетевой запуск");
-  PendingStep("Инициализация моделирования");
-  PendingStep("Меню главного окна");
+  {
+    LoadingStep step("Каналы межмашинного обмена");
+    PreparePeerChannels();
+  }
+  int32_t numberBoards = 0;
+  {
+    LoadingStep step("Табло номеров поездов");
+    numberBoards = ReadNumberBoards(ReadMainIniFlag());
+  }
+  {
+    LoadingStep step("Макет и пульт");
+    BuildLayoutModel();
+  }
+  if (SimulationOrClientStep()) {
+    LoadingStep step("Моделирование");
+    SimulationLoadingStep(ExchangeStep() == &SimulationStep);
+  }
+  {
+    LoadingStep step("Звуки событий");
+    PrepareEventSounds();
+  }
+  {
+    LoadingStep step("Межмашинный обмен");
+    NxConn_Init();
+  }
+  {
+    LoadingStep step("Сетевой запуск");
+    NwStartupDialogs();
+  }
+  {
+    LoadingStep step("Инициализация моделирования");
+    const bool layoutOrPanel =
+        layout_hardware_kind(kLayoutQueryLayout) != 0 || layout_hardware_kind(kLayoutQueryPanel) != 0;
+    InitSimulation(ExchangeMode() == 0, layoutOrPanel);
+  }
+  {
+    LoadingStep step("Меню главного окна");
+    HemReadSettings(numberBoards);
+    BuildMainMenus();
+  }
   SetNextDueWarningTime(kNoDueWarning);
   CycleStep();
-  if (ExchangeStep() == &SimulationStep) PendingStep("Депо, тупики и начальное движение");
-  PendingStep("Объекты станций");
-  PendingStep("Файл обмена объектами");
-  PendingStep("Опрос телесигнализации");
-  if (ExchangeStep() == &SimulationStep) PendingStep("Служба неисправностей");
-  else PendingStep("Предупреждения");
-  PendingStep("Предупреждения ГИД");
+  if (ExchangeStep() == &SimulationStep) {
+    LoadingStep step("Депо, тупики и начальное движение");
+    LoadDepotsAndSidings();
+  }
+  {
+    LoadingStep step("Объекты станций");
+    PrepareStationObjects();
+  }
+  {
+    LoadingStep step("Файл обмена объектами");
+    CreateObjectExchangeFile();
+  }
+  {
+    LoadingStep step("Опрос телесигнализации");
+    SelectTuStation(1);
+    StartTelesignalPolling();
+  }
+  if (ExchangeStep() == &SimulationStep) {
+    LoadingStep step("Служба неисправностей");
+    StartFaultService();
+  } else {
+    LoadingStep step("Предупреждения");
+    WarningsReloadFromLog();
+  }
+  {
+    LoadingStep step("Предупреждения ГИД");
+    HemApplyRestoredWarnings(numberBoards);
+  }
 
   bool keepPaused = false;
   if (ProfileReadBool("настройка", "ИгрВремя", false)) {
@@ -259,7 +367,12 @@ void LoadAll() {
   }
   if (paused && !keepPaused) GameClock::Instance().Resume();
   g_loading = 0;
-  PendingStep("Внешние связи");
+  {
+    // Each link of the chain starts only when none before it is used.
+    LoadingStep step("Внешние связи");
+    NemanChannelInit();
+    if (!ExtArmsLinkInit() && !ExtIoTsTablePrint() && !ExtTraktLinkInit()) ExtArmsTransferInit();
+  }
 
   const TVelApp* app = VelApp();
   if (app && app->CloseRequested()) PostExitToMainWindow();

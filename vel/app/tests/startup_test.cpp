@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "qzlib/EventPro.h"
@@ -89,12 +91,22 @@ class VelStart : public ::testing::Test {
   fs::path ErrFile() const { return dir_ / "bin" / "system.err"; }
 
   // Replaces one line of the settings (1251 bytes).
-  void ReplaceSetting(const std::string& from, const std::string& to) {
-    std::string ini = ReadFile(Ini());
+  void ReplaceSetting(const std::string& from, const std::string& to) { ReplaceSettingIn(Ini(), from, to); }
+  void ReplaceSettingIn(const fs::path& file, const std::string& from, const std::string& to) {
+    std::string ini = ReadFile(file);
     size_t at = ini.find(from + "\r\n");
     ASSERT_NE(at, std::string::npos) << from;
     ini.replace(at, from.size(), to);
-    WriteFile(Ini(), ini);
+    WriteFile(file, ini);
+  }
+
+  // A second settings file beside the sample's (so that "<inipath>" names
+  // the same folder), with some lines replaced (1251 bytes).
+  fs::path SettingsVariant(const std::string& name, const std::vector<std::pair<std::string, std::string>>& changes) {
+    const fs::path file = dir_ / "sample" / name;
+    fs::copy_file(Ini(), file, fs::copy_options::overwrite_existing);
+    for (const auto& [from, to] : changes) ReplaceSettingIn(file, from, to);
+    return file;
   }
 
   void Start(Child& child, std::vector<std::string> args, const std::string& tag) {
@@ -120,8 +132,16 @@ class VelStart : public ::testing::Test {
     posix_spawn_file_actions_destroy(&fa);
   }
 
-  std::vector<std::string> StandAlone(long seconds) const {
-    return {(dir_ / "sample" / "sample.mnc").string(), "/I=" + Ini().string(), "--run-seconds=" + std::to_string(seconds)};
+  std::vector<std::string> StandAlone(long seconds) const { return StandAlone(seconds, Ini()); }
+  std::vector<std::string> StandAlone(long seconds, const fs::path& ini) const {
+    return {(dir_ / "sample" / "sample.mnc").string(), "/I=" + ini.string(), "--run-seconds=" + std::to_string(seconds)};
+  }
+
+  // Waits until the copy holds the event protocol (its start event is
+  // written) or has ended.
+  void WaitForStartEvent(Child& child) {
+    while (child.Running() && (!fs::exists(Protocol()) || fs::file_size(Protocol()) < 58))
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
 
   // The records of the protocol, oldest first.
@@ -173,16 +193,18 @@ TEST_F(VelStart, StandAloneRunStartsLoadsAndClosesThroughTheShutDown) {
   EXPECT_TRUE(IsStartEvent(records[1]));
 }
 
-TEST_F(VelStart, ASecondCopyOnTheSameSettingsStopsWithTheSingleInstanceMessage) {
+TEST_F(VelStart, ASecondCopyOnTheSameProtocolFolderStopsWithTheSingleInstanceMessage) {
+  // The second copy builds its record store in a folder of its own, so that
+  // the event protocol is the first thing it shares with the first copy.
+  const fs::path secondIni = SettingsVariant("second.ini", {{"ВремФайлы=<inipath>\\tmp", "ВремФайлы=<inipath>\\tmp2"}});
   Child first;
   Start(first, StandAlone(600), "first");
   // The first copy holds the protocol once its start event is written.
-  while (first.Running() && (!fs::exists(Protocol()) || fs::file_size(Protocol()) < 58))
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  WaitForStartEvent(first);
   ASSERT_TRUE(first.Running()) << ReadFile(first.err);
 
   Child second;
-  Start(second, StandAlone(600), "second");
+  Start(second, StandAlone(600, secondIni), "second");
   EXPECT_EQ(second.Wait(), 1);
   EXPECT_NE(ReadFile(ErrFile()).find("Программа уже запущена (захвачен system.pro)"), std::string::npos)
       << ReadFile(ErrFile());
@@ -197,6 +219,72 @@ TEST_F(VelStart, ASecondCopyOnTheSameSettingsStopsWithTheSingleInstanceMessage) 
   EXPECT_TRUE(IsStartEvent(records[0]));
 }
 
+TEST_F(VelStart, ASecondCopyOnTheSameTemporaryFolderStopsBeforeItTouchesTheRecordStore) {
+  const fs::path store = dir_ / "sample" / "tmp";
+  struct Case {
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> changes;  // of the second copy's settings
+    fs::path secondProtocol;
+  };
+  const std::vector<Case> cases = {
+      {"same settings", {}, Protocol()},
+      {"own protocol folder",
+       {{"Протоколы=<inipath>\\protocols", "Протоколы=<inipath>\\protocols2"},
+        {"ЧерныйЯщик=<inipath>\\protocols", "ЧерныйЯщик=<inipath>\\protocols2"}},
+       dir_ / "sample" / "protocols2" / "system.pro"},
+  };
+  fs::create_directories(dir_ / "sample" / "protocols2");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(Protocol());
+    fs::remove(ErrFile());
+    fs::remove_all(store);
+    const fs::path secondIni = SettingsVariant("second.ini", c.changes);
+
+    Child first;
+    Start(first, StandAlone(600), "first");
+    WaitForStartEvent(first);
+    ASSERT_TRUE(first.Running()) << ReadFile(first.err);
+    // The first copy's store, as it left it.
+    std::vector<std::pair<fs::path, fs::file_time_type>> files;
+    for (const auto& entry : fs::directory_iterator(store)) files.emplace_back(entry.path(), entry.last_write_time());
+    ASSERT_TRUE(fs::exists(store / "db_mns.dbd"));
+
+    // A bounded run: a second copy that were let in would end by itself
+    // with exit 0.
+    Child second;
+    Start(second, StandAlone(5, secondIni), "second");
+    EXPECT_EQ(second.Wait(), 1);
+    const std::string err = ReadFile(ErrFile());
+    EXPECT_NE(err.find("Программа уже запущена (захвачены файлы базы данных)"), std::string::npos) << err;
+    EXPECT_EQ(err.find("захвачен system.pro"), std::string::npos) << err;
+    EXPECT_NE(ReadFile(second.err).find(U8(u8"Программа уже запущена (захвачены файлы базы данных)")),
+              std::string::npos)
+        << ReadFile(second.err);
+    // It stopped before its loading pass (no protocol of its own) and left
+    // every file of the store alone.
+    if (c.secondProtocol != Protocol()) {
+      EXPECT_FALSE(fs::exists(c.secondProtocol));
+    }
+    size_t still = 0;
+    for (const auto& entry : fs::directory_iterator(store)) {
+      auto it = std::find_if(files.begin(), files.end(), [&](const auto& f) { return f.first == entry.path(); });
+      ASSERT_NE(it, files.end()) << entry.path();
+      EXPECT_EQ(entry.last_write_time(), it->second) << entry.path();
+      ++still;
+    }
+    EXPECT_EQ(still, files.size());
+
+    // The first copy goes on and closes normally when asked to.
+    ASSERT_TRUE(first.Running());
+    ::kill(first.pid, SIGTERM);
+    EXPECT_EQ(first.Wait(), 0) << ReadFile(first.err);
+    std::vector<EventRecord> records = ProtocolRecords();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_TRUE(IsStartEvent(records[0]));
+  }
+}
+
 TEST_F(VelStart, ASpeedFactorAboveTenStopsTheStartBeforeTheProtocol) {
   ReplaceSetting("Время=x1", "Время=x11");
   Child vel;
@@ -206,6 +294,21 @@ TEST_F(VelStart, ASpeedFactorAboveTenStopsTheStartBeforeTheProtocol) {
       << ReadFile(ErrFile());
   // The clock is set before the protocol is taken.
   EXPECT_FALSE(fs::exists(Protocol()));
+}
+
+TEST_F(VelStart, TheLoadingTimesArePrintedToTheDebugTraceWhenAsked) {
+  ReplaceSetting("Админ=выкл", "Админ=выкл\r\nКонтрольВремениЗагрузки=вкл");
+  Child vel;
+  Start(vel, StandAlone(1), "vel");
+  EXPECT_EQ(vel.Wait(), 0) << ReadFile(vel.err);
+  const std::string trace = ReadFile(dir_ / "sample" / "system.dbg");
+  const size_t begin = trace.find("Распечатка процесса загрузки");
+  const size_t end = trace.find("Конец распечатки процесса загрузки");
+  ASSERT_NE(begin, std::string::npos) << trace;
+  ASSERT_NE(end, std::string::npos) << trace;
+  EXPECT_LT(begin, end);
+  // The steps of the window's list come between, numbered.
+  EXPECT_NE(trace.find("00: ", begin), std::string::npos);
 }
 
 TEST_F(VelStart, WithoutStartFilesTheFileDialogAsksAndACancelEndsTheProgram) {

@@ -14,3 +14,6 @@ void ReplayLastSound() { ShowNotAvailableYet("TVelSoundHiddenWindow"); }
 void RunVelAboutDlg(wl::TWindow*) { ShowNotAvailableYet("TVelAboutDlg"); }
 void RunLogonDialog(wl::TWindow*) { ShowNotAvailableYet("TLogonDialog"); }
 bool UserHasRight(int) { return true; }
+void BuildUserTable() {}
+void PrepareEventSounds() {}
+void BuildMainMenus() {}

@@ -5,8 +5,10 @@
 // step). Before it the start-up loads the station files and checks the
 // files that the settings name. Every failure here is a fatal stop.
 //
-// Parts of the workstation that are not built yet are steps of their own in
-// the start-up progress window that report "OK" and do nothing.
+// Each step has its line in the start-up progress window, kept here, and
+// calls the subsystem that does the work through that subsystem's own
+// header. A subsystem that is not built yet has a stand-in there that does
+// nothing, so its line reports "OK".
 #include <cstdint>
 #include <string>
 
@@ -25,7 +27,11 @@ bool StartClock();
 // "Программа уже запущена (захвачен system.pro)".
 void LockSystemProtocol();
 
-// The composition must exist and be readable; the station model reads it.
+// The composition must exist and be readable. The record store is built
+// afresh in its temporary folder under that folder's single-instance lock (a
+// second copy of the program on the same folder stops with "Программа уже
+// запущена (захвачены файлы базы данных)"), then the station model reads the
+// composition.
 void LoadStationFiles(const std::string& compositionFile, bool clientSettings);
 
 // [настройка] "ЗвонокВзреза" must name a readable file ("???" or empty: none).

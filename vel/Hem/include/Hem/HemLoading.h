@@ -1,0 +1,12 @@
+#pragma once
+// What the loading pass calls of the train graph model. It comes with its
+// own subsystem; until then there are no train-graph settings to read and
+// no restored warnings to apply.
+#include <cstdint>
+
+// Reads the train-graph settings; `numberBoards` is the value of
+// ReadNumberBoards (0 in a view-only start, which reads no boards).
+void HemReadSettings(int32_t numberBoards);
+
+// Applies the restored warnings to the train graph.
+void HemApplyRestoredWarnings(int32_t numberBoards);

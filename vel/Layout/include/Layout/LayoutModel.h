@@ -1,0 +1,6 @@
+#pragma once
+// What the loading pass calls of the physical layout and the control panels.
+// They come with their own subsystem; until then there is no layout model.
+
+// Builds the layout and panel element model from their description files.
+void BuildLayoutModel();

@@ -1,0 +1,3 @@
+#include "Layout/LayoutModel.h"
+
+void BuildLayoutModel() {}

@@ -1,0 +1,3 @@
+#include "Lgk/FaultService.h"
+
+void StartFaultService() {}

@@ -1,0 +1,18 @@
+#pragma once
+// What the loading pass calls of the workstation networking: the kind of
+// start, the peer-exchange channels, the peer exchange and the network
+// start-up. The networking comes with its own subsystem; until then the
+// start never uses client settings and no peer exchange runs.
+
+// The start uses the client settings (the settings and the composition
+// received from the teacher).
+bool ReadMainIniFlag();
+
+// Prepares the peer-exchange channels (before the peer exchange starts).
+void PreparePeerChannels();
+
+// Starts the peer exchange.
+void NxConn_Init();
+
+// The network start-up of the loading pass.
+void NwStartupDialogs();

@@ -1,0 +1,9 @@
+#include "Net/NetLoading.h"
+
+bool ReadMainIniFlag() { return false; }
+
+void PreparePeerChannels() {}
+
+void NxConn_Init() {}
+
+void NwStartupDialogs() {}

@@ -1,0 +1,29 @@
+#pragma once
+// What the loading pass calls of the track topology and the simulation
+// engine. Both come with their own subsystems; until then there is no
+// topology and nothing to simulate, and each call returns at once.
+
+// Loads the topology file of the composition.
+void LoadTopology();
+
+// The simulation loading step, on a workstation that simulates or applies a
+// server's model: points the object-state accessor at the model memory;
+// with the simulation step only (`simulationStep`) binds the model memory of
+// the station objects, runs one cycle step, reloads the warnings from their
+// log, sets up the block sets of the hauls unless this is a client-settings
+// start, initialises the simulation objects and loads the hump yard and the
+// teacher's scenario inputs.
+void SimulationLoadingStep(bool simulationStep);
+
+// Creates the simulation's 40-byte command record when it does not exist
+// (zeroed) and initialises the simulation: `localExchange` when the exchange
+// mode is 0, `layoutOrPanel` when a physical layout or a control panel is
+// connected.
+void InitSimulation(bool localExchange, bool layoutOrPanel);
+
+// With the simulation step: loads the depots and sidings; unless this is a
+// client-settings start, reads the initial movement (unless a shift report
+// was restored), initialises the layout and panel hardware when present and
+// lets the observers propagate the occupancy of the units already due; then
+// sets up the block systems of the hauls.
+void LoadDepotsAndSidings();

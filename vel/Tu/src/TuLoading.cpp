@@ -1,0 +1,5 @@
+#include "Tu/TuLoading.h"
+
+void InitTelecontrol() {}
+
+void StartTelesignalPolling() {}
