@@ -155,11 +155,24 @@ class VelStart : public ::testing::Test {
     return out;
   }
 
+  // The first copy goes on and closes normally when asked to, with the one
+  // start event it wrote.
+  void ExpectFirstCopyGoesOnAndCloses(Child& first);
+
   fs::path dir_;
 };
 
 bool IsStartEvent(const EventRecord& r) {
   return r.body.kind == kEventSystem && r.body.code == 0 && r.body.station == 0 && (r.body.flags & 3u) == 1u;
+}
+
+void VelStart::ExpectFirstCopyGoesOnAndCloses(Child& first) {
+  ASSERT_TRUE(first.Running());
+  ::kill(first.pid, SIGTERM);
+  EXPECT_EQ(first.Wait(), 0) << ReadFile(first.err);
+  std::vector<EventRecord> records = ProtocolRecords();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_TRUE(IsStartEvent(records[0]));
 }
 
 TEST_F(VelStart, StandAloneRunStartsLoadsAndClosesThroughTheShutDown) {
@@ -210,13 +223,7 @@ TEST_F(VelStart, ASecondCopyOnTheSameProtocolFolderStopsWithTheSingleInstanceMes
       << ReadFile(ErrFile());
   EXPECT_NE(ReadFile(second.err).find(U8(u8"Программа уже запущена (захвачен system.pro)")), std::string::npos);
 
-  // The first copy goes on and closes normally when asked to.
-  ASSERT_TRUE(first.Running());
-  ::kill(first.pid, SIGTERM);
-  EXPECT_EQ(first.Wait(), 0) << ReadFile(first.err);
-  std::vector<EventRecord> records = ProtocolRecords();
-  ASSERT_EQ(records.size(), 1u);
-  EXPECT_TRUE(IsStartEvent(records[0]));
+  ExpectFirstCopyGoesOnAndCloses(first);
 }
 
 TEST_F(VelStart, ASecondCopyOnTheSameTemporaryFolderStopsBeforeItTouchesTheRecordStore) {
@@ -275,13 +282,7 @@ TEST_F(VelStart, ASecondCopyOnTheSameTemporaryFolderStopsBeforeItTouchesTheRecor
     }
     EXPECT_EQ(still, files.size());
 
-    // The first copy goes on and closes normally when asked to.
-    ASSERT_TRUE(first.Running());
-    ::kill(first.pid, SIGTERM);
-    EXPECT_EQ(first.Wait(), 0) << ReadFile(first.err);
-    std::vector<EventRecord> records = ProtocolRecords();
-    ASSERT_EQ(records.size(), 1u);
-    EXPECT_TRUE(IsStartEvent(records[0]));
+    ExpectFirstCopyGoesOnAndCloses(first);
   }
 }
 
