@@ -18,9 +18,6 @@ constexpr size_t kParticipantNameRoom = 100;  // 99 bytes are read back
 
 std::string DbFileName(int32_t num) { return "db_mns.00" + std::to_string(num); }
 
-std::string DescriptionText(const IdentifiedRecord& r) {
-  return std::string(r.description.data(), strnlen(r.description.data(), r.description.size()));
-}
 
 template <class I>
 com::ComPtr<I> Ask(IUnknown* from) {

@@ -4,6 +4,8 @@
 
 #include "platform/files.h"
 
+#include <cstring>
+
 namespace vaultkeep {
 
 void LoadIdentifiedRecord(IdentifiedRecord& record, const GUID& guid, std::string_view descriptionFileName) {
@@ -29,6 +31,11 @@ void LoadIdentifiedRecord(IdentifiedRecord& record, const GUID& guid, std::strin
     if (ReadIdentifier(file, read)) record.guid = read;
   }
   record.guid = guid;
+}
+
+std::string DescriptionText(const IdentifiedRecord& record) {
+  if (record.description.empty()) return {};
+  return std::string(record.description.data(), strnlen(record.description.data(), record.description.size()));
 }
 
 }  // namespace vaultkeep

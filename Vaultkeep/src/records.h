@@ -28,6 +28,9 @@ struct IdentifiedRecord {
 // Clears the record and finds its folder by GUID; when found reads the name,
 // the description and the GUID. The record's GUID is `guid` in either case.
 void LoadIdentifiedRecord(IdentifiedRecord& record, const GUID& guid, std::string_view descriptionFileName);
+// The description's text: its bytes up to the first zero (empty when the
+// record has no description).
+std::string DescriptionText(const IdentifiedRecord& record);
 
 struct AreaStation {
   std::string title;  // at most 39 bytes

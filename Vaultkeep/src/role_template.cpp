@@ -20,7 +20,7 @@ std::string FieldText(const char* field, size_t width) { return std::string(fiel
 
 void PutField(char* into, size_t width, std::string_view text) {
   std::memset(into, 0, width);
-  std::memcpy(into, text.data(), std::min(text.size(), width - 1));
+  if (!text.empty()) std::memcpy(into, text.data(), std::min(text.size(), width - 1));
 }
 
 int32_t LeadingNumber(std::string_view text) {

@@ -438,7 +438,7 @@ HRESULT SimulatorStorage::RecoverGame(GUID* saved_game, GUID* auto_saved_game, u
   games->MakeLog(id);
   // In the storage's code page, as SaveMostFiles stores them.
   std::string name = record.name;
-  std::string descr(record.description.data(), strnlen(record.description.data(), record.description.size()));
+  std::string descr = DescriptionText(record);
   I4 savedId = 0;
   games->SetSavedGame(saved_game, reinterpret_cast<UI1*>(name.data()), static_cast<I4>(name.size() + 1),
                       reinterpret_cast<UI1*>(descr.data()), static_cast<I4>(descr.size() + 1), &savedId, id);

@@ -178,15 +178,28 @@ extern "C" void OnCrashSignal(int sig, siginfo_t* info, void* context) {
   SystemFailure((boost::format("Критическая ошибка (%s)") % "term_func").str());
 }
 
+// The alternate signal stack of one thread. It is switched off before its
+// memory goes at the thread's end, so that a signal in the thread's last
+// moments never runs on freed memory.
+struct AltStack {
+  std::vector<char> memory;
+  ~AltStack() {
+    if (memory.empty()) return;
+    stack_t off{};
+    off.ss_flags = SS_DISABLE;
+    sigaltstack(&off, nullptr);
+  }
+};
+
 void InstallAltStack() {
   // Each thread needs its own alternate stack, so that a stack overflow can
   // still reach the handler. The stack stays with the thread for its life.
-  thread_local std::vector<char> stack;
-  if (!stack.empty()) return;
-  stack.resize(64 * 1024);
+  thread_local AltStack stack;
+  if (!stack.memory.empty()) return;
+  stack.memory.resize(64 * 1024);
   stack_t ss{};
-  ss.ss_sp = stack.data();
-  ss.ss_size = stack.size();
+  ss.ss_sp = stack.memory.data();
+  ss.ss_size = stack.memory.size();
   sigaltstack(&ss, nullptr);
 }
 

@@ -110,7 +110,7 @@ TEST_F(EventProFile, ANewRingHoldsTheStartRecordAndReadsBack) {
     Open(loop, 7 * 3600);
     EXPECT_EQ(loop.TimeSpan(), 86400) << "a span below a day is raised";
     EventBody start = MakeEventBody(kEventSystem, 0);
-    EXPECT_EQ(start.flags, 1u);
+    EXPECT_EQ(+start.flags, 1u);
     loop.AddRecord(1000, start);
     loop.Flush();
   }
@@ -174,14 +174,14 @@ TEST_F(EventProFile, APassEndsAfterItsSpanAndTheRingKeepsThePreviousOne) {
   EXPECT_EQ(loop.RecordCount(), 10) << "the file is not cut shorter than the old write position";
   std::vector<EventRecord> ring = RingOrder();
   ASSERT_EQ(ring.size(), 10u);
-  EXPECT_EQ(ring.front().body.value, 1) << "slot 0 of the first pass was overwritten";
+  EXPECT_EQ(+ring.front().body.value, 1) << "slot 0 of the first pass was overwritten";
   EXPECT_EQ(ring.back().body.value, 10);
 
   // The next pass cuts the rest of the first one away.
   AddAt(loop, Range(100000 + 2 * 86401 + 1, 3, 60), value);
   ring = RingOrder();
   ASSERT_EQ(ring.size(), 3u);
-  EXPECT_EQ(ring.front().body.value, 11);
+  EXPECT_EQ(+ring.front().body.value, 11);
   EXPECT_EQ(Header().writeIndex, 3);
 }
 
@@ -202,7 +202,7 @@ void ExpectSeekMatchesRing(DiskLoop& loop, const std::vector<EventRecord>& ring,
     size_t i = first;
     while (loop.Next(time, body)) {
       ASSERT_LT(i, ring.size()) << "t=" << t << ": read past the newest record";
-      EXPECT_EQ(body.value, ring[i].body.value) << "t=" << t << " at " << i;
+      EXPECT_EQ(+body.value, +ring[i].body.value) << "t=" << t << " at " << i;
       ++i;
     }
     EXPECT_EQ(i, ring.size()) << "t=" << t;
@@ -250,7 +250,7 @@ TEST_F(EventProFile, AGameTimeThatGoesBackDoesNotBreakTheSearch) {
   AddAt(loop, second, value);
   std::vector<EventRecord> ring = RingOrder();
   ASSERT_EQ(ring.size(), 450u) << "nothing is lost to the step back";
-  for (size_t i = 0; i < ring.size(); ++i) ASSERT_EQ(ring[i].body.value, static_cast<int>(i)) << "in written order";
+  for (size_t i = 0; i < ring.size(); ++i) ASSERT_EQ(+ring[i].body.value, static_cast<int>(i)) << "in written order";
   const std::vector<int32_t> ts = {0, 20400, 20500, 20640, 21000, 21200, 21495, 21496, 22990, 22991};
   ExpectSeekMatchesRing(loop, ring, ts);
 

@@ -58,7 +58,7 @@ TEST_F(EngineTest, ReadAndWriteWholeRecordsAndSingleFields) {
   ObjRec r{};
   ASSERT_EQ(ReadRecord(r), kOk);
   EXPECT_STREQ(r.OBJNAME, "sw1");
-  EXPECT_EQ(r.OBJ_Y, 4);
+  EXPECT_EQ(+r.OBJ_Y, 4);
 
   int16_t pos = 1234;
   ASSERT_EQ(WriteField(HARD_POS, &pos, sizeof pos), kOk);
@@ -66,9 +66,9 @@ TEST_F(EngineTest, ReadAndWriteWholeRecordsAndSingleFields) {
   ASSERT_EQ(WriteField(STATE, state, sizeof state), kOk);
   ASSERT_EQ(SetCurrentRecord(a), kOk);
   ASSERT_EQ(ReadRecord(r), kOk);
-  EXPECT_EQ(r.HARD_POS, 1234);
+  EXPECT_EQ(+r.HARD_POS, 1234);
   EXPECT_EQ(r.STATE[2].ICCLR, 6);
-  EXPECT_EQ(r.OBJ_X, 3);  // untouched by the field writes
+  EXPECT_EQ(+r.OBJ_X, 3);  // untouched by the field writes
 
   int16_t x = 0;
   ASSERT_EQ(ReadField(OBJ_X, &x, sizeof x), kOk);

@@ -188,7 +188,7 @@ TEST_F(FaultTest, AFaultTypeIsAddedToTheLessonOnce) {
   EXPECT_EQ(look.DB_ID, id);
   EXPECT_EQ(look.faulttype_class, 3);
   EXPECT_EQ(look.faulttype_type, 4);
-  EXPECT_EQ(look.duration, 600);
+  EXPECT_EQ(+look.duration, 600);
   EXPECT_EQ(Utf8(look.commentary), U8(u8"первый"));
   SysFreeString(look.commentary);
 

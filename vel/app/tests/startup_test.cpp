@@ -115,7 +115,8 @@ class VelStart : public ::testing::Test {
                                     "XDG_RUNTIME_DIR=" + (dir_ / "run").string(), "HOME=" + dir_.string()};
     for (char** e = environ; *e; ++e) {
       std::string v = *e;
-      if (v.rfind("PATH=", 0) == 0 || v.rfind("LD_LIBRARY_PATH=", 0) == 0 || v.rfind("LANG=", 0) == 0) env.push_back(v);
+      for (const char* kept : {"PATH=", "LD_LIBRARY_PATH=", "LANG=", "ASAN_OPTIONS=", "LSAN_OPTIONS=", "UBSAN_OPTIONS="})
+        if (v.rfind(kept, 0) == 0) env.push_back(v);
     }
     args.insert(args.begin(), (dir_ / "bin" / "vel").string());
     std::vector<char*> argv, envp;

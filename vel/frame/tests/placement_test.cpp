@@ -165,7 +165,7 @@ TEST_F(MarkColors, AValueOfAnotherSizeTakesItsDefaultAndTheSetIsWrittenBack) {
   {
     MarkColorSet set(kMarkColorsKey);
     EXPECT_TRUE(set.Changed());
-    EXPECT_EQ(set.entries[3].background, 0x112233u + 3);
+    EXPECT_EQ(+set.entries[3].background, 0x112233u + 3);
     EXPECT_EQ(set.entries[4].background, kSysColor3dFace);
     EXPECT_EQ(set.entries[4].text, kSysColorBtnText);
     EXPECT_STREQ(set.entries[4].label, ResourceText(12858).narrow);
