@@ -6,20 +6,16 @@ namespace com {
 namespace {
 
 // Enumerators over a copy taken when they were made; each item handed out
-// carries a new reference.
-class EnumConnectionsImpl final : public ComObject<IEnumConnections> {
+// carries a new reference. `Put` writes one item into the caller's slot.
+template <class Interface, class Element, class Item, void (*Put)(const Item&, Element*)>
+class EnumImpl final : public ComObject<Interface> {
  public:
-  using Item = std::pair<ComPtr<IUnknown>, DWORD>;
-  explicit EnumConnectionsImpl(std::vector<Item> items, size_t pos = 0) : items_(std::move(items)), pos_(pos) {}
+  explicit EnumImpl(std::vector<Item> items, size_t pos = 0) : items_(std::move(items)), pos_(pos) {}
 
-  HRESULT Next(ULONG count, CONNECTDATA* out, ULONG* fetched) override {
+  HRESULT Next(ULONG count, Element* out, ULONG* fetched) override {
     if (!out || (!fetched && count != 1)) return E_POINTER;
     ULONG n = 0;
-    for (; n < count && pos_ < items_.size(); ++n, ++pos_) {
-      out[n].pUnk = items_[pos_].first.Get();
-      out[n].pUnk->AddRef();
-      out[n].dwCookie = items_[pos_].second;
-    }
+    for (; n < count && pos_ < items_.size(); ++n, ++pos_) Put(items_[pos_], &out[n]);
     if (fetched) *fetched = n;
     return n == count ? S_OK : S_FALSE;
   }
@@ -32,9 +28,9 @@ class EnumConnectionsImpl final : public ComObject<IEnumConnections> {
     pos_ = 0;
     return S_OK;
   }
-  HRESULT Clone(IEnumConnections** out) override {
+  HRESULT Clone(Interface** out) override {
     if (!out) return E_POINTER;
-    *out = MakeObject<EnumConnectionsImpl>(items_, pos_).Detach();
+    *out = MakeObject<EnumImpl>(items_, pos_).Detach();
     return S_OK;
   }
 
@@ -43,37 +39,17 @@ class EnumConnectionsImpl final : public ComObject<IEnumConnections> {
   size_t pos_;
 };
 
-class EnumConnectionPointsImpl final : public ComObject<IEnumConnectionPoints> {
- public:
-  explicit EnumConnectionPointsImpl(std::vector<ComPtr<IConnectionPoint>> items, size_t pos = 0)
-      : items_(std::move(items)), pos_(pos) {}
+using ConnectionItem = std::pair<ComPtr<IUnknown>, DWORD>;
+void PutConnection(const ConnectionItem& item, CONNECTDATA* out) {
+  out->pUnk = item.first.Get();
+  out->pUnk->AddRef();
+  out->dwCookie = item.second;
+}
+void PutPoint(const ComPtr<IConnectionPoint>& item, IConnectionPoint** out) { item.CopyTo(out); }
 
-  HRESULT Next(ULONG count, IConnectionPoint** out, ULONG* fetched) override {
-    if (!out || (!fetched && count != 1)) return E_POINTER;
-    ULONG n = 0;
-    for (; n < count && pos_ < items_.size(); ++n, ++pos_) items_[pos_].CopyTo(&out[n]);
-    if (fetched) *fetched = n;
-    return n == count ? S_OK : S_FALSE;
-  }
-  HRESULT Skip(ULONG count) override {
-    size_t left = items_.size() - pos_;
-    pos_ += std::min<size_t>(count, left);
-    return count <= left ? S_OK : S_FALSE;
-  }
-  HRESULT Reset() override {
-    pos_ = 0;
-    return S_OK;
-  }
-  HRESULT Clone(IEnumConnectionPoints** out) override {
-    if (!out) return E_POINTER;
-    *out = MakeObject<EnumConnectionPointsImpl>(items_, pos_).Detach();
-    return S_OK;
-  }
-
- private:
-  std::vector<ComPtr<IConnectionPoint>> items_;
-  size_t pos_;
-};
+using EnumConnectionsImpl = EnumImpl<IEnumConnections, CONNECTDATA, ConnectionItem, &PutConnection>;
+using EnumConnectionPointsImpl =
+    EnumImpl<IEnumConnectionPoints, IConnectionPoint*, ComPtr<IConnectionPoint>, &PutPoint>;
 
 }  // namespace
 
@@ -142,7 +118,7 @@ HRESULT ConnectionPointBase::Unadvise(DWORD cookie) {
 
 HRESULT ConnectionPointBase::EnumConnections(IEnumConnections** out) {
   if (!out) return E_POINTER;
-  std::vector<EnumConnectionsImpl::Item> items;
+  std::vector<ConnectionItem> items;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     for (const auto& c : connections_) items.emplace_back(c.sink, c.cookie);
