@@ -39,6 +39,7 @@ bool CreateMainFrame(wl::TApplication& app, const AppFrameHooks& hooks) {
   s.heartbeat = hooks.heartbeat;
   s.yieldModelLock = hooks.yieldModelLock;
   s.mdiClientGone = hooks.mdiClientGone;
+  s.notification = hooks.notification;
   g_mainFrame = BuildMainWindow(app, LanguageModule(), app.GetName().c_str());
   if (!g_mainFrame->Create()) return false;
   if (wl::TMenu* menu = g_mainFrame->GetMenu()) {

@@ -8,6 +8,8 @@ struct AppFrameHooks {
   void (*heartbeat)();
   void (*yieldModelLock)();
   void (*mdiClientGone)();
+  // The shell's notifications that reach the MDI client.
+  bool (*notification)(uint32_t message, wl::WPARAM wParam, wl::LPARAM lParam, wl::LRESULT& result);
 };
 
 // The window-state store: created and loaded (unless the station files carry

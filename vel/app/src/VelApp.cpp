@@ -308,7 +308,7 @@ void TVelApp::RecordEndOfPlay() {
 void TVelApp::InitMainWindow() {
   if (mainWindowBuilt_) return;
   mainWindowBuilt_ = true;
-  AppFrameHooks hooks{&MainTimerEvent, &RefreshHeartbeat, &YieldModelLock, &ClientGone};
+  AppFrameHooks hooks{&MainTimerEvent, &RefreshHeartbeat, &YieldModelLock, &ClientGone, &DispatchNotification};
   if (!CreateMainFrame(*this, hooks)) SystemFailureAt("A", "velapp", __LINE__);
   SetNotificationTarget(MdiClientHandle());
   auto* guard = new TCloseGuard(MainFrameWindow());  // owned by the frame

@@ -123,6 +123,15 @@ void TVelMDIClient::EvTimer(unsigned timerId) {
   if (ProcessFrameServices().mainTimer) ProcessFrameServices().mainTimer(timerId, locoNetTimer_);
 }
 
+LRESULT TVelMDIClient::WindowProc(uint32_t msg, WPARAM wParam, LPARAM lParam) {
+  // The client is the target of the shell's notifications (network peers,
+  // forecast, outside components): they go to the shell's handlers first.
+  LRESULT result = 0;
+  if (auto* notification = ProcessFrameServices().notification; notification && notification(msg, wParam, lParam, result))
+    return result;
+  return TMDIClient::WindowProc(msg, wParam, lParam);
+}
+
 LRESULT TVelMDIClient::EvGetMinMaxInfo(WPARAM w, LPARAM l) {
   if (auto* info = reinterpret_cast<TMinMaxInfo*>(l)) info->minTrackSize = TPoint(300, 300);
   return TMDIClient::DefaultProcessing(WM_GETMINMAXINFO, w, l);

@@ -1,6 +1,8 @@
 // The main frame with its menu, status bar, MDI client and children.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include <memory>
 
 #include "frame/Clock.h"
@@ -182,6 +184,26 @@ TEST_F(MainWindow, CommandsOfTheFrameAndTheirEnablers) {
   wl::TWindow::TPlacement p;
   ASSERT_TRUE(frame_->GetWindowPlacement(p));
   EXPECT_NE(p.showCmd, wl::SW_MAXIMIZE);
+}
+
+TEST_F(MainWindow, PostedNotificationsReachTheShellThroughTheMdiClient) {
+  static std::vector<std::pair<uint32_t, wl::LPARAM>> seen;
+  seen.clear();
+  ProcessFrameServices().notification = [](uint32_t msg, wl::WPARAM, wl::LPARAM l, wl::LRESULT& result) {
+    if (msg != 1304) return false;
+    seen.emplace_back(msg, l);
+    result = 7;
+    return true;
+  };
+  // Posted from another thread, as the network threads do.
+  const wl::THandle client = VelMDIClient()->GetHandle();
+  std::thread([client] { EXPECT_TRUE(wl::PostMessage(client, 1304, 0, 42)); }).join();
+  wl::testing::Pump();
+  EXPECT_EQ(VelMDIClient()->SendMessage(1304, 0, 43), 7);
+  // Other messages keep their own handling.
+  EXPECT_EQ(VelMDIClient()->SendMessage(wl::WM_TIMECHANGE, 0, 0), 1);
+  ProcessFrameServices().notification = nullptr;
+  EXPECT_EQ(seen, (std::vector<std::pair<uint32_t, wl::LPARAM>>{{1304, 42}, {1304, 43}}));
 }
 
 TEST_F(MainWindow, TheMdiClientCarriesTheMainTickTimers) {

@@ -216,17 +216,6 @@ void AskAppToClose() {
 
 // ---------------------------------------------------------------------------
 
-DEFINE_RESPONSE_TABLE1(TMainTickWindow, wl::TWindow,
-  wl::EvMessage(WM_NX_CONNECT, &TMainTickWindow::OnNxConnect),
-  wl::EvMessage(WM_NX_BREAK, &TMainTickWindow::OnNxBreak),
-  wl::EvMessage(WM_NX_RECEIVE_DATA, &TMainTickWindow::OnNxReceive),
-  wl::EvMessage(WM_NX_SEND_DATA, &TMainTickWindow::OnNxSend),
-  wl::EvMessage(WM_FORECAST_DONE, &TMainTickWindow::OnForecastDone),
-  wl::EvMessage(WM_TRAIN_ANALYSIS_DONE, &TMainTickWindow::OnTrainAnalysisDone),
-  wl::EvMessage(WM_SIDING_QUERY, &TMainTickWindow::OnSidingQuery),
-  wl::EvMessage(WM_LOCO_UTIL_CLOSED, &TMainTickWindow::OnLocoUtilClosed),
-  wl::EvMessage(WM_OBJECT_TU_COMMAND, &TMainTickWindow::OnObjectTuCommand))
-
 TMainTickWindow::TMainTickWindow(wl::TWindow* parent, const char* title) : wl::TWindow(parent, title) {}
 
 TMainTickWindow::~TMainTickWindow() {
@@ -248,12 +237,8 @@ void TMainTickWindow::EvTimer(unsigned timerId) { MainTimerEvent(timerId); }
 
 bool TMainTickWindow::StartMainTimer() { return SetTimer(kMainTimerId, kMainTimerPeriodMs); }
 
-wl::LRESULT TMainTickWindow::OnNxConnect(wl::WPARAM w, wl::LPARAM l) { return EvNxConnect(w, l); }
-wl::LRESULT TMainTickWindow::OnNxBreak(wl::WPARAM w, wl::LPARAM l) { return EvNxBreak(w, l); }
-wl::LRESULT TMainTickWindow::OnNxReceive(wl::WPARAM w, wl::LPARAM l) { return EvNxReceiveData(w, l); }
-wl::LRESULT TMainTickWindow::OnNxSend(wl::WPARAM w, wl::LPARAM l) { return EvNxSendData(w, l); }
-wl::LRESULT TMainTickWindow::OnForecastDone(wl::WPARAM w, wl::LPARAM l) { return EvForecastDone(w, l); }
-wl::LRESULT TMainTickWindow::OnTrainAnalysisDone(wl::WPARAM w, wl::LPARAM l) { return EvTrainAnalysisDone(w, l); }
-wl::LRESULT TMainTickWindow::OnSidingQuery(wl::WPARAM w, wl::LPARAM l) { return EvSidingQuery(w, l); }
-wl::LRESULT TMainTickWindow::OnLocoUtilClosed(wl::WPARAM w, wl::LPARAM l) { return EvLocoUtilClosed(w, l); }
-wl::LRESULT TMainTickWindow::OnObjectTuCommand(wl::WPARAM w, wl::LPARAM l) { return EvObjectTuCommand(w, l); }
+wl::LRESULT TMainTickWindow::WindowProc(uint32_t msg, wl::WPARAM wParam, wl::LPARAM lParam) {
+  wl::LRESULT result = 0;
+  if (DispatchNotification(msg, wParam, lParam, result)) return result;
+  return wl::TWindow::WindowProc(msg, wParam, lParam);
+}

@@ -44,6 +44,24 @@ void CloseTopmostWindowsOfThisProgram() {
 
 }  // namespace
 
+bool DispatchNotification(uint32_t message, wl::WPARAM wParam, wl::LPARAM lParam, wl::LRESULT& result) {
+  wl::LRESULT (*handler)(wl::WPARAM, wl::LPARAM) = nullptr;
+  switch (message) {
+    case WM_NX_CONNECT: handler = &EvNxConnect; break;
+    case WM_NX_BREAK: handler = &EvNxBreak; break;
+    case WM_NX_RECEIVE_DATA: handler = &EvNxReceiveData; break;
+    case WM_NX_SEND_DATA: handler = &EvNxSendData; break;
+    case WM_FORECAST_DONE: handler = &EvForecastDone; break;
+    case WM_TRAIN_ANALYSIS_DONE: handler = &EvTrainAnalysisDone; break;
+    case WM_SIDING_QUERY: handler = &EvSidingQuery; break;
+    case WM_LOCO_UTIL_CLOSED: handler = &EvLocoUtilClosed; break;
+    case WM_OBJECT_TU_COMMAND: handler = &EvObjectTuCommand; break;
+    default: return false;
+  }
+  result = handler(wParam, lParam);
+  return true;
+}
+
 wl::THandle NotificationTarget() { return g_target.load(); }
 void SetNotificationTarget(wl::THandle target) { g_target.store(target); }
 void SetAsoupReceiver(AsoupReceiver receiver) { g_asoupReceiver = receiver; }

@@ -60,6 +60,14 @@ TEST_F(NotificationsTest, UnreadableBlocksAreRefused) {
   EXPECT_EQ(EvNxBreak(0, 0), 1);
   EXPECT_EQ(EvNxReceiveData(0, 0), 1);
   EXPECT_EQ(EvNxSendData(0, 0), 1);
+  // The target window hands them over by message number.
+  wl::LRESULT result = 0;
+  for (uint32_t msg : {WM_NX_CONNECT, WM_NX_BREAK, WM_NX_RECEIVE_DATA, WM_NX_SEND_DATA}) {
+    result = 0;
+    EXPECT_TRUE(DispatchNotification(msg, 0, 0, result)) << msg;
+    EXPECT_EQ(result, 1) << msg;
+  }
+  EXPECT_FALSE(DispatchNotification(wl::WM_TIMER, 0, 0, result));
 }
 
 TEST_F(NotificationsTest, PupilEndsOnlyWhenItsLastServerPeerBreaks) {

@@ -25,6 +25,9 @@ struct FrameServices {
   void (*yieldModelLock)();
   // The MDI client is going (the shell stops posting to it).
   void (*mdiClientGone)();
+  // The shell's notifications posted to the MDI client: true, with the
+  // handler's result, for a message the shell handles.
+  bool (*notification)(uint32_t message, wl::WPARAM wParam, wl::LPARAM lParam, wl::LRESULT& result);
   bool (*panelExtensionPresent)();
   bool (*outsideProgramRuns)();
   bool (*isSimulatorMode)();
@@ -85,6 +88,7 @@ class TVelMDIClient : public wl::TMDIClient {
   const char* GetClassName() const { return "TVelMDIClient"; }
   bool CanClose() override { return true; }
   void EvTimer(unsigned timerId) override;
+  wl::LRESULT WindowProc(uint32_t msg, wl::WPARAM wParam, wl::LPARAM lParam) override;
   // The station window range 5001-5255 and the inert range 20050-20070
   // besides the table (menu commands of the client: MenuCommands.cpp).
   wl::LRESULT EvCommand(unsigned id, wl::THandle control, unsigned notifyCode) override;

@@ -100,15 +100,6 @@ class TMainTickWindow : public wl::TWindow {
   // Starts timer 1 at 70 ms; false when it cannot be set.
   bool StartMainTimer();
 
-  wl::LRESULT OnNxConnect(wl::WPARAM w, wl::LPARAM l);
-  wl::LRESULT OnNxBreak(wl::WPARAM w, wl::LPARAM l);
-  wl::LRESULT OnNxReceive(wl::WPARAM w, wl::LPARAM l);
-  wl::LRESULT OnNxSend(wl::WPARAM w, wl::LPARAM l);
-  wl::LRESULT OnForecastDone(wl::WPARAM w, wl::LPARAM l);
-  wl::LRESULT OnTrainAnalysisDone(wl::WPARAM w, wl::LPARAM l);
-  wl::LRESULT OnSidingQuery(wl::WPARAM w, wl::LPARAM l);
-  wl::LRESULT OnLocoUtilClosed(wl::WPARAM w, wl::LPARAM l);
-  wl::LRESULT OnObjectTuCommand(wl::WPARAM w, wl::LPARAM l);
-
-  DECLARE_RESPONSE_TABLE(TMainTickWindow)
+  // The notifications go to their handlers (DispatchNotification).
+  wl::LRESULT WindowProc(uint32_t msg, wl::WPARAM wParam, wl::LPARAM lParam) override;
 };
