@@ -1,5 +1,8 @@
 #include "sql_text.h"
 
+#include "com/base.h"
+
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -7,9 +10,9 @@
 namespace tallyhold {
 
 std::string GuidText(const GUID& g) {
-  char text[37];
-  std::snprintf(text, sizeof text, "%08x-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x", g.Data1, g.Data2, g.Data3,
-                g.Data4[0], g.Data4[1], g.Data4[2], g.Data4[3], g.Data4[4], g.Data4[5], g.Data4[6], g.Data4[7]);
+  // The registry form without its braces, in small letters.
+  std::string text = com::GuidToString(g).substr(1, 36);
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return text;
 }
 
