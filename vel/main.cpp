@@ -8,12 +8,20 @@
 //                     button and written to stderr, and the fatal stop's
 //                     message goes to stderr instead of the error window
 //   --screenshot=FILE save a picture of the main window just before that
-//                     close (PNG)
+//                     close (PNG); a picture that cannot be saved makes the
+//                     exit status kScreenshotFailedStatus
+// Their values are checked before anything starts: a bad one is reported on
+// stderr with exit status 2. "--help" (or "-h") prints the usage and
+// "--version" the program's version, both with status 0.
 // SIGTERM and SIGINT ask for a close without confirmation.
 #include <atomic>
+#include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <unistd.h>
@@ -25,6 +33,7 @@
 #include "qzlib/GameClock.h"
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
+#include "shell/CommandLine.h"
 #include "shell/MainTick.h"
 #include "watchdog/Watchdog.h"
 #include "wl/errorwindow.h"
@@ -48,11 +57,55 @@ std::string JoinArguments(const std::vector<std::string>& args) {
   return text;
 }
 
+// The exit status of a bad value of our own options.
+constexpr int kBadArgumentStatus = 2;
+// The run limit becomes a timer of milliseconds in an int.
+constexpr long kMaxRunSeconds = INT_MAX / 1000;
+
+// "--name=value", or "--name" alone (which wants a value too: an empty one).
 bool TakeOption(const std::string& arg, const char* name, std::string& value) {
-  const std::string prefix = std::string(name) + "=";
-  if (arg.compare(0, prefix.size(), prefix) != 0) return false;
-  value = arg.substr(prefix.size());
+  const size_t n = std::strlen(name);
+  if (arg.compare(0, n, name) != 0 || (arg.size() > n && arg[n] != '=')) return false;
+  value = arg.size() > n ? arg.substr(n + 1) : std::string();
   return true;
+}
+
+void WriteStderr(const std::string& utf8) { (void)!::write(2, utf8.data(), utf8.size()); }
+
+// A program text (1251) on the console, which speaks UTF-8.
+void Say(int fd, const std::string& text) {
+  const std::string utf8 = plat::ToUtf8(text);
+  (void)!::write(fd, utf8.data(), utf8.size());
+}
+
+[[noreturn]] void BadArgument(const std::string& arg, const std::string& why) {
+  WriteStderr("vel: " + arg + ": " + plat::ToUtf8(why) + "\n");
+  std::exit(kBadArgumentStatus);
+}
+
+long RunSecondsValue(const std::string& arg, const std::string& value) {
+  const bool digits = !value.empty() && value.size() <= 10 &&
+                      value.find_first_not_of("0123456789") == std::string::npos;
+  const long seconds = digits ? std::strtol(value.c_str(), nullptr, 10) : 0;
+  if (seconds < 1 || seconds > kMaxRunSeconds)
+    BadArgument(arg, "нужно целое число секунд от 1 до " + std::to_string(kMaxRunSeconds));
+  return seconds;
+}
+
+// The picture's folder must exist and take a new file: found out now, not
+// after the whole run.
+std::string ScreenshotValue(const std::string& arg, const std::string& value) {
+  namespace fs = std::filesystem;
+  if (value.empty()) BadArgument(arg, "не задан файл снимка");
+  std::error_code ec;
+  const fs::path file(value);
+  if (fs::is_directory(file, ec)) BadArgument(arg, "это папка, а не файл");
+  fs::path folder = file.parent_path();
+  if (folder.empty()) folder = ".";
+  if (!fs::is_directory(folder, ec)) BadArgument(arg, "нет папки '" + plat::FromUtf8(folder.string()) + "'");
+  if (::access(folder.c_str(), W_OK | X_OK) != 0)
+    BadArgument(arg, "папка '" + plat::FromUtf8(folder.string()) + "': " + plat::FromUtf8(std::strerror(errno)));
+  return value;
 }
 
 // Nobody can answer a box: the default answer, and the box in the log.
@@ -76,6 +129,18 @@ std::optional<std::string> CancelFileDialogUnattended(const wl::testing::FileDia
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Asked for the usage or the version: answered before anything starts.
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--help" || a == "-h") {
+      Say(1, UsageText());
+      return 0;
+    }
+    if (a == "--version") {
+      Say(1, std::string("vel ") + VEL_VERSION_TEXT + "\n");
+      return 0;
+    }
+  }
   SetThreadName("==> VelApp: MainThread");
   // The error files go to the program's folder as the program was started
   // (a link to the program keeps them beside the link).
@@ -87,8 +152,8 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     std::string value;
     const std::string a = argv[i];
-    if (TakeOption(a, "--run-seconds", value)) unattended.runSeconds = std::strtol(value.c_str(), nullptr, 10);
-    else if (TakeOption(a, "--screenshot", value)) unattended.screenshotPath = value;
+    if (TakeOption(a, "--run-seconds", value)) unattended.runSeconds = RunSecondsValue(a, value);
+    else if (TakeOption(a, "--screenshot", value)) unattended.screenshotPath = ScreenshotValue(a, value);
     else args.push_back(plat::FromUtf8(a));
   }
 

@@ -8,6 +8,7 @@
 // thread's MarkPupil gets through meanwhile.
 #include "ReportInformator.h"
 #include "com/Tallyhold.h"
+#include "platform/codepage.h"
 
 #include <mysql++/mysql++.h>
 
@@ -16,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 namespace tallyhold {
 
@@ -139,6 +141,10 @@ class ReportsDBManager : public com::ComObject<IDBPupilManager, IDBPolygonManage
   static bool Insert(mysqlpp::Query& query, uint64_t* id);
   // One fixed statement (START TRANSACTION, COMMIT, ROLLBACK).
   bool Statement(const char* sql);
+  // Texts of the program's code page, which is the session's character set
+  // (cp1251 or cp1257, fixed at Link), to and from BSTR.
+  std::string SessionText(const OLECHAR* text) const;
+  BSTR SessionBstr(std::string_view text) const;
 
  private:
   // A connection with the session's options, connected to the server that
@@ -183,6 +189,7 @@ class ReportsDBManager : public com::ComObject<IDBPupilManager, IDBPolygonManage
   std::unique_ptr<mysqlpp::Connection> connection_;
   char host_[64] = {};  // dotted-decimal address of the server; the event logger connects to it too
   std::string password_;  // kept to make a lost connection again; never logged
+  plat::CodePage code_page_ = plat::CodePage::Cp1251;  // of the texts and of the session
   bool linked_ = false;
   I4 marking_interval_;
   I4 game_id_ = 0;

@@ -1,14 +1,17 @@
 // The object's life and its link to the results database.
 #include "ReportsDBManager.h"
+#include "sql_text.h"
 #include "Tallyhold/settings.h"
 
 #include <mysql.h>
 
+#include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/registry.h"
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 
@@ -27,9 +30,17 @@ std::atomic<int32_t> initialMarkingInterval{10000};
 // when the last one goes, not while another still holds a connection.
 std::atomic<int> liveManagers{0};
 
-// The session's character set: the program's own code page. It is set once,
-// when the connection is made, and never switched by a statement.
-constexpr const char* kSessionCharset = "cp1251";
+// The session's character set: the code page of the program's texts. It is
+// set once, when the connection is made, and never switched by a statement.
+const char* SessionCharset(plat::CodePage cp) { return cp == plat::CodePage::Cp1257 ? "cp1257" : "cp1251"; }
+
+bool SystemLanguageIsLatvian() {
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (value && *value) return std::strncmp(value, "lv", 2) == 0;
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -90,6 +101,15 @@ LogAccount LogAccountFromRegistry() {
   return account;
 }
 
+unsigned TextCodePageFromRegistry() {
+  plat::RegKey key;
+  uint32_t language = 0;
+  const bool named = plat::RegKey::Open(plat::RegHive::LocalMachine, kSettingsKey, key) == plat::RegOk &&
+                     key.GetDword(kLanguageValue, language) == plat::RegOk;
+  const bool latvian = named ? language == kLatvianLanguage : SystemLanguageIsLatvian();
+  return latvian ? 1257 : 1251;
+}
+
 void SetInitialMarkingInterval(int32_t msec) { initialMarkingInterval = msec > 0 ? msec : 10000; }
 int32_t GetInitialMarkingInterval() { return initialMarkingInterval; }
 
@@ -104,7 +124,7 @@ ReportsDBManager::~ReportsDBManager() {
 std::unique_ptr<mysqlpp::Connection> ReportsDBManager::Connect(std::string& error) const {
   const ConnectionSettings s = GetConnectionSettings();
   auto conn = std::make_unique<mysqlpp::Connection>(false);
-  conn->set_option(new mysqlpp::SetCharsetNameOption(kSessionCharset));
+  conn->set_option(new mysqlpp::SetCharsetNameOption(SessionCharset(code_page_)));
   if (!conn->connect(s.database.c_str(), host_, s.user.c_str(), password_.c_str(), s.port)) {
     error = conn->error();
     return nullptr;
@@ -158,6 +178,7 @@ HRESULT ReportsDBManager::Link(I4* result, UI1* pass, I4 /*len*/) {
   if ((address[0] | address[1] | address[2] | address[3]) == 0) return S_FALSE;
   std::snprintf(host_, sizeof host_, "%u.%u.%u.%u", address[0], address[1], address[2], address[3]);
   password_ = reinterpret_cast<const char*>(pass);
+  code_page_ = TextCodePageFromRegistry() == 1257 ? plat::CodePage::Cp1257 : plat::CodePage::Cp1251;
   std::string error;
   connection_ = Connect(error);
   if (!connection_) {
@@ -168,6 +189,10 @@ HRESULT ReportsDBManager::Link(I4* result, UI1* pass, I4 /*len*/) {
   linked_ = true;
   return S_OK;
 }
+
+std::string ReportsDBManager::SessionText(const OLECHAR* text) const { return BstrToCodePage(text, code_page_); }
+
+BSTR ReportsDBManager::SessionBstr(std::string_view text) const { return BstrFromCodePage(text, code_page_); }
 
 HRESULT ReportsDBManager::IsLinked(I4* result) {
   if (!result) return E_POINTER;

@@ -1,8 +1,8 @@
 // IDBFaultManager: the faults of the current game ("sim_faults"), their
 // status histories ("sim_fault_status") and the fault types of the game's
 // lesson ("sim_fault_types"). Texts cross as BSTR and are stored in the
-// program's code page; durations and play times are seconds since 1970,
-// stored as local date-times.
+// program's code page (the session's: 1251, or 1257 for Latvian); durations
+// and play times are seconds since 1970, stored as local date-times.
 #include "ReportsDBManager.h"
 #include "com_memory.h"
 #include "sql_text.h"
@@ -29,15 +29,13 @@ const char* const kStatusTexts[10] = {
     "Неисправность заверешена",
 };
 
-std::string Text1251(BSTR text) { return com::BstrTo1251(text); }
-
-tagFaultsTable FaultFromRow(const mysqlpp::Row& row) {
+tagFaultsTable FaultFromRow(const mysqlpp::Row& row, plat::CodePage cp) {
   tagFaultsTable f{};
   f.fault_id = Int32(row, "Fault_ID");
-  f.Fault_name = com::BstrFrom1251(Text(row, "Fault_name"));
-  f.Criteries = com::BstrFrom1251(Text(row, "Criteries"));
-  f.Object = com::BstrFrom1251(Text(row, "Object"));
-  f.Planning_Objects = com::BstrFrom1251(Text(row, "Planning_objects"));
+  f.Fault_name = BstrFromCodePage(Text(row, "Fault_name"), cp);
+  f.Criteries = BstrFromCodePage(Text(row, "Criteries"), cp);
+  f.Object = BstrFromCodePage(Text(row, "Object"), cp);
+  f.Planning_Objects = BstrFromCodePage(Text(row, "Planning_objects"), cp);
   f.Fault_type_ID = Int32(row, "Fault_type_ID");
   f.game_id = Int32(row, "Game_ID");
   f.Program_ID = Int32(row, "Program_ID");
@@ -46,11 +44,11 @@ tagFaultsTable FaultFromRow(const mysqlpp::Row& row) {
   return f;
 }
 
-tagFaultStatusTable StatusFromRow(const mysqlpp::Row& row) {
+tagFaultStatusTable StatusFromRow(const mysqlpp::Row& row, plat::CodePage cp) {
   tagFaultStatusTable s{};
   s.fault_id = Int32(row, "Fault_ID");
   s.Status = Int32(row, "Status");
-  s.commentary = com::BstrFrom1251(Text(row, "Commentary"));
+  s.commentary = BstrFromCodePage(Text(row, "Commentary"), cp);
   s.time = SecondsFromLocalText(Text(row, "Time"));
   s.PlayTime = SecondsFromLocalText(Text(row, "Play_time"));
   return s;
@@ -71,7 +69,7 @@ HRESULT ReportsDBManager::GetFaultTypeByLessonIDName(tagFaultTypeTable* ftt) {
   if (HRESULT hr = Ready(); hr != S_OK) return hr;
   ftt->DB_ID = 0;
   mysqlpp::Query q = NewQuery();
-  q << "SELECT * FROM sim_fault_types WHERE Name = " << mysqlpp::quote << Text1251(ftt->name)
+  q << "SELECT * FROM sim_fault_types WHERE Name = " << mysqlpp::quote << SessionText(ftt->name)
     << " AND LessID = " << ftt->lesson_id;
   mysqlpp::StoreQueryResult rows;
   if (!Store(q, rows) || rows.num_rows() == 0) return S_FALSE;
@@ -80,7 +78,7 @@ HRESULT ReportsDBManager::GetFaultTypeByLessonIDName(tagFaultTypeTable* ftt) {
   ftt->faulttype_class = Int32(row, "Class");
   ftt->faulttype_type = Int32(row, "Type");
   ftt->duration = SecondsFromLocalText(Text(row, "Duration"));
-  ftt->commentary = com::BstrFrom1251(Text(row, "Commentary"));
+  ftt->commentary = SessionBstr(Text(row, "Commentary"));
   return S_OK;
 }
 
@@ -105,7 +103,7 @@ HRESULT ReportsDBManager::GetAllGameFaults(tagFaultsTable** ft, I4* fCount) {
   q << "SELECT * FROM sim_faults WHERE Game_ID = " << game_id_;
   mysqlpp::StoreQueryResult rows;
   if (!Store(q, rows)) return S_FALSE;
-  std::vector<tagFaultsTable> faults = RecordsFromRows(rows, FaultFromRow);
+  std::vector<tagFaultsTable> faults = RecordsFromRows(rows, [this](const mysqlpp::Row& r) { return FaultFromRow(r, code_page_); });
   return HandOutRecords(faults, ft, fCount, FreeFault);
 }
 
@@ -117,7 +115,7 @@ HRESULT ReportsDBManager::GetFaultStatuses(I4 fault_id, tagFaultStatusTable** ft
   q << "SELECT * FROM sim_fault_status WHERE Fault_ID = " << fault_id;
   mysqlpp::StoreQueryResult rows;
   if (!Store(q, rows)) return S_FALSE;
-  std::vector<tagFaultStatusTable> statuses = RecordsFromRows(rows, StatusFromRow);
+  std::vector<tagFaultStatusTable> statuses = RecordsFromRows(rows, [this](const mysqlpp::Row& r) { return StatusFromRow(r, code_page_); });
   return HandOutRecords(statuses, ft, fsCount, [](tagFaultStatusTable& s) { SysFreeString(s.commentary); });
 }
 
@@ -126,13 +124,13 @@ HRESULT ReportsDBManager::AddTemplateToDB(tagFaultTypeTable* ftt) {
   Lock lock(mutex_);
   if (HRESULT hr = Ready(); hr != S_OK) return hr;
   if (game_id_ == 0) return S_FALSE;
-  const std::string name = Text1251(ftt->name);
+  const std::string name = SessionText(ftt->name);
 
   // The type is added to the game's lesson only when the lesson has none of
   // that name; the row is written whole in the one statement.
   mysqlpp::Query ins = NewQuery();
   ins << "INSERT INTO sim_fault_types (LessID, Name, Commentary, Class, Type, Duration) SELECT Lesson_ID, "
-      << mysqlpp::quote << name << ", " << mysqlpp::quote << Text1251(ftt->commentary) << ", "
+      << mysqlpp::quote << name << ", " << mysqlpp::quote << SessionText(ftt->commentary) << ", "
       << ftt->faulttype_class << ", " << ftt->faulttype_type << ", " << mysqlpp::quote << LocalTimeText(ftt->duration)
       << " FROM sim_common_game WHERE Game_ID = " << game_id_
       << " AND NOT EXISTS (SELECT * FROM sim_fault_types WHERE sim_fault_types.LessID = sim_common_game.Lesson_ID"
@@ -163,8 +161,8 @@ HRESULT ReportsDBManager::AddFaultToDB(tagFaultsTable* ft, I4 Status, I8 cur_tim
     q << "INSERT INTO sim_faults (Game_ID, Station_ID, Fault_type_ID, Program_ID, Fault_name, Planning_objects,"
          " Criteries, Role_ID) VALUES ("
       << game_id_ << ", " << ft->station_id << ", " << ft->Fault_type_ID << ", " << ft->Program_ID << ", "
-      << mysqlpp::quote << Text1251(ft->Fault_name) << ", " << mysqlpp::quote << Text1251(ft->Planning_Objects)
-      << ", " << mysqlpp::quote << Text1251(ft->Criteries) << ", " << ft->role_ID << ")";
+      << mysqlpp::quote << SessionText(ft->Fault_name) << ", " << mysqlpp::quote << SessionText(ft->Planning_Objects)
+      << ", " << mysqlpp::quote << SessionText(ft->Criteries) << ", " << ft->role_ID << ")";
     if (!Insert(q, &faultId)) return S_FALSE;
   }
   tagFaultStatusTable first{};
@@ -180,14 +178,17 @@ HRESULT ReportsDBManager::AddFaultStatusToDB(tagFaultStatusTable* fst) {
   Lock lock(mutex_);
   if (HRESULT hr = Ready(); hr != S_OK) return hr;
   const bool fixed = fst->Status >= 0 && fst->Status <= 9;
-  const std::string commentary = fixed ? std::string(kStatusTexts[fst->Status]) : Text1251(fst->commentary);
+  const std::string commentary = fixed ? std::string(kStatusTexts[fst->Status]) : SessionText(fst->commentary);
   mysqlpp::Query q = NewQuery();
   q << "INSERT INTO sim_fault_status (Fault_ID, Status, Time, Play_time, Commentary) VALUES (" << fst->fault_id
     << ", " << fst->Status << ", " << mysqlpp::quote << NowText() << ", " << mysqlpp::quote
-    << LocalTimeText(fst->PlayTime) << ", " << mysqlpp::quote << commentary << ")";
+    << LocalTimeText(fst->PlayTime) << ", ";
+  // The fixed texts are Russian (1251) whatever the session speaks.
+  if (fixed) q << "_cp1251";
+  q << mysqlpp::quote << commentary << ")";
   if (!Execute(q)) return S_FALSE;
   tagFaultStatusTable stored = *fst;
-  stored.commentary = com::BstrFrom1251(commentary);
+  stored.commentary = fixed ? com::BstrFrom1251(commentary) : SessionBstr(commentary);
   informator_->AddStatus(stored);
   SysFreeString(stored.commentary);
   return S_OK;
@@ -197,7 +198,7 @@ HRESULT ReportsDBManager::SetFaultObject(I4 prog_id, BSTR obj) {
   Lock lock(mutex_);
   if (HRESULT hr = Ready(); hr != S_OK) return hr;
   mysqlpp::Query q = NewQuery();
-  q << "UPDATE sim_faults SET Object = " << mysqlpp::quote << Text1251(obj) << " WHERE Game_ID = " << game_id_
+  q << "UPDATE sim_faults SET Object = " << mysqlpp::quote << SessionText(obj) << " WHERE Game_ID = " << game_id_
     << " AND Program_ID = " << prog_id;
   return Execute(q) ? S_OK : S_FALSE;
 }

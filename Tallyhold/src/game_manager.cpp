@@ -245,7 +245,7 @@ HRESULT ReportsDBManager::AddEvent(tagEventsTable* et) {
 void ReportsDBManager::ReportEvent(const tagEventsTable& event) {
   tagNetUserStruct pupil{};
   if (GetUserByID(event.pupil_ID, &pupil) != S_OK) return;
-  const std::string surname = com::BstrTo1251(pupil.m_Surname);
+  const std::string surname = SessionText(pupil.m_Surname);
   SysFreeString(pupil.m_Surname);
   SysFreeString(pupil.m_Name);
   SysFreeString(pupil.m_Patronymic);
@@ -257,7 +257,7 @@ void ReportsDBManager::ReportEvent(const tagEventsTable& event) {
     // A dispatcher's place is a section.
     tagSectionTable section{};
     if (GetSectionById(event.place_ID, &section) != S_OK) return;
-    const std::string name = entry ? com::BstrTo1251(section.sect_name) : std::string();
+    const std::string name = entry ? SessionText(section.sect_name) : std::string();
     SysFreeString(section.sect_name);
     Lock lock(mutex_);
     informator_->OccupySection(surname, name);
@@ -269,8 +269,8 @@ void ReportsDBManager::ReportEvent(const tagEventsTable& event) {
   const bool sectionFound = GetSectionById(station.section_id, &section) == S_OK;
   std::string stationName, sectionName;
   if (entry) {
-    stationName = com::BstrTo1251(station.stat_name);
-    if (sectionFound) sectionName = com::BstrTo1251(section.sect_name);
+    stationName = SessionText(station.stat_name);
+    if (sectionFound) sectionName = SessionText(section.sect_name);
   }
   SysFreeString(station.stat_name);
   if (sectionFound) SysFreeString(section.sect_name);

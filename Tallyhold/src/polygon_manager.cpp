@@ -14,18 +14,18 @@ namespace tallyhold {
 
 namespace {
 
-tagSectionTable SectionFromRow(const mysqlpp::Row& row) {
+tagSectionTable SectionFromRow(const mysqlpp::Row& row, plat::CodePage cp) {
   tagSectionTable s{};
-  s.sect_name = com::BstrFrom1251(Text(row, "Section_name"));
+  s.sect_name = BstrFromCodePage(Text(row, "Section_name"), cp);
   s.polygon_id = Int32(row, "Polygon_ID");
   s.section_id = Int32(row, "Section_ID");
   s.ESR_code = Int32(row, "ESR_code");
   return s;
 }
 
-tagStationTable StationFromRow(const mysqlpp::Row& row) {
+tagStationTable StationFromRow(const mysqlpp::Row& row, plat::CodePage cp) {
   tagStationTable s{};
-  s.stat_name = com::BstrFrom1251(Text(row, "Station_name"));
+  s.stat_name = BstrFromCodePage(Text(row, "Station_name"), cp);
   s.section_id = Int32(row, "Section_ID");
   s.ESR_code = Int32(row, "ESR_code");
   s.station_id = Int32(row, "Station_ID");
@@ -71,7 +71,7 @@ HRESULT ReportsDBManager::GetSectionsByPolyID(I4 poly_id, I4* quan, tagSectionTa
   q << "SELECT * FROM sim_section WHERE Polygon_ID=" << poly_id;
   mysqlpp::StoreQueryResult rows;
   if (!Store(q, rows)) return S_FALSE;
-  std::vector<tagSectionTable> list = RecordsFromRows(rows, SectionFromRow);
+  std::vector<tagSectionTable> list = RecordsFromRows(rows, [this](const mysqlpp::Row& r) { return SectionFromRow(r, code_page_); });
   return HandOutRecords(list, sections, quan, [](tagSectionTable& s) { SysFreeString(s.sect_name); });
 }
 
@@ -83,7 +83,7 @@ HRESULT ReportsDBManager::GetStationsBySectID(I4 sect_id, I4* quan, tagStationTa
   q << "SELECT * FROM sim_station WHERE Section_ID=" << sect_id;
   mysqlpp::StoreQueryResult rows;
   if (!Store(q, rows)) return S_FALSE;
-  std::vector<tagStationTable> list = RecordsFromRows(rows, StationFromRow);
+  std::vector<tagStationTable> list = RecordsFromRows(rows, [this](const mysqlpp::Row& r) { return StationFromRow(r, code_page_); });
   return HandOutRecords(list, stations, quan, [](tagStationTable& s) { SysFreeString(s.stat_name); });
 }
 
@@ -145,7 +145,7 @@ HRESULT ReportsDBManager::GetStationById(I4 iden, tagStationTable* out_stat) {
   q << "SELECT * FROM sim_station WHERE Station_ID=" << iden;
   mysqlpp::StoreQueryResult rows;
   if (!Store(q, rows) || rows.num_rows() != 1) return S_FALSE;
-  *out_stat = StationFromRow(rows[0]);
+  *out_stat = StationFromRow(rows[0], code_page_);
   return S_OK;
 }
 
@@ -157,7 +157,7 @@ HRESULT ReportsDBManager::GetSectionById(I4 iden, tagSectionTable* out_sect) {
   q << "SELECT * FROM sim_section WHERE Section_ID=" << iden;
   mysqlpp::StoreQueryResult rows;
   if (!Store(q, rows) || rows.num_rows() == 0) return S_FALSE;
-  *out_sect = SectionFromRow(rows[0]);
+  *out_sect = SectionFromRow(rows[0], code_page_);
   return S_OK;
 }
 

@@ -144,4 +144,13 @@ std::vector<GUID> GuidColumn(const mysqlpp::StoreQueryResult& rows, const char* 
   return RecordsFromRows(rows, [column](const mysqlpp::Row& row) { return GuidFromText(Text(row, column)); });
 }
 
+BSTR BstrFromCodePage(std::string_view text, plat::CodePage cp) {
+  const std::u16string wide = plat::ToUtf16(text, cp);
+  return SysAllocStringLen(wide.data(), static_cast<uint32_t>(wide.size()));
+}
+
+std::string BstrToCodePage(const OLECHAR* text, plat::CodePage cp) {
+  return plat::FromUtf16(std::u16string_view(text ? text : u"", SysStringLen(text)), cp);
+}
+
 }  // namespace tallyhold

@@ -2,11 +2,13 @@
 // How values are written into the statements of the reports database and
 // read back from its rows.
 #include "com/Tallyhold.h"
+#include "platform/codepage.h"
 
 #include <mysql++/mysql++.h>
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -55,6 +57,11 @@ constexpr size_t kMaxStoredName = 255;
 // A select-list item that gives the column's text as UTF-8 bytes, whatever
 // the session's character set: "CAST(CONVERT(c USING utf8mb4) AS BINARY) AS c".
 std::string Utf8Column(const char* column);
+
+// 8-bit texts of a code page (1251 or 1257) to and from BSTR; the BSTR is
+// the caller's to free.
+BSTR BstrFromCodePage(std::string_view text, plat::CodePage cp);
+std::string BstrToCodePage(const OLECHAR* text, plat::CodePage cp);
 
 // Column values by name. A NULL or missing column reads as 0 or "".
 bool IsNull(const mysqlpp::Row& row, const char* column);

@@ -79,3 +79,26 @@ TEST_F(RegistrySettings, TheLogAccountNeedsItsPasswordFile) {
 }
 
 }  // namespace
+
+TEST_F(RegistrySettings, TheTextsCodePageFollowsTheInterfaceLanguage) {
+  const char* was = std::getenv("LC_ALL");
+  const std::string saved = was ? was : "";
+  struct Case {
+    int language;  // -1: no value
+    const char* locale;
+    unsigned codePage;
+  } cases[] = {
+      {-1, "C", 1251}, {-1, "lv_LV.UTF-8", 1257}, {-1, "ru_RU.UTF-8", 1251},
+      {38, "C", 1257}, {25, "lv_LV.UTF-8", 1251}, {1062, "C", 1251},  // a full language id is not a primary one
+  };
+  plat::RegKey key = Key();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.language) + " " + c.locale);
+    if (c.language < 0) key.DeleteValue(tallyhold::kLanguageValue);
+    else ASSERT_EQ(key.SetDword(tallyhold::kLanguageValue, static_cast<uint32_t>(c.language)), plat::RegOk);
+    ::setenv("LC_ALL", c.locale, 1);
+    EXPECT_EQ(tallyhold::TextCodePageFromRegistry(), c.codePage);
+  }
+  if (was) ::setenv("LC_ALL", saved.c_str(), 1);
+  else ::unsetenv("LC_ALL");
+}

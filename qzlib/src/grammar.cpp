@@ -2,6 +2,7 @@
 
 #include <boost/spirit/include/classic.hpp>
 #include <cstring>
+#include <utility>
 
 #include "platform/codepage.h"
 
@@ -65,10 +66,10 @@ std::vector<std::string> SplitWords(const char* text, std::string& rest) {
 enum OptionKind { kNone = 0, kNameValue, kNameOnly, kPlainWord };
 
 // Pass 2: one word as an option or a plain word.
-OptionKind ReadOption(const std::string& word, std::string& name, std::string& value) {
+OptionKind ReadOption(const std::string& word, std::string& name, std::string& value, bool knownNames) {
   // An absolute path such as /home/u/x.mnc begins with the option prefix, but
   // its "name" runs into a '/' before any separator: it is a plain word.
-  if (word.size() > 1 && word[0] == '/') {
+  if (!knownNames && word.size() > 1 && word[0] == '/') {
     size_t stop = word.find_first_of(":=/", 1);
     if (stop != std::string::npos && stop > 1 && word[stop] == '/') {
       value = word;
@@ -103,14 +104,31 @@ CommandLineArgs::CommandLineArgs(const char* text, bool lowerNames) : nameCase_(
 
 CommandLineArgs::CommandLineArgs(const char* text) : nameCase_(kUpperCase) { SplitQuotedWords(text); }
 
+CommandLineArgs::CommandLineArgs(const char* text, CaseMode nameCase, std::vector<std::string> slashOptions)
+    : nameCase_(nameCase), slashOptions_(std::move(slashOptions)) {
+  SplitQuotedWords(text);
+}
+
+bool CommandLineArgs::SlashWordIsPath(const std::string& word) const {
+  if (slashOptions_.empty() || word.size() < 2 || word[0] != '/') return false;
+  const std::string name = word.substr(1, word.find_first_of(":=", 1) - 1);
+  for (const std::string& known : slashOptions_)
+    if (plat::EqualNoCase1251(name, known)) return false;
+  return true;
+}
+
 void CommandLineArgs::SplitQuotedWords(const char* text) {
   Words.clear();
   Options.clear();
   Rest.clear();
   if (text == nullptr || *text == '\0') return;
   for (const std::string& word : SplitWords(text, Rest)) {
+    if (SlashWordIsPath(word)) {
+      Words.push_back(word);
+      continue;
+    }
     std::string name, value;
-    switch (ReadOption(word, name, value)) {
+    switch (ReadOption(word, name, value, !slashOptions_.empty())) {
       case kNameValue:
       case kNameOnly:
         if (nameCase_ == kLowerCase) name = plat::Lower1251(name);

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 
 #include "platform/codepage.h"
 #include "platform/files.h"
+#include "qzlib/ByteImage.h"
 #include "qzlib/IniText.h"
 #include "qzlib/error.h"
 
@@ -64,17 +66,79 @@ bool SetRecord(PathRecord& record, const char* path) {
   return true;
 }
 
-std::string ReadSettingsBytes() {
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+
+// Whether the bytes are well-formed UTF-8 (no overlong forms, no surrogates,
+// nothing above U+10FFFF), and whether they hold a multi-byte sequence.
+bool ValidUtf8(std::string_view bytes, bool& multiByte) {
+  multiByte = false;
+  qz::ByteReader r(bytes);
+  while (r.ok() && !r.AtEnd()) {
+    const uint8_t lead = r.U8();
+    if (lead < 0x80) continue;
+    size_t more;
+    uint32_t code, least;
+    if ((lead & 0xE0) == 0xC0) more = 1, code = lead & 0x1Fu, least = 0x80;
+    else if ((lead & 0xF0) == 0xE0) more = 2, code = lead & 0x0Fu, least = 0x800;
+    else if ((lead & 0xF8) == 0xF0) more = 3, code = lead & 0x07u, least = 0x10000;
+    else return false;
+    if (!r.Has(more)) return false;
+    for (size_t i = 0; i < more; ++i) {
+      const uint8_t next = r.U8();
+      if ((next & 0xC0) != 0x80) return false;
+      code = (code << 6) | (next & 0x3Fu);
+    }
+    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+    multiByte = true;
+  }
+  return r.ok();
+}
+
+// The lines (from 1) whose characters do not all survive the way to 1251.
+std::vector<int> LinesLosingCharacters(std::string_view utf8) {
+  std::vector<int> lines;
+  int number = 1;
+  for (size_t begin = 0; begin <= utf8.size(); ++number) {
+    size_t end = utf8.find('\n', begin);
+    if (end == std::string_view::npos) end = utf8.size();
+    const std::string_view line = utf8.substr(begin, end - begin);
+    if (plat::ToUtf8(plat::FromUtf8(line)) != line) lines.push_back(number);
+    begin = end + 1;
+  }
+  return lines;
+}
+
+SettingsText ReadSettingsText() {
   std::string bytes;
-  if (!plat::ReadWholeFile(DiskPath(g_settings.full), bytes)) bytes.clear();  // a missing file has no values
-  return bytes;
+  // A file gone since it was set has no values.
+  if (!plat::ReadWholeFile(DiskPath(g_settings.full), bytes)) {
+    SettingsText none;
+    if (errno != ENOENT) none.problem = plat::FromUtf8(std::strerror(errno));
+    return none;
+  }
+  return DecodeSettingsText(bytes);
+}
+
+std::string ReadSettingsBytes() { return ReadSettingsText().text; }
+
+std::string EncodingText(const SettingsText& t) {
+  return t.encoding == SettingsEncoding::Cp1251 ? "Windows-1251" : "UTF-8";
 }
 
 // Before the first read of a newly set file: names that differ only in case,
 // or that repeat, would make lookups depend on which one comes first. Every
-// finding is listed and the program stops.
+// finding is listed and the program stops. So does a file that is in neither
+// encoding the layer reads: every setting in it would be lost.
 void ValidateSettings() {
-  qz_ini::IniText ini(ReadSettingsBytes());
+  const SettingsText settings = ReadSettingsText();
+  if (!settings.problem.empty())
+    SystemFailure("Не прочитать файл настроек <" + g_settings.full + ">: " + settings.problem +
+                  "\nФайлы настроек читаются в кодировке Windows-1251 или UTF-8 (с меткой BOM или без неё).");
+  for (int line : settings.lossyLines)
+    LogError("В файле настроек <%s> (%s) в строке %d есть символ, которого нет в кодировке Windows-1251; он "
+             "прочитан как '?'",
+             g_settings.full.c_str(), EncodingText(settings).c_str(), line);
+  qz_ini::IniText ini(settings.text);
   auto byName = [](const std::string& a, const std::string& b) { return plat::CompareNoCase1251(a, b) < 0; };
   std::vector<std::string> sections = ini.SectionNames();
   std::stable_sort(sections.begin(), sections.end(), byName);
@@ -168,7 +232,46 @@ void ReplaceAll(std::string& text, const char* macro, const std::string& folder)
   }
 }
 
+bool HasDriveLetter(std::string_view value) {
+  const unsigned char letter = value.size() >= 3 ? static_cast<unsigned char>(value[0]) : 0;
+  return ((letter | 0x20) >= 'a' && (letter | 0x20) <= 'z') && value[1] == ':' && (value[2] == '\\' || value[2] == '/');
+}
+
 }  // namespace
+
+SettingsText DecodeSettingsText(std::string_view bytes) {
+  SettingsText out;
+  const bool marked = bytes.substr(0, kUtf8Mark.size()) == kUtf8Mark;
+  if (marked) bytes.remove_prefix(kUtf8Mark.size());
+  bool multiByte = false;
+  const bool utf8 = ValidUtf8(bytes, multiByte);
+  if (marked && !utf8) {
+    out.problem = "после метки UTF-8 (BOM) текст не в кодировке UTF-8";
+  } else if (!marked && bytes.size() >= 2 && ((bytes[0] == '\xFF' && bytes[1] == '\xFE') ||
+                                              (bytes[0] == '\xFE' && bytes[1] == '\xFF'))) {
+    out.problem = "файл в кодировке UTF-16";
+  } else if (bytes.find('\0') != std::string_view::npos) {
+    out.problem = "в файле есть нулевые байты: это не текст";
+  }
+  if (!out.problem.empty()) return out;
+  if (marked || (utf8 && multiByte)) {
+    out.encoding = marked ? SettingsEncoding::Utf8Bom : SettingsEncoding::Utf8;
+    out.text = plat::FromUtf8(bytes);
+    if (plat::ToUtf8(out.text) != bytes) out.lossyLines = LinesLosingCharacters(bytes);
+  } else {
+    out.text.assign(bytes);
+  }
+  return out;
+}
+
+std::string EncodeSettingsText(std::string_view text, SettingsEncoding encoding) {
+  switch (encoding) {
+    case SettingsEncoding::Utf8: return plat::ToUtf8(text);
+    case SettingsEncoding::Utf8Bom: return std::string(kUtf8Mark) + plat::ToUtf8(text);
+    case SettingsEncoding::Cp1251: break;
+  }
+  return std::string(text);
+}
 
 bool ProfileSetFile(const char* path) {
   g_validated = false;
@@ -261,6 +364,11 @@ int ProfileReadPath(const char* section, const char* key, const char* defaultVal
   int count = ProfileReadString(section, key, defaultValue, buffer, size);
   if (buffer == nullptr || size <= 0) return count;
   std::string value(buffer);
+  if (HasDriveLetter(value))
+    SystemFailure("В файле настроек <" + g_settings.full + "> [" + std::string(section ? section : "") + "] " +
+                  std::string(key ? key : "") + "=" + value +
+                  ": путь с буквой диска не путь этой машины; нужен путь этой машины (например, /home/... или "
+                  "<inipath>/...)");
   if (value.find('<') != std::string::npos) {
     ReplaceAll(value, "<inipath>", IniFolder(false));
     ReplaceAll(value, "<exepath>", ProgramFolder(false));
@@ -304,11 +412,17 @@ std::vector<std::string> ProfileListNames(const char* section) {
 
 bool ProfileWriteString(const char* section, const char* key, const char* value) {
   if (g_settings.full.empty() || section == nullptr || key == nullptr || value == nullptr) return false;
-  qz_ini::IniText ini(ReadSettingsBytes(), qz_ini::kSettingsFileRules);
+  const SettingsText settings = ReadSettingsText();
+  // Writing back a file that was not read whole would lose what was not.
+  if (!settings.problem.empty() || !settings.lossyLines.empty()) return false;
+  qz_ini::IniText ini(settings.text, qz_ini::kSettingsFileRules);
   // A text with a line break (it would split the line) or an unsafe key is
   // refused. The file is written where a link points and keeps its
-  // permissions.
-  return ini.Set(section, key, value) && ini.Save(DiskPath(g_settings.full), qz_ini::LinkPolicy::Follow);
+  // permissions, and in its own encoding.
+  if (!ini.Set(section, key, value)) return false;
+  if (settings.encoding == SettingsEncoding::Cp1251) return ini.Save(DiskPath(g_settings.full), qz_ini::LinkPolicy::Follow);
+  const qz_ini::IniText encoded(EncodeSettingsText(ini.Bytes(), settings.encoding), qz_ini::kSettingsFileRules);
+  return encoded.Save(DiskPath(g_settings.full), qz_ini::LinkPolicy::Follow);
 }
 
 bool ProfileWriteInt(const char* section, const char* key, int value) {

@@ -60,3 +60,27 @@ TEST(CommandLineArgs, Grammar) {
   CommandLineArgs none(nullptr, false);
   EXPECT_TRUE(none.Words.empty() && none.Options.empty() && none.Rest.empty());
 }
+
+TEST(CommandLineArgs, OnlyKnownNamesMayBeginWithASlash) {
+  const std::vector<std::string> known = {"teacher", "db", "I"};
+  struct Case {
+    const char* text;
+    Options options;
+    Words words;
+    const char* rest;
+  } cases[] = {
+      {"/home/me/polygon.mnc /I=/home/me/a.ini", {{"I", "/home/me/a.ini"}}, {"/home/me/polygon.mnc"}, ""},
+      // A path of one component reads like an option of another name.
+      {"/polygon.mnc /i:x.ini", {{"I", "x.ini"}}, {"/polygon.mnc"}, ""},
+      {"/Teacher /DB=10.0.0.1 /dbx", {{"TEACHER", ""}, {"DB", "10.0.0.1"}}, {"/dbx"}, ""},
+      {"/db/x.mnc /teacher-x", {}, {"/db/x.mnc", "/teacher-x"}, ""},
+      {"-any=1 /=x", {{"ANY", "1"}}, {"/=x"}, ""},  // the rule of "-" stays
+      {"/ yy", {}, {}, "/"},
+  };
+  for (const Case& c : cases) {
+    CommandLineArgs args(c.text, CommandLineArgs::kUpperCase, known);
+    EXPECT_EQ(args.Options, c.options) << c.text;
+    EXPECT_EQ(args.Words, c.words) << c.text;
+    EXPECT_EQ(args.Rest, c.rest) << c.text;
+  }
+}

@@ -296,3 +296,136 @@ TEST_F(Settings, WritingIntoAFileWithoutAFinalLineEnd) {
   EXPECT_EQ(Read("main.ini"), "[a]\nk=1\nm=2\n\n[b]\nn=3\n");
   EXPECT_EQ(Value("a", "m"), "2");
 }
+
+namespace {
+
+// The same settings in each of the encodings the layer reads.
+struct Encoded {
+  const char* name;
+  SettingsEncoding encoding;
+};
+const Encoded kEncodings[] = {
+    {"cp1251", SettingsEncoding::Cp1251},
+    {"UTF-8", SettingsEncoding::Utf8},
+    {"UTF-8 with BOM", SettingsEncoding::Utf8Bom},
+};
+
+}  // namespace
+
+TEST_F(Settings, Cp1251AndUtf8FilesGiveTheSameSettingsAndTheSameReport) {
+  const std::string clean = std::string(kBasic) + "[Ещё]\r\nЁлка=ёж №1\r\n";
+  const std::string duplicated = "[Пути]\r\nПорт=1\r\n[настройка]\r\nПорт=1\r\nПорт=2\r\n[пути]\r\nб=2\r\n";
+  std::string firstReport;
+  for (const Encoded& e : kEncodings) {
+    SCOPED_TRACE(e.name);
+    // Text in 1251 is not taken for UTF-8, and UTF-8 is recognised.
+    EXPECT_EQ(DecodeSettingsText(EncodeSettingsText(clean, e.encoding)).encoding, e.encoding);
+    Use(EncodeSettingsText(clean, e.encoding));
+    EXPECT_EQ(ProfileReadInt("НАСТРОЙКА", "порт", 0), 3180);
+    EXPECT_EQ(Value("настройка", "Имя"), "  в кавычках  ");
+    EXPECT_EQ(Value("ещё", "ёлка"), "ёж №1");
+    char path[256];
+    ProfileReadPath("пути", "Протоколы", "", path, sizeof path, false);
+    EXPECT_EQ(std::string(path), folder_.string() + "/log");
+    EXPECT_EQ(ProfileListNames(nullptr), (std::vector<std::string>{"Настройка", "Пути", "Ещё"}));
+
+    std::filesystem::remove(folder_ / "system.err");
+    const std::string bad = Write("dup.ini", EncodeSettingsText(duplicated, e.encoding));
+    EXPECT_EXIT({ ProfileSetFile(bad.c_str()); ProfileReadInt("настройка", "Порт", 0); std::exit(0); },
+                ::testing::ExitedWithCode(1), "");
+    const std::string err = Read("system.err");
+    const std::string report = err.substr(0, err.find("\nФайл дампа: "));
+    EXPECT_NE(report.find("Дублируется ключ: Порт"), std::string::npos) << report;
+    if (firstReport.empty()) firstReport = report;
+    EXPECT_EQ(report, firstReport);
+  }
+}
+
+TEST_F(Settings, WritesKeepTheFilesEncoding) {
+  const std::string text = "[Настройка]\r\nПорт=1\r\n";
+  for (const Encoded& e : kEncodings) {
+    SCOPED_TRACE(e.name);
+    Use(EncodeSettingsText(text, e.encoding));
+    ASSERT_TRUE(ProfileWriteString("настройка", "Язык", "латышский"));
+    EXPECT_EQ(Read("main.ini"), EncodeSettingsText(text + "Язык=латышский\r\n", e.encoding));
+    EXPECT_EQ(Value("настройка", "язык"), "латышский");
+  }
+  // A file with a character 1251 lacks is not written back: the write would
+  // lose it.
+  const std::string lossy = plat::ToUtf8("[Настройка]\r\n; ") + "\xC4\x81" + "\r\n";
+  Use(lossy);
+  EXPECT_FALSE(ProfileWriteString("настройка", "Порт", "2"));
+  EXPECT_EQ(Read("main.ini"), lossy);
+}
+
+TEST_F(Settings, ACharacter1251LacksIsReportedWithItsLine) {
+  // ā (Latvian) and the snowman are not in 1251; the line before is.
+  const std::string utf8 = plat::ToUtf8("[настройка]\r\nИмя=Иван\r\nГород=R") + "\xC4\x81" + "ga\r\n" +
+                           plat::ToUtf8("Знак=") + "\xE2\x98\x83\r\n";
+  const std::string path = Write("lv.ini", utf8);
+  EXPECT_EXIT(
+      {
+        ProfileSetFile(path.c_str());
+        char b[32];
+        ProfileReadString("настройка", "Город", "", b, sizeof b);
+        std::exit(std::string(b) == "R?ga" ? 0 : 3);
+      },
+      ::testing::ExitedWithCode(0), "");
+  const std::string log = Read("serious.err");
+  for (int line : {3, 4})
+    EXPECT_EQ(CountOf(log, "В файле настроек <" + path + "> (UTF-8) в строке " + std::to_string(line) + " есть символ"), 1u)
+        << log;
+  EXPECT_EQ(CountOf(log, "в строке 2 "), 0u);
+}
+
+TEST_F(Settings, AFileInNeitherEncodingStopsWithItsName) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* why;
+  } cases[] = {
+      {"utf16.ini", std::string("\xFF\xFE[\0a\0]\0", 8), "UTF-16"},
+      {"mark.ini", "\xEF\xBB\xBF[a]\r\nk=\xE0\xF0\r\n", "после метки UTF-8"},
+      {"zero.ini", std::string("[a]\r\nk=\0\r\n", 10), "нулевые байты"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(folder_ / "system.err");
+    const std::string path = Write(c.name, c.bytes);
+    EXPECT_EXIT({ ProfileSetFile(path.c_str()); ProfileReadInt("a", "k", 0); std::exit(0); },
+                ::testing::ExitedWithCode(1), "");
+    const std::string err = Read("system.err");
+    EXPECT_EQ(err.rfind("Не прочитать файл настроек <" + path + ">: ", 0), 0u) << err;
+    EXPECT_NE(err.find(c.why), std::string::npos) << err;
+  }
+}
+
+TEST_F(Settings, APathWithADriveLetterIsRefusedAtReading) {
+  struct Case {
+    const char* value;
+    bool refused;
+  } cases[] = {
+      {"C:\\Ambrin\\Tmp", true}, {"d:/data", true},  {"<inipath>\\tmp", false},
+      {"tmp:x", false},          {"C:", false},      {"/home/u/tmp", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    std::filesystem::remove(folder_ / "system.err");
+    const std::string path = Write("drive.ini", std::string("[пути]\r\nВремФайлы=") + c.value + "\r\n");
+    EXPECT_EXIT(
+        {
+          ProfileSetFile(path.c_str());
+          char b[128];
+          ProfileReadPath("пути", "ВремФайлы", "", b, sizeof b, true);
+          std::exit(0);
+        },
+        ::testing::ExitedWithCode(c.refused ? 1 : 0), "");
+    const std::string err = Read("system.err");
+    if (c.refused) {
+      EXPECT_NE(err.find(std::string("[пути] ВремФайлы=") + c.value + ": "), std::string::npos) << err;
+      EXPECT_NE(err.find("нужен путь этой машины"), std::string::npos) << err;
+    } else {
+      EXPECT_EQ(err, "");
+    }
+  }
+}

@@ -44,6 +44,18 @@ void SetLogAccount(const LogAccount& account);
 LogAccount GetLogAccount();
 LogAccount LogAccountFromRegistry();
 
+// The code page of the texts the program hands over and takes back (its
+// interface's: 1257 when the interface language is Latvian, else 1251), and
+// with it the session's character set, cp1257 or cp1251. The installation
+// names the language as the DWORD "Language" under kSettingsKey, the
+// program's primary language id (38 Latvian, 25 Russian); without it the
+// system's language counts, as it does for the program's interface when its
+// settings name none (the locale: LC_ALL, LC_MESSAGES or LANG beginning
+// "lv"). Read at every Link; the object keeps it for its connection.
+unsigned TextCodePageFromRegistry();
+inline constexpr const char* kLanguageValue = "Language";
+inline constexpr uint32_t kLatvianLanguage = 38;
+
 // The marking interval (ms) that new reports objects start with: 10000. The
 // presence check waits two intervals per pupil; tests shorten it.
 void SetInitialMarkingInterval(int32_t msec);

@@ -10,6 +10,13 @@
 // one case (lower or upper, as the constructor says). Option values and
 // plain words keep their case: they carry paths, and file names on Linux are
 // case-sensitive.
+//
+// On Linux every absolute path begins with "/". A caller that names the
+// options it knows gets every other word beginning with "/" as a plain word:
+// such a word is an option only when the text up to its first ":" or "="
+// (or the whole word after the "/") is one of those names, in any case.
+// Without the list, a word beginning with "/" whose name runs into another
+// "/" is a plain word.
 #include <map>
 #include <string>
 #include <vector>
@@ -22,6 +29,8 @@ class CommandLineArgs {
   CommandLineArgs(const char* text, bool lowerNames);
   // Option names in upper case.
   explicit CommandLineArgs(const char* text);
+  // Either case, and only the named options may begin with "/".
+  CommandLineArgs(const char* text, CaseMode nameCase, std::vector<std::string> slashOptions);
 
   // Fills the three lists from the text (a null or empty text leaves them
   // empty). What the grammar cannot read goes to Rest: from the first word
@@ -37,5 +46,8 @@ class CommandLineArgs {
   std::string Rest;
 
  private:
+  bool SlashWordIsPath(const std::string& word) const;
+
   CaseMode nameCase_;
+  std::vector<std::string> slashOptions_;  // empty: the rule of "/" in a name
 };

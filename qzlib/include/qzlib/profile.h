@@ -15,8 +15,19 @@
 // enclosing quotes.
 //
 // The layer takes no lock: settings are read on the GUI thread.
+//
+// Encodings: a settings file is read as Windows-1251, or as UTF-8 when it
+// begins with the UTF-8 byte-order mark or is valid UTF-8 as a whole with at
+// least one multi-byte sequence (text in 1251 is practically never valid
+// UTF-8). UTF-8 is converted to 1251 before the INI engine sees it, for the
+// reads and for the whole-file check alike; a character that 1251 lacks reads
+// as '?' and its line is reported in serious.err. Writes keep the file's own
+// encoding (and its mark). A file that is neither (UTF-16, a mark followed by
+// text that is not UTF-8, zero bytes) stops the program at the whole-file
+// check, with a message naming the file.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The setters clear their record, make the path absolute and keep it when it
@@ -59,6 +70,10 @@ bool ProfileHasValue(const char* section, const char* key);
 // A path value with its folder macros expanded, '\' read as '/', and with
 // `addSlash` a trailing '/' when there is room. Returns the count of the
 // value as stored plus one when a '/' was added.
+// A value with a drive letter ("X:\..." or "X:/...", settings of a Windows
+// installation) names no folder of this machine: it stops the program with a
+// message naming the section, the key and the value, before anyone can
+// create a folder from it.
 int ProfileReadPath(const char* section, const char* key, const char* defaultValue, char* buffer, int size,
                     bool addSlash);
 // Comma-separated integers; empty pieces are skipped, a piece that is no
@@ -74,3 +89,18 @@ std::vector<std::string> ProfileListNames(const char* section);
 // would read back as another line (empty, "[...", ";...", holding '=').
 bool ProfileWriteString(const char* section, const char* key, const char* value);
 bool ProfileWriteInt(const char* section, const char* key, int value);
+
+// The encoding rules above on the bytes of a settings file (the settings
+// layer's own reading; public for its tests and its fuzz harness).
+enum class SettingsEncoding { Cp1251, Utf8, Utf8Bom };
+struct SettingsText {
+  SettingsEncoding encoding = SettingsEncoding::Cp1251;
+  std::string text;  // 1251, without the mark
+  // Not empty: the bytes are neither 1251 nor UTF-8, and why (1251 text).
+  std::string problem;
+  // Lines (from 1) holding characters that 1251 lacks: '?' in `text`.
+  std::vector<int> lossyLines;
+};
+SettingsText DecodeSettingsText(std::string_view bytes);
+// A 1251 text in that encoding (with the mark for Utf8Bom).
+std::string EncodeSettingsText(std::string_view text, SettingsEncoding encoding);

@@ -15,6 +15,7 @@
 #include "app/BoundedWait.h"
 #include "app/LoadAll.h"
 #include "com/Tallyhold.h"
+#include "platform/codepage.h"
 #include "platform/files.h"
 #include "qzlib/EventPro.h"
 #include "qzlib/GameClock.h"
@@ -88,10 +89,7 @@ class TCloseGuard : public wl::TWindow {
   void EvTimer(unsigned timerId) override {
     if (timerId == kRunLimitTimer) {
       KillTimer(kRunLimitTimer);
-      if (g_velApp && !g_velApp->Unattended().screenshotPath.empty())
-        if (wl::TWindow* main = MainFrameWindow())
-          if (!wl::testing::SaveScreenshot(*main, g_velApp->Unattended().screenshotPath))
-            LogError("Не сохранить снимок главного окна в %s", g_velApp->Unattended().screenshotPath.c_str());
+      if (g_velApp && !g_velApp->Unattended().screenshotPath.empty()) g_velApp->SaveUnattendedScreenshot();
       RequestAppClose();
     } else if (timerId == kStopFlagTimer) {
       if (g_stopFlag && g_stopFlag->load()) {
@@ -151,7 +149,19 @@ int TVelApp::Run() {
   } catch (const std::exception& e) {
     Error(e);
   }
-  return TermInstance(status);
+  status = TermInstance(status);
+  return status == 0 && screenshotFailed_ ? kScreenshotFailedStatus : status;
+}
+
+void TVelApp::SaveUnattendedScreenshot() {
+  const std::string& path = unattended_.screenshotPath;
+  wl::TWindow* main = MainFrameWindow();
+  if (main && wl::testing::SaveScreenshot(*main, path)) return;
+  screenshotFailed_ = true;
+  // The path is the argument as given (UTF-8), the text the program's own.
+  const std::string line = "vel: " + plat::ToUtf8("Не сохранить снимок главного окна в ") + path + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  LogError("Не сохранить снимок главного окна в %s", plat::FromUtf8(path).c_str());
 }
 
 void TVelApp::Error(const std::exception& e) { RaiseErrorFmt("Исключение: %s", e.what()); }

@@ -1,11 +1,19 @@
 #include "shell/CommandLine.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <system_error>
+#include <vector>
 
 #include "Net/TeamFeature.h"
 #include "Uart/IpAddress.h"
@@ -32,6 +40,44 @@ std::string WindowFileDialog(const std::string& folder, const std::string& exten
 
 StartFileDialog g_dialog = &WindowFileDialog;
 
+// The options of the command line. Only these may begin with "/": any other
+// word that does is a path.
+const std::vector<std::string>& KnownOptions() {
+  static const std::vector<std::string> names = {"teacher", "client", "db", "srv", "I"};
+  return names;
+}
+
+std::string SystemReason(int error) { return plat::FromUtf8(std::strerror(error)); }
+
+// Why a start file cannot be used: its system error (0 when it can be read).
+int StartFileError(const std::string& path) {
+  const std::string disk = plat::ToUtf8(path);
+  struct stat st {};
+  if (::stat(disk.c_str(), &st) != 0) return errno;
+  if (S_ISDIR(st.st_mode)) return EISDIR;
+  const int fd = ::open(disk.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  ::close(fd);
+  return 0;
+}
+
+// A missing file is named with the described message; one that exists but
+// cannot be read, with the system's reason.
+void SetStartFile(bool (*setter)(const char*), const std::string& path, const char* missing, const char* unreadable) {
+  const int error = StartFileError(path);
+  if (error == 0 && setter(path.c_str())) return;
+  if (error == ENOENT || error == 0) RaiseErrorFmt(missing, path);
+  RaiseErrorFmt2(unreadable, path, SystemReason(error));
+}
+
+// A folder to choose a start file from must be listable: otherwise the
+// choice would silently find nothing.
+void CheckFolderReadable(const std::string& folder) {
+  DIR* dir = ::opendir(plat::ToUtf8(folder.empty() ? std::string(".") : folder).c_str());
+  if (dir == nullptr) RaiseErrorFmt2("Не открыть папку '%s': %s", folder, SystemReason(errno));
+  ::closedir(dir);
+}
+
 std::string OptionValue(const CommandLineArgs& args, const char* name) {
   auto it = args.Options.find(name);
   return it == args.Options.end() ? std::string() : it->second;
@@ -48,6 +94,7 @@ bool EqualNoCase1251(const std::string& a, const std::string& b) {
 
 // A dialog or the only file; a cancel ends the process.
 std::string ChooseOrEnd(const std::string& folder, const char* extension, uint32_t filterId) {
+  CheckFolderReadable(folder);
   std::string chosen = ChooseStartFile(folder, extension, ResourceText(filterId).narrow);
   if (chosen.empty()) std::exit(0);
   return chosen;
@@ -86,7 +133,7 @@ void ClearServerAddress() {
 }
 
 void ParseCommandLine(const char* text) {
-  CommandLineArgs args(text, true);
+  CommandLineArgs args(text, CommandLineArgs::kLowerCase, KnownOptions());
   const bool teacher = args.Options.count("teacher") != 0;
   const bool client = args.Options.count("client") != 0;
   if (!teacher && !client) return;
@@ -143,25 +190,25 @@ std::string ChooseStartFile(const std::string& folder, const std::string& extens
 }
 
 void ParseStartArguments(const char* text) {
-  CommandLineArgs args(text);
+  CommandLineArgs args(text, CommandLineArgs::kUpperCase, KnownOptions());
   std::string word0 = args.Words.empty() ? std::string() : args.Words[0];
   std::string settings = OptionValue(args, "I");
 
   if (EqualNoCase1251(word0, "--.mnc")) {
     SetViewOnlyStart(true);
     if (settings.empty()) settings = "ambrin.ini";
-    if (!ProfileSetFile(settings.c_str())) RaiseErrorFmt("Отсутствует файл настроек '%s'", settings);
+    SetStartFile(&ProfileSetFile, settings, "Отсутствует файл настроек '%s'", "Не открыть файл настроек '%s': %s");
     return;
   }
 
   while (ProfileFilePath().empty() || MncFolder().empty()) {
     if (!word0.empty()) {
       if (EndsWithSeparator(word0)) word0 = ChooseOrEnd(word0, "mnc", kFilterComposition);
-      if (!SetMncFolder(word0.c_str())) RaiseErrorFmt("Отсутствует композиция '%s'", word0);
+      SetStartFile(&SetMncFolder, word0, "Отсутствует композиция '%s'", "Не открыть композицию '%s': %s");
     }
     if (!settings.empty()) {
       if (EndsWithSeparator(settings)) settings = ChooseOrEnd(settings, "ini", kFilterSettings);
-      if (!ProfileSetFile(settings.c_str())) RaiseErrorFmt("Отсутствует файл настроек '%s'", settings);
+      SetStartFile(&ProfileSetFile, settings, "Отсутствует файл настроек '%s'", "Не открыть файл настроек '%s': %s");
     }
     if (word0.empty() && !settings.empty()) {
       char folder[260] = {};
@@ -175,4 +222,23 @@ void ParseStartArguments(const char* text) {
       word0 = ChooseOrEnd(CurrentFolderWithSlash(), "mnc", kFilterComposition);
     }
   }
+}
+
+std::string UsageText() {
+  return "Использование:\n"
+         "  vel [композиция.mnc | папка/] [/I=файл настроек]\n"
+         "        рабочее место без команды; без композиции или настроек их\n"
+         "        предлагают выбрать (\"--.mnc\" вместо композиции: только просмотр)\n"
+         "  vel /teacher [/db=адрес]       преподаватель, база результатов по адресу\n"
+         "                                 (127.0.0.1, если не задан)\n"
+         "  vel /client /srv=адрес:порт    ученик, сервер преподавателя\n"
+         "  vel /client /db=адрес          локальный тренажёр со своей базой\n"
+         "Параметры начинаются с \"/\" или \"-\", значение после \"=\" или \":\";\n"
+         "любое другое слово, начинающееся с \"/\", - путь к файлу.\n"
+         "Для работы без оператора:\n"
+         "  --run-seconds=N   закрыть программу через N секунд (1..2147483); окна\n"
+         "                    сообщений получают ответ по умолчанию, сообщения - в stderr\n"
+         "  --screenshot=FILE перед закрытием сохранить снимок главного окна (PNG)\n"
+         "  --help, -h        эта справка\n"
+         "  --version         версия программы\n";
 }

@@ -3,10 +3,15 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 
+#include <gmock/gmock.h>
+
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "Net/TeamFeature.h"
+#include "platform/codepage.h"
 #include "qzlib/profile.h"
 #include "shell_support.h"
 
@@ -96,8 +101,7 @@ class StartArgumentsTest : public ::testing::Test {
     ProfileSetFile("/nonexistent/ambrin.ini");
     SetMncFolder("/nonexistent/none.mnc");
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    // Relative paths: the command-line grammar reads a word beginning with
-    // "/" as an option.
+    // The tests give relative paths, read against the test's folder.
     previous_ = std::filesystem::current_path();
     std::filesystem::current_path(folder.Path());
   }
@@ -172,6 +176,40 @@ TEST_F(StartArgumentsTest, CancelledDialogEndsTheProcessQuietly) {
 
 TEST_F(StartArgumentsTest, MissingCompositionIsTheFatalStop) {
   EXPECT_EXIT(ParseStartArguments("absent.mnc"), ::testing::ExitedWithCode(1), "");
+}
+
+TEST_F(StartArgumentsTest, AbsolutePathsAreWordsBesideTheSettingsOption) {
+  std::string mnc = folder.Write("abs/Polygon.mnc", "c");
+  std::string ini = folder.Write("abs/conf.ini", "[настройка]\r\n");
+  ParseStartArguments((mnc + " /I=" + ini).c_str());
+  EXPECT_EQ(MncFolder(), mnc);
+  EXPECT_EQ(ProfileFilePath(), ini);
+  EXPECT_TRUE(g_dialogs.empty());
+}
+
+TEST_F(StartArgumentsTest, StartFilesThatCannotBeReadGiveTheSystemsReason) {
+  // As root every permission check passes: a link that points at itself is
+  // the file that exists but cannot be opened.
+  namespace fs = std::filesystem;
+  fs::create_symlink("loop.mnc", folder.Path() + "loop.mnc");
+  fs::create_symlink("loopdir", folder.Path() + "loopdir");
+  fs::create_directories(folder.Path() + "dir.mnc");
+  const std::string loop = plat::FromUtf8(std::strerror(ELOOP));
+  struct Case {
+    const char* line;
+    std::string message;
+  } cases[] = {
+      {"absent.mnc", "Отсутствует композиция 'absent.mnc'"},
+      {"loop.mnc", "Не открыть композицию 'loop.mnc': " + loop},
+      {"dir.mnc", "Не открыть композицию 'dir.mnc': " + plat::FromUtf8(std::strerror(EISDIR))},
+      {"loopdir/", "Не открыть папку 'loopdir/': " + loop},
+      {"/I=loop.mnc", "Не открыть файл настроек 'loop.mnc': " + loop},
+  };
+  // Without an error window the fatal stop's message goes to stderr, in UTF-8.
+  for (const Case& c : cases)
+    EXPECT_EXIT(ParseStartArguments(c.line), ::testing::ExitedWithCode(1),
+                ::testing::HasSubstr(plat::ToUtf8(c.message) + "\n"))
+        << c.line;
 }
 
 TEST(ChooseStartFileTest, CountsOnlyFilesWithTheExtension) {

@@ -43,9 +43,12 @@ struct UnattendedRun {
   // Closes the program through its normal shut-down after this many seconds
   // of real time (0: never).
   long runSeconds = 0;
-  // Where a picture of the main window is saved just before that close.
+  // Where a picture of the main window is saved just before that close; a
+  // picture that cannot be saved makes the exit status
+  // kScreenshotFailedStatus.
   std::string screenshotPath;
 };
+inline constexpr int kScreenshotFailedStatus = 3;
 
 class TVelApp : public wl::TApplication, public TVelAppCommands {
  public:
@@ -75,6 +78,9 @@ class TVelApp : public wl::TApplication, public TVelAppCommands {
   void SetCloseRequested() { closeRequested_ = true; }
   void SetUnattended(const UnattendedRun& run) { unattended_ = run; }
   const UnattendedRun& Unattended() const { return unattended_; }
+  // Saves the picture of UnattendedRun; a failure is reported (stderr and
+  // serious.err) and remembered for the exit status.
+  void SaveUnattendedScreenshot();
 
   // The exit command of the window library (id 24310).
   void CmExit();
@@ -98,6 +104,7 @@ class TVelApp : public wl::TApplication, public TVelAppCommands {
   bool mainWindowBuilt_ = false;
   bool closeRequested_ = false;
   bool comInitialised_ = false;
+  bool screenshotFailed_ = false;
 };
 
 // The application object while it exists.

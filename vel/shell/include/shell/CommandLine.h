@@ -13,6 +13,8 @@
 //   /client                team mode 2
 //   <composition> [/I=settings file]   a stand-alone start; "--.mnc" in
 //                          place of the composition is the view-only start
+// Only these options may begin with "/": any other word beginning with "/"
+// is a path (on Linux every absolute path does).
 #include <cstdint>
 #include <string>
 
@@ -42,7 +44,9 @@ int TeamModeFromSettings();
 // Team mode 0: sets the main settings file and the composition from the
 // command line, choosing what is missing in file dialogs; ends the process
 // with status 0 when the user cancels a dialog. A missing composition or
-// settings file is the fatal stop.
+// settings file is the fatal stop; so is one that exists but cannot be read,
+// and a folder to choose from that cannot be listed, both with the system's
+// reason.
 void ParseStartArguments(const char* text);
 
 // The view-only start: "--.mnc" in place of the composition. The train
@@ -64,3 +68,7 @@ void SetStartFileDialog(StartFileDialog dialog);
 
 // The ids of the filter texts of the dialogs.
 enum : uint32_t { kFilterComposition = 13013, kFilterSettings = 13037 };
+
+// The usage text of "--help" (1251): the options above, the composition
+// argument, and the program entry's own options for unattended runs.
+std::string UsageText();
