@@ -193,6 +193,23 @@ void KeyValuesOf(const Rec& rec, KeyValues& out) {
   for (size_t i = 0; i < t.keys.size(); ++i) out[i] = KeyValueOf(Key(t.keys[i]), rec.image.data());
 }
 
+// A walk's place stays valid while its entry is in the map.
+void ForgetPlace(KeyIndex& index, const KeyEntry& leaving) {
+  if (index.pos && *index.pos == leaving) index.posAt.reset();
+}
+
+// The walk of a key stands after `it`, an entry of the map.
+void PlaceAt(KeyIndex& index, KeyMap::const_iterator it) {
+  index.pos = it->first;
+  index.posAt = it;
+}
+
+// The walk stands before or after the whole key, or between entries.
+void PlaceAt(KeyIndex& index, std::optional<KeyEntry> pos) {
+  index.pos = pos;
+  index.posAt.reset();
+}
+
 // Re-enters the record's keys whose values differ from `before`; a key
 // whose value stayed keeps its place among equal values.
 void UpdateKeys(Rec& rec, const KeyValues& before) {
@@ -202,7 +219,9 @@ void UpdateKeys(Rec& rec, const KeyValues& before) {
     KeyBytes after = KeyValueOf(Key(t.keys[i]), rec.image.data());
     if (before[i] == after) continue;
     KeyIndex& index = e.keys[t.keys[i]];
-    auto node = index.map.extract(MakeEntry(before[i], rec.keySeq[i]));
+    KeyEntry old = MakeEntry(before[i], rec.keySeq[i]);
+    ForgetPlace(index, old);
+    auto node = index.map.extract(old);
     rec.keySeq[i] = index.nextSeq++;
     node.key() = MakeEntry(after, rec.keySeq[i]);
     index.map.insert(std::move(node));
@@ -490,8 +509,12 @@ int DeleteRecord() {
   DbAddr address = e.current;
   for (size_t i = 0; i < t.memberSets.size(); ++i)
     if (rec->member[i].owner != 0) Unlink(address, *rec, t.memberSets[i]);
-  for (size_t i = 0; i < t.keys.size(); ++i)
-    e.keys[t.keys[i]].map.erase(MakeEntry(KeyValueOf(Key(t.keys[i]), rec->image.data()), rec->keySeq[i]));
+  for (size_t i = 0; i < t.keys.size(); ++i) {
+    KeyIndex& index = e.keys[t.keys[i]];
+    KeyEntry entry = MakeEntry(KeyValueOf(Key(t.keys[i]), rec->image.data()), rec->keySeq[i]);
+    ForgetPlace(index, entry);
+    index.map.erase(entry);
+  }
   e.byType[rec->typeIndex].erase(address);
   for (SetCurrency& s : e.sets) {
     if (s.owner == address) s = SetCurrency{};
@@ -526,11 +549,11 @@ int FindKey(int keyField, const void* value, size_t size) {
   KeyEntry probe = MakeEntry(KeyValueOf(key, image.data()), 0);
   auto it = index.map.upper_bound(probe);  // the first entry not less than the value
   if (it != index.map.end() && it->first.SameValue(probe)) {
-    index.pos = it->first;
+    PlaceAt(index, it);
     e.current = it->second;
     return Done(kOk);
   }
-  index.pos = probe;
+  PlaceAt(index, probe);
   return Done(kNotFound);
 }
 
@@ -542,13 +565,13 @@ int FindKey(int keyField, int32_t number) {
     Engine& e = State();
     if (!e.open) return Fail(kNotOpen);
     if (number < std::numeric_limits<int16_t>::min()) {
-      e.keys[k].pos.reset();  // before every key
+      PlaceAt(e.keys[k], std::nullopt);  // before every key
       return Done(kNotFound);
     }
     if (number > std::numeric_limits<int16_t>::max()) {
       KeyIndex& index = e.keys[k];
-      if (index.map.empty()) index.pos.reset();
-      else index.pos = index.map.rbegin()->first;  // after every key
+      if (index.map.empty()) PlaceAt(index, std::nullopt);
+      else PlaceAt(index, std::prev(index.map.end()));  // after every key
       return Done(kNotFound);
     }
     int16_t small = static_cast<int16_t>(number);
@@ -563,12 +586,13 @@ int NextKey(int keyField) {
   int k = KeyIndexOf(keyField);
   if (k < 0) return Fail(kBadField);
   KeyIndex& index = e.keys[k];
-  auto it = index.pos ? index.map.upper_bound(*index.pos) : index.map.begin();
+  auto it = index.posAt ? std::next(*index.posAt)
+                        : index.pos ? index.map.upper_bound(*index.pos) : index.map.begin();
   if (it == index.map.end()) {
-    index.pos.reset();
+    PlaceAt(index, std::nullopt);
     return Done(kEnd);
   }
-  index.pos = it->first;
+  PlaceAt(index, it);
   e.current = it->second;
   return Done(kOk);
 }
@@ -580,11 +604,12 @@ int LastKey(int keyField) {
   if (k < 0) return Fail(kBadField);
   KeyIndex& index = e.keys[k];
   if (index.map.empty()) {
-    index.pos.reset();
+    PlaceAt(index, std::nullopt);
     return Done(kEnd);
   }
-  index.pos = index.map.rbegin()->first;
-  e.current = index.map.rbegin()->second;
+  auto last = std::prev(index.map.end());
+  PlaceAt(index, last);
+  e.current = last->second;
   return Done(kOk);
 }
 

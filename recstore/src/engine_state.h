@@ -89,6 +89,10 @@ struct KeyIndex {
   KeyMap map;
   uint64_t nextSeq = 1;
   std::optional<KeyEntry> pos;  // "after this entry"; none: before the first
+  // The map's entry at `pos` while it is there, so that a walk over the key
+  // steps on without a search. Entering entries keeps it valid; the engine
+  // drops it when that entry leaves the map.
+  std::optional<KeyMap::const_iterator> posAt;
 };
 
 struct SetCurrency {
