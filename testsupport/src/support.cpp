@@ -1,11 +1,16 @@
 #include "testsupport/support.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "platform/files.h"
 
@@ -50,6 +55,20 @@ plat::CapturedRun RunTool(const std::vector<std::string>& argv, const plat::Capt
   if (run.end.state == plat::ProcessEnd::State::TimedOut)
     ADD_FAILURE() << argv[0] << " did not end within " << limitMs << " ms and was killed";
   return run;
+}
+
+bool EndStrayProcess(const fs::path& pidFile, uint32_t graceMs) {
+  const int pid = std::atoi(ReadFile(pidFile).c_str());
+  if (pid <= 1) return true;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(graceMs);
+  while (::kill(pid, 0) == 0 || errno == EPERM) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      ::kill(pid, SIGKILL);
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
 }
 
 std::vector<std::string> VelEnvironment(const fs::path& folder) {

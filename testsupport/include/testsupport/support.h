@@ -53,6 +53,12 @@ inline constexpr uint32_t kChildTimeLimitMs = 60000;
 plat::CapturedRun RunTool(const std::vector<std::string>& argv, const plat::CaptureOptions& options = {},
                           uint32_t limitMs = kChildTimeLimitMs);
 
+// Waits up to `graceMs` for a process that is not this process's child (one
+// started by a child, say) to be gone, and kills it when it is not; true when
+// it went by itself. The process id is read from `pidFile` (a decimal
+// number); a missing file gives true.
+bool EndStrayProcess(const fs::path& pidFile, uint32_t graceMs = 20000);
+
 // The environment of a run of vel whose settings of its own live in
 // `folder`: offscreen Qt, the registry hives in folder/cfg, the runtime
 // folder folder/run (created, private), HOME the folder; PATH, the library
