@@ -228,14 +228,58 @@ void UpdateKeys(Rec& rec, const KeyValues& before) {
   }
 }
 
-// The current record, or the status that says why there is none.
-int Current(Rec** rec) {
+// What an operation needs before it starts, for example
+// Needs().Current().Set(set).
+struct Needs {
+  bool current = false;         // a current record
+  std::optional<int> type;      // a record type number
+  std::optional<int> set;       // a set number
+  std::optional<int> keyField;  // a key field number
+
+  Needs Current() const { return With(&Needs::current, true); }
+  Needs Type(int number) const { return With(&Needs::type, number); }
+  Needs Set(int number) const { return With(&Needs::set, number); }
+  Needs KeyField(int number) const { return With(&Needs::keyField, number); }
+
+ private:
+  template <typename T, typename V>
+  Needs With(T Needs::*member, V value) const {
+    Needs n = *this;
+    n.*member = value;
+    return n;
+  }
+};
+
+// The entry of every operation: checks once, in one order, what the
+// operation needs (the store is open, then the current record, then the
+// record type, the set or the key field) and gives what it found. The first
+// failed check is the status, passed through Fail.
+struct Entry {
+  int status = kOk;
   Engine& e = State();
-  if (!e.open) return Fail(kNotOpen);
-  if (e.current == 0) return Fail(kNoCurrentRecord);
-  *rec = Lookup(e.current);
-  if (*rec == nullptr) return Fail(kBadAddress);
-  return kOk;
+  Rec* rec = nullptr;  // the current record, when needed
+  int type = -1;       // type index, when needed
+  int set = -1;        // set index, when needed
+  int key = -1;        // key index, when needed
+  explicit operator bool() const { return status == kOk; }
+};
+
+Entry Enter(const Needs& needs) {
+  Entry in;
+  auto failed = [&in](int status) {
+    in.status = Fail(status);
+    return in;
+  };
+  if (!in.e.open) return failed(kNotOpen);
+  if (needs.current) {
+    if (in.e.current == 0) return failed(kNoCurrentRecord);
+    in.rec = Lookup(in.e.current);
+    if (in.rec == nullptr) return failed(kBadAddress);
+  }
+  if (needs.type && (in.type = TypeIndexOf(*needs.type)) < 0) return failed(kBadField);
+  if (needs.set && (in.set = SetIndexOf(*needs.set)) < 0) return failed(kBadField);
+  if (needs.keyField && (in.key = KeyIndexOf(*needs.keyField)) < 0) return failed(kBadField);
+  return in;
 }
 
 // The set's current owner record; status when there is none.
@@ -268,10 +312,10 @@ void Unlink(DbAddr address, Rec& rec, int setIndex) {
 }
 
 int StepRecord(int type, bool forward, bool restart) {
-  Engine& e = State();
-  if (!e.open) return Fail(kNotOpen);
-  int t = TypeIndexOf(type);
-  if (t < 0) return Fail(kBadField);
+  Entry in = Enter(Needs().Type(type));
+  if (!in) return in.status;
+  Engine& e = in.e;
+  const int t = in.type;
   const auto& all = e.byType[t];
   auto& pos = e.scanPos[t];
   if (restart) pos.reset();
@@ -293,10 +337,10 @@ int StepRecord(int type, bool forward, bool restart) {
 }
 
 int StepMember(int set, int how) {  // 0 first, 1 next, 2 prev, 3 last
-  Engine& e = State();
-  if (!e.open) return Fail(kNotOpen);
-  int s = SetIndexOf(set);
-  if (s < 0) return Fail(kBadField);
+  Entry in = Enter(Needs().Set(set));
+  if (!in) return in.status;
+  Engine& e = in.e;
+  const int s = in.set;
   Rec* owner = nullptr;
   int status = CurrentOwnerOf(s, &owner);
   if (status != kOk) return status;
@@ -375,8 +419,8 @@ int Close() {
 }
 
 int Initialise(std::string_view name) {
-  Engine& e = State();
-  if (!e.open) return Fail(kNotOpen);
+  Entry in = Enter(Needs());
+  if (!in) return in.status;
   if (!IsStoreName(name)) return Fail(kBadDictionary);
   ClearContents();
   int status = SaveFiles();
@@ -396,33 +440,35 @@ int Destroy(std::string_view name) {
 }
 
 int SetCurrentRecord(DbAddr address) {
-  Engine& e = State();
-  if (!e.open) return Fail(kNotOpen);
+  Entry in = Enter(Needs());
+  if (!in) return in.status;
+  Engine& e = in.e;
   if (Lookup(address) == nullptr) return Fail(kBadAddress);
   e.current = address;
   return Done(kOk);
 }
 
 int GetCurrentRecord(DbAddr* address) {
-  Engine& e = State();
-  if (!e.open) return Fail(kNotOpen);
+  Entry in = Enter(Needs());
+  if (!in) return in.status;
+  Engine& e = in.e;
   if (e.current == 0) return Fail(kNoCurrentRecord);
   *address = e.current;
   return Done(kOk);
 }
 
 int CurrentRecordType(int* type) {
-  Rec* rec = nullptr;
-  int status = Current(&rec);
-  if (status != kOk) return status;
+  Entry in = Enter(Needs().Current());
+  if (!in) return in.status;
+  Rec* rec = in.rec;
   *type = OBJ_REC + rec->typeIndex;
   return Done(kOk);
 }
 
 int ReadRecord(void* image, size_t capacity, int expectedType) {
-  Rec* rec = nullptr;
-  int status = Current(&rec);
-  if (status != kOk) return status;
+  Entry in = Enter(Needs().Current());
+  if (!in) return in.status;
+  Rec* rec = in.rec;
   if (expectedType != 0 && expectedType != OBJ_REC + rec->typeIndex) return Fail(kBadField);
   if (capacity < rec->image.size()) return Fail(kBufferTooSmall);
   std::memcpy(image, rec->image.data(), rec->image.size());
@@ -430,9 +476,9 @@ int ReadRecord(void* image, size_t capacity, int expectedType) {
 }
 
 int WriteRecord(const void* image, size_t size, int expectedType) {
-  Rec* rec = nullptr;
-  int status = Current(&rec);
-  if (status != kOk) return status;
+  Entry in = Enter(Needs().Current());
+  if (!in) return in.status;
+  Rec* rec = in.rec;
   if (expectedType != 0 && expectedType != OBJ_REC + rec->typeIndex) return Fail(kBadField);
   if (size < rec->image.size()) return Fail(kBufferTooSmall);
   KeyValues before;
@@ -451,9 +497,9 @@ static const FieldInfo* FieldOf(const Rec& rec, int field) {
 }
 
 int ReadField(int field, void* value, size_t capacity) {
-  Rec* rec = nullptr;
-  int status = Current(&rec);
-  if (status != kOk) return status;
+  Entry in = Enter(Needs().Current());
+  if (!in) return in.status;
+  Rec* rec = in.rec;
   const FieldInfo* f = FieldOf(*rec, field);
   if (f == nullptr) return Fail(kBadField);
   if (capacity < f->width) return Fail(kBufferTooSmall);
@@ -462,9 +508,9 @@ int ReadField(int field, void* value, size_t capacity) {
 }
 
 int WriteField(int field, const void* value, size_t size) {
-  Rec* rec = nullptr;
-  int status = Current(&rec);
-  if (status != kOk) return status;
+  Entry in = Enter(Needs().Current());
+  if (!in) return in.status;
+  Rec* rec = in.rec;
   const FieldInfo* f = FieldOf(*rec, field);
   if (f == nullptr) return Fail(kBadField);
   if (size < f->width) return Fail(kBufferTooSmall);
@@ -476,10 +522,10 @@ int WriteField(int field, const void* value, size_t size) {
 }
 
 int CreateRecord(int type, const void* image, size_t size) {
-  Engine& e = State();
-  if (!e.open) return Fail(kNotOpen);
-  int t = TypeIndexOf(type);
-  if (t < 0) return Fail(kBadField);
+  Entry in = Enter(Needs().Type(type));
+  if (!in) return in.status;
+  Engine& e = in.e;
+  const int t = in.type;
   const TypeLayout& layout = Layout(t);
   if (size < layout.info->size) return Fail(kBufferTooSmall);
   DataFile& file = e.files[layout.dataFile];
@@ -499,10 +545,10 @@ int CreateRecord(int type, const void* image, size_t size) {
 }
 
 int DeleteRecord() {
-  Rec* rec = nullptr;
-  int status = Current(&rec);
-  if (status != kOk) return status;
-  Engine& e = State();
+  Entry in = Enter(Needs().Current());
+  if (!in) return in.status;
+  Rec* rec = in.rec;
+  Engine& e = in.e;
   const TypeLayout& t = Layout(rec->typeIndex);
   for (const OwnerLink& o : rec->owns)
     if (o.count != 0) return Fail(kHasMembers);
@@ -526,10 +572,10 @@ int DeleteRecord() {
 }
 
 int FindKey(int keyField, const void* value, size_t size) {
-  Engine& e = State();
-  if (!e.open) return Fail(kNotOpen);
-  int k = KeyIndexOf(keyField);
-  if (k < 0) return Fail(kBadField);
+  Entry in = Enter(Needs().KeyField(keyField));
+  if (!in) return in.status;
+  Engine& e = in.e;
+  const int k = in.key;
   const KeyLayout& key = Key(k);
   // Lay the caller's value out as an image of the record type, so that it
   // normalises exactly as the stored records do.
@@ -560,10 +606,11 @@ int FindKey(int keyField, const void* value, size_t size) {
 int FindKey(int keyField, std::string_view text) { return FindKey(keyField, text.data(), text.size()); }
 
 int FindKey(int keyField, int32_t number) {
-  int k = KeyIndexOf(keyField);
-  if (k >= 0 && Key(k).field->width == 2) {
-    Engine& e = State();
-    if (!e.open) return Fail(kNotOpen);
+  Entry in = Enter(Needs().KeyField(keyField));
+  if (!in) return in.status;
+  const int k = in.key;
+  if (Key(k).field->width == 2) {
+    Engine& e = in.e;
     if (number < std::numeric_limits<int16_t>::min()) {
       PlaceAt(e.keys[k], std::nullopt);  // before every key
       return Done(kNotFound);
@@ -581,10 +628,10 @@ int FindKey(int keyField, int32_t number) {
 }
 
 int NextKey(int keyField) {
-  Engine& e = State();
-  if (!e.open) return Fail(kNotOpen);
-  int k = KeyIndexOf(keyField);
-  if (k < 0) return Fail(kBadField);
+  Entry in = Enter(Needs().KeyField(keyField));
+  if (!in) return in.status;
+  Engine& e = in.e;
+  const int k = in.key;
   KeyIndex& index = e.keys[k];
   auto it = index.posAt ? std::next(*index.posAt)
                         : index.pos ? index.map.upper_bound(*index.pos) : index.map.begin();
@@ -598,10 +645,10 @@ int NextKey(int keyField) {
 }
 
 int LastKey(int keyField) {
-  Engine& e = State();
-  if (!e.open) return Fail(kNotOpen);
-  int k = KeyIndexOf(keyField);
-  if (k < 0) return Fail(kBadField);
+  Entry in = Enter(Needs().KeyField(keyField));
+  if (!in) return in.status;
+  Engine& e = in.e;
+  const int k = in.key;
   KeyIndex& index = e.keys[k];
   if (index.map.empty()) {
     PlaceAt(index, std::nullopt);
@@ -619,10 +666,10 @@ int PrevRecord(int type) { return StepRecord(type, false, false); }
 int LastRecord(int type) { return StepRecord(type, false, true); }
 
 int SetCurrentOwner(int set, DbAddr address) {
-  Engine& e = State();
-  if (!e.open) return Fail(kNotOpen);
-  int s = SetIndexOf(set);
-  if (s < 0) return Fail(kBadField);
+  Entry in = Enter(Needs().Set(set));
+  if (!in) return in.status;
+  Engine& e = in.e;
+  const int s = in.set;
   Rec* rec = Lookup(address);
   if (rec == nullptr) return Fail(kBadAddress);
   if (OwnedSlot(rec->typeIndex, s) < 0) return Fail(kNotOwnerType);
@@ -631,20 +678,20 @@ int SetCurrentOwner(int set, DbAddr address) {
 }
 
 int GetCurrentOwner(int set, DbAddr* address) {
-  Engine& e = State();
-  if (!e.open) return Fail(kNotOpen);
-  int s = SetIndexOf(set);
-  if (s < 0) return Fail(kBadField);
+  Entry in = Enter(Needs().Set(set));
+  if (!in) return in.status;
+  Engine& e = in.e;
+  const int s = in.set;
   if (e.sets[s].owner == 0) return Fail(kNoCurrentOwner);
   *address = e.sets[s].owner;
   return Done(kOk);
 }
 
 int SetCurrentMember(int set, DbAddr address) {
-  Engine& e = State();
-  if (!e.open) return Fail(kNotOpen);
-  int s = SetIndexOf(set);
-  if (s < 0) return Fail(kBadField);
+  Entry in = Enter(Needs().Set(set));
+  if (!in) return in.status;
+  Engine& e = in.e;
+  const int s = in.set;
   Rec* rec = Lookup(address);
   if (rec == nullptr) return Fail(kBadAddress);
   if (MemberSlot(rec->typeIndex, s) < 0) return Fail(kNotMemberType);
@@ -655,27 +702,25 @@ int SetCurrentMember(int set, DbAddr address) {
 }
 
 int GetCurrentMember(int set, DbAddr* address) {
-  Engine& e = State();
-  if (!e.open) return Fail(kNotOpen);
-  int s = SetIndexOf(set);
-  if (s < 0) return Fail(kBadField);
+  Entry in = Enter(Needs().Set(set));
+  if (!in) return in.status;
+  Engine& e = in.e;
+  const int s = in.set;
   if (e.sets[s].member == 0) return Fail(kNoCurrentMember);
   *address = e.sets[s].member;
   return Done(kOk);
 }
 
 int CurrentRecordBecomesOwner(int set) {
-  Rec* rec = nullptr;
-  int status = Current(&rec);
-  if (status != kOk) return status;
-  return SetCurrentOwner(set, State().current);
+  Entry in = Enter(Needs().Current());
+  if (!in) return in.status;
+  return SetCurrentOwner(set, in.e.current);
 }
 
 int CurrentRecordBecomesMember(int set) {
-  Rec* rec = nullptr;
-  int status = Current(&rec);
-  if (status != kOk) return status;
-  return SetCurrentMember(set, State().current);
+  Entry in = Enter(Needs().Current());
+  if (!in) return in.status;
+  return SetCurrentMember(set, in.e.current);
 }
 
 int FirstMember(int set) { return StepMember(set, 0); }
@@ -684,13 +729,12 @@ int PrevMember(int set) { return StepMember(set, 2); }
 int LastMember(int set) { return StepMember(set, 3); }
 
 int FindOwner(int set) {
-  Rec* rec = nullptr;
-  int status = Current(&rec);
-  if (status != kOk) return status;
-  int s = SetIndexOf(set);
-  if (s < 0) return Fail(kBadField);
+  Entry in = Enter(Needs().Current().Set(set));
+  if (!in) return in.status;
+  Rec* rec = in.rec;
+  const int s = in.set;
   if (MemberSlot(rec->typeIndex, s) < 0) return Fail(kNotMemberType);
-  Engine& e = State();
+  Engine& e = in.e;
   DbAddr owner = LinkOf(*rec, s).owner;
   if (owner == 0) return Done(kEnd);
   e.sets[s] = SetCurrency{owner, e.current};
@@ -699,10 +743,9 @@ int FindOwner(int set) {
 }
 
 int MemberCount(int set, long* count) {
-  Engine& e = State();
-  if (!e.open) return Fail(kNotOpen);
-  int s = SetIndexOf(set);
-  if (s < 0) return Fail(kBadField);
+  Entry in = Enter(Needs().Set(set));
+  if (!in) return in.status;
+  const int s = in.set;
   Rec* owner = nullptr;
   int status = CurrentOwnerOf(s, &owner);
   if (status != kOk) return status;
@@ -711,18 +754,17 @@ int MemberCount(int set, long* count) {
 }
 
 int Connect(int set) {
-  Rec* rec = nullptr;
-  int status = Current(&rec);
-  if (status != kOk) return status;
-  int s = SetIndexOf(set);
-  if (s < 0) return Fail(kBadField);
+  Entry in = Enter(Needs().Current().Set(set));
+  if (!in) return in.status;
+  Rec* rec = in.rec;
+  const int s = in.set;
   if (MemberSlot(rec->typeIndex, s) < 0) return Fail(kNotMemberType);
   Rec* owner = nullptr;
-  status = CurrentOwnerOf(s, &owner);
+  int status = CurrentOwnerOf(s, &owner);
   if (status != kOk) return status;
   MemberLink& m = LinkOf(*rec, s);
   if (m.owner != 0) return Fail(kAlreadyConnected);
-  Engine& e = State();
+  Engine& e = in.e;
   DbAddr address = e.current;
   OwnerLink& o = OwnerLinkOf(*owner, s);
   // The member that the new one follows; 0 puts it first.
@@ -745,10 +787,10 @@ int Connect(int set) {
 }
 
 int Disconnect(int set) {
-  Engine& e = State();
-  if (!e.open) return Fail(kNotOpen);
-  int s = SetIndexOf(set);
-  if (s < 0) return Fail(kBadField);
+  Entry in = Enter(Needs().Set(set));
+  if (!in) return in.status;
+  Engine& e = in.e;
+  const int s = in.set;
   DbAddr address = e.sets[s].member;
   if (address == 0) return Fail(kNoCurrentMember);
   Rec* rec = Lookup(address);
@@ -758,21 +800,19 @@ int Disconnect(int set) {
 }
 
 int IsMember(int set) {
-  Rec* rec = nullptr;
-  int status = Current(&rec);
-  if (status != kOk) return status;
-  int s = SetIndexOf(set);
-  if (s < 0) return Fail(kBadField);
+  Entry in = Enter(Needs().Current().Set(set));
+  if (!in) return in.status;
+  Rec* rec = in.rec;
+  const int s = in.set;
   if (MemberSlot(rec->typeIndex, s) < 0) return Fail(kNotMemberType);
   return Done(LinkOf(*rec, s).owner != 0 ? kOk : kEnd);
 }
 
 int OwnsMembers(int set) {
-  Rec* rec = nullptr;
-  int status = Current(&rec);
-  if (status != kOk) return status;
-  int s = SetIndexOf(set);
-  if (s < 0) return Fail(kBadField);
+  Entry in = Enter(Needs().Current().Set(set));
+  if (!in) return in.status;
+  Rec* rec = in.rec;
+  const int s = in.set;
   if (OwnedSlot(rec->typeIndex, s) < 0) return Fail(kNotOwnerType);
   return Done(OwnerLinkOf(*rec, s).count != 0 ? kOk : kEnd);
 }
