@@ -193,15 +193,10 @@ void KeyValuesOf(const Rec& rec, KeyValues& out) {
   for (size_t i = 0; i < t.keys.size(); ++i) out[i] = KeyValueOf(Key(t.keys[i]), rec.image.data());
 }
 
-// A walk's place stays valid while its entry is in the map.
-void ForgetPlace(KeyIndex& index, const KeyEntry& leaving) {
-  if (index.pos && *index.pos == leaving) index.posAt.reset();
-}
-
 // The walk of a key stands after `it`, an entry of the map.
 void PlaceAt(KeyIndex& index, KeyMap::const_iterator it) {
   index.pos = it->first;
-  index.posAt = it;
+  index.posAt = KeyIndex::Place{it, index.map.Version()};
 }
 
 // The walk stands before or after the whole key, or between entries.
@@ -219,12 +214,9 @@ void UpdateKeys(Rec& rec, const KeyValues& before) {
     KeyBytes after = KeyValueOf(Key(t.keys[i]), rec.image.data());
     if (before[i] == after) continue;
     KeyIndex& index = e.keys[t.keys[i]];
-    KeyEntry old = MakeEntry(before[i], rec.keySeq[i]);
-    ForgetPlace(index, old);
-    auto node = index.map.extract(old);
+    const KeyEntry old = MakeEntry(before[i], rec.keySeq[i]);
     rec.keySeq[i] = index.nextSeq++;
-    node.key() = MakeEntry(after, rec.keySeq[i]);
-    index.map.insert(std::move(node));
+    index.map.Rekey(old, MakeEntry(after, rec.keySeq[i]));
   }
 }
 
@@ -555,12 +547,8 @@ int DeleteRecord() {
   DbAddr address = e.current;
   for (size_t i = 0; i < t.memberSets.size(); ++i)
     if (rec->member[i].owner != 0) Unlink(address, *rec, t.memberSets[i]);
-  for (size_t i = 0; i < t.keys.size(); ++i) {
-    KeyIndex& index = e.keys[t.keys[i]];
-    KeyEntry entry = MakeEntry(KeyValueOf(Key(t.keys[i]), rec->image.data()), rec->keySeq[i]);
-    ForgetPlace(index, entry);
-    index.map.erase(entry);
-  }
+  for (size_t i = 0; i < t.keys.size(); ++i)
+    e.keys[t.keys[i]].map.erase(MakeEntry(KeyValueOf(Key(t.keys[i]), rec->image.data()), rec->keySeq[i]));
   e.byType[rec->typeIndex].erase(address);
   for (SetCurrency& s : e.sets) {
     if (s.owner == address) s = SetCurrency{};
@@ -633,8 +621,9 @@ int NextKey(int keyField) {
   Engine& e = in.e;
   const int k = in.key;
   KeyIndex& index = e.keys[k];
-  auto it = index.posAt ? std::next(*index.posAt)
-                        : index.pos ? index.map.upper_bound(*index.pos) : index.map.begin();
+  auto it = index.posAt && index.posAt->version == index.map.Version() ? std::next(index.posAt->it)
+            : index.pos                                                  ? index.map.upper_bound(*index.pos)
+                                                                         : index.map.begin();
   if (it == index.map.end()) {
     PlaceAt(index, std::nullopt);
     return Done(kEnd);
