@@ -94,6 +94,14 @@ BenchStore& Store() {
 
 constexpr int kBatch = 1000;
 
+// The baseline's head-and-tail step, drawing its numbers as the store's does.
+void BaselineStep(BenchStore& s, std::mt19937& random) {
+  uint32_t unit = random() % kUnits;
+  int32_t head = static_cast<int32_t>(1 + random() % kSections);
+  int32_t tail = static_cast<int32_t>(1 + random() % kSections);
+  s.baseline.Step(unit, head, tail);
+}
+
 // One head-and-tail step: both section keys of a unit move on.
 void BM_KeyUpdateHeadAndTail(benchmark::State& state) {
   BenchStore& s = Store();
@@ -107,12 +115,7 @@ void BM_KeyUpdateHeadAndTail(benchmark::State& state) {
         recstore::WriteField(recstore::G_PE, &head, sizeof head);
         recstore::WriteField(recstore::H_PE, &tail, sizeof tail);
       },
-      [&] {
-        uint32_t unit = baseRandom() % kUnits;
-        int32_t head = static_cast<int32_t>(1 + baseRandom() % kSections);
-        int32_t tail = static_cast<int32_t>(1 + baseRandom() % kSections);
-        s.baseline.Step(unit, head, tail);
-      });
+      [&] { BaselineStep(s, baseRandom); });
 }
 BENCHMARK(BM_KeyUpdateHeadAndTail)->UseManualTime();
 
@@ -130,12 +133,7 @@ void BM_KeyUpdateWholeRecord(benchmark::State& state) {
         pe.H_PE = 1 + random() % kSections;
         recstore::WriteRecord(pe);
       },
-      [&] {
-        uint32_t unit = baseRandom() % kUnits;
-        int32_t head = static_cast<int32_t>(1 + baseRandom() % kSections);
-        int32_t tail = static_cast<int32_t>(1 + baseRandom() % kSections);
-        s.baseline.Step(unit, head, tail);
-      });
+      [&] { BaselineStep(s, baseRandom); });
 }
 BENCHMARK(BM_KeyUpdateWholeRecord)->UseManualTime();
 
