@@ -256,7 +256,7 @@ HRESULT FirewallProfile::Run(const std::vector<std::string>& nftArgs, std::strin
   std::vector<std::string> argv = prefix_;
   argv.insert(argv.end(), nftArgs.begin(), nftArgs.end());
   // Under the C locale, so that the messages read below are the untranslated ones.
-  const plat::CapturedRun run = plat::RunCaptured(argv, {.environment = plat::EnvironmentInCLocale()});
+  const plat::CapturedRun run = plat::RunCaptured(argv, {std::nullopt, plat::EnvironmentInCLocale()});
   if (run.startError != 0) {
     PrintErrorLine("portwarden: cannot start " + plat::FromUtf8(argv[0]) + ": " +
                    plat::FromUtf8(std::strerror(run.startError)) + "\n");

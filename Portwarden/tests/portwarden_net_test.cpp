@@ -20,7 +20,7 @@ using ProgramRun = plat::CapturedRun;
 
 // Runs a program to its end in the C locale, output captured.
 ProgramRun RunProgram(const std::vector<std::string>& argv) {
-  return testsupport::RunTool(argv, {.environment = plat::EnvironmentInCLocale()});
+  return testsupport::RunTool(argv, {std::nullopt, plat::EnvironmentInCLocale()});
 }
 
 const char kIp[] = "/usr/sbin/ip";
@@ -80,13 +80,8 @@ class PortwardenNamespace : public ::testing::Test {
   }
   // Loads a rule file into the namespace.
   void NftScript(const std::string& script) {
-    const std::string path = (std::filesystem::temp_directory_path() / (ns_ + ".nft")).string();
-    FILE* f = std::fopen(path.c_str(), "w");
-    ASSERT_TRUE(f);
-    std::fputs(script.c_str(), f);
-    std::fclose(f);
-    const ProgramRun r = Nft({"-f", path});
-    std::filesystem::remove(path);
+    testsupport::TempFolder folder("portwarden-net");
+    const ProgramRun r = Nft({"-f", folder.Write(ns_ + ".nft", script)});
     ASSERT_TRUE(r.Succeeded()) << r.err;
   }
   ProgramRun Tool(std::vector<std::string> args = {}) {

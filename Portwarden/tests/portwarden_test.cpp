@@ -16,7 +16,7 @@ using ProgramRun = plat::CapturedRun;
 
 // Runs a program to its end in the C locale, output captured.
 ProgramRun RunProgram(const std::vector<std::string>& argv) {
-  return testsupport::RunTool(argv, {.environment = plat::EnvironmentInCLocale()});
+  return testsupport::RunTool(argv, {std::nullopt, plat::EnvironmentInCLocale()});
 }
 
 ProgramRun Tool(std::vector<std::string> args) {
