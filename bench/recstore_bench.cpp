@@ -1,14 +1,17 @@
 // Key upkeep of the record store: a moving train rewrites the head and tail
 // section keys of its unit record at every step, and the movement code finds
-// units by number all the time. Measured on a store of 100 000 units.
+// units by number all the time. Measured on a store of 100 000 units; the
+// counter "ratio" is the store's time over std::map's on the same keys.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "against_baseline.h"
 #include "recstore/engine.h"
 #include "recstore/opening.h"
 
@@ -17,9 +20,39 @@ namespace {
 constexpr int kUnits = 100000;
 constexpr int kSections = 5000;
 
+// The baseline: the same keys in std::map, entered in the same order. The
+// section keys allow duplicates; the entry sequence tells them apart, as in
+// the store.
+struct Baseline {
+  struct Unit {
+    int32_t head = 0, tail = 0;
+    uint64_t headSeq = 0, tailSeq = 0;
+  };
+  using SectionKey = std::pair<int32_t, uint64_t>;
+  std::map<int32_t, recstore::DbAddr> numbers;
+  std::map<SectionKey, uint32_t> heads, tails;
+  std::vector<Unit> units;
+  uint64_t nextSeq = 1;
+
+  static void Move(std::map<SectionKey, uint32_t>& key, int32_t& value, uint64_t& seq, int32_t to,
+                   uint64_t newSeq) {
+    auto node = key.extract(SectionKey{value, seq});
+    value = to;
+    seq = newSeq;
+    node.key() = SectionKey{value, seq};
+    key.insert(std::move(node));
+  }
+  void Step(uint32_t unit, int32_t head, int32_t tail) {
+    Unit& u = units[unit];
+    if (u.head != head) Move(heads, u.head, u.headSeq, head, nextSeq++);
+    if (u.tail != tail) Move(tails, u.tail, u.tailSeq, tail, nextSeq++);
+  }
+};
+
 struct BenchStore {
   std::filesystem::path folder;
   std::vector<recstore::DbAddr> units;
+  Baseline baseline;
 
   BenchStore() {
     std::string tmpl = (std::filesystem::temp_directory_path() / "recstore-bench-XXXXXX").string();
@@ -37,6 +70,14 @@ struct BenchStore {
       recstore::DbAddr a = 0;
       recstore::GetCurrentRecord(&a);
       units.push_back(a);
+
+      Baseline::Unit u{static_cast<int32_t>(pe.G_PE), static_cast<int32_t>(pe.H_PE), baseline.nextSeq,
+                       baseline.nextSeq + 1};
+      baseline.nextSeq += 2;
+      baseline.numbers.emplace(pe.NOMER_PE, a);
+      baseline.heads.emplace(Baseline::SectionKey{u.head, u.headSeq}, i);
+      baseline.tails.emplace(Baseline::SectionKey{u.tail, u.tailSeq}, i);
+      baseline.units.push_back(u);
     }
   }
   ~BenchStore() {
@@ -51,68 +92,96 @@ BenchStore& Store() {
   return store;
 }
 
+constexpr int kBatch = 1000;
+
+// The baseline's head-and-tail step, drawing its numbers as the store's does.
+void BaselineStep(BenchStore& s, std::mt19937& random) {
+  uint32_t unit = random() % kUnits;
+  int32_t head = static_cast<int32_t>(1 + random() % kSections);
+  int32_t tail = static_cast<int32_t>(1 + random() % kSections);
+  s.baseline.Step(unit, head, tail);
+}
+
 // One head-and-tail step: both section keys of a unit move on.
 void BM_KeyUpdateHeadAndTail(benchmark::State& state) {
   BenchStore& s = Store();
-  std::mt19937 random(1);
-  for (auto _ : state) {
-    recstore::DbAddr unit = s.units[random() % kUnits];
-    recstore::DbAddr head = 1 + random() % kSections, tail = 1 + random() % kSections;
-    recstore::SetCurrentRecord(unit);
-    recstore::WriteField(recstore::G_PE, &head, sizeof head);
-    recstore::WriteField(recstore::H_PE, &tail, sizeof tail);
-  }
-  state.SetItemsProcessed(state.iterations());
+  std::mt19937 random(1), baseRandom(1);
+  bench::RunAgainstBaseline(
+      state, kBatch,
+      [&] {
+        recstore::DbAddr unit = s.units[random() % kUnits];
+        recstore::DbAddr head = 1 + random() % kSections, tail = 1 + random() % kSections;
+        recstore::SetCurrentRecord(unit);
+        recstore::WriteField(recstore::G_PE, &head, sizeof head);
+        recstore::WriteField(recstore::H_PE, &tail, sizeof tail);
+      },
+      [&] { BaselineStep(s, baseRandom); });
 }
-BENCHMARK(BM_KeyUpdateHeadAndTail);
+BENCHMARK(BM_KeyUpdateHeadAndTail)->UseManualTime();
 
 // The whole-record form of the same step, as a unit view writes itself back.
 void BM_KeyUpdateWholeRecord(benchmark::State& state) {
   BenchStore& s = Store();
-  std::mt19937 random(2);
+  std::mt19937 random(2), baseRandom(2);
   recstore::PeRec pe{};
-  for (auto _ : state) {
-    recstore::SetCurrentRecord(s.units[random() % kUnits]);
-    recstore::ReadRecord(pe);
-    pe.G_PE = 1 + random() % kSections;
-    pe.H_PE = 1 + random() % kSections;
-    recstore::WriteRecord(pe);
-  }
-  state.SetItemsProcessed(state.iterations());
+  bench::RunAgainstBaseline(
+      state, kBatch,
+      [&] {
+        recstore::SetCurrentRecord(s.units[random() % kUnits]);
+        recstore::ReadRecord(pe);
+        pe.G_PE = 1 + random() % kSections;
+        pe.H_PE = 1 + random() % kSections;
+        recstore::WriteRecord(pe);
+      },
+      [&] { BaselineStep(s, baseRandom); });
 }
-BENCHMARK(BM_KeyUpdateWholeRecord);
+BENCHMARK(BM_KeyUpdateWholeRecord)->UseManualTime();
 
 void BM_FindByNumber(benchmark::State& state) {
-  Store();
-  std::mt19937 random(3);
-  for (auto _ : state) {
-    int status = recstore::FindKey(recstore::NOMER_PE, static_cast<int32_t>(1000 + random() % kUnits));
-    benchmark::DoNotOptimize(status);
-  }
-  state.SetItemsProcessed(state.iterations());
+  BenchStore& s = Store();
+  std::mt19937 random(3), baseRandom(3);
+  bench::RunAgainstBaseline(
+      state, kBatch,
+      [&] {
+        int status = recstore::FindKey(recstore::NOMER_PE, static_cast<int32_t>(1000 + random() % kUnits));
+        benchmark::DoNotOptimize(status);
+      },
+      [&] {
+        auto it = s.baseline.numbers.find(static_cast<int32_t>(1000 + baseRandom() % kUnits));
+        benchmark::DoNotOptimize(it);
+      });
 }
-BENCHMARK(BM_FindByNumber);
+BENCHMARK(BM_FindByNumber)->UseManualTime();
 
 // The units whose head stands on a section: a find among duplicates and a
 // walk over the equal keys.
 void BM_FindUnitsOnSection(benchmark::State& state) {
-  Store();
-  std::mt19937 random(4);
-  for (auto _ : state) {
-    int32_t section = static_cast<int32_t>(1 + random() % kSections);
-    int found = 0;
-    for (int status = recstore::FindKey(recstore::G_PE, section); status == recstore::kOk;
-         status = recstore::NextKey(recstore::G_PE)) {
-      int32_t head = 0;
-      recstore::ReadField(recstore::G_PE, &head, sizeof head);
-      if (head != section) break;
-      ++found;
-    }
-    benchmark::DoNotOptimize(found);
-  }
-  state.SetItemsProcessed(state.iterations());
+  BenchStore& s = Store();
+  std::mt19937 random(4), baseRandom(4);
+  bench::RunAgainstBaseline(
+      state, kBatch / 10,
+      [&] {
+        int32_t section = static_cast<int32_t>(1 + random() % kSections);
+        int found = 0;
+        for (int status = recstore::FindKey(recstore::G_PE, section); status == recstore::kOk;
+             status = recstore::NextKey(recstore::G_PE)) {
+          int32_t head = 0;
+          recstore::ReadField(recstore::G_PE, &head, sizeof head);
+          if (head != section) break;
+          ++found;
+        }
+        benchmark::DoNotOptimize(found);
+      },
+      [&] {
+        int32_t section = static_cast<int32_t>(1 + baseRandom() % kSections);
+        int found = 0;
+        for (auto it = s.baseline.heads.lower_bound({section, 0});
+             it != s.baseline.heads.end() && it->first.first == section; ++it)
+          ++found;
+        benchmark::DoNotOptimize(found);
+      });
 }
-BENCHMARK(BM_FindUnitsOnSection);
+BENCHMARK(BM_FindUnitsOnSection)->UseManualTime();
 
 }  // namespace
 

@@ -1,12 +1,14 @@
 // Append and indexed reads of registered vectors. Every growth resizes the
-// block to the exact count and visits the registry, so the cost of Append
-// depends on the number of live vectors as well as on the element count.
+// block to the exact count and rebinds the vectors on its holder; the cost of
+// Append must not grow with the number of other live vectors. The counter
+// "ratio" is Append's time over std::vector's push_back of the same records.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "against_baseline.h"
 #include "qzlib/Qz_class.h"
 
 namespace {
@@ -25,24 +27,35 @@ std::vector<std::unique_ptr<qz_Vector>> LiveVectors(int n, std::vector<HeapBlock
   return live;
 }
 
+// `range(0)` appends to a fresh vector, then the block is freed; the baseline
+// is the same with std::vector. `range(1)` other vectors are live meanwhile.
 void BM_Append(benchmark::State& state) {
   std::vector<HeapBlock> others;
   auto live = LiveVectors(static_cast<int>(state.range(1)), others);
   const auto n = static_cast<uint32_t>(state.range(0));
   Record r{};
-  for (auto _ : state) {
-    HeapBlock holder = nullptr;
-    {
-      qz_Vector v(&holder, sizeof(Record));
-      for (uint32_t i = 0; i < n; ++i) {
-        r.key = i;
-        v.Append(&r);
-      }
-      benchmark::DoNotOptimize(v.Data());
-      v.Resize(0);
-    }
-  }
+  bench::RunAgainstBaseline(
+      state, 1,
+      [&] {
+        HeapBlock holder = nullptr;
+        qz_Vector v(&holder, sizeof(Record));
+        for (uint32_t i = 0; i < n; ++i) {
+          r.key = i;
+          v.Append(&r);
+        }
+        benchmark::DoNotOptimize(v.Data());
+        v.Resize(0);
+      },
+      [&] {
+        std::vector<Record> v;
+        for (uint32_t i = 0; i < n; ++i) {
+          r.key = i;
+          v.push_back(r);
+        }
+        benchmark::DoNotOptimize(v.data());
+      });
   state.SetItemsProcessed(state.iterations() * n);
+  state.counters["ns_per_append"] = state.counters["ns_per_op"] / n;
 }
 
 void BM_At(benchmark::State& state) {
@@ -62,6 +75,6 @@ void BM_At(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_Append)->Args({16, 0})->Args({1000, 0})->Args({1000, 300});
+BENCHMARK(BM_Append)->Args({16, 0})->Args({1000, 0})->Args({1000, 300})->Args({1000, 3000})->UseManualTime();
 BENCHMARK(BM_At)->Arg(1000)->Arg(100000);
 BENCHMARK_MAIN();

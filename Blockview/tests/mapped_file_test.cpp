@@ -4,43 +4,35 @@
 #include "platform/files.h"
 #include "platform/registry.h"
 
+#include "testsupport/support.h"
+
 #include <gtest/gtest.h>
 #include <dlfcn.h>
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 using com::ComPtr;
 
 namespace {
 
+// Runs the real regsvr with this process's environment (and so its
+// VEL_CONFIG_DIR) and gives its exit code.
 int RunRegsvr(const std::vector<std::string>& args) {
   std::vector<std::string> all{VEL_REGSVR_PATH};
   all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawn(&pid, VEL_REGSVR_PATH, nullptr, nullptr, argv.data(), environ) != 0) return -1;
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+  return testsupport::RunTool(all).end.exitCode;
 }
 
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
+using testsupport::WriteFile;
 
 com::UniqueBstr Bstr(const fs::path& path) { return com::UniqueBstr(com::BstrFromUtf8(path.string())); }
 
@@ -70,16 +62,14 @@ struct Outer final : IUnknown {
 class MappedFileTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    std::string tmpl = (plat::TempFolder() / "vel-blockview-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
+    temp_.emplace("vel-blockview");
+    dir_ = temp_->path();
     ::setenv("VEL_CONFIG_DIR", (dir_ / "config").c_str(), 1);
     ASSERT_EQ(RunRegsvr({VEL_BLOCKVIEW_PATH}), 0);
   }
   static void TearDownTestSuite() {
     ::unsetenv("VEL_CONFIG_DIR");
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
+    temp_.reset();
   }
   void SetUp() override { ASSERT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK); }
   void TearDown() override { CoUninitialize(); }
@@ -90,8 +80,10 @@ class MappedFileTest : public ::testing::Test {
     return file;
   }
 
+  static std::optional<testsupport::TempFolder> temp_;
   static fs::path dir_;
 };
+std::optional<testsupport::TempFolder> MappedFileTest::temp_;
 fs::path MappedFileTest::dir_;
 
 TEST_F(MappedFileTest, RegistersBothProgIdsTheAppIdAndTheFreeModel) {

@@ -1,7 +1,7 @@
 #include "firewall.h"
 
 #include "platform/codepage.h"
-#include "process.h"
+#include "platform/process.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -59,14 +59,14 @@ std::vector<std::string> TrimmedLines(const std::string& text) {
 }
 
 // What nft or ip said, as one line of 1251 text for our own messages.
-std::string Detail(const ProgramRun& run) {
+std::string Detail(const plat::CapturedRun& run) {
   std::vector<std::string> lines = TrimmedLines(run.err);
   std::string joined;
   for (const auto& l : lines) {
     if (!joined.empty()) joined += "; ";
     joined += l;
   }
-  if (joined.empty()) joined = Format("exit code %d", run.exitCode);
+  if (joined.empty()) joined = Format("exit code %d", run.end.exitCode);
   return plat::FromUtf8(joined);
 }
 
@@ -255,7 +255,8 @@ HRESULT FirewallProfile::ApplyScriptText(const std::string& script) {
 HRESULT FirewallProfile::Run(const std::vector<std::string>& nftArgs, std::string* out) {
   std::vector<std::string> argv = prefix_;
   argv.insert(argv.end(), nftArgs.begin(), nftArgs.end());
-  const ProgramRun run = RunProgram(argv);
+  // Under the C locale, so that the messages read below are the untranslated ones.
+  const plat::CapturedRun run = plat::RunCaptured(argv, {std::nullopt, plat::EnvironmentInCLocale()});
   if (run.startError != 0) {
     PrintErrorLine("portwarden: cannot start " + plat::FromUtf8(argv[0]) + ": " +
                    plat::FromUtf8(std::strerror(run.startError)) + "\n");
@@ -263,7 +264,7 @@ HRESULT FirewallProfile::Run(const std::vector<std::string>& nftArgs, std::strin
     if (run.startError == EACCES || run.startError == EPERM) return kAccessDenied;
     return kFail;
   }
-  if (run.exitCode != 0) {
+  if (run.end.exitCode != 0) {
     const std::string detail = Detail(run);
     const bool denied = run.err.find("Operation not permitted") != std::string::npos ||
                         run.err.find("Permission denied") != std::string::npos;

@@ -2,7 +2,8 @@
 // test makes for itself and deletes again, so the machine's own rules are
 // never touched. Needs root (ip netns add); skipped otherwise.
 #include "firewall.h"
-#include "process.h"
+#include "platform/process.h"
+#include "testsupport/support.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -15,8 +16,12 @@
 
 namespace {
 
-using portwarden::ProgramRun;
-using portwarden::RunProgram;
+using ProgramRun = plat::CapturedRun;
+
+// Runs a program to its end in the C locale, output captured.
+ProgramRun RunProgram(const std::vector<std::string>& argv) {
+  return testsupport::RunTool(argv, {std::nullopt, plat::EnvironmentInCLocale()});
+}
 
 const char kIp[] = "/usr/sbin/ip";
 const char kNft[] = "/usr/sbin/nft";
@@ -75,13 +80,8 @@ class PortwardenNamespace : public ::testing::Test {
   }
   // Loads a rule file into the namespace.
   void NftScript(const std::string& script) {
-    const std::string path = (std::filesystem::temp_directory_path() / (ns_ + ".nft")).string();
-    FILE* f = std::fopen(path.c_str(), "w");
-    ASSERT_TRUE(f);
-    std::fputs(script.c_str(), f);
-    std::fclose(f);
-    const ProgramRun r = Nft({"-f", path});
-    std::filesystem::remove(path);
+    testsupport::TempFolder folder("portwarden-net");
+    const ProgramRun r = Nft({"-f", folder.Write(ns_ + ".nft", script)});
     ASSERT_TRUE(r.Succeeded()) << r.err;
   }
   ProgramRun Tool(std::vector<std::string> args = {}) {
@@ -107,7 +107,7 @@ TEST_F(PortwardenNamespace, ApplyingTwiceLeavesOneTableAndForeignRulesAlone) {
   const std::string foreignBefore = Foreign();
 
   const ProgramRun first = Tool();
-  ASSERT_EQ(first.exitCode, 0) << first.out << first.err;
+  ASSERT_EQ(first.end.exitCode, 0) << first.out << first.err;
   for (const char* port : {"3180", "3170", "3160"}) {
     EXPECT_EQ(Count(first.out, std::string("Port ") + port + " is not open in the firewall.\n"), 1u) << first.out;
     EXPECT_EQ(Count(first.out, std::string("Port ") + port + " is now open in the firewall.\n"), 1u) << first.out;
@@ -118,7 +118,7 @@ TEST_F(PortwardenNamespace, ApplyingTwiceLeavesOneTableAndForeignRulesAlone) {
   EXPECT_EQ(Lines(NftOut({"list", "table", "inet", "portwarden"})), Lines(ExpectedTable()));
 
   const ProgramRun second = Tool();
-  ASSERT_EQ(second.exitCode, 0) << second.out << second.err;
+  ASSERT_EQ(second.end.exitCode, 0) << second.out << second.err;
   EXPECT_EQ(second.out.find("now"), std::string::npos) << second.out;
   for (const char* port : {"3180", "3170", "3160"})
     EXPECT_EQ(Count(second.out, std::string("Port ") + port + " is open in the firewall.\n"), 1u) << second.out;
@@ -135,17 +135,17 @@ TEST_F(PortwardenNamespace, ApplyingTwiceLeavesOneTableAndForeignRulesAlone) {
 TEST_F(PortwardenNamespace, RemovalTakesOutOnlyOurTable) {
   AddForeignTables();
   const std::string foreignBefore = Foreign();
-  ASSERT_EQ(Tool().exitCode, 0);
+  ASSERT_EQ(Tool().end.exitCode, 0);
 
   const ProgramRun removed = Tool({"--remove"});
-  EXPECT_EQ(removed.exitCode, 0) << removed.err;
+  EXPECT_EQ(removed.end.exitCode, 0) << removed.err;
   EXPECT_EQ(removed.out, "Table inet portwarden is removed from the firewall.\n");
   const std::vector<std::string> tables = Lines(NftOut({"list", "tables"}));
   EXPECT_EQ(tables, (std::vector<std::string>{"table inet foreign", "table ip other"}));
   EXPECT_EQ(Foreign(), foreignBefore);
 
   const ProgramRun again = Tool({"--remove"});
-  EXPECT_EQ(again.exitCode, 0) << again.err;
+  EXPECT_EQ(again.end.exitCode, 0) << again.err;
   EXPECT_EQ(again.out, "Table inet portwarden is not in the firewall.\n");
 }
 
@@ -178,7 +178,7 @@ TEST_F(PortwardenNamespace, AChangedTableIsPutBack) {
     Nft({"delete", "table", "inet", "portwarden"});
     NftScript(c.table);
     const ProgramRun run = Tool();
-    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.end.exitCode, 0) << run.err;
     EXPECT_NE(run.out.find(c.output), std::string::npos) << run.out;
     EXPECT_EQ(Lines(NftOut({"list", "table", "inet", "portwarden"})), Lines(ExpectedTable()));
   }
@@ -203,7 +203,7 @@ TEST_F(PortwardenNamespace, ACallerWithoutTheRightIsToldSo) {
     argv.insert(argv.end(), c.drop.begin(), c.drop.end());
     argv.insert(argv.end(), {PORTWARDEN_EXE, "--netns=" + ns_, "--nft=" + std::string(kNft)});
     const ProgramRun run = RunProgram(argv);
-    EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+    EXPECT_EQ(run.end.exitCode, 1) << run.out << run.err;
     EXPECT_EQ(run.out, "WindowsFirewallInitialize failed: 0x80070005\n");
     EXPECT_NE(run.err.find("no right to change the firewall rules"), std::string::npos) << run.err;
   }

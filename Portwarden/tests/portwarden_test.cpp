@@ -1,7 +1,8 @@
 // Checks of portwarden that change no firewall: the dry run, the missing nft,
 // the argument checks and the guard in front of the rule text.
 #include "firewall.h"
-#include "process.h"
+#include "platform/process.h"
+#include "testsupport/support.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +12,12 @@
 
 namespace {
 
-using portwarden::ProgramRun;
-using portwarden::RunProgram;
+using ProgramRun = plat::CapturedRun;
+
+// Runs a program to its end in the C locale, output captured.
+ProgramRun RunProgram(const std::vector<std::string>& argv) {
+  return testsupport::RunTool(argv, {std::nullopt, plat::EnvironmentInCLocale()});
+}
 
 ProgramRun Tool(std::vector<std::string> args) {
   args.insert(args.begin(), PORTWARDEN_EXE);
@@ -28,7 +33,7 @@ size_t Count(const std::string& text, const std::string& what) {
 TEST(PortwardenDryRun, PrintsTheWholeTableAndRunsNoNft) {
   // A missing nft shows that the dry run does not call it.
   const ProgramRun run = Tool({"--dry-run", "--nft=/nonexistent/nft"});
-  ASSERT_EQ(run.exitCode, 0) << run.err;
+  ASSERT_EQ(run.end.exitCode, 0) << run.err;
   const std::string& out = run.out;
   for (const char* line : {"add table inet portwarden\n", "flush table inet portwarden\n",
                            "table inet portwarden {\n",
@@ -48,7 +53,7 @@ TEST(PortwardenDryRun, PrintsTheWholeTableAndRunsNoNft) {
 
 TEST(PortwardenDryRun, RemovalNamesOnlyOurTable) {
   const ProgramRun run = Tool({"--remove", "--dry-run", "--nft=/nonexistent/nft"});
-  ASSERT_EQ(run.exitCode, 0) << run.err;
+  ASSERT_EQ(run.end.exitCode, 0) << run.err;
   EXPECT_EQ(run.out, "add table inet portwarden\ndelete table inet portwarden\n");
 }
 
@@ -61,7 +66,7 @@ TEST(PortwardenMissingNft, ReportsItClearlyAndFails) {
   for (const auto& args : cases) {
     const ProgramRun run = Tool(args);
     SCOPED_TRACE(args[0]);
-    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.end.exitCode, 1);
     EXPECT_EQ(run.out, "WindowsFirewallInitialize failed: 0x80070002\n");
     EXPECT_NE(run.err.find("nft not found at /nonexistent/nft"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("package nftables"), std::string::npos) << run.err;
@@ -77,7 +82,7 @@ TEST(PortwardenArguments, BadOnesAreRefusedBeforeAnythingRuns) {
   for (const auto& args : cases) {
     const ProgramRun run = Tool(args);
     SCOPED_TRACE(args[0]);
-    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.end.exitCode, 2);
     EXPECT_TRUE(run.out.empty()) << run.out;
     EXPECT_NE(run.err.find("Usage: portwarden"), std::string::npos) << run.err;
   }

@@ -6,11 +6,10 @@
 #include "platform/files.h"
 #include "platform/registry.h"
 
+#include "testsupport/support.h"
+
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <stdlib.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -18,32 +17,18 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace fs = std::filesystem;
 using com::ComPtr;
 
 namespace {
 
-int RunRegsvr(std::vector<std::string> args, const fs::path& outFile, std::string& output) {
+// Runs the real regsvr with this process's environment (and so its
+// VEL_CONFIG_DIR); gives its exit code and what it wrote.
+int RunRegsvr(std::vector<std::string> args, std::string& output) {
   args.insert(args.begin(), VEL_REGSVR_PATH);
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  pid_t pid = 0;
-  int code = -1;
-  if (posix_spawn(&pid, VEL_REGSVR_PATH, &actions, nullptr, argv.data(), environ) == 0) {
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    code = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  plat::ReadWholeFile(outFile, output);
-  return code;
+  const plat::CapturedRun run = testsupport::RunTool(args);
+  output = run.out + run.err;
+  return run.end.exitCode;
 }
 
 std::string DefaultValue(const std::string& path) {
@@ -57,22 +42,18 @@ std::string DefaultValue(const std::string& path) {
 class RegisteredServer : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (plat::TempFolder() / "vel-tallyhold-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
     ::setenv("VEL_CONFIG_DIR", (dir_ / "config").c_str(), 1);
     ASSERT_EQ(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), S_OK);
     std::string output;
-    ASSERT_EQ(RunRegsvr({TALLYHOLD_LIBRARY_PATH}, dir_ / "regsvr.out", output), 0) << output;
+    ASSERT_EQ(RunRegsvr({TALLYHOLD_LIBRARY_PATH}, output), 0) << output;
   }
   void TearDown() override {
     CoUninitialize();
     ::unsetenv("VEL_CONFIG_DIR");
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
   }
 
-  fs::path dir_;
+  testsupport::TempFolder temp_{"vel-tallyhold"};
+  const fs::path& dir_ = temp_.path();
 };
 
 TEST_F(RegisteredServer, WritesTheClassKeysAndRemovesThem) {
@@ -100,7 +81,7 @@ TEST_F(RegisteredServer, WritesTheClassKeysAndRemovesThem) {
   }
 
   std::string output;
-  ASSERT_EQ(RunRegsvr({"-u", TALLYHOLD_LIBRARY_PATH}, dir_ / "regsvr.out", output), 0) << output;
+  ASSERT_EQ(RunRegsvr({"-u", TALLYHOLD_LIBRARY_PATH}, output), 0) << output;
   CLSID found{};
   EXPECT_EQ(CLSIDFromProgID("Tallyhold.ReportsDBManager", &found), REGDB_E_CLASSNOTREG);
   EXPECT_EQ(CLSIDFromProgID("Tallyhold.ReportsDBManager.1", &found), REGDB_E_CLASSNOTREG);

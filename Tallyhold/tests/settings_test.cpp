@@ -10,6 +10,7 @@
 
 #include "platform/files.h"
 #include "platform/registry.h"
+#include "testsupport/support.h"
 
 namespace {
 
@@ -18,22 +19,18 @@ namespace fs = std::filesystem;
 class RegistrySettings : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (plat::TempFolder() / "vel-tallyhold-settings-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
     ::setenv("VEL_CONFIG_DIR", dir_.c_str(), 1);
   }
   void TearDown() override {
     ::unsetenv("VEL_CONFIG_DIR");
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
   }
   plat::RegKey Key() {
     plat::RegKey key;
     EXPECT_EQ(plat::RegKey::Create(plat::RegHive::LocalMachine, tallyhold::kSettingsKey, key), plat::RegOk);
     return key;
   }
-  fs::path dir_;
+  testsupport::TempFolder temp_{"vel-tallyhold-settings"};
+  const fs::path& dir_ = temp_.path();
 };
 
 TEST_F(RegistrySettings, ValuesOverrideTheDefaultsOneByOne) {

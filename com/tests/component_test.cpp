@@ -7,18 +7,15 @@
 #include "com/server.h"
 #include "platform/registry.h"
 
+#include "testsupport/support.h"
+
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <stdlib.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 using com::ComPtr;
@@ -32,25 +29,10 @@ struct ToolRun {
 
 // Runs the real regsvr as a child process with this process's environment
 // (and so its VEL_CONFIG_DIR).
-ToolRun RunRegsvr(std::vector<std::string> args, const fs::path& outFile) {
+ToolRun RunRegsvr(std::vector<std::string> args) {
   args.insert(args.begin(), VEL_REGSVR_PATH);
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  pid_t pid = 0;
-  ToolRun run;
-  if (posix_spawn(&pid, VEL_REGSVR_PATH, &actions, nullptr, argv.data(), environ) == 0) {
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  plat::ReadWholeFile(outFile, run.output);
-  return run;
+  const plat::CapturedRun run = testsupport::RunTool(args);
+  return {run.end.exitCode, run.out + run.err};
 }
 
 class CounterEvents final : public com::ComObject<ICounterEvents> {
@@ -77,20 +59,15 @@ ULONG RefCount(IUnknown* p) {
 class ComponentTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (plat::TempFolder() / "vel-com-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
     ::setenv("VEL_CONFIG_DIR", (dir_ / "config").c_str(), 1);
     ASSERT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
   }
   void TearDown() override {
     CoUninitialize();
     ::unsetenv("VEL_CONFIG_DIR");
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
   }
 
-  ToolRun Regsvr(std::vector<std::string> args) { return RunRegsvr(std::move(args), dir_ / "regsvr.out"); }
+  ToolRun Regsvr(std::vector<std::string> args) { return RunRegsvr(std::move(args)); }
 
   void Register() {
     ToolRun run = Regsvr({VEL_TESTCOMP_PATH});
@@ -103,7 +80,8 @@ class ComponentTest : public ::testing::Test {
     return c;
   }
 
-  fs::path dir_;
+  testsupport::TempFolder temp_{"vel-com"};
+  const fs::path& dir_ = temp_.path();
 };
 
 TEST_F(ComponentTest, RegsvrRegistersAndUnregisters) {

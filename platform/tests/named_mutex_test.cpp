@@ -90,8 +90,9 @@ TEST(NamedMutex, HeldByAnotherProcessIsFreeWhenItDies) {
   ScratchFolder dir;
   const std::string name = UniqueName("child");
   const auto ready = dir / "ready";
-  plat::StartedProcess child = plat::StartProcess(ChildArgv({"mutex-hold", name, ready.string()}));
-  ASSERT_TRUE(child) << child.error;
+  // Killed and collected by its destructor should the test stop early.
+  plat::CapturedProcess child;
+  ASSERT_TRUE(child.Start(ChildArgv({"mutex-hold", name, ready.string()}))) << child.StartError();
   const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (!std::filesystem::exists(ready) && std::chrono::steady_clock::now() < giveUp) plat::Sleep(5);
   ASSERT_TRUE(std::filesystem::exists(ready)) << "the child did not take the mutex";
@@ -103,8 +104,8 @@ TEST(NamedMutex, HeldByAnotherProcessIsFreeWhenItDies) {
   // The child ends without releasing anything; a waiting Lock gets the mutex.
   bool waited = false;
   std::thread waiter([&] { waited = m.Lock(plat::kInfinite); });
-  ::kill(child.pid, SIGKILL);
-  plat::ProcessEnd end = plat::WaitProcess(child.pid);
+  child.Signal(SIGKILL);
+  plat::ProcessEnd end = child.Finish().end;
   waiter.join();
   EXPECT_EQ(end.exitCode, 128 + SIGKILL);
   EXPECT_TRUE(waited);

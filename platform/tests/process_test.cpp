@@ -8,6 +8,7 @@
 #include <signal.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 using namespace plat_test;
 using State = plat::ProcessEnd::State;
@@ -75,4 +76,55 @@ TEST(Process, ChildStartsWithDefaultSignals) {
   ::sigaction(SIGPIPE, &old, nullptr);
   ASSERT_TRUE(p);
   EXPECT_EQ(plat::WaitProcess(p.pid).exitCode, 128 + SIGPIPE);
+}
+
+TEST(CapturedRun, KeepsOutputAndErrorApartAndReadsNothing) {
+  ScratchFolder dir;
+  plat::CapturedRun run = plat::RunCaptured(
+      {"/bin/sh", "-c", "pwd -P; echo wrong >&2; cat; printf 'x%.0s' $(seq 20000); exit 3"}, {dir.path()}, 60000);
+  ASSERT_EQ(run.startError, 0);
+  ASSERT_EQ(run.end.state, State::Exited);
+  EXPECT_EQ(run.end.exitCode, 3);
+  EXPECT_FALSE(run.Succeeded());
+  // More than a pipe holds: the child never blocks on its output.
+  EXPECT_EQ(run.out, std::filesystem::canonical(dir.path()).string() + "\n" + std::string(20000, 'x'));
+  EXPECT_EQ(run.err, "wrong\n");
+
+  EXPECT_TRUE(plat::RunCaptured({"/bin/true"}).Succeeded());
+  plat::CapturedRun missing = plat::RunCaptured({(dir / "no-such-program").string()});
+  EXPECT_EQ(missing.startError, ENOENT);
+  EXPECT_EQ(missing.end.state, State::Failed);
+}
+
+TEST(CapturedRun, AChildPastItsTimeOrLeftRunningIsKilledAndCollected) {
+  plat::CapturedRun late = plat::RunCaptured({"/bin/sh", "-c", "echo started; exec sleep 60"}, {}, 200);
+  EXPECT_EQ(late.end.state, State::TimedOut);
+  EXPECT_EQ(late.end.exitCode, 128 + SIGKILL);
+  EXPECT_EQ(late.out, "started\n");
+
+  int pid = -1;
+  {
+    plat::CapturedProcess child;
+    ASSERT_TRUE(child.Start({"/bin/sleep", "60"}));
+    pid = child.Pid();
+    EXPECT_TRUE(child.Running());
+  }
+  EXPECT_EQ(::kill(pid, 0), -1) << "the destructor collected the child";
+  EXPECT_EQ(errno, ESRCH);
+
+  plat::CapturedProcess asked;
+  ASSERT_TRUE(asked.Start({"/bin/sleep", "60"}));
+  asked.Signal(SIGTERM);
+  plat::CapturedRun ended = asked.Finish(60000);
+  EXPECT_EQ(ended.end.state, State::Exited);
+  EXPECT_EQ(ended.end.exitCode, 128 + SIGTERM);
+  EXPECT_FALSE(asked.Running());
+}
+
+TEST(CapturedRun, AGrandchildHoldingTheOutputDoesNotHoldTheRun) {
+  plat::CapturedRun run = plat::RunCaptured({"/bin/sh", "-c", "sleep 60 & echo $!"}, {}, 60000);
+  ASSERT_EQ(run.end.state, State::Exited);
+  const int grandchild = std::atoi(run.out.c_str());
+  ASSERT_GT(grandchild, 0) << run.out;
+  ::kill(grandchild, SIGKILL);
 }

@@ -25,15 +25,9 @@ void CheckCopy(const char* name, void* target, const void* source, uint32_t leng
 
 }  // namespace
 
-void* QZ_memcpy(void* target, const void* source, uint32_t length) {
+void* QZ_memcpyChecked(void* target, const void* source, uint32_t length) {
   CheckCopy("\"QZ_memcpy\"", target, source, length, __LINE__);
-  // Whole 4-byte words first, then the remaining 0 to 3 bytes.
-  auto* t = static_cast<unsigned char*>(target);
-  auto* s = static_cast<const unsigned char*>(source);
-  uint32_t words = length & ~3u;
-  std::memcpy(t, s, words);
-  for (uint32_t i = words; i < length; ++i) t[i] = s[i];
-  return target;
+  return std::memcpy(target, source, length);
 }
 
 void* QZ_memmove(void* target, const void* source, uint32_t length) {

@@ -14,9 +14,6 @@ namespace {
 // Marks an attached vector: it views a caller's buffer and owns nothing.
 HeapBlock* const kAttached = reinterpret_cast<HeapBlock*>(uintptr_t{1});
 
-// Newest first. Guarded by RegistryLock().
-qz_Vector* g_registryHead = nullptr;
-
 using Guard = std::lock_guard<std::recursive_mutex>;
 
 // An element handed to a growing operation may lie inside the vector's own
@@ -39,6 +36,89 @@ class StableSource {
 };
 
 }  // namespace
+
+// Two hash tables of chained vectors, both guarded by RegistryLock(): one by
+// holder (the vectors that a resize rebinds), one by filed block (the vectors
+// whose holder held a block when they last looked at it). A vector without a
+// holder, an attached one or one whose holder held no block is not in the
+// table concerned. The chains are doubly linked through the vectors
+// themselves, so filing and unfiling allocate nothing and take constant time.
+struct qz_Vector::Registry {
+  using LinkField = Links qz_Vector::*;
+  std::vector<qz_Vector*> holderBuckets, blockBuckets;
+  unsigned bits = 0;
+  size_t filed = 0;  // vectors in the table by holder
+
+  Registry() { Rehash(8); }
+
+  // Created on first use and never destroyed, like the lock: vectors in
+  // static objects may still unregister during exit.
+  static Registry& Instance() {
+    static auto* registry = new Registry;
+    return *registry;
+  }
+
+  size_t Bucket(const void* key) const {
+    return static_cast<size_t>((reinterpret_cast<uintptr_t>(key) * 0x9E3779B97F4A7C15ull) >> (64 - bits));
+  }
+  qz_Vector* HolderChain(const HeapBlock* h) const { return holderBuckets[Bucket(h)]; }
+  qz_Vector* BlockChain(HeapBlock b) const { return blockBuckets[Bucket(b)]; }
+
+  static void Insert(std::vector<qz_Vector*>& buckets, size_t at, qz_Vector* v, LinkField links) {
+    Links& l = v->*links;
+    l.next = buckets[at];
+    if (l.next != nullptr) (l.next->*links).prev = &l.next;
+    l.prev = &buckets[at];
+    buckets[at] = v;
+  }
+  static void Remove(qz_Vector* v, LinkField links) {
+    Links& l = v->*links;
+    if (l.prev == nullptr) return;
+    *l.prev = l.next;
+    if (l.next != nullptr) (l.next->*links).prev = l.prev;
+    l = Links{};
+  }
+
+  // Files the vector under its block; a null block is not filed.
+  void FileBlock(qz_Vector* v, HeapBlock block) {
+    Remove(v, &qz_Vector::byBlock);
+    v->filed = block;
+    if (block != nullptr) Insert(blockBuckets, Bucket(block), v, &qz_Vector::byBlock);
+  }
+
+  void Add(qz_Vector* v) {
+    if (v->holder == nullptr || v->holder == kAttached) return;
+    if (filed + 1 > holderBuckets.size()) Rehash(bits + 1);
+    Insert(holderBuckets, Bucket(v->holder), v, &qz_Vector::byHolder);
+    ++filed;
+    FileBlock(v, *v->holder);
+  }
+
+  void Drop(qz_Vector* v) {
+    if (v->byHolder.prev != nullptr) --filed;
+    Remove(v, &qz_Vector::byHolder);
+    Remove(v, &qz_Vector::byBlock);
+  }
+
+  // The tables double as the vectors grow, so that a chain holds about one
+  // vector besides those on the same holder.
+  void Rehash(unsigned newBits) {
+    std::vector<qz_Vector*> all;
+    all.reserve(filed);
+    for (qz_Vector* head : holderBuckets)
+      for (qz_Vector* v = head; v != nullptr; v = v->byHolder.next) all.push_back(v);
+    bits = newBits;
+    holderBuckets.assign(size_t{1} << bits, nullptr);
+    blockBuckets.assign(size_t{1} << bits, nullptr);
+    for (qz_Vector* v : all) {
+      v->byHolder = Links{};
+      v->byBlock = Links{};
+      Insert(holderBuckets, Bucket(v->holder), v, &qz_Vector::byHolder);
+      if (v->filed != nullptr) Insert(blockBuckets, Bucket(v->filed), v, &qz_Vector::byBlock);
+    }
+  }
+};
+
 
 std::recursive_mutex& qz_Vector::RegistryLock() {
   // Created on first use and never destroyed: vectors in static objects may
@@ -79,20 +159,11 @@ qz_Vector::qz_Vector(AttachTag, void* buffer, uint32_t n, int32_t size)
 
 qz_Vector qz_Vector::Attach(void* buffer, uint32_t n, int32_t size) { return qz_Vector(AttachTag{}, buffer, n, size); }
 
-void qz_Vector::Link() {
-  next = g_registryHead;
-  g_registryHead = this;
-}
+void qz_Vector::Link() { Registry::Instance().Add(this); }
 
 void qz_Vector::Unregister() {
   Guard guard(RegistryLock());
-  for (qz_Vector** p = &g_registryHead; *p != nullptr; p = &(*p)->next) {
-    if (*p == this) {
-      *p = next;
-      next = nullptr;
-      return;
-    }
-  }
+  Registry::Instance().Drop(this);
 }
 
 bool qz_Vector::IsAttached() const { return holder == kAttached; }
@@ -112,20 +183,29 @@ void* qz_Vector::At(uint32_t index) const {
 
 void qz_Vector::RebindHolder(HeapBlock* target, HeapBlock block, uint32_t newCount) {
   Guard guard(RegistryLock());
+  Registry& registry = Registry::Instance();
   HeapBlock old = *target;
   *target = block;
   int32_t bytes = 0;
   void* newData = HeapBlockData(block, &bytes);
-  for (qz_Vector* v = g_registryHead; v != nullptr; v = v->next) {
+  if (old != nullptr) {
+    for (qz_Vector* v = registry.BlockChain(old); v != nullptr; v = v->byBlock.next) {
+      if (v->filed == old && v->holder != target && *v->holder == old) {
+        // Two owners hold one block: whichever frees it leaves the other with
+        // a dangling block. Not fatal here, but worth a dump.
+        LogError("Внутренняя (грубая) ошибка %s %d ++++Stack", __FILE__, __LINE__);
+      }
+    }
+  }
+  for (qz_Vector* v = registry.HolderChain(target); v != nullptr;) {
+    qz_Vector* following = v->byHolder.next;
     if (v->holder == target) {
       // Views of one block may differ in element size: each counts its own.
       v->count = v == this ? newCount : static_cast<uint32_t>(bytes) / static_cast<uint32_t>(v->elementSize);
       v->data = v->count ? newData : nullptr;
-    } else if (v->holder != kAttached && v->holder != nullptr && old != nullptr && *v->holder == old) {
-      // Two owners hold one block: whichever frees it leaves the other with
-      // a dangling block. Not fatal here, but worth a dump.
-      LogError("Внутренняя (грубая) ошибка %s %d ++++Stack", __FILE__, __LINE__);
+      if (v->filed != block) registry.FileBlock(v, block);
     }
+    v = following;
   }
 }
 

@@ -145,6 +145,7 @@ TEST_F(AutoRestartTest, StartsTheProgramWithAnArgumentVectorAndTheOriginalZone) 
         std::_Exit(ended && !ar.Armed() ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
+  EXPECT_TRUE(testsupport::EndStrayProcess(out.string() + ".pid")) << "the new instance did not end";
   const std::vector<std::string> lines = ReadLines(out);
   ASSERT_EQ(lines.size(), 6u);
   EXPECT_EQ(lines[0], "cwd=" + std::filesystem::current_path().string());
@@ -183,6 +184,8 @@ TEST_F(AutoRestartTest, TheFatalStopStartsTheNewInstance) {
       },
       ::testing::ExitedWithCode(1), "model released");
   ASSERT_TRUE(WaitForFile(out));
+  // The new instance outlives the stopped program: the test sees it end.
+  EXPECT_TRUE(testsupport::EndStrayProcess(out.string() + ".pid")) << "the new instance did not end";
   const std::vector<std::string> lines = ReadLines(out);
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[2].rfind("arg=/AR=2.0010.", 0), 0u) << lines[2];

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <cstdlib>
 
 #include "qzlib/error.h"
 #include "test_support.h"
@@ -31,11 +31,7 @@ TEST(Crc, OutdatedEditionMarkerIsTheCrcOfThatEdition) {
 
 class FileCrcTest : public ErrorFolderTest {
  protected:
-  std::string Write(const char* name, const std::string& bytes) {
-    auto p = folder_ / name;
-    std::ofstream(p, std::ios::binary) << bytes;
-    return p.string();
-  }
+  std::string Write(const char* name, const std::string& bytes) { return temp_.Write(name, bytes); }
 };
 
 TEST_F(FileCrcTest, WholeFile) {
@@ -47,7 +43,16 @@ TEST_F(FileCrcTest, WholeFile) {
 }
 
 TEST_F(FileCrcTest, CheckPassesOnTheExpectedCrc) {
-  CheckFileCrc(Write("digits", kCheck), 0xCBF43926u);
+  SetErrorFolder(folder_.string());
+  const std::string digits = Write("digits", kCheck);
+  // A failed check stops the process; a passed one lets it go on to its own end.
+  EXPECT_EXIT(
+      {
+        CheckFileCrc(digits, 0xCBF43926u);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "system.err")) << Read("system.err");
 }
 
 TEST_F(FileCrcTest, CheckStopsOnDamagedMissingOrEmptyFiles) {

@@ -49,9 +49,8 @@ const int g_childMode = [] {
 }();
 
 int RunChild(const char* mode, const std::string& path) {
-  plat::StartedProcess child = plat::StartProcess({"/proc/self/exe", "--eventpro-child", mode, path});
-  if (!child) return -1;
-  return plat::WaitProcess(child.pid, 60000).exitCode;
+  plat::CapturedRun run = testsupport::RunTool({"/proc/self/exe", "--eventpro-child", mode, path});
+  return run.end.state == plat::ProcessEnd::State::Exited ? run.end.exitCode : -1;
 }
 
 EventBody Body(int code, int value) {

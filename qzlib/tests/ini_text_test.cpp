@@ -8,11 +8,10 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "platform/files.h"
+#include "testsupport/support.h"
 
 namespace fs = std::filesystem;
 using qz_ini::ControlText;
@@ -27,26 +26,14 @@ namespace {
 
 class IniFolder : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    folder_ = fs::temp_directory_path() / ("qzlib_ini_" + std::string(info->name()) + "_" + std::to_string(::getpid()));
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-
   fs::path Put(const std::string& name, const std::string& bytes) const {
-    std::ofstream(folder_ / name, std::ios::binary) << bytes;
+    testsupport::WriteFile(folder_ / name, bytes);
     return folder_ / name;
   }
-  std::string Read(const fs::path& path) const {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  std::string Read(const fs::path& path) const { return testsupport::ReadFile(path); }
 
-  fs::path folder_;
+  testsupport::TempFolder temp_{"qzlib-ini"};
+  const fs::path& folder_ = temp_.path();
 };
 
 // Tallyhold's rules for a game's description file.

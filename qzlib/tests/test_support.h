@@ -3,35 +3,22 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <unistd.h>
+
+#include "testsupport/support.h"
 
 class ErrorFolderTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    folder_ = std::filesystem::temp_directory_path() /
-              ("qzlib_" + std::string(info->name()) + "_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(folder_);
-    std::filesystem::create_directories(folder_);
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
-
-  std::string Read(const char* name) const {
-    std::ifstream in(folder_ / name, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  std::string Read(const char* name) const { return testsupport::ReadFile(folder_ / name); }
   int CountDumps() const {
     int n = 0;
     for (auto& e : std::filesystem::directory_iterator(folder_))
       if (e.path().extension() == ".dmp") ++n;
     return n;
   }
-  std::filesystem::path folder_;
+
+  testsupport::TempFolder temp_{"qzlib"};
+  const std::filesystem::path& folder_ = temp_.path();
 };
 
 inline size_t CountOf(const std::string& haystack, const std::string& needle) {

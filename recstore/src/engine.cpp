@@ -193,6 +193,18 @@ void KeyValuesOf(const Rec& rec, KeyValues& out) {
   for (size_t i = 0; i < t.keys.size(); ++i) out[i] = KeyValueOf(Key(t.keys[i]), rec.image.data());
 }
 
+// The walk of a key stands after `it`, an entry of the map.
+void PlaceAt(KeyIndex& index, KeyMap::const_iterator it) {
+  index.pos = it->first;
+  index.posAt = KeyIndex::Place{it, index.map.Version()};
+}
+
+// The walk stands before or after the whole key, or between entries.
+void PlaceAt(KeyIndex& index, std::optional<KeyEntry> pos) {
+  index.pos = pos;
+  index.posAt.reset();
+}
+
 // Re-enters the record's keys whose values differ from `before`; a key
 // whose value stayed keeps its place among equal values.
 void UpdateKeys(Rec& rec, const KeyValues& before) {
@@ -202,21 +214,64 @@ void UpdateKeys(Rec& rec, const KeyValues& before) {
     KeyBytes after = KeyValueOf(Key(t.keys[i]), rec.image.data());
     if (before[i] == after) continue;
     KeyIndex& index = e.keys[t.keys[i]];
-    auto node = index.map.extract(MakeEntry(before[i], rec.keySeq[i]));
+    const KeyEntry old = MakeEntry(before[i], rec.keySeq[i]);
     rec.keySeq[i] = index.nextSeq++;
-    node.key() = MakeEntry(after, rec.keySeq[i]);
-    index.map.insert(std::move(node));
+    index.map.Rekey(old, MakeEntry(after, rec.keySeq[i]));
   }
 }
 
-// The current record, or the status that says why there is none.
-int Current(Rec** rec) {
+// What an operation needs before it starts, for example
+// Needs().Current().Set(set).
+struct Needs {
+  bool current = false;         // a current record
+  std::optional<int> type;      // a record type number
+  std::optional<int> set;       // a set number
+  std::optional<int> keyField;  // a key field number
+
+  Needs Current() const { return With(&Needs::current, true); }
+  Needs Type(int number) const { return With(&Needs::type, number); }
+  Needs Set(int number) const { return With(&Needs::set, number); }
+  Needs KeyField(int number) const { return With(&Needs::keyField, number); }
+
+ private:
+  template <typename T, typename V>
+  Needs With(T Needs::*member, V value) const {
+    Needs n = *this;
+    n.*member = value;
+    return n;
+  }
+};
+
+// The entry of every operation: checks once, in one order, what the
+// operation needs (the store is open, then the current record, then the
+// record type, the set or the key field) and gives what it found. The first
+// failed check is the status, passed through Fail.
+struct Entry {
+  int status = kOk;
   Engine& e = State();
-  if (!e.open) return Fail(kNotOpen);
-  if (e.current == 0) return Fail(kNoCurrentRecord);
-  *rec = Lookup(e.current);
-  if (*rec == nullptr) return Fail(kBadAddress);
-  return kOk;
+  Rec* rec = nullptr;  // the current record, when needed
+  int type = -1;       // type index, when needed
+  int set = -1;        // set index, when needed
+  int key = -1;        // key index, when needed
+  explicit operator bool() const { return status == kOk; }
+};
+
+Entry Enter(const Needs& needs) {
+  Entry in;
+  auto failed = [&in](int status) {
+    in.status = Fail(status);
+    return in;
+  };
+  if (!in.e.open) return failed(kNotOpen);
+  if (needs.current) {
+    if (in.e.current == 0) return failed(kNoCurrentRecord);
+    in.rec = Lookup(in.e.current);
+    if (in.rec == nullptr) return failed(kBadAddress);
+  }
+  if (needs.type && (in.type = TypeIndexOf(*needs.type)) < 0) return failed(kBadField);
+  if (needs.set && (in.set = SetIndexOf(*needs.set)) < 0) return failed(kBadField);
+  if (needs.keyField && (in.key = KeyIndexOf(*needs.keyField)) < 0) return failed(kBadField);
+  return in;
 }
 
 // The set's current owner record; status when there is none.
@@ -249,10 +304,10 @@ void Unlink(DbAddr address, Rec& rec, int setIndex) {
 }
 
 int StepRecord(int type, bool forward, bool restart) {
-  Engine& e = State();
-  if (!e.open) return Fail(kNotOpen);
-  int t = TypeIndexOf(type);
-  if (t < 0) return Fail(kBadField);
+  Entry in = Enter(Needs().Type(type));
+  if (!in) return in.status;
+  Engine& e = in.e;
+  const int t = in.type;
   const auto& all = e.byType[t];
   auto& pos = e.scanPos[t];
   if (restart) pos.reset();
@@ -274,10 +329,10 @@ int StepRecord(int type, bool forward, bool restart) {
 }
 
 int StepMember(int set, int how) {  // 0 first, 1 next, 2 prev, 3 last
-  Engine& e = State();
-  if (!e.open) return Fail(kNotOpen);
-  int s = SetIndexOf(set);
-  if (s < 0) return Fail(kBadField);
+  Entry in = Enter(Needs().Set(set));
+  if (!in) return in.status;
+  Engine& e = in.e;
+  const int s = in.set;
   Rec* owner = nullptr;
   int status = CurrentOwnerOf(s, &owner);
   if (status != kOk) return status;
@@ -356,8 +411,8 @@ int Close() {
 }
 
 int Initialise(std::string_view name) {
-  Engine& e = State();
-  if (!e.open) return Fail(kNotOpen);
+  Entry in = Enter(Needs());
+  if (!in) return in.status;
   if (!IsStoreName(name)) return Fail(kBadDictionary);
   ClearContents();
   int status = SaveFiles();
@@ -377,33 +432,35 @@ int Destroy(std::string_view name) {
 }
 
 int SetCurrentRecord(DbAddr address) {
-  Engine& e = State();
-  if (!e.open) return Fail(kNotOpen);
+  Entry in = Enter(Needs());
+  if (!in) return in.status;
+  Engine& e = in.e;
   if (Lookup(address) == nullptr) return Fail(kBadAddress);
   e.current = address;
   return Done(kOk);
 }
 
 int GetCurrentRecord(DbAddr* address) {
-  Engine& e = State();
-  if (!e.open) return Fail(kNotOpen);
+  Entry in = Enter(Needs());
+  if (!in) return in.status;
+  Engine& e = in.e;
   if (e.current == 0) return Fail(kNoCurrentRecord);
   *address = e.current;
   return Done(kOk);
 }
 
 int CurrentRecordType(int* type) {
-  Rec* rec = nullptr;
-  int status = Current(&rec);
-  if (status != kOk) return status;
+  Entry in = Enter(Needs().Current());
+  if (!in) return in.status;
+  Rec* rec = in.rec;
   *type = OBJ_REC + rec->typeIndex;
   return Done(kOk);
 }
 
 int ReadRecord(void* image, size_t capacity, int expectedType) {
-  Rec* rec = nullptr;
-  int status = Current(&rec);
-  if (status != kOk) return status;
+  Entry in = Enter(Needs().Current());
+  if (!in) return in.status;
+  Rec* rec = in.rec;
   if (expectedType != 0 && expectedType != OBJ_REC + rec->typeIndex) return Fail(kBadField);
   if (capacity < rec->image.size()) return Fail(kBufferTooSmall);
   std::memcpy(image, rec->image.data(), rec->image.size());
@@ -411,9 +468,9 @@ int ReadRecord(void* image, size_t capacity, int expectedType) {
 }
 
 int WriteRecord(const void* image, size_t size, int expectedType) {
-  Rec* rec = nullptr;
-  int status = Current(&rec);
-  if (status != kOk) return status;
+  Entry in = Enter(Needs().Current());
+  if (!in) return in.status;
+  Rec* rec = in.rec;
   if (expectedType != 0 && expectedType != OBJ_REC + rec->typeIndex) return Fail(kBadField);
   if (size < rec->image.size()) return Fail(kBufferTooSmall);
   KeyValues before;
@@ -432,9 +489,9 @@ static const FieldInfo* FieldOf(const Rec& rec, int field) {
 }
 
 int ReadField(int field, void* value, size_t capacity) {
-  Rec* rec = nullptr;
-  int status = Current(&rec);
-  if (status != kOk) return status;
+  Entry in = Enter(Needs().Current());
+  if (!in) return in.status;
+  Rec* rec = in.rec;
   const FieldInfo* f = FieldOf(*rec, field);
   if (f == nullptr) return Fail(kBadField);
   if (capacity < f->width) return Fail(kBufferTooSmall);
@@ -443,9 +500,9 @@ int ReadField(int field, void* value, size_t capacity) {
 }
 
 int WriteField(int field, const void* value, size_t size) {
-  Rec* rec = nullptr;
-  int status = Current(&rec);
-  if (status != kOk) return status;
+  Entry in = Enter(Needs().Current());
+  if (!in) return in.status;
+  Rec* rec = in.rec;
   const FieldInfo* f = FieldOf(*rec, field);
   if (f == nullptr) return Fail(kBadField);
   if (size < f->width) return Fail(kBufferTooSmall);
@@ -457,10 +514,10 @@ int WriteField(int field, const void* value, size_t size) {
 }
 
 int CreateRecord(int type, const void* image, size_t size) {
-  Engine& e = State();
-  if (!e.open) return Fail(kNotOpen);
-  int t = TypeIndexOf(type);
-  if (t < 0) return Fail(kBadField);
+  Entry in = Enter(Needs().Type(type));
+  if (!in) return in.status;
+  Engine& e = in.e;
+  const int t = in.type;
   const TypeLayout& layout = Layout(t);
   if (size < layout.info->size) return Fail(kBufferTooSmall);
   DataFile& file = e.files[layout.dataFile];
@@ -480,10 +537,10 @@ int CreateRecord(int type, const void* image, size_t size) {
 }
 
 int DeleteRecord() {
-  Rec* rec = nullptr;
-  int status = Current(&rec);
-  if (status != kOk) return status;
-  Engine& e = State();
+  Entry in = Enter(Needs().Current());
+  if (!in) return in.status;
+  Rec* rec = in.rec;
+  Engine& e = in.e;
   const TypeLayout& t = Layout(rec->typeIndex);
   for (const OwnerLink& o : rec->owns)
     if (o.count != 0) return Fail(kHasMembers);
@@ -503,10 +560,10 @@ int DeleteRecord() {
 }
 
 int FindKey(int keyField, const void* value, size_t size) {
-  Engine& e = State();
-  if (!e.open) return Fail(kNotOpen);
-  int k = KeyIndexOf(keyField);
-  if (k < 0) return Fail(kBadField);
+  Entry in = Enter(Needs().KeyField(keyField));
+  if (!in) return in.status;
+  Engine& e = in.e;
+  const int k = in.key;
   const KeyLayout& key = Key(k);
   // Lay the caller's value out as an image of the record type, so that it
   // normalises exactly as the stored records do.
@@ -526,29 +583,30 @@ int FindKey(int keyField, const void* value, size_t size) {
   KeyEntry probe = MakeEntry(KeyValueOf(key, image.data()), 0);
   auto it = index.map.upper_bound(probe);  // the first entry not less than the value
   if (it != index.map.end() && it->first.SameValue(probe)) {
-    index.pos = it->first;
+    PlaceAt(index, it);
     e.current = it->second;
     return Done(kOk);
   }
-  index.pos = probe;
+  PlaceAt(index, probe);
   return Done(kNotFound);
 }
 
 int FindKey(int keyField, std::string_view text) { return FindKey(keyField, text.data(), text.size()); }
 
 int FindKey(int keyField, int32_t number) {
-  int k = KeyIndexOf(keyField);
-  if (k >= 0 && Key(k).field->width == 2) {
-    Engine& e = State();
-    if (!e.open) return Fail(kNotOpen);
+  Entry in = Enter(Needs().KeyField(keyField));
+  if (!in) return in.status;
+  const int k = in.key;
+  if (Key(k).field->width == 2) {
+    Engine& e = in.e;
     if (number < std::numeric_limits<int16_t>::min()) {
-      e.keys[k].pos.reset();  // before every key
+      PlaceAt(e.keys[k], std::nullopt);  // before every key
       return Done(kNotFound);
     }
     if (number > std::numeric_limits<int16_t>::max()) {
       KeyIndex& index = e.keys[k];
-      if (index.map.empty()) index.pos.reset();
-      else index.pos = index.map.rbegin()->first;  // after every key
+      if (index.map.empty()) PlaceAt(index, std::nullopt);
+      else PlaceAt(index, std::prev(index.map.end()));  // after every key
       return Done(kNotFound);
     }
     int16_t small = static_cast<int16_t>(number);
@@ -558,33 +616,36 @@ int FindKey(int keyField, int32_t number) {
 }
 
 int NextKey(int keyField) {
-  Engine& e = State();
-  if (!e.open) return Fail(kNotOpen);
-  int k = KeyIndexOf(keyField);
-  if (k < 0) return Fail(kBadField);
+  Entry in = Enter(Needs().KeyField(keyField));
+  if (!in) return in.status;
+  Engine& e = in.e;
+  const int k = in.key;
   KeyIndex& index = e.keys[k];
-  auto it = index.pos ? index.map.upper_bound(*index.pos) : index.map.begin();
+  auto it = index.posAt && index.posAt->version == index.map.Version() ? std::next(index.posAt->it)
+            : index.pos                                                  ? index.map.upper_bound(*index.pos)
+                                                                         : index.map.begin();
   if (it == index.map.end()) {
-    index.pos.reset();
+    PlaceAt(index, std::nullopt);
     return Done(kEnd);
   }
-  index.pos = it->first;
+  PlaceAt(index, it);
   e.current = it->second;
   return Done(kOk);
 }
 
 int LastKey(int keyField) {
-  Engine& e = State();
-  if (!e.open) return Fail(kNotOpen);
-  int k = KeyIndexOf(keyField);
-  if (k < 0) return Fail(kBadField);
+  Entry in = Enter(Needs().KeyField(keyField));
+  if (!in) return in.status;
+  Engine& e = in.e;
+  const int k = in.key;
   KeyIndex& index = e.keys[k];
   if (index.map.empty()) {
-    index.pos.reset();
+    PlaceAt(index, std::nullopt);
     return Done(kEnd);
   }
-  index.pos = index.map.rbegin()->first;
-  e.current = index.map.rbegin()->second;
+  auto last = std::prev(index.map.end());
+  PlaceAt(index, last);
+  e.current = last->second;
   return Done(kOk);
 }
 
@@ -594,10 +655,10 @@ int PrevRecord(int type) { return StepRecord(type, false, false); }
 int LastRecord(int type) { return StepRecord(type, false, true); }
 
 int SetCurrentOwner(int set, DbAddr address) {
-  Engine& e = State();
-  if (!e.open) return Fail(kNotOpen);
-  int s = SetIndexOf(set);
-  if (s < 0) return Fail(kBadField);
+  Entry in = Enter(Needs().Set(set));
+  if (!in) return in.status;
+  Engine& e = in.e;
+  const int s = in.set;
   Rec* rec = Lookup(address);
   if (rec == nullptr) return Fail(kBadAddress);
   if (OwnedSlot(rec->typeIndex, s) < 0) return Fail(kNotOwnerType);
@@ -606,20 +667,20 @@ int SetCurrentOwner(int set, DbAddr address) {
 }
 
 int GetCurrentOwner(int set, DbAddr* address) {
-  Engine& e = State();
-  if (!e.open) return Fail(kNotOpen);
-  int s = SetIndexOf(set);
-  if (s < 0) return Fail(kBadField);
+  Entry in = Enter(Needs().Set(set));
+  if (!in) return in.status;
+  Engine& e = in.e;
+  const int s = in.set;
   if (e.sets[s].owner == 0) return Fail(kNoCurrentOwner);
   *address = e.sets[s].owner;
   return Done(kOk);
 }
 
 int SetCurrentMember(int set, DbAddr address) {
-  Engine& e = State();
-  if (!e.open) return Fail(kNotOpen);
-  int s = SetIndexOf(set);
-  if (s < 0) return Fail(kBadField);
+  Entry in = Enter(Needs().Set(set));
+  if (!in) return in.status;
+  Engine& e = in.e;
+  const int s = in.set;
   Rec* rec = Lookup(address);
   if (rec == nullptr) return Fail(kBadAddress);
   if (MemberSlot(rec->typeIndex, s) < 0) return Fail(kNotMemberType);
@@ -630,27 +691,25 @@ int SetCurrentMember(int set, DbAddr address) {
 }
 
 int GetCurrentMember(int set, DbAddr* address) {
-  Engine& e = State();
-  if (!e.open) return Fail(kNotOpen);
-  int s = SetIndexOf(set);
-  if (s < 0) return Fail(kBadField);
+  Entry in = Enter(Needs().Set(set));
+  if (!in) return in.status;
+  Engine& e = in.e;
+  const int s = in.set;
   if (e.sets[s].member == 0) return Fail(kNoCurrentMember);
   *address = e.sets[s].member;
   return Done(kOk);
 }
 
 int CurrentRecordBecomesOwner(int set) {
-  Rec* rec = nullptr;
-  int status = Current(&rec);
-  if (status != kOk) return status;
-  return SetCurrentOwner(set, State().current);
+  Entry in = Enter(Needs().Current());
+  if (!in) return in.status;
+  return SetCurrentOwner(set, in.e.current);
 }
 
 int CurrentRecordBecomesMember(int set) {
-  Rec* rec = nullptr;
-  int status = Current(&rec);
-  if (status != kOk) return status;
-  return SetCurrentMember(set, State().current);
+  Entry in = Enter(Needs().Current());
+  if (!in) return in.status;
+  return SetCurrentMember(set, in.e.current);
 }
 
 int FirstMember(int set) { return StepMember(set, 0); }
@@ -659,13 +718,12 @@ int PrevMember(int set) { return StepMember(set, 2); }
 int LastMember(int set) { return StepMember(set, 3); }
 
 int FindOwner(int set) {
-  Rec* rec = nullptr;
-  int status = Current(&rec);
-  if (status != kOk) return status;
-  int s = SetIndexOf(set);
-  if (s < 0) return Fail(kBadField);
+  Entry in = Enter(Needs().Current().Set(set));
+  if (!in) return in.status;
+  Rec* rec = in.rec;
+  const int s = in.set;
   if (MemberSlot(rec->typeIndex, s) < 0) return Fail(kNotMemberType);
-  Engine& e = State();
+  Engine& e = in.e;
   DbAddr owner = LinkOf(*rec, s).owner;
   if (owner == 0) return Done(kEnd);
   e.sets[s] = SetCurrency{owner, e.current};
@@ -674,10 +732,9 @@ int FindOwner(int set) {
 }
 
 int MemberCount(int set, long* count) {
-  Engine& e = State();
-  if (!e.open) return Fail(kNotOpen);
-  int s = SetIndexOf(set);
-  if (s < 0) return Fail(kBadField);
+  Entry in = Enter(Needs().Set(set));
+  if (!in) return in.status;
+  const int s = in.set;
   Rec* owner = nullptr;
   int status = CurrentOwnerOf(s, &owner);
   if (status != kOk) return status;
@@ -686,18 +743,17 @@ int MemberCount(int set, long* count) {
 }
 
 int Connect(int set) {
-  Rec* rec = nullptr;
-  int status = Current(&rec);
-  if (status != kOk) return status;
-  int s = SetIndexOf(set);
-  if (s < 0) return Fail(kBadField);
+  Entry in = Enter(Needs().Current().Set(set));
+  if (!in) return in.status;
+  Rec* rec = in.rec;
+  const int s = in.set;
   if (MemberSlot(rec->typeIndex, s) < 0) return Fail(kNotMemberType);
   Rec* owner = nullptr;
-  status = CurrentOwnerOf(s, &owner);
+  int status = CurrentOwnerOf(s, &owner);
   if (status != kOk) return status;
   MemberLink& m = LinkOf(*rec, s);
   if (m.owner != 0) return Fail(kAlreadyConnected);
-  Engine& e = State();
+  Engine& e = in.e;
   DbAddr address = e.current;
   OwnerLink& o = OwnerLinkOf(*owner, s);
   // The member that the new one follows; 0 puts it first.
@@ -720,10 +776,10 @@ int Connect(int set) {
 }
 
 int Disconnect(int set) {
-  Engine& e = State();
-  if (!e.open) return Fail(kNotOpen);
-  int s = SetIndexOf(set);
-  if (s < 0) return Fail(kBadField);
+  Entry in = Enter(Needs().Set(set));
+  if (!in) return in.status;
+  Engine& e = in.e;
+  const int s = in.set;
   DbAddr address = e.sets[s].member;
   if (address == 0) return Fail(kNoCurrentMember);
   Rec* rec = Lookup(address);
@@ -733,21 +789,19 @@ int Disconnect(int set) {
 }
 
 int IsMember(int set) {
-  Rec* rec = nullptr;
-  int status = Current(&rec);
-  if (status != kOk) return status;
-  int s = SetIndexOf(set);
-  if (s < 0) return Fail(kBadField);
+  Entry in = Enter(Needs().Current().Set(set));
+  if (!in) return in.status;
+  Rec* rec = in.rec;
+  const int s = in.set;
   if (MemberSlot(rec->typeIndex, s) < 0) return Fail(kNotMemberType);
   return Done(LinkOf(*rec, s).owner != 0 ? kOk : kEnd);
 }
 
 int OwnsMembers(int set) {
-  Rec* rec = nullptr;
-  int status = Current(&rec);
-  if (status != kOk) return status;
-  int s = SetIndexOf(set);
-  if (s < 0) return Fail(kBadField);
+  Entry in = Enter(Needs().Current().Set(set));
+  if (!in) return in.status;
+  Rec* rec = in.rec;
+  const int s = in.set;
   if (OwnedSlot(rec->typeIndex, s) < 0) return Fail(kNotOwnerType);
   return Done(OwnerLinkOf(*rec, s).count != 0 ? kOk : kEnd);
 }

@@ -2,11 +2,11 @@
 // The engine's process-wide state, shared by the operations and the file
 // reader and writer.
 #include "recstore/engine.h"
+#include "sorted_pages.h"
 
 #include <array>
 #include <compare>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -40,7 +40,7 @@ inline KeyEntry MakeEntry(const KeyBytes& value, uint64_t seq) {
   e.seq = seq;
   return e;
 }
-using KeyMap = std::map<KeyEntry, DbAddr>;
+using KeyMap = SortedPages<KeyEntry, DbAddr>;
 
 struct KeyPart {
   FieldKind kind;
@@ -89,6 +89,13 @@ struct KeyIndex {
   KeyMap map;
   uint64_t nextSeq = 1;
   std::optional<KeyEntry> pos;  // "after this entry"; none: before the first
+  // The map's entry at `pos` while the map is unchanged (same version), so
+  // that a walk over the key steps on without a search.
+  struct Place {
+    KeyMap::const_iterator it;
+    uint64_t version = 0;
+  };
+  std::optional<Place> posAt;
 };
 
 struct SetCurrency {

@@ -9,19 +9,15 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <unistd.h>
+
+#include "testsupport/support.h"
 
 namespace recstore_test {
 
 class StoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "recstore-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    folder_ = tmpl;
     SetErrorFolder(folder_.string());
     recstore::PrepareStoreDictionary(folder_);
     recstore::OpenStoreFiles(folder_, true);
@@ -29,22 +25,13 @@ class StoreTest : public ::testing::Test {
   void TearDown() override {
     recstore::Close();
     for (int& slot : recstore::ExpectedStoreErrors) slot = 0;
-    std::error_code ec;
-    std::filesystem::remove_all(folder_, ec);
   }
 
-  std::string Read(const std::string& name) const {
-    std::ifstream in(folder_ / name, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  void Write(const std::string& name, const std::string& bytes) const {
-    std::ofstream out(folder_ / name, std::ios::binary | std::ios::trunc);
-    out << bytes;
-  }
+  std::string Read(const std::string& name) const { return temp_.Read(name); }
+  void Write(const std::string& name, const std::string& bytes) const { temp_.Write(name, bytes); }
 
-  std::filesystem::path folder_;
+  testsupport::TempFolder temp_{"recstore"};
+  const std::filesystem::path& folder_ = temp_.path();
 };
 
 inline recstore::DbAddr CurrentAddress() {

@@ -4,9 +4,9 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
 #include "platform/codepage.h"
+#include "testsupport/support.h"
 #include "test_support.h"
 #include "wl/filedialog.h"
 #include "wl/msgbox.h"
@@ -41,17 +41,12 @@ class FileDialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
     wltest::UsePacks(wltest::RealPacks());
-    std::string tmpl = (fs::temp_directory_path() / "wl-filedialog-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    folder_ = tmpl;
     for (const std::string& name : {wltest::U8(u8"Узел.mnc"), std::string("b.ini"), wltest::U8(u8"Rīga.mnc")})
-      std::ofstream(folder_ / fs::path(name)) << "x";
+      temp_.Write(name, "x");
   }
   void TearDown() override {
     wt::SetFileDialogShownHook(nullptr);
     wt::SetMessageBoxHook(nullptr);
-    std::error_code ec;
-    fs::remove_all(folder_, ec);
   }
   // The folder as the program names it: 1251 with the final slash.
   std::string Folder1251() const { return plat::FromUtf8(folder_.string()) + "/"; }
@@ -59,7 +54,8 @@ class FileDialogTest : public ::testing::Test {
     return OpenFileDialog(kNoHandle, Folder1251(), "mnc", "Композиция (*.mnc)|*.mnc|Все файлы (*.*)|*.*|",
                           OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_EXPLORER);
   }
-  fs::path folder_;
+  testsupport::TempFolder temp_{"wl-filedialog"};
+  const fs::path& folder_ = temp_.path();
 };
 
 TEST_F(FileDialogTest, ATypedNameGetsTheDefaultExtensionAndComesBackIn1251) {

@@ -34,14 +34,12 @@ class FileTest : public DbTest {
     game = Add("INSERT INTO sim_common_game (Lesson_ID, Polygon_ID) VALUES (" + Id(lesson) + ", " + Id(polygon) + ")");
     saved = Add("INSERT INTO sim_saved_games (Game_ID, GUID, Name) VALUES (" + Id(game) +
                 ", '80301a8d-4c5e-4f60-8b12-d3e4f5a6b7c8', 's')");
-    std::string tmpl = (plat::TempFolder() / "vel-tallyhold-files-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    work = tmpl;
+    workFolder.emplace("vel-tallyhold-files");
+    work = workFolder->path();
     fs::create_directories(work / "in");
   }
   void TearDown() override {
-    std::error_code ec;
-    if (!work.empty()) fs::remove_all(work, ec);
+    workFolder.reset();
     DbTest::TearDown();
   }
 
@@ -75,6 +73,7 @@ class FileTest : public DbTest {
   }
 
   I4 polygon = 0, lesson = 0, game = 0, saved = 0;
+  std::optional<testsupport::TempFolder> workFolder;
   fs::path work;
 };
 

@@ -8,6 +8,7 @@
 #include "com/server.h"
 #include "dbtest/TestDatabase.h"
 #include "platform/files.h"
+#include "testsupport/support.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -69,9 +71,8 @@ class DbTest : public ::testing::Test {
     tallyhold::SetConnectionSettings({database_, settings_.port, settings_.user});
     tallyhold::SetInitialMarkingInterval(MarkingInterval());
 
-    std::string tmpl = (plat::TempFolder() / "vel-tallyhold-db-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    configDir_ = tmpl;
+    configFolder_.emplace("vel-tallyhold-db");
+    configDir_ = configFolder_->path();
     ::setenv("VEL_CONFIG_DIR", configDir_.c_str(), 1);
     ASSERT_EQ(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), S_OK);
     comInitialised_ = true;
@@ -96,11 +97,8 @@ class DbTest : public ::testing::Test {
     common_.Reset();
     tallyhold::SetInitialMarkingInterval(10000);
     if (comInitialised_) CoUninitialize();
-    if (!configDir_.empty()) {
-      ::unsetenv("VEL_CONFIG_DIR");
-      std::error_code ec;
-      fs::remove_all(configDir_, ec);
-    }
+    if (!configDir_.empty()) ::unsetenv("VEL_CONFIG_DIR");
+    configFolder_.reset();
     if (created_) Exec("DROP DATABASE IF EXISTS " + database_);
   }
 
@@ -187,6 +185,7 @@ class DbTest : public ::testing::Test {
     }
   }
 
+  std::optional<testsupport::TempFolder> configFolder_;
   fs::path configDir_;
   bool created_ = false;
   bool comInitialised_ = false;

@@ -314,13 +314,11 @@ class LayoutFileTest : public GameTest {
   void SetUp() override {
     GameTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    std::string tmpl = (plat::TempFolder() / "vel-tallyhold-maket-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    folder = tmpl;
+    temp.emplace("vel-tallyhold-maket");
+    folder = temp->path();
   }
   void TearDown() override {
-    std::error_code ec;
-    if (!folder.empty()) fs::remove_all(folder, ec);
+    temp.reset();
     GameTest::TearDown();
   }
   I4 StoreFile(const std::string& name, const std::string& bytes, int code) {
@@ -334,6 +332,7 @@ class LayoutFileTest : public GameTest {
     name.push_back(0);
     return games_->SaveMaket(0, name.data(), code);
   }
+  std::optional<testsupport::TempFolder> temp;
   fs::path folder;
 };
 

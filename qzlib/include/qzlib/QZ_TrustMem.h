@@ -5,9 +5,24 @@
 // more is an impossible state: it ends the program through the fatal stop.
 // Callers copy only non-empty ranges.
 #include <cstdint>
+#include <cstring>
 
-void* QZ_memcpy(void* target, const void* source, uint32_t length);
+// The checks in full, in their order (source, target, zero length, length of
+// 2 GiB or more), then the copy. The fast path below comes here only for a
+// copy it cannot pass, so a bad copy stops at the first check it fails.
+void* QZ_memcpyChecked(void* target, const void* source, uint32_t length);
 void* QZ_memmove(void* target, const void* source, uint32_t length);
+
+// Nearly every copy of the program is a valid one: both ranges are non-null
+// and do not wrap around the address space, and the length is 1 to 2 GiB - 1.
+// That case is tested inline in one pass and goes straight to the copy.
+inline void* QZ_memcpy(void* target, const void* source, uint32_t length) {
+  const auto s = reinterpret_cast<uintptr_t>(source);
+  const auto t = reinterpret_cast<uintptr_t>(target);
+  const bool valid = (s != 0) & (t != 0) & (s + length >= s) & (t + length >= t) & (length - 1u < 0x7FFFFFFFu);
+  if (__builtin_expect(valid, 1)) return std::memcpy(target, source, length);
+  return QZ_memcpyChecked(target, source, length);
+}
 
 // A heap block is a signed 32-bit byte count followed by that many bytes.
 // Owners keep the pointer to the block (the count), not to the data. A null

@@ -4,10 +4,12 @@
 // A qz_Vector is a view: the elements live in a heap block whose pointer the
 // owner keeps in a variable of its own (the holder). Code constructs a vector
 // over the holder, works with it and destroys it; the block stays with the
-// owner. Several vectors may view one holder at a time: every live vector is
-// linked into one process-wide registry, and a resize through any of them
-// rebinds all others on the same holder. Bad indices and failed allocations
-// are impossible states: "Сбой системы: qz_Vector/%s val=%d " and the fatal stop.
+// owner. Several vectors may view one holder at a time: every live vector over
+// a holder is filed in one process-wide registry under its holder, and a
+// resize through any of them rebinds all others on the same holder (and only
+// those: the cost of a resize does not grow with the number of live vectors).
+// Bad indices and failed allocations are impossible states:
+// "Сбой системы: qz_Vector/%s val=%d " and the fatal stop.
 #include <cstdint>
 #include <mutex>
 
@@ -79,11 +81,22 @@ class qz_Vector {
   uint8_t* Slot(uint32_t index) const { return static_cast<uint8_t*>(data) + uint64_t(index) * elementSize; }
   uint32_t Bytes(uint32_t n) const;
 
+  // The registry's tables and its links in them (Qz_class.cpp).
+  struct Registry;
+  struct Links {
+    qz_Vector* next = nullptr;
+    qz_Vector** prev = nullptr;  // null: not in the table
+  };
+
   uint32_t count = 0;
   int32_t elementSize = 0;
-  qz_Vector* next = nullptr;
   HeapBlock* holder = nullptr;
   void* data = nullptr;
+  // In the table by holder, and in the table by the block the holder held
+  // when a vector on it last looked (`filed`), which finds other owners of a
+  // block that is moved.
+  Links byHolder, byBlock;
+  HeapBlock filed = nullptr;
 };
 
 // A vector of one element type.

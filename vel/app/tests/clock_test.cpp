@@ -1,10 +1,7 @@
 // The start of the game clock from the settings, in this process.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <unistd.h>
 
 #include "app/LoadAll.h"
 #include "frame/Clock.h"
@@ -12,6 +9,7 @@
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
 #include "shell/ExchangeMode.h"
+#include "testsupport/support.h"
 
 namespace {
 
@@ -20,18 +18,15 @@ namespace fs = std::filesystem;
 class StartClockTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("velapp_clock_" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
-    SetErrorFolder(dir_.string());
+    SetErrorFolder(dir_.path().string());
     GameClock::SetUpTimeZone();
   }
-  void TearDown() override { fs::remove_all(dir_); }
   void UseSettings(const std::string& time, const std::string& start) {
-    const fs::path p = dir_ / ("vel" + std::to_string(++n_) + ".ini");
-    std::ofstream(p, std::ios::binary) << "[настройка]\r\nВремя=" << time << "\r\nНачало=" << start << "\r\n";
-    ASSERT_TRUE(ProfileSetFile(p.string().c_str()));
+    const std::string p = dir_.Write("vel" + std::to_string(++n_) + ".ini",
+                                     "[настройка]\r\nВремя=" + time + "\r\nНачало=" + start + "\r\n");
+    ASSERT_TRUE(ProfileSetFile(p.c_str()));
   }
-  fs::path dir_;
+  testsupport::TempFolder dir_{"velapp-clock"};
   int n_ = 0;
 };
 

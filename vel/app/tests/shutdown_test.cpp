@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <mutex>
 #include <thread>
 
@@ -14,6 +15,7 @@
 #include "app/BoundedWait.h"
 #include "app/VelApp.h"
 #include "qzlib/error.h"
+#include "testsupport/support.h"
 
 namespace {
 
@@ -42,12 +44,11 @@ std::shared_ptr<Gate> g_gate;
 class ErrorFolderEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() / ("velapp_shutdown_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir_);
-    SetErrorFolder(dir_.string());
+    dir_.emplace("velapp-shutdown");
+    SetErrorFolder(dir_->path().string());
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-  std::filesystem::path dir_;
+  void TearDown() override { dir_.reset(); }
+  std::optional<testsupport::TempFolder> dir_;
 };
 const auto* const g_errorFolder = ::testing::AddGlobalTestEnvironment(new ErrorFolderEnvironment);
 

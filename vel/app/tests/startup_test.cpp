@@ -4,27 +4,20 @@
 // registry and its locks stay inside the folder.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "platform/process.h"
 #include "qzlib/EventPro.h"
-
-extern char** environ;
+#include "testsupport/support.h"
 
 namespace {
 
@@ -32,49 +25,41 @@ namespace fs = std::filesystem;
 
 std::string U8(const char8_t* s) { return reinterpret_cast<const char*>(s); }
 
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testsupport::ReadFile;
+using testsupport::WriteFile;
 
-void WriteFile(const fs::path& p, const std::string& bytes) {
-  std::ofstream out(p, std::ios::binary);
-  out << bytes;
-}
-
+// A run of the program beside the test, its output captured. A child still
+// running when the object goes is killed and collected.
 class Child {
  public:
-  pid_t pid = -1;
-  fs::path err;
-  // The exit status, or 128 + signal.
+  plat::CapturedProcess process;
+  // The exit status, or 128 + signal. A child that does not end within the
+  // time limit is killed, and the test fails.
   int Wait() {
-    int st = 0;
-    while (::waitpid(pid, &st, 0) < 0 && errno == EINTR) {
+    if (!finished_) {
+      run_ = process.Finish(testsupport::kChildTimeLimitMs);
+      finished_ = true;
+      if (run_.end.state == plat::ProcessEnd::State::TimedOut) ADD_FAILURE() << "vel did not end and was killed";
     }
-    pid = -1;
-    return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+    return run_.end.exitCode;
   }
-  bool Running() const { return pid > 0 && ::waitpid(pid, nullptr, WNOHANG) == 0; }
-  ~Child() {
-    if (pid > 0) {
-      ::kill(pid, SIGKILL);
-      Wait();
-    }
+  bool Running() { return !finished_ && process.Running(); }
+  // What the program wrote to its standard error, once it has ended.
+  std::string Err() {
+    if (Running()) return "(still running)";
+    Wait();
+    return run_.err;
   }
+
+ private:
+  bool finished_ = false;
+  plat::CapturedRun run_;
 };
 
 class VelStart : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() / ("velapp_" + std::string(info->name()) + "_" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
     fs::create_directories(dir_ / "bin");
-    fs::create_directories(dir_ / "cfg");
-    fs::create_directories(dir_ / "run");
-    ::chmod((dir_ / "run").c_str(), 0700);
     const fs::path program = VEL_PROGRAM;
     fs::create_symlink(program, dir_ / "bin" / "vel");
     for (const char* pack : {"Russian.xml", "Latvian.xml"})
@@ -84,11 +69,11 @@ class VelStart : public ::testing::Test {
     // The sample polygon is not written yet: an empty composition stands in.
     WriteFile(dir_ / "sample" / "sample.mnc", "");
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   fs::path Ini() const { return dir_ / "sample" / "ambrin.ini"; }
   fs::path Protocol() const { return dir_ / "sample" / "protocols" / "system.pro"; }
   fs::path ErrFile() const { return dir_ / "bin" / "system.err"; }
+  std::string SystemErr() const { return testsupport::SystemErr(dir_ / "bin"); }
 
   // Replaces one line of the settings (1251 bytes).
   void ReplaceSetting(const std::string& from, const std::string& to) { ReplaceSettingIn(Ini(), from, to); }
@@ -109,28 +94,12 @@ class VelStart : public ::testing::Test {
     return file;
   }
 
-  void Start(Child& child, std::vector<std::string> args, const std::string& tag) {
-    child.err = dir_ / (tag + ".stderr");
-    std::vector<std::string> env = {"QT_QPA_PLATFORM=offscreen", "VEL_CONFIG_DIR=" + (dir_ / "cfg").string(),
-                                    "XDG_RUNTIME_DIR=" + (dir_ / "run").string(), "HOME=" + dir_.string()};
-    for (char** e = environ; *e; ++e) {
-      std::string v = *e;
-      for (const char* kept : {"PATH=", "LD_LIBRARY_PATH=", "LANG=", "ASAN_OPTIONS=", "LSAN_OPTIONS=", "UBSAN_OPTIONS="})
-        if (v.rfind(kept, 0) == 0) env.push_back(v);
-    }
+  // Starts the program in the sample's folder with the settings of its own
+  // under the test's folder.
+  void Start(Child& child, std::vector<std::string> args) {
     args.insert(args.begin(), (dir_ / "bin" / "vel").string());
-    std::vector<char*> argv, envp;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 2, child.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addchdir_np(&fa, (dir_ / "sample").c_str());
-    ASSERT_EQ(posix_spawn(&child.pid, argv[0], &fa, nullptr, argv.data(), envp.data()), 0);
-    posix_spawn_file_actions_destroy(&fa);
+    ASSERT_TRUE(child.process.Start(args, {dir_ / "sample", testsupport::VelEnvironment(dir_)}))
+        << child.process.StartError();
   }
 
   std::vector<std::string> StandAlone(long seconds) const { return StandAlone(seconds, Ini()); }
@@ -160,7 +129,8 @@ class VelStart : public ::testing::Test {
   // start event it wrote.
   void ExpectFirstCopyGoesOnAndCloses(Child& first);
 
-  fs::path dir_;
+  testsupport::TempFolder temp_{"velapp"};
+  const fs::path& dir_ = temp_.path();
 };
 
 bool IsStartEvent(const EventRecord& r) {
@@ -169,8 +139,8 @@ bool IsStartEvent(const EventRecord& r) {
 
 void VelStart::ExpectFirstCopyGoesOnAndCloses(Child& first) {
   ASSERT_TRUE(first.Running());
-  ::kill(first.pid, SIGTERM);
-  EXPECT_EQ(first.Wait(), 0) << ReadFile(first.err);
+  first.process.Signal(SIGTERM);
+  EXPECT_EQ(first.Wait(), 0) << first.Err();
   std::vector<EventRecord> records = ProtocolRecords();
   ASSERT_EQ(records.size(), 1u);
   EXPECT_TRUE(IsStartEvent(records[0]));
@@ -181,8 +151,8 @@ TEST_F(VelStart, StandAloneRunStartsLoadsAndClosesThroughTheShutDown) {
   const fs::path shot = dir_ / "main.png";
   std::vector<std::string> args = StandAlone(2);
   args.push_back("--screenshot=" + shot.string());
-  Start(vel, args, "vel");
-  EXPECT_EQ(vel.Wait(), 0) << ReadFile(vel.err);
+  Start(vel, args);
+  EXPECT_EQ(vel.Wait(), 0) << vel.Err();
   const std::string pro = ReadFile(Protocol());
   ASSERT_GE(pro.size(), 36u + 22u);
   EXPECT_EQ(pro.substr(0, 13), std::string("QZ SystemPro\0", 13));
@@ -193,14 +163,14 @@ TEST_F(VelStart, StandAloneRunStartsLoadsAndClosesThroughTheShutDown) {
   EXPECT_GE(records.back().time, 1725264000);
   EXPECT_TRUE(fs::exists(shot));
   EXPECT_GT(fs::file_size(shot), 0u);
-  EXPECT_FALSE(fs::exists(ErrFile())) << ReadFile(ErrFile());
+  EXPECT_FALSE(fs::exists(ErrFile())) << SystemErr();
   // The record store was built afresh in the sample's temporary folder.
   EXPECT_TRUE(fs::exists(dir_ / "sample" / "tmp" / "db_mns.dbd"));
 
   // A second start continues the same ring with a second start event.
   Child again;
-  Start(again, StandAlone(1), "again");
-  EXPECT_EQ(again.Wait(), 0) << ReadFile(again.err);
+  Start(again, StandAlone(1));
+  EXPECT_EQ(again.Wait(), 0) << again.Err();
   records = ProtocolRecords();
   ASSERT_EQ(records.size(), 2u);
   EXPECT_TRUE(IsStartEvent(records[0]));
@@ -212,17 +182,17 @@ TEST_F(VelStart, ASecondCopyOnTheSameProtocolFolderStopsWithTheSingleInstanceMes
   // the event protocol is the first thing it shares with the first copy.
   const fs::path secondIni = SettingsVariant("second.ini", {{"ВремФайлы=<inipath>\\tmp", "ВремФайлы=<inipath>\\tmp2"}});
   Child first;
-  Start(first, StandAlone(600), "first");
+  Start(first, StandAlone(600));
   // The first copy holds the protocol once its start event is written.
   WaitForStartEvent(first);
-  ASSERT_TRUE(first.Running()) << ReadFile(first.err);
+  ASSERT_TRUE(first.Running()) << first.Err();
 
   Child second;
-  Start(second, StandAlone(600, secondIni), "second");
+  Start(second, StandAlone(600, secondIni));
   EXPECT_EQ(second.Wait(), 1);
-  EXPECT_NE(ReadFile(ErrFile()).find("Программа уже запущена (захвачен system.pro)"), std::string::npos)
-      << ReadFile(ErrFile());
-  EXPECT_NE(ReadFile(second.err).find(U8(u8"Программа уже запущена (захвачен system.pro)")), std::string::npos);
+  EXPECT_NE(SystemErr().find("Программа уже запущена (захвачен system.pro)"), std::string::npos)
+      << SystemErr();
+  EXPECT_NE(second.Err().find(U8(u8"Программа уже запущена (захвачен system.pro)")), std::string::npos);
 
   ExpectFirstCopyGoesOnAndCloses(first);
 }
@@ -250,9 +220,9 @@ TEST_F(VelStart, ASecondCopyOnTheSameTemporaryFolderStopsBeforeItTouchesTheRecor
     const fs::path secondIni = SettingsVariant("second.ini", c.changes);
 
     Child first;
-    Start(first, StandAlone(600), "first");
+    Start(first, StandAlone(600));
     WaitForStartEvent(first);
-    ASSERT_TRUE(first.Running()) << ReadFile(first.err);
+    ASSERT_TRUE(first.Running()) << first.Err();
     // The first copy's store, as it left it.
     std::vector<std::pair<fs::path, fs::file_time_type>> files;
     for (const auto& entry : fs::directory_iterator(store)) files.emplace_back(entry.path(), entry.last_write_time());
@@ -261,14 +231,14 @@ TEST_F(VelStart, ASecondCopyOnTheSameTemporaryFolderStopsBeforeItTouchesTheRecor
     // A bounded run: a second copy that were let in would end by itself
     // with exit 0.
     Child second;
-    Start(second, StandAlone(5, secondIni), "second");
+    Start(second, StandAlone(5, secondIni));
     EXPECT_EQ(second.Wait(), 1);
-    const std::string err = ReadFile(ErrFile());
+    const std::string err = SystemErr();
     EXPECT_NE(err.find("Программа уже запущена (захвачены файлы базы данных)"), std::string::npos) << err;
     EXPECT_EQ(err.find("захвачен system.pro"), std::string::npos) << err;
-    EXPECT_NE(ReadFile(second.err).find(U8(u8"Программа уже запущена (захвачены файлы базы данных)")),
+    EXPECT_NE(second.Err().find(U8(u8"Программа уже запущена (захвачены файлы базы данных)")),
               std::string::npos)
-        << ReadFile(second.err);
+        << second.Err();
     // It stopped before its loading pass (no protocol of its own) and left
     // every file of the store alone.
     if (c.secondProtocol != Protocol()) {
@@ -290,10 +260,10 @@ TEST_F(VelStart, ASecondCopyOnTheSameTemporaryFolderStopsBeforeItTouchesTheRecor
 TEST_F(VelStart, ASpeedFactorAboveTenStopsTheStartBeforeTheProtocol) {
   ReplaceSetting("Время=x1", "Время=x11");
   Child vel;
-  Start(vel, StandAlone(5), "vel");
+  Start(vel, StandAlone(5));
   EXPECT_EQ(vel.Wait(), 1);
-  EXPECT_NE(ReadFile(ErrFile()).find("Допустимое ускорение времени 0..10 AMBRIN.INI время=x11"), std::string::npos)
-      << ReadFile(ErrFile());
+  EXPECT_NE(SystemErr().find("Допустимое ускорение времени 0..10 AMBRIN.INI время=x11"), std::string::npos)
+      << SystemErr();
   // The clock is set before the protocol is taken.
   EXPECT_FALSE(fs::exists(Protocol()));
 }
@@ -301,8 +271,8 @@ TEST_F(VelStart, ASpeedFactorAboveTenStopsTheStartBeforeTheProtocol) {
 TEST_F(VelStart, TheLoadingTimesArePrintedToTheDebugTraceWhenAsked) {
   ReplaceSetting("Админ=выкл", "Админ=выкл\r\nКонтрольВремениЗагрузки=вкл");
   Child vel;
-  Start(vel, StandAlone(1), "vel");
-  EXPECT_EQ(vel.Wait(), 0) << ReadFile(vel.err);
+  Start(vel, StandAlone(1));
+  EXPECT_EQ(vel.Wait(), 0) << vel.Err();
   const std::string trace = ReadFile(dir_ / "sample" / "system.dbg");
   const size_t begin = trace.find("Распечатка процесса загрузки");
   const size_t end = trace.find("Конец распечатки процесса загрузки");
@@ -318,12 +288,12 @@ TEST_F(VelStart, WithoutStartFilesTheFileDialogAsksAndACancelEndsTheProgram) {
   // opens the file dialog, which an unattended run cancels.
   WriteFile(dir_ / "sample" / "other.mnc", "");
   Child vel;
-  Start(vel, {"--run-seconds=5"}, "vel");
+  Start(vel, {"--run-seconds=5"});
   EXPECT_EQ(vel.Wait(), 0);
-  const std::string err = ReadFile(vel.err);
+  const std::string err = vel.Err();
   EXPECT_NE(err.find("file dialog in " + (dir_ / "sample").string() + "/ cancelled"), std::string::npos) << err;
   EXPECT_FALSE(fs::exists(Protocol()));
-  EXPECT_FALSE(fs::exists(ErrFile())) << ReadFile(ErrFile());
+  EXPECT_FALSE(fs::exists(ErrFile())) << SystemErr();
 }
 
 TEST_F(VelStart, TeamModesWithoutTheirComponentsEndWithAMessageNotACrash) {
@@ -336,16 +306,15 @@ TEST_F(VelStart, TeamModesWithoutTheirComponentsEndWithAMessageNotACrash) {
       {{"/client", "/db=127.0.0.1", "--run-seconds=5"}, U8(u8"Ошибка при регистрации компоненты Orchestrix")},
       {{"/client", "/srv=127.0.0.1:5000", "--run-seconds=5"}, U8(u8"Подключение к серверу тренажёра ещё не доступно.")},
   };
-  int n = 0;
   for (const Case& c : cases) {
     Child vel;
-    Start(vel, c.args, "team" + std::to_string(n++));
+    Start(vel, c.args);
     EXPECT_EQ(vel.Wait(), 2) << c.args[0];
-    const std::string err = ReadFile(vel.err);
+    const std::string err = vel.Err();
     // The reports object is not registered here: said, and the start goes on.
     EXPECT_NE(err.find(U8(u8"ReportsDBManager::Ошибка при регистрации COM")), std::string::npos) << err;
     EXPECT_NE(err.find(c.caption), std::string::npos) << err;
-    EXPECT_FALSE(fs::exists(ErrFile())) << ReadFile(ErrFile());
+    EXPECT_FALSE(fs::exists(ErrFile())) << SystemErr();
   }
 }
 

@@ -4,11 +4,10 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "qzlib/error.h"
+#include "testsupport/support.h"
 
 namespace {
 
@@ -17,21 +16,9 @@ namespace {
 // them, so that a slow machine does not change the outcome.
 class WatchdogTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder_ = std::filesystem::temp_directory_path() /
-              ("velwatchdog_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-               std::to_string(::getpid()));
-    std::filesystem::remove_all(folder_);
-    std::filesystem::create_directories(folder_);
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
-  std::string SystemErr() const {
-    std::ifstream in(folder_ / "system.err", std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  std::filesystem::path folder_;
+  std::string SystemErr() const { return testsupport::SystemErr(folder_); }
+  testsupport::TempFolder temp_{"velwatchdog"};
+  const std::filesystem::path& folder_ = temp_.path();
 };
 
 // The GUI thread's side: beats every `stepMs` for `steps` steps, then closes

@@ -1,0 +1,68 @@
+#pragma once
+// Shared by the tests: a private temporary folder, programs run as child
+// processes with a time limit, and the program's error log and event
+// protocol read back from where a run left them.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/process.h"
+
+namespace testsupport {
+
+namespace fs = std::filesystem;
+
+// A file's bytes; empty when it cannot be read.
+std::string ReadFile(const fs::path& path);
+// Writes the bytes as they stand, creating the file's folders.
+void WriteFile(const fs::path& path, const std::string& bytes);
+
+// A fresh folder of its own under the temporary folder, named after
+// `prefix` and made unique by the system; removed with everything in it when
+// the object goes.
+class TempFolder {
+ public:
+  explicit TempFolder(const std::string& prefix = "vel-test");
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  const fs::path& path() const { return path_; }
+  fs::path operator/(const std::string& name) const { return path_ / name; }
+  // Writes `name` (a path inside the folder) and gives its full path.
+  std::string Write(const std::string& name, const std::string& bytes) const;
+  std::string Read(const std::string& name) const { return ReadFile(path_ / name); }
+  bool Exists(const std::string& name) const { return fs::exists(path_ / name); }
+
+ private:
+  fs::path path_;
+};
+
+// The error log that the program writes into its error folder, and the
+// event protocol file; both empty when not written.
+std::string SystemErr(const fs::path& errorFolder);
+std::string SystemPro(const fs::path& protocolFolder);
+
+// How long a child may run before the test gives up on it and kills it.
+inline constexpr uint32_t kChildTimeLimitMs = 60000;
+
+// Runs a program (argv[0] a path) to its end, at most `limitMs`; one that
+// runs longer is killed, and the result says TimedOut. Standard input is
+// /dev/null; standard output and error are captured apart.
+plat::CapturedRun RunTool(const std::vector<std::string>& argv, const plat::CaptureOptions& options = {},
+                          uint32_t limitMs = kChildTimeLimitMs);
+
+// Waits up to `graceMs` for a process that is not this process's child (one
+// started by a child, say) to be gone, and kills it when it is not; true when
+// it went by itself. The process id is read from `pidFile` (a decimal
+// number); a missing file gives true.
+bool EndStrayProcess(const fs::path& pidFile, uint32_t graceMs = 20000);
+
+// The environment of a run of vel whose settings of its own live in
+// `folder`: offscreen Qt, the registry hives in folder/cfg, the runtime
+// folder folder/run (created, private), HOME the folder; PATH, the library
+// path, the language and the sanitizer options come from this process.
+std::vector<std::string> VelEnvironment(const fs::path& folder);
+
+}  // namespace testsupport

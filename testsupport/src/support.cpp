@@ -1,0 +1,88 @@
+#include "testsupport/support.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "platform/files.h"
+
+extern char** environ;
+
+namespace testsupport {
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+  if (path.has_parent_path()) fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+TempFolder::TempFolder(const std::string& prefix) {
+  std::string pattern = (plat::TempFolder() / (prefix + "-XXXXXX")).string();
+  if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "no temporary folder " << pattern;
+  path_ = pattern;
+}
+
+TempFolder::~TempFolder() {
+  std::error_code ec;
+  fs::remove_all(path_, ec);
+}
+
+std::string TempFolder::Write(const std::string& name, const std::string& bytes) const {
+  WriteFile(path_ / name, bytes);
+  return (path_ / name).string();
+}
+
+std::string SystemErr(const fs::path& errorFolder) { return ReadFile(errorFolder / "system.err"); }
+std::string SystemPro(const fs::path& protocolFolder) { return ReadFile(protocolFolder / "system.pro"); }
+
+plat::CapturedRun RunTool(const std::vector<std::string>& argv, const plat::CaptureOptions& options,
+                          uint32_t limitMs) {
+  plat::CapturedRun run = plat::RunCaptured(argv, options, limitMs);
+  if (run.end.state == plat::ProcessEnd::State::TimedOut)
+    ADD_FAILURE() << argv[0] << " did not end within " << limitMs << " ms and was killed";
+  return run;
+}
+
+bool EndStrayProcess(const fs::path& pidFile, uint32_t graceMs) {
+  const int pid = std::atoi(ReadFile(pidFile).c_str());
+  if (pid <= 1) return true;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(graceMs);
+  while (::kill(pid, 0) == 0 || errno == EPERM) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      ::kill(pid, SIGKILL);
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+std::vector<std::string> VelEnvironment(const fs::path& folder) {
+  fs::create_directories(folder / "cfg");
+  fs::create_directories(folder / "run");
+  ::chmod((folder / "run").c_str(), 0700);
+  std::vector<std::string> env = {"QT_QPA_PLATFORM=offscreen", "VEL_CONFIG_DIR=" + (folder / "cfg").string(),
+                                  "XDG_RUNTIME_DIR=" + (folder / "run").string(), "HOME=" + folder.string()};
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string v = *e;
+    for (const char* kept : {"PATH=", "LD_LIBRARY_PATH=", "LANG=", "ASAN_OPTIONS=", "LSAN_OPTIONS=", "UBSAN_OPTIONS="})
+      if (v.rfind(kept, 0) == 0) env.push_back(v);
+  }
+  return env;
+}
+
+}  // namespace testsupport
