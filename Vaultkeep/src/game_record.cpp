@@ -187,11 +187,7 @@ std::string Utf8ToAnsi(std::string_view text) {
   return plat::FromUtf8(text, static_cast<plat::CodePage>(ConversionCodePage()));
 }
 
-uint32_t ParticipantValue(const uint8_t part[4]) {
-  uint32_t v = 0;
-  if (part) std::memcpy(&v, part, 4);
-  return v;
-}
+uint32_t ParticipantValue(const uint8_t part[4]) { return qz::ByteReader(part, 4).U32(); }
 
 std::string DottedAddress(uint32_t a) {
   char buf[16];

@@ -435,11 +435,11 @@ TEST_F(FilesTest, EveryCutAndEveryFlippedByteIsRefusedOrReadSafely) {
       const int status = Open("DB_MNS", "o");
       EXPECT_TRUE(status == kOk || status == kDamagedFile) << name << " flipped at " << at << ": " << status;
       if (status == kOk) {
-        ASSERT_EQ(Close(), kOk);
+        ASSERT_EQ(Close(), kOk);  // writes every file again
+        restore();
       }
-      restore();
     }
-    restore();
+    Write(name, bytes);
   }
   ASSERT_EQ(Open("DB_MNS", "o"), kOk);
 }
