@@ -5,12 +5,15 @@
 
 #include "Vaultkeep/pack_stream.h"
 #include "platform/codepage.h"
+#include "qzlib/ByteImage.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <string_view>
 
 namespace vaultkeep {
 
@@ -39,31 +42,20 @@ void LogCompositionError(const char* format, ...) {
   LogStorageError(context, nullptr, nullptr, "%s", text);
 }
 
-class Reader {
+// The tables of a composition's unpacked bytes, stepped over through the
+// bounded reader: a length read from the file is only ever checked against
+// the bytes that are there, never allocated.
+class TableReader {
  public:
-  explicit Reader(int fd) { stream_.Attach(fd); }
-  ~Reader() { stream_.Detach(); }
+  explicit TableReader(std::string_view bytes) : in_(bytes) {}
 
-  // Reads up to n bytes; how many arrived (0 on a read failure).
-  size_t Read(void* into, size_t n) {
-    const int32_t got = QZPackRead(stream_, into, static_cast<int32_t>(n));
-    if (got < 0 && stream_.error == PackError::Damaged) damaged_ = true;
-    return got < 0 ? 0 : static_cast<size_t>(got);
-  }
+  qz::ByteReader& In() { return in_; }
   bool Skip(size_t n) {
-    uint8_t buf[4096];
-    while (n > 0) {
-      const size_t part = std::min(n, sizeof buf);
-      if (Read(buf, part) != part) return false;
-      n -= part;
-    }
-    return true;
+    in_.Skip(n);
+    return in_.ok();
   }
-  bool SkipCounted(size_t countWidth, size_t recordSize) {
-    uint32_t count = 0;
-    if (Read(&count, countWidth) != countWidth) return false;
-    return Skip(static_cast<size_t>(count) * recordSize);
-  }
+  // The font table: a 16-bit count of 15-byte records.
+  bool SkipFonts() { return Skip(size_t{in_.U16()} * 15); }
   // True when the next bytes are `name` and its zero; consumes them only then.
   bool AtName(const char* name) {
     const size_t len = std::strlen(name) + 1;
@@ -71,76 +63,69 @@ class Reader {
       LogCompositionError("Ошибка чтения композиции. Не читается префикс таблицы %s", name);
       return false;
     }
-    PackStream saved = stream_;
-    char buf[32];
-    if (Read(buf, len) == len && std::memcmp(buf, name, len) == 0) return true;
-    stream_ = saved;
-    return false;
-  }
-  // Skips a named table when it is there. Returns the table's bytes when asked.
-  bool SkipNamedTable(const char* name, std::vector<uint8_t>* data = nullptr) {
-    if (!AtName(name)) return false;
-    uint32_t length = 0;
-    if (Read(&length, 4) != 4) return true;
-    if (data) {
-      data->resize(length);
-      data->resize(Read(data->data(), length));
-    } else {
-      Skip(length);
-    }
+    qz::ByteReader ahead = in_;
+    if (ahead.View(len) != std::string_view(name, len)) return false;
+    in_ = ahead;
     return true;
   }
+  // Skips a named table when it is there; `data` gets the table's bytes
+  // (empty when the file ends inside it).
+  bool SkipNamedTable(const char* name, std::string_view* data = nullptr) {
+    if (!AtName(name)) return false;
+    const std::string_view table = in_.View(in_.U32());
+    if (data) *data = table;
+    return true;
+  }
+  // An embedded file: a name of at most 15 bytes holding a '.', its zero,
+  // a 32-bit length and the bytes.
   bool SkipEmbeddedFile() {
-    PackStream saved = stream_;
-    char name[17] = {};
-    const size_t got = Read(name, 16);
-    const size_t len = strnlen(name, got);
-    if (got == 0 || std::memchr(name, '.', len) == nullptr || len == got) {
-      stream_ = saved;
+    qz::ByteReader ahead = in_;
+    const std::string_view field = ahead.View(std::min<size_t>(16, in_.Left()));
+    const size_t len = field.find('\0');
+    if (field.empty() || len == std::string_view::npos || field.substr(0, len).find('.') == std::string_view::npos)
       return false;
-    }
-    stream_ = saved;
     Skip(len + 1);
-    uint32_t length = 0;
-    if (Read(&length, 4) != 4) return false;
+    const uint32_t length = in_.U32();
+    if (!in_.ok()) return false;
     Skip(length);
     return true;
   }
-  PackStream& Stream() { return stream_; }
-  bool Damaged() const { return damaged_; }
 
  private:
-  PackStream stream_;
-  bool damaged_ = false;
+  qz::ByteReader in_;
 };
 
 void ConvertName(StationHeader& h) {
   h.SetName(plat::FromUtf8(plat::ToUtf8(h.Name(), plat::CodePage::Cp866), plat::CodePage::Cp1251));
 }
 
-bool ReadCompositionTables(Reader& r, StationHeader& h) {
-  if (r.Read(h.bytes.data(), kStationHeaderSize) != kStationHeaderSize) return false;
+bool ReadCompositionTables(TableReader& r, StationHeader& h) {
+  r.In().Bytes(h.bytes.data(), kStationHeaderSize);
+  if (!r.In().ok()) return false;
   const int16_t rows = h.Get<int16_t>(StationHeader::kRows), cols = h.Get<int16_t>(StationHeader::kColumns);
   if (h.bytes[0] != 'c' || rows <= 0 || cols <= 0 || h.Get<int16_t>(StationHeader::kField82) != 0 ||
       h.Get<int16_t>(StationHeader::kField84) != 0)
     return false;
   const size_t grid = static_cast<size_t>(rows) * static_cast<size_t>(cols);
   // Running into the end of the file is no error: the header stands.
-  if (r.Skip(grid) && r.SkipCounted(2, 15)) {
+  if (r.Skip(grid) && r.SkipFonts()) {
     if (!r.SkipNamedTable("T.BitEq"))
       for (const char* t : {"T.Bit_Eq_v5", "T.Lg_Map_v5", "T.Lg_Body_v5", "T.UART_precompiled_tables_v5"})
         r.SkipNamedTable(t);
     for (const char* t : {"T.Extra_table1_v5", "T.Extra_table2_v5", "T.Extra_table3_v5", "T.ButExt"})
       r.SkipNamedTable(t);
-    std::vector<uint8_t> tele;
+    std::string_view tele;
     if (r.SkipNamedTable("T.TeleControl", &tele)) {
-      for (size_t at = 0; at + 39 <= tele.size(); at += 39)
-        for (size_t off : {size_t{23}, size_t{31}}) {
-          // Each record names two tables in fields of 8 bytes.
-          const char* name = reinterpret_cast<const char*>(tele.data() + at + off);
-          const std::string table(name, strnlen(name, 8));
+      // 39-byte records, each naming two tables in fields of 8 bytes at 23.
+      qz::ByteReader records(tele);
+      while (records.Has(39)) {
+        qz::ByteReader record(records.View(39));
+        record.Skip(23);
+        for (int i = 0; i < 2; ++i) {
+          const std::string table = record.FixedText(8);
           if (!table.empty()) r.SkipNamedTable(table.c_str());
         }
+      }
     }
     r.SkipNamedTable("manipul");
     r.SkipNamedTable("T.PultExt");
@@ -162,17 +147,17 @@ bool ReadCompositionTables(Reader& r, StationHeader& h) {
 
 enum class Next { Station, End, Stop };
 
-Next ReadNextStation(Reader& r, StationHeader& h) {
-  char sep[6] = {};
-  const size_t got = r.Read(sep, 6);
-  if (got == 0) return Next::End;
+Next ReadNextStation(TableReader& r, StationHeader& h) {
+  if (r.In().Left() == 0) return Next::End;
+  const std::string_view sep = r.In().View(6);
   const std::string rebuild = std::string("Некорректная композиция!\nНеобходимо заново собрать данную композицию\n") +
                               "сборщиком TOREX32 версии %s\n";
-  if (got != 6 || std::memcmp(sep, "MnSep", 6) != 0) {
+  if (sep != std::string_view("MnSep\0", 6)) {
     LogCompositionError(rebuild.c_str(), kCompositionBuilderVersion);
     return Next::Stop;
   }
-  if (r.Read(h.bytes.data(), kStationHeaderSize) != kStationHeaderSize || h.bytes[0] != 'c' ||
+  r.In().Bytes(h.bytes.data(), kStationHeaderSize);
+  if (!r.In().ok() || h.bytes[0] != 'c' ||
       h.Get<int16_t>(StationHeader::kRows) <= 0 || h.Get<int16_t>(StationHeader::kColumns) <= 0) {
     LogCompositionError("Повреждён заголовок станции в композиции.");
     return Next::Stop;
@@ -194,7 +179,40 @@ Next ReadNextStation(Reader& r, StationHeader& h) {
   return Next::Station;
 }
 
+// The file's bytes as the pack reader delivers them. `damaged`: the packed
+// data break off at a run that no writer makes; `bytes` then ends there.
+std::string ReadUnpacked(int fd, bool& damaged) {
+  std::string bytes;
+  PackStream stream;
+  stream.Attach(fd);
+  char buf[1 << 16];
+  for (;;) {
+    const PackStream before = stream;
+    const int32_t got = QZPackRead(stream, buf, sizeof buf);
+    if (got > 0) bytes.append(buf, static_cast<size_t>(got));
+    if (got == static_cast<int32_t>(sizeof buf)) continue;
+    if (got < 0) {
+      // Keep what came before the failing point.
+      stream = before;
+      while (QZPackRead(stream, buf, 1) == 1) bytes.push_back(buf[0]);
+      damaged = stream.error == PackError::Damaged;
+    }
+    break;
+  }
+  stream.Detach();
+  return bytes;
+}
+
 }  // namespace
+
+void ReadCompositionHeaders(std::string_view bytes, std::vector<StationHeader>& headers) {
+  headers.clear();
+  TableReader r(bytes);
+  StationHeader h;
+  if (!ReadCompositionTables(r, h)) return;
+  headers.push_back(h);
+  while (ReadNextStation(r, h) == Next::Station) headers.push_back(h);
+}
 
 bool ReadComposition(const std::string& path, std::vector<StationHeader>& headers) {
   headers.clear();
@@ -207,16 +225,11 @@ bool ReadComposition(const std::string& path, std::vector<StationHeader>& header
     LogCompositionError("Не открыть (для чтения) файл станции %s.", path.c_str());
     return true;
   }
-  {
-    Reader r(fd);
-    StationHeader h;
-    if (ReadCompositionTables(r, h)) {
-      headers.push_back(h);
-      while (ReadNextStation(r, h) == Next::Station) headers.push_back(h);
-    }
-    if (r.Damaged()) LogCompositionError("Повреждён упакованный файл композиции %s.", path.c_str());
-  }
+  bool damaged = false;
+  const std::string bytes = ReadUnpacked(fd, damaged);
   ::close(fd);
+  ReadCompositionHeaders(bytes, headers);
+  if (damaged) LogCompositionError("Повреждён упакованный файл композиции %s.", path.c_str());
   return true;
 }
 

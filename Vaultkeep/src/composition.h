@@ -1,10 +1,12 @@
 #pragma once
 // The station headers of a station composition file ("*.mnc"), read through
-// the pack reader: the storage needs only each station's 94-byte header.
+// the pack reader and then the bounded reader: the storage needs only each
+// station's 94-byte header.
 #include <array>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vaultkeep {
@@ -47,6 +49,10 @@ inline constexpr const char* kCompositionBuilderVersion = "5.2 build 1214";
 // the path is empty or the file is missing or unreadable (logged to the
 // storage error log); true otherwise, even when no station could be read.
 bool ReadComposition(const std::string& path, std::vector<StationHeader>& headers);
+// Reads the headers from the file's bytes as unpacked (what ReadComposition
+// does after reading the file). A header or table it cannot read ends the
+// list, with a message in the storage error log; the headers before stay.
+void ReadCompositionHeaders(std::string_view bytes, std::vector<StationHeader>& headers);
 // Position (from 0) of the last header with that code, -1 when none.
 int FindCompositionStation(const std::vector<StationHeader>& headers, int32_t esr);
 

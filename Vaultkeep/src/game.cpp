@@ -385,10 +385,9 @@ HRESULT SimulatorGame::CleanUp() {
 
 HRESULT SimulatorGame::SetGameInfo(uint8_t* pGameInfo) {
   if (!pGameInfo) return E_POINTER;
-  GameInfoBlock block;
-  std::memcpy(&block, pGameInfo, sizeof block);
+  // The interface gives no length: the block is one GameInfoBlock.
   auto record = std::make_unique<GameRecord>();
-  FromInfoBlock(block, *record);
+  ReadInfoBlock(pGameInfo, sizeof(GameInfoBlock), *record);
   LoadRecordDescription(*record);
   LoadGameLists(*record);
   record_ = std::move(record);

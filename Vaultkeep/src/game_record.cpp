@@ -5,6 +5,7 @@
 
 #include "platform/codepage.h"
 #include "platform/files.h"
+#include "qzlib/ByteImage.h"
 
 #include <sys/random.h>
 
@@ -23,11 +24,6 @@ template <size_t N>
 void PutText(char (&into)[N], const std::string& text) {
   std::memset(into, 0, N);
   std::memcpy(into, text.data(), std::min(text.size(), N - 1));
-}
-
-template <size_t N>
-std::string GetText(const char (&from)[N]) {
-  return std::string(from, strnlen(from, N));
 }
 
 bool EndsWithNoCase(const std::string& name, std::string_view tail) {
@@ -53,20 +49,22 @@ GameInfoBlock ToInfoBlock(const GameRecord& r) {
   return b;
 }
 
-void FromInfoBlock(const GameInfoBlock& b, GameRecord& r) {
-  r.guid = b.guid;
-  r.name = GetText(b.name);
-  r.folder = GetText(b.folder);
-  r.descriptionFile = GetText(b.descriptionFile);
-  r.compositionPath = GetText(b.compositionPath);
-  r.groupName = GetText(b.groupName);
-  r.savedStateFile = GetText(b.savedStateFile);
-  r.speedUp = b.speedUp;
-  r.rightsLoaded = b.rightsLoaded != 0;
-  r.polygonGuid = b.polygonGuid;
-  r.lessonGuid = b.lessonGuid;
-  r.savedGameId = b.savedGameId;
+bool ReadInfoBlock(const void* bytes, size_t size, GameRecord& r) {
+  qz::ByteReader in(bytes, size);
+  r.guid = in.Record<GUID>();
+  r.name = in.FixedText(sizeof GameInfoBlock::name);
+  r.folder = in.FixedText(sizeof GameInfoBlock::folder);
+  r.descriptionFile = in.FixedText(sizeof GameInfoBlock::descriptionFile);
+  r.compositionPath = in.FixedText(sizeof GameInfoBlock::compositionPath);
+  r.groupName = in.FixedText(sizeof GameInfoBlock::groupName);
+  r.savedStateFile = in.FixedText(sizeof GameInfoBlock::savedStateFile);
+  r.speedUp = in.I32();
+  r.rightsLoaded = in.U8() != 0;
+  r.polygonGuid = in.Record<GUID>();
+  r.lessonGuid = in.Record<GUID>();
+  r.savedGameId = in.I32();
   r.dbMnsFolder = r.folder.empty() ? std::string() : BoundedPathJoin(r.folder, "DB_MNS");
+  return in.AtEnd();
 }
 
 void LoadGameFixedDetails(GameRecord& r) {
@@ -189,11 +187,7 @@ std::string Utf8ToAnsi(std::string_view text) {
   return plat::FromUtf8(text, static_cast<plat::CodePage>(ConversionCodePage()));
 }
 
-uint32_t ParticipantValue(const uint8_t part[4]) {
-  uint32_t v = 0;
-  if (part) std::memcpy(&v, part, 4);
-  return v;
-}
+uint32_t ParticipantValue(const uint8_t part[4]) { return qz::ByteReader(part, 4).U32(); }
 
 std::string DottedAddress(uint32_t a) {
   char buf[16];

@@ -44,8 +44,10 @@ struct GameInfoBlock {
 static_assert(sizeof(GameInfoBlock) == 1809);
 
 GameInfoBlock ToInfoBlock(const GameRecord& record);
-// The fixed fields of the block, each read only up to its own width.
-void FromInfoBlock(const GameInfoBlock& block, GameRecord& record);
+// The fixed fields of a block handed over by a game object or the storage,
+// each text read only up to its own width. False unless `bytes` is exactly
+// one block (null `bytes` reads as none).
+bool ReadInfoBlock(const void* bytes, size_t size, GameRecord& record);
 
 // The fixed details of a loaded game folder: speed-up, saved state, DB_MNS,
 // composition, group name, polygon GUID. Nothing for the null GUID.

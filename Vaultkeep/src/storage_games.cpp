@@ -25,6 +25,16 @@ namespace {
 constexpr unsigned kYesNoWarning = 0x4 | 0x30;
 constexpr int kAnswerYes = 6;
 
+// The fixed part of a game object's record, from the block it hands out.
+bool GameInfoOf(ISimulatorGame* game, GameRecord& record) {
+  uint8_t* bytes = nullptr;
+  int32_t length = 0;
+  const bool read = game->GetGameInfo(&bytes, &length) == S_OK && length >= 0 &&
+                    ReadInfoBlock(bytes, static_cast<size_t>(length), record);
+  CoTaskMemFree(bytes);
+  return read;
+}
+
 // The lesson's name and description are asked for as the database expects
 // of a new game; the game keeps only the lesson's GUID.
 void AskLessonDescription(IDBPolygonManager* polygons, GUID* lesson) {
@@ -248,18 +258,9 @@ HRESULT SimulatorStorage::AddAutoSavedGame() {
     if (games_.size() != 1) return E_FAIL;
     source = games_.front().second;
   }
-  uint8_t* bytes = nullptr;
-  int32_t length = 0;
-  if (!source || source->GetGameInfo(&bytes, &length) != S_OK || length != static_cast<int32_t>(sizeof(GameInfoBlock))) {
-    CoTaskMemFree(bytes);
-    return E_FAIL;
-  }
-  GameInfoBlock sourceBlock;
-  std::memcpy(&sourceBlock, bytes, sizeof sourceBlock);
-  CoTaskMemFree(bytes);
-
   GameRecord record;
-  FromInfoBlock(sourceBlock, record);
+  if (!source || !GameInfoOf(source, record)) return E_FAIL;
+  const GUID sourceGuid = record.guid;
   record.lessonGuid = GUID{};
   record.savedGameId = 0;
   GUID temp;
@@ -268,7 +269,7 @@ HRESULT SimulatorStorage::AddAutoSavedGame() {
     temp = catalogue_->tempGame;
   }
   std::string root;
-  if (!IsNullGuid(sourceBlock.guid) && ReadStorageRoot(root)) {
+  if (!IsNullGuid(sourceGuid) && ReadStorageRoot(root)) {
     const std::string current = BoundedPathJoin(root, "CURRENT");
     DeleteStorageFolder(current);
     std::error_code ec;
@@ -280,10 +281,10 @@ HRESULT SimulatorStorage::AddAutoSavedGame() {
     WriteIdentifier(record.descriptionFile, record.guid);
     LoadGameFixedDetails(record);
     temp = record.guid;
-    WriteIdentifier(BoundedPathJoin(root, "game_prev.ini"), sourceBlock.guid);
+    WriteIdentifier(BoundedPathJoin(root, "game_prev.ini"), sourceGuid);
     std::lock_guard<std::mutex> lock(mutex_);
     catalogue_->tempGame = temp;
-    catalogue_->activeGame = sourceBlock.guid;
+    catalogue_->activeGame = sourceGuid;
   }
   GameInfoBlock block = ToInfoBlock(record);
   game->SetGameInfo(reinterpret_cast<uint8_t*>(&block));
@@ -303,15 +304,8 @@ HRESULT SimulatorStorage::SaveGameRecord(int32_t game_id, uint8_t* name, int32_t
     game = FindGame(active);
   }
   if (!game) return E_FAIL;
-  uint8_t* bytes = nullptr;
-  int32_t length = 0;
-  if (game->GetGameInfo(&bytes, &length) != S_OK || length != static_cast<int32_t>(sizeof(GameInfoBlock))) {
-    CoTaskMemFree(bytes);
-    return E_FAIL;
-  }
-  GameInfoBlock info;
-  std::memcpy(&info, bytes, sizeof info);
-  CoTaskMemFree(bytes);
+  GameRecord info;
+  if (!GameInfoOf(game, info)) return E_FAIL;
 
   GUID polyId = info.polygonGuid, lesId = info.lessonGuid;
   const HRESULT hr = AddNewGame(&polyId, &lesId, newGame);

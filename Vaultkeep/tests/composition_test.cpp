@@ -5,6 +5,7 @@
 #include "Vaultkeep/pack_stream.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 
 namespace vaultkeep_test {
 namespace {
@@ -81,6 +82,60 @@ TEST_F(CompositionTest, StopsAtWhatItCannotReadAndSaysSo) {
   EXPECT_FALSE(ReadComposition("", headers));
   EXPECT_NE(Log().find("Отсутствует композиция ???."), std::string::npos);
   EXPECT_EQ(Boxes().size(), 1u) << "the box shows once until the log is cleared";
+}
+
+long PeakResidentKiB() {
+  struct rusage usage {};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+TEST_F(CompositionTest, ATableLengthBeyondTheFileIsNeverAllocated) {
+  // One station with a one-cell grid, no fonts, and a telecontrol table
+  // that claims 4 GiB.
+  TestStation s{"Лесная", 12};
+  s.rows = s.columns = 1;
+  const std::string bytes = Header(s) + "\x07" + std::string(2, '\0') + std::string("T.TeleControl\0", 14) +
+                            U32(0xFFFFFFFFu);
+  const long before = PeakResidentKiB();
+  for (const std::string& path : {Write("tele.mnc", bytes), WritePacked("tele-packed.mnc", bytes)}) {
+    std::vector<StationHeader> headers;
+    ASSERT_TRUE(ReadComposition(path, headers));
+    ASSERT_EQ(headers.size(), 1u) << path;
+    EXPECT_EQ(headers[0].Name(), "Лесная");
+  }
+  EXPECT_LT(PeakResidentKiB() - before, 32 * 1024);
+}
+
+// Cut at every length, the headers read are those whose 94 bytes are all
+// there, in their order; with any byte flipped the reader still stays
+// within the bytes and reads at most the stations there are.
+TEST_F(CompositionTest, EveryCutAndEveryFlippedByteIsReadWithinTheBytes) {
+  const std::string bytes = Composition({{"Лесная", 12, 2}, {"Узел", 705, 1, 1092, 3, 4}, {"Озёрная", 15, 3, 1095}});
+  std::vector<StationHeader> full;
+  ReadCompositionHeaders(bytes, full);
+  ASSERT_EQ(full.size(), 3u);
+  std::vector<size_t> headerEnds = {kStationHeaderSize};
+  for (size_t at = bytes.find(std::string("MnSep\0", 6)); at != std::string::npos;
+       at = bytes.find(std::string("MnSep\0", 6), at + 1))
+    headerEnds.push_back(at + 6 + kStationHeaderSize);
+  ASSERT_EQ(headerEnds.size(), 3u);
+  for (size_t len = 0; len < bytes.size(); ++len) {
+    const std::string cut = bytes.substr(0, len);  // a copy of its own size, for the sanitizers
+    std::vector<StationHeader> headers;
+    ReadCompositionHeaders(cut, headers);
+    const size_t whole = static_cast<size_t>(std::count_if(headerEnds.begin(), headerEnds.end(),
+                                                           [len](size_t end) { return end <= len; }));
+    ASSERT_EQ(headers.size(), whole) << "cut at " << len;
+    for (size_t i = 0; i < headers.size(); ++i) EXPECT_EQ(headers[i].bytes, full[i].bytes) << len;
+  }
+  for (size_t at = 0; at < bytes.size(); ++at) {
+    std::string flipped = bytes;
+    flipped[at] = static_cast<char>(flipped[at] ^ 0xA5);
+    std::vector<StationHeader> headers;
+    ReadCompositionHeaders(flipped, headers);
+    EXPECT_LE(headers.size(), 3u) << "flipped at " << at;
+  }
 }
 
 }  // namespace

@@ -290,6 +290,45 @@ TEST_F(GameTest, GameInfoCrossesAsAFixedBlock) {
   EXPECT_FALSE(fs::exists(folder_));
 }
 
+// The block read back field by field; a block of any other length is refused.
+TEST(GameInfoBlockTest, ReadsExactlyOneBlockAndNothingElse) {
+  GameRecord r;
+  r.guid = G(kGame);
+  r.name = "Игра";
+  r.folder = "/games/g/";
+  r.descriptionFile = "/games/g/game.ini";
+  r.groupName = std::string(199, 'g');
+  r.speedUp = 5;
+  r.rightsLoaded = true;
+  r.polygonGuid = G("11111111-2222-3333-4444-555555555555");
+  r.savedGameId = 42;
+  const GameInfoBlock block = ToInfoBlock(r);
+  const std::string bytes(reinterpret_cast<const char*>(&block), sizeof block);
+
+  GameRecord back;
+  ASSERT_TRUE(ReadInfoBlock(bytes.data(), bytes.size(), back));
+  EXPECT_TRUE(back.guid == r.guid);
+  EXPECT_EQ(back.name, r.name);
+  EXPECT_EQ(back.folder, r.folder);
+  EXPECT_EQ(back.descriptionFile, r.descriptionFile);
+  EXPECT_EQ(back.groupName, r.groupName);
+  EXPECT_EQ(back.speedUp, 5);
+  EXPECT_TRUE(back.rightsLoaded);
+  EXPECT_TRUE(back.polygonGuid == r.polygonGuid);
+  EXPECT_TRUE(IsNullGuid(back.lessonGuid));
+  EXPECT_EQ(back.savedGameId, 42);
+  EXPECT_EQ(back.dbMnsFolder, "/games/g/DB_MNS");
+
+  for (size_t len = 0; len < bytes.size(); ++len) {
+    const std::string cut = bytes.substr(0, len);
+    GameRecord shortRecord;
+    EXPECT_FALSE(ReadInfoBlock(cut.data(), cut.size(), shortRecord)) << len;
+  }
+  const std::string longer = bytes + '\0';
+  EXPECT_FALSE(ReadInfoBlock(longer.data(), longer.size(), back));
+  EXPECT_FALSE(ReadInfoBlock(nullptr, bytes.size(), back));
+}
+
 TEST_F(GameTest, OnlyOwnedFoldersUnderSaveOrCurrentAreDeleted) {
   // Opened by GUID: the folder stays, even through CleanUp.
   {

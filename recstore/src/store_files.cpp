@@ -1,9 +1,9 @@
 // Reading and writing the store's files (layout in README.md).
-#include "byte_io.h"
 #include "engine_state.h"
 #include "recstore/opening.h"
 
 #include "platform/files.h"
+#include "qzlib/ByteImage.h"
 #include "qzlib/crc.h"
 
 #include <boost/format.hpp>
@@ -14,6 +14,9 @@
 namespace recstore::detail {
 
 namespace {
+
+using qz::ByteReader;
+using qz::ByteWriter;
 
 constexpr char kMagic[8] = {'R', 'E', 'C', 'S', 'T', 'O', 'R', 'E'};
 constexpr uint16_t kLayoutVersion = 1;
@@ -52,8 +55,8 @@ std::string Wrap(int fileNumber, uint32_t countA, uint32_t countB, const std::st
   w.U32(Crc32(body.data(), body.size()));
   w.U32(countA);
   w.U32(countB);
-  w.Bytes(body.data(), body.size());
-  return std::move(w.Out());
+  w.Bytes(body);
+  return w.Take();
 }
 
 // Reads a file and checks its header; `body` gets the bytes after it.
@@ -73,7 +76,8 @@ int ReadChecked(const std::filesystem::path& path, int fileNumber, Header& h, st
   }
   if (bytes.size() < kHeaderSize || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0)
     return Damaged(path, "это не файл базы данных");
-  ByteReader r(std::string_view(bytes).substr(sizeof kMagic));
+  ByteReader r(bytes);
+  r.Skip(sizeof kMagic);
   h.version = r.U16();
   h.fileNumber = r.U16();
   h.dictionaryCrc = r.U32();
@@ -104,23 +108,28 @@ int LoadDataFile(int index) {
   if (status != kOk || missing) return status;
   if (h.countA > kMaxSlot) return Damaged(path, "слишком много записей");
   if (h.countB > h.countA) return Damaged(path, "записей больше, чем адресов");
-  file.lastSlot = h.countA;
-  file.slots.clear();
-  file.slots.resize(size_t{h.countA} + 1);
+  // The records are read before the slot table is sized: the table goes up
+  // to the highest live slot, never to a count the header merely claims.
+  std::vector<std::pair<uint32_t, std::unique_ptr<Rec>>> records;
   ByteReader r(body);
   uint32_t previous = 0;
   for (uint32_t n = 0; n < h.countB; ++n) {
     uint32_t slot = r.U32();
     int type = r.U16();
-    if (r.Short()) break;
+    if (!r.ok()) break;
     if (slot <= previous || slot > h.countA) return Damaged(path, Fmt("неверный адрес записи %u", slot));
     previous = slot;
     const RecordInfo* info = FindRecordInfo(type);
     if (info == nullptr || info->file != file.number)
       return Damaged(path, Fmt("запись %u неизвестного типа %d", slot, type));
+    const int typeIndex = type - OBJ_REC;
+    const TypeLayout& t = Layout(typeIndex);
+    if (!r.Has(info->size + 12 * (t.ownedSets.size() + t.memberSets.size()))) {
+      r.Fail();
+      break;
+    }
     auto rec = std::make_unique<Rec>();
-    rec->typeIndex = type - OBJ_REC;
-    const TypeLayout& t = Layout(rec->typeIndex);
+    rec->typeIndex = typeIndex;
     rec->image.resize(info->size);
     r.Bytes(rec->image.data(), info->size);
     rec->owns.resize(t.ownedSets.size());
@@ -135,10 +144,14 @@ int LoadDataFile(int index) {
       m.prev = r.U32();
       m.next = r.U32();
     }
-    file.slots[slot] = std::move(rec);
+    records.emplace_back(slot, std::move(rec));
   }
-  if (r.Short()) return Damaged(path, "данные оборваны");
+  if (!r.ok()) return Damaged(path, "данные оборваны");
   if (r.Left() != 0) return Damaged(path, "лишние данные в конце");
+  file.lastSlot = h.countA;
+  file.slots.clear();
+  file.slots.resize(size_t{previous} + 1);
+  for (auto& [slot, rec] : records) file.slots[slot] = std::move(rec);
   return kOk;
 }
 
@@ -154,7 +167,9 @@ bool LinkTargetOk(DbAddr a, int type, int setIndex) {
 
 // Checks every set chain: each owner's members lead from first to last with
 // matching back links and owner, their number is the owner's count, and no
-// connected member lies outside its owner's chain.
+// connected member lies outside its owner's chain. Every member link of
+// every record is checked before any chain is walked, so a walk only ever
+// steps onto live members of its set.
 int CheckSets() {
   Engine& e = State();
   const std::filesystem::path path = FilePath(e.dataFolder, 0);
@@ -164,7 +179,6 @@ int CheckSets() {
     for (size_t slot = 1; slot < file.slots.size(); ++slot) {
       Rec* rec = file.slots[slot].get();
       if (rec == nullptr) continue;
-      DbAddr self = MakeAddress(file.number, static_cast<uint32_t>(slot));
       const TypeLayout& t = Layout(rec->typeIndex);
       for (size_t i = 0; i < t.memberSets.size(); ++i) {
         int s = t.memberSets[i];
@@ -174,6 +188,15 @@ int CheckSets() {
           return Damaged(here, Fmt("неверные связи записи %u в наборе %s", slot, AllSets()[s].name));
         if (m.owner != 0) ++connected[s];
       }
+    }
+  }
+  for (DataFile& file : e.files) {
+    const std::filesystem::path here = FilePath(e.dataFolder, file.number);
+    for (size_t slot = 1; slot < file.slots.size(); ++slot) {
+      Rec* rec = file.slots[slot].get();
+      if (rec == nullptr) continue;
+      DbAddr self = MakeAddress(file.number, static_cast<uint32_t>(slot));
+      const TypeLayout& t = Layout(rec->typeIndex);
       for (size_t i = 0; i < t.ownedSets.size(); ++i) {
         int s = t.ownedSets[i];
         const OwnerLink& o = rec->owns[i];
@@ -231,7 +254,7 @@ int LoadKeyFile(int fileNumber) {
     ++keysHere;
     int field = r.U16();
     uint32_t count = r.U32();
-    if (r.Short()) return Damaged(path, "данные оборваны");
+    if (!r.ok()) return Damaged(path, "данные оборваны");
     if (field != key.field->number) return Damaged(path, Fmt("ключ %d вместо ключа %s", field, key.field->name));
     if (count != e.byType[key.typeIndex].size())
       return Damaged(path, Fmt("ключ %s: %u значений на %u записей", key.field->name, count,
@@ -241,7 +264,7 @@ int LoadKeyFile(int fileNumber) {
     KeyIndex& index = e.keys[k];
     for (uint32_t n = 0; n < count; ++n) {
       DbAddr a = r.U32();
-      if (r.Short()) return Damaged(path, "данные оборваны");
+      if (!r.ok()) return Damaged(path, "данные оборваны");
       Rec* rec = Lookup(a);
       if (rec == nullptr || rec->typeIndex != key.typeIndex || rec->keySeq[slotInType] != 0)
         return Damaged(path, Fmt("ключ %s: неверный адрес %u", key.field->name, a));
@@ -293,7 +316,7 @@ std::string DataBody(const DataFile& file, uint32_t* live) {
       w.U32(m.next);
     }
   }
-  return std::move(w.Out());
+  return w.Take();
 }
 
 std::string KeyBody(int fileNumber, uint32_t* keys, uint32_t* entries) {
@@ -309,7 +332,7 @@ std::string KeyBody(int fileNumber, uint32_t* keys, uint32_t* entries) {
     for (const auto& [entry, address] : map) w.U32(address);
     *entries += static_cast<uint32_t>(map.size());
   }
-  return std::move(w.Out());
+  return w.Take();
 }
 
 }  // namespace

@@ -3,7 +3,10 @@
 #include "store_fixture.h"
 
 #include "platform/files.h"
+#include "qzlib/ByteImage.h"
 #include "qzlib/crc.h"
+
+#include <unistd.h>
 
 #include <fstream>
 #include <functional>
@@ -100,6 +103,16 @@ void Fill() {
   (void)u2;
 }
 
+// The file `bytes` with its body replaced by `body` and the header's length
+// and CRC made to match it.
+std::string Refit(const std::string& bytes, const std::string& body) {
+  std::string header = bytes.substr(0, 32);
+  uint32_t length = static_cast<uint32_t>(body.size()), crc = Crc32(body.data(), body.size());
+  std::memcpy(&header[16], &length, 4);
+  std::memcpy(&header[20], &crc, 4);
+  return header + body;
+}
+
 }  // namespace
 
 class FilesTest : public StoreTest {
@@ -114,10 +127,7 @@ class FilesTest : public StoreTest {
     std::string bytes = Read(name);
     std::string body = bytes.substr(32);
     change(body);
-    uint32_t length = static_cast<uint32_t>(body.size()), crc = Crc32(body.data(), body.size());
-    std::memcpy(&bytes[16], &length, 4);
-    std::memcpy(&bytes[20], &crc, 4);
-    Write(name, bytes.substr(0, 32) + body);
+    Write(name, Refit(bytes, body));
   }
 };
 
@@ -298,4 +308,138 @@ TEST(StoreFolderTest, ThePrivateFolderIsTheUsersOwnAndClosed) {
   std::ofstream(base / "file") << "x";
   EXPECT_NE(PreparePrivateFolder(base / "file"), "");
   std::filesystem::remove_all(base);
+}
+
+namespace {
+
+// Where the links of one record of a data file's body lie.
+struct BodyRecord {
+  uint32_t slot = 0;
+  int type = 0;
+  size_t owns = 0;     // offset of the first owner link (first, last, count)
+  size_t members = 0;  // offset of the first member link (owner, prev, next)
+};
+
+std::vector<BodyRecord> BodyRecords(const std::string& body) {
+  std::vector<BodyRecord> out;
+  qz::ByteReader r(body);
+  while (r.Left() > 0) {
+    BodyRecord rec;
+    rec.slot = r.U32();
+    rec.type = r.U16();
+    const RecordInfo* info = FindRecordInfo(rec.type);
+    if (info == nullptr) break;
+    r.Skip(info->size);
+    size_t owned = 0, member = 0;
+    for (int s = 0; s < kSets; ++s) {
+      owned += AllSets()[s].owner == rec.type;
+      member += AllSets()[s].members[0] == rec.type || AllSets()[s].members[1] == rec.type;
+    }
+    rec.owns = r.Position();
+    r.Skip(12 * owned);
+    rec.members = r.Position();
+    r.Skip(12 * member);
+    if (!r.ok()) break;
+    out.push_back(rec);
+  }
+  return out;
+}
+
+DbAddr Address(int fileNumber, uint32_t slot) { return static_cast<DbAddr>(fileNumber) << 24 | slot; }
+
+size_t ResidentBytes() {
+  std::ifstream statm("/proc/self/statm");
+  size_t pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return resident * static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+}  // namespace
+
+// A `next` link that leads a chain onto a record of the wrong type, or onto
+// no record, is refused before any chain is walked over it.
+TEST_F(FilesTest, AChainLinkToTheWrongRecordIsRefusedBeforeItIsFollowed) {
+  DbAddr owner = Make(Obj("1"));
+  ASSERT_EQ(CurrentRecordBecomesOwner(SLIDE_SET), kOk);
+  for (int i = 0; i < 2; ++i) {
+    Make(SlideRec{});
+    ASSERT_EQ(Connect(SLIDE_SET), kOk);
+  }
+  ASSERT_EQ(Close(), kOk);
+  const std::string good = Read("db_mns.000");
+  const std::vector<BodyRecord> records = BodyRecords(good.substr(32));
+  ASSERT_EQ(records.size(), 3u);
+  ASSERT_EQ(records[1].type, SLIDE_REC);
+  // The first slide's links in its only set: owner, previous, next.
+  const size_t next = 32 + records[1].members + 8;
+  DbAddr linked = 0;
+  std::memcpy(&linked, &good[next], 4);
+  ASSERT_EQ(linked, Address(0, records[2].slot));
+
+  for (DbAddr wrong : {owner, Address(0, 40), Address(3, records[2].slot)}) {
+    std::string bytes = good;
+    std::memcpy(&bytes[next], &wrong, 4);
+    Write("db_mns.000", Refit(bytes, bytes.substr(32)));
+    EXPECT_EQ(Open("DB_MNS", "o"), kDamagedFile) << wrong;
+    EXPECT_NE(OpenErrorText().find("неверные связи записи 2 в наборе SLIDE_SET"), std::string::npos)
+        << OpenErrorText();
+  }
+  Write("db_mns.000", good);
+  EXPECT_EQ(Open("DB_MNS", "o"), kOk);
+}
+
+// Data files that claim the highest slot but hold no record open without a
+// slot table of that size; the claim still counts for the next address.
+TEST_F(FilesTest, AClaimedSlotCountTakesNoMemoryBeforeTheRecordsAreThere) {
+  ASSERT_EQ(Close(), kOk);
+  for (const char* name : {"db_mns.000", "db_mns.001", "db_mns.002", "db_mns.004"}) {
+    std::string bytes = Read(name);
+    ASSERT_EQ(bytes.size(), 32u) << name;
+    const uint32_t highest = 0x00FFFFFF;
+    std::memcpy(&bytes[24], &highest, 4);
+    Write(name, bytes);
+  }
+  const size_t before = ResidentBytes();
+  ASSERT_EQ(Open("DB_MNS", "o"), kOk);
+  EXPECT_LT(ResidentBytes(), before + (32u << 20));
+  EXPECT_EQ(CreateRecord(Obj("x")), kFileFull);
+}
+
+// Every file cut at every length, as it stands and with its header made to
+// match the shorter body, is refused; so is every body byte flipped unless
+// the store it gives still holds together. Nothing of it stops the program.
+TEST_F(FilesTest, EveryCutAndEveryFlippedByteIsRefusedOrReadSafely) {
+  Fill();
+  ASSERT_EQ(Close(), kOk);
+  const std::vector<std::string> names = {"db_mns.000", "db_mns.001", "db_mns.002",
+                                          "db_mns.004", "db_mns.007", "db_mns.008"};
+  std::map<std::string, std::string> good;
+  for (const std::string& name : names) good[name] = Read(name);
+  auto restore = [&] {
+    for (const auto& [name, bytes] : good) Write(name, bytes);
+  };
+  for (const std::string& name : names) {
+    const std::string& bytes = good[name];
+    ASSERT_GT(bytes.size(), 32u) << name;
+    for (size_t len = 0; len < bytes.size(); ++len) {
+      Write(name, bytes.substr(0, len));
+      EXPECT_EQ(Open("DB_MNS", "o"), kDamagedFile) << name << " cut at " << len;
+      if (len < 32) continue;
+      Write(name, Refit(bytes, bytes.substr(32, len - 32)));
+      EXPECT_EQ(Open("DB_MNS", "o"), kDamagedFile) << name << " body cut at " << len;
+    }
+    for (size_t at = 32; at < bytes.size(); ++at) {
+      std::string flipped = bytes;
+      flipped[at] = static_cast<char>(flipped[at] ^ 0xA5);
+      Write(name, Refit(flipped, flipped.substr(32)));
+      const int status = Open("DB_MNS", "o");
+      EXPECT_TRUE(status == kOk || status == kDamagedFile) << name << " flipped at " << at << ": " << status;
+      if (status == kOk) {
+        ASSERT_EQ(Close(), kOk);  // writes every file again
+        restore();
+      }
+    }
+    Write(name, bytes);
+  }
+  ASSERT_EQ(Open("DB_MNS", "o"), kOk);
 }

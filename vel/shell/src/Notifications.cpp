@@ -1,10 +1,10 @@
 #include "shell/Notifications.h"
 
 #include <atomic>
-#include <cstring>
 #include <vector>
 
 #include "Net/PeerExchange.h"
+#include "qzlib/ByteImage.h"
 #include "qzlib/error.h"
 #include "qzlib/trace.h"
 #include "shell/ExchangeMode.h"
@@ -16,14 +16,26 @@ namespace {
 std::atomic<wl::THandle> g_target{wl::kNoHandle};
 AsoupReceiver g_asoupReceiver = nullptr;
 
-// Copies and frees the block of a peer notification; false when there is
+// Reads and frees the block of a peer notification; false when there is
 // none.
 bool TakeBlock(wl::LPARAM lParam, NxNotifyBlock& out) {
   auto* block = reinterpret_cast<NxNotifyBlock*>(lParam);
   if (!block) return false;
-  std::memcpy(&out, block, sizeof out);
+  const bool read = ReadNxNotifyBlock(block, sizeof *block, out);
   delete block;
-  return true;
+  return read;
+}
+
+// The peer a client table record names: its address and port, both in
+// network order, as the workstation sent them.
+NxPeer ClientRecordPeer(const ClientTable::Record& record) {
+  static_assert(ClientTable::kPortAt == ClientTable::kAddressAt + 4, "the port follows the address");
+  qz::ByteReader r(record.data(), record.size());
+  r.Skip(ClientTable::kAddressAt);
+  NxPeer peer;
+  peer.address = r.U32();
+  peer.port = r.U16();
+  return peer;
 }
 
 Xprintf& PeerTrace() { return ConnectionTrace(); }
@@ -65,6 +77,15 @@ bool DispatchNotification(uint32_t message, wl::WPARAM wParam, wl::LPARAM lParam
 wl::THandle NotificationTarget() { return g_target.load(); }
 void SetNotificationTarget(wl::THandle target) { g_target.store(target); }
 void SetAsoupReceiver(AsoupReceiver receiver) { g_asoupReceiver = receiver; }
+
+bool ReadNxNotifyBlock(const void* bytes, size_t size, NxNotifyBlock& out) {
+  qz::ByteReader r(bytes, size);
+  out.address = r.U32();
+  out.port = r.U16();
+  out.valueA = r.U32();
+  out.valueB = r.U32();
+  return r.AtEnd();
+}
 
 bool PostNxNotify(uint32_t message, const NxNotifyBlock& block) {
   const wl::THandle target = NotificationTarget();
@@ -168,11 +189,8 @@ wl::LRESULT EvNxBreak(wl::WPARAM, wl::LPARAM lParam) {
             break;
           }
         if (empty) continue;
-        uint32_t address;
-        uint16_t port;
-        std::memcpy(&address, r.data() + ClientTable::kAddressAt, 4);
-        std::memcpy(&port, r.data() + ClientTable::kPortAt, 2);
-        if (address != b.address || port != b.port) continue;
+        const NxPeer peer = ClientRecordPeer(r);
+        if (peer.address != b.address || peer.port != b.port) continue;
         r[ClientTable::kConnectedAt] = 0;
         table.Set(i, r);
       }

@@ -152,6 +152,21 @@ TEST(NxNotifyBlockTest, LayoutOfTheBlock) {
   std::memcpy(bytes, &b, sizeof bytes);
   const uint8_t want[14] = {1, 2, 3, 4, 5, 6, 127, 0, 0, 0, 3, 0, 0, 0};
   EXPECT_EQ(std::memcmp(bytes, want, 14), 0);
+
+  // Read back from its image; an image of any other length is refused.
+  NxNotifyBlock back{};
+  ASSERT_TRUE(ReadNxNotifyBlock(want, sizeof want, back));
+  EXPECT_EQ(back.address, b.address);
+  EXPECT_EQ(back.port, b.port);
+  EXPECT_EQ(back.valueA, b.valueA);
+  EXPECT_EQ(back.valueB, b.valueB);
+  for (size_t len = 0; len < sizeof want; ++len) {
+    const std::vector<uint8_t> cut(want, want + len);
+    EXPECT_FALSE(ReadNxNotifyBlock(cut.data(), cut.size(), back)) << len;
+  }
+  const uint8_t longer[15] = {};
+  EXPECT_FALSE(ReadNxNotifyBlock(longer, sizeof longer, back));
+  EXPECT_FALSE(ReadNxNotifyBlock(nullptr, sizeof want, back));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 // copies and frees. Messages that name an object of an outside component
 // that is not (or no longer) the one expected are written to the error log
 // and ignored: they can arrive late, after the component moved on.
+#include <cstddef>
 #include <cstdint>
 
 #include "wl/types.h"
@@ -33,6 +34,10 @@ struct NxNotifyBlock {
 };
 #pragma pack(pop)
 static_assert(sizeof(NxNotifyBlock) == 14);
+
+// Reads a block from its image, field by field. False unless `size` is
+// exactly one block (null `bytes` reads as none).
+bool ReadNxNotifyBlock(const void* bytes, size_t size, NxNotifyBlock& out);
 
 // The window that takes the notifications (0 while none exists). Posters
 // post only while it is set.
