@@ -1,9 +1,6 @@
 // The runtime between two processes on loopback: the test interface served
 // by rpc_test_server, called through its stubs and through raw frames.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
 
 #include <algorithm>
 #include <atomic>
@@ -14,6 +11,7 @@
 
 #include "rpc/Client.h"
 #include "rpc/Frame.h"
+#include "raw_connection.h"
 #include "server_process.h"
 #include "test_interface.h"
 
@@ -49,53 +47,6 @@ class RpcNet : public ::testing::Test {
 
   ServerProcess server_;
   uint16_t port_ = 0;
-};
-
-// A raw connection to the server, for frames the stubs would never send.
-class RawConnection {
- public:
-  explicit RawConnection(uint16_t port) {
-    fd_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    connected_ = connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    timeval tv{5, 0};
-    setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-  }
-  ~RawConnection() { close(fd_); }
-  bool Connected() const { return connected_; }
-  void Send(const std::string& bytes) {
-    if (::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) < 0) sendFailed_ = true;
-  }
-  // Reads one frame; false at the end of the stream or on a time-out.
-  bool ReadFrame(rpc::FrameHeader& h, std::string& payload) {
-    uint8_t head[rpc::kFrameHeadSize];
-    if (!ReadAll(head, sizeof head)) return false;
-    if (!rpc::ReadFrameHead(head, sizeof head, h)) return false;
-    payload.assign(h.PayloadSize(), '\0');
-    return ReadAll(payload.data(), payload.size());
-  }
-  // True when the server closed the connection.
-  bool Closed() {
-    char c;
-    return recv(fd_, &c, 1, 0) == 0;
-  }
-
- private:
-  bool ReadAll(void* out, size_t size) {
-    size_t got = 0;
-    while (got < size) {
-      const ssize_t n = recv(fd_, static_cast<char*>(out) + got, size - got, 0);
-      if (n <= 0) return false;
-      got += static_cast<size_t>(n);
-    }
-    return true;
-  }
-  int fd_ = -1;
-  bool connected_ = false;
-  bool sendFailed_ = false;
 };
 
 std::string CallFrame(uint16_t procedure, const std::string& payload, rpc::InterfaceId id = TestInterfaceId()) {
@@ -216,8 +167,6 @@ TEST_F(RpcNet, AnUnboundBindingRefusesTheCall) {
     EXPECT_EQ(e.Status(), rpc::CallStatus::InvalidBinding);
   }
 }
-
-std::string U32(uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); }
 
 TEST_F(RpcNet, BadFramesGetAFaultAndTheirConnectionClosesWhileOthersAreServed) {
   rpc::InterfaceId otherUuid = TestInterfaceId();
