@@ -193,6 +193,7 @@ TEST_F(RpcNet, BadFramesGetAFaultAndTheirConnectionClosesWhileOthersAreServed) {
       {"text without its NUL", CallFrame(4, U32(3) + "abc" + "\x01"), rpc::kFaultBadStubData},
       {"text count above the bytes", CallFrame(4, U32(100) + "abc" + std::string(1, '\0')), rpc::kFaultBadStubData},
       {"out array of 2^31", CallFrame(6, U32(0x80000000u) + U32(0) + U32(0)), rpc::kFaultBadStubData},
+      {"out arrays over one frame together", CallFrame(7, U32(3u << 20)), rpc::kFaultBadStubData},
       {"wrong interface", CallFrame(0, U32(1) + U32(2), otherUuid), rpc::kFaultUnknownInterface},
       {"wrong version", CallFrame(0, U32(1) + U32(2), otherVersion), rpc::kFaultUnknownInterface},
       {"frame over the maximum", tooLong, rpc::kFaultTooBig},

@@ -59,6 +59,8 @@ int32_t Pairs(int32_t* count, Pair* pairs, Pair* one, const int32_t* longs, int3
   return sum;
 }
 
+void Twin(int32_t, char*, char*) {}
+
 template <class Ret, class... P>
 bool Serve(typename rpc::Procedure<Ret, P...>::Fn* fn, qz::ByteReader& in, qz::ByteWriter& out) {
   rpc::ServerCall<Ret, P...> call;

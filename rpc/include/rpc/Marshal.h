@@ -101,6 +101,7 @@ struct Long {
     void Read(qz::ByteReader& r) { value = r.I32(); }
     bool Prepare(int64_t) { return true; }
     void Write(qz::ByteWriter&, int64_t) const {}
+    size_t ReplyBytes() const { return 0; }
     Arg AsArg() { return value; }
   };
 };
@@ -117,6 +118,7 @@ struct Char {
     void Read(qz::ByteReader& r) { value = static_cast<char>(r.U8()); }
     bool Prepare(int64_t) { return true; }
     void Write(qz::ByteWriter&, int64_t) const {}
+    size_t ReplyBytes() const { return 0; }
     Arg AsArg() { return value; }
   };
 };
@@ -146,6 +148,7 @@ struct String {
     }
     bool Prepare(int64_t) { return true; }
     void Write(qz::ByteWriter&, int64_t) const {}
+    size_t ReplyBytes() const { return 0; }
     Arg AsArg() { return text.c_str(); }
   };
 };
@@ -167,6 +170,7 @@ struct LongRef {
     }
     bool Prepare(int64_t) { return true; }
     void Write(qz::ByteWriter& w, int64_t) const { w.I32(value); }
+    size_t ReplyBytes() const { return 4; }
     Arg AsArg() { return &value; }
   };
 };
@@ -233,6 +237,7 @@ struct Array {
         for (uint32_t i = 0; i < n; ++i) Codec::Write(w, items[i]);
       }
     }
+    size_t ReplyBytes() const { return kOut ? 4 + size_t{count} * Codec::kWireSize : 0; }
     Arg AsArg() { return items.data(); }
   };
 };
@@ -257,6 +262,7 @@ struct RecordOut {
     void Read(qz::ByteReader&) {}
     bool Prepare(int64_t) { return true; }
     void Write(qz::ByteWriter& w, int64_t) const { Codec::Write(w, value); }
+    size_t ReplyBytes() const { return Codec::kWireSize; }
     Arg AsArg() { return &value; }
   };
 };
@@ -349,7 +355,10 @@ class ServerCall {
     if (!r.AtEnd()) return false;
     // Sizes are taken once every parameter is read: an array may be sized
     // by a parameter that comes after it.
-    return (std::get<I>(h_).Prepare(detail::ServerSize<typename P::Size>(h_)) && ... && true);
+    if (!(std::get<I>(h_).Prepare(detail::ServerSize<typename P::Size>(h_)) && ... && true)) return false;
+    // The reply must fit one frame, however the out arrays add up.
+    const size_t reply = (std::get<I>(h_).ReplyBytes() + ... + size_t{4});
+    return reply <= kMaxPayload;
   }
   template <size_t... I>
   void InvokeAll(typename Proc::Fn* fn, std::index_sequence<I...>) {
