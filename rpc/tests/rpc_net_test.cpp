@@ -158,6 +158,20 @@ TEST_F(RpcNet, AServerKilledMidCallIsAFailureOfTheCallAndARebindAfterItsRestartW
   EXPECT_EQ(client::Add(2, 2), 4);
 }
 
+TEST_F(RpcNet, ACallerThatThePeerFilterRefusesGetsAFault) {
+  ServerProcess refusing;
+  const std::string line = refusing.Start({RPC_TEST_SERVER, "0", "refuse-loopback"});
+  ASSERT_EQ(line.rfind("PORT ", 0), 0u) << line;
+  ASSERT_TRUE(TestBinding().Bind("127.0.0.1", static_cast<uint16_t>(std::stoi(line.substr(5)))));
+  try {
+    client::Add(1, 1);
+    FAIL();
+  } catch (const rpc::CallError& e) {
+    EXPECT_EQ(e.Status(), rpc::CallStatus::Fault);
+    EXPECT_EQ(e.FaultCodeSent(), rpc::kFaultAccessDenied);
+  }
+}
+
 TEST_F(RpcNet, AnUnboundBindingRefusesTheCall) {
   TestBinding().Unbind();
   try {

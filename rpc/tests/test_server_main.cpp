@@ -1,6 +1,7 @@
 // The server process of the runtime's tests: serves the test interface on
 // the port of its first argument (0: a free one), prints "PORT <n>" and
-// serves until it is killed or its standard input closes.
+// serves until it is killed or its standard input closes. A second argument
+// "refuse-loopback" refuses every caller from 127.0.0.1.
 #include <unistd.h>
 
 #include <algorithm>
@@ -81,6 +82,8 @@ int main(int argc, char** argv) {
   const uint16_t port = argc > 1 ? static_cast<uint16_t>(std::atoi(argv[1])) : 0;
   const rpc::Interface iface{rpctest::TestInterfaceId(), rpctest::kEntries, rpctest::kProcedureCount};
   rpc::Server server(iface);
+  if (argc > 2 && std::strcmp(argv[2], "refuse-loopback") == 0)
+    server.SetPeerFilter([](uint32_t address) { return address != 0x7F000001u; });
   if (!server.Listen(port, 30)) {
     std::printf("BUSY\n");
     return 3;
