@@ -15,16 +15,22 @@
 
 #include "rpc/Frame.h"
 
+// An IPv4 socket address from an address and a port in host byte order.
+inline sockaddr_in Ipv4Address(uint32_t address, uint16_t port) {
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(port);
+  a.sin_addr.s_addr = htonl(address);
+  return a;
+}
+
 // A raw connection to the server, for frames the stubs would never send.
 class RawConnection {
  public:
   explicit RawConnection(uint16_t port) {
     fd_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    connected_ = connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    const sockaddr_in a = Ipv4Address(INADDR_LOOPBACK, port);
+    connected_ = connect(fd_, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0;
     timeval tv{5, 0};
     setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
   }
@@ -62,6 +68,20 @@ class RawConnection {
   bool sendFailed_ = false;
 };
 
+
+// Sends one frame on a connection of its own: the fault code the server
+// answers, provided it then closes the connection; 0 for anything else.
+inline uint32_t FaultThenClose(uint16_t port, const std::string& frame) {
+  RawConnection raw(port);
+  if (!raw.Connected()) return 0;
+  raw.Send(frame);
+  rpc::FrameHeader h;
+  std::string payload;
+  if (!raw.ReadFrame(h, payload) || h.kind != rpc::FrameKind::Fault || payload.size() != 4) return 0;
+  uint32_t code = 0;
+  std::memcpy(&code, payload.data(), 4);
+  return raw.Closed() ? code : 0;
+}
 
 // A little-endian u32 as bytes.
 inline std::string U32(uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); }

@@ -217,20 +217,11 @@ TEST_F(RpcNet, BadFramesGetAFaultAndTheirConnectionClosesWhileOthersAreServed) {
   ASSERT_TRUE(bystander.Connected());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    RawConnection raw(port_);
-    ASSERT_TRUE(raw.Connected());
-    raw.Send(c.frame);
-    rpc::FrameHeader h;
-    std::string payload;
-    ASSERT_TRUE(raw.ReadFrame(h, payload));
-    EXPECT_EQ(h.kind, rpc::FrameKind::Fault);
-    ASSERT_EQ(payload.size(), 4u);
-    uint32_t code = 0;
-    std::memcpy(&code, payload.data(), 4);
-    EXPECT_EQ(code, c.fault);
-    EXPECT_TRUE(raw.Closed());
+    EXPECT_EQ(FaultThenClose(port_, c.frame), c.fault);
 
     // The connection opened before is still served.
+    rpc::FrameHeader h;
+    std::string payload;
     bystander.Send(CallFrame(0, U32(5) + U32(6)));
     ASSERT_TRUE(bystander.ReadFrame(h, payload));
     EXPECT_EQ(h.kind, rpc::FrameKind::Reply);

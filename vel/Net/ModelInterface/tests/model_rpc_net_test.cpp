@@ -142,17 +142,11 @@ TEST_F(ModelRpc, BadCallsGetAFaultAndAnotherClientIsStillServed) {
   ASSERT_TRUE(other.Connected());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    RawConnection raw(kModelEndpoint);
-    ASSERT_TRUE(raw.Connected());
-    raw.Send(c.frame);
-    rpc::FrameHeader h;
-    std::string payload;
-    ASSERT_TRUE(raw.ReadFrame(h, payload));
-    EXPECT_EQ(h.kind, rpc::FrameKind::Fault);
-    EXPECT_EQ(payload, U32(c.fault));
-    EXPECT_TRUE(raw.Closed());
+    EXPECT_EQ(FaultThenClose(kModelEndpoint, c.frame), c.fault);
 
     // Procedure 9 for an unknown unit answers 1.
+    rpc::FrameHeader h;
+    std::string payload;
     other.Send(ModelCall(9, U32(99) + U32(1) + U32(0)));
     ASSERT_TRUE(other.ReadFrame(h, payload));
     EXPECT_EQ(h.kind, rpc::FrameKind::Reply);

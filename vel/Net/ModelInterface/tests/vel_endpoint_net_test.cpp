@@ -94,11 +94,8 @@ class PortHolder {
  public:
   explicit PortHolder(uint16_t port) {
     fd_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    a.sin_addr.s_addr = htonl(INADDR_ANY);
-    listening_ = bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && listen(fd_, 4) == 0;
+    const sockaddr_in a = Ipv4Address(INADDR_ANY, port);
+    listening_ = bind(fd_, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0 && listen(fd_, 4) == 0;
   }
   ~PortHolder() { close(fd_); }
   bool Listening() const { return listening_; }
