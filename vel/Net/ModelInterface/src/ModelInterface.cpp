@@ -52,7 +52,7 @@ bool Serve(qz::ByteReader& in, qz::ByteWriter& out) {
   return true;
 }
 
-#define VEL_MODELIF_ENTRY(num, name, ret, frame, ...) &Serve<Frame::frame, &::name, ret __VA_OPT__(, ) __VA_ARGS__>,
+#define VEL_MODELIF_ENTRY(num, name, ret, frame, ...) &Serve<Frame::frame, static_cast<name##_t*>(&::name), ret __VA_OPT__(, ) __VA_ARGS__>,
 const rpc::Entry kEntries[kProcedureCount] = {VEL_MODEL_PROCEDURES(VEL_MODELIF_ENTRY)};
 #undef VEL_MODELIF_ENTRY
 

@@ -5,6 +5,9 @@
 #include <cstring>
 
 #include "Net/ModelInterface.h"
+// The shell's wrappers of some procedures carry the same names with other
+// signatures; the table's routines must stay apart from them.
+#include "Net/NetShell.h"
 
 namespace {
 

@@ -369,7 +369,7 @@ struct Pick {
 
 #define VEL_MODELIF_STUB_TYPES(num, name, ret, frame, ...)                                 \
   VEL_MODELIF_IF_STUB(frame, using name##_stub = StubOf<num, ret __VA_OPT__(, ) __VA_ARGS__>; \
-                      using name##_pick = Pick<&::name, &name##_stub::Call, ret __VA_OPT__(, ) __VA_ARGS__>;)
+                      using name##_pick = Pick<static_cast<name##_t*>(&::name), &name##_stub::Call, ret __VA_OPT__(, ) __VA_ARGS__>;)
 VEL_MODEL_PROCEDURES(VEL_MODELIF_STUB_TYPES)
 #undef VEL_MODELIF_STUB_TYPES
 
