@@ -100,6 +100,7 @@ struct Long {
     int32_t value = 0;
     void Read(qz::ByteReader& r) { value = r.I32(); }
     bool Prepare(int64_t) { return true; }
+    void Allocate() {}
     void Write(qz::ByteWriter&, int64_t) const {}
     size_t ReplyBytes() const { return 0; }
     Arg AsArg() { return value; }
@@ -117,6 +118,7 @@ struct Char {
     char value = 0;
     void Read(qz::ByteReader& r) { value = static_cast<char>(r.U8()); }
     bool Prepare(int64_t) { return true; }
+    void Allocate() {}
     void Write(qz::ByteWriter&, int64_t) const {}
     size_t ReplyBytes() const { return 0; }
     Arg AsArg() { return value; }
@@ -147,6 +149,7 @@ struct String {
       text.assign(bytes.data(), bytes.size());
     }
     bool Prepare(int64_t) { return true; }
+    void Allocate() {}
     void Write(qz::ByteWriter&, int64_t) const {}
     size_t ReplyBytes() const { return 0; }
     Arg AsArg() { return text.c_str(); }
@@ -169,6 +172,7 @@ struct LongRef {
       if constexpr (kIn) value = r.I32();
     }
     bool Prepare(int64_t) { return true; }
+    void Allocate() {}
     void Write(qz::ByteWriter& w, int64_t) const { w.I32(value); }
     size_t ReplyBytes() const { return 4; }
     Arg AsArg() { return &value; }
@@ -223,11 +227,14 @@ struct Array {
       if (size < 0 || static_cast<uint64_t>(size) > kMaxCount) return false;
       if constexpr (kIn) {
         if (size != sent) return false;
-      } else {
-        items.assign(std::max<size_t>(size, 1), E{});
       }
       count = static_cast<uint32_t>(size);
       return true;
+    }
+    // Out arrays get their zero-filled room once the whole reply is known
+    // to fit.
+    void Allocate() {
+      if constexpr (!kIn) items.assign(std::max<size_t>(count, 1), E{});
     }
     // `size`: the size parameter after the call, cut to what was allocated.
     void Write(qz::ByteWriter& w, int64_t size) const {
@@ -261,6 +268,7 @@ struct RecordOut {
     R value{};
     void Read(qz::ByteReader&) {}
     bool Prepare(int64_t) { return true; }
+    void Allocate() {}
     void Write(qz::ByteWriter& w, int64_t) const { Codec::Write(w, value); }
     size_t ReplyBytes() const { return Codec::kWireSize; }
     Arg AsArg() { return &value; }
@@ -358,7 +366,9 @@ class ServerCall {
     if (!(std::get<I>(h_).Prepare(detail::ServerSize<typename P::Size>(h_)) && ... && true)) return false;
     // The reply must fit one frame, however the out arrays add up.
     const size_t reply = (std::get<I>(h_).ReplyBytes() + ... + size_t{4});
-    return reply <= kMaxPayload;
+    if (reply > kMaxPayload) return false;
+    (std::get<I>(h_).Allocate(), ...);
+    return true;
   }
   template <size_t... I>
   void InvokeAll(typename Proc::Fn* fn, std::index_sequence<I...>) {
