@@ -83,6 +83,16 @@ inline uint32_t FaultThenClose(uint16_t port, const std::string& frame) {
   return raw.Closed() ? code : 0;
 }
 
+// Sends one call on an open connection: the reply's payload, or "no reply"
+// when the answer is not a reply frame.
+inline std::string ReplyPayload(RawConnection& connection, const std::string& frame) {
+  connection.Send(frame);
+  rpc::FrameHeader h;
+  std::string payload;
+  if (!connection.ReadFrame(h, payload) || h.kind != rpc::FrameKind::Reply) return "no reply";
+  return payload;
+}
+
 // A little-endian u32 as bytes.
 inline std::string U32(uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); }
 

@@ -220,12 +220,7 @@ TEST_F(RpcNet, BadFramesGetAFaultAndTheirConnectionClosesWhileOthersAreServed) {
     EXPECT_EQ(FaultThenClose(port_, c.frame), c.fault);
 
     // The connection opened before is still served.
-    rpc::FrameHeader h;
-    std::string payload;
-    bystander.Send(CallFrame(0, U32(5) + U32(6)));
-    ASSERT_TRUE(bystander.ReadFrame(h, payload));
-    EXPECT_EQ(h.kind, rpc::FrameKind::Reply);
-    EXPECT_EQ(payload, U32(11));
+    EXPECT_EQ(ReplyPayload(bystander, CallFrame(0, U32(5) + U32(6))), U32(11));
   }
   EXPECT_EQ(client::Add(1, 1), 2);
 }

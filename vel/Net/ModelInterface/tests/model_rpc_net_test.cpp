@@ -145,12 +145,7 @@ TEST_F(ModelRpc, BadCallsGetAFaultAndAnotherClientIsStillServed) {
     EXPECT_EQ(FaultThenClose(kModelEndpoint, c.frame), c.fault);
 
     // Procedure 9 for an unknown unit answers 1.
-    rpc::FrameHeader h;
-    std::string payload;
-    other.Send(ModelCall(9, U32(99) + U32(1) + U32(0)));
-    ASSERT_TRUE(other.ReadFrame(h, payload));
-    EXPECT_EQ(h.kind, rpc::FrameKind::Reply);
-    EXPECT_EQ(payload, U32(1));
+    EXPECT_EQ(ReplyPayload(other, ModelCall(9, U32(99) + U32(1) + U32(0))), U32(1));
   }
 }
 
