@@ -8,6 +8,7 @@
 
 #include "AppFrame.h"
 #include "Layout/LayoutHardware.h"
+#include "Net/ModelInterface.h"
 #include "Net/TeamFeature.h"
 #include "Operator/ExternalArmLauncher.h"
 #include "Simulate/ModelLock.h"
@@ -272,6 +273,8 @@ void TVelApp::StartServerSide() {
       if (linked == S_FALSE) SystemFailureText("Ошибка подключения к базе MySQL!");
     }
   }
+  // Another instance holding the endpoint ends this one here.
+  RpcServerStart();
   SetExchangeMode(3);
   com::ComPtr<IUnknown> controller;
   if (FAILED(CreateByProgId("Orchestrix.NSController", controller))) {

@@ -1,0 +1,76 @@
+#pragma once
+// The server side of the runtime: one TCP endpoint serving one interface.
+//
+// Each connection carries one call at a time: its frames are read, the call
+// runs on one of the server's call threads, the reply is written, and only
+// then is the next frame read. The call threads are as many as the
+// concurrency limit; a call beyond the limit waits for a free thread, it is
+// not refused. A frame that is damaged, too long, for another interface or
+// procedure, or whose arguments do not decode gets a fault frame, and its
+// connection is closed; every other connection goes on.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "qzlib/ByteImage.h"
+#include "rpc/Frame.h"
+
+namespace rpc {
+
+// A procedure's dispatch entry: reads the call's payload, runs the routine
+// and writes the reply's payload; false when the arguments do not decode
+// (the engine's ServerCall::Read). It may throw; the server answers a fault.
+using Entry = bool (*)(qz::ByteReader& in, qz::ByteWriter& out);
+
+struct Interface {
+  InterfaceId id;
+  const Entry* entries = nullptr;  // indexed by procedure number; null: none
+  size_t count = 0;
+};
+
+// The server's answer to one frame: a reply or fault frame, and whether the
+// connection closes after it.
+struct Answer {
+  std::string frame;
+  bool close = false;
+};
+
+// The answer to a call whose head was read (ReadFrameHead true) and whose
+// payload is `payload`.
+Answer AnswerCall(const Interface& iface, const FrameHeader& header, std::string_view payload);
+// The answer to a head that ReadFrameHead refused.
+Answer AnswerBadHead(const FrameHeader& header);
+// The answer to the bytes of one frame as a peer sent them: what the server
+// answers after reading them from a connection. A frame cut short gets no
+// answer (empty frame): the server would wait for the rest.
+Answer AnswerFrameBytes(const Interface& iface, std::string_view bytes);
+
+// Decides per call whether a peer (IPv4 address in host byte order) is
+// served; a refused call gets the fault kFaultAccessDenied.
+using PeerFilter = std::function<bool(uint32_t address)>;
+
+class Server {
+ public:
+  explicit Server(const Interface& iface);
+  ~Server();
+  Server(const Server&) = delete;
+  Server& operator=(const Server&) = delete;
+
+  // Takes the port on every IPv4 address (0: a free port) and serves with
+  // at most `maxCalls` calls at once. False when the port cannot be taken.
+  bool Listen(uint16_t port, unsigned maxCalls);
+  // The port taken by Listen.
+  uint16_t Port() const;
+  void SetPeerFilter(PeerFilter filter);
+  // Closes the endpoint and every connection; waits for running calls.
+  void Stop();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace rpc

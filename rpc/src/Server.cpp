@@ -1,0 +1,220 @@
+#include "rpc/Server.h"
+
+// Boost 1.74 Asio uses std::exchange without including <utility>.
+#include <utility>
+
+#include <boost/asio.hpp>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace rpc {
+
+namespace asio = boost::asio;
+using tcp = asio::ip::tcp;
+
+namespace {
+
+bool VersionServed(const InterfaceId& served, const InterfaceId& asked) {
+  return served.uuid == asked.uuid && served.major == asked.major && asked.minor <= served.minor;
+}
+
+Answer Fault(const FrameHeader& h, uint32_t code) { return {WriteFault(h.iface, h.procedure, h.callId, code), true}; }
+
+}  // namespace
+
+Answer AnswerBadHead(const FrameHeader& header) {
+  const bool tooBig = header.length > kHeaderSize + kMaxPayload;
+  return Fault(header, tooBig ? kFaultTooBig : kFaultBadFrame);
+}
+
+Answer AnswerCall(const Interface& iface, const FrameHeader& h, std::string_view payload) {
+  if (h.kind != FrameKind::Call) return Fault(h, kFaultBadFrame);
+  if (!VersionServed(iface.id, h.iface)) return Fault(h, kFaultUnknownInterface);
+  if (h.procedure >= iface.count || !iface.entries[h.procedure]) return Fault(h, kFaultProcedureRange);
+  qz::ByteReader in(payload.data(), payload.size());
+  qz::ByteWriter out;
+  try {
+    if (!iface.entries[h.procedure](in, out)) return Fault(h, kFaultBadStubData);
+  } catch (...) {
+    return Fault(h, kFaultServer);
+  }
+  return {WriteFrame(FrameKind::Reply, iface.id, h.procedure, h.callId, out.Out()), false};
+}
+
+Answer AnswerFrameBytes(const Interface& iface, std::string_view bytes) {
+  if (bytes.size() < kFrameHeadSize) return {};
+  FrameHeader h;
+  if (!ReadFrameHead(reinterpret_cast<const uint8_t*>(bytes.data()), kFrameHeadSize, h)) return AnswerBadHead(h);
+  if (bytes.size() - kFrameHeadSize < h.PayloadSize()) return {};
+  return AnswerCall(iface, h, bytes.substr(kFrameHeadSize, h.PayloadSize()));
+}
+
+struct Server::Impl {
+  explicit Impl(const Interface& i) : iface(i) {}
+
+  struct Session : std::enable_shared_from_this<Session> {
+    Session(Impl& owner, tcp::socket s) : impl(owner), socket(std::move(s)) {
+      boost::system::error_code ec;
+      const tcp::endpoint remote = socket.remote_endpoint(ec);
+      if (!ec && remote.address().is_v4()) peer = remote.address().to_v4().to_uint();
+    }
+
+    void ReadHead() {
+      auto self = shared_from_this();
+      asio::async_read(socket, asio::buffer(head), [self](const boost::system::error_code& ec, size_t) {
+        if (!ec) self->OnHead();
+      });
+    }
+
+    void OnHead() {
+      if (!ReadFrameHead(head, sizeof head, header)) return Send(AnswerBadHead(header));
+      body.assign(header.PayloadSize(), '\0');
+      auto self = shared_from_this();
+      asio::async_read(socket, asio::buffer(body), [self](const boost::system::error_code& ec, size_t) {
+        if (!ec) self->OnBody();
+      });
+    }
+
+    void OnBody() {
+      auto self = shared_from_this();
+      impl.Submit([self] {
+        Answer answer;
+        if (self->impl.Refused(self->peer)) answer = Fault(self->header, kFaultAccessDenied);
+        else answer = AnswerCall(self->impl.iface, self->header, self->body);
+        asio::post(self->socket.get_executor(), [self, a = std::move(answer)]() mutable { self->Send(std::move(a)); });
+      });
+    }
+
+    void Send(Answer answer) {
+      out = std::move(answer.frame);
+      const bool close = answer.close;
+      auto self = shared_from_this();
+      asio::async_write(socket, asio::buffer(out), [self, close](const boost::system::error_code& ec, size_t) {
+        if (ec || close) {
+          boost::system::error_code ignored;
+          self->socket.shutdown(tcp::socket::shutdown_both, ignored);
+          self->socket.close(ignored);
+          return;
+        }
+        self->ReadHead();
+      });
+    }
+
+    Impl& impl;
+    tcp::socket socket;
+    uint32_t peer = 0;
+    uint8_t head[kFrameHeadSize] = {};
+    FrameHeader header;
+    std::string body;
+    std::string out;
+  };
+
+  void Accept() {
+    acceptor.async_accept([this](const boost::system::error_code& ec, tcp::socket socket) {
+      if (ec) {
+        if (ec == asio::error::operation_aborted || !acceptor.is_open()) return;
+      } else {
+        boost::system::error_code ignored;
+        socket.set_option(tcp::no_delay(true), ignored);
+        std::make_shared<Session>(*this, std::move(socket))->ReadHead();
+      }
+      Accept();
+    });
+  }
+
+  void Submit(std::function<void()> job) {
+    {
+      std::lock_guard<std::mutex> guard(m);
+      jobs.push_back(std::move(job));
+    }
+    cv.notify_one();
+  }
+
+  void Work() {
+    for (;;) {
+      std::function<void()> job;
+      {
+        std::unique_lock<std::mutex> guard(m);
+        cv.wait(guard, [&] { return stopping || !jobs.empty(); });
+        if (jobs.empty()) return;
+        job = std::move(jobs.front());
+        jobs.pop_front();
+      }
+      job();
+    }
+  }
+
+  bool Refused(uint32_t address) {
+    std::lock_guard<std::mutex> guard(m);
+    return filter && !filter(address);
+  }
+
+  const Interface iface;
+  asio::io_context io;
+  tcp::acceptor acceptor{io};
+  std::thread ioThread;
+  std::vector<std::thread> workers;
+  std::mutex m;
+  std::condition_variable cv;
+  std::deque<std::function<void()>> jobs;
+  bool stopping = false;
+  PeerFilter filter;
+  uint16_t port = 0;
+};
+
+Server::Server(const Interface& iface) : impl_(std::make_unique<Impl>(iface)) {}
+
+Server::~Server() { Stop(); }
+
+bool Server::Listen(uint16_t port, unsigned maxCalls) {
+  Impl& s = *impl_;
+  if (s.acceptor.is_open() || maxCalls == 0) return false;
+  boost::system::error_code ec;
+  s.acceptor.open(tcp::v4(), ec);
+  // Lets a restarted server take its port while connections of the last run
+  // linger; a port on which another process listens stays refused.
+  if (!ec) s.acceptor.set_option(tcp::acceptor::reuse_address(true), ec);
+  if (!ec) s.acceptor.bind(tcp::endpoint(tcp::v4(), port), ec);
+  if (!ec) s.acceptor.listen(asio::socket_base::max_listen_connections, ec);
+  if (ec) {
+    boost::system::error_code ignored;
+    s.acceptor.close(ignored);
+    return false;
+  }
+  s.port = s.acceptor.local_endpoint(ec).port();
+  s.Accept();
+  for (unsigned i = 0; i < maxCalls; ++i) s.workers.emplace_back([&s] { s.Work(); });
+  s.ioThread = std::thread([&s] {
+    auto guard = asio::make_work_guard(s.io);
+    s.io.run();
+  });
+  return true;
+}
+
+uint16_t Server::Port() const { return impl_->port; }
+
+void Server::SetPeerFilter(PeerFilter filter) {
+  std::lock_guard<std::mutex> guard(impl_->m);
+  impl_->filter = std::move(filter);
+}
+
+void Server::Stop() {
+  Impl& s = *impl_;
+  {
+    std::lock_guard<std::mutex> guard(s.m);
+    s.stopping = true;
+  }
+  s.cv.notify_all();
+  for (std::thread& t : s.workers)
+    if (t.joinable()) t.join();
+  s.workers.clear();
+  s.io.stop();
+  if (s.ioThread.joinable()) s.ioThread.join();
+  boost::system::error_code ignored;
+  s.acceptor.close(ignored);
+}
+
+}  // namespace rpc

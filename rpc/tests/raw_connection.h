@@ -1,0 +1,113 @@
+#pragma once
+// Test helpers of the network tests: a raw TCP connection to a server on
+// loopback, for frames a stub would never send, and a private network
+// namespace in which fixed ports are the test's own.
+#include <net/if.h>
+#include <netinet/in.h>
+#include <sched.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "rpc/Frame.h"
+
+// An IPv4 socket address from an address and a port in host byte order.
+inline sockaddr_in Ipv4Address(uint32_t address, uint16_t port) {
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(port);
+  a.sin_addr.s_addr = htonl(address);
+  return a;
+}
+
+// A raw connection to the server, for frames the stubs would never send.
+class RawConnection {
+ public:
+  explicit RawConnection(uint16_t port) {
+    fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    const sockaddr_in a = Ipv4Address(INADDR_LOOPBACK, port);
+    connected_ = connect(fd_, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0;
+    timeval tv{5, 0};
+    setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  }
+  ~RawConnection() { close(fd_); }
+  bool Connected() const { return connected_; }
+  void Send(const std::string& bytes) {
+    if (::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) < 0) sendFailed_ = true;
+  }
+  // Reads one frame; false at the end of the stream or on a time-out.
+  bool ReadFrame(rpc::FrameHeader& h, std::string& payload) {
+    uint8_t head[rpc::kFrameHeadSize];
+    if (!ReadAll(head, sizeof head)) return false;
+    if (!rpc::ReadFrameHead(head, sizeof head, h)) return false;
+    payload.assign(h.PayloadSize(), '\0');
+    return ReadAll(payload.data(), payload.size());
+  }
+  // True when the server closed the connection.
+  bool Closed() {
+    char c;
+    return recv(fd_, &c, 1, 0) == 0;
+  }
+
+ private:
+  bool ReadAll(void* out, size_t size) {
+    size_t got = 0;
+    while (got < size) {
+      const ssize_t n = recv(fd_, static_cast<char*>(out) + got, size - got, 0);
+      if (n <= 0) return false;
+      got += static_cast<size_t>(n);
+    }
+    return true;
+  }
+  int fd_ = -1;
+  bool connected_ = false;
+  bool sendFailed_ = false;
+};
+
+
+// Sends one frame on a connection of its own: the fault code the server
+// answers, provided it then closes the connection; 0 for anything else.
+inline uint32_t FaultThenClose(uint16_t port, const std::string& frame) {
+  RawConnection raw(port);
+  if (!raw.Connected()) return 0;
+  raw.Send(frame);
+  rpc::FrameHeader h;
+  std::string payload;
+  if (!raw.ReadFrame(h, payload) || h.kind != rpc::FrameKind::Fault || payload.size() != 4) return 0;
+  uint32_t code = 0;
+  std::memcpy(&code, payload.data(), 4);
+  return raw.Closed() ? code : 0;
+}
+
+// Sends one call on an open connection: the reply's payload, or "no reply"
+// when the answer is not a reply frame.
+inline std::string ReplyPayload(RawConnection& connection, const std::string& frame) {
+  connection.Send(frame);
+  rpc::FrameHeader h;
+  std::string payload;
+  if (!connection.ReadFrame(h, payload) || h.kind != rpc::FrameKind::Reply) return "no reply";
+  return payload;
+}
+
+// A little-endian u32 as bytes.
+inline std::string U32(uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); }
+
+// Moves the calling thread (and the processes and threads it starts later)
+// into a network namespace of its own with loopback up. False where that is
+// not allowed (not root).
+inline bool EnterPrivateNetwork() {
+  if (unshare(CLONE_NEWNET) != 0) return false;
+  const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+  if (fd < 0) return false;
+  ifreq ifr{};
+  std::strcpy(ifr.ifr_name, "lo");
+  bool up = ioctl(fd, SIOCGIFFLAGS, &ifr) == 0;
+  ifr.ifr_flags |= IFF_UP | IFF_RUNNING;
+  up = up && ioctl(fd, SIOCSIFFLAGS, &ifr) == 0;
+  close(fd);
+  return up;
+}

@@ -1,0 +1,243 @@
+// The runtime between two processes on loopback: the test interface served
+// by rpc_test_server, called through its stubs and through raw frames.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "rpc/Client.h"
+#include "rpc/Frame.h"
+#include "raw_connection.h"
+#include "server_process.h"
+#include "test_interface.h"
+
+namespace rpctest {
+
+rpc::Binding& TestBinding() {
+  static rpc::Binding binding(TestInterfaceId());
+  return binding;
+}
+
+}  // namespace rpctest
+
+namespace {
+
+using namespace rpctest;
+using Clock = std::chrono::steady_clock;
+
+class RpcNet : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    port_ = StartServer(0);
+    ASSERT_NE(port_, 0);
+    ASSERT_TRUE(TestBinding().Bind("127.0.0.1", port_));
+    TestBinding().SetTimeout(std::chrono::seconds(10));
+  }
+  void TearDown() override { TestBinding().Unbind(); }
+
+  uint16_t StartServer(uint16_t port) {
+    const std::string line = server_.Start({RPC_TEST_SERVER, std::to_string(port)});
+    if (line.rfind("PORT ", 0) != 0) return 0;
+    return static_cast<uint16_t>(std::stoi(line.substr(5)));
+  }
+
+  ServerProcess server_;
+  uint16_t port_ = 0;
+};
+
+std::string CallFrame(uint16_t procedure, const std::string& payload, rpc::InterfaceId id = TestInterfaceId()) {
+  return rpc::WriteFrame(rpc::FrameKind::Call, id, procedure, 42, payload);
+}
+
+TEST_F(RpcNet, EveryParameterKindTravelsBothWays) {
+  EXPECT_EQ(client::Add(40, 2), 42);
+
+  char in[5] = {'a', 'b', 'c', 'd', 'e'};
+  char out[5] = {};
+  EXPECT_EQ(client::Reverse(5, in, out), 5);
+  EXPECT_EQ(std::string(out, 5), "edcba");
+
+  EXPECT_EQ(client::Length("Станция", 3), 10);  // 1251: one byte a letter
+
+  int32_t size = 6;
+  int32_t old = 0;
+  char buffer[7] = "abcdef";
+  client::Halve(&size, buffer, &old);
+  EXPECT_EQ(size, 3);
+  EXPECT_EQ(old, 6);
+  // Only the bytes the size says after the call come back.
+  EXPECT_EQ(std::string(buffer), "ABCdef");
+
+  int32_t count = 5;
+  Pair pairs[5] = {};
+  Pair one{};
+  const int32_t longs[4] = {1, 2, 3, 4};
+  EXPECT_EQ(client::Pairs(&count, pairs, &one, longs, 4), 10);
+  EXPECT_EQ(count, 3);
+  EXPECT_EQ(pairs[2].a, 20);
+  EXPECT_EQ(pairs[2].b, -2);
+  EXPECT_EQ(pairs[3].a, 0);  // beyond the size after the call: untouched
+  EXPECT_EQ(one.a, 77);
+}
+
+TEST_F(RpcNet, ThirtyCallsRunAtOnceAndTheThirtyFirstWaits) {
+  constexpr int kCallers = 31;
+  constexpr int kHoldMs = 600;
+  std::vector<std::thread> callers;
+  std::vector<int32_t> results(kCallers, -1);
+  std::vector<int64_t> took(kCallers, 0);
+  std::atomic<int> failures{0};
+  for (int i = 0; i < kCallers; ++i) {
+    callers.emplace_back([&, i] {
+      const auto start = Clock::now();
+      try {
+        results[i] = client::Hold(kHoldMs);
+      } catch (const rpc::CallError&) {
+        ++failures;
+      }
+      took[i] = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    });
+  }
+  for (std::thread& t : callers) t.join();
+  EXPECT_EQ(failures.load(), 0);
+  EXPECT_EQ(client::MostAtOnce(), 30);
+  // One call waited for a free call thread: it took about two holds.
+  const int64_t longest = *std::max_element(took.begin(), took.end());
+  EXPECT_GE(longest, 2 * kHoldMs - 50);
+  EXPECT_EQ(std::count(results.begin(), results.end(), -1), 0);
+}
+
+TEST_F(RpcNet, ACallOverItsTimeOutFailsAndTheNextCallWorks) {
+  TestBinding().SetTimeout(std::chrono::milliseconds(300));
+  const auto start = Clock::now();
+  try {
+    client::Hold(3000);
+    FAIL() << "the call should time out";
+  } catch (const rpc::CallError& e) {
+    EXPECT_EQ(e.Status(), rpc::CallStatus::TimedOut);
+  }
+  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1500));
+  TestBinding().SetTimeout(std::chrono::seconds(10));
+  EXPECT_EQ(client::Add(1, 2), 3);
+}
+
+TEST_F(RpcNet, AServerKilledMidCallIsAFailureOfTheCallAndARebindAfterItsRestartWorks) {
+  std::atomic<bool> returned{false};
+  rpc::CallStatus status = rpc::CallStatus::Fault;
+  std::thread caller([&] {
+    try {
+      client::Hold(20000);
+    } catch (const rpc::CallError& e) {
+      status = e.Status();
+    }
+    returned = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const auto killed = Clock::now();
+  server_.Kill();
+  caller.join();
+  EXPECT_TRUE(returned);
+  EXPECT_EQ(status, rpc::CallStatus::ConnectionLost);
+  EXPECT_LT(Clock::now() - killed, std::chrono::seconds(2));
+
+  // No server: the call cannot connect.
+  try {
+    client::Add(1, 1);
+    FAIL() << "no server runs";
+  } catch (const rpc::CallError& e) {
+    EXPECT_EQ(e.Status(), rpc::CallStatus::ConnectFailed);
+  }
+
+  ASSERT_EQ(StartServer(port_), port_);
+  TestBinding().Unbind();
+  ASSERT_TRUE(TestBinding().Bind("127.0.0.1", port_));
+  EXPECT_EQ(client::Add(2, 2), 4);
+}
+
+TEST_F(RpcNet, ACallerThatThePeerFilterRefusesGetsAFault) {
+  ServerProcess refusing;
+  const std::string line = refusing.Start({RPC_TEST_SERVER, "0", "refuse-loopback"});
+  ASSERT_EQ(line.rfind("PORT ", 0), 0u) << line;
+  ASSERT_TRUE(TestBinding().Bind("127.0.0.1", static_cast<uint16_t>(std::stoi(line.substr(5)))));
+  try {
+    client::Add(1, 1);
+    FAIL();
+  } catch (const rpc::CallError& e) {
+    EXPECT_EQ(e.Status(), rpc::CallStatus::Fault);
+    EXPECT_EQ(e.FaultCodeSent(), rpc::kFaultAccessDenied);
+  }
+}
+
+TEST_F(RpcNet, AnUnboundBindingRefusesTheCall) {
+  TestBinding().Unbind();
+  try {
+    client::Add(1, 1);
+    FAIL();
+  } catch (const rpc::CallError& e) {
+    EXPECT_EQ(e.Status(), rpc::CallStatus::InvalidBinding);
+  }
+}
+
+TEST_F(RpcNet, BadFramesGetAFaultAndTheirConnectionClosesWhileOthersAreServed) {
+  rpc::InterfaceId otherUuid = TestInterfaceId();
+  otherUuid.uuid[0] ^= 0xFF;
+  rpc::InterfaceId otherVersion = TestInterfaceId();
+  otherVersion.major = 2;
+  std::string tooLong = CallFrame(0, "");
+  const uint32_t huge = static_cast<uint32_t>(rpc::kHeaderSize + rpc::kMaxPayload + 1);
+  std::memcpy(tooLong.data(), &huge, 4);
+  std::string reply = CallFrame(0, U32(1) + U32(2));
+  reply[4] = static_cast<char>(rpc::FrameKind::Reply);
+
+  struct Case {
+    const char* what;
+    std::string frame;
+    uint32_t fault;
+  } cases[] = {
+      {"procedure out of range", CallFrame(kProcedureCount, ""), rpc::kFaultProcedureRange},
+      {"arguments cut short", CallFrame(0, U32(1)), rpc::kFaultBadStubData},
+      {"bytes beyond the arguments", CallFrame(0, U32(1) + U32(2) + "x"), rpc::kFaultBadStubData},
+      {"array count above the bytes sent", CallFrame(3, U32(4) + U32(4) + "ab"), rpc::kFaultBadStubData},
+      {"array count not its size", CallFrame(3, U32(4) + U32(2) + "ab"), rpc::kFaultBadStubData},
+      {"size of 2^31", CallFrame(3, U32(0x80000000u) + U32(0x80000000u)), rpc::kFaultBadStubData},
+      {"text without its NUL", CallFrame(4, U32(3) + "abc" + "\x01"), rpc::kFaultBadStubData},
+      {"text count above the bytes", CallFrame(4, U32(100) + "abc" + std::string(1, '\0')), rpc::kFaultBadStubData},
+      {"out array of 2^31", CallFrame(6, U32(0x80000000u) + U32(0) + U32(0)), rpc::kFaultBadStubData},
+      {"out arrays over one frame together", CallFrame(7, U32(3u << 20)), rpc::kFaultBadStubData},
+      {"wrong interface", CallFrame(0, U32(1) + U32(2), otherUuid), rpc::kFaultUnknownInterface},
+      {"wrong version", CallFrame(0, U32(1) + U32(2), otherVersion), rpc::kFaultUnknownInterface},
+      {"frame over the maximum", tooLong, rpc::kFaultTooBig},
+      {"not a call", reply, rpc::kFaultBadFrame},
+  };
+  RawConnection bystander(port_);
+  ASSERT_TRUE(bystander.Connected());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(FaultThenClose(port_, c.frame), c.fault);
+
+    // The connection opened before is still served.
+    EXPECT_EQ(ReplyPayload(bystander, CallFrame(0, U32(5) + U32(6))), U32(11));
+  }
+  EXPECT_EQ(client::Add(1, 1), 2);
+}
+
+TEST_F(RpcNet, ANegativeArraySizeIsRefusedByTheServer) {
+  // A negative size sends an empty array, which the server does not take
+  // for the size it names.
+  int32_t size = -4;
+  int32_t old = 0;
+  char buffer[4] = {};
+  try {
+    client::Halve(&size, buffer, &old);
+    FAIL();
+  } catch (const rpc::CallError& e) {
+    EXPECT_EQ(e.Status(), rpc::CallStatus::Fault);
+    EXPECT_EQ(e.FaultCodeSent(), rpc::kFaultBadStubData);
+  }
+}
+
+}  // namespace

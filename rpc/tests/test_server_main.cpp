@@ -1,0 +1,97 @@
+// The server process of the runtime's tests: serves the test interface on
+// the port of its first argument (0: a free one), prints "PORT <n>" and
+// serves until it is killed or its standard input closes. A second argument
+// "refuse-loopback" refuses every caller from 127.0.0.1.
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "rpc/Server.h"
+#include "test_interface.h"
+
+namespace rpctest {
+
+std::atomic<int> g_running{0};
+std::atomic<int> g_most{0};
+
+int32_t Add(int32_t a, int32_t b) { return a + b; }
+
+int32_t Hold(int32_t ms) {
+  const int now = ++g_running;
+  int most = g_most.load();
+  while (now > most && !g_most.compare_exchange_weak(most, now)) {
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  --g_running;
+  return now;
+}
+
+int32_t MostAtOnce() { return g_most.load(); }
+
+int32_t Reverse(int32_t n, const char* in, char* out) {
+  for (int32_t i = 0; i < n; ++i) out[i] = in[n - 1 - i];
+  return n;
+}
+
+int32_t Length(const char* text, char extra) { return static_cast<int32_t>(std::strlen(text)) + extra; }
+
+// Halves the buffer: its first half becomes upper case, and only that half
+// goes back.
+void Halve(int32_t* size, char* buffer, int32_t* old) {
+  *old = *size;
+  *size /= 2;
+  for (int32_t i = 0; i < *size; ++i) buffer[i] = static_cast<char>(buffer[i] - 'a' + 'A');
+}
+
+// Fills *count pairs (and says at most 3 were wanted), one record, and the
+// sum of the longs.
+int32_t Pairs(int32_t* count, Pair* pairs, Pair* one, const int32_t* longs, int32_t n) {
+  for (int32_t i = 0; i < *count; ++i) pairs[i] = {i * 10, static_cast<int16_t>(-i)};
+  *count = std::min<int32_t>(*count, 3);
+  *one = {77, 7};
+  int32_t sum = 0;
+  for (int32_t i = 0; i < n; ++i) sum += longs[i];
+  return sum;
+}
+
+void Twin(int32_t, char*, char*) {}
+
+template <class Ret, class... P>
+bool Serve(typename rpc::Procedure<Ret, P...>::Fn* fn, qz::ByteReader& in, qz::ByteWriter& out) {
+  rpc::ServerCall<Ret, P...> call;
+  if (!call.Read(in)) return false;
+  call.Invoke(fn);
+  call.Write(out);
+  return true;
+}
+
+#define RPCTEST_ENTRY(num, name, ret, ...) \
+  [](qz::ByteReader& in, qz::ByteWriter& out) { return Serve<ret __VA_OPT__(, ) __VA_ARGS__>(&name, in, out); },
+const rpc::Entry kEntries[kProcedureCount] = {RPCTEST_PROCEDURES(RPCTEST_ENTRY)};
+#undef RPCTEST_ENTRY
+
+}  // namespace rpctest
+
+int main(int argc, char** argv) {
+  const uint16_t port = argc > 1 ? static_cast<uint16_t>(std::atoi(argv[1])) : 0;
+  const rpc::Interface iface{rpctest::TestInterfaceId(), rpctest::kEntries, rpctest::kProcedureCount};
+  rpc::Server server(iface);
+  if (argc > 2 && std::strcmp(argv[2], "refuse-loopback") == 0)
+    server.SetPeerFilter([](uint32_t address) { return address != 0x7F000001u; });
+  if (!server.Listen(port, 30)) {
+    std::printf("BUSY\n");
+    return 3;
+  }
+  std::printf("PORT %u\n", server.Port());
+  std::fflush(stdout);
+  char c;
+  while (read(0, &c, 1) > 0) {
+  }
+  _exit(0);
+}

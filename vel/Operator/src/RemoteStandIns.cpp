@@ -1,0 +1,27 @@
+// Stand-ins of the model interface's routines of this subsystem
+// (the train dialogs, approach lists, snapshots and the windows of the "Setun" kind):
+// until the subsystem is built each answers its "none" result (0, or the
+// value the interface gives for an unknown object), clears its out values
+// and changes nothing else.
+// The signatures are those of the interface's table (Net/ModelInterface.h).
+#include <cstdint>
+
+struct ModuleTreeItem;
+
+int32_t rpcgetPeSecuringText(int32_t, char*, int32_t*) { return 0; }
+int32_t rpcgetPeWagonInfo(int32_t, const char*, int32_t, char*) { return 0; }
+int32_t rpcgetWagonInfo(const char*, const char*, int32_t, char*) { return 0; }
+int32_t rpcgetApproachTrains(int32_t, char*, int32_t* out3) {
+  *out3 = 0;
+  return 0;
+}
+int32_t rpcsetApproachTrains(int32_t, const char*) { return 0; }
+int32_t rpcgetPeInfoText(int32_t, int32_t*, char*) { return 0; }
+int32_t rpcresetObjectRecord(int32_t, const char*) { return 0; }
+int32_t rpcgetDcSetunMenu(int32_t, char*) { return 0; }
+int32_t rpcgetModuleTree(int32_t*, ModuleTreeItem*, const char*) { return 0; }
+int32_t rpcgetModuleCount() { return 0; }
+int32_t rpcgetStationPeSnapshot(int32_t, int32_t, char*, char, const char*) { return 0; }
+int32_t rpcgetModuleStations(int32_t, int32_t, int32_t, char*) { return 0; }
+int32_t rpcgetModuleApproaches(int32_t, int32_t, char*) { return 0; }
+int32_t rpcgetPeSnapshot(int32_t, int32_t, char*, const char*) { return 0; }

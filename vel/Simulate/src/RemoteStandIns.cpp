@@ -1,0 +1,102 @@
+// Stand-ins of the model interface's routines of this subsystem
+// (rolling units, depots, hump yards, red caps and object states, route buttons and signals):
+// until the subsystem is built each answers its "none" result (0, or the
+// value the interface gives for an unknown object), clears its out values
+// and changes nothing else.
+// The signatures are those of the interface's table (Net/ModelInterface.h).
+#include <cstdint>
+
+struct DepotRecord;
+struct DepotUnitItem;
+
+// The size handshake of a unit's copy works without units: 204 asks for
+// nothing and is answered 1 with length 0; 191 and 944 would give the
+// record or the snapshot of a unit, and no unit exists yet.
+int32_t rpcgetPeRecord(int32_t, int32_t* size, char*, const char*) {
+  if (*size != 204) return 0;
+  *size = 0;
+  return 1;
+}
+int32_t rpcgetStationPeList(int32_t, int32_t, int32_t*, int32_t, const char*) { return 0; }
+void rpcdoPeOperation(int32_t, int32_t) {}
+int32_t rpcgetPeTrainInfo(int32_t, int32_t*, char*) { return 0; }
+int32_t rpcgetPeTrainInfoAt(int32_t, int32_t*, char*) { return 0; }
+int32_t rpccheckPeCar(int32_t, int32_t) { return 0; }
+int32_t rpcgetPeNeighbours(int32_t, int32_t*, int32_t*, int32_t*, int32_t*, int32_t* out6) {
+  *out6 = 0;
+  return 0;
+}
+int32_t rpcfindPeYard(int32_t) { return 0; }
+int32_t rpccouplePe(int32_t*, int32_t) { return 0; }
+int32_t rpcuncouplePe(int32_t, int32_t, int32_t) { return 1; }
+int32_t rpcsetTrainNumber(int32_t, int32_t*, char*, int32_t* out4) {
+  *out4 = 0;
+  return 0;
+}
+int32_t rpcchangeTrainNumber(int32_t*, int32_t* out2) {
+  *out2 = 0;
+  return 0;
+}
+int32_t rpcgetDepotInfo(int32_t, DepotRecord*) { return 0; }
+int32_t rpcgetDepotPeList(const char*, int32_t*, DepotUnitItem*) { return 0; }
+int32_t rpcdepotOperation(const char*, int32_t, const char*, int32_t* out4) {
+  *out4 = 0;
+  return 0;
+}
+int32_t rpcgetHill(int32_t, int32_t*, char*, int32_t* out4) {
+  *out4 = 0;
+  return 0;
+}
+int32_t rpcgetHillPark(int32_t, const char*, int32_t, int32_t*, char*) { return 0; }
+int32_t rpcgetHillWays(int32_t, int32_t* out2, int32_t*, char*, int32_t*, char*) {
+  *out2 = 0;
+  return 0;
+}
+int32_t rpcgetHillWayList(int32_t, int32_t, int32_t*, char*) { return 0; }
+int32_t rpcsetHillWay(int32_t, int32_t*, const char*) { return 0; }
+int32_t rpcisHillStation(int32_t) { return 0; }
+int32_t rpcgetTrainHillSheet(int32_t, int32_t, int32_t*, char*) { return 0; }
+int32_t rpcgetHillList(int32_t*, int32_t*, char*) { return 0; }
+int32_t rpcgetPeInfoAt(int32_t, int32_t, char*) { return 0; }
+int32_t rpcgetPeInfo(int32_t, int32_t, char*) { return 0; }
+int32_t rpcdoPeCommand(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t* out6) {
+  *out6 = 0;
+  return 0;
+}
+int32_t rpccheckPeArray(int32_t, int32_t, int32_t*) { return 0; }
+int32_t rpcsetRedCap(const char*, int32_t, int32_t* out3) {
+  *out3 = 0;
+  return 0;
+}
+int32_t rpcgetRedCap(const char*, int32_t* out2) {
+  *out2 = 0;
+  return 0;
+}
+int32_t rpcgetRedCapList(int32_t, int32_t*, char*) { return 0; }
+int32_t rpcgetRedCapAt(int32_t, int32_t* out2) {
+  *out2 = 0;
+  return 0;
+}
+int32_t rpcsetObjectFlags(const char*, int32_t, int32_t) { return 0; }
+int32_t rpcgetObjectFlags(const char*, int32_t* out2) {
+  *out2 = 0;
+  return 0;
+}
+int32_t rpcgetObjectState(int32_t, int32_t, int32_t, int32_t* out4, int32_t* out5) {
+  *out4 = 0; *out5 = 0;
+  return 0;
+}
+int32_t rpcgetObjectIdList(int32_t, int32_t*, int32_t*) { return 0; }
+int32_t rpcreportPe(int32_t, int32_t, int32_t) { return 1; }
+int32_t rpcgetPeCarIndex(int32_t, int32_t) { return 0; }
+int32_t rpcsetPeFlags(int32_t, int32_t, int32_t, int32_t) { return 0; }
+int32_t rpcpeUpdate(int32_t, int32_t) { return 0; }
+int32_t rpcgetPeYardState(int32_t, int32_t) { return 0; }
+int32_t rpcsetPeStateFlags(int32_t, int32_t, int32_t) { return 0; }
+int32_t rpcsetRouteButton(int32_t, char) { return 0; }
+int32_t rpcgetRouteButtons(int32_t, char*) { return 0; }
+int32_t rpcgetPeRouteState(int32_t) { return 0; }
+void rpcsetPeDriverText(int32_t, const char*) {}
+void rpcsetPeRadioText(int32_t, const char*) {}
+void rpcgetPeRadioText(int32_t, int32_t*, char*) {}
+int32_t rpcgetSignalState(int32_t) { return 0; }
