@@ -364,6 +364,128 @@ TEST_F(CompositionTest, AbsentTablesLeaveTheStreamAndCutLengthsAreAbsent) {
   EXPECT_EQ(ReadNamedTable("T.ButExt", t), std::optional<std::string>("abc"));
 }
 
+// The shared tables as the telecontrol and channel subsystems get them, and
+// a store section that ends after its version text: an empty, fresh store.
+TEST_F(CompositionTest, TablesAreRepackedAndAStoreWithoutGridIsMadeEmpty) {
+  qz::ByteWriter bits;
+  auto bit = [&](uint32_t st, uint32_t dyn, uint32_t param, uint32_t fourth) {
+    bits.U32(st);
+    bits.U32(dyn);
+    bits.U32(param);
+    bits.U32(fourth);
+    bits.U8(0);
+  };
+  bit(0x00050002, 0x00070002, 0x00AB1234, 0x99);  // subscriber 2, positions 5 and 7
+  bit(0xF0F90000, 0x00090003, 0x00010203, 0x11);  // no static address
+  bit(0x00010001, 0xF0F90000, 0, 0);              // no dynamic address
+  qz::ByteWriter map;
+  map.U32(7);
+  map.I32(-3);
+  map.I32(300);
+  qz::ByteWriter body;
+  body.U32(0x01020304);
+  body.U8(5);
+  body.Zeros(4);
+  body.U32(0x0A0B0C0D);
+  body.U8(6);
+  body.Zeros(4);
+  body.U32(0x11121314);
+  body.Zeros(1);
+  body.U16(0x2122);
+  body.U8(7);
+  body.Zeros(4);
+  qz::ByteWriter tc;
+  tc.FixedText(Cp1251To866("Команды"), 20);
+  tc.U8(3);
+  tc.I16(-2);
+  tc.FixedText("TU1", 8);
+  tc.FixedText("TS1", 8);
+  CompositionContent content;
+  StationRecord s;
+  std::strcpy(s.IconFile, "sample.ico");
+  s.Columns = 3;
+  s.Rows = 2;
+  s.FirstIndex = 1;
+  s.LastIndex = 1;
+  content.Stations.push_back({s});
+  content.Tables = {{"T.Bit_Eq_v5", bits.Take()}, {"T.Lg_Map_v5", map.Take()},   {"T.Lg_Body_v5", body.Take()},
+                    {"T.ButExt", "x"},           {"T.TeleControl", tc.Take()}, {"TU1", "\x01\x02"},
+                    {"TS1", Cp1251To866("Текст")}, {"manipul", "m"},           {"T.AddFile", "a1"},
+                    {"T.AddFile", "a2"},         {"T.FileUseTable", "use"}};
+  std::string bytes = BuildCompositionBytes(content);
+  bytes.resize(bytes.find("Object table 1.5") + 17);
+  ReadStationComposition(Case(bytes), false);
+
+  const CompositionTables& t = TheCompositionTables();
+  ASSERT_EQ(t.ChannelBits.size(), 3u);
+  EXPECT_EQ(t.ChannelBits[0].Address, 0x00010001u) << "sorted by address";
+  EXPECT_EQ(t.ChannelBits[1].Address, 0x00050002u);
+  EXPECT_EQ(t.ChannelBits[1].ParamByte1, 0x12);
+  EXPECT_EQ(t.ChannelBits[1].ParamByte0, 0x34);
+  EXPECT_EQ(t.ChannelBits[1].ParamHigh, 0x00AB);
+  EXPECT_EQ(t.ChannelBits[1].FourthByte0, 0x99);
+  EXPECT_EQ(t.ChannelBits[1].NoStatic, 0);
+  EXPECT_EQ(t.ChannelBits[2].Address, 0x00090003u);
+  EXPECT_EQ(t.ChannelBits[2].NoStatic, 1);
+  ASSERT_EQ(t.Triples.size(), 2u);
+  EXPECT_EQ(t.Triples[0].Subscriber, 2);
+  EXPECT_EQ(t.Triples[0].StaticPosition, 5);
+  EXPECT_EQ(t.Triples[0].DynamicPosition, 7);
+  EXPECT_EQ(t.Triples[1].StaticPosition, 9);
+  EXPECT_EQ(t.Triples[1].DynamicPosition, 9);
+  ASSERT_EQ(t.LogicMap.size(), 1u);
+  EXPECT_EQ(t.LogicMap[0].First, -3);
+  EXPECT_EQ(t.LogicMap[0].Second, 300);
+  ASSERT_EQ(t.LogicBodies.size(), 1u);
+  EXPECT_EQ(t.LogicBodies[0].C, 0x0A0B0C0Du);
+  EXPECT_EQ(t.LogicBodies[0].E, 0x11121314u);
+  EXPECT_EQ(t.LogicBodies[0].F, 0x2122);
+  EXPECT_EQ(t.LogicBodies[0].G, 7);
+  EXPECT_TRUE(t.HasChannelData());
+  ASSERT_EQ(t.TeleControl.size(), 1u);
+  EXPECT_STREQ(t.TeleControl[0].Name, "Команды");
+  EXPECT_EQ(t.TeleControl[0].Number, -2);
+  EXPECT_STREQ(t.TeleControl[0].SecondTable, "TS1");
+  EXPECT_EQ(t.TeleControlTables, (std::vector<std::string>{"\x01\x02", "Текст", "m"}));
+  EXPECT_EQ(t.AddFiles, (std::vector<std::string>{"a1", "a2"}));
+  EXPECT_EQ(t.FileUseTable, std::optional<std::string>("use"));
+
+  EXPECT_EQ(recstore::FirstRecord(recstore::OBJ_REC), recstore::kEnd) << "an empty store";
+  EXPECT_EQ(StationTable()[0].ObjectGrid, std::vector<uint8_t>(6, 0xFF));
+}
+
+TEST_F(CompositionTest, InconsistentTablesStop) {
+  auto withTable = [&](const char* name, const std::string& data) {
+    CompositionContent content;
+    StationRecord s;
+    std::strcpy(s.IconFile, "sample.ico");
+    s.Columns = s.Rows = 1;
+    content.Stations.push_back({s});
+    content.Tables = {{name, data}};
+    return Case(BuildCompositionBytes(content));
+  };
+  qz::ByteWriter bits;
+  bits.U32(0x00050002);
+  bits.U32(0x00070003);  // another subscriber
+  bits.Zeros(9);
+  EXPECT_EXIT(ReadStationComposition(withTable("T.Bit_Eq_v5", bits.Take()), false), ::testing::ExitedWithCode(1),
+              HasSubstr(U8(u8"\"несовпадение абонентов для статики и динамики\"")));
+  qz::ByteWriter map;
+  map.U32(1);
+  map.I32(0);
+  map.I32(40000);
+  EXPECT_EXIT(ReadStationComposition(withTable("T.Lg_Map_v5", map.Take()), false), ::testing::ExitedWithCode(1),
+              HasSubstr(U8(u8"Слишком много логических правил в композиции.")));
+  EXPECT_EXIT(ReadStationComposition(withTable("T.Lg_Map_v5", "12345"), false), ::testing::ExitedWithCode(1),
+              HasSubstr(U8(u8"таблица T.Lg_Map_v5 неполна")));
+  qz::ByteWriter tc;
+  tc.Zeros(23);
+  tc.FixedText("TU1", 8);
+  tc.FixedText("TS1", 8);
+  EXPECT_EXIT(ReadStationComposition(withTable("T.TeleControl", tc.Take()), false), ::testing::ExitedWithCode(1),
+              HasSubstr(U8(u8"Отсутствует таблица телеуправления TU1")));
+}
+
 TEST_F(CompositionTest, EmbeddedFileNamesOnlyOfTheStore) {
   for (const char* good : {"db_mns.000", "DB_MNS.008", "db_mns.dbd"}) EXPECT_TRUE(IsStoreFileName(good)) << good;
   for (const char* bad : {"db_mns.00", "../db_mns.000", "db_mns.0/0", "x.000", "db_mns.0000", "db_mns.a00", ""})
