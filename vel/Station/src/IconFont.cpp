@@ -123,10 +123,10 @@ void LoadIconFile(IconSet& icons, const std::string& name) {
   ::close(fd);
   if (!read) SystemFailureText(Quoted("Не читается содержимое файла икон \"%s\".", path).c_str());
   icons.Count = count;
-  if (CPreLoadWindow* progress = CPreLoadWindow::Instance) {
+  if (CPreLoadWindow::Instance) {
     const std::string line = Quoted(ResourceText(14348).narrow, plat::Upper1251(name));
-    progress->BeginStep(line.c_str(), 0);
-    progress->SetProgress(count, count);
+    PreLoadStep step(CPreLoadWindow::Instance, line.c_str(), count);
+    for (int32_t i = 1; i <= count; ++i) step.Progress(i);
   }
 }
 
