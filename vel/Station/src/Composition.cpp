@@ -328,6 +328,7 @@ uint16_t ReadCompositionFile(const std::string& path, CompositionStream& stream,
     RaiseErrorFmt("Неверный заголовок файла станции <%s>. Возможно это вообще не файл композиции.", path);
   header.Apply(station);
   ReadGrid(stream, station, station.Grid);
+  if (station.IconFile[0] == '\0') StopDamaged(stream, "нет имени файла икон");
   LoadIconFile(icons, station.IconFile);
   ReadFontList(stream);
   ReadSharedTables(stream, tables);
@@ -355,6 +356,7 @@ bool ReadNextStation(CompositionStream& stream, StationRecord& station, IconSet&
   AdaptTeleControlTables(header.Format);
   header.Apply(station);
   ReadGrid(stream, station, station.Grid);
+  if (station.IconFile[0] == '\0') StopDamaged(stream, "нет имени файла икон");
   LoadIconFile(icons, station.IconFile);
   ReadGrid(stream, station, station.ObjectGrid);
   return true;

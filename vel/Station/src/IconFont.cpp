@@ -79,7 +79,8 @@ std::string FontFolder() { return FolderValue("Шрифты"); }
 void LoadIconFile(IconSet& icons, const std::string& name) {
   if (name.empty()) SYSTEM_FAILURE_HERE("\"пустое имя файла икон\"");
   std::string path = name;
-  if (name.find('\\') == std::string::npos && name.find(':') == std::string::npos) {
+  // A name with a separator (either kind) or a drive colon is a path.
+  if (name.find_first_of("\\/:") == std::string::npos) {
     path = IconFolder() + name;
     if (path.size() > 259) SYSTEM_FAILURE_HERE("\"длинный путь к файлу икон\"");
   } else {

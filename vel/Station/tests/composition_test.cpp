@@ -315,6 +315,7 @@ TEST_F(CompositionTest, DamagedFilesStopWithTheirTexts) {
       {"grid larger than the file", Patched(sample, 90, 30000, 2) , U8(u8"Повреждён файл композиции <")},
       {"embedded name with a path", badName, U8(u8"недопустимое имя встроенного файла \"../x/a.000\"")},
       {"embedded file longer than the composition", longFile, U8(u8"длиннее композиции")},
+      {"no icon file name", Patched(Patched(Patched(sample, 1, 0, 4), 5, 0, 4), 9, 0, 4), U8(u8"нет имени файла икон")},
       {"font count beyond the file", Patched(sample, fonts, 60000, 2), U8(u8"Ошибка при чтении списка шрифтов.")},
   };
   for (const auto& c : cases) {

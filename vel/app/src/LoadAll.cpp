@@ -190,6 +190,8 @@ void LockSystemProtocol() {
 }
 
 void LoadStationFiles(const std::string& compositionFile, bool clientSettings) {
+  // A display workstation without stations ("--.mnc") reads no composition.
+  if (ViewOnlyStart()) return;
   if (compositionFile.empty()) SystemFailureFmt("Отсутствует композиция %s.", compositionFile);
   FILE* f = std::fopen(plat::ToUtf8(compositionFile).c_str(), "rb");
   if (!f) SystemFailureFmt("Отсутствует композиция %s.", compositionFile);
