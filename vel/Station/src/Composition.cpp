@@ -350,10 +350,11 @@ bool ReadNextStation(CompositionStream& stream, StationRecord& station, IconSet&
   if (header.FirstIndex < 1 || header.LastIndex < 1 || header.LastIndex < header.FirstIndex) {
     ShowBoxAndStop(ResourceText(14350).narrow, "");
   }
-  if (std::find(std::begin(kCompositionFormats), std::end(kCompositionFormats), header.Format) ==
+  const uint16_t format = header.Format;  // a copy: the packed field may lie unaligned
+  if (std::find(std::begin(kCompositionFormats), std::end(kCompositionFormats), format) ==
       std::end(kCompositionFormats))
     CompositionError();
-  AdaptTeleControlTables(header.Format);
+  AdaptTeleControlTables(format);
   header.Apply(station);
   ReadGrid(stream, station, station.Grid);
   if (station.IconFile[0] == '\0') StopDamaged(stream, "нет имени файла икон");

@@ -34,6 +34,12 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 
+// A packed record's field by value: the field itself may lie unaligned.
+template <typename T>
+T V(T value) {
+  return value;
+}
+
 // Console texts of the fatal stop are UTF-8.
 std::string U8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
 
@@ -183,15 +189,15 @@ TEST_F(CompositionTest, SampleReadsTwoStationsAsDescribed) {
   ASSERT_EQ(recstore::FindKey(recstore::OBJNAME, switch1), recstore::kOk);
   recstore::ObjRec rec{};
   ASSERT_EQ(recstore::ReadRecord(rec), recstore::kOk);
-  EXPECT_EQ(rec.OBJTYPE, 2);
-  EXPECT_EQ(rec.OBJ_NATURE, 4);
-  EXPECT_EQ(rec.STATE[0].ICCLR, 'Y') << "a switch's first colour is its icon in the grid";
+  EXPECT_EQ(V(rec.OBJTYPE), 2);
+  EXPECT_EQ(V(rec.OBJ_NATURE), 4);
+  EXPECT_EQ(V(rec.STATE[0].ICCLR), 'Y') << "a switch's first colour is its icon in the grid";
   const std::string entryB = std::string("Н") + '\x02';
   ASSERT_EQ(recstore::FindKey(recstore::OBJNAME, entryB), recstore::kOk);
   ASSERT_EQ(recstore::ReadRecord(rec), recstore::kOk);
-  EXPECT_EQ(rec.OBJ_X, 50 + 1) << "cells are stored in the common coordinates";
-  EXPECT_GE(rec.HARD_POS, 71);
-  EXPECT_LE(rec.HARD_POS, 100);
+  EXPECT_EQ(V(rec.OBJ_X), 50 + 1) << "cells are stored in the common coordinates";
+  EXPECT_GE(V(rec.HARD_POS), 71);
+  EXPECT_LE(V(rec.HARD_POS), 100);
   ASSERT_EQ(recstore::FindKey(recstore::BUTTON_NAME, std::string("xН") + '\x01'), recstore::kOk);
   long routes = 0;
   ASSERT_EQ(recstore::CurrentRecordBecomesOwner(recstore::BUTN_BR_SET), recstore::kOk);
@@ -222,7 +228,7 @@ TEST_F(CompositionTest, PlainAndPackedGiveTheSameStationsAndRecords) {
   const std::vector<StationRecord>& packed = StationTable();
   ASSERT_EQ(packed.size(), plain.size());
   for (size_t i = 0; i < plain.size(); ++i) {
-    EXPECT_EQ(CompositionHeader::Build(packed[i], 1104).Tag, 'c');
+    EXPECT_EQ(V(CompositionHeader::Build(packed[i], 1104).Tag), 'c');
     const CompositionHeader a = CompositionHeader::Build(plain[i], 1104), b = CompositionHeader::Build(packed[i], 1104);
     EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << i;
     EXPECT_EQ(plain[i].Grid, packed[i].Grid);
@@ -250,12 +256,12 @@ TEST(CompositionHeaderTest, BuildThenApplyGivesTheRecordBack) {
   s.FirstIndex = 1;
   s.LastIndex = 70;
   const CompositionHeader h = CompositionHeader::Build(s, 1095);
-  EXPECT_EQ(h.RoleFlags, 0) << "515 is stored as 0";
-  EXPECT_EQ(h.Format, 1095);
+  EXPECT_EQ(V(h.RoleFlags), 0) << "515 is stored as 0";
+  EXPECT_EQ(V(h.Format), 1095);
   EXPECT_EQ(std::string(h.StationName), Cp1251To866("Березино"));
   EXPECT_EQ(static_cast<uint8_t>(h.StationName[0]), 0x81) << "Б in code page 866";
-  EXPECT_EQ(h.Attribute4, 4);
-  EXPECT_EQ(h.Attributes5to7[0], 5);
+  EXPECT_EQ(V(h.Attribute4), 4);
+  EXPECT_EQ(V(h.Attributes5to7[0]), 5);
   const uint8_t* raw = reinterpret_cast<const uint8_t*>(&h);
   EXPECT_EQ(raw[76], 4);
   EXPECT_EQ(raw[77], 8);
@@ -275,7 +281,7 @@ TEST(CompositionHeaderTest, BuildThenApplyGivesTheRecordBack) {
   EXPECT_EQ(back.Origin[1], 4);
   EXPECT_EQ(back.LastIndex, 70);
   s.RoleFlags = 3;
-  EXPECT_EQ(CompositionHeader::Build(s, 1104).RoleFlags, 3);
+  EXPECT_EQ(V(CompositionHeader::Build(s, 1104).RoleFlags), 3);
 }
 
 // Puts `value` into the bytes at `at` (little-endian, `size` bytes).
@@ -419,33 +425,33 @@ TEST_F(CompositionTest, TablesAreRepackedAndAStoreWithoutGridIsMadeEmpty) {
 
   const CompositionTables& t = TheCompositionTables();
   ASSERT_EQ(t.ChannelBits.size(), 3u);
-  EXPECT_EQ(t.ChannelBits[0].Address, 0x00010001u) << "sorted by address";
-  EXPECT_EQ(t.ChannelBits[1].Address, 0x00050002u);
-  EXPECT_EQ(t.ChannelBits[1].ParamByte1, 0x12);
-  EXPECT_EQ(t.ChannelBits[1].ParamByte0, 0x34);
-  EXPECT_EQ(t.ChannelBits[1].ParamHigh, 0x00AB);
-  EXPECT_EQ(t.ChannelBits[1].FourthByte0, 0x99);
-  EXPECT_EQ(t.ChannelBits[1].NoStatic, 0);
-  EXPECT_EQ(t.ChannelBits[2].Address, 0x00090003u);
-  EXPECT_EQ(t.ChannelBits[2].NoStatic, 1);
+  EXPECT_EQ(V(t.ChannelBits[0].Address), 0x00010001u) << "sorted by address";
+  EXPECT_EQ(V(t.ChannelBits[1].Address), 0x00050002u);
+  EXPECT_EQ(V(t.ChannelBits[1].ParamByte1), 0x12);
+  EXPECT_EQ(V(t.ChannelBits[1].ParamByte0), 0x34);
+  EXPECT_EQ(V(t.ChannelBits[1].ParamHigh), 0x00AB);
+  EXPECT_EQ(V(t.ChannelBits[1].FourthByte0), 0x99);
+  EXPECT_EQ(V(t.ChannelBits[1].NoStatic), 0);
+  EXPECT_EQ(V(t.ChannelBits[2].Address), 0x00090003u);
+  EXPECT_EQ(V(t.ChannelBits[2].NoStatic), 1);
   ASSERT_EQ(t.Triples.size(), 2u);
-  EXPECT_EQ(t.Triples[0].Subscriber, 2);
-  EXPECT_EQ(t.Triples[0].StaticPosition, 5);
-  EXPECT_EQ(t.Triples[0].DynamicPosition, 7);
-  EXPECT_EQ(t.Triples[1].StaticPosition, 9);
-  EXPECT_EQ(t.Triples[1].DynamicPosition, 9);
+  EXPECT_EQ(V(t.Triples[0].Subscriber), 2);
+  EXPECT_EQ(V(t.Triples[0].StaticPosition), 5);
+  EXPECT_EQ(V(t.Triples[0].DynamicPosition), 7);
+  EXPECT_EQ(V(t.Triples[1].StaticPosition), 9);
+  EXPECT_EQ(V(t.Triples[1].DynamicPosition), 9);
   ASSERT_EQ(t.LogicMap.size(), 1u);
-  EXPECT_EQ(t.LogicMap[0].First, -3);
-  EXPECT_EQ(t.LogicMap[0].Second, 300);
+  EXPECT_EQ(V(t.LogicMap[0].First), -3);
+  EXPECT_EQ(V(t.LogicMap[0].Second), 300);
   ASSERT_EQ(t.LogicBodies.size(), 1u);
-  EXPECT_EQ(t.LogicBodies[0].C, 0x0A0B0C0Du);
-  EXPECT_EQ(t.LogicBodies[0].E, 0x11121314u);
-  EXPECT_EQ(t.LogicBodies[0].F, 0x2122);
-  EXPECT_EQ(t.LogicBodies[0].G, 7);
+  EXPECT_EQ(V(t.LogicBodies[0].C), 0x0A0B0C0Du);
+  EXPECT_EQ(V(t.LogicBodies[0].E), 0x11121314u);
+  EXPECT_EQ(V(t.LogicBodies[0].F), 0x2122);
+  EXPECT_EQ(V(t.LogicBodies[0].G), 7);
   EXPECT_TRUE(t.HasChannelData());
   ASSERT_EQ(t.TeleControl.size(), 1u);
   EXPECT_STREQ(t.TeleControl[0].Name, "Команды");
-  EXPECT_EQ(t.TeleControl[0].Number, -2);
+  EXPECT_EQ(V(t.TeleControl[0].Number), -2);
   EXPECT_STREQ(t.TeleControl[0].SecondTable, "TS1");
   EXPECT_EQ(t.TeleControlTables, (std::vector<std::string>{"\x01\x02", "Текст", "m"}));
   EXPECT_EQ(t.AddFiles, (std::vector<std::string>{"a1", "a2"}));
