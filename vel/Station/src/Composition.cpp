@@ -246,6 +246,8 @@ CompositionHeader CompositionHeader::Build(const StationRecord& s, uint16_t form
   return h;
 }
 
+CompositionHeader CompositionHeader::Build(const StationRecord& s) { return Build(s, CompositionFormat()); }
+
 bool CompositionTables::HasChannelData() const {
   return !ChannelBits.empty() || (!LogicBodies.empty() && !LogicMap.empty());
 }

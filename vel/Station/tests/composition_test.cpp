@@ -493,6 +493,19 @@ TEST_F(CompositionTest, InconsistentTablesStop) {
               HasSubstr(U8(u8"Отсутствует таблица телеуправления TU1")));
 }
 
+// An embedded file that cannot be created or written stops the start with
+// the reason instead of ending the extraction quietly.
+TEST_F(CompositionTest, StoreFilesThatCannotBeWrittenStopWithTheReason) {
+  const std::string path = Case(Sample());
+  fs::create_directories(dir_ / "store" / "db_mns.000");
+  EXPECT_EXIT(ReadStationComposition(path, false), ::testing::ExitedWithCode(1),
+              HasSubstr(U8(u8"Не создать файл ") + (dir_ / "store" / "db_mns.000").string()));
+  fs::remove(dir_ / "store" / "db_mns.000");
+  fs::create_symlink("/dev/full", dir_ / "store" / "db_mns.000");
+  EXPECT_EXIT(ReadStationComposition(path, false), ::testing::ExitedWithCode(1),
+              HasSubstr(U8(u8"Ошибка записи файла ") + (dir_ / "store" / "db_mns.000").string()));
+}
+
 TEST_F(CompositionTest, EmbeddedFileNamesOnlyOfTheStore) {
   for (const char* good : {"db_mns.000", "DB_MNS.008", "db_mns.dbd"}) EXPECT_TRUE(IsStoreFileName(good)) << good;
   for (const char* bad : {"db_mns.00", "../db_mns.000", "db_mns.0/0", "x.000", "db_mns.0000", "db_mns.a00", ""})

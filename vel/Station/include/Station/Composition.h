@@ -94,6 +94,8 @@ struct CompositionHeader {
   // The header of a station record (name 1251 -> 866, role flags 515 -> 0,
   // reserved bytes 0) with the composition's format number.
   static CompositionHeader Build(const StationRecord& station, uint16_t format);
+  // The same with the format number remembered for the composition read.
+  static CompositionHeader Build(const StationRecord& station);
 };
 static_assert(sizeof(CompositionHeader) == 94);
 static_assert(offsetof(CompositionHeader, EsrCode) == 43 && offsetof(CompositionHeader, RoleFlags) == 60);
@@ -205,6 +207,10 @@ class CompositionStream {
 // nothing (the name consumed) when the length is cut off by the end.
 bool PeekTableName(CompositionStream& stream, const char* name);
 std::optional<std::string> ReadNamedTable(const char* name, CompositionStream& stream);
+
+// The format number of the first header of the composition read at start
+// (0 before).
+uint16_t CompositionFormat();
 
 // Reads the first station and the shared part, opens the record store, and
 // gives the composition's format number (of the first header).

@@ -15,8 +15,6 @@ void ReadStationComposition(const std::string& compositionFile, bool savedData);
 std::vector<StationRecord>& StationTable();
 // The shared tables of the composition.
 CompositionTables& TheCompositionTables();
-// The format number of the composition's first header.
-uint16_t CompositionFormat();
 
 // Loads the station objects of the record store into the model memory. The
 // station-element model comes with its own subsystem; until then nothing is
