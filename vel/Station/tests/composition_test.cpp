@@ -301,6 +301,8 @@ TEST_F(CompositionTest, DamagedFilesStopWithTheirTexts) {
   std::string badName = sample;
   const size_t embedded = badName.find("db_mns.000");
   badName.replace(embedded, 10, "../x/a.000");
+  std::string fontPath = sample;
+  fontPath.replace(fonts + 2, 15, std::string("../sample.chr\0\0", 15));
   std::string longFile = sample;
   const size_t lengthAt = embedded + 11;
   longFile = Patched(longFile, lengthAt, 0x7FFFFFF0, 4);
@@ -322,6 +324,7 @@ TEST_F(CompositionTest, DamagedFilesStopWithTheirTexts) {
       {"embedded name with a path", badName, U8(u8"недопустимое имя встроенного файла \"../x/a.000\"")},
       {"embedded file longer than the composition", longFile, U8(u8"длиннее композиции")},
       {"no icon file name", Patched(Patched(Patched(sample, 1, 0, 4), 5, 0, 4), 9, 0, 4), U8(u8"нет имени файла икон")},
+      {"font name with a path", fontPath, U8(u8"Некорректен шрифт \"../sample.chr\".")},
       {"font count beyond the file", Patched(sample, fonts, 60000, 2), U8(u8"Ошибка при чтении списка шрифтов.")},
   };
   for (const auto& c : cases) {
