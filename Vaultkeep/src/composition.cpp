@@ -3,7 +3,7 @@
 #include "error_log.h"
 #include "storage_paths.h"
 
-#include "Vaultkeep/pack_stream.h"
+#include "qzpack/pack_stream.h"
 #include "platform/codepage.h"
 #include "qzlib/ByteImage.h"
 

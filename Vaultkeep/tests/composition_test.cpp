@@ -2,7 +2,7 @@
 #include "composition_writer.h"
 #include "test_env.h"
 
-#include "Vaultkeep/pack_stream.h"
+#include "qzpack/pack_stream.h"
 
 #include <fcntl.h>
 #include <sys/resource.h>

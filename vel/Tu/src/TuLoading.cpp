@@ -3,3 +3,4 @@
 void InitTelecontrol() {}
 
 void StartTelesignalPolling() {}
+void AdaptTeleControlTables(uint16_t) {}

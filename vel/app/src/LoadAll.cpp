@@ -34,7 +34,6 @@
 #include "qzlib/autorestart.h"
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
-#include "recstore/opening.h"
 #include "shell/CommandLine.h"
 #include "shell/CycleStep.h"
 #include "shell/DateTime.h"
@@ -190,48 +189,16 @@ void LockSystemProtocol() {
   protocol.Flush();
 }
 
-namespace {
-
-void OpenRecordStoreAfresh() {
-  // The record store is built at every start in its temporary folder
-  // ([пути] "ВремФайлы", else the system's temporary folder), from the schema
-  // the program carries. Two copies of the program with different settings
-  // may name one folder: the folder's single-instance lock keeps the second
-  // out before it writes a byte there. The lock is held to the end of the
-  // process.
-  char value[260] = {};
-  ProfileReadPath("пути", "ВремФайлы", "", value, sizeof value, false);
-  const std::filesystem::path folder = recstore::StoreFolderFromSetting(plat::ToUtf8(value));
-  std::error_code ec;
-  // The folder exists before its lock is named, so that every spelling of it
-  // (links on the way included) names the same lock. Without a setting it is
-  // the user's own folder in the system's temporary folder.
-  if (value[0] == '\0') {
-    if (std::string why = recstore::PreparePrivateFolder(folder); !why.empty())
-      SystemFailureFmt("Ошибка при доступе к временным файлам в папке '%s' (%s)", plat::FromUtf8(folder.string()), why);
-  }
-  std::filesystem::create_directories(folder, ec);
-  bool claimed = false;
-  try {
-    claimed = recstore::LockStoreFolder(folder);
-  } catch (const std::system_error& e) {
-    SystemFailureFmt("Ошибка при доступе к временным файлам в папке '%s' (%s)", plat::FromUtf8(folder.string()),
-                     std::string(e.what()));
-  }
-  if (!claimed) SystemFailureText("Программа уже запущена (захвачены файлы базы данных)");
-  recstore::PrepareStoreDictionary(folder);
-  recstore::OpenStoreFiles(folder, true);
-}
-
-}  // namespace
-
 void LoadStationFiles(const std::string& compositionFile, bool clientSettings) {
+  // A display workstation without stations ("--.mnc") reads no composition.
+  if (ViewOnlyStart()) return;
   if (compositionFile.empty()) SystemFailureFmt("Отсутствует композиция %s.", compositionFile);
   FILE* f = std::fopen(plat::ToUtf8(compositionFile).c_str(), "rb");
   if (!f) SystemFailureFmt("Отсутствует композиция %s.", compositionFile);
   std::fclose(f);
-  OpenRecordStoreAfresh();
   LoadingStep step("Загрузка станций");
+  // The composition reader takes the store folder's single-instance lock
+  // and opens the record store from the composition's store section.
   ReadStationComposition(compositionFile, clientSettings);
 }
 

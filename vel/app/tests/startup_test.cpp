@@ -66,8 +66,10 @@ class VelStart : public ::testing::Test {
       fs::create_symlink(program.parent_path() / pack, dir_ / "bin" / pack);
     fs::copy(VEL_SAMPLE_DIR, dir_ / "sample", fs::copy_options::recursive);
     fs::create_directories(dir_ / "sample" / "protocols");
-    // The sample polygon is not written yet: an empty composition stands in.
-    WriteFile(dir_ / "sample" / "sample.mnc", "");
+    // The sample polygon, built as scripts/run builds it.
+    const std::string build = std::string("'") + VEL_MKCOMPOSITION + "' '" + VEL_SAMPLE_DIR + "/polygon/polygon.txt' '" +
+                              (dir_ / "sample").string() + "'";
+    ASSERT_EQ(std::system(build.c_str()), 0) << build;
   }
 
   fs::path Ini() const { return dir_ / "sample" / "ambrin.ini"; }

@@ -1,15 +1,25 @@
 #pragma once
-// What the start-up and its loading pass call of the station model. The
-// model comes with its own subsystem; until then there are no stations:
-// nothing is read, written or drawn, and each call returns at once.
+// What the start-up and its loading pass call of the station model.
 #include <cstdint>
 #include <string>
+#include <vector>
 
-// Reads the composition into the station and section tables (station i gets
-// the number i + 1), loads the station objects from the record store with
-// the client-settings flag, builds the vector icons and, unless the flag is
-// set, finishes the icon set.
-void ReadStationComposition(const std::string& compositionFile, bool clientSettings);
+#include "Station/Composition.h"
+
+// Reads the composition station by station into the station table (station
+// i gets the number i + 1) and the table of icon sets, opens the record store
+// from it, then loads the station objects with the saved-data flag.
+void ReadStationComposition(const std::string& compositionFile, bool savedData);
+
+// The stations of the composition, in file order.
+std::vector<StationRecord>& StationTable();
+// The shared tables of the composition.
+CompositionTables& TheCompositionTables();
+
+// Loads the station objects of the record store into the model memory. The
+// station-element model comes with its own subsystem; until then nothing is
+// loaded.
+void LoadObjectTable(bool savedData);
 
 // Writes the station list with its ESR codes as an XML file.
 void WriteEsrCodesXml();

@@ -8,3 +8,8 @@ void InitTelecontrol();
 // Starts polling the telesignals of the current telecontrol station
 // (`SelectTuStation` chooses it first).
 void StartTelesignalPolling();
+
+#include <cstdint>
+// Adapts the telecontrol tables of the composition to its format number,
+// once per run.
+void AdaptTeleControlTables(uint16_t format);

@@ -27,11 +27,11 @@ bool StartClock();
 // "Программа уже запущена (захвачен system.pro)".
 void LockSystemProtocol();
 
-// The composition must exist and be readable. The record store is built
-// afresh in its temporary folder under that folder's single-instance lock (a
-// second copy of the program on the same folder stops with "Программа уже
-// запущена (захвачены файлы базы данных)"), then the station model reads the
-// composition.
+// The composition must exist and be readable; the station model then reads
+// it station by station and builds the record store afresh in its temporary
+// folder under that folder's single-instance lock (a second copy of the
+// program on the same folder stops with "Программа уже запущена (захвачены
+// файлы базы данных)").
 void LoadStationFiles(const std::string& compositionFile, bool clientSettings);
 
 // [настройка] "ЗвонокВзреза" must name a readable file ("???" or empty: none).

@@ -1,6 +1,6 @@
 // Pack files on real files: the bytes written, the round trip, split reads
 // and writes, saved positions and damaged input.
-#include "Vaultkeep/pack_stream.h"
+#include "qzpack/pack_stream.h"
 
 #include "platform/files.h"
 
@@ -151,6 +151,48 @@ TEST_F(PackTest, RefusesDamagedDataAndBadCounts) {
   EXPECT_EQ(QZPackWrite(s, "abc", 3), -1);
   EXPECT_EQ(s.error, PackError::Io);
   ::close(s.Detach());
+}
+
+// A packed file cut at every length reads as a prefix of its data, and one
+// with a byte changed anywhere either reads or is refused as damaged.
+TEST_F(PackTest, CutAndFlippedFilesReadAPrefixOrFail) {
+  std::mt19937 rng(11);
+  std::string data;
+  for (int i = 0; i < 400; ++i) data.append(rng() % 5 == 0 ? 2 + rng() % 300 : 1, static_cast<char>('a' + rng() % 3));
+  const std::string whole = Packed({data});
+  const fs::path path = dir_ / "c.bin";
+  for (size_t cut = 0; cut <= whole.size(); ++cut) {
+    ASSERT_TRUE(plat::WriteFileAtomic(path, whole.substr(0, cut)));
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    PackStream s;
+    s.Attach(fd);
+    std::string out;
+    char buf[97];
+    int32_t got;
+    while ((got = QZPackRead(s, buf, sizeof buf)) > 0) out.append(buf, got);
+    ::close(s.Detach());
+    ASSERT_EQ(got, 0) << cut;
+    if (cut < kHeader.size()) {
+      EXPECT_EQ(out, whole.substr(0, cut)) << "a short file is plain";
+    } else {
+      EXPECT_EQ(out, data.substr(0, out.size())) << cut;
+    }
+  }
+  for (int round = 0; round < 200; ++round) {
+    std::string flipped = whole;
+    flipped[kHeader.size() + rng() % (whole.size() - kHeader.size())] ^= static_cast<char>(1 + rng() % 255);
+    ASSERT_TRUE(plat::WriteFileAtomic(path, flipped));
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    PackStream s;
+    s.Attach(fd);
+    char buf[4096];
+    int32_t got;
+    size_t total = 0;
+    while ((got = QZPackRead(s, buf, sizeof buf)) > 0) total += static_cast<size_t>(got);
+    ::close(s.Detach());
+    EXPECT_TRUE(got == 0 || s.error == PackError::Damaged);
+    EXPECT_LE(total, flipped.size() * 255);
+  }
 }
 
 }  // namespace

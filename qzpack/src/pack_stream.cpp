@@ -1,6 +1,8 @@
-#include "Vaultkeep/pack_stream.h"
+#include "qzpack/pack_stream.h"
 
 #include <unistd.h>
+
+#include "qzlib/ByteImage.h"
 
 #include <cerrno>
 #include <cstring>
@@ -134,24 +136,22 @@ int32_t QZPackRead(PackStream& s, void* destination, int32_t n) {
         if (!ReadAll(fd, buf + end, kReadBuffer - end, got)) return Fail(s, PackError::Io);
         end += got;
       }
-      const size_t left = end - begin;
-      if (left == 0) break;  // the data have ended
-      if (left < 3) {
-        s.value = buf[begin++];
-        s.count = 1;
-      } else if (buf[begin] == buf[begin + 1]) {
-        s.value = buf[begin];
-        s.count = buf[begin + 2];
-        begin += 3;
-        // No writer makes a run of fewer than two copies: the file is damaged.
-        if (s.count < 2) {
-          s.count = 0;
-          ::lseek(fd, -static_cast<off_t>(end - begin), SEEK_CUR);
-          return Fail(s, PackError::Damaged);
-        }
-      } else {
-        s.value = buf[begin++];
-        s.count = 1;
+      if (end == begin) break;  // the data have ended
+      // One unit: a literal, or a byte twice and its count. One or two
+      // bytes left at the end of the data are literals.
+      qz::ByteReader unit(buf + begin, end - begin);
+      s.value = unit.U8();
+      s.count = 1;
+      if (unit.Left() >= 2 && buf[begin + 1] == s.value) {
+        unit.Skip(1);
+        s.count = unit.U8();
+      }
+      begin += unit.Position();
+      // No writer makes a run of fewer than two copies: the file is damaged.
+      if (unit.Position() == 3 && s.count < 2) {
+        s.count = 0;
+        ::lseek(fd, -static_cast<off_t>(end - begin), SEEK_CUR);
+        return Fail(s, PackError::Damaged);
       }
     }
     out[delivered++] = s.value;

@@ -2,7 +2,7 @@
 // Pack files: bytes compressed by a run-length code behind the 7-byte header
 // "QZPack" and a zero byte. Station composition files are stored packed or
 // plain; the reader delivers a plain file's bytes as they stand. The layout
-// is in Vaultkeep/README.md.
+// is in qzpack/README.md.
 //
 // Opening and closing the file are the caller's business: Attach takes a
 // descriptor the caller opened, Detach hands it back. A stream is a plain

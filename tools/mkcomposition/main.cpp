@@ -1,0 +1,617 @@
+// mkcomposition: compiles a readable description of a polygon into its
+// station composition file, icon file and font file (the description's
+// format is in README.md). The records of the record store are made by the
+// record store itself, so the embedded store files are always the engine's
+// own; the files are written through the program's own writer.
+//
+//   mkcomposition <polygon.txt> <output folder> [--packed]
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Station/Composition.h"
+#include "Station/IconFont.h"
+#include "platform/codepage.h"
+#include "platform/files.h"
+#include "recstore/engine.h"
+#include "recstore/opening.h"
+#include "recstore/schema.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A description error: the file, the line and what is wrong.
+[[noreturn]] void Fail(const std::string& where, const std::string& what) {
+  std::fprintf(stderr, "%s: %s\n", where.c_str(), what.c_str());
+  std::exit(2);
+}
+
+// A description file read line by line: comments (#) and blank lines
+// dropped, each line split into words; a word in double quotes may hold
+// blanks. Texts stay UTF-8 until they are stored.
+struct Line {
+  std::string where;
+  std::string raw;
+  std::vector<std::string> words;
+};
+
+std::vector<Line> ReadLines(const fs::path& path) {
+  std::ifstream in(path);
+  if (!in) Fail(path.string(), "cannot be read");
+  std::vector<Line> lines;
+  std::string text;
+  for (int number = 1; std::getline(in, text); ++number) {
+    if (!text.empty() && text.back() == '\r') text.pop_back();
+    Line line{path.filename().string() + ":" + std::to_string(number), text, {}};
+    size_t i = 0;
+    while (i < text.size()) {
+      while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+      if (i >= text.size() || text[i] == '#') break;
+      std::string word;
+      const size_t close = text[i] == '"' ? text.find('"', i + 1) : std::string::npos;
+      if (close != std::string::npos) {
+        word = text.substr(i + 1, close - i - 1);
+        i = close + 1;
+      } else {
+        while (i < text.size() && text[i] != ' ' && text[i] != '\t') word += text[i++];
+      }
+      line.words.push_back(word);
+    }
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+long Number(const Line& line, const std::string& text, long low, long high) {
+  char* end = nullptr;
+  const long value = std::strtol(text.c_str(), &end, 0);
+  if (text.empty() || *end != '\0' || value < low || value > high)
+    Fail(line.where, "'" + text + "' is not a number from " + std::to_string(low) + " to " + std::to_string(high));
+  return value;
+}
+
+std::vector<std::string> Split(const std::string& text, char by) {
+  std::vector<std::string> parts;
+  std::string part;
+  std::istringstream in(text);
+  while (std::getline(in, part, by)) parts.push_back(part);
+  return parts;
+}
+
+// key=value words after the first `skip` words.
+std::map<std::string, std::string> Options(const Line& line, size_t skip) {
+  std::map<std::string, std::string> options;
+  for (size_t i = skip; i < line.words.size(); ++i) {
+    const size_t eq = line.words[i].find('=');
+    if (eq == std::string::npos) Fail(line.where, "expected key=value, got '" + line.words[i] + "'");
+    options[line.words[i].substr(0, eq)] = line.words[i].substr(eq + 1);
+  }
+  return options;
+}
+
+std::string To1251(const Line& line, const std::string& utf8) {
+  const std::string text = plat::FromUtf8(utf8);
+  if (plat::ToUtf8(text) != utf8) Fail(line.where, "'" + utf8 + "' has letters outside code page 1251");
+  return text;
+}
+
+// ---- The polygon ----
+
+struct ObjectDesc {
+  Line line;
+  std::string name;  // 1251, without the station suffix
+  std::map<std::string, std::string> options;
+};
+struct ButtonDesc {
+  Line line;
+  std::string name;
+  std::map<std::string, std::string> options;
+};
+struct TextDesc {
+  Line line;
+  std::string text;
+  std::map<std::string, std::string> options;
+};
+struct RouteDesc {
+  Line line;
+  std::map<std::string, std::string> options;
+};
+
+struct StationDesc {
+  Line line;
+  StationRecord record;
+  std::vector<std::string> gridRows, objectRows;  // 1251
+  std::map<char, uint8_t> legend;
+  std::vector<ObjectDesc> objects;
+  std::vector<ButtonDesc> buttons;
+  std::vector<TextDesc> texts;
+  std::vector<RouteDesc> routes;
+};
+
+struct PolygonDesc {
+  uint16_t format = 1104;
+  std::string composition = "polygon.mnc";
+  std::vector<std::pair<std::string, fs::path>> icons;  // output name, source
+  std::vector<std::pair<std::string, fs::path>> fonts;
+  std::vector<StationDesc> stations;
+};
+
+void CopyName(char* into, size_t width, const std::string& text) {
+  std::memset(into, 0, width);
+  std::memcpy(into, text.data(), std::min(text.size(), width - 1));
+}
+
+// The default object-grid legend: line pieces and element cells.
+std::map<char, uint8_t> DefaultLegend() {
+  return {{'.', 0xFF}, {' ', 0xFF}, {'-', 0x9F}, {'/', 0xAF}, {'|', 0xBF}, {'\\', 0xCF}, {'o', 0x8F},
+          {'>', 0x0F}, {'<', 0x4F}};
+}
+
+// Reads a drawn grid up to "end"; every row has the station's column count.
+std::vector<std::string> ReadRows(const std::vector<Line>& lines, size_t& i, const StationDesc& station) {
+  std::vector<std::string> rows;
+  for (++i; i < lines.size(); ++i) {
+    const Line& l = lines[i];
+    if (l.words.size() == 1 && l.words[0] == "end") return rows;
+    const size_t open = l.raw.find('|'), close = l.raw.rfind('|');
+    if (open == std::string::npos || close == open) Fail(l.where, "a grid row is written between two '|'");
+    const std::string row = To1251(l, l.raw.substr(open + 1, close - open - 1));
+    if (static_cast<int>(row.size()) != station.record.Columns)
+      Fail(l.where, "the row has " + std::to_string(row.size()) + " cells, the station " +
+                        std::to_string(station.record.Columns));
+    rows.push_back(row);
+  }
+  Fail(station.line.where, "a grid without its 'end'");
+}
+
+PolygonDesc ReadPolygon(const fs::path& path) {
+  const std::vector<Line> lines = ReadLines(path);
+  PolygonDesc polygon;
+  StationDesc* station = nullptr;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const Line& l = lines[i];
+    if (l.words.empty()) continue;
+    const std::string& key = l.words[0];
+    auto arg = [&](size_t n) -> const std::string& {
+      if (l.words.size() <= n) Fail(l.where, "'" + key + "' needs " + std::to_string(n) + " value(s)");
+      return l.words[n];
+    };
+    if (key == "format") {
+      polygon.format = static_cast<uint16_t>(Number(l, arg(1), 0, 65535));
+    } else if (key == "composition") {
+      polygon.composition = arg(1);
+    } else if (key == "icons") {
+      polygon.icons.emplace_back(arg(1), path.parent_path() / arg(2));
+    } else if (key == "font") {
+      if (arg(1).size() > 14) Fail(l.where, "a font file name has at most 14 characters");
+      polygon.fonts.emplace_back(arg(1), path.parent_path() / arg(2));
+    } else if (key == "station") {
+      polygon.stations.emplace_back();
+      station = &polygon.stations.back();
+      station->line = l;
+      station->record.Number = static_cast<uint8_t>(polygon.stations.size());
+      station->legend = DefaultLegend();
+      station->record.RoleFlags = kDefaultRoleFlags;
+      CopyName(station->record.StationName, sizeof station->record.StationName, To1251(l, arg(1)));
+    } else if (!station) {
+      Fail(l.where, "'" + key + "' outside a station");
+    } else if (key == "esr") {
+      station->record.EsrCode = static_cast<int32_t>(Number(l, arg(1), 0, 99999999));
+    } else if (key == "scheme") {
+      if (arg(1).size() > 12) Fail(l.where, "a scheme name has at most 12 characters");
+      CopyName(station->record.SchemeName, 13, To1251(l, arg(1)));
+    } else if (key == "iconfile") {
+      if (arg(1).size() > 12) Fail(l.where, "an icon file name has at most 12 characters");
+      CopyName(station->record.IconFile, 13, arg(1));
+    } else if (key == "size") {
+      station->record.Columns = static_cast<int16_t>(Number(l, arg(1), 1, 2000));
+      station->record.Rows = static_cast<int16_t>(Number(l, arg(2), 1, 2000));
+    } else if (key == "origin") {
+      station->record.Origin[0] = static_cast<int16_t>(Number(l, arg(1), 0, 30000));
+      station->record.Origin[1] = static_cast<int16_t>(Number(l, arg(2), 0, 30000));
+    } else if (key == "indexes") {
+      station->record.FirstIndex = static_cast<int32_t>(Number(l, arg(1), 1, 65535));
+      station->record.LastIndex = static_cast<int32_t>(Number(l, arg(2), 1, 65535));
+    } else if (key == "route-button-mode") {
+      station->record.RouteButtonMode = static_cast<int32_t>(Number(l, arg(1), 0, 255));
+    } else if (key == "role-flags") {
+      station->record.RoleFlags = static_cast<int32_t>(Number(l, arg(1), 0, 0x7FFFFFFF));
+    } else if (key == "control-flags") {
+      station->record.ControlFlags = static_cast<uint8_t>(Number(l, arg(1), 0, 255));
+    } else if (key == "position") {
+      station->record.Position = static_cast<int32_t>(Number(l, arg(1), 0, 0x7FFFFFFF));
+    } else if (key == "attributes") {
+      for (size_t a = 0; a < 8 && a + 1 < l.words.size(); ++a)
+        station->record.Attributes[a] = static_cast<uint8_t>(Number(l, l.words[a + 1], 0, 255));
+    } else if (key == "legend") {
+      if (arg(1).size() != 1) Fail(l.where, "a legend names one character");
+      station->legend[arg(1)[0]] = static_cast<uint8_t>(Number(l, arg(2), 0, 255));
+    } else if (key == "grid") {
+      station->gridRows = ReadRows(lines, i, *station);
+    } else if (key == "objects-grid") {
+      station->objectRows = ReadRows(lines, i, *station);
+    } else if (key == "object") {
+      station->objects.push_back({l, To1251(l, arg(1)), Options(l, 2)});
+    } else if (key == "button") {
+      station->buttons.push_back({l, To1251(l, arg(1)), Options(l, 2)});
+    } else if (key == "text") {
+      station->texts.push_back({l, To1251(l, arg(1)), Options(l, 2)});
+    } else if (key == "route") {
+      station->routes.push_back({l, Options(l, 1)});
+    } else if (key == "end") {
+      station = nullptr;
+    } else {
+      Fail(l.where, "unknown word '" + key + "'");
+    }
+  }
+  if (polygon.stations.empty()) Fail(path.string(), "no station");
+  return polygon;
+}
+
+// ---- Icons and fonts ----
+
+// An icon file description: "attribute N", then per icon "icon C" (C the
+// cell character) and 8 rows of 8 hexadecimal colour digits.
+std::string CompileIcons(const fs::path& source) {
+  const std::vector<Line> lines = ReadLines(source);
+  IconFileContent content;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const Line& l = lines[i];
+    if (l.words.empty()) continue;
+    if (l.words[0] == "attribute" && l.words.size() == 2) {
+      content.Attribute = static_cast<uint8_t>(Number(l, l.words[1], 0, 255));
+      continue;
+    }
+    if (l.words[0] != "icon" || l.words.size() != 2) Fail(l.where, "expected 'icon <character>'");
+    const std::string code = To1251(l, l.words[1]);
+    if (code.size() != 1 || code[0] == '.' || static_cast<uint8_t>(code[0]) == 255)
+      Fail(l.where, "an icon is named by one character other than '.'");
+    std::vector<uint8_t> icon(kIconBytes, 0);
+    for (int row = 0; row < 8; ++row) {
+      ++i;
+      while (i < lines.size() && lines[i].words.empty()) ++i;
+      if (i >= lines.size() || lines[i].words.size() != 1 || lines[i].words[0].size() != 8)
+        Fail(i < lines.size() ? lines[i].where : l.where, "an icon row is 8 hexadecimal digits");
+      for (int x = 0; x < 8; ++x) {
+        const char c = lines[i].words[0][x];
+        const int colour = c == '.' ? 0 : static_cast<int>(std::strtol(std::string(1, c).c_str(), nullptr, 16));
+        if (c != '.' && c != '0' && colour == 0) Fail(lines[i].where, "an icon row is 8 hexadecimal digits");
+        for (int plane = 0; plane < 4; ++plane)
+          if (colour & (1 << plane)) icon[plane * 8 + row] |= static_cast<uint8_t>(0x80 >> x);
+      }
+    }
+    content.Codes.push_back(static_cast<uint8_t>(code[0]));
+    content.Icons.push_back(icon);
+  }
+  if (content.Codes.empty() || content.Codes.size() > 255) Fail(source.string(), "an icon file has 1 to 255 icons");
+  return BuildIconFileBytes(content);
+}
+
+// A font description: "size W H", then per glyph "glyph C" and H rows of W
+// pixels ('#' set, '.' clear); all 94 characters of the table.
+std::string CompileFont(const fs::path& source) {
+  const std::vector<Line> lines = ReadLines(source);
+  FontFileContent content;
+  std::map<char, std::vector<uint8_t>> glyphs;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const Line& l = lines[i];
+    if (l.words.empty()) continue;
+    if (l.words[0] == "size" && l.words.size() == 3) {
+      content.Width = static_cast<int16_t>(Number(l, l.words[1], 1, 64));
+      content.Height = static_cast<int16_t>(Number(l, l.words[2], 1, 64));
+      continue;
+    }
+    if (l.words[0] != "glyph" || l.raw.size() < 7 || content.Width == 0) Fail(l.where, "expected 'size W H' then 'glyph <character>'");
+    // The character stands right after "glyph " (it may be '#' or '"').
+    const char character = l.raw[l.raw.find("glyph") + 6];
+    if (GlyphPosition(character) < 0) Fail(l.where, "no glyph for this character in the table");
+    const size_t rowBytes = (static_cast<size_t>(content.Width) + 7) / 8;
+    std::vector<uint8_t> glyph(rowBytes * static_cast<size_t>(content.Height), 0);
+    for (int row = 0; row < content.Height; ++row) {
+      ++i;
+      if (i >= lines.size() || lines[i].raw.size() < static_cast<size_t>(content.Width))
+        Fail(i < lines.size() ? lines[i].where : l.where, "a glyph row has the font's width");
+      for (int x = 0; x < content.Width; ++x)
+        if (lines[i].raw[x] == '#') glyph[row * rowBytes + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+    }
+    glyphs[character] = glyph;
+  }
+  for (int p = 0; p < kFontGlyphs; ++p) {
+    auto it = glyphs.find(kFontCharacters[p]);
+    if (it == glyphs.end()) Fail(source.string(), std::string("no glyph for '") + kFontCharacters[p] + "'");
+    content.Glyphs.push_back(it->second);
+  }
+  return BuildFontFileBytes(content);
+}
+
+// ---- Records ----
+
+struct Built {
+  recstore::DbAddr address = 0;
+  int16_t index = 0;
+};
+
+class RecordBuilder {
+ public:
+  explicit RecordBuilder(PolygonDesc& polygon) : polygon_(polygon) {}
+
+  void Build() {
+    for (StationDesc& s : polygon_.stations) {
+      int32_t next = s.record.FirstIndex;
+      for (ObjectDesc& o : s.objects) CreateObject(s, o, next);
+      for (ButtonDesc& b : s.buttons) CreateButton(s, b);
+      for (TextDesc& t : s.texts) CreateText(s, t);
+    }
+    for (StationDesc& s : polygon_.stations)
+      for (ObjectDesc& o : s.objects) LinkObject(s, o);
+    for (StationDesc& s : polygon_.stations)
+      for (RouteDesc& r : s.routes) CreateRoute(s, r);
+  }
+
+ private:
+  std::string FullName(const StationDesc& s, const Line& line, const std::string& name) {
+    if (name.empty() || name.size() > 12) Fail(line.where, "a name has 1 to 12 characters");
+    return name + static_cast<char>(s.record.Number);
+  }
+
+  // NAME or NAME@station number, to its full stored name.
+  std::string Reference(const StationDesc& s, const Line& line, const std::string& text1251) {
+    const size_t at = text1251.rfind('@');
+    if (at == std::string::npos) return FullName(s, line, text1251);
+    const long number = Number(line, text1251.substr(at + 1), 1, static_cast<long>(polygon_.stations.size()));
+    return FullName(polygon_.stations[number - 1], line, text1251.substr(0, at));
+  }
+
+  void Check(const Line& line, int status, const char* what) {
+    if (status != recstore::kOk) Fail(line.where, std::string(what) + " failed in the record store (" + std::to_string(status) + ")");
+  }
+
+  std::pair<int16_t, int16_t> Cell(const StationDesc& s, const Line& line, const std::string& text) {
+    const std::vector<std::string> xy = Split(text, ',');
+    if (xy.size() != 2) Fail(line.where, "a cell is written x,y");
+    const long x = Number(line, xy[0], 0, s.record.Columns - 1), y = Number(line, xy[1], 0, s.record.Rows - 1);
+    return {static_cast<int16_t>(x + s.record.Origin[0]), static_cast<int16_t>(y + s.record.Origin[1])};
+  }
+
+  void CreateObject(StationDesc& s, ObjectDesc& o, int32_t& next) {
+    recstore::ObjRec rec{};
+    const std::string name = FullName(s, o.line, o.name);
+    std::memcpy(rec.OBJNAME, name.data(), name.size());
+    auto opt = [&](const char* key) -> std::optional<std::string> {
+      auto it = o.options.find(key);
+      return it == o.options.end() ? std::nullopt : std::optional<std::string>(it->second);
+    };
+    if (!opt("type") || !opt("at")) Fail(o.line.where, "an object needs type= and at=");
+    rec.OBJTYPE = static_cast<char>(Number(o.line, *opt("type"), 0, 255));
+    const auto [x, y] = Cell(s, o.line, *opt("at"));
+    rec.OBJ_X = x;
+    rec.OBJ_Y = y;
+    rec.OBJ_NATURE = static_cast<char>(Number(o.line, opt("nature").value_or("0"), 0, 255));
+    rec.HARD_BITS = static_cast<char>(Number(o.line, opt("bits").value_or("1"), 1, 8));
+    rec.HARD_GROUP = static_cast<char>(Number(o.line, opt("group").value_or("0"), 0, 255));
+    rec.HARD_START = static_cast<char>(Number(o.line, opt("start").value_or("0"), 0, 255));
+    rec.EXTENT_WAY = static_cast<int16_t>(Number(o.line, opt("length").value_or("0"), 0, 32767));
+    rec.STAGE_END = static_cast<char>(Number(o.line, opt("stage").value_or("0"), 0, 255));
+    rec.GRADIENT = static_cast<char>(Number(o.line, opt("gradient").value_or("0"), -128, 127));
+    rec.OBJ_BROKED = static_cast<char>(Number(o.line, opt("broked").value_or("0"), 0, 255));
+    if (auto states = opt("states")) {
+      const std::vector<std::string> list = Split(*states, ',');
+      if (list.empty() || list.size() > 3) Fail(o.line.where, "states= lists 1 to 3 code:colour pairs");
+      for (size_t k = 0; k < list.size(); ++k) {
+        const std::vector<std::string> pair = Split(list[k], ':');
+        if (pair.size() != 2) Fail(o.line.where, "a state is written code:colour");
+        rec.STATE[k].CODE = static_cast<char>(Number(o.line, pair[0], 0, 255));
+        rec.STATE[k].ICCLR = static_cast<char>(Number(o.line, pair[1], 0, 255));
+      }
+      rec.STAT_COUNT = static_cast<char>(list.size());
+    }
+    if (auto events = opt("events")) {
+      const std::vector<std::string> list = Split(*events, ',');
+      if (list.size() != 4) Fail(o.line.where, "events= lists four codes");
+      for (size_t k = 0; k < 4; ++k) rec.PRO_12[k / 2][k % 2] = static_cast<char>(Number(o.line, list[k], 0, 255));
+    }
+    int32_t index;
+    if (auto same = opt("index-of")) {
+      auto it = built_.find(Reference(s, o.line, To1251(o.line, *same)));
+      if (it == built_.end()) Fail(o.line.where, "index-of names an object not described before");
+      index = it->second.index;
+    } else {
+      index = next++;
+      if (index > s.record.LastIndex) Fail(o.line.where, "more objects than the station's index range holds");
+    }
+    rec.HARD_POS = static_cast<int16_t>(index);
+    Check(o.line, recstore::CreateRecord(rec), "creating the object");
+    recstore::DbAddr address = 0;
+    recstore::GetCurrentRecord(&address);
+    if (!built_.emplace(name, Built{address, static_cast<int16_t>(index)}).second)
+      Fail(o.line.where, "two objects of one name");
+  }
+
+  void LinkObject(StationDesc& s, ObjectDesc& o) {
+    const Built self = built_.at(FullName(s, o.line, o.name));
+    auto find = [&](const std::string& ref) {
+      auto it = built_.find(Reference(s, o.line, To1251(o.line, ref)));
+      if (it == built_.end()) Fail(o.line.where, "no object '" + ref + "'");
+      return it->second;
+    };
+    recstore::ObjRec rec{};
+    Check(o.line, recstore::SetCurrentRecord(self.address), "reading the object");
+    Check(o.line, recstore::ReadRecord(rec), "reading the object");
+    bool changed = false;
+    if (auto it = o.options.find("repeats"); it != o.options.end()) {
+      rec.OBJ_IN_ROUTE = static_cast<recstore::DbAddr>(find(it->second).index);
+      changed = true;
+    }
+    if (auto it = o.options.find("twin"); it != o.options.end()) {
+      rec.TWIN = find(it->second).address;
+      changed = true;
+    }
+    if (changed) Check(o.line, recstore::WriteRecord(rec), "writing the object");
+    if (auto it = o.options.find("slaves"); it != o.options.end()) {
+      for (const std::string& ref : Split(it->second, ',')) {
+        Check(o.line, recstore::SetCurrentOwner(recstore::SLAVE_SET, self.address), "the slave set");
+        Check(o.line, recstore::SetCurrentRecord(find(ref).address), "the slave");
+        Check(o.line, recstore::Connect(recstore::SLAVE_SET), "connecting a slave");
+      }
+    }
+  }
+
+  void CreateButton(StationDesc& s, ButtonDesc& b) {
+    recstore::ButtonRec rec{};
+    const std::string name = FullName(s, b.line, b.name);
+    std::memcpy(rec.BUTTON_NAME, name.data(), name.size());
+    auto it = b.options.find("at");
+    if (it == b.options.end()) Fail(b.line.where, "a button needs at=");
+    const auto [x, y] = Cell(s, b.line, it->second);
+    rec.BUTTON_X = x;
+    rec.BUTTON_Y = y;
+    Check(b.line, recstore::CreateRecord(rec), "creating the button");
+    recstore::DbAddr address = 0;
+    recstore::GetCurrentRecord(&address);
+    if (!buttons_.emplace(name, address).second) Fail(b.line.where, "two buttons of one name");
+  }
+
+  void CreateText(StationDesc& s, TextDesc& t) {
+    recstore::SenseRec rec{};
+    if (t.text.size() > 5) Fail(t.line.where, "an inscription has at most 5 characters");
+    std::memcpy(rec.SNS_DATA, t.text.data(), t.text.size());
+    auto it = t.options.find("at");
+    if (it == t.options.end()) Fail(t.line.where, "an inscription needs at=");
+    const auto [x, y] = Cell(s, t.line, it->second);
+    rec.SNS_X = x;
+    rec.SNS_Y = y;
+    auto value = [&](const char* key, long high) {
+      auto v = t.options.find(key);
+      return v == t.options.end() ? 0L : Number(t.line, v->second, 0, high);
+    };
+    rec.SNS_FONT = static_cast<int16_t>(value("font", 255));
+    rec.SNS_COLOR = static_cast<char>(value("color", 255));
+    Check(t.line, recstore::CreateRecord(rec), "creating the inscription");
+  }
+
+  // A route: its buttons in order and its objects in order (NAME:position
+  // gives a switch's required position as the link's state).
+  void CreateRoute(StationDesc& s, RouteDesc& r) {
+    recstore::RouteRec route{};
+    auto value = [&](const char* key, long high) {
+      auto v = r.options.find(key);
+      return v == r.options.end() ? 0L : Number(r.line, v->second, 0, high);
+    };
+    route.ROUTE_TYPE = static_cast<char>(value("type", 255));
+    route.ROUTE_DIR = static_cast<char>(value("dir", 255));
+    if (auto first = r.options.find("signal"); first != r.options.end()) {
+      auto it = built_.find(Reference(s, r.line, To1251(r.line, first->second)));
+      if (it == built_.end()) Fail(r.line.where, "no signal '" + first->second + "'");
+      route.SEMA_FIRST = it->second.address;
+    }
+    Check(r.line, recstore::CreateRecord(route), "creating the route");
+    recstore::DbAddr routeAddress = 0;
+    recstore::GetCurrentRecord(&routeAddress);
+    int16_t order = 1;
+    if (auto list = r.options.find("buttons"); list != r.options.end()) {
+      for (const std::string& ref : Split(list->second, ',')) {
+        auto it = buttons_.find(Reference(s, r.line, To1251(r.line, ref)));
+        if (it == buttons_.end()) Fail(r.line.where, "no button '" + ref + "'");
+        recstore::BrRec link{order++, 0};
+        Check(r.line, recstore::CreateRecord(link), "creating a route button");
+        Check(r.line, recstore::SetCurrentOwner(recstore::BUTN_BR_SET, it->second), "the button's routes");
+        Check(r.line, recstore::Connect(recstore::BUTN_BR_SET), "connecting a route button");
+        Check(r.line, recstore::SetCurrentOwner(recstore::ROUTE_BR_SET, routeAddress), "the route's buttons");
+        Check(r.line, recstore::Connect(recstore::ROUTE_BR_SET), "connecting a route button");
+      }
+    }
+    if (auto list = r.options.find("objects"); list != r.options.end()) {
+      for (const std::string& entry : Split(list->second, ',')) {
+        const std::vector<std::string> parts = Split(entry, ':');
+        auto it = built_.find(Reference(s, r.line, To1251(r.line, parts[0])));
+        if (it == built_.end()) Fail(r.line.where, "no object '" + parts[0] + "'");
+        recstore::OrRec link{};
+        link.OR_STATE = parts.size() > 1 ? static_cast<char>(Number(r.line, parts[1], 0, 255)) : 0;
+        Check(r.line, recstore::CreateRecord(link), "creating a route object");
+        Check(r.line, recstore::SetCurrentOwner(recstore::OBJ_OR_SET, it->second.address), "the object's routes");
+        Check(r.line, recstore::Connect(recstore::OBJ_OR_SET), "connecting a route object");
+        Check(r.line, recstore::SetCurrentOwner(recstore::ROUTE_OR_SET, routeAddress), "the route's objects");
+        Check(r.line, recstore::Connect(recstore::ROUTE_OR_SET), "connecting a route object");
+      }
+    }
+  }
+
+  PolygonDesc& polygon_;
+  std::map<std::string, Built> built_;
+  std::map<std::string, recstore::DbAddr> buttons_;
+};
+
+std::vector<uint8_t> GridBytes(const StationDesc& s, const std::vector<std::string>& rows,
+                               const std::map<char, uint8_t>* legend) {
+  std::vector<uint8_t> grid(static_cast<size_t>(s.record.Columns) * s.record.Rows, 0xFF);
+  if (!rows.empty() && static_cast<int>(rows.size()) != s.record.Rows)
+    Fail(s.line.where, "a grid has " + std::to_string(rows.size()) + " rows, the station " + std::to_string(s.record.Rows));
+  for (size_t y = 0; y < rows.size(); ++y)
+    for (size_t x = 0; x < rows[y].size(); ++x) {
+      const char c = rows[y][x];
+      uint8_t code = static_cast<uint8_t>(c);
+      if (legend) {
+        auto it = legend->find(c);
+        if (it == legend->end()) Fail(s.line.where, std::string("no legend for the object-grid character '") + c + "'");
+        code = it->second;
+      } else if (c == '.' || c == ' ') {
+        code = 0xFF;
+      }
+      grid[y * s.record.Columns + x] = code;
+    }
+  return grid;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3 || argc > 4 || (argc == 4 && std::strcmp(argv[3], "--packed") != 0)) {
+    std::fprintf(stderr, "usage: mkcomposition <polygon.txt> <output folder> [--packed]\n");
+    return 2;
+  }
+  const fs::path source = argv[1], out = argv[2];
+  const bool packed = argc == 4;
+  PolygonDesc polygon = ReadPolygon(source);
+  std::error_code ec;
+  fs::create_directories(out, ec);
+
+  for (const auto& [name, from] : polygon.icons)
+    if (!plat::WriteFileAtomic(out / name, CompileIcons(from))) Fail((out / name).string(), "cannot be written");
+  for (const auto& [name, from] : polygon.fonts)
+    if (!plat::WriteFileAtomic(out / name, CompileFont(from))) Fail((out / name).string(), "cannot be written");
+
+  // The records go into a store of their own in a private folder; its
+  // closed files are what the composition embeds.
+  std::string folderTemplate = (fs::temp_directory_path() / "mkcomposition-XXXXXX").string();
+  if (!::mkdtemp(folderTemplate.data())) Fail(folderTemplate, "no temporary folder");
+  const fs::path store = folderTemplate;
+  recstore::PrepareStoreDictionary(store);
+  recstore::OpenStoreFiles(store, true);
+  RecordBuilder(polygon).Build();
+  if (recstore::Close() != recstore::kOk) Fail(store.string(), "the record store cannot be written");
+
+  CompositionContent content;
+  content.Format = polygon.format;
+  for (const auto& font : polygon.fonts) content.Fonts.push_back(font.first);
+  for (const StationDesc& s : polygon.stations) {
+    CompositionStation station{s.record};
+    station.Record.Grid = GridBytes(s, s.gridRows, nullptr);
+    station.Record.ObjectGrid = GridBytes(s, s.objectRows, &s.legend);
+    content.Stations.push_back(std::move(station));
+  }
+  content.StoreFiles = CollectStoreFiles(store);
+  fs::remove_all(store, ec);
+  if (const std::string why = WriteCompositionFile(out / polygon.composition, content, packed); !why.empty())
+    Fail((out / polygon.composition).string(), why);
+  return 0;
+}

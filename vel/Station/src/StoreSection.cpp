@@ -1,0 +1,153 @@
+// Opening the record store from the composition's record-store section.
+#include "StoreSection.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "Station/Composition.h"
+#include "platform/codepage.h"
+#include "qzlib/ByteImage.h"
+#include "qzlib/error.h"
+#include "qzlib/profile.h"
+#include "recstore/engine.h"
+#include "recstore/opening.h"
+
+namespace {
+
+constexpr size_t kCopyBuffer = 64 * 1024;
+
+bool StartsFromSavedData() {
+  char value[260] = {};
+  ProfileReadString("вводные", "СохрДанные", "", value, sizeof value);
+  return value[0] != '\0';
+}
+
+std::string Lower(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+// The next embedded file's name when the stream holds one: a name of at
+// most 16 bytes with its NUL that contains a '.'. Otherwise the stream stays
+// where it was.
+bool NextStoreFileName(CompositionStream& stream, std::string& name) {
+  const PackStream mark = stream.Mark();
+  name.clear();
+  char c = 0;
+  while (name.size() < kMaxStoreFileName && stream.Read(&c, 1) == 1 && c != '\0') name += c;
+  if (c != '\0' || name.find('.') == std::string::npos) {
+    stream.Reset(mark);
+    return false;
+  }
+  return true;
+}
+
+// Copies `length` bytes of the stream into a new file (or past it when
+// `into` is empty).
+void CopyStoreFile(CompositionStream& stream, const std::filesystem::path& into, uint32_t length) {
+  int fd = -1;
+  if (!into.empty()) {
+    fd = ::open(into.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+      SystemFailureText(("Не создать файл " + plat::FromUtf8(into.string()) + " (" + std::strerror(errno) + ")").c_str());
+  }
+  std::string buffer(std::min<size_t>(length, kCopyBuffer), '\0');
+  uint32_t left = length;
+  while (left > 0) {
+    const size_t piece = std::min<size_t>(left, buffer.size());
+    if (!stream.ReadExact(buffer.data(), piece)) {
+      if (fd >= 0) ::close(fd);
+      StopDamaged(stream, "встроенный файл неполон");
+    }
+    for (size_t done = 0; fd >= 0 && done < piece;) {
+      const ssize_t w = ::write(fd, buffer.data() + done, piece - done);
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) {
+        const std::string why = w < 0 ? std::strerror(errno) : "нет места";
+        ::close(fd);
+        SystemFailureText(("Ошибка записи файла " + plat::FromUtf8(into.string()) + " (" + why + ")").c_str());
+      }
+      done += static_cast<size_t>(w);
+    }
+    left -= static_cast<uint32_t>(piece);
+  }
+  if (fd >= 0 && ::close(fd) != 0)
+    SystemFailureText(("Ошибка записи файла " + plat::FromUtf8(into.string()) + " (" + std::strerror(errno) + ")").c_str());
+}
+
+void ExtractStoreFiles(CompositionStream& stream, const std::filesystem::path& folder) {
+  const bool keepFiles = StartsFromSavedData();
+  std::string name;
+  while (NextStoreFileName(stream, name)) {
+    if (!IsStoreFileName(name))
+      StopDamaged(stream, "недопустимое имя встроенного файла \"" + name + "\"");
+    uint8_t lengthBytes[4];
+    if (!stream.ReadExact(lengthBytes, sizeof lengthBytes)) StopDamaged(stream, "нет длины файла " + name);
+    qz::ByteReader r(lengthBytes, sizeof lengthBytes);
+    const uint32_t length = r.U32();
+    if (!stream.CanHold(length, 1)) StopDamaged(stream, "файл " + name + " длиннее композиции");
+    // The program's own dictionary stays: one carried in the file is read past.
+    const bool dictionary = Lower(name) == "db_mns.dbd";
+    CopyStoreFile(stream, keepFiles || dictionary ? std::filesystem::path() : folder / Lower(name), length);
+  }
+}
+
+}  // namespace
+
+bool IsStoreFileName(const std::string& name) {
+  const std::string lower = Lower(name);
+  if (lower.size() != 10 || lower.compare(0, 7, "db_mns.") != 0) return false;
+  if (lower.compare(7, 3, "dbd") == 0) return true;
+  return std::isdigit(static_cast<unsigned char>(lower[7])) && std::isdigit(static_cast<unsigned char>(lower[8])) &&
+         std::isdigit(static_cast<unsigned char>(lower[9]));
+}
+
+bool OpenRecordStore(CompositionStream& stream, StationRecord& station, const std::filesystem::path& folder) {
+  recstore::PrepareStoreDictionary(folder);
+  const uint64_t size = static_cast<uint64_t>(station.Columns) * static_cast<uint64_t>(station.Rows);
+  try {
+    station.ObjectGrid.assign(size, 0xFF);
+  } catch (const std::bad_alloc&) {
+    SystemFailureText("Мало оперативной памяти.");
+  }
+  char version[sizeof kObjectTableVersion];
+  if (!stream.ReadExact(version, sizeof version) || std::memcmp(version, kObjectTableVersion, sizeof version) != 0)
+    SystemFailureText("не читается версия таблицы объектов");
+  bool initialise = false;
+  if (stream.CanHold(size, 1) && stream.ReadExact(station.ObjectGrid.data(), station.ObjectGrid.size())) {
+    ExtractStoreFiles(stream, folder);
+  } else {
+    initialise = true;
+  }
+  recstore::OpenStoreFiles(folder, initialise);
+  if (initialise) std::fill(station.ObjectGrid.begin(), station.ObjectGrid.end(), 0xFF);
+  return initialise;
+}
+
+std::filesystem::path ClaimRecordStoreFolder() {
+  char value[260] = {};
+  ProfileReadPath("пути", "ВремФайлы", "", value, sizeof value, false);
+  const std::filesystem::path folder = recstore::StoreFolderFromSetting(plat::ToUtf8(value));
+  // The folder exists before its lock is named, so that every spelling of it
+  // (links on the way included) names the same lock. Without a setting it is
+  // the user's own folder in the system's temporary folder.
+  if (value[0] == '\0') {
+    if (std::string why = recstore::PreparePrivateFolder(folder); !why.empty())
+      SystemFailureFmt("Ошибка при доступе к временным файлам в папке '%s' (%s)", plat::FromUtf8(folder.string()), why);
+  }
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  bool claimed = false;
+  try {
+    claimed = recstore::LockStoreFolder(folder);
+  } catch (const std::system_error& e) {
+    SystemFailureFmt("Ошибка при доступе к временным файлам в папке '%s' (%s)", plat::FromUtf8(folder.string()),
+                     std::string(e.what()));
+  }
+  if (!claimed) SystemFailureText("Программа уже запущена (захвачены файлы базы данных)");
+  return folder;
+}
