@@ -85,4 +85,17 @@ std::vector<std::string> VelEnvironment(const fs::path& folder) {
   return env;
 }
 
+bool CopySample(const fs::path& folder) {
+  fs::create_directories(folder.parent_path());
+  fs::copy(VEL_SAMPLE_DIR, folder, fs::copy_options::recursive);
+  fs::create_directories(folder / "protocols");
+  const plat::CapturedRun run =
+      RunTool({VEL_MKCOMPOSITION, std::string(VEL_SAMPLE_DIR) + "/polygon/polygon.txt", folder.string()});
+  if (!run.Succeeded()) {
+    ADD_FAILURE() << "the sample polygon was not built: " << run.out << run.err;
+    return false;
+  }
+  return true;
+}
+
 }  // namespace testsupport

@@ -29,8 +29,7 @@
 #include <vector>
 
 #include "platform/codepage.h"
-
-extern char** environ;
+#include "testsupport/support.h"
 
 namespace {
 
@@ -38,14 +37,8 @@ namespace fs = std::filesystem;
 
 std::string U8(const char8_t* s) { return reinterpret_cast<const char*>(s); }
 
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteFile(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
+using testsupport::ReadFile;
+using testsupport::WriteFile;
 
 // The longest a run may take: the runs close after a second or two.
 constexpr auto kTimeLimit = std::chrono::seconds(60);
@@ -55,13 +48,7 @@ constexpr auto kTimeLimit = std::chrono::seconds(60);
 class VelRun {
  public:
   VelRun(const fs::path& dir, std::vector<std::string> args) : dir_(dir) {
-    std::vector<std::string> env = {"QT_QPA_PLATFORM=offscreen", "VEL_CONFIG_DIR=" + (dir / "cfg").string(),
-                                    "XDG_RUNTIME_DIR=" + (dir / "run").string(), "HOME=" + dir.string()};
-    for (char** e = environ; *e; ++e) {
-      const std::string v = *e;
-      for (const char* kept : {"PATH=", "LD_LIBRARY_PATH=", "LANG=", "ASAN_OPTIONS=", "LSAN_OPTIONS=", "UBSAN_OPTIONS="})
-        if (v.rfind(kept, 0) == 0) env.push_back(v);
-    }
+    std::vector<std::string> env = testsupport::VelEnvironment(dir);
     args.insert(args.begin(), (dir / "bin" / "vel").string());
     std::vector<char*> argv, envp;
     for (auto& a : args) argv.push_back(a.data());
@@ -143,10 +130,7 @@ class FirstUse : public ::testing::Test {
     fs::create_symlink(program, dir_ / "bin" / "vel");
     for (const char* pack : {"Russian.xml", "Latvian.xml"})
       fs::create_symlink(program.parent_path() / pack, dir_ / "bin" / pack);
-    fs::copy(VEL_SAMPLE_DIR, dir_ / "sample", fs::copy_options::recursive);
-    fs::create_directories(dir_ / "sample" / "protocols");
-    // The sample polygon is not written yet: an empty composition stands in.
-    WriteFile(Mnc(), "");
+    ASSERT_TRUE(testsupport::CopySample(Sample()));
   }
   void TearDown() override {
     if (!dir_.empty()) fs::remove_all(dir_);
@@ -200,10 +184,13 @@ class FirstUse : public ::testing::Test {
     // The error files are the program's own text (1251).
     const std::string files = plat::ToUtf8(ReadFile(dir_ / "bin" / "system.err") + ReadFile(dir_ / "bin" / "serious.err"));
     EXPECT_EQ(status, c.status) << "stderr: " << err_ << "\nerror files: " << files;
-    if (!c.out.empty()) EXPECT_NE(out_.find(c.out), std::string::npos) << out_;
-    if (!c.err.empty())
+    if (!c.out.empty()) {
+      EXPECT_NE(out_.find(c.out), std::string::npos) << out_;
+    }
+    if (!c.err.empty()) {
       EXPECT_TRUE(err_.find(c.err) != std::string::npos || files.find(c.err) != std::string::npos)
           << "wanted: " << c.err << "\nstderr: " << err_ << "\nerror files: " << files;
+    }
     std::vector<std::string> dumps, drives;
     for (auto it = fs::recursive_directory_iterator(dir_); it != fs::recursive_directory_iterator(); ++it) {
       const std::string name = it->path().filename().string();
@@ -212,7 +199,9 @@ class FirstUse : public ::testing::Test {
         drives.push_back(it->path().string());
       if (it->is_symlink()) it.disable_recursion_pending();
     }
-    if (!c.dumpAllowed) EXPECT_TRUE(dumps.empty()) << dumps.front();
+    if (!c.dumpAllowed) {
+      EXPECT_TRUE(dumps.empty()) << dumps.front();
+    }
     EXPECT_TRUE(drives.empty()) << drives.front();
     if (c.after) c.after(*this);
   }

@@ -65,4 +65,10 @@ bool EndStrayProcess(const fs::path& pidFile, uint32_t graceMs = 20000);
 // path, the language and the sanitizer options come from this process.
 std::vector<std::string> VelEnvironment(const fs::path& folder);
 
+// A fresh copy of the sample settings in `folder` (created), with its
+// protocol folder and the sample polygon built into it as scripts/run builds
+// it; false (with the builder's output as a test failure) when the build
+// fails.
+bool CopySample(const fs::path& folder);
+
 }  // namespace testsupport

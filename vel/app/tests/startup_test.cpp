@@ -64,12 +64,7 @@ class VelStart : public ::testing::Test {
     fs::create_symlink(program, dir_ / "bin" / "vel");
     for (const char* pack : {"Russian.xml", "Latvian.xml"})
       fs::create_symlink(program.parent_path() / pack, dir_ / "bin" / pack);
-    fs::copy(VEL_SAMPLE_DIR, dir_ / "sample", fs::copy_options::recursive);
-    fs::create_directories(dir_ / "sample" / "protocols");
-    // The sample polygon, built as scripts/run builds it.
-    const std::string build = std::string("'") + VEL_MKCOMPOSITION + "' '" + VEL_SAMPLE_DIR + "/polygon/polygon.txt' '" +
-                              (dir_ / "sample").string() + "'";
-    ASSERT_EQ(std::system(build.c_str()), 0) << build;
+    ASSERT_TRUE(testsupport::CopySample(dir_ / "sample"));
   }
 
   fs::path Ini() const { return dir_ / "sample" / "ambrin.ini"; }
