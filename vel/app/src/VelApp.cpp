@@ -15,6 +15,8 @@
 #include "app/BoundedWait.h"
 #include "app/LoadAll.h"
 #include "com/Tallyhold.h"
+#include "frame/AppCommands.h"
+#include "frame/CommandTable.h"
 #include "platform/files.h"
 #include "qzlib/EventPro.h"
 #include "qzlib/GameClock.h"
@@ -26,6 +28,7 @@
 #include "shell/ExchangeMode.h"
 #include "shell/MainTick.h"
 #include "shell/Notifications.h"
+#include "shell/ShellSettings.h"
 #include "wl/lang.h"
 #include "wl/msgbox.h"
 #include "wl/preload.h"
@@ -71,8 +74,6 @@ std::string ReadDatabasePassword() {
   return line;
 }
 
-void ClientGone() { SetNotificationTarget(wl::kNoHandle); }
-
 // A hidden child of the main frame: the frame asks its children whether it
 // may close, so the application's CanClose is asked through it; when the
 // frame is destroyed the message loop ends. It also carries the timers of a
@@ -92,6 +93,9 @@ class TCloseGuard : public wl::TWindow {
         if (wl::TWindow* main = MainFrameWindow())
           if (!wl::testing::SaveScreenshot(*main, g_velApp->Unattended().screenshotPath))
             LogError("Не сохранить снимок главного окна в %s", g_velApp->Unattended().screenshotPath.c_str());
+      // No one has opened the menu of this run: the trace keeps what it
+      // would have shown.
+      TraceMainMenuState();
       RequestAppClose();
     } else if (timerId == kStopFlagTimer) {
       if (g_stopFlag && g_stopFlag->load()) {
@@ -114,7 +118,7 @@ void SetStopRequestFlag(std::atomic<bool>* flag) { g_stopFlag = flag; }
 
 TVelApp* VelApp() { return g_velApp; }
 
-DEFINE_RESPONSE_TABLE2(TVelApp, wl::TApplication, TVelAppCommands, wl::EvAppCommand(kCmExit, &TVelApp::CmExit))
+DEFINE_RESPONSE_TABLE1(TVelApp, wl::TApplication, wl::EvAppCommand(kCmExit, &TVelApp::CmExit))
 
 TVelApp::TVelApp() : wl::TApplication("vel") {
   g_velApp = this;
@@ -182,6 +186,9 @@ void TVelApp::InitInstance() {
   SetLanguageByName("");
   // 9. to 15.
   StartTeamLink();
+  // The settings file is known from here on: the shell's settings are read
+  // once.
+  ReadShellSettings();
   // 16.
   CheckListedFiles();
   // 17.
@@ -308,7 +315,7 @@ void TVelApp::RecordEndOfPlay() {
 void TVelApp::InitMainWindow() {
   if (mainWindowBuilt_) return;
   mainWindowBuilt_ = true;
-  AppFrameHooks hooks{&MainTimerEvent, &RefreshHeartbeat, &YieldModelLock, &ClientGone, &DispatchNotification};
+  AppFrameHooks hooks{&MainTimerEvent, &RefreshHeartbeat, &DispatchNotification};
   if (!CreateMainFrame(*this, hooks)) SystemFailureAt("A", "velapp", __LINE__);
   SetNotificationTarget(MdiClientHandle());
   auto* guard = new TCloseGuard(MainFrameWindow());  // owned by the frame

@@ -12,6 +12,7 @@
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
 #include "shell/ExchangeMode.h"
+#include "shell/ShellSettings.h"
 
 namespace {
 
@@ -30,6 +31,7 @@ class StartClockTest : public ::testing::Test {
     const fs::path p = dir_ / ("vel" + std::to_string(++n_) + ".ini");
     std::ofstream(p, std::ios::binary) << "[настройка]\r\nВремя=" << time << "\r\nНачало=" << start << "\r\n";
     ASSERT_TRUE(ProfileSetFile(p.string().c_str()));
+    ReadShellSettings();  // as the start-up does once the settings file is known
   }
   fs::path dir_;
   int n_ = 0;

@@ -7,6 +7,7 @@
 
 #include "frame/Clock.h"
 #include "frame/MainFrame.h"
+#include "shell/ExchangeMode.h"
 #include "qzlib/trace.h"
 #include "frame_support.h"
 #include "wl/testing.h"
@@ -16,8 +17,7 @@ namespace {
 using ft::FrameTest;
 using wl::TRect;
 
-int32_t FixedTime() { return 8 * 3600 + 5 * 60 + 3; }
-int32_t Simulator() { return 1; }
+constexpr int32_t kFixedTime = 8 * 3600 + 5 * 60 + 3;
 
 // A station window as the window-state store sees it.
 class StationDoc : public wl::TWindow, public WindowStateIdentity {
@@ -38,9 +38,9 @@ class MainWindow : public FrameTest {
     FrameTest::SetUp();
     UseRussian();
     UseSettings("[настройка]\r\nРежим=управление\r\n");
-    savedClock_ = ProcessClockTextSources();
-    ProcessClockTextSources().gameTime = &FixedTime;
-    ProcessClockTextSources().exchangeMode = &Simulator;
+    // A simulator whose game clock stands still.
+    SetExchangeMode(1);
+    GameClock::Instance().Set(kFixedTime, 0);
     store_ = std::make_unique<CAllWindowsState>();
     store_->Load();
     SetAllWindowsState(store_.get());
@@ -57,7 +57,7 @@ class MainWindow : public FrameTest {
     delete frame_;
     app_.reset();
     store_.reset();
-    ProcessClockTextSources() = savedClock_;
+    SetExchangeMode(0);
     FrameTest::TearDown();
   }
   TVelMDIChild* OpenStation(int32_t code, int32_t number, wl::TSize picture) {
@@ -67,7 +67,6 @@ class MainWindow : public FrameTest {
     return child;
   }
 
-  ClockTextSources savedClock_;
   std::unique_ptr<CAllWindowsState> store_;
   std::unique_ptr<wl::TApplication> app_;
   TVelDecMDIFrame* frame_ = nullptr;
@@ -76,7 +75,7 @@ class MainWindow : public FrameTest {
 TEST_F(MainWindow, FrameWithMenuStatusBarAndClock) {
   EXPECT_STREQ(frame_->GetClassName(), "VelMainWindow");
   ASSERT_NE(frame_->GetMenu(), nullptr);
-  EXPECT_NE(frame_->GetMenu()->FindPopup(ResourceText(kStationListPopupTitle).narrow), nullptr);
+  EXPECT_NE(frame_->GetMenu()->FindPopup(ResourceText(kTextPopupStations).narrow), nullptr);
   ASSERT_NE(VelStatusBar(), nullptr);
   // The time gadget shows the clock text once the bar refreshes it.
   wl::TGadget* clock = VelStatusBar()->GadgetWithId(kClockGadgetId);

@@ -1,22 +1,25 @@
-// The menu commands of the MDI client, the station items and the language
+// The command table of the main menu, the station items and the language
 // switch of the live menu.
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <set>
 
+#include "Dspr/DsprCommands.h"
 #include "Hem/HemGlobal.h"
 #include "Net/TeamFeature.h"
 #include "Station/StationShell.h"
 #include "frame/AppCommands.h"
+#include "frame/CommandTable.h"
 #include "frame/MainFrame.h"
-#include "frame/MenuCommands.h"
 #include "frame/MenuTexts.h"
+#include "frame/Printers.h"
 #include "frame/StationPopup.h"
+#include "frame/WindowCommands.h"
 #include "frame_support.h"
 #include "platform/codepage.h"
+#include "shell/ExchangeMode.h"
 #include "wl/printer.h"
 #include "wl/testing.h"
 
@@ -24,16 +27,6 @@ namespace {
 
 using ft::FrameTest;
 using ft::U8;
-
-class App : public wl::TApplication, public TVelAppCommands {
- public:
-  App() : wl::TApplication("vel") {}
-  static const wl::TResponseTable* StaticResponseTable() {
-    static const wl::TResponseTable t{{}, {&TVelAppCommands::StaticResponseTable}};
-    return &t;
-  }
-  const wl::TResponseTable* GetResponseTable() const override { return StaticResponseTable(); }
-};
 
 class StationDoc : public wl::TWindow, public WindowStateIdentity {
  public:
@@ -46,23 +39,14 @@ class StationDoc : public wl::TWindow, public WindowStateIdentity {
   int32_t code_, number_;
 };
 
-// Stations 1..count with codes; those in `shown` are displayed here.
-struct Stations {
-  int32_t count = 7;
-  std::set<int32_t> shown{1, 3, 7};
-  std::function<int32_t(int32_t)> code = [](int32_t n) { return n == 3 ? 705 : 120 + n; };
-};
-Stations g_st;
-
-void InstallStations() {
-  FrameServices& s = ProcessFrameServices();
-  s.stationCount = [] { return g_st.count; };
-  s.stationCode = [](int32_t n) { return g_st.code(n); };
-  s.isStationShown = [](int32_t n) { return g_st.shown.count(n) > 0; };
-  s.stationDisplayName = [](int32_t code) { return code == 123 ? std::string() : "Ст" + std::to_string(code); };
-  s.stationShortName = [](int32_t n) { return n == 3 ? std::string() : "Короткое"; };
-  s.stationCodeShared = [](int32_t) { return false; };
-  s.stationCaption = [](int32_t n) { return "Станция " + std::to_string(n); };
+// The facts of a station's item: its code has a display name unless it is
+// 123; station 3 has no short name.
+StationItemFacts Facts(int32_t n, int32_t code) {
+  StationItemFacts f;
+  f.code = code;
+  f.displayName = code == 123 ? std::string() : "Ст" + std::to_string(code);
+  f.shortName = n == 3 ? std::string() : "Короткое";
+  return f;
 }
 
 class MenuCommands : public FrameTest {
@@ -71,14 +55,12 @@ class MenuCommands : public FrameTest {
     FrameTest::SetUp();
     UseRussian();
     UseSettings("[настройка]\r\nРежим=управление\r\nВремя=клавиша\r\n");
-    saved_ = ProcessFrameServices();
-    g_st = Stations();
-    InstallStations();
+    SetExchangeMode(0);
     HEM_global() = THemGlobal();
     ObjectWatchState() = 0;
     wl::testing::BoxLog().clear();
     wl::testing::SetMessageBoxHook([](const wl::testing::BoxRecord&) { return wl::IDOK; });
-    app_ = std::make_unique<App>();
+    app_ = std::make_unique<wl::TApplication>("vel");
     app_->SetLangId(CurrentLanguageId());
     frame_ = BuildMainWindow(*app_, LanguageModule(), "vel");
     ASSERT_TRUE(frame_->Create());
@@ -89,7 +71,7 @@ class MenuCommands : public FrameTest {
     delete frame_;
     app_.reset();
     wl::testing::SetMessageBoxHook(nullptr);
-    ProcessFrameServices() = saved_;
+    SetExchangeMode(0);
     HEM_global() = THemGlobal();
     if (CurrentLanguageId() == 1062) SwitchLanguage();
     FrameTest::TearDown();
@@ -102,7 +84,7 @@ class MenuCommands : public FrameTest {
   }
   bool Bound(unsigned id) {
     wl::TEventInfo ev{wl::TResponseEntry::Command, wl::WM_COMMAND, id, 0, nullptr};
-    return (id >= 5001 && id <= 5255) || VelMDIClient()->Find(ev) || frame_->Find(ev) || app_->Find(ev);
+    return FindCommandRow(id) || frame_->Find(ev) || app_->Find(ev);
   }
   void Send(unsigned id) {
     frame_->SendMessage(wl::WM_COMMAND, id, 0);
@@ -121,14 +103,12 @@ class MenuCommands : public FrameTest {
     }
   }
 
-  FrameServices saved_;
-  std::unique_ptr<App> app_;
+  std::unique_ptr<wl::TApplication> app_;
   TVelDecMDIFrame* frame_ = nullptr;
 };
 
 TEST_F(MenuCommands, EveryCommandOfTheMainMenuRunsItsHandlerOrSaysItIsNotAvailable) {
-  ProcessFrameServices().isSimulatorMode = [] { return true; };
-  ProcessFrameServices().exchangeMode = [] { return 1; };
+  SetExchangeMode(1);  // local simulation
   SetTeamMode(1);
   HEM_global().graphOn = true;
   OpenStation(1234, 2);
@@ -136,16 +116,25 @@ TEST_F(MenuCommands, EveryCommandOfTheMainMenuRunsItsHandlerOrSaysItIsNotAvailab
   Commands(frame_->GetMenu()->Items(), ids);
   ASSERT_GT(ids.size(), 100u);
   // Commands whose windows come with later subsystems: a box names them.
-  std::set<unsigned> standIns = {5001, 5000, 9070, 11842, 9090, 9082, 11863, 11859, 24321, 51699, 11851, 11852, 11854,
-                                 11840, 11856, 11861, 11830, 11833, 11850, 11853, 9083, 11873, 11869, 51693, 9074,
-                                 9079, 9078, 9081, 11865, 11891, 11895, 11897, 11896, 11898, 11855, 11894, 11857,
-                                 51672, 9092, 11813, 11814, 9084, 11864, 11848, 9076, 9066, 24365, 9099, 11862,
-                                 51697, 51676, 9077, 51679, 51690, 51691, 51695, 51692, 11866, 11868, 24346, 24337,
-                                 10998, 9088, 51694, 51673, 11847, 11849, 11829, 11881, 9089, 11812, 40002, 2009,
-                                 11882, 11843};
+  std::set<unsigned> standIns = {
+      kCmTrainGraphWindow, kCmGraphProperties, kCmGraphDistrict, kCmTrainCategories, kCmGraphColorsFonts,
+      kCmGraphSheets, kCmIndividualAccount, kCmUndo, kCmSaveGraph, kCmExportPermanentWarnings,
+      kCmExportTemporaryWarnings, kCmImportPermanentWarnings, kCmImportTemporaryWarnings, kCmClearPermanentWarnings,
+      kCmClearTemporaryWarnings, kCmComputeForecast, kCmForecastNorms, kCmMainWayMode, kCmWaySpecialisation,
+      kCmAllWarnings, kCmReadWarnings, kCmWriteWarnings, kCmProtocolTu, kCmProtocolEc, kCmProtocolSys, kCmProtocolPe,
+      kCmChannelProtocol, kCmFileErrors, kCmCopyBlackBox, kCmBlackBoxArchive, kCmBlackBoxRecordView,
+      kCmServerArchive, kCmGraphArchive, kCmMarks, kCmBlackBoxReplay, kCmStationTuMenu, kCmTuCommands,
+      kCmCommandQueue, kCmLocoCalibration, kCmScaleSpeed, kCmIndicators, kCmCategoryPriorities, kCmRecalcSpeeds,
+      kCmToolBar, kCmParticipants, kCmScenario, kCmTrainOnOffTime, kCmFaultInjection, kCmRepair, kCmFailures,
+      kCmRollingUnits, kCmLocomotives, kCmConsists, kCmLoads, kCmStationWork, kCmAsoupMessages, kCmLgkTrace,
+      kCmLgkJournal, kCmSaveGame, kCmPrint, kCmToggleAmmeter, kCmOperatorLogon, kCmDispatcherOrder, kCmDutyShift,
+      kCmVelInfo, kCmChannelList, kCmFaultProtocol, kCmLgkSettings, kCmWagonTable, kCmNetConnections,
+      kCmDebugHitch, kCmAbout, kCmLocoSendCommand, kCmWarningInput};
   for (unsigned id : ids) {
     EXPECT_TRUE(Bound(id)) << id;
-    if (id == 24310 || id == 9085 || id == 9086 || id == 9087 || id == 1900) continue;  // leave the frame as it is
+    if (id == kCmExit || id == kCmMinimizeProgram || id == kCmMaximizeAllScreens || id == kCmRestoreProgram ||
+        id == kCmSwitchLanguage)
+      continue;  // leave the frame as it is
     size_t before = wl::testing::BoxLog().size();
     Send(id);
     if (standIns.count(id)) EXPECT_GT(wl::testing::BoxLog().size(), before) << id;
@@ -157,34 +146,55 @@ TEST_F(MenuCommands, EveryCommandOfTheMainMenuRunsItsHandlerOrSaysItIsNotAvailab
   SetTeamMode(0);
 }
 
-TEST_F(MenuCommands, StationItemsAndTheirHints) {
-  struct Case { int32_t n, k; std::u16string text; } cases[] = {
-      {1, 0, u"Ст121 (00121)\t1"},
-      {3, 1, u"Ст705\t2"},             // code 705: no code suffix
-      {7, 2, u"Ст127 (00127)\t3"},
-      {3, 10, u"Ст705\tShift+1"},      // the 11th displayed station
-      {3, 20, u"Ст705"},               // the 21st: no hint
+TEST(StationItems, TextsAndTheirHints) {
+  struct Case { int32_t n, code, k; std::u16string text; } cases[] = {
+      {1, 121, 0, u"Ст121 (00121)\t1"},
+      {3, 705, 1, u"Ст705\t2"},             // code 705: no code suffix
+      {7, 127, 2, u"Ст127 (00127)\t3"},
+      {3, 705, 10, u"Ст705\tShift+1"},      // the 11th displayed station
+      {3, 705, 20, u"Ст705"},               // the 21st: no hint
+      {2, 123, 0, u"Короткое (00123)\t1"},  // no display name: the short name
+      {3, 123, 0, u"??? (00123)\t1"},       // nor a short name
   };
-  for (const Case& c : cases) EXPECT_EQ(StationMenuItemText(c.n, c.k), c.text) << c.n << " " << c.k;
-  // Code 123 without a display name: the short name and " (00123)".
-  g_st.code = [](int32_t) { return 123; };
-  EXPECT_EQ(StationMenuItemText(2, 0), u"Короткое (00123)\t1");
-  ProcessFrameServices().stationCodeShared = [](int32_t) { return true; };
-  ProcessFrameServices().stationDistinctName = [](int32_t) { return std::string("Б"); };
-  EXPECT_EQ(StationMenuItemText(2, 0), u"Короткое {Б} (00123)\t1");
+  for (const Case& c : cases) EXPECT_EQ(StationMenuItemText(Facts(c.n, c.code), c.k), c.text) << c.n << " " << c.k;
+  StationItemFacts shared = Facts(2, 123);
+  shared.codeShared = true;
+  shared.distinctName = "Б";
+  EXPECT_EQ(StationMenuItemText(shared, 0), u"Короткое {Б} (00123)\t1");
 }
 
 TEST_F(MenuCommands, TheStationListHoldsTheShownStations) {
+  // Without the station model the table is empty: the list holds no station.
   FillStationMenu(*frame_->GetMenu());
-  wl::TMenuItem* popup = frame_->GetMenu()->FindPopup(ResourceText(kStationListPopupTitle).narrow);
+  wl::TMenuItem* popup = frame_->GetMenu()->FindPopup(ResourceText(kTextPopupStations).narrow);
   ASSERT_NE(popup, nullptr);
+  for (const auto& it : popup->popup)
+    EXPECT_FALSE(it.id >= kCmStationWindowFirst && it.id <= kCmStationWindowLast) << it.id;
+  EXPECT_FALSE(Ask(kCmStationWindowFirst).Enabled());
+  // The stations shown here, from a table: their items lead the pop-up.
+  FillStationMenu(*frame_->GetMenu(), {{1, Facts(1, 121)}, {3, Facts(3, 705)}, {7, Facts(7, 127)}});
   std::vector<unsigned> ids;
   for (const auto& it : popup->popup) ids.push_back(it.id);
+  ASSERT_GE(ids.size(), 3u);
   EXPECT_EQ(std::vector<unsigned>(ids.begin(), ids.begin() + 3), (std::vector<unsigned>{5001, 5003, 5007}));
   EXPECT_EQ(popup->popup[1].text, U8(u8"Ст705\t2"));
-  EXPECT_TRUE(Ask(5003).Enabled());
-  EXPECT_FALSE(Ask(5002).Enabled());  // not shown here
-  EXPECT_FALSE(Ask(5008).Enabled());  // beyond the station count
+  // Filled again, the old station items are replaced.
+  FillStationMenu(*frame_->GetMenu(), {{2, Facts(2, 122)}});
+  EXPECT_EQ(popup->popup[0].id, 5002u);
+  EXPECT_NE(popup->popup[1].id, 5003u);
+}
+
+TEST(StationWindows, MayOpenOnlyForShownStationsWithRights) {
+  struct Case { int32_t n, count; bool shown; uint8_t rights; int32_t mode; bool may; } cases[] = {
+      {1, 0, true, 1, 1, false},   // no station table
+      {3, 7, true, 0, 1, true},    // local simulation: no rights needed
+      {3, 7, false, 1, 1, false},  // not shown here
+      {8, 7, true, 1, 1, false},   // beyond the station count
+      {3, 7, true, 0, 2, false},   // a pupil without the view right
+      {3, 7, true, 1, 2, true},
+      {3, 7, true, 0, 3, false},   // a server without it
+  };
+  for (const Case& c : cases) EXPECT_EQ(StationMayOpen(c.n, c.count, c.shown, c.rights, c.mode), c.may) << c.n << " " << c.mode;
 }
 
 TEST_F(MenuCommands, TrainGraphModeBits) {
@@ -236,18 +246,12 @@ TEST_F(MenuCommands, WatchStateAndClosingStationWindowsByRange) {
   EXPECT_TRUE(VelMDIClient()->GetMDIChildren().empty());
 }
 
-TEST_F(MenuCommands, StationWindowsOpenOnlyForShownStationsWithRights) {
-  g_st.count = 0;
+TEST_F(MenuCommands, WithoutAStationTableNoStationWindowOpens) {
   size_t before = wl::testing::BoxLog().size();
-  Send(5001);  // no station table: nothing
-  EXPECT_EQ(wl::testing::BoxLog().size(), before);
-  g_st = Stations();
-  ProcessFrameServices().exchangeMode = [] { return 2; };
-  Send(5003);  // a pupil without view rights: nothing
-  EXPECT_EQ(wl::testing::BoxLog().size(), before);
-  ProcessFrameServices().exchangeMode = [] { return 1; };
+  Send(5001);
   Send(5003);
-  EXPECT_EQ(wl::testing::BoxLog().size(), before + 1);
+  EXPECT_EQ(wl::testing::BoxLog().size(), before);
+  EXPECT_TRUE(VelMDIClient()->GetMDIChildren().empty());
 }
 
 TEST_F(MenuCommands, TheLanguageSwitchRelabelsTheLiveMenu) {
@@ -316,7 +320,7 @@ TEST_F(MenuCommands, WithoutAPrinterPrintingSaysSo) {
   size_t before = wl::testing::BoxLog().size();
   Send(24337);
   ASSERT_EQ(wl::testing::BoxLog().size(), before + 1);
-  EXPECT_EQ(wl::testing::BoxLog().back().text, plat::ToUtf8(ResourceText(13992).narrow));
+  EXPECT_EQ(wl::testing::BoxLog().back().text, plat::ToUtf8(ResourceText(kTextNoPrinter).narrow));
 }
 
 TEST(AppCommands, SuspendIsRefused) {

@@ -21,10 +21,6 @@ CommandSinkFn g_sink = nullptr;
 bool g_keyStep = false;
 uint32_t g_ammeter = 0;
 
-// A simulating workstation: one of the simulation modes. (The main window's
-// simulation flag, which also counts, comes with the main window.)
-bool SimulatorMode() { return g_mode != 0; }
-
 void SetUpModbusController() {
   if (wl::TApplication* app = wl::GetApplicationObject()) SetModbusInstanceHandle(app->GetHandle());
   const int port = ProfileReadInt("Modbus", "COM", 0) & 0xFFFF;
@@ -55,11 +51,9 @@ bool KeyStepMode() { return g_keyStep; }
 void SetKeyStepMode(bool on) { g_keyStep = on; }
 uint32_t AmmeterWindowHandle() { return g_ammeter; }
 
-bool KeyStepModeFromSettings() {
-  char value[20] = {};
-  ProfileReadString("настройка", "Время", "", value, sizeof value);
-  return std::strcmp(value, "клавиша") == 0;
-}
+// One of the simulation modes. (The main window's simulation flag, which
+// also counts, comes with the main window.)
+bool IsSimulatorMode() { return g_mode != 0; }
 
 const char* LayoutChannelMismatchText(bool outsideTrainer, bool layoutOrPanel, bool outerChannels) {
   const bool a = !outsideTrainer && !layoutOrPanel;
@@ -113,7 +107,7 @@ void SelectExchangeMode() {
 
   UartReadChannelOptions(1);
 
-  if (SimulatorMode()) {
+  if (IsSimulatorMode()) {
     const bool outsideTrainer = ProfileReadBool("настройка", "ЛК.ВнешнийТренажер", false);
     const bool layoutOrPanel =
         layout_hardware_kind(kLayoutQueryLayout) != 0 || layout_hardware_kind(kLayoutQueryPanel) != 0;

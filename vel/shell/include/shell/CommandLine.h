@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <string>
 
+#include "vel/CommandIds.h"
+
 // The hosts of the team link, as the command line gave them. Any thread
 // may read them; every write takes the address lock.
 struct TeamLinkAddresses {
@@ -61,6 +63,4 @@ std::string ChooseStartFile(const std::string& folder, const std::string& extens
 using StartFileDialog = std::string (*)(const std::string& folder, const std::string& extension,
                                         const std::string& filter);
 void SetStartFileDialog(StartFileDialog dialog);
-
-// The ids of the filter texts of the dialogs.
-enum : uint32_t { kFilterComposition = 13013, kFilterSettings = 13037 };
+// The filter texts of the dialogs: kFilterComposition and kFilterSettings.
