@@ -196,7 +196,7 @@ void TVelApp::InitInstance() {
   ProfileReadString("настройка", "Язык", "", language, sizeof language);
   SetLanguageByName(language);
   // 18.
-  auto* preload = new CPreLoadWindow(nullptr, 100, LanguageModule());
+  auto* preload = new CPreLoadWindow(nullptr, kStartProgressDialogId, LanguageModule());
   CPreLoadWindow::SetTimingSetting([] { return ProfileReadBool("отладка", "КонтрольВремениЗагрузки", false); });
   CPreLoadWindow::SetTraceSink([](const char* line) { DebugTrace().PrintText(line); });
   CPreLoadWindow::SetTickSource(&plat::GetTickCount);

@@ -78,7 +78,7 @@ TEST_F(Clock, TheDateIsAppendedWhenTheSettingsAskForIt) {
 TEST_F(Clock, DateTextUsesTheLanguagesNamesAndFormat) {
   UseRussian();
   time_t t = 86400 * 31 + 3600;  // Sunday, 1 February 1970
-  std::string expected = std::string(" 1 ") + ResourceText(20002).narrow + " 1970 г. (" + ResourceText(20020).narrow + ")";
+  std::string expected = std::string(" 1 ") + ResourceText(kTextFirstMonthName + 1).narrow + " 1970 г. (" + ResourceText(kTextFirstWeekdayName).narrow + ")";
   EXPECT_EQ(DateText(nullptr, t), expected);
 }
 

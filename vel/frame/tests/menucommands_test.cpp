@@ -176,12 +176,12 @@ TEST_F(MenuCommands, TheStationListHoldsTheShownStations) {
   std::vector<unsigned> ids;
   for (const auto& it : popup->popup) ids.push_back(it.id);
   ASSERT_GE(ids.size(), 3u);
-  EXPECT_EQ(std::vector<unsigned>(ids.begin(), ids.begin() + 3), (std::vector<unsigned>{5001, 5003, 5007}));
+  EXPECT_EQ(std::vector<unsigned>(ids.begin(), ids.begin() + 3), (std::vector<unsigned>{kCmStationWindowFirst, kCmTrainGraphWindow + 3, kCmTrainGraphWindow + 7}));
   EXPECT_EQ(popup->popup[1].text, U8(u8"Ст705\t2"));
   // Filled again, the old station items are replaced.
   FillStationMenu(*frame_->GetMenu(), {{2, Facts(2, 122)}});
-  EXPECT_EQ(popup->popup[0].id, 5002u);
-  EXPECT_NE(popup->popup[1].id, 5003u);
+  EXPECT_EQ(popup->popup[0].id, kCmTrainGraphWindow + 2);
+  EXPECT_NE(popup->popup[1].id, kCmTrainGraphWindow + 3);
 }
 
 TEST(StationWindows, MayOpenOnlyForShownStationsWithRights) {
@@ -204,12 +204,12 @@ TEST_F(MenuCommands, TrainGraphModeBits) {
   g.layoutWindow = &layout;
   g.options2 = GID_SHOW;
   struct Case { uint32_t before; unsigned command; uint32_t after; } cases[] = {
-      {kHemModeEdit, 11844, kHemModeStations | kHemModeFreeEdit},  // 0x2 off, 0x10000 and 0x2000 on
-      {kHemModeShowForecast, 51684, kHemModeEdit},                 // 0x2 on clears 0x400000
-      {kHemModeEdit, 11839, kHemModeShowForecast},                 // 0x400000 on leaves 0x2
-      {kHemModeStations, 51684, kHemModeEdit},                     // stations off first
-      {kHemModeFreeEdit | kHemModeStations, 51698, 0},             // free edit off clears stations
-      {0, 51686, kHemModeBind},
+      {kHemModeEdit, kCmStationInput, kHemModeStations | kHemModeFreeEdit},  // 0x2 off, 0x10000 and 0x2000 on
+      {kHemModeShowForecast, kCmEditThreads, kHemModeEdit},                 // 0x2 on clears 0x400000
+      {kHemModeEdit, kCmShowForecast, kHemModeShowForecast},                 // 0x400000 on leaves 0x2
+      {kHemModeStations, kCmEditThreads, kHemModeEdit},                     // stations off first
+      {kHemModeFreeEdit | kHemModeStations, kCmFreeEdit, 0},             // free edit off clears stations
+      {0, kCmBind, kHemModeBind},
   };
   for (const Case& c : cases) {
     g.options = c.before;
@@ -219,51 +219,51 @@ TEST_F(MenuCommands, TrainGraphModeBits) {
   // Without the graph edit condition nothing switches.
   g.options2 = 0;
   g.options = kHemModeEdit;
-  Send(11844);
+  Send(kCmStationInput);
   EXPECT_EQ(g.options, kHemModeEdit);
-  EXPECT_FALSE(Ask(51684).Enabled());
-  EXPECT_FALSE(Ask(51686).Enabled());
-  // 51696 with the layout but no graph window stays unchecked.
-  Send(51696);
-  EXPECT_FALSE(frame_->GetMenu()->IsChecked(51696));
+  EXPECT_FALSE(Ask(kCmEditThreads).Enabled());
+  EXPECT_FALSE(Ask(kCmBind).Enabled());
+  // The scale with the layout but no graph window stays unchecked.
+  Send(kCmScale);
+  EXPECT_FALSE(frame_->GetMenu()->IsChecked(kCmScale));
   g.layoutWindow = nullptr;
 }
 
 TEST_F(MenuCommands, WatchStateAndClosingStationWindowsByRange) {
-  Send(9091);
+  Send(kCmObjectWatch);
   EXPECT_EQ(ObjectWatchState(), 1);
-  Send(9091);
+  Send(kCmObjectWatch);
   EXPECT_EQ(ObjectWatchState(), 0);
   OpenStation(705, 3);
   OpenStation(1234, 1);
-  EXPECT_TRUE(Ask(11883).Enabled());
-  Send(11883);
+  EXPECT_TRUE(Ask(kCmCloseNode700Windows).Enabled());
+  Send(kCmCloseNode700Windows);
   auto children = VelMDIClient()->GetMDIChildren();
   ASSERT_EQ(children.size(), 1u);
   EXPECT_EQ(dynamic_cast<StationDoc*>(children[0]->GetClientWindow())->StationCode(), 1234);
-  EXPECT_FALSE(Ask(11883).Enabled());
-  Send(11884);
+  EXPECT_FALSE(Ask(kCmCloseNode700Windows).Enabled());
+  Send(kCmCloseAllStationWindows);
   EXPECT_TRUE(VelMDIClient()->GetMDIChildren().empty());
 }
 
 TEST_F(MenuCommands, WithoutAStationTableNoStationWindowOpens) {
   size_t before = wl::testing::BoxLog().size();
-  Send(5001);
-  Send(5003);
+  Send(kCmStationWindowFirst);
+  Send(kCmTrainGraphWindow + 3);
   EXPECT_EQ(wl::testing::BoxLog().size(), before);
   EXPECT_TRUE(VelMDIClient()->GetMDIChildren().empty());
 }
 
 TEST_F(MenuCommands, TheLanguageSwitchRelabelsTheLiveMenu) {
   wl::TMenu* menu = frame_->GetMenu();
-  std::string russian = menu->FindCommand(11884)->text;
+  std::string russian = menu->FindCommand(kCmCloseAllStationWindows)->text;
   ASSERT_TRUE(CmSwitchLanguage(*VelMDIClient()));
   EXPECT_EQ(CurrentLanguageId(), 1062);
-  EXPECT_NE(menu->FindCommand(11884)->text, russian);
+  EXPECT_NE(menu->FindCommand(kCmCloseAllStationWindows)->text, russian);
   EXPECT_EQ(menu->Items()[0].text, U8(u8"&Fails"));
-  Send(1900);
+  Send(kCmSwitchLanguage);
   EXPECT_EQ(CurrentLanguageId(), 1049);
-  EXPECT_EQ(menu->FindCommand(11884)->text, russian);
+  EXPECT_EQ(menu->FindCommand(kCmCloseAllStationWindows)->text, russian);
 }
 
 TEST_F(MenuCommands, APackWithoutAnExpectedPopupIsRefused) {
@@ -272,10 +272,10 @@ TEST_F(MenuCommands, APackWithoutAnExpectedPopupIsRefused) {
   wl::TMenuItem extra = wl::TMenu::MakePopup("Лишнее", {wl::TMenu::MakeCommand(61001, "x")});
   extra.id = 61000;
   menu->Items().push_back(extra);
-  std::string before = menu->FindCommand(11884)->text;
+  std::string before = menu->FindCommand(kCmCloseAllStationWindows)->text;
   EXPECT_FALSE(CmSwitchLanguage(*VelMDIClient()));
   EXPECT_EQ(CurrentLanguageId(), 1049);
-  EXPECT_EQ(menu->FindCommand(11884)->text, before);
+  EXPECT_EQ(menu->FindCommand(kCmCloseAllStationWindows)->text, before);
   ASSERT_FALSE(wl::testing::BoxLog().empty());
   EXPECT_NE(wl::testing::BoxLog().back().text.find("id=61001"), std::string::npos) << wl::testing::BoxLog().back().text;
 }
@@ -284,10 +284,10 @@ TEST(MenuOperations, MergeMatchesTheStationPopupThroughItsRepresentative) {
   using wl::TMenu;
   std::vector<wl::TMenuItem> live, fresh;
   std::vector<wl::TMenuItem> stations;
-  for (unsigned n = 1; n <= 40; ++n) stations.push_back(TMenu::MakeCommand(5000 + n, "s"));
-  wl::TMenuItem lp; lp.id = 5000; lp.text = "old"; lp.popup = stations;
+  for (unsigned n = 1; n <= 40; ++n) stations.push_back(TMenu::MakeCommand(kCmTrainGraphWindow + n, "s"));
+  wl::TMenuItem lp; lp.id = kCmTrainGraphWindow; lp.text = "old"; lp.popup = stations;
   live.push_back(lp);
-  wl::TMenuItem fp; fp.id = 5000; fp.text = "new"; fp.popup = {TMenu::MakeCommand(5001, "p")};
+  wl::TMenuItem fp; fp.id = kCmTrainGraphWindow; fp.text = "new"; fp.popup = {TMenu::MakeCommand(kCmStationWindowFirst, "p")};
   fresh.push_back(fp);
   std::string error;
   ASSERT_TRUE(MergeMenuTexts(live, fresh, true, &error)) << error;
@@ -307,7 +307,7 @@ TEST_F(MenuCommands, TextReportsOpenInTheEditorWithAnArgumentVector) {
   std::vector<std::string> argv = EditorCommand(folder_.string() + "/a b; rm x.txt");
   ASSERT_EQ(argv.size(), 2u);
   EXPECT_EQ(argv[1], folder_.string() + "/a b; rm x.txt");
-  Send(8202);
+  Send(kCmReportProfile);
   for (int i = 0; i < 200 && !Exists("args.txt"); ++i) usleep(10000);
   EXPECT_EQ(Read("args.txt"), folder_.string() + "/profile.txt\n");
 }
@@ -318,7 +318,7 @@ TEST_F(MenuCommands, WithoutAPrinterPrintingSaysSo) {
   EXPECT_EQ(GetPrinterFor(4), nullptr);
   OpenStation(1234, 1);
   size_t before = wl::testing::BoxLog().size();
-  Send(24337);
+  Send(kCmPrint);
   ASSERT_EQ(wl::testing::BoxLog().size(), before + 1);
   EXPECT_EQ(wl::testing::BoxLog().back().text, plat::ToUtf8(ResourceText(kTextNoPrinter).narrow));
 }
@@ -347,17 +347,17 @@ TEST_F(MenuCommands, ObjectPopupCommandsUseTheirSlots) {
   ASSERT_TRUE(w.Create());
   w.StationPopupSlots = {11, 12, 0, 0, 0};
   size_t before = wl::testing::BoxLog().size();
-  w.SendMessage(wl::WM_COMMAND, 5105, 0);
+  w.SendMessage(wl::WM_COMMAND, kCmObjectIdentify, 0);
   w.SendMessage(wl::WM_COMMAND, 5106, 0);
   w.SendMessage(wl::WM_COMMAND, 5107, 0);  // an empty slot
   EXPECT_EQ(wl::testing::BoxLog().size(), before + 2);
-  w.SendMessage(wl::WM_COMMAND, 5140, 0);  // the record cannot be fetched
+  w.SendMessage(wl::WM_COMMAND, kCmObjectRecord, 0);  // the record cannot be fetched
   EXPECT_EQ(wl::testing::BoxLog().size(), before + 2);
-  wl::TCommandEnabler ce(5110);
+  wl::TCommandEnabler ce(kCmObjectNaturList);
   w.EvCommandEnable(ce);
   EXPECT_TRUE(ce.Enabled());
   w.StationPopupSlots = {};
-  wl::TCommandEnabler empty(5110);
+  wl::TCommandEnabler empty(kCmObjectNaturList);
   w.EvCommandEnable(empty);
   EXPECT_FALSE(empty.Enabled());
 }

@@ -160,7 +160,7 @@ TEST_F(WindowState, AStationWhoseCodeChangedIsDroppedAndNotReopened) {
   wl::testing::Pump();
   // The graph and the open station with its code; the closed one stays
   // in the store without being opened.
-  EXPECT_EQ(target.commands, (std::vector<unsigned>{5000, 5005}));
+  EXPECT_EQ(target.commands, (std::vector<unsigned>{kCmTrainGraphWindow, kCmTrainGraphWindow + 5}));
   EXPECT_EQ(s.Count(), 3);
   s.Save();
   EXPECT_EQ(Lru(), "Гид,1234:5,1400:7");

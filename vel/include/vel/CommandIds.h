@@ -16,6 +16,8 @@
 inline constexpr unsigned kMainMenuId = 100;
 inline constexpr unsigned kMainAccelId = 100;
 inline constexpr unsigned kTaskbarMenuId = 200;
+// The dialog of the start-up progress window.
+inline constexpr unsigned kStartProgressDialogId = 100;
 
 // ---------------------------------------------------------------------------
 // Pop-ups of the main menu (their representative ids)
@@ -45,11 +47,11 @@ inline constexpr unsigned kCmGraphPrinter = 24344;
 inline constexpr unsigned kCmApplicationsPrinter = 24345;  // also the File pop-up's representative
 inline constexpr unsigned kCmExit = 24310;
 
-// Stations: the station windows 5001..5255 (station n is 5000 + n); 5000
-// also represents the pop-up.
+// Stations: the station windows from kCmStationWindowFirst to
+// kCmStationWindowLast (station n is kCmTrainGraphWindow + n); the train
+// graph's window also represents the pop-up.
 inline constexpr unsigned kCmTrainGraphWindow = 5000;
 inline constexpr unsigned kCmStationWindowFirst = 5001;
-inline constexpr unsigned kCmStationWindowLast = 5255;
 inline constexpr unsigned kCmCloseAllStationWindows = 11884;
 inline constexpr unsigned kCmCloseDistrictStationWindows = 18108;
 inline constexpr unsigned kCmCloseNode700Windows = 11883;
@@ -260,6 +262,8 @@ inline constexpr uint32_t kTextMarkDr = 12870;
 // ---------------------------------------------------------------------------
 // Ids the program makes at run time (no pack holds them)
 
+// The last station window (the menu holds the items of the stations shown).
+inline constexpr unsigned kCmStationWindowLast = 5255;
 // The inert accelerator beside the automatic scroll.
 inline constexpr unsigned kCmAutoScrollInert = 109;
 // The report commands of the outside programs' menus: inert at the client.

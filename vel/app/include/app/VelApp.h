@@ -76,7 +76,7 @@ class TVelApp : public wl::TApplication {
   void SetUnattended(const UnattendedRun& run) { unattended_ = run; }
   const UnattendedRun& Unattended() const { return unattended_; }
 
-  // The exit command of the window library (id 24310).
+  // The exit command of the window library (kCmExit).
   void CmExit();
 
   DECLARE_RESPONSE_TABLE(TVelApp)
