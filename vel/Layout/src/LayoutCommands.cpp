@@ -3,7 +3,6 @@
 #include "Layout/LayoutCommands.h"
 
 #include "Layout/LayoutShell.h"
-#include "com/runtime.h"
 #include "vel/CommandIds.h"
 #include "vel/ComponentBox.h"
 
@@ -12,17 +11,10 @@ namespace {
 void LocoUtility(const CommandCall& call) {
   int32_t loco = LayoutLocoNumber(static_cast<int>(call.id - kCmLocoUtilityFirst));
   if (loco == 0) return;
-  GUID clsid{}, iid{};
-  com::ParseGuid("{F255A6DF-E7CE-4746-BD3C-83E8BA8FF5DD}", clsid);
-  com::ParseGuid("{6CE3BB9B-DAA9-4547-BC7C-680004EF51C7}", iid);
-  bool init = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
-  void* object = nullptr;
-  HRESULT hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, iid, &object);
-  if (object) static_cast<IUnknown*>(object)->Release();
   // A missing utility is an expected problem of the installation, not an
   // impossible state: the operator is told and the program goes on.
-  if (FAILED(hr)) ShowComponentNotCreated("ILocoUtility");
-  if (init) CoUninitialize();
+  if (!CreateAndReleaseComponent("{F255A6DF-E7CE-4746-BD3C-83E8BA8FF5DD}", "{6CE3BB9B-DAA9-4547-BC7C-680004EF51C7}"))
+    ShowComponentNotCreated("ILocoUtility");
 }
 
 }  // namespace

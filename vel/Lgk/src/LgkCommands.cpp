@@ -5,29 +5,17 @@
 
 #include "Lgk/FaultDialogs.h"
 #include "Net/NetShell.h"
-#include "com/runtime.h"
-#include "vel/ComponentBox.h"
 #include "vel/CommandIds.h"
+#include "vel/ComponentBox.h"
 
 namespace {
 
-// Logic-fault database client: {199CABF3-77F0-4DAD-A5A0-78F40749F13F},
-// interface {D1968F2F-A867-4DEC-BAB9-9E1DB65BF4E2}.
+// The logic-fault database's client component.
 void LgkClient(const CommandCall&) {
-  GUID clsid{}, iid{};
-  com::ParseGuid("{199CABF3-77F0-4DAD-A5A0-78F40749F13F}", clsid);
-  com::ParseGuid("{D1968F2F-A867-4DEC-BAB9-9E1DB65BF4E2}", iid);
-  bool init = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
-  void* object = nullptr;
-  HRESULT hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, iid, &object);
-  if (FAILED(hr) || !object) {
+  // The component's operations come with the logic-fault control; this
+  // build has no component registered under the class.
+  if (!CreateAndReleaseComponent("{199CABF3-77F0-4DAD-A5A0-78F40749F13F}", "{D1968F2F-A867-4DEC-BAB9-9E1DB65BF4E2}"))
     ShowComponentNotCreated("LGK client");
-  } else {
-    // The component's operations come with the logic-fault control; this
-    // build has no component registered under the class.
-    static_cast<IUnknown*>(object)->Release();
-  }
-  if (init) CoUninitialize();
 }
 
 bool Connected(const CommandCall& c) { return c.facts.lgkConnect; }
