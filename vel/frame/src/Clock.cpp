@@ -128,9 +128,19 @@ std::string DateText(const wl::TModule* module, time_t time) {
   return out;
 }
 
+namespace {
+// [отладка] "ОтдельноеОкноВремени" keeps the clock window's placement in the
+// settings file while it reads as on (the placement text does); else the
+// registry keeps it. Asked at each read and write of the placement, as the
+// value changes with each write.
+bool PlacementInSettings() {
+  return !ProfileFilePath().empty() && ProfileReadBool("отладка", "ОтдельноеОкноВремени", false);
+}
+}  // namespace
+
 ClockPlacement ReadClockPlacement() {
   ClockPlacement p;
-  if (!ProfileFilePath().empty() && ProfileReadBool("отладка", "ОтдельноеОкноВремени", false)) {
+  if (PlacementInSettings()) {
     char text[256] = {};
     ProfileReadString("отладка", "ОтдельноеОкноВремени", "", text, sizeof text);
     int v[5] = {p.left, p.top, p.width, p.height, p.visible ? 1 : 0};
@@ -156,7 +166,7 @@ ClockPlacement ReadClockPlacement() {
 }
 
 void WriteClockPlacement(const ClockPlacement& p) {
-  if (!ProfileFilePath().empty() && ProfileReadBool("отладка", "ОтдельноеОкноВремени", false)) {
+  if (PlacementInSettings()) {
     char text[256];
     std::snprintf(text, sizeof text, PlacementFormat(), p.left, p.top, p.width, p.height, p.visible ? 1 : 0);
     ProfileWriteString("отладка", "ОтдельноеОкноВремени", text);

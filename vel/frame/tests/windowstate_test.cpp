@@ -166,6 +166,27 @@ TEST_F(WindowState, AStationWhoseCodeChangedIsDroppedAndNotReopened) {
   EXPECT_EQ(Lru(), "Гид,1234:5,1400:7");
 }
 
+TEST_F(WindowState, WithoutAStationTableTheStationRecordsStayAndOnlyTheGraphReopens) {
+  Write("windowstate.ws",
+        "[Mainwindow]\r\nLRU=Гид,1234:5\r\n"
+        "[Гид]\r\nTRect=0,0,50,50\r\nWindowIsOpen=1\r\n"
+        "[1234:5]\r\nTRect=0,0,50,50\r\nWindowIsOpen=1\r\n");
+  RecordingWindow target;
+  ASSERT_TRUE(target.Create());
+  CAllWindowsState s;
+  ASSERT_TRUE(s.Load());
+  // The station model is not built: its table has no station.
+  ReopenLastWindows(s, target, true);
+  wl::testing::Pump();
+  EXPECT_EQ(target.commands, (std::vector<unsigned>{kCmTrainGraphWindow}));
+  EXPECT_EQ(s.Count(), 2);
+  // Without the train graph nothing reopens.
+  target.commands.clear();
+  ReopenLastWindows(s, target, false);
+  wl::testing::Pump();
+  EXPECT_TRUE(target.commands.empty());
+}
+
 TEST_F(WindowState, ChangesNeedAnActiveStoreAndAnIndexInside) {
   Write("windowstate.ws", kFile);
   CAllWindowsState s;
