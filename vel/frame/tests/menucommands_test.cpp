@@ -19,6 +19,7 @@
 #include "frame/WindowCommands.h"
 #include "frame_support.h"
 #include "platform/codepage.h"
+#include "qzlib/GameClock.h"
 #include "shell/ExchangeMode.h"
 #include "wl/printer.h"
 #include "wl/testing.h"
@@ -244,6 +245,24 @@ TEST_F(MenuCommands, WatchStateAndClosingStationWindowsByRange) {
   EXPECT_FALSE(Ask(kCmCloseNode700Windows).Enabled());
   Send(kCmCloseAllStationWindows);
   EXPECT_TRUE(VelMDIClient()->GetMDIChildren().empty());
+}
+
+TEST_F(MenuCommands, TheKeyStepMovesTheFrozenClockOneSecond) {
+  // The settings ask for the key step; the start of the clock set its flag.
+  SetKeyStepMode(true);
+  GameClock& clock = GameClock::Instance();
+  clock.Resume();  // an earlier test may have paused the process's clock
+  clock.Set(1000, 1);
+  ASSERT_TRUE(Ask(kCmAutoScrollStep).Enabled());
+  Send(kCmAutoScrollStep);
+  EXPECT_TRUE(clock.IsFrozen());
+  const int32_t after = clock.CurrentGameTime();
+  Send(kCmAutoScrollStep);
+  EXPECT_EQ(clock.CurrentGameTime(), after + 1);
+  SetKeyStepMode(false);
+  // Without the key step in the settings the item is disabled.
+  UseSettings("[настройка]\r\nВремя=x1\r\n");
+  EXPECT_FALSE(Ask(kCmAutoScrollStep).Enabled());
 }
 
 TEST_F(MenuCommands, WithoutAStationTableNoStationWindowOpens) {
