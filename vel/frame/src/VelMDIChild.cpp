@@ -105,15 +105,6 @@ void TVelMDIChild::PerformCreate() {
   if (GetSystemMetrics(SM_CMONITORS) > 1) Restore();
 }
 
-LRESULT TVelMDIChild::EvCommand(unsigned id, THandle control, unsigned notifyCode) {
-  if (id >= kCmStationWindowFirst && id <= kCmStationWindowLast) {
-    if (static_cast<int32_t>(id - kCmTrainGraphWindow) <= StationCount() && client_)
-      client_->EvCommand(id, control, notifyCode);
-    return 0;
-  }
-  return TMDIChild::EvCommand(id, control, notifyCode);
-}
-
 LRESULT TVelMDIChild::EvMdiActivate(WPARAM w, LPARAM l) {
   TMDIChild::DefaultProcessing(WM_MDIACTIVATE, w, l);
   THandle activated = static_cast<THandle>(l);

@@ -145,7 +145,6 @@ class TVelMDIChild : public wl::TMDIChild {
                wl::TModule* module = nullptr);
   ~TVelMDIChild() override;
   const char* GetClassName() const { return "TVelMDIChild"; }
-  wl::LRESULT EvCommand(unsigned id, wl::THandle control, unsigned notifyCode) override;
   bool IsClosing() const { return closing_; }
 
   wl::LRESULT EvMdiActivate(wl::WPARAM, wl::LPARAM);
