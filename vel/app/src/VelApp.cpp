@@ -186,9 +186,6 @@ void TVelApp::InitInstance() {
   SetLanguageByName("");
   // 9. to 15.
   StartTeamLink();
-  // The settings file is known from here on: the shell's settings are read
-  // once.
-  ReadShellSettings();
   // 16.
   CheckListedFiles();
   // 17.
@@ -240,8 +237,11 @@ void TVelApp::InitInstance() {
 
 void TVelApp::StartTeamLink() {
   const int mode = CurrentTeamMode().Mode;
+  if (mode == 0) ParseStartArguments(commandLine_.c_str());
+  // The settings file is known from here on: the shell's settings are read
+  // once.
+  ReadShellSettings();
   if (mode == 0) {
-    ParseStartArguments(commandLine_.c_str());
     TeamModeFromSettingsIfZero();
   } else {
     HRESULT hr = CoCreateInstance(CLSID_ReportsDBManager, nullptr, CLSCTX_INPROC_SERVER, IUnknown::iid,

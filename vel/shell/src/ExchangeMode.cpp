@@ -11,6 +11,7 @@
 #include "qzlib/autorestart.h"
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
+#include "shell/ShellSettings.h"
 #include "wl/window.h"
 
 namespace {
@@ -80,18 +81,16 @@ void SelectExchangeMode() {
     return;
   }
 
-  char sim[20] = {};
-  ProfileReadString("настройка", "Имитация", "выкл", sim, sizeof sim);
-  const std::string v = sim;
-  if (v == "вкл") {
+  const SimulationSetting sim = Settings().Simulation();
+  if (sim == SimulationSetting::Local) {
     SetCommandSink(&SimExecuteCommand);
     SetExchangeStep(&SimulationStep);
     SetExchangeMode(1);
-  } else if (v == "клиент") {
+  } else if (sim == SimulationSetting::Client) {
     SetCommandSink(&PupilCommandSink);
     SetExchangeStep(&PupilExchangeStep);
     SetExchangeMode(2);
-  } else if (v.compare(0, 6, "сервер") == 0) {
+  } else if (sim == SimulationSetting::Server || sim == SimulationSetting::LocalServer) {
     SetCommandSink(&ServerCommandSink);
     SetExchangeStep(&SimulationStep);
     SetExchangeMode(3);

@@ -31,6 +31,14 @@ int32_t SpeedFactor(const std::string& text) {
   return factor < 0 || factor > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int32_t>(factor);
 }
 
+SimulationSetting SimulationOf(const std::string& v) {
+  if (v == "вкл") return SimulationSetting::Local;
+  if (v == "клиент") return SimulationSetting::Client;
+  if (v == "сервер 0") return SimulationSetting::LocalServer;
+  if (v.compare(0, 6, "сервер") == 0) return SimulationSetting::Server;
+  return SimulationSetting::None;
+}
+
 }  // namespace
 
 void ShellSettings::Read() {
@@ -38,6 +46,7 @@ void ShellSettings::Read() {
   if (ProfileFilePath().empty()) return;
   timeText_ = Text("настройка", "Время", "", 31);
   keyStepMode_ = timeText_ == "клавиша";
+  simulation_ = SimulationOf(Text("настройка", "Имитация", "выкл", 79));
   timeSpeed_ = SpeedFactor(timeText_);
   position_ = Text("настройка", "Должность", "", 599);
   asoupHelp_ = Text("настройка", "общая_справка_АСОУП", "", 512);

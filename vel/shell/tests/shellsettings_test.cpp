@@ -24,10 +24,27 @@ TEST(ShellSettingsTest, TheClockSettingGivesKeyStepModeOrASpeed) {
   };
   for (const Case& c : cases) {
     shelltest::UseSettings(folder, std::string("[настройка]\r\nВремя=") + c.value + "\r\n");
-    ReadShellSettings();
     EXPECT_EQ(Settings().KeyStepMode(), c.keyStep) << c.value;
     EXPECT_EQ(Settings().TimeSpeedFactor(), c.speed) << c.value;
     EXPECT_EQ(Settings().TimeText(), c.value);
+  }
+}
+
+TEST(ShellSettingsTest, TheFormsOfTheSimulationSetting) {
+  shelltest::TempFolder folder;
+  using S = SimulationSetting;
+  struct Case {
+    const char* value;  // null: no key
+    S simulation;
+  } cases[] = {
+      {nullptr, S::None}, {"вкл", S::Local},   {"клиент", S::Client}, {"сервер", S::Server},
+      {"сервер 1", S::Server}, {"сервер 0", S::LocalServer}, {"Сервер", S::None}, {"выкл", S::None},
+  };
+  for (const Case& c : cases) {
+    std::string text = "[настройка]\r\n";
+    if (c.value) text += std::string("Имитация=") + c.value + "\r\n";
+    shelltest::UseSettings(folder, text);
+    EXPECT_EQ(Settings().Simulation(), c.simulation) << (c.value ? c.value : "(none)");
   }
 }
 
@@ -36,13 +53,12 @@ TEST(ShellSettingsTest, ReadOnceTheObjectKeepsWhatTheFileSaidThen) {
   shelltest::UseSettings(folder,
                          "[настройка]\r\nВремя=клавиша\r\nДолжность=ШН ДЦ\r\nРедактор=/bin/ed\r\n"
                          "общая_справка_АСОУП=http://help\r\n[dbLGK]\r\nconnect=вкл\r\n");
-  ReadShellSettings();
   EXPECT_TRUE(Settings().ShnDcPosition());
   EXPECT_EQ(Settings().Editor(), "/bin/ed");
   EXPECT_EQ(Settings().AsoupHelpAddress(), "http://help");
   EXPECT_TRUE(Settings().LgkConnect());
   // A later change of the file is not seen until the settings are read again.
-  shelltest::UseSettings(folder, "[настройка]\r\nВремя=x1\r\n");
+  ASSERT_TRUE(ProfileSetFile(folder.Write("other.ini", "[настройка]\r\nВремя=x1\r\n").c_str()));
   EXPECT_TRUE(Settings().KeyStepMode());
   ReadShellSettings();
   EXPECT_FALSE(Settings().KeyStepMode());

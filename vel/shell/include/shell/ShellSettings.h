@@ -5,6 +5,15 @@
 #include <cstdint>
 #include <string>
 
+// The forms of [настройка] "Имитация".
+enum class SimulationSetting {
+  None,          // "выкл", missing, or any other text
+  Local,         // "вкл": local simulation
+  Client,        // "клиент": a pupil of a server
+  Server,        // "сервер" and any text that begins so: the teacher's server
+  LocalServer,   // "сервер 0": the server's exchange on a stand-alone trainer
+};
+
 class ShellSettings {
  public:
   // Reads every key from the current settings file; without one, the
@@ -19,6 +28,9 @@ class ShellSettings {
   // itself for the message of a factor out of range.
   int32_t TimeSpeedFactor() const { return timeSpeed_; }
   const std::string& TimeText() const { return timeText_; }
+  // [настройка] "Имитация": what the workstation simulates (it decides
+  // the team mode of a start without one and the exchange mode).
+  SimulationSetting Simulation() const { return simulation_; }
   // [настройка] "Должность": the operator's position.
   const std::string& Position() const { return position_; }
   bool ShnDcPosition() const { return position_ == "ШН ДЦ"; }
@@ -41,6 +53,7 @@ class ShellSettings {
   bool keyStepMode_ = false;
   int32_t timeSpeed_ = -1;
   std::string timeText_;
+  SimulationSetting simulation_ = SimulationSetting::None;
   std::string position_;
   std::string asoupHelp_;
   std::string editor_ = "Notepad.exe";
