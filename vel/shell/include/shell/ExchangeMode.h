@@ -38,7 +38,8 @@ bool KeyStepMode();
 void SetKeyStepMode(bool on);
 
 // Runs once per start from the loading pass (not in the view-only start):
-// reads [настройка] "Режим" and "Имитация" and installs the hooks; checks
+// reads [настройка] "Режим" and the simulation setting (ShellSettings) and
+// installs the hooks; checks
 // a Modbus layout controller and the consistency of the layout and outside
 // channel settings (fatal stops with their texts); creates the ammeter
 // window.
