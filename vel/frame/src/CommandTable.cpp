@@ -66,6 +66,8 @@ void ItemLines(const std::vector<wl::TMenuItem>& items, wl::TWindow& target, std
 
 }  // namespace
 
+const CommandRows& CommandTableRows() { return Table(); }
+
 const CommandRow* FindCommandRow(unsigned id) {
   for (const CommandRow& row : Table())
     if (id >= row.first && id <= row.last) return &row;

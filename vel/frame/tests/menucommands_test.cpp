@@ -164,6 +164,18 @@ TEST(StationItems, TextsAndTheirHints) {
   EXPECT_EQ(StationMenuItemText(shared, 0), u"Короткое {Б} (00123)\t1");
 }
 
+TEST(CommandTable, EveryIdHasOneRowWithAHandler) {
+  const CommandRows& rows = CommandTableRows();
+  ASSERT_GT(rows.size(), 100u);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_LE(rows[i].first, rows[i].last) << rows[i].first;
+    EXPECT_NE(rows[i].run, nullptr) << rows[i].first;
+    for (size_t j = i + 1; j < rows.size(); ++j)
+      EXPECT_TRUE(rows[i].last < rows[j].first || rows[j].last < rows[i].first)
+          << "two rows for " << rows[i].first << ".." << rows[i].last << " and " << rows[j].first << ".." << rows[j].last;
+  }
+}
+
 TEST_F(MenuCommands, TheStationListHoldsTheShownStations) {
   // Without the station model the table is empty: the list holds no station.
   FillStationMenu(*frame_->GetMenu());

@@ -8,6 +8,8 @@
 
 #include "vel/CommandRows.h"
 
+// Every row of the table, in the order the folders added them.
+const CommandRows& CommandTableRows();
 // The row of a command id, or none.
 const CommandRow* FindCommandRow(unsigned id);
 // What the shell knows now, for the rows.
