@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "FrameInternal.h"
-#include "frame/Clock.h"
 #include "Station/StationShell.h"
+#include "frame/Clock.h"
 #include "qzlib/trace.h"
 #include "wl/geometry.h"
 #include "wl/lang.h"
@@ -43,7 +43,6 @@ void ShowInMessageBar(const std::string& text) {
 
 const char* Text(uint32_t id) { return ResourceText(id).narrow; }
 }  // namespace
-
 
 TVelDecMDIFrame* BuildMainWindow(TApplication& app, TModule* resources, const char* appName) {
   auto* client = new TVelMDIClient(resources);

@@ -11,7 +11,6 @@
 using namespace wl;
 using namespace frame_detail;
 
-
 DEFINE_RESPONSE_TABLE1(TVelDecMDIFrame, TDecoratedMDIFrame,
   wl::EvMessage(WM_SYSCOMMAND, &TVelDecMDIFrame::EvSysCommand),
   wl::EvMessage(WM_ENTERIDLE, &TVelDecMDIFrame::EvEnterIdleMsg),
@@ -139,5 +138,4 @@ void TVelDecMDIFrame::CmRestore() {
   TPlacement p;
   if (GetWindowPlacement(p)) MoveWindow(p.normal, true);
 }
-
 

@@ -18,7 +18,6 @@ void LogMissingRecord(const char* text, int line) {
 }
 }  // namespace
 
-
 DEFINE_RESPONSE_TABLE1(TVelMDIChild, TMDIChild,
   wl::EvMessage(WM_MDIACTIVATE, &TVelMDIChild::EvMdiActivate),
   wl::EvMessage(WM_SYSCOMMAND, &TVelMDIChild::EvSysCommand),

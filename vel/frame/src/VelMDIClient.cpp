@@ -15,7 +15,6 @@
 using namespace wl;
 using namespace frame_detail;
 
-
 DEFINE_RESPONSE_TABLE1(TVelMDIClient, TMDIClient,
   wl::EvMessage(WM_GETMINMAXINFO, &TVelMDIClient::EvGetMinMaxInfo),
   wl::EvMessage(WM_WINDOWPOSCHANGING, &TVelMDIClient::EvWindowPosChanging),
@@ -167,7 +166,6 @@ void TVelMDIClient::SaveWindowProfiles() {
   }
   if (PopupTimeWindow* clock = ClockWindow()) WriteClockPlacement(clock->Placement());
 }
-
 
 // ---------------------------------------------------------------------------
 // The main menu's commands

@@ -19,7 +19,6 @@ std::string ClockTipText() {
 }
 }  // namespace
 
-
 TVelStatusBar::TVelStatusBar(TWindow* frame, TBorderStyle style, unsigned modeIndicators, const TFont* font,
                              TModule* module)
     : TStatusBar(frame, style, modeIndicators, font, module) {
