@@ -52,45 +52,35 @@ void TVelMDIChild::PerformCreate() {
   if (!panel && store && id && kind != 0) {
     TRect area = ClientArea(client_);
     TRect r;
-    if (!station) {
-      int idx = store->Find(0, 0, kind);
-      if (idx < 0) {
+    const int idx = station ? store->Find(id->StationCode(), id->StationNumber(), kind) : store->Find(0, 0, kind);
+    if (idx >= 0) {
+      r = store->GetRect(idx);
+      store->SetOpen(idx);
+      ClipInto(r, area);
+    } else {
+      WindowStateRecord rec;
+      if (!station) {
+        // A new graph or protocol window fills the client.
         TPoint origin = client_->ClientToScreen(TPoint(0, 0));
         r = TRect(origin, area.Size());
         ClampToCursorWorkArea(r);
         r.Offset(-origin.x, -origin.y);
         ClipInto(r, area);
-        WindowStateRecord rec;
         rec.kind = kind;
-        rec.rect = r;
-        rec.open = 1;
-        rec.dirty = true;
-        store->Append(rec);
       } else {
-        r = store->GetRect(idx);
-        store->SetOpen(idx);
-        ClipInto(r, area);
-      }
-    } else {
-      int idx = store->Find(id->StationCode(), id->StationNumber(), kind);
-      if (idx < 0) {
+        // A new station window takes its picture's size.
         TSize pic = id->NaturalSize();
         int w = pic.cx + 2 * GetSystemMetrics(SM_CXFRAME) + GetSystemMetrics(SM_CXVSCROLL);
         int h = pic.cy + 2 * GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CXVSCROLL);
         r = TRect(0, 0, std::min(w, area.Width()), std::min(h, area.Height()));
-        WindowStateRecord rec;
         rec.kind = id->StationCode() < 10000 ? kWsStation700 : kWsStation;
         rec.code = id->StationCode();
         rec.number = id->StationNumber();
-        rec.rect = r;
-        rec.open = 1;
-        rec.dirty = true;
-        store->Append(rec);
-      } else {
-        r = store->GetRect(idx);
-        store->SetOpen(idx);
-        ClipInto(r, area);
       }
+      rec.rect = r;
+      rec.open = 1;
+      rec.dirty = true;
+      store->Append(rec);
     }
     Attr.X = r.left;
     Attr.Y = r.top;
