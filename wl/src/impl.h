@@ -43,6 +43,11 @@ struct TWindowImpl {
   bool destroying = false;
 };
 
+// The registry of window handles: a new handle for a window (top-level
+// windows are also kept in the order they were made), and its removal.
+THandle AddWindowHandle(TWindow* window, bool topLevel);
+void RemoveWindowHandle(THandle handle);
+
 // The window of a widget, or of its nearest ancestor that has one.
 TWindow* WindowOfWidget(const QObject* object);
 void TagWidget(QWidget* widget, THandle handle);

@@ -346,13 +346,6 @@ void TMDIFrame::EvCommandEnable(TCommandEnabler& ce) {
   }
 }
 
-LRESULT TMDIFrame::WindowProc(uint32_t msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_COMMAND) return TWindow::WindowProc(msg, wParam, lParam);
-  TEventInfo ev{TResponseEntry::Message, msg, 0, 0, nullptr};
-  if (Find(ev)) return ev.entry->handler(*this, wParam, lParam);
-  return DefaultProcessing(msg, wParam, lParam);
-}
-
 LRESULT TMDIFrame::DefaultProcessing(uint32_t msg, WPARAM wParam, LPARAM lParam) {
   auto* w = static_cast<FrameWidget*>(Impl()->widget.data());
   if (msg == WM_SYSCOMMAND && w) {
@@ -529,13 +522,6 @@ bool TMDIClient::CloseChildren() {
   return true;
 }
 
-LRESULT TMDIClient::WindowProc(uint32_t msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_COMMAND) return TWindow::WindowProc(msg, wParam, lParam);
-  TEventInfo ev{TResponseEntry::Message, msg, 0, 0, nullptr};
-  if (Find(ev)) return ev.entry->handler(*this, wParam, lParam);
-  return DefaultProcessing(msg, wParam, lParam);
-}
-
 LRESULT TMDIClient::DefaultProcessing(uint32_t msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_MDIACTIVATE:
@@ -625,13 +611,6 @@ void TMDIChild::Maximize() {
 
 void TMDIChild::Restore() {
   if (QWidget* w = Impl()->widget) w->showNormal();
-}
-
-LRESULT TMDIChild::WindowProc(uint32_t msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_COMMAND) return TWindow::WindowProc(msg, wParam, lParam);
-  TEventInfo ev{TResponseEntry::Message, msg, 0, 0, nullptr};
-  if (Find(ev)) return ev.entry->handler(*this, wParam, lParam);
-  return DefaultProcessing(msg, wParam, lParam);
 }
 
 LRESULT TMDIChild::DefaultProcessing(uint32_t msg, WPARAM wParam, LPARAM lParam) {

@@ -1,25 +1,17 @@
-// Windows, handles, messages, timers, idle turns and the application.
+// TWindow: creation and destruction of the screen object, the message
+// handling, timers, geometry and state; the widgets that forward the
+// toolkit's events to the windows.
 #include <QAbstractButton>
-#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QCloseEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QApplication>
-#include <QCloseEvent>
-#include <QCoreApplication>
-#include <QKeyEvent>
-#include <QMenu>
-#include <QMouseEvent>
 #include <QPainter>
 
-#include <atomic>
-#include <cstdlib>
-#include <mutex>
-#include <unordered_map>
+#include <algorithm>
 
 #include "impl.h"
-#include "wl/langpack.h"
-#include "wl/msgbox.h"
 
 namespace wl {
 
@@ -37,295 +29,6 @@ TResId::TResId(const char* name) {
   } else {
     name_ = s.empty() ? std::string("#") : s;
   }
-}
-
-namespace hooks {
-std::function<void(TWindow&)> modalShown;
-}
-
-// ---------------------------------------------------------------------------
-// Handles
-
-namespace {
-
-std::mutex g_handleMutex;
-std::unordered_map<THandle, TWindow*> g_handles;
-std::vector<THandle> g_topLevelOrder;  // creation order of top-level windows
-THandle g_nextHandle = 1;
-TApplication* g_app = nullptr;
-
-// Posted messages travel as events to one dispatcher object of the GUI thread.
-constexpr QEvent::Type kPostedType = static_cast<QEvent::Type>(QEvent::User + 0x51);
-
-struct PostedEvent : QEvent {
-  TMsg msg;
-  uint64_t seq;
-  void (*undelivered)(LPARAM) = nullptr;  // called unless the window got the message
-  PostedEvent(const TMsg& m, uint64_t s, void (*u)(LPARAM) = nullptr) : QEvent(kPostedType), msg(m), seq(s), undelivered(u) {}
-  ~PostedEvent() override {
-    if (undelivered) undelivered(msg.lParam);
-  }
-};
-
-std::atomic<QObject*> g_dispatcher{nullptr};
-std::atomic<uint64_t> g_postSeq{1};
-// Posted messages in [0x10, 0x20D] with a sequence below this are dropped.
-std::atomic<uint64_t> g_flushBelow{0};
-
-long g_idleCount = 0;
-bool g_inIdle = false;
-bool g_idleScheduled = false;
-const QEvent* g_lastFiltered = nullptr;
-
-bool PreFilter(TMsg& msg) {
-  g_idleCount = 0;
-  return g_app && g_app->ProcessAppMsg(msg);
-}
-
-class Dispatcher : public QObject {
- public:
-  bool event(QEvent* e) override {
-    if (e->type() != kPostedType) return QObject::event(e);
-    auto* pe = static_cast<PostedEvent*>(e);
-    if (pe->seq < g_flushBelow.load() && pe->msg.message >= 0x0010 && pe->msg.message <= 0x020D) return true;
-    TMsg m = pe->msg;
-    // While the window is there the program takes the message (its
-    // pre-filter or the window's handler), and with it what the message
-    // carries; for a window that is gone the event's end hands it back.
-    if (GetWindowPtr(m.hwnd)) pe->undelivered = nullptr;
-    if (PreFilter(m)) return true;
-    if (TWindow* w = GetWindowPtr(m.hwnd)) w->WindowProc(m.message, m.wParam, m.lParam);
-    return true;
-  }
-};
-
-unsigned VirtualKey(int key) {
-  if (key >= Qt::Key_A && key <= Qt::Key_Z) return 'A' + (key - Qt::Key_A);
-  if (key >= Qt::Key_0 && key <= Qt::Key_9) return '0' + (key - Qt::Key_0);
-  if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return 0x70 + (key - Qt::Key_F1);
-  switch (key) {
-    case Qt::Key_Backspace: return 0x08;
-    case Qt::Key_Tab: return 0x09;
-    case Qt::Key_Return: case Qt::Key_Enter: return 0x0D;
-    case Qt::Key_Shift: return 0x10;
-    case Qt::Key_Control: return 0x11;
-    case Qt::Key_Alt: return 0x12;
-    case Qt::Key_Escape: return 0x1B;
-    case Qt::Key_Space: return 0x20;
-    case Qt::Key_PageUp: return 0x21;
-    case Qt::Key_PageDown: return 0x22;
-    case Qt::Key_End: return 0x23;
-    case Qt::Key_Home: return 0x24;
-    case Qt::Key_Left: return 0x25;
-    case Qt::Key_Up: return 0x26;
-    case Qt::Key_Right: return 0x27;
-    case Qt::Key_Down: return 0x28;
-    case Qt::Key_Insert: return 0x2D;
-    case Qt::Key_Delete: return 0x2E;
-    default: return 0;
-  }
-}
-
-// Shows every message of the GUI thread to the application's pre-filter:
-// posted messages (in the dispatcher), window timers, keys and mouse buttons.
-class AppFilter : public QObject {
- public:
-  bool eventFilter(QObject* obj, QEvent* e) override {
-    if (e == g_lastFiltered) return false;  // the same event propagating to a parent
-    TMsg m;
-    switch (e->type()) {
-      case QEvent::Timer: {
-        QVariant h = obj->property("wlTimerHwnd");
-        if (!h.isValid()) return false;
-        m = {h.value<THandle>(), WM_TIMER, obj->property("wlTimerId").value<unsigned>(), 0};
-        break;
-      }
-      case QEvent::KeyPress:
-      case QEvent::KeyRelease: {
-        auto* ke = static_cast<QKeyEvent*>(e);
-        TWindow* w = WindowOfWidget(obj);
-        if (!w) return false;
-        m = {w->GetHandle(), e->type() == QEvent::KeyPress ? WM_KEYDOWN : WM_KEYUP, VirtualKey(ke->key()), 1};
-        break;
-      }
-      case QEvent::MouseButtonPress:
-      case QEvent::MouseButtonRelease:
-      case QEvent::MouseButtonDblClick: {
-        auto* me = static_cast<QMouseEvent*>(e);
-        TWindow* w = WindowOfWidget(obj);
-        if (!w) return false;
-        int base = me->button() == Qt::RightButton ? WM_RBUTTONDOWN : me->button() == Qt::MiddleButton ? WM_MBUTTONDOWN : WM_LBUTTONDOWN;
-        int step = e->type() == QEvent::MouseButtonPress ? 0 : e->type() == QEvent::MouseButtonRelease ? 1 : 2;
-        QPoint p = me->position().toPoint();
-        m = {w->GetHandle(), static_cast<uint32_t>(base + step), 0,
-             static_cast<LPARAM>((p.x() & 0xFFFF) | ((p.y() & 0xFFFF) << 16))};
-        break;
-      }
-      default:
-        return false;
-    }
-    g_lastFiltered = e;
-    return PreFilter(m);
-  }
-};
-
-AppFilter* g_filter = nullptr;
-int g_argc = 1;
-char g_arg0[] = "vel";
-char* g_argv[] = {g_arg0, nullptr};
-
-void ScheduleIdle() {
-  if (g_idleScheduled) return;
-  g_idleScheduled = true;
-  QTimer::singleShot(0, [] {
-    g_idleScheduled = false;
-    RunIdleTurn();
-  });
-}
-
-}  // namespace
-
-void EnsureToolkit() {
-  if (!QApplication::instance()) new QApplication(g_argc, g_argv);
-  if (g_dispatcher.load()) return;
-  g_dispatcher.store(new Dispatcher);
-  g_filter = new AppFilter;
-  qApp->installEventFilter(g_filter);
-  QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, [] { RunIdleTurn(); });
-}
-
-void RunIdleTurn() {
-  if (g_inIdle || !g_dispatcher.load()) return;
-  g_inIdle = true;
-  // The owner of an open menu or of a running modal dialog hears that the
-  // loop is idle, with the kind of loop.
-  if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
-    if (TWindow* owner = WindowOfWidget(menu->parentWidget()))
-      owner->SendMessage(WM_ENTERIDLE, MSGF_MENU, 0);
-  } else if (QWidget* modal = QApplication::activeModalWidget()) {
-    TWindow* dlg = WindowOfWidget(modal);
-    if (dlg && dlg->GetParent() && dlg->GetParent()->IsWindow())
-      dlg->GetParent()->SendMessage(WM_ENTERIDLE, MSGF_DIALOGBOX, static_cast<LPARAM>(dlg->GetHandle()));
-  }
-  bool more = false;
-  if (g_app) {
-    more = g_app->IdleAction(g_idleCount);
-  } else {
-    for (TWindow* w : TopLevelWindows()) more |= w->IdleAction(g_idleCount);
-  }
-  ++g_idleCount;
-  g_inIdle = false;
-  if (more) ScheduleIdle();
-}
-
-void FlushInputMessages() {
-  if (!g_dispatcher.load()) return;
-  g_flushBelow.store(g_postSeq.load());
-  struct Swallow : QObject {
-    bool eventFilter(QObject*, QEvent* e) override {
-      switch (e->type()) {
-        case QEvent::MouseButtonPress: case QEvent::MouseButtonRelease: case QEvent::MouseButtonDblClick:
-        case QEvent::MouseMove: case QEvent::KeyPress: case QEvent::KeyRelease: case QEvent::Wheel:
-        case QEvent::Shortcut: case QEvent::ShortcutOverride: case QEvent::Close: case QEvent::Timer:
-          return true;
-        default:
-          return false;
-      }
-    }
-  } swallow;
-  qApp->installEventFilter(&swallow);
-  QCoreApplication::sendPostedEvents();
-  QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers);
-  qApp->removeEventFilter(&swallow);
-}
-
-bool PostMessage(THandle hwnd, uint32_t msg, WPARAM wParam, LPARAM lParam) {
-  return PostMessage(hwnd, msg, wParam, lParam, nullptr);
-}
-
-bool PostMessage(THandle hwnd, uint32_t msg, WPARAM wParam, LPARAM lParam, void (*undelivered)(LPARAM)) {
-  QObject* d = g_dispatcher.load();
-  if (!d) return false;
-  std::lock_guard<std::mutex> lock(g_handleMutex);
-  if (!g_handles.count(hwnd)) return false;
-  QCoreApplication::postEvent(d, new PostedEvent({hwnd, msg, wParam, lParam}, g_postSeq.fetch_add(1), undelivered));
-  return true;
-}
-
-LRESULT SendMessage(THandle hwnd, uint32_t msg, WPARAM wParam, LPARAM lParam) {
-  TWindow* w = GetWindowPtr(hwnd);
-  return w ? w->WindowProc(msg, wParam, lParam) : 0;
-}
-
-bool IsWindow(THandle hwnd) {
-  std::lock_guard<std::mutex> lock(g_handleMutex);
-  return g_handles.count(hwnd) != 0;
-}
-
-TWindow* GetWindowPtr(THandle hwnd) {
-  std::lock_guard<std::mutex> lock(g_handleMutex);
-  auto it = g_handles.find(hwnd);
-  return it == g_handles.end() ? nullptr : it->second;
-}
-
-std::vector<TWindow*> TopLevelWindows() {
-  std::lock_guard<std::mutex> lock(g_handleMutex);
-  std::vector<TWindow*> out;
-  for (THandle h : g_topLevelOrder) {
-    auto it = g_handles.find(h);
-    if (it != g_handles.end()) out.push_back(it->second);
-  }
-  return out;
-}
-
-TWindow* GetActiveWindowPtr() {
-  if (!QApplication::instance()) return nullptr;
-  if (TWindow* w = WindowOfWidget(QApplication::focusWidget())) return w;
-  if (TWindow* w = WindowOfWidget(QApplication::activeModalWidget())) return w;
-  return WindowOfWidget(QApplication::activeWindow());
-}
-
-void TagWidget(QWidget* widget, THandle handle) { widget->setProperty("wlHandle", QVariant::fromValue(handle)); }
-
-TWindow* WindowOfWidget(const QObject* object) {
-  for (const QObject* o = object; o; o = o->parent()) {
-    QVariant h = o->property("wlHandle");
-    if (h.isValid()) return GetWindowPtr(h.value<THandle>());
-  }
-  return nullptr;
-}
-
-// ---------------------------------------------------------------------------
-// Response tables
-
-bool FindInTable(const TResponseTable* table, TEventInfo& ev) {
-  if (!table) return false;
-  for (const TResponseEntry& e : table->entries) {
-    if (e.kind != ev.kind) continue;
-    bool match = false;
-    switch (e.kind) {
-      case TResponseEntry::Message: match = e.msg == ev.msg; break;
-      case TResponseEntry::Command:
-      case TResponseEntry::CommandEnable: match = e.id == ev.id; break;
-      case TResponseEntry::Notify: match = e.id == ev.id && e.code == ev.code; break;
-    }
-    if (match) {
-      ev.entry = &e;
-      return true;
-    }
-  }
-  for (auto base : table->bases)
-    if (FindInTable(base(), ev)) return true;
-  return false;
-}
-
-TResponseEntry EvSizeMsg() {
-  return {TResponseEntry::Message, WM_SIZE, 0, 0,
-          [](TWindow& w, WPARAM wp, LPARAM lp) -> LRESULT {
-            w.EvSize(static_cast<unsigned>(wp), TSize(LoWord(static_cast<uintptr_t>(lp)), HiWord(static_cast<uintptr_t>(lp))));
-            return 0;
-          },
-          {}};
 }
 
 // ---------------------------------------------------------------------------
@@ -374,6 +77,7 @@ void PaintThrough(THandle handle, QPainter& painter, const QRect& rect) {
   w->Paint(*dc, true, r);
 }
 
+
 // ---------------------------------------------------------------------------
 // TWindow
 
@@ -414,7 +118,7 @@ const TResponseTable* TWindow::StaticResponseTable() {
 const TResponseTable* TWindow::GetResponseTable() const { return StaticResponseTable(); }
 bool TWindow::Find(TEventInfo& ev) { return FindInTable(GetResponseTable(), ev); }
 
-TApplication* TWindow::GetApplication() const { return g_app; }
+TApplication* TWindow::GetApplication() const { return GetApplicationObject(); }
 
 TWindow* TWindow::ChildWithId(int id) const {
   for (TWindow* c : children_)
@@ -422,12 +126,7 @@ TWindow* TWindow::ChildWithId(int id) const {
   return nullptr;
 }
 
-void TWindow::RegisterHandle() {
-  std::lock_guard<std::mutex> lock(g_handleMutex);
-  handle_ = g_nextHandle++;
-  g_handles[handle_] = this;
-  if (!(Attr.Style & WS_CHILD)) g_topLevelOrder.push_back(handle_);
-}
+void TWindow::RegisterHandle() { handle_ = AddWindowHandle(this, !(Attr.Style & WS_CHILD)); }
 
 QWidget* OwnerWidget(const TWindow* parent) {
   if (!parent) return nullptr;
@@ -538,11 +237,7 @@ void TWindow::DestroyScreenObject() {
     t.second->deleteLater();  // may be the timer whose tick is running
   }
   impl_->timers.clear();
-  {
-    std::lock_guard<std::mutex> lock(g_handleMutex);
-    g_handles.erase(handle_);
-    g_topLevelOrder.erase(std::remove(g_topLevelOrder.begin(), g_topLevelOrder.end(), handle_), g_topLevelOrder.end());
-  }
+  RemoveWindowHandle(handle_);
   if (QWidget* w = impl_->widget) {
     w->setProperty("wlHandle", QVariant());
     if (!(Attr.Style & WS_CHILD) || !parent_ || !parent_->impl_->destroying) {
@@ -593,9 +288,9 @@ LRESULT TWindow::EvCommand(unsigned id, THandle control, unsigned notifyCode) {
   if (control != kNoHandle) return 0;
   if ((Attr.Style & WS_CHILD) && parent_ && parent_->IsWindow())
     return parent_->WindowProc(WM_COMMAND, MakeWParam(static_cast<uint16_t>(id), static_cast<uint16_t>(notifyCode)), 0);
-  if (g_app) {
+  if (TApplication* app = GetApplicationObject()) {
     TEventInfo ev{TResponseEntry::Command, WM_COMMAND, id, 0, nullptr};
-    if (g_app->Find(ev)) return ev.entry->handler(*this, 0, 0);
+    if (app->Find(ev)) return ev.entry->handler(*this, 0, 0);
   }
   return 0;
 }
@@ -824,100 +519,5 @@ void TWindow::ModifyExStyle(uint32_t remove, uint32_t add) {
 
 TTempWindow::TTempWindow(THandle hwnd) : TWindow(nullptr, nullptr, nullptr), wrapped_(hwnd) {}
 TTempWindow::~TTempWindow() = default;
-
-// ---------------------------------------------------------------------------
-// Modules
-
-namespace {
-std::atomic<uintptr_t> g_nextModule{2};
-}
-
-TModule::TModule(const std::string& name) : name_(name), handle_(g_nextModule.fetch_add(1)) {}
-
-TModule::TModule(const std::string& name, const std::string& path, bool mustLoad)
-    : name_(name), handle_(g_nextModule.fetch_add(1)) {
-  std::string error;
-  pack_ = TLangPack::Load(path, &error);
-  if (!pack_ && mustLoad) {
-    std::string file = name;
-    char text[600];
-    std::snprintf(text, sizeof text, "Unable load '%s'", file.c_str());
-    MessageBox(kNoHandle, text, "Error!", MB_OK | MB_ICONERROR | MB_TOPMOST);
-    std::exit(99);
-  }
-}
-
-TModule::~TModule() = default;
-
-// ---------------------------------------------------------------------------
-// TApplication
-
-TApplication::TApplication(const char* name) : TModule(name ? name : "") {
-  EnsureToolkit();
-  previous_ = g_app;
-  g_app = this;
-}
-
-TApplication::~TApplication() {
-  if (g_app == this) g_app = previous_;
-}
-
-const TResponseTable* TApplication::StaticResponseTable() {
-  static const TResponseTable table{{}, {}};
-  return &table;
-}
-const TResponseTable* TApplication::GetResponseTable() const { return StaticResponseTable(); }
-bool TApplication::Find(TEventInfo& ev) { return FindInTable(GetResponseTable(), ev); }
-
-bool TApplication::ProcessAppMsg(TMsg&) { return false; }
-
-bool TApplication::IdleAction(long idleCount) {
-  bool more = false;
-  for (TWindow* w : TopLevelWindows()) more |= w->IdleAction(idleCount);
-  return more;
-}
-
-void TApplication::InitMainWindow() {}
-void TApplication::SetMainWindow(TWindow* window) { mainWindow_ = window; }
-
-int TApplication::Run() {
-  InitMainWindow();
-  if (mainWindow_ && !mainWindow_->IsWindow()) {
-    mainWindow_->Attr.Style |= WS_VISIBLE;
-    mainWindow_->Create();
-  }
-  return QApplication::exec();
-}
-
-void TApplication::Quit(int status) { QApplication::exit(status); }
-
-void TApplication::PumpWaitingMessages() {
-  QCoreApplication::sendPostedEvents();
-  QCoreApplication::processEvents();
-  RunIdleTurn();
-}
-
-LRESULT TApplication::RouteCommand(unsigned id) {
-  TWindow* w = GetActiveWindowPtr();
-  if (!w) w = mainWindow_;
-  if (w) return w->WindowProc(WM_COMMAND, MakeWParam(static_cast<uint16_t>(id), 0), 0);
-  TEventInfo ev{TResponseEntry::Command, WM_COMMAND, id, 0, nullptr};
-  if (Find(ev) && mainWindow_) return ev.entry->handler(*mainWindow_, 0, 0);
-  return 0;
-}
-
-void TApplication::RouteCommandEnable(TCommandEnabler& ce) {
-  TWindow* w = GetActiveWindowPtr();
-  if (!w) w = mainWindow_;
-  for (; w && !ce.WasHandled(); w = w->GetParent()) w->EvCommandEnable(ce);
-  if (!ce.WasHandled()) {
-    TEventInfo ev{TResponseEntry::CommandEnable, WM_COMMAND, ce.GetId(), 0, nullptr};
-    if (Find(ev) && mainWindow_) ev.entry->enabler(*mainWindow_, ce);
-  }
-}
-
-TApplication* AppObjectForTables() { return g_app; }
-
-TApplication* GetApplicationObject() { return g_app; }
 
 }  // namespace wl

@@ -3,6 +3,8 @@
 #include "wl/notavailable.h"
 
 bool ForecastThreadReady() { return false; }
+int32_t ForecastStationsTotal() { return 0; }
+int32_t ForecastStationsDone() { return 0; }
 void StartForecast() { ShowNotAvailableYet("StartForecast"); }
 void RunNormForecastDlg(wl::TWindow*) { ShowNotAvailableYet("TNormForecastDlg"); }
 void RunRegimMainWayDlg(wl::TWindow*) { ShowNotAvailableYet("TRegimMainWayDlg"); }

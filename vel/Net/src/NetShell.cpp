@@ -26,3 +26,5 @@ bool RunDutyShiftRegistration(wl::TWindow*) {
   ShowNotAvailableYet("CDutyrollEncapsulation");
   return false;
 }
+void RunParticipantList(wl::TWindow*) { ShowNotAvailableYet("ParticipantList"); }
+void RunScenarioInputs(wl::TWindow*) { ShowNotAvailableYet("ScenarioInputs"); }

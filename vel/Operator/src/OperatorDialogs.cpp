@@ -10,3 +10,4 @@ void OpenTrnManevrDlg(wl::TWindow*, uint32_t) { ShowNotAvailableYet("TTrnManevrD
 void RunCallRepairTrain(wl::TWindow*, uint32_t, int32_t) { ShowNotAvailableYet("TCallRepairTrain"); }
 bool DcSetunButtonIsOn(int) { return false; }
 void ClearSimTextTable() {}
+void RunOperatorList(wl::TWindow*, const char* listClass) { ShowNotAvailableYet(listClass); }

@@ -6,6 +6,7 @@
 #include "frame/MainFrame.h"
 #include "frame/MenuTexts.h"
 #include "frame/Placement.h"
+#include "qzlib/error.h"
 #include "wl/lang.h"
 
 namespace {
@@ -37,9 +38,10 @@ bool CreateMainFrame(wl::TApplication& app, const AppFrameHooks& hooks) {
   FrameServices& s = ProcessFrameServices();
   s.mainTimer = hooks.mainTimer;
   s.heartbeat = hooks.heartbeat;
-  s.yieldModelLock = hooks.yieldModelLock;
-  s.mdiClientGone = hooks.mdiClientGone;
   s.notification = hooks.notification;
+  // The frame relies on every one of them: a missing one is a fault of the
+  // start-up, not a silent no.
+  if (!FrameServicesComplete()) SystemFailureAt("A", "velapp", __LINE__);
   g_mainFrame = BuildMainWindow(app, LanguageModule(), app.GetName().c_str());
   if (!g_mainFrame->Create()) return false;
   if (wl::TMenu* menu = g_mainFrame->GetMenu()) {

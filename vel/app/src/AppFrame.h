@@ -6,8 +6,6 @@
 struct AppFrameHooks {
   void (*mainTimer)(unsigned timerId, unsigned locoNetTimerId);
   void (*heartbeat)();
-  void (*yieldModelLock)();
-  void (*mdiClientGone)();
   // The shell's notifications that reach the MDI client.
   bool (*notification)(uint32_t message, wl::WPARAM wParam, wl::LPARAM lParam, wl::LRESULT& result);
 };

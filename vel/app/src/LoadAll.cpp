@@ -16,6 +16,7 @@
 #include "Layout/LayoutModel.h"
 #include "Lgk/FaultService.h"
 #include "Net/NetLoading.h"
+#include "Net/Logon.h"
 #include "Net/PeerExchange.h"
 #include "Net/TeamFeature.h"
 #include "Simulate/SimulationLoading.h"
@@ -26,7 +27,8 @@
 #include "Uart/OutsideLinks.h"
 #include "app/VelApp.h"
 #include "frame/Clock.h"
-#include "frame/PendingParts.h"
+#include "frame/EventSounds.h"
+#include "frame/MainFrame.h"
 #include "platform/codepage.h"
 #include "platform/sync.h"
 #include "qzlib/EventPro.h"
@@ -37,6 +39,7 @@
 #include "shell/CommandLine.h"
 #include "shell/CycleStep.h"
 #include "shell/DateTime.h"
+#include "shell/ShellSettings.h"
 #include "shell/ExchangeMode.h"
 #include "wl/preload.h"
 #include "wl/uicp.h"
@@ -95,20 +98,15 @@ void PostExitToMainWindow() {
 int32_t LoadingFlag() { return g_loading; }
 
 bool StartClock() {
-  char value[32] = {};
-  ProfileReadString("настройка", "Время", "", value, sizeof value);
-  // "клавиша" with its terminating zero: the first eight bytes.
-  const bool keyStep = std::memcmp(value, "клавиша", 8) == 0;
+  const ShellSettings& settings = Settings();
+  const bool keyStep = settings.KeyStepMode();
   SetKeyStepMode(keyStep);
 
   int32_t speed = 1;
-  const unsigned char first = static_cast<unsigned char>(value[0]);
-  // x, X, the Cyrillic х and Х (1251), or '*'.
-  if (first == 'x' || first == 'X' || first == 0xF5 || first == 0xD5 || first == '*') {
-    const long factor = std::strtol(value + 1, nullptr, 10);
-    if (factor < 0 || factor > GameClock::kMaxSpeed)
-      SystemFailureFmt("Допустимое ускорение времени 0..10 AMBRIN.INI время=%s", std::string(value));
-    speed = static_cast<int32_t>(factor);
+  if (const int32_t factor = settings.TimeSpeedFactor(); factor >= 0) {
+    if (factor > GameClock::kMaxSpeed)
+      SystemFailureFmt("Допустимое ускорение времени 0..10 AMBRIN.INI время=%s", settings.TimeText());
+    speed = factor;
   }
 
   GameClock& clock = GameClock::Instance();

@@ -17,6 +17,8 @@
 #include "app/LoadAll.h"
 #include "com/Tallyhold.h"
 #include "platform/codepage.h"
+#include "frame/AppCommands.h"
+#include "frame/CommandTable.h"
 #include "platform/files.h"
 #include "qzlib/EventPro.h"
 #include "qzlib/GameClock.h"
@@ -28,6 +30,7 @@
 #include "shell/ExchangeMode.h"
 #include "shell/MainTick.h"
 #include "shell/Notifications.h"
+#include "shell/ShellSettings.h"
 #include "wl/lang.h"
 #include "wl/msgbox.h"
 #include "wl/preload.h"
@@ -73,8 +76,6 @@ std::string ReadDatabasePassword() {
   return line;
 }
 
-void ClientGone() { SetNotificationTarget(wl::kNoHandle); }
-
 // A hidden child of the main frame: the frame asks its children whether it
 // may close, so the application's CanClose is asked through it; when the
 // frame is destroyed the message loop ends. It also carries the timers of a
@@ -91,6 +92,9 @@ class TCloseGuard : public wl::TWindow {
     if (timerId == kRunLimitTimer) {
       KillTimer(kRunLimitTimer);
       if (g_velApp && !g_velApp->Unattended().screenshotPath.empty()) g_velApp->SaveUnattendedScreenshot();
+      // No one has opened the menu of this run: the trace keeps what it
+      // would have shown.
+      TraceMainMenuState();
       RequestAppClose();
     } else if (timerId == kStopFlagTimer) {
       if (g_stopFlag && g_stopFlag->load()) {
@@ -113,7 +117,7 @@ void SetStopRequestFlag(std::atomic<bool>* flag) { g_stopFlag = flag; }
 
 TVelApp* VelApp() { return g_velApp; }
 
-DEFINE_RESPONSE_TABLE2(TVelApp, wl::TApplication, TVelAppCommands, wl::EvAppCommand(kCmExit, &TVelApp::CmExit))
+DEFINE_RESPONSE_TABLE1(TVelApp, wl::TApplication, wl::EvAppCommand(kCmExit, &TVelApp::CmExit))
 
 TVelApp::TVelApp() : wl::TApplication("vel") {
   g_velApp = this;
@@ -200,7 +204,7 @@ void TVelApp::InitInstance() {
   ProfileReadString("настройка", "Язык", "", language, sizeof language);
   SetLanguageByName(language);
   // 18.
-  auto* preload = new CPreLoadWindow(nullptr, 100, LanguageModule());
+  auto* preload = new CPreLoadWindow(nullptr, kStartProgressDialogId, LanguageModule());
   CPreLoadWindow::SetTimingSetting([] { return ProfileReadBool("отладка", "КонтрольВремениЗагрузки", false); });
   CPreLoadWindow::SetTraceSink([](const char* line) { DebugTrace().PrintText(line); });
   CPreLoadWindow::SetTickSource(&plat::GetTickCount);
@@ -244,8 +248,11 @@ void TVelApp::InitInstance() {
 
 void TVelApp::StartTeamLink() {
   const int mode = CurrentTeamMode().Mode;
+  if (mode == 0) ParseStartArguments(commandLine_.c_str());
+  // The settings file is known from here on: the shell's settings are read
+  // once.
+  ReadShellSettings();
   if (mode == 0) {
-    ParseStartArguments(commandLine_.c_str());
     TeamModeFromSettingsIfZero();
   } else {
     HRESULT hr = CoCreateInstance(CLSID_ReportsDBManager, nullptr, CLSCTX_INPROC_SERVER, IUnknown::iid,
@@ -321,7 +328,7 @@ void TVelApp::RecordEndOfPlay() {
 void TVelApp::InitMainWindow() {
   if (mainWindowBuilt_) return;
   mainWindowBuilt_ = true;
-  AppFrameHooks hooks{&MainTimerEvent, &RefreshHeartbeat, &YieldModelLock, &ClientGone, &DispatchNotification};
+  AppFrameHooks hooks{&MainTimerEvent, &RefreshHeartbeat, &DispatchNotification};
   if (!CreateMainFrame(*this, hooks)) SystemFailureAt("A", "velapp", __LINE__);
   SetNotificationTarget(MdiClientHandle());
   auto* guard = new TCloseGuard(MainFrameWindow());  // owned by the frame

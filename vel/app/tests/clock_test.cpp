@@ -9,6 +9,7 @@
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
 #include "shell/ExchangeMode.h"
+#include "shell/ShellSettings.h"
 #include "testsupport/support.h"
 
 namespace {
@@ -25,6 +26,7 @@ class StartClockTest : public ::testing::Test {
     const std::string p = dir_.Write("vel" + std::to_string(++n_) + ".ini",
                                      "[настройка]\r\nВремя=" + time + "\r\nНачало=" + start + "\r\n");
     ASSERT_TRUE(ProfileSetFile(p.c_str()));
+    ReadShellSettings();  // as the start-up does once the settings file is known
   }
   testsupport::TempFolder dir_{"velapp-clock"};
   int n_ = 0;

@@ -1,19 +1,24 @@
-// Commands of the application object, help and the power messages.
+// Commands of the application, help and the power messages.
 #include "frame/AppCommands.h"
 
+#include "FrameCommandRows.h"
 #include "Layout/LayoutHardware.h"
+#include "Net/Logon.h"
 #include "Operator/OperatorDialogs.h"
 #include "Trn_window/TrnWindows.h"
 #include "Tu/TuShell.h"
 #include "frame/Clock.h"
 #include "frame/MainFrame.h"
-#include "frame/PendingParts.h"
 #include "platform/codepage.h"
 #include "platform/process.h"
 #include "qzlib/GameClock.h"
 #include "qzlib/profile.h"
+#include "shell/ShellSettings.h"
+#include "vel/CommandIds.h"
+#include "vel/ComponentBox.h"
 #include "wl/lang.h"
 #include "wl/msgbox.h"
+#include "wl/notavailable.h"
 
 using namespace wl;
 
@@ -23,98 +28,93 @@ enum : uint32_t { WM_POWER = 0x0048, WM_POWERBROADCAST = 0x0218 };
 enum : WPARAM { PWR_SUSPENDREQUEST = 1 };
 bool g_helpMode = false;  // entered with Shift+F1 once the layer reports it
 
-std::string Setting(const char* section, const char* key, const char* def) {
-  if (ProfileFilePath().empty()) return def;
-  char buf[520] = {};
-  ProfileReadString(section, key, def, buf, sizeof buf);
-  return buf;
+// The right of the user to open the settings file.
+constexpr int kRightSettingsFile = 31;
+
+struct TextReport {
+  unsigned id;
+  const char* file;
+};
+constexpr TextReport kTextReports[] = {
+    {kCmReportTra, "tra.txt"},         {kCmReportProfile, "profile.txt"}, {kCmReportFixPe, "fixpe.txt"},
+    {kCmReportFire, "fire.txt"},       {kCmReportDanger, "danger.txt"},   {kCmReportInfoBad, "infobad.txt"},
+    {kCmReportNormDoc, "normdoc.txt"},
+};
+
+// A document or an address opened by the system's viewer, as one argument;
+// a box says when the viewer cannot start.
+bool OpenWithViewer(const std::string& document) {
+  if (plat::StartProcess({"xdg-open", plat::ToUtf8(document)})) return true;
+  ShowComponentNotCreated("xdg-open");
+  return false;
 }
-
-}  // namespace
-
-const TResponseTable* TVelAppCommands::StaticResponseTable() {
-  using T = TVelAppCommands;
-  static const TResponseTable table{{
-      EvAppCommand(9075, &T::CmShowSettings),
-      EvAppCommandEnable(9075, &T::CeShowSettings),
-      EvAppCommand(10000, &T::CmToggleClock),
-      EvAppCommandEnable(10000, &T::CeToggleClock),
-      EvAppCommand(10998, &T::CmToggleAmpermetr),
-      EvAppCommandEnable(10998, &T::CeToggleAmpermetr),
-      EvAppCommand(9105, &T::CmPause),
-      EvAppCommandEnable(9105, &T::CePause),
-      EvAppCommand(9099, &T::CmOnOffTime),
-      EvAppCommandEnable(9099, &T::CeOnOffTime),
-      EvAppCommand(2009, &T::CmAbout),
-      {TResponseEntry::Command, WM_COMMAND, 8201, 0, [](TWindow&, WPARAM, LPARAM) -> LRESULT { dynamic_cast<T&>(*AppObjectForTables()).CmTextReport(8201); return 0; }, {}},
-      {TResponseEntry::Command, WM_COMMAND, 8202, 0, [](TWindow&, WPARAM, LPARAM) -> LRESULT { dynamic_cast<T&>(*AppObjectForTables()).CmTextReport(8202); return 0; }, {}},
-      {TResponseEntry::Command, WM_COMMAND, 8203, 0, [](TWindow&, WPARAM, LPARAM) -> LRESULT { dynamic_cast<T&>(*AppObjectForTables()).CmTextReport(8203); return 0; }, {}},
-      {TResponseEntry::Command, WM_COMMAND, 8204, 0, [](TWindow&, WPARAM, LPARAM) -> LRESULT { dynamic_cast<T&>(*AppObjectForTables()).CmTextReport(8204); return 0; }, {}},
-      {TResponseEntry::Command, WM_COMMAND, 8205, 0, [](TWindow&, WPARAM, LPARAM) -> LRESULT { dynamic_cast<T&>(*AppObjectForTables()).CmTextReport(8205); return 0; }, {}},
-      {TResponseEntry::Command, WM_COMMAND, 8206, 0, [](TWindow&, WPARAM, LPARAM) -> LRESULT { dynamic_cast<T&>(*AppObjectForTables()).CmTextReport(8206); return 0; }, {}},
-      {TResponseEntry::Command, WM_COMMAND, 8207, 0, [](TWindow&, WPARAM, LPARAM) -> LRESULT { dynamic_cast<T&>(*AppObjectForTables()).CmTextReport(8207); return 0; }, {}},
-  }, {}};
-  return &table;
-}
-
-const char* TextReportName(unsigned id) {
-  static const char* const names[] = {"tra.txt", "profile.txt", "fixpe.txt", "fire.txt",
-                                      "danger.txt", "infobad.txt", "normdoc.txt"};
-  return id >= 8201 && id <= 8207 ? names[id - 8201] : nullptr;
-}
-
-std::vector<std::string> EditorCommand(const std::string& file) {
-  return {plat::ToUtf8(Setting("настройка", "Редактор", "Notepad.exe")), plat::ToUtf8(file)};
-}
-
-bool ShowInEditor(const std::string& file) { return static_cast<bool>(plat::StartProcess(EditorCommand(file))); }
-
-// The settings file itself.
-void TVelAppCommands::CmShowSettings() {
-  if (!ProfileFilePath().empty()) ShowInEditor(ProfileFilePath());
-}
-void TVelAppCommands::CeShowSettings(TCommandEnabler& ce) { ce.Enable(UserHasRight(31)); }
 
 // The reports are written beside the settings file (the system folder of
 // the workstations that wrote them first).
-void TVelAppCommands::CmTextReport(unsigned id) {
-  if (const char* name = TextReportName(id); name && !ProfileFilePath().empty()) ShowInEditor(IniFolder(true) + name);
+void ShowTextReport(const CommandCall& call) {
+  if (const char* name = TextReportName(call.id); name && !ProfileFilePath().empty())
+    ShowInEditor(IniFolder(true) + name);
 }
 
-void TVelAppCommands::CmToggleClock() {
+void ToggleClock(const CommandCall&) {
   PopupTimeWindow* w = ClockWindow();
   if (!w) return;
   w->Show(w->IsWindowVisible() ? SW_HIDE : SW_SHOW);
 }
-void TVelAppCommands::CeToggleClock(TCommandEnabler& ce) {
-  PopupTimeWindow* w = ClockWindow();
-  ce.SetText(ResourceText(w && w->IsWindowVisible() ? 12979 : 12980).narrow);
-}
 
-void TVelAppCommands::CmToggleAmpermetr() { ShowAmpermetr(!AmpermetrVisible()); }
-void TVelAppCommands::CeToggleAmpermetr(TCommandEnabler& ce) {
-  ce.SetText(ResourceText(AmpermetrVisible() ? 14364 : 14365).narrow);
-}
-
-void TVelAppCommands::CmPause() {
+void TogglePause(const CommandCall&) {
   GameClock& clock = GameClock::Instance();
   if (clock.IsPaused()) clock.Resume();
   else clock.Pause();
 }
-void TVelAppCommands::CePause(TCommandEnabler& ce) {
+
+bool PauseEnabled(const CommandCall&) {
   bool hardware = layout_hardware_kind(kLayoutQueryPanel) != 0 || layout_hardware_kind(kLayoutQueryLayout) != 0;
-  ce.Enable(!TrainSpottingDlgOpen() && !(hardware && !GameClock::Instance().IsPaused()));
+  return !TrainSpottingDlgOpen() && !(hardware && !GameClock::Instance().IsPaused());
 }
 
-void TVelAppCommands::CmOnOffTime() { RunTrnOnOffTimeDlg(VelMDIClient()); }
-void TVelAppCommands::CeOnOffTime(TCommandEnabler& ce) {
-  const FrameServices& s = ProcessFrameServices();
-  int32_t mode = s.exchangeMode ? s.exchangeMode() : 0;
-  bool simulator = s.isSimulatorMode && s.isSimulatorMode();
-  ce.Enable(!TrainSpottingDlgOpen() && (mode == 3 || (simulator && mode != 2)));
+}  // namespace
+
+void AddAppCommands(CommandRows& t) {
+  t.push_back(Row(kCmShowSettings,
+                  [](const CommandCall&) {
+                    if (!ProfileFilePath().empty()) ShowInEditor(ProfileFilePath());
+                  },
+                  [](const CommandCall&) { return UserHasRight(kRightSettingsFile); }));
+  for (const TextReport& r : kTextReports) t.push_back(Row(r.id, ShowTextReport));
+  t.push_back({kCmToggleClock, kCmToggleClock, ToggleClock, nullptr, nullptr,
+               [](const CommandCall&, TCommandEnabler& ce) {
+                 PopupTimeWindow* w = ClockWindow();
+                 ce.SetText(ResourceText(w && w->IsWindowVisible() ? kTextHideClock : kTextShowClock).narrow);
+               }});
+  t.push_back({kCmToggleAmmeter, kCmToggleAmmeter, [](const CommandCall&) { ShowAmpermetr(!AmpermetrVisible()); },
+               nullptr, nullptr, [](const CommandCall&, TCommandEnabler& ce) {
+                 ce.SetText(ResourceText(AmpermetrVisible() ? kTextHideAmmeter : kTextShowAmmeter).narrow);
+               }});
+  t.push_back(Row(kCmPause, TogglePause, PauseEnabled));
+  t.push_back(Row(kCmTrainOnOffTime, [](const CommandCall& c) { RunTrnOnOffTimeDlg(&c.client); },
+                  [](const CommandCall& c) {
+                    const ShellFacts& f = c.facts;
+                    return !TrainSpottingDlgOpen() && (f.exchangeMode == 3 || (f.simulator && f.exchangeMode != 2));
+                  }));
+  t.push_back(Row(kCmAbout, [](const CommandCall&) { RunVelAboutDlg(VelMainFrame()); }));
+  t.push_back(Row(kCmAsoupHelp, [](const CommandCall&) { OpenAsoupHelp(); },
+                  [](const CommandCall&) { return !Settings().AsoupHelpAddress().empty(); }));
 }
 
-void TVelAppCommands::CmAbout() { RunVelAboutDlg(VelMainFrame()); }
+const char* TextReportName(unsigned id) {
+  for (const TextReport& r : kTextReports)
+    if (r.id == id) return r.file;
+  return nullptr;
+}
+
+std::vector<std::string> EditorCommand(const std::string& file) {
+  return {plat::ToUtf8(Settings().Editor()), plat::ToUtf8(file)};
+}
+
+bool ShowInEditor(const std::string& file) { return static_cast<bool>(plat::StartProcess(EditorCommand(file))); }
+
+void RunVelAboutDlg(TWindow*) { ShowNotAvailableYet("TVelAboutDlg"); }
 
 LRESULT PowerMessageAnswer(uint32_t msg, WPARAM wParam) {
   if (msg == WM_POWER) return wParam == PWR_SUSPENDREQUEST ? static_cast<LRESULT>(-1) : 1;
@@ -125,13 +125,19 @@ LRESULT PowerMessageAnswer(uint32_t msg, WPARAM wParam) {
 bool InHelpMode() { return g_helpMode; }
 
 bool OpenHelpDocument(unsigned) {
-  std::string doc = Setting("настройка", "Справка", "");
+  const std::string& doc = Settings().HelpDocument();
   if (doc.empty()) {
-    MessageBox(kNoHandle, ResourceText(13993).narrow, ResourceText(13991).narrow, MB_OK | MB_ICONINFORMATION);
+    MessageBox(kNoHandle, ResourceText(kTextNoHelpFile).narrow, ResourceText(kTextNotInThisBuild).narrow,
+               MB_OK | MB_ICONINFORMATION);
     return false;
   }
   // The viewer opens the document; a topic within it is its own business.
-  return static_cast<bool>(plat::StartProcess({"xdg-open", plat::ToUtf8(doc)}));
+  return OpenWithViewer(doc);
+}
+
+void OpenAsoupHelp() {
+  const std::string& help = Settings().AsoupHelpAddress();
+  if (!help.empty()) OpenWithViewer(help);
 }
 
 bool HelpPreFilter(TMsg& msg) {

@@ -5,11 +5,13 @@
 #include <cstring>
 #include <memory>
 
+#include "Dspr/ForecastShell.h"
 #include "Net/PeerExchange.h"
 #include "frame/RegKeys.h"
 #include "qzlib/GameClock.h"
 #include "qzlib/profile.h"
 #include "qzlib/text_utils.h"
+#include "shell/ExchangeMode.h"
 #include "wl/drag.h"
 #include "wl/lang.h"
 #include "wl/langpack.h"
@@ -17,13 +19,6 @@
 
 namespace {
 
-int32_t DefaultGameTime() { return GameClock::Instance().Now(); }
-int32_t NoExchangeMode() { return 0; }
-bool DefaultHemRole() {
-  const HemNetState& s = HemNetState::Instance();
-  return s.HasRole() && !s.IsTrackingServer();
-}
-int32_t NoForecast() { return 0; }
 
 int32_t g_clockStart = 0;
 int g_showDate = -1;  // -1: not read yet
@@ -70,32 +65,39 @@ PopupTimeWindow* g_clockWindow = nullptr;
 
 }  // namespace
 
-ClockTextSources& ProcessClockTextSources() {
-  static ClockTextSources sources{&DefaultGameTime, &NoExchangeMode, &DefaultHemRole, &NoForecast, &NoForecast};
-  return sources;
+ClockFacts CurrentClockFacts() {
+  ClockFacts f;
+  f.now = GameClock::Instance().Now();
+  f.exchangeMode = ExchangeMode();
+  const HemNetState& s = HemNetState::Instance();
+  f.hemRoleNotTracking = s.HasRole() && !s.IsTrackingServer();
+  f.forecastTotal = ForecastStationsTotal();
+  f.forecastDone = ForecastStationsDone();
+  return f;
 }
 
 void SetClockStartTime(int32_t gameTime) { g_clockStart = gameTime; }
 int32_t ClockStartTime() { return g_clockStart; }
 void ForgetClockTextSettings() { g_showDate = -1; }
 
-std::string ClockText() {
-  const ClockTextSources& src = ProcessClockTextSources();
-  int32_t now = src.gameTime ? src.gameTime() : 0;
+std::string ClockText() { return ClockText(CurrentClockFacts()); }
+
+std::string ClockText(const ClockFacts& src) {
+  int32_t now = src.now;
   time_t t = now;
   tm fields{};
   localtime_r(&t, &fields);
   int32_t elapsed = now - g_clockStart;
-  int32_t total = src.forecastTotal ? src.forecastTotal() : 0;
-  int32_t mode = src.exchangeMode ? src.exchangeMode() : 0;
-  bool hemRole = src.hemRoleNotTracking && src.hemRoleNotTracking();
+  int32_t total = src.forecastTotal;
+  int32_t mode = src.exchangeMode;
+  bool hemRole = src.hemRoleNotTracking;
   char text[128];
   if (mode != 0 || hemRole || (elapsed <= 5 && total <= 0)) {
     std::snprintf(text, sizeof text, "%02d:%02d:%02d", fields.tm_hour, fields.tm_min, fields.tm_sec);
   } else {
     int n = std::snprintf(text, sizeof text, "%02d:%02d:%02d/%d", fields.tm_hour, fields.tm_min, fields.tm_sec, elapsed);
     if (total != 0 && n > 0 && static_cast<size_t>(n) < sizeof text) {
-      int32_t done = src.forecastDone ? src.forecastDone() : 0;
+      int32_t done = src.forecastDone;
       std::snprintf(text + n, sizeof text - static_cast<size_t>(n), " - %d/%d", done, total);
     }
   }
@@ -115,20 +117,30 @@ std::string DateText(const wl::TModule* module, time_t time) {
   char day[16];
   std::snprintf(day, sizeof day, "%2d ", fields.tm_mday);
   std::string out = day;
-  out += ModuleText(module, 20001 + static_cast<uint32_t>(fields.tm_mon));
+  out += ModuleText(module, kTextFirstMonthName + static_cast<uint32_t>(fields.tm_mon));
   std::string yearFormat = ModuleText(module, kClockYearFormat);
   if (!IntFormat(yearFormat.c_str(), 1)) yearFormat = " %d (";
   char year[128];
   std::snprintf(year, sizeof year, yearFormat.c_str(), fields.tm_year + 1900);
   out += year;
-  out += ModuleText(module, 20020 + static_cast<uint32_t>(fields.tm_wday));
+  out += ModuleText(module, kTextFirstWeekdayName + static_cast<uint32_t>(fields.tm_wday));
   out += ")";
   return out;
 }
 
+namespace {
+// [отладка] "ОтдельноеОкноВремени" keeps the clock window's placement in the
+// settings file while it reads as on (the placement text does); else the
+// registry keeps it. Asked at each read and write of the placement, as the
+// value changes with each write.
+bool PlacementInSettings() {
+  return !ProfileFilePath().empty() && ProfileReadBool("отладка", "ОтдельноеОкноВремени", false);
+}
+}  // namespace
+
 ClockPlacement ReadClockPlacement() {
   ClockPlacement p;
-  if (!ProfileFilePath().empty() && ProfileReadBool("отладка", "ОтдельноеОкноВремени", false)) {
+  if (PlacementInSettings()) {
     char text[256] = {};
     ProfileReadString("отладка", "ОтдельноеОкноВремени", "", text, sizeof text);
     int v[5] = {p.left, p.top, p.width, p.height, p.visible ? 1 : 0};
@@ -154,7 +166,7 @@ ClockPlacement ReadClockPlacement() {
 }
 
 void WriteClockPlacement(const ClockPlacement& p) {
-  if (!ProfileFilePath().empty() && ProfileReadBool("отладка", "ОтдельноеОкноВремени", false)) {
+  if (PlacementInSettings()) {
     char text[256];
     std::snprintf(text, sizeof text, PlacementFormat(), p.left, p.top, p.width, p.height, p.visible ? 1 : 0);
     ProfileWriteString("отладка", "ОтдельноеОкноВремени", text);

@@ -1,4 +1,4 @@
-// Command 1900: the interface language switched on the live menu.
+// The language switch: the interface language switched on the live menu.
 #include <cstdio>
 #include <memory>
 
@@ -7,7 +7,7 @@
 #include "Operator/OperatorDialogs.h"
 #include "Station/StationShell.h"
 #include "frame/MainFrame.h"
-#include "frame/MenuCommands.h"
+#include "frame/WindowCommands.h"
 #include "frame/MenuTexts.h"
 #include "wl/lang.h"
 #include "wl/msgbox.h"
@@ -27,10 +27,10 @@ bool CmSwitchLanguage(TVelMDIClient& client) {
   std::string error = "Unable load '" + path + "'";
   if (live) RemoveStationWindowSubmenu(*live);
   if (!fresh || (live && !MergeMenuTexts(live->Items(), fresh->Items(), false, &error))) {
-    RegisterResourceFormat(13995, "s");
+    RegisterResourceFormat(kTextLanguageNotSwitched, "s");
     char text[900];
-    std::snprintf(text, sizeof text, ResourceText(13995).narrow, Cp1251ToUi(error).c_str());
-    MessageBox(kNoHandle, text, ResourceText(13991).narrow, MB_OK | MB_ICONWARNING);
+    std::snprintf(text, sizeof text, ResourceText(kTextLanguageNotSwitched).narrow, Cp1251ToUi(error).c_str());
+    MessageBox(kNoHandle, text, ResourceText(kTextNotInThisBuild).narrow, MB_OK | MB_ICONWARNING);
     return false;
   }
   TMDIChild* active = client.GetActiveMDIChild();
@@ -52,11 +52,10 @@ bool CmSwitchLanguage(TVelMDIClient& client) {
   ForecastInputsFree();
   ForecastInputsReset();
   ClearSimTextTable();
-  const FrameServices& s = ProcessFrameServices();
   for (TMDIChild* child : client.GetMDIChildren()) {
     auto* id = dynamic_cast<const WindowStateIdentity*>(child->GetClientWindow());
     if (!id || (id->WindowStateKind() != kWsStation700 && id->WindowStateKind() != kWsStation)) continue;
-    std::string caption = s.stationCaption ? s.stationCaption(id->StationNumber()).substr(0, 150) : std::string();
+    std::string caption = SpyUnitText(id->StationNumber()).substr(0, 150);
     child->SetCaption(Cp1251ToUi(caption).c_str());
   }
   if (activeStation) StationMenuRebuild(activeStation);

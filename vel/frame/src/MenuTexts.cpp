@@ -1,8 +1,10 @@
 // Station items, menu operations and the merge of the menu texts.
 #include "frame/MenuTexts.h"
 
+#include <algorithm>
 #include <cstdio>
 
+#include "Station/StationShell.h"
 #include "frame/MainFrame.h"
 #include "platform/codepage.h"
 #include "wl/lang.h"
@@ -19,8 +21,8 @@ std::u16string FromCp1251(const std::string& text) { return plat::ToUtf16(text, 
 // range by its representative.
 unsigned PopupKey(unsigned id) {
   unsigned key = id + 1;
-  if (key >= 20050 && key <= 20070) return 8201;
-  if (key >= 5001 && key <= 5255) return 5001;
+  if (key >= kCmOutsideReportFirst && key <= kCmOutsideReportLast) return kCmReportTra;
+  if (key >= kCmStationWindowFirst && key <= kCmStationWindowLast) return kCmStationWindowFirst;
   return key;
 }
 
@@ -110,21 +112,28 @@ bool DeleteSubMenuByText(MenuLevel& menu, const std::u16string& text) {
 }
 
 void RemoveStationWindowSubmenu(wl::TMenu& menu) {
-  if (MenuLevel* holder = FindMenuOfCommand(menu.Items(), 11844)) {
-    DeleteMenuCommand(*holder, 11800);
+  if (MenuLevel* holder = FindMenuOfCommand(menu.Items(), kCmStationInput)) {
+    DeleteMenuCommand(*holder, kCmStationWindowPopup);
     menu.Touch();
   }
 }
 
-std::u16string StationMenuItemText(int32_t n, int32_t k, int32_t* codeOut) {
-  const FrameServices& s = ProcessFrameServices();
-  int32_t code = s.stationCode ? s.stationCode(n) : 0;
-  if (codeOut) *codeOut = code;
-  std::u16string text = FromCp1251(s.stationDisplayName ? s.stationDisplayName(code) : std::string());
-  if (text.empty()) text = FromCp1251(s.stationShortName ? s.stationShortName(n) : std::string());
+StationItemFacts StationItemFactsOf(int32_t n) {
+  StationItemFacts f;
+  f.code = StationCode(n);
+  f.displayName = StationDisplayName(f.code);
+  f.shortName = StationShortName(n);
+  f.codeShared = StationCodeShared(f.code);
+  if (f.codeShared) f.distinctName = StationDistinctName(n);
+  return f;
+}
+
+std::u16string StationMenuItemText(const StationItemFacts& f, int32_t k) {
+  const int32_t code = f.code;
+  std::u16string text = FromCp1251(f.displayName);
+  if (text.empty()) text = FromCp1251(f.shortName);
   if (text.empty()) text = u"???";
-  if (s.stationCodeShared && s.stationCodeShared(code))
-    text += u" {" + FromCp1251(s.stationDistinctName ? s.stationDistinctName(n) : std::string()) + u"}";
+  if (f.codeShared) text += u" {" + FromCp1251(f.distinctName) + u"}";
   if (code < 700 || code > 799) {
     char digits[16];
     std::snprintf(digits, sizeof digits, "%05d", code);
@@ -141,25 +150,34 @@ std::u16string StationMenuItemText(int32_t n, int32_t k, int32_t* codeOut) {
   return text;
 }
 
-void FillStationMenu(wl::TMenu& menu) {
-  TMenuItem* popup = menu.FindPopup(ResourceText(kStationListPopupTitle).narrow);
+std::vector<ShownStation> ShownStations() {
+  std::vector<ShownStation> shown;
+  const int32_t count = std::min<int32_t>(StationCount(), kCmStationWindowLast - kCmTrainGraphWindow);
+  for (int32_t n = 1; n <= count; ++n)
+    if (IsStationShown(n)) shown.push_back({n, StationItemFactsOf(n)});
+  return shown;
+}
+
+void FillStationMenu(wl::TMenu& menu) { FillStationMenu(menu, ShownStations()); }
+
+void FillStationMenu(wl::TMenu& menu, const std::vector<ShownStation>& stations) {
+  TMenuItem* popup = menu.FindPopup(ResourceText(kTextPopupStations).narrow);
   if (!popup) return;
   MenuLevel& items = popup->popup;
   size_t at = 0;
   for (size_t i = 0; i < items.size();) {
-    if (!items[i].IsPopup() && items[i].id >= 5001 && items[i].id <= 5255) {
+    if (!items[i].IsPopup() && items[i].id >= kCmStationWindowFirst && items[i].id <= kCmStationWindowLast) {
       items.erase(items.begin() + static_cast<std::ptrdiff_t>(i));
       if (i < at) --at;
       continue;
     }
     ++i;
   }
-  const FrameServices& s = ProcessFrameServices();
-  int32_t count = s.stationCount ? s.stationCount() : 0;
   int32_t k = 0;
-  for (int32_t n = 1; n <= count && n <= 255; ++n) {
-    if (s.isStationShown && !s.isStationShown(n)) continue;
-    InsertMenuTextW(items, static_cast<int>(at++), static_cast<unsigned>(5000 + n), StationMenuItemText(n, k++));
+  for (const ShownStation& s : stations) {
+    if (s.number < 1 || s.number > static_cast<int32_t>(kCmStationWindowLast - kCmTrainGraphWindow)) continue;
+    InsertMenuTextW(items, static_cast<int>(at++), kCmTrainGraphWindow + static_cast<unsigned>(s.number),
+                    StationMenuItemText(s.facts, k++));
   }
   popup->popupHolder = true;
   menu.Touch();

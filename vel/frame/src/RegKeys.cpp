@@ -25,10 +25,11 @@ struct DefaultLabel {
   const char* literal;
 };
 constexpr DefaultLabel kDefaultLabels[MarkColorSet::kKinds] = {
-    {12857, nullptr}, {0, "BO"},      {12859, nullptr}, {12860, nullptr}, {12858, nullptr},
-    {12856, nullptr}, {12854, nullptr}, {12861, nullptr}, {12862, nullptr}, {12855, nullptr},
-    {0, "+"},         {12863, nullptr}, {12864, nullptr}, {0, "+/-"},     {12865, nullptr},
-    {12866, nullptr}, {12867, nullptr}, {12868, nullptr}, {12869, nullptr}, {12870, nullptr},
+    {kTextMarkPto, nullptr}, {0, "BO"},          {kTextMarkZak, nullptr}, {kTextMarkOgr, nullptr},
+    {kTextMarkSm, nullptr},  {kTextMarkTo, nullptr}, {kTextMarkOkn, nullptr}, {kTextMarkRem, nullptr},
+    {kTextMarkTeh, nullptr}, {kTextMarkPr, nullptr}, {0, "+"},              {kTextMarkVl, nullptr},
+    {kTextMarkRez, nullptr}, {0, "+/-"},         {kTextMarkPer, nullptr}, {kTextMarkEl, nullptr},
+    {kTextMarkPut, nullptr}, {kTextMarkScb, nullptr}, {kTextMarkSv, nullptr}, {kTextMarkDr, nullptr},
 };
 
 std::string ValueName(int kind) { return std::to_string(MarkColorSet::kFirstValue + static_cast<uint32_t>(kind)); }

@@ -5,8 +5,9 @@
 #include "Lgk/FaultDialogs.h"
 #include "Net/NetShell.h"
 #include "Operator/OperatorDialogs.h"
-#include "frame/MenuCommands.h"
-#include "frame/PendingParts.h"
+#include "frame/Printers.h"
+#include "vel/CommandIds.h"
+#include "wl/notavailable.h"
 #include "wl/mdi.h"
 
 using namespace wl;
@@ -40,45 +41,46 @@ TResponseEntry Enable(unsigned id, bool (*test)(uint32_t slot0)) {
 const TResponseTable* TStationPopupCommands::StaticResponseTable() {
   static const TResponseTable table = [] {
     TResponseTable t;
-    for (unsigned base : {5105u, 5110u, 5115u, 5125u, 5130u, 5135u, 5140u, 5145u})
+    for (unsigned base : {kCmObjectIdentify, kCmObjectNaturList, kCmObjectFind, kCmObjectTrackWork, kCmObjectWarningFind,
+                          kCmObjectWarningFind2, kCmObjectRecord, kCmObjectLast})
       for (unsigned i = 0; i < 5; ++i) t.entries.push_back(Group(base + i));
-    t.entries.push_back(Enable(5105, [](uint32_t s) { return s != 0; }));
-    t.entries.push_back(Enable(5110, [](uint32_t s) { return s != 0; }));
-    t.entries.push_back(Enable(5115, [](uint32_t) { return true; }));
+    t.entries.push_back(Enable(kCmObjectIdentify, [](uint32_t s) { return s != 0; }));
+    t.entries.push_back(Enable(kCmObjectNaturList, [](uint32_t s) { return s != 0; }));
+    t.entries.push_back(Enable(kCmObjectFind, [](uint32_t) { return true; }));
     // The warnings come with their subsystem: no unit can get or lose one yet.
-    t.entries.push_back(Enable(5125, [](uint32_t s) { return s != 0 && false; }));
-    t.entries.push_back(Enable(5130, [](uint32_t s) { return s != 0 && false; }));
-    t.entries.push_back(Enable(5135, [](uint32_t s) { return s != 0 && false; }));
+    t.entries.push_back(Enable(kCmObjectTrackWork, [](uint32_t s) { return s != 0 && false; }));
+    t.entries.push_back(Enable(kCmObjectWarningFind, [](uint32_t s) { return s != 0 && false; }));
+    t.entries.push_back(Enable(kCmObjectWarningFind2, [](uint32_t s) { return s != 0 && false; }));
     return t;
   }();
   return &table;
 }
 
 void TStationPopupCommands::CmPopup(unsigned id) {
-  unsigned base = 5105 + (id - 5105) / 5 * 5;
-  if (base == 5120) return;  // no group at 5120
+  unsigned base = kCmObjectIdentify + (id - kCmObjectIdentify) / 5 * 5;
+  if (base == kCmObjectNoGroup) return;
   uint32_t slot = StationPopupSlots[id - base];
   if (slot == 0) return;
   TWindow* owner = PopupOwner();
   DbPeRecord rec{};
   switch (base) {
-    case 5105: ShowNotAvailableYet("TIdentifyDialog"); break;
-    case 5110: RunNaturListDlg(owner, slot); break;
-    case 5115: {
+    case kCmObjectIdentify: ShowNotAvailableYet("TIdentifyDialog"); break;
+    case kCmObjectNaturList: RunNaturListDlg(owner, slot); break;
+    case kCmObjectFind: {
       int32_t fault = 0;
       rpcfaultGetObjectFault(slot, fault);
       ShowFaultJournal(owner, slot, fault);
       break;
     }
-    case 5125: ShowNotAvailableYet("OpenTrackWorkWindow"); break;
-    case 5130: ShowNotAvailableYet("FindUnitWarning"); break;
-    case 5135: ShowNotAvailableYet("FindUnitWarning"); break;
-    case 5140:
+    case kCmObjectTrackWork: ShowNotAvailableYet("OpenTrackWorkWindow"); break;
+    case kCmObjectWarningFind: ShowNotAvailableYet("FindUnitWarning"); break;
+    case kCmObjectWarningFind2: ShowNotAvailableYet("FindUnitWarning"); break;
+    case kCmObjectRecord:
       if (!rpcgetDbPeRecord(slot, rec)) return;
       if (uint8_t kind = rec[kPeKindAt]; kind == 0 || kind == 8 || kind == 10) OpenTrnTrainDlg(owner, slot);
       else OpenTrnManevrDlg(owner, slot);
       break;
-    case 5145: {
+    case kCmObjectLast: {
       if (!rpcgetDbPeRecord(slot, rec)) return;
       int32_t number = Int32At(rec, kPeTrainAt);
       if (number == 0) number = Int32At(rec, kPeSecondNumberAt);

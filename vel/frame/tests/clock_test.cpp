@@ -4,6 +4,8 @@
 #include "frame/Clock.h"
 #include "frame_support.h"
 #include "platform/registry.h"
+#include "qzlib/GameClock.h"
+#include "shell/ExchangeMode.h"
 
 namespace {
 
@@ -18,21 +20,26 @@ class Clock : public FrameTest {
  protected:
   void SetUp() override {
     FrameTest::SetUp();
-    saved_ = ProcessClockTextSources();
-    ProcessClockTextSources() = {[] { return g_now; }, [] { return g_mode; }, [] { return g_hemRole; },
-                                 [] { return g_total; }, [] { return g_done; }};
     g_now = 8 * 3600 + 5 * 60 + 3;
     g_mode = 0;
     g_hemRole = false;
     g_total = g_done = 0;
     ForgetClockTextSettings();
+    Apply();
   }
   void TearDown() override {
-    ProcessClockTextSources() = saved_;
+    SetExchangeMode(0);
     ForgetClockTextSettings();
     FrameTest::TearDown();
   }
-  ClockTextSources saved_;
+  // The facts of the cases.
+  static ClockFacts Facts() { return {g_now, g_mode, g_hemRole, g_total, g_done}; }
+  // The game clock and the exchange mode of the program set to them, for the
+  // windows that read the current facts.
+  static void Apply() {
+    GameClock::Instance().Set(g_now, 0);
+    SetExchangeMode(g_mode);
+  }
 };
 
 TEST_F(Clock, ClockTextForms) {
@@ -56,21 +63,22 @@ TEST_F(Clock, ClockTextForms) {
     g_total = c.total;
     g_done = c.done;
     SetClockStartTime(g_now - c.elapsed);
-    EXPECT_EQ(ClockText(), c.expected) << c.mode << " " << c.elapsed;
+    EXPECT_EQ(ClockText(Facts()), c.expected) << c.mode << " " << c.elapsed;
   }
 }
 
 TEST_F(Clock, TheDateIsAppendedWhenTheSettingsAskForIt) {
   UseSettings("[настройка]\r\nПоказывать_Дату_На_Часах=да\r\n");
   g_mode = 1;
+  Apply();
   g_now = 86400 * 31 + 8 * 3600 + 5 * 60 + 3;  // 1 February 1970
-  EXPECT_EQ(ClockText(), "08:05:03 01/02/1970");
+  EXPECT_EQ(ClockText(Facts()), "08:05:03 01/02/1970");
 }
 
 TEST_F(Clock, DateTextUsesTheLanguagesNamesAndFormat) {
   UseRussian();
   time_t t = 86400 * 31 + 3600;  // Sunday, 1 February 1970
-  std::string expected = std::string(" 1 ") + ResourceText(20002).narrow + " 1970 г. (" + ResourceText(20020).narrow + ")";
+  std::string expected = std::string(" 1 ") + ResourceText(kTextFirstMonthName + 1).narrow + " 1970 г. (" + ResourceText(kTextFirstWeekdayName).narrow + ")";
   EXPECT_EQ(DateText(nullptr, t), expected);
 }
 
@@ -116,6 +124,7 @@ TEST_F(Clock, PlacementDefaultsRegistryAndSettingsForms) {
 TEST_F(Clock, AFirstStartShowsTheWindowAtItsDefaultPlaceEnlarged) {
   UseRussian();
   g_mode = 1;
+  Apply();
   PopupTimeWindow* w = CreateClockWindow(nullptr, false);
   ASSERT_NE(w, nullptr);
   wl::TRect r = w->GetWindowRect();

@@ -14,6 +14,7 @@
 #include "qzlib/GameClock.h"
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
+#include "shell/ShellSettings.h"
 #include "wl/lang.h"
 
 namespace ft {
@@ -39,6 +40,7 @@ class FrameTest : public ::testing::Test {
   void UseSettings(const std::string& bytes) {
     std::string path = Write("vel.ini", bytes);
     ASSERT_TRUE(ProfileSetFile(path.c_str()));
+    ReadShellSettings();  // as the start-up does once the file is known
   }
   std::string Write(const std::string& name, const std::string& bytes) {
     std::ofstream out(folder_ / name, std::ios::binary);

@@ -7,6 +7,7 @@
 
 #include "frame/Clock.h"
 #include "frame/MainFrame.h"
+#include "shell/ExchangeMode.h"
 #include "qzlib/trace.h"
 #include "frame_support.h"
 #include "wl/testing.h"
@@ -16,8 +17,7 @@ namespace {
 using ft::FrameTest;
 using wl::TRect;
 
-int32_t FixedTime() { return 8 * 3600 + 5 * 60 + 3; }
-int32_t Simulator() { return 1; }
+constexpr int32_t kFixedTime = 8 * 3600 + 5 * 60 + 3;
 
 // A station window as the window-state store sees it.
 class StationDoc : public wl::TWindow, public WindowStateIdentity {
@@ -38,9 +38,9 @@ class MainWindow : public FrameTest {
     FrameTest::SetUp();
     UseRussian();
     UseSettings("[настройка]\r\nРежим=управление\r\n");
-    savedClock_ = ProcessClockTextSources();
-    ProcessClockTextSources().gameTime = &FixedTime;
-    ProcessClockTextSources().exchangeMode = &Simulator;
+    // A simulator whose game clock stands still.
+    SetExchangeMode(1);
+    GameClock::Instance().Set(kFixedTime, 0);
     store_ = std::make_unique<CAllWindowsState>();
     store_->Load();
     SetAllWindowsState(store_.get());
@@ -57,7 +57,7 @@ class MainWindow : public FrameTest {
     delete frame_;
     app_.reset();
     store_.reset();
-    ProcessClockTextSources() = savedClock_;
+    SetExchangeMode(0);
     FrameTest::TearDown();
   }
   TVelMDIChild* OpenStation(int32_t code, int32_t number, wl::TSize picture) {
@@ -67,7 +67,6 @@ class MainWindow : public FrameTest {
     return child;
   }
 
-  ClockTextSources savedClock_;
   std::unique_ptr<CAllWindowsState> store_;
   std::unique_ptr<wl::TApplication> app_;
   TVelDecMDIFrame* frame_ = nullptr;
@@ -76,7 +75,7 @@ class MainWindow : public FrameTest {
 TEST_F(MainWindow, FrameWithMenuStatusBarAndClock) {
   EXPECT_STREQ(frame_->GetClassName(), "VelMainWindow");
   ASSERT_NE(frame_->GetMenu(), nullptr);
-  EXPECT_NE(frame_->GetMenu()->FindPopup(ResourceText(kStationListPopupTitle).narrow), nullptr);
+  EXPECT_NE(frame_->GetMenu()->FindPopup(ResourceText(kTextPopupStations).narrow), nullptr);
   ASSERT_NE(VelStatusBar(), nullptr);
   // The time gadget shows the clock text once the bar refreshes it.
   wl::TGadget* clock = VelStatusBar()->GadgetWithId(kClockGadgetId);
@@ -167,19 +166,19 @@ TEST_F(MainWindow, AShrinkingClientCutsItsChildren) {
 }
 
 TEST_F(MainWindow, CommandsOfTheFrameAndTheirEnablers) {
-  wl::TCommandEnabler restore(9087), maxAll(9086);
+  wl::TCommandEnabler restore(kCmRestoreProgram), maxAll(kCmMaximizeAllScreens);
   frame_->EvCommandEnable(restore);
   frame_->EvCommandEnable(maxAll);
   EXPECT_FALSE(restore.Enabled());
   EXPECT_TRUE(maxAll.Enabled());
-  frame_->SendMessage(wl::WM_COMMAND, 9086, 0);
-  wl::TCommandEnabler restore2(9087), maxAll2(9086);
+  frame_->SendMessage(wl::WM_COMMAND, kCmMaximizeAllScreens, 0);
+  wl::TCommandEnabler restore2(kCmRestoreProgram), maxAll2(kCmMaximizeAllScreens);
   frame_->EvCommandEnable(restore2);
   frame_->EvCommandEnable(maxAll2);
   EXPECT_TRUE(restore2.Enabled());
   EXPECT_FALSE(maxAll2.Enabled());
   // The system's maximise is swallowed: the frame is not maximised by it.
-  frame_->SendMessage(wl::WM_COMMAND, 9087, 0);
+  frame_->SendMessage(wl::WM_COMMAND, kCmRestoreProgram, 0);
   frame_->SendMessage(wl::WM_SYSCOMMAND, wl::SC_MAXIMIZE, 0);
   wl::TWindow::TPlacement p;
   ASSERT_TRUE(frame_->GetWindowPlacement(p));
@@ -232,18 +231,18 @@ class MainMenu : public FrameTest {
 
 TEST_F(MainMenu, APupilHasNoSaveGameItemAndLatvianNoLanguageChoice) {
   size_t at = 0;
-  auto* list = menu_->ListHolding(24346, &at);
+  auto* list = menu_->ListHolding(kCmSaveGame, &at);
   ASSERT_NE(list, nullptr);
   ASSERT_TRUE((*list)[at + 1].separator);
   size_t before = list->size();
   PruneMainMenuAtStart(*menu_, 2, false);
-  EXPECT_FALSE(menu_->Contains(24346));
+  EXPECT_FALSE(menu_->Contains(kCmSaveGame));
   EXPECT_EQ(list->size(), before - 2);  // with the separator after it
-  EXPECT_FALSE(menu_->Contains(1900));
+  EXPECT_FALSE(menu_->Contains(kCmSwitchLanguage));
   auto teacher = wl::TMenu::Load(LanguageModule(), kMainMenuId);
   PruneMainMenuAtStart(*teacher, 1, true);
-  EXPECT_TRUE(teacher->Contains(24346));
-  EXPECT_TRUE(teacher->Contains(1900));
+  EXPECT_TRUE(teacher->Contains(kCmSaveGame));
+  EXPECT_TRUE(teacher->Contains(kCmSwitchLanguage));
 }
 
 TEST_F(MainMenu, PruningByMode) {
@@ -251,10 +250,10 @@ TEST_F(MainMenu, PruningByMode) {
     MainMenuMode mode;
     std::vector<unsigned> gone, kept;
   } cases[] = {
-      {{0, false, false, false, true, false, true}, {11894, 11855, 11950, 11891, 11882, 11813}, {9081, 11834, 9074}},
-      {{1, true, false, false, false, false, true}, {9081, 9074, 51693, 11857, 11843, 51684}, {5000, 11830}},
-      {{2, false, false, false, true, false, false}, {5000, 11896, 9081, 9074}, {11895, 9070}},
-      {{0, false, false, true, true, false, true}, {11843, 11846, 11848, 11858}, {44001, 44006, 44103, 44201}},
+      {{0, false, false, false, true, false, true}, {kCmBlackBoxReplay, kCmMarks, kCmFaultReconcile, kCmCopyBlackBox, kCmLocoSendCommand, kCmLocoCalibration}, {kCmChannelProtocol, kCmTractCheck, kCmProtocolEc}},
+      {{1, true, false, false, false, false, true}, {kCmChannelProtocol, kCmProtocolEc, kCmProtocolTu, kCmStationTuMenu, kCmWarningInput, kCmEditThreads}, {kCmTrainGraphWindow, kCmComputeForecast}},
+      {{2, false, false, false, true, false, false}, {kCmTrainGraphWindow, kCmServerArchive, kCmChannelProtocol, kCmProtocolEc}, {kCmBlackBoxArchive, kCmGraphProperties}},
+      {{0, false, false, true, true, false, true}, {kCmWarningInput, kCmWarningCancel, kCmRecalcSpeeds, kCmAsoupHelp}, {kCmOrdersFirst, kCmOrdersFirst + 5, kCmViewReportsFirst + 2, kCmHelpFirst}},
   };
   for (const Case& c : cases) {
     auto menu = wl::TMenu::Load(LanguageModule(), kMainMenuId);
@@ -265,8 +264,8 @@ TEST_F(MainMenu, PruningByMode) {
   // The special view's pop-ups go to positions 3, 4 and 5.
   auto menu = wl::TMenu::Load(LanguageModule(), kMainMenuId);
   PruneMainMenuByMode(*menu, {0, false, false, true, true, false, true});
-  EXPECT_EQ(wl::TMenu::ItemText(menu->Items()[3]), ResourceText(13004).narrow);
-  EXPECT_EQ(wl::TMenu::ItemText(menu->Items()[5]), ResourceText(13010).narrow);
+  EXPECT_EQ(wl::TMenu::ItemText(menu->Items()[3]), ResourceText(kTextPopupOrders).narrow);
+  EXPECT_EQ(wl::TMenu::ItemText(menu->Items()[5]), ResourceText(kTextPopupHelp).narrow);
 }
 
 }  // namespace

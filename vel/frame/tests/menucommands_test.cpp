@@ -1,22 +1,26 @@
-// The menu commands of the MDI client, the station items and the language
+// The command table of the main menu, the station items and the language
 // switch of the live menu.
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <set>
 
+#include "Dspr/DsprCommands.h"
 #include "Hem/HemGlobal.h"
 #include "Net/TeamFeature.h"
 #include "Station/StationShell.h"
 #include "frame/AppCommands.h"
+#include "frame/CommandTable.h"
 #include "frame/MainFrame.h"
-#include "frame/MenuCommands.h"
 #include "frame/MenuTexts.h"
+#include "frame/Printers.h"
 #include "frame/StationPopup.h"
+#include "frame/WindowCommands.h"
 #include "frame_support.h"
 #include "platform/codepage.h"
+#include "qzlib/GameClock.h"
+#include "shell/ExchangeMode.h"
 #include "wl/printer.h"
 #include "wl/testing.h"
 
@@ -24,16 +28,6 @@ namespace {
 
 using ft::FrameTest;
 using ft::U8;
-
-class App : public wl::TApplication, public TVelAppCommands {
- public:
-  App() : wl::TApplication("vel") {}
-  static const wl::TResponseTable* StaticResponseTable() {
-    static const wl::TResponseTable t{{}, {&TVelAppCommands::StaticResponseTable}};
-    return &t;
-  }
-  const wl::TResponseTable* GetResponseTable() const override { return StaticResponseTable(); }
-};
 
 class StationDoc : public wl::TWindow, public WindowStateIdentity {
  public:
@@ -46,23 +40,14 @@ class StationDoc : public wl::TWindow, public WindowStateIdentity {
   int32_t code_, number_;
 };
 
-// Stations 1..count with codes; those in `shown` are displayed here.
-struct Stations {
-  int32_t count = 7;
-  std::set<int32_t> shown{1, 3, 7};
-  std::function<int32_t(int32_t)> code = [](int32_t n) { return n == 3 ? 705 : 120 + n; };
-};
-Stations g_st;
-
-void InstallStations() {
-  FrameServices& s = ProcessFrameServices();
-  s.stationCount = [] { return g_st.count; };
-  s.stationCode = [](int32_t n) { return g_st.code(n); };
-  s.isStationShown = [](int32_t n) { return g_st.shown.count(n) > 0; };
-  s.stationDisplayName = [](int32_t code) { return code == 123 ? std::string() : "Ст" + std::to_string(code); };
-  s.stationShortName = [](int32_t n) { return n == 3 ? std::string() : "Короткое"; };
-  s.stationCodeShared = [](int32_t) { return false; };
-  s.stationCaption = [](int32_t n) { return "Станция " + std::to_string(n); };
+// The facts of a station's item: its code has a display name unless it is
+// 123; station 3 has no short name.
+StationItemFacts Facts(int32_t n, int32_t code) {
+  StationItemFacts f;
+  f.code = code;
+  f.displayName = code == 123 ? std::string() : "Ст" + std::to_string(code);
+  f.shortName = n == 3 ? std::string() : "Короткое";
+  return f;
 }
 
 class MenuCommands : public FrameTest {
@@ -71,14 +56,12 @@ class MenuCommands : public FrameTest {
     FrameTest::SetUp();
     UseRussian();
     UseSettings("[настройка]\r\nРежим=управление\r\nВремя=клавиша\r\n");
-    saved_ = ProcessFrameServices();
-    g_st = Stations();
-    InstallStations();
+    SetExchangeMode(0);
     HEM_global() = THemGlobal();
     ObjectWatchState() = 0;
     wl::testing::BoxLog().clear();
     wl::testing::SetMessageBoxHook([](const wl::testing::BoxRecord&) { return wl::IDOK; });
-    app_ = std::make_unique<App>();
+    app_ = std::make_unique<wl::TApplication>("vel");
     app_->SetLangId(CurrentLanguageId());
     frame_ = BuildMainWindow(*app_, LanguageModule(), "vel");
     ASSERT_TRUE(frame_->Create());
@@ -89,7 +72,7 @@ class MenuCommands : public FrameTest {
     delete frame_;
     app_.reset();
     wl::testing::SetMessageBoxHook(nullptr);
-    ProcessFrameServices() = saved_;
+    SetExchangeMode(0);
     HEM_global() = THemGlobal();
     if (CurrentLanguageId() == 1062) SwitchLanguage();
     FrameTest::TearDown();
@@ -102,7 +85,7 @@ class MenuCommands : public FrameTest {
   }
   bool Bound(unsigned id) {
     wl::TEventInfo ev{wl::TResponseEntry::Command, wl::WM_COMMAND, id, 0, nullptr};
-    return (id >= 5001 && id <= 5255) || VelMDIClient()->Find(ev) || frame_->Find(ev) || app_->Find(ev);
+    return FindCommandRow(id) || frame_->Find(ev) || app_->Find(ev);
   }
   void Send(unsigned id) {
     frame_->SendMessage(wl::WM_COMMAND, id, 0);
@@ -121,14 +104,12 @@ class MenuCommands : public FrameTest {
     }
   }
 
-  FrameServices saved_;
-  std::unique_ptr<App> app_;
+  std::unique_ptr<wl::TApplication> app_;
   TVelDecMDIFrame* frame_ = nullptr;
 };
 
 TEST_F(MenuCommands, EveryCommandOfTheMainMenuRunsItsHandlerOrSaysItIsNotAvailable) {
-  ProcessFrameServices().isSimulatorMode = [] { return true; };
-  ProcessFrameServices().exchangeMode = [] { return 1; };
+  SetExchangeMode(1);  // local simulation
   SetTeamMode(1);
   HEM_global().graphOn = true;
   OpenStation(1234, 2);
@@ -136,16 +117,25 @@ TEST_F(MenuCommands, EveryCommandOfTheMainMenuRunsItsHandlerOrSaysItIsNotAvailab
   Commands(frame_->GetMenu()->Items(), ids);
   ASSERT_GT(ids.size(), 100u);
   // Commands whose windows come with later subsystems: a box names them.
-  std::set<unsigned> standIns = {5001, 5000, 9070, 11842, 9090, 9082, 11863, 11859, 24321, 51699, 11851, 11852, 11854,
-                                 11840, 11856, 11861, 11830, 11833, 11850, 11853, 9083, 11873, 11869, 51693, 9074,
-                                 9079, 9078, 9081, 11865, 11891, 11895, 11897, 11896, 11898, 11855, 11894, 11857,
-                                 51672, 9092, 11813, 11814, 9084, 11864, 11848, 9076, 9066, 24365, 9099, 11862,
-                                 51697, 51676, 9077, 51679, 51690, 51691, 51695, 51692, 11866, 11868, 24346, 24337,
-                                 10998, 9088, 51694, 51673, 11847, 11849, 11829, 11881, 9089, 11812, 40002, 2009,
-                                 11882, 11843};
+  std::set<unsigned> standIns = {
+      kCmTrainGraphWindow, kCmGraphProperties, kCmGraphDistrict, kCmTrainCategories, kCmGraphColorsFonts,
+      kCmGraphSheets, kCmIndividualAccount, kCmUndo, kCmSaveGraph, kCmExportPermanentWarnings,
+      kCmExportTemporaryWarnings, kCmImportPermanentWarnings, kCmImportTemporaryWarnings, kCmClearPermanentWarnings,
+      kCmClearTemporaryWarnings, kCmComputeForecast, kCmForecastNorms, kCmMainWayMode, kCmWaySpecialisation,
+      kCmAllWarnings, kCmReadWarnings, kCmWriteWarnings, kCmProtocolTu, kCmProtocolEc, kCmProtocolSys, kCmProtocolPe,
+      kCmChannelProtocol, kCmFileErrors, kCmCopyBlackBox, kCmBlackBoxArchive, kCmBlackBoxRecordView,
+      kCmServerArchive, kCmGraphArchive, kCmMarks, kCmBlackBoxReplay, kCmStationTuMenu, kCmTuCommands,
+      kCmCommandQueue, kCmLocoCalibration, kCmScaleSpeed, kCmIndicators, kCmCategoryPriorities, kCmRecalcSpeeds,
+      kCmToolBar, kCmParticipants, kCmScenario, kCmTrainOnOffTime, kCmFaultInjection, kCmRepair, kCmFailures,
+      kCmRollingUnits, kCmLocomotives, kCmConsists, kCmLoads, kCmStationWork, kCmAsoupMessages, kCmLgkTrace,
+      kCmLgkJournal, kCmSaveGame, kCmPrint, kCmToggleAmmeter, kCmOperatorLogon, kCmDispatcherOrder, kCmDutyShift,
+      kCmVelInfo, kCmChannelList, kCmFaultProtocol, kCmLgkSettings, kCmWagonTable, kCmNetConnections,
+      kCmDebugHitch, kCmAbout, kCmLocoSendCommand, kCmWarningInput};
   for (unsigned id : ids) {
     EXPECT_TRUE(Bound(id)) << id;
-    if (id == 24310 || id == 9085 || id == 9086 || id == 9087 || id == 1900) continue;  // leave the frame as it is
+    if (id == kCmExit || id == kCmMinimizeProgram || id == kCmMaximizeAllScreens || id == kCmRestoreProgram ||
+        id == kCmSwitchLanguage)
+      continue;  // leave the frame as it is
     size_t before = wl::testing::BoxLog().size();
     Send(id);
     if (standIns.count(id)) EXPECT_GT(wl::testing::BoxLog().size(), before) << id;
@@ -157,34 +147,67 @@ TEST_F(MenuCommands, EveryCommandOfTheMainMenuRunsItsHandlerOrSaysItIsNotAvailab
   SetTeamMode(0);
 }
 
-TEST_F(MenuCommands, StationItemsAndTheirHints) {
-  struct Case { int32_t n, k; std::u16string text; } cases[] = {
-      {1, 0, u"Ст121 (00121)\t1"},
-      {3, 1, u"Ст705\t2"},             // code 705: no code suffix
-      {7, 2, u"Ст127 (00127)\t3"},
-      {3, 10, u"Ст705\tShift+1"},      // the 11th displayed station
-      {3, 20, u"Ст705"},               // the 21st: no hint
+TEST(StationItems, TextsAndTheirHints) {
+  struct Case { int32_t n, code, k; std::u16string text; } cases[] = {
+      {1, 121, 0, u"Ст121 (00121)\t1"},
+      {3, 705, 1, u"Ст705\t2"},             // code 705: no code suffix
+      {7, 127, 2, u"Ст127 (00127)\t3"},
+      {3, 705, 10, u"Ст705\tShift+1"},      // the 11th displayed station
+      {3, 705, 20, u"Ст705"},               // the 21st: no hint
+      {2, 123, 0, u"Короткое (00123)\t1"},  // no display name: the short name
+      {3, 123, 0, u"??? (00123)\t1"},       // nor a short name
   };
-  for (const Case& c : cases) EXPECT_EQ(StationMenuItemText(c.n, c.k), c.text) << c.n << " " << c.k;
-  // Code 123 without a display name: the short name and " (00123)".
-  g_st.code = [](int32_t) { return 123; };
-  EXPECT_EQ(StationMenuItemText(2, 0), u"Короткое (00123)\t1");
-  ProcessFrameServices().stationCodeShared = [](int32_t) { return true; };
-  ProcessFrameServices().stationDistinctName = [](int32_t) { return std::string("Б"); };
-  EXPECT_EQ(StationMenuItemText(2, 0), u"Короткое {Б} (00123)\t1");
+  for (const Case& c : cases) EXPECT_EQ(StationMenuItemText(Facts(c.n, c.code), c.k), c.text) << c.n << " " << c.k;
+  StationItemFacts shared = Facts(2, 123);
+  shared.codeShared = true;
+  shared.distinctName = "Б";
+  EXPECT_EQ(StationMenuItemText(shared, 0), u"Короткое {Б} (00123)\t1");
+}
+
+TEST(CommandTable, EveryIdHasOneRowWithAHandler) {
+  const CommandRows& rows = CommandTableRows();
+  ASSERT_GT(rows.size(), 100u);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_LE(rows[i].first, rows[i].last) << rows[i].first;
+    EXPECT_NE(rows[i].run, nullptr) << rows[i].first;
+    for (size_t j = i + 1; j < rows.size(); ++j)
+      EXPECT_TRUE(rows[i].last < rows[j].first || rows[j].last < rows[i].first)
+          << "two rows for " << rows[i].first << ".." << rows[i].last << " and " << rows[j].first << ".." << rows[j].last;
+  }
 }
 
 TEST_F(MenuCommands, TheStationListHoldsTheShownStations) {
+  // Without the station model the table is empty: the list holds no station.
   FillStationMenu(*frame_->GetMenu());
-  wl::TMenuItem* popup = frame_->GetMenu()->FindPopup(ResourceText(kStationListPopupTitle).narrow);
+  wl::TMenuItem* popup = frame_->GetMenu()->FindPopup(ResourceText(kTextPopupStations).narrow);
   ASSERT_NE(popup, nullptr);
+  for (const auto& it : popup->popup)
+    EXPECT_FALSE(it.id >= kCmStationWindowFirst && it.id <= kCmStationWindowLast) << it.id;
+  EXPECT_FALSE(Ask(kCmStationWindowFirst).Enabled());
+  // The stations shown here, from a table: their items lead the pop-up.
+  FillStationMenu(*frame_->GetMenu(), {{1, Facts(1, 121)}, {3, Facts(3, 705)}, {7, Facts(7, 127)}});
   std::vector<unsigned> ids;
   for (const auto& it : popup->popup) ids.push_back(it.id);
-  EXPECT_EQ(std::vector<unsigned>(ids.begin(), ids.begin() + 3), (std::vector<unsigned>{5001, 5003, 5007}));
+  ASSERT_GE(ids.size(), 3u);
+  EXPECT_EQ(std::vector<unsigned>(ids.begin(), ids.begin() + 3), (std::vector<unsigned>{kCmStationWindowFirst, kCmTrainGraphWindow + 3, kCmTrainGraphWindow + 7}));
   EXPECT_EQ(popup->popup[1].text, U8(u8"Ст705\t2"));
-  EXPECT_TRUE(Ask(5003).Enabled());
-  EXPECT_FALSE(Ask(5002).Enabled());  // not shown here
-  EXPECT_FALSE(Ask(5008).Enabled());  // beyond the station count
+  // Filled again, the old station items are replaced.
+  FillStationMenu(*frame_->GetMenu(), {{2, Facts(2, 122)}});
+  EXPECT_EQ(popup->popup[0].id, kCmTrainGraphWindow + 2);
+  EXPECT_NE(popup->popup[1].id, kCmTrainGraphWindow + 3);
+}
+
+TEST(StationWindows, MayOpenOnlyForShownStationsWithRights) {
+  struct Case { int32_t n, count; bool shown; uint8_t rights; int32_t mode; bool may; } cases[] = {
+      {1, 0, true, 1, 1, false},   // no station table
+      {3, 7, true, 0, 1, true},    // local simulation: no rights needed
+      {3, 7, false, 1, 1, false},  // not shown here
+      {8, 7, true, 1, 1, false},   // beyond the station count
+      {3, 7, true, 0, 2, false},   // a pupil without the view right
+      {3, 7, true, 1, 2, true},
+      {3, 7, true, 0, 3, false},   // a server without it
+  };
+  for (const Case& c : cases) EXPECT_EQ(StationMayOpen(c.n, c.count, c.shown, c.rights, c.mode), c.may) << c.n << " " << c.mode;
 }
 
 TEST_F(MenuCommands, TrainGraphModeBits) {
@@ -194,12 +217,12 @@ TEST_F(MenuCommands, TrainGraphModeBits) {
   g.layoutWindow = &layout;
   g.options2 = GID_SHOW;
   struct Case { uint32_t before; unsigned command; uint32_t after; } cases[] = {
-      {kHemModeEdit, 11844, kHemModeStations | kHemModeFreeEdit},  // 0x2 off, 0x10000 and 0x2000 on
-      {kHemModeShowForecast, 51684, kHemModeEdit},                 // 0x2 on clears 0x400000
-      {kHemModeEdit, 11839, kHemModeShowForecast},                 // 0x400000 on leaves 0x2
-      {kHemModeStations, 51684, kHemModeEdit},                     // stations off first
-      {kHemModeFreeEdit | kHemModeStations, 51698, 0},             // free edit off clears stations
-      {0, 51686, kHemModeBind},
+      {kHemModeEdit, kCmStationInput, kHemModeStations | kHemModeFreeEdit},  // 0x2 off, 0x10000 and 0x2000 on
+      {kHemModeShowForecast, kCmEditThreads, kHemModeEdit},                 // 0x2 on clears 0x400000
+      {kHemModeEdit, kCmShowForecast, kHemModeShowForecast},                 // 0x400000 on leaves 0x2
+      {kHemModeStations, kCmEditThreads, kHemModeEdit},                     // stations off first
+      {kHemModeFreeEdit | kHemModeStations, kCmFreeEdit, 0},             // free edit off clears stations
+      {0, kCmBind, kHemModeBind},
   };
   for (const Case& c : cases) {
     g.options = c.before;
@@ -209,57 +232,69 @@ TEST_F(MenuCommands, TrainGraphModeBits) {
   // Without the graph edit condition nothing switches.
   g.options2 = 0;
   g.options = kHemModeEdit;
-  Send(11844);
+  Send(kCmStationInput);
   EXPECT_EQ(g.options, kHemModeEdit);
-  EXPECT_FALSE(Ask(51684).Enabled());
-  EXPECT_FALSE(Ask(51686).Enabled());
-  // 51696 with the layout but no graph window stays unchecked.
-  Send(51696);
-  EXPECT_FALSE(frame_->GetMenu()->IsChecked(51696));
+  EXPECT_FALSE(Ask(kCmEditThreads).Enabled());
+  EXPECT_FALSE(Ask(kCmBind).Enabled());
+  // The scale with the layout but no graph window stays unchecked.
+  Send(kCmScale);
+  EXPECT_FALSE(frame_->GetMenu()->IsChecked(kCmScale));
   g.layoutWindow = nullptr;
 }
 
 TEST_F(MenuCommands, WatchStateAndClosingStationWindowsByRange) {
-  Send(9091);
+  Send(kCmObjectWatch);
   EXPECT_EQ(ObjectWatchState(), 1);
-  Send(9091);
+  Send(kCmObjectWatch);
   EXPECT_EQ(ObjectWatchState(), 0);
   OpenStation(705, 3);
   OpenStation(1234, 1);
-  EXPECT_TRUE(Ask(11883).Enabled());
-  Send(11883);
+  EXPECT_TRUE(Ask(kCmCloseNode700Windows).Enabled());
+  Send(kCmCloseNode700Windows);
   auto children = VelMDIClient()->GetMDIChildren();
   ASSERT_EQ(children.size(), 1u);
   EXPECT_EQ(dynamic_cast<StationDoc*>(children[0]->GetClientWindow())->StationCode(), 1234);
-  EXPECT_FALSE(Ask(11883).Enabled());
-  Send(11884);
+  EXPECT_FALSE(Ask(kCmCloseNode700Windows).Enabled());
+  Send(kCmCloseAllStationWindows);
   EXPECT_TRUE(VelMDIClient()->GetMDIChildren().empty());
 }
 
-TEST_F(MenuCommands, StationWindowsOpenOnlyForShownStationsWithRights) {
-  g_st.count = 0;
+TEST_F(MenuCommands, TheKeyStepMovesTheFrozenClockOneSecond) {
+  // The settings ask for the key step; the start of the clock set its flag.
+  SetKeyStepMode(true);
+  GameClock& clock = GameClock::Instance();
+  clock.Resume();  // an earlier test may have paused the process's clock
+  clock.Set(1000, 1);
+  ASSERT_TRUE(Ask(kCmAutoScrollStep).Enabled());
+  Send(kCmAutoScrollStep);
+  EXPECT_TRUE(clock.IsFrozen());
+  const int32_t after = clock.CurrentGameTime();
+  Send(kCmAutoScrollStep);
+  EXPECT_EQ(clock.CurrentGameTime(), after + 1);
+  SetKeyStepMode(false);
+  // Without the key step in the settings the item is disabled.
+  UseSettings("[настройка]\r\nВремя=x1\r\n");
+  EXPECT_FALSE(Ask(kCmAutoScrollStep).Enabled());
+}
+
+TEST_F(MenuCommands, WithoutAStationTableNoStationWindowOpens) {
   size_t before = wl::testing::BoxLog().size();
-  Send(5001);  // no station table: nothing
+  Send(kCmStationWindowFirst);
+  Send(kCmTrainGraphWindow + 3);
   EXPECT_EQ(wl::testing::BoxLog().size(), before);
-  g_st = Stations();
-  ProcessFrameServices().exchangeMode = [] { return 2; };
-  Send(5003);  // a pupil without view rights: nothing
-  EXPECT_EQ(wl::testing::BoxLog().size(), before);
-  ProcessFrameServices().exchangeMode = [] { return 1; };
-  Send(5003);
-  EXPECT_EQ(wl::testing::BoxLog().size(), before + 1);
+  EXPECT_TRUE(VelMDIClient()->GetMDIChildren().empty());
 }
 
 TEST_F(MenuCommands, TheLanguageSwitchRelabelsTheLiveMenu) {
   wl::TMenu* menu = frame_->GetMenu();
-  std::string russian = menu->FindCommand(11884)->text;
+  std::string russian = menu->FindCommand(kCmCloseAllStationWindows)->text;
   ASSERT_TRUE(CmSwitchLanguage(*VelMDIClient()));
   EXPECT_EQ(CurrentLanguageId(), 1062);
-  EXPECT_NE(menu->FindCommand(11884)->text, russian);
+  EXPECT_NE(menu->FindCommand(kCmCloseAllStationWindows)->text, russian);
   EXPECT_EQ(menu->Items()[0].text, U8(u8"&Fails"));
-  Send(1900);
+  Send(kCmSwitchLanguage);
   EXPECT_EQ(CurrentLanguageId(), 1049);
-  EXPECT_EQ(menu->FindCommand(11884)->text, russian);
+  EXPECT_EQ(menu->FindCommand(kCmCloseAllStationWindows)->text, russian);
 }
 
 TEST_F(MenuCommands, APackWithoutAnExpectedPopupIsRefused) {
@@ -268,10 +303,10 @@ TEST_F(MenuCommands, APackWithoutAnExpectedPopupIsRefused) {
   wl::TMenuItem extra = wl::TMenu::MakePopup("Лишнее", {wl::TMenu::MakeCommand(61001, "x")});
   extra.id = 61000;
   menu->Items().push_back(extra);
-  std::string before = menu->FindCommand(11884)->text;
+  std::string before = menu->FindCommand(kCmCloseAllStationWindows)->text;
   EXPECT_FALSE(CmSwitchLanguage(*VelMDIClient()));
   EXPECT_EQ(CurrentLanguageId(), 1049);
-  EXPECT_EQ(menu->FindCommand(11884)->text, before);
+  EXPECT_EQ(menu->FindCommand(kCmCloseAllStationWindows)->text, before);
   ASSERT_FALSE(wl::testing::BoxLog().empty());
   EXPECT_NE(wl::testing::BoxLog().back().text.find("id=61001"), std::string::npos) << wl::testing::BoxLog().back().text;
 }
@@ -280,10 +315,10 @@ TEST(MenuOperations, MergeMatchesTheStationPopupThroughItsRepresentative) {
   using wl::TMenu;
   std::vector<wl::TMenuItem> live, fresh;
   std::vector<wl::TMenuItem> stations;
-  for (unsigned n = 1; n <= 40; ++n) stations.push_back(TMenu::MakeCommand(5000 + n, "s"));
-  wl::TMenuItem lp; lp.id = 5000; lp.text = "old"; lp.popup = stations;
+  for (unsigned n = 1; n <= 40; ++n) stations.push_back(TMenu::MakeCommand(kCmTrainGraphWindow + n, "s"));
+  wl::TMenuItem lp; lp.id = kCmTrainGraphWindow; lp.text = "old"; lp.popup = stations;
   live.push_back(lp);
-  wl::TMenuItem fp; fp.id = 5000; fp.text = "new"; fp.popup = {TMenu::MakeCommand(5001, "p")};
+  wl::TMenuItem fp; fp.id = kCmTrainGraphWindow; fp.text = "new"; fp.popup = {TMenu::MakeCommand(kCmStationWindowFirst, "p")};
   fresh.push_back(fp);
   std::string error;
   ASSERT_TRUE(MergeMenuTexts(live, fresh, true, &error)) << error;
@@ -303,7 +338,7 @@ TEST_F(MenuCommands, TextReportsOpenInTheEditorWithAnArgumentVector) {
   std::vector<std::string> argv = EditorCommand(folder_.string() + "/a b; rm x.txt");
   ASSERT_EQ(argv.size(), 2u);
   EXPECT_EQ(argv[1], folder_.string() + "/a b; rm x.txt");
-  Send(8202);
+  Send(kCmReportProfile);
   for (int i = 0; i < 200 && !Exists("args.txt"); ++i) usleep(10000);
   EXPECT_EQ(Read("args.txt"), folder_.string() + "/profile.txt\n");
 }
@@ -314,9 +349,9 @@ TEST_F(MenuCommands, WithoutAPrinterPrintingSaysSo) {
   EXPECT_EQ(GetPrinterFor(4), nullptr);
   OpenStation(1234, 1);
   size_t before = wl::testing::BoxLog().size();
-  Send(24337);
+  Send(kCmPrint);
   ASSERT_EQ(wl::testing::BoxLog().size(), before + 1);
-  EXPECT_EQ(wl::testing::BoxLog().back().text, plat::ToUtf8(ResourceText(13992).narrow));
+  EXPECT_EQ(wl::testing::BoxLog().back().text, plat::ToUtf8(ResourceText(kTextNoPrinter).narrow));
 }
 
 TEST(AppCommands, SuspendIsRefused) {
@@ -343,17 +378,17 @@ TEST_F(MenuCommands, ObjectPopupCommandsUseTheirSlots) {
   ASSERT_TRUE(w.Create());
   w.StationPopupSlots = {11, 12, 0, 0, 0};
   size_t before = wl::testing::BoxLog().size();
-  w.SendMessage(wl::WM_COMMAND, 5105, 0);
+  w.SendMessage(wl::WM_COMMAND, kCmObjectIdentify, 0);
   w.SendMessage(wl::WM_COMMAND, 5106, 0);
   w.SendMessage(wl::WM_COMMAND, 5107, 0);  // an empty slot
   EXPECT_EQ(wl::testing::BoxLog().size(), before + 2);
-  w.SendMessage(wl::WM_COMMAND, 5140, 0);  // the record cannot be fetched
+  w.SendMessage(wl::WM_COMMAND, kCmObjectRecord, 0);  // the record cannot be fetched
   EXPECT_EQ(wl::testing::BoxLog().size(), before + 2);
-  wl::TCommandEnabler ce(5110);
+  wl::TCommandEnabler ce(kCmObjectNaturList);
   w.EvCommandEnable(ce);
   EXPECT_TRUE(ce.Enabled());
   w.StationPopupSlots = {};
-  wl::TCommandEnabler empty(5110);
+  wl::TCommandEnabler empty(kCmObjectNaturList);
   w.EvCommandEnable(empty);
   EXPECT_FALSE(empty.Enabled());
 }

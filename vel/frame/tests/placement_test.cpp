@@ -168,14 +168,14 @@ TEST_F(MarkColors, AValueOfAnotherSizeTakesItsDefaultAndTheSetIsWrittenBack) {
     EXPECT_EQ(+set.entries[3].background, 0x112233u + 3);
     EXPECT_EQ(set.entries[4].background, kSysColor3dFace);
     EXPECT_EQ(set.entries[4].text, kSysColorBtnText);
-    EXPECT_STREQ(set.entries[4].label, ResourceText(12858).narrow);
+    EXPECT_STREQ(set.entries[4].label, ResourceText(kTextMarkSm).narrow);
   }
   plat::RegValue v;
   ASSERT_EQ(key.QueryValue("7105", v), plat::RegOk);
   EXPECT_EQ(v.data.size(), 13u);
   std::string description;
   EXPECT_EQ(key.GetString("", description), plat::RegOk);
-  EXPECT_EQ(description, ResourceText(12871).narrow);
+  EXPECT_EQ(description, ResourceText(kTextMarkColorsKey).narrow);
 }
 
 TEST_F(MarkColors, ACompleteSetWritesNothingAndAMissingKeyIsNotMadeUp) {

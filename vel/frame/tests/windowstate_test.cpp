@@ -150,21 +150,41 @@ TEST_F(WindowState, AStationWhoseCodeChangedIsDroppedAndNotReopened) {
         "[1234:5]\r\nTRect=0,0,50,50\r\nWindowIsOpen=1\r\n"
         "[1300:6]\r\nTRect=0,0,50,50\r\nWindowIsOpen=1\r\n"
         "[1400:7]\r\nTRect=0,0,50,50\r\nWindowIsOpen=0\r\n");
-  ProcessFrameServices().stationCode = [](int32_t index) { return index == 5 ? 1234 : index == 7 ? 1400 : 9999; };
   RecordingWindow target;
   ASSERT_TRUE(target.Create());
   CAllWindowsState s;
   ASSERT_TRUE(s.Load());
   s.SetActive(true);
-  ReopenLastWindows(s, target, true);
+  // The codes of a station table with the stations 5 and 7 unchanged.
+  ReopenLastWindows(s, target, true, [](int32_t number) { return number == 5 ? 1234 : number == 7 ? 1400 : 9999; });
   wl::testing::Pump();
-  ProcessFrameServices().stationCode = nullptr;
   // The graph and the open station with its code; the closed one stays
   // in the store without being opened.
-  EXPECT_EQ(target.commands, (std::vector<unsigned>{5000, 5005}));
+  EXPECT_EQ(target.commands, (std::vector<unsigned>{kCmTrainGraphWindow, kCmTrainGraphWindow + 5}));
   EXPECT_EQ(s.Count(), 3);
   s.Save();
   EXPECT_EQ(Lru(), "Гид,1234:5,1400:7");
+}
+
+TEST_F(WindowState, WithoutAStationTableTheStationRecordsStayAndOnlyTheGraphReopens) {
+  Write("windowstate.ws",
+        "[Mainwindow]\r\nLRU=Гид,1234:5\r\n"
+        "[Гид]\r\nTRect=0,0,50,50\r\nWindowIsOpen=1\r\n"
+        "[1234:5]\r\nTRect=0,0,50,50\r\nWindowIsOpen=1\r\n");
+  RecordingWindow target;
+  ASSERT_TRUE(target.Create());
+  CAllWindowsState s;
+  ASSERT_TRUE(s.Load());
+  // The station model is not built: its table has no station.
+  ReopenLastWindows(s, target, true);
+  wl::testing::Pump();
+  EXPECT_EQ(target.commands, (std::vector<unsigned>{kCmTrainGraphWindow}));
+  EXPECT_EQ(s.Count(), 2);
+  // Without the train graph nothing reopens.
+  target.commands.clear();
+  ReopenLastWindows(s, target, false);
+  wl::testing::Pump();
+  EXPECT_TRUE(target.commands.empty());
 }
 
 TEST_F(WindowState, ChangesNeedAnActiveStoreAndAnIndexInside) {

@@ -21,6 +21,7 @@
 #include "qzlib/error.h"
 #include "qzlib/grammar.h"
 #include "qzlib/profile.h"
+#include "shell/ShellSettings.h"
 #include "wl/lang.h"
 #include "wl/filedialog.h"
 
@@ -154,13 +155,13 @@ void ParseCommandLine(const char* text) {
 }
 
 int TeamModeFromSettings() {
-  char value[80] = {};
-  ProfileReadString("настройка", "Имитация", "выкл", value, sizeof value);
-  const std::string v = value;
-  if (v == "вкл" || v == "сервер 0") return 4;
-  if (v == "клиент") return 2;
-  if (v.compare(0, 6, "сервер") == 0) return 1;
-  return 0;
+  switch (Settings().Simulation()) {
+    case SimulationSetting::Local:
+    case SimulationSetting::LocalServer: return 4;
+    case SimulationSetting::Client: return 2;
+    case SimulationSetting::Server: return 1;
+    default: return 0;
+  }
 }
 
 bool ViewOnlyStart() { return g_viewOnly.load(); }

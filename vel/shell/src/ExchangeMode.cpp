@@ -11,6 +11,7 @@
 #include "qzlib/autorestart.h"
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
+#include "shell/ShellSettings.h"
 #include "wl/window.h"
 
 namespace {
@@ -20,10 +21,6 @@ ExchangeStepFn g_step = nullptr;
 CommandSinkFn g_sink = nullptr;
 bool g_keyStep = false;
 uint32_t g_ammeter = 0;
-
-// A simulating workstation: one of the simulation modes. (The main window's
-// simulation flag, which also counts, comes with the main window.)
-bool SimulatorMode() { return g_mode != 0; }
 
 void SetUpModbusController() {
   if (wl::TApplication* app = wl::GetApplicationObject()) SetModbusInstanceHandle(app->GetHandle());
@@ -55,11 +52,9 @@ bool KeyStepMode() { return g_keyStep; }
 void SetKeyStepMode(bool on) { g_keyStep = on; }
 uint32_t AmmeterWindowHandle() { return g_ammeter; }
 
-bool KeyStepModeFromSettings() {
-  char value[20] = {};
-  ProfileReadString("настройка", "Время", "", value, sizeof value);
-  return std::strcmp(value, "клавиша") == 0;
-}
+// One of the simulation modes. (The main window's simulation flag, which
+// also counts, comes with the main window.)
+bool IsSimulatorMode() { return g_mode != 0; }
 
 const char* LayoutChannelMismatchText(bool outsideTrainer, bool layoutOrPanel, bool outerChannels) {
   const bool a = !outsideTrainer && !layoutOrPanel;
@@ -86,18 +81,16 @@ void SelectExchangeMode() {
     return;
   }
 
-  char sim[20] = {};
-  ProfileReadString("настройка", "Имитация", "выкл", sim, sizeof sim);
-  const std::string v = sim;
-  if (v == "вкл") {
+  const SimulationSetting sim = Settings().Simulation();
+  if (sim == SimulationSetting::Local) {
     SetCommandSink(&SimExecuteCommand);
     SetExchangeStep(&SimulationStep);
     SetExchangeMode(1);
-  } else if (v == "клиент") {
+  } else if (sim == SimulationSetting::Client) {
     SetCommandSink(&PupilCommandSink);
     SetExchangeStep(&PupilExchangeStep);
     SetExchangeMode(2);
-  } else if (v.compare(0, 6, "сервер") == 0) {
+  } else if (sim == SimulationSetting::Server || sim == SimulationSetting::LocalServer) {
     SetCommandSink(&ServerCommandSink);
     SetExchangeStep(&SimulationStep);
     SetExchangeMode(3);
@@ -113,7 +106,7 @@ void SelectExchangeMode() {
 
   UartReadChannelOptions(1);
 
-  if (SimulatorMode()) {
+  if (IsSimulatorMode()) {
     const bool outsideTrainer = ProfileReadBool("настройка", "ЛК.ВнешнийТренажер", false);
     const bool layoutOrPanel =
         layout_hardware_kind(kLayoutQueryLayout) != 0 || layout_hardware_kind(kLayoutQueryPanel) != 0;

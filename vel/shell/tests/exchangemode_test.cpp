@@ -63,14 +63,6 @@ TEST(SelectExchangeModeTest, OtherValuesLeaveTheModeTheStartUpSet) {
   SetExchangeMode(0);
 }
 
-TEST(SelectExchangeModeTest, KeyStepModeFromTheClockSetting) {
-  shelltest::TempFolder folder;
-  shelltest::UseSettings(folder, "[настройка]\r\nВремя=клавиша\r\n");
-  EXPECT_TRUE(KeyStepModeFromSettings());
-  shelltest::UseSettings(folder, "[настройка]\r\nВремя=Клавиша\r\n");
-  EXPECT_FALSE(KeyStepModeFromSettings());
-}
-
 TEST(LayoutChannelCheckTest, TextsWhenTheSettingsDisagree) {
   struct Case {
     bool trainer, layout, channels;

@@ -10,6 +10,7 @@
 
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
+#include "shell/ShellSettings.h"
 
 namespace shelltest {
 
@@ -46,6 +47,7 @@ class TempFolder {
 // Makes a settings file of the given bytes the main settings file.
 inline void UseSettings(const TempFolder& folder, const std::string& bytes) {
   ASSERT_TRUE(ProfileSetFile(folder.Write("ambrin.ini", bytes).c_str()));
+  ReadShellSettings();  // as the start-up does once the file is known
 }
 
 }  // namespace shelltest

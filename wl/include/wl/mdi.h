@@ -79,8 +79,7 @@ class TMDIFrame : public TWindow {
   void SetupWindow() override;
   LRESULT EvCommand(unsigned id, THandle control, unsigned notifyCode) override;
   void EvCommandEnable(TCommandEnabler& ce) override;
-  LRESULT DefaultProcessing(uint32_t msg, WPARAM wParam, LPARAM lParam);
-  LRESULT WindowProc(uint32_t msg, WPARAM wParam, LPARAM lParam) override;
+  LRESULT DefaultProcessing(uint32_t msg, WPARAM wParam, LPARAM lParam) override;
 
   // The frame's small icon: a picture of the pack (none: the default).
   void SetIconPicture(const TModule* module, unsigned resId);
@@ -136,8 +135,7 @@ class TMDIClient : public TWindow {
   void SetAcceleratorTable(const TModule* module, unsigned id);
   void SetBkgndColor(TColor color);
 
-  LRESULT DefaultProcessing(uint32_t msg, WPARAM wParam, LPARAM lParam);
-  LRESULT WindowProc(uint32_t msg, WPARAM wParam, LPARAM lParam) override;
+  LRESULT DefaultProcessing(uint32_t msg, WPARAM wParam, LPARAM lParam) override;
 
  protected:
   void CreateScreenObject() override;
@@ -168,8 +166,7 @@ class TMDIChild : public TWindow {
   void Restore();
 
   void SetupWindow() override;
-  LRESULT DefaultProcessing(uint32_t msg, WPARAM wParam, LPARAM lParam);
-  LRESULT WindowProc(uint32_t msg, WPARAM wParam, LPARAM lParam) override;
+  LRESULT DefaultProcessing(uint32_t msg, WPARAM wParam, LPARAM lParam) override;
 
  protected:
   // Makes the child's window inside the client at Attr's place; derived

@@ -243,7 +243,9 @@ class TWindow {
 
   // Dispatches one message: the table, else the default processing.
   virtual LRESULT WindowProc(uint32_t msg, WPARAM wParam, LPARAM lParam);
-  LRESULT DefaultProcessing(uint32_t msg, WPARAM wParam, LPARAM lParam);
+  // What a message without an entry in the table does; the frame, client
+  // and child of the MDI give theirs.
+  virtual LRESULT DefaultProcessing(uint32_t msg, WPARAM wParam, LPARAM lParam);
   LRESULT SendMessage(uint32_t msg, WPARAM wParam = 0, LPARAM lParam = 0);
   bool PostMessage(uint32_t msg, WPARAM wParam = 0, LPARAM lParam = 0);
 

@@ -3,10 +3,16 @@
 // and the dispatcher orders. They come with their own subsystem; until then
 // no forecast thread runs, the warnings table is empty and each dialog says
 // it is not available.
+#include <cstdint>
+
 namespace wl { class TWindow; }
 
 // The current forecast thread exists and is ready.
 bool ForecastThreadReady();
+// The progress of a running forecast: stations done of the total (0 of 0
+// when none runs).
+int32_t ForecastStationsTotal();
+int32_t ForecastStationsDone();
 void StartForecast();
 void RunNormForecastDlg(wl::TWindow* parent);
 void RunRegimMainWayDlg(wl::TWindow* parent);

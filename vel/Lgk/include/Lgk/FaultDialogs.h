@@ -12,3 +12,8 @@ void RunSetupLGKDlg(wl::TWindow* parent);
 // `JournalDU46_Dialog` for an object's fault: switches the open journal to
 // it, or opens one.
 void ShowFaultJournal(wl::TWindow* parent, uint32_t objectId, int32_t fault);
+// The fault injection, the repair service and the list of failures of the
+// game.
+void RunFaultInjection(wl::TWindow* parent);
+void RunRepairService(wl::TWindow* parent);
+void RunFailureList(wl::TWindow* parent);

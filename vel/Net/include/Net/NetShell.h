@@ -33,3 +33,6 @@ void RunNxShowDialog(wl::TWindow* parent);
 // Duty-shift registration through `CDutyrollEncapsulation`; true when it
 // ended with OK.
 bool RunDutyShiftRegistration(wl::TWindow* parent);
+// The participants of the game and its scenario inputs.
+void RunParticipantList(wl::TWindow* parent);
+void RunScenarioInputs(wl::TWindow* parent);

@@ -16,3 +16,6 @@ void RunCallRepairTrain(wl::TWindow* parent, uint32_t unit, int32_t trainNumber)
 bool DcSetunButtonIsOn(int flag);
 // Empties `SimTextTable` (built again in the new language).
 void ClearSimTextTable();
+// The operator's list windows by their class (rolling units, locomotives,
+// consists, loads, station work, ASOUP messages).
+void RunOperatorList(wl::TWindow* parent, const char* listClass);

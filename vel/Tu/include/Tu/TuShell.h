@@ -14,3 +14,7 @@ wl::TWindow* OpenTractCheck();
 void RunCheckTractTS(wl::TWindow* parent, int32_t stationCode);
 bool AmpermetrVisible();
 void ShowAmpermetr(bool show);
+// The telecontrol menu of the current station (`CMenuStTU`) and the list
+// of telecontrol commands.
+void RunStationTuMenu(wl::TWindow* parent);
+void RunTuCommandList(wl::TWindow* parent);

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "com/com.h"
-#include "frame/AppCommands.h"
+#include "vel/CommandIds.h"
 #include "watchdog/Watchdog.h"
 #include "wl/window.h"
 
@@ -50,7 +50,7 @@ struct UnattendedRun {
 };
 inline constexpr int kScreenshotFailedStatus = 3;
 
-class TVelApp : public wl::TApplication, public TVelAppCommands {
+class TVelApp : public wl::TApplication {
  public:
   TVelApp();
   ~TVelApp() override;
@@ -82,7 +82,7 @@ class TVelApp : public wl::TApplication, public TVelAppCommands {
   // serious.err) and remembered for the exit status.
   void SaveUnattendedScreenshot();
 
-  // The exit command of the window library (id 24310).
+  // The exit command of the window library (kCmExit).
   void CmExit();
 
   DECLARE_RESPONSE_TABLE(TVelApp)
@@ -130,8 +130,6 @@ void SetStopRequestFlag(std::atomic<bool>* flag);
 // installed (or not registered).
 inline constexpr int kMissingComponentStatus = 2;
 
-inline constexpr unsigned kCmExit = 24310;
-// The closing confirmation: text and caption ids, its countdown.
-inline constexpr uint32_t kCloseConfirmText = 12968;
-inline constexpr uint32_t kCloseConfirmCaption = 12148;
+// The closing confirmation's countdown (its texts: kCloseConfirmText and
+// kCloseConfirmCaption).
 inline constexpr int kCloseConfirmSeconds = 40;

@@ -1,38 +1,17 @@
 #pragma once
-// The commands the application object answers itself: the text reports in
+// The application's commands: the settings file and the text reports in
 // the configured editor, the clock and ammeter windows, the pause of the
-// game clock, the train switch-on/off time dialog, the about box, the
-// refusal of system suspend, the printers that follow the default printer
-// and the help document.
+// game clock, the train switch-on/off time dialog, the about box, the help
+// document and the general ASOUP help; the refusal of system suspend.
 //
-// The application class derives from TVelAppCommands and lists
-// TVelAppCommands::StaticResponseTable among its table's bases; its message
-// pre-filter calls HelpPreFilter.
+// Their rows are in the command table of the main menu; the application's
+// message pre-filter calls HelpPreFilter.
 #include <string>
 #include <vector>
 
 #include "wl/window.h"
 
-class TVelAppCommands {
- public:
-  virtual ~TVelAppCommands() = default;
-  static const wl::TResponseTable* StaticResponseTable();
-
-  void CmShowSettings();
-  void CeShowSettings(wl::TCommandEnabler& ce);
-  void CmToggleClock();
-  void CeToggleClock(wl::TCommandEnabler& ce);
-  void CmToggleAmpermetr();
-  void CeToggleAmpermetr(wl::TCommandEnabler& ce);
-  void CmTextReport(unsigned id);
-  void CmPause();
-  void CePause(wl::TCommandEnabler& ce);
-  void CmOnOffTime();
-  void CeOnOffTime(wl::TCommandEnabler& ce);
-  void CmAbout();
-};
-
-// The text reports of commands 8201-8207.
+// The text reports of the report commands (the editor shows them).
 const char* TextReportName(unsigned id);
 // The editor's argument vector for a file: [настройка] "Редактор" (default
 // "Notepad.exe") as the program and the file as one argument. No shell sees
@@ -52,3 +31,10 @@ wl::LRESULT PowerMessageAnswer(uint32_t msg, wl::WPARAM wParam);
 bool HelpPreFilter(wl::TMsg& msg);
 bool InHelpMode();
 bool OpenHelpDocument(unsigned context);
+// The general ASOUP help: [настройка] "общая_справка_АСОУП" opened by the
+// system's viewer; nothing when none is configured.
+void OpenAsoupHelp();
+
+// The about box `TVelAboutDlg`. It comes with its own work; until then it
+// says it is not available.
+void RunVelAboutDlg(wl::TWindow* parent);

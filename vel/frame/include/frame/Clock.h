@@ -6,22 +6,23 @@
 #include <ctime>
 #include <string>
 
+#include "vel/CommandIds.h"
 #include "wl/dc.h"
 #include "wl/window.h"
 
-// What the clock text needs of other parts of the program. The defaults
-// read the process's game clock, the train-graph peer link's role and no
-// forecast; the shell installs the exchange mode and the forecast counts.
-struct ClockTextSources {
-  int32_t (*gameTime)();
-  int32_t (*exchangeMode)();
+// What the clock text shows of the program's state.
+struct ClockFacts {
+  int32_t now = 0;            // the game time
+  int32_t exchangeMode = 0;   // ExchangeMode
   // The train-graph peer link gives this workstation a role other than the
   // tracking server.
-  bool (*hemRoleNotTracking)();
-  int32_t (*forecastTotal)();
-  int32_t (*forecastDone)();
+  bool hemRoleNotTracking = false;
+  int32_t forecastTotal = 0;  // the stations of a running forecast
+  int32_t forecastDone = 0;
 };
-ClockTextSources& ProcessClockTextSources();
+// The facts now: the process's game clock, the exchange mode, the peer
+// link's role and the forecast's progress.
+ClockFacts CurrentClockFacts();
 
 // The game time at which the game started (set when the clock starts).
 void SetClockStartTime(int32_t gameTime);
@@ -30,13 +31,16 @@ int32_t ClockStartTime();
 // "hh:mm:ss" on a simulator; on a workstation against field equipment
 // "hh:mm:ss/elapsed" with " - done/total" during a forecast; " dd/mm/yyyy"
 // appended when [настройка] "Показывать_Дату_На_Часах" is on.
+std::string ClockText(const ClockFacts& facts);
+// The clock text of the current facts.
 std::string ClockText();
 // The setting above is read once; a new settings file is read again after
 // this call.
 void ForgetClockTextSettings();
 
-// "%2d " day, the month's name (module string 20001 + month), the year with
-// the module's format 12994, the weekday's name (20020 + weekday, Sunday 0)
+// "%2d " day, the month's name (module string kTextFirstMonthName + month), the year with
+// the module's format kClockYearFormat, the weekday's name
+// (kTextFirstWeekdayName + weekday, Sunday 0)
 // and ")". The texts come from `module` (the current language when none).
 std::string DateText(const wl::TModule* module, time_t time);
 
@@ -47,15 +51,12 @@ struct ClockPlacement {
 };
 inline constexpr const char* kPopupTimeKey = "SOFTWARE\\Ambrin\\VEL\\Profiles\\PopupTime";
 inline constexpr const char* kPopupAmpermetrKey = "SOFTWARE\\Ambrin\\VEL\\Profiles\\PopupAmpermetr";
-inline constexpr uint32_t kClockPlacementFormat = 12969;  // five numbers
-inline constexpr uint32_t kClockYearFormat = 12994;
-inline constexpr uint32_t kClockCaption = 12947;
 
 // From [отладка] "ОтдельноеОкноВремени" when it reads as on, else from the
 // "PopupTime" key of the user part (each value only when present), else the
 // defaults.
 ClockPlacement ReadClockPlacement();
-// Into [отладка] "ОтдельноеОкноВремени" with format 12969 when that reads
+// Into [отладка] "ОтдельноеОкноВремени" with format kClockPlacementFormat when that reads
 // as on, else into the "PopupTime" key (created when missing).
 void WriteClockPlacement(const ClockPlacement& p);
 

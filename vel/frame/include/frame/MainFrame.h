@@ -4,13 +4,17 @@
 // main tick's timer 1 and the LocoNet clock's timer 17), the MDI children
 // that wrap the document windows, and the status bar with the clock.
 //
-// What the frame needs of parts of the program that it cannot reach (the
-// shell's main tick, the station model, the outside workstation program)
-// comes through FrameServices; every hook may stay unset.
+//
+// What must reach upward from the frame into the application goes through
+// FrameServices, which the start-up sets once: the main tick on the MDI
+// client's timer, the watchdog's heartbeat at the frame's idle turns, and
+// the dispatch of the shell's notifications. Every fact the frame needs of
+// the model it asks the subsystem's named function.
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include "vel/CommandIds.h"
 #include "vel/Timers.h"
 #include "frame/Placement.h"
 #include "wl/mdi.h"
@@ -21,47 +25,13 @@ struct FrameServices {
   void (*mainTimer)(unsigned timerId, unsigned locoNetTimerId);
   // Idle turn of the frame: the watchdog's heartbeat.
   void (*heartbeat)();
-  // Open menus of the frame: the model lock is given away.
-  void (*yieldModelLock)();
-  // The MDI client is going (the shell stops posting to it).
-  void (*mdiClientGone)();
   // The shell's notifications posted to the MDI client: true, with the
   // handler's result, for a message the shell handles.
   bool (*notification)(uint32_t message, wl::WPARAM wParam, wl::LPARAM lParam, wl::LRESULT& result);
-  bool (*panelExtensionPresent)();
-  bool (*outsideProgramRuns)();
-  bool (*isSimulatorMode)();
-  bool (*viewOnlyStart)();
-  int32_t (*exchangeMode)();
-  // The main window's caption; empty keeps the application's name.
-  std::string (*districtName)();
-  // The station table: count, and the code of a station by index (1..).
-  int32_t (*stationCount)();
-  int32_t (*stationCode)(int32_t index);
-  bool (*trainGraphEnabled)();
-  // The text of the clock gadget's tool tip.
-  std::string (*clockTipText)();
-  // Station facts of the menu (1251 texts): whether station n is shown on
-  // this workstation, the display name of a code, the short name and the
-  // distinguishing name of station n, whether two shown stations share a
-  // code, and the caption of a station's window (`SpyUnitText`).
-  bool (*isStationShown)(int32_t number);
-  std::string (*stationDisplayName)(int32_t code);
-  std::string (*stationShortName)(int32_t number);
-  bool (*stationCodeShared)(int32_t code);
-  std::string (*stationDistinctName)(int32_t number);
-  std::string (*stationCaption)(int32_t number);
-  // Command 108: one automatic-scroll pass of the key-stepped clock.
-  void (*autoScrollTick)();
 };
 FrameServices& ProcessFrameServices();
-
-// Menu and accelerator resources of the frame.
-inline constexpr unsigned kMainMenuId = 100;
-inline constexpr unsigned kMainAccelId = 100;
-inline constexpr unsigned kTaskbarMenuId = 200;
-inline constexpr unsigned kClockGadgetId = 17201;
-inline constexpr unsigned kStationListPopupTitle = 12012;
+// All of them are set (the start-up checks it before it builds the frame).
+bool FrameServicesComplete();
 
 // Document windows tell the frame who they are in the window-state store.
 class WindowStateIdentity {
@@ -89,8 +59,8 @@ class TVelMDIClient : public wl::TMDIClient {
   bool CanClose() override { return true; }
   void EvTimer(unsigned timerId) override;
   wl::LRESULT WindowProc(uint32_t msg, wl::WPARAM wParam, wl::LPARAM lParam) override;
-  // The station window range 5001-5255 and the inert range 20050-20070
-  // besides the table (menu commands of the client: MenuCommands.cpp).
+  // The main menu's commands: the rows of the command table, then the
+  // base's routing.
   wl::LRESULT EvCommand(unsigned id, wl::THandle control, unsigned notifyCode) override;
   void EvCommandEnable(wl::TCommandEnabler& ce) override;
 
@@ -140,7 +110,6 @@ class TVelDecMDIFrame : public wl::TDecoratedMDIFrame {
   const char* GetClassName() const { return "VelMainWindow"; }
   void SetupWindow() override;
   bool IdleAction(long idleCount) override;
-  wl::LRESULT EvCommand(unsigned id, wl::THandle control, unsigned notifyCode) override;
   void RemoveChild(wl::TWindow* child) override;
 
   // The rectangle the frame had when it was set up; the start-up moves the
@@ -154,12 +123,12 @@ class TVelDecMDIFrame : public wl::TDecoratedMDIFrame {
   wl::LRESULT EvInitMenu(wl::WPARAM, wl::LPARAM);
   wl::LRESULT EvSizeMsg(wl::WPARAM, wl::LPARAM);
   wl::LRESULT EvQueryOpen(wl::WPARAM, wl::LPARAM);
+  // The window commands of the main window (rows of the command table).
   void CmMaximizeAll();
   void CmMinimize();
   void CmRestore();
-  void CeMaximizeAll(wl::TCommandEnabler& ce);
-  void CeMinimize(wl::TCommandEnabler& ce);
-  void CeRestore(wl::TCommandEnabler& ce);
+  bool IsMaximizedFrame() const;
+  bool IsMinimizedFrame() const;
 
   DECLARE_RESPONSE_TABLE(TVelDecMDIFrame)
 
@@ -176,7 +145,6 @@ class TVelMDIChild : public wl::TMDIChild {
                wl::TModule* module = nullptr);
   ~TVelMDIChild() override;
   const char* GetClassName() const { return "TVelMDIChild"; }
-  wl::LRESULT EvCommand(unsigned id, wl::THandle control, unsigned notifyCode) override;
   bool IsClosing() const { return closing_; }
 
   wl::LRESULT EvMdiActivate(wl::WPARAM, wl::LPARAM);
@@ -224,8 +192,15 @@ struct MainMenuMode {
   bool trainGraphEnabled = true;
 };
 void PruneMainMenuByMode(wl::TMenu& menu, const MainMenuMode& mode);
-// Reopens the windows that were open at the last close: posts 5000 for the
-// train graph (when enabled) and 5000 + index for station windows whose
-// station still has the saved code; records of changed stations are
-// dropped from the store.
-void ReopenLastWindows(CAllWindowsState& store, wl::TWindow& target, bool trainGraphEnabled);
+// Reopens the windows that were open at the last close: posts the train
+// graph's command (when enabled) and the station window commands of the
+// stations that still have the saved code (`stationCode` of a number, the
+// station table's StationCode); records of changed stations are dropped
+// from the store. Without a station table the records stay.
+void ReopenLastWindows(CAllWindowsState& store, wl::TWindow& target, bool trainGraphEnabled,
+                       int32_t (*stationCode)(int32_t number) = nullptr);
+// Station items, tool-bar buttons, the restore of the windows open at the
+// last close and the pruning of the main menu by mode (`BuildMainMenus`);
+// a step of the loading pass. It comes with the tool bar; until then the
+// main menu stays as the language pack and the start gave it.
+void BuildMainMenus();

@@ -6,12 +6,13 @@
 //
 // Identifiers follow one convention: a pop-up carries an identifier one
 // less than a command it stands for. Two ranges are built at run time and
-// matched by a representative: 5001-5255 (station windows) by 5001,
-// 20050-20070 by 8201. Wide texts are UTF-16; items keep UTF-8.
+// matched by a representative: the station windows by the first of them,
+// the outside programs' reports by the first text report. Wide texts are UTF-16; items keep UTF-8.
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "vel/CommandIds.h"
 #include "wl/menu.h"
 
 using MenuLevel = std::vector<wl::TMenuItem>;
@@ -36,17 +37,37 @@ int IndexOfMenuText(const MenuLevel& menu, const std::u16string& text);
 int EnableMenuItemByText(MenuLevel& menu, const std::u16string& text, bool enable);
 // Removes the pop-up with that text; false when none.
 bool DeleteSubMenuByText(MenuLevel& menu, const std::u16string& text);
-// Removes the station-window pop-up 11799 from the main menu's pop-up 11844.
+// Removes the station-window pop-up from the main menu's pop-up of the
+// station input.
 void RemoveStationWindowSubmenu(wl::TMenu& menu);
 
-// The wide text of station n's item at visible index k (0 ..): the display
+// What a station's item shows of the station table (1251 texts).
+struct StationItemFacts {
+  int32_t code = 0;
+  std::string displayName;   // of the code
+  std::string shortName;
+  bool codeShared = false;   // another shown station has the code
+  std::string distinctName;  // when the code is shared
+};
+// The facts of station n from the station table.
+StationItemFacts StationItemFactsOf(int32_t n);
+// The wide text of a station's item at visible index k (0 ..): the display
 // name (else the short name, else "???"), " {distinct name}" when the code
 // is shared, " (%05d)" for codes outside 700-799, and the hint: a tab and
 // "1".."0" for k < 10, "Shift+1".."Shift+0" for k < 20, none after.
-std::u16string StationMenuItemText(int32_t n, int32_t k, int32_t* code = nullptr);
-// Puts one item per displayed station into the station list pop-up (the
-// pop-up titled by text 12012), before its fixed items; the station items
-// it held are replaced.
+std::u16string StationMenuItemText(const StationItemFacts& station, int32_t k);
+// A station shown on this workstation: its number and its item's facts.
+struct ShownStation {
+  int32_t number = 0;
+  StationItemFacts facts;
+};
+// The stations of the station table shown here, in their order.
+std::vector<ShownStation> ShownStations();
+// Puts one item per station into the station list pop-up (the pop-up
+// titled "Станции"), before its fixed items; the station items it held are
+// replaced.
+void FillStationMenu(wl::TMenu& menu, const std::vector<ShownStation>& stations);
+// The same with the stations shown here.
 void FillStationMenu(wl::TMenu& menu);
 
 // Copies the texts of `fresh` onto `live`, level by level. A live pop-up

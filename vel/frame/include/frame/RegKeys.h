@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/registry.h"
+#include "vel/CommandIds.h"
 
 // The registry key object the windows fill: the key, its name and the
 // counts of its sub-keys and values (0 when the key did not open).
@@ -46,7 +47,7 @@ class MarkColorSet {
  public:
   static constexpr int kKinds = 20;
   static constexpr uint32_t kFirstValue = 7101;
-  static constexpr uint32_t kKeyDescriptionText = 12871;
+  static constexpr uint32_t kKeyDescriptionText = kTextMarkColorsKey;
 
   explicit MarkColorSet(const char* keyName);
   // Writes the set back when defaults had to be made up.

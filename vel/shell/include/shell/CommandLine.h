@@ -18,6 +18,8 @@
 #include <cstdint>
 #include <string>
 
+#include "vel/CommandIds.h"
+
 // The hosts of the team link, as the command line gave them. Any thread
 // may read them; every write takes the address lock.
 struct TeamLinkAddresses {
@@ -65,9 +67,7 @@ std::string ChooseStartFile(const std::string& folder, const std::string& extens
 using StartFileDialog = std::string (*)(const std::string& folder, const std::string& extension,
                                         const std::string& filter);
 void SetStartFileDialog(StartFileDialog dialog);
-
-// The ids of the filter texts of the dialogs.
-enum : uint32_t { kFilterComposition = 13013, kFilterSettings = 13037 };
+// The filter texts of the dialogs: kFilterComposition and kFilterSettings.
 
 // The usage text of "--help" (1251): the options above, the composition
 // argument, and the program entry's own options for unattended runs.

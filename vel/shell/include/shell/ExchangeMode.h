@@ -27,15 +27,19 @@ void SetExchangeStep(ExchangeStepFn step);
 CommandSinkFn CommandSink();
 void SetCommandSink(CommandSinkFn sink);
 
+// The workstation simulates its model: the exchange mode is one of the
+// simulation modes (1, 2, 3).
+bool IsSimulatorMode();
+
 // Key-step mode: [настройка] "Время" = "клавиша" freezes the game clock,
-// which then moves one second per key step. Set by the start of the clock.
+// which then moves one second per key step. Set by the start of the clock
+// from the settings (ShellSettings::KeyStepMode).
 bool KeyStepMode();
 void SetKeyStepMode(bool on);
-// Whether the settings ask for it.
-bool KeyStepModeFromSettings();
 
 // Runs once per start from the loading pass (not in the view-only start):
-// reads [настройка] "Режим" and "Имитация" and installs the hooks; checks
+// reads [настройка] "Режим" and the simulation setting (ShellSettings) and
+// installs the hooks; checks
 // a Modbus layout controller and the consistency of the layout and outside
 // channel settings (fatal stops with their texts); creates the ammeter
 // window.

@@ -4,7 +4,7 @@
 // application's message pre-filter at most once every 70 ms. It advances the
 // game clock, runs the periodic work of the workstation and the cycle step,
 // and yields the model lock. Also the idle work of the application and the
-// key step of the frozen clock (command 108).
+// key step of the frozen clock (kCmAutoScrollStep).
 //
 // Everything here runs on the GUI thread. A tick started again while one is
 // running (a box opened inside a tick pumps messages, and timer 1 and the
@@ -74,7 +74,7 @@ StepRunState& StepRun();
 // yield. Returns `libraryAnswer`.
 bool AppIdleAction(long idleCount, bool libraryAnswer);
 
-// Command 108: in key-step mode (and while the time does not come from the
+// kCmAutoScrollStep: in key-step mode (and while the time does not come from the
 // peer) moves the frozen clock one second and runs a cycle step; ends the
 // run when the auto-scroll's shutdown time has come.
 void AutoScrollTick();

@@ -1,0 +1,5 @@
+#pragma once
+// The channels' and the protocols' rows of the main menu's command table.
+#include "vel/CommandRows.h"
+
+void AddChannelCommands(CommandRows& rows);

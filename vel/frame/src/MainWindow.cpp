@@ -1,0 +1,198 @@
+// Building the main window, its first menus, and the reopening of the
+// windows of the last run.
+#include "frame/MainFrame.h"
+
+#include <algorithm>
+
+#include "FrameInternal.h"
+#include "Station/StationShell.h"
+#include "frame/Clock.h"
+#include "qzlib/trace.h"
+#include "wl/geometry.h"
+#include "wl/lang.h"
+
+using namespace wl;
+using namespace frame_detail;
+
+namespace frame_detail {
+TVelMDIClient* g_client = nullptr;
+TVelDecMDIFrame* g_frame = nullptr;
+TVelStatusBar* g_statusBar = nullptr;
+}  // namespace frame_detail
+
+FrameServices& ProcessFrameServices() {
+  static FrameServices services{};
+  return services;
+}
+
+bool FrameServicesComplete() {
+  const FrameServices& s = ProcessFrameServices();
+  return s.mainTimer && s.heartbeat && s.notification;
+}
+
+TVelMDIClient* VelMDIClient() { return g_client; }
+TVelDecMDIFrame* VelMainFrame() { return g_frame; }
+TVelStatusBar* VelStatusBar() { return g_statusBar; }
+
+namespace {
+// Mprintf's texts go to the message field of the main window's status bar
+// while there is one.
+void ShowInMessageBar(const std::string& text) {
+  if (g_statusBar && g_statusBar->IsWindow()) g_statusBar->SetText(text.c_str());
+}
+
+const char* Text(uint32_t id) { return ResourceText(id).narrow; }
+}  // namespace
+
+TVelDecMDIFrame* BuildMainWindow(TApplication& app, TModule* resources, const char* appName) {
+  auto* client = new TVelMDIClient(resources);
+  g_client = client;
+  auto* frame = new TVelDecMDIFrame(appName, kMainMenuId, *client, false, resources);
+  g_frame = frame;
+  TRect r;
+  if (CAllWindowsState* store = AllWindowsState()) r = store->GetMainRect();
+  if (r.IsEmpty()) {
+    TRect monitor;
+    int m = ScreenFacts().MonitorFromPoint(TPoint(0, 0));
+    if (!ScreenFacts().MonitorInfo(m, monitor, r)) r = TRect(0, 0, 1024, 768);
+    if (CAllWindowsState* store = AllWindowsState()) store->SetMainRect(r.left, r.top, r.right, r.bottom);
+  }
+  frame->Attr.X = r.left;
+  frame->Attr.Y = r.top;
+  frame->Attr.W = r.Width();
+  frame->Attr.H = r.Height();
+
+  auto* bar = new TVelStatusBar(frame);
+  bar->Insert(std::make_unique<TTimeGadget>(static_cast<int>(kClockGadgetId), [] { return ClockText(); }, "00:00:00"));
+  g_statusBar = bar;
+  SetMessageBarHook(&ShowInMessageBar);
+  frame->Insert(*bar, TDecoratedMDIFrame::Bottom);
+  app.SetMainWindow(frame);
+  return frame;
+}
+
+void PruneMainMenuAtStart(TMenu& menu, int32_t teamMode, bool languageChoiceOffered) {
+  if (teamMode == 0 || teamMode == 2) menu.RemoveCommandEverywhere(kCmSaveGame, true);
+  if (!languageChoiceOffered) menu.RemoveCommandEverywhere(kCmSwitchLanguage, true);
+}
+
+namespace {
+
+void RemoveAll(TMenu& menu, std::initializer_list<unsigned> ids) {
+  for (unsigned id : ids) menu.RemoveCommandEverywhere(id);
+}
+
+void RemovePopups(TMenu& menu, std::initializer_list<uint32_t> titles) {
+  for (uint32_t t : titles) menu.RemovePopup(Text(t));
+}
+
+void RemoveFirstItems(TMenu& menu, uint32_t title, size_t n) {
+  TMenuItem* p = menu.FindPopup(Text(title));
+  if (!p) return;
+  n = std::min(n, p->popup.size());
+  p->popup.erase(p->popup.begin(), p->popup.begin() + static_cast<std::ptrdiff_t>(n));
+  p->popupHolder = true;
+  menu.Touch();
+}
+
+TMenuItem NewPopup(uint32_t title, unsigned firstId, uint32_t firstText, int count) {
+  std::vector<TMenuItem> items;
+  for (int i = 0; i < count; ++i) items.push_back(TMenu::MakeCommand(firstId + static_cast<unsigned>(i), Text(firstText + static_cast<uint32_t>(i))));
+  return TMenu::MakePopup(Text(title), std::move(items));
+}
+
+}  // namespace
+
+void PruneMainMenuByMode(TMenu& menu, const MainMenuMode& mode) {
+  if (!mode.trainGraphEnabled) menu.RemoveCommandEverywhere(kCmTrainGraphWindow);
+  if (mode.exchangeMode == 0) {
+    RemoveAll(menu, {kCmBlackBoxReplay, kCmMarks, kCmFaultReconcile});
+    RemovePopups(menu, {kTextPopupBlackBox});
+    if (mode.specialView) {
+      if (TMenuItem* p = menu.FindPopup(Text(kTextPopupWarnings))) {
+        (void)p;
+        RemoveAll(menu, {kCmWarningInput, kCmWarningCancel});
+      }
+      RemovePopups(menu, {kTextPopupTrainGraph, kTextPopupForecast, kTextPopupTelecontrol, kTextPopupProtocols});
+      RemoveAll(menu, {kCmRecalcSpeeds, kCmAsoupHelp});
+      RemovePopups(menu, {kTextPopupReferenceLists});
+      auto& items = menu.Items();
+      size_t at = std::min<size_t>(3, items.size());
+      items.insert(items.begin() + static_cast<std::ptrdiff_t>(at), NewPopup(kTextPopupOrders, kCmOrdersFirst, kTextOrdersFirstItem, 6));
+      at = std::min<size_t>(4, items.size());
+      items.insert(items.begin() + static_cast<std::ptrdiff_t>(at), NewPopup(kTextPopupViewReports, kCmViewReportsFirst, kTextViewReportsFirstItem, 3));
+      at = std::min<size_t>(5, items.size());
+      items.insert(items.begin() + static_cast<std::ptrdiff_t>(at), NewPopup(kTextPopupHelp, kCmHelpFirst, kTextHelpFirstItem, 1));
+      menu.Touch();
+    }
+  } else {
+    RemoveAll(menu, {kCmTractCheck, kCmChannelProtocol, kCmTractionConfig, kCmAsoupHelp});
+    if (mode.simulator)
+      RemoveAll(menu, {kCmProtocolEc, kCmProtocolTu, kCmProtocolSys, kCmWriteWarnings, kCmReadWarnings, kCmLgkJournal,
+                       kCmLgkTrace});
+    RemovePopups(menu, {kTextPopupProtocols});
+    if (mode.exchangeMode == 2)
+      if (TMenuItem* p = menu.FindPopup(Text(kTextPopupBlackBox))) {
+        std::string title = Text(kTextPopupServerArchives);
+        auto& items = p->popup;
+        for (size_t i = 0; i < items.size(); ++i)
+          if (items[i].IsPopup() && TMenu::ItemText(items[i]) == title) {
+            items.erase(items.begin() + static_cast<std::ptrdiff_t>(i));
+            menu.Touch();
+            break;
+          }
+      }
+  }
+  if (mode.viewOnly || mode.simulator) {
+    RemovePopups(menu, {kTextPopupTelecontrol, kTextPopupProtocols});
+    RemoveAll(menu, {kCmTuCommands, kCmAllWarnings, kCmCommandQueue});
+    RemovePopups(menu, {kTextPopupStations, kTextPopupReferenceLists});
+    RemoveAll(menu, {kCmParticipants, kCmProtocolEc, kCmProtocolTu, kCmProtocolPe, kCmRollingUnits, kCmProtocolSys,
+                     kCmChannelProtocol, kCmTractCheck, kCmWarningInput, kCmCopyBlackBox, kCmEditThreads,
+                     kCmStationInput, kCmWriteWarnings, kCmReadWarnings, kCmSaveGraph});
+    RemoveFirstItems(menu, kTextPopupTrainGraph, 1);
+    RemoveAll(menu, {kCmMaximizeAllChildren, kCmScenario});
+    RemoveFirstItems(menu, kTextPopupGame, 2);
+    RemoveAll(menu, {kCmRepair, kCmFailures, kCmFaultInjection, kCmLocomotives, kCmConsists, kCmLoads, kCmStationWork,
+                     kCmAsoupMessages});
+    if (mode.viewOnly) RemoveFirstItems(menu, kTextPopupWindow, 1);
+  }
+  if (!mode.tuMenuConfigured) menu.RemoveCommandEverywhere(kCmStationTuMenu);
+  if (!mode.layoutOrPanel) {
+    RemoveAll(menu, {kCmLocoSendCommand, kCmLocoCalibration, kCmScaleSpeed});
+  } else if (mode.exchangeMode == 3 || (mode.simulator && mode.exchangeMode != 2)) {
+    if (TMenuItem* holder = menu.PopupHolding(kCmStationInput)) {
+      auto& items = holder->popup;
+      for (size_t i = 0; i < items.size(); ++i)
+        if (!items[i].IsPopup() && items[i].id == kCmTrainSpotting) {
+          items.insert(items.begin() + static_cast<std::ptrdiff_t>(i), TMenu::MakeCommand(kCmLocoSendCommand, Text(kTextLayoutAndPanel)));
+          menu.Touch();
+          break;
+        }
+    }
+  }
+}
+
+void ReopenLastWindows(CAllWindowsState& store, TWindow& target, bool trainGraphEnabled,
+                       int32_t (*stationCode)(int32_t number)) {
+  // Without the station table nothing can be checked: the records stay.
+  if (!stationCode && StationCount() > 0) stationCode = &StationCode;
+  for (int i = 0; i < store.Count();) {
+    WindowStateRecord r;
+    store.Get(r, i);
+    if (r.kind == kWsGraph) {
+      if (r.open && trainGraphEnabled) target.PostMessage(WM_COMMAND, kCmTrainGraphWindow, 0);
+    } else if (r.kind == kWsStation700 || r.kind == kWsStation) {
+      if (stationCode) {
+        if (stationCode(r.number) != r.code) {
+          store.RemoveAt(i);
+          continue;
+        }
+        if (r.open) target.PostMessage(WM_COMMAND, static_cast<WPARAM>(kCmTrainGraphWindow + r.number), 0);
+      }
+    }
+    ++i;
+  }
+}
+
+void BuildMainMenus() {}

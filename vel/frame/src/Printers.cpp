@@ -1,0 +1,125 @@
+// The printers per kind of document and the print commands of the main
+// menu.
+#include "frame/Printers.h"
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "FrameCommandRows.h"
+#include "Hem/HemGlobal.h"
+#include "Net/NetShell.h"
+#include "qzlib/profile.h"
+#include "vel/CommandIds.h"
+#include "wl/lang.h"
+#include "wl/msgbox.h"
+#include "wl/printer.h"
+
+using namespace wl;
+
+namespace {
+
+const char* const kPrinterFiles[4] = {"prnGID.prs", "prnAPP.prs", "prnPRIK.prs", "prnSTAT.prs"};
+enum : int { kGraph = 0, kApplications = 1, kStation = 3 };
+
+std::array<std::unique_ptr<TPrinter>, 4>& Printers() {
+  static std::array<std::unique_ptr<TPrinter>, 4> printers;
+  return printers;
+}
+std::string PrinterFile(int kind) {
+  return ProfileFilePath().empty() ? std::string() : IniFolder(true) + kPrinterFiles[kind];
+}
+
+int g_openPreviews = 0;
+
+bool GraphChildActive(TMDIClient& c) {
+  TMDIChild* a = c.GetActiveMDIChild();
+  return a && HEM_global().layoutWindow && a->GetClientWindow() == HEM_global().layoutWindow;
+}
+
+void ShowNoPrinter() {
+  MessageBox(kNoHandle, ResourceText(kTextNoPrinter).narrow, ResourceText(kTextNotInThisBuild).narrow,
+             MB_OK | MB_ICONWARNING);
+}
+
+void PrintActive(const CommandCall& call) {
+  TMDIChild* a = call.client.GetActiveMDIChild();
+  if (!a || !a->GetClientWindow()) return;
+  TPrinter* p = GetPrinterFor(GraphChildActive(call.client) ? kGraph : kStation);
+  if (!p) return ShowNoPrinter();
+  p->PrintWindow(*a->GetClientWindow(), a->GetCaption().c_str());
+}
+
+void Preview(TWindow* window, int kind) {
+  if (!window) return;
+  TPrinter* p = GetPrinterFor(kind);
+  if (!p) return ShowNoPrinter();
+  ++g_openPreviews;
+  p->PreviewWindow(*window, ResourceText(kTextPrintPreview).narrow);
+  --g_openPreviews;
+}
+
+void PrinterSetup(const CommandCall& call, int kind) {
+  TPrinter* p = GetPrinterFor(kind);
+  if (!p) return ShowNoPrinter();
+  p->Setup(&call.client);
+}
+
+bool PrintEnabled(const CommandCall& c) {
+  return GraphChildActive(c.client) ? GetPrinterFor(kGraph) != nullptr : PrintObjNamesSetting();
+}
+bool PreviewEnabled(const CommandCall& c) { return GraphChildActive(c.client) && GetPrinterFor(kGraph); }
+bool Russian(const CommandCall& c) { return !c.facts.latvian; }
+
+}  // namespace
+
+TPrinter* GetPrinterFor(int kind) {
+  if (kind < 0 || kind > 3) return nullptr;
+  // The desktop sends no message when the default printer changes: the
+  // printers are checked against it whenever one is asked for.
+  static std::string seenDefault = DefaultPrinterName();
+  if (std::string now = DefaultPrinterName(); now != seenDefault) {
+    seenDefault = now;
+    RebuildPrinters();
+  }
+  auto& p = Printers()[static_cast<size_t>(kind)];
+  if (!p) {
+    p = std::make_unique<TPrinter>();
+    std::string file = PrinterFile(kind);
+    if (!file.empty()) p->LoadSetup(file);
+  }
+  if (p->GetError() == TPrinter::kNoDefaultPrinter) {
+    p.reset();
+    return nullptr;
+  }
+  return p.get();
+}
+
+void RebuildPrinters() {
+  std::string def = DefaultPrinterName();
+  for (auto& p : Printers()) {
+    if (!p) continue;
+    if (def.empty() || p->GetError() != TPrinter::kNoError || p->DeviceName() != def) p = std::make_unique<TPrinter>();
+  }
+}
+
+void DeletePrinters() {
+  for (auto& p : Printers()) p.reset();
+}
+
+int OpenPreviewCount() { return g_openPreviews; }
+
+void AddPrintCommands(CommandRows& t) {
+  t.push_back(Row(kCmPrint, PrintActive, PrintEnabled));
+  t.push_back(Row(kCmPrintSetup, [](const CommandCall&) {}, PrintEnabled));
+  t.push_back(Row(kCmPrintPreview,
+                  [](const CommandCall& c) {
+                    if (TMDIChild* a = c.client.GetActiveMDIChild())
+                      Preview(a->GetClientWindow(), GraphChildActive(c.client) ? kGraph : kStation);
+                  },
+                  PreviewEnabled));
+  t.push_back(Row(kCmPreviewApplications, [](const CommandCall&) { Preview(HEM_global().layoutWindow, kApplications); },
+                  PreviewEnabled));
+  t.push_back(Row(kCmGraphPrinter, [](const CommandCall& c) { PrinterSetup(c, kGraph); }, Russian));
+  t.push_back(Row(kCmApplicationsPrinter, [](const CommandCall& c) { PrinterSetup(c, kApplications); }, Russian));
+}

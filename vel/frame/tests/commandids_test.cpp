@@ -1,0 +1,125 @@
+// The ids the language packs and the program share: the header of named
+// ids against both packs, and the program's sources against raw numbers.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadText(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+const fs::path kRoot = VEL_SOURCE_ROOT;
+const fs::path kHeader = kRoot / "vel/include/vel/CommandIds.h";
+
+struct NamedId {
+  std::string name;
+  unsigned value;
+  bool inPacks;  // before the group of ids made at run time
+};
+
+std::vector<NamedId> HeaderIds() {
+  const std::string text = ReadText(kHeader);
+  const size_t runTime = text.find("// Ids the program makes at run time (no pack holds them)");
+  std::vector<NamedId> ids;
+  std::regex def(R"re(constexpr\s+\w+\s+(\w+)\s*=\s*(\d+)\s*;)re");
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), def); it != std::sregex_iterator(); ++it)
+    ids.push_back({(*it)[1], static_cast<unsigned>(std::stoul((*it)[2])),
+                   static_cast<size_t>(it->position()) < runTime});
+  return ids;
+}
+
+// The ids of a pack: the strings; the items, pop-ups and accelerators of
+// its menus; the menu, accelerator and dialog resources themselves.
+struct PackIds {
+  std::set<unsigned> strings, menu, resources;
+};
+
+PackIds ReadPack(const std::string& name) {
+  const std::string text = ReadText(kRoot / "langpacks" / name);
+  PackIds ids;
+  std::regex string(R"re(<string\s+id="(\d+)")re");
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), string); it != std::sregex_iterator(); ++it)
+    ids.strings.insert(static_cast<unsigned>(std::stoul((*it)[1])));
+  std::regex dialog(R"re(<dialog\s+id="(\d+)")re");
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), dialog); it != std::sregex_iterator(); ++it)
+    ids.resources.insert(static_cast<unsigned>(std::stoul((*it)[1])));
+  std::regex block(R"re(<(menu|accelerators)\s+id="(\d+)">([\s\S]*?)</\1>)re");
+  std::regex item(R"re(<(item|popup|accel)\b[^>]*?\bid="(\d+)")re");
+  for (auto b = std::sregex_iterator(text.begin(), text.end(), block); b != std::sregex_iterator(); ++b) {
+    ids.resources.insert(static_cast<unsigned>(std::stoul((*b)[2])));
+    const std::string body = (*b)[3];
+    for (auto it = std::sregex_iterator(body.begin(), body.end(), item); it != std::sregex_iterator(); ++it)
+      ids.menu.insert(static_cast<unsigned>(std::stoul((*it)[2])));
+  }
+  return ids;
+}
+
+bool IsText(const std::string& name) {
+  return name.rfind("kText", 0) == 0 || name.rfind("kClock", 0) == 0 || name.rfind("kFilter", 0) == 0 ||
+         name.rfind("kCloseConfirm", 0) == 0;
+}
+bool IsResource(const std::string& name) {
+  return name == "kMainMenuId" || name == "kMainAccelId" || name == "kTaskbarMenuId" || name == "kStartProgressDialogId";
+}
+
+TEST(CommandIds, EveryIdOfTheHeaderIsInBothPacks) {
+  const std::vector<NamedId> ids = HeaderIds();
+  ASSERT_GT(ids.size(), 150u);
+  for (const char* pack : {"Russian.xml", "Latvian.xml"}) {
+    const PackIds p = ReadPack(pack);
+    ASSERT_FALSE(p.menu.empty()) << pack;
+    for (const NamedId& id : ids) {
+      if (!id.inPacks) continue;
+      const std::set<unsigned>& where = IsText(id.name) ? p.strings : IsResource(id.name) ? p.resources : p.menu;
+      EXPECT_TRUE(where.count(id.value)) << pack << ": " << id.name << " = " << id.value;
+    }
+  }
+}
+
+TEST(CommandIds, EveryMenuIdOfThePacksHasAName) {
+  std::set<unsigned> named;
+  for (const NamedId& id : HeaderIds())
+    if (!IsText(id.name)) named.insert(id.value);
+  for (const char* pack : {"Russian.xml", "Latvian.xml"})
+    for (unsigned id : ReadPack(pack).menu) EXPECT_TRUE(named.count(id)) << pack << ": menu id " << id << " has no name";
+}
+
+TEST(CommandIds, NoRawIdInTheProgramsSources) {
+  // These values are also a year base of the C library (1900), a time-out
+  // or a port (5000) and a bound of station codes (10000); they are named
+  // where they are ids, and left out of this search.
+  const std::set<unsigned> ambiguous = {1900, 5000, 10000};
+  std::map<unsigned, std::string> byValue;
+  for (const NamedId& id : HeaderIds())
+    if (id.value >= 1000 && !ambiguous.count(id.value)) byValue.emplace(id.value, id.name);
+  std::regex number(R"re((^|[^\w.])(\d{4,5})(?![\w.]))re");
+  std::vector<std::string> found;
+  for (const auto& e : fs::recursive_directory_iterator(kRoot / "vel")) {
+    const fs::path& p = e.path();
+    if (!e.is_regular_file() || (p.extension() != ".h" && p.extension() != ".cpp") || p == kHeader) continue;
+    std::istringstream lines(ReadText(p));
+    std::string line;
+    for (int n = 1; std::getline(lines, line); ++n)
+      for (auto it = std::sregex_iterator(line.begin(), line.end(), number); it != std::sregex_iterator(); ++it)
+        if (auto named = byValue.find(static_cast<unsigned>(std::stoul((*it)[2]))); named != byValue.end())
+          found.push_back(fs::relative(p, kRoot).string() + ":" + std::to_string(n) + ": " + named->second);
+  }
+  std::string list;
+  for (const std::string& f : found) list += f + "\n";
+  EXPECT_TRUE(found.empty()) << list;
+}
+
+}  // namespace

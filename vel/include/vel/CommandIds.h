@@ -1,0 +1,295 @@
+#pragma once
+// The ids that the language packs and the program share: the commands of
+// the main menu and its accelerators, the representative ids of its
+// pop-ups, the menu and accelerator resources, and the texts of the string
+// tables that the program loads by id. Both packs hold every id of the
+// first three groups; the ids test checks the packs against this header
+// and the program's sources against raw numbers.
+//
+// Ids the program makes at run time, which no pack holds, stand in their
+// own group at the end.
+#include <cstdint>
+
+// ---------------------------------------------------------------------------
+// Menu and accelerator resources
+
+inline constexpr unsigned kMainMenuId = 100;
+inline constexpr unsigned kMainAccelId = 100;
+inline constexpr unsigned kTaskbarMenuId = 200;
+// The dialog of the start-up progress window.
+inline constexpr unsigned kStartProgressDialogId = 100;
+
+// ---------------------------------------------------------------------------
+// Pop-ups of the main menu (their representative ids)
+
+inline constexpr unsigned kPopupSettings = 1899;
+inline constexpr unsigned kPopupTrainGraph = 4999;
+inline constexpr unsigned kPopupReports = 8200;
+inline constexpr unsigned kPopupGame = 9065;
+inline constexpr unsigned kPopupProtocols = 9073;
+inline constexpr unsigned kPopupWindow = 9199;
+inline constexpr unsigned kPopupService = 9104;
+inline constexpr unsigned kPopupForecast = 11838;
+inline constexpr unsigned kPopupWarnings = 11872;
+inline constexpr unsigned kPopupBlackBox = 11890;
+inline constexpr unsigned kPopupTelecontrol = 51671;
+inline constexpr unsigned kPopupGraphModes = 51683;
+
+// ---------------------------------------------------------------------------
+// Commands of the main menu and its accelerators
+
+// File.
+inline constexpr unsigned kCmSaveGame = 24346;
+inline constexpr unsigned kCmPrint = 24337;
+inline constexpr unsigned kCmPrintPreview = 24342;
+inline constexpr unsigned kCmPreviewApplications = 24343;
+inline constexpr unsigned kCmGraphPrinter = 24344;
+inline constexpr unsigned kCmApplicationsPrinter = 24345;  // also the File pop-up's representative
+inline constexpr unsigned kCmExit = 24310;
+
+// Stations: the station windows from kCmStationWindowFirst to
+// kCmStationWindowLast (station n is kCmTrainGraphWindow + n); the train
+// graph's window also represents the pop-up.
+inline constexpr unsigned kCmTrainGraphWindow = 5000;
+inline constexpr unsigned kCmStationWindowFirst = 5001;
+inline constexpr unsigned kCmCloseAllStationWindows = 11884;
+inline constexpr unsigned kCmCloseDistrictStationWindows = 18108;
+inline constexpr unsigned kCmCloseNode700Windows = 11883;
+
+// Train graph.
+inline constexpr unsigned kCmGraphSheets = 11863;
+inline constexpr unsigned kCmSaveGraph = 51699;
+inline constexpr unsigned kCmGraphProperties = 9070;
+inline constexpr unsigned kCmGraphDistrict = 11842;
+inline constexpr unsigned kCmTrainCategories = 9090;
+inline constexpr unsigned kCmGraphColorsFonts = 9082;
+inline constexpr unsigned kCmIndividualAccount = 11859;
+inline constexpr unsigned kCmUndo = 24321;
+inline constexpr unsigned kCmScale = 51696;
+inline constexpr unsigned kCmCloseTrainGraph = 11885;
+inline constexpr unsigned kCmEditThreads = 51684;
+inline constexpr unsigned kCmStationInput = 11844;
+inline constexpr unsigned kCmFreeEdit = 51698;
+inline constexpr unsigned kCmBind = 51686;
+inline constexpr unsigned kCmTrainSpotting = 11820;
+inline constexpr unsigned kCmLocoSendCommand = 11882;
+
+// Forecast.
+inline constexpr unsigned kCmComputeForecast = 11830;
+inline constexpr unsigned kCmForecastNorms = 11833;
+inline constexpr unsigned kCmMainWayMode = 11850;
+inline constexpr unsigned kCmWaySpecialisation = 11853;
+inline constexpr unsigned kCmShowForecast = 11839;
+inline constexpr unsigned kCmForecastExchange = 11875;
+inline constexpr unsigned kCmForecastLink = 11832;
+inline constexpr unsigned kCmForecastInputCheck = 11870;
+
+// Speed warnings.
+inline constexpr unsigned kCmAllWarnings = 9083;
+inline constexpr unsigned kCmWarningInput = 11843;
+inline constexpr unsigned kCmWarningCancel = 11846;
+inline constexpr unsigned kCmReadWarnings = 11873;
+inline constexpr unsigned kCmWriteWarnings = 11869;
+inline constexpr unsigned kCmExportPermanentWarnings = 11851;
+inline constexpr unsigned kCmExportTemporaryWarnings = 11852;
+inline constexpr unsigned kCmImportPermanentWarnings = 11854;
+inline constexpr unsigned kCmImportTemporaryWarnings = 11840;
+inline constexpr unsigned kCmClearPermanentWarnings = 11856;
+inline constexpr unsigned kCmClearTemporaryWarnings = 11861;
+
+// Protocols and the black box.
+inline constexpr unsigned kCmProtocolTu = 51693;
+inline constexpr unsigned kCmProtocolEc = 9074;
+inline constexpr unsigned kCmProtocolSys = 9079;
+inline constexpr unsigned kCmProtocolPe = 9078;
+inline constexpr unsigned kCmChannelProtocol = 9081;
+inline constexpr unsigned kCmFileErrors = 11865;
+inline constexpr unsigned kCmTractCheck = 11834;
+inline constexpr unsigned kCmTractionConfig = 9102;
+inline constexpr unsigned kCmCopyBlackBox = 11891;
+inline constexpr unsigned kCmBlackBoxArchive = 11895;  // also the server archives' pop-up
+inline constexpr unsigned kCmBlackBoxRecordView = 11897;
+inline constexpr unsigned kCmServerArchive = 11896;
+inline constexpr unsigned kCmGraphArchive = 11898;
+inline constexpr unsigned kCmBlackBoxReplay = 11894;
+inline constexpr unsigned kCmMarks = 11855;
+inline constexpr unsigned kCmFaultReconcile = 11950;
+
+// Telecontrol.
+inline constexpr unsigned kCmStationTuMenu = 11857;
+inline constexpr unsigned kCmTuCommands = 51672;
+inline constexpr unsigned kCmCommandQueue = 9092;
+
+// Reference lists and settings.
+inline constexpr unsigned kCmNetConnections = 11812;  // also the reference lists' pop-up
+inline constexpr unsigned kCmLocoCalibration = 11813;
+inline constexpr unsigned kCmScaleSpeed = 11814;
+inline constexpr unsigned kCmIndicators = 9084;
+inline constexpr unsigned kCmCategoryPriorities = 11864;
+inline constexpr unsigned kCmRecalcSpeeds = 11848;
+inline constexpr unsigned kCmAsoupHelp = 11858;
+inline constexpr unsigned kCmSwitchLanguage = 1900;
+inline constexpr unsigned kCmToolBar = 9076;
+
+// Game.
+inline constexpr unsigned kCmParticipants = 9066;
+inline constexpr unsigned kCmScenario = 24365;
+inline constexpr unsigned kCmTrainOnOffTime = 9099;
+inline constexpr unsigned kCmFaultInjection = 11862;
+inline constexpr unsigned kCmRepair = 51697;
+inline constexpr unsigned kCmFailures = 51676;
+inline constexpr unsigned kCmRollingUnits = 9077;
+inline constexpr unsigned kCmLocomotives = 51679;
+inline constexpr unsigned kCmConsists = 51690;
+inline constexpr unsigned kCmLoads = 51691;
+inline constexpr unsigned kCmStationWork = 51695;
+inline constexpr unsigned kCmAsoupMessages = 51692;
+inline constexpr unsigned kCmLgkTrace = 11866;
+inline constexpr unsigned kCmLgkJournal = 11868;
+
+// Window.
+inline constexpr unsigned kCmMaximizeAllChildren = 9071;
+inline constexpr unsigned kCmMaximizeChild = 9200;
+inline constexpr unsigned kCmMinimizeProgram = 9085;
+inline constexpr unsigned kCmMaximizeAllScreens = 9086;
+inline constexpr unsigned kCmRestoreProgram = 9087;
+
+// Service.
+inline constexpr unsigned kCmShowSettings = 9075;
+inline constexpr unsigned kCmPause = 9105;
+inline constexpr unsigned kCmToggleClock = 10000;
+inline constexpr unsigned kCmToggleAmmeter = 10998;
+inline constexpr unsigned kCmObjectWatch = 9091;
+inline constexpr unsigned kCmOperatorLogon = 9088;
+inline constexpr unsigned kCmDispatcherOrder = 51694;
+inline constexpr unsigned kCmDutyShift = 51673;
+inline constexpr unsigned kCmVelInfo = 11847;
+inline constexpr unsigned kCmChannelList = 11849;
+inline constexpr unsigned kCmFaultProtocol = 11829;
+inline constexpr unsigned kCmLgkSettings = 11881;
+inline constexpr unsigned kCmWagonTable = 9089;
+inline constexpr unsigned kCmDebugHitch = 40002;
+inline constexpr unsigned kCmAbout = 2009;
+
+// Reports: the text files 8201..8207 in the configured editor.
+inline constexpr unsigned kCmReportTra = 8201;
+inline constexpr unsigned kCmReportProfile = 8202;
+inline constexpr unsigned kCmReportFixPe = 8203;
+inline constexpr unsigned kCmReportFire = 8204;
+inline constexpr unsigned kCmReportDanger = 8205;
+inline constexpr unsigned kCmReportInfoBad = 8206;
+inline constexpr unsigned kCmReportNormDoc = 8207;
+
+// Accelerators: F5, one pass of the key-stepped clock's automatic scroll.
+inline constexpr unsigned kCmAutoScrollStep = 108;
+
+// ---------------------------------------------------------------------------
+// Texts of the string tables
+
+// Titles of the main menu's pop-ups, found by their text.
+inline constexpr uint32_t kTextPopupStations = 12012;
+inline constexpr uint32_t kTextPopupServerArchives = 12015;
+inline constexpr uint32_t kTextPopupWarnings = 12053;
+inline constexpr uint32_t kTextPopupForecast = 12662;
+inline constexpr uint32_t kTextPopupReferenceLists = 12884;
+inline constexpr uint32_t kTextPopupProtocols = 12982;
+inline constexpr uint32_t kTextPopupBlackBox = 12983;
+inline constexpr uint32_t kTextPopupTrainGraph = 12995;
+inline constexpr uint32_t kTextPopupTelecontrol = 12996;
+inline constexpr uint32_t kTextPopupGame = 13011;
+inline constexpr uint32_t kTextPopupWindow = 13012;
+// The special view's reference pop-ups and their first items.
+inline constexpr uint32_t kTextPopupOrders = 13004;
+inline constexpr uint32_t kTextOrdersFirstItem = 12998;  // six items
+inline constexpr uint32_t kTextPopupViewReports = 13008;
+inline constexpr uint32_t kTextViewReportsFirstItem = 13005;  // three items
+inline constexpr uint32_t kTextPopupHelp = 13010;
+inline constexpr uint32_t kTextHelpFirstItem = 13009;  // one item
+inline constexpr uint32_t kTextLayoutAndPanel = 14477;
+
+// Menu item texts that change with a state.
+inline constexpr uint32_t kTextHideClock = 12979;
+inline constexpr uint32_t kTextShowClock = 12980;
+inline constexpr uint32_t kTextHideAmmeter = 14364;
+inline constexpr uint32_t kTextShowAmmeter = 14365;
+
+// Window titles.
+inline constexpr uint32_t kTextPrintPreview = 12001;
+inline constexpr uint32_t kTextChannelProtocol = 13022;
+inline constexpr uint32_t kTextTractionConfig = 13023;
+
+// Boxes.
+inline constexpr uint32_t kTextNotInThisBuild = 13991;  // the caption of the boxes below
+inline constexpr uint32_t kTextNoPrinter = 13992;
+inline constexpr uint32_t kTextNoHelpFile = 13993;
+inline constexpr uint32_t kTextComponentNotCreated = 13994;  // "%s": the component
+inline constexpr uint32_t kTextLanguageNotSwitched = 13995;  // "%s": why
+inline constexpr uint32_t kCloseConfirmText = 12968;
+inline constexpr uint32_t kCloseConfirmCaption = 12148;
+
+// The clock window and the date texts.
+inline constexpr uint32_t kClockCaption = 12947;
+inline constexpr uint32_t kClockPlacementFormat = 12969;  // five numbers
+inline constexpr uint32_t kClockYearFormat = 12994;
+inline constexpr uint32_t kTextFirstMonthName = 20001;    // + month (0 January)
+inline constexpr uint32_t kTextFirstWeekdayName = 20020;  // + weekday (0 Sunday)
+
+// File dialogs of the start: the composition and the settings file.
+inline constexpr uint32_t kFilterComposition = 13013;
+inline constexpr uint32_t kFilterSettings = 13037;
+
+// The train graph's mark colours: the registry key's description and the
+// default labels of the kinds.
+inline constexpr uint32_t kTextMarkColorsKey = 12871;
+inline constexpr uint32_t kTextMarkOkn = 12854;
+inline constexpr uint32_t kTextMarkPr = 12855;
+inline constexpr uint32_t kTextMarkTo = 12856;
+inline constexpr uint32_t kTextMarkPto = 12857;
+inline constexpr uint32_t kTextMarkSm = 12858;
+inline constexpr uint32_t kTextMarkZak = 12859;
+inline constexpr uint32_t kTextMarkOgr = 12860;
+inline constexpr uint32_t kTextMarkRem = 12861;
+inline constexpr uint32_t kTextMarkTeh = 12862;
+inline constexpr uint32_t kTextMarkVl = 12863;
+inline constexpr uint32_t kTextMarkRez = 12864;
+inline constexpr uint32_t kTextMarkPer = 12865;
+inline constexpr uint32_t kTextMarkEl = 12866;
+inline constexpr uint32_t kTextMarkPut = 12867;
+inline constexpr uint32_t kTextMarkScb = 12868;
+inline constexpr uint32_t kTextMarkSv = 12869;
+inline constexpr uint32_t kTextMarkDr = 12870;
+
+// ---------------------------------------------------------------------------
+// Ids the program makes at run time (no pack holds them)
+
+// The last station window (the menu holds the items of the stations shown).
+inline constexpr unsigned kCmStationWindowLast = 5255;
+// The inert accelerator beside the automatic scroll.
+inline constexpr unsigned kCmAutoScrollInert = 109;
+// The report commands of the outside programs' menus: inert at the client.
+inline constexpr unsigned kCmOutsideReportFirst = 20050;
+inline constexpr unsigned kCmOutsideReportLast = 20070;
+// The print set-up item of the printing group.
+inline constexpr unsigned kCmPrintSetup = 24338;
+// The station-window pop-up of a station window's menu.
+inline constexpr unsigned kCmStationWindowPopup = 11800;
+// The locomotive utilities 11930..11939 (locomotive index 0..9).
+inline constexpr unsigned kCmLocoUtilityFirst = 11930;
+inline constexpr unsigned kCmLocoUtilityLast = 11939;
+// The special view's reference items (inert at the client).
+inline constexpr unsigned kCmOrdersFirst = 44001;  // six items
+inline constexpr unsigned kCmViewReportsFirst = 44101;  // three items
+inline constexpr unsigned kCmHelpFirst = 44201;  // one item
+// The station object pop-up: groups of five from 5105 (none at 5120).
+inline constexpr unsigned kCmObjectIdentify = 5105;
+inline constexpr unsigned kCmObjectNaturList = 5110;
+inline constexpr unsigned kCmObjectFind = 5115;
+inline constexpr unsigned kCmObjectNoGroup = 5120;
+inline constexpr unsigned kCmObjectTrackWork = 5125;
+inline constexpr unsigned kCmObjectWarningFind = 5130;
+inline constexpr unsigned kCmObjectWarningFind2 = 5135;
+inline constexpr unsigned kCmObjectRecord = 5140;
+inline constexpr unsigned kCmObjectLast = 5145;
+// Gadgets of the status bar.
+inline constexpr unsigned kClockGadgetId = 17201;
+inline constexpr unsigned kSecondGadgetId = 17458;

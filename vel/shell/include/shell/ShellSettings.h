@@ -1,0 +1,69 @@
+#pragma once
+// The shell's settings, read from the main settings file once at start-up
+// into one object with one accessor each. Nothing else parses these keys;
+// code that needs one asks the object.
+#include <cstdint>
+#include <string>
+
+// The forms of [настройка] "Имитация".
+enum class SimulationSetting {
+  None,          // "выкл", missing, or any other text
+  Local,         // "вкл": local simulation
+  Client,        // "клиент": a pupil of a server
+  Server,        // "сервер" and any text that begins so: the teacher's server
+  LocalServer,   // "сервер 0": the server's exchange on a stand-alone trainer
+};
+
+class ShellSettings {
+ public:
+  // Reads every key from the current settings file; without one, the
+  // defaults.
+  void Read();
+
+  // [настройка] "Время" = "клавиша": the game clock moves one second per
+  // key step.
+  bool KeyStepMode() const { return keyStepMode_; }
+  // [настройка] "Время" = "x<n>" (also "X", the Cyrillic "х"/"Х" or "*"):
+  // the speed factor as written, -1 when the text names none; the text
+  // itself for the message of a factor out of range.
+  int32_t TimeSpeedFactor() const { return timeSpeed_; }
+  const std::string& TimeText() const { return timeText_; }
+  // [настройка] "Имитация": what the workstation simulates (it decides
+  // the team mode of a start without one and the exchange mode).
+  SimulationSetting Simulation() const { return simulation_; }
+  // [настройка] "Должность": the operator's position.
+  const std::string& Position() const { return position_; }
+  bool ShnDcPosition() const { return position_ == "ШН ДЦ"; }
+  // [настройка] "общая_справка_АСОУП" (at most 512 characters): the address
+  // of the general ASOUP help; empty when none.
+  const std::string& AsoupHelpAddress() const { return asoupHelp_; }
+  // [настройка] "Редактор" (default "Notepad.exe"): the program that shows
+  // the settings file and the text reports.
+  const std::string& Editor() const { return editor_; }
+  // [настройка] "Справка": the help document; empty when none.
+  const std::string& HelpDocument() const { return help_; }
+  // [пути] "ЧерныйЯщик": the black box's folder; empty when none.
+  const std::string& BlackBoxFolder() const { return blackBoxFolder_; }
+  // [пути] "Заставка": the picture of the MDI client's background.
+  const std::string& SplashPicture() const { return splash_; }
+  // [dbLGK] "connect": the logic-fault database is used.
+  bool LgkConnect() const { return lgkConnect_; }
+
+ private:
+  bool keyStepMode_ = false;
+  int32_t timeSpeed_ = -1;
+  std::string timeText_;
+  SimulationSetting simulation_ = SimulationSetting::None;
+  std::string position_;
+  std::string asoupHelp_;
+  std::string editor_ = "Notepad.exe";
+  std::string help_;
+  std::string blackBoxFolder_;
+  std::string splash_;
+  bool lgkConnect_ = false;
+};
+
+// The process's settings object.
+const ShellSettings& Settings();
+// Reads it (the start-up does so once the settings file is known).
+void ReadShellSettings();
