@@ -138,7 +138,9 @@ TEST_F(MenuCommands, EveryCommandOfTheMainMenuRunsItsHandlerOrSaysItIsNotAvailab
       continue;  // leave the frame as it is
     size_t before = wl::testing::BoxLog().size();
     Send(id);
-    if (standIns.count(id)) EXPECT_GT(wl::testing::BoxLog().size(), before) << id;
+    if (standIns.count(id)) {
+      EXPECT_GT(wl::testing::BoxLog().size(), before) << id;
+    }
   }
   // The not-available box names the missing function.
   bool named = false;

@@ -4,33 +4,21 @@
 // sample settings; only the settings' mode lines differ.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "testsupport/support.h"
 #include "vel/CommandIds.h"
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testsupport::ReadFile;
 
 // One item's state: enabled ('+' or '-').
 using MenuState = std::map<unsigned, bool>;
@@ -38,20 +26,13 @@ using MenuState = std::map<unsigned, bool>;
 class RealProgramMenu : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() / ("velmenu_" + std::string(info->name()) + "_" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    for (const char* d : {"bin", "cfg", "run"}) fs::create_directories(dir_ / d);
-    ::chmod((dir_ / "run").c_str(), 0700);
+    fs::create_directories(dir_ / "bin");
     const fs::path program = VEL_PROGRAM;
     fs::create_symlink(program, dir_ / "bin" / "vel");
     for (const char* pack : {"Russian.xml", "Latvian.xml"})
       fs::create_symlink(program.parent_path() / pack, dir_ / "bin" / pack);
-    fs::copy(VEL_SAMPLE_DIR, dir_ / "sample", fs::copy_options::recursive);
-    fs::create_directories(dir_ / "sample" / "protocols");
-    std::ofstream(dir_ / "sample" / "sample.mnc", std::ios::binary);  // the composition stands in empty
+    ASSERT_TRUE(testsupport::CopySample(dir_ / "sample"));
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   // Replaces a line of the sample settings (1251 bytes).
   void Setting(const std::string& from, const std::string& to) {
@@ -60,36 +41,21 @@ class RealProgramMenu : public ::testing::Test {
     const size_t at = text.find(from + "\r\n");
     ASSERT_NE(at, std::string::npos) << from;
     text.replace(at, from.size(), to);
-    std::ofstream(ini, std::ios::binary) << text;
+    testsupport::WriteFile(ini, text);
   }
 
   // Runs the program for two seconds; its exit status.
   int Run() {
-    std::vector<std::string> args = {(dir_ / "bin" / "vel").string(), (dir_ / "sample" / "sample.mnc").string(),
-                                     "/I=" + (dir_ / "sample" / "ambrin.ini").string(), "--run-seconds=2"};
-    std::vector<std::string> env = {"QT_QPA_PLATFORM=offscreen", "VEL_CONFIG_DIR=" + (dir_ / "cfg").string(),
-                                    "XDG_RUNTIME_DIR=" + (dir_ / "run").string(), "HOME=" + dir_.string()};
-    for (char** e = environ; *e; ++e)
-      for (const char* kept : {"PATH=", "LD_LIBRARY_PATH=", "LANG=", "ASAN_OPTIONS=", "LSAN_OPTIONS=", "UBSAN_OPTIONS="})
-        if (std::string(*e).rfind(kept, 0) == 0) env.emplace_back(*e);
-    std::vector<char*> argv, envp;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&fa, 2, (dir_ / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addchdir_np(&fa, (dir_ / "sample").c_str());
-    pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&fa);
-    if (spawned != 0) return -1;
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    plat::CaptureOptions options;
+    options.workingFolder = dir_ / "sample";
+    options.environment = testsupport::VelEnvironment(dir_.path());
+    const plat::CapturedRun run =
+        testsupport::RunTool({(dir_ / "bin" / "vel").string(), (dir_ / "sample" / "sample.mnc").string(),
+                              "/I=" + (dir_ / "sample" / "ambrin.ini").string(), "--run-seconds=2"},
+                             options);
+    err_ = run.err;
+    if (run.startError != 0 || run.end.state != plat::ProcessEnd::State::Exited) return -1;
+    return run.end.exitCode;
   }
 
   // The menu's state from the debug trace beside the settings.
@@ -114,9 +80,10 @@ class RealProgramMenu : public ::testing::Test {
     return state;
   }
 
-  std::string Err() { return ReadFile(dir_ / "stderr.txt"); }
+  std::string Err() { return err_; }
 
-  fs::path dir_;
+  testsupport::TempFolder dir_{"velmenu"};
+  std::string err_;
 };
 
 // The items that depend on the simulation: saving the game, the train
