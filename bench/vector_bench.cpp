@@ -58,17 +58,26 @@ void BM_Append(benchmark::State& state) {
   state.counters["ns_per_append"] = state.counters["ns_per_op"] / n;
 }
 
+// Checked reads by index against std::vector's unchecked ones.
 void BM_At(benchmark::State& state) {
   HeapBlock holder = nullptr;
   qz_Vector v(&holder, sizeof(Record));
   const auto n = static_cast<uint32_t>(state.range(0));
   v.Resize(n);
-  for (uint32_t i = 0; i < n; ++i) static_cast<Record*>(v.At(i))->key = i;
-  for (auto _ : state) {
-    uint64_t sum = 0;
-    for (uint32_t i = 0; i < n; ++i) sum += static_cast<const Record*>(v.At(i))->key;
-    benchmark::DoNotOptimize(sum);
-  }
+  std::vector<Record> baseline(n);
+  for (uint32_t i = 0; i < n; ++i) static_cast<Record*>(v.At(i))->key = baseline[i].key = i;
+  bench::RunAgainstBaseline(
+      state, 1,
+      [&] {
+        uint64_t sum = 0;
+        for (uint32_t i = 0; i < n; ++i) sum += static_cast<const Record*>(v.At(i))->key;
+        benchmark::DoNotOptimize(sum);
+      },
+      [&] {
+        uint64_t sum = 0;
+        for (uint32_t i = 0; i < n; ++i) sum += baseline[i].key;
+        benchmark::DoNotOptimize(sum);
+      });
   state.SetItemsProcessed(state.iterations() * n);
   v.Resize(0);
 }
@@ -76,5 +85,5 @@ void BM_At(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_Append)->Args({16, 0})->Args({1000, 0})->Args({1000, 300})->Args({1000, 3000})->UseManualTime();
-BENCHMARK(BM_At)->Arg(1000)->Arg(100000);
+BENCHMARK(BM_At)->Arg(1000)->Arg(100000)->UseManualTime();
 BENCHMARK_MAIN();

@@ -176,11 +176,6 @@ uint32_t qz_Vector::Bytes(uint32_t n) const {
   return static_cast<uint32_t>(bytes);
 }
 
-void* qz_Vector::At(uint32_t index) const {
-  if (index >= count) Fault("[]", static_cast<int32_t>(index));
-  return Slot(index);
-}
-
 void qz_Vector::RebindHolder(HeapBlock* target, HeapBlock block, uint32_t newCount) {
   Guard guard(RegistryLock());
   Registry& registry = Registry::Instance();

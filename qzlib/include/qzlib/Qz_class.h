@@ -36,7 +36,11 @@ class qz_Vector {
   void* Data() const { return data; }
 
   // The element at `index`; index at or above the count is the fault "[]".
-  void* At(uint32_t index) const;
+  void* At(uint32_t index) const {
+    if (index >= count) [[unlikely]]
+      Fault("[]", static_cast<int32_t>(index));
+    return Slot(index);
+  }
   // Every growth sizes the block to exactly newCount elements. `fill`, when
   // given, is copied into each new slot.
   void Resize(uint32_t newCount, const void* fill = nullptr);

@@ -150,7 +150,7 @@ TEST_F(VelStart, StandAloneRunStartsLoadsAndClosesThroughTheShutDown) {
   args.push_back("--screenshot=" + shot.string());
   Start(vel, args);
   EXPECT_EQ(vel.Wait(), 0) << vel.Err();
-  const std::string pro = ReadFile(Protocol());
+  const std::string pro = testsupport::SystemPro(Protocol().parent_path());
   ASSERT_GE(pro.size(), 36u + 22u);
   EXPECT_EQ(pro.substr(0, 13), std::string("QZ SystemPro\0", 13));
   std::vector<EventRecord> records = ProtocolRecords();
