@@ -37,8 +37,9 @@ TEST(ByteImage, WriterAndReaderAgreeFieldByField) {
   EXPECT_EQ(r.I64(), -2);
   EXPECT_EQ(r.FixedText(4), "ab");
   Pair p = r.Record<Pair>();
-  EXPECT_EQ(p.a, 7);
-  EXPECT_EQ(p.b, 9u);
+  // Packed fields are copied out before comparing (no reference to them).
+  EXPECT_EQ(uint16_t{p.a}, 7);
+  EXPECT_EQ(uint32_t{p.b}, 9u);
   EXPECT_TRUE(r.ok());
   EXPECT_TRUE(r.AtEnd());
 }
@@ -73,8 +74,8 @@ TEST(ByteImage, EveryCutLengthIsShortAndYieldsZerosFromThere) {
     if (len < 19) {
       EXPECT_EQ(e, "");
     }
-    EXPECT_EQ(p.a, 0);
-    EXPECT_EQ(p.b, 0u);
+    EXPECT_EQ(uint16_t{p.a}, 0);
+    EXPECT_EQ(uint32_t{p.b}, 0u);
   }
 }
 
