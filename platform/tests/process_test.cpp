@@ -81,7 +81,7 @@ TEST(Process, ChildStartsWithDefaultSignals) {
 TEST(CapturedRun, KeepsOutputAndErrorApartAndReadsNothing) {
   ScratchFolder dir;
   plat::CapturedRun run = plat::RunCaptured(
-      {"/bin/sh", "-c", "pwd -P; echo wrong >&2; cat; printf 'x%.0s' $(seq 20000); exit 3"}, {dir.path()}, 60000);
+      {"/bin/sh", "-c", "pwd -P; echo wrong >&2; cat; printf 'x%.0s' $(seq 20000); exit 3"}, plat::CaptureOptions{dir.path(), std::nullopt}, 60000);
   ASSERT_EQ(run.startError, 0);
   ASSERT_EQ(run.end.state, State::Exited);
   EXPECT_EQ(run.end.exitCode, 3);

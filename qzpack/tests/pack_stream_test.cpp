@@ -3,6 +3,7 @@
 #include "qzpack/pack_stream.h"
 
 #include "platform/files.h"
+#include "testsupport/support.h"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -19,16 +20,6 @@ namespace fs = std::filesystem;
 
 class PackTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string tmpl = (plat::TempFolder() / "vel-pack-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-
   // Writes the pieces through one stream and returns the file's bytes.
   std::string Packed(const std::vector<std::string>& pieces) {
     const fs::path path = dir_ / "p.bin";
@@ -60,7 +51,7 @@ class PackTest : public ::testing::Test {
     return out;
   }
 
-  fs::path dir_;
+  testsupport::TempFolder dir_{"vel-pack"};
 };
 
 const std::string kHeader("QZPack\0", 7);

@@ -85,6 +85,13 @@ std::vector<std::string> VelEnvironment(const fs::path& folder) {
   return env;
 }
 
+void LinkProgram(const fs::path& program, const fs::path& binFolder) {
+  fs::create_directories(binFolder);
+  fs::create_symlink(program, binFolder / program.filename());
+  for (const char* pack : {"Russian.xml", "Latvian.xml"})
+    fs::create_symlink(program.parent_path() / pack, binFolder / pack);
+}
+
 bool CopySample(const fs::path& folder) {
   fs::create_directories(folder.parent_path());
   fs::copy(VEL_SAMPLE_DIR, folder, fs::copy_options::recursive);

@@ -126,10 +126,7 @@ class FirstUse : public ::testing::Test {
     fs::remove_all(dir_);
     for (const char* d : {"bin", "cfg", "run"}) fs::create_directories(dir_ / d);
     ::chmod((dir_ / "run").c_str(), 0700);
-    const fs::path program = VEL_PROGRAM;
-    fs::create_symlink(program, dir_ / "bin" / "vel");
-    for (const char* pack : {"Russian.xml", "Latvian.xml"})
-      fs::create_symlink(program.parent_path() / pack, dir_ / "bin" / pack);
+    testsupport::LinkProgram(VEL_PROGRAM, dir_ / "bin");
     ASSERT_TRUE(testsupport::CopySample(Sample()));
   }
   void TearDown() override {

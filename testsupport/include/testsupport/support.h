@@ -65,6 +65,11 @@ bool EndStrayProcess(const fs::path& pidFile, uint32_t graceMs = 20000);
 // path, the language and the sanitizer options come from this process.
 std::vector<std::string> VelEnvironment(const fs::path& folder);
 
+// Links `program` and the language packs beside it into `binFolder`
+// (created), as an installed workstation has them: the program's error files
+// then land in `binFolder`.
+void LinkProgram(const fs::path& program, const fs::path& binFolder);
+
 // A fresh copy of the sample settings in `folder` (created), with its
 // protocol folder and the sample polygon built into it as scripts/run builds
 // it; false (with the builder's output as a test failure) when the build

@@ -26,11 +26,7 @@ using MenuState = std::map<unsigned, bool>;
 class RealProgramMenu : public ::testing::Test {
  protected:
   void SetUp() override {
-    fs::create_directories(dir_ / "bin");
-    const fs::path program = VEL_PROGRAM;
-    fs::create_symlink(program, dir_ / "bin" / "vel");
-    for (const char* pack : {"Russian.xml", "Latvian.xml"})
-      fs::create_symlink(program.parent_path() / pack, dir_ / "bin" / pack);
+    testsupport::LinkProgram(VEL_PROGRAM, dir_ / "bin");
     ASSERT_TRUE(testsupport::CopySample(dir_ / "sample"));
   }
 
