@@ -59,9 +59,6 @@ class StorageDbTest : public tallyhold_test::DbTest {
   void SetUp() override {
     DbTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    std::string tmpl = (plat::TempFolder() / "vel-vault-db-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
     root_ = dir_ / "root";
     fs::create_directories(root_);
     {
@@ -103,10 +100,6 @@ class StorageDbTest : public tallyhold_test::DbTest {
     storage_.Reset();
     vaultkeep::SetMessageBoxHook(nullptr);
     DbTest::TearDown();
-    if (!dir_.empty()) {
-      std::error_code ec;
-      fs::remove_all(dir_, ec);
-    }
   }
 
   uint64_t StoreFile(const std::string& utf8Name, const std::string& bytes) {
@@ -173,7 +166,8 @@ class StorageDbTest : public tallyhold_test::DbTest {
     return out;
   }
 
-  fs::path dir_, root_, ws_;
+  testsupport::TempFolder dir_{"vel-vault-db"};
+  fs::path root_, ws_;
   std::string wsPath_;
   I4 polygonId_ = 0, lessonId_ = 0;
   ComPtr<ISimulatorStorage> storage_;

@@ -11,39 +11,24 @@
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/registry.h"
+#include "testsupport/support.h"
 
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace vaultkeep_test {
 
 namespace fs = std::filesystem;
 
+// Registers a component library with the real regsvr; its exit status.
 inline int RunRegsvr(const std::string& library) {
-  std::vector<std::string> all{VEL_REGSVR_PATH, library};
-  std::vector<char*> argv;
-  for (auto& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, VEL_REGSVR_PATH, &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return -1;
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+  const plat::CapturedRun run = testsupport::RunTool({VEL_REGSVR_PATH, library});
+  if (run.startError != 0 || run.end.state != plat::ProcessEnd::State::Exited) return -1;
+  return run.end.exitCode;
 }
 
 struct Box {
@@ -71,9 +56,6 @@ inline std::string Narrow(const fs::path& p) { return plat::FromUtf8(p.string())
 class StorageTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (plat::TempFolder() / "vel-vault-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
     root_ = dir_ / "root";
     fs::create_directories(root_);
     ::setenv("VEL_CONFIG_DIR", (dir_ / "config").c_str(), 1);
@@ -90,8 +72,6 @@ class StorageTest : public ::testing::Test {
     vaultkeep::SetMessageBoxHook(nullptr);
     CoUninitialize();
     ::unsetenv("VEL_CONFIG_DIR");
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
   }
 
   static void SetRoot(const std::string& root) {
@@ -107,7 +87,8 @@ class StorageTest : public ::testing::Test {
     Put(file, text);
   }
 
-  fs::path dir_, root_;
+  testsupport::TempFolder dir_{"vel-vault"};
+  fs::path root_;
 };
 
 }  // namespace vaultkeep_test

@@ -6,8 +6,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <unistd.h>
 
@@ -15,6 +13,7 @@
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
 #include "shell/ShellSettings.h"
+#include "testsupport/support.h"
 #include "wl/lang.h"
 
 namespace ft {
@@ -25,16 +24,11 @@ inline std::string U8(const char8_t* s) { return reinterpret_cast<const char*>(s
 class FrameTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    folder_ = std::filesystem::temp_directory_path() /
-              ("velframe_" + std::string(info->test_suite_name()) + "_" + info->name() + "_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_ / "cfg");
     ::setenv("VEL_CONFIG_DIR", (folder_ / "cfg").c_str(), 1);
-    SetErrorFolder(folder_.string());
+    SetErrorFolder(folder_.path().string());
     GameClock::SetUpTimeZone();
   }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
 
   // Writes and uses a main settings file (1251 bytes).
   void UseSettings(const std::string& bytes) {
@@ -42,24 +36,15 @@ class FrameTest : public ::testing::Test {
     ASSERT_TRUE(ProfileSetFile(path.c_str()));
     ReadShellSettings();  // as the start-up does once the file is known
   }
-  std::string Write(const std::string& name, const std::string& bytes) {
-    std::ofstream out(folder_ / name, std::ios::binary);
-    out << bytes;
-    return (folder_ / name).string();
-  }
-  std::string Read(const std::string& name) const {
-    std::ifstream in(folder_ / name, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  bool Exists(const std::string& name) const { return std::filesystem::exists(folder_ / name); }
+  std::string Write(const std::string& name, const std::string& bytes) { return folder_.Write(name, bytes); }
+  std::string Read(const std::string& name) const { return folder_.Read(name); }
+  bool Exists(const std::string& name) const { return folder_.Exists(name); }
   static void UseRussian() {
     SetLanguagePackFolder(LanguagePackFolder());
     SetLanguageByName("русский");
   }
 
-  std::filesystem::path folder_;
+  testsupport::TempFolder folder_{"velframe"};
 };
 
 inline std::string ScreenshotPath(const std::string& name) {

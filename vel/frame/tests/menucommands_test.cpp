@@ -337,12 +337,12 @@ TEST_F(MenuCommands, TextReportsOpenInTheEditorWithAnArgumentVector) {
   std::filesystem::permissions(script, std::filesystem::perms::owner_all);
   UseSettings("[настройка]\r\nРедактор=" + script + "\r\n");
   Write("a b; rm x.txt", "");
-  std::vector<std::string> argv = EditorCommand(folder_.string() + "/a b; rm x.txt");
+  std::vector<std::string> argv = EditorCommand(folder_.path().string() + "/a b; rm x.txt");
   ASSERT_EQ(argv.size(), 2u);
-  EXPECT_EQ(argv[1], folder_.string() + "/a b; rm x.txt");
+  EXPECT_EQ(argv[1], folder_.path().string() + "/a b; rm x.txt");
   Send(kCmReportProfile);
   for (int i = 0; i < 200 && !Exists("args.txt"); ++i) usleep(10000);
-  EXPECT_EQ(Read("args.txt"), folder_.string() + "/profile.txt\n");
+  EXPECT_EQ(Read("args.txt"), folder_.path().string() + "/profile.txt\n");
 }
 
 TEST_F(MenuCommands, WithoutAPrinterPrintingSaysSo) {
