@@ -1,5 +1,6 @@
 #include "shell/ExchangeMode.h"
 
+#include <atomic>
 #include <cstring>
 #include <string>
 
@@ -16,7 +17,8 @@
 
 namespace {
 
-int32_t g_mode = 0;
+// Read by the remote-procedure call threads as well as the GUI thread.
+std::atomic<int32_t> g_mode{0};
 ExchangeStepFn g_step = nullptr;
 CommandSinkFn g_sink = nullptr;
 bool g_keyStep = false;
