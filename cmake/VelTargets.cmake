@@ -2,10 +2,15 @@
 
 # Options of our own targets: warnings, and narrow literals stored as
 # Windows-1251 bytes (the code page of the files, settings and peers).
+# The fuzzing build (clang, VEL_FUZZ) cannot convert literals: clang keeps
+# them in UTF-8, so there texts with Cyrillic letters in the code are UTF-8
+# bytes. The readers' bounds do not depend on that; only a comparison with
+# such a text (a Cyrillic key name, say) takes another branch.
 function(vel_target_options target)
-  target_compile_options(${target} PRIVATE
-    -Wall -Wextra
-    -finput-charset=UTF-8 -fexec-charset=CP1251)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(NOT VEL_FUZZ)
+    target_compile_options(${target} PRIVATE -finput-charset=UTF-8 -fexec-charset=CP1251)
+  endif()
 endfunction()
 
 # vel_library(name [SHARED] SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])

@@ -70,11 +70,10 @@ std::string ReadSettingsBytes() {
   return bytes;
 }
 
-// Before the first read of a newly set file: names that differ only in case,
-// or that repeat, would make lookups depend on which one comes first. Every
-// finding is listed and the program stops.
-void ValidateSettings() {
-  qz_ini::IniText ini(ReadSettingsBytes());
+}  // namespace
+
+std::string SettingsFileFindings(const std::string& bytes) {
+  qz_ini::IniText ini(bytes);
   auto byName = [](const std::string& a, const std::string& b) { return plat::CompareNoCase1251(a, b) < 0; };
   std::vector<std::string> sections = ini.SectionNames();
   std::stable_sort(sections.begin(), sections.end(), byName);
@@ -113,6 +112,16 @@ void ValidateSettings() {
     }
     if (headed) report += "\n";
   }
+  return report;
+}
+
+namespace {
+
+// Before the first read of a newly set file: names that differ only in case,
+// or that repeat, would make lookups depend on which one comes first. Every
+// finding is listed and the program stops.
+void ValidateSettings() {
+  const std::string report = SettingsFileFindings(ReadSettingsBytes());
   if (!report.empty()) SystemFailure("В файле <" + g_settings.full + "> обнаружены ошибки:\n\n" + report);
 }
 
