@@ -38,6 +38,11 @@ function(vel_test name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS;LABELS;PROPERTIES" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   vel_target_options(${name})
+  if(VEL_FUZZ)
+    # The tests are the normal build's: some compare with Cyrillic character
+    # literals that only the 1251 execution character set fits in a char.
+    set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL TRUE)
+  endif()
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   set(props)
   if(A_LABELS)

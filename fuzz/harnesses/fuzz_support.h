@@ -1,9 +1,8 @@
 #pragma once
 // What the harnesses share: a private scratch folder for the files a reader
-// must be given by path (the error log is pointed there too, so nothing is
-// written beside the program), and a check whose failure is a finding.
-#include <unistd.h>
-
+// must be given by path (the error log is pointed there before the first
+// input, so nothing is written beside the program), and a check whose
+// failure is a finding.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -13,42 +12,21 @@
 #include <string_view>
 
 #include "platform/files.h"
-#include "qzlib/error.h"
 
 namespace fuzz_support {
 
-class Scratch {
- public:
-  static const std::filesystem::path& Folder() {
-    static Scratch scratch;
-    return scratch.path_;
-  }
-
- private:
-  Scratch() {
-    std::string tmpl = (plat::TempFolder() / "vel-fuzz-XXXXXX").string();
-    if (::mkdtemp(tmpl.data()) == nullptr) {
-      std::perror("fuzz: mkdtemp");
-      std::abort();
-    }
-    path_ = tmpl;
-    SetErrorFolder(path_.string());
-  }
-  ~Scratch() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  std::filesystem::path path_;
-};
+// The folder, made on first use (at the latest by LLVMFuzzerInitialize,
+// which fuzz_support.cpp defines for every harness) and removed at exit.
+const std::filesystem::path& ScratchFolder();
 
 // An empty sub-folder of the scratch folder, emptied again on every call.
 inline std::filesystem::path FreshFolder(const char* name) {
-  const std::filesystem::path dir = Scratch::Folder() / name;
+  const std::filesystem::path dir = ScratchFolder() / name;
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
   std::filesystem::create_directories(dir);
   // The error log only grows; a long run must not fill the disk with it.
-  std::filesystem::remove(Scratch::Folder() / "serious.err", ec);
+  std::filesystem::remove(ScratchFolder() / "serious.err", ec);
   return dir;
 }
 
