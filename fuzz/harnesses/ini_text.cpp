@@ -3,6 +3,7 @@
 #include <string>
 
 #include "fuzz_support.h"
+#include "platform/codepage.h"
 #include "qzlib/IniText.h"
 
 namespace {
@@ -39,8 +40,9 @@ void Exercise(const std::string& bytes, const qz_ini::IniRules& rules) {
     IniText edited(bytes, rules);
     if (!edited.Set(e.section, e.key, "v1")) continue;
     FUZZ_CHECK(edited.Value(e.section, e.key) == "v1");
-    // Every other value of the first section stays.
-    if (e.key != key || e.section != section)
+    // Every other value of the first section stays (names match without
+    // regard to case).
+    if (!plat::EqualNoCase1251(e.key, key) || !plat::EqualNoCase1251(e.section, section))
       if (auto old = ini.Value(section, key)) FUZZ_CHECK(edited.Value(section, key) == old);
     const IniText reread(edited.Bytes(), rules);
     FUZZ_CHECK(reread.Value(e.section, e.key) == "v1");
