@@ -1,6 +1,8 @@
 // The event protocol "system.pro": a file as found at start-up is attached,
 // read through, searched by time, written to, and read again.
+#include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <string>
 
 #include "fuzz_support.h"
@@ -22,9 +24,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       FUZZ_CHECK(++read <= records);
     }
   }
+  // Times from the file may lie anywhere in the 32-bit range.
+  auto clamp = [](int64_t t) { return static_cast<int32_t>(std::clamp<int64_t>(t, INT32_MIN, INT32_MAX)); };
   loop.SeekTime(last);
-  loop.SeekTime(time - 86400);
-  for (int i = 0; i < 3; ++i) loop.AddRecord(last + i * 50000, MakeEventBody(kEventSystem, 1));
+  loop.SeekTime(clamp(int64_t{time} - 86400));
+  for (int i = 0; i < 3; ++i) loop.AddRecord(clamp(int64_t{last} + i * 50000), MakeEventBody(kEventSystem, 1));
   loop.Close();
 
   FUZZ_CHECK(loop.Open(file.string(), "QZ SystemPro", 0) == 0);
