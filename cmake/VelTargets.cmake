@@ -2,10 +2,15 @@
 
 # Options of our own targets: warnings, and narrow literals stored as
 # Windows-1251 bytes (the code page of the files, settings and peers).
+# The fuzzing build (clang, VEL_FUZZ) cannot convert literals: clang keeps
+# them in UTF-8, so there texts with Cyrillic letters in the code are UTF-8
+# bytes. The readers' bounds do not depend on that; only a comparison with
+# such a text (a Cyrillic key name, say) takes another branch.
 function(vel_target_options target)
-  target_compile_options(${target} PRIVATE
-    -Wall -Wextra
-    -finput-charset=UTF-8 -fexec-charset=CP1251)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(NOT VEL_FUZZ)
+    target_compile_options(${target} PRIVATE -finput-charset=UTF-8 -fexec-charset=CP1251)
+  endif()
 endfunction()
 
 # vel_library(name [SHARED] SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
@@ -33,6 +38,11 @@ function(vel_test name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS;LABELS;PROPERTIES" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   vel_target_options(${name})
+  if(VEL_FUZZ)
+    # The tests are the normal build's: some compare with Cyrillic character
+    # literals that only the 1251 execution character set fits in a char.
+    set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL TRUE)
+  endif()
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   set(props)
   if(A_LABELS)

@@ -5,6 +5,7 @@
 
 #include "platform/codepage.h"
 #include "platform/files.h"
+#include "platform/xml_input.h"
 
 #include <tinyxml.h>
 
@@ -27,7 +28,7 @@ bool ParseInt(const char* text, int& out) {
 void ReadEsnNames(const std::string& path, EsnNames& names) {
   names.clear();
   std::string bytes;
-  if (!plat::ReadWholeFile(DiskPath(path), bytes)) return;
+  if (!plat::ReadWholeFile(DiskPath(path), bytes) || !plat::CheckXmlInput(bytes)) return;
   TiXmlDocument doc;
   doc.Parse(bytes.c_str(), nullptr, TIXML_ENCODING_UTF8);
   if (doc.Error()) return;

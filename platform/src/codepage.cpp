@@ -82,26 +82,39 @@ void AppendUtf8(std::string& out, char32_t u) {
   }
 }
 
-// Decodes one UTF-8 character at `i`; an invalid sequence gives U+FFFD and
-// consumes one byte.
-char32_t NextUtf8(std::string_view s, size_t& i) {
-  unsigned char c = static_cast<unsigned char>(s[i]);
-  int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-  if (len == 0 || i + len > s.size()) {
+// Decodes one well-formed UTF-8 character at `i` and moves past it; false
+// (nothing moved) for a truncated sequence, a stray continuation byte, an
+// over-long form (such as C0 80 or E0 80 80 for NUL), a surrogate or a
+// value above U+10FFFF.
+bool DecodeUtf8(std::string_view s, size_t& i, char32_t& out) {
+  const unsigned char c = static_cast<unsigned char>(s[i]);
+  if (c < 0x80) {
+    out = c;
     ++i;
-    return 0xFFFD;
+    return true;
   }
-  char32_t u = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
+  const int len = (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+  if (len == 0 || s.size() - i < static_cast<size_t>(len)) return false;
+  char32_t u = len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
   for (int k = 1; k < len; ++k) {
-    unsigned char cc = static_cast<unsigned char>(s[i + k]);
-    if ((cc >> 6) != 2) {
-      ++i;
-      return 0xFFFD;
-    }
+    const unsigned char cc = static_cast<unsigned char>(s[i + k]);
+    if ((cc >> 6) != 2) return false;
     u = (u << 6) | (cc & 0x3F);
   }
-  i += len;
-  return u;
+  static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (u < kLeast[len] || u > 0x10FFFF || (u >= 0xD800 && u < 0xE000)) return false;
+  out = u;
+  i += static_cast<size_t>(len);
+  return true;
+}
+
+// One character at `i`; what is not well-formed gives U+FFFD and consumes
+// one byte.
+char32_t NextUtf8(std::string_view s, size_t& i) {
+  char32_t u;
+  if (DecodeUtf8(s, i, u)) return u;
+  ++i;
+  return 0xFFFD;
 }
 
 char FromUnicode(const ByteTable& t, char32_t u) {
@@ -111,6 +124,13 @@ char FromUnicode(const ByteTable& t, char32_t u) {
 }
 
 }  // namespace
+
+bool IsWellFormedUtf8(std::string_view text) {
+  char32_t u;
+  for (size_t i = 0; i < text.size();)
+    if (!DecodeUtf8(text, i, u)) return false;
+  return true;
+}
 
 std::string ToUtf8(std::string_view text, CodePage cp) {
   if (cp == CodePage::Utf8) return std::string(text);

@@ -2,6 +2,7 @@
 
 #include "platform/codepage.h"
 #include "platform/files.h"
+#include "platform/xml_input.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -34,9 +35,14 @@ namespace fs = std::filesystem;
 //   </registry>
 // A file that is not well-formed or breaks this layout counts as damaged:
 // reads see an empty hive and writes are refused, so it is never overwritten.
+// So does a name or string that holds NUL (a character reference "&#0;"):
+// it could not be written back as the same text. Keys nest at most
+// kMaxKeyDepth deep, as on Windows; deeper ones are not created.
 
 namespace plat {
 namespace {
+
+constexpr size_t kMaxKeyDepth = 512;
 
 struct NoCaseLess {
   using is_transparent = void;
@@ -176,19 +182,25 @@ uint32_t DwordOf(std::string_view b) {
   return v;
 }
 
+// An attribute's text; null when it is missing or holds NUL.
+const std::string* TextAttr(const TiXmlElement& e, const char* name) {
+  const std::string* text = e.Attribute(std::string(name));
+  return text && text->find('\0') == std::string::npos ? text : nullptr;
+}
+
 bool ReadValue(const TiXmlElement& e, Node& node) {
-  const char* name = e.Attribute("name");
-  const char* type = e.Attribute("type");
-  const char* data = e.Attribute("data");
+  const std::string* name = TextAttr(e, "name");
+  const std::string* type = TextAttr(e, "type");
+  const std::string* data = TextAttr(e, "data");
   if (!name || !type || !data) return false;
   RegValue v;
-  std::string t = type;
+  const std::string& t = *type;
   if (t == "sz") {
     v.type = RegType::String;
-    v.data = FromUtf8(data);
+    v.data = FromUtf8(*data);
   } else if (t == "dword") {
     uint32_t d;
-    if (!ParseUnsigned(data, d)) return false;
+    if (!ParseUnsigned(*data, d)) return false;
     v.type = RegType::Dword;
     v.data = DwordBytes(d);
   } else {
@@ -200,25 +212,26 @@ bool ReadValue(const TiXmlElement& e, Node& node) {
     else if (!ParseUnsigned(t, number) || number == 1 || number == 4)
       return false;
     v.type = static_cast<RegType>(number);
-    if (!ParseHex(data, v.data)) return false;
+    if (!ParseHex(*data, v.data)) return false;
   }
-  std::string n = FromUtf8(name);
+  std::string n = FromUtf8(*name);
   if (node.FindValue(n) != node.values.end()) return false;
   node.values.emplace_back(std::move(n), std::move(v));
   return true;
 }
 
-bool ReadKeyChildren(const TiXmlElement& parent, Node& node) {
+// `depth`: the nesting of `node` below the hive's root.
+bool ReadKeyChildren(const TiXmlElement& parent, Node& node, size_t depth) {
   for (const TiXmlElement* e = parent.FirstChildElement(); e; e = e->NextSiblingElement()) {
-    std::string tag = e->ValueStr();
+    const std::string& tag = e->ValueStr();
     if (tag == "value") {
       if (!ReadValue(*e, node)) return false;
     } else if (tag == "key") {
-      const char* name = e->Attribute("name");
-      if (!name || !*name) return false;
+      const std::string* name = TextAttr(*e, "name");
+      if (!name || name->empty() || depth >= kMaxKeyDepth) return false;
       auto child = std::make_unique<Node>();
-      if (!ReadKeyChildren(*e, *child)) return false;
-      if (!node.keys.emplace(FromUtf8(name), std::move(child)).second) return false;
+      if (!ReadKeyChildren(*e, *child, depth + 1)) return false;
+      if (!node.keys.emplace(FromUtf8(*name), std::move(child)).second) return false;
     } else {
       return false;
     }
@@ -227,12 +240,14 @@ bool ReadKeyChildren(const TiXmlElement& parent, Node& node) {
 }
 
 bool ParseHive(const std::string& text, Node& root) {
+  // The hive's root element, the keys, and their value elements.
+  if (!CheckXmlInput(text, static_cast<int>(kMaxKeyDepth) + 2)) return false;
   TiXmlDocument doc;
   doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
   if (doc.Error()) return false;
   const TiXmlElement* top = doc.RootElement();
   if (!top || top->ValueStr() != "registry") return false;
-  return ReadKeyChildren(*top, root);
+  return ReadKeyChildren(*top, root, 0);
 }
 
 // ---- XML writing -------------------------------------------------------------
@@ -470,6 +485,7 @@ namespace {
 RegStatus FindOrCreate(RegHive fileHive, const Parts& parts, bool create) {
   for (const auto& p : parts)
     if (!ValidName(p)) return RegInvalidParameter;
+  if (parts.size() > kMaxKeyDepth) return create ? RegInvalidParameter : RegFileNotFound;
   if (!create)
     return ReadHive(fileHive, [&](Node& root) { return FindNode(root, parts) ? RegOk : RegFileNotFound; });
   return WriteHive(fileHive, [&](Node& root, bool& changed) {

@@ -269,4 +269,52 @@ TEST_F(RegistryTest, DamagedHiveIsReadAsEmptyAndNeverOverwritten) {
   EXPECT_EQ(RegKey::Create(RegHive::CurrentUser, "Software", user), plat::RegOk);
 }
 
+// Hives that once crashed the reader or read back as other names: each one
+// now counts as damaged, so it is neither read nor overwritten.
+TEST_F(RegistryTest, HostileHivesCountAsDamaged) {
+  std::string deep = "<registry hive=\"HKLM\">";
+  for (int i = 0; i < 20000; ++i) deep += "<key name=\"k\">";
+  for (int i = 0; i < 20000; ++i) deep += "</key>";
+  deep += "</registry>";
+  const std::string cases[] = {
+      // The text ends inside a UTF-8 sequence.
+      "<registry hive=\"HKLM\"><key name=\"SOFTWARE\">\xd0",
+      deep,
+      // An over-long form of NUL as a value name, and NUL as a reference.
+      "<registry hive=\"HKLM\"><key name=\"SOFTWARE\"><value name=\"\xe0\x80\x80\" type=\"sz\" data=\"v\"/></key></registry>",
+      "<registry hive=\"HKLM\"><key name=\"SOFTWARE\"><value name=\"&#x00;\" type=\"sz\" data=\"v\"/></key></registry>",
+      "<registry hive=\"HKLM\"><key name=\"SOFTWARE\"><value name=\"a\" type=\"sz\" data=\"x&#0;y\"/></key></registry>",
+  };
+  for (const std::string& text : cases) {
+    SCOPED_TRACE(text.substr(0, 120));
+    ASSERT_TRUE(plat::WriteFileAtomic(dir_ / "HKLM.xml", text));
+    RegKey key;
+    EXPECT_EQ(RegKey::Open(RegHive::LocalMachine, "SOFTWARE", key), plat::RegFileNotFound);
+    EXPECT_EQ(RegKey::Create(RegHive::LocalMachine, "SOFTWARE\\Ambrin", key), plat::RegBadDb);
+    EXPECT_EQ(FileText("HKLM.xml"), text);
+  }
+}
+
+// Keys nest 512 deep, as on Windows; a deeper key is not created, so that a
+// hive never holds what its reader would refuse.
+TEST_F(RegistryTest, KeysNestAtMost512Deep) {
+  std::string path;
+  for (int i = 0; i < 512; ++i) path += "k\\";
+  RegKey deepest;
+  ASSERT_EQ(RegKey::Create(RegHive::CurrentUser, path, deepest), plat::RegOk);
+  ASSERT_EQ(deepest.SetString("v", "bottom"), plat::RegOk);
+  RegKey tooDeep;
+  EXPECT_EQ(deepest.CreateSub("one more", tooDeep), plat::RegInvalidParameter);
+  EXPECT_EQ(deepest.OpenSub("one more", tooDeep), plat::RegFileNotFound);
+
+  // Read back by a fresh process: the file holds the whole chain.
+  EXPECT_EQ(InChild([&] {
+              RegKey again;
+              std::string text;
+              if (RegKey::Open(RegHive::CurrentUser, path, again) != plat::RegOk) return 1;
+              return again.GetString("v", text) == plat::RegOk && text == "bottom" ? 0 : 2;
+            }),
+            0);
+}
+
 }  // namespace

@@ -189,6 +189,15 @@ bool IniText::WritableEntry(std::string_view key, std::string_view value, std::s
   return true;
 }
 
+void IniText::EndBareCarriageReturn() {
+  if (bytes_.empty() || bytes_.back() != '\r') return;
+  // The reader takes a last line's '\r' for its line end, but text appended
+  // behind it would join that line: end it as "\r\n". The lines stay the
+  // same, so indexes into them stay valid.
+  bytes_ += '\n';
+  Parse();
+}
+
 void IniText::InsertAfter(size_t after, const std::vector<std::string>& lines) {
   if (lines.empty()) return;
   const std::string eol = LineEnding();
@@ -221,6 +230,7 @@ bool IniText::Set(std::string_view section, std::string_view key, std::string_vi
   if (!WritableSection(section, name) || !WritableEntry(key, value, keyName, entry)) return false;
   const int header = FindSection(name);
   if (header < 0) {
+    EndBareCarriageReturn();
     AppendSection(name, {entry});
   } else if (int at = FindKey(header, keyName); at >= 0) {
     const Line& line = lines_[static_cast<size_t>(at)];
@@ -239,6 +249,7 @@ bool IniText::Set(std::string_view section, std::string_view key, std::string_vi
       last = end - 1;
       while (last > static_cast<size_t>(header) && Blank(lines_[last])) --last;
     }
+    EndBareCarriageReturn();
     InsertAfter(last, {entry});
   }
   Parse();
@@ -255,6 +266,7 @@ bool IniText::ReplaceSection(std::string_view section,
     if (!WritableEntry(key, value, keyName, entry)) return false;
     body.push_back(std::move(entry));
   }
+  EndBareCarriageReturn();
   const int header = FindSection(name);
   if (header < 0) {
     AppendSection(name, body);

@@ -125,20 +125,10 @@ std::string EncodingText(const SettingsText& t) {
   return t.encoding == SettingsEncoding::Cp1251 ? "Windows-1251" : "UTF-8";
 }
 
-// Before the first read of a newly set file: names that differ only in case,
-// or that repeat, would make lookups depend on which one comes first. Every
-// finding is listed and the program stops. So does a file that is in neither
-// encoding the layer reads: every setting in it would be lost.
-void ValidateSettings() {
-  const SettingsText settings = ReadSettingsText();
-  if (!settings.problem.empty())
-    SystemFailure("Не прочитать файл настроек <" + g_settings.full + ">: " + settings.problem +
-                  "\nФайлы настроек читаются в кодировке Windows-1251 или UTF-8 (с меткой BOM или без неё).");
-  for (int line : settings.lossyLines)
-    LogError("В файле настроек <%s> (%s) в строке %d есть символ, которого нет в кодировке Windows-1251; он "
-             "прочитан как '?'",
-             g_settings.full.c_str(), EncodingText(settings).c_str(), line);
-  qz_ini::IniText ini(settings.text);
+}  // namespace
+
+std::string SettingsFileFindings(const std::string& bytes) {
+  qz_ini::IniText ini(bytes);
   auto byName = [](const std::string& a, const std::string& b) { return plat::CompareNoCase1251(a, b) < 0; };
   std::vector<std::string> sections = ini.SectionNames();
   std::stable_sort(sections.begin(), sections.end(), byName);
@@ -177,6 +167,25 @@ void ValidateSettings() {
     }
     if (headed) report += "\n";
   }
+  return report;
+}
+
+namespace {
+
+// Before the first read of a newly set file: names that differ only in case,
+// or that repeat, would make lookups depend on which one comes first. Every
+// finding is listed and the program stops. So does a file that is in neither
+// encoding the layer reads: every setting in it would be lost.
+void ValidateSettings() {
+  const SettingsText settings = ReadSettingsText();
+  if (!settings.problem.empty())
+    SystemFailure("Не прочитать файл настроек <" + g_settings.full + ">: " + settings.problem +
+                  "\nФайлы настроек читаются в кодировке Windows-1251 или UTF-8 (с меткой BOM или без неё).");
+  for (int line : settings.lossyLines)
+    LogError("В файле настроек <%s> (%s) в строке %d есть символ, которого нет в кодировке Windows-1251; он "
+             "прочитан как '?'",
+             g_settings.full.c_str(), EncodingText(settings).c_str(), line);
+  const std::string report = SettingsFileFindings(settings.text);
   if (!report.empty()) SystemFailure("В файле <" + g_settings.full + "> обнаружены ошибки:\n\n" + report);
 }
 

@@ -8,6 +8,9 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <functional>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "platform/files.h"
@@ -125,6 +128,38 @@ TEST(IniText, NewLinesTakeTheFilesLineEnding) {
   IniText unterminated("x=1", kStoredFileRules);
   ASSERT_TRUE(unterminated.Set("GUID", "Identifier", "g"));
   EXPECT_EQ(unterminated.Bytes(), "x=1\r\n[GUID]\r\nIdentifier=g\r\n");
+}
+
+// A last line that ends in a bare '\r' reads as a whole line; an added line
+// must not be joined to it.
+TEST(IniText, ALastLineEndingInABareCarriageReturnIsEndedBeforeLinesAreAdded) {
+  struct Edit {
+    const char* what;
+    std::function<bool(IniText&)> apply;
+    const char* section;
+    const char* key;
+    const char* value;
+  };
+  const Edit edits[] = {
+      {"new key", [](IniText& i) { return i.Set("s", "new", "v"); }, "s", "new", "v"},
+      {"new section", [](IniText& i) { return i.Set("t", "new", "v"); }, "t", "new", "v"},
+      {"replaced section", [](IniText& i) { return i.ReplaceSection("t", {{"new", "v"}}); }, "t", "new", "v"},
+  };
+  for (const IniRules& rules : {kSettingsFileRules, kStoredFileRules}) {
+    for (const Edit& edit : edits) {
+      SCOPED_TRACE(edit.what);
+      IniText ini("[s]\r\nkey=val\r", rules);
+      ASSERT_TRUE(edit.apply(ini));
+      EXPECT_EQ(ini.Value("s", "key"), "val");
+      EXPECT_EQ(ini.Value(edit.section, edit.key), edit.value);
+      EXPECT_EQ(ini.Bytes().rfind("[s]\r\nkey=val\r\n", 0), 0u) << ini.Bytes();
+    }
+  }
+  // A header that is the bare-CR last line gets its entries on lines of
+  // their own.
+  IniText header("[t]\r", kStoredFileRules);
+  ASSERT_TRUE(header.ReplaceSection("t", {{"a", "1"}}));
+  EXPECT_EQ(header.Bytes(), "[t]\r\na=1\r\n");
 }
 
 TEST(IniText, RefusedTextsChangeNothing) {

@@ -1,11 +1,15 @@
 // Reading language packs (UTF-8 XML).
 #include <tinyxml.h>
 
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 
 #include "platform/codepage.h"
+#include "platform/files.h"
+#include "platform/xml_input.h"
 #include "qzlib/error.h"
 #include "wl/langpack.h"
 
@@ -59,7 +63,10 @@ void Skipped(const std::string& file, const TiXmlElement* e) {
   LogError("Языковой файл %s: пропущен элемент <%s> в строке %d", plat::FromUtf8(file).c_str(), e->Value(), e->Row());
 }
 
-void ReadMenuItems(const TiXmlElement* parent, std::vector<TMenuItem>& out) {
+// Pop-ups nest at most this deep below a menu; deeper ones are skipped.
+constexpr int kMaxPopupDepth = 32;
+
+void ReadMenuItems(const std::string& file, const TiXmlElement* parent, std::vector<TMenuItem>& out, int depth) {
   for (const TiXmlElement* e = parent->FirstChildElement(); e; e = e->NextSiblingElement()) {
     TMenuItem item;
     std::string tag = e->Value();
@@ -71,7 +78,11 @@ void ReadMenuItems(const TiXmlElement* parent, std::vector<TMenuItem>& out) {
       item.grayed = TextAttr(e, "grayed") == "1";
       item.checked = TextAttr(e, "checked") == "1";
       if (tag == "popup") {
-        ReadMenuItems(e, item.popup);
+        if (depth >= kMaxPopupDepth) {
+          Skipped(file, e);
+          continue;
+        }
+        ReadMenuItems(file, e, item.popup, depth + 1);
         if (item.popup.empty()) continue;  // an empty pop-up is no item
       }
     } else {
@@ -170,9 +181,41 @@ uint32_t ParseStyleWords(const std::string& words, const std::string& cls, uint3
   return style;
 }
 
+namespace {
+
+// Line ends as the XML parser's own file reading leaves them: "\r\n" and a
+// lone '\r' become '\n'.
+std::string NormalizeLineEnds(const std::string& bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] != '\r') {
+      out += bytes[i];
+      continue;
+    }
+    out += '\n';
+    if (i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+  }
+  return out;
+}
+
+}  // namespace
+
 std::unique_ptr<TLangPack> TLangPack::Load(const std::string& path, std::string* error) {
+  std::string bytes;
+  if (!plat::ReadWholeFile(path, bytes)) {
+    if (error) *error = std::strerror(errno);
+    return nullptr;
+  }
+  // The parser trusts its input: it is checked first (UTF-8, nesting).
+  std::string why;
+  if (!plat::CheckXmlInput(bytes, plat::kXmlMaxDepth, &why)) {
+    if (error) *error = why;
+    return nullptr;
+  }
   TiXmlDocument doc;
-  if (!doc.LoadFile(path.c_str(), TIXML_ENCODING_UTF8)) {
+  doc.Parse(NormalizeLineEnds(bytes).c_str(), nullptr, TIXML_ENCODING_UTF8);
+  if (doc.Error()) {
     if (error) *error = doc.ErrorDesc();
     return nullptr;
   }
@@ -251,7 +294,7 @@ std::unique_ptr<TLangPack> TLangPack::Load(const std::string& path, std::string*
         Skipped(path, e);
         continue;
       }
-      ReadMenuItems(e, m.items);
+      ReadMenuItems(path, e, m.items, 0);
       pack->menus_[m.id] = std::move(m);
     } else if (tag == "accelerators") {
       TAccelTable t;

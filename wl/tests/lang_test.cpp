@@ -1,6 +1,7 @@
 // The language dictionary, the packs and their failure path.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -164,6 +165,47 @@ TEST_F(LanguageTest, PackPartsAreRead) {
   EXPECT_NE(pack->FindDialog(500), nullptr);
   EXPECT_EQ(pack->FindDialog(501), nullptr);
   EXPECT_NE(pack->FindDialog(501, 1062), nullptr);
+}
+
+// Packs that once crashed the reader: each gives an error or a pack whose
+// too deep pop-ups are left out; none is read past its end.
+TEST(LangPackTest, HostilePacksAreRefusedOrCut) {
+  const std::string folder = ::testing::TempDir();
+  SetErrorFolder(folder);
+  auto load = [&](const std::string& text, std::string& error) {
+    const std::string path = folder + "/hostile-pack.xml";
+    FILE* f = std::fopen(path.c_str(), "wb");
+    EXPECT_NE(f, nullptr);
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+    return wl::TLangPack::Load(path, &error);
+  };
+  std::string deepXml = "<langpack language=\"1049\"><menu id=\"1\">";
+  for (int i = 0; i < 20000; ++i) deepXml += "<popup text=\"p\">";
+  for (int i = 0; i < 20000; ++i) deepXml += "</popup>";
+  deepXml += "</menu></langpack>";
+  for (const std::string& text : {std::string("<langpack language=\"1049\"><stringtable><string id=\"1\" text=\"\xd0"),
+                                  std::string("<a>\xd0"), deepXml}) {
+    std::string error;
+    EXPECT_EQ(load(text, error), nullptr);
+    EXPECT_FALSE(error.empty());
+  }
+
+  // Pop-ups 40 deep: the menu keeps the first 32 levels.
+  std::string deep = "<langpack language=\"1049\"><menu id=\"1\">";
+  for (int i = 0; i < 40; ++i) deep += "<popup text=\"p\"><item id=\"9\" text=\"i\"/>";
+  for (int i = 0; i < 40; ++i) deep += "</popup>";
+  deep += "</menu></langpack>";
+  std::string error;
+  auto pack = load(deep, error);
+  ASSERT_NE(pack, nullptr) << error;
+  const wl::TMenuItem* item = &pack->FindMenu(1)->items.at(0);
+  int levels = 1;
+  while (item->popup.size() == 2) {
+    item = &item->popup[1];
+    ++levels;
+  }
+  EXPECT_EQ(levels, 32);
 }
 
 TEST_F(LanguageTest, LangButtonsFollowThePack) {

@@ -17,9 +17,14 @@ enum class CodePage : unsigned { Cp866 = 866, Cp1251 = 1251, Cp1257 = 1257, Utf8
 // character, except a few unassigned ones which become U+FFFD.
 std::string ToUtf8(std::string_view text, CodePage cp = CodePage::Cp1251);
 
-// UTF-8 to bytes of `cp`. Characters the code page lacks become '?'; invalid
-// UTF-8 sequences become '?' too.
+// UTF-8 to bytes of `cp`. Characters the code page lacks become '?'; what is
+// not well-formed UTF-8 (see IsWellFormedUtf8) becomes '?' byte by byte.
 std::string FromUtf8(std::string_view utf8, CodePage cp = CodePage::Cp1251);
+
+// Every sequence complete and in its shortest form, no surrogates, nothing
+// above U+10FFFF. Over-long forms are refused because they hide characters
+// (C0 80 and E0 80 80 would decode to NUL).
+bool IsWellFormedUtf8(std::string_view text);
 
 std::u16string ToUtf16(std::string_view text, CodePage cp = CodePage::Cp1251);
 std::string FromUtf16(std::u16string_view text, CodePage cp = CodePage::Cp1251);

@@ -19,6 +19,10 @@
 //
 // Opening (RegKey::Open) never creates anything, not even the file or the
 // folder: a missing key is RegFileNotFound.
+//
+// Keys nest at most 512 deep, as on Windows: creating a deeper one is
+// RegInvalidParameter. A hive file that is damaged (platform/README.md) reads
+// as empty and every write to it is RegBadDb.
 #include <cstdint>
 #include <string>
 #include <string_view>

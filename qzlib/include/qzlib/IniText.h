@@ -162,6 +162,8 @@ class IniText {
   bool WritableSection(std::string_view section, std::string& out) const;
   // `line` is "name=value".
   bool WritableEntry(std::string_view key, std::string_view value, std::string& name, std::string& line) const;
+  // Completes a last line that ends in a bare '\r' before lines are added.
+  void EndBareCarriageReturn();
   // Adds lines after line `after`, or a section with them at the end.
   void InsertAfter(size_t after, const std::vector<std::string>& lines);
   void AppendSection(const std::string& section, const std::vector<std::string>& lines);

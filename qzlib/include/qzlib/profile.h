@@ -50,6 +50,12 @@ std::string ProgramFolder(bool withSlash);
 // "dd/mm/yyyy  h:mm:ss [size]", or by nothing when the file is missing.
 std::string MncFolderListing();
 
+// The whole-file check of settings bytes: the findings (repeated sections or
+// keys, names that differ only in case), one block of lines each, or "" when
+// there are none. The first read after the settings file is set stops the
+// program with these findings.
+std::string SettingsFileFindings(const std::string& bytes);
+
 // Reads a value (or, with a null key, the key names of the section; with a
 // null section, all section names: each name ends with a NUL and the list
 // with one more). Returns the characters stored without the final NUL:
