@@ -23,6 +23,7 @@
 #include "qzlib/profile.h"
 #include "qzlib/trace.h"
 #include "shell/CommandLine.h"
+#include "Net/NxConn.h"
 #include "shell/ExchangeMode.h"
 #include "shell/MainTick.h"
 #include "shell/Notifications.h"
@@ -356,8 +357,9 @@ bool TVelApp::CanClose() {
 bool TVelApp::CloseApplication() {
   watchdog_.armed = 0;
   watchdog_.closing = 1;
-  // The peer exchange, the outside links and the outside workstation
-  // program stop here once they exist.
+  NxConn_Shutdown();
+  // The outside links and the outside workstation program stop here once
+  // they exist.
   return true;
 }
 
