@@ -168,6 +168,14 @@ bool CI_t::Data_Was_Received(NxSocket* socket) {
       std::vector<uint8_t> frame(RecvBuffer.begin(), RecvBuffer.begin() + split.count);
       RecvBuffer.erase(RecvBuffer.begin(), RecvBuffer.begin() + split.count);
       const NxFrameHeader h = NxReadHeader(frame.data());
+      if (socket != WorkSocket()) {
+        // The second connection of a merged channel carries the numbers of
+        // the channel that was absorbed: taken here, one of them could pass
+        // for the next number of this channel's own stream and push out the
+        // frame that really has it, or acknowledge what the peer never got.
+        NxLog("CI_t::Data_Was_Received - кадр по второму соединению пропущен (s#%d)", int32_t(h.number));
+        continue;
+      }
       if (h.kind == kNxKindAck) {
         anyAck |= Received_Kwit(h.number) != 0;
       } else {
@@ -256,10 +264,16 @@ bool CI_t::Received_Msg(NxSocket* socket, const uint8_t* frame) {
       RemotePort = id.port;
       Flags &= id.flags;
       socket->State = cis_ACTIVE;
+      // The identify is counted before a merge: a merge that takes the
+      // numbers of the other channel must not see them counted once more,
+      // or the peer's next frame would be taken for a duplicate and, being
+      // acknowledged by the number before it, lost.
+      ++ReceiveNumber;
       NxThread()->ChRemPort(this);
       NxLog(found >= 0 ? "ChannelInfo_t::Received_Msg - канал создан по описанию (+++!)"
                        : "ChannelInfo_t::Received_Msg - т.е. принято описание канала (+++*)");
-      if (socket->Channel < 0) return true;
+      if (socket->Channel >= 0) NotifyReceived(false);
+      return true;
     }
   }
   ++ReceiveNumber;
@@ -325,6 +339,11 @@ void CI_t::HandOn(size_t from, size_t count) {
         int32_t(NxReadHeader(reinterpret_cast<const uint8_t*>(SendQueue[from].data())).number),
         int32_t(NxReadHeader(reinterpret_cast<const uint8_t*>(SendQueue[from + count - 1].data())).number));
   PutToSendBuff_round(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+
+void CI_t::ResendWindow() {
+  NxGuard guard(NxConnLock());
+  if (!SendQueue.empty()) HandOn(0, std::min(SendQueue.size(), size_t(kMaxNotKwited)));
 }
 
 void CI_t::ProcessTO() {

@@ -140,6 +140,9 @@ class CI_t {
   bool Received_Msg(NxSocket* socket, const uint8_t* frame);
   int Received_Kwit(uint32_t number);
   void ProcessTO();
+  // Hands the unacknowledged window to the ring again (a socket that could
+  // not write before can now).
+  void ResendWindow();
   void UpdateStatus();
   void Absorb(CI_t& other);
   std::vector<uint8_t> Message_Group_Take();

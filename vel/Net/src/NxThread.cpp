@@ -178,7 +178,17 @@ void ThreadNxConnection::HandleEvent(NxSocket* s, uint32_t event, const boost::s
       }
       s->EventMask &= ~0x3Fu;
       s->SelectEvents(FD_READ | FD_WRITE | FD_CLOSE);
-      ConnToChannel(s, 0, false, false);
+      if (s->Channel >= 0 && Nx().channels[s->Channel]->WorkSocket() == s) {
+        // The identify queued when the socket was attached could not be
+        // written then; it goes out now as frame 1. A second identify
+        // would arrive out of order, and the first would come only with the
+        // time-out resend, possibly on the other connection of a merged
+        // channel, so that the peer's channel of this connection would
+        // never be identified.
+        Nx().channels[s->Channel]->ResendWindow();
+      } else {
+        ConnToChannel(s, 0, false, false);
+      }
       if (s->Channel >= 0) Nx().channels[s->Channel]->UpdateStatus();
       return;
     case FD_READ: {

@@ -24,6 +24,7 @@
 #include "qzlib/trace.h"
 #include "shell/CommandLine.h"
 #include "Net/NxConn.h"
+#include "Net/TimeSync.h"
 #include "shell/ExchangeMode.h"
 #include "shell/MainTick.h"
 #include "shell/Notifications.h"
@@ -324,6 +325,7 @@ bool TVelApp::ProcessAppMsg(wl::TMsg& msg) {
 }
 
 bool TVelApp::IdleAction(long idleCount) {
+  TimeSyncPulse();
   return AppIdleAction(idleCount, wl::TApplication::IdleAction(idleCount));
 }
 
