@@ -32,6 +32,34 @@ void ResetReader() {
   g_reader = Reader{};
 }
 
+// [настройка] "отладка", read when the layer starts: the status line of the
+// layer's counters in the message bar.
+std::atomic<int> g_statusLine{0};
+uint32_t g_lastStatus = 0;
+
+void NxConnStatusLine(int32_t received, int32_t sent) {
+  if (!g_statusLine.load()) {
+    Mprintf("%s", "");
+    return;
+  }
+  const uint32_t now = NxNow();
+  if (now - g_lastStatus <= 800) return;
+  g_lastStatus = now;
+  const NxShared& x = Nx();
+  // "QueueSend" is the train-graph link's send total, which it keeps itself.
+  Mprintf("NxConn(RW) I/O=%d/%d QueueSend=%d    UnderQ=%d OverQ=%d  BAD: Kwit=%d #msg=%d #kwit=%d Retry=%d %s",
+          received, sent, 0, int(x.underruns.load()), int(x.aheadMessages.load()), 0, int(x.badMessages.load()),
+          int(x.unknownAcks.load()), int(x.retries.load()), "");
+}
+
+// The numbers of the last channel of the table; none while it is empty.
+void StatusOfLastChannel() {
+  NxGuard guard(NxConnLock());
+  const auto& table = Nx().channels;
+  if (table.empty()) NxConnStatusLine(0, 0);
+  else NxConnStatusLine(table.back()->ReceiveNumber, table.back()->SendNumber);
+}
+
 }  // namespace
 
 void NxConn_SetUpcalls(const NxConnUpcalls& upcalls) { Nx().upcalls = upcalls; }
@@ -46,6 +74,7 @@ uint16_t NxConn_PortFromText(const char* text) {
 bool NxConn_Init() {
   std::lock_guard<std::mutex> life(g_lifeLock);
   NxD_Xprintf::ReadSwitch();
+  g_statusLine = ProfileReadBool("настройка", "отладка", false) ? 1 : 0;
   NxLog("GLOBAL: NxConn_Init");
   if (g_owned) {
     NxLog("GLOBAL: NxConn already run");
@@ -120,6 +149,7 @@ bool NxConn_Shutdown() {
 
 bool NxConn_IsRunning() { return NxThread() != nullptr; }
 uint16_t NxConn_OwnPort() { return Nx().ownPort.load(); }
+int NxKnownServerTrn() { return Nx().knownServerTrn; }
 
 NxConnInterface::NxConnInterface() { buffer_.reserve(128); }
 
@@ -149,6 +179,7 @@ bool NxConn_Write(NxConnInterface& out, uint32_t address, uint16_t port, bool fi
     if (finish) {
       const int i = NxConn_FindChannel(address, port, false);
       if (i >= 0 && table[i]->SendMoreNotices > 0) --table[i]->SendMoreNotices;
+      StatusOfLastChannel();
     }
     return true;
   }
@@ -172,6 +203,7 @@ bool NxConn_Write(NxConnInterface& out, uint32_t address, uint16_t port, bool fi
     }
   }
   out.buffer_.clear();
+  StatusOfLastChannel();
   NxLog("EXTERNAL: NxConn_GroupWrite_Finish(%d) to %s (stop)", int(finish), to);
   return sent;
 }

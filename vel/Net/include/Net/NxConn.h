@@ -59,6 +59,9 @@ bool NxConn_Shutdown();
 bool NxConn_IsRunning();
 // The layer's own listening port (host order; 0 while it does not run).
 uint16_t NxConn_OwnPort();
+// 1 when the last known peer of the settings was granted the model
+// exchange, 0 when it was refused it, -1 when no known peer was read.
+int NxKnownServerTrn();
 
 // One group of messages for one peer, written once by NxConn_Write.
 class NxConnInterface {
