@@ -33,6 +33,17 @@ Recv ParseRecv(const std::string& line) {
   return r;
 }
 
+struct Counters {
+  unsigned bad = 0, ahead = 0, kwit = 0, retry = 0, under = 0, damaged = 0;
+};
+Counters AskCounters(PeerProcess& p) {
+  p.Say("counters");
+  Counters c;
+  std::sscanf(p.Wait("COUNTERS", 2000).value_or("").c_str(), "COUNTERS %u %u %u %u %u %u", &c.bad, &c.ahead,
+              &c.kwit, &c.retry, &c.under, &c.damaged);
+  return c;
+}
+
 // Waits for "CHANNELS <want>" by asking again every 200 ms.
 bool WaitChannels(PeerProcess& p, const std::string& want, uint32_t ms) {
   const uint32_t until = Ms() + ms;
@@ -124,11 +135,7 @@ TEST(PeerWire, IdentifyFramesAcksDamageAndOverlongLengths) {
   std::string data153("\x99\0\0\0abcd", 8);
   ASSERT_TRUE(raw.Write(bad + Frame(1, 153, data153)));
   // A header that announces 2^31 bytes is damage, not a wait.
-  std::string overlong = Frame(1, 152, "x").substr(0, kNxHeaderSize);
-  const uint32_t huge = 0x80000000u;
-  std::memcpy(overlong.data() + 5, &huge, 4);
-  NxStampFrame(reinterpret_cast<uint8_t*>(overlong.data()), 152);
-  ASSERT_TRUE(raw.Write(overlong));
+  ASSERT_TRUE(raw.Write(OverlongHeader(152)));
   for (const auto& f : raw.Read(1000))
     if (f.h.kind == kNxKindAck) EXPECT_EQ(f.h.number, 151u);
   ASSERT_TRUE(raw.Write(Frame(1, 152, std::string("\x98\0\0\0abcd", 8)) + Frame(1, 153, data153)));
@@ -137,13 +144,9 @@ TEST(PeerWire, IdentifyFramesAcksDamageAndOverlongLengths) {
   ASSERT_EQ(all.size(), 152u);
   EXPECT_EQ(all[150], 0x98u);
   EXPECT_EQ(all[151], 0x99u);
-  a.Say("counters");
-  auto counters = a.Wait("COUNTERS", 2000);
-  ASSERT_TRUE(counters);
-  unsigned badMsg = 0, ahead = 0, kwit = 0, retry = 0, under = 0, damaged = 0;
-  std::sscanf(counters->c_str(), "COUNTERS %u %u %u %u %u %u", &badMsg, &ahead, &kwit, &retry, &under, &damaged);
-  EXPECT_GE(badMsg, 1u);
-  EXPECT_GE(damaged, 17u);
+  const Counters counters = AskCounters(a);
+  EXPECT_GE(counters.bad, 1u);
+  EXPECT_GE(counters.damaged, 17u);
   EXPECT_TRUE(a.Alive());
 }
 
@@ -296,11 +299,7 @@ TEST(PeerExchange, ADamagedHeaderResynchronisesAndTheFrameIsResent) {
   // acknowledgement arrives that leaves the window short.
   EXPECT_GT(int32_t(proxy.resentAt - proxy.damagedAt), 0);
   EXPECT_LT(int32_t(proxy.resentAt - proxy.damagedAt), 2500);
-  a.Say("counters");
-  unsigned badMsg = 0, ahead = 0, kwit = 0, retry = 0, under = 0, damaged = 0;
-  std::sscanf(a.Wait("COUNTERS", 2000).value_or("").c_str(), "COUNTERS %u %u %u %u %u %u", &badMsg, &ahead, &kwit,
-              &retry, &under, &damaged);
-  EXPECT_GT(damaged, 0u);
+  EXPECT_GT(AskCounters(a).damaged, 0u);
 }
 
 TEST(PeerExchange, APeerSendingGarbageIsDroppedAndTheOthersAreServed) {
@@ -317,11 +316,7 @@ TEST(PeerExchange, APeerSendingGarbageIsDroppedAndTheOthersAreServed) {
   std::string noise(20000, '\0');
   for (char& c : noise) c = static_cast<char>(random());
   ASSERT_TRUE(raw.Write(noise));
-  std::string overlong = Frame(1, 2, "x").substr(0, kNxHeaderSize);
-  const uint32_t huge = 0x80000000u;
-  std::memcpy(overlong.data() + 5, &huge, 4);
-  NxStampFrame(reinterpret_cast<uint8_t*>(overlong.data()), 2);
-  ASSERT_TRUE(raw.Write(overlong));
+  ASSERT_TRUE(raw.Write(OverlongHeader(2)));
   ASSERT_TRUE(raw.Write(Frame(1, 2, std::string(100, 'z')).substr(0, 40)));
   raw.Close();
   EXPECT_TRUE(a.Wait("BREAK " + std::to_string(pr), 5000));

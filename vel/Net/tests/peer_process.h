@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -256,6 +257,14 @@ inline std::string Identify(uint16_t port, uint32_t flags = 0xFFFFFFFFu) {
   return Frame(kNxKindControl, 1, NxBuildIdentify(port, flags));
 }
 inline std::string Ack(uint32_t number) { return Frame(kNxKindAck, number, {}); }
+// A header with a good checksum that announces 2^31 data bytes.
+inline std::string OverlongHeader(uint32_t number) {
+  std::string h = Frame(1, number, "x").substr(0, kNxHeaderSize);
+  const uint32_t huge = 0x80000000u;
+  std::memcpy(h.data() + 5, &huge, 4);
+  NxStampFrame(reinterpret_cast<uint8_t*>(h.data()), number);
+  return h;
+}
 
 // The settings of one workstation: its exchange port and known peers.
 inline std::string Settings(uint16_t port, const std::vector<std::string>& known = {}, const std::string& more = "") {
