@@ -143,4 +143,9 @@ void TimeSyncSocket::Pulse() {
   }
 }
 
-void TimeSyncPulse() { TimeSyncSocket::Instance().Pulse(); }
+void TimeSyncPulse() {
+  // Idle turns come before the settings file is known (a box at start-up);
+  // the object reads its setting once that is there.
+  if (!g_instance && ProfileFilePath().empty()) return;
+  TimeSyncSocket::Instance().Pulse();
+}

@@ -1,5 +1,6 @@
 // A workstation's peer exchange alone, for the tests between processes:
-// `nx_peer <settings file>` starts the layer as the loading pass does, takes
+// `nx_peer <settings file> [server address]` starts the layer as the loading
+// pass does (with a server address, as a pupil's workstation), takes
 // its notices on a window of the GUI thread and answers commands on stdin:
 //   send <port> <kind> <length> [count]  messages to 127.0.0.1:<port>; the
 //                                          first 4 data bytes count from 1
@@ -135,6 +136,9 @@ int main(int argc, char** argv) {
   bool timesync = false;
   NxConnUpcalls up;
   up.postNotice = &Post;
+  static uint32_t server = 0;
+  if (argc > 2) server = inet_addr(argv[2]);
+  up.serverAddress = [] { return server; };
   NxConn_SetUpcalls(up);
   const bool started = NxConn_Init();
   Say(std::string("STARTED ") + (started ? std::to_string(NxConn_OwnPort()) : "no"));

@@ -339,6 +339,19 @@ TEST(PeerExchange, AConnectionToItselfIsClosedNotMerged) {
   EXPECT_TRUE(a.Alive());
 }
 
+TEST(PeerExchange, APupilTakesConnectionsFromItsServerAlone) {
+  Folder folder("pupil");
+  const uint16_t pa = PortBase() + 15;
+  PeerProcess pupil(folder.Write("a.ini", Settings(pa)), "127.0.0.2");
+  ASSERT_TRUE(pupil.Wait("STARTED", 5000));
+  RawPeer stranger;
+  ASSERT_TRUE(stranger.Connect(pa));
+  // No identify: the connection is closed, not attached to a channel.
+  EXPECT_TRUE(stranger.Read(3000).empty());
+  EXPECT_TRUE(stranger.closedByPeer);
+  EXPECT_TRUE(WaitChannels(pupil, "0 0", 2000));
+}
+
 TEST(PeerExchange, APeerThatGoesAwayBreaksAndComesBack) {
   Folder folder("away");
   const uint16_t pa = PortBase() + 13, pb = PortBase() + 14;

@@ -60,7 +60,7 @@ class Folder {
 
 class PeerProcess {
  public:
-  explicit PeerProcess(const std::string& ini) {
+  explicit PeerProcess(const std::string& ini, const std::string& server = "") {
     int in[2], out[2];
     if (pipe(in) != 0 || pipe(out) != 0) return;
     posix_spawn_file_actions_t actions;
@@ -76,8 +76,8 @@ class PeerProcess {
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
     std::string tool = NX_PEER_TOOL;
-    std::string arg = ini;
-    char* argv[] = {tool.data(), arg.data(), nullptr};
+    std::string arg = ini, serverArg = server;
+    char* argv[] = {tool.data(), arg.data(), server.empty() ? nullptr : serverArg.data(), nullptr};
     if (posix_spawn(&pid_, tool.c_str(), &actions, nullptr, argv, envp.data()) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
     close(in[0]);
