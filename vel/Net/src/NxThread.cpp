@@ -447,19 +447,24 @@ void ThreadNxConnection::DebugPrint(const char* tag) {
 }
 
 void ThreadNxConnection::CreateListenSockets() {
+  std::vector<uint32_t> addresses;
   char host[256] = {};
-  if (gethostname(host, sizeof host - 1) != 0) return;
   addrinfo hints{};
   hints.ai_family = AF_INET;
   hints.ai_socktype = SOCK_STREAM;
   addrinfo* list = nullptr;
-  if (getaddrinfo(host, nullptr, &hints, &list) != 0) return;
-  std::vector<uint32_t> addresses;
-  for (addrinfo* a = list; a; a = a->ai_next) {
-    const uint32_t address = reinterpret_cast<sockaddr_in*>(a->ai_addr)->sin_addr.s_addr;
-    if (std::find(addresses.begin(), addresses.end(), address) == addresses.end()) addresses.push_back(address);
+  if (gethostname(host, sizeof host - 1) == 0 && getaddrinfo(host, nullptr, &hints, &list) == 0) {
+    for (addrinfo* a = list; a; a = a->ai_next) {
+      const uint32_t address = reinterpret_cast<sockaddr_in*>(a->ai_addr)->sin_addr.s_addr;
+      if (std::find(addresses.begin(), addresses.end(), address) == addresses.end()) addresses.push_back(address);
+    }
+    freeaddrinfo(list);
   }
-  freeaddrinfo(list);
+  // The loopback address as well, where the host name does not give it: a
+  // second program on this workstation (a replay, a test) reaches the layer
+  // there on any machine.
+  if (std::find(addresses.begin(), addresses.end(), htonl(INADDR_LOOPBACK)) == addresses.end())
+    addresses.push_back(htonl(INADDR_LOOPBACK));
   for (uint32_t address : addresses) {
     auto s = NewSocket();
     s->Address = {address, htons(Nx().ownPort.load())};
