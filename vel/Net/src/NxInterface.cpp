@@ -251,7 +251,7 @@ std::vector<uint8_t> NxConn_Read_Single(uint32_t address, uint16_t port, uint32_
     data.assign(at, at + h.length);
   }
   NxLog("EXTERNAL: NxConn_Read_Single      from %s TYPE=%s len=%d - ok (get r#%d )", NxAddressText(address, port),
-        NxMessageTypeName(h.kind), h.length, int32_t(h.number));
+        NxMessageTypeName(h.kind), uint32_t(h.length), int32_t(h.number));
   g_reader.offset += NxFrameLength(h.length);
   g_reader.looked = SIZE_MAX;
   return data;

@@ -74,8 +74,8 @@ void Identified(RawPeer& raw, PeerProcess& tool, uint16_t toolPort, uint16_t asP
   auto first = raw.Read(3000, 1);
   ASSERT_EQ(first.size(), 1u);
   NxIdentify id;
-  ASSERT_EQ(first[0].h.kind, kNxKindControl);
-  ASSERT_EQ(first[0].h.number, 1u);
+  ASSERT_EQ(first[0].kind, kNxKindControl);
+  ASSERT_EQ(first[0].number, 1u);
   ASSERT_EQ(NxCheckIdentify(reinterpret_cast<const uint8_t*>(first[0].data.data()), first[0].data.size(), id), 4);
   EXPECT_EQ(id.port, toolPort);
   EXPECT_EQ(id.flags, 0xFFFFFFFFu);  // an accepted connection offers every kind
@@ -96,8 +96,8 @@ TEST(PeerWire, IdentifyFramesAcksDamageAndOverlongLengths) {
   // kinds both sides announced.
   auto acks = raw.Read(2000, 1);
   ASSERT_EQ(acks.size(), 1u);
-  EXPECT_EQ(acks[0].h.kind, kNxKindAck);
-  EXPECT_EQ(acks[0].h.number, 1u);
+  EXPECT_EQ(acks[0].kind, kNxKindAck);
+  EXPECT_EQ(acks[0].number, 1u);
   ASSERT_TRUE(raw.Write(Ack(1)));
   a.Say("state " + std::to_string(pq));
   EXPECT_EQ(a.Wait("STATE", 2000).value_or(""), "STATE " + std::to_string(pq) + " 3");
@@ -125,7 +125,7 @@ TEST(PeerWire, IdentifyFramesAcksDamageAndOverlongLengths) {
   EXPECT_EQ(a.CountUntil("RECV", 150, 5000), 150u);
   std::vector<uint32_t> ackNumbers;
   for (const auto& f : raw.Read(1500))
-    if (f.h.kind == kNxKindAck) ackNumbers.push_back(f.h.number);
+    if (f.kind == kNxKindAck) ackNumbers.push_back(f.number);
   EXPECT_EQ(ackNumbers, (std::vector<uint32_t>{101, 151}));
 
   // A frame with a bad data checksum is dropped up to the next start mark;
@@ -136,8 +136,11 @@ TEST(PeerWire, IdentifyFramesAcksDamageAndOverlongLengths) {
   ASSERT_TRUE(raw.Write(bad + Frame(1, 153, data153)));
   // A header that announces 2^31 bytes is damage, not a wait.
   ASSERT_TRUE(raw.Write(OverlongHeader(152)));
-  for (const auto& f : raw.Read(1000))
-    if (f.h.kind == kNxKindAck) EXPECT_EQ(f.h.number, 151u);
+  for (const auto& f : raw.Read(1000)) {
+    if (f.kind == kNxKindAck) {
+      EXPECT_EQ(f.number, 151u);
+    }
+  }
   ASSERT_TRUE(raw.Write(Frame(1, 152, std::string("\x98\0\0\0abcd", 8)) + Frame(1, 153, data153)));
   EXPECT_EQ(a.CountUntil("RECV", 152, 3000), 152u);
   const auto all = Serials(a.Collect("RECV", 300));
@@ -162,7 +165,7 @@ TEST(PeerWire, UnacknowledgedFramesAreResentWithAGrowingTimeOut) {
   std::vector<uint32_t> identifyCopies;
   const uint32_t start = Ms();
   for (const auto& f : raw.Read(16500))
-    if (f.h.kind == kNxKindControl && f.h.number == 1) identifyCopies.push_back(f.at - start);
+    if (f.kind == kNxKindControl && f.number == 1) identifyCopies.push_back(f.at - start);
   // Only the first unacknowledged frame is sent again, each time later.
   ASSERT_GE(identifyCopies.size(), 4u);
   const int32_t expected[] = {3000, 4500, 5000};
@@ -446,7 +449,9 @@ TEST(TimeSync, TheMasterSendsItsClockTwiceASecond) {
   for (size_t i = 0; i < got.size(); ++i) {
     EXPECT_EQ(got[i].second.counter, i + 1);
     EXPECT_EQ(got[i].second.speed, 1u);
-    if (i) EXPECT_GE(int32_t(got[i].first - got[i - 1].first), 400);
+    if (i) {
+      EXPECT_GE(int32_t(got[i].first - got[i - 1].first), 400);
+    }
   }
 }
 

@@ -210,7 +210,7 @@ class RawPeer {
   }
   // The frames that arrive within `ms` (stops early once `want` came).
   struct Frame {
-    NxFrameHeader h;
+    uint32_t kind, length, number;  // unpacked, so that checks can bind to them
     std::string data;
     uint32_t at;
   };
@@ -233,8 +233,9 @@ class RawPeer {
         const NxSplit s = NxFrameSplit(reinterpret_cast<const uint8_t*>(buffer_.data()), buffer_.size());
         if (s.kind == NxSplit::Incomplete) break;
         if (s.kind == NxSplit::Whole) {
-          Frame f{NxReadHeader(reinterpret_cast<const uint8_t*>(buffer_.data())), {}, Ms()};
-          if (f.h.length) f.data = buffer_.substr(kNxHeaderSize + kNxDataCrcSize, f.h.length);
+          const NxFrameHeader h = NxReadHeader(reinterpret_cast<const uint8_t*>(buffer_.data()));
+          Frame f{h.kind, h.length, h.number, {}, Ms()};
+          if (f.length) f.data = buffer_.substr(kNxHeaderSize + kNxDataCrcSize, f.length);
           out.push_back(f);
         }
         buffer_.erase(0, s.count);
