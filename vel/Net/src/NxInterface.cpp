@@ -124,6 +124,16 @@ bool NxConn_Init() {
     settings.known.push_back(known);
   }
 
+  // A program that ends without the shut-down step still stops the thread
+  // before the layer's state goes: the handler is registered after that
+  // state exists, so it runs before it is destroyed.
+  static const bool atExit = [] {
+    (void)Nx();
+    (void)NxConnLock();
+    (void)NxTrace();
+    return std::atexit([] { NxConn_Shutdown(); }) == 0;
+  }();
+  (void)atExit;
   NxLog("GLOBAL: new ThreadNxConnection(%d)", port);
   g_owned = std::make_unique<ThreadNxConnection>(port, std::move(settings));
   NxSetThread(g_owned.get());
