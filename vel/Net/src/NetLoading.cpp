@@ -4,6 +4,4 @@ bool ReadMainIniFlag() { return false; }
 
 void PreparePeerChannels() {}
 
-void NxConn_Init() {}
-
 void NwStartupDialogs() {}

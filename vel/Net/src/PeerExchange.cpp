@@ -11,9 +11,6 @@
 
 namespace {
 
-std::mutex g_peerLock;
-std::map<std::pair<uint32_t, uint16_t>, uint32_t> g_peerStates;
-
 std::mutex g_tableLock;
 std::vector<ClientTable::Record> g_records;
 std::vector<NxPeer> g_connected;
@@ -23,28 +20,11 @@ std::atomic<bool> g_peerTime{false};
 
 }  // namespace
 
-uint32_t NxPeerState(uint32_t address, uint16_t port) {
-  std::lock_guard<std::mutex> guard(g_peerLock);
-  auto it = g_peerStates.find({address, port});
-  return it == g_peerStates.end() ? 0 : it->second;
-}
-
-void NxSetPeerState(uint32_t address, uint16_t port, uint32_t state) {
-  std::lock_guard<std::mutex> guard(g_peerLock);
-  if (state == 0) g_peerStates.erase({address, port});
-  else g_peerStates[{address, port}] = state;
-}
-
-// No peer exchange runs yet: nothing is ever pending and nothing goes out.
-bool NxConn_ReadAll(uint32_t, uint16_t, int& kind) {
-  kind = 0;
-  return false;
-}
-std::vector<uint8_t> NxConn_Read_Single(uint32_t, uint16_t) { return {}; }
-void NxDiscardMessage(uint32_t, uint16_t) {}
-void NxReceiveModelBlock(uint32_t, uint16_t) {}
-void TimeSyncReceive(uint32_t, uint16_t) {}
-bool NxConn_Write(NxConnInterface& out, uint32_t, uint16_t, bool) { return out.buffer.empty(); }
+// The network message blocks and the time messages come with their own
+// parts of the networking; until then each message is read and dropped, so
+// that the reader moves on.
+void NxReceiveModelBlock(uint32_t address, uint16_t port) { NxDiscardMessage(address, port); }
+void TimeSyncReceive(uint32_t address, uint16_t port) { NxDiscardMessage(address, port); }
 
 void HemNetReceive(uint32_t address, uint16_t port) { NxDiscardMessage(address, port); }
 void HemNetSendPending(uint32_t, uint16_t, NxConnInterface&) {}
@@ -64,13 +44,7 @@ bool HemNetActive() {
   return s.HasRole() && !s.IsTrackingServer();
 }
 
-std::string NxAddressToText(uint32_t address, uint16_t port) {
-  // Both values are in network order: the address's first byte is its
-  // lowest in memory.
-  const uint8_t* a = reinterpret_cast<const uint8_t*>(&address);
-  uint16_t hostPort = static_cast<uint16_t>((port >> 8) | (port << 8));
-  return (boost::format("%d:%d.%d.%d.%d") % hostPort % int(a[0]) % int(a[1]) % int(a[2]) % int(a[3])).str();
-}
+std::string NxAddressToText(uint32_t address, uint16_t port) { return NxAddressText(address, port); }
 
 ClientTable& ClientTable::Instance() {
   static ClientTable table;

@@ -41,6 +41,7 @@
 #include "shell/DateTime.h"
 #include "shell/ShellSettings.h"
 #include "shell/ExchangeMode.h"
+#include "shell/Notifications.h"
 #include "wl/preload.h"
 #include "wl/uicp.h"
 
@@ -91,6 +92,20 @@ bool SimulationOrClientStep() {
 void PostExitToMainWindow() {
   if (TVelApp* app = VelApp())
     if (wl::TWindow* w = app->GetMainWindow(); w && w->IsWindow()) w->PostMessage(wl::WM_COMMAND, kCmExit, 0);
+}
+
+
+// The peer exchange reaches the GUI thread through the shell's notices; a
+// pupil's workstation takes connections from its server alone.
+void StartPeerExchange() {
+  NxConnUpcalls up;
+  up.postNotice = [](uint32_t message, const NxConnNotice& n) {
+    return PostNxNotify(message, NxNotifyBlock{n.address, n.port, n.kind, n.value});
+  };
+  up.exchangeMode = &ExchangeMode;
+  up.serverAddress = []() -> uint32_t { return CurrentTeamMode().Mode == 2 ? TeamLinkHosts().serverAddress : 0; };
+  NxConn_SetUpcalls(up);
+  NxConn_Init();
 }
 
 }  // namespace
@@ -240,7 +255,7 @@ void LoadAll() {
       HemReadSettings(0);
       BuildMainMenus();
       HemApplyRestoredWarnings(0);
-      NxConn_Init();
+      StartPeerExchange();
     }
     if (paused) GameClock::Instance().Resume();
     if (!KeyStepMode()) AutoRestart::Instance().SetArmed(true);
@@ -277,7 +292,7 @@ void LoadAll() {
   }
   {
     LoadingStep step("Межмашинный обмен");
-    NxConn_Init();
+    StartPeerExchange();
   }
   {
     LoadingStep step("Сетевой запуск");

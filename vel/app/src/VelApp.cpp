@@ -27,6 +27,8 @@
 #include "qzlib/profile.h"
 #include "qzlib/trace.h"
 #include "shell/CommandLine.h"
+#include "Net/NxConn.h"
+#include "Net/TimeSync.h"
 #include "shell/ExchangeMode.h"
 #include "shell/MainTick.h"
 #include "shell/Notifications.h"
@@ -343,6 +345,7 @@ bool TVelApp::ProcessAppMsg(wl::TMsg& msg) {
 }
 
 bool TVelApp::IdleAction(long idleCount) {
+  TimeSyncPulse();
   return AppIdleAction(idleCount, wl::TApplication::IdleAction(idleCount));
 }
 
@@ -376,8 +379,9 @@ bool TVelApp::CanClose() {
 bool TVelApp::CloseApplication() {
   watchdog_.armed = 0;
   watchdog_.closing = 1;
-  // The peer exchange, the outside links and the outside workstation
-  // program stop here once they exist.
+  NxConn_Shutdown();
+  // The outside links and the outside workstation program stop here once
+  // they exist.
   return true;
 }
 

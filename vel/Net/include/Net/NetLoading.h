@@ -11,8 +11,8 @@ bool ReadMainIniFlag();
 // Prepares the peer-exchange channels (before the peer exchange starts).
 void PreparePeerChannels();
 
-// Starts the peer exchange.
-void NxConn_Init();
+// The peer exchange starts with NxConn_Init.
+#include "Net/NxConn.h"
 
 // The network start-up of the loading pass.
 void NwStartupDialogs();

@@ -4,10 +4,9 @@
 // partner operations, the client table, and the exchange steps and command
 // sinks of the pupil and the server.
 //
-// The peer exchange itself comes with the networking of workstations; until
-// then no peer connects, no message is pending and nothing is sent. The
-// client table and the peer states are kept here already, as the exchange
-// will fill them.
+// The reading, writing and peer flags are the peer exchange layer's
+// (Net/NxConn.h); the message handlers here stand in for the subsystems
+// that take each kind until they are built.
 //
 // Peers are named by IPv4 address and port, both in network byte order.
 #include <array>
@@ -15,6 +14,8 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "Net/NxConn.h"
 
 struct NxPeer {
   uint32_t address = 0;
@@ -36,14 +37,12 @@ enum : int {
   kNxKindAsoup = 5,
 };
 
-uint32_t NxPeerState(uint32_t address, uint16_t port);
-// What the exchange records of a peer when it connects; 0 forgets it.
+// Remembers the flags of a peer as the layer does when its channel goes;
+// 0 forgets it.
 void NxSetPeerState(uint32_t address, uint16_t port, uint32_t state);
 
 // True while a message of the peer is pending, with its kind.
 bool NxConn_ReadAll(uint32_t address, uint16_t port, int& kind);
-// The pending message (empty when none).
-std::vector<uint8_t> NxConn_Read_Single(uint32_t address, uint16_t port);
 // Reads the pending message and drops it.
 void NxDiscardMessage(uint32_t address, uint16_t port);
 // Reads a model-exchange block: its first byte is the block kind, the rest
@@ -51,13 +50,6 @@ void NxDiscardMessage(uint32_t address, uint16_t port);
 void NxReceiveModelBlock(uint32_t address, uint16_t port);
 // Applies a time message of the peer.
 void TimeSyncReceive(uint32_t address, uint16_t port);
-
-// The write interface: the messages to send, gathered in one buffer.
-struct NxConnInterface {
-  std::vector<uint8_t> buffer;
-};
-// Sends what the interface holds; false when nothing could be sent.
-bool NxConn_Write(NxConnInterface& out, uint32_t address, uint16_t port, bool groupEnd);
 
 // The train-graph partner operations.
 void HemNetReceive(uint32_t address, uint16_t port);

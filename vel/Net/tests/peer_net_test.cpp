@@ -1,0 +1,503 @@
+// The peer exchange between real processes on loopback: the nx_peer tool
+// is a workstation's layer; the test plays the other workstation itself
+// where it must see or damage the bytes on the wire.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <map>
+#include <random>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "Net/TimeSync.h"
+#include "peer_process.h"
+
+using namespace nxtest;
+
+namespace {
+
+std::string Known(uint16_t port) { return std::to_string(port) + ":127.0.0.1"; }
+
+struct Recv {
+  uint16_t port;
+  uint32_t kind;
+  size_t length;
+  uint32_t serial;
+};
+Recv ParseRecv(const std::string& line) {
+  Recv r{};
+  std::istringstream in(line.substr(5));
+  in >> r.port >> r.kind >> r.length >> r.serial;
+  return r;
+}
+
+struct Counters {
+  unsigned bad = 0, ahead = 0, kwit = 0, retry = 0, under = 0, damaged = 0;
+};
+Counters AskCounters(PeerProcess& p) {
+  p.Say("counters");
+  Counters c;
+  std::sscanf(p.Wait("COUNTERS", 2000).value_or("").c_str(), "COUNTERS %u %u %u %u %u %u", &c.bad, &c.ahead,
+              &c.kwit, &c.retry, &c.under, &c.damaged);
+  return c;
+}
+
+// Waits for "CHANNELS <want>" by asking again every 200 ms.
+bool WaitChannels(PeerProcess& p, const std::string& want, uint32_t ms) {
+  const uint32_t until = Ms() + ms;
+  while (int32_t(until - Ms()) > 0) {
+    p.Say("channels");
+    auto line = p.Wait("CHANNELS", 1000);
+    if (line && *line == "CHANNELS " + want) return true;
+    usleep(200000);
+  }
+  return false;
+}
+
+// The serials of the RECV lines, in the order they came.
+std::vector<uint32_t> Serials(const std::vector<std::string>& lines) {
+  std::vector<uint32_t> out;
+  for (const auto& l : lines) out.push_back(ParseRecv(l).serial);
+  return out;
+}
+std::vector<uint32_t> OneTo(uint32_t n) {
+  std::vector<uint32_t> v(n);
+  for (uint32_t i = 0; i < n; ++i) v[i] = i + 1;
+  return v;
+}
+
+// A raw peer connected to `tool` and identified as listening on `asPort`.
+void Identified(RawPeer& raw, PeerProcess& tool, uint16_t toolPort, uint16_t asPort, uint32_t flags = 0x3) {
+  ASSERT_TRUE(raw.Connect(toolPort));
+  auto first = raw.Read(3000, 1);
+  ASSERT_EQ(first.size(), 1u);
+  NxIdentify id;
+  ASSERT_EQ(first[0].kind, kNxKindControl);
+  ASSERT_EQ(first[0].number, 1u);
+  ASSERT_EQ(NxCheckIdentify(reinterpret_cast<const uint8_t*>(first[0].data.data()), first[0].data.size(), id), 4);
+  EXPECT_EQ(id.port, toolPort);
+  EXPECT_EQ(id.flags, 0xFFFFFFFFu);  // an accepted connection offers every kind
+  ASSERT_TRUE(raw.Write(Identify(asPort, flags)));
+  ASSERT_TRUE(tool.Wait("CONNECT " + std::to_string(asPort), 5000));
+}
+
+}  // namespace
+
+TEST(PeerWire, IdentifyFramesAcksDamageAndOverlongLengths) {
+  Folder folder("wire");
+  const uint16_t pa = PortBase(), pq = PortBase() + 1;
+  PeerProcess a(folder.Write("a.ini", Settings(pa)));
+  ASSERT_TRUE(a.Wait("STARTED " + std::to_string(pa), 5000));
+  RawPeer raw;
+  Identified(raw, a, pa, pq);
+  // Our identify is acknowledged by its number; the channel takes the
+  // kinds both sides announced.
+  auto acks = raw.Read(2000, 1);
+  ASSERT_EQ(acks.size(), 1u);
+  EXPECT_EQ(acks[0].kind, kNxKindAck);
+  EXPECT_EQ(acks[0].number, 1u);
+  ASSERT_TRUE(raw.Write(Ack(1)));
+  a.Say("state " + std::to_string(pq));
+  EXPECT_EQ(a.Wait("STATE", 2000).value_or(""), "STATE " + std::to_string(pq) + " 3");
+
+  // An 8-byte kind-4 message is 29 bytes on the wire.
+  raw.raw.clear();
+  a.Say("send " + std::to_string(pq) + " 4 8");
+  auto msg = raw.Read(2000, 1);
+  ASSERT_EQ(msg.size(), 1u);
+  ASSERT_EQ(raw.raw.size(), 29u);
+  const uint8_t head[13] = {0xA7, 4, 0, 0, 0, 8, 0, 0, 0, 2, 0, 0, 0};
+  EXPECT_EQ(std::memcmp(raw.raw.data(), head, 13), 0);
+  EXPECT_EQ(raw.raw, NxBuildFrame(4, 2, msg[0].data.data(), 8));
+  ASSERT_TRUE(raw.Write(Ack(2)));
+
+  // 150 frames in one piece: an acknowledgement once 100 numbers were
+  // counted from the first, one at the end.
+  std::string batch;
+  for (uint32_t n = 2; n <= 151; ++n) {
+    std::string data(8, char(n));
+    std::memcpy(data.data(), &n, 4);
+    batch += Frame(1, n, data);
+  }
+  ASSERT_TRUE(raw.Write(batch));
+  EXPECT_EQ(a.CountUntil("RECV", 150, 5000), 150u);
+  std::vector<uint32_t> ackNumbers;
+  for (const auto& f : raw.Read(1500))
+    if (f.kind == kNxKindAck) ackNumbers.push_back(f.number);
+  EXPECT_EQ(ackNumbers, (std::vector<uint32_t>{101, 151}));
+
+  // A frame with a bad data checksum is dropped up to the next start mark;
+  // the one after it is out of order then. Sent again, both arrive once.
+  std::string bad = Frame(1, 152, std::string("\x98\0\0\0abcd", 8));
+  bad.back() ^= 0x55;
+  std::string data153("\x99\0\0\0abcd", 8);
+  ASSERT_TRUE(raw.Write(bad + Frame(1, 153, data153)));
+  // A header that announces 2^31 bytes is damage, not a wait.
+  ASSERT_TRUE(raw.Write(OverlongHeader(152)));
+  for (const auto& f : raw.Read(1000)) {
+    if (f.kind == kNxKindAck) {
+      EXPECT_EQ(f.number, 151u);
+    }
+  }
+  ASSERT_TRUE(raw.Write(Frame(1, 152, std::string("\x98\0\0\0abcd", 8)) + Frame(1, 153, data153)));
+  EXPECT_EQ(a.CountUntil("RECV", 152, 3000), 152u);
+  const auto all = Serials(a.Collect("RECV", 300));
+  ASSERT_EQ(all.size(), 152u);
+  EXPECT_EQ(all[150], 0x98u);
+  EXPECT_EQ(all[151], 0x99u);
+  const Counters counters = AskCounters(a);
+  EXPECT_GE(counters.bad, 1u);
+  EXPECT_GE(counters.damaged, 17u);
+  EXPECT_TRUE(a.Alive());
+}
+
+TEST(PeerWire, UnacknowledgedFramesAreResentWithAGrowingTimeOut) {
+  Folder folder("resend");
+  const uint16_t pa = PortBase() + 2, pq = PortBase() + 3;
+  PeerProcess a(folder.Write("a.ini", Settings(pa)));
+  ASSERT_TRUE(a.Wait("STARTED", 5000));
+  RawPeer raw;
+  Identified(raw, a, pa, pq);
+  // More than ten numbers used: the time-out grows on every resend.
+  a.Say("send " + std::to_string(pq) + " 1 8 12");
+  std::vector<uint32_t> identifyCopies;
+  const uint32_t start = Ms();
+  for (const auto& f : raw.Read(16500))
+    if (f.kind == kNxKindControl && f.number == 1) identifyCopies.push_back(f.at - start);
+  // Only the first unacknowledged frame is sent again, each time later.
+  ASSERT_GE(identifyCopies.size(), 4u);
+  const int32_t expected[] = {3000, 4500, 5000};
+  for (int i = 0; i < 3 && i + 1 < int(identifyCopies.size()); ++i) {
+    const int32_t gap = int32_t(identifyCopies[i + 1] - identifyCopies[i]);
+    EXPECT_NEAR(gap, expected[i], 400) << i;
+  }
+}
+
+namespace {
+
+// Forwards one connection between `listenPort` and `targetPort`; the next
+// data frame from the connecting side gets a damaged header when asked.
+class FaultProxy {
+ public:
+  FaultProxy(uint16_t listenPort, uint16_t targetPort) : target_(targetPort) {
+    listen_ = socket(AF_INET, SOCK_STREAM, 0);
+    int one = 1;
+    setsockopt(listen_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(listenPort);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    listen(listen_, 1);
+    thread_ = std::thread([this] { Run(); });
+  }
+  ~FaultProxy() {
+    stop_ = true;
+    thread_.join();
+    close(listen_);
+  }
+  std::atomic<bool> damageNext{false};
+  std::atomic<uint32_t> damagedNumber{0}, damagedAt{0}, resentAt{0};
+  std::atomic<uint32_t> acksBack{0};
+
+ private:
+  void Run() {
+    int in = -1;
+    while (!stop_ && in < 0) {
+      pollfd p{listen_, POLLIN, 0};
+      if (poll(&p, 1, 50) > 0) in = accept(listen_, nullptr, nullptr);
+    }
+    if (in < 0) return;
+    RawPeer out;
+    if (!out.Connect(target_)) return;
+    std::string forward;  // from the connecting side, split into frames
+    while (!stop_) {
+      pollfd p[2] = {{in, POLLIN, 0}, {out.Fd(), POLLIN, 0}};
+      if (poll(p, 2, 50) <= 0) continue;
+      char buf[8192];
+      if (p[0].revents & POLLIN) {
+        const ssize_t n = recv(in, buf, sizeof buf, 0);
+        if (n <= 0) break;
+        forward.append(buf, size_t(n));
+        for (;;) {
+          const NxSplit s = NxFrameSplit(reinterpret_cast<const uint8_t*>(forward.data()), forward.size());
+          if (s.kind == NxSplit::Incomplete) break;
+          std::string frame = forward.substr(0, s.count);
+          forward.erase(0, s.count);
+          const NxFrameHeader h = NxReadHeader(reinterpret_cast<const uint8_t*>(frame.data()));
+          if (h.kind < 128 && damagedNumber && h.number == damagedNumber && !resentAt) resentAt = Ms();
+          if (h.kind < 128 && damageNext.exchange(false)) {
+            damagedNumber = h.number;
+            damagedAt = Ms();
+            frame[3] ^= 0x40;  // inside the kind: the header checksum fails
+          }
+          if (!out.Write(frame)) break;
+        }
+      }
+      if (p[1].revents & POLLIN) {
+        const ssize_t n = recv(out.Fd(), buf, sizeof buf, 0);
+        if (n <= 0) break;
+        if (send(in, buf, size_t(n), MSG_NOSIGNAL) != n) break;
+      }
+    }
+    close(in);
+  }
+  uint16_t target_;
+  int listen_ = -1;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+}  // namespace
+
+TEST(PeerExchange, MutualConnectsMergeAndEveryKindGoesBothWays) {
+  Folder folder("mutual");
+  const uint16_t pa = PortBase() + 4, pb = PortBase() + 5;
+  PeerProcess a(folder.Write("a.ini", Settings(pa, {Known(pb)})));
+  PeerProcess b(folder.Write("b.ini", Settings(pb, {Known(pa)})));
+  ASSERT_TRUE(a.Wait("CONNECT " + std::to_string(pb), 8000));
+  ASSERT_TRUE(b.Wait("CONNECT " + std::to_string(pa), 8000));
+  // One channel per peer, holding the accepted and the connected socket.
+  EXPECT_TRUE(WaitChannels(a, "1 1", 10000));
+  EXPECT_TRUE(WaitChannels(b, "1 1", 10000));
+
+  const uint32_t kinds[] = {0, 1, 2, 3, 4, 5};
+  for (uint32_t kind : kinds) {
+    a.Say("send " + std::to_string(pb) + " " + std::to_string(kind) + " 100 40");
+    b.Say("send " + std::to_string(pa) + " " + std::to_string(kind) + " 100 40");
+  }
+  EXPECT_EQ(a.CountUntil("RECV", 240, 15000), 240u);
+  EXPECT_EQ(b.CountUntil("RECV", 240, 15000), 240u);
+  for (PeerProcess* p : {&a, &b}) {
+    const auto lines = p->Collect("RECV", 500);
+    // Nothing twice, nothing lost, in the order sent, every kind.
+    EXPECT_EQ(Serials(lines), OneTo(240));
+    std::map<uint32_t, int> perKind;
+    for (const auto& l : lines) ++perKind[ParseRecv(l).kind];
+    for (uint32_t kind : kinds) EXPECT_EQ(perKind[kind], 40) << kind;
+  }
+  EXPECT_EQ(a.Collect("CONNECT", 0).size(), 1u);
+  EXPECT_EQ(b.Collect("CONNECT", 0).size(), 1u);
+}
+
+TEST(PeerExchange, ADamagedHeaderResynchronisesAndTheFrameIsResent) {
+  Folder folder("proxy");
+  const uint16_t pa = PortBase() + 6, pb = PortBase() + 7, px = PortBase() + 8;
+  FaultProxy proxy(px, pa);
+  PeerProcess a(folder.Write("a.ini", Settings(pa)));
+  ASSERT_TRUE(a.Wait("STARTED", 5000));
+  PeerProcess b(folder.Write("b.ini", Settings(pb, {Known(px)})));
+  ASSERT_TRUE(a.Wait("CONNECT " + std::to_string(pb), 10000));
+  ASSERT_TRUE(b.Wait("CONNECT " + std::to_string(pa), 10000));
+  proxy.damageNext = true;
+  b.Say("send " + std::to_string(pa) + " 2 64 5");
+  EXPECT_EQ(a.CountUntil("RECV", 5, 8000), 5u);
+  EXPECT_EQ(Serials(a.Collect("RECV", 500)), OneTo(5));
+  ASSERT_NE(proxy.damagedAt.load(), 0u);
+  ASSERT_NE(proxy.resentAt.load(), 0u);
+  // The lost frame comes again at the latest with the acknowledgement
+  // time-out (2000 ms after the last acknowledgement), or at once when an
+  // acknowledgement arrives that leaves the window short.
+  EXPECT_GT(int32_t(proxy.resentAt - proxy.damagedAt), 0);
+  EXPECT_LT(int32_t(proxy.resentAt - proxy.damagedAt), 2500);
+  EXPECT_GT(AskCounters(a).damaged, 0u);
+}
+
+TEST(PeerExchange, APeerSendingGarbageIsDroppedAndTheOthersAreServed) {
+  Folder folder("garbage");
+  const uint16_t pa = PortBase() + 9, pb = PortBase() + 10, pr = PortBase() + 11;
+  PeerProcess a(folder.Write("a.ini", Settings(pa)));
+  ASSERT_TRUE(a.Wait("STARTED", 5000));
+  PeerProcess b(folder.Write("b.ini", Settings(pb, {Known(pa)})));
+  ASSERT_TRUE(a.Wait("CONNECT " + std::to_string(pb), 10000));
+
+  RawPeer raw;
+  Identified(raw, a, pa, pr);
+  std::mt19937 random(7);
+  std::string noise(20000, '\0');
+  for (char& c : noise) c = static_cast<char>(random());
+  ASSERT_TRUE(raw.Write(noise));
+  ASSERT_TRUE(raw.Write(OverlongHeader(2)));
+  ASSERT_TRUE(raw.Write(Frame(1, 2, std::string(100, 'z')).substr(0, 40)));
+  raw.Close();
+  EXPECT_TRUE(a.Wait("BREAK " + std::to_string(pr), 5000));
+
+  b.Say("send " + std::to_string(pa) + " 1 50 20");
+  a.Say("send " + std::to_string(pb) + " 1 50 20");
+  EXPECT_EQ(a.CountUntil("RECV", 20, 8000), 20u);
+  EXPECT_EQ(b.CountUntil("RECV", 20, 8000), 20u);
+  EXPECT_TRUE(a.Alive());
+  EXPECT_TRUE(WaitChannels(a, "1 0", 3000));
+}
+
+TEST(PeerExchange, AConnectionToItselfIsClosedNotMerged) {
+  Folder folder("self");
+  const uint16_t pa = PortBase() + 12;
+  PeerProcess a(folder.Write("a.ini", Settings(pa, {Known(pa)})));
+  ASSERT_TRUE(a.Wait("STARTED", 5000));
+  EXPECT_FALSE(a.Wait("CONNECT", 4000));
+  EXPECT_TRUE(WaitChannels(a, "0 0", 3000));
+  EXPECT_TRUE(a.Alive());
+}
+
+TEST(PeerExchange, APupilTakesConnectionsFromItsServerAlone) {
+  Folder folder("pupil");
+  const uint16_t pa = PortBase() + 15;
+  PeerProcess pupil(folder.Write("a.ini", Settings(pa)), "127.0.0.2");
+  ASSERT_TRUE(pupil.Wait("STARTED", 5000));
+  RawPeer stranger;
+  ASSERT_TRUE(stranger.Connect(pa));
+  // No identify: the connection is closed, not attached to a channel.
+  EXPECT_TRUE(stranger.Read(3000).empty());
+  EXPECT_TRUE(stranger.closedByPeer);
+  EXPECT_TRUE(WaitChannels(pupil, "0 0", 2000));
+}
+
+TEST(PeerExchange, APeerThatGoesAwayBreaksAndComesBack) {
+  Folder folder("away");
+  const uint16_t pa = PortBase() + 13, pb = PortBase() + 14;
+  PeerProcess a(folder.Write("a.ini", Settings(pa)));
+  ASSERT_TRUE(a.Wait("STARTED", 5000));
+  const std::string bIni = folder.Write("b.ini", Settings(pb, {"HEM>" + Known(pa)}));
+  {
+    PeerProcess b(bIni);
+    ASSERT_TRUE(a.Wait("CONNECT " + std::to_string(pb), 10000));
+    b.Kill();
+    EXPECT_TRUE(a.Wait("BREAK " + std::to_string(pb), 5000));
+  }
+  // The flags of a peer whose channel went stay known: HEM from B's entry,
+  // TRN added by a workstation that runs no field channels.
+  a.Say("state " + std::to_string(pb));
+  EXPECT_EQ(a.Wait("STATE", 2000).value_or(""), "STATE " + std::to_string(pb) + " 3");
+  PeerProcess again(bIni);
+  EXPECT_TRUE(a.Wait("CONNECT " + std::to_string(pb), 10000));
+  again.Say("send " + std::to_string(pa) + " 1 10 3");
+  EXPECT_EQ(a.CountUntil("RECV", 3, 5000), 3u);
+}
+
+// --- the game-time datagrams ---
+
+namespace {
+
+int UdpSocket(const char* address, uint16_t port) {
+  const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(port);
+  inet_pton(AF_INET, address, &a.sin_addr);
+  if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+void SendTime(int fd, uint16_t port, uint32_t time, uint32_t speed, uint32_t counter) {
+  uint32_t d[3] = {time, speed, counter};
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(port);
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  sendto(fd, d, sizeof d, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+}
+
+// "CLOCK <second> <speed> <refused>" once `accept` takes it, or the last.
+std::string ClockUntil(PeerProcess& p, const std::function<bool(long, long, long)>& accept, uint32_t ms) {
+  std::string last;
+  const uint32_t until = Ms() + ms;
+  while (int32_t(until - Ms()) > 0) {
+    p.Say("clock");
+    last = p.Wait("CLOCK", 1000).value_or("");
+    long second = 0, speed = 0, refused = 0;
+    std::sscanf(last.c_str(), "CLOCK %ld %ld %ld", &second, &speed, &refused);
+    if (accept(second, speed, refused)) return last;
+    usleep(100000);
+  }
+  return last;
+}
+
+std::string TimeSettings(const std::string& role) {
+  return "[СвязьГИД]\nСинхронизацияВремени=" + role + "\nАдресСинхронизацииВремени=127.0.0.1\n";
+}
+
+}  // namespace
+
+TEST(TimeSync, TheMasterSendsItsClockTwiceASecond) {
+  Folder folder("master");
+  const uint16_t pt = PortBase() + 20;
+  const int listener = UdpSocket("127.0.0.1", pt + 1);
+  ASSERT_GE(listener, 0);
+  PeerProcess m(folder.Write("m.ini", TimeSettings("главный " + std::to_string(pt))));
+  ASSERT_TRUE(m.Wait("STARTED", 5000));
+  m.Say("timesync");
+  std::vector<std::pair<uint32_t, TimeSyncDatagram>> got;
+  const uint32_t until = Ms() + 2600;
+  while (int32_t(until - Ms()) > 0) {
+    pollfd p{listener, POLLIN, 0};
+    if (poll(&p, 1, 50) <= 0) continue;
+    uint8_t buf[64];
+    const ssize_t n = recv(listener, buf, sizeof buf, 0);
+    TimeSyncDatagram d;
+    ASSERT_TRUE(ReadTimeSyncDatagram(buf, size_t(n), d));
+    got.push_back({Ms(), d});
+  }
+  close(listener);
+  ASSERT_GE(got.size(), 4u);
+  ASSERT_LE(got.size(), 7u);
+  for (size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(got[i].second.counter, i + 1);
+    EXPECT_EQ(got[i].second.speed, 1u);
+    if (i) {
+      EXPECT_GE(int32_t(got[i].first - got[i - 1].first), 400);
+    }
+  }
+}
+
+TEST(TimeSync, ASlaveFollowsOnlyItsMasterGoingForward) {
+  Folder folder("slave");
+  const uint16_t pt = PortBase() + 22;
+  PeerProcess s(folder.Write("s.ini", TimeSettings("ведомый " + std::to_string(pt))));
+  ASSERT_TRUE(s.Wait("STARTED", 5000));
+  s.Say("timesync");
+  s.Say("clock");  // the slave's socket is bound once it answers
+  ASSERT_TRUE(s.Wait("CLOCK", 3000));
+  const int master = UdpSocket("127.0.0.1", 0);
+  ASSERT_GE(master, 0);
+  // Speed 5 runs the slave at 4.
+  SendTime(master, pt + 1, 100000, 5, 1);
+  std::string c = ClockUntil(s, [](long t, long v, long) { return v == 4 && t >= 100000 && t < 100060; }, 3000);
+  long second = 0, speed = 0, refused = 0;
+  std::sscanf(c.c_str(), "CLOCK %ld %ld %ld", &second, &speed, &refused);
+  EXPECT_EQ(speed, 4) << c;
+  EXPECT_GE(second, 100000) << c;
+  EXPECT_EQ(refused, 0) << c;
+
+  // Another sender, a falling counter and an impossible speed are refused.
+  const int stranger = UdpSocket("127.0.0.2", 0);
+  if (stranger >= 0) {
+    SendTime(stranger, pt + 1, 500000, 2, 2);
+  }
+  SendTime(master, pt + 1, 600000, 2, 1);
+  SendTime(master, pt + 1, 700000, 11, 3);
+  const long refusedWanted = stranger >= 0 ? 3 : 2;
+  c = ClockUntil(s, [&](long, long, long r) { return r >= refusedWanted; }, 3000);
+  std::sscanf(c.c_str(), "CLOCK %ld %ld %ld", &second, &speed, &refused);
+  EXPECT_EQ(refused, refusedWanted);
+  EXPECT_EQ(speed, 4);
+  EXPECT_LT(second, 200000);
+
+  // Speed 1 stays 1; speed 0 stops the clock, and a speed resumes it.
+  SendTime(master, pt + 1, 200000, 1, 4);
+  c = ClockUntil(s, [](long t, long v, long) { return v == 1 && t >= 200000; }, 3000);
+  EXPECT_NE(c.find(" 1 "), std::string::npos) << c;
+  SendTime(master, pt + 1, 300000, 0, 5);
+  c = ClockUntil(s, [](long t, long v, long) { return v == 0 && t == 300000; }, 3000);
+  EXPECT_EQ(c.substr(0, 14), "CLOCK 300000 0");
+  SendTime(master, pt + 1, 300010, 3, 6);
+  c = ClockUntil(s, [](long t, long v, long) { return v == 2 && t >= 300010; }, 3000);
+  EXPECT_NE(c.find(" 2 "), std::string::npos) << c;
+  close(master);
+  if (stranger >= 0) close(stranger);
+}
