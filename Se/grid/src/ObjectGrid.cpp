@@ -225,6 +225,15 @@ bool EraseLine(GridView& grid, GridCell c0, int d, long& budget, int depth) {
   }
 }
 
+// A walk from outside the grid finds nothing, one from an element cell the
+// cell itself; true in both cases, with `ends` set.
+bool StartsNoLine(const GridView& grid, int x, int y, std::vector<GridCell>& ends) {
+  if (!grid.Inside(x, y)) return true;
+  if (!IsElementCell(grid.At(x, y))) return false;
+  ends.push_back({x, y});
+  return true;
+}
+
 }  // namespace
 
 GridCell DirectionStep(int d) { return d >= 0 && d < 8 ? GridCell{kDx[d], kDy[d]} : GridCell{0, 0}; }
@@ -255,14 +264,12 @@ int SingleDirection(uint8_t cell) {
 
 std::vector<GridCell> TraceGridLines(const StationRecord& station, int x, int y, size_t capacity) {
   const GridView grid(station);
-  if (!grid.Inside(x, y)) return {};
-  const uint8_t start = grid.At(x, y);
   std::vector<GridCell> ends;
-  if (IsElementCell(start)) {
-    ends.push_back({x, y});
+  if (StartsNoLine(grid, x, y, ends)) {
     LimitEnds(station, x, y, capacity, ends);
     return ends;
   }
+  const uint8_t start = grid.At(x, y);
   // The quick walk: no memory beyond its results, as long as no line forks.
   int budget = kQuickWalkBudget;
   bool forked = false;
@@ -325,12 +332,9 @@ bool StepAlongLine(const StationRecord& station, int& x, int& y, int& dx, int& d
 std::vector<GridCell> TraceLinesToward(const StationRecord& station, int x, int y, int dx, int dy,
                                        size_t capacity) {
   const GridView grid(station);
-  if (!grid.Inside(x, y)) return {};
-  const uint8_t start = grid.At(x, y);
   std::vector<GridCell> ends;
-  if (IsElementCell(start)) {
-    ends.push_back({x, y});
-  } else {
+  if (!StartsNoLine(grid, x, y, ends)) {
+    const uint8_t start = grid.At(x, y);
     for (int d = 0; d < 8; ++d) {
       if (!CarriesDirection(start, d) || kDx[d] * dx + kDy[d] * dy <= 0) continue;
       int px = x, py = y, sx = kDx[d], sy = kDy[d];
