@@ -93,6 +93,12 @@ int32_t CNumber(const char* text, char** end) {
   return static_cast<int32_t>(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
 }
 
+// The decimal number that ends a key name.
+int32_t KeyNumber(const char* text) {
+  long long v = std::strtoll(text, nullptr, 10);
+  return static_cast<int32_t>(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
+}
+
 // The key names of a section, read with the given limit of the list.
 std::vector<std::string> SectionKeys(const char* section, int limit) {
   std::vector<char> list(static_cast<size_t>(limit) + 2, '\0');
@@ -109,24 +115,7 @@ std::vector<TraktLpRecord> LoadTraktLpTable() {
     if (!StartsWithAsciiNoCase(key.c_str(), kPrefix)) continue;
     char value[100];
     ProfileReadString("Тракт", key.c_str(), "?", value, sizeof value);
-    TraktLpRecord r{};
-    r.number = static_cast<int32_t>(std::atoi(key.c_str() + sizeof kPrefix - 1));
-    char* end = value;
-    r.address = static_cast<int16_t>(CNumber(value, &end));
-    r.second = r.number;
-    r.extra = kTraktNotGiven;
-    if (*end) {
-      const char* p = end + 1;
-      r.second = CNumber(p, &end);
-      if (*end) {
-        p = end + 1;
-        if (std::strncmp(p, "Extra+", 6) == 0) {
-          int64_t extra = int64_t(CNumber(p + 6, &end)) * 2;
-          r.extra = static_cast<int32_t>(std::clamp<int64_t>(extra, INT32_MIN, INT32_MAX));
-        }
-      }
-    }
-    table.push_back(r);
+    table.push_back(ParseTraktLpValue(KeyNumber(key.c_str() + sizeof kPrefix - 1), value));
   }
   return table;
 }
@@ -153,6 +142,27 @@ void CopyOemText(char* target, const char* source, size_t width) {
 }
 
 }  // namespace
+
+TraktLpRecord ParseTraktLpValue(int32_t number, const char* value) {
+  TraktLpRecord r{};
+  r.number = number;
+  char* end = nullptr;
+  r.address = static_cast<int16_t>(CNumber(value, &end));
+  r.second = r.number;
+  r.extra = kTraktNotGiven;
+  if (*end) {
+    const char* p = end + 1;
+    r.second = CNumber(p, &end);
+    if (*end) {
+      p = end + 1;
+      if (std::strncmp(p, "Extra+", 6) == 0) {
+        int64_t extra = int64_t(CNumber(p + 6, &end)) * 2;
+        r.extra = static_cast<int32_t>(std::clamp<int64_t>(extra, INT32_MIN, INT32_MAX));
+      }
+    }
+  }
+  return r;
+}
 
 void TsBitsText(std::string& text, uint32_t bits) {
   const int n = EighteenBitWords() ? 18 : 17;
@@ -248,7 +258,7 @@ void LoadTraktKpTable() {
   table.clear();
   for (const std::string& key : SectionKeys("Тракт", 40960)) {
     if (std::strncmp(key.c_str(), kPrefix, sizeof kPrefix - 1) != 0) continue;
-    const int number = std::atoi(key.c_str() + sizeof kPrefix - 1);
+    const int32_t number = KeyNumber(key.c_str() + sizeof kPrefix - 1);
     if (number <= 0) continue;
     char value[20];
     ProfileReadString("Тракт", key.c_str(), "-1", value, sizeof value);

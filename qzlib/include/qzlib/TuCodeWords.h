@@ -65,6 +65,10 @@ static_assert(sizeof(TraktLpRecord) == 14);
 // In a search key: a field not given (the 32-bit fields; the address uses -1).
 inline constexpr int32_t kTraktNotGiven = 0xFFFF;
 
+// The record of line point `number` from its settings value (a NUL-terminated
+// text): qzlib/README.md.
+TraktLpRecord ParseTraktLpValue(int32_t number, const char* value);
+
 // The first line point that matches, tested in this order: the numbers, the
 // second numbers, the addresses, each when given on both sides. On a match
 // every non-null field is filled and the result is true; otherwise nothing is
