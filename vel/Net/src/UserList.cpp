@@ -23,7 +23,8 @@ int32_t g_currentUser = 0;
 constexpr size_t kSaltSize = 4;
 constexpr size_t kPasswordChars = 19;  // the logon's field holds 19 characters
 
-void HashPassword(const uint8_t* salt, std::string_view password, uint8_t* out16) {
+// False when the digest cannot be made; `out16` then holds all 0xFF.
+bool HashPassword(const uint8_t* salt, std::string_view password, uint8_t* out16) {
   uint8_t digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
   EVP_MD_CTX* ctx = EVP_MD_CTX_new();
@@ -32,11 +33,10 @@ void HashPassword(const uint8_t* salt, std::string_view password, uint8_t* out16
                   EVP_DigestUpdate(ctx, password.data(), password.size()) == 1 &&
                   EVP_DigestFinal_ex(ctx, digest, &length) == 1 && length >= 16;
   EVP_MD_CTX_free(ctx);
-  // A digest that cannot be made matches no password: all 0xFF is no output
-  // of the hash a caller can aim at, and the comparison below rejects it.
   if (ok) std::memcpy(out16, digest, 16);
   else std::memset(out16, 0xFF, 16);
   OPENSSL_cleanse(digest, sizeof digest);
+  return ok;
 }
 
 const UserRow* RowOf(int32_t id, HeapBlock users) {
@@ -101,8 +101,9 @@ bool UserHasRight(uint32_t mask, int32_t userId, HeapBlock users) {
 bool UserPasswordMatches(int32_t userId, std::string_view typed, HeapBlock users) {
   const UserRow* row = RowOf(userId, users);
   if (!row || typed.size() > kPasswordChars) return false;
+  // A digest that cannot be made matches no password.
   uint8_t hash[16];
-  HashPassword(row->password, typed, hash);
+  if (!HashPassword(row->password, typed, hash)) return false;
   return CRYPTO_memcmp(hash, row->password + kSaltSize, sizeof hash) == 0;
 }
 
