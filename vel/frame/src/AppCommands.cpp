@@ -28,8 +28,8 @@ enum : uint32_t { WM_POWER = 0x0048, WM_POWERBROADCAST = 0x0218 };
 enum : WPARAM { PWR_SUSPENDREQUEST = 1 };
 bool g_helpMode = false;  // entered with Shift+F1 once the layer reports it
 
-// The right of the user to open the settings file.
-constexpr int kRightSettingsFile = 31;
+// The rights that let the user open the settings file.
+constexpr uint32_t kRightSettingsFile = 31;
 
 struct TextReport {
   unsigned id;
@@ -80,7 +80,7 @@ void AddAppCommands(CommandRows& t) {
                   [](const CommandCall&) {
                     if (!ProfileFilePath().empty()) ShowInEditor(ProfileFilePath());
                   },
-                  [](const CommandCall&) { return UserHasRight(kRightSettingsFile); }));
+                  [](const CommandCall&) { return UserHasRight(kRightSettingsFile, CurrentUserId(), UserList()); }));
   for (const TextReport& r : kTextReports) t.push_back(Row(r.id, ShowTextReport));
   t.push_back({kCmToggleClock, kCmToggleClock, ToggleClock, nullptr, nullptr,
                [](const CommandCall&, TCommandEnabler& ce) {

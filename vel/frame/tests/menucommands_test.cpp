@@ -8,6 +8,7 @@
 
 #include "Dspr/DsprCommands.h"
 #include "Hem/HemGlobal.h"
+#include "Net/Logon.h"
 #include "Net/TeamFeature.h"
 #include "Station/StationShell.h"
 #include "frame/AppCommands.h"
@@ -396,3 +397,14 @@ TEST_F(MenuCommands, ObjectPopupCommandsUseTheirSlots) {
 }
 
 }  // namespace
+
+// The settings file opens for a user with the administrator's rights only;
+// the loading pass chooses the administrator with [отладка] "Админ".
+TEST_F(MenuCommands, TheSettingsFileOpensOnlyForTheAdministrator) {
+  UseSettings("[отладка]\r\nАдмин=нет\r\n");
+  BuildUserTable();
+  EXPECT_FALSE(Ask(kCmShowSettings).Enabled());
+  UseSettings("[отладка]\r\nАдмин=да\r\n");
+  BuildUserTable();
+  EXPECT_TRUE(Ask(kCmShowSettings).Enabled());
+}

@@ -213,6 +213,9 @@ inline constexpr uint32_t kTextShowClock = 12980;
 inline constexpr uint32_t kTextHideAmmeter = 14364;
 inline constexpr uint32_t kTextShowAmmeter = 14365;
 
+// The administrator's password when the settings name none.
+inline constexpr uint32_t kTextAdministratorPassword = 13103;
+
 // Window titles.
 inline constexpr uint32_t kTextPrintPreview = 12001;
 inline constexpr uint32_t kTextChannelProtocol = 13022;

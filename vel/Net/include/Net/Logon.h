@@ -1,11 +1,12 @@
 #pragma once
-// The operator's logon and the user list with its rights. They come with
-// their own work; until then the logon dialog says it is not available,
-// the user table is empty and every right is granted.
+// The operator's logon and the user list's step of the loading pass. The
+// logon dialog comes with its own work; until then it says it is not
+// available, and the current user is the one the loading pass chose.
+#include "Net/UserList.h"
+
 namespace wl { class TWindow; }
 
 void RunLogonDialog(wl::TWindow* parent);
-bool UserHasRight(int right);
-// Builds the user table and chooses the current user; a step of the
-// loading pass.
+// Builds the user list and chooses the current user: "Пользователь", or
+// "Администратор" with [отладка] "Админ" on; a step of the loading pass.
 void BuildUserTable();
