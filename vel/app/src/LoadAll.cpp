@@ -18,6 +18,8 @@
 #include "Net/NetLoading.h"
 #include "Net/PeerExchange.h"
 #include "Net/TeamFeature.h"
+#include "Se/EventNames.h"
+#include "Se/ObjectTable.h"
 #include "Simulate/SimulationLoading.h"
 #include "Simulate/SimulationStep.h"
 #include "Station/StationLoading.h"
@@ -200,6 +202,11 @@ void LoadStationFiles(const std::string& compositionFile, bool clientSettings) {
   // The composition reader takes the store folder's single-instance lock
   // and opens the record store from the composition's store section.
   ReadStationComposition(compositionFile, clientSettings);
+  BuildEventTextTable(RecordStoreInitialisedEmpty());
+  LoadObjectTable(ReadMainIniFlag());
+  ComputeExportFlags();
+  // The event protocol names objects and stations from the model.
+  InstallEventProNames();
 }
 
 void CheckListedFiles() {
@@ -305,6 +312,7 @@ void LoadAll() {
   {
     LoadingStep step("Объекты станций");
     PrepareStationObjects();
+    ComputeExportFlags();
   }
   {
     LoadingStep step("Файл обмена объектами");
