@@ -77,6 +77,16 @@ void ClassifyObject(o_base& object) {
   SystemFailureAt("A", "object", 75);
 }
 
+bool ClassifyFromOutside(o_base& object) {
+  if (!IsClassifiable(object)) {
+    LogError("Объект %s неизвестного типа %d отклонён", object.FullName().c_str(),
+             static_cast<unsigned char>(object.OBJTYPE));
+    return false;
+  }
+  ClassifyObject(object);
+  return true;
+}
+
 const char* SeClassName(SeClass c) {
   static const char* const kNames[] = {
       "o_base",       "o_switch",     "o_strip",       "o_lamp",        "o_lmpoff",     "o_lmpoff_req", "o_swlamp",

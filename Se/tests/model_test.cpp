@@ -14,6 +14,7 @@
 #include "Se/EventNames.h"
 #include "Se/ModelMemory.h"
 #include "Se/ObjectTable.h"
+#include "Se/Repair.h"
 #include "Se/SeGlobal.h"
 #include "Se/o_base.h"
 #include "Station/Composition.h"
@@ -300,6 +301,25 @@ TEST_F(SampleModelTest, AnUnknownClassAtRunTimeIsTheFatalStop) {
   element.OBJTYPE = 13;
   EXPECT_FALSE(IsClassifiable(element));
   EXPECT_EXIT(ClassifyObject(element), ::testing::ExitedWithCode(1), HasSubstr("object"));
+  // The same element named by a peer or a command is refused.
+  EXPECT_FALSE(ClassifyFromOutside(element));
+  o_base known(o_base(Named("ОГ", 1), true).Address());
+  EXPECT_EQ(known.Class(), SeClass::o_base) << "read by address, not classified";
+  EXPECT_TRUE(ClassifyFromOutside(known));
+  EXPECT_EQ(known.Class(), SeClass::o_lmpoff);
+}
+
+TEST_F(SampleModelTest, RepairKeepsAStateInTheMemoryAndRefusesOutsideIndices) {
+  LoadObjectTable(false);
+  ModelMemory& memory = ModelMemory::Instance();
+  const int16_t sw = o_base(Named("1", 1), true).HARD_POS;
+  memory.Live()[sw] = 1;
+  EXPECT_TRUE(RepairObject(sw));
+  EXPECT_EQ(memory.Live()[sw], 1);
+  EXPECT_TRUE(RepairObject(o_base(Named("IП", 1), true).HARD_POS));
+  EXPECT_FALSE(RepairObject(0));
+  EXPECT_FALSE(RepairObject(static_cast<int32_t>(memory.Count())));
+  EXPECT_FALSE(RepairObject(-1));
 }
 
 TEST_F(SampleModelTest, WrittenElementsTakeTheNextIndexOrShareTheirNamesake) {

@@ -118,6 +118,9 @@ void ClassifyObject(o_base& object);
 bool IsClassifiable(const o_base& object);
 // Whether some class accepts the OBJTYPE.
 bool IsKnownObjectType(int type);
+// The classification of an element that a peer or a command named: one no
+// class accepts is logged and refused (false), not the fatal stop.
+bool ClassifyFromOutside(o_base& object);
 // The class the object would get, o_base when none.
 SeClass ClassOf(const o_base& object);
 
