@@ -9,6 +9,7 @@
 #include "qzlib/DbSlots.h"
 #include "qzlib/error.h"
 #include "recstore/engine.h"
+#include "wl/dc.h"
 
 namespace {
 
@@ -136,7 +137,25 @@ void o_base::Accept(SeClass cls, bool accepted) {
 
 void o_base::StateChanged(int, int) {}
 void o_base::AuxStateChanged(int, int) {}
+void o_base::Invalidate(wl::TWindow*, wl::TDC*, bool) {}
+void o_base::Paint(wl::TDC&) {}
 void o_base::BuildPicture() {}
+
+void o_base::PaintFrame(wl::TDC& dc) {
+  const uint8_t marks = static_cast<uint8_t>(OBJ_BROKED);
+  const bool light = (marks & 0x80) != 0;
+  wl::TColor colour = wl::Rgb(0, 0, 255);
+  if (marks & 0x20) colour = light ? wl::Rgb(0, 255, 0) : wl::Rgb(255, 255, 0);
+  else if (marks & 0x10) colour = light ? wl::Rgb(0, 255, 0) : wl::Rgb(255, 0, 0);
+  dc.SelectObject(wl::TPen(colour, 1));
+  const int x = 8 * OBJ_X, y = 8 * OBJ_Y;
+  dc.MoveTo(x, y);
+  dc.LineTo(x, y + 8);
+  dc.LineTo(x + 8, y + 8);
+  dc.LineTo(x + 8, y);
+  dc.LineTo(x, y);
+  dc.RestorePen();
+}
 
 void o_base::write() {
   LogError("Вызов o_base::write из vel!");

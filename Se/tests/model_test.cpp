@@ -25,6 +25,7 @@
 #include "qzlib/profile.h"
 #include "recstore/engine.h"
 #include "testsupport/support.h"
+#include "wl/dc.h"
 #include "wl/types.h"
 
 namespace {
@@ -368,6 +369,31 @@ TEST(ModelMemoryTest, OutsideStatesAreRefusedAndBlinkListsFollowTheirMaster) {
   memory.GrowToHold(20);
   EXPECT_EQ(memory.Count(), 21u);
   EXPECT_EQ(memory.Repeaters().size(), 21u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MarkingFrameTest, TheMarksChooseTheColour) {
+  struct {
+    uint8_t marks;
+    wl::TColor colour;
+  } cases[] = {{0x00, wl::Rgb(0, 0, 255)},   {0x20, wl::Rgb(255, 255, 0)}, {0xA0, wl::Rgb(0, 255, 0)},
+               {0x10, wl::Rgb(255, 0, 0)},   {0x90, wl::Rgb(0, 255, 0)},   {0x30, wl::Rgb(255, 255, 0)},
+               {0x0F, wl::Rgb(0, 0, 255)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.marks));
+    wl::TMemoryDC dc(40, 40);
+    o_base element;
+    element.OBJ_X = 2;
+    element.OBJ_Y = 1;
+    element.OBJ_BROKED = static_cast<char>(c.marks);
+    element.PaintFrame(dc);
+    EXPECT_EQ(dc.GetPixel(16, 12), c.colour) << "the left side";
+    EXPECT_EQ(dc.GetPixel(20, 16), c.colour) << "the bottom side";
+    EXPECT_EQ(dc.GetPixel(20, 12), wl::Rgb(255, 255, 255)) << "inside";
+  }
 }
 
 }  // namespace

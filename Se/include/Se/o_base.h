@@ -17,6 +17,10 @@
 #include "recstore/schema.h"
 
 struct StationRecord;
+namespace wl {
+class TDC;
+class TWindow;
+}
 
 using obj_rec = recstore::ObjRec;
 
@@ -68,6 +72,12 @@ class o_base : public obj_rec {
   // drawing.
   void StateChanged(int oldState, int newState);
   void AuxStateChanged(int oldDisplay, int newDisplay);
+  void Invalidate(wl::TWindow* window, wl::TDC* dc, bool whole);
+  void Paint(wl::TDC& dc);
+  // The marking frame: an 8 x 8 square at the element's cell, its colour
+  // by the OBJ_BROKED marks (0x20 yellow, 0x10 red, either light green with
+  // 0x80; blue without marks).
+  void PaintFrame(wl::TDC& dc);
   void BuildPicture();
   // Writes the image back to the record store (see the folder's README).
   void write();
