@@ -4,31 +4,10 @@
 // or more slaves). Recognisers as in Tracks.h.
 #include "Se/Signals.h"
 
-class o_numbas : public o_signal_base {
- protected:
-  o_numbas(const o_base& o, SeCopy c) : o_signal_base(o, c) {}
-};
-class o_numberHard : public o_numbas {
- public:
-  explicit o_numberHard(const o_base& o) : o_numbas(o, SeCopy{}) { Accept(SeClass::o_numberHard, OBJTYPE == 11); }
-
- protected:
-  o_numberHard(const o_base& o, SeCopy c) : o_numbas(o, c) {}
-};
-class o_number : public o_numberHard {
- public:
-  explicit o_number(const o_base& o) : o_numberHard(o) { Accept(SeClass::o_number, true); }
-
- protected:
-  o_number(const o_base& o, SeCopy c) : o_numberHard(o, c) {}
-};
-class o_numberSoft : public o_numbas {
- public:
-  explicit o_numberSoft(const o_base& o) : o_numbas(o, SeCopy{}) { Accept(SeClass::o_numberSoft, OBJTYPE == 12); }
-
- protected:
-  o_numberSoft(const o_base& o, SeCopy c) : o_numbas(o, c) {}
-};
+SE_ELEMENT_BASE(o_numbas, o_signal_base);
+SE_ELEMENT_CLASS(o_numberHard, o_numbas, OBJTYPE == 11);
+SE_ELEMENT_REFINED(o_number, o_numberHard, true);
+SE_ELEMENT_CLASS(o_numberSoft, o_numbas, OBJTYPE == 12);
 class o_peregon : public o_numberSoft {
  public:
   // A soft board taken as a haul board (the classification decides which).

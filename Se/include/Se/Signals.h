@@ -11,42 +11,9 @@ class o_signal_base : public o_spaint {
  protected:
   o_signal_base(const o_base& o, SeCopy c) : o_spaint(o, c) {}
 };
-class o_sema : public o_signal_base {
- protected:
-  o_sema(const o_base& o, SeCopy c) : o_signal_base(o, c) {}
-};
-class o_sema_t : public o_sema {
- public:
-  explicit o_sema_t(const o_base& o) : o_sema(o, SeCopy{}) { Accept(SeClass::o_sema_t, OBJTYPE == 7); }
-
- protected:
-  o_sema_t(const o_base& o, SeCopy c) : o_sema(o, c) {}
-};
-class o_sema_s : public o_sema {
- public:
-  explicit o_sema_s(const o_base& o) : o_sema(o, SeCopy{}) { Accept(SeClass::o_sema_s, OBJTYPE == 6); }
-
- protected:
-  o_sema_s(const o_base& o, SeCopy c) : o_sema(o, c) {}
-};
-class o_sema_i : public o_sema {
- public:
-  explicit o_sema_i(const o_base& o) : o_sema(o, SeCopy{}) { Accept(SeClass::o_sema_i, OBJTYPE == 8); }
-
- protected:
-  o_sema_i(const o_base& o, SeCopy c) : o_sema(o, c) {}
-};
-class o_sema_h : public o_sema {
- public:
-  explicit o_sema_h(const o_base& o) : o_sema(o, SeCopy{}) { Accept(SeClass::o_sema_h, OBJTYPE == 20); }
-
- protected:
-  o_sema_h(const o_base& o, SeCopy c) : o_sema(o, c) {}
-};
-class o_sema_routine : public o_sema {
- public:
-  explicit o_sema_routine(const o_base& o) : o_sema(o, SeCopy{}) { Accept(SeClass::o_sema_routine, OBJTYPE == 30); }
-
- protected:
-  o_sema_routine(const o_base& o, SeCopy c) : o_sema(o, c) {}
-};
+SE_ELEMENT_BASE(o_sema, o_signal_base);
+SE_ELEMENT_CLASS(o_sema_t, o_sema, OBJTYPE == 7);
+SE_ELEMENT_CLASS(o_sema_s, o_sema, OBJTYPE == 6);
+SE_ELEMENT_CLASS(o_sema_i, o_sema, OBJTYPE == 8);
+SE_ELEMENT_CLASS(o_sema_h, o_sema, OBJTYPE == 20);
+SE_ELEMENT_CLASS(o_sema_routine, o_sema, OBJTYPE == 30);

@@ -5,53 +5,11 @@
 // when the class accepts it (ClassifyObject offers the element in turn).
 #include "Se/o_base.h"
 
-class o_spaint : public o_base {
- protected:
-  o_spaint(const o_base& o, SeCopy c) : o_base(o, c) {}
-};
-class o_strip : public o_spaint {
- public:
-  explicit o_strip(const o_base& o) : o_spaint(o, SeCopy{}) { Accept(SeClass::o_strip, OBJTYPE == 3); }
-
- protected:
-  o_strip(const o_base& o, SeCopy c) : o_spaint(o, c) {}
-};
-class o_approach : public o_strip {
- public:
-  explicit o_approach(const o_base& o) : o_strip(o, SeCopy{}) { Accept(SeClass::o_approach, OBJTYPE == 1); }
-
- protected:
-  o_approach(const o_base& o, SeCopy c) : o_strip(o, c) {}
-};
-class o_bound : public o_strip {
- public:
-  explicit o_bound(const o_base& o) : o_strip(o, SeCopy{}) { Accept(SeClass::o_bound, OBJTYPE == 4); }
-
- protected:
-  o_bound(const o_base& o, SeCopy c) : o_strip(o, c) {}
-};
-class o_hole : public o_strip {
- public:
-  explicit o_hole(const o_base& o) : o_strip(o, SeCopy{}) { Accept(SeClass::o_hole, OBJTYPE == 5); }
-
- protected:
-  o_hole(const o_base& o, SeCopy c) : o_strip(o, c) {}
-};
-class o_fake : public o_strip {
- public:
-  explicit o_fake(const o_base& o) : o_strip(o, SeCopy{}) { Accept(SeClass::o_fake, OBJTYPE == 28); }
-
- protected:
-  o_fake(const o_base& o, SeCopy c) : o_strip(o, c) {}
-};
-class o_ipaint : public o_base {
- protected:
-  o_ipaint(const o_base& o, SeCopy c) : o_base(o, c) {}
-};
-class o_switch : public o_ipaint {
- public:
-  explicit o_switch(const o_base& o) : o_ipaint(o, SeCopy{}) { Accept(SeClass::o_switch, OBJTYPE == 2); }
-
- protected:
-  o_switch(const o_base& o, SeCopy c) : o_ipaint(o, c) {}
-};
+SE_ELEMENT_BASE(o_spaint, o_base);
+SE_ELEMENT_CLASS(o_strip, o_spaint, OBJTYPE == 3);
+SE_ELEMENT_CLASS(o_approach, o_strip, OBJTYPE == 1);
+SE_ELEMENT_CLASS(o_bound, o_strip, OBJTYPE == 4);
+SE_ELEMENT_CLASS(o_hole, o_strip, OBJTYPE == 5);
+SE_ELEMENT_CLASS(o_fake, o_strip, OBJTYPE == 28);
+SE_ELEMENT_BASE(o_ipaint, o_base);
+SE_ELEMENT_CLASS(o_switch, o_ipaint, OBJTYPE == 2);

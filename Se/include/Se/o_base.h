@@ -120,6 +120,32 @@ class o_base : public obj_rec {
   SeClass class_ = SeClass::o_base;
 };
 
+// The element classes of the families. Every class has the protected copy
+// constructor its derived classes build on; a recognising class also a
+// public constructor from any element that keeps OBJTYPE only when
+// `accepts` holds for it. A refining class first applies its base's test.
+#define SE_ELEMENT_BASE(Name, Base)                      \
+  class Name : public Base {                             \
+   protected:                                            \
+    Name(const o_base& o, SeCopy c) : Base(o, c) {}      \
+  }
+#define SE_ELEMENT_CLASS(Name, Base, accepts)                                                  \
+  class Name : public Base {                                                                   \
+   public:                                                                                     \
+    explicit Name(const o_base& o) : Base(o, SeCopy{}) { Accept(SeClass::Name, (accepts)); } \
+                                                                                               \
+   protected:                                                                                  \
+    Name(const o_base& o, SeCopy c) : Base(o, c) {}                                            \
+  }
+#define SE_ELEMENT_REFINED(Name, Base, accepts)                                 \
+  class Name : public Base {                                                    \
+   public:                                                                      \
+    explicit Name(const o_base& o) : Base(o) { Accept(SeClass::Name, (accepts)); } \
+                                                                                \
+   protected:                                                                   \
+    Name(const o_base& o, SeCopy c) : Base(o, c) {}                             \
+  }
+
 // Gives the object its concrete class. An OBJTYPE that no class accepts is
 // an impossible state of the program's own model (fatal); a record from
 // outside is checked with IsClassifiable first.
