@@ -397,3 +397,35 @@ TEST(MarkingFrameTest, TheMarksChooseTheColour) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SampleModelTest, IndicesBelowAStationAndAliases) {
+  LoadObjectTable(false);
+  std::vector<StationRecord>& t = StationTable();
+  EXPECT_EQ(TakeIndexBelowStation(0), -1);
+  EXPECT_EQ(TakeIndexBelowStation(2), -1) << "71 - 1 is Березино's last index";
+  EXPECT_EQ(TakeIndexBelowStation(1), 0) << "no index below 1: a refusal, nothing changes";
+  EXPECT_EQ(t[0].FirstIndex, 1);
+  t[1].FirstIndex = 75;
+  EXPECT_EQ(TakeIndexBelowStation(2), 74);
+  EXPECT_EQ(t[1].FirstIndex, 74);
+
+  SeGlobalContext& c = SeGlobal();
+  c.ClearAliases();
+  c.AddAlias(100, 30);
+  c.AddAlias(200, 10);
+  c.AddAlias(300, 20);
+  EXPECT_EQ(MapAlias(20, false), 300u);
+  EXPECT_EQ(MapAlias(15, false), 15u);
+  EXPECT_EQ(MapAlias(30, true), 100u);
+  c.ClearAliases();
+}
+
+TEST(MainWindowShowCommandTest, MinimisedOnlyOnceTheOutsideProgramStarted) {
+  // Before any launch the command stays as it is.
+  EXPECT_EQ(MainWindowShowCommand(1), 1);
+  EXPECT_EQ(MainWindowShowCommand(0x10), 0x10);
+}
+
+}  // namespace
