@@ -463,3 +463,19 @@ TEST(SeGlobalLockTest, TheContextUsesTheOneModelLockAndItsYieldRule) {
 }
 
 }  // namespace
+
+namespace {
+
+// Before the main window exists the operator is not asked: an object at
+// index 0 and two objects of different names on one index let the start go
+// on, the index keeping its first object.
+TEST_F(SampleModelTest, WithoutAMainWindowFaultyIndicesAreNotAsked) {
+  ChangeStored("ОГ", 1, [](recstore::ObjRec& r) { r.HARD_POS = 0; });
+  ChangeStored("ОГП", 1, [](recstore::ObjRec& r) { r.HARD_POS = 1; });
+  LoadObjectTable(false);
+  ModelMemory& memory = ModelMemory::Instance();
+  EXPECT_EQ(memory.RecordAddresses()[0], o_base(Named("ОГ", 1), true).Address());
+  EXPECT_EQ(memory.RecordAddresses()[1], o_base(Named("IП", 1), true).Address()) << "the first object of index 1";
+}
+
+}  // namespace
