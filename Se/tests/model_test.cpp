@@ -5,14 +5,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
-#include <thread>
 
-#include "Net/TeamFeature.h"
 #include "Se/Boards.h"
 #include "Se/EventNames.h"
 #include "Se/ModelMemory.h"
@@ -23,7 +20,6 @@
 #include "Simulate/ModelLock.h"
 #include "Station/Composition.h"
 #include "Station/StationLoading.h"
-#include "platform/sync.h"
 #include "qzlib/EventPro.h"
 #include "qzlib/QZ_TrustMem.h"
 #include "qzlib/error.h"
@@ -437,30 +433,9 @@ TEST(MainWindowShowCommandTest, MinimisedOnlyOnceTheOutsideProgramStarted) {
 
 namespace {
 
-// The context's lock is the program's one model lock: a worker in
-// CNetFuncSync gets in at the next idle point on the teacher's server only.
-TEST(SeGlobalLockTest, TheContextUsesTheOneModelLockAndItsYieldRule) {
-  ModelLock& lock = SeGlobal().Lock();
-  ASSERT_EQ(&lock, &ModelLock::Instance());
-  lock.CreateOwned();
-  std::atomic<bool> ran{false};
-  std::thread worker([&] {
-    CNetFuncSync sync;
-    ran = true;
-  });
-  for (int i = 0; i < 100000 && lock.Waiting() == 0; ++i) plat::Sleep(1);
-  ASSERT_EQ(lock.Waiting(), 1u);
-  SetTeamMode(0);
-  YieldModelLock();
-  EXPECT_FALSE(ran.load());
-  SetTeamMode(1);
-  YieldModelLock();
-  worker.join();
-  EXPECT_TRUE(ran.load());
-  EXPECT_TRUE(lock.HeldByCaller());
-  SetTeamMode(0);
-  lock.ReleaseOwned();
-}
+// The context's lock is the program's one model lock (its yield rule is
+// tested with the lock itself).
+TEST(SeGlobalLockTest, TheContextUsesTheOneModelLock) { EXPECT_EQ(&SeGlobal().Lock(), &ModelLock::Instance()); }
 
 }  // namespace
 
