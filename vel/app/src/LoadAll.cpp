@@ -198,10 +198,13 @@ void LoadStationFiles(const std::string& compositionFile, bool clientSettings) {
   FILE* f = std::fopen(plat::ToUtf8(compositionFile).c_str(), "rb");
   if (!f) SystemFailureFmt("Отсутствует композиция %s.", compositionFile);
   std::fclose(f);
-  LoadingStep step("Загрузка станций");
-  // The composition reader takes the store folder's single-instance lock
-  // and opens the record store from the composition's store section.
-  ReadStationComposition(compositionFile, clientSettings);
+  {
+    LoadingStep step("Загрузка станций");
+    // The composition reader takes the store folder's single-instance lock
+    // and opens the record store from the composition's store section.
+    ReadStationComposition(compositionFile, clientSettings);
+  }
+  // The object table shows progress lines of its own.
   BuildEventTextTable(RecordStoreInitialisedEmpty());
   LoadObjectTable(ReadMainIniFlag());
   ComputeExportFlags();
