@@ -454,3 +454,28 @@ TEST_F(SampleModelTest, WithoutAMainWindowFaultyIndicesAreNotAsked) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SampleModelTest, ControlModeEventsTakeTheirWordsByTheObjectsKind) {
+  LoadObjectTable(false);
+  struct {
+    const char* object;
+    int code;
+    const char* mode;
+    const char* state;
+  } cases[] = {{"IП", 12, "Секция", "размыкание начато"},   {"IП", 13, "Секция", "размыкание выполнено"},
+               {"1", 13, "Стрелка", "взрез"},               {"1", 14, "Стрелка", "управление выключено"},
+               {"1", 12, "Стрелка", "управление  "},        {"Ч", 12, "Сигнал", "огонь исправен"},
+               {"Ч", 15, "Сигнал", "пригласительный  "},     {"ОГ", 12, " ", " "},
+               {"IП", 16, " ", " "}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.object) + " " + std::to_string(c.code));
+    std::string mode, state;
+    EventControlModeTexts(o_base(Named(c.object, 1), true).Address(), c.code, mode, state);
+    EXPECT_EQ(mode, c.mode);
+    EXPECT_EQ(state, c.state);
+  }
+}
+
+}  // namespace
