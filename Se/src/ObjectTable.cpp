@@ -18,6 +18,7 @@
 #include "qzlib/error.h"
 #include "recstore/engine.h"
 #include "wl/lang.h"
+#include "wl/mdi.h"
 #include "wl/msgbox.h"
 #include "wl/preload.h"
 #include "wl/uicp.h"

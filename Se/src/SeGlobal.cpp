@@ -16,6 +16,8 @@
 #include "Station/IconFont.h"
 #include "Station/StationLoading.h"
 #include "wl/dc.h"
+#include "wl/mdi.h"
+#include "wl/timedbox.h"
 #include "wl/msgbox.h"
 #include "wl/uicp.h"
 #include "wl/window.h"
@@ -216,6 +218,23 @@ void InitFaultObjects() { CreateFaultObjects(); }
 int MdiMessageBox(const char* text, const char* caption, unsigned type) {
   wl::TWindow* owner = SeGlobal().MainWindow();
   return wl::MessageBox(owner ? owner->GetHandle() : wl::kNoHandle, text, caption, type);
+}
+
+int ShowTimedMessageBox(const char* text, const char* caption, int type) {
+  wl::TMDIClient* owner = SeGlobal().MainWindow();
+  TTimeMessageBox box(owner, text, caption, type, -1, 0, 0);
+  return box.Execute();
+}
+
+void FocusActiveStationWindow() {
+  wl::TMDIClient* client = SeGlobal().MainWindow();
+  if (!client) return;
+  if (wl::TMDIChild* child = client->GetActiveMDIChild())
+    if (wl::TWindow* w = child->GetClientWindow()) {
+      w->SetFocus();
+      return;
+    }
+  client->SetFocus();
 }
 
 namespace {

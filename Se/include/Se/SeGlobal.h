@@ -21,6 +21,7 @@ struct IconSet;
 class FaultFacade;
 namespace wl {
 class TWindow;
+class TMDIClient;
 class TDC;
 struct TRect;
 }
@@ -46,8 +47,8 @@ class SeGlobalContext {
 
   // The owner of message boxes (the main window's MDI client); none before
   // the main window exists, and then nothing is asked.
-  wl::TWindow* MainWindow() const { return mainWindow_; }
-  void SetMainWindow(wl::TWindow* window) { mainWindow_ = window; }
+  wl::TMDIClient* MainWindow() const { return mainWindow_; }
+  void SetMainWindow(wl::TMDIClient* window) { mainWindow_ = window; }
 
   // The start loaded no stations (bit 1 of the application's start flags).
   bool StartsWithoutStations() const { return noStations_; }
@@ -65,7 +66,7 @@ class SeGlobalContext {
  private:
   int32_t exchangeMode_ = 0;
   bool modelSink_ = false;
-  wl::TWindow* mainWindow_ = nullptr;
+  wl::TMDIClient* mainWindow_ = nullptr;
   bool noStations_ = false;
   std::vector<std::pair<uint32_t, uint32_t>> aliases_;
   bool faultAsked_ = false;
@@ -133,6 +134,12 @@ void InitFaultObjects();
 
 // ---- Small window services ----
 int MdiMessageBox(const char* text, const char* caption, unsigned type);
+// The box that closes itself (without a countdown here), owned by the MDI
+// client; its result.
+int ShowTimedMessageBox(const char* text, const char* caption, int type);
+// The keyboard focus to the client window of the active station window, else
+// to the MDI client.
+void FocusActiveStationWindow();
 // Starts the configured outside workstation program and keeps whether it
 // did.
 void LaunchExternalWorkstation();
