@@ -159,7 +159,7 @@ TEST_F(SampleModelTest, NamesAreConvertedWithTheSuffixKeptAndButtonsToo) {
   // The cell constructor by nature.
   EXPECT_EQ(o_base(1, 6, 4, 0, 4).Class(), SeClass::o_switch);
   EXPECT_EQ(o_base(1, 6, 4, 0, 1).Address(), 0u) << "the switch's cell holds no track element";
-  EXPECT_EQ(NaturedObjectIndex(Named("ОН", 1)), o_base(Named("ОН", 1), true).HARD_POS);
+  EXPECT_EQ(NaturedObjectIndex(Named("ОН", 1)), V(o_base(Named("ОН", 1), true).HARD_POS));
   EXPECT_EQ(NaturedObjectIndex(Named("IП", 1)), 0);
 }
 
