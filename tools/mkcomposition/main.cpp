@@ -144,6 +144,13 @@ struct PolygonDesc {
   std::vector<std::pair<std::string, fs::path>> icons;  // output name, source
   std::vector<std::pair<std::string, fs::path>> fonts;
   std::vector<StationDesc> stations;
+  // Event texts (SLIDE_REC outside any SLIDE_SET): code, second byte, text.
+  struct EventText {
+    Line line;
+    long code, second;
+    std::string text;  // 1251
+  };
+  std::vector<EventText> events;
 };
 
 void CopyName(char* into, size_t width, const std::string& text) {
@@ -195,6 +202,8 @@ PolygonDesc ReadPolygon(const fs::path& path) {
     } else if (key == "font") {
       if (arg(1).size() > 14) Fail(l.where, "a font file name has at most 14 characters");
       polygon.fonts.emplace_back(arg(1), path.parent_path() / arg(2));
+    } else if (key == "event" && !station) {
+      polygon.events.push_back({l, Number(l, arg(1), 0, 255), Number(l, arg(2), 0, 255), To1251(l, arg(3))});
     } else if (key == "station") {
       polygon.stations.emplace_back();
       station = &polygon.stations.back();
@@ -346,6 +355,9 @@ class RecordBuilder {
   explicit RecordBuilder(PolygonDesc& polygon) : polygon_(polygon) {}
 
   void Build() {
+    // The event texts come first in storage order: the program reads them
+    // up to the first text of a set.
+    for (const PolygonDesc::EventText& e : polygon_.events) CreateEventText(e);
     for (StationDesc& s : polygon_.stations) {
       int32_t next = s.record.FirstIndex;
       for (ObjectDesc& o : s.objects) CreateObject(s, o, next);
@@ -359,6 +371,22 @@ class RecordBuilder {
   }
 
  private:
+  void CreateEventText(const PolygonDesc::EventText& e) {
+    recstore::SlideRec rec{};
+    const std::string text = Cp1251To866(e.text);
+    if (text.size() > sizeof rec.SLIDE_DATA - 3) Fail(e.line.where, "an event text has at most 81 characters");
+    rec.SLIDE_DATA[0] = static_cast<char>(e.code);
+    rec.SLIDE_DATA[1] = static_cast<char>(e.second);
+    std::memcpy(rec.SLIDE_DATA + 2, text.data(), text.size());
+    Check(e.line, recstore::CreateRecord(rec), "creating the event text");
+  }
+
+  // A full name as the composition stores it: code page 866, the station
+  // suffix byte as it is.
+  static std::string StoredName(const std::string& full) {
+    return Cp1251To866(full.substr(0, full.size() - 1)) + full.back();
+  }
+
   std::string FullName(const StationDesc& s, const Line& line, const std::string& name) {
     if (name.empty() || name.size() > 12) Fail(line.where, "a name has 1 to 12 characters");
     return name + static_cast<char>(s.record.Number);
@@ -386,7 +414,8 @@ class RecordBuilder {
   void CreateObject(StationDesc& s, ObjectDesc& o, int32_t& next) {
     recstore::ObjRec rec{};
     const std::string name = FullName(s, o.line, o.name);
-    std::memcpy(rec.OBJNAME, name.data(), name.size());
+    const std::string stored = StoredName(name);
+    std::memcpy(rec.OBJNAME, stored.data(), stored.size());
     auto opt = [&](const char* key) -> std::optional<std::string> {
       auto it = o.options.find(key);
       return it == o.options.end() ? std::nullopt : std::optional<std::string>(it->second);
@@ -469,7 +498,8 @@ class RecordBuilder {
   void CreateButton(StationDesc& s, ButtonDesc& b) {
     recstore::ButtonRec rec{};
     const std::string name = FullName(s, b.line, b.name);
-    std::memcpy(rec.BUTTON_NAME, name.data(), name.size());
+    const std::string stored = StoredName(name);
+    std::memcpy(rec.BUTTON_NAME, stored.data(), stored.size());
     auto it = b.options.find("at");
     if (it == b.options.end()) Fail(b.line.where, "a button needs at=");
     const auto [x, y] = Cell(s, b.line, it->second);

@@ -1,5 +1,6 @@
 #include "Simulate/ModelLock.h"
 
+#include "Net/TeamFeature.h"
 #include "platform/sync.h"
 
 ModelLock& ModelLock::Instance() {
@@ -118,4 +119,9 @@ CNetFuncSync::~CNetFuncSync() {
   if (entered_) ModelLock::Instance().Leave();
 }
 
-void YieldModelLock() { ModelLock::Instance().Yield(); }
+// Only the teacher's server serves other workstations from its model; every
+// other workstation keeps the lock for the whole run.
+void YieldModelLock() {
+  if (CurrentTeamMode().Mode != 1) return;
+  ModelLock::Instance().Yield();
+}

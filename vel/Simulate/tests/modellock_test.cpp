@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "Net/TeamFeature.h"
 #include "platform/sync.h"
 
 namespace {
@@ -97,6 +98,7 @@ TEST(ModelLockTest, ReentryKeepsTheLockUntilTheLastLeave) {
 
 TEST(CNetFuncSyncTest, OwnerThreadPassesAndOtherThreadsWaitForTheIdlePoint) {
   ModelLock& lock = ModelLock::Instance();
+  SetTeamMode(1);  // the teacher's server, the only mode that yields
   lock.CreateOwned();
   {
     CNetFuncSync onOwner;  // must not block or add a level for the owner
@@ -121,6 +123,33 @@ TEST(CNetFuncSyncTest, OwnerThreadPassesAndOtherThreadsWaitForTheIdlePoint) {
   // The model is no longer active: idle points do nothing, threads enter freely.
   YieldModelLock();
   std::thread([] { CNetFuncSync sync; }).join();
+  SetTeamMode(0);
+}
+
+// Outside the teacher's server the GUI thread keeps the model for the whole
+// run: idle points let no waiting thread in, until the mode becomes 1.
+TEST(CNetFuncSyncTest, OnlyTheTeachersServerYieldsAtIdlePoints) {
+  ModelLock& lock = ModelLock::Instance();
+  lock.CreateOwned();
+  std::atomic<bool> ran{false};
+  std::thread worker([&] {
+    CNetFuncSync sync;
+    ran = true;
+  });
+  WaitForWaiters(lock, 1);
+  for (int mode : {0, 2, 3, 4}) {
+    SetTeamMode(mode);
+    YieldModelLock();
+    EXPECT_FALSE(ran.load()) << mode;
+    EXPECT_TRUE(lock.HeldByCaller());
+  }
+  SetTeamMode(1);
+  YieldModelLock();
+  worker.join();
+  EXPECT_TRUE(ran.load());
+  EXPECT_TRUE(lock.HeldByCaller());
+  SetTeamMode(0);
+  lock.ReleaseOwned();
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ CompositionTables& TheCompositionTables() {
 
 uint16_t CompositionFormat() { return g_format; }
 
-void ReadStationComposition(const std::string& compositionFile, bool savedData) {
+void ReadStationComposition(const std::string& compositionFile, bool) {
   CompositionStream stream;
   if (!stream.Open(compositionFile)) SystemFailureFmt("Не открыть (для чтения) файл станции %s.", compositionFile);
   std::vector<StationRecord> stations(1);
@@ -41,11 +41,7 @@ void ReadStationComposition(const std::string& compositionFile, bool savedData) 
   table.clear();
   for (IconSet& set : icons)
     if (set.Count > 0) table.push_back(std::move(set));
-  LoadObjectTable(savedData);
 }
-
-// Without the station-element model the store's objects stay unread.
-void LoadObjectTable(bool) {}
 
 void WriteEsrCodesXml() {}
 

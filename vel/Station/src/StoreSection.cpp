@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "Station/Composition.h"
+#include "Station/StationLoading.h"
 #include "platform/codepage.h"
 #include "qzlib/ByteImage.h"
 #include "qzlib/error.h"
@@ -16,6 +17,8 @@
 #include "recstore/opening.h"
 
 namespace {
+
+bool g_storeMadeEmpty = false;
 
 constexpr size_t kCopyBuffer = 64 * 1024;
 
@@ -106,6 +109,8 @@ bool IsStoreFileName(const std::string& name) {
          std::isdigit(static_cast<unsigned char>(lower[9]));
 }
 
+bool RecordStoreInitialisedEmpty() { return g_storeMadeEmpty; }
+
 bool OpenRecordStore(CompositionStream& stream, StationRecord& station, const std::filesystem::path& folder) {
   recstore::PrepareStoreDictionary(folder);
   const uint64_t size = static_cast<uint64_t>(station.Columns) * static_cast<uint64_t>(station.Rows);
@@ -125,6 +130,7 @@ bool OpenRecordStore(CompositionStream& stream, StationRecord& station, const st
   }
   recstore::OpenStoreFiles(folder, initialise);
   if (initialise) std::fill(station.ObjectGrid.begin(), station.ObjectGrid.end(), 0xFF);
+  g_storeMadeEmpty = initialise;
   return initialise;
 }
 

@@ -183,8 +183,8 @@ TEST_F(CompositionTest, SampleReadsTwoStationsAsDescribed) {
   EXPECT_NE(IconSetTable()[0].IconOf('S'), nullptr);
   EXPECT_EQ(IconSetTable()[0].IconOf('.'), nullptr);
 
-  // The store holds the described elements under their names with the
-  // station suffix.
+  // The store holds the described elements under their names (code page
+  // 866, as compositions carry them) with the station suffix.
   const std::string switch1 = std::string("1") + '\x01';
   ASSERT_EQ(recstore::FindKey(recstore::OBJNAME, switch1), recstore::kOk);
   recstore::ObjRec rec{};
@@ -192,13 +192,13 @@ TEST_F(CompositionTest, SampleReadsTwoStationsAsDescribed) {
   EXPECT_EQ(V(rec.OBJTYPE), 2);
   EXPECT_EQ(V(rec.OBJ_NATURE), 4);
   EXPECT_EQ(V(rec.STATE[0].ICCLR), 'Y') << "a switch's first colour is its icon in the grid";
-  const std::string entryB = std::string("Н") + '\x02';
+  const std::string entryB = Cp1251To866("Н") + '\x02';
   ASSERT_EQ(recstore::FindKey(recstore::OBJNAME, entryB), recstore::kOk);
   ASSERT_EQ(recstore::ReadRecord(rec), recstore::kOk);
   EXPECT_EQ(V(rec.OBJ_X), 50 + 1) << "cells are stored in the common coordinates";
   EXPECT_GE(V(rec.HARD_POS), 71);
   EXPECT_LE(V(rec.HARD_POS), 100);
-  ASSERT_EQ(recstore::FindKey(recstore::BUTTON_NAME, std::string("xН") + '\x01'), recstore::kOk);
+  ASSERT_EQ(recstore::FindKey(recstore::BUTTON_NAME, Cp1251To866("xН") + '\x01'), recstore::kOk);
   long routes = 0;
   ASSERT_EQ(recstore::CurrentRecordBecomesOwner(recstore::BUTN_BR_SET), recstore::kOk);
   ASSERT_EQ(recstore::MemberCount(recstore::BUTN_BR_SET, &routes), recstore::kOk);

@@ -19,6 +19,8 @@
 #include "Net/Logon.h"
 #include "Net/PeerExchange.h"
 #include "Net/TeamFeature.h"
+#include "Se/EventNames.h"
+#include "Se/ObjectTable.h"
 #include "Simulate/SimulationLoading.h"
 #include "Simulate/SimulationStep.h"
 #include "Station/StationLoading.h"
@@ -209,10 +211,18 @@ void LoadStationFiles(const std::string& compositionFile, bool clientSettings) {
   FILE* f = std::fopen(plat::ToUtf8(compositionFile).c_str(), "rb");
   if (!f) SystemFailureFmt("Отсутствует композиция %s.", compositionFile);
   std::fclose(f);
-  LoadingStep step("Загрузка станций");
-  // The composition reader takes the store folder's single-instance lock
-  // and opens the record store from the composition's store section.
-  ReadStationComposition(compositionFile, clientSettings);
+  {
+    LoadingStep step("Загрузка станций");
+    // The composition reader takes the store folder's single-instance lock
+    // and opens the record store from the composition's store section.
+    ReadStationComposition(compositionFile, clientSettings);
+  }
+  // The object table shows progress lines of its own.
+  BuildEventTextTable(RecordStoreInitialisedEmpty());
+  LoadObjectTable(ReadMainIniFlag());
+  ComputeExportFlags();
+  // The event protocol names objects and stations from the model.
+  InstallEventProNames();
 }
 
 void CheckListedFiles() {
@@ -318,6 +328,7 @@ void LoadAll() {
   {
     LoadingStep step("Объекты станций");
     PrepareStationObjects();
+    ComputeExportFlags();
   }
   {
     LoadingStep step("Файл обмена объектами");

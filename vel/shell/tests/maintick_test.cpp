@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "Net/TeamFeature.h"
 #include "Simulate/ModelLock.h"
 #include "platform/sync.h"
 #include "shell/CycleStep.h"
@@ -202,6 +203,8 @@ TEST_F(MainTickTest, WorkerWaitingInTheModelGetsInAtTheNextIdlePoint) {
     YieldModelLock();
   };
   ModelLock& lock = ModelLock::Instance();
+  // Only the teacher's server lets other threads into its model.
+  SetTeamMode(1);
   lock.CreateOwned();
 
   std::atomic<bool> entered{false};
@@ -223,6 +226,7 @@ TEST_F(MainTickTest, WorkerWaitingInTheModelGetsInAtTheNextIdlePoint) {
   EXPECT_TRUE(lock.HeldByCaller());
   worker.join();
   lock.ReleaseOwned();
+  SetTeamMode(0);
   window.Destroy();
 }
 

@@ -81,7 +81,8 @@ class CNetFuncSync {
 };
 
 // Idle points of the GUI thread: dialog idle turns, open menus, the
-// application's idle handler and the main tick. Lets waiting threads into
-// the model; does nothing off the owner thread or while the model is not
-// active, so calling it from any idle turn is safe.
+// application's idle handler and the main tick. On the teacher's server
+// (team mode 1) lets waiting threads into the model; in every other team
+// mode, off the owner thread or while the model is not active it does
+// nothing, so calling it from any idle turn is safe.
 void YieldModelLock();

@@ -7,19 +7,18 @@
 #include "Station/Composition.h"
 
 // Reads the composition station by station into the station table (station
-// i gets the number i + 1) and the table of icon sets, opens the record store
-// from it, then loads the station objects with the saved-data flag.
+// i gets the number i + 1) and the table of icon sets and opens the record
+// store from it. The station objects are loaded from the store afterwards
+// by the station-element model (LoadObjectTable, Se/ObjectTable.h).
 void ReadStationComposition(const std::string& compositionFile, bool savedData);
+// Whether the store was made empty when it was opened (the composition
+// carried no store files).
+bool RecordStoreInitialisedEmpty();
 
 // The stations of the composition, in file order.
 std::vector<StationRecord>& StationTable();
 // The shared tables of the composition.
 CompositionTables& TheCompositionTables();
-
-// Loads the station objects of the record store into the model memory. The
-// station-element model comes with its own subsystem; until then nothing is
-// loaded.
-void LoadObjectTable(bool savedData);
 
 // Writes the station list with its ESR codes as an XML file.
 void WriteEsrCodesXml();

@@ -1,0 +1,6 @@
+// Stand-in until fault injection is built: there is no fault manager, so
+// every state and every action is allowed.
+#include "Lgk/FaultManager.h"
+
+FaultFacade* CreateFaultFacade() { return nullptr; }
+void CreateFaultObjects() {}
