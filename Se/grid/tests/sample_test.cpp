@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/codepage.h"
+
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -44,7 +46,8 @@ std::vector<Element> StoredElements() {
     const size_t length = strnlen(rec.OBJNAME, sizeof rec.OBJNAME);
     if (length < 2) continue;
     Element e;
-    e.name.assign(rec.OBJNAME, length - 1);
+    // Stored names are 866 (as compositions carry them); the tables below are 1251.
+    e.name = plat::FromUtf8(plat::ToUtf8(std::string_view(rec.OBJNAME, length - 1), plat::CodePage::Cp866));
     e.station = static_cast<uint8_t>(rec.OBJNAME[length - 1]);
     const StationRecord& station = StationTable().at(e.station - 1);
     e.x = rec.OBJ_X - station.Origin[0];

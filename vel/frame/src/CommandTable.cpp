@@ -12,6 +12,7 @@
 #include "Layout/LayoutCommands.h"
 #include "Lgk/LgkCommands.h"
 #include "Net/NetCommands.h"
+#include "Se/SeGlobal.h"
 #include "Operator/OperatorCommands.h"
 #include "Trn_window/TrnCommands.h"
 #include "Tu/TuCommands.h"

@@ -7,6 +7,7 @@
 #include "frame/Clock.h"
 #include "frame/CommandTable.h"
 #include "frame/RegKeys.h"
+#include "Se/SeGlobal.h"
 #include "shell/Notifications.h"
 #include "shell/ShellSettings.h"
 #include "wl/geometry.h"
@@ -31,12 +32,15 @@ TVelMDIClient::TVelMDIClient(TModule* module) : TMDIClient(module) {
     if (dib->LoadFile(path)) splash_ = std::move(dib);
   }
   if (!g_client) g_client = this;
+  // The model's boxes and questions are owned by the MDI client.
+  SeGlobal().SetMainWindow(this);
 }
 
 TVelMDIClient::~TVelMDIClient() {
   if (locoNetTimer_) KillTimer(locoNetTimer_);
   DestroyScreenObject();
   splash_.reset();
+  if (SeGlobal().MainWindow() == this) SeGlobal().SetMainWindow(nullptr);
   if (g_client == this) {
     g_client = nullptr;
     // The shell stops posting its notifications to the client.

@@ -6,6 +6,7 @@
 
 #include "Layout/LayoutHardware.h"
 #include "Net/PeerExchange.h"
+#include "Se/SeGlobal.h"
 #include "Simulate/SimulationStep.h"
 #include "Tu/TuWork.h"
 #include "Uart/ChannelSet.h"
@@ -44,19 +45,32 @@ void SetUpModbusController() {
 
 }  // namespace
 
+namespace {
+
+// The model's context keeps the exchange mode and whether the command sink is
+// the model's (simulation, pupil client or server): IsSimulatorMode asks it.
+void TellModelContext() {
+  const CommandSinkFn sink = g_sink;
+  SeGlobal().SetExchangeMode(g_mode, sink == &SimExecuteCommand || sink == &PupilCommandSink || sink == &ServerCommandSink);
+}
+
+}  // namespace
+
 int32_t ExchangeMode() { return g_mode; }
-void SetExchangeMode(int32_t mode) { g_mode = mode; }
+void SetExchangeMode(int32_t mode) {
+  g_mode = mode;
+  TellModelContext();
+}
 ExchangeStepFn ExchangeStep() { return g_step; }
 void SetExchangeStep(ExchangeStepFn step) { g_step = step; }
 CommandSinkFn CommandSink() { return g_sink; }
-void SetCommandSink(CommandSinkFn sink) { g_sink = sink; }
+void SetCommandSink(CommandSinkFn sink) {
+  g_sink = sink;
+  TellModelContext();
+}
 bool KeyStepMode() { return g_keyStep; }
 void SetKeyStepMode(bool on) { g_keyStep = on; }
 uint32_t AmmeterWindowHandle() { return g_ammeter; }
-
-// One of the simulation modes. (The main window's simulation flag, which
-// also counts, comes with the main window.)
-bool IsSimulatorMode() { return g_mode != 0; }
 
 const char* LayoutChannelMismatchText(bool outsideTrainer, bool layoutOrPanel, bool outerChannels) {
   const bool a = !outsideTrainer && !layoutOrPanel;

@@ -27,9 +27,8 @@ void SetExchangeStep(ExchangeStepFn step);
 CommandSinkFn CommandSink();
 void SetCommandSink(CommandSinkFn sink);
 
-// The workstation simulates its model: the exchange mode is one of the
-// simulation modes (1, 2, 3).
-bool IsSimulatorMode();
+// Whether the workstation simulates its model is the model's context's
+// answer, `IsSimulatorMode` (Se/SeGlobal.h), which these setters keep told.
 
 // Key-step mode: [настройка] "Время" = "клавиша" freezes the game clock,
 // which then moves one second per key step. Set by the start of the clock
