@@ -51,3 +51,9 @@ struct ButtonRecord {
   static ButtonRecord FindByName(const std::string& text, bool exact);
   bool Empty() const { return Address == 0; }
 };
+
+// At program exit: the model memory is released, the record store closed
+// (which writes its files) and the engine's leftovers "vista.log" and
+// "vista.taf" in the working folder deleted when present; a view-only start
+// (which never opened the store) keeps them.
+void ReleaseModelAtExit(bool viewOnlyStart);

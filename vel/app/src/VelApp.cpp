@@ -26,6 +26,7 @@
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
 #include "qzlib/trace.h"
+#include "Se/ObjectTable.h"
 #include "shell/CommandLine.h"
 #include "Net/NxConn.h"
 #include "Net/TimeSync.h"
@@ -409,6 +410,7 @@ int TVelApp::TermInstance(int status) {
   // The team threads and the logic-fault synchroniser stop here (through
   // StopThreadBounded) once they exist.
   TeamLink().reports.Reset();
+  ReleaseModelAtExit(ViewOnlyStart());
   ModelLock::Instance().ReleaseOwned();
   return status;
 }

@@ -144,8 +144,13 @@ TEST_F(VelStart, StandAloneRunStartsLoadsAndClosesThroughTheShutDown) {
   const fs::path shot = dir_ / "main.png";
   std::vector<std::string> args = StandAlone(2);
   args.push_back("--screenshot=" + shot.string());
+  // Leftovers of the store engine in the working folder go at the exit.
+  testsupport::WriteFile(dir_ / "sample" / "vista.log", "old");
+  testsupport::WriteFile(dir_ / "sample" / "vista.taf", "old");
   Start(vel, args);
   EXPECT_EQ(vel.Wait(), 0) << vel.Err();
+  EXPECT_FALSE(fs::exists(dir_ / "sample" / "vista.log"));
+  EXPECT_FALSE(fs::exists(dir_ / "sample" / "vista.taf"));
   const std::string pro = testsupport::SystemPro(Protocol().parent_path());
   ASSERT_GE(pro.size(), 36u + 22u);
   EXPECT_EQ(pro.substr(0, 13), std::string("QZ SystemPro\0", 13));
