@@ -25,6 +25,7 @@
 #include "Tu/TuLoading.h"
 #include "Tu/TuShell.h"
 #include "Uart/OutsideLinks.h"
+#include "interlocking/Topology.h"
 #include "app/VelApp.h"
 #include "frame/Clock.h"
 #include "frame/EventSounds.h"
@@ -227,10 +228,7 @@ void LoadAll() {
   const bool paused = StartClock();
   LockSystemProtocol();
   TeamModeFromSettingsIfZero();
-  {
-    LoadingStep step("Топология");
-    LoadTopology();
-  }
+  LoadTopology();  // its own progress line, once the file has passed its check
 
   if (ViewOnlyStart()) {
     {

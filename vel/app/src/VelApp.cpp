@@ -19,6 +19,7 @@
 #include "platform/codepage.h"
 #include "frame/AppCommands.h"
 #include "frame/CommandTable.h"
+#include "interlocking/Topology.h"
 #include "platform/files.h"
 #include "qzlib/EventPro.h"
 #include "qzlib/GameClock.h"
@@ -405,6 +406,7 @@ int TVelApp::TermInstance(int status) {
   // The team threads and the logic-fault synchroniser stop here (through
   // StopThreadBounded) once they exist.
   TeamLink().reports.Reset();
+  UnloadTopology();
   ModelLock::Instance().ReleaseOwned();
   return status;
 }

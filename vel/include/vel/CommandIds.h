@@ -218,6 +218,9 @@ inline constexpr uint32_t kTextPrintPreview = 12001;
 inline constexpr uint32_t kTextChannelProtocol = 13022;
 inline constexpr uint32_t kTextTractionConfig = 13023;
 
+// Steps of the start-up progress window.
+inline constexpr uint32_t kTextTopologyLoading = 12530;
+
 // Boxes.
 inline constexpr uint32_t kTextNotInThisBuild = 13991;  // the caption of the boxes below
 inline constexpr uint32_t kTextNoPrinter = 13992;
