@@ -27,6 +27,12 @@ namespace {
 
 constexpr int kLineSize = 1024;
 
+// A text of the language in use; before a language is loaded (tools and
+// harnesses that read a description) the Russian wording.
+const char* LanguageText(uint32_t id, const char* russian) {
+  return CurrentLanguageId() != 0 ? ResourceText(id).narrow : russian;
+}
+
 // 1251 letters to lower case (Latin and Cyrillic).
 unsigned char Lower(unsigned char c) {
   if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c + 32);
@@ -171,7 +177,7 @@ bool ResolveTrackRefs(const CHill& hill, HumpTrack& track, const char* kind, std
                                     [&](const SortingTrack& s) { return std::strcmp(s.Name, ref.Name) == 0; });
     if (found == hill.SortingTracks.end()) {
       char missing[200];
-      std::snprintf(missing, sizeof missing, ResourceText(kTextHumpTrackNotInPark).narrow, ref.Name);
+      std::snprintf(missing, sizeof missing, LanguageText(kTextHumpTrackNotInPark, "нет пути сорт. парка %s"), ref.Name);
       error = Format("Ошибка Горка %s %s %s %s", hill.Name, kind, track.Name, missing);
       return false;
     }
@@ -388,7 +394,7 @@ bool AddHumpYard(StationRecord& station, const CHill& yard, std::string& message
   for (const CHill& existing : station.HumpList->Yards)
     if (std::strcmp(existing.Name, yard.Name) == 0) {
       char text[300];
-      std::snprintf(text, sizeof text, ResourceText(kTextHumpYardTwice).narrow, station.EsrCode, yard.Name);
+      std::snprintf(text, sizeof text, LanguageText(kTextHumpYardTwice, "На станции %d уже есть горка %s"), station.EsrCode, yard.Name);
       message = text;
       return false;
     }
@@ -429,7 +435,7 @@ void LoadHumpYard() {
     return;
 
   TextFileReader reader;
-  reader.Open(path, "r", ResourceText(kTextHumpYardFileTitle).narrow);
+  reader.Open(path, "r", LanguageText(kTextHumpYardFileTitle, "Описание горки"));
   bool placed = false;
   while (reader.IsOpen() && !reader.AtEnd()) {
     CHill_with_ESR yard;

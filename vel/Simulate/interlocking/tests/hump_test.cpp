@@ -100,21 +100,21 @@ TEST_F(HumpYard, ASoundDescriptionWithItsTrackObjects) {
   ASSERT_EQ(yard.SortingTracks.size(), 3u);
   const SortingTrack& first = yard.SortingTracks[0];
   EXPECT_STREQ(first.Name, "1С");
-  EXPECT_EQ(first.Capacity, 40);
+  EXPECT_EQ(+first.Capacity, 40);
   // Given by code: the code stays, the name is not filled in.
-  EXPECT_EQ(first.DestinationCode, 12350);
+  EXPECT_EQ(+first.DestinationCode, 12350);
   EXPECT_STREQ(first.Destination, "");
-  EXPECT_EQ(yard.SortingTracks[1].Capacity, 0);
+  EXPECT_EQ(+yard.SortingTracks[1].Capacity, 0);
   EXPECT_STREQ(yard.SortingTracks[1].Destination, "Ходовой");
   // Given by name: the destination station's code is taken.
   EXPECT_STREQ(yard.SortingTracks[2].Destination, "Озёрная");
-  EXPECT_EQ(yard.SortingTracks[2].DestinationCode, 12350);
+  EXPECT_EQ(+yard.SortingTracks[2].DestinationCode, 12350);
   ASSERT_EQ(yard.Destinations.size(), 2u);
   EXPECT_STREQ(yard.Destinations[1].Name, "Северная");
-  EXPECT_EQ(yard.Destinations[1].Code, 0);
+  EXPECT_EQ(+yard.Destinations[1].Code, 0);
 
   for (const SortingTrack& t : yard.SortingTracks) {
-    EXPECT_NE(t.Object, 0);
+    EXPECT_NE(+t.Object, 0);
     EXPECT_TRUE(IsHumpSortingTrack(t.Object));
   }
   EXPECT_FALSE(IsHumpSortingTrack(objects_[0]));
@@ -126,9 +126,9 @@ TEST_F(HumpYard, ASoundDescriptionWithItsTrackObjects) {
   EXPECT_EQ(approach.Object, objects_[0]);
   ASSERT_EQ(approach.Refs.size(), 3u);
   EXPECT_STREQ(approach.Refs[2].Name, "3С");
-  EXPECT_EQ(approach.Refs[2].Object, yard.SortingTracks[2].Object);
+  EXPECT_EQ(+approach.Refs[2].Object, +yard.SortingTracks[2].Object);
   EXPECT_EQ(yard.ExitTracks.at(0).Object, objects_[1]);
-  EXPECT_EQ(yard.BypassTracks.at(0).Refs.at(0).Object, yard.SortingTracks[1].Object);
+  EXPECT_EQ(+yard.BypassTracks.at(0).Refs.at(0).Object, +yard.SortingTracks[1].Object);
   EXPECT_EQ(yard.Members, (std::vector<int32_t>{objects_[0], objects_[1], objects_[2]}));
   EXPECT_EQ(yard.YardNumber, 4);
   EXPECT_STREQ(yard.YardName, "Горка 1");
@@ -204,7 +204,7 @@ TEST_F(HumpYard, TheTrackAfterAHumpTrackAndLongNames) {
   EXPECT_EQ(yard.ExitTracks.size(), 1u);
   // Twelve characters: the name is kept, without an object.
   EXPECT_STREQ(yard.SortingTracks.at(1).Name, "ДлинноеИмя12");
-  EXPECT_EQ(yard.SortingTracks.at(1).Object, 0);
+  EXPECT_EQ(+yard.SortingTracks.at(1).Object, 0);
 }
 
 TEST_F(HumpYard, LoadPlacesOneYardAndRefusesASecond) {
