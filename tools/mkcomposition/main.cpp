@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "Station/Composition.h"
+#include "Topology.h"
 #include "Station/IconFont.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
@@ -143,6 +144,7 @@ struct PolygonDesc {
   std::string composition = "polygon.mnc";
   std::vector<std::pair<std::string, fs::path>> icons;  // output name, source
   std::vector<std::pair<std::string, fs::path>> fonts;
+  std::vector<std::pair<std::string, fs::path>> topology;  // at most one
   std::vector<StationDesc> stations;
   // Event texts (SLIDE_REC outside any SLIDE_SET): code, second byte, text.
   struct EventText {
@@ -204,6 +206,9 @@ PolygonDesc ReadPolygon(const fs::path& path) {
       polygon.fonts.emplace_back(arg(1), path.parent_path() / arg(2));
     } else if (key == "event" && !station) {
       polygon.events.push_back({l, Number(l, arg(1), 0, 255), Number(l, arg(2), 0, 255), To1251(l, arg(3))});
+    } else if (key == "topology") {
+      if (!polygon.topology.empty()) Fail(l.where, "one topology a polygon");
+      polygon.topology.emplace_back(arg(1), path.parent_path() / arg(2));
     } else if (key == "station") {
       polygon.stations.emplace_back();
       station = &polygon.stations.back();
@@ -619,6 +624,22 @@ int main(int argc, char** argv) {
     if (!plat::WriteFileAtomic(out / name, CompileIcons(from))) Fail((out / name).string(), "cannot be written");
   for (const auto& [name, from] : polygon.fonts)
     if (!plat::WriteFileAtomic(out / name, CompileFont(from))) Fail((out / name).string(), "cannot be written");
+
+  for (const auto& [name, from] : polygon.topology) {
+    std::vector<TopologyStatement> statements;
+    for (const Line& l : ReadLines(from))
+      if (!l.words.empty()) statements.push_back({l.where, l.words});
+    std::map<std::string, int32_t> codes;
+    for (const StationDesc& s : polygon.stations) codes[plat::ToUtf8(s.record.StationName)] = s.record.EsrCode;
+    std::string text;
+    try {
+      text = CompileTopology(statements, codes);
+    } catch (const TopologyDescriptionError& e) {
+      Fail(e.where, e.what());
+    }
+    if (!plat::WriteFileAtomic(out / name, text)) Fail((out / name).string(), "cannot be written");
+    if (const std::string why = CheckTopologyWithReader((out / name).string()); !why.empty()) Fail(from.string(), why);
+  }
 
   // The records go into a store of their own in a private folder; its
   // closed files are what the composition embeds.

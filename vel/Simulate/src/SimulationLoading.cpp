@@ -1,7 +1,5 @@
 #include "Simulate/SimulationLoading.h"
 
-void LoadTopology() {}
-
 void SimulationLoadingStep(bool) {}
 
 void InitSimulation(bool, bool) {}

@@ -27,6 +27,7 @@
 #include "Tu/TuLoading.h"
 #include "Tu/TuShell.h"
 #include "Uart/OutsideLinks.h"
+#include "interlocking/Topology.h"
 #include "app/VelApp.h"
 #include "frame/Clock.h"
 #include "frame/EventSounds.h"
@@ -252,10 +253,7 @@ void LoadAll() {
   const bool paused = StartClock();
   LockSystemProtocol();
   TeamModeFromSettingsIfZero();
-  {
-    LoadingStep step("Топология");
-    LoadTopology();
-  }
+  LoadTopology();  // its own progress line, once the file has passed its check
 
   if (ViewOnlyStart()) {
     {

@@ -19,6 +19,7 @@
 #include "platform/codepage.h"
 #include "frame/AppCommands.h"
 #include "frame/CommandTable.h"
+#include "interlocking/Topology.h"
 #include "platform/files.h"
 #include "qzlib/EventPro.h"
 #include "qzlib/GameClock.h"
@@ -411,6 +412,7 @@ int TVelApp::TermInstance(int status) {
   // StopThreadBounded) once they exist.
   TeamLink().reports.Reset();
   ReleaseModelAtExit(ViewOnlyStart());
+  UnloadTopology();
   ModelLock::Instance().ReleaseOwned();
   return status;
 }

@@ -221,6 +221,14 @@ inline constexpr uint32_t kTextPrintPreview = 12001;
 inline constexpr uint32_t kTextChannelProtocol = 13022;
 inline constexpr uint32_t kTextTractionConfig = 13023;
 
+// Steps of the start-up progress window.
+inline constexpr uint32_t kTextTopologyLoading = 12530;
+
+// The hump-yard description.
+inline constexpr uint32_t kTextHumpYardFileTitle = 13129;
+inline constexpr uint32_t kTextHumpTrackNotInPark = 12786;  // "%s": the track named
+inline constexpr uint32_t kTextHumpYardTwice = 13130;       // "%d", "%s": ESR code, yard name
+
 // Boxes.
 inline constexpr uint32_t kTextNotInThisBuild = 13991;  // the caption of the boxes below
 inline constexpr uint32_t kTextNoPrinter = 13992;

@@ -1,10 +1,7 @@
 #pragma once
-// What the loading pass calls of the track topology and the simulation
-// engine. Both come with their own subsystems; until then there is no
-// topology and nothing to simulate, and each call returns at once.
-
-// Loads the topology file of the composition.
-void LoadTopology();
+// What the loading pass calls of the simulation engine. It comes with its
+// own subsystem; until then there is nothing to simulate, and each call
+// returns at once.
 
 // The simulation loading step, on a workstation that simulates or applies a
 // server's model: points the object-state accessor at the model memory;

@@ -1,0 +1,54 @@
+// Any bytes as the hump-yard description of a polygon of one station (code
+// 12340) whose record store holds the hump tracks Н1 and М1: every
+// description of the file is parsed until the end or the first fault.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+
+#include "Station/StationLoading.h"
+#include "interlocking/Hump.h"
+#include "qzlib/TextFileReader.h"
+#include "read_in_child.h"
+#include "recstore/engine.h"
+#include "recstore/opening.h"
+#include "recstore/schema.h"
+
+namespace {
+
+void OpenStore(const std::string& folder) {
+  const std::filesystem::path store = std::filesystem::path(folder).parent_path() / "store";
+  std::filesystem::create_directories(store);
+  recstore::PrepareStoreDictionary(store);
+  recstore::OpenStoreFiles(store, true);
+  for (const char* name : {"\xCD\x31\x01", "\xCC\x31\x01"}) {  // Н1, М1 with the suffix of station 1
+    recstore::ObjRec rec{};
+    std::memcpy(rec.OBJNAME, name, std::strlen(name));
+    recstore::CreateRecord(rec);
+  }
+  StationRecord station{};
+  station.EsrCode = 12340;
+  station.Number = 1;
+  StationTable() = {station};
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string path = ScratchFile("hill_def.qzm", data, size);
+  // A fresh store for every input: the sorting tracks of one input do not
+  // meet those of the next. The store's own stops run in the child.
+  ReadInChild([&] {
+    OpenStore(path);
+    TextFileReader reader;
+    reader.Open(path.c_str(), "r", "hill");
+    for (int yards = 0; yards < 4 && !reader.AtEnd(); ++yards) {
+      CHill_with_ESR yard;
+      std::string error;
+      if (!yard.Parse(reader, error)) break;
+      for (const SortingTrack& t : yard.SortingTracks) IsHumpSortingTrack(t.Object);
+    }
+    recstore::Close();
+  });
+  return 0;
+}
