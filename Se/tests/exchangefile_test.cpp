@@ -173,6 +173,17 @@ TEST_F(ExchangeFileTest, ARangeLockedByTheReaderIsSkippedAndRetried) {
   EXPECT_EQ(beat.Release(), 0);
 }
 
+TEST(ExchangeFileOpen, AnObjectOfAKindWithoutATypeWordIsListedWithoutOne) {
+  testsupport::TempFolder dir{"vel-exchange"};
+  ExchangeFile file;
+  // A high signal (20) and a counter (25) are the model's own kinds.
+  ASSERT_TRUE(file.Open(dir.path(), 1, 1, 3, {{"H1", 20, 1, 1}, {"C1", 25, 2, 2}}, "X"));
+  const std::string twin = dir.Read("object.inf_txt");
+  EXPECT_NE(twin.find("   1.  |  H1              | 20 (        ) |      1     |  0 (42) \r\n"), std::string::npos)
+      << twin;
+  EXPECT_NE(twin.find("   2.  |  C1              | 25 (        ) |"), std::string::npos) << twin;
+}
+
 TEST(ExchangeFileOpen, NoFileWithoutAFolderOrASlice) {
   testsupport::TempFolder dir{"vel-exchange"};
   ExchangeFile file;
