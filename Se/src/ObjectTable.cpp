@@ -300,6 +300,27 @@ void ComputeExportFlags() {
   }
 }
 
+namespace {
+std::vector<StationCheck> g_checkedStations;
+}
+
+void CheckStationRoles() {
+  g_checkedStations.clear();
+  const std::vector<StationRecord>& stations = SeGlobal().Stations();
+  for (size_t i = 0; i < stations.size(); ++i) {
+    StationCheck check;
+    check.LookupName = check.DisplayName = "РУ_";
+    const CompositionHeader header = CompositionHeader::Build(stations[i]);
+    std::memcpy(check.Header.data(), &header, sizeof header);
+    check.StationNumber = static_cast<int32_t>(i + 1);
+    CheckStationRole(check);
+    g_checkedStations.push_back(check);
+    if (!check.Messages.empty()) SystemFailureText(check.Messages.front().c_str());
+  }
+}
+
+const std::vector<StationCheck>& CheckedStations() { return g_checkedStations; }
+
 int32_t TakeIndexBelowStation(int stationNumber) {
   std::vector<StationRecord>& stations = StationTable();
   if (stationNumber < 1 || static_cast<size_t>(stationNumber) > stations.size()) return -1;

@@ -4,7 +4,9 @@
 // the export flags; the button image the windows and the interlocking use.
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "SharedSourceFiles/StationRoles.h"
 #include "recstore/schema.h"
 
 struct StationRecord;
@@ -30,6 +32,12 @@ void WindowOriginsFromButtons();
 // bit 0: its station bit image carries it). Skipped when the start loads
 // no stations.
 void ComputeExportFlags();
+
+// Checks every station's picture (its header rebuilt from the station
+// record, the mode switch "РУ_") in station order; the first finding stops
+// the program with its text. The checked stations stay for the application.
+void CheckStationRoles();
+const std::vector<StationCheck>& CheckedStations();
 
 // A new model-memory index just below the station's range; below 1 is a
 // refusal.

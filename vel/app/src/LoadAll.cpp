@@ -20,6 +20,7 @@
 #include "Net/PeerExchange.h"
 #include "Net/TeamFeature.h"
 #include "Se/EventNames.h"
+#include "Se/ExchangeFile.h"
 #include "Se/ObjectTable.h"
 #include "Simulate/SimulationLoading.h"
 #include "Simulate/SimulationStep.h"
@@ -64,9 +65,17 @@ class LoadingStep {
   PreLoadStep step_;
 };
 
-// The object exchange file belongs to the core library, which has no writer
-// of it yet: the start goes on without the file.
-void CreateObjectExchangeFile() {}
+// One station code serves several pictures only with disjoint roles, one
+// name and one axis; any other sharing stops the start with the report.
+void CheckStationCodes() {
+  StationHeaderList list;
+  for (const StationCheck& checked : CheckedStations()) list.Headers.push_back(checked.Header);
+  CheckDuplicateEsr(list);
+  if (list.Messages.empty()) return;
+  std::string report;
+  for (const std::string& message : list.Messages) report += (report.empty() ? "" : "\n") + message;
+  SystemFailureText(report.c_str());
+}
 
 // The settings' texts are compared without regard to case (1251 letters).
 bool EqualNoCase(const char* a, const char* b) {
@@ -327,10 +336,12 @@ void LoadAll() {
     LoadingStep step("Объекты станций");
     PrepareStationObjects();
     ComputeExportFlags();
+    CheckStationRoles();
+    CheckStationCodes();
   }
   {
     LoadingStep step("Файл обмена объектами");
-    CreateObjectExchangeFile();
+    ExchangeFile::Instance().Create();
   }
   {
     LoadingStep step("Опрос телесигнализации");

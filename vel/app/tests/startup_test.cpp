@@ -281,6 +281,25 @@ TEST_F(VelStart, TheLoadingTimesArePrintedToTheDebugTraceWhenAsked) {
   EXPECT_NE(trace.find("00: ", begin), std::string::npos);
 }
 
+TEST_F(VelStart, TheStationTheSettingsNameIsPublishedInTheExchangeFile) {
+  ReplaceSetting("[настройка]", "[настройка]\r\nПередачаСтанции=12350");
+  ReplaceSetting("Протоколы=<inipath>\\protocols", "Протоколы=<inipath>\\protocols\r\nПередачаСтанции=<inipath>\\exchange");
+  fs::create_directories(dir_ / "sample" / "exchange");
+  Child vel;
+  Start(vel, StandAlone(1));
+  EXPECT_EQ(vel.Wait(), 0) << vel.Err();
+  const std::string bytes = ReadFile(dir_ / "sample" / "exchange" / "object.inf");
+  ASSERT_GE(bytes.size(), 8u);
+  int32_t code = 0;
+  int16_t n = 0;
+  std::memcpy(&code, bytes.data(), 4);
+  std::memcpy(&n, bytes.data() + 4, 2);
+  EXPECT_EQ(code, 12350);
+  // The table, the 30 state bytes of the slice 71..100 and the heartbeat.
+  EXPECT_EQ(bytes.size(), static_cast<size_t>(17 * n + 8 + 30 + 1));
+  EXPECT_TRUE(fs::exists(dir_ / "sample" / "exchange" / "object.inf_txt"));
+}
+
 TEST_F(VelStart, WithoutStartFilesTheFileDialogAsksAndACancelEndsTheProgram) {
   // Two compositions in the working folder: the program cannot choose and
   // opens the file dialog, which an unattended run cancels.

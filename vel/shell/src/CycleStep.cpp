@@ -2,6 +2,7 @@
 
 #include "Dspr/Warnings.h"
 #include "Net/PeerExchange.h"
+#include "Se/ExchangeFile.h"
 #include "Uart/ChannelSet.h"
 #include "qzlib/GameClock.h"
 #include "shell/CommandLine.h"
@@ -48,6 +49,7 @@ void CycleStepper::Run() {
     const uint32_t result = step ? step(memory) : 1;
     --budget;
     if (p.drawObjectsPass) p.drawObjectsPass();
+    WriteObjectExchangeFile();
     if (result == 1 || budget == 0) break;
     const bool more = (p.channelsWantPass && p.channelsWantPass()) || (p.blackBoxReplay && p.blackBoxReplay());
     if (!more) break;
