@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "Se/AdjIter.h"
 #include "Se/Adjacency.h"
 #include "Se/ModelMemory.h"
 #include "Se/ObjectTable.h"
@@ -146,6 +147,43 @@ TEST_F(AdjacencyTest, ASectionWithThreeNeighboursStopsWithTheLayers) {
             "слой 1: Участок      IП(2)     и <пусто>\r\n"
             "слой 2: Участок     Н2П(1)     и <пусто>\r\n"
             "слой 3: Участок      КП(2)     и <пусто>");
+}
+
+TEST_F(AdjacencyTest, TheIteratorWalksSideAThenSideB) {
+  AdjIter it;
+  ASSERT_EQ(it.SetObject(A("Н2П")), AdjIter::kMoved);
+  it.Start(0);
+  std::vector<std::pair<int, std::string>> walk;
+  for (int n = 0; n < 12; ++n) {
+    const int answer = it.Next();
+    walk.emplace_back(answer, answer == AdjIter::kMoved ? NameOf(it.Address()) : "");
+    if (answer == AdjIter::kNothing) break;
+  }
+  const std::vector<std::pair<int, std::string>> expected = {
+      {64, "Н1П"}, {64, "3СП"}, {64, "IП"}, {64, "1СП"}, {8, ""}, {64, "Н3П"}, {8, ""}, {0, ""}};
+  EXPECT_EQ(walk, expected);
+  EXPECT_FALSE(it.Flags() & AdjIter::kOneSided);
+
+  // A track element that joins nothing: no sides, nothing to walk.
+  ASSERT_EQ(it.SetObject(A("Гр", 2)), AdjIter::kMoved);
+  it.Start(AdjIter::kJumpNonTrack);
+  EXPECT_TRUE(it.Flags() & AdjIter::kOneSided);
+  EXPECT_EQ(it.Next(), AdjIter::kNothing);
+
+  // A signal is no track: the stop, or with tolerance nothing iterated.
+  it.SetObject(A("Ч"));
+  EXPECT_EXIT(it.Start(0), ::testing::ExitedWithCode(1), HasSubstr("Adjiter"));
+  it.SetObject(A("Ч"));
+  it.Start(AdjIter::kTolerant);
+  EXPECT_TRUE(it.Flags() & AdjIter::kInvalid);
+  EXPECT_EQ(it.SetObject(0), AdjIter::kInvalidElement);
+
+  // The side towards the haul's end is of the haul's kind; the other not.
+  ASSERT_EQ(it.SetObject(A("Н1П")), AdjIter::kMoved);
+  it.Start(0);
+  EXPECT_EQ(it.OtherTypeSideStation(1), 1) << "3СП is a strip, not an approach element";
+  EXPECT_EQ(it.OtherTypeSideStation(1), 0);
+  EXPECT_EQ(it.Address(), A("Н1П"));
 }
 
 }  // namespace
