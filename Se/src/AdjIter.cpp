@@ -1,6 +1,8 @@
 // The iterator along the track (see AdjIter.h).
 #include "Se/AdjIter.h"
 
+#include <algorithm>
+
 #include "qzlib/error.h"
 
 int AdjIter::Loaded(int answer) {
@@ -107,4 +109,48 @@ int AdjIter::OtherTypeSideStation(int type) {
   SetObject(start_);
   ClearFlags(kSideEnded);
   return station;
+}
+
+std::vector<DbAddr> ApproachElementsInOrder(DbAddr element) {
+  constexpr int kApproach = 1;
+  constexpr int kMaxSteps = 65536;  // more than a store holds: a loop
+  std::vector<DbAddr> list;
+  auto inList = [&list](DbAddr a) { return std::find(list.begin(), list.end(), a) != list.end(); };
+  AdjIter it;
+  it.SetObject(element);
+  it.Start(AdjIter::kJumpNonTrack);
+  if (it.OBJTYPE == kApproach) {
+    for (int side = 0; side < 2; ++side) {
+      it.SetObject(element);
+      it.ClearFlags(AdjIter::kSideEnded);
+      for (int n = 0; n < kMaxSteps && it.Address() != 0 && it.OBJTYPE == kApproach; ++n) {
+        if (side == 0 || !inList(it.Address())) list.push_back(it.Address());
+        const int answer = it.Next();
+        if (answer == AdjIter::kNothing || answer == AdjIter::kEnded) break;
+      }
+    }
+  }
+  if (list.size() < 2) return list;
+  AdjacencyRelaxedScope relaxed;
+  std::vector<DbAddr> ordered{list.front()};
+  const NeighbourPair pair = AdjacencyNeighbours(list.front());
+  DbAddr from = pair.first;
+  if (from != 0) {
+    const int type = o_base(from).OBJTYPE;
+    if (type == kApproach || type == 9) from = pair.second;
+  }
+  DbAddr at = list.front();
+  for (int n = 0; n < kMaxSteps; ++n) {
+    const DbAddr next = AdjacencyNext(from, at);
+    if (next == 0) break;
+    if (inList(next) || !AdjacencyIsTrack(next)) {
+      ordered.push_back(next);
+    } else {
+      break;
+    }
+    from = at, at = next;
+  }
+  for (size_t i = 1; i < list.size(); ++i)
+    if (std::find(ordered.begin(), ordered.end(), list[i]) == ordered.end()) ordered.push_back(list[i]);
+  return ordered;
 }

@@ -186,4 +186,18 @@ TEST_F(AdjacencyTest, TheIteratorWalksSideAThenSideB) {
   EXPECT_EQ(it.Address(), A("Н1П"));
 }
 
+TEST_F(AdjacencyTest, ApproachElementsComeInTrackOrder) {
+  auto names = [](const std::vector<DbAddr>& list) {
+    std::vector<std::string> all;
+    for (DbAddr a : list) all.push_back(NameOf(a));
+    return all;
+  };
+  // From the middle of the odd haul track: the walk away from Н3П (an
+  // approach element itself, so not the side one comes from) gives Н1П,
+  // then the rest follow.
+  EXPECT_EQ(names(ApproachElementsInOrder(A("Н2П"))), (std::vector<std::string>{"Н2П", "Н1П", "Н3П"}));
+  EXPECT_EQ(names(ApproachElementsInOrder(A("Ч1П"))), (std::vector<std::string>{"Ч1П", "Ч2П", "Ч3П"}));
+  EXPECT_TRUE(ApproachElementsInOrder(A("IП")).empty()) << "not an approach element";
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 // A, then over side B, optionally jumping over non-track elements at dead
 // ends. The base holds the current element.
 #include <cstdint>
+#include <vector>
 
 #include "Se/Adjacency.h"
 #include "Se/o_base.h"
@@ -42,3 +43,8 @@ class AdjIter : public o_base {
   DbAddr sideA_ = 0, sideB_ = 0;
   DbAddr previous_ = 0;
 };
+
+// The elements of the approach that the element belongs to, in track
+// order from its first element (see Se/README.md, "Adjacency"); empty when
+// the element is not an approach element (OBJTYPE 1).
+std::vector<DbAddr> ApproachElementsInOrder(DbAddr element);
