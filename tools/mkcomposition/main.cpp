@@ -21,6 +21,7 @@
 #include "Station/Composition.h"
 #include "Topology.h"
 #include "Station/IconFont.h"
+#include "Picture.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "recstore/engine.h"
@@ -127,6 +128,11 @@ struct RouteDesc {
   Line line;
   std::map<std::string, std::string> options;
 };
+struct PictureDesc {
+  Line line;
+  std::string name;
+  mkpicture::PieceDesc piece;
+};
 
 struct StationDesc {
   Line line;
@@ -137,6 +143,7 @@ struct StationDesc {
   std::vector<ButtonDesc> buttons;
   std::vector<TextDesc> texts;
   std::vector<RouteDesc> routes;
+  std::vector<PictureDesc> pictures;  // pieces in description order
 };
 
 struct PolygonDesc {
@@ -262,6 +269,11 @@ PolygonDesc ReadPolygon(const fs::path& path) {
       station->texts.push_back({l, To1251(l, arg(1)), Options(l, 2)});
     } else if (key == "route") {
       station->routes.push_back({l, Options(l, 1)});
+    } else if (key == "picture") {
+      PictureDesc picture{l, To1251(l, arg(1)), {}};
+      if (const std::string why = mkpicture::ParsePiece(Options(l, 2), picture.piece); !why.empty())
+        Fail(l.where, why);
+      station->pictures.push_back(std::move(picture));
     } else if (key == "end") {
       station = nullptr;
     } else {
@@ -373,6 +385,8 @@ class RecordBuilder {
       for (ObjectDesc& o : s.objects) LinkObject(s, o);
     for (StationDesc& s : polygon_.stations)
       for (RouteDesc& r : s.routes) CreateRoute(s, r);
+    for (StationDesc& s : polygon_.stations)
+      for (PictureDesc& p : s.pictures) CreatePicturePiece(s, p);
   }
 
  private:
@@ -498,6 +512,21 @@ class RecordBuilder {
         Check(o.line, recstore::Connect(recstore::SLAVE_SET), "connecting a slave");
       }
     }
+  }
+
+  // A piece of the element's picture; its ends are station cells, as the
+  // element's anchor.
+  void CreatePicturePiece(StationDesc& s, PictureDesc& p) {
+    auto it = built_.find(FullName(s, p.line, p.name));
+    if (it == built_.end()) Fail(p.line.where, "a picture of no object '" + p.name + "'");
+    recstore::ObjRec rec{};
+    Check(p.line, recstore::SetCurrentRecord(it->second.address), "reading the object");
+    Check(p.line, recstore::ReadRecord(rec), "reading the object");
+    for (const mkpicture::PieceEnd& e : p.piece.ends)
+      if (e.x >= s.record.Columns || e.y >= s.record.Rows) Fail(p.line.where, "an end's cell lies outside the station");
+    const std::vector<uint8_t> bytes =
+        mkpicture::PieceBytes(p.piece, rec.OBJ_X - s.record.Origin[0], rec.OBJ_Y - s.record.Origin[1]);
+    Check(p.line, mkpicture::StorePiece(it->second.address, bytes), "storing a picture piece");
   }
 
   void CreateButton(StationDesc& s, ButtonDesc& b) {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "Se/Painted.h"
 #include "Station/StationLoading.h"
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
@@ -58,53 +59,12 @@ std::vector<Element> StoredElements() {
   return all;
 }
 
-// The ends of the sample's track elements as its cell grid draws them:
-// (x, y) the end's cell in the station, (dx, dy) where the line leaves.
-struct DrawnEnd {
-  int x, y, dx, dy;
-};
-const std::map<std::pair<int, std::string>, std::vector<DrawnEnd>>& DrawnEnds() {
-  static const std::map<std::pair<int, std::string>, std::vector<DrawnEnd>> ends = {
-      {{1, "1СП"}, {{0, 4, -1, 0}, {6, 4, 1, 0}, {7, 3, 1, -1}}},
-      {{1, "IП"}, {{7, 4, -1, 0}, {22, 4, 1, 0}}},
-      {{1, "3СП"}, {{23, 4, -1, 0}, {22, 3, -1, -1}, {28, 4, 1, 0}}},
-      {{1, "3П"}, {{8, 2, -1, 1}, {21, 2, 1, 1}}},
-      {{1, "Н1П"}, {{29, 4, -1, 0}, {35, 4, 1, 0}}},
-      {{1, "Н2П"}, {{36, 4, -1, 0}, {42, 4, 1, 0}}},
-      {{1, "Н3П"}, {{43, 4, -1, 0}, {49, 4, 1, 0}}},
-      {{1, "2СП"}, {{0, 6, -1, 0}, {6, 6, 1, 0}, {7, 7, 1, 1}}},
-      {{1, "IIП"}, {{7, 6, -1, 0}, {22, 6, 1, 0}}},
-      {{1, "4СП"}, {{23, 6, -1, 0}, {22, 7, -1, 1}, {28, 6, 1, 0}}},
-      {{1, "4П"}, {{8, 8, -1, -1}, {21, 8, 1, -1}}},
-      {{1, "Ч3П"}, {{29, 6, -1, 0}, {35, 6, 1, 0}}},
-      {{1, "Ч2П"}, {{36, 6, -1, 0}, {42, 6, 1, 0}}},
-      {{1, "Ч1П"}, {{43, 6, -1, 0}, {49, 6, 1, 0}}},
-      {{2, "1СП"}, {{0, 4, -1, 0}, {6, 4, 1, 0}, {0, 6, -1, 0}}},
-      {{2, "IП"}, {{7, 4, -1, 0}, {21, 4, 1, 0}}},
-  };
-  return ends;
-}
-
-// What the element model will answer from the elements' pictures; the
-// sample carries no pictures yet, so the ends come from the drawing above.
-// The element at a cell is looked up in the record store as the model does:
-// the first whose nature has a bit other than the switch bit.
-class SampleEnds : public objgrid::ElementEndsAtCell {
+// The element model's ends, from the elements' pictures; the element at a
+// cell is looked up in the record store as the model does: the first whose
+// nature has a bit other than the switch bit.
+class SampleEnds : public PaintedEndsAtCell {
  public:
   explicit SampleEnds(std::vector<Element> elements) : elements_(std::move(elements)) {}
-  bool EndsAt(const StationRecord& station, int x, int y, std::vector<EndDescriptor>& ends) const override {
-    const Element* e = At(station.Number, x, y);
-    if (!e) return false;
-    ends.clear();
-    auto it = DrawnEnds().find({e->station, e->name});
-    if (it == DrawnEnds().end()) return true;  // a signal: its picture has no end on the track
-    for (const DrawnEnd& d : it->second) {
-      EndDescriptor end;
-      end.dx = d.dx, end.dy = d.dy, end.x = d.x - x, end.y = d.y - y;
-      ends.push_back(end);
-    }
-    return true;
-  }
   const Element* At(int station, int x, int y) const {
     for (const Element& e : elements_)
       if (e.station == station && e.x == x && e.y == y && (e.nature & 0xFB) != 0) return &e;
@@ -215,6 +175,8 @@ TEST_F(SampleGrid, SignalAndTrackCellsAreElementCells) {
 
 TEST_F(SampleGrid, EveryTrackEndJoinsTheNeighbourDrawnThere) {
   // (station, element, end) -> the joined element and its end; "" for none.
+  // The ends are the pictures', numbered as the model numbers them: in the
+  // order they first appear (a switch section's straight piece first).
   struct Case {
     int station;
     const char* name;
@@ -224,23 +186,25 @@ TEST_F(SampleGrid, EveryTrackEndJoinsTheNeighbourDrawnThere) {
   } cases[] = {
       {1, "1СП", 0, "", -1},     {1, "1СП", 1, "IП", 0},    {1, "1СП", 2, "3П", 0},
       {1, "IП", 0, "1СП", 1},    {1, "IП", 1, "3СП", 0},    {1, "3П", 0, "1СП", 2},
-      {1, "3П", 1, "3СП", 1},    {1, "3СП", 0, "IП", 1},    {1, "3СП", 1, "3П", 1},
-      {1, "3СП", 2, "Н1П", 0},   {1, "Н1П", 0, "3СП", 2},   {1, "Н1П", 1, "Н2П", 0},
+      {1, "3П", 1, "3СП", 2},    {1, "3СП", 0, "IП", 1},    {1, "3СП", 2, "3П", 1},
+      {1, "3СП", 1, "Н1П", 0},   {1, "Н1П", 0, "3СП", 1},   {1, "Н1П", 1, "Н2П", 0},
       {1, "Н2П", 0, "Н1П", 1},   {1, "Н2П", 1, "Н3П", 0},   {1, "Н3П", 0, "Н2П", 1},
       {1, "Н3П", 1, "", -1},     {1, "2СП", 0, "", -1},     {1, "2СП", 1, "IIП", 0},
       {1, "2СП", 2, "4П", 0},    {1, "IIП", 0, "2СП", 1},   {1, "IIП", 1, "4СП", 0},
-      {1, "4П", 0, "2СП", 2},    {1, "4П", 1, "4СП", 1},    {1, "4СП", 0, "IIП", 1},
-      {1, "4СП", 1, "4П", 1},    {1, "4СП", 2, "Ч3П", 0},   {1, "Ч3П", 0, "4СП", 2},
+      {1, "4П", 0, "2СП", 2},    {1, "4П", 1, "4СП", 2},    {1, "4СП", 0, "IIП", 1},
+      {1, "4СП", 2, "4П", 1},    {1, "4СП", 1, "Ч3П", 0},   {1, "Ч3П", 0, "4СП", 1},
       {1, "Ч3П", 1, "Ч2П", 0},   {1, "Ч2П", 1, "Ч1П", 0},   {1, "Ч1П", 0, "Ч2П", 1},
       {1, "Ч1П", 1, "", -1},     {2, "1СП", 0, "", -1},     {2, "1СП", 1, "IП", 0},
       {2, "1СП", 2, "", -1},     {2, "IП", 0, "1СП", 1},    {2, "IП", 1, "", -1},
   };
   for (const Case& c : cases) {
     const Element& e = ends_->Named(c.station, c.name);
-    const DrawnEnd& d = DrawnEnds().at({c.station, c.name}).at(c.end);
-    EndDescriptor end;
+    std::vector<EndDescriptor> ends;
+    ASSERT_TRUE(ends_->EndsAt(Station(c.station), e.x, e.y, ends)) << c.name;
+    ASSERT_LT(static_cast<size_t>(c.end), ends.size()) << c.name;
+    EndDescriptor end = ends[c.end];
     end.station = &Station(c.station);
-    end.dx = d.dx, end.dy = d.dy, end.x = d.x, end.y = d.y, end.anchorX = e.x, end.anchorY = e.y;
+    end.x += e.x, end.y += e.y, end.anchorX = e.x, end.anchorY = e.y;
     const objgrid::JoiningEnd j = FindJoiningEnd(end, *ends_);
     const std::string what = std::string(c.name) + "@" + std::to_string(c.station) + " end " + std::to_string(c.end);
     if (*c.neighbour == 0) {
