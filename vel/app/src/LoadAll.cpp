@@ -21,6 +21,8 @@
 #include "Net/TeamFeature.h"
 #include "Se/EventNames.h"
 #include "Se/ObjectTable.h"
+#include "Se/StationIdentity.h"
+#include "Se/StationNames.h"
 #include "Simulate/SimulationLoading.h"
 #include "Simulate/SimulationStep.h"
 #include "Station/StationLoading.h"
@@ -243,7 +245,8 @@ void LoadAll() {
   SetExchangeMode(0);
   {
     LoadingStep step("Список станций с кодами ЕСР");
-    WriteEsrCodesXml();
+    RegisterOrdEsrCreator();
+    StationNamesList::Instance().Load();
   }
   {
     LoadingStep step("Права пользователей");
