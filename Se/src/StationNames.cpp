@@ -203,6 +203,8 @@ void StationNamesList::ReadText(std::string_view bytes, uint16_t language) {
     if (take > kLineLength) take = kLineLength;
     std::u16string_view line = rest.substr(0, take);
     rest.remove_prefix(take);
+    // A line is a C text: it ends at a NUL.
+    line = line.substr(0, line.find(u'\0'));
     while (!line.empty() && (line.back() == u'\n' || line.back() == u'\r')) line.remove_suffix(1);
     size_t i = 0;
     SkipBlanks(line, i);
