@@ -240,6 +240,44 @@ TEST_F(SampleStationsTest, Kilometres) {
   EXPECT_EQ(DistanceBetweenStations(12340, 12350), 12500) << "the default direction is the common axis";
 }
 
+TEST_F(SampleStationsTest, LoadWritesTheXmlListAndReadsItBack) {
+  EXPECT_TRUE(StationNamesList::Instance().Loaded());
+  EXPECT_EQ(StationNamesList::Instance().Entries().size(), 3u);
+  dir_.Write("ESN_lv.nam", "\xEF\xBB\xBF" + Utf8(u8"12350=Ezerainā\r\n"));
+  const std::u16string latvian = u"Ezerain\u0101";
+  const std::string store = "[пути]\r\nВремФайлы=" + (dir_ / "store").string() + "\r\n";
+  dir_.Write("ambrin.ini", store + FromUtf8(Utf8(u8"[Файлы]\r\nкоды_ЕСР=<inipath>\\ESN_rus.nam\r\n"
+                                                  u8"[настройка]\r\nГенерироватьXML_СписокСтанций=вкл\r\n")));
+  ASSERT_TRUE(ProfileSetFile((dir_ / "ambrin.ini").c_str()));
+  StationNamesList::Instance().Clear();
+  StationNamesList::Instance().Load();
+  ASSERT_TRUE(fs::exists(dir_ / "ESN_nam.xml"));
+  const std::vector<StationNamesEntry> written = StationNamesList::Instance().Entries();
+  dir_.Write("ambrin.ini", store + FromUtf8(Utf8(u8"[Файлы]\r\nкоды_ЕСР=<inipath>\\ESN_nam.xml\r\n")));
+  ASSERT_TRUE(ProfileSetFile((dir_ / "ambrin.ini").c_str()));
+  StationNamesList::Instance().Clear();
+  StationNamesList::Instance().Load();
+  const std::vector<StationNamesEntry>& back = StationNamesList::Instance().Entries();
+  ASSERT_EQ(back.size(), written.size());
+  for (size_t i = 0; i < back.size(); ++i) {
+    EXPECT_EQ(back[i].Code, written[i].Code);
+    EXPECT_EQ(back[i].Axes, written[i].Axes);
+    EXPECT_EQ(back[i].Names.at(kLanguageRussian), written[i].Names.at(kLanguageRussian));
+  }
+  EXPECT_EQ(StationNamesList::Instance().WideNameOf(12350, kLanguageLatvian), latvian);
+  EXPECT_EQ(StationNamesList::Instance().WideNameOf(12340, kLanguageLatvian), u"");
+}
+
+TEST_F(SampleStationsTest, DisplaySettingHidesStations) {
+  dir_.Write("ambrin.ini", FromUtf8(Utf8(u8"[пути]\r\nВремФайлы=") + (dir_ / "store").string() +
+                                    Utf8(u8"\r\n[настройка]\r\nОтображениеСтанций=выкл\r\n")));
+  ASSERT_TRUE(ProfileSetFile((dir_ / "ambrin.ini").c_str()));
+  ResetStationIdentityCaches();
+  EXPECT_FALSE(IsStationShown(1));
+  EXPECT_FALSE(IsStationShown(3)) << "no such station";
+  EXPECT_EQ(StationIndexByCode(12350), 2) << "a code of hidden stations gives the last one";
+}
+
 TEST_F(SampleStationsTest, OrdEsrCreator) {
   RegisterOrdEsrCreator();
   const OE_t::Creator* creator = OrdEsrCreator();
