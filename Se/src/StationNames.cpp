@@ -95,7 +95,9 @@ bool NumberField(std::u16string_view s, size_t& i, double& value) {
 // losing a metre.
 int32_t Metres(double kilometres) {
   const double m = kilometres * 1000.0 + 1e-6;
+  // A file's number out of the range of metres is held at its end.
   if (!(m < 2147483647.0)) return 2147483647;
+  if (m <= -2147483648.0) return -2147483647 - 1;
   return static_cast<int32_t>(m);
 }
 

@@ -145,6 +145,10 @@ TEST(StationNamesXml, RefusedAndOddInputs) {
                            "<axis direction=\"N\">12.34</axis></station></ESN_name>"));
   EXPECT_STREQ(list.NameOf(12345, kLanguageRussian), "A") << "a language that is no integer is Russian";
   EXPECT_EQ(list.Find(12345)->AxisPosition(u"N"), 12340);
+  ASSERT_TRUE(list.ReadXml("<ESN_name><station ESR=\"12346\"><axis>-1e30</axis><axis>1e30</axis><axis>nan</axis>"
+                           "</station></ESN_name>"));
+  EXPECT_EQ(list.Find(12346)->Axes.at(0).Position, INT32_MIN) << "out-of-range kilometres are held at the ends";
+  EXPECT_EQ(list.Find(12346)->Axes.at(1).Position, INT32_MAX);
 }
 
 TEST(StationNamesPaths, LatvianFile) {
