@@ -43,8 +43,6 @@ void ReadStationComposition(const std::string& compositionFile, bool) {
     if (set.Count > 0) table.push_back(std::move(set));
 }
 
-void WriteEsrCodesXml() {}
-
 int32_t ReadNumberBoards(bool) { return 0; }
 
 void PrepareStationObjects() {}

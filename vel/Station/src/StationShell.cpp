@@ -22,13 +22,7 @@ bool WatchedObjectNames(std::string&, std::string&) { return false; }
 
 void StationMenuRebuild(wl::TWindow*) {}
 
-int32_t StationCount() { return 0; }
-int32_t StationCode(int32_t) { return 0; }
-bool IsStationShown(int32_t) { return false; }
-std::string StationDisplayName(int32_t) { return {}; }
-std::string StationShortName(int32_t) { return {}; }
 std::string StationDistinctName(int32_t) { return {}; }
-bool StationCodeShared(int32_t) { return false; }
 std::string SpyUnitText(int32_t) { return {}; }
 bool PanelExtensionPresent() { return false; }
 std::string DistrictName() { return {}; }

@@ -22,6 +22,8 @@
 #include "Se/EventNames.h"
 #include "Se/ExchangeFile.h"
 #include "Se/ObjectTable.h"
+#include "Se/StationIdentity.h"
+#include "Se/StationNames.h"
 #include "Simulate/SimulationLoading.h"
 #include "Simulate/SimulationStep.h"
 #include "Station/StationLoading.h"
@@ -253,7 +255,8 @@ void LoadAll() {
   SetExchangeMode(0);
   {
     LoadingStep step("Список станций с кодами ЕСР");
-    WriteEsrCodesXml();
+    RegisterOrdEsrCreator();
+    StationNamesList::Instance().Load();
   }
   {
     LoadingStep step("Права пользователей");

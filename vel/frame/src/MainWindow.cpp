@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "FrameInternal.h"
+#include "Se/StationIdentity.h"
 #include "Station/StationShell.h"
 #include "frame/Clock.h"
 #include "qzlib/trace.h"

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "Se/StationIdentity.h"
 #include "Station/StationShell.h"
 #include "frame/MainFrame.h"
 #include "platform/codepage.h"

@@ -20,9 +20,6 @@ std::vector<StationRecord>& StationTable();
 // The shared tables of the composition.
 CompositionTables& TheCompositionTables();
 
-// Writes the station list with its ESR codes as an XML file.
-void WriteEsrCodesXml();
-
 // Reads the number boards of the stations; the value goes on to the
 // train-graph settings and to the restored warnings (0: no boards).
 int32_t ReadNumberBoards(bool clientSettings);

@@ -21,21 +21,10 @@ bool WatchedObjectNames(std::string& station, std::string& object);
 // A station window that was active rebuilds its menu entries.
 void StationMenuRebuild(wl::TWindow* stationWindow);
 
-// The station table of the loaded polygon. Until the station model is
-// built the table is empty: no station, no code, no name.
-// The number of stations (their numbers run 1 .. count).
-int32_t StationCount();
-// The ESR code of station n; 0 when there is none.
-int32_t StationCode(int32_t number);
-// Station n belongs to this workstation's view (`IsStationShown`).
-bool IsStationShown(int32_t number);
-// The display name of a code, the short name and the distinguishing name of
-// station n (1251 texts); empty when none.
-std::string StationDisplayName(int32_t code);
-std::string StationShortName(int32_t number);
+// The station table's numbers, codes and names are the station model's
+// (Se/StationIdentity.h).
+// The distinguishing name of station n (1251); empty when none.
 std::string StationDistinctName(int32_t number);
-// Two shown stations share the code.
-bool StationCodeShared(int32_t code);
 // The caption of station n's window (`SpyUnitText`); empty when none.
 std::string SpyUnitText(int32_t number);
 // The station files carried control-panel extensions: the fixed panel
