@@ -1,6 +1,7 @@
 // The object exchange file: the table of the station's objects, then its
 // state bytes and the heartbeat, written under byte-range locks.
 #include "Se/ExchangeFile.h"
+#include "Se/StationIdentity.h"
 
 #include <boost/format.hpp>
 #include <cerrno>
@@ -103,14 +104,6 @@ void WriteTextTwin(const std::filesystem::path& path, const std::string& station
   text += Line(12475, header + length + 1);
   const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
   if (std::fclose(f) != 0 || !ok) SystemFailureText("\"Не записать информацию о выводимых объектах\"");
-}
-
-// The station's number by its ESR code, 0 when no station has it.
-int StationIndexByCode(int32_t code) {
-  const std::vector<StationRecord>& stations = SeGlobal().Stations();
-  for (size_t i = 0; i < stations.size() && i < 255; ++i)
-    if (stations[i].EsrCode == code) return static_cast<int>(i + 1);
-  return 0;
 }
 
 // The whole value as a decimal number, 0 for an empty or other value.

@@ -158,7 +158,7 @@ TEST(StationNamesPaths, LatvianFile) {
 
 // The sample polygon with its settings and names file, as the program finds
 // them.
-class SampleStationsTest : public ::testing::Test {
+class SampleIdentityTest : public ::testing::Test {
  protected:
   void SetUp() override {
     SetErrorFolder(dir_.path().string());
@@ -185,7 +185,7 @@ class SampleStationsTest : public ::testing::Test {
   testsupport::TempFolder dir_{"vel-names"};
 };
 
-TEST_F(SampleStationsTest, NumbersCodesAndNames) {
+TEST_F(SampleIdentityTest, NumbersCodesAndNames) {
   ASSERT_EQ(StationCount(), 2);
   EXPECT_EQ(StationCodeByIndex(1), 12340);
   EXPECT_EQ(StationCodeByIndex(2), 12350);
@@ -225,14 +225,14 @@ TEST_F(SampleStationsTest, NumbersCodesAndNames) {
   EXPECT_FALSE(HasSeveralShownStations(12340));
 }
 
-TEST_F(SampleStationsTest, SharedCodePrefersTheFirstShownStation) {
+TEST_F(SampleIdentityTest, SharedCodePrefersTheFirstShownStation) {
   StationTable()[1].EsrCode = 12340;
   EXPECT_EQ(StationIndexByCode(12340), 1);
   EXPECT_TRUE(HasSeveralShownStations(12340));
   EXPECT_TRUE(StationCodeShared(12340));
 }
 
-TEST_F(SampleStationsTest, Kilometres) {
+TEST_F(SampleIdentityTest, Kilometres) {
   StationTable()[0].Position = 100500;
   EXPECT_EQ(StationKilometre(1), 100500);
   EXPECT_EQ(StationKilometre(22220), 12500);
@@ -244,7 +244,7 @@ TEST_F(SampleStationsTest, Kilometres) {
   EXPECT_EQ(DistanceBetweenStations(12340, 12350), 12500) << "the default direction is the common axis";
 }
 
-TEST_F(SampleStationsTest, LoadWritesTheXmlListAndReadsItBack) {
+TEST_F(SampleIdentityTest, LoadWritesTheXmlListAndReadsItBack) {
   EXPECT_TRUE(StationNamesList::Instance().Loaded());
   EXPECT_EQ(StationNamesList::Instance().Entries().size(), 3u);
   dir_.Write("ESN_lv.nam", "\xEF\xBB\xBF" + Utf8(u8"12350=Ezerainā\r\n"));
@@ -272,7 +272,7 @@ TEST_F(SampleStationsTest, LoadWritesTheXmlListAndReadsItBack) {
   EXPECT_EQ(StationNamesList::Instance().WideNameOf(12340, kLanguageLatvian), u"");
 }
 
-TEST_F(SampleStationsTest, DisplaySettingHidesStations) {
+TEST_F(SampleIdentityTest, DisplaySettingHidesStations) {
   dir_.Write("ambrin.ini", FromUtf8(Utf8(u8"[пути]\r\nВремФайлы=") + (dir_ / "store").string() +
                                     Utf8(u8"\r\n[настройка]\r\nОтображениеСтанций=выкл\r\n")));
   ASSERT_TRUE(ProfileSetFile((dir_ / "ambrin.ini").c_str()));
@@ -282,7 +282,7 @@ TEST_F(SampleStationsTest, DisplaySettingHidesStations) {
   EXPECT_EQ(StationIndexByCode(12350), 2) << "a code of hidden stations gives the last one";
 }
 
-TEST_F(SampleStationsTest, OrdEsrCreator) {
+TEST_F(SampleIdentityTest, OrdEsrCreator) {
   RegisterOrdEsrCreator();
   const OE_t::Creator* creator = OrdEsrCreator();
   ASSERT_NE(creator, nullptr);

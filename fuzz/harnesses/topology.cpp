@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TopologyFault fault;
   const auto topology = ReadTopologyFile(path, {3}, fault);
   if (!topology) return 0;
-  StationCodes codes;
+  CodeList codes;
   for (const TopologyTriple& t : topology->Triples) codes.push_back(t.First);
   for (const TopologySection& s : topology->Sections)
     for (int32_t i = 0; i < s.Count; ++i) codes.push_back(s.Codes[i]);

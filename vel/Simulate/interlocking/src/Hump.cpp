@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "Station/StationLoading.h"
-#include "interlocking/StationIndexByCode.h"
+#include "Se/StationIdentity.h"
 #include "platform/codepage.h"
 #include "qzlib/DbSlots.h"
 #include "qzlib/TextFileReader.h"

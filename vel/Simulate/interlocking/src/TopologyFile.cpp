@@ -191,8 +191,8 @@ void LoadLine(const char* line, Topology& topology) {
     case '$': {
       const int length = static_cast<int>(std::strlen(line));
       const int32_t key = LeadingCode(line + 1, line + length);
-      StationCodes& all = topology.GroupMembers[key];
-      StationCodes& marked = topology.GroupMarked[key];
+      CodeList& all = topology.GroupMembers[key];
+      CodeList& marked = topology.GroupMarked[key];
       if (length <= 7) break;
       for (const std::string& field : CommaFields(line + 7)) {
         const char* f = field.c_str();
@@ -206,7 +206,7 @@ void LoadLine(const char* line, Topology& topology) {
       break;
     }
     case '@': {
-      StationCodes list;
+      CodeList list;
       for (const std::string& field : CommaFields(line + 1)) {
         const char* f = field.c_str();
         const char* end = f + field.size();
@@ -287,7 +287,7 @@ void TopologyFileError(const char* expected, int32_t line, int32_t position) {
   wl::MessageBox(wl::kNoHandle, text.c_str(), "Ошибка", wl::MB_OK);
 }
 
-std::shared_ptr<const Topology> ReadTopologyFile(const std::string& path, const StationCodes& areaBoundaries,
+std::shared_ptr<const Topology> ReadTopologyFile(const std::string& path, const CodeList& areaBoundaries,
                                                  TopologyFault& fault) {
   fault = TopologyFault{};
   std::error_code ec;
@@ -380,22 +380,22 @@ int32_t ReplaceStationCode(int32_t code) {
   return topology ? ReplaceStationCode(*topology, code) : code;
 }
 
-StationCodes ContinueAlongLine(const Topology& topology, int32_t first, int32_t second) {
-  for (const StationCodes& list : topology.Lines) {
+CodeList ContinueAlongLine(const Topology& topology, int32_t first, int32_t second) {
+  for (const CodeList& list : topology.Lines) {
     const auto at = std::find(list.begin(), list.end(), first);
     if (at == list.end() || at + 1 == list.end()) continue;
-    if (*(at + 1) == second) return StationCodes(at + 2, list.end());
+    if (*(at + 1) == second) return CodeList(at + 2, list.end());
     if (at != list.begin() && *(at - 1) == second) {
-      const StationCodes reversed(list.rbegin(), list.rend());
+      const CodeList reversed(list.rbegin(), list.rend());
       const auto r = std::find(reversed.begin(), reversed.end(), first);
-      if (r + 1 != reversed.end() && *(r + 1) == second) return StationCodes(r + 2, reversed.end());
+      if (r + 1 != reversed.end() && *(r + 1) == second) return CodeList(r + 2, reversed.end());
     }
     return {};
   }
   return {};
 }
 
-StationCodes ContinueAlongLine(int32_t first, int32_t second) {
+CodeList ContinueAlongLine(int32_t first, int32_t second) {
   const auto topology = CurrentTopology();
-  return topology ? ContinueAlongLine(*topology, first, second) : StationCodes{};
+  return topology ? ContinueAlongLine(*topology, first, second) : CodeList{};
 }

@@ -7,11 +7,11 @@
 
 namespace {
 
-bool Contains(const StationCodes& codes, int32_t code) {
+bool Contains(const CodeList& codes, int32_t code) {
   return std::find(codes.begin(), codes.end(), code) != codes.end();
 }
 
-StationCodes ListOf(const TopologySection& s) { return StationCodes(s.Codes, s.Codes + s.Count); }
+CodeList ListOf(const TopologySection& s) { return CodeList(s.Codes, s.Codes + s.Count); }
 
 }  // namespace
 
@@ -71,7 +71,7 @@ bool TopologyGraph::IsKnownStation(int32_t code) const {
 // Each mark as the node (or the two section ends) it stands for, flattened
 // into distinct codes; of the last mark's section only the first end counts
 // unless it was already taken.
-StationCodes TopologyGraph::MarksToNodes(const StationCodes& marks) const {
+CodeList TopologyGraph::MarksToNodes(const CodeList& marks) const {
   std::vector<std::pair<int32_t, int32_t>> pairs;
   for (int32_t mark : marks) {
     if (Find(mark)) {
@@ -81,7 +81,7 @@ StationCodes TopologyGraph::MarksToNodes(const StationCodes& marks) const {
       pairs.emplace_back(s ? s->FirstEnd : 0, s ? s->SecondEnd : 0);
     }
   }
-  StationCodes nodes;
+  CodeList nodes;
   auto take = [&](int32_t code) {
     if (code == 0 || Contains(nodes, code)) return false;
     nodes.push_back(code);
@@ -100,10 +100,10 @@ StationCodes TopologyGraph::MarksToNodes(const StationCodes& marks) const {
   return nodes;
 }
 
-void TopologyGraph::CollectRoutes(const StationCodes& path, const TopologyNode* previous, const TopologyNode* current,
-                                  const StationCodes& nodeMarks, std::vector<StationCodes>& routes) const {
+void TopologyGraph::CollectRoutes(const CodeList& path, const TopologyNode* previous, const TopologyNode* current,
+                                  const CodeList& nodeMarks, std::vector<CodeList>& routes) const {
   if (current->Code == 0 || Contains(path, current->Code)) return;
-  StationCodes here = path;
+  CodeList here = path;
   here.push_back(current->Code);
   if (current->Code == nodeMarks.back()) {
     if (ContainsAllMarks(here, nodeMarks)) routes.push_back(std::move(here));
@@ -119,10 +119,10 @@ void TopologyGraph::CollectRoutes(const StationCodes& path, const TopologyNode* 
   }
 }
 
-StationCodes TopologyGraph::ExpandRoute(const StationCodes& route, int32_t first, int32_t last) const {
-  StationCodes result;
+CodeList TopologyGraph::ExpandRoute(const CodeList& route, int32_t first, int32_t last) const {
+  CodeList result;
   for (size_t i = 0; i + 1 < route.size(); ++i) {
-    StationCodes part{route[i]};
+    CodeList part{route[i]};
     if (const TopologySection* s = topology_.FindSectionOfPair(route[i], route[i + 1]); s && s->Count > 0) {
       part = ListOf(*s);
       if (part.back() == route[i]) std::reverse(part.begin(), part.end());
@@ -134,7 +134,7 @@ StationCodes TopologyGraph::ExpandRoute(const StationCodes& route, int32_t first
   if (auto at = std::find(result.begin(), result.end(), first); at != result.end()) {
     result.erase(result.begin(), at);
   } else if (const TopologySection* s = topology_.FindSectionContaining(first)) {
-    StationCodes list = ListOf(*s);
+    CodeList list = ListOf(*s);
     if (list.front() == result.front()) std::reverse(list.begin(), list.end());
     auto from = std::find(list.begin(), list.end(), first);
     if (from != list.end() && from + 1 <= list.end() - 1) result.insert(result.begin(), from, list.end() - 1);
@@ -143,7 +143,7 @@ StationCodes TopologyGraph::ExpandRoute(const StationCodes& route, int32_t first
   if (auto at = std::find(result.begin(), result.end(), last); at != result.end()) {
     result.erase(at + 1, result.end());
   } else if (const TopologySection* s = topology_.FindSectionContaining(last)) {
-    StationCodes list = ListOf(*s);
+    CodeList list = ListOf(*s);
     if (list.back() == result.back()) std::reverse(list.begin(), list.end());
     auto to = std::find(list.begin(), list.end(), last);
     if (to != list.end() && to != list.begin()) result.insert(result.end(), list.begin() + 1, to + 1);
@@ -151,12 +151,12 @@ StationCodes TopologyGraph::ExpandRoute(const StationCodes& route, int32_t first
   return result;
 }
 
-std::vector<StationCodes> TopologyGraph::RoutesThroughMarks(const StationCodes& marks) const {
-  std::vector<StationCodes> routes;
+std::vector<CodeList> TopologyGraph::RoutesThroughMarks(const CodeList& marks) const {
+  std::vector<CodeList> routes;
   if (marks.empty()) return routes;
   for (int32_t mark : marks)
     if (!IsKnownStation(mark)) return routes;
-  const StationCodes nodeMarks = MarksToNodes(marks);
+  const CodeList nodeMarks = MarksToNodes(marks);
   if (nodeMarks.empty()) return routes;
   if (nodeMarks.size() == 1) {
     routes.push_back(nodeMarks);
@@ -164,26 +164,26 @@ std::vector<StationCodes> TopologyGraph::RoutesThroughMarks(const StationCodes& 
     // A first node mark that no triple names has no way out.
     if (const TopologyNode* start = Find(nodeMarks.front())) CollectRoutes({}, nullptr, start, nodeMarks, routes);
   }
-  for (StationCodes& route : routes) route = ExpandRoute(route, marks.front(), marks.back());
+  for (CodeList& route : routes) route = ExpandRoute(route, marks.front(), marks.back());
   std::sort(routes.begin(), routes.end());
   return routes;
 }
 
-bool ContainsAllMarks(const StationCodes& route, const StationCodes& marks) {
+bool ContainsAllMarks(const CodeList& route, const CodeList& marks) {
   if (route.size() < marks.size()) return false;
   for (int32_t mark : marks)
     if (!Contains(route, mark)) return false;
   return true;
 }
 
-StationCodes FindRouteThroughMarks(const Topology& topology, const StationCodes& marks) {
+CodeList FindRouteThroughMarks(const Topology& topology, const CodeList& marks) {
   if (!topology.Graph || marks.empty()) return {};
-  std::vector<StationCodes> routes = topology.Graph->RoutesThroughMarks(marks);
+  std::vector<CodeList> routes = topology.Graph->RoutesThroughMarks(marks);
   if (routes.size() == 1) return routes.front();
   return TopologyFindPath(topology, marks.front(), marks.back());
 }
 
-StationCodes FindRouteThroughMarks(const StationCodes& marks) {
+CodeList FindRouteThroughMarks(const CodeList& marks) {
   const auto topology = CurrentTopology();
-  return topology ? FindRouteThroughMarks(*topology, marks) : StationCodes{};
+  return topology ? FindRouteThroughMarks(*topology, marks) : CodeList{};
 }

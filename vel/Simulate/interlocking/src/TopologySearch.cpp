@@ -21,7 +21,7 @@ struct DestinationPair {
   int32_t y = -1;
 };
 
-bool Contains(const StationCodes& codes, int32_t code) {
+bool Contains(const CodeList& codes, int32_t code) {
   return std::find(codes.begin(), codes.end(), code) != codes.end();
 }
 
@@ -31,8 +31,8 @@ bool IsPair(int32_t a, int32_t b, const DestinationPair& pair) {
 
 // The entries of a section from index `from` to index `to`, both included,
 // walking backwards when `to` lies before `from`.
-StationCodes Entries(const TopologySection& s, int32_t from, int32_t to) {
-  StationCodes out;
+CodeList Entries(const TopologySection& s, int32_t from, int32_t to) {
+  CodeList out;
   if (from < 0 || to < 0 || from >= s.Count || to >= s.Count) return out;
   if (from <= to)
     for (int32_t i = from; i <= to; ++i) out.push_back(s.Codes[i]);
@@ -66,9 +66,9 @@ const TopologyTriple* FindTriple(const Topology& t, int32_t a, int32_t b, int32_
 // transition its last two nodes allow. The first chain that reaches the
 // destination pair is the answer; it has the fewest nodes, ties going to the
 // earlier candidate and, for one candidate, the earlier triple.
-StationCodes FindNodePath(const Topology& topology, std::list<StationCodes>& candidates, const DestinationPair& goal) {
+CodeList FindNodePath(const Topology& topology, std::list<CodeList>& candidates, const DestinationPair& goal) {
   // The chain once it ends at the goal, or empty when it cannot.
-  auto atGoal = [&](StationCodes& path, bool& reached) -> bool {
+  auto atGoal = [&](CodeList& path, bool& reached) -> bool {
     reached = false;
     const int32_t r = path.back();
     if (goal.y == -1) {
@@ -90,9 +90,9 @@ StationCodes FindNodePath(const Topology& topology, std::list<StationCodes>& can
   };
 
   while (!candidates.empty()) {
-    std::list<StationCodes> copies;
+    std::list<CodeList> copies;
     for (auto it = candidates.begin(); it != candidates.end();) {
-      const StationCodes base = *it;
+      const CodeList base = *it;
       const int32_t p = base[base.size() - 2], q = base.back();
       bool extended = false;
       for (const TopologyTriple& t : topology.Triples) {
@@ -102,7 +102,7 @@ StationCodes FindNodePath(const Topology& topology, std::list<StationCodes>& can
         // reaches the destination's section and cannot run along it, is
         // passed over; the chain's other continuations stay.
         if (!Contains(base, r)) {
-          StationCodes grown = base;
+          CodeList grown = base;
           grown.push_back(r);
           bool reached = false;
           const bool keep = atGoal(grown, reached);
@@ -128,9 +128,9 @@ StationCodes FindNodePath(const Topology& topology, std::list<StationCodes>& can
 
 }  // namespace
 
-StationCodes TopologyFindPath(const Topology& topology, int32_t origin, int32_t destination) {
+CodeList TopologyFindPath(const Topology& topology, int32_t origin, int32_t destination) {
   if (destination == 0) return {};
-  std::list<StationCodes> candidates;
+  std::list<CodeList> candidates;
 
   // The origin as a node.
   for (const TopologyTriple& t : topology.Triples) {
@@ -171,7 +171,7 @@ StationCodes TopologyFindPath(const Topology& topology, int32_t origin, int32_t 
 
   // Both inside the same section: the stretch between them.
   if (originInside && destinationInside) {
-    for (const StationCodes& c : candidates) {
+    for (const CodeList& c : candidates) {
       if (!IsPair(c[0], c[1], goal)) continue;
       const TopologySection* s = topology.FindSectionOfPair(c[0], c[1]);
       if (!s) continue;
@@ -183,7 +183,7 @@ StationCodes TopologyFindPath(const Topology& topology, int32_t origin, int32_t 
 
   // The origin inside a section whose end is the destination node.
   if (originInside) {
-    StationCodes c = candidates.front();
+    CodeList c = candidates.front();
     candidates.pop_front();
     if (c[1] == destination && goal.y == -1) {
       if (const TopologySection* s = topology.FindSectionOfPair(c[0], c[1])) {
@@ -201,7 +201,7 @@ StationCodes TopologyFindPath(const Topology& topology, int32_t origin, int32_t 
 
   // The destination inside the section that a first step enters.
   if (destinationInside) {
-    for (const StationCodes& c : candidates) {
+    for (const CodeList& c : candidates) {
       if (!IsPair(c[0], c[1], goal)) continue;
       const TopologySection* s = topology.FindSectionOfPair(c[0], c[1]);
       if (!s) continue;
@@ -215,7 +215,7 @@ StationCodes TopologyFindPath(const Topology& topology, int32_t origin, int32_t 
     }
   }
 
-  StationCodes chain = FindNodePath(topology, candidates, goal);
+  CodeList chain = FindNodePath(topology, candidates, goal);
   if (chain.empty()) return {};
 
   // The origin's part of its section in front of the chain.
@@ -223,7 +223,7 @@ StationCodes TopologyFindPath(const Topology& topology, int32_t origin, int32_t 
   if (originInside && chain.size() >= 2) {
     if (const TopologySection* s = topology.FindSectionOfPair(chain[0], chain[1])) {
       const int32_t at = FirstIndex(*s, origin);
-      StationCodes head;
+      CodeList head;
       if (at >= 0 && s->FirstEnd == chain[0])
         head = Entries(*s, at, s->Count - 2);
       else if (at >= 0)
@@ -237,14 +237,14 @@ StationCodes TopologyFindPath(const Topology& topology, int32_t origin, int32_t 
   }
 
   // The stations between every two nodes.
-  StationCodes route(chain.begin(), chain.begin() + static_cast<long>(expandFrom));
+  CodeList route(chain.begin(), chain.begin() + static_cast<long>(expandFrom));
   const size_t lastPair = destinationInside ? chain.size() - 2 : chain.size() - 1;
   for (size_t i = expandFrom; i < chain.size(); ++i) {
     route.push_back(chain[i]);
     if (i + 1 >= chain.size() || i >= lastPair) continue;
     const TopologySection* s = topology.FindSectionOfPair(chain[i], chain[i + 1]);
     if (!s || s->Count < 3) continue;
-    const StationCodes inner = s->FirstEnd == chain[i] ? Entries(*s, 1, s->Count - 2) : Entries(*s, s->Count - 2, 1);
+    const CodeList inner = s->FirstEnd == chain[i] ? Entries(*s, 1, s->Count - 2) : Entries(*s, s->Count - 2, 1);
     route.insert(route.end(), inner.begin(), inner.end());
   }
 
@@ -252,7 +252,7 @@ StationCodes TopologyFindPath(const Topology& topology, int32_t origin, int32_t 
   if (destinationInside && route.size() >= 2) {
     const int32_t last = route.back(), beforeLast = route[route.size() - 2];
     if (const TopologySection* s = topology.FindSectionOfPair(beforeLast, last)) {
-      StationCodes tail;
+      CodeList tail;
       if (s->FirstEnd == beforeLast) {
         const int32_t at = FirstIndex(*s, destination);
         if (at >= 1) tail = Entries(*s, 1, at);
@@ -269,12 +269,12 @@ StationCodes TopologyFindPath(const Topology& topology, int32_t origin, int32_t 
   return route;
 }
 
-StationCodes TopologyFindPath(int32_t origin, int32_t destination) {
+CodeList TopologyFindPath(int32_t origin, int32_t destination) {
   const auto topology = CurrentTopology();
-  return topology ? TopologyFindPath(*topology, origin, destination) : StationCodes{};
+  return topology ? TopologyFindPath(*topology, origin, destination) : CodeList{};
 }
 
-int32_t SameFirstFourDigits(int32_t value, const StationCodes& codes, bool& found) {
+int32_t SameFirstFourDigits(int32_t value, const CodeList& codes, bool& found) {
   char wanted[16];
   std::snprintf(wanted, sizeof wanted, "%04d", value);
   for (int32_t code : codes) {
@@ -289,7 +289,7 @@ int32_t SameFirstFourDigits(int32_t value, const StationCodes& codes, bool& foun
   return 0;
 }
 
-StationCodes FindPathWithSubstitution(const Topology& topology, int32_t origin, int32_t destination) {
+CodeList FindPathWithSubstitution(const Topology& topology, int32_t origin, int32_t destination) {
   bool matched = false;
   for (const auto& [key, members] : topology.GroupMembers) {
     SameFirstFourDigits(destination, members, matched);
@@ -301,9 +301,9 @@ StationCodes FindPathWithSubstitution(const Topology& topology, int32_t origin, 
   // A four-digit code without its check digit gets the digit 0.
   if (!matched && destination >= 0 && destination < 10000) destination *= 10;
 
-  StationCodes route = TopologyFindPath(topology, origin, destination);
+  CodeList route = TopologyFindPath(topology, origin, destination);
   if (route.empty()) return route;
-  for (const StationCodes& line : topology.Lines)
+  for (const CodeList& line : topology.Lines)
     if (Contains(line, route.back())) return route;
   size_t cutAfter = route.size();
   for (size_t i = 0; i < route.size(); ++i)
@@ -315,7 +315,7 @@ StationCodes FindPathWithSubstitution(const Topology& topology, int32_t origin, 
   return route;
 }
 
-StationCodes FindPathWithSubstitution(int32_t origin, int32_t destination) {
+CodeList FindPathWithSubstitution(int32_t origin, int32_t destination) {
   const auto topology = CurrentTopology();
-  return topology ? FindPathWithSubstitution(*topology, origin, destination) : StationCodes{};
+  return topology ? FindPathWithSubstitution(*topology, origin, destination) : CodeList{};
 }

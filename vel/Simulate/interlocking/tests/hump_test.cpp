@@ -3,6 +3,8 @@
 // load from the settings' path.
 #include <gtest/gtest.h>
 
+#include "Se/StationIdentity.h"
+
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -49,6 +51,10 @@ class HumpYard : public ::testing::Test {
     station.EsrCode = 12340;
     station.Number = 1;
     StationTable() = {station};
+    // Station codes are looked up through the identity services, which read
+    // the settings and cache their answers for the run.
+    ASSERT_TRUE(ProfileSetFile(folder_.Write("ambrin.ini", "[настройка]\r\n").c_str()));
+    ResetStationIdentityCaches();
     wl::testing::SetMessageBoxHook([](const wl::testing::BoxRecord&) { return 1; });
     wl::testing::BoxLog().clear();
   }

@@ -51,13 +51,13 @@ TEST_F(SampleTopology, TheSampleRoutesRunThroughBothStations) {
   TopologyFault fault;
   const auto topology = ReadTopologyFile(File().string(), {}, fault);
   ASSERT_TRUE(topology) << plat::ToUtf8(fault.message);
-  const StationCodes line{12340, 12350, 12360};
+  const CodeList line{12340, 12350, 12360};
   EXPECT_EQ(TopologyFindPath(*topology, 12340, 12360), line);
-  EXPECT_EQ(TopologyFindPath(*topology, 12360, 12340), (StationCodes{12360, 12350, 12340}));
-  EXPECT_EQ(TopologyFindPath(*topology, 12340, 12350), (StationCodes{12340, 12350}));
+  EXPECT_EQ(TopologyFindPath(*topology, 12360, 12340), (CodeList{12360, 12350, 12340}));
+  EXPECT_EQ(TopologyFindPath(*topology, 12340, 12350), (CodeList{12340, 12350}));
   EXPECT_EQ(FindPathWithSubstitution(*topology, 12340, 1236), line);
   EXPECT_EQ(FindRouteThroughMarks(*topology, {12340, 12360}), line);
-  EXPECT_EQ(ContinueAlongLine(*topology, 12340, 12350), (StationCodes{12360}));
+  EXPECT_EQ(ContinueAlongLine(*topology, 12340, 12350), (CodeList{12360}));
 }
 
 TEST_F(SampleTopology, VelLoadsItWithoutAMessage) {

@@ -28,12 +28,12 @@ const char* const kLine =
 const char* const kSection = "*00002,00003,{00002,00021,00022,00003}\n";
 
 std::shared_ptr<const Topology> Read(const TempFolder& folder, const std::string& text, TopologyFault& fault,
-                                     const StationCodes& boundaries = {}) {
+                                     const CodeList& boundaries = {}) {
   return ReadTopologyFile(folder.Write("topology.stn", text), boundaries, fault);
 }
 
 std::shared_ptr<const Topology> ReadGood(const TempFolder& folder, const std::string& text,
-                                         const StationCodes& boundaries = {}) {
+                                         const CodeList& boundaries = {}) {
   TopologyFault fault;
   auto topology = Read(folder, text, fault, boundaries);
   EXPECT_TRUE(topology) << fault.message;
@@ -122,20 +122,20 @@ TEST(TopologyFile, TriplesSectionsGroupsAndLines) {
   const TopologySection& s = topology->Sections[0];
   EXPECT_EQ(s.FirstEnd, 10002);
   EXPECT_EQ(s.SecondEnd, 10003);
-  EXPECT_EQ(StationCodes(s.Codes, s.Codes + s.Count), (StationCodes{10002, 10010, 10011, 10003}));
+  EXPECT_EQ(CodeList(s.Codes, s.Codes + s.Count), (CodeList{10002, 10010, 10011, 10003}));
   EXPECT_EQ(topology->FindSectionContaining(10011), &s);
   EXPECT_EQ(topology->FindSectionOfPair(10003, 10002), &s);
   EXPECT_EQ(SectionIndexOf(s, 10011), 2);
   EXPECT_EQ(SectionIndexOf(s, 99999), -1);
 
-  EXPECT_EQ(topology->GroupMembers.at(40000), (StationCodes{10001, 10002, 10005}));
-  EXPECT_EQ(topology->GroupMarked.at(40000), (StationCodes{10001}));
+  EXPECT_EQ(topology->GroupMembers.at(40000), (CodeList{10001, 10002, 10005}));
+  EXPECT_EQ(topology->GroupMarked.at(40000), (CodeList{10001}));
   EXPECT_EQ(ReplaceStationCode(*topology, 10001), 40000);
   EXPECT_EQ(ReplaceStationCode(*topology, 10002), 10002);
 
   struct Along {
     int32_t first, second;
-    StationCodes result;
+    CodeList result;
   } along[] = {{2, 3, {4}}, {3, 2, {1}}, {1, 2, {3, 4}}, {4, 3, {}}, {2, 4, {}}};
   for (const Along& a : along)
     EXPECT_EQ(ContinueAlongLine(*topology, a.first, a.second), a.result) << a.first << " " << a.second;
@@ -176,7 +176,7 @@ TEST(TopologySearch, NodeChainsExpandedBySections) {
   struct Case {
     const Topology* topology;
     int32_t from, to;
-    StationCodes route;
+    CodeList route;
   } cases[] = {
       {plain.get(), 1, 4, {1, 2, 3, 4}},
       {plain.get(), 4, 1, {4, 3, 2, 1}},
@@ -212,7 +212,7 @@ TEST(TopologySearch, ALoopingContinuationDoesNotHideTheOthers) {
                            "-00002,00003,00000\n"
                            "-00003,00002,00001\n");
   ASSERT_TRUE(topology);
-  EXPECT_EQ(TopologyFindPath(*topology, 1, 3), (StationCodes{1, 2, 3}));
+  EXPECT_EQ(TopologyFindPath(*topology, 1, 3), (CodeList{1, 2, 3}));
 }
 
 TEST(TopologySearch, EarlierCandidateWinsATie) {
@@ -226,7 +226,7 @@ TEST(TopologySearch, EarlierCandidateWinsATie) {
                            "-00003,00004,00000\n-00005,00004,00000\n-00004,00003,00000\n"
                            "*00002,00003,{00002,00031,00032,00033,00003}\n");
   ASSERT_TRUE(topology);
-  EXPECT_EQ(TopologyFindPath(*topology, 1, 4), (StationCodes{1, 2, 31, 32, 33, 3, 4}));
+  EXPECT_EQ(TopologyFindPath(*topology, 1, 4), (CodeList{1, 2, 31, 32, 33, 3, 4}));
 }
 
 TEST(TopologySearch, SubstitutionAndAreaBoundaries) {
@@ -241,14 +241,14 @@ TEST(TopologySearch, SubstitutionAndAreaBoundaries) {
   ASSERT_TRUE(topology);
   // 1234 agrees with 12345 in four digits: the search goes to 40000, and the
   // route is cut after the area boundary 3 (its end is on no line list).
-  EXPECT_EQ(FindPathWithSubstitution(*topology, 1, 1234), (StationCodes{1, 2, 3}));
-  EXPECT_EQ(TopologyFindPath(*topology, 1, 40000), (StationCodes{1, 2, 3, 4, 40000}));
+  EXPECT_EQ(FindPathWithSubstitution(*topology, 1, 1234), (CodeList{1, 2, 3}));
+  EXPECT_EQ(TopologyFindPath(*topology, 1, 40000), (CodeList{1, 2, 3, 4, 40000}));
   auto onLine = ReadGood(folder, five + "@00001,40000\n", {3});
-  EXPECT_EQ(FindPathWithSubstitution(*onLine, 1, 1234), (StationCodes{1, 2, 3, 4, 40000}));
+  EXPECT_EQ(FindPathWithSubstitution(*onLine, 1, 1234), (CodeList{1, 2, 3, 4, 40000}));
 
   // Without a group a four-digit code gets the check digit 0.
   auto plain = ReadGood(folder, "=12340,12350,12360\n-12350,12340,00000\n-12350,12360,00000\n");
-  EXPECT_EQ(FindPathWithSubstitution(*plain, 12340, 1236), (StationCodes{12340, 12350, 12360}));
+  EXPECT_EQ(FindPathWithSubstitution(*plain, 12340, 1236), (CodeList{12340, 12350, 12360}));
   bool found = true;
   EXPECT_EQ(SameFirstFourDigits(1234, {11111, 12349}, found), 12349);
   EXPECT_TRUE(found);
@@ -261,16 +261,16 @@ TEST(TopologyGraph, RoutesThroughMarks) {
   auto topology = ReadGood(folder, std::string(kLine) + kSection);
   ASSERT_TRUE(topology && topology->Graph);
   const TopologyGraph& graph = *topology->Graph;
-  EXPECT_EQ(graph.RoutesThroughMarks({1, 4}), (std::vector<StationCodes>{{1, 2, 21, 22, 3, 4}}));
-  EXPECT_EQ(FindRouteThroughMarks(*topology, {1, 4}), (StationCodes{1, 2, 21, 22, 3, 4}));
+  EXPECT_EQ(graph.RoutesThroughMarks({1, 4}), (std::vector<CodeList>{{1, 2, 21, 22, 3, 4}}));
+  EXPECT_EQ(FindRouteThroughMarks(*topology, {1, 4}), (CodeList{1, 2, 21, 22, 3, 4}));
   // The last mark inside a section: the route ends there.
-  EXPECT_EQ(graph.RoutesThroughMarks({1, 22}), (std::vector<StationCodes>{{1, 2, 21, 22}}));
-  EXPECT_EQ(graph.RoutesThroughMarks({21, 4}), (std::vector<StationCodes>{{21, 22, 3, 4}}));
-  EXPECT_EQ(graph.RoutesThroughMarks({3}), (std::vector<StationCodes>{{3}}));
+  EXPECT_EQ(graph.RoutesThroughMarks({1, 22}), (std::vector<CodeList>{{1, 2, 21, 22}}));
+  EXPECT_EQ(graph.RoutesThroughMarks({21, 4}), (std::vector<CodeList>{{21, 22, 3, 4}}));
+  EXPECT_EQ(graph.RoutesThroughMarks({3}), (std::vector<CodeList>{{3}}));
   EXPECT_TRUE(graph.RoutesThroughMarks({1, 99}).empty());
   EXPECT_TRUE(graph.RoutesThroughMarks({}).empty());
   // An unknown mark: the route search between the first and last mark.
-  EXPECT_EQ(FindRouteThroughMarks(*topology, {1, 99, 4}), (StationCodes{1, 2, 21, 22, 3, 4}));
+  EXPECT_EQ(FindRouteThroughMarks(*topology, {1, 99, 4}), (CodeList{1, 2, 21, 22, 3, 4}));
   EXPECT_TRUE(FindRouteThroughMarks(*topology, {}).empty());
 
   EXPECT_TRUE(ContainsAllMarks({1, 2, 3}, {}));
@@ -285,10 +285,10 @@ TEST(TopologyGraph, SeveralRoutesFallBackOnTheSearch) {
                            "=00001,00002,00003\n=00002,00003,00004\n=00003,00004,00001\n=00004,00001,00002\n");
   ASSERT_TRUE(topology);
   EXPECT_EQ(topology->Graph->RoutesThroughMarks({1, 3}),
-            (std::vector<StationCodes>{{1, 2, 3}, {1, 4, 3}}));
+            (std::vector<CodeList>{{1, 2, 3}, {1, 4, 3}}));
   EXPECT_EQ(FindRouteThroughMarks(*topology, {1, 3}), TopologyFindPath(*topology, 1, 3));
-  EXPECT_EQ(topology->Graph->RoutesThroughMarks({1, 2, 3}), (std::vector<StationCodes>{{1, 2, 3}}));
-  EXPECT_EQ(FindRouteThroughMarks(*topology, {1, 4, 3}), (StationCodes{1, 4, 3}));
+  EXPECT_EQ(topology->Graph->RoutesThroughMarks({1, 2, 3}), (std::vector<CodeList>{{1, 2, 3}}));
+  EXPECT_EQ(FindRouteThroughMarks(*topology, {1, 4, 3}), (CodeList{1, 4, 3}));
 }
 
 // The load: the path from the registry, the boxes, the reload count.
@@ -321,15 +321,15 @@ TEST_F(TopologyLoad, LoadsFromTheRegistryPathAndCountsReloads) {
   ASSERT_EQ(LoadTopology(), 1);
   auto first = CurrentTopology();
   ASSERT_TRUE(first);
-  EXPECT_EQ(first->AreaBoundaries, (StationCodes{3}));
-  EXPECT_EQ(TopologyFindPath(1, 4), (StationCodes{1, 2, 21, 22, 3, 4}));
+  EXPECT_EQ(first->AreaBoundaries, (CodeList{3}));
+  EXPECT_EQ(TopologyFindPath(1, 4), (CodeList{1, 2, 21, 22, 3, 4}));
 
   // A second load without an unload: a new snapshot, the old one still whole
   // for a search that holds it.
   ASSERT_EQ(LoadTopology(), 1);
   EXPECT_EQ(TopologyReloadCount(), before + 1);
   EXPECT_NE(CurrentTopology(), first);
-  EXPECT_EQ(TopologyFindPath(*first, 1, 4), (StationCodes{1, 2, 21, 22, 3, 4}));
+  EXPECT_EQ(TopologyFindPath(*first, 1, 4), (CodeList{1, 2, 21, 22, 3, 4}));
   ASSERT_EQ(LoadTopology(), 1);
   EXPECT_EQ(TopologyReloadCount(), before + 2);
   UnloadTopology();

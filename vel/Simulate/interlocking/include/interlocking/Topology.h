@@ -36,7 +36,7 @@ struct TopologySection {
 };
 static_assert(sizeof(TopologySection) == 4 * (kSectionSlots + 3));
 
-using StationCodes = std::vector<int32_t>;
+using CodeList = std::vector<int32_t>;
 class TopologyGraph;
 
 // One loaded topology file. Built once by ReadTopologyFile and never changed
@@ -51,12 +51,12 @@ struct Topology {
   std::vector<TopologySection> Sections;
   // Station groups ("$" lines): key to every member, key to the members
   // written with a leading "*"; a key on several lines collects them all.
-  std::map<int32_t, StationCodes> GroupMembers;
-  std::map<int32_t, StationCodes> GroupMarked;
+  std::map<int32_t, CodeList> GroupMembers;
+  std::map<int32_t, CodeList> GroupMarked;
   // Line lists ("@" lines) in file order.
-  std::vector<StationCodes> Lines;
+  std::vector<CodeList> Lines;
   // [ГИД] ГраницыУчастков, taken at the load.
-  StationCodes AreaBoundaries;
+  CodeList AreaBoundaries;
   std::unique_ptr<TopologyGraph> Graph;
 
   bool IsNode(int32_t code) const;  // the first code of some triple
@@ -89,7 +89,7 @@ void TopologyFileError(const char* expected, int32_t line, int32_t position);
 // Reads and checks the whole file and builds the snapshot with its graph:
 // the topology, or none with the fault filled. Never stops the program and
 // shows nothing; `areaBoundaries` goes into the snapshot.
-std::shared_ptr<const Topology> ReadTopologyFile(const std::string& path, const StationCodes& areaBoundaries,
+std::shared_ptr<const Topology> ReadTopologyFile(const std::string& path, const CodeList& areaBoundaries,
                                                  TopologyFault& fault);
 
 // The loading pass and the train-graph settings: the path is the registry
@@ -108,28 +108,28 @@ int32_t TopologyReloadCount();
 // Lookups on the current snapshot (each also on a given one).
 int32_t ReplaceStationCode(int32_t code);
 int32_t ReplaceStationCode(const Topology& topology, int32_t code);
-StationCodes ContinueAlongLine(int32_t first, int32_t second);
-StationCodes ContinueAlongLine(const Topology& topology, int32_t first, int32_t second);
+CodeList ContinueAlongLine(int32_t first, int32_t second);
+CodeList ContinueAlongLine(const Topology& topology, int32_t first, int32_t second);
 // The index of the code in the section's list, or -1.
 int32_t SectionIndexOf(const TopologySection& section, int32_t code);
 
 // Route search: the stations from origin to destination, both included;
 // empty when there is no route.
-StationCodes TopologyFindPath(int32_t origin, int32_t destination);
-StationCodes TopologyFindPath(const Topology& topology, int32_t origin, int32_t destination);
+CodeList TopologyFindPath(int32_t origin, int32_t destination);
+CodeList TopologyFindPath(const Topology& topology, int32_t origin, int32_t destination);
 // The destination is first replaced through the station groups (or a
 // four-digit code gets its check digit 0), and the route is cut at the last
 // area boundary on it unless it ends on a line list.
-StationCodes FindPathWithSubstitution(int32_t origin, int32_t destination);
-StationCodes FindPathWithSubstitution(const Topology& topology, int32_t origin, int32_t destination);
+CodeList FindPathWithSubstitution(int32_t origin, int32_t destination);
+CodeList FindPathWithSubstitution(const Topology& topology, int32_t origin, int32_t destination);
 // The first code of the list that agrees with the value in its first four
 // digits ("%04d" against "%05d"), or 0 with `found` false.
-int32_t SameFirstFourDigits(int32_t value, const StationCodes& codes, bool& found);
+int32_t SameFirstFourDigits(int32_t value, const CodeList& codes, bool& found);
 
 // Routes through marks (stations passed in this order): the only route of
 // the topology graph that passes all of them, else the route search from the
 // first to the last mark; empty when neither answers.
-StationCodes FindRouteThroughMarks(const StationCodes& marks);
-StationCodes FindRouteThroughMarks(const Topology& topology, const StationCodes& marks);
+CodeList FindRouteThroughMarks(const CodeList& marks);
+CodeList FindRouteThroughMarks(const Topology& topology, const CodeList& marks);
 // True when every mark occurs in the route; an empty list always does.
-bool ContainsAllMarks(const StationCodes& route, const StationCodes& marks);
+bool ContainsAllMarks(const CodeList& route, const CodeList& marks);

@@ -37,15 +37,15 @@ class TopologyGraph {
   // Every route that obeys the transitions from the first to the last mark
   // and passes all marks, expanded by the sections and sorted. The results
   // belong to the call: searches on several threads do not meet.
-  std::vector<StationCodes> RoutesThroughMarks(const StationCodes& marks) const;
+  std::vector<CodeList> RoutesThroughMarks(const CodeList& marks) const;
   size_t NodeCount() const { return nodes_.size(); }
 
  private:
   const TopologyNode* Find(int32_t code) const;
-  StationCodes MarksToNodes(const StationCodes& marks) const;
-  void CollectRoutes(const StationCodes& path, const TopologyNode* previous, const TopologyNode* current,
-                     const StationCodes& nodeMarks, std::vector<StationCodes>& routes) const;
-  StationCodes ExpandRoute(const StationCodes& route, int32_t first, int32_t last) const;
+  CodeList MarksToNodes(const CodeList& marks) const;
+  void CollectRoutes(const CodeList& path, const TopologyNode* previous, const TopologyNode* current,
+                     const CodeList& nodeMarks, std::vector<CodeList>& routes) const;
+  CodeList ExpandRoute(const CodeList& route, int32_t first, int32_t last) const;
 
   const Topology& topology_;
   std::vector<std::unique_ptr<TopologyNode>> nodes_;  // in order of creation
