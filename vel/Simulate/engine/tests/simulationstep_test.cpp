@@ -52,20 +52,20 @@ TEST(SimulationStepTest, TimedCommandsAndMovementEventsBySecond) {
   MovementEventQueue& mq = MovementEventQueue::Instance();
   tq.Clear();
   mq.Clear();
-  SimSecond = 5000;
+  SimSecond = 200000;
   tq.AddAfter(0, 40, 0, 1);  // object 0: nothing to run, taken off
   tq.AddAfter(3, 33, 0, 0);
-  mq.SmenaMS(1, 20, 5001, -1, -1, -1.0);
-  mq.SmenaMS(1, 20, 5004, -1, -1, -1.0);
-  LastSimulatedSecond = 5000;
+  mq.SmenaMS(1, 20, 200001, -1, -1, -1.0);
+  mq.SmenaMS(1, 20, 200004, -1, -1, -1.0);
+  LastSimulatedSecond = 200000;
   SeGlobal().SetExchangeMode(0, false);
-  SimulateSecondsUpTo(5003);
+  SimulateSecondsUpTo(200003);
   EXPECT_EQ(tq.Size(), 0u);
   EXPECT_EQ(mq.Events().size(), 2u);
   SeGlobal().SetExchangeMode(1, true);
-  SimulateSecondsUpTo(5003);
+  SimulateSecondsUpTo(200003);
   ASSERT_EQ(mq.Events().size(), 1u);
-  EXPECT_EQ(mq.Events()[0].second, 5004);
+  EXPECT_EQ(mq.Events()[0].second, 200004);
   mq.Clear();
 }
 
