@@ -37,3 +37,12 @@ static_assert(sizeof(SimulationParameterRecord) == 40);
 
 // The process-wide record, created on the first call with every value 0.
 SimulationParameterRecord& SimulationParameters();
+
+// Sets the record for the workstation: the display variant (no simulating
+// exchange mode) before the layout variant (a physical layout or control
+// panel connected), else the ordinary one. Values 1..10 of the record:
+// factor, conventional wagon length (m), default wagon gross mass (t),
+// default locomotive length (m), mass counted per locomotive (t), stop
+// margin (m), switch-motor curve and throw (s), its second stage (s), an
+// unused value, slow-approach distance (m).
+void InitSimulationParameters(bool display, bool layout);

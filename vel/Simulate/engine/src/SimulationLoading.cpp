@@ -1,0 +1,19 @@
+#include "Simulate/SimulationLoading.h"
+
+#include "Simulate/ModelSingletons.h"
+#include "Simulate/SimulationServices.h"
+#include "interlocking/Hump.h"
+
+void SimulationLoadingStep(bool simulationStep) {
+  // The rest of the start (cycle step, warnings, block sets, scenario
+  // inputs) comes with the subsystems that own it.
+  if (!simulationStep) return;
+  InitSimulationObjects();
+  LoadHumpYard();
+}
+
+void InitSimulation(bool localExchange, bool layoutOrPanel) {
+  InitSimulationParameters(localExchange, layoutOrPanel);
+}
+
+void LoadDepotsAndSidings() {}

@@ -1,7 +1,0 @@
-#include "Simulate/SimulationLoading.h"
-
-void SimulationLoadingStep(bool) {}
-
-void InitSimulation(bool, bool) {}
-
-void LoadDepotsAndSidings() {}

@@ -1,0 +1,85 @@
+#include "Simulate/TimedCommandQueue.h"
+
+#include <algorithm>
+
+#include "Simulate/SimulationClock.h"
+
+TimedCommandQueue& TimedCommandQueue::Instance() {
+  static TimedCommandQueue* queue = new TimedCommandQueue;  // never destroyed
+  return *queue;
+}
+
+void TimedCommandQueue::AddAfter(int32_t delay, int32_t kind, int32_t object, uint8_t value) {
+  Add(TimedCommand{SimSecond + delay, kind, object, value, TimedCommandPlace{}});
+}
+
+void TimedCommandQueue::AddForPlace(int32_t kind, const TimedCommandPlace& place) {
+  Add(TimedCommand{SimSecond, kind, place.section, 0, place});
+}
+
+void TimedCommandQueue::Add(const TimedCommand& command) {
+  std::lock_guard<std::mutex> guard(lock_);
+  commands_.push_back(command);
+}
+
+void TimedCommandQueue::RetypeObjectCommands(int32_t object) {
+  std::lock_guard<std::mutex> guard(lock_);
+  for (TimedCommand& c : commands_) {
+    if (c.object != object) continue;
+    if (c.kind == 34) c.kind = 36;
+    else if (c.kind == 35) c.kind = 37;
+  }
+}
+
+void TimedCommandQueue::KindsOfObject(int32_t object, std::vector<int32_t*>& kinds) {
+  std::lock_guard<std::mutex> guard(lock_);
+  for (TimedCommand& c : commands_)
+    if (c.object == object) kinds.push_back(&c.kind);
+}
+
+namespace {
+void SortByDue(std::vector<TimedCommand>& commands) {
+  std::stable_sort(commands.begin(), commands.end(),
+                   [](const TimedCommand& a, const TimedCommand& b) { return a.due < b.due; });
+}
+}  // namespace
+
+bool TimedCommandQueue::Remove(int32_t kind, int32_t object) {
+  std::lock_guard<std::mutex> guard(lock_);
+  SortByDue(commands_);
+  auto it = std::find_if(commands_.begin(), commands_.end(),
+                         [&](const TimedCommand& c) { return c.kind == kind && c.object == object; });
+  if (it == commands_.end()) return false;
+  commands_.erase(it);
+  return true;
+}
+
+void TimedCommandQueue::Sort() {
+  std::lock_guard<std::mutex> guard(lock_);
+  SortByDue(commands_);
+}
+
+bool TimedCommandQueue::HasDue(int32_t second) {
+  std::lock_guard<std::mutex> guard(lock_);
+  SortByDue(commands_);
+  return !commands_.empty() && commands_.front().due <= second;
+}
+
+TimedCommand TimedCommandQueue::PopFront() {
+  std::lock_guard<std::mutex> guard(lock_);
+  TimedCommand c{};
+  if (commands_.empty()) return c;
+  c = commands_.front();
+  commands_.erase(commands_.begin());
+  return c;
+}
+
+size_t TimedCommandQueue::Size() {
+  std::lock_guard<std::mutex> guard(lock_);
+  return commands_.size();
+}
+
+void TimedCommandQueue::Clear() {
+  std::lock_guard<std::mutex> guard(lock_);
+  commands_.clear();
+}
