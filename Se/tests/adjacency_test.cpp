@@ -19,6 +19,7 @@
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
 #include "recstore/engine.h"
+#include "sample_fixture.h"
 #include "testsupport/support.h"
 
 namespace {
@@ -30,20 +31,12 @@ std::string Named(const std::string& base, int station) { return base + static_c
 // The fatal stop's text reaches the terminal in UTF-8.
 std::string U8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
 
-class AdjacencyTest : public ::testing::Test {
+class AdjacencyTest : public SampleFixture {
  protected:
   void SetUp() override {
-    SetErrorFolder(dir_.path().string());
-    const plat::CapturedRun run = testsupport::RunTool(
-        {VEL_MKCOMPOSITION, (fs::path(VEL_SAMPLE_POLYGON) / "polygon.txt").string(), (dir_ / "out").string()});
-    ASSERT_TRUE(run.Succeeded()) << run.out << run.err;
-    dir_.Write("ambrin.ini", "[пути]\r\nВремФайлы=" + (dir_ / "store").string() + "\r\n");
-    ASSERT_TRUE(ProfileSetFile((dir_ / "ambrin.ini").c_str()));
-    fs::current_path(dir_ / "out");
-    ReadStationComposition((dir_ / "out" / "sample.mnc").string(), false);
+    ASSERT_NO_FATAL_FAILURE(ReadSample(StoreSettings()));
     LoadObjectTable(false);
   }
-  void TearDown() override { fs::current_path(fs::temp_directory_path()); }
 
   static DbAddr A(const std::string& base, int station = 1) {
     return base.empty() ? 0 : o_base(Named(base, station), true).Address();
@@ -63,7 +56,6 @@ class AdjacencyTest : public ::testing::Test {
     ModelMemory::Instance().StateView().at(e.HARD_POS) = position;
   }
 
-  testsupport::TempFolder dir_{"vel-adjacency"};
 };
 
 TEST_F(AdjacencyTest, TheSectionsOfBerezinoAreNeighboursAsDrawn) {

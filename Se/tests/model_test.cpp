@@ -25,6 +25,7 @@
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
 #include "recstore/engine.h"
+#include "sample_fixture.h"
 #include "testsupport/support.h"
 #include "wl/dc.h"
 #include "wl/types.h"
@@ -44,20 +45,12 @@ T V(T value) {
   return value;
 }
 
-class SampleModelTest : public ::testing::Test {
+class SampleModelTest : public SampleFixture {
  protected:
   void SetUp() override {
-    SetErrorFolder(dir_.path().string());
-    const plat::CapturedRun run = testsupport::RunTool(
-        {VEL_MKCOMPOSITION, (fs::path(VEL_SAMPLE_POLYGON) / "polygon.txt").string(), (dir_ / "out").string()});
-    ASSERT_TRUE(run.Succeeded()) << run.out << run.err;
-    dir_.Write("ambrin.ini", "[пути]\r\nВремФайлы=" + (dir_ / "store").string() + "\r\n");
-    ASSERT_TRUE(ProfileSetFile((dir_ / "ambrin.ini").c_str()));
-    fs::current_path(dir_ / "out");
-    ReadStationComposition((dir_ / "out" / "sample.mnc").string(), false);
+    ASSERT_NO_FATAL_FAILURE(ReadSample(StoreSettings()));
     BuildEventTextTable(RecordStoreInitialisedEmpty());
   }
-  void TearDown() override { fs::current_path(fs::temp_directory_path()); }
 
   // Rewrites the stored record of a named element (before the load, so the
   // name is the stored 866 one) through `change`.
@@ -71,7 +64,6 @@ class SampleModelTest : public ::testing::Test {
     ASSERT_EQ(recstore::WriteRecord(rec), recstore::kOk);
   }
 
-  testsupport::TempFolder dir_{"vel-se"};
 };
 
 TEST_F(SampleModelTest, EveryObjectGetsTheClassOfItsTypeAndItsFirstStateCode) {

@@ -18,6 +18,7 @@
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
 #include "recstore/engine.h"
+#include "sample_fixture.h"
 #include "testsupport/support.h"
 
 namespace {
@@ -26,22 +27,15 @@ namespace fs = std::filesystem;
 
 std::string Named(const std::string& base, int station) { return base + static_cast<char>(station); }
 
-class PaintedTest : public ::testing::Test {
+class PaintedTest : public SampleFixture {
  protected:
   void SetUp() override {
-    SetErrorFolder(dir_.path().string());
-    const plat::CapturedRun run = testsupport::RunTool(
-        {VEL_MKCOMPOSITION, (fs::path(VEL_SAMPLE_POLYGON) / "polygon.txt").string(), (dir_ / "out").string()});
-    ASSERT_TRUE(run.Succeeded()) << run.out << run.err;
-    dir_.Write("ambrin.ini", "[пути]\r\nВремФайлы=" + (dir_ / "store").string() + "\r\n");
-    ASSERT_TRUE(ProfileSetFile((dir_ / "ambrin.ini").c_str()));
-    fs::current_path(dir_ / "out");
-    ReadStationComposition((dir_ / "out" / "sample.mnc").string(), false);
+    ASSERT_NO_FATAL_FAILURE(ReadSample(StoreSettings()));
     LoadObjectTable(false);
   }
   void TearDown() override {
     EventPro::Instance().Close();
-    fs::current_path(fs::temp_directory_path());
+    SampleFixture::TearDown();
   }
 
   static o_spaint Element(const std::string& base, int station) { return o_spaint(o_base(Named(base, station), true)); }
@@ -70,7 +64,6 @@ class PaintedTest : public ::testing::Test {
   }
   std::string SeriousErr() const { return dir_.Read("serious.err"); }
 
-  testsupport::TempFolder dir_{"vel-painted"};
 };
 
 TEST_F(PaintedTest, UnnumberedEndsAreNumberedInTheOrderTheyFirstAppearAndKept) {

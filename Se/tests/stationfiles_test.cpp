@@ -16,6 +16,7 @@
 #include "Station/StationLoading.h"
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
+#include "sample_fixture.h"
 #include "testsupport/support.h"
 
 namespace {
@@ -23,25 +24,19 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 
-class SampleStationsTest : public ::testing::Test {
+class SampleStationsTest : public SampleFixture {
  protected:
   void SetUp() override {
-    SetErrorFolder(dir_.path().string());
-    const plat::CapturedRun run = testsupport::RunTool(
-        {VEL_MKCOMPOSITION, (fs::path(VEL_SAMPLE_POLYGON) / "polygon.txt").string(), (dir_ / "out").string()});
-    ASSERT_TRUE(run.Succeeded()) << run.out << run.err;
     fs::create_directories(dir_ / "exchange");
-    UseSettings("12350", (dir_ / "exchange").string());
-    fs::current_path(dir_ / "out");
-    ReadStationComposition((dir_ / "out" / "sample.mnc").string(), false);
+    ASSERT_NO_FATAL_FAILURE(ReadSample(ExchangeSettings("12350", (dir_ / "exchange").string())));
     LoadObjectTable(false);
   }
-  void TearDown() override { fs::current_path(fs::temp_directory_path()); }
 
+  std::string ExchangeSettings(const std::string& code, const std::string& folder) const {
+    return StoreSettings() + "ПередачаСтанции=" + folder + "\r\n[настройка]\r\nПередачаСтанции=" + code + "\r\n";
+  }
   void UseSettings(const std::string& code, const std::string& folder) {
-    dir_.Write("ambrin.ini", "[пути]\r\nВремФайлы=" + (dir_ / "store").string() + "\r\nПередачаСтанции=" + folder +
-                                 "\r\n[настройка]\r\nПередачаСтанции=" + code + "\r\n");
-    ASSERT_TRUE(ProfileSetFile((dir_ / "ambrin.ini").c_str()));
+    SampleFixture::UseSettings(ExchangeSettings(code, folder));
   }
 
   StationCheck CheckOf(int number, int32_t roles, int32_t esr = 0) {
@@ -56,7 +51,6 @@ class SampleStationsTest : public ::testing::Test {
     return check;
   }
 
-  testsupport::TempFolder dir_{"vel-se-stations"};
 };
 
 TEST_F(SampleStationsTest, TheModeSwitchIsFoundByTheStationsOwnSuffix) {

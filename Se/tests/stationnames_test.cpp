@@ -13,6 +13,7 @@
 #include "platform/files.h"
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
+#include "sample_fixture.h"
 #include "testsupport/support.h"
 
 using plat::FromUtf8;
@@ -158,21 +159,14 @@ TEST(StationNamesPaths, LatvianFile) {
 
 // The sample polygon with its settings and names file, as the program finds
 // them.
-class SampleIdentityTest : public ::testing::Test {
+class SampleIdentityTest : public SampleFixture {
  protected:
   void SetUp() override {
-    SetErrorFolder(dir_.path().string());
-    const plat::CapturedRun run = testsupport::RunTool(
-        {VEL_MKCOMPOSITION, (fs::path(VEL_SAMPLE_POLYGON) / "polygon.txt").string(), (dir_ / "out").string()});
-    ASSERT_TRUE(run.Succeeded()) << run.out << run.err;
     fs::copy_file(fs::path(VEL_SAMPLE_POLYGON).parent_path() / "ESN_rus.nam", dir_ / "ESN_rus.nam");
-    dir_.Write("ambrin.ini", FromUtf8(Utf8(u8"[пути]\r\nВремФайлы=") + (dir_ / "store").string() + Utf8(u8"\r\n[Файлы]\r\nкоды_ЕСР=<inipath>\\ESN_rus.nam\r\n"
+    ASSERT_NO_FATAL_FAILURE(ReadSample(StoreSettings() + FromUtf8(Utf8(u8"[Файлы]\r\nкоды_ЕСР=<inipath>\\ESN_rus.nam\r\n"
                                             u8"[ИВЦ]\r\n7=22220\r\n22220=7\r\n33330=8\r\n"
                                             u8"[подход]\r\n7=Дальняя\r\n22220=Дальняя\r\nось_22220=12.5\r\nось_33330=12,5\r\n"
-                                            u8"ось_12360=1.2.3\r\n")));
-    ASSERT_TRUE(ProfileSetFile((dir_ / "ambrin.ini").c_str()));
-    fs::current_path(dir_ / "out");
-    ReadStationComposition((dir_ / "out" / "sample.mnc").string(), false);
+                                            u8"ось_12360=1.2.3\r\n"))));
     ResetStationIdentityCaches();
     StationNamesList::Instance().Clear();
     StationNamesList::Instance().Load();
@@ -180,9 +174,8 @@ class SampleIdentityTest : public ::testing::Test {
   void TearDown() override {
     StationNamesList::Instance().Clear();
     SetOrdEsrCreator(nullptr);
-    fs::current_path(fs::temp_directory_path());
+    SampleFixture::TearDown();
   }
-  testsupport::TempFolder dir_{"vel-names"};
 };
 
 TEST_F(SampleIdentityTest, NumbersCodesAndNames) {
