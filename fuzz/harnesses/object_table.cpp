@@ -11,32 +11,14 @@
 #include "Station/IconFont.h"
 #include "Station/StationLoading.h"
 #include "qzlib/profile.h"
+#include "composition_scratch.h"
 #include "read_in_child.h"
 #include "wl/msgbox.h"
 #include "wl/testing.h"
 
-namespace {
-void WriteScratch(const char* name, const std::string& bytes) {
-  ScratchFile(name, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-}
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string path = ScratchFile("input.mnc", data, size);
-  const std::string folder = path.substr(0, path.rfind('/'));
-  static bool prepared = false;
-  if (!prepared) {
-    WriteScratch("fuzz.ini", "[пути]\r\nВремФайлы=" + folder + "/store\r\n");
-    ProfileSetFile((folder + "/fuzz.ini").c_str());
-    // The icon and font files that the seeds name.
-    IconFileContent icons;
-    icons.Codes = {'-'};
-    icons.Icons = {std::vector<uint8_t>(kIconBytes, 0x18)};
-    FontFileContent font{5, 7, std::vector<std::vector<uint8_t>>(kFontGlyphs, std::vector<uint8_t>(7, 0x70))};
-    for (const char* name : {"small.ico", "sample.ico"}) WriteScratch(name, BuildIconFileBytes(icons));
-    for (const char* name : {"small.chr", "sample.chr"}) WriteScratch(name, BuildFontFileBytes(font));
-    prepared = true;
-  }
+  const std::string& folder = CompositionScratchFolder(path);
   if (::chdir(folder.c_str()) != 0) return 0;
   ReadInChild([&] {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);

@@ -13,6 +13,7 @@
 #include "Station/IconFont.h"
 #include "Station/StationLoading.h"
 #include "qzlib/profile.h"
+#include "composition_scratch.h"
 #include "read_in_child.h"
 #include "recstore/engine.h"
 #include "wl/msgbox.h"
@@ -52,21 +53,7 @@ void WalkPictures() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string path = ScratchFile("input.mnc", data, size);
-  const std::string folder = path.substr(0, path.rfind('/'));
-  static bool prepared = false;
-  if (!prepared) {
-    const std::string ini = "[пути]\r\nВремФайлы=" + folder + "/store\r\n";
-    ScratchFile("fuzz.ini", reinterpret_cast<const uint8_t*>(ini.data()), ini.size());
-    ProfileSetFile((folder + "/fuzz.ini").c_str());
-    IconFileContent icons;
-    icons.Codes = {'-'};
-    icons.Icons = {std::vector<uint8_t>(kIconBytes, 0x18)};
-    FontFileContent font{5, 7, std::vector<std::vector<uint8_t>>(kFontGlyphs, std::vector<uint8_t>(7, 0x70))};
-    const std::string ico = BuildIconFileBytes(icons), chr = BuildFontFileBytes(font);
-    ScratchFile("sample.ico", reinterpret_cast<const uint8_t*>(ico.data()), ico.size());
-    ScratchFile("sample.chr", reinterpret_cast<const uint8_t*>(chr.data()), chr.size());
-    prepared = true;
-  }
+  const std::string& folder = CompositionScratchFolder(path);
   if (::chdir(folder.c_str()) != 0) return 0;
   ReadInChild([&] {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
