@@ -15,7 +15,6 @@
 #include "Se/Painted.h"
 #include "qzlib/ByteImage.h"
 #include "qzlib/text_utils.h"
-#include "recstore/engine.h"
 #include "sample_fixture.h"
 #include "wl/dc.h"
 
@@ -128,15 +127,12 @@ TEST_F(PaintTest, PicturesThatShowNothingAreLoggedAndLeftUndrawn) {
   // A drawing shorter than its mask: the length says 4 bytes.
   o_spaint track = Element("IП");
   SetPainted("IП", 1);
-  ASSERT_EQ(recstore::SetCurrentOwner(recstore::SLIDE_SET, track.Address()), recstore::kOk);
-  ASSERT_EQ(recstore::FirstMember(recstore::SLIDE_SET), recstore::kOk);
-  recstore::DbAddr a = 0;
-  ASSERT_EQ(recstore::GetCurrentMember(recstore::SLIDE_SET, &a), recstore::kOk);
-  recstore::SlideRec rec{};
-  ASSERT_EQ(recstore::SetCurrentRecord(a), recstore::kOk);
-  ASSERT_EQ(recstore::ReadRecord(rec), recstore::kOk);
-  rec.SLIDE_DATA[27] = 4, rec.SLIDE_DATA[28] = 0;
-  ASSERT_EQ(recstore::WriteRecord(rec), recstore::kOk);
+  {
+    PictureCursor cursor(track);
+    PieceHeader h = cursor.Header();
+    h.length = 4;
+    ASSERT_TRUE(cursor.RewriteHeader(h));
+  }
   wl::TMemoryDC dc(400, 80, kBackground);
   track.Paint(dc);
   EXPECT_EQ(Cell(dc, 10, 4), kBackground);
