@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Se/DrawSlide.h"
 #include "Se/ModelMemory.h"
 #include "Station/StationLoading.h"
 #include "qzlib/ByteImage.h"
@@ -13,6 +14,8 @@
 #include "qzlib/EventPro.h"
 #include "qzlib/error.h"
 #include "recstore/engine.h"
+#include "wl/dc.h"
+#include "wl/window.h"
 
 using recstore::DbAddr;
 
@@ -297,6 +300,83 @@ PictureRect o_spaint::Bounds() const {
     add(cx + h.offsetX, cy + h.offsetY, cx + h.offsetX + h.width, cy + h.offsetY + h.height);
   if ((static_cast<uint8_t>(OBJ_BROKED) & 0xF0) != 0) add(cx, cy, cx + kCellPixels, cy + kCellPixels);
   return r;
+}
+
+void o_spaint::Paint(wl::TDC& dc) {
+  const std::vector<uint8_t>& painted = ModelMemory::Instance().PaintView();
+  auto paintedState = [&painted](const o_base& e) {
+    return e.HARD_POS >= 0 && static_cast<size_t>(e.HARD_POS) < painted.size() ? painted[e.HARD_POS] : 0;
+  };
+  const int s = paintedState(*this);
+  const int k = StateIndex(s);
+  if (k < 0) return;
+  const uint8_t colour = static_cast<uint8_t>(STATE[k].ICCLR);
+
+  const int m = static_cast<int>(std::min<long>(SlaveCount(), 4));
+  uint8_t slaveStates[4] = {};
+  for (int i = 0; i < m; ++i) {
+    o_base slave;
+    if (SlaveAt(i, slave)) slaveStates[i] = paintedState(slave) & 0x1F;
+  }
+
+  PictureCursor cursor(*this);
+  for (; cursor.AtPiece(); cursor.Next()) {
+    const PieceHeader& h = cursor.Header();
+    int n = h.slaveCount;
+    if (n > m) {
+      LogError("Мало подчиненных объектов для '%s(%d)'", BaseName().c_str(), StationNumber());
+      n = m;
+    }
+    if (std::equal(h.required, h.required + n, slaveStates)) break;
+  }
+  if (!cursor.AtPiece()) {
+    // The composition shows nothing for these states: the element stays
+    // undrawn and the program goes on.
+    if (!cursor.Damaged())
+      LogError("Сбой системы:Не найден слайд для объекта %s[%d] состояние %X всего подчиненных %d (%X%X%X%X)",
+               FullName().c_str(), static_cast<int>(Address()), s, m, slaveStates[0], slaveStates[1], slaveStates[2],
+               slaveStates[3]);
+    return;
+  }
+  const PieceHeader h = cursor.Header();
+  std::vector<uint8_t> piece;
+  if (!cursor.ReadPiece(piece)) return;
+  const wl::TPoint corner(kCellPixels * OBJ_X, kCellPixels * OBJ_Y);
+  if (!DrawSlide(dc, corner, wl::TPoint(h.offsetX, h.offsetY), wl::TSize(h.width, h.height),
+                 std::span<const uint8_t>(piece).subspan(kPieceHeaderSize), colour))
+    LogDamaged(FullName(), "рисунок изображения не умещается в своих данных");
+
+  if ((static_cast<uint8_t>(OBJ_BROKED) & 0xF0) != 0) PaintFrame(dc);
+  const long slaves = SlaveCount();
+  for (long i = 0; i < slaves; ++i) {
+    o_base slave;
+    if (SlaveAt(i, slave) && (slave.OBJ_NATURE & kSwitchNature) != 0 &&
+        (static_cast<uint8_t>(slave.OBJ_BROKED) & 0xF0) != 0)
+      slave.PaintFrame(dc);
+  }
+  // The element's name is drawn by the base once it draws names.
+}
+
+PictureRect o_spaint::InvalidationRect(const wl::TDC* dc, bool whole) const {
+  PictureRect r = Bounds();
+  if (whole) {
+    const int cx = kCellPixels * OBJ_X, cy = kCellPixels * OBJ_Y;
+    r.left = std::min(r.left, cx), r.top = std::min(r.top, cy);
+    r.right = std::max(r.right, cx + 10), r.bottom = std::max(r.bottom, cy + 10);
+  }
+  if (dc) {
+    const wl::TPoint a = dc->LPtoDP(wl::TPoint(r.left, r.top)), b = dc->LPtoDP(wl::TPoint(r.right, r.bottom));
+    r = {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+  }
+  // One pixel more on every side, and one more at the bottom right, for
+  // the outline the pen draws on the drawing's edge.
+  return {r.left - 1, r.top - 1, r.right + 2, r.bottom + 2};
+}
+
+void o_spaint::Invalidate(wl::TWindow* window, wl::TDC* dc, bool whole) {
+  if (!window) return;
+  const PictureRect r = InvalidationRect(dc, whole);
+  window->InvalidateRect(wl::TRect(r.left, r.top, r.right, r.bottom), whole);
 }
 
 bool o_spaint::HasSegment(int a, int b) const {

@@ -113,6 +113,18 @@ class o_spaint : public o_base {
   // Removes the pieces and cuts the object-grid lines into the anchor cell.
   void BuildPicture();
   PictureRect Bounds() const;
+  // Draws the piece that the element's painted state and its slaves'
+  // painted states select, in the state's colour, then the marking frames
+  // of the element and of its marked switch members. A state without a
+  // colour draws nothing; a picture that shows nothing for the slaves'
+  // states, or whose drawing does not fit its data, is logged and drawn
+  // nowhere.
+  void Paint(wl::TDC& dc);
+  // Invalidates the element's drawing in the window (erasing the background
+  // exactly when `whole`); InvalidationRect is that rectangle in device
+  // units of `dc` (logical ones without a context).
+  void Invalidate(wl::TWindow* window, wl::TDC* dc, bool whole);
+  PictureRect InvalidationRect(const wl::TDC* dc, bool whole) const;
 
   bool HasSegment(int a, int b) const;
   // The number of ends; numbers the unnumbered ends first (rewriting their
