@@ -16,13 +16,6 @@
 #include "wl/testing.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string path = ScratchFile("input.mnc", data, size);
-  const std::string& folder = CompositionScratchFolder(path);
-  if (::chdir(folder.c_str()) != 0) return 0;
-  ReadInChild([&] {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    wl::testing::SetMessageBoxHook([](const wl::testing::BoxRecord&) { return wl::IDOK; });
-    ReadStationComposition(path, false);
-  });
+  ReadCompositionInChild(data, size, [] {});
   return 0;
 }
