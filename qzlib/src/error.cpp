@@ -21,9 +21,9 @@
 
 namespace {
 
-constexpr int kVersionMajor = 5;
-constexpr int kVersionMinor = 2;
-constexpr int kVersionBuild = 1214;
+constexpr int kVersionMajor = VEL_VERSION_MAJOR;
+constexpr int kVersionMinor = VEL_VERSION_MINOR;
+constexpr int kVersionBuild = VEL_VERSION_BUILD;
 constexpr mode_t kErrFileMode = 0640;
 
 std::atomic<pid_t> g_mainThread{0};

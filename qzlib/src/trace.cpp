@@ -23,7 +23,9 @@ constexpr size_t kMaxPath = 260;
 constexpr mode_t kTraceFileMode = 0640;
 constexpr uint32_t kDebugFlushSize = 104'857'600;
 constexpr uint32_t kConnFlushSize = 1000;
-constexpr const char* kVersionText = "5.2 build 1214";
+#define VEL_TEXT_OF(x) #x
+#define VEL_TEXT(x) VEL_TEXT_OF(x)
+constexpr const char* kVersionText = VEL_TEXT(VEL_VERSION_MAJOR) "." VEL_TEXT(VEL_VERSION_MINOR) " build " VEL_TEXT(VEL_VERSION_BUILD);
 
 bool ReplaceFirst(std::string& text, const std::string& macro, const std::string& by) {
   const size_t at = text.find(macro);
