@@ -241,8 +241,7 @@ HaulLayout o_numbas::MakeHaulLayout(const BoardTextEntry& entry, const PieceHead
     label.display = subs[static_cast<size_t>(g)].display;
     label.width = dc.GetTextExtent(label.display.text.substr(0, 21)).cx + 1;
     label.desired = (g + i) * piece.width / (2 * n) + piece.offsetX;
-    label.centre = layout.Clamp(label.desired, label.width);
-    layout.Spread(layout.Place(label));
+    layout.Add(label);
   }
   return layout;
 }

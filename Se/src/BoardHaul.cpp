@@ -119,3 +119,8 @@ void HaulLayout::Even() {
     before += l.width;
   }
 }
+
+void HaulLayout::Add(Label label) {
+  label.centre = Clamp(label.desired, label.width);
+  Spread(Place(std::move(label)));
+}

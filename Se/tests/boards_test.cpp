@@ -15,11 +15,13 @@
 #include "Se/ObjectTable.h"
 #include "Se/SeGlobal.h"
 #include "Station/StationLoading.h"
+#include "qzlib/GameClock.h"
 #include "qzlib/profile.h"
 #include "qzlib/text_utils.h"
 #include "recstore/engine.h"
 #include "sample_fixture.h"
 #include "wl/dc.h"
+#include "wl/lang.h"
 
 namespace {
 
@@ -241,28 +243,22 @@ TEST_F(BoardTextTest, LengthsAndCountsThatDoNotFitAreRefused) {
 }
 
 TEST(HaulLayoutTest, LabelsMoveApartTheLeastAndStayInsideTheBoard) {
-  auto label = [](int desired, int width) {
-    HaulLayout::Label l;
-    l.desired = desired;
-    l.width = width;
-    return l;
+  // Labels of (desired centre, width) added in turn to a board's bounds.
+  auto laid = [](int left, int right, std::vector<std::pair<int, int>> labels) {
+    HaulLayout layout(left, right);
+    for (const auto& [desired, width] : labels) {
+      HaulLayout::Label l;
+      l.desired = desired;
+      l.width = width;
+      layout.Add(l);
+    }
+    return layout;
   };
   // One label near the right bound is held inside.
-  {
-    HaulLayout layout(0, 100);
-    HaulLayout::Label l = label(98, 20);
-    l.centre = layout.Clamp(l.desired, l.width);
-    layout.Spread(layout.Place(l));
-    EXPECT_EQ(layout.Labels()[0].Right(), 100);
-  }
+  EXPECT_EQ(laid(0, 100, {{98, 20}}).Labels()[0].Right(), 100);
   // Two labels wanting the same place end side by side, not overlapping.
   {
-    HaulLayout layout(0, 200);
-    for (int k = 0; k < 2; ++k) {
-      HaulLayout::Label l = label(100, 30);
-      l.centre = layout.Clamp(l.desired, l.width);
-      layout.Spread(layout.Place(l));
-    }
+    const HaulLayout layout = laid(0, 200, {{100, 30}, {100, 30}});
     const auto& ls = layout.Labels();
     ASSERT_EQ(ls.size(), 2u);
     EXPECT_GE(layout.Gap(0, 1), 0);
@@ -274,18 +270,18 @@ TEST(HaulLayoutTest, LabelsMoveApartTheLeastAndStayInsideTheBoard) {
   // Three labels that do not fit are pressed together evenly from the left
   // bound.
   {
-    HaulLayout layout(10, 70);
-    for (int k = 0; k < 3; ++k) {
-      HaulLayout::Label l = label(40, 30);
-      l.centre = layout.Clamp(l.desired, l.width);
-      layout.Spread(layout.Place(l));
-    }
+    const HaulLayout layout = laid(10, 70, {{40, 30}, {40, 30}, {40, 30}});
     const auto& ls = layout.Labels();
     ASSERT_EQ(ls.size(), 3u);
     // T = 90, E = 90 + 10 - 70 = 30: each next one 10 further to the left.
     EXPECT_EQ(ls[0].centre, 15 + 10);
     EXPECT_EQ(ls[1].centre, 15 + 10 + 30 - 10);
     EXPECT_EQ(ls[2].centre, 15 + 10 + 60 - 20);
+  }
+  // Labels apart from each other stay where they want to be.
+  {
+    const HaulLayout layout = laid(0, 300, {{50, 20}, {150, 20}, {250, 20}});
+    for (const HaulLayout::Label& l : layout.Labels()) EXPECT_EQ(l.centre, l.desired);
   }
 }
 
@@ -461,4 +457,91 @@ TEST_F(BoardSampleTest, BoardsAreDrawnWithTheirNumbers) {
   wl::TMemoryDC blank(400, 80, wl::Rgb(0, 0, 0));
   plain.Paint(blank);
   EXPECT_EQ(blank.GetPixel(8 * 10 + 4, 8 * 5 + 4), wl::Rgb(0, 0, 0));
+}
+
+class TrainNumberTest : public BoardSampleTest {
+ protected:
+  DbAddr Place(int kind, int32_t number, DbAddr section, int32_t checkUp = 0) {
+    recstore::PeRec unit = Unit(kind, number);
+    unit.G_PE = unit.H_PE = section;
+    unit.TIME_CHECK_UP = checkUp;
+    EXPECT_EQ(recstore::CreateRecord(unit), recstore::kOk);
+    DbAddr a = 0;
+    recstore::GetCurrentRecord(&a);
+    return a;
+  }
+  static BoardTextEntry Shown(const std::string& board) {
+    BoardTextEntry e;
+    BoardTextFind(A(board), e);
+    return e;
+  }
+};
+
+TEST_F(TrainNumberTest, ASectionsBoardShowsTheTrainWithTheLowestNumber) {
+  GameClock::Instance().Set(50000, 1);
+  const DbAddr track = A("IП");
+  Place(0, 2001, track);
+  const DbAddr low = Place(0, 1502, track);
+  Place(5, 0, track);  // a wagon group without a number
+  TrainNumberDisplay display;
+  display.UpdateForSection(track);
+  EXPECT_EQ(display.record.board, A("№1"));
+  EXPECT_EQ(display.trainKey, low);
+  EXPECT_TRUE(display.Refresh());
+  const BoardTextEntry shown = Shown("№1");
+  EXPECT_EQ(shown.display.number, 1502);
+  EXPECT_EQ(shown.display.text, "1502");
+  EXPECT_EQ(shown.display.textColour, PaletteColor(11)) << "the second colour";
+
+  // A unit whose check-up time lies ahead wins, with its text.
+  const DbAddr checked = Place(0, 3001, track, 60000);
+  display.UpdateForSection(track);
+  EXPECT_EQ(display.trainKey, checked);
+  EXPECT_EQ(display.record.text, ResourceText(14459).narrow);
+
+  // Taken off, the number leaves the board.
+  display.UpdateForSection(track);
+  display.Refresh();
+  display.TakeOff(display.trainKey, false);
+  EXPECT_EQ(Shown("№1").display.number, 0);
+}
+
+TEST_F(TrainNumberTest, ASectionWithoutABoardShowsNothing) {
+  const DbAddr haul = A("Н2П");  // no board before the chain pass gives it one
+  Place(0, 2001, haul);
+  TrainNumberDisplay display;
+  display.UpdateForSection(haul);
+  EXPECT_EQ(display.record.board, 0u);
+  EXPECT_FALSE(display.Refresh());
+  EXPECT_TRUE(BoardTextTable::Instance().Entries().empty());
+}
+
+TEST_F(BoardSampleTest, ATrainInTheGapBesideASectionTakesTheGap) {
+  // Before the chain pass №П runs Н1П, gap, Н3П.
+  o_numbas board = o_numbas::At(A("№П"));
+  board.PaintNumber(Display(A("№П"), board.HARD_POS, 2001, "2001", kDisplayInGap), A("Н1П"), 0x71);
+  BoardTextEntry e;
+  ASSERT_TRUE(BoardTextFind(A("№П"), e));
+  ASSERT_EQ(Names(e.subEntries), (std::vector<std::string>{"Н1П", "gap", "Н3П"}));
+  EXPECT_EQ(e.subEntries[1].trainKey, 0x71u);
+  EXPECT_EQ(e.subEntries[1].display.flags & (kDisplayInGap | kDisplayRemove), 0u);
+  board.PaintNumber(Display(A("№П"), board.HARD_POS, 2001, "2001", kDisplayInGap | kDisplayRemove), A("Н1П"), 0x71);
+  ASSERT_TRUE(BoardTextFind(A("№П"), e));
+  EXPECT_EQ(e.subEntries[1].trainKey, 0u);
+  EXPECT_EQ(Live("№П"), 0);
+}
+
+TEST_F(BoardSampleTest, ABoardWithoutAPictureIsLoggedAndPaintsNoNumber) {
+  o_numbas plain = o_numbas::At(A("№2"));
+  plain.PaintNumber(Display(A("№2"), plain.HARD_POS, 2001, "2001"), A("IIП"), 0x55);
+  ModelMemory::Instance().Processed().at(plain.HARD_POS) = 1;
+  ModelMemory::Instance().Painted().at(plain.HARD_POS) = 1;
+  ASSERT_TRUE(PictureCursor::RemoveAll(plain));
+  wl::TMemoryDC dc(400, 80, wl::Rgb(0, 0, 0));
+  plain.Paint(dc);
+  o_numbas::At(A("№П")).Paint(dc);  // a haul board, its picture still there
+  ASSERT_TRUE(PictureCursor::RemoveAll(o_numbas::At(A("№П"))));
+  o_numbas::At(A("№П")).Paint(dc);
+  EXPECT_THAT(dir_.Read("serious.err"), HasSubstr("\"Не найден слайд\" для табло №2"));
+  EXPECT_THAT(dir_.Read("serious.err"), HasSubstr("\"Не найден слайд\" для табло №П"));
 }

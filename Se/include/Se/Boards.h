@@ -194,6 +194,8 @@ class HaulLayout {
   void Spread(size_t a);
   // Side by side from the left bound, pressed together evenly.
   void Even();
+  // A label at its desired centre, clamped, placed and spread.
+  void Add(Label label);
   const std::vector<Label>& Labels() const { return labels_; }
   int Gap(size_t leftLabel, size_t rightLabel) const { return labels_[rightLabel].Left() - labels_[leftLabel].Right(); }
 
