@@ -329,6 +329,16 @@ TEST_F(BoardSampleTest, TheStartGivesEachBoardTheWholeChainOfItsStretch) {
   HaulBoardSubEntries(A("№П"), subs);
   EXPECT_EQ(Names(subs), (std::vector<std::string>{"Н1П", "gap", "Н3П"})) << "sections that are not neighbours";
 
+  // A set whose middle section has no neighbour towards the third gets a
+  // gap after it.
+  SetNumberBoardSlaves({0, A("Ч2П"), A("Ч1П"), A("Н2П")}, A("№П2"));
+  HaulBoardSubEntries(A("№П2"), subs);
+  EXPECT_EQ(Names(subs), (std::vector<std::string>{"Ч2П", "Ч1П", "gap", "Н2П"}));
+  for (const char* section : {"Ч2П", "Ч1П", "Н2П"}) {
+    ASSERT_EQ(recstore::SetCurrentMember(recstore::SLAVE_SET, A(section)), recstore::kOk);
+    ASSERT_EQ(recstore::Disconnect(recstore::SLAVE_SET), recstore::kOk);
+  }
+
   // Restoring a saved game keeps the stored members.
   ReadNumberBoards(true);
   EXPECT_EQ(Slaves("№П"), (std::vector<std::string>{"Н1П", "Н3П"}));

@@ -267,3 +267,37 @@ TEST_F(SignalSearchTest, PassingSignalsTakeAFreeNameAndAnIndexBelowTheirStation)
   AddPassingSignal(again, Named("1_2_1", 2), joint);
   EXPECT_EQ(again.Address(), 0u);
 }
+
+TEST_F(SignalSearchTest, TheApproachSearchLooksTwoSectionsBackFromAnApproachTrack) {
+  GameClock::Instance().Set(1000, 1);
+  // 11 stands on the haul track Н1П (an approach track): behind it lie 3СП
+  // and then IП, with no signal between.
+  const o_sema block = SignalNamed("11");
+  const DbAddr near = PlaceUnit(1, 0, A("3СП"), A("Н1П"), 40);
+  ApproachResult result;
+  DbAddr behind = 0;
+  block.NearestApproachingUnit(result, behind, 5);
+  EXPECT_EQ(result.unit, near);
+  EXPECT_EQ(result.steps, 1);
+  EXPECT_EQ(result.distance, 40 + 1500) << "its distance plus the length of Н1П";
+  RemoveUnit(near);
+  const DbAddr far = PlaceUnit(1, 0, A("IП"), A("3СП"), 40);
+  block.NearestApproachingUnit(result, behind, 5);
+  EXPECT_EQ(result.unit, 0u) << "the limit of 5 became 2";
+  RemoveUnit(far);
+}
+
+TEST_F(SignalSearchTest, TheSignalOwnerAnswersAsItsElementsClass) {
+  const o_signal shunting(A("М1"));
+  EXPECT_EQ(shunting.Element().Class(), SeClass::o_sema_s);
+  uint8_t& live = ModelMemory::Instance().LiveView().at(shunting.Element().HARD_POS);
+  live = 1;
+  EXPECT_TRUE(shunting.IsOpen());
+  live = 0;
+  EXPECT_TRUE(shunting.IsClosed());
+  const o_signal invitation(A("Нп", 2));  // type 8: open at 129 only
+  ModelMemory::Instance().LiveView().at(invitation.Element().HARD_POS) = 1;
+  EXPECT_FALSE(invitation.IsOpen());
+  ModelMemory::Instance().LiveView().at(invitation.Element().HARD_POS) = 129;
+  EXPECT_TRUE(invitation.IsOpen());
+}
