@@ -43,6 +43,4 @@ void ReadStationComposition(const std::string& compositionFile, bool) {
     if (set.Count > 0) table.push_back(std::move(set));
 }
 
-int32_t ReadNumberBoards(bool) { return 0; }
-
 void PrepareStationObjects() {}
