@@ -38,27 +38,29 @@ const OE_t::Creator* OrdEsrCreator() {
   return s.creator;
 }
 
-int32_t EsrOfStationNumber(uint8_t number) {
+namespace {
+
+// One conversion either way: the cached pair, else the creator's answer,
+// kept when it is one. A station number must fit its byte.
+int32_t Convert(bool ofNumber, int32_t key) {
   OrdEsrState& s = State();
   std::lock_guard<std::mutex> guard(s.lock);
   for (const OrdEsrPair& p : s.pairs)
-    if (p.number == number) return p.code;
+    if (ofNumber ? p.number == key : p.code == key) return ofNumber ? p.code : p.number;
   if (!s.creator) return OE_t::kInvalid;
-  int32_t code = OE_t::kInvalid;
-  s.creator->CodeOfNumber(code, number);
-  if (code != OE_t::kInvalid) s.pairs.push_back({number, code});
-  return code;
+  int32_t answer = OE_t::kInvalid;
+  if (ofNumber)
+    s.creator->CodeOfNumber(answer, key);
+  else
+    s.creator->NumberOfCode(answer, key);
+  const int32_t number = ofNumber ? key : answer;
+  if (answer == OE_t::kInvalid || number <= 0 || number > 255) return OE_t::kInvalid;
+  s.pairs.push_back({static_cast<uint8_t>(number), ofNumber ? answer : key});
+  return answer;
 }
 
-uint8_t StationNumberOfEsr(int32_t code) {
-  OrdEsrState& s = State();
-  std::lock_guard<std::mutex> guard(s.lock);
-  for (const OrdEsrPair& p : s.pairs)
-    if (p.code == code) return p.number;
-  if (!s.creator) return OE_t::kInvalid;
-  int32_t number = OE_t::kInvalid;
-  s.creator->NumberOfCode(number, code);
-  if (number <= 0 || number > 255) return OE_t::kInvalid;
-  s.pairs.push_back({static_cast<uint8_t>(number), code});
-  return static_cast<uint8_t>(number);
-}
+}  // namespace
+
+int32_t EsrOfStationNumber(uint8_t number) { return Convert(true, number); }
+
+uint8_t StationNumberOfEsr(int32_t code) { return static_cast<uint8_t>(Convert(false, code)); }
