@@ -6,14 +6,8 @@
 #include <cstdint>
 
 #include "recstore/schema.h"
+#include "vel/CommandIds.h"
 #include "wl/types.h"
-
-// The texts of the renumbering's boxes.
-inline constexpr uint32_t kTextTrainMoving = 12820;
-inline constexpr uint32_t kTextTrainNumberCaption = 12821;
-inline constexpr uint32_t kTextTrainNumberTaken = 12822;
-inline constexpr uint32_t kTextTrainNumberRefused = 12823;
-inline constexpr uint32_t kTextTrainFaulty = 14371;
 
 // The FEATURES bit of a unit that cannot be renumbered.
 inline constexpr int32_t kPeFeatureFaulty = 0x2;
