@@ -284,6 +284,9 @@ TEST_F(SampleIdentityTest, OrdEsrCreator) {
   EXPECT_EQ(out, 12350);
   creator->NumberOfCode(out, 12340);
   EXPECT_EQ(out, 1);
+  // The shared conversions ask it through their cache.
+  EXPECT_EQ(EsrOfStationNumber(2), 12350);
+  EXPECT_EQ(StationNumberOfEsr(12340), 1);
 }
 
 }  // namespace

@@ -15,6 +15,8 @@ constexpr TeamFeatureRecord kModes[] = {
 };
 
 std::atomic<const TeamFeatureRecord*> g_current{&kModes[0]};
+// Read by the remote-procedure call threads as well as the GUI thread.
+std::atomic<int32_t> g_exchangeMode{0};
 
 }  // namespace
 
@@ -27,4 +29,6 @@ const TeamFeatureRecord& CurrentTeamMode() { return *g_current.load(); }
 
 void SetTeamMode(int mode) { g_current.store(&TeamFeature(mode)); }
 
-bool IsModelLocal() { return CurrentTeamMode().Mode != 2; }
+void SetModelExchangeMode(int32_t mode) { g_exchangeMode.store(mode); }
+
+bool IsModelLocal() { return g_exchangeMode.load() != 2; }

@@ -12,10 +12,8 @@ TEST(TeamFeatureTest, FlagsOfEachMode) {
   struct Case {
     int mode;
     int serverSide, teacherThreads, loginDialog, startEvent, reportPainter;
-    bool modelLocal;
   } cases[] = {
-      {0, 0, 0, 0, 0, 0, true}, {1, 1, 1, 0, 0, 1, true}, {2, 0, 0, 0, 0, 0, false},
-      {3, 1, 0, 1, 1, 0, true}, {4, 0, 0, 0, 0, 0, true},
+      {0, 0, 0, 0, 0, 0}, {1, 1, 1, 0, 0, 1}, {2, 0, 0, 0, 0, 0}, {3, 1, 0, 1, 1, 0}, {4, 0, 0, 0, 0, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mode);
@@ -26,10 +24,22 @@ TEST(TeamFeatureTest, FlagsOfEachMode) {
     EXPECT_EQ(r.LoginDialog, c.loginDialog);
     EXPECT_EQ(r.StartEvent, c.startEvent);
     EXPECT_EQ(r.ReportPainter, c.reportPainter);
-    SetTeamMode(c.mode);
-    EXPECT_EQ(IsModelLocal(), c.modelLocal);
   }
+}
+
+TEST(TeamFeatureTest, TheExchangeModeDecidesWhereTheModelRuns) {
+  // Every team mode with every exchange mode: only the client exchange mode
+  // (2) has its model elsewhere, the pupil's team mode with another
+  // exchange mode does not.
+  for (int team = 0; team <= 4; ++team)
+    for (int exchange = 0; exchange <= 3; ++exchange) {
+      SCOPED_TRACE(::testing::Message() << "team " << team << ", exchange " << exchange);
+      SetTeamMode(team);
+      SetModelExchangeMode(exchange);
+      EXPECT_EQ(IsModelLocal(), exchange != 2);
+    }
   SetTeamMode(0);
+  SetModelExchangeMode(0);
 }
 
 TEST(TeamFeatureTest, ModeOutsideTheTableIsTheFatalStop) {

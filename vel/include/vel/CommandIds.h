@@ -238,6 +238,13 @@ inline constexpr uint32_t kTextLanguageNotSwitched = 13995;  // "%s": why
 inline constexpr uint32_t kCloseConfirmText = 12968;
 inline constexpr uint32_t kCloseConfirmCaption = 12148;
 
+// The renumbering of a train: its boxes and their caption.
+inline constexpr uint32_t kTextTrainMoving = 12820;
+inline constexpr uint32_t kTextTrainNumberCaption = 12821;
+inline constexpr uint32_t kTextTrainNumberTaken = 12822;
+inline constexpr uint32_t kTextTrainNumberRefused = 12823;
+inline constexpr uint32_t kTextTrainFaulty = 14371;
+
 // The clock window and the date texts.
 inline constexpr uint32_t kClockCaption = 12947;
 inline constexpr uint32_t kClockPlacementFormat = 12969;  // five numbers

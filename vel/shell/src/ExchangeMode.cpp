@@ -6,6 +6,7 @@
 
 #include "Layout/LayoutHardware.h"
 #include "Net/PeerExchange.h"
+#include "Net/TeamFeature.h"
 #include "Se/SeGlobal.h"
 #include "Simulate/SimulationStep.h"
 #include "Tu/TuWork.h"
@@ -59,6 +60,7 @@ void TellModelContext() {
 int32_t ExchangeMode() { return g_mode; }
 void SetExchangeMode(int32_t mode) {
   g_mode = mode;
+  SetModelExchangeMode(mode);
   TellModelContext();
 }
 ExchangeStepFn ExchangeStep() { return g_step; }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Net/PeerExchange.h"
+#include "Net/TeamFeature.h"
 #include "Simulate/SimulationStep.h"
 #include "Uart/ChannelSet.h"
 #include "shell_support.h"
@@ -47,6 +48,8 @@ TEST(SelectExchangeModeTest, SettingsChooseTheHooks) {
     EXPECT_EQ(ExchangeStep(), c.step);
     EXPECT_EQ(CommandSink(), c.sink);
     EXPECT_EQ(ExchangeMode(), c.mode);
+    // The stand-alone team mode stays: only the client has no model here.
+    EXPECT_EQ(IsModelLocal(), c.mode != 2);
   }
   SetExchangeMode(0);
   SetExchangeStep(nullptr);

@@ -23,7 +23,12 @@ const TeamFeatureRecord& TeamFeature(int mode);
 const TeamFeatureRecord& CurrentTeamMode();
 void SetTeamMode(int mode);
 
-// True unless the workstation is a pupil's: the model runs here, so model
-// procedures are called as local routines and the game clock moves by at
-// most one second per tick.
+// True unless the workstation's exchange mode is client (2), as on every
+// pupil's workstation: the model runs here, so model procedures are called
+// as local routines and the game clock moves by at most one second per
+// tick. The team mode does not decide it: a stand-alone workstation whose
+// settings make it a client of a server has no model of its own either.
 bool IsModelLocal();
+// The exchange mode that IsModelLocal follows; the shell's SetExchangeMode
+// keeps it told. Any thread may read it.
+void SetModelExchangeMode(int32_t mode);

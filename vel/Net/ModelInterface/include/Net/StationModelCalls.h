@@ -1,0 +1,39 @@
+#pragma once
+// Calls on the model that the station windows and dialogs share: a rolling
+// unit's record and fault, wherever the model runs (here, or on the
+// teacher's server for a pupil's workstation), and the renumbering of a
+// train with its checks and boxes.
+#include <cstdint>
+
+#include "recstore/schema.h"
+#include "vel/CommandIds.h"
+#include "wl/types.h"
+
+// The FEATURES bit of a unit that cannot be renumbered.
+inline constexpr int32_t kPeFeatureFaulty = 0x2;
+
+// The name a call on the model carries for its caller: the leading text of
+// the client table's first record (empty when that record is empty).
+const char* ModelCallerName();
+
+// rpcgetPeRecord for unit `unitId` with the caller's name; in/out size
+// (191 the unit's PE_REC, 944 its snapshot). The procedure's result.
+int32_t GetPeRecordAnywhere(int32_t unitId, int32_t* size, char* buffer);
+// rpcfaultGetPeFault with the caller's name: (unit, text, out fault id,
+// snapshot size, snapshot buffer). The procedure's result.
+int32_t GetPeFaultAnywhere(int32_t unitId, const char* text, int32_t* faultId, int32_t size, char* buffer);
+
+// Gives the unit `unitId` the number `number`, the index text (at most 14
+// characters) and the letter (flag byte and at most 4 characters; none is
+// allowed). Reads the unit first: a unit that cannot be read gives false
+// without a box; a moving or faulty unit is refused with its box before
+// anything is asked of the model. True when the model renumbered the unit;
+// `unitId` then holds the new number.
+bool AssignTrainNumber(wl::THandle owner, int32_t& unitId, int32_t number, const char* index, uint8_t letterFlag,
+                       const char* letter);
+// The same for a unit whose record was read already.
+bool AssignTrainNumber(wl::THandle owner, const recstore::PeRec& unit, int32_t& unitId, int32_t number,
+                       const char* index, uint8_t letterFlag, const char* letter);
+
+// The box text that refuses to renumber the unit (moving, faulty), or 0.
+uint32_t TrainNumberRefusal(const recstore::PeRec& unit);

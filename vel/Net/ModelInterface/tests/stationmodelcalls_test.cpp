@@ -1,0 +1,124 @@
+// The station functions' calls on the model: where they go (the local
+// routine, or the stub of a pupil's workstation) and the renumbering of a
+// train with its checks and boxes.
+#include "Net/StationModelCalls.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "Net/PeerExchange.h"
+#include "Net/TeamFeature.h"
+#include "platform/codepage.h"
+#include "rpc/Client.h"
+#include "wl/lang.h"
+#include "wl/testing.h"
+
+namespace {
+
+recstore::PeRec Unit(int32_t tBeg, int32_t vBeg, int32_t acceleration, int32_t features) {
+  recstore::PeRec r{};
+  r.NOMER_PE = 2001;
+  r.T_BEG = tBeg;
+  r.V_BEG = vBeg;
+  r.SPEEDING_UP_ACC = acceleration;
+  r.FEATURES = features;
+  return r;
+}
+
+std::string Text(uint32_t id) { return plat::ToUtf8(ResourceText(id).narrow); }
+
+class StationModelCalls : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    wl::testing::BoxLog().clear();
+    wl::testing::SetMessageBoxHook([](const wl::testing::BoxRecord&) { return wl::IDOK; });
+  }
+  void TearDown() override {
+    wl::testing::SetMessageBoxHook(nullptr);
+    SetModelExchangeMode(0);
+    ClientTable::Instance().Clear();
+  }
+  static void ExpectOneBox(uint32_t text) {
+    ASSERT_EQ(wl::testing::BoxLog().size(), 1u);
+    const wl::testing::BoxRecord& box = wl::testing::BoxLog()[0];
+    EXPECT_EQ(box.text, Text(text));
+    EXPECT_EQ(box.caption, Text(kTextTrainNumberCaption));
+    EXPECT_EQ(box.type, unsigned(wl::MB_ICONINFORMATION | wl::MB_TOPMOST));
+  }
+};
+
+TEST_F(StationModelCalls, AMovingOrFaultyUnitIsRefused) {
+  struct Case {
+    int32_t tBeg, vBeg, acceleration, features;
+    uint32_t refusal;
+  } cases[] = {
+      {0, 60, 2, 0, 0},                  // no movement time: standing
+      {100, 60, 0, 0, kTextTrainMoving}, {100, 0, -1, 0, kTextTrainMoving},
+      {100, 0, 0, 0, 0},                 {100, 0, 0, 2, kTextTrainFaulty},
+      {0, 0, 0, 0x7FFFFFFF, kTextTrainFaulty},
+      {100, 60, 0, 2, kTextTrainMoving}, // moving is told first
+      {0, 0, 0, 1 | 4 | 8, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.tBeg << " " << c.vBeg << " " << c.acceleration << " " << c.features);
+    EXPECT_EQ(TrainNumberRefusal(Unit(c.tBeg, c.vBeg, c.acceleration, c.features)), c.refusal);
+  }
+}
+
+TEST_F(StationModelCalls, AFaultyUnitOnAPupilsWorkstationAsksTheServerNothing) {
+  // The pupil's workstation is bound to no server here: a call on the
+  // model would go to the stub, which throws on the unbound binding.
+  SetModelExchangeMode(2);
+  int32_t unit = 2001;
+  EXPECT_FALSE(AssignTrainNumber(wl::kNoHandle, Unit(0, 0, 0, 2), unit, 3005, "1234-567-8901", 1, "Н"));
+  ExpectOneBox(kTextTrainFaulty);
+  EXPECT_EQ(unit, 2001);
+
+  // A unit that may be renumbered goes to the server.
+  wl::testing::BoxLog().clear();
+  EXPECT_THROW(AssignTrainNumber(wl::kNoHandle, Unit(0, 0, 0, 0), unit, 3005, "", 0, nullptr), rpc::CallError);
+  EXPECT_TRUE(wl::testing::BoxLog().empty());
+  int32_t size = 191;
+  char record[191];
+  EXPECT_THROW(GetPeRecordAnywhere(unit, &size, record), rpc::CallError);
+  int32_t fault = -1;
+  EXPECT_THROW(GetPeFaultAnywhere(unit, "", &fault, 0, nullptr), rpc::CallError);
+}
+
+TEST_F(StationModelCalls, WhereTheModelRunsTheLocalRoutinesAnswer) {
+  SetModelExchangeMode(1);
+  // The size handshake of a unit's copy, answered here.
+  int32_t size = 204;
+  char record[191];
+  EXPECT_EQ(GetPeRecordAnywhere(1, &size, record), 1);
+  EXPECT_EQ(size, 0);
+  int32_t fault = -1;
+  EXPECT_EQ(GetPeFaultAnywhere(1, "", &fault, 0, nullptr), 0);
+  EXPECT_EQ(fault, 0);
+
+  // No unit 2001 exists: reading it fails quietly.
+  int32_t unit = 2001;
+  EXPECT_FALSE(AssignTrainNumber(wl::kNoHandle, unit, 3005, "", 0, nullptr));
+  EXPECT_TRUE(wl::testing::BoxLog().empty());
+  // A record read before the unit went: the model finds no unit to renumber.
+  EXPECT_FALSE(AssignTrainNumber(wl::kNoHandle, Unit(0, 0, 0, 0), unit, 3005, "", 0, nullptr));
+  ExpectOneBox(kTextTrainNumberTaken);
+  EXPECT_EQ(unit, 2001);
+}
+
+TEST_F(StationModelCalls, TheCallerIsNamedByTheFirstClientRecord) {
+  EXPECT_STREQ(ModelCallerName(), "") << "no client table";
+  ClientTable::Record r{};
+  std::memcpy(r.data(), "ДСП-2\0junk", 10);
+  r[ClientTable::kConnectedAt] = 1;
+  ClientTable::Instance().Set(0, r);
+  EXPECT_STREQ(ModelCallerName(), "ДСП-2");
+  r.fill('x');
+  ClientTable::Instance().Set(0, r);
+  EXPECT_EQ(std::string(ModelCallerName()), std::string(ClientTable::kAddressAt, 'x'))
+      << "the text ends where the address begins";
+}
+
+}  // namespace
