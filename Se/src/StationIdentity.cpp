@@ -333,8 +333,13 @@ bool StationCodeShared(int32_t code) { return HasSeveralShownStations(code); }
 
 void Vel_OrdEsr_Creator::CodeOfNumber(int32_t& code, int32_t number) const {
   code = 0;
+  // Numbers come from peers and channel data too: an unknown one is logged
+  // and answered with the invalid code rather than stopping the program.
   const StationRecord* s = StationRecordByIndex(number);
-  if (!s) SystemFailureAt("debug", "statname", 841);
+  if (!s) {
+    LogError("Нет станции с номером %d", static_cast<int>(number));
+    return;
+  }
   code = s->EsrCode;
 }
 
@@ -345,7 +350,7 @@ void Vel_OrdEsr_Creator::NumberOfCode(int32_t& number, int32_t code) const {
       number = n;
       return;
     }
-  SystemFailureAt("debug", "statname", 833);
+  LogError("Нет станции с кодом ЕСР %d", static_cast<int>(code));
 }
 
 void RegisterOrdEsrCreator() {

@@ -287,6 +287,12 @@ TEST_F(SampleIdentityTest, OrdEsrCreator) {
   // The shared conversions ask it through their cache.
   EXPECT_EQ(EsrOfStationNumber(2), 12350);
   EXPECT_EQ(StationNumberOfEsr(12340), 1);
+  // Unknown numbers and codes arrive from peers too: answered invalid, not fatal.
+  creator->CodeOfNumber(out, 9);
+  EXPECT_EQ(out, OE_t::kInvalid);
+  creator->NumberOfCode(out, 99999);
+  EXPECT_EQ(out, OE_t::kInvalid);
+  EXPECT_EQ(EsrOfStationNumber(9), OE_t::kInvalid);
 }
 
 }  // namespace
