@@ -436,3 +436,26 @@ void PaintStationRect(wl::TWindow* window, wl::TDC& dc, const wl::TRect& cells, 
     ElementPaint(copy, dc);
   }
 }
+
+void ShowPositionlessSwitches(bool on, const StationRecord& station) {
+  ModelMemory& m = ModelMemory::Instance();
+  const wl::TRect cells(station.Origin[0], station.Origin[1], station.Origin[0] + station.Columns - 1,
+                        station.Origin[1] + station.Rows - 1);
+  for (uint32_t a : ObjectsInCellRect(cells)) {
+    o_base e(a);
+    if (static_cast<unsigned char>(e.OBJ_NATURE) != 4 || !m.Contains(e.HARD_POS)) continue;
+    const recstore::DbAddr masterAddress = e.MasterAddress();
+    if (masterAddress == 0) continue;
+    o_base master(masterAddress);
+    if (master.HARD_BITS <= 1 || !m.Contains(master.HARD_POS) || m.StateOf(static_cast<uint32_t>(master.HARD_POS)) != 0)
+      continue;
+    const auto index = static_cast<uint32_t>(e.HARD_POS);
+    if (on) {
+      m.Display()[index] = 2;
+      PassStateToLayout(static_cast<int32_t>(index), 2);
+    } else {
+      master.MarkForRedraw(m.StateView());
+      PassStateToLayout(static_cast<int32_t>(index), 0);
+    }
+  }
+}

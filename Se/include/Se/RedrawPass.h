@@ -32,6 +32,11 @@ void ResetBlinkClock();
 // the station; pixels in logical units): the switches first, then the
 // elements crossing its border, then those anchored inside.
 void PaintStationRect(wl::TWindow* window, wl::TDC& dc, const wl::TRect& cells, const wl::TRect& pixels);
+// Shows (on) or hides the switches of a station that stand without position:
+// every switch-kind element (nature 4) anchored in the station whose master
+// has more than one bit and a zero state shows 2 and sends 2 to its layout
+// element; off marks the master for redraw and sends 0.
+void ShowPositionlessSwitches(bool on, const StationRecord& station);
 // The record addresses of the elements anchored in a rectangle of cells of
 // the common cell space (inclusive), column by column, each from the top.
 std::vector<uint32_t> ObjectsInCellRect(const wl::TRect& cells);

@@ -10,6 +10,8 @@
 
 #include "Se/ModelMemory.h"
 #include "Se/ObjectTable.h"
+#include "Se/RedrawPass.h"
+#include "Se/o_base.h"
 #include "StationWindow/VelStation.h"
 #include "Station/IconFont.h"
 #include "Station/StationLoading.h"
@@ -239,6 +241,49 @@ TEST_F(StationWindowTest, TheZoomDialogsArrowsStepByTwentyFiveAndCheckThePreset)
   EXPECT_EQ(after, "150");
   EXPECT_TRUE(presetChecked);
   EXPECT_EQ(w->Station().Scale, 1.0);
+}
+
+}  // namespace
+
+namespace {
+
+// The redraw pass invalidates the changed elements of stations with an open
+// window and brings their painted bytes up to date; a station without one
+// keeps its painted bytes.
+TEST_F(StationWindowTest, ThePassBringsThePaintedStatesOfOpenWindowsUpToDate) {
+  ModelMemory& m = ModelMemory::Instance();
+  const auto first = static_cast<uint32_t>(o_base("IП\x01", true).HARD_POS);
+  const auto second = static_cast<uint32_t>(o_base("IП\x02", true).HARD_POS);
+  Open(0, 400, 200);
+  const uint8_t before = m.Painted()[second];
+  m.Live()[first] = 1;
+  m.Live()[second] = 1;
+  DrawObjectsPassAt(1000);
+  EXPECT_EQ(m.Display()[first], 1);
+  EXPECT_EQ(m.Painted()[first], 1);
+  EXPECT_EQ(m.Display()[second], 1);
+  EXPECT_EQ(m.Painted()[second], before) << "Озёрная has no window";
+}
+
+// Switches without position: shown as 2 while the toggle is on; off marks
+// their master for redraw.
+TEST_F(StationWindowTest, PositionlessSwitchesShowTwoWhileTheToggleIsOn) {
+  ModelMemory& m = ModelMemory::Instance();
+  const o_base sw("1\x01", true);
+  const o_base master(sw.MasterAddress());
+  ASSERT_NE(master.Address(), 0u);
+  const auto i = static_cast<uint32_t>(sw.HARD_POS), k = static_cast<uint32_t>(master.HARD_POS);
+  m.Processed()[k] = 0;
+  m.Display()[i] = 0;
+  ShowPositionlessSwitches(true, StationTable()[0]);
+  EXPECT_EQ(m.Display()[i], 2);
+  ShowPositionlessSwitches(false, StationTable()[0]);
+  EXPECT_EQ(m.Processed()[k], kStateRedrawMark);
+  // A master with a state: nothing changes.
+  m.Processed()[k] = 1;
+  m.Display()[i] = 0;
+  ShowPositionlessSwitches(true, StationTable()[0]);
+  EXPECT_EQ(m.Display()[i], 0);
 }
 
 }  // namespace
