@@ -2,6 +2,7 @@
 // the keys step it, its buddy edit shows the position.
 #include "wl/updown.h"
 
+#include <QSignalBlocker>
 #include <QSpinBox>
 
 #include <string>

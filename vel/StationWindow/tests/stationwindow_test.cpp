@@ -64,15 +64,14 @@ TEST_F(StationWindowTest, FourZoomStepsFromOneHundredGiveTwoHundredPercent) {
   StationRecord& s = w->Station();
   EXPECT_EQ(s.Scale, 1.0);
   // At 100 % the 50 columns fit (402 / 8); from 125 % on they do not, and
-  // the rows are counted with the horizontal bar once it is shown. The
-  // station is 11 rows high: the text "4П" on row 9 reaches into row 10.
+  // the horizontal bar takes its height from the client area. The station
+  // is 11 rows high: the text "4П" on row 9 reaches into row 10.
   const int bar = wl::ScrollBarExtent();
   EXPECT_FALSE(wl::GetScrollInfo(*w, wl::SB_HORZ).Shown());
+  EXPECT_EQ(w->GetClientRect(), wl::TRect(0, 0, 400, 200));
   struct Step {
     int percent, cell, columnsPage;
-    bool barShownBefore;
-  } steps[] = {{125, 10, 402 / 10, false}, {150, 12, 403 / 12, true}, {175, 14, 403 / 14, true},
-               {200, 16, 404 / 16, true}};
+  } steps[] = {{125, 10, 402 / 10}, {150, 12, 403 / 12}, {175, 14, 403 / 14}, {200, 16, 404 / 16}};
   for (const Step& st : steps) {
     w->ZoomIn();
     EXPECT_EQ(static_cast<int>(s.Scale * 100), st.percent);
@@ -86,16 +85,21 @@ TEST_F(StationWindowTest, FourZoomStepsFromOneHundredGiveTwoHundredPercent) {
     EXPECT_EQ(static_cast<int>(h.page), st.columnsPage) << st.percent;
       // The rows fit with the horizontal bar: centred, no vertical scrolling.
     EXPECT_TRUE(h.Shown());
-    const int rows = (200 + st.cell / 4 - (st.barShownBefore ? 0 : bar)) / st.cell;
+    const int rows = (200 + st.cell / 4 - bar) / st.cell;
     EXPECT_EQ(static_cast<int>(v.page), rows) << st.percent;
     EXPECT_EQ(s.CellOffset[1], (rows - 11) / 2) << st.percent;
     EXPECT_EQ(h.pos, 0);
     EXPECT_EQ(v.pos, 0);
   }
+  EXPECT_EQ(w->GetClientRect(), wl::TRect(0, 0, 400, 200 - bar));
   // Scrolled to the right end, the origin follows the position.
   w->ScrollToColumn(100);
   EXPECT_EQ(wl::GetScrollInfo(*w, wl::SB_HORZ).pos, 50 - 25);
   EXPECT_EQ(s.CellOffset[0], -(50 - 25));
+  // The bar moved by the user scrolls the same way.
+  w->SendMessage(wl::WM_HSCROLL, wl::MakeWParam(wl::SB_THUMBPOSITION, 10));
+  EXPECT_EQ(wl::GetScrollInfo(*w, wl::SB_HORZ).pos, 10);
+  EXPECT_EQ(s.CellOffset[0], -10);
 }
 
 TEST_F(StationWindowTest, ZoomStopsAtItsLimits) {
