@@ -130,9 +130,7 @@ void HandleChange(ModelMemory& m, const PassFlags& f, uint32_t i) {
   o_base e(address);
 
   if (live[i] & kStateFetchAgain) {
-    if (Type(e) == 11) {
-      // The number board's refresh comes with the boards' drawing.
-    }
+    // (A number board refreshes its text here once the boards are drawn.)
     UartBitProcess(address);
     if (live[i] & kStateFetchAgain) {
       LogError("Зацикливание при получении состояния объекта");
@@ -300,6 +298,8 @@ void InvalidateChanged(ModelMemory& m) {
       if (!station) return;
       dc = WindowContext(*station);
     }
+    // An index of a station without a window keeps its painted byte.
+    if (static_cast<int32_t>(i) < station->FirstIndex) continue;
     o_base e(m.RecordAddresses()[i]);
     if (e.Address() == 0 || !IsClassifiable(e)) continue;
     ClassifyObject(e);

@@ -258,15 +258,18 @@ TEST_F(StationWindowTest, ThePassBringsThePaintedStatesOfOpenWindowsUpToDate) {
   ModelMemory& m = ModelMemory::Instance();
   const auto first = static_cast<uint32_t>(o_base("IП\x01", true).HARD_POS);
   const auto second = static_cast<uint32_t>(o_base("IП\x02", true).HARD_POS);
-  Open(0, 400, 200);
-  const uint8_t before = m.Painted()[second];
-  m.Live()[first] = 1;
-  m.Live()[second] = 1;
-  DrawObjectsPassAt(1000);
-  EXPECT_EQ(m.Display()[first], 1);
-  EXPECT_EQ(m.Painted()[first], 1);
-  EXPECT_EQ(m.Display()[second], 1);
-  EXPECT_EQ(m.Painted()[second], before) << "Озёрная has no window";
+  for (int open : {0, 1}) {
+    Open(open, 400, 200);
+    const uint8_t state = static_cast<uint8_t>(open + 1);
+    const uint8_t firstBefore = m.Painted()[first], secondBefore = m.Painted()[second];
+    m.Live()[first] = m.Live()[second] = state;
+    DrawObjectsPassAt(1000);
+    EXPECT_EQ(m.Display()[first], state);
+    EXPECT_EQ(m.Display()[second], state);
+    EXPECT_EQ(m.Painted()[first], open == 0 ? state : firstBefore) << open;
+    EXPECT_EQ(m.Painted()[second], open == 1 ? state : secondBefore) << open;
+    frame_.reset();
+  }
 }
 
 // Switches without position: shown as 2 while the toggle is on; off marks
@@ -288,6 +291,32 @@ TEST_F(StationWindowTest, PositionlessSwitchesShowTwoWhileTheToggleIsOn) {
   m.Display()[i] = 0;
   ShowPositionlessSwitches(true, StationTable()[0]);
   EXPECT_EQ(m.Display()[i], 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A painted rectangle draws the elements anchored in it and those whose
+// drawing crosses its border: IП is anchored at (14, 4) and drawn over the
+// cells 7 to 22 of row 4.
+TEST_F(StationWindowTest, ARectanglePaintsTheElementsCrossingItsBorder) {
+  TVelStation* w = Open(0, 400, 200);
+  struct Case {
+    wl::TRect cells;
+    bool trackDrawn;
+  } cases[] = {
+      {wl::TRect(10, 4, 12, 4), true},   // IП crosses it, anchored outside
+      {wl::TRect(10, 3, 12, 4), true},
+      {wl::TRect(14, 4, 14, 4), true},   // its anchor
+      {wl::TRect(40, 8, 42, 9), false},  // nothing crosses
+  };
+  for (const Case& c : cases) {
+    wl::TMemoryDC dc(400, 100, wl::Rgb(0, 0, 0));
+    PaintStationRect(w, dc, c.cells, wl::TRect(c.cells.left * 8, c.cells.top * 8, c.cells.right * 8 + 8, c.cells.bottom * 8 + 8));
+    EXPECT_EQ(dc.GetPixel(11 * 8 + 4, 4 * 8 + 4) == kTrack, c.trackDrawn)
+        << c.cells.left << "," << c.cells.top << "-" << c.cells.right << "," << c.cells.bottom;
+  }
 }
 
 }  // namespace
