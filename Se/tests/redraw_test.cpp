@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "Se/ExchangeFile.h"
 #include "Se/ModelMemory.h"
 #include "Se/ObjectTable.h"
 #include "Se/RedrawPass.h"
@@ -28,6 +29,16 @@ class RedrawTest : public SampleFixture {
     return static_cast<uint32_t>(o_base(base + '\x01', true).HARD_POS);
   }
   static ModelMemory& M() { return ModelMemory::Instance(); }
+};
+
+class RedrawExchangeTest : public RedrawTest {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(ReadSample(StoreSettings() + "ПередачаСтанции=" + dir_.path().string() +
+                                       "\r\n[настройка]\r\nПередачаСтанции=12340\r\n"));
+    LoadObjectTable(false);
+    ResetBlinkClock();
+  }
 };
 
 // IП: states 0 colour 7, 1 colour 12, 2 colour 15.
@@ -97,6 +108,28 @@ TEST_F(RedrawTest, TheLoopingGuardReportsAPassThatHandlesMoreThanTheMemoryHolds)
   DrawObjectsPassAt(6000);
   FlushTraces();
   EXPECT_EQ(dir_.Read("system.dbg").find("Начало борьбы", begin + 1), std::string::npos);
+}
+
+// The exchange file of Березино gets the changed state: the pass marks the
+// exported index, the cycle step's write carries it.
+TEST_F(RedrawExchangeTest, AChangedExportedStateReachesTheExchangeFile) {
+  ComputeExportFlags();
+  ExchangeFile& file = ExchangeFile::Instance();
+  ASSERT_TRUE(file.Create());
+  const uint32_t i = Index("IП");
+  const int32_t first = StationTable()[0].FirstIndex;
+  auto stored = [&] {
+    const std::string bytes = dir_.Read("object.inf");
+    return static_cast<uint8_t>(bytes.at(static_cast<size_t>(file.HeaderSize() + static_cast<int32_t>(i) - first)));
+  };
+  EXPECT_EQ(stored(), 0);
+  ASSERT_NE(M().ExportFlags()[i] & 2, 0);
+  M().Live()[i] = 2;
+  WriteObjectExchangeFile();
+  EXPECT_EQ(stored(), 0) << "nothing marked yet";
+  DrawObjectsPassAt(5000);
+  WriteObjectExchangeFile();
+  EXPECT_EQ(stored(), 2);
 }
 
 }  // namespace

@@ -105,6 +105,11 @@ TEST_F(StationWindowTest, FourZoomStepsFromOneHundredGiveTwoHundredPercent) {
 TEST_F(StationWindowTest, ZoomStopsAtItsLimits) {
   TVelStation* w = Open(0, 400, 200);
   StationRecord& s = w->Station();
+  // The print preview's scale: the previous one back as a percentage.
+  EXPECT_EQ(w->SetScaleRatio(3, 2), std::make_pair(100, 100));
+  EXPECT_EQ(w->PictureSize(), wl::TSize(50 * 8 * 3 / 2, 10 * 8 * 3 / 2));
+  EXPECT_EQ(s.CellWidth, 12);
+  EXPECT_EQ(w->SetScaleRatio(1, 1), std::make_pair(150, 100));
   struct Case {
     int numerator, denominator;
     bool zoomIn;
