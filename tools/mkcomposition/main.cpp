@@ -552,13 +552,15 @@ class RecordBuilder {
     auto it = t.options.find("at");
     if (it == t.options.end()) Fail(t.line.where, "an inscription needs at=");
     const auto [x, y] = Cell(s, t.line, it->second);
-    rec.SNS_X = x;
-    rec.SNS_Y = y;
+    // The text's place in pixels of the station's own picture, and the
+    // station's index in the high byte of the font field.
+    rec.SNS_X = static_cast<int16_t>(8 * (x - s.record.Origin[0]));
+    rec.SNS_Y = static_cast<int16_t>(8 * (y - s.record.Origin[1]));
     auto value = [&](const char* key, long high) {
       auto v = t.options.find(key);
       return v == t.options.end() ? 0L : Number(t.line, v->second, 0, high);
     };
-    rec.SNS_FONT = static_cast<int16_t>(value("font", 255));
+    rec.SNS_FONT = static_cast<int16_t>(value("font", 255) | ((s.record.Number - 1) << 8));
     rec.SNS_COLOR = static_cast<char>(value("color", 255));
     Check(t.line, recstore::CreateRecord(rec), "creating the inscription");
   }

@@ -376,6 +376,8 @@ TMemoryDC::TMemoryDC(int width, int height, TColor fill) : image_(std::make_uniq
 
 TMemoryDC::~TMemoryDC() { image_->painter.end(); }
 
+TWindowDC::TWindowDC(const TWindow&) : TMemoryDC(1, 1) {}
+
 TSize TMemoryDC::GetSize() const { return TSize(image_->image.width(), image_->image.height()); }
 
 bool TMemoryDC::SavePng(const std::string& path) {

@@ -16,6 +16,7 @@
 #include "qzlib/error.h"
 #include "wl/datetimepicker.h"
 #include "wl/dialog.h"
+#include "wl/updown.h"
 
 namespace wl {
 
@@ -136,6 +137,8 @@ void TDialog::CreateTemplateControls() {
         bound = new TListBox(this, id);
       } else if (item.cls == "combobox") {
         bound = new TComboBox(this, id);
+      } else if (QString::fromStdString(item.cls).compare(QLatin1String("msctls_updown32"), Qt::CaseInsensitive) == 0) {
+        bound = new TUpDown(this, id);
       } else if (QString::fromStdString(item.cls).compare(QLatin1String("SysDateTimePick32"), Qt::CaseInsensitive) == 0) {
         // Class names of the window system compare without case.
         bound = new TDateTimePicker(this, id);
@@ -376,6 +379,9 @@ TRadioButton::TRadioButton(TWindow* parent, int resourceId, TModule* module) : T
 
 void TRadioButton::MakeWidget() {
   auto* b = new QRadioButton(InitialText(hasInitialUtf8_, initialTextUtf8_, title_), OwnerWidget(GetParent()));
+  // A plain radio button is checked by its program alone, which may also
+  // clear every button of its group.
+  b->setAutoExclusive((Attr.Style & BS_TYPEMASK) != BS_RADIOBUTTON);
   ConnectClick(b, this);
   Impl()->widget = b;
 }

@@ -99,6 +99,10 @@ namespace hooks {
 extern std::function<void(TWindow&)> modalShown;
 }
 
+// The width of a shown vertical scroll bar and the height of a shown
+// horizontal one of a window (0 each when not shown).
+TSize ShownScrollBars(const TWindow& window);
+
 // Input flush of the error window: drops the queued input, posted messages
 // 0x0010..0x020D and pending timer ticks of this thread.
 void FlushInputMessages();

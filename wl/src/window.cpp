@@ -387,7 +387,10 @@ TRect TWindow::GetWindowRect() const {
 
 TRect TWindow::GetClientRect() const {
   QWidget* w = impl_->widget;
-  return w ? TRect(0, 0, w->width(), w->height()) : TRect();
+  if (!w) return TRect();
+  // Shown scroll bars are not part of the client area.
+  const TSize bars = ShownScrollBars(*this);
+  return TRect(0, 0, std::max(0, w->width() - bars.cx), std::max(0, w->height() - bars.cy));
 }
 
 TPoint TWindow::ClientToScreen(TPoint p) const {

@@ -6,11 +6,6 @@ namespace {
 int32_t g_watch = 0;
 }
 
-wl::TWindow* NewStationWindow(int32_t, const char*) {
-  ShowNotAvailableYet("TVelStation");
-  return nullptr;
-}
-
 wl::TWindow* NewZConfigTrakt(int32_t, const char*) {
   ShowNotAvailableYet("ZConfigTrakt");
   return nullptr;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "FrameInternal.h"
+#include "Hem/HemGlobal.h"
 #include "Se/StationIdentity.h"
 #include "Station/StationShell.h"
 #include "frame/Clock.h"
@@ -196,4 +197,10 @@ void ReopenLastWindows(CAllWindowsState& store, TWindow& target, bool trainGraph
   }
 }
 
-void BuildMainMenus() {}
+void BuildMainMenus() {
+  // The windows open at the last close come back (the station items and
+  // tool-bar buttons come with the tool bar).
+  CAllWindowsState* store = AllWindowsState();
+  TVelMDIClient* client = VelMDIClient();
+  if (store && client && client->IsWindow()) ReopenLastWindows(*store, *client, HEM_global().graphOn);
+}

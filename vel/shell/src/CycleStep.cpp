@@ -3,6 +3,7 @@
 #include "Dspr/Warnings.h"
 #include "Net/PeerExchange.h"
 #include "Se/ExchangeFile.h"
+#include "Se/RedrawPass.h"
 #include "Uart/ChannelSet.h"
 #include "qzlib/GameClock.h"
 #include "shell/CommandLine.h"
@@ -11,7 +12,7 @@
 CycleStepParts DefaultCycleStepParts() {
   CycleStepParts p{};
   p.modelMemory = nullptr;
-  p.drawObjectsPass = nullptr;
+  p.drawObjectsPass = &DrawObjectsPass;
   p.lampOffStartPass = nullptr;
   p.viewOnly = &ViewOnlyStart;
   p.modelFrozen = &ModelFrozenByTransfer;

@@ -135,6 +135,14 @@ class TMemoryDC : public TDC {
   std::unique_ptr<Image> image_;
 };
 
+// A context on a window outside its painting: the code that invalidates
+// parts of a window maps logical units to the window's pixels with it.
+// What is drawn on it is discarded (a window draws in its Paint).
+class TWindowDC : public TMemoryDC {
+ public:
+  explicit TWindowDC(const class TWindow& window);
+};
+
 // A picture (device-independent bitmap).
 class TDib {
  public:

@@ -56,6 +56,18 @@ struct StationRecord {
   int32_t ControlMode = 0;
   int32_t HumpYardAnswer = 0;
   int32_t LockAllLamp = 0, LockOddLamp = 0, LockEvenLamp = 0;
+  // The station window's view: the background's palette index (from the
+  // icon set), the scale as a ratio, the fit flag (0 fit to the window,
+  // 1 fixed scale) and the cell size in pixels (the scale x 8, truncated).
+  int32_t BackgroundColorIndex = 0;
+  int32_t ScaleDenominator = 1, ScaleNumerator = 1;
+  int32_t ScaleMode = 1;
+  int32_t CellHeight = 8, CellWidth = 8;
+  // The station's texts: the display mode (3 frames each text) and the
+  // bounds of its texts in pixels, computed once.
+  int32_t DisplayMode = 0;
+  int32_t TextBounds[4] = {};  // left, top, right, bottom
+  bool TextBoundsComputed = false;
 };
 
 inline constexpr int32_t kDefaultRoleFlags = 515;

@@ -22,6 +22,7 @@ struct IconSet {
   uint8_t Attribute = 0;
   std::vector<uint8_t> Block;
   int32_t Count = 0;
+  int32_t UseCount = 0;  // station windows drawing with the set
 
   // The 32 bytes of the icon of a character code, or none.
   const uint8_t* IconOf(uint8_t code) const;

@@ -33,20 +33,8 @@ FrameServices& ProcessFrameServices();
 // All of them are set (the start-up checks it before it builds the frame).
 bool FrameServicesComplete();
 
-// Document windows tell the frame who they are in the window-state store.
-class WindowStateIdentity {
- public:
-  virtual ~WindowStateIdentity() = default;
-  // 1 train-graph layout, 2 channel protocol (and traction configuration),
-  // 4 or 8 station window.
-  virtual int32_t WindowStateKind() const = 0;
-  virtual int32_t StationCode() const { return 0; }
-  virtual int32_t StationNumber() const { return 0; }
-  // A station window's picture size in pixels (0: none).
-  virtual wl::TSize NaturalSize() const { return {}; }
-  // The train graph's horizontal scale, kept at closing.
-  virtual int32_t Scale() const { return 0; }
-};
+// Document windows tell the frame who they are in the window-state store
+// (vel/WindowStateIdentity.h, through Placement.h).
 
 class TVelMDIChild;
 
@@ -201,6 +189,6 @@ void ReopenLastWindows(CAllWindowsState& store, wl::TWindow& target, bool trainG
                        int32_t (*stationCode)(int32_t number) = nullptr);
 // Station items, tool-bar buttons, the restore of the windows open at the
 // last close and the pruning of the main menu by mode (`BuildMainMenus`);
-// a step of the loading pass. It comes with the tool bar; until then the
-// main menu stays as the language pack and the start gave it.
+// a step of the loading pass. For now it reopens the windows; the station
+// items and tool-bar buttons come with the tool bar.
 void BuildMainMenus();

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "vel/WindowStateIdentity.h"
 #include "wl/window.h"
 
 inline constexpr const char* kVelRegistryRoot = "SOFTWARE\\Ambrin\\VEL";
@@ -85,7 +86,6 @@ struct WindowStateRecord {
   int32_t scale = 0;
 };
 
-enum : int32_t { kWsGraph = 1, kWsProtocol = 2, kWsStation700 = 4, kWsStation = 8 };
 
 class CAllWindowsState {
  public:

@@ -7,10 +7,10 @@
 // black box is replayed through them).
 //
 // The step reaches the other subsystems through one table of parts. The
-// defaults call the subsystems' own functions; parts of subsystems that
-// install themselves when they load (the station model's redraw pass and
-// model memory, the start pass of the lamp-off objects, the black box) are
-// empty until then and skipped.
+// defaults call the subsystems' own functions (the station model's redraw
+// pass among them); parts of subsystems that install themselves when they
+// load (the model memory, the start pass of the lamp-off objects, the black
+// box) are empty until then and skipped.
 #include <cstdint>
 
 struct CycleStepParts {

@@ -1,0 +1,20 @@
+#pragma once
+// What the redraw pass tells the train-movement observers: the tracking of
+// object changes, the stations that became active or stopped being active,
+// and the observers' setting on bad switch states. The observers come with
+// their own subsystem; until then tracking is off and nothing is watched.
+#include <cstdint>
+
+// Tracking is on (the tracking settings) and the tracking list is not empty.
+bool SpyTrackingOn();
+bool SpyTrackingListEmpty();
+// Whether the observers watch the object at a record address.
+bool SpyIsWatched(uint32_t address);
+// A change of a watched object; all arguments 0 signal an empty change.
+void SpyObjectChanged(uint32_t address, uint8_t newState, uint8_t oldState, int type, int nameKind,
+                      int stateIndex);
+// A station action of the observers (7 stopped being active, 8 became active).
+void SpyStationAction(int stationNumber, int kind);
+// [настройка] "ОтклОшСтр": a switch's unknown state falls back to its
+// processed state instead of 0.
+bool SpyKeepsBadSwitchState();

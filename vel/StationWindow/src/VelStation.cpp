@@ -1,0 +1,333 @@
+// The station window (see VelStation.h).
+#include "StationWindow/VelStation.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "Se/RedrawPass.h"
+#include "Se/SeGlobal.h"
+#include "Station/IconFont.h"
+#include "Station/StationLoading.h"
+#include "Station/StationShell.h"
+#include "StationWindow/StationText.h"
+#include "qzlib/error.h"
+#include "qzlib/text_utils.h"
+#include "wl/dc.h"
+#include "wl/mdi.h"
+#include "wl/scrollbar.h"
+#include "wl/zoomdialog.h"
+
+namespace {
+
+std::string Upper(const char* text) {
+  std::string s = text;
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+[[noreturn]] void Stop(const char* text) { SystemFailureAt((std::string("\"") + text + "\"").c_str(), "velstatn", 0); }
+
+wl::TColor Palette(int index) { return static_cast<wl::TColor>(PaletteRgb(index & 0x0F)); }
+
+}  // namespace
+
+bool DrawIconRun(wl::TDC& dc, const IconSet& icons, uint8_t code, int x, int y, int count) {
+  const uint8_t* icon = icons.IconOf(code);
+  if (!icon) return false;
+  // Each row of the run: spans of one colour joined across the run's cells.
+  for (int row = 0; row < 8; ++row) {
+    int spanStart = 0, spanColour = 0;
+    const int pixels = 8 * count;
+    for (int p = 0; p <= pixels; ++p) {
+      int colour = 0;
+      if (p < pixels) {
+        const int bit = 7 - (p % 8);
+        for (int plane = 0; plane < 4; ++plane) colour |= ((icon[plane * 8 + row] >> bit) & 1) << plane;
+      }
+      if (p < pixels && colour == spanColour) continue;
+      if (spanColour != 0 && p > spanStart)
+        dc.FillRect(wl::TRect(x + spanStart, y + row, x + p, y + row + 1), wl::TBrush(Palette(spanColour)));
+      spanStart = p;
+      spanColour = colour;
+    }
+  }
+  return true;
+}
+
+TVelStation::TVelStation(wl::TWindow* parent, int stationIndex, const char* title, wl::TModule* module)
+    : TRpcWindow(parent, title, module), station_(nullptr), index_(stationIndex) {
+  std::vector<StationRecord>& table = StationTable();
+  if (stationIndex < 0 || stationIndex >= static_cast<int>(table.size())) Stop("Нет такой станции");
+  Attr.Style |= wl::WS_HSCROLL | wl::WS_VSCROLL;
+  StationRecord& s = table[static_cast<size_t>(stationIndex)];
+  if (s.Window && s.Window->IsWindow()) Stop("У станции уже существует окно");
+  s.Window = this;
+  station_ = &s;
+
+  const std::string file = Upper(s.IconFile);
+  std::snprintf(s.IconFile, sizeof s.IconFile, "%s", file.c_str());
+  std::vector<IconSet>& sets = IconSetTable();
+  for (size_t i = 0; i < sets.size(); ++i)
+    if (Upper(sets[i].Name.c_str()) == file) {
+      iconSet_ = static_cast<int>(i);
+      break;
+    }
+  if (iconSet_ < 0) Stop("Нет икон  для станции");
+  sets[static_cast<size_t>(iconSet_)].UseCount++;
+
+  s.BackgroundColorIndex = sets[static_cast<size_t>(iconSet_)].Attribute;
+  s.Scale = 1.0;
+  s.ScaleNumerator = s.ScaleDenominator = 1;
+  s.CellWidth = s.CellHeight = 8;
+  s.ScaleMode = 1;
+  Attr.Style &= ~(wl::WS_DISABLED | wl::WS_BORDER | wl::WS_SYSMENU);
+  Attr.Style |= wl::WS_CHILD | wl::WS_VISIBLE | wl::WS_CAPTION;
+}
+
+TVelStation::~TVelStation() {
+  DestroyScreenObject();
+  if (station_ && station_->Window == this) station_->Window = nullptr;
+  std::vector<IconSet>& sets = IconSetTable();
+  if (iconSet_ >= 0 && iconSet_ < static_cast<int>(sets.size())) sets[static_cast<size_t>(iconSet_)].UseCount--;
+}
+
+void TVelStation::CleanupWindow() {
+  if (station_ && station_->Window == this) station_->Window = nullptr;
+  TRpcWindow::CleanupWindow();
+}
+
+int32_t TVelStation::WindowStateKind() const {
+  const int32_t code = station_->EsrCode;
+  return code >= 700 && code <= 799 ? kWsStation700 : kWsStation;
+}
+
+int32_t TVelStation::StationCode() const { return station_->EsrCode; }
+
+void TVelStation::SetupWindow() {
+  TRpcWindow::SetupWindow();
+  // The station's size: the visible area when set, widened to the texts.
+  StationRecord& s = *station_;
+  wl::TRect cells(0, 0, s.Columns, s.Rows);
+  if (s.ViewTopLeft.x >= 0 && s.ViewTopLeft.y >= 0 && s.ViewBottomRight.x >= 0 && s.ViewBottomRight.y >= 0)
+    cells = wl::TRect(s.ViewTopLeft.x, s.ViewTopLeft.y, s.ViewBottomRight.x, s.ViewBottomRight.y);
+  ExtendByTexts(s, cells);
+  width_ = cells.right;
+  height_ = cells.bottom;
+  wl::SetScrollRange(*this, wl::SB_HORZ, 0, std::max(0, width_ - 1));
+  wl::SetScrollRange(*this, wl::SB_VERT, 0, std::max(0, height_ - 1));
+  UpdateScrollRanges();
+}
+
+void TVelStation::Paint(wl::TDC& dc, bool erase, wl::TRect& rect) {
+  TRpcWindow::Paint(dc, erase, rect);
+  StationRecord& s = *station_;
+  dc.FillRect(rect, wl::TBrush(Palette(s.BackgroundColorIndex)));
+  dc.SaveDC();
+  wl::TRect shown;
+  if (ShownRect(s, shown)) {
+    // The visible area in pixels, as it stands, without the scale.
+    dc.IntersectClipRect(rect & shown);
+  }
+  CellToWindow(s, dc, 0, 0);
+  const wl::TRect clip = dc.GetClipBox();
+  auto floorDiv = [](int v) { return static_cast<int>(std::floor(v / 8.0)); };
+  auto ceilDiv = [](int v) { return static_cast<int>(std::ceil(v / 8.0)); };
+  wl::TRect cells(std::max(0, floorDiv(clip.left) - 1), std::max(0, floorDiv(clip.top) - 1),
+                  std::min<int>(s.Columns - 1, ceilDiv(clip.right)), std::min<int>(s.Rows - 1, ceilDiv(clip.bottom)));
+  PaintCells(dc, cells);
+
+  // The objects: the paint rectangle in logical units within the visible
+  // area (the whole grid when none is set).
+  wl::TPoint a = dc.DPtoLP(rect.TopLeft()), b = dc.DPtoLP(rect.BottomRight());
+  wl::TRect logical(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y));
+  wl::TRect area(0, 0, s.Columns * 8 + 8, s.Rows * 8 + 8);
+  if (s.ViewTopLeft.x >= 0 && s.ViewTopLeft.y >= 0 && s.ViewBottomRight.x >= 0 && s.ViewBottomRight.y >= 0 &&
+      !(s.ViewTopLeft.x == 0 && s.ViewTopLeft.y == 0 && s.ViewBottomRight.x == s.Columns &&
+        s.ViewBottomRight.y == s.Rows))
+    area = wl::TRect(s.ViewTopLeft.x * 8, s.ViewTopLeft.y * 8, s.ViewBottomRight.x * 8 + 8, s.ViewBottomRight.y * 8 + 8);
+  logical = logical & area;
+  const wl::TRect objectCells(std::max(0, floorDiv(logical.left)), std::max(0, floorDiv(logical.top)),
+                              std::min<int>(s.Columns - 1, ceilDiv(logical.right)),
+                              std::min<int>(s.Rows - 1, ceilDiv(logical.bottom)));
+  if (!logical.IsEmpty()) PaintStationRect(this, dc, objectCells, logical);
+  PaintTexts(s, dc, logical);
+  dc.RestoreDC();
+}
+
+void TVelStation::PaintCells(wl::TDC& dc, const wl::TRect& cells) {
+  StationRecord& s = *station_;
+  if (s.Grid.size() < static_cast<size_t>(s.Columns) * static_cast<size_t>(s.Rows)) Stop("Не фиксируется матрица.");
+  const IconSet& icons = IconSetTable()[static_cast<size_t>(iconSet_)];
+  for (int y = cells.top; y <= cells.bottom; ++y) {
+    for (int x = cells.left; x <= cells.right;) {
+      const uint8_t code = s.Grid[static_cast<size_t>(y) * s.Columns + x];
+      if (code == 255) {
+        ++x;
+        continue;
+      }
+      int run = 1;
+      while (x + run <= cells.right && s.Grid[static_cast<size_t>(y) * s.Columns + x + run] == code) ++run;
+      DrawIconRun(dc, icons, code, x * 8, y * 8, run);
+      x += run;
+    }
+  }
+}
+
+void TVelStation::SetScalePercent(int percent) {
+  StationRecord& s = *station_;
+  s.ScaleNumerator = percent;
+  s.ScaleDenominator = 100;
+  s.Scale = percent * 0.01;
+  s.CellWidth = s.CellHeight = static_cast<int32_t>(s.Scale * 8);
+  s.ScaleMode = 1;
+  UpdateScrollRanges();
+  Invalidate(true);
+}
+
+void TVelStation::ZoomIn() {
+  const int percent = static_cast<int>(station_->Scale * 100);
+  if (percent > 999) return;
+  SetScalePercent(percent + 25);
+}
+
+void TVelStation::ZoomOut() {
+  const int percent = static_cast<int>(station_->Scale * 100);
+  if (percent < 51) return;
+  SetScalePercent(percent - 25);
+}
+
+bool TVelStation::ZoomDialog() {
+  StationRecord& s = *station_;
+  TZoomScale scale{s.ScaleMode, s.ScaleNumerator, s.ScaleDenominator, s.Scale, s.CellWidth, s.CellHeight};
+  TZoomDialog dialog(this, scale);
+  if (dialog.Execute() == wl::IDCANCEL) return false;
+  s.ScaleMode = scale.fitMode;
+  s.ScaleNumerator = scale.numerator;
+  s.ScaleDenominator = scale.denominator;
+  s.Scale = scale.factor;
+  s.CellWidth = scale.cellWidth;
+  s.CellHeight = scale.cellHeight;
+  // Fit to the window: a size of 0 x 0, which the window's own sizing
+  // ignores, lets the base's handling run.
+  if (s.ScaleMode == 0) SendMessage(wl::WM_SIZE, 0, 0);
+  UpdateScrollRanges();
+  Invalidate(true);
+  return true;
+}
+
+wl::TSize TVelStation::PictureSize() const {
+  const StationRecord& s = *station_;
+  return {static_cast<int>(s.Columns * 8 * s.Scale), static_cast<int>(s.Rows * 8 * s.Scale)};
+}
+
+std::pair<int, int> TVelStation::SetScaleRatio(int numerator, int denominator) {
+  StationRecord& s = *station_;
+  const int previous = static_cast<int>(s.Scale * 100);
+  if (denominator == 0) return {previous, 100};
+  s.ScaleNumerator = numerator;
+  s.ScaleDenominator = denominator;
+  s.Scale = static_cast<double>(numerator) / denominator;
+  s.CellWidth = s.CellHeight = static_cast<int32_t>(s.Scale * 8);
+  return {previous, 100};
+}
+
+void TVelStation::UpdateScrollRanges() {
+  StationRecord& s = *station_;
+  if (s.CellWidth <= 0 || s.CellHeight <= 0) return;
+  wl::TRect area = GetClientRect();
+  area.right += s.CellWidth / 4;
+  area.bottom += s.CellHeight / 4;
+  const int w = area.Width(), h = area.Height();
+  const int bar = wl::ScrollBarExtent();
+  wl::TScrollInfo hi = wl::GetScrollInfo(*this, wl::SB_HORZ), vi = wl::GetScrollInfo(*this, wl::SB_VERT);
+  const int colsNoBar = (w + (vi.Shown() ? bar : 0)) / s.CellWidth;
+  const int rowsNoBar = (h + (hi.Shown() ? bar : 0)) / s.CellHeight;
+  const int colsBar = (w - (vi.Shown() ? 0 : bar)) / s.CellWidth;
+  const int rowsBar = (h - (hi.Shown() ? 0 : bar)) / s.CellHeight;
+  int16_t& ox = s.CellOffset[0];
+  int16_t& oy = s.CellOffset[1];
+  // An origin kept, but moved so that the picture's far edge is not short of
+  // the window's, and never above 0.
+  auto clamp = [](int origin, int fitting, int size) { return std::min(0, std::max(origin, fitting - size)); };
+  if (colsNoBar >= width_ && rowsNoBar >= height_) {
+    hi.page = static_cast<unsigned>(colsNoBar);
+    vi.page = static_cast<unsigned>(rowsNoBar);
+    hi.pos = vi.pos = 0;
+    ox = static_cast<int16_t>((colsNoBar - width_) / 2);
+    oy = static_cast<int16_t>((rowsNoBar - height_) / 2);
+  } else if (colsNoBar < width_ && rowsBar >= height_) {
+    hi.page = static_cast<unsigned>(colsNoBar);
+    vi.page = static_cast<unsigned>(rowsBar);
+    ox = static_cast<int16_t>(clamp(ox, colsNoBar, width_));
+    hi.pos = -ox;
+    oy = static_cast<int16_t>((rowsBar - height_) / 2);
+    vi.pos = 0;
+  } else if (colsBar >= width_) {
+    hi.page = static_cast<unsigned>(colsBar);
+    vi.page = static_cast<unsigned>(rowsNoBar);
+    ox = static_cast<int16_t>((colsBar - width_) / 2);
+    hi.pos = 0;
+    oy = static_cast<int16_t>(clamp(oy, rowsNoBar, height_));
+    vi.pos = -oy;
+  } else {
+    hi.page = static_cast<unsigned>(colsBar);
+    vi.page = static_cast<unsigned>(rowsBar);
+    ox = static_cast<int16_t>(clamp(ox, colsBar, width_));
+    oy = static_cast<int16_t>(clamp(oy, rowsBar, height_));
+    hi.pos = -ox;
+    vi.pos = -oy;
+  }
+  resizeGuard_ = true;
+  wl::SetScrollInfo(*this, wl::SB_HORZ, hi);
+  wl::SetScrollInfo(*this, wl::SB_VERT, vi);
+  resizeGuard_ = false;
+}
+
+void TVelStation::ScrollAxis(int bar, int position) {
+  wl::TScrollInfo info = wl::GetScrollInfo(*this, bar);
+  position = std::max(0, std::min(position, info.max - static_cast<int>(info.page) + 1));
+  if (position == info.pos) return;
+  StationRecord& s = *station_;
+  const int moved = position - info.pos;
+  s.CellOffset[bar == wl::SB_HORZ ? 0 : 1] = static_cast<int16_t>(-position);
+  if (std::abs(moved) < static_cast<int>(info.page)) {
+    if (bar == wl::SB_HORZ) wl::ScrollWindow(*this, -moved * s.CellWidth, 0);
+    else wl::ScrollWindow(*this, 0, -moved * s.CellHeight);
+  } else {
+    Invalidate(true);
+  }
+  UpdateWindow();
+  wl::SetScrollPos(*this, bar, position);
+}
+
+void TVelStation::ScrollToColumn(int position) { ScrollAxis(wl::SB_HORZ, position); }
+void TVelStation::ScrollToRow(int position) { ScrollAxis(wl::SB_VERT, position); }
+
+void TVelStation::EvSize(unsigned sizeType, const wl::TSize& size) {
+  TRpcWindow::EvSize(sizeType, size);
+  if (sizeType == 1 /* minimised */ || size.cx == 0 || size.cy == 0 || resizeGuard_) return;
+  StationRecord& s = *station_;
+  const int16_t ox = s.CellOffset[0], oy = s.CellOffset[1];
+  UpdateScrollRanges();
+  if (ox != s.CellOffset[0] || oy != s.CellOffset[1]) {
+    wl::ScrollWindow(*this, (s.CellOffset[0] - ox) * s.CellWidth, (s.CellOffset[1] - oy) * s.CellHeight);
+    Invalidate(true);
+  }
+}
+
+wl::LRESULT TVelStation::WindowProc(uint32_t msg, wl::WPARAM wParam, wl::LPARAM lParam) {
+  if (msg == wl::WM_HSCROLL || msg == wl::WM_VSCROLL) {
+    const unsigned code = wl::LoWord(wParam);
+    if (code == wl::SB_THUMBPOSITION || code == wl::SB_THUMBTRACK) {
+      if (msg == wl::WM_HSCROLL) ScrollToColumn(wl::HiWord(wParam));
+      else ScrollToRow(wl::HiWord(wParam));
+    }
+    return 0;
+  }
+  return TRpcWindow::WindowProc(msg, wParam, lParam);
+}
+
+wl::TWindow* NewStationWindow(int32_t index, const char* title) { return new TVelStation(nullptr, index, title); }

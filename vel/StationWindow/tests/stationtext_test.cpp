@@ -1,0 +1,131 @@
+// The text layer of the sample's stations: the display range test, the
+// bounds of a station's texts, the texts a painted rectangle collects and
+// the characters of a partly visible text that are drawn.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+#include <string>
+
+#include "Se/ObjectTable.h"
+#include "Station/IconFont.h"
+#include "Station/StationLoading.h"
+#include "StationWindow/StationText.h"
+#include "qzlib/text_utils.h"
+#include "recstore/engine.h"
+#include "sample_fixture.h"
+#include "wl/dc.h"
+
+namespace {
+
+const wl::TColor kWhite = static_cast<wl::TColor>(PaletteRgb(15));
+const wl::TColor kBlack = wl::Rgb(0, 0, 0);
+
+class StationTextTest : public SampleFixture {
+ protected:
+  void SetUp() override {
+    IconSetTable().clear();
+    ASSERT_NO_FATAL_FAILURE(ReadSample(StoreSettings()));
+    LoadObjectTable(false);
+  }
+  // A text of station 1 in font 0 (6 x 10 pixels), white.
+  static recstore::SenseRec Text(const char* chars, int x, int y) {
+    recstore::SenseRec t{};
+    t.SNS_X = static_cast<int16_t>(x);
+    t.SNS_Y = static_cast<int16_t>(y);
+    t.SNS_COLOR = 15;
+    std::memcpy(t.SNS_DATA, chars, std::min(std::strlen(chars), sizeof t.SNS_DATA));
+    return t;
+  }
+  static StationRecord& Station(int n) { return StationTable()[static_cast<size_t>(n - 1)]; }
+};
+
+TEST_F(StationTextTest, AWholePictureRangeCountsAsNotSet) {
+  StationRecord& s = Station(1);  // 50 x 10 cells
+  struct Case {
+    int left, top, right, bottom;
+    bool set;
+  } cases[] = {{-1, -1, -1, -1, false}, {0, 0, 50, 10, false}, {0, 0, 49, 10, true}, {2, 1, 20, 8, true},
+               {2, -1, 20, 8, false}};
+  for (const Case& c : cases) {
+    s.ViewTopLeft = {c.left, c.top};
+    s.ViewBottomRight = {c.right, c.bottom};
+    EXPECT_EQ(DisplayRangeSet(s), c.set) << c.left << "," << c.top << "," << c.right << "," << c.bottom;
+    wl::TRect r(0, 0, 1000, 1000);
+    ClipToDisplayArea(s, r);
+    EXPECT_EQ(r, c.set ? wl::TRect(c.left * 8, c.top * 8, c.right * 8 + 8, c.bottom * 8 + 8)
+                       : wl::TRect(0, 0, 50 * 8 + 8, 10 * 8 + 8));
+  }
+}
+
+TEST_F(StationTextTest, TheBoundsHoldTheStationsOwnTexts) {
+  // Березино: "3П" at (96, 8) ... "4П" at (96, 72), "IIП" the longest; the
+  // text of Озёрная at the same place is not its.
+  StationRecord& first = Station(1);
+  ComputeTextBounds(first);
+  EXPECT_TRUE(first.TextBoundsComputed);
+  EXPECT_EQ(std::vector<int32_t>(first.TextBounds, first.TextBounds + 4), (std::vector<int32_t>{96, 8, 96 + 18 - 1, 72 + 9}));
+  // The station's size grows by the texts: "4П" from y 72, 10 pixels high,
+  // ends in row 10 of a grid of 10 rows.
+  wl::TRect cells(0, 0, 50, 10);
+  ExtendByTexts(first, cells);
+  EXPECT_EQ(cells, wl::TRect(0, 0, 50, 11));
+
+  // Озёрная has its shown area set (cells 0,0 to 23,7 of 24 x 8): the bounds
+  // are that area.
+  StationRecord& second = Station(2);
+  ComputeTextBounds(second);
+  EXPECT_EQ(std::vector<int32_t>(second.TextBounds, second.TextBounds + 4), (std::vector<int32_t>{0, 0, 23 * 8 + 8, 7 * 8 + 8}));
+  // Shown as the whole grid, its own text decides.
+  second.ViewTopLeft = {0, 0};
+  second.ViewBottomRight = {second.Columns, second.Rows};
+  ComputeTextBounds(second);
+  EXPECT_EQ(std::vector<int32_t>(second.TextBounds, second.TextBounds + 4), (std::vector<int32_t>{96, 24, 96 + 12 - 1, 33}));
+
+  // A station without texts keeps the empty bounds and paints nothing.
+  StationRecord none = first;
+  none.Number = 9;
+  none.TextBoundsComputed = false;
+  ComputeTextBounds(none);
+  EXPECT_EQ(none.TextBounds[0], INT32_MAX);
+  EXPECT_EQ(none.TextBounds[2], INT32_MIN);
+  wl::TMemoryDC dc(500, 100, kBlack);
+  PaintTexts(none, dc, wl::TRect(0, 0, 500, 100));
+  for (int x = 90; x < 120; ++x) ASSERT_EQ(dc.GetPixel(x, 28), kBlack) << x;
+}
+
+TEST_F(StationTextTest, ARectangleCollectsTextsBeginningUpToFourCharactersLeftOfIt) {
+  ASSERT_EQ(recstore::CreateRecord(Text("IIIII", 200, 40)), recstore::kOk);
+  StationRecord& s = Station(1);
+  s.TextBoundsComputed = false;
+  // Three characters left: collected, its last two characters painted.
+  {
+    wl::TMemoryDC dc(500, 100, kBlack);
+    PaintTexts(s, dc, wl::TRect(218, 40, 260, 60));
+    EXPECT_EQ(dc.GetPixel(218 + 3, 44), kWhite);
+    EXPECT_EQ(dc.GetPixel(224 + 3, 44), kWhite);
+  }
+  // By rows: the texts of x 90..100 on every row, not the one right of it.
+  const std::vector<recstore::DbAddr> column = TextRecordsInRange(90, 0, 100, 100);
+  EXPECT_EQ(column.size(), 5u) << "four of Березино, one of Озёрная";
+  const std::vector<recstore::DbAddr> near = TextRecordsInRange(218 - 24 + 1, 40 - 10 + 1, 260, 60);
+  const std::vector<recstore::DbAddr> far = TextRecordsInRange(230 - 24 + 1, 40 - 10 + 1, 260, 60);
+  EXPECT_EQ(near.size(), 1u);
+  EXPECT_TRUE(far.empty());
+}
+
+TEST_F(StationTextTest, ACharacterEndingOnTheVisibleEdgeIsDrawn) {
+  const recstore::SenseRec t = Text("III", 200, 40);
+  struct Case {
+    int clipLeft;
+    bool firstDrawn;
+  } cases[] = {{206, true}, {207, false}};
+  for (const Case& c : cases) {
+    wl::TMemoryDC dc(500, 100, kBlack);
+    PaintText(Station(1), dc, t, wl::TRect(c.clipLeft, 0, 500, 100));
+    EXPECT_EQ(dc.GetPixel(203, 44) == kWhite, c.firstDrawn) << c.clipLeft;
+    EXPECT_EQ(dc.GetPixel(209, 44), kWhite);  // the second is always drawn
+  }
+}
+
+}  // namespace

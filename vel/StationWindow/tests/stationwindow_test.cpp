@@ -1,0 +1,327 @@
+// The station windows of the sample polygon, offscreen: zoom steps with
+// their scale, cell size and scroll pages, the zoom limits, one window per
+// station, and the screenshots of both stations in which the track icons
+// and the painted track sections show in the track colour.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "Se/ModelMemory.h"
+#include "Se/ObjectTable.h"
+#include "Se/RedrawPass.h"
+#include "Se/o_base.h"
+#include "StationWindow/VelStation.h"
+#include "Station/IconFont.h"
+#include "Station/StationLoading.h"
+#include "qzlib/text_utils.h"
+#include "sample_fixture.h"
+#include "wl/dc.h"
+#include "wl/dialog.h"
+#include "wl/lang.h"
+#include "wl/scrollbar.h"
+#include "wl/testing.h"
+
+namespace {
+
+const wl::TColor kTrack = static_cast<wl::TColor>(PaletteRgb(7));
+
+class StationWindowTest : public SampleFixture {
+ protected:
+  void SetUp() override {
+    // A set whose file the table holds already stays without icons: the
+    // table of the previous test's read must not count.
+    IconSetTable().clear();
+    ASSERT_NO_FATAL_FAILURE(ReadSample(StoreSettings()));
+    LoadObjectTable(false);
+    // The dialog templates of the Russian pack beside the test.
+    LoadLanguage(25);
+  }
+  // A top-level frame of the given client size holding the station's window.
+  TVelStation* Open(int index, int width, int height) {
+    frame_ = std::make_unique<wl::TWindow>(nullptr, "станция");
+    frame_->Attr.W = width;
+    frame_->Attr.H = height;
+    auto* w = new TVelStation(frame_.get(), index, "станция");
+    w->Attr.X = w->Attr.Y = 0;
+    w->Attr.W = width;
+    w->Attr.H = height;
+    EXPECT_TRUE(frame_->Create());
+    wl::testing::Pump();
+    return w;
+  }
+  void TearDown() override {
+    frame_.reset();
+    SampleFixture::TearDown();
+  }
+  std::unique_ptr<wl::TWindow> frame_;
+};
+
+TEST_F(StationWindowTest, FourZoomStepsFromOneHundredGiveTwoHundredPercent) {
+  // 400 x 200 pixels: the 50 columns never fit, the 10 rows always do.
+  TVelStation* w = Open(0, 400, 200);
+  StationRecord& s = w->Station();
+  EXPECT_EQ(s.Scale, 1.0);
+  // At 100 % the 50 columns fit (402 / 8); from 125 % on they do not, and
+  // the horizontal bar takes its height from the client area. The station
+  // is 11 rows high: the text "4П" on row 9 reaches into row 10.
+  const int bar = wl::ScrollBarExtent();
+  EXPECT_FALSE(wl::GetScrollInfo(*w, wl::SB_HORZ).Shown());
+  EXPECT_EQ(w->GetClientRect(), wl::TRect(0, 0, 400, 200));
+  struct Step {
+    int percent, cell, columnsPage;
+  } steps[] = {{125, 10, 402 / 10}, {150, 12, 403 / 12}, {175, 14, 403 / 14}, {200, 16, 404 / 16}};
+  for (const Step& st : steps) {
+    w->ZoomIn();
+    EXPECT_EQ(static_cast<int>(s.Scale * 100), st.percent);
+    EXPECT_EQ(s.ScaleNumerator, st.percent);
+    EXPECT_EQ(s.ScaleDenominator, 100);
+    EXPECT_EQ(s.CellWidth, st.cell);
+    EXPECT_EQ(s.CellHeight, st.cell);
+    const wl::TScrollInfo h = wl::GetScrollInfo(*w, wl::SB_HORZ), v = wl::GetScrollInfo(*w, wl::SB_VERT);
+    EXPECT_EQ(h.max, 49);
+    EXPECT_EQ(v.max, 10);
+    EXPECT_EQ(static_cast<int>(h.page), st.columnsPage) << st.percent;
+      // The rows fit with the horizontal bar: centred, no vertical scrolling.
+    EXPECT_TRUE(h.Shown());
+    const int rows = (200 + st.cell / 4 - bar) / st.cell;
+    EXPECT_EQ(static_cast<int>(v.page), rows) << st.percent;
+    EXPECT_EQ(s.CellOffset[1], (rows - 11) / 2) << st.percent;
+    EXPECT_EQ(h.pos, 0);
+    EXPECT_EQ(v.pos, 0);
+  }
+  EXPECT_EQ(w->GetClientRect(), wl::TRect(0, 0, 400, 200 - bar));
+  // Scrolled to the right end, the origin follows the position.
+  w->ScrollToColumn(100);
+  EXPECT_EQ(wl::GetScrollInfo(*w, wl::SB_HORZ).pos, 50 - 25);
+  EXPECT_EQ(s.CellOffset[0], -(50 - 25));
+  // The bar moved by the user scrolls the same way.
+  w->SendMessage(wl::WM_HSCROLL, wl::MakeWParam(wl::SB_THUMBPOSITION, 10));
+  EXPECT_EQ(wl::GetScrollInfo(*w, wl::SB_HORZ).pos, 10);
+  EXPECT_EQ(s.CellOffset[0], -10);
+}
+
+TEST_F(StationWindowTest, ZoomStopsAtItsLimits) {
+  TVelStation* w = Open(0, 400, 200);
+  StationRecord& s = w->Station();
+  // The print preview's scale: the previous one back as a percentage.
+  EXPECT_EQ(w->SetScaleRatio(3, 2), std::make_pair(100, 100));
+  EXPECT_EQ(w->PictureSize(), wl::TSize(50 * 8 * 3 / 2, 10 * 8 * 3 / 2));
+  EXPECT_EQ(s.CellWidth, 12);
+  EXPECT_EQ(w->SetScaleRatio(1, 1), std::make_pair(150, 100));
+  struct Case {
+    int numerator, denominator;
+    bool zoomIn;
+    double scale;
+  } cases[] = {{10, 1, true, 10.0}, {1, 2, false, 0.5}, {975, 100, true, 10.0}, {75, 100, false, 0.5}};
+  for (const Case& c : cases) {
+    w->SetScaleRatio(c.numerator, c.denominator);
+    if (c.zoomIn) w->ZoomIn();
+    else w->ZoomOut();
+    EXPECT_DOUBLE_EQ(s.Scale, c.scale) << c.numerator << "/" << c.denominator;
+  }
+}
+
+TEST_F(StationWindowTest, ASecondWindowForOneStationIsRefused) {
+  TVelStation* w = Open(0, 400, 200);
+  EXPECT_EQ(StationTable()[0].Window, w);
+  EXPECT_EXIT(new TVelStation(frame_.get(), 0, "вторая"), ::testing::ExitedWithCode(1), "");
+  const std::string err = dir_.Read("system.err");
+  EXPECT_NE(err.find("\"У станции уже существует окно\""), std::string::npos) << err;
+  EXPECT_EXIT(new TVelStation(frame_.get(), 7, "нет"), ::testing::ExitedWithCode(1), "");
+  EXPECT_NE(dir_.Read("system.err").find("\"Нет такой станции\""), std::string::npos);
+
+  // A slot holding a destroyed window is taken by the next one.
+  w->Destroy();
+  EXPECT_EQ(StationTable()[0].Window, nullptr);
+  auto* again = new TVelStation(frame_.get(), 0, "снова");
+  EXPECT_EQ(StationTable()[0].Window, again);
+}
+
+// Where the grid has a straight track icon ('-', rows 3 and 4 of the cell in
+// colour 7), the window's picture has the track colour.
+TEST_F(StationWindowTest, ScreenshotsOfBothStationsShowTheTrack) {
+  namespace fs = std::filesystem;
+  fs::create_directories(VEL_SCREENSHOT_DIR);
+  for (int index = 0; index < 2; ++index) {
+    TVelStation* w = Open(index, 600, 200);
+    w->ZoomIn();
+    w->ZoomOut();
+    wl::testing::Pump();
+    const std::string path = std::string(VEL_SCREENSHOT_DIR) + "/station-" + std::to_string(index + 1) + ".png";
+    ASSERT_TRUE(wl::testing::SaveScreenshot(*w, path));
+    wl::TDib picture;
+    ASSERT_TRUE(picture.LoadFile(path));
+    const StationRecord& s = w->Station();
+    int tracks = 0;
+    for (int y = 0; y < s.Rows; ++y)
+      for (int x = 0; x < s.Columns; ++x) {
+        if (s.Grid[static_cast<size_t>(y) * s.Columns + x] != '-') continue;
+        ++tracks;
+        const int px = (x + s.CellOffset[0]) * 8 + 4, py = (y + s.CellOffset[1]) * 8 + 3;
+        EXPECT_EQ(picture.GetPixel(px, py), kTrack) << "station " << index + 1 << " cell " << x << "," << y;
+      }
+    EXPECT_GT(tracks, 10) << index;
+    // Above and below the track line the background stays.
+    frame_.reset();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The zoom dialog on a station window: what it shows at opening and the
+// scale its OK gives for presets and typed percentages.
+TEST_F(StationWindowTest, TheZoomDialogSetsTheScaleItsChoiceGives) {
+  TVelStation* w = Open(0, 400, 200);
+  StationRecord& s = w->Station();
+  struct Case {
+    int openNumerator, openDenominator;
+    const char* typed;  // none: leave the edit
+    int click;          // a preset to click, 0 none
+    bool fit;
+    // At opening:
+    const char* shown;
+    int checkedAtOpen;
+    // Before OK, and after:
+    int checkedBeforeOk;
+    int numerator, denominator, mode;
+  } cases[] = {
+      {2, 1, nullptr, 0, false, "200", 102, 102, 2, 1, 1},
+      {1, 1, "130", 0, false, "100", 101, 0, 150, 100, 1},
+      {1, 1, "10", 0, false, "100", 101, 0, 25, 100, 1},
+      {1, 1, "250", 0, false, "100", 101, 104, 250, 100, 1},
+      {1, 1, nullptr, 103, false, "100", 101, 103, 150, 100, 1},
+      {1, 1, nullptr, 0, true, "100", 101, 101, 1, 1, 0},
+  };
+  for (const Case& c : cases) {
+    w->SetScaleRatio(c.openNumerator, c.openDenominator);
+    s.ScaleMode = 1;
+    std::string shown;
+    int checkedAtOpen = -1, checkedBeforeOk = -1;
+    auto checked = [](wl::TWindow& d) {
+      int found = 0;
+      for (int id : {101, 102, 103, 104})
+        if (auto* b = dynamic_cast<wl::TCheckBox*>(wl::testing::FindControl(d, id));
+            b && b->GetCheck() == wl::TCheckBox::BF_CHECKED)
+          found = found ? -1 : id;
+      return found;
+    };
+    wl::testing::SetModalHook([&](wl::TWindow& d) {
+      shown = wl::testing::TextOf(*wl::testing::FindControl(d, 105));
+      checkedAtOpen = checked(d);
+      if (c.typed) {
+        dynamic_cast<wl::TEdit*>(wl::testing::FindControl(d, 105))->SetText("");
+        wl::testing::TypeText(d, 105, c.typed);
+      }
+      if (c.click) wl::testing::Click(d, c.click);
+      if (c.fit) wl::testing::Click(d, 107);
+      checkedBeforeOk = checked(d);
+      wl::testing::Click(d, wl::IDOK);
+    });
+    EXPECT_TRUE(w->ZoomDialog());
+    wl::testing::SetModalHook(nullptr);
+    EXPECT_EQ(shown, c.shown) << c.typed;
+    EXPECT_EQ(checkedAtOpen, c.checkedAtOpen) << shown;
+    EXPECT_EQ(checkedBeforeOk, c.checkedBeforeOk) << (c.typed ? c.typed : "");
+    EXPECT_EQ(s.ScaleNumerator, c.numerator) << (c.typed ? c.typed : "");
+    EXPECT_EQ(s.ScaleDenominator, c.denominator);
+    EXPECT_EQ(s.ScaleMode, c.mode);
+    if (c.mode == 1) {
+      EXPECT_EQ(s.CellWidth, static_cast<int>(8.0 * c.numerator / c.denominator));
+    }
+  }
+}
+
+TEST_F(StationWindowTest, TheZoomDialogsArrowsStepByTwentyFiveAndCheckThePreset) {
+  TVelStation* w = Open(0, 400, 200);
+  std::string after;
+  bool presetChecked = false;
+  wl::testing::SetModalHook([&](wl::TWindow& d) {
+    wl::testing::StepArrows(d, 106, 2);  // 100 -> 150
+    after = wl::testing::TextOf(*wl::testing::FindControl(d, 105));
+    presetChecked = dynamic_cast<wl::TCheckBox*>(wl::testing::FindControl(d, 103))->GetCheck() == wl::TCheckBox::BF_CHECKED;
+    wl::testing::Click(d, wl::IDCANCEL);
+  });
+  EXPECT_FALSE(w->ZoomDialog());
+  wl::testing::SetModalHook(nullptr);
+  EXPECT_EQ(after, "150");
+  EXPECT_TRUE(presetChecked);
+  EXPECT_EQ(w->Station().Scale, 1.0);
+}
+
+}  // namespace
+
+namespace {
+
+// The redraw pass invalidates the changed elements of stations with an open
+// window and brings their painted bytes up to date; a station without one
+// keeps its painted bytes.
+TEST_F(StationWindowTest, ThePassBringsThePaintedStatesOfOpenWindowsUpToDate) {
+  ModelMemory& m = ModelMemory::Instance();
+  const auto first = static_cast<uint32_t>(o_base("IП\x01", true).HARD_POS);
+  const auto second = static_cast<uint32_t>(o_base("IП\x02", true).HARD_POS);
+  for (int open : {0, 1}) {
+    Open(open, 400, 200);
+    const uint8_t state = static_cast<uint8_t>(open + 1);
+    const uint8_t firstBefore = m.Painted()[first], secondBefore = m.Painted()[second];
+    m.Live()[first] = m.Live()[second] = state;
+    DrawObjectsPassAt(1000);
+    EXPECT_EQ(m.Display()[first], state);
+    EXPECT_EQ(m.Display()[second], state);
+    EXPECT_EQ(m.Painted()[first], open == 0 ? state : firstBefore) << open;
+    EXPECT_EQ(m.Painted()[second], open == 1 ? state : secondBefore) << open;
+    frame_.reset();
+  }
+}
+
+// Switches without position: shown as 2 while the toggle is on; off marks
+// their master for redraw.
+TEST_F(StationWindowTest, PositionlessSwitchesShowTwoWhileTheToggleIsOn) {
+  ModelMemory& m = ModelMemory::Instance();
+  const o_base sw("1\x01", true);
+  const o_base master(sw.MasterAddress());
+  ASSERT_NE(master.Address(), 0u);
+  const auto i = static_cast<uint32_t>(sw.HARD_POS), k = static_cast<uint32_t>(master.HARD_POS);
+  m.Processed()[k] = 0;
+  m.Display()[i] = 0;
+  ShowPositionlessSwitches(true, StationTable()[0]);
+  EXPECT_EQ(m.Display()[i], 2);
+  ShowPositionlessSwitches(false, StationTable()[0]);
+  EXPECT_EQ(m.Processed()[k], kStateRedrawMark);
+  // A master with a state: nothing changes.
+  m.Processed()[k] = 1;
+  m.Display()[i] = 0;
+  ShowPositionlessSwitches(true, StationTable()[0]);
+  EXPECT_EQ(m.Display()[i], 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A painted rectangle draws the elements anchored in it and those whose
+// drawing crosses its border: IП is anchored at (14, 4) and drawn over the
+// cells 7 to 22 of row 4.
+TEST_F(StationWindowTest, ARectanglePaintsTheElementsCrossingItsBorder) {
+  TVelStation* w = Open(0, 400, 200);
+  struct Case {
+    wl::TRect cells;
+    bool trackDrawn;
+  } cases[] = {
+      {wl::TRect(10, 4, 12, 4), true},   // IП crosses it, anchored outside
+      {wl::TRect(10, 3, 12, 4), true},
+      {wl::TRect(14, 4, 14, 4), true},   // its anchor
+      {wl::TRect(40, 8, 42, 9), false},  // nothing crosses
+  };
+  for (const Case& c : cases) {
+    wl::TMemoryDC dc(400, 100, wl::Rgb(0, 0, 0));
+    PaintStationRect(w, dc, c.cells, wl::TRect(c.cells.left * 8, c.cells.top * 8, c.cells.right * 8 + 8, c.cells.bottom * 8 + 8));
+    EXPECT_EQ(dc.GetPixel(11 * 8 + 4, 4 * 8 + 4) == kTrack, c.trackDrawn)
+        << c.cells.left << "," << c.cells.top << "-" << c.cells.right << "," << c.cells.bottom;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,31 @@
+#pragma once
+// What the redraw pass of the station model hands to the field-device
+// channel layer and the outside links about station objects: state bytes to
+// fetch again, bytes to send, the object codes applied to the live states,
+// and the work at the end of a pass. The channel layer's object exchange
+// comes with the channel subsystem; until then no object is fetched or sent
+// and a pass leaves the live states as they are.
+#include <cstdint>
+#include <vector>
+
+// Fetches the state bits of the object at a record address again into the
+// live states (clears its fetch-again bit when done).
+void UartBitProcess(uint32_t address);
+// Hands a repaired state byte of an object to the channel layer.
+void UartProcessFrame(uint32_t address, uint8_t state);
+// Applies an object's state code to the live states (the channel layer may
+// change other indexes with it).
+void UartApplyObjectCode(std::vector<uint8_t>& live, uint32_t index);
+// Whether an object whose fetch-again bit is set must be fetched again now.
+bool UartNeedsRefetch(uint32_t address);
+// Sends the new state byte of a repeater to the channel layer.
+void UartSendObjectByte(uint32_t address, uint8_t state);
+// Whether the channel layer holds pending work, and its run.
+bool UartHasPending();
+void UartProcessPending();
+// The channel layer's work after a redraw pass.
+void ChannelPostPass();
+// The outside links: a station's code whose exported object changed, and
+// the end of a pass.
+void OutsideLinksStationChanged(int32_t stationCode);
+void OutsideLinksEndOfPass();
