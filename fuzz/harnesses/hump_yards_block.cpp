@@ -5,21 +5,12 @@
 #include <string>
 #include <string_view>
 
-#include "Se/StationIdentity.h"
 #include "Station/StationLoading.h"
+#include "empty_settings.h"
 #include "interlocking/Hump.h"
-#include "qzlib/profile.h"
-#include "read_in_child.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  // The station identity reads the main settings: an empty one.
-  static const bool settings = [] {
-    const char text[] = "[настройка]\r\n";
-    const std::string path = ScratchFile("ambrin.ini", reinterpret_cast<const uint8_t*>(text), sizeof text - 1);
-    return ProfileSetFile(path.c_str());
-  }();
-  if (!settings) return 0;
-  ResetStationIdentityCaches();
+  if (!UseEmptySettings()) return 0;
   StationRecord station{};
   station.EsrCode = 12340;
   station.Number = 1;
