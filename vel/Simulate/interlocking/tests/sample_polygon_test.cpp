@@ -15,6 +15,7 @@
 #include "interlocking/Hump.h"
 #include "interlocking/Topology.h"
 #include "platform/codepage.h"
+#include "platform/process.h"
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
 #include "recstore/engine.h"
@@ -166,6 +167,38 @@ TEST_F(SamplePolygon, TheRouteSearchFindsEveryRouteThatTheRouteRecordsHold) {
   // Березино's eight routes; one route of Озёрная leads into Березино's haul.
   EXPECT_EQ(ofBerezino, 8);
   EXPECT_GE(acrossStations, 1);
+}
+
+TEST(SampleHumpDescription, MkcompositionRefusesADamagedOne) {
+  // The sample's description with one statement changed; the error names
+  // the line of hump.txt.
+  struct Case {
+    std::string from, to, message;
+  } cases[] = {
+      {"approach 3П", "approach 9П", "hump.txt:10: '9П' is no object of the station"},
+      {"exit 4П 1С 2С 4С", "exit 4П 1С 7С", "hump.txt:11: '7С' is no sorting track described before"},
+      {"sorting 2С 15", "sorting 2С 300", "hump.txt:7: '300' is not a number from 0 to 255"},
+      {"sorting 3С 10", "sorting 1С 10", "hump.txt:8: a sorting track is named once"},
+      {"sorting 4С 8 Ходовой", "sorting 3П 8 Ходовой", "hump.txt:9: '3П' is an object of the station"},
+      {"yard \"Горка Березино\" Березино", "yard \"Горка Березино\" Кедровая", "hump.txt:5: 'Кедровая' is no station"},
+      {"destination Озёрная", "yard Второй Березино", "hump.txt:12: one hump yard a polygon"},
+  };
+  testsupport::TempFolder temp{"sample-hump"};
+  fs::copy(VEL_SAMPLE_POLYGON, temp.path() / "polygon");
+  const std::string sound = testsupport::ReadFile(temp.path() / "polygon" / "hump.txt");
+  // The description and the tool's messages are UTF-8.
+  for (const Case& c : cases) {
+    std::string text = sound;
+    const std::string from = plat::ToUtf8(c.from), to = plat::ToUtf8(c.to), message = plat::ToUtf8(c.message);
+    const size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+    testsupport::WriteFile(temp.path() / "polygon" / "hump.txt", text);
+    const plat::CapturedRun run = testsupport::RunTool(
+        {VEL_MKCOMPOSITION, (temp.path() / "polygon" / "polygon.txt").string(), (temp.path() / "out").string()});
+    EXPECT_EQ(run.end.exitCode, 2) << to;
+    EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
+  }
 }
 
 }  // namespace
