@@ -87,15 +87,14 @@ std::string NameWithoutSuffix(int32_t address) {
   return n == 0 ? std::string() : std::string(rec.OBJNAME, n - 1);
 }
 
-// The wagons of a unit: the WAG_REC members of its wagon list.
+// What a unit counts on a track: the members of its wagon list, wagons and
+// locomotives; 0 when the set cannot be read.
 int32_t WagonCount(recstore::DbAddr unit) {
-  int32_t count = 0;
-  if (recstore::SetCurrentOwner(recstore::WL_SET, unit) != recstore::kOk) return 0;
-  for (int s = recstore::FirstMember(recstore::WL_SET); s == recstore::kOk; s = recstore::NextMember(recstore::WL_SET)) {
-    int type = 0;
-    if (recstore::CurrentRecordType(&type) == recstore::kOk && type == recstore::WAG_REC) ++count;
-  }
-  return count;
+  long count = 0;
+  if (recstore::SetCurrentOwner(recstore::WL_SET, unit) != recstore::kOk ||
+      recstore::MemberCount(recstore::WL_SET, &count) != recstore::kOk)
+    return 0;
+  return static_cast<int32_t>(count);
 }
 
 // The first unit in key order whose head stands on the object.

@@ -68,9 +68,9 @@ class HumpOperations : public HumpYard {
   int32_t Approach() const { return objects_[0]; }
   int32_t Exit() const { return objects_[1]; }
 
-  // A unit of `wagons` wagons (and a locomotive, which is no wagon) whose
-  // head stands on the object.
-  int32_t Unit(int32_t object, int wagons) {
+  // A unit of `wagons` wagons and `locomotives` locomotives whose head
+  // stands on the object.
+  int32_t Unit(int32_t object, int wagons, int locomotives = 0) {
     recstore::PeRec unit{};
     unit.NOMER_PE = ++units_;
     unit.G_PE = static_cast<recstore::DbAddr>(object);
@@ -81,8 +81,10 @@ class HumpOperations : public HumpYard {
       EXPECT_EQ(recstore::SetCurrentOwner(recstore::WL_SET, address), recstore::kOk);
       EXPECT_EQ(recstore::Connect(recstore::WL_SET), recstore::kOk);
     };
-    EXPECT_EQ(recstore::CreateRecord(recstore::LokRec{}), recstore::kOk);
-    connect();
+    for (int i = 0; i < locomotives; ++i) {
+      EXPECT_EQ(recstore::CreateRecord(recstore::LokRec{}), recstore::kOk);
+      connect();
+    }
     for (int i = 0; i < wagons; ++i) {
       recstore::WagRec wagon{};
       wagon.NPP_WAG = static_cast<int16_t>(i + 1);
@@ -96,8 +98,11 @@ class HumpOperations : public HumpYard {
   int32_t units_ = 0;
 };
 
-TEST_F(HumpOperations, TrackStatesCountTheWagonsOfTheFirstUnitAndGiveTheRoom) {
-  const int32_t unit = Unit(Track(1), 7);
+TEST_F(HumpOperations, TrackStatesCountTheFirstUnitAndGiveTheRoom) {
+  // The locomotive counts as the wagons do; a second unit on the track does
+  // not count.
+  const int32_t unit = Unit(Track(1), 6, 1);
+  Unit(Track(1), 2);
   SortingTrackState state;
   ASSERT_TRUE(Placed().SortingTrackState(0, state));
   EXPECT_EQ(state.FirstUnit, unit);
