@@ -308,12 +308,15 @@ bool CHill::ServesStation(int32_t code) const {
 }
 
 bool CHill::SetSortingTrackDestination(int32_t object, const HumpDestination& destination) {
-  auto* track = const_cast<SortingTrack*>(SortingTrackOfObject(object));
-  if (!track) return false;
-  std::memcpy(track->Destination, destination.Name, sizeof track->Destination);
-  track->Destination[sizeof track->Destination - 1] = '\0';
-  track->DestinationCode = destination.Code;
-  return true;
+  if (object == 0) return false;
+  for (SortingTrack& track : SortingTracks)
+    if (track.Object == object) {
+      std::memcpy(track.Destination, destination.Name, sizeof track.Destination);
+      track.Destination[sizeof track.Destination - 1] = '\0';
+      track.DestinationCode = destination.Code;
+      return true;
+    }
+  return false;
 }
 
 void CHill_with_ESR::SaveState(qz::ByteWriter& out) const {
