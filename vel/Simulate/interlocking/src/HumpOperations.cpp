@@ -523,11 +523,23 @@ bool HumpYardsRestoreBlock(std::string_view block, std::string& error) {
     error = "Блок горок повреждён: лишние данные в конце";
     return false;
   }
-  for (const CHill_with_ESR& yard : yards)
-    if (!StationOfCode(yard.StationCode)) {
-      error = "Блок горок: нет станции " + std::to_string(yard.StationCode) + " горки " + yard.Name;
+  // Every yard must find its place before the first is placed.
+  for (size_t i = 0; i < yards.size(); ++i) {
+    const StationRecord* station = StationOfCode(yards[i].StationCode);
+    if (!station) {
+      error = "Блок горок: нет станции " + std::to_string(yards[i].StationCode) + " горки " + yards[i].Name;
       return false;
     }
+    CHill existing;
+    const bool twice = std::any_of(yards.begin(), yards.begin() + static_cast<std::ptrdiff_t>(i), [&](const CHill_with_ESR& y) {
+      return StationOfCode(y.StationCode) == station && std::strncmp(y.Name, yards[i].Name, sizeof y.Name) == 0;
+    });
+    if (twice || (station->HumpList && station->HumpList->FindByName(yards[i].Name, existing))) {
+      error = "Блок горок: горка " + std::string(yards[i].Name) + " на станции " + std::to_string(station->EsrCode) +
+              " уже есть";
+      return false;
+    }
+  }
   for (const CHill_with_ESR& yard : yards) {
     std::string refusal;
     if (!RegisterRestoredHumpYard(yard, refusal)) {

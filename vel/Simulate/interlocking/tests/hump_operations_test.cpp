@@ -333,6 +333,18 @@ TEST_F(HumpOperations, TheSavedBlockRoundTripsAndADamagedOneIsRefused) {
       patched(117, -3),
       unterminated,                       // a name without its end
   };
+  // A block that places a yard where one of its name stands already places
+  // nothing: not the yard, nor a second one with it.
+  std::string twice = block;
+  std::memcpy(twice.data(), "\x02\0\0\0", 4);
+  twice += block.substr(4);
+  error.clear();
+  EXPECT_FALSE(HumpYardsRestoreBlock(block, error));
+  EXPECT_FALSE(error.empty());
+  StationTable()[0].HumpList = nullptr;
+  EXPECT_FALSE(HumpYardsRestoreBlock(twice, error));
+  EXPECT_EQ(StationTable()[0].HumpList, nullptr);
+
   for (const std::string& bytes : damaged) {
     StationTable()[0].HumpList = nullptr;
     error.clear();
