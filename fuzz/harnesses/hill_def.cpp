@@ -9,6 +9,7 @@
 #include "Station/StationLoading.h"
 #include "interlocking/Hump.h"
 #include "qzlib/TextFileReader.h"
+#include "empty_settings.h"
 #include "read_in_child.h"
 #include "recstore/engine.h"
 #include "recstore/opening.h"
@@ -35,6 +36,7 @@ void OpenStore(const std::string& folder) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (!UseEmptySettings()) return 0;
   const std::string path = ScratchFile("hill_def.qzm", data, size);
   // A fresh store for every input: the sorting tracks of one input do not
   // meet those of the next. The store's own stops run in the child.

@@ -20,6 +20,7 @@
 
 #include "Station/Composition.h"
 #include "Topology.h"
+#include "HumpYard.h"
 #include "Station/IconFont.h"
 #include "Picture.h"
 #include "platform/codepage.h"
@@ -152,6 +153,7 @@ struct PolygonDesc {
   std::vector<std::pair<std::string, fs::path>> icons;  // output name, source
   std::vector<std::pair<std::string, fs::path>> fonts;
   std::vector<std::pair<std::string, fs::path>> topology;  // at most one
+  std::vector<std::pair<std::string, fs::path>> hump;      // at most one
   std::vector<StationDesc> stations;
   // Event texts (SLIDE_REC outside any SLIDE_SET): code, second byte, text.
   struct EventText {
@@ -216,6 +218,9 @@ PolygonDesc ReadPolygon(const fs::path& path) {
     } else if (key == "topology") {
       if (!polygon.topology.empty()) Fail(l.where, "one topology a polygon");
       polygon.topology.emplace_back(arg(1), path.parent_path() / arg(2));
+    } else if (key == "hump") {
+      if (!polygon.hump.empty()) Fail(l.where, "one hump yard a polygon");
+      polygon.hump.emplace_back(arg(1), path.parent_path() / arg(2));
     } else if (key == "station") {
       polygon.stations.emplace_back();
       station = &polygon.stations.back();
@@ -670,6 +675,26 @@ int main(int argc, char** argv) {
     }
     if (!plat::WriteFileAtomic(out / name, text)) Fail((out / name).string(), "cannot be written");
     if (const std::string why = CheckTopologyWithReader((out / name).string()); !why.empty()) Fail(from.string(), why);
+  }
+
+  // The hump-yard description: its tracks are objects of its station.
+  for (const auto& [name, from] : polygon.hump) {
+    std::vector<TopologyStatement> statements;
+    for (const Line& l : ReadLines(from))
+      if (!l.words.empty()) statements.push_back({l.where, l.words});
+    std::map<std::string, HumpStation> stations;
+    for (const StationDesc& s : polygon.stations) {
+      HumpStation& station = stations[plat::ToUtf8(s.record.StationName)];
+      station.code = s.record.EsrCode;
+      for (const ObjectDesc& o : s.objects) station.objects.insert(plat::ToUtf8(o.name));
+    }
+    std::string text;
+    try {
+      text = CompileHumpYard(statements, stations);
+    } catch (const TopologyDescriptionError& e) {
+      Fail(e.where, e.what());
+    }
+    if (!plat::WriteFileAtomic(out / name, text)) Fail((out / name).string(), "cannot be written");
   }
 
   // The records go into a store of their own in a private folder; its

@@ -1,5 +1,5 @@
 // Stand-ins of the model interface's routines of this subsystem
-// (rolling units, depots, hump yards, red caps and object states, route buttons and signals):
+// (rolling units, depots, red caps and object states, route buttons and signals):
 // until the subsystem is built each answers its "none" result (0, or the
 // value the interface gives for an unknown object), clears its out values
 // and changes nothing else.
@@ -43,20 +43,6 @@ int32_t rpcdepotOperation(const char*, int32_t, const char*, int32_t* out4) {
   *out4 = 0;
   return 0;
 }
-int32_t rpcgetHill(int32_t, int32_t*, char*, int32_t* out4) {
-  *out4 = 0;
-  return 0;
-}
-int32_t rpcgetHillPark(int32_t, const char*, int32_t, int32_t*, char*) { return 0; }
-int32_t rpcgetHillWays(int32_t, int32_t* out2, int32_t*, char*, int32_t*, char*) {
-  *out2 = 0;
-  return 0;
-}
-int32_t rpcgetHillWayList(int32_t, int32_t, int32_t*, char*) { return 0; }
-int32_t rpcsetHillWay(int32_t, int32_t*, const char*) { return 0; }
-int32_t rpcisHillStation(int32_t) { return 0; }
-int32_t rpcgetTrainHillSheet(int32_t, int32_t, int32_t*, char*) { return 0; }
-int32_t rpcgetHillList(int32_t*, int32_t*, char*) { return 0; }
 int32_t rpcgetPeInfoAt(int32_t, int32_t, char*) { return 0; }
 int32_t rpcgetPeInfo(int32_t, int32_t, char*) { return 0; }
 int32_t rpcdoPeCommand(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t* out6) {

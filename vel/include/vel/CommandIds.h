@@ -228,6 +228,17 @@ inline constexpr uint32_t kTextTopologyLoading = 12530;
 inline constexpr uint32_t kTextHumpYardFileTitle = 13129;
 inline constexpr uint32_t kTextHumpTrackNotInPark = 12786;  // "%s": the track named
 inline constexpr uint32_t kTextHumpYardTwice = 13130;       // "%d", "%s": ESR code, yard name
+// The message of a refused cut (over the hump, or from the shunting area).
+inline constexpr uint32_t kTextHumpCutRefused = 12777;    // "%s": the yard's name
+inline constexpr uint32_t kTextHumpEntryRefused = 14423;  // "%s": the yard's name
+inline constexpr uint32_t kTextHumpCutLength = 12780;     // "%d": wagons
+inline constexpr uint32_t kTextHumpEntryLength = 12778;   // "%d": wagons
+inline constexpr uint32_t kTextHumpFromApproach = 12781;
+inline constexpr uint32_t kTextHumpFromExit = 12779;
+inline constexpr uint32_t kTextHumpOnTrack = 12782;
+inline constexpr uint32_t kTextHumpNoTrack = 12783;
+inline constexpr uint32_t kTextHumpDoesNotFit = 12784;
+inline constexpr uint32_t kTextHumpNoSubstitute = 12785;
 
 // Boxes.
 inline constexpr uint32_t kTextNotInThisBuild = 13991;  // the caption of the boxes below

@@ -157,20 +157,6 @@ bool IsSpecialDestination(const char* name) {
   return false;
 }
 
-bool DestinationDescribed(SortingTrack& track, const std::vector<HumpDestination>& stations) {
-  for (const HumpDestination& station : stations) {
-    const bool byCode = track.DestinationCode != 0 && track.DestinationCode == station.Code;
-    const bool byName = station.Name[0] != '\0' && std::strcmp(station.Name, track.Destination) == 0;
-    if (!byCode && !byName) continue;
-    if (!(track.DestinationCode != 0 && std::strchr(track.Destination, '(') == nullptr)) {
-      std::memcpy(track.Destination, station.Name, sizeof track.Destination);
-      track.DestinationCode = station.Code;
-    }
-    return true;
-  }
-  return false;
-}
-
 bool ResolveTrackRefs(const CHill& hill, HumpTrack& track, const char* kind, std::string& error) {
   for (TrackRef& ref : track.Refs) {
     const auto found = std::find_if(hill.SortingTracks.begin(), hill.SortingTracks.end(),
@@ -198,6 +184,20 @@ void ShowHumpError(const std::string& text) {
 }
 
 }  // namespace
+
+bool DestinationDescribed(SortingTrack& track, const std::vector<HumpDestination>& stations) {
+  for (const HumpDestination& station : stations) {
+    const bool byCode = track.DestinationCode != 0 && track.DestinationCode == station.Code;
+    const bool byName = station.Name[0] != '\0' && std::strcmp(station.Name, track.Destination) == 0;
+    if (!byCode && !byName) continue;
+    if (!(track.DestinationCode != 0 && std::strchr(track.Destination, '(') == nullptr)) {
+      std::memcpy(track.Destination, station.Name, sizeof track.Destination);
+      track.DestinationCode = station.Code;
+    }
+    return true;
+  }
+  return false;
+}
 
 void CHill::Clear() {
   std::memset(Name, 0, sizeof Name);

@@ -1,7 +1,8 @@
 // The sample polygon's topology: built with the sample by mkcomposition,
 // searched as the program loads it, and loaded by the real program, whose
 // registry names it, without a message (and with the file's message when it
-// is damaged).
+// is damaged). The sample's hump yard likewise: its settings name the file,
+// and the real program reads it at its loading step.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -63,6 +64,7 @@ TEST_F(SampleTopology, TheSampleRoutesRunThroughBothStations) {
 TEST_F(SampleTopology, VelLoadsItWithoutAMessage) {
   const std::string err = RunVel();
   EXPECT_EQ(err.find(plat::ToUtf8("топологии")), std::string::npos) << err;
+  EXPECT_EQ(err.find(plat::ToUtf8("горк")), std::string::npos) << err;
   EXPECT_EQ(testsupport::ReadFile(dir_ / "bin" / "serious.err").find("Топология"), std::string::npos);
 }
 
@@ -70,6 +72,18 @@ TEST_F(SampleTopology, VelShowsTheMessageOfADamagedFile) {
   testsupport::WriteFile(File(), "=12340,12350;12360\r\n");
   const std::string err = RunVel();
   EXPECT_NE(err.find(plat::ToUtf8("строка 1, позиция 12\nожидаемый символ - запятая")), std::string::npos) << err;
+}
+
+TEST_F(SampleTopology, VelShowsTheMessageOfADamagedHumpYard) {
+  // The sample's hump-yard file with a second description after the first.
+  const fs::path hill = dir_ / "sample" / "hill_def.qzm";
+  const std::string sound = testsupport::ReadFile(hill);
+  ASSERT_FALSE(sound.empty());
+  testsupport::WriteFile(hill, sound +
+                                   "[Горка 2]\nСтанция: 12340\nпуть_сорт_парка: 9С, 5, Ходовой\nпуть_надвига: 3П\n{9С}\n"
+                                   "путь_маневр: 4П\n{9С}\nСтанции_назначения\n{\nЛесная (12360)\n}\n");
+  const std::string err = RunVel();
+  EXPECT_NE(err.find(plat::ToUtf8("НЕ ДОПУСКАЕТСЯ БОЛЬШЕ ОДНОЙ ГОРКИ")), std::string::npos) << err;
 }
 
 }  // namespace

@@ -7,10 +7,15 @@
 // stops the program.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class TextFileReader;
 struct StationRecord;
+namespace qz {
+class ByteReader;
+class ByteWriter;
+}  // namespace qz
 
 #pragma pack(push, 1)
 // One track of the sorting park; stored byte for byte in the saved game.
@@ -47,6 +52,34 @@ struct HumpTrack {
   std::vector<TrackRef> Refs;
 };
 
+// What a sorting-park track holds now; made on demand, never stored.
+struct SortingTrackState {
+  SortingTrack Track{};
+  int32_t FirstUnit = 0;    // the first unit (in key order) whose head stands on the track
+  int32_t Occupied = 0;     // that unit's wagon count
+  int32_t FillPercent = 0;  // Occupied * 100 / capacity; 100 for a capacity of 0
+  std::vector<TrackRef> ApproachTracks;  // the approach tracks that reach it
+  std::vector<TrackRef> ExitTracks;      // the exit tracks that reach it
+};
+
+#pragma pack(push, 1)
+// The reply record of the hump-yard remote procedures, byte for byte.
+struct HumpTrackReport {
+  char Destination[25];
+  int32_t DestinationCode;
+  char TrackName[13];
+  int32_t Object;
+  int32_t Capacity;
+  int32_t Reserved;
+  int32_t FirstUnit;
+  int32_t Occupied;
+  int32_t FillPercent;
+  char ApproachNames[150];  // joined by ", ", cut at 150 bytes
+  char ExitNames[150];
+};
+static_assert(sizeof(HumpTrackReport) == 366);
+#pragma pack(pop)
+
 // The record-store marks of a sorting-park track's object.
 inline constexpr int16_t kSortingTrackHardPos = static_cast<int16_t>(0xFFF0);
 inline constexpr int16_t kSortingTrackCell = static_cast<int16_t>(0xC000);
@@ -61,6 +94,36 @@ class CHill {
   bool Validate(TextFileReader& reader, std::string& error);
   // The track list of type 2, 3 or 4; none for another type.
   std::vector<HumpTrack>* TrackList(int32_t type);
+
+  // ---- Operations on a loaded yard (the record store open, model lock held) ----
+  // The state of the sorting-park track at `index`; false outside the list.
+  bool SortingTrackState(size_t index, struct SortingTrackState& state) const;
+  // The state of the sorting-park track of the object; false for none or 0.
+  bool ForTrackOfObject(int32_t object, struct SortingTrackState& state) const;
+  // The hump track (approach, then exit, then bypass) refers to the track.
+  bool IsReachableFrom(int32_t sortingTrack, int32_t humpTrack) const;
+  // A cut of `length` wagons fits on the sorting track (reached from `from`
+  // when it is not 0); a negative length takes wagons off and always fits.
+  bool HasRoom(int32_t track, int32_t length, int32_t from) const;
+  // Another sorting track of the wanted one's destination that the approach
+  // track reaches and where the cut fits tightest; 0 for none.
+  int32_t ChooseSortingTrack(int32_t from, int32_t wanted, int32_t length) const;
+  // True when the cut goes to the wanted track or to `substitute` (0 when
+  // the wanted one has room); false with the operator's message.
+  bool PlaceCut(int32_t wanted, int32_t from, int32_t length, std::string& message, int32_t& substitute) const;
+  // Every approach track (failing that, every exit track) is an object of
+  // the station; a yard without approach tracks serves every station.
+  bool ServesStation(int32_t code) const;
+  // Gives the sorting track of the object a new destination.
+  bool SetSortingTrackDestination(int32_t object, const HumpDestination& destination);
+  bool ExitTrackIndex(int32_t object, size_t* index) const;
+  bool BypassTrackIndex(int32_t object, size_t* index) const;
+  // The hump track at `index` of the list refers to the object.
+  static bool TrackReaches(const std::vector<HumpTrack>& list, size_t index, int32_t object);
+  // The sorting track of the object; none for 0 or a track of no object.
+  const SortingTrack* SortingTrackOfObject(int32_t object) const;
+  // The approach, exit or bypass track of the object; none for 0.
+  const HumpTrack* HumpTrackOfObject(int32_t object) const;
 
   char Name[50] = {};
   std::vector<SortingTrack> SortingTracks;
@@ -84,13 +147,61 @@ class CHill_with_ESR : public CHill {
   // must be open: the sorting-park tracks get their objects there.
   bool Parse(TextFileReader& reader, std::string& error);
 
+  // The yard's state in the saved game: header, yard base, the sorting
+  // tracks and the approach, exit and bypass tracks (not the destinations).
+  void SaveState(qz::ByteWriter& out) const;
+  // Reads one state; false when it is cut short or its counts or texts are
+  // damaged (the yard is then left cleared).
+  bool RestoreState(qz::ByteReader& in);
+
   int32_t StationCode = 0;
 };
 
 // The hump yards of one station.
 struct HumpYardList {
   std::vector<CHill> Yards;
+
+  bool FindByName(const char* name, CHill& copy) const;
+  bool At(size_t index, CHill& copy) const;
+  bool FindOfSortingTrack(int32_t object, struct SortingTrackState& state) const;
+  // The yard of which the object is a sorting, approach, exit or bypass track.
+  bool FindOfObject(int32_t object, CHill& copy) const;
+  // The sorting track of that name in the yard of that name (any yard for none).
+  bool FindSortingTrack(const char* track, TrackRef& ref, const char* yard) const;
+  // The destination must be one of the yard's destination stations (the
+  // special destinations are not taken here); it completes a missing code
+  // or name.
+  bool SetSortingTrackDestination(int32_t object, const HumpDestination& destination);
 };
+
+// The name of the saved game's block of hump yards.
+inline constexpr const char* kHumpYardsBlockName = "Вводная";
+
+// The position of the first track of the list with the object; false for 0.
+bool HumpTrackIndex(const std::vector<HumpTrack>& list, int32_t object, size_t* index);
+// A destination is one of the stations: a match by code or name completes
+// the track's destination from the station.
+bool DestinationDescribed(SortingTrack& track, const std::vector<HumpDestination>& stations);
+// False when the station has no hump list.
+bool CopyHumpList(const StationRecord& station, HumpYardList& copy);
+bool SetSortingTrackDestination(StationRecord& station, int32_t object, const HumpDestination& destination);
+// The yard of the station with the code (by name, or the first for none or
+// an empty name); a station without a hump list: the first yard of any
+// station that serves the code.
+bool FindHumpYard(int32_t code, CHill& copy, const char* name);
+// The yard of the object at the station with the code; a code of 0 or of a
+// station without a hump list searches every station and sets the code to
+// the station found.
+bool FindHumpYardOfObject(int32_t& code, CHill& copy, int32_t object);
+// Copies of every station's yards with their stations' codes.
+bool CollectAllHumpYards(std::vector<CHill_with_ESR>& yards);
+HumpTrackReport MakeHumpTrackReport(const struct SortingTrackState& state);
+// The saved block: int32 count, then each yard's state.
+std::string HumpYardsSaveBlock();
+// Places the yards of a saved block at their stations; a damaged block, or
+// a yard whose station is not in the table, places none and answers false
+// with the reason in `error`.
+bool HumpYardsRestoreBlock(std::string_view block, std::string& error);
 
 // The loading pass: reads the file of [вводные] "файл_горки" and places its
 // hump yard at its station. No path or no file: no hump yard, nothing shown.
