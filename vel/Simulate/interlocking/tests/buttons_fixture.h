@@ -6,12 +6,15 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "Se/ModelMemory.h"
 #include "Se/SeGlobal.h"
 #include "Se/StationIdentity.h"
 #include "Station/StationLoading.h"
+#include "qzlib/error.h"
 #include "qzlib/profile.h"
 #include "recstore/engine.h"
 #include "recstore/opening.h"
@@ -36,6 +39,7 @@ class StationModelFixture : public ::testing::Test {
     second.RouteButtonMode = 1;
     second.RoleFlags = 3;
     StationTable() = {first, second};
+    SetErrorFolder(folder_.path().string());
     ASSERT_TRUE(ProfileSetFile(folder_.Write("ambrin.ini", settings_).c_str()));
     ResetStationIdentityCaches();
     ModelMemory::Instance().Clear();
@@ -71,6 +75,11 @@ class StationModelFixture : public ::testing::Test {
     ASSERT_EQ(recstore::Connect(recstore::SLAVE_SET), recstore::kOk);
   }
   uint8_t& Live(int index) { return ModelMemory::Instance().Live()[static_cast<size_t>(index)]; }
+  // What serious.err holds now.
+  std::string SeriousErrors() const {
+    std::ifstream in(folder_ / "serious.err", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
   static std::string Named(const std::string& base, int station) { return base + static_cast<char>(station); }
 
   std::string settings_ = "[настройка]\r\n";

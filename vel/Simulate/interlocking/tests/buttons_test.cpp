@@ -116,6 +116,10 @@ TEST_F(ButtonsTest, CommandsFromOutsideNeverStop) {
   ExecuteButtonCommand(nullptr, 1, 0, 515);
   EXPECT_EQ(Live(3), 0);
   EXPECT_EQ(ModelAccessDepth, 0);
+  const std::string log = SeriousErrors();
+  EXPECT_NE(log.find("\"" + Named("~Н", 2) + "\" отвергнута"), std::string::npos) << log;
+  EXPECT_NE(log.find("имя длиннее 12 символов"), std::string::npos) << log;
+  EXPECT_NE(log.find("нет станции с таким номером"), std::string::npos) << log;
 }
 
 class HeldButtonsTest : public StationModelFixture {
