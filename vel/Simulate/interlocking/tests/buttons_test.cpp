@@ -9,6 +9,7 @@
 #include "interlocking/ElementAccess.h"
 #include "interlocking/HeldButtons.h"
 #include "Simulate/SimulationClock.h"
+#include "qzlib/trace.h"
 
 namespace {
 
@@ -120,6 +121,48 @@ TEST_F(ButtonsTest, CommandsFromOutsideNeverStop) {
   EXPECT_NE(log.find("\"" + Named("~Н", 2) + "\" отвергнута"), std::string::npos) << log;
   EXPECT_NE(log.find("имя длиннее 12 символов"), std::string::npos) << log;
   EXPECT_NE(log.find("нет станции с таким номером"), std::string::npos) << log;
+}
+
+std::string g_bar;
+void CaptureBar(const std::string& text) { g_bar += text + "\n"; }
+
+// The kinds whose work lies with the routes and switch throws reach that
+// work only as the interpreter says: a press of a route button starts a
+// request, or cancels the signal's route while the station's "route_can"
+// lamp is lit; releases of route and switch buttons do nothing.
+TEST_F(ButtonsTest, RouteAndSwitchButtonsPressOnly) {
+  const int lamp = 7;
+  Element("route_can", 2, 9, 8, lamp);
+  StationTable()[1].RouteButtonMode = 3;
+  SetMessageBarHook(&CaptureBar);
+  struct Case {
+    std::string name;
+    int press;
+    bool cancelLamp;
+    const char* bar;  // the work the command reached, empty for none
+  } cases[] = {
+      {Named("=Н", 2), 1, false, "набор маршрута"},
+      {Named("=Н", 2), 0, false, ""},
+      {Named("=Н", 2), 1, true, "отмена маршрута"},
+      {Named("^Н", 2), 1, false, "набор маршрута"},
+      {Named("+1", 2), 1, false, "перевод стрелки 1"},
+      {Named("-1", 2), 0, false, ""},
+      {Named("!1", 2), 1, false, "контроль стрелки 1"},
+      {Named("!1", 2), 0, false, ""},
+      {Named("AA1", 2), 0, false, "групповой маршрут"},
+      {Named("A1", 2), 1, false, "автодействие"},
+  };
+  for (const Case& c : cases) {
+    Live(lamp) = c.cancelLamp ? 1 : 0;
+    g_bar.clear();
+    ExecuteButtonCommand(c.name.c_str(), c.press, 1, 515);
+    if (*c.bar == 0)
+      EXPECT_TRUE(g_bar.empty()) << c.name << " " << c.press << ": " << g_bar;
+    else
+      EXPECT_NE(g_bar.find(c.bar), std::string::npos) << c.name << " " << c.press << ": " << g_bar;
+    if (c.cancelLamp) EXPECT_EQ(g_bar.find("набор"), std::string::npos) << "never a request";
+  }
+  SetMessageBarHook(nullptr);
 }
 
 class HeldButtonsTest : public StationModelFixture {
