@@ -140,6 +140,18 @@ TEST_F(UnitRecordsTest, SetsAndFields) {
   EXPECT_EQ(rpcdbNewRecord(&created, recstore::LOK_REC, 43, reinterpret_cast<char*>(&l)), 1);
   EXPECT_NE(created, 0);
 
+  // A unit without wagons or locomotives is read only in exchange mode 0.
+  const recstore::DbAddr empty = Unit(2003);
+  recstore::PeRec pe{};
+  EXPECT_EQ(rpcgetDbPeRecord(static_cast<int32_t>(empty), 191, reinterpret_cast<char*>(&pe)), 1);
+  SeGlobal().SetExchangeMode(1, true);
+  EXPECT_EQ(rpcgetDbPeRecord(static_cast<int32_t>(empty), 191, reinterpret_cast<char*>(&pe)), 0);
+  EXPECT_EQ(rpcgetDbPeRecord(static_cast<int32_t>(unit), 191, reinterpret_cast<char*>(&pe)), 1);
+  EXPECT_EQ(pe.NOMER_PE, 2002);
+
+  int32_t wagonCount = -1, wagonBytes = 499;
+  EXPECT_EQ(rpcgetDbSetMembers(static_cast<int32_t>(unit), &wagonBytes, nullptr, &wagonCount), 0)
+      << "a size without a buffer";
   std::vector<WagonListItem> wagons;
   EXPECT_EQ(FetchWagonList(unit, wagons), 2);
   EXPECT_EQ(wagons[0].address, static_cast<int32_t>(w1));
