@@ -30,6 +30,7 @@
 #include "Tu/TuLoading.h"
 #include "Tu/TuShell.h"
 #include "Uart/OutsideLinks.h"
+#include "interlocking/ControlModes.h"
 #include "interlocking/Topology.h"
 #include "app/VelApp.h"
 #include "frame/Clock.h"
@@ -341,6 +342,7 @@ void LoadAll() {
     ComputeExportFlags();
     CheckStationRoles();
     CheckStationCodes();
+    InitStationControlModes(false);
   }
   {
     LoadingStep step("Файл обмена объектами");

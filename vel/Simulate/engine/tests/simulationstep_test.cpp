@@ -9,6 +9,8 @@
 #include "Simulate/SimulationClock.h"
 #include "Simulate/SimulationStep.h"
 #include "Simulate/TimedCommandQueue.h"
+#include "Station/StationLoading.h"
+#include "interlocking/HeldButtons.h"
 #include "qzlib/GameClock.h"
 #include "qzlib/profile.h"
 #include "qzlib/trace.h"
@@ -94,10 +96,19 @@ TEST(SimulationStepTest, CommandGateAndHeldPrompt) {
   ASSERT_TRUE(ProfileSetFile((dir / "vel.ini").string().c_str()));
   SetMessageBarHook(&CaptureBar);
   g_bar.clear();
+  // A held route button of station code 12 (a station of route-button mode
+  // 1), whose release the routes, not built yet, report on the bar.
+  StationRecord station{};
+  station.RouteButtonMode = 1;
+  StationTable() = {station};
+  HeldButtonList::Instance().Clear();
+  HeldButtonList::Instance().Add("=Н\x01", 12);
   EXPECT_EQ(SimExecuteCommand(nullptr, 0, " 12", 1, 0, 0, 515), nullptr);
   EXPECT_TRUE(g_bar.empty()) << g_bar;  // zero gate flag, no "УправлениеДНЦ"
   EXPECT_EQ(SimExecuteCommand(nullptr, 0, " 12", 1, 1, 0, 515), nullptr);
-  EXPECT_NE(g_bar.find(" 12 "), std::string::npos) << g_bar;
+  EXPECT_NE(g_bar.find("=Н\x01"), std::string::npos) << g_bar;
+  HeldButtonList::Instance().Clear();
+  StationTable().clear();
   g_bar.clear();
   EXPECT_EQ(SimExecuteCommand(nullptr, 0, "123456789012345", 1, 1, 0, 515), nullptr);
   EXPECT_TRUE(g_bar.empty()) << g_bar;

@@ -1,7 +1,8 @@
 #pragma once
 // What the simulation step and its command sink hand to the interlocking
-// logic. Until the interlocking logic is built these are stand-ins that
-// report that they are not available yet.
+// logic. The button commands are the interlocking's (vel/Simulate/
+// interlocking); route upkeep and the channel pass are stand-ins
+// (src/InterlockingStandIns.cpp) until they are built.
 #include <cstdint>
 
 // Runs the held prompt button with that number.

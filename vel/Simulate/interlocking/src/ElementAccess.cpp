@@ -1,0 +1,77 @@
+#include "interlocking/ElementAccess.h"
+
+#include "Se/ModelMemory.h"
+#include "Se/SeGlobal.h"
+#include "Se/o_base.h"
+#include "Simulate/SimulationClock.h"
+#include "recstore/engine.h"
+
+namespace {
+
+constexpr uint8_t kAgreementBits = 0x93;
+
+}  // namespace
+
+void EnterModelAccess() {
+  if (++ModelAccessDepth == 1) ModelMemory::Instance().RestoreViews();
+}
+
+void LeaveModelAccess() { --ModelAccessDepth; }
+
+recstore::DbAddr FindObjectRecordByName(const std::string& name, recstore::ObjRec* image) {
+  if (image) *image = recstore::ObjRec{};
+  // A name longer than the key holds bears no element.
+  if (name.empty() || name.size() > sizeof(recstore::ObjRec::OBJNAME) || !recstore::IsOpen()) return 0;
+  if (recstore::FindKey(recstore::OBJNAME, std::string_view(name)) != recstore::kOk) return 0;
+  recstore::DbAddr at = 0;
+  recstore::ObjRec found{};
+  if (recstore::GetCurrentRecord(&at) != recstore::kOk || !ReadObjectRecord(at, found)) return 0;
+  if (image) *image = found;
+  return at;
+}
+
+recstore::DbAddr FindObjectByName(const std::string& name, recstore::ObjRec* image) {
+  recstore::ObjRec found{};
+  const recstore::DbAddr at = FindObjectRecordByName(name, &found);
+  if (at == 0) {
+    if (image) *image = found;
+    return 0;
+  }
+  o_base element(at);
+  const recstore::DbAddr master = element.Find();
+  if (master != 0 && master != at && ReadObjectRecord(master, found)) {
+    if (image) *image = found;
+    return master;
+  }
+  if (image) *image = found;
+  return at;
+}
+
+uint8_t ObjectStateByName(const std::string& name) {
+  recstore::ObjRec image{};
+  if (FindObjectByName(name, &image) == 0) return 0;
+  ModelMemory& memory = ModelMemory::Instance();
+  return memory.Contains(image.HARD_POS) ? memory.LiveView()[static_cast<size_t>(image.HARD_POS)] : 0;
+}
+
+bool SetObjectState(int32_t index, uint8_t value) {
+  ModelMemory& memory = ModelMemory::Instance();
+  if (index < 1 || !memory.Contains(index)) return false;
+  std::vector<uint8_t>& live = memory.LiveView();
+  if (!FaultStateChanged(index, live[static_cast<size_t>(index)], value)) return false;
+  live[static_cast<size_t>(index)] = value;
+  PassStateToLayout(index, value);
+  return ((live[static_cast<size_t>(index)] ^ value) & kAgreementBits) == 0;
+}
+
+bool SetObjectStateByName(const std::string& name, uint8_t value) {
+  recstore::ObjRec image{};
+  if (FindObjectByName(name, &image) == 0) return false;
+  return SetObjectState(image.HARD_POS, value);
+}
+
+bool SetLampStateByName(const std::string& name, uint8_t value) {
+  recstore::ObjRec image{};
+  if (FindObjectByName(name, &image) == 0 || image.OBJTYPE != 9) return false;
+  return SetObjectState(image.HARD_POS, value);
+}
