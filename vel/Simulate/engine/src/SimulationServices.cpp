@@ -80,7 +80,7 @@ recstore::DbAddr OwnerOf(int set, recstore::DbAddr member) {
   return recstore::GetCurrentRecord(&owner) == 0 ? owner : 0;
 }
 
-bool IsApproachSection(const o_base& o) { return o.Address() != 0 && o.OBJTYPE == 1; }
+bool IsApproachSection(const o_base& o) { return o.Address() != 0 && o.IsTrackApproach(); }
 
 // The number after the first apostrophe of a name, 0 when there is none.
 int32_t NumberAfterApostrophe(const std::string& name) {
@@ -223,6 +223,37 @@ uint32_t FindRouteByButtons(const std::vector<uint32_t>& buttons, bool reverse) 
   return 0;
 }
 
+uint32_t AdjacentTrackSection(uint32_t object, int32_t direction) {
+  const uint32_t next = ResolveObject(AdjacencyNeighbourAtEnd(static_cast<recstore::DbAddr>(object), direction));
+  if (next == 0) return 0;
+  return o_base(static_cast<recstore::DbAddr>(next)).OBJ_NATURE == 1 ? next : 0;
+}
+
+std::vector<uint32_t> ObjectsFacingSection(uint32_t object, uint32_t section, int32_t wantedType) {
+  std::vector<uint32_t> found;
+  const std::vector<uint32_t> sharing = ObjectsSharingStateByte(object);  // a copy: lookups below may add entries
+  for (const uint32_t o : sharing) {
+    int32_t first = 0, second = 0;
+    StationPairOfObject(o, first, second);
+    int32_t facing = 0;
+    if (AdjacentTrackSection(o, first) == section) facing = first;
+    else if (AdjacentTrackSection(o, second) == section) facing = second;
+    else continue;
+    const o_base element(static_cast<recstore::DbAddr>(o));
+    const long slaves = element.SlaveCount();
+    for (long n = 0; n < slaves; ++n) {
+      o_base slave;
+      if (!element.SlaveAt(n, slave)) break;
+      if ((slave.OBJ_NATURE & 0x02) == 0 || slave.HARD_BITS != facing) continue;
+      if (wantedType != 0 && slave.OBJTYPE != wantedType) continue;
+      const uint32_t resolved = ResolveObject(slave.Address());
+      if (std::find(found.begin(), found.end(), resolved) == found.end()) found.push_back(resolved);
+      if (wantedType != 0) break;
+    }
+  }
+  return found;
+}
+
 std::vector<int32_t> StationsOfSharingObjects(uint32_t object) {
   std::vector<int32_t> codes;
   for (const uint32_t o : ObjectsSharingStateByte(object)) {
@@ -268,7 +299,7 @@ std::vector<uint32_t> SectionPath(uint32_t start, uint32_t next, int32_t stepLim
   path = {start, next};
   recstore::DbAddr previous = start, current = next;
   while (current != target && path.size() < static_cast<size_t>(stepLimit) + 2) {
-    if (!AdjacencyIsNeighbour(previous, current)) break;
+    if (!AdjacencyIsTrack(current) || !AdjacencyIsNeighbour(previous, current)) break;
     const recstore::DbAddr beyond = AdjacencyNext(previous, current);
     if (beyond == 0) break;
     path.push_back(beyond);

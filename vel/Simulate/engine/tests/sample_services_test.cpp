@@ -4,6 +4,7 @@
 // and crank throws.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -183,6 +184,33 @@ TEST_F(SampleServicesTest, PathsAlongTheTrack) {
     bool end;
   } ends[] = {{"1СП", true}, {"Н3П", true}, {"IП", false}, {"Н2П", false}, {"Ч", false}};
   for (const End& e : ends) EXPECT_EQ(IsTrackEndSection(A(e.object)), e.end) << e.object;
+}
+
+// The block signal 11 stands on Н1П; put at the end towards Н2П (its
+// HARD_BITS that end's code) it faces Н2П and nothing else does.
+TEST_F(SampleServicesTest, SignalsFacingASection) {
+  const DbAddr section = A("Н1П"), signal = A("11");
+  int32_t first = -1, second = -1;
+  StationPairOfObject(section, first, second);
+  ASSERT_NE(first, second);
+  std::vector<std::string> beyond{NameOf(AdjacentTrackSection(section, first)),
+                                  NameOf(AdjacentTrackSection(section, second))};
+  std::sort(beyond.begin(), beyond.end());
+  ASSERT_EQ(beyond, (std::vector<std::string>{"3СП", "Н2П"}));
+  const int32_t towardsN2 = AdjacentTrackSection(section, first) == A("Н2П") ? first : second;
+  const char bits = static_cast<char>(towardsN2);
+  ASSERT_EQ(recstore::SetCurrentRecord(signal), 0);
+  ASSERT_EQ(recstore::WriteField(recstore::HARD_BITS, &bits, 1), 0);
+
+  struct Case {
+    const char* facing;
+    int32_t wanted;
+    std::vector<DbAddr> signals;
+  } cases[] = {{"Н2П", 0, {signal}}, {"Н2П", 7, {signal}}, {"Н2П", 6, {}}, {"3СП", 0, {}}, {"IП", 0, {}}};
+  for (const Case& c : cases) {
+    const std::vector<uint32_t> found = ObjectsFacingSection(section, A(c.facing), c.wanted);
+    EXPECT_EQ(std::vector<DbAddr>(found.begin(), found.end()), c.signals) << c.facing << " " << c.wanted;
+  }
 }
 
 // Березино's tracks turn back into the station on both sides; the haul

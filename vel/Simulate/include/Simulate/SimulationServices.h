@@ -41,6 +41,17 @@ uint32_t FindObjectByStationCode(const char* name, int32_t stationOrCode);
 // `reverse`) in the order of that button's BUTN_BR_SET. 0 for an empty list
 // or no match.
 uint32_t FindRouteByButtons(const std::vector<uint32_t>& buttons, bool reverse);
+// The two end codes of the picture that the object's painted element shows
+// now (both 0 when none matches).
+void StationPairOfObject(uint32_t object, int32_t& first, int32_t& second);
+// The track section (resolved) drawn next to the end `direction` (an end
+// code) of the object's picture; 0 when that is no track section.
+uint32_t AdjacentTrackSection(uint32_t object, int32_t direction);
+// The slaves (signals: OBJ_NATURE bit 0x02) of the objects sharing the
+// object's state byte that stand at the end facing `section` (their
+// HARD_BITS is that end's code), of OBJTYPE `wantedType` unless it is 0
+// (then only the first of each object), each once, resolved.
+std::vector<uint32_t> ObjectsFacingSection(uint32_t object, uint32_t section, int32_t wantedType);
 // The distinct station codes of the objects sharing the object's state
 // byte, in list order; whether one of them belongs to the station of `code`.
 std::vector<int32_t> StationsOfSharingObjects(uint32_t object);
