@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <string>
 #include <vector>
 
 #include "Se/ModelMemory.h"
@@ -51,7 +53,21 @@ struct ModelAccess {
 constexpr uint32_t kTextLockPutOn = 13045;
 constexpr uint32_t kTextLockTakenOff = 13046;
 
+// The first game second that a step worked, for the run's summary.
+int32_t FirstSimulatedSecond = 0;
+
+// A game second as the settings write the start: "dd.mm.yyyy hh:mm:ss".
+std::string GameTimeText(int32_t second) {
+  const time_t t = second;
+  struct tm parts {};
+  gmtime_r(&t, &parts);
+  char text[32];
+  std::strftime(text, sizeof text, "%d.%m.%Y %H:%M:%S", &parts);
+  return text;
+}
+
 void SimulateSecond() {
+  if (SimulatedSecondCount == 0) FirstSimulatedSecond = SimSecond;
   ModelSecond = SimSecond;
   ++SimulatedSecondCount;
   FaultSecondHook(SimSecond);
@@ -112,10 +128,15 @@ void ChangeObjectLock(int32_t object, bool on) {
 
 void TraceSimulatedSeconds() {
   D_Xprintf& trace = DebugTrace();
-  char line[96];
-  std::snprintf(line, sizeof line, "Смоделировано секунд: %lld, последняя секунда %d",
-                static_cast<long long>(SimulatedSecondCount), static_cast<int>(LastSimulatedSecond));
-  trace.Print(line);
+  char line[128];
+  if (SimulatedSecondCount == 0) {
+    trace.Print("Смоделировано секунд: 0");
+  } else {
+    std::snprintf(line, sizeof line, "Смоделировано секунд: %lld, с %s по %s",
+                  static_cast<long long>(SimulatedSecondCount), GameTimeText(FirstSimulatedSecond).c_str(),
+                  GameTimeText(LastSimulatedSecond).c_str());
+    trace.Print(line);
+  }
   trace.Flush();
 }
 

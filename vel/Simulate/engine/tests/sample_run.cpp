@@ -27,18 +27,20 @@ TEST(SampleRun, TheUnattendedRunTracesTheSecondsItSimulated) {
   ASSERT_EQ(run.end.exitCode, 0) << run.err;
 
   // The sample's game starts at 02.09.2024 08:00:00 and runs at real speed.
-  constexpr int kStart = 1725264000;
   std::istringstream lines(testsupport::ReadFile(dir / "sample" / "system.dbg"));
   std::string line;
   long long worked = -1;
-  int last = -1;
+  int fromH = -1, fromM = -1, fromS = -1, toH = -1, toM = -1, toS = -1;
   while (std::getline(lines, line))
-    std::sscanf(line.c_str(), "Смоделировано секунд: %lld, последняя секунда %d", &worked, &last);
+    std::sscanf(line.c_str(), "Смоделировано секунд: %lld, с 02.09.2024 %d:%d:%d по 02.09.2024 %d:%d:%d", &worked,
+                &fromH, &fromM, &fromS, &toH, &toM, &toS);
   // The first step works the clock's second and the one before it; every
   // later tick works the current second again or the ones the clock moved.
   EXPECT_GE(worked, 3);
-  EXPECT_GE(last, kStart);
-  EXPECT_LT(last, kStart + 120);
+  const int from = fromH * 3600 + fromM * 60 + fromS, to = toH * 3600 + toM * 60 + toS;
+  EXPECT_GE(from, 8 * 3600 - 1);
+  EXPECT_LT(from, to);
+  EXPECT_LT(to, 8 * 3600 + 120);
 }
 
 }  // namespace
