@@ -76,6 +76,7 @@ void SimulateSecond() {
   if (RouteRequestsExist()) retried = RetryRouteRequest();
   if (!retried && SetRoutesExist()) CheckSetRoute();
   if (OwnsTrains()) ProcessDueMovementEvents();
+  ScenarioInputsSecond(SimSecond);
 }
 
 // The two gate settings, read at the first command of the process.

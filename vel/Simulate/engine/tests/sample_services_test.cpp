@@ -20,6 +20,7 @@
 #include "Station/StationLoading.h"
 #include "qzlib/trace.h"
 #include "recstore/engine.h"
+#include "wl/lang.h"
 #include "sample_fixture.h"
 
 namespace {
@@ -237,17 +238,24 @@ TEST_F(SampleServicesTest, TimedCommandsOfLocksCranksAndSignals) {
   TimedCommandQueue& q = TimedCommandQueue::Instance();
   q.Clear();
   SimSecond = 5000;
+  LoadLanguage(25);  // the messages' texts come from the Russian pack
   struct Case {
     int32_t kind;
     int32_t flags;
-    bool told;
-  } cases[] = {{45, 1, true}, {45, 1, false}, {46, 0, true}, {46, 0, false}};
+    const char* told;  // none: nothing is told
+  } cases[] = {{45, 1, "На объект 1 установлен замок"},
+               {45, 1, nullptr},
+               {46, 0, "С объекта 1 снят замок"},
+               {46, 0, nullptr}};
   for (const Case& c : cases) {
     g_bar.clear();
     q.AddAfter(0, c.kind, static_cast<int32_t>(sw.Address()), 1);
     DrainTimedCommands();
     EXPECT_EQ(ObjectFlagWord(static_cast<uint16_t>(sw.HARD_POS)) & 1, c.flags) << c.kind;
-    EXPECT_EQ(!g_bar.empty(), c.told) << c.kind << " " << g_bar;
+    if (c.told)
+      EXPECT_NE(g_bar.find(c.told), std::string::npos) << c.kind << " " << g_bar;
+    else
+      EXPECT_TRUE(g_bar.empty()) << c.kind << " " << g_bar;
   }
   // A lock for an object that is not there changes nothing.
   q.AddAfter(0, 45, 0x7F00FFFF, 1);
