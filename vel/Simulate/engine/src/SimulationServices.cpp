@@ -11,6 +11,7 @@
 #include "Se/o_base.h"
 #include "Se/SeGlobal.h"
 #include "Station/Composition.h"
+#include "qzlib/DbSlots.h"
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
 #include "qzlib/trace.h"
@@ -20,6 +21,8 @@
 namespace {
 
 bool ReadObject(uint32_t object, recstore::ObjRec& image) {
+  // A failed read is an answer here (the callers log it), not a stop.
+  const DbSlotHold expected(recstore::kBadAddress, recstore::kBadField);
   return recstore::SetCurrentRecord(static_cast<recstore::DbAddr>(object)) == 0 && recstore::ReadRecord(image) == 0;
 }
 

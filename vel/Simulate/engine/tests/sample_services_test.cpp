@@ -140,6 +140,11 @@ TEST_F(SampleServicesTest, ObjectsByStationAndSharedStates) {
   EXPECT_TRUE(SharesStateWithStation(track, 12350));
   EXPECT_FALSE(SharesStateWithStation(track, 12340));
   EXPECT_EQ(ResolveObject(track), track);
+
+  // An address that holds no object: index 0 and the error-log line.
+  EXPECT_EQ(ObjectMemoryIndex(A("IП", 2)), o_base(A("IП", 2)).HARD_POS);
+  EXPECT_EQ(ObjectMemoryIndex(0x7F00FFFF), 0);
+  EXPECT_NE(testsupport::ReadFile(dir_ / "serious.err").find("vel/Simulate/Service : 138"), std::string::npos);
 }
 
 // The haul's sections lie between Березино and the end of the drawn
