@@ -19,6 +19,7 @@
 #include "platform/codepage.h"
 #include "frame/AppCommands.h"
 #include "frame/CommandTable.h"
+#include "Simulate/SimulationStep.h"
 #include "interlocking/Topology.h"
 #include "platform/files.h"
 #include "qzlib/EventPro.h"
@@ -99,6 +100,7 @@ class TCloseGuard : public wl::TWindow {
       // No one has opened the menu of this run: the trace keeps what it
       // would have shown.
       TraceMainMenuState();
+      TraceSimulatedSeconds();
       RequestAppClose();
     } else if (timerId == kStopFlagTimer) {
       if (g_stopFlag && g_stopFlag->load()) {

@@ -1,11 +1,17 @@
 #include "Simulate/SimulationServices.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 
+#include "Se/Adjacency.h"
 #include "Se/ModelMemory.h"
+#include "Se/StationIdentity.h"
+#include "Se/o_base.h"
 #include "Se/SeGlobal.h"
 #include "Station/Composition.h"
+#include "qzlib/DbSlots.h"
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
 #include "qzlib/trace.h"
@@ -15,6 +21,8 @@
 namespace {
 
 bool ReadObject(uint32_t object, recstore::ObjRec& image) {
+  // A failed read is an answer here (the callers log it), not a stop.
+  const DbSlotHold expected(recstore::kBadAddress, recstore::kBadField);
   return recstore::SetCurrentRecord(static_cast<recstore::DbAddr>(object)) == 0 && recstore::ReadRecord(image) == 0;
 }
 
@@ -54,6 +62,55 @@ void WalkPrefixObjects(const char* prefix, int failureLine, Visit visit) {
     recstore::SetCurrentRecord(at);  // the visit may move the store's position
     rc = recstore::NextKey(recstore::OBJNAME);
   }
+}
+
+// The members of the current owner in a set, in set order.
+std::vector<recstore::DbAddr> MembersOf(int set, recstore::DbAddr owner) {
+  std::vector<recstore::DbAddr> members;
+  if (owner == 0 || recstore::SetCurrentOwner(set, owner) != 0) return members;
+  for (int rc = recstore::FirstMember(set); rc == 0; rc = recstore::NextMember(set)) {
+    recstore::DbAddr at = 0;
+    if (recstore::GetCurrentRecord(&at) != 0) break;
+    members.push_back(at);
+  }
+  return members;
+}
+
+// The owner of a record in a set; 0 when it is not connected.
+recstore::DbAddr OwnerOf(int set, recstore::DbAddr member) {
+  recstore::DbAddr owner = 0;
+  if (recstore::SetCurrentRecord(member) != 0 || recstore::FindOwner(set) != 0) return 0;
+  return recstore::GetCurrentRecord(&owner) == 0 ? owner : 0;
+}
+
+bool IsApproachSection(const o_base& o) { return o.Address() != 0 && o.IsTrackApproach(); }
+
+// The number after the first apostrophe of a name, 0 when there is none.
+int32_t NumberAfterApostrophe(const std::string& name) {
+  const size_t at = name.find('\'');
+  return at == std::string::npos ? 0 : std::atoi(name.c_str() + at + 1);
+}
+
+// One side of a haul: walks from the approach section `object` towards
+// `toward` over approach sections; the station number that ends the side.
+int32_t SpanSideStation(uint32_t object, uint32_t toward) {
+  recstore::DbAddr previous = object, current = toward;
+  std::string lastApproachName = o_base(object).BaseName();
+  // Every step moves to a further section; a haul is never longer than the
+  // model memory has objects.
+  for (uint32_t steps = 0; current != 0 && steps < 65536; ++steps) {
+    const o_base here(current);
+    if (!IsApproachSection(here)) return static_cast<uint8_t>(here.Suffix());
+    lastApproachName = here.BaseName();
+    const recstore::DbAddr next = AdjacencyNextChecked(previous, current);
+    previous = current;
+    current = next;
+  }
+  return NumberAfterApostrophe(lastApproachName);
+}
+
+int32_t NormalisedStation(int32_t number) {
+  return number == 0 ? 0 : StationIndexByCode(StationCodeByIndex(number));
 }
 
 std::map<uint32_t, std::vector<uint32_t>>& SharingCache() {
@@ -110,6 +167,7 @@ uint32_t FindStationButton(const char* name, int32_t code) {
 }
 
 const std::vector<uint32_t>& ObjectsSharingStateByte(uint32_t object) {
+  object = ResolveObject(object);
   auto& cache = SharingCache();
   auto found = cache.find(object);
   if (found != cache.end()) return found->second;
@@ -130,6 +188,196 @@ uint32_t SharingObjectAt(uint32_t object, int position) {
 }
 
 void ClearSharingCache() { SharingCache().clear(); }
+
+uint32_t ResolveObject(uint32_t object) {
+  if (object == 0) return 0;
+  const recstore::DbAddr current = o_base(static_cast<recstore::DbAddr>(object)).Find();
+  return current != 0 ? current : object;
+}
+
+uint32_t FindObjectByStationCode(const char* name, int32_t stationOrCode) {
+  if (!name || !*name || stationOrCode == 0) return 0;
+  const int32_t code = StationCodeByIndex(stationOrCode);
+  for (int n = 1; n <= SeGlobal().StationCount() && n <= 255; ++n) {
+    if (SeGlobal().Station(n)->EsrCode != code) continue;
+    std::string key(name);
+    key.push_back(static_cast<char>(n));
+    recstore::ObjRec image{};
+    uint32_t at = 0;
+    if (FindObject(key, image, at) && ResolveObject(at) == at) return at;
+  }
+  return 0;
+}
+
+uint32_t FindRouteByButtons(const std::vector<uint32_t>& buttons, bool reverse) {
+  if (buttons.empty()) return 0;
+  const size_t n = buttons.size();
+  const uint32_t first = reverse ? buttons.back() : buttons.front();
+  for (const recstore::DbAddr link : MembersOf(recstore::BUTN_BR_SET, first)) {
+    const recstore::DbAddr route = OwnerOf(recstore::ROUTE_BR_SET, link);
+    if (route == 0) continue;
+    const std::vector<recstore::DbAddr> links = MembersOf(recstore::ROUTE_BR_SET, route);
+    if (links.size() < n) continue;
+    bool matched = true;
+    for (size_t i = 0; i < n && matched; ++i)
+      matched = OwnerOf(recstore::BUTN_BR_SET, links[i]) == buttons[reverse ? n - 1 - i : i];
+    if (matched) return route;
+  }
+  return 0;
+}
+
+uint32_t AdjacentTrackSection(uint32_t object, int32_t direction) {
+  const uint32_t next = ResolveObject(AdjacencyNeighbourAtEnd(static_cast<recstore::DbAddr>(object), direction));
+  if (next == 0) return 0;
+  return o_base(static_cast<recstore::DbAddr>(next)).OBJ_NATURE == 1 ? next : 0;
+}
+
+std::vector<uint32_t> ObjectsFacingSection(uint32_t object, uint32_t section, int32_t wantedType) {
+  std::vector<uint32_t> found;
+  const std::vector<uint32_t> sharing = ObjectsSharingStateByte(object);  // a copy: lookups below may add entries
+  for (const uint32_t o : sharing) {
+    int32_t first = 0, second = 0;
+    StationPairOfObject(o, first, second);
+    int32_t facing = 0;
+    if (AdjacentTrackSection(o, first) == section) facing = first;
+    else if (AdjacentTrackSection(o, second) == section) facing = second;
+    else continue;
+    const o_base element(static_cast<recstore::DbAddr>(o));
+    const long slaves = element.SlaveCount();
+    for (long n = 0; n < slaves; ++n) {
+      o_base slave;
+      if (!element.SlaveAt(n, slave)) break;
+      if ((slave.OBJ_NATURE & 0x02) == 0 || slave.HARD_BITS != facing) continue;
+      if (wantedType != 0 && slave.OBJTYPE != wantedType) continue;
+      const uint32_t resolved = ResolveObject(slave.Address());
+      if (std::find(found.begin(), found.end(), resolved) == found.end()) found.push_back(resolved);
+      if (wantedType != 0) break;
+    }
+  }
+  return found;
+}
+
+std::vector<int32_t> StationsOfSharingObjects(uint32_t object) {
+  std::vector<int32_t> codes;
+  for (const uint32_t o : ObjectsSharingStateByte(object)) {
+    const int32_t code = StationCodeByIndex(o_base(o).StationNumber());
+    if (std::find(codes.begin(), codes.end(), code) == codes.end()) codes.push_back(code);
+  }
+  return codes;
+}
+
+bool SharesStateWithStation(uint32_t object, int32_t code) {
+  for (const uint32_t o : ObjectsSharingStateByte(object))
+    if (StationCodeByIndex(o_base(o).StationNumber()) == code) return true;
+  return false;
+}
+
+uint32_t SpanBoundaryCodes(uint32_t object, int32_t reference) {
+  const o_base start(static_cast<recstore::DbAddr>(object));
+  if (!IsApproachSection(start)) return 0;
+  const NeighbourPair sides = AdjacencyNeighbours(start.Address());
+  uint32_t a = static_cast<uint32_t>(NormalisedStation(SpanSideStation(object, sides.first)));
+  uint32_t b = static_cast<uint32_t>(NormalisedStation(SpanSideStation(object, sides.second)));
+  if (reference != -1) {
+    if (reference == 0) std::swap(a, b);
+  } else {
+    if (b == a) b = 0;
+    if (b < a) std::swap(a, b);
+  }
+  return (a << 16) | (b & 0xFFFF);
+}
+
+bool SpanStationsOfObject(uint32_t object, int32_t& first, int32_t& second, int32_t reference) {
+  first = second = 0;
+  const uint32_t packed = SpanBoundaryCodes(object, reference);
+  if (packed == 0) return false;
+  first = StationCodeByIndex(static_cast<int32_t>(packed >> 16));
+  second = StationCodeByIndex(static_cast<int32_t>(packed & 0xFFFF));
+  return true;
+}
+
+std::vector<uint32_t> SectionPath(uint32_t start, uint32_t next, int32_t stepLimit, uint32_t target) {
+  std::vector<uint32_t> path;
+  if (stepLimit <= 0 || start == 0 || next == 0 || start == target) return path;
+  path = {start, next};
+  recstore::DbAddr previous = start, current = next;
+  while (current != target && path.size() < static_cast<size_t>(stepLimit) + 2) {
+    if (!AdjacencyIsTrack(current) || !AdjacencyIsNeighbour(previous, current)) break;
+    const recstore::DbAddr beyond = AdjacencyNext(previous, current);
+    if (beyond == 0) break;
+    path.push_back(beyond);
+    previous = current;
+    current = beyond;
+  }
+  if (target != 0 && current != target) path.clear();
+  return path;
+}
+
+bool IsTrackEndSection(uint32_t object) {
+  const o_base o(static_cast<recstore::DbAddr>(object));
+  if (o.Address() == 0 || o.OBJ_NATURE != 1) return false;
+  const NeighbourPair sides = AdjacencyNeighbours(o.Address());
+  return sides.first == 0 || sides.second == 0;
+}
+
+namespace {
+
+// Gives the object an empty OR__REC in its OBJ_OR_SET when it owns none.
+void EnsureRouteObjectRecord(uint32_t object) {
+  if (!MembersOf(recstore::OBJ_OR_SET, object).empty()) return;
+  if (recstore::CreateRecord(recstore::OrRec{}) != 0) return;
+  if (recstore::SetCurrentOwner(recstore::OBJ_OR_SET, object) == 0) recstore::Connect(recstore::OBJ_OR_SET);
+}
+
+// One side of StationExitObject: true with the answer when the side ends
+// the search, false when it turns back into the start's own station.
+bool StationExitSide(const o_base& start, recstore::DbAddr toward, uint32_t& answer) {
+  recstore::DbAddr previous = start.Address(), current = toward;
+  for (uint32_t steps = 0; steps < 65536; ++steps) {
+    if (current == 0) {
+      answer = previous;
+      return true;
+    }
+    const o_base here(current);
+    if (!IsApproachSection(here)) {
+      if (here.Suffix() == start.Suffix()) return false;
+      answer = previous;
+      return true;
+    }
+    const recstore::DbAddr next = AdjacencyNextChecked(previous, current);
+    previous = current;
+    current = next;
+  }
+  answer = previous;
+  return true;
+}
+
+}  // namespace
+
+uint32_t StationExitObject(uint32_t object) {
+  const o_base start(static_cast<recstore::DbAddr>(object));
+  if (start.Address() == 0 || start.OBJ_NATURE != 1) return object;
+  const NeighbourPair sides = AdjacencyNeighbours(start.Address());
+  if (sides.first == 0 || sides.second == 0) return object;
+  uint32_t answer = object;
+  if (!StationExitSide(start, sides.first, answer)) StationExitSide(start, sides.second, answer);
+  EnsureRouteObjectRecord(answer);
+  return answer;
+}
+
+namespace {
+char g_stationSuffix = 1;
+}  // namespace
+
+void SetCurrentStationSuffix(char suffix) { g_stationSuffix = suffix; }
+char CurrentStationSuffix() { return g_stationSuffix; }
+
+const char* ObjectNameWithStation(const char* word) {
+  static std::string buffer;
+  buffer = word ? word : "";
+  buffer.push_back(g_stationSuffix);
+  return buffer.c_str();
+}
 
 bool IsBlockLetter(const char* name) { return name && *name && std::strchr("bwxyzk", name[0]) != nullptr; }
 

@@ -1,21 +1,31 @@
 #include "Simulate/SimulationStep.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <string>
 #include <vector>
 
 #include "Se/ModelMemory.h"
 #include "Se/ObjectTable.h"
 #include "Se/SeGlobal.h"
+#include "Se/StationIdentity.h"
+#include "Se/o_base.h"
 #include "Simulate/InterlockingCommands.h"
 #include "Simulate/MovementEventQueue.h"
+#include "Simulate/MovementEvents.h"
+#include "Simulate/NeighbourServices.h"
+#include "Simulate/SimulationServices.h"
 #include "Simulate/SimulationClock.h"
 #include "Simulate/TimedCommandQueue.h"
 #include "qzlib/GameClock.h"
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
+#include "qzlib/trace.h"
 #include "recstore/engine.h"
 #include "recstore/schema.h"
+#include "wl/lang.h"
 
 namespace {
 
@@ -39,15 +49,25 @@ struct ModelAccess {
   ~ModelAccess() { --ModelAccessDepth; }
 };
 
-// Movement events have no handlers yet: a due event is taken off the queue
-// in its own second and dropped.
-void ProcessDueMovementEvents() {
-  MovementEvent e{};
-  while (MovementEventQueue::Instance().PopDueMovementEvent(SimSecond, e)) {
-  }
+// The message texts of a lock put on and taken off (the object's name).
+constexpr uint32_t kTextLockPutOn = 13045;
+constexpr uint32_t kTextLockTakenOff = 13046;
+
+// The first game second that a step worked, for the run's summary.
+int32_t FirstSimulatedSecond = 0;
+
+// A game second as the settings write the start: "dd.mm.yyyy hh:mm:ss".
+std::string GameTimeText(int32_t second) {
+  const time_t t = second;
+  struct tm parts {};
+  gmtime_r(&t, &parts);
+  char text[32];
+  std::strftime(text, sizeof text, "%d.%m.%Y %H:%M:%S", &parts);
+  return text;
 }
 
 void SimulateSecond() {
+  if (SimulatedSecondCount == 0) FirstSimulatedSecond = SimSecond;
   ModelSecond = SimSecond;
   ++SimulatedSecondCount;
   FaultSecondHook(SimSecond);
@@ -56,6 +76,7 @@ void SimulateSecond() {
   if (RouteRequestsExist()) retried = RetryRouteRequest();
   if (!retried && SetRoutesExist()) CheckSetRoute();
   if (OwnsTrains()) ProcessDueMovementEvents();
+  ScenarioInputsSecond(SimSecond);
 }
 
 // The two gate settings, read at the first command of the process.
@@ -69,7 +90,56 @@ const CommandGate& Gate() {
   return gate;
 }
 
+// The station object of a timed command; a record that cannot be read is a
+// broken invariant of the queue's adders.
+o_base ReadTimedCommandObject(int32_t object, int line) {
+  o_base element(static_cast<recstore::DbAddr>(object));
+  if (element.Address() == 0) SystemFailureAt("A", "vel/Simulate/Sim_main", line);
+  return element;
+}
+
+// Tells the operators of the object's station, titled "ст.<short name>".
+void NotifyObjectStation(const o_base& element, const char* text) {
+  const int station = element.StationNumber();
+  const char* shortName = StationShortRecord(station);
+  char title[64];
+  std::snprintf(title, sizeof title, "ст.%s", shortName ? shortName : "");
+  NotifyStationText(station, title, text, 6);
+}
+
+// Puts a lock on the object (bit 0 of its flag word) or takes it off; one
+// already in that state is left alone and nothing is told.
+void ChangeObjectLock(int32_t object, bool on) {
+  const o_base element(static_cast<recstore::DbAddr>(object));
+  // The object comes from a remote procedure's name lookup: one that is gone
+  // since is passed over.
+  if (element.Address() == 0 || element.HARD_POS < 1) return;
+  int32_t& flags = ObjectFlagWord(static_cast<uint16_t>(element.HARD_POS));
+  if (((flags & 1) != 0) == on) return;
+  flags = on ? (flags | 1) : (flags & ~1);
+  const ResourceText format(on ? kTextLockPutOn : kTextLockTakenOff);
+  char text[160];
+  std::snprintf(text, sizeof text, format.narrow && *format.narrow ? format.narrow : "%s",
+                element.BaseName().c_str());
+  FaultStreamSendToObject(static_cast<uint32_t>(object), on ? "установка_замка+" : "снятие_замка+");
+  NotifyObjectStation(element, text);
+}
+
 }  // namespace
+
+void TraceSimulatedSeconds() {
+  D_Xprintf& trace = DebugTrace();
+  char line[128];
+  if (SimulatedSecondCount == 0) {
+    trace.Print("Смоделировано секунд: 0");
+  } else {
+    std::snprintf(line, sizeof line, "Смоделировано секунд: %lld, с %s по %s",
+                  static_cast<long long>(SimulatedSecondCount), GameTimeText(FirstSimulatedSecond).c_str(),
+                  GameTimeText(LastSimulatedSecond).c_str());
+    trace.Print(line);
+  }
+  trace.Flush();
+}
 
 void ApplyChannelIndications(uint8_t* live, uint32_t n) {
   if (!live || n == 0) return;
@@ -126,19 +196,48 @@ void DrainTimedCommands() {
 void ExecuteTimedCommand(const TimedCommand& command) {
   if (command.object == 0) return;
   ModelAccess access;
-  switch (command.kind) {
+  const int32_t kind = command.kind;
+  switch (kind) {
+    case 31: OnLayoutOccupied(command.place); break;
+    case 32: OnLayoutReleased(command.place); break;
+    case 33: CompleteManualCancel(static_cast<uint32_t>(command.object)); break;
+    case 34:
+    case 35:
+    case 36:
+    case 37: {
+      const o_base sw = ReadTimedCommandObject(command.object, 171);
+      SetCurrentStationSuffix(sw.Suffix());
+      CompleteSwitchThrow(sw.Image(), kind);
+      break;
+    }
+    case 38:
+    case 39: {
+      const o_base sw = ReadTimedCommandObject(command.object, 146);
+      SetCurrentStationSuffix(sw.Suffix());
+      CompleteCrankThrow(sw.Image(), kind);
+      char text[128];
+      std::snprintf(text, sizeof text, "Перевод курбелем стрелки %s в %s, завершён", sw.BaseName().c_str(),
+                    kind == 38 ? "плюс" : "минус");
+      NotifyObjectStation(sw, text);
+      break;
+    }
+    case 40:
+    case 41:
+    case 42:
+      SetCurrentStationSuffix(static_cast<char>(command.value));
+      CompleteRouteCancel(kind, static_cast<uint32_t>(command.object), command.value);
+      break;
     case 43:
     case 44: {
       const ButtonRecord button = ButtonRecord::Load(static_cast<recstore::DbAddr>(command.object));
       if (button.Empty() || button.Image.BUTTON_NAME[0] == 0) SystemFailureAt("A", "vel/Simulate/Sim_main", 200);
       char name[sizeof button.Image.BUTTON_NAME + 1] = {};
       std::memcpy(name, button.Image.BUTTON_NAME, sizeof button.Image.BUTTON_NAME);
-      ExecuteButtonCommand(name, command.kind == 43 ? 1 : 0, 1, 0);
+      ExecuteButtonCommand(name, kind == 43 ? 1 : 0, 1, 0);
       break;
     }
-    default:
-      // The switch, signal, lock and layout handlers belong to the
-      // interlocking logic and the movement code, which are not built yet.
-      break;
+    case 45:
+    case 46: ChangeObjectLock(command.object, kind == 45); break;
+    default: break;
   }
 }

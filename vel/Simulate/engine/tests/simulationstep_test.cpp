@@ -47,8 +47,9 @@ TEST(SimulationStepTest, StepFollowsTheGameClock) {
   EXPECT_EQ(ModelSecond, 36000);
 }
 
-// A command queued with delay 0 by a running command runs in the same
-// drain; in the channel mode movement events stay queued.
+// Due timed commands run in every exchange mode; in the channel mode
+// movement events stay queued, where the workstation owns the trains they
+// run in their own seconds.
 TEST(SimulationStepTest, TimedCommandsAndMovementEventsBySecond) {
   TimedCommandQueue& tq = TimedCommandQueue::Instance();
   MovementEventQueue& mq = MovementEventQueue::Instance();

@@ -1,9 +1,11 @@
 #pragma once
-// What the simulation step and its command sink hand to the interlocking
-// logic. The button commands are the interlocking's (vel/Simulate/
-// interlocking); route upkeep and the channel pass are stand-ins
-// (src/InterlockingStandIns.cpp) until they are built.
+// What the simulation step, its command sink and the timed commands hand to
+// the interlocking logic. The button commands are the interlocking's
+// (vel/Simulate/interlocking); the rest are stand-ins
+// (src/InterlockingStandIns.cpp, one function each) until they are built.
 #include <cstdint>
+
+#include "recstore/schema.h"
 
 // Runs the held prompt button with that number.
 void ExecuteNumberedCommand(int32_t number);
@@ -16,6 +18,19 @@ void CheckSetRoute();
 // Whether the lists of pending route requests and of set routes exist.
 bool RouteRequestsExist();
 bool SetRoutesExist();
+
+// The completions that timed commands carry out, each called with the
+// current station suffix already set to the object's station:
+// a manual route cancellation whose 180 seconds have run out (kind 33,
+// the "man_can" element);
+int CompleteManualCancel(uint32_t element);
+// a switch throw by its motor, towards plus (34, 36) or minus (35, 37);
+int CompleteSwitchThrow(const recstore::ObjRec& sw, int32_t kind);
+// a throw by crank, to plus (38) or minus (39);
+int CompleteCrankThrow(const recstore::ObjRec& sw, int32_t kind);
+// the delayed release of a cancelled route (40 train route with the
+// approach occupied, 41 shunting route, 42 free approach) at a station.
+int CompleteRouteCancel(int32_t kind, uint32_t route, int32_t station);
 
 // The channel layer's pass over received indications, on a copy of the
 // model memory; 1 when nothing more is pending.

@@ -22,3 +22,10 @@ const char* SimExecuteCommand(uint8_t* modelMemory, uint32_t size, const char* t
 // back.
 void ApplyChannelIndications(uint8_t* live, uint32_t n);
 void SimulateSecondsUpTo(int32_t now);
+
+// Writes how many game seconds the steps have worked, from which game time
+// to which, to the debug trace ("system.dbg"), as the line
+// "Смоделировано секунд: N, с dd.mm.yyyy hh:mm:ss по dd.mm.yyyy hh:mm:ss"
+// ("Смоделировано секунд: 0" before the first step); an unattended run
+// ends with it.
+void TraceSimulatedSeconds();

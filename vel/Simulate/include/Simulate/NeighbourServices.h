@@ -1,0 +1,20 @@
+#pragma once
+// What the simulation hands to other subsystems: the station's operators
+// (the network layer), the faults of an object (the fault subsystem) and
+// the scenario inputs of a second.
+// Until those are built here these are stand-ins (src/NeighbourStandIns.cpp).
+#include <cstdint>
+
+// Tells a station's operators a titled text. On the server it goes to the
+// clients whose rights on the station match `rights`; a pupil's workstation
+// shows nothing; elsewhere the operator sees it.
+void NotifyStationText(int32_t station, const char* title, const char* text, int32_t rights);
+// The scenario inputs' per-second work: fires the inputs due at the
+// simulated second.
+void ScenarioInputsSecond(int32_t second);
+// Sends a fault-stream text to the crew of every fault of the object.
+void FaultStreamSendToObject(uint32_t object, const char* text);
+
+// The flag words of the objects, one int32 per model-memory index (bit 0:
+// the object is locked); all 0 at start.
+int32_t& ObjectFlagWord(uint16_t index);

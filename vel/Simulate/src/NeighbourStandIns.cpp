@@ -1,0 +1,16 @@
+// Stand-ins of the network layer's station notice, of the fault
+// subsystem's fault stream and of the scenario inputs, until they are
+// built: the notice goes to the message bar of this workstation, an object
+// has no registered faults, so no crew receives a text, and no lesson's
+// inputs are loaded, so none falls due.
+#include "Simulate/NeighbourServices.h"
+
+#include "qzlib/trace.h"
+
+void NotifyStationText(int32_t, const char* title, const char* text, int32_t) {
+  Mprintf("%s: %s", title ? title : "", text ? text : "");
+}
+
+void FaultStreamSendToObject(uint32_t, const char*) {}
+
+void ScenarioInputsSecond(int32_t) {}
