@@ -111,6 +111,12 @@ void StationTitle(int n, char* buffer, size_t length) {
   buffer[n2] = '\0';
 }
 
+std::string SpyUnitText(int32_t number) {
+  char title[256] = {};
+  StationTitle(number, title, sizeof title);
+  return title;
+}
+
 void SetStationControlMode(int n, int32_t mode) {
   StationRecord* st = SeGlobal().Station(n);
   if (!st) return;

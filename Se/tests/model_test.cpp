@@ -225,6 +225,9 @@ TEST_F(SampleModelTest, StationTitlesAndControlModes) {
   EXPECT_STREQ(title, "untouched");
   StationTitle(2, title, 6);
   EXPECT_STREQ(title, " 2: О");
+  // A station window's caption is its title; no station, no caption.
+  EXPECT_EQ(SpyUnitText(1), " 1: Березино, ЕСР 12340, ");
+  EXPECT_EQ(SpyUnitText(3), "");
   // The mode shows in a simulator mode only.
   StationTable()[1].ControlMode = 2;
   StationTable()[1].ControlFlags = 1;

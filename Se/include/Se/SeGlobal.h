@@ -87,6 +87,8 @@ bool PanelExtensionsLoaded();
 // characters and NUL-terminated; a number outside 1..count leaves the
 // buffer untouched.
 void StationTitle(int n, char* buffer, size_t length);
+// The caption of station n's window: its title; empty for no such station.
+std::string SpyUnitText(int32_t number);
 // 1 "СУ", 2 "АУ" with flag bit 0 else "РУ", 3 "ДУ", other modes no text; in
 // the interface code page.
 std::string ControlModeText(int32_t mode, uint8_t flags);

@@ -18,6 +18,5 @@ bool WatchedObjectNames(std::string&, std::string&) { return false; }
 void StationMenuRebuild(wl::TWindow*) {}
 
 std::string StationDistinctName(int32_t) { return {}; }
-std::string SpyUnitText(int32_t) { return {}; }
 bool PanelExtensionPresent() { return false; }
 std::string DistrictName() { return {}; }

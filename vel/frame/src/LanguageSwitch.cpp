@@ -5,6 +5,7 @@
 #include "Dspr/ForecastShell.h"
 #include "Hem/HemGlobal.h"
 #include "Operator/OperatorDialogs.h"
+#include "Se/SeGlobal.h"
 #include "Station/StationShell.h"
 #include "frame/MainFrame.h"
 #include "frame/WindowCommands.h"

@@ -13,6 +13,7 @@
 #include "Net/NetShell.h"
 #include "Net/PeerExchange.h"
 #include "Net/TeamFeature.h"
+#include "Se/SeGlobal.h"
 #include "Se/StationIdentity.h"
 #include "Station/StationShell.h"
 #include "Tu/TuShell.h"

@@ -25,8 +25,6 @@ void StationMenuRebuild(wl::TWindow* stationWindow);
 // (Se/StationIdentity.h).
 // The distinguishing name of station n (1251); empty when none.
 std::string StationDistinctName(int32_t number);
-// The caption of station n's window (`SpyUnitText`); empty when none.
-std::string SpyUnitText(int32_t number);
 // The station files carried control-panel extensions: the fixed panel
 // layout is in use (`PanelExtensionPresent`).
 bool PanelExtensionPresent();
