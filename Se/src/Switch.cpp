@@ -67,7 +67,11 @@ std::vector<DbAddr> RecordsNamed(const std::string& name) {
 }  // namespace
 
 uint8_t SwitchStateFromPosition(const o_base& element) {
-  return static_cast<uint8_t>(o_switch(element).Position());
+  // The position the live byte holds, or the last one it keeps.
+  ModelMemory& memory = ModelMemory::Instance();
+  if (element.HARD_POS < 0 || !memory.Contains(element.HARD_POS)) return 0;
+  const uint8_t b = memory.Live()[static_cast<size_t>(element.HARD_POS)];
+  return static_cast<uint8_t>(((b & 3) != 0 ? b & 3 : b >> 2) & 3);
 }
 
 void o_ipaint::Paint(wl::TDC& dc) {

@@ -179,11 +179,15 @@ TEST_F(SwitchTest, MarkupCheckClearsTheCellOrStops) {
                            u8"а сейчас на мнемосхеме икона номер 45.")));
 }
 
-TEST(SwitchSpeed, PassengerAndFreightNumbers) {
+class SwitchSpeed : public SampleFixture {};
+
+TEST_F(SwitchSpeed, PassengerAndFreightNumbers) {
+  // The passenger speed is set; a freight speed of 0 gives its default.
+  UseSettings("[ТренажерНастройка]\r\nСкоростьНаСтрелкахПасс=60\r\nСкоростьНаСтрелкахГруз=0\r\n");
   const struct {
     int32_t train;
     int speed;
-  } cases[] = {{1, 50}, {999, 50}, {6001, 50}, {6500, 50}, {6999, 50}, {0, 40}, {1000, 40}, {6000, 40}, {7000, 40}};
+  } cases[] = {{1, 60}, {999, 60}, {6001, 60}, {6500, 60}, {6999, 60}, {0, 40}, {1000, 40}, {6000, 40}, {7000, 40}};
   for (const auto& c : cases) EXPECT_EQ(SwitchSpeedLimit(c.train), c.speed) << c.train;
 }
 

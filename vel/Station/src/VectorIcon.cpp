@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "qzlib/ByteImage.h"
 #include "qzlib/error.h"
@@ -378,14 +379,8 @@ void ScalePolygon(IconPolygon& polygon, wl::TPoint origin, wl::TSize target, wl:
   }
 }
 
-void DrawVectorIcon(const VectorIconSet& set, wl::TDC& dc, wl::TPoint corner, const VectorIconDescriptor& d,
-                    int repeat) {
-  if (!set.Built) SystemFailureAt("\"Нет вектора икон\"", "Vecticon", 726);
-  std::vector<IconPolygon> polygons;
-  if (!DescriptorPolygons(set, d, polygons)) {
-    LogError("рисование полигона: ошибка %s %d", "Vecticon", 787);
-    return;
-  }
+void DrawPolygonsAt(wl::TDC& dc, std::vector<IconPolygon> polygons, wl::TPoint corner, int repeat, int width,
+                    std::optional<uint32_t> colour) {
   // Device pixels from here on: the polygons are scaled by the zoom here,
   // so that their outline lies around the zoomed pixels.
   const wl::TSize viewport = dc.GetViewportExt(), window = dc.GetWindowExt();
@@ -402,27 +397,38 @@ void DrawVectorIcon(const VectorIconSet& set, wl::TDC& dc, wl::TPoint corner, co
     dc.SetViewportExt(wl::TSize(1, 1));
     dc.SetWindowExt(wl::TSize(1, 1));
   }
-  const int step = (d.Width * target.cx + source.cx - 1) / source.cx;
+  const int step = (width * target.cx + source.cx - 1) / source.cx;
   std::vector<wl::TPoint> points;
   for (IconPolygon& polygon : polygons) {
-    const wl::TColor colour = PaletteColor(polygon.Colour);
-    dc.SelectObject(wl::TPen(colour, 0));
-    dc.SelectObject(wl::TBrush(colour));
+    const wl::TColor rgb = PaletteColor(colour.value_or(polygon.Colour));
+    dc.SelectObject(wl::TPen(rgb, 0));
+    dc.SelectObject(wl::TBrush(rgb));
     ScalePolygon(polygon, origin, target, source);
     PolygonPoints(polygon, points);
     const bool spot = std::all_of(points.begin(), points.end(), [&](const wl::TPoint& p) { return p == points.front(); });
     for (int i = 0; i < repeat; ++i) {
       if (points.empty()) break;
       if (spot) {
-        dc.SetPixel(points.front().x, points.front().y, colour);
+        dc.SetPixel(points.front().x, points.front().y, rgb);
       } else {
         dc.Polygon(points.data(), static_cast<int>(points.size()));
         // Every vertex is a pixel of the region; the outline's rasteriser
         // may leave out the end pixel of a slanted edge.
-        for (const wl::TPoint& p : points) dc.SetPixel(p.x, p.y, colour);
+        for (const wl::TPoint& p : points) dc.SetPixel(p.x, p.y, rgb);
       }
       for (wl::TPoint& p : points) p.x += step;
     }
   }
   dc.RestoreDC(saved);
+}
+
+void DrawVectorIcon(const VectorIconSet& set, wl::TDC& dc, wl::TPoint corner, const VectorIconDescriptor& d,
+                    int repeat) {
+  if (!set.Built) SystemFailureAt("\"Нет вектора икон\"", "Vecticon", 726);
+  std::vector<IconPolygon> polygons;
+  if (!DescriptorPolygons(set, d, polygons)) {
+    LogError("рисование полигона: ошибка %s %d", "Vecticon", 787);
+    return;
+  }
+  DrawPolygonsAt(dc, std::move(polygons), corner, repeat, d.Width, std::nullopt);
 }

@@ -22,6 +22,7 @@
 #include "Se/EventNames.h"
 #include "Se/ExchangeFile.h"
 #include "Se/ObjectTable.h"
+#include "Se/PictureVectors.h"
 #include "Se/StationIdentity.h"
 #include "Se/StationNames.h"
 #include "Simulate/SimulationLoading.h"
@@ -232,6 +233,8 @@ void LoadStationFiles(const std::string& compositionFile, bool clientSettings) {
   // The object table shows progress lines of its own.
   BuildEventTextTable(RecordStoreInitialisedEmpty());
   LoadObjectTable(ReadMainIniFlag());
+  // The pictures' masks become outline polygons, at a fresh start only.
+  if (!ReadMainIniFlag()) VectoriseComposition();
   ComputeExportFlags();
   // The event protocol names objects and stations from the model.
   InstallEventProNames();

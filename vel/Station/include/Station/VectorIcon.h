@@ -11,6 +11,7 @@
 // icon's own size: the icon is traced again at twice its size and the
 // points are halved afterwards.
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -139,3 +140,8 @@ void ScalePolygon(IconPolygon& polygon, wl::TPoint origin, wl::TSize target, wl:
 // an impossible state (the fatal stop).
 void DrawVectorIcon(const VectorIconSet& set, wl::TDC& dc, wl::TPoint corner, const VectorIconDescriptor& d,
                     int repeat);
+// Draws polygons whose points are pixels from `corner` (logical units),
+// scaled by the context's zoom, `repeat` times at steps of `width` pixels;
+// in the polygons' own palette colours or in `colour`.
+void DrawPolygonsAt(wl::TDC& dc, std::vector<IconPolygon> polygons, wl::TPoint corner, int repeat, int width,
+                    std::optional<uint32_t> colour);
