@@ -204,6 +204,14 @@ void o_switch::CheckMarkup() const {
   grid[cell] = 255;
 }
 
+o_strip::o_strip(DbAddr address) : o_spaint(o_base(address), SeCopy{}) {
+  if (OBJ_NATURE != 1) {
+    OBJTYPE = 0;
+    OBJ_NATURE = 0;
+    std::memset(OBJNAME, 0, 4);
+  }
+}
+
 int SwitchSpeedLimit(int32_t trainNumber) {
   static const int passenger = [] {
     const int v = ProfileReadInt("ТренажерНастройка", "СкоростьНаСтрелкахПасс", 50);

@@ -32,6 +32,9 @@ void* Key(const o_base& e) { return reinterpret_cast<void*>(static_cast<uintptr_
 class SwitchTest : public SampleFixture {
  protected:
   void SetUp() override {
+    // A table left by an earlier test in this process would keep the
+    // sample's icon file from loading again.
+    IconSetTable().clear();
     ASSERT_NO_FATAL_FAILURE(ReadSample(StoreSettings()));
     LoadObjectTable(false);
     ASSERT_EQ(EventPro::Instance().Open((dir_ / "system.pro").string(), "QZ SystemPro", 86400), 0);
@@ -177,6 +180,16 @@ TEST_F(SwitchTest, MarkupCheckClearsTheCellOrStops) {
   EXPECT_EXIT(sw.CheckMarkup(), ::testing::ExitedWithCode(1),
               HasSubstr(U8(u8"Ошибка разметки: стрелка 1(1) в точке 6,4\nДля разметки использована икона номер 89,\n"
                            u8"а сейчас на мнемосхеме икона номер 45.")));
+}
+
+TEST_F(SwitchTest, AStripReadByAddressKeepsOnlyTrackElements) {
+  const o_strip track(o_base(Named("IП", 1), true).Address());
+  EXPECT_EQ(track.OBJTYPE, 3);
+  EXPECT_EQ(track.FullName(), Named("IП", 1));
+  const o_strip signal(o_base(Named("Ч", 1), true).Address());
+  EXPECT_EQ(signal.OBJTYPE, 0);
+  EXPECT_EQ(signal.OBJ_NATURE, 0);
+  EXPECT_EQ(signal.FullName(), "") << "the name's first bytes are cleared";
 }
 
 class SwitchSpeed : public SampleFixture {};

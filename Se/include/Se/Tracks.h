@@ -13,7 +13,17 @@
 #include "Se/Painted.h"
 #include "Se/o_base.h"
 
-SE_ELEMENT_CLASS(o_strip, o_spaint, OBJTYPE == 3);
+class o_strip : public o_spaint {
+ public:
+  explicit o_strip(const o_base& o) : o_spaint(o, SeCopy{}) { Accept(SeClass::o_strip, OBJTYPE == 3); }
+  // Reads the element at the address; one that is not a track element
+  // (OBJ_NATURE 1) is made empty of meaning: OBJTYPE and OBJ_NATURE 0 and
+  // the first four bytes of its name 0.
+  explicit o_strip(recstore::DbAddr address);
+
+ protected:
+  o_strip(const o_base& o, SeCopy c) : o_spaint(o, c) {}
+};
 SE_ELEMENT_CLASS(o_approach, o_strip, OBJTYPE == 1);
 SE_ELEMENT_CLASS(o_bound, o_strip, OBJTYPE == 4);
 SE_ELEMENT_CLASS(o_hole, o_strip, OBJTYPE == 5);
