@@ -368,7 +368,7 @@ void PolygonOffset(IconPolygon& polygon, int x, int y) {
 
 void PolygonPoints(const IconPolygon& polygon, std::vector<wl::TPoint>& points) {
   points.clear();
-  for (const PolygonPoint& p : polygon.Points) points.emplace_back(p.x, p.y);
+  for (const PolygonPoint& p : polygon.Points) points.emplace_back(int{p.x}, int{p.y});
 }
 
 void ScalePolygon(IconPolygon& polygon, wl::TPoint origin, wl::TSize target, wl::TSize source) {

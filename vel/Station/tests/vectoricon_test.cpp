@@ -207,10 +207,10 @@ TEST(VectorIcon, RegionsTouchingAtACornerAreTracedAtTwiceTheSize) {
   // The points are halved back into the icon's pixels.
   for (const IconPolygon& p : polygons)
     for (const PolygonPoint& v : p.Points) {
-      EXPECT_GE(v.x, 0);
-      EXPECT_LT(v.x, 8);
-      EXPECT_GE(v.y, 0);
-      EXPECT_LT(v.y, 8);
+      EXPECT_GE(int{v.x}, 0);
+      EXPECT_LT(int{v.x}, 8);
+      EXPECT_GE(int{v.y}, 0);
+      EXPECT_LT(int{v.y}, 8);
     }
   // At full size the pixels are the raster's; at twice the size the corner
   // where the two pixels touch is bridged by the edge between them.
@@ -235,7 +235,7 @@ TEST(VectorIcon, TracingCases) {
   std::vector<IconPolygon> polygons;
   ASSERT_TRUE(DescriptorPolygons(set, set.Descriptors[0], polygons));
   ASSERT_EQ(polygons.size(), 1u);
-  for (const PolygonPoint& p : polygons[0].Points) EXPECT_EQ((std::pair{p.x, p.y}), (std::pair{4, 2}));
+  for (const PolygonPoint& p : polygons[0].Points) EXPECT_EQ((std::pair{int{p.x}, int{p.y}}), (std::pair{4, 2}));
   auto dc = Draw(set, 2, 100, 2);
   EXPECT_EQ(DevicePixel(*dc, 6, 5), PaletteColor(12));
   EXPECT_EQ(DevicePixel(*dc, 14, 5), PaletteColor(12));
@@ -261,8 +261,8 @@ TEST(VectorIcon, OutlineOfAMaskIsRelativeToItsCorner) {
   ASSERT_EQ(p.Points.size(), 4u);
   int maxX = 0, maxY = 0;
   for (const PolygonPoint& v : p.Points) {
-    maxX = std::max(maxX, v.x);
-    maxY = std::max(maxY, v.y);
+    maxX = std::max(maxX, int{v.x});
+    maxY = std::max(maxY, int{v.y});
   }
   EXPECT_EQ(maxX, 9);
   EXPECT_EQ(maxY, 1);
