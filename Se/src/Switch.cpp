@@ -130,7 +130,7 @@ int o_switch::StateChanged(int oldState, int newState) {
       clock.SetAlarmHandler(&EventAlarmHandler);
       handlerSet = true;
     }
-    clock.AddAlarm(SwitchAlarmDelay(), AlarmKey(Address()));
+    if (!LoadingInProgress()) clock.AddAlarm(SwitchAlarmDelay(), AlarmKey(Address()));
     if (here) {
       SetLampState("!" + name, 1);
       SetLampState("+" + name, 0);

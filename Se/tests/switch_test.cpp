@@ -95,6 +95,16 @@ TEST_F(SwitchTest, LostPositionKeepsTheLastOneAndSetsTheAlarm) {
   EXPECT_TRUE(SwitchEvents().empty());
 }
 
+TEST_F(SwitchTest, DuringTheLoadingPassALostPositionSetsNoAlarm) {
+  o_switch sw = Switch1();
+  Processed(sw) = Live(sw) = 0x02;
+  const size_t alarms = GameClock::Instance().AlarmCount();
+  SetLoadingInProgress(true);
+  EXPECT_EQ(Change(sw, 0x00), 0x08);
+  SetLoadingInProgress(false);
+  EXPECT_EQ(GameClock::Instance().AlarmCount(), alarms);
+}
+
 TEST_F(SwitchTest, PositionRegainedAfterTheAlarmWritesTheSwitchEvent) {
   o_switch sw = Switch1();
   Processed(sw) = Live(sw) = 0x02;

@@ -23,6 +23,7 @@
 #include "Se/ExchangeFile.h"
 #include "Se/ObjectTable.h"
 #include "Se/PictureVectors.h"
+#include "Se/SeGlobal.h"
 #include "Se/StationIdentity.h"
 #include "Se/StationNames.h"
 #include "Simulate/SimulationLoading.h"
@@ -53,8 +54,6 @@
 #include "wl/uicp.h"
 
 namespace {
-
-int32_t g_loading = 0;
 
 // One line of the start-up progress window around a step of the pass: the
 // line opens with the step's text (1251) and reports "OK" when the step
@@ -125,7 +124,7 @@ void StartPeerExchange() {
 
 }  // namespace
 
-int32_t LoadingFlag() { return g_loading; }
+int32_t LoadingFlag() { return LoadingInProgress() ? 1 : 0; }
 
 bool StartClock() {
   const ShellSettings& settings = Settings();
@@ -254,7 +253,7 @@ void CheckListedFiles() {
 }
 
 void LoadAll() {
-  g_loading = 1;
+  SetLoadingInProgress(true);
   SetExchangeMode(0);
   {
     LoadingStep step("Список станций с кодами ЕСР");
@@ -282,7 +281,7 @@ void LoadAll() {
     }
     if (paused) GameClock::Instance().Resume();
     if (!KeyStepMode()) AutoRestart::Instance().SetArmed(true);
-    g_loading = 0;
+    SetLoadingInProgress(false);
     return;
   }
 
@@ -372,7 +371,7 @@ void LoadAll() {
     keepPaused = true;
   }
   if (paused && !keepPaused) GameClock::Instance().Resume();
-  g_loading = 0;
+  SetLoadingInProgress(false);
   {
     // Each link of the chain starts only when none before it is used.
     LoadingStep step("Внешние связи");
