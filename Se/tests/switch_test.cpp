@@ -12,6 +12,7 @@
 #include "Se/ObjectTable.h"
 #include "Se/SeGlobal.h"
 #include "Se/Tracks.h"
+#include "Simulate/TimedCommandQueue.h"
 #include "Station/IconFont.h"
 #include "Station/StationLoading.h"
 #include "qzlib/EventPro.h"
@@ -115,10 +116,11 @@ TEST_F(SwitchTest, PositionRegainedAfterTheAlarmWritesTheSwitchEvent) {
   Change(sw, 0x01);
   const std::vector<EventBody> got = SwitchEvents();
   ASSERT_EQ(got.size(), 1u);
-  EXPECT_EQ(got[0].station, 1);
-  EXPECT_EQ(got[0].flags, 0u);
-  EXPECT_EQ(got[0].value, 0);
-  EXPECT_EQ(got[0].object, sw.Address());
+  const EventBody event = got[0];
+  EXPECT_EQ(int{event.station}, 1);
+  EXPECT_EQ(uint32_t{event.flags}, 0u);
+  EXPECT_EQ(int32_t{event.value}, 0);
+  EXPECT_EQ(uint32_t{event.object}, sw.Address());
   // Changes that keep the switch positioned write nothing more.
   Change(sw, 0x02);
   EXPECT_EQ(SwitchEvents().size(), 1u);
@@ -163,7 +165,7 @@ TEST_F(SwitchTest, NamesakesInKeyOrder) {
     place.STAT_COUNT = sw.STAT_COUNT;
     place.write();
     ASSERT_NE(place.Address(), 0u);
-    EXPECT_EQ(place.HARD_POS, sw.HARD_POS);
+    EXPECT_EQ(int{place.HARD_POS}, int{sw.HARD_POS});
     places.push_back(place.Address());
   }
   const recstore::DbAddr first = sw.FindNamesake();
@@ -200,6 +202,23 @@ TEST_F(SwitchTest, AStripReadByAddressKeepsOnlyTrackElements) {
   EXPECT_EQ(signal.OBJTYPE, 0);
   EXPECT_EQ(signal.OBJ_NATURE, 0);
   EXPECT_EQ(signal.FullName(), "") << "the name's first bytes are cleared";
+}
+
+TEST_F(SwitchTest, ThrowCommandsAreQueuedForTheSwitchRecord) {
+  TimedCommandQueue& queue = TimedCommandQueue::Instance();
+  queue.Clear();
+  const o_switch sw = Switch1();
+  sw.QueueCommand(3, '"', 2);
+  sw.QueueCommand(6, '\'', 1);
+  ASSERT_EQ(queue.Size(), 2u);
+  const TimedCommand first = queue.PopFront(), second = queue.PopFront();
+  // The packed record's fields by value.
+  EXPECT_EQ(int32_t{first.kind}, 34);
+  EXPECT_EQ(int32_t{second.kind}, 39);
+  EXPECT_EQ(static_cast<recstore::DbAddr>(first.object), sw.Address());
+  EXPECT_EQ(int{first.value}, 2);
+  EXPECT_EQ(second.due - first.due, 3);
+  queue.Clear();
 }
 
 class SwitchSpeed : public SampleFixture {};
