@@ -6,14 +6,12 @@
 
 #include <vector>
 
+#include "Station/VectorIcon.h"
 #include "qzlib/ByteImage.h"
 #include "qzlib/text_utils.h"
 #include "wl/dc.h"
 
 namespace {
-
-constexpr size_t kPolygonHeader = 7;
-constexpr size_t kPolygonPoint = 10;
 
 // The pen and brush of the caller, put back when drawing ends.
 class KeepPenAndBrush {
@@ -29,39 +27,6 @@ class KeepPenAndBrush {
   wl::TPen pen_;
   wl::TBrush brush_;
 };
-
-// The polygon's points when the data are exactly one polygon record.
-bool ReadPolygon(std::span<const uint8_t> data, std::vector<wl::TPoint>& points) {
-  qz::ByteReader r(data.data(), data.size());
-  const uint16_t n = r.U16();
-  r.U8();   // corner flags
-  r.U32();  // colour of the traced outline, not the state's
-  if (!r.ok() || n == 0 || data.size() != kPolygonHeader + kPolygonPoint * n) return false;
-  points.resize(n);
-  for (wl::TPoint& p : points) {
-    p.x = r.I32();
-    p.y = r.I32();
-    r.I8();
-    r.I8();
-  }
-  return r.ok();
-}
-
-void DrawPolygon(wl::TDC& dc, wl::TPoint corner, std::vector<wl::TPoint>& points, wl::TColor colour) {
-  bool oneSpot = true;
-  for (wl::TPoint& p : points) {
-    oneSpot = oneSpot && p == points.front();
-    p.x += corner.x;
-    p.y += corner.y;
-  }
-  if (oneSpot) {
-    dc.SetPixel(points.front().x, points.front().y, colour);
-    return;
-  }
-  dc.SelectObject(wl::TPen(colour, 0));
-  dc.SelectObject(wl::TBrush(colour));
-  dc.Polygon(points.data(), static_cast<int>(points.size()));
-}
 
 // The mask drawn as runs of set pixels, one logical unit each, so that a
 // zoomed context scales it as it scales the polygons.
@@ -89,9 +54,12 @@ bool DrawSlide(wl::TDC& dc, wl::TPoint corner, wl::TPoint offset, wl::TSize size
                uint32_t colour) {
   const wl::TColor rgb = PaletteColor(colour);
   KeepPenAndBrush keep(dc);
-  std::vector<wl::TPoint> points;
-  if (ReadPolygon(data, points)) {
-    DrawPolygon(dc, corner, points, rgb);
+  // The outline polygon when the data are exactly one polygon record: drawn
+  // as the vector icons are, scaled around the zoomed pixels.
+  IconPolygon polygon;
+  size_t read = 0;
+  if (ReadPolygonRecord(data, read, polygon) && read == data.size() && !polygon.Points.empty()) {
+    DrawPolygonsAt(dc, {std::move(polygon)}, corner, 1, 0, colour);
     return true;
   }
   if (size.cx <= 0 || size.cy <= 0) return false;

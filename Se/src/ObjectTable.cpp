@@ -9,6 +9,7 @@
 #include "Net/SavedData.h"
 #include "Se/ModelMemory.h"
 #include "Se/SeGlobal.h"
+#include "Se/Tracks.h"
 #include "Se/o_base.h"
 #include "Station/StationLoading.h"
 #include "Uart/ExtYugBits.h"
@@ -222,6 +223,7 @@ void LoadObjectTable(bool savedData) {
     o_base element(address);
     if (element.OBJ_NATURE != 4) std::memset(element.OBJNAME, 0, sizeof element.OBJNAME);
     ClassifyObject(element);
+    if (element.Class() == SeClass::o_switch) o_switch(element).CheckMarkup();
     if (element.HARD_POS > 0 && static_cast<uint32_t>(element.HARD_POS) < memory.Count())
       memory.Live()[static_cast<size_t>(element.HARD_POS)] = static_cast<uint8_t>(element.STATE[0].CODE);
   }

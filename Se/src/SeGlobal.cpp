@@ -65,6 +65,12 @@ bool IsSimulatorMode() {
 
 bool PanelExtensionsLoaded() { return TheCompositionTables().PultExt.has_value(); }
 
+namespace {
+bool g_loadingInProgress = false;
+}
+bool LoadingInProgress() { return g_loadingInProgress; }
+void SetLoadingInProgress(bool on) { g_loadingInProgress = on; }
+
 std::string StationRoleWords(int32_t flags) {
   const bool dsp = (flags & 2) != 0, dnc = (flags & 1) != 0;
   if (dsp && dnc) return "ДСП,ДНЦ";

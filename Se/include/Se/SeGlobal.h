@@ -81,6 +81,9 @@ SeGlobalContext& SeGlobal();
 bool IsSimulatorMode();
 // The composition delivered control-panel extension records.
 bool PanelExtensionsLoaded();
+// The application's loading pass runs (set by the pass alone).
+bool LoadingInProgress();
+void SetLoadingInProgress(bool on);
 
 // ---- Station services (station number n, 1-based) ----
 // " n: <name>, ЕСР 0xxxx, ПЗ <km> [<mode>] {<roles>}" cut to `length` - 1

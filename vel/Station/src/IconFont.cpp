@@ -124,6 +124,12 @@ void LoadIconFile(IconSet& icons, const std::string& name) {
   ::close(fd);
   if (!read) SystemFailureText(Quoted("Не читается содержимое файла икон \"%s\".", path).c_str());
   icons.Count = count;
+  FreeVectorIcons(icons.Vectors);
+  icons.Vectors.Built = true;
+  for (int32_t i = 0; i < count && i < static_cast<int32_t>(kCharacterList) && icons.Block[i] != 0; ++i)
+    VectoriseIcon(icons.Vectors, icons.Block[i],
+                  std::span<const uint8_t, kIconBytes>(icons.Block.data() + kCharacterList + static_cast<size_t>(i) * kIconBytes, kIconBytes),
+                  icons.Attribute);
   if (CPreLoadWindow::Instance) {
     const std::string line = Quoted(ResourceText(14348).narrow, plat::Upper1251(name));
     PreLoadStep step(CPreLoadWindow::Instance, line.c_str(), count);

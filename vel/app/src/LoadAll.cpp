@@ -22,6 +22,8 @@
 #include "Se/EventNames.h"
 #include "Se/ExchangeFile.h"
 #include "Se/ObjectTable.h"
+#include "Se/PictureVectors.h"
+#include "Se/SeGlobal.h"
 #include "Se/StationIdentity.h"
 #include "Se/StationNames.h"
 #include "Simulate/SimulationLoading.h"
@@ -53,8 +55,6 @@
 #include "wl/uicp.h"
 
 namespace {
-
-int32_t g_loading = 0;
 
 // One line of the start-up progress window around a step of the pass: the
 // line opens with the step's text (1251) and reports "OK" when the step
@@ -125,7 +125,7 @@ void StartPeerExchange() {
 
 }  // namespace
 
-int32_t LoadingFlag() { return g_loading; }
+int32_t LoadingFlag() { return LoadingInProgress() ? 1 : 0; }
 
 bool StartClock() {
   const ShellSettings& settings = Settings();
@@ -233,6 +233,8 @@ void LoadStationFiles(const std::string& compositionFile, bool clientSettings) {
   // The object table shows progress lines of its own.
   BuildEventTextTable(RecordStoreInitialisedEmpty());
   LoadObjectTable(ReadMainIniFlag());
+  // The pictures' masks become outline polygons, at a fresh start only.
+  if (!ReadMainIniFlag()) VectoriseComposition();
   ComputeExportFlags();
   // The event protocol names objects and stations from the model.
   InstallEventProNames();
@@ -252,7 +254,7 @@ void CheckListedFiles() {
 }
 
 void LoadAll() {
-  g_loading = 1;
+  SetLoadingInProgress(true);
   SetExchangeMode(0);
   {
     LoadingStep step("Список станций с кодами ЕСР");
@@ -280,7 +282,7 @@ void LoadAll() {
     }
     if (paused) GameClock::Instance().Resume();
     if (!KeyStepMode()) AutoRestart::Instance().SetArmed(true);
-    g_loading = 0;
+    SetLoadingInProgress(false);
     return;
   }
 
@@ -371,7 +373,7 @@ void LoadAll() {
     keepPaused = true;
   }
   if (paused && !keepPaused) GameClock::Instance().Resume();
-  g_loading = 0;
+  SetLoadingInProgress(false);
   {
     // Each link of the chain starts only when none before it is used.
     LoadingStep step("Внешние связи");

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "Station/VectorIcon.h"
+
 class CompositionStream;
 
 inline constexpr int kIconFileHeader = 348;
@@ -26,6 +28,9 @@ struct IconSet {
 
   // The 32 bytes of the icon of a character code, or none.
   const uint8_t* IconOf(uint8_t code) const;
+
+  // The icons as polygons, built when the file is loaded.
+  VectorIconSet Vectors;
 };
 
 // The table of icon sets, one per station that holds icons; built by the

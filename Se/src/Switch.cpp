@@ -1,0 +1,234 @@
+// Switches: the icon-painted element, the switch's state byte and its
+// reaction to losing and regaining its position, and its small services.
+#include <strings.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "Net/TeamFeature.h"
+#include "Se/ModelMemory.h"
+#include "Se/SeGlobal.h"
+#include "Se/Tracks.h"
+#include "Simulate/TimedCommandQueue.h"
+#include "Station/Composition.h"
+#include "Station/IconFont.h"
+#include "Station/StationLoading.h"
+#include "Station/VectorIcon.h"
+#include "SwitchState.h"
+#include "qzlib/EventPro.h"
+#include "qzlib/GameClock.h"
+#include "qzlib/error.h"
+#include "qzlib/profile.h"
+#include "recstore/engine.h"
+#include "wl/dc.h"
+#include "wl/window.h"
+
+namespace {
+
+using recstore::DbAddr;
+
+constexpr int kSwitchNature = 4;
+
+void* AlarmKey(DbAddr address) { return reinterpret_cast<void*>(static_cast<uintptr_t>(address)); }
+
+// The icon set a station draws with: the set of the station's icon file
+// (names compared in any case).
+const IconSet* StationIconSet(const StationRecord& station) {
+  for (const IconSet& set : IconSetTable())
+    if (strcasecmp(set.Name.c_str(), station.IconFile) == 0) return &set;
+  return nullptr;
+}
+
+// A state for the lamp of the switch named `name`: its live byte, as the
+// interlocking's state setter leaves it.
+void SetLampState(const std::string& name, uint8_t state) {
+  const o_base lamp(name, true);
+  if (lamp.Address() == 0 || lamp.HARD_POS < 1) return;
+  ModelMemory::Instance().WriteLiveState(lamp.HARD_POS, state);
+}
+
+// The record addresses with the name, in key order.
+std::vector<DbAddr> RecordsNamed(const std::string& name) {
+  std::vector<DbAddr> found;
+  if (name.empty() || !recstore::IsOpen()) return found;
+  for (int s = recstore::FindKey(recstore::OBJNAME, name); s == recstore::kOk;
+       s = recstore::NextKey(recstore::OBJNAME)) {
+    DbAddr a = 0;
+    recstore::GetCurrentRecord(&a);
+    obj_rec image{};
+    if (!ReadObjectRecord(a, image)) break;
+    if (std::string(image.OBJNAME, strnlen(image.OBJNAME, sizeof image.OBJNAME)) != name) break;
+    found.push_back(a);
+  }
+  return found;
+}
+
+}  // namespace
+
+uint8_t SwitchStateFromPosition(const o_base& element) {
+  // The position the live byte holds, or the last one it keeps.
+  ModelMemory& memory = ModelMemory::Instance();
+  if (element.HARD_POS < 0 || !memory.Contains(element.HARD_POS)) return 0;
+  const uint8_t b = memory.Live()[static_cast<size_t>(element.HARD_POS)];
+  return static_cast<uint8_t>(((b & 3) != 0 ? b & 3 : b >> 2) & 3);
+}
+
+void o_ipaint::Paint(wl::TDC& dc) {
+  if (!Station().Window) return;
+  ModelMemory& memory = ModelMemory::Instance();
+  if (!memory.Contains(HARD_POS) || HARD_POS < 0) return;
+  const uint8_t s = memory.PaintView()[static_cast<size_t>(HARD_POS)];
+  const int code = (OBJ_NATURE & kSwitchNature) != 0 ? (s & 3) : s;
+  const int k = StateIndex(code);
+  if (k < 0) {
+    LogError("Assertion failed: %s, file %s, line %d", "k >= 0", "O_ipaint", 32);
+    return;
+  }
+  const IconSet* icons = StationIconSet(Station());
+  if (!icons || !icons->Vectors.Built) SystemFailureAt("\"Нет вектора икон\"", "O_ipaint", 38);
+  const VectorIconDescriptor* d = icons->Vectors.Find(static_cast<uint8_t>(STATE[k].ICCLR));
+  if (d) DrawVectorIcon(icons->Vectors, dc, wl::TPoint(8 * OBJ_X, 8 * OBJ_Y), *d, 1);
+  if ((static_cast<uint8_t>(OBJ_BROKED) & 0xF0) != 0) PaintFrame(dc);
+}
+
+void o_ipaint::Invalidate(wl::TWindow* window, wl::TDC* dc, bool whole) {
+  if (!window) return;
+  wl::TPoint a(8 * OBJ_X, 8 * OBJ_Y), b(8 * OBJ_X + 10, 8 * OBJ_Y + 10);
+  if (dc) {
+    a = dc->LPtoDP(a);
+    b = dc->LPtoDP(b);
+  }
+  window->InvalidateRect(wl::TRect(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)),
+                         whole);
+}
+
+o_switch::o_switch(int stationNumber, int x, int y) : o_ipaint(o_base(stationNumber, x, y, 2, kSwitchNature), SeCopy{}) {
+  if (Address() == 0) {
+    OBJTYPE = 2;
+    OBJ_NATURE = kSwitchNature;
+  }
+  Accept(SeClass::o_switch, OBJTYPE == 2);
+}
+
+int o_switch::Position() const {
+  ModelMemory& memory = ModelMemory::Instance();
+  if (HARD_POS < 0 || !memory.Contains(HARD_POS)) return 0;
+  const uint8_t b = memory.StateView()[static_cast<size_t>(HARD_POS)];
+  return ((b & 3) != 0 ? b & 3 : b >> 2) & 3;
+}
+
+int o_switch::StateChanged(int oldState, int newState) {
+  const bool here = IsSimulatorMode() && IsModelLocal();
+  const std::string name = FullName().substr(0, 12);
+  GameClock& clock = GameClock::Instance();
+  int r = newState & 3;
+  if (r == 0 && (oldState & 3) != 0) {
+    static bool handlerSet = false;
+    if (!handlerSet) {
+      // A different handler installed before is the clock's fatal stop.
+      clock.SetAlarmHandler(&EventAlarmHandler);
+      handlerSet = true;
+    }
+    if (!LoadingInProgress()) clock.AddAlarm(SwitchAlarmDelay(), AlarmKey(Address()));
+    if (here) {
+      SetLampState("!" + name, 1);
+      SetLampState("+" + name, 0);
+      SetLampState("-" + name, 0);
+    }
+  } else if (r != 0 && (oldState & 3) == 0) {
+    if (here) SetLampState("!" + name, 0);
+    if (!clock.RemoveAlarm(AlarmKey(Address()))) {
+      // The alarm fell due while the position was lost: the switch stood
+      // without position too long.
+      EventBody body{};
+      body.kind = kEventStateChange;
+      SetEventStation(body, StationNumber());
+      body.code = 1;
+      body.flags = 0;
+      body.object = Address();
+      EventPro::Instance().Add(body);
+    }
+  }
+  if (r == 0) r = Position() * 4;
+  ModelMemory& memory = ModelMemory::Instance();
+  if (newState != r && HARD_POS > 0 && memory.Contains(HARD_POS))
+    memory.Live()[static_cast<size_t>(HARD_POS)] = static_cast<uint8_t>(r);
+  return r;
+}
+
+void o_switch::Invalidate(wl::TWindow* window, wl::TDC* dc, bool whole) {
+  std::vector<DbAddr> places = RecordsNamed(FullName());
+  if (places.empty()) {
+    o_ipaint::Invalidate(window, dc, whole);
+    return;
+  }
+  for (DbAddr a : places) {
+    o_switch place{o_base(a)};
+    place.o_ipaint::Invalidate(window, dc, whole);
+    o_base master;
+    if (LoadObjectClassified(place, master)) o_spaint(master).Invalidate(window, dc, true);
+  }
+}
+
+DbAddr o_switch::FindNamesake() const {
+  if (Address() == 0) return 0;
+  for (DbAddr a : RecordsNamed(FullName()))
+    if (a != Address()) return a;
+  return 0;
+}
+
+void o_switch::QueueCommand(int32_t delay, char command, uint8_t value) const {
+  TimedCommandQueue::Instance().AddAfter(delay, static_cast<unsigned char>(command), static_cast<int32_t>(Address()),
+                                         value);
+}
+
+void o_switch::CheckMarkup() const {
+  if (Station().Columns <= 0 || OBJ_X < 0 || OBJ_Y < 0 || OBJ_X >= Station().Columns || OBJ_Y >= Station().Rows)
+    return;
+  std::vector<StationRecord>& table = StationTable();
+  const int number = StationNumber();
+  if (number < 1 || static_cast<size_t>(number) > table.size()) return;
+  std::vector<uint8_t>& grid = table[static_cast<size_t>(number) - 1].Grid;
+  const size_t cell = static_cast<size_t>(OBJ_Y) * static_cast<size_t>(Station().Columns) + static_cast<size_t>(OBJ_X);
+  if (cell >= grid.size()) return;
+  const int marked = static_cast<uint8_t>(STATE[0].ICCLR), found = grid[cell];
+  if (marked != found) {
+    char text[400];
+    std::snprintf(text, sizeof text,
+                  "Ошибка разметки: стрелка %s(%d) в точке %d,%d\nДля разметки использована икона номер %d,\n"
+                  "а сейчас на мнемосхеме икона номер %d.\nНеобходима повторная разметка стрелки.",
+                  BaseName().c_str(), static_cast<unsigned char>(Suffix()), OBJ_X, OBJ_Y, marked, found);
+    SystemFailureText(text);
+  }
+  grid[cell] = 255;
+}
+
+o_strip::o_strip(DbAddr address) : o_spaint(o_base(address), SeCopy{}) {
+  if (OBJ_NATURE != 1) {
+    OBJTYPE = 0;
+    OBJ_NATURE = 0;
+    std::memset(OBJNAME, 0, 4);
+  }
+}
+
+int SwitchSpeedLimit(int32_t trainNumber) {
+  static const int passenger = [] {
+    const int v = ProfileReadInt("ТренажерНастройка", "СкоростьНаСтрелкахПасс", 50);
+    return v > 0 ? v : 50;
+  }();
+  static const int freight = [] {
+    const int v = ProfileReadInt("ТренажерНастройка", "СкоростьНаСтрелкахГруз", 40);
+    return v > 0 ? v : 40;
+  }();
+  const bool isPassenger = (trainNumber >= 1 && trainNumber <= 999) || (trainNumber >= 6001 && trainNumber <= 6999);
+  return isPassenger ? passenger : freight;
+}
+
+uint32_t SwitchAlarmDelay() { return 10; }
+
+void EventAlarmHandler(void* object) {
+  if (object == nullptr) SystemFailureAt("A", "EventPro", 33);
+  // A switch's alarm tells the logic-fault control and the switch-burst
+  // bells, neither of which is in this build; nothing else reacts here.
+}
