@@ -1,8 +1,97 @@
 #pragma once
-// The event sounds and their hidden window `TVelSoundHiddenWindow`. They
-// come with their own work; until then there is no sound window and the
-// replay of the last sound says it is not available.
+// The event sounds: wave files from the sound folder ([звук] "путь") played
+// one after another by the hidden window `TVelSoundHiddenWindow`, which owns
+// the queue and a sound sink (platform/sound.h). The loading pass creates
+// the window only when [звук] "SoundBlaster" is on; without the window
+// every sound operation does nothing and answers 0. Without a sound device
+// the window plays on the recording sink: the queue runs the same way and
+// the debug trace says once that nothing is heard.
+//
+// Every file name, from the settings or built from a number, names a file
+// inside the sound folder: a name that is absolute or climbs out of the
+// folder ("..") is refused (logged) and plays nothing.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "wl/window.h"
+
+namespace plat {
+class SoundSink;
+}
+
+// Full paths of wave files, played in order.
+using SoundList = std::vector<std::string>;
+
+// Flags of the play operations.
+inline constexpr int kSoundStopFirst = 1;      // stop the current sound and clear the queue first
+inline constexpr int kSoundRepeat = 2;         // play the repeat list again whenever the queue runs empty
+inline constexpr int kSoundKeepRepeatList = 4;  // leave the repeat list as it is
+
+// The message that moves the queue on when a wave has ended (wParam: the
+// number of the start it ends, so that an end report of a wave cut off
+// meanwhile moves nothing).
+inline constexpr uint32_t kMsgSoundDone = 1303;
+
+class TVelSoundHiddenWindow : public wl::TWindow {
+ public:
+  // `folder` ends with '/' (or is empty: the working folder).
+  TVelSoundHiddenWindow(wl::TWindow* parent, std::unique_ptr<plat::SoundSink> sink, std::string folder);
+  ~TVelSoundHiddenWindow() override;
+  static TVelSoundHiddenWindow* Instance();
+
+  // 0 for an empty path, 2 when the file waits behind others, else the
+  // result of starting it (1, or 0 when it could not be started).
+  int Enqueue(const std::string& path);
+  // Stops the sound, clears the repeat flag and the queue; the repeat list stays.
+  void Stop();
+  // Stops and enqueues the repeat list again; 1, or 0 when it is empty.
+  int Replay();
+  int PlayList(SoundList list, int flags);
+  // The file that the sound key names in [звук].
+  int PlayNamed(const char* key, int flags);
+  // A file name relative to the sound folder.
+  int PlayFile(const char* name, int flags);
+
+  // The full path of a file of the sound folder; empty when the name is
+  // empty or does not stay inside the folder (logged).
+  std::string PathOf(const std::string& name) const;
+  const std::string& Folder() const { return folder_; }
+  plat::SoundSink& Sink() { return *sink_; }
+  const SoundList& Queue() const { return queue_; }
+  const SoundList& RepeatList() const { return repeatList_; }
+  bool Repeating() const { return repeat_; }
+
+ private:
+  int StartFirst();
+  void ApplyFlags(int& flags);
+  wl::LRESULT EvSoundDone(wl::WPARAM wParam, wl::LPARAM lParam);
+
+  std::unique_ptr<plat::SoundSink> sink_;
+  std::string folder_;
+  bool repeat_ = false;
+  SoundList queue_;  // the first entry is playing
+  SoundList repeatList_;
+  unsigned long started_ = 0;  // starts so far; the one playing has this number
+
+  DECLARE_RESPONSE_TABLE(TVelSoundHiddenWindow)
+};
+
+// Creates the sound window when [звук] "SoundBlaster" is on (1), else 0;
+// on `sink` when given, else on the sound device or, without one, the
+// recording sink.
+int SoundWindowCreate(wl::TWindow* parent, std::unique_ptr<plat::SoundSink> sink = nullptr);
+void SoundWindowDestroy();
 bool SoundWindowExists();
+void SoundWindowStop();
+int SoundWindowPlay(const char* key, int flags);
+int SoundWindowPlayFile(const char* name, int flags);
+int SoundWindowPlayList(SoundList list, int flags);
+int SoundWindowReplay();
+// The files that speak a number 1..9999 ("npe.wav" first); empty for any
+// other number and without the sound window.
+SoundList NumberAnnouncement(int number);
+
 void ReplayLastSound();
 // Creates the hidden sound window when sound is on in the settings; a step
 // of the loading pass.
