@@ -3,6 +3,7 @@
 #include "Dspr/Warnings.h"
 #include "Net/PeerExchange.h"
 #include "Se/ExchangeFile.h"
+#include "Se/Lamps.h"
 #include "Uart/ChannelSet.h"
 #include "qzlib/GameClock.h"
 #include "shell/CommandLine.h"
@@ -12,7 +13,7 @@ CycleStepParts DefaultCycleStepParts() {
   CycleStepParts p{};
   p.modelMemory = nullptr;
   p.drawObjectsPass = nullptr;
-  p.lampOffStartPass = nullptr;
+  p.lampOffStartPass = [] { return LampOffStartPass() != 0; };
   p.viewOnly = &ViewOnlyStart;
   p.modelFrozen = &ModelFrozenByTransfer;
   p.channelsWantPass = [] { return UART_ChannelSet::Instance().WantsAnotherPass() != 0; };
