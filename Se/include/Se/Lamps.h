@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "Se/Signals.h"
+#include "vel/SoundMessages.h"
 
 class o_lamp : public o_signal_base {
  public:
@@ -110,11 +111,6 @@ class o_permit : public o_lamp {
  protected:
   o_permit(const o_base& o, SeCopy c) : o_lamp(o, c) {}
 };
-
-// The message the sound element posts to the main frame: wParam
-// ((old XOR new) AND 0xFF) * 256 + (new AND 0xFF), lParam the element's
-// record address.
-inline constexpr uint32_t kMsgElementSound = 1299;  // WM_USER + 275
 
 // A set of station numbers 1..79 (bit n for station n).
 struct StationSet {

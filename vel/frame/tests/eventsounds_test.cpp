@@ -3,9 +3,15 @@
 // announcement and the names that must stay inside the sound folder.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "frame/EventSounds.h"
 #include "frame_support.h"
+#include "Se/SeGlobal.h"
+#include "Station/Composition.h"
+#include "Tu/SoundReminders.h"
 #include "platform/sound.h"
+#include "qzlib/GameClock.h"
 #include "qzlib/trace.h"
 #include "wl/testing.h"
 
@@ -149,6 +155,131 @@ TEST_F(EventSounds, WithoutASoundDeviceTheQueueRunsAndTheTraceSaysSo) {
   EXPECT_EQ(SoundWindowPlayList(NumberAnnouncement(105), 0), 1);
   for (int i = 0; i < 20; ++i) wl::testing::Pump();
   EXPECT_TRUE(TVelSoundHiddenWindow::Instance()->Queue().empty());
+}
+
+// Announcements need the station table (the station's sound is named by
+// its scheme) and the dictionary of the lamp codes.
+class EventAnnouncements : public EventSounds {
+ protected:
+  void SetUp() override {
+    EventSounds::SetUp();
+    UseRussian();
+    Start("[звук]\nSoundBlaster=1\nпуть=/snd\nКНКГ=КЧСВ\nпереезд_1=Закрыт переезд,bell.wav\n"
+          "тихо_1=NULL,bell.wav\nлампа_звук=30\nмолча_1=Сход,NULL\nплохо_1=без файла\nвон_1=Сход,../bell.wav\n");
+    StationRecord station;
+    std::strcpy(station.SchemeName, "berezino.mnc");
+    std::strcpy(station.StationName, "Березино");
+    SeGlobal().Stations() = {station};
+    wl::testing::BoxLog().clear();
+    wl::testing::SetMessageBoxHook([](const wl::testing::BoxRecord&) { return 1; });
+  }
+  void TearDown() override {
+    wl::testing::SetMessageBoxHook(nullptr);
+    SeGlobal().Stations().clear();
+    EventSounds::TearDown();
+  }
+  static std::string AtStation1(const std::string& text) { return text + '\x01'; }
+};
+
+TEST_F(EventAnnouncements, AnEventTextNamesTheStationTheThroatTheLampAndItsNumber) {
+  struct Case {
+    std::string text;
+    std::vector<std::string> files;
+  } cases[] = {
+      {"КНКГ1", {"atten", "berezino", "nechgorl", "kg_lamp", "1"}},
+      {"кчKS", {"atten", "berezino", "chetgorl", "ks_lamp"}},
+      {"КОКБ5", {"atten", "berezino", "kb_lamp", "5"}},
+      {"КОКБ9", {"atten", "berezino", "kb_lamp"}},  // a fifth character other than 1..5 adds nothing
+      {"КНКГ", {"atten", "berezino", "chetgorl", "sw_lamp"}},  // the alias of [звук]
+      {"КХКГ1", {}},  // no throat
+      {"КНЖЖ1", {}},  // no lamp code
+      {"ЛНКГ1", {}},  // not "К"
+      {"КНК", {}},    // 3 characters
+      {"КНКГ12", {}},  // 6 characters
+  };
+  for (const Case& c : cases) {
+    SoundList expected;
+    for (const std::string& f : c.files) expected.push_back("/snd/" + f + ".wav");
+    EXPECT_EQ(PlayEventSound(AtStation1(c.text)), expected) << c.text;
+  }
+  EXPECT_TRUE(PlayEventSound(std::string("КНКГ1") + '\x02').empty()) << "no station 2";
+  EXPECT_TRUE(PlayEventSound("").empty());
+}
+
+TEST_F(EventAnnouncements, AStationAlarmPlaysItsFileAndShowsItsMessage) {
+  GameClock::Instance().Set(25 * 3600 + 7 * 60 + 9, 0);
+  EXPECT_EQ(StationSoundAlarm("переезд", 1), 1);
+  ASSERT_EQ(wl::testing::BoxLog().size(), 1u);
+  EXPECT_EQ(wl::testing::BoxLog()[0].text, ft::U8(u8"Закрыт переезд"));
+  EXPECT_EQ(wl::testing::BoxLog()[0].caption, ft::U8(u8"01:07 -- ст. Березино"));
+  EXPECT_EQ(Played(), (std::vector<std::string>{"/snd/bell.wav"}));
+
+  // "NULL" as the message: the file plays, no box; as the file: a box only.
+  sink_->Clear();
+  EXPECT_EQ(StationSoundAlarm("тихо", 1), 1);
+  EXPECT_EQ(StationSoundAlarm("молча", 1), 1);
+  EXPECT_EQ(wl::testing::BoxLog().size(), 2u);
+  EXPECT_EQ(Played(), (std::vector<std::string>{"/snd/bell.wav"}));
+
+  // Not defined, or defined without a file: no alarm. A file outside the
+  // folder plays nothing, but the alarm is defined.
+  EXPECT_EQ(StationSoundAlarm("плохо", 1), 0);
+  EXPECT_EQ(StationSoundAlarm("переезд", 2), 0);
+  EXPECT_EQ(StationSoundAlarm("переезд", 0), 0);
+  EXPECT_EQ(StationSoundAlarm("переездпереезд", 1), 0);
+  sink_->Clear();
+  EXPECT_EQ(StationSoundAlarm("вон", 1), 1);
+  EXPECT_TRUE(Played().empty());
+}
+
+TEST_F(EventAnnouncements, WithSoundOffADefinedAlarmStillShowsItsMessage) {
+  Start("[звук]\nSoundBlaster=0\nпереезд_1=Закрыт переезд,bell.wav\n");
+  EXPECT_EQ(StationSoundAlarm("переезд", 1), 1);
+  EXPECT_EQ(wl::testing::BoxLog().size(), 1u);
+  EXPECT_TRUE(PlayEventSound(AtStation1("КНКГ1")).empty());
+}
+
+// The main window of the reminder test: it keeps the sound messages it gets.
+class ReminderFrame : public wl::TWindow {
+ public:
+  ReminderFrame() : wl::TWindow(nullptr, "frame") {}
+  std::vector<std::pair<wl::WPARAM, wl::LPARAM>> got;
+  wl::LRESULT EvSound(wl::WPARAM w, wl::LPARAM l) {
+    got.emplace_back(w, l);
+    return 0;
+  }
+  DECLARE_RESPONSE_TABLE(ReminderFrame)
+};
+DEFINE_RESPONSE_TABLE1(ReminderFrame, wl::TWindow, wl::EvMessage(kMsgElementSound, &ReminderFrame::EvSound))
+
+struct ReminderApp : wl::TApplication {
+  ReminderApp() : wl::TApplication("reminders") {}
+};
+
+TEST_F(EventAnnouncements, ADueReminderAsksTheMainWindowToAnnounceAgain) {
+  ReminderApp app;
+  ReminderFrame frame;
+  ASSERT_TRUE(frame.Create());
+  app.SetMainWindow(&frame);
+  GameClock::Instance().Set(1000, 0);
+  SoundReminder(0, 1);  // no key: nothing
+  SoundReminder(77, 1);
+  SoundReminder(88, 1);
+  SoundReminder(88, 0);
+  EXPECT_EQ(SoundReminderCount(), 1u);
+  SoundReminderPass();
+  GameClock::Instance().Set(1029, 0);
+  SoundReminderPass();
+  for (int i = 0; i < 5; ++i) wl::testing::Pump();
+  EXPECT_TRUE(frame.got.empty()) << "not due before 30 s";
+  GameClock::Instance().Set(1030, 0);
+  SoundReminderPass();
+  for (int i = 0; i < 5; ++i) wl::testing::Pump();
+  ASSERT_EQ(frame.got.size(), 1u);
+  EXPECT_EQ(frame.got[0].first, 0x0808u);
+  EXPECT_EQ(frame.got[0].second, 77);
+  EXPECT_EQ(SoundReminderCount(), 0u);
+  app.SetMainWindow(nullptr);
 }
 
 }  // namespace

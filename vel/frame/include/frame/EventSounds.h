@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "vel/SoundMessages.h"
 #include "wl/window.h"
 
 namespace plat {
@@ -27,11 +28,6 @@ using SoundList = std::vector<std::string>;
 inline constexpr int kSoundStopFirst = 1;      // stop the current sound and clear the queue first
 inline constexpr int kSoundRepeat = 2;         // play the repeat list again whenever the queue runs empty
 inline constexpr int kSoundKeepRepeatList = 4;  // leave the repeat list as it is
-
-// The message that moves the queue on when a wave has ended (wParam: the
-// number of the start it ends, so that an end report of a wave cut off
-// meanwhile moves nothing).
-inline constexpr uint32_t kMsgSoundDone = 1303;
 
 class TVelSoundHiddenWindow : public wl::TWindow {
  public:
@@ -96,3 +92,21 @@ void ReplayLastSound();
 // Creates the hidden sound window when sound is on in the settings; a step
 // of the loading pass.
 void PrepareEventSounds();
+
+// The files that announce an event of a station: `text` is the announcement
+// text (an event object's name) whose last byte is the station number. It
+// reads "К", the throat ("Н" odd, "Ч" even, "О" none), a two-letter lamp
+// code of the dictionary and an optional digit 1..5; [звук] may give an
+// alias for the text. Empty for any other text and without the window.
+SoundList PlayEventSound(const std::string& text);
+// The alarm that [звук] "<name>_<station>" defines ("message,file"): plays
+// the file (unless "NULL") and shows the message (unless "NULL") in a box
+// with the game time and the station's name. 1 when defined, else 0.
+int StationSoundAlarm(const std::string& name, int station);
+// The main frame's answer to a sound element's message: both bytes 8
+// announce the element (its station alarm, or its event announcement and
+// the notice of an erroneous situation); a change of bit 0 switches its
+// reminder on or off.
+void ElementSoundMessage(wl::WPARAM wParam, wl::LPARAM lParam);
+// The main frame's response-table entry of the sound element's message.
+wl::TResponseEntry ElementSoundEntry();
