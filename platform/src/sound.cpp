@@ -47,7 +47,7 @@ void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
 
 class AlsaSoundSink : public SoundSink {
  public:
-  explicit AlsaSoundSink(snd_pcm_t* pcm) : pcm_(pcm) {}
+  AlsaSoundSink(snd_pcm_t* pcm, std::string name) : pcm_(pcm), name_(std::move(name)) {}
   ~AlsaSoundSink() override {
     Stop();
     snd_pcm_close(pcm_);
@@ -80,7 +80,7 @@ class AlsaSoundSink : public SoundSink {
     player_.join();
   }
 
-  std::string Describe() const override { return "sound device \"default\""; }
+  std::string Describe() const override { return "sound device \"" + name_ + "\""; }
 
  private:
   void Play(SNDFILE* file, int channels) {
@@ -108,21 +108,22 @@ class AlsaSoundSink : public SoundSink {
   }
 
   snd_pcm_t* pcm_;
+  std::string name_;
   std::thread player_;
   std::atomic<bool> cancel_{false};
 };
 
 }  // namespace
 
-std::unique_ptr<SoundSink> OpenSoundDevice(std::string* why) {
+std::unique_ptr<SoundSink> OpenSoundDevice(std::string* why, const char* device) {
   snd_lib_error_set_handler(&QuietAlsa);
   snd_pcm_t* pcm = nullptr;
-  const int rc = snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, 0);
+  const int rc = snd_pcm_open(&pcm, device, SND_PCM_STREAM_PLAYBACK, 0);
   if (rc < 0) {
     if (why) *why = snd_strerror(rc);
     return nullptr;
   }
-  return std::make_unique<AlsaSoundSink>(pcm);
+  return std::make_unique<AlsaSoundSink>(pcm, device);
 }
 
 }  // namespace plat

@@ -50,8 +50,8 @@ class RecordingSoundSink : public SoundSink {
   size_t stops_ = 0;
 };
 
-// A sink on the default sound device; none when the machine has none (or
-// it cannot be opened), with the reason in `why`.
-std::unique_ptr<SoundSink> OpenSoundDevice(std::string* why = nullptr);
+// A sink on a sound device of ALSA (the program's: "default"); none when
+// the machine has none (or it cannot be opened), with the reason in `why`.
+std::unique_ptr<SoundSink> OpenSoundDevice(std::string* why = nullptr, const char* device = "default");
 
 }  // namespace plat

@@ -98,14 +98,19 @@ void TVelSoundHiddenWindow::ApplyFlags(int& flags) {
   if (flags & kSoundStopFirst) Stop();
 }
 
-int TVelSoundHiddenWindow::PlayList(SoundList list, int flags) {
-  ApplyFlags(flags);
-  if (list.empty()) return 0;
+void TVelSoundHiddenWindow::NoteRepeat(int flags, const SoundList& files) {
+  // Repeating, the repeat list is always the sound that repeats.
   if (flags & kSoundRepeat) {
     repeat_ = true;
     flags &= ~kSoundKeepRepeatList;
   }
-  if (!(flags & kSoundKeepRepeatList)) repeatList_ = list;
+  if (!(flags & kSoundKeepRepeatList)) repeatList_ = files;
+}
+
+int TVelSoundHiddenWindow::PlayList(SoundList list, int flags) {
+  ApplyFlags(flags);
+  if (list.empty()) return 0;
+  NoteRepeat(flags, list);
   for (const std::string& path : list) Enqueue(path);
   return 1;
 }
@@ -115,11 +120,7 @@ int TVelSoundHiddenWindow::PlayNamed(const char* key, int flags) {
   if (!key || !*key) return 0;
   const std::string path = PathOf(SoundSetting(key));
   if (path.empty()) return 0;
-  if (flags & kSoundRepeat) {
-    repeat_ = true;
-    flags &= ~kSoundKeepRepeatList;
-  }
-  if (!(flags & kSoundKeepRepeatList)) repeatList_ = {path};
+  NoteRepeat(flags, {path});
   Enqueue(path);
   return 1;
 }
@@ -129,11 +130,7 @@ int TVelSoundHiddenWindow::PlayFile(const char* name, int flags) {
   ApplyFlags(flags);
   const std::string path = PathOf(name);
   if (path.empty()) return 0;
-  if (flags & kSoundRepeat) {
-    repeat_ = true;
-    flags &= ~kSoundKeepRepeatList;
-  }
-  if (!(flags & kSoundKeepRepeatList)) repeatList_ = {path};
+  NoteRepeat(flags, {path});
   return Enqueue(path);
 }
 

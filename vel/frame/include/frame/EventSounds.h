@@ -61,6 +61,7 @@ class TVelSoundHiddenWindow : public wl::TWindow {
  private:
   int StartFirst();
   void ApplyFlags(int& flags);
+  void NoteRepeat(int flags, const SoundList& files);
   wl::LRESULT EvSoundDone(wl::WPARAM wParam, wl::LPARAM lParam);
 
   std::unique_ptr<plat::SoundSink> sink_;
