@@ -69,3 +69,21 @@ void o_counter::Paint(wl::TDC& dc) {
   dc.SetBkMode(oldMode);
   dc.RestoreFont();
 }
+
+bool LampPaint(const o_base& element, wl::TDC& dc) {
+  if (element.Class() != SeClass::o_counter) return false;
+  o_counter(element).Paint(dc);
+  return true;
+}
+
+void InitCounters() {
+  ModelMemory& memory = ModelMemory::Instance();
+  const std::vector<uint32_t>& addresses = memory.RecordAddresses();
+  for (uint32_t i = 1; i < memory.Count() && i < addresses.size(); ++i) {
+    if (addresses[i] == 0) continue;
+    o_counter counter(addresses[i]);
+    if (counter.OBJTYPE != 25 || counter.HARD_POS != static_cast<int16_t>(i)) continue;
+    counter.InitCount();
+    counter.MarkForRedraw(memory.PaintView());
+  }
+}

@@ -292,3 +292,21 @@ void o_permit::StateChanged(int oldState, int newState) {
   ApproachTrainsHold(master.Address());
   ScheduleApproachTrainsRelease(master.Address(), ApproachAppearanceDelay());
 }
+
+bool LampStateChanged(const o_base& element, int oldState, int newState) {
+  switch (element.Class()) {
+    case SeClass::o_lmpoff:
+    case SeClass::o_lmpoff_req: o_lmpoff(element).StateChanged(oldState, newState); return true;
+    case SeClass::o_swlamp: o_swlamp(element).StateChanged(oldState, newState); return true;
+    case SeClass::o_voice:
+    case SeClass::o_voice_win: o_voice(element).StateChanged(oldState, newState); return true;
+    case SeClass::o_permit: o_permit(element).StateChanged(oldState, newState); return true;
+    default: return false;
+  }
+}
+
+bool LampAuxStateChanged(const o_base& element, int oldDisplay, int newDisplay) {
+  if (element.Class() != SeClass::o_lmpulse) return false;
+  o_lmpulse(element).AuxStateChanged(oldDisplay, newDisplay);
+  return true;
+}

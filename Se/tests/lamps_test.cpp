@@ -257,6 +257,31 @@ TEST_F(LampsTest, ACounterCountsModulo10000AndShowsFourDigits) {
   counter.SetCount(0);
 }
 
+TEST_F(LampsTest, TheLampOperationsAreThoseOfTheElementsClass) {
+  struct Case {
+    const char* name;
+    bool state, aux, paint;
+  } cases[] = {
+      {"ЗВО", true, false, false}, {"ОГ", true, false, false}, {"РЗ", true, false, false},
+      {"ИМП", false, true, false}, {"СЧ", false, false, true},  {"ОН", false, false, false},
+      {"ЗС", false, false, false}, {"IП", false, false, false},
+  };
+  wl::TMemoryDC dc(400, 80, kBackground);
+  for (const Case& c : cases) {
+    o_base e = Element(c.name);
+    ClassifyObject(e);
+    EXPECT_EQ(LampStateChanged(e, 0, 0), c.state) << c.name;
+    EXPECT_EQ(LampAuxStateChanged(e, 0, 0x40), c.aux) << c.name;
+    EXPECT_EQ(LampPaint(e, dc), c.paint) << c.name;
+  }
+  // The counters' start: no slave, so the low byte of its own address.
+  const o_counter counter(Element("СЧ"));
+  InitCounters();
+  EXPECT_EQ(counter.Count(), static_cast<int32_t>(counter.Address() & 0xFF));
+  EXPECT_TRUE(ModelMemory::Instance().PaintView().at(counter.HARD_POS) & 0x40);
+  o_counter(Element("СЧ")).SetCount(0);
+}
+
 TEST_F(LampsTest, OnlyALitPlainLampIsOpen) {
   struct Case {
     const char* name;

@@ -125,6 +125,18 @@ struct StationSet {
 // of numbers (station codes above 255) names those.
 StationSet ReadStationSet(const char* section, const char* key);
 
+// The operations of the lamp classes for an element of any class: each
+// calls the lamp class's own operation and answers true when the element's
+// class has one (o_lmpoff, o_swlamp, o_voice and o_permit change states,
+// o_lmpulse the blink phases, o_counter paints); false leaves the element
+// to the operation of its base.
+bool LampStateChanged(const o_base& element, int oldState, int newState);
+bool LampAuxStateChanged(const o_base& element, int oldDisplay, int newDisplay);
+bool LampPaint(const o_base& element, wl::TDC& dc);
+// The start of the counters (type 25): each gets its start count and is
+// marked for redraw in the painted states.
+void InitCounters();
+
 // The game clock's alarm callback for the model's elements (the key is the
 // element's record address): a link-control lamp's alarm moves it from lit
 // to blinking and from blinking back to lit, reporting the link restored.

@@ -3,6 +3,6 @@
 #include "Uart/LinkControl.h"
 
 void UartObjectChanged(int, int) {}
-void UartProcessFrame(uint32_t, int) {}
+void UartProcessFrame(uint32_t, uint8_t) {}
 void UartSendToChannel(int, const uint8_t*, int) {}
 bool UartIniLoad(int32_t) { return false; }

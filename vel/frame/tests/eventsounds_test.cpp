@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "frame/EventSounds.h"
 #include "frame_support.h"
+#include "Se/ObjectTable.h"
 #include "Se/SeGlobal.h"
+#include "Se/o_base.h"
+#include "Station/StationLoading.h"
 #include "Station/Composition.h"
 #include "Tu/SoundReminders.h"
 #include "platform/sound.h"
@@ -280,6 +284,59 @@ TEST_F(EventAnnouncements, ADueReminderAsksTheMainWindowToAnnounceAgain) {
   EXPECT_EQ(frame.got[0].second, 77);
   EXPECT_EQ(SoundReminderCount(), 0u);
   app.SetMainWindow(nullptr);
+}
+
+// The sound element ЗВО (type 19) of the sample polygon's Березино and the
+// main frame's answer to its messages.
+class ElementSounds : public EventSounds {
+ protected:
+  void SetUp() override {
+    EventSounds::SetUp();
+    UseRussian();
+    namespace fs = std::filesystem;
+    const plat::CapturedRun run = testsupport::RunTool(
+        {VEL_MKCOMPOSITION, (fs::path(VEL_SAMPLE_DIR) / "polygon" / "polygon.txt").string(), (folder_ / "out").string()});
+    ASSERT_TRUE(run.Succeeded()) << run.out << run.err;
+    Start("[пути]\nВремФайлы=" + (folder_ / "store").string() +
+          "\n[звук]\nSoundBlaster=1\nпуть=/snd\nЗС_1=Замыкание,bell.wav\n");
+    fs::current_path(folder_ / "out");
+    ReadStationComposition((folder_ / "out" / "sample.mnc").string(), false);
+    LoadObjectTable(false);
+    GameClock::Instance().Set(8 * 3600 + 5 * 60, 0);
+    wl::testing::BoxLog().clear();
+    wl::testing::SetMessageBoxHook([](const wl::testing::BoxRecord&) { return 1; });
+  }
+  void TearDown() override {
+    wl::testing::SetMessageBoxHook(nullptr);
+    std::filesystem::current_path(std::filesystem::temp_directory_path());
+    EventSounds::TearDown();
+  }
+  static uint32_t Address(const std::string& name) { return o_base(name + '\x01', true).Address(); }
+};
+
+TEST_F(ElementSounds, BothBytes8ShowTheNoticeOrTheStationAlarmAndBit0SwitchesTheReminder) {
+  const uint32_t voice = Address("ЗВО");
+  ASSERT_NE(voice, 0u);
+  ElementSoundMessage(0x0808, static_cast<wl::LPARAM>(voice));
+  ASSERT_EQ(wl::testing::BoxLog().size(), 1u);
+  EXPECT_EQ(wl::testing::BoxLog()[0].caption, ft::U8(u8"Ошибочная ситуация"));
+  EXPECT_EQ(wl::testing::BoxLog()[0].text, ft::U8(u8"08:05 -- станция Березино, объект ЗВО"));
+  EXPECT_TRUE(Played().empty()) << "ЗВО is no announcement text";
+
+  // An element with a station alarm: the alarm instead of the notice.
+  ElementSoundMessage(0x0808, static_cast<wl::LPARAM>(Address("ЗС")));
+  ASSERT_EQ(wl::testing::BoxLog().size(), 2u);
+  EXPECT_EQ(wl::testing::BoxLog()[1].text, ft::U8(u8"Замыкание"));
+  EXPECT_EQ(Played(), (std::vector<std::string>{"/snd/bell.wav"}));
+
+  // Other changes show nothing; bit 0 switches the reminder.
+  const size_t reminders = SoundReminderCount();
+  ElementSoundMessage(0x0101, static_cast<wl::LPARAM>(voice));
+  EXPECT_EQ(SoundReminderCount(), reminders + 1);
+  ElementSoundMessage(0x0100, static_cast<wl::LPARAM>(voice));
+  EXPECT_EQ(SoundReminderCount(), reminders);
+  ElementSoundMessage(0x0808, 0);  // no element
+  EXPECT_EQ(wl::testing::BoxLog().size(), 2u);
 }
 
 }  // namespace

@@ -7,8 +7,8 @@
 
 // A station's link is lost (1) or restored (0).
 void UartObjectChanged(int station, int lost);
-// Hands an element's record to the channel layer with a value.
-void UartProcessFrame(uint32_t object, int value);
+// Hands an element's record to the channel layer with a state byte.
+void UartProcessFrame(uint32_t address, uint8_t state);
 // Sends a 20-byte command block to a station's channel.
 void UartSendToChannel(int station, const uint8_t* block, int length);
 // Whether the channel layer refreshes the state index on its own.
