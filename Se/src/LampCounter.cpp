@@ -7,6 +7,7 @@
 #include "Se/ModelMemory.h"
 #include "Se/Painted.h"
 #include "Se/SeGlobal.h"
+#include "Station/Composition.h"
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
 #include "wl/dc.h"
@@ -76,14 +77,25 @@ bool LampPaint(const o_base& element, wl::TDC& dc) {
   return true;
 }
 
-void InitCounters() {
+void LampsStartUp() {
   ModelMemory& memory = ModelMemory::Instance();
   const std::vector<uint32_t>& addresses = memory.RecordAddresses();
   for (uint32_t i = 1; i < memory.Count() && i < addresses.size(); ++i) {
     if (addresses[i] == 0) continue;
-    o_counter counter(addresses[i]);
-    if (counter.OBJTYPE != 25 || counter.HARD_POS != static_cast<int16_t>(i)) continue;
-    counter.InitCount();
-    counter.MarkForRedraw(memory.PaintView());
+    const o_base element(addresses[i]);
+    if (element.HARD_POS != static_cast<int16_t>(i)) continue;  // a redirection, not the element's own index
+    StationRecord* station = SeGlobal().Station(element.StationNumber());
+    switch (element.OBJTYPE) {
+      case 25: {
+        o_counter counter(element);
+        counter.InitCount();
+        counter.MarkForRedraw(memory.PaintView());
+        break;
+      }
+      case 22: if (station) station->LockAllLamp = element.HARD_POS; break;
+      case 24: if (station) station->LockOddLamp = element.HARD_POS; break;
+      case 23: if (station) station->LockEvenLamp = element.HARD_POS; break;
+      default: break;
+    }
   }
 }

@@ -16,6 +16,8 @@
 #include "Se/Lamps.h"
 #include "Se/ModelMemory.h"
 #include "Se/ObjectTable.h"
+#include "Se/SeGlobal.h"
+#include "Station/Composition.h"
 #include "Station/StationLoading.h"
 #include "qzlib/EventPro.h"
 #include "qzlib/GameClock.h"
@@ -274,9 +276,14 @@ TEST_F(LampsTest, TheLampOperationsAreThoseOfTheElementsClass) {
     EXPECT_EQ(LampAuxStateChanged(e, 0, 0x40), c.aux) << c.name;
     EXPECT_EQ(LampPaint(e, dc), c.paint) << c.name;
   }
-  // The counters' start: no slave, so the low byte of its own address.
+  // The start-up: the counter has no slave, so it starts at the low byte
+  // of its own address; the lock lamps are recorded in their station.
   const o_counter counter(Element("СЧ"));
-  InitCounters();
+  LampsStartUp();
+  const StationRecord& station = *SeGlobal().Station(1);
+  EXPECT_EQ(station.LockAllLamp, Element("ЗС").HARD_POS);
+  EXPECT_EQ(station.LockOddLamp, Element("ЗСН").HARD_POS);
+  EXPECT_EQ(station.LockEvenLamp, Element("ЗСЧ").HARD_POS);
   EXPECT_EQ(counter.Count(), static_cast<int32_t>(counter.Address() & 0xFF));
   EXPECT_TRUE(ModelMemory::Instance().PaintView().at(counter.HARD_POS) & 0x40);
   o_counter(Element("СЧ")).SetCount(0);

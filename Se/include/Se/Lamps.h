@@ -133,9 +133,11 @@ StationSet ReadStationSet(const char* section, const char* key);
 bool LampStateChanged(const o_base& element, int oldState, int newState);
 bool LampAuxStateChanged(const o_base& element, int oldDisplay, int newDisplay);
 bool LampPaint(const o_base& element, wl::TDC& dc);
-// The start of the counters (type 25): each gets its start count and is
-// marked for redraw in the painted states.
-void InitCounters();
+// The lamps' share of the redraw module's start-up pass: every counter
+// (type 25) gets its start count and is marked for redraw in the painted
+// states; the index of every switch-lock lamp is recorded in its station's
+// record as its all (22), odd (24) or even (23) lock lamp.
+void LampsStartUp();
 
 // The game clock's alarm callback for the model's elements (the key is the
 // element's record address): a link-control lamp's alarm moves it from lit
