@@ -66,7 +66,10 @@ int TVelSoundHiddenWindow::StartFirst() {
     wl::PostMessage(self, kMsgSoundDone, static_cast<WPARAM>(number), 0);
   });
   // A file that cannot be played is skipped: the queue moves on at once.
-  if (!ok) PostMessage(kMsgSoundDone, static_cast<WPARAM>(number), 0);
+  if (!ok)
+    PostMessage(kMsgSoundDone, static_cast<WPARAM>(number), 0);
+  else
+    playedInPass_ = true;
   return ok ? 1 : 0;
 }
 
@@ -79,6 +82,7 @@ int TVelSoundHiddenWindow::Enqueue(const std::string& path) {
 
 void TVelSoundHiddenWindow::Stop() {
   sink_->Stop();
+  playedInPass_ = false;
   ++started_;  // an end report still on its way ends nothing now
   repeat_ = false;
   queue_.clear();
@@ -138,10 +142,15 @@ LRESULT TVelSoundHiddenWindow::EvSoundDone(WPARAM wParam, LPARAM) {
   if (static_cast<unsigned long>(wParam) != started_ || queue_.empty()) return 0;
   queue_.erase(queue_.begin());
   if (queue_.empty() && repeat_) {
-    if (repeatList_.empty())
+    // A repeat list none of whose files could be played would go round
+    // without end, each pass posting the next at once: it stops instead.
+    if (repeatList_.empty() || !playedInPass_) {
+      if (!repeatList_.empty()) LogError("Звук: ни один файл повторяемого звука не проигрывается");
       repeat_ = false;
-    else
+    } else {
       queue_ = repeatList_;
+    }
+    playedInPass_ = false;
   }
   if (!queue_.empty()) StartFirst();
   return 0;

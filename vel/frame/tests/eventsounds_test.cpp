@@ -116,6 +116,22 @@ TEST_F(EventSounds, ARepeatingSoundPlaysUntilStoppedAndReplayPlaysTheLastAgain) 
   EXPECT_EQ(Played(), (std::vector<std::string>{"/snd/bell.wav", "/snd/a.wav"}));
 }
 
+TEST_F(EventSounds, ARepeatingSoundWhoseFilesAllFailStopsRepeating) {
+  // On a device (ALSA's null device) the sound folder's files do not exist:
+  // each is skipped, and the repeat ends after one pass instead of going
+  // round without end.
+  SoundWindowDestroy();
+  std::string why;
+  std::unique_ptr<plat::SoundSink> device = plat::OpenSoundDevice(&why, "null");
+  ASSERT_TRUE(device) << why;
+  ASSERT_EQ(SoundWindowCreate(nullptr, std::move(device)), 1);
+  EXPECT_EQ(SoundWindowPlayFile("a.wav", kSoundRepeat), 0) << "the file did not start";
+  for (int i = 0; i < 10; ++i) wl::testing::Pump();
+  EXPECT_FALSE(TVelSoundHiddenWindow::Instance()->Repeating());
+  EXPECT_TRUE(TVelSoundHiddenWindow::Instance()->Queue().empty());
+  EXPECT_NE(Read("serious.err").find("ни один файл повторяемого звука"), std::string::npos);
+}
+
 TEST_F(EventSounds, NamesMustStayInsideTheSoundFolder) {
   struct Case {
     const char* name;

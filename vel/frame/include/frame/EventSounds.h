@@ -70,6 +70,7 @@ class TVelSoundHiddenWindow : public wl::TWindow {
   SoundList queue_;  // the first entry is playing
   SoundList repeatList_;
   unsigned long started_ = 0;  // starts so far; the one playing has this number
+  bool playedInPass_ = false;  // a file of the queue's current pass could be played
 
   DECLARE_RESPONSE_TABLE(TVelSoundHiddenWindow)
 };
