@@ -228,10 +228,7 @@ void o_lmpoff::StateChanged(int oldState, int newState) {
   }
 }
 
-void EventAlarmHandler(void* object) {
-  const auto address = static_cast<recstore::DbAddr>(reinterpret_cast<uintptr_t>(object));
-  if (address == 0) SYSTEM_FAILURE_HERE("A");
-  o_base element(address);
+void LinkLampAlarm(const o_base& element) {
   if (element.OBJTYPE != 15 && element.OBJTYPE != 16) return;
   ModelMemory& memory = ModelMemory::Instance();
   if (element.HARD_POS < 1 || !memory.Contains(element.HARD_POS)) return;

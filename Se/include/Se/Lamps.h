@@ -140,9 +140,12 @@ bool LampPaint(const o_base& element, wl::TDC& dc);
 void LampsStartUp();
 
 // The game clock's alarm callback for the model's elements (the key is the
-// element's record address): a link-control lamp's alarm moves it from lit
-// to blinking and from blinking back to lit, reporting the link restored.
+// element's record address).
 void EventAlarmHandler(void* object);
+// A link-control lamp's alarm (types 15 and 16; others are left alone): a
+// lit lamp starts to blink, a blinking one is lit again and the link is
+// reported restored; a dark one stays dark.
+void LinkLampAlarm(const o_base& element);
 
 // The one-time start pass of the link-control lamps: sets the alarm handler,
 // spreads the lamps' first alarms over 1..16 seconds by their addresses,
