@@ -289,6 +289,27 @@ TEST_F(LampsTest, TheLampOperationsAreThoseOfTheElementsClass) {
   o_counter(Element("СЧ")).SetCount(0);
 }
 
+TEST_F(LampsTest, TheSamplesLampsAreDrawnInTheColourOfTheirState) {
+  struct Case {
+    const char* name;
+    int station;
+  } cases[] = {
+      {"ОГ", 1}, {"ОГП", 1}, {"ОГК", 1}, {"ЗВ", 1}, {"ЗВО", 1}, {"ИМП", 1}, {"ЗСЧ", 1}, {"ЗСН", 1},
+      {"РЗ", 1}, {"ЗС", 1},  {"ОН", 1},  {"ЗЧ", 1}, {"ОГ", 2}, {"=Н", 2},
+  };
+  for (const Case& c : cases) {
+    const o_base e = Element(c.name, c.station);
+    o_spaint lamp(e);
+    ModelMemory::Instance().PaintView().at(e.HARD_POS) = 1;
+    wl::TMemoryDC dc(8 * 80, 80, kBackground);
+    lamp.Paint(dc);
+    // Cells relative to the element's station.
+    EXPECT_EQ(dc.GetPixel(8 * e.OBJ_X + 4, 8 * e.OBJ_Y + 4), PaletteRgb(e.STATE[e.StateIndex(1)].ICCLR))
+        << c.name << c.station;
+    ModelMemory::Instance().PaintView().at(e.HARD_POS) = 0;
+  }
+}
+
 TEST_F(LampsTest, OnlyALitPlainLampIsOpen) {
   struct Case {
     const char* name;
