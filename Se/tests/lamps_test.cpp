@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <memory>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -234,28 +236,38 @@ TEST_F(LampsTest, ACounterCountsModulo10000AndShowsFourDigits) {
   counter.SetCount(counter.Count() + 1);
   EXPECT_EQ(counter.Count(), 0);
 
-  // "0000" in white over the counter's cell, whatever its state; drawn two
-  // rows lower than it stands, so that the letters, taller than the cell,
-  // stay inside the image.
+  // The counter's picture, then its four digits in white over its piece
+  // (the cell), whatever its state: drawn two rows lower than it stands, so
+  // that the letters, taller than the cell, stay inside the image.
   ModelMemory::Instance().PaintView().at(counter.HARD_POS) = 0;
   counter.OBJ_Y = 2;
-  wl::TMemoryDC dc(400, 80, kBackground);
-  counter.Paint(dc);
-  // The letters are smoothed: count the light pixels.
-  int light = 0;
-  for (int x = 8 * 17 - 16; x < 8 * 18 + 16; ++x)
-    for (int y = 8; y < 32; ++y) light += (dc.GetPixel(x, y) & 0xFF) > 0x80;
-  EXPECT_GT(light, 10);
-
-  // Each digit group shows: 7 as 0007 differs from 0000.
-  counter.SetCount(7);
-  EXPECT_EQ(counter.Count(), 7);
-  wl::TMemoryDC seven(400, 80, kBackground);
-  counter.Paint(seven);
-  bool differs = false;
-  for (int x = 8 * 17 - 16; x < 8 * 18 + 16 && !differs; ++x)
-    for (int y = 8; y < 32 && !differs; ++y) differs = seven.GetPixel(x, y) != dc.GetPixel(x, y);
-  EXPECT_TRUE(differs);
+  auto expected = [&counter](const char* digits) {
+    auto dc = std::make_unique<wl::TMemoryDC>(400, 80, kBackground);
+    o_spaint(counter).Paint(*dc);
+    dc->SelectObject(wl::TFont(nullptr, 8 + 2));
+    dc->SetTextColor(wl::Rgb(255, 255, 255));
+    dc->SetBkMode(wl::TRANSPARENT);
+    wl::TRect box(8 * 17, 16, 8 * 18, 24);
+    dc->DrawText(digits, box, wl::DT_CENTER | wl::DT_VCENTER | wl::DT_SINGLELINE | wl::DT_NOCLIP);
+    return dc;
+  };
+  auto same = [](wl::TDC& a, wl::TDC& b) {
+    for (int x = 0; x < 400; ++x)
+      for (int y = 0; y < 80; ++y)
+        if (a.GetPixel(x, y) != b.GetPixel(x, y)) return false;
+    return true;
+  };
+  for (int count : {0, 7, 1234}) {
+    counter.SetCount(count);
+    wl::TMemoryDC dc(400, 80, kBackground);
+    counter.Paint(dc);
+    char digits[8];
+    std::snprintf(digits, sizeof digits, "%04d", count);
+    EXPECT_TRUE(same(dc, *expected(digits))) << digits;
+    if (count == 7) {
+      EXPECT_FALSE(same(dc, *expected("0000"))) << "the digits are drawn, not a blank";
+    }
+  }
   counter.SetCount(0);
 }
 
