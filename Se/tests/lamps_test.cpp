@@ -105,13 +105,13 @@ TEST_F(LampsTest, StationSetsNameAllStationsTheNumbersGivenOrNone) {
 
 TEST_F(LampsTest, ALostLinkLightsTheLampWhichBlinksAfterItsWaitAndSettlesWhenTheLinkIsBack) {
   o_base lamp = Element("ОГ", 2);
-  ASSERT_EQ(lamp.EXTENT_WAY, 0);
+  ASSERT_EQ(int{lamp.EXTENT_WAY}, 0);
   ClearAlarms();
   o_lmpoff l(lamp);
   Processed(lamp) = 1;
   l.StateChanged(1, 0);
   // EXTENT_WAY 0 waits 5 seconds; the image keeps the 5.
-  EXPECT_EQ(l.EXTENT_WAY, 5);
+  EXPECT_EQ(int{l.EXTENT_WAY}, 5);
   EXPECT_EQ(GameClock::Instance().EarliestAlarm(), 1005);
   EXPECT_EQ(GameClock::Instance().AlarmCount(), 1u);
   // It showed the good colour (10): now the lost one (12), in the record too.
@@ -152,7 +152,7 @@ TEST_F(LampsTest, ALinkLampOfAStationNotWatchedDoesNothing) {
   l.StateChanged(1, 0);
   const obj_rec after = Stored(lamp);
   EXPECT_EQ(GameClock::Instance().AlarmCount(), 0u);
-  EXPECT_EQ(l.EXTENT_WAY, lamp.EXTENT_WAY);
+  EXPECT_EQ(int{l.EXTENT_WAY}, int{lamp.EXTENT_WAY});
   EXPECT_EQ(Live(lamp), 0) << "its live state stays as its source wrote it";
   EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
 }
@@ -293,9 +293,9 @@ TEST_F(LampsTest, TheLampOperationsAreThoseOfTheElementsClass) {
   const o_counter counter(Element("СЧ"));
   LampsStartUp();
   const StationRecord& station = *SeGlobal().Station(1);
-  EXPECT_EQ(station.LockAllLamp, Element("ЗС").HARD_POS);
-  EXPECT_EQ(station.LockOddLamp, Element("ЗСН").HARD_POS);
-  EXPECT_EQ(station.LockEvenLamp, Element("ЗСЧ").HARD_POS);
+  EXPECT_EQ(station.LockAllLamp, int{Element("ЗС").HARD_POS});
+  EXPECT_EQ(station.LockOddLamp, int{Element("ЗСН").HARD_POS});
+  EXPECT_EQ(station.LockEvenLamp, int{Element("ЗСЧ").HARD_POS});
   EXPECT_EQ(counter.Count(), static_cast<int32_t>(counter.Address() & 0xFF));
   EXPECT_TRUE(ModelMemory::Instance().PaintView().at(counter.HARD_POS) & 0x40);
   o_counter(Element("СЧ")).SetCount(0);
