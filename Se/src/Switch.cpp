@@ -9,6 +9,7 @@
 #include "Net/TeamFeature.h"
 #include "Se/ModelMemory.h"
 #include "Se/SeGlobal.h"
+#include "Se/Lamps.h"
 #include "Se/Tracks.h"
 #include "Simulate/TimedCommandQueue.h"
 #include "Station/Composition.h"
@@ -229,6 +230,8 @@ uint32_t SwitchAlarmDelay() { return 10; }
 
 void EventAlarmHandler(void* object) {
   if (object == nullptr) SystemFailureAt("A", "EventPro", 33);
-  // A switch's alarm tells the logic-fault control and the switch-burst
-  // bells, neither of which is in this build; nothing else reacts here.
+  // The key is the element's record address. A switch's alarm tells the
+  // logic-fault control and the switch-burst bells, neither of which is in
+  // this build; a link-control lamp's alarm is the lamp's.
+  LinkLampAlarm(o_base(static_cast<recstore::DbAddr>(reinterpret_cast<uintptr_t>(object))));
 }
