@@ -66,6 +66,11 @@ class TWindowWidget : public QWidget {
   void paintEvent(QPaintEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
+  // The mouse buttons become WM_LBUTTONDOWN .. WM_MBUTTONUP (and the double
+  // clicks), with the key-state flags and the client point.
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void mouseDoubleClickEvent(QMouseEvent* e) override;
  private:
   THandle handle_;
 };

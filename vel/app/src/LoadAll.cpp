@@ -27,6 +27,7 @@
 #include "Simulate/SimulationLoading.h"
 #include "Simulate/SimulationStep.h"
 #include "Station/StationLoading.h"
+#include "StationWindow/StationMouse.h"
 #include "Tu/TuLoading.h"
 #include "Tu/TuShell.h"
 #include "Uart/OutsideLinks.h"
@@ -290,6 +291,7 @@ void LoadAll() {
     InitTelecontrol();
   }
   SelectExchangeMode();
+  ReadMouseControlSetting();
   {
     LoadingStep step("Каналы межмашинного обмена");
     PreparePeerChannels();
