@@ -59,9 +59,9 @@ bool TVelStation::MouseMessage(uint32_t msg, wl::WPARAM wParam, wl::LPARAM lPara
   switch (msg) {
     case wl::WM_LBUTTONDOWN: LeftButtonDown(keys, PointOf(lParam)); return true;
     case wl::WM_LBUTTONDBLCLK:
-      // The second press of a double click acts as a press; what a double
-      // click opens besides comes with the train dialogs.
-      LeftPress(keys, PointOf(lParam));
+      // The window layer hands the second press of a double click over as a
+      // press first, which sent the button already; what a double click
+      // opens besides comes with the train dialogs.
       return true;
     case wl::WM_LBUTTONUP: LeftButtonUp(keys, PointOf(lParam)); return true;
     case wl::WM_RBUTTONDOWN: RightButtonDown(keys, PointOf(lParam)); return true;

@@ -6,13 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "Se/ObjectTable.h"
+#include "Se/o_base.h"
 #include "Se/SeGlobal.h"
 #include "Simulate/SimulationStep.h"
 #include "Station/IconFont.h"
@@ -80,13 +80,10 @@ class StationMouseTest : public SampleFixture {
     wl::testing::QueueMouseClick(*window_, At(column, row));
     wl::testing::Pump();
   }
-  // The buttons' trace lines of the debug trace ("кнопка ...").
+  // The debug trace, where the interpreter writes its lines ("кнопка ...").
   std::string Trace() {
     FlushTraces();
-    std::ifstream in(dir_ / "system.dbg", std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return dir_.Read("system.dbg");
   }
   static size_t Count(const std::string& text, const std::string& what) {
     size_t n = 0;
@@ -171,13 +168,28 @@ TEST_F(StationMouseTest, TheLeftReleaseLetsGoOfTheHeldButtons) {
   EXPECT_FALSE(window_->RepeatTimerRunning());
   EXPECT_EQ(held.Entries().size(), 1u);
 
-  // Without mouse control a click sends nothing and releases nothing.
+  // Without mouse control a click sends nothing and releases nothing; the
+  // release opens the reference of the element at the cell (IП at 14, 4),
+  // whose dialog this build does not have yet.
   SetMouseControl(false);
   held.Add(kInvitation, code);
   const std::string before = Trace();
+  std::vector<std::string> boxes;
+  wl::testing::SetMessageBoxHook([&](const wl::testing::BoxRecord& box) {
+    boxes.push_back(box.text);
+    return wl::IDOK;
+  });
   Click(2, 0);
+  boxes.clear();
+  ASSERT_EQ(window_->ObjectAtCell(16, 9), 0u);
+  Click(16, 9);
+  EXPECT_TRUE(boxes.empty()) << "no element, no reference";
+  Click(14, 4);
+  wl::testing::SetMessageBoxHook(nullptr);
   EXPECT_EQ(held.Entries().size(), 2u);
   EXPECT_EQ(Count(Trace(), "кнопка "), Count(before, "кнопка "));
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find("SprEcObject"), std::string::npos) << boxes[0];
 }
 
 // The control-mode buttons clicked in the window: "РУ_" pressed while dark
@@ -219,6 +231,34 @@ TEST_F(StationMouseTest, WhatASentButtonConsumes) {
     SetExchangeMode(c.mode);
     window_->MouseToCell(At(c.column, c.row), 0);
     EXPECT_EQ(window_->SendCellButton(c.press), c.consumed) << c.column << "," << c.row << " mode " << c.mode;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The object at a cell, as the field channels' sink and the reference get
+// it: the switch first, then the painted element whose picture covers the
+// cell.
+TEST_F(StationMouseTest, TheObjectAtACell) {
+  struct Case {
+    int column, row;
+    const char* name;  // without the station character; none: no object
+  } cases[] = {
+      {6, 4, "1"},    // switch 1, inside the picture of 1СП
+      {14, 4, "IП"},  // the anchor of IП
+      {10, 4, "IП"},  // a cell its picture covers
+      {16, 9, nullptr},
+  };
+  for (const Case& c : cases) {
+    const uint32_t address = window_->ObjectAtCell(c.column, c.row);
+    if (!c.name) {
+      EXPECT_EQ(address, 0u) << c.column << "," << c.row;
+      continue;
+    }
+    ASSERT_NE(address, 0u) << c.column << "," << c.row;
+    EXPECT_EQ(o_base(address).FullName(), std::string(c.name) + '\x01') << c.column << "," << c.row;
   }
 }
 
