@@ -78,17 +78,7 @@ class TVelStation : public TRpcWindow, public WindowStateIdentity {
   bool BothButtonsDown() const { return bothButtons_; }
   bool RepeatTimerRunning() const { return repeatTimer_ != 0; }
 
-  // WindowStateIdentity.
-  int32_t WindowStateKind() const override;
-  int32_t StationCode() const override;
-  int32_t StationNumber() const override { return index_ + 1; }
-  wl::TSize NaturalSize() const override { return PictureSize(); }
-
  private:
-  void SetScalePercent(int percent);
-  void PaintCells(wl::TDC& dc, const wl::TRect& cells);
-  void ScrollAxis(int bar, int position);
-
   // The mouse messages and the repeat timer; true when handled.
   bool MouseMessage(uint32_t msg, wl::WPARAM wParam, wl::LPARAM lParam);
   // The station cell under a client point.
@@ -106,6 +96,19 @@ class TVelStation : public TRpcWindow, public WindowStateIdentity {
   uint32_t clickFlags_ = 0;
   bool bothButtons_ = false;
   unsigned repeatTimer_ = 0;
+ public:
+  // ---- end of the mouse ----
+
+  // WindowStateIdentity.
+  int32_t WindowStateKind() const override;
+  int32_t StationCode() const override;
+  int32_t StationNumber() const override { return index_ + 1; }
+  wl::TSize NaturalSize() const override { return PictureSize(); }
+
+ private:
+  void SetScalePercent(int percent);
+  void PaintCells(wl::TDC& dc, const wl::TRect& cells);
+  void ScrollAxis(int bar, int position);
 
   StationRecord* station_;
   int index_;
