@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <thread>
@@ -259,6 +260,38 @@ TEST_F(StationMouseTest, TheObjectAtACell) {
     }
     ASSERT_NE(address, 0u) << c.column << "," << c.row;
     EXPECT_EQ(o_base(address).FullName(), std::string(c.name) + '\x01') << c.column << "," << c.row;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A client point becomes a cell of the station through the window's scale
+// and view origin; points up to 7 logical units left of or above the
+// picture still count as column or row 0 (division toward zero).
+TEST_F(StationMouseTest, APointBecomesTheCellUnderItAtEveryScale) {
+  struct Case {
+    int zoomSteps;        // 25 % each
+    int column, row;      // the cell aimed at
+    double dx, dy;        // logical units from the cell's corner
+    int wantColumn, wantRow;
+  } cases[] = {
+      {0, 5, 3, 4, 4, 5, 3},   {0, 0, 0, -3, -5, 0, 0}, {0, 49, 9, 7, 7, 49, 9},
+      {2, 5, 3, 4, 4, 5, 3},   {2, 0, 0, -3, -3, 0, 0}, {4, 20, 7, 1, 6, 20, 7},
+  };
+  for (const Case& c : cases) {
+    StationRecord& s = window_->Station();
+    window_->SetScaleRatio(1, 1);
+    for (int i = 0; i < c.zoomSteps; ++i) window_->ZoomIn();
+    const double scale = s.Scale;
+    const int originX = static_cast<int>(std::ceil(s.CellOffset[0] * 8 * scale));
+    const int originY = static_cast<int>(std::ceil(s.CellOffset[1] * 8 * scale));
+    const wl::TPoint p(originX + static_cast<int>(std::lround((c.column * 8 + c.dx) * scale)),
+                       originY + static_cast<int>(std::lround((c.row * 8 + c.dy) * scale)));
+    window_->MouseToCell(p, 0);
+    EXPECT_EQ(window_->MouseColumn(), c.wantColumn) << c.zoomSteps << " " << c.column << "," << c.row;
+    EXPECT_EQ(window_->MouseRow(), c.wantRow) << c.zoomSteps << " " << c.column << "," << c.row;
   }
 }
 
