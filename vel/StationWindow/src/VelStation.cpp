@@ -319,6 +319,7 @@ void TVelStation::EvSize(unsigned sizeType, const wl::TSize& size) {
 }
 
 wl::LRESULT TVelStation::WindowProc(uint32_t msg, wl::WPARAM wParam, wl::LPARAM lParam) {
+  if (MouseMessage(msg, wParam, lParam)) return 0;
   if (msg == wl::WM_HSCROLL || msg == wl::WM_VSCROLL) {
     const unsigned code = wl::LoWord(wParam);
     if (code == wl::SB_THUMBPOSITION || code == wl::SB_THUMBTRACK) {

@@ -29,6 +29,7 @@
 #include "Simulate/SimulationLoading.h"
 #include "Simulate/SimulationStep.h"
 #include "Station/StationLoading.h"
+#include "StationWindow/StationMouse.h"
 #include "Tu/TuLoading.h"
 #include "Tu/TuShell.h"
 #include "Uart/OutsideLinks.h"
@@ -292,6 +293,7 @@ void LoadAll() {
     InitTelecontrol();
   }
   SelectExchangeMode();
+  ReadMouseControlSetting();
   {
     LoadingStep step("Каналы межмашинного обмена");
     PreparePeerChannels();
