@@ -354,6 +354,17 @@ TEST_F(SwitchThrowsTest, RouteSwitchNeeded) {
     TearDown();
     SetUp();
   }
+  // At route-button mode 0 the switch under individual control blocks the
+  // route until the "!" button takes it out.
+  StationTable()[0].RouteButtonMode = 0;
+  Live(kSwitch12) = 1;
+  Live(kMinus12) = 1;
+  ModelAccessScope access;
+  EXPECT_EQ(RouteSwitchNeeded(sw12_, 2, nullptr), kMinus12);
+  EXPECT_EQ(SwitchControlButton(Named("12", 1)), 0);
+  EXPECT_EQ(RouteSwitchNeeded(sw12_, 2, nullptr), 0);
+  EXPECT_EQ(Live(kSwitch12), 0);
+  EXPECT_EQ(TimedCommandQueue::Instance().Size(), 1u);
 }
 
 // A route's switch positions: the switches at its end, last first, up to
@@ -394,6 +405,11 @@ TEST_F(SwitchThrowsTest, SwitchPositionListOfARoute) {
   list.Set(0, 2);
   EXPECT_EQ(list.Entries(), (std::vector<std::pair<int32_t, uint8_t>>{{kSwitch5, 1}}));
   EXPECT_EQ(list.IndexOf(0), -1);
+
+  // Once the route ends with a track section it has none.
+  addObject(section13_, 0);
+  list.Build(route, 0);
+  EXPECT_TRUE(list.Entries().empty());
 }
 
 // A panel's button press, queued as a timed command for the current
