@@ -247,18 +247,24 @@ TEST_F(SwitchThrowsTest, RefusalsChangeNothing) {
 // An occupied section is thrown over with the auxiliary element on; a
 // rolling unit standing there is the emergency: its text, the kind-11
 // event, and the switch stays.
+// On the server no pupil receives the text yet, so the server shows it.
 TEST_F(SwitchThrowsTest, OccupiedSectionAndTheEmergency) {
-  Live(kSection12) = 1;
-  Live(kWk) = 1;
-  const std::vector<uint8_t> before = Memory();
-  EXPECT_EQ(Button(Named("12", 1), '-', 1), 1);
-  EXPECT_EQ(Memory(), before);
-  EXPECT_EQ(TimedCommandQueue::Instance().Size(), 0u);
-  ASSERT_EQ(wl::testing::BoxLog().size(), 1u);
-  EXPECT_EQ(plat::FromUtf8(wl::testing::BoxLog()[0].caption), "Ошибка");
-  EXPECT_EQ(plat::FromUtf8(wl::testing::BoxLog()[0].text),
-            "АВАРИЙНАЯ СИТУАЦИЯ:\n Попытка перевода стрелки 12\nпод подвижным составом");
-  EXPECT_EQ(Events(), (std::vector<std::pair<int, uint32_t>>{{11, 0u}}));
+  for (int mode : {1, 3}) {
+    SeGlobal().SetExchangeMode(mode, true);
+    Live(kSection12) = 1;
+    Live(kWk) = 1;
+    const std::vector<uint8_t> before = Memory();
+    EXPECT_EQ(Button(Named("12", 1), '-', 1), 1);
+    EXPECT_EQ(Memory(), before);
+    EXPECT_EQ(TimedCommandQueue::Instance().Size(), 0u);
+    ASSERT_EQ(wl::testing::BoxLog().size(), 1u) << "mode " << mode;
+    EXPECT_EQ(plat::FromUtf8(wl::testing::BoxLog()[0].caption), "Ошибка");
+    EXPECT_EQ(plat::FromUtf8(wl::testing::BoxLog()[0].text),
+              "АВАРИЙНАЯ СИТУАЦИЯ:\n Попытка перевода стрелки 12\nпод подвижным составом");
+    EXPECT_EQ(Events(), (std::vector<std::pair<int, uint32_t>>{{11, 0u}}));
+    TearDown();
+    SetUp();
+  }
 }
 
 // The crank handle: each refusal gives its code and flag and changes
@@ -293,6 +299,10 @@ TEST_F(SwitchThrowsTest, CrankThrowRefusalsAndCompletion) {
     SetUp();
   }
   int32_t code = -1, flag = -1;
+  SeGlobal().SetExchangeMode(2, true);
+  EXPECT_EQ(rpcgetObjectState(kThrowPlusByCrank, static_cast<int32_t>(sw12_), 1, &code, &flag), 0)
+      << "a pupil's workstation has no model";
+  SeGlobal().SetExchangeMode(1, true);
   EXPECT_EQ(rpcgetObjectState(35, static_cast<int32_t>(sw12_), 1, &code, &flag), 0) << "not a crank kind";
   EXPECT_EQ(rpcgetObjectState(kThrowMinusByCrank, static_cast<int32_t>(section12_), 1, &code, &flag), 0)
       << "not a switch";
