@@ -14,3 +14,5 @@ void NotifyStationText(int32_t, const char* title, const char* text, int32_t) {
 void FaultStreamSendToObject(uint32_t, const char*) {}
 
 void ScenarioInputsSecond(int32_t) {}
+
+void AmpermetrAddSamples(int32_t, int32_t, int32_t, bool, bool) {}

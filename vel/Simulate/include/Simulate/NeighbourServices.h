@@ -18,3 +18,9 @@ void FaultStreamSendToObject(uint32_t object, const char* text);
 // The flag words of the objects, one int32 per model-memory index (bit 0:
 // the object is locked); all 0 at start.
 int32_t& ObjectFlagWord(uint16_t index);
+
+// The switch-current ammeter of a station: the curve of one switch throw of
+// `durationMs`, begun `offsetMs` into the current game second; a namesake
+// throw, and a throw that the fault subsystem keeps from moving (blocked).
+// Until the ammeter is built nothing is drawn.
+void AmpermetrAddSamples(int32_t stationCode, int32_t durationMs, int32_t offsetMs, bool namesake, bool blocked);
