@@ -60,7 +60,6 @@ int SwitchControlButton(const std::string& switchName) {
   NotAvailable("контроль стрелки", switchName);
   return 1;
 }
-bool IsRedCapSet(const std::string&) { return false; }
 
 void SilenceBellAt(int) {}
 void ToggleBellOffLamp(const std::string& name, int) { NotAvailable("звонок", name); }
