@@ -4,7 +4,9 @@
 // routines give what the stubs must answer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -63,13 +65,22 @@ struct Both {
 };
 
 TEST_F(ModelRpc, TheStubsAnswerWhatTheLocalRoutinesGive) {
-  auto peRecord = [](int32_t size) {
-    return [size](bool remote) {
+  // The model's first unit record, 0 when it has none.
+  auto firstUnit = [] {
+    recstore::DbAddr at = 0;
+    if (recstore::FirstRecord(recstore::PE_REC) == recstore::kOk) recstore::GetCurrentRecord(&at);
+    return static_cast<int32_t>(at);
+  };
+  auto peRecord = [&firstUnit](int32_t size, bool ofUnit = false) {
+    return [size, ofUnit, &firstUnit](bool remote) {
       int32_t n = size;
       std::array<char, 944> buffer{};
-      const int32_t r = remote ? rpcclient::rpcgetPeRecord(7, &n, buffer.data(), "")
-                               : rpcgetPeRecord(7, &n, buffer.data(), "");
-      return std::vector<int32_t>{r, n};
+      const int32_t unit = ofUnit ? firstUnit() : 7;
+      const int32_t r = remote ? rpcclient::rpcgetPeRecord(unit, &n, buffer.data(), "")
+                               : rpcgetPeRecord(unit, &n, buffer.data(), "");
+      std::vector<int32_t> out{r, n};
+      out.insert(out.end(), buffer.begin(), buffer.begin() + std::clamp(n, 0, 944));
+      return out;
     };
   };
   // A unit's record made on both ends alike, then read back whole.
@@ -81,16 +92,9 @@ TEST_F(ModelRpc, TheStubsAnswerWhatTheLocalRoutinesGive) {
     const int32_t r = fn(&address, recstore::PE_REC, sizeof unit, reinterpret_cast<const char*>(&unit));
     return std::vector<int32_t>{r, address != 0};
   };
-  auto readRecord = [](const char* objectName, int32_t size) {
-    return [objectName, size](bool remote) {
-      int32_t address = 0;
-      if (objectName) {
-        address = static_cast<int32_t>(FindObjectRecordByName(objectName));
-      } else if (recstore::FirstRecord(recstore::PE_REC) == recstore::kOk) {
-        recstore::DbAddr at = 0;
-        recstore::GetCurrentRecord(&at);
-        address = static_cast<int32_t>(at);
-      }
+  auto readRecord = [&firstUnit](const char* objectName, int32_t size) {
+    return [objectName, size, &firstUnit](bool remote) {
+      const int32_t address = objectName ? static_cast<int32_t>(FindObjectRecordByName(objectName)) : firstUnit();
       std::vector<char> record(static_cast<size_t>(std::max(size, 1)));
       const auto fn = remote ? rpcclient::rpcdbReadRecord : rpcdbReadRecord;
       std::vector<int32_t> out{fn(address, size, record.data())};
@@ -140,6 +144,11 @@ TEST_F(ModelRpc, TheStubsAnswerWhatTheLocalRoutinesGive) {
       {"new unit record", newUnit},
       {"unit record read, size 191", readRecord(nullptr, 191)},
       {"unit record read, size 74", readRecord(nullptr, 74)},
+      {"copy of the unit, size 204", peRecord(204, true)},
+      {"copy of the unit, size 191", peRecord(191, true)},
+      {"copy of the unit, size 944", peRecord(944, true)},
+      {"copy of the unit, size 0", peRecord(0, true)},
+      {"copy of the unit, size 100", peRecord(100, true)},
       {"a station object is no unit record", readRecord("!1\x01", 191)},
       // The red caps, in this order on both ends.
       {"red cap removed before any", redCap(switch1, 1)},

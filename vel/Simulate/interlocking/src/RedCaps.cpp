@@ -164,8 +164,7 @@ void RedCapList::SyncStation(int station, int32_t version) {
   } catch (const rpc::CallError&) {
     return;
   }
-  // Merge may not move the slots, but look the station up again all the same.
-  if (StationCaps* now = Slot(station)) now->version = version;
+  caps->version = version;
 }
 
 void RedCapList::SyncAllStations() {
