@@ -13,6 +13,7 @@
 #include "Station/StationLoading.h"
 #include "Station/StationShell.h"
 #include "StationWindow/StationText.h"
+#include "interlocking/RedCaps.h"
 #include "qzlib/error.h"
 #include "qzlib/text_utils.h"
 #include "wl/dc.h"
@@ -156,6 +157,8 @@ void TVelStation::Paint(wl::TDC& dc, bool erase, wl::TRect& rect) {
   PaintTexts(s, dc, logical);
   dc.RestoreDC();
 }
+
+void TVelStation::DrawRedCap(wl::TDC& dc, int station, const wl::TRect& rect) { ::DrawRedCap(dc, station, rect); }
 
 void TVelStation::PaintCells(wl::TDC& dc, const wl::TRect& cells) {
   StationRecord& s = *station_;

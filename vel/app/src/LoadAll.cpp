@@ -34,6 +34,7 @@
 #include "Tu/TuShell.h"
 #include "Uart/OutsideLinks.h"
 #include "interlocking/ControlModes.h"
+#include "interlocking/RedCaps.h"
 #include "interlocking/Topology.h"
 #include "app/VelApp.h"
 #include "frame/Clock.h"
@@ -384,5 +385,9 @@ void LoadAll() {
   }
 
   const TVelApp* app = VelApp();
+  // The red caps of the shown stations as the model holds them.
+  if (!(app && app->CloseRequested()) &&
+      (ExchangeStep() == &SimulationStep || ExchangeStep() == &PupilExchangeStep))
+    RedCapList::Instance().SyncAllStations();
   if (app && app->CloseRequested()) PostExitToMainWindow();
 }

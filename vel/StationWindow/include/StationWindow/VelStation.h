@@ -12,13 +12,14 @@
 #include <string>
 #include <utility>
 
+#include "Se/RedrawPass.h"
 #include "vel/WindowStateIdentity.h"
 #include "wl/rpcdialog.h"
 
 struct StationRecord;
 struct IconSet;
 
-class TVelStation : public TRpcWindow, public WindowStateIdentity {
+class TVelStation : public TRpcWindow, public WindowStateIdentity, public StationOverlayPainter {
  public:
   // The window of station index 0..count-1. An index outside, a station
   // that has a live window already, a station without icon set: fatal
@@ -104,6 +105,9 @@ class TVelStation : public TRpcWindow, public WindowStateIdentity {
   int32_t StationCode() const override;
   int32_t StationNumber() const override { return index_ + 1; }
   wl::TSize NaturalSize() const override { return PictureSize(); }
+
+  // StationOverlayPainter: the station's red caps over the rectangle.
+  void DrawRedCap(wl::TDC& dc, int station, const wl::TRect& rect) override;
 
  private:
   void SetScalePercent(int percent);
