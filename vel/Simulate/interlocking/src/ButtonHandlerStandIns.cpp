@@ -52,7 +52,6 @@ bool SignalIsOpen(const o_base& signal) {
 }
 void NotifySignalChange(recstore::DbAddr, int) {}
 
-bool IsRedCapSet(const std::string&) { return false; }
 
 void SilenceBellAt(int) {}
 void ToggleBellOffLamp(const std::string& name, int) { NotAvailable("звонок", name); }
