@@ -140,9 +140,13 @@ TEST_F(BlockSystems, SetUpMakesOneAutomaticSetPerHaulTrack) {
     int number;
     std::pair<int32_t, int32_t> stations;
   };
-  int live = 0;
-  for (const BlockCell& cell : BlockCellList()) live += cell.At(BlockCell::kIndex) >= 0;
-  EXPECT_EQ(live, 2);
+  int automatic = 0, semiAutomatic = 0;
+  for (const BlockCell& cell : BlockCellList()) {
+    if (cell.At(BlockCell::kIndex) < 0) continue;
+    automatic += cell.At(BlockCell::kKind) == kBlockAB;
+    semiAutomatic += cell.At(BlockCell::kKind) == kBlockPB;
+  }
+  EXPECT_EQ(std::pair(automatic, semiAutomatic), std::pair(2, 1)) << "the two haul tracks and the siding";
   for (const Track& t : {Track{"Н1П", "Н3П", 1, {12340, 0}}, Track{"Ч3П", "Ч1П", 2, {0, 12340}}}) {
     const DbAddr first = Object(t.first, 1), last = Object(t.last, 1);
     BlockCell& cell = CellOf(first);
@@ -274,6 +278,21 @@ TEST_F(BlockSystems, SemiAutomaticEndAButtonGivesConsent) {
   EXPECT_EQ(Live(cell.At(52)), 1) << "occupancy lamp A";
 }
 
+TEST_F(BlockSystems, TheSidingsBlockButtonGivesConsentThroughTheSink) {
+  ASSERT_NO_FATAL_FAILURE(ReadVariant({}));
+  SetUpBlockSets();
+  BlockCell& cell = CellOf(Object("ПБП", 2));
+  ASSERT_EQ(cell.Kind(), kBlockPB);
+  recstore::ObjRec consent{};
+  ASSERT_NE(FindObjectRecordByName(Button("ДС", 2), &consent), 0u);
+  EXPECT_EQ(Live(consent.HARD_POS), 0) << "no consent after the set-up";
+  Send(Button("bП", 2), 1);
+  EXPECT_EQ(Live(consent.HARD_POS), 1) << "consent given";
+  EXPECT_EQ(cell.At(44), consent.HARD_POS) << "the consent lamp is end A's";
+  Send(Button("bП2", 2), 1);
+  EXPECT_EQ(Live(consent.HARD_POS), 0) << "button 2 takes the consent back";
+}
+
 TEST_F(BlockSystems, DifferentTrackNumbersStopTheSetUp) {
   ASSERT_NO_FATAL_FAILURE(ReadVariant(
       {{Utf8(u8"object Н3П type=1 nature=1 bits=2 states=0:7,1:12,2:15 length=1500 stage=1"),
@@ -307,7 +326,7 @@ TEST_F(BlockSystems, SavedCellsRoundTripAndDamagedOnesAreRefused) {
   };
   const Case cases[] = {
       {"unknown kind", damaged(4, 5)},
-      {"lamp count of another kind", damaged(0, 2)},
+      {"lamp count of no kind", damaged(0, 7)},
       {"index of another record", damaged(12, 7)},
       {"cut short", saved.substr(0, saved.size() - 1)},
   };
