@@ -71,6 +71,19 @@ void PutOutButtonLamps(BlockCell& c, const EndButtons& layout) {
     SetLamp(ButtonLampIndex(Btn(c, layout.b[i])), 0);
   }
 }
+DbAddr EndButtonOf(BlockCell& c, const EndButtons& layout, bool endA) { return Btn(c, endA ? layout.a[0] : layout.b[0]); }
+bool HasBothEndsOf(BlockCell& c, const EndButtons& layout) { return c.At(layout.a[0]) != 0 && c.At(layout.b[0]) != 0; }
+// The direction change of the automatic kinds: lamp D put out, the ends
+// swapped, the fields of the two ends swapped, the new lamp D lit.
+void TurnWithLamps(Block_Complect_t& set, std::initializer_list<std::pair<int, int>> swaps) {
+  BlockCell& c = set.Cell();
+  SetLamp(c.At(kD), 0);
+  SwapBlockEnds(c);
+  for (auto [a, b] : swaps) Swap(c, a, b);
+  SetLamp(c.At(kD), 1);
+  set.ShowOccupancy();
+}
+
 // A route given up at an end of the one-way and the permission kinds.
 int LeaveOneWay(Block_Complect_t& set, bool atA) {
   BlockCell& c = set.Cell();
@@ -148,17 +161,10 @@ BlockMarkup Block_AB::ReverseMarkup(BlockMarkup m) {
   std::swap(m.objects[1], m.objects[3]);
   return m;
 }
-DbAddr Block_AB::EndButton(bool endA) { return Btn(Cell(), endA ? 56 : 68); }
-bool Block_AB::HasBothEnds() { return Cell().At(56) != 0 && Cell().At(68) != 0; }
+DbAddr Block_AB::EndButton(bool endA) { return EndButtonOf(Cell(), kAbButtons, endA); }
+bool Block_AB::HasBothEnds() { return HasBothEndsOf(Cell(), kAbButtons); }
 
-void Block_AB::ChangeDirection() {
-  BlockCell& c = Cell();
-  SetLamp(c.At(kD), 0);
-  SwapBlockEnds(c);
-  for (auto [a, b] : {std::pair{36, 40}, {44, 48}, {56, 68}, {60, 76}, {64, 72}}) Swap(c, a, b);
-  SetLamp(c.At(kD), 1);
-  ShowOccupancy();
-}
+void Block_AB::ChangeDirection() { TurnWithLamps(*this, {{36, 40}, {44, 48}, {56, 68}, {60, 76}, {64, 72}}); }
 
 int Block_AB::OnButton(DbAddr b, int pressed) {
   BlockCell& c = Cell();
@@ -272,16 +278,12 @@ BlockMarkup Block_AB_OneWay::ReverseMarkup(BlockMarkup m) {
   std::swap(m.objects[1], m.objects[3]);
   return m;
 }
-DbAddr Block_AB_OneWay::EndButton(bool endA) { return Btn(Cell(), endA ? kOwA0 : kOwB0); }
-bool Block_AB_OneWay::HasBothEnds() { return Cell().At(kOwA0) != 0 && Cell().At(kOwB0) != 0; }
+DbAddr Block_AB_OneWay::EndButton(bool endA) { return EndButtonOf(Cell(), kOneWayButtons, endA); }
+bool Block_AB_OneWay::HasBothEnds() { return HasBothEndsOf(Cell(), kOneWayButtons); }
 
 void Block_AB_OneWay::ChangeDirection() {
   BlockCell& c = Cell();
-  SetLamp(c.At(kD), 0);
-  SwapBlockEnds(c);
-  for (auto [a, b] : {std::pair{36, 40}, {44, 48}, {64, 80}, {68, 84}, {60, 76}, {56, 72}}) Swap(c, a, b);
-  SetLamp(c.At(kD), 1);
-  ShowOccupancy();
+  TurnWithLamps(*this, {{36, 40}, {44, 48}, {64, 80}, {68, 84}, {60, 76}, {56, 72}});
   PutOutButtonLamps(c, kOneWayButtons);
   HoldAtLastSection(static_cast<DbAddr>(c.EndA()));
 }
@@ -412,16 +414,12 @@ BlockMarkup Block_AB_DNC_Permit::ReverseMarkup(BlockMarkup m) {
   std::swap(m.objects[2], m.objects[4]);
   return m;
 }
-DbAddr Block_AB_DNC_Permit::EndButton(bool endA) { return Btn(Cell(), endA ? kDnA0 : kDnB0); }
-bool Block_AB_DNC_Permit::HasBothEnds() { return Cell().At(kDnA0) != 0 && Cell().At(kDnB0) != 0; }
+DbAddr Block_AB_DNC_Permit::EndButton(bool endA) { return EndButtonOf(Cell(), kPermitButtons, endA); }
+bool Block_AB_DNC_Permit::HasBothEnds() { return HasBothEndsOf(Cell(), kPermitButtons); }
 
 void Block_AB_DNC_Permit::ChangeDirection() {
   BlockCell& c = Cell();
-  SetLamp(c.At(kD), 0);
-  SwapBlockEnds(c);
-  for (auto [a, b] : {std::pair{56, 60}, {36, 40}, {44, 48}, {72, 88}, {76, 92}, {68, 84}, {64, 80}}) Swap(c, a, b);
-  SetLamp(c.At(kD), 1);
-  ShowOccupancy();
+  TurnWithLamps(*this, {{56, 60}, {36, 40}, {44, 48}, {72, 88}, {76, 92}, {68, 84}, {64, 80}});
   PutOutButtonLamps(c, kPermitButtons);
   SetLamp(c.At(kPermA), 0);
   SetLamp(c.At(kPermB), 0);

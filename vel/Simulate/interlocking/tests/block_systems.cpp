@@ -293,6 +293,104 @@ TEST_F(BlockSystems, TheSidingsBlockButtonGivesConsentThroughTheSink) {
   EXPECT_EQ(Live(consent.HARD_POS), 0) << "button 2 takes the consent back";
 }
 
+TEST_F(BlockSystems, DirectionButtonsAndAliasesOfTheBlockButton) {
+  // Березино gets the direction button kН on the odd track's end section
+  // and xН2, a second button of a route equal to xН's link route.
+  ASSERT_NO_FATAL_FAILURE(ReadVariant(
+      {{Utf8(u8"  button xЧ at=48,9\n"),
+        Utf8(u8"  button xЧ at=48,9\n  button kН at=47,1\n  button xН2 at=47,9\n"
+             "  object kН type=9 nature=8 bits=1 states=0:0,1:10 at=47,2\n")},
+       {Utf8(u8"  route type=4 buttons=xЧ objects=Ч3П,ОЧ,ПЧ,ЗЧ\n"),
+        Utf8(u8"  route type=4 buttons=xЧ objects=Ч3П,ОЧ,ПЧ,ЗЧ\n  route type=4 buttons=kН objects=Н1П\n"
+             "  route type=4 buttons=xН2 objects=Н1П,ОН,ПН,ЗН\n")}}));
+  SetUpBlockSets();
+  const DbAddr end = Object("Н1П", 1);
+  recstore::ObjRec lamp{};
+  ASSERT_NE(FindObjectRecordByName(Button("kН", 1), &lamp), 0u);
+  BlockCell& cell = CellOf(end);
+  EXPECT_TRUE(cell.DirLampA() == lamp.HARD_POS || cell.DirLampB() == lamp.HARD_POS) << "the lamp is attached";
+  EXPECT_EQ(BlockCellList().size(), 3u) << "no record of its own: the haul has one";
+
+  const DbAddr endA = static_cast<DbAddr>(cell.EndA());
+  ASSERT_LE(BlockMayEnter(0, endA), 0);
+  Send(Button("kН", 1), 1);
+  ASSERT_EQ(Live(lamp.HARD_POS), 1);
+  EXPECT_EQ(BlockMayEnter(0, endA), lamp.HARD_POS) << "a lit direction lamp stops every entry";
+  EXPECT_EQ(BlockTrainAtEnd(0, static_cast<DbAddr>(cell.EndB()), 1, 5), lamp.HARD_POS);
+  Send(Button("kН", 1), 0);
+  EXPECT_LE(BlockMayEnter(0, endA), 0);
+
+  const int32_t before = cell.EndA();
+  Send(Button("xН2", 1), 1);
+  EXPECT_EQ(cell.EndB(), before) << "the alias turns the haul as its block button does";
+}
+
+TEST_F(BlockSystems, DispatcherPermissionLetsButton1AndTheBlockButtonTurnTheHaul) {
+  // The odd track with dispatcher permission: at each end the block button
+  // wН, button 1 wН1 and the permission lamp РОН with its button.
+  const std::string end1 = Utf8(u8"  button wН1 at=47,1\n  button РОН at=46,1\n"
+                                u8"  object РОН type=9 nature=8 bits=1 states=0:0,1:10 at=46,2\n");
+  const std::string end2 = Utf8(u8"  button wН1 at=21,1\n  button РОН at=20,1\n"
+                                u8"  object РОН type=9 nature=8 bits=1 states=0:0,1:10 at=20,2\n");
+  ASSERT_NO_FATAL_FAILURE(ReadVariant({
+      {Utf8(u8"  button xН at=48,1\n"), Utf8(u8"  button wН at=48,1\n") + end1},
+      {Utf8(u8"  button xН at=22,1\n"), Utf8(u8"  button wН at=22,1\n") + end2},
+      {Utf8(u8"buttons=xН objects=Н1П,ОН,ПН,ЗН"), Utf8(u8"buttons=wН,wН1 objects=Н1П,РОН,ОН,ПН,ЗН")},
+      {Utf8(u8"buttons=xН objects=Н3П@1,ЗН@1,ПН@1,ОН@1"), Utf8(u8"buttons=wН,wН1 objects=Н3П@1,РОН,ЗН@1,ПН@1,ОН@1")},
+  }));
+  SetUpBlockSets();
+  BlockCell& cell = CellOf(Object("Н1П", 1));
+  ASSERT_EQ(cell.Kind(), kBlockDncPermit);
+  std::unique_ptr<Block_Complect_t> handle = RebuildAsKind(BlockSetOfEndObject(Object("Н1П", 1)));
+  const std::string endAName = [&] {
+    recstore::ButtonRec rec{};
+    recstore::SetCurrentRecord(handle->EndButton(true));
+    recstore::ReadRecord(rec);
+    return std::string(rec.BUTTON_NAME, strnlen(rec.BUTTON_NAME, sizeof rec.BUTTON_NAME));
+  }();
+  handle.reset();
+  ASSERT_FALSE(endAName.empty());
+  const int a = static_cast<unsigned char>(endAName.back()), b = a == 1 ? 2 : 1;
+  const int32_t lampD = cell.At(44), permitB = cell.At(60), endA = cell.EndA();
+  ASSERT_GT(permitB, 0);
+  ASSERT_EQ(Live(lampD), 1);
+
+  Send(Button("wН1", a), 1);
+  EXPECT_EQ(Live(lampD), 1) << "no permission of the other end: nothing";
+  Send(Button("РОН", b), 1);
+  EXPECT_EQ(Live(permitB), 1) << "the dispatcher's permission";
+  Send(Button("wН1", a), 1);
+  EXPECT_EQ(Live(lampD), 129) << "lamp D blinks";
+  Send(Button("wН", b), 1);
+  EXPECT_EQ(cell.EndB(), endA) << "the block button of the other end turns the haul";
+  EXPECT_EQ(Live(permitB), 0) << "a direction change puts out the permissions";
+}
+
+TEST_F(BlockSystems, SetunBlockPairsWithOneButtonPerEndAndShowsTheHaulOnLampD) {
+  ASSERT_NO_FATAL_FAILURE(ReadVariant({
+      {Utf8(u8"button xН"), Utf8(u8"button zН")},
+      {Utf8(u8"buttons=xН objects=Н1П,ОН,ПН,ЗН"), Utf8(u8"buttons=zН objects=Н1П,ОН,ЗН")},
+      {Utf8(u8"buttons=xН objects=Н3П@1,ЗН@1,ПН@1,ОН@1"), Utf8(u8"buttons=zН objects=Н3П@1,ЗН@1,ОН@1")},
+  }));
+  SetUpBlockSets();
+  BlockCell& cell = CellOf(Object("Н1П", 1));
+  ASSERT_EQ(cell.Kind(), kBlockSetun);
+  EXPECT_EQ(cell.LampCount(), 2);
+  EXPECT_NE(cell.At(52), 0);
+  EXPECT_NE(cell.At(56), 0) << "both ends' block buttons in one record";
+  const int32_t lampD = cell.At(44), endA = cell.EndA();
+  EXPECT_EQ(Live(lampD), 2) << "a free haul";
+  Send(Button("zН", 1), 1);
+  EXPECT_EQ(cell.EndB(), endA) << "turned by the block button";
+  EXPECT_EQ(Live(lampD), 0);
+  EXPECT_EQ(Live(cell.At(44)), 2);
+  const DbAddr newEndA = static_cast<DbAddr>(cell.EndA());
+  EXPECT_EQ(BlockTrainAtEnd(newEndA, newEndA, 1, 0), 0) << "a route holds the haul";
+  EXPECT_EQ(Live(cell.At(44)), 1);
+  Send(Button("zН", 2), 1);
+  EXPECT_EQ(cell.EndA(), static_cast<int32_t>(newEndA)) << "a held haul is not turned";
+}
+
 TEST_F(BlockSystems, DifferentTrackNumbersStopTheSetUp) {
   ASSERT_NO_FATAL_FAILURE(ReadVariant(
       {{Utf8(u8"object Н3П type=1 nature=1 bits=2 states=0:7,1:12,2:15 length=1500 stage=1"),
