@@ -93,6 +93,13 @@ class BlockSystems : public SampleFixture {
     EXPECT_GE(set, 0);
     return BlockCellList().at(static_cast<size_t>(std::max(set, 0)));
   }
+  // The name of the end-A block button of the set with that end section.
+  static std::string EndAButtonName(DbAddr end) {
+    const DbAddr button = RebuildAsKind(BlockSetOfEndObject(end))->EndButton(true);
+    recstore::ButtonRec rec{};
+    if (recstore::SetCurrentRecord(button) != recstore::kOk || recstore::ReadRecord(rec) != recstore::kOk) return {};
+    return std::string(rec.BUTTON_NAME, strnlen(rec.BUTTON_NAME, sizeof rec.BUTTON_NAME));
+  }
   static void Send(const std::string& name, int press) { SimExecuteCommand(nullptr, 0, name.c_str(), press, 1, 1, 515); }
   static std::string LastBox() {
     return wl::testing::BoxLog().empty() ? std::string() : wl::testing::BoxLog().back().text;
@@ -253,14 +260,7 @@ TEST_F(BlockSystems, SemiAutomaticEndAButtonGivesConsent) {
   BlockCell& cell = CellOf(Object("Н1П", 1));
   ASSERT_EQ(cell.Kind(), kBlockPB);
   EXPECT_EQ(cell.LampCount(), 2);
-  std::unique_ptr<Block_Complect_t> handle = RebuildAsKind(BlockSetOfEndObject(Object("Н1П", 1)));
-  const std::string endAButton = [&] {
-    recstore::ButtonRec rec{};
-    recstore::SetCurrentRecord(handle->EndButton(true));
-    recstore::ReadRecord(rec);
-    return std::string(rec.BUTTON_NAME, strnlen(rec.BUTTON_NAME, sizeof rec.BUTTON_NAME));
-  }();
-  handle.reset();
+  const std::string endAButton = EndAButtonName(Object("Н1П", 1));
   const int32_t consentA = cell.At(44);
   ASSERT_GT(consentA, 0);
   SetObjectState(consentA, 0);
@@ -341,14 +341,7 @@ TEST_F(BlockSystems, DispatcherPermissionLetsButton1AndTheBlockButtonTurnTheHaul
   SetUpBlockSets();
   BlockCell& cell = CellOf(Object("Н1П", 1));
   ASSERT_EQ(cell.Kind(), kBlockDncPermit);
-  std::unique_ptr<Block_Complect_t> handle = RebuildAsKind(BlockSetOfEndObject(Object("Н1П", 1)));
-  const std::string endAName = [&] {
-    recstore::ButtonRec rec{};
-    recstore::SetCurrentRecord(handle->EndButton(true));
-    recstore::ReadRecord(rec);
-    return std::string(rec.BUTTON_NAME, strnlen(rec.BUTTON_NAME, sizeof rec.BUTTON_NAME));
-  }();
-  handle.reset();
+  const std::string endAName = EndAButtonName(Object("Н1П", 1));
   ASSERT_FALSE(endAName.empty());
   const int a = static_cast<unsigned char>(endAName.back()), b = a == 1 ? 2 : 1;
   const int32_t lampD = cell.At(44), permitB = cell.At(60), endA = cell.EndA();
