@@ -201,6 +201,39 @@ TEST_F(BlockSystems, TheBlockButtonOfAFreeHaulReversesItsDirection) {
   EXPECT_EQ(CellOf(end).At(20), occupied.At(20));
 }
 
+TEST_F(BlockSystems, AuxiliaryButtonsOfBothEndsTurnAnOccupiedHaul) {
+  // The odd track's link routes get the auxiliary buttons xН1 and xН2 with
+  // their lamps at both stations.
+  auto end = [](const char8_t* at1, const char8_t* at2, const char8_t* lamp1, const char8_t* lamp2) {
+    return Utf8(u8"  button xН1 at=") + Utf8(at1) + Utf8(u8"\n  button xН2 at=") + Utf8(at2) +
+           Utf8(u8"\n  object xН1 type=9 nature=8 bits=1 states=0:0,1:10 at=") + Utf8(lamp1) +
+           Utf8(u8"\n  object xН2 type=9 nature=8 bits=1 states=0:0,1:10 at=") + Utf8(lamp2) + "\n";
+  };
+  ASSERT_NO_FATAL_FAILURE(ReadVariant({
+      {Utf8(u8"  button xН at=48,1\n"), Utf8(u8"  button xН at=48,1\n") + end(u8"47,1", u8"46,1", u8"47,2", u8"46,2")},
+      {Utf8(u8"  button xН at=22,1\n"), Utf8(u8"  button xН at=22,1\n") + end(u8"21,1", u8"20,1", u8"21,2", u8"20,2")},
+      {Utf8(u8"buttons=xН objects=Н1П"), Utf8(u8"buttons=xН,xН1,xН2 objects=Н1П")},
+      {Utf8(u8"buttons=xН objects=Н3П@1"), Utf8(u8"buttons=xН,xН1,xН2 objects=Н3П@1")},
+      {"indexes 71 100", "indexes 71 110"},
+  }));
+  SetUpBlockSets();
+  BlockCell& cell = CellOf(Object("Н1П", 1));
+  const int a = static_cast<unsigned char>(EndAButtonName(Object("Н1П", 1)).back()), b = a == 1 ? 2 : 1;
+  const int32_t endA = cell.EndA();
+  Send(Button("xН1", a), 1);
+  EXPECT_EQ(ObjectStateByName(Button("xН1", a)), 0) << "a free haul: the auxiliary buttons do nothing";
+  ASSERT_EQ(BlockTrainAtEnd(0, static_cast<DbAddr>(endA), 1, 3001), 0);
+  ASSERT_EQ(cell.Occupied(), 1);
+
+  Send(Button("xН1", a), 1);
+  EXPECT_EQ(ObjectStateByName(Button("xН1", a)), 1) << "lit, waiting for the other end";
+  EXPECT_EQ(cell.EndA(), endA);
+  Send(Button("xН2", b), 1);
+  EXPECT_EQ(ObjectStateByName(Button("xН1", a)), 0);
+  EXPECT_EQ(ObjectStateByName(Button("xН2", b)), 0);
+  EXPECT_EQ(cell.EndB(), endA) << "the other end's button 2 turns the occupied haul";
+}
+
 TEST_F(BlockSystems, RoutesHoldTheHaulAndFreedSectionsFreeIt) {
   ASSERT_NO_FATAL_FAILURE(ReadVariant({}));
   SetUpBlockSets();
