@@ -9,6 +9,7 @@
 #include "ButtonNames.h"
 #include "Se/AdjIter.h"
 #include "Se/ModelMemory.h"
+#include "Se/Painted.h"
 #include "Se/SeGlobal.h"
 #include "Se/o_base.h"
 #include "Simulate/NeighbourServices.h"
@@ -344,8 +345,10 @@ int HaulSignalIndex(DbAddr holder, DbAddr section) {
     o_base signal;
     if (!haul.SlaveAt(n, signal) || signal.OBJ_NATURE != 2) return 0;
     if (signal.OBJTYPE == 8) continue;
-    // The route's last element must be at the signal's station.
-    if (holder != 0 && o_base(holder).StationNumber() != signal.StationNumber()) continue;
+    // The route's last element is the track element at the section's end
+    // that the signal guards.
+    const std::optional<objgrid::EndDescriptor> end = o_spaint(haul).EndDescriptor(signal.STAGE_END);
+    if (!end || !end->station || o_base(*end->station, end->x, end->y, 0, 1).Address() != holder) continue;
     const std::string name = std::string("pm_") + ((signal.EXTENT_WAY & 1) ? "ЧО_" : "НО_") + std::to_string(track) +
                              std::string(1, signal.Suffix());
     recstore::ObjRec image{};
