@@ -56,8 +56,6 @@ void NotifySignalChange(recstore::DbAddr, int) {}
 void SilenceBellAt(int) {}
 void ToggleBellOffLamp(const std::string& name, int) { NotAvailable("звонок", name); }
 
-void DispatcherPermissionButton(const std::string& name, int) { NotAvailable("разрешение ДНЦ", name); }
-void HandleBlockButton(const std::string& name, int, int) { NotAvailable("кнопка блокировки", name); }
 
 void IncrementMasterCounter(const std::string&) {}
 
