@@ -137,6 +137,42 @@ void BM_KeyUpdateWholeRecord(benchmark::State& state) {
 }
 BENCHMARK(BM_KeyUpdateWholeRecord)->UseManualTime();
 
+// A unit's head step and then its tail step as the unit view writes them
+// back: each step reads the record, moves one section key on to the next
+// section (the other fields of the step change too) and writes the whole
+// image, so that the store re-enters only the key that changed. The
+// baseline moves the same two keys in std::map.
+void BM_KeyUpdateUnitSteps(benchmark::State& state) {
+  BenchStore& s = Store();
+  std::mt19937 random(5), baseRandom(5);
+  recstore::PeRec pe{};
+  auto next = [](uint32_t section) { return static_cast<recstore::DbAddr>(section % kSections + 1); };
+  bench::RunAgainstBaseline(
+      state, kBatch,
+      [&] {
+        recstore::SetCurrentRecord(s.units[random() % kUnits]);
+        recstore::ReadRecord(pe);
+        pe.PG_PE = pe.G_PE;
+        pe.G_PE = next(pe.G_PE);
+        pe.SG_PE = next(pe.G_PE);
+        pe.DISTANCEG_TO_JOINT += 299;
+        recstore::WriteRecord(pe);
+        recstore::ReadRecord(pe);
+        pe.PH_PE = pe.H_PE;
+        pe.H_PE = next(pe.H_PE);
+        pe.SH_PE = next(pe.H_PE);
+        pe.DISTANCEH_TO_JOINT += 299;
+        recstore::WriteRecord(pe);
+      },
+      [&] {
+        const uint32_t unit = baseRandom() % kUnits;
+        const Baseline::Unit& u = s.baseline.units[unit];
+        s.baseline.Step(unit, static_cast<int32_t>(next(u.head)), u.tail);
+        s.baseline.Step(unit, u.head, static_cast<int32_t>(next(u.tail)));
+      });
+}
+BENCHMARK(BM_KeyUpdateUnitSteps)->UseManualTime();
+
 void BM_FindByNumber(benchmark::State& state) {
   BenchStore& s = Store();
   std::mt19937 random(3), baseRandom(3);
