@@ -2,15 +2,20 @@
 // walk, the consist over WL_SET and the names.
 #include "movement/CPe.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "Net/ModelInterface.h"
 #include "Se/Adjacency.h"
+#include "Se/SeGlobal.h"
 #include "Se/o_base.h"
 #include "Simulate/SimulationClock.h"
 #include "UnitStore.h"
+#include "movement/MovementEvents.h"
+#include "movement/MovementServices.h"
 #include "qzlib/error.h"
 #include "recstore/engine.h"
 
@@ -431,4 +436,156 @@ std::string CPe::Name() const {
     }
   }
   return std::to_string(NOMER_PE);
+}
+
+// ---- Destinations and the consist's ends ----
+
+namespace {
+
+// The member at one end; none for an empty set.
+const CPe::Member* EndMember(const std::vector<CPe::Member>& members, bool fromLast) {
+  if (members.empty()) return nullptr;
+  return fromLast ? &members.back() : &members.front();
+}
+
+}  // namespace
+
+DbAddr CPe::EndWagonDestination(bool fromLast) const {
+  const std::vector<Member> m = Members();
+  const Member* end = EndMember(m, fromLast);
+  recstore::WagRec w{};
+  if (end == nullptr || end->type != recstore::WAG_REC || !ReadMemberRecord(end->address, w)) return 0;
+  return w.WAY_DEST_WAG;
+}
+
+int CPe::CountSameDestination(bool fromLast) const {
+  std::vector<Member> m = Members();
+  if (fromLast) std::reverse(m.begin(), m.end());
+  int count = 0;
+  DbAddr way = 0;
+  for (const Member& x : m) {
+    recstore::WagRec w{};
+    if (x.type != recstore::WAG_REC || !ReadMemberRecord(x.address, w)) break;
+    if (w.WAY_DEST_WAG == 0 || (count > 0 && w.WAY_DEST_WAG != way)) break;
+    way = w.WAY_DEST_WAG;
+    ++count;
+  }
+  return count;
+}
+
+void CPe::SetWagonsDestination(bool fromLast, int count, DbAddr way) {
+  std::vector<Member> m = Members();
+  if (fromLast) std::reverse(m.begin(), m.end());
+  for (const Member& x : m) {
+    recstore::WagRec w{};
+    if (count <= 0) break;
+    if (x.type != recstore::WAG_REC || !ReadMemberRecord(x.address, w)) continue;
+    w.WAY_DEST_WAG = way;
+    WriteMemberRecord(x.address, w);
+    --count;
+  }
+}
+
+void CPe::MoveLocomotiveToHead() {
+  if (address == 0 || G_PE != 0 || SG_PE == 0) return;
+  const std::vector<Member> m = Members();
+  if (m.size() < 2 || (m.front().type != recstore::LOK_REC && m.back().type != recstore::LOK_REC)) return;
+  const bool headFirst = Orientation() == 1;
+  const Member& head = headFirst ? m.front() : m.back();
+  const Member& tail = headFirst ? m.back() : m.front();
+  if (head.type == recstore::LOK_REC) return;
+  StoreTolerance hold;
+  // The member at the other end leaves and comes back at the head end:
+  // the set inserts next to its current member (first when there is none).
+  if (recstore::SetCurrentMember(recstore::WL_SET, tail.address) != recstore::kOk ||
+      recstore::Disconnect(recstore::WL_SET) != recstore::kOk)
+    return;
+  recstore::SetCurrentOwner(recstore::WL_SET, address);
+  if (!headFirst) recstore::LastMember(recstore::WL_SET);
+  if (recstore::SetCurrentRecord(tail.address) == recstore::kOk) recstore::Connect(recstore::WL_SET);
+}
+
+DbAddr CPe::DetachMembers(int count, bool fromLast, DbAddr target, bool append) {
+  const DbAddr way = EndWagonDestination(fromLast);
+  if (way == 0) return 0;
+  Rebase(V_END, SPEEDING_UP_ACC);
+  if (target == 0) {
+    CPe fresh;
+    fresh.viewTime = SimSecond;
+    fresh.TIP_PE = 1;
+    fresh.OUT_OF_OBSCURE_PE = 1;
+    if (IsHiddenSection(way)) fresh.SG_PE = fresh.SH_PE = way;
+    StoreTolerance hold;
+    if (recstore::CreateRecord(fresh.Record()) != recstore::kOk || recstore::GetCurrentRecord(&target) != recstore::kOk)
+      return 0;
+  }
+  CPe to(target);
+  if (!to.Bound()) return 0;
+  to.TRAVERSED_PATH = kPathNotCounted;
+  for (int i = 0; i < count; ++i) {
+    const std::vector<Member> m = Members();
+    const Member* end = EndMember(m, fromLast);
+    recstore::WagRec w{};
+    if (end == nullptr || end->type != recstore::WAG_REC || !ReadMemberRecord(end->address, w)) break;
+    w.WAY_DEST_WAG = 0;
+    WriteMemberRecord(end->address, w);
+    StoreTolerance hold;
+    if (recstore::SetCurrentMember(recstore::WL_SET, end->address) != recstore::kOk ||
+        recstore::Disconnect(recstore::WL_SET) != recstore::kOk)
+      break;
+    const int length = static_cast<uint8_t>(w.LEN_WAG);
+    const int mass = static_cast<uint8_t>(w.NETTO_WAG) + static_cast<uint8_t>(w.BRUTTO_WAG);
+    LEN_PE = static_cast<int16_t>(LEN_PE - length);
+    DISTANCEG_TO_JOINT += length;
+    MASSA_PE = static_cast<int16_t>(MASSA_PE - mass);
+    recstore::SetCurrentOwner(recstore::WL_SET, target);
+    if (append) recstore::LastMember(recstore::WL_SET);
+    if (recstore::SetCurrentRecord(end->address) != recstore::kOk || recstore::Connect(recstore::WL_SET) != recstore::kOk)
+      break;
+    to.LEN_PE = static_cast<int16_t>(to.LEN_PE + length);
+    to.MASSA_PE = static_cast<int16_t>(to.MASSA_PE + mass);
+  }
+  if (LEN_PE == 0 || (IsOffTrack() && IsHiddenSection(way))) {
+    RemoveUnitFromModel(*this);
+  } else {
+    CheckJointDistance();
+  }
+  if (to.MemberCount(false) == 0) {
+    StoreTolerance hold;
+    if (recstore::SetCurrentRecord(target) == recstore::kOk) recstore::DeleteRecord();
+    return target;
+  }
+  to.CheckJointDistance();
+  return target;
+}
+
+// ---- Operations for other workstations ----
+
+bool StopIfAllowed(CPe& unit) {
+  if (!FaultAllowsUnitAction(unit.address, 7)) return false;
+  OnStop(unit);
+  return true;
+}
+
+void CPe::EndStopOnRequest() {
+  const int32_t n = PlainNumber();
+  if (!FaultAllowsUnitAction(address, 9) || !((n >= 1 && n <= 999) || (n >= 6001 && n <= 6999)) || IsMoving()) return;
+  obj_rec head;
+  if (ReadObjectRecord(G_PE, head) && head.OBJTYPE == 1) return;
+  if (o_base(G_PE).SlaveCount() != 0) return;
+  OnEndStop(*this, KODF_PE);
+}
+
+void CPe::TryBackUp() {
+  if (DRAGS_COUNT_PE != 0 || !FaultAllowsUnitAction(address, 4)) return;
+  SetReversed(true);
+  if (model::rpcgetPeRouteState(PlainNumber()) != 0) {
+    SetSpeedLimit(5, 256);
+    CheckJointDistance();
+    DvigPE_BeginMove1(*this, 5);
+    Reload();
+    if (!IsMoving()) SetReversed(false);
+  } else {
+    SetReversed(false);
+  }
 }

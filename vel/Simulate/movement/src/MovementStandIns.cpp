@@ -12,6 +12,7 @@
 #include "interlocking/SectionOccupancy.h"
 #include "movement/MovementEvents.h"
 #include "movement/MovementServices.h"
+#include "recstore/engine.h"
 
 // The halt: the unit stands still where it is.
 bool OnStop(CPe& unit) {
@@ -59,10 +60,6 @@ void StopUnit(CPe& unit) {
   unit.viewTime = SimSecond;
   unit.CheckJointDistance();
 }
-bool StopIfAllowed(CPe& unit) {
-  if (!FaultAllowsUnitAction(unit.address, 7)) return false;
-  return OnStop(unit);
-}
 void DeadEndRule(CPe& unit) { OnStop(unit); }
 
 void ReserveSectionFor(CPe&, recstore::DbAddr) {}
@@ -71,6 +68,11 @@ void RemoveWaitingUnit(CPe&) {}
 void NoteWaitingSecond(int32_t) {}
 recstore::DbAddr TakeUnitWaitingFor(recstore::DbAddr) { return 0; }
 void RegisterWaitingOnSectionAhead(CPe&) {}
+void RemoveUnitFromModel(CPe& unit) {
+  MovementEventQueue::Instance().RemoveUnitEventsOfType(static_cast<int32_t>(unit.address), kMovementGroupAll);
+  if (unit.address != 0 && recstore::SetCurrentRecord(unit.address) == recstore::kOk) recstore::DeleteRecord();
+  unit.address = 0;
+}
 
 UnitBehind NearestUnitBehind(const CPe&) { return {}; }
 

@@ -484,4 +484,121 @@ TEST_F(UnitsTest, AClosedEntrySignalAheadMakesTheTrainBrake) {
   EXPECT_EQ(CPe(open.address).G_PE, A("4СП"));
 }
 
+// A unit of a locomotive and wagons, in WL_SET order.
+class ConsistTest : public UnitsTest {
+ protected:
+  DbAddr unit_ = 0;
+  std::vector<DbAddr> members_;
+  // `kinds`: 'L' a locomotive, 'W' a wagon (14 m, 45 t, bound for IП).
+  void Make(const std::string& kinds) {
+    recstore::PeRec pe = OnHaul();
+    pe.FEATURES = kinds.find('L') != std::string::npos ? kPeHasLocomotive : 0;
+    unit_ = Create(pe);
+    int number = 1;
+    for (char k : kinds) {
+      ASSERT_EQ(recstore::SetCurrentOwner(recstore::WL_SET, unit_), 0);
+      recstore::LastMember(recstore::WL_SET);
+      if (k == 'L') {
+        recstore::LokRec l{};
+        l.NOMER_LOK = 100 + number++;
+        l.LEN_LOK = 20;
+        ASSERT_EQ(recstore::CreateRecord(l), 0);
+      } else {
+        recstore::WagRec w{};
+        w.NOMER_WAG = 500 + number++;
+        w.LEN_WAG = 14;
+        w.NETTO_WAG = 20;
+        w.BRUTTO_WAG = 25;
+        w.WAY_DEST_WAG = A("IП");
+        w.HREN_WAG = number == 3 ? 0x02 : 0;
+        ASSERT_EQ(recstore::CreateRecord(w), 0);
+      }
+      DbAddr at = 0;
+      recstore::GetCurrentRecord(&at);
+      ASSERT_EQ(recstore::SetCurrentOwner(recstore::WL_SET, unit_), 0);
+      recstore::LastMember(recstore::WL_SET);
+      recstore::SetCurrentRecord(at);
+      ASSERT_EQ(recstore::Connect(recstore::WL_SET), 0);
+      members_.push_back(at);
+    }
+  }
+  static std::vector<DbAddr> Order(const CPe& unit) {
+    std::vector<DbAddr> out;
+    for (const CPe::Member& m : unit.Members()) out.push_back(m.address);
+    return out;
+  }
+};
+
+TEST_F(ConsistTest, MembersAndTheirPlaces) {
+  Make("LWWW");
+  CPe unit(unit_);
+  EXPECT_EQ(Order(unit), members_);
+  EXPECT_EQ(unit.MemberCount(false), 4);
+  EXPECT_EQ(unit.MemberCount(true), 3);
+  EXPECT_TRUE(unit.HasLocomotive());
+  EXPECT_FALSE(unit.IsLoneLocomotive());
+  EXPECT_TRUE(unit.BrakeTestApplies());
+  EXPECT_EQ(unit.Orientation(), 1);
+  int32_t distance = 0;
+  EXPECT_EQ(unit.MemberPosition(503, distance), members_[2]);
+  EXPECT_EQ(distance, 20 + 14 + 14);
+  EXPECT_EQ(unit.MemberPosition(0, distance), members_[1]) << "the first member with the flag 0x02";
+  EXPECT_EQ(distance, 34);
+  EXPECT_EQ(unit.MemberPosition(999, distance), 0u);
+  EXPECT_EQ(distance, 0);
+  EXPECT_EQ(unit.LeadingLocomotives(), 0) << "the locomotive runs at the head";
+  EXPECT_FALSE(unit.LocomotiveAtWrongEnd());
+  EXPECT_EQ(unit.EndWagonDestination(true), A("IП"));
+  EXPECT_EQ(unit.EndWagonDestination(false), 0u);
+  EXPECT_EQ(unit.CountSameDestination(true), 3);
+
+  ASSERT_TRUE(unit.ReverseMembers());
+  EXPECT_EQ(Order(unit), (std::vector<DbAddr>{members_[3], members_[2], members_[1], members_[0]}));
+  EXPECT_EQ(unit.LeadingLocomotives(), 1) << "now at the rear";
+  EXPECT_TRUE(unit.LocomotiveAtWrongEnd());
+
+  unit.FEATURES = 0;
+  unit.UpdateTractionFlag();
+  EXPECT_EQ(CPe(unit_).FEATURES & kPeHasLocomotive, kPeHasLocomotive);
+}
+
+TEST_F(ConsistTest, DetachingWagons) {
+  Make("LWWW");
+  CPe unit(unit_);
+  const DbAddr cut = unit.DetachMembers(2, true, 0, true);
+  ASSERT_NE(cut, 0u);
+  const CPe split(cut);
+  EXPECT_EQ(split.TIP_PE, 1);
+  EXPECT_EQ(split.LEN_PE, 28);
+  EXPECT_EQ(split.MASSA_PE, 90);
+  EXPECT_EQ(split.TRAVERSED_PATH, kPathNotCounted);
+  EXPECT_EQ(Order(split), (std::vector<DbAddr>{members_[3], members_[2]}));
+  const CPe rest(unit_);
+  EXPECT_EQ(rest.LEN_PE, 1400 - 28);
+  EXPECT_EQ(rest.MASSA_PE, 3000 - 90);
+  EXPECT_EQ(rest.DISTANCEG_TO_JOINT, 200 + 28);
+  EXPECT_EQ(Order(rest), (std::vector<DbAddr>{members_[0], members_[1]}));
+  recstore::WagRec moved{};
+  recstore::SetCurrentRecord(members_[3]);
+  recstore::ReadRecord(moved);
+  EXPECT_EQ(moved.WAY_DEST_WAG, 0u) << "the destination is cleared on the way";
+
+  // None split off: the new, empty unit is deleted again.
+  unit = CPe(unit_);
+  unit.SetWagonsDestination(true, 1, A("IП"));
+  const DbAddr none = unit.DetachMembers(0, true, 0, true);
+  EXPECT_FALSE(CPe(none).Bound());
+  EXPECT_TRUE(CPe(unit_).Bound());
+}
+
+TEST_F(ConsistTest, DetachingEveryWagonRemovesTheUnit) {
+  Make("WWW");
+  CPe unit(unit_);
+  unit.LEN_PE = 42;
+  unit.CheckJointDistance();
+  const DbAddr cut = unit.DetachMembers(3, false, 0, true);
+  EXPECT_EQ(CPe(cut).LEN_PE, 42);
+  EXPECT_FALSE(CPe(unit_).Bound()) << "no length left";
+}
+
 }  // namespace

@@ -143,6 +143,23 @@ class CPe : public recstore::PeRec {
   bool LocomotiveAtWrongEnd() const;
   bool ReverseMembers();
   void UpdateTractionFlag();
+  // WAY_DEST_WAG of the first (or last) member when it is a wagon, else 0.
+  recstore::DbAddr EndWagonDestination(bool fromLast) const;
+  // Consecutive wagons from that end bound for the same way (not none).
+  int CountSameDestination(bool fromLast) const;
+  void SetWagonsDestination(bool fromLast, int count, recstore::DbAddr way);
+  // A unit about to enter the track gets its locomotive at the head end.
+  void MoveLocomotiveToHead();
+  // Moves up to `count` wagons from one end to the target unit (a new unit
+  // of kind 1 when 0), after its last member with `append`, else before its
+  // first; answers the target's address, 0 when nothing could move.
+  recstore::DbAddr DetachMembers(int count, bool fromLast, recstore::DbAddr target, bool append);
+
+  // ---- Operations for other workstations ----
+  // The end of a station stop asked for by an operator.
+  void EndStopOnRequest();
+  // Backs the unit up at 5 km/h when the route behind it allows.
+  void TryBackUp();
   // Member addresses with their record types.
   struct Member {
     recstore::DbAddr address;

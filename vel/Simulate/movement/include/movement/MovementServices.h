@@ -46,6 +46,9 @@ void NoteWaitingSecond(int32_t second);
 recstore::DbAddr TakeUnitWaitingFor(recstore::DbAddr section);
 void RegisterWaitingOnSectionAhead(CPe& unit);
 
+// The unit leaves the model: its pending events and its record go.
+void RemoveUnitFromModel(CPe& unit);
+
 // ---- Neighbours on the track ----
 struct UnitBehind {
   recstore::DbAddr unit = 0;
