@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "Net/ModelInterface.h"
 #include "Se/Adjacency.h"
 #include "Se/SeGlobal.h"
 #include "Se/o_base.h"
@@ -574,18 +573,4 @@ void CPe::EndStopOnRequest() {
   if (ReadObjectRecord(G_PE, head) && head.OBJTYPE == 1) return;
   if (o_base(G_PE).SlaveCount() != 0) return;
   OnEndStop(*this, KODF_PE);
-}
-
-void CPe::TryBackUp() {
-  if (DRAGS_COUNT_PE != 0 || !FaultAllowsUnitAction(address, 4)) return;
-  SetReversed(true);
-  if (model::rpcgetPeRouteState(PlainNumber()) != 0) {
-    SetSpeedLimit(5, 256);
-    CheckJointDistance();
-    DvigPE_BeginMove1(*this, 5);
-    Reload();
-    if (!IsMoving()) SetReversed(false);
-  } else {
-    SetReversed(false);
-  }
 }

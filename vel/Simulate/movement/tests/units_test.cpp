@@ -428,6 +428,20 @@ TEST_F(UnitsTest, ATrainRunsDownTheHaulSectionBySection) {
   const CPe at(unit.address);
   EXPECT_EQ(at.G_PE, A("IП"));
   EXPECT_EQ(at.FPO_PE, 2) << "the head came off the haul into the station";
+  const size_t main = static_cast<size_t>(o_base(A("IП")).HARD_POS);
+  EXPECT_EQ(ModelMemory::Instance().Display()[main], 1) << "the station window shows IП occupied";
+
+  // At the end of the track beyond 1СП the train stops with its head there.
+  for (int32_t t = 1200; t < 1300; ++t) {
+    SimSecond = t;
+    ProcessDueMovementEvents();
+  }
+  const CPe stopped(unit.address);
+  EXPECT_EQ(stopped.G_PE, A("1СП"));
+  EXPECT_EQ(stopped.SG_PE, 0u);
+  EXPECT_FALSE(stopped.IsMoving());
+  EXPECT_EQ(Live(A("1СП")) & 1, 1);
+  EXPECT_TRUE(MovementEventQueue::Instance().Events().empty());
 
   // The protocol holds the same steps, as state changes of the sections.
   protocol.Flush();
@@ -482,6 +496,52 @@ TEST_F(UnitsTest, AClosedEntrySignalAheadMakesTheTrainBrake) {
   ExecuteMovementEvent(open, -1.0, 3, -1, -1);
   EXPECT_EQ(CPe(open.address).SPEEDING_UP_ACC, 0);
   EXPECT_EQ(CPe(open.address).G_PE, A("4СП"));
+}
+
+// The tail leaving a section frees it only when no other unit's head or
+// tail stands on it; hidden sections are never freed here.
+TEST_F(UnitsTest, TheTailFreesASectionNoOtherUnitHolds) {
+  recstore::PeRec pe = OnHaul();
+  CPe leaving(Create(pe));
+  for (DbAddr s : leaving.OccupiedSections()) HeadSectionRefresh(nullptr, s);
+  ASSERT_EQ(Live(A("Н3П")) & 1, 1);
+  ReleaseSectionByTail(leaving, A("Н3П"));
+  EXPECT_EQ(Live(A("Н3П")) & 1, 1) << "the unit's own tail still stands there";
+
+  leaving.H_PE = A("Н2П"), leaving.SH_PE = A("Н1П"), leaving.PH_PE = A("Н3П");
+  leaving.CheckJointDistance();
+  recstore::PeRec other = OnHaul();
+  other.NOMER_PE = 2003;
+  other.G_PE = other.H_PE = A("Н3П");
+  other.SG_PE = other.SH_PE = A("Н2П");
+  const DbAddr second = Create(other);
+  ReleaseSectionByTail(leaving, A("Н3П"));
+  EXPECT_EQ(Live(A("Н3П")) & 1, 1) << "another unit stands on it";
+  recstore::SetCurrentRecord(second);
+  recstore::DeleteRecord();
+  ReleaseSectionByTail(leaving, A("Н3П"));
+  EXPECT_EQ(Live(A("Н3П")) & 1, 0);
+}
+
+// The head steps through a switch section as its switch lies.
+TEST_F(UnitsTest, HeadStepsThroughASwitchAsItLies) {
+  struct Case {
+    uint8_t state;
+    const char* beyond;
+  } cases[] = {{2, "IП"}, {1, "3П"}};  // plus straight on, minus to the side track
+  const size_t sw = static_cast<size_t>(o_base(A("3")).HARD_POS);
+  for (const Case& c : cases) {
+    ModelMemory::Instance().Live()[sw] = c.state;
+    recstore::PeRec pe = OnHaul();
+    pe.G_PE = pe.H_PE = A("Н1П");
+    pe.SG_PE = pe.SH_PE = A("3СП");
+    pe.PG_PE = 0;
+    pe.DISTANCEG_TO_JOINT = 0, pe.DISTANCEH_TO_JOINT = 400, pe.LEN_PE = 400;
+    CPe unit(Create(pe));
+    unit.StepHead();
+    EXPECT_EQ(unit.G_PE, A("3СП")) << int{c.state};
+    EXPECT_EQ(unit.SG_PE, A(c.beyond)) << int{c.state};
+  }
 }
 
 // A unit of a locomotive and wagons, in WL_SET order.

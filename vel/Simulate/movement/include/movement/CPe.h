@@ -158,8 +158,6 @@ class CPe : public recstore::PeRec {
   // ---- Operations for other workstations ----
   // The end of a station stop asked for by an operator.
   void EndStopOnRequest();
-  // Backs the unit up at 5 km/h when the route behind it allows.
-  void TryBackUp();
   // Member addresses with their record types.
   struct Member {
     recstore::DbAddr address;
