@@ -5,8 +5,11 @@
 // it is, and the state written here is what the station window shows.
 #include "interlocking/SectionOccupancy.h"
 
+#include <tuple>
+
 #include "Se/Boards.h"
 #include "Se/ModelMemory.h"
+#include "Se/SeGlobal.h"
 #include "Se/o_base.h"
 #include "Simulate/SectionRelease.h"
 #include "interlocking/ElementAccess.h"
@@ -17,11 +20,8 @@ namespace {
 bool LiveStateOf(recstore::DbAddr section, int32_t& index, uint8_t& state) {
   const o_base element(section);
   if (element.Address() == 0) return false;
-  index = element.HARD_POS;
-  ModelMemory& memory = ModelMemory::Instance();
-  if (index < 1 || !memory.Contains(index)) return false;
-  state = memory.LiveView()[static_cast<size_t>(index)];
-  return true;
+  std::tie(index, state) = IndexStatePair(element);
+  return index >= 1 && ModelMemory::Instance().Contains(index);
 }
 
 void RebuildNumberDisplay(recstore::DbAddr section) {

@@ -239,7 +239,7 @@ void CPe::SetSpeedLimit(int32_t limit, int32_t cause) {
 
 // ---- The coordinate check ----
 
-bool CPe::CheckCoordinates() {
+bool CPe::CheckCoordinates() const {
   const int g = static_cast<int>(G_PE), sg = static_cast<int>(SG_PE), h = static_cast<int>(H_PE),
             sh = static_cast<int>(SH_PE);
   if (G_PE == 0 && H_PE == 0) {

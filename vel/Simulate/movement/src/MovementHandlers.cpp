@@ -3,18 +3,19 @@
 // and off the last one, the end of a station stop, the message of a
 // recovery train that enters the polygon, and the signal operations the
 // planner uses.
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <string>
+#include <vector>
 
+#include "Operator/ApproachCounters.h"
 #include "Se/Adjacency.h"
-#include "Se/ModelMemory.h"
 #include "Se/SeGlobal.h"
 #include "Se/Signals.h"
 #include "Se/o_base.h"
 #include "Simulate/MovementEventQueue.h"
 #include "Simulate/SimulationClock.h"
-#include "Operator/ApproachCounters.h"
 #include "UnitStore.h"
 #include "interlocking/SectionOccupancy.h"
 #include "movement/CPe.h"
@@ -32,10 +33,8 @@ int32_t Id(const CPe& unit) { return static_cast<int32_t>(unit.address); }
 
 // The live state byte of a model object; 0 for none.
 uint8_t LiveState(DbAddr object) {
-  obj_rec r;
-  if (!ReadObjectRecord(object, r)) return 0;
-  ModelMemory& memory = ModelMemory::Instance();
-  return memory.Contains(r.HARD_POS) ? memory.LiveView()[static_cast<size_t>(r.HARD_POS)] : 0;
+  const o_base element(object);
+  return element.Address() != 0 ? IndexStatePair(element).second : 0;
 }
 
 int ObjectType(DbAddr object) {

@@ -544,6 +544,64 @@ TEST_F(UnitsTest, HeadStepsThroughASwitchAsItLies) {
   }
 }
 
+// A unit waiting outside the polygon at the haul's end (no head section,
+// its entry section ahead) comes in: its head enters Н3П and occupies it,
+// then its tail follows onto the same section.
+TEST_F(UnitsTest, AUnitWaitingOutsideEntersAtItsEntrySection) {
+  recstore::PeRec pe = OnHaul();
+  pe.LEN_PE = 100;
+  pe.G_PE = pe.H_PE = pe.PG_PE = 0;
+  pe.SG_PE = pe.SH_PE = A("Н3П");
+  pe.DISTANCEG_TO_JOINT = 0, pe.DISTANCEH_TO_JOINT = 100;
+  pe.T_BEG = 1000, pe.V_BEG = pe.V_END = 36;
+  CPe unit(Create(pe));
+  ASSERT_TRUE(unit.WaitsOutside());
+  unit.ScheduleJointEvents(1000);
+  for (int32_t t = 1000; t <= 1010; ++t) {
+    SimSecond = t;
+    ProcessDueMovementEvents();
+    if (t == 1000) {
+      const CPe in(unit.address);
+      EXPECT_EQ(in.G_PE, A("Н3П"));
+      EXPECT_EQ(in.SG_PE, A("Н2П"));
+      EXPECT_EQ(in.H_PE, 0u) << "the tail is still outside";
+      EXPECT_EQ(Live(A("Н3П")) & 1, 1);
+    }
+  }
+  const CPe in(unit.address);
+  EXPECT_EQ(in.H_PE, A("Н3П"));
+  EXPECT_EQ(in.SH_PE, A("Н2П"));
+  EXPECT_EQ(in.PH_PE, 0u);
+  EXPECT_TRUE(in.CheckCoordinates());
+  EXPECT_EQ(Live(A("Н3П")) & 1, 1);
+}
+
+// The start of a standing unit: a start condition of 0 keeps it standing
+// (the smaller of it and the free run ahead is 0), -1 always passes; a
+// unit whose VBAD_PE is 0 may not start at all. Without the planner a
+// unit without a locomotive gets its chosen speed as the target.
+TEST_F(UnitsTest, StartConditions) {
+  struct Case {
+    int32_t condition;
+    int16_t vbad;
+    int32_t target;
+  } cases[] = {{0, -1, 0}, {-1, -1, 60}, {-1, 0, 0}};
+  for (const Case& c : cases) {
+    recstore::PeRec pe = OnHaul();
+    pe.VBAD_PE = c.vbad;
+    CPe unit(Create(pe));
+    ExecuteMovementEvent(unit, -1.0, 9, c.condition, -1);
+    EXPECT_EQ(CPe(unit.address).V_END, c.target) << c.condition << " " << c.vbad;
+  }
+  // A start of a unit that moves already is logged and changes nothing.
+  recstore::PeRec pe = OnHaul();
+  pe.T_BEG = 1000, pe.V_BEG = pe.V_END = 36;
+  CPe moving(Create(pe));
+  ExecuteMovementEvent(moving, -1.0, 9, -1, -1);
+  EXPECT_EQ(CPe(moving.address).V_END, 36);
+  EXPECT_NE(Serious().find(" vel/Simulate/Dv_dv 237 "), std::string::npos);
+}
+
 // A unit of a locomotive and wagons, in WL_SET order.
 class ConsistTest : public UnitsTest {
  protected:

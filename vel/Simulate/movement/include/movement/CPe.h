@@ -82,7 +82,7 @@ class CPe : public recstore::PeRec {
   // The write-back: logs a head distance beyond the head section's length
   // and writes the 191 bytes when bound.
   bool CheckJointDistance();
-  bool CheckCoordinates();
+  bool CheckCoordinates() const;
 
   // ---- Position ----
   bool IsOffTrack() const { return G_PE == 0 && H_PE == 0; }
