@@ -147,22 +147,25 @@ void BM_KeyUpdateUnitSteps(benchmark::State& state) {
   std::mt19937 random(5), baseRandom(5);
   recstore::PeRec pe{};
   auto next = [](uint32_t section) { return static_cast<recstore::DbAddr>(section % kSections + 1); };
+  using Section = recstore::DbAddr recstore::PeRec::*;
+  // One end steps: its section moves on, the sections around it and its
+  // distance follow.
+  auto step = [&](Section at, Section ahead, Section behind, int32_t recstore::PeRec::*distance) {
+    recstore::ReadRecord(pe);
+    pe.*behind = pe.*at;
+    pe.*at = next(pe.*at);
+    pe.*ahead = next(pe.*at);
+    pe.*distance += 299;
+    recstore::WriteRecord(pe);
+  };
   bench::RunAgainstBaseline(
       state, kBatch,
       [&] {
         recstore::SetCurrentRecord(s.units[random() % kUnits]);
-        recstore::ReadRecord(pe);
-        pe.PG_PE = pe.G_PE;
-        pe.G_PE = next(pe.G_PE);
-        pe.SG_PE = next(pe.G_PE);
-        pe.DISTANCEG_TO_JOINT += 299;
-        recstore::WriteRecord(pe);
-        recstore::ReadRecord(pe);
-        pe.PH_PE = pe.H_PE;
-        pe.H_PE = next(pe.H_PE);
-        pe.SH_PE = next(pe.H_PE);
-        pe.DISTANCEH_TO_JOINT += 299;
-        recstore::WriteRecord(pe);
+        step(&recstore::PeRec::G_PE, &recstore::PeRec::SG_PE, &recstore::PeRec::PG_PE,
+             &recstore::PeRec::DISTANCEG_TO_JOINT);
+        step(&recstore::PeRec::H_PE, &recstore::PeRec::SH_PE, &recstore::PeRec::PH_PE,
+             &recstore::PeRec::DISTANCEH_TO_JOINT);
       },
       [&] {
         const uint32_t unit = baseRandom() % kUnits;
