@@ -5,6 +5,7 @@
 // event protocol.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -600,6 +601,37 @@ TEST_F(UnitsTest, StartConditions) {
   ExecuteMovementEvent(moving, -1.0, 9, -1, -1);
   EXPECT_EQ(CPe(moving.address).V_END, 36);
   EXPECT_NE(Serious().find(" vel/Simulate/Dv_dv 237 "), std::string::npos);
+}
+
+// The end of a station stop starts a timetable train (1..999, 6001..6999)
+// standing in a station once the first signal of type 7 ahead is open: at
+// Озёрная the exit signal Ч1 stands at the west end of IП.
+TEST_F(UnitsTest, TheEndOfAStationStopWaitsForTheSignalAhead) {
+  auto at2 = [](const char* base) { return o_base(std::string(base) + '\x02', true).Address(); };
+  const size_t exit = static_cast<size_t>(o_base(at2("Ч1")).HARD_POS);
+  struct Case {
+    int32_t number;
+    uint8_t signal;
+    bool starts;
+  } cases[] = {{999, 1, true}, {6001, 1, true}, {1000, 1, false}, {6000, 1, false},
+               {7000, 1, false}, {999, 2, false}};
+  for (const Case& c : cases) {
+    ModelMemory::Instance().Live()[exit] = c.signal;
+    recstore::PeRec pe = OnHaul();
+    pe.NOMER_PE = c.number;
+    pe.LEN_PE = 300;
+    pe.G_PE = pe.H_PE = at2("IП");
+    pe.SG_PE = pe.SH_PE = at2("1СП");
+    pe.PG_PE = 0;
+    pe.DISTANCEG_TO_JOINT = 100, pe.DISTANCEH_TO_JOINT = 400;
+    CPe unit(Create(pe));
+    DbAddr signal = 0;
+    int32_t distance = 0;
+    ASSERT_TRUE(NextSignalAhead(unit, signal, distance, 7, INT32_MAX));
+    ASSERT_EQ(signal, at2("Ч1"));
+    ExecuteMovementEvent(unit, -1.0, 11, -1, -1);
+    EXPECT_EQ(CPe(unit.address).V_END, c.starts ? 60 : 0) << c.number << " " << int{c.signal};
+  }
 }
 
 // A unit of a locomotive and wagons, in WL_SET order.
