@@ -139,6 +139,17 @@ class UnitsTest : public SampleFixture {
     pe.DISTANCEH_TO_JOINT = 100;
     return pe;
   }
+  // The train of OnHaul standing on one section, `head` and `tail` metres
+  // before the joint towards `ahead`.
+  static recstore::PeRec OnSection(DbAddr section, DbAddr ahead, int32_t head, int32_t tail) {
+    recstore::PeRec pe = OnHaul();
+    pe.G_PE = pe.H_PE = section;
+    pe.SG_PE = pe.SH_PE = ahead;
+    pe.PG_PE = 0;
+    pe.DISTANCEG_TO_JOINT = head, pe.DISTANCEH_TO_JOINT = tail;
+    pe.LEN_PE = static_cast<int16_t>(tail - head);
+    return pe;
+  }
   std::string Serious() { return testsupport::ReadFile(dir_ / "serious.err"); }
 };
 
@@ -395,12 +406,7 @@ TEST_F(UnitsTest, ATrainRunsDownTheHaulSectionBySection) {
   EventPro& protocol = EventPro::Instance();
   ASSERT_EQ(protocol.Open((dir_ / "system.pro").string(), "QZ SystemPro", 86400), 0);
 
-  recstore::PeRec pe = OnHaul();
-  pe.LEN_PE = 400;
-  pe.G_PE = pe.H_PE = A("Н3П");
-  pe.SG_PE = pe.SH_PE = A("Н2П");
-  pe.PG_PE = 0;
-  pe.DISTANCEG_TO_JOINT = 200, pe.DISTANCEH_TO_JOINT = 600;
+  recstore::PeRec pe = OnSection(A("Н3П"), A("Н2П"), 200, 600);
   pe.T_BEG = SimSecond, pe.V_BEG = pe.V_END = 72;
   CPe unit(Create(pe));
   ASSERT_TRUE(unit.CheckCoordinates());
@@ -462,13 +468,8 @@ TEST_F(UnitsTest, ATrainRunsDownTheHaulSectionBySection) {
 // switch section 4СП. Closed, it is the signal ahead of a train on Ч3П and
 // forbids at the head's joint: the train brakes when its head gets there.
 TEST_F(UnitsTest, AClosedEntrySignalAheadMakesTheTrainBrake) {
-  recstore::PeRec pe = OnHaul();
+  recstore::PeRec pe = OnSection(A("Ч3П"), A("4СП"), 100, 500);
   pe.NOMER_PE = 2002;
-  pe.LEN_PE = 400;
-  pe.G_PE = pe.H_PE = A("Ч3П");
-  pe.SG_PE = pe.SH_PE = A("4СП");
-  pe.PG_PE = 0;
-  pe.DISTANCEG_TO_JOINT = 100, pe.DISTANCEH_TO_JOINT = 500;
   CPe unit(Create(pe));
   const DbAddr entry = A("Ч");
   DbAddr signal = 0;
@@ -533,11 +534,7 @@ TEST_F(UnitsTest, HeadStepsThroughASwitchAsItLies) {
   const size_t sw = static_cast<size_t>(o_base(A("3")).HARD_POS);
   for (const Case& c : cases) {
     ModelMemory::Instance().Live()[sw] = c.state;
-    recstore::PeRec pe = OnHaul();
-    pe.G_PE = pe.H_PE = A("Н1П");
-    pe.SG_PE = pe.SH_PE = A("3СП");
-    pe.PG_PE = 0;
-    pe.DISTANCEG_TO_JOINT = 0, pe.DISTANCEH_TO_JOINT = 400, pe.LEN_PE = 400;
+    recstore::PeRec pe = OnSection(A("Н1П"), A("3СП"), 0, 400);
     CPe unit(Create(pe));
     unit.StepHead();
     EXPECT_EQ(unit.G_PE, A("3СП")) << int{c.state};
@@ -617,13 +614,8 @@ TEST_F(UnitsTest, TheEndOfAStationStopWaitsForTheSignalAhead) {
                {7000, 1, false}, {999, 2, false}};
   for (const Case& c : cases) {
     ModelMemory::Instance().Live()[exit] = c.signal;
-    recstore::PeRec pe = OnHaul();
+    recstore::PeRec pe = OnSection(at2("IП"), at2("1СП"), 100, 400);
     pe.NOMER_PE = c.number;
-    pe.LEN_PE = 300;
-    pe.G_PE = pe.H_PE = at2("IП");
-    pe.SG_PE = pe.SH_PE = at2("1СП");
-    pe.PG_PE = 0;
-    pe.DISTANCEG_TO_JOINT = 100, pe.DISTANCEH_TO_JOINT = 400;
     CPe unit(Create(pe));
     DbAddr signal = 0;
     int32_t distance = 0;
