@@ -5,6 +5,7 @@
 #include "interlocking/ButtonHandlers.h"
 #include "Se/ModelMemory.h"
 #include "interlocking/ElementAccess.h"
+#include "interlocking/Routes.h"
 #include "qzlib/trace.h"
 
 namespace {
@@ -15,18 +16,9 @@ void NotAvailable(const char* what, const std::string& name) {
 
 }  // namespace
 
-void AddRouteButton(const std::string& name, int32_t, int32_t) { NotAvailable("набор маршрута", name); }
-int32_t ReopenSignal(const std::string&, int32_t) { return 0; }
-void AutoActionButton(const std::string& name, int) { NotAvailable("автодействие", name); }
-int32_t RequestIndexOfStation(int) { return -1; }
-bool RequestHasManualCancelList(int32_t) { return false; }
 
-void SetRouteFromSignalButton(const std::string& name, int32_t) { NotAvailable("маршрут", name); }
 void GroupRouteButton(const std::string& name, int) { NotAvailable("групповой маршрут", name); }
-void RouteCancelModeButton(int, int) {}
-void CancelPendingRequest(int32_t) {}
 recstore::DbAddr GroupRouteOfButton(recstore::DbAddr) { return 0; }
-recstore::DbAddr RouteButtonAt(recstore::DbAddr, int) { return 0; }
 void HeldRouteButtonAction(const std::string& name, int) { NotAvailable("маршрут", name); }
 
 bool CancelRouteFromSignal(const std::string& name) {
@@ -39,11 +31,6 @@ bool MarkManualCancel(const std::string& name) {
   return false;
 }
 
-// Open is 1 for the plain signals, 129 for the invitation signal; closed 0.
-void SetSignalOpen(const o_base& signal, bool open) {
-  SetObjectState(signal.HARD_POS, open ? (signal.OBJTYPE == 8 ? 129 : 1) : 0);
-}
-void SetSignalStateNotify(const o_base& signal, uint8_t state) { SetObjectState(signal.HARD_POS, state); }
 bool SignalIsOpen(const o_base& signal) {
   ModelMemory& memory = ModelMemory::Instance();
   if (signal.HARD_POS < 1 || !memory.Contains(signal.HARD_POS)) return false;
@@ -69,3 +56,18 @@ void DispatcherPermissionButton(const std::string& name, int) { NotAvailable("р
 void HandleBlockButton(const std::string& name, int, int) { NotAvailable("кнопка блокировки", name); }
 
 void IncrementMasterCounter(const std::string&) {}
+
+// A route's switch goes into its position at once; nothing blocks it.
+int32_t RouteSwitchNeeded(recstore::DbAddr sw, int position, RouteRequest&) {
+  const o_base element(sw);
+  ModelMemory& memory = ModelMemory::Instance();
+  if (element.HARD_POS < 1 || !memory.Contains(element.HARD_POS)) return 0;
+  const uint8_t state = memory.LiveView()[static_cast<size_t>(element.HARD_POS)];
+  SetObjectState(element.HARD_POS, static_cast<uint8_t>((state & ~3) | (position & 3)));
+  return 0;
+}
+// The hauls admit every train: no block system answers yet.
+int32_t BlockMayEnter(recstore::DbAddr, recstore::DbAddr) { return 0; }
+int32_t BlockTrainAtEnd(recstore::DbAddr, recstore::DbAddr, int, int) { return 0; }
+// No closed signal leads a route to open again.
+recstore::DbAddr RouteOfClosedSignal(recstore::DbAddr) { return 0; }
