@@ -17,9 +17,6 @@ void NotAvailable(const char* what, const std::string& name) {
 }  // namespace
 
 
-void GroupRouteButton(const std::string& name, int) { NotAvailable("групповой маршрут", name); }
-recstore::DbAddr GroupRouteOfButton(recstore::DbAddr) { return 0; }
-void HeldRouteButtonAction(const std::string& name, int) { NotAvailable("маршрут", name); }
 
 bool CancelRouteFromSignal(const std::string& name) {
   NotAvailable("отмена маршрута", name);

@@ -259,7 +259,11 @@ bool IsSwitchFreeOfAutoAction(recstore::DbAddr sw) {
 
 recstore::DbAddr RouteStartingAtButton(const std::string& name) {
   const ButtonRecord button = ButtonRecord::FindByName(name, true);
-  if (button.Empty()) SystemFailureAt("A", "sim_rc", 124);
+  // The name comes with a command: a button that is not there starts nothing.
+  if (button.Empty()) {
+    LogError("Нет кнопки %s", name.c_str());
+    return 0;
+  }
   for (const recstore::DbAddr link : Members(recstore::BUTN_BR_SET, button.Address)) {
     const recstore::DbAddr route = Owner(recstore::ROUTE_BR_SET, link);
     const std::vector<recstore::DbAddr> buttons = RouteButtons(route);

@@ -368,18 +368,6 @@ void AutoActionRemove(recstore::DbAddr route) {
   if (at != AutoActions.end()) AutoActions.erase(at);
 }
 
-// The button's record when it exists and belongs to a route; the event
-// record is written; `act` when the station element of the name shows
-// other than the press.
-ButtonRecord AutoActionButtonCheck(const std::string& name, int press, bool& act) {
-  act = false;
-  const ButtonRecord button = ButtonRecord::FindByName(name, true);
-  if (button.Empty() || Members(recstore::BUTN_BR_SET, button.Address).empty()) return {};
-  WriteRouteEvent(static_cast<unsigned char>(name.back()), kEventAutoAction, press != 0 ? 1 : 0, button.Address);
-  act = ObjectStateByName(name) != (press != 0 ? 1 : 0);
-  return button;
-}
-
 void ButtonRouteSwitches(recstore::DbAddr button, bool add) {
   for (const recstore::DbAddr link : Members(recstore::BUTN_BR_SET, button))
     AutoActionSwitchesOf(Owner(recstore::ROUTE_BR_SET, link), add);
@@ -391,10 +379,16 @@ void ButtonRouteSwitches(recstore::DbAddr button, bool add) {
 void AutoActionButtonSwitchesOn(recstore::DbAddr button) { ButtonRouteSwitches(button, true); }
 void AutoActionButtonSwitchesOff(recstore::DbAddr button) { ButtonRouteSwitches(button, false); }
 
+bool AutoActionButtonCheck(const std::string& name, int press) {
+  const ButtonRecord button = ButtonRecord::FindByName(name, true);
+  if (button.Empty() || Members(recstore::BUTN_BR_SET, button.Address).empty()) return false;
+  WriteRouteEvent(static_cast<unsigned char>(name.back()), kEventAutoAction, press != 0 ? 1 : 0, button.Address);
+  return ObjectStateByName(name) != (press != 0 ? 1 : 0);
+}
+
 void AutoActionButton(const std::string& name, int press) {
-  bool act = false;
-  const ButtonRecord button = AutoActionButtonCheck(name, press, act);
-  if (button.Empty() || !act) return;
+  if (!AutoActionButtonCheck(name, press)) return;
+  const ButtonRecord button = ButtonRecord::FindByName(name, true);
   std::vector<recstore::DbAddr> collected;
   for (const recstore::DbAddr link : Members(recstore::BUTN_BR_SET, button.Address))
     if (!IsRouteFullySet(Owner(recstore::ROUTE_BR_SET, link), collected)) return;

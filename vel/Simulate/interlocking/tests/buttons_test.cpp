@@ -154,7 +154,7 @@ TEST_F(ButtonsTest, RouteAndSwitchButtonsPressOnly) {
       {Named("-1", 2), 0, false, "", 1},
       {Named("!1", 2), 1, false, "контроль стрелки 1", 1},
       {Named("!1", 2), 0, false, "", 1},
-      {Named("AA1", 2), 0, false, "групповой маршрут", 1},
+      {Named("AA1", 2), 0, false, "", 1},
       {Named("A1", 2), 1, false, "", 1},
   };
   for (const Case& c : cases) {

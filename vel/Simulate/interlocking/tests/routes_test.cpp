@@ -10,8 +10,10 @@
 #include "interlocking/ButtonHandlers.h"
 #include "interlocking/Buttons.h"
 #include "interlocking/ElementAccess.h"
+#include "interlocking/HeldButtons.h"
 #include "interlocking/Routes.h"
 #include "qzlib/EventPro.h"
+#include "qzlib/trace.h"
 #include "Simulate/InterlockingCommands.h"
 
 namespace {
@@ -311,6 +313,68 @@ TEST_F(RoutesTest, SetRouteDirectAnswers) {
   EXPECT_EQ(Live(10) & 3, 2);
   EXPECT_EQ(SetRouteDirect(route_, 1, false, nullptr), 4);
   EXPECT_TRUE(RouteRequestList().empty()) << "the request was a temporary one";
+}
+
+std::string g_routesBar;
+void CaptureRoutesBar(const std::string& text) { g_routesBar += text + "\n"; }
+
+// At a station whose "=" buttons are held (route-button mode 1) the press
+// holds the button and sets the route the signal starts; the release puts
+// the route lamp out and lets the button go. In cancel mode ("route_can"
+// at 129) the press of an open signal's button cancels its route.
+TEST_F(RoutesTest, HeldRouteButton) {
+  const recstore::DbAddr section = Element("IП", 2, 3, 1, 30);
+  const recstore::DbAddr signal = Element("Н", 2, 7, 2, 31, 1);
+  Element("=Н", 2, 9, 8, 32);
+  Element("route_n_p", 2, 9, 8, 33);
+  Element("route_can", 2, 9, 8, 34);
+  recstore::ButtonRec rec{};
+  const std::string name = Named("=Н", 2);
+  std::memcpy(rec.BUTTON_NAME, name.data(), name.size());
+  ASSERT_EQ(recstore::CreateRecord(rec), recstore::kOk);
+  recstore::DbAddr button = 0;
+  recstore::GetCurrentRecord(&button);
+  Route(signal, 7, {{button, 0}}, {{section, 0}}, 31);
+  HeldButtonList::Instance().Clear();
+
+  ExecuteButtonCommand(name.c_str(), 1, 1, 515);
+  EXPECT_EQ(Live(30), 2);
+  EXPECT_EQ(Live(31), 1);
+  EXPECT_EQ(Live(33), 1) << "lit while the button is held";
+  EXPECT_EQ(HeldButtonList::Instance().Entries().size(), 1u);
+  ExecuteButtonCommand(name.c_str(), 0, 1, 515);
+  EXPECT_EQ(Live(33), 0);
+  EXPECT_TRUE(HeldButtonList::Instance().Entries().empty());
+
+  Live(34) = 129;
+  g_routesBar.clear();
+  SetMessageBarHook(&CaptureRoutesBar);
+  ExecuteButtonCommand(name.c_str(), 1, 1, 515);
+  SetMessageBarHook(nullptr);
+  EXPECT_NE(g_routesBar.find("отмена маршрута"), std::string::npos) << g_routesBar;
+  EXPECT_EQ(Live(32), 1);
+  ExecuteButtonCommand(name.c_str(), 0, 1, 515);
+  EXPECT_EQ(Live(32), 0);
+  HeldButtonList::Instance().Clear();
+}
+
+// A group button switches its member buttons on: their routes' switches
+// refuse throws (auto-action) while it is lit, and the members' group lamp
+// follows it.
+TEST_F(RoutesTest, GroupButtonSwitchesItsMembersOn) {
+  OneSwitchStation();
+  Element("AAГ", 1, 9, 8, 50);
+  const recstore::DbAddr group = Button("AAГ"), member = Button("%Н1");
+  Route(signal_, 7, {{member, 0}}, {{s1_, 0}, {s2_, 0}, {sw1_, 2}}, 13);
+  Route(0, 0, {{group, 0}, {member, 0}}, {}, 0);
+  EXPECT_FALSE(GroupLampLit(member));
+  ExecuteButtonCommand(Named("AAГ", 1).c_str(), 1, 1, 515);
+  EXPECT_EQ(Live(50), 1);
+  EXPECT_TRUE(GroupLampLit(member));
+  EXPECT_FALSE(IsSwitchFreeOfAutoAction(sw1_));
+  ExecuteButtonCommand(Named("AAГ", 1).c_str(), 0, 1, 515);
+  EXPECT_EQ(Live(50), 0);
+  EXPECT_TRUE(IsSwitchFreeOfAutoAction(sw1_));
 }
 
 // The saved blocks restore to what was saved; a count that its bytes do

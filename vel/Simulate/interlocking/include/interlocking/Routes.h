@@ -126,6 +126,22 @@ int RouteSettingLampOn(const std::string& buttonName);
 int32_t SwitchSectionStateIndex(recstore::DbAddr element, const recstore::ObjRec* image);
 bool IsSwitchFreeOfAutoAction(recstore::DbAddr sw);
 recstore::DbAddr RouteStartingAtButton(const std::string& name);
+// The auto-action button's record exists and belongs to a route (its event
+// record is then written) and its element shows other than the press.
+bool AutoActionButtonCheck(const std::string& name, int press);
+
+// Routes from buttons: the "_" twin of a name (the name itself when it has
+// a "_"), the button of an element ("?", "=" or "+" and its name), the
+// group lamp of a button, and the departure routes.
+std::string ButtonTwinName(const std::string& name);
+recstore::DbAddr ButtonOfElement(recstore::DbAddr element);
+bool GroupLampLit(recstore::DbAddr button);
+recstore::DbAddr DepartureRouteFor(recstore::DbAddr route);
+recstore::DbAddr DepartureRouteOfButton(recstore::DbAddr button);
+recstore::DbAddr SetRouteWithDeparture(recstore::DbAddr button, bool check);
+recstore::DbAddr SetDepartureRoute(recstore::DbAddr button, bool check);
+// A train occupied the section in whose cell the button lies.
+void RouteButtonAtSection(const std::string& name, recstore::DbAddr button);
 
 // The double-claim entries: element, the claim it has, the claim waiting.
 struct DoubleClaim {
