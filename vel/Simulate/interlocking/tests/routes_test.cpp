@@ -133,6 +133,24 @@ TEST_F(RoutesTest, OneButtonRouteIsSetByTheRetries) {
   EXPECT_EQ(Image(s2_).OBJ_IN_ROUTE, RouteObjects(route_)[1].routeObject);
 }
 
+// The station's cancel button takes its pending request away: the switch
+// that the request had thrown and claimed is free again, the lamps go out.
+TEST_F(RoutesTest, CancelOfAPendingRequest) {
+  OneSwitchStation();
+  Live(10) = 1;
+  Press("=Н1");
+  RetryRouteRequest();
+  ASSERT_EQ(RouteRequestList().size(), 1u);
+  ASSERT_EQ(RouteRequestList()[0].stage, 5);
+  ASSERT_NE(Image(sw1_).OBJ_IN_ROUTE, 0u);
+  ExecuteButtonCommand(Named("nabor_can", 1).c_str(), 1, 1, 515);
+  EXPECT_TRUE(RouteRequestList().empty());
+  EXPECT_EQ(Image(sw1_).OBJ_IN_ROUTE, 0u);
+  EXPECT_EQ(Live(14), 0);
+  EXPECT_EQ(Live(41), 0);
+  EXPECT_EQ(Live(12), 0) << "nothing locked";
+}
+
 // Buttons are taken in their order only: a later button pressed before
 // the one it follows leaves the request at stage 2.
 TEST_F(RoutesTest, ButtonsOutOfOrderStayAtStageTwo) {
