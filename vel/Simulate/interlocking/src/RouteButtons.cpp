@@ -107,6 +107,15 @@ recstore::DbAddr ButtonOfElement(recstore::DbAddr element) {
   return ButtonRecord::FindByName(name, true).Address;
 }
 
+void SetOutOfCourseBellLamp(int station, bool on) {
+  for (const uint8_t number : StationNumbersOfCode(StationCodeByIndex(station))) {
+    recstore::ObjRec image{};
+    if (FindObjectRecordByName(buttonnames::WithSuffix("ooc_bell", number), &image) == 0) continue;
+    SetObjectState(image.HARD_POS, on ? 1 : 0);
+    return;
+  }
+}
+
 recstore::DbAddr GroupRouteOfButton(recstore::DbAddr button) {
   for (const recstore::DbAddr route : RoutesOfButton(button))
     if (RouteButtons(route).size() > 1 && Members(recstore::ROUTE_OR_SET, route).empty()) return route;

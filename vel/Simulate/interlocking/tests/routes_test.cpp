@@ -395,6 +395,24 @@ TEST_F(RoutesTest, GroupButtonSwitchesItsMembersOn) {
   EXPECT_TRUE(IsSwitchFreeOfAutoAction(sw1_));
 }
 
+// An element's button by its nature; the out-of-course bell lamp of the
+// first station of the code that has one.
+TEST_F(RoutesTest, ButtonOfElementAndBellLamp) {
+  OneSwitchStation();
+  const recstore::DbAddr sectionButton = Button("?IП"), switchButton = Button("+1");
+  struct Case {
+    recstore::DbAddr element, button;
+  } cases[] = {{s2_, sectionButton}, {signal_, button_}, {sw1_, switchButton}, {s1_, 0}, {0, 0}};
+  for (const Case& c : cases) EXPECT_EQ(ButtonOfElement(c.element), c.button) << c.element;
+  StationTable()[1].EsrCode = StationTable()[0].EsrCode;
+  ResetStationIdentityCaches();
+  Element("ooc_bell", 2, 9, 8, 60);
+  SetOutOfCourseBellLamp(1, true);
+  EXPECT_EQ(Live(60), 1) << "station 1 has none: the next of its code";
+  SetOutOfCourseBellLamp(2, false);
+  EXPECT_EQ(Live(60), 0);
+}
+
 // The saved blocks restore to what was saved; a count that its bytes do
 // not hold, a cut block or a foreign named block are refused with the
 // saved game's message and change nothing.

@@ -136,6 +136,8 @@ bool AutoActionButtonCheck(const std::string& name, int press);
 std::string ButtonTwinName(const std::string& name);
 recstore::DbAddr ButtonOfElement(recstore::DbAddr element);
 bool GroupLampLit(recstore::DbAddr button);
+// The "ooc_bell" lamp of the first station of the station's code that has one.
+void SetOutOfCourseBellLamp(int station, bool on);
 recstore::DbAddr DepartureRouteFor(recstore::DbAddr route);
 recstore::DbAddr DepartureRouteOfButton(recstore::DbAddr button);
 recstore::DbAddr SetRouteWithDeparture(recstore::DbAddr button, bool check);
