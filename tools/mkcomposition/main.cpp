@@ -580,15 +580,17 @@ class RecordBuilder {
     };
     route.ROUTE_TYPE = static_cast<char>(value("type", 255));
     route.ROUTE_DIR = static_cast<char>(value("dir", 255));
+    int16_t cover = 0;  // the signal that covers the route's objects
     if (auto first = r.options.find("signal"); first != r.options.end()) {
       auto it = built_.find(Reference(s, r.line, To1251(r.line, first->second)));
       if (it == built_.end()) Fail(r.line.where, "no signal '" + first->second + "'");
       route.SEMA_FIRST = it->second.address;
+      cover = it->second.index;
     }
     Check(r.line, recstore::CreateRecord(route), "creating the route");
     recstore::DbAddr routeAddress = 0;
     recstore::GetCurrentRecord(&routeAddress);
-    int16_t order = 1;
+    int16_t order = 0;
     if (auto list = r.options.find("buttons"); list != r.options.end()) {
       for (const std::string& ref : Split(list->second, ',')) {
         auto it = buttons_.find(Reference(s, r.line, To1251(r.line, ref)));
@@ -608,6 +610,7 @@ class RecordBuilder {
         if (it == built_.end()) Fail(r.line.where, "no object '" + parts[0] + "'");
         recstore::OrRec link{};
         link.OR_STATE = parts.size() > 1 ? static_cast<char>(Number(r.line, parts[1], 0, 255)) : 0;
+        link.SEMA_HP = cover;
         Check(r.line, recstore::CreateRecord(link), "creating a route object");
         Check(r.line, recstore::SetCurrentOwner(recstore::OBJ_OR_SET, it->second.address), "the object's routes");
         Check(r.line, recstore::Connect(recstore::OBJ_OR_SET), "connecting a route object");

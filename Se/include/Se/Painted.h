@@ -12,6 +12,7 @@
 // an end direction outside -1..1 or a picture longer than the store can
 // hold is logged as a damaged composition and the picture ends there; no
 // damaged picture stops the program.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -100,6 +101,48 @@ struct JoinedEnds {
   int mine = -1, theirs = -1;
 };
 
+// A switch member of a switch section: the ends (bit e for end e, each end
+// taken as the lowest-numbered end of its cell) that its pieces reach only
+// in state 2, only in state 1, in pieces that need state 0, in both states,
+// and the other ends it touches; whether the main path lies among its
+// common ends; its position now and the one a passage needs.
+struct SwitchDescriptor {
+  recstore::DbAddr sw = 0;
+  uint32_t state2 = 0, state1 = 0, state0 = 0, common = 0, other = 0;
+  uint8_t mainPath = 0, current = 0, required = 0;
+  bool SameMasks(const SwitchDescriptor& o) const {
+    return state2 == o.state2 && state1 == o.state1 && state0 == o.state0 && common == o.common && other == o.other &&
+           mainPath == o.mainPath;
+  }
+};
+// The decision tree over a section's switches: nodes[0] is the root (its
+// two ends the section's ends on each side); a node tests its switch,
+// child 0 for position 2, child 1 otherwise (-1 none), and a leaf's two
+// ends are the ends joined for the positions on the path to it.
+struct SwitchTree {
+  struct Node {
+    std::array<int, 2> ends{-1, -1};
+    std::array<int, 2> child{-1, -1};
+    int parent = -1;
+    recstore::DbAddr sw = 0;
+    int descriptor = -1;
+  };
+  std::vector<Node> nodes;
+  std::vector<SwitchDescriptor> descriptors;
+};
+// A switch's position (1 or 2) in a list of positions asked for.
+struct SwitchPosition {
+  recstore::DbAddr sw = 0;
+  int position = 0;
+};
+// A switch that a passage needs thrown: the position and the distance
+// along the section.
+struct SwitchToSet {
+  recstore::DbAddr sw = 0;
+  int position = 0;
+  int distance = 0;
+};
+
 class o_spaint : public o_base {
  public:
   // A copy with the class of o_spaint.
@@ -140,6 +183,25 @@ class o_spaint : public o_base {
   std::optional<std::pair<int, int>> CurrentEnds() const;
   // The ends by which this element and the neighbour at `neighbour` join.
   JoinedEnds JoiningEnds(recstore::DbAddr neighbour);
+
+  // Switch sections (the switch members are the leading slaves with
+  // OBJ_NATURE bit 2). The descriptors of at most `capacity` members; 0
+  // (logged) for more members, a picture that makes no switch section or
+  // a switch without common ends.
+  size_t SwitchDescriptors(size_t capacity, std::vector<SwitchDescriptor>& out);
+  // The tree over the descriptors (at most 4); without any a root with the
+  // live variant's ends.
+  SwitchTree MakeSwitchTree();
+  // The end of `side` that the positions select; the root's end for a
+  // switch the list does not hold.
+  static int TreeEnd(const SwitchTree& tree, int side, std::span<const SwitchPosition> positions);
+  // The neighbours joined at the two ends the positions select; the plain
+  // neighbours without switches or positions.
+  std::pair<recstore::DbAddr, recstore::DbAddr> SectionNeighbours(std::span<const SwitchPosition> positions);
+  // The switches to throw for a passage from end a to end b, with their
+  // distance along the section (EXTENT_WAY shared out evenly); at most
+  // `capacity` (more is fatal: the caller's room).
+  size_t SwitchesToSet(int a, int b, std::vector<SwitchToSet>& out, size_t capacity);
 
  protected:
   o_spaint(const o_base& o, SeCopy c) : o_base(o, c) {}

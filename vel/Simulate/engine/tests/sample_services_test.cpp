@@ -101,9 +101,9 @@ TEST_F(SampleServicesTest, RoutesByTheirButtons) {
   ASSERT_NE(n1, 0u);
   // A button's set lists its routes newest first.
   const DbAddr first = FindRouteByButtons({ch}, false);
-  EXPECT_EQ(RouteObjects(first), (std::vector<std::string>{"4СП", "4", "4П"}));
+  EXPECT_EQ(RouteObjects(first), (std::vector<std::string>{"4СП", "IIП", "4"}));
   EXPECT_EQ(FindRouteByButtons({ch}, true), first);
-  EXPECT_EQ(RouteObjects(FindRouteByButtons({n1}, false)), (std::vector<std::string>{"3СП", "3", "Н1П"}));
+  EXPECT_EQ(RouteObjects(FindRouteByButtons({n1}, false)), (std::vector<std::string>{"3СП", "Н1П", "3"}));
 
   const DbAddr m1n1 = MakeRoute({m1, n1});
   struct Case {
@@ -118,7 +118,7 @@ TEST_F(SampleServicesTest, RoutesByTheirButtons) {
   // М1 alone now finds the newer route first; Н1 alone its own, as the
   // newer one does not begin with Н1.
   EXPECT_EQ(FindRouteByButtons({m1}, false), m1n1);
-  EXPECT_EQ(RouteObjects(FindRouteByButtons({n1}, false)), (std::vector<std::string>{"3СП", "3", "Н1П"}));
+  EXPECT_EQ(RouteObjects(FindRouteByButtons({n1}, false)), (std::vector<std::string>{"3СП", "Н1П", "3"}));
 }
 
 TEST_F(SampleServicesTest, ObjectsByStationAndSharedStates) {

@@ -98,16 +98,16 @@ TEST(SimulationStepTest, CommandGateAndHeldPrompt) {
   SetMessageBarHook(&CaptureBar);
   g_bar.clear();
   // A held route button of station code 12 (a station of route-button mode
-  // 1), whose release the routes, not built yet, report on the bar.
+  // 1), which its release takes off the held-button list.
   StationRecord station{};
   station.RouteButtonMode = 1;
   StationTable() = {station};
   HeldButtonList::Instance().Clear();
   HeldButtonList::Instance().Add("=Н\x01", 12);
   EXPECT_EQ(SimExecuteCommand(nullptr, 0, " 12", 1, 0, 0, 515), nullptr);
-  EXPECT_TRUE(g_bar.empty()) << g_bar;  // zero gate flag, no "УправлениеДНЦ"
+  EXPECT_EQ(HeldButtonList::Instance().Entries().size(), 1u) << "zero gate flag, no \"УправлениеДНЦ\"";
   EXPECT_EQ(SimExecuteCommand(nullptr, 0, " 12", 1, 1, 0, 515), nullptr);
-  EXPECT_NE(g_bar.find("=Н\x01"), std::string::npos) << g_bar;
+  EXPECT_TRUE(HeldButtonList::Instance().Entries().empty()) << "released";
   HeldButtonList::Instance().Clear();
   StationTable().clear();
   g_bar.clear();

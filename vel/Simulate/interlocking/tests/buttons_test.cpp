@@ -2,12 +2,14 @@
 // control modes on a small station model.
 #include <gtest/gtest.h>
 
+#include "Se/Signals.h"
 #include "buttons_fixture.h"
 #include "interlocking/ButtonHandlers.h"
 #include "interlocking/Buttons.h"
 #include "interlocking/ControlModes.h"
 #include "interlocking/ElementAccess.h"
 #include "interlocking/HeldButtons.h"
+#include "interlocking/Routes.h"
 #include "Simulate/SimulationClock.h"
 #include "Simulate/TimedCommandQueue.h"
 #include "qzlib/trace.h"
@@ -129,27 +131,30 @@ void CaptureBar(const std::string& text) { g_bar += text + "\n"; }
 
 // The kinds whose work lies with the routes and switch throws reach that
 // work only as the interpreter says: a press of a route button starts a
-// request, or cancels the signal's route while the station's "route_can"
-// lamp is lit; releases of route and switch buttons do nothing.
+// request (a button that starts no route leaves the station's stage-1
+// request behind), or cancels the signal's route while the station's
+// "route_can" lamp is lit; releases of route and switch buttons do nothing.
 TEST_F(ButtonsTest, RouteAndSwitchButtonsPressOnly) {
   const int lamp = 7;
   Element("route_can", 2, 9, 8, lamp);
   StationTable()[1].RouteButtonMode = 3;
+  ClearRouteLists();
   SetMessageBarHook(&CaptureBar);
   struct Case {
     std::string name;
     int press;
     bool cancelLamp;
     const char* bar;  // the work the command reached, empty for none
+    size_t requests;  // the requests afterwards
   } cases[] = {
-      {Named("=Н", 2), 1, false, "набор маршрута"},
-      {Named("=Н", 2), 0, false, ""},
-      {Named("=Н", 2), 1, true, "отмена маршрута"},
-      {Named("^Н", 2), 1, false, "набор маршрута"},
-      {Named("-1", 2), 0, false, ""},
-      {Named("!1", 2), 0, false, ""},
-      {Named("AA1", 2), 0, false, "групповой маршрут"},
-      {Named("A1", 2), 1, false, "автодействие"},
+      {Named("=Н", 2), 1, false, "", 1},
+      {Named("=Н", 2), 0, false, "", 1},
+      {Named("=Н", 2), 1, true, "отмена маршрута", 1},
+      {Named("^Н", 2), 1, false, "", 1},
+      {Named("-1", 2), 0, false, "", 1},
+      {Named("!1", 2), 0, false, "", 1},
+      {Named("AA1", 2), 0, false, "", 1},
+      {Named("A1", 2), 1, false, "", 1},
   };
   for (const Case& c : cases) {
     Live(lamp) = c.cancelLamp ? 1 : 0;
@@ -159,8 +164,13 @@ TEST_F(ButtonsTest, RouteAndSwitchButtonsPressOnly) {
       EXPECT_TRUE(g_bar.empty()) << c.name << " " << c.press << ": " << g_bar;
     else
       EXPECT_NE(g_bar.find(c.bar), std::string::npos) << c.name << " " << c.press << ": " << g_bar;
-    if (c.cancelLamp) EXPECT_EQ(g_bar.find("набор"), std::string::npos) << "never a request";
+    EXPECT_EQ(RouteRequestList().size(), c.requests) << c.name << " " << c.press;
+    if (!RouteRequestList().empty()) {
+      EXPECT_EQ(RouteRequestList()[0].stage, 1) << "no route of that button";
+      EXPECT_EQ(RouteRequestList()[0].station, 2);
+    }
   }
+  ClearRouteLists();
   SetMessageBarHook(nullptr);
   // The switch buttons reach the throws on their press only.
   const int sw = 8;
@@ -233,7 +243,8 @@ TEST_F(HeldButtonsTest, InvitationClosesSignalsOfItsDirection) {
   Live(23) = 1;
   ExecuteButtonCommand(Named("#ПН", 1).c_str(), 1, 0, 515);
   EXPECT_EQ(Live(21), 129);
-  EXPECT_EQ(Live(22), 0) << "same direction closes";
+  EXPECT_EQ(Live(22), o_sema(o_base(sameWay)).OpenStateCode(false)) << "same direction closes";
+  EXPECT_FALSE(o_sema(o_base(sameWay)).IsOpen());
   EXPECT_EQ(Live(23), 1) << "the other direction stays open";
   EXPECT_EQ(Live(24), 1);
   ExecuteButtonCommand(Named("#ПН", 1).c_str(), 0, 0, 515);

@@ -97,8 +97,9 @@ TEST_F(SamplePolygon, TheHumpYardOfBerezinoIsPlacedWithoutAMessage) {
   EXPECT_EQ(restored.Members, yard.Members);
 }
 
-// The stations that a route record's objects belong to, in the route's
-// order, each once where it follows itself.
+// The stations that a route record's track sections belong to, in the
+// route's order, each once where it follows itself (the switches at the
+// route's end lie in its sections).
 std::vector<int32_t> RouteStations(recstore::DbAddr route) {
   std::vector<int32_t> codes;
   EXPECT_EQ(recstore::SetCurrentOwner(recstore::ROUTE_OR_SET, route), recstore::kOk);
@@ -109,6 +110,7 @@ std::vector<int32_t> RouteStations(recstore::DbAddr route) {
       ADD_FAILURE() << "a route object without its object";
       continue;
     }
+    if (object.OBJ_NATURE == 4) continue;
     const size_t n = strnlen(object.OBJNAME, sizeof object.OBJNAME);
     const auto station = static_cast<uint8_t>(n ? object.OBJNAME[n - 1] : 0);
     EXPECT_TRUE(station >= 1 && station <= StationTable().size()) << plat::ToUtf8(object.OBJNAME);
@@ -164,8 +166,8 @@ TEST_F(SamplePolygon, TheRouteSearchFindsEveryRouteThatTheRouteRecordsHold) {
                                 << " does not pass " << code << " in the route's order";
     }
   }
-  // Березино's eight routes; one route of Озёрная leads into Березино's haul.
-  EXPECT_EQ(ofBerezino, 8);
+  // Березино's ten routes; routes of Озёрная lead into Березино's haul.
+  EXPECT_EQ(ofBerezino, 10);
   EXPECT_GE(acrossStations, 1);
 }
 
