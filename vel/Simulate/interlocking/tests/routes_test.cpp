@@ -15,6 +15,8 @@
 #include "qzlib/EventPro.h"
 #include "qzlib/trace.h"
 #include "Simulate/InterlockingCommands.h"
+#include "Simulate/SimulationClock.h"
+#include "Simulate/TimedCommandQueue.h"
 
 namespace {
 
@@ -101,6 +103,12 @@ class RoutesTest : public StationModelFixture {
     if (oneButtonRoute) route_ = Route(signal_, 7, {{button_, 0}}, {{s1_, 0}, {s2_, 0}, {sw1_, 2}}, 13);
   }
   void Press(const std::string& base) { ExecuteButtonCommand(Named(base, 1).c_str(), 1, 1, 515); }
+  // Lets the switch throws that were started complete: the timed commands
+  // of the next twelve seconds, second by second.
+  static void RunThrows() {
+    for (int i = 0; i <= 12; ++i, ++SimSecond) DrainTimedCommands();
+    --SimSecond;
+  }
 
   recstore::DbAddr sw1_ = 0, s1_ = 0, s2_ = 0, signal_ = 0, button_ = 0, route_ = 0;
 };
@@ -120,6 +128,8 @@ TEST_F(RoutesTest, OneButtonRouteIsSetByTheRetries) {
   EXPECT_EQ(Live(11), 0) << "not tried at the press";
 
   EXPECT_FALSE(RetryRouteRequest()) << "the switch is being thrown";
+  EXPECT_EQ(Live(10) & 3, 0) << "no position while it moves";
+  RunThrows();
   EXPECT_EQ(Live(10) & 3, 2);
   EXPECT_EQ(Image(sw1_).OBJ_IN_ROUTE, RouteObjects(route_)[2].routeObject);
   EXPECT_EQ(RouteRequestList()[0].stage, 5);
@@ -224,9 +234,11 @@ TEST_F(RoutesTest, NearestEndSwitchIsThrownFirst) {
   Press("^Н1");
   Press("^Ч");
   ASSERT_EQ(RouteRequestList().size(), 1u);
+  RunThrows();
   EXPECT_EQ(Live(20) & 3, 1) << "switch 3, at the route's end, first";
   EXPECT_EQ(Live(10) & 3, 2) << "switch 1 waits";
   RetryRouteRequest();
+  RunThrows();
   EXPECT_EQ(Live(10) & 3, 1);
   RetryRouteRequest();
   EXPECT_TRUE(RouteRequestList().empty());
@@ -328,6 +340,7 @@ TEST_F(RoutesTest, SetRouteDirectAnswers) {
   Live(10) = 1;
   EXPECT_EQ(SetRouteDirect(route_, 1, false, &blocking), 2);
   EXPECT_EQ(blocking, signal_);
+  RunThrows();
   EXPECT_EQ(Live(10) & 3, 2);
   EXPECT_EQ(SetRouteDirect(route_, 1, false, nullptr), 4);
   EXPECT_TRUE(RouteRequestList().empty()) << "the request was a temporary one";

@@ -67,6 +67,9 @@ TEST_F(SampleRoutesTest, EntryRouteIsSetByTheSimulationStep) {
   ASSERT_EQ(RouteRequestList().size(), 1u);
   EXPECT_EQ(State(A("4СП")), 0) << "tried at the next second, not at the press";
   Step();
+  EXPECT_EQ(State(A("4")) & 3, 0) << "the throw has started";
+  // The throw takes its seconds; the route sets at the retry after it.
+  for (int i = 0; i < 12 && (State(A("4")) & 3) != 2; ++i) Step();
   EXPECT_EQ(State(A("4")) & 3, 2) << "thrown into plus";
   Step();
   EXPECT_TRUE(RouteRequestList().empty());
