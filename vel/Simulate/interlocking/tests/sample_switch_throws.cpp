@@ -3,6 +3,7 @@
 // complete their throws.
 #include <gtest/gtest.h>
 
+#include "Net/ModelInterface.h"
 #include "Se/ModelMemory.h"
 #include "Se/ObjectTable.h"
 #include "Se/SeGlobal.h"
@@ -11,6 +12,7 @@
 #include "Simulate/SimulationStep.h"
 #include "Simulate/TimedCommandQueue.h"
 #include "Station/StationLoading.h"
+#include "interlocking/RedCaps.h"
 #include "recstore/engine.h"
 // after the headers it uses
 #include "sample_fixture.h"
@@ -62,6 +64,24 @@ TEST_F(SampleSwitchThrowsTest, SwitchButtonsThrowAndLightTheirLamps) {
   EXPECT_EQ(State("-1"), 1);
   EXPECT_EQ(State("!1"), 0);
   EXPECT_EQ(TimedCommandQueue::Instance().Size(), 0u);
+}
+
+// A red cap on a switch keeps its buttons from throwing it: the presses
+// change no state and queue nothing until the cap is taken off.
+TEST_F(SampleSwitchThrowsTest, ARedCapRefusesTheSwitchButtons) {
+  State("1") = 2;
+  const std::string name = std::string("1") + '\x01';
+  int32_t station = -1;
+  ASSERT_EQ(rpcsetRedCap(name.c_str(), 0, &station), 1);
+  const std::vector<uint8_t> before = ModelMemory::Instance().Live();
+  Press("-1");
+  Press("!1");
+  EXPECT_EQ(ModelMemory::Instance().Live(), before);
+  EXPECT_EQ(TimedCommandQueue::Instance().Size(), 0u);
+  ASSERT_EQ(rpcsetRedCap(name.c_str(), 1, &station), 1);
+  Press("-1");
+  EXPECT_EQ(State("1"), 0) << "thrown once the cap is off";
+  RedCapList::Instance().Clear();
 }
 
 }  // namespace
