@@ -261,8 +261,9 @@ namespace {
 // keeps its painted bytes.
 TEST_F(StationWindowTest, ThePassBringsThePaintedStatesOfOpenWindowsUpToDate) {
   ModelMemory& m = ModelMemory::Instance();
-  const auto first = static_cast<uint32_t>(o_base("IП\x01", true).HARD_POS);
-  const auto second = static_cast<uint32_t>(o_base("IП\x02", true).HARD_POS);
+  // The switch sections 1СП: no number board brings their states back.
+  const auto first = static_cast<uint32_t>(o_base("1СП\x01", true).HARD_POS);
+  const auto second = static_cast<uint32_t>(o_base("1СП\x02", true).HARD_POS);
   for (int open : {0, 1}) {
     Open(open, 400, 200);
     const uint8_t state = static_cast<uint8_t>(open + 1);

@@ -26,6 +26,7 @@
 #include "Se/SeGlobal.h"
 #include "Se/StationIdentity.h"
 #include "Se/StationNames.h"
+#include "Se/Tracks.h"
 #include "Simulate/SimulationLoading.h"
 #include "Simulate/SimulationStep.h"
 #include "Station/StationLoading.h"
@@ -326,6 +327,7 @@ void LoadAll() {
     const bool layoutOrPanel =
         layout_hardware_kind(kLayoutQueryLayout) != 0 || layout_hardware_kind(kLayoutQueryPanel) != 0;
     InitSimulation(ExchangeMode() == 0, layoutOrPanel);
+    SimTimings::Instance().Fill();
   }
   {
     LoadingStep step("Меню главного окна");
