@@ -14,6 +14,7 @@
 #include "Se/Boards.h"
 #include "Se/ModelMemory.h"
 #include "Se/SeGlobal.h"
+#include "Se/Lamps.h"
 #include "Se/Tracks.h"
 #include "Simulate/BellLists.h"
 #include "Simulate/SimulationClock.h"
@@ -285,6 +286,8 @@ bool IsTrailThroughText(const char* text) {
 
 void EventAlarmHandler(void* object) {
   if (object == nullptr) SystemFailureAt("A", "EventPro", 33);
-  // A switch's alarm tells the logic-fault control and the switch-burst
-  // bells, neither of which is in this build; nothing else reacts here.
+  // The key is the element's record address. A switch's alarm tells the
+  // logic-fault control and the switch-burst bells, neither of which is in
+  // this build; a link-control lamp's alarm is the lamp's.
+  LinkLampAlarm(o_base(static_cast<recstore::DbAddr>(reinterpret_cast<uintptr_t>(object))));
 }

@@ -169,6 +169,8 @@ int TDC::DrawText(const std::string& text, TRect& rect, unsigned format) {
   if (format & DT_WORDBREAK) flags |= Qt::TextWordWrap;
   if (format & DT_EXPANDTABS) flags |= Qt::TextExpandTabs;
   if (!(format & DT_NOPREFIX)) flags |= Qt::TextShowMnemonic;
+  // Qt clips a text to its rectangle unless told not to.
+  if (format & DT_NOCLIP) flags |= Qt::TextDontClip;
   QFontMetrics fm(p->font());
   QRect r = ToQRect(rect);
   if (format & DT_CALCRECT) {

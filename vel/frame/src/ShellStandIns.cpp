@@ -1,10 +1,6 @@
-// The tool bar and the event sounds of the shell, until they are built.
-#include "frame/EventSounds.h"
+// The tool bar of the shell, until it is built.
 #include "frame/ToolBar.h"
 #include "wl/notavailable.h"
 
 bool ToolBarVisible() { return false; }
 void ShowToolBar(bool) { ShowNotAvailableYet("CVelToolBar"); }
-bool SoundWindowExists() { return false; }
-void ReplayLastSound() { ShowNotAvailableYet("TVelSoundHiddenWindow"); }
-void PrepareEventSounds() {}

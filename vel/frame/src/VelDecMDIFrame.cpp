@@ -2,6 +2,7 @@
 #include "frame/MainFrame.h"
 
 #include "FrameInternal.h"
+#include "frame/EventSounds.h"
 #include "Operator/ExternalArmLauncher.h"
 #include "Simulate/ModelLock.h"
 #include "Station/StationShell.h"
@@ -16,7 +17,8 @@ DEFINE_RESPONSE_TABLE1(TVelDecMDIFrame, TDecoratedMDIFrame,
   wl::EvMessage(WM_ENTERIDLE, &TVelDecMDIFrame::EvEnterIdleMsg),
   wl::EvMessage(WM_INITMENU, &TVelDecMDIFrame::EvInitMenu),
   wl::EvMessage(WM_SIZE, &TVelDecMDIFrame::EvSizeMsg),
-  wl::EvMessage(WM_QUERYOPEN, &TVelDecMDIFrame::EvQueryOpen))
+  wl::EvMessage(WM_QUERYOPEN, &TVelDecMDIFrame::EvQueryOpen),
+  ElementSoundEntry())
 
 TVelDecMDIFrame::TVelDecMDIFrame(const char* title, TResId menuResId, TVelMDIClient& client, bool track,
                                  TModule* module)

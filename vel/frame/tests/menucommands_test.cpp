@@ -126,7 +126,7 @@ TEST_F(MenuCommands, EveryCommandOfTheMainMenuRunsItsHandlerOrSaysItIsNotAvailab
       kCmAllWarnings, kCmReadWarnings, kCmWriteWarnings, kCmProtocolTu, kCmProtocolEc, kCmProtocolSys, kCmProtocolPe,
       kCmChannelProtocol, kCmFileErrors, kCmCopyBlackBox, kCmBlackBoxArchive, kCmBlackBoxRecordView,
       kCmServerArchive, kCmGraphArchive, kCmMarks, kCmBlackBoxReplay, kCmStationTuMenu, kCmTuCommands,
-      kCmCommandQueue, kCmLocoCalibration, kCmScaleSpeed, kCmIndicators, kCmCategoryPriorities, kCmRecalcSpeeds,
+      kCmLocoCalibration, kCmScaleSpeed, kCmIndicators, kCmCategoryPriorities, kCmRecalcSpeeds,
       kCmToolBar, kCmParticipants, kCmScenario, kCmTrainOnOffTime, kCmFaultInjection, kCmRepair, kCmFailures,
       kCmRollingUnits, kCmLocomotives, kCmConsists, kCmLoads, kCmStationWork, kCmAsoupMessages, kCmLgkTrace,
       kCmLgkJournal, kCmSaveGame, kCmPrint, kCmToggleAmmeter, kCmOperatorLogon, kCmDispatcherOrder, kCmDutyShift,

@@ -288,6 +288,32 @@ inline constexpr uint32_t kTextMarkScb = 12868;
 inline constexpr uint32_t kTextMarkSv = 12869;
 inline constexpr uint32_t kTextMarkDr = 12870;
 
+// The event sounds: the lamp codes of the announcements, in pairs (either
+// text of a pair names the lamp), and the notice of an erroneous situation.
+inline constexpr uint32_t kTextSoundKgA = 13084;
+inline constexpr uint32_t kTextSoundKgB = 13085;
+inline constexpr uint32_t kTextSoundNbA = 13086;
+inline constexpr uint32_t kTextSoundNbB = 13087;
+inline constexpr uint32_t kTextSoundDtA = 13088;
+inline constexpr uint32_t kTextSoundDtB = 13089;
+inline constexpr uint32_t kTextSoundSwA = 13090;
+inline constexpr uint32_t kTextSoundSwB = 13091;
+inline constexpr uint32_t kTextSoundKdsA = 12188;
+inline constexpr uint32_t kTextSoundKdsB = 13092;
+inline constexpr uint32_t kTextSoundKaA = 13093;
+inline constexpr uint32_t kTextSoundKaB = 13094;
+inline constexpr uint32_t kTextSoundKsA = 13095;
+inline constexpr uint32_t kTextSoundKsB = 13096;
+inline constexpr uint32_t kTextSoundKpsA = 13097;
+inline constexpr uint32_t kTextSoundKpsB = 13098;
+inline constexpr uint32_t kTextSoundKbA = 13099;
+inline constexpr uint32_t kTextSoundKbB = 13100;
+inline constexpr uint32_t kTextSoundNoticeStation = 13017;  // %s: the station's name
+inline constexpr uint32_t kTextSoundNoticeObject = 13018;   // %s: the object's name
+inline constexpr uint32_t kTextSoundQuietA = 13019;  // names beginning so show no notice
+inline constexpr uint32_t kTextSoundQuietB = 13020;
+inline constexpr uint32_t kTextSoundNoticeCaption = 13021;
+
 // ---------------------------------------------------------------------------
 // Ids the program makes at run time (no pack holds them)
 

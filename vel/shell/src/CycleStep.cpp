@@ -3,6 +3,7 @@
 #include "Dspr/Warnings.h"
 #include "Net/PeerExchange.h"
 #include "Se/ExchangeFile.h"
+#include "Se/Lamps.h"
 #include "Se/RedrawPass.h"
 #include "Uart/ChannelSet.h"
 #include "qzlib/GameClock.h"
@@ -13,7 +14,7 @@ CycleStepParts DefaultCycleStepParts() {
   CycleStepParts p{};
   p.modelMemory = nullptr;
   p.drawObjectsPass = &DrawObjectsPass;
-  p.lampOffStartPass = nullptr;
+  p.lampOffStartPass = [] { return LampOffStartPass() != 0; };
   p.viewOnly = &ViewOnlyStart;
   p.modelFrozen = &ModelFrozenByTransfer;
   p.channelsWantPass = [] { return UART_ChannelSet::Instance().WantsAnotherPass() != 0; };

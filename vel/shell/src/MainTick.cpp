@@ -7,6 +7,7 @@
 #include "Net/PeerExchange.h"
 #include "Net/TeamFeature.h"
 #include "Simulate/ModelLock.h"
+#include "Tu/SoundReminders.h"
 #include "Tu/TuWork.h"
 #include "platform/tick.h"
 #include "qzlib/GameClock.h"
@@ -73,7 +74,7 @@ MainTickParts DefaultMainTickParts() {
   p.gameTime = [] { return GameClock::Instance().CurrentGameTime(); };
   p.reportGameTime = nullptr;
   p.tuPeriodicWork = &TuPeriodicWork;
-  p.eventSounds = nullptr;
+  p.eventSounds = &SoundReminderPass;
   p.tuPendingCommands = &TuPendingCommandWork;
   p.cycleStep = &CycleStep;
   p.hemPeriodicWork = nullptr;

@@ -1,0 +1,101 @@
+// The counter of button presses: its count in the board-text table, its
+// start value and its four digits on the station's scheme.
+#include <cstdio>
+
+#include "CounterText.h"
+#include "Se/Lamps.h"
+#include "Se/ModelMemory.h"
+#include "Se/Painted.h"
+#include "Se/SeGlobal.h"
+#include "Station/Composition.h"
+#include "qzlib/error.h"
+#include "qzlib/profile.h"
+#include "wl/dc.h"
+
+namespace {
+
+bool ContinuesSavedGame() {
+  char value[260] = {};
+  ProfileReadString("вводные", "СохрДанные", "", value, sizeof value);
+  return value[0] != '\0';
+}
+
+}  // namespace
+
+int32_t o_counter::Count() const {
+  int32_t number = 0;
+  return CounterTextFind(*this, number) ? number : 0;
+}
+
+void o_counter::SetCount(int64_t count) {
+  ModelMemory& memory = ModelMemory::Instance();
+  if (HARD_POS < 1 || !memory.Contains(HARD_POS)) return;
+  if (memory.Repeaters()[static_cast<size_t>(HARD_POS)] > 0) return;  // a repeater counts nothing itself
+  const auto number = static_cast<int32_t>(((count % 10000) + 10000) % 10000);
+  if (!CounterTextStore(*this, number)) return;
+  MarkForRedraw(memory.StateView());
+  MarkForRedraw(memory.PaintView());
+}
+
+void o_counter::InitCount() {
+  int64_t start = 0;
+  if (ContinuesSavedGame() || SeGlobal().ExchangeMode() == 2) {
+    start = Count();
+  } else {
+    const recstore::DbAddr first = SlaveCount() > 0 ? SlaveRecordAt(0) : 0;
+    start = (first != 0 ? first : Address()) & 0xFF;
+  }
+  SetCount(start);
+  MarkForRedraw(ModelMemory::Instance().StateView());
+}
+
+void o_counter::Paint(wl::TDC& dc) {
+  o_spaint::Paint(dc);
+  PictureCursor cursor(*this);
+  if (!cursor.AtPiece()) {
+    // The picture comes from the composition: a counter without one shows
+    // no count, and the program goes on.
+    LogError("Сбой системы:\"Не найден слайд\" у счетчика %s", FullName().c_str());
+    return;
+  }
+  const PieceHeader& h = cursor.Header();
+  char text[16];
+  std::snprintf(text, sizeof text, "%04u", static_cast<unsigned>(Count()));
+  dc.SelectObject(wl::TFont(nullptr, h.height + 2));
+  dc.SetTextColor(wl::Rgb(255, 255, 255));
+  const int oldMode = dc.SetBkMode(wl::TRANSPARENT);
+  const int left = kCellPixels * OBJ_X + h.offsetX, top = kCellPixels * OBJ_Y + h.offsetY;
+  wl::TRect box(left, top, left + h.width, top + h.height);
+  dc.DrawText(text, box, wl::DT_CENTER | wl::DT_VCENTER | wl::DT_SINGLELINE | wl::DT_NOCLIP);
+  dc.SetBkMode(oldMode);
+  dc.RestoreFont();
+}
+
+bool LampPaint(const o_base& element, wl::TDC& dc) {
+  if (element.Class() != SeClass::o_counter) return false;
+  o_counter(element).Paint(dc);
+  return true;
+}
+
+void LampsStartUp() {
+  ModelMemory& memory = ModelMemory::Instance();
+  const std::vector<uint32_t>& addresses = memory.RecordAddresses();
+  for (uint32_t i = 1; i < memory.Count() && i < addresses.size(); ++i) {
+    if (addresses[i] == 0) continue;
+    const o_base element(addresses[i]);
+    if (element.HARD_POS != static_cast<int16_t>(i)) continue;  // a redirection, not the element's own index
+    StationRecord* station = SeGlobal().Station(element.StationNumber());
+    switch (element.OBJTYPE) {
+      case 25: {
+        o_counter counter(element);
+        counter.InitCount();
+        counter.MarkForRedraw(memory.PaintView());
+        break;
+      }
+      case 22: if (station) station->LockAllLamp = element.HARD_POS; break;
+      case 24: if (station) station->LockOddLamp = element.HARD_POS; break;
+      case 23: if (station) station->LockEvenLamp = element.HARD_POS; break;
+      default: break;
+    }
+  }
+}

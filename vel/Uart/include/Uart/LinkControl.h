@@ -1,0 +1,15 @@
+#pragma once
+// What the link-control lamps ask of the channel layer: reports of a
+// station's link going and coming back, the lamp records handed to the
+// channels, a command block to a station's channel, and whether the channel
+// layer refreshes a state index itself.
+#include <cstdint>
+
+#include "Uart/ObjectChannel.h"
+
+// A station's link is lost (1) or restored (0).
+void UartObjectChanged(int station, int lost);
+// Sends a 20-byte command block to a station's channel.
+void UartSendToChannel(int station, const uint8_t* block, int length);
+// Whether the channel layer refreshes the state index on its own.
+bool UartIniLoad(int32_t index);
