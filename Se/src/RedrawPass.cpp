@@ -17,6 +17,7 @@
 #include "Se/SeGlobal.h"
 #include "Se/Tracks.h"
 #include "Se/o_base.h"
+#include "Simulate/ApproachRegistry.h"
 #include "Simulate/StationChangeNotes.h"
 #include "Spy/Observers.h"
 #include "Station/StationLoading.h"
@@ -52,8 +53,8 @@ uint8_t CodeOf(const o_base& e, uint8_t state) { return Nature(e, 4) ? (state & 
 // The operations of an element's own class. The classes hide their bases'
 // operations instead of overriding them, so the class tag that
 // ClassifyObject gave picks the operation: switches their own, strips and
-// number boards theirs, and the other painted classes (signals, lamps)
-// those of the painted element. An element of no class does nothing.
+// number boards and the lamp classes theirs, and the other painted classes
+// (signals, plain lamps) those of the painted element. An element of no class does nothing.
 void ElementStateChanged(o_base& e, int oldState, int newState) {
   switch (e.Class()) {
     case SeClass::o_base: return;
@@ -66,11 +67,15 @@ void ElementStateChanged(o_base& e, int oldState, int newState) {
     case SeClass::o_number: case SeClass::o_numberSoft: case SeClass::o_peregon:
       o_numbas(e).StateChanged(oldState, newState);
       return;
-    default: o_spaint(e).StateChanged(oldState, newState); return;
+    default:
+      if (!LampStateChanged(e, oldState, newState)) o_spaint(e).StateChanged(oldState, newState);
+      return;
   }
 }
 
-void ElementAuxStateChanged(o_base& e, int oldDisplay, int newDisplay) { e.AuxStateChanged(oldDisplay, newDisplay); }
+void ElementAuxStateChanged(o_base& e, int oldDisplay, int newDisplay) {
+  if (!LampAuxStateChanged(e, oldDisplay, newDisplay)) e.AuxStateChanged(oldDisplay, newDisplay);
+}
 
 void ElementInvalidate(o_base& e, wl::TWindow* window, wl::TDC* dc, bool whole) {
   switch (e.Class()) {
@@ -85,7 +90,9 @@ void ElementPaint(o_base& e, wl::TDC& dc) {
     case SeClass::o_base: return;
     case SeClass::o_switch: o_switch(e).Paint(dc); return;
     case SeClass::o_number: case SeClass::o_numberSoft: case SeClass::o_peregon: o_numbas(e).Paint(dc); return;
-    default: o_spaint(e).Paint(dc); return;
+    default:
+      if (!LampPaint(e, dc)) o_spaint(e).Paint(dc);
+      return;
   }
 }
 
@@ -482,4 +489,10 @@ void ShowPositionlessSwitches(bool on, const StationRecord& station) {
       PassStateToLayout(static_cast<int32_t>(index), 0);
     }
   }
+}
+
+void BindCountersAndSwitchLocks() {
+  PrepareStationObjects();
+  LampsStartUp();
+  ApproachRegistry::BuildZones();
 }

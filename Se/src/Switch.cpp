@@ -239,9 +239,11 @@ o_strip::o_strip(DbAddr address) : o_spaint(o_base(address), SeCopy{}) {
 void o_strip::StateChanged(int oldState, int) {
   const DbAddr masterAddress = MasterAddress();
   if (masterAddress == 0) return;
-  if (o_base(masterAddress).Address() == 0) SystemFailureAt("A", "O_strip", 54);
-  o_numbas board = o_numbas::At(masterAddress);
-  if ((board.OBJTYPE != 11 && board.OBJTYPE != 12) || board.Address() == 0) return;
+  o_base master(masterAddress);
+  if (master.Address() == 0) SystemFailureAt("A", "O_strip", 54);
+  if (master.OBJTYPE != 11 && master.OBJTYPE != 12) return;
+  ClassifyObject(master);  // a hard, soft or haul board
+  o_numbas board(master);
   board.Refresh();
   ModelMemory& memory = ModelMemory::Instance();
   const uint8_t b =

@@ -201,4 +201,20 @@ TEST_F(RedrawTest, AStripsChangeReachesItsBoardInTheSamePass) {
   SeGlobal().SetExchangeMode(0, false);
 }
 
+// The blink step reaches the lamp classes too: the pulse lamp ИМП lights
+// for one phase and falls back to its basic state at the first phase that
+// shows it; the next pass takes that.
+TEST_F(RedrawTest, APulseLampFallsBackAtTheFirstBasicPhase) {
+  const uint32_t i = Index("ИМП");
+  M().Live()[i] = kStateBlink | 1;
+  DrawObjectsPassAt(1098);  // 1098 / 549 = 2: its own code
+  EXPECT_EQ(M().Display()[i], 1);
+  EXPECT_EQ(M().Live()[i], kStateBlink | 1);
+  DrawObjectsPassAt(1647);  // the next phase shows the basic code
+  EXPECT_EQ(M().Live()[i], 0);
+  DrawObjectsPassAt(1700);
+  EXPECT_EQ(M().Processed()[i], 0);
+  EXPECT_FALSE(M().IsBlinking(static_cast<uint16_t>(i)));
+}
+
 }  // namespace

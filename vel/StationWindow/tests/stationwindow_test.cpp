@@ -3,18 +3,22 @@
 // station, and the screenshots of both stations in which the track icons
 // and the painted track sections show in the track colour.
 #include <gtest/gtest.h>
+#include <strings.h>
 
 #include <filesystem>
 #include <memory>
 #include <string>
 
+#include "Se/Boards.h"
 #include "Se/ModelMemory.h"
 #include "Se/ObjectTable.h"
 #include "Se/RedrawPass.h"
+#include "Se/SeGlobal.h"
 #include "Se/o_base.h"
 #include "StationWindow/VelStation.h"
 #include "Station/IconFont.h"
 #include "Station/StationLoading.h"
+#include "Station/VectorIcon.h"
 #include "qzlib/text_utils.h"
 #include "sample_fixture.h"
 #include "wl/dc.h"
@@ -323,6 +327,75 @@ TEST_F(StationWindowTest, ARectanglePaintsTheElementsCrossingItsBorder) {
     EXPECT_EQ(dc.GetPixel(11 * 8 + 4, 4 * 8 + 4) == kTrack, c.trackDrawn)
         << c.cells.left << "," << c.cells.top << "-" << c.cells.right << "," << c.cells.bottom;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A run of cells is drawn from the vector icon of its code, then from those
+// of the overlay codes that follow it, each over the whole run; the
+// window's zoom scales it. '-' is the straight track (rows 3 and 4 in
+// colour 7), '|' the upright one (columns 3 and 4).
+TEST_F(StationWindowTest, ARunDrawsItsIconAndItsOverlaysScaledByTheZoom) {
+  TVelStation* w = Open(0, 400, 200);
+  StationRecord& s = w->Station();
+  IconSet* icons = nullptr;
+  for (IconSet& set : IconSetTable())
+    if (strcasecmp(set.Name.c_str(), s.IconFile) == 0) icons = &set;
+  ASSERT_NE(icons, nullptr);
+  ASSERT_TRUE(icons->Vectors.Built);
+  VectorIconDescriptor* straight = nullptr;
+  for (VectorIconDescriptor& d : icons->Vectors.Descriptors)
+    if (d.Number == '-') straight = &d;
+  ASSERT_NE(straight, nullptr);
+  const wl::TColor black = wl::Rgb(0, 0, 0);
+
+  struct Case {
+    int percent;
+    uint8_t overlay;
+  } cases[] = {{100, 255}, {200, 255}, {250, 255}, {100, '|'}, {200, '|'}, {100, '-'} /* a circle is cut */};
+  for (const Case& c : cases) {
+    straight->Overlay = c.overlay;
+    w->SetScaleRatio(c.percent, 100);
+    s.CellOffset[0] = s.CellOffset[1] = 0;
+    wl::TMemoryDC dc(800, 100, black);
+    CellToWindow(s, dc, 0, 0);
+    ASSERT_TRUE(DrawIconRun(dc, *icons, '-', 0, 8, 3));
+    // Read back in device pixels.
+    dc.SetMapMode(wl::MM_TEXT);
+    dc.SetViewportOrg(wl::TPoint(0, 0));
+    // Device pixels of a logical point (the middle of a logical pixel).
+    auto at = [&](double x, double y) {
+      return dc.GetPixel(static_cast<int>((x + 0.5) * c.percent / 100), static_cast<int>((y + 0.5) * c.percent / 100));
+    };
+    for (int cell = 0; cell < 3; ++cell) {
+      const int x = cell * 8;
+      for (int px : {0, 1, 6, 7}) {
+        EXPECT_EQ(at(x + px, 8 + 3), kTrack) << c.percent << "% cell " << cell;
+        EXPECT_EQ(at(x + px, 8 + 4), kTrack) << c.percent << "% cell " << cell;
+        EXPECT_EQ(at(x + px, 8 + 6), black) << c.percent << "% cell " << cell;
+      }
+      EXPECT_EQ(at(x + 3, 8 + 0), c.overlay == '|' ? kTrack : black) << c.percent << "% cell " << cell;
+      EXPECT_EQ(at(x + 0, 8 + 0), black);
+    }
+    EXPECT_EQ(at(3 * 8 + 3, 8 + 3), black) << "the run ends after three cells";
+  }
+  straight->Overlay = 255;
+  wl::TMemoryDC dc(100, 100, black);
+  EXPECT_FALSE(DrawIconRun(dc, *icons, 200, 0, 0, 1)) << "a code without an icon draws nothing";
+}
+
+// The window keeps its icon set's background in the station record; the
+// number boards of an approach take it when they are read afterwards.
+TEST_F(StationWindowTest, TheStationTakesTheBackgroundOfItsIconSet) {
+  for (IconSet& set : IconSetTable()) set.Attribute = 3;
+  EXPECT_EQ(StationBackgroundIndex(StationTable()[0]), 0) << "no window yet";
+  Open(0, 400, 200);
+  EXPECT_EQ(StationTable()[0].BackgroundColorIndex, 3);
+  EXPECT_EQ(StationBackgroundIndex(StationTable()[0]), 3);
+  ReadNumberBoards(false);
+  EXPECT_EQ(o_base("№Ч\x01", true).STATE[0].ICCLR, 3) << "the board of the approach Ч3П";
 }
 
 }  // namespace

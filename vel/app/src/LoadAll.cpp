@@ -23,6 +23,7 @@
 #include "Se/ExchangeFile.h"
 #include "Se/ObjectTable.h"
 #include "Se/PictureVectors.h"
+#include "Se/RedrawPass.h"
 #include "Se/SeGlobal.h"
 #include "Se/StationIdentity.h"
 #include "Se/StationNames.h"
@@ -342,7 +343,7 @@ void LoadAll() {
   }
   {
     LoadingStep step("Объекты станций");
-    PrepareStationObjects();
+    BindCountersAndSwitchLocks();
     ComputeExportFlags();
     CheckStationRoles();
     CheckStationCodes();
