@@ -288,8 +288,14 @@ bool IsTrailThroughText(const char* text) {
 
 void EventAlarmHandler(void* object) {
   if (object == nullptr) SystemFailureAt("A", "EventPro", 33);
-  // The key is the element's record address. A switch's alarm tells the
-  // logic-fault control and the switch-burst bells, neither of which is in
-  // this build; a link-control lamp's alarm is the lamp's.
-  LinkLampAlarm(o_base(static_cast<recstore::DbAddr>(reinterpret_cast<uintptr_t>(object))));
+  // The key is the element's record address. A switch that stood without
+  // position too long gives its station's switch-burst bell a reason (the
+  // logic-fault control, told first, is not in this build); a link-control
+  // lamp's alarm is the lamp's.
+  const o_base element(static_cast<recstore::DbAddr>(reinterpret_cast<uintptr_t>(object)));
+  if (element.OBJTYPE == 2) {
+    COocBellList::Instance().AddReasonAt(element.StationNumber());
+    return;
+  }
+  LinkLampAlarm(element);
 }
