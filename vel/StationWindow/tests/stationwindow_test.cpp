@@ -399,3 +399,32 @@ TEST_F(StationWindowTest, TheStationTakesTheBackgroundOfItsIconSet) {
 }
 
 }  // namespace
+
+namespace {
+
+// The window's rectangle paints each element through its own class: the
+// hard board №1 (cells 9 to 12 of row 5) shows its number, not only its
+// picture.
+TEST_F(StationWindowTest, ARectanglePaintsEachElementAsItsClassDraws) {
+  TVelStation* w = Open(0, 400, 200);
+  ModelMemory& memory = ModelMemory::Instance();
+  const o_base board("№1\x01", true);
+  NumberDisplayRecord shown;
+  shown.Init(board.Address(), nullptr);
+  shown.number = 2001;
+  shown.text = "2001";
+  shown.textColour = 12;
+  o_numbas::At(board.Address()).PaintNumber(shown, o_base("IП\x01", true).Address(), 0x55);
+  memory.Painted().at(board.HARD_POS) = memory.Processed().at(board.HARD_POS) = 1;
+  wl::TMemoryDC dc(400, 100, wl::Rgb(0, 0, 0));
+  PaintStationRect(w, dc, wl::TRect(9, 5, 12, 5), wl::TRect(72, 40, 104, 48));
+  int reddish = 0;
+  for (int y = 38; y < 50; ++y)
+    for (int x = 72; x < 104; ++x) {
+      const wl::TColor p = dc.GetPixel(x, y);
+      reddish += wl::GetRValue(p) > 2 * wl::GetGValue(p) + 40;
+    }
+  EXPECT_GT(reddish, 10) << "the number in the colour of 12";
+}
+
+}  // namespace
