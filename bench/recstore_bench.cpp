@@ -137,6 +137,45 @@ void BM_KeyUpdateWholeRecord(benchmark::State& state) {
 }
 BENCHMARK(BM_KeyUpdateWholeRecord)->UseManualTime();
 
+// A unit's head step and then its tail step as the unit view writes them
+// back: each step reads the record, moves one section key on to the next
+// section (the other fields of the step change too) and writes the whole
+// image, so that the store re-enters only the key that changed. The
+// baseline moves the same two keys in std::map.
+void BM_KeyUpdateUnitSteps(benchmark::State& state) {
+  BenchStore& s = Store();
+  std::mt19937 random(5), baseRandom(5);
+  recstore::PeRec pe{};
+  auto next = [](uint32_t section) { return static_cast<recstore::DbAddr>(section % kSections + 1); };
+  using Section = recstore::DbAddr recstore::PeRec::*;
+  // One end steps: its section moves on, the sections around it and its
+  // distance follow.
+  auto step = [&](Section at, Section ahead, Section behind, int32_t recstore::PeRec::*distance) {
+    recstore::ReadRecord(pe);
+    pe.*behind = pe.*at;
+    pe.*at = next(pe.*at);
+    pe.*ahead = next(pe.*at);
+    pe.*distance += 299;
+    recstore::WriteRecord(pe);
+  };
+  bench::RunAgainstBaseline(
+      state, kBatch,
+      [&] {
+        recstore::SetCurrentRecord(s.units[random() % kUnits]);
+        step(&recstore::PeRec::G_PE, &recstore::PeRec::SG_PE, &recstore::PeRec::PG_PE,
+             &recstore::PeRec::DISTANCEG_TO_JOINT);
+        step(&recstore::PeRec::H_PE, &recstore::PeRec::SH_PE, &recstore::PeRec::PH_PE,
+             &recstore::PeRec::DISTANCEH_TO_JOINT);
+      },
+      [&] {
+        const uint32_t unit = baseRandom() % kUnits;
+        const Baseline::Unit& u = s.baseline.units[unit];
+        s.baseline.Step(unit, static_cast<int32_t>(next(u.head)), u.tail);
+        s.baseline.Step(unit, u.head, static_cast<int32_t>(next(u.tail)));
+      });
+}
+BENCHMARK(BM_KeyUpdateUnitSteps)->UseManualTime();
+
 void BM_FindByNumber(benchmark::State& state) {
   BenchStore& s = Store();
   std::mt19937 random(3), baseRandom(3);

@@ -434,7 +434,7 @@ std::vector<uint32_t> BorderElements(const StationRecord& station, const wl::TRe
 
 }  // namespace
 
-void PaintStationRect(wl::TWindow* window, wl::TDC& dc, const wl::TRect& cells, const wl::TRect&) {
+void PaintStationRect(wl::TWindow* window, wl::TDC& dc, const wl::TRect& cells, const wl::TRect& pixels) {
   StationRecord* station = StationOfWindow(window);
   if (!station || !recstore::IsOpen()) return;
   const std::vector<uint32_t> border = BorderElements(*station, cells);
@@ -466,6 +466,8 @@ void PaintStationRect(wl::TWindow* window, wl::TDC& dc, const wl::TRect& cells, 
     ClassifyObject(copy);
     ElementPaint(copy, dc);
   }
+  if (auto* overlay = dynamic_cast<StationOverlayPainter*>(window))
+    overlay->DrawRedCap(dc, static_cast<int>(station - StationTable().data()) + 1, pixels);
 }
 
 void ShowPositionlessSwitches(bool on, const StationRecord& station) {

@@ -61,8 +61,9 @@ void SetLampState(const std::string& name, uint8_t state) {
   ModelMemory::Instance().WriteLiveState(lamp.HARD_POS, state);
 }
 
-// The record addresses with the name, in key order.
-std::vector<DbAddr> RecordsNamed(const std::string& name) {
+}  // namespace
+
+std::vector<DbAddr> ObjectRecordsNamed(const std::string& name) {
   std::vector<DbAddr> found;
   if (name.empty() || !recstore::IsOpen()) return found;
   for (int s = recstore::FindKey(recstore::OBJNAME, name); s == recstore::kOk;
@@ -76,8 +77,6 @@ std::vector<DbAddr> RecordsNamed(const std::string& name) {
   }
   return found;
 }
-
-}  // namespace
 
 uint8_t SwitchStateFromPosition(const o_base& element) {
   // The position the live byte holds, or the last one it keeps.
@@ -173,7 +172,7 @@ int o_switch::StateChanged(int oldState, int newState) {
 }
 
 void o_switch::Invalidate(wl::TWindow* window, wl::TDC* dc, bool whole) {
-  std::vector<DbAddr> places = RecordsNamed(FullName());
+  std::vector<DbAddr> places = ObjectRecordsNamed(FullName());
   if (places.empty()) {
     o_ipaint::Invalidate(window, dc, whole);
     return;
@@ -188,7 +187,7 @@ void o_switch::Invalidate(wl::TWindow* window, wl::TDC* dc, bool whole) {
 
 DbAddr o_switch::FindNamesake() const {
   if (Address() == 0) return 0;
-  for (DbAddr a : RecordsNamed(FullName()))
+  for (DbAddr a : ObjectRecordsNamed(FullName()))
     if (a != Address()) return a;
   return 0;
 }

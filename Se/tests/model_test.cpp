@@ -124,7 +124,7 @@ TEST_F(SampleModelTest, EveryObjectGetsTheClassOfItsTypeAndItsFirstStateCode) {
   EXPECT_EQ(memory.Live()[lamp.HARD_POS], 0) << "the track's first code; the lamp's own is 3";
   EXPECT_EQ(lamp.Find(), track.Address());
   // The highest index of the sample is the last of Озёрная's objects.
-  EXPECT_LE(memory.Count(), 101u);
+  EXPECT_LE(memory.Count(), 102u);
   EXPECT_EQ(o_base().Find(), 0u);
 }
 

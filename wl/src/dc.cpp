@@ -279,6 +279,18 @@ TColor TDC::GetPixel(int x, int y) {
   return FromQColor(impl_->image->pixelColor(d));
 }
 
+bool TDC::AlphaBlend(const TRect& r, const TMemoryDC& source, int constantAlpha) {
+  const QImage* picture = source.GetImpl()->image;
+  if (!picture || r.Width() <= 0 || r.Height() <= 0) return false;
+  QPainter* p = impl_->painter;
+  p->save();
+  p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+  p->setOpacity(std::clamp(constantAlpha, 0, 255) / 255.0);
+  p->drawImage(ToQRect(r), *picture);
+  p->restore();
+  return true;
+}
+
 int TDC::SetMapMode(int mode) {
   int old = std::exchange(impl_->s.mapMode, mode);
   if (mode == MM_TEXT) {

@@ -66,6 +66,12 @@ class TWindowWidget : public QWidget {
   void paintEvent(QPaintEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
+  // The mouse buttons become WM_LBUTTONDOWN .. WM_MBUTTONUP, with the
+  // key-state flags and the client point; the second press of a double
+  // click comes as a press and then as WM_xBUTTONDBLCLK.
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void mouseDoubleClickEvent(QMouseEvent* e) override;
  private:
   THandle handle_;
 };

@@ -158,11 +158,21 @@ TRect PlaceOf(TWindow& control) {
 }
 
 void QueueMouseClick(TWindow& window, TPoint at) {
+  QueueMouseButton(window, at, MK_LBUTTON, true, MK_LBUTTON);
+  QueueMouseButton(window, at, MK_LBUTTON, false, 0);
+}
+
+void QueueMouseButton(TWindow& window, TPoint at, unsigned button, bool down, unsigned heldAfter, bool shift) {
   QWidget* w = window.Impl()->widget;
   if (!w) return;
+  auto qtButton = [](unsigned mk) { return mk == MK_RBUTTON ? Qt::RightButton : Qt::LeftButton; };
+  Qt::MouseButtons held;
+  if (heldAfter & MK_LBUTTON) held |= Qt::LeftButton;
+  if (heldAfter & MK_RBUTTON) held |= Qt::RightButton;
   QPointF local(at.x, at.y), global = w->mapToGlobal(local);
-  QCoreApplication::postEvent(w, new QMouseEvent(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
-  QCoreApplication::postEvent(w, new QMouseEvent(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+  QCoreApplication::postEvent(w, new QMouseEvent(down ? QEvent::MouseButtonPress : QEvent::MouseButtonRelease, local,
+                                                 global, qtButton(button), held,
+                                                 shift ? Qt::ShiftModifier : Qt::NoModifier));
 }
 
 void Pump() {

@@ -6,7 +6,9 @@
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QLabel>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -48,6 +50,49 @@ void TWindowWidget::resizeEvent(QResizeEvent*) {
 void TWindowWidget::closeEvent(QCloseEvent* e) {
   e->ignore();  // the window decides, and destroys itself
   SendMessage(handle_, WM_CLOSE);
+}
+
+namespace {
+
+WPARAM MouseKeyFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
+  WPARAM flags = 0;
+  if (buttons & Qt::LeftButton) flags |= MK_LBUTTON;
+  if (buttons & Qt::RightButton) flags |= MK_RBUTTON;
+  if (buttons & Qt::MiddleButton) flags |= MK_MBUTTON;
+  if (modifiers & Qt::ShiftModifier) flags |= MK_SHIFT;
+  if (modifiers & Qt::ControlModifier) flags |= MK_CONTROL;
+  return flags;
+}
+
+// step: 0 down, 1 up, 2 double click.
+void SendMouseMessage(THandle handle, QMouseEvent* e, int step) {
+  const uint32_t base = e->button() == Qt::RightButton    ? WM_RBUTTONDOWN
+                        : e->button() == Qt::MiddleButton ? WM_MBUTTONDOWN
+                        : e->button() == Qt::LeftButton   ? WM_LBUTTONDOWN
+                                                          : 0;
+  if (base == 0) return;
+  const QPoint p = e->position().toPoint();
+  SendMessage(handle, base + static_cast<uint32_t>(step), MouseKeyFlags(e->buttons(), e->modifiers()),
+              static_cast<LPARAM>((p.x() & 0xFFFF) | ((p.y() & 0xFFFF) << 16)));
+}
+
+}  // namespace
+
+void TWindowWidget::mousePressEvent(QMouseEvent* e) { SendMouseMessage(handle_, e, 0); }
+void TWindowWidget::mouseReleaseEvent(QMouseEvent* e) { SendMouseMessage(handle_, e, 1); }
+void TWindowWidget::mouseDoubleClickEvent(QMouseEvent* e) { SendMouseMessage(handle_, e, 2); }
+
+short GetAsyncKeyState(int virtualKey) {
+  bool down = false;
+  switch (virtualKey) {
+    case VK_LBUTTON: down = QGuiApplication::mouseButtons() & Qt::LeftButton; break;
+    case VK_RBUTTON: down = QGuiApplication::mouseButtons() & Qt::RightButton; break;
+    case VK_MBUTTON: down = QGuiApplication::mouseButtons() & Qt::MiddleButton; break;
+    case VK_SHIFT: down = QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier; break;
+    case VK_CONTROL: down = QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier; break;
+    default: break;
+  }
+  return down ? static_cast<short>(0x8000) : 0;
 }
 
 TDialogWidget::TDialogWidget(TWindow* owner, QWidget* parent) : QDialog(parent), handle_(owner->GetHandle()) {}

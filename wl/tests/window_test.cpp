@@ -279,3 +279,58 @@ TEST(DcTest, TextIsMeasuredAndDrawnInTheInterfaceCodePage) {
 }
 
 }  // namespace
+
+namespace {
+
+// The toolkit's mouse buttons reach the window as its messages, with the
+// buttons and keys down after the event and the client point.
+class MouseLog : public wl::TWindow {
+ public:
+  MouseLog() : TWindow(nullptr, "мышь") {}
+  struct Entry {
+    uint32_t msg;
+    wl::WPARAM keys;
+    int x, y;
+  };
+  std::vector<Entry> log;
+  wl::LRESULT WindowProc(uint32_t msg, wl::WPARAM wParam, wl::LPARAM lParam) override {
+    if (msg >= wl::WM_LBUTTONDOWN && msg <= wl::WM_MBUTTONUP)
+      log.push_back({msg, wParam, wl::LoWord(static_cast<uintptr_t>(lParam)), wl::HiWord(static_cast<uintptr_t>(lParam))});
+    return TWindow::WindowProc(msg, wParam, lParam);
+  }
+};
+
+TEST(WindowMouse, ButtonsBecomeMessagesWithTheirKeyFlags) {
+  namespace wt = wl::testing;
+  MouseLog w;
+  w.Attr.W = 200;
+  w.Attr.H = 100;
+  ASSERT_TRUE(w.Create());
+  wt::Pump();
+  wt::QueueMouseButton(w, wl::TPoint(10, 20), wl::MK_LBUTTON, true, wl::MK_LBUTTON, true);
+  wt::QueueMouseButton(w, wl::TPoint(11, 21), wl::MK_RBUTTON, true, wl::MK_LBUTTON | wl::MK_RBUTTON);
+  wt::QueueMouseButton(w, wl::TPoint(12, 22), wl::MK_LBUTTON, false, wl::MK_RBUTTON);
+  wt::QueueMouseButton(w, wl::TPoint(13, 23), wl::MK_RBUTTON, false, 0);
+  wt::Pump();
+  struct Want {
+    uint32_t msg;
+    wl::WPARAM keys;
+    int x, y;
+  } want[] = {
+      {wl::WM_LBUTTONDOWN, wl::MK_LBUTTON | wl::MK_SHIFT, 10, 20},
+      {wl::WM_RBUTTONDOWN, wl::MK_LBUTTON | wl::MK_RBUTTON, 11, 21},
+      {wl::WM_LBUTTONUP, wl::MK_RBUTTON, 12, 22},
+      {wl::WM_RBUTTONUP, 0, 13, 23},
+  };
+  ASSERT_EQ(w.log.size(), std::size(want));
+  for (size_t i = 0; i < std::size(want); ++i) {
+    EXPECT_EQ(w.log[i].msg, want[i].msg) << i;
+    EXPECT_EQ(w.log[i].keys, want[i].keys) << i;
+    EXPECT_EQ(w.log[i].x, want[i].x) << i;
+    EXPECT_EQ(w.log[i].y, want[i].y) << i;
+  }
+  // No button is down outside the queued events.
+  EXPECT_EQ(wl::GetAsyncKeyState(wl::VK_LBUTTON) & 0x8000, 0);
+}
+
+}  // namespace

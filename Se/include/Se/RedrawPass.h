@@ -28,9 +28,21 @@ void DrawObjectsPassAt(uint32_t now);
 // Forgets the blink base: the next pass sets it again (a model loaded anew).
 void ResetBlinkClock();
 
+// What a station window draws over its painted elements: the paint pass
+// calls it after the elements with the station number and the rectangle in
+// logical units.
+class StationOverlayPainter {
+ public:
+  virtual void DrawRedCap(wl::TDC& dc, int station, const wl::TRect& rect) = 0;
+
+ protected:
+  ~StationOverlayPainter() = default;
+};
+
 // Paints the elements of a station that meet a rectangle (cells, relative to
 // the station; pixels in logical units): the switches first, then the
-// elements crossing its border, then those anchored inside.
+// elements crossing its border, then those anchored inside; then the
+// window's red caps when it is a StationOverlayPainter.
 void PaintStationRect(wl::TWindow* window, wl::TDC& dc, const wl::TRect& cells, const wl::TRect& pixels);
 // Shows (on) or hides the switches of a station that stand without position:
 // every switch-kind element (nature 4) anchored in the station whose master

@@ -9,6 +9,8 @@
 // none: being thrown or trailed; 2 plus, 1 minus) and, while the position
 // is lost, the last position in bits 2 and 3.
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "Se/Painted.h"
 #include "Se/o_base.h"
@@ -86,6 +88,9 @@ class o_switch : public o_ipaint {
  protected:
   o_switch(const o_base& o, SeCopy c) : o_ipaint(o, c) {}
 };
+
+// The record addresses of the elements with exactly the name, in key order.
+std::vector<recstore::DbAddr> ObjectRecordsNamed(const std::string& name);
 
 // The speed over switches for a train number: passenger numbers (1 to 999,
 // 6001 to 6999) [ТренажерНастройка] "СкоростьНаСтрелкахПасс" (50), others

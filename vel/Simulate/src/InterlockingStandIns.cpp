@@ -12,8 +12,6 @@ bool RouteRequestsExist() { return false; }
 bool SetRoutesExist() { return false; }
 
 int CompleteManualCancel(uint32_t) { return 0; }
-int CompleteSwitchThrow(const recstore::ObjRec&, int32_t) { return 0; }
-int CompleteCrankThrow(const recstore::ObjRec&, int32_t) { return 0; }
 int CompleteRouteCancel(int32_t, uint32_t, int32_t) { return 0; }
 
 uint32_t UartPostStep(uint8_t*) { return 1; }

@@ -14,3 +14,11 @@ void NotifyStationText(int32_t, const char* title, const char* text, int32_t) {
 void FaultStreamSendToObject(uint32_t, const char*) {}
 
 void ScenarioInputsSecond(int32_t) {}
+
+void AmpermetrAddSamples(int32_t, int32_t, int32_t, bool, bool) {}
+// Until the operator windows keep the trains waiting at the model's edge,
+// there is nobody to hold back or let in.
+void ApproachMaxUpdate(int32_t, uint32_t) {}
+void ApproachTrainsRelease(uint32_t) {}
+// Until the reference information is loaded no template has a text.
+std::string ObjectTemplateText(uint32_t, int32_t, int32_t) { return ""; }

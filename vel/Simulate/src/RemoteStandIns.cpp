@@ -1,5 +1,5 @@
 // Stand-ins of the model interface's routines of this subsystem
-// (rolling units, depots, red caps and object states, route buttons and signals):
+// (rolling units, depots, object states, route buttons and signals):
 // until the subsystem is built each answers its "none" result (0, or the
 // value the interface gives for an unknown object), clears its out values
 // and changes nothing else.
@@ -50,26 +50,8 @@ int32_t rpcdoPeCommand(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t* out
   return 0;
 }
 int32_t rpccheckPeArray(int32_t, int32_t, int32_t*) { return 0; }
-int32_t rpcsetRedCap(const char*, int32_t, int32_t* out3) {
-  *out3 = 0;
-  return 0;
-}
-int32_t rpcgetRedCap(const char*, int32_t* out2) {
-  *out2 = 0;
-  return 0;
-}
-int32_t rpcgetRedCapList(int32_t, int32_t*, char*) { return 0; }
-int32_t rpcgetRedCapAt(int32_t, int32_t* out2) {
-  *out2 = 0;
-  return 0;
-}
-int32_t rpcsetObjectFlags(const char*, int32_t, int32_t) { return 0; }
 int32_t rpcgetObjectFlags(const char*, int32_t* out2) {
   *out2 = 0;
-  return 0;
-}
-int32_t rpcgetObjectState(int32_t, int32_t, int32_t, int32_t* out4, int32_t* out5) {
-  *out4 = 0; *out5 = 0;
   return 0;
 }
 int32_t rpcgetObjectIdList(int32_t, int32_t*, int32_t*) { return 0; }

@@ -8,3 +8,4 @@ bool SpyStationTracked(int32_t) { return false; }
 void SpyObjectChanged(uint32_t, uint8_t, uint8_t, int, int, int) {}
 void SpyStationAction(int, int) {}
 bool SpyKeepsBadSwitchState() { return false; }
+void SpyShowTracking(uint32_t) {}

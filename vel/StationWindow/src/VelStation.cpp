@@ -14,6 +14,7 @@
 #include "Station/StationShell.h"
 #include "Station/VectorIcon.h"
 #include "StationWindow/StationText.h"
+#include "interlocking/RedCaps.h"
 #include "qzlib/error.h"
 #include "qzlib/text_utils.h"
 #include "wl/dc.h"
@@ -146,6 +147,8 @@ void TVelStation::Paint(wl::TDC& dc, bool erase, wl::TRect& rect) {
   PaintTexts(s, dc, logical);
   dc.RestoreDC();
 }
+
+void TVelStation::DrawRedCap(wl::TDC& dc, int station, const wl::TRect& rect) { ::DrawRedCap(dc, station, rect); }
 
 void TVelStation::PaintCells(wl::TDC& dc, const wl::TRect& cells) {
   StationRecord& s = *station_;
@@ -309,6 +312,7 @@ void TVelStation::EvSize(unsigned sizeType, const wl::TSize& size) {
 }
 
 wl::LRESULT TVelStation::WindowProc(uint32_t msg, wl::WPARAM wParam, wl::LPARAM lParam) {
+  if (MouseMessage(msg, wParam, lParam)) return 0;
   if (msg == wl::WM_HSCROLL || msg == wl::WM_VSCROLL) {
     const unsigned code = wl::LoWord(wParam);
     if (code == wl::SB_THUMBPOSITION || code == wl::SB_THUMBTRACK) {

@@ -19,6 +19,7 @@
 #include "Station/IconFont.h"
 #include "Station/StationLoading.h"
 #include "Station/VectorIcon.h"
+#include "interlocking/RedCaps.h"
 #include "qzlib/text_utils.h"
 #include "sample_fixture.h"
 #include "wl/dc.h"
@@ -327,6 +328,27 @@ TEST_F(StationWindowTest, ARectanglePaintsTheElementsCrossingItsBorder) {
     EXPECT_EQ(dc.GetPixel(11 * 8 + 4, 4 * 8 + 4) == kTrack, c.trackDrawn)
         << c.cells.left << "," << c.cells.top << "-" << c.cells.right << "," << c.cells.bottom;
   }
+}
+
+// The paint pass draws the window's red caps over the elements: switch 1
+// of Березино (+1, -1, !1 at the cells 2 to 4 of row 9) gets the red frame
+// of its rectangle, 16,72 to 41,80, while it carries a red cap.
+TEST_F(StationWindowTest, ThePaintPassDrawsTheRedCapsOverTheElements) {
+  TVelStation* w = Open(0, 400, 200);
+  const std::string sw = std::string("1") + '\x01';
+  const wl::TColor red = wl::Rgb(255, 0, 0);
+  auto frameDrawn = [&](const wl::TRect& cells) {
+    wl::TMemoryDC dc(400, 100, wl::Rgb(0, 0, 0));
+    PaintStationRect(w, dc, cells, wl::TRect(cells.left * 8, cells.top * 8, cells.right * 8 + 8, cells.bottom * 8 + 8));
+    return dc.GetPixel(16, 76) == red && dc.GetPixel(40, 76) == red;
+  };
+  const wl::TRect all(0, 0, 49, 9), away(30, 0, 49, 9);
+  EXPECT_FALSE(frameDrawn(all));
+  SetRedCapOnSwitch(sw);
+  EXPECT_TRUE(frameDrawn(all));
+  EXPECT_FALSE(frameDrawn(away)) << "a paint rectangle that does not meet the red cap";
+  RemoveRedCapFromSwitch(sw);
+  EXPECT_FALSE(frameDrawn(all));
 }
 
 }  // namespace

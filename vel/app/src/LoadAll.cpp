@@ -31,10 +31,12 @@
 #include "Simulate/SimulationLoading.h"
 #include "Simulate/SimulationStep.h"
 #include "Station/StationLoading.h"
+#include "StationWindow/StationMouse.h"
 #include "Tu/TuLoading.h"
 #include "Tu/TuShell.h"
 #include "Uart/OutsideLinks.h"
 #include "interlocking/ControlModes.h"
+#include "interlocking/RedCaps.h"
 #include "interlocking/Topology.h"
 #include "app/VelApp.h"
 #include "frame/Clock.h"
@@ -294,6 +296,7 @@ void LoadAll() {
     InitTelecontrol();
   }
   SelectExchangeMode();
+  ReadMouseControlSetting();
   {
     LoadingStep step("Каналы межмашинного обмена");
     PreparePeerChannels();
@@ -385,5 +388,9 @@ void LoadAll() {
   }
 
   const TVelApp* app = VelApp();
+  // The red caps of the shown stations as the model holds them.
+  if (!(app && app->CloseRequested()) &&
+      (ExchangeStep() == &SimulationStep || ExchangeStep() == &PupilExchangeStep))
+    RedCapList::Instance().SyncAllStations();
   if (app && app->CloseRequested()) PostExitToMainWindow();
 }

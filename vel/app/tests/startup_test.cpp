@@ -295,8 +295,8 @@ TEST_F(VelStart, TheStationTheSettingsNameIsPublishedInTheExchangeFile) {
   std::memcpy(&code, bytes.data(), 4);
   std::memcpy(&n, bytes.data() + 4, 2);
   EXPECT_EQ(code, 12350);
-  // The table, the 30 state bytes of the slice 71..100 and the heartbeat.
-  EXPECT_EQ(bytes.size(), static_cast<size_t>(17 * n + 8 + 30 + 1));
+  // The table, the 31 state bytes of the slice 71..101 and the heartbeat.
+  EXPECT_EQ(bytes.size(), static_cast<size_t>(17 * n + 8 + 31 + 1));
   EXPECT_TRUE(fs::exists(dir_ / "sample" / "exchange" / "object.inf_txt"));
 }
 

@@ -91,6 +91,11 @@ class TDC {
   void SetPixel(int x, int y, TColor c);
   // The colour at a logical point; memory contexts only (else 0xFFFFFFFF).
   TColor GetPixel(int x, int y);
+  // Blends the whole picture of a memory context over the logical
+  // rectangle (scaled to it), source over destination with a constant
+  // source alpha of 0..255 and no per-pixel alpha. False when nothing could
+  // be blended (an empty rectangle).
+  bool AlphaBlend(const TRect& r, const class TMemoryDC& source, int constantAlpha);
 
   int SetMapMode(int mode);
   int GetMapMode() const;

@@ -49,6 +49,10 @@ TRect PlaceOf(TWindow& control);
 // Posts a left click to the window's widget at a client point, as the
 // system queues input.
 void QueueMouseClick(TWindow& window, TPoint at);
+// Posts one press (down) or release of the left (MK_LBUTTON) or right
+// (MK_RBUTTON) button at a client point; `heldAfter` are the buttons (MK_*)
+// down once it happened, `shift` holds the Shift key.
+void QueueMouseButton(TWindow& window, TPoint at, unsigned button, bool down, unsigned heldAfter, bool shift = false);
 // Runs what is queued and one idle turn.
 void Pump();
 // Saves the window (with its children) as a PNG file.

@@ -78,6 +78,12 @@ enum : uint32_t {
   WM_MBUTTONDOWN = 0x0207, WM_MBUTTONUP = 0x0208, WM_MOUSEWHEEL = 0x020A, WM_USER = 0x0400,
 };
 
+// The key-state flags that the mouse messages carry in wParam: the buttons
+// and keys down once the message's event happened.
+enum : unsigned { MK_LBUTTON = 0x1, MK_RBUTTON = 0x2, MK_SHIFT = 0x4, MK_CONTROL = 0x8, MK_MBUTTON = 0x10 };
+// Virtual keys of the mouse buttons and of the shift keys (GetAsyncKeyState).
+enum : int { VK_LBUTTON = 0x01, VK_RBUTTON = 0x02, VK_MBUTTON = 0x04, VK_SHIFT = 0x10, VK_CONTROL = 0x11 };
+
 // Sources of WM_ENTERIDLE.
 enum : unsigned { MSGF_DIALOGBOX = 0, MSGF_MENU = 2 };
 

@@ -337,6 +337,9 @@ bool PostMessage(THandle hwnd, uint32_t msg, WPARAM wParam, LPARAM lParam, void 
 LRESULT SendMessage(THandle hwnd, uint32_t msg, WPARAM wParam = 0, LPARAM lParam = 0);
 bool IsWindow(THandle hwnd);
 TWindow* GetWindowPtr(THandle hwnd);  // GUI thread only
+// The state of a mouse button or shift key now, whichever window has the
+// mouse: the high bit (0x8000) is set while it is down. GUI thread only.
+short GetAsyncKeyState(int virtualKey);
 // The window that has the keyboard focus (or is active), if it is ours.
 TWindow* GetActiveWindowPtr();
 // Top-level windows of ours that exist, oldest first.

@@ -1,29 +1,55 @@
 // The model interface between two processes on loopback, in a network
-// namespace of the test's own (its endpoint is the fixed port 1254).
+// namespace of the test's own (its endpoint is the fixed port 1254). The
+// server runs the sample polygon's model; so does this process, whose local
+// routines give what the stubs must answer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "Net/ModelInterface.h"
+#include "interlocking/ButtonHandlers.h"
+#include "interlocking/ElementAccess.h"
+#include "interlocking/RedCaps.h"
 #include "raw_connection.h"
+#include "recstore/engine.h"
+#include "recstore/schema.h"
+#include "sample_model.h"
 #include "server_process.h"
+#include "testsupport/support.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 class ModelRpc : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!EnterPrivateNetwork()) GTEST_SKIP() << "needs a network namespace of its own (root)";
-    ASSERT_EQ(server_.Start({MODEL_TEST_SERVER}), "STARTED");
+    ASSERT_TRUE(testsupport::CopySample(dir_ / "server"));
+    ASSERT_TRUE(testsupport::CopySample(dir_ / "local"));
+    ASSERT_TRUE(LoadSampleModel(dir_ / "local"));
+    ASSERT_EQ(StartServer(), "STARTED");
     ASSERT_EQ(RpcClientBind("127.0.0.1"), 0);
     ASSERT_TRUE(RpcClientBound());
   }
-  void TearDown() override { RpcClientUnbind(); }
+  void TearDown() override {
+    RpcClientUnbind();
+    SetExchangeMode(0);
+    RedCapList::Instance().Clear();
+    recstore::Close();
+    StationTable().clear();
+    fs::current_path(fs::temp_directory_path());
+  }
+  std::string StartServer() { return server_.Start({MODEL_TEST_SERVER, (dir_ / "server").string()}); }
 
+  testsupport::TempFolder dir_{"model-rpc"};
   ServerProcess server_;
 };
 
@@ -39,15 +65,74 @@ struct Both {
 };
 
 TEST_F(ModelRpc, TheStubsAnswerWhatTheLocalRoutinesGive) {
-  auto peRecord = [](int32_t size) {
-    return [size](bool remote) {
+  // The model's first unit record, 0 when it has none.
+  auto firstUnit = [] {
+    recstore::DbAddr at = 0;
+    if (recstore::FirstRecord(recstore::PE_REC) == recstore::kOk) recstore::GetCurrentRecord(&at);
+    return static_cast<int32_t>(at);
+  };
+  auto peRecord = [&firstUnit](int32_t size, bool ofUnit = false) {
+    return [size, ofUnit, &firstUnit](bool remote) {
       int32_t n = size;
       std::array<char, 944> buffer{};
-      const int32_t r = remote ? rpcclient::rpcgetPeRecord(7, &n, buffer.data(), "")
-                               : rpcgetPeRecord(7, &n, buffer.data(), "");
-      return std::vector<int32_t>{r, n};
+      const int32_t unit = ofUnit ? firstUnit() : 7;
+      const int32_t r = remote ? rpcclient::rpcgetPeRecord(unit, &n, buffer.data(), "")
+                               : rpcgetPeRecord(unit, &n, buffer.data(), "");
+      std::vector<int32_t> out{r, n};
+      out.insert(out.end(), buffer.begin(), buffer.begin() + std::clamp(n, 0, 944));
+      return out;
     };
   };
+  // A unit's record made on both ends alike, then read back whole.
+  auto newUnit = [](bool remote) {
+    recstore::PeRec unit{};
+    unit.NOMER_PE = 2401;
+    int32_t address = 0;
+    const auto fn = remote ? rpcclient::rpcdbNewRecord : rpcdbNewRecord;
+    const int32_t r = fn(&address, recstore::PE_REC, sizeof unit, reinterpret_cast<const char*>(&unit));
+    return std::vector<int32_t>{r, address != 0};
+  };
+  auto readRecord = [&firstUnit](const char* objectName, int32_t size) {
+    return [objectName, size, &firstUnit](bool remote) {
+      const int32_t address = objectName ? static_cast<int32_t>(FindObjectRecordByName(objectName)) : firstUnit();
+      std::vector<char> record(static_cast<size_t>(std::max(size, 1)));
+      const auto fn = remote ? rpcclient::rpcdbReadRecord : rpcdbReadRecord;
+      std::vector<int32_t> out{fn(address, size, record.data())};
+      out.insert(out.end(), record.begin(), record.end());
+      return out;
+    };
+  };
+  // Procedure 57 with a name (the sample's switch 1 of Березино) and action.
+  auto redCap = [](std::string name, int32_t action) {
+    return [name, action](bool remote) {
+      int32_t station = 5;
+      const auto fn = remote ? rpcclient::rpcsetRedCap : rpcsetRedCap;
+      return std::vector<int32_t>{fn(name.c_str(), action, &station), station};
+    };
+  };
+  auto redCapQuery = [](std::string name) {
+    return [name](bool remote) {
+      int32_t flag = 5;
+      const auto fn = remote ? rpcclient::rpcgetRedCap : rpcgetRedCap;
+      return std::vector<int32_t>{fn(name.c_str(), &flag), flag};
+    };
+  };
+  auto redCapList = [](int32_t size) {
+    return [size](bool remote) {
+      int32_t n = size;
+      std::vector<char> list(static_cast<size_t>(size) + 1, 'x');
+      const auto fn = remote ? rpcclient::rpcgetRedCapList : rpcgetRedCapList;
+      std::vector<int32_t> out{fn(1, &n, list.data()), n};
+      out.insert(out.end(), list.begin(), list.begin() + std::max(n, 0));
+      return out;
+    };
+  };
+  auto redCapVersion = [](bool remote) {
+    int32_t version = -1;
+    const auto fn = remote ? rpcclient::rpcgetRedCapAt : rpcgetRedCapAt;
+    return std::vector<int32_t>{fn(1, &version), version};
+  };
+  const std::string switch1 = std::string("1") + '\x01', switch1b = std::string("1") + '\x02';
   const Both cases[] = {
       // The size handshake of a unit's copy.
       {"unit copy, size 204", peRecord(204)},
@@ -55,24 +140,33 @@ TEST_F(ModelRpc, TheStubsAnswerWhatTheLocalRoutinesGive) {
       {"unit copy, size 944", peRecord(944)},
       {"unit copy, size 0", peRecord(0)},
       {"unit copy, size 17", peRecord(17)},
-      {"record read",
-       [](bool remote) {
-         std::array<char, 191> record{};
-         const auto fn = remote ? rpcclient::rpcdbReadRecord : rpcdbReadRecord;
-         return std::vector<int32_t>{fn(12, 191, record.data()), record[0]};
-       }},
-      {"red cap set",
-       [](bool remote) {
-         int32_t result = 5;
-         const auto fn = remote ? rpcclient::rpcsetRedCap : rpcsetRedCap;
-         return std::vector<int32_t>{fn("Н1", 1, &result), result};
-       }},
-      {"red cap list",
-       [](bool remote) {
-         int32_t n = 8;
-         char list[8] = {};
-         const auto fn = remote ? rpcclient::rpcgetRedCapList : rpcgetRedCapList;
-         return std::vector<int32_t>{fn(1, &n, list), n};
+      // The record procedures on a unit record of the model.
+      {"new unit record", newUnit},
+      {"unit record read, size 191", readRecord(nullptr, 191)},
+      {"unit record read, size 74", readRecord(nullptr, 74)},
+      {"copy of the unit, size 204", peRecord(204, true)},
+      {"copy of the unit, size 191", peRecord(191, true)},
+      {"copy of the unit, size 944", peRecord(944, true)},
+      {"copy of the unit, size 0", peRecord(0, true)},
+      {"copy of the unit, size 100", peRecord(100, true)},
+      {"a station object is no unit record", readRecord("!1\x01", 191)},
+      // The red caps, in this order on both ends.
+      {"red cap removed before any", redCap(switch1, 1)},
+      {"red cap set", redCap(switch1, 0)},
+      {"red cap set again", redCap(switch1, 0)},
+      {"red cap of an unknown action", redCap(switch1, 2)},
+      {"red cap of the other station's switch", redCap(switch1b, 0)},
+      {"red cap asked by the plus button", redCapQuery("+" + switch1)},
+      {"red cap asked by the control button", redCapQuery("!" + switch1)},
+      {"red cap asked where there is none", redCapQuery("+2\x01")},
+      {"red cap list", redCapList(8)},
+      {"red cap list too small for a name", redCapList(2)},
+      {"red cap version", redCapVersion},
+      {"red cap removed", redCap(switch1, 1)},
+      {"red cap version after the removal", redCapVersion},
+      {"object flags at once", [](bool remote) {
+         const auto fn = remote ? rpcclient::rpcsetObjectFlags : rpcsetObjectFlags;
+         return std::vector<int32_t>{fn("!1\x01", 2, 0), fn("нет такого\x01", 2, 0)};
        }},
       {"uncouple an unknown unit", [](bool remote) {
          return std::vector<int32_t>{remote ? rpcclient::rpcuncouplePe(99, 1, 0) : rpcuncouplePe(99, 1, 0)};
@@ -104,11 +198,56 @@ TEST_F(ModelRpc, TheStubsAnswerWhatTheLocalRoutinesGive) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(c.call(true), c.call(false));
   }
-  // The handshake itself.
+  // The handshake itself, and the record sizes the procedures answer.
   int32_t size = 204;
   char buffer[8];
   EXPECT_EQ(rpcclient::rpcgetPeRecord(1, &size, buffer, ""), 1);
   EXPECT_EQ(size, 0);
+  EXPECT_EQ(readRecord(nullptr, 191)(true).front(), 1);
+  EXPECT_EQ(readRecord(nullptr, 74)(true).front(), 0);
+  // What the red caps above left: the first set and the removal counted.
+  EXPECT_EQ(redCapVersion(true), (std::vector<int32_t>{1, 2}));
+}
+
+// A pupil's copy of a station's red caps follows the server's version, and
+// a list longer than the first fetch's 512 bytes arrives whole.
+TEST_F(ModelRpc, APupilsCopyFollowsTheServersRedCapsWhole) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 45; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "СТРЕЛКА%04d", i);
+    names.push_back(std::string(name) + '\x01');
+    int32_t station = 0;
+    ASSERT_EQ(rpcclient::rpcsetRedCap(names.back().c_str(), 0, &station), 1);
+    EXPECT_EQ(station, 1);
+  }
+  ASSERT_GT(names.size() * 13, size_t{512}) << "the list must not fit the first fetch";
+  SetExchangeMode(2);
+  EXPECT_TRUE(IsRedCapSet("+" + names[7])) << "asked through the stub";
+  EXPECT_FALSE(IsRedCapSet("+" + std::string("1") + '\x01'));
+  int32_t station = 0;
+  EXPECT_EQ(rpcsetRedCap(names[0].c_str(), 1, &station), 0) << "a pupil's own routine refuses";
+
+  int32_t version = 0;
+  ASSERT_EQ(rpcclient::rpcgetRedCapAt(1, &version), 1);
+  EXPECT_EQ(version, 45);
+  RedCapList::Instance().SyncStation(1, version);
+  ASSERT_NE(RedCapList::Instance().Items(1), nullptr);
+  std::vector<std::string> copy;
+  for (const RedCapItem& item : *RedCapList::Instance().Items(1)) copy.emplace_back(item.Name);
+  EXPECT_EQ(copy, names);
+  EXPECT_EQ(RedCapList::Instance().Version(1), 45);
+
+  // A removal on the server reaches the copy with the next version, as the
+  // next station slice carries it.
+  ASSERT_EQ(rpcclient::rpcsetRedCap(names[3].c_str(), 1, &station), 1);
+  ASSERT_EQ(rpcclient::rpcgetRedCapAt(1, &version), 1);
+  RedCapList::Instance().SyncStation(1, version);
+  copy.clear();
+  for (const RedCapItem& item : *RedCapList::Instance().Items(1)) copy.emplace_back(item.Name);
+  names.erase(names.begin() + 3);
+  EXPECT_EQ(copy, names);
+  EXPECT_EQ(RedCapList::Instance().Version(1), 46);
 }
 
 TEST_F(ModelRpc, TheServersSettingsAreNotReadForACaller) {
@@ -168,7 +307,7 @@ TEST_F(ModelRpc, AStoppedServerIsACallFailureAndARestartedOneIsServedAfterANewBi
   } catch (const rpc::CallError& e) {
     EXPECT_TRUE(e.Status() == rpc::CallStatus::ConnectFailed || e.Status() == rpc::CallStatus::ConnectionLost);
   }
-  ASSERT_EQ(server_.Start({MODEL_TEST_SERVER}), "STARTED");
+  ASSERT_EQ(StartServer(), "STARTED");
   RpcClientUnbind();
   ASSERT_EQ(RpcClientBind("127.0.0.1"), 0);
   EXPECT_EQ(rpcclient::rpcuncouplePe(99, 1, 0), 1);

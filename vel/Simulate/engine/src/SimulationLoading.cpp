@@ -2,12 +2,17 @@
 
 #include "Simulate/ModelSingletons.h"
 #include "Simulate/SimulationServices.h"
+#include "interlocking/Blocks.h"
+#include "interlocking/ControlModes.h"
 #include "interlocking/Hump.h"
 
 void SimulationLoadingStep(bool simulationStep) {
   // The rest of the start (cycle step, warnings, block sets, scenario
   // inputs) comes with the subsystems that own it.
   if (!simulationStep) return;
+  // The block sets come from the markup unless a saved game brings them.
+  if (!RestoringSavedData()) SetUpBlockSets();
+  RefreshBlockSets();
   InitSimulationObjects();
   LoadHumpYard();
 }

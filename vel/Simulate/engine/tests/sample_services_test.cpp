@@ -12,12 +12,12 @@
 #include "Se/ObjectTable.h"
 #include "Se/o_base.h"
 #include "Simulate/MovementEventQueue.h"
-#include "Simulate/MovementEvents.h"
 #include "Simulate/NeighbourServices.h"
 #include "Simulate/SimulationClock.h"
 #include "Simulate/SimulationServices.h"
 #include "Simulate/TimedCommandQueue.h"
 #include "Station/StationLoading.h"
+#include "movement/MovementEvents.h"
 #include "qzlib/trace.h"
 #include "recstore/engine.h"
 #include "wl/lang.h"
@@ -306,7 +306,11 @@ TEST_F(SampleServicesTest, UnreadableObjectsOfSwitchAndButtonCommandsStop) {
 // Due events are taken off in queue order and handed to their unit; an
 // event whose unit the record store does not hold is logged and dropped.
 TEST_F(SampleServicesTest, DueMovementEventsReachTheirUnits) {
-  ASSERT_EQ(recstore::CreateRecord(recstore::PeRec{}), 0);
+  // A unit that may start (VBAD_PE -1) and events whose handlers leave the
+  // queue as it is: a halt would take the unit's other events off.
+  recstore::PeRec pe{};
+  pe.VBAD_PE = -1;
+  ASSERT_EQ(recstore::CreateRecord(pe), 0);
   DbAddr unit = 0;
   recstore::GetCurrentRecord(&unit);
   MovementEventQueue& q = MovementEventQueue::Instance();
@@ -314,7 +318,7 @@ TEST_F(SampleServicesTest, DueMovementEventsReachTheirUnits) {
   SimSecond = 7000;
   q.SmenaMS(static_cast<int32_t>(unit), 9, 7000, -1, -1, -1.0);
   q.SmenaMS(0x7F00FFFF, 9, 7000, -1, -1, -1.0);
-  q.SmenaMS(static_cast<int32_t>(unit), 3, 7001, -1, -1, 7001.25);
+  q.SmenaMS(static_cast<int32_t>(unit), 5, 7001, -1, -1, 7001.25);
   q.SmenaMS(static_cast<int32_t>(unit), 4, 7002, -1, -1, -1.0);
   ProcessDueMovementEvents();
   ASSERT_EQ(q.Events().size(), 2u);

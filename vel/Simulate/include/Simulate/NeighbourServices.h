@@ -4,6 +4,7 @@
 // the scenario inputs of a second.
 // Until those are built here these are stand-ins (src/NeighbourStandIns.cpp).
 #include <cstdint>
+#include <string>
 
 // Tells a station's operators a titled text. On the server it goes to the
 // clients whose rights on the station match `rights`; a pupil's workstation
@@ -18,3 +19,17 @@ void FaultStreamSendToObject(uint32_t object, const char* text);
 // The flag words of the objects, one int32 per model-memory index (bit 0:
 // the object is locked); all 0 at start.
 int32_t& ObjectFlagWord(uint16_t index);
+
+// The switch-current ammeter of a station: the curve of one switch throw of
+// `durationMs`, begun `offsetMs` into the current game second; a namesake
+// throw, and a throw that the fault subsystem keeps from moving (blocked).
+// Until the ammeter is built nothing is drawn.
+void AmpermetrAddSamples(int32_t stationCode, int32_t durationMs, int32_t offsetMs, bool namesake, bool blocked);
+// The trains that wait to enter the model at a haul end section: none may
+// appear before now + `lockSeconds` (the operator windows), and the ones
+// held at the section may appear again.
+void ApproachMaxUpdate(int32_t lockSeconds, uint32_t section);
+void ApproachTrainsRelease(uint32_t section);
+// The warning text of a template for an object, with a train number (the
+// reference information); "" when the template has none.
+std::string ObjectTemplateText(uint32_t object, int32_t templateNumber, int32_t trainNumber);

@@ -22,16 +22,6 @@ std::string WithSuffix(const char* word, char suffix) {
   return buttonnames::WithSuffix(word, static_cast<unsigned char>(suffix));
 }
 
-// The external-trainer flag and the southern protocol, read at the first
-// command that needs them.
-bool ExternalTrainer() {
-  static const bool on = ProfileReadBool("настройка", "ЛК.ВнешнийТренажер", false);
-  return on;
-}
-bool SouthernProtocol() {
-  static const bool on = ProfileReadBool("Обмен с внешними АРМ", "ПротоколЮг", false);
-  return on;
-}
 
 void RouteButton(const std::string& name, int32_t context, int32_t requestIndex) {
   if (ObjectStateByName(WithSuffix("route_can", name.back())) != 0) {
@@ -135,6 +125,15 @@ void RunKind(ButtonKind kind, const std::string& name, int press, int32_t contex
 }
 
 }  // namespace
+
+bool ExternalTrainer() {
+  static const bool on = ProfileReadBool("настройка", "ЛК.ВнешнийТренажер", false);
+  return on;
+}
+bool SouthernProtocol() {
+  static const bool on = ProfileReadBool("Обмен с внешними АРМ", "ПротоколЮг", false);
+  return on;
+}
 
 std::string ButtonCommandTraceLine(const std::string& name, ButtonKind kind, int press) {
   return (boost::format("кнопка %s вид %d нажата %d") % name % kind % (press != 0 ? 1 : 0)).str();

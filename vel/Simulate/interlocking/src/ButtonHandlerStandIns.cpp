@@ -52,20 +52,22 @@ bool SignalIsOpen(const o_base& signal) {
 }
 void NotifySignalChange(recstore::DbAddr, int) {}
 
-int ThrowSwitchByButton(const std::string& switchName, char, int) {
-  NotAvailable("перевод стрелки", switchName);
-  return 1;
-}
-int SwitchControlButton(const std::string& switchName) {
-  NotAvailable("контроль стрелки", switchName);
-  return 1;
-}
-bool IsRedCapSet(const std::string&) { return false; }
 
 void SilenceBellAt(int) {}
 void ToggleBellOffLamp(const std::string& name, int) { NotAvailable("звонок", name); }
 
-void DispatcherPermissionButton(const std::string& name, int) { NotAvailable("разрешение ДНЦ", name); }
-void HandleBlockButton(const std::string& name, int, int) { NotAvailable("кнопка блокировки", name); }
 
 void IncrementMasterCounter(const std::string&) {}
+
+// No auto-action route holds a switch while auto-action routes are not
+// built.
+bool IsSwitchFreeOfAutoAction(recstore::DbAddr) { return true; }
+// Until rolling units are placed on sections, an occupied element counts
+// as one a unit stands on.
+recstore::DbAddr IsUnderRollingStock(recstore::DbAddr element) {
+  if (element == 0) return 0;
+  const o_base e(element);
+  ModelMemory& memory = ModelMemory::Instance();
+  if (e.HARD_POS < 1 || !memory.Contains(e.HARD_POS)) return 0;
+  return (memory.LiveView()[static_cast<size_t>(e.HARD_POS)] & 1) != 0 ? element : 0;
+}

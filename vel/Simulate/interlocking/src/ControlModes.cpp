@@ -51,12 +51,6 @@ bool ExactState(const std::string& name, int32_t& index, uint8_t& state) {
   return true;
 }
 
-bool RestoringSavedData() {
-  char value[260] = {};
-  ProfileReadString("вводные", "СохрДанные", "", value, sizeof value);
-  return value[0] != '\0';
-}
-
 bool StationControlButton(const std::string& name, int press, int source) {
   if (press == 0) return false;
   int32_t index = 0;
@@ -83,6 +77,12 @@ bool StationControlButton(const std::string& name, int press, int source) {
 }
 
 }  // namespace
+
+bool RestoringSavedData() {
+  char value[260] = {};
+  ProfileReadString("вводные", "СохрДанные", "", value, sizeof value);
+  return value[0] != '\0';
+}
 
 const std::string& RememberedControlButton() { return g_remembered; }
 

@@ -9,6 +9,7 @@
 #include "interlocking/ElementAccess.h"
 #include "interlocking/HeldButtons.h"
 #include "Simulate/SimulationClock.h"
+#include "Simulate/TimedCommandQueue.h"
 #include "qzlib/trace.h"
 
 namespace {
@@ -145,9 +146,7 @@ TEST_F(ButtonsTest, RouteAndSwitchButtonsPressOnly) {
       {Named("=Н", 2), 0, false, ""},
       {Named("=Н", 2), 1, true, "отмена маршрута"},
       {Named("^Н", 2), 1, false, "набор маршрута"},
-      {Named("+1", 2), 1, false, "перевод стрелки 1"},
       {Named("-1", 2), 0, false, ""},
-      {Named("!1", 2), 1, false, "контроль стрелки 1"},
       {Named("!1", 2), 0, false, ""},
       {Named("AA1", 2), 0, false, "групповой маршрут"},
       {Named("A1", 2), 1, false, "автодействие"},
@@ -163,6 +162,16 @@ TEST_F(ButtonsTest, RouteAndSwitchButtonsPressOnly) {
     if (c.cancelLamp) EXPECT_EQ(g_bar.find("набор"), std::string::npos) << "never a request";
   }
   SetMessageBarHook(nullptr);
+  // The switch buttons reach the throws on their press only.
+  const int sw = 8;
+  Element("1", 2, 2, 4, sw);
+  Live(sw) = 2;
+  ExecuteButtonCommand(Named("-1", 2).c_str(), 0, 1, 515);
+  EXPECT_EQ(Live(sw), 2);
+  ExecuteButtonCommand(Named("-1", 2).c_str(), 1, 1, 515);
+  EXPECT_EQ(Live(sw), 0) << "thrown";
+  EXPECT_EQ(TimedCommandQueue::Instance().Size(), 1u);
+  TimedCommandQueue::Instance().Clear();
 }
 
 class HeldButtonsTest : public StationModelFixture {

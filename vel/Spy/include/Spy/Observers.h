@@ -21,3 +21,6 @@ void SpyStationAction(int stationNumber, int kind);
 // [настройка] "ОтклОшСтр": a switch's unknown state falls back to its
 // processed state instead of 0.
 bool SpyKeepsBadSwitchState();
+// Adds an element (a model-memory index: the element owning it; a value of
+// 0x1000000 or above: a record address) to the tracking display.
+void SpyShowTracking(uint32_t indexOrAddress);

@@ -9,15 +9,17 @@
 // pixels with the station's scale; the view origin (`CellOffset`, in cells)
 // is where grid cell (0, 0) lies in the window.
 #include <cstdint>
+#include <string>
 #include <utility>
 
+#include "Se/RedrawPass.h"
 #include "vel/WindowStateIdentity.h"
 #include "wl/rpcdialog.h"
 
 struct StationRecord;
 struct IconSet;
 
-class TVelStation : public TRpcWindow, public WindowStateIdentity {
+class TVelStation : public TRpcWindow, public WindowStateIdentity, public StationOverlayPainter {
  public:
   // The window of station index 0..count-1. An index outside, a station
   // that has a live window already, a station without icon set: fatal
@@ -52,11 +54,60 @@ class TVelStation : public TRpcWindow, public WindowStateIdentity {
   // Pages, positions and origin after a change of size or scale.
   void UpdateScrollRanges();
 
+  // ---- Mouse (StationMouse.cpp) ----
+  // The client point becomes the mouse cell (the drawing mapping, then / 8
+  // truncating toward zero); the key flags (MK_*) are kept, a button that
+  // went down sets its click flags, and a change of the both-buttons state
+  // clears them and shows or hides the switches without position.
+  void MouseToCell(wl::TPoint point, unsigned keyFlags);
+  // The button name at a cell of the station, empty when none (1251).
+  std::string ButtonAtCell(int column, int row) const;
+  // The record address of the switch at a cell, else of the painted element
+  // there (the master of its state byte); 0 when none.
+  uint32_t ObjectAtCell(int column, int row) const;
+  // Sends the button at the mouse cell to the command sink (press 1: left
+  // press; 0: right press and release); true when the click is consumed.
+  bool SendCellButton(int press);
+  // The numbered commands that release the held buttons of the station's
+  // code, one for every station number of the code.
+  void ReleaseHeldButtons();
+  // The reference of the object at a cell, or its trace.
+  void OpenObjectReference(int column, int row, bool trace);
+  int MouseColumn() const { return mouseColumn_; }
+  int MouseRow() const { return mouseRow_; }
+  uint32_t ClickFlags() const { return clickFlags_; }
+  bool BothButtonsDown() const { return bothButtons_; }
+  bool RepeatTimerRunning() const { return repeatTimer_ != 0; }
+
+ private:
+  // The mouse messages and the repeat timer; true when handled.
+  bool MouseMessage(uint32_t msg, wl::WPARAM wParam, wl::LPARAM lParam);
+  // The station cell under a client point.
+  wl::TPoint CellOfPoint(wl::TPoint point);
+  void LeftButtonDown(unsigned keys, wl::TPoint point);
+  // The steps a press and a double click share; true when they handled it.
+  bool LeftPress(unsigned keys, wl::TPoint point);
+  void LeftButtonUp(unsigned keys, wl::TPoint point);
+  void RightButtonDown(unsigned keys, wl::TPoint point);
+  void RightButtonUp(unsigned keys, wl::TPoint point);
+  void RepeatTimer();
+  void StopRepeatTimer();
+  int mouseColumn_ = 0, mouseRow_ = 0;
+  unsigned mouseKeys_ = 0;
+  uint32_t clickFlags_ = 0;
+  bool bothButtons_ = false;
+  unsigned repeatTimer_ = 0;
+ public:
+  // ---- end of the mouse ----
+
   // WindowStateIdentity.
   int32_t WindowStateKind() const override;
   int32_t StationCode() const override;
   int32_t StationNumber() const override { return index_ + 1; }
   wl::TSize NaturalSize() const override { return PictureSize(); }
+
+  // StationOverlayPainter: the station's red caps over the rectangle.
+  void DrawRedCap(wl::TDC& dc, int station, const wl::TRect& rect) override;
 
  private:
   void SetScalePercent(int percent);

@@ -43,9 +43,16 @@ bool SignalIsOpen(const o_base& signal);
 // Tells the movement engine that the aspect of the signal changed.
 void NotifySignalChange(recstore::DbAddr signal, int flag);
 
-// Switch throws: 0 accepted, 1 refused.
+// Switch throws (SwitchThrows.cpp): 0 accepted, 1 refused. The "+" and "-"
+// buttons, with the confirmation flag 0 for a throw that completes as a
+// route throw; the "!" button takes the switch out of individual control.
 int ThrowSwitchByButton(const std::string& switchName, char sign, int confirm);
 int SwitchControlButton(const std::string& switchName);
+// Whether neither the switch nor the switch paired with it is held by an
+// auto-action route.
+bool IsSwitchFreeOfAutoAction(recstore::DbAddr sw);
+// The rolling unit standing on the element, 0 when none.
+recstore::DbAddr IsUnderRollingStock(recstore::DbAddr element);
 // Red caps lie on an element.
 bool IsRedCapSet(const std::string& name);
 

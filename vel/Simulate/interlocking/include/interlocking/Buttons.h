@@ -25,3 +25,9 @@ inline constexpr size_t kButtonNameLimit = 12;
 // The interpreter's trace line of one command ("кнопка NAME вид K нажата
 // P"), written to the debug trace before the kind's work runs.
 std::string ButtonCommandTraceLine(const std::string& name, ButtonKind kind, int press);
+
+// The external-trainer setting ("настройка" "ЛК.ВнешнийТренажер") and the
+// southern protocol ("Обмен с внешними АРМ" "ПротоколЮг"), both default no,
+// read at the first command that needs them.
+bool ExternalTrainer();
+bool SouthernProtocol();

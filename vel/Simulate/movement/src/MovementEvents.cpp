@@ -1,4 +1,4 @@
-#include "Simulate/MovementEvents.h"
+#include "movement/MovementEvents.h"
 
 #include "Simulate/MovementEventQueue.h"
 #include "Simulate/SimulationClock.h"
@@ -6,29 +6,17 @@
 #include "qzlib/error.h"
 #include "recstore/engine.h"
 
-namespace {
-
-// The unit's PE_REC; false (and the view untouched) when the record store
-// does not hold one at the address.
-bool LoadMovingUnit(uint32_t address, MovingUnit& unit) {
-  // A unit's address may be stale (a restored block): no record there, or
-  // one of another type, is an answer here, not a stop.
-  const DbSlotHold expected(recstore::kBadAddress, recstore::kBadField);
-  recstore::PeRec record{};
-  if (recstore::SetCurrentRecord(static_cast<recstore::DbAddr>(address)) != 0 || recstore::ReadRecord(record) != 0)
-    return false;
-  unit.address = address;
-  unit.record = record;
-  return true;
-}
-
-}  // namespace
-
 void ProcessDueMovementEvents() {
   MovementEvent e{};
   while (MovementEventQueue::Instance().PopDueMovementEvent(SimSecond, e)) {
-    MovingUnit unit;
-    if (!LoadMovingUnit(static_cast<uint32_t>(e.unit), unit)) {
+    // A unit's address may be stale (a restored block): no record there, or
+    // one of another type, is an answer here, not a stop.
+    CPe unit;
+    {
+      const DbSlotHold expected(recstore::kBadAddress, recstore::kBadField);
+      unit = CPe(static_cast<recstore::DbAddr>(e.unit));
+    }
+    if (!unit.Bound()) {
       // A restored block may name a unit that is gone: the event has no one
       // to act on.
       LogError("Событие %s на %d: нет ПЕ по адресу %d", MovementEventTypeName(e.type), static_cast<int>(e.second),
@@ -39,8 +27,8 @@ void ProcessDueMovementEvents() {
   }
 }
 
-uint8_t ExecuteMovementEvent(MovingUnit& unit, double exact, int32_t type, int32_t value1, int32_t value2) {
-  unit.segmentStart = exact > 0.0 ? exact : static_cast<double>(SimSecond);
+uint8_t ExecuteMovementEvent(CPe& unit, double exact, int32_t type, int32_t value1, int32_t value2) {
+  unit.viewTime = exact > 0.0 ? exact : static_cast<double>(SimSecond);
   // The layout's own two act whatever the unit's state.
   if (type == 28) {
     OnSendModelSpeed(unit);
@@ -51,7 +39,7 @@ uint8_t ExecuteMovementEvent(MovingUnit& unit, double exact, int32_t type, int32
     return 0;
   }
   // A unit frozen for the layout is left alone; its events are lost.
-  if ((unit.record.FEATURES & kUnitFrozenForLayout) != 0) return 0;
+  if ((unit.FEATURES & kUnitFrozenForLayout) != 0) return 0;
   switch (type) {
     case 1: OnPassSwitchByHead(unit, value1); break;
     case 2: OnPassSwitchByBrakeShoe(unit, value1); break;

@@ -1,0 +1,27 @@
+#pragma once
+// The sample polygon's model loaded in this process from a copy of the
+// built sample, as a stand-alone simulating workstation loads it: the
+// settings, the composition, the record store and the station objects, in
+// exchange mode 1. The working folder becomes the copy. False when no
+// station was loaded.
+#include <filesystem>
+
+#include "Se/ObjectTable.h"
+#include "Se/SeGlobal.h"
+#include "Se/StationIdentity.h"
+#include "Station/StationLoading.h"
+#include "qzlib/error.h"
+#include "qzlib/profile.h"
+#include "shell/ExchangeMode.h"
+
+inline bool LoadSampleModel(const std::filesystem::path& folder) {
+  SetErrorFolder(folder.string());
+  if (!ProfileSetFile((folder / "ambrin.ini").c_str())) return false;
+  ResetStationIdentityCaches();
+  std::filesystem::current_path(folder);
+  ReadStationComposition((folder / "sample.mnc").string(), false);
+  BuildEventTextTable(RecordStoreInitialisedEmpty());
+  LoadObjectTable(false);
+  SetExchangeMode(1);
+  return SeGlobal().StationCount() > 0;
+}

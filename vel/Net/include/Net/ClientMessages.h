@@ -1,0 +1,12 @@
+#pragma once
+// Message blocks that the server sends to the pupils' workstations.
+#include <cstddef>
+#include <cstdint>
+
+// Sends the block as a message of `kind` to every pupil whose rights byte
+// for the station with `stationCode` has a bit of `rights`. True when some
+// pupil received it (or the server handled it in their stead). Until the
+// client table carries the pupils' rights this is a stand-in that reaches
+// nobody and answers false (src/ClientMessagesStandIn.cpp), so the caller
+// handles the message itself as a pupil would.
+bool SendToClientsWithRights(const void* block, size_t size, char kind, int32_t stationCode, int32_t rights);

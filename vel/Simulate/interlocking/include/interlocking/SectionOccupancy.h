@@ -1,0 +1,25 @@
+#pragma once
+// What the movement engine hands the interlocking when a unit's head
+// enters a section and when the last unit has left one: the section's
+// occupation in the model memory, the reactions of the route logic
+// (SectionOccupied, SectionFreed) and the section's train-number display.
+// Sections are record addresses of track-section objects.
+#include <cstdint>
+
+#include "recstore/schema.h"
+
+// The element (the unit's head section when a unit is given and the
+// element is 0) becomes occupied: the route logic reacts, the state byte
+// shows it (bit 0 set, bits 0x81 kept) and its number display is rebuilt.
+void HeadSectionRefresh(const recstore::PeRec* unit, recstore::DbAddr element);
+// The section is free of units: the route logic reacts and the state byte
+// shows it free (0x81, the blinking occupation, becomes 0x82; else 0).
+void ReleaseSectionInInterlocking(recstore::DbAddr section);
+// The section's train-number display forgets the unit that left it.
+void TrainNumberLeftSection(recstore::DbAddr unit, recstore::DbAddr section);
+
+// The block of the haul: the free run ahead of a section for a unit (the
+// largest integer when no block governs the section), and the block's
+// answer to a unit that asks to enter at a section (0: it may).
+int32_t HaulFreeRunAhead(recstore::DbAddr unit, recstore::DbAddr section);
+int32_t HaulBlockQuery(recstore::DbAddr section, recstore::DbAddr unit, int flag, int32_t value);

@@ -1,0 +1,406 @@
+// Switch throws: the checks, the button, route and crank throws, their
+// completion by the timed commands and the crank handle's remote procedure.
+#include "interlocking/SwitchThrows.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "ButtonNames.h"
+#include "Layout/LayoutHardware.h"
+#include "Net/ClientMessages.h"
+#include "Se/ModelMemory.h"
+#include "Se/SeGlobal.h"
+#include "Se/StationIdentity.h"
+#include "Se/Tracks.h"
+#include "Simulate/InterlockingCommands.h"
+#include "Simulate/NeighbourServices.h"
+#include "Simulate/SimulationServices.h"
+#include "Simulate/TimedCommandQueue.h"
+#include "interlocking/ButtonHandlers.h"
+#include "interlocking/Buttons.h"
+#include "interlocking/ElementAccess.h"
+#include "qzlib/EventPro.h"
+#include "qzlib/GameClock.h"
+#include "qzlib/error.h"
+#include "qzlib/profile.h"
+#include "recstore/engine.h"
+#include "wl/types.h"
+
+using recstore::DbAddr;
+
+namespace {
+
+constexpr int kSwitchNature = 4;
+constexpr int kLampNature = 8;
+constexpr int kServerExchangeMode = 3;
+constexpr int kClientExchangeMode = 2;
+// Event codes of the protocol: a switch throw (or a "!" press) and the
+// attempt to throw a switch under a rolling unit.
+constexpr uint8_t kEventSwitchThrow = 8;
+constexpr uint8_t kEventSwitchEmergency = 11;
+// The longest switch name that leaves room for "wk" in an element name.
+constexpr size_t kAuxiliaryNameLimit = 10;
+
+std::string NameOf(const recstore::ObjRec& image) {
+  return std::string(image.OBJNAME, strnlen(image.OBJNAME, sizeof image.OBJNAME));
+}
+
+int StationOf(const std::string& name) { return buttonnames::StationOfName(name); }
+
+uint8_t LiveState(int32_t index) {
+  ModelMemory& memory = ModelMemory::Instance();
+  return index > 0 && memory.Contains(index) ? memory.LiveView()[static_cast<size_t>(index)] : 0;
+}
+
+bool IsSwitch(const o_base& element) { return element.Address() != 0 && element.OBJ_NATURE == kSwitchNature; }
+
+// The lamp "+N" or "-N" of the position.
+std::string PositionLamp(int position, const std::string& name) { return (position == 2 ? "+" : "-") + name; }
+
+void WriteSwitchEvent(const std::string& name, uint8_t code, uint32_t flags, DbAddr sw) {
+  EventBody event{};
+  event.kind = kEventCommand;
+  event.station = static_cast<uint8_t>(StationOf(name));
+  event.code = code;
+  event.flags = flags;
+  event.value = static_cast<int32_t>(sw);
+  EventPro::Instance().Add(event);
+}
+
+// A throw attempted under a standing rolling unit: the protocol gets the
+// emergency and the operator its text. On the server the text goes to the
+// pupils who control the station; when none received it the server shows it
+// as a pupil would.
+void ReportThrowUnderUnit(const std::string& name, DbAddr sw) {
+  WriteSwitchEvent(name, kEventSwitchEmergency, 0, sw);
+  const std::string text = "АВАРИЙНАЯ СИТУАЦИЯ:\n Попытка перевода стрелки " + name.substr(0, name.size() - 1) +
+                           "\nпод подвижным составом";
+  if (SeGlobal().ExchangeMode() == kServerExchangeMode &&
+      SendToClientsWithRights(text.c_str(), text.size() + 1, 'd', StationCodeByIndex(StationOf(name)), 6))
+    return;
+  MdiMessageBox(text.c_str(), "Ошибка", wl::MB_OK | wl::MB_ICONERROR | wl::MB_TOPMOST);
+}
+
+// Whether the occupied section under the switch may be thrown over: the
+// auxiliary throw element of the station ("wk" + suffix), else of the
+// switch, must be on.
+bool AuxiliaryThrowOn(const std::string& name) {
+  recstore::ObjRec image{};
+  if (FindObjectRecordByName(buttonnames::WithSuffix("wk", StationOf(name)), &image) == 0 &&
+      AuxiliaryThrowElement(name, &image) == 0)
+    return false;
+  return StateOfRecord(image) != 0;
+}
+
+// Layout or panel hardware doubles the throw times when an exchange mode
+// runs.
+bool SlowThrows() {
+  return SeGlobal().ExchangeMode() != 0 &&
+         (layout_hardware_kind(kLayoutQueryLayout) != 0 || layout_hardware_kind(kLayoutQueryPanel) != 0);
+}
+
+// The settings that keep a completed button throw from lighting its lamp at
+// an external trainer; read once.
+bool LampsFromOutside() {
+  static const bool channel = ProfileHasValue("Неман", "ИспользоватьКанал");
+  return SouthernProtocol() || channel;
+}
+
+// The motor current of a throw: the switch and each of its repeaters at a
+// station whose code lies outside 700..799.
+void AddMotorSamples(DbAddr sw, const std::string& name, bool namesake, bool allowed) {
+  const int32_t duration = SingleSwitchThrowTime() * 1000, offset = GameClock::Instance().MillisInSecond();
+  AmpermetrAddSamples(StationCodeByIndex(StationOf(name)), duration, offset, namesake, !allowed);
+  for (int m = 1;; ++m) {
+    const uint32_t repeater = SharingObjectAt(sw, m);
+    if (repeater == 0) break;
+    const int32_t code = StationCodeByIndex(static_cast<unsigned char>(o_base(repeater).Suffix()));
+    if (code >= 700 && code <= 799) continue;
+    AmpermetrAddSamples(code, duration, offset, namesake, !allowed);
+  }
+}
+
+// Checks shared by the button and crank throws on an occupied section:
+// 0 the throw goes on (the event's bits 0 and 1 to set), 1 the auxiliary
+// element is missing or off, 2 a rolling unit stands there (the emergency
+// was reported).
+int OccupiedSectionCheck(const std::string& name, DbAddr sw, int32_t master) {
+  if (!AuxiliaryThrowOn(name)) return 1;
+  if (IsUnderRollingStock(ObjectDbaByIndex(static_cast<uint16_t>(master))) != 0) {
+    ReportThrowUnderUnit(name, sw);
+    return 2;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int32_t SingleSwitchThrowTime() { return SlowThrows() ? 6 : 3; }
+int32_t NamesakeSwitchThrowTime() { return SlowThrows() ? 12 : 6; }
+
+int32_t SwitchLockLampLit(DbAddr sw) {
+  const o_base element(sw);
+  if (element.Address() == 0) return 0;
+  const StationRecord* station = SeGlobal().Station(static_cast<unsigned char>(element.Suffix()));
+  if (!station) return 0;
+  if (station->LockAllLamp != 0 && LiveState(station->LockAllLamp) != 0) return station->LockAllLamp;
+  const std::string name = element.FullName();
+  int32_t lamp = station->LockEvenLamp;
+  for (size_t i = name.size() >= 2 ? name.size() - 1 : 0; i-- > 0;) {
+    if (name[i] >= '0' && name[i] <= '9') {
+      if ((name[i] - '0') % 2 == 1) lamp = station->LockOddLamp;
+      break;
+    }
+  }
+  return lamp != 0 && LiveState(lamp) != 0 ? lamp : 0;
+}
+
+uint8_t SwitchMasterState(const std::string& name, int32_t* masterIndex) {
+  if (masterIndex) *masterIndex = 0;
+  for (DbAddr at : ObjectRecordsNamed(name)) {
+    const DbAddr owner = o_base(at).MasterAddress();
+    if (owner == 0) continue;
+    const o_base master(owner);
+    const uint8_t state = LiveState(master.HARD_POS);
+    if (state != 0) {
+      if (masterIndex) *masterIndex = master.HARD_POS;
+      return state;
+    }
+  }
+  return 0;
+}
+
+int SwitchControlLampLit(const std::string& name, int32_t* lampIndex) {
+  if (lampIndex) *lampIndex = 0;
+  int result = 11;
+  for (const char* sign : {"-", "+"}) {
+    recstore::ObjRec lamp{};
+    if (FindObjectRecordByName(sign + name, &lamp) == 0) continue;
+    // Markup faults of the lamps are logged; such a lamp counts as dark.
+    if (lamp.OBJ_NATURE != kLampNature) {
+      LogError("Сбой системы:#%s=> %s : %d", "A", "sim_swth", 186);
+      continue;
+    }
+    if (lamp.HARD_POS < 0) {
+      LogError("Сбой системы:#%s=> %s : %d", "A", "sim_swth", 191);
+      continue;
+    }
+    const uint8_t state = LiveState(lamp.HARD_POS);
+    if (state > 1) {
+      LogError("Сбой системы:#%s=> %s : %d", "A", "sim_swth", 197);
+      continue;
+    }
+    if (state == 1) {
+      result = 12;
+      if (lampIndex) *lampIndex = lamp.HARD_POS;
+    }
+  }
+  return result;
+}
+
+bool SwitchFlagsHold(DbAddr sw) {
+  const o_switch element{o_base(sw)};
+  if (!IsSwitch(element) || element.OBJNAME[0] == 0) return false;
+  const auto held = [](const o_base& s) { return s.HARD_POS > 0 && (ObjectFlagWord(static_cast<uint16_t>(s.HARD_POS)) & 3) != 0; };
+  if (held(element)) return true;
+  const DbAddr namesake = element.FindNamesake();
+  return namesake != 0 && held(o_base(namesake));
+}
+
+bool SwitchHasNamesake(const std::string& name) { return ObjectRecordsNamed(name).size() > 1; }
+
+bool SwitchNameClaimed(const std::string& name) {
+  for (DbAddr at : ObjectRecordsNamed(name))
+    if (o_base(at).OBJ_IN_ROUTE != 0) return true;
+  return false;
+}
+
+DbAddr AuxiliaryThrowElement(const std::string& name, recstore::ObjRec* image) {
+  if (image) *image = recstore::ObjRec{};
+  // The name may come from a command: one too long for its "wk" element is
+  // refused, not the program's stop.
+  if (name.size() > kAuxiliaryNameLimit) {
+    LogError("Имя стрелки %s слишком длинно для элемента wk%s", name.c_str(), name.c_str());
+    return 0;
+  }
+  return FindObjectRecordByName("wk" + name, image);
+}
+
+uint8_t StateOfRecord(const recstore::ObjRec& image) {
+  if (image.HARD_POS < 0) {
+    LogError("Сбой системы:#%s=> %s : %d", "A", "sim_swth", 139);
+    return 0;
+  }
+  return LiveState(image.HARD_POS);
+}
+
+bool SwitchMayBeThrown(DbAddr sw) {
+  const o_base element(sw);
+  const std::string name = element.FullName();
+  return SwitchMasterState(name, nullptr) == 0 && SwitchLockLampLit(sw) == 0 && !SwitchFlagsHold(sw) &&
+         SwitchControlLampLit(name, nullptr) == 11;
+}
+
+bool StartSwitchThrow(DbAddr sw, int target, int32_t kind) {
+  const o_switch element{o_base(sw)};
+  if (!SetObjectState(element.HARD_POS, 0)) return false;
+  const std::string name = element.FullName();
+  SetObjectStateByName(PositionLamp(target == 2 ? 1 : 2, name), 0);
+  SetObjectStateByName("!" + name, 1);
+  const bool namesake = SwitchHasNamesake(name);
+  const bool allowed = FaultAllowsState(element.HARD_POS, static_cast<uint8_t>(target));
+  AddMotorSamples(sw, name, namesake, allowed);
+  // A switch the fault subsystem holds stays without position: no command.
+  if (allowed)
+    element.QueueCommand(namesake ? NamesakeSwitchThrowTime() : SingleSwitchThrowTime(), static_cast<char>(kind), 0);
+  return true;
+}
+
+int ThrowSwitchByButton(const std::string& switchName, char sign, int confirm) {
+  recstore::ObjRec image{};
+  const DbAddr sw = FindObjectByName(switchName, &image);
+  if (sw == 0 || SwitchLockLampLit(sw) != 0) return 1;
+  const bool plus = sign == '+';
+  uint32_t flags = plus ? 2u : 0u;
+  const int target = plus ? 2 : 1;
+  const std::string name = NameOf(image);
+  if (LiveState(image.HARD_POS) == target) {
+    if (!SetObjectStateByName(PositionLamp(target, name), 1)) return 1;
+    WriteSwitchEvent(name, kEventSwitchThrow, flags, sw);
+    return 0;
+  }
+  if (SwitchFlagsHold(sw) || SwitchNameClaimed(name) || !IsSwitchFreeOfAutoAction(sw)) return 1;
+  int32_t master = 0;
+  if ((SwitchMasterState(name, &master) & 1) != 0) {
+    if (OccupiedSectionCheck(name, sw, master) != 0) return 1;
+    flags |= 3u;
+  }
+  WriteSwitchEvent(name, kEventSwitchThrow, flags, sw);
+  const int32_t kind = (plus ? kThrowPlusByButton : kThrowMinusByButton) + (confirm == 0 ? 2 : 0);
+  StartSwitchThrow(sw, target, kind);
+  return 0;
+}
+
+int SwitchControlButton(const std::string& switchName) {
+  recstore::ObjRec image{};
+  const DbAddr sw = FindObjectByName(switchName, &image);
+  if (sw == 0) return 1;
+  const uint8_t state = LiveState(image.HARD_POS);
+  if ((state & 3) == 0) {
+    // A throw still running completes as a route throw: no lamp is lit.
+    TimedCommandQueue::Instance().RetypeObjectCommands(static_cast<int32_t>(sw));
+    return 1;
+  }
+  const std::string name = NameOf(image);
+  recstore::ObjRec lamp{};
+  if (FindObjectRecordByName(PositionLamp(state == 2 ? 2 : 1, name), &lamp) == 0) return 1;
+  WriteSwitchEvent(name, kEventSwitchThrow, 1u, sw);
+  if (StateOfRecord(lamp) != 0) SetObjectState(lamp.HARD_POS, 0);
+  return 0;
+}
+
+int32_t RouteSwitchNeeded(DbAddr sw, int position, SwitchObstacle* obstacle) {
+  const o_base element(sw);
+  if (!IsSwitch(element)) return 1;
+  const uint8_t state = LiveState(element.HARD_POS);
+  if ((state & 3) == 0) return element.HARD_POS;
+  if ((state & 3) == position) return 0;
+  const std::string name = element.FullName();
+  int32_t master = 0;
+  const uint8_t masterState = SwitchMasterState(name, &master);
+  if (masterState != 0) {
+    if (obstacle) *obstacle = SwitchObstacle{master, masterState};
+    return element.HARD_POS;
+  }
+  const StationRecord* station = SeGlobal().Station(static_cast<unsigned char>(element.Suffix()));
+  const int32_t mode = station ? station->RouteButtonMode : 0;
+  if (mode == 0) {
+    int32_t lamp = 0;
+    if (SwitchControlLampLit(name, &lamp) == 12) return lamp;
+  } else if (mode == 3) {
+    return 0;
+  }
+  if (const int32_t lock = SwitchLockLampLit(sw); lock != 0) return lock;
+  if (SwitchFlagsHold(sw)) return 1;
+  StartSwitchThrow(sw, position, position == 2 ? kThrowPlusByRoute : kThrowMinusByRoute);
+  return 0;
+}
+
+int RequestSwitchThrow(DbAddr sw, int32_t kind, int32_t* code, int32_t* flag) {
+  const auto refuse = [&](int32_t c, int32_t f) {
+    if (code) *code = c;
+    if (flag) *flag = f;
+    return 1;
+  };
+  const o_switch element{o_base(sw)};
+  if (!IsSwitch(element)) return 1;
+  const std::string name = element.FullName();
+  if (SwitchLockLampLit(sw) != 0) return refuse(1, 1);
+  if (SwitchNameClaimed(name)) return refuse(2, 1);
+  if (const DbAddr owner = element.MasterAddress(); owner != 0 && o_base(owner).OBJ_IN_ROUTE != 0) return 1;
+  if (!IsSwitchFreeOfAutoAction(sw)) LogError("Стрелка фиксирована автодействием");
+  int32_t master = 0;
+  const uint8_t masterState = SwitchMasterState(name, &master);
+  if ((masterState & 2) != 0) {
+    LogError("Стрелка в назначенном участке");
+    return refuse(3, 1);
+  }
+  uint32_t flags = kind == kThrowPlusByCrank ? 2u : 0u;
+  if ((masterState & 1) != 0) {
+    // The emergency text is a string here: its block is never short of
+    // memory, so the refusal is always code 6.
+    const int check = OccupiedSectionCheck(name, sw, master);
+    if (check == 1) return refuse(4, 1);
+    if (check == 2) return refuse(6, 0);
+    flags |= 3u;
+  }
+  WriteSwitchEvent(name, kEventSwitchThrow, flags, sw);
+  if (!SetObjectState(element.HARD_POS, 0) && element.HARD_POS > 0 && ModelMemory::Instance().Contains(element.HARD_POS))
+    ModelMemory::Instance().LiveView()[static_cast<size_t>(element.HARD_POS)] = 0;
+  SetObjectStateByName("+" + name, 0);
+  SetObjectStateByName("-" + name, 0);
+  SetObjectStateByName("!" + name, 1);
+  element.QueueCommand(kCrankThrowTime, static_cast<char>(kind), static_cast<uint8_t>(StationOf(name)));
+  return 0;
+}
+
+int CompleteSwitchThrow(const recstore::ObjRec& sw, int32_t kind) {
+  const int n = kind == kThrowPlusByButton || kind == kThrowPlusByRoute ? 2 : 1;
+  if (!SetObjectState(sw.HARD_POS, static_cast<uint8_t>(n))) return 0;
+  // The restriction profiles of the warnings object would be emptied here;
+  // no profile is kept yet.
+  const std::string name = NameOf(sw);
+  SetObjectStateByName("!" + name, 0);
+  const StationRecord* station = SeGlobal().Station(StationOf(name));
+  const bool routeThrow = kind == kThrowPlusByRoute || kind == kThrowMinusByRoute;
+  if (routeThrow && station && station->RouteButtonMode == 0) return 0;
+  SetObjectStateByName(PositionLamp(n == 2 ? 1 : 2, name), 0);
+  if (ExternalTrainer() && LampsFromOutside()) return 0;
+  SetObjectStateByName(PositionLamp(n, name), 1);
+  return 0;
+}
+
+int CompleteCrankThrow(const recstore::ObjRec& sw, int32_t kind) {
+  const int n = kind == kThrowPlusByCrank ? 2 : 1;
+  ModelMemory& memory = ModelMemory::Instance();
+  if (!SetObjectState(sw.HARD_POS, static_cast<uint8_t>(n)) && sw.HARD_POS > 0 && memory.Contains(sw.HARD_POS))
+    memory.LiveView()[static_cast<size_t>(sw.HARD_POS)] = static_cast<uint8_t>(n * 4);
+  const std::string name = NameOf(sw);
+  SetObjectStateByName("!" + name, (LiveState(sw.HARD_POS) & 3) == 0 ? 1 : 0);
+  SetObjectStateByName("+" + name, 0);
+  SetObjectStateByName("-" + name, 0);
+  return 0;
+}
+
+int32_t rpcgetObjectState(int32_t kind, int32_t sw, int32_t, int32_t* code, int32_t* flag) {
+  if (SeGlobal().ExchangeMode() == kClientExchangeMode) return 0;
+  // The kind and the address come from a pupil's workstation: anything but
+  // a crank throw of a switch is refused.
+  if (kind != kThrowPlusByCrank && kind != kThrowMinusByCrank) {
+    LogError("Перевод курбелем отвергнут: вид %d", kind);
+    return 0;
+  }
+  ModelAccessScope access;
+  return RequestSwitchThrow(static_cast<DbAddr>(sw), kind, code, flag) == 0 ? 1 : 0;
+}

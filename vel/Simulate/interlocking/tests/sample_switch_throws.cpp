@@ -1,0 +1,67 @@
+// Switch throws on the sample polygon through the simulation's command
+// sink: the switch buttons of Березино and the timed commands that
+// complete their throws.
+#include <gtest/gtest.h>
+
+#include "Se/ModelMemory.h"
+#include "Se/ObjectTable.h"
+#include "Se/SeGlobal.h"
+#include "Se/o_base.h"
+#include "Simulate/SimulationClock.h"
+#include "Simulate/SimulationStep.h"
+#include "Simulate/TimedCommandQueue.h"
+#include "Station/StationLoading.h"
+#include "recstore/engine.h"
+// after the headers it uses
+#include "sample_fixture.h"
+
+namespace {
+
+class SampleSwitchThrowsTest : public SampleFixture {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(ReadSample(StoreSettings() + "[настройка]\r\nУправлениеПрямое=да\r\n"));
+    LoadObjectTable(false);
+    SeGlobal().SetExchangeMode(1, true);
+    TimedCommandQueue::Instance().Clear();
+    SimSecond = 2000;
+  }
+  void TearDown() override {
+    TimedCommandQueue::Instance().Clear();
+    SeGlobal().SetExchangeMode(0, false);
+    recstore::Close();
+    SampleFixture::TearDown();
+  }
+  static void Press(const std::string& base) {
+    const std::string name = base + '\x01';
+    SimExecuteCommand(nullptr, 0, name.c_str(), 1, 1, 1, 515);
+  }
+  static uint8_t& State(const std::string& base) {
+    const o_base element(base + '\x01', true);
+    EXPECT_GT(element.HARD_POS, 0) << base;
+    return ModelMemory::Instance().Live()[static_cast<size_t>(element.HARD_POS)];
+  }
+};
+
+TEST_F(SampleSwitchThrowsTest, SwitchButtonsThrowAndLightTheirLamps) {
+  State("1") = 2;
+  Press("+1");
+  EXPECT_EQ(State("+1"), 1) << "at plus already: the lamp only";
+  EXPECT_EQ(State("-1"), 0);
+  EXPECT_EQ(State("1"), 2);
+  EXPECT_EQ(TimedCommandQueue::Instance().Size(), 0u);
+
+  Press("-1");
+  EXPECT_EQ(State("1"), 0);
+  EXPECT_EQ(State("+1"), 0);
+  EXPECT_EQ(State("!1"), 1);
+  for (int i = 0; i < 3; ++i, ++SimSecond) DrainTimedCommands();
+  EXPECT_EQ(State("1"), 0) << "3 s have not passed";
+  DrainTimedCommands();
+  EXPECT_EQ(State("1"), 1);
+  EXPECT_EQ(State("-1"), 1);
+  EXPECT_EQ(State("!1"), 0);
+  EXPECT_EQ(TimedCommandQueue::Instance().Size(), 0u);
+}
+
+}  // namespace

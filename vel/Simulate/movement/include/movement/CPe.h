@@ -1,0 +1,181 @@
+#pragma once
+// The working view of one rolling unit ("ПЕ"): a plain copy of its PE_REC
+// record, the record's database address and the moment at which the view
+// was bound (the start moment of the unit's current motion segment). There
+// is no cache: two views of one unit are independent copies, and the last
+// one written back wins. Record-store failures never raise here: the
+// operations answer false or 0 and leave the copy as it was.
+//
+// All of it runs on the thread that holds the model lock.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "recstore/schema.h"
+
+// FEATURES bits the unit code reads and writes.
+inline constexpr int32_t kPeBrakesFailed = 0x0001;
+inline constexpr int32_t kPeWrecked = 0x0002;
+inline constexpr int32_t kPeHasLocomotive = 0x0004;
+inline constexpr int32_t kPeOverspeedSeen = 0x0010;
+inline constexpr int32_t kPeFaultLimitArmed = 0x0020;
+inline constexpr int32_t kPeFaultLimitInForce = 0x0040;
+inline constexpr int32_t kPeStopBraking = 0x0080;
+inline constexpr int32_t kPeInSiding = 0x0100;
+inline constexpr int32_t kPeSidingWork = 0x0200;
+inline constexpr int32_t kPeFrozenForLayout = 0x0400;
+inline constexpr int32_t kPeHeldByLayout = 0x0800;
+inline constexpr int32_t kPeOffTrack = 0x1000;
+// The marker bit of NOMER_PE, masked off wherever the number is shown.
+inline constexpr int32_t kPeNumberMarker = 0x100000;
+// TRAVERSED_PATH when the metres are not counted.
+inline constexpr int32_t kPathNotCounted = INT32_MIN;
+
+// Travel time in seconds over `distance` metres from `speed` km/h with
+// `acceleration` mm/s²; -1 when the distance is never reached.
+double TravelTime(int32_t distance, int32_t speed, int32_t acceleration);
+// TravelTime; a braking unit that stops short gets the time to stand still.
+double TravelTimeOrStop(int32_t distance, int32_t speed, int32_t acceleration);
+// Metres covered in t seconds from `speed` km/h with `acceleration` mm/s²
+// (0 for t < 0); the speed after t seconds, never below 0.
+int32_t PeDistanceIn(double t, int32_t speed, int32_t acceleration);
+int32_t PeSpeedAt(const recstore::PeRec& unit, double moment);
+
+// Kind groups of TIP_PE.
+bool IsTrainKind(int kind);     // 0, 8, 10: known by their number
+bool IsShuntingKind(int kind);  // 1, 7, 9: known by their locomotive
+// Whether a way of the kind accepts the unit (kind and number).
+bool WayKindAccepts(int wayKind, int unitKind, int32_t number, bool hasLocomotive);
+
+// The language text of the form of a counted noun: 14424 one, 14425 few,
+// 14426 many.
+int RussianPluralForm(int32_t n);
+// The text with every blank replaced by "-".
+std::string BlanksToDashes(const std::string& text);
+
+// A haul block section: OBJTYPE 1 and OBJ_NATURE 1.
+bool IsHaulBlockSection(recstore::DbAddr section);
+// A hidden section: no object record there, or HARD_POS's low byte 0xF0.
+bool IsHiddenSection(recstore::DbAddr section);
+// EXTENT_WAY of the section's object record; 0 for none.
+int32_t SectionLength(recstore::DbAddr section);
+
+#pragma pack(push, 1)
+class CPe : public recstore::PeRec {
+ public:
+  // Bound to the record at the address (0: an unbound view); VBAD_PE -1.
+  explicit CPe(recstore::DbAddr address = 0);
+
+  recstore::DbAddr address = 0;  // 0 = the view is not bound
+  double viewTime = 0;           // segment start moment, game seconds
+  uint8_t spare = 0;
+
+  recstore::PeRec& Record() { return *this; }
+  const recstore::PeRec& Record() const { return *this; }
+  bool Bound() const { return address != 0; }
+
+  // ---- Lifecycle ----
+  void Clear();
+  bool FindByNumber(int32_t number);
+  bool FindByNumberAndIndex(int32_t number, const char* index);
+  bool Reload();
+  // The write-back: logs a head distance beyond the head section's length
+  // and writes the 191 bytes when bound.
+  bool CheckJointDistance();
+  bool CheckCoordinates() const;
+
+  // ---- Position ----
+  bool IsOffTrack() const { return G_PE == 0 && H_PE == 0; }
+  bool HeadAndTailShareSection() const { return G_PE == H_PE; }
+  bool HeadOnTailAhead() const { return G_PE == SH_PE; }
+  bool WaitsOutside() const { return G_PE == 0 && SG_PE != 0; }
+  bool OnApproachTrack() const;
+  bool OnHaul() const;
+  recstore::DbAddr NextBehindTail() const;
+  // Sum of the lengths of the sections strictly between tail and head.
+  int32_t LengthBetween() const;
+  // The occupied sections from tail to head; empty off the track or while
+  // OUT_OF_OBSCURE_PE is set.
+  std::vector<recstore::DbAddr> OccupiedSections() const;
+  void SectionsAheadOfHead(recstore::DbAddr& ahead, recstore::DbAddr& beyond) const;
+  bool IsOutsideModel() const;
+  bool IsHiddenOffTrack() const { return OUT_OF_OBSCURE_PE != 0 && G_PE == 0 && H_PE == 0; }
+
+  // ---- Motion ----
+  bool IsMoving() const { return T_BEG != 0 && (V_BEG != 0 || SPEEDING_UP_ACC != 0); }
+  int32_t SpeedNow() const { return PeSpeedAt(*this, viewTime); }
+  int32_t HeadJointDistance() const;
+  int32_t TailJointDistance() const;
+  void SettleJointDistances();
+  void Rebase(int32_t target, int32_t acceleration);
+  double TimeToEndSpeed() const;
+  void ScheduleJointEvents(double from);
+  void StepHead();
+  void StepTail();
+  void AdvanceBy(int32_t metres);
+  void ReportHeadStep();
+  bool LeaveTrackByTail();
+  void HeadAtTrackEnd();
+  void WakeUnitBehind(recstore::DbAddr ahead, recstore::DbAddr left, recstore::DbAddr behind);
+  void Reverse();
+  void SetReversed(bool on);
+  int Direction() const;
+  int32_t LengthOverSections() const;
+  void UpdateLengthFromSections();
+  int32_t LengthDiscrepancy() const;
+  int32_t PlaceTailByLength();
+  void SetOffTrack(bool on);
+  void ClearSections();
+  void ClampJointDistances();
+  // Speed limit: min(limit, KODF_PE), at most 40 for the shunting kinds; a
+  // negative limit means KODF_PE; a limit of 0 changes only the cause.
+  void SetSpeedLimit(int32_t limit, int32_t cause);
+
+  // ---- Consist ----
+  long MemberCount(bool wagonsOnly) const;
+  bool HasLocomotive() const;
+  bool IsLoneLocomotive() const;
+  bool BrakeTestApplies() const;
+  // Orientation: 1 the first member at the head, 2 the last.
+  int Orientation() const { return Direction() == 2 ? 2 : 1; }
+  recstore::DbAddr MemberPosition(int32_t number, int32_t& distance) const;
+  int LeadingLocomotives() const;
+  bool LocomotiveAtWrongEnd() const;
+  bool ReverseMembers();
+  void UpdateTractionFlag();
+  // WAY_DEST_WAG of the first (or last) member when it is a wagon, else 0.
+  recstore::DbAddr EndWagonDestination(bool fromLast) const;
+  // Consecutive wagons from that end bound for the same way (not none).
+  int CountSameDestination(bool fromLast) const;
+  void SetWagonsDestination(bool fromLast, int count, recstore::DbAddr way);
+  // A unit about to enter the track gets its locomotive at the head end.
+  void MoveLocomotiveToHead();
+  // Moves up to `count` wagons from one end to the target unit (a new unit
+  // of kind 1 when 0), after its last member with `append`, else before its
+  // first; answers the target's address, 0 when nothing could move.
+  recstore::DbAddr DetachMembers(int count, bool fromLast, recstore::DbAddr target, bool append);
+
+  // ---- Operations for other workstations ----
+  // The end of a station stop asked for by an operator.
+  void EndStopOnRequest();
+  // Member addresses with their record types.
+  struct Member {
+    recstore::DbAddr address;
+    int type;
+  };
+  std::vector<Member> Members() const;
+
+  // ---- Names ----
+  std::string Name() const;
+  int32_t PlainNumber() const { return NOMER_PE & ~kPeNumberMarker; }
+};
+#pragma pack(pop)
+static_assert(sizeof(CPe) == 204);
+
+// The occupied sections from tail to head, one step at a time.
+struct PeSectionWalk {
+  recstore::DbAddr current = 0, next = 0, head = 0, afterHead = 0;
+  explicit PeSectionWalk(const recstore::PeRec& unit);
+  void Next();
+  bool Ended() const { return current == afterHead; }
+};

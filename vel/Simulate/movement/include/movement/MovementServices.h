@@ -1,0 +1,78 @@
+#pragma once
+// What the head and tail steps and the start of a unit use of the movement
+// code's other modules: the planner's speed rules, the stop, the waiting
+// lists at the polygon's entries, the search for units behind, the yards
+// at the track ends, the restriction profile, the timetable, the driver
+// messages, the layout binding and the fault registry. Those that are not
+// built yet are stand-ins (src/MovementStandIns.cpp, one function each).
+#include <cstdint>
+
+#include "movement/CPe.h"
+#include "recstore/schema.h"
+
+// ---- Planner ----
+// The acceleration a new motion segment runs with (a braking value may
+// replace the one asked for).
+int32_t AccelerationRule(CPe& unit, int32_t acceleration);
+// The speed a starting unit aims at and the traction it starts with.
+int32_t ChosenSpeed(const CPe& unit);
+int32_t TractionAcceleration(const CPe& unit);
+// The braking deceleration of the unit (negative, mm/s²).
+int32_t BrakingDeceleration(const CPe& unit);
+// The speed limit of the warnings in force at the unit's head, and at the
+// section the tail has just left.
+void ApplyWarningLimit(CPe& unit);
+void ApplyWarningLimitAfterTail(CPe& unit, recstore::DbAddr left);
+// The brake shoes under the unit's wagons taken off.
+void RemoveBrakeShoes(CPe& unit);
+
+// ---- Stop ----
+// The unit stands still where it is: its pending events removed, its
+// motion segment ended at the current second, written.
+void StopUnit(CPe& unit);
+// The halt (OnStop) when the fault subsystem allows operation 7.
+bool StopIfAllowed(CPe& unit);
+// A unit at a dead end: it stops, crashing when too fast.
+void DeadEndRule(CPe& unit);
+
+// ---- Waiting lists at the entries of the polygon ----
+void ReserveSectionFor(CPe& unit, recstore::DbAddr section);
+// Whether another unit holds a reservation of the section (a reservation
+// by this unit is dropped).
+bool SectionReservedByOther(CPe& unit, recstore::DbAddr section);
+void RemoveWaitingUnit(CPe& unit);
+void NoteWaitingSecond(int32_t second);
+// The unit waiting to enter at the section whose time has come; 0 none.
+recstore::DbAddr TakeUnitWaitingFor(recstore::DbAddr section);
+void RegisterWaitingOnSectionAhead(CPe& unit);
+
+// The unit leaves the model: its pending events and its record go.
+void RemoveUnitFromModel(CPe& unit);
+
+// ---- Neighbours on the track ----
+struct UnitBehind {
+  recstore::DbAddr unit = 0;
+  double distance = 0;
+  bool beyondJoint = false;
+};
+UnitBehind NearestUnitBehind(const CPe& unit);
+
+// ---- Yards at the track ends ----
+// At the end of the track under the tail: 0 the unit leaves the polygon,
+// 1 a yard took it in, 2 no yard or the yard refused.
+int YardAtTailEnd(recstore::DbAddr section, CPe& unit);
+// A yard at the head's section takes the unit in (true), else it stops.
+bool YardAtHeadEnd(CPe& unit);
+
+// ---- Others ----
+void EraseRestrictionProfile(recstore::DbAddr unit);
+bool IsReadyToStart(const CPe& unit);
+void SendDriverMessage(const CPe& unit, int kind, int code);
+bool UnitBoundToLayout(const CPe& unit);
+// The unit waits for the layout to report its head section occupied (or
+// its tail section released).
+void FreezeForLayout(CPe& unit, bool awaitingOccupation);
+void RescheduleLayoutSectionEvents(CPe& unit);
+void SendModelSpeedToLayout(const CPe& unit);
+bool IsUnitOrObjectFaulty(recstore::DbAddr object);
+bool FaultCriteriaMatch(const CPe& unit, int kind);

@@ -1,0 +1,90 @@
+// Stand-ins of the movement code's event handlers, of its other modules'
+// services and of the layout synchronisation's reports, until they are
+// built. The planner keeps a unit's motion as it is (a unit runs on at the
+// speed it has), the halt stops it where it is, no unit waits at an entry
+// or stands behind another, no yard takes a unit in, and a layout report
+// finds no unit at its place.
+#include <climits>
+
+#include "Se/SeGlobal.h"
+#include "Simulate/MovementEventQueue.h"
+#include "Simulate/SimulationClock.h"
+#include "interlocking/SectionOccupancy.h"
+#include "movement/MovementEvents.h"
+#include "movement/MovementServices.h"
+#include "recstore/engine.h"
+
+// The halt: the unit stands still where it is.
+bool OnStop(CPe& unit) {
+  StopUnit(unit);
+  return true;
+}
+
+void OnPassSwitchByHead(CPe&, int32_t) {}
+void OnPassSwitchByBrakeShoe(CPe&, int32_t) {}
+void OnReachVLimit(CPe&) {}
+void OnChangeSpeed(CPe&) {}
+void OnStopCloseToUnit(CPe&) {}
+void OnBackRequest(CPe&) {}
+void OnVisibleTrain(CPe&, int32_t) {}
+void OnSetOnSortingWay(CPe&) {}
+void OnTakeAwayFromHumpWay(CPe&) {}
+void OnLeaveHump(CPe&) {}
+void OnShunting(CPe&) {}
+void OnPartForcibly(CPe&, int32_t, int32_t) {}
+void CollisionEvent(CPe&, int32_t) {}
+void Derail(CPe&) {}
+void Runaway(CPe&) {}
+void FinishCheckUp(CPe&) {}
+void OnHeadSectionEvent(CPe&) {}
+void OnTailSectionEvent(CPe&) {}
+void OnSendModelSpeed(CPe&) {}
+void OnLayoutWaitTimeout(CPe&, bool) {}
+
+void OnLayoutOccupied(const TimedCommandPlace&) {}
+void OnLayoutReleased(const TimedCommandPlace&) {}
+
+int32_t AccelerationRule(CPe&, int32_t acceleration) { return acceleration; }
+int32_t ChosenSpeed(const CPe& unit) { return IsShuntingKind(unit.TIP_PE) ? 40 : 60; }
+int32_t TractionAcceleration(const CPe&) { return 0; }
+int32_t BrakingDeceleration(const CPe&) { return -500; }
+void ApplyWarningLimit(CPe&) {}
+void ApplyWarningLimitAfterTail(CPe&, recstore::DbAddr) {}
+void RemoveBrakeShoes(CPe& unit) { unit.DRAGS_COUNT_PE = 0; }
+
+void StopUnit(CPe& unit) {
+  MovementEventQueue::Instance().RemoveUnitEventsOfType(static_cast<int32_t>(unit.address), kMovementGroupAll);
+  unit.SettleJointDistances();
+  unit.V_BEG = unit.V_END = unit.SPEEDING_UP_ACC = 0;
+  unit.T_BEG = 0;
+  unit.viewTime = SimSecond;
+  unit.CheckJointDistance();
+}
+void DeadEndRule(CPe& unit) { OnStop(unit); }
+
+void ReserveSectionFor(CPe&, recstore::DbAddr) {}
+bool SectionReservedByOther(CPe&, recstore::DbAddr) { return false; }
+void RemoveWaitingUnit(CPe&) {}
+void NoteWaitingSecond(int32_t) {}
+recstore::DbAddr TakeUnitWaitingFor(recstore::DbAddr) { return 0; }
+void RegisterWaitingOnSectionAhead(CPe&) {}
+void RemoveUnitFromModel(CPe& unit) {
+  MovementEventQueue::Instance().RemoveUnitEventsOfType(static_cast<int32_t>(unit.address), kMovementGroupAll);
+  if (unit.address != 0 && recstore::SetCurrentRecord(unit.address) == recstore::kOk) recstore::DeleteRecord();
+  unit.address = 0;
+}
+
+UnitBehind NearestUnitBehind(const CPe&) { return {}; }
+
+int YardAtTailEnd(recstore::DbAddr section, CPe&) { return IsHaulBlockSection(section) ? 0 : 2; }
+bool YardAtHeadEnd(CPe&) { return false; }
+
+void EraseRestrictionProfile(recstore::DbAddr) {}
+bool IsReadyToStart(const CPe&) { return true; }
+void SendDriverMessage(const CPe&, int, int) {}
+bool UnitBoundToLayout(const CPe&) { return false; }
+void FreezeForLayout(CPe&, bool) {}
+void RescheduleLayoutSectionEvents(CPe&) {}
+void SendModelSpeedToLayout(const CPe&) {}
+bool IsUnitOrObjectFaulty(recstore::DbAddr) { return false; }
+bool FaultCriteriaMatch(const CPe&, int) { return false; }

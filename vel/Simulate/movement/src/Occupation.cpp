@@ -1,0 +1,420 @@
+// Where head and tail are: the joint distances of the current motion
+// segment, the scheduling of the head and tail crossings, the head and tail
+// steps from section to section, the train-graph reports of a head step,
+// the ends of the track, turning a unit round and its direction.
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "Dspr/SpanRecords.h"
+#include "Hem/HemIntake.h"
+#include "Operator/ApproachCounters.h"
+#include "Se/Adjacency.h"
+#include "Se/Boards.h"
+#include "Se/Painted.h"
+#include "Se/o_base.h"
+#include "Simulate/MovementEventQueue.h"
+#include "Simulate/SimulationClock.h"
+#include "Spy/MovementObservers.h"
+#include "UnitStore.h"
+#include "interlocking/SectionOccupancy.h"
+#include "movement/CPe.h"
+#include "movement/MovementEvents.h"
+#include "movement/MovementServices.h"
+#include "qzlib/error.h"
+
+using recstore::DbAddr;
+
+namespace {
+
+// Train-graph actions of the head steps and the track ends.
+constexpr uint32_t ha_FORGET = 2, ha_ENTER = 5, ha_LEAVE = 6, ha_MOVE = 7, ha_WRONG_WAY = 9, ha_START = 35,
+                   ha_THROUGH = 36;
+
+void Schedule(const CPe& unit, int32_t type, double moment) {
+  MovementEventQueue::Instance().SmenaMS(static_cast<int32_t>(unit.address), type,
+                                         static_cast<int32_t>(std::floor(moment)), -1, -1, moment);
+}
+
+void RemoveEvents(const CPe& unit, int32_t type) {
+  MovementEventQueue::Instance().RemoveUnitEventsOfType(static_cast<int32_t>(unit.address), type);
+}
+
+int32_t Covered(const CPe& unit) { return PeDistanceIn(unit.viewTime - unit.T_BEG, unit.V_BEG, unit.SPEEDING_UP_ACC); }
+
+DbAddr FirstNeighbour(DbAddr section) {
+  const NeighbourPair n = AdjacencyNeighbours(section);
+  return n.first != 0 ? n.first : n.second;
+}
+
+}  // namespace
+
+int32_t CPe::HeadJointDistance() const {
+  if ((FEATURES & kPeFrozenForLayout) != 0) return DISTANCEG_TO_JOINT;
+  const int32_t covered = Covered(*this), d = DISTANCEG_TO_JOINT;
+  if (d > 0 && d < covered) return 0;
+  return d - covered;
+}
+
+int32_t CPe::TailJointDistance() const {
+  if ((FEATURES & kPeFrozenForLayout) != 0) return DISTANCEH_TO_JOINT;
+  const int32_t covered = Covered(*this), d = DISTANCEH_TO_JOINT;
+  return d < covered ? 0 : d - covered;
+}
+
+void CPe::SettleJointDistances() {
+  const int32_t head = HeadJointDistance(), tail = TailJointDistance();
+  DISTANCEG_TO_JOINT = head;
+  DISTANCEH_TO_JOINT = tail;
+}
+
+void CPe::Rebase(int32_t target, int32_t acceleration) {
+  SettleJointDistances();
+  V_BEG = SpeedNow();
+  T_BEG = SimSecond;
+  V_END = target;
+  viewTime = static_cast<double>(SimSecond);
+  SPEEDING_UP_ACC = AccelerationRule(*this, acceleration);
+  SendModelSpeedToLayout(*this);
+  CheckJointDistance();
+}
+
+double CPe::TimeToEndSpeed() const {
+  if (SPEEDING_UP_ACC != 0 || V_END == V_BEG) return (V_END - V_BEG) / (SPEEDING_UP_ACC * 0.0036);
+  return -1;
+}
+
+void CPe::ScheduleJointEvents(double from) {
+  if (!IsMoving() || address == 0) return;
+  const double e = TravelTime(HeadJointDistance(), V_BEG, SPEEDING_UP_ACC);
+  if (e >= 0) {
+    if (SPEEDING_UP_ACC < 0 && SPEEDING_UP_ACC * e * 0.001 + V_BEG / 3.6 == 0) {
+      const bool close = MovementEventQueue::Instance().IsCloseStopPending(static_cast<int32_t>(address));
+      Schedule(*this, close ? 8 : 7, from + e);
+    }
+    Schedule(*this, 3, from + e);
+  } else {
+    RemoveEvents(*this, 3);
+  }
+  const double f = TravelTime(TailJointDistance(), V_BEG, SPEEDING_UP_ACC);
+  if (f >= 0) {
+    Schedule(*this, 4, from + f);
+  } else {
+    RemoveEvents(*this, 4);
+  }
+}
+
+void CPe::StepHead() {
+  const DbAddr oldHead = G_PE;
+  const NeighbourPair around = AdjacencyNeighbours(SG_PE);
+  if (!IsMoving() || SG_PE == 0 || G_PE == around.first || G_PE == around.second) {
+    G_PE = SG_PE;
+    SG_PE = AdjacencyNext(oldHead, G_PE);
+  } else {
+    // Head and head-ahead are no neighbours (a drawn switch between them):
+    // the section beyond is taken from the drawing. A drawing that does not
+    // join them is damaged data: the head gets no section ahead, and its
+    // next event takes the end-of-track path.
+    o_spaint picture{o_base(G_PE)};
+    const DbAddr ahead = SG_PE;
+    if (!picture.JoiningEnds(ahead).found) {
+      LogError("Нет связи на схеме между участками %d и %d (ПЕ %d)", static_cast<int>(G_PE), static_cast<int>(ahead),
+               static_cast<int>(PlainNumber()));
+      SG_PE = 0;
+    } else {
+      SG_PE = AdjacencyFallbackNext(G_PE, ahead);
+    }
+    G_PE = ahead;
+  }
+  PG_PE = oldHead;
+  if (oldHead != 0 && TRAVERSED_PATH != kPathNotCounted) {
+    if (TRAVERSED_PATH <= 0) {
+      TRAVERSED_PATH = -TRAVERSED_PATH;
+    } else {
+      TRAVERSED_PATH += SectionLength(oldHead);
+    }
+  }
+  DISTANCEG_TO_JOINT += SectionLength(G_PE) - 1;
+  LAST_SWITCHJOINT = -1;
+  SetSpeedLimit(-1, 0);
+  CheckJointDistance();
+}
+
+void CPe::StepTail() {
+  const DbAddr ahead = H_PE != 0 ? AdjacencyNext(H_PE, SH_PE) : FirstNeighbour(SH_PE);
+  PH_PE = H_PE;
+  H_PE = SH_PE;
+  SH_PE = ahead;
+  DISTANCEH_TO_JOINT += SectionLength(H_PE) - 1;
+  CheckJointDistance();
+}
+
+void ReleaseSectionByTail(const CPe& unit, DbAddr section) {
+  if (IsHiddenSection(section)) return;
+  if (UnitsOnSection(section, 1).empty()) ReleaseSectionInInterlocking(section);
+  TrainNumberLeftSection(unit.address, section);
+}
+
+void CPe::AdvanceBy(int32_t metres) {
+  if (!IsMoving()) return;
+  Rebase(V_END, SPEEDING_UP_ACC);
+  if (DISTANCEG_TO_JOINT < metres) OnHeadEvent(*this);
+  if (DISTANCEH_TO_JOINT < metres) OnTailEvent(*this);
+  const int32_t m = std::min({metres, DISTANCEG_TO_JOINT, DISTANCEH_TO_JOINT});
+  DISTANCEG_TO_JOINT -= m;
+  DISTANCEH_TO_JOINT -= m;
+  CheckJointDistance();
+}
+
+void CPe::ReportHeadStep() {
+  const int32_t unit = static_cast<int32_t>(address);
+  const bool behindHaul = PG_PE != 0 && IsHaulBlockSection(PG_PE), headHaul = IsHaulBlockSection(G_PE);
+  // The wrong-track test on a haul whose span records run both ways.
+  auto wrongTrack = [&](DbAddr record) {
+    const int direction = HaulDirectionBetween(PG_PE, G_PE);
+    if (direction == 0) return;
+    obj_rec r;
+    if (!ReadObjectRecord(record, r)) return;
+    const bool high = (static_cast<uint8_t>(r.STAGE_END) & 0x80) != 0;
+    if ((high && direction == 2) || (!high && direction == 1)) HemEventIntake(ha_WRONG_WAY, unit, G_PE, SimSecond, PG_PE);
+  };
+  if (PG_PE != 0) {
+    if (behindHaul && !headHaul) {
+      FPO_PE = 2;
+      HemEventIntake(ha_ENTER, unit, PG_PE, SimSecond, G_PE);
+      if (CountSpanRecordsOfObject(PG_PE) > 1) wrongTrack(PG_PE);
+      CheckJointDistance();
+      return;
+    }
+    if (!behindHaul && headHaul) {
+      if (FPO_PE == 1) HemEventIntake(ha_START, unit, PO_PE, TIMEPO_PE, 0);
+      if (FPO_PE == 2) HemEventIntake(ha_THROUGH, unit, PO_PE, TIMEPO_PE, 0);
+      HemEventIntake(ha_LEAVE, unit, G_PE, SimSecond, PG_PE);
+      if (CountSpanRecordsOfObject(G_PE) > 1) wrongTrack(G_PE);
+      FPO_PE = 0;
+      PO_PE = 0;
+      TIMEPO_PE = 0;
+      CheckJointDistance();
+      return;
+    }
+    if (PassingPointCount(PG_PE) > 0) {
+      if (FPO_PE != 1) {
+        PO_PE = PG_PE;
+        TIMEPO_PE = SimSecond;
+      }
+      if (FPO_PE != 2) FPO_PE = 1;
+      CheckJointDistance();
+      return;
+    }
+  }
+  if (headHaul) {
+    HemEventIntake(ha_MOVE, unit, G_PE, SimSecond, 0);
+    CheckJointDistance();
+  }
+}
+
+bool CPe::LeaveTrackByTail() {
+  ApproachMaxUpdate(H_PE);
+  switch (YardAtTailEnd(H_PE, *this)) {
+    case 0: HemEventIntake(ha_FORGET, static_cast<int32_t>(address), 0, SimSecond, 0); break;
+    case 1: break;
+    default:
+      if (IsTrainKind(TIP_PE)) {
+        OnStop(*this);
+      } else {
+        Reverse();
+      }
+      return false;
+  }
+  RemoveEvents(*this, 3);
+  RemoveEvents(*this, 4);
+  RemoveEvents(*this, 7);
+  Reload();
+  if (TIP_PE == 8 && KODF_PE > 0) {
+    // A recovery train leaves to come back: it re-enters at its tail
+    // section after 300 s plus the time its length takes at its own speed.
+    NOMER_PE |= kPeNumberMarker;
+    SG_PE = H_PE;
+    SH_PE = H_PE;
+    V_BEG = V_LIMIT = V_END = KODF_PE;
+    TRAVERSED_PATH = kPathNotCounted;
+    TIMEG_PE = 300;
+    DISTANCEH_TO_JOINT = LEN_PE;
+    TIMEH_PE = 300 + static_cast<int32_t>(LEN_PE * 3.6 / KODF_PE);
+    DISTANCEG_TO_JOINT = 0;
+    KODN_PE = 0;
+  } else {
+    if (TIP_PE == 8)
+      LogError("Восстановительный поезд %d покинул участок без своей скорости (KODF_PE=%d) и остановлен",
+               static_cast<int>(PlainNumber()), static_cast<int>(KODF_PE));
+    SG_PE = SH_PE = 0;
+    V_BEG = 0;
+    TIMEG_PE = TIMEH_PE = 0;
+  }
+  SPEEDING_UP_ACC = 0;
+  viewTime = 0.0;
+  T_BEG = 0;
+  G_PE = H_PE = PH_PE = PG_PE = 0;
+  OSOTM_PE &= ~0x01;
+  CheckJointDistance();
+  return false;
+}
+
+void CPe::HeadAtTrackEnd() {
+  Rebase(V_END, SPEEDING_UP_ACC);
+  if (SG_PE != 0) return;
+  obj_rec head;
+  if (ReadObjectRecord(G_PE, head) && head.OBJTYPE == 4) {
+    DeadEndRule(*this);
+  } else if (!YardAtHeadEnd(*this)) {
+    OnStop(*this);
+  }
+  RemoveEvents(*this, 3);
+  CheckJointDistance();
+}
+
+void CPe::WakeUnitBehind(DbAddr ahead, DbAddr left, DbAddr behind) {
+  const DbAddr beyond = AdjacencyNext(ahead, left);
+  if (ahead != 0 && behind != 0) {
+    if (!(IsHaulBlockSection(beyond) && IsHaulBlockSection(left))) return;
+    const UnitBehind found = NearestUnitBehind(*this);
+    if (found.unit == 0 || !std::isfinite(found.distance) || found.beyondJoint || found.distance <= 0) return;
+    CPe other(found.unit);
+    if (!other.Bound() || !other.OnHaul() || other.G_PE != beyond) return;
+    MovementEventQueue::Instance().SmenaMS(static_cast<int32_t>(other.address), other.IsMoving() ? 6 : 9,
+                                           SimSecond + 1, -1, -1, -1.0);
+    return;
+  }
+  NoteWaitingSecond(SimSecond);
+  const DbAddr waiting = TakeUnitWaitingFor(left);
+  if (waiting == 0) return;
+  CPe entering(waiting);
+  if (!entering.Bound()) return;
+  entering.V_BEG = entering.KODF_PE;
+  entering.viewTime = SimSecond;
+  entering.T_BEG = SimSecond;
+  entering.ScheduleJointEvents(SimSecond);
+  entering.CheckJointDistance();
+  RegisterWaitingOnSectionAhead(entering);
+}
+
+void CPe::Reverse() {
+  if (IsMoving()) StopUnit(*this);
+  SettleJointDistances();
+  const int32_t head = SectionLength(H_PE) - DISTANCEH_TO_JOINT;
+  const int32_t tail = SectionLength(G_PE) - DISTANCEG_TO_JOINT;
+  DISTANCEG_TO_JOINT = head;
+  DISTANCEH_TO_JOINT = tail;
+  std::swap(G_PE, H_PE);
+  std::swap(SG_PE, PH_PE);
+  std::swap(PG_PE, SH_PE);
+  if (G_PE == 0) {
+    SG_PE = 0;
+    G_PE = PG_PE;
+    PG_PE = AdjacencyNext(0, G_PE);
+  } else if (G_PE == H_PE) {
+    SH_PE = SG_PE = AdjacencyNext(PG_PE, G_PE);
+  }
+  CheckJointDistance();
+  if ((FEATURES & kPeHeldByLayout) != 0) return;
+  for (const Member& m : Members()) {
+    recstore::LokRec l{};
+    if (m.type != recstore::LOK_REC || !ReadMemberRecord(m.address, l)) continue;
+    if (l.DIR_LOK == 0 || l.DIR_LOK == 1) {
+      l.DIR_LOK = l.DIR_LOK == 0 ? 1 : 0;
+      WriteMemberRecord(m.address, l);
+    }
+  }
+}
+
+void CPe::SetReversed(bool on) {
+  if ((KODN_PE != 0) == on) return;
+  Reverse();
+  KODN_PE = on ? 1 : 0;
+  CheckJointDistance();
+}
+
+// The direction of travel from section a towards section b on the station
+// drawing: 1 towards smaller OBJ_X (smaller OBJ_Y when equal), else 2; 0
+// when either cannot be read.
+static int SectionPairDirection(DbAddr a, DbAddr b) {
+  obj_rec ra, rb;
+  if (!ReadObjectRecord(a, ra) || !ReadObjectRecord(b, rb)) {
+    LogError("Нет возможности определить направление. %s:%d", "vel/Simulate/CPe_Direction", 61);
+    return 0;
+  }
+  if (ra.OBJ_X == rb.OBJ_X) return rb.OBJ_Y < ra.OBJ_Y ? 1 : 2;
+  return rb.OBJ_X < ra.OBJ_X ? 1 : 2;
+}
+
+int CPe::Direction() const {
+  if (G_PE != 0 && SG_PE != 0) return SectionPairDirection(G_PE, SG_PE);
+  if (G_PE != 0) {
+    const NeighbourPair n = AdjacencyNeighbours(G_PE);
+    const DbAddr other = n.second != 0 ? n.second : n.first;
+    if (other == 0) return 0;
+    const int d = SectionPairDirection(G_PE, other);
+    return d == 0 ? 0 : 3 - d;
+  }
+  if (SG_PE != 0) return SectionPairDirection(SG_PE, FirstNeighbour(SG_PE));
+  return 0;
+}
+
+int32_t CPe::LengthOverSections() const {
+  int32_t sum = 0;
+  const std::vector<DbAddr> sections = OccupiedSections();
+  for (size_t i = 1; i < sections.size(); ++i) sum += SectionLength(sections[i]);
+  return sum + TailJointDistance() - HeadJointDistance();
+}
+
+void CPe::UpdateLengthFromSections() {
+  LEN_PE = static_cast<int16_t>(LengthOverSections());
+  CheckJointDistance();
+}
+
+int32_t CPe::LengthDiscrepancy() const { return std::abs(LengthOverSections() - LEN_PE); }
+
+int32_t CPe::PlaceTailByLength() {
+  int32_t remaining = LEN_PE;
+  DbAddr at, next, from;
+  int32_t piece;
+  if (G_PE != 0) {
+    at = G_PE;
+    next = PG_PE;
+    piece = SectionLength(G_PE) - HeadJointDistance();
+  } else {
+    at = PG_PE;
+    next = AdjacencyNext(G_PE, PG_PE);
+    piece = SectionLength(PG_PE);
+  }
+  from = at == G_PE ? SG_PE : G_PE;
+  for (int guard = 0; next != 0 && piece < remaining && guard < 65536; ++guard) {
+    remaining -= piece;
+    const bool neighbours = AdjacencyIsNeighbour(next, at);
+    from = at;
+    at = next;
+    next = neighbours ? AdjacencyNext(from, at) : 0;
+    piece = SectionLength(at);
+  }
+  PH_PE = next;
+  H_PE = at;
+  DISTANCEH_TO_JOINT = remaining;
+  SH_PE = from;
+  return piece;
+}
+
+void CPe::SetOffTrack(bool on) {
+  if (on) {
+    FEATURES |= kPeOffTrack;
+    ClearSections();
+  } else {
+    FEATURES &= ~kPeOffTrack;
+    if (IsMoving()) StopUnit(*this);
+  }
+  CheckJointDistance();
+}
+
+void CPe::ClearSections() {
+  G_PE = SG_PE = PG_PE = H_PE = SH_PE = PH_PE = 0;
+  OUT_OF_OBSCURE_PE = 1;
+}

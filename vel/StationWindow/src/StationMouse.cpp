@@ -1,0 +1,251 @@
+// The mouse buttons of the station window (see StationMouse.h): the mouse
+// cell, the button at it, what a press or release sends to the command
+// sink, and the release of the held buttons.
+#include "StationWindow/StationMouse.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "BlackBox/ReferenceInfo.h"
+#include "Net/CommandRights.h"
+#include "Se/ModelMemory.h"
+#include "Se/ObjectTable.h"
+#include "Se/Painted.h"
+#include "Se/RedrawPass.h"
+#include "Se/SeGlobal.h"
+#include "Se/StationIdentity.h"
+#include "Spy/Observers.h"
+#include "Station/Composition.h"
+#include "StationWindow/VelStation.h"
+#include "Trn_window/ShippingYards.h"
+#include "Trn_window/TrnWindows.h"
+#include "Tu/TelecontrolLayer.h"
+#include "Uart/ChannelSet.h"
+#include "interlocking/ControlModes.h"
+#include "platform/codepage.h"
+#include "qzlib/profile.h"
+#include "qzlib/trace.h"
+#include "shell/ExchangeMode.h"
+#include "vel/CommandIds.h"
+#include "wl/dc.h"
+#include "wl/mdi.h"
+
+namespace {
+
+bool g_mouseControl = false;
+
+wl::TPoint PointOf(wl::LPARAM lParam) {
+  const auto packed = static_cast<uintptr_t>(lParam);
+  return {static_cast<int16_t>(wl::LoWord(packed)), static_cast<int16_t>(wl::HiWord(packed))};
+}
+
+std::string NameOf(const char* text, size_t size) { return std::string(text, strnlen(text, size)); }
+
+// The sink with the live model memory.
+const char* Send(CommandSinkFn sink, const std::string& text, int press, int source) {
+  ModelMemory& memory = ModelMemory::Instance();
+  return sink(memory.Live().data(), memory.Count(), text.c_str(), press, 1, 1, source);
+}
+
+}  // namespace
+
+bool MouseControlOn() { return g_mouseControl; }
+void SetMouseControl(bool on) { g_mouseControl = on; }
+void ReadMouseControlSetting() { g_mouseControl = ProfileReadBool("настройка", "УправлениеМышью", false); }
+
+bool TVelStation::MouseMessage(uint32_t msg, wl::WPARAM wParam, wl::LPARAM lParam) {
+  const auto keys = static_cast<unsigned>(wParam);
+  switch (msg) {
+    case wl::WM_LBUTTONDOWN: LeftButtonDown(keys, PointOf(lParam)); return true;
+    case wl::WM_LBUTTONDBLCLK:
+      // The window layer hands the second press of a double click over as a
+      // press first, which sent the button already; what a double click
+      // opens besides comes with the train dialogs.
+      return true;
+    case wl::WM_LBUTTONUP: LeftButtonUp(keys, PointOf(lParam)); return true;
+    case wl::WM_RBUTTONDOWN: RightButtonDown(keys, PointOf(lParam)); return true;
+    case wl::WM_RBUTTONUP: RightButtonUp(keys, PointOf(lParam)); return true;
+    case wl::WM_TIMER:
+      if (wParam != kRepeatTimerId) return false;
+      RepeatTimer();
+      return true;
+    default: return false;
+  }
+}
+
+wl::TPoint TVelStation::CellOfPoint(wl::TPoint point) {
+  wl::TWindowDC dc(*this);
+  CellToWindow(*station_, dc, 0, 0);
+  const wl::TPoint logical = dc.DPtoLP(point);
+  // Integer division truncates toward zero: -7..7 are cell 0.
+  return {logical.x / 8, logical.y / 8};
+}
+
+void TVelStation::MouseToCell(wl::TPoint point, unsigned keyFlags) {
+  const wl::TPoint cell = CellOfPoint(point);
+  mouseColumn_ = cell.x;
+  mouseRow_ = cell.y;
+  const unsigned wentDown = keyFlags & ~mouseKeys_;
+  if (wentDown & wl::MK_LBUTTON) clickFlags_ |= kClickLeftPress | kClickLeftRelease;
+  if (wentDown & wl::MK_RBUTTON) clickFlags_ |= kClickRightPress | kClickRightRelease;
+  mouseKeys_ = keyFlags;
+  const bool both = (keyFlags & (wl::MK_LBUTTON | wl::MK_RBUTTON)) == (wl::MK_LBUTTON | wl::MK_RBUTTON);
+  if (both != bothButtons_) {
+    bothButtons_ = both;
+    clickFlags_ = 0;
+    ShowPositionlessSwitches(both, *station_);
+  }
+}
+
+std::string TVelStation::ButtonAtCell(int column, int row) const {
+  const ButtonRecord b = ButtonRecord::FindAtCell(index_ + 1, column, row);
+  return b.Empty() ? std::string() : NameOf(b.Image.BUTTON_NAME, sizeof b.Image.BUTTON_NAME);
+}
+
+uint32_t TVelStation::ObjectAtCell(int column, int row) const {
+  const o_base sw(index_ + 1, column, row, 2, 4);
+  if (sw.Address() != 0) return sw.Find();
+  const o_spaint painted(index_ + 1, column, row, 0, 0);
+  return painted.Address() != 0 ? painted.Find() : 0;
+}
+
+bool TVelStation::SendCellButton(int press) {
+  const CommandSinkFn sink = CommandSink();
+  if (sink == &ChannelCommandSink) {
+    // The field channels take the object's name instead of the button's.
+    const uint32_t address = ObjectAtCell(mouseColumn_, mouseRow_);
+    if (address == 0) return false;
+    Send(sink, o_base(address).FullName(), press, 0);
+    DrawObjectsPass();
+    return true;
+  }
+  const std::string name = ButtonAtCell(mouseColumn_, mouseRow_);
+  if (name.empty() || FindShipYardByName(name, false)) return false;
+  if (name.find('.') != std::string::npos) {
+    // A link to another station: its window opens.
+    std::vector<StationRecord>& stations = SeGlobal().Stations();
+    for (size_t i = 0; i < stations.size(); ++i) {
+      if (!plat::EqualNoCase1251(NameOf(stations[i].StationName, sizeof stations[i].StationName), name)) continue;
+      if (static_cast<int>(i) != index_)
+        if (wl::TMDIClient* main = SeGlobal().MainWindow())
+          main->PostMessage(wl::WM_COMMAND, kCmStationWindowFirst + static_cast<unsigned>(i));
+      break;
+    }
+    return true;
+  }
+  if (sink) {
+    const int station = static_cast<unsigned char>(name.back());
+    if (IsStationCommandBlocked(station, name.c_str())) return false;
+    if (FilterControlModeCommand(name, press, sink)) return true;
+    Send(sink, name, press, kStationWindowSource);
+    DrawObjectsPass();
+  }
+  if (ExchangeMode() == 0 && press == 1 && name[0] == '=') return false;
+  return name[0] != '!' && name[0] != '+' && name[0] != '-';
+}
+
+void TVelStation::ReleaseHeldButtons() {
+  const CommandSinkFn sink = CommandSink();
+  if (!sink || sink == &ChannelCommandSink) return;
+  const int32_t code = station_->EsrCode;
+  // Copied: a command may change the table of numbers of the code.
+  const std::vector<uint8_t> numbers = StationNumbersOfCode(code);
+  for (const uint8_t n : numbers) {
+    const std::string text = " " + std::to_string(code) + static_cast<char>(n);
+    Send(sink, text, 1, kStationWindowSource);
+    DrawObjectsPass();
+  }
+}
+
+void TVelStation::OpenObjectReference(int column, int row, bool trace) {
+  if (trace && ProfileReadBool("отладка", "ВизуализацияСостоянияОтслеживания", false)) {
+    const o_spaint painted(index_ + 1, column, row, 0, 0);
+    if (painted.Address() != 0 && painted.HARD_POS > 0) SpyShowTracking(static_cast<uint32_t>(painted.HARD_POS));
+    return;
+  }
+  const uint32_t address = ObjectAtCell(column, row);
+  if (address == 0) return;
+  if (trace) {
+    static ActionTrace objects;
+    const int32_t index = o_base(address).HARD_POS;
+    if (index > 0) objects.TraceObject(static_cast<uint32_t>(index));
+  } else {
+    ShowSprEcObject(this, address, 0);
+  }
+}
+
+void TVelStation::LeftButtonDown(unsigned keys, wl::TPoint point) {
+  // A siding's button opens its shipping window and nothing else happens.
+  const wl::TPoint cell = CellOfPoint(point);
+  const std::string name = ButtonAtCell(cell.x, cell.y);
+  if (!name.empty() && FindShipYardByName(name, false)) {
+    OpenShippingWindow(name, 0, index_ + 1);
+    return;
+  }
+  LeftPress(keys, point);
+}
+
+bool TVelStation::LeftPress(unsigned keys, wl::TPoint point) {
+  MouseToCell(point, keys);
+  if (TrainSpottingDlgOpen()) {
+    if (clickFlags_ & kClickLeftPress) {
+      if (keys & wl::MK_SHIFT) {
+        const o_base sw(index_ + 1, mouseColumn_, mouseRow_, 2, 4);
+        TrainSpottingTakeObject(sw.Address());
+      } else {
+        TrainSpottingTakeObject(o_spaint(index_ + 1, mouseColumn_, mouseRow_, 0, 0).Address());
+      }
+    }
+    return true;
+  }
+  if (!(clickFlags_ & kClickLeftPress)) return false;
+  bool handled = false;
+  TelecontrolLayer& layer = TelecontrolLayer::Instance();
+  if (layer.Active() && (layer.Mode() & 0x20)) {
+    layer.LeftButtonDown(*this, point);
+    handled = true;
+  }
+  if (!MouseControlOn()) return handled;
+  if (repeatTimer_ == 0 && SetTimer(kRepeatTimerId, kRepeatTimerPeriodMs)) repeatTimer_ = kRepeatTimerId;
+  return SendCellButton(1) || handled;
+}
+
+void TVelStation::LeftButtonUp(unsigned keys, wl::TPoint point) {
+  MouseToCell(point, keys);
+  if (!(clickFlags_ & kClickLeftRelease)) return;
+  if (!MouseControlOn()) {
+    OpenObjectReference(mouseColumn_, mouseRow_, (keys & wl::MK_SHIFT) != 0);
+    return;
+  }
+  TelecontrolLayer& layer = TelecontrolLayer::Instance();
+  if (layer.Flag()) layer.LeftButtonUp(*this, point);
+  ReleaseHeldButtons();
+  StopRepeatTimer();
+}
+
+void TVelStation::RepeatTimer() {
+  if (!MouseControlOn() || (wl::GetAsyncKeyState(wl::VK_LBUTTON) & 0x8000) != 0) return;
+  // The left button came up where this window did not see it.
+  ReleaseHeldButtons();
+  StopRepeatTimer();
+}
+
+void TVelStation::StopRepeatTimer() {
+  if (repeatTimer_ == 0) return;
+  KillTimer(repeatTimer_);
+  repeatTimer_ = 0;
+}
+
+void TVelStation::RightButtonDown(unsigned keys, wl::TPoint point) {
+  MouseToCell(point, keys);
+  if ((clickFlags_ & kClickRightPress) && MouseControlOn()) SendCellButton(0);
+}
+
+void TVelStation::RightButtonUp(unsigned keys, wl::TPoint point) {
+  MouseToCell(point, keys);
+  if (!(clickFlags_ & kClickRightRelease)) return;
+  if (TelecontrolLayer::Instance().RightButtonUp(*this, point)) return;
+  if (MouseControlOn() && SendCellButton(0)) return;
+  ShowObjectMenu(*this);
+}

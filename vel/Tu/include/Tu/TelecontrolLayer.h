@@ -1,0 +1,27 @@
+#pragma once
+// The telecontrol layer over the station windows: the workstation's
+// telecontrol state and its handlers, which a station window calls before
+// its own handling of the mouse. The layer comes with the telecontrol
+// commands; until then it is never active, its flag is never set and it
+// takes no click (src/TelecontrolLayerStandIn.cpp).
+#include <cstdint>
+
+#include "wl/types.h"
+
+namespace wl {
+class TWindow;
+}
+
+class TelecontrolLayer {
+ public:
+  static TelecontrolLayer& Instance();
+  bool Active() const;
+  // The layer's mode; the bit 0x20 lets it take left presses.
+  uint32_t Mode() const;
+  // Set while the layer waits for the release of a left press.
+  bool Flag() const;
+  void LeftButtonDown(wl::TWindow& window, wl::TPoint point);
+  void LeftButtonUp(wl::TWindow& window, wl::TPoint point);
+  // True when the layer took the right release.
+  bool RightButtonUp(wl::TWindow& window, wl::TPoint point);
+};
