@@ -235,7 +235,10 @@ o_strip::o_strip(DbAddr address) : o_spaint(o_base(address), SeCopy{}) {
   }
 }
 
-void o_strip::StateChanged(int oldState, int) {
+void o_strip::StateChanged(int oldState, int newState) {
+  // A track section writes its state changes to the event protocol as
+  // every painted element does ("Занят путь ..."), then informs its board.
+  o_spaint::StateChanged(oldState, newState);
   const DbAddr masterAddress = MasterAddress();
   if (masterAddress == 0) return;
   o_base master(masterAddress);

@@ -23,10 +23,11 @@ class o_strip : public o_spaint {
   // the first four bytes of its name 0.
   explicit o_strip(recstore::DbAddr address);
 
-  // Keeps the number board the strip belongs to (its master) in step: the
-  // board refreshes itself, a board left unlit drops the number it showed
-  // for the strip, and a plain strip of a tracked station tells the train
-  // graph that it became occupied (44) or free (45).
+  // Writes the painted element's event records, then keeps the number
+  // board the strip belongs to (its master) in step: the board refreshes
+  // itself, a board left unlit drops the number it showed for the strip,
+  // and a plain strip of a tracked station tells the train graph that it
+  // became occupied (44) or free (45).
   void StateChanged(int oldState, int newState);
 
  protected:
