@@ -296,7 +296,9 @@ TEST_F(SwitchTest, AStripKeepsItsBoardInStep) {
   const o_strip side{o_base(Named("3П", 1), true)};
   ASSERT_EQ(side.MasterAddress(), 0u);
   const o_base board(Named("№1", 1), true);
-  const o_strip main{o_base(Named("IП", 1), true)};
+  o_strip main{o_base(Named("IП", 1), true)};
+  main.PRO_12[0][0] = 41;  // "Занят путь" on entering state 1 and on leaving it
+  main.write();
   BoardTextTable::Instance().Clear();
   NumberDisplayRecord shown;
   shown.Init(board.Address(), nullptr);
@@ -317,6 +319,19 @@ TEST_F(SwitchTest, AStripKeepsItsBoardInStep) {
   o_strip(main).StateChanged(1, 0);
   EXPECT_EQ(Live(board), 0);
   EXPECT_FALSE(BoardTextFind(board.Address(), entry)) << "an unlit board drops the strip's number";
+
+  // Both changes of IП went to the event protocol as a painted element's
+  // ("Занят путь", code 41, flags the new state).
+  EventPro& protocol = EventPro::Instance();
+  protocol.Flush();
+  protocol.SeekTime(0);
+  std::vector<uint32_t> flags;
+  int32_t time = 0;
+  EventBody body{};
+  while (protocol.Next(time, body))
+    if (body.kind == kEventStateChange && body.code == 41 && uint32_t{body.object} == main.Address())
+      flags.push_back(body.flags);
+  EXPECT_EQ(flags, (std::vector<uint32_t>{1u, 0u}));
 }
 
 class SwitchSpeed : public SampleFixture {};
