@@ -7,6 +7,7 @@
 #include "Se/DrawSlide.h"
 #include "Se/ModelMemory.h"
 #include "Se/SeGlobal.h"
+#include "Station/Composition.h"
 #include "qzlib/error.h"
 #include "qzlib/text_utils.h"
 #include "wl/dc.h"
@@ -51,9 +52,11 @@ void DrawCentred(wl::TDC& dc, const std::string& text, wl::TRect box, uint32_t c
 
 }  // namespace
 
-// The station record carries no background index until the station window
-// keeps one there.
-uint8_t StationBackgroundIndex(const StationRecord&) { return 0; }
+// The station window keeps the index there when it is created for the
+// station (0 before).
+uint8_t StationBackgroundIndex(const StationRecord& station) {
+  return static_cast<uint8_t>(station.BackgroundColorIndex & 0xFF);
+}
 
 o_numbas o_numbas::At(DbAddr address) {
   o_base element(address);

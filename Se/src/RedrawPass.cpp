@@ -12,9 +12,12 @@
 #include "Net/StationSlices.h"
 #include "Se/ExchangeFile.h"
 #include "Se/ModelMemory.h"
+#include "Se/Boards.h"
 #include "Se/Painted.h"
 #include "Se/SeGlobal.h"
+#include "Se/Tracks.h"
 #include "Se/o_base.h"
+#include "Simulate/ApproachRegistry.h"
 #include "Simulate/StationChangeNotes.h"
 #include "Spy/Observers.h"
 #include "Station/StationLoading.h"
@@ -47,23 +50,50 @@ bool LayoutHardwarePresent() {
 
 uint8_t CodeOf(const o_base& e, uint8_t state) { return Nature(e, 4) ? (state & 3) : (state & 0x7F); }
 
-// The operations of an element's class: the painted classes are every class
-// but the switches (and the empty element).
-bool IsPaintedClass(SeClass c) { return c != SeClass::o_base && c != SeClass::o_switch && c != SeClass::o_ipaint; }
-
+// The operations of an element's own class. The classes hide their bases'
+// operations instead of overriding them, so the class tag that
+// ClassifyObject gave picks the operation: switches their own, strips and
+// number boards and the lamp classes theirs, and the other painted classes
+// (signals, plain lamps) those of the painted element. An element of no class does nothing.
 void ElementStateChanged(o_base& e, int oldState, int newState) {
-  if (IsPaintedClass(e.Class())) o_spaint(e).StateChanged(oldState, newState);
-  else e.StateChanged(oldState, newState);
+  switch (e.Class()) {
+    case SeClass::o_base: return;
+    case SeClass::o_switch: o_switch(e).StateChanged(oldState, newState); return;
+    case SeClass::o_strip: o_strip(e).StateChanged(oldState, newState); return;
+    case SeClass::o_approach: o_approach(e).StateChanged(oldState, newState); return;
+    case SeClass::o_bound: o_bound(e).StateChanged(oldState, newState); return;
+    case SeClass::o_hole: o_hole(e).StateChanged(oldState, newState); return;
+    case SeClass::o_fake: o_fake(e).StateChanged(oldState, newState); return;
+    case SeClass::o_number: case SeClass::o_numberSoft: case SeClass::o_peregon:
+      o_numbas(e).StateChanged(oldState, newState);
+      return;
+    default:
+      if (!LampStateChanged(e, oldState, newState)) o_spaint(e).StateChanged(oldState, newState);
+      return;
+  }
+}
+
+void ElementAuxStateChanged(o_base& e, int oldDisplay, int newDisplay) {
+  if (!LampAuxStateChanged(e, oldDisplay, newDisplay)) e.AuxStateChanged(oldDisplay, newDisplay);
 }
 
 void ElementInvalidate(o_base& e, wl::TWindow* window, wl::TDC* dc, bool whole) {
-  if (IsPaintedClass(e.Class())) o_spaint(e).Invalidate(window, dc, whole);
-  else e.Invalidate(window, dc, whole);
+  switch (e.Class()) {
+    case SeClass::o_base: return;
+    case SeClass::o_switch: o_switch(e).Invalidate(window, dc, whole); return;
+    default: o_spaint(e).Invalidate(window, dc, whole); return;
+  }
 }
 
 void ElementPaint(o_base& e, wl::TDC& dc) {
-  if (IsPaintedClass(e.Class())) o_spaint(e).Paint(dc);
-  else e.Paint(dc);
+  switch (e.Class()) {
+    case SeClass::o_base: return;
+    case SeClass::o_switch: o_switch(e).Paint(dc); return;
+    case SeClass::o_number: case SeClass::o_numberSoft: case SeClass::o_peregon: o_numbas(e).Paint(dc); return;
+    default:
+      if (!LampPaint(e, dc)) o_spaint(e).Paint(dc);
+      return;
+  }
 }
 
 void WriteRepairEvent(const o_base& e, int code, uint8_t live) {
@@ -130,7 +160,8 @@ void HandleChange(ModelMemory& m, const PassFlags& f, uint32_t i) {
   o_base e(address);
 
   if (live[i] & kStateFetchAgain) {
-    // (A number board refreshes its text here once the boards are drawn.)
+    // A hard board brings its state and its section's in step first.
+    if (Type(e) == 11) o_numbas::At(address).Refresh();
     UartBitProcess(address);
     if (live[i] & kStateFetchAgain) {
       LogError("Зацикливание при получении состояния объекта");
@@ -261,7 +292,7 @@ void Blink(ModelMemory& m, const PassFlags& f) {
       const int t = Type(e);
       if (t == 11 || t == 12 || t == 18) {
         ClassifyObject(e);
-        if ((old ^ now) & ~kStateRedrawMark) e.AuxStateChanged(old, now);
+        if ((old ^ now) & ~kStateRedrawMark) ElementAuxStateChanged(e, old, now);
       }
     }
   }
@@ -460,4 +491,10 @@ void ShowPositionlessSwitches(bool on, const StationRecord& station) {
       PassStateToLayout(static_cast<int32_t>(index), 0);
     }
   }
+}
+
+void BindCountersAndSwitchLocks() {
+  PrepareStationObjects();
+  LampsStartUp();
+  ApproachRegistry::BuildZones();
 }

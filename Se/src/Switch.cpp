@@ -2,16 +2,24 @@
 // reaction to losing and regaining its position, and its small services.
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "Hem/HemIntake.h"
+#include "Layout/LayoutBinding.h"
+#include "Layout/LayoutHardware.h"
 #include "Net/TeamFeature.h"
+#include "Se/Boards.h"
 #include "Se/ModelMemory.h"
 #include "Se/SeGlobal.h"
 #include "Se/Lamps.h"
 #include "Se/Tracks.h"
+#include "Simulate/BellLists.h"
+#include "Simulate/SimulationClock.h"
 #include "Simulate/TimedCommandQueue.h"
+#include "Spy/Observers.h"
 #include "Station/Composition.h"
 #include "Station/IconFont.h"
 #include "Station/StationLoading.h"
@@ -28,6 +36,10 @@
 namespace {
 
 using recstore::DbAddr;
+
+// The train graph's events of a plain strip that became occupied or free.
+constexpr uint32_t kHemStripOccupied = 44;
+constexpr uint32_t kHemStripFreed = 45;
 
 constexpr int kSwitchNature = 4;
 
@@ -130,7 +142,8 @@ int o_switch::StateChanged(int oldState, int newState) {
       clock.SetAlarmHandler(&EventAlarmHandler);
       handlerSet = true;
     }
-    if (!LoadingInProgress()) clock.AddAlarm(SwitchAlarmDelay(), AlarmKey(Address()));
+    if (!LoadingInProgress())
+      clock.AddAlarm(static_cast<uint32_t>(std::max(0, SimTimings::Instance().switchAlarmDelay)), AlarmKey(Address()));
     if (here) {
       SetLampState("!" + name, 1);
       SetLampState("+" + name, 0);
@@ -148,6 +161,7 @@ int o_switch::StateChanged(int oldState, int newState) {
       body.flags = 0;
       body.object = Address();
       EventPro::Instance().Add(body);
+      if (here) COocBellList::Instance().RemoveReasonAt(StationNumber());
     }
   }
   if (r == 0) r = Position() * 4;
@@ -179,8 +193,17 @@ DbAddr o_switch::FindNamesake() const {
 }
 
 void o_switch::QueueCommand(int32_t delay, char command, uint8_t value) const {
+  int binding = 0;
+  switch (command) {
+    case '"': case '$': case '&': binding = 2; break;
+    case '#': case '%': case '\'': binding = 1; break;
+    default: break;
+  }
+  const LayoutBinding layout(o_base(Find()).HARD_POS);
+  if (binding != 0 && layout.ThrowsItself()) delay = 0;
   TimedCommandQueue::Instance().AddAfter(delay, static_cast<unsigned char>(command), static_cast<int32_t>(Address()),
                                          value);
+  if (binding != 0) layout.SetValue(binding);
 }
 
 void o_switch::CheckMarkup() const {
@@ -212,6 +235,28 @@ o_strip::o_strip(DbAddr address) : o_spaint(o_base(address), SeCopy{}) {
   }
 }
 
+void o_strip::StateChanged(int oldState, int newState) {
+  // A track section writes its state changes to the event protocol as
+  // every painted element does ("Занят путь ..."), then informs its board.
+  o_spaint::StateChanged(oldState, newState);
+  const DbAddr masterAddress = MasterAddress();
+  if (masterAddress == 0) return;
+  o_base master(masterAddress);
+  if (master.Address() == 0) SystemFailureAt("A", "O_strip", 54);
+  if (master.OBJTYPE != 11 && master.OBJTYPE != 12) return;
+  ClassifyObject(master);  // a hard, soft or haul board
+  o_numbas board(master);
+  board.Refresh();
+  ModelMemory& memory = ModelMemory::Instance();
+  const uint8_t b =
+      memory.Contains(board.HARD_POS) && board.HARD_POS >= 0 ? memory.LiveView()[static_cast<size_t>(board.HARD_POS)] : 0;
+  // An unlit board no longer shows a number for this strip.
+  if (b == 0) board.PaintNumber(NumberDisplayRecord{}, Address(), 0);
+  if (OBJTYPE != 3 || !SpyStationTracked(StationNumber())) return;
+  if ((oldState & 1) != 0 && (b & 1) == 0) HemEventIntake(kHemStripFreed, 0, Address(), SimSecond, 0);
+  else if ((oldState & 1) == 0 && (b & 1) != 0) HemEventIntake(kHemStripOccupied, 0, Address(), SimSecond, 0);
+}
+
 int SwitchSpeedLimit(int32_t trainNumber) {
   static const int passenger = [] {
     const int v = ProfileReadInt("ТренажерНастройка", "СкоростьНаСтрелкахПасс", 50);
@@ -225,12 +270,34 @@ int SwitchSpeedLimit(int32_t trainNumber) {
   return isPassenger ? passenger : freight;
 }
 
-uint32_t SwitchAlarmDelay() { return 10; }
+SimTimings& SimTimings::Instance() {
+  static SimTimings timings;
+  return timings;
+}
+
+void SimTimings::Fill() {
+  // The layout's motors and the panels' relays are slower than the model.
+  const bool slow = SeGlobal().ExchangeMode() != 0 &&
+                    (layout_hardware_kind(kLayoutQueryLayout) != 0 || layout_hardware_kind(kLayoutQueryPanel) != 0);
+  singleThrow = slow ? 6 : 3;
+  namesakeThrow = slow ? 12 : 6;
+  switchAlarmDelay = slow ? 15 : 10;
+}
+
+bool IsTrailThroughText(const char* text) {
+  return text && (std::strncmp(text, "ВЗРЕЗ_В_МИНУС", 13) == 0 || std::strncmp(text, "ВЗРЕЗ_В_ПЛЮС", 12) == 0);
+}
 
 void EventAlarmHandler(void* object) {
   if (object == nullptr) SystemFailureAt("A", "EventPro", 33);
-  // The key is the element's record address. A switch's alarm tells the
-  // logic-fault control and the switch-burst bells, neither of which is in
-  // this build; a link-control lamp's alarm is the lamp's.
-  LinkLampAlarm(o_base(static_cast<recstore::DbAddr>(reinterpret_cast<uintptr_t>(object))));
+  // The key is the element's record address. A switch that stood without
+  // position too long gives its station's switch-burst bell a reason (the
+  // logic-fault control, told first, is not in this build); a link-control
+  // lamp's alarm is the lamp's.
+  const o_base element(static_cast<recstore::DbAddr>(reinterpret_cast<uintptr_t>(object)));
+  if (element.OBJTYPE == 2) {
+    COocBellList::Instance().AddReasonAt(element.StationNumber());
+    return;
+  }
+  LinkLampAlarm(element);
 }

@@ -7,12 +7,16 @@
 
 #include <string>
 
+#include "Se/Boards.h"
 #include "Se/ExchangeFile.h"
 #include "Se/ModelMemory.h"
 #include "Se/ObjectTable.h"
 #include "Se/RedrawPass.h"
+#include "Se/SeGlobal.h"
+#include "Se/Tracks.h"
 #include "Se/o_base.h"
 #include "Station/StationLoading.h"
+#include "qzlib/GameClock.h"
 #include "qzlib/trace.h"
 #include "sample_fixture.h"
 
@@ -41,9 +45,10 @@ class RedrawExchangeTest : public RedrawTest {
   }
 };
 
-// IП: states 0 colour 7, 1 colour 12, 2 colour 15.
+// 3П: states 0 colour 7, 1 colour 12, 2 colour 15; a side track without a
+// number board, whose state no board brings back in step.
 TEST_F(RedrawTest, BlinkingShowsTheBasicCodeInOddPhasesAndItsOwnInEven) {
-  const uint32_t i = Index("IП");
+  const uint32_t i = Index("3П");
   M().Live()[i] = kStateBlink | 1;
   DrawObjectsPassAt(1000);  // 1000 / 549 = 1: odd
   EXPECT_EQ(M().Processed()[i], kStateBlink | 1);
@@ -91,7 +96,7 @@ TEST_F(RedrawTest, UnknownCodesAreRepairedToTheProcessedState) {
 // twice (the fetch, then the mark), more than the memory has indexes.
 TEST_F(RedrawTest, TheLoopingGuardReportsAPassThatHandlesMoreThanTheMemoryHolds) {
   for (uint32_t i = 1; i < M().Count(); ++i) M().Live()[i] = M().Processed()[i] ^ (kStateFetchAgain | kStateRedrawMark);
-  const uint32_t track = Index("IП");
+  const uint32_t track = Index("3П");
   M().Live()[track] = kStateFetchAgain | 1;
   DrawObjectsPassAt(5000);
   FlushTraces();
@@ -130,6 +135,86 @@ TEST_F(RedrawExchangeTest, AChangedExportedStateReachesTheExchangeFile) {
   DrawObjectsPassAt(5000);
   WriteObjectExchangeFile();
   EXPECT_EQ(stored(), 2);
+}
+
+// The pass reaches each class's own reaction. A switch that loses its
+// position keeps the last one (0x01 -> 0x04) and sets its alarm; the sample
+// switch is given a state of code 0 (no position) so that the code is one
+// it knows.
+TEST_F(RedrawTest, ASwitchThatLosesItsPositionKeepsTheLastOneInThePass) {
+  o_base sw(std::string("1") + '\x01', true);
+  sw.STATE[2].CODE = 0;
+  sw.STATE[2].ICCLR = sw.STATE[0].ICCLR;
+  sw.STAT_COUNT = 3;
+  sw.write();
+  SimTimings::Instance().Fill();
+  const uint32_t i = Index("1");
+  M().Live()[i] = M().Processed()[i] = 0x01;
+  GameClock& clock = GameClock::Instance();
+  const size_t alarms = clock.AlarmCount();
+  M().Live()[i] = 0x00;
+  DrawObjectsPassAt(5000);
+  EXPECT_EQ(M().Live()[i], 0x04);
+  EXPECT_EQ(M().Processed()[i], 0x04);
+  EXPECT_EQ(M().Display()[i], 0x00);
+  EXPECT_EQ(clock.AlarmCount(), alarms + 1);
+  // Back to plus: the alarm goes again.
+  M().Live()[i] = 0x02;
+  DrawObjectsPassAt(5100);
+  EXPECT_EQ(M().Processed()[i], 0x02);
+  EXPECT_EQ(clock.AlarmCount(), alarms);
+}
+
+// A track strip keeps its number board in step within the same pass (with
+// the model's command sink the board follows its section), and a board
+// asked to fetch its state again first brings it in step with its section.
+TEST_F(RedrawTest, AStripsChangeReachesItsBoardInTheSamePass) {
+  SeGlobal().SetExchangeMode(1, true);
+  const uint32_t track = Index("IП"), board = Index("№1");
+  struct Case {
+    uint8_t trackLive;      // the section's new live byte (processed too when fetching)
+    uint8_t boardLive;      // the board's live byte before the pass
+    bool fetchOnly;         // only the board differs, asking to be fetched
+    uint8_t boardAfter;
+  } cases[] = {
+      {1, 0, false, 1},
+      {0, 1, false, 0},
+      {1, kStateFetchAgain, true, 1},
+      {0, kStateFetchAgain | 1, true, 0},
+  };
+  for (const Case& c : cases) {
+    M().Live()[board] = M().Processed()[board] = static_cast<uint8_t>(c.boardLive & 1);
+    if (c.fetchOnly) {
+      M().Live()[track] = M().Processed()[track] = c.trackLive;
+      M().Live()[board] = c.boardLive;
+    } else {
+      M().Live()[track] = c.trackLive;
+    }
+    DrawObjectsPassAt(5000);
+    EXPECT_EQ(M().Processed()[board], c.boardAfter) << int{c.trackLive} << " " << int{c.boardLive};
+    EXPECT_EQ(M().Live()[board], c.boardAfter);
+    EXPECT_EQ(M().Processed()[track], c.trackLive);
+  }
+  // The board was brought in step each time: nothing was logged as a
+  // state that keeps asking to be fetched.
+  EXPECT_EQ(dir_.Read("serious.err").find("Зацикливание при получении состояния объекта"), std::string::npos);
+  SeGlobal().SetExchangeMode(0, false);
+}
+
+// The blink step reaches the lamp classes too: the pulse lamp ИМП lights
+// for one phase and falls back to its basic state at the first phase that
+// shows it; the next pass takes that.
+TEST_F(RedrawTest, APulseLampFallsBackAtTheFirstBasicPhase) {
+  const uint32_t i = Index("ИМП");
+  M().Live()[i] = kStateBlink | 1;
+  DrawObjectsPassAt(1098);  // 1098 / 549 = 2: its own code
+  EXPECT_EQ(M().Display()[i], 1);
+  EXPECT_EQ(M().Live()[i], kStateBlink | 1);
+  DrawObjectsPassAt(1647);  // the next phase shows the basic code
+  EXPECT_EQ(M().Live()[i], 0);
+  DrawObjectsPassAt(1700);
+  EXPECT_EQ(M().Processed()[i], 0);
+  EXPECT_FALSE(M().IsBlinking(static_cast<uint16_t>(i)));
 }
 
 }  // namespace

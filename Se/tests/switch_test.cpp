@@ -8,11 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "Se/Boards.h"
 #include "Se/ModelMemory.h"
 #include "Se/ObjectTable.h"
 #include "Se/SeGlobal.h"
 #include "Se/Tracks.h"
+#include "Net/TeamFeature.h"
 #include "Simulate/TimedCommandQueue.h"
+#include "rpc/Client.h"
 #include "Station/IconFont.h"
 #include "Station/StationLoading.h"
 #include "qzlib/EventPro.h"
@@ -38,6 +41,7 @@ class SwitchTest : public SampleFixture {
     IconSetTable().clear();
     ASSERT_NO_FATAL_FAILURE(ReadSample(StoreSettings()));
     LoadObjectTable(false);
+    SimTimings::Instance().Fill();
     ASSERT_EQ(EventPro::Instance().Open((dir_ / "system.pro").string(), "QZ SystemPro", 86400), 0);
   }
   void TearDown() override {
@@ -111,7 +115,7 @@ TEST_F(SwitchTest, PositionRegainedAfterTheAlarmWritesTheSwitchEvent) {
   Processed(sw) = Live(sw) = 0x02;
   Change(sw, 0x00);
   EXPECT_EQ(Live(sw), 0x08);
-  LetGameTimePass(static_cast<int32_t>(SwitchAlarmDelay()) + 1);
+  LetGameTimePass(SimTimings::Instance().switchAlarmDelay + 1);
   EXPECT_TRUE(SwitchEvents().empty()) << "the alarm itself writes nothing";
   Change(sw, 0x01);
   const std::vector<EventBody> got = SwitchEvents();
@@ -219,6 +223,115 @@ TEST_F(SwitchTest, ThrowCommandsAreQueuedForTheSwitchRecord) {
   EXPECT_EQ(int{first.value}, 2);
   EXPECT_EQ(second.due - first.due, 3);
   queue.Clear();
+}
+
+// The timings without layout hardware, as the loading pass fills them; the
+// alarm of a lost position falls due after the switch alarm delay and not
+// before.
+TEST_F(SwitchTest, TheAlarmFallsDueAfterTheSwitchAlarmDelay) {
+  const SimTimings& t = SimTimings::Instance();
+  EXPECT_EQ(t.singleThrow, 3);
+  EXPECT_EQ(t.namesakeThrow, 6);
+  EXPECT_EQ(t.switchAlarmDelay, 10);
+  o_switch sw = Switch1();
+  Processed(sw) = Live(sw) = 0x02;
+  Change(sw, 0x00);
+  LetGameTimePass(t.switchAlarmDelay - 1);
+  Change(sw, 0x02);
+  EXPECT_TRUE(SwitchEvents().empty()) << "back in time";
+  Change(sw, 0x00);
+  LetGameTimePass(t.switchAlarmDelay);
+  Change(sw, 0x02);
+  EXPECT_EQ(SwitchEvents().size(), 1u) << "too late";
+}
+
+// The trail-through test asks the switch's state first: a switch with a
+// position is never trailed; the fault's text decides for one without.
+TEST_F(SwitchTest, TrailThroughNeedsALostPositionAndATrailingFault) {
+  o_switch sw = Switch1();
+  Processed(sw) = 0x02;
+  EXPECT_FALSE(sw.CheckTrailThrough());
+  // No fault subsystem in this build: the model knows no fault of the
+  // switch, and its flag word says no position.
+  Processed(sw) = 0x08;
+  EXPECT_FALSE(sw.CheckTrailThrough());
+  EXPECT_FALSE(sw.IsPositioned());
+  const struct {
+    const char* text;  // 1251
+    bool trailed;
+  } cases[] = {{"ВЗРЕЗ_В_МИНУС", true}, {"ВЗРЕЗ_В_ПЛЮС стрелки 1", true}, {"ВЗРЕЗ_В_", false},
+               {"взрез_в_плюс", false}, {"", false},                        {"ОТКАЗ ВЗРЕЗ_В_ПЛЮС", false}};
+  for (const auto& c : cases) EXPECT_EQ(IsTrailThroughText(c.text), c.trailed) << AnsiToUtf8(c.text);
+  EXPECT_FALSE(IsTrailThroughText(nullptr));
+}
+
+// On a pupil's workstation the model lives on the teacher's server: the
+// questions go to it (and fail here, where no server is bound).
+TEST_F(SwitchTest, APupilsWorkstationAsksTheServer) {
+  SetModelExchangeMode(2);
+  o_switch sw = Switch1();
+  Processed(sw) = 0x08;
+  EXPECT_THROW(sw.IsPositioned(), rpc::CallError);
+  EXPECT_THROW(sw.CheckTrailThrough(), rpc::CallError);
+  SetModelExchangeMode(0);
+}
+
+// A throw of a switch whose layout element does not throw it itself keeps
+// its delay, whatever its direction; other commands always do.
+TEST_F(SwitchTest, ThrowsKeepTheirDelayWithoutALayoutThatThrowsItself) {
+  TimedCommandQueue& queue = TimedCommandQueue::Instance();
+  queue.Clear();
+  const o_switch sw = Switch1();
+  for (char command : {'"', '$', '&', '#', '%', '\'', '!'}) sw.QueueCommand(5, command, 0);
+  ASSERT_EQ(queue.Size(), 7u);
+  const int32_t due = queue.PopFront().due;
+  while (queue.Size() != 0) EXPECT_EQ(queue.PopFront().due, due);
+  queue.Clear();
+}
+
+// A strip without a master (3П stands beside no board) leaves the boards
+// alone; IП keeps its hard board №1 in step when the model takes commands.
+TEST_F(SwitchTest, AStripKeepsItsBoardInStep) {
+  SeGlobal().SetExchangeMode(1, true);
+  const o_strip side{o_base(Named("3П", 1), true)};
+  ASSERT_EQ(side.MasterAddress(), 0u);
+  const o_base board(Named("№1", 1), true);
+  o_strip main{o_base(Named("IП", 1), true)};
+  main.PRO_12[0][0] = 41;  // "Занят путь" on entering state 1 and on leaving it
+  main.write();
+  BoardTextTable::Instance().Clear();
+  NumberDisplayRecord shown;
+  shown.Init(board.Address(), nullptr);
+  shown.number = 2001;
+  shown.text = "2001";
+  ASSERT_TRUE(o_numbas::At(board.Address()).PaintNumber(shown, main.Address(), 0x55));
+
+  Live(side) = 1;
+  o_strip(side).StateChanged(0, 1);
+  BoardTextEntry entry;
+  EXPECT_TRUE(BoardTextFind(board.Address(), entry));
+
+  Live(main) = 1;
+  o_strip(main).StateChanged(0, 1);
+  EXPECT_EQ(Live(board), 1) << "the board follows its section";
+  EXPECT_TRUE(BoardTextFind(board.Address(), entry));
+  Live(main) = 0;
+  o_strip(main).StateChanged(1, 0);
+  EXPECT_EQ(Live(board), 0);
+  EXPECT_FALSE(BoardTextFind(board.Address(), entry)) << "an unlit board drops the strip's number";
+
+  // Both changes of IП went to the event protocol as a painted element's
+  // ("Занят путь", code 41, flags the new state).
+  EventPro& protocol = EventPro::Instance();
+  protocol.Flush();
+  protocol.SeekTime(0);
+  std::vector<uint32_t> flags;
+  int32_t time = 0;
+  EventBody body{};
+  while (protocol.Next(time, body))
+    if (body.kind == kEventStateChange && body.code == 41 && uint32_t{body.object} == main.Address())
+      flags.push_back(body.flags);
+  EXPECT_EQ(flags, (std::vector<uint32_t>{1u, 0u}));
 }
 
 class SwitchSpeed : public SampleFixture {};

@@ -251,9 +251,10 @@ class o_peregon : public o_numberSoft {
   explicit o_peregon(const o_base& o) : o_numberSoft(o) { Accept(SeClass::o_peregon, true); }
 };
 
-// The palette index of the station's background (the station window gives
-// it when it creates the window; 0 before): an unlit board and a board of
-// an approach take it.
+// The palette index of the station's background: the low byte of the
+// station record's BackgroundColorIndex, which the station window sets
+// when it is created (0 before). An unlit board and a board of an approach
+// take it.
 uint8_t StationBackgroundIndex(const StationRecord& station);
 
 // ---- Board track chains ----

@@ -52,3 +52,8 @@ void ShowPositionlessSwitches(bool on, const StationRecord& station);
 // The record addresses of the elements anchored in a rectangle of cells of
 // the common cell space (inclusive), column by column, each from the top.
 std::vector<uint32_t> ObjectsInCellRect(const wl::TRect& cells);
+// The start-up pass of the station objects, once after the stations are
+// loaded: the application's preparation of the station records, then every
+// counter takes its start count and is marked for redraw, the switch-lock
+// lamps are recorded in their stations, and the approach zones are built.
+void BindCountersAndSwitchLocks();

@@ -23,6 +23,13 @@ class o_strip : public o_spaint {
   // the first four bytes of its name 0.
   explicit o_strip(recstore::DbAddr address);
 
+  // Writes the painted element's event records, then keeps the number
+  // board the strip belongs to (its master) in step: the board refreshes
+  // itself, a board left unlit drops the number it showed for the strip,
+  // and a plain strip of a tracked station tells the train graph that it
+  // became occupied (44) or free (45).
+  void StateChanged(int oldState, int newState);
+
  protected:
   o_strip(const o_base& o, SeCopy c) : o_spaint(o, c) {}
 };
@@ -62,8 +69,17 @@ class o_switch : public o_ipaint {
   void Invalidate(wl::TWindow* window, wl::TDC* dc, bool whole);
   // The first other record with the same name, in key order; 0 when none.
   recstore::DbAddr FindNamesake() const;
+  // Bits 0 and 1 of the switch's flag word, asked of the model (here, or on
+  // a pupil's workstation of the teacher's server), are not both 0.
+  bool IsPositioned() const;
+  // The switch has no position in the state view and the element its
+  // repeater chain leads to has a fault whose text says it was trailed
+  // through ("ВЗРЕЗ_В_МИНУС", "ВЗРЕЗ_В_ПЛЮС"); the model asked as above.
+  bool CheckTrailThrough() const;
   // Queues a timed throw command for the switch (the command character is
-  // the command's kind).
+  // the command's kind): with no delay when its layout element throws the
+  // switch itself; a throw to plus ('"', '$', '&') then gives the layout
+  // binding 2, one to minus ('#', '%', '\'') 1.
   void QueueCommand(int32_t delay, char command, uint8_t value) const;
   // The cell grid under the switch must show the icon it was marked up
   // with (else the fatal stop with the markup message); the cell then
@@ -86,5 +102,29 @@ int SwitchSpeedLimit(int32_t trainNumber);
 // The game clock's alarm callback for the model's elements (the key is the
 // element's record address).
 void EventAlarmHandler(void* object);
-// The switch alarm delay of the simulation timings, in seconds.
-uint32_t SwitchAlarmDelay();
+
+// The simulation timings, in whole seconds: zero until the loading pass
+// fills them.
+struct SimTimings {
+  int32_t singleThrow = 0;
+  int32_t namesakeThrow = 0;
+  int32_t switchAlarmDelay = 0;
+  static SimTimings& Instance();
+  // 3, 6 and 10; 6, 12 and 15 while an exchange mode runs with a physical
+  // layout or control panel connected.
+  void Fill();
+};
+
+// A fault text that says the switch was trailed through: it begins with
+// "ВЗРЕЗ_В_МИНУС" or "ВЗРЕЗ_В_ПЛЮС" (1251).
+bool IsTrailThroughText(const char* text);
+
+// What the element model asks of the model's own routines: called directly
+// where the model runs here, else as the remote procedures of the teacher's
+// server. The model interface above the element model defines them
+// (vel/Net/ModelInterface); the results and out values are those of its
+// procedures rpcgetObjectFlags, rpcfaultGetObjectFault and rpcfaultGetName
+// (the fault's text, at most *length bytes).
+int32_t ObjectFlagsAnywhere(const char* name, int32_t* flags);
+int32_t ObjectFaultAnywhere(int32_t address, int32_t* fault);
+int32_t FaultTextAnywhere(int32_t fault, int32_t* length, char* text);

@@ -12,6 +12,7 @@
 #include "Station/IconFont.h"
 #include "Station/StationLoading.h"
 #include "Station/StationShell.h"
+#include "Station/VectorIcon.h"
 #include "StationWindow/StationText.h"
 #include "interlocking/RedCaps.h"
 #include "qzlib/error.h"
@@ -36,24 +37,13 @@ wl::TColor Palette(int index) { return static_cast<wl::TColor>(PaletteRgb(index 
 }  // namespace
 
 bool DrawIconRun(wl::TDC& dc, const IconSet& icons, uint8_t code, int x, int y, int count) {
-  const uint8_t* icon = icons.IconOf(code);
-  if (!icon) return false;
-  // Each row of the run: spans of one colour joined across the run's cells.
-  for (int row = 0; row < 8; ++row) {
-    int spanStart = 0, spanColour = 0;
-    const int pixels = 8 * count;
-    for (int p = 0; p <= pixels; ++p) {
-      int colour = 0;
-      if (p < pixels) {
-        const int bit = 7 - (p % 8);
-        for (int plane = 0; plane < 4; ++plane) colour |= ((icon[plane * 8 + row] >> bit) & 1) << plane;
-      }
-      if (p < pixels && colour == spanColour) continue;
-      if (spanColour != 0 && p > spanStart)
-        dc.FillRect(wl::TRect(x + spanStart, y + row, x + p, y + row + 1), wl::TBrush(Palette(spanColour)));
-      spanStart = p;
-      spanColour = colour;
-    }
+  const VectorIconDescriptor* d = icons.Vectors.Find(code);
+  if (!d) return false;
+  // The overlay chain comes from the icon file: a chain that runs longer
+  // than there are codes goes round in a circle and is cut there.
+  for (int drawn = 0; d && drawn < 256; ++drawn) {
+    DrawVectorIcon(icons.Vectors, dc, wl::TPoint(x, y), *d, count);
+    d = d->Overlay == 255 ? nullptr : icons.Vectors.Find(d->Overlay);
   }
   return true;
 }

@@ -3,18 +3,22 @@
 // station, and the screenshots of both stations in which the track icons
 // and the painted track sections show in the track colour.
 #include <gtest/gtest.h>
+#include <strings.h>
 
 #include <filesystem>
 #include <memory>
 #include <string>
 
+#include "Se/Boards.h"
 #include "Se/ModelMemory.h"
 #include "Se/ObjectTable.h"
 #include "Se/RedrawPass.h"
+#include "Se/SeGlobal.h"
 #include "Se/o_base.h"
 #include "StationWindow/VelStation.h"
 #include "Station/IconFont.h"
 #include "Station/StationLoading.h"
+#include "Station/VectorIcon.h"
 #include "interlocking/RedCaps.h"
 #include "qzlib/text_utils.h"
 #include "sample_fixture.h"
@@ -262,8 +266,9 @@ namespace {
 // keeps its painted bytes.
 TEST_F(StationWindowTest, ThePassBringsThePaintedStatesOfOpenWindowsUpToDate) {
   ModelMemory& m = ModelMemory::Instance();
-  const auto first = static_cast<uint32_t>(o_base("IП\x01", true).HARD_POS);
-  const auto second = static_cast<uint32_t>(o_base("IП\x02", true).HARD_POS);
+  // The switch sections 1СП: no number board brings their states back.
+  const auto first = static_cast<uint32_t>(o_base("1СП\x01", true).HARD_POS);
+  const auto second = static_cast<uint32_t>(o_base("1СП\x02", true).HARD_POS);
   for (int open : {0, 1}) {
     Open(open, 400, 200);
     const uint8_t state = static_cast<uint8_t>(open + 1);
@@ -344,6 +349,104 @@ TEST_F(StationWindowTest, ThePaintPassDrawsTheRedCapsOverTheElements) {
   EXPECT_FALSE(frameDrawn(away)) << "a paint rectangle that does not meet the red cap";
   RemoveRedCapFromSwitch(sw);
   EXPECT_FALSE(frameDrawn(all));
+}
+
+}  // namespace
+
+namespace {
+
+// A run of cells is drawn from the vector icon of its code, then from those
+// of the overlay codes that follow it, each over the whole run; the
+// window's zoom scales it. '-' is the straight track (rows 3 and 4 in
+// colour 7), '|' the upright one (columns 3 and 4).
+TEST_F(StationWindowTest, ARunDrawsItsIconAndItsOverlaysScaledByTheZoom) {
+  TVelStation* w = Open(0, 400, 200);
+  StationRecord& s = w->Station();
+  IconSet* icons = nullptr;
+  for (IconSet& set : IconSetTable())
+    if (strcasecmp(set.Name.c_str(), s.IconFile) == 0) icons = &set;
+  ASSERT_NE(icons, nullptr);
+  ASSERT_TRUE(icons->Vectors.Built);
+  VectorIconDescriptor* straight = nullptr;
+  for (VectorIconDescriptor& d : icons->Vectors.Descriptors)
+    if (d.Number == '-') straight = &d;
+  ASSERT_NE(straight, nullptr);
+  const wl::TColor black = wl::Rgb(0, 0, 0);
+
+  struct Case {
+    int percent;
+    uint8_t overlay;
+  } cases[] = {{100, 255}, {200, 255}, {250, 255}, {100, '|'}, {200, '|'}, {100, '-'} /* a circle is cut */};
+  for (const Case& c : cases) {
+    straight->Overlay = c.overlay;
+    w->SetScaleRatio(c.percent, 100);
+    s.CellOffset[0] = s.CellOffset[1] = 0;
+    wl::TMemoryDC dc(800, 100, black);
+    CellToWindow(s, dc, 0, 0);
+    ASSERT_TRUE(DrawIconRun(dc, *icons, '-', 0, 8, 3));
+    // Read back in device pixels.
+    dc.SetMapMode(wl::MM_TEXT);
+    dc.SetViewportOrg(wl::TPoint(0, 0));
+    // Device pixels of a logical point (the middle of a logical pixel).
+    auto at = [&](double x, double y) {
+      return dc.GetPixel(static_cast<int>((x + 0.5) * c.percent / 100), static_cast<int>((y + 0.5) * c.percent / 100));
+    };
+    for (int cell = 0; cell < 3; ++cell) {
+      const int x = cell * 8;
+      for (int px : {0, 1, 6, 7}) {
+        EXPECT_EQ(at(x + px, 8 + 3), kTrack) << c.percent << "% cell " << cell;
+        EXPECT_EQ(at(x + px, 8 + 4), kTrack) << c.percent << "% cell " << cell;
+        EXPECT_EQ(at(x + px, 8 + 6), black) << c.percent << "% cell " << cell;
+      }
+      EXPECT_EQ(at(x + 3, 8 + 0), c.overlay == '|' ? kTrack : black) << c.percent << "% cell " << cell;
+      EXPECT_EQ(at(x + 0, 8 + 0), black);
+    }
+    EXPECT_EQ(at(3 * 8 + 3, 8 + 3), black) << "the run ends after three cells";
+  }
+  straight->Overlay = 255;
+  wl::TMemoryDC dc(100, 100, black);
+  EXPECT_FALSE(DrawIconRun(dc, *icons, 200, 0, 0, 1)) << "a code without an icon draws nothing";
+}
+
+// The window keeps its icon set's background in the station record; the
+// number boards of an approach take it when they are read afterwards.
+TEST_F(StationWindowTest, TheStationTakesTheBackgroundOfItsIconSet) {
+  for (IconSet& set : IconSetTable()) set.Attribute = 3;
+  EXPECT_EQ(StationBackgroundIndex(StationTable()[0]), 0) << "no window yet";
+  Open(0, 400, 200);
+  EXPECT_EQ(StationTable()[0].BackgroundColorIndex, 3);
+  EXPECT_EQ(StationBackgroundIndex(StationTable()[0]), 3);
+  ReadNumberBoards(false);
+  EXPECT_EQ(o_base("№Ч\x01", true).STATE[0].ICCLR, 3) << "the board of the approach Ч3П";
+}
+
+}  // namespace
+
+namespace {
+
+// The window's rectangle paints each element through its own class: the
+// hard board №1 (cells 9 to 12 of row 5) shows its number, not only its
+// picture.
+TEST_F(StationWindowTest, ARectanglePaintsEachElementAsItsClassDraws) {
+  TVelStation* w = Open(0, 400, 200);
+  ModelMemory& memory = ModelMemory::Instance();
+  const o_base board("№1\x01", true);
+  NumberDisplayRecord shown;
+  shown.Init(board.Address(), nullptr);
+  shown.number = 2001;
+  shown.text = "2001";
+  shown.textColour = 12;
+  o_numbas::At(board.Address()).PaintNumber(shown, o_base("IП\x01", true).Address(), 0x55);
+  memory.Painted().at(board.HARD_POS) = memory.Processed().at(board.HARD_POS) = 1;
+  wl::TMemoryDC dc(400, 100, wl::Rgb(0, 0, 0));
+  PaintStationRect(w, dc, wl::TRect(9, 5, 12, 5), wl::TRect(72, 40, 104, 48));
+  int reddish = 0;
+  for (int y = 38; y < 50; ++y)
+    for (int x = 72; x < 104; ++x) {
+      const wl::TColor p = dc.GetPixel(x, y);
+      reddish += wl::GetRValue(p) > 2 * wl::GetGValue(p) + 40;
+    }
+  EXPECT_GT(reddish, 10) << "the number in the colour of 12";
 }
 
 }  // namespace

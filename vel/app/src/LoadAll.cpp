@@ -23,9 +23,11 @@
 #include "Se/ExchangeFile.h"
 #include "Se/ObjectTable.h"
 #include "Se/PictureVectors.h"
+#include "Se/RedrawPass.h"
 #include "Se/SeGlobal.h"
 #include "Se/StationIdentity.h"
 #include "Se/StationNames.h"
+#include "Se/Tracks.h"
 #include "Simulate/SimulationLoading.h"
 #include "Simulate/SimulationStep.h"
 #include "Station/StationLoading.h"
@@ -329,6 +331,7 @@ void LoadAll() {
     const bool layoutOrPanel =
         layout_hardware_kind(kLayoutQueryLayout) != 0 || layout_hardware_kind(kLayoutQueryPanel) != 0;
     InitSimulation(ExchangeMode() == 0, layoutOrPanel);
+    SimTimings::Instance().Fill();
   }
   {
     LoadingStep step("Меню главного окна");
@@ -343,7 +346,7 @@ void LoadAll() {
   }
   {
     LoadingStep step("Объекты станций");
-    PrepareStationObjects();
+    BindCountersAndSwitchLocks();
     ComputeExportFlags();
     CheckStationRoles();
     CheckStationCodes();

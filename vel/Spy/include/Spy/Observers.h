@@ -10,6 +10,9 @@ bool SpyTrackingOn();
 bool SpyTrackingListEmpty();
 // Whether the observers watch the object at a record address.
 bool SpyIsWatched(uint32_t address);
+// Whether the observers track a station (a number, or above the station
+// count a code): the tracking list holds it and has it set.
+bool SpyStationTracked(int32_t stationNumberOrCode);
 // A change of a watched object; all arguments 0 signal an empty change.
 void SpyObjectChanged(uint32_t address, uint8_t newState, uint8_t oldState, int type, int nameKind,
                       int stateIndex);

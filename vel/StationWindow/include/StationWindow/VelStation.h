@@ -122,6 +122,8 @@ class TVelStation : public TRpcWindow, public WindowStateIdentity, public Statio
 };
 
 // Draws the icon of a cell code over a run of `count` cells from the logical
-// point (x, y): one pass over the run per icon, colour 0 left as it is.
-// False when the set has no icon for the code.
+// point (x, y), as the vector icon of the code and then those of its
+// overlay codes, each once for the whole run, so that the picture keeps
+// its edges at any zoom. False when the set has no icon for the code (an
+// icon all of background has none).
 bool DrawIconRun(wl::TDC& dc, const IconSet& icons, uint8_t code, int x, int y, int count);
