@@ -18,6 +18,7 @@
 #include "Simulate/SimulationServices.h"
 #include "Simulate/SimulationClock.h"
 #include "Simulate/TimedCommandQueue.h"
+#include "interlocking/ElementAccess.h"
 #include "movement/MovementEvents.h"
 #include "qzlib/GameClock.h"
 #include "qzlib/error.h"
@@ -40,14 +41,6 @@ bool OwnsTrains() {
   const int32_t mode = SeGlobal().ExchangeMode();
   return mode == 1 || mode == 3;
 }
-
-// One level of model access; the first level binds the live memory.
-struct ModelAccess {
-  ModelAccess() {
-    if (++ModelAccessDepth == 1) ModelMemory::Instance().RestoreViews();
-  }
-  ~ModelAccess() { --ModelAccessDepth; }
-};
 
 // The message texts of a lock put on and taken off (the object's name).
 constexpr uint32_t kTextLockPutOn = 13045;
@@ -164,14 +157,14 @@ uint32_t SimulationStep(uint8_t* modelMemory) {
   ModelMemory& memory = ModelMemory::Instance();
   uint8_t* live = modelMemory ? modelMemory : memory.Live().data();
   ApplyChannelIndications(live, memory.Count());
-  ModelAccess access;
+  ModelAccessScope access;
   SimulateSecondsUpTo(GameClock::Instance().Now());
   return 1;
 }
 
 const char* SimExecuteCommand(uint8_t*, uint32_t, const char* text, int press, int gate, int extra,
                               int source) {
-  ModelAccess access;
+  ModelAccessScope access;
   const CommandGate& settings = Gate();
   if (gate != 0 ? !settings.direct : !settings.dispatcher) return nullptr;
   if (!text) return nullptr;
@@ -195,7 +188,7 @@ void DrainTimedCommands() {
 
 void ExecuteTimedCommand(const TimedCommand& command) {
   if (command.object == 0) return;
-  ModelAccess access;
+  ModelAccessScope access;
   const int32_t kind = command.kind;
   switch (kind) {
     case 31: OnLayoutOccupied(command.place); break;
