@@ -89,10 +89,11 @@ TEST_F(StationModelCalls, AFaultyUnitOnAPupilsWorkstationAsksTheServerNothing) {
 
 TEST_F(StationModelCalls, WhereTheModelRunsTheLocalRoutinesAnswer) {
   SetModelExchangeMode(1);
-  // The size handshake of a unit's copy, answered here.
+  // A unit's copy, answered here: there is no unit 1, so even the size
+  // handshake answers 0 with size 0.
   int32_t size = 204;
   char record[191];
-  EXPECT_EQ(GetPeRecordAnywhere(1, &size, record), 1);
+  EXPECT_EQ(GetPeRecordAnywhere(1, &size, record), 0);
   EXPECT_EQ(size, 0);
   int32_t fault = -1;
   EXPECT_EQ(GetPeFaultAnywhere(1, "", &fault, 0, nullptr), 0);
