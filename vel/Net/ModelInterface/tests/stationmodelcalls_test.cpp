@@ -139,8 +139,8 @@ class ObjectUpdateGuardTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(testsupport::CopySample(dir_ / "model"));
     ASSERT_TRUE(LoadSampleModel(dir_ / "model"));
-    section_ = FindObjectRecordByName(plat::FromUtf8("IП") + '\x01');
-    board_ = FindObjectRecordByName(plat::FromUtf8("№1") + '\x01');
+    section_ = FindObjectRecordByName(std::string("IП") + '\x01');
+    board_ = FindObjectRecordByName(std::string("№1") + '\x01');
     ASSERT_NE(section_, 0u);
     ASSERT_NE(board_, 0u);
     unit_.NOMER_PE = 1502;
