@@ -4,3 +4,10 @@
 
 FaultFacade* CreateFaultFacade() { return nullptr; }
 void CreateFaultObjects() {}
+
+// No fault rule exists yet, so no rule matches a unit.
+void FaultManager::FaultRuleMatchObject(const recstore::PeRec&, int) {}
+FaultManager& GetFaultManager() {
+  static FaultManager manager;
+  return manager;
+}

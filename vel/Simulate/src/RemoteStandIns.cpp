@@ -9,14 +9,6 @@
 struct DepotRecord;
 struct DepotUnitItem;
 
-// The size handshake of a unit's copy works without units: 204 asks for
-// nothing and is answered 1 with length 0; 191 and 944 would give the
-// record or the snapshot of a unit, and no unit exists yet.
-int32_t rpcgetPeRecord(int32_t, int32_t* size, char*, const char*) {
-  if (*size != 204) return 0;
-  *size = 0;
-  return 1;
-}
 int32_t rpcgetStationPeList(int32_t, int32_t, int32_t*, int32_t, const char*) { return 0; }
 void rpcdoPeOperation(int32_t, int32_t) {}
 int32_t rpcgetPeTrainInfo(int32_t, int32_t*, char*) { return 0; }

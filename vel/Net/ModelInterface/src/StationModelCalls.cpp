@@ -5,6 +5,11 @@
 
 #include "Net/ModelInterface.h"
 #include "Net/PeerExchange.h"
+#include "Lgk/FaultManager.h"
+#include "interlocking/Routes.h"
+#include "interlocking/SectionOccupancy.h"
+#include "qzlib/DbSlots.h"
+#include "recstore/engine.h"
 #include "wl/lang.h"
 #include "wl/msgbox.h"
 
@@ -85,4 +90,22 @@ bool AssignTrainNumber(wl::THandle owner, const recstore::PeRec& unit, int32_t& 
     default:
       return false;
   }
+}
+
+ObjectUpdateGuard::~ObjectUpdateGuard() {
+  if (hasUnit_) object_ = unit_.G_PE;
+  if (object_ != 0) {
+    int type = 0;
+    {
+      // A stale address is no stop here: it simply has no object to update.
+      DbSlotHold tolerate(recstore::kBadAddress, recstore::kBadField);
+      if (recstore::SetCurrentRecord(object_) != recstore::kOk || recstore::CurrentRecordType(&type) != recstore::kOk)
+        type = 0;
+    }
+    if (type == recstore::OBJ_REC) {
+      RouteLogicUpdateObject(object_);
+      TrainNumberLeftSection(0, object_);  // rebuilds the object's number display
+    }
+  }
+  if (hasUnit_) GetFaultManager().FaultRuleMatchObject(unit_, 3);
 }

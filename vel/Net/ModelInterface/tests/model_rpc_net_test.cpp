@@ -198,15 +198,68 @@ TEST_F(ModelRpc, TheStubsAnswerWhatTheLocalRoutinesGive) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(c.call(true), c.call(false));
   }
-  // The handshake itself, and the record sizes the procedures answer.
+  // A unit number that finds no unit answers 0 with size 0, whatever size
+  // was asked; the record sizes the procedures answer.
   int32_t size = 204;
   char buffer[8];
-  EXPECT_EQ(rpcclient::rpcgetPeRecord(1, &size, buffer, ""), 1);
+  EXPECT_EQ(rpcclient::rpcgetPeRecord(1, &size, buffer, ""), 0);
   EXPECT_EQ(size, 0);
   EXPECT_EQ(readRecord(nullptr, 191)(true).front(), 1);
   EXPECT_EQ(readRecord(nullptr, 74)(true).front(), 0);
   // What the red caps above left: the first set and the removal counted.
   EXPECT_EQ(redCapVersion(true), (std::vector<int32_t>{1, 2}));
+}
+
+// A unit's copy by the size asked: 191 its record, 944 the snapshot with
+// the record inside, 204 only whether it is there; a unit that is not
+// found or lies outside the model gives size 0. The unit is made alike on
+// both ends and each answer of the stub is also the local routine's.
+TEST_F(ModelRpc, AUnitsCopyAnswersBySize) {
+  recstore::PeRec placed{};
+  placed.NOMER_PE = 2402;
+  placed.G_PE = placed.H_PE = FindObjectRecordByName(std::string("1") + '\x01');
+  ASSERT_NE(placed.G_PE, 0u);
+  recstore::PeRec hidden{};
+  hidden.NOMER_PE = 2403;  // on no section: outside the model
+  for (const recstore::PeRec* unit : {&placed, &hidden}) {
+    int32_t remoteAt = 0, localAt = 0;
+    ASSERT_EQ(rpcclient::rpcdbNewRecord(&remoteAt, recstore::PE_REC, sizeof *unit, reinterpret_cast<const char*>(unit)), 1);
+    ASSERT_EQ(rpcdbNewRecord(&localAt, recstore::PE_REC, sizeof *unit, reinterpret_cast<const char*>(unit)), 1);
+  }
+  struct Case {
+    const char* what;
+    int32_t number, size, answer, sizeBack;
+  };
+  const Case cases[] = {
+      {"handshake", 2402, 204, 1, 0},       {"record", 2402, 191, 1, 191},
+      {"snapshot", 2402, 944, 1, 944},      {"size 0", 2402, 0, 0, 0},
+      {"size 17", 2402, 17, 0, 17},         {"size 190", 2402, 190, 0, 190},
+      {"outside, handshake", 2403, 204, 0, 0}, {"outside, record", 2403, 191, 0, 0},
+      {"no such unit, record", 2404, 191, 0, 0}, {"no such unit, snapshot", 2404, 944, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::array<char, 944> remote{}, local{};
+    int32_t remoteSize = c.size, localSize = c.size;
+    EXPECT_EQ(rpcclient::rpcgetPeRecord(c.number, &remoteSize, remote.data(), ""), c.answer);
+    EXPECT_EQ(remoteSize, c.sizeBack);
+    EXPECT_EQ(rpcgetPeRecord(c.number, &localSize, local.data(), ""), c.answer);
+    EXPECT_EQ(localSize, c.sizeBack);
+    EXPECT_EQ(remote, local);
+    const char* record = c.size == 944 ? remote.data() + 545 : remote.data();
+    if (c.answer == 1 && c.sizeBack > 0) {
+      recstore::PeRec got{};
+      std::memcpy(&got, record, sizeof got);
+      EXPECT_EQ(got.NOMER_PE, 2402);
+      EXPECT_EQ(got.G_PE, placed.G_PE);
+      EXPECT_EQ(got.H_PE, placed.H_PE);
+    }
+    if (c.size == 944 && c.answer == 1) {
+      int32_t speedLimit = 0;
+      std::memcpy(&speedLimit, remote.data() + 940, sizeof speedLimit);
+      EXPECT_EQ(speedLimit, -1) << "no speed warning covers the unit";
+    }
+  }
 }
 
 // A pupil's copy of a station's red caps follows the server's version, and

@@ -6,10 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
 #include <string>
 
 #include "Net/PeerExchange.h"
 #include "Net/TeamFeature.h"
+#include "Se/Boards.h"
+#include "interlocking/ElementAccess.h"
+#include "recstore/engine.h"
+#include "sample_model.h"
+#include "testsupport/support.h"
 #include "platform/codepage.h"
 #include "rpc/Client.h"
 #include "wl/lang.h"
@@ -89,10 +97,11 @@ TEST_F(StationModelCalls, AFaultyUnitOnAPupilsWorkstationAsksTheServerNothing) {
 
 TEST_F(StationModelCalls, WhereTheModelRunsTheLocalRoutinesAnswer) {
   SetModelExchangeMode(1);
-  // The size handshake of a unit's copy, answered here.
+  // A unit's copy, answered here: there is no unit 1, so even the size
+  // handshake answers 0 with size 0.
   int32_t size = 204;
   char record[191];
-  EXPECT_EQ(GetPeRecordAnywhere(1, &size, record), 1);
+  EXPECT_EQ(GetPeRecordAnywhere(1, &size, record), 0);
   EXPECT_EQ(size, 0);
   int32_t fault = -1;
   EXPECT_EQ(GetPeFaultAnywhere(1, "", &fault, 0, nullptr), 0);
@@ -119,6 +128,71 @@ TEST_F(StationModelCalls, TheCallerIsNamedByTheFirstClientRecord) {
   ClientTable::Instance().Set(0, r);
   EXPECT_EQ(std::string(ModelCallerName()), std::string(ClientTable::kAddressAt, 'x'))
       << "the text ends where the address begins";
+}
+
+// The end of an object's or a unit's update on the sample model: the
+// section's board (IП of the first station has board №1) shows the unit
+// standing there, also when an exception leaves the scope; an address that
+// is no station object updates nothing and stops nothing.
+class ObjectUpdateGuardTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(testsupport::CopySample(dir_ / "model"));
+    ASSERT_TRUE(LoadSampleModel(dir_ / "model"));
+    section_ = FindObjectRecordByName(std::string("IП") + '\x01');
+    board_ = FindObjectRecordByName(std::string("№1") + '\x01');
+    ASSERT_NE(section_, 0u);
+    ASSERT_NE(board_, 0u);
+    unit_.NOMER_PE = 1502;
+    unit_.G_PE = unit_.H_PE = section_;
+    ASSERT_EQ(recstore::CreateRecord(unit_), recstore::kOk);
+  }
+  void TearDown() override {
+    BoardTextTable::Instance().Clear();
+    SetExchangeMode(0);
+    recstore::Close();
+    StationTable().clear();
+    std::filesystem::current_path(std::filesystem::temp_directory_path());
+  }
+  int32_t Shown() const {
+    BoardTextEntry e;
+    return BoardTextFind(board_, e) ? e.display.number : 0;
+  }
+
+  testsupport::TempFolder dir_{"object-guard"};
+  recstore::DbAddr section_ = 0, board_ = 0;
+  recstore::PeRec unit_{};
+};
+
+TEST_F(ObjectUpdateGuardTest, AtItsEndTheSectionsBoardShowsTheUnit) {
+  recstore::PeRec nowhere{};
+  nowhere.NOMER_PE = 1503;
+  struct Case {
+    const char* what;
+    std::function<void()> scope;
+    int32_t shown;
+  } cases[] = {
+      {"the section", [this] { ObjectUpdateGuard guard(section_); }, 1502},
+      {"the unit, by its head", [this] { ObjectUpdateGuard guard(unit_); }, 1502},
+      {"left by an exception",
+       [this] {
+         try {
+           ObjectUpdateGuard guard(unit_);
+           throw std::runtime_error("failed");
+         } catch (const std::runtime_error&) {
+         }
+       },
+       1502},
+      {"a unit on no section", [&nowhere] { ObjectUpdateGuard guard(nowhere); }, 0},
+      {"no station object", [] { ObjectUpdateGuard guard(0x7FFFFF00u); }, 0},
+      {"no object", [] { ObjectUpdateGuard guard(recstore::DbAddr{0}); }, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BoardTextTable::Instance().Clear();
+    c.scope();
+    EXPECT_EQ(Shown(), c.shown);
+  }
 }
 
 }  // namespace

@@ -54,3 +54,7 @@ recstore::DbAddr IsUnderRollingStock(recstore::DbAddr element) {
 }
 // No closed signal leads a route to open again.
 recstore::DbAddr RouteOfClosedSignal(recstore::DbAddr) { return 0; }
+
+// The route logic's update of one object: nothing is recomputed yet, and
+// nothing is reported, since every object update passes here.
+void RouteLogicUpdateObject(recstore::DbAddr) {}

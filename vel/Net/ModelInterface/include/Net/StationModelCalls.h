@@ -37,3 +37,22 @@ bool AssignTrainNumber(wl::THandle owner, const recstore::PeRec& unit, int32_t& 
 
 // The box text that refuses to renumber the unit (moving, faulty), or 0.
 uint32_t TrainNumberRefusal(const recstore::PeRec& unit);
+
+// A scope over a change of a station object or of a rolling unit. At its
+// end (normal or by an exception) the object, or the section under the
+// held unit's head, gets the route logic's update and its train-number
+// display is rebuilt; a held unit then has the fault rules of criterion
+// class 3 evaluated for it.
+class ObjectUpdateGuard {
+ public:
+  explicit ObjectUpdateGuard(recstore::DbAddr object) : object_(object) {}
+  explicit ObjectUpdateGuard(const recstore::PeRec& unit) : unit_(unit), hasUnit_(true) {}
+  ~ObjectUpdateGuard();
+  ObjectUpdateGuard(const ObjectUpdateGuard&) = delete;
+  ObjectUpdateGuard& operator=(const ObjectUpdateGuard&) = delete;
+
+ private:
+  recstore::DbAddr object_ = 0;
+  recstore::PeRec unit_{};
+  bool hasUnit_ = false;
+};

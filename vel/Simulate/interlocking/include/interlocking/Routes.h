@@ -181,3 +181,6 @@ bool RestoreDepartureBlock(std::string_view block, std::string& error);
 // the route that a closed signal leads.
 int32_t RouteSwitchNeeded(recstore::DbAddr sw, int position, RouteRequest& request);
 recstore::DbAddr RouteOfClosedSignal(recstore::DbAddr signal);
+// Recomputes the state of the station object that is the current OBJ_REC
+// at `object` and of the routes that depend on it.
+void RouteLogicUpdateObject(recstore::DbAddr object);
