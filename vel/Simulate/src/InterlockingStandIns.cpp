@@ -8,6 +8,5 @@
 
 
 int CompleteManualCancel(uint32_t) { return 0; }
-int CompleteRouteCancel(int32_t, uint32_t, int32_t) { return 0; }
 
 uint32_t UartPostStep(uint8_t*) { return 1; }
