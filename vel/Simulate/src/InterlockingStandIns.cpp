@@ -1,9 +1,8 @@
 // Stand-ins of the interlocking logic and of the channel layer's pass,
 // until they are built: no channel delivers
 // indications and the completions of timed commands find nothing to
-// complete (no switch throw, route cancellation or manual cancellation can
-// have been started). The button commands and route upkeep are the
-// interlocking's (vel/Simulate/interlocking).
+// complete (no manual cancellation can have been started). The button
+// commands and route upkeep are the interlocking's (vel/Simulate/interlocking).
 #include "Simulate/InterlockingCommands.h"
 
 

@@ -57,6 +57,20 @@ bool IsOccupiedTrack(recstore::DbAddr element) {
   return e.Address() != 0 && e.OBJ_NATURE == 1 && StateAt(e.HARD_POS) == 1;
 }
 
+// The approach section's neighbour on the signal's side: the one that a
+// route starting at the signal claims (0 when neither does).
+recstore::DbAddr SectionBeyondSignal(recstore::DbAddr approach, recstore::DbAddr signal) {
+  const NeighbourPair pair = AdjacencyNeighbours(approach);
+  for (const recstore::DbAddr neighbour : {pair.first, pair.second}) {
+    const o_base section(neighbour);
+    if (section.Address() == 0 || section.OBJ_IN_ROUTE == 0) continue;
+    recstore::DbAddr first = 0;
+    RouteTypeAndFirstSignal(RouteOfRecord(section.OBJ_IN_ROUTE), &first);
+    if (first == signal) return neighbour;
+  }
+  return pair.first != 0 ? pair.first : pair.second;
+}
+
 }  // namespace
 
 bool CancelRouteFromSignal(const std::string& name) {
@@ -73,7 +87,7 @@ bool CancelRouteFromSignal(const std::string& name) {
     LogError("Светофор %s(ст. %d) не привязан к участку. Необходимо переразметить.", signalName.c_str(), station);
     return false;
   }
-  const recstore::DbAddr beyond = AdjacencyMasterOf(AdjacencyNeighbourAtEnd(approach, signal.STAGE_END));
+  const recstore::DbAddr beyond = SectionBeyondSignal(approach, signalAddress);
   const o_base beyondSection(beyond);
   if (beyondSection.Address() == 0 || beyondSection.OBJ_IN_ROUTE == 0) {
     SetLampStateByName(Suffixed("route_can", station), 0);

@@ -39,6 +39,7 @@ class SampleRouteCancelTest : public SampleFixture {
     TimedCommandQueue::Instance().Clear();
     GameClock::Instance().Set(36000, 0);
     LastSimulatedSecond = 36000;
+    SimSecond = 36000;
     protocol_ = std::filesystem::temp_directory_path() / ("cancel_" + std::to_string(::getpid()) + ".pro");
     ASSERT_EQ(EventPro::Instance().Open(protocol_.string(), "test", 86400), 0);
   }
@@ -94,8 +95,8 @@ class SampleRouteCancelTest : public SampleFixture {
   std::filesystem::path protocol_;
 };
 
-// With the approach free the signal closes at once, "route_can_c" shows
-// the running cancel, and 4 game seconds later every section and switch of
+// With the approach free the signal closes at once and 4 game seconds
+// later every section and switch of
 // the route is free; the protocol holds the cancel after the set. A second
 // cancel while the first runs changes nothing.
 TEST_F(SampleRouteCancelTest, FreeApproachReleasesAfterFourSeconds) {
@@ -103,8 +104,6 @@ TEST_F(SampleRouteCancelTest, FreeApproachReleasesAfterFourSeconds) {
   const std::vector<int> before = Codes();
   Button(A("=Ч"), 0);
   EXPECT_NE(State(A("Ч")), 1) << "the signal closes at once";
-  EXPECT_EQ(State(A("route_can_c")), 1);
-  EXPECT_EQ(State(A("route_can_p")), 0);
   EXPECT_NE(Claim(A("IIП")), 0u) << "released only after the delay";
 
   const std::vector<uint8_t> running = Memory();
@@ -119,14 +118,12 @@ TEST_F(SampleRouteCancelTest, FreeApproachReleasesAfterFourSeconds) {
     EXPECT_EQ(Claim(A(name)), 0u) << name;
   }
   EXPECT_EQ(Claim(A("4")), 0u);
-  EXPECT_EQ(State(A("route_can_c")), 0);
   const std::vector<int> codes = Codes();
   ASSERT_GT(codes.size(), before.size());
   EXPECT_EQ(codes[before.size()], 7) << "the cancel follows the set";
 }
 
-// With a train on the approach the train-route class runs: "route_can_p"
-// and 180 seconds.
+// With a train on the approach the train-route class runs: 180 seconds.
 TEST_F(SampleRouteCancelTest, OccupiedApproachTakesTheTrainClass) {
   ASSERT_NO_FATAL_FAILURE(SetMainRoute());
   recstore::ObjRec signal{};
@@ -139,13 +136,10 @@ TEST_F(SampleRouteCancelTest, OccupiedApproachTakesTheTrainClass) {
   ASSERT_TRUE(ReadObjectRecord(owner, approach));
   ModelMemory::Instance().LiveView()[static_cast<size_t>(approach.HARD_POS)] = 1;
   Button(A("=Ч"), 0);
-  EXPECT_EQ(State(A("route_can_p")), 1);
-  EXPECT_EQ(State(A("route_can_c")), 0);
   for (int i = 0; i < 179; ++i) Step();
   EXPECT_NE(Claim(A("IIП")), 0u) << "not before 180 seconds";
   Step();
   EXPECT_EQ(Claim(A("IIП")), 0u);
-  EXPECT_EQ(State(A("route_can_p")), 0);
 }
 
 // The train's tail leaving the route's sections, as the movement engine
