@@ -133,11 +133,14 @@ int CompleteRouteCancel(int32_t kind, uint32_t route, int32_t station) {
           return 0;
       }
   }
-  bool reachedEnd = true;
+  // A route without track sections (a timed command of a route that no
+  // longer exists) releases nothing.
+  bool reachedEnd = true, anySection = false;
   for (const RoutePair& pair : RouteObjects(route)) {
     recstore::ObjRec image{};
     if (!ReadObjectRecord(pair.object, image)) continue;
     if (image.OBJ_NATURE == 1) {
+      anySection = true;
       if (image.OBJ_IN_ROUTE == 0) {
         reachedEnd = false;
         break;
@@ -152,7 +155,7 @@ int CompleteRouteCancel(int32_t kind, uint32_t route, int32_t station) {
       ReleaseObjectClaim(pair.object, route, image);
     }
   }
-  if (!reachedEnd) return 0;
+  if (!reachedEnd || !anySection) return 0;
   recstore::DbAddr last = 0, beyond = 0;
   RouteEndAndBeyond(route, last, &beyond);
   const o_base after(beyond);

@@ -42,10 +42,12 @@ void SectionFreed(uint32_t address) {
   if ((state & 1) == 0) return;
   if (image.OBJ_IN_ROUTE != 0 && state != 0x81) {
     const recstore::DbAddr route = RouteOfRecord(image.OBJ_IN_ROUTE);
-    recstore::DbAddr last = 0;
-    RouteEndAndBeyond(route, last, nullptr);
-    ReleaseObjectClaim(address, route, image);
-    if (address == last) WriteReleaseEvent(o_base(address), route);
+    if (route != 0) {
+      recstore::DbAddr last = 0;
+      RouteEndAndBeyond(route, last, nullptr);
+      ReleaseObjectClaim(address, route, image);
+      if (address == last) WriteReleaseEvent(o_base(address), route);
+    }
   }
   uint8_t next = 0;
   if (state == 0x81) next = 0x82;
