@@ -18,10 +18,6 @@ void NotAvailable(const char* what, const std::string& name) {
 
 
 
-bool CancelRouteFromSignal(const std::string& name) {
-  NotAvailable("отмена маршрута", name);
-  return false;
-}
 void CancelRouteByTilde(const std::string& name) { NotAvailable("отмена маршрута", name); }
 bool MarkManualCancel(const std::string& name) {
   NotAvailable("искусственная разделка", name);

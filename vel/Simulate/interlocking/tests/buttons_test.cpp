@@ -149,7 +149,7 @@ TEST_F(ButtonsTest, RouteAndSwitchButtonsPressOnly) {
   } cases[] = {
       {Named("=Н", 2), 1, false, "", 1},
       {Named("=Н", 2), 0, false, "", 1},
-      {Named("=Н", 2), 1, true, "отмена маршрута", 1},
+      {Named("=Н", 2), 1, true, "", 1},  // the cancel: no route of that signal, nothing done
       {Named("^Н", 2), 1, false, "", 1},
       {Named("-1", 2), 0, false, "", 1},
       {Named("!1", 2), 0, false, "", 1},

@@ -382,7 +382,7 @@ TEST_F(RoutesTest, HeldRouteButton) {
   SetMessageBarHook(&CaptureRoutesBar);
   ExecuteButtonCommand(name.c_str(), 1, 1, 515);
   SetMessageBarHook(nullptr);
-  EXPECT_NE(g_routesBar.find("отмена маршрута"), std::string::npos) << g_routesBar;
+  EXPECT_TRUE(g_routesBar.empty()) << "the cancel finds no open signal and does nothing: " << g_routesBar;
   EXPECT_EQ(Live(32), 1);
   ExecuteButtonCommand(name.c_str(), 0, 1, 515);
   EXPECT_EQ(Live(32), 0);

@@ -1,0 +1,164 @@
+// Route cancel from the signal that starts the route: the route's signals
+// close at once, its sections and switches are released after a delay that
+// depends on whether a train stands on the approach section (one running
+// cancel of each delay class per station, shown by the class's lamp).
+#include <string>
+
+#include "Se/Adjacency.h"
+#include "Se/StationIdentity.h"
+#include "Se/o_base.h"
+#include "Simulate/InterlockingCommands.h"
+#include "Simulate/TimedCommandQueue.h"
+#include "interlocking/Blocks.h"
+#include "interlocking/ButtonHandlers.h"
+#include "interlocking/ElementAccess.h"
+#include "interlocking/Routes.h"
+#include "qzlib/EventPro.h"
+#include "qzlib/error.h"
+#include "ButtonNames.h"
+#include "RouteStore.h"
+
+using routestore::Owner;
+using routestore::Read;
+using routestore::StateAt;
+using buttonnames::StationOfName;
+
+namespace {
+
+struct CancelClass {
+  const char* lamp;
+  int32_t delay;
+  int32_t kind;
+};
+// 0 approach free, 1 train route with the approach occupied, 2 shunting
+// route with the approach occupied.
+constexpr CancelClass kClasses[] = {{"route_can_c", 4, 42}, {"route_can_p", 180, 40}, {"route_can_m", 60, 41}};
+
+const CancelClass* ClassOfKind(int32_t kind) {
+  for (const CancelClass& c : kClasses)
+    if (c.kind == kind) return &c;
+  return nullptr;
+}
+
+std::string Suffixed(const char* word, int station) { return std::string(word) + static_cast<char>(station); }
+
+void WriteRouteEvent(int station, uint8_t code, uint32_t flags, recstore::DbAddr value) {
+  EventBody event{};
+  event.kind = kEventCommand;
+  event.station = static_cast<uint8_t>(station);
+  event.code = code;
+  event.flags = flags;
+  event.value = static_cast<int32_t>(value);
+  EventPro::Instance().Add(event);
+}
+
+bool IsOccupiedTrack(recstore::DbAddr element) {
+  const o_base e(element);
+  return e.Address() != 0 && e.OBJ_NATURE == 1 && StateAt(e.HARD_POS) == 1;
+}
+
+// The approach section's neighbour on the signal's side: the one that a
+// route starting at the signal claims (0 when neither does).
+recstore::DbAddr SectionBeyondSignal(recstore::DbAddr approach, recstore::DbAddr signal) {
+  const NeighbourPair pair = AdjacencyNeighbours(approach);
+  for (const recstore::DbAddr neighbour : {pair.first, pair.second}) {
+    const o_base section(neighbour);
+    if (section.Address() == 0 || section.OBJ_IN_ROUTE == 0) continue;
+    recstore::DbAddr first = 0;
+    RouteTypeAndFirstSignal(RouteOfRecord(section.OBJ_IN_ROUTE), &first);
+    if (first == signal) return neighbour;
+  }
+  return pair.first != 0 ? pair.first : pair.second;
+}
+
+}  // namespace
+
+bool CancelRouteFromSignal(const std::string& name) {
+  if (name.size() < 2) return false;
+  const std::string signalName = name.substr(1);
+  recstore::ObjRec image{};
+  const recstore::DbAddr signalAddress = FindObjectByName(signalName, &image);
+  if (signalAddress == 0) return false;
+  const o_base signal(signalAddress);
+  if ((signal.OBJTYPE != 7 && signal.OBJTYPE != 6) || StateAt(signal.HARD_POS) != 1) return false;
+  const int station = StationOfName(name);
+  const recstore::DbAddr approach = Owner(recstore::SLAVE_SET, signalAddress);
+  if (approach == 0) {
+    LogError("Светофор %s(ст. %d) не привязан к участку. Необходимо переразметить.", signalName.c_str(), station);
+    return false;
+  }
+  const recstore::DbAddr beyond = SectionBeyondSignal(approach, signalAddress);
+  const o_base beyondSection(beyond);
+  if (beyondSection.Address() == 0 || beyondSection.OBJ_IN_ROUTE == 0) {
+    SetLampStateByName(Suffixed("route_can", station), 0);
+    return false;
+  }
+  const recstore::DbAddr route = RouteOfRecord(beyondSection.OBJ_IN_ROUTE);
+  // The route must start at the pressed button's signal: the names agree
+  // but for the last character, and both name the same station.
+  const std::string first = routestore::ButtonName(RouteButtonAt(route, 1));
+  if (first.size() < 2 || first.size() != name.size() ||
+      first.compare(1, first.size() - 2, name, 1, name.size() - 2) != 0 ||
+      StationCodeByIndex(StationOfName(first)) != StationCodeByIndex(station))
+    return false;
+  const int32_t mode = StationRouteButtonMode(station);
+  if (mode == 3) return false;
+  const CancelClass& cls = !IsOccupiedTrack(approach) ? kClasses[0] : kClasses[signal.OBJTYPE == 7 ? 1 : 2];
+  const std::string lamp = Suffixed(cls.lamp, station);
+  if (ObjectStateByName(lamp) != 0) return false;
+  ModelAccessScope access;
+  SetSignalOpen(signal, false);
+  SetRouteSignals(route, false);
+  TimedCommandQueue::Instance().AddAfter(cls.delay, cls.kind, static_cast<int32_t>(route), static_cast<uint8_t>(station));
+  WriteRouteEvent(station, 7, 3, route);
+  SetLampStateByName(lamp, 1);
+  SetLampStateByName(Suffixed("route_can", station), mode == 1 ? 1 : 0);
+  return true;
+}
+
+int CompleteRouteCancel(int32_t kind, uint32_t route, int32_t station) {
+  ModelAccessScope access;
+  const CancelClass* cls = ClassOfKind(kind);
+  if (cls == nullptr) return 0;
+  if (station != 0) {
+    SetLampStateByName(Suffixed(cls->lamp, station), 0);
+    if (StationRouteButtonMode(station) == 1) SetLampStateByName(Suffixed("route_can", station), 0);
+    // A manual cancel that holds an element of this route releases it.
+    const int32_t request = RequestIndexOfStation(station);
+    const recstore::DbAddr manual = FindObjectRecordByName(Suffixed("man_can", station));
+    if (manual != 0 && ObjectStateByName(Suffixed("man_can", station)) != 0 && RequestHasManualCancelList(request))
+      for (const uint32_t listed : RouteRequestList()[static_cast<size_t>(request)].manualCancel) {
+        const o_base element(listed);
+        if (element.Address() != 0 && element.OBJ_IN_ROUTE != 0 && RouteOfRecord(element.OBJ_IN_ROUTE) == route)
+          return 0;
+      }
+  }
+  // A route without track sections (a timed command of a route that no
+  // longer exists) releases nothing.
+  bool reachedEnd = true, anySection = false;
+  for (const RoutePair& pair : RouteObjects(route)) {
+    recstore::ObjRec image{};
+    if (!ReadObjectRecord(pair.object, image)) continue;
+    if (image.OBJ_NATURE == 1) {
+      anySection = true;
+      if (image.OBJ_IN_ROUTE == 0) {
+        reachedEnd = false;
+        break;
+      }
+      ReleaseObjectClaim(pair.object, route, image);
+      if (image.OBJ_IN_ROUTE == 0) {
+        const uint8_t state = StateAt(image.HARD_POS);
+        if (state == 1) SetObjectState(image.HARD_POS, 1);
+        else if (state == 2) SetObjectState(image.HARD_POS, 0);
+      }
+    } else if (image.OBJ_NATURE == 4 && image.OBJ_IN_ROUTE != 0) {
+      ReleaseObjectClaim(pair.object, route, image);
+    }
+  }
+  if (!reachedEnd || !anySection) return 0;
+  recstore::DbAddr last = 0, beyond = 0;
+  RouteEndAndBeyond(route, last, &beyond);
+  const o_base after(beyond);
+  if (after.Address() != 0 && after.OBJ_NATURE == 1 && after.OBJTYPE == 1) BlockTrainAtEnd(last, beyond, 0, 0);
+  return 0;
+}
