@@ -10,65 +10,27 @@
 #include <filesystem>
 #include <vector>
 
-#include "Se/ModelMemory.h"
-#include "Se/ObjectTable.h"
-#include "Se/SeGlobal.h"
 #include "Se/o_base.h"
-#include "Simulate/SimulationClock.h"
-#include "Simulate/SimulationStep.h"
-#include "Simulate/TimedCommandQueue.h"
-#include "Station/StationLoading.h"
-#include "interlocking/ElementAccess.h"
-#include "interlocking/Routes.h"
 #include "interlocking/SectionOccupancy.h"
 #include "qzlib/EventPro.h"
-#include "qzlib/GameClock.h"
-#include "recstore/engine.h"
-// after the headers it uses
-#include "sample_fixture.h"
+#include "sample_sink_fixture.h"
 
 namespace {
 
-class SampleRouteCancelTest : public SampleFixture {
+class SampleRouteCancelTest : public SampleSinkFixture {
  protected:
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(ReadSample(StoreSettings() + "[настройка]\r\nУправлениеПрямое=да\r\n"));
-    LoadObjectTable(false);
-    SeGlobal().SetExchangeMode(1, true);
-    ClearRouteLists();
-    TimedCommandQueue::Instance().Clear();
-    GameClock::Instance().Set(36000, 0);
-    LastSimulatedSecond = 36000;
-    SimSecond = 36000;
+    ASSERT_NO_FATAL_FAILURE(SampleSinkFixture::SetUp());
     protocol_ = std::filesystem::temp_directory_path() / ("cancel_" + std::to_string(::getpid()) + ".pro");
     ASSERT_EQ(EventPro::Instance().Open(protocol_.string(), "test", 86400), 0);
   }
   void TearDown() override {
     EventPro::Instance().Close();
     std::filesystem::remove(protocol_);
-    TimedCommandQueue::Instance().Clear();
-    ClearRouteLists();
-    SeGlobal().SetExchangeMode(0, false);
-    recstore::Close();
-    SampleFixture::TearDown();
+    SampleSinkFixture::TearDown();
   }
-  static std::string A(const std::string& base) { return base + '\x01'; }
   static void Button(const std::string& name, int press) {
     SimExecuteCommand(nullptr, 0, name.c_str(), press, 1, 1, 515);
-  }
-  static uint8_t& State(const std::string& name) {
-    recstore::ObjRec image{};
-    EXPECT_NE(FindObjectByName(name, &image), 0u) << name;
-    return ModelMemory::Instance().LiveView()[static_cast<size_t>(image.HARD_POS)];
-  }
-  static recstore::DbAddr Claim(const std::string& name) {
-    recstore::ObjRec image{};
-    FindObjectByName(name, &image);
-    return image.OBJ_IN_ROUTE;
-  }
-  static void Step() {
-    GameClock::Instance().Set(LastSimulatedSecond + 1, 0);
-    SimulationStep(nullptr);
   }
   // The protocol's event codes written since the test began.
   static std::vector<int> Codes() {

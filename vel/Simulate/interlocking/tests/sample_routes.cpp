@@ -4,54 +4,13 @@
 // that conflicts with it.
 #include <gtest/gtest.h>
 
-#include "Se/ModelMemory.h"
-#include "Se/ObjectTable.h"
-#include "Se/SeGlobal.h"
-#include "Simulate/SimulationClock.h"
-#include "Simulate/SimulationStep.h"
-#include "Station/StationLoading.h"
-#include "interlocking/ElementAccess.h"
-#include "interlocking/Routes.h"
-#include "qzlib/GameClock.h"
-#include "recstore/engine.h"
-// after the headers it uses
-#include "sample_fixture.h"
+#include "sample_sink_fixture.h"
 
 namespace {
 
-class SampleRoutesTest : public SampleFixture {
+class SampleRoutesTest : public SampleSinkFixture {
  protected:
-  void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(ReadSample(StoreSettings() + "[настройка]\r\nУправлениеПрямое=да\r\n"));
-    LoadObjectTable(false);
-    SeGlobal().SetExchangeMode(1, true);
-    ClearRouteLists();
-    GameClock::Instance().Set(36000, 0);
-    LastSimulatedSecond = 36000;
-  }
-  void TearDown() override {
-    ClearRouteLists();
-    SeGlobal().SetExchangeMode(0, false);
-    recstore::Close();
-    SampleFixture::TearDown();
-  }
-  static std::string A(const std::string& base) { return base + '\x01'; }
   static void Press(const std::string& name) { SimExecuteCommand(nullptr, 0, name.c_str(), 1, 1, 1, 515); }
-  static uint8_t& State(const std::string& name) {
-    recstore::ObjRec image{};
-    EXPECT_NE(FindObjectByName(name, &image), 0u) << name;
-    return ModelMemory::Instance().LiveView()[static_cast<size_t>(image.HARD_POS)];
-  }
-  static recstore::DbAddr Claim(const std::string& name) {
-    recstore::ObjRec image{};
-    FindObjectByName(name, &image);
-    return image.OBJ_IN_ROUTE;
-  }
-  // One step of the simulation at the next game second.
-  static void Step() {
-    GameClock::Instance().Set(LastSimulatedSecond + 1, 0);
-    SimulationStep(nullptr);
-  }
 };
 
 // At a station whose "=" buttons are route buttons the press makes a
