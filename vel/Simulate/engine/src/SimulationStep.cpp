@@ -1,5 +1,7 @@
 #include "Simulate/SimulationStep.h"
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -169,7 +171,15 @@ const char* SimExecuteCommand(uint8_t*, uint32_t, const char* text, int press, i
   if (gate != 0 ? !settings.direct : !settings.dispatcher) return nullptr;
   if (!text) return nullptr;
   if (text[0] == ' ') {
-    ExecuteNumberedCommand(static_cast<int32_t>(std::atoi(text + 1)));
+    // The number comes from peers and channels too: one that does not fit
+    // is refused, never wrapped onto another button's number.
+    errno = 0;
+    const long long number = std::strtoll(text + 1, nullptr, 10);
+    if (errno == ERANGE || number < INT32_MIN || number > INT32_MAX) {
+      LogError("Команда с номером вне допустимого диапазона отклонена: %.24s", text + 1);
+      return nullptr;
+    }
+    ExecuteNumberedCommand(static_cast<int32_t>(number));
     return nullptr;
   }
   // Longer texts are no button names: refused rather than cut.

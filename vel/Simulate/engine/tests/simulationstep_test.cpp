@@ -106,6 +106,9 @@ TEST(SimulationStepTest, CommandGateAndHeldPrompt) {
   HeldButtonList::Instance().Add("=Н\x01", 12);
   EXPECT_EQ(SimExecuteCommand(nullptr, 0, " 12", 1, 0, 0, 515), nullptr);
   EXPECT_EQ(HeldButtonList::Instance().Entries().size(), 1u) << "zero gate flag, no \"УправлениеДНЦ\"";
+  // A number past 32 bits is refused, not wrapped onto 12 (2^32 + 12).
+  EXPECT_EQ(SimExecuteCommand(nullptr, 0, " 4294967308", 1, 1, 0, 515), nullptr);
+  EXPECT_EQ(HeldButtonList::Instance().Entries().size(), 1u) << "out of range";
   EXPECT_EQ(SimExecuteCommand(nullptr, 0, " 12", 1, 1, 0, 515), nullptr);
   EXPECT_TRUE(HeldButtonList::Instance().Entries().empty()) << "released";
   HeldButtonList::Instance().Clear();
