@@ -1,7 +1,7 @@
 // Route requests: the entry of a route button by button, the per-second
 // retry of waiting requests, the routes under auto-action that set again
 // once their train has gone, the removal of a request and the setting of
-// one route at once for the other parts of the program.
+// one route at once for the rest of the program.
 #include <algorithm>
 
 #include "ButtonNames.h"
