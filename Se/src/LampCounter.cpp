@@ -8,19 +8,10 @@
 #include "Se/Painted.h"
 #include "Se/SeGlobal.h"
 #include "Station/Composition.h"
+#include "Station/StationLoading.h"
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
 #include "wl/dc.h"
-
-namespace {
-
-bool ContinuesSavedGame() {
-  char value[260] = {};
-  ProfileReadString("вводные", "СохрДанные", "", value, sizeof value);
-  return value[0] != '\0';
-}
-
-}  // namespace
 
 int32_t o_counter::Count() const {
   int32_t number = 0;
@@ -39,7 +30,7 @@ void o_counter::SetCount(int64_t count) {
 
 void o_counter::InitCount() {
   int64_t start = 0;
-  if (ContinuesSavedGame() || SeGlobal().ExchangeMode() == 2) {
+  if (RestoringSavedData() || SeGlobal().ExchangeMode() == 2) {
     start = Count();
   } else {
     const recstore::DbAddr first = SlaveCount() > 0 ? SlaveRecordAt(0) : 0;

@@ -22,12 +22,6 @@ bool g_storeMadeEmpty = false;
 
 constexpr size_t kCopyBuffer = 64 * 1024;
 
-bool StartsFromSavedData() {
-  char value[260] = {};
-  ProfileReadString("вводные", "СохрДанные", "", value, sizeof value);
-  return value[0] != '\0';
-}
-
 std::string Lower(std::string text) {
   for (char& c : text)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -83,7 +77,7 @@ void CopyStoreFile(CompositionStream& stream, const std::filesystem::path& into,
 }
 
 void ExtractStoreFiles(CompositionStream& stream, const std::filesystem::path& folder) {
-  const bool keepFiles = StartsFromSavedData();
+  const bool keepFiles = RestoringSavedData();
   std::string name;
   while (NextStoreFileName(stream, name)) {
     if (!IsStoreFileName(name))
@@ -100,6 +94,12 @@ void ExtractStoreFiles(CompositionStream& stream, const std::filesystem::path& f
 }
 
 }  // namespace
+
+bool RestoringSavedData() {
+  char value[260] = {};
+  ProfileReadString("вводные", "СохрДанные", "", value, sizeof value);
+  return value[0] != '\0';
+}
 
 bool IsStoreFileName(const std::string& name) {
   const std::string lower = Lower(name);

@@ -2,6 +2,7 @@
 
 #include "Simulate/ModelSingletons.h"
 #include "Simulate/SimulationServices.h"
+#include "Station/StationLoading.h"
 #include "interlocking/Blocks.h"
 #include "interlocking/ControlModes.h"
 #include "interlocking/Hump.h"
@@ -11,7 +12,12 @@ void SimulationLoadingStep(bool simulationStep) {
   // inputs) comes with the subsystems that own it.
   if (!simulationStep) return;
   // The block sets come from the markup unless a saved game brings them.
-  if (!RestoringSavedData()) SetUpBlockSets();
+  // Which stations share an object's state is worked out anew for a
+  // restored game rather than kept from the one before.
+  if (RestoringSavedData())
+    ClearSharingCache();
+  else
+    SetUpBlockSets();
   RefreshBlockSets();
   InitSimulationObjects();
   LoadHumpYard();

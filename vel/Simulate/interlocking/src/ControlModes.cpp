@@ -8,6 +8,7 @@
 #include "Se/SeGlobal.h"
 #include "Se/StationIdentity.h"
 #include "Station/Composition.h"
+#include "Station/StationLoading.h"
 #include "interlocking/ElementAccess.h"
 #include "ButtonNames.h"
 #include "qzlib/profile.h"
@@ -77,12 +78,6 @@ bool StationControlButton(const std::string& name, int press, int source) {
 }
 
 }  // namespace
-
-bool RestoringSavedData() {
-  char value[260] = {};
-  ProfileReadString("вводные", "СохрДанные", "", value, sizeof value);
-  return value[0] != '\0';
-}
 
 const std::string& RememberedControlButton() { return g_remembered; }
 

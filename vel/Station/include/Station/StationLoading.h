@@ -14,6 +14,9 @@ void ReadStationComposition(const std::string& compositionFile, bool savedData);
 // Whether the store was made empty when it was opened (the composition
 // carried no store files).
 bool RecordStoreInitialisedEmpty();
+// Whether the start continues a saved game: the settings name saved data to
+// restore ([вводные] "СохрДанные").
+bool RestoringSavedData();
 
 // The stations of the composition, in file order.
 std::vector<StationRecord>& StationTable();

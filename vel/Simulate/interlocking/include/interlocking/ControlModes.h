@@ -35,8 +35,6 @@ bool ControlModeButton(const std::string& name, int press, int source);
 // The loading pass: the starting mode of every station (all of them with
 // the flag, else those still without a mode).
 void InitStationControlModes(bool all);
-// The settings name saved data to restore ([вводные] "СохрДанные").
-bool RestoringSavedData();
 
 // The last control-mode button beginning with "РУ_" (empty when another
 // name came after it); the station window's menu asks it.
