@@ -475,4 +475,39 @@ TEST_F(RoutesTest, SavedBlocksRoundTripAndRefuseDamage) {
   EXPECT_FALSE(RestoreAddressBlock(std::string("\x02\0\0\0\1\0\0\0", 8), switches, error));
 }
 
+// A "~" press takes the last element of its route that shows 1 as the mark
+// of the route to cancel: the mark goes dark and the route of the button
+// it names is given up. Markup that names no button there, or a button
+// without a route, is refused with a log line and changes nothing; with
+// nothing marked, or the "~" element itself showing 1, nothing happens.
+TEST_F(RoutesTest, TildeButtonTakesItsMarkAndRefusesDamagedMarkup) {
+  OneSwitchStation();
+  Element("~Н1", 1, 9, 8, 20);
+  const recstore::DbAddr tilde = Button("~Н1");
+  const recstore::DbAddr notButton = Element("М", 1, 9, 8, 21);
+  const recstore::DbAddr noRoute = Element("=Н2", 1, 9, 8, 22);
+  Button("=Н2");
+  const recstore::DbAddr marks = Element("^М", 1, 9, 8, 23);
+  Route(signal_, 7, {{Button("^М"), 0}}, {{s1_, 0}, {s2_, 0}, {sw1_, 2}}, 13);
+  Route(0, 4, {{tilde, 0}}, {{marks, 0}, {notButton, 0}, {noRoute, 0}}, 0);
+  const std::string tildeName = Named("~Н1", 1);
+  struct Case {
+    int marked;
+    const char* logged;
+  } cases[] = {{0, nullptr}, {20, nullptr}, {22, "у отмеченной кнопки нет маршрута"}, {21, "отмеченный элемент не кнопка"}};
+  for (const Case& c : cases) {
+    if (c.marked != 0) Live(c.marked) = 1;
+    const std::vector<uint8_t> before = ModelMemory::Instance().Live();
+    CancelRouteByTilde(tildeName);
+    EXPECT_EQ(ModelMemory::Instance().Live(), before) << c.marked;
+    if (c.logged) {
+      EXPECT_NE(SeriousErrors().find(c.logged), std::string::npos) << c.logged;
+    }
+    if (c.marked != 0) Live(c.marked) = 0;
+  }
+  Live(23) = 1;
+  CancelRouteByTilde(tildeName);
+  EXPECT_EQ(Live(23), 0) << "the mark is taken";
+}
+
 }  // namespace
