@@ -510,4 +510,97 @@ TEST_F(RoutesTest, TildeButtonTakesItsMarkAndRefusesDamagedMarkup) {
   EXPECT_EQ(Live(23), 0) << "the mark is taken";
 }
 
+// The manual cancel through its buttons: "?" on IП marks it (it blinks
+// locked, "man_can" shows 129 and the station gets a request holding the
+// mark), "man_can" confirms (1), and 180 seconds later the mark is free and
+// the lamp dark; 1СП still holds the route, so the switch keeps its claim.
+// The protocol holds the mark, the confirmation and the completion.
+TEST_F(RoutesTest, ManualCancelGoesThroughItsStages) {
+  EventPro& protocol = EventPro::Instance();
+  ASSERT_EQ(protocol.Open((folder_.path() / "system.pro").string(), "QZ SystemPro", 86400), 0);
+  OneSwitchStation();
+  Element("man_can", 1, 9, 8, 30);
+  Live(10) = 2;
+  Press("=Н1");
+  ASSERT_TRUE(RetryRouteRequest());
+  ASSERT_EQ(Live(12), 2);
+  std::vector<int> stages;
+  Press("?IП");
+  stages.push_back(Live(30));
+  EXPECT_EQ(Live(12), 0x82);
+  ASSERT_TRUE(RequestHasManualCancelList(RequestIndexOfStation(1)));
+  Press("man_can");
+  ExecuteButtonCommand(Named("man_can", 1).c_str(), 0, 1, 515);
+  stages.push_back(Live(30));
+  for (int i = 0; i < 180; ++i, ++SimSecond) DrainTimedCommands();
+  EXPECT_NE(Image(s2_).OBJ_IN_ROUTE, 0u) << "not before 180 seconds";
+  DrainTimedCommands();
+  stages.push_back(Live(30));
+  EXPECT_EQ(stages, (std::vector<int>{129, 1, 0}));
+  EXPECT_EQ(Live(12), 0);
+  EXPECT_EQ(Image(s2_).OBJ_IN_ROUTE, 0u);
+  EXPECT_NE(Image(s1_).OBJ_IN_ROUTE, 0u);
+  EXPECT_NE(Image(sw1_).OBJ_IN_ROUTE, 0u);
+  EXPECT_EQ(RequestIndexOfStation(1), -1) << "the stage-1 request goes with its list";
+
+  protocol.Flush();
+  protocol.SeekTime(0);
+  int32_t time = 0;
+  EventBody body{};
+  std::vector<uint32_t> actions;
+  while (protocol.Next(time, body))
+    if (body.kind == kEventCommand && body.code == 9) actions.push_back(body.flags & 3);
+  EXPECT_EQ(actions, (std::vector<uint32_t>{0, 1, 3}));
+}
+
+// Marks that block the route's last switch: once no section holds the
+// route, its switches are released as well; a mark that blinked occupied
+// is occupied again.
+TEST_F(RoutesTest, ManualCancelOfEverySectionReleasesTheSwitches) {
+  OneSwitchStation();
+  Element("man_can", 1, 9, 8, 30);
+  Live(10) = 2;
+  Press("=Н1");
+  ASSERT_TRUE(RetryRouteRequest());
+  Live(11) = 1;
+  Press("?1СП");
+  Press("?IП");
+  EXPECT_EQ(Live(11), 0x81);
+  Press("man_can");
+  for (int i = 0; i <= 180; ++i, ++SimSecond) DrainTimedCommands();
+  EXPECT_EQ(Live(11), 1);
+  EXPECT_EQ(Live(12), 0);
+  for (const recstore::DbAddr at : {s1_, s2_, sw1_}) EXPECT_EQ(Image(at).OBJ_IN_ROUTE, 0u);
+}
+
+// What the manual cancel refuses leaves the model memory as it was: "?" on
+// an element outside any route, "man_can" with nothing marked and its
+// release, "?" and "man_can" while a manual cancel runs.
+TEST_F(RoutesTest, ManualCancelRefusalsChangeNothing) {
+  TimedCommandQueue::Instance().Clear();
+  OneSwitchStation();
+  Element("man_can", 1, 9, 8, 30);
+  const std::vector<uint8_t> idle = ModelMemory::Instance().Live();
+  Press("?IП");
+  Press("man_can");
+  ExecuteButtonCommand(Named("man_can", 1).c_str(), 0, 1, 515);
+  EXPECT_EQ(ModelMemory::Instance().Live(), idle);
+  EXPECT_EQ(TimedCommandQueue::Instance().Size(), 0u);
+  EXPECT_TRUE(RouteRequestList().empty());
+
+  Live(10) = 2;
+  Press("=Н1");
+  ASSERT_TRUE(RetryRouteRequest());
+  Press("?IП");
+  Press("man_can");
+  ASSERT_EQ(Live(30), 1);
+  const std::vector<uint8_t> running = ModelMemory::Instance().Live();
+  const size_t queued = TimedCommandQueue::Instance().Size();
+  Press("?1СП");
+  Press("man_can");
+  EXPECT_EQ(ModelMemory::Instance().Live(), running);
+  EXPECT_EQ(TimedCommandQueue::Instance().Size(), queued);
+  TimedCommandQueue::Instance().Clear();
+}
+
 }  // namespace

@@ -1,11 +1,8 @@
 // Route cancel on the sample polygon, through the simulation's command sink
 // and step: the entry route of Березино from Ч onto IIП is set by its signal
-// button and given up by releasing that button, or released by hand through
-// the "?" button of IIП and the station's "man_can" button.
+// button and given up by releasing that button.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <utility>
 #include <vector>
 
 #include "Se/o_base.h"
@@ -108,79 +105,6 @@ TEST_F(SampleRouteCancelTest, CancelOfARouteByItsRecord) {
   for (int i = 0; i < 4; ++i) Step();
   EXPECT_EQ(Claim(A("IIП")), 0u);
   EXPECT_EQ(Claim(A("4")), 0u);
-}
-
-// The manual cancel: "?" on IIП marks it (it blinks, the signal closes and
-// "man_can" shows 129), "man_can" confirms (1), and 180 seconds later the
-// mark is released and the lamp is dark; 4СП still holds the route, so the
-// switch keeps its claim. The protocol holds the mark, the confirmation and
-// the completion in order.
-TEST_F(SampleRouteCancelTest, ManualCancelGoesThroughItsStages) {
-  ASSERT_NO_FATAL_FAILURE(SetMainRoute());
-  ASSERT_EQ(State(A("man_can")), 0);
-  const size_t before = Events().size();
-  Button(A("?IIП"), 1);
-  Button(A("?IIП"), 0);
-  EXPECT_EQ(State(A("man_can")), 129);
-  EXPECT_EQ(State(A("IIП")), 0x82);
-  EXPECT_NE(State(A("Ч")), 1) << "the train may no longer enter";
-  ASSERT_GE(RequestIndexOfStation(1), 0);
-
-  Button(A("man_can"), 1);
-  Button(A("man_can"), 0);
-  EXPECT_EQ(State(A("man_can")), 1);
-  for (int i = 0; i < 179; ++i) Step();
-  EXPECT_NE(Claim(A("IIП")), 0u) << "not before 180 seconds";
-  Step();
-  EXPECT_EQ(State(A("man_can")), 0);
-  EXPECT_EQ(State(A("IIП")), 0);
-  EXPECT_EQ(Claim(A("IIП")), 0u);
-  EXPECT_NE(Claim(A("4СП")), 0u);
-  EXPECT_NE(Claim(A("4")), 0u);
-  EXPECT_EQ(RequestIndexOfStation(1), -1) << "the stage-1 request goes with its list";
-
-  std::vector<std::pair<int, uint32_t>> manual;
-  const std::vector<EventBody> events = Events();
-  for (size_t i = before; i < events.size(); ++i)
-    if (events[i].kind == kEventCommand && events[i].code == 9) manual.emplace_back(events[i].code, events[i].flags & 3);
-  const std::vector<std::pair<int, uint32_t>> expected = {{9, 0}, {9, 1}, {9, 3}};
-  EXPECT_EQ(manual, expected);
-}
-
-// A blinking occupied mark comes back occupied when the manual cancel
-// completes.
-TEST_F(SampleRouteCancelTest, AnOccupiedMarkIsOccupiedAfterTheManualCancel) {
-  ASSERT_NO_FATAL_FAILURE(SetMainRoute());
-  State(A("IIП")) = 1;
-  Button(A("?IIП"), 1);
-  EXPECT_EQ(State(A("IIП")), 0x81);
-  Button(A("man_can"), 1);
-  for (int i = 0; i < 180; ++i) Step();
-  EXPECT_EQ(State(A("IIП")), 1);
-  EXPECT_EQ(Claim(A("IIП")), 0u);
-}
-
-// What the manual cancel refuses leaves the model memory as it was: "?" on
-// an element outside any route, "man_can" with nothing marked, "?" while a
-// manual cancel runs.
-TEST_F(SampleRouteCancelTest, ManualCancelRefusalsChangeNothing) {
-  const std::vector<uint8_t> idle = Memory();
-  Button(A("?IIП"), 1);
-  Button(A("man_can"), 1);
-  Button(A("man_can"), 0);
-  EXPECT_EQ(Memory(), idle);
-  EXPECT_EQ(TimedCommandQueue::Instance().Size(), 0u);
-
-  ASSERT_NO_FATAL_FAILURE(SetMainRoute());
-  Button(A("?IIП"), 1);
-  Button(A("man_can"), 1);
-  ASSERT_EQ(State(A("man_can")), 1);
-  const std::vector<uint8_t> running = Memory();
-  const size_t queued = TimedCommandQueue::Instance().Size();
-  Button(A("?IIП"), 1);
-  Button(A("man_can"), 1);
-  EXPECT_EQ(Memory(), running);
-  EXPECT_EQ(TimedCommandQueue::Instance().Size(), queued);
 }
 
 }  // namespace

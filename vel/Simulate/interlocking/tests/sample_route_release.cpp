@@ -137,4 +137,15 @@ TEST_F(SampleRouteReleaseTest, IntactUpToTheNextSignal) {
   EXPECT_TRUE(IsRouteIntact(first, 7));
 }
 
+// The open signals of a section close once the section in front of them
+// is occupied; while it is free they stay open.
+TEST_F(SampleRouteReleaseTest, SignalsBeforeAnOccupiedSectionClose) {
+  ASSERT_NO_FATAL_FAILURE(SetMainRoute());
+  CloseSignalsBeforeOccupied(At(A("Ч3П")));
+  EXPECT_EQ(State(A("Ч")), 1);
+  State(A("4СП")) = 1;
+  CloseSignalsBeforeOccupied(At(A("Ч3П")));
+  EXPECT_NE(State(A("Ч")), 1);
+}
+
 }  // namespace
