@@ -15,6 +15,8 @@
 #include "qzlib/EventPro.h"
 #include "qzlib/trace.h"
 #include "Simulate/InterlockingCommands.h"
+#include "Simulate/SectionRelease.h"
+#include "interlocking/RouteRelease.h"
 #include "Simulate/SimulationClock.h"
 #include "Simulate/TimedCommandQueue.h"
 
@@ -87,6 +89,30 @@ class RoutesTest : public StationModelFixture {
     recstore::ObjRec image{};
     ReadObjectRecord(at, image);
     return image;
+  }
+  // Gives the route's elements from the n-th on their claims by hand.
+  void ClaimByHand(const std::vector<RoutePair>& objects, size_t from) {
+    for (size_t i = from; i < objects.size(); ++i) {
+      recstore::ObjRec image = Image(objects[i].object);
+      image.OBJ_IN_ROUTE = objects[i].routeObject;
+      ASSERT_EQ(recstore::SetCurrentRecord(objects[i].object), recstore::kOk);
+      ASSERT_EQ(recstore::WriteRecord(image), recstore::kOk);
+    }
+  }
+  // The event protocol in the test's folder, and its operator records of a kind.
+  void OpenProtocol() {
+    ASSERT_EQ(EventPro::Instance().Open((folder_.path() / "system.pro").string(), "QZ SystemPro", 86400), 0);
+  }
+  static std::vector<EventBody> CommandEvents(int code) {
+    EventPro& protocol = EventPro::Instance();
+    protocol.Flush();
+    protocol.SeekTime(0);
+    std::vector<EventBody> found;
+    int32_t time = 0;
+    EventBody body{};
+    while (protocol.Next(time, body))
+      if (body.kind == kEventCommand && body.code == code) found.push_back(body);
+    return found;
   }
 
   // Sections 1СП (with its switch 1) and IП, the signal Н1 (type 7) with
@@ -516,8 +542,7 @@ TEST_F(RoutesTest, TildeButtonTakesItsMarkAndRefusesDamagedMarkup) {
 // the lamp dark; 1СП still holds the route, so the switch keeps its claim.
 // The protocol holds the mark, the confirmation and the completion.
 TEST_F(RoutesTest, ManualCancelGoesThroughItsStages) {
-  EventPro& protocol = EventPro::Instance();
-  ASSERT_EQ(protocol.Open((folder_.path() / "system.pro").string(), "QZ SystemPro", 86400), 0);
+  ASSERT_NO_FATAL_FAILURE(OpenProtocol());
   OneSwitchStation();
   Element("man_can", 1, 9, 8, 30);
   Live(10) = 2;
@@ -543,13 +568,8 @@ TEST_F(RoutesTest, ManualCancelGoesThroughItsStages) {
   EXPECT_NE(Image(sw1_).OBJ_IN_ROUTE, 0u);
   EXPECT_EQ(RequestIndexOfStation(1), -1) << "the stage-1 request goes with its list";
 
-  protocol.Flush();
-  protocol.SeekTime(0);
-  int32_t time = 0;
-  EventBody body{};
   std::vector<uint32_t> actions;
-  while (protocol.Next(time, body))
-    if (body.kind == kEventCommand && body.code == 9) actions.push_back(body.flags & 3);
+  for (const EventBody& e : CommandEvents(9)) actions.push_back(e.flags & 3);
   EXPECT_EQ(actions, (std::vector<uint32_t>{0, 1, 3}));
 }
 
@@ -601,6 +621,46 @@ TEST_F(RoutesTest, ManualCancelRefusalsChangeNothing) {
   EXPECT_EQ(ModelMemory::Instance().Live(), running);
   EXPECT_EQ(TimedCommandQueue::Instance().Size(), queued);
   TimedCommandQueue::Instance().Clear();
+}
+
+// A route of one section: the train leaving it releases the section with
+// the switch that is its slave and ends the route with one release record.
+TEST_F(RoutesTest, AOneSectionRouteEndsWhenItsSectionIsFreed) {
+  ASSERT_NO_FATAL_FAILURE(OpenProtocol());
+  OneSwitchStation(false);
+  const recstore::DbAddr route = Route(signal_, 7, {{button_, 0}}, {{s1_, 0}, {sw1_, 2}}, 13);
+  ASSERT_NO_FATAL_FAILURE(ClaimByHand(RouteObjects(route), 0));
+  Live(10) = 2;
+  Live(11) = 1;
+  SectionFreed(s1_);
+  EXPECT_EQ(Live(11), 0);
+  EXPECT_EQ(Image(s1_).OBJ_IN_ROUTE, 0u);
+  EXPECT_EQ(Image(sw1_).OBJ_IN_ROUTE, 0u);
+  const std::vector<EventBody> releases = CommandEvents(17);
+  ASSERT_EQ(releases.size(), 1u);
+  EXPECT_EQ(static_cast<uint32_t>(releases[0].value), route);
+}
+
+// A section freed in the middle of a route whose part behind is already
+// released, with the train on the section ahead: that section's claim goes
+// too, and the rest of the route is released from the freed section on.
+TEST_F(RoutesTest, NothingBehindLetsTheSectionAheadGo) {
+  OneSwitchStation(false);
+  const recstore::DbAddr s3 = Element("3П", 1, 3, 1, 20);
+  const recstore::DbAddr route = Route(signal_, 7, {{button_, 0}}, {{s1_, 0}, {s2_, 0}, {s3, 0}, {sw1_, 2}}, 13);
+  const std::vector<RoutePair> objects = RouteObjects(route);
+  ASSERT_NO_FATAL_FAILURE(ClaimByHand(objects, 1));
+  Live(11) = 0;
+  Live(12) = 1;
+  Live(20) = 1;
+  EXPECT_EQ(RouteReleaseDecision(objects[1].routeObject), 0);
+  EXPECT_EQ(Image(s3).OBJ_IN_ROUTE, 0u);
+  EXPECT_NE(Image(s2_).OBJ_IN_ROUTE, 0u) << "the freed section is the caller's";
+
+  SectionFreed(s2_);
+  EXPECT_EQ(Live(12), 0);
+  for (const recstore::DbAddr at : {s2_, sw1_}) EXPECT_EQ(Image(at).OBJ_IN_ROUTE, 0u);
+  EXPECT_EQ(Live(20), 1) << "the train is still on it";
 }
 
 }  // namespace
