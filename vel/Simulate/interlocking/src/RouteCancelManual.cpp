@@ -84,7 +84,9 @@ bool MarkManualCancel(const std::string& name) {
   WriteRouteEvent(station, kManualCancelEvent, 0, element);
   if (ObjectStateByName(lamp) == 0) SetLampStateByName(lamp, kMarked);
   std::vector<uint32_t>& list = RequestOfStation(station).manualCancel;
-  const NeighbourPair pair = AdjacencyNeighbours(element);
+  // The name comes with a command: an element that is no track (a switch of
+  // the route) has no neighbours to take, rather than stopping the program.
+  const NeighbourPair pair = AdjacencyIsTrack(element) ? AdjacencyNeighbours(element) : NeighbourPair{};
   for (const recstore::DbAddr neighbour : {pair.first, pair.second}) {
     recstore::ObjRec next{};
     if (!ReadObjectRecord(neighbour, next) || Owner(recstore::SLAVE_SET, neighbour) == 0 ||

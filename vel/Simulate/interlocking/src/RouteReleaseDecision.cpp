@@ -242,7 +242,7 @@ std::vector<recstore::DbAddr> RoutesOfSection(recstore::DbAddr section) {
   if (!ReadObjectRecord(section, image)) return {};
   if (image.OBJ_IN_ROUTE != 0) return {image.OBJ_IN_ROUTE};
   std::vector<recstore::DbAddr> claims;
-  if (image.OBJTYPE != 1) return claims;
+  if (image.OBJTYPE != 1 || !AdjacencyIsTrack(section)) return claims;
   const NeighbourPair pair = AdjacencyNeighbours(section);
   for (const recstore::DbAddr neighbour : {pair.first, pair.second}) {
     recstore::ObjRec next{};
@@ -298,6 +298,7 @@ recstore::DbAddr RouteOfClosedSignal(recstore::DbAddr address) {
   recstore::ObjRec front{};
   if (own == 0 || !ReadObjectRecord(frontAddress, front) || front.OBJ_NATURE != 1 || front.OBJ_IN_ROUTE == 0)
     return 0;
+  if (!AdjacencyIsTrack(frontAddress)) return 0;
   const NeighbourPair sides = AdjacencyNeighbours(frontAddress);
   if (sides.first != own && sides.second != own) return 0;
   const recstore::DbAddr p = front.OBJ_IN_ROUTE;

@@ -623,6 +623,21 @@ TEST_F(RoutesTest, ManualCancelRefusalsChangeNothing) {
   TimedCommandQueue::Instance().Clear();
 }
 
+// "?" names its element from a command: a switch of the set route is marked
+// like a section (it blinks and is listed) and never stops the program.
+TEST_F(RoutesTest, AMarkedSwitchIsListedWithoutNeighbours) {
+  OneSwitchStation();
+  Live(10) = 2;
+  Press("=Н1");
+  ASSERT_TRUE(RetryRouteRequest());
+  ASSERT_NE(Image(sw1_).OBJ_IN_ROUTE, 0u);
+  Press("?1");
+  EXPECT_EQ(Live(10), 0x82);
+  const int32_t index = RequestIndexOfStation(1);
+  ASSERT_GE(index, 0);
+  EXPECT_EQ(RouteRequestList()[static_cast<size_t>(index)].manualCancel, (std::vector<uint32_t>{sw1_}));
+}
+
 // A route of one section: the train leaving it releases the section with
 // the switch that is its slave and ends the route with one release record.
 TEST_F(RoutesTest, AOneSectionRouteEndsWhenItsSectionIsFreed) {
