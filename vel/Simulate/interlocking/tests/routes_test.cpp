@@ -595,7 +595,8 @@ TEST_F(RoutesTest, ManualCancelOfEverySectionReleasesTheSwitches) {
 
 // What the manual cancel refuses leaves the model memory as it was: "?" on
 // an element outside any route, "man_can" with nothing marked and its
-// release, "?" and "man_can" while a manual cancel runs.
+// release (also while its lamp shows 1 at a station without a request), "?"
+// and "man_can" while a manual cancel runs.
 TEST_F(RoutesTest, ManualCancelRefusalsChangeNothing) {
   TimedCommandQueue::Instance().Clear();
   OneSwitchStation();
@@ -607,6 +608,12 @@ TEST_F(RoutesTest, ManualCancelRefusalsChangeNothing) {
   EXPECT_EQ(ModelMemory::Instance().Live(), idle);
   EXPECT_EQ(TimedCommandQueue::Instance().Size(), 0u);
   EXPECT_TRUE(RouteRequestList().empty());
+  // A lamp showing a running cancel at a station without a request is left
+  // as it is by the release.
+  Live(30) = 1;
+  ExecuteButtonCommand(Named("man_can", 1).c_str(), 0, 1, 515);
+  EXPECT_EQ(Live(30), 1);
+  Live(30) = 0;
 
   Live(10) = 2;
   Press("=Н1");
