@@ -62,13 +62,15 @@ void LockLampButton(const std::string& name, ButtonKind kind, int press, Station
   SetObjectState(image.HARD_POS, press != 0 ? 1 : 0);
 }
 
+// A release while the lamp shows a running cancel that has no list left
+// switches it off; at a station without a request it is left as it is.
 void ManualCancelButton(const std::string& name, int press, int32_t requestIndex) {
   if (press != 0) {
-    MarkManualCancel(name);
+    StartManualCancel(static_cast<unsigned char>(name.back()));
     return;
   }
   const std::string lamp = WithSuffix("man_can", name.back());
-  if (ObjectStateByName(lamp) == 1 && (requestIndex < 0 || !RequestHasManualCancelList(requestIndex)))
+  if (ObjectStateByName(lamp) == 1 && requestIndex >= 0 && !RequestHasManualCancelList(requestIndex))
     SetLampStateByName(lamp, 0);
 }
 
@@ -99,7 +101,8 @@ void RunKind(ButtonKind kind, const std::string& name, int press, int32_t contex
       break;
     case 7: if (press && !IsRedCapSet(name)) SwitchControlButton(name.substr(1)); break;
     case 8:
-      if (press && CancelRouteFromSignal(name) && ExternalTrainer() && SouthernProtocol()) MarkManualCancel(name);
+      if (press && MarkManualCancel(name) && ExternalTrainer() && SouthernProtocol())
+        StartManualCancel(static_cast<unsigned char>(suffix));
       break;
     case 9: ButtonPromptHolded(name, 0).Action(press); break;
     case 10: GroupRouteButton(name, press); break;

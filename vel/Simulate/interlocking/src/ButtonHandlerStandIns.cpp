@@ -18,11 +18,6 @@ void NotAvailable(const char* what, const std::string& name) {
 
 
 
-void CancelRouteByTilde(const std::string& name) { NotAvailable("отмена маршрута", name); }
-bool MarkManualCancel(const std::string& name) {
-  NotAvailable("искусственная разделка", name);
-  return false;
-}
 
 bool SignalIsOpen(const o_base& signal) {
   ModelMemory& memory = ModelMemory::Instance();
@@ -48,8 +43,6 @@ recstore::DbAddr IsUnderRollingStock(recstore::DbAddr element) {
   if (e.HARD_POS < 1 || !memory.Contains(e.HARD_POS)) return 0;
   return (memory.LiveView()[static_cast<size_t>(e.HARD_POS)] & 1) != 0 ? element : 0;
 }
-// No closed signal leads a route to open again.
-recstore::DbAddr RouteOfClosedSignal(recstore::DbAddr) { return 0; }
 
 // The route logic's update of one object: nothing is recomputed yet, and
 // nothing is reported, since every object update passes here.

@@ -3,9 +3,11 @@
 // depends on whether a train stands on the approach section (one running
 // cancel of each delay class per station, shown by the class's lamp).
 #include <string>
+#include <vector>
 
 #include "Se/Adjacency.h"
 #include "Se/StationIdentity.h"
+#include "Se/ObjectTable.h"
 #include "Se/o_base.h"
 #include "Simulate/InterlockingCommands.h"
 #include "Simulate/TimedCommandQueue.h"
@@ -13,7 +15,6 @@
 #include "interlocking/ButtonHandlers.h"
 #include "interlocking/ElementAccess.h"
 #include "interlocking/Routes.h"
-#include "qzlib/EventPro.h"
 #include "qzlib/error.h"
 #include "ButtonNames.h"
 #include "RouteStore.h"
@@ -22,6 +23,7 @@ using routestore::Owner;
 using routestore::Read;
 using routestore::StateAt;
 using buttonnames::StationOfName;
+using buttonnames::WithSuffix;
 
 namespace {
 
@@ -38,18 +40,6 @@ const CancelClass* ClassOfKind(int32_t kind) {
   for (const CancelClass& c : kClasses)
     if (c.kind == kind) return &c;
   return nullptr;
-}
-
-std::string Suffixed(const char* word, int station) { return std::string(word) + static_cast<char>(station); }
-
-void WriteRouteEvent(int station, uint8_t code, uint32_t flags, recstore::DbAddr value) {
-  EventBody event{};
-  event.kind = kEventCommand;
-  event.station = static_cast<uint8_t>(station);
-  event.code = code;
-  event.flags = flags;
-  event.value = static_cast<int32_t>(value);
-  EventPro::Instance().Add(event);
 }
 
 bool IsOccupiedTrack(recstore::DbAddr element) {
@@ -71,7 +61,62 @@ recstore::DbAddr SectionBeyondSignal(recstore::DbAddr approach, recstore::DbAddr
   return pair.first != 0 ? pair.first : pair.second;
 }
 
+// The signal and the route's signals close at once; the class's timed
+// command releases the route later (at a station of 0 it touches no lamp).
+void StartDelayedRelease(const o_base& signal, recstore::DbAddr route, const CancelClass& cls, int commandStation,
+                         int eventStation) {
+  SetSignalOpen(signal, false);
+  SetRouteSignals(route, false);
+  TimedCommandQueue::Instance().AddAfter(cls.delay, cls.kind, static_cast<int32_t>(route),
+                                         static_cast<uint8_t>(commandStation));
+  WriteRouteEvent(eventStation, 7, 3, route);
+}
+
+// A "~" command names its route through markup that a peer or a channel
+// may send wrong: the command is refused with a log line, never fatal.
+void RefuseTilde(const std::string& name, const char* why) {
+  LogError("Отмена маршрута кнопкой %s отвергнута: %s", name.c_str(), why);
+}
+
 }  // namespace
+
+void CancelRoute(recstore::DbAddr route, const std::string& name) {
+  recstore::DbAddr signalAddress = 0;
+  const int type = route != 0 ? RouteTypeAndFirstSignal(route, &signalAddress) : 0;
+  if (signalAddress == 0) return;
+  const recstore::DbAddr approach = Owner(recstore::SLAVE_SET, signalAddress);
+  if (approach == 0) return;
+  const o_base beyond(SectionBeyondSignal(approach, signalAddress));
+  if (beyond.Address() == 0 || beyond.OBJ_IN_ROUTE == 0 || RouteTypeAndFirstSignal(beyond.OBJ_IN_ROUTE, nullptr) != type)
+    return;
+  const CancelClass& cls = !IsOccupiedTrack(approach) ? kClasses[0] : kClasses[type == 7 ? 1 : 2];
+  const o_base signal(signalAddress);
+  ModelAccessScope access;
+  StartDelayedRelease(signal, route, cls, 0, name.empty() ? signal.StationNumber() : StationOfName(name));
+  if (!name.empty()) SetObjectStateByName(name, 1);
+}
+
+void CancelRouteByTilde(const std::string& name) {
+  recstore::ObjRec own{};
+  if (FindObjectRecordByName(name, &own) == 0 || StateAt(own.HARD_POS) == 1) return;
+  const recstore::DbAddr route = RouteOfButton(name, 1);
+  if (route == 0) return;
+  // The route's last element that shows 1 marks the route to cancel; with
+  // none marked the press changes nothing.
+  const std::vector<RoutePair> objects = RouteObjects(route);
+  for (size_t i = objects.size(); i-- > 0;) {
+    const o_base mark(objects[i].object);
+    if (mark.Address() == 0 || StateAt(mark.HARD_POS) != 1) continue;
+    const std::string markName = mark.FullName();
+    if (ButtonRecord::FindByName(markName, true).Empty()) return RefuseTilde(name, "отмеченный элемент не кнопка");
+    const recstore::DbAddr marked = RouteOfButton(markName, 1);
+    if (marked == 0) return RefuseTilde(name, "у отмеченной кнопки нет маршрута");
+    ModelAccessScope access;
+    SetObjectState(mark.HARD_POS, 0);
+    CancelRoute(marked, name);
+    return;
+  }
+}
 
 bool CancelRouteFromSignal(const std::string& name) {
   if (name.size() < 2) return false;
@@ -90,7 +135,7 @@ bool CancelRouteFromSignal(const std::string& name) {
   const recstore::DbAddr beyond = SectionBeyondSignal(approach, signalAddress);
   const o_base beyondSection(beyond);
   if (beyondSection.Address() == 0 || beyondSection.OBJ_IN_ROUTE == 0) {
-    SetLampStateByName(Suffixed("route_can", station), 0);
+    SetLampStateByName(WithSuffix("route_can", station), 0);
     return false;
   }
   const recstore::DbAddr route = RouteOfRecord(beyondSection.OBJ_IN_ROUTE);
@@ -104,15 +149,12 @@ bool CancelRouteFromSignal(const std::string& name) {
   const int32_t mode = StationRouteButtonMode(station);
   if (mode == 3) return false;
   const CancelClass& cls = !IsOccupiedTrack(approach) ? kClasses[0] : kClasses[signal.OBJTYPE == 7 ? 1 : 2];
-  const std::string lamp = Suffixed(cls.lamp, station);
+  const std::string lamp = WithSuffix(cls.lamp, station);
   if (ObjectStateByName(lamp) != 0) return false;
   ModelAccessScope access;
-  SetSignalOpen(signal, false);
-  SetRouteSignals(route, false);
-  TimedCommandQueue::Instance().AddAfter(cls.delay, cls.kind, static_cast<int32_t>(route), static_cast<uint8_t>(station));
-  WriteRouteEvent(station, 7, 3, route);
+  StartDelayedRelease(signal, route, cls, station, station);
   SetLampStateByName(lamp, 1);
-  SetLampStateByName(Suffixed("route_can", station), mode == 1 ? 1 : 0);
+  SetLampStateByName(WithSuffix("route_can", station), mode == 1 ? 1 : 0);
   return true;
 }
 
@@ -121,12 +163,12 @@ int CompleteRouteCancel(int32_t kind, uint32_t route, int32_t station) {
   const CancelClass* cls = ClassOfKind(kind);
   if (cls == nullptr) return 0;
   if (station != 0) {
-    SetLampStateByName(Suffixed(cls->lamp, station), 0);
-    if (StationRouteButtonMode(station) == 1) SetLampStateByName(Suffixed("route_can", station), 0);
+    SetLampStateByName(WithSuffix(cls->lamp, station), 0);
+    if (StationRouteButtonMode(station) == 1) SetLampStateByName(WithSuffix("route_can", station), 0);
     // A manual cancel that holds an element of this route releases it.
     const int32_t request = RequestIndexOfStation(station);
-    const recstore::DbAddr manual = FindObjectRecordByName(Suffixed("man_can", station));
-    if (manual != 0 && ObjectStateByName(Suffixed("man_can", station)) != 0 && RequestHasManualCancelList(request))
+    const recstore::DbAddr manual = FindObjectRecordByName(WithSuffix("man_can", station));
+    if (manual != 0 && ObjectStateByName(WithSuffix("man_can", station)) != 0 && RequestHasManualCancelList(request))
       for (const uint32_t listed : RouteRequestList()[static_cast<size_t>(request)].manualCancel) {
         const o_base element(listed);
         if (element.Address() != 0 && element.OBJ_IN_ROUTE != 0 && RouteOfRecord(element.OBJ_IN_ROUTE) == route)

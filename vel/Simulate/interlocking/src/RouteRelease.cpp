@@ -1,56 +1,83 @@
 // The interlocking's reactions to a section that becomes occupied or free.
-// An occupied section takes the occupied state (keeping its blink bit). A
-// freed section of a route releases its claim behind the train; freeing the
-// route's last section ends the route and is written to the protocol. A
-// section freed while it blinks occupied (a marked manual cancel) keeps
-// blinking, now as locked.
-#include "Se/o_base.h"
-#include "Simulate/SectionRelease.h"
-#include "interlocking/ElementAccess.h"
-#include "interlocking/Routes.h"
-#include "qzlib/EventPro.h"
+// An occupied section takes the occupied state (keeping its blink bit) and
+// the routes it concerns close their signals behind the train. A freed
+// section of a route releases its claim, the rest of the route or nothing,
+// as the release decision says; a section freed while it blinks occupied
+// (marked for a manual cancel) keeps its claim and blinks locked.
 #include "RouteStore.h"
+#include "Se/ObjectTable.h"
+#include "Se/SeGlobal.h"
+#include "Se/o_base.h"
+#include "Simulate/ApproachRegistry.h"
+#include "Simulate/SectionRelease.h"
+#include "Simulate/SimulationServices.h"
+#include "interlocking/Blocks.h"
+#include "interlocking/ButtonHandlers.h"
+#include "interlocking/ElementAccess.h"
+#include "interlocking/RouteRelease.h"
+#include "interlocking/Routes.h"
+#include "qzlib/error.h"
 
 using routestore::StateAt;
 
 namespace {
 
-void WriteReleaseEvent(const o_base& section, recstore::DbAddr route) {
-  EventBody event{};
-  event.kind = kEventCommand;
-  event.station = static_cast<uint8_t>(section.StationNumber());
-  event.code = 17;
-  event.flags = 1;
-  event.value = static_cast<int32_t>(route);
-  EventPro::Instance().Add(event);
+// The section's record; a section the model does not hold is an impossible
+// state of the movement engine's or the fault subsystem's own data.
+o_base SectionRecord(uint32_t address, int line) {
+  if (routestore::TypeOf(address) != recstore::OBJ_REC) SystemFailureAt("A", "sim_rt_o", line);
+  return o_base(address);
 }
 
 }  // namespace
 
 void SectionOccupied(uint32_t address) {
-  const o_base section(address);
-  if (section.Address() == 0 || section.HARD_POS < 1) return;
+  if (address == 0) return;
+  const o_base section = SectionRecord(address, __LINE__);
+  SetCurrentStationSuffix(section.Suffix());
   const uint8_t state = StateAt(section.HARD_POS);
-  if ((state & 1) != 0) return;
-  SetObjectState(section.HARD_POS, static_cast<uint8_t>((state & 0x81) | 1));
+  if ((state & 1) != 0 || !FaultAllowsState(section.HARD_POS, 1)) return;
+  const ButtonRecord button = ButtonRecord::FindAtCell(section.StationNumber(), section.OBJ_X, section.OBJ_Y);
+  if (!button.Empty()) RouteButtonAtSection(routestore::ButtonName(button.Address), button.Address);
+  if (!SetObjectState(section.HARD_POS, static_cast<uint8_t>((StateAt(section.HARD_POS) & 0x81) | 1))) return;
+  ApproachRegistry::OnSectionChanged(address);
+  RecheckRoutesOfSection(address);
+  NotifySectionChange(address);
+  if (section.OBJTYPE == 1) RefreshBlockOccupancy(address, 1);
 }
 
 void SectionFreed(uint32_t address) {
-  recstore::ObjRec image{};
-  if (!ReadObjectRecord(address, image) || image.HARD_POS < 1) return;
-  const uint8_t state = StateAt(image.HARD_POS);
-  if ((state & 1) == 0) return;
+  if (address == 0) return;
+  const o_base section = SectionRecord(address, __LINE__);
+  const uint8_t state = StateAt(section.HARD_POS);
+  if ((state & 1) == 0 || !FaultAllowsState(section.HARD_POS, 0)) return;
+  SetCurrentStationSuffix(section.Suffix());
+  recstore::ObjRec image = section.Image();
+  int decision = 0;
   if (image.OBJ_IN_ROUTE != 0 && state != 0x81) {
-    const recstore::DbAddr route = RouteOfRecord(image.OBJ_IN_ROUTE);
-    if (route != 0) {
+    const recstore::DbAddr claim = image.OBJ_IN_ROUTE;
+    if (RouteTypeAndFirstSignal(claim, nullptr) == 6) ShuntingSectionCheck(address, claim, 1);
+    decision = RouteReleaseDecision(claim);
+    ReadObjectRecord(address, image);
+    if (decision == 1) {
+      ReleaseSwitchesOfSection(address);
+      const recstore::DbAddr route = RouteOfRecord(claim);
       recstore::DbAddr last = 0;
       RouteEndAndBeyond(route, last, nullptr);
-      ReleaseObjectClaim(address, route, image);
-      if (address == last) WriteReleaseEvent(o_base(address), route);
+      ReleaseObjectClaim(address, claim, image);
+      if (address == last) ReleaseRouteFrom(claim);
     }
+  } else {
+    decision = state == 0x81 ? 2 : 0;
+    if (image.OBJ_NATURE == 1 && image.OBJTYPE != 1) CloseSignalsBeforeOccupied(address);
   }
+  ReadObjectRecord(address, image);
   uint8_t next = 0;
   if (state == 0x81) next = 0x82;
   else if (image.OBJ_IN_ROUTE != 0 && image.STAT_COUNT >= 3) next = 2;
   SetObjectState(image.HARD_POS, next);
+  if (decision == 0 && image.OBJ_IN_ROUTE != 0)
+    ReleaseRouteFrom(image.OBJ_IN_ROUTE);
+  else
+    RefreshBlockOccupancy(address, 0);
 }

@@ -261,7 +261,7 @@ int32_t ReopenSignal(const std::string& signalName, int32_t index) {
   const recstore::DbAddr signal = FindObjectByName(signalName, &image);
   if (signal == 0) return 0;
   if (image.OBJ_NATURE == 8) return StateAt(image.HARD_POS) == 0 ? 1 : 0;
-  const recstore::DbAddr route = RouteOfClosedSignal(signal);
+  const recstore::DbAddr route = RouteOfRecord(RouteOfClosedSignal(signal));
   if (route == 0) return 0;
   int kind = RouteTypeAndFirstSignal(route, nullptr) == 7 ? 40 : 41;
   recstore::ObjRec master{};

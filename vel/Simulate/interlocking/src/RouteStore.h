@@ -37,3 +37,6 @@ bool Read(recstore::DbAddr address, R& image) {
 
 // The name of the station's route-setting lamp 0..3.
 std::string RouteSettingLampName(int lamp, int station);
+// An event record of the route code (type 0): the station, the event kind,
+// the action bits and the value.
+void WriteRouteEvent(int station, int code, uint32_t flags, uint32_t value);

@@ -15,6 +15,8 @@
 #include "qzlib/EventPro.h"
 #include "qzlib/trace.h"
 #include "Simulate/InterlockingCommands.h"
+#include "Simulate/SectionRelease.h"
+#include "interlocking/RouteRelease.h"
 #include "Simulate/SimulationClock.h"
 #include "Simulate/TimedCommandQueue.h"
 
@@ -87,6 +89,30 @@ class RoutesTest : public StationModelFixture {
     recstore::ObjRec image{};
     ReadObjectRecord(at, image);
     return image;
+  }
+  // Gives the route's elements from the n-th on their claims by hand.
+  void ClaimByHand(const std::vector<RoutePair>& objects, size_t from) {
+    for (size_t i = from; i < objects.size(); ++i) {
+      recstore::ObjRec image = Image(objects[i].object);
+      image.OBJ_IN_ROUTE = objects[i].routeObject;
+      ASSERT_EQ(recstore::SetCurrentRecord(objects[i].object), recstore::kOk);
+      ASSERT_EQ(recstore::WriteRecord(image), recstore::kOk);
+    }
+  }
+  // The event protocol in the test's folder, and its operator records of a kind.
+  void OpenProtocol() {
+    ASSERT_EQ(EventPro::Instance().Open((folder_.path() / "system.pro").string(), "QZ SystemPro", 86400), 0);
+  }
+  static std::vector<EventBody> CommandEvents(int code) {
+    EventPro& protocol = EventPro::Instance();
+    protocol.Flush();
+    protocol.SeekTime(0);
+    std::vector<EventBody> found;
+    int32_t time = 0;
+    EventBody body{};
+    while (protocol.Next(time, body))
+      if (body.kind == kEventCommand && body.code == code) found.push_back(body);
+    return found;
   }
 
   // Sections 1СП (with its switch 1) and IП, the signal Н1 (type 7) with
@@ -473,6 +499,190 @@ TEST_F(RoutesTest, SavedBlocksRoundTripAndRefuseDamage) {
   EXPECT_EQ(DepartureRouteList()[0].route, 5u);
   EXPECT_FALSE(RestoreDoubleClaimBlock(claims.substr(0, 8), error));
   EXPECT_FALSE(RestoreAddressBlock(std::string("\x02\0\0\0\1\0\0\0", 8), switches, error));
+}
+
+// A "~" press takes the last element of its route that shows 1 as the mark
+// of the route to cancel: the mark goes dark and the route of the button
+// it names is given up. Markup that names no button there, or a button
+// without a route, is refused with a log line and changes nothing; with
+// nothing marked, or the "~" element itself showing 1, nothing happens.
+TEST_F(RoutesTest, TildeButtonTakesItsMarkAndRefusesDamagedMarkup) {
+  OneSwitchStation();
+  Element("~Н1", 1, 9, 8, 20);
+  const recstore::DbAddr tilde = Button("~Н1");
+  const recstore::DbAddr notButton = Element("М", 1, 9, 8, 21);
+  const recstore::DbAddr noRoute = Element("=Н2", 1, 9, 8, 22);
+  Button("=Н2");
+  const recstore::DbAddr marks = Element("^М", 1, 9, 8, 23);
+  Route(signal_, 7, {{Button("^М"), 0}}, {{s1_, 0}, {s2_, 0}, {sw1_, 2}}, 13);
+  Route(0, 4, {{tilde, 0}}, {{marks, 0}, {notButton, 0}, {noRoute, 0}}, 0);
+  const std::string tildeName = Named("~Н1", 1);
+  struct Case {
+    int marked;
+    const char* logged;
+  } cases[] = {{0, nullptr}, {20, nullptr}, {22, "у отмеченной кнопки нет маршрута"}, {21, "отмеченный элемент не кнопка"}};
+  for (const Case& c : cases) {
+    if (c.marked != 0) Live(c.marked) = 1;
+    const std::vector<uint8_t> before = ModelMemory::Instance().Live();
+    CancelRouteByTilde(tildeName);
+    EXPECT_EQ(ModelMemory::Instance().Live(), before) << c.marked;
+    if (c.logged) {
+      EXPECT_NE(SeriousErrors().find(c.logged), std::string::npos) << c.logged;
+    }
+    if (c.marked != 0) Live(c.marked) = 0;
+  }
+  Live(23) = 1;
+  CancelRouteByTilde(tildeName);
+  EXPECT_EQ(Live(23), 0) << "the mark is taken";
+}
+
+// The manual cancel through its buttons: "?" on IП marks it (it blinks
+// locked, "man_can" shows 129 and the station gets a request holding the
+// mark), "man_can" confirms (1), and 180 seconds later the mark is free and
+// the lamp dark; 1СП still holds the route, so the switch keeps its claim.
+// The protocol holds the mark, the confirmation and the completion.
+TEST_F(RoutesTest, ManualCancelGoesThroughItsStages) {
+  ASSERT_NO_FATAL_FAILURE(OpenProtocol());
+  OneSwitchStation();
+  Element("man_can", 1, 9, 8, 30);
+  Live(10) = 2;
+  Press("=Н1");
+  ASSERT_TRUE(RetryRouteRequest());
+  ASSERT_EQ(Live(12), 2);
+  std::vector<int> stages;
+  Press("?IП");
+  stages.push_back(Live(30));
+  EXPECT_EQ(Live(12), 0x82);
+  ASSERT_TRUE(RequestHasManualCancelList(RequestIndexOfStation(1)));
+  Press("man_can");
+  ExecuteButtonCommand(Named("man_can", 1).c_str(), 0, 1, 515);
+  stages.push_back(Live(30));
+  for (int i = 0; i < 180; ++i, ++SimSecond) DrainTimedCommands();
+  EXPECT_NE(Image(s2_).OBJ_IN_ROUTE, 0u) << "not before 180 seconds";
+  DrainTimedCommands();
+  stages.push_back(Live(30));
+  EXPECT_EQ(stages, (std::vector<int>{129, 1, 0}));
+  EXPECT_EQ(Live(12), 0);
+  EXPECT_EQ(Image(s2_).OBJ_IN_ROUTE, 0u);
+  EXPECT_NE(Image(s1_).OBJ_IN_ROUTE, 0u);
+  EXPECT_NE(Image(sw1_).OBJ_IN_ROUTE, 0u);
+  EXPECT_EQ(RequestIndexOfStation(1), -1) << "the stage-1 request goes with its list";
+
+  std::vector<uint32_t> actions;
+  for (const EventBody& e : CommandEvents(9)) actions.push_back(e.flags & 3);
+  EXPECT_EQ(actions, (std::vector<uint32_t>{0, 1, 3}));
+}
+
+// Marks that block the route's last switch: once no section holds the
+// route, its switches are released as well; a mark that blinked occupied
+// is occupied again.
+TEST_F(RoutesTest, ManualCancelOfEverySectionReleasesTheSwitches) {
+  OneSwitchStation();
+  Element("man_can", 1, 9, 8, 30);
+  Live(10) = 2;
+  Press("=Н1");
+  ASSERT_TRUE(RetryRouteRequest());
+  Live(11) = 1;
+  Press("?1СП");
+  Press("?IП");
+  EXPECT_EQ(Live(11), 0x81);
+  Press("man_can");
+  for (int i = 0; i <= 180; ++i, ++SimSecond) DrainTimedCommands();
+  EXPECT_EQ(Live(11), 1);
+  EXPECT_EQ(Live(12), 0);
+  for (const recstore::DbAddr at : {s1_, s2_, sw1_}) EXPECT_EQ(Image(at).OBJ_IN_ROUTE, 0u);
+}
+
+// What the manual cancel refuses leaves the model memory as it was: "?" on
+// an element outside any route, "man_can" with nothing marked and its
+// release (also while its lamp shows 1 at a station without a request), "?"
+// and "man_can" while a manual cancel runs.
+TEST_F(RoutesTest, ManualCancelRefusalsChangeNothing) {
+  TimedCommandQueue::Instance().Clear();
+  OneSwitchStation();
+  Element("man_can", 1, 9, 8, 30);
+  const std::vector<uint8_t> idle = ModelMemory::Instance().Live();
+  Press("?IП");
+  Press("man_can");
+  ExecuteButtonCommand(Named("man_can", 1).c_str(), 0, 1, 515);
+  EXPECT_EQ(ModelMemory::Instance().Live(), idle);
+  EXPECT_EQ(TimedCommandQueue::Instance().Size(), 0u);
+  EXPECT_TRUE(RouteRequestList().empty());
+  // A lamp showing a running cancel at a station without a request is left
+  // as it is by the release.
+  Live(30) = 1;
+  ExecuteButtonCommand(Named("man_can", 1).c_str(), 0, 1, 515);
+  EXPECT_EQ(Live(30), 1);
+  Live(30) = 0;
+
+  Live(10) = 2;
+  Press("=Н1");
+  ASSERT_TRUE(RetryRouteRequest());
+  Press("?IП");
+  Press("man_can");
+  ASSERT_EQ(Live(30), 1);
+  const std::vector<uint8_t> running = ModelMemory::Instance().Live();
+  const size_t queued = TimedCommandQueue::Instance().Size();
+  Press("?1СП");
+  Press("man_can");
+  EXPECT_EQ(ModelMemory::Instance().Live(), running);
+  EXPECT_EQ(TimedCommandQueue::Instance().Size(), queued);
+  TimedCommandQueue::Instance().Clear();
+}
+
+// "?" names its element from a command: a switch of the set route is marked
+// like a section (it blinks and is listed) and never stops the program.
+TEST_F(RoutesTest, AMarkedSwitchIsListedWithoutNeighbours) {
+  OneSwitchStation();
+  Live(10) = 2;
+  Press("=Н1");
+  ASSERT_TRUE(RetryRouteRequest());
+  ASSERT_NE(Image(sw1_).OBJ_IN_ROUTE, 0u);
+  Press("?1");
+  EXPECT_EQ(Live(10), 0x82);
+  const int32_t index = RequestIndexOfStation(1);
+  ASSERT_GE(index, 0);
+  EXPECT_EQ(RouteRequestList()[static_cast<size_t>(index)].manualCancel, (std::vector<uint32_t>{sw1_}));
+}
+
+// A route of one section: the train leaving it releases the section with
+// the switch that is its slave and ends the route with one release record.
+TEST_F(RoutesTest, AOneSectionRouteEndsWhenItsSectionIsFreed) {
+  ASSERT_NO_FATAL_FAILURE(OpenProtocol());
+  OneSwitchStation(false);
+  const recstore::DbAddr route = Route(signal_, 7, {{button_, 0}}, {{s1_, 0}, {sw1_, 2}}, 13);
+  ASSERT_NO_FATAL_FAILURE(ClaimByHand(RouteObjects(route), 0));
+  Live(10) = 2;
+  Live(11) = 1;
+  SectionFreed(s1_);
+  EXPECT_EQ(Live(11), 0);
+  EXPECT_EQ(Image(s1_).OBJ_IN_ROUTE, 0u);
+  EXPECT_EQ(Image(sw1_).OBJ_IN_ROUTE, 0u);
+  const std::vector<EventBody> releases = CommandEvents(17);
+  ASSERT_EQ(releases.size(), 1u);
+  EXPECT_EQ(static_cast<uint32_t>(releases[0].value), route);
+}
+
+// A section freed in the middle of a route whose part behind is already
+// released, with the train on the section ahead: that section's claim goes
+// too, and the rest of the route is released from the freed section on.
+TEST_F(RoutesTest, NothingBehindLetsTheSectionAheadGo) {
+  OneSwitchStation(false);
+  const recstore::DbAddr s3 = Element("3П", 1, 3, 1, 20);
+  const recstore::DbAddr route = Route(signal_, 7, {{button_, 0}}, {{s1_, 0}, {s2_, 0}, {s3, 0}, {sw1_, 2}}, 13);
+  const std::vector<RoutePair> objects = RouteObjects(route);
+  ASSERT_NO_FATAL_FAILURE(ClaimByHand(objects, 1));
+  Live(11) = 0;
+  Live(12) = 1;
+  Live(20) = 1;
+  EXPECT_EQ(RouteReleaseDecision(objects[1].routeObject), 0);
+  EXPECT_EQ(Image(s3).OBJ_IN_ROUTE, 0u);
+  EXPECT_NE(Image(s2_).OBJ_IN_ROUTE, 0u) << "the freed section is the caller's";
+
+  SectionFreed(s2_);
+  EXPECT_EQ(Live(12), 0);
+  for (const recstore::DbAddr at : {s2_, sw1_}) EXPECT_EQ(Image(at).OBJ_IN_ROUTE, 0u);
+  EXPECT_EQ(Live(20), 1) << "the train is still on it";
 }
 
 }  // namespace

@@ -3,74 +3,27 @@
 // button and given up by releasing that button.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <algorithm>
-#include <climits>
-#include <filesystem>
 #include <vector>
 
 #include "Se/o_base.h"
-#include "interlocking/SectionOccupancy.h"
-#include "qzlib/EventPro.h"
-#include "sample_sink_fixture.h"
+#include "interlocking/ButtonHandlers.h"
+#include "sample_route_fixture.h"
 
 namespace {
 
-class SampleRouteCancelTest : public SampleSinkFixture {
- protected:
-  void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(SampleSinkFixture::SetUp());
-    protocol_ = std::filesystem::temp_directory_path() / ("cancel_" + std::to_string(::getpid()) + ".pro");
-    ASSERT_EQ(EventPro::Instance().Open(protocol_.string(), "test", 86400), 0);
-  }
-  void TearDown() override {
-    EventPro::Instance().Close();
-    std::filesystem::remove(protocol_);
-    SampleSinkFixture::TearDown();
-  }
-  static void Button(const std::string& name, int press) {
-    SimExecuteCommand(nullptr, 0, name.c_str(), press, 1, 1, 515);
-  }
-  // The protocol's event codes written since the test began.
-  static std::vector<int> Codes() {
-    std::vector<int> found;
-    EventPro& protocol = EventPro::Instance();
-    protocol.Flush();
-    if (!protocol.SeekTime(INT_MIN)) return found;
-    int32_t time = 0;
-    EventBody body{};
-    while (protocol.Next(time, body)) found.push_back(body.code);
-    return found;
-  }
-  static std::vector<uint8_t> Memory() {
-    const auto view = ModelMemory::Instance().LiveView();
-    return {view.begin(), view.end()};
-  }
-  // Sets the main entry route of the station with its switch standing.
-  void SetMainRoute() {
-    State(A("4")) = 2;
-    Button(A("=Ч"), 1);
-    ASSERT_EQ(State(A("Ч")), 1) << "the entry signal opens";
-    ASSERT_EQ(State(A("IIП")), 2);
-  }
-  std::filesystem::path protocol_;
-};
+using SampleRouteCancelTest = SampleRouteFixture;
 
-// With the approach free the signal closes at once and 4 game seconds
-// later every section and switch of
-// the route is free; the protocol holds the cancel after the set. A second
-// cancel while the first runs changes nothing.
+// With the approach free the signal closes at once, "route_can_c" shows the
+// running cancel, and 4 game seconds later every section and switch of the
+// route is free and the lamp is dark; the protocol holds the cancel after
+// the set.
 TEST_F(SampleRouteCancelTest, FreeApproachReleasesAfterFourSeconds) {
   ASSERT_NO_FATAL_FAILURE(SetMainRoute());
   const std::vector<int> before = Codes();
   Button(A("=Ч"), 0);
   EXPECT_NE(State(A("Ч")), 1) << "the signal closes at once";
   EXPECT_NE(Claim(A("IIП")), 0u) << "released only after the delay";
-
-  const std::vector<uint8_t> running = Memory();
-  Button(A("=Ч"), 0);
-  EXPECT_EQ(Memory(), running) << "a second cancel is refused";
+  EXPECT_EQ(State(A("route_can_c")), 1);
 
   for (int i = 0; i < 3; ++i) Step();
   EXPECT_NE(Claim(A("IIП")), 0u) << "not before 4 seconds";
@@ -80,57 +33,78 @@ TEST_F(SampleRouteCancelTest, FreeApproachReleasesAfterFourSeconds) {
     EXPECT_EQ(Claim(A(name)), 0u) << name;
   }
   EXPECT_EQ(Claim(A("4")), 0u);
+  EXPECT_EQ(State(A("route_can_c")), 0);
   const std::vector<int> codes = Codes();
   ASSERT_GT(codes.size(), before.size());
   EXPECT_EQ(codes[before.size()], 7) << "the cancel follows the set";
 }
 
-// With a train on the approach the train-route class runs: 180 seconds.
+// While the class lamp of the station is lit (a cancel of the class runs),
+// another cancel of the class changes nothing at all; once it is dark the
+// same release cancels.
+TEST_F(SampleRouteCancelTest, ASecondCancelOfTheClassIsRefusedWhileItsLampIsLit) {
+  ASSERT_NO_FATAL_FAILURE(SetMainRoute());
+  State(A("route_can_c")) = 1;
+  const std::vector<uint8_t> running = Memory();
+  const size_t queued = TimedCommandQueue::Instance().Size();
+  Button(A("=Ч"), 0);
+  EXPECT_EQ(Memory(), running);
+  EXPECT_EQ(TimedCommandQueue::Instance().Size(), queued);
+
+  State(A("route_can_c")) = 0;
+  Button(A("=Ч"), 0);
+  EXPECT_NE(State(A("Ч")), 1);
+  EXPECT_EQ(TimedCommandQueue::Instance().Size(), queued + 1);
+}
+
+// With a train on the approach the train-route class runs: 180 seconds
+// under "route_can_p".
 TEST_F(SampleRouteCancelTest, OccupiedApproachTakesTheTrainClass) {
   ASSERT_NO_FATAL_FAILURE(SetMainRoute());
-  recstore::ObjRec signal{};
-  const recstore::DbAddr address = FindObjectByName(A("Ч"), &signal);
-  recstore::ObjRec approach{};
-  recstore::DbAddr owner = 0;
-  ASSERT_EQ(recstore::SetCurrentRecord(address), recstore::kOk);
-  ASSERT_EQ(recstore::FindOwner(recstore::SLAVE_SET), recstore::kOk);
-  recstore::GetCurrentRecord(&owner);
-  ASSERT_TRUE(ReadObjectRecord(owner, approach));
-  ModelMemory::Instance().LiveView()[static_cast<size_t>(approach.HARD_POS)] = 1;
+  State(A("Ч3П")) = 1;
   Button(A("=Ч"), 0);
+  EXPECT_EQ(State(A("route_can_p")), 1);
+  EXPECT_EQ(State(A("route_can_c")), 0);
   for (int i = 0; i < 179; ++i) Step();
   EXPECT_NE(Claim(A("IIП")), 0u) << "not before 180 seconds";
   Step();
   EXPECT_EQ(Claim(A("IIП")), 0u);
+  EXPECT_EQ(State(A("route_can_p")), 0);
 }
 
-// The train's tail leaving the route's sections, as the movement engine
-// tells it: a section left behind releases its claim and is free; one that
-// blinks occupied (marked for a manual cancel) keeps its claim and blinks
-// locked; the last section ends the route with one release record.
-TEST_F(SampleRouteCancelTest, FreedSectionsReleaseTheRoute) {
+// Pressing the signal button while its cancel waits withdraws the cancel:
+// the route still stands, so the signal opens again and the route keeps its
+// claims. A route that no longer stands (a section of it occupied) is not
+// opened again.
+TEST_F(SampleRouteCancelTest, PressingTheSignalAgainWithdrawsTheCancel) {
   ASSERT_NO_FATAL_FAILURE(SetMainRoute());
-  const auto releases = [] {
-    const std::vector<int> codes = Codes();
-    return std::count(codes.begin(), codes.end(), 17);
-  };
-  State(A("4СП")) = 0x81;
-  ReleaseSectionInInterlocking(FindObjectByName(A("4СП")));
-  EXPECT_EQ(State(A("4СП")), 0x82);
-  EXPECT_NE(Claim(A("4СП")), 0u);
+  Button(A("=Ч"), 0);
+  ASSERT_NE(State(A("Ч")), 1);
+  Button(A("=Ч"), 1);
+  EXPECT_EQ(State(A("Ч")), 1);
+  EXPECT_EQ(State(A("route_can_c")), 0);
+  for (int i = 0; i < 6; ++i) Step();
+  EXPECT_NE(Claim(A("IIП")), 0u);
+  EXPECT_NE(Claim(A("4")), 0u);
 
-  State(A("4СП")) = 1;
-  ReleaseSectionInInterlocking(FindObjectByName(A("4СП")));
-  EXPECT_EQ(State(A("4СП")), 0);
-  EXPECT_EQ(Claim(A("4СП")), 0u);
-  EXPECT_EQ(releases(), 0);
+  Button(A("=Ч"), 0);
+  State(A("IIП")) = 1;
+  Button(A("=Ч"), 1);
+  EXPECT_NE(State(A("Ч")), 1);
+}
 
-  HeadSectionRefresh(nullptr, FindObjectByName(A("IIП")));
-  EXPECT_EQ(State(A("IIП")), 1) << "occupied by the head";
-  ReleaseSectionInInterlocking(FindObjectByName(A("IIП")));
-  EXPECT_EQ(State(A("IIП")), 0);
+// The cancel of a route by its record (as a "~" button gives it): the
+// class's delay without a lamp, and the named element shows 1.
+TEST_F(SampleRouteCancelTest, CancelOfARouteByItsRecord) {
+  ASSERT_NO_FATAL_FAILURE(SetMainRoute());
+  const recstore::DbAddr route = RouteOfRecord(Claim(A("IIП")));
+  CancelRoute(route, A("AЧ"));
+  EXPECT_NE(State(A("Ч")), 1);
+  EXPECT_EQ(State(A("AЧ")), 1);
+  EXPECT_EQ(State(A("route_can_c")), 0) << "no class lamp";
+  for (int i = 0; i < 4; ++i) Step();
   EXPECT_EQ(Claim(A("IIП")), 0u);
-  EXPECT_EQ(releases(), 1);
+  EXPECT_EQ(Claim(A("4")), 0u);
 }
 
 }  // namespace

@@ -29,10 +29,14 @@ recstore::DbAddr RouteButtonAt(recstore::DbAddr route, int n);
 // The held route button's action ("=" at a station of route-button mode 1).
 void HeldRouteButtonAction(const std::string& name, int press);
 
-// Route cancel.
+// Route cancel. CancelRoute gives up a route with the delay of its class
+// (no class lamp is lit for it); with a button name that element shows 1.
+// StartManualCancel confirms the marks of the station's manual cancel.
 bool CancelRouteFromSignal(const std::string& name);
+void CancelRoute(recstore::DbAddr route, const std::string& name);
 void CancelRouteByTilde(const std::string& name);
 bool MarkManualCancel(const std::string& name);
+void StartManualCancel(int station);
 
 // Signals of routes.
 void SetSignalOpen(const o_base& signal, bool open);
@@ -42,6 +46,9 @@ void SetSignalStateNotify(const o_base& signal, uint8_t state);
 bool SignalIsOpen(const o_base& signal);
 // Tells the movement engine that the aspect of the signal changed.
 void NotifySignalChange(recstore::DbAddr signal, int flag);
+// Tells the movement engine that a haul section's occupation changed, so
+// that the unit running towards it plans its movement again.
+void NotifySectionChange(recstore::DbAddr section);
 
 // Switch throws (SwitchThrows.cpp): 0 accepted, 1 refused. The "+" and "-"
 // buttons, with the confirmation flag 0 for a throw that completes as a
