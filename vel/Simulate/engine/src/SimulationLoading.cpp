@@ -5,6 +5,7 @@
 #include "interlocking/Blocks.h"
 #include "interlocking/ControlModes.h"
 #include "interlocking/Hump.h"
+#include "movement/InitialState.h"
 
 void SimulationLoadingStep(bool simulationStep) {
   // The rest of the start (cycle step, warnings, block sets, scenario
@@ -22,3 +23,8 @@ void InitSimulation(bool localExchange, bool layoutOrPanel) {
 }
 
 void LoadDepotsAndSidings() {}
+
+void LoadInitialMovementState() {
+  if (!RestoringSavedData()) ReadInitialMovement();
+  PropagateDueUnitsOccupancy();
+}

@@ -24,3 +24,8 @@ void InitSimulation(bool localExchange, bool layoutOrPanel);
 // lets the observers propagate the occupancy of the units already due; then
 // sets up the block systems of the hauls.
 void LoadDepotsAndSidings();
+
+// With the simulation step, after the depots and sidings: the lesson's
+// initial movement, unless saved data are restored instead, then the
+// observers propagate the occupancy of the units already due.
+void LoadInitialMovementState();
