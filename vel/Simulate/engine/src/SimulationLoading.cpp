@@ -2,6 +2,7 @@
 
 #include "Simulate/ModelSingletons.h"
 #include "Simulate/SimulationServices.h"
+#include "Station/StationLoading.h"
 #include "interlocking/Blocks.h"
 #include "interlocking/ControlModes.h"
 #include "interlocking/Hump.h"
@@ -25,6 +26,7 @@ void InitSimulation(bool localExchange, bool layoutOrPanel) {
 void LoadDepotsAndSidings() {}
 
 void LoadInitialMovementState() {
+  if (const std::optional<std::string>& table = TheCompositionTables().PultExt) LoadPultExtTable(*table);
   if (!RestoringSavedData()) ReadInitialMovement();
   PropagateDueUnitsOccupancy();
 }

@@ -25,7 +25,7 @@ void InitSimulation(bool localExchange, bool layoutOrPanel);
 // sets up the block systems of the hauls.
 void LoadDepotsAndSidings();
 
-// With the simulation step, after the depots and sidings: the lesson's
-// initial movement, unless saved data are restored instead, then the
+// With the simulation step, after the depots and sidings: the control-panel
+// extension table of the composition, the lesson's initial movement, unless saved data are restored instead, then the
 // observers propagate the occupancy of the units already due.
 void LoadInitialMovementState();

@@ -23,6 +23,9 @@
 #include "movement/MovementServices.h"
 #include "movement/Wagons.h"
 #include "platform/codepage.h"
+#include "SharedSourceFiles/StationRoles.h"
+#include "Se/StationIdentity.h"
+#include "qzlib/ByteImage.h"
 #include "qzlib/GameClock.h"
 #include "qzlib/TextFileReader.h"
 #include "qzlib/autorestart.h"
@@ -170,7 +173,6 @@ DbAddr ObjectNamed(const std::string& name) { return o_base(name, true).Address(
 
 std::string NameOf(DbAddr object) { return o_base(object).BaseName(); }
 
-int StationCount() { return static_cast<int>(StationTable().size()); }
 
 void WriteUnit(DbAddr at, const recstore::PeRec& r) { WriteUnitRecord(at, r); }
 
@@ -744,4 +746,130 @@ void PropagateDueUnitsOccupancy() {
     }
   }
   for (const auto& [unit, head] : due) SpyPropagateOccupancy(unit, head);
+}
+
+namespace {
+
+std::vector<PultExtEntry> g_pultExt;
+
+// Trees deeper than this are taken for damaged input.
+constexpr int kMaxPultExtDepth = 32;
+// The bytes of the smallest node: four empty texts, eleven numbers and the
+// child count.
+constexpr size_t kMinPultExtNode = 4 * 4 + 7 * 4 + 4 * 8 + 4;
+
+bool ReadPultExtText(qz::ByteReader& in, std::string& text) {
+  const uint32_t length = in.U32();
+  text.clear();
+  if (length == 0) return in.ok();
+  if (!in.Has(length)) {
+    in.Fail();
+    return false;
+  }
+  const std::string_view bytes = in.View(length);
+  if (bytes.back() != '\0') {
+    in.Fail();
+    return false;
+  }
+  text.assign(bytes.substr(0, length - 1));
+  return in.ok();
+}
+
+bool ReadPultExtNode(qz::ByteReader& in, PultExtNode& node, int depth) {
+  if (depth > kMaxPultExtDepth) {
+    in.Fail();
+    return false;
+  }
+  node = PultExtNode{};
+  ReadPultExtText(in, node.name);
+  ReadPultExtText(in, node.second);
+  node.first = in.I32();
+  node.top = in.Record<double>();
+  node.left = in.Record<double>();
+  node.height = in.Record<double>();
+  node.width = in.Record<double>();
+  node.values8[0] = in.I32(), node.values8[1] = in.I32();
+  ReadPultExtText(in, node.third);
+  node.values11[0] = in.I32(), node.values11[1] = in.I32();
+  ReadPultExtText(in, node.fourth);
+  node.values14[0] = in.I32(), node.values14[1] = in.I32();
+  const uint32_t count = in.U32();
+  if (!in.HasElements(count, kMinPultExtNode)) {
+    in.Fail();
+    return false;
+  }
+  node.children.resize(count);
+  for (PultExtNode& child : node.children)
+    if (!ReadPultExtNode(in, child, depth + 1)) return false;
+  return in.ok();
+}
+
+}  // namespace
+
+bool ReadPultExtEntry(qz::ByteReader& in, PultExtEntry& entry) {
+  entry = PultExtEntry{};
+  return ReadPultExtText(in, entry.header) && ReadPultExtNode(in, entry.node, 0);
+}
+
+bool MatchesStation(const PultExtNode& node, int32_t number, int32_t roles) {
+  const std::string n = std::to_string(number);
+  if (node.name == n && roles == 1) return true;
+  if (roles == kRoleNotNamed) return node.name == n;
+  char text[60] = {};
+  StationRoleText(roles, text, sizeof text - 1);
+  return node.name == n + "(" + text + ")";
+}
+
+void LoadPultExtTable(std::string_view table) {
+  g_pultExt.clear();
+  qz::ByteReader in(table);
+  const uint32_t count = in.U32();
+  for (uint32_t i = 0; i < count && in.ok(); ++i) {
+    PultExtEntry entry;
+    if (!ReadPultExtEntry(in, entry)) break;
+    g_pultExt.push_back(std::move(entry));
+  }
+}
+
+bool PultExtTableFilled() { return !g_pultExt.empty(); }
+
+namespace {
+
+// The code of the station at the index; 0 outside the table and for the
+// codes 700 to 799, which carry no extension.
+int32_t PultExtStationCode(int32_t index) {
+  if (index < 1 || index > StationCount()) return 0;
+  const int32_t code = StationCodeByIndex(index);
+  return code >= 700 && code <= 799 ? 0 : code;
+}
+
+}  // namespace
+
+bool IsStationWithPultExt(int32_t index) {
+  const int32_t code = PultExtStationCode(index);
+  if (code == 0) return false;
+  const int32_t roles = StationRoleFlags(index);
+  for (const PultExtEntry& e : g_pultExt)
+    if (MatchesStation(e.node, code, roles)) return true;
+  return false;
+}
+
+bool FindPultExtForStation(PultExtEntry& out, int32_t index, int32_t roles) {
+  const int32_t code = PultExtStationCode(index);
+  if (code == 0) return false;
+  for (const PultExtEntry& e : g_pultExt)
+    if (MatchesStation(e.node, code, roles)) {
+      out = e;
+      return true;
+    }
+  return false;
+}
+
+bool FindPultExtByHeader(PultExtEntry& out, std::string_view header) {
+  for (const PultExtEntry& e : g_pultExt)
+    if (e.header == header) {
+      out = e;
+      return true;
+    }
+  return false;
 }

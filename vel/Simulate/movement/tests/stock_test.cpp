@@ -24,6 +24,7 @@
 #include "movement/InitialState.h"
 #include "movement/Locomotives.h"
 #include "movement/Wagons.h"
+#include "qzlib/ByteImage.h"
 #include "qzlib/GameClock.h"
 #include "qzlib/autorestart.h"
 #include "qzlib/error.h"
@@ -109,6 +110,76 @@ void ArmRestartToMark() {
 
 // The fatal stop writes its text to the console in UTF-8.
 ::testing::Matcher<const std::string&> OnConsole(const char* text) { return ::testing::HasSubstr(plat::ToUtf8(text)); }
+
+// The stored form of extension texts and nodes.
+void PutText(qz::ByteWriter& w, const std::string& text) {
+  w.U32(static_cast<uint32_t>(text.size() + 1));
+  w.Bytes(text);
+  w.U8(0);
+}
+void PutNode(qz::ByteWriter& w, const std::string& name, const std::vector<std::string>& children) {
+  PutText(w, name);
+  PutText(w, "");
+  w.I32(1);
+  for (double d : {10.0, 20.0, 30.0, 40.0}) w.Record(d);
+  w.I32(5), w.I32(6);
+  PutText(w, "третий");
+  w.I32(7), w.I32(8);
+  PutText(w, "");
+  w.I32(9), w.I32(10);
+  w.U32(static_cast<uint32_t>(children.size()));
+  for (const std::string& c : children) PutNode(w, c, {});
+}
+
+TEST(PultExtTable, EntriesReadWithTheirTreesAndDamageIsRefused) {
+  qz::ByteWriter w;
+  w.U32(2);
+  PutText(w, "Пульт А");
+  PutNode(w, "12", {"a", "b"});
+  PutText(w, "Пульт Б");
+  PutNode(w, "12(ДСП)", {});
+  const std::string table = w.Take();
+  LoadPultExtTable(table);
+  ASSERT_TRUE(PultExtTableFilled());
+  PultExtEntry entry;
+  ASSERT_TRUE(FindPultExtByHeader(entry, "Пульт А"));
+  EXPECT_EQ(entry.node.name, "12");
+  EXPECT_EQ(entry.node.height, 30.0);
+  EXPECT_EQ(entry.node.third, "третий");
+  EXPECT_EQ(entry.node.values14[1], 10);
+  ASSERT_EQ(entry.node.children.size(), 2u);
+  EXPECT_EQ(entry.node.children[1].name, "b");
+  ASSERT_TRUE(FindPultExtByHeader(entry, "Пульт Б"));
+  EXPECT_FALSE(FindPultExtByHeader(entry, "Пульт В"));
+
+  // Roles 515 take the bare number, roles 1 also the role form, any other
+  // only the role form.
+  PultExtNode bare, withRole;
+  bare.name = "12";
+  withRole.name = "12(ДСП)";
+  EXPECT_TRUE(MatchesStation(bare, 12, 515));
+  EXPECT_FALSE(MatchesStation(withRole, 12, 515));
+  EXPECT_TRUE(MatchesStation(bare, 12, 1));
+  EXPECT_FALSE(MatchesStation(bare, 12, 2));
+  EXPECT_TRUE(MatchesStation(withRole, 12, 2));
+  EXPECT_FALSE(MatchesStation(bare, 13, 515));
+
+  // A table cut inside its second entry keeps the first.
+  LoadPultExtTable(std::string_view(table).substr(0, table.size() - 3));
+  EXPECT_TRUE(FindPultExtByHeader(entry, "Пульт А"));
+  EXPECT_FALSE(FindPultExtByHeader(entry, "Пульт Б"));
+  // A child count beyond the bytes there, and a text without its zero.
+  qz::ByteWriter huge;
+  huge.U32(1);
+  PutText(huge, "Пульт А");
+  PutNode(huge, "12", {});
+  std::string bytes = huge.Take();
+  bytes.replace(bytes.size() - 4, 4, std::string(4, '\xFF'));
+  LoadPultExtTable(bytes);
+  EXPECT_FALSE(PultExtTableFilled());
+  LoadPultExtTable(std::string("\x01\0\0\0\x03\0\0\0abc", 11));
+  EXPECT_FALSE(PultExtTableFilled());
+}
 
 class StockTest : public SampleFixture {
  protected:
@@ -368,6 +439,23 @@ TEST_F(StockTest, WagonGroupErrorsStopTheStart) {
     Lesson(c.lesson);
     EXPECT_EXIT(ReadInitialMovement(), StoppedWithoutRestart, OnConsole(c.message)) << c.lesson;
   }
+}
+
+TEST_F(StockTest, StationsFindTheirPanelExtensionByCodeAndRoles) {
+  qz::ByteWriter w;
+  w.U32(1);
+  PutText(w, "Пульт Березино");
+  PutNode(w, "12340", {});
+  LoadPultExtTable(w.Take());
+  EXPECT_TRUE(IsStationWithPultExt(1));
+  EXPECT_FALSE(IsStationWithPultExt(2));
+  EXPECT_FALSE(IsStationWithPultExt(0));
+  EXPECT_FALSE(IsStationWithPultExt(3));
+  PultExtEntry entry;
+  EXPECT_TRUE(FindPultExtForStation(entry, 1, 515));
+  EXPECT_EQ(entry.header, "Пульт Березино");
+  EXPECT_FALSE(FindPultExtForStation(entry, 1, 2));
+  LoadPultExtTable({});
 }
 
 TEST_F(StockTest, NoFileNoUnits) {

@@ -17,11 +17,15 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "movement/CPe.h"
 #include "recstore/schema.h"
 
 class TextFileReader;
+namespace qz {
+class ByteReader;
+}
 
 // Kind codes of the description lines: p 0, m 1, g 7, в 8, л 9, b 11; -1
 // for any other letter.
@@ -89,3 +93,37 @@ recstore::DbAddr NeighbourInDirection(recstore::DbAddr section, bool odd);
 recstore::DbAddr FirstHaulSectionBehind(const recstore::PeRec& unit);
 // Lets the observers propagate the occupancy of every unit already due.
 void PropagateDueUnitsOccupancy();
+
+// ---- The control-panel extension table of a station file ("T.PultExt") ----
+// One node of an extension tree: its name is the station's number in
+// decimal, alone or followed by a role text in parentheses.
+struct PultExtNode {
+  std::string name, second;
+  int32_t first = 0;
+  double top = 0, left = 0, height = 0, width = 0;
+  int32_t values8[2] = {};
+  std::string third;
+  int32_t values11[2] = {};
+  std::string fourth;
+  int32_t values14[2] = {};
+  std::vector<PultExtNode> children;
+};
+struct PultExtEntry {
+  std::string header;
+  PultExtNode node;
+};
+// An entry in its stored form (texts as a 32-bit length counting the
+// terminating zero, then the bytes; a node's fields, its child count and its
+// children); false for input that is cut short, nests too deep or holds a
+// text without its zero.
+bool ReadPultExtEntry(qz::ByteReader& in, PultExtEntry& entry);
+// Whether the node belongs to the station with that number and role set.
+bool MatchesStation(const PultExtNode& node, int32_t number, int32_t roles);
+// Refills the table from the table's bytes (a 32-bit count, then the
+// entries); the entries that read completely are kept.
+void LoadPultExtTable(std::string_view table);
+bool PultExtTableFilled();
+// By station index (1 .. count); stations of codes 700 to 799 have none.
+bool IsStationWithPultExt(int32_t index);
+bool FindPultExtForStation(PultExtEntry& out, int32_t index, int32_t roles);
+bool FindPultExtByHeader(PultExtEntry& out, std::string_view header);
