@@ -3,11 +3,13 @@
 // many game seconds its steps worked and which game second was the last.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
 #include <sstream>
 #include <string>
 
 #include "platform/process.h"
+#include "qzlib/EventPro.h"
 #include "testsupport/support.h"
 
 namespace {
@@ -65,13 +67,24 @@ TEST(SampleRun, TheUnattendedRunTracesTheSecondsItSimulated) {
 // The sample's lesson is loaded at the start without complaint; a lesson
 // with a wagon given twice ends the start with the message that names
 // dvig.err, which holds the wagon's line.
-TEST(SampleRun, ALessonWithADuplicateWagonEndsTheStart) {
+TEST(SampleRun, TheSampleLessonOccupiesItsSectionsAndADuplicateWagonEndsTheStart) {
   const SampleCopy sample;
   ASSERT_TRUE(sample.ok());
   const fs::path& dir = sample.dir();
   const plat::CapturedRun good = sample.Run(1);
   ASSERT_EQ(good.end.exitCode, 0) << good.err;
   EXPECT_FALSE(fs::exists(dir / "sample" / "dvig.err"));
+  // The through train's haul section and the freight train's side track
+  // write their occupation ("Занят путь", 41) as the units are placed.
+  DiskLoop protocol;
+  ASSERT_EQ(protocol.Open((dir / "sample" / "protocols" / "system.pro").string(), "QZ SystemPro", 48 * 3600), 0);
+  int occupied = 0;
+  int32_t time = 0;
+  EventBody body{};
+  if (protocol.SeekTime(INT32_MIN))
+    while (protocol.Next(time, body)) occupied += body.kind == kEventStateChange && body.code == 41 && (body.flags & 1);
+  protocol.Close();
+  EXPECT_EQ(occupied, 2);
 
   testsupport::WriteFile(dir / "sample" / "lesson" / "trains.txt",
                          "m:51,40,station,I\xCF,1\r\n{\r\n*3001,\xD7\xCC\xDD\x32,\xEC\xED,\xD2\xD7\x31,\xCE\xCA\xD2\r\n"
