@@ -664,6 +664,7 @@ void ReadWagonGroup(TextFileReader& reader, const std::string& line) {
 }
 
 void ReadInitialMovementFile(const std::string& path) {
+  g_dvigErrRecorded = false;
   TextFileReader reader;
   reader.Open(path.c_str(), "r", "файл поездов");
   std::string line;
