@@ -343,6 +343,7 @@ void LoadAll() {
   if (ExchangeStep() == &SimulationStep) {
     LoadingStep step("Депо, тупики и начальное движение");
     LoadDepotsAndSidings();
+    LoadInitialMovementState();
   }
   {
     LoadingStep step("Объекты станций");

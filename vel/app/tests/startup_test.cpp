@@ -108,13 +108,16 @@ class VelStart : public ::testing::Test {
   }
 
   // The records of the protocol, oldest first.
+  // The system events of the protocol (the sample lesson's units add the
+  // state changes of the sections they occupy).
   std::vector<EventRecord> ProtocolRecords() {
     std::vector<EventRecord> out;
     DiskLoop loop;
     if (loop.Open(Protocol().string(), "QZ SystemPro", 48 * 3600) != 0) return out;
     EventRecord r{};
     if (loop.SeekTime(INT32_MIN))
-      while (loop.Next(r.time, r.body)) out.push_back(r);
+      while (loop.Next(r.time, r.body))
+        if (r.body.kind == kEventSystem) out.push_back(r);
     return out;
   }
 

@@ -6,6 +6,7 @@
 #include "interlocking/Blocks.h"
 #include "interlocking/ControlModes.h"
 #include "interlocking/Hump.h"
+#include "movement/InitialState.h"
 
 void SimulationLoadingStep(bool simulationStep) {
   // The rest of the start (cycle step, warnings, block sets, scenario
@@ -28,3 +29,9 @@ void InitSimulation(bool localExchange, bool layoutOrPanel) {
 }
 
 void LoadDepotsAndSidings() {}
+
+void LoadInitialMovementState() {
+  if (const std::optional<std::string>& table = TheCompositionTables().PultExt) LoadPultExtTable(*table);
+  if (!RestoringSavedData()) ReadInitialMovement();
+  PropagateDueUnitsOccupancy();
+}

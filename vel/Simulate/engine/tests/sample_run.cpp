@@ -3,27 +3,48 @@
 // many game seconds its steps worked and which game second was the last.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
 #include <sstream>
 #include <string>
 
 #include "platform/process.h"
+#include "qzlib/EventPro.h"
 #include "testsupport/support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
+// A copy of the sample with the program linked beside it; Run starts the
+// program on it for a few seconds.
+class SampleCopy {
+ public:
+  SampleCopy() {
+    ok_ = testsupport::CopySample(dir() / "sample");
+    testsupport::LinkProgram(VEL_PROGRAM, dir() / "bin");
+  }
+  bool ok() const { return ok_; }
+  const fs::path& dir() const { return temp_.path(); }
+  plat::CapturedRun Run(int seconds) const {
+    plat::CaptureOptions options;
+    options.workingFolder = dir() / "sample";
+    options.environment = testsupport::VelEnvironment(dir());
+    return testsupport::RunTool({(dir() / "bin" / "vel").string(), "/I=" + (dir() / "sample" / "ambrin.ini").string(),
+                                 "--run-seconds=" + std::to_string(seconds)},
+                                options);
+  }
+
+ private:
+  testsupport::TempFolder temp_{"simulation-run"};
+  bool ok_ = false;
+};
+
 TEST(SampleRun, TheUnattendedRunTracesTheSecondsItSimulated) {
-  testsupport::TempFolder temp{"simulation-run"};
-  const fs::path& dir = temp.path();
-  ASSERT_TRUE(testsupport::CopySample(dir / "sample"));
-  testsupport::LinkProgram(VEL_PROGRAM, dir / "bin");
-  plat::CaptureOptions options;
-  options.workingFolder = dir / "sample";
-  options.environment = testsupport::VelEnvironment(dir);
-  const plat::CapturedRun run = testsupport::RunTool(
-      {(dir / "bin" / "vel").string(), "/I=" + (dir / "sample" / "ambrin.ini").string(), "--run-seconds=3"}, options);
+  const SampleCopy sample;
+  ASSERT_TRUE(sample.ok());
+  const fs::path& dir = sample.dir();
+  const plat::CapturedRun run = sample.Run(3);
   ASSERT_EQ(run.end.exitCode, 0) << run.err;
 
   // The sample's game starts at 02.09.2024 08:00:00 and runs at real speed.
@@ -41,6 +62,37 @@ TEST(SampleRun, TheUnattendedRunTracesTheSecondsItSimulated) {
   EXPECT_GE(from, 8 * 3600 - 1);
   EXPECT_LT(from, to);
   EXPECT_LT(to, 8 * 3600 + 120);
+}
+
+// The sample's lesson is loaded at the start without complaint; a lesson
+// with a wagon given twice ends the start with the message that names
+// dvig.err, which holds the wagon's line.
+TEST(SampleRun, TheSampleLessonOccupiesItsSectionsAndADuplicateWagonEndsTheStart) {
+  const SampleCopy sample;
+  ASSERT_TRUE(sample.ok());
+  const fs::path& dir = sample.dir();
+  const plat::CapturedRun good = sample.Run(1);
+  ASSERT_EQ(good.end.exitCode, 0) << good.err;
+  EXPECT_FALSE(fs::exists(dir / "sample" / "dvig.err"));
+  // The through train's haul section and the freight train's side track
+  // write their occupation ("Занят путь", 41) as the units are placed.
+  DiskLoop protocol;
+  ASSERT_EQ(protocol.Open((dir / "sample" / "protocols" / "system.pro").string(), "QZ SystemPro", 48 * 3600), 0);
+  int occupied = 0;
+  int32_t time = 0;
+  EventBody body{};
+  if (protocol.SeekTime(INT32_MIN))
+    while (protocol.Next(time, body)) occupied += body.kind == kEventStateChange && body.code == 41 && (body.flags & 1);
+  protocol.Close();
+  EXPECT_EQ(occupied, 2);
+
+  testsupport::WriteFile(dir / "sample" / "lesson" / "trains.txt",
+                         "m:51,40,station,I\xCF,1\r\n{\r\n*3001,\xD7\xCC\xDD\x32,\xEC\xED,\xD2\xD7\x31,\xCE\xCA\xD2\r\n"
+                         "1234,0,50\r\n1234,0,60\r\n}\r\n");
+  const plat::CapturedRun bad = sample.Run(1);
+  EXPECT_EQ(bad.end.exitCode, 1);
+  EXPECT_NE(testsupport::ReadFile(dir / "bin" / "system.err").find("! См. файл dvig.err"), std::string::npos);
+  EXPECT_EQ(testsupport::ReadFile(dir / "sample" / "dvig.err"), "Уже есть вагон с таким номером! Вагон № 00001234\n");
 }
 
 }  // namespace

@@ -18,9 +18,10 @@ void SimulationLoadingStep(bool simulationStep);
 // connected.
 void InitSimulation(bool localExchange, bool layoutOrPanel);
 
-// With the simulation step: loads the depots and sidings; unless this is a
-// client-settings start, reads the initial movement (unless a shift report
-// was restored), initialises the layout and panel hardware when present and
-// lets the observers propagate the occupancy of the units already due; then
-// sets up the block systems of the hauls.
+// With the simulation step: loads the depots and sidings.
 void LoadDepotsAndSidings();
+
+// With the simulation step, after the depots and sidings: the control-panel
+// extension table of the composition, the lesson's initial movement, unless saved data are restored instead, then the
+// observers propagate the occupancy of the units already due.
+void LoadInitialMovementState();

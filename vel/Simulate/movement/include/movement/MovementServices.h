@@ -76,3 +76,22 @@ void RescheduleLayoutSectionEvents(CPe& unit);
 void SendModelSpeedToLayout(const CPe& unit);
 bool IsUnitOrObjectFaulty(recstore::DbAddr object);
 bool FaultCriteriaMatch(const CPe& unit, int kind);
+
+// ---- What the initial placement of a lesson's units uses ----
+// The haul's block takes a unit standing on the haul at that section: 1
+// registered, 0 refused.
+int HaulBlockRegister(recstore::DbAddr section, recstore::DbAddr unit);
+// The locomotive depot of that name takes the unit in (false: refused or
+// no such depot).
+bool EnterLocomotiveDepot(const char* depotName, CPe& unit);
+// The unit waits to enter at its SG_PE; scheduled at once with `schedule`.
+void AddWaitingUnit(recstore::DbAddr unit, bool schedule);
+// The first waiting unit of every entry section gets its entry event.
+void ScheduleFirstWaitingEntries();
+// The nearest restriction of the track ahead applied to the unit's limit.
+bool LimitToNextRestriction(CPe& unit, bool entering);
+// The runaway check of a standing unit (re)armed.
+void ArmRunawayCheck(CPe& unit);
+// The timetable's arrival and departure second of the day of a train at a
+// station; false when it has none.
+bool TimetableLookup(int32_t number, int32_t stationCode, int32_t& arrival, int32_t& departure);
