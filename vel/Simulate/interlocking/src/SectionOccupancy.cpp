@@ -1,7 +1,8 @@
 // Occupation and release of track sections by the movement engine.
 //
 // The route logic's reactions (SectionOccupied, SectionFreed) write the
-// section's state byte and release what the train has left.
+// section's state byte and release what the train has left; the approach
+// zones then see the section's new state.
 #include "interlocking/SectionOccupancy.h"
 
 #include "Se/Boards.h"
@@ -9,6 +10,7 @@
 #include "Se/SeGlobal.h"
 #include "Se/o_base.h"
 #include "Simulate/SectionRelease.h"
+#include "interlocking/Approach.h"
 #include "interlocking/ElementAccess.h"
 
 namespace {
@@ -26,6 +28,7 @@ void HeadSectionRefresh(const recstore::PeRec* unit, recstore::DbAddr element) {
   if (element == 0) return;
   ModelAccessScope access;
   SectionOccupied(element);
+  ApproachRegistry::Instance().OnSectionChanged(element);
   RebuildNumberDisplay(element);
 }
 
@@ -33,6 +36,7 @@ void ReleaseSectionInInterlocking(recstore::DbAddr section) {
   if (section == 0) return;
   ModelAccessScope access;
   SectionFreed(section);
+  ApproachRegistry::Instance().OnSectionChanged(section);
 }
 
 void TrainNumberLeftSection(recstore::DbAddr, recstore::DbAddr section) {
