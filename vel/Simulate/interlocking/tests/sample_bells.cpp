@@ -198,6 +198,27 @@ TEST_F(SampleBells, AStationWithoutBellButtonsNeverSounds) {
   EXPECT_TRUE(sink_->Played().empty());
 }
 
+// Where the bell sounds: the local simulation sounds it; a pupil's
+// workstation leaves it to the server's message; the server sends it to
+// the pupils and, when none takes it, sounds it itself.
+TEST_F(SampleBells, TheExchangeModeDecidesWhereTheBellSounds) {
+  struct Case {
+    int32_t mode;
+    bool sounds;
+  } cases[] = {{1, true}, {2, false}, {3, true}};
+  for (const Case& c : cases) {
+    COocBellList::Instance().Clear();
+    sink_->Clear();
+    SeGlobal().SetExchangeMode(c.mode, true);
+    AtPlusWithControl(A("1"));
+    DrawObjectsPass();
+    Burst(A("1"));
+    LetAlarmsFall();
+    EXPECT_EQ(sink_->Played().size(), c.sounds ? 1u : 0u) << "mode " << c.mode;
+    Recover(A("1"));
+  }
+}
+
 // The saved state holds 9 bytes a bell in station order and comes back
 // as it was; a load sounds the bells that sound. Damaged states load what
 // they hold: a bell cut short gets 0 for what is missing.
