@@ -396,6 +396,18 @@ TEST_F(SampleApproach, AUnitEnteringTheApproachRingsTheStation) {
   app.SetMainWindow(nullptr);
 }
 
+// A pupil's workstation of a networked game leaves the zones to the
+// server: it builds none and rings nothing.
+TEST_F(SampleApproach, APupilsWorkstationKeepsNoZones) {
+  ApproachRegistry::Instance().Reset();
+  SeGlobal().SetExchangeMode(2, true);
+  ApproachRegistry::BuildZones();
+  EXPECT_TRUE(ApproachRegistry::Instance().Zones().empty());
+  SeGlobal().SetExchangeMode(1, true);
+  ApproachRegistry::BuildZones();
+  EXPECT_TRUE(ApproachRegistry::Instance().Zones().empty()) << "built once per run";
+}
+
 // A train that already stands on an approach at the start rings once the
 // model is loaded, its record marked as the initial check's, which sounds
 // the bell a second time.
