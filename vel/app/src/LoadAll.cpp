@@ -28,6 +28,7 @@
 #include "Se/StationIdentity.h"
 #include "Se/StationNames.h"
 #include "Se/Tracks.h"
+#include "Simulate/ApproachRegistry.h"
 #include "Simulate/SimulationLoading.h"
 #include "Simulate/SimulationStep.h"
 #include "Station/StationLoading.h"
@@ -352,6 +353,8 @@ void LoadAll() {
     CheckStationRoles();
     CheckStationCodes();
     InitStationControlModes(false);
+    // Trains that stand on approaches already ring their stations.
+    ApproachRegistry::Instance().CheckAtLoad();
   }
   {
     LoadingStep step("Файл обмена объектами");

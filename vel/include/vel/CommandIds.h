@@ -348,3 +348,8 @@ inline constexpr unsigned kCmObjectLast = 5145;
 // Gadgets of the status bar.
 inline constexpr unsigned kClockGadgetId = 17201;
 inline constexpr unsigned kSecondGadgetId = 17458;
+
+// The approach notice window: its dialog template and the text naming the
+// station ("%s": the station's display name).
+inline constexpr unsigned kApproachNoticeDialog = 106;
+inline constexpr uint32_t kTextApproachNotice = 14526;

@@ -28,8 +28,6 @@ bool SignalIsOpen(const o_base& signal) {
 void NotifySignalChange(recstore::DbAddr, int) {}
 
 
-void SilenceBellAt(int) {}
-void ToggleBellOffLamp(const std::string& name, int) { NotAvailable("звонок", name); }
 
 
 void IncrementMasterCounter(const std::string&) {}

@@ -1,8 +1,6 @@
-// Stand-ins of the services of other concerns that the route release
-// calls, until they are built: no approach zone is told of a section's
-// change and no unit running towards a haul section is told either.
-#include "Simulate/ApproachRegistry.h"
+// Stand-in of a service of the movement engine that the route release
+// calls, until it is built: no unit running towards a section is told of
+// the section's change.
 #include "interlocking/ButtonHandlers.h"
 
-void ApproachRegistry::OnSectionChanged(uint32_t) {}
 void NotifySectionChange(recstore::DbAddr) {}

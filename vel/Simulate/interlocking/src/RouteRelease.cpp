@@ -40,7 +40,7 @@ void SectionOccupied(uint32_t address) {
   const ButtonRecord button = ButtonRecord::FindAtCell(section.StationNumber(), section.OBJ_X, section.OBJ_Y);
   if (!button.Empty()) RouteButtonAtSection(routestore::ButtonName(button.Address), button.Address);
   if (!SetObjectState(section.HARD_POS, static_cast<uint8_t>((StateAt(section.HARD_POS) & 0x81) | 1))) return;
-  ApproachRegistry::OnSectionChanged(address);
+  ApproachRegistry::Instance().OnSectionChanged(address);
   RecheckRoutesOfSection(address);
   NotifySectionChange(address);
   if (section.OBJTYPE == 1) RefreshBlockOccupancy(address, 1);

@@ -1,7 +1,8 @@
 // Occupation and release of track sections by the movement engine.
 //
 // The route logic's reactions (SectionOccupied, SectionFreed) write the
-// section's state byte and release what the train has left.
+// section's state byte and release what the train has left; the approach
+// zones then see the section's new state.
 #include "interlocking/SectionOccupancy.h"
 
 #include "Se/Boards.h"

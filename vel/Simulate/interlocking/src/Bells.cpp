@@ -1,0 +1,299 @@
+// The approach bells and the switch-burst bells of the stations.
+//
+// A switch-burst bell counts the switches of its station that have lost
+// their control (its reasons). The first reason rings it unless the
+// station's bell-off lamp "ooc_bell_bn" is lit; the bell button "ooc_bell"
+// and the bell-off lamp silence it with its reasons kept; the lamp switched
+// off rings it again while reasons remain; the last reason removed silences
+// it and puts the "ooc_bell" indication out. On the server of a networked
+// game a bell is sent to the pupils (message 'g'); on a pupil's workstation
+// it is sounded only from what the server sends.
+#include "Simulate/BellLists.h"
+
+#include <cstring>
+#include <string>
+
+#include "Net/ClientMessages.h"
+#include "Net/StationRights.h"
+#include "Net/TeamFeature.h"
+#include "Operator/ExternalArmLauncher.h"
+#include "Se/Lamps.h"
+#include "Se/ModelMemory.h"
+#include "Se/SeGlobal.h"
+#include "Se/StationIdentity.h"
+#include "Se/o_base.h"
+#include "Simulate/ApproachRegistry.h"
+#include "Simulate/SimulationServices.h"
+#include "StationWindow/ApproachNoticeWindow.h"
+#include "frame/EventSounds.h"
+#include "interlocking/Approach.h"
+#include "interlocking/ButtonHandlers.h"
+#include "interlocking/ElementAccess.h"
+#include "interlocking/Routes.h"
+#include "qzlib/ByteImage.h"
+#include "qzlib/profile.h"
+
+namespace {
+
+constexpr const char* kBellButton = "ooc_bell";
+constexpr const char* kBellOffLamp = "ooc_bell_bn";
+constexpr int kApproachPriority = 0;
+constexpr int kBurstPriority = 8;
+constexpr int kModeRepeat = 1;
+constexpr int kModeOnce = 2;
+
+struct BellSettings {
+  char approachSound[260] = {};
+  char burstSound[260] = {};
+  bool noticeWindow = false;
+};
+
+const BellSettings& Settings() {
+  static const BellSettings settings = [] {
+    BellSettings s;
+    ProfileReadPath("Файлы", "ЗвонокОповещения", "", s.approachSound, sizeof s.approachSound, false);
+    ProfileReadPath("настройка", "ЗвонокВзреза", "", s.burstSound, sizeof s.burstSound, false);
+    s.noticeWindow = ProfileReadBool("настройка", "ОповещениеЗанятиеУчасткаПриближения", false);
+    return s;
+  }();
+  return settings;
+}
+
+// The bell sound playing now, as far as the bells know it.
+struct CurrentBellSound {
+  bool playing = false;
+  int priority = 0;
+  int mode = 0;
+};
+CurrentBellSound g_current;
+
+bool CurrentStillPlays() {
+  if (!g_current.playing) return false;
+  // A sound played once has ended when the sound window's queue ran empty.
+  if (g_current.mode == kModeOnce) {
+    const TVelSoundHiddenWindow* window = TVelSoundHiddenWindow::Instance();
+    if (!window || window->Queue().empty()) g_current.playing = false;
+  }
+  return g_current.playing;
+}
+
+// The station number named by the character after `prefix` in `name`.
+int32_t StationAfterPrefix(const char* name, const char* prefix) {
+  const size_t length = std::strlen(prefix);
+  return name && std::strlen(name) > length ? static_cast<unsigned char>(name[length]) : 0;
+}
+
+bool ServerOfNetworkedGame() { return SeGlobal().ExchangeMode() == 3; }
+bool PupilWorkstation() { return SeGlobal().ExchangeMode() == 2; }
+
+}  // namespace
+
+// ---- CBell ----
+
+void CBell::Play(bool on, int priority, const char* path, int mode) const {
+  if (StationNumbersOfCode(StationCodeByIndex(station)).empty()) return;
+  if (CurrentStillPlays() && g_current.priority < priority) return;
+  if (on) {
+    if (!path || !*path) return;
+    const int flags = mode == kModeRepeat ? kSoundStopFirst | kSoundRepeat : kSoundStopFirst;
+    SoundWindowPlayList({path}, flags);
+    g_current = {true, priority, mode};
+  } else {
+    SoundWindowStop();
+    g_current = {};
+  }
+}
+
+void CBell_appr::ToRecord(BellRecord& out) const {
+  out = {station, static_cast<uint8_t>(ApproachRegistry::Instance().Pending() == 0 ? 1 : 0), kBellApproach};
+}
+
+void CBell_appr::Sound() {
+  const char* path = Settings().approachSound;
+  if (*path) Play(true, kApproachPriority, path, kModeOnce);
+}
+
+void CBell_ooc::ToRecord(BellRecord& out) const { out = {station, sounding, kBellSwitchBurst}; }
+
+void CBell_ooc::Sound() {
+  if (ExternalArmLauncher::Instance().Started()) return;
+  if (sounding && FindStationButton(kBellButton, station) == 0 && FindStationButton(kBellOffLamp, station) == 0) return;
+  Play(sounding != 0, kBurstPriority, Settings().burstSound, kModeRepeat);
+}
+
+// ---- Approach bells ----
+
+COccupayBellList& COccupayBellList::Instance() {
+  static COccupayBellList list;
+  return list;
+}
+
+void COccupayBellList::Ring(int32_t station) {
+  const int32_t code = StationCodeByIndex(station);
+  if (code == 0) return;
+  auto it = bells_.try_emplace(code, code).first;
+  it->second.Sound();
+}
+
+void COccupayBellList::Receive(const BellRecord& record) {
+  Ring(record.station);
+  auto it = bells_.find(record.station);
+  if (it == bells_.end()) return;
+  ShowNotice(it->second);
+  if (record.flag) it->second.Sound();
+}
+
+void COccupayBellList::ShowNotice(CBell_appr& bell) {
+  if (!Settings().noticeWindow || bell.window != 0) return;
+  bell.window = OpenApproachNoticeWindow(bell.station);
+}
+
+void COccupayBellList::CloseBell(int32_t station) {
+  auto it = bells_.find(StationCodeByIndex(station));
+  if (it == bells_.end() || it->second.window == 0) return;
+  const uint32_t window = it->second.window;
+  it->second.window = 0;
+  CloseApproachNoticeWindow(window);
+}
+
+void COccupayBellList::ForgetWindow(int32_t station, uint32_t window) {
+  auto it = bells_.find(station);
+  if (it != bells_.end() && it->second.window == window) it->second.window = 0;
+}
+
+// ---- Switch-burst bells ----
+
+COocBellList& COocBellList::Instance() {
+  static COocBellList list;
+  return list;
+}
+
+CBell_ooc* COocBellList::Find(int32_t stationNumber) {
+  auto it = bells_.find(StationCodeByIndex(stationNumber));
+  return it == bells_.end() ? nullptr : &it->second;
+}
+
+void COocBellList::Announce(CBell_ooc& bell) {
+  if (ServerOfNetworkedGame()) {
+    BellRecord record{};
+    bell.ToRecord(record);
+    // Handled here as a pupil would when no pupil took it.
+    if (!SendToClientsWithRights(&record, sizeof record, 'g', bell.station, 6)) Receive(record);
+    return;
+  }
+  if (PupilWorkstation()) return;
+  bell.Sound();
+}
+
+void COocBellList::AddReasonAt(int32_t stationNumber) {
+  if (!IsModelLocal()) return;
+  const int32_t code = StationCodeByIndex(stationNumber);
+  if (code == 0) return;
+  CBell_ooc& bell = bells_.try_emplace(code, code).first->second;
+  ++bell.reasons;
+  SetOutOfCourseBellLamp(stationNumber, true);
+  if (bell.sounding) return;
+  const uint32_t lamp = FindObjectByStationCode(kBellOffLamp, stationNumber);
+  if (lamp != 0 && o_lamp(lamp).IsOpen()) return;
+  bell.sounding = 1;
+  Announce(bell);
+}
+
+void COocBellList::RemoveReasonAt(int32_t stationNumber) {
+  if (!IsModelLocal()) return;
+  CBell_ooc* bell = Find(stationNumber);
+  if (!bell) return;
+  const int32_t before = bell->reasons--;
+  if (before != 1 && bell->reasons >= 0) return;
+  SetOutOfCourseBellLamp(stationNumber, false);
+  if (!bell->sounding) return;
+  bell->sounding = 0;
+  Announce(*bell);
+}
+
+void COocBellList::SilenceAt(int32_t stationNumber) {
+  CBell_ooc* bell = Find(stationNumber);
+  if (!bell || !bell->sounding) return;
+  bell->sounding = 0;
+  Announce(*bell);
+}
+
+void COocBellList::ResumeAt(int32_t stationNumber) {
+  CBell_ooc* bell = Find(stationNumber);
+  if (!bell || bell->sounding || bell->reasons <= 0) return;
+  bell->sounding = 1;
+  Announce(*bell);
+}
+
+void COocBellList::ToggleOffLamp(const char* name, int value) {
+  if (!name) return;
+  recstore::ObjRec image{};
+  if (FindObjectByName(name, &image) == 0 || image.OBJTYPE != 9 || image.HARD_POS < 1) return;
+  ModelMemory& memory = ModelMemory::Instance();
+  if (!memory.Contains(image.HARD_POS)) return;
+  const uint8_t shown = memory.StateView()[static_cast<size_t>(image.HARD_POS)];
+  const int32_t station = StationAfterPrefix(name, kBellOffLamp);
+  if (shown != 0 && value == 0) {
+    SetObjectState(image.HARD_POS, 0);
+    ResumeAt(station);
+  } else if (shown == 0 && value != 0) {
+    SetObjectState(image.HARD_POS, 1);
+    SilenceAt(station);
+  }
+}
+
+int COocBellList::CountSounding() const {
+  int count = 0;
+  for (const auto& [code, bell] : bells_)
+    if (bell.sounding && bell.reasons > 0 && !IsStationViewOnly(code)) ++count;
+  return count;
+}
+
+void COocBellList::Receive(const BellRecord& record) {
+  CBell_ooc passing(record.station);
+  passing.sounding = record.flag;
+  if (ServerOfNetworkedGame()) {
+    if (CountSounding() == (record.flag ? 1 : 0)) passing.Sound();
+    return;
+  }
+  if (record.flag) {
+    bells_.try_emplace(record.station, record.station);
+    passing.Sound();
+    return;
+  }
+  bells_.erase(record.station);
+  if (bells_.empty()) passing.Sound();
+}
+
+void COocBellList::AnnounceAll() {
+  for (auto& [code, bell] : bells_) Announce(bell);
+}
+
+void COocBellList::Save(std::vector<uint8_t>& out) const {
+  qz::ByteWriter w;
+  for (const auto& [code, bell] : bells_) {
+    w.I32(code);
+    w.U8(bell.sounding);
+    w.I32(bell.reasons);
+  }
+  const std::string bytes = w.Take();
+  out.assign(bytes.begin(), bytes.end());
+}
+
+void COocBellList::Load(std::string_view bytes) {
+  Clear();
+  qz::ByteReader r(bytes);
+  while (r.Left() >= sizeof(int32_t)) {
+    const int32_t code = r.I32();
+    CBell_ooc bell(code);
+    bell.sounding = r.U8();  // a bell cut short reads 0 for what is missing
+    bell.reasons = r.I32();
+    bells_.insert_or_assign(code, bell);
+  }
+  AnnounceAll();
+}
+
+// ---- The interpreter's bell buttons ----
+
+void SilenceBellAt(int station) { COocBellList::Instance().SilenceAt(station); }
+void ToggleBellOffLamp(const std::string& name, int on) { COocBellList::Instance().ToggleOffLamp(name.c_str(), on); }

@@ -1,0 +1,426 @@
+// The bells and the approach zones on the sample polygon, as the local
+// simulation runs them: switches that lose their position through the
+// redraw pass and the game clock's alarm, the bell buttons through the
+// command sink, sections occupied through the interlocking's occupation
+// entry. What sounds is read from the sound window's recording sink.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+#include "Se/ModelMemory.h"
+#include "Se/ObjectTable.h"
+#include "Se/RedrawPass.h"
+#include "Se/SeGlobal.h"
+#include "Se/Tracks.h"
+#include "Se/o_base.h"
+#include "Simulate/SimulationStep.h"
+#include "Station/IconFont.h"
+#include "Station/StationLoading.h"
+#include "frame/EventSounds.h"
+#include "interlocking/Approach.h"
+#include "interlocking/Blocks.h"
+#include "interlocking/ElementAccess.h"
+#include "interlocking/SectionOccupancy.h"
+#include "platform/sound.h"
+#include "qzlib/GameClock.h"
+#include "recstore/engine.h"
+#include "wl/lang.h"
+#include "wl/mdi.h"
+#include "wl/testing.h"
+// after the headers it uses
+#include "sample_fixture.h"
+
+namespace {
+
+constexpr const char* kBurstSound = "/snd/burst.wav";
+constexpr const char* kApproachSound = "/snd/approach.wav";
+constexpr int32_t kBerezino = 12340;
+
+struct NoticeApp : wl::TApplication {
+  NoticeApp() : wl::TApplication("bells") {}
+};
+
+class SampleBells : public SampleFixture {
+ protected:
+  void SetUp() override {
+    IconSetTable().clear();
+    // The bells read their settings once per run: every test of this
+    // program has the same.
+    ASSERT_NO_FATAL_FAILURE(ReadSample(StoreSettings() +
+                                       "[Файлы]\r\nЗвонокОповещения=" + kApproachSound +
+                                       "\r\n[настройка]\r\nУправлениеПрямое=да\r\nЗвонокВзреза=" + kBurstSound +
+                                       "\r\nОповещениеЗанятиеУчасткаПриближения=да\r\n"
+                                       "[звук]\r\nSoundBlaster=1\r\nпуть=/snd\r\n"));
+    LoadObjectTable(false);
+    LoadLanguage(25);
+    SeGlobal().SetExchangeMode(1, true);
+    SimTimings::Instance().Fill();
+    COocBellList::Instance().Clear();
+    COccupayBellList::Instance().Clear();
+    ApproachRegistry::Instance().Reset();
+    auto sink = std::make_unique<plat::RecordingSoundSink>();
+    sink_ = sink.get();
+    ASSERT_EQ(SoundWindowCreate(nullptr, std::move(sink)), 1);
+    GameClock::Instance().Set(36000, 0);
+    DrawObjectsPass();
+  }
+  void TearDown() override {
+    SoundWindowDestroy();
+    COocBellList::Instance().Clear();
+    COccupayBellList::Instance().Clear();
+    ApproachRegistry::Instance().Reset();
+    SeGlobal().SetExchangeMode(0, false);
+    recstore::Close();
+    SampleFixture::TearDown();
+  }
+  static std::string A(const std::string& base) { return base + '\x01'; }
+  static uint8_t& Live(const std::string& name) {
+    const o_base element(name, true);
+    EXPECT_GT(element.HARD_POS, 0) << name;
+    return ModelMemory::Instance().Live()[static_cast<size_t>(element.HARD_POS)];
+  }
+  static recstore::DbAddr Element(const std::string& name) {
+    const recstore::DbAddr at = FindObjectByName(name);
+    EXPECT_NE(at, 0u) << name;
+    return at;
+  }
+  static void Press(const std::string& name, int press) { SimExecuteCommand(nullptr, 0, name.c_str(), press, 1, 1, 515); }
+  // The sample's switches know no state without position (code 0): the
+  // switch is given one, as a composition of a station with switch control
+  // has, and stands at plus.
+  static void AtPlusWithControl(const std::string& name) {
+    o_base sw(name, true);
+    sw.STATE[2].CODE = 0;
+    sw.STATE[2].ICCLR = sw.STATE[0].ICCLR;
+    sw.STAT_COUNT = 3;
+    sw.write();
+    Live(name) = 2;
+  }
+  // The switch loses its position; the bell hears of it at the alarm.
+  static void Burst(const std::string& sw) {
+    Live(sw) = 0;
+    DrawObjectsPass();
+  }
+  static void LetAlarmsFall() {
+    GameClock& clock = GameClock::Instance();
+    clock.Set(clock.Now() + SimTimings::Instance().switchAlarmDelay + 1, 1);
+    clock.Tick(false);
+  }
+  static void Recover(const std::string& sw) {
+    Live(sw) = 2;
+    DrawObjectsPass();
+  }
+  const CBell_ooc* BurstBell() const {
+    auto it = COocBellList::Instance().Bells().find(kBerezino);
+    return it == COocBellList::Instance().Bells().end() ? nullptr : &it->second;
+  }
+
+  plat::RecordingSoundSink* sink_ = nullptr;
+};
+
+// Two switches of Березино burst: the bell sounds once; the first switch
+// back keeps it sounding; the second stops it and puts the indication out.
+TEST_F(SampleBells, TwoBurstSwitchesSoundOnceAndFallSilentWhenBothRecover) {
+  AtPlusWithControl(A("1"));
+  AtPlusWithControl(A("2"));
+  DrawObjectsPass();
+  Burst(A("1"));
+  Burst(A("2"));
+  EXPECT_TRUE(sink_->Played().empty()) << "no sound before the switch alarm";
+  LetAlarmsFall();
+  ASSERT_NE(BurstBell(), nullptr);
+  EXPECT_EQ(BurstBell()->reasons, 2);
+  EXPECT_EQ(BurstBell()->sounding, 1);
+  EXPECT_EQ(sink_->Played(), (std::vector<std::string>{kBurstSound})) << "one sound for two switches";
+  EXPECT_TRUE(TVelSoundHiddenWindow::Instance()->Repeating()) << "rings until stopped";
+  EXPECT_EQ(Live(A("ooc_bell")), 1);
+  const size_t stops = sink_->Stops();
+
+  Recover(A("1"));
+  EXPECT_EQ(BurstBell()->reasons, 1);
+  EXPECT_EQ(BurstBell()->sounding, 1);
+  EXPECT_EQ(sink_->Stops(), stops);
+  EXPECT_EQ(Live(A("ooc_bell")), 1);
+
+  Recover(A("2"));
+  EXPECT_EQ(BurstBell()->reasons, 0);
+  EXPECT_EQ(BurstBell()->sounding, 0);
+  EXPECT_GT(sink_->Stops(), stops);
+  EXPECT_FALSE(TVelSoundHiddenWindow::Instance()->Repeating());
+  EXPECT_EQ(Live(A("ooc_bell")), 0);
+  EXPECT_EQ(sink_->Played().size(), 1u);
+}
+
+// With the bell-off lamp lit a burst raises the count and the indication
+// but sounds nothing; putting the lamp out starts the sound; the bell
+// button silences it again with its reason kept.
+TEST_F(SampleBells, TheBellOffLampKeepsABurstSilentUntilItGoesOut) {
+  AtPlusWithControl(A("1"));
+  Press(A("ooc_bell_bn"), 1);
+  DrawObjectsPass();
+  ASSERT_EQ(Live(A("ooc_bell_bn")), 1);
+  Burst(A("1"));
+  LetAlarmsFall();
+  ASSERT_NE(BurstBell(), nullptr);
+  EXPECT_EQ(BurstBell()->reasons, 1);
+  EXPECT_EQ(BurstBell()->sounding, 0);
+  EXPECT_EQ(Live(A("ooc_bell")), 1);
+  EXPECT_TRUE(sink_->Played().empty());
+
+  Press(A("ooc_bell_bn"), 0);
+  DrawObjectsPass();
+  EXPECT_EQ(Live(A("ooc_bell_bn")), 0);
+  EXPECT_EQ(BurstBell()->sounding, 1);
+  EXPECT_EQ(sink_->Played(), (std::vector<std::string>{kBurstSound}));
+
+  const size_t stops = sink_->Stops();
+  Press(A("ooc_bell"), 1);
+  EXPECT_EQ(BurstBell()->sounding, 0);
+  EXPECT_EQ(BurstBell()->reasons, 1);
+  EXPECT_GT(sink_->Stops(), stops);
+}
+
+// Озёрная has neither bell button: its burst switch counts as a reason
+// but never sounds.
+TEST_F(SampleBells, AStationWithoutBellButtonsNeverSounds) {
+  const std::string sw = std::string("1") + '\x02';
+  AtPlusWithControl(sw);
+  DrawObjectsPass();
+  Burst(sw);
+  LetAlarmsFall();
+  auto it = COocBellList::Instance().Bells().find(12350);
+  ASSERT_NE(it, COocBellList::Instance().Bells().end());
+  EXPECT_EQ(it->second.reasons, 1);
+  EXPECT_TRUE(sink_->Played().empty());
+}
+
+// Where the bell sounds: the local simulation sounds it; a pupil's
+// workstation leaves it to the server's message; the server sends it to
+// the pupils and, when none takes it, sounds it itself.
+TEST_F(SampleBells, TheExchangeModeDecidesWhereTheBellSounds) {
+  struct Case {
+    int32_t mode;
+    bool sounds;
+  } cases[] = {{1, true}, {2, false}, {3, true}};
+  for (const Case& c : cases) {
+    COocBellList::Instance().Clear();
+    sink_->Clear();
+    SeGlobal().SetExchangeMode(c.mode, true);
+    AtPlusWithControl(A("1"));
+    DrawObjectsPass();
+    Burst(A("1"));
+    LetAlarmsFall();
+    EXPECT_EQ(sink_->Played().size(), c.sounds ? 1u : 0u) << "mode " << c.mode;
+    Recover(A("1"));
+  }
+}
+
+// The saved state holds 9 bytes a bell in station order and comes back
+// as it was; a load sounds the bells that sound. Damaged states load what
+// they hold: a bell cut short gets 0 for what is missing.
+TEST_F(SampleBells, TheSavedStateKeepsNineBytesABell) {
+  COocBellList& list = COocBellList::Instance();
+  AtPlusWithControl(A("1"));
+  AtPlusWithControl(A("2"));
+  DrawObjectsPass();
+  Burst(A("1"));
+  Burst(A("2"));
+  LetAlarmsFall();
+  std::vector<uint8_t> saved;
+  list.Save(saved);
+  const std::vector<uint8_t> expected{0x34, 0x30, 0, 0, 1, 2, 0, 0, 0};
+  EXPECT_EQ(saved, expected) << "station 12340, sounding, two reasons";
+
+  list.Clear();
+  sink_->Clear();
+  list.Load(std::string_view(reinterpret_cast<const char*>(saved.data()), saved.size()));
+  ASSERT_NE(BurstBell(), nullptr);
+  EXPECT_EQ(BurstBell()->reasons, 2);
+  EXPECT_EQ(BurstBell()->sounding, 1);
+  EXPECT_EQ(sink_->Played(), (std::vector<std::string>{kBurstSound})) << "announced on load";
+
+  struct Case {
+    std::string bytes;
+    size_t bells;
+    uint8_t sounding;
+    int32_t reasons;
+  } cases[] = {
+      {"", 0, 0, 0},
+      {std::string("\x34\x30\0", 3), 0, 0, 0},
+      {std::string("\x34\x30\0\0", 4), 1, 0, 0},
+      {std::string("\x34\x30\0\0\1\2\0", 7), 1, 1, 0},
+      {std::string("\x34\x30\0\0\0\5\0\0\0\x35\x30\0\0\1", 14), 2, 0, 5},
+  };
+  for (const Case& c : cases) {
+    list.Load(c.bytes);
+    EXPECT_EQ(list.Bells().size(), c.bells) << c.bytes.size();
+    if (c.bells == 0) continue;
+    EXPECT_EQ(list.Bells().begin()->second.sounding, c.sounding) << c.bytes.size();
+    EXPECT_EQ(list.Bells().begin()->second.reasons, c.reasons) << c.bytes.size();
+  }
+  std::vector<uint8_t> again;
+  list.Save(again);
+  EXPECT_EQ(again.size(), 2 * kSavedBellSize);
+}
+
+// One element that gets two zones keeps the first one's watched elements
+// and signals; the later one only adds its first side's flags to the side
+// that watches the same element.
+TEST(ApproachZoneInsert, TheFirstZoneKeepsItsSidesAndTheLaterAddsItsFlags) {
+  ApproachRegistry& registry = ApproachRegistry::Instance();
+  registry.Reset();
+  ApproachZone first;
+  first.first = {10, 1, 0, 30, 129, kZoneRings};
+  first.second = {20, 1, 0, 0, 0, kZoneRings};
+  first.nearStation = 100;
+  ApproachZone onSecond = first;
+  onSecond.first = {20, 1, 0, 40, 129, kZoneStopCheck};
+  onSecond.nearStation = 200;
+  ApproachZone onFirst = first;
+  onFirst.first.flags = kZoneStopCheck;
+  registry.Insert(5, 1, first);
+  registry.Insert(5, 2, onSecond);
+  registry.Insert(6, 1, first);
+  registry.Insert(6, 2, onFirst);
+  const ApproachZone& five = registry.Zones().at(5).second;
+  EXPECT_EQ(registry.Zones().at(5).first, 1);
+  EXPECT_EQ(five.twoSided, 1);
+  EXPECT_EQ(five.first.flags, kZoneRings);
+  EXPECT_EQ(five.second.flags, kZoneRings | kZoneStopCheck);
+  EXPECT_EQ(five.second.signal, 0u) << "the later zone's signal is not taken";
+  EXPECT_EQ(five.nearStation, 100);
+  EXPECT_EQ(registry.Zones().at(6).second.first.flags, kZoneRings | kZoneStopCheck);
+  registry.Reset();
+}
+
+// The approach zones of the sample: each haul track has its border section
+// next to Березино (a boundary zone with its signal) and the section
+// before it (an inner zone that rings); the haul's other end leaves the
+// drawing without a station, so it has none.
+class SampleApproach : public SampleBells {
+ protected:
+  void SetUp() override {
+    SampleBells::SetUp();
+    ResetBlockSystems();
+    SetUpBlockSets();
+    BindCountersAndSwitchLocks();
+  }
+  void TearDown() override {
+    ResetBlockSystems();
+    SampleBells::TearDown();
+  }
+  static const ApproachZone* ZoneOf(const std::string& name) {
+    const auto& zones = ApproachRegistry::Instance().Zones();
+    auto it = zones.find(Element(name));
+    return it == zones.end() ? nullptr : &it->second.second;
+  }
+  static void Enter(const std::string& section) { HeadSectionRefresh(nullptr, Element(section)); }
+  static void Leave(const std::string& section) { ReleaseSectionInInterlocking(Element(section)); }
+};
+
+TEST_F(SampleApproach, TheBorderSectionsOfTheHaulGetTheirZones) {
+  EXPECT_EQ(ApproachRegistry::Instance().Zones().size(), 4u);
+  for (const auto& [border, inner, beyond, station] :
+       {std::tuple{"Н1П", "Н2П", "Н3П", "3СП"}, std::tuple{"Ч3П", "Ч2П", "Ч1П", "4СП"}}) {
+    const ApproachZone* b = ZoneOf(A(border));
+    ASSERT_NE(b, nullptr) << border;
+    EXPECT_EQ(b->first.element, Element(A(inner))) << border;
+    EXPECT_EQ(b->first.flags, kZoneStopCheck);
+    EXPECT_EQ(b->second.element, Element(A(station)));
+    EXPECT_EQ(b->second.flags, 0u);
+    EXPECT_EQ(b->nearStation, kBerezino);
+    const ApproachZone* i = ZoneOf(A(inner));
+    ASSERT_NE(i, nullptr) << inner;
+    EXPECT_EQ(i->first.element, Element(A(beyond)));
+    EXPECT_EQ(i->second.element, Element(A(border)));
+    EXPECT_EQ(i->first.flags & kZoneRings, kZoneRings);
+    EXPECT_EQ(i->nearStation, kBerezino);
+    EXPECT_EQ(i->twoSided, 0);
+    EXPECT_GE(i->blockCell, 0);
+    EXPECT_EQ(ZoneOf(A(beyond)), nullptr) << beyond;
+  }
+  // The home signal of the even track stands at the joint towards 4СП.
+  EXPECT_EQ(ZoneOf(A("Ч3П"))->first.signal, Element(A("Ч")));
+  EXPECT_EQ(ApproachRegistry::Instance().Pending(), 1);
+}
+
+// A train runs in from the haul on the even track, whose block leads to
+// Березино: entering Ч2П while Ч1П is still occupied rings Березино's
+// approach bell and opens its notice window once; a train leaving over the
+// odd track, whose block leads away, rings nothing.
+TEST_F(SampleApproach, AUnitEnteringTheApproachRingsTheStation) {
+  NoticeApp app;
+  auto* client = new wl::TMDIClient;
+  wl::TMDIFrame frame("главное", 0u, *client);
+  ASSERT_TRUE(frame.Create());
+  app.SetMainWindow(&frame);
+  ApproachRegistry::Instance().CheckAtLoad();
+  EXPECT_EQ(ApproachRegistry::Instance().Pending(), 0);
+  EXPECT_TRUE(sink_->Played().empty()) << "no train stands on an approach";
+
+  Enter(A("Н1П"));
+  Enter(A("Н2П"));
+  Leave(A("Н1П"));
+  Enter(A("Н3П"));
+  EXPECT_TRUE(sink_->Played().empty()) << "leaving the station";
+  EXPECT_TRUE(COccupayBellList::Instance().Bells().empty());
+
+  Enter(A("Ч1П"));
+  EXPECT_TRUE(sink_->Played().empty()) << "Ч1П has no zone";
+  Enter(A("Ч2П"));
+  EXPECT_EQ(sink_->Played(), (std::vector<std::string>{kApproachSound}));
+  ASSERT_EQ(COccupayBellList::Instance().Bells().count(kBerezino), 1u);
+  const uint32_t window = COccupayBellList::Instance().Bells().at(kBerezino).window;
+  ASSERT_NE(window, 0u) << "the notice window";
+  wl::TWindow* notice = wl::GetWindowPtr(window);
+  ASSERT_NE(notice, nullptr);
+  wl::TWindow* text = wl::testing::FindControl(*notice, 102);
+  ASSERT_NE(text, nullptr);
+  EXPECT_NE(wl::testing::TextOf(*text).find(reinterpret_cast<const char*>(u8"Березино")), std::string::npos) << wl::testing::TextOf(*text);
+
+  // Ringing again keeps the one window; closing it lets the next ring open
+  // a new one. Only a change of a section's state rings.
+  Leave(A("Ч1П"));
+  Leave(A("Ч2П"));
+  Enter(A("Ч1П"));
+  Enter(A("Ч2П"));
+  EXPECT_EQ(COccupayBellList::Instance().Bells().at(kBerezino).window, window);
+  EXPECT_EQ(sink_->Played().size(), 2u);
+  COccupayBellList::Instance().CloseBell(kBerezino);
+  for (int i = 0; i < 5; ++i) wl::testing::Pump();
+  EXPECT_FALSE(wl::IsWindow(window));
+  EXPECT_EQ(COccupayBellList::Instance().Bells().at(kBerezino).window, 0u);
+  app.SetMainWindow(nullptr);
+}
+
+// A pupil's workstation of a networked game leaves the zones to the
+// server: it builds none and rings nothing.
+TEST_F(SampleApproach, APupilsWorkstationKeepsNoZones) {
+  ApproachRegistry::Instance().Reset();
+  SeGlobal().SetExchangeMode(2, true);
+  ApproachRegistry::BuildZones();
+  EXPECT_TRUE(ApproachRegistry::Instance().Zones().empty());
+  SeGlobal().SetExchangeMode(1, true);
+  ApproachRegistry::BuildZones();
+  EXPECT_TRUE(ApproachRegistry::Instance().Zones().empty()) << "built once per run";
+}
+
+// A train that already stands on an approach at the start rings once the
+// model is loaded, its record marked as the initial check's, which sounds
+// the bell a second time.
+TEST_F(SampleApproach, TheInitialCheckRingsForTrainsStandingOnApproaches) {
+  Live(A("Ч2П")) = 1;
+  Live(A("Ч1П")) = 1;
+  ApproachRegistry::Instance().CheckAtLoad();
+  EXPECT_EQ(sink_->Played(), (std::vector<std::string>{kApproachSound, kApproachSound}));
+  EXPECT_EQ(ApproachRegistry::Instance().Pending(), 0);
+  sink_->Clear();
+  ApproachRegistry::Instance().CheckAtLoad();
+  EXPECT_TRUE(sink_->Played().empty()) << "once";
+}
+
+}  // namespace
