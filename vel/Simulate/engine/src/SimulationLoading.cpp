@@ -5,6 +5,7 @@
 #include "interlocking/Blocks.h"
 #include "interlocking/ControlModes.h"
 #include "interlocking/Hump.h"
+#include "movement/Yards.h"
 
 void SimulationLoadingStep(bool simulationStep) {
   // The rest of the start (cycle step, warnings, block sets, scenario
@@ -21,4 +22,4 @@ void InitSimulation(bool localExchange, bool layoutOrPanel) {
   InitSimulationParameters(localExchange, layoutOrPanel);
 }
 
-void LoadDepotsAndSidings() {}
+void LoadDepotsAndSidings() { LoadDepotsFromSettings(); }
