@@ -17,6 +17,8 @@
 #include "interlocking/ElementAccess.h"
 #include "interlocking/Hump.h"
 #include "movement/CPe.h"
+#include "movement/UnitsOnSection.h"
+#include "Net/ModelInterface.h"
 #include "platform/codepage.h"
 #include "qzlib/ByteImage.h"
 #include "qzlib/TextFileReader.h"
@@ -347,6 +349,34 @@ bool ReadYards(qz::ByteReader& in) {
     PutDepot(std::move(depot));
   }
   return true;
+}
+
+// ---- Cargo yards ----
+
+int CargoYardSectionState(recstore::DbAddr section) {
+  if (section == 0) return 0;
+  const o_base object(section);
+  if (object.Address() == 0 || object.OBJ_NATURE != 1) return 0;
+  const recstore::DbAddr real = object.MasterAddress();
+  if (model::rpcisObjectFaulty(static_cast<int32_t>(real)) != 0) return 4;
+  return FirstUnitOnObject(real) != 0 ? 2 : 1;
+}
+
+int UnitsNotYetListed(recstore::DbAddr object, std::set<recstore::DbAddr>& units) {
+  std::vector<int32_t> found;
+  int32_t count = 0;
+  // The array comes back full while there may be more: ask again with twice
+  // the room.
+  for (int32_t room = 10; room > 0 && room <= (1 << 20); room *= 2) {
+    found.assign(static_cast<size_t>(room), 0);
+    count = UnitsOnObject(object, room, found.data());
+    if (count < room) break;
+  }
+  int added = 0;
+  for (int32_t i = 0; i < count && i < static_cast<int32_t>(found.size()); ++i)
+    if (found[static_cast<size_t>(i)] != 0 && units.insert(static_cast<recstore::DbAddr>(found[static_cast<size_t>(i)])).second)
+      ++added;
+  return added;
 }
 
 // ---- The end of a run ----

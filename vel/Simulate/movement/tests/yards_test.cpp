@@ -326,6 +326,12 @@ TEST_F(Yards, TheModelInterfaceTellsTheYardOfAUnitAndWhetherItMayGoOn) {
   EXPECT_EQ(rpcgetPeRouteState(20), 1) << "no yard holds its head";
 }
 
+TEST_F(Yards, ACargoYardSectionIsFreeOnlyWhenItIsATrack) {
+  EXPECT_EQ(CargoYardSectionState(A("3П")), 1);
+  EXPECT_EQ(CargoYardSectionState(A("Ч")), 0) << "a signal is no track";
+  EXPECT_EQ(CargoYardSectionState(0), 0);
+}
+
 TEST_F(Yards, TheStateWatchSeesItsObjectsChange) {
   const auto a = static_cast<int32_t>(A("3П")), b = static_cast<int32_t>(A("4П"));
   auto& live = ModelMemory::Instance();
@@ -363,6 +369,7 @@ TEST_F(Yards, TheStateWatchSeesItsObjectsChange) {
 // for Лесная, 4С (8) is the running track.
 class HumpYardUnits : public Yards {
  protected:
+  static constexpr int32_t kNow = 5000;
   void SetUp() override {
     Yards::SetUp();
     UseSettings(StoreSettings() + "[вводные]\r\nфайл_горки=" + (dir_ / "out" / "hill_def.qzm").string() + "\r\n");
@@ -370,7 +377,7 @@ class HumpYardUnits : public Yards {
     StationTable()[0].HumpList = nullptr;
     LoadHumpYard();
     ASSERT_TRUE(StationTable()[0].HumpList);
-    SimSecond = 5000;
+    SimSecond = kNow;
   }
   CHill& Hump() const { return StationTable()[0].HumpList->Yards.at(0); }
   int32_t Track(int n) const { return Hump().SortingTracks.at(static_cast<size_t>(n - 1)).Object; }
@@ -422,7 +429,7 @@ TEST_F(HumpYardUnits, ACutGoesOverTheHumpToItsTrackOrASubstitute) {
   EXPECT_EQ(CPe(cut).MemberCount(true), 3);
   EXPECT_EQ(CPe(cut).ARRIVAL_WAY_PE, A("1С"));
   EXPECT_EQ(CPe(cut).DEPARTURE_WAY_PE, A("3П"));
-  EXPECT_EQ(Events(cut), (Timed{{13, 5120}}));
+  EXPECT_EQ(Events(cut), (Timed{{13, kNow + 120}}));
   EXPECT_TRUE(Events(train).empty());
 
   // 1С holds 19 now: a cut of 2 for it goes to 2С, of the same destination.
@@ -462,12 +469,12 @@ TEST_F(HumpYardUnits, FromTheShuntingAreaAUnitSetsWagonsDownOrTakesThemAway) {
   const DbAddr setDown = NewestUnit();
   EXPECT_EQ(CPe(setDown).MemberCount(true), 2);
   EXPECT_EQ(CPe(setDown).ARRIVAL_WAY_PE, A("1С"));
-  EXPECT_EQ(Events(setDown), (Timed{{13, 5120}}));
+  EXPECT_EQ(Events(setDown), (Timed{{13, kNow + 120}}));
   const CPe after(setting);
   EXPECT_EQ(after.ARRIVAL_PE, 0);
   EXPECT_EQ(after.ARRIVAL_WAY_PE, A("4П"));
   EXPECT_EQ(after.MemberCount(true), 1);
-  EXPECT_EQ(Events(setting), (Timed{{13, 5240}}));
+  EXPECT_EQ(Events(setting), (Timed{{13, kNow + 240}}));
 
   // Taking three wagons away from the unit standing on 4С.
   const DbAddr standing = Wagons(2, A("4С"), {0, 0, 0, 0});
@@ -475,14 +482,14 @@ TEST_F(HumpYardUnits, FromTheShuntingAreaAUnitSetsWagonsDownOrTakesThemAway) {
   ASSERT_TRUE(Hump().Enter(static_cast<int32_t>(taking), I("4П")));
   EXPECT_EQ(Targets(standing), (std::vector<int32_t>{I("4П"), I("4П"), I("4П"), 0}));
   EXPECT_EQ(CPe(taking).DEPARTURE_WAY_PE, A("4П"));
-  EXPECT_EQ(Events(taking), (Timed{{14, 5120}}));
+  EXPECT_EQ(Events(taking), (Timed{{14, kNow + 120}}));
 
   // An empty track: the unit runs in itself.
   const DbAddr runIn = atExit(4, 0, 0, 1, Track(2));
   ASSERT_TRUE(Hump().Enter(static_cast<int32_t>(runIn), I("4П")));
   EXPECT_EQ(CPe(runIn).ARRIVAL_WAY_PE, A("4П"));
   EXPECT_EQ(CPe(runIn).DEPARTURE_WAY_PE, A("2С"));
-  EXPECT_EQ(Events(runIn), (Timed{{13, 5120}}));
+  EXPECT_EQ(Events(runIn), (Timed{{13, kNow + 120}}));
 
   // 3С is out of the exit's reach; neither setting down nor taking away is
   // nothing to do.

@@ -11,6 +11,7 @@
 // "файл_дп_и_пп"), the humps from the hump-yard description, the cargo
 // yards from the freight points. Everything here runs under the model lock.
 #include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -120,6 +121,14 @@ void WriteYards(qz::ByteWriter& out);
 // depots file made is replaced. False as soon as one depot cannot be read
 // (the ones before stay).
 bool ReadYards(qz::ByteReader& in);
+
+// ---- Cargo yards ----
+// The state of a section of a cargo yard: 0 for none or an object that is
+// no track, 4 when its object is faulty, 2 when a unit stands on it, else 1.
+int CargoYardSectionState(recstore::DbAddr section);
+// The units on the object that are not in the set yet are added to it;
+// their number.
+int UnitsNotYetListed(recstore::DbAddr object, std::set<recstore::DbAddr>& units);
 
 // ---- The ends of the track ----
 // At the end of the run under the tail: 0 the unit goes on (a haul block
