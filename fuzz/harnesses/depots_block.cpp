@@ -3,21 +3,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "depots_round_trip.h"
 #include "movement/Yards.h"
 #include "qzlib/ByteImage.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   qz::ByteReader in(data, size);
-  if (ReadYards(in)) {
-    qz::ByteWriter out;
-    WriteYards(out);
-    ClearLocomotiveYards();
-    qz::ByteReader back(out.Out());
-    qz::ByteWriter again;
-    if (!ReadYards(back)) __builtin_trap();
-    WriteYards(again);
-    if (again.Out() != out.Out()) __builtin_trap();
-  }
+  if (ReadYards(in)) CheckDepotsRoundTrip();
   ClearLocomotiveYards();
   return 0;
 }
