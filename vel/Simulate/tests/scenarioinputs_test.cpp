@@ -109,6 +109,14 @@ TEST_F(ScenarioStore, TheNextDueInputIsTheEarliestWithinTenSeconds) {
   ASSERT_TRUE(ScenarioInputNextDue(found, 1000));
   EXPECT_EQ(found.Id, 5) << "an input without a time is always due first";
 
+  // The comparator sorts by due time.
+  {
+    qz_VectorOf<ScenarioInput> inputs(&ScenarioInputs().Inputs);
+    inputs.Sort(&ScenarioInputCompare);
+    for (uint32_t i = 1; i < inputs.Count(); ++i) EXPECT_LE(inputs[i - 1].DueTime, inputs[i].DueTime);
+    EXPECT_EQ(inputs[0].Id, 5);
+    EXPECT_EQ(inputs[inputs.Count() - 1].Id, 2);
+  }
   ModelSecond = 1000;
   ScenarioInputRefreshDue();
   EXPECT_EQ(ScenarioInputs().NextDueId, 5);
