@@ -20,6 +20,7 @@
 #include "interlocking/Hump.h"
 #include "movement/CPe.h"
 #include "movement/Yards.h"
+#include "platform/codepage.h"
 #include "qzlib/ByteImage.h"
 #include "recstore/engine.h"
 #include "sample_fixture.h"
@@ -516,6 +517,21 @@ TEST_F(HumpYardUnits, TheHumpIsAYardOfTheMovementEngine) {
   EXPECT_EQ(rpcgetPeYardState(1, kYardHump), I("3П"));
   EXPECT_EQ(rpcgetPeYardState(1, kYardLocomotiveDepot), 0);
 
+  // A saved hump whose yard kind is not a hump's is refused, so that no
+  // yard of a kind the movement engine cannot treat is filed.
+  std::string block = HumpYardsSaveBlock();
+  const size_t kindAt = 4 + 74 + 35;
+  ASSERT_GT(block.size(), kindAt + 4);
+  block[kindAt] = 9;
+  StationTable()[0].HumpList = nullptr;
+  std::string error;
+  EXPECT_FALSE(HumpYardsRestoreBlock(block, error));
+  block[kindAt] = 4;
+  EXPECT_TRUE(HumpYardsRestoreBlock(block, error)) << plat::ToUtf8(error);
+}
+
+TEST_F(HumpYardUnits, AUnitLeavesTheHumpToTheStation) {
+  CPe idle(Wagons(1, A("3П"), {Track(1)}));
   EXPECT_FALSE(Hump().LeaveToStation(0, I("3П")));
   ASSERT_TRUE(Hump().LeaveToStation(static_cast<int32_t>(idle.address), I("4П")));
   EXPECT_EQ(CPe(idle.address).DEPARTURE_WAY_PE, A("4П"));
