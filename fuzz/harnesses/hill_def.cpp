@@ -10,6 +10,7 @@
 #include "interlocking/Hump.h"
 #include "qzlib/TextFileReader.h"
 #include "empty_settings.h"
+#include "objects_scratch.h"
 #include "read_in_child.h"
 #include "recstore/engine.h"
 #include "recstore/opening.h"
@@ -18,15 +19,7 @@
 namespace {
 
 void OpenStore(const std::string& folder) {
-  const std::filesystem::path store = std::filesystem::path(folder).parent_path() / "store";
-  std::filesystem::create_directories(store);
-  recstore::PrepareStoreDictionary(store);
-  recstore::OpenStoreFiles(store, true);
-  for (const char* name : {"\xCD\x31\x01", "\xCC\x31\x01"}) {  // Н1, М1 with the suffix of station 1
-    recstore::ObjRec rec{};
-    std::memcpy(rec.OBJNAME, name, std::strlen(name));
-    recstore::CreateRecord(rec);
-  }
+  OpenStoreWithObjects(folder, {"\xCD\x31\x01", "\xCC\x31\x01"});  // Н1, М1 with the suffix of station 1
   StationRecord station{};
   station.EsrCode = 12340;
   station.Number = 1;

@@ -1,8 +1,7 @@
-// Stand-ins of the network layer's station notice, of the fault
-// subsystem's fault stream and of the scenario inputs, until they are
-// built: the notice goes to the message bar of this workstation, an object
-// has no registered faults, so no crew receives a text, and no lesson's
-// inputs are loaded, so none falls due.
+// Stand-ins of the network layer's station notice and of the fault
+// subsystem's fault stream, until they are built: the notice goes to the
+// message bar of this workstation, and an object has no registered faults,
+// so no crew receives a text.
 #include "Simulate/NeighbourServices.h"
 
 #include "qzlib/trace.h"
@@ -12,8 +11,6 @@ void NotifyStationText(int32_t, const char* title, const char* text, int32_t) {
 }
 
 void FaultStreamSendToObject(uint32_t, const char*) {}
-
-void ScenarioInputsSecond(int32_t) {}
 
 void AmpermetrAddSamples(int32_t, int32_t, int32_t, bool, bool) {}
 // Until the operator windows keep the trains waiting at the model's edge,

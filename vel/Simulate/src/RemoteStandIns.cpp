@@ -51,11 +51,9 @@ int32_t rpcreportPe(int32_t, int32_t, int32_t) { return 1; }
 int32_t rpcgetPeCarIndex(int32_t, int32_t) { return 0; }
 int32_t rpcsetPeFlags(int32_t, int32_t, int32_t, int32_t) { return 0; }
 int32_t rpcpeUpdate(int32_t, int32_t) { return 0; }
-int32_t rpcgetPeYardState(int32_t, int32_t) { return 0; }
 int32_t rpcsetPeStateFlags(int32_t, int32_t, int32_t) { return 0; }
 int32_t rpcsetRouteButton(int32_t, char) { return 0; }
 int32_t rpcgetRouteButtons(int32_t, char*) { return 0; }
-int32_t rpcgetPeRouteState(int32_t) { return 0; }
 void rpcsetPeDriverText(int32_t, const char*) {}
 void rpcsetPeRadioText(int32_t, const char*) {}
 void rpcgetPeRadioText(int32_t, int32_t*, char*) {}

@@ -132,6 +132,23 @@ TEST_F(ModelRpc, TheStubsAnswerWhatTheLocalRoutinesGive) {
     const auto fn = remote ? rpcclient::rpcgetRedCapAt : rpcgetRedCapAt;
     return std::vector<int32_t>{fn(1, &version), version};
   };
+  // A unit made alike on both ends with its head on a track of Березино and
+  // the metres left to its joint, then asked which yard holds it (of any
+  // kind, of the hump's, of the depots') and whether it may go on.
+  auto unitInYard = [](int32_t number, const char* head, int32_t metres) {
+    return [number, head, metres](bool remote) {
+      recstore::PeRec unit{};
+      unit.NOMER_PE = number;
+      unit.G_PE = unit.H_PE = FindObjectRecordByName(head);
+      unit.DISTANCEG_TO_JOINT = metres;
+      int32_t address = 0;
+      const auto make = remote ? rpcclient::rpcdbNewRecord : rpcdbNewRecord;
+      const auto yard = remote ? rpcclient::rpcgetPeYardState : rpcgetPeYardState;
+      const auto route = remote ? rpcclient::rpcgetPeRouteState : rpcgetPeRouteState;
+      return std::vector<int32_t>{make(&address, recstore::PE_REC, sizeof unit, reinterpret_cast<const char*>(&unit)),
+                                  yard(number, 0), yard(number, 4), yard(number, 1), route(number)};
+    };
+  };
   const std::string switch1 = std::string("1") + '\x01', switch1b = std::string("1") + '\x02';
   const Both cases[] = {
       // The size handshake of a unit's copy.
@@ -150,6 +167,14 @@ TEST_F(ModelRpc, TheStubsAnswerWhatTheLocalRoutinesGive) {
       {"copy of the unit, size 0", peRecord(0, true)},
       {"copy of the unit, size 100", peRecord(100, true)},
       {"a station object is no unit record", readRecord("!1\x01", 191)},
+      // The hump of Березино takes 3П in; 3П of Озёрная is no yard's.
+      {"a unit on the hump's approach track", unitInYard(2411, "3П\x01", 50)},
+      {"a unit at the end of the approach track", unitInYard(2412, "3П\x01", 0)},
+      {"a unit on a main track", unitInYard(2413, "IП\x01", 0)},
+      {"yard and route of an unknown unit", [](bool remote) {
+         return remote ? std::vector<int32_t>{rpcclient::rpcgetPeYardState(77, 0), rpcclient::rpcgetPeRouteState(77)}
+                       : std::vector<int32_t>{rpcgetPeYardState(77, 0), rpcgetPeRouteState(77)};
+       }},
       // The red caps, in this order on both ends.
       {"red cap removed before any", redCap(switch1, 1)},
       {"red cap set", redCap(switch1, 0)},
@@ -198,6 +223,11 @@ TEST_F(ModelRpc, TheStubsAnswerWhatTheLocalRoutinesGive) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(c.call(true), c.call(false));
   }
+  // What both ends agreed on is the hump's answer, not an empty one.
+  EXPECT_EQ(rpcgetPeYardState(2411, 4), static_cast<int32_t>(FindObjectRecordByName("3П\x01")));
+  EXPECT_EQ(rpcgetPeRouteState(2411), 1);
+  EXPECT_EQ(rpcgetPeRouteState(2412), 0);
+  EXPECT_EQ(rpcgetPeYardState(2413, 0), 0);
   // A unit number that finds no unit answers 0 with size 0, whatever size
   // was asked; the record sizes the procedures answer.
   int32_t size = 204;

@@ -1,8 +1,8 @@
 #pragma once
 // The sample polygon's model loaded in this process from a copy of the
 // built sample, as a stand-alone simulating workstation loads it: the
-// settings, the composition, the record store and the station objects, in
-// exchange mode 1. The working folder becomes the copy. False when no
+// settings, the composition, the record store, the station objects and the
+// hump yard, in exchange mode 1. The working folder becomes the copy. False when no
 // station was loaded.
 #include <filesystem>
 
@@ -10,6 +10,7 @@
 #include "Se/SeGlobal.h"
 #include "Se/StationIdentity.h"
 #include "Station/StationLoading.h"
+#include "interlocking/Hump.h"
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
 #include "shell/ExchangeMode.h"
@@ -22,6 +23,7 @@ inline bool LoadSampleModel(const std::filesystem::path& folder) {
   ReadStationComposition((folder / "sample.mnc").string(), false);
   BuildEventTextTable(RecordStoreInitialisedEmpty());
   LoadObjectTable(false);
+  LoadHumpYard();
   SetExchangeMode(1);
   return SeGlobal().StationCount() > 0;
 }

@@ -7,6 +7,7 @@
 #include "interlocking/ControlModes.h"
 #include "interlocking/Hump.h"
 #include "movement/InitialState.h"
+#include "movement/Yards.h"
 
 void SimulationLoadingStep(bool simulationStep) {
   // The rest of the start (cycle step, warnings, block sets, scenario
@@ -28,7 +29,7 @@ void InitSimulation(bool localExchange, bool layoutOrPanel) {
   InitSimulationParameters(localExchange, layoutOrPanel);
 }
 
-void LoadDepotsAndSidings() {}
+void LoadDepotsAndSidings() { LoadDepotsFromSettings(); }
 
 void LoadInitialMovementState() {
   if (const std::optional<std::string>& table = TheCompositionTables().PultExt) LoadPultExtTable(*table);

@@ -398,8 +398,11 @@ bool AddHumpYard(StationRecord& station, const CHill& yard, std::string& message
       message = text;
       return false;
     }
-  // The movement engine's yard list takes the copy once it exists.
+  // The movement engine's yard list holds the station's copy. A grown list
+  // moves its yards (their old places leave the yard list), so all of them
+  // are filed again.
   station.HumpList->Yards.push_back(yard);
+  for (CHill& placed : station.HumpList->Yards) FileYard(&placed);
   return true;
 }
 

@@ -325,10 +325,7 @@ void CHill_with_ESR::SaveState(qz::ByteWriter& out) const {
   for (size_t count : {SortingTracks.size(), ApproachTracks.size(), ExitTracks.size(), BypassTracks.size(),
                        Destinations.size()})
     out.I32(static_cast<int32_t>(count));
-  out.Bytes(YardName, sizeof YardName);
-  out.I32(YardNumber);
-  out.I32(static_cast<int32_t>(Members.size()));
-  for (int32_t member : Members) out.I32(member);
+  Twilight::SaveState(out);
   out.I32(static_cast<int32_t>(SortingTracks.size()));
   for (const SortingTrack& track : SortingTracks) out.Record(track);
   WriteHumpTracks(out, ApproachTracks);
@@ -341,15 +338,11 @@ bool CHill_with_ESR::RestoreState(qz::ByteReader& in) {
   StationCode = in.I32();
   in.Bytes(Name, sizeof Name);
   in.Skip(5 * 4);  // the header's counts; each list has its own
-  in.Bytes(YardName, sizeof YardName);
-  YardNumber = in.I32();
   size_t count = 0;
-  bool sound = in.ok() && Terminated(Name) && Terminated(YardName) && ReadCount(in, 4, count);
-  if (sound) {
-    Members.resize(count);
-    for (int32_t& member : Members) member = in.I32();
-    sound = ReadCount(in, sizeof(SortingTrack), count);
-  }
+  // A yard of another kind here would be a hump the movement engine cannot
+  // treat as one.
+  bool sound = Twilight::LoadState(in) && Terminated(Name) && Terminated(YardName) &&
+               YardNumber == kHumpYardNumber && ReadCount(in, sizeof(SortingTrack), count);
   if (sound) {
     SortingTracks.resize(count);
     for (SortingTrack& track : SortingTracks) {

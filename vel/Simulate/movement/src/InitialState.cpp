@@ -22,6 +22,7 @@
 #include "movement/Locomotives.h"
 #include "movement/MovementServices.h"
 #include "movement/Wagons.h"
+#include "movement/Yards.h"
 #include "platform/codepage.h"
 #include "SharedSourceFiles/StationRoles.h"
 #include "Se/StationIdentity.h"
@@ -256,8 +257,7 @@ void ReadUnit(TextFileReader& reader, const std::string& line) {
   WriteUnit(unit, r);
 
   if (std::strcmp(h.when, "lokdepo") == 0) {
-    CPe view(unit);
-    if (!EnterLocomotiveDepot(h.place, view))
+    if (!EnterYardByName(h.place, static_cast<int32_t>(unit)))
       LessonStopF("%sне удалось добавить ПЕ %d в лок. депо %s!!!!", reader.Report().c_str(), h.number, h.place);
     return;
   }

@@ -2,8 +2,8 @@
 // services and of the layout synchronisation's reports, until they are
 // built. The planner keeps a unit's motion as it is (a unit runs on at the
 // speed it has), the halt stops it where it is, no unit waits at an entry
-// or stands behind another, no yard takes a unit in, and a layout report
-// finds no unit at its place.
+// or stands behind another, no yard takes a unit in at the head's end, and
+// a layout report finds no unit at its place.
 #include <climits>
 
 #include "Se/SeGlobal.h"
@@ -76,7 +76,6 @@ void RemoveUnitFromModel(CPe& unit) {
 
 UnitBehind NearestUnitBehind(const CPe&) { return {}; }
 
-int YardAtTailEnd(recstore::DbAddr section, CPe&) { return IsHaulBlockSection(section) ? 0 : 2; }
 bool YardAtHeadEnd(CPe&) { return false; }
 
 void EraseRestrictionProfile(recstore::DbAddr) {}

@@ -1,11 +1,10 @@
 // Stand-ins of what the initial placement of a lesson's units uses of
-// modules not built yet: every haul block takes a unit, no locomotive
-// depot exists, no waiting list keeps a unit, the track ahead sets no
-// restriction, no runaway check is armed and no train has a timetable.
+// modules not built yet: every haul block takes a unit, no waiting list
+// keeps a unit, the track ahead sets no restriction, no runaway check is
+// armed and no train has a timetable.
 #include "movement/MovementServices.h"
 
 int HaulBlockRegister(recstore::DbAddr, recstore::DbAddr) { return 1; }
-bool EnterLocomotiveDepot(const char*, CPe&) { return false; }
 void AddWaitingUnit(recstore::DbAddr, bool) {}
 void ScheduleFirstWaitingEntries() {}
 bool LimitToNextRestriction(CPe&, bool) { return true; }

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "movement/Yards.h"
+
 class TextFileReader;
 struct StationRecord;
 namespace qz {
@@ -86,7 +88,9 @@ inline constexpr int16_t kSortingTrackCell = static_cast<int16_t>(0xC000);
 inline constexpr int32_t kHumpYardNumber = 4;  // the yard kind of a hump yard
 inline constexpr int32_t kMaxSortingCapacity = 255;
 
-class CHill {
+// A hump yard is a yard of the movement engine (kind 4): its members are
+// the approach, exit and bypass tracks.
+class CHill : public Twilight {
  public:
   void Clear();
   // Checks the description read and resolves its references: false with the
@@ -125,18 +129,22 @@ class CHill {
   // The approach, exit or bypass track of the object; none for 0.
   const HumpTrack* HumpTrackOfObject(int32_t object) const;
 
+  // ---- Units entering and leaving (the yard's two operations) ----
+  // A unit on the from-track pushes a cut over the hump (or, from an exit
+  // track, runs into a sorting track to set down or take away wagons);
+  // false when the cut has no place or the unit cannot be read.
+  bool Enter(int32_t unit, int32_t from);
+  // The unit leaves onto the object.
+  bool LeaveToStation(int32_t unit, int32_t object);
+  bool EnterYard(int32_t unit, int32_t section) override { return Enter(unit, section); }
+  bool LeaveYard(int32_t unit, int32_t section) override { return LeaveToStation(unit, section); }
+
   char Name[50] = {};
   std::vector<SortingTrack> SortingTracks;
   std::vector<HumpTrack> ApproachTracks;  // 2, "путь_надвига"
   std::vector<HumpTrack> ExitTracks;      // 4, "путь_маневр"
   std::vector<HumpTrack> BypassTracks;    // 3, "путь_обхода"
   std::vector<HumpDestination> Destinations;
-
-  // What the yard base of the movement engine holds: the yard's name and
-  // kind and its member objects (the approach, exit and bypass tracks).
-  char YardName[35] = {};
-  int32_t YardNumber = 0;
-  std::vector<int32_t> Members;
 };
 
 class CHill_with_ESR : public CHill {

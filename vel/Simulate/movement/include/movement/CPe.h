@@ -158,6 +158,11 @@ class CPe : public recstore::PeRec {
   // ---- Operations for other workstations ----
   // The end of a station stop asked for by an operator.
   void EndStopOnRequest();
+  // 1 when the unit may go on: a section ahead of its head, or a head that
+  // no hump or cargo yard holds, or one with metres left to its joint.
+  int CheckRouteState();
+  // Tells the operators of the head element's station a text about the unit.
+  void ShowMessage(const std::string& text, int code) const;
   // Member addresses with their record types.
   struct Member {
     recstore::DbAddr address;

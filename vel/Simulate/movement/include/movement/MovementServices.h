@@ -81,9 +81,6 @@ bool FaultCriteriaMatch(const CPe& unit, int kind);
 // The haul's block takes a unit standing on the haul at that section: 1
 // registered, 0 refused.
 int HaulBlockRegister(recstore::DbAddr section, recstore::DbAddr unit);
-// The locomotive depot of that name takes the unit in (false: refused or
-// no such depot).
-bool EnterLocomotiveDepot(const char* depotName, CPe& unit);
 // The unit waits to enter at its SG_PE; scheduled at once with `schedule`.
 void AddWaitingUnit(recstore::DbAddr unit, bool schedule);
 // The first waiting unit of every entry section gets its entry event.

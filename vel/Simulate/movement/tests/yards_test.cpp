@@ -1,0 +1,540 @@
+// The yards on the sample polygon: the depots-and-sidings file and its
+// lines, the depots' saved block, a lone locomotive running into a depot
+// and out again, the yard rule at the end of a run, the route requests'
+// state watch and the model interface's yard routines.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Net/ModelInterface.h"
+#include "Se/ModelMemory.h"
+#include "Se/ObjectTable.h"
+#include "Se/SeGlobal.h"
+#include "Se/o_base.h"
+#include "Simulate/MovementEventQueue.h"
+#include "Simulate/SimulationClock.h"
+#include "Station/StationLoading.h"
+#include "interlocking/Hump.h"
+#include "movement/CPe.h"
+#include "movement/Yards.h"
+#include "platform/codepage.h"
+#include "qzlib/ByteImage.h"
+#include "recstore/engine.h"
+#include "sample_fixture.h"
+#include "testsupport/support.h"
+
+namespace {
+
+using recstore::DbAddr;
+
+TEST(YardBase, NamesAreCutTo35BytesAndTheStateRoundTrips) {
+  Twilight yard(std::string(40, 'x'), kYardLocomotiveDepot);
+  EXPECT_EQ(yard.Name(), std::string(35, 'x'));
+  yard.SetName("ТЧ-1");
+  EXPECT_EQ(yard.Name(), "ТЧ-1");
+  EXPECT_EQ(yard.YardName[34], '\0');
+  yard.AddSection(7);
+  yard.AddSection(9);
+
+  qz::ByteWriter out;
+  yard.SaveState(out);
+  ASSERT_EQ(out.Out().size(), 35u + 4 + 4 + 8);
+  Twilight back;
+  qz::ByteReader in(out.Out());
+  ASSERT_TRUE(back.LoadState(in));
+  EXPECT_EQ(back.Name(), "ТЧ-1");
+  EXPECT_EQ(back.YardNumber, kYardLocomotiveDepot);
+  EXPECT_EQ(back.Members, (std::vector<int32_t>{7, 9}));
+  // A count that the bytes cannot hold is refused, not allocated.
+  std::string cut = out.Out().substr(0, 43);
+  Twilight damaged;
+  qz::ByteReader short_(cut);
+  EXPECT_FALSE(damaged.LoadState(short_));
+
+  Twilight copy;
+  copy.AddSection(1);
+  copy.Assign(yard);
+  EXPECT_EQ(copy.Members, (std::vector<int32_t>{1, 7, 9}));
+  EXPECT_TRUE(YardList().empty()) << "yards made here are not filed";
+}
+
+TEST(YardBase, NameVariants) {
+  const std::string names[3] = {"депо", "депо-2", "депо-3"};
+  EXPECT_EQ(NameVariant(names, 0), "депо-2");
+  EXPECT_EQ(NameVariant(names, 2), "депо-3");
+  EXPECT_EQ(NameVariant(names, 1), "депо");
+  EXPECT_EQ(NameVariant(names, 7), "депо");
+}
+
+class Yards : public SampleFixture {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(ReadSample(StoreSettings()));
+    LoadObjectTable(false);
+    SeGlobal().SetExchangeMode(1, true);
+    MovementEventQueue::Instance().Clear();
+    SimSecond = 1000;
+    // Two track sections of a station 3, which the sample does not have.
+    for (const char* name : {"1Д", "2Д"}) {
+      recstore::ObjRec rec{};
+      const std::string key = std::string(name) + '\x03';
+      std::memcpy(rec.OBJNAME, key.data(), key.size());
+      rec.OBJTYPE = 3;
+      ASSERT_EQ(recstore::CreateRecord(rec), recstore::kOk);
+      DbAddr at = 0;
+      recstore::GetCurrentRecord(&at);
+      depotSections_.push_back(static_cast<int32_t>(at));
+    }
+  }
+  void TearDown() override {
+    ClearLocomotiveYards();
+    WatchClear();
+    MovementEventQueue::Instance().Clear();
+    SeGlobal().SetExchangeMode(0, false);
+    recstore::Close();
+    SampleFixture::TearDown();
+  }
+
+  static DbAddr A(const std::string& base) { return o_base(base + '\x01', true).Address(); }
+  static int32_t I(const std::string& base) { return static_cast<int32_t>(A(base)); }
+  static LocomotiveYard* Depot(size_t i) { return LocomotiveYards().at(i); }
+
+  // A unit of the members ('L' locomotive, 'W' wagon) standing on 3П of
+  // Березино, head and tail on it.
+  // The wagons of "W" kinds are bound for the tracks of `targets` in turn.
+  DbAddr Unit(int32_t number, const std::string& kinds, DbAddr on = 0, const std::vector<int32_t>& targets = {}) {
+    recstore::PeRec pe{};
+    pe.NOMER_PE = number;
+    pe.VBAD_PE = -1;
+    pe.TIP_PE = 1;
+    pe.KODF_PE = 40;
+    pe.LEN_PE = static_cast<int16_t>(20 * kinds.size());
+    pe.G_PE = pe.H_PE = on != 0 ? on : A("3П");
+    pe.DISTANCEG_TO_JOINT = 10;
+    pe.DISTANCEH_TO_JOINT = 30;
+    EXPECT_EQ(recstore::CreateRecord(pe), recstore::kOk);
+    DbAddr unit = 0;
+    recstore::GetCurrentRecord(&unit);
+    size_t wagon = 0;
+    for (char k : kinds) {
+      if (k == 'L') {
+        recstore::LokRec lok{};
+        lok.NOMER_LOK = number;
+        lok.STATUS_TO_LOK = 0;
+        lok.POINT_TO_LOK = 5;
+        EXPECT_EQ(recstore::CreateRecord(lok), recstore::kOk);
+      } else {
+        recstore::WagRec w{};
+        w.LEN_WAG = 20;
+        if (wagon < targets.size()) w.WAY_DEST_WAG = static_cast<DbAddr>(targets[wagon]);
+        ++wagon;
+        EXPECT_EQ(recstore::CreateRecord(w), recstore::kOk);
+      }
+      DbAddr member = 0;
+      recstore::GetCurrentRecord(&member);
+      EXPECT_EQ(recstore::SetCurrentOwner(recstore::WL_SET, unit), recstore::kOk);
+      recstore::LastMember(recstore::WL_SET);
+      recstore::SetCurrentRecord(member);
+      EXPECT_EQ(recstore::Connect(recstore::WL_SET), recstore::kOk);
+    }
+    return unit;
+  }
+  static recstore::LokRec Locomotive(DbAddr unit) {
+    const std::vector<CPe::Member> members = CPe(unit).Members();
+    recstore::LokRec lok{};
+    recstore::SetCurrentRecord(members.at(0).address);
+    recstore::ReadRecord(lok);
+    return lok;
+  }
+
+  std::vector<int32_t> depotSections_;  // 1Д and 2Д of station 3
+};
+
+TEST_F(Yards, ADepotLineMakesADepotOfItsSections) {
+  ASSERT_TRUE(LoadDepotLine("d: 3, ТЧ-1,\t2, 4, 30, 1Д, 2Д\n"));
+  ASSERT_EQ(LocomotiveYards().size(), 1u);
+  const LocomotiveYard& depot = *Depot(0);
+  EXPECT_EQ(depot.Name(), "ТЧ-1");
+  EXPECT_EQ(depot.YardNumber, kYardLocomotiveDepot);
+  EXPECT_EQ(depot.Capacity, 2);
+  EXPECT_EQ(depot.StandCount, 4);
+  EXPECT_EQ(depot.Stands, std::vector<uint8_t>(4, 0));
+  EXPECT_EQ(depot.TimeValue, 1800);
+  EXPECT_EQ(depot.Members, depotSections_);
+  EXPECT_EQ(FindYardBySection(depotSections_[1]), &depot);
+  EXPECT_EQ(FindYardBySection(static_cast<int32_t>(A("3П"))), nullptr);
+
+  const std::string name40(40, 'N');
+  ASSERT_TRUE(LoadDepotLine("d:3," + name40 + ",1,1,1,1Д"));
+  EXPECT_EQ(Depot(1)->Name(), name40.substr(0, 35));
+}
+
+TEST_F(Yards, LinesThatDoNotDescribeADepotMakeNone) {
+  for (const char* line : {
+           "d:3,ТЧ-1,0,4,30,1Д",   // no capacity
+           "d:3,ТЧ-1,2,0,30,1Д",   // no stands
+           "d:3,ТЧ-1,2,4,0,1Д",    // no minutes
+           "d:3,ТЧ-1,2,-4,30,1Д",  // a sign is no number
+           "d:3,ТЧ-1,2,4,30,1Д,9Д",  // a section that does not exist
+           "d:4,ТЧ-1,2,4,30,1Д",   // 1Д is not a section of station 4
+           "d:3,ТЧ-1,2,4",          // too few fields
+           "d:0,ТЧ-1,2,4,30",       // no station
+           "d:3,ТЧ-1,2,4,999999999,1Д",  // minutes whose seconds do not fit
+           "x:3,ТЧ-1,2,4,30,1Д",
+           "d",
+           "",
+       })
+    EXPECT_FALSE(LoadDepotLine(line)) << line;
+  EXPECT_TRUE(YardList().empty());
+}
+
+TEST_F(Yards, TheDepotsFileReadTwiceKeepsOneDepotPerName) {
+  const std::string path = dir_.Write("depots.txt",
+                                      "; depots of the lesson\n"
+                                      "d:3,ТЧ-1,2,4,30,1Д,2Д\n"
+                                      "d:3,ТЧ-2,1,1,10,2Д\n"
+                                      "d:3,ТЧ-3,0,1,10,2Д\n"
+                                      // Too long a line is left out whole, not read in pieces.
+                                      "d:3,ТЧ-4,1,1,1," + std::string(200, ' ') + "d:3,ТЧ-5,1,1,1,1Д\n");
+  ASSERT_TRUE(LoadDepotsFile(path));
+  ASSERT_TRUE(LoadDepotsFile(path));
+  ASSERT_EQ(LocomotiveYards().size(), 2u);
+  EXPECT_EQ(Depot(0)->Name(), "ТЧ-1");
+  EXPECT_EQ(Depot(1)->Name(), "ТЧ-2");
+  EXPECT_EQ(YardList().size(), 2u);
+  EXPECT_FALSE(LoadDepotsFile((dir_ / "missing.txt").string()));
+  EXPECT_EQ(LocomotiveYards().size(), 2u);
+
+  // The settings name the file.
+  ClearLocomotiveYards();
+  UseSettings(StoreSettings() + "[вводные]\r\nфайл_дп_и_пп=" + path + "\r\n");
+  LoadDepotsFromSettings();
+  EXPECT_EQ(LocomotiveYards().size(), 2u);
+}
+
+TEST_F(Yards, ALoneLocomotiveRunsIntoTheDepotAndOutAgain) {
+  ASSERT_TRUE(LoadDepotLine("d:3,ТЧ-1,1,2,30,1Д,2Д"));
+  LocomotiveYard& depot = *Depot(0);
+  const DbAddr train = Unit(10, "LW");
+  const DbAddr loco = Unit(11, "L");
+  const DbAddr other = Unit(12, "L");
+
+  EXPECT_FALSE(CanEnterYard(depot, static_cast<int32_t>(train)));
+  EXPECT_FALSE(depot.EnterYard(static_cast<int32_t>(train), 0)) << "a locomotive with a wagon";
+  EXPECT_TRUE(CanEnterYard(depot, static_cast<int32_t>(loco)));
+  ASSERT_TRUE(EnterYardByName("ТЧ-1", static_cast<int32_t>(loco)));
+  EXPECT_EQ(depot.Units, (std::vector<int32_t>{static_cast<int32_t>(loco)}));
+  EXPECT_EQ(depot.Stands, (std::vector<uint8_t>{1, 0}));
+  const CPe in(loco);
+  EXPECT_TRUE(in.IsOffTrack());
+  EXPECT_EQ(in.SG_PE, 0u);
+  EXPECT_EQ(in.OUT_OF_OBSCURE_PE, 1);
+  EXPECT_EQ(in.V_LIMIT, 40);
+  const recstore::LokRec lok = Locomotive(loco);
+  EXPECT_EQ(lok.STATUS_TO_LOK, 2);
+  EXPECT_EQ(lok.POINT_TO_LOK, -1);
+  EXPECT_EQ(lok.ENTRY_TIME_LOK, 1000);
+  // Full: the next one is refused.
+  EXPECT_FALSE(CanEnterYard(depot, static_cast<int32_t>(other)));
+  EXPECT_FALSE(depot.EnterYard(static_cast<int32_t>(other), 0));
+  EXPECT_FALSE(EnterYardByName("ТЧ-9", static_cast<int32_t>(other)));
+
+  EXPECT_FALSE(depot.LeaveYard(static_cast<int32_t>(other), depotSections_[0])) << "not in the depot";
+  ASSERT_TRUE(depot.LeaveYard(static_cast<int32_t>(loco), depotSections_[0]));
+  EXPECT_TRUE(depot.Units.empty());
+  const CPe out(loco);
+  EXPECT_EQ(out.SG_PE, static_cast<DbAddr>(depotSections_[0]));
+  EXPECT_EQ(out.SH_PE, static_cast<DbAddr>(depotSections_[0]));
+  EXPECT_EQ(out.OUT_OF_OBSCURE_PE, 0);
+  EXPECT_EQ(out.T_BEG, 1001);
+  EXPECT_EQ(out.V_BEG, 20);
+  EXPECT_EQ(out.DISTANCEH_TO_JOINT, 20);
+  // Head at the start, tail after its 20 m at 0.18 s a metre, speed after.
+  std::vector<std::pair<int32_t, int32_t>> events;
+  for (const MovementEvent& e : MovementEventQueue::Instance().Events())
+    if (e.unit == static_cast<int32_t>(loco)) events.emplace_back(e.type, e.second);
+  EXPECT_EQ(events, (std::vector<std::pair<int32_t, int32_t>>{{3, 1001}, {4, 1004}, {6, 1005}}));
+}
+
+TEST_F(Yards, TheSavedBlockKeepsTheDepotsAndReplacesTheFilesOnes) {
+  ASSERT_TRUE(LoadDepotLine("d:3,ТЧ-1,2,4,30,1Д,2Д"));
+  ASSERT_TRUE(LoadDepotLine("d:3,ТЧ-2,1,1,10,2Д"));
+  const DbAddr loco = Unit(11, "L");
+  ASSERT_TRUE(Depot(0)->EnterYard(static_cast<int32_t>(loco), 0));
+  qz::ByteWriter out;
+  WriteYards(out);
+  const std::string block = out.Out();
+
+  // A restored game: the depots file has made fresh depots again.
+  ClearLocomotiveYards();
+  ASSERT_TRUE(LoadDepotLine("d:3,ТЧ-1,2,4,30,1Д,2Д"));
+  qz::ByteReader in(block);
+  ASSERT_TRUE(ReadYards(in));
+  ASSERT_EQ(LocomotiveYards().size(), 2u);
+  EXPECT_EQ(Depot(0)->Name(), "ТЧ-1");
+  EXPECT_EQ(Depot(0)->Units, (std::vector<int32_t>{static_cast<int32_t>(loco)}));
+  EXPECT_EQ(Depot(0)->Stands, (std::vector<uint8_t>{1, 0, 0, 0}));
+  EXPECT_EQ(Depot(0)->Members, depotSections_);
+  EXPECT_EQ(Depot(1)->Name(), "ТЧ-2");
+  EXPECT_EQ(Depot(1)->TimeValue, 600);
+
+  // Cut short after the first depot: it stays, the rest is refused.
+  ClearLocomotiveYards();
+  qz::ByteReader cut(std::string_view(block).substr(0, block.size() - 3));
+  EXPECT_FALSE(ReadYards(cut));
+  EXPECT_EQ(LocomotiveYards().size(), 1u);
+  // A stand count beyond the bytes is refused before anything is made.
+  qz::ByteWriter huge;
+  huge.I32(1);
+  huge.I32(2);
+  huge.I32(0x7FFFFFFF);
+  qz::ByteReader hugeIn(huge.Out());
+  EXPECT_FALSE(ReadYards(hugeIn));
+}
+
+TEST_F(Yards, TheEndOfARunAsksTheYardOfItsSection) {
+  ASSERT_TRUE(LoadDepotLine("d:3,ТЧ-1,1,1,30,1Д"));
+  CPe loco(Unit(11, "L"));
+  CPe second(Unit(12, "L"));
+  CPe train(Unit(13, "LW"));
+  EXPECT_EQ(YardAtTailEnd(A("Н1П"), loco), 0) << "a haul block section lets the unit leave";
+  EXPECT_EQ(YardAtTailEnd(A("3П"), loco), 2) << "no yard there";
+  const auto depot = static_cast<DbAddr>(depotSections_[0]);
+  EXPECT_EQ(YardAtTailEnd(depot, train), 2) << "refused";
+  EXPECT_EQ(YardAtTailEnd(depot, loco), 1);
+  EXPECT_EQ(YardAtTailEnd(depot, second), 2) << "the depot is full";
+}
+
+TEST_F(Yards, TheModelInterfaceTellsTheYardOfAUnitAndWhetherItMayGoOn) {
+  ASSERT_TRUE(LoadDepotLine("d:3,ТЧ-1,1,1,30,1Д,2Д"));
+  CPe unit(Unit(20, "L"));
+  EXPECT_EQ(rpcgetPeYardState(20, 0), 0) << "on 3П, no yard";
+  unit.G_PE = static_cast<DbAddr>(depotSections_[1]);
+  unit.CheckJointDistance();
+  EXPECT_EQ(rpcgetPeYardState(20, 0), depotSections_[1]) << "by the head";
+  EXPECT_EQ(rpcgetPeYardState(20, kYardLocomotiveDepot), depotSections_[1]);
+  EXPECT_EQ(rpcgetPeYardState(20, kYardHump), 0) << "no hump holds it";
+  unit.G_PE = A("3П");
+  unit.H_PE = static_cast<DbAddr>(depotSections_[0]);
+  unit.CheckJointDistance();
+  EXPECT_EQ(rpcgetPeYardState(20, 0), depotSections_[0]) << "by the tail";
+  EXPECT_EQ(rpcgetPeYardState(999, 0), 0) << "no such unit";
+
+  EXPECT_EQ(rpcgetPeRouteState(999), 0);
+  EXPECT_EQ(rpcgetPeRouteState(20), 1) << "no yard holds its head";
+}
+
+TEST_F(Yards, ACargoYardSectionIsFreeOnlyWhenItIsATrack) {
+  EXPECT_EQ(CargoYardSectionState(A("3П")), 1);
+  EXPECT_EQ(CargoYardSectionState(A("Ч")), 0) << "a signal is no track";
+  EXPECT_EQ(CargoYardSectionState(0), 0);
+}
+
+TEST_F(Yards, TheStateWatchSeesItsObjectsChange) {
+  const auto a = static_cast<int32_t>(A("3П")), b = static_cast<int32_t>(A("4П"));
+  auto& live = ModelMemory::Instance();
+  const auto index = [](int32_t object) { return static_cast<uint32_t>(o_base(static_cast<DbAddr>(object)).HARD_POS); };
+  auto setState = [&](int32_t object, uint8_t state) { live.StateView()[index(object)] = state; };
+  setState(a, 2);
+  setState(b, 2);
+
+  EXPECT_TRUE(WatchAnyChanged()) << "an empty watch";
+  EXPECT_EQ(WatchFirstUnchanged(), 0);
+  WatchPut(a, 2);
+  WatchPut(b, 2);
+  EXPECT_FALSE(WatchAnyChanged());
+  EXPECT_EQ(WatchFirstUnchanged(), a);
+  setState(a, 3);
+  EXPECT_TRUE(WatchSlotChanged(0));
+  EXPECT_FALSE(WatchSlotChanged(1));
+  EXPECT_EQ(WatchFirstUnchanged(), b);
+  EXPECT_TRUE(WatchAnyChanged());
+  EXPECT_EQ(WatchFirstUnchanged(), 0) << "a change clears both slots";
+  EXPECT_TRUE(WatchAnyChanged());
+
+  // Both slots taken: the first is overwritten; a removal frees every slot
+  // of the object.
+  WatchPut(a, 3);
+  WatchPut(b, 2);
+  WatchPut(b, 2);
+  EXPECT_EQ(WatchFirstUnchanged(), b);
+  WatchRemove(b);
+  EXPECT_TRUE(WatchAnyChanged()) << "no slot used";
+}
+
+// The sample's hump yard at Березино: 3П the approach over the hump, 4П the
+// exit to the shunting area; 1С (20) and 2С (15) sort for Озёрная, 3С (10)
+// for Лесная, 4С (8) is the running track.
+class HumpYardUnits : public Yards {
+ protected:
+  static constexpr int32_t kNow = 5000;
+  void SetUp() override {
+    Yards::SetUp();
+    UseSettings(StoreSettings() + "[вводные]\r\nфайл_горки=" + (dir_ / "out" / "hill_def.qzm").string() + "\r\n");
+    YardList().clear();  // the hump lists of earlier tests live on
+    StationTable()[0].HumpList = nullptr;
+    LoadHumpYard();
+    ASSERT_TRUE(StationTable()[0].HumpList);
+    SimSecond = kNow;
+  }
+  CHill& Hump() const { return StationTable()[0].HumpList->Yards.at(0); }
+  int32_t Track(int n) const { return Hump().SortingTracks.at(static_cast<size_t>(n - 1)).Object; }
+
+  // A unit of wagons on the object, bound in WL_SET order for the tracks;
+  // with `leadingFirst` the list is given from the end that leads over the
+  // hump (the order of the set follows from the unit's direction there).
+  DbAddr Wagons(int32_t number, DbAddr on, std::vector<int32_t> targets, bool leadingFirst = false) {
+    if (leadingFirst) {
+      recstore::PeRec probe{};
+      probe.G_PE = probe.H_PE = on;
+      CPe view;
+      view.Record() = probe;
+      if (view.Direction() != 1) std::reverse(targets.begin(), targets.end());
+    }
+    return Unit(number, std::string(targets.size(), 'W'), on, targets);
+  }
+  static std::vector<int32_t> Targets(DbAddr unit) {
+    std::vector<int32_t> out;
+    for (const CPe::Member& m : CPe(unit).Members()) {
+      recstore::WagRec w{};
+      recstore::SetCurrentRecord(m.address);
+      recstore::ReadRecord(w);
+      out.push_back(static_cast<int32_t>(w.WAY_DEST_WAG));
+    }
+    return out;
+  }
+  static std::vector<std::pair<int32_t, int32_t>> Events(DbAddr unit) {
+    std::vector<std::pair<int32_t, int32_t>> out;
+    for (const MovementEvent& e : MovementEventQueue::Instance().Events())
+      if (e.unit == static_cast<int32_t>(unit)) out.emplace_back(e.type, e.second);
+    return out;
+  }
+  // The unit made last: the record with the highest address.
+  static DbAddr NewestUnit() {
+    DbAddr at = 0;
+    if (recstore::LastRecord(recstore::PE_REC) == recstore::kOk) recstore::GetCurrentRecord(&at);
+    return at;
+  }
+  using Timed = std::vector<std::pair<int32_t, int32_t>>;
+};
+
+TEST_F(HumpYardUnits, ACutGoesOverTheHumpToItsTrackOrASubstitute) {
+  const DbAddr train = Wagons(1, A("3П"), {Track(1), Track(1), Track(1), Track(3), Track(3)}, true);
+  ASSERT_TRUE(Hump().Enter(static_cast<int32_t>(train), I("3П")));
+  const DbAddr cut = NewestUnit();
+  ASSERT_NE(cut, train);
+  EXPECT_EQ(Targets(train), (std::vector<int32_t>{Track(3), Track(3)}));
+  EXPECT_EQ(CPe(cut).MemberCount(true), 3);
+  EXPECT_EQ(CPe(cut).ARRIVAL_WAY_PE, A("1С"));
+  EXPECT_EQ(CPe(cut).DEPARTURE_WAY_PE, A("3П"));
+  EXPECT_EQ(Events(cut), (Timed{{13, kNow + 120}}));
+  EXPECT_TRUE(Events(train).empty());
+
+  // 1С holds 19 now: a cut of 2 for it goes to 2С, of the same destination.
+  Wagons(2, A("1С"), std::vector<int32_t>(19, 0));
+  const DbAddr second = Wagons(3, A("3П"), {Track(1), Track(1)});
+  ASSERT_TRUE(Hump().Enter(static_cast<int32_t>(second), I("3П")));
+  EXPECT_EQ(CPe(NewestUnit()).ARRIVAL_WAY_PE, A("2С"));
+}
+
+TEST_F(HumpYardUnits, ARefusedCutStaysOnTheUnit) {
+  Wagons(2, A("1С"), std::vector<int32_t>(20, 0));
+  Wagons(3, A("2С"), std::vector<int32_t>(15, 0));
+  const DbAddr train = Wagons(4, A("3П"), {Track(1)});
+  const DbAddr before = NewestUnit();
+  EXPECT_FALSE(Hump().Enter(static_cast<int32_t>(train), I("3П")));
+  EXPECT_EQ(NewestUnit(), before) << "no cut was made";
+  EXPECT_EQ(Targets(train), (std::vector<int32_t>{Track(1)}));
+  EXPECT_TRUE(Events(train).empty());
+
+  // Wagons bound nowhere make no cut; no unit, no entry.
+  EXPECT_FALSE(Hump().Enter(static_cast<int32_t>(Wagons(5, A("3П"), {0, 0})), I("3П")));
+  EXPECT_FALSE(Hump().Enter(0, I("3П")));
+}
+
+TEST_F(HumpYardUnits, FromTheShuntingAreaAUnitSetsWagonsDownOrTakesThemAway) {
+  auto atExit = [&](int32_t number, int wagons, char arrival, char departure, int32_t way) {
+    CPe unit(Wagons(number, A("4П"), std::vector<int32_t>(static_cast<size_t>(wagons), 0)));
+    unit.ARRIVAL_PE = arrival;
+    unit.DEPARTURE_PE = departure;
+    unit.ARRIVAL_WAY_PE = static_cast<DbAddr>(way);
+    unit.CheckJointDistance();
+    return unit.address;
+  };
+  // Setting down two wagons of the leading end on 1С.
+  const DbAddr setting = atExit(1, 3, 2, 0, Track(1));
+  ASSERT_TRUE(Hump().Enter(static_cast<int32_t>(setting), I("4П")));
+  const DbAddr setDown = NewestUnit();
+  EXPECT_EQ(CPe(setDown).MemberCount(true), 2);
+  EXPECT_EQ(CPe(setDown).ARRIVAL_WAY_PE, A("1С"));
+  EXPECT_EQ(Events(setDown), (Timed{{13, kNow + 120}}));
+  const CPe after(setting);
+  EXPECT_EQ(after.ARRIVAL_PE, 0);
+  EXPECT_EQ(after.ARRIVAL_WAY_PE, A("4П"));
+  EXPECT_EQ(after.MemberCount(true), 1);
+  EXPECT_EQ(Events(setting), (Timed{{13, kNow + 240}}));
+
+  // Taking three wagons away from the unit standing on 4С.
+  const DbAddr standing = Wagons(2, A("4С"), {0, 0, 0, 0});
+  const DbAddr taking = atExit(3, 0, 0, 3, Track(4));
+  ASSERT_TRUE(Hump().Enter(static_cast<int32_t>(taking), I("4П")));
+  EXPECT_EQ(Targets(standing), (std::vector<int32_t>{I("4П"), I("4П"), I("4П"), 0}));
+  EXPECT_EQ(CPe(taking).DEPARTURE_WAY_PE, A("4П"));
+  EXPECT_EQ(Events(taking), (Timed{{14, kNow + 120}}));
+
+  // An empty track: the unit runs in itself.
+  const DbAddr runIn = atExit(4, 0, 0, 1, Track(2));
+  ASSERT_TRUE(Hump().Enter(static_cast<int32_t>(runIn), I("4П")));
+  EXPECT_EQ(CPe(runIn).ARRIVAL_WAY_PE, A("4П"));
+  EXPECT_EQ(CPe(runIn).DEPARTURE_WAY_PE, A("2С"));
+  EXPECT_EQ(Events(runIn), (Timed{{13, kNow + 120}}));
+
+  // 3С is out of the exit's reach; neither setting down nor taking away is
+  // nothing to do.
+  EXPECT_FALSE(Hump().Enter(static_cast<int32_t>(atExit(5, 1, 1, 0, Track(3))), I("4П")));
+  EXPECT_FALSE(Hump().Enter(static_cast<int32_t>(atExit(6, 1, 0, 0, Track(1))), I("4П")));
+}
+
+TEST_F(HumpYardUnits, TheHumpIsAYardOfTheMovementEngine) {
+  ASSERT_EQ(YardList().size(), 1u);
+  EXPECT_EQ(YardList()[0], &Hump());
+  EXPECT_EQ(FindYardBySection(I("3П")), &Hump());
+  EXPECT_EQ(FindYardBySection(Track(1)), nullptr) << "sorting tracks are no members";
+
+  // A unit whose tail reaches the approach track with both ways set pushes
+  // its cut over the hump; without them nothing happens.
+  CPe idle(Wagons(1, A("3П"), {Track(1)}));
+  EXPECT_EQ(YardAtTailEnd(A("3П"), idle), 2);
+  CPe pushing(Wagons(2, A("3П"), {Track(1)}));
+  pushing.ARRIVAL_WAY_PE = A("1С");
+  pushing.DEPARTURE_WAY_PE = A("3П");
+  pushing.CheckJointDistance();
+  EXPECT_EQ(YardAtTailEnd(A("3П"), pushing), 1);
+  EXPECT_EQ(CPe(NewestUnit()).ARRIVAL_WAY_PE, A("1С"));
+  EXPECT_EQ(rpcgetPeYardState(1, kYardHump), I("3П"));
+  EXPECT_EQ(rpcgetPeYardState(1, kYardLocomotiveDepot), 0);
+
+  // A saved hump whose yard kind is not a hump's is refused, so that no
+  // yard of a kind the movement engine cannot treat is filed.
+  std::string block = HumpYardsSaveBlock();
+  const size_t kindAt = 4 + 74 + 35;
+  ASSERT_GT(block.size(), kindAt + 4);
+  block[kindAt] = 9;
+  StationTable()[0].HumpList = nullptr;
+  std::string error;
+  EXPECT_FALSE(HumpYardsRestoreBlock(block, error));
+  block[kindAt] = 4;
+  EXPECT_TRUE(HumpYardsRestoreBlock(block, error)) << plat::ToUtf8(error);
+}
+
+TEST_F(HumpYardUnits, AUnitLeavesTheHumpToTheStation) {
+  CPe idle(Wagons(1, A("3П"), {Track(1)}));
+  EXPECT_FALSE(Hump().LeaveToStation(0, I("3П")));
+  ASSERT_TRUE(Hump().LeaveToStation(static_cast<int32_t>(idle.address), I("4П")));
+  EXPECT_EQ(CPe(idle.address).DEPARTURE_WAY_PE, A("4П"));
+}
+
+}  // namespace
