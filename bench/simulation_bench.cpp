@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -151,20 +152,24 @@ void RunningUnitsAtSpeed10(benchmark::State& state) {
   SimSecond = LastSimulatedSecond = 36000;
   place();
   int64_t seconds = 0;
+  double wall = 0;  // seconds of the steps alone
+  auto begin = std::chrono::steady_clock::now();
   for (auto _ : state) {
     clock.Set(LastSimulatedSecond + 1, 0);
     benchmark::DoNotOptimize(SimulationStep(nullptr));
     if (++seconds % 600 == 0) {
       state.PauseTiming();
+      wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
       place();
+      begin = std::chrono::steady_clock::now();
       state.ResumeTiming();
     }
   }
+  wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
   state.counters["game_s_per_wall_s"] = benchmark::Counter(static_cast<double>(seconds), benchmark::Counter::kIsRate);
   // The share of one core that speed factor 10 (ten game seconds per wall
-  // second) takes: 10 / the rate.
-  state.counters["core_share_at_speed_10"] =
-      benchmark::Counter(static_cast<double>(seconds) / 10, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  // second) takes, in percent: 10 / the rate × 100.
+  state.counters["core_percent_at_speed_10"] = seconds > 0 ? 10 * wall / static_cast<double>(seconds) * 100 : 0;
   queue.Clear();
 }
 BENCHMARK(RunningUnitsAtSpeed10)->Arg(1)->Arg(8)->UseRealTime();
