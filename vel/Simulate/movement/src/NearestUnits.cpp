@@ -194,3 +194,28 @@ bool NearestUnitBehind(const CPe& unit, NearestUnit& result) {
   CollectBehind(unit, 3, 400, items);
   return NearestAtOrBelow(items, 0, result);
 }
+
+// ---- The model interface's routine ----
+
+// The units nearest ahead of and behind unit `number` along the whole
+// track (a walk ends only where the track does): their numbers (0 none)
+// and distances in metres (INT_MAX none); `found` 1 when the unit is
+// there. Always answers 1.
+int32_t rpcgetPeNeighbours(int32_t number, int32_t* aheadNumber, int32_t* aheadDistance, int32_t* behindNumber,
+                           int32_t* behindDistance, int32_t* found) {
+  constexpr int kWholeTrack = 65536;
+  *found = 0;
+  CPe unit;
+  if (!recstore::IsOpen() || !unit.FindByNumber(number)) return 1;
+  NearestUnit ahead, behind;
+  FindNeighbourUnits(unit, &ahead, &behind, kWholeTrack, kWholeTrack);
+  auto write = [](const NearestUnit& n, int32_t* plain, int32_t* distance) {
+    const CPe other(n.unit);
+    *plain = n.unit != 0 && other.Bound() ? other.PlainNumber() : 0;
+    *distance = n.distance;
+  };
+  write(ahead, aheadNumber, aheadDistance);
+  write(behind, behindNumber, behindDistance);
+  *found = 1;
+  return 1;
+}

@@ -115,6 +115,18 @@ TEST_F(NearestUnitsTest, UnitsBehindAndBothWays) {
   EXPECT_EQ(b.unit, behindUnit);
   EXPECT_EQ(b.distance, (1500 - 500 - 300) + 100);
 
+  // The same through the model interface's routine, by numbers; the
+  // walk is not limited to the nearest sections.
+  int32_t aheadNumber = -1, aheadDistance = -1, behindNumber = -1, behindDistance = -1, found = -1;
+  EXPECT_EQ(rpcgetPeNeighbours(2001, &aheadNumber, &aheadDistance, &behindNumber, &behindDistance, &found), 1);
+  EXPECT_EQ(found, 1);
+  EXPECT_EQ(aheadNumber, 2005);
+  EXPECT_EQ(aheadDistance, 550);
+  EXPECT_EQ(behindNumber, 2003);
+  EXPECT_EQ(behindDistance, 800);
+  EXPECT_EQ(rpcgetPeNeighbours(4444, &aheadNumber, &aheadDistance, &behindNumber, &behindDistance, &found), 1);
+  EXPECT_EQ(found, 0);
+
   // Without a section behind its head the unit does not look at its own
   // head section in the two-sided search but still walks on ahead.
   recstore::PeRec same = OnSection("Н1П", "3СП", "", 1480, 10);

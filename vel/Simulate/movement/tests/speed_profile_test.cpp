@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "movement/MovementCycle.h"
+#include "movement/MovementServices.h"
 #include "movement/SpeedProfile.h"
 #include "track_fixture.h"
 
@@ -182,6 +183,18 @@ TEST_F(SpeedProfileTest, NoAccelerationMeansNoChange) {
   EXPECT_LT(plan.t3, kPhaseCounts);
   EXPECT_TRUE(std::isfinite(plan.t2));
   EXPECT_NE(Serious().find("нет ускорения"), std::string::npos);
+
+  // A consist without mass (no mass counted for its locomotive) gets no
+  // traction, and stands.
+  recstore::PeRec light = OnSection("IП", "3СП", "1СП", 400, 20);
+  light.NOMER_PE = 2011;
+  const DbAddr lone = Create(light);
+  AddLocomotive(lone);
+  EXPECT_GT(TractionAcceleration(CPe(lone)), 0);
+  SimulationParameters().Values[2] = 0;
+  EXPECT_EQ(TractionAcceleration(CPe(lone)), 0);
+  EXPECT_NE(Serious().find("масса состава 0"), std::string::npos);
+  InitSimulationParameters(false, false);
 
   // A zero acceleration and a speed still to reach: no time, logged.
   unit.V_BEG = 30, unit.V_END = 0, unit.SPEEDING_UP_ACC = 0, unit.T_BEG = SimSecond;

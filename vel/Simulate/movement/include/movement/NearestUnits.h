@@ -57,3 +57,9 @@ void FindNeighbourUnits(const CPe& unit, NearestUnit* ahead, NearestUnit* behind
 // Ahead of the head and behind the tail, at least 3 sections and 400 m.
 bool NearestUnitAhead(const CPe& unit, NearestUnit& result);
 bool NearestUnitBehind(const CPe& unit, NearestUnit& result);
+
+// The model interface's routine (procedure 6): the numbers of the units
+// nearest ahead of and behind unit `number` along the whole track and
+// their distances; `found` 0 when there is no such unit.
+int32_t rpcgetPeNeighbours(int32_t number, int32_t* aheadNumber, int32_t* aheadDistance, int32_t* behindNumber,
+                           int32_t* behindDistance, int32_t* found);
