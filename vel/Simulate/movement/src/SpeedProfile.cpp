@@ -360,21 +360,20 @@ void ApplyAspects(CPe& unit, RestrictionProfile& p) {
           item.Restrict(20, kLimitInvitation);
         }
         break;
-      case 0: {
-        int32_t reason = kLimitSignal;
-        const int32_t v = followSpeed(1, slowKind ? 40 : 60, reason);
+      case 0:
+      case 1: {
+        // Towards a closed signal (0) or one showing caution (1): at most
+        // 60 km/h (40 for the shunting kinds), or a slow unit ahead's speed.
+        const bool closed = a == 0;
+        int32_t reason = closed ? kLimitSignal : kLimitCaution;
+        const int32_t v = followSpeed(closed ? 1 : 2, slowKind ? 40 : 60, reason);
         item.Restrict(v, reason);
-        if ((last || nextIsMarker) && !(aheadKnown && ahead.distance < total)) {
+        if (closed && (last || nextIsMarker) && !(aheadKnown && ahead.distance < total)) {
           item.Shorten();
           item.RestrictEnd(0, kLimitSignal);
+        } else if (!closed && last) {
+          item.RestrictEnd(v, reason);
         }
-        break;
-      }
-      case 1: {
-        int32_t reason = kLimitCaution;
-        const int32_t v = followSpeed(2, slowKind ? 40 : 60, reason);
-        item.Restrict(v, reason);
-        if (last) item.RestrictEnd(v, reason);
         break;
       }
       case 6:

@@ -131,6 +131,57 @@ TEST_F(MovementCycleTest, AStandingUnitAheadIsSightedAt200Metres) {
   EXPECT_NE(Pending(at, 18), nullptr) << "the meeting of two trains";
 }
 
+// The speed a unit chooses: its limit, at most 20 km/h with signal-passage
+// marks and 5 km/h reversed; the shunting kinds are held to 40 km/h.
+TEST_F(MovementCycleTest, ChosenSpeeds) {
+  struct Case {
+    char kind, marks;
+    int16_t reversed;
+    int32_t chosen;
+  } cases[] = {{0, 0, 0, 80}, {0, 0x01, 0, 20}, {0, 0x02, 0, 20}, {0, 0, 1, 5}, {1, 0, 0, 40}, {9, 0, 0, 40},
+               {7, 0x01, 0, 20}};
+  for (const Case& c : cases) {
+    recstore::PeRec pe = OnSection("IП", "3СП", "1СП", 400, 300);
+    pe.TIP_PE = c.kind;
+    pe.OSOTM_PE = c.marks;
+    pe.KODN_PE = c.reversed;
+    CPe unit(Create(pe));
+    ResetLimitToOwnSpeed(unit);
+    unit.SetSpeedLimit(-1, 0);
+    EXPECT_EQ(ChosenSpeed(unit), c.chosen) << int{c.kind} << " " << int{c.marks} << " " << c.reversed;
+  }
+}
+
+// A plan whose only phase is the final braking to a stop schedules the
+// stop at its end; a standing unit 1 m short of its stop point creeps the
+// last metre and stands again.
+TEST_F(MovementCycleTest, TheLastPhaseAndTheLastMetre) {
+  const DbAddr at = Running(OnSection("IП", "3СП", "1СП", 400, 300), 36);
+  CPe unit(at);
+  RestrictionProfile profile;
+  RestrictionItem item;
+  item.limitWithin = 36, item.limitAtEnd = 0, item.length = 118, item.section = A("IП");
+  profile.items = {item};
+  PlanFromProfile(unit, profile);
+  const MovementEvent* stop = Pending(at, 7);
+  ASSERT_NE(stop, nullptr);
+  EXPECT_NEAR(stop->exact - SimSecond, 10 / 0.425, 0.01) << "36 km/h down to 0 at 425 mm/s2";
+  EXPECT_EQ(CPe(at).V_END, 0);
+  EXPECT_EQ(Pending(at, 6), nullptr);
+
+  recstore::PeRec pe = OnSection("IIП", "4СП", "2СП", 401, 300);
+  pe.NOMER_PE = 2003;
+  const DbAddr standing = Create(pe);
+  AddLocomotive(standing);
+  CPe short1(standing);
+  item.limitWithin = 40, item.length = 1, item.section = A("IIП");
+  profile.items = {item};
+  PlanFromProfile(short1, profile);
+  const CPe after(standing);
+  EXPECT_EQ(after.DISTANCEG_TO_JOINT, 400);
+  EXPECT_FALSE(after.IsMoving());
+}
+
 // The restart pause by kind, and no pause without the mark.
 TEST_F(MovementCycleTest, RestartPause) {
   struct Case {
