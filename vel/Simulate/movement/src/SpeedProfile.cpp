@@ -326,7 +326,13 @@ void ApplyAspects(CPe& unit, RestrictionProfile& p) {
   bool stopped = false;
   for (; i < p.items.size() && !stopped; ++i) {
     RestrictionItem& item = p.items[i];
-    if (item.Empty() || (item.limitWithin == 0 && item.length != 0)) break;
+    if (item.Empty()) break;
+    if (item.limitWithin == 0 && item.length != 0) {
+      // A section the unit may not enter (a faulty one) ends the walk; it
+      // stays in the list, so that the unit brakes before it.
+      ++i;
+      break;
+    }
     const int32_t index = std::max(item.block, 0);
     if (index > 4) break;
     total += item.length;
