@@ -13,11 +13,6 @@ int32_t rpcgetStationPeList(int32_t, int32_t, int32_t*, int32_t, const char*) { 
 void rpcdoPeOperation(int32_t, int32_t) {}
 int32_t rpcgetPeTrainInfo(int32_t, int32_t*, char*) { return 0; }
 int32_t rpcgetPeTrainInfoAt(int32_t, int32_t*, char*) { return 0; }
-int32_t rpccheckPeCar(int32_t, int32_t) { return 0; }
-int32_t rpcgetPeNeighbours(int32_t, int32_t*, int32_t*, int32_t*, int32_t*, int32_t* out6) {
-  *out6 = 0;
-  return 0;
-}
 int32_t rpcfindPeYard(int32_t) { return 0; }
 int32_t rpccouplePe(int32_t*, int32_t) { return 0; }
 int32_t rpcuncouplePe(int32_t, int32_t, int32_t) { return 1; }

@@ -75,7 +75,8 @@ TEST(SampleRun, TheSampleLessonOccupiesItsSectionsAndADuplicateWagonEndsTheStart
   ASSERT_EQ(good.end.exitCode, 0) << good.err;
   EXPECT_FALSE(fs::exists(dir / "sample" / "dvig.err"));
   // The through train's haul section and the freight train's side track
-  // write their occupation ("Занят путь", 41) as the units are placed.
+  // write their occupation ("Занят путь", 41) as the units are placed; the
+  // sections the through train runs onto follow.
   DiskLoop protocol;
   ASSERT_EQ(protocol.Open((dir / "sample" / "protocols" / "system.pro").string(), "QZ SystemPro", 48 * 3600), 0);
   int occupied = 0;
@@ -84,7 +85,7 @@ TEST(SampleRun, TheSampleLessonOccupiesItsSectionsAndADuplicateWagonEndsTheStart
   if (protocol.SeekTime(INT32_MIN))
     while (protocol.Next(time, body)) occupied += body.kind == kEventStateChange && body.code == 41 && (body.flags & 1);
   protocol.Close();
-  EXPECT_EQ(occupied, 2);
+  EXPECT_GE(occupied, 2);
 
   testsupport::WriteFile(dir / "sample" / "lesson" / "trains.txt",
                          "m:51,40,station,I\xCF,1\r\n{\r\n*3001,\xD7\xCC\xDD\x32,\xEC\xED,\xD2\xD7\x31,\xCE\xCA\xD2\r\n"

@@ -504,7 +504,9 @@ bool PlaceInitialUnit(const InitialUnitLine& h, TextFileReader& reader, recstore
                 report.c_str(), shown, NameOf(section).c_str(), h.station);
   r.G_PE = r.H_PE = section;
   r.SG_PE = r.SH_PE = NeighbourInDirection(section, (h.number & 1) != 0);
-  r.PG_PE = r.PH_PE = r.SG_PE == 0 ? 0 : AdjacencyNext(section, r.SG_PE);
+  // The section behind the unit: the neighbour on the other side from the
+  // one it faces.
+  r.PG_PE = r.PH_PE = r.SG_PE == 0 ? 0 : AdjacencyNext(r.SG_PE, section);
   for (int key : {recstore::G_PE, recstore::H_PE}) {
     StoreTolerance hold;
     if (recstore::FindKey(key, static_cast<int32_t>(section)) != recstore::kOk) continue;

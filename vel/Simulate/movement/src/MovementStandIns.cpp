@@ -1,9 +1,8 @@
 // Stand-ins of the movement code's event handlers, of its other modules'
 // services and of the layout synchronisation's reports, until they are
-// built. The planner keeps a unit's motion as it is (a unit runs on at the
-// speed it has), the halt stops it where it is, no unit waits at an entry
-// or stands behind another, no yard takes a unit in at the head's end, and
-// a layout report finds no unit at its place.
+// built. The halt stops a unit where it is, no unit waits at an entry, no
+// yard takes a unit in at the head's end, and a layout report finds no
+// unit at its place.
 #include <climits>
 
 #include "Se/SeGlobal.h"
@@ -23,10 +22,8 @@ bool OnStop(CPe& unit) {
 void OnPassSwitchByHead(CPe&, int32_t) {}
 void OnPassSwitchByBrakeShoe(CPe&, int32_t) {}
 void OnReachVLimit(CPe&) {}
-void OnChangeSpeed(CPe&) {}
 void OnStopCloseToUnit(CPe&) {}
 void OnBackRequest(CPe&) {}
-void OnVisibleTrain(CPe&, int32_t) {}
 void OnSetOnSortingWay(CPe&) {}
 void OnTakeAwayFromHumpWay(CPe&) {}
 void OnLeaveHump(CPe&) {}
@@ -44,13 +41,6 @@ void OnLayoutWaitTimeout(CPe&, bool) {}
 void OnLayoutOccupied(const TimedCommandPlace&) {}
 void OnLayoutReleased(const TimedCommandPlace&) {}
 
-int32_t AccelerationRule(CPe&, int32_t acceleration) { return acceleration; }
-int32_t ChosenSpeed(const CPe& unit) { return IsShuntingKind(unit.TIP_PE) ? 40 : 60; }
-int32_t TractionAcceleration(const CPe&) { return 0; }
-int32_t BrakingDeceleration(const CPe&) { return -500; }
-void ApplyWarningLimit(CPe&) {}
-void ApplyWarningLimitAfterTail(CPe&, recstore::DbAddr) {}
-void RemoveBrakeShoes(CPe& unit) { unit.DRAGS_COUNT_PE = 0; }
 
 void StopUnit(CPe& unit) {
   MovementEventQueue::Instance().RemoveUnitEventsOfType(static_cast<int32_t>(unit.address), kMovementGroupAll);
@@ -74,11 +64,8 @@ void RemoveUnitFromModel(CPe& unit) {
   unit.address = 0;
 }
 
-UnitBehind NearestUnitBehind(const CPe&) { return {}; }
-
 bool YardAtHeadEnd(CPe&) { return false; }
 
-void EraseRestrictionProfile(recstore::DbAddr) {}
 bool IsReadyToStart(const CPe&) { return true; }
 void SendDriverMessage(const CPe&, int, int) {}
 bool UnitBoundToLayout(const CPe&) { return false; }

@@ -21,6 +21,7 @@
 #include "movement/CPe.h"
 #include "movement/MovementEvents.h"
 #include "movement/MovementServices.h"
+#include "movement/NearestUnits.h"
 #include "qzlib/error.h"
 
 using recstore::DbAddr;
@@ -80,7 +81,11 @@ void CPe::Rebase(int32_t target, int32_t acceleration) {
 }
 
 double CPe::TimeToEndSpeed() const {
-  if (SPEEDING_UP_ACC != 0 || V_END == V_BEG) return (V_END - V_BEG) / (SPEEDING_UP_ACC * 0.0036);
+  if (SPEEDING_UP_ACC != 0) return (V_END - V_BEG) / (SPEEDING_UP_ACC * 0.0036);
+  if (V_END == V_BEG) return 0;
+  // Without acceleration the end speed is never reached.
+  LogError("ПЕ %d: скорость %d км/ч не достигается без ускорения (%d км/ч)", static_cast<int>(PlainNumber()),
+           static_cast<int>(V_END), static_cast<int>(V_BEG));
   return -1;
 }
 
@@ -277,8 +282,8 @@ void CPe::WakeUnitBehind(DbAddr ahead, DbAddr left, DbAddr behind) {
   const DbAddr beyond = AdjacencyNext(ahead, left);
   if (ahead != 0 && behind != 0) {
     if (!(IsHaulBlockSection(beyond) && IsHaulBlockSection(left))) return;
-    const UnitBehind found = NearestUnitBehind(*this);
-    if (found.unit == 0 || !std::isfinite(found.distance) || found.beyondJoint || found.distance <= 0) return;
+    NearestUnit found;
+    if (!NearestUnitBehind(*this, found) || found.beyondJoint != 0 || found.distance <= 0) return;
     CPe other(found.unit);
     if (!other.Bound() || !other.OnHaul() || other.G_PE != beyond) return;
     MovementEventQueue::Instance().SmenaMS(static_cast<int32_t>(other.address), other.IsMoving() ? 6 : 9,

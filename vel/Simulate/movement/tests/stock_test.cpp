@@ -525,6 +525,8 @@ TEST_F(StockTest, TheSampleLessonPlacesItsUnits) {
   CPe through = Unit(2);
   EXPECT_EQ(through.G_PE, A("Ч2П"));
   EXPECT_EQ(through.SG_PE, A("Ч3П")) << "an even train runs towards Березино";
+  EXPECT_EQ(through.PG_PE, A("Ч1П")) << "the section behind the head";
+  EXPECT_EQ(through.PH_PE, A("Ч1П"));
   EXPECT_TRUE(through.IsMoving());
   CPe freight = Unit(2001);
   EXPECT_EQ(freight.G_PE, A("4П"));

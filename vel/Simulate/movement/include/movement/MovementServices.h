@@ -49,14 +49,6 @@ void RegisterWaitingOnSectionAhead(CPe& unit);
 // The unit leaves the model: its pending events and its record go.
 void RemoveUnitFromModel(CPe& unit);
 
-// ---- Neighbours on the track ----
-struct UnitBehind {
-  recstore::DbAddr unit = 0;
-  double distance = 0;
-  bool beyondJoint = false;
-};
-UnitBehind NearestUnitBehind(const CPe& unit);
-
 // ---- Yards at the track ends ----
 // At the end of the track under the tail: 0 the unit leaves the polygon,
 // 1 a yard took it in, 2 no yard or the yard refused.
