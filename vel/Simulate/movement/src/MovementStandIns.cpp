@@ -1,9 +1,8 @@
 // Stand-ins of the movement code's event handlers, of its other modules'
 // services and of the layout synchronisation's reports, until they are
 // built. The planner keeps a unit's motion as it is (a unit runs on at the
-// speed it has), the halt stops it where it is, no unit waits at an entry
-// or stands behind another, no yard takes a unit in, and a layout report
-// finds no unit at its place.
+// speed it has), no unit waits at an entry or stands behind another, no
+// yard takes a unit in, and a layout report finds no unit at its place.
 #include <climits>
 
 #include "Se/SeGlobal.h"
@@ -14,24 +13,14 @@
 #include "movement/MovementServices.h"
 #include "recstore/engine.h"
 
-// The halt: the unit stands still where it is.
-bool OnStop(CPe& unit) {
-  StopUnit(unit);
-  return true;
-}
-
-void OnPassSwitchByHead(CPe&, int32_t) {}
-void OnPassSwitchByBrakeShoe(CPe&, int32_t) {}
 void OnReachVLimit(CPe&) {}
 void OnChangeSpeed(CPe&) {}
-void OnStopCloseToUnit(CPe&) {}
 void OnBackRequest(CPe&) {}
 void OnVisibleTrain(CPe&, int32_t) {}
 void OnSetOnSortingWay(CPe&) {}
 void OnTakeAwayFromHumpWay(CPe&) {}
 void OnLeaveHump(CPe&) {}
 void OnShunting(CPe&) {}
-void OnPartForcibly(CPe&, int32_t, int32_t) {}
 void CollisionEvent(CPe&, int32_t) {}
 void Derail(CPe&) {}
 void Runaway(CPe&) {}
@@ -52,14 +41,6 @@ void ApplyWarningLimit(CPe&) {}
 void ApplyWarningLimitAfterTail(CPe&, recstore::DbAddr) {}
 void RemoveBrakeShoes(CPe& unit) { unit.DRAGS_COUNT_PE = 0; }
 
-void StopUnit(CPe& unit) {
-  MovementEventQueue::Instance().RemoveUnitEventsOfType(static_cast<int32_t>(unit.address), kMovementGroupAll);
-  unit.SettleJointDistances();
-  unit.V_BEG = unit.V_END = unit.SPEEDING_UP_ACC = 0;
-  unit.T_BEG = 0;
-  unit.viewTime = SimSecond;
-  unit.CheckJointDistance();
-}
 void DeadEndRule(CPe& unit) { OnStop(unit); }
 
 void ReserveSectionFor(CPe&, recstore::DbAddr) {}

@@ -27,8 +27,7 @@ void ApplyWarningLimitAfterTail(CPe& unit, recstore::DbAddr left);
 void RemoveBrakeShoes(CPe& unit);
 
 // ---- Stop ----
-// The unit stands still where it is: its pending events removed, its
-// motion segment ended at the current second, written.
+// CPe::StopUnit: the stop, its pending events removed (movement/Stopping.h).
 void StopUnit(CPe& unit);
 // The halt (OnStop) when the fault subsystem allows operation 7.
 bool StopIfAllowed(CPe& unit);
