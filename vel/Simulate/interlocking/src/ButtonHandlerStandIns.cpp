@@ -39,15 +39,6 @@ void ToggleBellOffLamp(const std::string& name, int) { NotAvailable("звоно�
 
 void IncrementMasterCounter(const std::string&) {}
 
-// Until rolling units are placed on sections, an occupied element counts
-// as one a unit stands on.
-recstore::DbAddr IsUnderRollingStock(recstore::DbAddr element) {
-  if (element == 0) return 0;
-  const o_base e(element);
-  ModelMemory& memory = ModelMemory::Instance();
-  if (e.HARD_POS < 1 || !memory.Contains(e.HARD_POS)) return 0;
-  return (memory.LiveView()[static_cast<size_t>(e.HARD_POS)] & 1) != 0 ? element : 0;
-}
 // No closed signal leads a route to open again.
 recstore::DbAddr RouteOfClosedSignal(recstore::DbAddr) { return 0; }
 
