@@ -10,6 +10,7 @@
 #include "Se/Adjacency.h"
 #include "Se/Boards.h"
 #include "Se/o_base.h"
+#include "Simulate/SimulationServices.h"
 #include "Simulate/ModelSingletons.h"
 #include "movement/CPe.h"
 
@@ -211,5 +212,61 @@ DbAddr FindUnitNearPlace(const TrackPlace& place, int key, int filter) {
                                                        pieces.length - at, best.distance, filter);
     if (found.unit != 0 && std::isfinite(found.distance)) best = found;
   }
+  if (place.fromPercent == 0) {
+    // A place at the joint: the unit may stand on the section before it,
+    // with the end the key names at the place; then the place is seen the
+    // other way round for the second round.
+    TrackPlace turned = place;
+    for (int round = 0; round < 2; ++round) {
+      const UnitAtPosition found = NearestUnitAtPosition(key, From(turned), Section(turned), PlaceMiddle(turned),
+                                                         best.distance, filter);
+      if (found.unit != 0 && UnitEndAtPlace(CPe(found.unit), turned) == (key == recstore::G_PE ? 1 : 2)) best = found;
+      if (turned.fromPercent != 0 || turned.toPercent != 100) {
+        std::swap(turned.fromSection, turned.section);
+        const int32_t from = turned.fromPercent;
+        turned.fromPercent = 100 - turned.toPercent;
+        turned.toPercent = 100 - from;
+      } else {
+        FlipPlace(turned);
+      }
+    }
+  }
   return best.unit;
+}
+
+int UnitEndAtPlace(const CPe& unit, const TrackPlace& place) {
+  const int32_t length = SectionLength(Section(place));
+  if (length <= 0) return 0;
+  // The end's percent seen from the place's from-section: its distance is
+  // counted to the joint it heads for.
+  auto at = [&](DbAddr section, DbAddr towards, int32_t distance) {
+    if (section != Section(place)) return false;
+    const int32_t fromJoint = towards == From(place) ? distance : length - distance;
+    const int32_t percent = Round(static_cast<double>(fromJoint) * 100 / length);
+    return percent >= place.fromPercent && percent <= place.toPercent;
+  };
+  if (at(unit.G_PE, unit.SG_PE, unit.HeadJointDistance())) return 1;
+  if (at(unit.H_PE, unit.SH_PE, unit.TailJointDistance())) return 2;
+  return 0;
+}
+
+std::vector<TrackPlace> FreePlacesOnRoute(DbAddr from, DbAddr to, int32_t distance) {
+  std::vector<TrackPlace> places;
+  const std::vector<uint32_t> path = SectionPath(from, to, 1, to);
+  for (size_t i = 1; i < path.size() && places.size() < 3; ++i) {
+    const SectionPieces pieces = SectionPieces::Load(path[i - 1], path[i]);
+    if (path[i] != to) {
+      for (const PiecePercents& p : pieces.pieces)
+        if (places.size() < 3) places.push_back(pieces.PlaceOf(p));
+      continue;
+    }
+    int32_t d = distance;
+    for (size_t guard = 0; places.size() < 3 && guard <= pieces.pieces.size(); ++guard) {
+      const std::optional<TrackPlace> next = pieces.NextPieceAfter(d);
+      if (!next) break;
+      places.push_back(*next);
+      d = PercentMetres(100 - MiddlePercent(next->fromPercent, next->toPercent), pieces.length);
+    }
+  }
+  return places;
 }

@@ -225,6 +225,14 @@ TEST_F(OnSampleTrack, TheUnitAtAPlace) {
   const UnitAtPosition near = NearestUnitAtPosition(recstore::G_PE, A("Н2П"), A("Н1П"), 310, 50, 3);
   EXPECT_EQ(near.unit, train);
   EXPECT_EQ(near.distance, 10);
+
+  const CPe unit(train);
+  const int32_t n3 = static_cast<int32_t>(A("Н3П"));
+  EXPECT_EQ(UnitEndAtPlace(unit, {n1, n2, 15, 25}), 1);
+  EXPECT_EQ(UnitEndAtPlace(unit, {n3, n2, 75, 85}), 1) << "the same stretch seen from Н3П";
+  EXPECT_EQ(UnitEndAtPlace(unit, {n1, n2, 30, 40}), 0);
+  EXPECT_EQ(UnitEndAtPlace(unit, {n2, n3, 0, 10}), 2) << "the tail 100 m before the joint with Н2П";
+  EXPECT_TRUE(FreePlacesOnRoute(A("Н1П"), A("Н2П"), 300).empty()) << "no layout divides the sections";
 }
 
 // ---- The stop ----

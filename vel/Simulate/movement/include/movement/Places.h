@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "Simulate/TimedCommandQueue.h"
+#include "movement/CPe.h"
 #include "recstore/schema.h"
 
 // {from-section (0: none), section, from %, to %}: the place of a timed
@@ -96,5 +97,14 @@ UnitAtPosition NearestUnitAtPosition(int key, recstore::DbAddr section, recstore
 // The unit whose head (key G_PE) or tail (key H_PE) stands at the place.
 recstore::DbAddr FindUnitAtPlace(const TrackPlace& place, int key, int filter);
 // The unit whose head or tail stands nearest to the place on its section,
-// from the pieces on either side of the place's middle.
+// from the pieces on either side of the place's middle; a place at the
+// joint also finds the unit on the section before it whose end the key
+// names stands at the place.
 recstore::DbAddr FindUnitNearPlace(const TrackPlace& place, int key, int filter);
+// Which end of the unit stands at the place: 1 the head, 2 the tail, 0
+// neither.
+int UnitEndAtPlace(const CPe& unit, const TrackPlace& place);
+// Up to 3 places of the layout's pieces along the way from `from` into
+// `to`: on `to` the pieces after the piece of `distance` (metres from its
+// far joint), each next one from the middle of the one before.
+std::vector<TrackPlace> FreePlacesOnRoute(recstore::DbAddr from, recstore::DbAddr to, int32_t distance);
