@@ -115,6 +115,18 @@ TEST_F(OnSampleTrack, AUnitAlongTheRunIsFoundOnASectionWithoutItsEnds) {
   EXPECT_EQ(FindUnitOnOccupiedRun(A("Н2П")), 0u) << "only a simulating workstation walks the run";
 }
 
+// Under field indications a found unit must lie where its neighbours say;
+// a record without a tail is dropped and logged, never a fatal stop.
+TEST_F(OnSampleTrack, AFoundUnitIsCheckedUnderFieldIndications) {
+  const DbAddr good = Create(Unit(2001, {"Н2П", "Н1П", "Н3П", "Н3П", "Н2П", ""}, 200, 100, 1400));
+  const DbAddr tailless = Create(Unit(2003, {"Н2П", "Н1П", "Н3П", "", "", ""}, 200, 100, 1400));
+  EXPECT_EQ(ValidateFoundUnit(tailless), tailless) << "a simulating workstation takes it as it is";
+  SeGlobal().SetExchangeMode(2, false);
+  EXPECT_EQ(ValidateFoundUnit(good), good);
+  EXPECT_EQ(ValidateFoundUnit(tailless), 0u);
+  EXPECT_NE(Serious().find("vel/Check_PE:36"), std::string::npos);
+}
+
 // The train with the smallest number, else a shunting unit with traction,
 // else the first other shunting unit, else the default.
 TEST_F(OnSampleTrack, ThePreferredUnitOnAnObject) {
