@@ -1,35 +1,32 @@
 // Game seconds per wall second of the simulation step at speed factor 10,
-// with an empty movement-event queue and with 10 000 queued events; and
-// game seconds per wall second with units running on the sample polygon.
+// with an empty movement-event queue and with 10 000 queued events; and on
+// a line of 50 stations with 200 running trains, with the share of one
+// core that following the game clock takes.
 #include <benchmark/benchmark.h>
+#include <time.h>
 
-#include <unistd.h>
-
-#include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Se/ModelMemory.h"
-#include "Simulate/MovementEventQueue.h"
-#include "Simulate/SimulationClock.h"
-#include "Simulate/SimulationStep.h"
-#include "qzlib/GameClock.h"
-#include "Se/Adjacency.h"
 #include "Se/ObjectTable.h"
 #include "Se/SeGlobal.h"
 #include "Se/o_base.h"
-#include "Simulate/ModelSingletons.h"
+#include "Simulate/MovementEventQueue.h"
+#include "Simulate/SimulationClock.h"
+#include "Simulate/SimulationStep.h"
 #include "Station/StationLoading.h"
+#include "interlocking/SectionOccupancy.h"
 #include "movement/CPe.h"
-#include "movement/MovementCycle.h"
-#include "movement/MovementEvents.h"
-#include "platform/process.h"
+#include "qzlib/GameClock.h"
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
 #include "recstore/engine.h"
+#include "shell/ExchangeMode.h"
 
 namespace {
 
@@ -54,125 +51,135 @@ void SimulationStepAtSpeed10(benchmark::State& state) {
 }
 BENCHMARK(SimulationStepAtSpeed10)->Arg(0)->Arg(10000)->UseRealTime();
 
-// ---- Units running on the sample polygon ----
+namespace fs = std::filesystem;
 
-// The sample's composition built and loaded once into a folder of its own,
-// as a simulating workstation loads it.
-bool LoadSample() {
-  namespace fs = std::filesystem;
-  const fs::path folder = fs::temp_directory_path() / ("vel-bench-" + std::to_string(::getpid()));
+// The line of 50 stations (tools/mkcomposition/line-polygon: the sample's
+// two stations 25 times) loaded as a simulating workstation loads its
+// polygon, from a copy in a folder of its own.
+bool LoadLinePolygon() {
+  static int loaded = -1;
+  if (loaded >= 0) return loaded == 1;
+  const fs::path folder = fs::temp_directory_path() / "vel-bench-line50";
+  std::error_code ec;
+  fs::remove_all(folder, ec);
   fs::create_directories(folder / "store");
-  const plat::CapturedRun run =
-      plat::RunCaptured({VEL_MKCOMPOSITION, std::string(VEL_SAMPLE_POLYGON) + "/polygon.txt", folder.string()}, {},
-                        60000);
-  if (!run.Succeeded()) return false;
-  const std::string settings = "[пути]\r\nВремФайлы=" + (folder / "store").string() + "\r\n";
-  std::FILE* f = std::fopen((folder / "ambrin.ini").c_str(), "wb");
-  if (f == nullptr) return false;
-  std::fwrite(settings.data(), 1, settings.size(), f);
-  std::fclose(f);
+  fs::copy(VEL_LINE_POLYGON, folder, fs::copy_options::recursive);
   SetErrorFolder(folder.string());
+  std::ofstream(folder / "ambrin.ini") << "[пути]\r\nВремФайлы=" << (folder / "store").string() << "\r\n";
+  loaded = 0;
   if (!ProfileSetFile((folder / "ambrin.ini").c_str())) return false;
   fs::current_path(folder);
   ReadStationComposition((folder / "sample.mnc").string(), false);
+  BuildEventTextTable(RecordStoreInitialisedEmpty());
   LoadObjectTable(false);
-  SeGlobal().SetExchangeMode(1, true);
-  InitSimulationParameters(false, false);
-  return SeGlobal().StationCount() > 0;
+  SetExchangeMode(1);
+  loaded = SeGlobal().StationCount() == 50 ? 1 : 0;
+  return loaded == 1;
 }
 
-recstore::DbAddr Section(const char* base) { return o_base(std::string(base) + '\x01', true).Address(); }
-
-// A train with a locomotive running at `speed` on `section` towards `ahead`.
-recstore::DbAddr PlaceRunning(const char* section, const char* ahead, int32_t number, int32_t head, int32_t speed) {
-  recstore::PeRec pe{};
-  pe.NOMER_PE = number;
-  pe.VBAD_PE = -1;
-  pe.KODF_PE = pe.V_LIMIT = static_cast<int16_t>(speed);
-  pe.MASSA_PE = 1000;
-  pe.LEN_PE = 200;
-  pe.G_PE = pe.H_PE = Section(section);
-  pe.SG_PE = pe.SH_PE = Section(ahead);
-  pe.PG_PE = pe.PH_PE = AdjacencyNext(pe.SG_PE, pe.G_PE);
-  pe.DISTANCEG_TO_JOINT = head;
-  pe.DISTANCEH_TO_JOINT = head + pe.LEN_PE;
-  pe.FEATURES = kPeHasLocomotive;
-  pe.V_BEG = pe.V_END = speed;
-  pe.T_BEG = SimSecond;
-  recstore::DbAddr at = 0;
-  if (recstore::CreateRecord(pe) != 0 || recstore::GetCurrentRecord(&at) != 0) return 0;
-  recstore::LokRec l{};
-  l.NOMER_LOK = number;
-  l.LEN_LOK = 20;
-  recstore::DbAddr lok = 0;
-  recstore::CreateRecord(l);
-  recstore::GetCurrentRecord(&lok);
-  recstore::SetCurrentOwner(recstore::WL_SET, at);
-  recstore::SetCurrentRecord(lok);
-  recstore::Connect(recstore::WL_SET);
-  return at;
+recstore::DbAddr Section(const char* name, int station) {
+  return o_base(std::string(name) + static_cast<char>(station), true).Address();
 }
 
-// The sample holds six haul sections and four station tracks; every 600
-// game seconds the units are put back where they started, so that they
-// keep running through the signals, block sections and stations.
-void RunningUnitsAtSpeed10(benchmark::State& state) {
-  static const bool loaded = LoadSample();
-  if (!loaded) {
-    state.SkipWithError("the sample polygon could not be loaded");
+// 200 trains at 60 km/h on the hauls, 4 on each track of each of the 25
+// hauls, 300 m long: two on the first block section, one on each other.
+std::vector<recstore::DbAddr> PlaceTrains() {
+  std::vector<recstore::DbAddr> placed;
+  const char* tracks[2][3] = {{"Н3П", "Н2П", "Н1П"},   // the odd track, westwards
+                              {"Ч3П", "Ч2П", "Ч1П"}};  // the even track, eastwards
+  const struct {
+    int section;
+    int32_t head;
+  } spots[] = {{0, 200}, {0, 1000}, {1, 600}, {2, 900}};
+  int32_t number = 2001;
+  for (int pair = 0; pair < 25; ++pair) {
+    const int station = 2 * pair + 1;  // the haul lies on the grid of its western station
+    for (const auto& track : tracks) {
+      std::vector<recstore::DbAddr> line;
+      for (const char* name : track) line.push_back(Section(name, station));
+      for (const auto& spot : spots) {
+        recstore::PeRec pe{};
+        pe.NOMER_PE = number;
+        number += 2;
+        pe.VBAD_PE = -1;
+        pe.KODF_PE = 80;
+        pe.V_LIMIT = 80;
+        pe.FEATURES = kPeHasLocomotive;
+        pe.LEN_PE = 300;
+        const size_t i = static_cast<size_t>(spot.section);
+        pe.G_PE = pe.H_PE = line[i];
+        pe.PG_PE = i > 0 ? line[i - 1] : 0;
+        pe.SG_PE = pe.SH_PE = i + 1 < line.size() ? line[i + 1] : 0;
+        pe.DISTANCEG_TO_JOINT = spot.head;
+        pe.DISTANCEH_TO_JOINT = spot.head + 300;
+        pe.T_BEG = SimSecond;
+        pe.V_BEG = pe.V_END = 60;
+        if (pe.G_PE == 0 || recstore::CreateRecord(pe) != recstore::kOk) continue;
+        recstore::DbAddr at = 0;
+        recstore::GetCurrentRecord(&at);
+        // A locomotive as the train's member gives it traction and brakes.
+        recstore::LokRec lok{};
+        lok.NOMER_LOK = number;
+        lok.LEN_LOK = 20;
+        recstore::DbAddr member = 0;
+        if (recstore::CreateRecord(lok) == recstore::kOk && recstore::GetCurrentRecord(&member) == recstore::kOk &&
+            recstore::SetCurrentOwner(recstore::WL_SET, at) == recstore::kOk) {
+          recstore::SetCurrentRecord(member);
+          recstore::Connect(recstore::WL_SET);
+        }
+        HeadSectionRefresh(&pe, 0);
+        CPe(at).ScheduleJointEvents(SimSecond);
+        placed.push_back(at);
+      }
+    }
+  }
+  return placed;
+}
+
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
+}
+
+// The main timer's pace: a step every 70 ms at speed factor 10, as the
+// program's cycle step runs it. game_s_per_wall_s: the game seconds the
+// clock moved on per second spent in the steps (what the step could
+// follow); core_share: the share of one core the steps take at factor 10.
+void LineOf50StationsWith200Trains(benchmark::State& state) {
+  if (!LoadLinePolygon()) {
+    state.SkipWithError("the line polygon did not load");
     return;
   }
-  struct Start {
-    const char *section, *ahead;
-    int32_t head, speed;
-  };
-  const std::vector<Start> starts = {
-      {"Н3П", "Н2П", 1200, 60}, {"Н2П", "Н1П", 900, 70}, {"Ч1П", "Ч2П", 1100, 60}, {"Ч2П", "Ч3П", 700, 80},
-      {"IП", "3СП", 600, 40},   {"IIП", "4СП", 500, 40}, {"Н1П", "3СП", 1400, 30}, {"Ч3П", "4СП", 300, 50},
-  };
-  const size_t count = std::min<size_t>(static_cast<size_t>(state.range(0)), starts.size());
-  MovementEventQueue& queue = MovementEventQueue::Instance();
+  MovementEventQueue::Instance().Clear();
   GameClock& clock = GameClock::Instance();
-  std::vector<recstore::DbAddr> units;
-  auto place = [&] {
-    for (recstore::DbAddr u : units)
-      if (recstore::SetCurrentRecord(u) == 0) recstore::DeleteRecord();
-    units.clear();
-    queue.Clear();
-    for (size_t i = 0; i < count; ++i) {
-      const recstore::DbAddr u =
-          PlaceRunning(starts[i].section, starts[i].ahead, 2001 + 2 * static_cast<int32_t>(i), starts[i].head,
-                       starts[i].speed);
-      units.push_back(u);
-      CPe unit(u);
-      OnChangeSpeed(unit);
-    }
-  };
-  clock.Set(36000, 0);
-  SimSecond = LastSimulatedSecond = 36000;
-  place();
-  int64_t seconds = 0;
-  double wall = 0;  // seconds of the steps alone
-  auto begin = std::chrono::steady_clock::now();
-  for (auto _ : state) {
-    clock.Set(LastSimulatedSecond + 1, 0);
-    benchmark::DoNotOptimize(SimulationStep(nullptr));
-    if (++seconds % 600 == 0) {
-      state.PauseTiming();
-      wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-      place();
-      begin = std::chrono::steady_clock::now();
-      state.ResumeTiming();
-    }
+  clock.Set(36000, 10);
+  SimSecond = clock.Now();
+  LastSimulatedSecond = SimSecond;
+  const std::vector<recstore::DbAddr> trains = PlaceTrains();
+  if (trains.size() != 200) {
+    state.SkipWithError("not every train could be placed");
+    return;
   }
-  wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-  state.counters["game_s_per_wall_s"] = benchmark::Counter(static_cast<double>(seconds), benchmark::Counter::kIsRate);
-  // The share of one core that speed factor 10 (ten game seconds per wall
-  // second) takes, in percent: 10 / the rate × 100.
-  state.counters["core_percent_at_speed_10"] = seconds > 0 ? 10 * wall / static_cast<double>(seconds) * 100 : 0;
-  queue.Clear();
+  const int32_t firstSecond = clock.Now();
+  double cpu = 0, inSteps = 0;
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    const double c0 = ThreadCpuSeconds();
+    const auto w0 = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(SimulationStep(nullptr));
+    inSteps += std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
+    cpu += ThreadCpuSeconds() - c0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(70));
+  }
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  state.counters["game_s_per_wall_s"] = inSteps > 0 ? (LastSimulatedSecond - firstSecond) / inSteps : 0;
+  state.counters["core_share"] = cpu / wall;
+  for (recstore::DbAddr at : trains)
+    if (recstore::SetCurrentRecord(at) == recstore::kOk) recstore::DeleteRecord();
+  MovementEventQueue::Instance().Clear();
 }
-BENCHMARK(RunningUnitsAtSpeed10)->Arg(1)->Arg(8)->UseRealTime();
+BENCHMARK(LineOf50StationsWith200Trains)->Iterations(60)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 BENCHMARK_MAIN();

@@ -2,6 +2,9 @@
 // The layout binding of one model-memory index: the layout elements bound
 // to a station object's state byte.
 #include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
 class LayoutBinding {
  public:
@@ -12,7 +15,23 @@ class LayoutBinding {
   // its element itself, else to their value operation.
   void SetValue(int32_t value) const;
   int32_t Index() const { return index_; }
+  // The state of the bound layout elements (a trailed switch: 4 forced
+  // into minus, 8 into plus), and their release from it.
+  void SetState(int32_t state) const;
+  void Release() const;
 
  private:
   int32_t index_;
 };
+
+// The pieces into which the layout element bound to a track section (by
+// the section's model-memory index) divides it, as (from %, to %) pairs
+// seen from the neighbour `seenFrom`, and those it reports occupied.
+struct LayoutSectionPieceList {
+  uint32_t seenFrom = 0;
+  std::vector<std::pair<int32_t, int32_t>> pieces, occupied;
+};
+// False when no layout element is bound to the index.
+bool LayoutSectionElement(int32_t index, LayoutSectionPieceList& out);
+// The layout's text for a place seen from `from` with half its width.
+std::string LayoutPieceText(int32_t index, uint32_t from, int32_t halfWidth);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -290,6 +291,37 @@ TEST_F(ModelRpc, AUnitsCopyAnswersBySize) {
       EXPECT_EQ(speedLimit, -1) << "no speed warning covers the unit";
     }
   }
+}
+
+// The units on a section by the reserved size: a pupil's stub gets what
+// the server's routine gives here, and the server logs the shortfall of an
+// array of one in its own error log.
+TEST_F(ModelRpc, TheUnitsOnASectionByTheReservedSize) {
+  const recstore::DbAddr section = FindObjectRecordByName(std::string("Н2П") + '\x01');
+  ASSERT_NE(section, 0u);
+  recstore::PeRec head{}, tail{};
+  head.NOMER_PE = 2001;
+  head.G_PE = section;
+  tail.NOMER_PE = 2003;
+  tail.H_PE = section;
+  for (const recstore::PeRec* unit : {&head, &tail}) {
+    int32_t remoteAt = 0, localAt = 0;
+    ASSERT_EQ(rpcclient::rpcdbNewRecord(&remoteAt, recstore::PE_REC, sizeof *unit, reinterpret_cast<const char*>(unit)), 1);
+    ASSERT_EQ(rpcdbNewRecord(&localAt, recstore::PE_REC, sizeof *unit, reinterpret_cast<const char*>(unit)), 1);
+    ASSERT_EQ(remoteAt, localAt);
+  }
+  for (int32_t n : {4, 1}) {
+    SCOPED_TRACE(n);
+    std::vector<int32_t> remote(static_cast<size_t>(n), 7), local(static_cast<size_t>(n), 7);
+    const int32_t count = rpcclient::rpccheckPeArray(static_cast<int32_t>(section), n, remote.data());
+    EXPECT_EQ(count, std::min(n, 2));
+    EXPECT_EQ(rpccheckPeArray(static_cast<int32_t>(section), n, local.data()), count);
+    EXPECT_EQ(remote, local);
+    EXPECT_LT(remote[0], n > 1 ? remote[1] : INT32_MAX);
+  }
+  EXPECT_NE(testsupport::ReadFile(dir_ / "server" / "serious.err")
+                .find("Зарезервированный объём(1шт) под массив поездов - меньше, чем найдено(2шт) поездов на участке."),
+            std::string::npos);
 }
 
 // A pupil's copy of a station's red caps follows the server's version, and

@@ -1,23 +1,9 @@
-// Stand-ins of the interlocking work not built yet: each reports on the
-// message bar that the command is not carried out and does nothing else.
-// Signals are set through SetObjectState so that the held buttons' work on
-// them shows in the model memory.
+// Stand-ins of the interlocking work not built yet. Signals are read from
+// the live model memory so that the held buttons' work on them shows.
 #include "interlocking/ButtonHandlers.h"
 #include "Se/ModelMemory.h"
 #include "interlocking/ElementAccess.h"
 #include "interlocking/Routes.h"
-#include "qzlib/trace.h"
-
-namespace {
-
-void NotAvailable(const char* what, const std::string& name) {
-  Mprintf("Логика централизации ещё не доступна: %s %s не выполнено", what, name.c_str());
-}
-
-}  // namespace
-
-
-
 
 bool SignalIsOpen(const o_base& signal) {
   ModelMemory& memory = ModelMemory::Instance();
@@ -25,22 +11,10 @@ bool SignalIsOpen(const o_base& signal) {
   const uint8_t state = memory.LiveView()[static_cast<size_t>(signal.HARD_POS)];
   return signal.OBJTYPE == 8 ? state == 129 : state == 1;
 }
+
 void NotifySignalChange(recstore::DbAddr, int) {}
 
-
-
-
 void IncrementMasterCounter(const std::string&) {}
-
-// Until rolling units are placed on sections, an occupied element counts
-// as one a unit stands on.
-recstore::DbAddr IsUnderRollingStock(recstore::DbAddr element) {
-  if (element == 0) return 0;
-  const o_base e(element);
-  ModelMemory& memory = ModelMemory::Instance();
-  if (e.HARD_POS < 1 || !memory.Contains(e.HARD_POS)) return 0;
-  return (memory.LiveView()[static_cast<size_t>(e.HARD_POS)] & 1) != 0 ? element : 0;
-}
 
 // The route logic's update of one object: nothing is recomputed yet, and
 // nothing is reported, since every object update passes here.

@@ -10,6 +10,7 @@
 #include "Se/SeGlobal.h"
 #include "Se/o_base.h"
 #include "Simulate/SectionRelease.h"
+#include "interlocking/ButtonHandlers.h"
 #include "interlocking/ElementAccess.h"
 
 namespace {
@@ -38,4 +39,11 @@ void ReleaseSectionInInterlocking(recstore::DbAddr section) {
 
 void TrainNumberLeftSection(recstore::DbAddr, recstore::DbAddr section) {
   if (section != 0) RebuildNumberDisplay(section);
+}
+
+// The first rolling unit with its head or tail on the element.
+recstore::DbAddr IsUnderRollingStock(recstore::DbAddr element) {
+  if (element == 0) return 0;
+  const std::vector<recstore::DbAddr> units = UnitsOnSection(element, 1);
+  return units.empty() ? 0 : units.front();
 }

@@ -38,6 +38,13 @@ enum : int {
 
 class SwitchThrowsTest : public StationModelFixture {
  protected:
+  // A rolling unit standing with its head and tail on the section.
+  static void UnitOn(DbAddr section) {
+    recstore::PeRec pe{};
+    pe.NOMER_PE = 2001;
+    pe.G_PE = pe.H_PE = section;
+    EXPECT_EQ(recstore::CreateRecord(pe), recstore::kOk);
+  }
   void SetUp() override {
     StationModelFixture::SetUp();
     section12_ = Element("1СП", 1, 3, 1, kSection12);
@@ -249,10 +256,17 @@ TEST_F(SwitchThrowsTest, RefusalsChangeNothing) {
 // event, and the switch stays.
 // On the server no pupil receives the text yet, so the server shows it.
 TEST_F(SwitchThrowsTest, OccupiedSectionAndTheEmergency) {
+  Live(kSection12) = 1;
+  Live(kWk) = 1;
+  EXPECT_EQ(Button(Named("12", 1), '-', 1), 0) << "occupied, and no unit stands there";
+  EXPECT_TRUE(wl::testing::BoxLog().empty());
+  TearDown();
+  SetUp();
   for (int mode : {1, 3}) {
     SeGlobal().SetExchangeMode(mode, true);
     Live(kSection12) = 1;
     Live(kWk) = 1;
+    UnitOn(section12_);
     const std::vector<uint8_t> before = Memory();
     EXPECT_EQ(Button(Named("12", 1), '-', 1), 1);
     EXPECT_EQ(Memory(), before);
@@ -283,6 +297,7 @@ TEST_F(SwitchThrowsTest, CrankThrowRefusalsAndCompletion) {
        [this] {
          Live(kSection12) = 1;
          Live(kWk) = 1;
+         UnitOn(section12_);
        },
        6, 0},
   };

@@ -20,6 +20,7 @@
 #include "UnitStore.h"
 #include "interlocking/Hump.h"
 #include "movement/Locomotives.h"
+#include "movement/MovementCycle.h"
 #include "movement/MovementServices.h"
 #include "movement/Wagons.h"
 #include "movement/Yards.h"
@@ -272,7 +273,7 @@ void ReadUnit(TextFileReader& reader, const std::string& line) {
     LimitToNextRestriction(view, false);
     MovementEventQueue::Instance().SmenaMS(static_cast<int32_t>(unit), 6, view.TIMEG_PE, -1, -1, 0);
   } else {
-    ArmRunawayCheck(view);
+    ArmRunaway(view);
   }
   if (section != 0 && !IsHaulBlockSection(section) && !IsHumpSortingTrack(static_cast<int32_t>(section)))
     HemEventIntake(32, static_cast<int32_t>(unit), section, ClockNow(), 0);

@@ -145,7 +145,7 @@ void HeadEnterNextSection(CPe& unit) {
     unit.viewTime = SimSecond;
     unit.CheckJointDistance();
   }
-  if (StopIfSignalAheadForbids(unit)) return;
+  if (unit.HeadStepStopCheck()) return;
   if (IsTrainKind(unit.TIP_PE) && unit.SG_PE != 0) {
     DbAddr found = 0;
     for (int key : {recstore::G_PE, recstore::H_PE}) {

@@ -1,8 +1,7 @@
 // Stand-ins of the movement code's event handlers, of its other modules'
 // services and of the layout synchronisation's reports, until they are
-// built. The halt stops a unit where it is, no unit waits at an entry, no
-// yard takes a unit in at the head's end, and a layout report finds no
-// unit at its place.
+// built. No unit waits at an entry, no yard takes a unit in at the head's
+// end, and a layout report finds no unit at its place.
 #include <climits>
 
 #include "Se/SeGlobal.h"
@@ -13,22 +12,12 @@
 #include "movement/MovementServices.h"
 #include "recstore/engine.h"
 
-// The halt: the unit stands still where it is.
-bool OnStop(CPe& unit) {
-  StopUnit(unit);
-  return true;
-}
-
-void OnPassSwitchByHead(CPe&, int32_t) {}
-void OnPassSwitchByBrakeShoe(CPe&, int32_t) {}
 void OnReachVLimit(CPe&) {}
-void OnStopCloseToUnit(CPe&) {}
 void OnBackRequest(CPe&) {}
 void OnSetOnSortingWay(CPe&) {}
 void OnTakeAwayFromHumpWay(CPe&) {}
 void OnLeaveHump(CPe&) {}
 void OnShunting(CPe&) {}
-void OnPartForcibly(CPe&, int32_t, int32_t) {}
 void CollisionEvent(CPe&, int32_t) {}
 void Derail(CPe&) {}
 void Runaway(CPe&) {}
@@ -41,15 +30,6 @@ void OnLayoutWaitTimeout(CPe&, bool) {}
 void OnLayoutOccupied(const TimedCommandPlace&) {}
 void OnLayoutReleased(const TimedCommandPlace&) {}
 
-
-void StopUnit(CPe& unit) {
-  MovementEventQueue::Instance().RemoveUnitEventsOfType(static_cast<int32_t>(unit.address), kMovementGroupAll);
-  unit.SettleJointDistances();
-  unit.V_BEG = unit.V_END = unit.SPEEDING_UP_ACC = 0;
-  unit.T_BEG = 0;
-  unit.viewTime = SimSecond;
-  unit.CheckJointDistance();
-}
 void DeadEndRule(CPe& unit) { OnStop(unit); }
 
 void ReserveSectionFor(CPe&, recstore::DbAddr) {}

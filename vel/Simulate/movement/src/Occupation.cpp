@@ -304,7 +304,7 @@ void CPe::WakeUnitBehind(DbAddr ahead, DbAddr left, DbAddr behind) {
 }
 
 void CPe::Reverse() {
-  if (IsMoving()) StopUnit(*this);
+  if (IsMoving()) StopUnit();
   SettleJointDistances();
   const int32_t head = SectionLength(H_PE) - DISTANCEH_TO_JOINT;
   const int32_t tail = SectionLength(G_PE) - DISTANCEG_TO_JOINT;
@@ -414,7 +414,7 @@ void CPe::SetOffTrack(bool on) {
     ClearSections();
   } else {
     FEATURES &= ~kPeOffTrack;
-    if (IsMoving()) StopUnit(*this);
+    if (IsMoving()) StopUnit();
   }
   CheckJointDistance();
 }

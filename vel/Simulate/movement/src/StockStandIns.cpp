@@ -8,5 +8,4 @@ int HaulBlockRegister(recstore::DbAddr, recstore::DbAddr) { return 1; }
 void AddWaitingUnit(recstore::DbAddr, bool) {}
 void ScheduleFirstWaitingEntries() {}
 bool LimitToNextRestriction(CPe&, bool) { return true; }
-void ArmRunawayCheck(CPe&) {}
 bool TimetableLookup(int32_t, int32_t, int32_t&, int32_t&) { return false; }

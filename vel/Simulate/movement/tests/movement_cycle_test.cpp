@@ -72,18 +72,21 @@ TEST_F(MovementCycleTest, ATrainStopsShortOfAClosedSignalAndStartsWhenItOpens) {
   const DbAddr at = Running(OnSection("Ч3П", "4СП", "", 1000, 300), 60);
   CPe unit(at);
   OnChangeSpeed(unit);
-  int32_t stoppedAt = -1;
+  int32_t stoppedAt = -1, causeWhileBraking = 0;
   RunUntil(1200, [&](int32_t now) {
-    if (stoppedAt < 0 && !CPe(at).IsMoving()) stoppedAt = now;
+    const CPe seen(at);
+    if (seen.IsMoving()) causeWhileBraking = seen.CAUSE_LIMIT;
+    if (stoppedAt < 0 && !seen.IsMoving()) stoppedAt = now;
   });
   const CPe stopped(at);
   ASSERT_GT(stoppedAt, 0) << "it stopped";
   EXPECT_EQ(stopped.G_PE, A("Ч3П"));
   EXPECT_NEAR(stopped.DISTANCEG_TO_JOINT, 7, 1) << "7 m short of the signal";
-  // A signal, not a unit ahead, limited it: the halt reports the stop at
-  // the haul's end to the train graph as kind 12 on that cause.
-  EXPECT_NE(stopped.CAUSE_LIMIT & kLimitSignal, 0);
-  EXPECT_EQ(stopped.CAUSE_LIMIT & kLimitUnitAhead, 0);
+  // A signal, not a unit ahead, limited it up to the stop: the halt
+  // reports the stop at the haul's end to the train graph as kind 12 on
+  // that cause, and then puts the limit back to the unit's own speed.
+  EXPECT_NE(causeWhileBraking & kLimitSignal, 0);
+  EXPECT_EQ(causeWhileBraking & kLimitUnitAhead, 0);
   EXPECT_GT(stoppedAt, 1000 + 1000 / (60 / 3.6)) << "it braked, it did not halt at once";
 
   // The signal opens; the train stopped braking with its stopping

@@ -26,9 +26,9 @@
 #include "movement/MovementEvents.h"
 #include "qzlib/EventPro.h"
 #include "recstore/engine.h"
-#include "sample_fixture.h"
 #include "track_fixture.h"
 #include "testsupport/support.h"
+#include "unit_fixture.h"
 
 namespace {
 
@@ -97,33 +97,8 @@ TEST(UnitView, IsTheRecordWithItsAddressTimeAndFlag) {
   EXPECT_FALSE(copy.CheckJointDistance());
 }
 
-class UnitsTest : public SampleFixture {
+class UnitsTest : public SampleUnitsFixture {
  protected:
-  void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(ReadSample(StoreSettings()));
-    LoadObjectTable(false);
-    SeGlobal().SetExchangeMode(1, true);
-    InitSimulationParameters(false, false);  // as the loading pass sets them
-    MovementEventQueue::Instance().Clear();
-    SimSecond = 1000;
-  }
-  void TearDown() override {
-    MovementEventQueue::Instance().Clear();
-    SeGlobal().SetExchangeMode(0, false);
-    recstore::Close();
-    SampleFixture::TearDown();
-  }
-
-  static DbAddr A(const std::string& base) { return o_base(base + '\x01', true).Address(); }
-  static uint8_t Live(DbAddr section) {
-    return ModelMemory::Instance().Live()[static_cast<size_t>(o_base(section).HARD_POS)];
-  }
-  static DbAddr Create(const recstore::PeRec& pe) {
-    EXPECT_EQ(recstore::CreateRecord(pe), 0);
-    DbAddr at = 0;
-    recstore::GetCurrentRecord(&at);
-    return at;
-  }
   // A standing train of 1400 m: head 200 m before the far end of Н2П, tail
   // 100 m before the far end of Н3П, running west along the odd track.
   static recstore::PeRec OnHaul() {
@@ -154,7 +129,6 @@ class UnitsTest : public SampleFixture {
     pe.LEN_PE = static_cast<int16_t>(tail - head);
     return pe;
   }
-  std::string Serious() { return testsupport::ReadFile(dir_ / "serious.err"); }
   // The unit leaves the track (so that the next one placed there finds
   // nothing in its way), its events with it.
   static void TakeOffTrack(DbAddr unit) {
@@ -381,6 +355,9 @@ TEST_F(UnitsTest, AFrozenUnitTakesOnlyTheLayoutEvents) {
     pe.FEATURES = frozen ? kPeFrozenForLayout : 0;
     const DbAddr at = Create(pe);
     for (int32_t type : {3, 9, 28, 29}) {
+      // The start of the moving unit would only be logged, once a run,
+      // which StartConditions looks for.
+      if (!frozen && type == 9) continue;
       CPe unit(at);
       ExecuteMovementEvent(unit, -1.0, type, -1, -1);
     }

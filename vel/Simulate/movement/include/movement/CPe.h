@@ -131,6 +131,36 @@ class CPe : public recstore::PeRec {
   // negative limit means KODF_PE; a limit of 0 changes only the cause.
   void SetSpeedLimit(int32_t limit, int32_t cause);
 
+  // ---- Stopping and switches (src/Stopping.cpp) ----
+  // The stop: motion ended at the current second, the tail put where the
+  // unit's length says, the stop reported to the train graph; the pending
+  // events stay.
+  void Stop();
+  // The stop, then the unit's pending events removed and its runaway check
+  // armed.
+  void StopUnit();
+  // A unit outside the model waiting to enter: false when it may enter now,
+  // else it stops and waits (true).
+  bool WaitOutside();
+  // Asked before the head steps onto the next section: true when it does
+  // not step now.
+  bool HeadStepStopCheck();
+  // Not braking with the stopping deceleration, and not reversed.
+  bool BrakesNormally() const;
+  // The limit's reason is a stop board (StopCause) or a work window
+  // (WindowCause), without a signal, the end or a unit ahead.
+  bool StopCause() const;
+  bool WindowCause() const;
+  // Schedules the passage (type 1) of the next switch the head reaches in
+  // its head section.
+  void ScheduleSwitchPassage();
+  void ScheduleSwitchAt(recstore::DbAddr sw, int32_t metres);
+  // The way through the section ahead reaches a switch whose set branch
+  // leads off the track.
+  bool CatchPointAhead() const;
+  int32_t LastSwitchJoint() const { return LAST_SWITCHJOINT; }
+  bool HasLastSwitchJoint() const { return LAST_SWITCHJOINT >= 0; }
+
   // ---- Consist ----
   long MemberCount(bool wagonsOnly) const;
   bool HasLocomotive() const;

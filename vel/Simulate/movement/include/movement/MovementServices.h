@@ -27,8 +27,7 @@ void ApplyWarningLimitAfterTail(CPe& unit, recstore::DbAddr left);
 void RemoveBrakeShoes(CPe& unit);
 
 // ---- Stop ----
-// The unit stands still where it is: its pending events removed, its
-// motion segment ended at the current second, written.
+// CPe::StopUnit: the stop, its pending events removed (movement/Stopping.h).
 void StopUnit(CPe& unit);
 // The halt (OnStop) when the fault subsystem allows operation 7.
 bool StopIfAllowed(CPe& unit);
@@ -79,8 +78,6 @@ void AddWaitingUnit(recstore::DbAddr unit, bool schedule);
 void ScheduleFirstWaitingEntries();
 // The nearest restriction of the track ahead applied to the unit's limit.
 bool LimitToNextRestriction(CPe& unit, bool entering);
-// The runaway check of a standing unit (re)armed.
-void ArmRunawayCheck(CPe& unit);
 // The timetable's arrival and departure second of the day of a train at a
 // station; false when it has none.
 bool TimetableLookup(int32_t number, int32_t stationCode, int32_t& arrival, int32_t& departure);

@@ -1,0 +1,80 @@
+#pragma once
+// What the stop and the passage of switches use of modules that are not
+// built yet: the driver's situation messages and message templates, the
+// waiting lists at the polygon's entries, the timetable, the accidents,
+// the block's answer for an entry, the approach zones, the fault registry
+// and the switch tree of a section. Each is a stand-in until its module
+// lands (src/StopStandIns.cpp).
+#include <cstdint>
+#include <vector>
+
+#include "movement/CPe.h"
+#include "recstore/schema.h"
+
+// ---- Driver messages ----
+// The unit's situation message of a kind (5 "ПередЩитом", 6 "ВнезапноЩит",
+// 11 "ВсталПередОкном", ...) to the stations concerned.
+void SendUnitSituation(recstore::DbAddr unit, int kind, int value);
+// A message template sent to the pupils about the unit.
+void SendTemplateMessage(const CPe& unit, const char* templateName);
+
+// ---- Waiting lists and reservations ----
+// Drops the unit's first section reservation.
+void DropReservation(CPe& unit);
+// Arms the note of a unit waiting at an approach.
+void ArmApproachNote(CPe& unit, recstore::DbAddr other);
+
+// ---- Block, approaches and timetable ----
+// The block system's answer for a unit entering at `ahead` from `head`.
+int BlockEntryAnswer(recstore::DbAddr head, recstore::DbAddr ahead);
+// The approach counter of the section lets a unit enter.
+bool ApproachAccepts(recstore::DbAddr section);
+// The unit stopped at the end of a haul: the approach zones may show the
+// haul-entrance message.
+void ApproachZoneStopReport(const CPe& unit);
+// A timetable train that stopped gets its departure scheduled.
+void TimetableStopEnd(CPe& unit);
+
+// ---- Accidents ----
+// [ТренажерНастройка] "ОтклДинамическихНеисправностей": accidents are
+// replaced by stops with a message.
+bool AccidentsSwitchedOff();
+// A recovery locomotive's step (false: it does not stop now) and a
+// recovery train's arrival at its place.
+bool RecoveryStep(CPe& unit);
+void RecoveryArrival(CPe& unit);
+// The unit is shown again when it comes out of a hidden stretch.
+void UpdateOutOfObscure(CPe& unit);
+
+// ---- Faults ----
+// Raises the fault of the template on the object with the action text.
+void RaiseObjectFault(const char* faultTemplate, const char* actionText, recstore::DbAddr object);
+// A fault already registered for the state index: its repair crew counts
+// as arrived. False when there is none.
+bool MarkFaultCrewArrived(int32_t stateIndex);
+
+// ---- The switch tree of a section ----
+// A section entered from a neighbour: nodes with their two joint codes
+// (31 is special), two branches (child node indexes, -1 none), the parent,
+// the switch (0 none) and its distance in metres from the entry joint.
+struct SwitchWayNode {
+  int firstJoint = -1, secondJoint = -1;
+  int branch[2] = {-1, -1};
+  int parent = -1;
+  recstore::DbAddr sw = 0;
+  int32_t distance = 0;
+};
+struct SwitchWayTree {
+  std::vector<SwitchWayNode> nodes;
+  int root = -1, entry = -1;
+  bool HasBranch() const {
+    return root >= 0 && (nodes[static_cast<size_t>(root)].branch[0] >= 0 || nodes[static_cast<size_t>(root)].branch[1] >= 0);
+  }
+};
+SwitchWayTree BuildSwitchWayTree(recstore::DbAddr section, recstore::DbAddr enteredFrom);
+// The branch of a node that the switch's position selects leads off the
+// track (no node there and the drawing goes on without a track section).
+bool BranchLeadsOffTrack(const SwitchWayTree& tree, int node);
+// 3 an ordinary passage, 2 trailing (the head comes from the branch the
+// position does not connect), 1 the way leads off the track.
+int ClassifySwitchPassage(recstore::DbAddr sw, int joint);
