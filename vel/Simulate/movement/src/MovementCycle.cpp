@@ -529,6 +529,7 @@ void AfterPlan(CPe& unit) {
   if (!unit.IsMoving()) return;
   unit.Rebase(unit.V_END, unit.SPEEDING_UP_ACC);
   unit.CheckJointDistance();
+  unit.ScheduleSwitchPassage();
   SuperviseBrakeShoes(unit);
 }
 
