@@ -30,6 +30,7 @@
 #include "qzlib/error.h"
 #include "recstore/engine.h"
 #include "sample_fixture.h"
+#include "unit_fixture.h"
 #include "platform/codepage.h"
 #include "testsupport/support.h"
 
@@ -181,26 +182,12 @@ TEST(PultExtTable, EntriesReadWithTheirTreesAndDamageIsRefused) {
   EXPECT_FALSE(PultExtTableFilled());
 }
 
-class StockTest : public SampleFixture {
+class StockTest : public SampleUnitsFixture {
  protected:
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(ReadSample(StoreSettings()));
-    LoadObjectTable(false);
-    SeGlobal().SetExchangeMode(1, true);
-    MovementEventQueue::Instance().Clear();
-    OrdinaryParameters();
+    ASSERT_NO_FATAL_FAILURE(SampleUnitsFixture::SetUp());
     now_ = GameClock::Instance().Now();
     SimSecond = now_;
-  }
-  void TearDown() override {
-    MovementEventQueue::Instance().Clear();
-    SeGlobal().SetExchangeMode(0, false);
-    recstore::Close();
-    SampleFixture::TearDown();
-  }
-  static DbAddr A(const std::string& base) { return o_base(base + '\x01', true).Address(); }
-  static uint8_t Live(DbAddr section) {
-    return ModelMemory::Instance().Live()[static_cast<size_t>(o_base(section).HARD_POS)];
   }
   static DbAddr CreateWagon(int32_t number) {
     CCar car;

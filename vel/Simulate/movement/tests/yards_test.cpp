@@ -24,6 +24,7 @@
 #include "qzlib/ByteImage.h"
 #include "recstore/engine.h"
 #include "sample_fixture.h"
+#include "unit_fixture.h"
 #include "testsupport/support.h"
 
 namespace {
@@ -69,14 +70,10 @@ TEST(YardBase, NameVariants) {
   EXPECT_EQ(NameVariant(names, 7), "депо");
 }
 
-class Yards : public SampleFixture {
+class Yards : public SampleUnitsFixture {
  protected:
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(ReadSample(StoreSettings()));
-    LoadObjectTable(false);
-    SeGlobal().SetExchangeMode(1, true);
-    MovementEventQueue::Instance().Clear();
-    SimSecond = 1000;
+    ASSERT_NO_FATAL_FAILURE(SampleUnitsFixture::SetUp());
     // Two track sections of a station 3, which the sample does not have.
     for (const char* name : {"1Д", "2Д"}) {
       recstore::ObjRec rec{};
@@ -92,13 +89,9 @@ class Yards : public SampleFixture {
   void TearDown() override {
     ClearLocomotiveYards();
     WatchClear();
-    MovementEventQueue::Instance().Clear();
-    SeGlobal().SetExchangeMode(0, false);
-    recstore::Close();
-    SampleFixture::TearDown();
+    SampleUnitsFixture::TearDown();
   }
 
-  static DbAddr A(const std::string& base) { return o_base(base + '\x01', true).Address(); }
   static int32_t I(const std::string& base) { return static_cast<int32_t>(A(base)); }
   static LocomotiveYard* Depot(size_t i) { return LocomotiveYards().at(i); }
 
