@@ -1,4 +1,5 @@
 #include "movement/Locomotives.h"
+#include "movement/MovementCycle.h"
 
 #include <cstring>
 #include <vector>
@@ -146,7 +147,7 @@ std::string CLok::ParseDescription(std::string_view line) {
   return error;
 }
 
-double CLok::SeriesTraction() const {
+double LocomotiveSeriesTraction(const char* series) {
   static const struct {
     const char* series;
     double traction;
@@ -154,10 +155,15 @@ double CLok::SeriesTraction() const {
       {"2ТЭ10М", 496}, {"2ТЭ116", 506}, {"2М62", 400}, {"ТЭП10", 140}, {"ТЭП70", 160},  {"ТЭМ2", 210},
       {"ЧМЭ2", 126},   {"ВЛ80К", 402},  {"ЧС8", 246},  {"ВЛ10У", 324.8}, {"ВЛ15", 600}, {"ЧС7", 246.8},
   };
-  const std::string_view series(TIP_LOK, strnlen(TIP_LOK, sizeof TIP_LOK));
+  if (series == nullptr) return 126;
   for (const auto& row : table)
-    if (series == row.series) return row.traction;
+    if (std::string_view(series) == row.series) return row.traction;
   return 126;
+}
+
+double CLok::SeriesTraction() const {
+  const std::string series(TIP_LOK, strnlen(TIP_LOK, sizeof TIP_LOK));
+  return LocomotiveSeriesTraction(series.c_str());
 }
 
 bool CLok::DirectionByNumber(int32_t number) {
