@@ -72,6 +72,8 @@ class TWindowWidget : public QWidget {
   void mousePressEvent(QMouseEvent* e) override;
   void mouseReleaseEvent(QMouseEvent* e) override;
   void mouseDoubleClickEvent(QMouseEvent* e) override;
+  // The tooltip request becomes the window's tip request (wl/tooltip.h).
+  bool event(QEvent* e) override;
  private:
   THandle handle_;
 };

@@ -8,12 +8,15 @@
 #include <QLabel>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QHelpEvent>
 #include <QMouseEvent>
+#include <QToolTip>
 #include <QPainter>
 
 #include <algorithm>
 
 #include "impl.h"
+#include "wl/tooltip.h"
 
 namespace wl {
 
@@ -77,6 +80,35 @@ void SendMouseMessage(THandle handle, QMouseEvent* e, int step) {
 }
 
 }  // namespace
+
+bool TWindowWidget::event(QEvent* e) {
+  if (e->type() != QEvent::ToolTip) return QWidget::event(e);
+  auto* he = static_cast<QHelpEvent*>(e);
+  TWindow* w = GetWindowPtr(handle_);
+  const std::string text = w ? RequestWindowTip(*w, TPoint(he->pos().x(), he->pos().y())) : std::string();
+  if (text.empty()) {
+    QToolTip::hideText();
+    e->ignore();
+    return true;
+  }
+  // Plain text wrapped at the tip's width: a rich text label wraps.
+  QString shown = FromCp(text).toHtmlEscaped();
+  shown.replace(QLatin1String("\r\n"), QLatin1String("<br>"));
+  QToolTip::showText(he->globalPos(),
+                     QStringLiteral("<p style='white-space:pre-wrap; max-width:%1px'>").arg(kWindowTipMaxWidth) + shown,
+                     this);
+  return true;
+}
+
+std::string RequestWindowTip(TWindow& window, TPoint point) {
+  TWindowTipRequest request;
+  request.hdr.hwndFrom = window.GetHandle();
+  request.hdr.idFrom = kWindowTipTool;
+  request.hdr.code = TTN_NEEDTEXT;
+  request.point = point;
+  window.SendMessage(WM_NOTIFY, kWindowTipTool, reinterpret_cast<LPARAM>(&request));
+  return request.text;
+}
 
 void TWindowWidget::mousePressEvent(QMouseEvent* e) { SendMouseMessage(handle_, e, 0); }
 void TWindowWidget::mouseReleaseEvent(QMouseEvent* e) { SendMouseMessage(handle_, e, 1); }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "wl/langpack.h"
 #include "wl/window.h"
 
 namespace wl::testing {
@@ -29,6 +30,11 @@ std::vector<unsigned>& BeepLog();
 // Called once a modal window runs its loop (inside the loop), for each
 // modal window. None removes it.
 void SetModalHook(std::function<void(TWindow&)> hook);
+
+// Sees each pop-up menu as it is tracked, with its items and enablers
+// applied; a non-zero result is the command chosen, posted to the owner as
+// WM_COMMAND. None removes it.
+void SetPopupMenuHook(std::function<unsigned(const std::vector<TMenuItem>&)> hook);
 
 // A descendant control of `window` by id, or none.
 TWindow* FindControl(TWindow& window, int id);
