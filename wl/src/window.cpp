@@ -39,7 +39,10 @@ TResId::TResId(const char* name) {
 // ---------------------------------------------------------------------------
 // Widgets of windows
 
-TWindowWidget::TWindowWidget(TWindow* owner, QWidget* parent) : QWidget(parent), handle_(owner->GetHandle()) {}
+TWindowWidget::TWindowWidget(TWindow* owner, QWidget* parent) : QWidget(parent), handle_(owner->GetHandle()) {
+  // A window clicked takes the keyboard, as the system's windows do.
+  setFocusPolicy(Qt::ClickFocus);
+}
 
 void TWindowWidget::paintEvent(QPaintEvent* e) {
   QPainter p(this);
@@ -81,19 +84,36 @@ void SendMouseMessage(THandle handle, QMouseEvent* e, int step) {
 
 }  // namespace
 
+std::string& ShownWindowTip() {
+  static std::string shown;
+  return shown;
+}
+
+void TWindowWidget::keyPressEvent(QKeyEvent* e) {
+  const unsigned key = VirtualKeyOfToolkitKey(e->key());
+  if (key != 0) SendMessage(handle_, WM_KEYDOWN, key, 1);
+  const std::string typed = ToCp(e->text());
+  if (typed.size() == 1) SendMessage(handle_, WM_CHAR, static_cast<unsigned char>(typed[0]), 1);
+  if (key == 0 && typed.size() != 1) QWidget::keyPressEvent(e);
+}
+
 bool TWindowWidget::event(QEvent* e) {
   if (e->type() != QEvent::ToolTip) return QWidget::event(e);
   auto* he = static_cast<QHelpEvent*>(e);
   TWindow* w = GetWindowPtr(handle_);
   const std::string text = w ? RequestWindowTip(*w, TPoint(he->pos().x(), he->pos().y())) : std::string();
   if (text.empty()) {
+    ShownWindowTip().clear();
     QToolTip::hideText();
     e->ignore();
     return true;
   }
+  QString lines = FromCp(text);
+  lines.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  ShownWindowTip() = lines.toStdString();
   // Plain text wrapped at the tip's width: a rich text label wraps.
-  QString shown = FromCp(text).toHtmlEscaped();
-  shown.replace(QLatin1String("\r\n"), QLatin1String("<br>"));
+  QString shown = lines.toHtmlEscaped();
+  shown.replace(QLatin1String("\n"), QLatin1String("<br>"));
   QToolTip::showText(he->globalPos(),
                      QStringLiteral("<p style='white-space:pre-wrap; max-width:%1px'>").arg(kWindowTipMaxWidth) + shown,
                      this);

@@ -5,7 +5,9 @@
 #include <string>
 
 #include "ModelCalls.h"
+#include "Lgk/FaultDialogs.h"
 #include "Net/ModelInterface.h"
+#include "Operator/OperatorDialogs.h"
 #include "Se/StationIdentity.h"
 #include "Se/o_base.h"
 #include "Station/Composition.h"
@@ -20,6 +22,7 @@
 #include "qzlib/profile.h"
 #include "shell/ExchangeMode.h"
 #include "vel/CommandIds.h"
+#include "wl/lang.h"
 #include "wl/msgbox.h"
 #include "wl/notavailable.h"
 #include "wl/scrollbar.h"
@@ -36,6 +39,9 @@ enum : unsigned { kCharEnter = '\r' };
 
 // The timed-command kinds that keep a switch busy: the throws (34..39) and
 // the mark and unmark of its flag word (45, 46).
+// The language id of the Latvian interface.
+constexpr uint16_t kLatvianLanguage = 1062;
+
 bool BusyKind(int32_t kind) { return (kind >= 34 && kind <= 39) || kind == 45 || kind == 46; }
 
 int32_t FlagWord(const o_base& element) {
@@ -74,6 +80,9 @@ DEFINE_RESPONSE_TABLE1(TVelStation, TRpcWindow,
                        wl::EvCommand(kCmSwitchUnmark, &TVelStation::CmSwitchUnmark),
                        wl::EvCommandEnable(kCmSwitchUnmark, &TVelStation::CeSwitchUnmark),
                        wl::EvCommand(kCmTrainRadio, &TVelStation::CmTrainRadio),
+                       wl::EvCommand(kCmObjectFaultEntry, &TVelStation::CmFaultEntry),
+                       wl::EvCommandEnable(kCmObjectFaultEntry, &TVelStation::CeFaultEntry),
+                       wl::EvCommand(kCmObjectJournal, &TVelStation::CmFaultJournal),
                        wl::EvCommand(kCmLogicFaults, &TVelStation::CmLogicFaults))
 
 void TVelStation::CmObjectReference() { OpenObjectReference(mouseColumn_, mouseRow_, (mouseKeys_ & wl::MK_SHIFT) != 0); }
@@ -157,7 +166,27 @@ void TVelStation::CmSwitchUnmark() {
   AskModel([&] { return model::rpcsetObjectFlags(sw.FullName().c_str(), 1, 1); });
 }
 
-void TVelStation::CmTrainRadio() { RunTrainRadio(this, {}); }
+void TVelStation::CmTrainRadio() { RunTrnRadioDlg(this, StationNumber(), {}); }
+
+void TVelStation::OpenFaultEntry(uint32_t object) {
+  // One quick fault entry at a time, across the windows.
+  static bool open = false;
+  if (open || object == 0) return;
+  open = true;
+  RunExpressDialog(this, object, 0);
+  open = false;
+}
+
+void TVelStation::CmFaultEntry() { OpenFaultEntry(currentObject_); }
+
+void TVelStation::CeFaultEntry(wl::TCommandEnabler& ce) { ce.Enable(CurrentLanguageId() != kLatvianLanguage); }
+
+void TVelStation::CmFaultJournal() {
+  if (currentObject_ == 0) return;
+  int32_t fault = 0;
+  AskModel([&] { return model::rpcfaultGetObjectFault(static_cast<int32_t>(currentObject_), &fault); });
+  ShowFaultJournal(this, currentObject_, fault);
+}
 
 void TVelStation::CmLogicFaults() {
   // The logic-fault database gives this workstation its client id when it
@@ -174,6 +203,12 @@ void TVelStation::CmLogicFaults() {
 }
 
 bool TVelStation::KeyDown(unsigned key) {
+  if (key == 'S') {
+    // The quick fault entry for the element at the mouse cell, where this
+    // workstation may give commands.
+    const uint32_t object = ObjectAtCell(mouseColumn_, mouseRow_);
+    if (object != 0 && o_base(object).OBJ_NATURE != 8 && MayGiveCommands()) OpenFaultEntry(object);
+  }
   switch (key) {
     case kKeyLeft: ScrollToColumn(wl::GetScrollInfo(*this, wl::SB_HORZ).pos - 1); return true;
     case kKeyRight: ScrollToColumn(wl::GetScrollInfo(*this, wl::SB_HORZ).pos + 1); return true;

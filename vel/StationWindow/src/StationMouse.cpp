@@ -273,7 +273,7 @@ void TVelStation::LeftDoubleClick(unsigned keys, wl::TPoint point) {
   const std::vector<recstore::DbAddr> units = UnitsOnSection(painted.Address(), 5);
   if (units.empty()) return;
   if (units.size() > 1) {
-    RunTrainRadio(this, units);
+    RunTrnRadioDlg(this, StationNumber(), units);
     return;
   }
   recstore::PeRec unit{};

@@ -1,7 +1,6 @@
 // Stand-ins of what the station windows ask of subsystems that are not in
 // this build: the rights of this workstation on a station, the titles of
-// rolling units, the train radio dialog and the logic-fault database's
-// client. Each is one named function, replaced when its subsystem comes.
+// rolling units and the logic-fault database's client. Each is one named function, replaced when its subsystem comes.
 #include "StationWindow/StationServices.h"
 
 #include <string>
@@ -24,5 +23,3 @@ int32_t LogicFaultClientId() { return 0; }
 void LogicFaultDatabaseShow(wl::TWindow*, const std::string&, int32_t, const std::string&) {
   ShowNotAvailableYet("LogicFaultDBClient");
 }
-
-void RunTrainRadio(wl::TWindow*, const std::vector<recstore::DbAddr>&) { ShowNotAvailableYet("TTrnRadioDlg"); }

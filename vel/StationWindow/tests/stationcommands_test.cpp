@@ -37,15 +37,29 @@ class StationCommandsTest : public StationWindowFixture {
     EXPECT_NE(FindObjectByName(name, &image), 0u) << name;
     return ModelMemory::Instance().LiveView()[static_cast<size_t>(image.HARD_POS)];
   }
-  static DbAddr PlaceUnit(DbAddr section, int kind, int32_t number) {
+  static DbAddr PlaceUnit(DbAddr section, int kind, int32_t number, int32_t features = 0) {
     recstore::PeRec u{};
     u.TIP_PE = static_cast<char>(kind);
     u.NOMER_PE = number;
+    u.FEATURES = features;
     u.G_PE = u.H_PE = section;
     EXPECT_EQ(recstore::CreateRecord(u), recstore::kOk);
     DbAddr a = 0;
     recstore::GetCurrentRecord(&a);
     return a;
+  }
+  // A unit as the simulation keeps it: with a wagon in its set.
+  static DbAddr PlaceTrain(DbAddr section, int kind, int32_t number, int32_t features = 0) {
+    const DbAddr unit = PlaceUnit(section, kind, number, features);
+    recstore::WagRec w{};
+    w.NOMER_WAG = number * 10;
+    EXPECT_EQ(recstore::CreateRecord(w), recstore::kOk);
+    DbAddr wagon = 0;
+    recstore::GetCurrentRecord(&wagon);
+    EXPECT_EQ(recstore::SetCurrentOwner(recstore::WL_SET, unit), recstore::kOk);
+    EXPECT_EQ(recstore::SetCurrentRecord(wagon), recstore::kOk);
+    EXPECT_EQ(recstore::Connect(recstore::WL_SET), recstore::kOk);
+    return unit;
   }
   void RightClick(int column, int row) {
     wl::testing::QueueMouseButton(*window_, At(column, row), wl::MK_RBUTTON, true, wl::MK_RBUTTON);
@@ -209,6 +223,16 @@ TEST_F(StationCommandsTest, TooltipTexts) {
   EXPECT_EQ(wl::RequestWindowTip(*window_, At(6, 4)), "") << "a switch has no tip";
   EXPECT_EQ(wl::RequestWindowTip(*window_, At(14, 4)), three + "\r\n----------\r\n" + unknown);
 
+  // The toolkit's request shows the same lines; over nothing it shows none.
+  wl::testing::QueueToolTipRequest(*window_, At(14, 4));
+  wl::testing::Pump();
+  const std::string line = AnsiToUtf8(unknown);
+  EXPECT_EQ(wl::testing::ShownWindowTip(), line + "\n----------\n" + line + "\n----------\n" + line +
+                                               "\n----------\n" + line);
+  wl::testing::QueueToolTipRequest(*window_, At(16, 9));
+  wl::testing::Pump();
+  EXPECT_EQ(wl::testing::ShownWindowTip(), "");
+
   o_base signal(FindObjectByName(A("Ч")));
   signal.OBJTYPE = 20;
   signal.GRADIENT = 0x35;
@@ -297,31 +321,97 @@ TEST_F(StationCommandsTest, ADoubleClickOpensTheUnitsDialog) {
   EXPECT_EQ(boxes_.size(), 2u);
 }
 
-// The keys of the window: the arrows scroll, Enter opens the object menu
-// at the mouse cell, "." the train radio in a simulation only.
+// The keys of the window, pressed as the toolkit hands them over: the
+// arrows scroll, Enter opens the object menu at the mouse cell, "." the
+// train radio in a simulation only.
 TEST_F(StationCommandsTest, Keys) {
   window_->ZoomIn();
   window_->ZoomIn();
   window_->ZoomIn();
   const int column = wl::GetScrollInfo(*window_, wl::SB_HORZ).pos;
-  window_->SendMessage(wl::WM_KEYDOWN, 0x27);  // Right
+  wl::testing::QueueKey(*window_, 0x27);  // Right
+  wl::testing::Pump();
   EXPECT_EQ(wl::GetScrollInfo(*window_, wl::SB_HORZ).pos, column + 1);
-  window_->SendMessage(wl::WM_KEYDOWN, 0x25);  // Left
+  wl::testing::QueueKey(*window_, 0x25);  // Left
+  wl::testing::Pump();
   EXPECT_EQ(wl::GetScrollInfo(*window_, wl::SB_HORZ).pos, column);
 
   WatchMenus();
   window_->SetScaleRatio(1, 1);
   window_->MouseToCell(At(6, 4), 0);
-  window_->SendMessage(wl::WM_CHAR, '\r');
+  wl::testing::QueueKey(*window_, 0x0D, "\r");  // Enter
+  wl::testing::Pump();
   ASSERT_EQ(shown_.size(), 1u);
   EXPECT_EQ(o_base(window_->CurrentObject()).FullName(), A("1"));
 
-  window_->SendMessage(wl::WM_CHAR, '.');
+  wl::testing::QueueKey(*window_, 0, ".");
+  wl::testing::Pump();
   ASSERT_EQ(boxes_.size(), 1u);
   EXPECT_NE(boxes_[0].find("TTrnRadioDlg"), std::string::npos) << boxes_[0];
   SetExchangeMode(0);
-  window_->SendMessage(wl::WM_CHAR, '.');
+  wl::testing::QueueKey(*window_, 0, ".");
+  wl::testing::Pump();
   EXPECT_EQ(boxes_.size(), 1u);
+}
+
+// In a simulation a unit's submenu follows its kind: a train keeps its
+// identification and gets its dialog last as "Операции с ПЕ", without the
+// fault pop-up; a special shunting unit loses the identification, keeps
+// the fault pop-up and gets the fault entry. Without a fault no recovery
+// train is offered.
+TEST_F(StationCommandsTest, TheUnitSubmenusOfASimulation) {
+  const DbAddr track = FindObjectByName(A("IП"));
+  PlaceTrain(track, 0, 100);
+  PlaceTrain(track, 1, 200, 4);
+  WatchMenus();
+  RightClick(14, 4);
+  ASSERT_EQ(shown_.size(), 1u);
+  const std::vector<const wl::TMenuItem*> subs = Popups(shown_[0]);
+  ASSERT_EQ(subs.size(), 2u);
+  const std::string faults = wl::TMenu::MakeCommand(0, ResourceText(kTextUnitFaultPopup).narrow).text;
+
+  const std::vector<unsigned> train = Commands(subs[0]->popup);
+  EXPECT_EQ(train.front(), kCmObjectIdentify);
+  EXPECT_EQ(train.back(), kCmObjectRecord);
+  EXPECT_EQ(subs[0]->popup.back().text, AnsiToUtf8("Операции с ПЕ"));
+  EXPECT_EQ(std::count(train.begin(), train.end(), kCmObjectLast), 0);
+  EXPECT_EQ(std::count(train.begin(), train.end(), kCmUnitFaultEntry), 0);
+  EXPECT_TRUE(Popups(subs[0]->popup).empty());
+
+  const std::vector<unsigned> special = Commands(subs[1]->popup);
+  EXPECT_EQ(std::count(special.begin(), special.end(), kCmObjectIdentify + 1), 0);
+  EXPECT_EQ(special.back(), kCmUnitFaultEntry + 1);
+  ASSERT_EQ(Popups(subs[1]->popup).size(), 1u);
+  EXPECT_EQ(Popups(subs[1]->popup)[0]->text, faults);
+  EXPECT_EQ(std::count(special.begin(), special.end(), kCmObjectRecord + 1), 1);
+}
+
+// The quick fault entry is offered in the Russian interface only; it and
+// the journal open for the object under the cursor.
+TEST_F(StationCommandsTest, TheFaultEntryAndTheJournal) {
+  window_->SetCurrentObject(FindObjectByName(A("1")));
+  EXPECT_TRUE(Enabled(kCmObjectFaultEntry));
+  LoadLanguage(38);
+  EXPECT_FALSE(Enabled(kCmObjectFaultEntry));
+  LoadLanguage(25);
+  window_->SendMessage(wl::WM_COMMAND, kCmObjectFaultEntry);
+  window_->SendMessage(wl::WM_COMMAND, kCmObjectJournal);
+  ASSERT_EQ(boxes_.size(), 2u);
+  EXPECT_NE(boxes_[0].find("ExpressDialog"), std::string::npos) << boxes_[0];
+  EXPECT_NE(boxes_[1].find("JournalDU46_Dialog"), std::string::npos) << boxes_[1];
+  window_->SetCurrentObject(0);
+  window_->SendMessage(wl::WM_COMMAND, kCmObjectFaultEntry);
+  EXPECT_EQ(boxes_.size(), 2u) << "no object, nothing";
+
+  // The key S opens it for the element at the mouse cell, not for a lamp
+  // (OBJ_NATURE 8) nor an empty cell.
+  for (const auto& [column, row] : {std::pair{2, 9}, std::pair{16, 9}, std::pair{6, 4}}) {
+    window_->MouseToCell(At(column, row), 0);
+    wl::testing::QueueKey(*window_, 'S', "s");
+    wl::testing::Pump();
+  }
+  ASSERT_EQ(boxes_.size(), 3u);
+  EXPECT_NE(boxes_[2].find("ExpressDialog"), std::string::npos) << boxes_[2];
 }
 
 }  // namespace

@@ -59,6 +59,14 @@ void QueueMouseClick(TWindow& window, TPoint at);
 // (MK_RBUTTON) button at a client point; `heldAfter` are the buttons (MK_*)
 // down once it happened, `shift` holds the Shift key.
 void QueueMouseButton(TWindow& window, TPoint at, unsigned button, bool down, unsigned heldAfter, bool shift = false);
+// Posts a key press to the window's widget: a virtual key (VK_*, or a
+// letter or digit) or, with key 0, a typed character (UTF-8).
+void QueueKey(TWindow& window, unsigned virtualKey, const std::string& typedUtf8 = {});
+// Posts the toolkit's tooltip request at a client point; once pumped,
+// ShownWindowTip is what the window's tip shows (UTF-8, lines split by
+// "\n"; empty when it shows none).
+void QueueToolTipRequest(TWindow& window, TPoint at);
+std::string ShownWindowTip();
 // Runs what is queued and one idle turn.
 void Pump();
 // Saves the window (with its children) as a PNG file.

@@ -19,9 +19,6 @@ bool MayGiveCommands();
 // The title of a rolling unit in menus, which its number follows
 // (stand-in).
 std::string UnitTitle(const recstore::PeRec& unit);
-// The train radio dialog of the window's station, for the units given
-// (none: the station's), a stand-in.
-void RunTrainRadio(wl::TWindow* window, const std::vector<recstore::DbAddr>& units);
 // The client id the logic-fault database gave this workstation (0 until
 // it connected), and its outside client showing, over the window, the
 // faults that a filter selects, given the connection settings and the game

@@ -135,10 +135,16 @@ class TVelStation : public TRpcWindow, public WindowStateIdentity, public Statio
   void CmSwitchMark();
   void CmSwitchUnmark();
   void CmTrainRadio();
+  // The quick fault entry for the object (not in the Latvian interface)
+  // and the DU-46 journal of its fault.
+  void CmFaultEntry();
+  void CeFaultEntry(wl::TCommandEnabler& ce);
+  void CmFaultJournal();
   void CmLogicFaults();
 
  private:
   void CrankThrow(int kind);
+  void OpenFaultEntry(uint32_t object);
   uint32_t currentObject_ = 0;
   uint32_t tooltipObject_ = 0;
   std::string tooltipText_;
