@@ -239,10 +239,15 @@ std::string TVelStation::TooltipText() {
   const uint32_t object = ObjectAtCell(mouseColumn_, mouseRow_);
   currentObject_ = object;
   if (object == 0) {
+    const std::string button = ButtonAtCell(mouseColumn_, mouseRow_);
+    if (tooltipObject_ == 0 && button == tooltipButton_ && !tooltipText_.empty() && tooltipText_ != " ")
+      return tooltipText_;
     tooltipObject_ = 0;
-    tooltipText_.clear();
+    tooltipButton_ = button;
+    tooltipText_ = StationLinkTooltipText(button, station_->EsrCode);
     return tooltipText_;
   }
+  tooltipButton_.clear();
   if (object == tooltipObject_ && !tooltipText_.empty() && tooltipText_ != " ") return tooltipText_;
   tooltipObject_ = object;
   tooltipText_ = ElementTooltipText(object);

@@ -1,12 +1,16 @@
 // The tooltip texts of the station windows (see StationServices.h): the
 // rolling units on a track element, or a signal's name and gradients.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "ModelCalls.h"
 #include "Net/ModelInterface.h"
 #include "Operator/UnitSnapshot.h"
+#include "Dspr/ApproachMarks.h"
 #include "Se/Boards.h"
+#include "Se/ObjectServices.h"
+#include "Se/StationIdentity.h"
 #include "Se/o_base.h"
 #include "StationWindow/StationServices.h"
 #include "vel/CommandIds.h"
@@ -32,6 +36,24 @@ std::string UnitTooltipText(uint32_t unit) {
   text += "\r\n";
   if (snapshot.record.NOMER_PE != 0) text += Text(kTextUnitTrainNumber) + std::to_string(snapshot.record.NOMER_PE) + "\r\n";
   return text;
+}
+
+std::string StationLinkTooltipText(const std::string& button, int32_t ownCode) {
+  if (button.compare(0, 2, "..") != 0) return {};
+  // A node of the 700s links to the station whose code follows the dots.
+  int32_t code = ownCode;
+  if (code >= 700 && code <= 799) code = std::atoi(button.c_str() + 2);
+  if (code < 799) return {};
+  const std::string name = StationDisplayName(code);
+  char text[512];
+  std::snprintf(text, sizeof text, ResourceText(kTextStationLinkTip).narrow, name.c_str(), code);
+  std::string tip = text;
+  const std::string kilometre = KilometreText(StationKilometreByCode(code));
+  if (!kilometre.empty()) {
+    std::snprintf(text, sizeof text, ResourceText(kTextStationLinkKilometre).narrow, kilometre.c_str());
+    tip += text;
+  }
+  return tip;
 }
 
 std::string ElementTooltipText(uint32_t element) {

@@ -233,6 +233,19 @@ TEST_F(StationCommandsTest, TooltipTexts) {
   wl::testing::Pump();
   EXPECT_EQ(wl::testing::ShownWindowTip(), "");
 
+  // A link button on an empty cell names the station of its code.
+  recstore::ButtonRec link{};
+  std::snprintf(link.BUTTON_NAME, sizeof link.BUTTON_NAME, "%s", (std::string("..12350") + '\x01').c_str());
+  link.BUTTON_X = 16;
+  link.BUTTON_Y = 9;
+  ASSERT_EQ(recstore::CreateRecord(link), recstore::kOk);
+  EXPECT_EQ(wl::RequestWindowTip(*window_, At(16, 9)), std::string("Станция Березино (12340)"));
+  window_->Station().EsrCode = 750;  // a node: the code after the dots
+  EXPECT_EQ(wl::RequestWindowTip(*window_, At(16, 9)), std::string("Станция Березино (12340)")) << "kept";
+  EXPECT_EQ(wl::RequestWindowTip(*window_, At(6, 4)), "");
+  EXPECT_EQ(wl::RequestWindowTip(*window_, At(16, 9)), std::string("Станция Озёрная (12350)"));
+  window_->Station().EsrCode = 12340;
+
   o_base signal(FindObjectByName(A("Ч")));
   signal.OBJTYPE = 20;
   signal.GRADIENT = 0x35;

@@ -344,6 +344,10 @@ inline constexpr uint32_t kTextSignalTip = 14095;
 inline constexpr uint32_t kTextSignalGradients = 14427;  // two integers
 inline constexpr uint32_t kTextUnitUnknown = 12722;
 inline constexpr uint32_t kTextUnitTrainNumber = 13036;
+// The tip of a link to another station: its name and code, and its
+// kilometre text.
+inline constexpr uint32_t kTextStationLinkTip = 12687;       // "%s", "%d"
+inline constexpr uint32_t kTextStationLinkKilometre = 12688;  // "%s"
 // The question of the object watch's stop is the system's own text.
 
 // ---------------------------------------------------------------------------

@@ -60,6 +60,11 @@ uint32_t WatchedObject();
 // there is none.
 std::string UnitTooltipText(uint32_t unit);
 std::string ElementTooltipText(uint32_t element);
+// The tip of a button linking to another station (its name begins with
+// ".."): the linked station's name, code and kilometre text. Of a node in
+// the 700s the code follows the dots, else it is the window station's own;
+// a code below 799 has none.
+std::string StationLinkTooltipText(const std::string& button, int32_t ownCode);
 
 // ---- The logic-fault database (LogicFaultFilter.cpp) ----
 // The filter condition that selects the faults of one object: those of the

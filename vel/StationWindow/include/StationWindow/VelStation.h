@@ -148,6 +148,7 @@ class TVelStation : public TRpcWindow, public WindowStateIdentity, public Statio
   uint32_t currentObject_ = 0;
   uint32_t tooltipObject_ = 0;
   std::string tooltipText_;
+  std::string tooltipButton_;
   std::array<uint32_t, 5> objectList_{};
   DECLARE_RESPONSE_TABLE(TVelStation)
  public:
