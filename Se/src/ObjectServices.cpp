@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Layout/LayoutHardware.h"
+#include "Se/Lamps.h"
 #include "Se/SeGlobal.h"
 #include "Se/StationIdentity.h"
 #include "Se/o_base.h"
@@ -82,6 +83,15 @@ recstore::DbAddr UnitGroupRepresentative(const std::vector<recstore::DbAddr>& un
     }
   }
   return train ? train : special ? special : shunting;
+}
+
+void IncrementMasterCounter(const std::string& name) {
+  const o_base element(name, true);
+  if (element.Address() == 0) return;
+  const recstore::DbAddr master = element.MasterAddress();
+  if (master == 0) return;
+  o_counter counter(master);
+  if (counter.Address() != 0 && counter.Class() == SeClass::o_counter) counter.SetCount(int64_t{counter.Count()} + 1);
 }
 
 size_t CommonPrefixLength(const void* a, const void* b, size_t n) {

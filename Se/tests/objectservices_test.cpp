@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Se/Lamps.h"
 #include "Se/ObjectServices.h"
 #include "Se/ObjectTable.h"
 #include "Se/o_base.h"
@@ -117,6 +118,31 @@ TEST_F(ObjectServicesTest, TheUnitThatStandsForAGroup) {
   EXPECT_FALSE(IsTrainUnitKind(1));
   EXPECT_TRUE(IsShuntingUnitKind(7));
   EXPECT_FALSE(IsShuntingUnitKind(3));
+}
+
+// A button whose element is a slave of the counter СЧ raises its count;
+// other names change nothing.
+TEST_F(ObjectServicesTest, APressRaisesTheCounterThatIsTheMaster) {
+  const o_base counterElement(std::string("СЧ") + '\x01', true);
+  ASSERT_NE(counterElement.Address(), 0u);
+  // A lamp like the switch lamps, under a name of its own.
+  recstore::ObjRec button = o_base(std::string("+1") + '\x01', true).Image();
+  std::memset(button.OBJNAME, 0, sizeof button.OBJNAME);
+  std::memcpy(button.OBJNAME, "КН\x01", 3);
+  const DbAddr buttonAddress = Created(button);
+  ASSERT_EQ(recstore::SetCurrentOwner(recstore::SLAVE_SET, counterElement.Address()), recstore::kOk);
+  ASSERT_EQ(recstore::SetCurrentRecord(buttonAddress), recstore::kOk);
+  ASSERT_EQ(recstore::Connect(recstore::SLAVE_SET), recstore::kOk);
+  o_counter(counterElement.Address()).SetCount(9998);
+
+  IncrementMasterCounter(std::string("КН") + '\x01');
+  EXPECT_EQ(o_counter(counterElement.Address()).Count(), 9999);
+  IncrementMasterCounter(std::string("КН") + '\x01');
+  EXPECT_EQ(o_counter(counterElement.Address()).Count(), 0) << "four digits";
+  IncrementMasterCounter(std::string("1") + '\x01');  // a switch, whose master is its section
+  IncrementMasterCounter(std::string("КН"));           // no such element
+  IncrementMasterCounter(std::string("К"));            // a prefix only
+  EXPECT_EQ(o_counter(counterElement.Address()).Count(), 0);
 }
 
 TEST(CommonPrefixLength, CountsTheEqualLeadingBytesUpToTheLimit) {

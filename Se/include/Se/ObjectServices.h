@@ -10,6 +10,7 @@
 // takes the station number in parentheses in place of the short name.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "recstore/schema.h"
@@ -41,6 +42,10 @@ bool IsSpecialShuntingUnit(const recstore::PeRec& unit);
 // first other shunting unit; 0 when none. Units whose records cannot be
 // read are passed over.
 recstore::DbAddr UnitGroupRepresentative(const std::vector<recstore::DbAddr>& units);
+
+// A pressed button's counter: when the element of exactly that name has a
+// master that is a counter (OBJTYPE 25), its count goes up by one.
+void IncrementMasterCounter(const std::string& name);
 
 // The number of leading bytes (at most n) in which two arrays agree.
 size_t CommonPrefixLength(const void* a, const void* b, size_t n);

@@ -112,14 +112,22 @@ void TVelStation::CeRedCapSet(wl::TCommandEnabler& ce) {
             button.find('.') == std::string::npos);
 }
 
-void TVelStation::CmRedCapSet() {
+// The switch a switch button ("!", "+" or "-" and the switch's name)
+// names; empty for any other button.
+std::string TVelStation::SwitchOfCellButton() const {
   const std::string button = ButtonAtCell(mouseColumn_, mouseRow_);
-  if (!button.empty()) SetRedCapOnSwitch(button);
+  if (button.size() < 2 || (button[0] != '!' && button[0] != '+' && button[0] != '-')) return {};
+  return button.substr(1);
+}
+
+void TVelStation::CmRedCapSet() {
+  const std::string sw = SwitchOfCellButton();
+  if (!sw.empty()) SetRedCapOnSwitch(sw);
 }
 
 void TVelStation::CmRedCapRemove() {
-  const std::string button = ButtonAtCell(mouseColumn_, mouseRow_);
-  if (!button.empty()) RemoveRedCapFromSwitch(button);
+  const std::string sw = SwitchOfCellButton();
+  if (!sw.empty()) RemoveRedCapFromSwitch(sw);
 }
 
 void TVelStation::CeSwitchThrow(wl::TCommandEnabler& ce) {

@@ -10,6 +10,7 @@
 #include "Simulate/NeighbourServices.h"
 #include "Station/StationShell.h"
 #include "StationWindow/StationServices.h"
+#include "interlocking/ButtonHandlers.h"
 #include "interlocking/ElementAccess.h"
 #include "qzlib/text_utils.h"
 #include "vel/CommandIds.h"
@@ -425,6 +426,19 @@ TEST_F(StationCommandsTest, TheFaultEntryAndTheJournal) {
   }
   ASSERT_EQ(boxes_.size(), 3u);
   EXPECT_NE(boxes_[2].find("ExpressDialog"), std::string::npos) << boxes_[2];
+}
+
+// The red cap goes on and off the switch that the cell's switch button
+// names; other buttons offer none.
+TEST_F(StationCommandsTest, TheRedCapOfTheSwitchOfTheCellsButton) {
+  window_->MouseToCell(At(27, 3), 0);  // =Н1
+  EXPECT_FALSE(Enabled(kCmRedCapSet));
+  window_->MouseToCell(At(2, 0), 0);  // +1
+  EXPECT_TRUE(Enabled(kCmRedCapSet));
+  window_->SendMessage(wl::WM_COMMAND, kCmRedCapSet);
+  EXPECT_TRUE(IsRedCapSet(A("1")));
+  window_->SendMessage(wl::WM_COMMAND, kCmRedCapRemove);
+  EXPECT_FALSE(IsRedCapSet(A("1")));
 }
 
 }  // namespace

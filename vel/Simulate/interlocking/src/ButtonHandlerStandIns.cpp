@@ -37,7 +37,6 @@ void SilenceBellAt(int) {}
 void ToggleBellOffLamp(const std::string& name, int) { NotAvailable("звонок", name); }
 
 
-void IncrementMasterCounter(const std::string&) {}
 
 // Until rolling units are placed on sections, an occupied element counts
 // as one a unit stands on.

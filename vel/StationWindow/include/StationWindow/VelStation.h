@@ -145,6 +145,7 @@ class TVelStation : public TRpcWindow, public WindowStateIdentity, public Statio
  private:
   void CrankThrow(int kind);
   void OpenFaultEntry(uint32_t object);
+  std::string SwitchOfCellButton() const;
   uint32_t currentObject_ = 0;
   uint32_t tooltipObject_ = 0;
   std::string tooltipText_;
