@@ -2,6 +2,7 @@
 // response table with its enablers, the red caps, the crank throws and
 // marks of switches, the object watch of the black-box replay, the keys of
 // the window and the text of its tooltip.
+#include <cstdio>
 #include <string>
 
 #include "ModelCalls.h"
@@ -9,6 +10,7 @@
 #include "Net/ModelInterface.h"
 #include "Operator/OperatorDialogs.h"
 #include "Se/StationIdentity.h"
+#include "Se/Tracks.h"
 #include "Se/o_base.h"
 #include "Station/Composition.h"
 #include "Station/StationShell.h"
@@ -59,9 +61,37 @@ bool SwitchBusy(const o_base& sw) {
   return false;
 }
 
-// The switch under the cursor, or none: the switch operations need a
-// switch (OBJ_NATURE 4).
-bool SwitchOperationCheck(const o_base& element) { return element.Address() != 0 && element.OBJ_NATURE == 4; }
+std::string Formatted(uint32_t id, const std::string& argument) {
+  char text[512];
+  std::snprintf(text, sizeof text, ResourceText(id).narrow, argument.c_str());
+  return text;
+}
+
+// The switch operations need a switch (OBJ_NATURE 4) that was not trailed
+// through; a trailed one is refused with a box, the reference texts' word
+// for the switch and the operation or the general refusal.
+bool SwitchOperationCheck(wl::TWindow& window, const o_base& element, const char* operation) {
+  if (element.Address() == 0 || element.OBJ_NATURE != 4) return false;
+  if (!o_switch(element).CheckTrailThrough()) return true;
+  char reference[1025] = {};
+  AskModel([&] {
+    return model::rpcgetWagonInfo(element.FullName().c_str(), operation, static_cast<int32_t>(sizeof reference - 1),
+                                  reference);
+  });
+  const std::string text = reference[0] != '\0' ? Cp1251ToUi(reference) : Formatted(kTextSwitchTrailed, operation);
+  wl::MessageBox(window.GetHandle(), text.c_str(), ResourceText(kTextSwitchRefusedCaption).narrow,
+                 wl::MB_OK | wl::MB_ICONWARNING);
+  return false;
+}
+
+// No rolling unit stands on the switch; else the box with the text of the
+// operation (the switch's name) under the station's caption.
+bool SwitchLockCheck(wl::TWindow& window, const o_base& sw, int station, uint32_t refusal) {
+  if (IsUnderRollingStock(sw.Address()) == 0) return true;
+  wl::MessageBox(window.GetHandle(), Formatted(refusal, sw.BaseName()).c_str(),
+                 Formatted(kTextSwitchLockCaption, StationShortName(station)).c_str(), wl::MB_OK | wl::MB_ICONWARNING);
+  return false;
+}
 
 }  // namespace
 
@@ -146,13 +176,9 @@ void TVelStation::CeSwitchUnmark(wl::TCommandEnabler& ce) {
 
 void TVelStation::CrankThrow(int kind) {
   const o_base sw(currentObject_);
-  if (!SwitchOperationCheck(sw)) return;
+  if (!SwitchOperationCheck(*this, sw, "РучОп")) return;
   // No rolling unit may stand on a switch thrown by hand.
-  if (IsUnderRollingStock(sw.Address()) != 0) {
-    wl::MessageBox(GetHandle(), Cp1251ToUi("Стрелка " + sw.BaseName() + " занята").c_str(),
-                   Cp1251ToUi(StationShortName(StationNumber())).c_str(), wl::MB_OK | wl::MB_ICONWARNING);
-    return;
-  }
+  if (!SwitchLockCheck(*this, sw, StationNumber(), kTextSwitchOccupied)) return;
   int32_t code = 0, flag = 0;
   AskModel([&] {
     return model::rpcgetObjectState(kind, static_cast<int32_t>(sw.Address()), StationNumber(), &code, &flag);
@@ -164,13 +190,15 @@ void TVelStation::CmCrankToMinus() { CrankThrow(kThrowMinusByCrank); }
 
 void TVelStation::CmSwitchMark() {
   const o_base sw(currentObject_);
-  if (!SwitchOperationCheck(sw)) return;
+  if (!SwitchOperationCheck(*this, sw, "РучОп2")) return;
   AskModel([&] { return model::rpcsetObjectFlags(sw.FullName().c_str(), 1, 0); });
 }
 
 void TVelStation::CmSwitchUnmark() {
   const o_base sw(currentObject_);
-  if (!SwitchOperationCheck(sw) || IsUnderRollingStock(sw.Address()) != 0) return;
+  if (!SwitchOperationCheck(*this, sw, "РучОп2") ||
+      !SwitchLockCheck(*this, sw, StationNumber(), kTextSwitchUnmarkOccupied))
+    return;
   AskModel([&] { return model::rpcsetObjectFlags(sw.FullName().c_str(), 1, 1); });
 }
 

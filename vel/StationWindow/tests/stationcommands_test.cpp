@@ -8,6 +8,7 @@
 
 #include "Se/ModelMemory.h"
 #include "Simulate/NeighbourServices.h"
+#include "Simulate/TimedCommandQueue.h"
 #include "Station/StationShell.h"
 #include "StationWindow/StationServices.h"
 #include "interlocking/ButtonHandlers.h"
@@ -439,6 +440,35 @@ TEST_F(StationCommandsTest, TheRedCapOfTheSwitchOfTheCellsButton) {
   EXPECT_TRUE(IsRedCapSet(A("1")));
   window_->SendMessage(wl::WM_COMMAND, kCmRedCapRemove);
   EXPECT_FALSE(IsRedCapSet(A("1")));
+}
+
+// A crank throw is refused while a unit stands on the switch (its box
+// names the switch under the station's caption), else it is requested of
+// the interlocking, which queues the throw.
+TEST_F(StationCommandsTest, ACrankThrowIsRefusedUnderRollingStock) {
+  TimedCommandQueue::Instance().Clear();
+  window_->SetCurrentObject(FindObjectByName(A("1")));
+  State(A("1")) = 1;  // occupied, as the interlocking sees a unit on it
+  window_->SendMessage(wl::WM_COMMAND, kCmCrankToPlus);
+  ASSERT_EQ(boxes_.size(), 1u);
+  char want[256];
+  std::snprintf(want, sizeof want, ResourceText(kTextSwitchOccupied).narrow, "1");
+  EXPECT_EQ(boxes_[0], AnsiToUtf8(want));
+  EXPECT_EQ(TimedCommandQueue::Instance().Size(), 0u);
+  window_->SendMessage(wl::WM_COMMAND, kCmSwitchUnmark);
+  EXPECT_EQ(boxes_.size(), 2u) << "nor is the mark taken off";
+
+  State(A("1")) = 2;
+  window_->SendMessage(wl::WM_COMMAND, kCmCrankToMinus);
+  EXPECT_EQ(boxes_.size(), 2u);
+  EXPECT_EQ(TimedCommandQueue::Instance().Size(), 1u) << "the throw is queued";
+  TimedCommandQueue::Instance().Clear();
+
+  // Not a switch: nothing.
+  window_->SetCurrentObject(FindObjectByName(A("IП")));
+  window_->SendMessage(wl::WM_COMMAND, kCmCrankToMinus);
+  EXPECT_EQ(boxes_.size(), 2u);
+  EXPECT_EQ(TimedCommandQueue::Instance().Size(), 0u);
 }
 
 }  // namespace

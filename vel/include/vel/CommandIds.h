@@ -338,6 +338,15 @@ inline constexpr uint32_t kTextRedCapRemove = 13035;
 inline constexpr uint32_t kTextUnitFaultPopup = 14367;
 inline constexpr uint32_t kTextUnitFaultEntry = 14479;
 inline constexpr uint32_t kTextUnitRemove = 14480;
+// The switch operations of the object menu: a switch that a unit stands
+// on (the switch's name) for a throw and for an unmark, the caption (the
+// station's name), a trailed-through switch (the operation) and the
+// caption of that refusal.
+inline constexpr uint32_t kTextSwitchOccupied = 13042;       // "%s"
+inline constexpr uint32_t kTextSwitchUnmarkOccupied = 13048;  // "%s"
+inline constexpr uint32_t kTextSwitchLockCaption = 13044;    // "%s"
+inline constexpr uint32_t kTextSwitchTrailed = 14370;        // "%s"
+inline constexpr uint32_t kTextSwitchRefusedCaption = 14360;
 // The station window's tooltip: a signal's name and its two gradients, a
 // rolling unit without its picture, its train number.
 inline constexpr uint32_t kTextSignalTip = 14095;

@@ -36,8 +36,6 @@ void NotifySignalChange(recstore::DbAddr, int) {}
 void SilenceBellAt(int) {}
 void ToggleBellOffLamp(const std::string& name, int) { NotAvailable("звонок", name); }
 
-
-
 // Until rolling units are placed on sections, an occupied element counts
 // as one a unit stands on.
 recstore::DbAddr IsUnderRollingStock(recstore::DbAddr element) {
