@@ -47,7 +47,8 @@ void AppendChar(char* text, char c) {
 recstore::DbAddr ObjectByQualifiedName(char* text, size_t size) {
   const size_t length = strnlen(text, size);
   char* open = static_cast<char*>(std::memchr(text, '(', length));
-  if (!open) return 0;
+  // The suffix byte and its terminator must fit where "(" stands.
+  if (!open || open + 1 >= text + size) return 0;
   if (length > 0) text[length - 1] = '\0';  // the closing parenthesis
   const long number = std::strtol(open + 1, nullptr, 10);
   open[0] = static_cast<char>(number);

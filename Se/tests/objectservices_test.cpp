@@ -95,7 +95,11 @@ TEST_F(ObjectServicesTest, QualifiedNamesAndBack) {
   EXPECT_EQ(ObjectByQualifiedName(otherStation, sizeof otherStation), 0u);
   EXPECT_EQ(std::memcmp(otherStation, "\0\0\0\0", 4), 0) << "a text that names nothing is zeroed";
 
-  // Without "(" nothing is looked up and the text stays.
+  // A text that fills its buffer up to "(" leaves no room for the byte.
+  char full[3] = {'A', 'B', '('};
+  EXPECT_EQ(ObjectByQualifiedName(full, sizeof full), 0u);
+
+    // Without "(" nothing is looked up and the text stays.
   char plain[16] = "AB";
   EXPECT_EQ(ObjectByQualifiedName(plain, sizeof plain), 0u);
   EXPECT_STREQ(plain, "AB");
