@@ -162,6 +162,8 @@ void ScheduleIdle() {
 
 }  // namespace
 
+unsigned VirtualKeyOfToolkitKey(int key) { return VirtualKey(key); }
+
 THandle AddWindowHandle(TWindow* window, bool topLevel) {
   std::lock_guard<std::mutex> lock(g_handleMutex);
   THandle handle = g_nextHandle++;

@@ -48,6 +48,12 @@ struct TWindowImpl {
 THandle AddWindowHandle(TWindow* window, bool topLevel);
 void RemoveWindowHandle(THandle handle);
 
+// The virtual key (VK_*) of a key of the toolkit, 0 when it has none.
+unsigned VirtualKeyOfToolkitKey(int key);
+// The text of the tip shown last over a window (UTF-8, lines split by
+// "\n"; empty once hidden).
+std::string& ShownWindowTip();
+
 // The window of a widget, or of its nearest ancestor that has one.
 TWindow* WindowOfWidget(const QObject* object);
 void TagWidget(QWidget* widget, THandle handle);
@@ -72,6 +78,11 @@ class TWindowWidget : public QWidget {
   void mousePressEvent(QMouseEvent* e) override;
   void mouseReleaseEvent(QMouseEvent* e) override;
   void mouseDoubleClickEvent(QMouseEvent* e) override;
+  // The tooltip request becomes the window's tip request (wl/tooltip.h).
+  bool event(QEvent* e) override;
+  // A key becomes WM_KEYDOWN (the virtual key) and, when it types a
+  // character, WM_CHAR (the character in the interface code page).
+  void keyPressEvent(QKeyEvent* e) override;
  private:
   THandle handle_;
 };

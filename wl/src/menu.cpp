@@ -8,6 +8,7 @@
 
 #include "impl.h"
 #include "menu_qt.h"
+#include "wl/testing.h"
 
 namespace wl {
 
@@ -218,6 +219,7 @@ void FillQtMenu(QMenu* menu, const std::vector<TMenuItem>& items, THandle owner,
 
 void ApplyEnablers(QMenu* menu, TWindow& target) {
   for (QAction* a : menu->actions()) {
+    if (a->menu()) ApplyEnablers(a->menu(), target);
     if (a->isSeparator() || a->menu()) continue;
     TCommandEnabler ce(a->data().value<unsigned>());
     target.EvCommandEnable(ce);
@@ -231,12 +233,52 @@ void ApplyEnablers(QMenu* menu, TWindow& target) {
   }
 }
 
+namespace {
+
+std::function<unsigned(const std::vector<TMenuItem>&)> g_popupHook;
+
+// The items of a built pop-up as the toolkit holds them: the enablers'
+// answers become the grayed and checked marks.
+std::vector<TMenuItem> ShownItems(const QMenu* menu) {
+  std::vector<TMenuItem> items;
+  for (QAction* a : menu->actions()) {
+    TMenuItem it;
+    it.separator = a->isSeparator();
+    it.text = a->text().toStdString();
+    it.grayed = !a->isEnabled();
+    it.checked = a->isChecked();
+    if (QMenu* sub = a->menu()) {
+      it.popup = ShownItems(sub);
+      it.popupHolder = true;
+    } else {
+      bool ok = false;
+      const unsigned id = a->data().toUInt(&ok);
+      if (ok) it.id = id;
+    }
+    items.push_back(std::move(it));
+  }
+  return items;
+}
+
+}  // namespace
+
+namespace testing {
+void SetPopupMenuHook(std::function<unsigned(const std::vector<TMenuItem>&)> hook) { g_popupHook = std::move(hook); }
+}  // namespace testing
+
 unsigned TrackPopupMenu(const std::vector<TMenuItem>& items, TWindow& owner, TPoint screen) {
   if (!owner.IsWindow()) return 0;
   auto* menu = new QMenu(owner.Impl()->widget);
   menu->setAttribute(Qt::WA_DeleteOnClose);
   FillQtMenu(menu, items, owner.GetHandle(), nullptr);
   ApplyEnablers(menu, owner);
+  if (g_popupHook) {
+    const std::vector<TMenuItem> shown = ShownItems(menu);
+    menu->close();
+    const unsigned chosen = g_popupHook(shown);
+    if (chosen != 0) owner.PostMessage(WM_COMMAND, chosen);
+    return chosen;
+  }
   if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
     // No one can choose anything here; an open pop-up would only grab input.
     menu->close();

@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QGroupBox>
+#include <QHelpEvent>
 #include <QKeyEvent>
 
 #include <cstdlib>
@@ -174,6 +175,43 @@ void QueueMouseButton(TWindow& window, TPoint at, unsigned button, bool down, un
                                                  global, qtButton(button), held,
                                                  shift ? Qt::ShiftModifier : Qt::NoModifier));
 }
+
+namespace {
+
+int ToolkitKeyOf(unsigned vk) {
+  if (vk >= 'A' && vk <= 'Z') return Qt::Key_A + static_cast<int>(vk - 'A');
+  if (vk >= '0' && vk <= '9') return Qt::Key_0 + static_cast<int>(vk - '0');
+  if (vk >= 0x70 && vk <= 0x87) return Qt::Key_F1 + static_cast<int>(vk - 0x70);
+  switch (vk) {
+    case 0x0D: return Qt::Key_Return;
+    case 0x1B: return Qt::Key_Escape;
+    case 0x21: return Qt::Key_PageUp;
+    case 0x22: return Qt::Key_PageDown;
+    case 0x25: return Qt::Key_Left;
+    case 0x26: return Qt::Key_Up;
+    case 0x27: return Qt::Key_Right;
+    case 0x28: return Qt::Key_Down;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+void QueueKey(TWindow& window, unsigned virtualKey, const std::string& typedUtf8) {
+  QWidget* w = window.Impl()->widget;
+  if (!w) return;
+  QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyPress, ToolkitKeyOf(virtualKey), Qt::NoModifier,
+                                               FromUtf8(typedUtf8)));
+}
+
+void QueueToolTipRequest(TWindow& window, TPoint at) {
+  QWidget* w = window.Impl()->widget;
+  if (!w) return;
+  const QPoint local(at.x, at.y);
+  QCoreApplication::postEvent(w, new QHelpEvent(QEvent::ToolTip, local, w->mapToGlobal(local)));
+}
+
+std::string ShownWindowTip() { return ::wl::ShownWindowTip(); }
 
 void Pump() {
   if (TApplication* app = GetApplicationObject()) {

@@ -8,12 +8,15 @@
 #include <QLabel>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QHelpEvent>
 #include <QMouseEvent>
+#include <QToolTip>
 #include <QPainter>
 
 #include <algorithm>
 
 #include "impl.h"
+#include "wl/tooltip.h"
 
 namespace wl {
 
@@ -36,7 +39,10 @@ TResId::TResId(const char* name) {
 // ---------------------------------------------------------------------------
 // Widgets of windows
 
-TWindowWidget::TWindowWidget(TWindow* owner, QWidget* parent) : QWidget(parent), handle_(owner->GetHandle()) {}
+TWindowWidget::TWindowWidget(TWindow* owner, QWidget* parent) : QWidget(parent), handle_(owner->GetHandle()) {
+  // A window clicked takes the keyboard, as the system's windows do.
+  setFocusPolicy(Qt::ClickFocus);
+}
 
 void TWindowWidget::paintEvent(QPaintEvent* e) {
   QPainter p(this);
@@ -77,6 +83,52 @@ void SendMouseMessage(THandle handle, QMouseEvent* e, int step) {
 }
 
 }  // namespace
+
+std::string& ShownWindowTip() {
+  static std::string shown;
+  return shown;
+}
+
+void TWindowWidget::keyPressEvent(QKeyEvent* e) {
+  const unsigned key = VirtualKeyOfToolkitKey(e->key());
+  if (key != 0) SendMessage(handle_, WM_KEYDOWN, key, 1);
+  const std::string typed = ToCp(e->text());
+  if (typed.size() == 1) SendMessage(handle_, WM_CHAR, static_cast<unsigned char>(typed[0]), 1);
+  if (key == 0 && typed.size() != 1) QWidget::keyPressEvent(e);
+}
+
+bool TWindowWidget::event(QEvent* e) {
+  if (e->type() != QEvent::ToolTip) return QWidget::event(e);
+  auto* he = static_cast<QHelpEvent*>(e);
+  TWindow* w = GetWindowPtr(handle_);
+  const std::string text = w ? RequestWindowTip(*w, TPoint(he->pos().x(), he->pos().y())) : std::string();
+  if (text.empty()) {
+    ShownWindowTip().clear();
+    QToolTip::hideText();
+    e->ignore();
+    return true;
+  }
+  QString lines = FromCp(text);
+  lines.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  ShownWindowTip() = lines.toStdString();
+  // Plain text wrapped at the tip's width: a rich text label wraps.
+  QString shown = lines.toHtmlEscaped();
+  shown.replace(QLatin1String("\n"), QLatin1String("<br>"));
+  QToolTip::showText(he->globalPos(),
+                     QStringLiteral("<p style='white-space:pre-wrap; max-width:%1px'>").arg(kWindowTipMaxWidth) + shown,
+                     this);
+  return true;
+}
+
+std::string RequestWindowTip(TWindow& window, TPoint point) {
+  TWindowTipRequest request;
+  request.hdr.hwndFrom = window.GetHandle();
+  request.hdr.idFrom = kWindowTipTool;
+  request.hdr.code = TTN_NEEDTEXT;
+  request.point = point;
+  window.SendMessage(WM_NOTIFY, kWindowTipTool, reinterpret_cast<LPARAM>(&request));
+  return request.text;
+}
 
 void TWindowWidget::mousePressEvent(QMouseEvent* e) { SendMouseMessage(handle_, e, 0); }
 void TWindowWidget::mouseReleaseEvent(QMouseEvent* e) { SendMouseMessage(handle_, e, 1); }

@@ -66,6 +66,11 @@ class o_base : public obj_rec {
   std::string BaseName() const;
   char Suffix() const;
   std::string FullName() const;
+  // The name split at its suffix byte: the base name and the short name of
+  // its station (either output may be absent); and the qualified name,
+  // "<base name>(<station short name>)" (Se/ObjectServices.cpp).
+  void NameAndStation(std::string* base, std::string* station) const;
+  std::string QualifiedName() const;
 
   // The eight operations of every element, in their binding order. The
   // base does nothing but write; the families' behaviour comes with their

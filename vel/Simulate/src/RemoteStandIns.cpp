@@ -36,10 +36,6 @@ int32_t rpcdoPeCommand(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t* out
   *out6 = 0;
   return 0;
 }
-int32_t rpcgetObjectFlags(const char*, int32_t* out2) {
-  *out2 = 0;
-  return 0;
-}
 int32_t rpcgetObjectIdList(int32_t, int32_t*, int32_t*) { return 0; }
 int32_t rpcreportPe(int32_t, int32_t, int32_t) { return 1; }
 int32_t rpcgetPeCarIndex(int32_t, int32_t) { return 0; }

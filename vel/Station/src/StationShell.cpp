@@ -13,8 +13,6 @@ wl::TWindow* NewZConfigTrakt(int32_t, const char*) {
 
 int32_t& ObjectWatchState() { return g_watch; }
 
-bool WatchedObjectNames(std::string&, std::string&) { return false; }
-
 void StationMenuRebuild(wl::TWindow*) {}
 
 std::string StationDistinctName(int32_t) { return {}; }

@@ -9,6 +9,12 @@
 
 #include "BlackBox/ReferenceInfo.h"
 #include "Net/CommandRights.h"
+#include "ModelCalls.h"
+#include "Net/ModelInterface.h"
+#include "Operator/OperatorDialogs.h"
+#include "Se/Boards.h"
+#include "Se/ObjectServices.h"
+#include "StationWindow/StationServices.h"
 #include "Se/ModelMemory.h"
 #include "Se/ObjectTable.h"
 #include "Se/Painted.h"
@@ -58,11 +64,7 @@ bool TVelStation::MouseMessage(uint32_t msg, wl::WPARAM wParam, wl::LPARAM lPara
   const auto keys = static_cast<unsigned>(wParam);
   switch (msg) {
     case wl::WM_LBUTTONDOWN: LeftButtonDown(keys, PointOf(lParam)); return true;
-    case wl::WM_LBUTTONDBLCLK:
-      // The window layer hands the second press of a double click over as a
-      // press first, which sent the button already; what a double click
-      // opens besides comes with the train dialogs.
-      return true;
+    case wl::WM_LBUTTONDBLCLK: LeftDoubleClick(keys, PointOf(lParam)); return true;
     case wl::WM_LBUTTONUP: LeftButtonUp(keys, PointOf(lParam)); return true;
     case wl::WM_RBUTTONDOWN: RightButtonDown(keys, PointOf(lParam)); return true;
     case wl::WM_RBUTTONUP: RightButtonUp(keys, PointOf(lParam)); return true;
@@ -84,6 +86,7 @@ wl::TPoint TVelStation::CellOfPoint(wl::TPoint point) {
 
 void TVelStation::MouseToCell(wl::TPoint point, unsigned keyFlags) {
   const wl::TPoint cell = CellOfPoint(point);
+  mousePoint_ = point;
   mouseColumn_ = cell.x;
   mouseRow_ = cell.y;
   const unsigned wentDown = keyFlags & ~mouseKeys_;
@@ -123,10 +126,14 @@ bool TVelStation::SendCellButton(int press) {
   const std::string name = ButtonAtCell(mouseColumn_, mouseRow_);
   if (name.empty() || FindShipYardByName(name, false)) return false;
   if (name.find('.') != std::string::npos) {
-    // A link to another station: its window opens.
+    // A link to another station: its window opens. In a composition of
+    // several stations the name ends with its station character, which
+    // the station's name does not have.
+    const std::string base = name.substr(0, name.size() - 1);
     std::vector<StationRecord>& stations = SeGlobal().Stations();
     for (size_t i = 0; i < stations.size(); ++i) {
-      if (!plat::EqualNoCase1251(NameOf(stations[i].StationName, sizeof stations[i].StationName), name)) continue;
+      const std::string station = NameOf(stations[i].StationName, sizeof stations[i].StationName);
+      if (!plat::EqualNoCase1251(station, name) && !plat::EqualNoCase1251(station, base)) continue;
       if (static_cast<int>(i) != index_)
         if (wl::TMDIClient* main = SeGlobal().MainWindow())
           main->PostMessage(wl::WM_COMMAND, kCmStationWindowFirst + static_cast<unsigned>(i));
@@ -187,6 +194,11 @@ void TVelStation::LeftButtonDown(unsigned keys, wl::TPoint point) {
 }
 
 bool TVelStation::LeftPress(unsigned keys, wl::TPoint point) {
+  lastPressHandled_ = LeftPressSteps(keys, point);
+  return lastPressHandled_;
+}
+
+bool TVelStation::LeftPressSteps(unsigned keys, wl::TPoint point) {
   MouseToCell(point, keys);
   if (TrainSpottingDlgOpen()) {
     if (clickFlags_ & kClickLeftPress) {
@@ -248,4 +260,28 @@ void TVelStation::RightButtonUp(unsigned keys, wl::TPoint point) {
   if (TelecontrolLayer::Instance().RightButtonUp(*this, point)) return;
   if (MouseControlOn() && SendCellButton(0)) return;
   ShowObjectMenu(*this);
+}
+
+void TVelStation::LeftDoubleClick(unsigned keys, wl::TPoint point) {
+  // The window layer hands the second press of a double click over as a
+  // press first, which ran the press's steps (and sent the button): their
+  // answer decides here, so that nothing is sent twice.
+  MouseToCell(point, keys);
+  if (lastPressHandled_ || !HasControlRights(StationNumber())) return;
+  const o_spaint painted(index_ + 1, mouseColumn_, mouseRow_, 0, 0);
+  if (painted.Address() == 0) return;
+  const std::vector<recstore::DbAddr> units = UnitsOnSection(painted.Address(), 5);
+  if (units.empty()) return;
+  if (units.size() > 1) {
+    RunTrnRadioDlg(this, StationNumber(), units);
+    return;
+  }
+  recstore::PeRec unit{};
+  if (AskModel([&] {
+        return model::rpcgetDbPeRecord(static_cast<int32_t>(units[0]), static_cast<int32_t>(sizeof unit),
+                                       reinterpret_cast<char*>(&unit));
+      }) != 1)
+    return;
+  if (IsTrainUnitKind(unit.TIP_PE)) OpenTrnTrainDlg(this, units[0]);
+  else OpenTrnManevrDlg(this, units[0]);
 }

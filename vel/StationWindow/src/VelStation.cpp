@@ -13,6 +13,7 @@
 #include "Station/StationLoading.h"
 #include "Station/StationShell.h"
 #include "Station/VectorIcon.h"
+#include "StationWindow/StationServices.h"
 #include "StationWindow/StationText.h"
 #include "interlocking/RedCaps.h"
 #include "qzlib/error.h"
@@ -20,6 +21,7 @@
 #include "wl/dc.h"
 #include "wl/mdi.h"
 #include "wl/scrollbar.h"
+#include "wl/tooltip.h"
 #include "wl/zoomdialog.h"
 
 namespace {
@@ -313,6 +315,16 @@ void TVelStation::EvSize(unsigned sizeType, const wl::TSize& size) {
 
 wl::LRESULT TVelStation::WindowProc(uint32_t msg, wl::WPARAM wParam, wl::LPARAM lParam) {
   if (MouseMessage(msg, wParam, lParam)) return 0;
+  if (msg == wl::WM_NOTIFY && wParam == wl::kWindowTipTool && lParam) {
+    auto* request = reinterpret_cast<wl::TWindowTipRequest*>(lParam);
+    if (request->hdr.code == wl::TTN_NEEDTEXT) {
+      if (!ObjectMenuOpen()) MouseToCell(request->point, 0);
+      request->text = TooltipText();
+      return 0;
+    }
+  }
+  if (msg == wl::WM_KEYDOWN && KeyDown(static_cast<unsigned>(wParam))) return 0;
+  if (msg == wl::WM_CHAR && Character(static_cast<unsigned>(wParam))) return 0;
   if (msg == wl::WM_HSCROLL || msg == wl::WM_VSCROLL) {
     const unsigned code = wl::LoWord(wParam);
     if (code == wl::SB_THUMBPOSITION || code == wl::SB_THUMBTRACK) {

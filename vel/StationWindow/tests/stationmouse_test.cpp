@@ -3,97 +3,11 @@
 // window's widget as the system queues input, so they take the road a real
 // click takes (the toolkit's event, the window's message, the sink, the
 // interpreter, whose trace lines show what arrived).
-#include <gtest/gtest.h>
-
-#include <chrono>
-#include <cmath>
-#include <memory>
-#include <string>
-#include <thread>
-#include <vector>
-
-#include "Se/ObjectTable.h"
-#include "Se/o_base.h"
-#include "Se/SeGlobal.h"
-#include "Simulate/SimulationStep.h"
-#include "Station/IconFont.h"
-#include "Station/StationLoading.h"
-#include "StationWindow/StationMouse.h"
-#include "StationWindow/VelStation.h"
-#include "interlocking/Buttons.h"
-#include "interlocking/ControlModes.h"
-#include "interlocking/HeldButtons.h"
-#include "qzlib/trace.h"
-#include "recstore/engine.h"
-#include "shell/ExchangeMode.h"
-#include "wl/lang.h"
-#include "wl/testing.h"
-// after the headers it uses
-#include "sample_fixture.h"
+#include "station_window_fixture.h"
 
 namespace {
 
-const std::string kPlus1 = std::string("+1") + '\x01';     // switch 1, kind 6, at (2, 0)
-const std::string kRu = std::string("РУ_") + '\x01';       // at (34, 1)
-const std::string kSu = std::string("___СУ_") + '\x01';    // at (32, 1)
-const std::string kRoute = std::string("=Н1") + '\x01';    // at (27, 3)
-const std::string kInvitation = std::string("#Ч") + '\x01';
-
-class StationMouseTest : public SampleFixture {
- protected:
-  void SetUp() override {
-    IconSetTable().clear();
-    ASSERT_NO_FATAL_FAILURE(ReadSample(StoreSettings() + "[настройка]\r\nУправлениеПрямое=да\r\n"));
-    LoadObjectTable(false);
-    LoadLanguage(25);
-    SetCommandSink(&SimExecuteCommand);
-    SetExchangeMode(1);
-    SetMouseControl(true);
-    HeldButtonList::Instance().Clear();
-    frame_ = std::make_unique<wl::TWindow>(nullptr, "станция");
-    frame_->Attr.W = 600;
-    frame_->Attr.H = 200;
-    window_ = new TVelStation(frame_.get(), 0, "станция");
-    window_->Attr.X = window_->Attr.Y = 0;
-    window_->Attr.W = 600;
-    window_->Attr.H = 200;
-    ASSERT_TRUE(frame_->Create());
-    wl::testing::Pump();
-    // The starting modes, as the loading pass sets them (dispatcher
-    // control); the window's title follows.
-    InitStationControlModes(true);
-  }
-  void TearDown() override {
-    frame_.reset();
-    HeldButtonList::Instance().Clear();
-    SetMouseControl(false);
-    SetCommandSink(nullptr);
-    SetExchangeMode(0);
-    recstore::Close();
-    SampleFixture::TearDown();
-  }
-  // The client point in the middle of a cell of the station (scale 1).
-  wl::TPoint At(int column, int row) const {
-    const StationRecord& s = window_->Station();
-    return {(column + s.CellOffset[0]) * 8 + 4, (row + s.CellOffset[1]) * 8 + 4};
-  }
-  void Click(int column, int row) {
-    wl::testing::QueueMouseClick(*window_, At(column, row));
-    wl::testing::Pump();
-  }
-  // The debug trace, where the interpreter writes its lines ("кнопка ...").
-  std::string Trace() {
-    FlushTraces();
-    return dir_.Read("system.dbg");
-  }
-  static size_t Count(const std::string& text, const std::string& what) {
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-  }
-  std::unique_ptr<wl::TWindow> frame_;
-  TVelStation* window_ = nullptr;
-};
+class StationMouseTest : public StationWindowFixture {};
 
 TEST_F(StationMouseTest, ALeftClickOnASwitchButtonReachesTheInterpreterWithItsKind) {
   Click(2, 0);
@@ -136,13 +50,17 @@ TEST_F(StationMouseTest, AfterAChordOfBothButtonsTheReleasesSendNothing) {
   const std::string trace = Trace();
   EXPECT_EQ(Count(trace, ButtonCommandTraceLine(kPlus1, 6, 1)), 1u) << trace;
   EXPECT_EQ(Count(trace, ButtonCommandTraceLine(kPlus1, 6, 0)), 0u) << trace;
+  EXPECT_TRUE(boxes_.empty()) << "the release after the chord opens no menu";
 
   // The next right click is a click again: its press and release send the
-  // button up.
+  // button up, and the release, finding no element at the cell, opens the
+  // train radio (a dialog this build does not have yet).
   wl::testing::QueueMouseButton(*window_, p, wl::MK_RBUTTON, true, wl::MK_RBUTTON);
   wl::testing::QueueMouseButton(*window_, p, wl::MK_RBUTTON, false, 0);
   wl::testing::Pump();
   EXPECT_EQ(Count(Trace(), ButtonCommandTraceLine(kPlus1, 6, 0)), 2u) << Trace();
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_NE(boxes_[0].find("TTrnRadioDlg"), std::string::npos) << boxes_[0];
 }
 
 // The invitation button held for the station's code: the left release lets

@@ -315,6 +315,51 @@ inline constexpr uint32_t kTextSoundQuietB = 13020;
 inline constexpr uint32_t kTextSoundNoticeCaption = 13021;
 
 // ---------------------------------------------------------------------------
+// The station window's object menus (the menus 134 and 135 of the packs and
+// the rolling-unit menu 5100) and their texts
+
+inline constexpr unsigned kCmObjectReference = 9100;
+inline constexpr unsigned kCmObjectFaultEntry = 651;
+inline constexpr unsigned kCmObjectStateWatch = 653;
+inline constexpr unsigned kCmObjectSpeedWarning = 9110;
+inline constexpr unsigned kCmObjectWarnings = 9120;
+inline constexpr unsigned kCmObjectWarningCancel = 29003;
+inline constexpr unsigned kCmObjectJournal = 11920;
+inline constexpr unsigned kCmTrainRadio = 9097;
+inline constexpr unsigned kCmRedCapSet = 18873;
+inline constexpr unsigned kCmCrankToPlus = 18875;
+inline constexpr unsigned kCmCrankToMinus = 18876;
+inline constexpr unsigned kCmSwitchMark = 18878;
+inline constexpr unsigned kCmSwitchUnmark = 18879;
+// The texts of the menus: the crank pop-up's title, the red cap's removal,
+// the fault pop-up of a rolling unit, its quick fault entry and its removal.
+inline constexpr uint32_t kTextCrankPopup = 13034;
+inline constexpr uint32_t kTextRedCapRemove = 13035;
+inline constexpr uint32_t kTextUnitFaultPopup = 14367;
+inline constexpr uint32_t kTextUnitFaultEntry = 14479;
+inline constexpr uint32_t kTextUnitRemove = 14480;
+// The switch operations of the object menu: a switch that a unit stands
+// on (the switch's name) for a throw and for an unmark, the caption (the
+// station's name), a trailed-through switch (the operation) and the
+// caption of that refusal.
+inline constexpr uint32_t kTextSwitchOccupied = 13042;       // "%s"
+inline constexpr uint32_t kTextSwitchUnmarkOccupied = 13048;  // "%s"
+inline constexpr uint32_t kTextSwitchLockCaption = 13044;    // "%s"
+inline constexpr uint32_t kTextSwitchTrailed = 14370;        // "%s"
+inline constexpr uint32_t kTextSwitchRefusedCaption = 14360;
+// The station window's tooltip: a signal's name and its two gradients, a
+// rolling unit without its picture, its train number.
+inline constexpr uint32_t kTextSignalTip = 14095;
+inline constexpr uint32_t kTextSignalGradients = 14427;  // two integers
+inline constexpr uint32_t kTextUnitUnknown = 12722;
+inline constexpr uint32_t kTextUnitTrainNumber = 13036;
+// The tip of a link to another station: its name and code, and its
+// kilometre text.
+inline constexpr uint32_t kTextStationLinkTip = 12687;       // "%s", "%d"
+inline constexpr uint32_t kTextStationLinkKilometre = 12688;  // "%s"
+// The question of the object watch's stop is the system's own text.
+
+// ---------------------------------------------------------------------------
 // Ids the program makes at run time (no pack holds them)
 
 // The last station window (the menu holds the items of the stations shown).
@@ -328,6 +373,13 @@ inline constexpr unsigned kCmOutsideReportLast = 20070;
 inline constexpr unsigned kCmPrintSetup = 24338;
 // The station-window pop-up of a station window's menu.
 inline constexpr unsigned kCmStationWindowPopup = 11800;
+// The station window's object menus: items the program adds (the red cap's
+// removal, the special unit's quick fault entry, the unit's removal, the
+// logic-fault control's items, a depot and the set-train item).
+inline constexpr unsigned kCmRedCapRemove = 18874;
+inline constexpr unsigned kCmUnitFaultEntry = 5150;
+inline constexpr unsigned kCmUnitRemove = 5155;
+inline constexpr unsigned kCmLogicFaults = 9103;
 // The locomotive utilities 11930..11939 (locomotive index 0..9).
 inline constexpr unsigned kCmLocoUtilityFirst = 11930;
 inline constexpr unsigned kCmLocoUtilityLast = 11939;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "wl/langpack.h"
 #include "wl/window.h"
 
 namespace wl::testing {
@@ -30,6 +31,11 @@ std::vector<unsigned>& BeepLog();
 // modal window. None removes it.
 void SetModalHook(std::function<void(TWindow&)> hook);
 
+// Sees each pop-up menu as it is tracked, with its items and enablers
+// applied; a non-zero result is the command chosen, posted to the owner as
+// WM_COMMAND. None removes it.
+void SetPopupMenuHook(std::function<unsigned(const std::vector<TMenuItem>&)> hook);
+
 // A descendant control of `window` by id, or none.
 TWindow* FindControl(TWindow& window, int id);
 // The top-level window whose caption is `caption` (UTF-8), or none.
@@ -53,6 +59,14 @@ void QueueMouseClick(TWindow& window, TPoint at);
 // (MK_RBUTTON) button at a client point; `heldAfter` are the buttons (MK_*)
 // down once it happened, `shift` holds the Shift key.
 void QueueMouseButton(TWindow& window, TPoint at, unsigned button, bool down, unsigned heldAfter, bool shift = false);
+// Posts a key press to the window's widget: a virtual key (VK_*, or a
+// letter or digit) or, with key 0, a typed character (UTF-8).
+void QueueKey(TWindow& window, unsigned virtualKey, const std::string& typedUtf8 = {});
+// Posts the toolkit's tooltip request at a client point; once pumped,
+// ShownWindowTip is what the window's tip shows (UTF-8, lines split by
+// "\n"; empty when it shows none).
+void QueueToolTipRequest(TWindow& window, TPoint at);
+std::string ShownWindowTip();
 // Runs what is queued and one idle turn.
 void Pump();
 // Saves the window (with its children) as a PNG file.

@@ -12,6 +12,9 @@ void RunSetupLGKDlg(wl::TWindow* parent);
 // `JournalDU46_Dialog` for an object's fault: switches the open journal to
 // it, or opens one.
 void ShowFaultJournal(wl::TWindow* parent, uint32_t objectId, int32_t fault);
+// `ExpressDialog`, the quick fault entry for an object (and a rolling unit
+// of it, 0 for none), modal.
+void RunExpressDialog(wl::TWindow* parent, uint32_t objectId, uint32_t unit);
 // The fault injection, the repair service and the list of failures of the
 // game.
 void RunFaultInjection(wl::TWindow* parent);

@@ -3,6 +3,7 @@
 // dialogs. They come with their own subsystem; until then each says it is
 // not available and the Setun button bar has no button on.
 #include <cstdint>
+#include <vector>
 
 namespace wl { class TWindow; }
 
@@ -13,6 +14,9 @@ void RunNaturListDlg(wl::TWindow* parent, uint32_t unit);
 void OpenTrnTrainDlg(wl::TWindow* parent, uint32_t unit);
 void OpenTrnManevrDlg(wl::TWindow* parent, uint32_t unit);
 void RunCallRepairTrain(wl::TWindow* parent, uint32_t unit, int32_t trainNumber);
+// `TTrnRadioDlg`, modal: the train radio of a station, for the units given
+// (none: the station's own).
+void RunTrnRadioDlg(wl::TWindow* parent, int32_t stationNumber, const std::vector<uint32_t>& units);
 bool DcSetunButtonIsOn(int flag);
 // Empties `SimTextTable` (built again in the new language).
 void ClearSimTextTable();

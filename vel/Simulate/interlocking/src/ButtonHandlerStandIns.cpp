@@ -14,8 +14,6 @@ bool SignalIsOpen(const o_base& signal) {
 
 void NotifySignalChange(recstore::DbAddr, int) {}
 
-void IncrementMasterCounter(const std::string&) {}
-
 // The route logic's update of one object: nothing is recomputed yet, and
 // nothing is reported, since every object update passes here.
 void RouteLogicUpdateObject(recstore::DbAddr) {}

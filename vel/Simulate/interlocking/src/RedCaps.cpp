@@ -254,6 +254,17 @@ int32_t rpcsetObjectFlags(const char* name, int32_t value, int32_t mode) {
   return 1;
 }
 
+// The flag word of the element with that name: 1 with the word, 0 (and
+// the word 0) when no element has the name.
+int32_t rpcgetObjectFlags(const char* name, int32_t* flags) {
+  *flags = 0;
+  if (!name) return 0;
+  recstore::ObjRec image{};
+  if (FindObjectRecordByName(name, &image) == 0 || image.HARD_POS < 1) return 0;
+  *flags = ObjectFlagWord(static_cast<uint16_t>(image.HARD_POS));
+  return 1;
+}
+
 // ------------------------------------------------------- callers' operations
 
 bool IsRedCapSet(const std::string& name) {

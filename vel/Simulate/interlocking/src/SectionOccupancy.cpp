@@ -44,6 +44,13 @@ void TrainNumberLeftSection(recstore::DbAddr, recstore::DbAddr section) {
 // The first rolling unit with its head or tail on the element.
 recstore::DbAddr IsUnderRollingStock(recstore::DbAddr element) {
   if (element == 0) return 0;
+  // A unit stands on a switch when it stands on the switch's section: the
+  // units' head and tail name sections only.
+  const o_base e(element);
+  if (e.Address() != 0 && e.OBJ_NATURE == 4) {
+    const recstore::DbAddr section = SectionMaster(element);
+    if (section != 0) element = section;
+  }
   const std::vector<recstore::DbAddr> units = UnitsOnSection(element, 1);
   return units.empty() ? 0 : units.front();
 }

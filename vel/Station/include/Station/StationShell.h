@@ -16,7 +16,8 @@ wl::TWindow* NewZConfigTrakt(int32_t index, const char* title);
 // The watch of an object's state during a black-box replay: 0 off,
 // 1 armed, 2 watching (`ObjectWatchState`).
 int32_t& ObjectWatchState();
-// The watched object's station and name (1251); false when none is known.
+// The watched object's station and name (1251); false when none is known
+// (vel/StationWindow keeps the watched object).
 bool WatchedObjectNames(std::string& station, std::string& object);
 // A station window that was active rebuilds its menu entries.
 void StationMenuRebuild(wl::TWindow* stationWindow);

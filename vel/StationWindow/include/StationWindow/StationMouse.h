@@ -28,7 +28,6 @@ enum : uint32_t { kClickLeftPress = 1, kClickLeftRelease = 2, kClickRightPress =
 // The source number of the station windows' commands.
 inline constexpr int kStationWindowSource = 515;
 
-// The object menu of the object at the mouse cell, at the cursor. It comes
-// with the object services of the workstation; until then it does nothing
-// (src/ObjectMenuStandIn.cpp).
+// The object menu of the element at the mouse cell, at the cursor
+// (src/ObjectMenu.cpp); nothing while one is open.
 void ShowObjectMenu(TVelStation& window);

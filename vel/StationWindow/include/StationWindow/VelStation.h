@@ -8,6 +8,7 @@
 // Coordinates: a cell is 8 logical units; the window maps logical units to
 // pixels with the station's scale; the view origin (`CellOffset`, in cells)
 // is where grid cell (0, 0) lies in the window.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -87,11 +88,15 @@ class TVelStation : public TRpcWindow, public WindowStateIdentity, public Statio
   void LeftButtonDown(unsigned keys, wl::TPoint point);
   // The steps a press and a double click share; true when they handled it.
   bool LeftPress(unsigned keys, wl::TPoint point);
+  bool LeftPressSteps(unsigned keys, wl::TPoint point);
   void LeftButtonUp(unsigned keys, wl::TPoint point);
   void RightButtonDown(unsigned keys, wl::TPoint point);
   void RightButtonUp(unsigned keys, wl::TPoint point);
   void RepeatTimer();
   void StopRepeatTimer();
+  void LeftDoubleClick(unsigned keys, wl::TPoint point);
+  wl::TPoint mousePoint_;
+  bool lastPressHandled_ = false;
   int mouseColumn_ = 0, mouseRow_ = 0;
   unsigned mouseKeys_ = 0;
   uint32_t clickFlags_ = 0;
@@ -99,6 +104,55 @@ class TVelStation : public TRpcWindow, public WindowStateIdentity, public Statio
   unsigned repeatTimer_ = 0;
  public:
   // ---- end of the mouse ----
+
+  // ---- Menus, keys, tooltip and commands (StationCommands.cpp) ----
+  // The client point of the last mouse message.
+  wl::TPoint MousePoint() const { return mousePoint_; }
+  // The object under the cursor: found by the tooltip and the object menu;
+  // the menu's commands and several keys act on it.
+  uint32_t CurrentObject() const { return currentObject_; }
+  void SetCurrentObject(uint32_t address) { currentObject_ = address; }
+  // The elements or rolling units the last object menu listed (0: none);
+  // a command of a unit group addresses entry id - group base.
+  std::array<uint32_t, 5>& ObjectList() { return objectList_; }
+  // The tooltip's text for the mouse cell, composed again when the cursor
+  // reached another object (empty: no tooltip).
+  std::string TooltipText();
+  // Keys (WM_KEYDOWN) and characters (WM_CHAR); true when handled.
+  bool KeyDown(unsigned key);
+  bool Character(unsigned character);
+  // The command enablers of the switch operations (the flag word and the
+  // pending timed commands of the switch under the cursor).
+  void CeSwitchThrow(wl::TCommandEnabler& ce);
+  void CeSwitchUnmark(wl::TCommandEnabler& ce);
+  void CeRedCapSet(wl::TCommandEnabler& ce);
+  void CmObjectReference();
+  void CmObjectWatch();
+  void CmRedCapSet();
+  void CmRedCapRemove();
+  void CmCrankToPlus();
+  void CmCrankToMinus();
+  void CmSwitchMark();
+  void CmSwitchUnmark();
+  void CmTrainRadio();
+  // The quick fault entry for the object (not in the Latvian interface)
+  // and the DU-46 journal of its fault.
+  void CmFaultEntry();
+  void CeFaultEntry(wl::TCommandEnabler& ce);
+  void CmFaultJournal();
+  void CmLogicFaults();
+
+ private:
+  void CrankThrow(int kind);
+  void OpenFaultEntry(uint32_t object);
+  std::string SwitchOfCellButton() const;
+  uint32_t currentObject_ = 0;
+  uint32_t tooltipObject_ = 0;
+  std::string tooltipText_;
+  std::string tooltipButton_;
+  std::array<uint32_t, 5> objectList_{};
+  DECLARE_RESPONSE_TABLE(TVelStation)
+ public:
 
   // WindowStateIdentity.
   int32_t WindowStateKind() const override;

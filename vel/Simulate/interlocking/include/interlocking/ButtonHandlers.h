@@ -72,5 +72,6 @@ void ToggleBellOffLamp(const std::string& name, int on);
 void DispatcherPermissionButton(const std::string& name, int press);
 void HandleBlockButton(const std::string& name, int press, int setUp);
 
-// The press counter of a button whose element's master is a counter.
+// The press counter of a button whose element's master is a counter
+// (defined with the element services, Se/ObjectServices.h).
 void IncrementMasterCounter(const std::string& name);

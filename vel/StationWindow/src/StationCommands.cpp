@@ -1,0 +1,293 @@
+// The station window's commands, keys and tooltip (see VelStation.h): the
+// response table with its enablers, the red caps, the crank throws and
+// marks of switches, the object watch of the black-box replay, the keys of
+// the window and the text of its tooltip.
+#include <cstdio>
+#include <string>
+
+#include "ModelCalls.h"
+#include "Lgk/FaultDialogs.h"
+#include "Net/ModelInterface.h"
+#include "Operator/OperatorDialogs.h"
+#include "Se/StationIdentity.h"
+#include "Se/Tracks.h"
+#include "Se/o_base.h"
+#include "Station/Composition.h"
+#include "Station/StationShell.h"
+#include "StationWindow/StationMouse.h"
+#include "StationWindow/StationServices.h"
+#include "StationWindow/VelStation.h"
+#include "interlocking/ButtonHandlers.h"
+#include "interlocking/RedCaps.h"
+#include "interlocking/SwitchThrows.h"
+#include "qzlib/GameClock.h"
+#include "qzlib/profile.h"
+#include "shell/ExchangeMode.h"
+#include "vel/CommandIds.h"
+#include "wl/lang.h"
+#include "wl/msgbox.h"
+#include "wl/notavailable.h"
+#include "wl/scrollbar.h"
+#include "wl/uicp.h"
+
+namespace {
+
+// Virtual keys and characters the window answers.
+enum : unsigned {
+  kKeyLeft = 0x25, kKeyUp = 0x26, kKeyRight = 0x27, kKeyDown = 0x28,
+  kKeyF11 = 0x7A,
+};
+enum : unsigned { kCharEnter = '\r' };
+
+// The timed-command kinds that keep a switch busy: the throws (34..39) and
+// the mark and unmark of its flag word (45, 46).
+// The language id of the Latvian interface.
+constexpr uint16_t kLatvianLanguage = 1062;
+
+bool BusyKind(int32_t kind) { return (kind >= 34 && kind <= 39) || kind == 45 || kind == 46; }
+
+int32_t FlagWord(const o_base& element) {
+  int32_t flags = 0;
+  if (AskModel([&] { return model::rpcgetObjectFlags(element.FullName().c_str(), &flags); }) != 1) return 0;
+  return flags;
+}
+
+bool SwitchBusy(const o_base& sw) {
+  int32_t count = 10;
+  int32_t kinds[10] = {};
+  if (AskModel([&] { return model::rpcgetObjectIdList(static_cast<int32_t>(sw.Address()), &count, kinds); }) == 0) return false;
+  for (int32_t i = 0; i < count && i < 10; ++i)
+    if (BusyKind(kinds[i])) return true;
+  return false;
+}
+
+std::string Formatted(uint32_t id, const std::string& argument) {
+  char text[512];
+  std::snprintf(text, sizeof text, ResourceText(id).narrow, argument.c_str());
+  return text;
+}
+
+// The switch operations need a switch (OBJ_NATURE 4) that was not trailed
+// through; a trailed one is refused with a box, the reference texts' word
+// for the switch and the operation or the general refusal.
+bool SwitchOperationCheck(wl::TWindow& window, const o_base& element, const char* operation) {
+  if (element.Address() == 0 || element.OBJ_NATURE != 4) return false;
+  if (!o_switch(element).CheckTrailThrough()) return true;
+  char reference[1025] = {};
+  AskModel([&] {
+    return model::rpcgetWagonInfo(element.FullName().c_str(), operation, static_cast<int32_t>(sizeof reference - 1),
+                                  reference);
+  });
+  const std::string text = reference[0] != '\0' ? Cp1251ToUi(reference) : Formatted(kTextSwitchTrailed, operation);
+  wl::MessageBox(window.GetHandle(), text.c_str(), ResourceText(kTextSwitchRefusedCaption).narrow,
+                 wl::MB_OK | wl::MB_ICONWARNING);
+  return false;
+}
+
+// No rolling unit stands on the switch; else the box with the text of the
+// operation (the switch's name) under the station's caption.
+bool SwitchLockCheck(wl::TWindow& window, const o_base& sw, int station, uint32_t refusal) {
+  if (IsUnderRollingStock(sw.Address()) == 0) return true;
+  wl::MessageBox(window.GetHandle(), Formatted(refusal, sw.BaseName()).c_str(),
+                 Formatted(kTextSwitchLockCaption, StationShortName(station)).c_str(), wl::MB_OK | wl::MB_ICONWARNING);
+  return false;
+}
+
+}  // namespace
+
+DEFINE_RESPONSE_TABLE1(TVelStation, TRpcWindow,
+                       wl::EvCommand(kCmObjectReference, &TVelStation::CmObjectReference),
+                       wl::EvCommand(kCmObjectStateWatch, &TVelStation::CmObjectWatch),
+                       wl::EvCommand(kCmRedCapSet, &TVelStation::CmRedCapSet),
+                       wl::EvCommandEnable(kCmRedCapSet, &TVelStation::CeRedCapSet),
+                       wl::EvCommand(kCmRedCapRemove, &TVelStation::CmRedCapRemove),
+                       wl::EvCommand(kCmCrankToPlus, &TVelStation::CmCrankToPlus),
+                       wl::EvCommandEnable(kCmCrankToPlus, &TVelStation::CeSwitchThrow),
+                       wl::EvCommand(kCmCrankToMinus, &TVelStation::CmCrankToMinus),
+                       wl::EvCommandEnable(kCmCrankToMinus, &TVelStation::CeSwitchThrow),
+                       wl::EvCommand(kCmSwitchMark, &TVelStation::CmSwitchMark),
+                       wl::EvCommandEnable(kCmSwitchMark, &TVelStation::CeSwitchThrow),
+                       wl::EvCommand(kCmSwitchUnmark, &TVelStation::CmSwitchUnmark),
+                       wl::EvCommandEnable(kCmSwitchUnmark, &TVelStation::CeSwitchUnmark),
+                       wl::EvCommand(kCmTrainRadio, &TVelStation::CmTrainRadio),
+                       wl::EvCommand(kCmObjectFaultEntry, &TVelStation::CmFaultEntry),
+                       wl::EvCommandEnable(kCmObjectFaultEntry, &TVelStation::CeFaultEntry),
+                       wl::EvCommand(kCmObjectJournal, &TVelStation::CmFaultJournal),
+                       wl::EvCommand(kCmLogicFaults, &TVelStation::CmLogicFaults))
+
+void TVelStation::CmObjectReference() { OpenObjectReference(mouseColumn_, mouseRow_, (mouseKeys_ & wl::MK_SHIFT) != 0); }
+
+void TVelStation::CmObjectWatch() {
+  int32_t& state = ObjectWatchState();
+  if (state == 0) {
+    state = 2;
+    return;
+  }
+  if (state != 2) {
+    state = 0;
+    return;
+  }
+  std::string station, object;
+  WatchedObjectNames(station, object);
+  const std::string question =
+      "На ст." + station + " ведется слежение за состоянием " + object + ". Остановить?";
+  if (wl::MessageBox(GetHandle(), Cp1251ToUi(question).c_str(), Cp1251ToUi("Предупреждение!").c_str(),
+                     wl::MB_YESNO) == wl::IDYES)
+    state = 0;
+}
+
+void TVelStation::CeRedCapSet(wl::TCommandEnabler& ce) {
+  const std::string button = ButtonAtCell(mouseColumn_, mouseRow_);
+  ce.Enable(!button.empty() && (button[0] == '!' || button[0] == '+' || button[0] == '-') &&
+            button.find('.') == std::string::npos);
+}
+
+// The switch a switch button ("!", "+" or "-" and the switch's name)
+// names; empty for any other button.
+std::string TVelStation::SwitchOfCellButton() const {
+  const std::string button = ButtonAtCell(mouseColumn_, mouseRow_);
+  if (button.size() < 2 || (button[0] != '!' && button[0] != '+' && button[0] != '-')) return {};
+  return button.substr(1);
+}
+
+void TVelStation::CmRedCapSet() {
+  const std::string sw = SwitchOfCellButton();
+  if (!sw.empty()) SetRedCapOnSwitch(sw);
+}
+
+void TVelStation::CmRedCapRemove() {
+  const std::string sw = SwitchOfCellButton();
+  if (!sw.empty()) RemoveRedCapFromSwitch(sw);
+}
+
+void TVelStation::CeSwitchThrow(wl::TCommandEnabler& ce) {
+  const o_base sw(currentObject_);
+  if (sw.Address() == 0) {
+    ce.Enable(false);
+    return;
+  }
+  ce.Enable((FlagWord(sw) & 3) == 0 && !SwitchBusy(sw));
+}
+
+void TVelStation::CeSwitchUnmark(wl::TCommandEnabler& ce) {
+  const o_base sw(currentObject_);
+  ce.Enable(sw.Address() != 0 && (FlagWord(sw) & 1) != 0);
+}
+
+void TVelStation::CrankThrow(int kind) {
+  const o_base sw(currentObject_);
+  if (!SwitchOperationCheck(*this, sw, "РучОп")) return;
+  // No rolling unit may stand on a switch thrown by hand.
+  if (!SwitchLockCheck(*this, sw, StationNumber(), kTextSwitchOccupied)) return;
+  int32_t code = 0, flag = 0;
+  AskModel([&] {
+    return model::rpcgetObjectState(kind, static_cast<int32_t>(sw.Address()), StationNumber(), &code, &flag);
+  });
+}
+
+void TVelStation::CmCrankToPlus() { CrankThrow(kThrowPlusByCrank); }
+void TVelStation::CmCrankToMinus() { CrankThrow(kThrowMinusByCrank); }
+
+void TVelStation::CmSwitchMark() {
+  const o_base sw(currentObject_);
+  if (!SwitchOperationCheck(*this, sw, "РучОп2")) return;
+  AskModel([&] { return model::rpcsetObjectFlags(sw.FullName().c_str(), 1, 0); });
+}
+
+void TVelStation::CmSwitchUnmark() {
+  const o_base sw(currentObject_);
+  if (!SwitchOperationCheck(*this, sw, "РучОп2") ||
+      !SwitchLockCheck(*this, sw, StationNumber(), kTextSwitchUnmarkOccupied))
+    return;
+  AskModel([&] { return model::rpcsetObjectFlags(sw.FullName().c_str(), 1, 1); });
+}
+
+void TVelStation::CmTrainRadio() { RunTrnRadioDlg(this, StationNumber(), {}); }
+
+void TVelStation::OpenFaultEntry(uint32_t object) {
+  // One quick fault entry at a time, across the windows.
+  static bool open = false;
+  if (open || object == 0) return;
+  open = true;
+  RunExpressDialog(this, object, 0);
+  open = false;
+}
+
+void TVelStation::CmFaultEntry() { OpenFaultEntry(currentObject_); }
+
+void TVelStation::CeFaultEntry(wl::TCommandEnabler& ce) { ce.Enable(CurrentLanguageId() != kLatvianLanguage); }
+
+void TVelStation::CmFaultJournal() {
+  if (currentObject_ == 0) return;
+  int32_t fault = 0;
+  AskModel([&] { return model::rpcfaultGetObjectFault(static_cast<int32_t>(currentObject_), &fault); });
+  ShowFaultJournal(this, currentObject_, fault);
+}
+
+void TVelStation::CmLogicFaults() {
+  // The logic-fault database gives this workstation its client id when it
+  // connects; without one there is nothing to show.
+  const int32_t client = LogicFaultClientId();
+  if (client < 1 || currentObject_ == 0) return;
+  const o_base element(currentObject_);
+  // The connection settings may hold a password: they go to the client
+  // and nowhere else.
+  char connection[257] = {};
+  ProfileReadString("dbLGK", "ПараметрыСоединенийБД", "", connection, sizeof connection);
+  LogicFaultDatabaseShow(this, connection, GameClock::Instance().Now(),
+                         LogicFaultFilter(client, element.BaseName(), element.StationCode()));
+}
+
+bool TVelStation::KeyDown(unsigned key) {
+  if (key == 'S') {
+    // The quick fault entry for the element at the mouse cell, where this
+    // workstation may give commands.
+    const uint32_t object = ObjectAtCell(mouseColumn_, mouseRow_);
+    if (object != 0 && o_base(object).OBJ_NATURE != 8 && MayGiveCommands()) OpenFaultEntry(object);
+  }
+  switch (key) {
+    case kKeyLeft: ScrollToColumn(wl::GetScrollInfo(*this, wl::SB_HORZ).pos - 1); return true;
+    case kKeyRight: ScrollToColumn(wl::GetScrollInfo(*this, wl::SB_HORZ).pos + 1); return true;
+    case kKeyUp: ScrollToRow(wl::GetScrollInfo(*this, wl::SB_VERT).pos - 1); return true;
+    case kKeyDown: ScrollToRow(wl::GetScrollInfo(*this, wl::SB_VERT).pos + 1); return true;
+    case kKeyF11: OpenObjectReference(mouseColumn_, mouseRow_, true); return true;
+    default: return false;
+  }
+}
+
+bool TVelStation::Character(unsigned character) {
+  switch (character) {
+    case kCharEnter:
+      // The cell of the last mouse message is where the cursor stands.
+      ShowObjectMenu(*this);
+      return true;
+    case '.':
+    case '/':
+      if (ExchangeMode() == 0) return false;
+      CmTrainRadio();
+      return true;
+    default: return false;
+  }
+}
+
+std::string TVelStation::TooltipText() {
+  if (ObjectMenuOpen()) return tooltipText_;
+  const uint32_t object = ObjectAtCell(mouseColumn_, mouseRow_);
+  currentObject_ = object;
+  if (object == 0) {
+    const std::string button = ButtonAtCell(mouseColumn_, mouseRow_);
+    if (tooltipObject_ == 0 && button == tooltipButton_ && !tooltipText_.empty() && tooltipText_ != " ")
+      return tooltipText_;
+    tooltipObject_ = 0;
+    tooltipButton_ = button;
+    tooltipText_ = StationLinkTooltipText(button, station_->EsrCode);
+    return tooltipText_;
+  }
+  tooltipButton_.clear();
+  if (object == tooltipObject_ && !tooltipText_.empty() && tooltipText_ != " ") return tooltipText_;
+  tooltipObject_ = object;
+  tooltipText_ = ElementTooltipText(object);
+  if (tooltipText_.size() >= 2 && tooltipText_.compare(tooltipText_.size() - 2, 2, "\r\n") == 0)
+    tooltipText_.resize(tooltipText_.size() - 2);
+  return tooltipText_;
+}

@@ -1,0 +1,25 @@
+// Stand-ins of what the station windows ask of subsystems that are not in
+// this build: the rights of this workstation on a station, the titles of
+// rolling units and the logic-fault database's client. Each is one named function, replaced when its subsystem comes.
+#include "StationWindow/StationServices.h"
+
+#include <string>
+
+#include "Se/ObjectServices.h"
+#include "wl/notavailable.h"
+
+// Every workstation controls the stations it shows until the rights of the
+// game's workstations are kept (the command filter still decides).
+bool HasControlRights(int32_t) { return true; }
+bool MayGiveCommands() { return true; }
+
+std::string UnitTitle(const recstore::PeRec& unit) {
+  return IsTrainUnitKind(unit.TIP_PE) ? "Поезд" : "ПЕ";
+}
+
+int32_t LogicFaultClientId() { return 0; }
+// The filter goes to the outside component with the connection settings,
+// which may hold a password: neither is written anywhere.
+void LogicFaultDatabaseShow(wl::TWindow*, const std::string&, int32_t, const std::string&) {
+  ShowNotAvailableYet("LogicFaultDBClient");
+}

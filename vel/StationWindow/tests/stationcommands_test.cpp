@@ -1,0 +1,478 @@
+// The station window's menus, tooltip and commands on the sample polygon,
+// offscreen: routes set by clicking signal buttons, the object menus a
+// right click opens (their items as the toolkit shows them), the submenus
+// of the rolling units on a track, the tooltip of a track and a signal,
+// the switch enablers and the object watch.
+#include <algorithm>
+#include <cstring>
+
+#include "Se/ModelMemory.h"
+#include "Simulate/NeighbourServices.h"
+#include "Simulate/TimedCommandQueue.h"
+#include "Station/StationShell.h"
+#include "StationWindow/StationServices.h"
+#include "interlocking/ButtonHandlers.h"
+#include "interlocking/ElementAccess.h"
+#include "qzlib/text_utils.h"
+#include "vel/CommandIds.h"
+#include "wl/mdi.h"
+#include "wl/menu.h"
+#include "wl/scrollbar.h"
+#include "wl/tooltip.h"
+#include "station_window_fixture.h"
+
+namespace {
+
+using recstore::DbAddr;
+
+class StationCommandsTest : public StationWindowFixture {
+ protected:
+  void TearDown() override {
+    wl::testing::SetPopupMenuHook(nullptr);
+    wl::testing::SetMessageBoxHook(nullptr);
+    ObjectWatchState() = 0;
+    StationWindowFixture::TearDown();
+  }
+  static std::string A(const std::string& base) { return base + '\x01'; }
+  static uint8_t& State(const std::string& name) {
+    recstore::ObjRec image{};
+    EXPECT_NE(FindObjectByName(name, &image), 0u) << name;
+    return ModelMemory::Instance().LiveView()[static_cast<size_t>(image.HARD_POS)];
+  }
+  static DbAddr PlaceUnit(DbAddr section, int kind, int32_t number, int32_t features = 0) {
+    recstore::PeRec u{};
+    u.TIP_PE = static_cast<char>(kind);
+    u.NOMER_PE = number;
+    u.FEATURES = features;
+    u.G_PE = u.H_PE = section;
+    EXPECT_EQ(recstore::CreateRecord(u), recstore::kOk);
+    DbAddr a = 0;
+    recstore::GetCurrentRecord(&a);
+    return a;
+  }
+  // A unit as the simulation keeps it: with a wagon in its set.
+  static DbAddr PlaceTrain(DbAddr section, int kind, int32_t number, int32_t features = 0) {
+    const DbAddr unit = PlaceUnit(section, kind, number, features);
+    recstore::WagRec w{};
+    w.NOMER_WAG = number * 10;
+    EXPECT_EQ(recstore::CreateRecord(w), recstore::kOk);
+    DbAddr wagon = 0;
+    recstore::GetCurrentRecord(&wagon);
+    EXPECT_EQ(recstore::SetCurrentOwner(recstore::WL_SET, unit), recstore::kOk);
+    EXPECT_EQ(recstore::SetCurrentRecord(wagon), recstore::kOk);
+    EXPECT_EQ(recstore::Connect(recstore::WL_SET), recstore::kOk);
+    return unit;
+  }
+  void RightClick(int column, int row) {
+    wl::testing::QueueMouseButton(*window_, At(column, row), wl::MK_RBUTTON, true, wl::MK_RBUTTON);
+    wl::testing::QueueMouseButton(*window_, At(column, row), wl::MK_RBUTTON, false, 0);
+    wl::testing::Pump();
+  }
+  // The menus the toolkit was asked to show.
+  std::vector<std::vector<wl::TMenuItem>> WatchMenus() {
+    shown_.clear();
+    wl::testing::SetPopupMenuHook([this](const std::vector<wl::TMenuItem>& items) {
+      shown_.push_back(items);
+      return 0u;
+    });
+    return {};
+  }
+  static std::vector<unsigned> Commands(const std::vector<wl::TMenuItem>& items) {
+    std::vector<unsigned> ids;
+    for (const wl::TMenuItem& it : items)
+      if (!it.IsPopup() && !it.separator) ids.push_back(it.id);
+    return ids;
+  }
+  static std::vector<const wl::TMenuItem*> Popups(const std::vector<wl::TMenuItem>& items) {
+    std::vector<const wl::TMenuItem*> popups;
+    for (const wl::TMenuItem& it : items)
+      if (it.IsPopup()) popups.push_back(&it);
+    return popups;
+  }
+  bool Enabled(unsigned id) {
+    wl::TCommandEnabler ce(id);
+    window_->EvCommandEnable(ce);
+    return ce.WasHandled() ? ce.Enabled() : true;
+  }
+  std::vector<std::vector<wl::TMenuItem>> shown_;
+};
+
+// Clicking the entry signal's button and then the exit signal's sets both
+// routes, as the interpreter sets them for the same presses.
+TEST_F(StationCommandsTest, ClickingTheSignalButtonsSetsTheRoutes) {
+  State(A("4")) = 2;  // switch 4 in plus: Ч leads onto IIП
+  State(A("3")) = 2;  // switch 3 in plus: Н1 leads out over 3СП
+  Click(27, 5);       // =Ч
+  EXPECT_EQ(State(A("4СП")), 2);
+  EXPECT_EQ(State(A("IIП")), 2);
+  EXPECT_EQ(State(A("Ч")), 1) << "the entry signal opens";
+  Click(27, 3);  // =Н1
+  EXPECT_EQ(State(A("3СП")), 2);
+  EXPECT_EQ(State(A("Н1П")), 2);
+  EXPECT_EQ(State(A("Н1")), 1) << "the exit signal opens";
+  EXPECT_EQ(State(A("4П")), 0) << "no other route";
+}
+
+// A button whose name holds "." opens the window of the station it names.
+TEST_F(StationCommandsTest, ALinkButtonPostsTheCommandOfItsStation) {
+  struct Client : wl::TMDIClient {
+    std::vector<wl::WPARAM> commands;
+    wl::LRESULT WindowProc(uint32_t msg, wl::WPARAM w, wl::LPARAM l) override {
+      if (msg == wl::WM_COMMAND) commands.push_back(w);
+      return wl::TMDIClient::WindowProc(msg, w, l);
+    }
+  } client;
+  ASSERT_TRUE(client.Create());
+  SeGlobal().SetMainWindow(&client);
+  std::snprintf(SeGlobal().Stations()[1].StationName, sizeof SeGlobal().Stations()[1].StationName, "%s", "ОЗ.СТ");
+  recstore::ButtonRec link{};
+  std::snprintf(link.BUTTON_NAME, sizeof link.BUTTON_NAME, "%s", (std::string("оз.ст") + '\x01').c_str());
+  link.BUTTON_X = 16;
+  link.BUTTON_Y = 9;
+  ASSERT_EQ(recstore::CreateRecord(link), recstore::kOk);
+  Click(16, 9);
+  wl::testing::Pump();
+  SeGlobal().SetMainWindow(nullptr);
+  ASSERT_EQ(client.commands.size(), 1u);
+  EXPECT_EQ(wl::LoWord(static_cast<uintptr_t>(client.commands[0])), kCmStationWindowFirst + 1);
+}
+
+// A right click on a switch in the simulation opens the simulation menu:
+// no watch, no red cap and no crank without a switch button at the cell,
+// no journal without a fault.
+TEST_F(StationCommandsTest, ARightClickOpensTheObjectMenuWithItsItems) {
+  WatchMenus();
+  RightClick(6, 4);  // switch 1
+  ASSERT_EQ(shown_.size(), 1u);
+  EXPECT_EQ(o_base(window_->CurrentObject()).FullName(), A("1"));
+  const std::vector<unsigned> want = {kCmObjectReference, kCmObjectFaultEntry, kCmObjectSpeedWarning, kCmObjectWarnings,
+                                      kCmObjectWarningCancel, kCmTrainRadio};
+  EXPECT_EQ(Commands(shown_[0]), want);
+  EXPECT_TRUE(Popups(shown_[0]).empty()) << "the crank pop-up goes";
+
+  // Outside the simulation the plain menu: the speed warning only for
+  // tracks, the watch only while a replay can be scrolled.
+  SetExchangeMode(0);
+  RightClick(6, 4);
+  ASSERT_EQ(shown_.size(), 2u);
+  EXPECT_EQ(Commands(shown_[1]), (std::vector<unsigned>{kCmObjectReference, kCmObjectWarnings}));
+
+  // A chosen item comes back to the window as its command: the reference
+  // of the element, whose dialog this build does not have yet.
+  std::vector<std::string> boxes;
+  wl::testing::SetMessageBoxHook([&](const wl::testing::BoxRecord& box) {
+    boxes.push_back(box.text);
+    return wl::IDOK;
+  });
+  wl::testing::SetPopupMenuHook([](const std::vector<wl::TMenuItem>& items) { return items.at(0).id; });
+  RightClick(14, 4);
+  wl::testing::Pump();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find("SprEcObject"), std::string::npos) << boxes[0];
+}
+
+// Seven units on a track: the first five get a submenu each, in the order
+// they stand, and the window lists them for the unit commands.
+TEST_F(StationCommandsTest, SevenUnitsOnATrackGiveFiveSubmenus) {
+  SetExchangeMode(0);
+  const DbAddr track = FindObjectByName(A("IП"));
+  std::vector<DbAddr> units;
+  for (int i = 0; i < 7; ++i) units.push_back(PlaceUnit(track, 0, 2001 + i));
+  WatchMenus();
+  RightClick(14, 4);
+  ASSERT_EQ(shown_.size(), 1u);
+  const std::vector<const wl::TMenuItem*> subs = Popups(shown_[0]);
+  ASSERT_EQ(subs.size(), 5u);
+  for (size_t i = 0; i < subs.size(); ++i) {
+    EXPECT_NE(subs[i]->text.find(std::to_string(2001 + i)), std::string::npos) << subs[i]->text;
+    // Unit i's commands are the first unit's moved on by i; outside the
+    // simulation the train dialog item goes.
+    const std::vector<unsigned> ids = Commands(subs[i]->popup);
+    EXPECT_NE(std::find(ids.begin(), ids.end(), kCmObjectNaturList + i), ids.end()) << i;
+    EXPECT_EQ(std::find(ids.begin(), ids.end(), kCmObjectRecord + i), ids.end()) << i;
+    EXPECT_EQ(window_->ObjectList()[i], units[i]);
+  }
+  EXPECT_NE(std::find(Commands(shown_[0]).begin(), Commands(shown_[0]).end(), kCmObjectSpeedWarning),
+            Commands(shown_[0]).end())
+      << "a track keeps the speed warning";
+
+  // A right click while a menu is open opens no second one.
+  wl::testing::SetPopupMenuHook([this](const std::vector<wl::TMenuItem>& items) {
+    shown_.push_back(items);
+    ShowObjectMenu(*window_);
+    return 0u;
+  });
+  RightClick(14, 4);
+  EXPECT_EQ(shown_.size(), 2u);
+}
+
+// The tooltip of a track lists its units with a line of ten dashes between
+// two; a signal of the h kind shows its name and gradients; a switch shows
+// nothing.
+TEST_F(StationCommandsTest, TooltipTexts) {
+  const DbAddr track = FindObjectByName(A("IП"));
+  for (int i = 0; i < 3; ++i) PlaceUnit(track, 0, 3001 + i);
+  const std::string unknown = ResourceText(kTextUnitUnknown).narrow;
+  const std::string three = unknown + "\r\n----------\r\n" + unknown + "\r\n----------\r\n" + unknown;
+  EXPECT_EQ(wl::RequestWindowTip(*window_, At(14, 4)), three);
+  EXPECT_EQ(window_->CurrentObject(), track);
+  EXPECT_EQ(window_->MouseColumn(), 14) << "the tip's point is the mouse cell";
+
+  // A fourth unit arrives: staying on the track keeps the text; moving to
+  // another object and back composes it again.
+  PlaceUnit(track, 0, 3004);
+  EXPECT_EQ(wl::RequestWindowTip(*window_, At(13, 4)), three);
+  EXPECT_EQ(wl::RequestWindowTip(*window_, At(6, 4)), "") << "a switch has no tip";
+  EXPECT_EQ(wl::RequestWindowTip(*window_, At(14, 4)), three + "\r\n----------\r\n" + unknown);
+
+  // The toolkit's request shows the same lines; over nothing it shows none.
+  wl::testing::QueueToolTipRequest(*window_, At(14, 4));
+  wl::testing::Pump();
+  const std::string line = AnsiToUtf8(unknown);
+  EXPECT_EQ(wl::testing::ShownWindowTip(), line + "\n----------\n" + line + "\n----------\n" + line +
+                                               "\n----------\n" + line);
+  wl::testing::QueueToolTipRequest(*window_, At(16, 9));
+  wl::testing::Pump();
+  EXPECT_EQ(wl::testing::ShownWindowTip(), "");
+
+  // A link button on an empty cell names the station of its code.
+  recstore::ButtonRec link{};
+  std::snprintf(link.BUTTON_NAME, sizeof link.BUTTON_NAME, "%s", (std::string("..12350") + '\x01').c_str());
+  link.BUTTON_X = 16;
+  link.BUTTON_Y = 9;
+  ASSERT_EQ(recstore::CreateRecord(link), recstore::kOk);
+  EXPECT_EQ(wl::RequestWindowTip(*window_, At(16, 9)), std::string("Станция Березино (12340)"));
+  window_->Station().EsrCode = 750;  // a node: the code after the dots
+  EXPECT_EQ(wl::RequestWindowTip(*window_, At(16, 9)), std::string("Станция Березино (12340)")) << "kept";
+  EXPECT_EQ(wl::RequestWindowTip(*window_, At(6, 4)), "");
+  EXPECT_EQ(wl::RequestWindowTip(*window_, At(16, 9)), std::string("Станция Озёрная (12350)"));
+  window_->Station().EsrCode = 12340;
+
+  o_base signal(FindObjectByName(A("Ч")));
+  signal.OBJTYPE = 20;
+  signal.GRADIENT = 0x35;
+  signal.write();
+  EXPECT_EQ(ElementTooltipText(signal.Address()), std::string("Светофор Ч\r\nУклоны: 3 и 5"));
+}
+
+// The switch's flag word: value 1 enables the unmark and, like value 2,
+// disables the throws and the mark.
+TEST_F(StationCommandsTest, TheUnmarkIsEnabledOnlyWhileTheSwitchIsMarked) {
+  recstore::ObjRec image{};
+  ASSERT_NE(FindObjectByName(A("1"), &image), 0u);
+  int32_t& flags = ObjectFlagWord(static_cast<uint16_t>(image.HARD_POS));
+  window_->SetCurrentObject(FindObjectByName(A("1")));
+  struct Case {
+    int32_t flags;
+    bool unmark, others;
+  } cases[] = {{0, false, true}, {1, true, false}, {2, false, false}, {3, true, false}, {4, false, true}};
+  for (const Case& c : cases) {
+    flags = c.flags;
+    EXPECT_EQ(Enabled(kCmSwitchUnmark), c.unmark) << c.flags;
+    EXPECT_EQ(Enabled(kCmSwitchMark), c.others) << c.flags;
+    EXPECT_EQ(Enabled(kCmCrankToPlus), c.others) << c.flags;
+    EXPECT_EQ(Enabled(kCmCrankToMinus), c.others) << c.flags;
+  }
+  flags = 0;
+  window_->SetCurrentObject(0);
+  EXPECT_FALSE(Enabled(kCmSwitchUnmark));
+}
+
+// The watch of the replay: armed by the command, stopped only after its
+// question is answered Yes.
+TEST_F(StationCommandsTest, TheWatchAsksBeforeItStops) {
+  std::vector<std::string> questions;
+  int answer = wl::IDNO;
+  wl::testing::SetMessageBoxHook([&](const wl::testing::BoxRecord& box) {
+    questions.push_back(box.text);
+    return answer;
+  });
+  ObjectWatchState() = 0;
+  window_->SendMessage(wl::WM_COMMAND, kCmObjectStateWatch);
+  EXPECT_EQ(ObjectWatchState(), 2);
+  EXPECT_TRUE(questions.empty());
+  WatchObject(FindObjectByName(A("IП")));
+  window_->SendMessage(wl::WM_COMMAND, kCmObjectStateWatch);
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_EQ(questions[0], AnsiToUtf8("На ст.Березино ведется слежение за состоянием IП. Остановить?"));
+  EXPECT_EQ(ObjectWatchState(), 2) << "No keeps watching";
+  answer = wl::IDYES;
+  window_->SendMessage(wl::WM_COMMAND, kCmObjectStateWatch);
+  EXPECT_EQ(ObjectWatchState(), 0);
+  ObjectWatchState() = 1;
+  window_->SendMessage(wl::WM_COMMAND, kCmObjectStateWatch);
+  EXPECT_EQ(ObjectWatchState(), 0);
+  EXPECT_EQ(questions.size(), 2u);
+}
+
+// A double click on a track opens the dialog of the one unit on it, or
+// the train radio for several; a double click whose press was consumed (a
+// route button) opens nothing.
+TEST_F(StationCommandsTest, ADoubleClickOpensTheUnitsDialog) {
+  const auto doubleClick = [this](int column, int row) {
+    const wl::TPoint p = At(column, row);
+    const wl::LPARAM at = static_cast<wl::LPARAM>(p.x | (p.y << 16));
+    window_->SendMessage(wl::WM_LBUTTONDOWN, wl::MK_LBUTTON, at);
+    window_->SendMessage(wl::WM_LBUTTONUP, 0, at);
+    window_->SendMessage(wl::WM_LBUTTONDOWN, wl::MK_LBUTTON, at);
+    window_->SendMessage(wl::WM_LBUTTONDBLCLK, wl::MK_LBUTTON, at);
+    window_->SendMessage(wl::WM_LBUTTONUP, 0, at);
+  };
+  SetExchangeMode(0);
+  const DbAddr track = FindObjectByName(A("IП"));
+  doubleClick(14, 4);
+  EXPECT_TRUE(boxes_.empty()) << "no unit, no dialog";
+  PlaceUnit(track, 0, 4001);
+  doubleClick(14, 4);
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_NE(boxes_[0].find("TTrnTrainDlg"), std::string::npos) << boxes_[0];
+  PlaceUnit(track, 1, 4002);
+  doubleClick(14, 4);
+  ASSERT_EQ(boxes_.size(), 2u);
+  EXPECT_NE(boxes_[1].find("TTrnRadioDlg"), std::string::npos) << boxes_[1];
+
+  SetExchangeMode(1);
+  doubleClick(27, 3);  // =Н1, consumed in a simulation
+  EXPECT_EQ(boxes_.size(), 2u);
+}
+
+// The keys of the window, pressed as the toolkit hands them over: the
+// arrows scroll, Enter opens the object menu at the mouse cell, "." the
+// train radio in a simulation only.
+TEST_F(StationCommandsTest, Keys) {
+  window_->ZoomIn();
+  window_->ZoomIn();
+  window_->ZoomIn();
+  const int column = wl::GetScrollInfo(*window_, wl::SB_HORZ).pos;
+  wl::testing::QueueKey(*window_, 0x27);  // Right
+  wl::testing::Pump();
+  EXPECT_EQ(wl::GetScrollInfo(*window_, wl::SB_HORZ).pos, column + 1);
+  wl::testing::QueueKey(*window_, 0x25);  // Left
+  wl::testing::Pump();
+  EXPECT_EQ(wl::GetScrollInfo(*window_, wl::SB_HORZ).pos, column);
+
+  WatchMenus();
+  window_->SetScaleRatio(1, 1);
+  window_->MouseToCell(At(6, 4), 0);
+  wl::testing::QueueKey(*window_, 0x0D, "\r");  // Enter
+  wl::testing::Pump();
+  ASSERT_EQ(shown_.size(), 1u);
+  EXPECT_EQ(o_base(window_->CurrentObject()).FullName(), A("1"));
+
+  wl::testing::QueueKey(*window_, 0, ".");
+  wl::testing::Pump();
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_NE(boxes_[0].find("TTrnRadioDlg"), std::string::npos) << boxes_[0];
+  SetExchangeMode(0);
+  wl::testing::QueueKey(*window_, 0, ".");
+  wl::testing::Pump();
+  EXPECT_EQ(boxes_.size(), 1u);
+}
+
+// In a simulation a unit's submenu follows its kind: a train keeps its
+// identification and gets its dialog last as "Операции с ПЕ", without the
+// fault pop-up; a special shunting unit loses the identification, keeps
+// the fault pop-up and gets the fault entry. Without a fault no recovery
+// train is offered.
+TEST_F(StationCommandsTest, TheUnitSubmenusOfASimulation) {
+  const DbAddr track = FindObjectByName(A("IП"));
+  PlaceTrain(track, 0, 100);
+  PlaceTrain(track, 1, 200, 4);
+  WatchMenus();
+  RightClick(14, 4);
+  ASSERT_EQ(shown_.size(), 1u);
+  const std::vector<const wl::TMenuItem*> subs = Popups(shown_[0]);
+  ASSERT_EQ(subs.size(), 2u);
+  const std::string faults = wl::TMenu::MakeCommand(0, ResourceText(kTextUnitFaultPopup).narrow).text;
+
+  const std::vector<unsigned> train = Commands(subs[0]->popup);
+  EXPECT_EQ(train.front(), kCmObjectIdentify);
+  EXPECT_EQ(train.back(), kCmObjectRecord);
+  EXPECT_EQ(subs[0]->popup.back().text, AnsiToUtf8("Операции с ПЕ"));
+  EXPECT_EQ(std::count(train.begin(), train.end(), kCmObjectLast), 0);
+  EXPECT_EQ(std::count(train.begin(), train.end(), kCmUnitFaultEntry), 0);
+  EXPECT_TRUE(Popups(subs[0]->popup).empty());
+
+  const std::vector<unsigned> special = Commands(subs[1]->popup);
+  EXPECT_EQ(std::count(special.begin(), special.end(), kCmObjectIdentify + 1), 0);
+  EXPECT_EQ(special.back(), kCmUnitFaultEntry + 1);
+  ASSERT_EQ(Popups(subs[1]->popup).size(), 1u);
+  EXPECT_EQ(Popups(subs[1]->popup)[0]->text, faults);
+  EXPECT_EQ(std::count(special.begin(), special.end(), kCmObjectRecord + 1), 1);
+}
+
+// The quick fault entry is offered in the Russian interface only; it and
+// the journal open for the object under the cursor.
+TEST_F(StationCommandsTest, TheFaultEntryAndTheJournal) {
+  window_->SetCurrentObject(FindObjectByName(A("1")));
+  EXPECT_TRUE(Enabled(kCmObjectFaultEntry));
+  LoadLanguage(38);
+  EXPECT_FALSE(Enabled(kCmObjectFaultEntry));
+  LoadLanguage(25);
+  window_->SendMessage(wl::WM_COMMAND, kCmObjectFaultEntry);
+  window_->SendMessage(wl::WM_COMMAND, kCmObjectJournal);
+  ASSERT_EQ(boxes_.size(), 2u);
+  EXPECT_NE(boxes_[0].find("ExpressDialog"), std::string::npos) << boxes_[0];
+  EXPECT_NE(boxes_[1].find("JournalDU46_Dialog"), std::string::npos) << boxes_[1];
+  window_->SetCurrentObject(0);
+  window_->SendMessage(wl::WM_COMMAND, kCmObjectFaultEntry);
+  EXPECT_EQ(boxes_.size(), 2u) << "no object, nothing";
+
+  // The key S opens it for the element at the mouse cell, not for a lamp
+  // (OBJ_NATURE 8) nor an empty cell.
+  for (const auto& [column, row] : {std::pair{2, 9}, std::pair{16, 9}, std::pair{6, 4}}) {
+    window_->MouseToCell(At(column, row), 0);
+    wl::testing::QueueKey(*window_, 'S', "s");
+    wl::testing::Pump();
+  }
+  ASSERT_EQ(boxes_.size(), 3u);
+  EXPECT_NE(boxes_[2].find("ExpressDialog"), std::string::npos) << boxes_[2];
+}
+
+// The red cap goes on and off the switch that the cell's switch button
+// names; other buttons offer none.
+TEST_F(StationCommandsTest, TheRedCapOfTheSwitchOfTheCellsButton) {
+  window_->MouseToCell(At(27, 3), 0);  // =Н1
+  EXPECT_FALSE(Enabled(kCmRedCapSet));
+  window_->MouseToCell(At(2, 0), 0);  // +1
+  EXPECT_TRUE(Enabled(kCmRedCapSet));
+  window_->SendMessage(wl::WM_COMMAND, kCmRedCapSet);
+  EXPECT_TRUE(IsRedCapSet(A("1")));
+  window_->SendMessage(wl::WM_COMMAND, kCmRedCapRemove);
+  EXPECT_FALSE(IsRedCapSet(A("1")));
+}
+
+// A crank throw is refused while a unit stands on the switch (its box
+// names the switch under the station's caption), else it is requested of
+// the interlocking, which queues the throw.
+TEST_F(StationCommandsTest, ACrankThrowIsRefusedUnderRollingStock) {
+  TimedCommandQueue::Instance().Clear();
+  window_->SetCurrentObject(FindObjectByName(A("1")));
+  // A unit stands on the switch's section.
+  const DbAddr unit = PlaceUnit(FindObjectByName(A("1СП")), 0, 2001);
+  State(A("1")) = 1;
+  window_->SendMessage(wl::WM_COMMAND, kCmCrankToPlus);
+  ASSERT_EQ(boxes_.size(), 1u);
+  char want[256];
+  std::snprintf(want, sizeof want, ResourceText(kTextSwitchOccupied).narrow, "1");
+  EXPECT_EQ(boxes_[0], AnsiToUtf8(want));
+  EXPECT_EQ(TimedCommandQueue::Instance().Size(), 0u);
+  window_->SendMessage(wl::WM_COMMAND, kCmSwitchUnmark);
+  EXPECT_EQ(boxes_.size(), 2u) << "nor is the mark taken off";
+
+  ASSERT_EQ(recstore::SetCurrentRecord(unit), recstore::kOk);
+  recstore::DeleteRecord();
+  State(A("1")) = 2;
+  window_->SendMessage(wl::WM_COMMAND, kCmCrankToMinus);
+  EXPECT_EQ(boxes_.size(), 2u);
+  EXPECT_EQ(TimedCommandQueue::Instance().Size(), 1u) << "the throw is queued";
+  TimedCommandQueue::Instance().Clear();
+
+  // Not a switch: nothing.
+  window_->SetCurrentObject(FindObjectByName(A("IП")));
+  window_->SendMessage(wl::WM_COMMAND, kCmCrankToMinus);
+  EXPECT_EQ(boxes_.size(), 2u);
+  EXPECT_EQ(TimedCommandQueue::Instance().Size(), 0u);
+}
+
+}  // namespace
