@@ -13,7 +13,6 @@ void ArmApproachNote(CPe&, recstore::DbAddr) {}
 
 int BlockEntryAnswer(recstore::DbAddr, recstore::DbAddr) { return 0; }
 bool ApproachAccepts(recstore::DbAddr) { return true; }
-void ApproachZoneStopReport(const CPe&) {}
 void TimetableStopEnd(CPe&) {}
 
 bool AccidentsSwitchedOff() { return false; }

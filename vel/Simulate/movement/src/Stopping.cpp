@@ -14,6 +14,7 @@
 #include "Se/Adjacency.h"
 #include "Se/Tracks.h"
 #include "Se/o_base.h"
+#include "Simulate/ApproachRegistry.h"
 #include "Simulate/MovementEventQueue.h"
 #include "Simulate/SimulationClock.h"
 #include "movement/MovementCycle.h"
@@ -312,6 +313,10 @@ bool CPe::HeadStepStopCheck() {
 }
 
 // ---- Switches ----
+
+// A train stopped at the end of a haul: the approach zones show the
+// haul-entrance notice when its head stands in one of them.
+void ApproachZoneStopReport(const CPe& unit) { ApproachRegistry::Instance().OnTrainStopped(unit.address); }
 
 void CPe::ScheduleSwitchAt(DbAddr sw, int32_t metres) {
   const double t = TravelTime(metres, V_BEG, SPEEDING_UP_ACC);
