@@ -53,6 +53,27 @@ class SampleCopy {
   bool ok_ = false;
 };
 
+// The occupation records of the protocol ("Занят путь", 41): which
+// section, and whether it was occupied (flag bit 0) or freed.
+struct Occupation {
+  uint32_t object;
+  bool occupied;
+};
+
+std::vector<Occupation> Occupations(const fs::path& sample) {
+  std::vector<Occupation> out;
+  DiskLoop protocol;
+  if (protocol.Open((sample / "protocols" / "system.pro").string(), "QZ SystemPro", 48 * 3600) != 0) return out;
+  int32_t time = 0;
+  EventBody body{};
+  if (protocol.SeekTime(INT32_MIN))
+    while (protocol.Next(time, body))
+      if (body.kind == kEventStateChange && body.code == 41 && body.station == 1)
+        out.push_back({body.object, (body.flags & 1) != 0});
+  protocol.Close();
+  return out;
+}
+
 TEST(SampleRun, TheUnattendedRunTracesTheSecondsItSimulated) {
   const SampleCopy sample;
   ASSERT_TRUE(sample.ok());
@@ -90,14 +111,8 @@ TEST(SampleRun, TheSampleLessonOccupiesItsSectionsAndADuplicateWagonEndsTheStart
   // The through train's haul section and the freight train's side track
   // write their occupation ("Занят путь", 41) as the units are placed; the
   // sections the through train runs onto follow.
-  DiskLoop protocol;
-  ASSERT_EQ(protocol.Open((dir / "sample" / "protocols" / "system.pro").string(), "QZ SystemPro", 48 * 3600), 0);
   int occupied = 0;
-  int32_t time = 0;
-  EventBody body{};
-  if (protocol.SeekTime(INT32_MIN))
-    while (protocol.Next(time, body)) occupied += body.kind == kEventStateChange && body.code == 41 && (body.flags & 1);
-  protocol.Close();
+  for (const Occupation& o : Occupations(dir / "sample")) occupied += o.occupied;
   EXPECT_GE(occupied, 2);
 
   testsupport::WriteFile(dir / "sample" / "lesson" / "trains.txt",
@@ -107,27 +122,6 @@ TEST(SampleRun, TheSampleLessonOccupiesItsSectionsAndADuplicateWagonEndsTheStart
   EXPECT_EQ(bad.end.exitCode, 1);
   EXPECT_NE(testsupport::ReadFile(dir / "bin" / "system.err").find("! См. файл dvig.err"), std::string::npos);
   EXPECT_EQ(testsupport::ReadFile(dir / "sample" / "dvig.err"), "Уже есть вагон с таким номером! Вагон № 00001234\n");
-}
-
-// The occupation records of the protocol ("Занят путь", 41): which
-// section, and whether it was occupied (flag bit 0) or freed.
-struct Occupation {
-  uint32_t object;
-  bool occupied;
-};
-
-std::vector<Occupation> Occupations(const fs::path& sample) {
-  std::vector<Occupation> out;
-  DiskLoop protocol;
-  if (protocol.Open((sample / "protocols" / "system.pro").string(), "QZ SystemPro", 48 * 3600) != 0) return out;
-  int32_t time = 0;
-  EventBody body{};
-  if (protocol.SeekTime(INT32_MIN))
-    while (protocol.Next(time, body))
-      if (body.kind == kEventStateChange && body.code == 41 && body.station == 1)
-        out.push_back({body.object, (body.flags & 1) != 0});
-  protocol.Close();
-  return out;
 }
 
 // The through train 2 runs from the haul section Ч2П towards Березино at
