@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/process.h"
 #include "qzlib/EventPro.h"
@@ -26,6 +27,18 @@ class SampleCopy {
   }
   bool ok() const { return ok_; }
   const fs::path& dir() const { return temp_.path(); }
+  // The game clock of the copy runs `factor` times real speed, as a teacher
+  // sets it: [настройка] "Время" = "x<factor>" (Windows-1251 bytes).
+  bool SetGameSpeed(int factor) const {
+    const fs::path ini = dir() / "sample" / "ambrin.ini";
+    std::string text = testsupport::ReadFile(ini);
+    const std::string key = "\xC2\xF0\xE5\xEC\xFF=x", real = key + "1\r\n";
+    const size_t at = text.find(real);
+    if (at == std::string::npos) return false;
+    text.replace(at, real.size(), key + std::to_string(factor) + "\r\n");
+    testsupport::WriteFile(ini, text);
+    return true;
+  }
   plat::CapturedRun Run(int seconds) const {
     plat::CaptureOptions options;
     options.workingFolder = dir() / "sample";
@@ -39,6 +52,27 @@ class SampleCopy {
   testsupport::TempFolder temp_{"simulation-run"};
   bool ok_ = false;
 };
+
+// The occupation records of the protocol ("Занят путь", 41): which
+// section, and whether it was occupied (flag bit 0) or freed.
+struct Occupation {
+  uint32_t object;
+  bool occupied;
+};
+
+std::vector<Occupation> Occupations(const fs::path& sample) {
+  std::vector<Occupation> out;
+  DiskLoop protocol;
+  if (protocol.Open((sample / "protocols" / "system.pro").string(), "QZ SystemPro", 48 * 3600) != 0) return out;
+  int32_t time = 0;
+  EventBody body{};
+  if (protocol.SeekTime(INT32_MIN))
+    while (protocol.Next(time, body))
+      if (body.kind == kEventStateChange && body.code == 41 && body.station == 1)
+        out.push_back({body.object, (body.flags & 1) != 0});
+  protocol.Close();
+  return out;
+}
 
 TEST(SampleRun, TheUnattendedRunTracesTheSecondsItSimulated) {
   const SampleCopy sample;
@@ -77,14 +111,8 @@ TEST(SampleRun, TheSampleLessonOccupiesItsSectionsAndADuplicateWagonEndsTheStart
   // The through train's haul section and the freight train's side track
   // write their occupation ("Занят путь", 41) as the units are placed; the
   // sections the through train runs onto follow.
-  DiskLoop protocol;
-  ASSERT_EQ(protocol.Open((dir / "sample" / "protocols" / "system.pro").string(), "QZ SystemPro", 48 * 3600), 0);
   int occupied = 0;
-  int32_t time = 0;
-  EventBody body{};
-  if (protocol.SeekTime(INT32_MIN))
-    while (protocol.Next(time, body)) occupied += body.kind == kEventStateChange && body.code == 41 && (body.flags & 1);
-  protocol.Close();
+  for (const Occupation& o : Occupations(dir / "sample")) occupied += o.occupied;
   EXPECT_GE(occupied, 2);
 
   testsupport::WriteFile(dir / "sample" / "lesson" / "trains.txt",
@@ -94,6 +122,34 @@ TEST(SampleRun, TheSampleLessonOccupiesItsSectionsAndADuplicateWagonEndsTheStart
   EXPECT_EQ(bad.end.exitCode, 1);
   EXPECT_NE(testsupport::ReadFile(dir / "bin" / "system.err").find("! См. файл dvig.err"), std::string::npos);
   EXPECT_EQ(testsupport::ReadFile(dir / "sample" / "dvig.err"), "Уже есть вагон с таким номером! Вагон № 00001234\n");
+}
+
+// The through train 2 runs from the haul section Ч2П towards Березино at
+// game speed 10. The occupations come first: the units placed by the
+// lesson (train 2 on Ч2П, the freight train on 4П) and the train's head
+// entering the next block section Ч3П; then its tail frees Ч2П. No route
+// stands at the start: the closed entry signal Ч holds the train on Ч3П, so
+// no section of the station is occupied and Ч3П stays occupied. The lesson
+// loads without a line in dvig.err.
+TEST(SampleRun, TheThroughTrainRunsBlockByBlockUpToTheClosedEntrySignal) {
+  const SampleCopy sample;
+  ASSERT_TRUE(sample.ok());
+  ASSERT_TRUE(sample.SetGameSpeed(10));
+  const fs::path& dir = sample.dir();
+  const plat::CapturedRun run = sample.Run(15);
+  ASSERT_EQ(run.end.exitCode, 0) << run.err;
+  EXPECT_FALSE(fs::exists(dir / "sample" / "dvig.err"));
+
+  const std::vector<Occupation> records = Occupations(dir / "sample");
+  ASSERT_EQ(records.size(), 4u);
+  for (int k = 0; k < 3; ++k) EXPECT_TRUE(records[k].occupied) << k;
+  EXPECT_NE(records[0].object, records[1].object);
+  EXPECT_NE(records[0].object, records[2].object);
+  EXPECT_NE(records[1].object, records[2].object);
+  EXPECT_FALSE(records[3].occupied);
+  int freedOccupied = 0;
+  for (int k = 0; k < 3; ++k) freedOccupied += records[k].object == records[3].object;
+  EXPECT_EQ(freedOccupied, 1);
 }
 
 }  // namespace
