@@ -552,6 +552,17 @@ void ReplanUnitBehind(CPe& unit) {
   if (other.Bound() && other.IsMoving()) ScheduleNow(other, 6);
 }
 
+int32_t BrakingCurveSpeed(int32_t deceleration, int32_t limit, int32_t length) {
+  if (deceleration == 0) return -1;
+  const double u = limit / 3.6;
+  const double s = u * u - deceleration * length * 0.002;
+  if (s < 0) return -1;
+  double t = (u + std::sqrt(s)) * 1000 / deceleration;
+  if (t < 0) t = (u - std::sqrt(s)) * 1000 / deceleration;
+  if (t < 0) return -1;
+  return static_cast<int32_t>((u - deceleration * t * 0.001) * 3.6);
+}
+
 void ApplyBrakingCurves(const CPe& unit, RestrictionProfile& profile) {
   const int32_t d = BrakingDeceleration(unit);
   if (d == 0) return;
@@ -560,16 +571,8 @@ void ApplyBrakingCurves(const CPe& unit, RestrictionProfile& profile) {
     RestrictionItem& before = items[i - 1];
     const RestrictionItem& item = items[i];
     if (item.limitAtEnd == kNoLimit || item.limitAtEnd >= before.limitAtEnd) continue;
-    // The speed at the item's start from which braking over the item
-    // reaches its end limit.
-    const double u = item.limitAtEnd / 3.6;
-    const double s = u * u - d * item.length * 0.002;
-    if (s < 0) continue;
-    double t = (u + std::sqrt(s)) * 1000 / d;
-    if (t < 0) t = (u - std::sqrt(s)) * 1000 / d;
-    if (t < 0) continue;
-    const int32_t w = static_cast<int32_t>((u - d * t * 0.001) * 3.6);
-    if (w < before.limitAtEnd) before.RestrictEnd(w, before.reasons);
+    const int32_t w = BrakingCurveSpeed(d, item.limitAtEnd, item.length);
+    if (w >= 0 && w < before.limitAtEnd) before.RestrictEnd(w, before.reasons);
   }
 }
 

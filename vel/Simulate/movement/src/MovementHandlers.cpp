@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Net/ModelInterface.h"
 #include "Operator/ApproachCounters.h"
 #include "Se/Adjacency.h"
 #include "Se/SeGlobal.h"
@@ -19,8 +20,10 @@
 #include "UnitStore.h"
 #include "interlocking/SectionOccupancy.h"
 #include "movement/CPe.h"
+#include "movement/MovementCycle.h"
 #include "movement/MovementEvents.h"
 #include "movement/MovementServices.h"
+#include "movement/SpeedProfile.h"
 #include "qzlib/error.h"
 #include "qzlib/trace.h"
 
@@ -127,6 +130,28 @@ void OnEndStop(CPe& unit, int32_t startCondition) {
   int32_t distance = 0;
   if (NextSignalAhead(unit, signal, distance, 7, INT32_MAX) && signal != 0 && LiveState(signal) == 1)
     DvigPE_BeginMove1(unit, startCondition);
+}
+
+// ---- Backing up ----
+
+void CPe::TryBackUp() {
+  if (DRAGS_COUNT_PE != 0 || !FaultAllowsUnitAction(address, 4)) return;
+  SetReversed(true);
+  if (model::rpcgetPeRouteState(PlainNumber()) == 0) {
+    SetReversed(false);
+    return;
+  }
+  SetSpeedLimit(5, 256);
+  CheckJointDistance();
+  DvigPE_BeginMove1(*this, 5);
+  Reload();
+  if (!IsMoving()) SetReversed(false);
+}
+
+// Asked for on the workstation that owns the model, so the back-up runs
+// here rather than through the model interface.
+void OnBackRequest(CPe& unit) {
+  if (!unit.IsMoving()) unit.TryBackUp();
 }
 
 // ---- Head ----
@@ -355,6 +380,47 @@ void StopAtSignalUnderTail(CPe& unit) {
   const DbAddr beyond = AdjacencyNext(unit.SH_PE, unit.H_PE);
   for (DbAddr s : SignalsAtJoint(unit.H_PE, beyond))
     if (ObjectType(s) == 7) OnStop(unit);
+}
+
+// ---- The nearest restriction ----
+
+bool LimitToNextRestriction(CPe& unit, bool entering) {
+  RestrictionProfile profile;
+  RebuildRestrictionProfile(unit, profile);
+  if (profile.items.empty()) return true;
+  // A first item without length ends at the head itself: a moving unit is
+  // at its end already and, as the planner takes it, the next item is the
+  // nearest one ahead.
+  const size_t nearest = profile.items[0].length == 0 && profile.items.size() > 1 && unit.V_BEG > 0 ? 1 : 0;
+  return ApplyNearestRestriction(unit, profile.items[nearest], entering);
+}
+
+bool ApplyNearestRestriction(CPe& unit, const RestrictionItem& item, bool entering) {
+  // The end limit is the lower of the two: an item never allows more when
+  // leaving it than within it.
+  const int32_t limit = item.limitAtEnd;
+  if (item.Empty() || limit >= unit.V_BEG) return true;
+  int32_t permitted = item.limitWithin;
+  if (permitted == 0) return false;
+  if (!entering || (item.reasons & ~kLimitPending) != 0) {
+    if (limit < permitted) {
+      // A unit that cannot brake must already be at the limit.
+      const int32_t curve = BrakingCurveSpeed(BrakingDeceleration(unit), limit, item.length);
+      permitted = std::min(permitted, curve < 0 ? limit : curve);
+    }
+    if (limit < unit.V_END) unit.V_END = limit;
+    if (permitted < unit.V_BEG) {
+      unit.V_BEG = permitted;
+      SetAcceleration(unit, BrakingDeceleration(unit));
+    }
+    unit.CheckJointDistance();
+    if (unit.V_BEG == 0) OnStop(unit);
+    return unit.V_BEG != 0;
+  }
+  RestrictionProfiles()[unit.address].pending = item;
+  unit.V_BEG = limit;
+  unit.CheckJointDistance();
+  return true;
 }
 
 // ---- Aligning two units on one moment ----

@@ -13,7 +13,6 @@
 #include "recstore/engine.h"
 
 void OnReachVLimit(CPe&) {}
-void OnBackRequest(CPe&) {}
 void OnSetOnSortingWay(CPe&) {}
 void OnTakeAwayFromHumpWay(CPe&) {}
 void OnLeaveHump(CPe&) {}

@@ -22,6 +22,8 @@
 #include "movement/MovementEvents.h"
 #include "movement/MovementServices.h"
 #include "movement/NearestUnits.h"
+#include "movement/StoppingServices.h"
+#include "movement/Yards.h"
 #include "qzlib/error.h"
 
 using recstore::DbAddr;
@@ -76,8 +78,20 @@ void CPe::Rebase(int32_t target, int32_t acceleration) {
   V_END = target;
   viewTime = static_cast<double>(SimSecond);
   SPEEDING_UP_ACC = AccelerationRule(*this, acceleration);
+  if (OUT_OF_OBSCURE_PE != 0) UpdateOutOfObscure(*this);
   SendModelSpeedToLayout(*this);
   CheckJointDistance();
+}
+
+// A unit stays hidden while its head has run past the joint into a yard
+// (a negative head distance) or its tail has not yet come out of one.
+void UpdateOutOfObscure(CPe& unit) {
+  unit.OUT_OF_OBSCURE_PE = 0;
+  const bool headIn = unit.G_PE != 0 && FindYardBySection(static_cast<int32_t>(unit.G_PE)) != nullptr &&
+                      unit.HeadJointDistance() < 0;
+  const bool tailIn = unit.H_PE != 0 && FindYardBySection(static_cast<int32_t>(unit.H_PE)) != nullptr &&
+                      unit.TailJointDistance() > SectionLength(unit.H_PE);
+  if (headIn || tailIn) unit.OUT_OF_OBSCURE_PE = 1;
 }
 
 double CPe::TimeToEndSpeed() const {

@@ -18,7 +18,6 @@ void TimetableStopEnd(CPe&) {}
 bool AccidentsSwitchedOff() { return false; }
 bool RecoveryStep(CPe&) { return true; }
 void RecoveryArrival(CPe&) {}
-void UpdateOutOfObscure(CPe&) {}
 
 void RaiseObjectFault(const char*, const char*, recstore::DbAddr) {}
 bool MarkFaultCrewArrived(int32_t) { return false; }

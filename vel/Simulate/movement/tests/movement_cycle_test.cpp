@@ -113,6 +113,39 @@ TEST_F(MovementCycleTest, ATrainStopsShortOfAClosedSignalAndStartsWhenItOpens) {
   EXPECT_NE(going.G_PE, A("Ч3П")) << "through the open signal";
 }
 
+// Backing up (type 10): a standing train turns round and runs back at no
+// more than 5 km/h; one with a brake shoe under it, or one that moves,
+// stays as it is.
+TEST_F(MovementCycleTest, ABackRequestRunsAStandingTrainBackSlowly) {
+  SetLength("Ч3П", 2000);
+  SetLength("Н3П", 2000);
+  const DbAddr standing = Create(OnSection("Ч3П", "4СП", "", 1000, 300));
+  AddLocomotive(standing);
+  recstore::PeRec shoe = OnSection("Н3П", "Н2П", "", 1000, 300);
+  shoe.NOMER_PE = 2003;
+  shoe.DRAGS_COUNT_PE = 1;
+  const DbAddr held = Create(shoe);
+  AddLocomotive(held);
+  recstore::PeRec run = OnSection("Н1П", "Н2П", "", 500, 300);
+  run.NOMER_PE = 2005;
+  const DbAddr moving = Running(run, 40);
+  for (DbAddr unit : {standing, held, moving})
+    MovementEventQueue::Instance().SmenaMS(static_cast<int32_t>(unit), 10, SimSecond, -1, -1, 0);
+  ProcessDueMovementEvents();
+  SimSecond += 10;
+  const CPe back(standing);
+  EXPECT_EQ(back.KODN_PE, 1);
+  EXPECT_TRUE(back.IsMoving());
+  EXPECT_EQ(back.G_PE, A("Ч3П"));
+  EXPECT_EQ(back.SG_PE, A("Ч2П")) << "the head is now the old tail's end";
+  EXPECT_GT(back.SpeedNow(), 0);
+  EXPECT_LE(back.SpeedNow(), 5);
+  EXPECT_EQ(CPe(held).KODN_PE, 0);
+  EXPECT_FALSE(CPe(held).IsMoving());
+  EXPECT_EQ(CPe(moving).KODN_PE, 0);
+  EXPECT_EQ(CPe(moving).V_BEG, 40);
+}
+
 // A train at 72 km/h running without acceleration sights a unit standing
 // 1000 m ahead when the gap has closed to 200 m, 40 s later; a train does
 // not stop for it, and the two meet.

@@ -301,6 +301,32 @@ TEST_F(Yards, TheEndOfARunAsksTheYardOfItsSection) {
   EXPECT_EQ(YardAtTailEnd(depot, second), 2) << "the depot is full";
 }
 
+// A hidden unit stays hidden at a new motion segment only while its head
+// has run past the joint into a yard or its tail is still inside one.
+TEST_F(Yards, AHiddenUnitComesOutOfTheYardAtItsNextSegment) {
+  ASSERT_TRUE(LoadDepotLine("d:3,ТЧ-1,1,1,30,1Д"));
+  const auto depot = static_cast<DbAddr>(depotSections_[0]);  // no length of its own
+  struct Case {
+    const char* what;
+    bool inDepot;
+    int32_t head, tail;
+    int16_t hidden;
+  } cases[] = {
+      {"head past the joint in the depot", true, -5, 0, 1},
+      {"tail still inside the depot", true, 0, 30, 1},
+      {"head and tail at the depot's joints", true, 0, 0, 0},
+      {"head past the joint outside any yard", false, -5, 0, 0},
+  };
+  for (const Case& c : cases) {
+    CPe unit(Unit(20, "L", c.inDepot ? depot : 0));
+    unit.DISTANCEG_TO_JOINT = c.head;
+    unit.DISTANCEH_TO_JOINT = c.tail;
+    unit.OUT_OF_OBSCURE_PE = 1;
+    unit.Rebase(0, 0);
+    EXPECT_EQ(CPe(unit.address).OUT_OF_OBSCURE_PE, c.hidden) << c.what;
+  }
+}
+
 TEST_F(Yards, TheModelInterfaceTellsTheYardOfAUnitAndWhetherItMayGoOn) {
   ASSERT_TRUE(LoadDepotLine("d:3,ТЧ-1,1,1,30,1Д,2Д"));
   CPe unit(Unit(20, "L"));

@@ -188,6 +188,10 @@ class CPe : public recstore::PeRec {
   // ---- Operations for other workstations ----
   // The end of a station stop asked for by an operator.
   void EndStopOnRequest();
+  // The unit backs up at 5 km/h when it may go on reversed (no brake
+  // shoes under it, the fault subsystem allowing operation 4); otherwise,
+  // or when it does not start, it is turned back.
+  void TryBackUp();
   // 1 when the unit may go on: a section ahead of its head, or a head that
   // no hump or cargo yard holds, or one with metres left to its joint.
   int CheckRouteState();

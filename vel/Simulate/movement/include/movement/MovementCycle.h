@@ -69,6 +69,10 @@ void AfterPlan(CPe& unit);
 void CreepMotion(CPe& unit, bool start);
 void ReplanUnitBehind(CPe& unit);
 void ReplanOnHaulSection(CPe& unit);
+// The speed (km/h) at the start of `length` metres from which braking at
+// `deceleration` (mm/s², negative) reaches `limit` at their end; -1 when
+// there is no braking or no such speed.
+int32_t BrakingCurveSpeed(int32_t deceleration, int32_t limit, int32_t length);
 void ApplyBrakingCurves(const CPe& unit, RestrictionProfile& profile);
 void LimitToFirstRestriction(CPe& unit);
 

@@ -76,8 +76,17 @@ int HaulBlockRegister(recstore::DbAddr section, recstore::DbAddr unit);
 void AddWaitingUnit(recstore::DbAddr unit, bool schedule);
 // The first waiting unit of every entry section gets its entry event.
 void ScheduleFirstWaitingEntries();
-// The nearest restriction of the track ahead applied to the unit's limit.
+// The nearest item of the unit's rebuilt restriction profile applied to
+// its speeds (ApplyNearestRestriction); true without an item.
 bool LimitToNextRestriction(CPe& unit, bool entering);
+// The item applied: true when it does not limit the unit below V_BEG;
+// false when it permits no speed at the unit. Otherwise V_END is lowered
+// to the item's limit and V_BEG to the speed from which braking reaches it
+// in time (the braking deceleration then set; a unit left at 0 is halted,
+// answering false). A unit `entering` the polygon keeps an item limited
+// only for that (kLimitPending) as its pending limit and lowers V_BEG to it.
+struct RestrictionItem;
+bool ApplyNearestRestriction(CPe& unit, const RestrictionItem& item, bool entering);
 // The timetable's arrival and departure second of the day of a train at a
 // station; false when it has none.
 bool TimetableLookup(int32_t number, int32_t stationCode, int32_t& arrival, int32_t& departure);

@@ -22,6 +22,7 @@ inline constexpr int32_t kNoLimit = INT_MAX;
 // Causes of a limit (the item's reasons, and CAUSE_LIMIT of the unit).
 inline constexpr int32_t kLimitSignal = 0x0001;       // signal or end: stop or signal speed
 inline constexpr int32_t kLimitInvitation = 0x0002;   // invitation signal
+inline constexpr int32_t kLimitPending = 0x0004;      // kept pending by a unit entering the polygon
 inline constexpr int32_t kLimitCaution = 0x0008;      // caution aspect
 inline constexpr int32_t kLimitUnitAhead = 0x0010;    // stop before a unit ahead
 inline constexpr int32_t kLimitStopOrder = 0x0040;    // stop order at a signal of block 0 or 1
@@ -85,6 +86,9 @@ struct RestrictionProfile {
   NearestUnit ahead;        // the unit ahead as NearestUnitAhead reports it
   int32_t totalLength = 0;  // metres of the items
   int32_t startOffset = 0;  // the head's distance into the first item
+  // The nearest item that a unit entering the polygon keeps as its pending
+  // limit instead of braking for it (LimitToNextRestriction).
+  RestrictionItem pending;
   SignalBlockTable blocks{};
 };
 

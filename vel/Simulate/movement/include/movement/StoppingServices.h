@@ -43,7 +43,8 @@ bool AccidentsSwitchedOff();
 // recovery train's arrival at its place.
 bool RecoveryStep(CPe& unit);
 void RecoveryArrival(CPe& unit);
-// The unit is shown again when it comes out of a hidden stretch.
+// OUT_OF_OBSCURE_PE again: 1 while the head has run into a yard past its
+// joint or the tail is still inside one, else 0 (no write).
 void UpdateOutOfObscure(CPe& unit);
 
 // ---- Faults ----
