@@ -127,10 +127,10 @@ TEST_F(StationCommandsTest, ALinkButtonPostsTheCommandOfItsStation) {
   std::snprintf(SeGlobal().Stations()[1].StationName, sizeof SeGlobal().Stations()[1].StationName, "%s", "ОЗ.СТ");
   recstore::ButtonRec link{};
   std::snprintf(link.BUTTON_NAME, sizeof link.BUTTON_NAME, "%s", (std::string("оз.ст") + '\x01').c_str());
-  link.BUTTON_X = 16;
+  link.BUTTON_X = 12;
   link.BUTTON_Y = 9;
   ASSERT_EQ(recstore::CreateRecord(link), recstore::kOk);
-  Click(16, 9);
+  Click(12, 9);
   wl::testing::Pump();
   SeGlobal().SetMainWindow(nullptr);
   ASSERT_EQ(client.commands.size(), 1u);
@@ -231,21 +231,21 @@ TEST_F(StationCommandsTest, TooltipTexts) {
   const std::string line = AnsiToUtf8(unknown);
   EXPECT_EQ(wl::testing::ShownWindowTip(), line + "\n----------\n" + line + "\n----------\n" + line +
                                                "\n----------\n" + line);
-  wl::testing::QueueToolTipRequest(*window_, At(16, 9));
+  wl::testing::QueueToolTipRequest(*window_, At(12, 9));
   wl::testing::Pump();
   EXPECT_EQ(wl::testing::ShownWindowTip(), "");
 
   // A link button on an empty cell names the station of its code.
   recstore::ButtonRec link{};
   std::snprintf(link.BUTTON_NAME, sizeof link.BUTTON_NAME, "%s", (std::string("..12350") + '\x01').c_str());
-  link.BUTTON_X = 16;
+  link.BUTTON_X = 12;
   link.BUTTON_Y = 9;
   ASSERT_EQ(recstore::CreateRecord(link), recstore::kOk);
-  EXPECT_EQ(wl::RequestWindowTip(*window_, At(16, 9)), std::string("Станция Березино (12340)"));
+  EXPECT_EQ(wl::RequestWindowTip(*window_, At(12, 9)), std::string("Станция Березино (12340)"));
   window_->Station().EsrCode = 750;  // a node: the code after the dots
-  EXPECT_EQ(wl::RequestWindowTip(*window_, At(16, 9)), std::string("Станция Березино (12340)")) << "kept";
+  EXPECT_EQ(wl::RequestWindowTip(*window_, At(12, 9)), std::string("Станция Березино (12340)")) << "kept";
   EXPECT_EQ(wl::RequestWindowTip(*window_, At(6, 4)), "");
-  EXPECT_EQ(wl::RequestWindowTip(*window_, At(16, 9)), std::string("Станция Озёрная (12350)"));
+  EXPECT_EQ(wl::RequestWindowTip(*window_, At(12, 9)), std::string("Станция Озёрная (12350)"));
   window_->Station().EsrCode = 12340;
 
   o_base signal(FindObjectByName(A("Ч")));
@@ -420,7 +420,7 @@ TEST_F(StationCommandsTest, TheFaultEntryAndTheJournal) {
 
   // The key S opens it for the element at the mouse cell, not for a lamp
   // (OBJ_NATURE 8) nor an empty cell.
-  for (const auto& [column, row] : {std::pair{2, 9}, std::pair{16, 9}, std::pair{6, 4}}) {
+  for (const auto& [column, row] : {std::pair{2, 9}, std::pair{12, 9}, std::pair{6, 4}}) {
     window_->MouseToCell(At(column, row), 0);
     wl::testing::QueueKey(*window_, 'S', "s");
     wl::testing::Pump();

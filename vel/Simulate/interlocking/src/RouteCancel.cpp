@@ -91,8 +91,18 @@ void CancelRoute(recstore::DbAddr route, const std::string& name) {
     return;
   const CancelClass& cls = !IsOccupiedTrack(approach) ? kClasses[0] : kClasses[type == 7 ? 1 : 2];
   const o_base signal(signalAddress);
+  // The release goes to the route that holds the section beyond. Another
+  // record of the same path (the auto-action button's) holds none of its
+  // claims, and releasing it would leave the route claimed behind a closed
+  // signal.
+  const recstore::DbAddr held = RouteOfRecord(beyond.OBJ_IN_ROUTE);
   ModelAccessScope access;
-  StartDelayedRelease(signal, route, cls, 0, name.empty() ? signal.StationNumber() : StationOfName(name));
+  // A route cancelled by its mark is not set again by auto-action once it
+  // is released.
+  LeaveAutoAction(route);
+  if (held != 0) LeaveAutoAction(held);
+  StartDelayedRelease(signal, held != 0 ? held : route, cls, 0,
+                      name.empty() ? signal.StationNumber() : StationOfName(name));
   if (!name.empty()) SetObjectStateByName(name, 1);
 }
 

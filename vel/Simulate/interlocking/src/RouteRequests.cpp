@@ -377,6 +377,7 @@ void ButtonRouteSwitches(recstore::DbAddr button, bool add) {
 }  // namespace
 
 void AutoActionButtonSwitchesOn(recstore::DbAddr button) { ButtonRouteSwitches(button, true); }
+void LeaveAutoAction(recstore::DbAddr route) { AutoActionRemove(route); }
 void AutoActionButtonSwitchesOff(recstore::DbAddr button) { ButtonRouteSwitches(button, false); }
 
 bool AutoActionButtonCheck(const std::string& name, int press) {

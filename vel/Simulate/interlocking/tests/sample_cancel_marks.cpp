@@ -110,8 +110,8 @@ TEST_F(SampleCancelMarksTest, RefusedMarksAndConfirmationsChangeNothing) {
 
 // "~Ч" finds its lit mark, the auto-action button AЧ, puts it out and
 // cancels AЧ's route with the approach free: the signal closes at once, no
-// class lamp is lit, "~Ч" shows the cancel and the protocol holds one
-// cancel record. While "~Ч" is lit a further press changes nothing; with
+// class lamp is lit, "~Ч" shows the cancel, the protocol holds one cancel
+// record, and the route's sections and switch are free 4 seconds later. While "~Ч" is lit a further press changes nothing; with
 // no mark lit a press changes nothing.
 TEST_F(SampleCancelMarksTest, TildeCancelsTheRouteOfItsLitMark) {
   ASSERT_NO_FATAL_FAILURE(SetMainRoute());
@@ -130,6 +130,14 @@ TEST_F(SampleCancelMarksTest, TildeCancelsTheRouteOfItsLitMark) {
   EXPECT_EQ(State(A("route_can_c")), 0) << "no class lamp for a cancel by \"~\"";
   const std::vector<uint32_t> routeEvents = Actions(7);
   EXPECT_EQ(std::count(routeEvents.begin(), routeEvents.end(), 3u), 1) << "one cancel record";
+  // With the approach free the route that holds the sections is released
+  // 4 seconds later, though the mark named the auto-action button's record
+  // of the same path, and auto-action does not set it again.
+  Steps(5);
+  EXPECT_NE(State(A("Ч")), 1);
+  EXPECT_EQ(Claim(A("4СП")), 0u);
+  EXPECT_EQ(Claim(A("IIП")), 0u);
+  EXPECT_EQ(Claim(A("4")), 0u);
 
   State(A("AЧ")) = 1;
   const std::vector<uint8_t> lit = Memory();

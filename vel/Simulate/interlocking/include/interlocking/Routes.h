@@ -92,6 +92,8 @@ void SetSignalRoute(const std::string& buttonName, recstore::DbAddr route, int32
 bool RouteSwitchesUpToSection(recstore::DbAddr route);
 void AutoActionButtonSwitchesOn(recstore::DbAddr button);
 void AutoActionButtonSwitchesOff(recstore::DbAddr button);
+// The route is no longer kept set by auto-action (its switches with it).
+void LeaveAutoAction(recstore::DbAddr route);
 
 // Route setting.
 // The event record, when given, is written with the obstacle that a try
