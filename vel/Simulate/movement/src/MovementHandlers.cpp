@@ -46,10 +46,12 @@ int ObjectType(DbAddr object) {
 }
 
 void Trace(const char* what, const CPe& unit) {
-  DebugTrace().Print(Mprintf("%s ПЕ %d [%d] g=%d sg=%d h=%d sh=%d v=%d t=%d", what, static_cast<int>(unit.PlainNumber()),
-                             static_cast<int>(unit.address), static_cast<int>(unit.G_PE), static_cast<int>(unit.SG_PE),
-                             static_cast<int>(unit.H_PE), static_cast<int>(unit.SH_PE), static_cast<int>(unit.V_BEG),
-                             static_cast<int>(SimSecond)));
+  // The debug trace only: the message bar is the operators' and does not
+  // show the engine's steps.
+  DebugTrace().PrintFmt("%s ПЕ %d [%d] g=%d sg=%d h=%d sh=%d v=%d t=%d", what, static_cast<int>(unit.PlainNumber()),
+                        static_cast<int>(unit.address), static_cast<int>(unit.G_PE), static_cast<int>(unit.SG_PE),
+                        static_cast<int>(unit.H_PE), static_cast<int>(unit.SH_PE), static_cast<int>(unit.V_BEG),
+                        static_cast<int>(SimSecond));
 }
 
 // A new motion segment at the current second with the unit's target and
@@ -186,8 +188,8 @@ void HeadEnterNextSection(CPe& unit) {
         return;
       }
       if (found == unit.address)
-        DebugTrace().Print(Mprintf("%s #%d: Хвост ПЕ обогнал голову :-) %s:%d", unit.Name().c_str(),
-                                   static_cast<int>(unit.PlainNumber()), "vel/Simulate/Dv_dv", 408));
+        DebugTrace().PrintFmt("%s #%d: Хвост ПЕ обогнал голову :-) %s:%d", unit.Name(),
+                              static_cast<int>(unit.PlainNumber()), "vel/Simulate/Dv_dv", 408);
     }
   }
   DvigPE_TechJump1(unit);

@@ -25,6 +25,7 @@
 #include "movement/CPe.h"
 #include "movement/MovementEvents.h"
 #include "qzlib/EventPro.h"
+#include "qzlib/trace.h"
 #include "recstore/engine.h"
 #include "track_fixture.h"
 #include "testsupport/support.h"
@@ -397,6 +398,12 @@ TEST_F(UnitsTest, ATrainRunsDownTheHaulSectionBySection) {
   EventPro& protocol = EventPro::Instance();
   ASSERT_EQ(protocol.Open((dir_ / "system.pro").string(), "QZ SystemPro", 86400), 0);
 
+  // The operators' message bar, as the shell sets it: the engine's steps go
+  // to the debug trace, not there.
+  static std::vector<std::string> bar;
+  bar.clear();
+  SetMessageBarHook([](const std::string& text) { bar.push_back(text); });
+
   recstore::PeRec pe = OnSection(A("Н3П"), A("Н2П"), 200, 600);
   pe.T_BEG = SimSecond, pe.V_BEG = pe.V_END = 72;
   CPe unit(Create(pe));
@@ -453,6 +460,8 @@ TEST_F(UnitsTest, ATrainRunsDownTheHaulSectionBySection) {
   for (const auto& c : expected) wanted.emplace_back(A(c.first), static_cast<uint32_t>(c.second));
   EXPECT_EQ(records, wanted);
   protocol.Close();
+  SetMessageBarHook(nullptr);
+  for (const std::string& text : bar) EXPECT_EQ(text.find("DvigPE"), std::string::npos) << text;
 }
 
 // On the even track the entry signal Ч stands at the joint of Ч3П and the
