@@ -65,9 +65,9 @@ TEST_F(AdjacencyTest, TheSectionsOfBerezinoAreNeighboursAsDrawn) {
     std::set<std::string> neighbours;
   } cases[] = {
       {"1СП", {"", "IП"}},     {"IП", {"1СП", "3СП"}},  {"3СП", {"IП", "Н1П"}},  {"3П", {"1СП", "3СП"}},
-      {"Н1П", {"3СП", "Н2П"}}, {"Н2П", {"Н1П", "Н3П"}}, {"Н3П", {"Н2П", ""}},    {"2СП", {"", "IIП"}},
+      {"Н1П", {"3СП", "Н2П"}}, {"Н2П", {"Н1П", "Н3П"}}, {"Н3П", {"Н2П", ""}},    {"2СП", {"Ч4П", "IIП"}},
       {"IIП", {"2СП", "4СП"}}, {"4СП", {"IIП", "Ч3П"}}, {"4П", {"2СП", "4СП"}},  {"Ч3П", {"4СП", "Ч2П"}},
-      {"Ч2П", {"Ч3П", "Ч1П"}}, {"Ч1П", {"Ч2П", ""}},
+      {"Ч2П", {"Ч3П", "Ч1П"}}, {"Ч1П", {"Ч2П", ""}},   {"Ч4П", {"", "2СП"}},
   };
   for (const Case& c : cases) EXPECT_EQ(Neighbours(c.section), c.neighbours) << c.section;
   // Asked again (the straight sections from the run cache) they agree.

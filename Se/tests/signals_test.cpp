@@ -179,7 +179,7 @@ TEST_F(SignalSearchTest, EverySignalFindsTheSignalsItsDrawingGives) {
     const char* behind;  // the signal that ends the approach search
   } cases[] = {
       {"11", 1, "13", ""},   {"13", 1, "", "11"},  {"12", 1, "14", ""},  {"14", 1, "Ч", "12"},
-      {"Ч", 1, "", "14"},    {"Н", 2, "", "13"},
+      {"Ч", 1, "Ч2", "14"},  {"Ч2", 1, "", "Ч"},    {"Н", 2, "", "13"},
   };
   for (const Case& c : cases) {
     const o_sema s = SignalNamed(c.signal, c.station);

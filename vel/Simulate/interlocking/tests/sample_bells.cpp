@@ -300,7 +300,9 @@ TEST(ApproachZoneInsert, TheFirstZoneKeepsItsSidesAndTheLaterAddsItsFlags) {
 // The approach zones of the sample: each haul track has its border section
 // next to Березино (a boundary zone with its signal) and the section
 // before it (an inner zone that rings); the haul's other end leaves the
-// drawing without a station, so it has none.
+// drawing without a station, so it has none. The one-section haul Ч4П
+// beyond Березино's west end has a zone of its own, with the station's
+// section 2СП on its side.
 class SampleApproach : public SampleBells {
  protected:
   void SetUp() override {
@@ -323,7 +325,11 @@ class SampleApproach : public SampleBells {
 };
 
 TEST_F(SampleApproach, TheBorderSectionsOfTheHaulGetTheirZones) {
-  EXPECT_EQ(ApproachRegistry::Instance().Zones().size(), 4u);
+  EXPECT_EQ(ApproachRegistry::Instance().Zones().size(), 5u);
+  const ApproachZone* west = ZoneOf(A("Ч4П"));
+  ASSERT_NE(west, nullptr);
+  EXPECT_EQ(west->first.element, Element(A("2СП")));
+  EXPECT_EQ(west->second.element, 0u);
   for (const auto& [border, inner, beyond, station] :
        {std::tuple{"Н1П", "Н2П", "Н3П", "3СП"}, std::tuple{"Ч3П", "Ч2П", "Ч1П", "4СП"}}) {
     const ApproachZone* b = ZoneOf(A(border));

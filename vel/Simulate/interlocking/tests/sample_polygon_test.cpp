@@ -166,9 +166,9 @@ TEST_F(SamplePolygon, TheRouteSearchFindsEveryRouteThatTheRouteRecordsHold) {
                                 << " does not pass " << code << " in the route's order";
     }
   }
-  // Березино's twelve routes (the mark list of "~Ч" among them); routes of
+  // Березино's thirteen routes (the mark list of "~Ч" among them); routes of
   // Озёрная lead into Березино's haul.
-  EXPECT_EQ(ofBerezino, 12);
+  EXPECT_EQ(ofBerezino, 13);
   EXPECT_GE(acrossStations, 1);
 }
 

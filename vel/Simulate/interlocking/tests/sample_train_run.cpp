@@ -29,11 +29,12 @@ class SampleTrainRunTest : public SampleRouteFixture {
 };
 
 // A train of 50 m at 36 km/h, its head 100 m before the entry signal Ч on
-// the haul's even track, runs through the route onto IIП and on to the end
-// of the track beyond 2СП. What the interlocking shows, second by second:
-// the head on 4СП closes the signal behind it, the tail leaving 4СП releases
-// the route (IIП and the switch with it) while the head is on IIП, and each
-// section is freed when the tail leaves it.
+// the haul's even track, runs through the route onto IIП and on over 2СП
+// onto the haul section Ч4П beyond the west end, where it leaves the
+// polygon. What the interlocking shows, second by second: the head on 4СП
+// closes the signal behind it, the tail leaving 4СП releases the route (IIП
+// and the switch with it) while the head is on IIП, and each section is
+// freed when the tail leaves it.
 TEST_F(SampleTrainRunTest, ATrainRunsThroughItsRouteReleasingItBehind) {
   ASSERT_NO_FATAL_FAILURE(SetMainRoute());
   recstore::PeRec pe{};
@@ -58,7 +59,7 @@ TEST_F(SampleTrainRunTest, ATrainRunsThroughItsRouteReleasingItBehind) {
   ASSERT_EQ(State(A("Ч3П")) & 1, 1);
   ASSERT_EQ(State(A("Ч")), 1) << "the placement on the approach leaves the route set";
 
-  const std::vector<std::string> sections = {"Ч3П", "4СП", "IIП", "2СП"};
+  const std::vector<std::string> sections = {"Ч3П", "4СП", "IIП", "2СП", "Ч4П"};
   const std::vector<std::string> claimed = {"4СП", "IIП", "4"};
   auto snapshot = [&] {
     std::vector<int> now;
@@ -71,7 +72,7 @@ TEST_F(SampleTrainRunTest, ATrainRunsThroughItsRouteReleasingItBehind) {
   // "Ч closed".
   std::vector<std::string> changes;
   std::vector<int> before = snapshot();
-  for (int second = 0; second < 130; ++second) {
+  for (int second = 0; second < 200; ++second) {
     Step();
     const std::vector<int> now = snapshot();
     for (size_t i = 0; i < now.size(); ++i) {
@@ -82,9 +83,14 @@ TEST_F(SampleTrainRunTest, ATrainRunsThroughItsRouteReleasingItBehind) {
     }
     before = now;
   }
-  const std::vector<std::string> expected = {"+4СП", "Ч closed", "-Ч3П", "+IIП", "-4СП", "~4СП",
-                                             "~IIП", "~4",       "+2СП", "-IIП"};
+  const std::vector<std::string> expected = {"+4СП", "Ч closed", "-Ч3П", "+IIП", "-4СП", "~4СП", "~IIП",
+                                             "~4",   "+2СП",     "-IIП", "+Ч4П", "-2СП", "-Ч4П"};
   EXPECT_EQ(changes, expected);
+  // Its tail left the haul's end: the unit has left the polygon.
+  unit.Reload();
+  EXPECT_EQ(unit.G_PE, 0u);
+  EXPECT_EQ(unit.H_PE, 0u);
+  EXPECT_EQ(unit.T_BEG, 0);
   for (const char* s : {"4СП", "IIП"}) EXPECT_EQ(State(A(s)), 0) << s;
 
   const std::vector<EventBody> events = Events();

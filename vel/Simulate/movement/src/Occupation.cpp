@@ -285,9 +285,15 @@ void CPe::HeadAtTrackEnd() {
   obj_rec head;
   if (ReadObjectRecord(G_PE, head) && head.OBJTYPE == 4) {
     DeadEndRule(*this);
-  } else if (!YardAtHeadEnd(*this)) {
-    OnStop(*this);
+  } else if (Twilight* yard = FindYardBySection(static_cast<int32_t>(G_PE))) {
+    // A depot takes a lone locomotive in; the hump's push-over and the
+    // cargo yards' rules are not modelled here, so such a unit stops.
+    if (yard->YardNumber != kYardLocomotiveDepot ||
+        !yard->EnterYard(static_cast<int32_t>(address), static_cast<int32_t>(G_PE)))
+      OnStop(*this);
   }
+  // Without a yard the unit runs on: its tail leaves the track by the tail's
+  // own rule, which lets it leave the polygon at the end of a haul.
   RemoveEvents(*this, 3);
   CheckJointDistance();
 }
