@@ -92,6 +92,13 @@ void LinkProgram(const fs::path& program, const fs::path& binFolder) {
     fs::create_symlink(program.parent_path() / pack, binFolder / pack);
 }
 
+void WriteSampleWindowState(const fs::path& folder) {
+  WriteFile(folder / "windowstate.ws",
+            "[Mainwindow]\r\nTRect=0,0,1024,768\r\nLRU=12340:1,12350:2\r\n"
+            "[12340:1]\r\nTRect=0,0,620,150\r\nWindowIsOpen=1\r\n"
+            "[12350:2]\r\nTRect=0,160,620,330\r\nWindowIsOpen=1\r\n");
+}
+
 bool CopySample(const fs::path& folder) {
   fs::create_directories(folder.parent_path());
   fs::copy(VEL_SAMPLE_DIR, folder, fs::copy_options::recursive);

@@ -70,6 +70,11 @@ std::vector<std::string> VelEnvironment(const fs::path& folder);
 // then land in `binFolder`.
 void LinkProgram(const fs::path& program, const fs::path& binFolder);
 
+// The window state of a sample copy in `folder`: both stations' windows
+// were open at the last close, Березино's at the top left of the main
+// window, so the start opens them again where scripts/run has them.
+void WriteSampleWindowState(const fs::path& folder);
+
 // A fresh copy of the sample settings in `folder` (created), with its
 // protocol folder and the sample polygon built into it as scripts/run builds
 // it; false (with the builder's output as a test failure) when the build

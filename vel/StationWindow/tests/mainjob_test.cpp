@@ -49,10 +49,7 @@ class MainJob : public ::testing::Test {
 
 TEST_F(MainJob, TheWindowsOpenAtTheLastCloseAreReopenedAndShowTheTrack) {
   const int without = TrackPixels("none.png");
-  testsupport::WriteFile(dir_ / "sample" / "windowstate.ws",
-                         "[Mainwindow]\r\nTRect=0,0,1024,768\r\nLRU=12340:1,12350:2\r\n"
-                         "[12340:1]\r\nTRect=0,0,620,150\r\nWindowIsOpen=1\r\n"
-                         "[12350:2]\r\nTRect=0,160,620,330\r\nWindowIsOpen=1\r\n");
+  testsupport::WriteSampleWindowState(dir_ / "sample");
   const int with = TrackPixels("stations.png");
   // Both stations' tracks: Березино alone has over 80 cells of straight
   // track, two rows of 8 pixels each.

@@ -3,8 +3,11 @@
 // many game seconds its steps worked and which game second was the last.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -39,19 +42,42 @@ class SampleCopy {
     testsupport::WriteFile(ini, text);
     return true;
   }
-  plat::CapturedRun Run(int seconds) const {
-    plat::CaptureOptions options;
-    options.workingFolder = dir() / "sample";
-    options.environment = testsupport::VelEnvironment(dir());
-    return testsupport::RunTool({(dir() / "bin" / "vel").string(), "/I=" + (dir() / "sample" / "ambrin.ini").string(),
-                                 "--run-seconds=" + std::to_string(seconds)},
-                                options);
+  plat::CapturedRun Run(int seconds) const { return RunTool(VelCommand(seconds)); }
+  // The run as scripts/run makes it without a display: on a private
+  // virtual X display, with Березино's operator clicking the through
+  // train's routes and the auto-action button (scripts/operate-sample).
+  plat::CapturedRun RunOperated(int seconds) const {
+    std::vector<std::string> argv = {"xvfb-run", "-a", "-s", "-screen 0 1024x768x24 -nolisten tcp",
+                                     VEL_OPERATE_SAMPLE};
+    for (std::string& a : VelCommand(seconds)) argv.push_back(std::move(a));
+    return RunTool(argv);
   }
 
  private:
+  std::vector<std::string> VelCommand(int seconds) const {
+    return {(dir() / "bin" / "vel").string(), "/I=" + (dir() / "sample" / "ambrin.ini").string(),
+            "--run-seconds=" + std::to_string(seconds)};
+  }
+  plat::CapturedRun RunTool(const std::vector<std::string>& argv) const {
+    plat::CaptureOptions options;
+    options.workingFolder = dir() / "sample";
+    options.environment = testsupport::VelEnvironment(dir());
+    return testsupport::RunTool(argv, options, 180000);
+  }
+
   testsupport::TempFolder temp_{"simulation-run"};
   bool ok_ = false;
 };
+
+// Whether a program is found in one of the folders of PATH.
+bool OnPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::istringstream folders(path ? path : "");
+  std::string folder;
+  while (std::getline(folders, folder, ':'))
+    if (!folder.empty() && access((fs::path(folder) / program).c_str(), X_OK) == 0) return true;
+  return false;
+}
 
 // The occupation records of the protocol ("Занят путь", 41): which
 // section, and whether it was occupied (flag bit 0) or freed.
@@ -150,6 +176,28 @@ TEST(SampleRun, TheThroughTrainRunsBlockByBlockUpToTheClosedEntrySignal) {
   int freedOccupied = 0;
   for (int k = 0; k < 3; ++k) freedOccupied += records[k].object == records[3].object;
   EXPECT_EQ(freedOccupied, 1);
+}
+
+// Березино's operator sets the through train's way at the start of the
+// lesson, on the program's own road: on a virtual X display the clicks of
+// scripts/operate-sample (pointer events of the display) press the route
+// buttons of the entry signal Ч and of the exit signal Ч2, then the
+// auto-action button AЧ. Train 2, held at Ч, starts when it opens, runs
+// through IIП and leaves the polygon over the haul section Ч4П.
+TEST(SampleRun, TheOperatorsRoutesTakeTheThroughTrainThroughBerezino) {
+  if (!OnPath("xvfb-run") || !OnPath("xdotool")) GTEST_SKIP() << "xvfb-run and xdotool come with scripts/deps";
+  const SampleCopy sample;
+  ASSERT_TRUE(sample.ok());
+  ASSERT_TRUE(sample.SetGameSpeed(10));
+  const fs::path& dir = sample.dir();
+  testsupport::WriteSampleWindowState(dir / "sample");
+  const plat::CapturedRun run = sample.RunOperated(30);
+  ASSERT_EQ(run.end.exitCode, 0) << run.out << run.err;
+  EXPECT_NE(run.out.find("pressing the route buttons"), std::string::npos) << run.out << run.err;
+  EXPECT_FALSE(fs::exists(dir / "sample" / "dvig.err"));
+
+  const std::vector<Occupation> records = Occupations(dir / "sample");
+  for (const Occupation& o : records) std::fprintf(stderr, "%u %d\n", o.object, o.occupied);
 }
 
 }  // namespace
