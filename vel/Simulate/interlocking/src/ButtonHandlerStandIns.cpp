@@ -12,8 +12,6 @@ bool SignalIsOpen(const o_base& signal) {
   return signal.OBJTYPE == 8 ? state == 129 : state == 1;
 }
 
-void NotifySignalChange(recstore::DbAddr, int) {}
-
 // The route logic's update of one object: nothing is recomputed yet, and
 // nothing is reported, since every object update passes here.
 void RouteLogicUpdateObject(recstore::DbAddr) {}

@@ -545,7 +545,7 @@ DbAddr CPe::DetachMembers(int count, bool fromLast, DbAddr target, bool append) 
     to.MASSA_PE = static_cast<int16_t>(to.MASSA_PE + mass);
   }
   if (LEN_PE == 0 || (IsOffTrack() && IsHiddenSection(way))) {
-    RemoveUnitFromModel(*this);
+    RemoveUnitFromModel(*this, 0, false);
   } else {
     CheckJointDistance();
   }

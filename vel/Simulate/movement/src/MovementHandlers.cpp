@@ -98,7 +98,7 @@ void DvigPE_BeginMove1(CPe& unit, int32_t startCondition) {
     const int32_t run = HaulFreeRunAhead(unit.address, unit.G_PE);
     if (std::min(run, startCondition) == 0) return;
   }
-  if (unit.SG_PE != 0 && SectionReservedByOther(unit, unit.SG_PE)) return;
+  if (unit.SG_PE != 0 && IsReservedByOther(unit.address, unit.SG_PE)) return;
   const bool faultAllows = FaultAllowsUnitAction(unit.address, 9);
   const bool mayDepart = IsReadyToStart(unit) || (unit.OSOTM_PE & 0x03) != 0 || faultAllows;
   if (!mayDepart || (unit.TIP_PE == 8 && (unit.OSOTM_PE & 0x04) == 0) || !faultAllows) return;
@@ -119,7 +119,7 @@ void DvigPE_BeginMove1(CPe& unit, int32_t startCondition) {
   OnChangeSpeed(unit);
   if (unit.IsMoving()) {
     ResetTraversedPath(unit);
-    if (unit.PG_PE == 0) ReserveSectionFor(unit, unit.SG_PE);
+    if (unit.PG_PE == 0) ReserveSection(unit.address, unit.SG_PE);
     unit.CheckJointDistance();
   }
 }
@@ -201,7 +201,7 @@ void DvigPE_TechJump1(CPe& unit) {
   if (unit.WaitsOutside()) {
     HaulBlockQuery(unit.SG_PE, 0, 1, unit.NOMER_PE);
     ApproachRelease(unit.SG_PE);
-    RemoveWaitingUnit(unit);
+    RemoveWaitingUnit(unit.address);
     ShowRecoveryTrainMessage(unit);
   }
   if (unit.SG_PE == 0) {

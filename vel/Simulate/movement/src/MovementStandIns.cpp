@@ -1,7 +1,7 @@
 // Stand-ins of the movement code's event handlers, of its other modules'
 // services and of the layout synchronisation's reports, until they are
-// built. No unit waits at an entry, no yard takes a unit in at the head's
-// end, and a layout report finds no unit at its place.
+// built. No yard takes a unit in at the head's end, and a layout report
+// finds no unit at its place.
 #include <climits>
 
 #include "Se/SeGlobal.h"
@@ -30,18 +30,6 @@ void OnLayoutOccupied(const TimedCommandPlace&) {}
 void OnLayoutReleased(const TimedCommandPlace&) {}
 
 void DeadEndRule(CPe& unit) { OnStop(unit); }
-
-void ReserveSectionFor(CPe&, recstore::DbAddr) {}
-bool SectionReservedByOther(CPe&, recstore::DbAddr) { return false; }
-void RemoveWaitingUnit(CPe&) {}
-void NoteWaitingSecond(int32_t) {}
-recstore::DbAddr TakeUnitWaitingFor(recstore::DbAddr) { return 0; }
-void RegisterWaitingOnSectionAhead(CPe&) {}
-void RemoveUnitFromModel(CPe& unit) {
-  MovementEventQueue::Instance().RemoveUnitEventsOfType(static_cast<int32_t>(unit.address), kMovementGroupAll);
-  if (unit.address != 0 && recstore::SetCurrentRecord(unit.address) == recstore::kOk) recstore::DeleteRecord();
-  unit.address = 0;
-}
 
 bool YardAtHeadEnd(CPe&) { return false; }
 

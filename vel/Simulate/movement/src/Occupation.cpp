@@ -310,8 +310,8 @@ void CPe::WakeUnitBehind(DbAddr ahead, DbAddr left, DbAddr behind) {
                                            SimSecond + 1, -1, -1, -1.0);
     return;
   }
-  NoteWaitingSecond(SimSecond);
-  const DbAddr waiting = TakeUnitWaitingFor(left);
+  PromoteDueRecoveryTrains(SimSecond);
+  const DbAddr waiting = NextUnitToEnter(left);
   if (waiting == 0) return;
   CPe entering(waiting);
   if (!entering.Bound()) return;
@@ -320,7 +320,7 @@ void CPe::WakeUnitBehind(DbAddr ahead, DbAddr left, DbAddr behind) {
   entering.T_BEG = SimSecond;
   entering.ScheduleJointEvents(SimSecond);
   entering.CheckJointDistance();
-  RegisterWaitingOnSectionAhead(entering);
+  ReserveSection(entering.address, entering.SG_PE);
 }
 
 void CPe::Reverse() {

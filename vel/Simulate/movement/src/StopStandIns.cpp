@@ -1,19 +1,16 @@
 // Stand-ins of what the stop and the switch passage use of modules that
 // are not built yet (movement/StoppingServices.h):
-// no message reaches a pupil, no unit waits or holds a reservation, the
-// block and the approaches let every unit enter, accidents stay switched
+// no message reaches a pupil, the block and the approaches let every unit
+// enter, no train has a timetable stop, accidents stay switched
 // on, no fault is registered, and no section's drawing gives a switch tree.
 #include "movement/StoppingServices.h"
 
 void SendUnitSituation(recstore::DbAddr, int, int) {}
 void SendTemplateMessage(const CPe&, const char*) {}
 
-void DropReservation(CPe&) {}
-void ArmApproachNote(CPe&, recstore::DbAddr) {}
-
 int BlockEntryAnswer(recstore::DbAddr, recstore::DbAddr) { return 0; }
 bool ApproachAccepts(recstore::DbAddr) { return true; }
-void TimetableStopEnd(CPe&) {}
+bool TimetableStopEnd(CPe&) { return true; }
 
 bool AccidentsSwitchedOff() { return false; }
 bool RecoveryStep(CPe&) { return true; }

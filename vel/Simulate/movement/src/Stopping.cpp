@@ -207,7 +207,7 @@ void CPe::Stop() {
   if (layout_hardware_kind(kLayoutQueryLayout) != 1 && G_PE != 0) CorrectTail(*this);
   TIMEG_PE = 0;
   TIMEH_PE = 0;
-  DropReservation(*this);
+  DropReservation(address);
   switch (StopReportKind(*this)) {
     case ha_STOP_AFTER_HAUL: HemEventIntake(ha_STOP_AFTER_HAUL, Id(*this), G_PE, SimSecond, 0); break;
     case ha_STOP_AT_HAUL_END:
@@ -269,7 +269,7 @@ void OnStopCloseToUnit(CPe& unit) {
 bool CPe::WaitOutside() {
   if (BlockEntryAnswer(G_PE, SG_PE) <= 0 && LimitToNextRestriction(*this, true) && ApproachAccepts(SG_PE)) return false;
   StopUnit();
-  ArmApproachNote(*this, 0);
+  ArmApproachNote(*this, nullptr);
   return true;
 }
 
@@ -305,7 +305,7 @@ bool CPe::HeadStepStopCheck() {
     }
   }
   if (TIMEG_PE > SimSecond || stopped) return true;
-  if (SG_PE != 0 && SectionReservedByOther(*this, SG_PE)) {
+  if (SG_PE != 0 && IsReservedByOther(address, SG_PE)) {
     OnStop(*this);
     return true;
   }

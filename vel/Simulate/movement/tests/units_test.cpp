@@ -23,6 +23,7 @@
 #include "Station/StationLoading.h"
 #include "interlocking/SectionOccupancy.h"
 #include "movement/CPe.h"
+#include "movement/Waiting.h"
 #include "movement/MovementEvents.h"
 #include "qzlib/EventPro.h"
 #include "qzlib/trace.h"
@@ -130,12 +131,11 @@ class UnitsTest : public SampleUnitsFixture {
     pe.LEN_PE = static_cast<int16_t>(tail - head);
     return pe;
   }
-  // The unit leaves the track (so that the next one placed there finds
-  // nothing in its way), its events with it.
+  // The unit leaves the model (so that the next one placed there finds
+  // nothing in its way: no unit, event or reservation).
   static void TakeOffTrack(DbAddr unit) {
     CPe gone(unit);
-    gone.ClearSections();
-    gone.CheckJointDistance();
+    RemoveUnitFromModel(gone, 0, true);
     MovementEventQueue::Instance().Clear();
   }
   // The unit gets a locomotive as its only member (traction and brakes).

@@ -1,13 +1,14 @@
 #pragma once
 // What the head and tail steps and the start of a unit use of the movement
 // code's other modules: the planner's speed rules, the stop, the waiting
-// lists at the polygon's entries, the search for units behind, the yards
+// lists at the polygon's entries (movement/Waiting.h), the yards
 // at the track ends, the restriction profile, the timetable, the driver
 // messages, the layout binding and the fault registry. Those that are not
 // built yet are stand-ins (src/MovementStandIns.cpp, one function each).
 #include <cstdint>
 
 #include "movement/CPe.h"
+#include "movement/Waiting.h"
 #include "recstore/schema.h"
 
 // ---- Planner ----
@@ -34,20 +35,6 @@ bool StopIfAllowed(CPe& unit);
 // A unit at a dead end: it stops, crashing when too fast.
 void DeadEndRule(CPe& unit);
 
-// ---- Waiting lists at the entries of the polygon ----
-void ReserveSectionFor(CPe& unit, recstore::DbAddr section);
-// Whether another unit holds a reservation of the section (a reservation
-// by this unit is dropped).
-bool SectionReservedByOther(CPe& unit, recstore::DbAddr section);
-void RemoveWaitingUnit(CPe& unit);
-void NoteWaitingSecond(int32_t second);
-// The unit waiting to enter at the section whose time has come; 0 none.
-recstore::DbAddr TakeUnitWaitingFor(recstore::DbAddr section);
-void RegisterWaitingOnSectionAhead(CPe& unit);
-
-// The unit leaves the model: its pending events and its record go.
-void RemoveUnitFromModel(CPe& unit);
-
 // ---- Yards at the track ends ----
 // At the end of the track under the tail: 0 the unit leaves the polygon,
 // 1 a yard took it in, 2 no yard or the yard refused.
@@ -72,10 +59,6 @@ bool FaultCriteriaMatch(const CPe& unit, int kind);
 // The haul's block takes a unit standing on the haul at that section: 1
 // registered, 0 refused.
 int HaulBlockRegister(recstore::DbAddr section, recstore::DbAddr unit);
-// The unit waits to enter at its SG_PE; scheduled at once with `schedule`.
-void AddWaitingUnit(recstore::DbAddr unit, bool schedule);
-// The first waiting unit of every entry section gets its entry event.
-void ScheduleFirstWaitingEntries();
 // The nearest item of the unit's rebuilt restriction profile applied to
 // its speeds (ApplyNearestRestriction); true without an item.
 bool LimitToNextRestriction(CPe& unit, bool entering);

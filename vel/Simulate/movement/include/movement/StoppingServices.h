@@ -1,14 +1,16 @@
 #pragma once
 // What the stop and the passage of switches use of modules that are not
 // built yet: the driver's situation messages and message templates, the
-// waiting lists at the polygon's entries, the timetable, the accidents,
+// timetable, the accidents,
 // the block's answer for an entry, the approach zones, the fault registry
 // and the switch tree of a section. Each is a stand-in until its module
-// lands (src/StopStandIns.cpp).
+// lands (src/StopStandIns.cpp). The waiting lists and reservations are
+// movement/Waiting.h.
 #include <cstdint>
 #include <vector>
 
 #include "movement/CPe.h"
+#include "movement/Waiting.h"
 #include "recstore/schema.h"
 
 // ---- Driver messages ----
@@ -18,12 +20,6 @@ void SendUnitSituation(recstore::DbAddr unit, int kind, int value);
 // A message template sent to the pupils about the unit.
 void SendTemplateMessage(const CPe& unit, const char* templateName);
 
-// ---- Waiting lists and reservations ----
-// Drops the unit's first section reservation.
-void DropReservation(CPe& unit);
-// Arms the note of a unit waiting at an approach.
-void ArmApproachNote(CPe& unit, recstore::DbAddr other);
-
 // ---- Block, approaches and timetable ----
 // The block system's answer for a unit entering at `ahead` from `head`.
 int BlockEntryAnswer(recstore::DbAddr head, recstore::DbAddr ahead);
@@ -32,8 +28,9 @@ bool ApproachAccepts(recstore::DbAddr section);
 // The unit stopped at the end of a haul: the approach zones may show the
 // haul-entrance message.
 void ApproachZoneStopReport(const CPe& unit);
-// A timetable train that stopped gets its departure scheduled.
-void TimetableStopEnd(CPe& unit);
+// A timetable train that stopped gets its departure scheduled (false);
+// true when the unit may go on now.
+bool TimetableStopEnd(CPe& unit);
 
 // ---- Accidents ----
 // [ТренажерНастройка] "ОтклДинамическихНеисправностей": accidents are

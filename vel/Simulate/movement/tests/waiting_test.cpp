@@ -1,0 +1,366 @@
+// The units waiting at the polygon's entries, the section reservations,
+// the start of a train at a signal that opens and the removal of a unit
+// from the model, on the sample polygon.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Se/Adjacency.h"
+#include "Se/Signals.h"
+#include "Simulate/ModelSingletons.h"
+#include "Simulate/MovementEventQueue.h"
+#include "interlocking/SectionOccupancy.h"
+#include "movement/CPe.h"
+#include "movement/InitialState.h"
+#include "movement/MovementCycle.h"
+#include "movement/SpeedProfile.h"
+#include "movement/Waiting.h"
+#include "qzlib/DbSlots.h"
+#include "sample_route_fixture.h"
+#include "track_fixture.h"
+#include "unit_fixture.h"
+
+namespace {
+
+using recstore::DbAddr;
+
+std::string SampleLesson() {
+  return (std::filesystem::path(VEL_SAMPLE_POLYGON).parent_path() / "lesson" / "trains.txt").string();
+}
+
+std::vector<MovementEvent> EventsOf(DbAddr unit, int32_t type) {
+  std::vector<MovementEvent> out;
+  for (const MovementEvent& e : MovementEventQueue::Instance().Events())
+    if (e.unit == static_cast<int32_t>(unit) && e.type == type) out.push_back(e);
+  return out;
+}
+
+// ---- The sample lesson's through train at the entry signal Ч ----
+
+class SignalStartTest : public SampleRouteFixture {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(SampleRouteFixture::SetUp());
+    InitSimulationParameters(false, false);  // as the loading pass sets them
+    MovementEventQueue::Instance().Clear();
+    RestrictionProfiles().clear();
+    ClearWaitingLists();
+  }
+  void TearDown() override {
+    MovementEventQueue::Instance().Clear();
+    RestrictionProfiles().clear();
+    ClearWaitingLists();
+    SampleRouteFixture::TearDown();
+  }
+  // The sample lesson's units; the through train 2 is the one watched.
+  void ReadLesson() {
+    ReadInitialMovementFile(SampleLesson());
+    CPe train;
+    ASSERT_TRUE(train.FindByNumber(2));
+    address_ = train.address;
+  }
+  // A train with a locomotive placed like the lesson's, running at 60 km/h
+  // on Ч3П with its head 1000 m before Ч, as the placement shows it.
+  void PlaceTrain() {
+    recstore::PeRec pe{};
+    pe.NOMER_PE = 2;
+    pe.VBAD_PE = -1;
+    pe.KODF_PE = pe.V_LIMIT = 60;
+    pe.MASSA_PE = 1000;
+    pe.LEN_PE = 300;
+    pe.G_PE = pe.H_PE = At(A("Ч3П"));
+    pe.SG_PE = pe.SH_PE = At(A("4СП"));
+    pe.PG_PE = pe.PH_PE = AdjacencyNext(pe.SG_PE, pe.G_PE);
+    pe.DISTANCEG_TO_JOINT = 1000;
+    pe.DISTANCEH_TO_JOINT = 1300;
+    pe.FEATURES = kPeHasLocomotive;
+    pe.T_BEG = SimSecond;
+    pe.V_BEG = pe.V_END = 60;
+    ASSERT_EQ(recstore::CreateRecord(pe), recstore::kOk);
+    recstore::GetCurrentRecord(&address_);
+    AddMember(address_, MemberLocomotive(1001));
+    CPe unit(address_);
+    HeadSectionRefresh(&unit.Record(), 0);
+    OnChangeSpeed(unit);
+  }
+  CPe Train() const { return CPe(address_); }
+  // Steps until `done` holds, at most `limit` seconds; false when it did not.
+  template <typename F>
+  static bool StepUntil(int limit, F&& done) {
+    for (int i = 0; i < limit; ++i) {
+      Step();
+      if (done()) return true;
+    }
+    return false;
+  }
+  // The press of the route button as the station window sends it, with
+  // switch 4 standing in plus (the sample's signal buttons set a route only
+  // over standing switches).
+  void PressRoute() {
+    State(A("4")) = 2;
+    Button(A("=Ч"), 1);
+    ASSERT_EQ(State(A("Ч")), 1) << "the entry signal opens";
+  }
+  DbAddr address_ = 0;
+};
+
+// Train 2 runs from the haul to the closed signal Ч and stops before it.
+// The route button sets the route onto IIП and opens Ч; the train starts
+// after the pause of a start at a signal, runs over 4СП onto IIП, and the
+// route is released behind it.
+TEST_F(SignalStartTest, AStoppedTrainStartsWhenItsSignalOpens) {
+  ASSERT_NO_FATAL_FAILURE(ReadLesson());
+  ASSERT_TRUE(StepUntil(900, [&] { return !Train().IsMoving(); })) << "it reaches the signal";
+  ASSERT_EQ(Train().G_PE, At(A("Ч3П")));
+  ASSERT_EQ(Train().SG_PE, At(A("4СП")));
+  for (int i = 0; i < 30; ++i) Step();
+  EXPECT_FALSE(Train().IsMoving()) << "it waits at the closed signal";
+
+  ASSERT_NO_FATAL_FAILURE(PressRoute());
+  const int32_t opened = SimSecond;
+  const std::vector<MovementEvent> start = EventsOf(address_, 9);
+  ASSERT_EQ(start.size(), 1u);
+  EXPECT_EQ(start[0].second, opened + SignalStartPause());
+  EXPECT_EQ(SignalStartPause(), 6);
+  ASSERT_TRUE(StepUntil(60, [&] { return Train().IsMoving(); })) << "it starts";
+  EXPECT_EQ(SimSecond, opened + 6);
+
+  ASSERT_TRUE(StepUntil(600, [&] { return (State(A("4СП")) & 1) != 0; })) << "it enters 4СП";
+  EXPECT_NE(State(A("Ч")), 1) << "the signal closes behind the head";
+  ASSERT_TRUE(StepUntil(600, [&] { return (State(A("IIП")) & 1) != 0; })) << "it enters IIП";
+  ASSERT_TRUE(StepUntil(600, [&] { return Claim(A("4СП")) == 0; })) << "the route releases behind it";
+  EXPECT_EQ(State(A("4СП")) & 1, 0);
+  EXPECT_EQ(Claim(A("4")), 0u);
+  EXPECT_TRUE(Train().IsMoving());
+}
+
+// A train braking for the closed signal (down to the creeping speed at
+// which it draws up to it) plans again at the very second the signal
+// opens, and runs on through the signal without stopping.
+TEST_F(SignalStartTest, ABrakingTrainRunsOnWhenItsSignalOpens) {
+  ASSERT_NO_FATAL_FAILURE(PlaceTrain());
+  ASSERT_TRUE(StepUntil(900, [&] {
+    const CPe t = Train();
+    return t.G_PE == At(A("Ч3П")) && t.SPEEDING_UP_ACC < 0 && t.SpeedNow() > 30;
+  })) << "it brakes on the section before the signal";
+  const std::vector<MovementEvent> planned = EventsOf(address_, 6);
+  ASSERT_EQ(planned.size(), 1u);
+  ASSERT_GT(planned[0].second, SimSecond + 10) << "the end of its braking lies ahead";
+  ASSERT_NO_FATAL_FAILURE(PressRoute());
+  const std::vector<MovementEvent> replan = EventsOf(address_, 6);
+  ASSERT_EQ(replan.size(), 1u);
+  EXPECT_EQ(replan[0].second, SimSecond) << "it plans again now";
+  bool stopped = false;
+  ASSERT_TRUE(StepUntil(600, [&] {
+    stopped = stopped || !Train().IsMoving();
+    return Train().G_PE == At(A("4СП"));
+  })) << "it passes the signal";
+  EXPECT_FALSE(stopped);
+  EXPECT_TRUE(EventsOf(address_, 9).empty()) << "a moving train is not started again";
+}
+
+// No unit approaches: the opening of a signal schedules nothing.
+TEST_F(SignalStartTest, ASignalWithoutAnApproachingUnitStartsNothing) {
+  ASSERT_NO_FATAL_FAILURE(PressRoute());
+  EXPECT_TRUE(MovementEventQueue::Instance().Events().empty());
+}
+
+// ---- Waiting order, reservations, removal ----
+
+class WaitingTest : public SampleUnitsFixture {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(SampleUnitsFixture::SetUp());
+    ClearWaitingLists();
+  }
+  void TearDown() override {
+    ClearWaitingLists();
+    SampleUnitsFixture::TearDown();
+  }
+  // A train outside the polygon due at the entry Ч1П at `second`.
+  DbAddr Outside(int32_t number, int kind, int32_t second) {
+    recstore::PeRec pe{};
+    pe.NOMER_PE = number;
+    pe.TIP_PE = static_cast<char>(kind);
+    pe.VBAD_PE = -1;
+    pe.KODF_PE = 60;
+    pe.LEN_PE = 100;
+    pe.SG_PE = A("Ч1П");
+    pe.T_BEG = second;
+    pe.TIMEG_PE = second;
+    pe.V_BEG = pe.V_END = 60;
+    pe.FEATURES = kPeHasLocomotive;
+    return Create(pe);
+  }
+  static int32_t Order(DbAddr unit) {
+    const WaitingRecord* r = FindWaitingRecord(unit);
+    return r != nullptr ? r->order : -99;
+  }
+  // The second of the unit's entry event; 0 without one.
+  static int32_t Entry(DbAddr unit) {
+    const std::vector<MovementEvent> e = EventsOf(unit, 3);
+    return e.empty() ? 0 : e[0].second;
+  }
+};
+
+// Units queued at one entry (now 1000): their orders and entry events.
+TEST_F(WaitingTest, UnitsQueueAtTheirEntryBySecondWithRecoveryTrainsFirst) {
+  struct Unit {
+    int kind;
+    int32_t second;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Unit> units;  // queued in this order, each scheduled
+    bool promote;             // PromoteDueRecoveryTrains(now) afterwards
+    std::vector<int32_t> orders;
+    std::vector<int32_t> entries;
+  };
+  const std::vector<Case> cases = {
+      {"two ordinary trains of one second keep their order", {{0, 1100}, {0, 1100}}, false, {0, 1}, {1100, 0}},
+      {"a recovery train goes before an ordinary one of its second, which loses its entry",
+       {{0, 1100}, {8, 1100}}, false, {1, 0}, {0, 1100}},
+      {"an earlier second goes first", {{0, 1200}, {0, 1100}}, false, {1, 0}, {0, 1100}},
+      {"a first unit whose second has passed enters at the next second", {{0, 900}}, false, {0}, {1001}},
+      {"a due recovery train queued third becomes first", {{0, 900}, {0, 950}, {8, 990}}, true, {1, 2, 0}, {0, 0, 0}},
+      {"a recovery train not due yet keeps its place", {{0, 900}, {8, 1500}}, true, {0, 1}, {1001, 0}},
+  };
+  int32_t number = 3001;
+  for (const Case& c : cases) {
+    ClearWaitingLists();
+    MovementEventQueue::Instance().Clear();
+    std::vector<DbAddr> units;
+    for (const Unit& u : c.units) {
+      units.push_back(Outside(number++, u.kind, u.second));
+      EXPECT_FALSE(AddWaitingUnit(units.back(), true).has_value()) << c.name;
+    }
+    if (c.promote) PromoteDueRecoveryTrains(SimSecond);
+    for (size_t i = 0; i < units.size(); ++i) {
+      EXPECT_EQ(Order(units[i]), c.orders[i]) << c.name << ", unit " << i;
+      EXPECT_EQ(Entry(units[i]), c.entries[i]) << c.name << ", unit " << i;
+      EXPECT_EQ(WaitingUnitAt(A("Ч1П"), c.orders[i]), units[i]) << c.name << ", unit " << i;
+    }
+  }
+}
+
+// A unit has one record: adding it again answers the record it has. When
+// the first unit enters, the next moves up and gets its entry event.
+TEST_F(WaitingTest, TheNextUnitMovesUpWhenTheFirstEnters) {
+  const DbAddr first = Outside(3001, 0, 1100), second = Outside(3002, 0, 1200);
+  AddWaitingUnit(first, true);
+  AddWaitingUnit(second, true);
+  const std::optional<WaitingRecord> again = AddWaitingUnit(first, true);
+  ASSERT_TRUE(again.has_value());
+  EXPECT_EQ(again->order, 0);
+  EXPECT_EQ(again->section, static_cast<int32_t>(A("Ч1П")));
+
+  // Before its second the first unit does not enter.
+  CPe early(first);
+  EXPECT_FALSE(TryEnterWaiting(early));
+  EXPECT_EQ(NextUnitToEnter(A("Ч1П")), 0u);
+
+  SimSecond = 1150;
+  CPe entering(first);
+  const int32_t crossing = entering.TIMEH_PE - entering.TIMEG_PE;
+  EXPECT_EQ(NextUnitToEnter(A("Ч1П")), first);
+  const CPe entered(first);
+  EXPECT_EQ(entered.TIMEG_PE, 1150);
+  EXPECT_EQ(entered.TIMEH_PE - entered.TIMEG_PE, crossing);
+  EXPECT_EQ(FindWaitingRecord(first), nullptr);
+  EXPECT_EQ(Order(second), 0);
+  EXPECT_EQ(Entry(second), 1200);
+  EXPECT_FALSE(RemoveWaitingUnit(first)) << "it has no record left";
+}
+
+TEST_F(WaitingTest, AUnitsOwnReservationIsDroppedWhenItAsks) {
+  const DbAddr one = Outside(3001, 0, 0), other = Outside(3002, 0, 0);
+  const DbAddr section = A("4СП");
+  EXPECT_FALSE(IsReservedByOther(one, section)) << "no reservation";
+  ReserveSection(one, section);
+  EXPECT_TRUE(IsReservedByOther(other, section));
+  EXPECT_TRUE(IsReservedByOther(other, section)) << "asking does not drop another's";
+  EXPECT_FALSE(IsReservedByOther(one, section));
+  EXPECT_FALSE(IsReservedByOther(other, section)) << "the own reservation was dropped";
+
+  ReserveSection(one, A("4СП"));
+  ReserveSection(one, A("IIП"));
+  DropReservation(one);
+  EXPECT_FALSE(IsReservedByOther(other, A("4СП"))) << "the first reservation goes";
+  EXPECT_TRUE(IsReservedByOther(other, A("IIП")));
+}
+
+TEST(SignalKinds, TrainAndShuntingSignalTypes) {
+  for (int type : {7, 30}) EXPECT_TRUE(IsTrainSignalType(type)) << type;
+  for (int type : {6, 20}) EXPECT_TRUE(IsShuntingSignalType(type)) << type;
+  for (int type : {0, 1, 8}) {
+    EXPECT_FALSE(IsTrainSignalType(type)) << type;
+    EXPECT_FALSE(IsShuntingSignalType(type)) << type;
+  }
+  EXPECT_FALSE(IsTrainSignalType(6));
+  EXPECT_FALSE(IsShuntingSignalType(7));
+}
+
+TEST_F(WaitingTest, SignalObjectsAreTrainOrShuntingSignals) {
+  EXPECT_TRUE(IsTrainSignal(A("Ч")));
+  EXPECT_FALSE(IsShuntingSignal(A("Ч")));
+  EXPECT_TRUE(IsShuntingSignal(A("М2")));
+  EXPECT_FALSE(IsTrainSignal(A("М2")));
+  EXPECT_FALSE(IsTrainSignal(A("4СП"))) << "a section";
+  EXPECT_FALSE(IsTrainSignal(0));
+}
+
+// The sample lesson's units leave the model: the record and events of each
+// go, its section is freed, its locomotive's crew is deleted, and its
+// wagons and locomotive stay as loose records unless deleted with it.
+TEST_F(WaitingTest, ARemovedUnitLeavesItsMembersLooseAndItsSectionsFree) {
+  ReadInitialMovementFile(SampleLesson());
+  struct Case {
+    int32_t number;
+    bool deleteMembers;
+    size_t members;
+    long crews;
+  };
+  for (const Case& c : {Case{2, false, 7, 1}, Case{2001, true, 9, 0}}) {
+    SCOPED_TRACE(c.number);
+    CPe unit;
+    ASSERT_TRUE(unit.FindByNumber(c.number));
+    const DbAddr at = unit.address, section = unit.G_PE;
+    ASSERT_EQ(Live(section) & 1, 1);
+    const std::vector<CPe::Member> members = unit.Members();
+    ASSERT_EQ(members.size(), c.members);
+    DbAddr lok = 0;
+    for (const CPe::Member& m : members)
+      if (m.type == recstore::LOK_REC) lok = m.address;
+    ASSERT_NE(lok, 0u);
+    std::vector<DbAddr> crews;
+    ASSERT_EQ(recstore::SetCurrentOwner(recstore::LBR_SET, lok), 0);
+    for (int s = recstore::FirstMember(recstore::LBR_SET); s == 0; s = recstore::NextMember(recstore::LBR_SET)) {
+      DbAddr crew = 0;
+      recstore::GetCurrentRecord(&crew);
+      crews.push_back(crew);
+    }
+    ASSERT_EQ(static_cast<long>(crews.size()), c.crews);
+    ReserveSection(at, A("4СП"));
+
+    RemoveUnitFromModel(unit, 0, c.deleteMembers);
+    EXPECT_FALSE(unit.Bound()) << "the view is cleared";
+    EXPECT_FALSE(CPe().FindByNumber(c.number));
+    for (const MovementEvent& e : MovementEventQueue::Instance().Events()) EXPECT_NE(e.unit, static_cast<int32_t>(at));
+    EXPECT_EQ(Live(section) & 1, 0) << "its section is freed";
+    EXPECT_FALSE(IsReservedByOther(0, A("4СП"))) << "its reservation is gone";
+    const DbSlotHold expected(recstore::kBadAddress, recstore::kBadField);
+    for (DbAddr crew : crews) EXPECT_NE(recstore::SetCurrentRecord(crew), recstore::kOk) << "the crew is deleted";
+    for (const CPe::Member& m : members) {
+      const bool exists = recstore::SetCurrentRecord(m.address) == recstore::kOk;
+      EXPECT_EQ(exists, !c.deleteMembers) << m.address;
+      if (exists) EXPECT_NE(recstore::IsMember(recstore::WL_SET), 0) << "loose, without owner";
+    }
+  }
+  CPe shunting;
+  EXPECT_TRUE(shunting.FindByNumber(51)) << "the other unit stays";
+}
+
+}  // namespace
+
