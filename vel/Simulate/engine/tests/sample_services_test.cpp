@@ -192,8 +192,9 @@ TEST_F(SampleServicesTest, PathsAlongTheTrack) {
   for (const End& e : ends) EXPECT_EQ(IsTrackEndSection(A(e.object)), e.end) << e.object;
 }
 
-// The block signal 11 stands on Н1П; put at the end towards Н2П (its
-// HARD_BITS that end's code) it faces Н2П and nothing else does.
+// The block signal 11 (a haul's route signal, type 30) stands on Н1П; put
+// at the end towards Н2П (its HARD_BITS that end's code) it faces Н2П and
+// nothing else does, and only an ask for its own type (or any) finds it.
 TEST_F(SampleServicesTest, SignalsFacingASection) {
   const DbAddr section = A("Н1П"), signal = A("11");
   int32_t first = -1, second = -1;
@@ -212,7 +213,8 @@ TEST_F(SampleServicesTest, SignalsFacingASection) {
     const char* facing;
     int32_t wanted;
     std::vector<DbAddr> signals;
-  } cases[] = {{"Н2П", 0, {signal}}, {"Н2П", 7, {signal}}, {"Н2П", 6, {}}, {"3СП", 0, {}}, {"IП", 0, {}}};
+  } cases[] = {{"Н2П", 0, {signal}}, {"Н2П", 30, {signal}}, {"Н2П", 7, {}},
+               {"Н2П", 6, {}},        {"3СП", 0, {}},         {"IП", 0, {}}};
   for (const Case& c : cases) {
     const std::vector<uint32_t> found = ObjectsFacingSection(section, A(c.facing), c.wanted);
     EXPECT_EQ(std::vector<DbAddr>(found.begin(), found.end()), c.signals) << c.facing << " " << c.wanted;

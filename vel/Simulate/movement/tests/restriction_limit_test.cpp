@@ -86,11 +86,11 @@ TEST_F(NearestRestrictionTest, AUnitOffTheTrackKeepsItsSpeeds) {
   EXPECT_EQ(CPe(unit.address).V_BEG, 80);
 }
 
-// On the sample: a train placed at 80 km/h 400 m before the closed block
-// signal is slowed at once to a speed it can stop from before the signal;
-// with the signal and the track beyond open it keeps its speed.
+// On the sample: a train placed at 80 km/h 400 m before an occupied block
+// section is slowed at once to a speed it can stop from before its joint;
+// with the haul and the entry signal beyond open it keeps its speed.
 TEST_F(NearestRestrictionTest, AClosedSignalAheadSlowsAPlacedTrain) {
-  Live("12") = 0;
+  Live("Ч2П") = 1;
   CPe unit = Train();
   EXPECT_TRUE(LimitToNextRestriction(unit, false));
   CPe stored(unit.address);
@@ -101,8 +101,7 @@ TEST_F(NearestRestrictionTest, AClosedSignalAheadSlowsAPlacedTrain) {
   EXPECT_LE(v * v / (2 * 0.425), 400.0) << "it stops before the joint";
   EXPECT_LT(stored.V_END, stored.V_BEG);
 
-  Live("12") = 1;
-  Live("14") = 1;
+  Live("Ч2П") = 0;
   Live("Ч") = 1;
   stored.V_BEG = stored.V_END = 60;
   stored.SPEEDING_UP_ACC = 0;
@@ -112,11 +111,10 @@ TEST_F(NearestRestrictionTest, AClosedSignalAheadSlowsAPlacedTrain) {
   EXPECT_EQ(CPe(unit.address).SPEEDING_UP_ACC, 0);
 }
 
-// A train placed running with its head at the joint of the closed block
-// signal 14 is past that item already: it runs on, held to the 60 km/h a
-// train may run towards a closed signal, as its first plan takes it.
+// A train placed running with its head at the joint of Ч2П and Ч3П is past
+// that item already: it runs on, held to the 60 km/h a train may run
+// towards the closed entry signal, as its first plan takes it.
 TEST_F(NearestRestrictionTest, AHeadAtItsJointTakesTheNextItem) {
-  Live("14") = 0;
   CPe unit(Running(OnSection("Ч2П", "Ч3П", "", 0, 300), 80));
   EXPECT_TRUE(LimitToNextRestriction(unit, false));
   const CPe stored(unit.address);

@@ -43,17 +43,21 @@ class SpeedProfileTest : public TrackFixture {
   }
 };
 
-// A closed signal two sections ahead (12 open at the end of the head
-// section, 14 closed at the end of the next): the items of its block end
-// with a stop 7 m short of the signal, the last 30 m before it at 5 km/h.
+// On the haul the block signals 12 and 14 are the automatic block's own
+// (type 30), which the profile does not read: every block section opens a
+// block of its own, and a free one takes the aspect of the block after it.
+// With the entry signal Ч closed beyond Ч3П, block 1 (from Ч2П's end) is
+// closed: the items of block 0 end with a stop 7 m short of Ч2П's end, the
+// last 30 m before it at 5 km/h.
 TEST_F(SpeedProfileTest, AClosedSignalTwoSectionsAheadEndsInAStop) {
-  Live("12") = 1;
   CPe unit = West("Ч1П", "Ч2П");
   RestrictionProfile profile;
   ASSERT_TRUE(RebuildRestrictionProfile(unit, profile));
-  EXPECT_EQ(profile.blocks.blocks[0].signal, A("12"));
+  EXPECT_EQ(profile.blocks.blocks[0].aspect, 1);
+  EXPECT_EQ(profile.blocks.blocks[0].signal, 0u) << "a block signal is no train signal";
   EXPECT_EQ(profile.blocks.blocks[1].aspect, 0);
-  EXPECT_EQ(profile.blocks.blocks[1].signal, A("14"));
+  EXPECT_EQ(profile.blocks.blocks[1].section, A("Ч2П"));
+  EXPECT_EQ(profile.blocks.blocks[2].signal, A("Ч"));
   ASSERT_GE(profile.items.size(), 3u);
   const RestrictionItem& head = profile.items[0];
   EXPECT_EQ(head.section, A("Ч1П"));
@@ -72,12 +76,11 @@ TEST_F(SpeedProfileTest, AClosedSignalTwoSectionsAheadEndsInAStop) {
   EXPECT_EQ(RestrictionProfiles().count(unit.address), 1u) << "kept by the unit's address";
 }
 
-// The block signal open and the entry signal beyond it closed: block 0
-// shows the caution aspect (at most 60 km/h) and the train stops at the
-// end of block 1; with the block signal closed it stops at the end of its
-// head section.
+// The next block section free and the entry signal beyond it closed:
+// block 0 shows the caution aspect (at most 60 km/h) and the train stops at
+// the end of block 1; with the next block section occupied it stops at the
+// end of its head section.
 TEST_F(SpeedProfileTest, AnOpenSignalBeforeAClosedOneGivesCaution) {
-  Live("14") = 1;
   CPe unit = West("Ч2П", "Ч3П");
   RestrictionProfile profile;
   RebuildRestrictionProfile(unit, profile);
@@ -92,7 +95,7 @@ TEST_F(SpeedProfileTest, AnOpenSignalBeforeAClosedOneGivesCaution) {
   EXPECT_TRUE(caution);
   EXPECT_TRUE(stopOnCh3);
 
-  Live("14") = 0;
+  Live("Ч3П") = 1;
   RebuildRestrictionProfile(unit, profile);
   EXPECT_EQ(profile.blocks.blocks[0].aspect, 0);
   ASSERT_GE(profile.items.size(), 2u);

@@ -356,11 +356,11 @@ TEST_F(StockTest, StandingTrainMovingRecoveryTrainAndScenarioTrain) {
   EXPECT_EQ(recovery.TIP_PE, 8);
   EXPECT_STREQ(recovery.INDEX_PE, "");
   EXPECT_STREQ(recovery.SIGNAL_PE, "НВП");
-  // Placed running at 40 km/h, it is slowed at once to the speed from which
-  // it still stops for the closed signal ahead.
-  EXPECT_GT(recovery.V_BEG, 0);
-  EXPECT_LT(recovery.V_BEG, 40);
-  EXPECT_LT(recovery.SPEEDING_UP_ACC, 0);
+  // Placed running at 40 km/h with its head at the joint of the closed exit
+  // signal Н1, which it has passed already, it keeps its speed: the haul
+  // beyond is free.
+  EXPECT_EQ(recovery.V_BEG, 40);
+  EXPECT_EQ(recovery.SPEEDING_UP_ACC, 0);
   EXPECT_EQ(recovery.TIMEG_PE, now_);
   EXPECT_EQ(recovery.TIMEH_PE, now_ + static_cast<int32_t>(30 * 3.6 / 40));
   EXPECT_EQ(recovery.G_PE, A("IП"));
