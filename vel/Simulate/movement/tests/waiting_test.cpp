@@ -291,6 +291,60 @@ TEST_F(WaitingTest, AUnitsOwnReservationIsDroppedWhenItAsks) {
   EXPECT_TRUE(IsReservedByOther(other, A("IIП")));
 }
 
+// A haul section becomes occupied (the interlocking tells the movement
+// engine): of the units whose head stands on a neighbour heading into it,
+// the nearest one plans again at the next second when it moves.
+TEST_F(WaitingTest, TheUnitHeadingIntoAChangedHaulSectionPlansAgain) {
+  auto place = [&](int32_t number, const char* section, const char* ahead, int32_t head, int32_t speed) {
+    recstore::PeRec pe{};
+    pe.NOMER_PE = number;
+    pe.VBAD_PE = -1;
+    pe.KODF_PE = 60;
+    pe.LEN_PE = 100;
+    pe.G_PE = pe.H_PE = A(section);
+    pe.SG_PE = pe.SH_PE = A(ahead);
+    pe.PG_PE = pe.PH_PE = AdjacencyNext(pe.SG_PE, pe.G_PE);
+    pe.DISTANCEG_TO_JOINT = head;
+    pe.DISTANCEH_TO_JOINT = head + 100;
+    pe.FEATURES = kPeHasLocomotive;
+    pe.V_BEG = pe.V_END = speed;
+    pe.T_BEG = speed != 0 ? SimSecond : 0;
+    return Create(pe);
+  };
+  struct Case {
+    const char* name;
+    const char* occupied;
+    int32_t nearSpeed;  // the unit 200 m before the section
+    bool nearPlans, farPlans;
+  };
+  const std::vector<Case> cases = {
+      {"the nearer moving unit", "Н2П", 60, true, false},
+      {"a standing nearer unit: nobody", "Н2П", 0, false, false},
+      {"a station section: nobody", "4П", 60, false, false},
+  };
+  int32_t number = 3001;
+  for (const Case& c : cases) {
+    MovementEventQueue::Instance().Clear();
+    const bool haul = std::string(c.occupied) == "Н2П";
+    const char* before = haul ? "Н3П" : "2СП";
+    const DbAddr near = place(number++, before, c.occupied, 200, c.nearSpeed);
+    const DbAddr far = place(number++, before, c.occupied, 600, 60);
+    recstore::PeRec occupier{};
+    occupier.G_PE = occupier.H_PE = A(c.occupied);
+    HeadSectionRefresh(&occupier, 0);
+    ASSERT_EQ(Live(A(c.occupied)) & 1, 1) << c.name;
+    const std::vector<MovementEvent> nearEvents = EventsOf(near, 6), farEvents = EventsOf(far, 6);
+    EXPECT_EQ(!nearEvents.empty(), c.nearPlans) << c.name;
+    if (!nearEvents.empty()) EXPECT_EQ(nearEvents[0].second, SimSecond + 1) << c.name;
+    EXPECT_EQ(!farEvents.empty(), c.farPlans) << c.name;
+    for (DbAddr u : {near, far}) {
+      CPe gone(u);
+      RemoveUnitFromModel(gone, 0, true);
+    }
+    ReleaseSectionInInterlocking(A(c.occupied));
+  }
+}
+
 TEST(SignalKinds, TrainAndShuntingSignalTypes) {
   for (int type : {7, 30}) EXPECT_TRUE(IsTrainSignalType(type)) << type;
   for (int type : {6, 20}) EXPECT_TRUE(IsShuntingSignalType(type)) << type;
