@@ -167,6 +167,46 @@ TEST_F(SignalStartTest, ASignalWithoutAnApproachingUnitStartsNothing) {
   EXPECT_TRUE(MovementEventQueue::Instance().Events().empty());
 }
 
+// Two trains of the lesson due at the entry Ч1П at the same moment wait
+// outside the polygon, queued in the order of the lesson: only the first
+// has an entry event and enters at its second; the second stays outside,
+// first in the queue now, while the first stands on the entry section.
+TEST_F(SignalStartTest, TrainsDueAtOneEntryWaitTheirTurn) {
+  const std::string lesson =
+      dir_.Write("trains.txt",
+                 "p:2002,1234-001-0002,0,60,01.01.70-10:05:00,Ч1П,1\r\n{\r\n"
+                 "*1001,ЧС7,пс,ТЧ1,ОКТ\r\n20000001,0,10,0,0,0,0,0,0,0,0,0,0,0,42,24\r\n}\r\n"
+                 "p:2004,1234-001-0004,0,60,01.01.70-10:05:00,Ч1П,1\r\n{\r\n"
+                 "*1002,ЧС7,пс,ТЧ1,ОКТ\r\n20000002,0,10,0,0,0,0,0,0,0,0,0,0,0,42,24\r\n}\r\n");
+  ReadInitialMovementFile(lesson);
+  CPe first, second;
+  ASSERT_TRUE(first.FindByNumber(2002));
+  ASSERT_TRUE(second.FindByNumber(2004));
+  const WaitingRecord* a = FindWaitingRecord(first.address);
+  const WaitingRecord* b = FindWaitingRecord(second.address);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(a->order, 0);
+  EXPECT_EQ(b->order, 1);
+  const int32_t due = a->second;
+  EXPECT_EQ(due, 36300);
+  ASSERT_EQ(EventsOf(first.address, 3).size(), 1u);
+  EXPECT_EQ(EventsOf(first.address, 3)[0].second, due);
+  EXPECT_TRUE(EventsOf(second.address, 3).empty());
+
+  const DbAddr entry = At(A("Ч1П"));
+  ASSERT_TRUE(StepUntil(600, [&] { return CPe(first.address).G_PE == entry; })) << "the first enters";
+  EXPECT_EQ(SimSecond, due);
+  EXPECT_EQ(FindWaitingRecord(first.address), nullptr);
+  EXPECT_EQ(State(A("Ч1П")) & 1, 1);
+  for (int i = 0; i < 120; ++i) Step();
+  ASSERT_EQ(CPe(first.address).H_PE, entry);
+  const CPe waiting(second.address);
+  EXPECT_EQ(waiting.G_PE, 0u) << "the second waits outside";
+  ASSERT_NE(FindWaitingRecord(second.address), nullptr);
+  EXPECT_EQ(FindWaitingRecord(second.address)->order, 0);
+}
+
 // ---- Waiting order, reservations, removal ----
 
 class WaitingTest : public SampleUnitsFixture {
@@ -272,6 +312,14 @@ TEST_F(WaitingTest, TheNextUnitMovesUpWhenTheFirstEnters) {
   EXPECT_EQ(Order(second), 0);
   EXPECT_EQ(Entry(second), 1200);
   EXPECT_FALSE(RemoveWaitingUnit(first)) << "it has no record left";
+}
+
+// A second record of one unit is an impossible state: the fatal stop.
+TEST_F(WaitingTest, ASecondRecordOfOneUnitStops) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const DbAddr unit = Outside(3001, 0, 1100);
+  AddWaitingUnit(unit, false);
+  EXPECT_DEATH(InsertWaitingRecord(MakeWaitingRecord(unit, true), false), "Dv_srv : 139");
 }
 
 TEST_F(WaitingTest, AUnitsOwnReservationIsDroppedWhenItAsks) {
@@ -417,4 +465,6 @@ TEST_F(WaitingTest, ARemovedUnitLeavesItsMembersLooseAndItsSectionsFree) {
 }
 
 }  // namespace
+
+
 
