@@ -61,30 +61,34 @@ class SignalStartTest : public SampleRouteFixture {
     ASSERT_TRUE(train.FindByNumber(2));
     address_ = train.address;
   }
-  // A train with a locomotive placed like the lesson's, running at 60 km/h
-  // on Ч3П with its head 1000 m before Ч, as the placement shows it.
-  void PlaceTrain() {
+  // A unit with a locomotive on `section` heading into `ahead`, its head
+  // `head` metres before the joint, at `speed` (0 standing), as the
+  // placement shows it; the unit watched.
+  void Place(int32_t number, int kind, const char* section, const char* ahead, int32_t head, int32_t speed) {
     recstore::PeRec pe{};
-    pe.NOMER_PE = 2;
+    pe.NOMER_PE = number;
+    pe.TIP_PE = static_cast<char>(kind);
     pe.VBAD_PE = -1;
     pe.KODF_PE = pe.V_LIMIT = 60;
     pe.MASSA_PE = 1000;
     pe.LEN_PE = 300;
-    pe.G_PE = pe.H_PE = At(A("Ч3П"));
-    pe.SG_PE = pe.SH_PE = At(A("4СП"));
+    pe.G_PE = pe.H_PE = At(A(section));
+    pe.SG_PE = pe.SH_PE = At(A(ahead));
     pe.PG_PE = pe.PH_PE = AdjacencyNext(pe.SG_PE, pe.G_PE);
-    pe.DISTANCEG_TO_JOINT = 1000;
-    pe.DISTANCEH_TO_JOINT = 1300;
+    pe.DISTANCEG_TO_JOINT = head;
+    pe.DISTANCEH_TO_JOINT = head + 300;
     pe.FEATURES = kPeHasLocomotive;
-    pe.T_BEG = SimSecond;
-    pe.V_BEG = pe.V_END = 60;
+    pe.T_BEG = speed != 0 ? SimSecond : 0;
+    pe.V_BEG = pe.V_END = speed;
     ASSERT_EQ(recstore::CreateRecord(pe), recstore::kOk);
     recstore::GetCurrentRecord(&address_);
     AddMember(address_, MemberLocomotive(1001));
     CPe unit(address_);
     HeadSectionRefresh(&unit.Record(), 0);
-    OnChangeSpeed(unit);
+    if (speed != 0) OnChangeSpeed(unit);
   }
+  // A train placed like the lesson's, at 60 km/h on Ч3П 1000 m before Ч.
+  void PlaceTrain() { Place(2, 0, "Ч3П", "4СП", 1000, 60); }
   CPe Train() const { return CPe(address_); }
   // Steps until `done` holds, at most `limit` seconds; false when it did not.
   template <typename F>
@@ -134,6 +138,33 @@ TEST_F(SignalStartTest, AStoppedTrainStartsWhenItsSignalOpens) {
   EXPECT_EQ(State(A("4СП")) & 1, 0);
   EXPECT_EQ(Claim(A("4")), 0u);
   EXPECT_TRUE(Train().IsMoving());
+}
+
+// A shunting unit standing on IП before М3: the shunting route from М3 over
+// 1СП opens М3, and the unit starts after the pause at no more than 40 km/h
+// and runs into 1СП.
+TEST_F(SignalStartTest, AShuntingUnitStartsWhenItsShuntingSignalOpens) {
+  ASSERT_NO_FATAL_FAILURE(Place(51, 1, "IП", "1СП", 100, 0));
+  State(A("1")) = 2;
+  Button(A("=М3"), 1);
+  ASSERT_EQ(State(A("М3")), 1) << "the shunting signal opens";
+  const std::vector<MovementEvent> start = EventsOf(address_, 9);
+  ASSERT_EQ(start.size(), 1u);
+  EXPECT_EQ(start[0].second, SimSecond + SignalStartPause());
+  EXPECT_EQ(Train().V_LIMIT, 40) << "the shunting speed";
+  ASSERT_TRUE(StepUntil(60, [&] { return Train().IsMoving(); })) << "it starts";
+  ASSERT_TRUE(StepUntil(600, [&] { return (State(A("1СП")) & 1) != 0; })) << "it runs into 1СП";
+  EXPECT_LE(Train().SpeedNow(), 40);
+}
+
+// A train does not start at a shunting signal.
+TEST_F(SignalStartTest, ATrainDoesNotStartAtAShuntingSignal) {
+  ASSERT_NO_FATAL_FAILURE(Place(2001, 0, "IП", "1СП", 100, 0));
+  State(A("1")) = 2;
+  Button(A("=М3"), 1);
+  ASSERT_EQ(State(A("М3")), 1);
+  EXPECT_TRUE(EventsOf(address_, 9).empty());
+  EXPECT_TRUE(EventsOf(address_, 6).empty());
 }
 
 // A train braking for the closed signal (down to the creeping speed at
@@ -465,6 +496,7 @@ TEST_F(WaitingTest, ARemovedUnitLeavesItsMembersLooseAndItsSectionsFree) {
 }
 
 }  // namespace
+
 
 
 
