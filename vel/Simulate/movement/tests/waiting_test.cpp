@@ -414,7 +414,9 @@ TEST_F(WaitingTest, TheUnitHeadingIntoAChangedHaulSectionPlansAgain) {
     ASSERT_EQ(Live(A(c.occupied)) & 1, 1) << c.name;
     const std::vector<MovementEvent> nearEvents = EventsOf(near, 6), farEvents = EventsOf(far, 6);
     EXPECT_EQ(!nearEvents.empty(), c.nearPlans) << c.name;
-    if (!nearEvents.empty()) EXPECT_EQ(nearEvents[0].second, SimSecond + 1) << c.name;
+    if (!nearEvents.empty()) {
+      EXPECT_EQ(nearEvents[0].second, SimSecond + 1) << c.name;
+    }
     EXPECT_EQ(!farEvents.empty(), c.farPlans) << c.name;
     for (DbAddr u : {near, far}) {
       CPe gone(u);
@@ -488,7 +490,9 @@ TEST_F(WaitingTest, ARemovedUnitLeavesItsMembersLooseAndItsSectionsFree) {
     for (const CPe::Member& m : members) {
       const bool exists = recstore::SetCurrentRecord(m.address) == recstore::kOk;
       EXPECT_EQ(exists, !c.deleteMembers) << m.address;
-      if (exists) EXPECT_NE(recstore::IsMember(recstore::WL_SET), 0) << "loose, without owner";
+      if (exists) {
+        EXPECT_NE(recstore::IsMember(recstore::WL_SET), 0) << "loose, without owner";
+      }
     }
   }
   CPe shunting;
