@@ -345,6 +345,30 @@ TEST_F(WaitingTest, TheNextUnitMovesUpWhenTheFirstEnters) {
   EXPECT_FALSE(RemoveWaitingUnit(first)) << "it has no record left";
 }
 
+// A raised approach counter postpones the first unit of its section: its
+// entry event moves to the new second; later units keep theirs (none).
+TEST_F(WaitingTest, PostponingTheWaitersMovesOnlyTheFirstEntry) {
+  const DbAddr first = Outside(3001, 0, 1100), second = Outside(3002, 0, 1200);
+  AddWaitingUnit(first, true);
+  AddWaitingUnit(second, true);
+  PostponeSectionWaiters(A("Ч1П"), 1300);
+  EXPECT_EQ(Entry(first), 1300);
+  EXPECT_EQ(FindWaitingRecord(first)->second, 1300);
+  EXPECT_EQ(Entry(second), 0);
+  EXPECT_EQ(FindWaitingRecord(second)->second, 1200);
+  PostponeSectionWaiters(A("Н1П"), 1400);
+  EXPECT_EQ(Entry(first), 1300) << "another section's waiters only";
+  PostponeSectionWaiters(0, 1250);
+  EXPECT_EQ(Entry(first), 1300) << "never earlier";
+  PostponeSectionWaiters(0, 1400);
+  EXPECT_EQ(Entry(first), 1400) << "all sections";
+
+  EXPECT_EQ(HoldFirstWaiting(*FindWaitingRecord(second)), 1);
+  EXPECT_EQ(Entry(first), 1400) << "holding the second keeps the first's entry";
+  EXPECT_EQ(HoldFirstWaiting(*FindWaitingRecord(first)), 0);
+  EXPECT_EQ(Entry(first), 0) << "the first is held";
+}
+
 // A second record of one unit is an impossible state: the fatal stop.
 TEST_F(WaitingTest, ASecondRecordOfOneUnitStops) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
