@@ -61,30 +61,34 @@ class SignalStartTest : public SampleRouteFixture {
     ASSERT_TRUE(train.FindByNumber(2));
     address_ = train.address;
   }
-  // A train with a locomotive placed like the lesson's, running at 60 km/h
-  // on Ч3П with its head 1000 m before Ч, as the placement shows it.
-  void PlaceTrain() {
+  // A unit with a locomotive on `section` heading into `ahead`, its head
+  // `head` metres before the joint, at `speed` (0 standing), as the
+  // placement shows it; the unit watched.
+  void Place(int32_t number, int kind, const char* section, const char* ahead, int32_t head, int32_t speed) {
     recstore::PeRec pe{};
-    pe.NOMER_PE = 2;
+    pe.NOMER_PE = number;
+    pe.TIP_PE = static_cast<char>(kind);
     pe.VBAD_PE = -1;
     pe.KODF_PE = pe.V_LIMIT = 60;
     pe.MASSA_PE = 1000;
     pe.LEN_PE = 300;
-    pe.G_PE = pe.H_PE = At(A("Ч3П"));
-    pe.SG_PE = pe.SH_PE = At(A("4СП"));
+    pe.G_PE = pe.H_PE = At(A(section));
+    pe.SG_PE = pe.SH_PE = At(A(ahead));
     pe.PG_PE = pe.PH_PE = AdjacencyNext(pe.SG_PE, pe.G_PE);
-    pe.DISTANCEG_TO_JOINT = 1000;
-    pe.DISTANCEH_TO_JOINT = 1300;
+    pe.DISTANCEG_TO_JOINT = head;
+    pe.DISTANCEH_TO_JOINT = head + 300;
     pe.FEATURES = kPeHasLocomotive;
-    pe.T_BEG = SimSecond;
-    pe.V_BEG = pe.V_END = 60;
+    pe.T_BEG = speed != 0 ? SimSecond : 0;
+    pe.V_BEG = pe.V_END = speed;
     ASSERT_EQ(recstore::CreateRecord(pe), recstore::kOk);
     recstore::GetCurrentRecord(&address_);
     AddMember(address_, MemberLocomotive(1001));
     CPe unit(address_);
     HeadSectionRefresh(&unit.Record(), 0);
-    OnChangeSpeed(unit);
+    if (speed != 0) OnChangeSpeed(unit);
   }
+  // A train placed like the lesson's, at 60 km/h on Ч3П 1000 m before Ч.
+  void PlaceTrain() { Place(2, 0, "Ч3П", "4СП", 1000, 60); }
   CPe Train() const { return CPe(address_); }
   // Steps until `done` holds, at most `limit` seconds; false when it did not.
   template <typename F>
@@ -136,6 +140,33 @@ TEST_F(SignalStartTest, AStoppedTrainStartsWhenItsSignalOpens) {
   EXPECT_TRUE(Train().IsMoving());
 }
 
+// A shunting unit standing on IП before М3: the shunting route from М3 over
+// 1СП opens М3, and the unit starts after the pause at no more than 40 km/h
+// and runs into 1СП.
+TEST_F(SignalStartTest, AShuntingUnitStartsWhenItsShuntingSignalOpens) {
+  ASSERT_NO_FATAL_FAILURE(Place(51, 1, "IП", "1СП", 100, 0));
+  State(A("1")) = 2;
+  Button(A("=М3"), 1);
+  ASSERT_EQ(State(A("М3")), 1) << "the shunting signal opens";
+  const std::vector<MovementEvent> start = EventsOf(address_, 9);
+  ASSERT_EQ(start.size(), 1u);
+  EXPECT_EQ(start[0].second, SimSecond + SignalStartPause());
+  EXPECT_EQ(Train().V_LIMIT, 40) << "the shunting speed";
+  ASSERT_TRUE(StepUntil(60, [&] { return Train().IsMoving(); })) << "it starts";
+  ASSERT_TRUE(StepUntil(600, [&] { return (State(A("1СП")) & 1) != 0; })) << "it runs into 1СП";
+  EXPECT_LE(Train().SpeedNow(), 40);
+}
+
+// A train does not start at a shunting signal.
+TEST_F(SignalStartTest, ATrainDoesNotStartAtAShuntingSignal) {
+  ASSERT_NO_FATAL_FAILURE(Place(2001, 0, "IП", "1СП", 100, 0));
+  State(A("1")) = 2;
+  Button(A("=М3"), 1);
+  ASSERT_EQ(State(A("М3")), 1);
+  EXPECT_TRUE(EventsOf(address_, 9).empty());
+  EXPECT_TRUE(EventsOf(address_, 6).empty());
+}
+
 // A train braking for the closed signal (down to the creeping speed at
 // which it draws up to it) plans again at the very second the signal
 // opens, and runs on through the signal without stopping.
@@ -165,6 +196,46 @@ TEST_F(SignalStartTest, ABrakingTrainRunsOnWhenItsSignalOpens) {
 TEST_F(SignalStartTest, ASignalWithoutAnApproachingUnitStartsNothing) {
   ASSERT_NO_FATAL_FAILURE(PressRoute());
   EXPECT_TRUE(MovementEventQueue::Instance().Events().empty());
+}
+
+// Two trains of the lesson due at the entry Ч1П at the same moment wait
+// outside the polygon, queued in the order of the lesson: only the first
+// has an entry event and enters at its second; the second stays outside,
+// first in the queue now, while the first stands on the entry section.
+TEST_F(SignalStartTest, TrainsDueAtOneEntryWaitTheirTurn) {
+  const std::string lesson =
+      dir_.Write("trains.txt",
+                 "p:2002,1234-001-0002,0,60,01.01.70-10:05:00,Ч1П,1\r\n{\r\n"
+                 "*1001,ЧС7,пс,ТЧ1,ОКТ\r\n20000001,0,10,0,0,0,0,0,0,0,0,0,0,0,42,24\r\n}\r\n"
+                 "p:2004,1234-001-0004,0,60,01.01.70-10:05:00,Ч1П,1\r\n{\r\n"
+                 "*1002,ЧС7,пс,ТЧ1,ОКТ\r\n20000002,0,10,0,0,0,0,0,0,0,0,0,0,0,42,24\r\n}\r\n");
+  ReadInitialMovementFile(lesson);
+  CPe first, second;
+  ASSERT_TRUE(first.FindByNumber(2002));
+  ASSERT_TRUE(second.FindByNumber(2004));
+  const WaitingRecord* a = FindWaitingRecord(first.address);
+  const WaitingRecord* b = FindWaitingRecord(second.address);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(a->order, 0);
+  EXPECT_EQ(b->order, 1);
+  const int32_t due = a->second;
+  EXPECT_EQ(due, 36300);
+  ASSERT_EQ(EventsOf(first.address, 3).size(), 1u);
+  EXPECT_EQ(EventsOf(first.address, 3)[0].second, due);
+  EXPECT_TRUE(EventsOf(second.address, 3).empty());
+
+  const DbAddr entry = At(A("Ч1П"));
+  ASSERT_TRUE(StepUntil(600, [&] { return CPe(first.address).G_PE == entry; })) << "the first enters";
+  EXPECT_EQ(SimSecond, due);
+  EXPECT_EQ(FindWaitingRecord(first.address), nullptr);
+  EXPECT_EQ(State(A("Ч1П")) & 1, 1);
+  for (int i = 0; i < 120; ++i) Step();
+  ASSERT_EQ(CPe(first.address).H_PE, entry);
+  const CPe waiting(second.address);
+  EXPECT_EQ(waiting.G_PE, 0u) << "the second waits outside";
+  ASSERT_NE(FindWaitingRecord(second.address), nullptr);
+  EXPECT_EQ(FindWaitingRecord(second.address)->order, 0);
 }
 
 // ---- Waiting order, reservations, removal ----
@@ -274,6 +345,38 @@ TEST_F(WaitingTest, TheNextUnitMovesUpWhenTheFirstEnters) {
   EXPECT_FALSE(RemoveWaitingUnit(first)) << "it has no record left";
 }
 
+// A raised approach counter postpones the first unit of its section: its
+// entry event moves to the new second; later units keep theirs (none).
+TEST_F(WaitingTest, PostponingTheWaitersMovesOnlyTheFirstEntry) {
+  const DbAddr first = Outside(3001, 0, 1100), second = Outside(3002, 0, 1200);
+  AddWaitingUnit(first, true);
+  AddWaitingUnit(second, true);
+  PostponeSectionWaiters(A("Ч1П"), 1300);
+  EXPECT_EQ(Entry(first), 1300);
+  EXPECT_EQ(FindWaitingRecord(first)->second, 1300);
+  EXPECT_EQ(Entry(second), 0);
+  EXPECT_EQ(FindWaitingRecord(second)->second, 1200);
+  PostponeSectionWaiters(A("Н1П"), 1400);
+  EXPECT_EQ(Entry(first), 1300) << "another section's waiters only";
+  PostponeSectionWaiters(0, 1250);
+  EXPECT_EQ(Entry(first), 1300) << "never earlier";
+  PostponeSectionWaiters(0, 1400);
+  EXPECT_EQ(Entry(first), 1400) << "all sections";
+
+  EXPECT_EQ(HoldFirstWaiting(*FindWaitingRecord(second)), 1);
+  EXPECT_EQ(Entry(first), 1400) << "holding the second keeps the first's entry";
+  EXPECT_EQ(HoldFirstWaiting(*FindWaitingRecord(first)), 0);
+  EXPECT_EQ(Entry(first), 0) << "the first is held";
+}
+
+// A second record of one unit is an impossible state: the fatal stop.
+TEST_F(WaitingTest, ASecondRecordOfOneUnitStops) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const DbAddr unit = Outside(3001, 0, 1100);
+  AddWaitingUnit(unit, false);
+  EXPECT_DEATH(InsertWaitingRecord(MakeWaitingRecord(unit, true), false), "Dv_srv : 139");
+}
+
 TEST_F(WaitingTest, AUnitsOwnReservationIsDroppedWhenItAsks) {
   const DbAddr one = Outside(3001, 0, 0), other = Outside(3002, 0, 0);
   const DbAddr section = A("4СП");
@@ -289,6 +392,62 @@ TEST_F(WaitingTest, AUnitsOwnReservationIsDroppedWhenItAsks) {
   DropReservation(one);
   EXPECT_FALSE(IsReservedByOther(other, A("4СП"))) << "the first reservation goes";
   EXPECT_TRUE(IsReservedByOther(other, A("IIП")));
+}
+
+// A haul section becomes occupied (the interlocking tells the movement
+// engine): of the units whose head stands on a neighbour heading into it,
+// the nearest one plans again at the next second when it moves.
+TEST_F(WaitingTest, TheUnitHeadingIntoAChangedHaulSectionPlansAgain) {
+  auto place = [&](int32_t number, const char* section, const char* ahead, int32_t head, int32_t speed) {
+    recstore::PeRec pe{};
+    pe.NOMER_PE = number;
+    pe.VBAD_PE = -1;
+    pe.KODF_PE = 60;
+    pe.LEN_PE = 100;
+    pe.G_PE = pe.H_PE = A(section);
+    pe.SG_PE = pe.SH_PE = A(ahead);
+    pe.PG_PE = pe.PH_PE = AdjacencyNext(pe.SG_PE, pe.G_PE);
+    pe.DISTANCEG_TO_JOINT = head;
+    pe.DISTANCEH_TO_JOINT = head + 100;
+    pe.FEATURES = kPeHasLocomotive;
+    pe.V_BEG = pe.V_END = speed;
+    pe.T_BEG = speed != 0 ? SimSecond : 0;
+    return Create(pe);
+  };
+  struct Case {
+    const char* name;
+    const char* occupied;
+    int32_t nearSpeed;  // the unit 200 m before the section
+    bool nearPlans, farPlans;
+  };
+  const std::vector<Case> cases = {
+      {"the nearer moving unit", "Н2П", 60, true, false},
+      {"a standing nearer unit: nobody", "Н2П", 0, false, false},
+      {"a station section: nobody", "4П", 60, false, false},
+  };
+  int32_t number = 3001;
+  for (const Case& c : cases) {
+    MovementEventQueue::Instance().Clear();
+    const bool haul = std::string(c.occupied) == "Н2П";
+    const char* before = haul ? "Н3П" : "2СП";
+    const DbAddr near = place(number++, before, c.occupied, 200, c.nearSpeed);
+    const DbAddr far = place(number++, before, c.occupied, 600, 60);
+    recstore::PeRec occupier{};
+    occupier.G_PE = occupier.H_PE = A(c.occupied);
+    HeadSectionRefresh(&occupier, 0);
+    ASSERT_EQ(Live(A(c.occupied)) & 1, 1) << c.name;
+    const std::vector<MovementEvent> nearEvents = EventsOf(near, 6), farEvents = EventsOf(far, 6);
+    EXPECT_EQ(!nearEvents.empty(), c.nearPlans) << c.name;
+    if (!nearEvents.empty()) {
+      EXPECT_EQ(nearEvents[0].second, SimSecond + 1) << c.name;
+    }
+    EXPECT_EQ(!farEvents.empty(), c.farPlans) << c.name;
+    for (DbAddr u : {near, far}) {
+      CPe gone(u);
+      RemoveUnitFromModel(gone, 0, true);
+    }
+    ReleaseSectionInInterlocking(A(c.occupied));
+  }
 }
 
 TEST(SignalKinds, TrainAndShuntingSignalTypes) {
@@ -355,7 +514,9 @@ TEST_F(WaitingTest, ARemovedUnitLeavesItsMembersLooseAndItsSectionsFree) {
     for (const CPe::Member& m : members) {
       const bool exists = recstore::SetCurrentRecord(m.address) == recstore::kOk;
       EXPECT_EQ(exists, !c.deleteMembers) << m.address;
-      if (exists) EXPECT_NE(recstore::IsMember(recstore::WL_SET), 0) << "loose, without owner";
+      if (exists) {
+        EXPECT_NE(recstore::IsMember(recstore::WL_SET), 0) << "loose, without owner";
+      }
     }
   }
   CPe shunting;
@@ -363,4 +524,7 @@ TEST_F(WaitingTest, ARemovedUnitLeavesItsMembersLooseAndItsSectionsFree) {
 }
 
 }  // namespace
+
+
+
 
