@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -196,8 +197,31 @@ TEST(SampleRun, TheOperatorsRoutesTakeTheThroughTrainThroughBerezino) {
   EXPECT_NE(run.out.find("pressing the route buttons"), std::string::npos) << run.out << run.err;
   EXPECT_FALSE(fs::exists(dir / "sample" / "dvig.err"));
 
+  // The placement shows three sections occupied: Ч2П and Ч3П under the
+  // through train, 4П under the freight train. Then the through train's run
+  // occupies and frees, one after the other, Ч3П and the four sections
+  // beyond it (4СП, IIП, 2СП, Ч4П): seven sections in all, each occupied
+  // once and freed after, except 4П, where the freight train stands on.
   const std::vector<Occupation> records = Occupations(dir / "sample");
-  for (const Occupation& o : records) std::fprintf(stderr, "%u %d\n", o.object, o.occupied);
+  ASSERT_GE(records.size(), 3u);
+  for (int k = 0; k < 3; ++k) EXPECT_TRUE(records[k].occupied) << k;
+  std::map<uint32_t, int> occupied, freed;
+  std::vector<uint32_t> order;
+  for (const Occupation& o : records) {
+    if (o.occupied && occupied[o.object]++ == 0) order.push_back(o.object);
+    if (!o.occupied) {
+      EXPECT_EQ(occupied[o.object], freed[o.object] + 1) << "freed before it was occupied: " << o.object;
+      ++freed[o.object];
+    }
+  }
+  EXPECT_EQ(order.size(), 7u) << "the through run's sections and 4П";
+  int stillOccupied = 0;
+  for (uint32_t object : order) {
+    EXPECT_EQ(occupied[object], 1) << object;
+    stillOccupied += freed[object] == 0;
+  }
+  EXPECT_EQ(stillOccupied, 1) << "only the freight train's 4П stays occupied: train 2 has left the polygon";
+  EXPECT_EQ(records.size(), 13u);
 }
 
 }  // namespace

@@ -201,7 +201,8 @@ TEST_F(SignalStartTest, ASignalWithoutAnApproachingUnitStartsNothing) {
 // Two trains of the lesson due at the entry Ч1П at the same moment wait
 // outside the polygon, queued in the order of the lesson: only the first
 // has an entry event and enters at its second; the second stays outside,
-// first in the queue now, while the first stands on the entry section.
+// first in the queue now, while the first's tail is on the entry section,
+// and enters when that tail leaves it.
 TEST_F(SignalStartTest, TrainsDueAtOneEntryWaitTheirTurn) {
   const std::string lesson =
       dir_.Write("trains.txt",
@@ -230,12 +231,23 @@ TEST_F(SignalStartTest, TrainsDueAtOneEntryWaitTheirTurn) {
   EXPECT_EQ(SimSecond, due);
   EXPECT_EQ(FindWaitingRecord(first.address), nullptr);
   EXPECT_EQ(State(A("Ч1П")) & 1, 1);
-  for (int i = 0; i < 120; ++i) Step();
-  ASSERT_EQ(CPe(first.address).H_PE, entry);
-  const CPe waiting(second.address);
-  EXPECT_EQ(waiting.G_PE, 0u) << "the second waits outside";
-  ASSERT_NE(FindWaitingRecord(second.address), nullptr);
-  EXPECT_EQ(FindWaitingRecord(second.address)->order, 0);
+  bool waitedOutside = true;
+  auto secondWaits = [&] {
+    const WaitingRecord* w = FindWaitingRecord(second.address);
+    waitedOutside = waitedOutside && CPe(second.address).G_PE == 0 && w != nullptr && w->order == 0;
+  };
+  ASSERT_TRUE(StepUntil(600, [&] {
+    secondWaits();
+    return CPe(first.address).H_PE == entry;
+  })) << "the first's tail comes onto the entry section";
+  ASSERT_TRUE(StepUntil(600, [&] {
+    if (CPe(first.address).H_PE != entry) return true;
+    secondWaits();
+    return false;
+  })) << "the first's tail leaves the entry section";
+  EXPECT_TRUE(waitedOutside) << "the second waits outside, first in the queue";
+  EXPECT_EQ(FindWaitingRecord(second.address), nullptr) << "the tail's leaving lets the second in";
+  ASSERT_TRUE(StepUntil(60, [&] { return CPe(second.address).G_PE == entry; })) << "the second enters";
 }
 
 // ---- Waiting order, reservations, removal ----
