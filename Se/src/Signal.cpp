@@ -110,7 +110,7 @@ DbAddr TrackSectionBeyond(DbAddr element, int end) {
   return e.OBJ_NATURE == 1 ? joined : 0;
 }
 
-std::vector<DbAddr> TrackSignalsAtJoint(DbAddr section, DbAddr neighbour, int type) {
+std::vector<DbAddr> SignalsAtJoint(DbAddr section, DbAddr neighbour, int type) {
   std::vector<DbAddr> found;
   if (section == 0) return found;
   const DbAddr target = TrackResolve(neighbour);
@@ -148,9 +148,9 @@ DbAddr TrackSectionBeyondFirst(DbAddr element, int direction) {
   for (const auto& [start, other] : starts) {
     DbAddr near = x, far = start;
     for (int step = 0; far != 0 && step < kMaxSteps && AdjacencyAreMutual(near, far); ++step) {
-      const std::vector<DbAddr> facing = TrackSignalsAtJoint(near, far, 0);
+      const std::vector<DbAddr> facing = SignalsAtJoint(near, far, 0);
       if (!facing.empty()) return o_base(facing.front()).EXTENT_WAY == direction ? start : other;
-      const std::vector<DbAddr> back = TrackSignalsAtJoint(far, near, 0);
+      const std::vector<DbAddr> back = SignalsAtJoint(far, near, 0);
       if (!back.empty()) return o_base(back.front()).EXTENT_WAY == direction ? other : start;
       const DbAddr next = AdjacencyNext(near, far);
       near = far;
@@ -335,7 +335,7 @@ DbAddr SignalAtJoint(DbAddr section, DbAddr neighbour, int type) {
     LogError("Поиск светофора в пустоте");
     return 0;
   }
-  for (DbAddr signal : TrackSignalsAtJoint(section, neighbour, 0)) {
+  for (DbAddr signal : SignalsAtJoint(section, neighbour, 0)) {
     const int t = static_cast<unsigned char>(o_base(signal).OBJTYPE);
     if (t == 0 || type == 0 || SignalTypesCompatible(t, type)) return signal;
   }

@@ -15,9 +15,6 @@ std::vector<recstore::DbAddr> TrackSharingStateByte(recstore::DbAddr element);
 std::vector<int> TrackEndCodes(recstore::DbAddr element);
 // The track section joined at that end of the element's picture, resolved.
 recstore::DbAddr TrackSectionBeyond(recstore::DbAddr element, int end);
-// The signals at the joint of the section towards the neighbour, in the
-// order found, each once; with a type only that type, one per element.
-std::vector<recstore::DbAddr> TrackSignalsAtJoint(recstore::DbAddr section, recstore::DbAddr neighbour, int type);
 // The neighbour of the element lying in the direction (1 or 2), told by the
 // first signals met along the track; 0 when it cannot be told.
 recstore::DbAddr TrackSectionBeyondFirst(recstore::DbAddr element, int direction);

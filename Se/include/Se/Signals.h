@@ -10,6 +10,7 @@
 // signal at a joint, the next signal ahead, the nearest unit approaching a
 // signal) read the record store and the adjacency: model lock held.
 #include <climits>
+#include <vector>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -122,6 +123,10 @@ bool SignalTypesCompatible(int a, int b);
 // neighbour whose type fits (any with type 0); 0 when none. A section of 0
 // is logged.
 recstore::DbAddr SignalAtJoint(recstore::DbAddr section, recstore::DbAddr neighbour, int type);
+// The signals standing at the joint of the section towards the neighbour
+// (the slaves of its elements at that picture end), in the order found,
+// each once; with a type other than 0 only that type, one per element.
+std::vector<recstore::DbAddr> SignalsAtJoint(recstore::DbAddr section, recstore::DbAddr neighbour, int type);
 
 // Passing signals on hauls, made for the physical layout.
 std::string PassingSignalName(int counter, int firstStation, int lastStation, char stationByte);

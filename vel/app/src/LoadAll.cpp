@@ -36,6 +36,7 @@
 #include "Tu/TuLoading.h"
 #include "Tu/TuShell.h"
 #include "Uart/OutsideLinks.h"
+#include "interlocking/Blocks.h"
 #include "interlocking/ControlModes.h"
 #include "interlocking/RedCaps.h"
 #include "interlocking/Topology.h"
@@ -346,6 +347,8 @@ void LoadAll() {
     LoadDepotsAndSidings();
     LoadInitialMovementState();
   }
+  // The haul signals show the block sections as the lesson's units left them.
+  RefreshBlockSets();
   {
     LoadingStep step("Объекты станций");
     BindCountersAndSwitchLocks();

@@ -9,6 +9,7 @@
 #include "BlockSupport.h"
 #include "Se/AdjIter.h"
 #include "Se/ModelMemory.h"
+#include "Se/Signals.h"
 #include "Se/o_base.h"
 #include "Simulate/SimulationServices.h"
 #include "interlocking/ButtonHandlers.h"
@@ -107,10 +108,10 @@ void SetHaulSignalsAtSection(const BlockCell& cell, DbAddr section) {
   chain.NeighboursOf(section, &previous, &next);
   constexpr int kRouteSignal = 30;
   if (next != 0)
-    for (DbAddr signal : ObjectsFacingSection(next, section, kRouteSignal)) SetSignalStateNotify(o_base(signal), 0);
+    for (DbAddr signal : SignalsAtJoint(next, section, kRouteSignal)) SetSignalStateNotify(o_base(signal), 0);
   if (previous != 0) {
     const bool free = (LiveState(StateIndexOf(section)) & 1) == 0;
-    for (DbAddr signal : ObjectsFacingSection(previous, section, kRouteSignal)) SetSignalOpen(o_base(signal), free);
+    for (DbAddr signal : SignalsAtJoint(previous, section, kRouteSignal)) SetSignalOpen(o_base(signal), free);
   }
 }
 

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "Se/ObjectTable.h"
 #include "Se/o_base.h"
 #include "Se/SeGlobal.h"
+#include "Se/Signals.h"
 #include "Simulate/SimulationServices.h"
 #include "Simulate/SimulationStep.h"
 #include "Station/StationLoading.h"
@@ -105,6 +107,31 @@ class BlockSystems : public SampleFixture {
     return wl::testing::BoxLog().empty() ? std::string() : wl::testing::BoxLog().back().text;
   }
 };
+
+// The automatic block's own signals on the haul: each stands at the end of
+// a block section and faces the next one (11 and 13 on the odd track, 12
+// and 14 on the even one). The loading pass's refresh after the set-up
+// opens them over the free haul; a block section occupied closes the
+// signal before it, and freed opens it again, while the others stay as
+// they are.
+TEST_F(BlockSystems, EachBlockSignalShowsWhetherTheBlockSectionAheadIsFree) {
+  ASSERT_NO_FATAL_FAILURE(ReadVariant({}));
+  SetUpBlockSets();
+  RefreshBlockSets();
+  auto open = [](const char* name) { return o_sema(o_base(Object(name, 1))).IsOpen(); };
+  for (const char* signal : {"11", "13", "12", "14"}) EXPECT_TRUE(open(signal)) << signal;
+
+  for (const auto& [section, before, other] :
+       {std::tuple{"Ч2П", "12", "14"}, std::tuple{"Ч3П", "14", "12"}, std::tuple{"Н2П", "11", "13"}}) {
+    SetLive(Object(section, 1), 1);
+    RefreshBlockOccupancy(Object(section, 1), 1);
+    EXPECT_FALSE(open(before)) << section << " occupied closes " << before;
+    EXPECT_TRUE(open(other)) << section;
+    SetLive(Object(section, 1), 0);
+    RefreshBlockOccupancy(Object(section, 1), 0);
+    EXPECT_TRUE(open(before)) << section << " freed opens " << before;
+  }
+}
 
 TEST_F(BlockSystems, TheChainFromTheMiddleRunsFromStationToStation) {
   // The haul's far end is the model's edge: its code is the approach's.

@@ -64,7 +64,7 @@ void RestartSegment(CPe& unit) {
 
 // The signals at the joint from `section` towards `neighbour`, one of each
 // kind that can stand there.
-std::vector<DbAddr> SignalsAtJoint(DbAddr section, DbAddr neighbour) {
+std::vector<DbAddr> SignalsOfEachKindAtJoint(DbAddr section, DbAddr neighbour) {
   std::vector<DbAddr> out;
   if (section == 0 || neighbour == 0) return out;
   for (int type : {7, 8, 6, 20}) {
@@ -309,7 +309,7 @@ bool NextSignalAhead(CPe& unit, DbAddr& signal, int32_t& distance, int wantedTyp
   if (unit.G_PE == 0) return false;
   DbAddr previous = unit.G_PE, current = unit.SG_PE;
   for (int32_t steps = 0;;) {
-    const std::vector<DbAddr> list = SignalsAtJoint(previous, current);
+    const std::vector<DbAddr> list = SignalsOfEachKindAtJoint(previous, current);
     if (list.empty() && (IsHaulBlockSection(previous) || current == 0 || IsHaulBlockSection(current))) return true;
     int signals = 0;
     for (DbAddr s : list)
@@ -349,7 +349,7 @@ bool NextSignalAhead(CPe& unit, DbAddr& signal, int32_t& distance, int wantedTyp
 int SignalStateAtHeadJoint(const CPe& unit, DbAddr& object) {
   object = 0;
   if (unit.G_PE == 0) return 7;
-  for (DbAddr s : SignalsAtJoint(unit.G_PE, unit.SG_PE)) {
+  for (DbAddr s : SignalsOfEachKindAtJoint(unit.G_PE, unit.SG_PE)) {
     const int type = ObjectType(s);
     const uint8_t state = LiveState(s);
     const bool shunting = IsShuntingKind(unit.TIP_PE);
@@ -380,7 +380,7 @@ bool StopIfSignalAheadForbids(CPe& unit) {
 void StopAtSignalUnderTail(CPe& unit) {
   if (unit.H_PE == 0 || ObjectType(unit.H_PE) == 1 || o_base(unit.H_PE).SlaveCount() == 0) return;
   const DbAddr beyond = AdjacencyNext(unit.SH_PE, unit.H_PE);
-  for (DbAddr s : SignalsAtJoint(unit.H_PE, beyond))
+  for (DbAddr s : SignalsOfEachKindAtJoint(unit.H_PE, beyond))
     if (ObjectType(s) == 7) OnStop(unit);
 }
 
