@@ -651,6 +651,8 @@ TEST(FontSetTest, AGlyphOfTheCacheSizeLessSixIsTheLargest) {
   std::string tmpl = (fs::temp_directory_path() / "vel-font-XXXXXX").string();
   ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
   const fs::path dir = tmpl;
+  // The fatal stop's error files and dump go to the test's folder.
+  SetErrorFolder(dir.string());
   for (int16_t height : {int16_t{10234}, int16_t{10235}}) {
     FontFileContent f{8, height, {}};
     f.Glyphs.assign(kFontGlyphs, std::vector<uint8_t>(static_cast<size_t>(height), 0x55));
