@@ -186,7 +186,8 @@ TEST(SampleRun, TheThroughTrainRunsBlockByBlockUpToTheClosedEntrySignal) {
 // auto-action button AЧ. Train 2, held at Ч, starts when it opens, runs
 // through IIП and leaves the polygon over the haul section Ч4П.
 TEST(SampleRun, TheOperatorsRoutesTakeTheThroughTrainThroughBerezino) {
-  if (!OnPath("xvfb-run") || !OnPath("xdotool")) GTEST_SKIP() << "xvfb-run and xdotool come with scripts/deps";
+  for (const char* tool : {"xvfb-run", "xdotool", "xwd"})
+    if (!OnPath(tool)) GTEST_SKIP() << tool << " is missing; scripts/deps installs it";
   const SampleCopy sample;
   ASSERT_TRUE(sample.ok());
   ASSERT_TRUE(sample.SetGameSpeed(10));
