@@ -305,6 +305,11 @@ int32_t o_base::GetLength(DbAddr address) {
   return image.EXTENT_WAY;
 }
 
+int ObjectRecordType(DbAddr address) {
+  obj_rec r;
+  return ReadObjectRecord(address, r) ? static_cast<unsigned char>(r.OBJTYPE) : -1;
+}
+
 bool ReadObjectRecord(DbAddr address, obj_rec& buffer) {
   std::memset(&buffer, 0, sizeof buffer);
   if (address == 0 || !recstore::IsOpen()) return false;

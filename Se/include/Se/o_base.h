@@ -170,6 +170,9 @@ SeClass ClassOf(const o_base& object);
 bool LoadObjectClassified(const o_base& object, o_base& result);
 // The 48-byte record at the address into `buffer` (zeroed first).
 bool ReadObjectRecord(recstore::DbAddr address, obj_rec& buffer);
+// The OBJTYPE (0 to 255) of the element record at the address; -1 when
+// there is none.
+int ObjectRecordType(recstore::DbAddr address);
 
 // The station of a 1-based number, the first when out of range (a static
 // empty station when there are none).

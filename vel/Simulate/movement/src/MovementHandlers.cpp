@@ -24,6 +24,7 @@
 #include "movement/MovementEvents.h"
 #include "movement/MovementServices.h"
 #include "movement/SpeedProfile.h"
+#include "movement/Waiting.h"
 #include "qzlib/error.h"
 #include "qzlib/trace.h"
 
@@ -38,11 +39,6 @@ int32_t Id(const CPe& unit) { return static_cast<int32_t>(unit.address); }
 uint8_t LiveState(DbAddr object) {
   const o_base element(object);
   return element.Address() != 0 ? IndexStatePair(element).second : 0;
-}
-
-int ObjectType(DbAddr object) {
-  obj_rec r;
-  return ReadObjectRecord(object, r) ? r.OBJTYPE : -1;
 }
 
 void Trace(const char* what, const CPe& unit) {
@@ -316,7 +312,7 @@ bool NextSignalAhead(CPe& unit, DbAddr& signal, int32_t& distance, int wantedTyp
       if (o_signal(s).Element().OBJ_NATURE == 2) ++signals;
     if (signals > 1) return false;
     for (DbAddr s : list) {
-      const int type = ObjectType(s);
+      const int type = ObjectRecordType(s);
       const bool open = o_signal(s).IsOpen();
       if (wantedType == 0) {
         if (IsTrainKind(unit.TIP_PE)) {
@@ -325,7 +321,7 @@ bool NextSignalAhead(CPe& unit, DbAddr& signal, int32_t& distance, int wantedTyp
             break;
           }
           if (type == 7) signal = s;
-        } else if (IsShuntingKind(unit.TIP_PE) && (type == 6 || type == 20)) {
+        } else if (IsShuntingKind(unit.TIP_PE) && IsShuntingSignalType(type)) {
           signal = s;
           break;
         }
@@ -339,7 +335,7 @@ bool NextSignalAhead(CPe& unit, DbAddr& signal, int32_t& distance, int wantedTyp
     if (IsHaulBlockSection(current)) return IsShuntingKind(unit.TIP_PE) || LiveState(current) == 1;
     distance += SectionLength(current);
     const DbAddr next = AdjacencyNext(previous, current);
-    if (next == 0) return ObjectType(current) != 5;
+    if (next == 0) return ObjectRecordType(current) != 5;
     previous = current;
     current = next;
     if (++steps >= maxSteps) return false;
@@ -350,10 +346,10 @@ int SignalStateAtHeadJoint(const CPe& unit, DbAddr& object) {
   object = 0;
   if (unit.G_PE == 0) return 7;
   for (DbAddr s : SignalsOfEachKindAtJoint(unit.G_PE, unit.SG_PE)) {
-    const int type = ObjectType(s);
+    const int type = ObjectRecordType(s);
     const uint8_t state = LiveState(s);
     const bool shunting = IsShuntingKind(unit.TIP_PE);
-    if ((type == 6 || type == 20) && !shunting) continue;
+    if (IsShuntingSignalType(type) && !shunting) continue;
     if (type != 6 && type != 7 && type != 8 && type != 20) continue;
     object = s;
     if (type == 6 && state == 1) return 3;
@@ -378,10 +374,10 @@ bool StopIfSignalAheadForbids(CPe& unit) {
 }
 
 void StopAtSignalUnderTail(CPe& unit) {
-  if (unit.H_PE == 0 || ObjectType(unit.H_PE) == 1 || o_base(unit.H_PE).SlaveCount() == 0) return;
+  if (unit.H_PE == 0 || ObjectRecordType(unit.H_PE) == 1 || o_base(unit.H_PE).SlaveCount() == 0) return;
   const DbAddr beyond = AdjacencyNext(unit.SH_PE, unit.H_PE);
   for (DbAddr s : SignalsOfEachKindAtJoint(unit.H_PE, beyond))
-    if (ObjectType(s) == 7) OnStop(unit);
+    if (ObjectRecordType(s) == 7) OnStop(unit);
 }
 
 // ---- The nearest restriction ----

@@ -65,11 +65,6 @@ void EraseRestrictionProfile(DbAddr unit) { RestrictionProfiles().erase(unit); }
 
 namespace {
 
-int ObjectType(DbAddr object) {
-  obj_rec r;
-  return ReadObjectRecord(object, r) ? static_cast<uint8_t>(r.OBJTYPE) : -1;
-}
-
 uint8_t LiveState(DbAddr object) {
   const o_base element(object);
   return element.Address() != 0 ? IndexStatePair(element).second : 0;
@@ -79,7 +74,7 @@ bool IsOccupied(DbAddr section) { return LiveState(section) == 1; }
 
 // The hump signal's speed for aspects 6 and 7, at most 20; -1 without one.
 int32_t HumpSignalSpeed(const CPe& unit, DbAddr signal) {
-  DbAddr s = signal != 0 && ObjectType(signal) == 20 ? signal : 0;
+  DbAddr s = signal != 0 && ObjectRecordType(signal) == 20 ? signal : 0;
   if (s == 0 && unit.PG_PE != 0 && unit.G_PE != 0) s = SignalAtJoint(unit.PG_PE, unit.G_PE, 20);
   if (s == 0) return -1;
   return std::min(o_sema_h(s).AspectSpeed(), 20);
@@ -158,7 +153,7 @@ int Builder::SignalAspect(DbAddr cur, DbAddr next, DbAddr& signal) {
   // The signals standing at the joint, of each kind the unit looks at.
   auto at = [cur, next](int type) {
     const DbAddr s = SignalAtJoint(cur, next, type);
-    return s != 0 && ObjectType(s) == type ? s : DbAddr{0};
+    return s != 0 && ObjectRecordType(s) == type ? s : DbAddr{0};
   };
   if (train) {
     trainSignal = at(7);
@@ -197,7 +192,7 @@ void Builder::Run() {
       p_.totalLength -= p_.items.back().length - std::max(0, head);
       p_.items.back().length = std::max(0, head);
     }
-    previousType = ObjectType(unit_.G_PE);
+    previousType = ObjectRecordType(unit_.G_PE);
   }
   const bool train = IsTrainKind(unit_.TIP_PE);
   while (next != 0 && t_.current >= 0 && t_.current <= 4 && !ended) {
@@ -244,7 +239,7 @@ void Builder::Run() {
     previousType = nextType;
   }
   if (t_.current > 4) t_.current = 4;
-  const int lastType = ObjectType(last);
+  const int lastType = ObjectRecordType(last);
   if (t_.current == 0 && !t_.hasLength && unit_.G_PE != 0) {
     // No signal was met: the end of what was walked decides.
     const int32_t headLength = SectionLength(unit_.G_PE);
@@ -304,7 +299,7 @@ void BuildAlongTrack(CPe& unit, RestrictionProfile& profile) { Builder(unit, pro
 void NormaliseAspects(SignalBlockTable& table, bool stopOrder) {
   SignalBlock* b = table.blocks;
   if (stopOrder && !OneOf(b[0].aspect, {1, 2, 3, 4, 6})) {
-    const int type = ObjectType(b[0].section);
+    const int type = ObjectRecordType(b[0].section);
     if (b[0].signal != 0 || type == 1 || type == 5) b[0].aspect = 5;
   }
   for (int k = 3; k >= 1; --k) {
@@ -337,7 +332,7 @@ void ApplyAspects(CPe& unit, RestrictionProfile& p) {
     if (index > 4) break;
     total += item.length;
     const SignalBlock& block = p.blocks.blocks[index];
-    const bool deadEnd = block.aspect == 0 && ObjectType(block.section) == 4;
+    const bool deadEnd = block.aspect == 0 && ObjectRecordType(block.section) == 4;
     SignalBlock effective = block;
     if (!watches && unit.TIP_PE != 9 && !deadEnd) effective.aspect = 2;
     const int32_t a = effective.aspect;

@@ -51,11 +51,6 @@ bool IsRecoveryTrain(int32_t unit) {
   return ReadUnitRecord(Addr(unit), pe) && pe.TIP_PE == 8;
 }
 
-int ObjectType(DbAddr object) {
-  obj_rec r;
-  return ReadObjectRecord(object, r) ? static_cast<unsigned char>(r.OBJTYPE) : -1;
-}
-
 bool IsSignalObject(DbAddr object) {
   obj_rec r;
   return object != 0 && ReadObjectRecord(object, r) && r.OBJ_NATURE == 2;
@@ -335,8 +330,8 @@ bool IsReservedByOther(DbAddr unit, DbAddr section) {
 
 bool IsTrainSignalType(int type) { return type == 7 || type == 30; }
 bool IsShuntingSignalType(int type) { return type == 6 || type == 20; }
-bool IsTrainSignal(DbAddr signal) { return IsSignalObject(signal) && IsTrainSignalType(ObjectType(signal)); }
-bool IsShuntingSignal(DbAddr signal) { return IsSignalObject(signal) && IsShuntingSignalType(ObjectType(signal)); }
+bool IsTrainSignal(DbAddr signal) { return IsSignalObject(signal) && IsTrainSignalType(ObjectRecordType(signal)); }
+bool IsShuntingSignal(DbAddr signal) { return IsSignalObject(signal) && IsShuntingSignalType(ObjectRecordType(signal)); }
 
 int32_t SignalStartPause() {
   if (layout_hardware_kind(kLayoutQueryLayout) == 1) return 6 * GameClock::Instance().Speed();
@@ -353,7 +348,7 @@ bool CanStartAtSignal(const CPe& unit, bool flag) {
 bool MayDepartAtSignal(const CPe& unit, const ApproachResult& found, DbAddr signal) {
   const bool beyond = (found.foundByTail & 0x01) != 0;
   if (!CanStartAtSignal(unit, beyond)) return false;
-  const int type = ObjectType(signal);
+  const int type = ObjectRecordType(signal);
   const bool open = SignalOpen(signal);
   if (type == 20 && !open) return true;
   switch (unit.TIP_PE) {
@@ -406,7 +401,7 @@ void StartShuntingAtSignal(CPe& unit, DbAddr signal, const ApproachResult& found
 
 void StartUnitsAtSignal(DbAddr signal, bool retry) {
   if (!IsSignalObject(signal)) return;
-  const int type = ObjectType(signal);
+  const int type = ObjectRecordType(signal);
   const o_sema sema{o_base(signal)};
   const bool open = sema.IsOpen();
   const int depth = type == 8 || type == 20 ? 1 : INT_MAX;
@@ -446,7 +441,7 @@ void StartUnitsAtSignal(DbAddr signal, bool retry) {
 
 void RetryStartAtPreviousSignal(DbAddr signal, DbAddr earlier) {
   if (!IsSignalObject(signal) || !IsSignalObject(earlier)) return;
-  if (!IsTrainSignalType(ObjectType(signal)) || !SignalOpen(earlier)) return;
+  if (!IsTrainSignalType(ObjectRecordType(signal)) || !SignalOpen(earlier)) return;
   StartUnitsAtSignal(earlier, false);
 }
 
