@@ -3,8 +3,14 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${VEL_BUILD_DIR:-$ROOT/build}"
 
 vel_build() {
-  local jobs
+  local jobs launcher=()
   jobs="$(nproc)"
-  cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="${VEL_BUILD_TYPE:-RelWithDebInfo}" ${VEL_CMAKE_ARGS:-}
+  # ccache, where installed, keeps the objects of earlier builds; paths below
+  # the checkout's parent are taken as relative, so clones side by side share them.
+  if command -v ccache >/dev/null 2>&1; then
+    export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(dirname "$ROOT")}"
+    launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  fi
+  cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="${VEL_BUILD_TYPE:-RelWithDebInfo}" "${launcher[@]}" ${VEL_CMAKE_ARGS:-}
   cmake --build "$BUILD_DIR" -j "$jobs"
 }
