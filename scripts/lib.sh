@@ -9,6 +9,9 @@ vel_build() {
   # the checkout's parent are taken as relative, so clones side by side share them.
   if command -v ccache >/dev/null 2>&1; then
     export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(dirname "$ROOT")}"
+    # The build folder's own path is left out of the objects' keys (debug
+    # information then names the folder of the build that made the object).
+    export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
     launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
   fi
   cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="${VEL_BUILD_TYPE:-RelWithDebInfo}" "${launcher[@]}" ${VEL_CMAKE_ARGS:-}
