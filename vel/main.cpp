@@ -11,10 +11,16 @@
 //                     close (PNG); a picture that cannot be saved makes the
 //                     exit status kScreenshotFailedStatus
 // Their values are checked before anything starts: a bad one is reported on
-// stderr with exit status 2. "--help" (or "-h") prints the usage and
-// "--version" the program's version, both with status 0.
+// stderr with exit status 2, and so is any other word of two dashes and a
+// letter (a mistyped option, never taken for a composition), with the
+// usage. "--help" (or "-h") prints the usage and "--version" the program's
+// version, both with status 0. An unattended run that cannot start what it
+// was asked to start (nobody to choose its composition, the model's port
+// taken, a component missing) says why on stderr and ends with a non-zero
+// status; so does one that ends without the picture it was asked for.
 // SIGTERM and SIGINT ask for a close without confirmation.
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -119,11 +125,18 @@ int AnswerBoxUnattended(const wl::testing::BoxRecord& box) {
   }
 }
 
-// Nobody is there to choose a file: the dialog ends as a cancel would.
-std::optional<std::string> CancelFileDialogUnattended(const wl::testing::FileDialogRecord& dialog) {
-  std::string line = "vel: file dialog in " + plat::ToUtf8(dialog.folder) + " cancelled (unattended run)\n";
+// Nobody is there to choose a file: the dialog gets no answer, and its
+// caller ends the run with the reason.
+std::optional<std::string> UnansweredFileDialog(const wl::testing::FileDialogRecord& dialog) {
+  std::string line = "vel: a file dialog in " + plat::ToUtf8(dialog.folder) + " (*." +
+                     plat::ToUtf8(dialog.defaultExtension) + ") has nobody to answer it (unattended run)\n";
   (void)!::write(2, line.data(), line.size());
   return std::string();
+}
+
+// A word of two dashes and a letter is one of our options, or a mistake.
+bool OurOptionForm(const std::string& arg) {
+  return arg.size() > 2 && arg[0] == '-' && arg[1] == '-' && std::isalpha(static_cast<unsigned char>(arg[2]));
 }
 
 }  // namespace
@@ -140,6 +153,14 @@ int main(int argc, char** argv) {
       Say(1, std::string("vel ") + VEL_VERSION_TEXT + "\n");
       return 0;
     }
+  }
+  for (int i = 1; i < argc; ++i) {
+    std::string value;
+    const std::string a = argv[i];
+    if (!OurOptionForm(a) || TakeOption(a, "--run-seconds", value) || TakeOption(a, "--screenshot", value)) continue;
+    WriteStderr("vel: " + plat::ToUtf8("неизвестный параметр '") + a + "'\n");
+    Say(2, UsageText());
+    return kBadArgumentStatus;
   }
   SetThreadName("==> VelApp: MainThread");
   // The error files go to the program's folder as the program was started
@@ -174,8 +195,9 @@ int main(int argc, char** argv) {
     app.SetUnattended(unattended);
     SetStopRequestFlag(&g_stopRequested);
     if (unattended.runSeconds > 0) {
+      SetUnattendedRun(true);
       wl::testing::SetMessageBoxHook(&AnswerBoxUnattended);
-      wl::testing::SetFileDialogHook(&CancelFileDialogUnattended);
+      wl::testing::SetFileDialogHook(&UnansweredFileDialog);
     }
     else InstallErrorWindowForFatalStop();
 

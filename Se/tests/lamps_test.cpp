@@ -237,8 +237,9 @@ TEST_F(LampsTest, ACounterCountsModulo10000AndShowsFourDigits) {
   EXPECT_EQ(counter.Count(), 0);
 
   // The counter's picture, then its four digits in white over its piece
-  // (the cell), whatever its state: drawn two rows lower than it stands, so
-  // that the letters, taller than the cell, stay inside the image.
+  // (four cells from its own), whatever its state: drawn two rows lower
+  // than it stands, so that the letters, taller than the cell, stay inside
+  // the image.
   ModelMemory::Instance().PaintView().at(counter.HARD_POS) = 0;
   counter.OBJ_Y = 2;
   auto expected = [&counter](const char* digits) {
@@ -247,7 +248,7 @@ TEST_F(LampsTest, ACounterCountsModulo10000AndShowsFourDigits) {
     dc->SelectObject(wl::TFont(nullptr, 8 + 2));
     dc->SetTextColor(wl::Rgb(255, 255, 255));
     dc->SetBkMode(wl::TRANSPARENT);
-    wl::TRect box(8 * 17, 16, 8 * 18, 24);
+    wl::TRect box(8 * 24, 16, 8 * 28, 24);
     dc->DrawText(digits, box, wl::DT_CENTER | wl::DT_VCENTER | wl::DT_SINGLELINE | wl::DT_NOCLIP);
     return dc;
   };

@@ -3,6 +3,7 @@
 #include "storage_paths.h"
 
 #include "Vaultkeep/message_box.h"
+#include "qzlib/error.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -93,7 +94,9 @@ bool LogStorageError(StorageErrorContext& context, const char* section, const ch
   std::lock_guard<std::recursive_mutex> lock(log.mutex);
   if (!log.file) return false;
   ++log.count;
-  const std::string text = FormatStorageError(context) + message + "\n\n";
+  // Messages may carry Windows line ends (texts of the settings files): the
+  // log keeps LF alone.
+  const std::string text = WithLfLineEnds(FormatStorageError(context) + message + "\n\n");
   const bool ok = std::fwrite(text.data(), 1, text.size(), log.file) == text.size();
   std::fflush(log.file);
   return ok;

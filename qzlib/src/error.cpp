@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +30,7 @@ constexpr mode_t kErrFileMode = 0640;
 std::atomic<pid_t> g_mainThread{0};
 std::atomic<bool> g_inFailure{false};
 std::atomic<int> g_dumpCounter{0};
+std::atomic<bool> g_unattended{false};
 
 fatal_hooks::LauncherStart g_launcherStart = nullptr;
 fatal_hooks::ClockRestore g_clockRestore = nullptr;
@@ -87,9 +89,8 @@ std::string CTimeText(time_t t) {
 
 std::string ErrFilePath(const char* name) { return (std::filesystem::path(ErrorFolder()) / name).string(); }
 
-// Writes the dump of the current stack; "" when the file cannot be created.
-std::string WriteDump(const std::string& header) {
-  int number = ++g_dumpCounter;
+// The dump file's name for a counter value.
+std::string DumpPath(int number) {
   time_t now = time(nullptr);
   struct tm lt {};
   localtime_r(&now, &lt);
@@ -99,8 +100,24 @@ std::string WriteDump(const std::string& header) {
                 static_cast<unsigned>(lt.tm_year % 100), static_cast<unsigned>(lt.tm_mon + 1),
                 static_cast<unsigned>(lt.tm_mday), static_cast<unsigned>(lt.tm_hour),
                 static_cast<unsigned>(lt.tm_min), static_cast<unsigned>(lt.tm_sec), number);
-  std::string path = (std::filesystem::path(ErrorFolder()) / name).string();
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, kErrFileMode);
+  return (std::filesystem::path(ErrorFolder()) / name).string();
+}
+
+// Stops of other processes of the program (a restarted instance, a second
+// workstation in the same folder) count from 1 too: within one second
+// they would name the same file. A name already taken passes to the next
+// number, so that each stop keeps a dump of its own.
+constexpr int kMaxDumpNameTries = 1000;
+
+// Writes the dump of the current stack; "" when the file cannot be created.
+std::string WriteDump(const std::string& header) {
+  std::string path;
+  int fd = -1;
+  for (int tries = 0; tries < kMaxDumpNameTries; ++tries) {
+    path = DumpPath(++g_dumpCounter);
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, kErrFileMode);
+    if (fd >= 0 || errno != EEXIST) break;
+  }
   if (fd < 0) return path;
   if (!header.empty()) WriteAll(fd, header);
   char thread[64];
@@ -148,9 +165,11 @@ void RunFlushHooks() {
   entry += "\n\n\nВремя системное   = " + CTimeText(time(nullptr));
   entry += "Время программное = " + CTimeText(g_gameTime ? g_gameTime() : time(nullptr));
   if (!trail.empty()) entry += trail;
+  // The next record begins on a line of its own.
+  if (entry.back() != '\n') entry += '\n';
   int fd = OpenForAppend(ErrFilePath("system.err"));
   if (fd >= 0) {
-    WriteAll(fd, entry);
+    WriteAll(fd, WithLfLineEnds(entry));
     ::close(fd);
   }
   // 7. The error window, only where windows live; without one the message
@@ -257,7 +276,7 @@ void LogError(const char* format, ...) {
     entry += "\nФайл дампа: " + WriteDump("") + "\n";
   int fd = OpenForAppend(ErrFilePath("serious.err"));
   if (fd < 0) return;
-  WriteAll(fd, entry);
+  WriteAll(fd, WithLfLineEnds(entry));
   ::close(fd);
 }
 
@@ -316,3 +335,30 @@ void SetErrorFolder(const std::string& folder) {
 }
 
 std::string WriteMiniDump() { return WriteDump(""); }
+
+void SetUnattendedRun(bool on) { g_unattended = on; }
+bool IsUnattendedRun() { return g_unattended.load(); }
+
+void EndUnattendedStart(const std::string& reason) {
+  LogError("%s", reason.c_str());
+  WriteAll(2, "vel: " + plat::ToUtf8(WithLfLineEnds(reason)) + "\n");
+  RunFlushHooks();
+  std::exit(kNotStartedStatus);
+}
+
+std::string WithLfLineEnds(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c != '\r' && c != '\n') {
+      out.push_back(c);
+      continue;
+    }
+    out.push_back('\n');
+    // The second character of a CR LF or LF CR pair belongs to the same end.
+    const char other = c == '\r' ? '\n' : '\r';
+    if (i + 1 < text.size() && text[i + 1] == other) ++i;
+  }
+  return out;
+}

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 
 #include <regex>
+#include <set>
+#include <sstream>
 #include <thread>
 
 #include "test_support.h"
@@ -95,6 +97,65 @@ TEST_F(FatalStop, DumpsOfOneSecondGetDistinctNumbers) {
   EXPECT_EQ(number(b), number(a) + 1);
   EXPECT_TRUE(std::filesystem::exists(a));
   EXPECT_TRUE(std::filesystem::exists(b));
+}
+
+namespace {
+// A fatal stop in a function of this file, which its dump must name.
+[[gnu::noinline]] void StopInAKnownFunction() {
+  SystemFailure("stop in a known function");
+  __asm__ volatile("");  // keeps the call a call, not a jump
+}
+
+// The dump that a system.err record names.
+std::string DumpNamedIn(const std::string& record) {
+  const std::string dumpLine = "Файл дампа: ";
+  const size_t at = record.find(dumpLine);
+  if (at == std::string::npos) return {};
+  const size_t from = at + dumpLine.size();
+  return record.substr(from, record.find('\n', from) - from);
+}
+}  // namespace
+
+TEST_F(FatalStop, TheDumpNamesTheFunctionItsFileAndEachFramesModuleOffset) {
+  SetErrorFolder(folder_.string());
+  EXPECT_EXIT({ InstallCrashHandlers(); StopInAKnownFunction(); }, ::testing::ExitedWithCode(1), "");
+  const std::string dump = testsupport::ReadFile(DumpNamedIn(Read("system.err")));
+  EXPECT_NE(dump.find("StopInAKnownFunction"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("error_test.cpp:"), std::string::npos) << dump;
+  // Every frame: its number, and its module with the offset in it (the
+  // program is position-independent: a bare run-time address names nothing).
+  const std::regex frame("#[0-9]+ (/[^ ]+\\+0x[0-9a-f]+|0x[0-9a-f]+).*");
+  size_t frames = 0, withModule = 0;
+  std::istringstream lines(dump);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind('#', 0) != 0) continue;
+    ++frames;
+    EXPECT_TRUE(std::regex_match(line, frame)) << line;
+    if (line.find("+0x") != std::string::npos) ++withModule;
+  }
+  EXPECT_GT(frames, 3u);
+  EXPECT_GT(withModule, frames / 2) << dump;
+}
+
+TEST_F(FatalStop, StopsOfSeveralProcessesInOneSecondKeepADumpEach) {
+  SetErrorFolder(folder_.string());
+  // Each child starts from the same counter, as separate processes of the
+  // program do.
+  for (const char* message : {"first\n\rsecond line\r\n", "second", "third"})
+    EXPECT_EXIT({ InstallCrashHandlers(); SystemFailure(message); }, ::testing::ExitedWithCode(1), "");
+  EXPECT_EQ(CountDumps(), 3);
+  const std::string err = Read("system.err");
+  // One line end throughout, and each record begins on a line of its own.
+  EXPECT_EQ(err.find('\r'), std::string::npos);
+  EXPECT_EQ(err.rfind("first\nsecond line\n\nФайл дампа: ", 0), 0u) << err;
+  EXPECT_NE(err.find("\nsecond\nФайл дампа: "), std::string::npos) << err;
+  EXPECT_NE(err.find("\nthird\nФайл дампа: "), std::string::npos) << err;
+  EXPECT_EQ(err.back(), '\n');
+  std::set<std::string> named;
+  for (size_t at = err.find("Файл дампа: "); at != std::string::npos; at = err.find("Файл дампа: ", at + 1))
+    named.insert(DumpNamedIn(err.substr(at)));
+  EXPECT_EQ(named.size(), 3u);
+  for (const std::string& dump : named) EXPECT_TRUE(std::filesystem::exists(dump)) << dump;
 }
 
 class ErrorLog : public ErrorFolderTest {};

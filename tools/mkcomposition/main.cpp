@@ -152,6 +152,9 @@ struct PolygonDesc {
   std::string composition = "polygon.mnc";
   std::vector<std::pair<std::string, fs::path>> icons;  // output name, source
   std::vector<std::pair<std::string, fs::path>> fonts;
+  // Per font (in list order): the letter (1251) that a key's glyph draws,
+  // for letters outside the character table.
+  std::vector<std::map<char, char>> fontKeys;
   std::vector<std::pair<std::string, fs::path>> topology;  // at most one
   std::vector<std::pair<std::string, fs::path>> hump;      // at most one
   std::vector<StationDesc> stations;
@@ -329,10 +332,19 @@ std::string CompileIcons(const fs::path& source) {
 }
 
 // A font description: "size W H", then per glyph "glyph C" and H rows of W
-// pixels ('#' set, '.' clear); all 94 characters of the table.
-std::string CompileFont(const fs::path& source) {
+// pixels ('#' set, '.' clear); all 94 characters of the table. "glyph C L"
+// gives the key C the glyph of the letter L (one outside the table, a
+// Cyrillic letter): inscriptions store the key where they have the letter,
+// as texts typed on the key that the letter has on the Russian keyboard.
+struct CompiledFont {
+  std::string bytes;
+  std::map<char, char> keyOfLetter;  // 1251
+};
+
+CompiledFont CompileFont(const fs::path& source) {
   const std::vector<Line> lines = ReadLines(source);
   FontFileContent content;
+  CompiledFont compiled;
   std::map<char, std::vector<uint8_t>> glyphs;
   for (size_t i = 0; i < lines.size(); ++i) {
     const Line& l = lines[i];
@@ -344,8 +356,18 @@ std::string CompileFont(const fs::path& source) {
     }
     if (l.words[0] != "glyph" || l.raw.size() < 7 || content.Width == 0) Fail(l.where, "expected 'size W H' then 'glyph <character>'");
     // The character stands right after "glyph " (it may be '#' or '"').
-    const char character = l.raw[l.raw.find("glyph") + 6];
+    const size_t at = l.raw.find("glyph") + 6;
+    const char character = l.raw[at];
     if (GlyphPosition(character) < 0) Fail(l.where, "no glyph for this character in the table");
+    if (glyphs.count(character)) Fail(l.where, std::string("a second glyph for '") + character + "'");
+    const std::string rest = l.raw.size() > at + 1 ? l.raw.substr(at + 1) : std::string();
+    if (const size_t from = rest.find_first_not_of(' '); from != std::string::npos) {
+      const std::string letter = To1251(l, rest.substr(from, rest.find_last_not_of(' ') - from + 1));
+      if (letter.size() != 1 || GlyphPosition(letter[0]) >= 0)
+        Fail(l.where, "the letter of a key's glyph is one character outside the table");
+      if (!compiled.keyOfLetter.emplace(letter[0], character).second)
+        Fail(l.where, "a letter on two keys");
+    }
     const size_t rowBytes = (static_cast<size_t>(content.Width) + 7) / 8;
     std::vector<uint8_t> glyph(rowBytes * static_cast<size_t>(content.Height), 0);
     for (int row = 0; row < content.Height; ++row) {
@@ -362,7 +384,8 @@ std::string CompileFont(const fs::path& source) {
     if (it == glyphs.end()) Fail(source.string(), std::string("no glyph for '") + kFontCharacters[p] + "'");
     content.Glyphs.push_back(it->second);
   }
-  return BuildFontFileBytes(content);
+  compiled.bytes = BuildFontFileBytes(content);
+  return compiled;
 }
 
 // ---- Records ----
@@ -550,10 +573,35 @@ class RecordBuilder {
     if (!buttons_.emplace(name, address).second) Fail(b.line.where, "two buttons of one name");
   }
 
+  // The inscription as its font draws it: each letter outside the
+  // character table becomes the key whose glyph draws it. A letter that the
+  // font does not draw, and a key of the table whose glyph is a letter's,
+  // would be drawn wrong: both are errors.
+  std::string KeysOfText(const TextDesc& t, long font) const {
+    static const std::map<char, char> none;
+    const std::map<char, char>& keys =
+        font >= 0 && font < static_cast<long>(polygon_.fontKeys.size()) ? polygon_.fontKeys[static_cast<size_t>(font)] : none;
+    std::string stored;
+    for (char c : t.text) {
+      if (GlyphPosition(c) >= 0) {
+        for (const auto& [letter, key] : keys)
+          if (key == c)
+            Fail(t.line.where, "the inscription's '" + std::string(1, c) + "' is drawn as '" +
+                                   plat::ToUtf8(std::string(1, letter)) + "' by its font");
+        stored.push_back(c);
+        continue;
+      }
+      auto it = keys.find(c);
+      if (it == keys.end())
+        Fail(t.line.where, "the inscription's font has no glyph for '" + plat::ToUtf8(std::string(1, c)) + "'");
+      stored.push_back(it->second);
+    }
+    return stored;
+  }
+
   void CreateText(StationDesc& s, TextDesc& t) {
     recstore::SenseRec rec{};
     if (t.text.size() > 5) Fail(t.line.where, "an inscription has at most 5 characters");
-    std::memcpy(rec.SNS_DATA, t.text.data(), t.text.size());
     auto it = t.options.find("at");
     if (it == t.options.end()) Fail(t.line.where, "an inscription needs at=");
     const auto [x, y] = Cell(s, t.line, it->second);
@@ -565,7 +613,10 @@ class RecordBuilder {
       auto v = t.options.find(key);
       return v == t.options.end() ? 0L : Number(t.line, v->second, 0, high);
     };
-    rec.SNS_FONT = static_cast<int16_t>(value("font", 255) | ((s.record.Number - 1) << 8));
+    const long font = value("font", 255);
+    const std::string stored = KeysOfText(t, font);
+    std::memcpy(rec.SNS_DATA, stored.data(), stored.size());
+    rec.SNS_FONT = static_cast<int16_t>(font | ((s.record.Number - 1) << 8));
     rec.SNS_COLOR = static_cast<char>(value("color", 255));
     Check(t.line, recstore::CreateRecord(rec), "creating the inscription");
   }
@@ -661,8 +712,11 @@ int main(int argc, char** argv) {
 
   for (const auto& [name, from] : polygon.icons)
     if (!plat::WriteFileAtomic(out / name, CompileIcons(from))) Fail((out / name).string(), "cannot be written");
-  for (const auto& [name, from] : polygon.fonts)
-    if (!plat::WriteFileAtomic(out / name, CompileFont(from))) Fail((out / name).string(), "cannot be written");
+  for (const auto& [name, from] : polygon.fonts) {
+    CompiledFont font = CompileFont(from);
+    if (!plat::WriteFileAtomic(out / name, font.bytes)) Fail((out / name).string(), "cannot be written");
+    polygon.fontKeys.push_back(std::move(font.keyOfLetter));
+  }
 
   for (const auto& [name, from] : polygon.topology) {
     std::vector<TopologyStatement> statements;

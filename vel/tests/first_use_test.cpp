@@ -70,6 +70,7 @@ class VelRun {
       Wait();
     }
   }
+  pid_t Pid() const { return pid_; }
   bool Running() const { return started_ && pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0; }
   // The exit status, 128 + signal, or -1 when the time limit ran out.
   int Wait() {
@@ -172,6 +173,7 @@ class FirstUse : public ::testing::Test {
       if (c.during) {
         const fs::path pro = Sample() / "protocols" / "system.pro";
         while (vel.Running() && !fs::exists(pro)) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        runningPid_ = vel.Pid();
         c.during(*this);
       }
       status = vel.Wait();
@@ -204,6 +206,8 @@ class FirstUse : public ::testing::Test {
   }
 
   std::string out_, err_;
+  // The program's process while `during` runs.
+  pid_t runningPid_ = -1;
 
  private:
   fs::path dir_;
@@ -316,6 +320,40 @@ TEST_F(FirstUse, EachCaseGivesItsStatusAndItsMessage) {
        },
        3, "", U8(u8"Не сохранить снимок главного окна в "), true,
        [](FirstUse& t) { fs::remove_all(t.Dir() / "shots"); }},
+      {"a run closed before its picture",
+       [](FirstUse& t) {
+         auto a = t.StandAlone(t.Ini(), 60);
+         a.push_back("--screenshot=" + (t.Dir() / "main.png").string());
+         return a;
+       },
+       3, "", U8(u8"Снимок главного окна не сделан: программа закрылась раньше срока"), true,
+       [](FirstUse& t) { ::kill(t.runningPid_, SIGTERM); },
+       [](FirstUse& t) { EXPECT_FALSE(fs::exists(t.Dir() / "main.png")); }},
+      // A mistyped option of ours is neither a composition nor a fatal stop.
+      {"unknown long option", [](FirstUse&) { return std::vector<std::string>{"--run-second=5"}; }, 2, "",
+       U8(u8"vel: неизвестный параметр '--run-second=5'"), false, nullptr,
+       [](FirstUse& t) {
+         EXPECT_NE(t.err_.find(U8(u8"Использование:")), std::string::npos) << t.err_;
+         EXPECT_EQ(t.err_.find(U8(u8"Отсутствует композиция")), std::string::npos) << t.err_;
+         EXPECT_FALSE(fs::exists(t.Dir() / "bin" / "system.err"));
+       }},
+      // The settings name a folder of two compositions: the file dialog
+      // would wait for a choice that nobody makes.
+      {"two compositions beside the settings in an unattended run",
+       [](FirstUse& t) {
+         fs::copy_file(t.Mnc(), t.Sample() / "other.mnc");
+         return std::vector<std::string>{"/I=" + t.Ini().string(), "--run-seconds=3",
+                                         "--screenshot=" + (t.Dir() / "main.png").string()};
+       },
+       4, "",
+       U8(u8"В папке '") + "%SAMPLE%/" + U8(u8"' несколько файлов .mnc, а выбрать один некому (работа без оператора)"),
+       true, nullptr,
+       [](FirstUse& t) {
+         EXPECT_FALSE(fs::exists(t.Dir() / "main.png"));
+         EXPECT_EQ(t.err_.find("cancel"), std::string::npos) << t.err_;
+         EXPECT_NE(plat::ToUtf8(ReadFile(t.Dir() / "bin" / "serious.err")).find(U8(u8"несколько файлов .mnc")),
+                   std::string::npos);
+       }},
   };
   for (const Case& c : cases) Check(c);
 }

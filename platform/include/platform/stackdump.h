@@ -4,7 +4,8 @@
 
 namespace plat {
 
-// Appends the current thread's stack, one frame a line, to the open file
+// Appends the current thread's stack, one frame a line ("#N module+0xOFFSET
+// function at file:line", the last two where known), to the open file
 // descriptor. `skip` frames of the caller's own are left out. Returns false
 // when nothing could be written.
 bool WriteStackTrace(int fd, int skip = 0);

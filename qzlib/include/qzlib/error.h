@@ -53,7 +53,7 @@ void SetThreadName(const char* name);
 // Whether the calling thread is the one that installed the crash handlers.
 bool IsMainThread();
 
-// Hooks that later parts of the program install. All may stay unset.
+// Hooks that the program's start-up installs. All may stay unset.
 namespace fatal_hooks {
 // One-time start of the outside workstation programs; returns whether it
 // started any (they may have changed the system clock).
@@ -82,5 +82,24 @@ void AddFlush(Flush hook);
 std::string ErrorFolder();
 void SetErrorFolder(const std::string& folder);
 // Writes a stack dump named after the program, its version, the local date
-// and time and a per-run counter; returns its full path ("" on failure).
+// and time and a counter; returns its full path ("" on failure). The
+// counter goes on past the names of dumps already in the folder, so that
+// stops of several processes within one second keep a file each.
 std::string WriteMiniDump();
+
+// A run without anyone at the screen (the program entry's --run-seconds):
+// what would wait for a person ends such a run with a reason instead of
+// waiting, or of ending as if all had gone well.
+void SetUnattendedRun(bool on);
+bool IsUnattendedRun();
+// The exit status of an unattended run that could not start what it was
+// asked to start.
+inline constexpr int kNotStartedStatus = 4;
+// Ends an unattended run that cannot start: the reason (1251) goes to
+// stderr and to serious.err, buffered traces are flushed, and the process
+// exits with kNotStartedStatus.
+[[noreturn]] void EndUnattendedStart(const std::string& reason);
+
+// The text with every line end (CR LF, LF CR, a lone CR) made one LF: the
+// diagnostics files keep one line end, whatever the messages carry.
+std::string WithLfLineEnds(const std::string& text);

@@ -607,6 +607,40 @@ TEST_F(CompositionTest, CutAndChangedCompositionsStopWithATextAndNoCrash) {
   }
 }
 
+// Inscriptions store, for a letter outside the character table, the key
+// that the font gives it; a letter the font does not draw and a key whose
+// glyph is a letter's are description errors.
+TEST_F(CompositionTest, InscriptionsOnlyHoldWhatTheirFontDraws) {
+  const fs::path polygon = dir_ / "polygon";
+  fs::copy(VEL_SAMPLE_POLYGON, polygon, fs::copy_options::recursive);
+  const std::string original = ReadAllBytes(polygon / "polygon.txt");
+  const std::string line = U8(u8"  text IП at=12,3 font=0 color=15");
+  ASSERT_NE(original.find(line), std::string::npos);
+  struct Case {
+    std::string text;
+    std::string error;  // empty: compiles
+  } cases[] = {
+      {U8(u8"3П"), ""},
+      {U8(u8"ЖП"), U8(u8"the inscription's font has no glyph for 'Ж'")},
+      {U8(u8"gП"), U8(u8"the inscription's 'g' is drawn as 'П' by its font")},
+  };
+  for (const Case& c : cases) {
+    std::string changed = original;
+    changed.replace(changed.find(line), line.size(), "  text " + c.text + " at=12,3 font=0 color=15");
+    ASSERT_TRUE(plat::WriteFileAtomic(polygon / "polygon.txt", changed));
+    const fs::path log = dir_ / "mkcomposition.log";
+    const std::string command = std::string("'") + VEL_MKCOMPOSITION + "' '" + (polygon / "polygon.txt").string() +
+                                "' '" + (dir_ / "case").string() + "' 2>'" + log.string() + "'";
+    const int status = std::system(command.c_str());
+    if (c.error.empty()) {
+      EXPECT_EQ(status, 0) << c.text << ReadAllBytes(log);
+    } else {
+      EXPECT_NE(status, 0) << c.text;
+      EXPECT_THAT(ReadAllBytes(log), HasSubstr(c.error)) << c.text;
+    }
+  }
+}
+
 TEST(FontSetTest, GlyphCacheDropsTheOldestAndKeepsTheBits) {
   std::string tmpl = (fs::temp_directory_path() / "vel-font-XXXXXX").string();
   ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);

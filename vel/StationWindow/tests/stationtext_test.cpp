@@ -5,6 +5,8 @@
 
 #include <climits>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "Se/ObjectTable.h"
@@ -59,12 +61,12 @@ TEST_F(StationTextTest, AWholePictureRangeCountsAsNotSet) {
 }
 
 TEST_F(StationTextTest, TheBoundsHoldTheStationsOwnTexts) {
-  // Березино: "3П" at (96, 8) ... "4П" at (96, 72), "IIП" the longest; the
-  // text of Озёрная at the same place is not its.
+  // Березино: from "М1" at (8, 16) and "3П" at (96, 8) to "13" at (352, 24)
+  // and "4П" at (96, 72); the texts of Озёрная are not its.
   StationRecord& first = Station(1);
   ComputeTextBounds(first);
   EXPECT_TRUE(first.TextBoundsComputed);
-  EXPECT_EQ(std::vector<int32_t>(first.TextBounds, first.TextBounds + 4), (std::vector<int32_t>{96, 8, 96 + 18 - 1, 72 + 9}));
+  EXPECT_EQ(std::vector<int32_t>(first.TextBounds, first.TextBounds + 4), (std::vector<int32_t>{8, 8, 352 + 12 - 1, 72 + 9}));
   // The station's size grows by the texts: "4П" from y 72, 10 pixels high,
   // ends in row 10 of a grid of 10 rows.
   wl::TRect cells(0, 0, 50, 10);
@@ -76,11 +78,12 @@ TEST_F(StationTextTest, TheBoundsHoldTheStationsOwnTexts) {
   StationRecord& second = Station(2);
   ComputeTextBounds(second);
   EXPECT_EQ(std::vector<int32_t>(second.TextBounds, second.TextBounds + 4), (std::vector<int32_t>{0, 0, 23 * 8 + 8, 7 * 8 + 8}));
-  // Shown as the whole grid, its own text decides.
+  // Shown as the whole grid, its own texts decide: "Н" at (16, 24), "IП"
+  // at (96, 24), "Ч1" at (80, 40).
   second.ViewTopLeft = {0, 0};
   second.ViewBottomRight = {second.Columns, second.Rows};
   ComputeTextBounds(second);
-  EXPECT_EQ(std::vector<int32_t>(second.TextBounds, second.TextBounds + 4), (std::vector<int32_t>{96, 24, 96 + 12 - 1, 33}));
+  EXPECT_EQ(std::vector<int32_t>(second.TextBounds, second.TextBounds + 4), (std::vector<int32_t>{16, 24, 96 + 12 - 1, 49}));
 
   // A station without texts keeps the empty bounds and paints nothing.
   StationRecord none = first;
@@ -95,21 +98,22 @@ TEST_F(StationTextTest, TheBoundsHoldTheStationsOwnTexts) {
 }
 
 TEST_F(StationTextTest, ARectangleCollectsTextsBeginningUpToFourCharactersLeftOfIt) {
-  ASSERT_EQ(recstore::CreateRecord(Text("IIIII", 200, 40)), recstore::kOk);
+  // Right of the sample's labels, so that only this text is near.
+  ASSERT_EQ(recstore::CreateRecord(Text("IIIII", 400, 40)), recstore::kOk);
   StationRecord& s = Station(1);
   s.TextBoundsComputed = false;
   // Three characters left: collected, its last two characters painted.
   {
     wl::TMemoryDC dc(500, 100, kBlack);
-    PaintTexts(s, dc, wl::TRect(218, 40, 260, 60));
-    EXPECT_EQ(dc.GetPixel(218 + 3, 44), kWhite);
-    EXPECT_EQ(dc.GetPixel(224 + 3, 44), kWhite);
+    PaintTexts(s, dc, wl::TRect(418, 40, 460, 60));
+    EXPECT_EQ(dc.GetPixel(418 + 3, 44), kWhite);
+    EXPECT_EQ(dc.GetPixel(424 + 3, 44), kWhite);
   }
   // By rows: the texts of x 90..100 on every row, not the one right of it.
   const std::vector<recstore::DbAddr> column = TextRecordsInRange(90, 0, 100, 100);
   EXPECT_EQ(column.size(), 5u) << "four of Березино, one of Озёрная";
-  const std::vector<recstore::DbAddr> near = TextRecordsInRange(218 - 24 + 1, 40 - 10 + 1, 260, 60);
-  const std::vector<recstore::DbAddr> far = TextRecordsInRange(230 - 24 + 1, 40 - 10 + 1, 260, 60);
+  const std::vector<recstore::DbAddr> near = TextRecordsInRange(418 - 24 + 1, 40 - 10 + 1, 460, 60);
+  const std::vector<recstore::DbAddr> far = TextRecordsInRange(430 - 24 + 1, 40 - 10 + 1, 460, 60);
   EXPECT_EQ(near.size(), 1u);
   EXPECT_TRUE(far.empty());
 }
@@ -125,6 +129,50 @@ TEST_F(StationTextTest, ACharacterEndingOnTheVisibleEdgeIsDrawn) {
     PaintText(Station(1), dc, t, wl::TRect(c.clipLeft, 0, 500, 100));
     EXPECT_EQ(dc.GetPixel(203, 44) == kWhite, c.firstDrawn) << c.clipLeft;
     EXPECT_EQ(dc.GetPixel(209, 44), kWhite);  // the second is always drawn
+  }
+}
+
+// The rows of a glyph of the sample font's description: the one of the
+// key `key`, or the one that names `letter` (UTF-8) as the letter it draws.
+std::vector<std::string> SampleGlyph(const std::string& key, const std::string& letter = {}) {
+  std::ifstream in(std::filesystem::path(VEL_SAMPLE_POLYGON) / "font.txt");
+  std::vector<std::string> rows;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("glyph ", 0) != 0) continue;
+    const std::string rest = line.substr(6);
+    const bool wanted = letter.empty() ? rest == key : rest.size() > 2 && rest.substr(2) == letter;
+    if (!wanted) continue;
+    for (std::string row; rows.size() < 10 && std::getline(in, row);) rows.push_back(row);
+    break;
+  }
+  return rows;
+}
+
+// What the window draws for the sample's inscription "IП" of Березино
+// (cell 12,3): glyph by glyph the sample font's I and its Cyrillic П.
+TEST_F(StationTextTest, ALabelIsDrawnWithTheFontsGlyphsOfItsLetters) {
+  // Озёрная's "IП" stands at the same place of its own picture.
+  recstore::SenseRec t{};
+  for (recstore::DbAddr a : TextRecordsInRange(96, 24, 96, 24)) {
+    recstore::SenseRec one{};
+    ASSERT_EQ(recstore::SetCurrentRecord(a), recstore::kOk);
+    ASSERT_EQ(recstore::ReadRecord(one), recstore::kOk);
+    if ((static_cast<uint16_t>(one.SNS_FONT) >> 8) == 0) t = one;
+  }
+  ASSERT_EQ(strnlen(t.SNS_DATA, sizeof t.SNS_DATA), 2u);
+  const std::vector<std::string> glyphs[] = {SampleGlyph("I"), SampleGlyph("", reinterpret_cast<const char*>(u8"П"))};
+  for (const auto& g : glyphs) ASSERT_EQ(g.size(), 10u);
+  EXPECT_NE(glyphs[0], glyphs[1]);
+  wl::TMemoryDC dc(200, 60, kBlack);
+  PaintText(Station(1), dc, t, wl::TRect(0, 0, 200, 60));
+  for (int c = 0; c < 2; ++c) {
+    std::string drawn, wanted;
+    for (int row = 0; row < 10; ++row) {
+      for (int col = 0; col < 6; ++col) drawn += dc.GetPixel(96 + 6 * c + col, 24 + row) == kWhite ? '#' : '.';
+      drawn += '\n';
+      wanted += glyphs[c][static_cast<size_t>(row)].substr(0, 6) + '\n';
+    }
+    EXPECT_EQ(drawn, wanted) << "character " << c;
   }
 }
 

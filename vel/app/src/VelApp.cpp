@@ -55,8 +55,10 @@ constexpr unsigned kStopFlagTimer = 3;
 constexpr unsigned kStopFlagPollMs = 200;
 
 // The start-up's boxes are topmost; their texts are the program's own
-// (1251) and are shown in the interface's code page.
+// (1251) and are shown in the interface's code page. Nobody reads them in
+// an unattended run: serious.err keeps them.
 void StartupBox(const char* text, const char* caption, unsigned icon) {
+  if (IsUnattendedRun()) LogError("%s: %s", caption, text);
   wl::MessageBox(wl::kNoHandle, Cp1251ToUi(text).c_str(), Cp1251ToUi(caption).c_str(),
                  wl::MB_OK | icon | wl::MB_TOPMOST);
 }
@@ -161,13 +163,24 @@ int TVelApp::Run() {
     Error(e);
   }
   status = TermInstance(status);
+  if (status == 0 && !unattended_.screenshotPath.empty() && !screenshotSaved_ && !screenshotFailed_) {
+    // The run closed before its time (a signal, the window closed): the
+    // picture it was asked for does not exist.
+    screenshotFailed_ = true;
+    const std::string line = "vel: " + plat::ToUtf8("Снимок главного окна не сделан: программа закрылась раньше срока") + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    LogError("Снимок главного окна не сделан: программа закрылась раньше срока");
+  }
   return status == 0 && screenshotFailed_ ? kScreenshotFailedStatus : status;
 }
 
 void TVelApp::SaveUnattendedScreenshot() {
   const std::string& path = unattended_.screenshotPath;
   wl::TWindow* main = MainFrameWindow();
-  if (main && wl::testing::SaveScreenshot(*main, path)) return;
+  if (main && wl::testing::SaveScreenshot(*main, path)) {
+    screenshotSaved_ = true;
+    return;
+  }
   screenshotFailed_ = true;
   // The path is the argument as given (UTF-8), the text the program's own.
   const std::string line = "vel: " + plat::ToUtf8("Не сохранить снимок главного окна в ") + path + "\n";

@@ -93,12 +93,39 @@ bool EqualNoCase1251(const std::string& a, const std::string& b) {
   return true;
 }
 
-// A dialog or the only file; a cancel ends the process.
+// How many files of the extension (compared without regard to case) the
+// folder holds, counted up to `limit`; the last one found in `found`.
+int CountStartFiles(const std::string& dir, const std::string& extension, int limit, std::string& found) {
+  namespace fs = std::filesystem;
+  int count = 0;
+  std::error_code ec;
+  const std::string wanted = "." + extension;
+  for (fs::directory_iterator it(plat::ToUtf8(dir.empty() ? std::string(".") : dir), ec), end;
+       !ec && it != end && count < limit; it.increment(ec)) {
+    if (!it->is_regular_file(ec)) continue;
+    if (!EqualNoCase1251(plat::FromUtf8(it->path().extension().string()), wanted)) continue;
+    ++count;
+    found = plat::FromUtf8(it->path().filename().string());
+  }
+  return count;
+}
+
+// A dialog or the only file; a cancel ends the process. An unattended run
+// has nobody to choose: it ends, saying why, with a status that is not a
+// success.
 std::string ChooseOrEnd(const std::string& folder, const char* extension, uint32_t filterId) {
   CheckFolderReadable(folder);
   std::string chosen = ChooseStartFile(folder, extension, ResourceText(filterId).narrow);
-  if (chosen.empty()) std::exit(0);
-  return chosen;
+  if (!chosen.empty()) return chosen;
+  if (IsUnattendedRun()) {
+    std::string found;
+    const int count = CountStartFiles(folder, extension, 2, found);
+    const std::string shown = folder.empty() ? std::string(".") : folder;
+    EndUnattendedStart((count == 0 ? "В папке '" + shown + "' нет файла ." + extension
+                                   : "В папке '" + shown + "' несколько файлов ." + extension) +
+                       ", а выбрать один некому (работа без оператора): укажите файл в командной строке");
+  }
+  std::exit(0);
 }
 
 std::string CurrentFolderWithSlash() {
@@ -170,23 +197,10 @@ void SetViewOnlyStart(bool on) { g_viewOnly.store(on); }
 void SetStartFileDialog(StartFileDialog dialog) { g_dialog = dialog ? dialog : &WindowFileDialog; }
 
 std::string ChooseStartFile(const std::string& folder, const std::string& extension, const std::string& filter) {
-  namespace fs = std::filesystem;
   std::string dir = folder;
   if (!dir.empty() && !EndsWithSeparator(dir)) dir += '/';
   std::string found;
-  int count = 0;
-  std::error_code ec;
-  const std::string wanted = "." + extension;
-  for (fs::directory_iterator it(plat::ToUtf8(dir.empty() ? std::string(".") : dir), ec), end;
-       !ec && it != end && count < 2; it.increment(ec)) {
-    if (!it->is_regular_file(ec)) continue;
-    std::string name = plat::FromUtf8(it->path().filename().string());
-    std::string ext = plat::FromUtf8(it->path().extension().string());
-    if (!EqualNoCase1251(ext, wanted)) continue;
-    ++count;
-    found = name;
-  }
-  if (count == 1) return dir + found;
+  if (CountStartFiles(dir, extension, 2, found) == 1) return dir + found;
   return g_dialog(dir, extension, filter);
 }
 

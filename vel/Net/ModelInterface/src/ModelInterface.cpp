@@ -11,6 +11,7 @@
 
 #include "Simulate/ModelLock.h"
 #include "Uart/IpAddress.h"
+#include "qzlib/error.h"
 #include "qzlib/trace.h"
 #include "shell/ExchangeMode.h"
 #include "wl/errorwindow.h"
@@ -136,7 +137,11 @@ int32_t RpcServerStart() {
     FailureBox(kServerFailedText);
     return kRpcAborted;
   }
-  // The endpoint is another instance's.
+  // The endpoint is another instance's. An unattended run has nobody to
+  // read the window and must not end as if it had served.
+  if (IsUnattendedRun())
+    EndUnattendedStart("Программа уже запущена! (TCP-порт " + std::to_string(kModelEndpoint) +
+                       " сервера модели занят)");
   ShowErrorWindow(Cp1251ToUi("Программа уже запущена!").c_str());
   FlushTraces();
   std::exit(0);

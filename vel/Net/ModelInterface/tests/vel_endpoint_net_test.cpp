@@ -1,7 +1,8 @@
 // The program's start in the teacher's and the local trainer's team modes
 // against the model interface's endpoint, in a network namespace of the
-// test's own: a taken port ends the start with exit code 0 after the
-// server's tries; a free one lets the start go on to its next step.
+// test's own: a taken port ends the unattended start after the server's
+// tries, with the reason and a status that is not a success; a free one
+// lets the start go on to its next step.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -10,6 +11,8 @@
 #include <vector>
 
 #include "Net/ModelInterface.h"
+#include "platform/codepage.h"
+#include "qzlib/error.h"
 #include "raw_connection.h"
 #include "testsupport/support.h"
 
@@ -66,16 +69,20 @@ const std::vector<std::vector<std::string>> kServingModes = {
     {"/client", "/db=127.0.0.1", "--run-seconds=60"},  // the local trainer
 };
 
-TEST_F(VelEndpoint, ATakenEndpointEndsTheStartWithCodeZeroAfterFiveTries) {
+TEST_F(VelEndpoint, ATakenEndpointEndsTheUnattendedStartWithItsReasonAfterFiveTries) {
   PortHolder holder(kModelEndpoint);
   ASSERT_TRUE(holder.Listening());
   for (const auto& args : kServingModes) {
     SCOPED_TRACE(args[0] + " " + args[1]);
+    fs::remove(dir_ / "bin" / "serious.err");
     const auto start = Clock::now();
     std::string err;
-    EXPECT_EQ(Run(args, err), 0) << err;
+    EXPECT_EQ(Run(args, err), kNotStartedStatus) << err;
     // Four waits of 100 ms between the tries.
     EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(400));
+    const std::string reason = U8(u8"Программа уже запущена! (TCP-порт 1254 сервера модели занят)");
+    EXPECT_NE(err.find("vel: " + reason), std::string::npos) << err;
+    EXPECT_NE(plat::ToUtf8(testsupport::ReadFile(dir_ / "bin" / "serious.err")).find(reason), std::string::npos);
     // The start got as far as the reports object and stopped before the
     // participant manager.
     EXPECT_NE(err.find(U8(u8"ReportsDBManager::Ошибка при регистрации COM")), std::string::npos) << err;

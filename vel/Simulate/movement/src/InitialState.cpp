@@ -304,7 +304,8 @@ bool AppendDvigErr(const std::string& text) {
   const std::string path = IniFolder(true) + "dvig.err";
   FILE* f = std::fopen(plat::ToUtf8(path).c_str(), "a");
   if (!f) return false;
-  const bool ok = std::fputs(text.c_str(), f) >= 0 && std::fputc('\n', f) != EOF;
+  // The reader's report texts carry Windows line ends: the file keeps LF.
+  const bool ok = std::fputs(WithLfLineEnds(text).c_str(), f) >= 0 && std::fputc('\n', f) != EOF;
   return std::fclose(f) == 0 && ok;
 }
 

@@ -506,6 +506,8 @@ TEST_F(StockTest, HardErrorsStopWithTheirLineInDvigErr) {
         StoppedWithoutRestart, OnConsole(c.message))
         << c.lesson;
     EXPECT_NE(DvigErr().find(c.line), std::string::npos) << c.lesson << "\n" << DvigErr();
+    // The reader's report carries Windows line ends; the file keeps LF alone.
+    EXPECT_EQ(DvigErr().find('\r'), std::string::npos) << c.lesson;
     EXPECT_FALSE(std::filesystem::exists(g_restartMarker));
   }
 }

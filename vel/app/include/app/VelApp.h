@@ -44,8 +44,8 @@ struct UnattendedRun {
   // of real time (0: never).
   long runSeconds = 0;
   // Where a picture of the main window is saved just before that close; a
-  // picture that cannot be saved makes the exit status
-  // kScreenshotFailedStatus.
+  // picture that cannot be saved, or a run that closes before it is taken,
+  // makes the exit status kScreenshotFailedStatus.
   std::string screenshotPath;
 };
 inline constexpr int kScreenshotFailedStatus = 3;
@@ -105,6 +105,7 @@ class TVelApp : public wl::TApplication {
   bool closeRequested_ = false;
   bool comInitialised_ = false;
   bool screenshotFailed_ = false;
+  bool screenshotSaved_ = false;
 };
 
 // The application object while it exists.

@@ -314,7 +314,9 @@ rpc::Binding& ModelBinding();
 
 // Starts the server: 5 tries 100 ms apart to take the endpoint, then
 // "Программа уже запущена!" in the error window and the end of the
-// process with code 0. 0 when it serves, kRpcAborted after the failure box.
+// process with code 0 (an unattended run ends with the reason and
+// kNotStartedStatus instead). 0 when it serves, kRpcAborted after the
+// failure box.
 int32_t RpcServerStart();
 bool RpcServerStarted();
 
