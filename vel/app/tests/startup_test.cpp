@@ -17,6 +17,7 @@
 
 #include "platform/process.h"
 #include "qzlib/EventPro.h"
+#include "qzlib/error.h"
 #include "testsupport/support.h"
 
 namespace {
@@ -303,15 +304,19 @@ TEST_F(VelStart, TheStationTheSettingsNameIsPublishedInTheExchangeFile) {
   EXPECT_TRUE(fs::exists(dir_ / "sample" / "exchange" / "object.inf_txt"));
 }
 
-TEST_F(VelStart, WithoutStartFilesTheFileDialogAsksAndACancelEndsTheProgram) {
+TEST_F(VelStart, WithoutStartFilesTheFileDialogAsksAndAnUnattendedRunEndsWithTheReason) {
   // Two compositions in the working folder: the program cannot choose and
-  // opens the file dialog, which an unattended run cancels.
+  // opens the file dialog, which nobody answers in an unattended run: the
+  // run has not started what it was asked to, and says so.
   WriteFile(dir_ / "sample" / "other.mnc", "");
   Child vel;
   Start(vel, {"--run-seconds=5"});
-  EXPECT_EQ(vel.Wait(), 0);
+  EXPECT_EQ(vel.Wait(), kNotStartedStatus);
   const std::string err = vel.Err();
-  EXPECT_NE(err.find("file dialog in " + (dir_ / "sample").string() + "/ cancelled"), std::string::npos) << err;
+  EXPECT_NE(err.find("file dialog in " + (dir_ / "sample").string() + "/ (*.mnc) has nobody to answer it"),
+            std::string::npos)
+      << err;
+  EXPECT_NE(err.find(U8(u8"несколько файлов .mnc, а выбрать один некому")), std::string::npos) << err;
   EXPECT_FALSE(fs::exists(Protocol()));
   EXPECT_FALSE(fs::exists(ErrFile())) << SystemErr();
 }
