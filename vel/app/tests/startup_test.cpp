@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/codepage.h"
 #include "platform/process.h"
 #include "qzlib/EventPro.h"
 #include "qzlib/error.h"
@@ -339,6 +340,8 @@ TEST_F(VelStart, TeamModesWithoutTheirComponentsEndWithAMessageNotACrash) {
     // The reports object is not registered here: said, and the start goes on.
     EXPECT_NE(err.find(U8(u8"ReportsDBManager::Ошибка при регистрации COM")), std::string::npos) << err;
     EXPECT_NE(err.find(c.caption), std::string::npos) << err;
+    // Nobody saw the box: serious.err keeps it.
+    EXPECT_NE(plat::ToUtf8(testsupport::ReadFile(dir_ / "bin" / "serious.err")).find(c.caption), std::string::npos);
     EXPECT_FALSE(fs::exists(ErrFile())) << SystemErr();
   }
 }
