@@ -154,9 +154,13 @@ bool CI_t::Data_Was_Received(NxSocket* socket, bool* overCap) {
   // frame as soon as it is there. An incomplete frame at the front waits in
   // the buffer for the socket's next read event, never for a time, so that
   // a peer that trickles its bytes holds up nobody else.
-  for (int reads = 0; reads < kReadChunksPerEvent; ++reads) {
+  for (int reads = 0;; ++reads) {
     const size_t n = std::min(socket->Available(), kReadChunk);
     if (n == 0) break;
+    if (reads == kReadChunksPerEvent) {
+      socket->leftReadable = true;
+      break;
+    }
     if (!NxRoomFor(RecvBuffer.size(), n)) {
       tooMuch = true;
       break;

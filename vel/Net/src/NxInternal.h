@@ -206,6 +206,7 @@ class NxSocket {
   bool writeArmed = false;
   bool connecting = false;
   uint32_t lastHeard = 0;  // tick count of the connect, accept or last bytes received
+  bool leftReadable = false;  // a bounded turn left bytes or connections to take
   std::unique_ptr<asio::steady_timer> retry;
 };
 

@@ -3,7 +3,6 @@
 // channels, rebuilds failed connections and merges channels of one peer.
 #include <arpa/inet.h>
 #include <netdb.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -129,16 +128,6 @@ NxSocket* ThreadNxConnection::FindSocket(uint64_t serial) const {
   return nullptr;
 }
 
-namespace {
-// Whether a read (or an accept) would find something now. The reactor
-// reports only a change of readiness: what a bounded turn left behind
-// would otherwise wait for the peer's next bytes.
-bool ReadableNow(int fd) {
-  pollfd p{fd, POLLIN, 0};
-  return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR));
-}
-}  // namespace
-
 void ThreadNxConnection::Arm(NxSocket* s) {
   if (!s->IsOpen()) return;
   const uint64_t serial = s->serial;
@@ -146,10 +135,13 @@ void ThreadNxConnection::Arm(NxSocket* s) {
   auto handler = [this, serial, gen](uint32_t event) {
     return [this, serial, gen, event](const boost::system::error_code& ec) { OnEvent(serial, gen, event, ec); };
   };
+  // The reactor reports only a change of readiness: what a bounded turn
+  // left behind would otherwise wait for the peer's next bytes.
   auto armRead = [&](auto& handle, auto wait, uint32_t event) {
     s->readArmed = true;
-    if (ReadableNow(handle.native_handle())) asio::post(io_, std::bind(handler(event), boost::system::error_code()));
+    if (s->leftReadable) asio::post(io_, std::bind(handler(event), boost::system::error_code()));
     else handle.async_wait(wait, handler(event));
+    s->leftReadable = false;
   };
   if (s->listener) {
     if ((s->EventMask & FD_ACCEPT) && !s->readArmed) armRead(s->acceptor, tcp::acceptor::wait_read, FD_ACCEPT);
@@ -248,13 +240,27 @@ void ThreadNxConnection::HandleEvent(NxSocket* s, uint32_t event, const boost::s
 }
 
 void ThreadNxConnection::OnAccept(NxSocket* listener) {
+  listener->leftReadable = true;  // unless the queue is found empty below
   for (int i = 0; i < 16; ++i) {
     tcp::socket peer(io_);
     boost::system::error_code ec;
     listener->acceptor.accept(peer, ec);
-    if (ec == asio::error::would_block || ec == asio::error::try_again) return;
+    if (ec == asio::error::would_block || ec == asio::error::try_again) {
+      listener->leftReadable = false;
+      return;
+    }
     if (ec) {
+      // Out of handles, for example: the queue is tried again a little
+      // later rather than at once.
       NxLog("NX_Conn > FD_ACCEPT NxSocket = invalid");
+      listener->leftReadable = false;
+      if (!listener->retry) listener->retry = std::make_unique<asio::steady_timer>(io_);
+      listener->retry->expires_after(std::chrono::milliseconds(100));
+      listener->retry->async_wait([this, serial = listener->serial, gen = listener->generation](
+                                      const boost::system::error_code& e) {
+        if (!e) OnEvent(serial, gen, FD_ACCEPT, {});
+      });
+      listener->readArmed = true;
       return;
     }
     tcp::endpoint remote = peer.remote_endpoint(ec);

@@ -393,6 +393,45 @@ namespace {
 // from each, so that the cap of connections per address does not meet them.
 std::string CrowdAddress(int i) { return "127.0.1." + std::to_string(1 + i % 4); }
 
+// Opens `count` connections to `port` from `source` without waiting for
+// each, in groups of 8, each group connected (or refused) before the next
+// starts; the descriptors go to `fds`.
+void OpenIdle(std::vector<int>& fds, const char* source, uint16_t port, int count) {
+  sockaddr_in from{};
+  from.sin_family = AF_INET;
+  inet_pton(AF_INET, source, &from.sin_addr);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(port);
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  for (int i = 0; i < count; i += 8) {
+    std::vector<int> group;
+    for (int k = i; k < std::min(count, i + 8); ++k) {
+      const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+      if (fd < 0) return;
+      fds.push_back(fd);
+      if (bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0) continue;
+      (void)!connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to);
+      group.push_back(fd);
+    }
+    for (const uint32_t until = Ms() + 3000; int32_t(until - Ms()) > 0; usleep(2000)) {
+      bool all = true;
+      for (int fd : group) {
+        pollfd one{fd, POLLOUT, 0};
+        if (poll(&one, 1, 0) <= 0) all = false;
+      }
+      if (all) break;
+    }
+  }
+}
+
+struct CloseAll {
+  std::vector<int>& fds;
+  ~CloseAll() {
+    for (int fd : fds) close(fd);
+  }
+};
+
 std::string ErrorLog(const Folder& folder) {
   std::ifstream in(folder.Path() + "/serious.err", std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
@@ -540,37 +579,8 @@ TEST(PeerBounds, AThousandIdleConnectionsFromOneAddressLeaveAPeerOfAnotherServed
   // them as they come, and closes those beyond the cap of one address.
   constexpr int kIdle = 1000;
   std::vector<int> idle;
-  sockaddr_in to{};
-  to.sin_family = AF_INET;
-  to.sin_port = htons(pa);
-  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  struct CloseAll {
-    std::vector<int>& fds;
-    ~CloseAll() {
-      for (int fd : fds) close(fd);
-    }
-  } closeAll{idle};
-  // In groups of 8, each group connected before the next starts: the
-  // listening socket's queue is short.
-  for (int i = 0; i < kIdle; i += 8) {
-    std::vector<pollfd> group;
-    for (int k = i; k < std::min(kIdle, i + 8); ++k) {
-      const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-      ASSERT_GE(fd, 0) << k;
-      (void)!connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to);
-      idle.push_back(fd);
-      group.push_back({fd, POLLOUT, 0});
-    }
-    for (const uint32_t until = Ms() + 3000; int32_t(until - Ms()) > 0;) {
-      bool all = true;
-      for (pollfd& p : group) {
-        pollfd one{p.fd, POLLOUT, 0};
-        if (poll(&one, 1, 0) <= 0) all = false;
-      }
-      if (all) break;
-      usleep(2000);
-    }
-  }
+  CloseAll closeAll{idle};
+  OpenIdle(idle, "127.0.0.1", pa, kIdle);
   for (const uint32_t until = Ms() + 15000; int32_t(until - Ms()) > 0 && AskCounters(a).refused < kIdle - 64 - 8;)
     usleep(200000);
 
@@ -583,6 +593,36 @@ TEST(PeerBounds, AThousandIdleConnectionsFromOneAddressLeaveAPeerOfAnotherServed
   const Counters c = AskCounters(a);
   EXPECT_GE(c.refused, unsigned(kIdle - 64 - 8));
   EXPECT_TRUE(WaitChannels(a, "65 0", 3000));
+  EXPECT_TRUE(a.Alive());
+}
+
+TEST(PeerBounds, WithEveryTemporaryNumberTakenTheLongestUnidentifiedConnectionMakesRoom) {
+  ASSERT_GE(RaiseFileLimit(4096), rlim_t(1200));
+  Folder folder("numbers");
+  const uint16_t pa = PortBase() + 38, pb = PortBase() + 39;
+  PeerProcess a(folder.Write("a.ini", Settings(pa)));
+  ASSERT_TRUE(a.Wait("STARTED", 5000));
+  {
+    RawPeer first;  // once it connects, the layer listens
+    ASSERT_TRUE(first.Connect(pa));
+  }
+  // 13 addresses with 62 connections each: 806, more than the 776
+  // temporary numbers.
+  std::vector<int> idle;
+  CloseAll closeAll{idle};
+  for (int i = 0; i < 13; ++i) OpenIdle(idle, ("127.0.2." + std::to_string(1 + i)).c_str(), pa, 62);
+  for (const uint32_t until = Ms() + 15000; int32_t(until - Ms()) > 0 && AskCounters(a).refused < 806 - 776;)
+    usleep(200000);
+  EXPECT_EQ(AskCounters(a).refused, 806u - 776u);
+  EXPECT_TRUE(WaitChannels(a, "776 0", 3000));
+  // A workstation that comes now still gets a channel of its own, and its
+  // identify goes both ways.
+  PeerProcess b(folder.Write("b.ini", Settings(pb, {Known(pa)}, "ЛокальныйАдрес=" + std::to_string(pb) + ":127.0.0.2\n")));
+  EXPECT_TRUE(a.Wait("CONNECT " + std::to_string(pb), 10000));
+  EXPECT_TRUE(b.Wait("CONNECT " + std::to_string(pa), 10000));
+  b.Say("send " + std::to_string(pa) + " 1 20 5");
+  EXPECT_EQ(a.CountUntil("RECV", 5, 5000), 5u);
+  EXPECT_EQ(Serials(a.Collect("RECV", 300)), OneTo(5));
   EXPECT_TRUE(a.Alive());
 }
 
