@@ -262,7 +262,12 @@ TEST_F(RpcNet, CallsThatWouldPassTheCapOfHeldBytesCloseTheirConnectionAndSmallCa
   EXPECT_EQ(client::Add(40, 2), 42);
   unsigned long long held = 0, peak = 0, limit = 0;
   unsigned over = 0;
-  ASSERT_EQ(std::sscanf(capped.Ask("b").c_str(), "BUFFERS %llu %llu %llu %u", &held, &peak, &limit, &over), 4);
+  // The small call's answer counts until the server has seen it written.
+  for (const auto until = Clock::now() + std::chrono::seconds(5); Clock::now() < until;) {
+    ASSERT_EQ(std::sscanf(capped.Ask("b").c_str(), "BUFFERS %llu %llu %llu %u", &held, &peak, &limit, &over), 4);
+    if (held == 3 * rpc::kMaxPayload) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   EXPECT_EQ(limit, kLimit);
   EXPECT_EQ(held, 3 * rpc::kMaxPayload);
   EXPECT_LE(peak, kLimit);

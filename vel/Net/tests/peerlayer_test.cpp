@@ -175,8 +175,8 @@ TEST_F(ChannelTable, ATemporaryNumberComesFreeOnlyWhenItsChannelLeavesTheTable) 
 
 TEST_F(ChannelTable, TheBytesHeldForAllPeersAreCountedUntilTheirChannelGoes) {
   const size_t before = NxHeldBytes::Total();
-  CI_t& a = Add(9200);
-  CI_t& b = Add(9201);
+  CI_t& a = Add(61001);
+  CI_t& b = Add(61002);
   const std::string f = NxBuildFrame(1, 1, "12345678", 8);
   a.RecvBuffer.insert(a.RecvBuffer.end(), f.begin(), f.end());
   b.GroupBuffer.insert(b.GroupBuffer.end(), f.begin(), f.end());
