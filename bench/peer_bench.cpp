@@ -5,12 +5,18 @@
 //              until all 30 have read it.
 //   BM_OneChannel: frames per second on one channel, the send queue kept
 //              full as the send-more notices invite.
+//   BM_AckUnderTrickle: while 100 more peers each send one byte every
+//              50 ms, a peer sends a frame every 10 ms and waits for its
+//              acknowledgement; the time per frame is the delay, and
+//              ack_ms_max the worst of them.
 #include <arpa/inet.h>
+#include <netinet/in.h>
 #include <benchmark/benchmark.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -76,6 +82,7 @@ class Bench {
   bool Ready() const { return NxConn_ActivePeers().size() == size_t(kPeers); }
   Peer& At(int i) { return peers_[i]; }
   uint16_t PeerPort(int i) const { return htons(peers_[i].port); }
+  uint16_t Port() const { return base_; }
 
  private:
   int Connect() {
@@ -204,6 +211,103 @@ void BM_OneChannel(benchmark::State& state) {
   state.counters["frames_per_s"] = double(sent) / seconds;
 }
 BENCHMARK(BM_OneChannel)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(200);
+
+// A socket to the layer from the loopback address `source`.
+int ConnectFrom(const char* source, uint16_t port) {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in from{};
+  from.sin_family = AF_INET;
+  inet_pton(AF_INET, source, &from.sin_addr);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(port);
+  to.sin_addr.s_addr = kLoopback;
+  if (bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0 ||
+      connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Reads `fd` until an acknowledgement of `number` or later came (false
+// after 10 s).
+bool AwaitAck(int fd, std::string& buffer, uint32_t number) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < until) {
+    for (;;) {
+      const NxSplit s = NxFrameSplit(reinterpret_cast<const uint8_t*>(buffer.data()), buffer.size());
+      if (s.kind == NxSplit::Incomplete) break;
+      bool done = false;
+      if (s.kind == NxSplit::Whole) {
+        const NxFrameHeader h = NxReadHeader(reinterpret_cast<const uint8_t*>(buffer.data()));
+        done = h.kind == kNxKindAck && h.number >= number;
+      }
+      buffer.erase(0, s.count);
+      if (done) return true;
+    }
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 50) <= 0) continue;
+    char chunk[4096];
+    const ssize_t n = recv(fd, chunk, sizeof chunk, 0);
+    if (n <= 0) return false;
+    buffer.append(chunk, size_t(n));
+  }
+  return false;
+}
+
+void BM_AckUnderTrickle(benchmark::State& state) {
+  Bench& b = TheBench();
+  constexpr int kSlow = 100;
+  // From four addresses other than the bench peers', 25 each: within the
+  // layer's cap of connections per address.
+  std::vector<int> slow;
+  for (int i = 0; i < kSlow; ++i) {
+    const std::string source = "127.0.1." + std::to_string(1 + i % 4);
+    const int fd = ConnectFrom(source.c_str(), b.Port());
+    if (fd >= 0) slow.push_back(fd);
+  }
+  // Each sends a long frame one byte every 50 ms; none is whole while the
+  // bench runs.
+  const std::string trickled = NxBuildFrame(1, 1, std::string(100000, 't').data(), 100000);
+  std::atomic<bool> stop{false};
+  std::thread trickle([&] {
+    for (size_t at = 0; !stop && at < trickled.size(); ++at) {
+      for (int fd : slow) (void)!send(fd, trickled.data() + at, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  });
+  const int good = ConnectFrom("127.0.0.1", b.Port());
+  std::string buffer;
+  const std::string id = NxBuildIdentify(static_cast<uint16_t>(b.Port() + 200), 0x3);
+  const std::string identify = NxBuildFrame(kNxKindControl, 1, id.data(), uint32_t(id.size()));
+  bool ok = good >= 0 && send(good, identify.data(), identify.size(), MSG_NOSIGNAL) > 0 && AwaitAck(good, buffer, 1);
+  double worst = 0;
+  uint32_t number = 2;
+  for (auto _ : state) {
+    if (!ok) break;
+    const auto start = std::chrono::steady_clock::now();
+    const std::string frame = NxBuildFrame(1, number, "abcdefgh", 8);
+    ok = send(good, frame.data(), frame.size(), MSG_NOSIGNAL) > 0 && AwaitAck(good, buffer, number);
+    const double delay = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.SetIterationTime(delay);
+    worst = std::max(worst, delay * 1000);
+    ++number;
+    // Frames 10 ms apart: the 200 of them span 40 rounds of the trickle.
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  stop = true;
+  trickle.join();
+  if (good >= 0) close(good);
+  for (int fd : slow) close(fd);
+  if (!ok) {
+    state.SkipWithError("a frame was not acknowledged");
+    return;
+  }
+  state.counters["slow_peers"] = double(slow.size());
+  state.counters["ack_ms_max"] = worst;
+}
+BENCHMARK(BM_AckUnderTrickle)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(200);
 
 }  // namespace
 

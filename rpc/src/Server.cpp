@@ -3,12 +3,19 @@
 // Boost 1.74 Asio uses std::exchange without including <utility>.
 #include <utility>
 
+#include <arpa/inet.h>
+
+#include <atomic>
 #include <boost/asio.hpp>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
+
+#include "qzlib/error.h"
 
 namespace rpc {
 
@@ -55,11 +62,53 @@ Answer AnswerFrameBytes(const Interface& iface, std::string_view bytes) {
 struct Server::Impl {
   explicit Impl(const Interface& i) : iface(i) {}
 
+  // The bytes held for all connections together: the payloads read and not
+  // yet answered, and the answers not yet written.
+  // A payload above 64 KiB may only use the cap less an eighth, which
+  // keeps room for the small calls of the other connections.
+  bool Hold(size_t n) {
+    const size_t cap = n > (64u << 10) ? limit.load() - limit.load() / 8 : limit.load();
+    size_t now = held.load();
+    do {
+      if (n > cap || now > cap - n) return false;
+    } while (!held.compare_exchange_weak(now, now + n));
+    for (size_t p = peak.load(); now + n > p && !peak.compare_exchange_weak(p, now + n);) {
+    }
+    return true;
+  }
+  void Release(size_t n) { held -= n; }
+  void LogOverLimit(uint32_t address, size_t wanted) {
+    ++closedOverLimit;
+    std::lock_guard<std::mutex> guard(logLock);
+    // At most one line a second: a caller that connects without pause
+    // cannot fill the error log.
+    const auto now = std::chrono::steady_clock::now();
+    if (lastLog && now - *lastLog < std::chrono::seconds(1)) {
+      ++unlogged;
+      return;
+    }
+    lastLog = now;
+    in_addr a{htonl(address)};
+    char text[INET_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET, &a, text, sizeof text);
+    LogError("RPC: соединение с %s закрыто: %zu байт не помещаются в предел буферов всех соединений %zu байт "
+             "(ещё закрыто без записи: %u)",
+             text, wanted, limit.load(), unlogged);
+    unlogged = 0;
+  }
+
   struct Session : std::enable_shared_from_this<Session> {
     Session(Impl& owner, tcp::socket s) : impl(owner), socket(std::move(s)) {
       boost::system::error_code ec;
       const tcp::endpoint remote = socket.remote_endpoint(ec);
       if (!ec && remote.address().is_v4()) peer = remote.address().to_v4().to_uint();
+    }
+    ~Session() { impl.Release(heldBody + heldOut); }
+
+    void Close() {
+      boost::system::error_code ignored;
+      socket.shutdown(tcp::socket::shutdown_both, ignored);
+      socket.close(ignored);
     }
 
     void ReadHead() {
@@ -71,6 +120,11 @@ struct Server::Impl {
 
     void OnHead() {
       if (!ReadFrameHead(head, sizeof head, header)) return Send(AnswerBadHead(header));
+      if (!impl.Hold(header.PayloadSize())) {
+        impl.LogOverLimit(peer, header.PayloadSize());
+        return Close();
+      }
+      heldBody = header.PayloadSize();
       body.assign(header.PayloadSize(), '\0');
       auto self = shared_from_this();
       asio::async_read(socket, asio::buffer(body), [self](const boost::system::error_code& ec, size_t) {
@@ -84,21 +138,29 @@ struct Server::Impl {
         Answer answer;
         if (self->impl.Refused(self->peer)) answer = Fault(self->header, kFaultAccessDenied);
         else answer = AnswerCall(self->impl.iface, self->header, self->body);
+        std::string().swap(self->body);
+        self->impl.Release(self->heldBody);
+        self->heldBody = 0;
         asio::post(self->socket.get_executor(), [self, a = std::move(answer)]() mutable { self->Send(std::move(a)); });
       });
     }
 
     void Send(Answer answer) {
+      // A caller that does not read its answers holds them here: they count
+      // against the same cap.
+      if (!impl.Hold(answer.frame.size())) {
+        impl.LogOverLimit(peer, answer.frame.size());
+        return Close();
+      }
+      heldOut = answer.frame.size();
       out = std::move(answer.frame);
       const bool close = answer.close;
       auto self = shared_from_this();
       asio::async_write(socket, asio::buffer(out), [self, close](const boost::system::error_code& ec, size_t) {
-        if (ec || close) {
-          boost::system::error_code ignored;
-          self->socket.shutdown(tcp::socket::shutdown_both, ignored);
-          self->socket.close(ignored);
-          return;
-        }
+        std::string().swap(self->out);
+        self->impl.Release(self->heldOut);
+        self->heldOut = 0;
+        if (ec || close) return self->Close();
         self->ReadHead();
       });
     }
@@ -110,6 +172,7 @@ struct Server::Impl {
     FrameHeader header;
     std::string body;
     std::string out;
+    size_t heldBody = 0, heldOut = 0;  // what of them counts against the cap
   };
 
   void Accept() {
@@ -153,6 +216,11 @@ struct Server::Impl {
   }
 
   const Interface iface;
+  // Before the context: its handlers hold sessions, which give their bytes
+  // back when the context destroys them.
+  std::atomic<size_t> limit{kDefaultBufferLimit};
+  std::atomic<size_t> held{0}, peak{0};
+  std::atomic<uint32_t> closedOverLimit{0};
   asio::io_context io;
   tcp::acceptor acceptor{io};
   std::thread ioThread;
@@ -163,6 +231,9 @@ struct Server::Impl {
   bool stopping = false;
   PeerFilter filter;
   uint16_t port = 0;
+  std::mutex logLock;
+  std::optional<std::chrono::steady_clock::time_point> lastLog;
+  uint32_t unlogged = 0;
 };
 
 Server::Server(const Interface& iface) : impl_(std::make_unique<Impl>(iface)) {}
@@ -195,6 +266,12 @@ bool Server::Listen(uint16_t port, unsigned maxCalls) {
 }
 
 uint16_t Server::Port() const { return impl_->port; }
+
+void Server::SetBufferLimit(size_t bytes) { impl_->limit = bytes; }
+
+ServerBuffers Server::Buffers() const {
+  return {impl_->held.load(), impl_->peak.load(), impl_->limit.load(), impl_->closedOverLimit.load()};
+}
 
 void Server::SetPeerFilter(PeerFilter filter) {
   std::lock_guard<std::mutex> guard(impl_->m);

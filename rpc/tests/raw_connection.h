@@ -4,6 +4,7 @@
 // namespace in which fixed ports are the test's own.
 #include <net/if.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -46,6 +47,13 @@ class RawConnection {
     if (!rpc::ReadFrameHead(head, sizeof head, h)) return false;
     payload.assign(h.PayloadSize(), '\0');
     return ReadAll(payload.data(), payload.size());
+  }
+  // True when the server closed the connection within `ms`.
+  bool ClosedWithin(int ms) {
+    pollfd p{fd_, POLLIN, 0};
+    if (poll(&p, 1, ms) <= 0) return false;
+    char c;
+    return recv(fd_, &c, 1, MSG_DONTWAIT) <= 0;
   }
   // True when the server closed the connection.
   bool Closed() {

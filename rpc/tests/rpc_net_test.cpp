@@ -6,6 +6,10 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -223,6 +227,62 @@ TEST_F(RpcNet, BadFramesGetAFaultAndTheirConnectionClosesWhileOthersAreServed) {
     EXPECT_EQ(ReplyPayload(bystander, CallFrame(0, U32(5) + U32(6))), U32(11));
   }
   EXPECT_EQ(client::Add(1, 1), 2);
+}
+
+TEST_F(RpcNet, CallsThatWouldPassTheCapOfHeldBytesCloseTheirConnectionAndSmallCallsAreServed) {
+  const auto errors = std::filesystem::temp_directory_path() / ("rpc_cap_" + std::to_string(getpid()));
+  std::filesystem::create_directories(errors);
+  constexpr size_t kLimit = 16u << 20;
+  ServerProcess capped;
+  const std::string line =
+      capped.Start({RPC_TEST_SERVER, "0", "limit=" + std::to_string(kLimit), "errors=" + errors.string()});
+  ASSERT_EQ(line.rfind("PORT ", 0), 0u) << line;
+  const uint16_t port = static_cast<uint16_t>(std::stoi(line.substr(5)));
+  // Ten calls announcing the largest payload, each short of its last byte:
+  // the server would hold 40 MiB for them. The cap less an eighth (14 MiB)
+  // takes three.
+  std::string head = CallFrame(3, std::string(rpc::kMaxPayload, 'x'));
+  head.pop_back();
+  std::vector<std::unique_ptr<RawConnection>> hogs;
+  for (int i = 0; i < 10; ++i) {
+    hogs.push_back(std::make_unique<RawConnection>(port));
+    ASSERT_TRUE(hogs.back()->Connected());
+    hogs.back()->Send(head.substr(0, rpc::kFrameHeadSize + 1000));
+  }
+  std::vector<bool> gone(hogs.size(), false);
+  int closed = 0;
+  for (const auto until = Clock::now() + std::chrono::seconds(5); Clock::now() < until && closed < 7;) {
+    for (size_t i = 0; i < hogs.size(); ++i)
+      if (!gone[i] && hogs[i]->ClosedWithin(10)) gone[i] = true;
+    closed = int(std::count(gone.begin(), gone.end(), true));
+  }
+  EXPECT_EQ(closed, 7);
+  // A small call is served while the cap is taken.
+  ASSERT_TRUE(TestBinding().Bind("127.0.0.1", port));
+  EXPECT_EQ(client::Add(40, 2), 42);
+  unsigned long long held = 0, peak = 0, limit = 0;
+  unsigned over = 0;
+  // The small call's answer counts until the server has seen it written.
+  for (const auto until = Clock::now() + std::chrono::seconds(5); Clock::now() < until;) {
+    ASSERT_EQ(std::sscanf(capped.Ask("b").c_str(), "BUFFERS %llu %llu %llu %u", &held, &peak, &limit, &over), 4);
+    if (held == 3 * rpc::kMaxPayload) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(limit, kLimit);
+  EXPECT_EQ(held, 3 * rpc::kMaxPayload);
+  EXPECT_LE(peak, kLimit);
+  EXPECT_EQ(over, 7u);
+  // When the held calls go, their bytes come free.
+  hogs.clear();
+  for (const auto until = Clock::now() + std::chrono::seconds(5); Clock::now() < until && held != 0;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::sscanf(capped.Ask("b").c_str(), "BUFFERS %llu", &held);
+  }
+  EXPECT_EQ(held, 0u);
+  std::ifstream log(errors / "serious.err", std::ios::binary);
+  const std::string text{std::istreambuf_iterator<char>(log), {}};
+  EXPECT_NE(text.find("не помещаются в предел буферов всех соединений"), std::string::npos);
+  std::filesystem::remove_all(errors);
 }
 
 TEST_F(RpcNet, ANegativeArraySizeIsRefusedByTheServer) {

@@ -55,6 +55,16 @@ class ServerProcess {
     stdin_ = stdout_ = -1;
   }
 
+  // Writes `line` to its standard input and returns the next line it
+  // prints.
+  std::string Ask(const std::string& line) {
+    if (stdin_ < 0 || write(stdin_, line.data(), line.size()) != ssize_t(line.size())) return "";
+    std::string answer;
+    char c;
+    while (read(stdout_, &c, 1) == 1 && c != '\n') answer += c;
+    return answer;
+  }
+
   pid_t Pid() const { return pid_; }
 
  private:

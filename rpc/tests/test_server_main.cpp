@@ -1,7 +1,10 @@
 // The server process of the runtime's tests: serves the test interface on
 // the port of its first argument (0: a free one), prints "PORT <n>" and
-// serves until it is killed or its standard input closes. A second argument
-// "refuse-loopback" refuses every caller from 127.0.0.1.
+// serves until it is killed or its standard input closes. Further
+// arguments: "refuse-loopback" refuses every caller from 127.0.0.1;
+// "limit=<bytes>" caps the bytes held for all connections; "errors=<dir>"
+// is where the error log goes. Each "b" on its standard input prints
+// "BUFFERS <held> <peak> <limit> <closed over the limit>".
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +15,7 @@
 #include <cstring>
 #include <thread>
 
+#include "qzlib/error.h"
 #include "rpc/Server.h"
 #include "test_interface.h"
 
@@ -82,8 +86,12 @@ int main(int argc, char** argv) {
   const uint16_t port = argc > 1 ? static_cast<uint16_t>(std::atoi(argv[1])) : 0;
   const rpc::Interface iface{rpctest::TestInterfaceId(), rpctest::kEntries, rpctest::kProcedureCount};
   rpc::Server server(iface);
-  if (argc > 2 && std::strcmp(argv[2], "refuse-loopback") == 0)
-    server.SetPeerFilter([](uint32_t address) { return address != 0x7F000001u; });
+  for (int i = 2; i < argc; ++i) {
+    if (std::strcmp(argv[i], "refuse-loopback") == 0)
+      server.SetPeerFilter([](uint32_t address) { return address != 0x7F000001u; });
+    if (std::strncmp(argv[i], "limit=", 6) == 0) server.SetBufferLimit(std::strtoull(argv[i] + 6, nullptr, 10));
+    if (std::strncmp(argv[i], "errors=", 7) == 0) SetErrorFolder(argv[i] + 7);
+  }
   if (!server.Listen(port, 30)) {
     std::printf("BUSY\n");
     return 3;
@@ -92,6 +100,10 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   char c;
   while (read(0, &c, 1) > 0) {
+    if (c != 'b') continue;
+    const rpc::ServerBuffers b = server.Buffers();
+    std::printf("BUFFERS %zu %zu %zu %u\n", b.held, b.peak, b.limit, b.closedOverLimit);
+    std::fflush(stdout);
   }
   _exit(0);
 }

@@ -48,6 +48,17 @@ Answer AnswerBadHead(const FrameHeader& header);
 // answer (empty frame): the server would wait for the rest.
 Answer AnswerFrameBytes(const Interface& iface, std::string_view bytes);
 
+// The bytes a server holds for all its connections together: payloads
+// read and not yet answered, and answers not yet written.
+struct ServerBuffers {
+  size_t held = 0;
+  size_t peak = 0;   // the most held at once
+  size_t limit = 0;  // the cap
+  uint32_t closedOverLimit = 0;  // connections closed because they would pass it
+};
+// Holds a 4 MiB call of each of 30 pupils at once with half the cap to spare.
+constexpr size_t kDefaultBufferLimit = 256u << 20;
+
 // Decides per call whether a peer (IPv4 address in host byte order) is
 // served; a refused call gets the fault kFaultAccessDenied.
 using PeerFilter = std::function<bool(uint32_t address)>;
@@ -64,6 +75,12 @@ class Server {
   bool Listen(uint16_t port, unsigned maxCalls);
   // The port taken by Listen.
   uint16_t Port() const;
+  // The cap of the bytes held for all connections together. A connection
+  // whose next payload or answer would pass it is closed, and the error
+  // log says so (at most once a second). Payloads and answers above 64 KiB
+  // may only use the cap less an eighth: the rest stays for small calls.
+  void SetBufferLimit(size_t bytes);
+  ServerBuffers Buffers() const;
   void SetPeerFilter(PeerFilter filter);
   // Closes the endpoint and every connection; waits for running calls.
   void Stop();

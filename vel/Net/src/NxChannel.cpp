@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <thread>
 
 #include "NxInternal.h"
 #include "qzlib/error.h"
@@ -106,8 +105,9 @@ void CI_t::PutToSendBuff_round(const uint8_t* bytes, size_t length) {
   }
   NxLog("CI_t::PutToSendBuff_round pre    len=%d req=%d", SendRing.size(), length);
   if (bytes && length) {
-    if (SendRing.size() + length > kMaxSendRingBytes) {
-      // The peer reads nothing: the frames stay queued for the resend.
+    if (SendRing.size() + length > kMaxSendRingBytes || !NxRoomFor(SendRing.size(), length)) {
+      // The peer reads nothing, or all peers together hold the cap: the
+      // frames stay queued for the resend.
       NxLog("CI_t::PutToSendBuff_round full   len=%d", SendRing.size());
       return;
     }
@@ -145,26 +145,40 @@ void CI_t::GenerateIdentify(NxSocket* socket) {
   UpdateStatus();
 }
 
-bool CI_t::Data_Was_Received(NxSocket* socket) {
+bool CI_t::Data_Was_Received(NxSocket* socket, bool* overCap) {
   NxGuard guard(NxConnLock());
   uint8_t chunk[kReadChunk];
-  auto readMore = [&]() -> int {
-    const size_t n = std::min(socket->Available(), kReadChunk);
-    if (n == 0) return 0;
-    const int got = socket->Receive(chunk, n);
-    if (got > 0) RecvBuffer.insert(RecvBuffer.end(), chunk, chunk + got);
-    return got;
-  };
-  if (readMore() < 0) return false;
-
-  bool anyData = false, anyAck = false, failed = false;
+  bool anyData = false, anyAck = false, failed = false, tooMuch = false;
   uint32_t first = 0, last = 0;
-  int budget = kReadWaitBudgetMs;
-  // Bounds the reads of one event, so that a peer that sends without pause
-  // does not keep the lock for ever.
-  for (int reads = 0; reads < 1024;) {
-    const NxSplit split = NxFrameSplit(RecvBuffer.data(), RecvBuffer.size());
-    if (split.kind == NxSplit::Whole) {
+  // Reads what the socket holds now, a chunk at a time, and takes each whole
+  // frame as soon as it is there. An incomplete frame at the front waits in
+  // the buffer for the socket's next read event, never for a time, so that
+  // a peer that trickles its bytes holds up nobody else.
+  for (int reads = 0;; ++reads) {
+    const size_t n = std::min(socket->Available(), kReadChunk);
+    if (n == 0) break;
+    if (reads == kReadChunksPerEvent) {
+      socket->leftReadable = true;
+      break;
+    }
+    if (!NxRoomFor(RecvBuffer.size(), n)) {
+      tooMuch = true;
+      break;
+    }
+    const int got = socket->Receive(chunk, n);
+    if (got < 0) failed = true;
+    if (got <= 0) break;
+    socket->lastHeard = NxNow();
+    RecvBuffer.insert(RecvBuffer.end(), chunk, chunk + got);
+    for (;;) {
+      const NxSplit split = NxFrameSplit(RecvBuffer.data(), RecvBuffer.size());
+      if (split.kind == NxSplit::Incomplete) break;
+      if (split.kind == NxSplit::Drop) {
+        NxLog("CI_t::Data_Was_Received - сообщение не выделить. Мусор %d байт", split.count);
+        Nx().damagedBytes += static_cast<uint32_t>(split.count);
+        RecvBuffer.erase(RecvBuffer.begin(), RecvBuffer.begin() + split.count);
+        continue;
+      }
       std::vector<uint8_t> frame(RecvBuffer.begin(), RecvBuffer.begin() + split.count);
       RecvBuffer.erase(RecvBuffer.begin(), RecvBuffer.begin() + split.count);
       const NxFrameHeader h = NxReadHeader(frame.data());
@@ -178,37 +192,32 @@ bool CI_t::Data_Was_Received(NxSocket* socket) {
       }
       if (h.kind == kNxKindAck) {
         anyAck |= Received_Kwit(h.number) != 0;
-      } else {
-        const bool ok = Received_Msg(socket, frame.data());
-        // The identify of a connection to this workstation itself detaches
-        // the socket: nothing more is read for it here.
-        if (socket->Channel < 0 || (AccSock != socket && ConnSock != socket)) return true;
-        anyData = true;
-        const uint32_t e = ok ? h.number : uint32_t(ReceiveNumber - 1);
-        last = e;
-        if (first == 0) {
-          first = e;
-        } else if (e != first && (e - first + 1) % kMaxNotKwited == 0) {
-          NxLog("CI_t::Data_Was_Received - групповое квитирование промежуточной посылки номер  r#[%d,%d]",
-                first, e);
-          GenerateAndSend_Kwit(e);
-        }
+        continue;
       }
-      continue;
+      const bool ok = Received_Msg(socket, frame.data());
+      // The identify of a connection to this workstation itself detaches
+      // the socket: nothing more is read for it here.
+      if (socket->Channel < 0 || (AccSock != socket && ConnSock != socket)) return true;
+      anyData = true;
+      const uint32_t e = ok ? h.number : uint32_t(ReceiveNumber - 1);
+      last = e;
+      if (first == 0) {
+        first = e;
+      } else if (e != first && (e - first + 1) % kMaxNotKwited == 0) {
+        NxLog("CI_t::Data_Was_Received - групповое квитирование промежуточной посылки номер  r#[%d,%d]", first,
+              e);
+        GenerateAndSend_Kwit(e);
+      }
     }
-    if (split.kind == NxSplit::Drop) {
-      NxLog("CI_t::Data_Was_Received - сообщение не выделить. Мусор %d байт", split.count);
-      Nx().damagedBytes += static_cast<uint32_t>(split.count);
-      RecvBuffer.erase(RecvBuffer.begin(), RecvBuffer.begin() + split.count);
-      continue;
+    // A frame whose header announces more than the cap leaves room for is
+    // not waited for: the connection goes before it holds those bytes.
+    if (RecvBuffer.size() >= kNxHeaderSize && NxHeaderValid(RecvBuffer.data())) {
+      const size_t whole = NxFrameLength(NxReadHeader(RecvBuffer.data()).length);
+      if (whole > RecvBuffer.size() && !NxRoomFor(RecvBuffer.size(), whole - RecvBuffer.size())) {
+        tooMuch = true;
+        break;
+      }
     }
-    const int s = budget / 10;
-    if (s > 0) std::this_thread::sleep_for(std::chrono::milliseconds(s));
-    budget -= s;
-    ++reads;
-    const int got = readMore();
-    if (got < 0) failed = true;
-    if (got <= 0) break;
   }
   if (anyData) {
     NxLog("CI_t::Data_Was_Received - групповое квитирование номер r#%d", last);
@@ -220,7 +229,8 @@ bool CI_t::Data_Was_Received(NxSocket* socket) {
     TimeOut_WaitKwit = std::max(kKwitTimeoutStart, int32_t(TimeOut_WaitKwit * 0.9523809523809523));
     NxLog("CI_t::Received_Kwit - уменьшили до TimeOut_WaitKwit=%d", TimeOut_WaitKwit);
   }
-  return !failed;
+  if (overCap) *overCap = tooMuch;
+  return !failed && !tooMuch;
 }
 
 bool CI_t::Received_Msg(NxSocket* socket, const uint8_t* frame) {
@@ -428,22 +438,18 @@ void CI_t::Absorb(CI_t& other) {
     SendNumber = other.SendNumber;
     ReceiveNumber = other.ReceiveNumber;
   }
-  GroupBuffer.insert(GroupBuffer.end(), other.GroupBuffer.begin(), other.GroupBuffer.end());
-  other.GroupBuffer.clear();
+  GroupBuffer.Append(other.GroupBuffer);
   for (std::string& f : other.SendQueue) Queue(std::move(f));
   other.SendQueue.clear();
   other.SendQueueBytes = 0;
-  RecvBuffer.insert(RecvBuffer.end(), other.RecvBuffer.begin(), other.RecvBuffer.end());
-  other.RecvBuffer.clear();
-  SendRing.insert(SendRing.end(), other.SendRing.begin(), other.SendRing.end());
-  other.SendRing.clear();
+  RecvBuffer.Append(other.RecvBuffer);
+  SendRing.Append(other.SendRing);
   State = std::max(State, other.State);
 }
 
 std::vector<uint8_t> CI_t::Message_Group_Take() {
   NxGuard guard(NxConnLock());
-  std::vector<uint8_t> taken;
-  taken.swap(GroupBuffer);
+  std::vector<uint8_t> taken = GroupBuffer.Take();
   if (taken.empty()) NxLog("CI_t::Message_Group_Take - swapped ZERO bytes");
   else NxLog("CI_t::Message_Group_Take - swapped %d bytes", taken.size());
   return taken;

@@ -2,6 +2,7 @@
 // stop, writing a group to a peer, reading what a peer sent, peer flags.
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -27,6 +28,12 @@ struct Reader {
 } g_reader;
 
 NxFrameHeader FrameAt(size_t offset) { return NxReadHeader(g_reader.block.data() + offset); }
+
+std::string ProfileText(const char* section, const char* key) {
+  char text[20] = {};
+  ProfileReadString(section, key, "", text, sizeof text);
+  return text;
+}
 
 void ResetReader() {
   g_reader = Reader{};
@@ -71,6 +78,18 @@ uint16_t NxConn_PortFromText(const char* text) {
   return port < 1024 ? 9876 : port;
 }
 
+size_t NxBufferCapFromText(const std::string& text) {
+  const unsigned long mib = std::strtoul(text.c_str(), nullptr, 10);
+  if (mib == 0) return kNxDefaultBufferCap;
+  return size_t(std::min(mib, 65536ul)) * 1024 * 1024;
+}
+
+uint32_t NxSilenceFromText(const std::string& text) {
+  const unsigned long seconds = std::strtoul(text.c_str(), nullptr, 10);
+  if (seconds == 0) return kNxDefaultSilenceMs;
+  return uint32_t(std::clamp<unsigned long>(seconds * 1000, kNxMinSilenceMs, 86400000ul));
+}
+
 bool NxConn_Init() {
   std::lock_guard<std::mutex> life(g_lifeLock);
   NxD_Xprintf::ReadSwitch();
@@ -97,6 +116,8 @@ bool NxConn_Init() {
     uint32_t ignored;
     settings.localBad = std::strchr(local, ':') && inet_pton(AF_INET, std::strchr(local, ':') + 1, &ignored) != 1;
   }
+  settings.bufferCap = NxBufferCapFromText(ProfileText("СвязьГИД", "Предел_Буферов_МБ"));
+  settings.silenceMs = NxSilenceFromText(ProfileText("СвязьГИД", "Предел_Молчания_с"));
   char lru[20] = {};
   ProfileReadString("СвязьГИД", "LRUList", "", lru, sizeof lru);
   const NxConnUpcalls& up = Nx().upcalls;
@@ -278,7 +299,10 @@ uint32_t NxPeerState(uint32_t address, uint16_t port) {
 
 NxConnCounters NxConn_Counters() {
   const NxShared& s = Nx();
-  return {s.badMessages, s.aheadMessages, s.unknownAcks, s.retries, s.underruns, s.damagedBytes, s.refusedFrames};
+  return {s.badMessages,   s.aheadMessages,        s.unknownAcks,       s.retries,
+          s.underruns,     s.damagedBytes,         s.refusedFrames,     NxHeldBytes::Total(),
+          NxHeldBytes::Peak(), s.bufferCap.load(), s.closedOverCap,     s.refusedConnections,
+          s.closedSilent};
 }
 
 std::vector<Nx_ChanId_t> NxConn_ActivePeers() {

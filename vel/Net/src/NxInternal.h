@@ -42,7 +42,9 @@ inline constexpr int32_t kKwitTimeoutStart = 2000;
 inline constexpr int32_t kKwitTimeoutMax = 5000;
 inline constexpr int32_t kOwnRecheckMs = 3600000;
 inline constexpr size_t kReadChunk = 4096;
-inline constexpr int kReadWaitBudgetMs = 50;
+// Chunks one read event takes at most: a peer that sends without pause
+// leaves the thread to the others between its events.
+inline constexpr int kReadChunksPerEvent = 64;
 inline constexpr int kMaxSendMoreNotices = 10;
 // Bounds of what a peer can make this workstation hold. A peer that does
 // not read, or a reader that does not take its messages, meets them; the
@@ -53,6 +55,90 @@ inline constexpr size_t kMaxSendRingBytes = 32u * 1024 * 1024;
 // A failed outgoing connection is tried again after this wait, so that a
 // peer that refuses at once does not keep the thread busy.
 inline constexpr int kReconnectDelayMs = 1000;
+// Bounds for all peers together. The bytes held for every connection (what
+// was received and not yet taken by the reader, and what waits for a
+// socket) stay within the setting's cap; a connection whose buffer grows
+// beyond kNxSmallBuffer may only use the cap less an eighth, which keeps
+// room for the small frames of the other peers.
+inline constexpr size_t kNxDefaultBufferCap = 512u * 1024 * 1024;
+inline constexpr size_t kNxSmallBuffer = 64u * 1024;
+// The queue of connections not yet accepted. A short one drops the
+// connects of good peers while many others arrive at once (their connect
+// then waits for the resend of its first packet, a second or more).
+inline constexpr int kNxListenBacklog = 128;
+// Connections accepted from one address at once.
+inline constexpr size_t kNxMaxConnectionsPerAddress = 64;
+// A connection that sends nothing this long is closed. A live peer sends
+// a pulse or a resend at least every kKwitTimeoutMax, so the floor is twice
+// that.
+inline constexpr uint32_t kNxDefaultSilenceMs = 120000;
+inline constexpr uint32_t kNxMinSilenceMs = 2 * kKwitTimeoutMax;
+// Temporary ports of channels whose peer has not identified itself; 1 is
+// the number of a record not yet in the table.
+inline constexpr uint16_t kNxFirstTempPort = 2, kNxLastTempPort = 777;
+
+// Bytes that the layer holds for its peers, counted for all of them
+// together: a byte vector that adds its size to one count and takes it off
+// again. Only the operations the channel uses are offered; each keeps the
+// count exact.
+class NxHeldBytes {
+ public:
+  using const_iterator = std::vector<uint8_t>::const_iterator;
+  NxHeldBytes() = default;
+  NxHeldBytes(const NxHeldBytes&) = delete;
+  NxHeldBytes& operator=(const NxHeldBytes&) = delete;
+  ~NxHeldBytes() { Release(bytes_.size()); }
+
+  const uint8_t* data() const { return bytes_.data(); }
+  size_t size() const { return bytes_.size(); }
+  bool empty() const { return bytes_.empty(); }
+  const_iterator begin() const { return bytes_.begin(); }
+  const_iterator end() const { return bytes_.end(); }
+  // Appends at the end (the only place anything is inserted).
+  template <typename It>
+  void insert(const_iterator at, It first, It last) {
+    const size_t before = bytes_.size();
+    bytes_.insert(at, first, last);
+    Hold(bytes_.size() - before);
+  }
+  void erase(const_iterator first, const_iterator last) {
+    const size_t n = static_cast<size_t>(last - first);
+    bytes_.erase(first, last);
+    Release(n);
+  }
+  void clear() {
+    Release(bytes_.size());
+    bytes_.clear();
+  }
+  // Hands the bytes out of the count.
+  std::vector<uint8_t> Take() {
+    Release(bytes_.size());
+    std::vector<uint8_t> out;
+    out.swap(bytes_);
+    return out;
+  }
+  // Moves every byte of `other` to the end of this one.
+  void Append(NxHeldBytes& other) {
+    bytes_.insert(bytes_.end(), other.bytes_.begin(), other.bytes_.end());
+    Hold(other.bytes_.size());
+    other.clear();
+  }
+
+  // The bytes held now for all peers, and the most held at once.
+  static size_t Total() { return total_.load(); }
+  static size_t Peak() { return peak_.load(); }
+
+ private:
+  static void Hold(size_t n) {
+    const size_t now = total_.fetch_add(n) + n;
+    for (size_t p = peak_.load(); now > p && !peak_.compare_exchange_weak(p, now);) {
+    }
+  }
+  static void Release(size_t n) { total_.fetch_sub(n); }
+  std::vector<uint8_t> bytes_;
+  static inline std::atomic<size_t> total_{0};
+  static inline std::atomic<size_t> peak_{0};
+};
 
 // The layer's trace "<inipath>/NxOutput.dbg", switch [СвязьГИД] "отладка".
 class NxD_Xprintf : public Xprintf {
@@ -119,6 +205,8 @@ class NxSocket {
   bool readArmed = false;
   bool writeArmed = false;
   bool connecting = false;
+  uint32_t lastHeard = 0;  // tick count of the connect, accept or last bytes received
+  bool leftReadable = false;  // a bounded turn left bytes or connections to take
   std::unique_ptr<asio::steady_timer> retry;
 };
 
@@ -135,8 +223,10 @@ class CI_t {
   void PutToSendBuff_round(const uint8_t* bytes, size_t length);
   void GenerateAndSend_Kwit(uint32_t number);
   void GenerateIdentify(NxSocket* socket);
-  // False when the socket failed while it was read (the caller closes it).
-  bool Data_Was_Received(NxSocket* socket);
+  // False when the socket failed while it was read, or when what it sent
+  // would pass the cap of the bytes held for all peers (the caller closes
+  // it; `overCap` tells the second).
+  bool Data_Was_Received(NxSocket* socket, bool* overCap = nullptr);
   bool Received_Msg(NxSocket* socket, const uint8_t* frame);
   int Received_Kwit(uint32_t number);
   void ProcessTO();
@@ -166,10 +256,10 @@ class CI_t {
   std::atomic<int32_t> SendMoreNotices{0};
   NxSocket* AccSock = nullptr;
   NxSocket* ConnSock = nullptr;
-  std::vector<uint8_t> RecvBuffer;
-  std::vector<uint8_t> SendRing;
+  NxHeldBytes RecvBuffer;
+  NxHeldBytes SendRing;
   uint16_t RemotePort = 1;  // host order
-  std::vector<uint8_t> GroupBuffer;
+  NxHeldBytes GroupBuffer;
   std::deque<std::string> SendQueue;  // whole numbered frames, in number order
   size_t SendQueueBytes = 0;
 
@@ -196,11 +286,21 @@ struct NxShared {
   NxConnUpcalls upcalls;
   std::atomic<uint32_t> badMessages{0}, aheadMessages{0}, unknownAcks{0}, retries{0}, underruns{0},
       damagedBytes{0}, refusedFrames{0};
+  // Connections closed for the cap of held bytes, refused at the accept
+  // (too many from one address, no temporary port left), closed for silence.
+  std::atomic<uint32_t> closedOverCap{0}, refusedConnections{0}, closedSilent{0};
+  // The cap of the bytes held for all peers together (the settings').
+  std::atomic<size_t> bufferCap{kNxDefaultBufferCap};
 };
 NxShared& Nx();
 
 int NxConn_FindChannel(uint32_t address, uint16_t port, bool includeOwn);
+// The lowest temporary port that no channel of the table holds; 0 when all
+// are taken.
 uint16_t NxConn_TempPort();
+// Whether `more` bytes may be added to a buffer of `bufferSize` bytes
+// without passing the cap of the bytes held for all peers.
+bool NxRoomFor(size_t bufferSize, size_t more);
 void NxConn_RememberPeer(uint32_t address, uint16_t port, uint32_t flags);
 void NxConn_AskToSend(uint32_t address, uint16_t port);
 bool NxConn_PostNotice(uint32_t message, const Nx_ChanId_t& id, uint32_t kind, uint32_t value);
@@ -217,6 +317,13 @@ bool NxParseKnownAddress(const std::string& value, NxKnownAddress& out, bool& ba
 // "port:address" of [СвязьГИД] "ЛокальныйАдрес"; false when unusable.
 bool NxParseLocalAddress(const std::string& value, Nx_ChanId_t& out);
 
+// [СвязьГИД] "Предел_Буферов_МБ": MiB; 0, missing or not a number the
+// default, at most 64 GiB.
+size_t NxBufferCapFromText(const std::string& text);
+// [СвязьГИД] "Предел_Молчания_с": seconds; 0 or missing the default, at
+// least kNxMinSilenceMs.
+uint32_t NxSilenceFromText(const std::string& text);
+
 // What the thread takes from the settings, read on the GUI thread.
 struct NxThreadSettings {
   std::vector<NxKnownAddress> known;
@@ -224,6 +331,8 @@ struct NxThreadSettings {
   Nx_ChanId_t localBind;
   std::string localText;
   bool localBad = false;
+  size_t bufferCap = kNxDefaultBufferCap;
+  uint32_t silenceMs = kNxDefaultSilenceMs;
 };
 
 class ThreadNxConnection : public UartClue {
@@ -262,6 +371,16 @@ class ThreadNxConnection : public UartClue {
   void CalcSelfAddress();
   void ConnectAlreadyKnownServers();
   void ProceedRemoveSocket();
+  // Closes the connections that sent nothing for the silence limit.
+  void CloseSilent();
+  // Closes the accepted connection that has waited longest without
+  // identifying itself, when every temporary number is taken; false when
+  // there is none.
+  bool EvictOldestUnidentified();
+  // Whether one more connection from `address` is taken.
+  bool AcceptFrom(uint32_t address);
+  // Logs a connection closed or refused by one of the bounds.
+  void LogClosed(const char* why, const Nx_ChanId_t& from);
   void TakeHandedOver();
 
  public:
@@ -283,5 +402,8 @@ class ThreadNxConnection : public UartClue {
   std::set<std::pair<uint32_t, uint16_t>> selfPeers_;
   std::mutex handOverLock_;
   std::vector<int> handedOver_;
+  uint32_t nextSilenceCheck_ = 0;
+  uint32_t lastClosedLog_ = 0;
+  uint32_t closedUnlogged_ = 0;
 };
 ThreadNxConnection* NxThread();

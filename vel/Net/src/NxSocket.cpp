@@ -190,7 +190,7 @@ void NxSocket::StartConnect(int delayMs) {
 void NxSocket::ReMake(bool asListener) {
   if (asListener) {
     boost::system::error_code ec;
-    Listen(2, ec);
+    Listen(kNxListenBacklog, ec);
     EventMask &= ~0x3Fu;
     SelectEvents(FD_ACCEPT | FD_CLOSE);
     Dump("ReMake(server)");
@@ -218,14 +218,22 @@ int NxConn_FindChannel(uint32_t address, uint16_t port, bool includeOwn) {
 
 uint16_t NxConn_TempPort() {
   NxGuard guard(NxConnLock());
-  uint16_t lo = 1, hi = 777;
-  for (const auto& c : Nx().channels) {
-    const uint16_t p = c->RemotePort;
-    if (p < lo || p > hi) continue;
-    if (hi - p > p - lo) lo = p;
-    else hi = p;
-  }
-  return static_cast<uint16_t>(lo + 1);
+  // A number comes free only when its channel left the table: an absorbed
+  // record keeps its number until the thread removes it, so that a new
+  // connection never meets the key of a channel that still lives.
+  std::vector<bool> taken(kNxLastTempPort + 1, false);
+  for (const auto& c : Nx().channels)
+    if (c->RemotePort >= kNxFirstTempPort && c->RemotePort <= kNxLastTempPort) taken[c->RemotePort] = true;
+  for (uint16_t p = kNxFirstTempPort; p <= kNxLastTempPort; ++p)
+    if (!taken[p]) return p;
+  return 0;
+}
+
+bool NxRoomFor(size_t bufferSize, size_t more) {
+  const size_t cap = Nx().bufferCap.load();
+  const size_t limit = bufferSize + more > kNxSmallBuffer ? cap - cap / 8 : cap;
+  const size_t total = NxHeldBytes::Total();
+  return total <= limit && more <= limit - total;
 }
 
 void NxConn_RememberPeer(uint32_t address, uint16_t port, uint32_t flags) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <thread>
 
 #include "NxInternal.h"
@@ -78,6 +79,7 @@ bool NxParseLocalAddress(const std::string& value, Nx_ChanId_t& out) {
 ThreadNxConnection::ThreadNxConnection(uint16_t port, NxThreadSettings settings)
     : UartClue("==>ThreadNxConnection::Run"), settings_(std::move(settings)) {
   Nx().ownPort = port;
+  Nx().bufferCap = settings_.bufferCap;
 }
 
 ThreadNxConnection::~ThreadNxConnection() {
@@ -133,18 +135,20 @@ void ThreadNxConnection::Arm(NxSocket* s) {
   auto handler = [this, serial, gen](uint32_t event) {
     return [this, serial, gen, event](const boost::system::error_code& ec) { OnEvent(serial, gen, event, ec); };
   };
+  // The reactor reports only a change of readiness: what a bounded turn
+  // left behind would otherwise wait for the peer's next bytes.
+  auto armRead = [&](auto& handle, auto wait, uint32_t event) {
+    s->readArmed = true;
+    if (s->leftReadable) asio::post(io_, std::bind(handler(event), boost::system::error_code()));
+    else handle.async_wait(wait, handler(event));
+    s->leftReadable = false;
+  };
   if (s->listener) {
-    if ((s->EventMask & FD_ACCEPT) && !s->readArmed) {
-      s->readArmed = true;
-      s->acceptor.async_wait(tcp::acceptor::wait_read, handler(FD_ACCEPT));
-    }
+    if ((s->EventMask & FD_ACCEPT) && !s->readArmed) armRead(s->acceptor, tcp::acceptor::wait_read, FD_ACCEPT);
     return;
   }
   if (s->connecting) return;
-  if ((s->EventMask & FD_READ) && !s->readArmed) {
-    s->readArmed = true;
-    s->sock.async_wait(tcp::socket::wait_read, handler(FD_READ));
-  }
+  if ((s->EventMask & FD_READ) && !s->readArmed) armRead(s->sock, tcp::socket::wait_read, FD_READ);
   const bool pending = s->Channel >= 0 && size_t(s->Channel) < Nx().channels.size() &&
                        !Nx().channels[s->Channel]->SendRing.empty();
   if ((s->EventMask & FD_WRITE) && !s->writeArmed && pending) {
@@ -178,6 +182,7 @@ void ThreadNxConnection::HandleEvent(NxSocket* s, uint32_t event, const boost::s
       }
       s->EventMask &= ~0x3Fu;
       s->SelectEvents(FD_READ | FD_WRITE | FD_CLOSE);
+      s->lastHeard = NxNow();
       if (s->Channel >= 0 && Nx().channels[s->Channel]->WorkSocket() == s) {
         // The identify queued when the socket was attached could not be
         // written then; it goes out now as frame 1. A second identify
@@ -215,7 +220,14 @@ void ThreadNxConnection::HandleEvent(NxSocket* s, uint32_t event, const boost::s
         return;
       }
       CI_t* channel = Nx().channels[s->Channel].get();
-      if (!channel->Data_Was_Received(s) && s->Channel >= 0) Destruct_And_TryConstruct(s);
+      bool overCap = false;
+      if (!channel->Data_Was_Received(s, &overCap) && s->Channel >= 0) {
+        if (overCap) {
+          ++Nx().closedOverCap;
+          LogClosed("буферы обмена всех соединений достигли предела", s->Address);
+        }
+        Destruct_And_TryConstruct(s);
+      }
       return;
     }
     case FD_WRITE:
@@ -228,13 +240,27 @@ void ThreadNxConnection::HandleEvent(NxSocket* s, uint32_t event, const boost::s
 }
 
 void ThreadNxConnection::OnAccept(NxSocket* listener) {
+  listener->leftReadable = true;  // unless the queue is found empty below
   for (int i = 0; i < 16; ++i) {
     tcp::socket peer(io_);
     boost::system::error_code ec;
     listener->acceptor.accept(peer, ec);
-    if (ec == asio::error::would_block || ec == asio::error::try_again) return;
+    if (ec == asio::error::would_block || ec == asio::error::try_again) {
+      listener->leftReadable = false;
+      return;
+    }
     if (ec) {
+      // Out of handles, for example: the queue is tried again a little
+      // later rather than at once.
       NxLog("NX_Conn > FD_ACCEPT NxSocket = invalid");
+      listener->leftReadable = false;
+      if (!listener->retry) listener->retry = std::make_unique<asio::steady_timer>(io_);
+      listener->retry->expires_after(std::chrono::milliseconds(100));
+      listener->retry->async_wait([this, serial = listener->serial, gen = listener->generation](
+                                      const boost::system::error_code& e) {
+        if (!e) OnEvent(serial, gen, FD_ACCEPT, {});
+      });
+      listener->readArmed = true;
       return;
     }
     tcp::endpoint remote = peer.remote_endpoint(ec);
@@ -248,10 +274,17 @@ void ThreadNxConnection::OnAccept(NxSocket* listener) {
       peer.close(ec);
       continue;
     }
+    if (!AcceptFrom(from.address)) {
+      ++Nx().refusedConnections;
+      LogClosed("слишком много соединений с одного адреса", from);
+      peer.close(ec);
+      continue;
+    }
     auto s = NewSocket();
     s->sock = std::move(peer);
     s->sock.non_blocking(true, ec);
     s->Address = from;
+    s->lastHeard = NxNow();
     NxLog("NX_Conn > FD_ACCEPT NxSocket = new % p ( % s : % d ) ", static_cast<const void*>(s.get()), __FILE__,
           __LINE__);
     s->SelectEvents(FD_READ | FD_WRITE | FD_CLOSE);
@@ -275,13 +308,26 @@ bool ThreadNxConnection::ConnToChannel(NxSocket* s, uint32_t flags, bool accepte
     (accepted ? record->AccSock : record->ConnSock) = s;
     record->Flags = flags;
     record->UpdateStatus();
-    record->RemotePort = NxConn_TempPort();
+    record->RemotePort = own ? 1 : NxConn_TempPort();
+    if (!own && record->RemotePort == 0 && EvictOldestUnidentified()) record->RemotePort = NxConn_TempPort();
     const Nx_ChanId_t key = record->Address();
-    index = NxConn_FindChannel(key.address, key.port, true);
-    if (index < 0) {
+    // A new connection gets a channel of its own: one that lives already
+    // holds another connection's numbers and buffers. With every temporary
+    // number taken, or the key of a live channel met, the connection goes.
+    const int found = NxConn_FindChannel(key.address, key.port, true);
+    if (!own && (record->RemotePort == 0 || found >= 0)) {
+      (accepted ? record->AccSock : record->ConnSock) = nullptr;
+      ++Nx().refusedConnections;
+      LogClosed("нет свободного временного номера канала", s->Address);
+      s->HardClose();
+      QueueForRemoval(s);
+      return false;
+    }
+    if (found >= 0) {
+      index = found;
+    } else {
       table.push_back(std::move(record));
-      index = NxConn_FindChannel(key.address, key.port, true);
-      if (index < 0) SystemFailureAt("\"nx_conn_thread\"", __FILE__, __LINE__);
+      index = static_cast<int>(table.size()) - 1;
       NxLog("ThreadNxConnection::ConnToChannel - append [%d] by %p ", index, static_cast<const void*>(s));
     }
   }
@@ -368,10 +414,72 @@ void ThreadNxConnection::Destruct_And_TryConstruct(NxSocket* s) {
     NxLog("ThreadNxConnection::Destruct_And_TryConstruct ConnSock()->ReMake %p", static_cast<const void*>(s));
     const uint32_t flags = c.Flags;
     DisconFromChannel(s, false);
-    ConnToChannel(s, flags, false, false);
-    s->ReMake(false);
+    if (ConnToChannel(s, flags, false, false)) s->ReMake(false);
   }
   NxLog("ThreadNxConnection::Destruct_And_TryConstruct finish");
+}
+
+bool ThreadNxConnection::EvictOldestUnidentified() {
+  // Only accepted connections: the peer of a connection this workstation
+  // opened is one of the settings', and it would only connect again.
+  auto& table = Nx().channels;
+  NxSocket* oldest = nullptr;
+  const uint32_t now = NxNow();
+  for (const auto& c : table) {
+    if (c->IamOwner || c->State == cis_ACTIVE || c->ConnSock || !c->AccSock) continue;
+    if (c->RemotePort < kNxFirstTempPort || c->RemotePort > kNxLastTempPort) continue;
+    if (!oldest || NxTicksUntil(now, c->AccSock->lastHeard) > NxTicksUntil(now, oldest->lastHeard))
+      oldest = c->AccSock;
+  }
+  if (!oldest) return false;
+  ++Nx().refusedConnections;
+  LogClosed("не назвался, а номера каналов кончились", oldest->Address);
+  DisconFromChannel(oldest, true);
+  return true;
+}
+
+bool ThreadNxConnection::AcceptFrom(uint32_t address) {
+  size_t from = 0;
+  for (const auto& s : sockets_)
+    if (!s->listener && s->IsOpen() && s->Address.address == address) ++from;
+  return from < kNxMaxConnectionsPerAddress;
+}
+
+void ThreadNxConnection::LogClosed(const char* why, const Nx_ChanId_t& from) {
+  const std::string peer = NxAddressText(from.address, from.port);
+  NxLog("ThreadNxConnection - соединение %s закрыто: %s", peer, why);
+  // The error log gets at most one line a second, so that a peer that
+  // connects without pause cannot fill it.
+  const uint32_t now = NxNow();
+  if (lastClosedLog_ != 0 && NxTicksUntil(now, lastClosedLog_) < 1000) {
+    ++closedUnlogged_;
+    return;
+  }
+  LogError("Обмен: соединение %s закрыто: %s (ещё закрыто без записи: %u)", peer.c_str(), why, closedUnlogged_);
+  lastClosedLog_ = now == 0 ? 1 : now;
+  closedUnlogged_ = 0;
+}
+
+void ThreadNxConnection::CloseSilent() {
+  const uint32_t now = NxNow();
+  if (nextSilenceCheck_ != 0 && NxTicksUntil(nextSilenceCheck_, now) > 0) return;
+  nextSilenceCheck_ = now + 1000;
+  if (nextSilenceCheck_ == 0) nextSilenceCheck_ = 1;
+  NxGuard guard(NxConnLock());
+  std::vector<NxSocket*> silent;
+  for (const auto& s : sockets_) {
+    if (s->listener || s->connecting || !s->IsOpen() || s->Channel < 0) continue;
+    if (size_t(s->Channel) >= Nx().channels.size()) continue;
+    const CI_t& c = *Nx().channels[s->Channel];
+    // The second connection of a merged channel carries nothing by design.
+    if (c.IamOwner || (c.State == cis_ACTIVE && c.WorkSocket() != s.get())) continue;
+    if (NxTicksUntil(now, s->lastHeard) >= int32_t(settings_.silenceMs)) silent.push_back(s.get());
+  }
+  for (NxSocket* s : silent) {
+    ++Nx().closedSilent;
+    LogClosed("от него ничего не приходит", s->Address);
+    Destruct_And_TryConstruct(s);
+  }
 }
 
 void ThreadNxConnection::DropSelfConnection(NxSocket* s) {
@@ -469,7 +577,7 @@ void ThreadNxConnection::CreateListenSockets() {
     auto s = NewSocket();
     s->Address = {address, htons(Nx().ownPort.load())};
     boost::system::error_code ec;
-    if (!s->Listen(10, ec)) {
+    if (!s->Listen(kNxListenBacklog, ec)) {
       // The operator learns of it from the error log: this thread shows no
       // window.
       LogError("Порт обмена %s не открыт для приёма соединений: ошибка %d (%s)",
@@ -524,6 +632,7 @@ void ThreadNxConnection::TakeHandedOver() {
     if (ec || !remote.address().is_v4()) continue;
     s->Address = {htonl(remote.address().to_v4().to_uint()), htons(remote.port())};
     s->SelectEvents(FD_READ | FD_WRITE | FD_CLOSE);
+    s->lastHeard = NxNow();
     NxSocket* raw = s.get();
     NxGuard guard(NxConnLock());
     AddSocket(std::move(s));
@@ -545,8 +654,10 @@ int ThreadNxConnection::Run() {
   }
   while (!stop_) {
     TakeHandedOver();
+    CloseSilent();
     if (!removal_.empty()) ProceedRemoveSocket();
     CI_t* chosen = nullptr;
+    // Also the pace of the silence check.
     int32_t wait = 500;
     {
       NxGuard guard(NxConnLock());

@@ -6,6 +6,7 @@
 //                                          first 4 data bytes count from 1
 //   channels                              CHANNELS <peers> <peers with both sockets>
 //   counters                              COUNTERS bad ahead kwit retry under damaged
+//                                           held peak cap overcap refused silent
 //   state <port>                          STATE <port> <flags>
 //   timesync                              steps the time synchronisation from now on
 //   clock                                 CLOCK <second> <speed> <datagrams refused>
@@ -114,7 +115,9 @@ void Command(const std::string& line) {
     const NxConnCounters k = NxConn_Counters();
     Say("COUNTERS " + std::to_string(k.badMessages) + " " + std::to_string(k.aheadMessages) + " " +
         std::to_string(k.unknownAcks) + " " + std::to_string(k.retries) + " " + std::to_string(k.underruns) + " " +
-        std::to_string(k.damagedBytes));
+        std::to_string(k.damagedBytes) + " " + std::to_string(k.heldBytes) + " " + std::to_string(k.heldPeak) +
+        " " + std::to_string(k.heldCap) + " " + std::to_string(k.closedOverCap) + " " +
+        std::to_string(k.refusedConnections) + " " + std::to_string(k.closedSilent));
   } else if (v == "state" && n >= 2) {
     Say("STATE " + std::to_string(a) + " " + std::to_string(NxPeerState(Loopback(), htons(uint16_t(a)))));
   }

@@ -3,9 +3,13 @@
 // where it must see or damage the bytes on the wire.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <memory>
 #include <random>
 #include <set>
 #include <sstream>
@@ -35,12 +39,15 @@ Recv ParseRecv(const std::string& line) {
 
 struct Counters {
   unsigned bad = 0, ahead = 0, kwit = 0, retry = 0, under = 0, damaged = 0;
+  unsigned long long held = 0, peak = 0, cap = 0;
+  unsigned overCap = 0, refused = 0, silent = 0;
 };
 Counters AskCounters(PeerProcess& p) {
   p.Say("counters");
   Counters c;
-  std::sscanf(p.Wait("COUNTERS", 2000).value_or("").c_str(), "COUNTERS %u %u %u %u %u %u", &c.bad, &c.ahead,
-              &c.kwit, &c.retry, &c.under, &c.damaged);
+  std::sscanf(p.Wait("COUNTERS", 2000).value_or("").c_str(), "COUNTERS %u %u %u %u %u %u %llu %llu %llu %u %u %u",
+              &c.bad, &c.ahead, &c.kwit, &c.retry, &c.under, &c.damaged, &c.held, &c.peak, &c.cap, &c.overCap,
+              &c.refused, &c.silent);
   return c;
 }
 
@@ -375,6 +382,271 @@ TEST(PeerExchange, APeerThatGoesAwayBreaksAndComesBack) {
   EXPECT_TRUE(a.Wait("CONNECT " + std::to_string(pb), 10000));
   again.Say("send " + std::to_string(pa) + " 1 10 3");
   EXPECT_EQ(a.CountUntil("RECV", 3, 5000), 3u);
+}
+
+
+// --- bounds for all peers together ---
+
+namespace {
+
+// The loopback addresses the crowds of a test come from: 25 of every 100
+// from each, so that the cap of connections per address does not meet them.
+std::string CrowdAddress(int i) { return "127.0.1." + std::to_string(1 + i % 4); }
+
+// Opens `count` connections to `port` from `source` without waiting for
+// each, in groups of 8, each group connected (or refused) before the next
+// starts; the descriptors go to `fds`.
+void OpenIdle(std::vector<int>& fds, const char* source, uint16_t port, int count) {
+  sockaddr_in from{};
+  from.sin_family = AF_INET;
+  inet_pton(AF_INET, source, &from.sin_addr);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(port);
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  for (int i = 0; i < count; i += 8) {
+    std::vector<int> group;
+    for (int k = i; k < std::min(count, i + 8); ++k) {
+      const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+      if (fd < 0) return;
+      fds.push_back(fd);
+      if (bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0) continue;
+      (void)!connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to);
+      group.push_back(fd);
+    }
+    for (const uint32_t until = Ms() + 3000; int32_t(until - Ms()) > 0; usleep(2000)) {
+      bool all = true;
+      for (int fd : group) {
+        pollfd one{fd, POLLOUT, 0};
+        if (poll(&one, 1, 0) <= 0) all = false;
+      }
+      if (all) break;
+    }
+  }
+}
+
+struct CloseAll {
+  std::vector<int>& fds;
+  ~CloseAll() {
+    for (int fd : fds) close(fd);
+  }
+};
+
+std::string ErrorLog(const Folder& folder) {
+  std::ifstream in(folder.Path() + "/serious.err", std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+TEST(PeerBounds, TricklingPeersHoldUpNeitherTheHandshakeNorTheAcksOfAGoodPeer) {
+  Folder folder("trickle");
+  const uint16_t pa = PortBase() + 30, pg = PortBase() + 31;
+  PeerProcess a(folder.Write("a.ini", Settings(pa)));
+  ASSERT_TRUE(a.Wait("STARTED " + std::to_string(pa), 5000));
+  // 100 peers, each sending its identify one byte every 50 ms: 55 bytes,
+  // so none is whole before 2.7 s have passed.
+  constexpr int kSlow = 100;
+  std::vector<std::unique_ptr<RawPeer>> slow;
+  for (int i = 0; i < kSlow; ++i) {
+    slow.push_back(std::make_unique<RawPeer>());
+    ASSERT_TRUE(slow.back()->ConnectFrom(CrowdAddress(i).c_str(), pa)) << i;
+  }
+  std::vector<std::string> slowFrames;
+  for (int i = 0; i < kSlow; ++i) slowFrames.push_back(Identify(static_cast<uint16_t>(50000 + i), 0x3));
+  const size_t slowLength = slowFrames[0].size();
+  std::atomic<size_t> sentBytes{0};
+  std::atomic<bool> slowWhole{false};
+  std::jthread trickle([&] {
+    for (size_t b = 0; b < slowLength; ++b) {
+      if (b + 1 == slowLength) slowWhole = true;
+      for (int i = 0; i < kSlow; ++i) (void)!send(slow[i]->Fd(), slowFrames[i].data() + b, 1, MSG_NOSIGNAL);
+      sentBytes = b + 1;
+      usleep(50000);
+    }
+  });
+  while (sentBytes < 4) usleep(10000);
+
+  // A good peer identifies itself and then sends 30 frames one after the
+  // other, each when the one before was acknowledged.
+  RawPeer good;
+  ASSERT_TRUE(good.Connect(pa));
+  auto first = good.Read(3000, 1);
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_EQ(first[0].number, 1u);
+  ASSERT_TRUE(good.Write(Identify(pg, 0x3)));
+  ASSERT_TRUE(a.Wait("CONNECT " + std::to_string(pg), 3000));
+  const bool handshakeBeforeSlow = !slowWhole;
+  // Its identify is acknowledged as frame 1.
+  uint32_t acked = 0;
+  for (const uint32_t until = Ms() + 3000; acked < 1 && int32_t(until - Ms()) > 0;)
+    for (const auto& f : good.Read(100, 1))
+      if (f.kind == kNxKindAck) acked = std::max(acked, f.number);
+  for (uint32_t n = 2; n <= 31 && acked == n - 1; ++n) {
+    ASSERT_TRUE(good.Write(Frame(1, n, std::string(16, 'g'))));
+    for (const uint32_t until = Ms() + 3000; acked < n && int32_t(until - Ms()) > 0;)
+      for (const auto& f : good.Read(100, 1))
+        if (f.kind == kNxKindAck) acked = std::max(acked, f.number);
+  }
+  const bool acksBeforeSlow = !slowWhole;
+  trickle.join();
+  EXPECT_EQ(acked, 31u);
+  EXPECT_TRUE(handshakeBeforeSlow);
+  EXPECT_TRUE(acksBeforeSlow);
+  // The slow frames are taken whole all the same, and A reported the good
+  // peer before any of them.
+  EXPECT_EQ(a.CountUntil("CONNECT 5", kSlow, 10000), size_t(kSlow));
+  const auto connects = a.Collect("CONNECT", 0);
+  ASSERT_FALSE(connects.empty());
+  EXPECT_EQ(connects.front(), "CONNECT " + std::to_string(pg));
+}
+
+TEST(PeerBounds, ConnectionsThatWouldPassTheCapOfHeldBytesAreClosedAndAGoodPeerIsServed) {
+  Folder folder("cap");
+  const uint16_t pa = PortBase() + 32, pb = PortBase() + 33;
+  constexpr unsigned long long kCap = 32ull * 1024 * 1024;
+  PeerProcess a(folder.Write("a.ini", Settings(pa, {}, "Предел_Буферов_МБ=32\n")));
+  ASSERT_TRUE(a.Wait("STARTED", 5000));
+  PeerProcess b(folder.Write("b.ini", Settings(pb, {Known(pa)})));
+  ASSERT_TRUE(a.Wait("CONNECT " + std::to_string(pb), 10000));
+  ASSERT_TRUE(b.Wait("CONNECT " + std::to_string(pa), 10000));
+
+  // 100 connections, each sending a frame of the longest data length but
+  // its last byte: what would be held is 25 times the cap.
+  constexpr int kHogs = 100;
+  std::string frame = Frame(1, 1, std::string(kNxMaxDataLength, 'h'));
+  frame.pop_back();
+  std::vector<std::unique_ptr<RawPeer>> hogs;
+  std::vector<size_t> done(kHogs, 0);
+  std::vector<bool> closed(kHogs, false);
+  for (int i = 0; i < kHogs; ++i) {
+    hogs.push_back(std::make_unique<RawPeer>());
+    ASSERT_TRUE(hogs.back()->ConnectFrom(CrowdAddress(i).c_str(), pa)) << i;
+  }
+  unsigned long long mostHeld = 0;
+  int open = kHogs;
+  for (const uint32_t until = Ms() + 30000; open > 0 && int32_t(until - Ms()) > 0;) {
+    open = 0;
+    for (int i = 0; i < kHogs; ++i) {
+      if (closed[i]) continue;
+      if (!hogs[i]->WriteSome(frame, done[i]) || hogs[i]->ClosedByOther()) closed[i] = true;
+      else if (done[i] < frame.size()) ++open;
+    }
+    const Counters c = AskCounters(a);
+    mostHeld = std::max(mostHeld, c.held);
+  }
+  EXPECT_EQ(open, 0);
+  // What the sockets took from the hogs is read, or their connections go.
+  // The cap leaves room for three such frames; the others' connections go.
+  int closedCount = 0;
+  for (const uint32_t until = Ms() + 10000; int32_t(until - Ms()) > 0; usleep(50000)) {
+    for (int i = 0; i < kHogs; ++i)
+      if (!closed[i] && hogs[i]->ClosedByOther()) closed[i] = true;
+    closedCount = int(std::count(closed.begin(), closed.end(), true));
+    mostHeld = std::max(mostHeld, AskCounters(a).held);
+    if (closedCount >= kHogs - 3) break;
+  }
+  EXPECT_GE(closedCount, kHogs - 3);
+  EXPECT_LT(closedCount, kHogs);
+
+  // The good peer is served while the cap is taken, in both directions.
+  b.Say("send " + std::to_string(pa) + " 2 200 20");
+  a.Say("send " + std::to_string(pb) + " 2 200 20");
+  EXPECT_EQ(a.CountUntil("RECV", 20, 8000), 20u);
+  EXPECT_EQ(b.CountUntil("RECV", 20, 8000), 20u);
+
+  const Counters c = AskCounters(a);
+  EXPECT_EQ(c.cap, kCap);
+  EXPECT_LE(mostHeld, kCap);
+  EXPECT_LE(c.peak, kCap);
+  EXPECT_GE(c.held, 2 * (unsigned long long)kNxMaxDataLength);  // the hogs that fit are still held
+  EXPECT_EQ(c.overCap, unsigned(closedCount));
+  EXPECT_NE(ErrorLog(folder).find("буферы обмена всех соединений достигли предела"), std::string::npos);
+  EXPECT_TRUE(a.Alive());
+}
+
+TEST(PeerBounds, AThousandIdleConnectionsFromOneAddressLeaveAPeerOfAnotherServed) {
+  ASSERT_GE(RaiseFileLimit(4096), rlim_t(1200));
+  Folder folder("idle");
+  const uint16_t pa = PortBase() + 34, pb = PortBase() + 35;
+  PeerProcess a(folder.Write("a.ini", Settings(pa)));
+  ASSERT_TRUE(a.Wait("STARTED", 5000));
+  {
+    RawPeer first;  // once it connects, the layer listens
+    ASSERT_TRUE(first.Connect(pa));
+  }
+  // The connections are opened without waiting for each: the layer takes
+  // them as they come, and closes those beyond the cap of one address.
+  constexpr int kIdle = 1000;
+  std::vector<int> idle;
+  CloseAll closeAll{idle};
+  OpenIdle(idle, "127.0.0.1", pa, kIdle);
+  for (const uint32_t until = Ms() + 15000; int32_t(until - Ms()) > 0 && AskCounters(a).refused < kIdle - 64 - 8;)
+    usleep(200000);
+
+  // Another workstation, whose connection comes from 127.0.0.2.
+  PeerProcess b(folder.Write("b.ini", Settings(pb, {Known(pa)}, "ЛокальныйАдрес=" + std::to_string(pb) + ":127.0.0.2\n")));
+  EXPECT_TRUE(a.Wait("CONNECT " + std::to_string(pb), 10000));
+  EXPECT_TRUE(b.Wait("CONNECT " + std::to_string(pa), 10000));
+  b.Say("send " + std::to_string(pa) + " 1 20 5");
+  EXPECT_EQ(a.CountUntil("RECV", 5, 5000), 5u);
+  const Counters c = AskCounters(a);
+  EXPECT_GE(c.refused, unsigned(kIdle - 64 - 8));
+  EXPECT_TRUE(WaitChannels(a, "65 0", 3000));
+  EXPECT_TRUE(a.Alive());
+}
+
+TEST(PeerBounds, WithEveryTemporaryNumberTakenTheLongestUnidentifiedConnectionMakesRoom) {
+  ASSERT_GE(RaiseFileLimit(4096), rlim_t(1200));
+  Folder folder("numbers");
+  const uint16_t pa = PortBase() + 38, pb = PortBase() + 39;
+  PeerProcess a(folder.Write("a.ini", Settings(pa)));
+  ASSERT_TRUE(a.Wait("STARTED", 5000));
+  {
+    RawPeer first;  // once it connects, the layer listens
+    ASSERT_TRUE(first.Connect(pa));
+  }
+  // 13 addresses with 62 connections each: 806, more than the 776
+  // temporary numbers.
+  std::vector<int> idle;
+  CloseAll closeAll{idle};
+  for (int i = 0; i < 13; ++i) OpenIdle(idle, ("127.0.2." + std::to_string(1 + i)).c_str(), pa, 62);
+  for (const uint32_t until = Ms() + 15000; int32_t(until - Ms()) > 0 && AskCounters(a).refused < 806 - 776;)
+    usleep(200000);
+  EXPECT_EQ(AskCounters(a).refused, 806u - 776u);
+  EXPECT_TRUE(WaitChannels(a, "776 0", 3000));
+  // A workstation that comes now still gets a channel of its own, and its
+  // identify goes both ways.
+  PeerProcess b(folder.Write("b.ini", Settings(pb, {Known(pa)}, "ЛокальныйАдрес=" + std::to_string(pb) + ":127.0.0.2\n")));
+  EXPECT_TRUE(a.Wait("CONNECT " + std::to_string(pb), 10000));
+  EXPECT_TRUE(b.Wait("CONNECT " + std::to_string(pa), 10000));
+  b.Say("send " + std::to_string(pa) + " 1 20 5");
+  EXPECT_EQ(a.CountUntil("RECV", 5, 5000), 5u);
+  EXPECT_EQ(Serials(a.Collect("RECV", 300)), OneTo(5));
+  EXPECT_TRUE(a.Alive());
+}
+
+TEST(PeerBounds, AConnectionThatSendsNothingIsClosedAndAPulsingPeerStays) {
+  Folder folder("silence");
+  const uint16_t pa = PortBase() + 36, pb = PortBase() + 37;
+  // Below the floor of twice the longest acknowledgement time-out: 10 s.
+  PeerProcess a(folder.Write("a.ini", Settings(pa, {}, "Предел_Молчания_с=1\n")));
+  ASSERT_TRUE(a.Wait("STARTED", 5000));
+  PeerProcess b(folder.Write("b.ini", Settings(pb, {Known(pa)})));
+  ASSERT_TRUE(a.Wait("CONNECT " + std::to_string(pb), 10000));
+  RawPeer quiet;
+  ASSERT_TRUE(quiet.Connect(pa));
+  size_t identifies = 0;
+  for (const auto& f : quiet.Read(25000))
+    if (f.kind == kNxKindControl && f.number == 1) ++identifies;
+  EXPECT_TRUE(quiet.closedByPeer);
+  // Not before the floor: the identify had been sent again on its
+  // time-outs (after 2, 5 and 9.5 s) before the connection went.
+  EXPECT_GE(identifies, 3u);
+  EXPECT_TRUE(a.Collect("BREAK", 0).empty());
+  b.Say("send " + std::to_string(pa) + " 1 20 3");
+  EXPECT_EQ(a.CountUntil("RECV", 3, 5000), 3u);
+  EXPECT_GE(AskCounters(a).silent, 1u);
 }
 
 // --- the game-time datagrams ---

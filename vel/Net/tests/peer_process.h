@@ -10,6 +10,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -193,6 +194,50 @@ class RawPeer {
     }
     return false;
   }
+  // Connects from the loopback address `source` (127.x.y.z), so that one
+  // test can play peers of several addresses.
+  bool ConnectFrom(const char* source, uint16_t port) {
+    for (int i = 0; i < 100; ++i) {
+      fd_ = socket(AF_INET, SOCK_STREAM, 0);
+      sockaddr_in from{};
+      from.sin_family = AF_INET;
+      inet_pton(AF_INET, source, &from.sin_addr);
+      sockaddr_in a{};
+      a.sin_family = AF_INET;
+      a.sin_port = htons(port);
+      a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      if (bind(fd_, reinterpret_cast<sockaddr*>(&from), sizeof from) == 0 &&
+          connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0)
+        return true;
+      close(fd_);
+      fd_ = -1;
+      usleep(50000);
+    }
+    return false;
+  }
+  // Writes what the socket takes now; false once the peer closed it.
+  bool WriteSome(const std::string& bytes, size_t& done) {
+    while (done < bytes.size()) {
+      const ssize_t n = send(fd_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (n > 0) {
+        done += size_t(n);
+        continue;
+      }
+      return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+    }
+    return true;
+  }
+  // Whether the other side closed the connection (what it sent is read
+  // and dropped).
+  bool ClosedByOther() {
+    char buf[4096];
+    for (;;) {
+      const ssize_t n = recv(fd_, buf, sizeof buf, MSG_DONTWAIT);
+      if (n > 0) continue;
+      if (n == 0) return true;
+      return !(errno == EAGAIN || errno == EWOULDBLOCK);
+    }
+  }
   void Adopt(int fd) { fd_ = fd; }
   void Close() {
     if (fd_ >= 0) close(fd_);
@@ -265,6 +310,19 @@ inline std::string OverlongHeader(uint32_t number) {
   std::memcpy(h.data() + 5, &huge, 4);
   NxStampFrame(reinterpret_cast<uint8_t*>(h.data()), number);
   return h;
+}
+
+// Raises this process's limit of open files to `want` (or the hard limit);
+// children take it over.
+inline rlim_t RaiseFileLimit(rlim_t want) {
+  rlimit r{};
+  getrlimit(RLIMIT_NOFILE, &r);
+  if (r.rlim_cur < want) {
+    r.rlim_cur = std::min(want, r.rlim_max);
+    setrlimit(RLIMIT_NOFILE, &r);
+    getrlimit(RLIMIT_NOFILE, &r);
+  }
+  return r.rlim_cur;
 }
 
 // The settings of one workstation: its exchange port and known peers.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -153,6 +154,59 @@ TEST_F(ChannelTable, TemporaryPortsAndLookups) {
   // Own channels answer only when asked for; the key is address and port.
   EXPECT_EQ(NxConn_FindChannel(inet_addr("10.0.0.10"), htons(9000), false), 4);
   EXPECT_EQ(NxConn_FindChannel(inet_addr("10.0.0.9"), htons(3), false), 1);
+}
+
+TEST_F(ChannelTable, ATemporaryNumberComesFreeOnlyWhenItsChannelLeavesTheTable) {
+  for (uint16_t p = kNxFirstTempPort; p <= kNxLastTempPort; ++p) Add(p);
+  EXPECT_EQ(NxConn_TempPort(), 0);
+  NxGuard guard(NxConnLock());
+  auto& table = Nx().channels;
+  auto at = [&](uint16_t port) {
+    return std::find_if(table.begin(), table.end(), [port](const auto& c) { return c->RemotePort == port; });
+  };
+  // An absorbed record keeps its number until the thread removes it.
+  (*at(300))->State = cis_ABSORBED;
+  EXPECT_EQ(NxConn_TempPort(), 0);
+  table.erase(at(300));
+  EXPECT_EQ(NxConn_TempPort(), 300);
+  table.erase(at(41));
+  EXPECT_EQ(NxConn_TempPort(), 41);
+}
+
+TEST_F(ChannelTable, TheBytesHeldForAllPeersAreCountedUntilTheirChannelGoes) {
+  const size_t before = NxHeldBytes::Total();
+  CI_t& a = Add(61001);
+  CI_t& b = Add(61002);
+  const std::string f = NxBuildFrame(1, 1, "12345678", 8);
+  a.RecvBuffer.insert(a.RecvBuffer.end(), f.begin(), f.end());
+  b.GroupBuffer.insert(b.GroupBuffer.end(), f.begin(), f.end());
+  b.SendRing.insert(b.SendRing.end(), f.begin(), f.begin() + 5);
+  EXPECT_EQ(NxHeldBytes::Total(), before + 2 * f.size() + 5);
+  EXPECT_GE(NxHeldBytes::Peak(), NxHeldBytes::Total());
+  a.RecvBuffer.erase(a.RecvBuffer.begin(), a.RecvBuffer.begin() + 10);
+  b.RecvBuffer.Append(a.RecvBuffer);  // as a merge moves them: the count stays
+  EXPECT_EQ(NxHeldBytes::Total(), before + 2 * f.size() - 10 + 5);
+  EXPECT_EQ(b.Message_Group_Take().size(), f.size());  // the reader's block is the reader's
+  EXPECT_EQ(NxHeldBytes::Total(), before + f.size() - 10 + 5);
+  {
+    NxGuard guard(NxConnLock());
+    Nx().channels.clear();
+  }
+  EXPECT_EQ(NxHeldBytes::Total(), before);
+}
+
+TEST(NxSettings, TheBoundsOfAllPeersTakeTheirDefaultsAndFloors) {
+  const struct {
+    const char* text;
+    size_t cap;
+  } caps[] = {{"", kNxDefaultBufferCap}, {"0", kNxDefaultBufferCap}, {"abc", kNxDefaultBufferCap},
+              {"32", 32u << 20}, {"999999", size_t(65536) << 20}};
+  for (const auto& c : caps) EXPECT_EQ(NxBufferCapFromText(c.text), c.cap) << c.text;
+  const struct {
+    const char* text;
+    uint32_t ms;
+  } silences[] = {{"", kNxDefaultSilenceMs}, {"1", kNxMinSilenceMs}, {"30", 30000}, {"9999999", 86400000}};
+  for (const auto& c : silences) EXPECT_EQ(NxSilenceFromText(c.text), c.ms) << c.text;
 }
 
 TEST_F(ChannelTable, AMessageLookedAtAndLeftIsDroppedAtTheNextLook) {

@@ -1,5 +1,6 @@
 #include "shell/ShellSettings.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -55,6 +56,7 @@ void ShellSettings::Read() {
   blackBoxFolder_ = Path("пути", "ЧерныйЯщик");
   splash_ = Path("пути", "Заставка");
   lgkConnect_ = ProfileReadBool("dbLGK", "connect", false);
+  rpcBufferCapMiB_ = std::min<size_t>(std::strtoul(Text("настройка", "Предел_Буферов_RPC_МБ", "", 19).c_str(), nullptr, 10), 65536);
 }
 
 const ShellSettings& Settings() { return g_settings; }

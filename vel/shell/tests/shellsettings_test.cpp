@@ -48,6 +48,20 @@ TEST(ShellSettingsTest, TheFormsOfTheSimulationSetting) {
   }
 }
 
+TEST(ShellSettingsTest, TheCapOfTheRemoteProceduresBuffersIsInMebibytes) {
+  shelltest::TempFolder folder;
+  const struct {
+    const char* value;  // null: no key
+    size_t mib;
+  } cases[] = {{nullptr, 0}, {"", 0}, {"abc", 0}, {"64", 64}, {"9999999", 65536}};
+  for (const auto& c : cases) {
+    std::string text = "[настройка]\r\n";
+    if (c.value) text += std::string("Предел_Буферов_RPC_МБ=") + c.value + "\r\n";
+    shelltest::UseSettings(folder, text);
+    EXPECT_EQ(Settings().RpcBufferCapMiB(), c.mib) << (c.value ? c.value : "(none)");
+  }
+}
+
 TEST(ShellSettingsTest, ReadOnceTheObjectKeepsWhatTheFileSaidThen) {
   shelltest::TempFolder folder;
   shelltest::UseSettings(folder,

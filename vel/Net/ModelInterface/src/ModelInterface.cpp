@@ -14,6 +14,7 @@
 #include "qzlib/error.h"
 #include "qzlib/trace.h"
 #include "shell/ExchangeMode.h"
+#include "shell/ShellSettings.h"
 #include "wl/errorwindow.h"
 #include "wl/lang.h"
 #include "wl/msgbox.h"
@@ -124,6 +125,7 @@ int32_t RpcServerStart() {
     if (!g_server) {
       g_server = new rpc::Server(ModelInterface());
       g_server->SetPeerFilter(&ClientAllowed);
+      if (const size_t mib = Settings().RpcBufferCapMiB()) g_server->SetBufferLimit(mib << 20);
     }
     for (int attempt = 1; attempt <= kServerTries; ++attempt) {
       if (g_server->Listen(kModelEndpoint, kModelMaxCalls)) {

@@ -105,6 +105,12 @@ struct NxConnCounters {
   uint32_t underruns = 0;        // acknowledgements that left the window short ("UnderQ")
   uint32_t damagedBytes = 0;     // bytes dropped as damage
   uint32_t refusedFrames = 0;    // frames not taken because a buffer was full
+  size_t heldBytes = 0;          // bytes held for all peers now (received, not taken; waiting for a socket)
+  size_t heldPeak = 0;           // the most held at once
+  size_t heldCap = 0;            // the cap of what is held
+  uint32_t closedOverCap = 0;    // connections closed because they would pass the cap
+  uint32_t refusedConnections = 0;  // too many from one address, or no temporary channel number left
+  uint32_t closedSilent = 0;     // connections that sent nothing for the silence limit
 };
 NxConnCounters NxConn_Counters();
 // The channels that are established now (own ones excluded).

@@ -2,6 +2,7 @@
 // The shell's settings, read from the main settings file once at start-up
 // into one object with one accessor each. Nothing else parses these keys;
 // code that needs one asks the object.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -48,6 +49,11 @@ class ShellSettings {
   const std::string& SplashPicture() const { return splash_; }
   // [dbLGK] "connect": the logic-fault database is used.
   bool LgkConnect() const { return lgkConnect_; }
+  // [настройка] "Предел_Буферов_RPC_МБ": the cap, in MiB (at most 65536),
+  // of the bytes the model's remote-procedure server holds for all its
+  // connections together; 0 (missing or no number) for the runtime's
+  // default.
+  size_t RpcBufferCapMiB() const { return rpcBufferCapMiB_; }
 
  private:
   bool keyStepMode_ = false;
@@ -61,6 +67,7 @@ class ShellSettings {
   std::string blackBoxFolder_;
   std::string splash_;
   bool lgkConnect_ = false;
+  size_t rpcBufferCapMiB_ = 0;
 };
 
 // The process's settings object.
