@@ -174,17 +174,21 @@ void CloseSignalsOfReleasedRoute(recstore::DbAddr route) {
   // The address may come from a timed command that a saved game restored.
   if (route == 0 || TypeOf(route) != recstore::ROUTE_REC) return;
   const int type = RouteTypeAndFirstSignal(route, nullptr);
-  int16_t previous = 0;
-  for (const Member& m : MembersOf(route)) {
-    if (m.signal <= 0 || m.signal == previous) continue;
-    previous = m.signal;
+  const std::vector<Member> members = MembersOf(route);
+  std::vector<int16_t> done;
+  for (const Member& m : members) {
+    // Each signal is judged at the first section it covers: the route's
+    // own section there, the rest of its zone intact, keeps it open. The
+    // route's elements are asked rather than the section in front of the
+    // signal, which a signal bound to no section does not have.
+    if (m.signal <= 0 || m.image.OBJ_NATURE != 1 || std::find(done.begin(), done.end(), m.signal) != done.end())
+      continue;
+    done.push_back(m.signal);
     o_base signal;
     if (!SignalAtIndex(m.signal, signal) || !o_sema(signal).IsOpen()) continue;
-    recstore::ObjRec front{};
-    if (!ReadObjectRecord(SectionInFront(signal), front)) continue;
-    // A front section held by another route belongs to that route's signal.
-    if (front.OBJ_IN_ROUTE != 0 && !ClaimedBy(front, route)) continue;
-    if (front.OBJ_IN_ROUTE == 0 || !IsRouteIntact(front.OBJ_IN_ROUTE, type)) SetSignalOpen(signal, false);
+    recstore::ObjRec image{};
+    ReadObjectRecord(m.pair.object, image);
+    if (!ClaimedBy(image, route) || !IsRouteIntact(m.pair.routeObject, type)) SetSignalOpen(signal, false);
   }
 }
 

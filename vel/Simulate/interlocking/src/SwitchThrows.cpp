@@ -21,6 +21,7 @@
 #include "interlocking/ButtonHandlers.h"
 #include "interlocking/Buttons.h"
 #include "interlocking/ElementAccess.h"
+#include "interlocking/RedCaps.h"
 #include "interlocking/Routes.h"
 #include "qzlib/EventPro.h"
 #include "qzlib/GameClock.h"
@@ -162,11 +163,11 @@ int ClaimedPosition(DbAddr element, DbAddr claim) {
 
 // Whether a throw due now may give the switch position n. The checks of the
 // throw's start hold until it completes: a route locked over the switch in
-// another position, a lit lock lamp, a red cap, an occupied section (unless
-// the auxiliary throw element is on and no unit stands there) and, for the
-// individual buttons' throws, an auto-action route keep the switch without
-// position. A crank throw of an auto-action switch goes ahead, as its start
-// does.
+// another position, a lit lock lamp, the flag-word lock, a red cap on the
+// switch, an occupied section (unless the auxiliary throw element is on and
+// no unit stands there) and, for the individual buttons' throws, an
+// auto-action route keep the switch without position. A crank throw of an
+// auto-action switch goes ahead, as its start does.
 bool ThrowMayComplete(const std::string& name, int n, int32_t kind) {
   const std::vector<DbAddr> records = ObjectRecordsNamed(name);
   if (records.empty()) return false;
@@ -175,7 +176,7 @@ bool ThrowMayComplete(const std::string& name, int n, int32_t kind) {
     if (claim != 0 && ClaimedPosition(at, claim) != n) return false;
   }
   const DbAddr sw = records.front();
-  if (SwitchLockLampLit(sw) != 0 || SwitchFlagsHold(sw)) return false;
+  if (SwitchLockLampLit(sw) != 0 || SwitchFlagsHold(sw) || RedCapList::Instance().Holds(StationOf(name), name)) return false;
   if ((kind == kThrowPlusByButton || kind == kThrowMinusByButton) && !IsSwitchFreeOfAutoAction(sw)) return false;
   int32_t master = 0;
   if ((SwitchMasterState(name, &master) & 1) != 0 &&
