@@ -1,5 +1,6 @@
 // The sample game of the safety tests: loading, the commands and the rules.
 #include <algorithm>
+#include <fstream>
 #include <sstream>
 
 #include "Se/ModelMemory.h"
@@ -164,6 +165,13 @@ void SampleGameFixture::StartGame() {
   CheckRules();
 }
 
+void SampleGameFixture::TearDown() {
+  EndGame();
+  SampleSinkFixture::TearDown();
+  std::error_code ignored;
+  if (restarts_ > 0) std::filesystem::remove_all(StoreFolder().parent_path() == dir_.path() ? StoreFolder() : StoreFolder().parent_path(), ignored);
+}
+
 void SampleGameFixture::EndGame() {
   MovementEventQueue::Instance().Clear();
   RestrictionProfiles().clear();
@@ -178,13 +186,18 @@ void SampleGameFixture::RestartGame() {
   recstore::Close();
   // Each game keeps its record store in a folder of its own: the one
   // before stays claimed by this process until it ends.
+  // The record store writes its files through to the disk; a series of
+  // games keeps them in memory where the system offers a memory file
+  // system.
   namespace fs = std::filesystem;
-  const fs::path previous = dir_ / ("store" + std::to_string(restarts_));
-  ++restarts_;
   std::error_code ignored;
-  if (restarts_ > 1) fs::remove_all(previous, ignored);
-  UseSettings("[пути]\r\nВремФайлы=" + (dir_ / ("store" + std::to_string(restarts_))).string() +
-              "\r\n[настройка]\r\nУправлениеПрямое=да\r\n");
+  if (restarts_ > 0) fs::remove_all(StoreFolder(), ignored);
+  ++restarts_;
+  fs::create_directories(StoreFolder(), ignored);
+  const fs::path settings = StoreFolder() / "ambrin.ini";
+  std::ofstream(settings, std::ios::binary)
+      << "[пути]\r\nВремФайлы=" + StoreFolder().string() + "\r\n[настройка]\r\nУправлениеПрямое=да\r\n";
+  ASSERT_TRUE(ProfileSetFile(settings.string().c_str()));
   ReadStationComposition((dir_ / "out" / "sample.mnc").string(), false);
   LoadObjectTable(false);
   SeGlobal().SetExchangeMode(1, true);
@@ -192,6 +205,13 @@ void SampleGameFixture::RestartGame() {
   LastSimulatedSecond = 36000;
   SimSecond = 36000;
   StartGame();
+}
+
+std::filesystem::path SampleGameFixture::StoreFolder() const {
+  namespace fs = std::filesystem;
+  const fs::path memory = "/dev/shm";
+  const fs::path base = fs::is_directory(memory) ? memory / ("vel-safety-" + dir_.path().filename().string()) : dir_.path();
+  return base / ("store" + std::to_string(restarts_));
 }
 
 void SampleGameFixture::Note(const std::string& after) {

@@ -41,10 +41,7 @@ class SampleGameFixture : public SampleSinkFixture {
     ASSERT_NO_FATAL_FAILURE(SampleSinkFixture::SetUp());
     StartGame();
   }
-  void TearDown() override {
-    EndGame();
-    SampleSinkFixture::TearDown();
-  }
+  void TearDown() override;
   // A fresh game on the composition built at SetUp: the record store read
   // again, the lists emptied, the lesson placed.
   void RestartGame();
@@ -71,6 +68,8 @@ class SampleGameFixture : public SampleSinkFixture {
  private:
   void StartGame();
   void EndGame();
+  // The record store's folder of the current restart.
+  std::filesystem::path StoreFolder() const;
   void Note(const std::string& after);
 
   struct SwitchSeen {
