@@ -86,8 +86,9 @@ std::vector<DbAddr> RoutesOfSignal(const std::string& name, DbAddr signal) {
 }
 
 // Whether the route stands: its switches claimed by it and in position, its
-// sections claimed by it and locked free (a shunting route's last section
-// may be occupied).
+// sections claimed by it and locked free. A shunting route's last section
+// may be occupied, and then held by no route, by this one or by another
+// shunting route, as for the route's setting.
 bool Stands(DbAddr route, const std::vector<RouteElement>& elements) {
   DbAddr last = 0;
   for (const RouteElement& e : elements)
@@ -95,7 +96,11 @@ bool Stands(DbAddr route, const std::vector<RouteElement>& elements) {
   const int type = RouteTypeAndFirstSignal(route, nullptr);
   for (const RouteElement& e : elements) {
     const o_base part(e.object);
-    if (part.OBJ_IN_ROUTE == 0 || RouteOfRecord(part.OBJ_IN_ROUTE) != route) return false;
+    const DbAddr claim = part.OBJ_IN_ROUTE;
+    if (type == 6 && e.object == last && (Live(part.HARD_POS) & 0x7F) == 1 &&
+        (claim == 0 || RouteOfRecord(claim) == route || RouteTypeAndFirstSignal(claim, nullptr) != 7))
+      continue;
+    if (claim == 0 || RouteOfRecord(claim) != route) return false;
     // A section marked for a manual cancel blinks (0x80) and stays locked.
     const uint8_t state = Live(part.HARD_POS) & 0x7F;
     if (e.nature == 4 && (state & 3) != e.wanted) return false;
