@@ -276,8 +276,11 @@ bool IsStationCodeShown(int32_t code) {
 // ---- Positions and district ----
 
 int32_t StationKilometre(int32_t value) {
+  // A station of the composition answers by its number or by its code.
   if (value <= 255) {
     if (const StationRecord* s = StationRecordByIndex(value)) return s->Position;
+  } else if (const StationRecord* s = StationRecordByIndex(StationIndexByCode(value)); s && s->EsrCode == value) {
+    return s->Position;
   }
   const int32_t code = StationCodeByIndex(value);
   const std::string text = ReadIni("подход", "ось_" + std::to_string(code), 100);

@@ -228,11 +228,18 @@ TEST_F(SampleIdentityTest, SharedCodePrefersTheFirstShownStation) {
 TEST_F(SampleIdentityTest, Kilometres) {
   StationTable()[0].Position = 100500;
   EXPECT_EQ(StationKilometre(1), 100500);
+  StationTable()[0].Position = 777;
+  EXPECT_EQ(StationKilometre(12340), 777) << "a station of the composition by its code";
+  EXPECT_EQ(StationKilometre(1), 777);
+  StationTable()[0].Position = 100500;
   EXPECT_EQ(StationKilometre(22220), 12500);
   EXPECT_EQ(StationKilometre(33330), 12000) << "the number ends at the comma";
   EXPECT_EQ(StationKilometre(12360), 125000) << "1.2.3 is refused; the names list answers";
   EXPECT_EQ(StationKilometre(44444), -1);
-  EXPECT_EQ(StationKilometreOnAxis(12350, u""), 112500);
+  // Озёрная is a station of the composition: its code gives its position
+  // there, not the names list's.
+  StationTable()[1].Position = 113000;
+  EXPECT_EQ(StationKilometreOnAxis(12350, u""), 113000);
   EXPECT_EQ(StationKilometreOnAxis(12350, u"Юг"), 0);
   EXPECT_EQ(DistanceBetweenStations(12340, 12350), 12500) << "the default direction is the common axis";
 }

@@ -61,6 +61,8 @@ void StationRoleText(int32_t roles, char* buffer, size_t size) {
   if (!buffer) return;
   std::memset(buffer, 0, size);
   std::string text;
+  // 515 is the composition's "no role" value, not the set of its bits.
+  if (roles == kRoleNotNamed) roles = 0;
   for (const RoleEntry& e : AccessRoleTable) {
     if (e.Code == 0 || e.Code == kRoleNotNamed || (e.Code & roles) == 0) continue;
     if (!text.empty()) text += ", ";

@@ -37,7 +37,7 @@ TEST(StationRoles, TextsFollowTableOrderButTheBothRolesStringDoesNot) {
   EXPECT_EQ(Text(1), "ДНЦ");
   EXPECT_EQ(StationRoleString(2), "ДСП");
   EXPECT_EQ(Text(0), "роль не указана");
-  EXPECT_EQ(Text(515), "ДНЦ, ДСП");  // 515 shares the bits 1 and 2
+  EXPECT_EQ(Text(515), "роль не указана") << "515 is the composition's no-role value, not the bits 1 and 2";
   EXPECT_EQ(Text(512), "роль не указана");
   EXPECT_EQ(StationRoleString(0), "роль не указана");
   StationRoleText(3, nullptr, 10);  // does nothing

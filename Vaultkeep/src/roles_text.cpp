@@ -56,6 +56,8 @@ std::string Cp1251ToUi(std::string_view text) {
 
 std::string StationRoleText(int32_t flags, size_t room) {
   std::string out;
+  // 515 is the composition's "no role" value, not the set of its bits.
+  if (flags == 515) flags = 0;
   for (const RoleTableEntry& e : kRoleTable1) {
     if (e.flags == 0 || e.flags == 515 || (flags & e.flags) == 0) continue;
     if (!out.empty()) out += ", ";

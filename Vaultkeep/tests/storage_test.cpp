@@ -368,6 +368,8 @@ TEST_F(StorageTest, LanguageSetsTheConversionCodePage) {
   ASSERT_EQ(storage->setLanguage(25), S_OK);
   EXPECT_EQ(ConversionCodePage(), 1251u);
   EXPECT_EQ(StationRoleText(1), "ДНЦ");
+  EXPECT_EQ(StationRoleText(515), "роль не указана") << "the composition's no-role value";
+  EXPECT_EQ(StationRoleText(3), "ДНЦ, ДСП");
   ASSERT_EQ(storage->setLanguage(1062), S_OK);
   EXPECT_EQ(ConversionCodePage(), 1251u);
 }

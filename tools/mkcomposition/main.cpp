@@ -477,6 +477,12 @@ class RecordBuilder {
     rec.HARD_GROUP = static_cast<char>(Number(o.line, opt("group").value_or("0"), 0, 255));
     rec.HARD_START = static_cast<char>(Number(o.line, opt("start").value_or("0"), 0, 255));
     rec.EXTENT_WAY = static_cast<int16_t>(Number(o.line, opt("length").value_or("0"), 0, 32767));
+    // A signal's direction is the low bit of the same field: 1 odd, 0 even.
+    if (auto direction = opt("direction")) {
+      if (opt("length")) Fail(o.line.where, "direction= and length= share one field");
+      if (*direction != "odd" && *direction != "even") Fail(o.line.where, "direction= is odd or even");
+      rec.EXTENT_WAY = *direction == "odd" ? 1 : 0;
+    }
     rec.STAGE_END = static_cast<char>(Number(o.line, opt("stage").value_or("0"), 0, 255));
     rec.GRADIENT = static_cast<char>(Number(o.line, opt("gradient").value_or("0"), -128, 127));
     rec.OBJ_BROKED = static_cast<char>(Number(o.line, opt("broked").value_or("0"), 0, 255));
@@ -621,6 +627,29 @@ class RecordBuilder {
     Check(t.line, recstore::CreateRecord(rec), "creating the inscription");
   }
 
+  // The lamps of a route's button links (HP_PREV_LAMP): the link of a
+  // button after the first holds the lamp that the previous button lights,
+  // by default the object named like that button; the first link holds the
+  // lamp lit when the route is complete, by default the object named like
+  // the last button. `lamps=` names them in button order, "-" for none.
+  // A name without an object gives 0.
+  std::vector<int16_t> LinkLamps(const StationDesc& s, const RouteDesc& r, const std::vector<std::string>& buttons) {
+    std::vector<std::string> names(buttons.size());
+    for (size_t k = 0; k < buttons.size(); ++k) names[k] = buttons[k == 0 ? buttons.size() - 1 : k - 1];
+    const bool given = r.options.count("lamps") != 0;
+    if (given) {
+      names = Split(r.options.at("lamps"), ',');
+      if (names.size() != buttons.size()) Fail(r.line.where, "lamps= names one lamp for each button");
+    }
+    std::vector<int16_t> lamps;
+    for (const std::string& name : names) {
+      auto it = name == "-" ? built_.end() : built_.find(Reference(s, r.line, To1251(r.line, name)));
+      if (it == built_.end() && given && name != "-") Fail(r.line.where, "no lamp '" + name + "'");
+      lamps.push_back(it == built_.end() ? int16_t{0} : it->second.index);
+    }
+    return lamps;
+  }
+
   // A route: its buttons in order and its objects in order (NAME:position
   // gives a switch's required position as the link's state).
   void CreateRoute(StationDesc& s, RouteDesc& r) {
@@ -643,10 +672,13 @@ class RecordBuilder {
     recstore::GetCurrentRecord(&routeAddress);
     int16_t order = 0;
     if (auto list = r.options.find("buttons"); list != r.options.end()) {
-      for (const std::string& ref : Split(list->second, ',')) {
+      const std::vector<std::string> refs = Split(list->second, ',');
+      const std::vector<int16_t> lamps = LinkLamps(s, r, refs);
+      for (const std::string& ref : refs) {
         auto it = buttons_.find(Reference(s, r.line, To1251(r.line, ref)));
         if (it == buttons_.end()) Fail(r.line.where, "no button '" + ref + "'");
-        recstore::BrRec link{order++, 0};
+        recstore::BrRec link{order, lamps[static_cast<size_t>(order)]};
+        ++order;
         Check(r.line, recstore::CreateRecord(link), "creating a route button");
         Check(r.line, recstore::SetCurrentOwner(recstore::BUTN_BR_SET, it->second), "the button's routes");
         Check(r.line, recstore::Connect(recstore::BUTN_BR_SET), "connecting a route button");

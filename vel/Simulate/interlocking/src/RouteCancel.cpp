@@ -14,6 +14,7 @@
 #include "interlocking/Blocks.h"
 #include "interlocking/ButtonHandlers.h"
 #include "interlocking/ElementAccess.h"
+#include "interlocking/RouteRelease.h"
 #include "interlocking/Routes.h"
 #include "qzlib/error.h"
 #include "ButtonNames.h"
@@ -207,6 +208,7 @@ int CompleteRouteCancel(int32_t kind, uint32_t route, int32_t station) {
       ReleaseObjectClaim(pair.object, route, image);
     }
   }
+  CloseSignalsOfReleasedRoute(route);
   if (!reachedEnd || !anySection) return 0;
   recstore::DbAddr last = 0, beyond = 0;
   RouteEndAndBeyond(route, last, &beyond);

@@ -139,7 +139,16 @@ int CompleteManualCancel(uint32_t address) {
       recstore::DbAddr last = 0, beyond = 0;
       RouteEndAndBeyond(route, last, &beyond);
       if (at == last && beyond != 0) BlockTrainAtEnd(last, beyond, 0, 0);
-      SetObjectState(image.HARD_POS, StateAt(image.HARD_POS) == 0x81 ? 1 : 0);
+      // A marked signal closes; a section blinking occupied stays occupied.
+      if (image.OBJ_NATURE == 2) {
+        o_base signal(at);
+        if (IsClassifiable(signal)) {
+          ClassifyObject(signal);
+          SetSignalOpen(signal, false);
+        }
+      } else {
+        SetObjectState(image.HARD_POS, StateAt(image.HARD_POS) == 0x81 ? 1 : 0);
+      }
       std::vector<DoubleClaim>& doubles = DoubleClaimList();
       doubles.erase(std::remove_if(doubles.begin(), doubles.end(), [&](const DoubleClaim& d) { return d.element == at; }),
                     doubles.end());
@@ -151,7 +160,10 @@ int CompleteManualCancel(uint32_t address) {
   }
   RouteRequest& request = requests[static_cast<size_t>(index)];
   request.manualCancel.clear();
-  for (const recstore::DbAddr route : claims) ReleaseSwitchesUnlessHeld(route);
+  for (const recstore::DbAddr route : claims) {
+    ReleaseSwitchesUnlessHeld(route);
+    CloseSignalsOfReleasedRoute(route);
+  }
   WriteRouteEvent(request.station, kManualCancelEvent, 3, 0);
   if (request.stage < 2) requests.erase(requests.begin() + index);
   return 0;

@@ -67,6 +67,12 @@ bool SignalAtIndex(int32_t index, o_base& signal) {
 // of its own section's picture.
 recstore::DbAddr SectionInFront(const o_base& signal) { return o_sema(signal).TrackSection().second; }
 
+// Whether the signal at the model-memory index covers an element of the
+// route: a route opens only its own signals.
+bool RouteHasSignal(const std::vector<Member>& members, int32_t index) {
+  return index > 0 && std::any_of(members.begin(), members.end(), [&](const Member& m) { return m.signal == index; });
+}
+
 void WriteReleaseEvent(recstore::DbAddr route, int station) { WriteRouteEvent(station, 17, 1, route); }
 
 int StationOf(recstore::DbAddr element) { return o_base(element).StationNumber(); }
@@ -159,7 +165,31 @@ void ReleaseRouteFrom(recstore::DbAddr p) {
     if (image.OBJ_IN_ROUTE == 0 && (state & 0x81) == 0) SetObjectState(image.HARD_POS, 0);
   }
   WriteReleaseEvent(route, station != 0 ? station : StationOf(members.empty() ? 0 : members.front().pair.object));
+  CloseSignalsOfReleasedRoute(route);
   if (lastReleased != 0) RefreshBlockOccupancy(lastReleased, 0);
+}
+
+void CloseSignalsOfReleasedRoute(recstore::DbAddr route) {
+  route = RouteOfRecord(route);
+  // The address may come from a timed command that a saved game restored.
+  if (route == 0 || TypeOf(route) != recstore::ROUTE_REC) return;
+  const int type = RouteTypeAndFirstSignal(route, nullptr);
+  const std::vector<Member> members = MembersOf(route);
+  std::vector<int16_t> done;
+  for (const Member& m : members) {
+    // Each signal is judged at the first section it covers: the route's
+    // own section there, the rest of its zone intact, keeps it open. The
+    // route's elements are asked rather than the section in front of the
+    // signal, which a signal bound to no section does not have.
+    if (m.signal <= 0 || m.image.OBJ_NATURE != 1 || std::find(done.begin(), done.end(), m.signal) != done.end())
+      continue;
+    done.push_back(m.signal);
+    o_base signal;
+    if (!SignalAtIndex(m.signal, signal) || !o_sema(signal).IsOpen()) continue;
+    recstore::ObjRec image{};
+    ReadObjectRecord(m.pair.object, image);
+    if (!ClaimedBy(image, route) || !IsRouteIntact(m.pair.routeObject, type)) SetSignalOpen(signal, false);
+  }
 }
 
 void ReleaseSwitchesOfSection(recstore::DbAddr section) {
@@ -307,6 +337,9 @@ recstore::DbAddr RouteOfClosedSignal(recstore::DbAddr address) {
   recstore::ObjRec first{};
   ReadObjectRecord(start, first);
   if (type != signal.OBJTYPE || signal.EXTENT_WAY != (first.EXTENT_WAY & 0xFF) || !IsRouteIntact(p, type)) return 0;
+  // A route of another signal that claims the same front section (one set
+  // head-on against this signal, say) is not this signal's to open.
+  if (!RouteHasSignal(MembersOf(RouteOfRecord(p)), signal.HARD_POS)) return 0;
   if (type == 7 && HaulTrainAtEndObstacle(RouteOfRecord(p)) != 0) return 0;
   return p;
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ButtonNames.h"
+#include "RouteStore.h"
 #include "Layout/LayoutHardware.h"
 #include "Net/ClientMessages.h"
 #include "Se/ModelMemory.h"
@@ -20,6 +21,8 @@
 #include "interlocking/ButtonHandlers.h"
 #include "interlocking/Buttons.h"
 #include "interlocking/ElementAccess.h"
+#include "interlocking/RedCaps.h"
+#include "interlocking/Routes.h"
 #include "qzlib/EventPro.h"
 #include "qzlib/GameClock.h"
 #include "qzlib/error.h"
@@ -134,6 +137,54 @@ int OccupiedSectionCheck(const std::string& name, DbAddr sw, int32_t master) {
   return 0;
 }
 
+// A throw that starts withdraws the one still running on the switch: the
+// point machine follows its last order, so an earlier throw cannot complete
+// later over a route locked since.
+void WithdrawPendingThrows(const std::string& name) {
+  TimedCommandQueue& queue = TimedCommandQueue::Instance();
+  for (DbAddr at : ObjectRecordsNamed(name))
+    for (int32_t kind = kThrowPlusByButton; kind <= kThrowMinusByCrank; ++kind)
+      while (queue.Remove(kind, static_cast<int32_t>(at))) {
+      }
+}
+
+// The position that the route holding the element wants of it, 0 when the
+// claim names no route-object of the element.
+int ClaimedPosition(DbAddr element, DbAddr claim) {
+  DbAddr link = claim;
+  if (routestore::TypeOf(claim) == recstore::ROUTE_REC) {
+    link = 0;
+    for (const RoutePair& pair : RouteObjects(claim))
+      if (pair.object == element) link = pair.routeObject;
+  }
+  recstore::OrRec record{};
+  return routestore::Read(link, record) ? record.OR_STATE : 0;
+}
+
+// Whether a throw due now may give the switch position n. The checks of the
+// throw's start hold until it completes: a route locked over the switch in
+// another position, a lit lock lamp, the flag-word lock, a red cap on the
+// switch, an occupied section (unless the auxiliary throw element is on and
+// no unit stands there) and, for the individual buttons' throws, an
+// auto-action route keep the switch without position. A crank throw of an
+// auto-action switch goes ahead, as its start does.
+bool ThrowMayComplete(const std::string& name, int n, int32_t kind) {
+  const std::vector<DbAddr> records = ObjectRecordsNamed(name);
+  if (records.empty()) return false;
+  for (DbAddr at : records) {
+    const DbAddr claim = o_base(at).OBJ_IN_ROUTE;
+    if (claim != 0 && ClaimedPosition(at, claim) != n) return false;
+  }
+  const DbAddr sw = records.front();
+  if (SwitchLockLampLit(sw) != 0 || SwitchFlagsHold(sw) || RedCapList::Instance().Holds(StationOf(name), name)) return false;
+  if ((kind == kThrowPlusByButton || kind == kThrowMinusByButton) && !IsSwitchFreeOfAutoAction(sw)) return false;
+  int32_t master = 0;
+  if ((SwitchMasterState(name, &master) & 1) != 0 &&
+      (!AuxiliaryThrowOn(name) || IsUnderRollingStock(ObjectDbaByIndex(static_cast<uint16_t>(master))) != 0))
+    return false;
+  return true;
+}
+
 }  // namespace
 
 int32_t SingleSwitchThrowTime() { return SlowThrows() ? 6 : 3; }
@@ -246,6 +297,7 @@ bool StartSwitchThrow(DbAddr sw, int target, int32_t kind) {
   const o_switch element{o_base(sw)};
   if (!SetObjectState(element.HARD_POS, 0)) return false;
   const std::string name = element.FullName();
+  WithdrawPendingThrows(name);
   SetObjectStateByName(PositionLamp(target == 2 ? 1 : 2, name), 0);
   SetObjectStateByName("!" + name, 1);
   const bool namesake = SwitchHasNamesake(name);
@@ -361,16 +413,18 @@ int RequestSwitchThrow(DbAddr sw, int32_t kind, int32_t* code, int32_t* flag) {
   SetObjectStateByName("+" + name, 0);
   SetObjectStateByName("-" + name, 0);
   SetObjectStateByName("!" + name, 1);
+  WithdrawPendingThrows(name);
   element.QueueCommand(kCrankThrowTime, static_cast<char>(kind), static_cast<uint8_t>(StationOf(name)));
   return 0;
 }
 
 int CompleteSwitchThrow(const recstore::ObjRec& sw, int32_t kind) {
   const int n = kind == kThrowPlusByButton || kind == kThrowPlusByRoute ? 2 : 1;
+  const std::string name = NameOf(sw);
+  if (!ThrowMayComplete(name, n, kind)) return 0;
   if (!SetObjectState(sw.HARD_POS, static_cast<uint8_t>(n))) return 0;
   // The restriction profiles of the warnings object would be emptied here;
   // no profile is kept yet.
-  const std::string name = NameOf(sw);
   SetObjectStateByName("!" + name, 0);
   const StationRecord* station = SeGlobal().Station(StationOf(name));
   const bool routeThrow = kind == kThrowPlusByRoute || kind == kThrowMinusByRoute;
@@ -383,6 +437,7 @@ int CompleteSwitchThrow(const recstore::ObjRec& sw, int32_t kind) {
 
 int CompleteCrankThrow(const recstore::ObjRec& sw, int32_t kind) {
   const int n = kind == kThrowPlusByCrank ? 2 : 1;
+  if (!ThrowMayComplete(NameOf(sw), n, kind)) return 0;
   ModelMemory& memory = ModelMemory::Instance();
   if (!SetObjectState(sw.HARD_POS, static_cast<uint8_t>(n)) && sw.HARD_POS > 0 && memory.Contains(sw.HARD_POS))
     memory.LiveView()[static_cast<size_t>(sw.HARD_POS)] = static_cast<uint8_t>(n * 4);

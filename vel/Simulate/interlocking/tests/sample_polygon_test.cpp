@@ -166,9 +166,9 @@ TEST_F(SamplePolygon, TheRouteSearchFindsEveryRouteThatTheRouteRecordsHold) {
                                 << " does not pass " << code << " in the route's order";
     }
   }
-  // Березино's thirteen routes (the mark list of "~Ч" among them); routes of
-  // Озёрная lead into Березино's haul.
-  EXPECT_EQ(ofBerezino, 13);
+  // Березино's fourteen routes (the mark list of "~Ч" and the two-button
+  // entry route among them); routes of Озёрная lead into Березино's haul.
+  EXPECT_EQ(ofBerezino, 14);
   EXPECT_GE(acrossStations, 1);
 }
 

@@ -1,14 +1,37 @@
 #include "movement/MovementEvents.h"
 
+#include <map>
+#include <vector>
+
 #include "Simulate/MovementEventQueue.h"
 #include "Simulate/SimulationClock.h"
 #include "qzlib/DbSlots.h"
 #include "qzlib/error.h"
 #include "recstore/engine.h"
 
+namespace {
+
+// More events of one unit in one second than any real movement makes: the
+// unit's planning keeps scheduling itself for the same second.
+constexpr int kUnitEventsPerSecond = 200;
+
+}  // namespace
+
 void ProcessDueMovementEvents() {
   MovementEvent e{};
+  // A unit caught in such a loop has the rest of its events of the second
+  // put off to the next one, with a line in the error log, so that the
+  // simulation step returns.
+  std::map<int32_t, int> executed;
+  std::vector<MovementEvent> postponed;
   while (MovementEventQueue::Instance().PopDueMovementEvent(SimSecond, e)) {
+    if (++executed[e.unit] > kUnitEventsPerSecond) {
+      if (executed[e.unit] == kUnitEventsPerSecond + 1)
+        LogError("ПЕ по адресу %d: больше %d событий за секунду %d, остальные отложены", static_cast<int>(e.unit),
+                 kUnitEventsPerSecond, static_cast<int>(SimSecond));
+      postponed.push_back(e);
+      continue;
+    }
     // A unit's address may be stale (a restored block): no record there, or
     // one of another type, is an answer here, not a stop.
     CPe unit;
@@ -25,6 +48,8 @@ void ProcessDueMovementEvents() {
     }
     ExecuteMovementEvent(unit, e.exact, e.type, e.value1, e.value2);
   }
+  for (const MovementEvent& p : postponed)
+    MovementEventQueue::Instance().SmenaMS(p.unit, p.type, SimSecond + 1, p.value1, p.value2, 0.0, p.value3);
 }
 
 uint8_t ExecuteMovementEvent(CPe& unit, double exact, int32_t type, int32_t value1, int32_t value2) {

@@ -8,6 +8,7 @@
 #include "Se/Adjacency.h"
 #include "Se/SeGlobal.h"
 #include "Se/o_base.h"
+#include "SectionWalk.h"
 #include "UnitStore.h"
 #include "recstore/engine.h"
 
@@ -121,8 +122,10 @@ void CollectBehind(const CPe& unit, int count, int32_t minimum, std::vector<Foun
   int32_t e = tail - unit.LEN_PE - SectionLength(unit.H_PE);
   int32_t covered = SectionLength(unit.H_PE) - tail;
   DbAddr x = unit.H_PE, from = unit.PH_PE;
+  SectionWalkGuard guard("Поиск единиц позади");
   for (int j = 0;; ++j) {
     if (minimum > 0 ? (j >= count && covered >= minimum) : j >= count) break;
+    if (!guard.Enter(from, x)) break;
     CollectUnitsOnSection(unit.address, j + 1, from, x, e, items);
     if (from == 0 || !AdjacencyIsNeighbour(from, x)) break;
     const DbAddr beyond = AdjacencyNext(x, from);
@@ -144,7 +147,9 @@ void FindNeighbourUnits(const CPe& unit, NearestUnit* ahead, NearestUnit* behind
     int32_t a = unit.HeadJointDistance() - SectionLength(unit.G_PE);
     if (unit.PG_PE != 0) CollectUnitsOnSection(unit.address, 0, unit.PG_PE, unit.G_PE, a, items);
     DbAddr cur = unit.G_PE, next = unit.SG_PE;
-    for (int i = 1; i <= sectionsAhead && next != 0 && cur != 0 && AdjacencyIsNeighbour(next, cur); ++i) {
+    SectionWalkGuard guard("Поиск единиц впереди");
+    for (int i = 1; i <= sectionsAhead && next != 0 && cur != 0 && AdjacencyIsNeighbour(next, cur) && guard.Enter(cur, next);
+         ++i) {
       a += SectionLength(cur);
       CollectUnitsOnSection(unit.address, i, cur, next, a, items);
       const DbAddr after = AdjacencyNext(cur, next);
@@ -173,7 +178,8 @@ bool NearestUnitAhead(const CPe& unit, NearestUnit& result) {
   if (unit.SG_PE == 0 || AdjacencyNext(unit.SG_PE, unit.G_PE) != unit.PG_PE) return false;
   int32_t d = unit.HeadJointDistance();
   DbAddr cur = unit.G_PE, next = unit.SG_PE;
-  for (int j = 0; (j < 3 || d < 400) && next != 0 && cur != 0;) {
+  SectionWalkGuard guard("Поиск единицы впереди");
+  for (int j = 0; (j < 3 || d < 400) && next != 0 && cur != 0 && guard.Enter(cur, next);) {
     coordinate += SectionLength(cur);
     if (!AdjacencyIsNeighbour(next, cur)) break;
     ++j;

@@ -11,6 +11,7 @@
 #include "Se/Tracks.h"
 #include "Se/o_base.h"
 #include "Simulate/ModelSingletons.h"
+#include "SectionWalk.h"
 #include "UnitStore.h"
 #include "movement/MovementCycle.h"
 #include "movement/MovementServices.h"
@@ -195,7 +196,9 @@ void Builder::Run() {
     previousType = ObjectRecordType(unit_.G_PE);
   }
   const bool train = IsTrainKind(unit_.TIP_PE);
+  SectionWalkGuard guard("Профиль ограничений скорости");
   while (next != 0 && t_.current >= 0 && t_.current <= 4 && !ended) {
+    if (!guard.Enter(cur, next)) break;
     obj_rec nr;
     if (!ReadObjectRecord(next, nr) || nr.OBJ_NATURE != 1) break;
     walked = true;

@@ -19,6 +19,10 @@ int RouteReleaseDecision(recstore::DbAddr routeObject);
 // given the route itself), closing the signals that lead into it; writes
 // the release record (kind 17).
 void ReleaseRouteFrom(recstore::DbAddr routeObject);
+// Closes every open signal of the route whose zone the route no longer
+// holds whole (from the first section the signal covers on): after any
+// release or cancel no signal stays open over sections free of its route.
+void CloseSignalsOfReleasedRoute(recstore::DbAddr route);
 // Releases the claims of the switches that are slaves of the section.
 void ReleaseSwitchesOfSection(recstore::DbAddr section);
 // The check of a section (0: none) of a shunting route; `flag` set when

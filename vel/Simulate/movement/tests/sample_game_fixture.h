@@ -1,0 +1,87 @@
+#pragma once
+// The sample polygon with its lesson's trains, loaded as the local
+// simulation loads it and driven as the station window drives it: operator
+// commands through the simulation's command sink (and the crank handle and
+// the red caps through their remote procedures), game seconds through the
+// simulation step. Beside it the interlocking's safety rules, which the
+// safety tests check after every command and every game second.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Net/ModelInterface.h"
+#include "Se/Signals.h"
+#include "Simulate/ModelSingletons.h"
+#include "Simulate/MovementEventQueue.h"
+#include "Simulate/SimulationLoading.h"
+#include "interlocking/RedCaps.h"
+#include "interlocking/SwitchThrows.h"
+#include "movement/CPe.h"
+#include "movement/InitialState.h"
+#include "movement/SpeedProfile.h"
+#include "movement/Waiting.h"
+#include "sample_sink_fixture.h"
+
+// One operator action or a pause, with the text a failing run prints.
+struct GameCommand {
+  enum Kind { kPress, kRightClick, kCrank, kRedCap, kWait } kind = kWait;
+  std::string name;  // without the station suffix
+  int station = 1;
+  int value = 0;  // crank: 2 plus, 1 minus; red cap: 1 on, 0 off; wait: seconds
+  std::string Text() const;
+};
+
+class SampleGameFixture : public SampleSinkFixture {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(SampleSinkFixture::SetUp());
+    StartGame();
+  }
+  void TearDown() override;
+  // A fresh game on the composition built at SetUp: the record store read
+  // again, the lists emptied, the lesson placed.
+  void RestartGame();
+
+  // Runs the command; a pause works its seconds one simulation step each,
+  // checking the rules after each (`check` empty: no check).
+  void Run(const GameCommand& command);
+  // The command of the text ("=М2@1", "right =Ч2@1", "crank 4@1 minus",
+  // "cap 1@1 on", "3 s"); a name without "@" is Березино's.
+  static GameCommand Parse(const std::string& text);
+  void Run(const std::vector<std::string>& texts) {
+    for (const std::string& t : texts) Run(Parse(t));
+  }
+
+  // The first rule broken since the last check, empty when none; the state
+  // checked becomes the one the next check compares with.
+  std::string CheckRules();
+  // Every rule break seen by Run, with the command it followed.
+  std::vector<std::string> breaks_;
+  long long commands_ = 0, seconds_ = 0;
+
+  static std::string Signal(const char* name, int station = 1) { return name + std::string(1, static_cast<char>(station)); }
+
+ private:
+  void StartGame();
+  void EndGame();
+  // The record store's folder of the current restart.
+  std::filesystem::path StoreFolder() const;
+  void Note(const std::string& after);
+
+  struct SwitchSeen {
+    int position = 0;
+    recstore::DbAddr claim = 0;
+    bool occupied = false;
+    bool lockAll = false;
+  };
+  std::vector<SwitchSeen> seen_;
+  int restarts_ = 0;
+  std::string lastBreak_;
+};
+
+// A random operator session on the sample: the seed decides every command.
+std::vector<GameCommand> RandomSession(uint32_t seed, int length);

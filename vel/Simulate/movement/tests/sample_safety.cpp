@@ -1,0 +1,126 @@
+// The interlocking's safety on the sample polygon while the lesson's
+// trains run: the command sequences that once broke a rule, each run
+// through the command sink and the simulation step with the rules checked
+// after every command and every game second, and the two-button route.
+#include <fstream>
+#include <sstream>
+
+#include "sample_game_fixture.h"
+
+namespace {
+
+class SampleSafetyTest : public SampleGameFixture {
+ protected:
+  std::string Breaks() const {
+    std::string all;
+    for (const std::string& b : breaks_) all += b + "\n";
+    return all;
+  }
+  bool Open(const char* name, int station = 1) {
+    o_base element(Signal(name, station), true);
+    ClassifyObject(element);
+    return o_sema(element).IsOpen();
+  }
+  std::string SeriousErrors() const {
+    std::ifstream in(dir_ / "serious.err", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+};
+
+// A throw still running is withdrawn by the next one: the earlier throw
+// can no longer complete later and move a switch that a route has locked
+// since. With the buttons: switch 2 stays in minus under М2's route to
+// 4П. With the crank handle (120 s): switch 4 stays in plus under the
+// route Ч -> IIП, and train 2 is not turned onto 4П, where train 2001
+// stands.
+TEST_F(SampleSafetyTest, ALateThrowNeverMovesALockedSwitch) {
+  Run({"-2", "1 s", "+2", "2 s", "=М2", "3 s", "6 s"});
+  EXPECT_EQ(Breaks(), "");
+  EXPECT_EQ(State(A("2")) & 3, 2) << "the last throw, to plus, is the one that completed";
+  EXPECT_EQ(TimedCommandQueue::Instance().Size(), 0u) << "the minus throw was withdrawn";
+
+  RestartGame();
+  Run({"crank 4 minus", "20 s", "+4", "67 s", "=Ч", "56 s"});
+  EXPECT_EQ(Breaks(), "");
+  EXPECT_EQ(State(A("4")) & 3, 2) << "the crank throw was withdrawn by the button's";
+  if (Open("Ч")) {
+    EXPECT_NE(Claim(A("4")), 0u);
+  }
+}
+
+// A throw due while a lock holds the switch does not complete: the switch
+// stays without position rather than move under the lit lock-all lamp or
+// a red cap put on during a crank throw (the cap refuses the switch's
+// buttons, not the crank); once the lock is gone it is thrown again.
+TEST_F(SampleSafetyTest, AThrowDueUnderALockLeavesTheSwitchWithoutPosition) {
+  struct Case {
+    std::vector<std::string> locked, unlocked;
+  } cases[] = {{{"-1", "ЗС", "5 s"}, {"right ЗС", "-1", "5 s"}},
+               {{"crank 1 minus", "1 s", "cap 1 on", "125 s"}, {"cap 1 off", "crank 1 minus", "121 s"}}};
+  for (const Case& c : cases) {
+    RestartGame();
+    ASSERT_EQ(State(A("1")) & 3, 2) << "the sample's switch 1 starts in plus";
+    Run(c.locked);
+    EXPECT_EQ(State(A("1")) & 3, 0) << c.locked[1];
+    EXPECT_EQ(Breaks(), "") << c.locked[1];
+    Run(c.unlocked);
+    EXPECT_EQ(State(A("1")) & 3, 1) << "thrown again after " << c.unlocked[0];
+  }
+}
+
+// A closed signal opens again only for a route of its own: not for a
+// route that another signal set head-on over its front section.
+TEST_F(SampleSafetyTest, ASignalOpensOnlyForItsOwnRoute) {
+  Run({"=Н@2", "1 s", "=Ч1@2", "1 s"});
+  EXPECT_TRUE(Open("Н", 2));
+  EXPECT_FALSE(Open("Ч1", 2));
+  Run({"=М1", "1 s", "=М3", "1 s"});
+  EXPECT_TRUE(Open("М1"));
+  EXPECT_FALSE(Open("М3"));
+  EXPECT_EQ(Breaks(), "");
+}
+
+// The manual cancel releases the marked sections and closes the signal of
+// the route it releases; switch 1 is free to be thrown afterwards.
+TEST_F(SampleSafetyTest, TheManualCancelClosesTheSignalItReleases) {
+  Run({"=М1", "1 s"});
+  ASSERT_TRUE(Open("М1"));
+  Run({"?1СП", "man_can", "185 s"});
+  EXPECT_FALSE(Open("М1"));
+  EXPECT_EQ(Claim(A("1СП")), 0u);
+  EXPECT_EQ(Claim(A("IП")), 0u);
+  EXPECT_EQ(Breaks(), "");
+}
+
+// Train 2, stopped at Ч2 and its route then given up, once kept planning
+// itself for the same game second for ever, so that the simulation step
+// never returned. The step returns; the unit's loop is put off to the next
+// second and said in the error log.
+TEST_F(SampleSafetyTest, TheSimulationStepReturns) {
+  Run({"=Ч", "180 s", "=Ч2", "6 s", "right =Ч2", "1 s", "30 s"});
+  EXPECT_EQ(Breaks(), "");
+  EXPECT_NE(SeriousErrors().find("остальные отложены"), std::string::npos) << SeriousErrors();
+}
+
+// A two-button route: the entry button ^Ч lights its lamp, the exit
+// button ^Ч2 is taken while that lamp is lit, and the route sets with
+// switch 4 thrown into plus as its record says.
+TEST_F(SampleSafetyTest, ATwoButtonRouteSets) {
+  Run({"-4", "5 s"});
+  ASSERT_EQ(State(A("4")) & 3, 1);
+  Run({"^Ч", "1 s"});
+  EXPECT_EQ(State(A("^Ч")) & 1, 1) << "the entry button's lamp";
+  EXPECT_FALSE(Open("Ч"));
+  Run({"^Ч2", "12 s"});
+  EXPECT_EQ(State(A("4")) & 3, 2);
+  EXPECT_EQ(State(A("4СП")), 2);
+  EXPECT_EQ(State(A("IIП")), 2);
+  EXPECT_TRUE(Open("Ч"));
+  EXPECT_TRUE(RouteRequestList().empty());
+  EXPECT_EQ(State(A("^Ч")), 0) << "the buttons' lamps go out with the request";
+  EXPECT_EQ(Breaks(), "");
+}
+
+}  // namespace
