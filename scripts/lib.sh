@@ -23,7 +23,15 @@ vel_build() {
     export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
     launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
   fi
-  cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="${VEL_BUILD_TYPE:-RelWithDebInfo}" "${launcher[@]}" ${VEL_CMAKE_ARGS:-}
   if [ $# -gt 0 ]; then targets=(--target "$@"); fi
-  cmake --build "$BUILD_DIR" -j "$VEL_JOBS" "${targets[@]}"
+  # Two runs on one build folder (scripts/run beside scripts/test) take
+  # turns at the configure and the build, which share its files.
+  mkdir -p "$BUILD_DIR"
+  local lock status=0
+  exec {lock}>"$BUILD_DIR/.build-lock"
+  flock "$lock"
+  cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="${VEL_BUILD_TYPE:-RelWithDebInfo}" "${launcher[@]}" ${VEL_CMAKE_ARGS:-} &&
+    cmake --build "$BUILD_DIR" -j "$VEL_JOBS" "${targets[@]}" || status=$?
+  exec {lock}>&-
+  return "$status"
 }
