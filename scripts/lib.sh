@@ -1,10 +1,19 @@
 # Shared by scripts/run and scripts/test: configure and build.
+#   VEL_BUILD_DIR    the build folder (default <checkout>/build)
+#   VEL_BUILD_TYPE   the CMake build type (default RelWithDebInfo)
+#   VEL_CMAKE_ARGS   more arguments of the configure, split at blanks
+#   VEL_JOBS         the number of jobs of the build and of ctest (default: the processors)
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${VEL_BUILD_DIR:-$ROOT/build}"
+VEL_JOBS="${VEL_JOBS:-$(nproc)}"
+if ! [[ "$VEL_JOBS" =~ ^[1-9][0-9]*$ ]]; then
+  echo "VEL_JOBS must be a whole number above 0, not '$VEL_JOBS'" >&2
+  return 2
+fi
 
+# vel_build [target...]: configures, then builds the targets (default all).
 vel_build() {
-  local jobs launcher=()
-  jobs="$(nproc)"
+  local launcher=() targets=()
   # ccache, where installed, keeps the objects of earlier builds; paths below
   # the checkout's parent are taken as relative, so clones side by side share them.
   if command -v ccache >/dev/null 2>&1; then
@@ -14,6 +23,15 @@ vel_build() {
     export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
     launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
   fi
-  cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="${VEL_BUILD_TYPE:-RelWithDebInfo}" "${launcher[@]}" ${VEL_CMAKE_ARGS:-}
-  cmake --build "$BUILD_DIR" -j "$jobs"
+  if [ $# -gt 0 ]; then targets=(--target "$@"); fi
+  # Two runs on one build folder (scripts/run beside scripts/test) take
+  # turns at the configure and the build, which share its files.
+  mkdir -p "$BUILD_DIR"
+  local lock status=0
+  exec {lock}>"$BUILD_DIR/.build-lock"
+  flock "$lock"
+  cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="${VEL_BUILD_TYPE:-RelWithDebInfo}" "${launcher[@]}" ${VEL_CMAKE_ARGS:-} &&
+    cmake --build "$BUILD_DIR" -j "$VEL_JOBS" "${targets[@]}" || status=$?
+  exec {lock}>&-
+  return "$status"
 }

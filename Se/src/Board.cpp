@@ -110,7 +110,10 @@ bool o_numbas::PaintNumber(const NumberDisplayRecord& record, DbAddr section, ui
   BoardTextEntry entry;
   entry.display = record;
   entry.display.board = Address();
-  if ((record.flags & kDisplayRemove) != 0 || record.number == 0) entry = BoardTextEntry{.display = {.board = Address()}};
+  if ((record.flags & kDisplayRemove) != 0 || record.number == 0) {
+    entry = BoardTextEntry{};
+    entry.display.board = Address();
+  }
   const bool changed = BoardTextStore(entry);
   MarkForRedraw(ModelMemory::Instance().Painted());
   return changed;

@@ -209,7 +209,9 @@ TEST_F(BoardTextTest, ABlockCutAtAnyLengthIsRefusedAndChangesNothing) {
     SampleTable();  // the local table before each block
     const bool read = BoardTextRead(bytes.data(), n);
     EXPECT_EQ(read, n == boundary) << n;
-    if (!read) EXPECT_EQ(BoardTextTable::Instance().Entries().size(), 2u) << n;
+    if (!read) {
+      EXPECT_EQ(BoardTextTable::Instance().Entries().size(), 2u) << n;
+    }
   }
   EXPECT_THAT(dir_.Read("serious.err"), HasSubstr("повреждён, не принят"));
 }

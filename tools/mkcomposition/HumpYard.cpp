@@ -3,6 +3,8 @@
 #include "HumpYard.h"
 
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "platform/codepage.h"
 
@@ -31,6 +33,10 @@ std::string CompileHumpYard(const std::vector<TopologyStatement>& statements,
   const HumpStation* station = nullptr;
   std::string head, tracks, destinations;
   std::set<std::string> sorting;
+  // The sorting tracks' destinations, checked against the destination
+  // stations at the end, as the program checks them when it loads the yard.
+  std::vector<std::pair<const TopologyStatement*, std::string>> sortingDestinations;
+  std::set<std::string> destinationNames, destinationCodes;
   for (const TopologyStatement& s : statements) {
     const std::string& key = s.words.at(0);
     auto need = [&](size_t low) {
@@ -53,6 +59,7 @@ std::string CompileHumpYard(const std::vector<TopologyStatement>& statements,
       if (station->objects.count(s.words[1])) throw Error(s.where, "'" + s.words[1] + "' is an object of the station");
       Number(s, s.words[2], 0, 255);
       tracks += "путь_сорт_парка: " + To1251(s, s.words[1]) + ", " + s.words[2] + ", " + To1251(s, s.words[3]) + "\n";
+      sortingDestinations.emplace_back(&s, s.words[3]);
     } else if (key == "approach" || key == "exit" || key == "bypass") {
       // KIND NAME SORTING...: an object of the station and the sorting
       // tracks it reaches.
@@ -73,12 +80,25 @@ std::string CompileHumpYard(const std::vector<TopologyStatement>& statements,
         code = static_cast<int32_t>(Number(s, s.words[2], 1, 99999999));
       else if (auto it = stations.find(s.words[1]); it != stations.end())
         code = it->second.code;
+      else
+        throw Error(s.where, "'" + s.words[1] + "' is no station of the polygon (a station outside it is written with its code)");
+      destinationNames.insert(s.words[1]);
+      destinationCodes.insert(std::to_string(code));
       destinations += To1251(s, s.words[1]) + (code ? " (" + std::to_string(code) + ")" : "") + "\n";
     } else {
       throw Error(s.where, "unknown word '" + key + "'");
     }
   }
   if (!station) return {};
+  for (const auto& [where, destination] : sortingDestinations) {
+    const bool code = destination.find_first_not_of("0123456789") == std::string::npos;
+    bool special = false;
+    for (const char8_t* prefix : {u8"Повторный роспуск", u8"Ходовой", u8"Больные вагоны"})
+      special = special || destination.rfind(reinterpret_cast<const char*>(prefix), 0) == 0;
+    if (code ? !destinationCodes.count(destination) : !special && !destinationNames.count(destination))
+      throw Error(where->where, "the destination '" + destination + "' of the sorting track '" + where->words[1] +
+                                    "' is no destination station of the yard ('destination' lines)");
+  }
   // The program's literals are code page 1251 already, as the words are.
   const std::string text = "; The hump yard of the polygon, made by mkcomposition from its description.\n" + head +
                            tracks + "Станции_назначения\n{\n" + destinations + "}\n";

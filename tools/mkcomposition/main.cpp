@@ -7,6 +7,7 @@
 //   mkcomposition <polygon.txt> <output folder> [--packed]
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +23,7 @@
 #include "Topology.h"
 #include "HumpYard.h"
 #include "Station/IconFont.h"
+#include "Se/StationNames.h"
 #include "Picture.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
@@ -56,6 +58,10 @@ std::vector<Line> ReadLines(const fs::path& path) {
   for (int number = 1; std::getline(in, text); ++number) {
     if (!text.empty() && text.back() == '\r') text.pop_back();
     Line line{path.filename().string() + ":" + std::to_string(number), text, {}};
+    // A file saved in another encoding (code page 1251, for one) is named
+    // as such, before any of its words is taken for a name.
+    if (!plat::IsWellFormedUtf8(text))
+      Fail(line.where, "not UTF-8: description files are UTF-8 text (from code page 1251: iconv -f CP1251 -t UTF-8)");
     size_t i = 0;
     while (i < text.size()) {
       while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
@@ -509,7 +515,16 @@ class RecordBuilder {
       index = it->second.index;
     } else {
       index = next++;
-      if (index > s.record.LastIndex) Fail(o.line.where, "more objects than the station's index range holds");
+      if (index > s.record.LastIndex) {
+        const auto needed = std::count_if(s.objects.begin(), s.objects.end(),
+                                          [](const ObjectDesc& d) { return !d.options.count("index-of"); });
+        Fail(o.line.where, "more objects than the station's index range holds: the range of " +
+                               plat::ToUtf8(s.record.StationName) + " is " + std::to_string(s.record.FirstIndex) +
+                               " to " + std::to_string(s.record.LastIndex) + " (" +
+                               std::to_string(s.record.LastIndex - s.record.FirstIndex + 1) +
+                               " indexes), its objects need " + std::to_string(needed) +
+                               " (widen its 'indexes')");
+      }
     }
     rec.HARD_POS = static_cast<int16_t>(index);
     Check(o.line, recstore::CreateRecord(rec), "creating the object");
@@ -729,16 +744,55 @@ std::vector<uint8_t> GridBytes(const StationDesc& s, const std::vector<std::stri
   return grid;
 }
 
+// The station names list (the program's own reader) against the stations of
+// the polygon: a line with a station's code names that station, and a
+// station's name stands on no line of another code. Other lines are stations
+// outside the polygon.
+void CheckNamesList(const fs::path& file, const PolygonDesc& polygon) {
+  std::string bytes;
+  if (!plat::ReadWholeFile(file.string(), bytes)) Fail(file.string(), "cannot be read");
+  StationNamesList list;
+  list.ReadText(bytes, kLanguageRussian);
+  for (const StationNamesEntry& entry : list.Entries()) {
+    auto name = entry.Names.find(kLanguageRussian);
+    if (name == entry.Names.end()) continue;
+    const std::string listed = plat::ToUtf8(name->second.Narrow);
+    for (const StationDesc& s : polygon.stations) {
+      const std::string own = plat::ToUtf8(s.record.StationName);
+      if (entry.Code == s.record.EsrCode && listed != own)
+        Fail(file.string(), "the code " + std::to_string(entry.Code) + " names '" + listed +
+                                "', which no station of the polygon is: the polygon's station " +
+                                std::to_string(entry.Code) + " is '" + own + "'");
+      if (entry.Code != s.record.EsrCode && listed == own)
+        Fail(file.string(), "'" + listed + "' stands with the code " + std::to_string(entry.Code) +
+                                ", the polygon's station of that name has the code " +
+                                std::to_string(s.record.EsrCode));
+    }
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3 || argc > 4 || (argc == 4 && std::strcmp(argv[3], "--packed") != 0)) {
-    std::fprintf(stderr, "usage: mkcomposition <polygon.txt> <output folder> [--packed]\n");
+  std::vector<std::string> args;
+  bool packed = false;
+  fs::path names;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--packed")
+      packed = true;
+    else if (arg.rfind("--names=", 0) == 0 && arg.size() > 8)
+      names = arg.substr(8);
+    else
+      args.push_back(arg);
+  }
+  if (args.size() != 2 || args[0].rfind("--", 0) == 0 || args[1].rfind("--", 0) == 0) {
+    std::fprintf(stderr, "usage: mkcomposition <polygon.txt> <output folder> [--packed] [--names=ESN_rus.nam]\n");
     return 2;
   }
-  const fs::path source = argv[1], out = argv[2];
-  const bool packed = argc == 4;
+  const fs::path source = args[0], out = args[1];
   PolygonDesc polygon = ReadPolygon(source);
+  if (!names.empty()) CheckNamesList(names, polygon);
   std::error_code ec;
   fs::create_directories(out, ec);
 

@@ -3,6 +3,7 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -178,8 +179,28 @@ void RemoveWindowHandle(THandle handle) {
   g_topLevelOrder.erase(std::remove(g_topLevelOrder.begin(), g_topLevelOrder.end(), handle), g_topLevelOrder.end());
 }
 
+namespace {
+
+// The offscreen platform has no window manager to hand a window's size
+// limits to, and Qt warns of it each time a window's layout changes them
+// ("This plugin does not support propagateSizeHints()"). The limits are
+// kept by the widgets all the same, so that one warning is dropped there;
+// every other message goes on to the handler that was installed before.
+QtMessageHandler g_previousMessageHandler = nullptr;
+
+void DropOffscreenSizeHintWarning(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (type == QtWarningMsg && message == QLatin1String("This plugin does not support propagateSizeHints()")) return;
+  if (g_previousMessageHandler) g_previousMessageHandler(type, context, message);
+}
+
+}  // namespace
+
 void EnsureToolkit() {
-  if (!QApplication::instance()) new QApplication(g_argc, g_argv);
+  if (!QApplication::instance()) {
+    new QApplication(g_argc, g_argv);
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+      g_previousMessageHandler = qInstallMessageHandler(DropOffscreenSizeHintWarning);
+  }
   if (g_dispatcher.load()) return;
   g_dispatcher.store(new Dispatcher);
   g_filter = new AppFilter;

@@ -72,10 +72,10 @@ WPARAM MouseKeyFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) 
 
 // step: 0 down, 1 up, 2 double click.
 void SendMouseMessage(THandle handle, QMouseEvent* e, int step) {
-  const uint32_t base = e->button() == Qt::RightButton    ? WM_RBUTTONDOWN
-                        : e->button() == Qt::MiddleButton ? WM_MBUTTONDOWN
-                        : e->button() == Qt::LeftButton   ? WM_LBUTTONDOWN
-                                                          : 0;
+  uint32_t base = 0;
+  if (e->button() == Qt::RightButton) base = WM_RBUTTONDOWN;
+  else if (e->button() == Qt::MiddleButton) base = WM_MBUTTONDOWN;
+  else if (e->button() == Qt::LeftButton) base = WM_LBUTTONDOWN;
   if (base == 0) return;
   const QPoint p = e->position().toPoint();
   SendMessage(handle, base + static_cast<uint32_t>(step), MouseKeyFlags(e->buttons(), e->modifiers()),

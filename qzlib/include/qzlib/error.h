@@ -53,7 +53,11 @@ void SetThreadName(const char* name);
 // Whether the calling thread is the one that installed the crash handlers.
 bool IsMainThread();
 
-// Hooks that the program's start-up installs. All may stay unset.
+// What the fatal stop calls in the layers above this library (the window
+// layer, the game clock, the automatic restart, the launcher of outside
+// programs), which install these at their start, so that this library does
+// not depend on them. Each may stay unset: a tool or a test without that
+// layer has none.
 namespace fatal_hooks {
 // One-time start of the outside workstation programs; returns whether it
 // started any (they may have changed the system clock).

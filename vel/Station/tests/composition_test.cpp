@@ -599,8 +599,12 @@ TEST_F(CompositionTest, CutAndChangedCompositionsStopWithATextAndNoCrash) {
       const ChildEnd e = Finish(children[w]);
       // A cut may leave a valid composition of the first station.
       ASSERT_TRUE(e.status == 0 || e.status == 1) << f.what << ": status " << e.status << "\n" << e.text;
-      if (f.bytes == whole) EXPECT_EQ(e.status, 0) << e.text;
-      if (e.status == 1) EXPECT_GT(e.text.size(), 1u) << f.what;
+      if (f.bytes == whole) {
+        EXPECT_EQ(e.status, 0) << e.text;
+      }
+      if (e.status == 1) {
+        EXPECT_GT(e.text.size(), 1u) << f.what;
+      }
       EXPECT_EQ(e.text.find("Sanitizer"), std::string::npos) << f.what << "\n" << e.text;
       EXPECT_EQ(e.text.find("runtime error"), std::string::npos) << f.what << "\n" << e.text;
     }

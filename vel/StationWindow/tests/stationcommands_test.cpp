@@ -25,6 +25,13 @@ namespace {
 
 using recstore::DbAddr;
 
+// A button's stored name with its suffix byte; the record was zeroed, so the
+// name stays terminated.
+void SetButtonName(recstore::ButtonRec& button, const std::string& name) {
+  ASSERT_LT(name.size(), sizeof button.BUTTON_NAME);
+  std::memcpy(button.BUTTON_NAME, name.data(), name.size());
+}
+
 class StationCommandsTest : public StationWindowFixture {
  protected:
   void TearDown() override {
@@ -126,7 +133,7 @@ TEST_F(StationCommandsTest, ALinkButtonPostsTheCommandOfItsStation) {
   SeGlobal().SetMainWindow(&client);
   std::snprintf(SeGlobal().Stations()[1].StationName, sizeof SeGlobal().Stations()[1].StationName, "%s", "ОЗ.СТ");
   recstore::ButtonRec link{};
-  std::snprintf(link.BUTTON_NAME, sizeof link.BUTTON_NAME, "%s", (std::string("оз.ст") + '\x01').c_str());
+  SetButtonName(link, std::string("оз.ст") + '\x01');
   link.BUTTON_X = 12;
   link.BUTTON_Y = 9;
   ASSERT_EQ(recstore::CreateRecord(link), recstore::kOk);
@@ -237,7 +244,7 @@ TEST_F(StationCommandsTest, TooltipTexts) {
 
   // A link button on an empty cell names the station of its code.
   recstore::ButtonRec link{};
-  std::snprintf(link.BUTTON_NAME, sizeof link.BUTTON_NAME, "%s", (std::string("..12350") + '\x01').c_str());
+  SetButtonName(link, std::string("..12350") + '\x01');
   link.BUTTON_X = 12;
   link.BUTTON_Y = 9;
   ASSERT_EQ(recstore::CreateRecord(link), recstore::kOk);

@@ -1,0 +1,116 @@
+// mkcomposition run as a user runs it, on copies of the sample polygon with
+// one fault each: the description error must name the file, the line and
+// what to mend.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "testsupport/support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The description files are UTF-8, and so are the tool's messages; narrow
+// literals of the tests are code page 1251.
+std::string U8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+
+void Replace(const fs::path& file, const std::string& from, const std::string& to) {
+  std::string text = testsupport::ReadFile(file);
+  const size_t at = text.find(from);
+  ASSERT_NE(at, std::string::npos) << from << " in " << file;
+  text.replace(at, from.size(), to);
+  testsupport::WriteFile(file, text);
+}
+
+class MkcompositionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::copy(fs::path(VEL_SAMPLE_DIR) / "polygon", dir_ / "polygon", fs::copy_options::recursive);
+    fs::copy(fs::path(VEL_SAMPLE_DIR) / "ESN_rus.nam", dir_ / "ESN_rus.nam");
+  }
+  plat::CapturedRun Build() {
+    return testsupport::RunTool({VEL_MKCOMPOSITION, (dir_ / "polygon" / "polygon.txt").string(),
+                                 (dir_ / "out").string(), "--names=" + (dir_ / "ESN_rus.nam").string()});
+  }
+  fs::path Polygon(const char* name) const { return dir_ / "polygon" / name; }
+  testsupport::TempFolder dir_{"mkcomposition-test"};
+};
+
+TEST_F(MkcompositionTest, TheSampleBuildsWithItsNamesList) {
+  const plat::CapturedRun run = Build();
+  EXPECT_TRUE(run.Succeeded()) << run.err;
+  EXPECT_TRUE(fs::exists(dir_ / "out" / "sample.mnc"));
+  EXPECT_TRUE(fs::exists(dir_ / "out" / "hill_def.qzm"));
+}
+
+// One fault a case: the file it is made in, the text replaced, and what the
+// message must say.
+struct Fault {
+  const char* name;
+  const char* file;
+  std::string from, to;
+  std::string message;
+};
+
+TEST_F(MkcompositionTest, EachFaultIsNamedWithWhatToMend) {
+  const std::vector<Fault> faults = {
+      // A stale destination station of the hump yard, and a sorting track
+      // sent to a destination the yard does not list.
+      {"hump destination", "polygon/hump.txt", U8(u8"destination Озёрная"), U8(u8"destination Озёрск"),
+       U8(u8"hump.txt:12: 'Озёрск' is no station of the polygon")},
+      {"sorting destination", "polygon/hump.txt", U8(u8"sorting 2С 15 Озёрная"), U8(u8"sorting 2С 15 Озёрск"),
+       U8(u8"hump.txt:7: the destination 'Озёрск' of the sorting track '2С' is no destination station")},
+      // The names list still names a station by its old name, or names a
+      // station of the polygon with another code (the list is code page 1251).
+      {"stale name", "ESN_rus.nam", "12350=Озёрная", "12350=Озёрск",
+       U8(u8"the code 12350 names 'Озёрск', which no station of the polygon is: the polygon's station 12350 is "
+          u8"'Озёрная'")},
+      {"other code", "ESN_rus.nam", "12350=Озёрная", "12370=Озёрная",
+       U8(u8"'Озёрная' stands with the code 12370, the polygon's station of that name has the code 12350")},
+      // A description saved in code page 1251.
+      {"encoding", "polygon/topology.txt", U8(u8"Березино"), "Березино", "topology.txt:2: not UTF-8"},
+  };
+  for (const Fault& f : faults) {
+    SCOPED_TRACE(f.name);
+    fs::remove_all(dir_.path());
+    fs::create_directories(dir_.path());
+    SetUp();
+    Replace(dir_ / f.file, f.from, f.to);
+    const plat::CapturedRun run = Build();
+    EXPECT_EQ(run.end.exitCode, 2) << run.err;
+    EXPECT_NE(run.err.find(f.message), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(dir_ / "out" / "sample.mnc"));
+  }
+}
+
+TEST_F(MkcompositionTest, AFileInCodePage1251IsNotUtf8) {
+  std::string text = testsupport::ReadFile(Polygon("polygon.txt"));
+  testsupport::WriteFile(Polygon("polygon.txt"), "# " + std::string("Полигон") + "\n" + text);
+  const plat::CapturedRun run = Build();
+  EXPECT_EQ(run.end.exitCode, 2);
+  EXPECT_NE(run.err.find("polygon.txt:1: not UTF-8"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("code page 1251\n"), std::string::npos) << run.err;
+}
+
+// Too narrow an index range: the message gives the range and how many
+// indexes the station's objects need, so that the user knows what to write.
+TEST_F(MkcompositionTest, TheRangeErrorNamesTheNumbers) {
+  Replace(Polygon("polygon.txt"), "  indexes 1 80\n", "  indexes 1 30\n");
+  const plat::CapturedRun run = Build();
+  EXPECT_EQ(run.end.exitCode, 2);
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(run.err, m,
+                                std::regex(U8(u8"polygon.txt:[0-9]+: more objects than the station's index range "
+                                              u8"holds: the range of Березино is 1 to 30 \\(30 indexes\\), its "
+                                              u8"objects need ([0-9]+)"))))
+      << run.err;
+  // The sample's range fits its objects; 30 is too few of them.
+  EXPECT_GT(std::stoi(m[1]), 30);
+  EXPECT_LE(std::stoi(m[1]), 80);
+}
+
+}  // namespace
