@@ -91,14 +91,17 @@ void ReadInChild(Fn read) {
   shared->status = -1;
   const std::span<uint8_t> counters = fuzz_support::EdgeCounters();
   if (!counters.empty()) std::memset(CounterCopy(shared), 0, counters.size());
+  // Without a child the input would pass unread: the harness stops instead.
   int pipeFds[2];
-  if (::pipe(pipeFds) != 0) return;
+  if (::pipe(pipeFds) != 0) {
+    std::perror("fuzz: pipe");
+    std::abort();
+  }
   const pid_t parent = ::getpid();
   const pid_t pid = ::fork();
   if (pid < 0) {
-    ::close(pipeFds[0]);
-    ::close(pipeFds[1]);
-    return;
+    std::perror("fuzz: fork");
+    std::abort();
   }
   if (pid == 0) {
     // A child whose parent ended (a timeout of the fuzzer) ends too.
@@ -114,8 +117,8 @@ void ReadInChild(Fn read) {
     EndChild(End::Returned, 0);
   }
   ::close(pipeFds[1]);
-  // The fuzzer's alarm interrupts these calls every second: they are made
-  // again, or the child would write into a closed pipe.
+  // The fuzzer's alarm interrupts these calls: they are made again, or the
+  // child would write into a closed pipe.
   std::string text;
   char buf[4096];
   for (;;) {
