@@ -11,18 +11,25 @@ if ! [[ "$VEL_JOBS" =~ ^[1-9][0-9]*$ ]]; then
   return 2
 fi
 
-# vel_build [target...]: configures, then builds the targets (default all).
-vel_build() {
-  local launcher=() targets=()
-  # ccache, where installed, keeps the objects of earlier builds; paths below
-  # the checkout's parent are taken as relative, so clones side by side share them.
+# The CMake arguments that put ccache, where installed, in front of the
+# compilers (into the array VEL_LAUNCHER); it keeps the objects of earlier
+# builds, and paths below the checkout's parent are taken as relative, so
+# clones side by side share them.
+vel_launcher() {
+  VEL_LAUNCHER=()
   if command -v ccache >/dev/null 2>&1; then
     export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(dirname "$ROOT")}"
     # The build folder's own path is left out of the objects' keys (debug
     # information then names the folder of the build that made the object).
     export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
-    launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    VEL_LAUNCHER=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
   fi
+}
+
+# vel_build [target...]: configures, then builds the targets (default all).
+vel_build() {
+  local targets=()
+  vel_launcher
   if [ $# -gt 0 ]; then targets=(--target "$@"); fi
   # Two runs on one build folder (scripts/run beside scripts/test) take
   # turns at the configure and the build, which share its files.
@@ -30,7 +37,7 @@ vel_build() {
   local lock status=0
   exec {lock}>"$BUILD_DIR/.build-lock"
   flock "$lock"
-  cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="${VEL_BUILD_TYPE:-RelWithDebInfo}" "${launcher[@]}" ${VEL_CMAKE_ARGS:-} &&
+  cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="${VEL_BUILD_TYPE:-RelWithDebInfo}" "${VEL_LAUNCHER[@]}" ${VEL_CMAKE_ARGS:-} &&
     cmake --build "$BUILD_DIR" -j "$VEL_JOBS" "${targets[@]}" || status=$?
   exec {lock}>&-
   return "$status"

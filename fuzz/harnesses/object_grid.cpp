@@ -4,12 +4,9 @@
 // the erasure of every element cell must end and must not stop the program.
 #include <algorithm>
 #include <cstdint>
-#include <filesystem>
 #include <vector>
 
 #include "Se/grid/ObjectGrid.h"
-#include "qzlib/error.h"
-#include "read_in_child.h"
 
 namespace {
 
@@ -30,11 +27,6 @@ class EndsFromBytes : public objgrid::ElementEndsAtCell {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool errorFolderSet = [] {
-    SetErrorFolder(std::filesystem::path(ScratchFile("serious.err", nullptr, 0)).parent_path().string());
-    return true;
-  }();
-  (void)errorFolderSet;
   if (size < 2) return 0;
   StationRecord station;
   station.Columns = static_cast<int16_t>(1 + data[0] % 32);

@@ -3,12 +3,12 @@
 // a name of 1 to 12 characters with its end zero, and no name twice.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string>
 
 #include "Station/StationLoading.h"
+#include "fuzz_support.h"
 #include "interlocking/RedCaps.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::set<std::string> seen;
   for (const RedCapItem& item : *list.Items(1)) {
     const size_t length = strnlen(item.Name, sizeof item.Name);
-    if (length == 0 || length > kRedCapNameMax || !seen.insert(item.Name).second) std::abort();
+    FUZZ_CHECK(length > 0 && length <= kRedCapNameMax);
+    FUZZ_CHECK(seen.insert(std::string(item.Name, length)).second);
   }
   return 0;
 }

@@ -125,10 +125,10 @@ std::string EncodingText(const SettingsText& t) {
   return t.encoding == SettingsEncoding::Cp1251 ? "Windows-1251" : "UTF-8";
 }
 
-}  // namespace
-
-std::string SettingsFileFindings(const std::string& bytes) {
-  qz_ini::IniText ini(bytes);
+// Repeated sections or keys and names that differ only in case, in the
+// decoded (1251) text.
+std::string NameFindings(const std::string& text) {
+  qz_ini::IniText ini(text);
   auto byName = [](const std::string& a, const std::string& b) { return plat::CompareNoCase1251(a, b) < 0; };
   std::vector<std::string> sections = ini.SectionNames();
   std::stable_sort(sections.begin(), sections.end(), byName);
@@ -170,8 +170,6 @@ std::string SettingsFileFindings(const std::string& bytes) {
   return report;
 }
 
-namespace {
-
 // Before the first read of a newly set file: names that differ only in case,
 // or that repeat, would make lookups depend on which one comes first. Every
 // finding is listed and the program stops. So does a file that is in neither
@@ -185,7 +183,7 @@ void ValidateSettings() {
     LogError("В файле настроек <%s> (%s) в строке %d есть символ, которого нет в кодировке Windows-1251; он "
              "прочитан как '?'",
              g_settings.full.c_str(), EncodingText(settings).c_str(), line);
-  const std::string report = SettingsFileFindings(settings.text);
+  const std::string report = NameFindings(settings.text);
   if (!report.empty()) SystemFailure("В файле <" + g_settings.full + "> обнаружены ошибки:\n\n" + report);
 }
 
@@ -247,6 +245,12 @@ bool HasDriveLetter(std::string_view value) {
 }
 
 }  // namespace
+
+std::string SettingsFileFindings(const std::string& bytes) {
+  const SettingsText settings = DecodeSettingsText(bytes);
+  if (!settings.problem.empty()) return settings.problem + "\n\n";
+  return NameFindings(settings.text);
+}
 
 SettingsText DecodeSettingsText(std::string_view bytes) {
   SettingsText out;

@@ -397,6 +397,33 @@ TEST_F(Settings, AFileInNeitherEncodingStopsWithItsName) {
     const std::string err = Read("system.err");
     EXPECT_EQ(err.rfind("Не прочитать файл настроек <" + path + ">: ", 0), 0u) << err;
     EXPECT_NE(err.find(c.why), std::string::npos) << err;
+    EXPECT_NE(SettingsFileFindings(c.bytes).find(c.why), std::string::npos);
+  }
+}
+
+TEST_F(Settings, TheWholeFileCheckHasFindingsExactlyWhenTheFirstReadStops) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool stops = true;
+  } cases[] = {
+      {"clean 1251", kBasic, false},
+      {"clean UTF-8", plat::ToUtf8(kBasic), false},
+      {"clean UTF-8 with its mark", "\xEF\xBB\xBF" + plat::ToUtf8(kBasic), false},
+      {"a repeated key", "[a]\r\nk=1\r\nk=2\r\n"},
+      // The two names differ only in case once decoded; their UTF-8 bytes
+      // do not, read as 1251.
+      {"a case clash of UTF-8 names", plat::ToUtf8("[Ж]\r\nk=1\r\n[ж]\r\nm=2\r\n")},
+      {"UTF-16", std::string("\xFF\xFE[\0a\0]\0", 8)},
+      {"no UTF-8 after the mark", "\xEF\xBB\xBF[a]\r\nk=\xE0\xF0\r\n"},
+      {"a NUL byte", std::string("[a]\r\nk=\0\r\n", 10)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = Write("check.ini", c.bytes);
+    EXPECT_EQ(SettingsFileFindings(c.bytes).empty(), !c.stops);
+    EXPECT_EXIT({ ProfileSetFile(path.c_str()); ProfileReadInt("a", "k", 0); std::exit(0); },
+                ::testing::ExitedWithCode(c.stops ? 1 : 0), "");
   }
 }
 

@@ -50,10 +50,13 @@ std::string ProgramFolder(bool withSlash);
 // "dd/mm/yyyy  h:mm:ss [size]", or by nothing when the file is missing.
 std::string MncFolderListing();
 
-// The whole-file check of settings bytes: the findings (repeated sections or
-// keys, names that differ only in case), one block of lines each, or "" when
-// there are none. The first read after the settings file is set stops the
-// program with these findings.
+// The whole-file check of the bytes of a settings file: the findings, one
+// block of lines each, or "" when there are none. A file in neither encoding
+// the layer reads (UTF-16, a NUL byte, no UTF-8 after the UTF-8 mark) has
+// that one finding; otherwise the findings are the repeated sections or keys
+// and the names that differ only in case, in the decoded text. The first
+// read after the settings file is set stops the program exactly when there
+// are findings.
 std::string SettingsFileFindings(const std::string& bytes);
 
 // Reads a value (or, with a null key, the key names of the section; with a

@@ -93,13 +93,15 @@ SoundList PlayEventSound(const std::string& announcement) {
   const std::string stationName = scheme.substr(0, scheme.find('.'));
   if (stationName.empty()) return {};
   if (const std::string alias = SoundValue(text, 49); !alias.empty()) text = alias;
-  if (text.size() < 4 || text.size() > 5 || (text[0] != 'К' && text[0] != 'к')) return {};
+  // The letters are written as their 1251 bytes, the code page of the
+  // announcement texts, so that every compiler reads them as one char.
+  if (text.size() < 4 || text.size() > 5 || (text[0] != '\xCA' && text[0] != '\xEA')) return {};  // К, к
 
   SoundList files = {window->PathOf("atten.wav"), window->PathOf(stationName + ".wav")};
   switch (text[1]) {
-    case 'Н': case 'н': files.push_back(window->PathOf("nechgorl.wav")); break;
-    case 'Ч': case 'ч': files.push_back(window->PathOf("chetgorl.wav")); break;
-    case 'О': case 'о': break;
+    case '\xCD': case '\xED': files.push_back(window->PathOf("nechgorl.wav")); break;  // Н, н
+    case '\xD7': case '\xF7': files.push_back(window->PathOf("chetgorl.wav")); break;  // Ч, ч
+    case '\xCE': case '\xEE': break;  // О, о
     default: return {};
   }
   const std::string lamp = LampFileOf(text.substr(2, 2));
