@@ -5,10 +5,12 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/CommandRoad.h"
 #include "ModelCalls.h"
 #include "Lgk/FaultDialogs.h"
 #include "Net/ModelInterface.h"
 #include "Operator/OperatorDialogs.h"
+#include "Se/SeGlobal.h"
 #include "Se/StationIdentity.h"
 #include "Se/Tracks.h"
 #include "Se/o_base.h"
@@ -22,7 +24,6 @@
 #include "interlocking/SwitchThrows.h"
 #include "qzlib/GameClock.h"
 #include "qzlib/profile.h"
-#include "shell/ExchangeMode.h"
 #include "vel/CommandIds.h"
 #include "wl/lang.h"
 #include "wl/msgbox.h"
@@ -263,7 +264,7 @@ bool TVelStation::Character(unsigned character) {
       return true;
     case '.':
     case '/':
-      if (ExchangeMode() == 0) return false;
+      if (SeGlobal().ExchangeMode() == 0) return false;
       CmTrainRadio();
       return true;
     default: return false;

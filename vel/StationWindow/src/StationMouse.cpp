@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "BlackBox/ReferenceInfo.h"
+#include "engine/CommandRoad.h"
 #include "Net/CommandRights.h"
 #include "ModelCalls.h"
 #include "Net/ModelInterface.h"
@@ -32,7 +33,6 @@
 #include "platform/codepage.h"
 #include "qzlib/profile.h"
 #include "qzlib/trace.h"
-#include "shell/ExchangeMode.h"
 #include "vel/CommandIds.h"
 #include "wl/dc.h"
 #include "wl/mdi.h"
@@ -148,7 +148,7 @@ bool TVelStation::SendCellButton(int press) {
     Send(sink, name, press, kStationWindowSource);
     DrawObjectsPass();
   }
-  if (ExchangeMode() == 0 && press == 1 && name[0] == '=') return false;
+  if (SeGlobal().ExchangeMode() == 0 && press == 1 && name[0] == '=') return false;
   return name[0] != '!' && name[0] != '+' && name[0] != '-';
 }
 

@@ -11,7 +11,9 @@
 #include <system_error>
 
 #include "Dspr/Warnings.h"
+#include "frame/ModelHooks.h"
 #include "Hem/HemLoading.h"
+#include "interlocking/ApproachRegistry.h"
 #include "Layout/LayoutHardware.h"
 #include "Layout/LayoutModel.h"
 #include "Lgk/FaultService.h"
@@ -28,7 +30,6 @@
 #include "Se/StationIdentity.h"
 #include "Se/StationNames.h"
 #include "Se/Tracks.h"
-#include "Simulate/ApproachRegistry.h"
 #include "Simulate/SimulationLoading.h"
 #include "Simulate/SimulationStep.h"
 #include "Station/StationLoading.h"
@@ -261,6 +262,7 @@ void CheckListedFiles() {
 
 void LoadAll() {
   SetLoadingInProgress(true);
+  InstallModelHooks();
   SetExchangeMode(0);
   {
     LoadingStep step("Список станций с кодами ЕСР");

@@ -9,6 +9,7 @@
 #include "AppFrame.h"
 #include "Layout/LayoutHardware.h"
 #include "Net/ModelInterface.h"
+#include "Net/ModelServer.h"
 #include "Net/TeamFeature.h"
 #include "Operator/ExternalArmLauncher.h"
 #include "Simulate/ModelLock.h"

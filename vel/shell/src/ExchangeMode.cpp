@@ -22,7 +22,6 @@ namespace {
 // Read by the remote-procedure call threads as well as the GUI thread.
 std::atomic<int32_t> g_mode{0};
 ExchangeStepFn g_step = nullptr;
-CommandSinkFn g_sink = nullptr;
 bool g_keyStep = false;
 uint32_t g_ammeter = 0;
 
@@ -46,30 +45,15 @@ void SetUpModbusController() {
 
 }  // namespace
 
-namespace {
-
-// The model's context keeps the exchange mode and whether the command sink is
-// the model's (simulation, pupil client or server): IsSimulatorMode asks it.
-void TellModelContext() {
-  const CommandSinkFn sink = g_sink;
-  SeGlobal().SetExchangeMode(g_mode, sink == &SimExecuteCommand || sink == &PupilCommandSink || sink == &ServerCommandSink);
-}
-
-}  // namespace
-
 int32_t ExchangeMode() { return g_mode; }
 void SetExchangeMode(int32_t mode) {
   g_mode = mode;
   SetModelExchangeMode(mode);
-  TellModelContext();
+  // The model's context keeps the mode too (IsSimulatorMode asks it).
+  SeGlobal().SetExchangeMode(mode, SeGlobal().ModelCommandSink());
 }
 ExchangeStepFn ExchangeStep() { return g_step; }
 void SetExchangeStep(ExchangeStepFn step) { g_step = step; }
-CommandSinkFn CommandSink() { return g_sink; }
-void SetCommandSink(CommandSinkFn sink) {
-  g_sink = sink;
-  TellModelContext();
-}
 bool KeyStepMode() { return g_keyStep; }
 void SetKeyStepMode(bool on) { g_keyStep = on; }
 uint32_t AmmeterWindowHandle() { return g_ammeter; }

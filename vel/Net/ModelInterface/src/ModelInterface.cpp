@@ -1,5 +1,5 @@
 // The model interface's server start, client binding and dispatch table.
-#include "Net/ModelInterface.h"
+#include "Net/ModelServer.h"
 
 #include <atomic>
 #include <chrono>
@@ -9,10 +9,10 @@
 #include <string>
 #include <thread>
 
+#include "Se/SeGlobal.h"
 #include "Simulate/ModelLock.h"
 #include "Uart/IpAddress.h"
 #include "qzlib/trace.h"
-#include "shell/ExchangeMode.h"
 #include "wl/errorwindow.h"
 #include "wl/lang.h"
 #include "wl/msgbox.h"
@@ -26,7 +26,7 @@ enum class Frame { LOCK, LOCK_C0, LOCK_C0_M0, SERVER_C0_M0, FREE };
 // The routines that answer at once in the exchange mode of this
 // workstation, before they touch the model.
 bool AnswersAtOnce(Frame frame) {
-  const int32_t mode = ExchangeMode();
+  const int32_t mode = SeGlobal().ExchangeMode();
   switch (frame) {
     case Frame::LOCK_C0: return mode == 2;
     case Frame::LOCK_C0_M0:
@@ -98,22 +98,9 @@ std::string Dotted(uint32_t networkOrder) {
 
 }  // namespace
 
-rpc::InterfaceId ModelInterfaceId() {
-  rpc::InterfaceId id;
-  rpc::ParseUuid("05e75f44-5d71-4c20-a3ac-3248f9c82010", id.uuid);
-  id.major = 1;
-  id.minor = 0;
-  return id;
-}
-
 const rpc::Interface& ModelInterface() {
   static const rpc::Interface iface{ModelInterfaceId(), modelif::kEntries, modelif::kProcedureCount};
   return iface;
-}
-
-rpc::Binding& ModelBinding() {
-  static rpc::Binding binding(ModelInterfaceId());
-  return binding;
 }
 
 int32_t RpcServerStart() {

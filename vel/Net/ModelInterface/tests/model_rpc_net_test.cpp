@@ -18,6 +18,7 @@
 #include "interlocking/ButtonHandlers.h"
 #include "interlocking/ElementAccess.h"
 #include "interlocking/RedCaps.h"
+#include "Net/ModelServer.h"
 #include "raw_connection.h"
 #include "recstore/engine.h"
 #include "recstore/schema.h"

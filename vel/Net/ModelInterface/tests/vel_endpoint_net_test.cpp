@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Net/ModelInterface.h"
+#include "Net/ModelServer.h"
 #include "raw_connection.h"
 #include "testsupport/support.h"
 

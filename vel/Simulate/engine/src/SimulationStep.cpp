@@ -9,15 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "interlocking/InterlockingCommands.h"
 #include "Se/ModelMemory.h"
 #include "Se/ObjectTable.h"
 #include "Se/SeGlobal.h"
+#include "Se/SimulationServices.h"
 #include "Se/StationIdentity.h"
 #include "Se/o_base.h"
-#include "Simulate/InterlockingCommands.h"
+#include "Simulate/ChannelPass.h"
 #include "Simulate/MovementEventQueue.h"
 #include "Simulate/NeighbourServices.h"
-#include "Simulate/SimulationServices.h"
 #include "Simulate/SimulationClock.h"
 #include "Simulate/TimedCommandQueue.h"
 #include "interlocking/ElementAccess.h"

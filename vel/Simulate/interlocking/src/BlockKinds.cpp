@@ -11,9 +11,9 @@
 #include "Se/ModelMemory.h"
 #include "Se/Signals.h"
 #include "Se/o_base.h"
-#include "Simulate/SimulationServices.h"
 #include "interlocking/ButtonHandlers.h"
 #include "interlocking/Blocks.h"
+#include "Se/SimulationServices.h"
 
 using namespace blocks;
 

@@ -7,15 +7,15 @@
 #include <string>
 
 #include "ButtonNames.h"
+#include "interlocking/InterlockingCommands.h"
 #include "Layout/LayoutHardware.h"
 #include "Net/ClientMessages.h"
 #include "Se/ModelMemory.h"
 #include "Se/SeGlobal.h"
+#include "Se/SimulationServices.h"
 #include "Se/StationIdentity.h"
 #include "Se/Tracks.h"
-#include "Simulate/InterlockingCommands.h"
 #include "Simulate/NeighbourServices.h"
-#include "Simulate/SimulationServices.h"
 #include "Simulate/TimedCommandQueue.h"
 #include "interlocking/ButtonHandlers.h"
 #include "interlocking/Buttons.h"

@@ -19,7 +19,7 @@
 #include "Se/o_base.h"
 #include "Se/SeGlobal.h"
 #include "Se/Signals.h"
-#include "Simulate/SimulationServices.h"
+#include "Se/SimulationServices.h"
 #include "Simulate/SimulationStep.h"
 #include "Station/StationLoading.h"
 #include "interlocking/Blocks.h"

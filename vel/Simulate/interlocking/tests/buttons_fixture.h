@@ -10,6 +10,7 @@
 #include <iterator>
 #include <string>
 
+#include "frame/ModelHooks.h"
 #include "Se/ModelMemory.h"
 #include "Se/SeGlobal.h"
 #include "Se/StationIdentity.h"
@@ -24,6 +25,7 @@
 class StationModelFixture : public ::testing::Test {
  protected:
   void SetUp() override {
+    InstallModelHooks();
     recstore::Close();
     const auto store = folder_ / "store";
     std::filesystem::create_directories(store);

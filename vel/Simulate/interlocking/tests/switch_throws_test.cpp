@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "Simulate/InterlockingCommands.h"
+#include "interlocking/InterlockingCommands.h"
 #include "Simulate/NeighbourServices.h"
 #include "Simulate/SimulationClock.h"
 #include "Simulate/TimedCommandQueue.h"

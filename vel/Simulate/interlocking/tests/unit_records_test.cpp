@@ -6,9 +6,9 @@
 #include <random>
 #include <vector>
 
+#include "movement/UnitRecords.h"
 #include "Net/ModelInterface.h"
 #include "buttons_fixture.h"
-#include "interlocking/UnitRecords.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include <cmath>
 
 #include "Hem/HemIntake.h"
+#include "interlocking/ApproachRegistry.h"
 #include "Layout/LayoutBinding.h"
 #include "Layout/LayoutHardware.h"
 #include "Se/Adjacency.h"
 #include "Se/Tracks.h"
 #include "Se/o_base.h"
-#include "Simulate/ApproachRegistry.h"
 #include "Simulate/MovementEventQueue.h"
 #include "Simulate/SimulationClock.h"
 #include "movement/MovementCycle.h"

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "Se/SimulationServices.h"
 #include "Simulate/SimulationStep.h"
 #include "Simulate/TimedCommandQueue.h"
 #include "interlocking/Routes.h"
 #include "movement/MovementCycle.h"
 #include "Se/Signals.h"
-#include "Simulate/SimulationServices.h"
 #include "interlocking/SectionOccupancy.h"
 #include "movement/MovementServices.h"
 #include "movement/NearestUnits.h"

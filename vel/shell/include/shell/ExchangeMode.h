@@ -11,21 +11,16 @@
 // thread reads them.
 #include <cstdint>
 
+#include "engine/CommandRoad.h"
+
 // The exchange step: takes the model memory; returns 1 when nothing more is
 // pending.
 using ExchangeStepFn = uint32_t (*)(uint8_t* modelMemory);
-// The command sink: (model memory, its size, command text, press flag, gate
-// flag, extra value, source) -> result text or none.
-using CommandSinkFn = const char* (*)(uint8_t* modelMemory, uint32_t size, const char* text, int press,
-                                      int gate, int extra, int source);
-
 int32_t ExchangeMode();
 void SetExchangeMode(int32_t mode);
 ExchangeStepFn ExchangeStep();
 void SetExchangeStep(ExchangeStepFn step);
-// Empty: operator commands go nowhere (a display of field equipment).
-CommandSinkFn CommandSink();
-void SetCommandSink(CommandSinkFn sink);
+// The command sink: engine/CommandRoad.h.
 
 // Whether the workstation simulates its model is the model's context's
 // answer, `IsSimulatorMode` (Se/SeGlobal.h), which these setters keep told.

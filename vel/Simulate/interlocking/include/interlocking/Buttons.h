@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Simulate/InterlockingCommands.h"
+#include "interlocking/InterlockingCommands.h"
 
 // 0 (nothing to do) to 27; what each kind does is ExecuteButtonCommand's.
 using ButtonKind = int;

@@ -14,7 +14,7 @@
 // The button throws (ThrowSwitchByButton, SwitchControlButton) are declared
 // with the button interpreter's other work (ButtonHandlers.h); the
 // completions (CompleteSwitchThrow, CompleteCrankThrow) with what the timed
-// commands hand on (Simulate/InterlockingCommands.h). Everything runs with
+// commands hand on (interlocking/InterlockingCommands.h). Everything runs with
 // the model lock held, inside model access.
 #include <cstdint>
 #include <string>

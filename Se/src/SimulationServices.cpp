@@ -1,22 +1,22 @@
-#include "Simulate/SimulationServices.h"
+#include "Se/SimulationServices.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 
-#include "Se/Adjacency.h"
-#include "Se/ModelMemory.h"
-#include "Se/StationIdentity.h"
-#include "Se/o_base.h"
-#include "Se/SeGlobal.h"
-#include "Station/Composition.h"
 #include "qzlib/DbSlots.h"
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
 #include "qzlib/trace.h"
 #include "recstore/engine.h"
 #include "recstore/schema.h"
+#include "Se/Adjacency.h"
+#include "Se/ModelMemory.h"
+#include "Se/o_base.h"
+#include "Se/SeGlobal.h"
+#include "Se/StationIdentity.h"
+#include "Station/Composition.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // Small lookups over the station objects, the model memory and the record
 // store that the simulation, the interlocking logic and the windows share,
 // and the start states of the simulation's objects. All run under the model
-// lock (defined by the simulation engine, vel/Simulate/engine).
+// lock. They belong to the element model, below everything that asks them.
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <cstring>
 
+#include "movement/Hump.h"
 #include "Se/SeGlobal.h"
 #include "Se/StationIdentity.h"
 #include "Station/StationLoading.h"
-#include "interlocking/Hump.h"
 
 namespace {
 
