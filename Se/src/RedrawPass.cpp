@@ -351,7 +351,7 @@ void DrawObjectsPassAt(uint32_t now) {
   if (m.Count() < 2) return;
   PassFlags f;
   const HemNetState& net = HemNetState::Instance();
-  f.marking = SeGlobal().ExchangeMode() == 3 || !net.HasRole() || net.Leads();
+  f.marking = SeGlobal().ExchangeMode() == Exchange::Server || !net.HasRole() || net.Leads();
   f.channel = UartChannelsRunning();
   f.tracking = SpyTrackingOn();
   f.now = now;

@@ -277,7 +277,7 @@ SimTimings& SimTimings::Instance() {
 
 void SimTimings::Fill() {
   // The layout's motors and the panels' relays are slower than the model.
-  const bool slow = SeGlobal().ExchangeMode() != 0 &&
+  const bool slow = SeGlobal().ExchangeMode() != Exchange::Field &&
                     (layout_hardware_kind(kLayoutQueryLayout) != 0 || layout_hardware_kind(kLayoutQueryPanel) != 0);
   singleThrow = slow ? 6 : 3;
   namesakeThrow = slow ? 12 : 6;

@@ -222,12 +222,12 @@ std::vector<wl::TMenuItem> ObjectMenuItems(TVelStation& window, uint32_t object,
 
 void ShowWindowMenu(TVelStation& window) {
   static const bool quickRadio = ProfileReadBool("ТренажерНастройка", "БыстрВызовПоезднРадиосвязь", true);
-  if (SeGlobal().ExchangeMode() != 0 && quickRadio) window.CmTrainRadio();
+  if (SeGlobal().ExchangeMode() != Exchange::Field && quickRadio) window.CmTrainRadio();
 }
 
 void ShowObjectMenu(TVelStation& window) {
   if (g_menuOpen) return;
-  const bool simulation = SeGlobal().ExchangeMode() != 0;
+  const bool simulation = SeGlobal().ExchangeMode() != Exchange::Field;
   const uint32_t object = ObjectUnderCursor(window);
   if (object == 0) {
     ShowWindowMenu(window);

@@ -264,7 +264,7 @@ bool TVelStation::Character(unsigned character) {
       return true;
     case '.':
     case '/':
-      if (SeGlobal().ExchangeMode() == 0) return false;
+      if (SeGlobal().ExchangeMode() == Exchange::Field) return false;
       CmTrainRadio();
       return true;
     default: return false;

@@ -148,7 +148,7 @@ bool TVelStation::SendCellButton(int press) {
     Send(sink, name, press, kStationWindowSource);
     DrawObjectsPass();
   }
-  if (SeGlobal().ExchangeMode() == 0 && press == 1 && name[0] == '=') return false;
+  if (SeGlobal().ExchangeMode() == Exchange::Field && press == 1 && name[0] == '=') return false;
   return name[0] != '!' && name[0] != '+' && name[0] != '-';
 }
 

@@ -47,7 +47,7 @@ class StationWindowFixture : public SampleFixture {
     LoadObjectTable(false);
     LoadLanguage(25);
     SetCommandSink(&SimExecuteCommand);
-    SetExchangeMode(1);
+    SetExchangeMode(Exchange::Local);
     SetMouseControl(true);
     HeldButtonList::Instance().Clear();
     frame_ = std::make_unique<wl::TWindow>(nullptr, "станция");
@@ -75,7 +75,7 @@ class StationWindowFixture : public SampleFixture {
     HeldButtonList::Instance().Clear();
     SetMouseControl(false);
     SetCommandSink(nullptr);
-    SetExchangeMode(0);
+    SetExchangeMode(Exchange::Field);
     recstore::Close();
     SampleFixture::TearDown();
   }

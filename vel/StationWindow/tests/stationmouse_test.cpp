@@ -147,7 +147,7 @@ TEST_F(StationMouseTest, WhatASentButtonConsumes) {
       {10, 8, 1, 1, false},  // no button
   };
   for (const Case& c : cases) {
-    SetExchangeMode(c.mode);
+    SetExchangeMode(static_cast<Exchange>(c.mode));
     window_->MouseToCell(At(c.column, c.row), 0);
     EXPECT_EQ(window_->SendCellButton(c.press), c.consumed) << c.column << "," << c.row << " mode " << c.mode;
   }

@@ -263,7 +263,7 @@ void CheckListedFiles() {
 void LoadAll() {
   SetLoadingInProgress(true);
   InstallModelHooks();
-  SetExchangeMode(0);
+  SetExchangeMode(Exchange::Field);
   {
     LoadingStep step("Список станций с кодами ЕСР");
     RegisterOrdEsrCreator();
@@ -334,7 +334,7 @@ void LoadAll() {
     LoadingStep step("Инициализация моделирования");
     const bool layoutOrPanel =
         layout_hardware_kind(kLayoutQueryLayout) != 0 || layout_hardware_kind(kLayoutQueryPanel) != 0;
-    InitSimulation(ExchangeMode() == 0, layoutOrPanel);
+    InitSimulation(ExchangeMode() == Exchange::Field, layoutOrPanel);
     SimTimings::Instance().Fill();
   }
   {

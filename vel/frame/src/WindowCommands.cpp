@@ -38,7 +38,7 @@ Client& VelClient(const CommandCall& call) { return dynamic_cast<Client&>(call.c
 
 // "Просмотр ЧЯ." before the titles of windows while a black box is viewed.
 std::string ViewTitle(const std::string& title, const ShellFacts& facts) {
-  if (!BlackBoxRecording() && facts.exchangeMode == 0) return Cp1251ToUi("Просмотр ЧЯ.") + title;
+  if (!BlackBoxRecording() && facts.exchangeMode == Exchange::Field) return Cp1251ToUi("Просмотр ЧЯ.") + title;
   return title;
 }
 
@@ -114,7 +114,7 @@ void StopWatching(const CommandCall& call) {
 }
 
 bool SaveGameAllowed(const ShellFacts& f) {
-  return f.simulator && f.exchangeMode != 2 && layout_hardware_kind(kLayoutQueryLayout) != 1;
+  return f.simulator && f.exchangeMode != Exchange::Pupil && layout_hardware_kind(kLayoutQueryLayout) != 1;
 }
 
 void SaveGame(const CommandCall& call) {
@@ -233,9 +233,9 @@ void AddWindowCommands(CommandRows& t) {
   t.push_back(InertRow(kCmWarningCancel));
 }
 
-bool StationMayOpen(int32_t n, int32_t stationCount, bool shown, uint8_t rights, int32_t exchangeMode) {
+bool StationMayOpen(int32_t n, int32_t stationCount, bool shown, uint8_t rights, Exchange exchangeMode) {
   if (n < 1 || n > stationCount || !shown) return false;
-  return !((exchangeMode == 2 || exchangeMode == 3) && !(rights & 0x01));
+  return !((exchangeMode == Exchange::Pupil || exchangeMode == Exchange::Server) && !(rights & 0x01));
 }
 
 bool StationMayOpen(int32_t n, const ShellFacts& facts) {

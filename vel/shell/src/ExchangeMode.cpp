@@ -20,7 +20,7 @@
 namespace {
 
 // Read by the remote-procedure call threads as well as the GUI thread.
-std::atomic<int32_t> g_mode{0};
+std::atomic<Exchange> g_mode{Exchange::Field};
 ExchangeStepFn g_step = nullptr;
 bool g_keyStep = false;
 uint32_t g_ammeter = 0;
@@ -45,8 +45,8 @@ void SetUpModbusController() {
 
 }  // namespace
 
-int32_t ExchangeMode() { return g_mode; }
-void SetExchangeMode(int32_t mode) {
+Exchange ExchangeMode() { return g_mode; }
+void SetExchangeMode(Exchange mode) {
   g_mode = mode;
   SetModelExchangeMode(mode);
   // The model's context keeps the mode too (IsSimulatorMode asks it).
@@ -87,15 +87,15 @@ void SelectExchangeMode() {
   if (sim == SimulationSetting::Local) {
     SetCommandSink(&SimExecuteCommand);
     SetExchangeStep(&SimulationStep);
-    SetExchangeMode(1);
+    SetExchangeMode(Exchange::Local);
   } else if (sim == SimulationSetting::Client) {
     SetCommandSink(&PupilCommandSink);
     SetExchangeStep(&PupilExchangeStep);
-    SetExchangeMode(2);
+    SetExchangeMode(Exchange::Pupil);
   } else if (sim == SimulationSetting::Server || sim == SimulationSetting::LocalServer) {
     SetCommandSink(&ServerCommandSink);
     SetExchangeStep(&SimulationStep);
-    SetExchangeMode(3);
+    SetExchangeMode(Exchange::Server);
   } else if (HemNetActive()) {
     SetCommandSink(nullptr);
     SetExchangeStep(&PupilExchangeStep);

@@ -26,11 +26,11 @@ enum class Frame { LOCK, LOCK_C0, LOCK_C0_M0, SERVER_C0_M0, FREE };
 // The routines that answer at once in the exchange mode of this
 // workstation, before they touch the model.
 bool AnswersAtOnce(Frame frame) {
-  const int32_t mode = SeGlobal().ExchangeMode();
+  const Exchange mode = SeGlobal().ExchangeMode();
   switch (frame) {
-    case Frame::LOCK_C0: return mode == 2;
+    case Frame::LOCK_C0: return mode == Exchange::Pupil;
     case Frame::LOCK_C0_M0:
-    case Frame::SERVER_C0_M0: return mode == 2 || mode == 0;
+    case Frame::SERVER_C0_M0: return mode == Exchange::Pupil || mode == Exchange::Field;
     default: return false;
   }
 }

@@ -43,7 +43,7 @@ class ModelRpc : public ::testing::Test {
   }
   void TearDown() override {
     RpcClientUnbind();
-    SetExchangeMode(0);
+    SetExchangeMode(Exchange::Field);
     RedCapList::Instance().Clear();
     recstore::Close();
     StationTable().clear();
@@ -338,7 +338,7 @@ TEST_F(ModelRpc, APupilsCopyFollowsTheServersRedCapsWhole) {
     EXPECT_EQ(station, 1);
   }
   ASSERT_GT(names.size() * 13, size_t{512}) << "the list must not fit the first fetch";
-  SetExchangeMode(2);
+  SetExchangeMode(Exchange::Pupil);
   EXPECT_TRUE(IsRedCapSet("+" + names[7])) << "asked through the stub";
   EXPECT_FALSE(IsRedCapSet("+" + std::string("1") + '\x01'));
   int32_t station = 0;

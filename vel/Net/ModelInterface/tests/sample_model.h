@@ -24,6 +24,6 @@ inline bool LoadSampleModel(const std::filesystem::path& folder) {
   BuildEventTextTable(RecordStoreInitialisedEmpty());
   LoadObjectTable(false);
   LoadHumpYard();
-  SetExchangeMode(1);
+  SetExchangeMode(Exchange::Local);
   return SeGlobal().StationCount() > 0;
 }

@@ -41,8 +41,8 @@ constexpr size_t kCommandTextLimit = 12;
 
 // Exchange modes of a workstation that owns the trains.
 bool OwnsTrains() {
-  const int32_t mode = SeGlobal().ExchangeMode();
-  return mode == 1 || mode == 3;
+  const Exchange mode = SeGlobal().ExchangeMode();
+  return mode == Exchange::Local || mode == Exchange::Server;
 }
 
 // The message texts of a lock put on and taken off (the object's name).

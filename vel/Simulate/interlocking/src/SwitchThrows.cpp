@@ -33,8 +33,6 @@ namespace {
 
 constexpr int kSwitchNature = 4;
 constexpr int kLampNature = 8;
-constexpr int kServerExchangeMode = 3;
-constexpr int kClientExchangeMode = 2;
 // Event codes of the protocol: a switch throw (or a "!" press) and the
 // attempt to throw a switch under a rolling unit.
 constexpr uint8_t kEventSwitchThrow = 8;
@@ -76,7 +74,7 @@ void ReportThrowUnderUnit(const std::string& name, DbAddr sw) {
   WriteSwitchEvent(name, kEventSwitchEmergency, 0, sw);
   const std::string text = "АВАРИЙНАЯ СИТУАЦИЯ:\n Попытка перевода стрелки " + name.substr(0, name.size() - 1) +
                            "\nпод подвижным составом";
-  if (SeGlobal().ExchangeMode() == kServerExchangeMode &&
+  if (SeGlobal().ExchangeMode() == Exchange::Server &&
       SendToClientsWithRights(text.c_str(), text.size() + 1, 'd', StationCodeByIndex(StationOf(name)), 6))
     return;
   MdiMessageBox(text.c_str(), "Ошибка", wl::MB_OK | wl::MB_ICONERROR | wl::MB_TOPMOST);
@@ -96,7 +94,7 @@ bool AuxiliaryThrowOn(const std::string& name) {
 // Layout or panel hardware doubles the throw times when an exchange mode
 // runs.
 bool SlowThrows() {
-  return SeGlobal().ExchangeMode() != 0 &&
+  return SeGlobal().ExchangeMode() != Exchange::Field &&
          (layout_hardware_kind(kLayoutQueryLayout) != 0 || layout_hardware_kind(kLayoutQueryPanel) != 0);
 }
 
@@ -394,7 +392,7 @@ int CompleteCrankThrow(const recstore::ObjRec& sw, int32_t kind) {
 }
 
 int32_t rpcgetObjectState(int32_t kind, int32_t sw, int32_t, int32_t* code, int32_t* flag) {
-  if (SeGlobal().ExchangeMode() == kClientExchangeMode) return 0;
+  if (SeGlobal().ExchangeMode() == Exchange::Pupil) return 0;
   // The kind and the address come from a pupil's workstation: anything but
   // a crank throw of a switch is refused.
   if (kind != kThrowPlusByCrank && kind != kThrowMinusByCrank) {

@@ -51,7 +51,7 @@ class StationModelFixture : public ::testing::Test {
     recstore::Close();
     StationTable().clear();
     ModelMemory::Instance().Clear();
-    SeGlobal().SetExchangeMode(0, false);
+    SeGlobal().SetExchangeMode(Exchange::Field, false);
   }
 
   // A new element `base` + station suffix at index `index` (0: none).

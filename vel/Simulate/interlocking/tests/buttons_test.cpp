@@ -262,7 +262,7 @@ class ControlModesTest : public StationModelFixture {};
 TEST_F(ControlModesTest, StationControlRequestAndConfirm) {
   Element("___СУ_", 1, 9, 8, 30);
   Element("РУ_", 1, 9, 8, 31);
-  SeGlobal().SetExchangeMode(1, true);
+  SeGlobal().SetExchangeMode(Exchange::Local, true);
   const std::string su = Named("___СУ_", 1);
   ExecuteButtonCommand(su.c_str(), 1, 1, 0x201);
   EXPECT_EQ(Live(30), 129);
@@ -333,7 +333,7 @@ TEST_F(ControlModesTest, InitialModesAndRights) {
   }
 
   EXPECT_EQ(StationCommandRights(1), 6) << "outside the simulator modes";
-  SeGlobal().SetExchangeMode(1, true);
+  SeGlobal().SetExchangeMode(Exchange::Local, true);
   struct Right {
     int32_t mode, roles, rights;
   } rights[] = {{1, 2, 6}, {1, 1, 16}, {2, 2, 6}, {2, 1, 16}, {3, 1, 6}, {3, 2, 16}, {0, 3, 0}};
@@ -352,7 +352,7 @@ TEST_F(ControlModesTest, InitAtLoad) {
   auto& t = StationTable();
   t[0].EsrCode = 777;
   t[1].RoleFlags = 2;
-  SeGlobal().SetExchangeMode(1, true);
+  SeGlobal().SetExchangeMode(Exchange::Local, true);
   InitStationControlModes(false);
   EXPECT_EQ(StationControlModeOf(1), 3);
   EXPECT_EQ(Live(30), 0);
@@ -373,7 +373,7 @@ TEST_F(ControlModesTest, FilterOfRefusedStations) {
     sentSource = source;
     return nullptr;
   };
-  SeGlobal().SetExchangeMode(1, true);
+  SeGlobal().SetExchangeMode(Exchange::Local, true);
   StationTable()[0].ControlMode = 3;
   StationTable()[0].RoleFlags = 2;
   EXPECT_TRUE(FilterControlModeCommand(Named("+1", 1), 1, sink));

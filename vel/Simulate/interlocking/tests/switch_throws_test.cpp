@@ -69,7 +69,7 @@ class SwitchThrowsTest : public StationModelFixture {
     station.LockOddLamp = kLockOdd;
     station.LockEvenLamp = kLockEven;
     for (int i : {kSwitch12, kSwitch13, kSwitch5, kSwitch5b}) Live(i) = 2;
-    SeGlobal().SetExchangeMode(1, true);
+    SeGlobal().SetExchangeMode(Exchange::Local, true);
     TimedCommandQueue::Instance().Clear();
     SimSecond = 1000;
     ASSERT_EQ(EventPro::Instance().Open((folder_ / "system.pro").string(), "test", 86400), 0);
@@ -262,7 +262,7 @@ TEST_F(SwitchThrowsTest, OccupiedSectionAndTheEmergency) {
   EXPECT_TRUE(wl::testing::BoxLog().empty());
   TearDown();
   SetUp();
-  for (int mode : {1, 3}) {
+  for (Exchange mode : {Exchange::Local, Exchange::Server}) {
     SeGlobal().SetExchangeMode(mode, true);
     Live(kSection12) = 1;
     Live(kWk) = 1;
@@ -271,7 +271,7 @@ TEST_F(SwitchThrowsTest, OccupiedSectionAndTheEmergency) {
     EXPECT_EQ(Button(Named("12", 1), '-', 1), 1);
     EXPECT_EQ(Memory(), before);
     EXPECT_EQ(TimedCommandQueue::Instance().Size(), 0u);
-    ASSERT_EQ(wl::testing::BoxLog().size(), 1u) << "mode " << mode;
+    ASSERT_EQ(wl::testing::BoxLog().size(), 1u) << "mode " << static_cast<int>(mode);
     EXPECT_EQ(plat::FromUtf8(wl::testing::BoxLog()[0].caption), "Ошибка");
     EXPECT_EQ(plat::FromUtf8(wl::testing::BoxLog()[0].text),
               "АВАРИЙНАЯ СИТУАЦИЯ:\n Попытка перевода стрелки 12\nпод подвижным составом");
@@ -314,10 +314,10 @@ TEST_F(SwitchThrowsTest, CrankThrowRefusalsAndCompletion) {
     SetUp();
   }
   int32_t code = -1, flag = -1;
-  SeGlobal().SetExchangeMode(2, true);
+  SeGlobal().SetExchangeMode(Exchange::Pupil, true);
   EXPECT_EQ(rpcgetObjectState(kThrowPlusByCrank, static_cast<int32_t>(sw12_), 1, &code, &flag), 0)
       << "a pupil's workstation has no model";
-  SeGlobal().SetExchangeMode(1, true);
+  SeGlobal().SetExchangeMode(Exchange::Local, true);
   EXPECT_EQ(rpcgetObjectState(35, static_cast<int32_t>(sw12_), 1, &code, &flag), 0) << "not a crank kind";
   EXPECT_EQ(rpcgetObjectState(kThrowMinusByCrank, static_cast<int32_t>(section12_), 1, &code, &flag), 0)
       << "not a switch";

@@ -312,7 +312,7 @@ class DeterminismTest : public TrackFixture {
     Image image;
     ReadSample("[пути]\r\nВремФайлы=" + (dir_ / store).string() + "\r\n[настройка]\r\nУправлениеПрямое=да\r\n");
     LoadObjectTable(false);
-    SeGlobal().SetExchangeMode(1, true);
+    SeGlobal().SetExchangeMode(Exchange::Local, true);
     InitSimulationParameters(false, false);
     ClearRouteLists();
     TimedCommandQueue::Instance().Clear();
@@ -344,7 +344,7 @@ class DeterminismTest : public TrackFixture {
     TimedCommandQueue::Instance().Clear();
     ClearRouteLists();
     MovementEventQueue::Instance().Clear();
-    SeGlobal().SetExchangeMode(0, false);
+    SeGlobal().SetExchangeMode(Exchange::Field, false);
     recstore::Close();
     SampleFixture::TearDown();
     return image;
