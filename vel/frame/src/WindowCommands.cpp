@@ -16,6 +16,7 @@
 #include "Se/SeGlobal.h"
 #include "Se/StationIdentity.h"
 #include "Station/StationShell.h"
+#include "StationWindow/VelStation.h"
 #include "Tu/TuShell.h"
 #include "Uart/ProtocolWindows.h"
 #include "frame/CommandTable.h"
@@ -23,6 +24,7 @@
 #include "frame/MainFrame.h"
 #include "frame/ToolBar.h"
 #include "platform/codepage.h"
+#include "shell/ExchangeMode.h"
 #include "shell/MainTick.h"
 #include "vel/CommandIds.h"
 #include "wl/lang.h"
@@ -250,7 +252,7 @@ void OpenStationWindow(TVelMDIClient& c, int32_t n) {
   SelectTuStation(n);
   if (TMDIChild* open = StationWindowOf(c, n)) return c.ActivateChild(open);
   std::string title = ViewTitle(Cp1251ToUi(SpyUnitText(n).substr(0, 150)), facts);
-  OpenChild(c, title, NewStationWindow(n - 1, title.c_str()));
+  OpenChild(c, title, NewStationWindow(n - 1, title.c_str(), ShellCommandRoad()));
 }
 
 void OpenTrainGraphWindow(TVelMDIClient& c) {

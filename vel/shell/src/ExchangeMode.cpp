@@ -52,6 +52,14 @@ void SetExchangeMode(Exchange mode) {
   // The model's context keeps the mode too (IsSimulatorMode asks it).
   SeGlobal().SetExchangeMode(mode, SeGlobal().ModelCommandSink());
 }
+CommandRoad& ShellCommandRoad() {
+  static CommandRoad road;
+  return road;
+}
+void SetShellCommandRoad(const CommandRoad& road) {
+  ShellCommandRoad() = road;
+  SeGlobal().SetExchangeMode(SeGlobal().ExchangeMode(), road.ReachesModel());
+}
 ExchangeStepFn ExchangeStep() { return g_step; }
 void SetExchangeStep(ExchangeStepFn step) { g_step = step; }
 bool KeyStepMode() { return g_keyStep; }
@@ -76,7 +84,7 @@ void SelectExchangeMode() {
   if (std::strcmp(mode, "управление") != 0 && (!hem.HasRole() || hem.IsTrackingServer())) {
     // A display of field equipment: the channels drive the model, commands
     // go nowhere.
-    SetCommandSink(nullptr);
+    SetShellCommandRoad(CommandRoad(RoadMode::ViewOnly, nullptr));
     SetExchangeStep(&ChannelExchangeStep);
     UartReadChannelOptions(0);
     if (!KeyStepMode()) AutoRestart::Instance().SetArmed(true);
@@ -85,22 +93,22 @@ void SelectExchangeMode() {
 
   const SimulationSetting sim = Settings().Simulation();
   if (sim == SimulationSetting::Local) {
-    SetCommandSink(&SimExecuteCommand);
+    SetShellCommandRoad(CommandRoad(RoadMode::LocalModel, &SimExecuteCommand));
     SetExchangeStep(&SimulationStep);
     SetExchangeMode(Exchange::Local);
   } else if (sim == SimulationSetting::Client) {
-    SetCommandSink(&PupilCommandSink);
+    SetShellCommandRoad(CommandRoad(RoadMode::PupilOfServer, &PupilCommandSink));
     SetExchangeStep(&PupilExchangeStep);
     SetExchangeMode(Exchange::Pupil);
   } else if (sim == SimulationSetting::Server || sim == SimulationSetting::LocalServer) {
-    SetCommandSink(&ServerCommandSink);
+    SetShellCommandRoad(CommandRoad(RoadMode::LocalModel, &ServerCommandSink));
     SetExchangeStep(&SimulationStep);
     SetExchangeMode(Exchange::Server);
   } else if (HemNetActive()) {
-    SetCommandSink(nullptr);
+    SetShellCommandRoad(CommandRoad(RoadMode::ViewOnly, nullptr));
     SetExchangeStep(&PupilExchangeStep);
   } else {
-    SetCommandSink(&ChannelCommandSink);
+    SetShellCommandRoad(CommandRoad(RoadMode::FieldEquipment, &ChannelCommandSink));
     SetExchangeStep(&SimulationStep);
   }
 

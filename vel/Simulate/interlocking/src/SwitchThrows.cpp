@@ -20,6 +20,7 @@
 #include "interlocking/ButtonHandlers.h"
 #include "interlocking/Buttons.h"
 #include "interlocking/ElementAccess.h"
+#include "interlocking/RedCaps.h"
 #include "qzlib/EventPro.h"
 #include "qzlib/GameClock.h"
 #include "qzlib/error.h"
@@ -123,10 +124,10 @@ void AddMotorSamples(DbAddr sw, const std::string& name, bool namesake, bool all
 // 0 the throw goes on (the event's bits 0 and 1 to set), 1 the auxiliary
 // element is missing or off, 2 a rolling unit stands there (the emergency
 // was reported).
-int OccupiedSectionCheck(const std::string& name, DbAddr sw, int32_t master) {
+int OccupiedSectionCheck(const std::string& name, DbAddr sw, int32_t master, bool dryRun) {
   if (!AuxiliaryThrowOn(name)) return 1;
   if (IsUnderRollingStock(ObjectDbaByIndex(static_cast<uint16_t>(master))) != 0) {
-    ReportThrowUnderUnit(name, sw);
+    if (!dryRun) ReportThrowUnderUnit(name, sw);
     return 2;
   }
   return 0;
@@ -271,7 +272,7 @@ int ThrowSwitchByButton(const std::string& switchName, char sign, int confirm) {
   if (SwitchFlagsHold(sw) || SwitchNameClaimed(name) || !IsSwitchFreeOfAutoAction(sw)) return 1;
   int32_t master = 0;
   if ((SwitchMasterState(name, &master) & 1) != 0) {
-    if (OccupiedSectionCheck(name, sw, master) != 0) return 1;
+    if (OccupiedSectionCheck(name, sw, master, false) != 0) return 1;
     flags |= 3u;
   }
   WriteSwitchEvent(name, kEventSwitchThrow, flags, sw);
@@ -325,7 +326,7 @@ int32_t RouteSwitchNeeded(DbAddr sw, int position, SwitchObstacle* obstacle) {
   return 0;
 }
 
-int RequestSwitchThrow(DbAddr sw, int32_t kind, int32_t* code, int32_t* flag) {
+int RequestSwitchThrow(DbAddr sw, int32_t kind, int32_t* code, int32_t* flag, bool dryRun) {
   const auto refuse = [&](int32_t c, int32_t f) {
     if (code) *code = c;
     if (flag) *flag = f;
@@ -337,22 +338,23 @@ int RequestSwitchThrow(DbAddr sw, int32_t kind, int32_t* code, int32_t* flag) {
   if (SwitchLockLampLit(sw) != 0) return refuse(1, 1);
   if (SwitchNameClaimed(name)) return refuse(2, 1);
   if (const DbAddr owner = element.MasterAddress(); owner != 0 && o_base(owner).OBJ_IN_ROUTE != 0) return 1;
-  if (!IsSwitchFreeOfAutoAction(sw)) LogError("Стрелка фиксирована автодействием");
+  if (!dryRun && !IsSwitchFreeOfAutoAction(sw)) LogError("Стрелка фиксирована автодействием");
   int32_t master = 0;
   const uint8_t masterState = SwitchMasterState(name, &master);
   if ((masterState & 2) != 0) {
-    LogError("Стрелка в назначенном участке");
+    if (!dryRun) LogError("Стрелка в назначенном участке");
     return refuse(3, 1);
   }
   uint32_t flags = kind == kThrowPlusByCrank ? 2u : 0u;
   if ((masterState & 1) != 0) {
     // The emergency text is a string here: its block is never short of
     // memory, so the refusal is always code 6.
-    const int check = OccupiedSectionCheck(name, sw, master);
+    const int check = OccupiedSectionCheck(name, sw, master, dryRun);
     if (check == 1) return refuse(4, 1);
     if (check == 2) return refuse(6, 0);
     flags |= 3u;
   }
+  if (dryRun) return 0;
   WriteSwitchEvent(name, kEventSwitchThrow, flags, sw);
   if (!SetObjectState(element.HARD_POS, 0) && element.HARD_POS > 0 && ModelMemory::Instance().Contains(element.HARD_POS))
     ModelMemory::Instance().LiveView()[static_cast<size_t>(element.HARD_POS)] = 0;
@@ -400,5 +402,14 @@ int32_t rpcgetObjectState(int32_t kind, int32_t sw, int32_t, int32_t* code, int3
     return 0;
   }
   ModelAccessScope access;
-  return RequestSwitchThrow(static_cast<DbAddr>(sw), kind, code, flag) == 0 ? 1 : 0;
+  return CrankThrowCommand(static_cast<DbAddr>(sw), kind, code, flag, false);
+}
+
+int32_t CrankThrowCommand(DbAddr sw, int32_t kind, int32_t* code, int32_t* flag, bool dryRun) {
+  const o_base element(sw);
+  if (element.Address() == 0 || element.OBJ_NATURE != kSwitchNature || element.HARD_POS < 1) return 0;
+  // A marked switch, and one that a throw or a mark keeps busy, is not
+  // thrown by hand.
+  if ((ObjectFlagWord(static_cast<uint16_t>(element.HARD_POS)) & 3) != 0 || SwitchBusy(sw)) return 0;
+  return RequestSwitchThrow(sw, kind, code, flag, dryRun) == 0 ? 1 : 0;
 }

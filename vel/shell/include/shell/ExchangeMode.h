@@ -3,10 +3,10 @@
 // commands go, decided once per start by SelectExchangeMode.
 //
 // ExchangeMode (qzlib/Exchange.h): field equipment, local simulation, client
-// of a server (pupil) or server of a networked game. It fixes two process-wide hooks: the exchange step, which the cycle
-// step calls with the model memory, and the command sink, which takes every
-// operator command. The hooks are set once and stay for the run; the GUI
-// thread reads them.
+// of a server (pupil) or server of a networked game. It fixes the exchange
+// step, which the cycle step calls with the model memory, and the command
+// road, which takes every operator command. Both are set once and stay for
+// the run; the GUI thread reads them.
 #include <cstdint>
 
 #include "engine/CommandRoad.h"
@@ -19,7 +19,11 @@ Exchange ExchangeMode();
 void SetExchangeMode(Exchange mode);
 ExchangeStepFn ExchangeStep();
 void SetExchangeStep(ExchangeStepFn step);
-// The command sink: engine/CommandRoad.h.
+// The command road of this start (engine/CommandRoad.h), which every
+// station window is handed when it is made. Setting it tells the model's
+// context whether the road reaches a model.
+CommandRoad& ShellCommandRoad();
+void SetShellCommandRoad(const CommandRoad& road);
 
 // Whether the workstation simulates its model is the model's context's
 // answer, `IsSimulatorMode` (Se/SeGlobal.h), which these setters keep told.
