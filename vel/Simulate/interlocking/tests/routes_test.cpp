@@ -313,7 +313,8 @@ TEST_F(RoutesTest, LockingAndDoubleClaims) {
 
 // What stops a try: an occupied section of a train route; a switch that
 // another route holds (remembered with 0xFF); a train route's last
-// section is never passed occupied, a shunting route's is.
+// section is never passed occupied, a shunting route's is. The check alone
+// (without locking) answers the obstacle and leaves the request as it was.
 TEST_F(RoutesTest, ObstaclesOfATry) {
   OneSwitchStation();
   const recstore::DbAddr other = RouteObjects(Route(signal_, 7, {}, {{sw1_, 1}}, 0))[0].routeObject;
@@ -326,7 +327,7 @@ TEST_F(RoutesTest, ObstaclesOfATry) {
     uint8_t remembered;
   } cases[] = {
       {0, 2, 0, 7, false, 0, 0},   {0, 1, 1, 7, true, 10, 0xFF},
-      {1, 2, 0, 7, false, 12, 1},  {1, 2, 0, 6, false, 0, 0},
+      {1, 2, 0, 7, false, 12, 0},  {1, 2, 0, 6, false, 0, 0},
   };
   for (const Case& c : cases) {
     Live(12) = static_cast<uint8_t>(c.sectionState);
@@ -342,6 +343,9 @@ TEST_F(RoutesTest, ObstaclesOfATry) {
     r.station = 1;
     EXPECT_EQ(TrySetRoute(&r, nullptr, c.lock), c.result) << c.sectionState << " " << c.switchState;
     EXPECT_EQ(r.obstacleState[0], c.remembered);
+    // The check alone leaves the request at its stage.
+    EXPECT_EQ(r.stage, c.lock ? 5 : 3) << c.sectionState << " " << c.switchState;
+    if (!c.lock) EXPECT_EQ(r.obstacle[0], 0);
   }
   EXPECT_EQ(TrySetRoute(nullptr, nullptr, true), -1);
 }
