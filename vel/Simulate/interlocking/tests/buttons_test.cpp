@@ -28,7 +28,7 @@ TEST_F(ButtonsTest, KindTable) {
   struct Case {
     std::string name;
     int mode;
-    ButtonKind kind;
+    int kind;  // the trace line's number
   } cases[] = {
       {Named("=Н1", 1), 1, 3},        {Named("=Н1", 1), 2, 4},       {Named("=Н1", 1), 3, 5},
       {Named("~Н1", 1), 0, 0},        {Named("~Н1", 1), 3, 0},       {Named("~Н1", 1), 1, 1},
@@ -48,7 +48,7 @@ TEST_F(ButtonsTest, KindTable) {
       {Named("yН", 1), 0, 27},        {Named("wН", 1), 0, 27},       {Named("НЕТ", 1), 0, 0},
       {"", 2, 0},
   };
-  for (const Case& c : cases) EXPECT_EQ(ClassifyButton(c.name, c.mode), c.kind) << c.name << " mode " << c.mode;
+  for (const Case& c : cases) EXPECT_EQ(static_cast<int>(ClassifyButton(c.name, c.mode)), c.kind) << c.name << " mode " << c.mode;
 }
 
 // Lookups follow the repeater chain; the setters go through it and the lamp
