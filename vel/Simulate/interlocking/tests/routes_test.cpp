@@ -19,6 +19,7 @@
 #include "interlocking/RouteRelease.h"
 #include "Simulate/SimulationClock.h"
 #include "Simulate/TimedCommandQueue.h"
+#include "testsupport/protocol.h"
 
 namespace {
 
@@ -104,14 +105,9 @@ class RoutesTest : public StationModelFixture {
     ASSERT_EQ(EventPro::Instance().Open((folder_.path() / "system.pro").string(), "QZ SystemPro", 86400), 0);
   }
   static std::vector<EventBody> CommandEvents(int code) {
-    EventPro& protocol = EventPro::Instance();
-    protocol.Flush();
-    protocol.SeekTime(0);
     std::vector<EventBody> found;
-    int32_t time = 0;
-    EventBody body{};
-    while (protocol.Next(time, body))
-      if (body.kind == kEventCommand && body.code == code) found.push_back(body);
+    for (const EventRecord& r : testsupport::ProtocolRecords(EventPro::Instance()))
+      if (r.body.kind == kEventCommand && r.body.code == code) found.push_back(r.body);
     return found;
   }
 
@@ -270,13 +266,10 @@ TEST_F(RoutesTest, NearestEndSwitchIsThrownFirst) {
   EXPECT_TRUE(RouteRequestList().empty());
   for (int index : {11, 12, 21}) EXPECT_EQ(Live(index), 2) << index;
   EXPECT_EQ(Live(13), 1);
-  protocol.Flush();
-  protocol.SeekTime(0);
-  int32_t time = 0;
-  EventBody body{};
   bool completed = false;
-  while (protocol.Next(time, body))
-    if (body.kind == kEventCommand && body.code == 7 && body.flags == 2 && static_cast<uint32_t>(body.value) == route)
+  for (const EventRecord& r : testsupport::ProtocolRecords(protocol))
+    if (r.body.kind == kEventCommand && r.body.code == 7 && r.body.flags == 2 &&
+        static_cast<uint32_t>(r.body.value) == route)
       completed = true;
   EXPECT_TRUE(completed);
 }

@@ -18,6 +18,7 @@
 #include "interlocking/SwitchThrows.h"
 #include "platform/codepage.h"
 #include "qzlib/EventPro.h"
+#include "testsupport/protocol.h"
 #include "wl/testing.h"
 
 int32_t rpcgetObjectState(int32_t kind, int32_t sw, int32_t station, int32_t* code, int32_t* flag);
@@ -101,12 +102,8 @@ class SwitchThrowsTest : public StationModelFixture {
   // The protocol's records (code, flags) written since the test began.
   static std::vector<std::pair<int, uint32_t>> Events() {
     std::vector<std::pair<int, uint32_t>> found;
-    EventPro& protocol = EventPro::Instance();
-    protocol.Flush();
-    if (!protocol.SeekTime(INT_MIN)) return found;
-    int32_t time = 0;
-    EventBody body{};
-    while (protocol.Next(time, body)) found.emplace_back(body.code, body.flags);
+    for (const EventRecord& r : testsupport::ProtocolRecords(EventPro::Instance()))
+      found.emplace_back(r.body.code, r.body.flags);
     return found;
   }
   static int Button(const std::string& name, char sign, int confirm) {
