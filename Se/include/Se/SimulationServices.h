@@ -7,6 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "recstore/schema.h"
+
+// The record address of the first OBJ_REC that bears exactly the name, no
+// redirection; 0 and the image (when given) cleared when there is none.
+recstore::DbAddr FindObjectRecordByName(const std::string& name, recstore::ObjRec* image = nullptr);
 // The object's HARD_POS; 0 (no object) after a record-store error, which is
 // logged.
 int16_t ObjectMemoryIndex(uint32_t object);

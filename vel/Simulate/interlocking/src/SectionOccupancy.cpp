@@ -11,6 +11,7 @@
 #include "Se/ModelMemory.h"
 #include "Se/SeGlobal.h"
 #include "Se/o_base.h"
+#include "interlocking/ApproachRegistry.h"
 #include "interlocking/ButtonHandlers.h"
 #include "interlocking/ElementAccess.h"
 
@@ -55,6 +56,8 @@ recstore::DbAddr IsUnderRollingStock(recstore::DbAddr element) {
   const std::vector<recstore::DbAddr> units = UnitsOnSection(element, 1);
   return units.empty() ? 0 : units.front();
 }
+
+void UnitStoppedInApproach(recstore::DbAddr unit) { ApproachRegistry::Instance().OnTrainStopped(unit); }
 
 // ---- What the movement hears ----
 

@@ -33,6 +33,10 @@ void TrainNumberLeftSection(recstore::DbAddr unit, recstore::DbAddr section);
 int32_t HaulFreeRunAhead(recstore::DbAddr unit, recstore::DbAddr section);
 int32_t HaulBlockQuery(recstore::DbAddr section, recstore::DbAddr unit, int flag, int32_t value);
 
+// A unit stopped with its head on an approach element whose next element is
+// no approach element: the approach zones hear of it.
+void UnitStoppedInApproach(recstore::DbAddr unit);
+
 class OccupancyEvents {
  public:
   virtual ~OccupancyEvents() = default;
