@@ -72,7 +72,7 @@ bool LoadLinePolygon() {
   ReadStationComposition((folder / "sample.mnc").string(), false);
   BuildEventTextTable(RecordStoreInitialisedEmpty());
   LoadObjectTable(false);
-  SetExchangeMode(1);
+  SetExchangeMode(Exchange::Local);
   loaded = SeGlobal().StationCount() == 50 ? 1 : 0;
   return loaded == 1;
 }

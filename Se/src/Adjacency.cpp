@@ -23,7 +23,7 @@ std::map<DbAddr, NeighbourPair>& RunCache() {
   return cache;
 }
 
-bool Simulating() { return SeGlobal().ExchangeMode() != 0; }
+bool Simulating() { return SeGlobal().ExchangeMode() != Exchange::Field; }
 
 int IndexOf(DbAddr element) {
   if (element == 0 || element == kAdjacencyMarker) return -1;

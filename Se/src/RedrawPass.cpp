@@ -10,6 +10,7 @@
 
 #include "Net/PeerExchange.h"
 #include "Net/StationSlices.h"
+#include "Se/ElementEvents.h"
 #include "Se/ExchangeFile.h"
 #include "Se/ModelMemory.h"
 #include "Se/Boards.h"
@@ -17,7 +18,6 @@
 #include "Se/SeGlobal.h"
 #include "Se/Tracks.h"
 #include "Se/o_base.h"
-#include "Simulate/ApproachRegistry.h"
 #include "Simulate/StationChangeNotes.h"
 #include "Spy/Observers.h"
 #include "Station/StationLoading.h"
@@ -351,7 +351,7 @@ void DrawObjectsPassAt(uint32_t now) {
   if (m.Count() < 2) return;
   PassFlags f;
   const HemNetState& net = HemNetState::Instance();
-  f.marking = SeGlobal().ExchangeMode() == 3 || !net.HasRole() || net.Leads();
+  f.marking = SeGlobal().ExchangeMode() == Exchange::Server || !net.HasRole() || net.Leads();
   f.channel = UartChannelsRunning();
   f.tracking = SpyTrackingOn();
   f.now = now;
@@ -496,5 +496,5 @@ void ShowPositionlessSwitches(bool on, const StationRecord& station) {
 void BindCountersAndSwitchLocks() {
   PrepareStationObjects();
   LampsStartUp();
-  ApproachRegistry::BuildZones();
+  TheElementEvents().ElementsBound();
 }

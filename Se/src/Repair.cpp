@@ -1,8 +1,8 @@
 #include "Se/Repair.h"
 
+#include "Se/ElementEvents.h"
 #include "Se/ModelMemory.h"
 #include "Se/o_base.h"
-#include "Simulate/SectionRelease.h"
 #include "Spy/Occupancy.h"
 #include "SwitchState.h"
 #include "Tu/SectionUnits.h"
@@ -24,9 +24,9 @@ bool RepairObject(int32_t index) {
   } else if (element.OBJ_NATURE & 1) {
     const uint32_t unit = FirstUnitOnSection(element.Address());
     if (unit == 0) {
-      SectionFreed(element.Address());
+      TheElementEvents().SectionFreed(element.Address());
     } else {
-      SectionOccupied(element.Address());
+      TheElementEvents().SectionOccupied(element.Address());
       if (element.OBJTYPE != 1) SpyPropagateOccupancy(unit, element.Address());
     }
   }

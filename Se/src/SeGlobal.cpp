@@ -39,7 +39,7 @@ CompositionTables& SeGlobalContext::Tables() { return TheCompositionTables(); }
 FontSet& SeGlobalContext::Fonts() { return TheFontSet(); }
 ModelLock& SeGlobalContext::Lock() { return ModelLock::Instance(); }
 
-void SeGlobalContext::SetExchangeMode(int32_t mode, bool modelCommandSink) {
+void SeGlobalContext::SetExchangeMode(Exchange mode, bool modelCommandSink) {
   exchangeMode_ = mode;
   modelSink_ = modelCommandSink;
 }
@@ -60,7 +60,7 @@ FaultFacade* SeGlobalContext::FaultManager() {
 
 bool IsSimulatorMode() {
   const SeGlobalContext& c = SeGlobal();
-  return c.ModelCommandSink() || c.ExchangeMode() == 1;
+  return c.ModelCommandSink() || c.ExchangeMode() == Exchange::Local;
 }
 
 bool PanelExtensionsLoaded() { return TheCompositionTables().PultExt.has_value(); }

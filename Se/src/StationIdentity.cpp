@@ -247,9 +247,9 @@ int32_t ApproachOfObjectName(const char* objectName) {
 // ---- Display set ----
 
 bool IsStationShown(const StationIdentity& key) {
-  const int32_t mode = SeGlobal().ExchangeMode();
+  const Exchange mode = SeGlobal().ExchangeMode();
   const uint8_t number = StationIndexByCodeAndFlags(key);
-  if (mode == 2 || mode == 3) return (RightsOfStation(number) & 0x01) != 0;
+  if (mode == Exchange::Pupil || mode == Exchange::Server) return (RightsOfStation(number) & 0x01) != 0;
   Caches& c = TheCaches();
   if (c.showSetting < 0) {
     if (ProfileReadBool("настройка", "ОтображениеСтанций", false))
@@ -266,8 +266,8 @@ bool IsStationShown(int32_t number) {
 }
 
 bool IsStationCodeShown(int32_t code) {
-  const int32_t mode = SeGlobal().ExchangeMode();
-  if (mode == 2 || mode == 3)
+  const Exchange mode = SeGlobal().ExchangeMode();
+  if (mode == Exchange::Pupil || mode == Exchange::Server)
     for (uint8_t n : StationNumbersOfCode(code))
       if (RightsOfStation(n) & 0x01) return true;
   return IsStationShown(static_cast<int32_t>(StationIndexByCode(code)));

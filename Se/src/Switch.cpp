@@ -12,11 +12,11 @@
 #include "Layout/LayoutHardware.h"
 #include "Net/TeamFeature.h"
 #include "Se/Boards.h"
+#include "Se/ElementEvents.h"
 #include "Se/ModelMemory.h"
 #include "Se/SeGlobal.h"
 #include "Se/Lamps.h"
 #include "Se/Tracks.h"
-#include "Simulate/BellLists.h"
 #include "Simulate/SimulationClock.h"
 #include "Simulate/TimedCommandQueue.h"
 #include "Spy/Observers.h"
@@ -161,7 +161,7 @@ int o_switch::StateChanged(int oldState, int newState) {
       body.flags = 0;
       body.object = Address();
       EventPro::Instance().Add(body);
-      if (here) COocBellList::Instance().RemoveReasonAt(StationNumber());
+      if (here) TheElementEvents().SwitchBurstReason(StationNumber(), false);
     }
   }
   if (r == 0) r = Position() * 4;
@@ -277,7 +277,7 @@ SimTimings& SimTimings::Instance() {
 
 void SimTimings::Fill() {
   // The layout's motors and the panels' relays are slower than the model.
-  const bool slow = SeGlobal().ExchangeMode() != 0 &&
+  const bool slow = SeGlobal().ExchangeMode() != Exchange::Field &&
                     (layout_hardware_kind(kLayoutQueryLayout) != 0 || layout_hardware_kind(kLayoutQueryPanel) != 0);
   singleThrow = slow ? 6 : 3;
   namesakeThrow = slow ? 12 : 6;
@@ -296,7 +296,7 @@ void EventAlarmHandler(void* object) {
   // lamp's alarm is the lamp's.
   const o_base element(static_cast<recstore::DbAddr>(reinterpret_cast<uintptr_t>(object)));
   if (element.OBJTYPE == 2) {
-    COocBellList::Instance().AddReasonAt(element.StationNumber());
+    TheElementEvents().SwitchBurstReason(element.StationNumber(), true);
     return;
   }
   LinkLampAlarm(element);

@@ -1,13 +1,13 @@
 // The switch's questions to the model's own routines: its flag word and
-// the fault that trailed it. They are kept apart from the rest of the
-// switch because the routines they reach are the model interface's, above
-// the element model: only a program that asks them links that interface.
+// the fault that trailed it, asked through the element events, since the
+// routines that answer are the model interface's, above the element model.
+#include "Se/ElementEvents.h"
 #include "Se/ModelMemory.h"
 #include "Se/Tracks.h"
 
 bool o_switch::IsPositioned() const {
   int32_t flags = 0;
-  ObjectFlagsAnywhere(FullName().c_str(), &flags);
+  TheElementEvents().ObjectFlags(FullName().c_str(), &flags);
   return (flags & 3) != 0;
 }
 
@@ -16,9 +16,9 @@ bool o_switch::CheckTrailThrough() const {
   if (HARD_POS < 0 || !memory.Contains(HARD_POS) || (memory.StateView()[static_cast<size_t>(HARD_POS)] & 3) != 0)
     return false;
   int32_t fault = 0;
-  if (ObjectFaultAnywhere(static_cast<int32_t>(Find()), &fault) == 0) return false;
+  if (TheElementEvents().ObjectFault(static_cast<int32_t>(Find()), &fault) == 0) return false;
   char text[101] = {};
   int32_t length = 100;
-  if (FaultTextAnywhere(fault, &length, text) == 0) return false;
+  if (TheElementEvents().FaultText(fault, &length, text) == 0) return false;
   return IsTrailThroughText(text);
 }

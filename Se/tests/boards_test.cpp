@@ -297,7 +297,7 @@ class BoardSampleTest : public SampleFixture {
   }
   void TearDown() override {
     BoardTextTable::Instance().Clear();
-    SeGlobal().SetExchangeMode(0, false);
+    SeGlobal().SetExchangeMode(Exchange::Field, false);
     ModelMemory::Instance().Clear();
     SampleFixture::TearDown();
   }
@@ -420,7 +420,7 @@ TEST_F(BoardSampleTest, AHardBoardAndItsSectionKeepInStep) {
       {true, 3, 0, 1, 1} /* shown occupied and locked: the section keeps occupied */,
   };
   for (const Case& c : cases) {
-    SeGlobal().SetExchangeMode(c.sink ? 1 : 0, c.sink);
+    SeGlobal().SetExchangeMode(c.sink ? Exchange::Local : Exchange::Field, c.sink);
     Live("IП") = c.section;
     Live("№1") = c.board;
     o_numbas::At(A("№1")).Refresh();

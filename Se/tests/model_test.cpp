@@ -233,10 +233,10 @@ TEST_F(SampleModelTest, StationTitlesAndControlModes) {
   StationTable()[1].ControlFlags = 1;
   StationTitle(2, title, sizeof title);
   EXPECT_STREQ(title, " 2: Озёрная, ЕСР 12350, ");
-  SeGlobal().SetExchangeMode(1, true);
+  SeGlobal().SetExchangeMode(Exchange::Local, true);
   StationTitle(2, title, sizeof title);
   EXPECT_STREQ(title, " 2: Озёрная, ЕСР 12350,  [АУ]");
-  SeGlobal().SetExchangeMode(0, false);
+  SeGlobal().SetExchangeMode(Exchange::Field, false);
   // Two stations of one code carry their roles.
   StationTable()[1].EsrCode = 12340;
   StationTable()[1].RoleFlags = 2;

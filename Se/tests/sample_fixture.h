@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "frame/ModelHooks.h"
 #include "Station/Composition.h"
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
@@ -14,6 +15,9 @@
 
 class SampleFixture : public ::testing::Test {
  protected:
+  // The model's hooks, as the program's loading pass installs them.
+  SampleFixture() { InstallModelHooks(); }
+
   // Builds the sample, makes `settings` (1251) the main settings file and
   // reads the composition; the icon and font folders are the build folder,
   // as the working folder is when the registry names none.

@@ -46,7 +46,7 @@ class SwitchTest : public SampleFixture {
   }
   void TearDown() override {
     GameClock::Instance().RemoveAlarm(Key(Switch1()));
-    SeGlobal().SetExchangeMode(0, false);
+    SeGlobal().SetExchangeMode(Exchange::Field, false);
     EventPro::Instance().Close();
     SampleFixture::TearDown();
   }
@@ -131,7 +131,7 @@ TEST_F(SwitchTest, PositionRegainedAfterTheAlarmWritesTheSwitchEvent) {
 }
 
 TEST_F(SwitchTest, WhileSimulatingTheSwitchLampsFollowThePosition) {
-  SeGlobal().SetExchangeMode(1, true);
+  SeGlobal().SetExchangeMode(Exchange::Local, true);
   o_switch sw = Switch1();
   const o_base lost(Named("!1", 1), true), plus(Named("+1", 1), true), minus(Named("-1", 1), true);
   Processed(sw) = Live(sw) = 0x02;
@@ -268,12 +268,12 @@ TEST_F(SwitchTest, TrailThroughNeedsALostPositionAndATrailingFault) {
 // On a pupil's workstation the model lives on the teacher's server: the
 // questions go to it (and fail here, where no server is bound).
 TEST_F(SwitchTest, APupilsWorkstationAsksTheServer) {
-  SetModelExchangeMode(2);
+  SetModelExchangeMode(Exchange::Pupil);
   o_switch sw = Switch1();
   Processed(sw) = 0x08;
   EXPECT_THROW(sw.IsPositioned(), rpc::CallError);
   EXPECT_THROW(sw.CheckTrailThrough(), rpc::CallError);
-  SetModelExchangeMode(0);
+  SetModelExchangeMode(Exchange::Field);
 }
 
 // A throw of a switch whose layout element does not throw it itself keeps
@@ -292,7 +292,7 @@ TEST_F(SwitchTest, ThrowsKeepTheirDelayWithoutALayoutThatThrowsItself) {
 // A strip without a master (3П stands beside no board) leaves the boards
 // alone; IП keeps its hard board №1 in step when the model takes commands.
 TEST_F(SwitchTest, AStripKeepsItsBoardInStep) {
-  SeGlobal().SetExchangeMode(1, true);
+  SeGlobal().SetExchangeMode(Exchange::Local, true);
   const o_strip side{o_base(Named("3П", 1), true)};
   ASSERT_EQ(side.MasterAddress(), 0u);
   const o_base board(Named("№1", 1), true);

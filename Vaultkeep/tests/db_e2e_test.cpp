@@ -24,18 +24,6 @@ using tallyhold_test::U8;
 constexpr const char* kPolygon = "3f1d2c4b-5a69-4788-9a0b-1c2d3e4f5061";
 constexpr const char* kLesson = "9e8d7c6b-5a49-4382-8170-6f5e4d3c2b1a";
 
-GUID G(const char* text) {
-  GUID g{};
-  EXPECT_TRUE(vaultkeep::ParseGuidText(text, g));
-  return g;
-}
-
-std::string Read(const fs::path& p) {
-  std::string s;
-  plat::ReadWholeFile(p, s);
-  return s;
-}
-
 // A file's bytes: a zero, line ends, and bytes that are no text in 1251
 // or UTF-8.
 std::string Binary(const std::string& tag) { return tag + std::string("\x00\r\n\x1a\x98\xc0\xff'\\", 9); }

@@ -18,18 +18,6 @@ using namespace vaultkeep;
 
 constexpr const char* kGame = "3057e784-f84d-4f7f-ba85-c91bd600fe9f";
 
-GUID G(const char* text) {
-  GUID g{};
-  EXPECT_TRUE(ParseGuidText(text, g));
-  return g;
-}
-
-std::string Read(const fs::path& p) {
-  std::string s;
-  plat::ReadWholeFile(p, s);
-  return s;
-}
-
 std::string BlockText(IMemoryBlock* block) {
   uint8_t* begin = nullptr;
   int32_t size = 0;

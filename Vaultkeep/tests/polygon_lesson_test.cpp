@@ -16,18 +16,6 @@ using namespace vaultkeep;
 constexpr const char* kPolygon = "e8e5eef5-1b6e-40aa-9574-1089210a0db1";
 constexpr const char* kLesson = "ce7740d6-7fad-4724-b41d-fb52f76e0faf";
 
-GUID G(const char* text) {
-  GUID g{};
-  EXPECT_TRUE(ParseGuidText(text, g));
-  return g;
-}
-
-std::string Read(const fs::path& p) {
-  std::string s;
-  plat::ReadWholeFile(p, s);
-  return s;
-}
-
 class PolygonLessonTest : public StorageTest {
  protected:
   void SetUp() override {

@@ -37,12 +37,6 @@ class RoleTemplateTest : public StorageTest {
     ASSERT_EQ(templ_->Init(reinterpret_cast<uint8_t*>(folder_.data()), static_cast<int32_t>(folder_.size() + 1)), S_OK);
   }
   std::string File() { return Read(root_ / "lesson" / "Participants.ini"); }
-  static std::string Read(const fs::path& p) {
-    std::string s;
-    plat::ReadWholeFile(p, s);
-    return s;
-  }
-
   std::string folder_;
   ComPtr<ILessonRoleTemplate> templ_;
 };

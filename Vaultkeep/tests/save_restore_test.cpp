@@ -20,18 +20,6 @@ constexpr const char* kLesson = "ce7740d6-7fad-4724-b41d-fb52f76e0faf";
 constexpr const char* kPlayed = "728de1cf-0b5f-4e6a-8581-188d7625256c";
 constexpr const char* kTemp = "2c82524f-ec6f-4081-85e7-4b5ef1c52615";
 
-GUID G(const char* text) {
-  GUID g{};
-  EXPECT_TRUE(ParseGuidText(text, g));
-  return g;
-}
-
-std::string Read(const fs::path& p) {
-  std::string s;
-  plat::ReadWholeFile(p, s);
-  return s;
-}
-
 // Sunday 3 March 2024, 14:05:00.
 std::tm FixedNow() {
   std::tm t{};

@@ -18,21 +18,9 @@ using namespace vaultkeep;
 constexpr const char* kGuidA = "2c82524f-ec6f-4081-85e7-4b5ef1c52615";
 constexpr const char* kGuidB = "728de1cf-0b5f-4e6a-8581-188d7625256c";
 
-GUID G(const char* text) {
-  GUID g{};
-  EXPECT_TRUE(ParseGuidText(text, g));
-  return g;
-}
-
 ComPtr<ISimulatorStorage> CreateStorage() {
   ComPtr<ISimulatorStorage> s;
   EXPECT_EQ(com::CreateInstance(CLSID_SimulatorStorage, s), S_OK);
-  return s;
-}
-
-std::string Read(const fs::path& p) {
-  std::string s;
-  plat::ReadWholeFile(p, s);
   return s;
 }
 

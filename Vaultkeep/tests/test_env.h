@@ -24,6 +24,16 @@ namespace vaultkeep_test {
 
 namespace fs = std::filesystem;
 
+// A GUID from its text; the test fails when the text is no GUID.
+inline GUID G(const char* text) {
+  GUID g{};
+  EXPECT_TRUE(vaultkeep::ParseGuidText(text, g));
+  return g;
+}
+
+// A file's bytes; empty when it cannot be read.
+inline std::string Read(const fs::path& p) { return testsupport::ReadFile(p); }
+
 // Registers a component library with the real regsvr; its exit status.
 inline int RunRegsvr(const std::string& library) {
   const plat::CapturedRun run = testsupport::RunTool({VEL_REGSVR_PATH, library});

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "Simulate/BellLists.h"
 #include "empty_settings.h"
+#include "interlocking/BellLists.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!UseEmptySettings()) return 0;

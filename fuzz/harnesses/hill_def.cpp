@@ -6,8 +6,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "movement/Hump.h"
 #include "Station/StationLoading.h"
-#include "interlocking/Hump.h"
 #include "qzlib/TextFileReader.h"
 #include "empty_settings.h"
 #include "objects_scratch.h"

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
+#include "movement/Hump.h"
 #include "Station/StationLoading.h"
 #include "empty_settings.h"
-#include "interlocking/Hump.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!UseEmptySettings()) return 0;

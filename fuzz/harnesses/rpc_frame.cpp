@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "Net/ModelInterface.h"
+#include "Net/ModelServer.h"
 #include "rpc/Server.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -8,6 +8,7 @@
 #include "platform/byte_lock.h"
 #include "platform/named_mutex.h"
 #include "test_support.h"
+#include "testsupport/support.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -20,18 +21,7 @@
 
 namespace {
 
-std::vector<std::string> OwnArguments() {
-  std::ifstream in("/proc/self/cmdline", std::ios::binary);
-  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::vector<std::string> args;
-  size_t start = 0;
-  for (size_t i = 0; i < all.size(); ++i)
-    if (all[i] == '\0') {
-      args.push_back(all.substr(start, i - start));
-      start = i + 1;
-    }
-  return args;
-}
+using testsupport::OwnArguments;
 
 int RunMode(const std::vector<std::string>& a) {
   using namespace plat_test;

@@ -15,6 +15,7 @@
 #include "qzlib/GameClock.h"
 #include "qzlib/error.h"
 #include "test_support.h"
+#include "testsupport/support.h"
 
 namespace {
 
@@ -23,18 +24,7 @@ namespace {
 // GoogleTest's main with 0 (got it) or 3 (refused).
 constexpr int kGot = 0, kRefused = 3, kChildError = 4;
 
-std::vector<std::string> OwnArguments() {
-  std::ifstream in("/proc/self/cmdline", std::ios::binary);
-  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::vector<std::string> args;
-  size_t start = 0;
-  for (size_t i = 0; i < all.size(); ++i)
-    if (all[i] == '\0') {
-      args.push_back(all.substr(start, i - start));
-      start = i + 1;
-    }
-  return args;
-}
+using testsupport::OwnArguments;
 
 const int g_childMode = [] {
   std::vector<std::string> a = OwnArguments();

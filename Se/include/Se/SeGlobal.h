@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Station/Composition.h"
+#include "qzlib/Exchange.h"
 
 class FontSet;
 class ModelLock;
@@ -41,8 +42,8 @@ class SeGlobalContext {
   // 0 none, 1 local simulation, 2 pupil client, 3 server; set by the
   // exchange-mode selection together with whether the command sink it
   // installs is the model's (simulation, pupil client or server).
-  int32_t ExchangeMode() const { return exchangeMode_; }
-  void SetExchangeMode(int32_t mode, bool modelCommandSink);
+  Exchange ExchangeMode() const { return exchangeMode_; }
+  void SetExchangeMode(Exchange mode, bool modelCommandSink);
   bool ModelCommandSink() const { return modelSink_; }
 
   // The owner of message boxes (the main window's MDI client); none before
@@ -64,7 +65,7 @@ class SeGlobalContext {
   FaultFacade* FaultManager();
 
  private:
-  int32_t exchangeMode_ = 0;
+  Exchange exchangeMode_ = Exchange::Field;
   bool modelSink_ = false;
   wl::TMDIClient* mainWindow_ = nullptr;
   bool noStations_ = false;

@@ -119,12 +119,3 @@ struct SimTimings {
 // "ВЗРЕЗ_В_МИНУС" or "ВЗРЕЗ_В_ПЛЮС" (1251).
 bool IsTrailThroughText(const char* text);
 
-// What the element model asks of the model's own routines: called directly
-// where the model runs here, else as the remote procedures of the teacher's
-// server. The model interface above the element model defines them
-// (vel/Net/ModelInterface); the results and out values are those of its
-// procedures rpcgetObjectFlags, rpcfaultGetObjectFault and rpcfaultGetName
-// (the fault's text, at most *length bytes).
-int32_t ObjectFlagsAnywhere(const char* name, int32_t* flags);
-int32_t ObjectFaultAnywhere(int32_t address, int32_t* fault);
-int32_t FaultTextAnywhere(int32_t fault, int32_t* length, char* text);

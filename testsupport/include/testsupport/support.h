@@ -18,6 +18,11 @@ std::string ReadFile(const fs::path& path);
 // Writes the bytes as they stand, creating the file's folders.
 void WriteFile(const fs::path& path, const std::string& bytes);
 
+// The test binary's own command line, as the kernel keeps it: a binary that
+// runs itself as a child process reads the child's mode from it before
+// GoogleTest's main.
+std::vector<std::string> OwnArguments();
+
 // A fresh folder of its own under the temporary folder, named after
 // `prefix` and made unique by the system; removed with everything in it when
 // the object goes.

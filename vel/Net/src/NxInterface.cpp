@@ -121,7 +121,7 @@ bool NxConn_Init() {
   char lru[20] = {};
   ProfileReadString("СвязьГИД", "LRUList", "", lru, sizeof lru);
   const NxConnUpcalls& up = Nx().upcalls;
-  const int32_t mode = up.exchangeMode ? up.exchangeMode() : 0;
+  const Exchange mode = up.exchangeMode ? up.exchangeMode() : Exchange::Field;
   for (const char* c = lru; *c; ++c) {
     const std::string key = std::string("ИзвестныйАдрес_") + *c;
     char value[100] = {};
@@ -134,7 +134,7 @@ bool NxConn_Init() {
     }
     // A workstation that runs no model and repeats the field channels takes
     // neither the model exchange nor, when repeating, the train graph.
-    if (mode != 0 || !UartChannelsRunning()) {
+    if (mode != Exchange::Field || !UartChannelsRunning()) {
       known.kinds |= 0x2;
       Nx().knownServerTrn = 1;
     } else {

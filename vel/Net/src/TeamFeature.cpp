@@ -16,7 +16,7 @@ constexpr TeamFeatureRecord kModes[] = {
 
 std::atomic<const TeamFeatureRecord*> g_current{&kModes[0]};
 // Read by the remote-procedure call threads as well as the GUI thread.
-std::atomic<int32_t> g_exchangeMode{0};
+std::atomic<Exchange> g_exchangeMode{Exchange::Field};
 
 }  // namespace
 
@@ -29,6 +29,6 @@ const TeamFeatureRecord& CurrentTeamMode() { return *g_current.load(); }
 
 void SetTeamMode(int mode) { g_current.store(&TeamFeature(mode)); }
 
-void SetModelExchangeMode(int32_t mode) { g_exchangeMode.store(mode); }
+void SetModelExchangeMode(Exchange mode) { g_exchangeMode.store(mode); }
 
-bool IsModelLocal() { return g_exchangeMode.load() != 2; }
+bool IsModelLocal() { return g_exchangeMode.load() != Exchange::Pupil; }

@@ -1,9 +1,5 @@
-// Stand-ins of the interlocking logic and of the channel layer's pass,
-// until they are built: no channel delivers
-// indications. The button commands, route upkeep and the completions of
-// timed commands are the interlocking's (vel/Simulate/interlocking).
-#include "Simulate/InterlockingCommands.h"
-
-
+// Stand-in of the channel layer's pass, until it is built: no channel
+// delivers indications.
+#include "Simulate/ChannelPass.h"
 
 uint32_t UartPostStep(uint8_t*) { return 1; }

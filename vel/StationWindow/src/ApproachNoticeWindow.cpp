@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "interlocking/BellLists.h"
 #include "Se/StationIdentity.h"
-#include "Simulate/BellLists.h"
 #include "vel/CommandIds.h"
 #include "wl/dialog.h"
 #include "wl/lang.h"

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/CommandRoad.h"
 #include "ModelCalls.h"
 #include "Net/ModelInterface.h"
 #include "Net/PeerExchange.h"
@@ -24,7 +25,6 @@
 #include "interlocking/ButtonHandlers.h"
 #include "interlocking/ControlModes.h"
 #include "qzlib/profile.h"
-#include "shell/ExchangeMode.h"
 #include "vel/CommandIds.h"
 #include "wl/lang.h"
 #include "wl/menu.h"
@@ -222,12 +222,12 @@ std::vector<wl::TMenuItem> ObjectMenuItems(TVelStation& window, uint32_t object,
 
 void ShowWindowMenu(TVelStation& window) {
   static const bool quickRadio = ProfileReadBool("ТренажерНастройка", "БыстрВызовПоезднРадиосвязь", true);
-  if (ExchangeMode() != 0 && quickRadio) window.CmTrainRadio();
+  if (SeGlobal().ExchangeMode() != Exchange::Field && quickRadio) window.CmTrainRadio();
 }
 
 void ShowObjectMenu(TVelStation& window) {
   if (g_menuOpen) return;
-  const bool simulation = ExchangeMode() != 0;
+  const bool simulation = SeGlobal().ExchangeMode() != Exchange::Field;
   const uint32_t object = ObjectUnderCursor(window);
   if (object == 0) {
     ShowWindowMenu(window);

@@ -5,10 +5,12 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/CommandRoad.h"
 #include "ModelCalls.h"
 #include "Lgk/FaultDialogs.h"
 #include "Net/ModelInterface.h"
 #include "Operator/OperatorDialogs.h"
+#include "Se/SeGlobal.h"
 #include "Se/StationIdentity.h"
 #include "Se/Tracks.h"
 #include "Se/o_base.h"
@@ -22,7 +24,6 @@
 #include "interlocking/SwitchThrows.h"
 #include "qzlib/GameClock.h"
 #include "qzlib/profile.h"
-#include "shell/ExchangeMode.h"
 #include "vel/CommandIds.h"
 #include "wl/lang.h"
 #include "wl/msgbox.h"
@@ -39,27 +40,8 @@ enum : unsigned {
 };
 enum : unsigned { kCharEnter = '\r' };
 
-// The timed-command kinds that keep a switch busy: the throws (34..39) and
-// the mark and unmark of its flag word (45, 46).
 // The language id of the Latvian interface.
 constexpr uint16_t kLatvianLanguage = 1062;
-
-bool BusyKind(int32_t kind) { return (kind >= 34 && kind <= 39) || kind == 45 || kind == 46; }
-
-int32_t FlagWord(const o_base& element) {
-  int32_t flags = 0;
-  if (AskModel([&] { return model::rpcgetObjectFlags(element.FullName().c_str(), &flags); }) != 1) return 0;
-  return flags;
-}
-
-bool SwitchBusy(const o_base& sw) {
-  int32_t count = 10;
-  int32_t kinds[10] = {};
-  if (AskModel([&] { return model::rpcgetObjectIdList(static_cast<int32_t>(sw.Address()), &count, kinds); }) == 0) return false;
-  for (int32_t i = 0; i < count && i < 10; ++i)
-    if (BusyKind(kinds[i])) return true;
-  return false;
-}
 
 std::string Formatted(uint32_t id, const std::string& argument) {
   char text[512];
@@ -99,16 +81,17 @@ DEFINE_RESPONSE_TABLE1(TVelStation, TRpcWindow,
                        wl::EvCommand(kCmObjectReference, &TVelStation::CmObjectReference),
                        wl::EvCommand(kCmObjectStateWatch, &TVelStation::CmObjectWatch),
                        wl::EvCommand(kCmRedCapSet, &TVelStation::CmRedCapSet),
-                       wl::EvCommandEnable(kCmRedCapSet, &TVelStation::CeRedCapSet),
+                       wl::EvCommandEnable(kCmRedCapSet, &TVelStation::CeRoadCommand),
                        wl::EvCommand(kCmRedCapRemove, &TVelStation::CmRedCapRemove),
+                       wl::EvCommandEnable(kCmRedCapRemove, &TVelStation::CeRoadCommand),
                        wl::EvCommand(kCmCrankToPlus, &TVelStation::CmCrankToPlus),
-                       wl::EvCommandEnable(kCmCrankToPlus, &TVelStation::CeSwitchThrow),
+                       wl::EvCommandEnable(kCmCrankToPlus, &TVelStation::CeRoadCommand),
                        wl::EvCommand(kCmCrankToMinus, &TVelStation::CmCrankToMinus),
-                       wl::EvCommandEnable(kCmCrankToMinus, &TVelStation::CeSwitchThrow),
+                       wl::EvCommandEnable(kCmCrankToMinus, &TVelStation::CeRoadCommand),
                        wl::EvCommand(kCmSwitchMark, &TVelStation::CmSwitchMark),
-                       wl::EvCommandEnable(kCmSwitchMark, &TVelStation::CeSwitchThrow),
+                       wl::EvCommandEnable(kCmSwitchMark, &TVelStation::CeRoadCommand),
                        wl::EvCommand(kCmSwitchUnmark, &TVelStation::CmSwitchUnmark),
-                       wl::EvCommandEnable(kCmSwitchUnmark, &TVelStation::CeSwitchUnmark),
+                       wl::EvCommandEnable(kCmSwitchUnmark, &TVelStation::CeRoadCommand),
                        wl::EvCommand(kCmTrainRadio, &TVelStation::CmTrainRadio),
                        wl::EvCommand(kCmObjectFaultEntry, &TVelStation::CmFaultEntry),
                        wl::EvCommandEnable(kCmObjectFaultEntry, &TVelStation::CeFaultEntry),
@@ -136,42 +119,53 @@ void TVelStation::CmObjectWatch() {
     state = 0;
 }
 
-void TVelStation::CeRedCapSet(wl::TCommandEnabler& ce) {
-  const std::string button = ButtonAtCell(mouseColumn_, mouseRow_);
-  ce.Enable(!button.empty() && (button[0] == '!' || button[0] == '+' || button[0] == '-') &&
-            button.find('.') == std::string::npos);
-}
-
 // The switch a switch button ("!", "+" or "-" and the switch's name)
 // names; empty for any other button.
 std::string TVelStation::SwitchOfCellButton() const {
   const std::string button = ButtonAtCell(mouseColumn_, mouseRow_);
-  if (button.size() < 2 || (button[0] != '!' && button[0] != '+' && button[0] != '-')) return {};
+  if (button.size() < 2 || (button[0] != '!' && button[0] != '+' && button[0] != '-') ||
+      button.find('.') != std::string::npos)
+    return {};
   return button.substr(1);
 }
 
+OperatorCommand TVelStation::MenuCommand(unsigned id) const {
+  using Kind = OperatorCommand::Kind;
+  OperatorCommand c;
+  c.source = kStationWindowSource;
+  switch (id) {
+    case kCmRedCapSet: c.kind = Kind::RedCapSet; break;
+    case kCmRedCapRemove: c.kind = Kind::RedCapRemove; break;
+    case kCmCrankToPlus: c.kind = Kind::CrankToPlus; break;
+    case kCmCrankToMinus: c.kind = Kind::CrankToMinus; break;
+    case kCmSwitchMark: c.kind = Kind::SwitchMark; break;
+    default: c.kind = Kind::SwitchUnmark; break;
+  }
+  // The red caps go on the switch of the button under the cursor, the
+  // throws and marks on the switch under it.
+  if (c.kind == Kind::RedCapSet || c.kind == Kind::RedCapRemove) {
+    c.name = SwitchOfCellButton();
+  } else {
+    const o_base sw(currentObject_);
+    c.object = sw.Address();
+    if (sw.Address() != 0) c.name = sw.FullName();
+  }
+  return c;
+}
+
+void TVelStation::CeRoadCommand(wl::TCommandEnabler& ce) {
+  const OperatorCommand c = MenuCommand(ce.GetId());
+  ce.Enable((!c.name.empty() || c.object != 0) && road_.WouldAct(c));
+}
+
 void TVelStation::CmRedCapSet() {
-  const std::string sw = SwitchOfCellButton();
-  if (!sw.empty()) SetRedCapOnSwitch(sw);
+  const OperatorCommand c = MenuCommand(kCmRedCapSet);
+  if (!c.name.empty()) road_.Execute(c);
 }
 
 void TVelStation::CmRedCapRemove() {
-  const std::string sw = SwitchOfCellButton();
-  if (!sw.empty()) RemoveRedCapFromSwitch(sw);
-}
-
-void TVelStation::CeSwitchThrow(wl::TCommandEnabler& ce) {
-  const o_base sw(currentObject_);
-  if (sw.Address() == 0) {
-    ce.Enable(false);
-    return;
-  }
-  ce.Enable((FlagWord(sw) & 3) == 0 && !SwitchBusy(sw));
-}
-
-void TVelStation::CeSwitchUnmark(wl::TCommandEnabler& ce) {
-  const o_base sw(currentObject_);
-  ce.Enable(sw.Address() != 0 && (FlagWord(sw) & 1) != 0);
+  const OperatorCommand c = MenuCommand(kCmRedCapRemove);
+  if (!c.name.empty()) road_.Execute(c);
 }
 
 void TVelStation::CrankThrow(int kind) {
@@ -179,10 +173,7 @@ void TVelStation::CrankThrow(int kind) {
   if (!SwitchOperationCheck(*this, sw, "РучОп")) return;
   // No rolling unit may stand on a switch thrown by hand.
   if (!SwitchLockCheck(*this, sw, StationNumber(), kTextSwitchOccupied)) return;
-  int32_t code = 0, flag = 0;
-  AskModel([&] {
-    return model::rpcgetObjectState(kind, static_cast<int32_t>(sw.Address()), StationNumber(), &code, &flag);
-  });
+  road_.Execute(MenuCommand(kind == kThrowPlusByCrank ? kCmCrankToPlus : kCmCrankToMinus));
 }
 
 void TVelStation::CmCrankToPlus() { CrankThrow(kThrowPlusByCrank); }
@@ -191,7 +182,7 @@ void TVelStation::CmCrankToMinus() { CrankThrow(kThrowMinusByCrank); }
 void TVelStation::CmSwitchMark() {
   const o_base sw(currentObject_);
   if (!SwitchOperationCheck(*this, sw, "РучОп2")) return;
-  AskModel([&] { return model::rpcsetObjectFlags(sw.FullName().c_str(), 1, 0); });
+  road_.Execute(MenuCommand(kCmSwitchMark));
 }
 
 void TVelStation::CmSwitchUnmark() {
@@ -199,7 +190,7 @@ void TVelStation::CmSwitchUnmark() {
   if (!SwitchOperationCheck(*this, sw, "РучОп2") ||
       !SwitchLockCheck(*this, sw, StationNumber(), kTextSwitchUnmarkOccupied))
     return;
-  AskModel([&] { return model::rpcsetObjectFlags(sw.FullName().c_str(), 1, 1); });
+  road_.Execute(MenuCommand(kCmSwitchUnmark));
 }
 
 void TVelStation::CmTrainRadio() { RunTrnRadioDlg(this, StationNumber(), {}); }
@@ -263,7 +254,7 @@ bool TVelStation::Character(unsigned character) {
       return true;
     case '.':
     case '/':
-      if (ExchangeMode() == 0) return false;
+      if (SeGlobal().ExchangeMode() == Exchange::Field) return false;
       CmTrainRadio();
       return true;
     default: return false;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "BlackBox/ReferenceInfo.h"
+#include "engine/CommandRoad.h"
 #include "Net/CommandRights.h"
 #include "ModelCalls.h"
 #include "Net/ModelInterface.h"
@@ -27,12 +28,10 @@
 #include "Trn_window/ShippingYards.h"
 #include "Trn_window/TrnWindows.h"
 #include "Tu/TelecontrolLayer.h"
-#include "Uart/ChannelSet.h"
 #include "interlocking/ControlModes.h"
 #include "platform/codepage.h"
 #include "qzlib/profile.h"
 #include "qzlib/trace.h"
-#include "shell/ExchangeMode.h"
 #include "vel/CommandIds.h"
 #include "wl/dc.h"
 #include "wl/mdi.h"
@@ -48,10 +47,13 @@ wl::TPoint PointOf(wl::LPARAM lParam) {
 
 std::string NameOf(const char* text, size_t size) { return std::string(text, strnlen(text, size)); }
 
-// The sink with the live model memory.
-const char* Send(CommandSinkFn sink, const std::string& text, int press, int source) {
-  ModelMemory& memory = ModelMemory::Instance();
-  return sink(memory.Live().data(), memory.Count(), text.c_str(), press, 1, 1, source);
+// A button's command on the road.
+void Send(CommandRoad& road, const std::string& text, int press, int source) {
+  OperatorCommand c;
+  c.name = text;
+  c.press = press;
+  c.source = source;
+  road.Execute(c);
 }
 
 }  // namespace
@@ -114,12 +116,11 @@ uint32_t TVelStation::ObjectAtCell(int column, int row) const {
 }
 
 bool TVelStation::SendCellButton(int press) {
-  const CommandSinkFn sink = CommandSink();
-  if (sink == &ChannelCommandSink) {
+  if (road_.Mode() == RoadMode::FieldEquipment) {
     // The field channels take the object's name instead of the button's.
     const uint32_t address = ObjectAtCell(mouseColumn_, mouseRow_);
     if (address == 0) return false;
-    Send(sink, o_base(address).FullName(), press, 0);
+    Send(road_, o_base(address).FullName(), press, 0);
     DrawObjectsPass();
     return true;
   }
@@ -141,26 +142,25 @@ bool TVelStation::SendCellButton(int press) {
     }
     return true;
   }
-  if (sink) {
+  if (road_.Mode() != RoadMode::ViewOnly) {
     const int station = static_cast<unsigned char>(name.back());
     if (IsStationCommandBlocked(station, name.c_str())) return false;
-    if (FilterControlModeCommand(name, press, sink)) return true;
-    Send(sink, name, press, kStationWindowSource);
+    if (FilterControlModeCommand(name, press, road_.Sink())) return true;
+    Send(road_, name, press, kStationWindowSource);
     DrawObjectsPass();
   }
-  if (ExchangeMode() == 0 && press == 1 && name[0] == '=') return false;
+  if (SeGlobal().ExchangeMode() == Exchange::Field && press == 1 && name[0] == '=') return false;
   return name[0] != '!' && name[0] != '+' && name[0] != '-';
 }
 
 void TVelStation::ReleaseHeldButtons() {
-  const CommandSinkFn sink = CommandSink();
-  if (!sink || sink == &ChannelCommandSink) return;
+  if (road_.Mode() == RoadMode::ViewOnly || road_.Mode() == RoadMode::FieldEquipment) return;
   const int32_t code = station_->EsrCode;
   // Copied: a command may change the table of numbers of the code.
   const std::vector<uint8_t> numbers = StationNumbersOfCode(code);
   for (const uint8_t n : numbers) {
     const std::string text = " " + std::to_string(code) + static_cast<char>(n);
-    Send(sink, text, 1, kStationWindowSource);
+    Send(road_, text, 1, kStationWindowSource);
     DrawObjectsPass();
   }
 }

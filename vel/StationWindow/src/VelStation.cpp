@@ -50,8 +50,9 @@ bool DrawIconRun(wl::TDC& dc, const IconSet& icons, uint8_t code, int x, int y, 
   return true;
 }
 
-TVelStation::TVelStation(wl::TWindow* parent, int stationIndex, const char* title, wl::TModule* module)
-    : TRpcWindow(parent, title, module), station_(nullptr), index_(stationIndex) {
+TVelStation::TVelStation(wl::TWindow* parent, int stationIndex, const char* title, CommandRoad& road,
+                         wl::TModule* module)
+    : TRpcWindow(parent, title, module), station_(nullptr), index_(stationIndex), road_(road) {
   std::vector<StationRecord>& table = StationTable();
   if (stationIndex < 0 || stationIndex >= static_cast<int>(table.size())) Stop("Нет такой станции");
   Attr.Style |= wl::WS_HSCROLL | wl::WS_VSCROLL;
@@ -336,4 +337,6 @@ wl::LRESULT TVelStation::WindowProc(uint32_t msg, wl::WPARAM wParam, wl::LPARAM 
   return TRpcWindow::WindowProc(msg, wParam, lParam);
 }
 
-wl::TWindow* NewStationWindow(int32_t index, const char* title) { return new TVelStation(nullptr, index, title); }
+wl::TWindow* NewStationWindow(int32_t index, const char* title, CommandRoad& road) {
+  return new TVelStation(nullptr, index, title, road);
+}

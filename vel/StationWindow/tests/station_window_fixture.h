@@ -46,14 +46,14 @@ class StationWindowFixture : public SampleFixture {
     ASSERT_NO_FATAL_FAILURE(ReadSample(StoreSettings() + "[настройка]\r\nУправлениеПрямое=да\r\n"));
     LoadObjectTable(false);
     LoadLanguage(25);
-    SetCommandSink(&SimExecuteCommand);
-    SetExchangeMode(1);
+    SetExchangeMode(Exchange::Local);
+    SetShellCommandRoad(road_);
     SetMouseControl(true);
     HeldButtonList::Instance().Clear();
     frame_ = std::make_unique<wl::TWindow>(nullptr, "станция");
     frame_->Attr.W = 600;
     frame_->Attr.H = 200;
-    window_ = new TVelStation(frame_.get(), 0, "станция");
+    window_ = new TVelStation(frame_.get(), 0, "станция", road_);
     window_->Attr.X = window_->Attr.Y = 0;
     window_->Attr.W = 600;
     window_->Attr.H = 200;
@@ -74,8 +74,8 @@ class StationWindowFixture : public SampleFixture {
     frame_.reset();
     HeldButtonList::Instance().Clear();
     SetMouseControl(false);
-    SetCommandSink(nullptr);
-    SetExchangeMode(0);
+    SetShellCommandRoad(CommandRoad());
+    SetExchangeMode(Exchange::Field);
     recstore::Close();
     SampleFixture::TearDown();
   }
@@ -98,6 +98,8 @@ class StationWindowFixture : public SampleFixture {
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
     return n;
   }
+  // The window's command road: the local model.
+  CommandRoad road_{RoadMode::LocalModel, &SimExecuteCommand};
   std::unique_ptr<wl::TWindow> frame_;
   TVelStation* window_ = nullptr;
   std::vector<std::string> boxes_;

@@ -159,7 +159,7 @@ TEST_F(StationCommandsTest, ARightClickOpensTheObjectMenuWithItsItems) {
 
   // Outside the simulation the plain menu: the speed warning only for
   // tracks, the watch only while a replay can be scrolled.
-  SetExchangeMode(0);
+  SetExchangeMode(Exchange::Field);
   RightClick(6, 4);
   ASSERT_EQ(shown_.size(), 2u);
   EXPECT_EQ(Commands(shown_[1]), (std::vector<unsigned>{kCmObjectReference, kCmObjectWarnings}));
@@ -181,7 +181,7 @@ TEST_F(StationCommandsTest, ARightClickOpensTheObjectMenuWithItsItems) {
 // Seven units on a track: the first five get a submenu each, in the order
 // they stand, and the window lists them for the unit commands.
 TEST_F(StationCommandsTest, SevenUnitsOnATrackGiveFiveSubmenus) {
-  SetExchangeMode(0);
+  SetExchangeMode(Exchange::Field);
   const DbAddr track = FindObjectByName(A("IП"));
   std::vector<DbAddr> units;
   for (int i = 0; i < 7; ++i) units.push_back(PlaceUnit(track, 0, 2001 + i));
@@ -325,7 +325,7 @@ TEST_F(StationCommandsTest, ADoubleClickOpensTheUnitsDialog) {
     window_->SendMessage(wl::WM_LBUTTONDBLCLK, wl::MK_LBUTTON, at);
     window_->SendMessage(wl::WM_LBUTTONUP, 0, at);
   };
-  SetExchangeMode(0);
+  SetExchangeMode(Exchange::Field);
   const DbAddr track = FindObjectByName(A("IП"));
   doubleClick(14, 4);
   EXPECT_TRUE(boxes_.empty()) << "no unit, no dialog";
@@ -338,7 +338,7 @@ TEST_F(StationCommandsTest, ADoubleClickOpensTheUnitsDialog) {
   ASSERT_EQ(boxes_.size(), 2u);
   EXPECT_NE(boxes_[1].find("TTrnRadioDlg"), std::string::npos) << boxes_[1];
 
-  SetExchangeMode(1);
+  SetExchangeMode(Exchange::Local);
   doubleClick(27, 3);  // =Н1, consumed in a simulation
   EXPECT_EQ(boxes_.size(), 2u);
 }
@@ -370,7 +370,7 @@ TEST_F(StationCommandsTest, Keys) {
   wl::testing::Pump();
   ASSERT_EQ(boxes_.size(), 1u);
   EXPECT_NE(boxes_[0].find("TTrnRadioDlg"), std::string::npos) << boxes_[0];
-  SetExchangeMode(0);
+  SetExchangeMode(Exchange::Field);
   wl::testing::QueueKey(*window_, 0, ".");
   wl::testing::Pump();
   EXPECT_EQ(boxes_.size(), 1u);

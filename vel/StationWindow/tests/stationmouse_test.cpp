@@ -14,14 +14,14 @@ TEST_F(StationMouseTest, ALeftClickOnASwitchButtonReachesTheInterpreterWithItsKi
   EXPECT_EQ(window_->MouseColumn(), 2);
   EXPECT_EQ(window_->MouseRow(), 0);
   const std::string trace = Trace();
-  EXPECT_EQ(Count(trace, ButtonCommandTraceLine(kPlus1, 6, 1)), 1u) << trace;
+  EXPECT_EQ(Count(trace, ButtonCommandTraceLine(kPlus1, ButtonKind::SwitchThrow, 1)), 1u) << trace;
   // The release sends no button command, only the numbered command.
-  EXPECT_EQ(Count(trace, ButtonCommandTraceLine(kPlus1, 6, 0)), 0u) << trace;
+  EXPECT_EQ(Count(trace, ButtonCommandTraceLine(kPlus1, ButtonKind::SwitchThrow, 0)), 0u) << trace;
   EXPECT_FALSE(window_->RepeatTimerRunning()) << "the release stops the repeat timer";
 
   // A route button arrives with its kind too (route-button mode 2: 4).
   Click(27, 3);
-  EXPECT_EQ(Count(Trace(), ButtonCommandTraceLine(kRoute, 4, 1)), 1u);
+  EXPECT_EQ(Count(Trace(), ButtonCommandTraceLine(kRoute, ButtonKind::SignalRoute, 1)), 1u);
 }
 
 TEST_F(StationMouseTest, ClicksOnAnEmptyCellSendNothing) {
@@ -48,8 +48,8 @@ TEST_F(StationMouseTest, AfterAChordOfBothButtonsTheReleasesSendNothing) {
   wl::testing::Pump();
   EXPECT_FALSE(window_->BothButtonsDown());
   const std::string trace = Trace();
-  EXPECT_EQ(Count(trace, ButtonCommandTraceLine(kPlus1, 6, 1)), 1u) << trace;
-  EXPECT_EQ(Count(trace, ButtonCommandTraceLine(kPlus1, 6, 0)), 0u) << trace;
+  EXPECT_EQ(Count(trace, ButtonCommandTraceLine(kPlus1, ButtonKind::SwitchThrow, 1)), 1u) << trace;
+  EXPECT_EQ(Count(trace, ButtonCommandTraceLine(kPlus1, ButtonKind::SwitchThrow, 0)), 0u) << trace;
   EXPECT_TRUE(boxes_.empty()) << "the release after the chord opens no menu";
 
   // The next right click is a click again: its press and release send the
@@ -58,7 +58,7 @@ TEST_F(StationMouseTest, AfterAChordOfBothButtonsTheReleasesSendNothing) {
   wl::testing::QueueMouseButton(*window_, p, wl::MK_RBUTTON, true, wl::MK_RBUTTON);
   wl::testing::QueueMouseButton(*window_, p, wl::MK_RBUTTON, false, 0);
   wl::testing::Pump();
-  EXPECT_EQ(Count(Trace(), ButtonCommandTraceLine(kPlus1, 6, 0)), 2u) << Trace();
+  EXPECT_EQ(Count(Trace(), ButtonCommandTraceLine(kPlus1, ButtonKind::SwitchThrow, 0)), 2u) << Trace();
   ASSERT_EQ(boxes_.size(), 1u);
   EXPECT_NE(boxes_[0].find("TTrnRadioDlg"), std::string::npos) << boxes_[0];
 }
@@ -128,7 +128,7 @@ TEST_F(StationMouseTest, ControlModeButtonsClickedInTheWindowChangeItsTitle) {
   // "___СУ_" from the window asks for station control: its lamp blinks,
   // the mode stays until it is confirmed.
   Click(32, 1);
-  EXPECT_EQ(Count(Trace(), ButtonCommandTraceLine(kSu, 22, 1)), 1u);
+  EXPECT_EQ(Count(Trace(), ButtonCommandTraceLine(kSu, ButtonKind::ControlMode, 1)), 1u);
   EXPECT_EQ(StationControlModeOf(1), 3);
 }
 
@@ -147,7 +147,7 @@ TEST_F(StationMouseTest, WhatASentButtonConsumes) {
       {10, 8, 1, 1, false},  // no button
   };
   for (const Case& c : cases) {
-    SetExchangeMode(c.mode);
+    SetExchangeMode(static_cast<Exchange>(c.mode));
     window_->MouseToCell(At(c.column, c.row), 0);
     EXPECT_EQ(window_->SendCellButton(c.press), c.consumed) << c.column << "," << c.row << " mode " << c.mode;
   }

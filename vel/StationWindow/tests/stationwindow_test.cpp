@@ -14,6 +14,7 @@
 #include "Se/ObjectTable.h"
 #include "Se/RedrawPass.h"
 #include "Se/SeGlobal.h"
+#include "Simulate/SimulationStep.h"
 #include "Se/o_base.h"
 #include "StationWindow/VelStation.h"
 #include "Station/IconFont.h"
@@ -43,12 +44,13 @@ class StationWindowTest : public SampleFixture {
     // The dialog templates of the Russian pack beside the test.
     LoadLanguage(25);
   }
+  CommandRoad road_{RoadMode::LocalModel, &SimExecuteCommand};
   // A top-level frame of the given client size holding the station's window.
   TVelStation* Open(int index, int width, int height) {
     frame_ = std::make_unique<wl::TWindow>(nullptr, "станция");
     frame_->Attr.W = width;
     frame_->Attr.H = height;
-    auto* w = new TVelStation(frame_.get(), index, "станция");
+    auto* w = new TVelStation(frame_.get(), index, "станция", road_);
     w->Attr.X = w->Attr.Y = 0;
     w->Attr.W = width;
     w->Attr.H = height;
@@ -131,16 +133,16 @@ TEST_F(StationWindowTest, ZoomStopsAtItsLimits) {
 TEST_F(StationWindowTest, ASecondWindowForOneStationIsRefused) {
   TVelStation* w = Open(0, 400, 200);
   EXPECT_EQ(StationTable()[0].Window, w);
-  EXPECT_EXIT(new TVelStation(frame_.get(), 0, "вторая"), ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(new TVelStation(frame_.get(), 0, "вторая", road_), ::testing::ExitedWithCode(1), "");
   const std::string err = dir_.Read("system.err");
   EXPECT_NE(err.find("\"У станции уже существует окно\""), std::string::npos) << err;
-  EXPECT_EXIT(new TVelStation(frame_.get(), 7, "нет"), ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(new TVelStation(frame_.get(), 7, "нет", road_), ::testing::ExitedWithCode(1), "");
   EXPECT_NE(dir_.Read("system.err").find("\"Нет такой станции\""), std::string::npos);
 
   // A slot holding a destroyed window is taken by the next one.
   w->Destroy();
   EXPECT_EQ(StationTable()[0].Window, nullptr);
-  auto* again = new TVelStation(frame_.get(), 0, "снова");
+  auto* again = new TVelStation(frame_.get(), 0, "снова", road_);
   EXPECT_EQ(StationTable()[0].Window, again);
 }
 

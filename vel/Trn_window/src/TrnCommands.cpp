@@ -12,7 +12,7 @@ void AddTrnCommands(CommandRows& t) {
   t.push_back(Row(kCmWagonTable, [](const CommandCall& c) { RunVagenTable(&c.client); },
                   [](const CommandCall&) { return false; }));
   t.push_back(Row(kCmNetConnections, [](const CommandCall& c) { RunNetConnectionsDlg(&c.client); },
-                  [](const CommandCall& c) { return c.facts.exchangeMode == 3; }));
+                  [](const CommandCall& c) { return c.facts.exchangeMode == Exchange::Server; }));
   t.push_back(Row(kCmScaleSpeed, [](const CommandCall& c) { RunScaleSpeedDlg(&c.client); },
                   [](const CommandCall&) { return layout_hardware_kind(kLayoutQueryLayout) == 1; }));
   t.push_back(Row(kCmTrainSpotting, [](const CommandCall& c) {

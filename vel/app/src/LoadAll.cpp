@@ -11,7 +11,9 @@
 #include <system_error>
 
 #include "Dspr/Warnings.h"
+#include "frame/ModelHooks.h"
 #include "Hem/HemLoading.h"
+#include "interlocking/ApproachRegistry.h"
 #include "Layout/LayoutHardware.h"
 #include "Layout/LayoutModel.h"
 #include "Lgk/FaultService.h"
@@ -28,7 +30,6 @@
 #include "Se/StationIdentity.h"
 #include "Se/StationNames.h"
 #include "Se/Tracks.h"
-#include "Simulate/ApproachRegistry.h"
 #include "Simulate/SimulationLoading.h"
 #include "Simulate/SimulationStep.h"
 #include "Station/StationLoading.h"
@@ -261,7 +262,8 @@ void CheckListedFiles() {
 
 void LoadAll() {
   SetLoadingInProgress(true);
-  SetExchangeMode(0);
+  InstallModelHooks();
+  SetExchangeMode(Exchange::Field);
   {
     LoadingStep step("Список станций с кодами ЕСР");
     RegisterOrdEsrCreator();
@@ -332,7 +334,7 @@ void LoadAll() {
     LoadingStep step("Инициализация моделирования");
     const bool layoutOrPanel =
         layout_hardware_kind(kLayoutQueryLayout) != 0 || layout_hardware_kind(kLayoutQueryPanel) != 0;
-    InitSimulation(ExchangeMode() == 0, layoutOrPanel);
+    InitSimulation(ExchangeMode() == Exchange::Field, layoutOrPanel);
     SimTimings::Instance().Fill();
   }
   {

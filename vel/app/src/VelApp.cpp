@@ -9,6 +9,7 @@
 #include "AppFrame.h"
 #include "Layout/LayoutHardware.h"
 #include "Net/ModelInterface.h"
+#include "Net/ModelServer.h"
 #include "Net/TeamFeature.h"
 #include "Operator/ExternalArmLauncher.h"
 #include "Simulate/ModelLock.h"
@@ -300,8 +301,8 @@ void TVelApp::StartServerSide() {
     }
   }
   // Another instance holding the endpoint ends this one here.
-  RpcServerStart();
-  SetExchangeMode(3);
+  RpcServerStart(size_t{Settings().RpcBufferCapMiB()} << 20);
+  SetExchangeMode(Exchange::Server);
   com::ComPtr<IUnknown> controller;
   if (FAILED(CreateByProgId("Orchestrix.NSController", controller))) {
     StartupBox("Не найден интерфейс для регистрации компоненты.\nСледствием данной ошибки является отсутствие работы "
@@ -322,7 +323,7 @@ void TVelApp::StartServerSide() {
 }
 
 void TVelApp::StartPupil() {
-  SetExchangeMode(2);
+  SetExchangeMode(Exchange::Pupil);
   // The connection dialog runs the start-up data transfer with the teacher's
   // server, which comes with the networking of workstations.
   StartupBox("Подключение к серверу тренажёра ещё не доступно.", "Ошибка", wl::MB_ICONSTOP);

@@ -19,6 +19,7 @@
 #include "platform/process.h"
 #include "qzlib/EventPro.h"
 #include "qzlib/error.h"
+#include "testsupport/protocol.h"
 #include "testsupport/support.h"
 
 namespace {
@@ -116,10 +117,8 @@ class VelStart : public ::testing::Test {
     std::vector<EventRecord> out;
     DiskLoop loop;
     if (loop.Open(Protocol().string(), "QZ SystemPro", 48 * 3600) != 0) return out;
-    EventRecord r{};
-    if (loop.SeekTime(INT32_MIN))
-      while (loop.Next(r.time, r.body))
-        if (r.body.kind == kEventSystem) out.push_back(r);
+    for (const EventRecord& r : testsupport::ProtocolRecords(loop))
+      if (r.body.kind == kEventSystem) out.push_back(r);
     return out;
   }
 

@@ -95,7 +95,7 @@ void AddAppCommands(CommandRows& t) {
   t.push_back(Row(kCmTrainOnOffTime, [](const CommandCall& c) { RunTrnOnOffTimeDlg(&c.client); },
                   [](const CommandCall& c) {
                     const ShellFacts& f = c.facts;
-                    return !TrainSpottingDlgOpen() && (f.exchangeMode == 3 || (f.simulator && f.exchangeMode != 2));
+                    return !TrainSpottingDlgOpen() && (f.exchangeMode == Exchange::Server || (f.simulator && f.exchangeMode != Exchange::Pupil));
                   }));
   t.push_back(Row(kCmAbout, [](const CommandCall&) { RunVelAboutDlg(VelMainFrame()); }));
   t.push_back(Row(kCmAsoupHelp, [](const CommandCall&) { OpenAsoupHelp(); },

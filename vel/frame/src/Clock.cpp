@@ -89,10 +89,10 @@ std::string ClockText(const ClockFacts& src) {
   localtime_r(&t, &fields);
   int32_t elapsed = now - g_clockStart;
   int32_t total = src.forecastTotal;
-  int32_t mode = src.exchangeMode;
+  const Exchange mode = src.exchangeMode;
   bool hemRole = src.hemRoleNotTracking;
   char text[128];
-  if (mode != 0 || hemRole || (elapsed <= 5 && total <= 0)) {
+  if (mode != Exchange::Field || hemRole || (elapsed <= 5 && total <= 0)) {
     std::snprintf(text, sizeof text, "%02d:%02d:%02d", fields.tm_hour, fields.tm_min, fields.tm_sec);
   } else {
     int n = std::snprintf(text, sizeof text, "%02d:%02d:%02d/%d", fields.tm_hour, fields.tm_min, fields.tm_sec, elapsed);

@@ -5,10 +5,12 @@
 #include <cstring>
 #include <filesystem>
 
+#include "interlocking/BellOutputs.h"
 #include "platform/sound.h"
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
 #include "qzlib/trace.h"
+#include "StationWindow/ApproachNoticeWindow.h"
 
 using namespace wl;
 
@@ -222,4 +224,26 @@ void ReplayLastSound() { SoundWindowReplay(); }
 void PrepareEventSounds() {
   TApplication* app = GetApplicationObject();
   SoundWindowCreate(app ? app->GetMainWindow() : nullptr);
+}
+
+namespace {
+
+// The bells' sounds go to the sound window, their notices are windows of
+// the station window layer.
+class WindowBellOutputs final : public BellOutputs {
+ public:
+  void Play(const char* path, bool repeat) override {
+    SoundWindowPlayList({path}, repeat ? kSoundStopFirst | kSoundRepeat : kSoundStopFirst);
+  }
+  void Stop() override { SoundWindowStop(); }
+  bool Sounding() const override { return g_soundWindow && !g_soundWindow->Queue().empty(); }
+  uint32_t OpenApproachNotice(int32_t stationCode) override { return OpenApproachNoticeWindow(stationCode); }
+  void CloseApproachNotice(uint32_t window) override { CloseApproachNoticeWindow(window); }
+};
+
+}  // namespace
+
+void InstallBellOutputs() {
+  static WindowBellOutputs outputs;
+  SetBellOutputs(&outputs);
 }

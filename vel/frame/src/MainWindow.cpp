@@ -107,7 +107,7 @@ TMenuItem NewPopup(uint32_t title, unsigned firstId, uint32_t firstText, int cou
 
 void PruneMainMenuByMode(TMenu& menu, const MainMenuMode& mode) {
   if (!mode.trainGraphEnabled) menu.RemoveCommandEverywhere(kCmTrainGraphWindow);
-  if (mode.exchangeMode == 0) {
+  if (mode.exchangeMode == Exchange::Field) {
     RemoveAll(menu, {kCmBlackBoxReplay, kCmMarks, kCmFaultReconcile});
     RemovePopups(menu, {kTextPopupBlackBox});
     if (mode.specialView) {
@@ -133,7 +133,7 @@ void PruneMainMenuByMode(TMenu& menu, const MainMenuMode& mode) {
       RemoveAll(menu, {kCmProtocolEc, kCmProtocolTu, kCmProtocolSys, kCmWriteWarnings, kCmReadWarnings, kCmLgkJournal,
                        kCmLgkTrace});
     RemovePopups(menu, {kTextPopupProtocols});
-    if (mode.exchangeMode == 2)
+    if (mode.exchangeMode == Exchange::Pupil)
       if (TMenuItem* p = menu.FindPopup(Text(kTextPopupBlackBox))) {
         std::string title = Text(kTextPopupServerArchives);
         auto& items = p->popup;
@@ -162,7 +162,7 @@ void PruneMainMenuByMode(TMenu& menu, const MainMenuMode& mode) {
   if (!mode.tuMenuConfigured) menu.RemoveCommandEverywhere(kCmStationTuMenu);
   if (!mode.layoutOrPanel) {
     RemoveAll(menu, {kCmLocoSendCommand, kCmLocoCalibration, kCmScaleSpeed});
-  } else if (mode.exchangeMode == 3 || (mode.simulator && mode.exchangeMode != 2)) {
+  } else if (mode.exchangeMode == Exchange::Server || (mode.simulator && mode.exchangeMode != Exchange::Pupil)) {
     if (TMenuItem* holder = menu.PopupHolding(kCmStationInput)) {
       auto& items = holder->popup;
       for (size_t i = 0; i < items.size(); ++i)

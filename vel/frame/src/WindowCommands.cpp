@@ -16,6 +16,7 @@
 #include "Se/SeGlobal.h"
 #include "Se/StationIdentity.h"
 #include "Station/StationShell.h"
+#include "StationWindow/VelStation.h"
 #include "Tu/TuShell.h"
 #include "Uart/ProtocolWindows.h"
 #include "frame/CommandTable.h"
@@ -23,6 +24,7 @@
 #include "frame/MainFrame.h"
 #include "frame/ToolBar.h"
 #include "platform/codepage.h"
+#include "shell/ExchangeMode.h"
 #include "shell/MainTick.h"
 #include "vel/CommandIds.h"
 #include "wl/lang.h"
@@ -38,7 +40,7 @@ Client& VelClient(const CommandCall& call) { return dynamic_cast<Client&>(call.c
 
 // "Просмотр ЧЯ." before the titles of windows while a black box is viewed.
 std::string ViewTitle(const std::string& title, const ShellFacts& facts) {
-  if (!BlackBoxRecording() && facts.exchangeMode == 0) return Cp1251ToUi("Просмотр ЧЯ.") + title;
+  if (!BlackBoxRecording() && facts.exchangeMode == Exchange::Field) return Cp1251ToUi("Просмотр ЧЯ.") + title;
   return title;
 }
 
@@ -114,7 +116,7 @@ void StopWatching(const CommandCall& call) {
 }
 
 bool SaveGameAllowed(const ShellFacts& f) {
-  return f.simulator && f.exchangeMode != 2 && layout_hardware_kind(kLayoutQueryLayout) != 1;
+  return f.simulator && f.exchangeMode != Exchange::Pupil && layout_hardware_kind(kLayoutQueryLayout) != 1;
 }
 
 void SaveGame(const CommandCall& call) {
@@ -233,9 +235,9 @@ void AddWindowCommands(CommandRows& t) {
   t.push_back(InertRow(kCmWarningCancel));
 }
 
-bool StationMayOpen(int32_t n, int32_t stationCount, bool shown, uint8_t rights, int32_t exchangeMode) {
+bool StationMayOpen(int32_t n, int32_t stationCount, bool shown, uint8_t rights, Exchange exchangeMode) {
   if (n < 1 || n > stationCount || !shown) return false;
-  return !((exchangeMode == 2 || exchangeMode == 3) && !(rights & 0x01));
+  return !((exchangeMode == Exchange::Pupil || exchangeMode == Exchange::Server) && !(rights & 0x01));
 }
 
 bool StationMayOpen(int32_t n, const ShellFacts& facts) {
@@ -250,7 +252,7 @@ void OpenStationWindow(TVelMDIClient& c, int32_t n) {
   SelectTuStation(n);
   if (TMDIChild* open = StationWindowOf(c, n)) return c.ActivateChild(open);
   std::string title = ViewTitle(Cp1251ToUi(SpyUnitText(n).substr(0, 150)), facts);
-  OpenChild(c, title, NewStationWindow(n - 1, title.c_str()));
+  OpenChild(c, title, NewStationWindow(n - 1, title.c_str(), ShellCommandRoad()));
 }
 
 void OpenTrainGraphWindow(TVelMDIClient& c) {

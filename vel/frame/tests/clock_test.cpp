@@ -12,7 +12,7 @@ namespace {
 using ft::FrameTest;
 
 int32_t g_now = 0;
-int32_t g_mode = 0;
+Exchange g_mode = Exchange::Field;
 bool g_hemRole = false;
 int32_t g_total = 0, g_done = 0;
 
@@ -21,14 +21,14 @@ class Clock : public FrameTest {
   void SetUp() override {
     FrameTest::SetUp();
     g_now = 8 * 3600 + 5 * 60 + 3;
-    g_mode = 0;
+    g_mode = Exchange::Field;
     g_hemRole = false;
     g_total = g_done = 0;
     ForgetClockTextSettings();
     Apply();
   }
   void TearDown() override {
-    SetExchangeMode(0);
+    SetExchangeMode(Exchange::Field);
     ForgetClockTextSettings();
     FrameTest::TearDown();
   }
@@ -58,7 +58,7 @@ TEST_F(Clock, ClockTextForms) {
       {2, false, 100, 1, 2, "08:05:03"},
   };
   for (const Case& c : cases) {
-    g_mode = c.mode;
+    g_mode = static_cast<Exchange>(c.mode);
     g_hemRole = c.hemRole;
     g_total = c.total;
     g_done = c.done;
@@ -69,7 +69,7 @@ TEST_F(Clock, ClockTextForms) {
 
 TEST_F(Clock, TheDateIsAppendedWhenTheSettingsAskForIt) {
   UseSettings("[настройка]\r\nПоказывать_Дату_На_Часах=да\r\n");
-  g_mode = 1;
+  g_mode = Exchange::Local;
   Apply();
   g_now = 86400 * 31 + 8 * 3600 + 5 * 60 + 3;  // 1 February 1970
   EXPECT_EQ(ClockText(Facts()), "08:05:03 01/02/1970");
@@ -123,7 +123,7 @@ TEST_F(Clock, PlacementDefaultsRegistryAndSettingsForms) {
 
 TEST_F(Clock, AFirstStartShowsTheWindowAtItsDefaultPlaceEnlarged) {
   UseRussian();
-  g_mode = 1;
+  g_mode = Exchange::Local;
   Apply();
   PopupTimeWindow* w = CreateClockWindow(nullptr, false);
   ASSERT_NE(w, nullptr);

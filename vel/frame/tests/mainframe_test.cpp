@@ -39,7 +39,7 @@ class MainWindow : public FrameTest {
     UseRussian();
     UseSettings("[настройка]\r\nРежим=управление\r\n");
     // A simulator whose game clock stands still.
-    SetExchangeMode(1);
+    SetExchangeMode(Exchange::Local);
     GameClock::Instance().Set(kFixedTime, 0);
     store_ = std::make_unique<CAllWindowsState>();
     store_->Load();
@@ -57,7 +57,7 @@ class MainWindow : public FrameTest {
     delete frame_;
     app_.reset();
     store_.reset();
-    SetExchangeMode(0);
+    SetExchangeMode(Exchange::Field);
     FrameTest::TearDown();
   }
   TVelMDIChild* OpenStation(int32_t code, int32_t number, wl::TSize picture) {
@@ -250,20 +250,20 @@ TEST_F(MainMenu, PruningByMode) {
     MainMenuMode mode;
     std::vector<unsigned> gone, kept;
   } cases[] = {
-      {{0, false, false, false, true, false, true}, {kCmBlackBoxReplay, kCmMarks, kCmFaultReconcile, kCmCopyBlackBox, kCmLocoSendCommand, kCmLocoCalibration}, {kCmChannelProtocol, kCmTractCheck, kCmProtocolEc}},
-      {{1, true, false, false, false, false, true}, {kCmChannelProtocol, kCmProtocolEc, kCmProtocolTu, kCmStationTuMenu, kCmWarningInput, kCmEditThreads}, {kCmTrainGraphWindow, kCmComputeForecast}},
-      {{2, false, false, false, true, false, false}, {kCmTrainGraphWindow, kCmServerArchive, kCmChannelProtocol, kCmProtocolEc}, {kCmBlackBoxArchive, kCmGraphProperties}},
-      {{0, false, false, true, true, false, true}, {kCmWarningInput, kCmWarningCancel, kCmRecalcSpeeds, kCmAsoupHelp}, {kCmOrdersFirst, kCmOrdersFirst + 5, kCmViewReportsFirst + 2, kCmHelpFirst}},
+      {{Exchange::Field, false, false, false, true, false, true}, {kCmBlackBoxReplay, kCmMarks, kCmFaultReconcile, kCmCopyBlackBox, kCmLocoSendCommand, kCmLocoCalibration}, {kCmChannelProtocol, kCmTractCheck, kCmProtocolEc}},
+      {{Exchange::Local, true, false, false, false, false, true}, {kCmChannelProtocol, kCmProtocolEc, kCmProtocolTu, kCmStationTuMenu, kCmWarningInput, kCmEditThreads}, {kCmTrainGraphWindow, kCmComputeForecast}},
+      {{Exchange::Pupil, false, false, false, true, false, false}, {kCmTrainGraphWindow, kCmServerArchive, kCmChannelProtocol, kCmProtocolEc}, {kCmBlackBoxArchive, kCmGraphProperties}},
+      {{Exchange::Field, false, false, true, true, false, true}, {kCmWarningInput, kCmWarningCancel, kCmRecalcSpeeds, kCmAsoupHelp}, {kCmOrdersFirst, kCmOrdersFirst + 5, kCmViewReportsFirst + 2, kCmHelpFirst}},
   };
   for (const Case& c : cases) {
     auto menu = wl::TMenu::Load(LanguageModule(), kMainMenuId);
     PruneMainMenuByMode(*menu, c.mode);
-    for (unsigned id : c.gone) EXPECT_FALSE(menu->Contains(id)) << c.mode.exchangeMode << " " << id;
-    for (unsigned id : c.kept) EXPECT_TRUE(menu->Contains(id)) << c.mode.exchangeMode << " " << id;
+    for (unsigned id : c.gone) EXPECT_FALSE(menu->Contains(id)) << static_cast<int>(c.mode.exchangeMode) << " " << id;
+    for (unsigned id : c.kept) EXPECT_TRUE(menu->Contains(id)) << static_cast<int>(c.mode.exchangeMode) << " " << id;
   }
   // The special view's pop-ups go to positions 3, 4 and 5.
   auto menu = wl::TMenu::Load(LanguageModule(), kMainMenuId);
-  PruneMainMenuByMode(*menu, {0, false, false, true, true, false, true});
+  PruneMainMenuByMode(*menu, {Exchange::Field, false, false, true, true, false, true});
   EXPECT_EQ(wl::TMenu::ItemText(menu->Items()[3]), ResourceText(kTextPopupOrders).narrow);
   EXPECT_EQ(wl::TMenu::ItemText(menu->Items()[5]), ResourceText(kTextPopupHelp).narrow);
 }

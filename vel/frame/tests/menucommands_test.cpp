@@ -57,7 +57,7 @@ class MenuCommands : public FrameTest {
     FrameTest::SetUp();
     UseRussian();
     UseSettings("[настройка]\r\nРежим=управление\r\nВремя=клавиша\r\n");
-    SetExchangeMode(0);
+    SetExchangeMode(Exchange::Field);
     HEM_global() = THemGlobal();
     ObjectWatchState() = 0;
     wl::testing::BoxLog().clear();
@@ -73,7 +73,7 @@ class MenuCommands : public FrameTest {
     delete frame_;
     app_.reset();
     wl::testing::SetMessageBoxHook(nullptr);
-    SetExchangeMode(0);
+    SetExchangeMode(Exchange::Field);
     HEM_global() = THemGlobal();
     if (CurrentLanguageId() == 1062) SwitchLanguage();
     FrameTest::TearDown();
@@ -110,7 +110,7 @@ class MenuCommands : public FrameTest {
 };
 
 TEST_F(MenuCommands, EveryCommandOfTheMainMenuRunsItsHandlerOrSaysItIsNotAvailable) {
-  SetExchangeMode(1);  // local simulation
+  SetExchangeMode(Exchange::Local);  // local simulation
   SetTeamMode(1);
   HEM_global().graphOn = true;
   OpenStation(1234, 2);
@@ -210,7 +210,7 @@ TEST(StationWindows, MayOpenOnlyForShownStationsWithRights) {
       {3, 7, true, 1, 2, true},
       {3, 7, true, 0, 3, false},   // a server without it
   };
-  for (const Case& c : cases) EXPECT_EQ(StationMayOpen(c.n, c.count, c.shown, c.rights, c.mode), c.may) << c.n << " " << c.mode;
+  for (const Case& c : cases) EXPECT_EQ(StationMayOpen(c.n, c.count, c.shown, c.rights, static_cast<Exchange>(c.mode)), c.may) << c.n << " " << c.mode;
 }
 
 TEST_F(MenuCommands, TrainGraphModeBits) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "qzlib/Exchange.h"
 #include "wl/mdi.h"
 #include "wl/window.h"
 
@@ -17,7 +18,7 @@
 struct ShellFacts {
   bool displayOnly = false;  // the view-only start
   bool simulator = false;    // IsSimulatorMode
-  int32_t exchangeMode = 0;  // ExchangeMode: 0 field, 1 local, 2 pupil, 3 server
+  Exchange exchangeMode = Exchange::Field;  // ExchangeMode
   bool latvian = false;      // the interface language is Latvian
   bool keyStepMode = false;  // [настройка] "Время" = "клавиша"
   bool shnDc = false;        // [настройка] "Должность" = "ШН ДЦ"

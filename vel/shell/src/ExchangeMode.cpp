@@ -20,9 +20,8 @@
 namespace {
 
 // Read by the remote-procedure call threads as well as the GUI thread.
-std::atomic<int32_t> g_mode{0};
+std::atomic<Exchange> g_mode{Exchange::Field};
 ExchangeStepFn g_step = nullptr;
-CommandSinkFn g_sink = nullptr;
 bool g_keyStep = false;
 uint32_t g_ammeter = 0;
 
@@ -46,30 +45,23 @@ void SetUpModbusController() {
 
 }  // namespace
 
-namespace {
-
-// The model's context keeps the exchange mode and whether the command sink is
-// the model's (simulation, pupil client or server): IsSimulatorMode asks it.
-void TellModelContext() {
-  const CommandSinkFn sink = g_sink;
-  SeGlobal().SetExchangeMode(g_mode, sink == &SimExecuteCommand || sink == &PupilCommandSink || sink == &ServerCommandSink);
-}
-
-}  // namespace
-
-int32_t ExchangeMode() { return g_mode; }
-void SetExchangeMode(int32_t mode) {
+Exchange ExchangeMode() { return g_mode; }
+void SetExchangeMode(Exchange mode) {
   g_mode = mode;
   SetModelExchangeMode(mode);
-  TellModelContext();
+  // The model's context keeps the mode too (IsSimulatorMode asks it).
+  SeGlobal().SetExchangeMode(mode, SeGlobal().ModelCommandSink());
+}
+CommandRoad& ShellCommandRoad() {
+  static CommandRoad road;
+  return road;
+}
+void SetShellCommandRoad(const CommandRoad& road) {
+  ShellCommandRoad() = road;
+  SeGlobal().SetExchangeMode(SeGlobal().ExchangeMode(), road.ReachesModel());
 }
 ExchangeStepFn ExchangeStep() { return g_step; }
 void SetExchangeStep(ExchangeStepFn step) { g_step = step; }
-CommandSinkFn CommandSink() { return g_sink; }
-void SetCommandSink(CommandSinkFn sink) {
-  g_sink = sink;
-  TellModelContext();
-}
 bool KeyStepMode() { return g_keyStep; }
 void SetKeyStepMode(bool on) { g_keyStep = on; }
 uint32_t AmmeterWindowHandle() { return g_ammeter; }
@@ -92,7 +84,7 @@ void SelectExchangeMode() {
   if (std::strcmp(mode, "управление") != 0 && (!hem.HasRole() || hem.IsTrackingServer())) {
     // A display of field equipment: the channels drive the model, commands
     // go nowhere.
-    SetCommandSink(nullptr);
+    SetShellCommandRoad(CommandRoad(RoadMode::ViewOnly, nullptr));
     SetExchangeStep(&ChannelExchangeStep);
     UartReadChannelOptions(0);
     if (!KeyStepMode()) AutoRestart::Instance().SetArmed(true);
@@ -101,22 +93,22 @@ void SelectExchangeMode() {
 
   const SimulationSetting sim = Settings().Simulation();
   if (sim == SimulationSetting::Local) {
-    SetCommandSink(&SimExecuteCommand);
+    SetShellCommandRoad(CommandRoad(RoadMode::LocalModel, &SimExecuteCommand));
     SetExchangeStep(&SimulationStep);
-    SetExchangeMode(1);
+    SetExchangeMode(Exchange::Local);
   } else if (sim == SimulationSetting::Client) {
-    SetCommandSink(&PupilCommandSink);
+    SetShellCommandRoad(CommandRoad(RoadMode::PupilOfServer, &PupilCommandSink));
     SetExchangeStep(&PupilExchangeStep);
-    SetExchangeMode(2);
+    SetExchangeMode(Exchange::Pupil);
   } else if (sim == SimulationSetting::Server || sim == SimulationSetting::LocalServer) {
-    SetCommandSink(&ServerCommandSink);
+    SetShellCommandRoad(CommandRoad(RoadMode::LocalModel, &ServerCommandSink));
     SetExchangeStep(&SimulationStep);
-    SetExchangeMode(3);
+    SetExchangeMode(Exchange::Server);
   } else if (HemNetActive()) {
-    SetCommandSink(nullptr);
+    SetShellCommandRoad(CommandRoad(RoadMode::ViewOnly, nullptr));
     SetExchangeStep(&PupilExchangeStep);
   } else {
-    SetCommandSink(&ChannelCommandSink);
+    SetShellCommandRoad(CommandRoad(RoadMode::FieldEquipment, &ChannelCommandSink));
     SetExchangeStep(&SimulationStep);
   }
 

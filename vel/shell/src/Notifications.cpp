@@ -177,7 +177,7 @@ wl::LRESULT EvNxBreak(wl::WPARAM, wl::LPARAM lParam) {
 
   if (state & kNxPeerModel) {
     checkpoint(1910);
-    if (ExchangeMode() != 0) {
+    if (ExchangeMode() != Exchange::Field) {
       checkpoint(1913);
       ClientTable& table = ClientTable::Instance();
       for (size_t i = 0; i < table.Count(); ++i) {
@@ -198,7 +198,7 @@ wl::LRESULT EvNxBreak(wl::WPARAM, wl::LPARAM lParam) {
       checkpoint(1935);
       if (NxPeerState(b.address, b.port) & kNxPeerModel) {
         checkpoint(1938);
-        if (ExchangeMode() == 2 && table.Connected().empty()) {
+        if (ExchangeMode() == Exchange::Pupil && table.Connected().empty()) {
           // The pupil has lost its server: nothing of the game can go on.
           CloseTopmostWindowsOfThisProgram();
           checkpoint(1947);

@@ -17,7 +17,8 @@ struct ModeCase {
   const char* settings;
   ExchangeStepFn step;
   CommandSinkFn sink;
-  int32_t mode;
+  RoadMode road;
+  Exchange mode;
 };
 
 // With no train-graph peer link roles (as the settings of these cases
@@ -26,44 +27,46 @@ struct ModeCase {
 TEST(SelectExchangeModeTest, SettingsChooseTheHooks) {
   shelltest::TempFolder folder;
   const ModeCase cases[] = {
-      {"no keys", "[настройка]\r\n", &ChannelExchangeStep, nullptr, 0},
-      {"other mode", "[настройка]\r\nРежим=просмотр\r\nИмитация=вкл\r\n", &ChannelExchangeStep, nullptr, 0},
-      {"capital mode", "[настройка]\r\nРежим=Управление\r\nИмитация=вкл\r\n", &ChannelExchangeStep, nullptr, 0},
-      {"local", "[настройка]\r\nРежим=управление\r\nИмитация=вкл\r\n", &SimulationStep, &SimExecuteCommand, 1},
-      {"client", "[настройка]\r\nРежим=управление\r\nИмитация=клиент\r\n", &PupilExchangeStep, &PupilCommandSink, 2},
-      {"server", "[настройка]\r\nРежим=управление\r\nИмитация=сервер\r\n", &SimulationStep, &ServerCommandSink, 3},
-      {"server-1", "[настройка]\r\nРежим=управление\r\nИмитация=сервер-1\r\n", &SimulationStep, &ServerCommandSink, 3},
-      {"server 0", "[настройка]\r\nРежим=управление\r\nИмитация=сервер 0\r\n", &SimulationStep, &ServerCommandSink, 3},
-      {"off", "[настройка]\r\nРежим=управление\r\nИмитация=выкл\r\n", &SimulationStep, &ChannelCommandSink, 0},
-      {"no imitation", "[настройка]\r\nРежим=управление\r\n", &SimulationStep, &ChannelCommandSink, 0},
-      {"capital on", "[настройка]\r\nРежим=управление\r\nИмитация=Вкл\r\n", &SimulationStep, &ChannelCommandSink, 0},
+      {"no keys", "[настройка]\r\n", &ChannelExchangeStep, nullptr, RoadMode::ViewOnly, Exchange::Field},
+      {"other mode", "[настройка]\r\nРежим=просмотр\r\nИмитация=вкл\r\n", &ChannelExchangeStep, nullptr, RoadMode::ViewOnly, Exchange::Field},
+      {"capital mode", "[настройка]\r\nРежим=Управление\r\nИмитация=вкл\r\n", &ChannelExchangeStep, nullptr, RoadMode::ViewOnly, Exchange::Field},
+      {"local", "[настройка]\r\nРежим=управление\r\nИмитация=вкл\r\n", &SimulationStep, &SimExecuteCommand, RoadMode::LocalModel, Exchange::Local},
+      {"client", "[настройка]\r\nРежим=управление\r\nИмитация=клиент\r\n", &PupilExchangeStep, &PupilCommandSink, RoadMode::PupilOfServer, Exchange::Pupil},
+      {"server", "[настройка]\r\nРежим=управление\r\nИмитация=сервер\r\n", &SimulationStep, &ServerCommandSink, RoadMode::LocalModel, Exchange::Server},
+      {"server-1", "[настройка]\r\nРежим=управление\r\nИмитация=сервер-1\r\n", &SimulationStep, &ServerCommandSink, RoadMode::LocalModel, Exchange::Server},
+      {"server 0", "[настройка]\r\nРежим=управление\r\nИмитация=сервер 0\r\n", &SimulationStep, &ServerCommandSink, RoadMode::LocalModel, Exchange::Server},
+      {"off", "[настройка]\r\nРежим=управление\r\nИмитация=выкл\r\n", &SimulationStep, &ChannelCommandSink, RoadMode::FieldEquipment, Exchange::Field},
+      {"no imitation", "[настройка]\r\nРежим=управление\r\n", &SimulationStep, &ChannelCommandSink, RoadMode::FieldEquipment, Exchange::Field},
+      {"capital on", "[настройка]\r\nРежим=управление\r\nИмитация=Вкл\r\n", &SimulationStep, &ChannelCommandSink, RoadMode::FieldEquipment, Exchange::Field},
   };
   for (const ModeCase& c : cases) {
     SCOPED_TRACE(c.name);
     shelltest::UseSettings(folder, c.settings);
-    SetExchangeMode(0);  // what the loading pass does before the selection
+    SetExchangeMode(Exchange::Field);  // what the loading pass does before the selection
     SetExchangeStep(nullptr);
-    SetCommandSink(nullptr);
+    SetShellCommandRoad(CommandRoad());
     SelectExchangeMode();
     EXPECT_EQ(ExchangeStep(), c.step);
-    EXPECT_EQ(CommandSink(), c.sink);
+    EXPECT_EQ(ShellCommandRoad().Sink(), c.sink);
+    EXPECT_EQ(ShellCommandRoad().Mode(), c.road);
     EXPECT_EQ(ExchangeMode(), c.mode);
     // The stand-alone team mode stays: only the client has no model here.
-    EXPECT_EQ(IsModelLocal(), c.mode != 2);
+    EXPECT_EQ(IsModelLocal(), c.mode != Exchange::Pupil);
   }
-  SetExchangeMode(0);
+  SetExchangeMode(Exchange::Field);
   SetExchangeStep(nullptr);
-  SetCommandSink(nullptr);
+  SetShellCommandRoad(CommandRoad());
 }
 
 TEST(SelectExchangeModeTest, OtherValuesLeaveTheModeTheStartUpSet) {
   shelltest::TempFolder folder;
   shelltest::UseSettings(folder, "[настройка]\r\nРежим=управление\r\nИмитация=поле\r\n");
-  SetExchangeMode(3);
+  SetExchangeMode(Exchange::Server);
   SelectExchangeMode();
-  EXPECT_EQ(ExchangeMode(), 3);
-  EXPECT_EQ(CommandSink(), &ChannelCommandSink);
-  SetExchangeMode(0);
+  EXPECT_EQ(ExchangeMode(), Exchange::Server);
+  EXPECT_EQ(ShellCommandRoad().Sink(), &ChannelCommandSink);
+  EXPECT_EQ(ShellCommandRoad().Mode(), RoadMode::FieldEquipment);
+  SetExchangeMode(Exchange::Field);
 }
 
 TEST(LayoutChannelCheckTest, TextsWhenTheSettingsDisagree) {

@@ -48,7 +48,7 @@ class NotificationsTest : public ::testing::Test {
     for (const NxPeer& p : {a, b}) NxSetPeerState(p.address, p.port, 0);
     ClientTable::Instance().Clear();
     SetAppCloseRequester(nullptr);
-    SetExchangeMode(0);
+    SetExchangeMode(Exchange::Field);
   }
   shelltest::TempFolder folder;
   NxPeer a = Peer("10.1.1.1", 1254);
@@ -71,7 +71,7 @@ TEST_F(NotificationsTest, UnreadableBlocksAreRefused) {
 }
 
 TEST_F(NotificationsTest, PupilEndsOnlyWhenItsLastServerPeerBreaks) {
-  SetExchangeMode(2);
+  SetExchangeMode(Exchange::Pupil);
   NxSetPeerState(a.address, a.port, kNxPeerModel);
   NxSetPeerState(b.address, b.port, kNxPeerModel);
   StoreClient(0, a);
@@ -93,7 +93,7 @@ TEST_F(NotificationsTest, PupilEndsOnlyWhenItsLastServerPeerBreaks) {
 }
 
 TEST_F(NotificationsTest, ServerOnlyUpdatesItsClientTable) {
-  SetExchangeMode(3);
+  SetExchangeMode(Exchange::Server);
   NxSetPeerState(a.address, a.port, kNxPeerModel);
   StoreClient(0, a);
   EvNxConnect(0, Block(a));
@@ -103,7 +103,7 @@ TEST_F(NotificationsTest, ServerOnlyUpdatesItsClientTable) {
 }
 
 TEST_F(NotificationsTest, TrainGraphPartnerBreakLeavesTheClientTableAlone) {
-  SetExchangeMode(2);
+  SetExchangeMode(Exchange::Pupil);
   NxSetPeerState(a.address, a.port, kNxPeerHem);
   StoreClient(0, a);
   EvNxConnect(0, Block(a));

@@ -1,5 +1,5 @@
 // The model interface's server start, client binding and dispatch table.
-#include "Net/ModelInterface.h"
+#include "Net/ModelServer.h"
 
 #include <atomic>
 #include <chrono>
@@ -9,12 +9,11 @@
 #include <string>
 #include <thread>
 
+#include "Se/SeGlobal.h"
 #include "Simulate/ModelLock.h"
 #include "Uart/IpAddress.h"
 #include "qzlib/error.h"
 #include "qzlib/trace.h"
-#include "shell/ExchangeMode.h"
-#include "shell/ShellSettings.h"
 #include "wl/errorwindow.h"
 #include "wl/lang.h"
 #include "wl/msgbox.h"
@@ -28,11 +27,11 @@ enum class Frame { LOCK, LOCK_C0, LOCK_C0_M0, SERVER_C0_M0, FREE };
 // The routines that answer at once in the exchange mode of this
 // workstation, before they touch the model.
 bool AnswersAtOnce(Frame frame) {
-  const int32_t mode = ExchangeMode();
+  const Exchange mode = SeGlobal().ExchangeMode();
   switch (frame) {
-    case Frame::LOCK_C0: return mode == 2;
+    case Frame::LOCK_C0: return mode == Exchange::Pupil;
     case Frame::LOCK_C0_M0:
-    case Frame::SERVER_C0_M0: return mode == 2 || mode == 0;
+    case Frame::SERVER_C0_M0: return mode == Exchange::Pupil || mode == Exchange::Field;
     default: return false;
   }
 }
@@ -100,32 +99,19 @@ std::string Dotted(uint32_t networkOrder) {
 
 }  // namespace
 
-rpc::InterfaceId ModelInterfaceId() {
-  rpc::InterfaceId id;
-  rpc::ParseUuid("05e75f44-5d71-4c20-a3ac-3248f9c82010", id.uuid);
-  id.major = 1;
-  id.minor = 0;
-  return id;
-}
-
 const rpc::Interface& ModelInterface() {
   static const rpc::Interface iface{ModelInterfaceId(), modelif::kEntries, modelif::kProcedureCount};
   return iface;
 }
 
-rpc::Binding& ModelBinding() {
-  static rpc::Binding binding(ModelInterfaceId());
-  return binding;
-}
-
-int32_t RpcServerStart() {
+int32_t RpcServerStart(size_t bufferLimit) {
   std::lock_guard<std::mutex> guard(g_serverLock);
   if (g_serverStarted) return 0;
   try {
     if (!g_server) {
       g_server = new rpc::Server(ModelInterface());
       g_server->SetPeerFilter(&ClientAllowed);
-      if (const size_t mib = Settings().RpcBufferCapMiB()) g_server->SetBufferLimit(mib << 20);
+      if (bufferLimit) g_server->SetBufferLimit(bufferLimit);
     }
     for (int attempt = 1; attempt <= kServerTries; ++attempt) {
       if (g_server->Listen(kModelEndpoint, kModelMaxCalls)) {

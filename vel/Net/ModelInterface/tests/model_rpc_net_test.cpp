@@ -18,6 +18,7 @@
 #include "interlocking/ButtonHandlers.h"
 #include "interlocking/ElementAccess.h"
 #include "interlocking/RedCaps.h"
+#include "Net/ModelServer.h"
 #include "raw_connection.h"
 #include "recstore/engine.h"
 #include "recstore/schema.h"
@@ -42,7 +43,7 @@ class ModelRpc : public ::testing::Test {
   }
   void TearDown() override {
     RpcClientUnbind();
-    SetExchangeMode(0);
+    SetExchangeMode(Exchange::Field);
     RedCapList::Instance().Clear();
     recstore::Close();
     StationTable().clear();
@@ -337,7 +338,7 @@ TEST_F(ModelRpc, APupilsCopyFollowsTheServersRedCapsWhole) {
     EXPECT_EQ(station, 1);
   }
   ASSERT_GT(names.size() * 13, size_t{512}) << "the list must not fit the first fetch";
-  SetExchangeMode(2);
+  SetExchangeMode(Exchange::Pupil);
   EXPECT_TRUE(IsRedCapSet("+" + names[7])) << "asked through the stub";
   EXPECT_FALSE(IsRedCapSet("+" + std::string("1") + '\x01'));
   int32_t station = 0;

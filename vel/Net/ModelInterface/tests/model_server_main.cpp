@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "Net/ModelInterface.h"
+#include "Net/ModelServer.h"
 #include "sample_model.h"
 
 int main(int argc, char** argv) {

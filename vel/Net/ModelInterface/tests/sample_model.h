@@ -6,11 +6,11 @@
 // station was loaded.
 #include <filesystem>
 
+#include "movement/Hump.h"
 #include "Se/ObjectTable.h"
 #include "Se/SeGlobal.h"
 #include "Se/StationIdentity.h"
 #include "Station/StationLoading.h"
-#include "interlocking/Hump.h"
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
 #include "shell/ExchangeMode.h"
@@ -24,6 +24,6 @@ inline bool LoadSampleModel(const std::filesystem::path& folder) {
   BuildEventTextTable(RecordStoreInitialisedEmpty());
   LoadObjectTable(false);
   LoadHumpYard();
-  SetExchangeMode(1);
+  SetExchangeMode(Exchange::Local);
   return SeGlobal().StationCount() > 0;
 }

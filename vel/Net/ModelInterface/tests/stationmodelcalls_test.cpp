@@ -45,7 +45,7 @@ class StationModelCalls : public ::testing::Test {
   }
   void TearDown() override {
     wl::testing::SetMessageBoxHook(nullptr);
-    SetModelExchangeMode(0);
+    SetModelExchangeMode(Exchange::Field);
     ClientTable::Instance().Clear();
   }
   static void ExpectOneBox(uint32_t text) {
@@ -78,7 +78,7 @@ TEST_F(StationModelCalls, AMovingOrFaultyUnitIsRefused) {
 TEST_F(StationModelCalls, AFaultyUnitOnAPupilsWorkstationAsksTheServerNothing) {
   // The pupil's workstation is bound to no server here: a call on the
   // model would go to the stub, which throws on the unbound binding.
-  SetModelExchangeMode(2);
+  SetModelExchangeMode(Exchange::Pupil);
   int32_t unit = 2001;
   EXPECT_FALSE(AssignTrainNumber(wl::kNoHandle, Unit(0, 0, 0, 2), unit, 3005, "1234-567-8901", 1, "Н"));
   ExpectOneBox(kTextTrainFaulty);
@@ -96,7 +96,7 @@ TEST_F(StationModelCalls, AFaultyUnitOnAPupilsWorkstationAsksTheServerNothing) {
 }
 
 TEST_F(StationModelCalls, WhereTheModelRunsTheLocalRoutinesAnswer) {
-  SetModelExchangeMode(1);
+  SetModelExchangeMode(Exchange::Local);
   // A unit's copy, answered here: there is no unit 1, so even the size
   // handshake answers 0 with size 0.
   int32_t size = 204;
@@ -149,7 +149,7 @@ class ObjectUpdateGuardTest : public ::testing::Test {
   }
   void TearDown() override {
     BoardTextTable::Instance().Clear();
-    SetExchangeMode(0);
+    SetExchangeMode(Exchange::Field);
     recstore::Close();
     StationTable().clear();
     std::filesystem::current_path(std::filesystem::temp_directory_path());

@@ -13,6 +13,7 @@
 #include "Net/ModelInterface.h"
 #include "platform/codepage.h"
 #include "qzlib/error.h"
+#include "Net/ModelServer.h"
 #include "raw_connection.h"
 #include "testsupport/support.h"
 

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "qzlib/Exchange.h"
+
 struct Nx_ChanId_t {
   uint32_t address = 0;  // network order
   uint16_t port = 0;     // network order
@@ -41,7 +43,7 @@ enum : uint32_t {
 // answers whether it was posted (the layer keeps nothing it could not post).
 struct NxConnUpcalls {
   bool (*postNotice)(uint32_t message, const NxConnNotice& notice) = nullptr;
-  int32_t (*exchangeMode)() = nullptr;
+  Exchange (*exchangeMode)() = nullptr;
   // The teacher's server on a pupil's workstation (network order), else 0.
   uint32_t (*serverAddress)() = nullptr;
 };

@@ -5,6 +5,8 @@
 // 4 local simulation.
 #include <cstdint>
 
+#include "qzlib/Exchange.h"
+
 struct TeamFeatureRecord {
   int32_t Mode;
   uint8_t ServerSide;      // modes 1 and 3: the workstation serves the game
@@ -31,4 +33,4 @@ void SetTeamMode(int mode);
 bool IsModelLocal();
 // The exchange mode that IsModelLocal follows; the shell's SetExchangeMode
 // keeps it told. Any thread may read it.
-void SetModelExchangeMode(int32_t mode);
+void SetModelExchangeMode(Exchange mode);

@@ -1,11 +1,11 @@
 #include "Simulate/SimulationLoading.h"
 
+#include "movement/Hump.h"
+#include "Se/SimulationServices.h"
 #include "Simulate/ModelSingletons.h"
-#include "Simulate/SimulationServices.h"
 #include "Station/StationLoading.h"
 #include "interlocking/Blocks.h"
 #include "interlocking/ControlModes.h"
-#include "interlocking/Hump.h"
 #include "movement/InitialState.h"
 #include "movement/Yards.h"
 

@@ -9,15 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "interlocking/InterlockingCommands.h"
 #include "Se/ModelMemory.h"
 #include "Se/ObjectTable.h"
 #include "Se/SeGlobal.h"
+#include "Se/SimulationServices.h"
 #include "Se/StationIdentity.h"
 #include "Se/o_base.h"
-#include "Simulate/InterlockingCommands.h"
+#include "Simulate/ChannelPass.h"
 #include "Simulate/MovementEventQueue.h"
 #include "Simulate/NeighbourServices.h"
-#include "Simulate/SimulationServices.h"
 #include "Simulate/SimulationClock.h"
 #include "Simulate/TimedCommandQueue.h"
 #include "interlocking/ElementAccess.h"
@@ -40,8 +41,8 @@ constexpr size_t kCommandTextLimit = 12;
 
 // Exchange modes of a workstation that owns the trains.
 bool OwnsTrains() {
-  const int32_t mode = SeGlobal().ExchangeMode();
-  return mode == 1 || mode == 3;
+  const Exchange mode = SeGlobal().ExchangeMode();
+  return mode == Exchange::Local || mode == Exchange::Server;
 }
 
 // The message texts of a lock put on and taken off (the object's name).

@@ -15,6 +15,7 @@
 
 #include "platform/process.h"
 #include "qzlib/EventPro.h"
+#include "testsupport/protocol.h"
 #include "testsupport/support.h"
 
 namespace {
@@ -91,12 +92,9 @@ std::vector<Occupation> Occupations(const fs::path& sample) {
   std::vector<Occupation> out;
   DiskLoop protocol;
   if (protocol.Open((sample / "protocols" / "system.pro").string(), "QZ SystemPro", 48 * 3600) != 0) return out;
-  int32_t time = 0;
-  EventBody body{};
-  if (protocol.SeekTime(INT32_MIN))
-    while (protocol.Next(time, body))
-      if (body.kind == kEventStateChange && body.code == 41 && body.station == 1)
-        out.push_back({body.object, (body.flags & 1) != 0});
+  for (const EventRecord& r : testsupport::ProtocolRecords(protocol))
+    if (r.body.kind == kEventStateChange && r.body.code == 41 && r.body.station == 1)
+      out.push_back({r.body.object, (r.body.flags & 1) != 0});
   protocol.Close();
   return out;
 }

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Simulate/SimulationServices.h"
+#include "Se/SimulationServices.h"
 
 namespace {
 

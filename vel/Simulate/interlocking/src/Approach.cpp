@@ -17,9 +17,9 @@
 #include "Se/Adjacency.h"
 #include "Se/SeGlobal.h"
 #include "Se/Signals.h"
+#include "Se/SimulationServices.h"
 #include "Se/StationIdentity.h"
 #include "Se/o_base.h"
-#include "Simulate/SimulationServices.h"
 #include "Trn_window/StopNotice.h"
 #include "interlocking/Blocks.h"
 #include "qzlib/profile.h"
@@ -31,7 +31,7 @@ namespace {
 bool g_buildPending = true;
 
 // A pupil's workstation of a networked game leaves the zones to the server.
-bool ZonesOff() { return IsSimulatorMode() && SeGlobal().ExchangeMode() == 2; }
+bool ZonesOff() { return IsSimulatorMode() && SeGlobal().ExchangeMode() == Exchange::Pupil; }
 
 uint8_t LiveState(uint32_t element) { return element == 0 ? 0 : routestore::StateAt(o_base(element).HARD_POS); }
 
@@ -220,8 +220,8 @@ void ApproachRegistry::OnSectionChanged(uint32_t section) {
 void ApproachRegistry::Notify(int32_t station) {
   if (ZonesOff()) return;
   const BellRecord record{station, pending_, kBellApproach};
-  const int32_t mode = SeGlobal().ExchangeMode();
-  if (IsSimulatorMode() && mode != 2 && mode != 3) {
+  const Exchange mode = SeGlobal().ExchangeMode();
+  if (IsSimulatorMode() && mode != Exchange::Pupil && mode != Exchange::Server) {
     COccupayBellList::Instance().Receive(record);
     return;
   }
@@ -254,6 +254,6 @@ void ApproachRegistry::StopAtSignalNotice(uint32_t unit, uint32_t signal) {
   if (!ReadUnit(notice.unit, record) || zones_.find(MasterOf(record.G_PE)) == zones_.end()) return;
   // Shown where the notices appear locally; the pupils' copy waits for the
   // network's unit notices.
-  const int32_t mode = SeGlobal().ExchangeMode();
-  if (IsSimulatorMode() && mode != 2 && mode != 3) OpenSpanEntranceNotice(notice);
+  const Exchange mode = SeGlobal().ExchangeMode();
+  if (IsSimulatorMode() && mode != Exchange::Pupil && mode != Exchange::Server) OpenSpanEntranceNotice(notice);
 }

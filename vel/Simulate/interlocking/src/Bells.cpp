@@ -8,24 +8,24 @@
 // it and puts the "ooc_bell" indication out. On the server of a networked
 // game a bell is sent to the pupils (message 'g'); on a pupil's workstation
 // it is sounded only from what the server sends.
-#include "Simulate/BellLists.h"
+#include "interlocking/BellLists.h"
 
 #include <cstring>
 #include <string>
 
+#include "interlocking/ApproachRegistry.h"
+#include "interlocking/BellOutputs.h"
 #include "Net/ClientMessages.h"
 #include "Net/StationRights.h"
 #include "Net/TeamFeature.h"
 #include "Operator/ExternalArmLauncher.h"
+#include "qzlib/error.h"
 #include "Se/Lamps.h"
 #include "Se/ModelMemory.h"
 #include "Se/SeGlobal.h"
+#include "Se/SimulationServices.h"
 #include "Se/StationIdentity.h"
 #include "Se/o_base.h"
-#include "Simulate/ApproachRegistry.h"
-#include "Simulate/SimulationServices.h"
-#include "StationWindow/ApproachNoticeWindow.h"
-#include "frame/EventSounds.h"
 #include "interlocking/Approach.h"
 #include "interlocking/ButtonHandlers.h"
 #include "interlocking/ElementAccess.h"
@@ -71,8 +71,7 @@ bool CurrentStillPlays() {
   if (!g_current.playing) return false;
   // A sound played once has ended when the sound window's queue ran empty.
   if (g_current.mode == kModeOnce) {
-    const TVelSoundHiddenWindow* window = TVelSoundHiddenWindow::Instance();
-    if (!window || window->Queue().empty()) g_current.playing = false;
+    if (!TheBellOutputs().Sounding()) g_current.playing = false;
   }
   return g_current.playing;
 }
@@ -83,8 +82,8 @@ int32_t StationAfterPrefix(const char* name, const char* prefix) {
   return name && std::strlen(name) > length ? static_cast<unsigned char>(name[length]) : 0;
 }
 
-bool ServerOfNetworkedGame() { return SeGlobal().ExchangeMode() == 3; }
-bool PupilWorkstation() { return SeGlobal().ExchangeMode() == 2; }
+bool ServerOfNetworkedGame() { return SeGlobal().ExchangeMode() == Exchange::Server; }
+bool PupilWorkstation() { return SeGlobal().ExchangeMode() == Exchange::Pupil; }
 
 }  // namespace
 
@@ -95,11 +94,10 @@ void CBell::Play(bool on, int priority, const char* path, int mode) const {
   if (CurrentStillPlays() && g_current.priority < priority) return;
   if (on) {
     if (!path || !*path) return;
-    const int flags = mode == kModeRepeat ? kSoundStopFirst | kSoundRepeat : kSoundStopFirst;
-    SoundWindowPlayList({path}, flags);
+    TheBellOutputs().Play(path, mode == kModeRepeat);
     g_current = {true, priority, mode};
   } else {
-    SoundWindowStop();
+    TheBellOutputs().Stop();
     g_current = {};
   }
 }
@@ -145,7 +143,7 @@ void COccupayBellList::Receive(const BellRecord& record) {
 
 void COccupayBellList::ShowNotice(CBell_appr& bell) {
   if (!Settings().noticeWindow || bell.window != 0) return;
-  bell.window = OpenApproachNoticeWindow(bell.station);
+  bell.window = TheBellOutputs().OpenApproachNotice(bell.station);
 }
 
 void COccupayBellList::CloseBell(int32_t station) {
@@ -153,7 +151,7 @@ void COccupayBellList::CloseBell(int32_t station) {
   if (it == bells_.end() || it->second.window == 0) return;
   const uint32_t window = it->second.window;
   it->second.window = 0;
-  CloseApproachNoticeWindow(window);
+  TheBellOutputs().CloseApproachNotice(window);
 }
 
 void COccupayBellList::ForgetWindow(int32_t station, uint32_t window) {
@@ -297,3 +295,20 @@ void COocBellList::Load(std::string_view bytes) {
 
 void SilenceBellAt(int station) { COocBellList::Instance().SilenceAt(station); }
 void ToggleBellOffLamp(const std::string& name, int on) { COocBellList::Instance().ToggleOffLamp(name.c_str(), on); }
+
+// ---- Outputs ----
+
+namespace {
+
+BellOutputs* g_outputs = nullptr;
+
+}  // namespace
+
+void SetBellOutputs(BellOutputs* outputs) { g_outputs = outputs; }
+
+bool BellOutputsInstalled() { return g_outputs != nullptr; }
+
+BellOutputs& TheBellOutputs() {
+  if (g_outputs == nullptr) SystemFailureAt("A", "BellOutputs", 1);
+  return *g_outputs;
+}

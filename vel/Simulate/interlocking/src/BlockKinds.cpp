@@ -11,9 +11,9 @@
 #include "Se/ModelMemory.h"
 #include "Se/Signals.h"
 #include "Se/o_base.h"
-#include "Simulate/SimulationServices.h"
 #include "interlocking/ButtonHandlers.h"
 #include "interlocking/Blocks.h"
+#include "Se/SimulationServices.h"
 
 using namespace blocks;
 
@@ -37,11 +37,7 @@ void HoldAtLastSection(DbAddr section) {
 }
 int Busy(BlockCell& c) { return c.Occupied() != 0 || c.Holder() != 0; }
 
-// Where a kind keeps the buttons of its two ends, block button first.
-struct EndButtons {
-  int count;
-  int a[4], b[4];
-};
+using EndButtons = BlockEndButtons;
 constexpr EndButtons kAbButtons{3, {56, 60, 64}, {68, 72, 76}};
 constexpr EndButtons kOneWayButtons{4, {60, 56, 64, 68}, {76, 72, 80, 84}};
 constexpr EndButtons kPermitButtons{4, {68, 64, 72, 76}, {84, 80, 88, 92}};
@@ -98,6 +94,13 @@ int LeaveOneWay(Block_Complect_t& set, bool atA) {
 }
 
 }  // namespace
+
+// ---- Kinds with a table of end buttons ----
+
+bool Block_ButtonTable::IsForeignButton(DbAddr b) { return !IsButtonOf(b, Cell(), Buttons()); }
+DbAddr Block_ButtonTable::EndButton(bool endA) { return EndButtonOf(Cell(), Buttons(), endA); }
+bool Block_ButtonTable::HasBothEnds() { return HasBothEndsOf(Cell(), Buttons()); }
+void Block_ButtonTable::ShowOccupancy() { SetLamp(Cell().At(52), Busy(Cell()) ? 1 : 2); }
 
 // ---- Haul signals ----
 
@@ -156,14 +159,11 @@ bool Block_AB::AttachOtherEnd(const BlockMarkup* other) {
 
 int Block_AB::CheckMarkup(const BlockMarkup& m) { return CheckMarkupOf(Cell(), m, kAbButtons, "Sim_ab", 709); }
 
-bool Block_AB::IsForeignButton(DbAddr b) { return !IsButtonOf(b, Cell(), kAbButtons); }
-void Block_AB::ShowOccupancy() { SetLamp(Cell().At(52), Busy(Cell()) ? 1 : 2); }
 BlockMarkup Block_AB::ReverseMarkup(BlockMarkup m) {
   std::swap(m.objects[1], m.objects[3]);
   return m;
 }
-DbAddr Block_AB::EndButton(bool endA) { return EndButtonOf(Cell(), kAbButtons, endA); }
-bool Block_AB::HasBothEnds() { return HasBothEndsOf(Cell(), kAbButtons); }
+const BlockEndButtons& Block_AB::Buttons() const { return kAbButtons; }
 
 void Block_AB::ChangeDirection() { TurnWithLamps(*this, {{36, 40}, {44, 48}, {56, 68}, {60, 76}, {64, 72}}); }
 
@@ -273,14 +273,11 @@ int Block_AB_OneWay::CheckMarkup(const BlockMarkup& m) {
   return CheckMarkupOf(Cell(), m, kOneWayButtons, "Sim_ab", 1347);
 }
 
-bool Block_AB_OneWay::IsForeignButton(DbAddr b) { return !IsButtonOf(b, Cell(), kOneWayButtons); }
-void Block_AB_OneWay::ShowOccupancy() { SetLamp(Cell().At(52), Busy(Cell()) ? 1 : 2); }
 BlockMarkup Block_AB_OneWay::ReverseMarkup(BlockMarkup m) {
   std::swap(m.objects[1], m.objects[3]);
   return m;
 }
-DbAddr Block_AB_OneWay::EndButton(bool endA) { return EndButtonOf(Cell(), kOneWayButtons, endA); }
-bool Block_AB_OneWay::HasBothEnds() { return HasBothEndsOf(Cell(), kOneWayButtons); }
+const BlockEndButtons& Block_AB_OneWay::Buttons() const { return kOneWayButtons; }
 
 void Block_AB_OneWay::ChangeDirection() {
   BlockCell& c = Cell();
@@ -409,14 +406,11 @@ int Block_AB_DNC_Permit::CheckMarkup(const BlockMarkup& m) {
   return CheckMarkupOf(Cell(), m, kPermitButtons, "sim_ab_dnc_permit", 92);
 }
 
-bool Block_AB_DNC_Permit::IsForeignButton(DbAddr b) { return !IsButtonOf(b, Cell(), kPermitButtons); }
-void Block_AB_DNC_Permit::ShowOccupancy() { SetLamp(Cell().At(52), Busy(Cell()) ? 1 : 2); }
 BlockMarkup Block_AB_DNC_Permit::ReverseMarkup(BlockMarkup m) {
   std::swap(m.objects[2], m.objects[4]);
   return m;
 }
-DbAddr Block_AB_DNC_Permit::EndButton(bool endA) { return EndButtonOf(Cell(), kPermitButtons, endA); }
-bool Block_AB_DNC_Permit::HasBothEnds() { return HasBothEndsOf(Cell(), kPermitButtons); }
+const BlockEndButtons& Block_AB_DNC_Permit::Buttons() const { return kPermitButtons; }
 
 void Block_AB_DNC_Permit::ChangeDirection() {
   BlockCell& c = Cell();
@@ -526,13 +520,15 @@ int Block_AB_Setun::CheckMarkup(const BlockMarkup& m) {
   return 1;
 }
 
-bool Block_AB_Setun::IsForeignButton(DbAddr b) { return !IsOneOf(b, Cell(), {52, 56}); }
 BlockMarkup Block_AB_Setun::ReverseMarkup(BlockMarkup m) {
   std::swap(m.objects[1], m.objects[2]);
   return m;
 }
-DbAddr Block_AB_Setun::EndButton(bool endA) { return Btn(Cell(), endA ? 52 : 56); }
-bool Block_AB_Setun::HasBothEnds() { return Cell().At(52) != 0 && Cell().At(56) != 0; }
+// Ends A and B: one button each, 52 and 56.
+const BlockEndButtons& Block_AB_Setun::Buttons() const {
+  static constexpr BlockEndButtons kButtons{1, {52}, {56}};
+  return kButtons;
+}
 
 void Block_AB_Setun::ShowOccupancy() {
   BlockCell& c = Cell();
@@ -672,11 +668,10 @@ int Block_PB::CheckMarkup(const BlockMarkup& m) {
   return IsEnd(c, m.objects[0]) || !IsOneOf(m.buttons[0], c, {kPbA0, kPbB0}) ? 0 : 1;
 }
 
-bool Block_PB::IsForeignButton(DbAddr b) {
-  return !IsOneOf(b, Cell(), {kPbA0, kPbA2, kPbA1, kPbB0, kPbB2, kPbB1});
+const BlockEndButtons& Block_PB::Buttons() const {
+  static constexpr BlockEndButtons kButtons{3, {kPbA0, kPbA2, kPbA1}, {kPbB0, kPbB2, kPbB1}};
+  return kButtons;
 }
-DbAddr Block_PB::EndButton(bool endA) { return Btn(Cell(), endA ? kPbA0 : kPbB0); }
-bool Block_PB::HasBothEnds() { return Cell().At(kPbA0) != 0 && Cell().At(kPbB0) != 0; }
 
 void Block_PB::ResetIndication() {
   for (int offset : {kCA, kCB, kOA, kOB}) SetLamp(Cell().At(offset), 0);

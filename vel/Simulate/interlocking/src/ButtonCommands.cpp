@@ -57,7 +57,7 @@ void HumpSignalButton(const std::string& name) {
 void LockLampButton(const std::string& name, ButtonKind kind, int press, StationRecord& station) {
   recstore::ObjRec image{};
   if (FindObjectByName(name, &image) == 0) return;
-  int32_t& slot = kind == 24 ? station.LockAllLamp : kind == 25 ? station.LockOddLamp : station.LockEvenLamp;
+  int32_t& slot = kind == ButtonKind::LockAllLamp ? station.LockAllLamp : kind == ButtonKind::LockOddLamp ? station.LockOddLamp : station.LockEvenLamp;
   slot = image.HARD_POS;
   SetObjectState(image.HARD_POS, press != 0 ? 1 : 0);
 }
@@ -85,44 +85,44 @@ void RunKind(ButtonKind kind, const std::string& name, int press, int32_t contex
   const uint8_t on = press != 0 ? 1 : 0;
   const char suffix = name.back();
   switch (kind) {
-    case 0: break;
-    case 1: Refuse("кнопка \"~\" на станции с режимом кнопок 1", name); break;
-    case 2: if (press) CancelRouteByTilde(name); break;
-    case 3: ButtonRouteRCHolded(name, 0).Action(press); break;
-    case 4:
+    case ButtonKind::None: break;
+    case ButtonKind::TildeRefused: Refuse("кнопка \"~\" на станции с режимом кнопок 1", name); break;
+    case ButtonKind::TildeCancel: if (press) CancelRouteByTilde(name); break;
+    case ButtonKind::HeldRouteButton: ButtonRouteRCHolded(name, 0).Action(press); break;
+    case ButtonKind::SignalRoute:
       if (press)
         SetRouteFromSignalButton(name, context);
       else
         CancelRouteFromSignal(name);
       break;
-    case 5: if (press) RouteButton(name, context, requestIndex); break;
-    case 6:
+    case ButtonKind::Route: if (press) RouteButton(name, context, requestIndex); break;
+    case ButtonKind::SwitchThrow:
       if (press && !IsRedCapSet(name)) ThrowSwitchByButton(name.substr(1), name[0], ExternalTrainer() ? 0 : 1);
       break;
-    case 7: if (press && !IsRedCapSet(name)) SwitchControlButton(name.substr(1)); break;
-    case 8:
+    case ButtonKind::SwitchControl: if (press && !IsRedCapSet(name)) SwitchControlButton(name.substr(1)); break;
+    case ButtonKind::ManualCancelMark:
       if (press && MarkManualCancel(name) && ExternalTrainer() && SouthernProtocol())
         StartManualCancel(static_cast<unsigned char>(suffix));
       break;
-    case 9: ButtonPromptHolded(name, 0).Action(press); break;
-    case 10: GroupRouteButton(name, press); break;
-    case 11: AutoActionButton(name, press); break;
-    case 12: Refuse("имя кнопки начинается с пробела", name); break;
-    case 13: SetLampStateByName(name, on); break;
-    case 14: if (press) CancelPendingRequest(requestIndex); break;
-    case 15: RouteCancelModeButton(static_cast<unsigned char>(suffix), on); break;
-    case 16: SetLampStateByName(WithSuffix("wk", suffix), on); break;
-    case 17: SetObjectStateByName(name, on); break;
-    case 18: ManualCancelButton(name, press, requestIndex); break;
-    case 19: HumpSignalButton(name); break;
-    case 20: SilenceBellAt(static_cast<unsigned char>(name.size() > 8 ? name[8] : 0)); break;
-    case 21: ToggleBellOffLamp(name, on); break;
-    case 22: ControlModeButton(name, press, source); break;
-    case 23: DispatcherPermissionButton(name, press); break;
-    case 24:
-    case 25:
-    case 26: LockLampButton(name, kind, press, station); break;
-    case 27: HandleBlockButton(name, press, 0); break;
+    case ButtonKind::HeldPrompt: ButtonPromptHolded(name, 0).Action(press); break;
+    case ButtonKind::GroupRoute: GroupRouteButton(name, press); break;
+    case ButtonKind::AutoAction: AutoActionButton(name, press); break;
+    case ButtonKind::BlankName: Refuse("имя кнопки начинается с пробела", name); break;
+    case ButtonKind::Lamp: SetLampStateByName(name, on); break;
+    case ButtonKind::PendingRequestCancel: if (press) CancelPendingRequest(requestIndex); break;
+    case ButtonKind::RouteCancelMode: RouteCancelModeButton(static_cast<unsigned char>(suffix), on); break;
+    case ButtonKind::WkLamp: SetLampStateByName(WithSuffix("wk", suffix), on); break;
+    case ButtonKind::WkState: SetObjectStateByName(name, on); break;
+    case ButtonKind::ManualCancel: ManualCancelButton(name, press, requestIndex); break;
+    case ButtonKind::HumpSignal: HumpSignalButton(name); break;
+    case ButtonKind::BellSilence: SilenceBellAt(static_cast<unsigned char>(name.size() > 8 ? name[8] : 0)); break;
+    case ButtonKind::BellOffLamp: ToggleBellOffLamp(name, on); break;
+    case ButtonKind::ControlMode: ControlModeButton(name, press, source); break;
+    case ButtonKind::DispatcherPermission: DispatcherPermissionButton(name, press); break;
+    case ButtonKind::LockAllLamp:
+    case ButtonKind::LockOddLamp:
+    case ButtonKind::LockEvenLamp: LockLampButton(name, kind, press, station); break;
+    case ButtonKind::Block: HandleBlockButton(name, press, 0); break;
     default: LogError("Сбой системы:#%s=> %s : %d", "vel/Simulate/Buttons", "\"Too more knob types (+dmp)\"", __LINE__); break;
   }
 }
@@ -139,7 +139,7 @@ bool SouthernProtocol() {
 }
 
 std::string ButtonCommandTraceLine(const std::string& name, ButtonKind kind, int press) {
-  return (boost::format("кнопка %s вид %d нажата %d") % name % kind % (press != 0 ? 1 : 0)).str();
+  return (boost::format("кнопка %s вид %d нажата %d") % name % static_cast<int>(kind) % (press != 0 ? 1 : 0)).str();
 }
 
 void ExecuteButtonCommand(const char* text, int press, int context, int source) {

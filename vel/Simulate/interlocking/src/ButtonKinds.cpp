@@ -1,6 +1,7 @@
 // The button kinds: the name's characters, the station's route-button mode
 // and, for the lock lamps, the type of the element that bears the name.
 #include <cstring>
+#include <optional>
 
 #include "interlocking/Buttons.h"
 #include "interlocking/ElementAccess.h"
@@ -21,50 +22,50 @@ struct PrefixKind {
 };
 // In this order: "ooc_bell_bn" before "ooc_bell", so the longer name wins.
 constexpr PrefixKind kPrefixKinds[] = {
-    {"ВАРИ", 5},    {"hill", 19},    {"ooc_bell_bn", 21}, {"ooc_bell", 20}, {"___СУ_", 22}, {"___ОСУ_", 22},
-    {"РУ_", 22},    {"РОН", 23},     {"РОЧ", 23},         {"ОРОН", 23},     {"ОРОЧ", 23},
+    {"ВАРИ", ButtonKind::Route},    {"hill", ButtonKind::HumpSignal},    {"ooc_bell_bn", ButtonKind::BellOffLamp}, {"ooc_bell", ButtonKind::BellSilence}, {"___СУ_", ButtonKind::ControlMode}, {"___ОСУ_", ButtonKind::ControlMode},
+    {"РУ_", ButtonKind::ControlMode},    {"РОН", ButtonKind::DispatcherPermission},     {"РОЧ", ButtonKind::DispatcherPermission},         {"ОРОН", ButtonKind::DispatcherPermission},     {"ОРОЧ", ButtonKind::DispatcherPermission},
 };
 
-ButtonKind KindOfFirstCharacter(char c) {
+std::optional<ButtonKind> KindOfFirstCharacter(char c) {
   switch (c) {
-    case '~': return 0;
-    case '=': case '^': return 5;
-    case '+': case '-': return 6;
-    case '!': return 7;
-    case '?': return 8;
-    case '#': return 9;
-    case ' ': return 12;
-    case 'k': return 13;
-    default: return -1;
+    case '~': return ButtonKind::None;
+    case '=': case '^': return ButtonKind::Route;
+    case '+': case '-': return ButtonKind::SwitchThrow;
+    case '!': return ButtonKind::SwitchControl;
+    case '?': return ButtonKind::ManualCancelMark;
+    case '#': return ButtonKind::HeldPrompt;
+    case ' ': return ButtonKind::BlankName;
+    case 'k': return ButtonKind::Lamp;
+    default: return std::nullopt;
   }
 }
 
 }  // namespace
 
 ButtonKind ClassifyButton(const std::string& name, int32_t routeButtonMode) {
-  if (name.empty()) return 0;
+  if (name.empty()) return ButtonKind::None;
   const char first = name[0];
-  if (first == '~' && routeButtonMode == 1) return 1;
-  if (first == '~' && routeButtonMode == 2) return 2;
-  if (first == '=' && routeButtonMode == 1) return 3;
-  if (first == '=' && routeButtonMode == 2) return 4;
-  if (const ButtonKind k = KindOfFirstCharacter(first); k >= 0) return k;
+  if (first == '~' && routeButtonMode == 1) return ButtonKind::TildeRefused;
+  if (first == '~' && routeButtonMode == 2) return ButtonKind::TildeCancel;
+  if (first == '=' && routeButtonMode == 1) return ButtonKind::HeldRouteButton;
+  if (first == '=' && routeButtonMode == 2) return ButtonKind::SignalRoute;
+  if (const std::optional<ButtonKind> k = KindOfFirstCharacter(first)) return *k;
   for (const PrefixKind& p : kPrefixKinds)
     if (StartsWithNoCase(name, p.prefix)) return p.kind;
-  if (first == 'A') return name.size() > 1 && name[1] == 'A' ? 10 : 11;
-  if (IsStationWord(name, "nabor_can")) return 14;
-  if (IsStationWord(name, "route_can")) return 15;
-  if (name.find("wk") != std::string::npos) return IsStationWord(name, "wk") ? 16 : 17;
-  if (IsStationWord(name, "man_can")) return 18;
+  if (first == 'A') return name.size() > 1 && name[1] == 'A' ? ButtonKind::GroupRoute : ButtonKind::AutoAction;
+  if (IsStationWord(name, "nabor_can")) return ButtonKind::PendingRequestCancel;
+  if (IsStationWord(name, "route_can")) return ButtonKind::RouteCancelMode;
+  if (name.find("wk") != std::string::npos) return IsStationWord(name, "wk") ? ButtonKind::WkLamp : ButtonKind::WkState;
+  if (IsStationWord(name, "man_can")) return ButtonKind::ManualCancel;
   recstore::ObjRec image{};
   if (FindObjectByName(name, &image) != 0) {
     switch (image.OBJTYPE) {
-      case 22: return 24;
-      case 24: return 25;
-      case 23: return 26;
+      case 22: return ButtonKind::LockAllLamp;
+      case 24: return ButtonKind::LockOddLamp;
+      case 23: return ButtonKind::LockEvenLamp;
       default: break;
     }
   }
-  if (first != 0 && std::strchr("xybzw", first) != nullptr) return 27;
-  return 0;
+  if (first != 0 && std::strchr("xybzw", first) != nullptr) return ButtonKind::Block;
+  return ButtonKind::None;
 }

@@ -18,18 +18,6 @@ void EnterModelAccess() {
 
 void LeaveModelAccess() { --ModelAccessDepth; }
 
-recstore::DbAddr FindObjectRecordByName(const std::string& name, recstore::ObjRec* image) {
-  if (image) *image = recstore::ObjRec{};
-  // A name longer than the key holds bears no element.
-  if (name.empty() || name.size() > sizeof(recstore::ObjRec::OBJNAME) || !recstore::IsOpen()) return 0;
-  if (recstore::FindKey(recstore::OBJNAME, std::string_view(name)) != recstore::kOk) return 0;
-  recstore::DbAddr at = 0;
-  recstore::ObjRec found{};
-  if (recstore::GetCurrentRecord(&at) != recstore::kOk || !ReadObjectRecord(at, found)) return 0;
-  if (image) *image = found;
-  return at;
-}
-
 recstore::DbAddr FindObjectByName(const std::string& name, recstore::ObjRec* image) {
   recstore::ObjRec found{};
   const recstore::DbAddr at = FindObjectRecordByName(name, &found);

@@ -29,7 +29,7 @@ namespace {
 // The station of a switch name: the value of its last character.
 int StationOfName(const std::string& name) { return name.empty() ? 0 : static_cast<uint8_t>(name.back()); }
 
-bool OnPupilWorkstation() { return SeGlobal().ExchangeMode() == 2; }
+bool OnPupilWorkstation() { return SeGlobal().ExchangeMode() == Exchange::Pupil; }
 
 // Whether the item carries exactly the name.
 bool NameIs(const RedCapItem& item, const std::string& name) {
@@ -86,6 +86,11 @@ bool RedCapList::Append(int station, const std::string& name) {
   if (!caps || name.empty() || name.size() > kRedCapNameMax || Holds(station, name)) return false;
   caps->items.push_back(MakeItem(name));
   return true;
+}
+
+bool RedCapList::HasRoomFor(int station, const std::string& name) const {
+  const int count = SeGlobal().StationCount();
+  return station >= 1 && station <= count && !name.empty() && name.size() <= kRedCapNameMax && !Holds(station, name);
 }
 
 bool RedCapList::Erase(int station, const std::string& name) {
@@ -185,22 +190,22 @@ void RedCapList::Clear() { stations_.clear(); }
 
 // ------------------------------------------------- the interface's routines
 
-int32_t rpcsetRedCap(const char* name, int32_t action, int32_t* stationOut) {
+int32_t RedCapChange(const char* name, int32_t action, int32_t* stationOut, bool dryRun) {
   *stationOut = 0;
   if (OnPupilWorkstation() || !name) return 0;
   const std::string n(name);
   const int station = StationOfName(n);
   *stationOut = station;
-  recstore::ObjRec image{};
-  const recstore::DbAddr sw = FindObjectRecordByName("!" + n, &image);
   RedCapList& list = RedCapList::Instance();
   if (action == 0) {
     if (list.Holds(station, n)) {
-      LogError("Красный колпачок уже установлен на объекте %s", n.c_str());
+      if (!dryRun) LogError("Красный колпачок уже установлен на объекте %s", n.c_str());
       return 0;
     }
+    if (dryRun) return list.HasRoomFor(station, n) ? 1 : 0;
     if (!list.Append(station, n)) return 0;
   } else if (action == 1) {
+    if (dryRun) return list.Holds(station, n) ? 1 : 0;
     if (!list.Erase(station, n)) {
       LogError("Красный колпачок не установлен на объекте %s", n.c_str());
       return 0;
@@ -208,11 +213,40 @@ int32_t rpcsetRedCap(const char* name, int32_t action, int32_t* stationOut) {
   } else {
     return 0;
   }
+  recstore::ObjRec image{};
+  const recstore::DbAddr sw = FindObjectRecordByName("!" + n, &image);
   list.RaiseVersion(station);
   InvalidateStationRect(station, SwitchRectangle(n));
   // Pupils get the station's slice again, with the new version.
   if (sw != 0 && image.HARD_POS >= 1) MarkStationChanged(image.HARD_POS, 1);
   return 1;
+}
+
+int32_t rpcsetRedCap(const char* name, int32_t action, int32_t* stationOut) {
+  return RedCapChange(name, action, stationOut, false);
+}
+
+int32_t SwitchMarkChange(recstore::DbAddr sw, bool unmark, bool dryRun) {
+  if (OnPupilWorkstation()) return 0;
+  const o_base element(sw);
+  if (element.Address() == 0 || element.OBJ_NATURE != 4 || element.HARD_POS < 1) return 0;
+  const int32_t flags = ObjectFlagWord(static_cast<uint16_t>(element.HARD_POS));
+  // A mark needs a switch that is neither marked nor busy with a throw or
+  // a mark; an unmark needs a marked one.
+  if (unmark ? (flags & 1) == 0 : (flags & 3) != 0 || SwitchBusy(sw)) return 0;
+  if (dryRun) return 1;
+  // The lock comes a minute later, through the timed commands.
+  TimedCommandQueue::Instance().AddAfter(60, unmark ? 46 : 45, static_cast<int32_t>(sw),
+                                         static_cast<uint8_t>(element.StationNumber()));
+  return 1;
+}
+
+bool SwitchBusy(recstore::DbAddr sw) {
+  std::vector<int32_t*> kinds;
+  TimedCommandQueue::Instance().KindsOfObject(static_cast<int32_t>(sw), kinds);
+  for (const int32_t* kind : kinds)
+    if ((*kind >= 34 && *kind <= 39) || *kind == 45 || *kind == 46) return true;
+  return false;
 }
 
 int32_t rpcgetRedCap(const char* name, int32_t* flag) {
@@ -278,20 +312,21 @@ bool IsRedCapSet(const std::string& name) {
 
 namespace {
 
-void RedCapCommand(const std::string& name, int32_t action, const char* format) {
+bool RedCapCommand(const std::string& name, int32_t action, const char* format) {
   int32_t station = 0;
-  model::rpcsetRedCap(name.c_str(), action, &station);
+  const bool done = model::rpcsetRedCap(name.c_str(), action, &station) == 1;
   char text[128];
   std::snprintf(text, sizeof text, format, name.c_str());
   model::rpcfaultCreateByText(text);
+  return done;
 }
 
 }  // namespace
 
-void SetRedCapOnSwitch(const std::string& name) {
-  RedCapCommand(name, 0, "Установка красного колпачка на стрелке %s");
+bool SetRedCapOnSwitch(const std::string& name) {
+  return RedCapCommand(name, 0, "Установка красного колпачка на стрелке %s");
 }
 
-void RemoveRedCapFromSwitch(const std::string& name) {
-  RedCapCommand(name, 1, "Снятие красного колпачка со стрелки %s");
+bool RemoveRedCapFromSwitch(const std::string& name) {
+  return RedCapCommand(name, 1, "Снятие красного колпачка со стрелки %s");
 }

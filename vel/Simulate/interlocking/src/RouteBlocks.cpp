@@ -42,6 +42,27 @@ bool Refuse(std::string& error) {
   return false;
 }
 
+// The fields that a request and its saved image share, listed once for
+// both ways. `field(imageValue, requestField)` gives the image field's new
+// value: the request's when saving; when restoring it sets the request's
+// field and gives the image's back. The image is packed: its fields go by
+// value, never by reference.
+template <class Request, class Field>
+void RequestImageFields(RouteRequestImage& image, Request& r, Field&& field) {
+  image.obstacle1 = field(image.obstacle1, r.obstacle[0]);
+  image.obstacleState1 = field(image.obstacleState1, r.obstacleState[0]);
+  image.obstacle2 = field(image.obstacle2, r.obstacle[1]);
+  image.obstacleState2 = field(image.obstacleState2, r.obstacleState[1]);
+  image.route = field(image.route, r.route);
+  image.stage = field(image.stage, r.stage);
+  image.routeType = field(image.routeType, r.routeType);
+  image.noLock = field(image.noLock, r.noLock);
+  image.station = field(image.station, r.station);
+  image.stationCode = field(image.stationCode, r.stationCode);
+  image.signalIndex = field(image.signalIndex, r.signalIndex);
+  image.buttons = field(image.buttons, r.buttons);
+}
+
 }  // namespace
 
 std::string SaveRequestBlock(const std::vector<RouteRequest>& list) {
@@ -49,18 +70,9 @@ std::string SaveRequestBlock(const std::vector<RouteRequest>& list) {
   out.I32(static_cast<int32_t>(list.size()));
   for (const RouteRequest& r : list) {
     RouteRequestImage image{};
-    image.obstacle1 = r.obstacle[0];
-    image.obstacleState1 = r.obstacleState[0];
-    image.obstacle2 = r.obstacle[1];
-    image.obstacleState2 = r.obstacleState[1];
-    image.route = r.route;
-    image.stage = r.stage;
-    image.routeType = r.routeType;
-    image.noLock = r.noLock;
-    image.station = r.station;
-    image.stationCode = r.stationCode;
-    image.signalIndex = r.signalIndex;
-    image.buttons = r.buttons;
+    RequestImageFields(image, r, [](auto imageValue, const auto& requestField) {
+      return static_cast<decltype(imageValue)>(requestField);
+    });
     image.manualCancelList = static_cast<uint32_t>(r.manualCancel.size());
     out.Bytes(&image, sizeof image);
     WriteNamedBlock(out, kManualCancelBlockName, r.manualCancel);
@@ -75,20 +87,12 @@ bool RestoreRequestBlock(std::string_view block, std::vector<RouteRequest>& list
   if (!ReadCount(in, least, count)) return Refuse(error);
   std::vector<RouteRequest> read(count);
   for (RouteRequest& r : read) {
-    const auto image = in.Record<RouteRequestImage>();
+    auto image = in.Record<RouteRequestImage>();
     if (!ReadNamedBlock(in, kManualCancelBlockName, r.manualCancel)) return Refuse(error);
-    r.obstacle[0] = image.obstacle1;
-    r.obstacleState[0] = image.obstacleState1;
-    r.obstacle[1] = image.obstacle2;
-    r.obstacleState[1] = image.obstacleState2;
-    r.route = image.route;
-    r.stage = image.stage;
-    r.routeType = image.routeType;
-    r.noLock = image.noLock;
-    r.station = image.station;
-    r.stationCode = image.stationCode;
-    r.signalIndex = image.signalIndex;
-    r.buttons = image.buttons;
+    RequestImageFields(image, r, [](auto imageValue, auto& requestField) {
+      requestField = static_cast<std::remove_reference_t<decltype(requestField)>>(imageValue);
+      return imageValue;
+    });
   }
   if (!in.ok() || !in.AtEnd()) return Refuse(error);
   list = std::move(read);

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "interlocking/InterlockingCommands.h"
 #include "Se/Adjacency.h"
 #include "Se/StationIdentity.h"
 #include "Se/ObjectTable.h"
 #include "Se/o_base.h"
-#include "Simulate/InterlockingCommands.h"
 #include "Simulate/TimedCommandQueue.h"
 #include "interlocking/Blocks.h"
 #include "interlocking/ButtonHandlers.h"

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "ButtonNames.h"
+#include "interlocking/InterlockingCommands.h"
 #include "RouteStore.h"
 #include "Se/Adjacency.h"
 #include "Se/StationIdentity.h"
 #include "Se/o_base.h"
-#include "Simulate/InterlockingCommands.h"
 #include "Simulate/TimedCommandQueue.h"
 #include "interlocking/Blocks.h"
 #include "interlocking/ButtonHandlers.h"

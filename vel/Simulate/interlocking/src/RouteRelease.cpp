@@ -4,19 +4,19 @@
 // section of a route releases its claim, the rest of the route or nothing,
 // as the release decision says; a section freed while it blinks occupied
 // (marked for a manual cancel) keeps its claim and blinks locked.
+#include "interlocking/ApproachRegistry.h"
+#include "interlocking/SectionRelease.h"
 #include "RouteStore.h"
 #include "Se/ObjectTable.h"
 #include "Se/SeGlobal.h"
 #include "Se/o_base.h"
-#include "Simulate/ApproachRegistry.h"
-#include "Simulate/SectionRelease.h"
-#include "Simulate/SimulationServices.h"
 #include "interlocking/Blocks.h"
 #include "interlocking/ButtonHandlers.h"
 #include "interlocking/ElementAccess.h"
 #include "interlocking/RouteRelease.h"
 #include "interlocking/Routes.h"
 #include "qzlib/error.h"
+#include "Se/SimulationServices.h"
 
 using routestore::StateAt;
 

@@ -5,12 +5,12 @@
 #include <algorithm>
 
 #include "ButtonNames.h"
+#include "interlocking/InterlockingCommands.h"
 #include "RouteStore.h"
 #include "Se/ModelMemory.h"
 #include "Se/ObjectTable.h"
 #include "Se/StationIdentity.h"
 #include "Se/o_base.h"
-#include "Simulate/InterlockingCommands.h"
 #include "Simulate/TimedCommandQueue.h"
 #include "interlocking/ButtonHandlers.h"
 #include "interlocking/ElementAccess.h"

@@ -60,10 +60,26 @@ uint8_t RouteStateOf(recstore::DbAddr routeObject) {
   return static_cast<uint8_t>(link.OR_STATE);
 }
 
+int32_t TrySetRouteSteps(RouteRequest& request, EventBody* event, bool lock);
+
 }  // namespace
 
 int32_t TrySetRoute(RouteRequest* request, EventBody* event, bool lock) {
   if (!request || request->route == 0) return -1;
+  if (!lock) {
+    // The check answers as the try would and leaves the request as it was:
+    // no stage 5, no remembered obstacle, no event.
+    RouteRequest probe = *request;
+    return TrySetRouteSteps(probe, nullptr, false);
+  }
+  return TrySetRouteSteps(*request, event, true);
+}
+
+namespace {
+
+// The try itself, on the request it may change.
+int32_t TrySetRouteSteps(RouteRequest& r, EventBody* event, bool lock) {
+  RouteRequest* request = &r;
   recstore::DbAddr firstSignal = 0;
   RouteTypeAndFirstSignal(request->route, &firstSignal);
   {
@@ -110,6 +126,8 @@ int32_t TrySetRoute(RouteRequest* request, EventBody* event, bool lock) {
   request->stage = 5;
   return lock ? PositionAndLockRouteSwitches(*request, event) : 0;
 }
+
+}  // namespace
 
 int32_t PositionAndLockRouteSwitches(RouteRequest& request, EventBody* event) {
   const int mode = StationRouteButtonMode(request.station);

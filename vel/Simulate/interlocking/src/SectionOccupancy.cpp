@@ -5,11 +5,13 @@
 // zones then see the section's new state.
 #include "interlocking/SectionOccupancy.h"
 
+#include "interlocking/SectionRelease.h"
+#include "qzlib/error.h"
 #include "Se/Boards.h"
 #include "Se/ModelMemory.h"
 #include "Se/SeGlobal.h"
 #include "Se/o_base.h"
-#include "Simulate/SectionRelease.h"
+#include "interlocking/ApproachRegistry.h"
 #include "interlocking/ButtonHandlers.h"
 #include "interlocking/ElementAccess.h"
 
@@ -54,3 +56,26 @@ recstore::DbAddr IsUnderRollingStock(recstore::DbAddr element) {
   const std::vector<recstore::DbAddr> units = UnitsOnSection(element, 1);
   return units.empty() ? 0 : units.front();
 }
+
+void UnitStoppedInApproach(recstore::DbAddr unit) { ApproachRegistry::Instance().OnTrainStopped(unit); }
+
+// ---- What the movement hears ----
+
+namespace {
+
+OccupancyEvents* g_occupancy = nullptr;
+
+OccupancyEvents& Listener() {
+  if (g_occupancy == nullptr) SystemFailureAt("A", "OccupancyEvents", 1);
+  return *g_occupancy;
+}
+
+}  // namespace
+
+void SetOccupancyEvents(OccupancyEvents* events) { g_occupancy = events; }
+
+bool OccupancyEventsInstalled() { return g_occupancy != nullptr; }
+
+void NotifySignalChange(recstore::DbAddr signal, int flag) { Listener().SignalChanged(signal, flag != 0); }
+
+void NotifySectionChange(recstore::DbAddr section) { Listener().SectionChanged(section); }

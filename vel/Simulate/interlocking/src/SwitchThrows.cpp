@@ -8,15 +8,15 @@
 
 #include "ButtonNames.h"
 #include "RouteStore.h"
+#include "interlocking/InterlockingCommands.h"
 #include "Layout/LayoutHardware.h"
 #include "Net/ClientMessages.h"
 #include "Se/ModelMemory.h"
 #include "Se/SeGlobal.h"
+#include "Se/SimulationServices.h"
 #include "Se/StationIdentity.h"
 #include "Se/Tracks.h"
-#include "Simulate/InterlockingCommands.h"
 #include "Simulate/NeighbourServices.h"
-#include "Simulate/SimulationServices.h"
 #include "Simulate/TimedCommandQueue.h"
 #include "interlocking/ButtonHandlers.h"
 #include "interlocking/Buttons.h"
@@ -36,8 +36,6 @@ namespace {
 
 constexpr int kSwitchNature = 4;
 constexpr int kLampNature = 8;
-constexpr int kServerExchangeMode = 3;
-constexpr int kClientExchangeMode = 2;
 // Event codes of the protocol: a switch throw (or a "!" press) and the
 // attempt to throw a switch under a rolling unit.
 constexpr uint8_t kEventSwitchThrow = 8;
@@ -79,7 +77,7 @@ void ReportThrowUnderUnit(const std::string& name, DbAddr sw) {
   WriteSwitchEvent(name, kEventSwitchEmergency, 0, sw);
   const std::string text = "АВАРИЙНАЯ СИТУАЦИЯ:\n Попытка перевода стрелки " + name.substr(0, name.size() - 1) +
                            "\nпод подвижным составом";
-  if (SeGlobal().ExchangeMode() == kServerExchangeMode &&
+  if (SeGlobal().ExchangeMode() == Exchange::Server &&
       SendToClientsWithRights(text.c_str(), text.size() + 1, 'd', StationCodeByIndex(StationOf(name)), 6))
     return;
   MdiMessageBox(text.c_str(), "Ошибка", wl::MB_OK | wl::MB_ICONERROR | wl::MB_TOPMOST);
@@ -99,7 +97,7 @@ bool AuxiliaryThrowOn(const std::string& name) {
 // Layout or panel hardware doubles the throw times when an exchange mode
 // runs.
 bool SlowThrows() {
-  return SeGlobal().ExchangeMode() != 0 &&
+  return SeGlobal().ExchangeMode() != Exchange::Field &&
          (layout_hardware_kind(kLayoutQueryLayout) != 0 || layout_hardware_kind(kLayoutQueryPanel) != 0);
 }
 
@@ -128,10 +126,10 @@ void AddMotorSamples(DbAddr sw, const std::string& name, bool namesake, bool all
 // 0 the throw goes on (the event's bits 0 and 1 to set), 1 the auxiliary
 // element is missing or off, 2 a rolling unit stands there (the emergency
 // was reported).
-int OccupiedSectionCheck(const std::string& name, DbAddr sw, int32_t master) {
+int OccupiedSectionCheck(const std::string& name, DbAddr sw, int32_t master, bool dryRun) {
   if (!AuxiliaryThrowOn(name)) return 1;
   if (IsUnderRollingStock(ObjectDbaByIndex(static_cast<uint16_t>(master))) != 0) {
-    ReportThrowUnderUnit(name, sw);
+    if (!dryRun) ReportThrowUnderUnit(name, sw);
     return 2;
   }
   return 0;
@@ -325,7 +323,7 @@ int ThrowSwitchByButton(const std::string& switchName, char sign, int confirm) {
   if (SwitchFlagsHold(sw) || SwitchNameClaimed(name) || !IsSwitchFreeOfAutoAction(sw)) return 1;
   int32_t master = 0;
   if ((SwitchMasterState(name, &master) & 1) != 0) {
-    if (OccupiedSectionCheck(name, sw, master) != 0) return 1;
+    if (OccupiedSectionCheck(name, sw, master, false) != 0) return 1;
     flags |= 3u;
   }
   WriteSwitchEvent(name, kEventSwitchThrow, flags, sw);
@@ -379,7 +377,7 @@ int32_t RouteSwitchNeeded(DbAddr sw, int position, SwitchObstacle* obstacle) {
   return 0;
 }
 
-int RequestSwitchThrow(DbAddr sw, int32_t kind, int32_t* code, int32_t* flag) {
+int RequestSwitchThrow(DbAddr sw, int32_t kind, int32_t* code, int32_t* flag, bool dryRun) {
   const auto refuse = [&](int32_t c, int32_t f) {
     if (code) *code = c;
     if (flag) *flag = f;
@@ -391,22 +389,23 @@ int RequestSwitchThrow(DbAddr sw, int32_t kind, int32_t* code, int32_t* flag) {
   if (SwitchLockLampLit(sw) != 0) return refuse(1, 1);
   if (SwitchNameClaimed(name)) return refuse(2, 1);
   if (const DbAddr owner = element.MasterAddress(); owner != 0 && o_base(owner).OBJ_IN_ROUTE != 0) return 1;
-  if (!IsSwitchFreeOfAutoAction(sw)) LogError("Стрелка фиксирована автодействием");
+  if (!dryRun && !IsSwitchFreeOfAutoAction(sw)) LogError("Стрелка фиксирована автодействием");
   int32_t master = 0;
   const uint8_t masterState = SwitchMasterState(name, &master);
   if ((masterState & 2) != 0) {
-    LogError("Стрелка в назначенном участке");
+    if (!dryRun) LogError("Стрелка в назначенном участке");
     return refuse(3, 1);
   }
   uint32_t flags = kind == kThrowPlusByCrank ? 2u : 0u;
   if ((masterState & 1) != 0) {
     // The emergency text is a string here: its block is never short of
     // memory, so the refusal is always code 6.
-    const int check = OccupiedSectionCheck(name, sw, master);
+    const int check = OccupiedSectionCheck(name, sw, master, dryRun);
     if (check == 1) return refuse(4, 1);
     if (check == 2) return refuse(6, 0);
     flags |= 3u;
   }
+  if (dryRun) return 0;
   WriteSwitchEvent(name, kEventSwitchThrow, flags, sw);
   if (!SetObjectState(element.HARD_POS, 0) && element.HARD_POS > 0 && ModelMemory::Instance().Contains(element.HARD_POS))
     ModelMemory::Instance().LiveView()[static_cast<size_t>(element.HARD_POS)] = 0;
@@ -449,7 +448,7 @@ int CompleteCrankThrow(const recstore::ObjRec& sw, int32_t kind) {
 }
 
 int32_t rpcgetObjectState(int32_t kind, int32_t sw, int32_t, int32_t* code, int32_t* flag) {
-  if (SeGlobal().ExchangeMode() == kClientExchangeMode) return 0;
+  if (SeGlobal().ExchangeMode() == Exchange::Pupil) return 0;
   // The kind and the address come from a pupil's workstation: anything but
   // a crank throw of a switch is refused.
   if (kind != kThrowPlusByCrank && kind != kThrowMinusByCrank) {
@@ -457,5 +456,14 @@ int32_t rpcgetObjectState(int32_t kind, int32_t sw, int32_t, int32_t* code, int3
     return 0;
   }
   ModelAccessScope access;
-  return RequestSwitchThrow(static_cast<DbAddr>(sw), kind, code, flag) == 0 ? 1 : 0;
+  return CrankThrowCommand(static_cast<DbAddr>(sw), kind, code, flag, false);
+}
+
+int32_t CrankThrowCommand(DbAddr sw, int32_t kind, int32_t* code, int32_t* flag, bool dryRun) {
+  const o_base element(sw);
+  if (element.Address() == 0 || element.OBJ_NATURE != kSwitchNature || element.HARD_POS < 1) return 0;
+  // A marked switch, and one that a throw or a mark keeps busy, is not
+  // thrown by hand.
+  if ((ObjectFlagWord(static_cast<uint16_t>(element.HARD_POS)) & 3) != 0 || SwitchBusy(sw)) return 0;
+  return RequestSwitchThrow(sw, kind, code, flag, dryRun) == 0 ? 1 : 0;
 }

@@ -19,7 +19,7 @@
 #include "Se/o_base.h"
 #include "Se/SeGlobal.h"
 #include "Se/Signals.h"
-#include "Simulate/SimulationServices.h"
+#include "Se/SimulationServices.h"
 #include "Simulate/SimulationStep.h"
 #include "Station/StationLoading.h"
 #include "interlocking/Blocks.h"
@@ -64,7 +64,7 @@ class BlockSystems : public SampleFixture {
     fs::current_path(dir_ / "out");
     ReadStationComposition((dir_ / "out" / "sample.mnc").string(), false);
     LoadObjectTable(false);
-    SeGlobal().SetExchangeMode(1, true);
+    SeGlobal().SetExchangeMode(Exchange::Local, true);
     ResetBlockSystems();
     wl::testing::BoxLog().clear();
     wl::testing::SetMessageBoxHook([](const wl::testing::BoxRecord& box) {
@@ -75,7 +75,7 @@ class BlockSystems : public SampleFixture {
   void TearDown() override {
     wl::testing::SetMessageBoxHook(nullptr);
     ResetBlockSystems();
-    SeGlobal().SetExchangeMode(0, false);
+    SeGlobal().SetExchangeMode(Exchange::Field, false);
     recstore::Close();
     SampleFixture::TearDown();
   }

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <string>
 
+#include "frame/ModelHooks.h"
 #include "Se/ModelMemory.h"
 #include "Se/SeGlobal.h"
 #include "Se/StationIdentity.h"
@@ -24,6 +25,7 @@
 class StationModelFixture : public ::testing::Test {
  protected:
   void SetUp() override {
+    InstallModelHooks();
     recstore::Close();
     const auto store = folder_ / "store";
     std::filesystem::create_directories(store);
@@ -49,7 +51,7 @@ class StationModelFixture : public ::testing::Test {
     recstore::Close();
     StationTable().clear();
     ModelMemory::Instance().Clear();
-    SeGlobal().SetExchangeMode(0, false);
+    SeGlobal().SetExchangeMode(Exchange::Field, false);
   }
 
   // A new element `base` + station suffix at index `index` (0: none).

@@ -28,7 +28,7 @@ TEST_F(ButtonsTest, KindTable) {
   struct Case {
     std::string name;
     int mode;
-    ButtonKind kind;
+    int kind;  // the trace line's number
   } cases[] = {
       {Named("=Н1", 1), 1, 3},        {Named("=Н1", 1), 2, 4},       {Named("=Н1", 1), 3, 5},
       {Named("~Н1", 1), 0, 0},        {Named("~Н1", 1), 3, 0},       {Named("~Н1", 1), 1, 1},
@@ -48,7 +48,7 @@ TEST_F(ButtonsTest, KindTable) {
       {Named("yН", 1), 0, 27},        {Named("wН", 1), 0, 27},       {Named("НЕТ", 1), 0, 0},
       {"", 2, 0},
   };
-  for (const Case& c : cases) EXPECT_EQ(ClassifyButton(c.name, c.mode), c.kind) << c.name << " mode " << c.mode;
+  for (const Case& c : cases) EXPECT_EQ(static_cast<int>(ClassifyButton(c.name, c.mode)), c.kind) << c.name << " mode " << c.mode;
 }
 
 // Lookups follow the repeater chain; the setters go through it and the lamp
@@ -262,7 +262,7 @@ class ControlModesTest : public StationModelFixture {};
 TEST_F(ControlModesTest, StationControlRequestAndConfirm) {
   Element("___СУ_", 1, 9, 8, 30);
   Element("РУ_", 1, 9, 8, 31);
-  SeGlobal().SetExchangeMode(1, true);
+  SeGlobal().SetExchangeMode(Exchange::Local, true);
   const std::string su = Named("___СУ_", 1);
   ExecuteButtonCommand(su.c_str(), 1, 1, 0x201);
   EXPECT_EQ(Live(30), 129);
@@ -333,7 +333,7 @@ TEST_F(ControlModesTest, InitialModesAndRights) {
   }
 
   EXPECT_EQ(StationCommandRights(1), 6) << "outside the simulator modes";
-  SeGlobal().SetExchangeMode(1, true);
+  SeGlobal().SetExchangeMode(Exchange::Local, true);
   struct Right {
     int32_t mode, roles, rights;
   } rights[] = {{1, 2, 6}, {1, 1, 16}, {2, 2, 6}, {2, 1, 16}, {3, 1, 6}, {3, 2, 16}, {0, 3, 0}};
@@ -352,7 +352,7 @@ TEST_F(ControlModesTest, InitAtLoad) {
   auto& t = StationTable();
   t[0].EsrCode = 777;
   t[1].RoleFlags = 2;
-  SeGlobal().SetExchangeMode(1, true);
+  SeGlobal().SetExchangeMode(Exchange::Local, true);
   InitStationControlModes(false);
   EXPECT_EQ(StationControlModeOf(1), 3);
   EXPECT_EQ(Live(30), 0);
@@ -373,7 +373,7 @@ TEST_F(ControlModesTest, FilterOfRefusedStations) {
     sentSource = source;
     return nullptr;
   };
-  SeGlobal().SetExchangeMode(1, true);
+  SeGlobal().SetExchangeMode(Exchange::Local, true);
   StationTable()[0].ControlMode = 3;
   StationTable()[0].RoleFlags = 2;
   EXPECT_TRUE(FilterControlModeCommand(Named("+1", 1), 1, sink));

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "movement/Hump.h"
 #include "Se/StationIdentity.h"
 #include "Station/StationLoading.h"
-#include "interlocking/Hump.h"
 #include "platform/codepage.h"
 #include "qzlib/TextFileReader.h"
 #include "qzlib/profile.h"

@@ -27,14 +27,14 @@ class RedCapsTest : public StationModelFixture {
  protected:
   void SetUp() override {
     StationModelFixture::SetUp();
-    SetExchangeMode(1);
+    SetExchangeMode(Exchange::Local);
     RedCapList::Instance().Clear();
     TimedCommandQueue::Instance().Clear();
   }
   void TearDown() override {
     RedCapList::Instance().Clear();
     TimedCommandQueue::Instance().Clear();
-    SetExchangeMode(0);
+    SetExchangeMode(Exchange::Field);
     StationModelFixture::TearDown();
   }
   // The objects +N, -N and !N of a switch at the given cells; a cell with
@@ -122,7 +122,7 @@ TEST_F(RedCapsTest, TheQueryAndTheButtonsAskByTheSwitchName) {
 
 // A pupil's workstation changes nothing of its own.
 TEST_F(RedCapsTest, APupilsRoutinesRefuse) {
-  SetExchangeMode(2);
+  SetExchangeMode(Exchange::Pupil);
   Element("!7", 1, 14, 8, 12);
   EXPECT_EQ(Set(Named("7", 1), 0), 0);
   EXPECT_EQ(rpcsetObjectFlags(Named("!7", 1).c_str(), 2, 0), 0);

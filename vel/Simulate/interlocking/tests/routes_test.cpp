@@ -11,14 +11,15 @@
 #include "interlocking/Buttons.h"
 #include "interlocking/ElementAccess.h"
 #include "interlocking/HeldButtons.h"
+#include "interlocking/InterlockingCommands.h"
 #include "interlocking/Routes.h"
+#include "interlocking/SectionRelease.h"
 #include "qzlib/EventPro.h"
 #include "qzlib/trace.h"
-#include "Simulate/InterlockingCommands.h"
-#include "Simulate/SectionRelease.h"
 #include "interlocking/RouteRelease.h"
 #include "Simulate/SimulationClock.h"
 #include "Simulate/TimedCommandQueue.h"
+#include "testsupport/protocol.h"
 
 namespace {
 
@@ -104,14 +105,9 @@ class RoutesTest : public StationModelFixture {
     ASSERT_EQ(EventPro::Instance().Open((folder_.path() / "system.pro").string(), "QZ SystemPro", 86400), 0);
   }
   static std::vector<EventBody> CommandEvents(int code) {
-    EventPro& protocol = EventPro::Instance();
-    protocol.Flush();
-    protocol.SeekTime(0);
     std::vector<EventBody> found;
-    int32_t time = 0;
-    EventBody body{};
-    while (protocol.Next(time, body))
-      if (body.kind == kEventCommand && body.code == code) found.push_back(body);
+    for (const EventRecord& r : testsupport::ProtocolRecords(EventPro::Instance()))
+      if (r.body.kind == kEventCommand && r.body.code == code) found.push_back(r.body);
     return found;
   }
 
@@ -270,13 +266,10 @@ TEST_F(RoutesTest, NearestEndSwitchIsThrownFirst) {
   EXPECT_TRUE(RouteRequestList().empty());
   for (int index : {11, 12, 21}) EXPECT_EQ(Live(index), 2) << index;
   EXPECT_EQ(Live(13), 1);
-  protocol.Flush();
-  protocol.SeekTime(0);
-  int32_t time = 0;
-  EventBody body{};
   bool completed = false;
-  while (protocol.Next(time, body))
-    if (body.kind == kEventCommand && body.code == 7 && body.flags == 2 && static_cast<uint32_t>(body.value) == route)
+  for (const EventRecord& r : testsupport::ProtocolRecords(protocol))
+    if (r.body.kind == kEventCommand && r.body.code == 7 && r.body.flags == 2 &&
+        static_cast<uint32_t>(r.body.value) == route)
       completed = true;
   EXPECT_TRUE(completed);
 }
@@ -313,7 +306,8 @@ TEST_F(RoutesTest, LockingAndDoubleClaims) {
 
 // What stops a try: an occupied section of a train route; a switch that
 // another route holds (remembered with 0xFF); a train route's last
-// section is never passed occupied, a shunting route's is.
+// section is never passed occupied, a shunting route's is. The check alone
+// (without locking) answers the obstacle and leaves the request as it was.
 TEST_F(RoutesTest, ObstaclesOfATry) {
   OneSwitchStation();
   const recstore::DbAddr other = RouteObjects(Route(signal_, 7, {}, {{sw1_, 1}}, 0))[0].routeObject;
@@ -326,7 +320,7 @@ TEST_F(RoutesTest, ObstaclesOfATry) {
     uint8_t remembered;
   } cases[] = {
       {0, 2, 0, 7, false, 0, 0},   {0, 1, 1, 7, true, 10, 0xFF},
-      {1, 2, 0, 7, false, 12, 1},  {1, 2, 0, 6, false, 0, 0},
+      {1, 2, 0, 7, false, 12, 0},  {1, 2, 0, 6, false, 0, 0},
   };
   for (const Case& c : cases) {
     Live(12) = static_cast<uint8_t>(c.sectionState);
@@ -342,6 +336,9 @@ TEST_F(RoutesTest, ObstaclesOfATry) {
     r.station = 1;
     EXPECT_EQ(TrySetRoute(&r, nullptr, c.lock), c.result) << c.sectionState << " " << c.switchState;
     EXPECT_EQ(r.obstacleState[0], c.remembered);
+    // The check alone leaves the request at its stage.
+    EXPECT_EQ(r.stage, c.lock ? 5 : 3) << c.sectionState << " " << c.switchState;
+    if (!c.lock) EXPECT_EQ(r.obstacle[0], 0);
   }
   EXPECT_EQ(TrySetRoute(nullptr, nullptr, true), -1);
 }

@@ -57,7 +57,7 @@ class SampleBells : public SampleFixture {
                                        "[звук]\r\nSoundBlaster=1\r\nпуть=/snd\r\n"));
     LoadObjectTable(false);
     LoadLanguage(25);
-    SeGlobal().SetExchangeMode(1, true);
+    SeGlobal().SetExchangeMode(Exchange::Local, true);
     SimTimings::Instance().Fill();
     COocBellList::Instance().Clear();
     COccupayBellList::Instance().Clear();
@@ -73,7 +73,7 @@ class SampleBells : public SampleFixture {
     COocBellList::Instance().Clear();
     COccupayBellList::Instance().Clear();
     ApproachRegistry::Instance().Reset();
-    SeGlobal().SetExchangeMode(0, false);
+    SeGlobal().SetExchangeMode(Exchange::Field, false);
     recstore::Close();
     SampleFixture::TearDown();
   }
@@ -209,7 +209,7 @@ TEST_F(SampleBells, TheExchangeModeDecidesWhereTheBellSounds) {
   for (const Case& c : cases) {
     COocBellList::Instance().Clear();
     sink_->Clear();
-    SeGlobal().SetExchangeMode(c.mode, true);
+    SeGlobal().SetExchangeMode(static_cast<Exchange>(c.mode), true);
     AtPlusWithControl(A("1"));
     DrawObjectsPass();
     Burst(A("1"));
@@ -407,10 +407,10 @@ TEST_F(SampleApproach, AUnitEnteringTheApproachRingsTheStation) {
 // server: it builds none and rings nothing.
 TEST_F(SampleApproach, APupilsWorkstationKeepsNoZones) {
   ApproachRegistry::Instance().Reset();
-  SeGlobal().SetExchangeMode(2, true);
+  SeGlobal().SetExchangeMode(Exchange::Pupil, true);
   ApproachRegistry::BuildZones();
   EXPECT_TRUE(ApproachRegistry::Instance().Zones().empty());
-  SeGlobal().SetExchangeMode(1, true);
+  SeGlobal().SetExchangeMode(Exchange::Local, true);
   ApproachRegistry::BuildZones();
   EXPECT_TRUE(ApproachRegistry::Instance().Zones().empty()) << "built once per run";
 }

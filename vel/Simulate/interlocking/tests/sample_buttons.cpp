@@ -24,10 +24,10 @@ class SampleButtonsTest : public SampleFixture {
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(ReadSample(StoreSettings() + "[настройка]\r\nУправлениеПрямое=да\r\n"));
     LoadObjectTable(false);
-    SeGlobal().SetExchangeMode(1, true);
+    SeGlobal().SetExchangeMode(Exchange::Local, true);
   }
   void TearDown() override {
-    SeGlobal().SetExchangeMode(0, false);
+    SeGlobal().SetExchangeMode(Exchange::Field, false);
     recstore::Close();
     SampleFixture::TearDown();
   }
@@ -54,8 +54,8 @@ TEST_F(SampleButtonsTest, CommandsReachTheInterpreterByKind) {
   Send(route, 1, 515);
   Send(std::string("НЕТ_ТАКОЙ") + '\x01', 1, 515);
   const std::string trace = Trace();
-  EXPECT_NE(trace.find(ButtonCommandTraceLine(plus, 6, 1)), std::string::npos) << trace;
-  EXPECT_NE(trace.find(ButtonCommandTraceLine(route, 4, 1)), std::string::npos) << "route-button mode 2";
+  EXPECT_NE(trace.find(ButtonCommandTraceLine(plus, ButtonKind::SwitchThrow, 1)), std::string::npos) << trace;
+  EXPECT_NE(trace.find(ButtonCommandTraceLine(route, ButtonKind::SignalRoute, 1)), std::string::npos) << "route-button mode 2";
   EXPECT_EQ(trace.find("НЕТ_ТАКОЙ"), std::string::npos) << "no such button: dropped by the sink";
 }
 

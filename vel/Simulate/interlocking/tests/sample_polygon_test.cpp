@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "movement/Hump.h"
 #include "Se/ObjectTable.h"
 #include "Se/StationIdentity.h"
 #include "Station/StationLoading.h"
-#include "interlocking/Hump.h"
 #include "interlocking/Topology.h"
 #include "platform/codepage.h"
 #include "platform/process.h"

@@ -26,7 +26,7 @@ class SampleSinkFixture : public SampleFixture {
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(ReadSample(StoreSettings() + "[настройка]\r\nУправлениеПрямое=да\r\n"));
     LoadObjectTable(false);
-    SeGlobal().SetExchangeMode(1, true);
+    SeGlobal().SetExchangeMode(Exchange::Local, true);
     ClearRouteLists();
     TimedCommandQueue::Instance().Clear();
     GameClock::Instance().Set(36000, 0);
@@ -36,7 +36,7 @@ class SampleSinkFixture : public SampleFixture {
   void TearDown() override {
     TimedCommandQueue::Instance().Clear();
     ClearRouteLists();
-    SeGlobal().SetExchangeMode(0, false);
+    SeGlobal().SetExchangeMode(Exchange::Field, false);
     recstore::Close();
     SampleFixture::TearDown();
   }

@@ -24,13 +24,13 @@ class SampleSwitchThrowsTest : public SampleFixture {
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(ReadSample(StoreSettings() + "[настройка]\r\nУправлениеПрямое=да\r\n"));
     LoadObjectTable(false);
-    SeGlobal().SetExchangeMode(1, true);
+    SeGlobal().SetExchangeMode(Exchange::Local, true);
     TimedCommandQueue::Instance().Clear();
     SimSecond = 2000;
   }
   void TearDown() override {
     TimedCommandQueue::Instance().Clear();
-    SeGlobal().SetExchangeMode(0, false);
+    SeGlobal().SetExchangeMode(Exchange::Field, false);
     recstore::Close();
     SampleFixture::TearDown();
   }

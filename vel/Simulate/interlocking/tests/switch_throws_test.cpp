@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "Simulate/InterlockingCommands.h"
+#include "interlocking/InterlockingCommands.h"
 #include "Simulate/NeighbourServices.h"
 #include "Simulate/SimulationClock.h"
 #include "Simulate/TimedCommandQueue.h"
@@ -18,6 +18,7 @@
 #include "interlocking/SwitchThrows.h"
 #include "platform/codepage.h"
 #include "qzlib/EventPro.h"
+#include "testsupport/protocol.h"
 #include "wl/testing.h"
 
 int32_t rpcgetObjectState(int32_t kind, int32_t sw, int32_t station, int32_t* code, int32_t* flag);
@@ -69,7 +70,7 @@ class SwitchThrowsTest : public StationModelFixture {
     station.LockOddLamp = kLockOdd;
     station.LockEvenLamp = kLockEven;
     for (int i : {kSwitch12, kSwitch13, kSwitch5, kSwitch5b}) Live(i) = 2;
-    SeGlobal().SetExchangeMode(1, true);
+    SeGlobal().SetExchangeMode(Exchange::Local, true);
     TimedCommandQueue::Instance().Clear();
     SimSecond = 1000;
     ASSERT_EQ(EventPro::Instance().Open((folder_ / "system.pro").string(), "test", 86400), 0);
@@ -101,12 +102,8 @@ class SwitchThrowsTest : public StationModelFixture {
   // The protocol's records (code, flags) written since the test began.
   static std::vector<std::pair<int, uint32_t>> Events() {
     std::vector<std::pair<int, uint32_t>> found;
-    EventPro& protocol = EventPro::Instance();
-    protocol.Flush();
-    if (!protocol.SeekTime(INT_MIN)) return found;
-    int32_t time = 0;
-    EventBody body{};
-    while (protocol.Next(time, body)) found.emplace_back(body.code, body.flags);
+    for (const EventRecord& r : testsupport::ProtocolRecords(EventPro::Instance()))
+      found.emplace_back(r.body.code, r.body.flags);
     return found;
   }
   static int Button(const std::string& name, char sign, int confirm) {
@@ -262,7 +259,7 @@ TEST_F(SwitchThrowsTest, OccupiedSectionAndTheEmergency) {
   EXPECT_TRUE(wl::testing::BoxLog().empty());
   TearDown();
   SetUp();
-  for (int mode : {1, 3}) {
+  for (Exchange mode : {Exchange::Local, Exchange::Server}) {
     SeGlobal().SetExchangeMode(mode, true);
     Live(kSection12) = 1;
     Live(kWk) = 1;
@@ -271,7 +268,7 @@ TEST_F(SwitchThrowsTest, OccupiedSectionAndTheEmergency) {
     EXPECT_EQ(Button(Named("12", 1), '-', 1), 1);
     EXPECT_EQ(Memory(), before);
     EXPECT_EQ(TimedCommandQueue::Instance().Size(), 0u);
-    ASSERT_EQ(wl::testing::BoxLog().size(), 1u) << "mode " << mode;
+    ASSERT_EQ(wl::testing::BoxLog().size(), 1u) << "mode " << static_cast<int>(mode);
     EXPECT_EQ(plat::FromUtf8(wl::testing::BoxLog()[0].caption), "Ошибка");
     EXPECT_EQ(plat::FromUtf8(wl::testing::BoxLog()[0].text),
               "АВАРИЙНАЯ СИТУАЦИЯ:\n Попытка перевода стрелки 12\nпод подвижным составом");
@@ -314,10 +311,10 @@ TEST_F(SwitchThrowsTest, CrankThrowRefusalsAndCompletion) {
     SetUp();
   }
   int32_t code = -1, flag = -1;
-  SeGlobal().SetExchangeMode(2, true);
+  SeGlobal().SetExchangeMode(Exchange::Pupil, true);
   EXPECT_EQ(rpcgetObjectState(kThrowPlusByCrank, static_cast<int32_t>(sw12_), 1, &code, &flag), 0)
       << "a pupil's workstation has no model";
-  SeGlobal().SetExchangeMode(1, true);
+  SeGlobal().SetExchangeMode(Exchange::Local, true);
   EXPECT_EQ(rpcgetObjectState(35, static_cast<int32_t>(sw12_), 1, &code, &flag), 0) << "not a crank kind";
   EXPECT_EQ(rpcgetObjectState(kThrowMinusByCrank, static_cast<int32_t>(section12_), 1, &code, &flag), 0)
       << "not a switch";

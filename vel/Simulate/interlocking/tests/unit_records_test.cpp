@@ -6,9 +6,9 @@
 #include <random>
 #include <vector>
 
+#include "movement/UnitRecords.h"
 #include "Net/ModelInterface.h"
 #include "buttons_fixture.h"
-#include "interlocking/UnitRecords.h"
 
 namespace {
 
@@ -144,7 +144,7 @@ TEST_F(UnitRecordsTest, SetsAndFields) {
   const recstore::DbAddr empty = Unit(2003);
   recstore::PeRec pe{};
   EXPECT_EQ(rpcgetDbPeRecord(static_cast<int32_t>(empty), 191, reinterpret_cast<char*>(&pe)), 1);
-  SeGlobal().SetExchangeMode(1, true);
+  SeGlobal().SetExchangeMode(Exchange::Local, true);
   EXPECT_EQ(rpcgetDbPeRecord(static_cast<int32_t>(empty), 191, reinterpret_cast<char*>(&pe)), 0);
   EXPECT_EQ(rpcgetDbPeRecord(static_cast<int32_t>(unit), 191, reinterpret_cast<char*>(&pe)), 1);
   EXPECT_EQ(pe.NOMER_PE, 2002);

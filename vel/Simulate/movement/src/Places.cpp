@@ -10,7 +10,7 @@
 #include "Se/Adjacency.h"
 #include "Se/Boards.h"
 #include "Se/o_base.h"
-#include "Simulate/SimulationServices.h"
+#include "Se/SimulationServices.h"
 #include "Simulate/ModelSingletons.h"
 #include "movement/CPe.h"
 

@@ -3,6 +3,7 @@
 // the halt of the movement events, the check before a head step, the wait
 // of a unit outside the model, and the switch events (the head reaching a
 // switch, trailing it, brake shoes running over one).
+#include "interlocking/SectionOccupancy.h"
 #include "movement/Stopping.h"
 
 #include <algorithm>
@@ -14,7 +15,6 @@
 #include "Se/Adjacency.h"
 #include "Se/Tracks.h"
 #include "Se/o_base.h"
-#include "Simulate/ApproachRegistry.h"
 #include "Simulate/MovementEventQueue.h"
 #include "Simulate/SimulationClock.h"
 #include "movement/MovementCycle.h"
@@ -316,7 +316,7 @@ bool CPe::HeadStepStopCheck() {
 
 // A train stopped at the end of a haul: the approach zones show the
 // haul-entrance notice when its head stands in one of them.
-void ApproachZoneStopReport(const CPe& unit) { ApproachRegistry::Instance().OnTrainStopped(unit.address); }
+void ApproachZoneStopReport(const CPe& unit) { UnitStoppedInApproach(unit.address); }
 
 void CPe::ScheduleSwitchAt(DbAddr sw, int32_t metres) {
   const double t = TravelTime(metres, V_BEG, SPEEDING_UP_ACC);

@@ -31,8 +31,8 @@ uint8_t LiveState(DbAddr object) {
 }
 
 bool SimulationMode() {
-  const int32_t mode = SeGlobal().ExchangeMode();
-  return mode == 1 || mode == 3;
+  const Exchange mode = SeGlobal().ExchangeMode();
+  return mode == Exchange::Local || mode == Exchange::Server;
 }
 
 // The track section an object stands for: a switch its section, a track
@@ -90,7 +90,7 @@ int CollectUnitsOnObject(DbAddr object, UnitAddressSet& units) {
   const DbAddr section = TrackSectionOf(object);
   if (section == 0) return 0;
   int count = CollectUnitEnds(section, units);
-  const DbAddr along = SeGlobal().ExchangeMode() == 0 || SpyOccupancyTableExists() ? FindUnitAlongTrackedRun(section)
+  const DbAddr along = SeGlobal().ExchangeMode() == Exchange::Field || SpyOccupancyTableExists() ? FindUnitAlongTrackedRun(section)
                                                                                    : FindUnitOnOccupiedRun(section);
   if (along != 0 && units.insert(along).second) ++count;
   return count;
@@ -150,7 +150,7 @@ DbAddr FindUnitAlongTrackedRun(DbAddr section, DbAddr* unit, DbAddr* before) {
 }
 
 DbAddr FindUnitOnSection(DbAddr section, DbAddr, DbAddr* unit, DbAddr* before) {
-  if (SeGlobal().ExchangeMode() == 0 && !SpyOccupancyTableExists()) return 0;
+  if (SeGlobal().ExchangeMode() == Exchange::Field && !SpyOccupancyTableExists()) return 0;
   if (unit != nullptr && before == nullptr) SystemFailureAt("Поиск ПЕ на участке без участка для ответа", "vel/Check_PE", 245);
   const DbAddr track = TrackSectionOf(section);
   if (track == 0) return 0;

@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "Hem/HemIntake.h"
+#include "interlocking/SectionOccupancy.h"
 #include "Layout/LayoutHardware.h"
 #include "Se/Adjacency.h"
 #include "Se/o_base.h"
 #include "Simulate/MovementEventQueue.h"
 #include "Simulate/SimulationClock.h"
 #include "UnitStore.h"
-#include "interlocking/ButtonHandlers.h"
 #include "movement/MovementEvents.h"
 #include "movement/MovementServices.h"
 #include "movement/Places.h"
@@ -461,8 +461,20 @@ void WakeUnitBeforeFreedSection(DbAddr section) {
 }
 
 // The interlocking's reports to the movement engine.
-void NotifySignalChange(DbAddr signal, int flag) { StartUnitsAtSignal(signal, flag != 0); }
-void NotifySectionChange(DbAddr section) { WakeUnitBeforeFreedSection(section); }
+namespace {
+
+class WaitingListeners final : public OccupancyEvents {
+ public:
+  void SignalChanged(DbAddr signal, bool opened) override { StartUnitsAtSignal(signal, opened); }
+  void SectionChanged(DbAddr section) override { WakeUnitBeforeFreedSection(section); }
+};
+
+}  // namespace
+
+void InstallWaitingListeners() {
+  static WaitingListeners listeners;
+  SetOccupancyEvents(&listeners);
+}
 
 // ---- Removal ----
 

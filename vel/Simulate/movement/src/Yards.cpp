@@ -9,13 +9,13 @@
 #include <filesystem>
 #include <memory>
 
+#include "movement/Hump.h"
 #include "Simulate/MovementEventQueue.h"
 #include "Simulate/SimulationClock.h"
 #include "Se/ModelMemory.h"
+#include "Se/SimulationServices.h"
 #include "Se/o_base.h"
 #include "Simulate/NeighbourServices.h"
-#include "interlocking/ElementAccess.h"
-#include "interlocking/Hump.h"
 #include "movement/CPe.h"
 #include "movement/UnitsOnSection.h"
 #include "Net/ModelInterface.h"

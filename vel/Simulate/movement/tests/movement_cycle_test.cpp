@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "Se/SimulationServices.h"
 #include "Simulate/SimulationStep.h"
 #include "Simulate/TimedCommandQueue.h"
 #include "interlocking/Routes.h"
 #include "movement/MovementCycle.h"
 #include "Se/Signals.h"
-#include "Simulate/SimulationServices.h"
 #include "interlocking/SectionOccupancy.h"
 #include "movement/MovementServices.h"
 #include "movement/NearestUnits.h"
@@ -312,7 +312,7 @@ class DeterminismTest : public TrackFixture {
     Image image;
     ReadSample("[пути]\r\nВремФайлы=" + (dir_ / store).string() + "\r\n[настройка]\r\nУправлениеПрямое=да\r\n");
     LoadObjectTable(false);
-    SeGlobal().SetExchangeMode(1, true);
+    SeGlobal().SetExchangeMode(Exchange::Local, true);
     InitSimulationParameters(false, false);
     ClearRouteLists();
     TimedCommandQueue::Instance().Clear();
@@ -344,7 +344,7 @@ class DeterminismTest : public TrackFixture {
     TimedCommandQueue::Instance().Clear();
     ClearRouteLists();
     MovementEventQueue::Instance().Clear();
-    SeGlobal().SetExchangeMode(0, false);
+    SeGlobal().SetExchangeMode(Exchange::Field, false);
     recstore::Close();
     SampleFixture::TearDown();
     return image;

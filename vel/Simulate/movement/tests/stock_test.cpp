@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "movement/Hump.h"
 #include "Se/ModelMemory.h"
 #include "Se/ObjectTable.h"
 #include "Se/SeGlobal.h"
@@ -19,7 +20,6 @@
 #include "Simulate/MovementEventQueue.h"
 #include "Simulate/SimulationClock.h"
 #include "Station/StationLoading.h"
-#include "interlocking/Hump.h"
 #include "movement/CPe.h"
 #include "movement/InitialState.h"
 #include "movement/Locomotives.h"

@@ -111,7 +111,7 @@ TEST_F(OnSampleTrack, AUnitAlongTheRunIsFoundOnASectionWithoutItsEnds) {
   ASSERT_EQ(rpccheckPeArray(static_cast<int32_t>(A("Н2П")), 2, units), 1);
   EXPECT_EQ(units[0], static_cast<int32_t>(train));
   EXPECT_EQ(FindUnitOnOccupiedRun(A("Н2П")), train);
-  SeGlobal().SetExchangeMode(0, false);
+  SeGlobal().SetExchangeMode(Exchange::Field, false);
   EXPECT_EQ(FindUnitOnOccupiedRun(A("Н2П")), 0u) << "only a simulating workstation walks the run";
 }
 
@@ -121,7 +121,7 @@ TEST_F(OnSampleTrack, AFoundUnitIsCheckedUnderFieldIndications) {
   const DbAddr good = Create(Unit(2001, {"Н2П", "Н1П", "Н3П", "Н3П", "Н2П", ""}, 200, 100, 1400));
   const DbAddr tailless = Create(Unit(2003, {"Н2П", "Н1П", "Н3П", "", "", ""}, 200, 100, 1400));
   EXPECT_EQ(ValidateFoundUnit(tailless), tailless) << "a simulating workstation takes it as it is";
-  SeGlobal().SetExchangeMode(2, false);
+  SeGlobal().SetExchangeMode(Exchange::Pupil, false);
   EXPECT_EQ(ValidateFoundUnit(good), good);
   EXPECT_EQ(ValidateFoundUnit(tailless), 0u);
   EXPECT_NE(Serious().find("vel/Check_PE:36"), std::string::npos);

@@ -61,7 +61,7 @@ class TrackFixture : public SampleFixture {
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(ReadSample(StoreSettings()));
     LoadObjectTable(false);
-    SeGlobal().SetExchangeMode(1, true);
+    SeGlobal().SetExchangeMode(Exchange::Local, true);
     InitSimulationParameters(false, false);
     MovementEventQueue::Instance().Clear();
     RestrictionProfiles().clear();
@@ -70,7 +70,7 @@ class TrackFixture : public SampleFixture {
   void TearDown() override {
     MovementEventQueue::Instance().Clear();
     RestrictionProfiles().clear();
-    SeGlobal().SetExchangeMode(0, false);
+    SeGlobal().SetExchangeMode(Exchange::Field, false);
     recstore::Close();
     SampleFixture::TearDown();
   }

@@ -23,14 +23,14 @@ class SampleUnitsFixture : public SampleFixture {
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(ReadSample(StoreSettings()));
     LoadObjectTable(false);
-    SeGlobal().SetExchangeMode(1, true);
+    SeGlobal().SetExchangeMode(Exchange::Local, true);
     InitSimulationParameters(false, false);  // as the loading pass sets them
     MovementEventQueue::Instance().Clear();
     SimSecond = 1000;
   }
   void TearDown() override {
     MovementEventQueue::Instance().Clear();
-    SeGlobal().SetExchangeMode(0, false);
+    SeGlobal().SetExchangeMode(Exchange::Field, false);
     recstore::Close();
     SampleFixture::TearDown();
   }

@@ -28,6 +28,7 @@
 #include "qzlib/EventPro.h"
 #include "qzlib/trace.h"
 #include "recstore/engine.h"
+#include "testsupport/protocol.h"
 #include "track_fixture.h"
 #include "testsupport/support.h"
 #include "unit_fixture.h"
@@ -449,13 +450,9 @@ TEST_F(UnitsTest, ATrainRunsDownTheHaulSectionBySection) {
   EXPECT_TRUE(MovementEventQueue::Instance().Events().empty());
 
   // The protocol holds the same steps, as state changes of the sections.
-  protocol.Flush();
-  protocol.SeekTime(0);
   std::vector<std::pair<DbAddr, uint32_t>> records;
-  int32_t time = 0;
-  EventBody body{};
-  while (protocol.Next(time, body))
-    if (body.kind == kEventStateChange && body.code == 41) records.emplace_back(body.object, body.flags);
+  for (const EventRecord& r : testsupport::ProtocolRecords(protocol))
+    if (r.body.kind == kEventStateChange && r.body.code == 41) records.emplace_back(r.body.object, r.body.flags);
   std::vector<std::pair<DbAddr, uint32_t>> wanted = {{A("Н3П"), 1u}};  // the placement
   for (const auto& c : expected) wanted.emplace_back(A(c.first), static_cast<uint32_t>(c.second));
   EXPECT_EQ(records, wanted);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "movement/Hump.h"
 #include "Net/ModelInterface.h"
 #include "Se/ModelMemory.h"
 #include "Se/ObjectTable.h"
@@ -17,7 +18,6 @@
 #include "Simulate/MovementEventQueue.h"
 #include "Simulate/SimulationClock.h"
 #include "Station/StationLoading.h"
-#include "interlocking/Hump.h"
 #include "movement/CPe.h"
 #include "movement/Yards.h"
 #include "platform/codepage.h"

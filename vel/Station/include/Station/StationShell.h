@@ -7,9 +7,7 @@
 
 namespace wl { class TWindow; }
 
-// The station window of station index `index` (0 ..) with its title, or
-// none (vel/StationWindow builds it).
-wl::TWindow* NewStationWindow(int32_t index, const char* title);
+// The station window: StationWindow/VelStation.h.
 // The traction configuration window of a station (`ZConfigTrakt`), or none.
 wl::TWindow* NewZConfigTrakt(int32_t index, const char* title);
 

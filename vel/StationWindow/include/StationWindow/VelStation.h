@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "Se/RedrawPass.h"
+#include "engine/CommandRoad.h"
 #include "vel/WindowStateIdentity.h"
 #include "wl/rpcdialog.h"
 
@@ -25,7 +26,9 @@ class TVelStation : public TRpcWindow, public WindowStateIdentity, public Statio
   // The window of station index 0..count-1. An index outside, a station
   // that has a live window already, a station without icon set: fatal
   // stops of the program's own model.
-  TVelStation(wl::TWindow* parent, int stationIndex, const char* title, wl::TModule* module = nullptr);
+  // Every operator command of the window goes on `road`, which outlives it.
+  TVelStation(wl::TWindow* parent, int stationIndex, const char* title, CommandRoad& road,
+              wl::TModule* module = nullptr);
   ~TVelStation() override;
 
   const char* GetClassName() const { return "TVelStation"; }
@@ -121,11 +124,10 @@ class TVelStation : public TRpcWindow, public WindowStateIdentity, public Statio
   // Keys (WM_KEYDOWN) and characters (WM_CHAR); true when handled.
   bool KeyDown(unsigned key);
   bool Character(unsigned character);
-  // The command enablers of the switch operations (the flag word and the
-  // pending timed commands of the switch under the cursor).
-  void CeSwitchThrow(wl::TCommandEnabler& ce);
-  void CeSwitchUnmark(wl::TCommandEnabler& ce);
-  void CeRedCapSet(wl::TCommandEnabler& ce);
+  // The menu commands on the switch under the cursor, as the road takes
+  // them; their enablers are the road's dry runs of the same commands.
+  OperatorCommand MenuCommand(unsigned id) const;
+  void CeRoadCommand(wl::TCommandEnabler& ce);
   void CmObjectReference();
   void CmObjectWatch();
   void CmRedCapSet();
@@ -170,6 +172,7 @@ class TVelStation : public TRpcWindow, public WindowStateIdentity, public Statio
 
   StationRecord* station_;
   int index_;
+  CommandRoad& road_;
   int iconSet_ = -1;
   int width_ = 0, height_ = 0;
   bool resizeGuard_ = false;
@@ -181,3 +184,7 @@ class TVelStation : public TRpcWindow, public WindowStateIdentity, public Statio
 // its edges at any zoom. False when the set has no icon for the code (an
 // icon all of background has none).
 bool DrawIconRun(wl::TDC& dc, const IconSet& icons, uint8_t code, int x, int y, int count);
+
+// The station window of station index `index` (0 ..) with its title, on the
+// command road of this start.
+wl::TWindow* NewStationWindow(int32_t index, const char* title, CommandRoad& road);

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <string>
 
+#include "qzlib/Exchange.h"
 #include "vel/CommandIds.h"
 #include "wl/dc.h"
 #include "wl/window.h"
@@ -13,7 +14,7 @@
 // What the clock text shows of the program's state.
 struct ClockFacts {
   int32_t now = 0;            // the game time
-  int32_t exchangeMode = 0;   // ExchangeMode
+  Exchange exchangeMode = Exchange::Field;
   // The train-graph peer link gives this workstation a role other than the
   // tracking server.
   bool hemRoleNotTracking = false;

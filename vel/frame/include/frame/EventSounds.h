@@ -91,6 +91,10 @@ int SoundWindowReplay();
 SoundList NumberAnnouncement(int number);
 
 void ReplayLastSound();
+// Installs the bells' outputs (interlocking/BellOutputs.h): their sounds
+// through the sound window, their notices as approach notice windows. The
+// start-up calls it once.
+void InstallBellOutputs();
 // Creates the hidden sound window when sound is on in the settings; a step
 // of the loading pass.
 void PrepareEventSounds();

@@ -17,6 +17,7 @@
 #include "vel/CommandIds.h"
 #include "vel/Timers.h"
 #include "frame/Placement.h"
+#include "qzlib/Exchange.h"
 #include "wl/mdi.h"
 #include "wl/statusbar.h"
 
@@ -171,7 +172,7 @@ TVelDecMDIFrame* BuildMainWindow(wl::TApplication& app, wl::TModule* resources, 
 void PruneMainMenuAtStart(wl::TMenu& menu, int32_t teamMode, bool languageChoiceOffered);
 // The pruning by exchange mode and kind of workstation.
 struct MainMenuMode {
-  int32_t exchangeMode = 1;
+  Exchange exchangeMode = Exchange::Local;
   bool simulator = true;
   bool viewOnly = false;
   bool specialView = false;  // [настройка] "Вид" names the special view

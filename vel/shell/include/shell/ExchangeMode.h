@@ -2,30 +2,28 @@
 // The exchange mode: what drives the model memory and where operator
 // commands go, decided once per start by SelectExchangeMode.
 //
-// ExchangeMode: 0 the workstation works against field equipment (a display
-// of the channels, or the simulation with commands to the field channels),
-// 1 local simulation, 2 client of a server (pupil), 3 server of a networked
-// game. It fixes two process-wide hooks: the exchange step, which the cycle
-// step calls with the model memory, and the command sink, which takes every
-// operator command. The hooks are set once and stay for the run; the GUI
-// thread reads them.
+// ExchangeMode (qzlib/Exchange.h): field equipment, local simulation, client
+// of a server (pupil) or server of a networked game. It fixes the exchange
+// step, which the cycle step calls with the model memory, and the command
+// road, which takes every operator command. Both are set once and stay for
+// the run; the GUI thread reads them.
 #include <cstdint>
+
+#include "engine/CommandRoad.h"
+#include "qzlib/Exchange.h"
 
 // The exchange step: takes the model memory; returns 1 when nothing more is
 // pending.
 using ExchangeStepFn = uint32_t (*)(uint8_t* modelMemory);
-// The command sink: (model memory, its size, command text, press flag, gate
-// flag, extra value, source) -> result text or none.
-using CommandSinkFn = const char* (*)(uint8_t* modelMemory, uint32_t size, const char* text, int press,
-                                      int gate, int extra, int source);
-
-int32_t ExchangeMode();
-void SetExchangeMode(int32_t mode);
+Exchange ExchangeMode();
+void SetExchangeMode(Exchange mode);
 ExchangeStepFn ExchangeStep();
 void SetExchangeStep(ExchangeStepFn step);
-// Empty: operator commands go nowhere (a display of field equipment).
-CommandSinkFn CommandSink();
-void SetCommandSink(CommandSinkFn sink);
+// The command road of this start (engine/CommandRoad.h), which every
+// station window is handed when it is made. Setting it tells the model's
+// context whether the road reaches a model.
+CommandRoad& ShellCommandRoad();
+void SetShellCommandRoad(const CommandRoad& road);
 
 // Whether the workstation simulates its model is the model's context's
 // answer, `IsSimulatorMode` (Se/SeGlobal.h), which these setters keep told.

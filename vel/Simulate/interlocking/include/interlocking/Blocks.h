@@ -166,35 +166,57 @@ class Block_Complect_t {
   int position_ = -1;
 };
 
+// Where a kind keeps the buttons of its two ends in its cell (offsets),
+// block button first.
+struct BlockEndButtons {
+  int count;
+  int a[4], b[4];
+};
+
+// The kinds of block set whose end buttons stand in a table of their cell:
+// the operations that only the table tells apart are this class's, and a
+// kind names its table.
+class Block_ButtonTable : public Block_Complect_t {
+ public:
+  using Block_Complect_t::Block_Complect_t;
+  bool IsForeignButton(DbAddr button) override;
+  DbAddr EndButton(bool endA) override;
+  bool HasBothEnds() override;
+  // The occupancy lamp (offset 52): 1 while the set is busy, else 2.
+  void ShowOccupancy() override;
+
+ protected:
+  virtual const BlockEndButtons& Buttons() const = 0;
+};
+
 // The operations that each automatic kind defines (ResetIndication does
 // nothing for them).
 #define BLOCK_AUTOMATIC_KIND_OPERATIONS                                                \
-  using Block_Complect_t::Block_Complect_t;                                             \
+  using Block_ButtonTable::Block_ButtonTable;                                           \
   int OnButton(DbAddr button, int pressed) override;                                    \
   void ResetIndication() override {}                                                    \
   int CheckMarkup(const BlockMarkup& markup) override;                                  \
-  bool IsForeignButton(DbAddr button) override;                                         \
   int SetUp(const BlockMarkup* own, const BlockMarkup* other) override;                 \
   bool AttachOtherEnd(const BlockMarkup* other) override;                               \
-  void ShowOccupancy() override;                                                        \
   void ChangeDirection() override;                                                      \
   BlockMarkup ReverseMarkup(BlockMarkup markup) override;                               \
-  DbAddr EndButton(bool endA) override;                                                 \
-  bool HasBothEnds() override;                                                          \
   int OnTrainAtEnd(DbAddr holder, DbAddr end, int entering, int trainNumber) override; \
-  int MayEnter(DbAddr holder, DbAddr end) override;
+  int MayEnter(DbAddr holder, DbAddr end) override;                                     \
+                                                                                        \
+ protected:                                                                             \
+  const BlockEndButtons& Buttons() const override;
 
-class Block_AB : public Block_Complect_t {
+class Block_AB : public Block_ButtonTable {
  public:
   BLOCK_AUTOMATIC_KIND_OPERATIONS
 };
 
-class Block_AB_OneWay : public Block_Complect_t {
+class Block_AB_OneWay : public Block_ButtonTable {
  public:
   BLOCK_AUTOMATIC_KIND_OPERATIONS
 };
 
-class Block_AB_DNC_Permit : public Block_Complect_t {
+class Block_AB_DNC_Permit : public Block_ButtonTable {
  public:
   BLOCK_AUTOMATIC_KIND_OPERATIONS
 };
@@ -205,27 +227,29 @@ class Block_t : public Block_AB_DNC_Permit {
   using Block_AB_DNC_Permit::Block_AB_DNC_Permit;
 };
 
-class Block_AB_Setun : public Block_Complect_t {
+class Block_AB_Setun : public Block_ButtonTable {
  public:
+  // The lamp D, else D', shows the occupancy.
+  void ShowOccupancy() override;
   BLOCK_AUTOMATIC_KIND_OPERATIONS
 };
 
-class Block_PB : public Block_Complect_t {
+class Block_PB : public Block_ButtonTable {
  public:
-  using Block_Complect_t::Block_Complect_t;
+  using Block_ButtonTable::Block_ButtonTable;
   int OnButton(DbAddr button, int pressed) override;
   void ResetIndication() override;
   int CheckMarkup(const BlockMarkup& markup) override;
-  bool IsForeignButton(DbAddr button) override;
   int SetUp(const BlockMarkup* own, const BlockMarkup* other) override;
   bool AttachOtherEnd(const BlockMarkup* other) override;
   void ShowOccupancy() override;
   void ChangeDirection() override;
   BlockMarkup ReverseMarkup(BlockMarkup markup) override { return markup; }
-  DbAddr EndButton(bool endA) override;
-  bool HasBothEnds() override;
   int OnTrainAtEnd(DbAddr holder, DbAddr end, int entering, int trainNumber) override;
   int MayEnter(DbAddr holder, DbAddr end) override;
+
+ protected:
+  const BlockEndButtons& Buttons() const override;
 };
 
 // The view of the direction buttons ("k"): attaches a direction button's

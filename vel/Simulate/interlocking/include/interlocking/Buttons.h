@@ -8,10 +8,40 @@
 #include <cstdint>
 #include <string>
 
-#include "Simulate/InterlockingCommands.h"
+#include "interlocking/InterlockingCommands.h"
 
-// 0 (nothing to do) to 27; what each kind does is ExecuteButtonCommand's.
-using ButtonKind = int;
+// What each kind does is ExecuteButtonCommand's; the numbers are those of
+// the interpreter's trace line.
+enum class ButtonKind : int {
+  None = 0,              // nothing to do
+  TildeRefused = 1,      // "~" at a station of route-button mode 1
+  TildeCancel = 2,       // "~" in mode 2: cancels the route
+  HeldRouteButton = 3,   // "=" in mode 1
+  SignalRoute = 4,       // "=" in mode 2: the route from the signal, or its cancel
+  Route = 5,             // a route button
+  SwitchThrow = 6,       // "+", "-"
+  SwitchControl = 7,     // "!"
+  ManualCancelMark = 8,  // "?"
+  HeldPrompt = 9,        // "#"
+  GroupRoute = 10,       // "AA"
+  AutoAction = 11,       // "A"
+  BlankName = 12,        // a name beginning with a blank (refused)
+  Lamp = 13,             // "k"
+  PendingRequestCancel = 14,  // "nabor_can"
+  RouteCancelMode = 15,  // "route_can"
+  WkLamp = 16,           // "wk"
+  WkState = 17,          // a name holding "wk"
+  ManualCancel = 18,     // "man_can"
+  HumpSignal = 19,       // "hill"
+  BellSilence = 20,      // "ooc_bell"
+  BellOffLamp = 21,      // "ooc_bell_bn"
+  ControlMode = 22,      // "___СУ_", "___ОСУ_", "РУ_"
+  DispatcherPermission = 23,  // "РОН", "РОЧ", "ОРОН", "ОРОЧ"
+  LockAllLamp = 24,      // the lock lamps, by the element's type
+  LockOddLamp = 25,
+  LockEvenLamp = 26,
+  Block = 27,            // "x", "y", "b", "z", "w"
+};
 
 // The kind of a button of a station whose RouteButtonMode is `routeButtonMode`.
 // The rules apply in a fixed order, the first that matches decides; one rule

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-// The command sink of the exchange mode (shell/ExchangeMode.h).
+// The command sink (engine/CommandRoad.h).
 using ControlModeCommandSink = const char* (*)(uint8_t* modelMemory, uint32_t size, const char* text, int press,
                                                int gate, int extra, int source);
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "Se/SimulationServices.h"
 #include "recstore/schema.h"
 
 // One level of model access: a process-wide depth counter; the outermost
@@ -24,9 +25,8 @@ class ModelAccessScope {
   ModelAccessScope& operator=(const ModelAccessScope&) = delete;
 };
 
-// The record address of the first OBJ_REC that bears exactly the name, no
-// redirection; 0 and the image (when given) cleared when there is none.
-recstore::DbAddr FindObjectRecordByName(const std::string& name, recstore::ObjRec* image = nullptr);
+// FindObjectRecordByName (the first OBJ_REC bearing exactly the name) is
+// the element model's: Se/SimulationServices.h.
 // The same, then along the element's repeater chain to its master; the
 // image is that of the element reached.
 recstore::DbAddr FindObjectByName(const std::string& name, recstore::ObjRec* image = nullptr);

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "Simulate/InterlockingCommands.h"
+#include "interlocking/InterlockingCommands.h"
 
 class ButtonHoldedBase {
  public:

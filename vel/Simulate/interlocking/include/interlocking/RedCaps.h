@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "recstore/schema.h"
 #include "wl/types.h"
 
 namespace wl {
@@ -58,6 +59,8 @@ class RedCapList {
   // (append), was not there (erase) or cannot be a red cap of the station.
   // Neither changes the version.
   bool Append(int station, const std::string& name);
+  // Whether Append would take the name, changing nothing.
+  bool HasRoomFor(int station, const std::string& name) const;
   bool Erase(int station, const std::string& name);
   // Raises the station's version by one.
   void RaiseVersion(int station);
@@ -112,6 +115,19 @@ void DrawRedCap(wl::TDC& dc, int station, const wl::TRect& paint);
 
 // The operator's commands on the switch named N: procedure 57 with action
 // 0 or 1 (the local routine or the stub), then the text event to the fault
-// journal. A failed remote call throws rpc::CallError, as the stubs do.
-void SetRedCapOnSwitch(const std::string& name);
-void RemoveRedCapFromSwitch(const std::string& name);
+// journal; true when the red cap was set or removed. A failed remote call
+// throws rpc::CallError, as the stubs do.
+bool SetRedCapOnSwitch(const std::string& name);
+bool RemoveRedCapFromSwitch(const std::string& name);
+
+// The model's side of the commands, each with a dry run that changes
+// nothing and answers as the command would (the command road's enablers):
+// - procedure 57's routine: action 0 sets, 1 removes the red cap of the
+//   switch named N; 1 when it did (or would);
+int32_t RedCapChange(const char* name, int32_t action, int32_t* station, bool dryRun);
+// - the mark (or unmark) of a switch (record address): a mark needs a
+//   switch neither marked nor busy, an unmark a marked one; it queues the
+//   mark's timed command (45, 46) for a minute later. 1 when it did.
+int32_t SwitchMarkChange(recstore::DbAddr sw, bool unmark, bool dryRun);
+// Whether a throw (34..39) or a mark (45, 46) of the switch is queued.
+bool SwitchBusy(recstore::DbAddr sw);

@@ -98,6 +98,8 @@ void LeaveAutoAction(recstore::DbAddr route);
 // Route setting.
 // The event record, when given, is written with the obstacle that a try
 // finds (its state in bits 2 to 7 of the flags, its index as the object).
+// Without `lock` it is the check alone: it answers the obstacle (0 none)
+// and changes neither the request nor the model.
 int32_t TrySetRoute(RouteRequest* request, EventBody* event, bool lock);
 int32_t PositionAndLockRouteSwitches(RouteRequest& request, EventBody* event);
 // The route's last track section and the element beyond its end (0: none).

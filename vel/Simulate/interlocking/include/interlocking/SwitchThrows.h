@@ -14,7 +14,7 @@
 // The button throws (ThrowSwitchByButton, SwitchControlButton) are declared
 // with the button interpreter's other work (ButtonHandlers.h); the
 // completions (CompleteSwitchThrow, CompleteCrankThrow) with what the timed
-// commands hand on (Simulate/InterlockingCommands.h). Everything runs with
+// commands hand on (interlocking/InterlockingCommands.h). Everything runs with
 // the model lock held, inside model access.
 #include <cstdint>
 #include <string>
@@ -97,8 +97,13 @@ int32_t RouteSwitchNeeded(recstore::DbAddr sw, int position, SwitchObstacle* obs
 // with the refusal code and flag set: 1 lock lamp, 2 switch held by a route,
 // 3 section assigned to a route, 4 auxiliary throw element missing or off,
 // 6 rolling unit on the switch's section (flag 0), each with flag 1 unless
-// said. A section held by a route refuses without a code.
-int RequestSwitchThrow(recstore::DbAddr sw, int32_t kind, int32_t* code, int32_t* flag);
+// said. A section held by a route refuses without a code. The dry run
+// answers the same and changes nothing (no event, no box, no log line).
+int RequestSwitchThrow(recstore::DbAddr sw, int32_t kind, int32_t* code, int32_t* flag, bool dryRun);
+// The operator's crank throw of a switch (record address) as procedure
+// 61's routine runs it: refused for a marked switch and a busy one, then
+// RequestSwitchThrow; 1 when the throw started (or would).
+int32_t CrankThrowCommand(recstore::DbAddr sw, int32_t kind, int32_t* code, int32_t* flag, bool dryRun);
 
 // ---- The switch positions at a route's end ----
 // Switch (model-memory index) and position (1 or 2) pairs in insertion

@@ -125,6 +125,9 @@ void RetryStartAtPreviousSignal(recstore::DbAddr signal, recstore::DbAddr earlie
 // A haul section was freed: the moving unit nearest to it on a neighbour,
 // heading into it, plans again at the next second.
 void WakeUnitBeforeFreedSection(recstore::DbAddr section);
+// Installs the two above as the listeners of the interlocking's occupancy
+// events (interlocking/SectionOccupancy.h); the start-up calls it once.
+void InstallWaitingListeners();
 // Seconds between an opening signal and the start: 6, times the clock's
 // speed with a physical layout.
 int32_t SignalStartPause();

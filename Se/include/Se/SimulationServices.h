@@ -2,11 +2,16 @@
 // Small lookups over the station objects, the model memory and the record
 // store that the simulation, the interlocking logic and the windows share,
 // and the start states of the simulation's objects. All run under the model
-// lock (defined by the simulation engine, vel/Simulate/engine).
+// lock. They belong to the element model, below everything that asks them.
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "recstore/schema.h"
+
+// The record address of the first OBJ_REC that bears exactly the name, no
+// redirection; 0 and the image (when given) cleared when there is none.
+recstore::DbAddr FindObjectRecordByName(const std::string& name, recstore::ObjRec* image = nullptr);
 // The object's HARD_POS; 0 (no object) after a record-store error, which is
 // logged.
 int16_t ObjectMemoryIndex(uint32_t object);

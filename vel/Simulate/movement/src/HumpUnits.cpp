@@ -7,12 +7,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "Simulate/MovementEventQueue.h"
-#include "Simulate/SimulationClock.h"
-#include "interlocking/Hump.h"
 #include "movement/CPe.h"
+#include "movement/Hump.h"
 #include "movement/MovementEvents.h"
 #include "recstore/engine.h"
+#include "Simulate/MovementEventQueue.h"
+#include "Simulate/SimulationClock.h"
 
 namespace {
 

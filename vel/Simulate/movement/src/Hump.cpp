@@ -1,6 +1,6 @@
 // The hump-yard description: its parser and checks, the objects of its
 // tracks in the record store, and the placing of the yard at its station.
-#include "interlocking/Hump.h"
+#include "movement/Hump.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -11,14 +11,14 @@
 #include <filesystem>
 #include <memory>
 
-#include "Station/StationLoading.h"
-#include "Se/StationIdentity.h"
 #include "platform/codepage.h"
 #include "qzlib/DbSlots.h"
-#include "qzlib/TextFileReader.h"
 #include "qzlib/profile.h"
+#include "qzlib/TextFileReader.h"
 #include "recstore/engine.h"
 #include "recstore/schema.h"
+#include "Se/StationIdentity.h"
+#include "Station/StationLoading.h"
 #include "vel/CommandIds.h"
 #include "wl/lang.h"
 #include "wl/msgbox.h"

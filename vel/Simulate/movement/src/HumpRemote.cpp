@@ -8,14 +8,12 @@
 #include <cstdint>
 #include <cstring>
 
+#include "movement/Hump.h"
 #include "Se/SeGlobal.h"
 #include "Se/StationIdentity.h"
 #include "Station/StationLoading.h"
-#include "interlocking/Hump.h"
 
 namespace {
-
-constexpr int32_t kClientExchangeMode = 2;
 
 bool IsReportSize(const int32_t* size) { return size && *size == static_cast<int32_t>(sizeof(HumpTrackReport)); }
 bool IsDestinationSize(const int32_t* size) { return size && *size == static_cast<int32_t>(sizeof(HumpDestination)); }
@@ -46,7 +44,7 @@ bool PutReport(const SortingTrackState& state, char* report) {
 
 int32_t rpcgetHill(int32_t code, int32_t* textSize, char* name, int32_t* count) {
   if (count) *count = 0;
-  if (SeGlobal().ExchangeMode() == kClientExchangeMode || !count) return 0;
+  if (SeGlobal().ExchangeMode() == Exchange::Pupil || !count) return 0;
   const std::string wanted = WantedName(textSize, name);
   CHill yard;
   if (!FindHumpYard(code, yard, wanted.empty() ? nullptr : wanted.c_str()) || !PutName(yard, textSize, name)) return 0;

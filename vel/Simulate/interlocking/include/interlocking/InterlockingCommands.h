@@ -1,8 +1,7 @@
 #pragma once
-// What the simulation step, its command sink and the timed commands hand to
-// the interlocking logic. The button commands are the interlocking's
-// (vel/Simulate/interlocking); the rest are stand-ins
-// (src/InterlockingStandIns.cpp, one function each) until they are built.
+// What the simulation step, its command road and the timed commands hand to
+// the interlocking logic: the button commands, route upkeep and the
+// completions of timed commands.
 #include <cstdint>
 
 #include "recstore/schema.h"
@@ -31,7 +30,3 @@ int CompleteCrankThrow(const recstore::ObjRec& sw, int32_t kind);
 // the delayed release of a cancelled route (40 train route with the
 // approach occupied, 41 shunting route, 42 free approach) at a station.
 int CompleteRouteCancel(int32_t kind, uint32_t route, int32_t station);
-
-// The channel layer's pass over received indications, on a copy of the
-// model memory; 1 when nothing more is pending.
-uint32_t UartPostStep(uint8_t* modelMemoryCopy);

@@ -29,6 +29,7 @@
 #include <cstdint>
 
 #include "com/Vaultkeep.h"
+#include "Net/ModelBinding.h"
 #include "rpc/Marshal.h"
 #include "rpc/Server.h"
 
@@ -295,49 +296,6 @@ static_assert(NumberedInOrder());
 #define VEL_MODELIF_LOCAL(num, name, ...) modelif::name##_t name;
 VEL_MODEL_PROCEDURES(VEL_MODELIF_LOCAL)
 #undef VEL_MODELIF_LOCAL
-
-// ------------------------------------------------------ binding and server
-
-// The interface's identity: 05e75f44-5d71-4c20-a3ac-3248f9c82010, 1.0.
-rpc::InterfaceId ModelInterfaceId();
-// The server's dispatch table of the interface.
-const rpc::Interface& ModelInterface();
-// The endpoint: TCP port 1254.
-constexpr uint16_t kModelEndpoint = 1254;
-// Concurrent calls served at once.
-constexpr unsigned kModelMaxCalls = 30;
-// The result of a start or bind that failed after its box.
-constexpr int32_t kRpcAborted = static_cast<int32_t>(0x80004004u);
-
-// The process's one binding, shared by every client stub.
-rpc::Binding& ModelBinding();
-
-// Starts the server: 5 tries 100 ms apart to take the endpoint, then
-// "Программа уже запущена!" in the error window and the end of the
-// process with code 0 (an unattended run ends with the reason and
-// kNotStartedStatus instead). 0 when it serves, kRpcAborted after the
-// failure box.
-int32_t RpcServerStart();
-bool RpcServerStarted();
-
-// Binds the client to the server at `address` (host name or dotted IPv4
-// address): caches the server's address on the first call, names the
-// endpoint. 0, or kRpcAborted after the failure box.
-int32_t RpcClientBind(const char* address);
-// Frees the binding when bound.
-void RpcClientUnbind();
-bool RpcClientBound();
-
-// The teacher's server's IPv4 address on a pupil's workstation, network
-// byte order; 0 until known. Set from the command line's "srv" when given,
-// else by the first RpcClientBind.
-uint32_t RpcServerAddress();
-void SetRpcServerAddress(uint32_t address);
-
-// Calls from addresses (host byte order) that the filter refuses get a
-// fault. None (the default) serves every caller; the networking switches it
-// on once its client table exists.
-void SetRpcClientFilter(rpc::PeerFilter filter);
 
 // ------------------------------------------------------------- call sites
 

@@ -5,14 +5,14 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Se/ModelMemory.h"
-#include "Se/StationIdentity.h"
-#include "Station/StationLoading.h"
-#include "interlocking/Hump.h"
+#include "movement/Hump.h"
 #include "qzlib/ByteImage.h"
 #include "qzlib/DbSlots.h"
 #include "recstore/engine.h"
 #include "recstore/schema.h"
+#include "Se/ModelMemory.h"
+#include "Se/StationIdentity.h"
+#include "Station/StationLoading.h"
 #include "vel/CommandIds.h"
 #include "wl/lang.h"
 

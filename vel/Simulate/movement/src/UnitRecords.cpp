@@ -4,18 +4,18 @@
 // Addresses come from peers: every one is checked against the record type
 // it must have, and the size a caller names must be that type's size, so a
 // stale, random or foreign address answers 0 and writes nothing.
-#include "interlocking/UnitRecords.h"
+#include "movement/UnitRecords.h"
 
 #include <cstring>
 
 #include "Net/ModelInterface.h"
-#include "Se/SeGlobal.h"
-#include "Se/StationIdentity.h"
-#include "Se/o_base.h"
-#include "Simulate/SimulationClock.h"
-#include "Station/Composition.h"
 #include "qzlib/DbSlots.h"
 #include "recstore/engine.h"
+#include "Se/o_base.h"
+#include "Se/SeGlobal.h"
+#include "Se/StationIdentity.h"
+#include "Simulate/SimulationClock.h"
+#include "Station/Composition.h"
 
 namespace {
 
@@ -184,7 +184,7 @@ int32_t rpcgetDbShortRecord(int32_t address, int32_t* size, char* buffer) {
 int32_t rpcgetDbPeRecord(int32_t address, int32_t size, char* buffer) {
   if (!buffer || size != static_cast<int32_t>(sizeof(recstore::PeRec))) return 0;
   if (CurrentUnitRecordType(address) != recstore::PE_REC) return 0;
-  if (SeGlobal().ExchangeMode() != 0) {
+  if (SeGlobal().ExchangeMode() != Exchange::Field) {
     std::vector<DbAddr> members;
     if (!UnitMembers(static_cast<DbAddr>(address), members) || members.empty()) return 0;
     recstore::SetCurrentRecord(static_cast<DbAddr>(address));

@@ -1,22 +1,22 @@
-#include "Simulate/SimulationServices.h"
+#include "Se/SimulationServices.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 
-#include "Se/Adjacency.h"
-#include "Se/ModelMemory.h"
-#include "Se/StationIdentity.h"
-#include "Se/o_base.h"
-#include "Se/SeGlobal.h"
-#include "Station/Composition.h"
 #include "qzlib/DbSlots.h"
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
 #include "qzlib/trace.h"
 #include "recstore/engine.h"
 #include "recstore/schema.h"
+#include "Se/Adjacency.h"
+#include "Se/ModelMemory.h"
+#include "Se/o_base.h"
+#include "Se/SeGlobal.h"
+#include "Se/StationIdentity.h"
+#include "Station/Composition.h"
 
 namespace {
 
@@ -425,4 +425,16 @@ void InitTildeObjects() {
 void InitSimulationObjects() {
   InitPlusObjects();
   InitTildeObjects();
+}
+
+recstore::DbAddr FindObjectRecordByName(const std::string& name, recstore::ObjRec* image) {
+  if (image) *image = recstore::ObjRec{};
+  // A name longer than the key holds bears no element.
+  if (name.empty() || name.size() > sizeof(recstore::ObjRec::OBJNAME) || !recstore::IsOpen()) return 0;
+  if (recstore::FindKey(recstore::OBJNAME, std::string_view(name)) != recstore::kOk) return 0;
+  recstore::DbAddr at = 0;
+  recstore::ObjRec found{};
+  if (recstore::GetCurrentRecord(&at) != recstore::kOk || !ReadObjectRecord(at, found)) return 0;
+  if (image) *image = found;
+  return at;
 }

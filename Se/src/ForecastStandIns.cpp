@@ -1,7 +1,7 @@
 // The forecast subsystem's service over painted elements, until that
 // subsystem is built: the end codes of the picture an element shows now.
 #include "Se/Painted.h"
-#include "Simulate/SimulationServices.h"
+#include "Se/SimulationServices.h"
 
 void StationPairOfObject(uint32_t object, int32_t& first, int32_t& second) {
   first = second = 0;

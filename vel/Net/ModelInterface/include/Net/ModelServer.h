@@ -1,0 +1,46 @@
+#pragma once
+// The server and the client binding of the model's remote-procedure
+// interface (the procedures: Net/ModelInterface.h): the teacher's server
+// serves the table, a pupil's workstation binds to it.
+#include <cstddef>
+#include <cstdint>
+
+#include "Net/ModelInterface.h"
+#include "rpc/Server.h"
+
+// The server's dispatch table of the interface.
+const rpc::Interface& ModelInterface();
+// The endpoint: TCP port 1254.
+constexpr uint16_t kModelEndpoint = 1254;
+// Concurrent calls served at once.
+constexpr unsigned kModelMaxCalls = 30;
+// The result of a start or bind that failed after its box.
+constexpr int32_t kRpcAborted = static_cast<int32_t>(0x80004004u);
+
+// Starts the server: 5 tries 100 ms apart to take the endpoint, then
+// "Программа уже запущена!" in the error window and the end of the
+// process with code 0 (an unattended run ends with the reason and
+// kNotStartedStatus instead). 0 when it serves, kRpcAborted after the
+// failure box. `bufferLimit` caps the bytes held for all connections
+// together (0 keeps the server's default).
+int32_t RpcServerStart(size_t bufferLimit = 0);
+bool RpcServerStarted();
+
+// Binds the client to the server at `address` (host name or dotted IPv4
+// address): caches the server's address on the first call, names the
+// endpoint. 0, or kRpcAborted after the failure box.
+int32_t RpcClientBind(const char* address);
+// Frees the binding when bound.
+void RpcClientUnbind();
+bool RpcClientBound();
+
+// The teacher's server's IPv4 address on a pupil's workstation, network
+// byte order; 0 until known. Set from the command line's "srv" when given,
+// else by the first RpcClientBind.
+uint32_t RpcServerAddress();
+void SetRpcServerAddress(uint32_t address);
+
+// Calls from addresses (host byte order) that the filter refuses get a
+// fault. None (the default) serves every caller; the networking switches it
+// on once its client table exists.
+void SetRpcClientFilter(rpc::PeerFilter filter);

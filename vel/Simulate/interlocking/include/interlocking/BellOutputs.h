@@ -1,0 +1,28 @@
+#pragma once
+// What the bells sound and show: the sound window's play and stop, and the
+// approach notice windows. Both are windows of the layers above the model,
+// so the bells reach them only through this interface, which the start-up
+// installs once (InstallBellOutputs, frame/EventSounds.h). A bell that
+// sounds while none is installed is a fault of the start-up and stops.
+#include <cstdint>
+
+class BellOutputs {
+ public:
+  virtual ~BellOutputs() = default;
+  // Stops what plays, clears the sound queue and plays the file, again
+  // whenever the queue runs empty when `repeat`.
+  virtual void Play(const char* path, bool repeat) = 0;
+  virtual void Stop() = 0;
+  // Whether a sound is queued or playing.
+  virtual bool Sounding() const = 0;
+  // The approach notice of the station (code); the window's handle, 0 when
+  // it could not be made.
+  virtual uint32_t OpenApproachNotice(int32_t stationCode) = 0;
+  virtual void CloseApproachNotice(uint32_t window) = 0;
+};
+
+// Installs the implementation (null uninstalls it).
+void SetBellOutputs(BellOutputs* outputs);
+bool BellOutputsInstalled();
+// The installed implementation; the fatal stop when there is none.
+BellOutputs& TheBellOutputs();

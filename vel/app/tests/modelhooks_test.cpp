@@ -1,0 +1,48 @@
+// The hooks by which the model's lower libraries reach the layers above
+// them: the start-up installs every one, and a lower library that reaches a
+// hook nobody installed stops with the fatal stop instead of doing nothing.
+#include <gtest/gtest.h>
+
+#include "frame/ModelHooks.h"
+#include "interlocking/BellOutputs.h"
+#include "interlocking/ButtonHandlers.h"
+#include "interlocking/SectionOccupancy.h"
+#include "Se/ElementEvents.h"
+
+namespace {
+
+struct Hook {
+  const char* name;
+  bool (*installed)();
+  void (*uninstall)();
+  void (*reach)();
+};
+
+const Hook kHooks[] = {
+    {"element events", &ElementEventsInstalled, [] { SetElementEvents(nullptr); },
+     [] { TheElementEvents().SectionFreed(0); }},
+    {"bell outputs", &BellOutputsInstalled, [] { SetBellOutputs(nullptr); }, [] { TheBellOutputs().Stop(); }},
+    {"occupancy events", &OccupancyEventsInstalled, [] { SetOccupancyEvents(nullptr); },
+     [] { NotifySectionChange(0); }},
+};
+
+}  // namespace
+
+TEST(ModelHooks, TheStartUpInstallsEveryHook) {
+  for (const Hook& h : kHooks) h.uninstall();
+  InstallModelHooks();
+  for (const Hook& h : kHooks) EXPECT_TRUE(h.installed()) << h.name;
+}
+
+TEST(ModelHooksDeathTest, AnUninstalledHookIsTheFatalStop) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const Hook& h : kHooks) {
+    EXPECT_EXIT(
+        {
+          h.uninstall();
+          h.reach();
+        },
+        ::testing::ExitedWithCode(1), "")
+        << h.name;
+  }
+}

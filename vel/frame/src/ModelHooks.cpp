@@ -1,0 +1,11 @@
+#include "frame/ModelHooks.h"
+
+#include "frame/EventSounds.h"
+#include "movement/Waiting.h"
+#include "Net/ElementModelCalls.h"
+
+void InstallModelHooks() {
+  InstallElementEvents();
+  InstallBellOutputs();
+  InstallWaitingListeners();
+}
