@@ -230,10 +230,11 @@ TEST_F(ModelRpc, TheStubsAnswerWhatTheLocalRoutinesGive) {
   EXPECT_EQ(rpcgetPeRouteState(2412), 0);
   EXPECT_EQ(rpcgetPeYardState(2413, 0), 0);
   // A unit number that finds no unit answers 0 with size 0, whatever size
-  // was asked; the record sizes the procedures answer.
+  // was asked; the record sizes the procedures answer. The stub sends the
+  // in-out array at the size given, so the array holds that many bytes.
   int32_t size = 204;
-  char buffer[8];
-  EXPECT_EQ(rpcclient::rpcgetPeRecord(1, &size, buffer, ""), 0);
+  std::array<char, 204> buffer{};
+  EXPECT_EQ(rpcclient::rpcgetPeRecord(1, &size, buffer.data(), ""), 0);
   EXPECT_EQ(size, 0);
   EXPECT_EQ(readRecord(nullptr, 191)(true).front(), 1);
   EXPECT_EQ(readRecord(nullptr, 74)(true).front(), 0);
