@@ -9,6 +9,7 @@
 #include "Se/SeGlobal.h"
 #include "Se/o_base.h"
 #include "UnitStore.h"
+#include "qzlib/Packed.h"
 #include "recstore/engine.h"
 
 using recstore::DbAddr;
@@ -83,7 +84,7 @@ void CollectUnitsOnSection(DbAddr own, int32_t step, DbAddr from, DbAddr x, int3
     }
   }
   std::stable_sort(items.begin(), items.end(), [](const FoundUnit& a, const FoundUnit& b) {
-    return std::min(a.end1, a.end2) < std::min(b.end1, b.end2);
+    return std::min(qz::Value(a.end1), qz::Value(a.end2)) < std::min(qz::Value(b.end1), qz::Value(b.end2));
   });
 }
 
