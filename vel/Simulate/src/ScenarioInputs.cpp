@@ -9,6 +9,7 @@
 #include "Simulate/NeighbourServices.h"
 #include "Simulate/SimulationClock.h"
 #include "qzlib/Qz_class.h"
+#include "qzlib/Packed.h"
 #include "qzlib/error.h"
 
 namespace {
@@ -114,7 +115,7 @@ void ScenarioInputRefreshDue() {
     for (uint32_t i = 0; i < inputs.Count(); ++i) {
       const ScenarioInput& input = inputs[i];
       if (input.State != kScenarioWaiting || IsCandidate(input, now)) continue;
-      if (ReportedOverdue().insert(input.Id).second)
+      if (ReportedOverdue().insert(qz::Value(input.Id)).second)
         LogError("Вводная %d с временем %d пропущена: модельное время %d", input.Id, input.DueTime, now);
     }
   }

@@ -93,7 +93,8 @@ bool NearestAtOrAbove(const std::vector<FoundUnit>& items, int32_t r, NearestUni
   for (size_t i = items.size(); i-- > 0;) {
     const FoundUnit& f = items[i];
     if (f.end1 < r || f.end2 < r) {
-      if (std::min(f.end1, f.end2) <= r && r <= std::max(f.end1, f.end2)) Take(result, f, 0);
+      if (std::min(qz::Value(f.end1), qz::Value(f.end2)) <= r && r <= std::max(qz::Value(f.end1), qz::Value(f.end2)))
+        Take(result, f, 0);
       break;
     }
     Take(result, f, NearerEnd(f) - r);
@@ -105,7 +106,8 @@ bool NearestAtOrBelow(const std::vector<FoundUnit>& items, int32_t r, NearestUni
   result.Reset();
   for (const FoundUnit& f : items) {
     if (f.end1 > r || f.end2 > r) {
-      if (std::min(f.end1, f.end2) <= r && r <= std::max(f.end1, f.end2)) Take(result, f, 0);
+      if (std::min(qz::Value(f.end1), qz::Value(f.end2)) <= r && r <= std::max(qz::Value(f.end1), qz::Value(f.end2)))
+        Take(result, f, 0);
       break;
     }
     Take(result, f, std::abs(NearerEnd(f) - r));
