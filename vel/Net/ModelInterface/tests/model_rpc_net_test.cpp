@@ -24,6 +24,7 @@
 #include "sample_model.h"
 #include "server_process.h"
 #include "testsupport/support.h"
+#include "qzlib/Packed.h"
 
 namespace {
 
@@ -250,7 +251,7 @@ TEST_F(ModelRpc, AUnitsCopyAnswersBySize) {
   recstore::PeRec placed{};
   placed.NOMER_PE = 2402;
   placed.G_PE = placed.H_PE = FindObjectRecordByName(std::string("1") + '\x01');
-  ASSERT_NE(placed.G_PE, 0u);
+  ASSERT_NE(qz::Value(placed.G_PE), 0u);
   recstore::PeRec hidden{};
   hidden.NOMER_PE = 2403;  // on no section: outside the model
   for (const recstore::PeRec* unit : {&placed, &hidden}) {
@@ -283,8 +284,8 @@ TEST_F(ModelRpc, AUnitsCopyAnswersBySize) {
       recstore::PeRec got{};
       std::memcpy(&got, record, sizeof got);
       EXPECT_EQ(got.NOMER_PE, 2402);
-      EXPECT_EQ(got.G_PE, placed.G_PE);
-      EXPECT_EQ(got.H_PE, placed.H_PE);
+      EXPECT_EQ(qz::Value(got.G_PE), qz::Value(placed.G_PE));
+      EXPECT_EQ(qz::Value(got.H_PE), qz::Value(placed.H_PE));
     }
     if (c.size == 944 && c.answer == 1) {
       int32_t speedLimit = 0;

@@ -19,6 +19,7 @@
 #include "platform/codepage.h"
 #include "qzlib/EventPro.h"
 #include "wl/testing.h"
+#include "qzlib/Packed.h"
 
 int32_t rpcgetObjectState(int32_t kind, int32_t sw, int32_t station, int32_t* code, int32_t* flag);
 
@@ -106,7 +107,7 @@ class SwitchThrowsTest : public StationModelFixture {
     if (!protocol.SeekTime(INT_MIN)) return found;
     int32_t time = 0;
     EventBody body{};
-    while (protocol.Next(time, body)) found.emplace_back(body.code, body.flags);
+    while (protocol.Next(time, body)) found.emplace_back(qz::Value(body.code), qz::Value(body.flags));
     return found;
   }
   static int Button(const std::string& name, char sign, int confirm) {
@@ -485,7 +486,7 @@ TEST_F(SwitchThrowsTest, FaultsFromNamesAndMarkupAreLogged) {
   recstore::ObjRec image{};
   image.HARD_POS = 7;
   EXPECT_EQ(AuxiliaryThrowElement(Named("1234567890", 1), &image), 0u);
-  EXPECT_EQ(image.HARD_POS, 0) << "the image is cleared";
+  EXPECT_EQ(qz::Value(image.HARD_POS), 0) << "the image is cleared";
   image.HARD_POS = -1;
   EXPECT_EQ(StateOfRecord(image), 0);
   Element("+7", 1, 14, 2, 51);  // a "lamp" that is no lamp
