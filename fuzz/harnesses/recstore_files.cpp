@@ -3,7 +3,8 @@
 // the header's body length and CRC match the body, so that the fuzzer
 // reaches the content checks; the rest of the input is the file. The other
 // files are those of a small valid store. A store that opens is walked
-// through its records, sets and keys and closed again.
+// through its records, sets and keys; a record is added to the input's data
+// file, and the store is closed, must reopen, is walked again and closed.
 #include "recstore/engine.h"
 #include "recstore/opening.h"
 
