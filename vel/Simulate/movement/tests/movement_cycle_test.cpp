@@ -7,6 +7,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -348,6 +349,8 @@ class DeterminismTest : public TrackFixture {
     SeGlobal().SetExchangeMode(0, false);
     recstore::Close();
     SampleFixture::TearDown();
+    // The clock runs with real time again, as the other tests find it.
+    GameClock::Instance().Set(static_cast<int32_t>(std::time(nullptr)), 1);
     return image;
   }
 };

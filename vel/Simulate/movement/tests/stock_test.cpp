@@ -190,6 +190,13 @@ class StockTest : public SampleUnitsFixture {
     now_ = GameClock::Instance().Now();
     SimSecond = now_;
   }
+  void TearDown() override {
+    // The hump lists a test loaded live on in the process; their yards must
+    // not stay in the yard list of the tests that follow.
+    YardList().clear();
+    if (!StationTable().empty()) StationTable()[0].HumpList = nullptr;
+    SampleUnitsFixture::TearDown();
+  }
   static DbAddr CreateWagon(int32_t number) {
     CCar car;
     car.NOMER_WAG = number;
