@@ -8,6 +8,7 @@
 #include "Se/Adjacency.h"
 #include "Se/Boards.h"
 #include "Se/ModelMemory.h"
+#include "qzlib/ByteImage.h"
 #include "qzlib/error.h"
 
 namespace {
@@ -131,7 +132,7 @@ void BoardTextWrite(void* buffer, size_t size) {
   qz::ByteWriter out;
   BoardTextTable::Instance().Write(out);
   if (out.Size() > size) SystemFailureAt("xx", "o_number", 118);
-  std::memcpy(buffer, out.Out().data(), out.Size());
+  qz::CopyView(buffer, out.Out());
 }
 
 bool BoardTextTable::Read(const void* data, size_t size) {

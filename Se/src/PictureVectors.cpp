@@ -12,6 +12,7 @@
 #include "recstore/engine.h"
 #include "wl/lang.h"
 #include "wl/preload.h"
+#include "qzlib/Packed.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ std::set<DbAddr> TwinTargets() {
   std::set<DbAddr> targets;
   for (int s = recstore::FirstRecord(recstore::OBJ_REC); s == recstore::kOk; s = recstore::NextRecord(recstore::OBJ_REC)) {
     obj_rec rec{};
-    if (recstore::ReadRecord(rec) == recstore::kOk && rec.TWIN != 0) targets.insert(rec.TWIN);
+    if (recstore::ReadRecord(rec) == recstore::kOk && rec.TWIN != 0) targets.insert(qz::Value(rec.TWIN));
   }
   return targets;
 }

@@ -20,6 +20,7 @@
 #include "recstore/engine.h"
 #include "sample_fixture.h"
 #include "testsupport/support.h"
+#include "qzlib/Packed.h"
 
 namespace {
 
@@ -188,13 +189,13 @@ TEST_F(PaintedTest, StateChangesWriteEventRecordsForStatesWithACode) {
   const std::vector<EventBody> got = records();
   ASSERT_EQ(got.size(), 3u);
   EXPECT_EQ(got[0].code, 41);
-  EXPECT_EQ(got[0].flags, 1u);
+  EXPECT_EQ(qz::Value(got[0].flags), 1u);
   EXPECT_EQ(got[0].station, 1);
-  EXPECT_EQ(got[0].object, track.Address());
+  EXPECT_EQ(qz::Value(got[0].object), track.Address());
   EXPECT_EQ(got[1].code, 43) << "the old state first";
   EXPECT_EQ(got[1].flags, 2u);
   EXPECT_EQ(got[2].code, 41);
-  EXPECT_EQ(got[2].flags, 1u);
+  EXPECT_EQ(qz::Value(got[2].flags), 1u);
 }
 
 TEST_F(PaintedTest, DamagedPicturesAreLoggedAndEndTheWalk) {

@@ -16,6 +16,7 @@
 #include "qzlib/GameClock.h"
 #include "recstore/engine.h"
 #include "sample_fixture.h"
+#include "qzlib/Packed.h"
 
 namespace {
 
@@ -253,7 +254,7 @@ TEST_F(SignalSearchTest, PassingSignalsTakeAFreeNameAndAnIndexBelowTheirStation)
   AddPassingSignal(made, Named("1_2_1", 2), joint);
   ASSERT_NE(made.Address(), 0u);
   EXPECT_EQ(made.OBJTYPE, 30);
-  EXPECT_EQ(made.HARD_POS, first - 1);
+  EXPECT_EQ(qz::Value(made.HARD_POS), first - 1);
   EXPECT_EQ(StationTable()[1].FirstIndex, first - 1);
   EXPECT_EQ(made.MasterAddress(), A("Н2П"));
   EXPECT_EQ(made.STAGE_END, joint.end);

@@ -24,6 +24,7 @@
 #include "sample_fixture.h"
 #include "wl/dc.h"
 #include "wl/window.h"
+#include "qzlib/Packed.h"
 
 namespace {
 
@@ -330,7 +331,7 @@ TEST_F(SwitchTest, AStripKeepsItsBoardInStep) {
   EventBody body{};
   while (protocol.Next(time, body))
     if (body.kind == kEventStateChange && body.code == 41 && uint32_t{body.object} == main.Address())
-      flags.push_back(body.flags);
+      flags.push_back(qz::Value(body.flags));
   EXPECT_EQ(flags, (std::vector<uint32_t>{1u, 0u}));
 }
 

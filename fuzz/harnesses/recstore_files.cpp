@@ -3,10 +3,12 @@
 // the header's body length and CRC match the body, so that the fuzzer
 // reaches the content checks; the rest of the input is the file. The other
 // files are those of a small valid store. A store that opens is walked
-// through its records, sets and keys and closed again.
+// through its records, sets and keys; a record is added to the input's data
+// file, and the store is closed, must reopen, is walked again and closed.
 #include "recstore/engine.h"
 #include "recstore/opening.h"
 
+#include "fuzz_support.h"
 #include "qzlib/crc.h"
 #include "qzlib/error.h"
 
@@ -137,6 +139,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   store.Put((data[0] & 0x7F) % std::size(kFiles), file);
   if (recstore::Open("DB_MNS", "o") == recstore::kOk) {
     Walk();
+    // One more record in the file the input replaced: it takes the address
+    // after the highest the file claims, and the store must reopen with it.
+    static constexpr int kTypeOfFile[] = {recstore::OBJ_REC, recstore::SENSE_REC, recstore::ROUTE_REC,
+                                          recstore::PE_REC, 0, 0};
+    if (const int type = kTypeOfFile[(data[0] & 0x7F) % std::size(kFiles)]) {
+      std::vector<char> image(recstore::FindRecordInfo(type)->size);
+      const int made = recstore::CreateRecord(type, image.data(), image.size());
+      FUZZ_CHECK(made == recstore::kOk || made == recstore::kFileFull);
+      if (made == recstore::kOk) {
+        FUZZ_CHECK(recstore::Close() == recstore::kOk);
+        FUZZ_CHECK(recstore::Open("DB_MNS", "o") == recstore::kOk);
+        Walk();
+      }
+    }
     recstore::Close();
   }
   return 0;

@@ -123,4 +123,16 @@ TEST(ByteImage, NullInputIsEmptyAndWriterPatchesInPlace) {
   EXPECT_EQ(back.U8(), 5);
 }
 
+// A view with no bytes may have null data (a default view, the end of a
+// tokenizer's input): copying it leaves the target alone, and the target may
+// be null too; the sanitizer build stops on a null pointer given to memcpy.
+TEST(ByteImage, AnEmptyViewCopiesNothing) {
+  char field[4] = {'a', 'b', 'c', 'd'};
+  qz::CopyView(field, std::string_view());
+  qz::CopyView(nullptr, std::string_view());
+  EXPECT_EQ(std::string_view(field, 4), "abcd");
+  qz::CopyView(field, std::string_view("xy"));
+  EXPECT_EQ(std::string_view(field, 4), "xycd");
+}
+
 }  // namespace

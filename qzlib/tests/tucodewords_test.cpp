@@ -8,6 +8,7 @@
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
 #include "test_support.h"
+#include "qzlib/Packed.h"
 
 namespace {
 
@@ -232,10 +233,10 @@ TEST(TuStationFile, RecordsReadFromOemBytes) {
   ASSERT_TRUE(reader.AtEnd());
   EXPECT_STREQ(r.name, "Станция");
   EXPECT_EQ(r.kind, 2);
-  EXPECT_EQ(r.number, -5);
+  EXPECT_EQ(qz::Value(r.number), -5);
   EXPECT_STREQ(r.stateName, "5_s");
   EXPECT_STREQ(r.commandName, "5_c");
-  EXPECT_EQ(r.stateImage, nullptr);
+  EXPECT_EQ(qz::Value(r.stateImage), nullptr);
 
   qz::ByteReader shortReader(std::string_view(bytes).substr(0, 36));
   ReadTuStationFileRecord(shortReader);

@@ -100,9 +100,7 @@ Rec* Lookup(DbAddr address) {
   int file = DataFileIndex(static_cast<int>(address >> 24));
   if (file < 0) return nullptr;
   uint32_t slot = address & kMaxSlot;
-  auto& slots = State().files[file].slots;
-  if (slot == 0 || slot >= slots.size()) return nullptr;
-  return slots[slot].get();
+  return State().files[file].slots.Get(slot);
 }
 
 KeyBytes KeyValueOf(const KeyLayout& key, const uint8_t* image) {
@@ -152,7 +150,6 @@ void ClearContents() {
   for (int i = 0; i < kDataFiles; ++i) {
     e.files[i] = DataFile{};
     e.files[i].number = AllFiles()[i].number;
-    e.files[i].slots.resize(1);
   }
   for (auto& k : e.keys) k = KeyIndex{};
   for (auto& s : e.byType) s.clear();
@@ -529,9 +526,8 @@ int CreateRecord(int type, const void* image, size_t size) {
   rec->member.resize(layout.memberSets.size());
   uint32_t slot = ++file.lastSlot;
   DbAddr address = MakeAddress(file.number, slot);
-  file.slots.resize(slot + 1);
   IndexRecord(address, *rec);
-  file.slots[slot] = std::move(rec);
+  file.slots.Put(slot, std::move(rec));
   e.current = address;
   return Done(kOk);
 }
@@ -554,7 +550,7 @@ int DeleteRecord() {
     if (s.owner == address) s = SetCurrency{};
     if (s.member == address) s.member = 0;
   }
-  e.files[t.dataFile].slots[address & kMaxSlot].reset();
+  e.files[t.dataFile].slots.Remove(address & kMaxSlot);
   e.current = 0;
   return Done(kOk);
 }

@@ -79,10 +79,58 @@ struct Rec {
   std::vector<uint64_t> keySeq;     // parallel to TypeLayout::keys
 };
 
+// The records of a data file by slot. Slots are held in pages of 1024 that
+// exist only while they hold a record, so that the table costs what its live
+// records cost, however far apart their slots lie: the highest slot given
+// out may lie far above the records a file holds (records deleted, or a
+// file that claims a high slot), and nothing is sized by that distance.
+class SlotTable {
+ public:
+  Rec* Get(uint32_t slot) const {
+    const size_t p = slot >> kPageBits;
+    if (slot == 0 || p >= pages_.size() || !pages_[p]) return nullptr;
+    return pages_[p]->recs[slot & kPageMask].get();
+  }
+  void Put(uint32_t slot, std::unique_ptr<Rec> rec) {
+    const size_t p = slot >> kPageBits;
+    if (p >= pages_.size()) pages_.resize(p + 1);
+    if (!pages_[p]) pages_[p] = std::make_unique<Page>();
+    std::unique_ptr<Rec>& place = pages_[p]->recs[slot & kPageMask];
+    if (!place) ++pages_[p]->live;
+    place = std::move(rec);
+  }
+  void Remove(uint32_t slot) {
+    const size_t p = slot >> kPageBits;
+    if (p >= pages_.size() || !pages_[p] || !pages_[p]->recs[slot & kPageMask]) return;
+    pages_[p]->recs[slot & kPageMask].reset();
+    if (--pages_[p]->live == 0) pages_[p].reset();
+  }
+  void Clear() { pages_.clear(); }
+  // The live records with their slots, in rising slot order.
+  std::vector<std::pair<uint32_t, Rec*>> Live() const {
+    std::vector<std::pair<uint32_t, Rec*>> out;
+    for (size_t p = 0; p < pages_.size(); ++p) {
+      if (!pages_[p]) continue;
+      for (uint32_t i = 0; i <= kPageMask; ++i)
+        if (Rec* rec = pages_[p]->recs[i].get()) out.emplace_back(static_cast<uint32_t>(p << kPageBits | i), rec);
+    }
+    return out;
+  }
+
+ private:
+  static constexpr uint32_t kPageBits = 10;
+  static constexpr uint32_t kPageMask = (1u << kPageBits) - 1;
+  struct Page {
+    std::array<std::unique_ptr<Rec>, size_t{1} << kPageBits> recs;
+    uint32_t live = 0;
+  };
+  std::vector<std::unique_ptr<Page>> pages_;
+};
+
 struct DataFile {
   int number = 0;
-  uint32_t lastSlot = 0;                    // highest slot ever given out
-  std::vector<std::unique_ptr<Rec>> slots;  // index = slot; [0] unused
+  uint32_t lastSlot = 0;  // highest slot ever given out
+  SlotTable slots;
 };
 
 struct KeyIndex {

@@ -108,8 +108,8 @@ int LoadDataFile(int index) {
   if (status != kOk || missing) return status;
   if (h.countA > kMaxSlot) return Damaged(path, "слишком много записей");
   if (h.countB > h.countA) return Damaged(path, "записей больше, чем адресов");
-  // The records are read before the slot table is sized: the table goes up
-  // to the highest live slot, never to a count the header merely claims.
+  // The header's highest slot is a claim: it sets the next address given
+  // out, and the slot table holds only the records that are there.
   std::vector<std::pair<uint32_t, std::unique_ptr<Rec>>> records;
   ByteReader r(body);
   uint32_t previous = 0;
@@ -149,9 +149,8 @@ int LoadDataFile(int index) {
   if (!r.ok()) return Damaged(path, "данные оборваны");
   if (r.Left() != 0) return Damaged(path, "лишние данные в конце");
   file.lastSlot = h.countA;
-  file.slots.clear();
-  file.slots.resize(size_t{previous} + 1);
-  for (auto& [slot, rec] : records) file.slots[slot] = std::move(rec);
+  file.slots.Clear();
+  for (auto& [slot, rec] : records) file.slots.Put(slot, std::move(rec));
   return kOk;
 }
 
@@ -176,9 +175,7 @@ int CheckSets() {
   std::array<uint64_t, kSets> connected{}, reached{};
   for (DataFile& file : e.files) {
     const std::filesystem::path here = FilePath(e.dataFolder, file.number);
-    for (size_t slot = 1; slot < file.slots.size(); ++slot) {
-      Rec* rec = file.slots[slot].get();
-      if (rec == nullptr) continue;
+    for (const auto& [slot, rec] : file.slots.Live()) {
       const TypeLayout& t = Layout(rec->typeIndex);
       for (size_t i = 0; i < t.memberSets.size(); ++i) {
         int s = t.memberSets[i];
@@ -192,10 +189,8 @@ int CheckSets() {
   }
   for (DataFile& file : e.files) {
     const std::filesystem::path here = FilePath(e.dataFolder, file.number);
-    for (size_t slot = 1; slot < file.slots.size(); ++slot) {
-      Rec* rec = file.slots[slot].get();
-      if (rec == nullptr) continue;
-      DbAddr self = MakeAddress(file.number, static_cast<uint32_t>(slot));
+    for (const auto& [slot, rec] : file.slots.Live()) {
+      DbAddr self = MakeAddress(file.number, slot);
       const TypeLayout& t = Layout(rec->typeIndex);
       for (size_t i = 0; i < t.ownedSets.size(); ++i) {
         int s = t.ownedSets[i];
@@ -298,11 +293,9 @@ int CheckDictionary() {
 std::string DataBody(const DataFile& file, uint32_t* live) {
   ByteWriter w;
   *live = 0;
-  for (size_t slot = 1; slot < file.slots.size(); ++slot) {
-    const Rec* rec = file.slots[slot].get();
-    if (rec == nullptr) continue;
+  for (const auto& [slot, rec] : file.slots.Live()) {
     ++*live;
-    w.U32(static_cast<uint32_t>(slot));
+    w.U32(slot);
     w.U16(static_cast<uint16_t>(OBJ_REC + rec->typeIndex));
     w.Bytes(rec->image.data(), rec->image.size());
     for (const OwnerLink& o : rec->owns) {
@@ -350,11 +343,10 @@ int LoadFiles() {
     if (status != kOk) return status;
   }
   for (DataFile& file : e.files)
-    for (size_t slot = 1; slot < file.slots.size(); ++slot)
-      if (Rec* rec = file.slots[slot].get()) {
-        rec->keySeq.assign(Layout(rec->typeIndex).keys.size(), 0);
-        e.byType[rec->typeIndex].insert(MakeAddress(file.number, static_cast<uint32_t>(slot)));
-      }
+    for (const auto& [slot, rec] : file.slots.Live()) {
+      rec->keySeq.assign(Layout(rec->typeIndex).keys.size(), 0);
+      e.byType[rec->typeIndex].insert(MakeAddress(file.number, slot));
+    }
   status = CheckSets();
   if (status != kOk) return status;
   for (int i = 0; i < kFiles; ++i) {

@@ -405,6 +405,32 @@ TEST_F(FilesTest, AClaimedSlotCountTakesNoMemoryBeforeTheRecordsAreThere) {
   EXPECT_EQ(CreateRecord(Obj("x")), kFileFull);
 }
 
+// A data file that claims nearly every address and holds no record: the next
+// record takes the address after the claim, and neither it nor the reopened
+// store holds a slot table that reaches up to it.
+TEST_F(FilesTest, ARecordFarAboveTheOthersTakesNoTableUpToIt) {
+  Fill();
+  ASSERT_EQ(Close(), kOk);
+  std::string bytes = Read("db_mns.000");
+  const uint32_t claimed = 0x00FFFFFE;
+  std::memcpy(&bytes[24], &claimed, 4);
+  Write("db_mns.000", bytes);
+  const size_t before = ResidentBytes();
+  ASSERT_EQ(Open("DB_MNS", "o"), kOk);
+  const DbAddr far = Make(Obj("far"));
+  EXPECT_EQ(far, DbAddr{0x00FFFFFF});
+  Reopen();
+  EXPECT_LT(ResidentBytes(), before + (32u << 20));
+  ASSERT_EQ(FindKey(OBJNAME, "far"), kOk);
+  EXPECT_EQ(CurrentAddress(), far);
+  ASSERT_EQ(LastRecord(OBJ_REC), kOk);
+  EXPECT_EQ(CurrentAddress(), far) << "storage order stays the order of creation";
+  EXPECT_EQ(CreateRecord(Obj("x")), kFileFull);
+  // The records below it are still there and still linked.
+  ASSERT_EQ(FindKey(OBJNAME, "1"), kOk);
+  EXPECT_EQ(DeleteRecord(), kHasMembers);
+}
+
 // Every file cut at every length, as it stands and with its header made to
 // match the shorter body, is refused; so is every body byte flipped unless
 // the store it gives still holds together. Nothing of it stops the program.

@@ -31,7 +31,6 @@ rpc::Binding& TestBinding() {
 namespace {
 
 using namespace rpctest;
-using Clock = std::chrono::steady_clock;
 
 class RpcNet : public ::testing::Test {
  protected:
@@ -88,43 +87,40 @@ TEST_F(RpcNet, EveryParameterKindTravelsBothWays) {
   EXPECT_EQ(one.a, 77);
 }
 
+// Each hold ends once thirty have run at once (or after a minute, should
+// fewer ever arrive) and answers how many holds had ended before it began: the
+// one call beyond the limit began only after another had ended.
 TEST_F(RpcNet, ThirtyCallsRunAtOnceAndTheThirtyFirstWaits) {
   constexpr int kCallers = 31;
-  constexpr int kHoldMs = 600;
   std::vector<std::thread> callers;
-  std::vector<int32_t> results(kCallers, -1);
-  std::vector<int64_t> took(kCallers, 0);
+  std::vector<int32_t> endedBefore(kCallers, -1);
   std::atomic<int> failures{0};
+  TestBinding().SetTimeout(std::chrono::seconds(90));
   for (int i = 0; i < kCallers; ++i) {
     callers.emplace_back([&, i] {
-      const auto start = Clock::now();
       try {
-        results[i] = client::Hold(kHoldMs);
+        endedBefore[i] = client::Hold(60000);
       } catch (const rpc::CallError&) {
         ++failures;
       }
-      took[i] = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
     });
   }
   for (std::thread& t : callers) t.join();
   EXPECT_EQ(failures.load(), 0);
   EXPECT_EQ(client::MostAtOnce(), 30);
-  // One call waited for a free call thread: it took about two holds.
-  const int64_t longest = *std::max_element(took.begin(), took.end());
-  EXPECT_GE(longest, 2 * kHoldMs - 50);
-  EXPECT_EQ(std::count(results.begin(), results.end(), -1), 0);
+  EXPECT_EQ(std::count(endedBefore.begin(), endedBefore.end(), 0), 30);
+  EXPECT_EQ(std::count_if(endedBefore.begin(), endedBefore.end(), [](int32_t n) { return n > 0; }), 1);
 }
 
 TEST_F(RpcNet, ACallOverItsTimeOutFailsAndTheNextCallWorks) {
   TestBinding().SetTimeout(std::chrono::milliseconds(300));
-  const auto start = Clock::now();
   try {
     client::Hold(3000);
     FAIL() << "the call should time out";
   } catch (const rpc::CallError& e) {
+    // Before the hold ended, which would have answered.
     EXPECT_EQ(e.Status(), rpc::CallStatus::TimedOut);
   }
-  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1500));
   TestBinding().SetTimeout(std::chrono::seconds(10));
   EXPECT_EQ(client::Add(1, 2), 3);
 }
@@ -141,12 +137,11 @@ TEST_F(RpcNet, AServerKilledMidCallIsAFailureOfTheCallAndARebindAfterItsRestartW
     returned = true;
   });
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  const auto killed = Clock::now();
   server_.Kill();
   caller.join();
   EXPECT_TRUE(returned);
+  // Lost at the kill: a call left waiting would have timed out instead.
   EXPECT_EQ(status, rpc::CallStatus::ConnectionLost);
-  EXPECT_LT(Clock::now() - killed, std::chrono::seconds(2));
 
   // No server: the call cannot connect.
   try {

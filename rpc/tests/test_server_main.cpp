@@ -10,9 +10,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 #include "qzlib/error.h"
@@ -21,22 +23,38 @@
 
 namespace rpctest {
 
-std::atomic<int> g_running{0};
-std::atomic<int> g_most{0};
+// The calls the server runs at once.
+constexpr int kMaxCalls = 30;
+
+// The holds running now, the most that ran at once and those that ended.
+std::mutex g_holds;
+std::condition_variable g_holdsChanged;
+int g_running = 0;
+int g_most = 0;
+int g_ended = 0;
 
 int32_t Add(int32_t a, int32_t b) { return a + b; }
 
+// Holds the call for `ms` or until as many calls have run at once as the
+// server allows, whichever comes first, and answers how many holds had ended when
+// it began: the calls that had to wait for a free call thread are those
+// that answer more than 0.
 int32_t Hold(int32_t ms) {
-  const int now = ++g_running;
-  int most = g_most.load();
-  while (now > most && !g_most.compare_exchange_weak(most, now)) {
-  }
-  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  std::unique_lock lock(g_holds);
+  const int endedBefore = g_ended;
+  g_most = std::max(g_most, ++g_running);
+  g_holdsChanged.notify_all();
+  g_holdsChanged.wait_for(lock, std::chrono::milliseconds(ms),
+                          [] { return g_most >= kMaxCalls; });
   --g_running;
-  return now;
+  ++g_ended;
+  return endedBefore;
 }
 
-int32_t MostAtOnce() { return g_most.load(); }
+int32_t MostAtOnce() {
+  std::lock_guard lock(g_holds);
+  return g_most;
+}
 
 int32_t Reverse(int32_t n, const char* in, char* out) {
   for (int32_t i = 0; i < n; ++i) out[i] = in[n - 1 - i];
@@ -92,7 +110,7 @@ int main(int argc, char** argv) {
     if (std::strncmp(argv[i], "limit=", 6) == 0) server.SetBufferLimit(std::strtoull(argv[i] + 6, nullptr, 10));
     if (std::strncmp(argv[i], "errors=", 7) == 0) SetErrorFolder(argv[i] + 7);
   }
-  if (!server.Listen(port, 30)) {
+  if (!server.Listen(port, rpctest::kMaxCalls)) {
     std::printf("BUSY\n");
     return 3;
   }

@@ -80,7 +80,10 @@ std::vector<std::string> VelEnvironment(const fs::path& folder) {
                                   "XDG_RUNTIME_DIR=" + (folder / "run").string(), "HOME=" + folder.string()};
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string v = *e;
-    for (const char* kept : {"PATH=", "LD_LIBRARY_PATH=", "LANG=", "ASAN_OPTIONS=", "LSAN_OPTIONS=", "UBSAN_OPTIONS="})
+    // The sanitizers' options, so that a child of a sanitizer build reports
+    // and stops as the test binary does.
+    for (const char* kept : {"PATH=", "LD_LIBRARY_PATH=", "LANG=", "ASAN_OPTIONS=", "LSAN_OPTIONS=", "UBSAN_OPTIONS=",
+                             "TSAN_OPTIONS="})
       if (v.rfind(kept, 0) == 0) env.push_back(v);
   }
   return env;

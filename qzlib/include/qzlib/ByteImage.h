@@ -19,6 +19,12 @@ namespace qz {
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "byte images are little-endian");
 
+// Copies the bytes of a view that may be empty: an empty view's data may be
+// null, and memcpy must never get a null pointer, even for no bytes.
+inline void CopyView(void* to, std::string_view from) {
+  if (!from.empty()) std::memcpy(to, from.data(), from.size());
+}
+
 class ByteReader {
  public:
   ByteReader() = default;

@@ -17,6 +17,13 @@
 // (1-based, an in long), SizeIsRef<K> the value that parameter K (an out or
 // in-out long) holds when the array is marshalled.
 //
+// The caller's array holds at least as many elements as its size says when
+// the call is made: a stub sends that many of an in or in-out array, and it
+// takes back at most that many (a reply with more is a bad reply), so
+// nothing is written past the caller's array. The pointer carries
+// no length of its own, so a size larger than the array is the caller's
+// fault that the stub cannot see.
+//
 // Element types travel by WireCodec<E>: the element's memory bytes unless a
 // record specialises it (a record whose wire layout differs from memory).
 #include <algorithm>

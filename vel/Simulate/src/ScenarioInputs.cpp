@@ -9,6 +9,7 @@
 #include "Simulate/NeighbourServices.h"
 #include "Simulate/SimulationClock.h"
 #include "qzlib/Qz_class.h"
+#include "qzlib/Packed.h"
 #include "qzlib/error.h"
 
 namespace {
@@ -16,9 +17,12 @@ namespace {
 // How far behind its due time a waiting input may still be triggered.
 constexpr int32_t kDueWindow = 10;
 
+// The text blocks the store has adopted, by handle - 1. The table outlives
+// the static destructors on purpose: a fatal stop ends the process with
+// inputs in the store, and their blocks are still the store's then.
 std::vector<HeapBlock>& TextBlocks() {
-  static std::vector<HeapBlock> blocks;
-  return blocks;
+  static auto* blocks = new std::vector<HeapBlock>;
+  return *blocks;
 }
 
 // The inputs already reported as overdue, so that each is logged once.
@@ -111,7 +115,7 @@ void ScenarioInputRefreshDue() {
     for (uint32_t i = 0; i < inputs.Count(); ++i) {
       const ScenarioInput& input = inputs[i];
       if (input.State != kScenarioWaiting || IsCandidate(input, now)) continue;
-      if (ReportedOverdue().insert(input.Id).second)
+      if (ReportedOverdue().insert(qz::Value(input.Id)).second)
         LogError("Вводная %d с временем %d пропущена: модельное время %d", input.Id, input.DueTime, now);
     }
   }
@@ -129,9 +133,12 @@ void ScenarioInputsClear() {
   ScenarioInputStore& store = ScenarioInputs();
   {
     qz_VectorOf<ScenarioInput> inputs(&store.Inputs);
-    for (uint32_t i = 0; i < inputs.Count(); ++i) FreeText(inputs[i].Text);
     inputs.Resize(0);
   }
+  // Every adopted block is the store's, also one whose input never entered
+  // the list.
+  for (HeapBlock& block : TextBlocks()) HeapFreeBlock(block);
+  TextBlocks().clear();
   store.NextDueId = 0;
   store.NextDueTime = -1;
   store.NextId = 1;

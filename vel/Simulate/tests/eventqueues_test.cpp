@@ -1,8 +1,10 @@
+#include <cstring>
 #include <gtest/gtest.h>
 
 #include "Simulate/MovementEventQueue.h"
 #include "Simulate/SimulationClock.h"
 #include "Simulate/TimedCommandQueue.h"
+#include "qzlib/Packed.h"
 
 namespace {
 
@@ -170,8 +172,14 @@ TEST(TimedCommandQueueTest, RetypeRemoveAndKinds) {
   std::vector<int32_t*> kinds;
   q.KindsOfObject(77, kinds);
   ASSERT_EQ(kinds.size(), 2u);
-  EXPECT_EQ(*kinds[0], 37);
-  EXPECT_EQ(*kinds[1], 40);
+  // The kind fields of packed records: read by copy, not through the pointer.
+  auto kind = [](const int32_t* field) {
+    int32_t value = 0;
+    std::memcpy(&value, field, sizeof value);
+    return value;
+  };
+  EXPECT_EQ(kind(kinds[0]), 37);
+  EXPECT_EQ(kind(kinds[1]), 40);
   EXPECT_FALSE(q.HasDue(10));
   EXPECT_TRUE(q.HasDue(11));
   EXPECT_TRUE(q.Remove(34, 78));
@@ -181,7 +189,7 @@ TEST(TimedCommandQueueTest, RetypeRemoveAndKinds) {
   const TimedCommand c = q.PopFront();
   EXPECT_EQ(c.kind, 31);
   EXPECT_EQ(c.object, 5);
-  EXPECT_EQ(c.place.toPercent, 60);
+  EXPECT_EQ(qz::Value(c.place.toPercent), 60);
   q.Clear();
 }
 

@@ -17,6 +17,7 @@
 #include "Simulate/SimulationClock.h"
 #include "qzlib/Qz_class.h"
 #include "qzlib/error.h"
+#include "qzlib/Packed.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ TEST_F(ScenarioStore, NewInputsGetIdentifiersAndWaitingOnesCanBeReplaced) {
   ASSERT_EQ(ScenarioInputPut(Input(200), -1), kScenarioPutDone);
   ASSERT_EQ(Count(), 2u);
   EXPECT_EQ(At(0).Id, 1);
-  EXPECT_EQ(At(1).Id, 2);
+  EXPECT_EQ(qz::Value(At(1).Id), 2);
   EXPECT_EQ(At(0).State, kScenarioWaiting);
 
   // A replaceable state: the record is copied in whole, its old text freed.
@@ -81,7 +82,7 @@ TEST_F(ScenarioStore, NewInputsGetIdentifiersAndWaitingOnesCanBeReplaced) {
   // In execution: untouched.
   At(1).State = 1;
   EXPECT_EQ(ScenarioInputPut(Input(999), 2), kScenarioInExecution);
-  EXPECT_EQ(At(1).DueTime, 200);
+  EXPECT_EQ(qz::Value(At(1).DueTime), 200);
   EXPECT_EQ(At(1).State, 1);
   EXPECT_EQ(ScenarioInputPut(Input(999), 7), kScenarioNotInList);
 
@@ -113,7 +114,7 @@ TEST_F(ScenarioStore, TheNextDueInputIsTheEarliestWithinTenSeconds) {
   {
     qz_VectorOf<ScenarioInput> inputs(&ScenarioInputs().Inputs);
     inputs.Sort(&ScenarioInputCompare);
-    for (uint32_t i = 1; i < inputs.Count(); ++i) EXPECT_LE(inputs[i - 1].DueTime, inputs[i].DueTime);
+    for (uint32_t i = 1; i < inputs.Count(); ++i) EXPECT_LE(qz::Value(inputs[i - 1].DueTime), qz::Value(inputs[i].DueTime));
     EXPECT_EQ(inputs[0].Id, 5);
     EXPECT_EQ(inputs[inputs.Count() - 1].Id, 2);
   }
@@ -215,10 +216,10 @@ TEST(WarningForms, ConstructorsAndTheTableEntry) {
     form.bytes[96] = 0xEE;
     const WarningTableEntry entry = WarningTableEntryFromForm(form);
     EXPECT_EQ(entry.kind, c.kind) << c.first << " " << c.second;
-    EXPECT_EQ(entry.firstStation, c.first);
-    EXPECT_EQ(entry.secondStation, c.second);
-    EXPECT_EQ(entry.value15, 77);
-    EXPECT_EQ(entry.value19, -5);
+    EXPECT_EQ(qz::Value(entry.firstStation), qz::Value(c.first));
+    EXPECT_EQ(qz::Value(entry.secondStation), qz::Value(c.second));
+    EXPECT_EQ(qz::Value(entry.value15), 77);
+    EXPECT_EQ(qz::Value(entry.value19), -5);
     EXPECT_EQ(entry.form[96], 0xEE);
   }
 }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <optional>
 
 #include "qzlib/ByteImage.h"
@@ -73,17 +74,24 @@ bool FirstPixel(const PixelGrid& g, uint8_t notColour, int& x, int& y) {
 
 // The largest device pixel that source pixel `x` covers when `units`
 // target pixels stand for `per` source pixels, and the first.
-int FirstTarget(int x, int units, int per) {
-  const long long v = static_cast<long long>(x) * units;
-  return static_cast<int>(v >= 0 ? v / per : -((-v + per - 1) / per));
+// In 64 bits: a point of a polygon record may lie anywhere in 32 bits, and
+// its next pixel or its zoomed place beyond them.
+long long FirstTarget(long long x, int units, int per) {
+  const long long v = x * units;
+  return v >= 0 ? v / per : -((-v + per - 1) / per);
 }
 
-int CornerTarget(int x, int direction, int units, int per) {
-  const int first = FirstTarget(x, units, per);
-  const int last = std::max(first, FirstTarget(x + 1, units, per) - 1);
+long long CornerTarget(int x, int direction, int units, int per) {
+  const long long first = FirstTarget(x, units, per);
+  const long long last = std::max(first, FirstTarget(x + 1LL, units, per) - 1);
   if (direction < 0) return first;
   if (direction > 0) return last;
   return first + (last - first) / 2;
+}
+
+// A device coordinate cut to what a point holds.
+int ClampedCoordinate(long long v) {
+  return static_cast<int>(std::clamp<long long>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 }  // namespace
@@ -374,8 +382,8 @@ void PolygonPoints(const IconPolygon& polygon, std::vector<wl::TPoint>& points) 
 void ScalePolygon(IconPolygon& polygon, wl::TPoint origin, wl::TSize target, wl::TSize source) {
   if (source.cx <= 0 || source.cy <= 0) return;
   for (PolygonPoint& p : polygon.Points) {
-    p.x = CornerTarget(p.x, Sign(p.dx), target.cx, source.cx) + origin.x;
-    p.y = CornerTarget(p.y, Sign(p.dy), target.cy, source.cy) + origin.y;
+    p.x = ClampedCoordinate(CornerTarget(p.x, Sign(p.dx), target.cx, source.cx) + origin.x);
+    p.y = ClampedCoordinate(CornerTarget(p.y, Sign(p.dy), target.cy, source.cy) + origin.y);
   }
 }
 
@@ -416,7 +424,7 @@ void DrawPolygonsAt(wl::TDC& dc, std::vector<IconPolygon> polygons, wl::TPoint c
         // may leave out the end pixel of a slanted edge.
         for (const wl::TPoint& p : points) dc.SetPixel(p.x, p.y, rgb);
       }
-      for (wl::TPoint& p : points) p.x += step;
+      for (wl::TPoint& p : points) p.x = ClampedCoordinate(static_cast<long long>(p.x) + step);
     }
   }
   dc.RestoreDC(saved);

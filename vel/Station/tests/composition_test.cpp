@@ -113,6 +113,8 @@ class CompositionTest : public ::testing::Test {
     wl::testing::SetMessageBoxHook([](const wl::testing::BoxRecord&) { return wl::IDOK; });
   }
   void TearDown() override {
+    // The icon sets a read loaded are kept by file name for the process.
+    IconSetTable().clear();
     fs::current_path(fs::temp_directory_path());
     std::error_code ec;
     fs::remove_all(dir_, ec);

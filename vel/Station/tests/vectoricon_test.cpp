@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <unistd.h>
 #include <string>
@@ -289,6 +290,35 @@ TEST(VectorIcon, Geometry) {
   } const classes[] = {{{3, 0}, 0}, {{3, 1}, 1}, {{3, 3}, 2}, {{1, 3}, 3}, {{0, 3}, 4}, {{-3, 3}, 6},
                        {{-3, 0}, 8}, {{-3, -3}, 10}, {{0, -3}, 12}, {{3, -3}, 14}, {{0, 0}, -1}};
   for (const auto& k : classes) EXPECT_EQ(DirectionClass({0, 0}, k.q), k.cls) << k.q.x << "," << k.q.y;
+}
+
+// A point may lie anywhere in 32 bits (a picture piece's polygon comes from
+// the composition): its place is cut to what a point holds, never wrapped.
+TEST(VectorIcon, ScalingKeepsFarPointsAtTheEdgeOfTheRange) {
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max(), kMin = std::numeric_limits<int32_t>::min();
+  struct Case {
+    const char* what;
+    PolygonPoint point;
+    wl::TSize target, source;
+    wl::TPoint placed;
+  } const cases[] = {
+      {"last pixel, outer corner", {kMax, kMax, 1, 1}, {1, 1}, {1, 1}, {kMax, kMax}},
+      {"last pixel, zoomed", {kMax, kMax, 0, 0}, {3, 3}, {2, 2}, {kMax, kMax}},
+      {"first pixel, zoomed", {kMin, kMin, -1, -1}, {3, 3}, {1, 1}, {kMin, kMin}},
+      {"near pixel, twice the size, middle", {3, 5, 0, 0}, {2, 2}, {1, 1}, {16, 20}},
+      {"near pixel, twice the size, far corner", {3, 5, 1, 1}, {2, 2}, {1, 1}, {17, 21}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    IconPolygon polygon;
+    polygon.Points = {c.point};
+    ScalePolygon(polygon, wl::TPoint(10, 10), c.target, c.source);
+    std::vector<wl::TPoint> points;
+    PolygonPoints(polygon, points);
+    ASSERT_EQ(points.size(), 1u);
+    EXPECT_EQ(points[0].x, c.placed.x);
+    EXPECT_EQ(points[0].y, c.placed.y);
+  }
 }
 
 }  // namespace

@@ -2,13 +2,18 @@
 // ids against both packs, and the program's sources against raw numbers.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -41,28 +46,57 @@ std::vector<NamedId> HeaderIds() {
   return ids;
 }
 
-// The ids of a pack: the strings; the items, pop-ups and accelerators of
-// its menus; the menu, accelerator and dialog resources themselves.
+// The id="N" attribute of the tag that begins at `at` (just after its
+// name), or none when the tag has none before its end.
+std::optional<unsigned> TagId(const std::string& text, size_t at) {
+  const size_t close = text.find('>', at);
+  const std::string_view tag = std::string_view(text).substr(at, close == std::string::npos ? close : close - at);
+  for (size_t i = tag.find("id=\""); i != std::string_view::npos; i = tag.find("id=\"", i + 1)) {
+    if (i == 0 || !std::isspace(static_cast<unsigned char>(tag[i - 1]))) continue;
+    size_t digits = i + 4, end = digits;
+    while (end < tag.size() && std::isdigit(static_cast<unsigned char>(tag[end]))) ++end;
+    if (end == digits || end >= tag.size() || tag[end] != '"') return std::nullopt;
+    return static_cast<unsigned>(std::stoul(std::string(tag.substr(digits, end - digits))));
+  }
+  return std::nullopt;
+}
+
+// The ids of the tags <name ...> in text[from, to), with the place of each
+// tag's end.
+std::vector<std::pair<unsigned, size_t>> TagIds(const std::string& text, const std::string& name, size_t from = 0,
+                                                size_t to = std::string::npos) {
+  std::vector<std::pair<unsigned, size_t>> ids;
+  const std::string open = "<" + name;
+  for (size_t at = text.find(open, from); at != std::string::npos && at < to; at = text.find(open, at + 1)) {
+    const size_t after = at + open.size();
+    if (after >= text.size() || !(std::isspace(static_cast<unsigned char>(text[after])) || text[after] == '>' ||
+                                  text[after] == '/'))
+      continue;  // a longer tag name
+    if (const auto id = TagId(text, after)) ids.emplace_back(*id, text.find('>', after));
+  }
+  return ids;
+}
+
 struct PackIds {
   std::set<unsigned> strings, menu, resources;
 };
 
+// The ids of a pack: the strings; the items, pop-ups and accelerators of
+// its menus; the menu, accelerator and dialog resources themselves. A plain
+// scan of the tags: a backtracking pattern over a whole menu block recurses
+// once a character and overflows the stack of a sanitizer build.
 PackIds ReadPack(const std::string& name) {
   const std::string text = ReadText(kRoot / "langpacks" / name);
   PackIds ids;
-  std::regex string(R"re(<string\s+id="(\d+)")re");
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), string); it != std::sregex_iterator(); ++it)
-    ids.strings.insert(static_cast<unsigned>(std::stoul((*it)[1])));
-  std::regex dialog(R"re(<dialog\s+id="(\d+)")re");
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), dialog); it != std::sregex_iterator(); ++it)
-    ids.resources.insert(static_cast<unsigned>(std::stoul((*it)[1])));
-  std::regex block(R"re(<(menu|accelerators)\s+id="(\d+)">([\s\S]*?)</\1>)re");
-  std::regex item(R"re(<(item|popup|accel)\b[^>]*?\bid="(\d+)")re");
-  for (auto b = std::sregex_iterator(text.begin(), text.end(), block); b != std::sregex_iterator(); ++b) {
-    ids.resources.insert(static_cast<unsigned>(std::stoul((*b)[2])));
-    const std::string body = (*b)[3];
-    for (auto it = std::sregex_iterator(body.begin(), body.end(), item); it != std::sregex_iterator(); ++it)
-      ids.menu.insert(static_cast<unsigned>(std::stoul((*it)[2])));
+  for (const auto& [id, end] : TagIds(text, "string")) ids.strings.insert(id);
+  for (const auto& [id, end] : TagIds(text, "dialog")) ids.resources.insert(id);
+  for (const std::string block : {"menu", "accelerators"}) {
+    for (const auto& [id, end] : TagIds(text, block)) {
+      ids.resources.insert(id);
+      const size_t blockEnd = text.find("</" + block + ">", end);
+      for (const char* inner : {"item", "popup", "accel"})
+        for (const auto& [itemId, itemEnd] : TagIds(text, inner, end, blockEnd)) ids.menu.insert(itemId);
+    }
   }
   return ids;
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 
 #include "frame/EventSounds.h"
@@ -13,10 +14,12 @@
 #include "Se/o_base.h"
 #include "Station/StationLoading.h"
 #include "Station/Composition.h"
+#include "Station/IconFont.h"
 #include "Tu/SoundReminders.h"
 #include "platform/sound.h"
 #include "qzlib/GameClock.h"
 #include "qzlib/trace.h"
+#include "recstore/engine.h"
 #include "wl/testing.h"
 
 namespace {
@@ -324,6 +327,11 @@ class ElementSounds : public EventSounds {
   }
   void TearDown() override {
     wl::testing::SetMessageBoxHook(nullptr);
+    // The composition read here is gone for the tests that follow.
+    recstore::Close();
+    StationTable().clear();
+    IconSetTable().clear();
+    GameClock::Instance().Set(static_cast<int32_t>(std::time(nullptr)), 1);
     std::filesystem::current_path(std::filesystem::temp_directory_path());
     EventSounds::TearDown();
   }

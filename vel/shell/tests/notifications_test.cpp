@@ -17,6 +17,7 @@
 #include "shell/MainTick.h"
 #include "shell_support.h"
 #include "wl/window.h"
+#include "qzlib/Packed.h"
 
 namespace {
 
@@ -158,8 +159,8 @@ TEST(NxNotifyBlockTest, LayoutOfTheBlock) {
   ASSERT_TRUE(ReadNxNotifyBlock(want, sizeof want, back));
   EXPECT_EQ(back.address, b.address);
   EXPECT_EQ(back.port, b.port);
-  EXPECT_EQ(back.valueA, b.valueA);
-  EXPECT_EQ(back.valueB, b.valueB);
+  EXPECT_EQ(qz::Value(back.valueA), qz::Value(b.valueA));
+  EXPECT_EQ(qz::Value(back.valueB), qz::Value(b.valueB));
   for (size_t len = 0; len < sizeof want; ++len) {
     const std::vector<uint8_t> cut(want, want + len);
     EXPECT_FALSE(ReadNxNotifyBlock(cut.data(), cut.size(), back)) << len;

@@ -25,6 +25,7 @@
 #include "sample_model.h"
 #include "server_process.h"
 #include "testsupport/support.h"
+#include "qzlib/Packed.h"
 
 namespace {
 
@@ -231,10 +232,11 @@ TEST_F(ModelRpc, TheStubsAnswerWhatTheLocalRoutinesGive) {
   EXPECT_EQ(rpcgetPeRouteState(2412), 0);
   EXPECT_EQ(rpcgetPeYardState(2413, 0), 0);
   // A unit number that finds no unit answers 0 with size 0, whatever size
-  // was asked; the record sizes the procedures answer.
+  // was asked; the record sizes the procedures answer. The stub sends the
+  // in-out array at the size given, so the array holds that many bytes.
   int32_t size = 204;
-  char buffer[8];
-  EXPECT_EQ(rpcclient::rpcgetPeRecord(1, &size, buffer, ""), 0);
+  std::array<char, 204> buffer{};
+  EXPECT_EQ(rpcclient::rpcgetPeRecord(1, &size, buffer.data(), ""), 0);
   EXPECT_EQ(size, 0);
   EXPECT_EQ(readRecord(nullptr, 191)(true).front(), 1);
   EXPECT_EQ(readRecord(nullptr, 74)(true).front(), 0);
@@ -250,7 +252,7 @@ TEST_F(ModelRpc, AUnitsCopyAnswersBySize) {
   recstore::PeRec placed{};
   placed.NOMER_PE = 2402;
   placed.G_PE = placed.H_PE = FindObjectRecordByName(std::string("1") + '\x01');
-  ASSERT_NE(placed.G_PE, 0u);
+  ASSERT_NE(qz::Value(placed.G_PE), 0u);
   recstore::PeRec hidden{};
   hidden.NOMER_PE = 2403;  // on no section: outside the model
   for (const recstore::PeRec* unit : {&placed, &hidden}) {
@@ -283,8 +285,8 @@ TEST_F(ModelRpc, AUnitsCopyAnswersBySize) {
       recstore::PeRec got{};
       std::memcpy(&got, record, sizeof got);
       EXPECT_EQ(got.NOMER_PE, 2402);
-      EXPECT_EQ(got.G_PE, placed.G_PE);
-      EXPECT_EQ(got.H_PE, placed.H_PE);
+      EXPECT_EQ(qz::Value(got.G_PE), qz::Value(placed.G_PE));
+      EXPECT_EQ(qz::Value(got.H_PE), qz::Value(placed.H_PE));
     }
     if (c.size == 944 && c.answer == 1) {
       int32_t speedLimit = 0;

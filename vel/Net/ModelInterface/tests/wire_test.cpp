@@ -8,6 +8,7 @@
 // The shell's wrappers of some procedures carry the same names with other
 // signatures; the table's routines must stay apart from them.
 #include "Net/NetShell.h"
+#include "qzlib/Packed.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ TEST(ModelWire, AModuleTreeItemTakesFiftySixBytesWithItsLongAlignedToFour) {
     items[0].value = 7;
     return *count;
   });
-  EXPECT_EQ(seen.value, 0x01020304);
+  EXPECT_EQ(qz::Value(seen.value), 0x01020304);
   EXPECT_EQ(std::string(seen.name), "Модуль");
 
   qz::ByteWriter out;

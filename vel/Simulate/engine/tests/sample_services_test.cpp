@@ -22,6 +22,7 @@
 #include "recstore/engine.h"
 #include "wl/lang.h"
 #include "sample_fixture.h"
+#include "qzlib/Packed.h"
 
 namespace {
 
@@ -142,7 +143,7 @@ TEST_F(SampleServicesTest, ObjectsByStationAndSharedStates) {
   EXPECT_EQ(ResolveObject(track), track);
 
   // An address that holds no object: index 0 and the error-log line.
-  EXPECT_EQ(ObjectMemoryIndex(A("IП", 2)), o_base(A("IП", 2)).HARD_POS);
+  EXPECT_EQ(ObjectMemoryIndex(A("IП", 2)), qz::Value(o_base(A("IП", 2)).HARD_POS));
   EXPECT_EQ(ObjectMemoryIndex(0x7F00FFFF), 0);
   EXPECT_NE(testsupport::ReadFile(dir_ / "serious.err").find("vel/Simulate/Service : 138"), std::string::npos);
 }
@@ -241,7 +242,7 @@ TEST_F(SampleServicesTest, StationExits) {
 TEST_F(SampleServicesTest, TimedCommandsOfLocksCranksAndSignals) {
   SetMessageBarHook(&CaptureBar);
   const o_base sw(Named("1", 1), true);
-  ASSERT_GT(sw.HARD_POS, 0);
+  ASSERT_GT(qz::Value(sw.HARD_POS), 0);
   TimedCommandQueue& q = TimedCommandQueue::Instance();
   q.Clear();
   SimSecond = 5000;

@@ -124,12 +124,19 @@ void RedCapList::Merge(int station, const char* bytes, size_t size) {
   StationCaps* caps = Slot(station);
   if (!caps) return;
   // The received names, each a new item with mark 1; a piece without its
-  // end zero, an empty one or one too long for an item is no name.
+  // end zero, an empty one or one too long for an item is no name. A name
+  // the list repeats is one cap.
   std::vector<RedCapItem> received;
   qz::ByteReader reader(bytes, size);
   std::string_view rest = reader.View(size);
   for (size_t end = rest.find('\0'); end != std::string_view::npos; end = rest.find('\0')) {
-    if (end > 0 && end <= kRedCapNameMax) received.push_back(MakeItem(std::string(rest.substr(0, end))));
+    if (end > 0 && end <= kRedCapNameMax) {
+      const RedCapItem item = MakeItem(std::string(rest.substr(0, end)));
+      const bool seen = std::any_of(received.begin(), received.end(), [&](const RedCapItem& r) {
+        return std::strncmp(r.Name, item.Name, sizeof r.Name) == 0;
+      });
+      if (!seen) received.push_back(item);
+    }
     rest.remove_prefix(end + 1);
   }
   for (RedCapItem& item : caps->items) {

@@ -16,6 +16,7 @@
 #include "interlocking/RouteRelease.h"
 #include "interlocking/Routes.h"
 #include "qzlib/error.h"
+#include "qzlib/Packed.h"
 
 using namespace routestore;
 
@@ -280,7 +281,7 @@ std::vector<recstore::DbAddr> RoutesOfSection(recstore::DbAddr section) {
     if (RouteTypeAndFirstSignal(next.OBJ_IN_ROUTE, nullptr) != 7) continue;
     recstore::DbAddr last = 0, beyond = 0;
     RouteEndAndBeyond(RouteOfRecord(next.OBJ_IN_ROUTE), last, &beyond);
-    if (beyond == section) claims.push_back(next.OBJ_IN_ROUTE);
+    if (beyond == section) claims.push_back(qz::Value(next.OBJ_IN_ROUTE));
   }
   return claims;
 }

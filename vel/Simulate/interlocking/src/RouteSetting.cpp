@@ -285,9 +285,9 @@ void OpenRouteSignals(recstore::DbAddr route) {
   std::vector<int16_t> signals;
   for (const RoutePair& p : RouteObjects(route)) {
     recstore::OrRec link{};
-    if (Read(p.routeObject, link) && link.SEMA_HP != 0 &&
-        std::find(signals.begin(), signals.end(), link.SEMA_HP) == signals.end())
-      signals.push_back(link.SEMA_HP);
+    if (!Read(p.routeObject, link)) continue;
+    const int16_t signal = link.SEMA_HP;  // by value: the record is packed
+    if (signal != 0 && std::find(signals.begin(), signals.end(), signal) == signals.end()) signals.push_back(signal);
   }
   for (const int16_t index : signals) SetSignalOpen(o_base(RecordAtIndex(index)), true);
 }

@@ -29,6 +29,7 @@
 #include "wl/types.h"
 // after the headers it uses
 #include "sample_fixture.h"
+#include "qzlib/Packed.h"
 
 namespace {
 
@@ -348,7 +349,7 @@ TEST_F(BlockSystems, TheSidingsBlockButtonGivesConsentThroughTheSink) {
   EXPECT_EQ(Live(consent.HARD_POS), 0) << "no consent after the set-up";
   Send(Button("bП", 2), 1);
   EXPECT_EQ(Live(consent.HARD_POS), 1) << "consent given";
-  EXPECT_EQ(cell.At(44), consent.HARD_POS) << "the consent lamp is end A's";
+  EXPECT_EQ(cell.At(44), qz::Value(consent.HARD_POS)) << "the consent lamp is end A's";
   Send(Button("bП2", 2), 1);
   EXPECT_EQ(Live(consent.HARD_POS), 0) << "button 2 takes the consent back";
 }
@@ -375,8 +376,8 @@ TEST_F(BlockSystems, DirectionButtonsAndAliasesOfTheBlockButton) {
   ASSERT_LE(BlockMayEnter(0, endA), 0);
   Send(Button("kН", 1), 1);
   ASSERT_EQ(Live(lamp.HARD_POS), 1);
-  EXPECT_EQ(BlockMayEnter(0, endA), lamp.HARD_POS) << "a lit direction lamp stops every entry";
-  EXPECT_EQ(BlockTrainAtEnd(0, static_cast<DbAddr>(cell.EndB()), 1, 5), lamp.HARD_POS);
+  EXPECT_EQ(BlockMayEnter(0, endA), qz::Value(lamp.HARD_POS)) << "a lit direction lamp stops every entry";
+  EXPECT_EQ(BlockTrainAtEnd(0, static_cast<DbAddr>(cell.EndB()), 1, 5), qz::Value(lamp.HARD_POS));
   Send(Button("kН", 1), 0);
   EXPECT_LE(BlockMayEnter(0, endA), 0);
 

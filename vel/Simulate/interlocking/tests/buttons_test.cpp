@@ -13,6 +13,7 @@
 #include "Simulate/SimulationClock.h"
 #include "Simulate/TimedCommandQueue.h"
 #include "qzlib/trace.h"
+#include "qzlib/Packed.h"
 
 namespace {
 
@@ -60,11 +61,11 @@ TEST_F(ButtonsTest, LookupsAndSetters) {
   ModelMemory::Instance().Repeaters()[11] = 10;
   recstore::ObjRec image{};
   EXPECT_EQ(FindObjectRecordByName(Named("Н1п", 1), &image), repeater);
-  EXPECT_EQ(image.HARD_POS, 11);
+  EXPECT_EQ(qz::Value(image.HARD_POS), 11);
   EXPECT_EQ(FindObjectByName(Named("Н1п", 1), &image), signal);
-  EXPECT_EQ(image.HARD_POS, 10);
+  EXPECT_EQ(qz::Value(image.HARD_POS), 10);
   EXPECT_EQ(FindObjectByName(Named("нет", 1), &image), 0u);
-  EXPECT_EQ(image.HARD_POS, 0) << "the image is cleared";
+  EXPECT_EQ(qz::Value(image.HARD_POS), 0) << "the image is cleared";
   EXPECT_EQ(FindObjectByName(std::string(40, 'x')), 0u) << "a name longer than the key";
 
   EXPECT_TRUE(SetObjectStateByName(Named("Н1п", 1), 1));

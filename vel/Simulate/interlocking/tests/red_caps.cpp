@@ -170,6 +170,8 @@ TEST_F(RedCapsTest, AReceivedListBecomesTheStationsList) {
       {"into an empty list", {}, bytes({"5", "6"}), {"5", "6"}},
       {"a piece without its end zero is no name", {"1"}, bytes({"1"}) + "7", {"1"}},
       {"empty pieces are no names", {}, std::string(3, '\0') + bytes({"8"}), {"8"}},
+      {"a repeated name is one cap", {"1"}, bytes({"2", "1", "2", "1", "2"}), {"1", "2"}},
+      {"a repeated name into an empty list", {}, bytes({"9", "9"}), {"9"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -20,6 +20,7 @@
 #include "Simulate/SimulationClock.h"
 #include "Simulate/TimedCommandQueue.h"
 #include "testsupport/protocol.h"
+#include "qzlib/Packed.h"
 
 namespace {
 
@@ -153,7 +154,7 @@ TEST_F(RoutesTest, OneButtonRouteIsSetByTheRetries) {
   EXPECT_EQ(Live(10) & 3, 0) << "no position while it moves";
   RunThrows();
   EXPECT_EQ(Live(10) & 3, 2);
-  EXPECT_EQ(Image(sw1_).OBJ_IN_ROUTE, RouteObjects(route_)[2].routeObject);
+  EXPECT_EQ(qz::Value(Image(sw1_).OBJ_IN_ROUTE), qz::Value(RouteObjects(route_)[2].routeObject));
   EXPECT_EQ(RouteRequestList()[0].stage, 5);
   EXPECT_TRUE(RetryRouteRequest());
   EXPECT_TRUE(RouteRequestList().empty());
@@ -162,7 +163,7 @@ TEST_F(RoutesTest, OneButtonRouteIsSetByTheRetries) {
   EXPECT_EQ(Live(13), 1) << "the signal opens";
   EXPECT_EQ(Live(14), 0) << "the button goes dark";
   EXPECT_EQ(Live(41), 0) << "the route lamp goes dark";
-  EXPECT_EQ(Image(s2_).OBJ_IN_ROUTE, RouteObjects(route_)[1].routeObject);
+  EXPECT_EQ(qz::Value(Image(s2_).OBJ_IN_ROUTE), qz::Value(RouteObjects(route_)[1].routeObject));
 }
 
 // The station's cancel button takes its pending request away: the switch
@@ -174,10 +175,10 @@ TEST_F(RoutesTest, CancelOfAPendingRequest) {
   RetryRouteRequest();
   ASSERT_EQ(RouteRequestList().size(), 1u);
   ASSERT_EQ(RouteRequestList()[0].stage, 5);
-  ASSERT_NE(Image(sw1_).OBJ_IN_ROUTE, 0u);
+  ASSERT_NE(qz::Value(Image(sw1_).OBJ_IN_ROUTE), 0u);
   ExecuteButtonCommand(Named("nabor_can", 1).c_str(), 1, 1, 515);
   EXPECT_TRUE(RouteRequestList().empty());
-  EXPECT_EQ(Image(sw1_).OBJ_IN_ROUTE, 0u);
+  EXPECT_EQ(qz::Value(Image(sw1_).OBJ_IN_ROUTE), 0u);
   EXPECT_EQ(Live(14), 0);
   EXPECT_EQ(Live(41), 0);
   EXPECT_EQ(Live(12), 0) << "nothing locked";
@@ -297,11 +298,11 @@ TEST_F(RoutesTest, LockingAndDoubleClaims) {
   ASSERT_EQ(DoubleClaimList().size(), 1u);
   recstore::ObjRec image = Image(s2_);
   ReleaseObjectClaim(s2_, objects[1].routeObject, image);
-  EXPECT_EQ(Image(s2_).OBJ_IN_ROUTE, other) << "passes to the waiting claim";
+  EXPECT_EQ(qz::Value(Image(s2_).OBJ_IN_ROUTE), other) << "passes to the waiting claim";
   EXPECT_TRUE(DoubleClaimList().empty());
   image = Image(s2_);
   ReleaseObjectClaim(s2_, other, image);
-  EXPECT_EQ(Image(s2_).OBJ_IN_ROUTE, 0u);
+  EXPECT_EQ(qz::Value(Image(s2_).OBJ_IN_ROUTE), 0u);
 }
 
 // What stops a try: an occupied section of a train route; a switch that
@@ -555,14 +556,14 @@ TEST_F(RoutesTest, ManualCancelGoesThroughItsStages) {
   ExecuteButtonCommand(Named("man_can", 1).c_str(), 0, 1, 515);
   stages.push_back(Live(30));
   for (int i = 0; i < 180; ++i, ++SimSecond) DrainTimedCommands();
-  EXPECT_NE(Image(s2_).OBJ_IN_ROUTE, 0u) << "not before 180 seconds";
+  EXPECT_NE(qz::Value(Image(s2_).OBJ_IN_ROUTE), 0u) << "not before 180 seconds";
   DrainTimedCommands();
   stages.push_back(Live(30));
   EXPECT_EQ(stages, (std::vector<int>{129, 1, 0}));
   EXPECT_EQ(Live(12), 0);
-  EXPECT_EQ(Image(s2_).OBJ_IN_ROUTE, 0u);
-  EXPECT_NE(Image(s1_).OBJ_IN_ROUTE, 0u);
-  EXPECT_NE(Image(sw1_).OBJ_IN_ROUTE, 0u);
+  EXPECT_EQ(qz::Value(Image(s2_).OBJ_IN_ROUTE), 0u);
+  EXPECT_NE(qz::Value(Image(s1_).OBJ_IN_ROUTE), 0u);
+  EXPECT_NE(qz::Value(Image(sw1_).OBJ_IN_ROUTE), 0u);
   EXPECT_EQ(RequestIndexOfStation(1), -1) << "the stage-1 request goes with its list";
 
   std::vector<uint32_t> actions;
@@ -587,7 +588,7 @@ TEST_F(RoutesTest, ManualCancelOfEverySectionReleasesTheSwitches) {
   for (int i = 0; i <= 180; ++i, ++SimSecond) DrainTimedCommands();
   EXPECT_EQ(Live(11), 1);
   EXPECT_EQ(Live(12), 0);
-  for (const recstore::DbAddr at : {s1_, s2_, sw1_}) EXPECT_EQ(Image(at).OBJ_IN_ROUTE, 0u);
+  for (const recstore::DbAddr at : {s1_, s2_, sw1_}) EXPECT_EQ(qz::Value(Image(at).OBJ_IN_ROUTE), 0u);
 }
 
 // What the manual cancel refuses leaves the model memory as it was: "?" on
@@ -634,7 +635,7 @@ TEST_F(RoutesTest, AMarkedSwitchIsListedWithoutNeighbours) {
   Live(10) = 2;
   Press("=Н1");
   ASSERT_TRUE(RetryRouteRequest());
-  ASSERT_NE(Image(sw1_).OBJ_IN_ROUTE, 0u);
+  ASSERT_NE(qz::Value(Image(sw1_).OBJ_IN_ROUTE), 0u);
   Press("?1");
   EXPECT_EQ(Live(10), 0x82);
   const int32_t index = RequestIndexOfStation(1);
@@ -653,8 +654,8 @@ TEST_F(RoutesTest, AOneSectionRouteEndsWhenItsSectionIsFreed) {
   Live(11) = 1;
   SectionFreed(s1_);
   EXPECT_EQ(Live(11), 0);
-  EXPECT_EQ(Image(s1_).OBJ_IN_ROUTE, 0u);
-  EXPECT_EQ(Image(sw1_).OBJ_IN_ROUTE, 0u);
+  EXPECT_EQ(qz::Value(Image(s1_).OBJ_IN_ROUTE), 0u);
+  EXPECT_EQ(qz::Value(Image(sw1_).OBJ_IN_ROUTE), 0u);
   const std::vector<EventBody> releases = CommandEvents(17);
   ASSERT_EQ(releases.size(), 1u);
   EXPECT_EQ(static_cast<uint32_t>(releases[0].value), route);
@@ -673,12 +674,12 @@ TEST_F(RoutesTest, NothingBehindLetsTheSectionAheadGo) {
   Live(12) = 1;
   Live(20) = 1;
   EXPECT_EQ(RouteReleaseDecision(objects[1].routeObject), 0);
-  EXPECT_EQ(Image(s3).OBJ_IN_ROUTE, 0u);
-  EXPECT_NE(Image(s2_).OBJ_IN_ROUTE, 0u) << "the freed section is the caller's";
+  EXPECT_EQ(qz::Value(Image(s3).OBJ_IN_ROUTE), 0u);
+  EXPECT_NE(qz::Value(Image(s2_).OBJ_IN_ROUTE), 0u) << "the freed section is the caller's";
 
   SectionFreed(s2_);
   EXPECT_EQ(Live(12), 0);
-  for (const recstore::DbAddr at : {s2_, sw1_}) EXPECT_EQ(Image(at).OBJ_IN_ROUTE, 0u);
+  for (const recstore::DbAddr at : {s2_, sw1_}) EXPECT_EQ(qz::Value(Image(at).OBJ_IN_ROUTE), 0u);
   EXPECT_EQ(Live(20), 1) << "the train is still on it";
 }
 

@@ -33,6 +33,7 @@
 #include "wl/testing.h"
 // after the headers it uses
 #include "sample_fixture.h"
+#include "qzlib/Packed.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ class SampleBells : public SampleFixture {
   static std::string A(const std::string& base) { return base + '\x01'; }
   static uint8_t& Live(const std::string& name) {
     const o_base element(name, true);
-    EXPECT_GT(element.HARD_POS, 0) << name;
+    EXPECT_GT(qz::Value(element.HARD_POS), 0) << name;
     return ModelMemory::Instance().Live()[static_cast<size_t>(element.HARD_POS)];
   }
   static recstore::DbAddr Element(const std::string& name) {

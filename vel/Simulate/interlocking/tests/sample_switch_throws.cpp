@@ -16,6 +16,7 @@
 #include "recstore/engine.h"
 // after the headers it uses
 #include "sample_fixture.h"
+#include "qzlib/Packed.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ class SampleSwitchThrowsTest : public SampleFixture {
   }
   static uint8_t& State(const std::string& base) {
     const o_base element(base + '\x01', true);
-    EXPECT_GT(element.HARD_POS, 0) << base;
+    EXPECT_GT(qz::Value(element.HARD_POS), 0) << base;
     return ModelMemory::Instance().Live()[static_cast<size_t>(element.HARD_POS)];
   }
 };

@@ -13,6 +13,7 @@
 #include "interlocking/SectionOccupancy.h"
 #include "movement/CPe.h"
 #include "sample_route_fixture.h"
+#include "qzlib/Packed.h"
 
 namespace {
 
@@ -88,9 +89,9 @@ TEST_F(SampleTrainRunTest, ATrainRunsThroughItsRouteReleasingItBehind) {
   EXPECT_EQ(changes, expected);
   // Its tail left the haul's end: the unit has left the polygon.
   unit.Reload();
-  EXPECT_EQ(unit.G_PE, 0u);
-  EXPECT_EQ(unit.H_PE, 0u);
-  EXPECT_EQ(unit.T_BEG, 0);
+  EXPECT_EQ(qz::Value(unit.G_PE), 0u);
+  EXPECT_EQ(qz::Value(unit.H_PE), 0u);
+  EXPECT_EQ(qz::Value(unit.T_BEG), 0);
   for (const char* s : {"4СП", "IIП"}) EXPECT_EQ(State(A(s)), 0) << s;
 
   const std::vector<EventBody> events = Events();

@@ -20,6 +20,7 @@
 #include "qzlib/EventPro.h"
 #include "testsupport/protocol.h"
 #include "wl/testing.h"
+#include "qzlib/Packed.h"
 
 int32_t rpcgetObjectState(int32_t kind, int32_t sw, int32_t station, int32_t* code, int32_t* flag);
 
@@ -103,7 +104,7 @@ class SwitchThrowsTest : public StationModelFixture {
   static std::vector<std::pair<int, uint32_t>> Events() {
     std::vector<std::pair<int, uint32_t>> found;
     for (const EventRecord& r : testsupport::ProtocolRecords(EventPro::Instance()))
-      found.emplace_back(r.body.code, r.body.flags);
+      found.emplace_back(qz::Value(r.body.code), qz::Value(r.body.flags));
     return found;
   }
   static int Button(const std::string& name, char sign, int confirm) {
@@ -482,7 +483,7 @@ TEST_F(SwitchThrowsTest, FaultsFromNamesAndMarkupAreLogged) {
   recstore::ObjRec image{};
   image.HARD_POS = 7;
   EXPECT_EQ(AuxiliaryThrowElement(Named("1234567890", 1), &image), 0u);
-  EXPECT_EQ(image.HARD_POS, 0) << "the image is cleared";
+  EXPECT_EQ(qz::Value(image.HARD_POS), 0) << "the image is cleared";
   image.HARD_POS = -1;
   EXPECT_EQ(StateOfRecord(image), 0);
   Element("+7", 1, 14, 2, 51);  // a "lamp" that is no lamp

@@ -9,6 +9,7 @@
 #include "movement/UnitRecords.h"
 #include "Net/ModelInterface.h"
 #include "buttons_fixture.h"
+#include "qzlib/Packed.h"
 
 namespace {
 
@@ -102,7 +103,7 @@ TEST_F(UnitRecordsTest, SetsAndFields) {
   recstore::WagRec wagon{};
   int32_t size = 74;
   ASSERT_EQ(rpcgetDbShortRecord(static_cast<int32_t>(w1), &size, reinterpret_cast<char*>(&wagon)), 1);
-  EXPECT_EQ(wagon.WAY_DEST_WAG, 0x1234u);
+  EXPECT_EQ(qz::Value(wagon.WAY_DEST_WAG), 0x1234u);
   EXPECT_EQ(rpcgetDbField(static_cast<int32_t>(unit), 1), 0) << "a unit is no wagon";
 
   int32_t owner = 0;
@@ -154,8 +155,8 @@ TEST_F(UnitRecordsTest, SetsAndFields) {
       << "a size without a buffer";
   std::vector<WagonListItem> wagons;
   EXPECT_EQ(FetchWagonList(unit, wagons), 2);
-  EXPECT_EQ(wagons[0].address, static_cast<int32_t>(w1));
-  EXPECT_EQ(wagons[1].address, static_cast<int32_t>(w2));
+  EXPECT_EQ(qz::Value(wagons[0].address), static_cast<int32_t>(w1));
+  EXPECT_EQ(qz::Value(wagons[1].address), static_cast<int32_t>(w2));
 }
 
 // The list holds as many units as fit and counts them all; the fetch starts
@@ -171,7 +172,7 @@ TEST_F(UnitRecordsTest, UnitListGrowsToTheCount) {
   EXPECT_EQ(FetchUnitList(items, false), 101);
   EXPECT_EQ(items.size(), 111u) << "retried with count + 10";
   EXPECT_EQ(reinterpret_cast<const recstore::PeRec*>(items[100].view.data)->NOMER_PE, 5000);
-  EXPECT_EQ(items[100].minusOne, -1);
+  EXPECT_EQ(qz::Value(items[100].minusOne), -1);
   Unit(0x100000 | 7);
   EXPECT_EQ(FetchUnitList(items, false), 101);
   EXPECT_EQ(FetchUnitList(items, true), 102);

@@ -35,6 +35,7 @@
 #include "qzlib/profile.h"
 #include "qzlib/trace.h"
 #include "recstore/engine.h"
+#include "qzlib/Packed.h"
 
 using recstore::DbAddr;
 
@@ -123,7 +124,7 @@ void CopyField(char (&field)[N], std::string_view token, const char* what, int32
     LessonStopF("Вводные поезда %d: %s \"%s\" длиннее %d символов", number, what, std::string(token).c_str(),
                 static_cast<int>(N - 1));
   std::memset(field, 0, N);
-  std::memcpy(field, token.data(), token.size());
+  qz::CopyView(field, token);
 }
 
 // "dddd-ddd-dddd" (a two-digit middle group padded): the three groups
@@ -747,7 +748,7 @@ void PropagateDueUnitsOccupancy() {
       DbAddr at = 0;
       recstore::PeRec r{};
       if (recstore::GetCurrentRecord(&at) != recstore::kOk || recstore::ReadRecord(r) != recstore::kOk) continue;
-      if (r.T_BEG <= SimSecond && r.G_PE != 0) due.emplace_back(at, r.G_PE);
+      if (r.T_BEG <= SimSecond && r.G_PE != 0) due.emplace_back(at, qz::Value(r.G_PE));
     }
   }
   for (const auto& [unit, head] : due) SpyPropagateOccupancy(unit, head);

@@ -6,6 +6,7 @@
 
 #include "Simulate/ModelSingletons.h"
 #include "UnitStore.h"
+#include "qzlib/ByteImage.h"
 #include "recstore/engine.h"
 
 namespace {
@@ -17,7 +18,7 @@ template <size_t N>
 bool CopyText(char (&field)[N], std::string_view token) {
   std::memset(field, 0, N);
   if (token.size() > N) return false;
-  std::memcpy(field, token.data(), token.size());
+  qz::CopyView(field, token);
   return true;
 }
 

@@ -23,6 +23,7 @@
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
 #include "recstore/engine.h"
+#include "qzlib/Packed.h"
 
 using recstore::DbAddr;
 
@@ -80,8 +81,8 @@ int32_t ShoeDerailPath() {
 // ---- Limits ----
 
 int32_t ChosenSpeed(const CPe& unit) {
-  if ((unit.OSOTM_PE & 0x03) != 0) return std::min<int32_t>(unit.V_LIMIT, 20);
-  if (unit.KODN_PE != 0) return std::min<int32_t>(unit.V_LIMIT, 5);
+  if ((unit.OSOTM_PE & 0x03) != 0) return std::min<int32_t>(qz::Value(unit.V_LIMIT), 20);
+  if (unit.KODN_PE != 0) return std::min<int32_t>(qz::Value(unit.V_LIMIT), 5);
   return unit.V_LIMIT;
 }
 
@@ -97,8 +98,8 @@ void ResetLimitToOwnSpeed(CPe& unit) {
 
 int32_t UnitSwitchSpeedLimit(const CPe& unit, bool withMarks) {
   int32_t v = unit.KODF_PE;
-  if (withMarks && (unit.OSOTM_PE & 0x03) != 0) v = std::min<int32_t>(unit.V_LIMIT, 20);
-  if (unit.KODN_PE != 0) v = std::min<int32_t>(unit.V_LIMIT, 5);
+  if (withMarks && (unit.OSOTM_PE & 0x03) != 0) v = std::min<int32_t>(qz::Value(unit.V_LIMIT), 20);
+  if (unit.KODN_PE != 0) v = std::min<int32_t>(qz::Value(unit.V_LIMIT), 5);
   PeSectionWalk walk(unit);
   DbAddr previous = unit.PH_PE;
   for (int guard = 0; walk.current != 0 && !walk.Ended() && guard < 65536; ++guard) {
@@ -243,7 +244,7 @@ void LogNoAcceleration(const CPe& unit, const char* what, int32_t from, int32_t 
 
 // The acceleration of a change from v to w.
 int32_t ChangeAcceleration(const CPe& unit, int32_t v, int32_t w) {
-  if (w < v) return std::min(BrakingDeceleration(unit), unit.SPEEDING_UP_ACC);
+  if (w < v) return std::min(BrakingDeceleration(unit), qz::Value(unit.SPEEDING_UP_ACC));
   if (w > v) return TractionAcceleration(unit);
   return 0;
 }

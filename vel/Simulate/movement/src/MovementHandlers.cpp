@@ -27,6 +27,7 @@
 #include "movement/Waiting.h"
 #include "qzlib/error.h"
 #include "qzlib/trace.h"
+#include "qzlib/Packed.h"
 
 using recstore::DbAddr;
 
@@ -415,7 +416,7 @@ bool ApplyNearestRestriction(CPe& unit, const RestrictionItem& item, bool enteri
     if (unit.V_BEG == 0) OnStop(unit);
     return unit.V_BEG != 0;
   }
-  RestrictionProfiles()[unit.address].pending = item;
+  RestrictionProfiles()[qz::Value(unit.address)].pending = item;
   unit.V_BEG = limit;
   unit.CheckJointDistance();
   return true;

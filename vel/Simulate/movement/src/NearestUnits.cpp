@@ -10,6 +10,7 @@
 #include "Se/o_base.h"
 #include "SectionWalk.h"
 #include "UnitStore.h"
+#include "qzlib/Packed.h"
 #include "recstore/engine.h"
 
 using recstore::DbAddr;
@@ -84,7 +85,7 @@ void CollectUnitsOnSection(DbAddr own, int32_t step, DbAddr from, DbAddr x, int3
     }
   }
   std::stable_sort(items.begin(), items.end(), [](const FoundUnit& a, const FoundUnit& b) {
-    return std::min(a.end1, a.end2) < std::min(b.end1, b.end2);
+    return std::min(qz::Value(a.end1), qz::Value(a.end2)) < std::min(qz::Value(b.end1), qz::Value(b.end2));
   });
 }
 
@@ -93,7 +94,8 @@ bool NearestAtOrAbove(const std::vector<FoundUnit>& items, int32_t r, NearestUni
   for (size_t i = items.size(); i-- > 0;) {
     const FoundUnit& f = items[i];
     if (f.end1 < r || f.end2 < r) {
-      if (std::min(f.end1, f.end2) <= r && r <= std::max(f.end1, f.end2)) Take(result, f, 0);
+      if (std::min(qz::Value(f.end1), qz::Value(f.end2)) <= r && r <= std::max(qz::Value(f.end1), qz::Value(f.end2)))
+        Take(result, f, 0);
       break;
     }
     Take(result, f, NearerEnd(f) - r);
@@ -105,7 +107,8 @@ bool NearestAtOrBelow(const std::vector<FoundUnit>& items, int32_t r, NearestUni
   result.Reset();
   for (const FoundUnit& f : items) {
     if (f.end1 > r || f.end2 > r) {
-      if (std::min(f.end1, f.end2) <= r && r <= std::max(f.end1, f.end2)) Take(result, f, 0);
+      if (std::min(qz::Value(f.end1), qz::Value(f.end2)) <= r && r <= std::max(qz::Value(f.end1), qz::Value(f.end2)))
+        Take(result, f, 0);
       break;
     }
     Take(result, f, std::abs(NearerEnd(f) - r));

@@ -330,9 +330,14 @@ void CPe::Reverse() {
   const int32_t tail = SectionLength(G_PE) - DISTANCEG_TO_JOINT;
   DISTANCEG_TO_JOINT = head;
   DISTANCEH_TO_JOINT = tail;
-  std::swap(G_PE, H_PE);
-  std::swap(SG_PE, PH_PE);
-  std::swap(PG_PE, SH_PE);
+  // Through copies: std::swap would bind references to packed fields.
+  const recstore::DbAddr g = G_PE, sg = SG_PE, pg = PG_PE;
+  G_PE = H_PE;
+  H_PE = g;
+  SG_PE = PH_PE;
+  PH_PE = sg;
+  PG_PE = SH_PE;
+  SH_PE = pg;
   if (G_PE == 0) {
     SG_PE = 0;
     G_PE = PG_PE;

@@ -15,6 +15,7 @@
 #include "UnitStore.h"
 #include "movement/MovementCycle.h"
 #include "movement/MovementServices.h"
+#include "qzlib/Packed.h"
 
 using recstore::DbAddr;
 
@@ -270,7 +271,7 @@ void Builder::Run() {
       marker.limitAtEnd = 0;
       marker.reasons = kLimitSignal;
       marker.structure = kItemLastOfBlock | kItemEndMarker;
-      marker.block = std::min(t_.current, 4);
+      marker.block = std::min(qz::Value(t_.current), 4);
       if (!p_.items.empty()) p_.items.back().structure &= ~kItemLastOfBlock;
       p_.items.push_back(marker);
     }
@@ -460,6 +461,6 @@ bool RebuildRestrictionProfile(CPe& unit, RestrictionProfile& profile) {
   ApplyAspects(unit, profile);
   ApplySlowApproach(profile);
   ApplyBrakingCurves(unit, profile);
-  RestrictionProfiles()[unit.address] = profile;
+  RestrictionProfiles()[qz::Value(unit.address)] = profile;
   return true;
 }

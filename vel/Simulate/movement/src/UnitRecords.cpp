@@ -123,9 +123,11 @@ WagonListItem WagonListItem::Build(DbAddr wagon) {
   std::memcpy(&data, item.data, sizeof data);
   if (data.WAY_DEST_WAG != 0) {
     int32_t nameSize = sizeof item.humpName, reportSize = sizeof item.sortingReport;
-    if (model::rpcgetHillWays(static_cast<int32_t>(data.WAY_DEST_WAG), &item.humpStation, &nameSize, item.humpName,
+    int32_t humpStation = item.humpStation;  // the item is packed: its field has no aligned address
+    if (model::rpcgetHillWays(static_cast<int32_t>(data.WAY_DEST_WAG), &humpStation, &nameSize, item.humpName,
                               &reportSize, item.sortingReport) != 0)
       item.humpKnown = 1;
+    item.humpStation = humpStation;
   }
   return item;
 }

@@ -5,6 +5,7 @@
 
 #include "Simulate/ModelSingletons.h"
 #include "UnitStore.h"
+#include "qzlib/ByteImage.h"
 #include "recstore/engine.h"
 
 namespace {
@@ -185,7 +186,7 @@ std::string CCar::ParseLine(std::string_view line) {
   }
   if (token.size() >= sizeof PRIMETS_WAG)
     return "Примечание \"" + std::string(token) + "\" длиннее " + std::to_string(sizeof PRIMETS_WAG - 1) + " символов";
-  std::memcpy(PRIMETS_WAG, token.data(), token.size());
+  qz::CopyView(PRIMETS_WAG, token);
   return {};
 }
 

@@ -107,7 +107,7 @@ bool Twilight::LeaveYard(int32_t, int32_t) { return false; }
 
 void Twilight::SetName(std::string_view text) {
   std::memset(YardName, 0, sizeof YardName);
-  std::memcpy(YardName, text.data(), std::min(text.size(), sizeof YardName));
+  qz::CopyView(YardName, text.substr(0, sizeof YardName));
 }
 
 std::string Twilight::Name() const { return std::string(YardName, strnlen(YardName, sizeof YardName)); }

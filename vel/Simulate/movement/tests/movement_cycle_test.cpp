@@ -7,6 +7,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "movement/NearestUnits.h"
 #include "qzlib/GameClock.h"
 #include "track_fixture.h"
+#include "qzlib/Packed.h"
 
 namespace {
 
@@ -80,7 +82,7 @@ TEST_F(MovementCycleTest, ATrainStopsShortOfAClosedSignalAndStartsWhenItOpens) {
   });
   const CPe stopped(at);
   ASSERT_GT(stoppedAt, 0) << "it stopped";
-  EXPECT_EQ(stopped.G_PE, A("Ч3П"));
+  EXPECT_EQ(qz::Value(stopped.G_PE), A("Ч3П"));
   EXPECT_NEAR(stopped.DISTANCEG_TO_JOINT, 7, 1) << "7 m short of the signal";
   // A signal, not a unit ahead, limited it up to the stop: the halt
   // reports the stop at the haul's end to the train graph as kind 12 on
@@ -110,7 +112,7 @@ TEST_F(MovementCycleTest, ATrainStopsShortOfAClosedSignalAndStartsWhenItOpens) {
   const CPe going(at);
   EXPECT_TRUE(going.IsMoving());
   EXPECT_GT(going.SpeedNow(), 0);
-  EXPECT_NE(going.G_PE, A("Ч3П")) << "through the open signal";
+  EXPECT_NE(qz::Value(going.G_PE), A("Ч3П")) << "through the open signal";
 }
 
 // Backing up (type 10): a standing train turns round and runs back at no
@@ -136,14 +138,14 @@ TEST_F(MovementCycleTest, ABackRequestRunsAStandingTrainBackSlowly) {
   const CPe back(standing);
   EXPECT_EQ(back.KODN_PE, 1);
   EXPECT_TRUE(back.IsMoving());
-  EXPECT_EQ(back.G_PE, A("Ч3П"));
-  EXPECT_EQ(back.SG_PE, A("Ч2П")) << "the head is now the old tail's end";
+  EXPECT_EQ(qz::Value(back.G_PE), A("Ч3П"));
+  EXPECT_EQ(qz::Value(back.SG_PE), A("Ч2П")) << "the head is now the old tail's end";
   EXPECT_GT(back.SpeedNow(), 0);
   EXPECT_LE(back.SpeedNow(), 5);
   EXPECT_EQ(CPe(held).KODN_PE, 0);
   EXPECT_FALSE(CPe(held).IsMoving());
   EXPECT_EQ(CPe(moving).KODN_PE, 0);
-  EXPECT_EQ(CPe(moving).V_BEG, 40);
+  EXPECT_EQ(qz::Value(CPe(moving).V_BEG), 40);
 }
 
 // A train at 72 km/h running without acceleration sights a unit standing
@@ -202,7 +204,7 @@ TEST_F(MovementCycleTest, TheLastPhaseAndTheLastMetre) {
   const MovementEvent* stop = Pending(at, 7);
   ASSERT_NE(stop, nullptr);
   EXPECT_NEAR(stop->exact - SimSecond, 10 / 0.425, 0.01) << "36 km/h down to 0 at 425 mm/s2";
-  EXPECT_EQ(CPe(at).V_END, 0);
+  EXPECT_EQ(qz::Value(CPe(at).V_END), 0);
   EXPECT_EQ(Pending(at, 6), nullptr);
 
   recstore::PeRec pe = OnSection("IIП", "4СП", "2СП", 401, 300);
@@ -214,7 +216,7 @@ TEST_F(MovementCycleTest, TheLastPhaseAndTheLastMetre) {
   profile.items = {item};
   PlanFromProfile(short1, profile);
   const CPe after(standing);
-  EXPECT_EQ(after.DISTANCEG_TO_JOINT, 400);
+  EXPECT_EQ(qz::Value(after.DISTANCEG_TO_JOINT), 400);
   EXPECT_FALSE(after.IsMoving());
 }
 
@@ -347,6 +349,8 @@ class DeterminismTest : public TrackFixture {
     SeGlobal().SetExchangeMode(Exchange::Field, false);
     recstore::Close();
     SampleFixture::TearDown();
+    // The clock runs with real time again, as the other tests find it.
+    GameClock::Instance().Set(static_cast<int32_t>(std::time(nullptr)), 1);
     return image;
   }
 };
@@ -360,10 +364,11 @@ TEST_F(DeterminismTest, TwoRunsFromOneStartGiveTheSameModel) {
   for (size_t i = 0; i < first.units.size(); ++i)
     EXPECT_EQ(std::memcmp(&first.units[i], &second.units[i], sizeof(recstore::PeRec)), 0) << i;
   ASSERT_EQ(first.events.size(), second.events.size());
-  EXPECT_EQ(std::memcmp(first.events.data(), second.events.data(), first.events.size() * sizeof(MovementEvent)), 0);
+  if (!first.events.empty())
+    EXPECT_EQ(std::memcmp(first.events.data(), second.events.data(), first.events.size() * sizeof(MovementEvent)), 0);
   // The units did run.
-  EXPECT_NE(first.units[0].G_PE, A("Ч2П"));
-  EXPECT_NE(first.units[1].G_PE, A("Н3П"));
+  EXPECT_NE(qz::Value(first.units[0].G_PE), A("Ч2П"));
+  EXPECT_NE(qz::Value(first.units[1].G_PE), A("Н3П"));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "movement/MovementServices.h"
 #include "movement/SpeedProfile.h"
 #include "track_fixture.h"
+#include "qzlib/Packed.h"
 
 namespace {
 
@@ -55,14 +56,14 @@ TEST_F(NearestRestrictionTest, TheItemDecidesTheSpeeds) {
     CPe unit = Train();
     EXPECT_EQ(ApplyNearestRestriction(unit, c.item, c.entering), c.answer);
     CPe stored(unit.address);
-    EXPECT_EQ(stored.V_BEG, c.vBeg);
-    EXPECT_EQ(stored.V_END, c.vEnd);
-    EXPECT_EQ(stored.SPEEDING_UP_ACC, c.braking ? BrakingDeceleration(stored) : 0);
+    EXPECT_EQ(qz::Value(stored.V_BEG), qz::Value(c.vBeg));
+    EXPECT_EQ(qz::Value(stored.V_END), qz::Value(c.vEnd));
+    EXPECT_EQ(qz::Value(stored.SPEEDING_UP_ACC), c.braking ? BrakingDeceleration(stored) : 0);
     EXPECT_TRUE(stored.IsMoving());
     const bool pending = c.entering && c.item.reasons == kLimitPending;
-    ASSERT_EQ(RestrictionProfiles().count(unit.address), pending ? 1u : 0u);
+    ASSERT_EQ(RestrictionProfiles().count(qz::Value(unit.address)), pending ? 1u : 0u);
     if (pending) {
-      EXPECT_EQ(RestrictionProfiles()[unit.address].pending.limitWithin, 30);
+      EXPECT_EQ(qz::Value(RestrictionProfiles()[qz::Value(unit.address)].pending.limitWithin), 30);
     }
   }
 }
@@ -73,7 +74,7 @@ TEST_F(NearestRestrictionTest, NoRoomToBrakeHaltsTheUnit) {
   CPe unit = Train();
   EXPECT_FALSE(ApplyNearestRestriction(unit, Item(80, 0, 0, kLimitSignal), false));
   CPe stored(unit.address);
-  EXPECT_EQ(stored.V_BEG, 0);
+  EXPECT_EQ(qz::Value(stored.V_BEG), 0);
   EXPECT_FALSE(stored.IsMoving());
 }
 
@@ -83,7 +84,7 @@ TEST_F(NearestRestrictionTest, AUnitOffTheTrackKeepsItsSpeeds) {
   pe.G_PE = pe.SG_PE = pe.PG_PE = pe.H_PE = pe.SH_PE = pe.PH_PE = 0;
   CPe unit(Running(pe, 80));
   EXPECT_TRUE(LimitToNextRestriction(unit, false));
-  EXPECT_EQ(CPe(unit.address).V_BEG, 80);
+  EXPECT_EQ(qz::Value(CPe(unit.address).V_BEG), 80);
 }
 
 // On the sample: a train placed at 80 km/h 400 m before an occupied block
@@ -94,12 +95,12 @@ TEST_F(NearestRestrictionTest, AClosedSignalAheadSlowsAPlacedTrain) {
   CPe unit = Train();
   EXPECT_TRUE(LimitToNextRestriction(unit, false));
   CPe stored(unit.address);
-  EXPECT_LT(stored.V_BEG, 80);
-  EXPECT_GT(stored.V_BEG, 0);
-  EXPECT_EQ(stored.SPEEDING_UP_ACC, BrakingDeceleration(stored));
+  EXPECT_LT(qz::Value(stored.V_BEG), 80);
+  EXPECT_GT(qz::Value(stored.V_BEG), 0);
+  EXPECT_EQ(qz::Value(stored.SPEEDING_UP_ACC), BrakingDeceleration(stored));
   const double v = stored.V_BEG / 3.6;
   EXPECT_LE(v * v / (2 * 0.425), 400.0) << "it stops before the joint";
-  EXPECT_LT(stored.V_END, stored.V_BEG);
+  EXPECT_LT(qz::Value(stored.V_END), qz::Value(stored.V_BEG));
 
   Live("Ч2П") = 0;
   Live("Ч") = 1;
@@ -107,8 +108,8 @@ TEST_F(NearestRestrictionTest, AClosedSignalAheadSlowsAPlacedTrain) {
   stored.SPEEDING_UP_ACC = 0;
   ASSERT_TRUE(stored.CheckJointDistance());
   EXPECT_TRUE(LimitToNextRestriction(stored, false));
-  EXPECT_EQ(CPe(unit.address).V_BEG, 60);
-  EXPECT_EQ(CPe(unit.address).SPEEDING_UP_ACC, 0);
+  EXPECT_EQ(qz::Value(CPe(unit.address).V_BEG), 60);
+  EXPECT_EQ(qz::Value(CPe(unit.address).SPEEDING_UP_ACC), 0);
 }
 
 // A train placed running with its head at the joint of Ч2П and Ч3П is past
@@ -119,7 +120,7 @@ TEST_F(NearestRestrictionTest, AHeadAtItsJointTakesTheNextItem) {
   EXPECT_TRUE(LimitToNextRestriction(unit, false));
   const CPe stored(unit.address);
   EXPECT_TRUE(stored.IsMoving());
-  EXPECT_EQ(stored.V_BEG, 60);
+  EXPECT_EQ(qz::Value(stored.V_BEG), 60);
 }
 
 }  // namespace

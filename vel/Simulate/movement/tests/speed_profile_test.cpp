@@ -11,6 +11,7 @@
 #include "movement/MovementServices.h"
 #include "movement/SpeedProfile.h"
 #include "track_fixture.h"
+#include "qzlib/Packed.h"
 
 namespace {
 
@@ -54,10 +55,10 @@ TEST_F(SpeedProfileTest, AClosedSignalTwoSectionsAheadEndsInAStop) {
   RestrictionProfile profile;
   ASSERT_TRUE(RebuildRestrictionProfile(unit, profile));
   EXPECT_EQ(profile.blocks.blocks[0].aspect, 1);
-  EXPECT_EQ(profile.blocks.blocks[0].signal, 0u) << "a block signal is no train signal";
-  EXPECT_EQ(profile.blocks.blocks[1].aspect, 0);
-  EXPECT_EQ(profile.blocks.blocks[1].section, A("Ч2П"));
-  EXPECT_EQ(profile.blocks.blocks[2].signal, A("Ч"));
+  EXPECT_EQ(qz::Value(profile.blocks.blocks[0].signal), 0u) << "a block signal is no train signal";
+  EXPECT_EQ(qz::Value(profile.blocks.blocks[1].aspect), 0);
+  EXPECT_EQ(qz::Value(profile.blocks.blocks[1].section), A("Ч2П"));
+  EXPECT_EQ(qz::Value(profile.blocks.blocks[2].signal), A("Ч"));
   ASSERT_GE(profile.items.size(), 3u);
   const RestrictionItem& head = profile.items[0];
   EXPECT_EQ(head.section, A("Ч1П"));
@@ -73,7 +74,7 @@ TEST_F(SpeedProfileTest, AClosedSignalTwoSectionsAheadEndsInAStop) {
   EXPECT_EQ(last.reasons & kLimitSignal, kLimitSignal);
   EXPECT_EQ(before.limitAtEnd, 5);
   EXPECT_LE(before.limitWithin, 60) << "towards a closed signal a train runs at most 60 km/h";
-  EXPECT_EQ(RestrictionProfiles().count(unit.address), 1u) << "kept by the unit's address";
+  EXPECT_EQ(RestrictionProfiles().count(qz::Value(unit.address)), 1u) << "kept by the unit's address";
 }
 
 // The next block section free and the entry signal beyond it closed:
@@ -85,8 +86,8 @@ TEST_F(SpeedProfileTest, AnOpenSignalBeforeAClosedOneGivesCaution) {
   RestrictionProfile profile;
   RebuildRestrictionProfile(unit, profile);
   EXPECT_EQ(profile.blocks.blocks[0].aspect, 1);
-  EXPECT_EQ(profile.blocks.blocks[1].aspect, 0);
-  EXPECT_EQ(profile.blocks.blocks[1].signal, A("Ч"));
+  EXPECT_EQ(qz::Value(profile.blocks.blocks[1].aspect), 0);
+  EXPECT_EQ(qz::Value(profile.blocks.blocks[1].signal), A("Ч"));
   bool caution = false, stopOnCh3 = false;
   for (const RestrictionItem& item : profile.items) {
     if (item.section == A("Ч2П") && (item.reasons & kLimitCaution) != 0) caution = item.limitWithin <= 60;

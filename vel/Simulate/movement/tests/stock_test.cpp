@@ -33,6 +33,7 @@
 #include "unit_fixture.h"
 #include "platform/codepage.h"
 #include "testsupport/support.h"
+#include "qzlib/Packed.h"
 
 namespace {
 
@@ -46,12 +47,12 @@ TEST(WagonLine, FieldsLengthBrakeShoeAndRemark) {
   OrdinaryParameters();
   CCar car;
   ASSERT_EQ(car.ParseLine("12345678,1,50,7,8,9,0,0,3,1,0,0,0,0,30,24,башмак,Н-габарит\n"), "");
-  EXPECT_EQ(car.NOMER_WAG, 12345678);
+  EXPECT_EQ(qz::Value(car.NOMER_WAG), 12345678);
   EXPECT_EQ(car.PODSH_WAG, 1);
   EXPECT_EQ(car.NETTO_WAG, 50);
-  EXPECT_EQ(car.KODN_WAG, 7);
-  EXPECT_EQ(car.GRUZ_WAG, 8);
-  EXPECT_EQ(car.KLIENT_WAG, 9);
+  EXPECT_EQ(qz::Value(car.KODN_WAG), 7);
+  EXPECT_EQ(qz::Value(car.GRUZ_WAG), 8);
+  EXPECT_EQ(qz::Value(car.KLIENT_WAG), 9);
   EXPECT_EQ(car.OS3_WAG, 3);
   EXPECT_EQ(car.PLOMBA_WAG, 1);
   EXPECT_EQ(car.BRUTTO_WAG, 30);
@@ -71,9 +72,9 @@ TEST(WagonLine, FieldsLengthBrakeShoeAndRemark) {
   EXPECT_FALSE(car.OutOfGaugeDescribed()) << "mark 3 without a remark that describes it";
 
   ASSERT_EQ(car.ParseLine("абв,1,2"), "");
-  EXPECT_EQ(car.NOMER_WAG, 0);
+  EXPECT_EQ(qz::Value(car.NOMER_WAG), 0);
   ASSERT_EQ(car.ParseLine(""), "");
-  EXPECT_EQ(car.NOMER_WAG, 0);
+  EXPECT_EQ(qz::Value(car.NOMER_WAG), 0);
 }
 
 TEST(WagonLine, ValuesOutsideTheirFieldsAreRefusedNotCut) {
@@ -189,6 +190,13 @@ class StockTest : public SampleUnitsFixture {
     now_ = GameClock::Instance().Now();
     SimSecond = now_;
   }
+  void TearDown() override {
+    // The hump lists a test loaded live on in the process; their yards must
+    // not stay in the yard list of the tests that follow.
+    YardList().clear();
+    if (!StationTable().empty()) StationTable()[0].HumpList = nullptr;
+    SampleUnitsFixture::TearDown();
+  }
   static DbAddr CreateWagon(int32_t number) {
     CCar car;
     car.NOMER_WAG = number;
@@ -224,7 +232,7 @@ TEST_F(StockTest, AdditionalDescriptionBindsTheWagonToItsDecoder) {
   EXPECT_EQ(CCar::ApplyAdditionalDescription("+12345678 3 l 4/5"), "");
   CCar car(at);
   ASSERT_EQ(car.address, at);
-  EXPECT_EQ(car.DCC_ADDR, 3);
+  EXPECT_EQ(qz::Value(car.DCC_ADDR), 3);
   EXPECT_EQ(car.DccAddress(), 3);
   EXPECT_EQ(car.DIR_WAG, 1);
   EXPECT_EQ(car.HOOKF_WAG[0], 4);
@@ -234,13 +242,13 @@ TEST_F(StockTest, AdditionalDescriptionBindsTheWagonToItsDecoder) {
   car.CouplerCommand(rear, false);
   EXPECT_EQ(front.address, 3);
   EXPECT_EQ(front.switchOn, 1);
-  EXPECT_EQ(front.function, 4);
+  EXPECT_EQ(qz::Value(front.function), 4);
   EXPECT_EQ(rear.switchOn, 0);
-  EXPECT_EQ(rear.function, 5);
+  EXPECT_EQ(qz::Value(rear.function), 5);
 
   EXPECT_EQ(CCar::ApplyAdditionalDescription("+12345678,7,d,6/9"), "");
   car = CCar(at);
-  EXPECT_EQ(car.DCC_ADDR, 7);
+  EXPECT_EQ(qz::Value(car.DCC_ADDR), 7);
   EXPECT_EQ(car.DIR_WAG, 0);
   car.CouplerCommand(front, true);
   car.CouplerCommand(rear, false);
@@ -251,7 +259,7 @@ TEST_F(StockTest, AdditionalDescriptionBindsTheWagonToItsDecoder) {
   EXPECT_EQ(CCar::ApplyAdditionalDescription("+0 3 l 4/5"), format);
   EXPECT_EQ(CCar::ApplyAdditionalDescription("+12345678 3 l 4/300"), format);
   EXPECT_EQ(CCar::ApplyAdditionalDescription("+1111 3 l 4/5"), "Отсутствует описание вагона! Вагон № 00001111");
-  EXPECT_EQ(CCar(at).DCC_ADDR, 7) << "a refused line changes nothing";
+  EXPECT_EQ(qz::Value(CCar(at).DCC_ADDR), 7) << "a refused line changes nothing";
 
   EXPECT_TRUE(car.SetMarked(true));
   EXPECT_TRUE(CCar::FindByNumber(12345678).IsMarked());
@@ -335,21 +343,21 @@ TEST_F(StockTest, StandingTrainMovingRecoveryTrainAndScenarioTrain) {
   EXPECT_STREQ(freight.INDEX_PE, "1234 056 5678");
   EXPECT_EQ(freight.TIP_PE, 0);
   EXPECT_EQ(freight.KODF_PE, 60);
-  EXPECT_EQ(freight.V_BEG, 0) << "standing";
-  EXPECT_EQ(freight.T_BEG, 0);
-  EXPECT_EQ(freight.G_PE, A("3П"));
-  EXPECT_EQ(freight.H_PE, A("3П"));
-  EXPECT_EQ(freight.SG_PE, freight.SH_PE);
+  EXPECT_EQ(qz::Value(freight.V_BEG), 0) << "standing";
+  EXPECT_EQ(qz::Value(freight.T_BEG), 0);
+  EXPECT_EQ(qz::Value(freight.G_PE), A("3П"));
+  EXPECT_EQ(qz::Value(freight.H_PE), A("3П"));
+  EXPECT_EQ(qz::Value(freight.SG_PE), qz::Value(freight.SH_PE));
   EXPECT_EQ(freight.LEN_PE, 30 + 15 + 15);
   EXPECT_EQ(freight.MASSA_PE, 40 + 50 + 22 + 60 + 20);
   EXPECT_EQ(freight.DRAGS_COUNT_PE, 1);
-  EXPECT_EQ(freight.FLAG_FIXING, 1);
-  EXPECT_EQ(freight.DISTANCEH_TO_JOINT, freight.LEN_PE);
-  EXPECT_EQ(freight.TIMEORIGSTOP, SimSecond);
+  EXPECT_EQ(qz::Value(freight.FLAG_FIXING), 1);
+  EXPECT_EQ(qz::Value(freight.DISTANCEH_TO_JOINT), qz::Value(freight.LEN_PE));
+  EXPECT_EQ(qz::Value(freight.TIMEORIGSTOP), SimSecond);
   EXPECT_NE(freight.FEATURES & kPeHasLocomotive, 0);
   EXPECT_EQ(freight.MemberCount(true), 2);
   EXPECT_EQ(Live(A("3П")) & 1, 1) << "its section is occupied";
-  EXPECT_EQ(CCar::FindByNumber(11110001).DCC_ADDR, 3);
+  EXPECT_EQ(qz::Value(CCar::FindByNumber(11110001).DCC_ADDR), 3);
   EXPECT_TRUE(EventsOf(freight).empty()) << "a standing unit waits for no event";
 
   CPe recovery = Unit(7);
@@ -359,11 +367,11 @@ TEST_F(StockTest, StandingTrainMovingRecoveryTrainAndScenarioTrain) {
   // Placed running at 40 km/h with its head at the joint of the closed exit
   // signal Н1, which it has passed already, it keeps its speed: the haul
   // beyond is free.
-  EXPECT_EQ(recovery.V_BEG, 40);
-  EXPECT_EQ(recovery.SPEEDING_UP_ACC, 0);
-  EXPECT_EQ(recovery.TIMEG_PE, now_);
-  EXPECT_EQ(recovery.TIMEH_PE, now_ + static_cast<int32_t>(30 * 3.6 / 40));
-  EXPECT_EQ(recovery.G_PE, A("IП"));
+  EXPECT_EQ(qz::Value(recovery.V_BEG), 40);
+  EXPECT_EQ(qz::Value(recovery.SPEEDING_UP_ACC), 0);
+  EXPECT_EQ(qz::Value(recovery.TIMEG_PE), now_);
+  EXPECT_EQ(qz::Value(recovery.TIMEH_PE), now_ + static_cast<int32_t>(30 * 3.6 / 40));
+  EXPECT_EQ(qz::Value(recovery.G_PE), A("IП"));
   const std::vector<MovementEvent> events = EventsOf(recovery);
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].type, 6);
@@ -372,10 +380,10 @@ TEST_F(StockTest, StandingTrainMovingRecoveryTrainAndScenarioTrain) {
   CPe scenario;
   ASSERT_TRUE(scenario.FindByNumber(6003 | kPeNumberMarker));
   EXPECT_STREQ(scenario.SIGNAL_PE, "Пожар");
-  EXPECT_EQ(scenario.TIMEG_PE, 600);
+  EXPECT_EQ(qz::Value(scenario.TIMEG_PE), 600);
   EXPECT_EQ(scenario.LITER_PE[0], 8);
-  EXPECT_EQ(scenario.G_PE, 0u) << "it waits outside";
-  EXPECT_EQ(scenario.SG_PE, A("Ч1П"));
+  EXPECT_EQ(qz::Value(scenario.G_PE), 0u) << "it waits outside";
+  EXPECT_EQ(qz::Value(scenario.SG_PE), A("Ч1П"));
   EXPECT_TRUE(EventsOf(scenario).empty());
 
   // The crew with both personnel numbers joins its locomotive.
@@ -404,12 +412,12 @@ TEST_F(StockTest, WagonGroupsStandOnTheSortingTracksOfTheHump) {
     groups.push_back(r);
   }
   ASSERT_EQ(groups.size(), 2u);
-  EXPECT_EQ(groups[0].G_PE, A("3С"));
-  EXPECT_EQ(groups[0].H_PE, A("3С"));
+  EXPECT_EQ(qz::Value(groups[0].G_PE), A("3С"));
+  EXPECT_EQ(qz::Value(groups[0].H_PE), A("3С"));
   EXPECT_EQ(groups[0].TIP_PE, 1);
   EXPECT_EQ(groups[0].LEN_PE, 30);
-  EXPECT_EQ(groups[0].OUT_OF_OBSCURE_PE, 1);
-  EXPECT_EQ(groups[1].G_PE, A("1С")) << "no hump name: the station's first hump";
+  EXPECT_EQ(qz::Value(groups[0].OUT_OF_OBSCURE_PE), 1);
+  EXPECT_EQ(qz::Value(groups[1].G_PE), A("1С")) << "no hump name: the station's first hump";
   EXPECT_TRUE(MovementEventQueue::Instance().Events().empty());
 }
 
@@ -516,17 +524,17 @@ TEST_F(StockTest, TheSampleLessonPlacesItsUnits) {
   ReadInitialMovementFile((std::filesystem::path(VEL_SAMPLE_POLYGON).parent_path() / "lesson" / "trains.txt").string());
   EXPECT_FALSE(std::filesystem::exists(dir_ / "dvig.err"));
   CPe through = Unit(2);
-  EXPECT_EQ(through.G_PE, A("Ч2П"));
-  EXPECT_EQ(through.SG_PE, A("Ч3П")) << "an even train runs towards Березино";
-  EXPECT_EQ(through.PG_PE, A("Ч1П")) << "the section behind the head";
-  EXPECT_EQ(through.PH_PE, A("Ч1П"));
+  EXPECT_EQ(qz::Value(through.G_PE), A("Ч2П"));
+  EXPECT_EQ(qz::Value(through.SG_PE), A("Ч3П")) << "an even train runs towards Березино";
+  EXPECT_EQ(qz::Value(through.PG_PE), A("Ч1П")) << "the section behind the head";
+  EXPECT_EQ(qz::Value(through.PH_PE), A("Ч1П"));
   EXPECT_TRUE(through.IsMoving());
   CPe freight = Unit(2001);
-  EXPECT_EQ(freight.G_PE, A("4П"));
+  EXPECT_EQ(qz::Value(freight.G_PE), A("4П"));
   EXPECT_FALSE(freight.IsMoving());
   CPe shunting = Unit(51);
   EXPECT_EQ(shunting.TIP_PE, 1);
-  EXPECT_EQ(shunting.G_PE, A("IП"));
+  EXPECT_EQ(qz::Value(shunting.G_PE), A("IП"));
   for (const char* section : {"Ч2П", "4П", "IП"}) EXPECT_EQ(Live(A(section)) & 1, 1) << section;
 }
 

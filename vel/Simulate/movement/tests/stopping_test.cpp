@@ -31,6 +31,7 @@
 #include "recstore/engine.h"
 #include "testsupport/support.h"
 #include "unit_fixture.h"
+#include "qzlib/Packed.h"
 
 namespace {
 
@@ -294,20 +295,20 @@ TEST_F(OnSampleTrack, TheStopPutsTheTailByLength) {
   EXPECT_TRUE(OnStop(moving));
   const CPe stopped(unit.address);
   EXPECT_FALSE(stopped.IsMoving());
-  EXPECT_EQ(stopped.V_BEG, 0);
-  EXPECT_EQ(stopped.T_BEG, 0);
-  EXPECT_EQ(stopped.TIMEORIGSTOP, 1010);
-  EXPECT_EQ(stopped.DISTANCEG_TO_JOINT, 100);
-  EXPECT_EQ(stopped.TRAVERSED_PATH, INT32_MIN);
+  EXPECT_EQ(qz::Value(stopped.V_BEG), 0);
+  EXPECT_EQ(qz::Value(stopped.T_BEG), 0);
+  EXPECT_EQ(qz::Value(stopped.TIMEORIGSTOP), 1010);
+  EXPECT_EQ(qz::Value(stopped.DISTANCEG_TO_JOINT), 100);
+  EXPECT_EQ(qz::Value(stopped.TRAVERSED_PATH), INT32_MIN);
   EXPECT_EQ(stopped.OSOTM_PE & 0x03, 0);
-  EXPECT_EQ(stopped.TIMEG_PE, 0);
-  EXPECT_EQ(stopped.TIMEH_PE, 0);
-  EXPECT_EQ(stopped.V_LIMIT, 80) << "back to its own speed";
-  EXPECT_EQ(stopped.CAUSE_LIMIT, 0);
-  EXPECT_EQ(stopped.H_PE, A("Н2П")) << "1600 m from a head 100 m into Н1П end on Н2П";
-  EXPECT_EQ(stopped.SH_PE, A("Н1П"));
-  EXPECT_EQ(stopped.PH_PE, A("Н3П"));
-  EXPECT_EQ(stopped.DISTANCEH_TO_JOINT, 1500);
+  EXPECT_EQ(qz::Value(stopped.TIMEG_PE), 0);
+  EXPECT_EQ(qz::Value(stopped.TIMEH_PE), 0);
+  EXPECT_EQ(qz::Value(stopped.V_LIMIT), 80) << "back to its own speed";
+  EXPECT_EQ(qz::Value(stopped.CAUSE_LIMIT), 0);
+  EXPECT_EQ(qz::Value(stopped.H_PE), A("Н2П")) << "1600 m from a head 100 m into Н1П end on Н2П";
+  EXPECT_EQ(qz::Value(stopped.SH_PE), A("Н1П"));
+  EXPECT_EQ(qz::Value(stopped.PH_PE), A("Н3П"));
+  EXPECT_EQ(qz::Value(stopped.DISTANCEH_TO_JOINT), 1500);
   EXPECT_EQ(Live(A("Н3П")) & 1, 0) << "the section the tail left is freed";
   EXPECT_TRUE(MovementEventQueue::Instance().Events().empty());
 }
@@ -321,8 +322,8 @@ TEST_F(OnSampleTrack, AKeptLimitSurvivesAndATailFarBehindIsOnlyLogged) {
   CPe unit(Create(pe));
   unit.StopUnit();
   const CPe stopped(unit.address);
-  EXPECT_EQ(stopped.V_LIMIT, 20);
-  EXPECT_EQ(stopped.H_PE, A("Н3П"));
+  EXPECT_EQ(qz::Value(stopped.V_LIMIT), 20);
+  EXPECT_EQ(qz::Value(stopped.H_PE), A("Н3П"));
   EXPECT_NE(Serious().find("Ошибка остановки ПЕ - хвост отстал более чем на один участок!"), std::string::npos);
 }
 
@@ -334,11 +335,11 @@ TEST_F(OnSampleTrack, TheHaltOfAStandingUnit) {
   CPe unit(Create(pe));
   EXPECT_TRUE(OnStop(unit));
   const CPe after(unit.address);
-  EXPECT_EQ(after.TRAVERSED_PATH, INT32_MIN);
+  EXPECT_EQ(qz::Value(after.TRAVERSED_PATH), INT32_MIN);
   EXPECT_EQ(after.FEATURES & kPeOverspeedSeen, 0);
-  EXPECT_EQ(after.H_PE, A("Н3П"));
-  EXPECT_EQ(after.V_LIMIT, 20);
-  EXPECT_EQ(after.TIMEORIGSTOP, 0);
+  EXPECT_EQ(qz::Value(after.H_PE), A("Н3П"));
+  EXPECT_EQ(qz::Value(after.V_LIMIT), 20);
+  EXPECT_EQ(qz::Value(after.TIMEORIGSTOP), 0);
 }
 
 // Before the head steps: a head crossing planned later holds it; a saved
@@ -350,7 +351,7 @@ TEST_F(OnSampleTrack, TheHeadStepCheck) {
   CPe later(Create(pe));
   EXPECT_TRUE(later.HeadStepStopCheck());
   ExecuteMovementEvent(later, -1.0, 3, -1, -1);
-  EXPECT_EQ(CPe(later.address).G_PE, A("Н2П")) << "the head did not step";
+  EXPECT_EQ(qz::Value(CPe(later.address).G_PE), A("Н2П")) << "the head did not step";
   EXPECT_TRUE(CPe(later.address).IsMoving());
 
   pe.NOMER_PE = 2003, pe.TIMEG_PE = 0, pe.VBAD_PE = 0;

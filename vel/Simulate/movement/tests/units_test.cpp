@@ -32,6 +32,7 @@
 #include "track_fixture.h"
 #include "testsupport/support.h"
 #include "unit_fixture.h"
+#include "qzlib/Packed.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ TEST(UnitKinds, WayKindsAcceptUnits) {
 TEST(UnitView, IsTheRecordWithItsAddressTimeAndFlag) {
   const CPe unbound(0);
   EXPECT_FALSE(unbound.Bound());
-  EXPECT_EQ(unbound.VBAD_PE, -1);
+  EXPECT_EQ(qz::Value(unbound.VBAD_PE), -1);
   recstore::PeRec zero{};
   zero.VBAD_PE = -1;
   EXPECT_EQ(std::memcmp(&unbound.Record(), &zero, sizeof zero), 0);
@@ -147,21 +148,21 @@ TEST_F(UnitsTest, BindingReadsTheRecordAndWritingBackStoresIt) {
   const DbAddr at = Create(OnHaul());
   CPe unit(at);
   ASSERT_TRUE(unit.Bound());
-  EXPECT_EQ(unit.viewTime, 1000.0);
-  EXPECT_EQ(unit.G_PE, A("Н2П"));
+  EXPECT_EQ(qz::Value(unit.viewTime), 1000.0);
+  EXPECT_EQ(qz::Value(unit.G_PE), A("Н2П"));
   unit.KODF_PE = 70;
   ASSERT_TRUE(unit.CheckJointDistance());
   EXPECT_EQ(CPe(at).KODF_PE, 70);
 
   CPe byNumber;
   ASSERT_TRUE(byNumber.FindByNumber(2001));
-  EXPECT_EQ(byNumber.address, at);
+  EXPECT_EQ(qz::Value(byNumber.address), at);
   EXPECT_FALSE(CPe().FindByNumber(4444));
   std::strcpy(unit.INDEX_PE, "1234-567-8901");
   unit.CheckJointDistance();
   CPe byIndex;
   EXPECT_TRUE(byIndex.FindByNumberAndIndex(2001, "1234-567-8901"));
-  EXPECT_EQ(byIndex.viewTime, -1.0);
+  EXPECT_EQ(qz::Value(byIndex.viewTime), -1.0);
   EXPECT_FALSE(byIndex.FindByNumberAndIndex(2001, "other"));
   EXPECT_FALSE(byIndex.Bound());
   // An address that holds no unit gives an unbound view, not a stop.
@@ -233,10 +234,10 @@ TEST_F(UnitsTest, JointDistancesFollowTheSegment) {
   unit.viewTime = 1010;
   SimSecond = 1010;
   unit.Rebase(36, 0);
-  EXPECT_EQ(unit.DISTANCEG_TO_JOINT, 100);
-  EXPECT_EQ(unit.DISTANCEH_TO_JOINT, 0);
-  EXPECT_EQ(unit.T_BEG, 1010);
-  EXPECT_EQ(CPe(unit.address).DISTANCEG_TO_JOINT, 100) << "written";
+  EXPECT_EQ(qz::Value(unit.DISTANCEG_TO_JOINT), 100);
+  EXPECT_EQ(qz::Value(unit.DISTANCEH_TO_JOINT), 0);
+  EXPECT_EQ(qz::Value(unit.T_BEG), 1010);
+  EXPECT_EQ(qz::Value(CPe(unit.address).DISTANCEG_TO_JOINT), 100) << "written";
 }
 
 TEST_F(UnitsTest, JointEventsAreScheduledForAMovingUnitOnly) {
@@ -279,35 +280,35 @@ TEST_F(UnitsTest, HeadStepOntoTheNextSection) {
   pe.TRAVERSED_PATH = -120;
   CPe unit(Create(pe));
   unit.StepHead();
-  EXPECT_EQ(unit.G_PE, n1);
-  EXPECT_EQ(unit.SG_PE, A("3СП"));
-  EXPECT_EQ(unit.PG_PE, A("Н2П"));
-  EXPECT_EQ(unit.DISTANCEG_TO_JOINT, 299);
-  EXPECT_EQ(unit.TRAVERSED_PATH, 120) << "the metres run inside the start section";
-  EXPECT_EQ(unit.LAST_SWITCHJOINT, -1);
-  EXPECT_EQ(unit.V_LIMIT, 80) << "the limit back at the unit's own speed";
+  EXPECT_EQ(qz::Value(unit.G_PE), n1);
+  EXPECT_EQ(qz::Value(unit.SG_PE), A("3СП"));
+  EXPECT_EQ(qz::Value(unit.PG_PE), A("Н2П"));
+  EXPECT_EQ(qz::Value(unit.DISTANCEG_TO_JOINT), 299);
+  EXPECT_EQ(qz::Value(unit.TRAVERSED_PATH), 120) << "the metres run inside the start section";
+  EXPECT_EQ(qz::Value(unit.LAST_SWITCHJOINT), -1);
+  EXPECT_EQ(qz::Value(unit.V_LIMIT), 80) << "the limit back at the unit's own speed";
   unit.StepHead();
-  EXPECT_EQ(unit.TRAVERSED_PATH, 420) << "then the whole section left";
+  EXPECT_EQ(qz::Value(unit.TRAVERSED_PATH), 420) << "then the whole section left";
   const CPe stored(unit.address);
-  EXPECT_EQ(stored.G_PE, A("3СП"));
+  EXPECT_EQ(qz::Value(stored.G_PE), A("3СП"));
 
   // The tail steps the same way.
   unit.StepTail();
-  EXPECT_EQ(unit.H_PE, A("Н2П"));
-  EXPECT_EQ(unit.SH_PE, n1);
-  EXPECT_EQ(unit.PH_PE, A("Н3П"));
-  EXPECT_EQ(unit.DISTANCEH_TO_JOINT, 100 + 1500 - 1);
+  EXPECT_EQ(qz::Value(unit.H_PE), A("Н2П"));
+  EXPECT_EQ(qz::Value(unit.SH_PE), n1);
+  EXPECT_EQ(qz::Value(unit.PH_PE), A("Н3П"));
+  EXPECT_EQ(qz::Value(unit.DISTANCEH_TO_JOINT), 100 + 1500 - 1);
 }
 
 TEST_F(UnitsTest, ReversalExchangesTheEnds) {
   CPe unit(Create(OnHaul()));
   unit.Reverse();
-  EXPECT_EQ(unit.G_PE, A("Н3П"));
-  EXPECT_EQ(unit.H_PE, A("Н2П"));
-  EXPECT_EQ(unit.SG_PE, 0u) << "the tail's behind section was none";
-  EXPECT_EQ(unit.SH_PE, A("Н3П"));
-  EXPECT_EQ(unit.DISTANCEG_TO_JOINT, 1400);
-  EXPECT_EQ(unit.DISTANCEH_TO_JOINT, 1300);
+  EXPECT_EQ(qz::Value(unit.G_PE), A("Н3П"));
+  EXPECT_EQ(qz::Value(unit.H_PE), A("Н2П"));
+  EXPECT_EQ(qz::Value(unit.SG_PE), 0u) << "the tail's behind section was none";
+  EXPECT_EQ(qz::Value(unit.SH_PE), A("Н3П"));
+  EXPECT_EQ(qz::Value(unit.DISTANCEG_TO_JOINT), 1400);
+  EXPECT_EQ(qz::Value(unit.DISTANCEH_TO_JOINT), 1300);
   EXPECT_EQ(unit.Direction(), 2);
 
   // On one section the two aheads become the same section.
@@ -315,10 +316,10 @@ TEST_F(UnitsTest, ReversalExchangesTheEnds) {
   pe.H_PE = pe.G_PE, pe.SH_PE = pe.SG_PE, pe.PH_PE = pe.PG_PE, pe.DISTANCEH_TO_JOINT = 1000, pe.LEN_PE = 800;
   CPe one(Create(pe));
   one.Reverse();
-  EXPECT_EQ(one.G_PE, A("Н2П"));
-  EXPECT_EQ(one.H_PE, A("Н2П"));
-  EXPECT_EQ(one.SG_PE, one.SH_PE);
-  EXPECT_EQ(one.SG_PE, A("Н3П"));
+  EXPECT_EQ(qz::Value(one.G_PE), A("Н2П"));
+  EXPECT_EQ(qz::Value(one.H_PE), A("Н2П"));
+  EXPECT_EQ(qz::Value(one.SG_PE), qz::Value(one.SH_PE));
+  EXPECT_EQ(qz::Value(one.SG_PE), A("Н3П"));
   EXPECT_TRUE(one.CheckCoordinates());
 }
 
@@ -340,10 +341,10 @@ TEST_F(UnitsTest, ARecoveryTrainLeavingAHaulEndComesBackLater) {
     CPe unit(Create(pe));
     ExecuteMovementEvent(unit, -1.0, 4, -1, -1);
     const CPe stored(unit.address);
-    EXPECT_EQ(stored.TIMEH_PE, c.timeh) << c.ownSpeed;
+    EXPECT_EQ(qz::Value(stored.TIMEH_PE), qz::Value(c.timeh)) << c.ownSpeed;
     EXPECT_EQ(stored.NOMER_PE, c.number) << c.ownSpeed;
-    EXPECT_EQ(stored.H_PE, 0u);
-    EXPECT_EQ(stored.SG_PE, c.ownSpeed != 0 ? A("Н3П") : 0u);
+    EXPECT_EQ(qz::Value(stored.H_PE), 0u);
+    EXPECT_EQ(qz::Value(stored.SG_PE), c.ownSpeed != 0 ? A("Н3П") : 0u);
     EXPECT_FALSE(stored.IsMoving());
   }
   EXPECT_NE(Serious().find("KODF_PE=0"), std::string::npos) << "the unit without its own speed is logged";
@@ -363,7 +364,7 @@ TEST_F(UnitsTest, AFrozenUnitTakesOnlyTheLayoutEvents) {
       CPe unit(at);
       ExecuteMovementEvent(unit, -1.0, type, -1, -1);
     }
-    EXPECT_EQ(CPe(at).G_PE, frozen ? A("Н2П") : A("Н1П")) << frozen;
+    EXPECT_EQ(qz::Value(CPe(at).G_PE), frozen ? A("Н2П") : A("Н1П")) << frozen;
   }
 }
 
@@ -375,8 +376,8 @@ TEST_F(UnitsTest, AMissingDrawingLinkLeavesTheHeadWithoutASectionAhead) {
   pe.T_BEG = 1000, pe.V_BEG = 36;
   CPe unit(Create(pe));
   unit.StepHead();
-  EXPECT_EQ(unit.G_PE, A("IП"));
-  EXPECT_EQ(unit.SG_PE, 0u);
+  EXPECT_EQ(qz::Value(unit.G_PE), A("IП"));
+  EXPECT_EQ(qz::Value(unit.SG_PE), 0u);
   EXPECT_NE(Serious().find("Нет связи на схеме"), std::string::npos);
 }
 
@@ -432,7 +433,7 @@ TEST_F(UnitsTest, ATrainRunsDownTheHaulSectionBySection) {
   };
   EXPECT_EQ(changes, expected);
   const CPe at(unit.address);
-  EXPECT_EQ(at.G_PE, A("IП"));
+  EXPECT_EQ(qz::Value(at.G_PE), A("IП"));
   EXPECT_EQ(at.FPO_PE, 2) << "the head came off the haul into the station";
   const size_t main = static_cast<size_t>(o_base(A("IП")).HARD_POS);
   EXPECT_EQ(ModelMemory::Instance().Display()[main], 1) << "the station window shows IП occupied";
@@ -443,8 +444,8 @@ TEST_F(UnitsTest, ATrainRunsDownTheHaulSectionBySection) {
     ProcessDueMovementEvents();
   }
   const CPe stopped(unit.address);
-  EXPECT_EQ(stopped.G_PE, A("1СП"));
-  EXPECT_EQ(stopped.SG_PE, 0u);
+  EXPECT_EQ(qz::Value(stopped.G_PE), A("1СП"));
+  EXPECT_EQ(qz::Value(stopped.SG_PE), 0u);
   EXPECT_FALSE(stopped.IsMoving());
   EXPECT_EQ(Live(A("1СП")) & 1, 1);
   EXPECT_TRUE(MovementEventQueue::Instance().Events().empty());
@@ -452,7 +453,7 @@ TEST_F(UnitsTest, ATrainRunsDownTheHaulSectionBySection) {
   // The protocol holds the same steps, as state changes of the sections.
   std::vector<std::pair<DbAddr, uint32_t>> records;
   for (const EventRecord& r : testsupport::ProtocolRecords(protocol))
-    if (r.body.kind == kEventStateChange && r.body.code == 41) records.emplace_back(r.body.object, r.body.flags);
+    if (r.body.kind == kEventStateChange && r.body.code == 41) records.emplace_back(qz::Value(r.body.object), qz::Value(r.body.flags));
   std::vector<std::pair<DbAddr, uint32_t>> wanted = {{A("Н3П"), 1u}};  // the placement
   for (const auto& c : expected) wanted.emplace_back(A(c.first), static_cast<uint32_t>(c.second));
   EXPECT_EQ(records, wanted);
@@ -484,9 +485,9 @@ TEST_F(UnitsTest, AClosedEntrySignalAheadMakesTheTrainBrake) {
   unit.CheckJointDistance();
   ExecuteMovementEvent(unit, -1.0, 3, -1, -1);
   const CPe after(unit.address);
-  EXPECT_EQ(after.G_PE, A("4СП")) << "the head at the joint steps on";
-  EXPECT_LT(after.SPEEDING_UP_ACC, 0);
-  EXPECT_LT(after.V_END, 36) << "braking to a stop";
+  EXPECT_EQ(qz::Value(after.G_PE), A("4СП")) << "the head at the joint steps on";
+  EXPECT_LT(qz::Value(after.SPEEDING_UP_ACC), 0);
+  EXPECT_LT(qz::Value(after.V_END), 36) << "braking to a stop";
   TakeOffTrack(unit.address);
 
   // Open, the signal lets the train pass at its speed.
@@ -495,8 +496,8 @@ TEST_F(UnitsTest, AClosedEntrySignalAheadMakesTheTrainBrake) {
   CPe open(Create(pe));
   EXPECT_EQ(SignalStateAtHeadJoint(open, at), 2);
   ExecuteMovementEvent(open, -1.0, 3, -1, -1);
-  EXPECT_EQ(CPe(open.address).SPEEDING_UP_ACC, 0);
-  EXPECT_EQ(CPe(open.address).G_PE, A("4СП"));
+  EXPECT_EQ(qz::Value(CPe(open.address).SPEEDING_UP_ACC), 0);
+  EXPECT_EQ(qz::Value(CPe(open.address).G_PE), A("4СП"));
 }
 
 // The tail leaving a section frees it only when no other unit's head or
@@ -536,8 +537,8 @@ TEST_F(UnitsTest, HeadStepsThroughASwitchAsItLies) {
     recstore::PeRec pe = OnSection(A("Н1П"), A("3СП"), 0, 400);
     CPe unit(Create(pe));
     unit.StepHead();
-    EXPECT_EQ(unit.G_PE, A("3СП")) << int{c.state};
-    EXPECT_EQ(unit.SG_PE, A(c.beyond)) << int{c.state};
+    EXPECT_EQ(qz::Value(unit.G_PE), A("3СП")) << int{c.state};
+    EXPECT_EQ(qz::Value(unit.SG_PE), A(c.beyond)) << int{c.state};
   }
 }
 
@@ -559,16 +560,16 @@ TEST_F(UnitsTest, AUnitWaitingOutsideEntersAtItsEntrySection) {
     ProcessDueMovementEvents();
     if (t == 1000) {
       const CPe in(unit.address);
-      EXPECT_EQ(in.G_PE, A("Н3П"));
-      EXPECT_EQ(in.SG_PE, A("Н2П"));
-      EXPECT_EQ(in.H_PE, 0u) << "the tail is still outside";
+      EXPECT_EQ(qz::Value(in.G_PE), A("Н3П"));
+      EXPECT_EQ(qz::Value(in.SG_PE), A("Н2П"));
+      EXPECT_EQ(qz::Value(in.H_PE), 0u) << "the tail is still outside";
       EXPECT_EQ(Live(A("Н3П")) & 1, 1);
     }
   }
   const CPe in(unit.address);
-  EXPECT_EQ(in.H_PE, A("Н3П"));
-  EXPECT_EQ(in.SH_PE, A("Н2П"));
-  EXPECT_EQ(in.PH_PE, 0u);
+  EXPECT_EQ(qz::Value(in.H_PE), A("Н3П"));
+  EXPECT_EQ(qz::Value(in.SH_PE), A("Н2П"));
+  EXPECT_EQ(qz::Value(in.PH_PE), 0u);
   EXPECT_TRUE(in.CheckCoordinates());
   EXPECT_EQ(Live(A("Н3П")) & 1, 1);
 }
@@ -602,7 +603,7 @@ TEST_F(UnitsTest, StartConditions) {
   pe.T_BEG = 1000, pe.V_BEG = pe.V_END = 36;
   CPe moving(Create(pe));
   ExecuteMovementEvent(moving, -1.0, 9, -1, -1);
-  EXPECT_EQ(CPe(moving.address).V_END, 36);
+  EXPECT_EQ(qz::Value(CPe(moving.address).V_END), 36);
   // (Logged as " vel/Simulate/Dv_dv 237 "; the error log keeps one entry
   // per text and run, and an earlier test of this program starts a moving
   // unit too.)
@@ -725,17 +726,17 @@ TEST_F(ConsistTest, DetachingWagons) {
   EXPECT_EQ(split.TIP_PE, 1);
   EXPECT_EQ(split.LEN_PE, 28);
   EXPECT_EQ(split.MASSA_PE, 90);
-  EXPECT_EQ(split.TRAVERSED_PATH, kPathNotCounted);
+  EXPECT_EQ(qz::Value(split.TRAVERSED_PATH), kPathNotCounted);
   EXPECT_EQ(Order(split), (std::vector<DbAddr>{members_[3], members_[2]}));
   const CPe rest(unit_);
   EXPECT_EQ(rest.LEN_PE, 1400 - 28);
   EXPECT_EQ(rest.MASSA_PE, 3000 - 90);
-  EXPECT_EQ(rest.DISTANCEG_TO_JOINT, 200 + 28);
+  EXPECT_EQ(qz::Value(rest.DISTANCEG_TO_JOINT), 200 + 28);
   EXPECT_EQ(Order(rest), (std::vector<DbAddr>{members_[0], members_[1]}));
   recstore::WagRec moved{};
   recstore::SetCurrentRecord(members_[3]);
   recstore::ReadRecord(moved);
-  EXPECT_EQ(moved.WAY_DEST_WAG, 0u) << "the destination is cleared on the way";
+  EXPECT_EQ(qz::Value(moved.WAY_DEST_WAG), 0u) << "the destination is cleared on the way";
 
   // None split off: the new, empty unit is deleted again.
   unit = CPe(unit_);

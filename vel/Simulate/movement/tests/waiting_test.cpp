@@ -21,6 +21,7 @@
 #include "sample_route_fixture.h"
 #include "track_fixture.h"
 #include "unit_fixture.h"
+#include "qzlib/Packed.h"
 
 namespace {
 
@@ -117,8 +118,8 @@ class SignalStartTest : public SampleRouteFixture {
 TEST_F(SignalStartTest, AStoppedTrainStartsWhenItsSignalOpens) {
   ASSERT_NO_FATAL_FAILURE(ReadLesson());
   ASSERT_TRUE(StepUntil(900, [&] { return !Train().IsMoving(); })) << "it reaches the signal";
-  ASSERT_EQ(Train().G_PE, At(A("Ч3П")));
-  ASSERT_EQ(Train().SG_PE, At(A("4СП")));
+  ASSERT_EQ(qz::Value(Train().G_PE), At(A("Ч3П")));
+  ASSERT_EQ(qz::Value(Train().SG_PE), At(A("4СП")));
   for (int i = 0; i < 30; ++i) Step();
   EXPECT_FALSE(Train().IsMoving()) << "it waits at the closed signal";
 
@@ -151,7 +152,7 @@ TEST_F(SignalStartTest, AShuntingUnitStartsWhenItsShuntingSignalOpens) {
   const std::vector<MovementEvent> start = EventsOf(address_, 9);
   ASSERT_EQ(start.size(), 1u);
   EXPECT_EQ(start[0].second, SimSecond + SignalStartPause());
-  EXPECT_EQ(Train().V_LIMIT, 40) << "the shunting speed";
+  EXPECT_EQ(qz::Value(Train().V_LIMIT), 40) << "the shunting speed";
   ASSERT_TRUE(StepUntil(60, [&] { return Train().IsMoving(); })) << "it starts";
   ASSERT_TRUE(StepUntil(600, [&] { return (State(A("1СП")) & 1) != 0; })) << "it runs into 1СП";
   EXPECT_LE(Train().SpeedNow(), 40);
@@ -219,7 +220,7 @@ TEST_F(SignalStartTest, TrainsDueAtOneEntryWaitTheirTurn) {
   ASSERT_NE(a, nullptr);
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(a->order, 0);
-  EXPECT_EQ(b->order, 1);
+  EXPECT_EQ(qz::Value(b->order), 1);
   const int32_t due = a->second;
   EXPECT_EQ(due, 36300);
   ASSERT_EQ(EventsOf(first.address, 3).size(), 1u);
@@ -349,7 +350,7 @@ TEST_F(WaitingTest, TheNextUnitMovesUpWhenTheFirstEnters) {
   const int32_t crossing = entering.TIMEH_PE - entering.TIMEG_PE;
   EXPECT_EQ(NextUnitToEnter(A("Ч1П")), first);
   const CPe entered(first);
-  EXPECT_EQ(entered.TIMEG_PE, 1150);
+  EXPECT_EQ(qz::Value(entered.TIMEG_PE), 1150);
   EXPECT_EQ(entered.TIMEH_PE - entered.TIMEG_PE, crossing);
   EXPECT_EQ(FindWaitingRecord(first), nullptr);
   EXPECT_EQ(Order(second), 0);
@@ -367,7 +368,7 @@ TEST_F(WaitingTest, PostponingTheWaitersMovesOnlyTheFirstEntry) {
   EXPECT_EQ(Entry(first), 1300);
   EXPECT_EQ(FindWaitingRecord(first)->second, 1300);
   EXPECT_EQ(Entry(second), 0);
-  EXPECT_EQ(FindWaitingRecord(second)->second, 1200);
+  EXPECT_EQ(qz::Value(FindWaitingRecord(second)->second), 1200);
   PostponeSectionWaiters(A("Н1П"), 1400);
   EXPECT_EQ(Entry(first), 1300) << "another section's waiters only";
   PostponeSectionWaiters(0, 1250);

@@ -26,6 +26,7 @@
 #include "sample_fixture.h"
 #include "unit_fixture.h"
 #include "testsupport/support.h"
+#include "qzlib/Packed.h"
 
 namespace {
 
@@ -223,13 +224,13 @@ TEST_F(Yards, ALoneLocomotiveRunsIntoTheDepotAndOutAgain) {
   EXPECT_EQ(depot.Stands, (std::vector<uint8_t>{1, 0}));
   const CPe in(loco);
   EXPECT_TRUE(in.IsOffTrack());
-  EXPECT_EQ(in.SG_PE, 0u);
-  EXPECT_EQ(in.OUT_OF_OBSCURE_PE, 1);
-  EXPECT_EQ(in.V_LIMIT, 40);
+  EXPECT_EQ(qz::Value(in.SG_PE), 0u);
+  EXPECT_EQ(qz::Value(in.OUT_OF_OBSCURE_PE), 1);
+  EXPECT_EQ(qz::Value(in.V_LIMIT), 40);
   const recstore::LokRec lok = Locomotive(loco);
-  EXPECT_EQ(lok.STATUS_TO_LOK, 2);
-  EXPECT_EQ(lok.POINT_TO_LOK, -1);
-  EXPECT_EQ(lok.ENTRY_TIME_LOK, 1000);
+  EXPECT_EQ(qz::Value(lok.STATUS_TO_LOK), 2);
+  EXPECT_EQ(qz::Value(lok.POINT_TO_LOK), -1);
+  EXPECT_EQ(qz::Value(lok.ENTRY_TIME_LOK), 1000);
   // Full: the next one is refused.
   EXPECT_FALSE(CanEnterYard(depot, static_cast<int32_t>(other)));
   EXPECT_FALSE(depot.EnterYard(static_cast<int32_t>(other), 0));
@@ -239,12 +240,12 @@ TEST_F(Yards, ALoneLocomotiveRunsIntoTheDepotAndOutAgain) {
   ASSERT_TRUE(depot.LeaveYard(static_cast<int32_t>(loco), depotSections_[0]));
   EXPECT_TRUE(depot.Units.empty());
   const CPe out(loco);
-  EXPECT_EQ(out.SG_PE, static_cast<DbAddr>(depotSections_[0]));
-  EXPECT_EQ(out.SH_PE, static_cast<DbAddr>(depotSections_[0]));
-  EXPECT_EQ(out.OUT_OF_OBSCURE_PE, 0);
-  EXPECT_EQ(out.T_BEG, 1001);
-  EXPECT_EQ(out.V_BEG, 20);
-  EXPECT_EQ(out.DISTANCEH_TO_JOINT, 20);
+  EXPECT_EQ(qz::Value(out.SG_PE), static_cast<DbAddr>(depotSections_[0]));
+  EXPECT_EQ(qz::Value(out.SH_PE), static_cast<DbAddr>(depotSections_[0]));
+  EXPECT_EQ(qz::Value(out.OUT_OF_OBSCURE_PE), 0);
+  EXPECT_EQ(qz::Value(out.T_BEG), 1001);
+  EXPECT_EQ(qz::Value(out.V_BEG), 20);
+  EXPECT_EQ(qz::Value(out.DISTANCEH_TO_JOINT), 20);
   // Head at the start, tail after its 20 m at 0.18 s a metre, speed after.
   std::vector<std::pair<int32_t, int32_t>> events;
   for (const MovementEvent& e : MovementEventQueue::Instance().Events())
@@ -323,7 +324,7 @@ TEST_F(Yards, AHiddenUnitComesOutOfTheYardAtItsNextSegment) {
     unit.DISTANCEH_TO_JOINT = c.tail;
     unit.OUT_OF_OBSCURE_PE = 1;
     unit.Rebase(0, 0);
-    EXPECT_EQ(CPe(unit.address).OUT_OF_OBSCURE_PE, c.hidden) << c.what;
+    EXPECT_EQ(qz::Value(CPe(unit.address).OUT_OF_OBSCURE_PE), qz::Value(c.hidden)) << c.what;
   }
 }
 
@@ -447,8 +448,8 @@ TEST_F(HumpYardUnits, ACutGoesOverTheHumpToItsTrackOrASubstitute) {
   ASSERT_NE(cut, train);
   EXPECT_EQ(Targets(train), (std::vector<int32_t>{Track(3), Track(3)}));
   EXPECT_EQ(CPe(cut).MemberCount(true), 3);
-  EXPECT_EQ(CPe(cut).ARRIVAL_WAY_PE, A("1С"));
-  EXPECT_EQ(CPe(cut).DEPARTURE_WAY_PE, A("3П"));
+  EXPECT_EQ(qz::Value(CPe(cut).ARRIVAL_WAY_PE), A("1С"));
+  EXPECT_EQ(qz::Value(CPe(cut).DEPARTURE_WAY_PE), A("3П"));
   EXPECT_EQ(Events(cut), (Timed{{13, kNow + 120}}));
   EXPECT_TRUE(Events(train).empty());
 
@@ -456,7 +457,7 @@ TEST_F(HumpYardUnits, ACutGoesOverTheHumpToItsTrackOrASubstitute) {
   Wagons(2, A("1С"), std::vector<int32_t>(19, 0));
   const DbAddr second = Wagons(3, A("3П"), {Track(1), Track(1)});
   ASSERT_TRUE(Hump().Enter(static_cast<int32_t>(second), I("3П")));
-  EXPECT_EQ(CPe(NewestUnit()).ARRIVAL_WAY_PE, A("2С"));
+  EXPECT_EQ(qz::Value(CPe(NewestUnit()).ARRIVAL_WAY_PE), A("2С"));
 }
 
 TEST_F(HumpYardUnits, ARefusedCutStaysOnTheUnit) {
@@ -488,11 +489,11 @@ TEST_F(HumpYardUnits, FromTheShuntingAreaAUnitSetsWagonsDownOrTakesThemAway) {
   ASSERT_TRUE(Hump().Enter(static_cast<int32_t>(setting), I("4П")));
   const DbAddr setDown = NewestUnit();
   EXPECT_EQ(CPe(setDown).MemberCount(true), 2);
-  EXPECT_EQ(CPe(setDown).ARRIVAL_WAY_PE, A("1С"));
+  EXPECT_EQ(qz::Value(CPe(setDown).ARRIVAL_WAY_PE), A("1С"));
   EXPECT_EQ(Events(setDown), (Timed{{13, kNow + 120}}));
   const CPe after(setting);
   EXPECT_EQ(after.ARRIVAL_PE, 0);
-  EXPECT_EQ(after.ARRIVAL_WAY_PE, A("4П"));
+  EXPECT_EQ(qz::Value(after.ARRIVAL_WAY_PE), A("4П"));
   EXPECT_EQ(after.MemberCount(true), 1);
   EXPECT_EQ(Events(setting), (Timed{{13, kNow + 240}}));
 
@@ -501,14 +502,14 @@ TEST_F(HumpYardUnits, FromTheShuntingAreaAUnitSetsWagonsDownOrTakesThemAway) {
   const DbAddr taking = atExit(3, 0, 0, 3, Track(4));
   ASSERT_TRUE(Hump().Enter(static_cast<int32_t>(taking), I("4П")));
   EXPECT_EQ(Targets(standing), (std::vector<int32_t>{I("4П"), I("4П"), I("4П"), 0}));
-  EXPECT_EQ(CPe(taking).DEPARTURE_WAY_PE, A("4П"));
+  EXPECT_EQ(qz::Value(CPe(taking).DEPARTURE_WAY_PE), A("4П"));
   EXPECT_EQ(Events(taking), (Timed{{14, kNow + 120}}));
 
   // An empty track: the unit runs in itself.
   const DbAddr runIn = atExit(4, 0, 0, 1, Track(2));
   ASSERT_TRUE(Hump().Enter(static_cast<int32_t>(runIn), I("4П")));
-  EXPECT_EQ(CPe(runIn).ARRIVAL_WAY_PE, A("4П"));
-  EXPECT_EQ(CPe(runIn).DEPARTURE_WAY_PE, A("2С"));
+  EXPECT_EQ(qz::Value(CPe(runIn).ARRIVAL_WAY_PE), A("4П"));
+  EXPECT_EQ(qz::Value(CPe(runIn).DEPARTURE_WAY_PE), A("2С"));
   EXPECT_EQ(Events(runIn), (Timed{{13, kNow + 120}}));
 
   // 3С is out of the exit's reach; neither setting down nor taking away is
@@ -532,7 +533,7 @@ TEST_F(HumpYardUnits, TheHumpIsAYardOfTheMovementEngine) {
   pushing.DEPARTURE_WAY_PE = A("3П");
   pushing.CheckJointDistance();
   EXPECT_EQ(YardAtTailEnd(A("3П"), pushing), 1);
-  EXPECT_EQ(CPe(NewestUnit()).ARRIVAL_WAY_PE, A("1С"));
+  EXPECT_EQ(qz::Value(CPe(NewestUnit()).ARRIVAL_WAY_PE), A("1С"));
   EXPECT_EQ(rpcgetPeYardState(1, kYardHump), I("3П"));
   EXPECT_EQ(rpcgetPeYardState(1, kYardLocomotiveDepot), 0);
 
@@ -553,7 +554,7 @@ TEST_F(HumpYardUnits, AUnitLeavesTheHumpToTheStation) {
   CPe idle(Wagons(1, A("3П"), {Track(1)}));
   EXPECT_FALSE(Hump().LeaveToStation(0, I("3П")));
   ASSERT_TRUE(Hump().LeaveToStation(static_cast<int32_t>(idle.address), I("4П")));
-  EXPECT_EQ(CPe(idle.address).DEPARTURE_WAY_PE, A("4П"));
+  EXPECT_EQ(qz::Value(CPe(idle.address).DEPARTURE_WAY_PE), A("4П"));
 }
 
 }  // namespace
