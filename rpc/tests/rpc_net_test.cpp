@@ -30,6 +30,9 @@ rpc::Binding& TestBinding() {
 
 namespace {
 
+// The bounds of the waiting loops (never a measured time).
+using Clock = std::chrono::steady_clock;
+
 using namespace rpctest;
 
 class RpcNet : public ::testing::Test {
