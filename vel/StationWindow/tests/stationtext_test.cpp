@@ -61,12 +61,13 @@ TEST_F(StationTextTest, AWholePictureRangeCountsAsNotSet) {
 }
 
 TEST_F(StationTextTest, TheBoundsHoldTheStationsOwnTexts) {
-  // Березино: from "М1" at (8, 16) and "3П" at (96, 8) to "13" at (352, 24)
-  // and "4П" at (96, 72); the texts of Озёрная are not its.
+  // Березино: from "М1" at (8, 16) and switch 1's buttons' "1" at (8, 0) to
+  // the block button's "XН" at (384, 0) and "4П" at (96, 72); the texts of
+  // Озёрная are not its.
   StationRecord& first = Station(1);
   ComputeTextBounds(first);
   EXPECT_TRUE(first.TextBoundsComputed);
-  EXPECT_EQ(std::vector<int32_t>(first.TextBounds, first.TextBounds + 4), (std::vector<int32_t>{8, 8, 352 + 12 - 1, 72 + 9}));
+  EXPECT_EQ(std::vector<int32_t>(first.TextBounds, first.TextBounds + 4), (std::vector<int32_t>{8, 0, 384 + 12 - 1, 72 + 9}));
   // The station's size grows by the texts: "4П" from y 72, 10 pixels high,
   // ends in row 10 of a grid of 10 rows.
   wl::TRect cells(0, 0, 50, 10);
@@ -78,12 +79,13 @@ TEST_F(StationTextTest, TheBoundsHoldTheStationsOwnTexts) {
   StationRecord& second = Station(2);
   ComputeTextBounds(second);
   EXPECT_EQ(std::vector<int32_t>(second.TextBounds, second.TextBounds + 4), (std::vector<int32_t>{0, 0, 23 * 8 + 8, 7 * 8 + 8}));
-  // Shown as the whole grid, its own texts decide: "Н" at (16, 24), "IП"
-  // at (96, 24), "Ч1" at (80, 40).
+  // Shown as the whole grid, its own texts decide: switch 1's buttons' "1"
+  // at (8, 0), the block button's "XН" at (176, 0), its lamps' "1" at
+  // (40, 56).
   second.ViewTopLeft = {0, 0};
   second.ViewBottomRight = {second.Columns, second.Rows};
   ComputeTextBounds(second);
-  EXPECT_EQ(std::vector<int32_t>(second.TextBounds, second.TextBounds + 4), (std::vector<int32_t>{16, 24, 96 + 12 - 1, 49}));
+  EXPECT_EQ(std::vector<int32_t>(second.TextBounds, second.TextBounds + 4), (std::vector<int32_t>{8, 0, 176 + 12 - 1, 56 + 9}));
 
   // A station without texts keeps the empty bounds and paints nothing.
   StationRecord none = first;
