@@ -9,6 +9,7 @@
 #include "Se/Boards.h"
 #include "Se/ModelMemory.h"
 #include "qzlib/error.h"
+#include "qzlib/GameSlots.h"
 
 namespace {
 
@@ -76,10 +77,12 @@ void MarkBoardForRedraw(recstore::DbAddr address) {
 
 }  // namespace
 
-BoardTextTable& BoardTextTable::Instance() {
-  static BoardTextTable table;
-  return table;
-}
+namespace {
+// The game in hand's board texts.
+constinit const GameSlot<BoardTextTable> kBoardTextTableSlot("board texts");
+}  // namespace
+
+BoardTextTable& BoardTextTable::Instance() { return *kBoardTextTableSlot; }
 
 bool BoardTextTable::Find(recstore::DbAddr address, BoardTextEntry& entry) const {
   for (const BoardTextEntry& e : entries_)

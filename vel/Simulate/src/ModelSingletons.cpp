@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <new>
+#include "qzlib/GameSlots.h"
 
 ApproachZoneMap* ApproachZoneBuilder() {
   static std::unique_ptr<ApproachZoneMap> builder;
@@ -9,10 +10,10 @@ ApproachZoneMap* ApproachZoneBuilder() {
   return builder.get();
 }
 
-SimulationParameterRecord& SimulationParameters() {
-  static SimulationParameterRecord record{};
-  return record;
-}
+// The simulation parameters of the game in hand.
+constinit const GameSlot<SimulationParameterRecord> kSimulationParametersSlot("simulation parameters");
+
+SimulationParameterRecord& SimulationParameters() { return *kSimulationParametersSlot; }
 
 void InitSimulationParameters(bool display, bool layout) {
   static const SimulationParameterRecord kDisplay{1.0f, 14.5f, {0, 30, 40, 0, 3, 6, 10, 0}};

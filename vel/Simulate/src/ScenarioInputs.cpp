@@ -10,22 +10,23 @@
 #include "Simulate/SimulationClock.h"
 #include "qzlib/Qz_class.h"
 #include "qzlib/error.h"
+#include "qzlib/GameSlots.h"
 
 namespace {
 
 // How far behind its due time a waiting input may still be triggered.
 constexpr int32_t kDueWindow = 10;
 
-std::vector<HeapBlock>& TextBlocks() {
-  static std::vector<HeapBlock> blocks;
-  return blocks;
-}
+// The scenario texts of the game in hand.
+constinit const GameSlot<std::vector<HeapBlock>> kTextBlocksSlot("scenario texts");
+
+std::vector<HeapBlock>& TextBlocks() { return *kTextBlocksSlot; }
 
 // The inputs already reported as overdue, so that each is logged once.
-std::set<int32_t>& ReportedOverdue() {
-  static std::set<int32_t> ids;
-  return ids;
-}
+// The overdue scenario inputs of the game in hand.
+constinit const GameSlot<std::set<int32_t>> kReportedOverdueSlot("overdue scenario inputs");
+
+std::set<int32_t>& ReportedOverdue() { return *kReportedOverdueSlot; }
 
 void FreeText(uint32_t handle) {
   auto& blocks = TextBlocks();
@@ -51,10 +52,10 @@ std::string InputText(const ScenarioInput* input) {
 
 }  // namespace
 
-ScenarioInputStore& ScenarioInputs() {
-  static ScenarioInputStore store;
-  return store;
-}
+// The scenario inputs of the game in hand.
+constinit const GameSlot<ScenarioInputStore> kScenarioInputsSlot("scenario inputs");
+
+ScenarioInputStore& ScenarioInputs() { return *kScenarioInputsSlot; }
 
 HeapBlock ScenarioTextBlock(uint32_t handle) {
   const auto& blocks = TextBlocks();
@@ -105,7 +106,7 @@ bool ScenarioInputNextDue(ScenarioInput& out, int32_t now) {
 
 void ScenarioInputRefreshDue() {
   ScenarioInputStore& store = ScenarioInputs();
-  const int32_t now = ModelSecond;
+  const int32_t now = ModelSecond();
   {
     qz_VectorOf<ScenarioInput> inputs(&store.Inputs);
     for (uint32_t i = 0; i < inputs.Count(); ++i) {

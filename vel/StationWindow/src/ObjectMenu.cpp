@@ -24,6 +24,7 @@
 #include "interlocking/ButtonHandlers.h"
 #include "interlocking/ControlModes.h"
 #include "qzlib/profile.h"
+#include "qzlib/ModelSettings.h"
 #include "shell/ExchangeMode.h"
 #include "vel/CommandIds.h"
 #include "wl/lang.h"
@@ -221,8 +222,7 @@ std::vector<wl::TMenuItem> ObjectMenuItems(TVelStation& window, uint32_t object,
 }
 
 void ShowWindowMenu(TVelStation& window) {
-  static const bool quickRadio = ProfileReadBool("ТренажерНастройка", "БыстрВызовПоезднРадиосвязь", true);
-  if (ExchangeMode() != 0 && quickRadio) window.CmTrainRadio();
+  if (ExchangeMode() != 0 && CurrentModelSettings().QuickTrainRadioCall()) window.CmTrainRadio();
 }
 
 void ShowObjectMenu(TVelStation& window) {

@@ -8,7 +8,7 @@
 
 void ProcessDueMovementEvents() {
   MovementEvent e{};
-  while (MovementEventQueue::Instance().PopDueMovementEvent(SimSecond, e)) {
+  while (MovementEventQueue::Instance().PopDueMovementEvent(SimSecond(), e)) {
     // A unit's address may be stale (a restored block): no record there, or
     // one of another type, is an answer here, not a stop.
     CPe unit;
@@ -28,7 +28,7 @@ void ProcessDueMovementEvents() {
 }
 
 uint8_t ExecuteMovementEvent(CPe& unit, double exact, int32_t type, int32_t value1, int32_t value2) {
-  unit.viewTime = exact > 0.0 ? exact : static_cast<double>(SimSecond);
+  unit.viewTime = exact > 0.0 ? exact : static_cast<double>(SimSecond());
   // The layout's own two act whatever the unit's state.
   if (type == 28) {
     OnSendModelSpeed(unit);

@@ -14,6 +14,7 @@
 #include "UnitStore.h"
 #include "movement/MovementCycle.h"
 #include "movement/MovementServices.h"
+#include "qzlib/GameSlots.h"
 
 using recstore::DbAddr;
 
@@ -56,10 +57,10 @@ void SignalBlockTable::Reset() {
   current = 0;
 }
 
-std::map<uint32_t, RestrictionProfile>& RestrictionProfiles() {
-  static std::map<uint32_t, RestrictionProfile> profiles;
-  return profiles;
-}
+// The restriction profiles of the game in hand.
+constinit const GameSlot<std::map<uint32_t, RestrictionProfile>> kRestrictionProfilesSlot("restriction profiles");
+
+std::map<uint32_t, RestrictionProfile>& RestrictionProfiles() { return *kRestrictionProfilesSlot; }
 
 void EraseRestrictionProfile(DbAddr unit) { RestrictionProfiles().erase(unit); }
 

@@ -187,7 +187,7 @@ class StockTest : public SampleUnitsFixture {
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(SampleUnitsFixture::SetUp());
     now_ = GameClock::Instance().Now();
-    SimSecond = now_;
+    SimSecond() = now_;
   }
   static DbAddr CreateWagon(int32_t number) {
     CCar car;
@@ -345,7 +345,7 @@ TEST_F(StockTest, StandingTrainMovingRecoveryTrainAndScenarioTrain) {
   EXPECT_EQ(freight.DRAGS_COUNT_PE, 1);
   EXPECT_EQ(freight.FLAG_FIXING, 1);
   EXPECT_EQ(freight.DISTANCEH_TO_JOINT, freight.LEN_PE);
-  EXPECT_EQ(freight.TIMEORIGSTOP, SimSecond);
+  EXPECT_EQ(freight.TIMEORIGSTOP, SimSecond());
   EXPECT_NE(freight.FEATURES & kPeHasLocomotive, 0);
   EXPECT_EQ(freight.MemberCount(true), 2);
   EXPECT_EQ(Live(A("3П")) & 1, 1) << "its section is occupied";

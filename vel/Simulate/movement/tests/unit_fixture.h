@@ -26,7 +26,7 @@ class SampleUnitsFixture : public SampleFixture {
     SeGlobal().SetExchangeMode(1, true);
     InitSimulationParameters(false, false);  // as the loading pass sets them
     MovementEventQueue::Instance().Clear();
-    SimSecond = 1000;
+    SimSecond() = 1000;
   }
   void TearDown() override {
     MovementEventQueue::Instance().Clear();
