@@ -16,6 +16,7 @@ void ModelSettings::Read() {
   routeBlink_ = ProfileReadBool("настройка", "Стр_Комплект", false);
   sound_ = ProfileReadBool("настройка", "Звук", true);
   approachAppearanceDelay_ = ProfileReadInt("ТренажерНастройка", "ЗадержкаПоявленияНаПодходе", 120);
+  ProfileReadString("настройка", "Цвет", "12,11,10,15", numberColours_, sizeof numberColours_);
 }
 
 const ModelSettings& CurrentModelSettings() {

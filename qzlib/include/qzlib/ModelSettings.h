@@ -36,6 +36,9 @@ class ModelSettings {
   bool RouteBlink() const { return routeBlink_; }
   // [настройка] "Звук" (default on).
   bool Sound() const { return sound_; }
+  // [настройка] "Цвет" (default "12,11,10,15", at most 30 characters): the
+  // colours of the train number boards.
+  const char* NumberColours() const { return numberColours_; }
   // [ТренажерНастройка] "ЗадержкаПоявленияНаПодходе" (default 120): seconds.
   int32_t ApproachAppearanceDelay() const { return approachAppearanceDelay_; }
 
@@ -51,6 +54,7 @@ class ModelSettings {
   bool routeBlink_ = false;
   bool sound_ = true;
   int32_t approachAppearanceDelay_ = 120;
+  char numberColours_[31] = "12,11,10,15";
 };
 
 // The settings of the settings file in use; GUI thread or the model lock's

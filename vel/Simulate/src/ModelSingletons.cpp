@@ -4,11 +4,10 @@
 #include <new>
 #include "qzlib/GameSlots.h"
 
-ApproachZoneMap* ApproachZoneBuilder() {
-  static std::unique_ptr<ApproachZoneMap> builder;
-  if (!builder) builder.reset(new (std::nothrow) ApproachZoneMap());
-  return builder.get();
-}
+// The approach zones of the game in hand.
+constinit const GameSlot<ApproachZoneMap> kApproachZonesSlot("approach zones");
+
+ApproachZoneMap* ApproachZoneBuilder() { return &*kApproachZonesSlot; }
 
 // The simulation parameters of the game in hand.
 constinit const GameSlot<SimulationParameterRecord> kSimulationParametersSlot("simulation parameters");

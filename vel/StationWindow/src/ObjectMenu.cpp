@@ -30,11 +30,17 @@
 #include "wl/lang.h"
 #include "wl/menu.h"
 #include "wl/uicp.h"
+#include "qzlib/GameSlots.h"
 
 namespace {
 
 bool g_menuOpen = false;
-uint32_t g_watched = 0;
+// What this file keeps of the game in hand.
+struct WatchedObjectGame {
+  uint32_t watched = 0;
+};
+constinit const GameSlot<WatchedObjectGame> kWatchedObjectGameSlot("watched object");
+WatchedObjectGame& Game() { return *kWatchedObjectGameSlot; }
 
 bool ReadUnit(uint32_t unit, recstore::PeRec& into) {
   into = recstore::PeRec{};
@@ -115,7 +121,7 @@ void WatchItem(wl::TMenu& menu, const o_base& element) {
   }
   if (!BlackBoxReplay()) {
     menu.RemoveCommandEverywhere(kCmObjectStateWatch);
-    g_watched = 0;
+    Game().watched = 0;
     return;
   }
   wl::TMenuItem* item = menu.FindCommand(kCmObjectStateWatch);
@@ -163,12 +169,12 @@ void SwitchItems(TVelStation& window, wl::TMenu& menu, const o_base& element) {
 
 bool ObjectMenuOpen() { return g_menuOpen; }
 
-void WatchObject(uint32_t address) { g_watched = address; }
-uint32_t WatchedObject() { return g_watched; }
+void WatchObject(uint32_t address) { Game().watched = address; }
+uint32_t WatchedObject() { return Game().watched; }
 
 bool WatchedObjectNames(std::string& station, std::string& object) {
-  const o_base element(g_watched);
-  if (g_watched == 0 || element.Address() == 0) return false;
+  const o_base element(Game().watched);
+  if (Game().watched == 0 || element.Address() == 0) return false;
   element.NameAndStation(&object, &station);
   return true;
 }
