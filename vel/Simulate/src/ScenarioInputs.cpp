@@ -17,10 +17,16 @@ namespace {
 // How far behind its due time a waiting input may still be triggered.
 constexpr int32_t kDueWindow = 10;
 
-// The scenario texts of the game in hand.
-constinit const GameSlot<std::vector<HeapBlock>> kTextBlocksSlot("scenario texts");
+// The scenario texts of the game in hand; they go with it.
+struct TextBlockList {
+  ~TextBlockList() {
+    for (HeapBlock block : blocks) HeapFreeBlock(block);
+  }
+  std::vector<HeapBlock> blocks;
+};
+constinit const GameSlot<TextBlockList> kTextBlocksSlot("scenario texts");
 
-std::vector<HeapBlock>& TextBlocks() { return *kTextBlocksSlot; }
+std::vector<HeapBlock>& TextBlocks() { return kTextBlocksSlot->blocks; }
 
 // The inputs already reported as overdue, so that each is logged once.
 // The overdue scenario inputs of the game in hand.
@@ -52,10 +58,16 @@ std::string InputText(const ScenarioInput* input) {
 
 }  // namespace
 
-// The scenario inputs of the game in hand.
-constinit const GameSlot<ScenarioInputStore> kScenarioInputsSlot("scenario inputs");
+namespace {
+// The scenario inputs of the game in hand; their vector goes with it.
+struct ScenarioInputGame {
+  ~ScenarioInputGame() { HeapFreeBlock(store.Inputs); }
+  ScenarioInputStore store;
+};
+constinit const GameSlot<ScenarioInputGame> kScenarioInputsSlot("scenario inputs");
+}  // namespace
 
-ScenarioInputStore& ScenarioInputs() { return *kScenarioInputsSlot; }
+ScenarioInputStore& ScenarioInputs() { return kScenarioInputsSlot->store; }
 
 HeapBlock ScenarioTextBlock(uint32_t handle) {
   const auto& blocks = TextBlocks();
