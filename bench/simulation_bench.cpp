@@ -36,17 +36,17 @@ void SimulationStepAtSpeed10(benchmark::State& state) {
   queue.Clear();
   GameClock& clock = GameClock::Instance();
   clock.Set(36000, 10);
-  SimSecond = clock.Now();
-  LastSimulatedSecond = SimSecond;
+  SimSecond() = clock.Now();
+  LastSimulatedSecond() = SimSecond();
   // Events due well after the run, one type-20 event each (they accumulate).
   for (int64_t i = 0; i < state.range(0); ++i)
-    queue.SmenaMS(static_cast<int32_t>(1 + i % 500), 20, SimSecond + 100000 + static_cast<int32_t>(i % 977), -1, -1,
+    queue.SmenaMS(static_cast<int32_t>(1 + i % 500), 20, SimSecond() + 100000 + static_cast<int32_t>(i % 977), -1, -1,
                   -1.0);
-  const int64_t before = SimulatedSecondCount;
+  const int64_t before = SimulatedSecondCount();
   for (auto _ : state) benchmark::DoNotOptimize(SimulationStep(nullptr));
   // Seconds the steps worked per wall second: what the step could follow.
   state.counters["game_s_per_wall_s"] =
-      benchmark::Counter(static_cast<double>(SimulatedSecondCount - before), benchmark::Counter::kIsRate);
+      benchmark::Counter(static_cast<double>(SimulatedSecondCount() - before), benchmark::Counter::kIsRate);
   queue.Clear();
 }
 BENCHMARK(SimulationStepAtSpeed10)->Arg(0)->Arg(10000)->UseRealTime();
@@ -112,7 +112,7 @@ std::vector<recstore::DbAddr> PlaceTrains() {
         pe.SG_PE = pe.SH_PE = i + 1 < line.size() ? line[i + 1] : 0;
         pe.DISTANCEG_TO_JOINT = spot.head;
         pe.DISTANCEH_TO_JOINT = spot.head + 300;
-        pe.T_BEG = SimSecond;
+        pe.T_BEG = SimSecond();
         pe.V_BEG = pe.V_END = 60;
         if (pe.G_PE == 0 || recstore::CreateRecord(pe) != recstore::kOk) continue;
         recstore::DbAddr at = 0;
@@ -128,7 +128,7 @@ std::vector<recstore::DbAddr> PlaceTrains() {
           recstore::Connect(recstore::WL_SET);
         }
         HeadSectionRefresh(&pe, 0);
-        CPe(at).ScheduleJointEvents(SimSecond);
+        CPe(at).ScheduleJointEvents(SimSecond());
         placed.push_back(at);
       }
     }
@@ -154,8 +154,8 @@ void LineOf50StationsWith200Trains(benchmark::State& state) {
   MovementEventQueue::Instance().Clear();
   GameClock& clock = GameClock::Instance();
   clock.Set(36000, 10);
-  SimSecond = clock.Now();
-  LastSimulatedSecond = SimSecond;
+  SimSecond() = clock.Now();
+  LastSimulatedSecond() = SimSecond();
   const std::vector<recstore::DbAddr> trains = PlaceTrains();
   if (trains.size() != 200) {
     state.SkipWithError("not every train could be placed");
@@ -173,7 +173,7 @@ void LineOf50StationsWith200Trains(benchmark::State& state) {
     std::this_thread::sleep_for(std::chrono::milliseconds(70));
   }
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  state.counters["game_s_per_wall_s"] = inSteps > 0 ? (LastSimulatedSecond - firstSecond) / inSteps : 0;
+  state.counters["game_s_per_wall_s"] = inSteps > 0 ? (LastSimulatedSecond() - firstSecond) / inSteps : 0;
   state.counters["core_share"] = cpu / wall;
   for (recstore::DbAddr at : trains)
     if (recstore::SetCurrentRecord(at) == recstore::kOk) recstore::DeleteRecord();

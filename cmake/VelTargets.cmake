@@ -33,7 +33,8 @@ function(vel_library name)
 endfunction()
 
 # vel_test(name SOURCES ... [LIBS ...] [LABELS ...] [PROPERTIES k v ...])
-# A GoogleTest executable registered with CTest test by test.
+# A GoogleTest executable registered with CTest test by test, and as a whole
+# (NAME.whole). Its main runs each test in a game of its own.
 function(vel_test name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS;LABELS;PROPERTIES" ${ARGN})
   add_executable(${name} ${A_SOURCES})
@@ -43,7 +44,7 @@ function(vel_test name)
     # literals that only the 1251 execution character set fits in a char.
     set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL TRUE)
   endif()
-  target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+  target_link_libraries(${name} PRIVATE ${A_LIBS} testmain GTest::gtest GTest::gmock Threads::Threads)
   set(props)
   if(A_LABELS)
     list(APPEND props LABELS "${A_LABELS}")
@@ -55,6 +56,12 @@ function(vel_test name)
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     DISCOVERY_TIMEOUT 60
     PROPERTIES ${props} ENVIRONMENT "VEL_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+  # The same tests once more as one process in a shuffled order: a test that
+  # depends on what another left in the process fails here.
+  add_test(NAME ${name}.whole COMMAND ${name} --gtest_shuffle
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  set_tests_properties(${name}.whole PROPERTIES ${props}
+    ENVIRONMENT "VEL_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR}" TIMEOUT 600)
 endfunction()
 
 # vel_benchmark(name SOURCES ... [LIBS ...])

@@ -11,17 +11,23 @@
 #include "qzlib/DbSlots.h"
 #include "qzlib/error.h"
 #include "recstore/engine.h"
+#include "qzlib/GameSlots.h"
 
 namespace {
 
-bool g_relaxed = false;
+// What this file keeps of the game in hand.
+struct AdjacencyGame {
+  bool relaxed = false;
+};
+constinit const GameSlot<AdjacencyGame> kAdjacencyGameSlot("adjacency search");
+AdjacencyGame& Game() { return *kAdjacencyGameSlot; }
 
 // The run cache: the sections whose neighbours cannot change, with their
 // pairs. A section with a switch member is never cached.
-std::map<DbAddr, NeighbourPair>& RunCache() {
-  static std::map<DbAddr, NeighbourPair> cache;
-  return cache;
-}
+// The adjacency runs of the game in hand.
+constinit const GameSlot<std::map<DbAddr, NeighbourPair>> kRunCacheSlot("adjacency runs");
+
+std::map<DbAddr, NeighbourPair>& RunCache() { return *kRunCacheSlot; }
 
 bool Simulating() { return SeGlobal().ExchangeMode() != Exchange::Field; }
 
@@ -88,9 +94,9 @@ void AddToCache(DbAddr s, const NeighbourPair& pair) {
 
 }  // namespace
 
-AdjacencyRelaxedScope::AdjacencyRelaxedScope() : was_(g_relaxed) { g_relaxed = true; }
-AdjacencyRelaxedScope::~AdjacencyRelaxedScope() { g_relaxed = was_; }
-bool AdjacencyRelaxed() { return g_relaxed; }
+AdjacencyRelaxedScope::AdjacencyRelaxedScope() : was_(Game().relaxed) { Game().relaxed = true; }
+AdjacencyRelaxedScope::~AdjacencyRelaxedScope() { Game().relaxed = was_; }
+bool AdjacencyRelaxed() { return Game().relaxed; }
 
 bool AdjacencyIsTrack(DbAddr element) {
   if (element == 0) return true;
@@ -157,8 +163,8 @@ EndNeighbours AdjacencyEndNeighbours(DbAddr element) {
 
 NeighbourPair AdjacencyNeighbours(DbAddr element) {
   const DbAddr section = AdjacencyMasterOf(element);
-  if (section == 0 || (!g_relaxed && !AdjacencyIsTrack(section))) SystemFailureAt("A", "Adjacency", 492);
-  if (!g_relaxed) {
+  if (section == 0 || (!Game().relaxed && !AdjacencyIsTrack(section))) SystemFailureAt("A", "Adjacency", 492);
+  if (!Game().relaxed) {
     auto hit = RunCache().find(section);
     if (hit != RunCache().end()) return hit->second;
   }
@@ -170,7 +176,7 @@ NeighbourPair AdjacencyNeighbours(DbAddr element) {
     EndNeighbours ends = AdjacencyEndNeighbours(shown);
     DbAddr found[2] = {AdjacencyMasterOf(ends.first), AdjacencyMasterOf(ends.second)};
     for (DbAddr& f : found)
-      if (!g_relaxed && f != 0 && !AdjacencyIsTrack(f)) f = 0, --ends.count;
+      if (!Game().relaxed && f != 0 && !AdjacencyIsTrack(f)) f = 0, --ends.count;
     for (DbAddr f : found) AddNeighbour(pair, f, section);
     if (n == 0) {
       o_spaint painted{o_base(shown)};
@@ -181,7 +187,7 @@ NeighbourPair AdjacencyNeighbours(DbAddr element) {
     }
     if ((pair.first != 0 && pair.second != 0) || ends.count == 2) break;
   }
-  if (!g_relaxed && cacheable) AddToCache(section, pair);
+  if (!Game().relaxed && cacheable) AddToCache(section, pair);
   return pair;
 }
 

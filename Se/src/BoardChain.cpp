@@ -13,6 +13,7 @@
 #include "qzlib/profile.h"
 #include "recstore/engine.h"
 #include "wl/lang.h"
+#include "qzlib/GameSlots.h"
 
 using recstore::DbAddr;
 
@@ -26,8 +27,13 @@ constexpr uint32_t kTextSecondUnreachable = 14432;
 // A stretch longer than this is taken as one that never reaches its end.
 constexpr size_t kMaxChain = 65536;
 
-bool g_lampForm = false;
-std::vector<DbAddr> g_boards;
+// What this file keeps of the game in hand.
+struct BoardChainGame {
+  bool lampForm = false;
+  std::vector<DbAddr> boards;
+};
+constinit const GameSlot<BoardChainGame> kBoardChainGameSlot("board chain");
+BoardChainGame& Game() { return *kBoardChainGameSlot; }
 
 class StoreHold : public DbSlotHold {
  public:
@@ -78,8 +84,8 @@ DbAddr OwnerInSlaveSet(DbAddr element) {
 
 }  // namespace
 
-bool NumberBoardLampForm() { return g_lampForm; }
-const std::vector<DbAddr>& NumberBoardList() { return g_boards; }
+bool NumberBoardLampForm() { return Game().lampForm; }
+const std::vector<DbAddr>& NumberBoardList() { return Game().boards; }
 
 void NumberBoardFault(DbAddr element, DbAddr board, const char* text) {
   const o_base e(element), b(board);
@@ -122,8 +128,8 @@ void SetNumberBoardSlaves(const std::vector<DbAddr>& chain, DbAddr board) {
 }
 
 int32_t ReadNumberBoards(bool restoring) {
-  g_lampForm = ProfileReadBool("настройка", "Лампа_Номер", false);
-  g_boards.clear();
+  Game().lampForm = ProfileReadBool("настройка", "Лампа_Номер", false);
+  Game().boards.clear();
   std::vector<DbAddr> boards;
   if (recstore::IsOpen()) {
     StoreHold hold;
@@ -147,7 +153,7 @@ int32_t ReadNumberBoards(bool restoring) {
       continue;
     }
     if (members < 2) {
-      g_boards.push_back(address);
+      Game().boards.push_back(address);
       continue;
     }
     if (restoring) continue;
@@ -161,5 +167,5 @@ int32_t ReadNumberBoards(bool restoring) {
     }
     SetNumberBoardSlaves(BuildNumberBoardChain(a, b, address), address);
   }
-  return static_cast<int32_t>(g_boards.size());
+  return static_cast<int32_t>(Game().boards.size());
 }

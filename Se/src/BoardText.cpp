@@ -10,6 +10,7 @@
 #include "Se/ModelMemory.h"
 #include "qzlib/ByteImage.h"
 #include "qzlib/error.h"
+#include "qzlib/GameSlots.h"
 
 namespace {
 
@@ -77,10 +78,12 @@ void MarkBoardForRedraw(recstore::DbAddr address) {
 
 }  // namespace
 
-BoardTextTable& BoardTextTable::Instance() {
-  static BoardTextTable table;
-  return table;
-}
+namespace {
+// The game in hand's board texts.
+constinit const GameSlot<BoardTextTable> kBoardTextTableSlot("board texts");
+}  // namespace
+
+BoardTextTable& BoardTextTable::Instance() { return *kBoardTextTableSlot; }
 
 bool BoardTextTable::Find(recstore::DbAddr address, BoardTextEntry& entry) const {
   for (const BoardTextEntry& e : entries_)

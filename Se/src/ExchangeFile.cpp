@@ -22,6 +22,7 @@
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
 #include "wl/lang.h"
+#include "qzlib/GameSlots.h"
 
 namespace {
 
@@ -123,10 +124,12 @@ ExchangeFile::~ExchangeFile() {
   if (fd_ >= 0) close(fd_);
 }
 
-ExchangeFile& ExchangeFile::Instance() {
-  static ExchangeFile file;
-  return file;
-}
+namespace {
+// The game in hand's object exchange file.
+constinit const GameSlot<ExchangeFile> kExchangeFileSlot("object exchange file");
+}  // namespace
+
+ExchangeFile& ExchangeFile::Instance() { return *kExchangeFileSlot; }
 
 bool ExchangeFile::Create() {
   const int32_t code = ReadStationCode();

@@ -15,6 +15,7 @@
 #include "qzlib/GameClock.h"
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
+#include "qzlib/ModelSettings.h"
 #include "recstore/engine.h"
 #include "wl/window.h"
 
@@ -28,33 +29,31 @@ struct LinkSettings {
 };
 
 const LinkSettings& LinkControlSettings() {
-  static const LinkSettings settings = [] {
+  // Read again only when another settings file was set.
+  static LinkSettings settings;
+  static uint64_t readAt = 0;
+  static bool read = false;
+  if (!read || readAt != ProfileGeneration()) {
     LinkSettings s;
     s.watched = ReadStationSet("настройка", "КонтрольСвязи");
     s.resend = ReadStationSet("настройка", "КонтрольСвязиВиден");
     s.poll = ReadStationSet("настройка", "КонтрольСвязиОпрос");
     s.resend.Intersect(s.watched);
     s.poll.Intersect(s.watched);
-    GameClock::Instance().SetAlarmHandler(&EventAlarmHandler);
-    return s;
-  }();
+    settings = s;
+    readAt = ProfileGeneration();
+    read = true;
+  }
+  // The link lamps' alarms go to the clock of the game in hand.
+  GameClock::Instance().SetAlarmHandler(&EventAlarmHandler);
   return settings;
 }
 
-bool RouteBlinkOn() {
-  static const bool on = ProfileReadBool("настройка", "Стр_Комплект", false);
-  return on;
-}
+bool RouteBlinkOn() { return CurrentModelSettings().RouteBlink(); }
 
-bool SoundOn() {
-  static const bool on = ProfileReadBool("настройка", "Звук", true);
-  return on;
-}
+bool SoundOn() { return CurrentModelSettings().Sound(); }
 
-int ApproachAppearanceDelay() {
-  static const int seconds = ProfileReadInt("ТренажерНастройка", "ЗадержкаПоявленияНаПодходе", 120);
-  return seconds;
-}
+int ApproachAppearanceDelay() { return CurrentModelSettings().ApproachAppearanceDelay(); }
 
 // Writes a state into the live memory and the state view at the element's
 // index and marks it for redraw in the state view.

@@ -5,14 +5,20 @@
 #include "Se/ModelMemory.h"
 #include "qzlib/GameClock.h"
 #include "recstore/engine.h"
+#include "qzlib/GameSlots.h"
 
 namespace {
-bool g_lampOffPassDue = true;
+// What this file keeps of the game in hand.
+struct LampOffGame {
+  bool lampOffPassDue = true;
+};
+constinit const GameSlot<LampOffGame> kLampOffGameSlot("lamp-off pass");
+LampOffGame& Game() { return *kLampOffGameSlot; }
 }  // namespace
 
 int LampOffStartPass() {
-  if (!g_lampOffPassDue) return 0;
-  g_lampOffPassDue = false;
+  if (!Game().lampOffPassDue) return 0;
+  Game().lampOffPassDue = false;
   GameClock& clock = GameClock::Instance();
   clock.SetAlarmHandler(&EventAlarmHandler);
 

@@ -4,10 +4,7 @@
 
 #include "qzlib/error.h"
 
-ModelMemory& ModelMemory::Instance() {
-  static ModelMemory memory;
-  return memory;
-}
+ModelMemory& ModelMemory::Instance() { return *kModelMemorySlot; }
 
 void ModelMemory::Resize(uint32_t n) {
   for (std::vector<uint8_t>* a : {&processed_, &live_, &painted_, &display_, &bits_, &tracking_, &export_}) a->resize(n, 0);

@@ -12,6 +12,7 @@
 #include "qzlib/profile.h"
 #include "qzlib/text_utils.h"
 #include "wl/lang.h"
+#include "qzlib/ModelSettings.h"
 
 namespace {
 
@@ -24,8 +25,6 @@ constexpr uint32_t kTextKind4 = 14335;
 constexpr uint32_t kTextCheckUp = 14459;
 
 std::string Letters(const recstore::PeRec& unit) { return std::string(unit.LITER_PE, strnlen(unit.LITER_PE, sizeof unit.LITER_PE)); }
-
-uint16_t g_packedColours = 0;
 
 }  // namespace
 
@@ -46,14 +45,7 @@ uint16_t PackNumberColours(std::string_view text) {
   return packed;
 }
 
-uint16_t NumberColourSetting() {
-  if (g_packedColours == 0) {
-    char text[31] = {};
-    ProfileReadString("настройка", "Цвет", "12,11,10,15", text, sizeof text);
-    g_packedColours = PackNumberColours(text);
-  }
-  return g_packedColours;
-}
+uint16_t NumberColourSetting() { return PackNumberColours(CurrentModelSettings().NumberColours()); }
 
 uint32_t NumberColour(int32_t number) {
   const uint16_t packed = NumberColourSetting();

@@ -23,6 +23,7 @@
 #include "wl/msgbox.h"
 #include "wl/preload.h"
 #include "wl/uicp.h"
+#include "qzlib/GameSlots.h"
 
 namespace {
 
@@ -303,11 +304,16 @@ void ComputeExportFlags() {
 }
 
 namespace {
-std::vector<StationCheck> g_checkedStations;
+// What this file keeps of the game in hand.
+struct StationCheckGame {
+  std::vector<StationCheck> checkedStations;
+};
+constinit const GameSlot<StationCheckGame> kStationCheckGameSlot("checked stations");
+StationCheckGame& Game() { return *kStationCheckGameSlot; }
 }
 
 void CheckStationRoles() {
-  g_checkedStations.clear();
+  Game().checkedStations.clear();
   const std::vector<StationRecord>& stations = SeGlobal().Stations();
   for (size_t i = 0; i < stations.size(); ++i) {
     StationCheck check;
@@ -316,12 +322,12 @@ void CheckStationRoles() {
     std::memcpy(check.Header.data(), &header, sizeof header);
     check.StationNumber = static_cast<int32_t>(i + 1);
     CheckStationRole(check);
-    g_checkedStations.push_back(check);
+    Game().checkedStations.push_back(check);
     if (!check.Messages.empty()) SystemFailureText(check.Messages.front().c_str());
   }
 }
 
-const std::vector<StationCheck>& CheckedStations() { return g_checkedStations; }
+const std::vector<StationCheck>& CheckedStations() { return Game().checkedStations; }
 
 int32_t TakeIndexBelowStation(int stationNumber) {
   std::vector<StationRecord>& stations = StationTable();

@@ -21,11 +21,12 @@
 #include "wl/msgbox.h"
 #include "wl/uicp.h"
 #include "wl/window.h"
+#include "qzlib/GameSlots.h"
 
-SeGlobalContext& SeGlobal() {
-  static SeGlobalContext context;
-  return context;
-}
+// The station-element context of the game in hand.
+constinit const GameSlot<SeGlobalContext> kSeGlobalSlot("station-element context");
+
+SeGlobalContext& SeGlobal() { return *kSeGlobalSlot; }
 
 std::vector<StationRecord>& SeGlobalContext::Stations() { return StationTable(); }
 int SeGlobalContext::StationCount() { return static_cast<int>(StationTable().size()); }

@@ -17,6 +17,7 @@
 #include "Se/SeGlobal.h"
 #include "Se/StationIdentity.h"
 #include "Station/Composition.h"
+#include "qzlib/GameSlots.h"
 
 namespace {
 
@@ -113,10 +114,10 @@ int32_t NormalisedStation(int32_t number) {
   return number == 0 ? 0 : StationIndexByCode(StationCodeByIndex(number));
 }
 
-std::map<uint32_t, std::vector<uint32_t>>& SharingCache() {
-  static std::map<uint32_t, std::vector<uint32_t>> cache;
-  return cache;
-}
+// The shared sections of the game in hand.
+constinit const GameSlot<std::map<uint32_t, std::vector<uint32_t>>> kSharingCacheSlot("shared sections");
+
+std::map<uint32_t, std::vector<uint32_t>>& SharingCache() { return *kSharingCacheSlot; }
 
 }  // namespace
 
@@ -366,16 +367,21 @@ uint32_t StationExitObject(uint32_t object) {
 }
 
 namespace {
-char g_stationSuffix = 1;
+// What this file keeps of the game in hand.
+struct StationSuffixGame {
+  char stationSuffix = 1;
+};
+constinit const GameSlot<StationSuffixGame> kStationSuffixGameSlot("station suffix");
+StationSuffixGame& Game() { return *kStationSuffixGameSlot; }
 }  // namespace
 
-void SetCurrentStationSuffix(char suffix) { g_stationSuffix = suffix; }
-char CurrentStationSuffix() { return g_stationSuffix; }
+void SetCurrentStationSuffix(char suffix) { Game().stationSuffix = suffix; }
+char CurrentStationSuffix() { return Game().stationSuffix; }
 
 const char* ObjectNameWithStation(const char* word) {
   static std::string buffer;
   buffer = word ? word : "";
-  buffer.push_back(g_stationSuffix);
+  buffer.push_back(Game().stationSuffix);
   return buffer.c_str();
 }
 

@@ -13,6 +13,7 @@
 #include "platform/codepage.h"
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
+#include "qzlib/GameSlots.h"
 
 using plat::ToUtf16;
 
@@ -31,10 +32,10 @@ struct Caches {
   int showSetting = -1;  // -1 not read, 0 off, 1 on, 2 absent
 };
 
-Caches& TheCaches() {
-  static Caches c;
-  return c;
-}
+// The station identity caches of the game in hand.
+constinit const GameSlot<Caches> kTheCachesSlot("station identity caches");
+
+Caches& TheCaches() { return *kTheCachesSlot; }
 
 std::vector<StationRecord>& Table() { return StationTable(); }
 int32_t Count() { return static_cast<int32_t>(Table().size()); }

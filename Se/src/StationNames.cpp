@@ -15,6 +15,7 @@
 #include "qzlib/ByteImage.h"
 #include "qzlib/profile.h"
 #include "wl/lang.h"
+#include "qzlib/GameSlots.h"
 
 using plat::FromUtf16;
 using plat::ToUtf16;
@@ -134,10 +135,12 @@ int32_t StationNamesEntry::AxisPosition(const std::u16string& direction) const {
   return 0;
 }
 
-StationNamesList& StationNamesList::Instance() {
-  static StationNamesList list;
-  return list;
-}
+namespace {
+// The game in hand's station names.
+constinit const GameSlot<StationNamesList> kStationNamesListSlot("station names");
+}  // namespace
+
+StationNamesList& StationNamesList::Instance() { return *kStationNamesListSlot; }
 
 void StationNamesList::Clear() { *this = StationNamesList(); }
 

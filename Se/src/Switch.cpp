@@ -32,6 +32,7 @@
 #include "recstore/engine.h"
 #include "wl/dc.h"
 #include "wl/window.h"
+#include "qzlib/GameSlots.h"
 
 namespace {
 
@@ -136,12 +137,9 @@ int o_switch::StateChanged(int oldState, int newState) {
   GameClock& clock = GameClock::Instance();
   int r = newState & 3;
   if (r == 0 && (oldState & 3) != 0) {
-    static bool handlerSet = false;
-    if (!handlerSet) {
-      // A different handler installed before is the clock's fatal stop.
-      clock.SetAlarmHandler(&EventAlarmHandler);
-      handlerSet = true;
-    }
+    // Each game's clock gets the handler at its first alarm; a different
+    // handler installed before is the clock's fatal stop.
+    clock.SetAlarmHandler(&EventAlarmHandler);
     if (!LoadingInProgress())
       clock.AddAlarm(static_cast<uint32_t>(std::max(0, SimTimings::Instance().switchAlarmDelay)), AlarmKey(Address()));
     if (here) {
@@ -253,8 +251,8 @@ void o_strip::StateChanged(int oldState, int newState) {
   // An unlit board no longer shows a number for this strip.
   if (b == 0) board.PaintNumber(NumberDisplayRecord{}, Address(), 0);
   if (OBJTYPE != 3 || !SpyStationTracked(StationNumber())) return;
-  if ((oldState & 1) != 0 && (b & 1) == 0) HemEventIntake(kHemStripFreed, 0, Address(), SimSecond, 0);
-  else if ((oldState & 1) == 0 && (b & 1) != 0) HemEventIntake(kHemStripOccupied, 0, Address(), SimSecond, 0);
+  if ((oldState & 1) != 0 && (b & 1) == 0) HemEventIntake(kHemStripFreed, 0, Address(), SimSecond(), 0);
+  else if ((oldState & 1) == 0 && (b & 1) != 0) HemEventIntake(kHemStripOccupied, 0, Address(), SimSecond(), 0);
 }
 
 int SwitchSpeedLimit(int32_t trainNumber) {
@@ -270,10 +268,12 @@ int SwitchSpeedLimit(int32_t trainNumber) {
   return isPassenger ? passenger : freight;
 }
 
-SimTimings& SimTimings::Instance() {
-  static SimTimings timings;
-  return timings;
-}
+namespace {
+// The game in hand's simulation timings.
+constinit const GameSlot<SimTimings> kSimTimingsSlot("simulation timings");
+}  // namespace
+
+SimTimings& SimTimings::Instance() { return *kSimTimingsSlot; }
 
 void SimTimings::Fill() {
   // The layout's motors and the panels' relays are slower than the model.

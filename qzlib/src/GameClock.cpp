@@ -44,25 +44,21 @@ long LocalOffsetNow() {
   return lt.tm_gmtoff;
 }
 
-std::atomic<GameClock*> g_instance{nullptr};
-
 time_t GameTimeForFatalStop() {
-  GameClock* clock = g_instance.load();
+  // Only a clock that exists: the fatal stop makes nothing.
+  GameClock* clock = kGameClockSlot.FindIn(GameSlots::Current());
   return clock ? static_cast<time_t>(clock->Now()) : time(nullptr);
 }
 
 }  // namespace
 
 GameClock& GameClock::Instance() {
-  // Never destroyed: threads and the fatal stop may read it until the very
-  // end of the process.
-  static GameClock* clock = [] {
-    auto* c = new GameClock(nullptr);
-    g_instance = c;
+  static const bool hooked = [] {
     fatal_hooks::SetGameTime(GameTimeForFatalStop);
-    return c;
+    return true;
   }();
-  return *clock;
+  (void)hooked;
+  return *kGameClockSlot;
 }
 
 void GameClock::SetUpTimeZone() {

@@ -2,6 +2,7 @@
 
 #include <mutex>
 #include <vector>
+#include "qzlib/GameSlots.h"
 
 namespace {
 
@@ -18,10 +19,10 @@ struct OrdEsrState {
   std::vector<OrdEsrPair> pairs;  // OrdEsrPairs
 };
 
-OrdEsrState& State() {
-  static OrdEsrState state;
-  return state;
-}
+// The station codes of the game in hand.
+constinit const GameSlot<OrdEsrState> kStateSlot("station codes");
+
+OrdEsrState& State() { return *kStateSlot; }
 
 }  // namespace
 

@@ -12,6 +12,7 @@
 
 #include "platform/codepage.h"
 #include "qzlib/profile.h"
+#include "qzlib/GameSlots.h"
 
 namespace {
 
@@ -129,10 +130,10 @@ struct TraktKp {
   int32_t number;
   int32_t address;
 };
-std::vector<TraktKp>& TraktKpTable() {
-  static std::vector<TraktKp> table;
-  return table;
-}
+// The telecontrol points of the game in hand.
+constinit const GameSlot<std::vector<TraktKp>> kTraktKpTableSlot("telecontrol points");
+
+std::vector<TraktKp>& TraktKpTable() { return *kTraktKpTableSlot; }
 
 void CopyOemText(char* target, const char* source, size_t width) {
   std::string_view text(source, strnlen(source, width));

@@ -254,6 +254,9 @@ void RaiseErrorFmt2(const char* format, const std::string& first, const std::str
 
 void LogError(const char* format, ...) {
   static std::mutex lock;
+  // The texts already written to one file: a new error folder (another
+  // workstation folder, another test) starts with none.
+  static std::string rememberedFile;
   static uint32_t remembered[32];
   static int rememberedCount = 0;
 
@@ -264,7 +267,12 @@ void LogError(const char* format, ...) {
   va_end(args);
   size_t length = std::strlen(text);
 
+  const std::string file = ErrFilePath("serious.err");
   std::lock_guard<std::mutex> guard(lock);
+  if (file != rememberedFile) {
+    rememberedFile = file;
+    rememberedCount = 0;
+  }
   if (length > 0) {
     uint32_t crc = Crc32(text, length);
     for (int i = 0; i < rememberedCount; ++i)
@@ -274,7 +282,7 @@ void LogError(const char* format, ...) {
   std::string entry = "\n" + CTimeText(time(nullptr)) + std::string(text, length) + "\n";
   if (std::strstr(format, "++++Stack") || std::strstr(format, "(+dmp)"))
     entry += "\nФайл дампа: " + WriteDump("") + "\n";
-  int fd = OpenForAppend(ErrFilePath("serious.err"));
+  int fd = OpenForAppend(file);
   if (fd < 0) return;
   WriteAll(fd, WithLfLineEnds(entry));
   ::close(fd);

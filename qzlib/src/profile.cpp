@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -286,7 +287,14 @@ std::string EncodeSettingsText(std::string_view text, SettingsEncoding encoding)
   return std::string(text);
 }
 
+namespace {
+std::atomic<uint64_t> g_generation{0};
+}  // namespace
+
+uint64_t ProfileGeneration() { return g_generation.load(); }
+
 bool ProfileSetFile(const char* path) {
+  g_generation.fetch_add(1);
   g_validated = false;
   return SetRecord(g_settings, path);
 }

@@ -71,8 +71,9 @@ void RegisterFlushOnce() {
 
 // ---- Xprintf ----
 
-Xprintf::Xprintf(const char* path, uint32_t flushSize) : path_(path ? path : ""), flushSize_(flushSize) {
-  if (path_.size() > kMaxPath) path_.resize(kMaxPath);
+Xprintf::Xprintf(const char* path, uint32_t flushSize) : given_(path ? path : ""), flushSize_(flushSize) {
+  if (given_.size() > kMaxPath) given_.resize(kMaxPath);
+  path_ = given_;
 }
 
 Xprintf::~Xprintf() {
@@ -89,15 +90,18 @@ void Xprintf::Print(const std::string& text) {
 }
 
 bool Xprintf::ResolvePath() {
-  if (resolved_) return true;
-  std::string path = path_;
+  std::string path = given_;
   if (path.find("<inipath>") != std::string::npos) {
     if (ProfileFilePath().empty()) return false;
     ReplaceFirst(path, "<inipath>", IniFolder(false));
   } else {
     ReplaceFirst(path, "<exepath>", ProgramFolderText());
   }
-  path_ = plat::FromUtf8(plat::NormalizePath(plat::ToUtf8(path)).string());
+  path = plat::FromUtf8(plat::NormalizePath(plat::ToUtf8(path)).string());
+  // Resolved again at each flush: another settings file (a workstation
+  // folder of its own, another test) moves the trace with it.
+  if (resolved_ && path == path_) return true;
+  path_ = path;
   resolved_ = true;
   // Each run starts its trace files afresh.
   std::error_code ec;

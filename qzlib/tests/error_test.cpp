@@ -181,6 +181,25 @@ TEST_F(ErrorLog, EachDistinctTextOncePerRun) {
   EXPECT_EQ(std::distance(std::sregex_iterator(log.begin(), log.end(), entry), std::sregex_iterator()), 4) << log;
 }
 
+// The texts written are remembered per file: another error folder (another
+// workstation folder, the next test of a run) gets each text again.
+TEST_F(ErrorLog, AnotherFolderGetsTheTextsAgain) {
+  const std::filesystem::path second = folder_ / "second";
+  std::filesystem::create_directories(second);
+  EXPECT_EXIT(
+      {
+        SetErrorFolder(folder_.string());
+        LogError("kept %d", 1);
+        SetErrorFolder(second.string());
+        LogError("kept %d", 1);
+        LogError("kept %d", 1);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(CountOf(Read("serious.err"), "kept 1\n"), 1u);
+  EXPECT_EQ(CountOf(testsupport::ReadFile(second / "serious.err"), "kept 1\n"), 1u);
+}
+
 TEST_F(ErrorLog, OnlyThirtyTwoTextsAreRemembered) {
   SetErrorFolder(folder_.string());
   EXPECT_EXIT(

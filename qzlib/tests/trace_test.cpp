@@ -59,6 +59,25 @@ TEST_F(TraceTest, LinesPrintedBeforeTheSettingsFileAreWrittenInOrderAtTheFirstFl
   EXPECT_EQ(Read("trace.dbg"), "один\ntwo and 2\nтри\nчетыре\n") << "later flushes append";
 }
 
+// Another settings file (a workstation folder of its own, the next test of a
+// run) moves the trace into its folder, afresh there.
+TEST_F(TraceTest, AnotherSettingsFileMovesTheTraceToItsFolder) {
+  SetSettingsFile();
+  D_Xprintf trace("<inipath>/trace.dbg", 1 << 20);
+  trace.PrintText("first");
+  trace.Flush();
+  const std::filesystem::path other = folder_ / "other";
+  std::filesystem::create_directories(other);
+  std::ofstream(other / "trace.dbg") << "left by the previous run\n";
+  std::ofstream(other / "vel.ini") << "[настройка]\r\n";
+  ASSERT_TRUE(ProfileSetFile((other / "vel.ini").c_str()));
+  trace.PrintText("second");
+  trace.Flush();
+  EXPECT_EQ(trace.Path(), (other / "trace.dbg").string());
+  EXPECT_EQ(Read("trace.dbg"), "first\n");
+  EXPECT_EQ(testsupport::ReadFile(other / "trace.dbg"), "second\n");
+}
+
 TEST_F(TraceTest, WritesAtTheFlushSizeOrAtEveryLineWhenImmediate) {
   const std::string path = Path("sized.log");
   {

@@ -19,7 +19,11 @@ std::string Utf8(const char* narrow, unsigned cp) { return plat::ToUtf8(narrow, 
 class LanguageTest : public ::testing::Test {
  protected:
   void SetUp() override { wltest::UsePacks(wltest::TestPacks()); }
-  void TearDown() override { SetLanguagePackFolder(""); }
+  // The real packs in Russian again, whatever language the test switched to.
+  void TearDown() override {
+    SetLanguagePackFolder("");
+    SetLanguageByName("русский");
+  }
 };
 
 TEST_F(LanguageTest, NamesSelectLanguages) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/files.h"
 #include "wl/lang.h"
 #include "wl/testing.h"
 #include "wl/window.h"
@@ -20,8 +21,9 @@ inline std::string U8(const char8_t* s) { return reinterpret_cast<const char*>(s
 // The packs written for the tests (an id in one language only, a bad
 // format text, templates at known places).
 inline std::string TestPacks() { return WL_TEST_PACKS; }
-// The real packs are installed beside the test program.
-inline std::string RealPacks() { return LanguagePackFolder(); }
+// The real packs are installed beside the test program (whatever folder an
+// earlier test of the run set).
+inline std::string RealPacks() { return plat::ProgramFolder().string(); }
 
 inline std::string ScreenshotPath(const std::string& name) {
   std::filesystem::create_directories(WL_SCREENSHOT_DIR);

@@ -22,6 +22,7 @@
 #include "qzlib/profile.h"
 #include "recstore/engine.h"
 #include "testsupport/support.h"
+#include "qzlib/GameSlots.h"
 
 namespace {
 
@@ -84,6 +85,9 @@ class SampleEnds : public PaintedEndsAtCell {
 class SampleGrid : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
+    // One game for the suite's tests: the sample is read once.
+    game_ = std::make_unique<GameSlots>();
+    game_->Install();
     folder_ = std::make_unique<testsupport::TempFolder>("vel-grid-sample");
     const fs::path out = *folder_ / "out";
     const plat::CapturedRun run = testsupport::RunTool(
@@ -104,6 +108,7 @@ class SampleGrid : public ::testing::Test {
     fs::current_path(fs::temp_directory_path());
     ends_.reset();
     folder_.reset();
+    game_.reset();
   }
 
   static const StationRecord& Station(int number) { return StationTable().at(number - 1); }
@@ -124,9 +129,11 @@ class SampleGrid : public ::testing::Test {
 
   static std::unique_ptr<testsupport::TempFolder> folder_;
   static std::unique_ptr<SampleEnds> ends_;
+  static std::unique_ptr<GameSlots> game_;
 };
 std::unique_ptr<testsupport::TempFolder> SampleGrid::folder_;
 std::unique_ptr<SampleEnds> SampleGrid::ends_;
+std::unique_ptr<GameSlots> SampleGrid::game_;
 
 TEST_F(SampleGrid, SwitchCellsLeadToTheirSwitchSection) {
   struct Case {

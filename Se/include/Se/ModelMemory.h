@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "qzlib/GameSlots.h"
+
 inline constexpr uint8_t kStateFetchAgain = 0x20;
 inline constexpr uint8_t kStateRedrawMark = 0x40;
 inline constexpr uint8_t kStateBlink = 0x80;
@@ -84,3 +86,6 @@ class ModelMemory {
   std::vector<uint16_t> blink_;
   Array stateView_ = Array::Processed, liveView_ = Array::Live, paintView_ = Array::Painted;
 };
+
+// The model memory of the game in hand: *kModelMemorySlot.
+inline constinit const GameSlot<ModelMemory> kModelMemorySlot("model memory");

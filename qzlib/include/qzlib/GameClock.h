@@ -1,5 +1,5 @@
 #pragma once
-// The one clock of game time in the process.
+// The clock of game time of a game.
 //
 // Game time is a count of whole seconds that follows real time multiplied by
 // a speed factor 0..10 (0 stops the clock). It is local wall-clock time
@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "qzlib/GameSlots.h"
+
 class GameClock {
  public:
   // Real time as a file time: 100 ns units since 1 January 1601, local time.
@@ -26,10 +28,11 @@ class GameClock {
   static constexpr int32_t kNoAlarm = 0x7FFFFFFF;
   static constexpr int32_t kMaxSpeed = 10;
 
-  // The process's clock on the platform's real time, created on first use.
-  // The shell creates it at start-up, before any other thread runs, because
-  // the first clock switches the time zone. Creating it also lets the fatal
-  // stop record the game time.
+  // The clock of the game in hand on the platform's real time, created on
+  // first use (each game has its own). The shell creates the first at
+  // start-up, before any other thread runs, because the first clock switches
+  // the time zone. Asking for it also lets the fatal stop record the game
+  // time.
   static GameClock& Instance();
 
   // A clock on `source` (the platform's real time when null). Game time
@@ -117,3 +120,6 @@ class GameClock {
   uint64_t nextSequence_ = 0;
   AlarmHandler handler_ = nullptr;
 };
+
+// The clock of the game in hand: *kGameClockSlot.
+inline constinit const GameSlot<GameClock> kGameClockSlot("game clock");

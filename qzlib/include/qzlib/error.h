@@ -36,7 +36,8 @@ template <typename... Args>
 #define SYSTEM_FAILURE_HERE(text) ::SystemFailureAt((text), __FILE__, __LINE__)
 
 // printf-style; appends an entry to serious.err unless the same text was
-// already written in this run. A format holding "++++Stack" or "(+dmp)" also
+// already written to that file in this run (the first 32 texts per file are
+// remembered). A format holding "++++Stack" or "(+dmp)" also
 // writes a stack dump and names it in the entry.
 void LogError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

@@ -36,6 +36,9 @@
 // longer than the system allows) stops the program.
 // Setting the settings file makes the next read validate it again.
 bool ProfileSetFile(const char* path);
+// Counts the calls of ProfileSetFile: what was read of the settings at one
+// count holds until the next.
+uint64_t ProfileGeneration();
 bool SetMncFolder(const char* path);
 bool SetProgramPath(const char* path);
 

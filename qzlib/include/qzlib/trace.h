@@ -7,8 +7,8 @@
 // buffer reaches the flush size, at every line with immediate writing, when
 // asked, at program exit and before a fatal stop ends the process. A path
 // may begin with "<inipath>" (the settings file's folder) or "<exepath>"
-// (the program's folder): it is resolved at the first flush, and the file
-// left by the previous run is deleted then. While the settings file is not
+// (the program's folder): it is resolved at every flush, and the file left
+// by a previous run is deleted when the path first resolves to it. While the settings file is not
 // yet known, a flush of an "<inipath>" sink writes nothing and keeps the
 // lines, so that nothing printed early is lost.
 //
@@ -53,10 +53,12 @@ class Xprintf {
   size_t Buffered() const;
 
  private:
-  // Replaces the folder macro; false while "<inipath>" cannot be resolved.
+  // Replaces the folder macro of the path as given; false while "<inipath>"
+  // cannot be resolved.
   bool ResolvePath();
 
-  std::string path_;  // program's narrow text, at most 260 characters
+  std::string given_;  // program's narrow text, at most 260 characters
+  std::string path_;   // as last resolved (as given before)
   std::string buffer_;
   bool immediate_ = false;
   bool resolved_ = false;

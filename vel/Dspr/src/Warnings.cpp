@@ -1,14 +1,21 @@
 #include "Dspr/Warnings.h"
 
+#include "qzlib/GameSlots.h"
+
 namespace {
-int32_t g_nextDue = kNoDueWarning;
+// What this file keeps of the game in hand.
+struct DueWarningGame {
+  int32_t nextDue = kNoDueWarning;
+};
+constinit const GameSlot<DueWarningGame> kDueWarningGameSlot("due warnings");
+DueWarningGame& Game() { return *kDueWarningGameSlot; }
 }
 
-int32_t NextDueWarningTime() { return g_nextDue; }
-void SetNextDueWarningTime(int32_t gameTime) { g_nextDue = gameTime; }
+int32_t NextDueWarningTime() { return Game().nextDue; }
+void SetNextDueWarningTime(int32_t gameTime) { Game().nextDue = gameTime; }
 
 // No warnings can be entered yet: a pass finds none, so none is due after it.
-void WarningsPassRun() { g_nextDue = kNoDueWarning; }
+void WarningsPassRun() { Game().nextDue = kNoDueWarning; }
 
 // No warning has ever been logged: the reload finds none.
 void WarningsReloadFromLog() {}

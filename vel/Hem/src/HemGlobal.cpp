@@ -1,11 +1,12 @@
 #include "Hem/HemGlobal.h"
 
 #include "wl/notavailable.h"
+#include "qzlib/GameSlots.h"
 
-THemGlobal& HEM_global() {
-  static THemGlobal global;
-  return global;
-}
+// The train graph state of the game in hand.
+constinit const GameSlot<THemGlobal> kHEMglobalSlot("train graph state");
+
+THemGlobal& HEM_global() { return *kHEMglobalSlot; }
 
 bool TrainCategoryTableLoaded() { return false; }
 

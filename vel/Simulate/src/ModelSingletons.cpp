@@ -2,17 +2,17 @@
 
 #include <memory>
 #include <new>
+#include "qzlib/GameSlots.h"
 
-ApproachZoneMap* ApproachZoneBuilder() {
-  static std::unique_ptr<ApproachZoneMap> builder;
-  if (!builder) builder.reset(new (std::nothrow) ApproachZoneMap());
-  return builder.get();
-}
+// The approach zones of the game in hand.
+constinit const GameSlot<ApproachZoneMap> kApproachZonesSlot("approach zones");
 
-SimulationParameterRecord& SimulationParameters() {
-  static SimulationParameterRecord record{};
-  return record;
-}
+ApproachZoneMap* ApproachZoneBuilder() { return &*kApproachZonesSlot; }
+
+// The simulation parameters of the game in hand.
+constinit const GameSlot<SimulationParameterRecord> kSimulationParametersSlot("simulation parameters");
+
+SimulationParameterRecord& SimulationParameters() { return *kSimulationParametersSlot; }
 
 void InitSimulationParameters(bool display, bool layout) {
   static const SimulationParameterRecord kDisplay{1.0f, 14.5f, {0, 30, 40, 0, 3, 6, 10, 0}};

@@ -28,10 +28,7 @@ int CompareMovementEvents(const MovementEvent& a, const MovementEvent& b) {
   return 0;
 }
 
-MovementEventQueue& MovementEventQueue::Instance() {
-  static MovementEventQueue queue;
-  return queue;
-}
+MovementEventQueue& MovementEventQueue::Instance() { return *kMovementEventQueueSlot; }
 
 void MovementEventQueue::Insert(const MovementEvent& e) {
   // After every record that is not later: equal records keep their order.
@@ -47,11 +44,11 @@ void MovementEventQueue::SmenaMS(int32_t unit, int32_t type, int32_t second, int
   if (!IsValidType(type)) SystemFailureAt("A", kSource, 388);
   if (IsSingleType(type)) RemoveUnitEventsOfType(unit, type);
   if (second == 0) return;
-  if (second < SimSecond) {
+  if (second < SimSecond()) {
     // Times out of order come from data (a lesson, a restored game, a peer):
     // the event is taken at the current second instead of stopping.
     LogError("Ошибочное время события SmenaMS %d", static_cast<int>(type));
-    second = SimSecond;
+    second = SimSecond();
     if (exact > 0 && exact < second) exact = -1.0;
   }
   Insert(MovementEvent{second, type, unit, value1, value2, value3, exact});
@@ -80,7 +77,7 @@ bool MovementEventQueue::PopDueMovementEvent(int32_t limit, MovementEvent& out) 
   if (events_.empty() || events_.front().second > limit) return false;
   out = events_.front();
   events_.erase(events_.begin());
-  SimSecond = out.second;
+  SimSecond() = out.second;
   return true;
 }
 
@@ -103,7 +100,7 @@ int32_t MovementEventQueue::FindWaitingUnit(int32_t type, int32_t fromSection, i
   if (type == 31) type = 24;
   if (type == 32) type = 26;
   if (type != 24 && type != 26) return 0;
-  const int32_t horizon = SimSecond + 2 * 20 * speedFactor;
+  const int32_t horizon = SimSecond() + 2 * 20 * speedFactor;
   for (const MovementEvent& e : events_) {
     if (e.second > horizon) break;
     if (e.type == type && e.value1 == fromSection && e.value2 == section && e.value3 == middle) return e.unit;

@@ -11,25 +11,29 @@
 #include "qzlib/Qz_class.h"
 #include "qzlib/Packed.h"
 #include "qzlib/error.h"
+#include "qzlib/GameSlots.h"
 
 namespace {
 
 // How far behind its due time a waiting input may still be triggered.
 constexpr int32_t kDueWindow = 10;
 
-// The text blocks the store has adopted, by handle - 1. The table outlives
-// the static destructors on purpose: a fatal stop ends the process with
-// inputs in the store, and their blocks are still the store's then.
-std::vector<HeapBlock>& TextBlocks() {
-  static auto* blocks = new std::vector<HeapBlock>;
-  return *blocks;
-}
+// The scenario texts of the game in hand; they go with it.
+struct TextBlockList {
+  ~TextBlockList() {
+    for (HeapBlock block : blocks) HeapFreeBlock(block);
+  }
+  std::vector<HeapBlock> blocks;
+};
+constinit const GameSlot<TextBlockList> kTextBlocksSlot("scenario texts");
+
+std::vector<HeapBlock>& TextBlocks() { return kTextBlocksSlot->blocks; }
 
 // The inputs already reported as overdue, so that each is logged once.
-std::set<int32_t>& ReportedOverdue() {
-  static std::set<int32_t> ids;
-  return ids;
-}
+// The overdue scenario inputs of the game in hand.
+constinit const GameSlot<std::set<int32_t>> kReportedOverdueSlot("overdue scenario inputs");
+
+std::set<int32_t>& ReportedOverdue() { return *kReportedOverdueSlot; }
 
 void FreeText(uint32_t handle) {
   auto& blocks = TextBlocks();
@@ -55,10 +59,16 @@ std::string InputText(const ScenarioInput* input) {
 
 }  // namespace
 
-ScenarioInputStore& ScenarioInputs() {
-  static ScenarioInputStore store;
-  return store;
-}
+namespace {
+// The scenario inputs of the game in hand; their vector goes with it.
+struct ScenarioInputGame {
+  ~ScenarioInputGame() { HeapFreeBlock(store.Inputs); }
+  ScenarioInputStore store;
+};
+constinit const GameSlot<ScenarioInputGame> kScenarioInputsSlot("scenario inputs");
+}  // namespace
+
+ScenarioInputStore& ScenarioInputs() { return kScenarioInputsSlot->store; }
 
 HeapBlock ScenarioTextBlock(uint32_t handle) {
   const auto& blocks = TextBlocks();
@@ -109,7 +119,7 @@ bool ScenarioInputNextDue(ScenarioInput& out, int32_t now) {
 
 void ScenarioInputRefreshDue() {
   ScenarioInputStore& store = ScenarioInputs();
-  const int32_t now = ModelSecond;
+  const int32_t now = ModelSecond();
   {
     qz_VectorOf<ScenarioInput> inputs(&store.Inputs);
     for (uint32_t i = 0; i < inputs.Count(); ++i) {

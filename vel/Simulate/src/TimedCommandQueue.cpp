@@ -4,17 +4,14 @@
 
 #include "Simulate/SimulationClock.h"
 
-TimedCommandQueue& TimedCommandQueue::Instance() {
-  static TimedCommandQueue* queue = new TimedCommandQueue;  // never destroyed
-  return *queue;
-}
+TimedCommandQueue& TimedCommandQueue::Instance() { return *kTimedCommandQueueSlot; }
 
 void TimedCommandQueue::AddAfter(int32_t delay, int32_t kind, int32_t object, uint8_t value) {
-  Add(TimedCommand{SimSecond + delay, kind, object, value, TimedCommandPlace{}});
+  Add(TimedCommand{SimSecond() + delay, kind, object, value, TimedCommandPlace{}});
 }
 
 void TimedCommandQueue::AddForPlace(int32_t kind, const TimedCommandPlace& place) {
-  Add(TimedCommand{SimSecond, kind, place.section, 0, place});
+  Add(TimedCommand{SimSecond(), kind, place.section, 0, place});
 }
 
 void TimedCommandQueue::Add(const TimedCommand& command) {

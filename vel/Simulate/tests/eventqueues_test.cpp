@@ -12,7 +12,7 @@ class MovementQueueTest : public ::testing::Test {
  protected:
   void SetUp() override {
     q.Clear();
-    SimSecond = 0;
+    SimSecond() = 0;
   }
   MovementEventQueue& q = MovementEventQueue::Instance();
 };
@@ -87,18 +87,18 @@ TEST_F(MovementQueueTest, ShiftMovesSpeedGroupOnly) {
 }
 
 TEST_F(MovementQueueTest, PopTakesOverdueHeadAndMovesSimSecondBack) {
-  SimSecond = 90;
+  SimSecond() = 90;
   q.SmenaMS(1, 5, 95, -1, -1, -1.0);
   q.SmenaMS(1, 7, 101, -1, -1, -1.0);
   MovementEvent e{};
   ASSERT_TRUE(q.PopDueMovementEvent(100, e));
   EXPECT_EQ(e.second, 95);
-  EXPECT_EQ(SimSecond, 95);
+  EXPECT_EQ(SimSecond(), 95);
   EXPECT_FALSE(q.PopDueMovementEvent(100, e));
 }
 
 TEST_F(MovementQueueTest, EventBeforeCurrentSecondIsTakenNow) {
-  SimSecond = 200;
+  SimSecond() = 200;
   q.SmenaMS(1, 5, 150, -1, -1, 150.5);
   ASSERT_EQ(q.Events().size(), 1u);
   EXPECT_EQ(q.Events()[0].second, 200);
@@ -106,7 +106,7 @@ TEST_F(MovementQueueTest, EventBeforeCurrentSecondIsTakenNow) {
 }
 
 TEST_F(MovementQueueTest, WaitingUnitWithinSpeedHorizon) {
-  SimSecond = 1000;
+  SimSecond() = 1000;
   q.SmenaMS(9, 24, 1000, 11, 12, -1.0, 35);
   q.SmenaMS(8, 26, 1040, 11, 12, -1.0, 35);
   EXPECT_EQ(q.FindWaitingUnit(31, 11, 12, 35, 0), 9);
@@ -147,7 +147,7 @@ TEST_F(MovementQueueTest, SavedBlockRoundTripsAndDamageIsRefused) {
 TEST(TimedCommandQueueTest, EqualDueSecondsKeepInsertionOrderInLongQueues) {
   TimedCommandQueue& q = TimedCommandQueue::Instance();
   q.Clear();
-  SimSecond = 500;
+  SimSecond() = 500;
   std::vector<int32_t> got;
   for (int i = 0; i < 100; ++i) q.AddAfter(i % 3, 40, 1000 + i, 0);
   q.Sort();
@@ -164,7 +164,7 @@ TEST(TimedCommandQueueTest, EqualDueSecondsKeepInsertionOrderInLongQueues) {
 TEST(TimedCommandQueueTest, RetypeRemoveAndKinds) {
   TimedCommandQueue& q = TimedCommandQueue::Instance();
   q.Clear();
-  SimSecond = 10;
+  SimSecond() = 10;
   q.AddAfter(3, 35, 77, 0);
   q.AddAfter(1, 40, 77, 5);
   q.AddAfter(2, 34, 78, 0);

@@ -118,7 +118,7 @@ TEST_F(ScenarioStore, TheNextDueInputIsTheEarliestWithinTenSeconds) {
     EXPECT_EQ(inputs[0].Id, 5);
     EXPECT_EQ(inputs[inputs.Count() - 1].Id, 2);
   }
-  ModelSecond = 1000;
+  ModelSecond() = 1000;
   ScenarioInputRefreshDue();
   EXPECT_EQ(ScenarioInputs().NextDueId, 5);
   EXPECT_EQ(ScenarioInputs().NextDueTime, 0);
@@ -132,14 +132,14 @@ TEST_F(ScenarioStore, AnOverdueInputIsLoggedOnceAtTheSecond) {
   ScenarioInputPut(Input(1000), -1);
   ScenarioInputPut(Input(2000), -1);
   ScenarioInputsSecond(1010);
-  ModelSecond = 1010;
+  ModelSecond() = 1010;
   ScenarioInputsSecond(1010);
   EXPECT_EQ(ScenarioInputs().NextDueId, 1);
   EXPECT_EQ(Serious().find("Вводная"), std::string::npos);
 
-  ModelSecond = 1011;
+  ModelSecond() = 1011;
   ScenarioInputsSecond(1011);
-  ModelSecond = 1012;
+  ModelSecond() = 1012;
   ScenarioInputsSecond(1012);
   EXPECT_EQ(ScenarioInputs().NextDueId, 2);
   const std::string log = Serious();

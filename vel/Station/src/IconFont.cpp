@@ -18,6 +18,7 @@
 #include "wl/lang.h"
 #include "wl/msgbox.h"
 #include "wl/preload.h"
+#include "qzlib/GameSlots.h"
 
 namespace {
 
@@ -68,10 +69,10 @@ const uint8_t* IconSet::IconOf(uint8_t code) const {
   return nullptr;
 }
 
-std::vector<IconSet>& IconSetTable() {
-  static std::vector<IconSet> table;
-  return table;
-}
+// The icon sets of the game in hand.
+constinit const GameSlot<std::vector<IconSet>> kIconSetTableSlot("icon sets");
+
+std::vector<IconSet>& IconSetTable() { return *kIconSetTableSlot; }
 
 std::string IconFolder() { return FolderValue("Иконы"); }
 std::string FontFolder() { return FolderValue("Шрифты"); }
@@ -293,10 +294,10 @@ bool FontSet::LoadGlyph(int position, char character) {
   return true;
 }
 
-FontSet& TheFontSet() {
-  static FontSet set;
-  return set;
-}
+// The icon fonts of the game in hand.
+constinit const GameSlot<FontSet> kTheFontSetSlot("icon fonts");
+
+FontSet& TheFontSet() { return *kTheFontSetSlot; }
 
 void ReadFontList(CompositionStream& stream) { TheFontSet().ReadFontList(stream); }
 void SelectFont(int index) { TheFontSet().Select(index); }

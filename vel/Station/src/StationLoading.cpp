@@ -2,29 +2,35 @@
 
 #include "Station/IconFont.h"
 #include "qzlib/error.h"
+#include "qzlib/GameSlots.h"
 
 namespace {
-uint16_t g_format = 0;
+// What this file keeps of the game in hand.
+struct CompositionFormatGame {
+  uint16_t format = 0;
+};
+constinit const GameSlot<CompositionFormatGame> kCompositionFormatGameSlot("composition format");
+CompositionFormatGame& Game() { return *kCompositionFormatGameSlot; }
 }
 
-std::vector<StationRecord>& StationTable() {
-  static std::vector<StationRecord> table;
-  return table;
-}
+// The station table of the game in hand.
+constinit const GameSlot<std::vector<StationRecord>> kStationTableSlot("station table");
 
-CompositionTables& TheCompositionTables() {
-  static CompositionTables tables;
-  return tables;
-}
+std::vector<StationRecord>& StationTable() { return *kStationTableSlot; }
 
-uint16_t CompositionFormat() { return g_format; }
+// The composition tables of the game in hand.
+constinit const GameSlot<CompositionTables> kTheCompositionTablesSlot("composition tables");
+
+CompositionTables& TheCompositionTables() { return *kTheCompositionTablesSlot; }
+
+uint16_t CompositionFormat() { return Game().format; }
 
 void ReadStationComposition(const std::string& compositionFile, bool) {
   CompositionStream stream;
   if (!stream.Open(compositionFile)) SystemFailureFmt("Не открыть (для чтения) файл станции %s.", compositionFile);
   std::vector<StationRecord> stations(1);
   std::vector<IconSet> icons(1);
-  g_format = ReadCompositionFile(compositionFile, stream, stations.back(), icons.back(), TheCompositionTables());
+  Game().format = ReadCompositionFile(compositionFile, stream, stations.back(), icons.back(), TheCompositionTables());
   for (;;) {
     stations.emplace_back();
     icons.emplace_back();

@@ -1,9 +1,15 @@
 #include "Station/StationShell.h"
 
 #include "wl/notavailable.h"
+#include "qzlib/GameSlots.h"
 
 namespace {
-int32_t g_watch = 0;
+// What this file keeps of the game in hand.
+struct WatchGame {
+  int32_t watch = 0;
+};
+constinit const GameSlot<WatchGame> kWatchGameSlot("watched train");
+WatchGame& Game() { return *kWatchGameSlot; }
 }
 
 wl::TWindow* NewZConfigTrakt(int32_t, const char*) {
@@ -11,7 +17,7 @@ wl::TWindow* NewZConfigTrakt(int32_t, const char*) {
   return nullptr;
 }
 
-int32_t& ObjectWatchState() { return g_watch; }
+int32_t& ObjectWatchState() { return Game().watch; }
 
 void StationMenuRebuild(wl::TWindow*) {}
 

@@ -15,10 +15,16 @@
 #include "qzlib/profile.h"
 #include "recstore/engine.h"
 #include "recstore/opening.h"
+#include "qzlib/GameSlots.h"
 
 namespace {
 
-bool g_storeMadeEmpty = false;
+// What this file keeps of the game in hand.
+struct StoreSectionGame {
+  bool storeMadeEmpty = false;
+};
+constinit const GameSlot<StoreSectionGame> kStoreSectionGameSlot("store section");
+StoreSectionGame& Game() { return *kStoreSectionGameSlot; }
 
 constexpr size_t kCopyBuffer = 64 * 1024;
 
@@ -109,7 +115,7 @@ bool IsStoreFileName(const std::string& name) {
          std::isdigit(static_cast<unsigned char>(lower[9]));
 }
 
-bool RecordStoreInitialisedEmpty() { return g_storeMadeEmpty; }
+bool RecordStoreInitialisedEmpty() { return Game().storeMadeEmpty; }
 
 bool OpenRecordStore(CompositionStream& stream, StationRecord& station, const std::filesystem::path& folder) {
   recstore::PrepareStoreDictionary(folder);
@@ -130,7 +136,7 @@ bool OpenRecordStore(CompositionStream& stream, StationRecord& station, const st
   }
   recstore::OpenStoreFiles(folder, initialise);
   if (initialise) std::fill(station.ObjectGrid.begin(), station.ObjectGrid.end(), 0xFF);
-  g_storeMadeEmpty = initialise;
+  Game().storeMadeEmpty = initialise;
   return initialise;
 }
 

@@ -25,15 +25,22 @@
 #include "interlocking/ButtonHandlers.h"
 #include "interlocking/ControlModes.h"
 #include "qzlib/profile.h"
+#include "qzlib/ModelSettings.h"
 #include "vel/CommandIds.h"
 #include "wl/lang.h"
 #include "wl/menu.h"
 #include "wl/uicp.h"
+#include "qzlib/GameSlots.h"
 
 namespace {
 
 bool g_menuOpen = false;
-uint32_t g_watched = 0;
+// What this file keeps of the game in hand.
+struct WatchedObjectGame {
+  uint32_t watched = 0;
+};
+constinit const GameSlot<WatchedObjectGame> kWatchedObjectGameSlot("watched object");
+WatchedObjectGame& Game() { return *kWatchedObjectGameSlot; }
 
 bool ReadUnit(uint32_t unit, recstore::PeRec& into) {
   into = recstore::PeRec{};
@@ -114,7 +121,7 @@ void WatchItem(wl::TMenu& menu, const o_base& element) {
   }
   if (!BlackBoxReplay()) {
     menu.RemoveCommandEverywhere(kCmObjectStateWatch);
-    g_watched = 0;
+    Game().watched = 0;
     return;
   }
   wl::TMenuItem* item = menu.FindCommand(kCmObjectStateWatch);
@@ -162,12 +169,12 @@ void SwitchItems(TVelStation& window, wl::TMenu& menu, const o_base& element) {
 
 bool ObjectMenuOpen() { return g_menuOpen; }
 
-void WatchObject(uint32_t address) { g_watched = address; }
-uint32_t WatchedObject() { return g_watched; }
+void WatchObject(uint32_t address) { Game().watched = address; }
+uint32_t WatchedObject() { return Game().watched; }
 
 bool WatchedObjectNames(std::string& station, std::string& object) {
-  const o_base element(g_watched);
-  if (g_watched == 0 || element.Address() == 0) return false;
+  const o_base element(Game().watched);
+  if (Game().watched == 0 || element.Address() == 0) return false;
   element.NameAndStation(&object, &station);
   return true;
 }
@@ -221,8 +228,7 @@ std::vector<wl::TMenuItem> ObjectMenuItems(TVelStation& window, uint32_t object,
 }
 
 void ShowWindowMenu(TVelStation& window) {
-  static const bool quickRadio = ProfileReadBool("ТренажерНастройка", "БыстрВызовПоезднРадиосвязь", true);
-  if (SeGlobal().ExchangeMode() != Exchange::Field && quickRadio) window.CmTrainRadio();
+  if (SeGlobal().ExchangeMode() != Exchange::Field && CurrentModelSettings().QuickTrainRadioCall()) window.CmTrainRadio();
 }
 
 void ShowObjectMenu(TVelStation& window) {

@@ -7,6 +7,8 @@
 #include "qzlib/profile.h"
 #include "vel/SoundMessages.h"
 #include "wl/window.h"
+#include "qzlib/GameSlots.h"
+#include "qzlib/ModelSettings.h"
 
 namespace {
 
@@ -18,15 +20,12 @@ struct Reminder {
   int32_t due;  // game second
 };
 
-std::vector<Reminder>& Reminders() {
-  static std::vector<Reminder> list;
-  return list;
-}
+// The sound reminders of the game in hand.
+constinit const GameSlot<std::vector<Reminder>> kRemindersSlot("sound reminders");
 
-int32_t ReminderDelay() {
-  static const int32_t seconds = ProfileReadInt("звук", "лампа_звук", 0);
-  return seconds;
-}
+std::vector<Reminder>& Reminders() { return *kRemindersSlot; }
+
+int32_t ReminderDelay() { return CurrentModelSettings().LampSoundSeconds(); }
 
 }  // namespace
 

@@ -231,7 +231,8 @@ void TVelApp::InitInstance() {
   preload->Create();
   preload->Show(wl::SW_SHOW);
   CPreLoadWindow::Instance = preload;
-  // 19. to 21.
+  // 19. to 21. The game begins with the station files.
+  game_ = std::make_unique<ModelState>();
   LoadStationFiles(MncFolder(), false);
   // The store is loaded from its file unless the station files carry a
   // control-panel extension; the station model tells that once it exists.

@@ -30,6 +30,8 @@
 #include "recstore/engine.h"
 #include "recstore/schema.h"
 #include "wl/lang.h"
+#include "qzlib/GameSlots.h"
+#include "qzlib/ModelSettings.h"
 
 namespace {
 
@@ -49,8 +51,13 @@ bool OwnsTrains() {
 constexpr uint32_t kTextLockPutOn = 13045;
 constexpr uint32_t kTextLockTakenOff = 13046;
 
-// The first game second that a step worked, for the run's summary.
-int32_t FirstSimulatedSecond = 0;
+// What this file keeps of the game in hand.
+struct SimulationStepGame {
+  // The first game second that a step worked, for the run's summary.
+  int32_t firstSimulatedSecond = 0;
+};
+constinit const GameSlot<SimulationStepGame> kSimulationStepGameSlot("simulation step");
+SimulationStepGame& Game() { return *kSimulationStepGameSlot; }
 
 // A game second as the settings write the start: "dd.mm.yyyy hh:mm:ss".
 std::string GameTimeText(int32_t second) {
@@ -63,27 +70,16 @@ std::string GameTimeText(int32_t second) {
 }
 
 void SimulateSecond() {
-  if (SimulatedSecondCount == 0) FirstSimulatedSecond = SimSecond;
-  ModelSecond = SimSecond;
-  ++SimulatedSecondCount;
-  FaultSecondHook(SimSecond);
+  if (SimulatedSecondCount() == 0) Game().firstSimulatedSecond = SimSecond();
+  ModelSecond() = SimSecond();
+  ++SimulatedSecondCount();
+  FaultSecondHook(SimSecond());
   DrainTimedCommands();
   bool retried = false;
   if (RouteRequestsExist()) retried = RetryRouteRequest();
   if (!retried && SetRoutesExist()) CheckSetRoute();
   if (OwnsTrains()) ProcessDueMovementEvents();
-  ScenarioInputsSecond(SimSecond);
-}
-
-// The two gate settings, read at the first command of the process.
-struct CommandGate {
-  bool direct;
-  bool dispatcher;
-};
-const CommandGate& Gate() {
-  static const CommandGate gate{ProfileReadBool("настройка", "УправлениеПрямое", false),
-                                ProfileReadBool("настройка", "УправлениеДНЦ", false)};
-  return gate;
+  ScenarioInputsSecond(SimSecond());
 }
 
 // The station object of a timed command; a record that cannot be read is a
@@ -126,12 +122,12 @@ void ChangeObjectLock(int32_t object, bool on) {
 void TraceSimulatedSeconds() {
   D_Xprintf& trace = DebugTrace();
   char line[128];
-  if (SimulatedSecondCount == 0) {
+  if (SimulatedSecondCount() == 0) {
     trace.Print("Смоделировано секунд: 0");
   } else {
     std::snprintf(line, sizeof line, "Смоделировано секунд: %lld, с %s по %s",
-                  static_cast<long long>(SimulatedSecondCount), GameTimeText(FirstSimulatedSecond).c_str(),
-                  GameTimeText(LastSimulatedSecond).c_str());
+                  static_cast<long long>(SimulatedSecondCount()), GameTimeText(Game().firstSimulatedSecond).c_str(),
+                  GameTimeText(LastSimulatedSecond()).c_str());
     trace.Print(line);
   }
   trace.Flush();
@@ -150,10 +146,10 @@ void ApplyChannelIndications(uint8_t* live, uint32_t n) {
 }
 
 void SimulateSecondsUpTo(int32_t now) {
-  if (now - LastSimulatedSecond > kCatchUpLimit) LastSimulatedSecond = now - 1;
-  for (SimSecond = LastSimulatedSecond; SimSecond <= now; ++SimSecond) SimulateSecond();
-  LastSimulatedSecond = now;
-  SimSecond = now;
+  if (now - LastSimulatedSecond() > kCatchUpLimit) LastSimulatedSecond() = now - 1;
+  for (SimSecond() = LastSimulatedSecond(); SimSecond() <= now; ++SimSecond()) SimulateSecond();
+  LastSimulatedSecond() = now;
+  SimSecond() = now;
 }
 
 uint32_t SimulationStep(uint8_t* modelMemory) {
@@ -168,8 +164,8 @@ uint32_t SimulationStep(uint8_t* modelMemory) {
 const char* SimExecuteCommand(uint8_t*, uint32_t, const char* text, int press, int gate, int extra,
                               int source) {
   ModelAccessScope access;
-  const CommandGate& settings = Gate();
-  if (gate != 0 ? !settings.direct : !settings.dispatcher) return nullptr;
+  const ModelSettings& settings = CurrentModelSettings();
+  if (gate != 0 ? !settings.DirectControl() : !settings.DispatcherControl()) return nullptr;
   if (!text) return nullptr;
   if (text[0] == ' ') {
     // The number comes from peers and channels too: one that does not fit
@@ -194,7 +190,7 @@ const char* SimExecuteCommand(uint8_t*, uint32_t, const char* text, int press, i
 
 void DrainTimedCommands() {
   TimedCommandQueue& queue = TimedCommandQueue::Instance();
-  while (queue.HasDue(SimSecond)) ExecuteTimedCommand(queue.PopFront());
+  while (queue.HasDue(SimSecond())) ExecuteTimedCommand(queue.PopFront());
 }
 
 void ExecuteTimedCommand(const TimedCommand& command) {

@@ -245,7 +245,7 @@ TEST_F(SampleServicesTest, TimedCommandsOfLocksCranksAndSignals) {
   ASSERT_GT(qz::Value(sw.HARD_POS), 0);
   TimedCommandQueue& q = TimedCommandQueue::Instance();
   q.Clear();
-  SimSecond = 5000;
+  SimSecond() = 5000;
   LoadLanguage(25);  // the messages' texts come from the Russian pack
   struct Case {
     int32_t kind;
@@ -289,7 +289,7 @@ TEST_F(SampleServicesTest, UnreadableObjectsOfSwitchAndButtonCommandsStop) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   TimedCommandQueue& q = TimedCommandQueue::Instance();
   q.Clear();
-  SimSecond = 6000;
+  SimSecond() = 6000;
   struct Case {
     int32_t kind;
     int32_t object;
@@ -318,14 +318,14 @@ TEST_F(SampleServicesTest, DueMovementEventsReachTheirUnits) {
   recstore::GetCurrentRecord(&unit);
   MovementEventQueue& q = MovementEventQueue::Instance();
   q.Clear();
-  SimSecond = 7000;
+  SimSecond() = 7000;
   q.SmenaMS(static_cast<int32_t>(unit), 9, 7000, -1, -1, -1.0);
   q.SmenaMS(0x7F00FFFF, 9, 7000, -1, -1, -1.0);
   q.SmenaMS(static_cast<int32_t>(unit), 5, 7001, -1, -1, 7001.25);
   q.SmenaMS(static_cast<int32_t>(unit), 4, 7002, -1, -1, -1.0);
   ProcessDueMovementEvents();
   ASSERT_EQ(q.Events().size(), 2u);
-  SimSecond = 7001;
+  SimSecond() = 7001;
   ProcessDueMovementEvents();
   ASSERT_EQ(q.Events().size(), 1u);
   EXPECT_EQ(q.Events()[0].type, 4);

@@ -25,12 +25,12 @@ TEST(SimulationStepTest, CatchUpLimit) {
     int64_t worked;
   } cases[] = {{1000, 1300, 301}, {1000, 1301, 2}, {1000, 1000, 1}, {1000, 999 - 3600, 0}, {0, 86000, 2}};
   for (const Case& c : cases) {
-    LastSimulatedSecond = c.last;
-    const int64_t before = SimulatedSecondCount;
+    LastSimulatedSecond() = c.last;
+    const int64_t before = SimulatedSecondCount();
     SimulateSecondsUpTo(c.now);
-    EXPECT_EQ(SimulatedSecondCount - before, c.worked) << c.last << " -> " << c.now;
-    EXPECT_EQ(LastSimulatedSecond, c.now);
-    EXPECT_EQ(SimSecond, c.now);
+    EXPECT_EQ(SimulatedSecondCount() - before, c.worked) << c.last << " -> " << c.now;
+    EXPECT_EQ(LastSimulatedSecond(), c.now);
+    EXPECT_EQ(SimSecond(), c.now);
   }
 }
 
@@ -38,13 +38,13 @@ TEST(SimulationStepTest, CatchUpLimit) {
 // second on every call.
 TEST(SimulationStepTest, StepFollowsTheGameClock) {
   GameClock::Instance().Set(36000, 0);
-  LastSimulatedSecond = 36000 - 10;
-  const int64_t before = SimulatedSecondCount;
+  LastSimulatedSecond() = 36000 - 10;
+  const int64_t before = SimulatedSecondCount();
   EXPECT_EQ(SimulationStep(nullptr), 1u);
-  EXPECT_EQ(SimulatedSecondCount - before, 11);
+  EXPECT_EQ(SimulatedSecondCount() - before, 11);
   EXPECT_EQ(SimulationStep(nullptr), 1u);
-  EXPECT_EQ(SimulatedSecondCount - before, 12);
-  EXPECT_EQ(ModelSecond, 36000);
+  EXPECT_EQ(SimulatedSecondCount() - before, 12);
+  EXPECT_EQ(ModelSecond(), 36000);
 }
 
 // Due timed commands run in every exchange mode; in the channel mode
@@ -55,12 +55,12 @@ TEST(SimulationStepTest, TimedCommandsAndMovementEventsBySecond) {
   MovementEventQueue& mq = MovementEventQueue::Instance();
   tq.Clear();
   mq.Clear();
-  SimSecond = 200000;
+  SimSecond() = 200000;
   tq.AddAfter(0, 40, 0, 1);  // object 0: nothing to run, taken off
   tq.AddAfter(3, 33, 0, 0);
   mq.SmenaMS(1, 20, 200001, -1, -1, -1.0);
   mq.SmenaMS(1, 20, 200004, -1, -1, -1.0);
-  LastSimulatedSecond = 200000;
+  LastSimulatedSecond() = 200000;
   SeGlobal().SetExchangeMode(Exchange::Field, false);
   SimulateSecondsUpTo(200003);
   EXPECT_EQ(tq.Size(), 0u);
@@ -116,7 +116,7 @@ TEST(SimulationStepTest, CommandGateAndHeldPrompt) {
   g_bar.clear();
   EXPECT_EQ(SimExecuteCommand(nullptr, 0, "123456789012345", 1, 1, 0, 515), nullptr);
   EXPECT_TRUE(g_bar.empty()) << g_bar;
-  EXPECT_EQ(ModelAccessDepth, 0);
+  EXPECT_EQ(ModelAccessDepth(), 0);
   SetMessageBarHook(nullptr);
   std::filesystem::remove_all(dir);
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Two process-wide objects of the model, each made on its first use: the
+// Two objects of the game in hand, each made on its first use: the
 // approach-zone builder and the simulation parameter record.
 #include <cstdint>
 #include <map>
@@ -19,8 +19,7 @@ class ApproachZoneMap {
   std::map<uint32_t, std::vector<uint32_t>> zones_;
 };
 
-// The process-wide builder, created empty on the first call; none when no
-// memory could be had (the next call tries again).
+// The builder of the game in hand, created empty on the first call.
 ApproachZoneMap* ApproachZoneBuilder();
 
 #pragma pack(push, 1)
@@ -35,7 +34,7 @@ struct SimulationParameterRecord {
 #pragma pack(pop)
 static_assert(sizeof(SimulationParameterRecord) == 40);
 
-// The process-wide record, created on the first call with every value 0.
+// The game's record, created on the first call with every value 0.
 SimulationParameterRecord& SimulationParameters();
 
 // Sets the record for the workstation: the display variant (no simulating

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "qzlib/GameSlots.h"
+
 #pragma pack(push, 1)
 // One movement event (32 bytes, little-endian); also the record of the saved
 // block "Массив событий".
@@ -73,3 +75,6 @@ class MovementEventQueue {
   void Insert(const MovementEvent& e);
   std::vector<MovementEvent> events_;
 };
+
+// The movement events of the game in hand: *kMovementEventQueueSlot.
+inline constinit const GameSlot<MovementEventQueue> kMovementEventQueueSlot("movement events");

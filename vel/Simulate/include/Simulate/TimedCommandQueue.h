@@ -8,6 +8,8 @@
 #include <mutex>
 #include <vector>
 
+#include "qzlib/GameSlots.h"
+
 #pragma pack(push, 1)
 // A place on a track section: from-section, section, from and to percent.
 struct TimedCommandPlace {
@@ -62,3 +64,6 @@ void ExecuteTimedCommand(const TimedCommand& command);
 // Runs every command due at or before SimSecond, each outside the queue's
 // lock, so commands queued with delay 0 by a running one run in this drain.
 void DrainTimedCommands();
+
+// The timed commands of the game in hand: *kTimedCommandQueueSlot.
+inline constinit const GameSlot<TimedCommandQueue> kTimedCommandQueueSlot("timed commands");

@@ -25,10 +25,17 @@
 #include "qzlib/profile.h"
 #include "recstore/engine.h"
 #include "RouteStore.h"
+#include "qzlib/GameSlots.h"
+#include "qzlib/ModelSettings.h"
 
 namespace {
 
-bool g_buildPending = true;
+// What this file keeps of the game in hand.
+struct ApproachGame {
+  bool buildPending = true;
+};
+constinit const GameSlot<ApproachGame> kApproachGameSlot("approach zones build");
+ApproachGame& Game() { return *kApproachGameSlot; }
 
 // A pupil's workstation of a networked game leaves the zones to the server.
 bool ZonesOff() { return IsSimulatorMode() && SeGlobal().ExchangeMode() == Exchange::Pupil; }
@@ -153,20 +160,22 @@ bool ApproachZone::IsActive() const {
   return twoSided && SideActive(second, first, farStation, blockCell);
 }
 
-ApproachRegistry& ApproachRegistry::Instance() {
-  static ApproachRegistry registry;
-  return registry;
-}
+namespace {
+// The game in hand's approach registry.
+constinit const GameSlot<ApproachRegistry> kApproachRegistrySlot("approach registry");
+}  // namespace
+
+ApproachRegistry& ApproachRegistry::Instance() { return *kApproachRegistrySlot; }
 
 void ApproachRegistry::Reset() {
   zones_.clear();
   pending_ = 1;
-  g_buildPending = true;
+  Game().buildPending = true;
 }
 
 void ApproachRegistry::BuildZones() {
-  if (!g_buildPending) return;
-  g_buildPending = false;
+  if (!Game().buildPending) return;
+  Game().buildPending = false;
   if (ZonesOff() || !recstore::IsOpen()) return;
   std::vector<uint32_t> approaches;
   for (int s = recstore::FirstRecord(recstore::OBJ_REC); s == recstore::kOk; s = recstore::NextRecord(recstore::OBJ_REC)) {
@@ -246,8 +255,7 @@ void ApproachRegistry::OnTrainStopped(uint32_t unit) {
 }
 
 void ApproachRegistry::StopAtSignalNotice(uint32_t unit, uint32_t signal) {
-  static const bool on = ProfileReadBool("настройка", "ОповещениеОстановкаВходногоСигнала", false);
-  if (!on) return;
+  if (!CurrentModelSettings().EntrySignalStopNotice()) return;
   StopNoticeRecord notice;
   notice.Build(unit, signal);
   recstore::PeRec record{};

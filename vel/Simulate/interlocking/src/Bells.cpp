@@ -32,6 +32,7 @@
 #include "interlocking/Routes.h"
 #include "qzlib/ByteImage.h"
 #include "qzlib/profile.h"
+#include "qzlib/GameSlots.h"
 
 namespace {
 
@@ -65,15 +66,20 @@ struct CurrentBellSound {
   int priority = 0;
   int mode = 0;
 };
-CurrentBellSound g_current;
+// What this file keeps of the game in hand.
+struct BellSoundGame {
+  CurrentBellSound current;
+};
+constinit const GameSlot<BellSoundGame> kBellSoundGameSlot("bell sound");
+BellSoundGame& Game() { return *kBellSoundGameSlot; }
 
 bool CurrentStillPlays() {
-  if (!g_current.playing) return false;
+  if (!Game().current.playing) return false;
   // A sound played once has ended when the sound window's queue ran empty.
-  if (g_current.mode == kModeOnce) {
-    if (!TheBellOutputs().Sounding()) g_current.playing = false;
+  if (Game().current.mode == kModeOnce) {
+    if (!TheBellOutputs().Sounding()) Game().current.playing = false;
   }
-  return g_current.playing;
+  return Game().current.playing;
 }
 
 // The station number named by the character after `prefix` in `name`.
@@ -91,14 +97,14 @@ bool PupilWorkstation() { return SeGlobal().ExchangeMode() == Exchange::Pupil; }
 
 void CBell::Play(bool on, int priority, const char* path, int mode) const {
   if (StationNumbersOfCode(StationCodeByIndex(station)).empty()) return;
-  if (CurrentStillPlays() && g_current.priority < priority) return;
+  if (CurrentStillPlays() && Game().current.priority < priority) return;
   if (on) {
     if (!path || !*path) return;
     TheBellOutputs().Play(path, mode == kModeRepeat);
-    g_current = {true, priority, mode};
+    Game().current = {true, priority, mode};
   } else {
     TheBellOutputs().Stop();
-    g_current = {};
+    Game().current = {};
   }
 }
 
@@ -121,10 +127,12 @@ void CBell_ooc::Sound() {
 
 // ---- Approach bells ----
 
-COccupayBellList& COccupayBellList::Instance() {
-  static COccupayBellList list;
-  return list;
-}
+namespace {
+// The game in hand's occupation bells.
+constinit const GameSlot<COccupayBellList> kCOccupayBellListSlot("occupation bells");
+}  // namespace
+
+COccupayBellList& COccupayBellList::Instance() { return *kCOccupayBellListSlot; }
 
 void COccupayBellList::Ring(int32_t station) {
   const int32_t code = StationCodeByIndex(station);
@@ -161,10 +169,12 @@ void COccupayBellList::ForgetWindow(int32_t station, uint32_t window) {
 
 // ---- Switch-burst bells ----
 
-COocBellList& COocBellList::Instance() {
-  static COocBellList list;
-  return list;
-}
+namespace {
+// The game in hand's bells of other stations.
+constinit const GameSlot<COocBellList> kCOocBellListSlot("bells of other stations");
+}  // namespace
+
+COocBellList& COocBellList::Instance() { return *kCOocBellListSlot; }
 
 CBell_ooc* COocBellList::Find(int32_t stationNumber) {
   auto it = bells_.find(StationCodeByIndex(stationNumber));

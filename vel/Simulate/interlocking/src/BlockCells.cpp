@@ -21,10 +21,16 @@
 #include "recstore/engine.h"
 #include "wl/msgbox.h"
 #include "wl/types.h"
+#include "qzlib/GameSlots.h"
 
 namespace {
 
-bool g_setUpRunning = false;
+// What this file keeps of the game in hand.
+struct BlockSetUpRunGame {
+  bool setUpRunning = false;
+};
+constinit const GameSlot<BlockSetUpRunGame> kBlockSetUpRunGameSlot("block set-up run");
+BlockSetUpRunGame& Game() { return *kBlockSetUpRunGameSlot; }
 
 }  // namespace
 
@@ -102,10 +108,10 @@ int32_t ButtonLampIndex(DbAddr button) {
   return std::max<int32_t>(0, lamp.HARD_POS);
 }
 
-bool SetUpRunning() { return g_setUpRunning; }
+bool SetUpRunning() { return Game().setUpRunning; }
 
 void ApproachHold(DbAddr section) {
-  if (!g_setUpRunning) ApproachMaxUpdate(GetBlockApproachLockTime(), section);
+  if (!Game().setUpRunning) ApproachMaxUpdate(GetBlockApproachLockTime(), section);
   ApproachTrainsRelease(section);
 }
 
@@ -125,10 +131,10 @@ using namespace blocks;
 
 // ---- The list and the handles ----
 
-std::vector<BlockCell>& BlockCellList() {
-  static std::vector<BlockCell> list;
-  return list;
-}
+// The block cells of the game in hand.
+constinit const GameSlot<std::vector<BlockCell>> kBlockCellListSlot("block cells");
+
+std::vector<BlockCell>& BlockCellList() { return *kBlockCellListSlot; }
 
 Block_Complect_t::Block_Complect_t(int index) {
   std::vector<BlockCell>& list = BlockCellList();
@@ -283,7 +289,7 @@ void HandleBlockButton(const std::string& name, int press, int setUp) {
   int owner = -1;
   for (int i = static_cast<int>(BlockCellList().size()) - 1; i >= 0 && owner < 0; --i)
     if (!RebuildAsKind(i)->IsForeignButton(mapped)) owner = i;
-  if (owner < 0 && g_setUpRunning) owner = CreateBlockSetFromButton(name);
+  if (owner < 0 && Game().setUpRunning) owner = CreateBlockSetFromButton(name);
   if (owner < 0) return;
   std::unique_ptr<Block_Complect_t> handle = RebuildAsKind(owner);
   if (handle->Cell().Index() < 0) return;
@@ -463,4 +469,4 @@ void DispatcherPermissionButton(const std::string& name, int press) {
     SetObjectStateByName(name, 1);
 }
 
-void blocks::SetSetUpRunning(bool on) { g_setUpRunning = on; }
+void blocks::SetSetUpRunning(bool on) { Game().setUpRunning = on; }

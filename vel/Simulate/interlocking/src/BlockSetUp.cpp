@@ -20,12 +20,18 @@
 #include "recstore/engine.h"
 #include "wl/msgbox.h"
 #include "wl/types.h"
+#include "qzlib/GameSlots.h"
 
 using namespace blocks;
 
 namespace {
 
-bool g_markupFailed = false;
+// What this file keeps of the game in hand.
+struct BlockMarkupGame {
+  bool markupFailed = false;
+};
+constinit const GameSlot<BlockMarkupGame> kBlockMarkupGameSlot("block markup");
+BlockMarkupGame& Game() { return *kBlockMarkupGameSlot; }
 
 bool IsHaulSection(DbAddr object) {
   const o_base o(object);
@@ -91,7 +97,7 @@ int DirectionBitOfName(const std::string& name) {
 
 }  // namespace
 
-bool BlockMarkupFailed() { return g_markupFailed; }
+bool BlockMarkupFailed() { return Game().markupFailed; }
 
 void ReadRouteButtons(DbAddr route, DbAddr buttons[4], bool withAliases) {
   const std::vector<DbAddr> list = RouteButtons(route);
@@ -239,7 +245,7 @@ int32_t BlockDirectionStation(BlockCell& c) {
            signal.BaseName() % signal.StationNumber())
               .str();
       wl::MessageBox(wl::kNoHandle, text.c_str(), "Ошибка разметки!", wl::MB_OK | wl::MB_TOPMOST | wl::MB_ICONERROR);
-      g_markupFailed = true;
+      Game().markupFailed = true;
       LogError("%s", text.c_str());
       return 0;
     }
@@ -338,7 +344,7 @@ void AttachDirectionButtons(const std::string& name) {
 void SetUpBlockSets() {
   ModelAccessScope access;
   SetSetUpRunning(true);
-  g_markupFailed = false;
+  Game().markupFailed = false;
   std::vector<std::string> names;
   for (const char letter : std::string("bwxyzk")) {
     std::string previous;

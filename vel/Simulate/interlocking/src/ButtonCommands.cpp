@@ -15,6 +15,7 @@
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
 #include "qzlib/trace.h"
+#include "qzlib/ModelSettings.h"
 
 namespace {
 
@@ -129,14 +130,8 @@ void RunKind(ButtonKind kind, const std::string& name, int press, int32_t contex
 
 }  // namespace
 
-bool ExternalTrainer() {
-  static const bool on = ProfileReadBool("настройка", "ЛК.ВнешнийТренажер", false);
-  return on;
-}
-bool SouthernProtocol() {
-  static const bool on = ProfileReadBool("Обмен с внешними АРМ", "ПротоколЮг", false);
-  return on;
-}
+bool ExternalTrainer() { return CurrentModelSettings().ExternalTrainer(); }
+bool SouthernProtocol() { return CurrentModelSettings().SouthernProtocol(); }
 
 std::string ButtonCommandTraceLine(const std::string& name, ButtonKind kind, int press) {
   return (boost::format("кнопка %s вид %d нажата %d") % name % static_cast<int>(kind) % (press != 0 ? 1 : 0)).str();

@@ -13,6 +13,7 @@
 #include "ButtonNames.h"
 #include "qzlib/profile.h"
 #include "recstore/engine.h"
+#include "qzlib/GameSlots.h"
 
 namespace {
 
@@ -21,7 +22,12 @@ constexpr int kBitsRequesting = 0x201;
 constexpr int kBitConfirming = 0x2;
 constexpr int kSourceWindow = 515;
 
-std::string g_remembered;
+// What this file keeps of the game in hand.
+struct ControlModeGame {
+  std::string remembered;
+};
+constinit const GameSlot<ControlModeGame> kControlModeGameSlot("control modes");
+ControlModeGame& Game() { return *kControlModeGameSlot; }
 
 using buttonnames::StartsWithNoCase;
 using buttonnames::StationOfName;
@@ -79,10 +85,10 @@ bool StationControlButton(const std::string& name, int press, int source) {
 
 }  // namespace
 
-const std::string& RememberedControlButton() { return g_remembered; }
+const std::string& RememberedControlButton() { return Game().remembered; }
 
 void RememberControlButton(const std::string& name) {
-  g_remembered = StartsWithNoCase(name, "РУ_") ? name : std::string();
+  Game().remembered = StartsWithNoCase(name, "РУ_") ? name : std::string();
 }
 
 int32_t StationControlModeOf(int32_t station) {

@@ -13,10 +13,10 @@ constexpr uint8_t kAgreementBits = 0x93;
 }  // namespace
 
 void EnterModelAccess() {
-  if (++ModelAccessDepth == 1) ModelMemory::Instance().RestoreViews();
+  if (++ModelAccessDepth() == 1) ModelMemory::Instance().RestoreViews();
 }
 
-void LeaveModelAccess() { --ModelAccessDepth; }
+void LeaveModelAccess() { --ModelAccessDepth(); }
 
 recstore::DbAddr FindObjectByName(const std::string& name, recstore::ObjRec* image) {
   recstore::ObjRec found{};

@@ -8,6 +8,7 @@
 #include "Se/o_base.h"
 #include "interlocking/Blocks.h"
 #include "recstore/engine.h"
+#include "qzlib/GameSlots.h"
 
 namespace {
 
@@ -92,10 +93,12 @@ bool HaulChain::AnyOccupied() const {
   return false;
 }
 
-HaulChainList& HaulChainList::Instance() {
-  static HaulChainList list;
-  return list;
-}
+namespace {
+// The game in hand's haul chains.
+constinit const GameSlot<HaulChainList> kHaulChainListSlot("haul chains");
+}  // namespace
+
+HaulChainList& HaulChainList::Instance() { return *kHaulChainListSlot; }
 
 void HaulChainList::AddFor(DbAddr section) {
   if (Contains(section)) return;

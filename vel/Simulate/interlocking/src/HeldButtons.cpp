@@ -13,6 +13,7 @@
 #include "interlocking/ElementAccess.h"
 #include "qzlib/EventPro.h"
 #include "recstore/engine.h"
+#include "qzlib/GameSlots.h"
 
 namespace {
 
@@ -120,10 +121,12 @@ void ButtonRouteRCHolded::Action(int press) {
   if (!Empty()) HeldRouteButtonAction(Name(), press);
 }
 
-HeldButtonList& HeldButtonList::Instance() {
-  static HeldButtonList list;
-  return list;
-}
+namespace {
+// The game in hand's held buttons.
+constinit const GameSlot<HeldButtonList> kHeldButtonListSlot("held buttons");
+}  // namespace
+
+HeldButtonList& HeldButtonList::Instance() { return *kHeldButtonListSlot; }
 
 void HeldButtonList::Add(const std::string& name, int32_t number) { entries_.emplace_back(name, number); }
 

@@ -23,6 +23,7 @@
 #include "qzlib/ByteImage.h"
 #include "qzlib/error.h"
 #include "rpc/Client.h"
+#include "qzlib/GameSlots.h"
 
 namespace {
 
@@ -47,10 +48,12 @@ RedCapItem MakeItem(const std::string& name) {
 
 // ------------------------------------------------------------------ the list
 
-RedCapList& RedCapList::Instance() {
-  static RedCapList list;
-  return list;
-}
+namespace {
+// The game in hand's red caps.
+constinit const GameSlot<RedCapList> kRedCapListSlot("red caps");
+}  // namespace
+
+RedCapList& RedCapList::Instance() { return *kRedCapListSlot; }
 
 RedCapList::StationCaps* RedCapList::Slot(int station) {
   const int count = SeGlobal().StationCount();

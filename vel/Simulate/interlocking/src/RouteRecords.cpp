@@ -18,6 +18,7 @@
 #include "qzlib/error.h"
 #include "qzlib/trace.h"
 #include "recstore/engine.h"
+#include "qzlib/GameSlots.h"
 
 namespace routestore {
 
@@ -78,15 +79,20 @@ using namespace routestore;
 
 namespace {
 
-std::vector<DoubleClaim> DoubleClaims;
-std::vector<DepartureRoute> Departures;
+// What this file keeps of the game in hand.
+struct RouteRecordGame {
+  std::vector<DoubleClaim> doubleClaims;
+  std::vector<DepartureRoute> departures;
+};
+constinit const GameSlot<RouteRecordGame> kRouteRecordGameSlot("route records");
+RouteRecordGame& Game() { return *kRouteRecordGameSlot; }
 
 constexpr const char* kSettingLamps[4] = {"route_n_m", "route_n_p", "route_c_m", "route_c_p"};
 
 }  // namespace
 
-std::vector<DoubleClaim>& DoubleClaimList() { return DoubleClaims; }
-std::vector<DepartureRoute>& DepartureRouteList() { return Departures; }
+std::vector<DoubleClaim>& DoubleClaimList() { return Game().doubleClaims; }
+std::vector<DepartureRoute>& DepartureRouteList() { return Game().departures; }
 
 std::string RouteSettingLampName(int lamp, int station) {
   return buttonnames::WithSuffix(kSettingLamps[lamp], static_cast<unsigned char>(station));
@@ -144,16 +150,16 @@ int RouteTypeAndFirstSignal(recstore::DbAddr record, recstore::DbAddr* firstSign
 void ReleaseObjectClaim(recstore::DbAddr element, recstore::DbAddr claim, recstore::ObjRec& image) {
   const bool routeClaim = TypeOf(claim) == recstore::ROUTE_REC;
   auto same = [&](uint32_t held) { return routeClaim ? RouteOfRecord(held) == claim : held == claim; };
-  auto entry = std::find_if(DoubleClaims.begin(), DoubleClaims.end(),
+  auto entry = std::find_if(Game().doubleClaims.begin(), Game().doubleClaims.end(),
                             [&](const DoubleClaim& d) { return d.element == element; });
-  if (entry == DoubleClaims.end()) {
+  if (entry == Game().doubleClaims.end()) {
     image.OBJ_IN_ROUTE = 0;
   } else {
     if (same(entry->held)) entry->held = 0;
     else if (same(entry->waiting)) entry->waiting = 0;
     if (entry->held == 0 || entry->waiting == 0) {
       image.OBJ_IN_ROUTE = entry->held != 0 ? entry->held : entry->waiting;
-      DoubleClaims.erase(entry);
+      Game().doubleClaims.erase(entry);
     }
   }
   WriteObject(element, image);
@@ -161,9 +167,9 @@ void ReleaseObjectClaim(recstore::DbAddr element, recstore::DbAddr claim, recsto
 
 void AddDoubleClaim(recstore::DbAddr element, recstore::DbAddr held, recstore::DbAddr waiting) {
   if (held == waiting) return;
-  if (std::any_of(DoubleClaims.begin(), DoubleClaims.end(), [&](const DoubleClaim& d) { return d.element == element; }))
+  if (std::any_of(Game().doubleClaims.begin(), Game().doubleClaims.end(), [&](const DoubleClaim& d) { return d.element == element; }))
     return;
-  DoubleClaims.push_back({element, held, waiting});
+  Game().doubleClaims.push_back({element, held, waiting});
 }
 
 bool LockRouteSections(std::vector<RoutePair>& sections, int32_t& lastIndex) {

@@ -18,16 +18,22 @@
 #include "qzlib/DbSlots.h"
 #include "qzlib/error.h"
 #include "qzlib/trace.h"
+#include "qzlib/GameSlots.h"
 
 using namespace routestore;
 
 namespace {
 
-std::vector<RouteRequest> Requests;
-std::vector<RouteRequest> AutoActions;
-std::vector<uint32_t> AutoActionSwitches;
-uint32_t RetryCursor = 0;
-uint32_t CheckCursor = 0;
+// What this file keeps of the game in hand.
+struct RouteRequestState {
+  std::vector<RouteRequest> requests;
+  std::vector<RouteRequest> autoActions;
+  std::vector<uint32_t> autoActionSwitches;
+  uint32_t retryCursor = 0;
+  uint32_t checkCursor = 0;
+};
+constinit const GameSlot<RouteRequestState> kRouteRequestStateSlot("route requests");
+RouteRequestState& Game() { return *kRouteRequestStateSlot; }
 
 constexpr int kEventRoute = 7;
 constexpr int kEventAutoAction = 10;
@@ -76,21 +82,21 @@ recstore::DbAddr RouteRequest::FirstObstacle() const {
   return 0;
 }
 
-std::vector<RouteRequest>& RouteRequestList() { return Requests; }
-std::vector<RouteRequest>& AutoActionList() { return AutoActions; }
-std::vector<uint32_t>& AutoActionSwitchList() { return AutoActionSwitches; }
+std::vector<RouteRequest>& RouteRequestList() { return Game().requests; }
+std::vector<RouteRequest>& AutoActionList() { return Game().autoActions; }
+std::vector<uint32_t>& AutoActionSwitchList() { return Game().autoActionSwitches; }
 
 void ClearRouteLists() {
-  Requests.clear();
-  AutoActions.clear();
-  AutoActionSwitches.clear();
+  Game().requests.clear();
+  Game().autoActions.clear();
+  Game().autoActionSwitches.clear();
   DoubleClaimList().clear();
   DepartureRouteList().clear();
-  RetryCursor = CheckCursor = 0;
+  Game().retryCursor = Game().checkCursor = 0;
 }
 
-bool RouteRequestsExist() { return !Requests.empty(); }
-bool SetRoutesExist() { return !AutoActions.empty(); }
+bool RouteRequestsExist() { return !Game().requests.empty(); }
+bool SetRoutesExist() { return !Game().autoActions.empty(); }
 
 int RouteSettingLampIndex(int station) {
   int lit = 0, index = -1;
@@ -109,14 +115,14 @@ void RouteSettingLampOff(int station) {
 }
 
 void DropRouteRequest(int32_t index, bool log) {
-  if (index < 0 || static_cast<size_t>(index) >= Requests.size()) return;
-  RouteRequest& request = Requests[static_cast<size_t>(index)];
+  if (index < 0 || static_cast<size_t>(index) >= Game().requests.size()) return;
+  RouteRequest& request = Game().requests[static_cast<size_t>(index)];
   if (request.route == 0) return;
   if (log) WriteRouteEvent(request.station, kEventRoute, 1, request.route);
   if (StationRouteButtonMode(request.station) != 1) RouteSettingLampOff(request.station);
   for (const recstore::DbAddr button : RouteButtons(request.route)) SetObjectStateByName(ButtonName(button), 0);
   if (request.manualCancel.empty()) {
-    Requests.erase(Requests.begin() + index);
+    Game().requests.erase(Game().requests.begin() + index);
     return;
   }
   RouteRequest fresh = NewRequest(request.station, 1, request.noLock != 0 ? 0 : 1);
@@ -126,8 +132,8 @@ void DropRouteRequest(int32_t index, bool log) {
 }
 
 bool RemoveRouteRequest(int32_t index) {
-  if (index < 0 || static_cast<size_t>(index) >= Requests.size()) return false;
-  RouteRequest& request = Requests[static_cast<size_t>(index)];
+  if (index < 0 || static_cast<size_t>(index) >= Game().requests.size()) return false;
+  RouteRequest& request = Game().requests[static_cast<size_t>(index)];
   if (StationRouteButtonMode(request.station) != 3 && request.noLock == 0) LockAndOpenRoute(request);
   DropRouteRequest(index, true);
   return true;
@@ -169,11 +175,11 @@ void AddRouteButton(const std::string& name, int32_t index, int32_t context) {
   if (name.empty()) return;
   const int station = static_cast<unsigned char>(name.back());
   if (index == -1) {
-    Requests.push_back(NewRequest(station, 1, context));
-    index = static_cast<int32_t>(Requests.size() - 1);
+    Game().requests.push_back(NewRequest(station, 1, context));
+    index = static_cast<int32_t>(Game().requests.size() - 1);
   }
-  if (index < 0 || static_cast<size_t>(index) >= Requests.size()) return;
-  RouteRequest& request = Requests[static_cast<size_t>(index)];
+  if (index < 0 || static_cast<size_t>(index) >= Game().requests.size()) return;
+  RouteRequest& request = Game().requests[static_cast<size_t>(index)];
   bool complete = false;
   if (request.stage == 1) {
     const recstore::DbAddr route = RouteOfButton(name, request.buttons);
@@ -209,19 +215,19 @@ void AddRouteButton(const std::string& name, int32_t index, int32_t context) {
 }
 
 bool RetryRouteRequest() {
-  if (Requests.empty()) return false;
-  RetryCursor = (RetryCursor + 1) % static_cast<uint32_t>(Requests.size());
-  RouteRequest& request = Requests[RetryCursor];
+  if (Game().requests.empty()) return false;
+  Game().retryCursor = (Game().retryCursor + 1) % static_cast<uint32_t>(Game().requests.size());
+  RouteRequest& request = Game().requests[Game().retryCursor];
   if (request.stage < 3 || !request.Ready()) return false;
   if (TrySetRoute(&request, nullptr, true) != 0) return false;
-  RemoveRouteRequest(static_cast<int32_t>(RetryCursor));
+  RemoveRouteRequest(static_cast<int32_t>(Game().retryCursor));
   return true;
 }
 
 void CheckSetRoute() {
-  if (AutoActions.empty()) return;
-  CheckCursor = (CheckCursor + 1) % static_cast<uint32_t>(AutoActions.size());
-  RouteRequest& entry = AutoActions[CheckCursor];
+  if (Game().autoActions.empty()) return;
+  Game().checkCursor = (Game().checkCursor + 1) % static_cast<uint32_t>(Game().autoActions.size());
+  RouteRequest& entry = Game().autoActions[Game().checkCursor];
   RouteRequest copy = entry;
   if (!copy.Ready()) return;
   entry.obstacle[0] = entry.obstacle[1] = 0;
@@ -254,8 +260,8 @@ bool RouteSwitchesUpToSection(recstore::DbAddr route) {
 }
 
 int32_t ReopenSignal(const std::string& signalName, int32_t index) {
-  if (index != -1 && index >= 0 && static_cast<size_t>(index) < Requests.size() &&
-      Requests[static_cast<size_t>(index)].stage == 2)
+  if (index != -1 && index >= 0 && static_cast<size_t>(index) < Game().requests.size() &&
+      Game().requests[static_cast<size_t>(index)].stage == 2)
     return 0;
   recstore::ObjRec image{};
   const recstore::DbAddr signal = FindObjectByName(signalName, &image);
@@ -289,16 +295,16 @@ void SetSignalRoute(const std::string& buttonName, recstore::DbAddr route, int32
   request.buttons = 1;
   request.routeType = signal.OBJTYPE;
   request.route = route;
-  Requests.push_back(std::move(request));
-  const int32_t index = static_cast<int32_t>(Requests.size() - 1);
+  Game().requests.push_back(std::move(request));
+  const int32_t index = static_cast<int32_t>(Game().requests.size() - 1);
   if (ReopenSignal(signalName, -1) != 0) {
-    Requests.erase(Requests.begin() + index);
+    Game().requests.erase(Game().requests.begin() + index);
     return;
   }
-  if (TrySetRoute(&Requests[static_cast<size_t>(index)], nullptr, true) == 0)
+  if (TrySetRoute(&Game().requests[static_cast<size_t>(index)], nullptr, true) == 0)
     RemoveRouteRequest(index);
   else
-    Requests.erase(Requests.begin() + index);
+    Game().requests.erase(Game().requests.begin() + index);
 }
 
 // Auto-action.
@@ -313,11 +319,11 @@ void AutoActionSwitchesOf(recstore::DbAddr route, bool add) {
     recstore::ObjRec image{};
     if (!ReadObjectRecord(objects[i].object, image) || image.OBJ_NATURE != 4) break;
     if (add) {
-      AutoActionSwitches.push_back(objects[i].object);
+      Game().autoActionSwitches.push_back(objects[i].object);
     } else {
-      auto at = std::lower_bound(AutoActionSwitches.begin(), AutoActionSwitches.end(), objects[i].object);
-      if (at != AutoActionSwitches.end() && *at == objects[i].object) AutoActionSwitches.erase(at);
-      if (AutoActionSwitches.empty()) break;
+      auto at = std::lower_bound(Game().autoActionSwitches.begin(), Game().autoActionSwitches.end(), objects[i].object);
+      if (at != Game().autoActionSwitches.end() && *at == objects[i].object) Game().autoActionSwitches.erase(at);
+      if (Game().autoActionSwitches.empty()) break;
     }
   }
 }
@@ -350,7 +356,7 @@ bool IsRouteFullySet(recstore::DbAddr route, std::vector<recstore::DbAddr>& coll
 }
 
 void AutoActionAdd(recstore::DbAddr route) {
-  if (std::any_of(AutoActions.begin(), AutoActions.end(), [&](const RouteRequest& r) { return r.route == route; }))
+  if (std::any_of(Game().autoActions.begin(), Game().autoActions.end(), [&](const RouteRequest& r) { return r.route == route; }))
     return;
   AutoActionSwitchesOf(route, true);
   RouteRequest entry;
@@ -359,19 +365,19 @@ void AutoActionAdd(recstore::DbAddr route) {
   recstore::DbAddr signal = 0;
   RouteTypeAndFirstSignal(route, &signal);
   entry.signalIndex = signal != 0 ? IndexOf(signal) : 0;
-  AutoActions.push_back(std::move(entry));
+  Game().autoActions.push_back(std::move(entry));
 }
 
 void AutoActionRemove(recstore::DbAddr route) {
   AutoActionSwitchesOf(route, false);
-  auto at = std::find_if(AutoActions.begin(), AutoActions.end(), [&](const RouteRequest& r) { return r.route == route; });
-  if (at != AutoActions.end()) AutoActions.erase(at);
+  auto at = std::find_if(Game().autoActions.begin(), Game().autoActions.end(), [&](const RouteRequest& r) { return r.route == route; });
+  if (at != Game().autoActions.end()) Game().autoActions.erase(at);
 }
 
 void ButtonRouteSwitches(recstore::DbAddr button, bool add) {
   for (const recstore::DbAddr link : Members(recstore::BUTN_BR_SET, button))
     AutoActionSwitchesOf(Owner(recstore::ROUTE_BR_SET, link), add);
-  if (add) std::sort(AutoActionSwitches.begin(), AutoActionSwitches.end());
+  if (add) std::sort(Game().autoActionSwitches.begin(), Game().autoActionSwitches.end());
 }
 
 }  // namespace
@@ -399,7 +405,7 @@ void AutoActionButton(const std::string& name, int press) {
     else
       AutoActionRemove(route);
   }
-  if (press != 0) std::sort(AutoActionSwitches.begin(), AutoActionSwitches.end());
+  if (press != 0) std::sort(Game().autoActionSwitches.begin(), Game().autoActionSwitches.end());
   SetLampStateByName(name, press != 0 ? 1 : 0);
 }
 

@@ -27,6 +27,7 @@
 #include "qzlib/GameClock.h"
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
+#include "qzlib/ModelSettings.h"
 #include "recstore/engine.h"
 #include "wl/types.h"
 
@@ -102,11 +103,8 @@ bool SlowThrows() {
 }
 
 // The settings that keep a completed button throw from lighting its lamp at
-// an external trainer; read once.
-bool LampsFromOutside() {
-  static const bool channel = ProfileHasValue("Неман", "ИспользоватьКанал");
-  return SouthernProtocol() || channel;
-}
+// an external trainer.
+bool LampsFromOutside() { return SouthernProtocol() || CurrentModelSettings().NemanChannel(); }
 
 // The motor current of a throw: the switch and each of its repeaters at a
 // station whose code lies outside 700..799.

@@ -19,6 +19,7 @@
 #include "wl/lang.h"
 #include "wl/msgbox.h"
 #include "wl/preload.h"
+#include "qzlib/GameSlots.h"
 
 namespace {
 
@@ -222,12 +223,17 @@ void LoadLine(const char* line, Topology& topology) {
   }
 }
 
-// The snapshot in use; the loader swaps it, searches copy the pointer.
-std::atomic<std::shared_ptr<const Topology>> g_current;
-// Load and unload run on the GUI thread; the counter and the mark of line
-// lists left by an earlier load are theirs.
-int32_t g_reloadCount = 0;
-bool g_linesLeft = false;
+// What this file keeps of the game in hand.
+struct TopologyGame {
+  // The snapshot in use; the loader swaps it, searches copy the pointer.
+  std::atomic<std::shared_ptr<const Topology>> current;
+  // Load and unload run on the GUI thread; the counter and the mark of line
+  // lists left by an earlier load are theirs.
+  int32_t reloadCount = 0;
+  bool linesLeft = false;
+};
+constinit const GameSlot<TopologyGame> kTopologyGameSlot("topology");
+TopologyGame& Game() { return *kTopologyGameSlot; }
 
 std::string ReadTopologyPath() {
   plat::RegKey key;
@@ -342,31 +348,31 @@ std::shared_ptr<const Topology> ReadTopologyFile(const std::string& path, const 
 int32_t LoadTopology() {
   const std::string path = ReadTopologyPath();
   if (path.empty()) {
-    g_current.store(nullptr);
+    Game().current.store(nullptr);
     return 0;
   }
   TopologyFault fault;
   std::shared_ptr<const Topology> topology = ReadTopologyFile(path, ProfileReadList("ГИД", "ГраницыУчастков"), fault);
   if (!topology) {
-    g_current.store(nullptr);
+    Game().current.store(nullptr);
     for (const std::string& line : fault.logLines) LogError("%s", line.c_str());
     if (fault.kind != TopologyFault::None) wl::MessageBox(wl::kNoHandle, fault.message.c_str(), "Ошибка", wl::MB_OK);
     return 0;
   }
-  if (g_linesLeft) LogError("Топология загружается %d раз!!", ++g_reloadCount);
-  g_linesLeft = true;
-  g_current.store(std::move(topology));
+  if (Game().linesLeft) LogError("Топология загружается %d раз!!", ++Game().reloadCount);
+  Game().linesLeft = true;
+  Game().current.store(std::move(topology));
   return 1;
 }
 
 void UnloadTopology() {
-  g_current.store(nullptr);
-  g_linesLeft = false;
+  Game().current.store(nullptr);
+  Game().linesLeft = false;
 }
 
-std::shared_ptr<const Topology> CurrentTopology() { return g_current.load(); }
+std::shared_ptr<const Topology> CurrentTopology() { return Game().current.load(); }
 
-int32_t TopologyReloadCount() { return g_reloadCount; }
+int32_t TopologyReloadCount() { return Game().reloadCount; }
 
 int32_t ReplaceStationCode(const Topology& topology, int32_t code) {
   for (const auto& [key, members] : topology.GroupMarked)

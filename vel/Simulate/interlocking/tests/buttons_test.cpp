@@ -107,7 +107,7 @@ TEST_F(ButtonsTest, CommandsThatSetStates) {
   ExecuteButtonCommand(Named("ЗС", 1).c_str(), 0, 0, 515);
   EXPECT_EQ(SeGlobal().Station(1)->LockAllLamp, 6) << "stored even when the press switches it off";
   EXPECT_EQ(Live(6), 0);
-  EXPECT_EQ(ModelAccessDepth, 0) << "every way out leaves model access";
+  EXPECT_EQ(ModelAccessDepth(), 0) << "every way out leaves model access";
 }
 
 // Commands that would stop the program are refused: "~" at a station of
@@ -120,7 +120,7 @@ TEST_F(ButtonsTest, CommandsFromOutsideNeverStop) {
   ExecuteButtonCommand("", 1, 0, 515);
   ExecuteButtonCommand(nullptr, 1, 0, 515);
   EXPECT_EQ(Live(3), 0);
-  EXPECT_EQ(ModelAccessDepth, 0);
+  EXPECT_EQ(ModelAccessDepth(), 0);
   const std::string log = SeriousErrors();
   EXPECT_NE(log.find("\"" + Named("~Н", 2) + "\" отвергнута"), std::string::npos) << log;
   EXPECT_NE(log.find("имя длиннее 12 символов"), std::string::npos) << log;

@@ -231,24 +231,24 @@ TEST_F(RedCapsTest, ObjectFlagsChangeAtOnceExceptTheLockAfterAMinute) {
   EXPECT_EQ(TimedCommandQueue::Instance().Size(), 0u);
 
   // The lock comes through the simulation's timed commands.
-  SimSecond = 1000;
+  SimSecond() = 1000;
   EXPECT_EQ(rpcsetObjectFlags(name.c_str(), 1, 0), 1);
   EXPECT_EQ(flags, 4) << "not at once";
   ASSERT_EQ(TimedCommandQueue::Instance().Size(), 1u);
-  SimSecond = 1059;
+  SimSecond() = 1059;
   DrainTimedCommands();
   EXPECT_EQ(flags, 4) << "not before the minute is over";
-  SimSecond = 1060;
+  SimSecond() = 1060;
   DrainTimedCommands();
   EXPECT_EQ(flags, 5);
   // Toggling value 1 takes the lock off a minute later.
   EXPECT_EQ(rpcsetObjectFlags(name.c_str(), 1, 1), 1);
   EXPECT_EQ(flags, 5);
-  SimSecond = 1120;
+  SimSecond() = 1120;
   DrainTimedCommands();
   EXPECT_EQ(flags, 4);
   EXPECT_EQ(TimedCommandQueue::Instance().Size(), 0u);
-  SimSecond = 0;
+  SimSecond() = 0;
 }
 
 // A translucent red box (alpha 76 of 255) framed in red, over the red caps

@@ -129,8 +129,8 @@ class RoutesTest : public StationModelFixture {
   // Lets the switch throws that were started complete: the timed commands
   // of the next twelve seconds, second by second.
   static void RunThrows() {
-    for (int i = 0; i <= 12; ++i, ++SimSecond) DrainTimedCommands();
-    --SimSecond;
+    for (int i = 0; i <= 12; ++i, ++SimSecond()) DrainTimedCommands();
+    --SimSecond();
   }
 
   recstore::DbAddr sw1_ = 0, s1_ = 0, s2_ = 0, signal_ = 0, button_ = 0, route_ = 0;
@@ -555,7 +555,7 @@ TEST_F(RoutesTest, ManualCancelGoesThroughItsStages) {
   Press("man_can");
   ExecuteButtonCommand(Named("man_can", 1).c_str(), 0, 1, 515);
   stages.push_back(Live(30));
-  for (int i = 0; i < 180; ++i, ++SimSecond) DrainTimedCommands();
+  for (int i = 0; i < 180; ++i, ++SimSecond()) DrainTimedCommands();
   EXPECT_NE(qz::Value(Image(s2_).OBJ_IN_ROUTE), 0u) << "not before 180 seconds";
   DrainTimedCommands();
   stages.push_back(Live(30));
@@ -585,7 +585,7 @@ TEST_F(RoutesTest, ManualCancelOfEverySectionReleasesTheSwitches) {
   Press("?IП");
   EXPECT_EQ(Live(11), 0x81);
   Press("man_can");
-  for (int i = 0; i <= 180; ++i, ++SimSecond) DrainTimedCommands();
+  for (int i = 0; i <= 180; ++i, ++SimSecond()) DrainTimedCommands();
   EXPECT_EQ(Live(11), 1);
   EXPECT_EQ(Live(12), 0);
   for (const recstore::DbAddr at : {s1_, s2_, sw1_}) EXPECT_EQ(qz::Value(Image(at).OBJ_IN_ROUTE), 0u);

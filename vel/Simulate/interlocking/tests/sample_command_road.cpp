@@ -121,14 +121,14 @@ TEST_F(SampleCommandRoad, EveryMenuCommandsDryRunAnswersAsItsExecution) {
     count(Check(road, Kind::SwitchMark, sw, "thrown"));
   }
   // The throws end (two minutes); now a mark is taken, a second one refused.
-  for (int i = 0; i < kCrankThrowTime + 5; ++i, ++SimSecond) DrainTimedCommands();
+  for (int i = 0; i < kCrankThrowTime + 5; ++i, ++SimSecond()) DrainTimedCommands();
   for (const recstore::DbAddr sw : switches_) {
     count(Check(road, Kind::SwitchMark, sw, "settled"));
     count(Check(road, Kind::SwitchMark, sw, "marking"));
   }
   // A minute later the marks hold: a marked switch is not thrown by hand,
   // and its unmark is taken.
-  for (int i = 0; i < 70; ++i, ++SimSecond) DrainTimedCommands();
+  for (int i = 0; i < 70; ++i, ++SimSecond()) DrainTimedCommands();
   for (const recstore::DbAddr sw : switches_) {
     count(Check(road, Kind::CrankToMinus, sw, "marked"));
     count(Check(road, Kind::SwitchUnmark, sw, "marked"));

@@ -30,8 +30,8 @@ class SampleSinkFixture : public SampleFixture {
     ClearRouteLists();
     TimedCommandQueue::Instance().Clear();
     GameClock::Instance().Set(36000, 0);
-    LastSimulatedSecond = 36000;
-    SimSecond = 36000;
+    LastSimulatedSecond() = 36000;
+    SimSecond() = 36000;
   }
   void TearDown() override {
     TimedCommandQueue::Instance().Clear();
@@ -54,7 +54,7 @@ class SampleSinkFixture : public SampleFixture {
   }
   // One step of the simulation at the next game second.
   static void Step() {
-    GameClock::Instance().Set(LastSimulatedSecond + 1, 0);
+    GameClock::Instance().Set(LastSimulatedSecond() + 1, 0);
     SimulationStep(nullptr);
   }
 };

@@ -27,7 +27,7 @@ class SampleSwitchThrowsTest : public SampleFixture {
     LoadObjectTable(false);
     SeGlobal().SetExchangeMode(Exchange::Local, true);
     TimedCommandQueue::Instance().Clear();
-    SimSecond = 2000;
+    SimSecond() = 2000;
   }
   void TearDown() override {
     TimedCommandQueue::Instance().Clear();
@@ -58,7 +58,7 @@ TEST_F(SampleSwitchThrowsTest, SwitchButtonsThrowAndLightTheirLamps) {
   EXPECT_EQ(State("1"), 0);
   EXPECT_EQ(State("+1"), 0);
   EXPECT_EQ(State("!1"), 1);
-  for (int i = 0; i < 3; ++i, ++SimSecond) DrainTimedCommands();
+  for (int i = 0; i < 3; ++i, ++SimSecond()) DrainTimedCommands();
   EXPECT_EQ(State("1"), 0) << "3 s have not passed";
   DrainTimedCommands();
   EXPECT_EQ(State("1"), 1);

@@ -48,7 +48,7 @@ TEST_F(SampleTrainRunTest, ATrainRunsThroughItsRouteReleasingItBehind) {
   pe.SG_PE = pe.SH_PE = At(A("4СП"));
   pe.DISTANCEG_TO_JOINT = 100;
   pe.DISTANCEH_TO_JOINT = 150;
-  pe.T_BEG = SimSecond;
+  pe.T_BEG = SimSecond();
   pe.V_BEG = pe.V_END = 36;
   ASSERT_EQ(recstore::CreateRecord(pe), recstore::kOk);
   recstore::DbAddr address = 0;
@@ -56,7 +56,7 @@ TEST_F(SampleTrainRunTest, ATrainRunsThroughItsRouteReleasingItBehind) {
   CPe unit(address);
   ASSERT_TRUE(unit.CheckCoordinates());
   HeadSectionRefresh(&unit.Record(), 0);  // as the placement shows the unit
-  unit.ScheduleJointEvents(SimSecond);
+  unit.ScheduleJointEvents(SimSecond());
   ASSERT_EQ(State(A("Ч3П")) & 1, 1);
   ASSERT_EQ(State(A("Ч")), 1) << "the placement on the approach leaves the route set";
 

@@ -73,7 +73,7 @@ class SwitchThrowsTest : public StationModelFixture {
     for (int i : {kSwitch12, kSwitch13, kSwitch5, kSwitch5b}) Live(i) = 2;
     SeGlobal().SetExchangeMode(Exchange::Local, true);
     TimedCommandQueue::Instance().Clear();
-    SimSecond = 1000;
+    SimSecond() = 1000;
     ASSERT_EQ(EventPro::Instance().Open((folder_ / "system.pro").string(), "test", 86400), 0);
     wl::testing::BoxLog().clear();
     wl::testing::SetMessageBoxHook([](const wl::testing::BoxRecord&) { return 1; });
@@ -113,8 +113,8 @@ class SwitchThrowsTest : public StationModelFixture {
   }
   // Works the timed commands due up to `seconds` from now, second by second.
   static void RunSeconds(int seconds) {
-    for (int i = 0; i <= seconds; ++i, ++SimSecond) DrainTimedCommands();
-    --SimSecond;
+    for (int i = 0; i <= seconds; ++i, ++SimSecond()) DrainTimedCommands();
+    --SimSecond();
   }
   static std::vector<TimedCommand> Pending() {
     std::vector<TimedCommand> out;
@@ -165,7 +165,7 @@ TEST_F(SwitchThrowsTest, ButtonThrowsAndTheirCompletion) {
     int32_t seconds;
   } cases[] = {{Named("12", 1), kSwitch12, kPlus12, 3}, {Named("5", 1), kSwitch5, kPlus5, 6}};
   for (const Case& c : cases) {
-    const int32_t start = SimSecond;
+    const int32_t start = SimSecond();
     EXPECT_EQ(Button(c.name, '-', 1), 0) << c.name;
     EXPECT_EQ(Live(c.index), 0) << c.name;
     EXPECT_EQ(Live(c.plus), 0) << c.name;
@@ -180,7 +180,7 @@ TEST_F(SwitchThrowsTest, ButtonThrowsAndTheirCompletion) {
     EXPECT_EQ(Live(c.index), 1) << c.name;
     EXPECT_EQ(Live(c.plus + 1), 1) << c.name << ": -N lit";
     EXPECT_EQ(Live(c.plus + 2), 0) << c.name;
-    ++SimSecond;
+    ++SimSecond();
   }
 }
 
@@ -205,7 +205,7 @@ TEST_F(SwitchThrowsTest, RouteKindsAndTheControlButton) {
     EXPECT_EQ(Live(kSwitch12), 1) << "mode " << c.mode;
     EXPECT_EQ(Live(kPlus12), 0) << "mode " << c.mode;
     EXPECT_EQ(Live(kMinus12), c.minusLamp) << "mode " << c.mode << " confirm " << c.confirm;
-    ++SimSecond;
+    ++SimSecond();
   }
 
   ModelAccessScope access;
@@ -330,7 +330,7 @@ TEST_F(SwitchThrowsTest, CrankThrowRefusalsAndCompletion) {
   const std::vector<TimedCommand> pending = Pending();
   ASSERT_EQ(pending.size(), 1u);
   EXPECT_EQ(pending[0].kind, kThrowMinusByCrank);
-  EXPECT_EQ(pending[0].due, SimSecond + kCrankThrowTime);
+  EXPECT_EQ(pending[0].due, SimSecond() + kCrankThrowTime);
   EXPECT_EQ(pending[0].value, 1);
   RunSeconds(kCrankThrowTime);
   EXPECT_EQ(Live(kSwitch12), 1);
@@ -451,7 +451,7 @@ TEST_F(SwitchThrowsTest, PanelPressThrowsFromTheDrain) {
   const std::vector<TimedCommand> pending = Pending();
   ASSERT_EQ(pending.size(), 1u);
   EXPECT_EQ(pending[0].kind, kThrowMinusByButton);
-  EXPECT_EQ(pending[0].due, SimSecond + SingleSwitchThrowTime());
+  EXPECT_EQ(pending[0].due, SimSecond() + SingleSwitchThrowTime());
   RunSeconds(SingleSwitchThrowTime());
   EXPECT_EQ(Live(kSwitch12), 1);
   EXPECT_EQ(Live(kMinus12), 1);

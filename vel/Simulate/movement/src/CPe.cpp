@@ -98,7 +98,7 @@ int32_t SectionLength(DbAddr section) { return o_base::GetLength(section); }
 CPe::CPe(DbAddr at) {
   Clear();
   address = at;
-  viewTime = static_cast<double>(SimSecond);
+  viewTime = static_cast<double>(SimSecond());
   if (at == 0 || !ReadUnitRecord(at, Record())) address = 0;
 }
 
@@ -290,7 +290,7 @@ bool CPe::CheckCoordinates() const {
     if (SG_PE == SH_PE) {
       odd = tail - head < LEN_PE;
     } else if (v > 0) {
-      odd = SimSecond + 1 + std::abs(LEN_PE - sum) / (v / 3.6) < TIMEH_PE;
+      odd = SimSecond() + 1 + std::abs(LEN_PE - sum) / (v / 3.6) < TIMEH_PE;
     }
     if (odd)
       LogError("Ошибка, неправильное времЯ перехода хвоста или головы timeg_pe=%d,timeh_pe=%d, v_cur=%d, len_pe=%d",
@@ -510,7 +510,7 @@ DbAddr CPe::DetachMembers(int count, bool fromLast, DbAddr target, bool append) 
   Rebase(V_END, SPEEDING_UP_ACC);
   if (target == 0) {
     CPe fresh;
-    fresh.viewTime = SimSecond;
+    fresh.viewTime = SimSecond();
     fresh.TIP_PE = 1;
     fresh.OUT_OF_OBSCURE_PE = 1;
     if (IsHiddenSection(way)) fresh.SG_PE = fresh.SH_PE = way;

@@ -22,6 +22,7 @@
 #include "vel/CommandIds.h"
 #include "wl/lang.h"
 #include "wl/msgbox.h"
+#include "qzlib/GameSlots.h"
 
 namespace {
 
@@ -174,10 +175,10 @@ bool ResolveTrackRefs(const CHill& hill, HumpTrack& track, const char* kind, std
 }
 
 // The yards' lists, owned here for the run; stations point at them.
-std::deque<std::unique_ptr<HumpYardList>>& HumpListStore() {
-  static std::deque<std::unique_ptr<HumpYardList>> store;
-  return store;
-}
+// The hump yard lists of the game in hand.
+constinit const GameSlot<std::deque<std::unique_ptr<HumpYardList>>> kHumpListStoreSlot("hump yard lists");
+
+std::deque<std::unique_ptr<HumpYardList>>& HumpListStore() { return *kHumpListStoreSlot; }
 
 void ShowHumpError(const std::string& text) {
   wl::MessageBox(wl::kNoHandle, text.c_str(), "Ошибка", wl::MB_OK | wl::MB_ICONERROR);

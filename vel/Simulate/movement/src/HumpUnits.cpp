@@ -22,7 +22,7 @@ constexpr int32_t kTakeAwayFromHumpWay = 14;  // MS_TAKEAWAY_CARS_FROM_HILLWAY
 constexpr int kHumpMessageCode = 100;
 
 void Schedule(const CPe& unit, int32_t type, int32_t delay) {
-  MovementEventQueue::Instance().SmenaMS(static_cast<int32_t>(unit.address), type, SimSecond + delay, -1, -1, -1.0);
+  MovementEventQueue::Instance().SmenaMS(static_cast<int32_t>(unit.address), type, SimSecond() + delay, -1, -1, -1.0);
 }
 
 // ARRIVAL_PE and DEPARTURE_PE are wagon counts kept in one byte.

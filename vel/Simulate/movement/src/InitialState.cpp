@@ -36,6 +36,7 @@
 #include "qzlib/trace.h"
 #include "recstore/engine.h"
 #include "qzlib/Packed.h"
+#include "qzlib/GameSlots.h"
 
 using recstore::DbAddr;
 
@@ -44,7 +45,13 @@ namespace {
 // The longest line of the file, without its line end.
 constexpr int kMaxLineLength = 199;
 
-bool g_dvigErrRecorded = false;
+// What this file keeps of the game in hand.
+struct InitialStateGame {
+  bool dvigErrRecorded = false;
+  std::string currentLine;
+};
+constinit const GameSlot<InitialStateGame> kInitialStateGameSlot("initial movement state");
+InitialStateGame& Game() { return *kInitialStateGameSlot; }
 
 int32_t ClockNow() { return GameClock::Instance().Now(); }
 
@@ -57,13 +64,12 @@ std::string Compact(const char* raw) {
 }
 
 // The line being read, for the hard errors that quote it.
-std::string g_currentLine;
 
 // A hard error: the line to dvig.err, then the end of the start with the
 // message. The automatic restart is disarmed first: the same lesson would
 // stop the next instance in the same way.
 [[noreturn]] void LessonStop(const std::string& message) {
-  if (!g_currentLine.empty()) AppendDvigErr(message + " Строка: " + g_currentLine);
+  if (!Game().currentLine.empty()) AppendDvigErr(message + " Строка: " + Game().currentLine);
   AutoRestart::Instance().SetArmed(false);
   SystemFailure(message);
 }
@@ -82,11 +88,11 @@ bool NextLine(TextFileReader& reader, std::string& line) {
   if (!reader.ReadLine(buffer, sizeof buffer, false)) return false;
   const size_t n = std::strlen(buffer);
   if (n == sizeof buffer - 1 && buffer[n - 1] != '\n' && !reader.AtEnd()) {
-    g_currentLine = Compact(buffer);
+    Game().currentLine = Compact(buffer);
     LessonStopF("%sСтрока длиннее %d символов", reader.Report().c_str(), kMaxLineLength);
   }
   line = Compact(buffer);
-  g_currentLine = line;
+  Game().currentLine = line;
   Mprintf("Загрузка поездов - %3d%%", reader.Progress());
   return true;
 }
@@ -244,7 +250,7 @@ void ReadUnit(TextFileReader& reader, const std::string& line) {
   }
   ReadUnitMembers(reader, unit, r);
   // What is wrong now is the unit as its header line describes it.
-  g_currentLine = line;
+  Game().currentLine = line;
   if (r.LEN_PE == 0) LessonStopF("%sу ПЕ %d отсутствует описание вагонов!!!!", reader.Report().c_str(), h.number);
   PlaceInitialUnit(h, reader, r);
 
@@ -310,7 +316,7 @@ bool AppendDvigErr(const std::string& text) {
   return std::fclose(f) == 0 && ok;
 }
 
-bool DvigErrRecorded() { return g_dvigErrRecorded; }
+bool DvigErrRecorded() { return Game().dvigErrRecorded; }
 
 void ParseAppearance(InitialUnitLine& h, std::string_view text) {
   h.whenStatus = kWhenAbsolute;
@@ -461,7 +467,7 @@ bool PlaceInitialUnit(const InitialUnitLine& h, TextFileReader& reader, recstore
   r.KODF_PE = h.speed;
   r.V_LIMIT = r.V_END = r.V_BEG = h.speed;
   r.CAUSE_LIMIT = 0;
-  r.T_BEG = SimSecond;
+  r.T_BEG = SimSecond();
   r.TIMEORIGSTOP = 0;
   r.SPEEDING_UP_ACC = 0;
   r.VBAD_PE = -1;
@@ -498,7 +504,7 @@ bool PlaceInitialUnit(const InitialUnitLine& h, TextFileReader& reader, recstore
     r.TIMEG_PE = r.TIMEH_PE = 0;
     r.T_BEG = 0;
     r.V_BEG = r.V_END = 0;
-    r.TIMEORIGSTOP = SimSecond;
+    r.TIMEORIGSTOP = SimSecond();
   }
   r.DISTANCEG_TO_JOINT = 0;
   r.DISTANCEH_TO_JOINT = r.LEN_PE;
@@ -548,7 +554,7 @@ void ReadUnitMembers(TextFileReader& reader, DbAddr unit, recstore::PeRec& r) {
         std::snprintf(text, sizeof text, "Ошибка: разные локомотивы с одинаковым номером № %ld Строка %d",
                       static_cast<long>(lok.NOMER_LOK), reader.LineCount());
         AppendDvigErr(text);
-        g_dvigErrRecorded = true;
+        Game().dvigErrRecorded = true;
       }
       if (AppendMember(unit, recstore::LOK_REC, &lok.Record(), sizeof(recstore::LokRec)) == 0) continue;
       r.FEATURES |= kPeHasLocomotive;
@@ -562,7 +568,7 @@ void ReadUnitMembers(TextFileReader& reader, DbAddr unit, recstore::PeRec& r) {
         char text[200];
         std::snprintf(text, sizeof text, "Ошибка: %s Строка %d ", error.c_str(), reader.LineCount());
         AppendDvigErr(text);
-        g_dvigErrRecorded = true;
+        Game().dvigErrRecorded = true;
       }
       continue;
     }
@@ -579,7 +585,7 @@ void ReadUnitMembers(TextFileReader& reader, DbAddr unit, recstore::PeRec& r) {
       char text[120];
       std::snprintf(text, sizeof text, "Уже есть вагон с таким номером! Вагон № %08ld", static_cast<long>(car.NOMER_WAG));
       AppendDvigErr(text);
-      g_dvigErrRecorded = true;
+      Game().dvigErrRecorded = true;
       continue;
     }
     const int32_t length = r.LEN_PE + static_cast<unsigned char>(car.LEN_WAG);
@@ -669,7 +675,7 @@ void ReadWagonGroup(TextFileReader& reader, const std::string& line) {
 }
 
 void ReadInitialMovementFile(const std::string& path) {
-  g_dvigErrRecorded = false;
+  Game().dvigErrRecorded = false;
   TextFileReader reader;
   reader.Open(path.c_str(), "r", "файл поездов");
   std::string line;
@@ -684,9 +690,9 @@ void ReadInitialMovementFile(const std::string& path) {
       ReadUnit(reader, line);
     }
   }
-  g_currentLine.clear();
+  Game().currentLine.clear();
   Mprintf("%s", "");
-  if (g_dvigErrRecorded) {
+  if (Game().dvigErrRecorded) {
     AutoRestart::Instance().SetArmed(false);
     SystemFailure(reader.Report() + "! См. файл dvig.err");
   }
@@ -748,7 +754,7 @@ void PropagateDueUnitsOccupancy() {
       DbAddr at = 0;
       recstore::PeRec r{};
       if (recstore::GetCurrentRecord(&at) != recstore::kOk || recstore::ReadRecord(r) != recstore::kOk) continue;
-      if (r.T_BEG <= SimSecond && r.G_PE != 0) due.emplace_back(at, qz::Value(r.G_PE));
+      if (r.T_BEG <= SimSecond() && r.G_PE != 0) due.emplace_back(at, qz::Value(r.G_PE));
     }
   }
   for (const auto& [unit, head] : due) SpyPropagateOccupancy(unit, head);
@@ -756,7 +762,12 @@ void PropagateDueUnitsOccupancy() {
 
 namespace {
 
-std::vector<PultExtEntry> g_pultExt;
+// What this file keeps of the game in hand.
+struct PultExtGame {
+  std::vector<PultExtEntry> pultExt;
+};
+constinit const GameSlot<PultExtGame> kPultExtGameSlot("layout extension table");
+PultExtGame& PultGame() { return *kPultExtGameSlot; }
 
 // Trees deeper than this are taken for damaged input.
 constexpr int kMaxPultExtDepth = 32;
@@ -827,17 +838,17 @@ bool MatchesStation(const PultExtNode& node, int32_t number, int32_t roles) {
 }
 
 void LoadPultExtTable(std::string_view table) {
-  g_pultExt.clear();
+  PultGame().pultExt.clear();
   qz::ByteReader in(table);
   const uint32_t count = in.U32();
   for (uint32_t i = 0; i < count && in.ok(); ++i) {
     PultExtEntry entry;
     if (!ReadPultExtEntry(in, entry)) break;
-    g_pultExt.push_back(std::move(entry));
+    PultGame().pultExt.push_back(std::move(entry));
   }
 }
 
-bool PultExtTableFilled() { return !g_pultExt.empty(); }
+bool PultExtTableFilled() { return !PultGame().pultExt.empty(); }
 
 namespace {
 
@@ -855,7 +866,7 @@ bool IsStationWithPultExt(int32_t index) {
   const int32_t code = PultExtStationCode(index);
   if (code == 0) return false;
   const int32_t roles = StationRoleFlags(index);
-  for (const PultExtEntry& e : g_pultExt)
+  for (const PultExtEntry& e : PultGame().pultExt)
     if (MatchesStation(e.node, code, roles)) return true;
   return false;
 }
@@ -863,7 +874,7 @@ bool IsStationWithPultExt(int32_t index) {
 bool FindPultExtForStation(PultExtEntry& out, int32_t index, int32_t roles) {
   const int32_t code = PultExtStationCode(index);
   if (code == 0) return false;
-  for (const PultExtEntry& e : g_pultExt)
+  for (const PultExtEntry& e : PultGame().pultExt)
     if (MatchesStation(e.node, code, roles)) {
       out = e;
       return true;
@@ -872,7 +883,7 @@ bool FindPultExtForStation(PultExtEntry& out, int32_t index, int32_t roles) {
 }
 
 bool FindPultExtByHeader(PultExtEntry& out, std::string_view header) {
-  for (const PultExtEntry& e : g_pultExt)
+  for (const PultExtEntry& e : PultGame().pultExt)
     if (e.header == header) {
       out = e;
       return true;

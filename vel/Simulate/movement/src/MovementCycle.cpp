@@ -35,11 +35,11 @@ MovementEventQueue& Queue() { return MovementEventQueue::Instance(); }
 int32_t Id(const CPe& unit) { return static_cast<int32_t>(unit.address); }
 
 void ScheduleNow(const CPe& unit, int32_t type, int32_t value1 = -1) {
-  Queue().SmenaMS(Id(unit), type, SimSecond, value1, -1, -1.0);
+  Queue().SmenaMS(Id(unit), type, SimSecond(), value1, -1, -1.0);
 }
 
 void ScheduleAt(const CPe& unit, int32_t type, double moment, int32_t value1 = -1) {
-  if (moment < SimSecond) moment = SimSecond;
+  if (moment < SimSecond()) moment = SimSecond();
   Queue().SmenaMS(Id(unit), type, static_cast<int32_t>(std::floor(moment)), value1, -1, moment);
 }
 
@@ -466,8 +466,8 @@ void PlanFromProfile(CPe& unit, RestrictionProfile& profile) {
   const int32_t target = PlanPhases(unit, plan);
   unit.SettleJointDistances();
   unit.V_BEG = plan.speed;
-  unit.T_BEG = SimSecond;
-  unit.viewTime = SimSecond;
+  unit.T_BEG = SimSecond();
+  unit.viewTime = SimSecond();
   unit.V_END = target;
   if (BrakesWork(unit) && item.limitAtEnd == 0 && !(ahead.distance < item.length) &&
       (item.reasons & kLimitUnitAhead) == 0)
@@ -516,7 +516,7 @@ void PlanFromProfile(CPe& unit, RestrictionProfile& profile) {
     unit.Rebase(end, unit.SPEEDING_UP_ACC);
     const double t = unit.TimeToEndSpeed();
     if (t > 0) {
-      ScheduleAt(unit, 6, SimSecond + t, unit.V_END);
+      ScheduleAt(unit, 6, SimSecond() + t, unit.V_END);
     } else if (t == 0) {
       unit.Rebase(end, 0);
     }
@@ -538,8 +538,8 @@ void CreepMotion(CPe& unit, bool start) {
   if (start) {
     if (unit.IsMoving()) return;
     SetAcceleration(unit, 1);
-    unit.T_BEG = SimSecond;
-    unit.viewTime = SimSecond;
+    unit.T_BEG = SimSecond();
+    unit.viewTime = SimSecond();
   } else if (unit.IsMoving()) {
     OnStop(unit);
   }
@@ -597,7 +597,7 @@ bool ClosingTime(const CPe& unit, const NearestUnit& r, int mode, int32_t gap, d
   if (r.unit == 0) return false;
   CPe other(r.unit);
   if (!other.Bound()) return false;
-  other.viewTime = SimSecond;
+  other.viewTime = SimSecond();
   const bool towards = (r.orientation & 0x01) != 0;
   const bool frozen = (other.FEATURES & kPeFrozenForLayout) != 0;
   int32_t a = unit.SPEEDING_UP_ACC, b = frozen ? 0 : other.SPEEDING_UP_ACC;
@@ -650,7 +650,7 @@ bool ApproachUnitAhead(CPe& unit, const NearestUnit& r) {
       unit.CheckJointDistance();
       return false;
     }
-    ScheduleMeeting(unit, SimSecond, r.unit);
+    ScheduleMeeting(unit, SimSecond(), r.unit);
     return true;
   }
   if (!Watches(unit) || (IsTrainKind(unit.TIP_PE) && unit.TIP_PE != 8)) {
@@ -669,7 +669,7 @@ bool ApproachUnitAhead(CPe& unit, const NearestUnit& r) {
     if (plan.t1 >= kPhaseCounts) {
       if (PeDistanceIn(plan.t1, plan.speed, plan.a1) != 0) {
         unit.Rebase(v, plan.a1);
-        ScheduleAt(unit, 6, SimSecond + plan.t1, v);
+        ScheduleAt(unit, 6, SimSecond() + plan.t1, v);
       } else {
         unit.V_BEG = v;
         SetAcceleration(unit, 0);
@@ -679,7 +679,7 @@ bool ApproachUnitAhead(CPe& unit, const NearestUnit& r) {
     } else if (plan.t2 >= kPhaseCounts) {
       unit.Rebase(v, 0);
       if (PeDistanceIn(plan.t2, v, 0) != 0) {
-        ScheduleAt(unit, 6, SimSecond + plan.t2, v);
+        ScheduleAt(unit, 6, SimSecond() + plan.t2, v);
       } else {
         unit.V_BEG = v;
         unit.CheckJointDistance();
@@ -703,7 +703,7 @@ bool ApproachUnitAhead(CPe& unit, const NearestUnit& r) {
 }
 
 void ReactToUnitAhead(CPe& unit, const NearestUnit& r, int flags) {
-  if (SimSecond < unit.viewTime - 1e-9 && unit.IsMoving()) return;
+  if (SimSecond() < unit.viewTime - 1e-9 && unit.IsMoving()) return;
   if (!unit.IsMoving()) {
     unit.OSOTM_PE &= ~0x03;
     if (unit.KODN_PE != 0) unit.SetReversed(false);
@@ -946,15 +946,15 @@ int32_t EarliestRestart(const CPe& unit, int32_t second) {
   return std::max(second, unit.TIMEORIGSTOP + (quick ? 5 : 120));
 }
 
-bool InRestartPause(const CPe& unit) { return SimSecond < EarliestRestart(unit, SimSecond); }
+bool InRestartPause(const CPe& unit) { return SimSecond() < EarliestRestart(unit, SimSecond()); }
 
 void ScheduleStart(CPe& unit, int32_t second) {
-  if (second < SimSecond) return;
+  if (second < SimSecond()) return;
   const int32_t at = EarliestRestart(unit, second);
   Queue().SmenaMS(Id(unit), 9, at, -1, -1, -1.0);
 }
 
-bool RestartPauseOver(const CPe& unit) { return SimSecond >= EarliestRestart(unit, SimSecond); }
+bool RestartPauseOver(const CPe& unit) { return SimSecond() >= EarliestRestart(unit, SimSecond()); }
 
 // ---- The model interface's routine ----
 

@@ -24,11 +24,11 @@ void ProcessDueMovementEvents() {
   // simulation step returns.
   std::map<int32_t, int> executed;
   std::vector<MovementEvent> postponed;
-  while (MovementEventQueue::Instance().PopDueMovementEvent(SimSecond, e)) {
+  while (MovementEventQueue::Instance().PopDueMovementEvent(SimSecond(), e)) {
     if (++executed[e.unit] > kUnitEventsPerSecond) {
       if (executed[e.unit] == kUnitEventsPerSecond + 1)
         LogError("ПЕ по адресу %d: больше %d событий за секунду %d, остальные отложены", static_cast<int>(e.unit),
-                 kUnitEventsPerSecond, static_cast<int>(SimSecond));
+                 kUnitEventsPerSecond, static_cast<int>(SimSecond()));
       postponed.push_back(e);
       continue;
     }
@@ -49,11 +49,11 @@ void ProcessDueMovementEvents() {
     ExecuteMovementEvent(unit, e.exact, e.type, e.value1, e.value2);
   }
   for (const MovementEvent& p : postponed)
-    MovementEventQueue::Instance().SmenaMS(p.unit, p.type, SimSecond + 1, p.value1, p.value2, 0.0, p.value3);
+    MovementEventQueue::Instance().SmenaMS(p.unit, p.type, SimSecond() + 1, p.value1, p.value2, 0.0, p.value3);
 }
 
 uint8_t ExecuteMovementEvent(CPe& unit, double exact, int32_t type, int32_t value1, int32_t value2) {
-  unit.viewTime = exact > 0.0 ? exact : static_cast<double>(SimSecond);
+  unit.viewTime = exact > 0.0 ? exact : static_cast<double>(SimSecond());
   // The layout's own two act whatever the unit's state.
   if (type == 28) {
     OnSendModelSpeed(unit);

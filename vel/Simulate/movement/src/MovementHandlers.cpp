@@ -48,7 +48,7 @@ void Trace(const char* what, const CPe& unit) {
   DebugTrace().PrintFmt("%s ПЕ %d [%d] g=%d sg=%d h=%d sh=%d v=%d t=%d", what, static_cast<int>(unit.PlainNumber()),
                         static_cast<int>(unit.address), static_cast<int>(unit.G_PE), static_cast<int>(unit.SG_PE),
                         static_cast<int>(unit.H_PE), static_cast<int>(unit.SH_PE), static_cast<int>(unit.V_BEG),
-                        static_cast<int>(SimSecond));
+                        static_cast<int>(SimSecond()));
 }
 
 // A new motion segment at the current second with the unit's target and
@@ -165,8 +165,8 @@ void OnHeadEvent(CPe& unit) {
 
 void HeadEnterNextSection(CPe& unit) {
   if (unit.WaitsOutside()) {
-    unit.T_BEG = SimSecond;
-    unit.viewTime = SimSecond;
+    unit.T_BEG = SimSecond();
+    unit.viewTime = SimSecond();
     unit.CheckJointDistance();
   }
   if (unit.HeadStepStopCheck()) return;
@@ -241,7 +241,7 @@ void DvigPE_TechJump1(CPe& unit) {
   unit.StepHead();
   ApplyWarningLimit(unit);
   if (unit.IsMoving()) {
-    Queue().SmenaMS(Id(unit), 6, SimSecond, -1, -1, static_cast<double>(SimSecond));
+    Queue().SmenaMS(Id(unit), 6, SimSecond(), -1, -1, static_cast<double>(SimSecond()));
     unit.ScheduleJointEvents(unit.viewTime);
     RescheduleLayoutSectionEvents(unit);
   }
@@ -267,7 +267,7 @@ void TailLeaveSection(CPe& unit) {
     RestartSegment(unit);
     unit.StepTail();
     ApplyWarningLimitAfterTail(unit, unit.PH_PE);
-    Queue().SmenaMS(Id(unit), 6, SimSecond, -1, -1, static_cast<double>(SimSecond));
+    Queue().SmenaMS(Id(unit), 6, SimSecond(), -1, -1, static_cast<double>(SimSecond()));
     unit.ScheduleJointEvents(unit.viewTime);
     RescheduleLayoutSectionEvents(unit);
     if (IsTrainKind(unit.TIP_PE) && unit.KODN_PE != 0) StopAtSignalUnderTail(unit);
@@ -366,7 +366,7 @@ int SignalStateAtHeadJoint(const CPe& unit, DbAddr& object) {
 bool StopIfSignalAheadForbids(CPe& unit) {
   if (!IsTrainKind(unit.TIP_PE) || unit.KODN_PE == 0) return false;
   DbAddr object = 0;
-  if ((SignalStateAtHeadJoint(unit, object) == 0 && unit.T_BEG != SimSecond && unit.SpeedNow() != 0) ||
+  if ((SignalStateAtHeadJoint(unit, object) == 0 && unit.T_BEG != SimSecond() && unit.SpeedNow() != 0) ||
       (IsHaulBlockSection(unit.SG_PE) && !IsHaulBlockSection(unit.G_PE))) {
     OnStop(unit);
     return true;

@@ -74,9 +74,9 @@ void CPe::SettleJointDistances() {
 void CPe::Rebase(int32_t target, int32_t acceleration) {
   SettleJointDistances();
   V_BEG = SpeedNow();
-  T_BEG = SimSecond;
+  T_BEG = SimSecond();
   V_END = target;
-  viewTime = static_cast<double>(SimSecond);
+  viewTime = static_cast<double>(SimSecond());
   SPEEDING_UP_ACC = AccelerationRule(*this, acceleration);
   if (OUT_OF_OBSCURE_PE != 0) UpdateOutOfObscure(*this);
   SendModelSpeedToLayout(*this);
@@ -195,12 +195,12 @@ void CPe::ReportHeadStep() {
     obj_rec r;
     if (!ReadObjectRecord(record, r)) return;
     const bool high = (static_cast<uint8_t>(r.STAGE_END) & 0x80) != 0;
-    if ((high && direction == 2) || (!high && direction == 1)) HemEventIntake(ha_WRONG_WAY, unit, G_PE, SimSecond, PG_PE);
+    if ((high && direction == 2) || (!high && direction == 1)) HemEventIntake(ha_WRONG_WAY, unit, G_PE, SimSecond(), PG_PE);
   };
   if (PG_PE != 0) {
     if (behindHaul && !headHaul) {
       FPO_PE = 2;
-      HemEventIntake(ha_ENTER, unit, PG_PE, SimSecond, G_PE);
+      HemEventIntake(ha_ENTER, unit, PG_PE, SimSecond(), G_PE);
       if (CountSpanRecordsOfObject(PG_PE) > 1) wrongTrack(PG_PE);
       CheckJointDistance();
       return;
@@ -208,7 +208,7 @@ void CPe::ReportHeadStep() {
     if (!behindHaul && headHaul) {
       if (FPO_PE == 1) HemEventIntake(ha_START, unit, PO_PE, TIMEPO_PE, 0);
       if (FPO_PE == 2) HemEventIntake(ha_THROUGH, unit, PO_PE, TIMEPO_PE, 0);
-      HemEventIntake(ha_LEAVE, unit, G_PE, SimSecond, PG_PE);
+      HemEventIntake(ha_LEAVE, unit, G_PE, SimSecond(), PG_PE);
       if (CountSpanRecordsOfObject(G_PE) > 1) wrongTrack(G_PE);
       FPO_PE = 0;
       PO_PE = 0;
@@ -219,7 +219,7 @@ void CPe::ReportHeadStep() {
     if (PassingPointCount(PG_PE) > 0) {
       if (FPO_PE != 1) {
         PO_PE = PG_PE;
-        TIMEPO_PE = SimSecond;
+        TIMEPO_PE = SimSecond();
       }
       if (FPO_PE != 2) FPO_PE = 1;
       CheckJointDistance();
@@ -227,7 +227,7 @@ void CPe::ReportHeadStep() {
     }
   }
   if (headHaul) {
-    HemEventIntake(ha_MOVE, unit, G_PE, SimSecond, 0);
+    HemEventIntake(ha_MOVE, unit, G_PE, SimSecond(), 0);
     CheckJointDistance();
   }
 }
@@ -235,7 +235,7 @@ void CPe::ReportHeadStep() {
 bool CPe::LeaveTrackByTail() {
   ApproachMaxUpdate(H_PE);
   switch (YardAtTailEnd(H_PE, *this)) {
-    case 0: HemEventIntake(ha_FORGET, static_cast<int32_t>(address), 0, SimSecond, 0); break;
+    case 0: HemEventIntake(ha_FORGET, static_cast<int32_t>(address), 0, SimSecond(), 0); break;
     case 1: break;
     default:
       if (IsTrainKind(TIP_PE)) {
@@ -307,18 +307,18 @@ void CPe::WakeUnitBehind(DbAddr ahead, DbAddr left, DbAddr behind) {
     CPe other(found.unit);
     if (!other.Bound() || !other.OnHaul() || other.G_PE != beyond) return;
     MovementEventQueue::Instance().SmenaMS(static_cast<int32_t>(other.address), other.IsMoving() ? 6 : 9,
-                                           SimSecond + 1, -1, -1, -1.0);
+                                           SimSecond() + 1, -1, -1, -1.0);
     return;
   }
-  PromoteDueRecoveryTrains(SimSecond);
+  PromoteDueRecoveryTrains(SimSecond());
   const DbAddr waiting = NextUnitToEnter(left);
   if (waiting == 0) return;
   CPe entering(waiting);
   if (!entering.Bound()) return;
   entering.V_BEG = entering.KODF_PE;
-  entering.viewTime = SimSecond;
-  entering.T_BEG = SimSecond;
-  entering.ScheduleJointEvents(SimSecond);
+  entering.viewTime = SimSecond();
+  entering.T_BEG = SimSecond();
+  entering.ScheduleJointEvents(SimSecond());
   entering.CheckJointDistance();
   ReserveSection(entering.address, entering.SG_PE);
 }

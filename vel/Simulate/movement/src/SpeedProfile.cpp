@@ -16,6 +16,7 @@
 #include "movement/MovementCycle.h"
 #include "movement/MovementServices.h"
 #include "qzlib/Packed.h"
+#include "qzlib/GameSlots.h"
 
 using recstore::DbAddr;
 
@@ -58,10 +59,10 @@ void SignalBlockTable::Reset() {
   current = 0;
 }
 
-std::map<uint32_t, RestrictionProfile>& RestrictionProfiles() {
-  static std::map<uint32_t, RestrictionProfile> profiles;
-  return profiles;
-}
+// The restriction profiles of the game in hand.
+constinit const GameSlot<std::map<uint32_t, RestrictionProfile>> kRestrictionProfilesSlot("restriction profiles");
+
+std::map<uint32_t, RestrictionProfile>& RestrictionProfiles() { return *kRestrictionProfilesSlot; }
 
 void EraseRestrictionProfile(DbAddr unit) { RestrictionProfiles().erase(unit); }
 

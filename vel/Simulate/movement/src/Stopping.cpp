@@ -37,7 +37,7 @@ MovementEventQueue& Queue() { return MovementEventQueue::Instance(); }
 int32_t Id(const CPe& unit) { return static_cast<int32_t>(unit.address); }
 
 // Re-plans the unit now.
-void ReplanNow(const CPe& unit) { Queue().SmenaMS(Id(unit), 6, SimSecond, -1, -1, -1.0); }
+void ReplanNow(const CPe& unit) { Queue().SmenaMS(Id(unit), 6, SimSecond(), -1, -1, -1.0); }
 
 o_switch SwitchAt(DbAddr sw) { return o_switch(o_base(sw)); }
 
@@ -181,8 +181,8 @@ void CPe::Stop() {
   TRAVERSED_PATH = kPathNotCounted;
   FEATURES &= ~kPeOverspeedSeen;
   if ((FEATURES & kPeFrozenForLayout) != 0) {
-    T_BEG = SimSecond;
-    viewTime = SimSecond;
+    T_BEG = SimSecond();
+    viewTime = SimSecond();
     FEATURES &= ~(kPeFrozenForLayout | kPeOverspeedSeen);
   }
   if (SPEEDING_UP_ACC != kLayoutMarkerAcceleration && (FEATURES & kPeInSiding) != 0)
@@ -200,7 +200,7 @@ void CPe::Stop() {
   V_BEG = 0;
   T_BEG = 0;
   V_END = 0;
-  TIMEORIGSTOP = SimSecond;
+  TIMEORIGSTOP = SimSecond();
   CheckJointDistance();
   SendModelSpeedToLayout(*this);
   SetReversed(false);
@@ -209,9 +209,9 @@ void CPe::Stop() {
   TIMEH_PE = 0;
   DropReservation(address);
   switch (StopReportKind(*this)) {
-    case ha_STOP_AFTER_HAUL: HemEventIntake(ha_STOP_AFTER_HAUL, Id(*this), G_PE, SimSecond, 0); break;
+    case ha_STOP_AFTER_HAUL: HemEventIntake(ha_STOP_AFTER_HAUL, Id(*this), G_PE, SimSecond(), 0); break;
     case ha_STOP_AT_HAUL_END:
-      HemEventIntake(ha_STOP_AT_HAUL_END, Id(*this), G_PE, SimSecond, PG_PE);
+      HemEventIntake(ha_STOP_AT_HAUL_END, Id(*this), G_PE, SimSecond(), PG_PE);
       ApproachZoneStopReport(*this);
       break;
     default: break;
@@ -304,7 +304,7 @@ bool CPe::HeadStepStopCheck() {
       stopped = true;
     }
   }
-  if (TIMEG_PE > SimSecond || stopped) return true;
+  if (TIMEG_PE > SimSecond() || stopped) return true;
   if (SG_PE != 0 && IsReservedByOther(address, SG_PE)) {
     OnStop(*this);
     return true;

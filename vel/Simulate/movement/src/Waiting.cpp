@@ -23,13 +23,23 @@
 #include "qzlib/GameClock.h"
 #include "qzlib/Qz_class.h"
 #include "qzlib/error.h"
+#include "qzlib/GameSlots.h"
 
 using recstore::DbAddr;
 
 namespace {
 
-HeapBlock g_waiting = nullptr;
-HeapBlock g_reservations = nullptr;
+// What this file keeps of the game in hand.
+struct WaitingGame {
+  ~WaitingGame() {
+    HeapFreeBlock(waiting);
+    HeapFreeBlock(reservations);
+  }
+  HeapBlock waiting = nullptr;
+  HeapBlock reservations = nullptr;
+};
+constinit const GameSlot<WaitingGame> kWaitingGameSlot("waiting lists");
+WaitingGame& Game() { return *kWaitingGameSlot; }
 
 using Waiting = qz_VectorOf<WaitingRecord>;
 using Reservations = qz_VectorOf<SectionReservation>;
@@ -59,7 +69,7 @@ bool IsSignalObject(DbAddr object) {
 bool SignalOpen(DbAddr signal) { return o_sema(o_base(signal)).IsOpen(); }
 
 void ScheduleStartAfterPause(const CPe& unit) {
-  Queue().SmenaMS(Id(unit.address), 9, SimSecond + SignalStartPause(), -1, -1, -1.0);
+  Queue().SmenaMS(Id(unit.address), 9, SimSecond() + SignalStartPause(), -1, -1, -1.0);
 }
 
 // The note task: the unit's record asks for its note.
@@ -85,20 +95,20 @@ void EndTask(WaitingRecord& r) {
 
 }  // namespace
 
-HeapBlock& WaitingRecordsBlock() { return g_waiting; }
-HeapBlock& SectionReservationsBlock() { return g_reservations; }
+HeapBlock& WaitingRecordsBlock() { return Game().waiting; }
+HeapBlock& SectionReservationsBlock() { return Game().reservations; }
 
 void ClearWaitingLists() {
   {
-    Waiting waiting(&g_waiting);
+    Waiting waiting(&Game().waiting);
     for (uint32_t i = 0; i < waiting.Count(); ++i) EndTask(waiting[i]);
     waiting.Resize(0);
-    Reservations reservations(&g_reservations);
+    Reservations reservations(&Game().reservations);
     reservations.Resize(0);
   }
-  HeapFreeBlock(g_waiting);
-  HeapFreeBlock(g_reservations);
-  g_waiting = g_reservations = nullptr;
+  HeapFreeBlock(Game().waiting);
+  HeapFreeBlock(Game().reservations);
+  Game().waiting = Game().reservations = nullptr;
 }
 
 // ---- Waiting records ----
@@ -119,7 +129,7 @@ std::optional<WaitingRecord> AddWaitingUnit(DbAddr unit, bool schedule) {
 
 void InsertWaitingRecord(WaitingRecord r, bool schedule) {
   if (FindWaitingRecord(Addr(r.unit)) != nullptr) SystemFailureAt("A", "vel/Simulate/Dv_srv", 139);
-  Waiting waiting(&g_waiting);
+  Waiting waiting(&Game().waiting);
   if (r.accepted != 0) {
     const bool recovery = IsRecoveryTrain(r.unit);
     for (uint32_t i = 0; i < waiting.Count(); ++i) {
@@ -140,7 +150,7 @@ void InsertWaitingRecord(WaitingRecord r, bool schedule) {
 }
 
 WaitingRecord* FindWaitingRecord(DbAddr unit) {
-  Waiting waiting(&g_waiting);
+  Waiting waiting(&Game().waiting);
   for (uint32_t i = 0; i < waiting.Count(); ++i)
     if (waiting[i].unit == Id(unit)) return &waiting[i];
   return nullptr;
@@ -149,7 +159,7 @@ WaitingRecord* FindWaitingRecord(DbAddr unit) {
 bool RemoveWaitingUnit(DbAddr unit) {
   int32_t order = 0, section = 0;
   {
-    Waiting waiting(&g_waiting);
+    Waiting waiting(&Game().waiting);
     uint32_t i = 0;
     while (i < waiting.Count() && waiting[i].unit != Id(unit)) ++i;
     if (i == waiting.Count()) return false;
@@ -164,12 +174,12 @@ bool RemoveWaitingUnit(DbAddr unit) {
       ScheduleEntryIfFirst(q);
     }
   }
-  PromoteDueRecoveryTrains(SimSecond);
+  PromoteDueRecoveryTrains(SimSecond());
   return true;
 }
 
 DbAddr WaitingUnitAt(DbAddr section, int32_t order) {
-  Waiting waiting(&g_waiting);
+  Waiting waiting(&Game().waiting);
   for (uint32_t i = 0; i < waiting.Count(); ++i) {
     const WaitingRecord& r = waiting[i];
     if (r.accepted != 0 && r.section == Id(section) && r.order == order) return Addr(r.unit);
@@ -180,14 +190,14 @@ DbAddr WaitingUnitAt(DbAddr section, int32_t order) {
 void ScheduleEntryIfFirst(const WaitingRecord& r) {
   if (r.accepted == 0 || r.order != 0) return;
   int32_t s = r.second;
-  if (SimSecond >= s) s = SimSecond + 1;
+  if (SimSecond() >= s) s = SimSecond() + 1;
   const int32_t kept = ApproachKeptMaximum(Addr(r.section));
   if (kept != INT32_MIN && kept >= s) s = kept + 1;
   Queue().SmenaMS(r.unit, 3, s, -1, -1, -1.0);
 }
 
 void ScheduleFirstWaitingEntries() {
-  Waiting waiting(&g_waiting);
+  Waiting waiting(&Game().waiting);
   for (uint32_t i = 0; i < waiting.Count(); ++i) ScheduleEntryIfFirst(waiting[i]);
 }
 
@@ -205,7 +215,7 @@ void PostponeFirstWaiting(WaitingRecord& r, int32_t second) {
 }
 
 void PostponeSectionWaiters(DbAddr section, int32_t second) {
-  Waiting waiting(&g_waiting);
+  Waiting waiting(&Game().waiting);
   for (uint32_t i = 0; i < waiting.Count(); ++i) {
     WaitingRecord& r = waiting[i];
     if (r.order != 0 || (section != 0 && r.section != Id(section))) continue;
@@ -214,7 +224,7 @@ void PostponeSectionWaiters(DbAddr section, int32_t second) {
 }
 
 void PromoteDueRecoveryTrains(int32_t second) {
-  Waiting waiting(&g_waiting);
+  Waiting waiting(&Game().waiting);
   for (uint32_t i = 0; i < waiting.Count(); ++i) {
     WaitingRecord& p = waiting[i];
     if (p.accepted == 0 || p.second > second || p.order == 0 || !IsRecoveryTrain(p.unit)) continue;
@@ -229,7 +239,7 @@ void PromoteDueRecoveryTrains(int32_t second) {
 }
 
 void ClearSectionWaitingTasks(DbAddr section) {
-  Waiting waiting(&g_waiting);
+  Waiting waiting(&Game().waiting);
   for (uint32_t i = 0; i < waiting.Count(); ++i)
     if (waiting[i].section == Id(section)) EndTask(waiting[i]);
 }
@@ -239,9 +249,9 @@ void UpdateWaitingTask(WaitingRecord& r) {
     EndTask(r);
     return;
   }
-  const bool early = SimSecond < r.second;
+  const bool early = SimSecond() < r.second;
   const WaitingTaskCallback callback = early ? FirstApproachNoteTask : ApproachNoteTask;
-  const int32_t delay = early ? r.second - SimSecond : kApproachNotePeriod;
+  const int32_t delay = early ? r.second - SimSecond() : kApproachNotePeriod;
   if (r.task != 0) {
     if (!early && TQueueTaskCallback(static_cast<uint32_t>(r.task)) == ApproachNoteTask) return;
     TQueueResetTask(static_cast<uint32_t>(r.task), delay, kApproachNotePeriod, callback);
@@ -264,27 +274,27 @@ void ArmApproachNote(const CPe& unit, WaitingRecord* r) {
 
 bool TryEnterWaiting(CPe& unit) {
   WaitingRecord* r = FindWaitingRecord(unit.address);
-  if (r == nullptr || r->accepted == 0 || SimSecond < r->second) return false;
+  if (r == nullptr || r->accepted == 0 || SimSecond() < r->second) return false;
   if (!ApproachAccepts(Addr(r->section))) {
     ArmApproachNote(unit, r);
     return false;
   }
   const int32_t crossing = unit.TIMEH_PE - unit.TIMEG_PE;
-  unit.TIMEG_PE = SimSecond;
-  unit.TIMEH_PE = SimSecond + crossing;
+  unit.TIMEG_PE = SimSecond();
+  unit.TIMEH_PE = SimSecond() + crossing;
   unit.CheckJointDistance();
   return RemoveWaitingUnit(unit.address);
 }
 
 DbAddr NextUnitToEnter(DbAddr section) {
   const int32_t kept = ApproachKeptMaximum(section);
-  if (kept != INT32_MIN && kept >= SimSecond) return 0;
+  if (kept != INT32_MIN && kept >= SimSecond()) return 0;
   DbAddr found = 0;
   {
-    Waiting waiting(&g_waiting);
+    Waiting waiting(&Game().waiting);
     for (uint32_t i = waiting.Count(); i-- > 0;) {
       const WaitingRecord& r = waiting[i];
-      if (r.accepted != 0 && r.section == Id(section) && r.order == 0 && r.second <= SimSecond) {
+      if (r.accepted != 0 && r.section == Id(section) && r.order == 0 && r.second <= SimSecond()) {
         found = Addr(r.unit);
         break;
       }
@@ -299,12 +309,12 @@ DbAddr NextUnitToEnter(DbAddr section) {
 // ---- Reservations ----
 
 void ReserveSection(DbAddr unit, DbAddr section) {
-  Reservations reservations(&g_reservations);
+  Reservations reservations(&Game().reservations);
   reservations.Append({Id(unit), Id(section)});
 }
 
 void DropReservation(DbAddr unit) {
-  Reservations reservations(&g_reservations);
+  Reservations reservations(&Game().reservations);
   for (uint32_t i = 0; i < reservations.Count(); ++i) {
     if (reservations[i].unit == Id(unit)) {
       reservations.RemoveAt(i);
@@ -316,7 +326,7 @@ void DropReservation(DbAddr unit) {
 bool IsReservedByOther(DbAddr unit, DbAddr section) {
   int32_t holder = 0;
   {
-    Reservations reservations(&g_reservations);
+    Reservations reservations(&Game().reservations);
     for (uint32_t i = 0; i < reservations.Count() && holder == 0; ++i)
       if (reservations[i].section == Id(section)) holder = reservations[i].unit;
   }
@@ -340,7 +350,7 @@ int32_t SignalStartPause() {
 
 bool CanStartAtSignal(const CPe& unit, bool flag) {
   if (!unit.Bound()) return false;
-  if (SimSecond < unit.T_BEG || SimSecond < unit.TIME_CHECK_UP) return false;
+  if (SimSecond() < unit.T_BEG || SimSecond() < unit.TIME_CHECK_UP) return false;
   if ((unit.FEATURES & kPeHasLocomotive) == 0 && unit.TIP_PE != 9) return false;
   return !(flag && !unit.IsMoving());
 }
@@ -388,7 +398,7 @@ void StartShuntingAtSignal(CPe& unit, DbAddr signal, const ApproachResult& found
       unit.CheckJointDistance();
     }
     if (unit.IsMoving()) {
-      Queue().SmenaMS(Id(unit.address), 6, SimSecond, -1, -1, -1.0);
+      Queue().SmenaMS(Id(unit.address), 6, SimSecond(), -1, -1, -1.0);
       return;
     }
   }
@@ -423,7 +433,7 @@ void StartUnitsAtSignal(DbAddr signal, bool retry) {
     case 8:
     case 9:
       if (!retry || unit.IsMoving()) {
-        Queue().SmenaMS(Id(unit.address), 6, SimSecond, -1, -1, -1.0);
+        Queue().SmenaMS(Id(unit.address), 6, SimSecond(), -1, -1, -1.0);
         return;
       }
       if (open) {
@@ -457,7 +467,7 @@ void WakeUnitBeforeFreedSection(DbAddr section) {
   }
   if (best.unit == 0) return;
   const CPe unit(best.unit);
-  if (unit.IsMoving()) Queue().SmenaMS(Id(unit.address), 6, SimSecond + 1, -1, -1, -1.0);
+  if (unit.IsMoving()) Queue().SmenaMS(Id(unit.address), 6, SimSecond() + 1, -1, -1, -1.0);
 }
 
 // The interlocking's reports to the movement engine.
@@ -513,6 +523,6 @@ void RemoveUnitFromModel(CPe& view, DbAddr unit, bool deleteMembers) {
     }
     if (recstore::SetCurrentRecord(removed.address) == recstore::kOk) recstore::DeleteRecord();
   }
-  HemEventIntake(kHemUnitRemoved, id, 0, SimSecond, 0);
+  HemEventIntake(kHemUnitRemoved, id, 0, SimSecond(), 0);
   for (DbAddr s : sections) ReleaseSectionByTail(removed, s);
 }

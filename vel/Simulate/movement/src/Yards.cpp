@@ -27,6 +27,7 @@
 #include "qzlib/trace.h"
 #include "recstore/engine.h"
 #include "recstore/schema.h"
+#include "qzlib/GameSlots.h"
 
 namespace {
 
@@ -36,11 +37,11 @@ constexpr int32_t kChangeSpeedEvent = 6;  // MS_CHANGESPEED
 // The longest line of the depots file, without its line end.
 constexpr int kDepotLineLimit = 199;
 
-// The depots live here; the yard list only points at them.
-std::vector<std::unique_ptr<LocomotiveYard>>& DepotStore() {
-  static std::vector<std::unique_ptr<LocomotiveYard>> store;
-  return store;
-}
+// The depots of the game in hand live here; the yard list only points at
+// them.
+constinit const GameSlot<std::vector<std::unique_ptr<LocomotiveYard>>> kDepotStoreSlot("depots");
+
+std::vector<std::unique_ptr<LocomotiveYard>>& DepotStore() { return *kDepotStoreSlot; }
 
 // A decimal number that is the whole field; 0 for anything else.
 int32_t DecimalField(std::string_view field) {
@@ -140,11 +141,12 @@ bool Twilight::LoadState(qz::ByteReader& in) {
 
 // ---- The yard list ----
 
-std::vector<Twilight*>& YardList() {
-  // Never destroyed: yards that outlive it at the exit still leave it.
-  static auto* list = new std::vector<Twilight*>;
-  return *list;
-}
+// The yards of the game in hand. A yard that ends after the list (the list
+// ends first when it was made after the yard's owner) leaves a new empty
+// list, which ends with the game too.
+constinit const GameSlot<std::vector<Twilight*>> kYardListSlot("yard list");
+
+std::vector<Twilight*>& YardList() { return *kYardListSlot; }
 
 void FileYard(Twilight* yard) {
   auto& list = YardList();
@@ -201,7 +203,7 @@ bool LocomotiveYard::EnterYard(int32_t unit, int32_t) {
     return false;
   lok.POINT_TO_LOK = -1;
   lok.STATUS_TO_LOK = 2;
-  lok.ENTRY_TIME_LOK = SimSecond;
+  lok.ENTRY_TIME_LOK = SimSecond();
   lok.BEGIN_TO_TIME_LOK = 0;
   lok.END_TO_TIME_LOK = 0;
   recstore::WriteRecord(lok);
@@ -231,7 +233,7 @@ bool LocomotiveYard::LeaveYard(int32_t unit, int32_t section) {
   view.DISTANCEH_TO_JOINT = view.LEN_PE;
   view.DISTANCEG_TO_JOINT = 0;
   view.OUT_OF_OBSCURE_PE = 0;
-  view.T_BEG = SimSecond + 1;
+  view.T_BEG = SimSecond() + 1;
   view.SG_PE = view.SH_PE = static_cast<recstore::DbAddr>(section);
   view.V_BEG = 20;
   view.CheckJointDistance();
@@ -434,7 +436,12 @@ struct WatchSlot {
   int32_t object = 0;
   uint8_t state = 0;
 };
-WatchSlot watchSlots[2];
+// What this file keeps of the game in hand.
+struct YardWatchGame {
+  WatchSlot watchSlots[2];
+};
+constinit const GameSlot<YardWatchGame> kYardWatchGameSlot("yard watches");
+YardWatchGame& Game() { return *kYardWatchGameSlot; }
 
 // The object's state byte in the model memory; 0 when it has none.
 uint8_t ObjectState(int32_t object) {
@@ -447,27 +454,27 @@ uint8_t ObjectState(int32_t object) {
 
 }  // namespace
 
-void WatchClear() { watchSlots[0] = watchSlots[1] = {}; }
+void WatchClear() { Game().watchSlots[0] = Game().watchSlots[1] = {}; }
 
 void WatchPut(int32_t object, uint8_t state) {
-  WatchSlot& slot = watchSlots[0].object == 0 ? watchSlots[0] : watchSlots[1].object == 0 ? watchSlots[1] : watchSlots[0];
+  WatchSlot& slot = Game().watchSlots[0].object == 0 ? Game().watchSlots[0] : Game().watchSlots[1].object == 0 ? Game().watchSlots[1] : Game().watchSlots[0];
   slot = {object, state};
 }
 
 void WatchRemove(int32_t object) {
-  for (WatchSlot& slot : watchSlots)
+  for (WatchSlot& slot : Game().watchSlots)
     if (slot.object == object) slot = {};
 }
 
 bool WatchSlotChanged(int slot) {
-  if (slot < 0 || slot > 1 || watchSlots[slot].object == 0) return false;
-  return ObjectState(watchSlots[slot].object) != watchSlots[slot].state;
+  if (slot < 0 || slot > 1 || Game().watchSlots[slot].object == 0) return false;
+  return ObjectState(Game().watchSlots[slot].object) != Game().watchSlots[slot].state;
 }
 
 bool WatchAnyChanged() {
   bool used = false;
   for (int i = 0; i < 2; ++i) {
-    if (watchSlots[i].object == 0) continue;
+    if (Game().watchSlots[i].object == 0) continue;
     used = true;
     if (WatchSlotChanged(i)) {
       WatchClear();
@@ -479,7 +486,7 @@ bool WatchAnyChanged() {
 
 int32_t WatchFirstUnchanged() {
   for (int i = 0; i < 2; ++i)
-    if (watchSlots[i].object != 0 && !WatchSlotChanged(i)) return watchSlots[i].object;
+    if (Game().watchSlots[i].object != 0 && !WatchSlotChanged(i)) return Game().watchSlots[i].object;
   return 0;
 }
 

@@ -99,7 +99,7 @@ TEST_F(MovementCycleTest, ATrainStopsShortOfAClosedSignalAndStartsWhenItOpens) {
   waiting.TIMEORIGSTOP = stoppedAt;
   waiting.CheckJointDistance();
   EXPECT_TRUE(InRestartPause(waiting));
-  ScheduleStart(waiting, SimSecond);
+  ScheduleStart(waiting, SimSecond());
   const MovementEvent* start = Pending(at, 9);
   ASSERT_NE(start, nullptr);
   EXPECT_EQ(start->second, stoppedAt + 120) << "a train waits two minutes";
@@ -132,9 +132,9 @@ TEST_F(MovementCycleTest, ABackRequestRunsAStandingTrainBackSlowly) {
   run.NOMER_PE = 2005;
   const DbAddr moving = Running(run, 40);
   for (DbAddr unit : {standing, held, moving})
-    MovementEventQueue::Instance().SmenaMS(static_cast<int32_t>(unit), 10, SimSecond, -1, -1, 0);
+    MovementEventQueue::Instance().SmenaMS(static_cast<int32_t>(unit), 10, SimSecond(), -1, -1, 0);
   ProcessDueMovementEvents();
-  SimSecond += 10;
+  SimSecond() += 10;
   const CPe back(standing);
   EXPECT_EQ(back.KODN_PE, 1);
   EXPECT_TRUE(back.IsMoving());
@@ -203,7 +203,7 @@ TEST_F(MovementCycleTest, TheLastPhaseAndTheLastMetre) {
   PlanFromProfile(unit, profile);
   const MovementEvent* stop = Pending(at, 7);
   ASSERT_NE(stop, nullptr);
-  EXPECT_NEAR(stop->exact - SimSecond, 10 / 0.425, 0.01) << "36 km/h down to 0 at 425 mm/s2";
+  EXPECT_NEAR(stop->exact - SimSecond(), 10 / 0.425, 0.01) << "36 km/h down to 0 at 425 mm/s2";
   EXPECT_EQ(qz::Value(CPe(at).V_END), 0);
   EXPECT_EQ(Pending(at, 6), nullptr);
 
@@ -260,7 +260,7 @@ TEST_F(MovementCycleTest, BrakeShoes) {
 
   // Moving over its shoe: at 20 km/h with 500 mm/s² the recalculation
   // falls when 30 km/h is reached; at 30 km/h it derails at once.
-  unit.T_BEG = SimSecond, unit.V_BEG = 20, unit.SPEEDING_UP_ACC = 500, unit.V_END = 40;
+  unit.T_BEG = SimSecond(), unit.V_BEG = 20, unit.SPEEDING_UP_ACC = 500, unit.V_END = 40;
   unit.TRAVERSED_PATH = -unit.DISTANCEG_TO_JOINT;
   EXPECT_EQ(ShoeBlockCode(unit), 6) << "no shoes under a moving unit";
   int32_t type = 0, metres = INT_MAX;
@@ -270,8 +270,8 @@ TEST_F(MovementCycleTest, BrakeShoes) {
   const MovementEvent* recalc = Pending(at, 20);
   ASSERT_NE(recalc, nullptr);
   // 30 km/h falls 5.6 s on; the time is counted in whole seconds up.
-  EXPECT_GE(recalc->exact - SimSecond, 10 / (500 * 0.0036));
-  EXPECT_LE(recalc->exact - SimSecond, 6.5);
+  EXPECT_GE(recalc->exact - SimSecond(), 10 / (500 * 0.0036));
+  EXPECT_LE(recalc->exact - SimSecond(), 6.5);
   unit.V_BEG = 30;
   type = 0, metres = INT_MAX;
   EXPECT_TRUE(ShoeSpeedLimit(unit, type, metres));
@@ -321,7 +321,7 @@ class DeterminismTest : public TrackFixture {
     MovementEventQueue::Instance().Clear();
     RestrictionProfiles().clear();
     GameClock::Instance().Set(36000, 0);
-    LastSimulatedSecond = SimSecond = 36000;
+    LastSimulatedSecond() = SimSecond() = 36000;
     std::vector<DbAddr> units;
     units.push_back(Running(OnSection("Ч2П", "Ч3П", "", 300, 400), 70));
     recstore::PeRec second = OnSection("Н3П", "Н2П", "", 800, 200);
@@ -337,7 +337,7 @@ class DeterminismTest : public TrackFixture {
     }
     SimExecuteCommand(nullptr, 0, std::string("=Ч\x01").c_str(), 1, 1, 1, 515);
     for (int32_t i = 0; i < 1000; ++i) {
-      GameClock::Instance().Set(LastSimulatedSecond + 1, 0);
+      GameClock::Instance().Set(LastSimulatedSecond() + 1, 0);
       SimulationStep(nullptr);
     }
     image.memory = ModelMemory::Instance().Live();

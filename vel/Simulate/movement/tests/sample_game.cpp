@@ -207,8 +207,8 @@ void SampleGameFixture::RestartGame() {
   LoadObjectTable(false);
   SeGlobal().SetExchangeMode(Exchange::Local, true);
   GameClock::Instance().Set(36000, 0);
-  LastSimulatedSecond = 36000;
-  SimSecond = 36000;
+  LastSimulatedSecond() = 36000;
+  SimSecond() = 36000;
   StartGame();
 }
 

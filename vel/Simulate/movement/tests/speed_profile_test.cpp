@@ -201,7 +201,7 @@ TEST_F(SpeedProfileTest, NoAccelerationMeansNoChange) {
   InitSimulationParameters(false, false);
 
   // A zero acceleration and a speed still to reach: no time, logged.
-  unit.V_BEG = 30, unit.V_END = 0, unit.SPEEDING_UP_ACC = 0, unit.T_BEG = SimSecond;
+  unit.V_BEG = 30, unit.V_END = 0, unit.SPEEDING_UP_ACC = 0, unit.T_BEG = SimSecond();
   EXPECT_EQ(unit.TimeToEndSpeed(), -1);
   unit.V_END = 30;
   EXPECT_EQ(unit.TimeToEndSpeed(), 0);

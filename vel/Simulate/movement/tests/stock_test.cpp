@@ -188,7 +188,7 @@ class StockTest : public SampleUnitsFixture {
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(SampleUnitsFixture::SetUp());
     now_ = GameClock::Instance().Now();
-    SimSecond = now_;
+    SimSecond() = now_;
   }
   void TearDown() override {
     // The hump lists a test loaded live on in the process; their yards must
@@ -353,7 +353,7 @@ TEST_F(StockTest, StandingTrainMovingRecoveryTrainAndScenarioTrain) {
   EXPECT_EQ(freight.DRAGS_COUNT_PE, 1);
   EXPECT_EQ(qz::Value(freight.FLAG_FIXING), 1);
   EXPECT_EQ(qz::Value(freight.DISTANCEH_TO_JOINT), qz::Value(freight.LEN_PE));
-  EXPECT_EQ(qz::Value(freight.TIMEORIGSTOP), SimSecond);
+  EXPECT_EQ(qz::Value(freight.TIMEORIGSTOP), SimSecond());
   EXPECT_NE(freight.FEATURES & kPeHasLocomotive, 0);
   EXPECT_EQ(freight.MemberCount(true), 2);
   EXPECT_EQ(Live(A("3П")) & 1, 1) << "its section is occupied";

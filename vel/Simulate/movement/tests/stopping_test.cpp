@@ -281,16 +281,16 @@ TEST_F(OnSampleTrack, TheStopReportToTheTrainGraph) {
 // limit returns to its own speed.
 TEST_F(OnSampleTrack, TheStopPutsTheTailByLength) {
   recstore::PeRec pe = Unit(2001, {"Н1П", "3СП", "Н2П", "Н3П", "Н2П", ""}, 200, 100, 1600);
-  pe.T_BEG = SimSecond, pe.V_BEG = pe.V_END = 36;
+  pe.T_BEG = SimSecond(), pe.V_BEG = pe.V_END = 36;
   pe.CAUSE_LIMIT = kLimitSignal, pe.V_LIMIT = 20;
   pe.OSOTM_PE = 0x03, pe.TRAVERSED_PATH = 500, pe.TIMEG_PE = 1040, pe.TIMEH_PE = 1020;
   CPe unit(Create(pe));
   for (DbAddr s : unit.OccupiedSections()) HeadSectionRefresh(nullptr, s);
-  unit.ScheduleJointEvents(SimSecond);
+  unit.ScheduleJointEvents(SimSecond());
   ASSERT_FALSE(MovementEventQueue::Instance().Events().empty());
   ASSERT_EQ(Live(A("Н3П")) & 1, 1);
 
-  SimSecond = 1010;  // 100 m on
+  SimSecond() = 1010;  // 100 m on
   CPe moving(unit.address);
   EXPECT_TRUE(OnStop(moving));
   const CPe stopped(unit.address);
@@ -317,7 +317,7 @@ TEST_F(OnSampleTrack, TheStopPutsTheTailByLength) {
 // section is left where it is and logged.
 TEST_F(OnSampleTrack, AKeptLimitSurvivesAndATailFarBehindIsOnlyLogged) {
   recstore::PeRec pe = Unit(2001, {"Н1П", "3СП", "Н2П", "Н3П", "Н2П", ""}, 200, 100, 100);
-  pe.T_BEG = SimSecond, pe.V_BEG = pe.V_END = 36;
+  pe.T_BEG = SimSecond(), pe.V_BEG = pe.V_END = 36;
   pe.CAUSE_LIMIT = kLimitKeptAtStop | kLimitSignal, pe.V_LIMIT = 20;
   CPe unit(Create(pe));
   unit.StopUnit();
@@ -346,8 +346,8 @@ TEST_F(OnSampleTrack, TheHaltOfAStandingUnit) {
 // own speed of 0 stops the unit; a standing unit with no reason is logged.
 TEST_F(OnSampleTrack, TheHeadStepCheck) {
   recstore::PeRec pe = Unit(2001, {"Н2П", "Н1П", "Н3П", "Н3П", "Н2П", ""}, 0, 100, 100);
-  pe.T_BEG = SimSecond, pe.V_BEG = pe.V_END = 36;
-  pe.TIMEG_PE = SimSecond + 5;
+  pe.T_BEG = SimSecond(), pe.V_BEG = pe.V_END = 36;
+  pe.TIMEG_PE = SimSecond() + 5;
   CPe later(Create(pe));
   EXPECT_TRUE(later.HeadStepStopCheck());
   ExecuteMovementEvent(later, -1.0, 3, -1, -1);

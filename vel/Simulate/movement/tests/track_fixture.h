@@ -65,7 +65,7 @@ class TrackFixture : public SampleFixture {
     InitSimulationParameters(false, false);
     MovementEventQueue::Instance().Clear();
     RestrictionProfiles().clear();
-    SimSecond = 1000;
+    SimSecond() = 1000;
   }
   void TearDown() override {
     MovementEventQueue::Instance().Clear();
@@ -114,7 +114,7 @@ class TrackFixture : public SampleFixture {
   // at its own speed.
   static DbAddr Running(recstore::PeRec pe, int32_t speed) {
     pe.V_BEG = pe.V_END = speed;
-    pe.T_BEG = SimSecond;
+    pe.T_BEG = SimSecond();
     pe.KODF_PE = static_cast<int16_t>(speed);
     pe.V_LIMIT = speed;
     const DbAddr at = Create(pe);
@@ -125,13 +125,13 @@ class TrackFixture : public SampleFixture {
   // callback sees every second.
   template <typename F>
   static void RunUntil(int32_t until, F&& each) {
-    for (; SimSecond <= until; ++SimSecond) {
-      const int32_t now = SimSecond;
+    for (; SimSecond() <= until; ++SimSecond()) {
+      const int32_t now = SimSecond();
       ProcessDueMovementEvents();
-      SimSecond = now;
+      SimSecond() = now;
       each(now);
     }
-    SimSecond = until;
+    SimSecond() = until;
   }
   std::string Serious() { return testsupport::ReadFile(dir_ / "serious.err"); }
 };

@@ -26,7 +26,7 @@ class SampleUnitsFixture : public SampleFixture {
     SeGlobal().SetExchangeMode(Exchange::Local, true);
     InitSimulationParameters(false, false);  // as the loading pass sets them
     MovementEventQueue::Instance().Clear();
-    SimSecond = 1000;
+    SimSecond() = 1000;
   }
   void TearDown() override {
     MovementEventQueue::Instance().Clear();

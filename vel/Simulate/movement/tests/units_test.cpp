@@ -232,7 +232,7 @@ TEST_F(UnitsTest, JointDistancesFollowTheSegment) {
   // Re-basing at 1010 keeps where the unit is and starts a new segment.
   unit.DISTANCEG_TO_JOINT = 200;
   unit.viewTime = 1010;
-  SimSecond = 1010;
+  SimSecond() = 1010;
   unit.Rebase(36, 0);
   EXPECT_EQ(qz::Value(unit.DISTANCEG_TO_JOINT), 100);
   EXPECT_EQ(qz::Value(unit.DISTANCEH_TO_JOINT), 0);
@@ -407,18 +407,18 @@ TEST_F(UnitsTest, ATrainRunsDownTheHaulSectionBySection) {
   SetMessageBarHook([](const std::string& text) { bar.push_back(text); });
 
   recstore::PeRec pe = OnSection(A("Н3П"), A("Н2П"), 200, 600);
-  pe.T_BEG = SimSecond, pe.V_BEG = pe.V_END = 72;
+  pe.T_BEG = SimSecond(), pe.V_BEG = pe.V_END = 72;
   CPe unit(Create(pe));
   ASSERT_TRUE(unit.CheckCoordinates());
   HeadSectionRefresh(&unit.Record(), 0);  // as the placement shows the unit
-  unit.ScheduleJointEvents(SimSecond);
+  unit.ScheduleJointEvents(SimSecond());
   EXPECT_EQ(Live(A("Н3П")) & 1, 1);
 
   std::vector<std::pair<std::string, int>> changes;  // section, occupied
   std::vector<uint8_t> before;
   for (const std::string& n : names) before.push_back(Live(A(n)) & 1);
   for (int32_t t = 1000; t < 1200; ++t) {
-    SimSecond = t;
+    SimSecond() = t;
     ProcessDueMovementEvents();
     DrawObjectsPass();
     for (size_t i = 0; i < names.size(); ++i) {
@@ -440,7 +440,7 @@ TEST_F(UnitsTest, ATrainRunsDownTheHaulSectionBySection) {
 
   // At the end of the track beyond 1СП the train stops with its head there.
   for (int32_t t = 1200; t < 1300; ++t) {
-    SimSecond = t;
+    SimSecond() = t;
     ProcessDueMovementEvents();
   }
   const CPe stopped(unit.address);
@@ -480,7 +480,7 @@ TEST_F(UnitsTest, AClosedEntrySignalAheadMakesTheTrainBrake) {
   EXPECT_EQ(SignalStateAtHeadJoint(unit, at), 0) << "closed";
   EXPECT_EQ(at, entry);
 
-  unit.T_BEG = SimSecond, unit.V_BEG = unit.V_END = 36;
+  unit.T_BEG = SimSecond(), unit.V_BEG = unit.V_END = 36;
   unit.DISTANCEG_TO_JOINT = 0;
   unit.CheckJointDistance();
   ExecuteMovementEvent(unit, -1.0, 3, -1, -1);
@@ -492,7 +492,7 @@ TEST_F(UnitsTest, AClosedEntrySignalAheadMakesTheTrainBrake) {
 
   // Open, the signal lets the train pass at its speed.
   ModelMemory::Instance().Live()[static_cast<size_t>(o_base(entry).HARD_POS)] = 1;
-  pe.NOMER_PE = 2004, pe.DISTANCEG_TO_JOINT = 0, pe.T_BEG = SimSecond, pe.V_BEG = pe.V_END = 36;
+  pe.NOMER_PE = 2004, pe.DISTANCEG_TO_JOINT = 0, pe.T_BEG = SimSecond(), pe.V_BEG = pe.V_END = 36;
   CPe open(Create(pe));
   EXPECT_EQ(SignalStateAtHeadJoint(open, at), 2);
   ExecuteMovementEvent(open, -1.0, 3, -1, -1);
@@ -556,7 +556,7 @@ TEST_F(UnitsTest, AUnitWaitingOutsideEntersAtItsEntrySection) {
   ASSERT_TRUE(unit.WaitsOutside());
   unit.ScheduleJointEvents(1000);
   for (int32_t t = 1000; t <= 1010; ++t) {
-    SimSecond = t;
+    SimSecond() = t;
     ProcessDueMovementEvents();
     if (t == 1000) {
       const CPe in(unit.address);

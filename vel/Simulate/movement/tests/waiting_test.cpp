@@ -79,7 +79,7 @@ class SignalStartTest : public SampleRouteFixture {
     pe.DISTANCEG_TO_JOINT = head;
     pe.DISTANCEH_TO_JOINT = head + 300;
     pe.FEATURES = kPeHasLocomotive;
-    pe.T_BEG = speed != 0 ? SimSecond : 0;
+    pe.T_BEG = speed != 0 ? SimSecond() : 0;
     pe.V_BEG = pe.V_END = speed;
     ASSERT_EQ(recstore::CreateRecord(pe), recstore::kOk);
     recstore::GetCurrentRecord(&address_);
@@ -124,13 +124,13 @@ TEST_F(SignalStartTest, AStoppedTrainStartsWhenItsSignalOpens) {
   EXPECT_FALSE(Train().IsMoving()) << "it waits at the closed signal";
 
   ASSERT_NO_FATAL_FAILURE(PressRoute());
-  const int32_t opened = SimSecond;
+  const int32_t opened = SimSecond();
   const std::vector<MovementEvent> start = EventsOf(address_, 9);
   ASSERT_EQ(start.size(), 1u);
   EXPECT_EQ(start[0].second, opened + SignalStartPause());
   EXPECT_EQ(SignalStartPause(), 6);
   ASSERT_TRUE(StepUntil(60, [&] { return Train().IsMoving(); })) << "it starts";
-  EXPECT_EQ(SimSecond, opened + 6);
+  EXPECT_EQ(SimSecond(), opened + 6);
 
   ASSERT_TRUE(StepUntil(600, [&] { return (State(A("4СП")) & 1) != 0; })) << "it enters 4СП";
   EXPECT_NE(State(A("Ч")), 1) << "the signal closes behind the head";
@@ -151,7 +151,7 @@ TEST_F(SignalStartTest, AShuntingUnitStartsWhenItsShuntingSignalOpens) {
   ASSERT_EQ(State(A("М3")), 1) << "the shunting signal opens";
   const std::vector<MovementEvent> start = EventsOf(address_, 9);
   ASSERT_EQ(start.size(), 1u);
-  EXPECT_EQ(start[0].second, SimSecond + SignalStartPause());
+  EXPECT_EQ(start[0].second, SimSecond() + SignalStartPause());
   EXPECT_EQ(qz::Value(Train().V_LIMIT), 40) << "the shunting speed";
   ASSERT_TRUE(StepUntil(60, [&] { return Train().IsMoving(); })) << "it starts";
   ASSERT_TRUE(StepUntil(600, [&] { return (State(A("1СП")) & 1) != 0; })) << "it runs into 1СП";
@@ -179,11 +179,11 @@ TEST_F(SignalStartTest, ABrakingTrainRunsOnWhenItsSignalOpens) {
   })) << "it brakes on the section before the signal";
   const std::vector<MovementEvent> planned = EventsOf(address_, 6);
   ASSERT_EQ(planned.size(), 1u);
-  ASSERT_GT(planned[0].second, SimSecond + 10) << "the end of its braking lies ahead";
+  ASSERT_GT(planned[0].second, SimSecond() + 10) << "the end of its braking lies ahead";
   ASSERT_NO_FATAL_FAILURE(PressRoute());
   const std::vector<MovementEvent> replan = EventsOf(address_, 6);
   ASSERT_EQ(replan.size(), 1u);
-  EXPECT_EQ(replan[0].second, SimSecond) << "it plans again now";
+  EXPECT_EQ(replan[0].second, SimSecond()) << "it plans again now";
   bool stopped = false;
   ASSERT_TRUE(StepUntil(600, [&] {
     stopped = stopped || !Train().IsMoving();
@@ -229,7 +229,7 @@ TEST_F(SignalStartTest, TrainsDueAtOneEntryWaitTheirTurn) {
 
   const DbAddr entry = At(A("Ч1П"));
   ASSERT_TRUE(StepUntil(600, [&] { return CPe(first.address).G_PE == entry; })) << "the first enters";
-  EXPECT_EQ(SimSecond, due);
+  EXPECT_EQ(SimSecond(), due);
   EXPECT_EQ(FindWaitingRecord(first.address), nullptr);
   EXPECT_EQ(State(A("Ч1П")) & 1, 1);
   bool waitedOutside = true;
@@ -320,7 +320,7 @@ TEST_F(WaitingTest, UnitsQueueAtTheirEntryBySecondWithRecoveryTrainsFirst) {
       units.push_back(Outside(number++, u.kind, u.second));
       EXPECT_FALSE(AddWaitingUnit(units.back(), true).has_value()) << c.name;
     }
-    if (c.promote) PromoteDueRecoveryTrains(SimSecond);
+    if (c.promote) PromoteDueRecoveryTrains(SimSecond());
     for (size_t i = 0; i < units.size(); ++i) {
       EXPECT_EQ(Order(units[i]), c.orders[i]) << c.name << ", unit " << i;
       EXPECT_EQ(Entry(units[i]), c.entries[i]) << c.name << ", unit " << i;
@@ -345,7 +345,7 @@ TEST_F(WaitingTest, TheNextUnitMovesUpWhenTheFirstEnters) {
   EXPECT_FALSE(TryEnterWaiting(early));
   EXPECT_EQ(NextUnitToEnter(A("Ч1П")), 0u);
 
-  SimSecond = 1150;
+  SimSecond() = 1150;
   CPe entering(first);
   const int32_t crossing = entering.TIMEH_PE - entering.TIMEG_PE;
   EXPECT_EQ(NextUnitToEnter(A("Ч1П")), first);
@@ -424,7 +424,7 @@ TEST_F(WaitingTest, TheUnitHeadingIntoAChangedHaulSectionPlansAgain) {
     pe.DISTANCEH_TO_JOINT = head + 100;
     pe.FEATURES = kPeHasLocomotive;
     pe.V_BEG = pe.V_END = speed;
-    pe.T_BEG = speed != 0 ? SimSecond : 0;
+    pe.T_BEG = speed != 0 ? SimSecond() : 0;
     return Create(pe);
   };
   struct Case {
@@ -452,7 +452,7 @@ TEST_F(WaitingTest, TheUnitHeadingIntoAChangedHaulSectionPlansAgain) {
     const std::vector<MovementEvent> nearEvents = EventsOf(near, 6), farEvents = EventsOf(far, 6);
     EXPECT_EQ(!nearEvents.empty(), c.nearPlans) << c.name;
     if (!nearEvents.empty()) {
-      EXPECT_EQ(nearEvents[0].second, SimSecond + 1) << c.name;
+      EXPECT_EQ(nearEvents[0].second, SimSecond() + 1) << c.name;
     }
     EXPECT_EQ(!farEvents.empty(), c.farPlans) << c.name;
     for (DbAddr u : {near, far}) {

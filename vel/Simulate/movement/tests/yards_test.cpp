@@ -398,7 +398,7 @@ class HumpYardUnits : public Yards {
     StationTable()[0].HumpList = nullptr;
     LoadHumpYard();
     ASSERT_TRUE(StationTable()[0].HumpList);
-    SimSecond = kNow;
+    SimSecond() = kNow;
   }
   CHill& Hump() const { return StationTable()[0].HumpList->Yards.at(0); }
   int32_t Track(int n) const { return Hump().SortingTracks.at(static_cast<size_t>(n - 1)).Object; }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "Simulate/ModelState.h"
 #include "com/com.h"
 #include "vel/CommandIds.h"
 #include "watchdog/Watchdog.h"
@@ -94,6 +95,9 @@ class TVelApp : public wl::TApplication {
   void RecordStartOfPlay();
   void RecordEndOfPlay();
 
+  // The game: made by the loading pass, ended with the application, after
+  // everything that the destructor's body shuts down.
+  std::unique_ptr<ModelState> game_;
   WatchdogState watchdog_;
   UnattendedRun unattended_;
   std::vector<std::string> args_;

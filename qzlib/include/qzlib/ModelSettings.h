@@ -1,0 +1,62 @@
+#pragma once
+// The settings that the model's libraries (the station elements, the
+// interlocking, the simulation step, the station windows) consult while a
+// game runs: one object, one accessor per setting, every key read together
+// from the settings file in use at the first call after that file was set
+// (ProfileSetFile), and not again until another file is set.
+//
+// The shell's own settings object (vel/shell) lies above these libraries;
+// this is the part of the program's settings that they may reach.
+#include <cstdint>
+
+class ModelSettings {
+ public:
+  // Reads every key from the current settings file.
+  void Read();
+
+  // [настройка] "УправлениеПрямое" (default off): commands with a gate
+  // flag reach the model directly.
+  bool DirectControl() const { return directControl_; }
+  // [настройка] "УправлениеДНЦ" (default off): commands without a gate flag
+  // are admitted (the dispatcher's control).
+  bool DispatcherControl() const { return dispatcherControl_; }
+  // [настройка] "ЛК.ВнешнийТренажер" (default off).
+  bool ExternalTrainer() const { return externalTrainer_; }
+  // [Обмен с внешними АРМ] "ПротоколЮг" (default off).
+  bool SouthernProtocol() const { return southernProtocol_; }
+  // [Неман] "ИспользоватьКанал" has a value.
+  bool NemanChannel() const { return nemanChannel_; }
+  // [настройка] "ОповещениеОстановкаВходногоСигнала" (default off).
+  bool EntrySignalStopNotice() const { return entrySignalStopNotice_; }
+  // [звук] "лампа_звук" (default 0): seconds.
+  int32_t LampSoundSeconds() const { return lampSoundSeconds_; }
+  // [ТренажерНастройка] "БыстрВызовПоезднРадиосвязь" (default on).
+  bool QuickTrainRadioCall() const { return quickTrainRadioCall_; }
+  // [настройка] "Стр_Комплект" (default off): route lamps blink.
+  bool RouteBlink() const { return routeBlink_; }
+  // [настройка] "Звук" (default on).
+  bool Sound() const { return sound_; }
+  // [настройка] "Цвет" (default "12,11,10,15", at most 30 characters): the
+  // colours of the train number boards.
+  const char* NumberColours() const { return numberColours_; }
+  // [ТренажерНастройка] "ЗадержкаПоявленияНаПодходе" (default 120): seconds.
+  int32_t ApproachAppearanceDelay() const { return approachAppearanceDelay_; }
+
+ private:
+  bool directControl_ = false;
+  bool dispatcherControl_ = false;
+  bool externalTrainer_ = false;
+  bool southernProtocol_ = false;
+  bool nemanChannel_ = false;
+  bool entrySignalStopNotice_ = false;
+  int32_t lampSoundSeconds_ = 0;
+  bool quickTrainRadioCall_ = true;
+  bool routeBlink_ = false;
+  bool sound_ = true;
+  int32_t approachAppearanceDelay_ = 120;
+  char numberColours_[31] = "12,11,10,15";
+};
+
+// The settings of the settings file in use; GUI thread or the model lock's
+// holder.
+const ModelSettings& CurrentModelSettings();

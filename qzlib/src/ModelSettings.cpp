@@ -1,0 +1,37 @@
+#include "qzlib/ModelSettings.h"
+
+#include <mutex>
+
+#include "qzlib/profile.h"
+
+void ModelSettings::Read() {
+  directControl_ = ProfileReadBool("настройка", "УправлениеПрямое", false);
+  dispatcherControl_ = ProfileReadBool("настройка", "УправлениеДНЦ", false);
+  externalTrainer_ = ProfileReadBool("настройка", "ЛК.ВнешнийТренажер", false);
+  southernProtocol_ = ProfileReadBool("Обмен с внешними АРМ", "ПротоколЮг", false);
+  nemanChannel_ = ProfileHasValue("Неман", "ИспользоватьКанал");
+  entrySignalStopNotice_ = ProfileReadBool("настройка", "ОповещениеОстановкаВходногоСигнала", false);
+  lampSoundSeconds_ = ProfileReadInt("звук", "лампа_звук", 0);
+  quickTrainRadioCall_ = ProfileReadBool("ТренажерНастройка", "БыстрВызовПоезднРадиосвязь", true);
+  routeBlink_ = ProfileReadBool("настройка", "Стр_Комплект", false);
+  sound_ = ProfileReadBool("настройка", "Звук", true);
+  approachAppearanceDelay_ = ProfileReadInt("ТренажерНастройка", "ЗадержкаПоявленияНаПодходе", 120);
+  ProfileReadString("настройка", "Цвет", "12,11,10,15", numberColours_, sizeof numberColours_);
+}
+
+const ModelSettings& CurrentModelSettings() {
+  // Settings belong to the process, not to a game; what is kept here is
+  // only what the file in use says.
+  static std::mutex lock;
+  static ModelSettings settings;
+  static uint64_t readAt = 0;
+  static bool read = false;
+  std::lock_guard<std::mutex> guard(lock);
+  const uint64_t generation = ProfileGeneration();
+  if (!read || readAt != generation) {
+    settings.Read();
+    readAt = generation;
+    read = true;
+  }
+  return settings;
+}
