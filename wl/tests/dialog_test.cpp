@@ -52,7 +52,9 @@ class DialogTest : public ::testing::Test {
     SetScreenFacts(nullptr);
     SetModelLockYield(nullptr, nullptr);
     SetLauncherWindowRegistrar(nullptr);
+    // The real packs in Russian again, whatever language the test switched to.
     SetLanguagePackFolder("");
+    SetLanguageByName("русский");
   }
   OneMonitor screen;
 };
