@@ -397,13 +397,8 @@ std::string CrowdAddress(int i) { return "127.0.1." + std::to_string(1 + i % 4);
 // each, in groups of 8, each group connected (or refused) before the next
 // starts; the descriptors go to `fds`.
 void OpenIdle(std::vector<int>& fds, const char* source, uint16_t port, int count) {
-  sockaddr_in from{};
-  from.sin_family = AF_INET;
-  inet_pton(AF_INET, source, &from.sin_addr);
-  sockaddr_in to{};
-  to.sin_family = AF_INET;
-  to.sin_port = htons(port);
-  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  sockaddr_in from = LoopbackAddress(source, 0);
+  sockaddr_in to = LoopbackAddress("127.0.0.1", port);
   for (int i = 0; i < count; i += 8) {
     std::vector<int> group;
     for (int k = i; k < std::min(count, i + 8); ++k) {

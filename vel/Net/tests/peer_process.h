@@ -176,16 +176,22 @@ class PeerProcess {
   size_t next_ = 0;
 };
 
+// The loopback address `ip` (127.x.y.z) with `port` (0: any).
+inline sockaddr_in LoopbackAddress(const char* ip, uint16_t port) {
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(port);
+  inet_pton(AF_INET, ip, &a.sin_addr);
+  return a;
+}
+
 // A raw TCP peer played by the test.
 class RawPeer {
  public:
   ~RawPeer() { Close(); }
   bool Connect(uint16_t port) {
     fd_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    sockaddr_in a = LoopbackAddress("127.0.0.1", port);
     for (int i = 0; i < 100; ++i) {
       if (connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) return true;
       close(fd_);
@@ -199,13 +205,8 @@ class RawPeer {
   bool ConnectFrom(const char* source, uint16_t port) {
     for (int i = 0; i < 100; ++i) {
       fd_ = socket(AF_INET, SOCK_STREAM, 0);
-      sockaddr_in from{};
-      from.sin_family = AF_INET;
-      inet_pton(AF_INET, source, &from.sin_addr);
-      sockaddr_in a{};
-      a.sin_family = AF_INET;
-      a.sin_port = htons(port);
-      a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      sockaddr_in from = LoopbackAddress(source, 0);
+      sockaddr_in a = LoopbackAddress("127.0.0.1", port);
       if (bind(fd_, reinterpret_cast<sockaddr*>(&from), sizeof from) == 0 &&
           connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0)
         return true;
