@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Simulate/SimulationClock.h"
+#include "qzlib/Packed.h"
 
 TimedCommandQueue& TimedCommandQueue::Instance() { return *kTimedCommandQueueSlot; }
 
@@ -28,10 +29,12 @@ void TimedCommandQueue::RetypeObjectCommands(int32_t object) {
   }
 }
 
-void TimedCommandQueue::KindsOfObject(int32_t object, std::vector<int32_t*>& kinds) {
+std::vector<int32_t> TimedCommandQueue::KindsOfObject(int32_t object) {
   std::lock_guard<std::mutex> guard(lock_);
-  for (TimedCommand& c : commands_)
-    if (c.object == object) kinds.push_back(&c.kind);
+  std::vector<int32_t> kinds;
+  for (const TimedCommand& c : commands_)
+    if (c.object == object) kinds.push_back(qz::Value(c.kind));
+  return kinds;
 }
 
 namespace {

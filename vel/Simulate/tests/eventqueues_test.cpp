@@ -169,17 +169,7 @@ TEST(TimedCommandQueueTest, RetypeRemoveAndKinds) {
   q.AddAfter(1, 40, 77, 5);
   q.AddAfter(2, 34, 78, 0);
   q.RetypeObjectCommands(77);
-  std::vector<int32_t*> kinds;
-  q.KindsOfObject(77, kinds);
-  ASSERT_EQ(kinds.size(), 2u);
-  // The kind fields of packed records: read by copy, not through the pointer.
-  auto kind = [](const int32_t* field) {
-    int32_t value = 0;
-    std::memcpy(&value, field, sizeof value);
-    return value;
-  };
-  EXPECT_EQ(kind(kinds[0]), 37);
-  EXPECT_EQ(kind(kinds[1]), 40);
+  EXPECT_EQ(q.KindsOfObject(77), (std::vector<int32_t>{37, 40}));
   EXPECT_FALSE(q.HasDue(10));
   EXPECT_TRUE(q.HasDue(11));
   EXPECT_TRUE(q.Remove(34, 78));

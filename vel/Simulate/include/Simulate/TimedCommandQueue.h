@@ -42,9 +42,9 @@ class TimedCommandQueue {
   void Add(const TimedCommand& command);
   // The object's pending kinds 34 and 35 become 36 and 37.
   void RetypeObjectCommands(int32_t object);
-  // Pointers to the kind fields of the object's pending commands; valid
-  // until the queue next changes.
-  void KindsOfObject(int32_t object, std::vector<int32_t*>& kinds);
+  // The kinds of the object's pending commands, in queue order (copies:
+  // the records are packed).
+  std::vector<int32_t> KindsOfObject(int32_t object);
   // Removes the first pending command of that kind and object.
   bool Remove(int32_t kind, int32_t object);
   // Stable sort by due second.

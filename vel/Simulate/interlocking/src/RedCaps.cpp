@@ -252,10 +252,8 @@ int32_t SwitchMarkChange(recstore::DbAddr sw, bool unmark, bool dryRun) {
 }
 
 bool SwitchBusy(recstore::DbAddr sw) {
-  std::vector<int32_t*> kinds;
-  TimedCommandQueue::Instance().KindsOfObject(static_cast<int32_t>(sw), kinds);
-  for (const int32_t* kind : kinds)
-    if ((*kind >= 34 && *kind <= 39) || *kind == 45 || *kind == 46) return true;
+  for (const int32_t kind : TimedCommandQueue::Instance().KindsOfObject(static_cast<int32_t>(sw)))
+    if ((kind >= 34 && kind <= 39) || kind == 45 || kind == 46) return true;
   return false;
 }
 

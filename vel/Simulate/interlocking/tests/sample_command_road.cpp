@@ -56,11 +56,7 @@ class SampleCommandRoad : public SampleSinkFixture {
     image.memory = memory.Live();
     for (uint32_t i = 1; i < memory.Count(); ++i) image.flags.push_back(ObjectFlagWord(static_cast<uint16_t>(i)));
     for (const uint32_t sw : switches_) {
-      std::vector<int32_t*> kinds;
-      TimedCommandQueue::Instance().KindsOfObject(static_cast<int32_t>(sw), kinds);
-      std::vector<int32_t> values;
-      for (const int32_t* k : kinds) values.push_back(*k);
-      image.timed.push_back(values);
+      image.timed.push_back(TimedCommandQueue::Instance().KindsOfObject(static_cast<int32_t>(sw)));
     }
     for (int station = 1; station <= SeGlobal().StationCount(); ++station) {
       char names[1024] = {};
