@@ -6,7 +6,7 @@
 // (ProfileSetFile), and not again until another file is set.
 //
 // The shell's own settings object (vel/shell) lies above these libraries;
-// this is the part of the program's settings that they may reach.
+// these are the settings within their reach.
 #include <cstdint>
 
 class ModelSettings {
