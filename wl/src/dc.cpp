@@ -291,6 +291,16 @@ bool TDC::AlphaBlend(const TRect& r, const TMemoryDC& source, int constantAlpha)
   return true;
 }
 
+bool TDC::DrawDib(TPoint at, const TDib& dib, bool grayed) {
+  if (!dib.IsOk()) return false;
+  QPainter* p = impl_->painter;
+  p->save();
+  if (grayed) p->setOpacity(0.35);
+  p->drawImage(QPoint(at.x, at.y), dib.GetImpl()->image);
+  p->restore();
+  return true;
+}
+
 int TDC::SetMapMode(int mode) {
   int old = std::exchange(impl_->s.mapMode, mode);
   if (mode == MM_TEXT) {

@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QIcon>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -318,6 +319,20 @@ void TButton::MakeWidget() {
   b->setDefault((Attr.Style & BS_TYPEMASK) == BS_DEFPUSHBUTTON);
   ConnectClick(b, this);
   Impl()->widget = b;
+}
+
+void TButton::SetGlyph(const TDib* glyph) {
+  auto* b = qobject_cast<QPushButton*>(Impl()->widget.data());
+  if (!b) return;
+  if (glyph && glyph->IsOk()) {
+    const QPixmap picture = QPixmap::fromImage(glyph->GetImpl()->image);
+    b->setIcon(QIcon(picture));
+    b->setIconSize(picture.size());
+    b->setFlat(true);
+  } else {
+    b->setIcon(QIcon());
+    b->setFlat(false);
+  }
 }
 
 void TButton::SetStyle(uint32_t style, bool redraw) {

@@ -259,7 +259,7 @@ std::unique_ptr<wl::TDib> TLangButton::GetGlyphDib() {
   wl::TModule* m = LanguageModule();
   if (!m || !m->Pack()) return nullptr;
   auto dib = std::make_unique<wl::TDib>();
-  if (!dib->LoadFile(m->Pack()->PicturePath(resId_))) return nullptr;
+  if (!dib->LoadFile(m->Pack()->BitmapPath(resId_))) return nullptr;
   dib->MapUIColors(wl::TDib::MapFace | wl::TDib::MapText | wl::TDib::MapShadow | wl::TDib::MapHighlight);
   return dib;
 }

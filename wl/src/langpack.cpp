@@ -325,7 +325,7 @@ std::unique_ptr<TLangPack> TLangPack::Load(const std::string& path, std::string*
         t.entries.push_back(entry);
       }
       pack->accels_[t.id] = std::move(t);
-    } else if (tag == "picture") {
+    } else if (tag == "picture" || tag == "bitmap") {
       unsigned id = 0;
       std::string file = TextAttr(e, "file");
       // A picture is a plain file name beside the pack: no folders, no "..".
@@ -334,7 +334,7 @@ std::unique_ptr<TLangPack> TLangPack::Load(const std::string& path, std::string*
         Skipped(path, e);
         continue;
       }
-      pack->pictures_[id] = file;
+      (tag == "picture" ? pack->pictures_ : pack->bitmaps_)[id] = file;
     }
   }
   return pack;
@@ -384,10 +384,16 @@ const TAccelTable* TLangPack::FindAccelerators(unsigned id) const {
   return it == accels_.end() ? nullptr : &it->second;
 }
 
-std::string TLangPack::PicturePath(unsigned id) const {
-  auto it = pictures_.find(id);
-  if (it == pictures_.end()) return std::string();
-  return (std::filesystem::path(folder_) / it->second).string();
+namespace {
+std::string PathIn(const std::string& folder, const std::map<unsigned, std::string>& files, unsigned id) {
+  auto it = files.find(id);
+  if (it == files.end()) return std::string();
+  return (std::filesystem::path(folder) / it->second).string();
 }
+}  // namespace
+
+std::string TLangPack::PicturePath(unsigned id) const { return PathIn(folder_, pictures_, id); }
+
+std::string TLangPack::BitmapPath(unsigned id) const { return PathIn(folder_, bitmaps_, id); }
 
 }  // namespace wl

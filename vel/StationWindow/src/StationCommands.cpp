@@ -96,7 +96,23 @@ DEFINE_RESPONSE_TABLE1(TVelStation, TRpcWindow,
                        wl::EvCommand(kCmObjectFaultEntry, &TVelStation::CmFaultEntry),
                        wl::EvCommandEnable(kCmObjectFaultEntry, &TVelStation::CeFaultEntry),
                        wl::EvCommand(kCmObjectJournal, &TVelStation::CmFaultJournal),
-                       wl::EvCommand(kCmLogicFaults, &TVelStation::CmLogicFaults))
+                       wl::EvCommand(kCmLogicFaults, &TVelStation::CmLogicFaults),
+                       wl::EvCommand(kCmZoomIn, &TVelStation::CmZoomIn),
+                       wl::EvCommand(kCmZoomOut, &TVelStation::CmZoomOut),
+                       wl::EvCommandEnable(kCmScale, &TVelStation::CeScaleToggle))
+
+void TVelStation::CeScaleToggle(wl::TCommandEnabler& ce) {
+  ce.Enable(false);
+  ce.SetCheck(zoomDialogOpen_ ? wl::TCommandEnabler::Checked : wl::TCommandEnabler::Unchecked);
+}
+
+wl::LRESULT TVelStation::EvCommand(unsigned id, wl::THandle control, unsigned notifyCode) {
+  if (id == kCmZoomDialog && control != wl::kNoHandle) {
+    ZoomDialog();
+    return 0;
+  }
+  return TRpcWindow::EvCommand(id, control, notifyCode);
+}
 
 void TVelStation::CmObjectReference() { OpenObjectReference(mouseColumn_, mouseRow_, (mouseKeys_ & wl::MK_SHIFT) != 0); }
 

@@ -199,7 +199,10 @@ bool TVelStation::ZoomDialog() {
   StationRecord& s = *station_;
   TZoomScale scale{s.ScaleMode, s.ScaleNumerator, s.ScaleDenominator, s.Scale, s.CellWidth, s.CellHeight};
   TZoomDialog dialog(this, scale);
-  if (dialog.Execute() == wl::IDCANCEL) return false;
+  zoomDialogOpen_ = true;
+  const int result = dialog.Execute();
+  zoomDialogOpen_ = false;
+  if (result == wl::IDCANCEL) return false;
   s.ScaleMode = scale.fitMode;
   s.ScaleNumerator = scale.numerator;
   s.ScaleDenominator = scale.denominator;

@@ -91,7 +91,11 @@ void AddAppCommands(CommandRows& t) {
                nullptr, nullptr, [](const CommandCall&, TCommandEnabler& ce) {
                  ce.SetText(ResourceText(AmpermetrVisible() ? kTextHideAmmeter : kTextShowAmmeter).narrow);
                }});
-  t.push_back(Row(kCmPause, TogglePause, PauseEnabled));
+  // The pause item (and the tool bar's pause gadget) says what it will do.
+  t.push_back({kCmPause, kCmPause, TogglePause, nullptr, nullptr, [](const CommandCall& c, TCommandEnabler& ce) {
+                 ce.Enable(PauseEnabled(c));
+                 ce.SetText(ResourceText(GameClock::Instance().IsPaused() ? kTextContinueGame : kTextPauseGame).narrow);
+               }});
   t.push_back(Row(kCmTrainOnOffTime, [](const CommandCall& c) { RunTrnOnOffTimeDlg(&c.client); },
                   [](const CommandCall& c) {
                     const ShellFacts& f = c.facts;

@@ -9,6 +9,7 @@
 #include "Se/StationIdentity.h"
 #include "Station/StationShell.h"
 #include "frame/Clock.h"
+#include "frame/ToolBar.h"
 #include "qzlib/trace.h"
 #include "wl/geometry.h"
 #include "wl/lang.h"
@@ -69,6 +70,7 @@ TVelDecMDIFrame* BuildMainWindow(TApplication& app, TModule* resources, const ch
   g_statusBar = bar;
   SetMessageBarHook(&ShowInMessageBar);
   frame->Insert(*bar, TDecoratedMDIFrame::Bottom);
+  BuildToolBar(*frame, CurrentToolBarFacts(), resources);
   app.SetMainWindow(frame);
   return frame;
 }

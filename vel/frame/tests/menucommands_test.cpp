@@ -127,7 +127,7 @@ TEST_F(MenuCommands, EveryCommandOfTheMainMenuRunsItsHandlerOrSaysItIsNotAvailab
       kCmChannelProtocol, kCmFileErrors, kCmCopyBlackBox, kCmBlackBoxArchive, kCmBlackBoxRecordView,
       kCmServerArchive, kCmGraphArchive, kCmMarks, kCmBlackBoxReplay, kCmStationTuMenu, kCmTuCommands,
       kCmLocoCalibration, kCmScaleSpeed, kCmIndicators, kCmCategoryPriorities, kCmRecalcSpeeds,
-      kCmToolBar, kCmParticipants, kCmScenario, kCmTrainOnOffTime, kCmFaultInjection, kCmRepair, kCmFailures,
+      kCmParticipants, kCmScenario, kCmTrainOnOffTime, kCmFaultInjection, kCmRepair, kCmFailures,
       kCmRollingUnits, kCmLocomotives, kCmConsists, kCmLoads, kCmStationWork, kCmAsoupMessages, kCmLgkTrace,
       kCmLgkJournal, kCmSaveGame, kCmPrint, kCmToggleAmmeter, kCmOperatorLogon, kCmDispatcherOrder, kCmDutyShift,
       kCmVelInfo, kCmChannelList, kCmFaultProtocol, kCmLgkSettings, kCmWagonTable, kCmNetConnections,

@@ -359,6 +359,15 @@ inline constexpr uint32_t kTextStationLinkTip = 12687;       // "%s", "%d"
 inline constexpr uint32_t kTextStationLinkKilometre = 12688;  // "%s"
 // The question of the object watch's stop is the system's own text.
 
+// The main tool bar: its caption, the tips of the speed box and the pause
+// button, and the pause item's text while the clock runs and while it is
+// paused. The hint of each of its buttons is the string whose id is the
+// button's command.
+inline constexpr uint32_t kTextToolBarCaption = 12000;
+inline constexpr uint32_t kTextSpeedBoxTip = 14470;
+inline constexpr uint32_t kTextPauseGame = 14456;
+inline constexpr uint32_t kTextContinueGame = 14457;
+
 // ---------------------------------------------------------------------------
 // Ids the program makes at run time (no pack holds them)
 
@@ -405,3 +414,15 @@ inline constexpr unsigned kSecondGadgetId = 17458;
 // station ("%s": the station's display name).
 inline constexpr unsigned kApproachNoticeDialog = 106;
 inline constexpr uint32_t kTextApproachNotice = 14526;
+
+// Commands of the tool bar that no menu holds: the station window's zoom
+// steps, its zoom dialog (posted by the tool bar's scale button to the
+// active station window; the same number is the main menu's repair item,
+// which a station window leaves to the menu), the place of the speed box
+// and the speed box and scale button themselves.
+inline constexpr unsigned kCmZoomIn = 24411;
+inline constexpr unsigned kCmZoomOut = 24412;
+inline constexpr unsigned kCmZoomDialog = 51697;
+inline constexpr unsigned kCmSpeedBoxPlace = 11808;
+inline constexpr unsigned kCtlSpeedBox = 11809;
+inline constexpr unsigned kCtlScaleButton = 445;

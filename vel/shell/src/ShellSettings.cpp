@@ -56,6 +56,8 @@ void ShellSettings::Read() {
   blackBoxFolder_ = Path("пути", "ЧерныйЯщик");
   splash_ = Path("пути", "Заставка");
   lgkConnect_ = ProfileReadBool("dbLGK", "connect", false);
+  languageName_ = Text("настройка", "Язык", "", 31);
+  graphSheetSet_ = !Text("ГИД", "лист", "", 255).empty();
   rpcBufferCapMiB_ = std::min<size_t>(std::strtoul(Text("настройка", "Предел_Буферов_RPC_МБ", "", 19).c_str(), nullptr, 10), 65536);
 }
 

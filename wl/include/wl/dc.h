@@ -96,6 +96,9 @@ class TDC {
   // source alpha of 0..255 and no per-pixel alpha. False when nothing could
   // be blended (an empty rectangle).
   bool AlphaBlend(const TRect& r, const class TMemoryDC& source, int constantAlpha);
+  // Draws a picture with its top left at a logical point; `grayed` draws it
+  // faded, as a disabled button's. False for an empty picture.
+  bool DrawDib(TPoint at, const class TDib& dib, bool grayed = false);
 
   int SetMapMode(int mode);
   int GetMapMode() const;

@@ -115,6 +115,9 @@ class TButton : public TControl {
   bool IsDefault() const;
   // Presses the button as a click does.
   void Click();
+  // Shows a picture on the button instead of its text (a glyph button);
+  // none shows the text again.
+  void SetGlyph(const TDib* glyph);
  protected:
   void MakeWidget() override;
 };

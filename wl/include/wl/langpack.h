@@ -85,6 +85,9 @@ class TLangPack {
   const TAccelTable* FindAccelerators(unsigned id) const;
   // Full path of a picture file; empty when the pack names none.
   std::string PicturePath(unsigned id) const;
+  // Full path of a bitmap (a tool-bar button's glyph): bitmaps have ids of
+  // their own, apart from the icons and pictures; empty when none.
+  std::string BitmapPath(unsigned id) const;
 
  private:
   uint16_t language_ = 0;
@@ -94,6 +97,7 @@ class TLangPack {
   std::map<unsigned, TMenuTemplate> menus_;
   std::map<unsigned, TAccelTable> accels_;
   std::map<unsigned, std::string> pictures_;
+  std::map<unsigned, std::string> bitmaps_;
 };
 
 // Style words of the pack files ("caption sysmenu", "defpush tabstop", or a

@@ -49,6 +49,7 @@ class TVelStation : public TRpcWindow, public WindowStateIdentity, public Statio
   void ZoomOut();
   // The zoom dialog; true when it ended with OK (the view recomputed).
   bool ZoomDialog();
+  bool ZoomDialogOpen() const { return zoomDialogOpen_; }
   // Print preview: the picture size in pixels, and the scale set as a
   // ratio (the previous scale as (percent, 100)).
   wl::TSize PictureSize() const;
@@ -143,8 +144,18 @@ class TVelStation : public TRpcWindow, public WindowStateIdentity, public Statio
   void CeFaultEntry(wl::TCommandEnabler& ce);
   void CmFaultJournal();
   void CmLogicFaults();
+  // The tool bar's zoom steps; its scale toggle is always disabled and
+  // shows pressed while the zoom dialog is open.
+  void CmZoomIn() { ZoomIn(); }
+  void CmZoomOut() { ZoomOut(); }
+  void CeScaleToggle(wl::TCommandEnabler& ce);
+  // The tool bar's scale button sends the zoom dialog's command with
+  // itself as the control; the main menu's item of the same number (the
+  // repair service) comes without one and goes on to the menu's handler.
+  wl::LRESULT EvCommand(unsigned id, wl::THandle control, unsigned notifyCode) override;
 
  private:
+  bool zoomDialogOpen_ = false;
   void CrankThrow(int kind);
   void OpenFaultEntry(uint32_t object);
   std::string SwitchOfCellButton() const;

@@ -54,6 +54,11 @@ class ShellSettings {
   // connections together; 0 (missing or no number) for the runtime's
   // default.
   size_t RpcBufferCapMiB() const { return rpcBufferCapMiB_; }
+  // [настройка] "Язык": the interface language's name as written
+  // ("русский", "латышский"; empty when none).
+  const std::string& LanguageName() const { return languageName_; }
+  // [ГИД] "лист" has a value: the train graph has a sheet of stations.
+  bool GraphSheetSet() const { return graphSheetSet_; }
 
  private:
   bool keyStepMode_ = false;
@@ -67,6 +72,8 @@ class ShellSettings {
   std::string blackBoxFolder_;
   std::string splash_;
   bool lgkConnect_ = false;
+  std::string languageName_;
+  bool graphSheetSet_ = false;
   size_t rpcBufferCapMiB_ = 0;
 };
 

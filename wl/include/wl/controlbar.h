@@ -1,0 +1,113 @@
+#pragma once
+// Control bars: a row of button gadgets and separators along an edge of a
+// decorated frame (a tool bar). A click on an enabled command button sends
+// the button's command to the frame, which routes it as a menu command (the
+// active MDI child's client window first). A non-exclusive button is a
+// toggle: its state comes from the command's enabler, as a menu item's check
+// mark does. On every idle turn the bar asks the frame's enablers for each
+// button's state and repaints what changed.
+//
+// A dockable bar is docked at an edge of the frame; dragging it by a point
+// of its surface and letting go over the lower half of the frame docks it at
+// the bottom, over the upper half at the top, and tells the bar (EvDocked).
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "wl/dc.h"
+#include "wl/gadget.h"
+#include "wl/mdi.h"
+#include "wl/window.h"
+
+namespace wl {
+
+// Edge codes of docking. The frame docks bars at the top and the bottom;
+// a bar asked for the left or right edge docks at the top.
+enum TAbsLocation { alNone = 0, alTop = 1, alBottom = 2, alLeft = 3, alRight = 4 };
+
+class TControlBar : public TWindow {
+ public:
+  static constexpr int kSeparatorWidth = 6;
+  // Button gadgets are drawn in squares of this side (the glyph centred).
+  static constexpr int kButtonSide = 24;
+
+  explicit TControlBar(TWindow* parent, const TFont* font = nullptr, TModule* module = nullptr);
+  ~TControlBar() override;
+
+  void Insert(std::unique_ptr<TButtonGadget> gadget);
+  void InsertSeparator(int width = kSeparatorWidth);
+  // Removes the gadget with this id; false when there is none.
+  bool Remove(unsigned id);
+  TButtonGadget* GadgetWithId(unsigned id) const;
+  // The ids of the gadgets in order, 0 for a separator.
+  std::vector<unsigned> GadgetIds() const;
+  // The gadget's place in the bar (empty when there is none).
+  TRect GadgetBounds(unsigned id) const;
+  // The gadget under a client point, 0 for none or a separator.
+  unsigned GadgetAt(TPoint p) const;
+
+  // Places the gadgets again and repaints.
+  void LayoutSession();
+  // Asks the enablers of the frame for every button's state; true when one
+  // changed (the bar then repaints).
+  bool UpdateButtonStates();
+  // What a click on the gadget does: an enabled command or toggle button
+  // sends its command to the frame. False when the gadget is missing or
+  // disabled.
+  bool PressGadget(unsigned id);
+
+  // The hint of a gadget: the tool tip over it (the default has none).
+  virtual std::string GadgetHint(unsigned id);
+
+  const TFont& GetFont() const { return font_; }
+
+  // A bar made without WS_VISIBLE stays hidden when its frame shows.
+  void SetupWindow() override;
+  void Paint(TDC& dc, bool erase, TRect& rect) override;
+  void EvSize(unsigned sizeType, const TSize& size) override;
+  bool IdleAction(long idleCount) override;
+  LRESULT WindowProc(uint32_t msg, WPARAM wParam, LPARAM lParam) override;
+
+ protected:
+  void CreateScreenObject() override;
+  // A press that goes nowhere else; the dockable bar starts a drag.
+  virtual void EvBarButtonDown(TPoint) {}
+  virtual void EvBarButtonUp(TPoint) {}
+
+ private:
+  struct Item {
+    std::unique_ptr<TButtonGadget> button;  // none: a separator
+    int width = 0;
+    TRect bounds;
+    std::unique_ptr<TDib> glyph;
+    bool glyphLoaded = false;
+  };
+  const Item* ItemWithId(unsigned id) const;
+  void PaintItem(TDC& dc, Item& item);
+
+  std::vector<Item> items_;
+  TFont font_;
+  unsigned pressed_ = 0;  // the gadget the left button went down on
+};
+
+class TDockableControlBar : public TControlBar {
+ public:
+  explicit TDockableControlBar(TWindow* parent, const TFont* font = nullptr, TModule* module = nullptr);
+
+  TAbsLocation Edge() const { return edge_; }
+  // Inserts the bar into its decorated frame at the edge and tells the bar
+  // (EvDocked), as the user's docking does.
+  void DockAt(TAbsLocation edge);
+  // The frame's notification that the bar has been docked at `edge`.
+  virtual bool EvDocked(TAbsLocation edge);
+
+ protected:
+  void EvBarButtonDown(TPoint p) override;
+  void EvBarButtonUp(TPoint p) override;
+
+ private:
+  TAbsLocation edge_ = alTop;
+  bool dragging_ = false;
+};
+
+}  // namespace wl

@@ -1,0 +1,142 @@
+// Control bars in a decorated MDI frame: what a click on a button does, the
+// states the enablers give, the hint over a button, and docking by drag.
+#include <gtest/gtest.h>
+
+#include "test_support.h"
+#include "wl/controlbar.h"
+#include "wl/mdi.h"
+#include "wl/tooltip.h"
+
+namespace {
+
+using namespace wl;
+
+constexpr unsigned kAnswered = 7101, kRefused = 7102, kToggle = 7103, kNobodys = 7104;
+
+// The active document: it answers one command, refuses another and keeps a
+// toggle's state.
+class Doc : public TWindow {
+ public:
+  Doc() : TWindow(nullptr) {}
+  std::vector<unsigned> got;
+  bool toggled = false;
+  void CmAnswered() { got.push_back(kAnswered); }
+  void CmRefused() { got.push_back(kRefused); }
+  void CmToggle() { toggled = !toggled; }
+  void CeRefused(TCommandEnabler& ce) { ce.Enable(false); }
+  void CeToggle(TCommandEnabler& ce) { ce.SetCheck(toggled ? TCommandEnabler::Checked : TCommandEnabler::Unchecked); }
+  DECLARE_RESPONSE_TABLE(Doc)
+};
+DEFINE_RESPONSE_TABLE1(Doc, TWindow,
+  wl::EvCommand(kAnswered, &Doc::CmAnswered),
+  wl::EvCommand(kRefused, &Doc::CmRefused),
+  wl::EvCommand(kToggle, &Doc::CmToggle),
+  wl::EvCommandEnable(kRefused, &Doc::CeRefused),
+  wl::EvCommandEnable(kToggle, &Doc::CeToggle))
+
+class HintBar : public TDockableControlBar {
+ public:
+  using TDockableControlBar::TDockableControlBar;
+  std::vector<TAbsLocation> docked;
+  std::string GadgetHint(unsigned id) override { return id == kAnswered ? "ответ" : ""; }
+  bool EvDocked(TAbsLocation edge) override {
+    docked.push_back(edge);
+    return true;
+  }
+};
+
+class ControlBarTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EnsureToolkit();
+    client_ = new TMDIClient;
+    frame_ = std::make_unique<TDecoratedMDIFrame>("frame", 0u, *client_);
+    frame_->Attr.W = 600;
+    frame_->Attr.H = 400;
+    bar_ = new HintBar(frame_.get());
+    bar_->Insert(std::make_unique<TButtonGadget>(0, kAnswered, TButtonGadget::Command, true));
+    bar_->InsertSeparator();
+    bar_->Insert(std::make_unique<TButtonGadget>(0, kRefused, TButtonGadget::Command, true));
+    bar_->Insert(std::make_unique<TButtonGadget>(0, kToggle, TButtonGadget::NonExclusive, true));
+    bar_->Insert(std::make_unique<TButtonGadget>(0, kNobodys, TButtonGadget::Command, false));
+    bar_->DockAt(alTop);
+    ASSERT_TRUE(frame_->Create());
+    frame_->Show(SW_SHOWNORMAL);
+    doc_ = new Doc;
+    auto* child = new TMDIChild(*client_, "doc", doc_);
+    ASSERT_TRUE(child->Create());
+    client_->ActivateChild(child);
+    wt::Pump();
+  }
+  TPoint Middle(unsigned id) const {
+    const TRect r = bar_->GadgetBounds(id);
+    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  }
+  void ClickOn(unsigned id) {
+    wt::QueueMouseClick(*bar_, Middle(id));
+    wt::Pump();
+  }
+
+  TMDIClient* client_ = nullptr;
+  std::unique_ptr<TDecoratedMDIFrame> frame_;
+  HintBar* bar_ = nullptr;
+  Doc* doc_ = nullptr;
+};
+
+TEST_F(ControlBarTest, ButtonsTakeTheirStatesFromTheEnablersOfTheActiveDocument) {
+  EXPECT_EQ(bar_->GadgetIds(), (std::vector<unsigned>{kAnswered, 0, kRefused, kToggle, kNobodys}));
+  bar_->UpdateButtonStates();
+  EXPECT_TRUE(bar_->GadgetWithId(kAnswered)->GetEnabled());
+  EXPECT_FALSE(bar_->GadgetWithId(kRefused)->GetEnabled());
+  // A command nobody answers for stays enabled, as a menu item does.
+  EXPECT_TRUE(bar_->GadgetWithId(kNobodys)->GetEnabled());
+  EXPECT_EQ(bar_->GadgetWithId(kToggle)->GetButtonState(), TButtonGadget::Up);
+
+  // A click goes to the active document; a refused button does nothing; a
+  // toggle shows its new state after the next idle turn.
+  ClickOn(kAnswered);
+  ClickOn(kRefused);
+  ClickOn(kToggle);
+  EXPECT_EQ(doc_->got, (std::vector<unsigned>{kAnswered}));
+  EXPECT_TRUE(doc_->toggled);
+  EXPECT_EQ(bar_->GadgetWithId(kToggle)->GetButtonState(), TButtonGadget::Down);
+  // A press that goes up elsewhere is no click, nor is a click on a gap.
+  wt::QueueMouseButton(*bar_, Middle(kAnswered), MK_LBUTTON, true, MK_LBUTTON);
+  wt::QueueMouseButton(*bar_, Middle(kToggle), MK_LBUTTON, false, 0);
+  const TRect separator(bar_->GadgetBounds(kAnswered).right + 1, 4, bar_->GadgetBounds(kRefused).left - 1, 20);
+  wt::QueueMouseClick(*bar_, {(separator.left + separator.right) / 2, 10});
+  wt::Pump();
+  EXPECT_EQ(doc_->got.size(), 1u);
+  EXPECT_TRUE(doc_->toggled);
+}
+
+TEST_F(ControlBarTest, TheHintOverAButtonIsTheBarsTextForIt) {
+  EXPECT_EQ(RequestWindowTip(*bar_, Middle(kAnswered)), "ответ");
+  EXPECT_EQ(RequestWindowTip(*bar_, Middle(kRefused)), "");
+  EXPECT_EQ(RequestWindowTip(*bar_, {1, 1}), "");
+}
+
+TEST_F(ControlBarTest, DraggingTheBarToTheLowerHalfDocksItAtTheBottom) {
+  ASSERT_EQ(bar_->docked, (std::vector<TAbsLocation>{alTop}));
+  const int clientTop = client_->GetWindowRect().top;
+  EXPECT_LT(bar_->GetWindowRect().top, clientTop);
+  // The grip, down; up over the lower half of the frame.
+  const TPoint grip(2, 10);
+  const TPoint low = bar_->ScreenToClient(frame_->ClientToScreen({50, frame_->GetClientRect().Height() - 20}));
+  wt::QueueMouseButton(*bar_, grip, MK_LBUTTON, true, MK_LBUTTON);
+  wt::QueueMouseButton(*bar_, low, MK_LBUTTON, false, 0);
+  wt::Pump();
+  EXPECT_EQ(bar_->Edge(), alBottom);
+  EXPECT_EQ(bar_->docked, (std::vector<TAbsLocation>{alTop, alBottom}));
+  EXPECT_GT(bar_->GetWindowRect().top, client_->GetWindowRect().top);
+  // A drag that ends over the same half changes nothing.
+  wt::QueueMouseButton(*bar_, grip, MK_LBUTTON, true, MK_LBUTTON);
+  wt::QueueMouseButton(*bar_, {grip.x, grip.y + 3}, MK_LBUTTON, false, 0);
+  wt::Pump();
+  EXPECT_EQ(bar_->docked.size(), 2u);
+  // The left and right edges dock at the top.
+  bar_->DockAt(alLeft);
+  EXPECT_EQ(bar_->Edge(), alTop);
+}
+
+}  // namespace
