@@ -97,15 +97,17 @@ void LinkProgram(const fs::path& program, const fs::path& binFolder) {
 }
 
 void WriteSampleWindowState(const fs::path& folder) {
-  WriteFile(folder / "windowstate.ws",
-            "[Mainwindow]\r\nTRect=0,0,1024,768\r\nLRU=12340:1,12350:2\r\n"
-            "[12340:1]\r\nTRect=0,0,620,150\r\nWindowIsOpen=1\r\n"
-            "[12350:2]\r\nTRect=0,160,620,330\r\nWindowIsOpen=1\r\n");
+  fs::create_directories(folder);
+  fs::copy_file(fs::path(VEL_SAMPLE_DIR) / "windowstate.ws", folder / "windowstate.ws",
+                fs::copy_options::overwrite_existing);
 }
 
 bool CopySample(const fs::path& folder) {
   fs::create_directories(folder.parent_path());
   fs::copy(VEL_SAMPLE_DIR, folder, fs::copy_options::recursive);
+  // A fresh start opens no station window; WriteSampleWindowState gives a
+  // test the windows of the sample's last close.
+  fs::remove(folder / "windowstate.ws");
   fs::create_directories(folder / "protocols");
   const plat::CapturedRun run =
       RunTool({VEL_MKCOMPOSITION, std::string(VEL_SAMPLE_DIR) + "/polygon/polygon.txt", folder.string()});

@@ -45,10 +45,10 @@ void TControlBar::SetupWindow() {
   if (!(Attr.Style & WS_VISIBLE)) Show(SW_HIDE);
 }
 
-void TControlBar::Insert(std::unique_ptr<TButtonGadget> gadget) {
+void TControlBar::Insert(std::unique_ptr<TButtonGadget> gadget, int width) {
   Item item;
   item.button = std::move(gadget);
-  item.width = kButtonSide;
+  item.width = width;
   items_.push_back(std::move(item));
   if (IsWindow()) LayoutSession();
 }

@@ -122,8 +122,13 @@ void TVelStation::Paint(wl::TDC& dc, bool erase, wl::TRect& rect) {
   dc.SaveDC();
   wl::TRect shown;
   if (ShownRect(s, shown)) {
-    // The visible area in pixels, as it stands, without the scale.
-    dc.IntersectClipRect(rect & shown);
+    // The visible area is in cells of 8 pixels; at another scale its pixels
+    // grow with the cells, or a zoomed window would draw only the part of
+    // its picture that the unscaled rectangle covers.
+    const double k = s.Scale;
+    const wl::TRect scaled(static_cast<int>(std::floor(shown.left * k)), static_cast<int>(std::floor(shown.top * k)),
+                           static_cast<int>(std::ceil(shown.right * k)), static_cast<int>(std::ceil(shown.bottom * k)));
+    dc.IntersectClipRect(rect & scaled);
   }
   CellToWindow(s, dc, 0, 0);
   const wl::TRect clip = dc.GetClipBox();

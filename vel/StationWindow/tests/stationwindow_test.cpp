@@ -148,30 +148,38 @@ TEST_F(StationWindowTest, ASecondWindowForOneStationIsRefused) {
 
 // Where the grid has a straight track icon ('-', rows 3 and 4 of the cell in
 // colour 7), the window's picture has the track colour.
+// At 100 % and at 200 %: a station with a visible area (Озёрная) draws the
+// whole of it at either scale.
 TEST_F(StationWindowTest, ScreenshotsOfBothStationsShowTheTrack) {
   namespace fs = std::filesystem;
   fs::create_directories(VEL_SCREENSHOT_DIR);
-  for (int index = 0; index < 2; ++index) {
-    TVelStation* w = Open(index, 600, 200);
-    w->ZoomIn();
-    w->ZoomOut();
-    wl::testing::Pump();
-    const std::string path = std::string(VEL_SCREENSHOT_DIR) + "/station-" + std::to_string(index + 1) + ".png";
-    ASSERT_TRUE(wl::testing::SaveScreenshot(*w, path));
-    wl::TDib picture;
-    ASSERT_TRUE(picture.LoadFile(path));
-    const StationRecord& s = w->Station();
-    int tracks = 0;
-    for (int y = 0; y < s.Rows; ++y)
-      for (int x = 0; x < s.Columns; ++x) {
-        if (s.Grid[static_cast<size_t>(y) * s.Columns + x] != '-') continue;
-        ++tracks;
-        const int px = (x + s.CellOffset[0]) * 8 + 4, py = (y + s.CellOffset[1]) * 8 + 3;
-        EXPECT_EQ(picture.GetPixel(px, py), kTrack) << "station " << index + 1 << " cell " << x << "," << y;
-      }
-    EXPECT_GT(tracks, 10) << index;
-    // Above and below the track line the background stays.
-    frame_.reset();
+  for (int zoomSteps : {0, 4}) {
+    for (int index = 0; index < 2; ++index) {
+      TVelStation* w = Open(index, 1000, 300);
+      w->ZoomIn();
+      w->ZoomOut();
+      for (int i = 0; i < zoomSteps; ++i) w->ZoomIn();
+      wl::testing::Pump();
+      const std::string path = std::string(VEL_SCREENSHOT_DIR) + "/station-" + std::to_string(index + 1) +
+                               (zoomSteps ? "-200.png" : ".png");
+      ASSERT_TRUE(wl::testing::SaveScreenshot(*w, path));
+      wl::TDib picture;
+      ASSERT_TRUE(picture.LoadFile(path));
+      const StationRecord& s = w->Station();
+      const int cell = s.CellWidth;
+      EXPECT_EQ(cell, zoomSteps ? 16 : 8);
+      int tracks = 0;
+      for (int y = 0; y < s.Rows; ++y)
+        for (int x = 0; x < s.Columns; ++x) {
+          if (s.Grid[static_cast<size_t>(y) * s.Columns + x] != '-') continue;
+          ++tracks;
+          const int px = (x + s.CellOffset[0]) * cell + cell / 2, py = (y + s.CellOffset[1]) * cell + 3 * cell / 8;
+          EXPECT_EQ(picture.GetPixel(px, py), kTrack)
+              << "station " << index + 1 << " cell " << x << "," << y << " at " << cell << " pixels";
+        }
+      EXPECT_GT(tracks, 10) << index;
+      frame_.reset();
+    }
   }
 }
 

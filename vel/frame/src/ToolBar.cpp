@@ -23,6 +23,7 @@ CVelToolBar* g_toolBar = nullptr;
 
 constexpr const char* kToolBarSubkey = "\\ToolBar";
 constexpr int kControlSide = 10;  // the controls' size before they are placed
+constexpr int kSpeedBoxWidth = 52;  // room for "10" and the box's arrow
 
 std::unique_ptr<TButtonGadget> Button(unsigned glyph, unsigned id,
                                       TButtonGadget::TType type = TButtonGadget::Command) {
@@ -40,9 +41,9 @@ TMDIChild* ActiveChild(const TWindow& bar) {
   return client ? client->GetActiveMDIChild() : nullptr;
 }
 
-void PlaceControl(TWindow* control, const TRect& over, int extraBottom = 0) {
+void PlaceControl(TWindow* control, const TRect& over) {
   if (!control || over.IsEmpty()) return;
-  control->MoveWindow(TRect(over.left, over.top, over.right, over.bottom + extraBottom), true);
+  control->MoveWindow(over, true);
 }
 
 bool LayoutConnected() { return layout_hardware_kind(kLayoutQueryLayout) != 0; }
@@ -74,7 +75,10 @@ ToolBarFacts CurrentToolBarFacts() {
   f.graphSheetSet = Settings().GraphSheetSet();
   f.printObjectNames = PrintObjNamesSetting();
   const int team = CurrentTeamMode().Mode;
-  f.clockGadgets = team == 3 || (IsSimulatorMode() && team != 2);
+  // The main window is built before the exchange is set up: a simulator is
+  // what the settings make of this workstation.
+  const bool simulator = IsSimulatorMode() || Settings().Simulation() != SimulationSetting::None;
+  f.clockGadgets = team == 3 || (simulator && team != 2);
   return f;
 }
 
@@ -115,7 +119,7 @@ CVelToolBar::CVelToolBar(TWindow* frame, const ToolBarFacts& f, TModule* module)
     InsertSeparator();
     Insert(Button(11810, kCmPause));
     pauseButton_ = new TButton(this, static_cast<int>(kCmPause), "", 1, 1, kControlSide, kControlSide);
-    Insert(Button(kCmSpeedBoxPlace));
+    Insert(Button(kCmSpeedBoxPlace), kSpeedBoxWidth);
     speedBox_ = new TComboBox(this, static_cast<int>(kCtlSpeedBox), 100, 0, kControlSide, kControlSide);
   }
   g_toolBar = this;
@@ -155,8 +159,9 @@ void CVelToolBar::PlaceAll() {
 
 void CVelToolBar::PlaceSpeedBox() {
   if (!speedBox_ || !speedBox_->IsWindow() || !GadgetWithId(kCmSpeedBoxPlace)) return;
-  // The bottom lies lower by the height of the open list.
-  PlaceControl(speedBox_, GadgetBounds(kCmSpeedBoxPlace), 200);
+  // The toolkit's drop-down list opens at its own height: the box keeps the
+  // gadget's.
+  PlaceControl(speedBox_, GadgetBounds(kCmSpeedBoxPlace));
   const int speed = GameClock::Instance().Speed();
   speedBox_->SetSelIndex(speed >= 1 && speed <= GameClock::kMaxSpeed ? speed - 1 : -1);
   shownSpeed_ = speed;

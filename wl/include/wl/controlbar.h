@@ -34,7 +34,9 @@ class TControlBar : public TWindow {
   explicit TControlBar(TWindow* parent, const TFont* font = nullptr, TModule* module = nullptr);
   ~TControlBar() override;
 
-  void Insert(std::unique_ptr<TButtonGadget> gadget);
+  // A button in a square of kButtonSide, or wider (the place of a control
+  // laid over it).
+  void Insert(std::unique_ptr<TButtonGadget> gadget, int width = kButtonSide);
   void InsertSeparator(int width = kSeparatorWidth);
   // Removes the gadget with this id; false when there is none.
   bool Remove(unsigned id);

@@ -1,0 +1,9 @@
+[Mainwindow]
+TRect=0,0,1024,768
+LRU=12340:1,12350:2
+[12340:1]
+TRect=0,0,1000,260
+WindowIsOpen=1
+[12350:2]
+TRect=0,270,1000,530
+WindowIsOpen=1
