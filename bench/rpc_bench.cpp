@@ -1,7 +1,7 @@
 // Round trips of the remote-procedure runtime on loopback against a raw TCP
-// ping-pong of the same frame sizes, in the same run: a small call (two
-// longs in, one out), a call that returns a 944-byte record, and the small
-// call from 30 callers at once. The ratios are printed at the end.
+// ping-pong of the same frame sizes, interleaved in batches: a small call
+// (two longs in, one out) and a call that returns a 944-byte record; and
+// the small call from 30 callers at once. The ratios are printed at the end.
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "against_baseline.h"
 #include "rpc/Client.h"
 #include "rpc/Marshal.h"
 #include "rpc/Server.h"
@@ -108,8 +109,11 @@ class RawEcho {
   std::thread thread_;
 };
 
+// Both routines never wait: the server answers them on its reading thread.
+const bool kQuick[] = {true, true};
+
 struct Peers {
-  Peers() : server(rpc::Interface{BenchId(), kEntries, 2}) {
+  Peers() : server(rpc::Interface{BenchId(), kEntries, 2, kQuick}) {
     server.Listen(0, 30);
     BenchBinding().Bind("127.0.0.1", server.Port());
   }
@@ -122,59 +126,83 @@ Peers& ThePeers() {
   return *peers;
 }
 
+// A raw client of the echo peer: one ping-pong of the given sizes.
+class RawClient {
+ public:
+  RawClient(size_t request, size_t reply) : out_(request), in_(reply) {
+    fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(ThePeers().echo.Port());
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    int one = 1;
+    setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    const uint32_t sizes[2] = {static_cast<uint32_t>(request), static_cast<uint32_t>(reply)};
+    std::memcpy(out_.data(), sizes, 8);
+  }
+  ~RawClient() { close(fd_); }
+  bool RoundTrip() {
+    send(fd_, out_.data(), out_.size(), MSG_NOSIGNAL);
+    return ReadAll(fd_, in_.data(), in_.size());
+  }
+
+ private:
+  int fd_ = -1;
+  std::vector<char> out_, in_;
+};
+
+// Each pair runs the call and the raw round trip of the same frame sizes in
+// turns, so that both see the same load of the machine; "ratio" is the
+// call's time over the raw one's.
+void BM_RpcSmallAgainstRaw(benchmark::State& state) {
+  ThePeers();
+  RawClient raw(kSmallCall, kSmallReply);
+  bool lost = false;
+  bench::RunAgainstBaseline(
+      state, 200, [] { benchmark::DoNotOptimize(AddStub(20, 22)); }, [&] { lost |= !raw.RoundTrip(); });
+  if (lost) state.SkipWithError("echo lost");
+}
+
+void BM_RpcRecord944AgainstRaw(benchmark::State& state) {
+  ThePeers();
+  RawClient raw(kRecordCall, kRecordReply);
+  std::vector<char> record(944);
+  bool lost = false;
+  bench::RunAgainstBaseline(
+      state, 200, [&] { benchmark::DoNotOptimize(SnapshotStub(944, record.data())); },
+      [&] { lost |= !raw.RoundTrip(); });
+  if (lost) state.SkipWithError("echo lost");
+}
+
+// The small call from 30 callers at once, beside one caller alone.
 void BM_RpcSmall(benchmark::State& state) {
   ThePeers();
   for (auto _ : state) benchmark::DoNotOptimize(AddStub(20, 22));
 }
-
-void BM_RpcRecord944(benchmark::State& state) {
-  ThePeers();
-  std::vector<char> record(944);
-  for (auto _ : state) benchmark::DoNotOptimize(SnapshotStub(944, record.data()));
-}
-
-void RawPingPong(benchmark::State& state, size_t request, size_t reply) {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(ThePeers().echo.Port());
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  int one = 1;
-  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-  std::vector<char> out(request), in(reply);
-  const uint32_t sizes[2] = {static_cast<uint32_t>(request), static_cast<uint32_t>(reply)};
-  std::memcpy(out.data(), sizes, 8);
-  for (auto _ : state) {
-    send(fd, out.data(), out.size(), MSG_NOSIGNAL);
-    if (!ReadAll(fd, in.data(), in.size())) state.SkipWithError("echo lost");
-  }
-  close(fd);
-}
-
-void BM_RawSmall(benchmark::State& state) { RawPingPong(state, kSmallCall, kSmallReply); }
-void BM_RawRecord944(benchmark::State& state) { RawPingPong(state, kRecordCall, kRecordReply); }
 
 void BM_RpcSmall30Callers(benchmark::State& state) {
   ThePeers();
   for (auto _ : state) benchmark::DoNotOptimize(AddStub(1, 2));
 }
 
+BENCHMARK(BM_RpcSmallAgainstRaw)->UseManualTime();
+BENCHMARK(BM_RpcRecord944AgainstRaw)->UseManualTime();
 BENCHMARK(BM_RpcSmall)->UseRealTime();
-BENCHMARK(BM_RawSmall)->UseRealTime();
-BENCHMARK(BM_RpcRecord944)->UseRealTime();
-BENCHMARK(BM_RawRecord944)->UseRealTime();
 BENCHMARK(BM_RpcSmall30Callers)->Threads(30)->UseRealTime();
 
-// Keeps the time per iteration of each run for the ratios.
+// Keeps the time per iteration and the ratio counter of each run.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (run.iterations > 0) perIteration[run.benchmark_name()] = run.GetAdjustedRealTime();
+    for (const Run& run : runs) {
+      if (run.iterations <= 0) continue;
+      perIteration[run.benchmark_name()] = run.GetAdjustedRealTime();
+      if (auto r = run.counters.find("ratio"); r != run.counters.end()) ratios[run.benchmark_name()] = r->second;
+    }
     ConsoleReporter::ReportRuns(runs);
   }
-  std::map<std::string, double> perIteration;
+  std::map<std::string, double> perIteration, ratios;
 };
 
 }  // namespace
@@ -187,9 +215,8 @@ int main(int argc, char** argv) {
   auto ratio = [&](const char* a, const char* b) {
     if (t.count(a) && t.count(b) && t[b] > 0) std::printf("%-60s %.2f\n", (std::string(a) + " / " + b).c_str(), t[a] / t[b]);
   };
-  std::printf("\nRatios (time per round trip):\n");
-  ratio("BM_RpcSmall/real_time", "BM_RawSmall/real_time");
-  ratio("BM_RpcRecord944/real_time", "BM_RawRecord944/real_time");
+  std::printf("\nRatios (time per round trip; goal at most 1.5 against raw TCP):\n");
+  for (const auto& [name, r] : reporter.ratios) std::printf("%-60s %.2f\n", (name + " / raw").c_str(), r);
   ratio("BM_RpcSmall30Callers/real_time/threads:30", "BM_RpcSmall/real_time");
   benchmark::Shutdown();
   return 0;

@@ -132,15 +132,27 @@ struct Server::Impl {
       });
     }
 
+    Answer Run() {
+      Answer answer;
+      if (impl.Refused(peer)) answer = Fault(header, kFaultAccessDenied);
+      else answer = AnswerCall(impl.iface, header, body);
+      std::string().swap(body);
+      impl.Release(heldBody);
+      heldBody = 0;
+      return answer;
+    }
+
     void OnBody() {
+      if (impl.Quick(header) && impl.TakeCallSlot()) {
+        Answer answer = Run();
+        impl.GiveCallSlot();
+        return Send(std::move(answer));
+      }
       auto self = shared_from_this();
       impl.Submit([self] {
-        Answer answer;
-        if (self->impl.Refused(self->peer)) answer = Fault(self->header, kFaultAccessDenied);
-        else answer = AnswerCall(self->impl.iface, self->header, self->body);
-        std::string().swap(self->body);
-        self->impl.Release(self->heldBody);
-        self->heldBody = 0;
+        self->impl.TakeCallSlotWaiting();
+        Answer answer = self->Run();
+        self->impl.GiveCallSlot();
         asio::post(self->socket.get_executor(), [self, a = std::move(answer)]() mutable { self->Send(std::move(a)); });
       });
     }
@@ -210,6 +222,32 @@ struct Server::Impl {
     }
   }
 
+  // A call of a quick procedure of this interface (a head for another
+  // interface or procedure gets its fault at once as well).
+  bool Quick(const FrameHeader& h) const {
+    return iface.quick && h.kind == FrameKind::Call && h.procedure < iface.count && iface.quick[h.procedure];
+  }
+  // The calls running at once, on call threads and on the reading thread
+  // together, stay within the limit: a quick call runs inline only while a
+  // slot is free, and a call thread waits for one.
+  bool TakeCallSlot() {
+    unsigned now = running.load();
+    do {
+      if (now >= maxCalls) return false;
+    } while (!running.compare_exchange_weak(now, now + 1));
+    return true;
+  }
+  void TakeCallSlotWaiting() {
+    while (!TakeCallSlot()) {
+      std::unique_lock<std::mutex> guard(slotLock);
+      slotFreed.wait_for(guard, std::chrono::milliseconds(5));
+    }
+  }
+  void GiveCallSlot() {
+    running.fetch_sub(1);
+    slotFreed.notify_one();
+  }
+
   bool Refused(uint32_t address) {
     std::lock_guard<std::mutex> guard(m);
     return filter && !filter(address);
@@ -231,6 +269,10 @@ struct Server::Impl {
   bool stopping = false;
   PeerFilter filter;
   uint16_t port = 0;
+  unsigned maxCalls = 1;
+  std::atomic<unsigned> running{0};
+  std::mutex slotLock;
+  std::condition_variable slotFreed;
   std::mutex logLock;
   std::optional<std::chrono::steady_clock::time_point> lastLog;
   uint32_t unlogged = 0;
@@ -256,6 +298,7 @@ bool Server::Listen(uint16_t port, unsigned maxCalls) {
     return false;
   }
   s.port = s.acceptor.local_endpoint(ec).port();
+  s.maxCalls = maxCalls;
   s.Accept();
   for (unsigned i = 0; i < maxCalls; ++i) s.workers.emplace_back([&s] { s.Work(); });
   s.ioThread = std::thread([&s] {

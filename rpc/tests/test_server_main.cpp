@@ -98,11 +98,16 @@ bool Serve(typename rpc::Procedure<Ret, P...>::Fn* fn, qz::ByteReader& in, qz::B
 const rpc::Entry kEntries[kProcedureCount] = {RPCTEST_PROCEDURES(RPCTEST_ENTRY)};
 #undef RPCTEST_ENTRY
 
+// Every routine but Hold never waits: the server answers them on its
+// reading thread, so the tests of the parameter kinds, the faults and the
+// cap go that road, and the holds the call threads'.
+const bool kQuick[kProcedureCount] = {true, false, true, true, true, true, true, true};
+
 }  // namespace rpctest
 
 int main(int argc, char** argv) {
   const uint16_t port = argc > 1 ? static_cast<uint16_t>(std::atoi(argv[1])) : 0;
-  const rpc::Interface iface{rpctest::TestInterfaceId(), rpctest::kEntries, rpctest::kProcedureCount};
+  const rpc::Interface iface{rpctest::TestInterfaceId(), rpctest::kEntries, rpctest::kProcedureCount, rpctest::kQuick};
   rpc::Server server(iface);
   for (int i = 2; i < argc; ++i) {
     if (std::strcmp(argv[i], "refuse-loopback") == 0)

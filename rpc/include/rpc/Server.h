@@ -5,7 +5,8 @@
 // runs on one of the server's call threads, the reply is written, and only
 // then is the next frame read. The call threads are as many as the
 // concurrency limit; a call beyond the limit waits for a free thread, it is
-// not refused. A frame that is damaged, too long, for another interface or
+// not refused. A call of a quick procedure (see Interface) runs on the
+// reading thread instead, while fewer calls than the limit run. A frame that is damaged, too long, for another interface or
 // procedure, or whose arguments do not decode gets a fault frame, and its
 // connection is closed; every other connection goes on.
 #include <cstddef>
@@ -29,6 +30,10 @@ struct Interface {
   InterfaceId id;
   const Entry* entries = nullptr;  // indexed by procedure number; null: none
   size_t count = 0;
+  // Indexed like `entries` (null: none is): a procedure whose routine never
+  // waits (no lock, no input, no other call) is answered on the thread that
+  // read its call, without handing it to a call thread and back.
+  const bool* quick = nullptr;
 };
 
 // The server's answer to one frame: a reply or fault frame, and whether the
