@@ -3,6 +3,8 @@
 // read batch as a workstation does and note what arrived.
 //   BM_FanOut: one changed 100-byte message to 30 connected peers, the time
 //              until all 30 have read it.
+//   BM_FanOutAgainstRaw: the same in turns with its baseline, the same bytes
+//              written on 30 raw loopback sockets.
 //   BM_OneChannel: frames per second on one channel, the send queue kept
 //              full as the send-more notices invite.
 //   BM_AckUnderTrickle: while 100 more peers each send one byte every
@@ -11,6 +13,7 @@
 //              ack_ms_max the worst of them.
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <benchmark/benchmark.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -28,6 +31,7 @@
 #include <vector>
 
 #include "Net/NxConn.h"
+#include "against_baseline.h"
 #include "Net/NxFrame.h"
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
@@ -170,6 +174,127 @@ void BM_FanOut(benchmark::State& state) {
   state.counters["peers"] = kPeers;
 }
 BENCHMARK(BM_FanOut)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The baseline of the fan-out: the same frame's bytes written on 30 raw
+// loopback connections, until a reader of the other ends has read each.
+class RawFanOut {
+ public:
+  RawFanOut() {
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = kLoopback;
+    socklen_t len = sizeof a;
+    if (bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(listener, kPeers) != 0 ||
+        getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+      close(listener);
+      return;
+    }
+    for (int i = 0; i < kPeers; ++i) {
+      readers_[i] = socket(AF_INET, SOCK_STREAM, 0);
+      if (connect(readers_[i], reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) break;
+      writers_[i] = accept(listener, nullptr, nullptr);
+      int one = 1;
+      setsockopt(writers_[i], IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    }
+    close(listener);
+    ok_ = writers_[kPeers - 1] >= 0;
+    reader_ = std::thread([this] { Read(); });
+  }
+  ~RawFanOut() {
+    stop_ = true;
+    reader_.join();
+    for (int i = 0; i < kPeers; ++i) {
+      close(readers_[i]);
+      close(writers_[i]);
+    }
+  }
+  bool Ok() const { return ok_; }
+  // Writes the frame to all 30 and waits until each was read; false after
+  // 10 s.
+  bool Send(const std::string& frame, uint32_t serial) {
+    for (int fd : writers_) (void)!send(fd, frame.data(), frame.size(), MSG_NOSIGNAL);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (const auto& last : lastSerial_)
+      while (last.load() < serial)
+        if (std::chrono::steady_clock::now() > until) return false;
+    return true;
+  }
+
+ private:
+  void Read() {
+    std::vector<pollfd> fds(kPeers);
+    std::string buffers[kPeers];
+    while (!stop_) {
+      for (int i = 0; i < kPeers; ++i) fds[i] = {readers_[i], POLLIN, 0};
+      if (poll(fds.data(), fds.size(), 10) <= 0) continue;
+      for (int i = 0; i < kPeers; ++i) {
+        if (!(fds[i].revents & POLLIN)) continue;
+        char buf[65536];
+        const ssize_t n = recv(readers_[i], buf, sizeof buf, 0);
+        if (n <= 0) continue;
+        std::string& b = buffers[i];
+        b.append(buf, size_t(n));
+        for (;;) {
+          const NxSplit split = NxFrameSplit(reinterpret_cast<const uint8_t*>(b.data()), b.size());
+          if (split.kind == NxSplit::Incomplete) break;
+          if (split.kind == NxSplit::Whole) {
+            uint32_t serial;
+            std::memcpy(&serial, b.data() + kNxHeaderSize + kNxDataCrcSize, 4);
+            lastSerial_[i] = serial;
+          }
+          b.erase(0, split.count);
+        }
+      }
+    }
+  }
+  int readers_[kPeers] = {}, writers_[kPeers] = {};
+  std::atomic<uint32_t> lastSerial_[kPeers] = {};
+  std::thread reader_;
+  std::atomic<bool> stop_{false};
+  bool ok_ = false;
+};
+
+// The fan-out and its raw baseline in turns: "ns_per_op" is one changed
+// message reaching all 30 peers, "baseline_ns" the same bytes on 30 raw
+// sockets, "ratio" the two (goal: within 2 ms and at most 2 times the raw).
+void BM_FanOutAgainstRaw(benchmark::State& state) {
+  Bench& b = TheBench();
+  static RawFanOut raw;
+  if (!b.Ready() || !raw.Ok()) {
+    state.SkipWithError("peers did not connect");
+    return;
+  }
+  static uint32_t serial = 0x20000000u;
+  uint32_t rawSerial = 0;
+  std::vector<uint8_t> message(100, 0x5A);
+  bool lost = false;
+  bench::RunAgainstBaseline(
+      state, 1,
+      [&] {
+        ++serial;
+        std::memcpy(message.data(), &serial, 4);
+        for (int i = 0; i < kPeers; ++i) {
+          NxConnInterface out;
+          out.Add(kLoopback, b.PeerPort(i), message.data(), 100, 2);
+          NxConn_Write(out, kLoopback, b.PeerPort(i), false);
+        }
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (int i = 0; i < kPeers; ++i)
+          while (b.At(i).lastSerial.load() < serial)
+            if (std::chrono::steady_clock::now() > until) {
+              lost = true;
+              return;
+            }
+      },
+      [&] {
+        ++rawSerial;
+        std::memcpy(message.data(), &rawSerial, 4);
+        lost |= !raw.Send(NxBuildFrame(1, rawSerial, message.data(), 100), rawSerial);
+      });
+  if (lost) state.SkipWithError("a peer did not read the message");
+}
+BENCHMARK(BM_FanOutAgainstRaw)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 void BM_OneChannel(benchmark::State& state) {
   Bench& b = TheBench();
