@@ -37,7 +37,8 @@ void PutInt16(std::vector<uint8_t>& bytes, size_t at, int value) {
 std::string ParsePiece(const std::map<std::string, std::string>& options, PieceDesc& piece) {
   piece = PieceDesc{};
   for (const auto& [key, value] : options)
-    if (key != "ends" && key != "states") return "a picture knows ends= and states=, not '" + key + "='";
+    if (key != "ends" && key != "states" && key != "mask")
+      return "a picture knows ends=, states= and mask=, not '" + key + "='";
   auto ends = options.find("ends");
   if (ends == options.end()) return "a picture needs ends=x,y,dx,dy/x,y,dx,dy";
   const size_t slash = ends->second.find('/');
@@ -55,6 +56,15 @@ std::string ParsePiece(const std::map<std::string, std::string>& options, PieceD
       return "states= lists the states of 1 to 4 slaves";
     for (int s : piece.states)
       if (s < 0 || s > 255) return "a slave state is 0 to 255";
+  }
+  if (auto mask = options.find("mask"); mask != options.end()) {
+    if (piece.ends[0].x != piece.ends[1].x || piece.ends[0].y != piece.ends[1].y)
+      return "mask= draws a piece of one cell: both ends in the same cell";
+    const std::string& hex = mask->second;
+    if (hex.size() != 16 || hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+      return "mask= gives the cell's 8 rows as 16 hexadecimal digits, top row first";
+    for (size_t row = 0; row < 8; ++row)
+      piece.mask.push_back(static_cast<uint8_t>(std::strtoul(hex.substr(2 * row, 2).c_str(), nullptr, 16)));
   }
   return "";
 }
@@ -82,7 +92,8 @@ std::vector<uint8_t> PieceBytes(const PieceDesc& piece, int anchorX, int anchorY
     bytes[at + 6] = 0xFF;  // numbered by the program when it first counts the ends
   }
   PutInt16(bytes, 27, static_cast<int>(maskBytes));
-  std::fill(bytes.begin() + kHeaderSize, bytes.end(), 0xFF);
+  if (piece.mask.size() == maskBytes) std::copy(piece.mask.begin(), piece.mask.end(), bytes.begin() + kHeaderSize);
+  else std::fill(bytes.begin() + kHeaderSize, bytes.end(), 0xFF);
   return bytes;
 }
 

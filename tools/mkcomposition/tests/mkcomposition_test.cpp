@@ -71,6 +71,14 @@ TEST_F(MkcompositionTest, EachFaultIsNamedWithWhatToMend) {
           u8"'Озёрная'")},
       {"other code", "ESN_rus.nam", "12350=Озёрная", "12370=Озёрная",
        U8(u8"'Озёрная' stands with the code 12370, the polygon's station of that name has the code 12350")},
+      // A drawing of its own for a piece longer than one cell, and one of
+      // the wrong length.
+      {"mask of a long piece", "polygon/polygon.txt", U8(u8"picture IП ends=7,4,-1,0/22,4,1,0"),
+       U8(u8"picture IП ends=7,4,-1,0/22,4,1,0 mask=0030787878300000"),
+       "mask= draws a piece of one cell: both ends in the same cell"},
+      {"short mask", "polygon/polygon.txt", U8(u8"picture Ч ends=28,5,0,0/28,5,0,0 mask=0030787878300000"),
+       U8(u8"picture Ч ends=28,5,0,0/28,5,0,0 mask=00307878"),
+       "mask= gives the cell's 8 rows as 16 hexadecimal digits, top row first"},
       // A description saved in code page 1251.
       {"encoding", "polygon/topology.txt", U8(u8"Березино"), "Березино", "topology.txt:2: not UTF-8"},
   };

@@ -148,6 +148,25 @@ TEST_F(StationWindowTest, ASecondWindowForOneStationIsRefused) {
 
 // Where the grid has a straight track icon ('-', rows 3 and 4 of the cell in
 // colour 7), the window's picture has the track colour.
+// A signal's state colour fills its round head; the icon's mast stays white
+// and the rest of its cell the background, so that it does not look like a
+// square button. Ч (cell 28,5) is closed: red.
+TEST_F(StationWindowTest, ASignalShowsItsStateInItsHeadBesideItsMast) {
+  namespace fs = std::filesystem;
+  fs::create_directories(VEL_SCREENSHOT_DIR);
+  TVelStation* w = Open(0, 600, 200);
+  wl::testing::Pump();
+  const std::string path = std::string(VEL_SCREENSHOT_DIR) + "/signal-head.png";
+  ASSERT_TRUE(wl::testing::SaveScreenshot(*w, path));
+  wl::TDib picture;
+  ASSERT_TRUE(picture.LoadFile(path));
+  const StationRecord& s = w->Station();
+  const int x = (28 + s.CellOffset[0]) * 8, y = (5 + s.CellOffset[1]) * 8;
+  EXPECT_EQ(picture.GetPixel(x + 2, y + 3), static_cast<wl::TColor>(PaletteRgb(12)));  // the head
+  EXPECT_EQ(picture.GetPixel(x + 6, y + 3), static_cast<wl::TColor>(PaletteRgb(15)));  // the mast
+  EXPECT_EQ(picture.GetPixel(x + 7, y + 7), static_cast<wl::TColor>(PaletteRgb(0)));   // the background
+}
+
 // At 100 % and at 200 %: a station with a visible area (Озёрная) draws the
 // whole of it at either scale.
 TEST_F(StationWindowTest, ScreenshotsOfBothStationsShowTheTrack) {
