@@ -79,20 +79,25 @@ void TQueueQuery::Sort() {
   // After an insertion into a sorted list only the last task is out of
   // place; a due time changed in place (SetPeriod) may have moved any.
   if (tasks_.size() < 2) return;
-  if (std::is_sorted(tasks_.begin(), tasks_.end() - 1, RunsBefore)) {
+  if (!unsorted_) {
     const QueueTask last = tasks_.back();
     tasks_.pop_back();
     tasks_.insert(std::upper_bound(tasks_.begin(), tasks_.end(), last, RunsBefore), last);
     return;
   }
   std::sort(tasks_.begin(), tasks_.end(), RunsBefore);
+  unsorted_ = false;
 }
 
 void TQueueQuery::Remove(int32_t id) {
   const auto it = std::find_if(tasks_.begin(), tasks_.end(), [&](const QueueTask& t) { return t.id == id; });
   if (it == tasks_.end()) return;
-  if (running_) it->runsLeft = 0;
-  else tasks_.erase(it);
+  if (running_) {
+    it->runsLeft = 0;
+    exhaustedBeyondDue_ = true;
+  } else {
+    tasks_.erase(it);
+  }
 }
 
 QueueTask* TQueueQuery::Find(int32_t id) {
@@ -116,6 +121,7 @@ bool TQueueQuery::SetPeriod(QueueTask& task, int32_t period) {
   task.period = period;
   task.due = static_cast<int32_t>(
       std::clamp<int64_t>(int64_t{GameClock::Instance().CurrentGameTime()} + period, INT32_MIN, INT32_MAX));
+  unsorted_ = true;
   return true;
 }
 
@@ -140,15 +146,9 @@ void TQueueQuery::Renew() {
   // merged.
   struct PassEnd {
     TQueueQuery& q;
-    ~PassEnd() {
-      q.running_ = false;
-      std::erase_if(q.tasks_, [](const QueueTask& t) { return t.runsLeft == 0; });
-      std::sort(q.tasks_.begin(), q.tasks_.end(), RunsBefore);
-      std::vector<QueueTask> pending;
-      pending.swap(q.pending_);
-      for (const QueueTask& t : pending) q.Insert(t);
-    }
-  } end{*this};
+    size_t due;
+    ~PassEnd() { q.EndPass(due); }
+  } end{*this, boundary};
   running_ = true;
   // No task is inserted or erased while the flag is set, so the indices
   // (and the records that Find hands to callbacks) stay put.
@@ -160,6 +160,28 @@ void TQueueQuery::Renew() {
     t.callback(t.value);
     t.due = NextDue(now, t.due, t.period);
   }
+}
+
+void TQueueQuery::EndPass(size_t due) {
+  running_ = false;
+  const auto exhausted = [](const QueueTask& t) { return t.runsLeft == 0; };
+  if (unsorted_ || exhaustedBeyondDue_) {
+    std::erase_if(tasks_, exhausted);
+    std::sort(tasks_.begin(), tasks_.end(), RunsBefore);
+    unsorted_ = exhaustedBeyondDue_ = false;
+  } else {
+    // Only the due prefix has changed: drop its exhausted tasks, sort it
+    // and merge it with the sorted rest, so that a pass costs what it ran
+    // rather than the length of the queue.
+    const auto prefixEnd = tasks_.begin() + static_cast<std::ptrdiff_t>(due);
+    const auto kept = std::remove_if(tasks_.begin(), prefixEnd, exhausted);
+    const auto rest = tasks_.erase(kept, prefixEnd);
+    std::sort(tasks_.begin(), rest, RunsBefore);
+    std::inplace_merge(tasks_.begin(), rest, tasks_.end(), RunsBefore);
+  }
+  std::vector<QueueTask> pending;
+  pending.swap(pending_);
+  for (const QueueTask& t : pending) Insert(t);
 }
 
 void TQueueQuery::RenewOncePerSecond() {

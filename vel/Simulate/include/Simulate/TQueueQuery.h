@@ -44,8 +44,8 @@ class TQueueQuery {
   // Removes the task; during a pass it is only marked exhausted. An
   // identifier not in the task list (also one still pending) does nothing.
   void Remove(int32_t id);
-  // The live task (the caller may change its callback and call SetPeriod on
-  // it), or null; pending tasks are not found. Valid until the next Add,
+  // The live task (the caller may change its callback, and its due time
+  // only through SetPeriod), or null; pending tasks are not found. Valid until the next Add,
   // Remove or Renew.
   QueueTask* Find(int32_t id);
   QueueTask* FindByCallback(TQueueCallback callback, TQueueValue value);
@@ -78,10 +78,17 @@ class TQueueQuery {
  private:
   void Insert(const QueueTask& task);
   void Sort();
+  // Steps after the callbacks of a pass over the first `due` tasks.
+  void EndPass(size_t due);
 
   std::vector<QueueTask> tasks_;
   std::vector<QueueTask> pending_;
   bool running_ = false;
+  // A due time was changed in place (SetPeriod): the next pass or insertion
+  // sorts the whole list.
+  bool unsorted_ = false;
+  // A task beyond the due prefix was removed during a pass.
+  bool exhaustedBeyondDue_ = false;
   int32_t lastId_ = 0;
   bool renewedOnce_ = false;
   int32_t lastRenewed_ = 0;
