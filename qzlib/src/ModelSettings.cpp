@@ -19,6 +19,8 @@ void ModelSettings::Read() {
   trainReminderCycle_ = ProfileReadInt("ТренажерНастройка", "ЦиклНапоминанийПоездов", 900);
   // A cycle of 0 would remind the operator every second.
   if (trainReminderCycle_ < 1) trainReminderCycle_ = 900;
+  locomotiveSeriesTooltip_ = ProfileReadBool("ТренажерНастройка", "СерияЛокомотиваТултип", false);
+  trainLocomotiveTooltip_ = ProfileReadBool("ТренажерНастройка", "ПоезднойЛокТултип", false);
   ProfileReadString("настройка", "Цвет", "12,11,10,15", numberColours_, sizeof numberColours_);
 }
 

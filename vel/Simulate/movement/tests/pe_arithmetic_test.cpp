@@ -116,12 +116,12 @@ TEST(PeArithmetic, CheckUpPendingUntilItsSecond) {
   GameClock& clock = GameClock::Instance();
   const int32_t time = clock.CurrentGameTime(), speed = clock.Speed();
   recstore::PeRec pe{};
-  pe.TIME_CHECK_UP = 5000;
-  clock.Set(4999, 0);
+  pe.TIME_CHECK_UP = 86417;
+  clock.Set(86416, 0);
   EXPECT_TRUE(PeCheckUpPending(pe));
-  clock.Set(5000, 0);
+  clock.Set(86417, 0);
   EXPECT_FALSE(PeCheckUpPending(pe)) << "due at its very second";
-  clock.Set(5001, 0);
+  clock.Set(86418, 0);
   EXPECT_FALSE(PeCheckUpPending(pe));
   clock.Set(time, speed);
 }
