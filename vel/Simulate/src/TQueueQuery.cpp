@@ -137,6 +137,12 @@ void TQueueQuery::LogLate(TQueueCallback callback, TQueueValue value) {
 
 void TQueueQuery::Renew() {
   const int32_t now = Now();
+  // A due time moved by SetPeriod outside a pass could hide the tasks due
+  // behind it; the list is put in order before it is read.
+  if (unsorted_ && !running_) {
+    std::sort(tasks_.begin(), tasks_.end(), RunsBefore);
+    unsorted_ = false;
+  }
   if (tasks_.empty() || tasks_.front().due > now) return;
   size_t boundary = 1;
   while (boundary < tasks_.size() && tasks_[boundary].due <= now) ++boundary;

@@ -193,6 +193,19 @@ TEST_F(TaskQueueTest, ACallbackThatSetsItsOwnPeriodIsDueAfterTheNewPeriod) {
   EXPECT_EQ(q.Find(id)->period, 900);
 }
 
+// A first task moved later outside a pass does not hide the task due behind
+// it.
+TEST_F(TaskQueueTest, ATaskMovedLaterDoesNotHideTheNextOne) {
+  const int32_t first = q.Add(10, Record, 1, -1);
+  q.Add(20, Record, 2, 1);
+  ASSERT_EQ(q.Tasks().front().id, first);
+  At(5);
+  ASSERT_TRUE(q.SetPeriod(*q.Find(first), 100));  // now due at 105
+  RenewAt(20);
+  EXPECT_EQ(g_runs, std::vector<TQueueValue>{2});
+  EXPECT_EQ(q.Tasks().front().id, first);
+}
+
 TEST_F(TaskQueueTest, AThrowingCallbackLeavesTheQueueWhole) {
   const int32_t thrower = q.Add(5, Record, 1, -1);
   const int32_t other = q.Add(8, Record, 2, 1);

@@ -111,12 +111,12 @@ TEST_F(MainTickTest, TheTickRunsThePeriodicTasksOncePerGameSecond) {
   ASSERT_NE(ProcessMainTickParts().periodicTasks, nullptr);
   GameClock& clock = GameClock::Instance();
   const int32_t time = clock.CurrentGameTime(), speed = clock.Speed();
-  clock.Set(5000, 0);
+  clock.Set(86400, 0);
   int runs = 0;
   ASSERT_NE(TQueueQuery::Instance().Add(1, CountRun, reinterpret_cast<TQueueValue>(&runs), -1), 0);
   for (int i = 0; i < 3; ++i) MainTick();
   EXPECT_EQ(runs, 1);
-  clock.Set(5001, 0);
+  clock.Set(86401, 0);
   MainTick();
   MainTick();
   EXPECT_EQ(runs, 2);

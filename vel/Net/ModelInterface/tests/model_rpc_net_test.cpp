@@ -337,7 +337,7 @@ TEST_F(ModelRpc, AStationsSnapshotsArriveWholeBeyondTheFirstTwenty) {
   ASSERT_NE(track, 0u);
   for (int32_t i = 0; i < 25; ++i) {
     recstore::PeRec unit{};
-    unit.NOMER_PE = 5025 - i;
+    unit.NOMER_PE = 6325 - i;
     unit.TIP_PE = 1;
     unit.G_PE = unit.H_PE = track;
     int32_t remoteAt = 0, localAt = 0;
@@ -359,17 +359,17 @@ TEST_F(ModelRpc, AStationsSnapshotsArriveWholeBeyondTheFirstTwenty) {
     EXPECT_EQ(std::memcmp(&remote[i].headObject, &local[i].headObject, sizeof local[i].headObject), 0) << i;
   }
   EXPECT_TRUE(std::is_sorted(numbers.begin(), numbers.end()));
-  for (int32_t n = 5001; n <= 5025; ++n) EXPECT_NE(std::find(numbers.begin(), numbers.end(), n), numbers.end()) << n;
+  for (int32_t n = 6301; n <= 6325; ++n) EXPECT_NE(std::find(numbers.begin(), numbers.end(), n), numbers.end()) << n;
 
   // The count alone for no room; procedure 135 for one unit of them.
   EXPECT_EQ(rpcclient::rpcgetStationPeSnapshot(station, 0, nullptr, 0, ""), count);
   std::array<char, 944> one{};
   int32_t size = 944;
-  EXPECT_EQ(rpcclient::rpcgetPeRecord(5001, &size, one.data(), ""), 1);
+  EXPECT_EQ(rpcclient::rpcgetPeRecord(6301, &size, one.data(), ""), 1);
   EXPECT_EQ(size, 944);
   int32_t number = 0;
   std::memcpy(&number, one.data() + 545, sizeof number);
-  EXPECT_EQ(number, 5001);
+  EXPECT_EQ(number, 6301);
 }
 
 // A pupil's copy of a station's red caps follows the server's version, and

@@ -51,8 +51,8 @@ class TQueueQuery {
   QueueTask* FindByCallback(TQueueCallback callback, TQueueValue value);
   // The task's period, and its due time = the game clock's time + period.
   // A period below 1 would make the task due again and again within one
-  // second: it is refused with a log line (false). The list is re-sorted by
-  // the next pass that runs a task, or by the next insertion.
+  // second: it is refused with a log line (false). The list is put in order
+  // again by the next Renew or insertion.
   bool SetPeriod(QueueTask& task, int32_t period);
   // Called by a running task's callback: writes a line to the error log
   // when the model's current second lies outside [due, due + 30] of the
