@@ -570,6 +570,37 @@ TEST_F(WaitingTest, ANotAcceptedTrainHasItsReminderTaskUntilAccepted) {
   EXPECT_EQ(queue.Find(id), nullptr);
 }
 
+// The reminder cycle is the setting "ЦиклНапоминанийПоездов"; a cycle below
+// one second would remind every second and gives the default.
+TEST_F(WaitingTest, TheReminderCycleComesFromTheSettings) {
+  struct Case {
+    const char* line;
+    int32_t cycle;
+  } cases[] = {{"", 900}, {"ЦиклНапоминанийПоездов=5\r\n", 5}, {"ЦиклНапоминанийПоездов=0\r\n", 900}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cycle);
+    ASSERT_NO_FATAL_FAILURE(UseSettings(StoreSettings() + "[ТренажерНастройка]\r\n" + c.line));
+    EXPECT_EQ(ApproachNotePeriod(), c.cycle);
+  }
+  // With a cycle of 5 a train not accepted is reminded every 5 seconds.
+  const DbAddr unit = Outside(2102, 0, 1000);
+  InsertWaitingRecord(MakeWaitingRecord(unit, false), false);
+  ASSERT_NO_FATAL_FAILURE(UseSettings(StoreSettings() + "[ТренажерНастройка]\r\nЦиклНапоминанийПоездов=5\r\n"));
+  WaitingRecord* w = FindWaitingRecord(unit);
+  ASSERT_NE(w, nullptr);
+  UpdateWaitingTask(*w);
+  TQueueQuery& queue = TQueueQuery::Instance();
+  std::vector<int32_t> due;
+  for (int32_t second = 1000; second <= 1016; ++second) {
+    SimSecond() = second;
+    queue.Renew();
+    if (const QueueTask* t = queue.Find(w->task)) due.push_back(t->due);
+  }
+  EXPECT_EQ(due.front(), 1005);
+  EXPECT_EQ(due.back(), 1020);
+  EXPECT_EQ(queue.Find(w->task)->period, 5);
+}
+
 }  // namespace
 
 
