@@ -16,6 +16,11 @@ void ModelSettings::Read() {
   routeBlink_ = ProfileReadBool("настройка", "Стр_Комплект", false);
   sound_ = ProfileReadBool("настройка", "Звук", true);
   approachAppearanceDelay_ = ProfileReadInt("ТренажерНастройка", "ЗадержкаПоявленияНаПодходе", 120);
+  trainReminderCycle_ = ProfileReadInt("ТренажерНастройка", "ЦиклНапоминанийПоездов", 900);
+  // A cycle of 0 would remind the operator every second.
+  if (trainReminderCycle_ < 1) trainReminderCycle_ = 900;
+  locomotiveSeriesTooltip_ = ProfileReadBool("ТренажерНастройка", "СерияЛокомотиваТултип", false);
+  trainLocomotiveTooltip_ = ProfileReadBool("ТренажерНастройка", "ПоезднойЛокТултип", false);
   ProfileReadString("настройка", "Цвет", "12,11,10,15", numberColours_, sizeof numberColours_);
 }
 

@@ -41,6 +41,15 @@ class ModelSettings {
   const char* NumberColours() const { return numberColours_; }
   // [ТренажерНастройка] "ЗадержкаПоявленияНаПодходе" (default 120): seconds.
   int32_t ApproachAppearanceDelay() const { return approachAppearanceDelay_; }
+  // [ТренажерНастройка] "ЦиклНапоминанийПоездов" (default 900): game
+  // seconds between two reminders of a waiting train; below 1 gives 900.
+  int32_t TrainReminderCycle() const { return trainReminderCycle_; }
+  // [ТренажерНастройка] "СерияЛокомотиваТултип" (default off): a unit's
+  // tooltip lists the series of its locomotives.
+  bool LocomotiveSeriesTooltip() const { return locomotiveSeriesTooltip_; }
+  // [ТренажерНастройка] "ПоезднойЛокТултип" (default off): a unit's tooltip
+  // counts the locomotives of traction codes 0 and 1 together.
+  bool TrainLocomotiveTooltip() const { return trainLocomotiveTooltip_; }
 
  private:
   bool directControl_ = false;
@@ -54,6 +63,9 @@ class ModelSettings {
   bool routeBlink_ = false;
   bool sound_ = true;
   int32_t approachAppearanceDelay_ = 120;
+  int32_t trainReminderCycle_ = 900;
+  bool locomotiveSeriesTooltip_ = false;
+  bool trainLocomotiveTooltip_ = false;
   char numberColours_[31] = "12,11,10,15";
 };
 

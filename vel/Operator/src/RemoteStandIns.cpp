@@ -1,5 +1,5 @@
 // Stand-ins of the model interface's routines of this subsystem
-// (the train dialogs, approach lists, snapshots and the windows of the "Setun" kind):
+// (the train dialogs, approach lists and the windows of the "Setun" kind):
 // until the subsystem is built each answers its "none" result (0, or the
 // value the interface gives for an unknown object), clears its out values
 // and changes nothing else.
@@ -21,7 +21,5 @@ int32_t rpcresetObjectRecord(int32_t, const char*) { return 0; }
 int32_t rpcgetDcSetunMenu(int32_t, char*) { return 0; }
 int32_t rpcgetModuleTree(int32_t*, ModuleTreeItem*, const char*) { return 0; }
 int32_t rpcgetModuleCount() { return 0; }
-int32_t rpcgetStationPeSnapshot(int32_t, int32_t, char*, char, const char*) { return 0; }
 int32_t rpcgetModuleStations(int32_t, int32_t, int32_t, char*) { return 0; }
 int32_t rpcgetModuleApproaches(int32_t, int32_t, char*) { return 0; }
-int32_t rpcgetPeSnapshot(int32_t, int32_t, char*, const char*) { return 0; }

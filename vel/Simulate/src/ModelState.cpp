@@ -3,6 +3,7 @@
 #include "Se/ModelMemory.h"
 #include "Simulate/MovementEventQueue.h"
 #include "Simulate/SimulationClock.h"
+#include "Simulate/TQueueQuery.h"
 #include "Simulate/TimedCommandQueue.h"
 #include "qzlib/GameClock.h"
 
@@ -15,3 +16,4 @@ GameClock& ModelState::Clock() { return Get(kGameClockSlot); }
 SimulationSeconds& ModelState::Seconds() { return Get(kSimulationSecondsSlot); }
 MovementEventQueue& ModelState::MovementEvents() { return Get(kMovementEventQueueSlot); }
 TimedCommandQueue& ModelState::TimedCommands() { return Get(kTimedCommandQueueSlot); }
+TQueueQuery& ModelState::TaskQueue() { return Get(kTQueueQuerySlot); }

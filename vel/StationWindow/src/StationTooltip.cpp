@@ -6,7 +6,7 @@
 
 #include "ModelCalls.h"
 #include "Net/ModelInterface.h"
-#include "Operator/UnitSnapshot.h"
+#include "movement/UnitSnapshot.h"
 #include "Dspr/ApproachMarks.h"
 #include "Se/Boards.h"
 #include "Se/ObjectServices.h"
@@ -26,15 +26,20 @@ constexpr int kSignalH = 20;
 }  // namespace
 
 std::string UnitTooltipText(uint32_t unit) {
-  UnitSnapshot snapshot{};
+  UnitSnapshot snapshot;
+  snapshot.Clear();
   if (AskModel([&] {
         return model::rpcgetPeSnapshot(static_cast<int32_t>(unit), static_cast<int32_t>(sizeof snapshot),
                                        reinterpret_cast<char*>(&snapshot), "");
       }) != 1)
     return Text(kTextUnitUnknown);
-  std::string text = UnitTitle(snapshot.record) + " " + std::to_string(snapshot.record.NOMER_PE);
-  text += "\r\n";
-  if (snapshot.record.NOMER_PE != 0) text += Text(kTextUnitTrainNumber) + std::to_string(snapshot.record.NOMER_PE) + "\r\n";
+  // The unit's text with its index, its train number, its locomotives and
+  // its speed limit.
+  std::string text = snapshot.Text(true) + "\r\n";
+  if (snapshot.record.NOMER_PE != 0)
+    text += Text(kTextUnitTrainNumber) + std::to_string(PePlainNumber(snapshot.record)) + "\r\n";
+  text += snapshot.CompositionText();
+  text += snapshot.SpeedLimitText();
   return text;
 }
 

@@ -219,8 +219,12 @@ TEST_F(StationCommandsTest, SevenUnitsOnATrackGiveFiveSubmenus) {
 TEST_F(StationCommandsTest, TooltipTexts) {
   const DbAddr track = FindObjectByName(A("IП"));
   for (int i = 0; i < 3; ++i) PlaceUnit(track, 0, 3001 + i);
-  const std::string unknown = ResourceText(kTextUnitUnknown).narrow;
-  const std::string three = unknown + "\r\n----------\r\n" + unknown + "\r\n----------\r\n" + unknown;
+  // Each unit: its kind name and number, then its train number.
+  const auto unitText = [](int32_t number) {
+    return std::string(ResourceText(kTextKindTrain).narrow) + " №" + std::to_string(number) + "\r\n" +
+           ResourceText(kTextUnitTrainNumber).narrow + std::to_string(number);
+  };
+  const std::string three = unitText(3001) + "\r\n----------\r\n" + unitText(3002) + "\r\n----------\r\n" + unitText(3003);
   EXPECT_EQ(wl::RequestWindowTip(*window_, At(14, 4)), three);
   EXPECT_EQ(window_->CurrentObject(), track);
   EXPECT_EQ(window_->MouseColumn(), 14) << "the tip's point is the mouse cell";
@@ -230,14 +234,18 @@ TEST_F(StationCommandsTest, TooltipTexts) {
   PlaceUnit(track, 0, 3004);
   EXPECT_EQ(wl::RequestWindowTip(*window_, At(13, 4)), three);
   EXPECT_EQ(wl::RequestWindowTip(*window_, At(6, 4)), "") << "a switch has no tip";
-  EXPECT_EQ(wl::RequestWindowTip(*window_, At(14, 4)), three + "\r\n----------\r\n" + unknown);
+  EXPECT_EQ(wl::RequestWindowTip(*window_, At(14, 4)), three + "\r\n----------\r\n" + unitText(3004));
 
   // The toolkit's request shows the same lines; over nothing it shows none.
   wl::testing::QueueToolTipRequest(*window_, At(14, 4));
   wl::testing::Pump();
-  const std::string line = AnsiToUtf8(unknown);
-  EXPECT_EQ(wl::testing::ShownWindowTip(), line + "\n----------\n" + line + "\n----------\n" + line +
-                                               "\n----------\n" + line);
+  const auto line = [&](int32_t number) {
+    std::string text = AnsiToUtf8(unitText(number));
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    return text;
+  };
+  EXPECT_EQ(wl::testing::ShownWindowTip(), line(3001) + "\n----------\n" + line(3002) + "\n----------\n" +
+                                               line(3003) + "\n----------\n" + line(3004));
   wl::testing::QueueToolTipRequest(*window_, At(12, 9));
   wl::testing::Pump();
   EXPECT_EQ(wl::testing::ShownWindowTip(), "");

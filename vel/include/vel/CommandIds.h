@@ -353,6 +353,25 @@ inline constexpr uint32_t kTextSignalTip = 14095;
 inline constexpr uint32_t kTextSignalGradients = 14427;  // two integers
 inline constexpr uint32_t kTextUnitUnknown = 12722;
 inline constexpr uint32_t kTextUnitTrainNumber = 13036;
+// The names of the rolling-unit kinds 0, 1, 3 (also a unit without a
+// locomotive), 4, 9 and 8; the shunting unit's description and its
+// locomotive mark.
+inline constexpr uint32_t kTextKindTrain = 13029;
+inline constexpr uint32_t kTextKindShunting = 13030;
+inline constexpr uint32_t kTextKindWagons = 14366;
+inline constexpr uint32_t kTextKindLocomotive = 13127;
+inline constexpr uint32_t kTextKindWorkTrain = 13031;
+inline constexpr uint32_t kTextKindRecoveryTrain = 13032;
+inline constexpr uint32_t kTextShuntingDescription = 14438;
+inline constexpr uint32_t kTextLocomotivesShort = 14440;
+// The traction codes 0..4 of a unit's locomotive groups, and its speed
+// limit line.
+inline constexpr uint32_t kTextTractionElectric = 14600;
+inline constexpr uint32_t kTextTractionDiesel = 13038;
+inline constexpr uint32_t kTextTractionSteam = 13039;
+inline constexpr uint32_t kTextTractionMotor = 13040;
+inline constexpr uint32_t kTextTractionOther = 14421;
+inline constexpr uint32_t kTextSpeedLimit = 12721;  // "%d"
 // The tip of a link to another station: its name and code, and its
 // kilometre text.
 inline constexpr uint32_t kTextStationLinkTip = 12687;       // "%s", "%d"

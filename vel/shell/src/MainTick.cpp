@@ -7,6 +7,7 @@
 #include "Net/PeerExchange.h"
 #include "Net/TeamFeature.h"
 #include "Simulate/ModelLock.h"
+#include "Simulate/TQueueQuery.h"
 #include "Tu/SoundReminders.h"
 #include "Tu/TuWork.h"
 #include "platform/tick.h"
@@ -77,6 +78,7 @@ MainTickParts DefaultMainTickParts() {
   p.eventSounds = &SoundReminderPass;
   p.tuPendingCommands = &TuPendingCommandWork;
   p.cycleStep = &CycleStep;
+  p.periodicTasks = [] { TQueueQuery::Instance().RenewOncePerSecond(); };
   p.hemPeriodicWork = nullptr;
   p.lgkPeriodicWork = nullptr;
   p.spyFirstPass = nullptr;
@@ -115,6 +117,7 @@ void MainTick() {
   if (p.eventSounds) p.eventSounds();
   if (p.tuPendingCommands) p.tuPendingCommands();
   if (p.cycleStep) p.cycleStep();
+  if (p.periodicTasks) p.periodicTasks();
   if (p.hemPeriodicWork) p.hemPeriodicWork();
   if (p.lgkPeriodicWork) p.lgkPeriodicWork();
   if (p.spyFirstPass) p.spyFirstPass(0);

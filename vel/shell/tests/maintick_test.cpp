@@ -13,6 +13,8 @@
 
 #include "Net/TeamFeature.h"
 #include "Simulate/ModelLock.h"
+#include "Simulate/TQueueQuery.h"
+#include "qzlib/GameClock.h"
 #include "platform/sync.h"
 #include "shell/CycleStep.h"
 #include "shell/ExchangeMode.h"
@@ -98,6 +100,27 @@ TEST_F(MainTickTest, KeyStepWithPeerTimeLeavesTheClockAlone) {
     EXPECT_EQ(log.front() == "clock 1", c.ticks);
     EXPECT_EQ(log.back(), "yield");
   }
+}
+
+// The tick renews the game's periodic task queue once per game second,
+// after the cycle step, however many ticks a second has.
+void CountRun(TQueueValue value) { ++*reinterpret_cast<int*>(value); }
+
+TEST_F(MainTickTest, TheTickRunsThePeriodicTasksOncePerGameSecond) {
+  ProcessMainTickParts().periodicTasks = DefaultMainTickParts().periodicTasks;
+  ASSERT_NE(ProcessMainTickParts().periodicTasks, nullptr);
+  GameClock& clock = GameClock::Instance();
+  const int32_t time = clock.CurrentGameTime(), speed = clock.Speed();
+  clock.Set(86400, 0);
+  int runs = 0;
+  ASSERT_NE(TQueueQuery::Instance().Add(1, CountRun, reinterpret_cast<TQueueValue>(&runs), -1), 0);
+  for (int i = 0; i < 3; ++i) MainTick();
+  EXPECT_EQ(runs, 1);
+  clock.Set(86401, 0);
+  MainTick();
+  MainTick();
+  EXPECT_EQ(runs, 2);
+  clock.Set(time, speed);
 }
 
 TEST_F(MainTickTest, NothingWhileASystemFailureIsHandled) {

@@ -1,5 +1,6 @@
 #include "Net/StationModelCalls.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -8,6 +9,7 @@
 #include "Lgk/FaultManager.h"
 #include "interlocking/Routes.h"
 #include "interlocking/SectionOccupancy.h"
+#include "movement/UnitSnapshot.h"
 #include "qzlib/DbSlots.h"
 #include "recstore/engine.h"
 #include "wl/lang.h"
@@ -38,6 +40,23 @@ const char* ModelCallerName() {
   std::memcpy(name, first.data(), length);
   name[length] = 0;
   return name;
+}
+
+int32_t FetchStationSnapshots(int32_t station, std::vector<UnitSnapshot>& out) {
+  constexpr int32_t kFirstRoom = 20;
+  const auto ask = [&](int32_t room) {
+    out.resize(static_cast<size_t>(room));
+    for (UnitSnapshot& s : out) s.Clear();
+    return model::rpcgetStationPeSnapshot(station, room * static_cast<int32_t>(sizeof(UnitSnapshot)),
+                                          reinterpret_cast<char*>(out.data()), 0, ModelCallerName());
+  };
+  int32_t count = ask(kFirstRoom);
+  // A size beyond the 32-bit range would not reach the model whole.
+  constexpr int32_t kMostRoom = INT32_MAX / static_cast<int32_t>(sizeof(UnitSnapshot));
+  if (count > kFirstRoom) count = ask(std::min(count, kMostRoom));
+  // The units may have changed between the two calls: keep what arrived.
+  out.resize(static_cast<size_t>(std::clamp<int32_t>(count, 0, static_cast<int32_t>(out.size()))));
+  return static_cast<int32_t>(out.size());
 }
 
 int32_t GetPeRecordAnywhere(int32_t unitId, int32_t* size, char* buffer) {

@@ -19,6 +19,8 @@
 #include "interlocking/ElementAccess.h"
 #include "interlocking/RedCaps.h"
 #include "Net/ModelServer.h"
+#include "Net/StationModelCalls.h"
+#include "movement/UnitSnapshot.h"
 #include "raw_connection.h"
 #include "recstore/engine.h"
 #include "recstore/schema.h"
@@ -325,6 +327,49 @@ TEST_F(ModelRpc, TheUnitsOnASectionByTheReservedSize) {
   EXPECT_NE(testsupport::ReadFile(dir_ / "server" / "serious.err")
                 .find("Зарезервированный объём(1шт) под массив поездов - меньше, чем найдено(2шт) поездов на участке."),
             std::string::npos);
+}
+
+// The snapshots of a station's units through the stub: more units than the
+// first fetch's room for 20 are asked for again and arrive whole, in the
+// order of their numbers, as the local routine gives them.
+TEST_F(ModelRpc, AStationsSnapshotsArriveWholeBeyondTheFirstTwenty) {
+  const recstore::DbAddr track = FindObjectRecordByName(std::string("3П") + '\x01');
+  ASSERT_NE(track, 0u);
+  for (int32_t i = 0; i < 25; ++i) {
+    recstore::PeRec unit{};
+    unit.NOMER_PE = 6325 - i;
+    unit.TIP_PE = 1;
+    unit.G_PE = unit.H_PE = track;
+    int32_t remoteAt = 0, localAt = 0;
+    ASSERT_EQ(rpcclient::rpcdbNewRecord(&remoteAt, recstore::PE_REC, sizeof unit, reinterpret_cast<const char*>(&unit)), 1);
+    ASSERT_EQ(rpcdbNewRecord(&localAt, recstore::PE_REC, sizeof unit, reinterpret_cast<const char*>(&unit)), 1);
+  }
+  const int32_t station = 1;  // Березино
+  std::vector<UnitSnapshot> local, remote;
+  const int32_t count = FetchStationSnapshots(station, local);
+  ASSERT_GE(count, 25);
+  ASSERT_EQ(local.size(), static_cast<size_t>(count));
+  SetExchangeMode(Exchange::Pupil);
+  ASSERT_EQ(FetchStationSnapshots(station, remote), count);
+  std::vector<int32_t> numbers;
+  for (size_t i = 0; i < remote.size(); ++i) {
+    numbers.push_back(remote[i].record.NOMER_PE);
+    EXPECT_EQ(std::memcmp(&remote[i].record, &local[i].record, sizeof local[i].record), 0) << i;
+    EXPECT_EQ(std::memcmp(&remote[i].info, &local[i].info, sizeof local[i].info), 0) << i;
+    EXPECT_EQ(std::memcmp(&remote[i].headObject, &local[i].headObject, sizeof local[i].headObject), 0) << i;
+  }
+  EXPECT_TRUE(std::is_sorted(numbers.begin(), numbers.end()));
+  for (int32_t n = 6301; n <= 6325; ++n) EXPECT_NE(std::find(numbers.begin(), numbers.end(), n), numbers.end()) << n;
+
+  // The count alone for no room; procedure 135 for one unit of them.
+  EXPECT_EQ(rpcclient::rpcgetStationPeSnapshot(station, 0, nullptr, 0, ""), count);
+  std::array<char, 944> one{};
+  int32_t size = 944;
+  EXPECT_EQ(rpcclient::rpcgetPeRecord(6301, &size, one.data(), ""), 1);
+  EXPECT_EQ(size, 944);
+  int32_t number = 0;
+  std::memcpy(&number, one.data() + 545, sizeof number);
+  EXPECT_EQ(number, 6301);
 }
 
 // A pupil's copy of a station's red caps follows the server's version, and

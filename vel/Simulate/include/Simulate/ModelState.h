@@ -16,6 +16,7 @@ class GameClock;
 class ModelMemory;
 class MovementEventQueue;
 class TimedCommandQueue;
+class TQueueQuery;
 struct SimulationSeconds;
 
 class ModelState : public GameSlots {
@@ -31,6 +32,7 @@ class ModelState : public GameSlots {
   SimulationSeconds& Seconds();
   MovementEventQueue& MovementEvents();
   TimedCommandQueue& TimedCommands();
+  TQueueQuery& TaskQueue();
 
   template <class T>
   T& Get(const GameSlot<T>& slot) {

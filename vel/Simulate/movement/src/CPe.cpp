@@ -39,16 +39,7 @@ double TravelTimeOrStop(int32_t distance, int32_t speed, int32_t acceleration) {
   return t;
 }
 
-int32_t PeDistanceIn(double t, int32_t speed, int32_t acceleration) {
-  if (t < 0) return 0;
-  return static_cast<int32_t>(std::floor(t * (acceleration * t * 0.0005 + speed / 3.6) + 0.0001));
-}
-
-int32_t PeSpeedAt(const recstore::PeRec& unit, double moment) {
-  if ((unit.FEATURES & kPeFrozenForLayout) != 0) return unit.V_BEG;
-  const int32_t v = unit.V_BEG + static_cast<int32_t>(std::floor((moment - unit.T_BEG) * unit.SPEEDING_UP_ACC * 0.0036 + 0.0001));
-  return v < 0 ? 0 : v;
-}
+int32_t PeSpeedAt(const recstore::PeRec& unit, double moment) { return PePositionAt(unit, moment); }
 
 bool IsTrainKind(int kind) { return kind == 0 || kind == 8 || kind == 10; }
 bool IsShuntingKind(int kind) { return kind == 1 || kind == 7 || kind == 9; }

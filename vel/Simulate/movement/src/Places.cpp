@@ -1,6 +1,7 @@
 // Places on track sections, the layout's pieces of a section and the
 // searches for the unit at a place.
 #include "movement/Places.h"
+#include "movement/UnitPlaceSearch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,12 +33,6 @@ int32_t MiddlePercent(int32_t from, int32_t to) { return (from + to + 1) / 2; }
 void Mirror(std::vector<PiecePercents>& pieces) {
   std::reverse(pieces.begin(), pieces.end());
   for (PiecePercents& p : pieces) p = {100 - p.second, 100 - p.first};
-}
-
-bool Passes(const CPe& unit, int filter) {
-  if (filter == 1) return unit.IsMoving();
-  if (filter == 2) return !unit.IsMoving();
-  return true;
 }
 
 }  // namespace
@@ -171,15 +166,13 @@ bool SectionPieces::OccupiedFromStart(int32_t a, int32_t b, bool strict) const {
 UnitAtPosition NearestUnitAtPosition(int key, DbAddr section, DbAddr towards, int32_t position, double limit,
                                      int filter) {
   UnitAtPosition best;
-  if (section == 0) return best;
-  const bool head = key == recstore::G_PE;
-  for (DbAddr at : UnitsOnSection(section, SIZE_MAX)) {
-    const CPe unit(at);
-    if (!unit.Bound() || (head ? unit.G_PE : unit.H_PE) != section) continue;
-    if ((head ? unit.SG_PE : unit.SH_PE) != towards || !Passes(unit, filter)) continue;
-    const double d = std::abs((head ? unit.HeadJointDistance() : unit.TailJointDistance()) - position);
-    if (d <= limit && d <= best.distance) best = {at, d};
-  }
+  if (section == 0 || !(limit >= 0)) return best;
+  // Whole metres: a distance not above the limit is not above its floor.
+  const int32_t bound = limit >= UnitPlaceSearch::kNoDistance ? UnitPlaceSearch::kNoDistance
+                                                              : static_cast<int32_t>(std::floor(limit));
+  const UnitPlaceSearch search{key, section, towards, position};
+  const UnitPlaceSearch::Found found = search.Nearest(bound, filter);
+  if (found.unit != 0) best = {found.unit, static_cast<double>(found.distance)};
   return best;
 }
 

@@ -1,12 +1,66 @@
 // The model interface's server routines on rolling units that belong to the
 // movement engine. A unit is found by its number; one that is not found or
 // lies outside the model gives the failure answer.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
-#include "Operator/UnitSnapshot.h"
+#include "Se/StationIdentity.h"
+#include "Se/o_base.h"
+#include "UnitStore.h"
 #include "movement/CPe.h"
+#include "movement/UnitSnapshot.h"
 #include "recstore/engine.h"
+
+namespace {
+
+// The unit's snapshot for the workstation: cleared, then filled.
+UnitSnapshot SnapshotOf(const CPe& unit, const char* workstation) {
+  UnitSnapshot snapshot;
+  snapshot.Clear();
+  snapshot.Fill(unit, workstation);
+  return snapshot;
+}
+
+// The station number of a value that is a number (up to 255) or a code.
+int32_t StationNumberOf(int32_t station) {
+  if (station <= 255) return station;
+  return StationIndexByCode(station);
+}
+
+// The station of the unit's head (its second head while it waits outside);
+// 0 when it has none.
+int32_t UnitStationNumber(const CPe& unit) {
+  const recstore::DbAddr place = unit.G_PE != 0 ? unit.G_PE : (unit.H_PE != 0 ? unit.H_PE : unit.SG_PE);
+  if (place == 0) return 0;
+  const o_base object(place);
+  return object.Address() != 0 ? object.StationNumber() : 0;
+}
+
+// Every unit of the store in the order of NOMER_PE.
+std::vector<CPe> UnitsByNumber() {
+  std::vector<CPe> units;
+  if (!recstore::IsOpen()) return units;
+  std::vector<recstore::DbAddr> addresses;
+  {
+    StoreTolerance hold;
+    for (int s = recstore::FirstRecord(recstore::PE_REC); s == recstore::kOk; s = recstore::NextRecord(recstore::PE_REC)) {
+      recstore::DbAddr at = 0;
+      if (recstore::GetCurrentRecord(&at) != recstore::kOk) break;
+      addresses.push_back(at);
+    }
+  }
+  for (const recstore::DbAddr at : addresses) {
+    CPe unit(at);
+    if (unit.Bound()) units.push_back(unit);
+  }
+  std::stable_sort(units.begin(), units.end(),
+                   [](const CPe& a, const CPe& b) { return a.NOMER_PE < b.NOMER_PE; });
+  return units;
+}
+
+}  // namespace
 
 // The copy of unit `number`: size 191 asks for its PE_REC record, 944 for
 // the snapshot made for the calling workstation, 204 only whether the unit
@@ -23,9 +77,7 @@ int32_t rpcgetPeRecord(int32_t number, int32_t* size, char* buffer, const char* 
       std::memcpy(buffer, &unit.Record(), sizeof(recstore::PeRec));
       return 1;
     case sizeof(UnitSnapshot): {
-      UnitSnapshot snapshot;
-      snapshot.Clear();
-      snapshot.Fill(unit.Record(), unit.address, workstation);
+      const UnitSnapshot snapshot = SnapshotOf(unit, workstation);
       std::memcpy(buffer, &snapshot, sizeof snapshot);
       return 1;
     }
@@ -35,4 +87,44 @@ int32_t rpcgetPeRecord(int32_t number, int32_t* size, char* buffer, const char* 
     default:
       return 0;
   }
+}
+
+// The snapshot of the unit at `address` made for the calling workstation;
+// 0 for another size or a unit whose record cannot be read or has no
+// number.
+int32_t rpcgetPeSnapshot(int32_t address, int32_t size, char* buffer, const char* workstation) {
+  if (address == 0 || size != static_cast<int32_t>(sizeof(UnitSnapshot)) || buffer == nullptr) return 0;
+  if (!recstore::IsOpen()) return 0;
+  const CPe unit(static_cast<recstore::DbAddr>(address));
+  if (!unit.Bound() || unit.NOMER_PE == 0) return 0;
+  const UnitSnapshot snapshot = SnapshotOf(unit, workstation);
+  std::memcpy(buffer, &snapshot, sizeof snapshot);
+  return 1;
+}
+
+// The snapshots of the units at the station, in the order of their
+// numbers, as many as the caller's `size` holds (never more); the answer
+// counts every unit that qualified, so a size of 0 asks for the count
+// alone. At a node station (codes 700..799) only the units on an approach
+// track count, unless `all` is set.
+int32_t rpcgetStationPeSnapshot(int32_t station, int32_t size, char* buffer, char all, const char* workstation) {
+  const size_t room = size > 0 && buffer != nullptr ? static_cast<size_t>(size) : 0;
+  if (room > 0) std::memset(buffer, 0, room);
+  const int32_t number = StationNumberOf(station);
+  if (number <= 0) return 0;
+  const int32_t code = StationCodeByIndex(number);
+  const bool node = code >= 700 && code <= 799;
+  int32_t count = 0;
+  for (const CPe& unit : UnitsByNumber()) {
+    if (unit.IsOffTrack() || unit.IsOutsideModel() || UnitStationNumber(unit) != number) continue;
+    if (node && all == 0 && !unit.OnApproachTrack()) continue;
+    if (!UnitInWorkstationArea(unit, workstation != nullptr ? workstation : "")) continue;
+    const size_t at = static_cast<size_t>(count) * sizeof(UnitSnapshot);
+    if (at + sizeof(UnitSnapshot) <= room) {
+      const UnitSnapshot snapshot = SnapshotOf(unit, workstation);
+      std::memcpy(buffer + at, &snapshot, sizeof snapshot);
+    }
+    ++count;
+  }
+  return count;
 }

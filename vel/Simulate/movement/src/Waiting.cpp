@@ -73,19 +73,19 @@ void ScheduleStartAfterPause(const CPe& unit) {
 }
 
 // The note task: the unit's record asks for its note.
-void ApproachNoteTask(uint32_t data) {
-  const WaitingRecord* r = FindWaitingRecord(data);
+void ApproachNoteTask(TQueueValue data) {
+  const WaitingRecord* r = FindWaitingRecord(static_cast<recstore::DbAddr>(data));
   if (r != nullptr) RequestApproachNote(*r);
 }
 
 // The first note of a unit that waits for its second: from then on the
 // note comes every period.
-void FirstApproachNoteTask(uint32_t data) {
-  WaitingRecord* r = FindWaitingRecord(data);
+void FirstApproachNoteTask(TQueueValue data) {
+  WaitingRecord* r = FindWaitingRecord(static_cast<recstore::DbAddr>(data));
   if (r == nullptr) SystemFailureAt("A", "vel/Simulate/Dv_srv", 472);
   if (r->task == 0) SystemFailureAt("A", "vel/Simulate/Dv_srv", 475);
   RequestApproachNote(*r);
-  TQueueResetTask(static_cast<uint32_t>(r->task), kApproachNotePeriod, kApproachNotePeriod, ApproachNoteTask);
+  TQueueResetTask(static_cast<uint32_t>(r->task), ApproachNotePeriod(), ApproachNotePeriod(), ApproachNoteTask);
 }
 
 void EndTask(WaitingRecord& r) {
@@ -251,25 +251,25 @@ void UpdateWaitingTask(WaitingRecord& r) {
   }
   const bool early = SimSecond() < r.second;
   const WaitingTaskCallback callback = early ? FirstApproachNoteTask : ApproachNoteTask;
-  const int32_t delay = early ? r.second - SimSecond() : kApproachNotePeriod;
+  const int32_t delay = early ? r.second - SimSecond() : ApproachNotePeriod();
   if (r.task != 0) {
     if (!early && TQueueTaskCallback(static_cast<uint32_t>(r.task)) == ApproachNoteTask) return;
-    TQueueResetTask(static_cast<uint32_t>(r.task), delay, kApproachNotePeriod, callback);
+    TQueueResetTask(static_cast<uint32_t>(r.task), delay, ApproachNotePeriod(), callback);
     return;
   }
-  r.task = static_cast<int32_t>(TQueueAddTask(delay, kApproachNotePeriod, callback, static_cast<uint32_t>(r.unit), -1));
+  r.task = static_cast<int32_t>(TQueueAddTask(delay, ApproachNotePeriod(), callback, static_cast<uint32_t>(r.unit), -1));
 }
 
 void ArmApproachNote(const CPe& unit, WaitingRecord* r) {
   if (r == nullptr) r = FindWaitingRecord(unit.address);
   if (r == nullptr) return;
   if (r->task != 0) {
-    TQueueResetTask(static_cast<uint32_t>(r->task), kApproachNotePeriod, kApproachNotePeriod, ApproachNoteTask);
+    TQueueResetTask(static_cast<uint32_t>(r->task), ApproachNotePeriod(), ApproachNotePeriod(), ApproachNoteTask);
     return;
   }
   RequestApproachNote(*r);
   r->task = static_cast<int32_t>(
-      TQueueAddTask(kApproachNotePeriod, kApproachNotePeriod, ApproachNoteTask, static_cast<uint32_t>(r->unit), -1));
+      TQueueAddTask(ApproachNotePeriod(), ApproachNotePeriod(), ApproachNoteTask, static_cast<uint32_t>(r->unit), -1));
 }
 
 bool TryEnterWaiting(CPe& unit) {

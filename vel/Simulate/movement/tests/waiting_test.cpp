@@ -11,6 +11,7 @@
 #include "Se/Signals.h"
 #include "Simulate/ModelSingletons.h"
 #include "Simulate/MovementEventQueue.h"
+#include "Simulate/TQueueQuery.h"
 #include "interlocking/SectionOccupancy.h"
 #include "movement/CPe.h"
 #include "movement/InitialState.h"
@@ -18,6 +19,7 @@
 #include "movement/SpeedProfile.h"
 #include "movement/Waiting.h"
 #include "qzlib/DbSlots.h"
+#include "qzlib/GameClock.h"
 #include "sample_route_fixture.h"
 #include "track_fixture.h"
 #include "unit_fixture.h"
@@ -534,6 +536,69 @@ TEST_F(WaitingTest, ARemovedUnitLeavesItsMembersLooseAndItsSectionsFree) {
   }
   CPe shunting;
   EXPECT_TRUE(shunting.FindByNumber(51)) << "the other unit stays";
+}
+
+// A train not accepted yet reminds its workstation: first at its second,
+// then every cycle, on the game's periodic task queue; accepted, its task
+// ends.
+TEST_F(WaitingTest, ANotAcceptedTrainHasItsReminderTaskUntilAccepted) {
+  const DbAddr unit = Outside(2101, 0, 1300);
+  InsertWaitingRecord(MakeWaitingRecord(unit, false), false);
+  WaitingRecord* w = FindWaitingRecord(unit);
+  ASSERT_NE(w, nullptr);
+  UpdateWaitingTask(*w);
+  TQueueQuery& queue = TQueueQuery::Instance();
+  const QueueTask* task = queue.Find(w->task);
+  ASSERT_NE(task, nullptr);
+  EXPECT_EQ(task->due, 1300);
+  EXPECT_EQ(task->runsLeft, -1);
+  const WaitingTaskCallback first = task->callback;
+
+  SimSecond() = 1300;
+  GameClock::Instance().Set(1300, 0);
+  queue.Renew();
+  task = queue.Find(w->task);
+  ASSERT_NE(task, nullptr) << "the same task goes on";
+  EXPECT_NE(task->callback, first) << "switched to the regular reminder";
+  EXPECT_EQ(task->due, 1300 + ApproachNotePeriod());
+  EXPECT_EQ(task->period, ApproachNotePeriod());
+
+  const int32_t id = w->task;
+  w->accepted = 1;
+  UpdateWaitingTask(*w);
+  EXPECT_EQ(w->task, 0);
+  EXPECT_EQ(queue.Find(id), nullptr);
+}
+
+// The reminder cycle is the setting "ЦиклНапоминанийПоездов"; a cycle below
+// one second would remind every second and gives the default.
+TEST_F(WaitingTest, TheReminderCycleComesFromTheSettings) {
+  struct Case {
+    const char* line;
+    int32_t cycle;
+  } cases[] = {{"", 900}, {"ЦиклНапоминанийПоездов=5\r\n", 5}, {"ЦиклНапоминанийПоездов=0\r\n", 900}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cycle);
+    ASSERT_NO_FATAL_FAILURE(UseSettings(StoreSettings() + "[ТренажерНастройка]\r\n" + c.line));
+    EXPECT_EQ(ApproachNotePeriod(), c.cycle);
+  }
+  // With a cycle of 5 a train not accepted is reminded every 5 seconds.
+  const DbAddr unit = Outside(2102, 0, 1000);
+  InsertWaitingRecord(MakeWaitingRecord(unit, false), false);
+  ASSERT_NO_FATAL_FAILURE(UseSettings(StoreSettings() + "[ТренажерНастройка]\r\nЦиклНапоминанийПоездов=5\r\n"));
+  WaitingRecord* w = FindWaitingRecord(unit);
+  ASSERT_NE(w, nullptr);
+  UpdateWaitingTask(*w);
+  TQueueQuery& queue = TQueueQuery::Instance();
+  std::vector<int32_t> due;
+  for (int32_t second = 1000; second <= 1016; ++second) {
+    SimSecond() = second;
+    queue.Renew();
+    if (const QueueTask* t = queue.Find(w->task)) due.push_back(t->due);
+  }
+  EXPECT_EQ(due.front(), 1005);
+  EXPECT_EQ(due.back(), 1020);
+  EXPECT_EQ(queue.Find(w->task)->period, 5);
 }
 
 }  // namespace

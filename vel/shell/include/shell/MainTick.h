@@ -29,6 +29,9 @@ struct MainTickParts {
   void (*eventSounds)();
   void (*tuPendingCommands)();
   void (*cycleStep)();
+  // The periodic task queue's pass, once per game second (the entry
+  // "TQueueQuery::renew" of the train graph's periodic task table).
+  void (*periodicTasks)();
   void (*hemPeriodicWork)();
   void (*lgkPeriodicWork)();
   void (*spyFirstPass)(int);

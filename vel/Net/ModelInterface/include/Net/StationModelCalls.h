@@ -4,6 +4,7 @@
 // teacher's server for a pupil's workstation), and the renumbering of a
 // train with its checks and boxes.
 #include <cstdint>
+#include <vector>
 
 #include "recstore/schema.h"
 #include "vel/CommandIds.h"
@@ -15,6 +16,14 @@ inline constexpr int32_t kPeFeatureFaulty = 0x2;
 // The name a call on the model carries for its caller: the leading text of
 // the client table's first record (empty when that record is empty).
 const char* ModelCallerName();
+
+struct UnitSnapshot;
+
+// The snapshots of the units of a station (number or code) made for this
+// workstation (procedure 128): asked with room for 20, and once more with
+// room for all when there are more. `out` holds exactly the snapshots that
+// arrived; the answer is their count. A failed remote call throws.
+int32_t FetchStationSnapshots(int32_t station, std::vector<UnitSnapshot>& out);
 
 // rpcgetPeRecord for unit `unitId` with the caller's name; in/out size
 // (191 the unit's PE_REC, 944 its snapshot). The procedure's result.

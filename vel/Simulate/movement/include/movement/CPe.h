@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "movement/PeArithmetic.h"
 #include "recstore/schema.h"
 
 // FEATURES bits the unit code reads and writes.
@@ -36,9 +37,7 @@ inline constexpr int32_t kPathNotCounted = INT32_MIN;
 double TravelTime(int32_t distance, int32_t speed, int32_t acceleration);
 // TravelTime; a braking unit that stops short gets the time to stand still.
 double TravelTimeOrStop(int32_t distance, int32_t speed, int32_t acceleration);
-// Metres covered in t seconds from `speed` km/h with `acceleration` mm/s²
-// (0 for t < 0); the speed after t seconds, never below 0.
-int32_t PeDistanceIn(double t, int32_t speed, int32_t acceleration);
+// The speed at `moment`, never below 0 (PePositionAt).
 int32_t PeSpeedAt(const recstore::PeRec& unit, double moment);
 
 // Kind groups of TIP_PE.
@@ -102,7 +101,7 @@ class CPe : public recstore::PeRec {
   bool IsHiddenOffTrack() const { return OUT_OF_OBSCURE_PE != 0 && G_PE == 0 && H_PE == 0; }
 
   // ---- Motion ----
-  bool IsMoving() const { return T_BEG != 0 && (V_BEG != 0 || SPEEDING_UP_ACC != 0); }
+  bool IsMoving() const { return PeIsMoving(*this); }
   int32_t SpeedNow() const { return PeSpeedAt(*this, viewTime); }
   int32_t HeadJointDistance() const;
   int32_t TailJointDistance() const;

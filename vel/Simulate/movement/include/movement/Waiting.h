@@ -20,6 +20,7 @@
 #include <optional>
 
 #include "Se/Signals.h"
+#include "Simulate/TQueueQuery.h"
 #include "movement/CPe.h"
 #include "qzlib/QZ_TrustMem.h"
 #include "recstore/schema.h"
@@ -45,8 +46,9 @@ static_assert(sizeof(SectionReservation) == 8);
 
 inline constexpr const char* kWaitingBlockName = "Блок очередности пе на подходах";
 inline constexpr const char* kReservationBlockName = "Блок условной занятости подходов";
-// Game seconds between two approach notes of a unit not yet accepted.
-inline constexpr int32_t kApproachNotePeriod = 900;
+// Game seconds between two approach notes of a unit not yet accepted:
+// "ЦиклНапоминанийПоездов" (default 900).
+int32_t ApproachNotePeriod();
 
 // The holders of the two vectors (element sizes 21 and 8), for the saved
 // game; ClearWaitingLists frees both (a new game).
@@ -146,16 +148,19 @@ void StartShuntingAtSignal(CPe& unit, recstore::DbAddr signal, const ApproachRes
 // `unit` 0: the view's own unit, and the view is cleared.
 void RemoveUnitFromModel(CPe& view, recstore::DbAddr unit, bool deleteMembers);
 
-// ---- What the waiting lists use of modules not built yet ----
-// The periodic task queue: a task calls `callback` with `data` after
-// `delay` seconds, then every `period` seconds, `repeat` times (-1 without
-// end). Handles are never 0; 0 answers that no task was made.
-using WaitingTaskCallback = void (*)(uint32_t data);
-uint32_t TQueueAddTask(int32_t delay, int32_t period, WaitingTaskCallback callback, uint32_t data, int32_t repeat);
+// ---- The note tasks on the periodic task queue (Simulate/TQueueQuery.h) ----
+// A task calls `callback` with `data` after `delay` seconds, then every
+// `period` seconds, `repeat` times (-1 without end). Handles are never 0;
+// 0 answers that no task was made.
+using WaitingTaskCallback = TQueueCallback;
+uint32_t TQueueAddTask(int32_t delay, int32_t period, WaitingTaskCallback callback, TQueueValue data, int32_t repeat);
 void TQueueEndTask(uint32_t handle);
-// Re-arms the task; false when there is no task of that handle.
+// Re-arms the task: its callback, due after `delay` seconds, then every
+// `period`; false when there is no task of that handle.
 bool TQueueResetTask(uint32_t handle, int32_t delay, int32_t period, WaitingTaskCallback callback);
 WaitingTaskCallback TQueueTaskCallback(uint32_t handle);
+
+// ---- What the waiting lists use of modules not built yet ----
 // Asks the workstation that manages the record's station to show the
 // approach note of its unit.
 void RequestApproachNote(const WaitingRecord& record);

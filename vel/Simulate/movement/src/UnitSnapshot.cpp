@@ -1,0 +1,259 @@
+#include "movement/UnitSnapshot.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "Net/ModelInterface.h"
+#include "Se/Adjacency.h"
+#include "Se/o_base.h"
+#include "Simulate/SimulationClock.h"
+#include "UnitStore.h"
+#include "movement/CPe.h"
+#include "movement/MovementServices.h"
+#include "movement/UnitKindNames.h"
+#include "qzlib/GameClock.h"
+#include "qzlib/ModelSettings.h"
+#include "vel/CommandIds.h"
+#include "wl/lang.h"
+
+namespace {
+
+// The text ids of the traction codes 0..4.
+constexpr uint32_t kTractionTexts[5] = {kTextTractionElectric, kTextTractionDiesel, kTextTractionSteam,
+                                        kTextTractionMotor, kTextTractionOther};
+constexpr int kSeriesListed = 6;
+constexpr int kNumbersListed = 8;
+// HREN_WAG and HREN_LOK: the bit that marks the unit.
+constexpr char kMemberMark = 0x02;
+
+std::string SeriesText(const char (&series)[8]) { return std::string(series, strnlen(series, sizeof series)); }
+
+bool SeriesListed(const LocomotiveGroup& g, const char (&series)[8]) {
+  for (const auto& s : g.series)
+    if (std::memcmp(s, series, sizeof s) == 0) return true;
+  return false;
+}
+
+// Puts the series first unless it is listed; the others move down one
+// place and the sixth drops out.
+void PutSeriesFirst(LocomotiveGroup& g, const char (&series)[8]) {
+  if (SeriesListed(g, series)) return;
+  std::memmove(g.series[1], g.series[0], sizeof g.series[0] * (kSeriesListed - 1));
+  std::memcpy(g.series[0], series, sizeof g.series[0]);
+}
+
+// Puts the number first; the others move down and the eighth drops out.
+void PutNumberFirst(LocomotiveGroup& g, int32_t number) {
+  std::memmove(&g.numbers[1], &g.numbers[0], sizeof g.numbers[0] * (kNumbersListed - 1));
+  std::memcpy(&g.numbers[0], &number, sizeof number);
+}
+
+// How many digit pairs PeInfoRecordInit gives a digit: the later pairs
+// keep digit 0 without standing for it, so the wagon count leaves them out.
+int AssignedDigitPairs() {
+  int n = 0;
+  for (int digit = 0; digit <= 9 && n < 10; ++digit)
+    if (WagonKindDigitKnown(digit)) ++n;
+  return n;
+}
+
+void CountWagon(UnitInfoPart& info, const recstore::WagRec& w, int assignedPairs) {
+  ++info.wagons;
+  if (w.NETTO_WAG == 0) ++info.emptyWagons;
+  else ++info.loadedWagons;
+  const int32_t first = w.NOMER_WAG / 10000000;
+  if (first != 0) ++info.numberedWagons;
+  else ++info.otherWagons;
+  for (int i = 0; i < assignedPairs; ++i)
+    if (info.digits[i].digit == first) ++info.digits[i].count;
+  info.length += static_cast<uint8_t>(w.LEN_WAG);
+  if ((w.HREN_WAG & kMemberMark) != 0) info.mark = 1;
+}
+
+void CountLocomotive(UnitInfoPart& info, const recstore::LokRec& l) {
+  info.length += static_cast<uint8_t>(l.LEN_LOK);
+  if ((l.HREN_LOK & kMemberMark) != 0) info.mark = 1;
+  for (LocomotiveGroup& g : info.groups) {
+    if (g.traction != l.POD_LOK) continue;
+    ++g.count;
+    PutSeriesFirst(g, l.TIP_LOK);
+    PutNumberFirst(g, l.NOMER_LOK);
+    return;
+  }
+}
+
+void ReadObjectBlock(recstore::DbAddr object, bool unitInStore, recstore::ObjRec& block) {
+  block = recstore::ObjRec{};
+  if (!unitInStore || object == 0) return;
+  recstore::ObjRec r{};
+  if (ReadObjectRecord(object, r)) block = r;
+}
+
+std::string Text(uint32_t id) { return ResourceText(id).narrow; }
+
+// Whether the direction can be told from the object (none counts): a
+// snapshot of a unit whose record names something else than track answers
+// direction 0 instead of reaching the track walk's fatal stop.
+bool TellsDirection(recstore::DbAddr object) {
+  if (object == 0) return true;
+  const recstore::DbAddr section = AdjacencyMasterOf(object);
+  return section != 0 && AdjacencyIsTrack(section);
+}
+
+}  // namespace
+
+void PeInfoRecordClear(UnitInfoPart& part) {
+  std::memset(part.groups, 0, sizeof part.groups);
+  std::memset(part.digits, 0, sizeof part.digits);
+  PeInfoRecordInit(part);
+}
+
+void PeInfoRecordInit(UnitInfoPart& part) {
+  std::memset(&part, 0, sizeof part);
+  for (int32_t code = 0; code < 5; ++code) part.groups[code].traction = code;
+  int pair = 0;
+  for (int32_t digit = 0; digit <= 9 && pair < 10; ++digit)
+    if (WagonKindDigitKnown(digit)) part.digits[pair++].digit = digit;
+}
+
+void UnitSnapshot::Clear() {
+  std::memset(static_cast<void*>(this), 0, sizeof *this);
+  PeInfoRecordClear(info);
+  speedLimit = kNoSpeedLimit;
+}
+
+void UnitSnapshot::Copy(const UnitSnapshot& other) { std::memcpy(static_cast<void*>(this), &other, sizeof *this); }
+
+void UnitSnapshot::Fill(const CPe& unit, const char* workstation) {
+  // 1. The record.
+  record = unit.Record();
+  const recstore::PeRec& r = record;
+  // 2. Ready to start.
+  const bool onTrack = (r.G_PE != 0 && r.H_PE != 0) || (r.SG_PE != 0 && r.SH_PE != 0);
+  ready = r.T_BEG <= SimSecond() && onTrack && ((r.FEATURES & kPeCheckUpUnit) != 0 || r.TIP_PE == 9) &&
+                  IsReadyToStart(unit)
+              ? 1
+              : 0;
+  // 3. The objects under head and tail.
+  const bool inStore = unit.address != 0;
+  ReadObjectBlock(r.G_PE, inStore, headObject);
+  ReadObjectBlock(r.H_PE, inStore, tailObject);
+  ReadObjectBlock(r.SG_PE, inStore, secondHeadObject);
+  ReadObjectBlock(r.SH_PE, inStore, secondTailObject);
+  // 4. Bare and in the workstation's area.
+  const std::vector<CPe::Member> members = unit.Members();
+  bool hasWagons = false;
+  for (const CPe::Member& m : members)
+    if (m.type == recstore::WAG_REC) hasWagons = true;
+  bare = (r.FEATURES & kPeCheckUpUnit) != 0 && !hasWagons ? 1 : 0;
+  inArea = UnitInWorkstationArea(unit, workstation != nullptr ? workstation : "") ? 1 : 0;
+  // 5. Direction.
+  const int d = TellsDirection(r.G_PE) && TellsDirection(r.SG_PE) ? unit.Direction() : 0;
+  direction = d == 1 || d == 2 ? d : 0;
+  // 6. The wagons and locomotives.
+  PeInfoRecordInit(info);
+  const int assignedPairs = AssignedDigitPairs();
+  for (const CPe::Member& m : members) {
+    if (m.type == recstore::WAG_REC) {
+      recstore::WagRec w{};
+      if (ReadMemberRecord(m.address, w)) CountWagon(info, w, assignedPairs);
+    } else if (m.type == recstore::LOK_REC) {
+      recstore::LokRec l{};
+      if (ReadMemberRecord(m.address, l)) CountLocomotive(info, l);
+    }
+  }
+  // 7. The operation flags.
+  isFree = !PeIsMoving(r) && !PeKindIs8To10(r) && bare == 0 ? 1 : 0;
+  faulty = IsUnitOrObjectFaulty(unit.address) ? 1 : 0;
+  inYard = rpcfindPeYard(PePlainNumber(r)) != 0 ? 1 : 0;
+  sound = !FaultStateRegistryKept() || faulty == 0 ? 1 : 0;
+  onLayout = UnitBoundToLayout(unit) ? 1 : 0;
+  // 8. The speed warning's limit, when one is found.
+  int32_t limit = 0;
+  if (SpeedWarningLimit(unit, limit)) speedLimit = limit;
+}
+
+bool UnitSnapshot::CheckUpDue() const {
+  return sound != 0 && inYard != 0 && GameClock::Instance().CurrentGameTime() >= record.TIME_CHECK_UP;
+}
+
+bool UnitSnapshot::IsIdleWithWagons() const { return info.wagons != 0 && !PeIsMoving(record) && faulty == 0; }
+
+std::string UnitSnapshot::KindText(bool groupWord) const {
+  const int kind = record.TIP_PE;
+  if (kind != 1 && kind != 7 && kind != 9) return std::to_string(record.NOMER_PE);
+  std::string text;
+  for (const LocomotiveGroup& g : info.groups) {
+    for (int i = 0; i < kNumbersListed; ++i) {
+      const int32_t number = g.numbers[i];  // by value: the record is packed
+      if (number == 0) break;
+      if (!text.empty()) text += ",";
+      text += std::to_string(number);
+    }
+  }
+  if (text.empty() && groupWord) text = "группа вагонов";
+  return text;
+}
+
+std::string UnitSnapshot::Text(bool withIndex) const {
+  std::string text = KindName(record);
+  if ((record.FEATURES & kPeCheckUpUnit) != 0 || (record.TIP_PE != 1 && record.TIP_PE != 7))
+    text += " №" + KindText(true);
+  if (withIndex) {
+    const std::string index =
+        BlanksToDashes(std::string(record.INDEX_PE, strnlen(record.INDEX_PE, sizeof record.INDEX_PE)));
+    if (!index.empty()) text += " <" + index + ">";
+  }
+  return text;
+}
+
+std::string LocomotiveGroupText(const LocomotiveGroup& group) {
+  if (group.count == 0) return {};
+  std::string text;
+  if (group.traction >= 0 && group.traction <= 4) text = Text(kTractionTexts[group.traction]);
+  text += std::to_string(group.count);
+  if (CurrentModelSettings().LocomotiveSeriesTooltip()) {
+    std::string series;
+    for (const auto& s : group.series) {
+      const std::string one = SeriesText(s);
+      if (one.empty()) continue;
+      if (!series.empty()) series += ",";
+      series += one;
+    }
+    text += " (" + series + ")";
+  }
+  return text + "\r\n";
+}
+
+std::string UnitSnapshot::CompositionText() const {
+  LocomotiveGroup groups[5];
+  std::memcpy(groups, info.groups, sizeof groups);
+  bool merged[5] = {};
+  if (CurrentModelSettings().TrainLocomotiveTooltip()) {
+    // The train locomotives of codes 0 and 1 are shown as one group.
+    for (int i = 0; i < 5; ++i) {
+      if (merged[i] || groups[i].count == 0) continue;
+      for (int j = i + 1; j < 5; ++j) {
+        const int32_t a = groups[i].traction, b = groups[j].traction;
+        if (merged[j] || groups[j].count == 0 || !((a == 0 && b == 1) || (a == 1 && b == 0))) continue;
+        groups[i].count += groups[j].count;
+        for (int s = kSeriesListed - 1; s >= 0; --s)
+          if (groups[j].series[s][0] != 0) PutSeriesFirst(groups[i], groups[j].series[s]);
+        for (int n = kNumbersListed - 1; n >= 0; --n)
+          if (groups[j].numbers[n] != 0) PutNumberFirst(groups[i], groups[j].numbers[n]);
+        merged[j] = true;
+      }
+    }
+  }
+  std::string text;
+  for (int i = 0; i < 5; ++i)
+    if (!merged[i]) text += LocomotiveGroupText(groups[i]);
+  return text;
+}
+
+std::string UnitSnapshot::SpeedLimitText() const {
+  if (speedLimit < 0) return {};
+  char text[256];
+  std::snprintf(text, sizeof text, ResourceText(kTextSpeedLimit).narrow, static_cast<int>(speedLimit));
+  return std::string(text) + "\r\n";
+}
