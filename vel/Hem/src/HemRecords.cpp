@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "qzlib/ByteImage.h"
 #include "qzlib/Packed.h"
 #include "qzlib/error.h"
 
@@ -285,4 +286,32 @@ HemThread HemThread::FromRecord(const HemThreadRecord& r) {
   t.imreserv = r.imreserv;
   t.forecast = r.forecast;
   return t;
+}
+
+bool ReadThreadRecord(qz::ByteReader& in, HemThread& out) {
+  const HemThreadRecord r = in.Record<HemThreadRecord>();
+  if (!in.ok()) return false;
+  if (r.fact < 0 || r.predict < 0 || r.reserv < 0) {
+    in.Fail();
+    return false;
+  }
+  out = HemThread::FromRecord(r);
+  return true;
+}
+
+void WriteThreadRecord(qz::ByteWriter& out, const HemThread& t) { out.Record(t.ToRecord()); }
+
+bool ReadEventRecords(qz::ByteReader& in, int64_t count, std::vector<HemEvent>& out) {
+  out.clear();
+  if (count < 0 || !in.HasElements(static_cast<uint64_t>(count), sizeof(HemEventRecord))) {
+    in.Fail();
+    return false;
+  }
+  out.reserve(static_cast<size_t>(count));
+  for (int64_t i = 0; i < count; ++i) out.push_back(HemEvent::FromRecord(in.Record<HemEventRecord>()));
+  return in.ok();
+}
+
+void WriteEventRecords(qz::ByteWriter& out, std::span<const HemEvent> events) {
+  for (const HemEvent& e : events) out.Record(e.ToRecord());
 }

@@ -106,6 +106,8 @@ int32_t Vect_thread::AppendThread(HemThread t, const HemEvent* events, int32_t c
   t.first_imidx = t.imcount = t.imreserv = 0;
   t.Image = nullptr;
   t.reserv = 0;
+  // The counts say what came: a record without its events has none.
+  if (copy.empty()) t.fact = t.predict = 0;
   t.first_idx = EventCount();
   t.ArrayBody = nullptr;
   threads_.push_back(t);
@@ -149,6 +151,25 @@ int32_t Vect_thread::AddRaw(const HemThread& r, bool keepId) {
   ids_.ForgetRange();
   HemRefreshThread(*At(index));
   return index;
+}
+
+bool Vect_thread::LoadEvents(int32_t index, std::span<const HemEvent> events, int32_t factCount) {
+  CheckThreadIndex(index, __LINE__);
+  HemThread& t = threads_[static_cast<size_t>(index)];
+  if (t.fact + t.predict != 0 || factCount < 0 || static_cast<size_t>(factCount) > events.size() ||
+      events.size() > static_cast<size_t>(INT32_MAX - EventCount()))
+    return false;
+  const int32_t n = static_cast<int32_t>(events.size());
+  if (n == 0) return true;
+  // The events may lie in this vector's own array, which the growth moves.
+  const std::vector<HemEvent> copy(events.begin(), events.end());
+  EnsureEventReserve(index, n);
+  HemThread* stored = At(index);
+  std::copy(copy.begin(), copy.end(), stored->ArrayBody);
+  stored->fact = factCount;
+  stored->predict = n - factCount;
+  stored->reserv -= n;
+  return true;
 }
 
 void Vect_thread::RemoveAt(int32_t index) {

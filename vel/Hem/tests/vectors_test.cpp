@@ -134,6 +134,30 @@ TEST_F(HemVectors, ARawRecordKeepsItsIdAndBringsNoEvents) {
   EXPECT_NE(v.At(1)->ThId, 300);
 }
 
+TEST_F(HemVectors, LoadedEventsFollowTheirRecordAndNothingElseMoves) {
+  Vect_thread& v = real();
+  AddThread(v, 1, 100);
+  // A record that claims events it does not bring holds none.
+  HemThread claimed;
+  claimed.fact = 2;
+  claimed.predict = 1;
+  ASSERT_EQ(v.Add(claimed), 1);
+  EXPECT_EQ(v.At(1)->fact + v.At(1)->predict, 0);
+  AddThread(v, 1, 300);
+
+  std::vector<HemEvent> events = {Event(ha_STOP, 200, 1), Event(ha_START, 210, 1), Event(ha_MOVE, 250, 1, 2)};
+  EXPECT_FALSE(v.LoadEvents(1, events, 4));
+  EXPECT_FALSE(v.LoadEvents(1, events, -1));
+  ASSERT_TRUE(v.LoadEvents(1, events, 2));
+  EXPECT_EQ(v.At(1)->fact, 2);
+  EXPECT_EQ(v.At(1)->predict, 1);
+  EXPECT_EQ(v.At(1)->reserv, 0);
+  EXPECT_EQ(Moments(v, 1), (std::vector<time_t>{200, 210, 250}));
+  EXPECT_EQ(Moments(v, 0), (std::vector<time_t>{100}));
+  EXPECT_EQ(Moments(v, 2), (std::vector<time_t>{300}));
+  EXPECT_FALSE(v.LoadEvents(1, events, 1));  // it has its events now
+}
+
 TEST_F(HemVectors, ACopyHasTheThreadsWithoutTheirAttachments) {
   THemGlobal& g = HEM_global();
   Idtf_t ids;

@@ -15,7 +15,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <span>
 #include <string>
+#include <vector>
+
+namespace qz {
+class ByteReader;
+class ByteWriter;
+}  // namespace qz
 
 // Event kinds. A temporary kind is its base kind with ha_TMPMASK added.
 enum HemAction : uint32_t {
@@ -354,3 +361,12 @@ uint32_t HemNumberClass(int32_t number);
 int HemNumberKind(int32_t number, int mode);
 // Two indexes name the same train when all but their separators agree.
 bool HemSameIndex(const char* a, const char* b);
+
+// One thread record from outside bytes (a file, a peer); false, with the
+// reader failed, when the input is short or the record's event counts are
+// negative. Its addresses come in as none, whatever the slots held.
+bool ReadThreadRecord(qz::ByteReader& in, HemThread& out);
+void WriteThreadRecord(qz::ByteWriter& out, const HemThread& t);
+// `count` event records; false when the input is short (nothing is kept).
+bool ReadEventRecords(qz::ByteReader& in, int64_t count, std::vector<HemEvent>& out);
+void WriteEventRecords(qz::ByteWriter& out, std::span<const HemEvent> events);

@@ -62,6 +62,11 @@ class Vect_thread {
   // this vector gives -1. Otherwise `r` is appended with its id, without
   // events (its counts are set to 0: the caller appends the events).
   int32_t AddRaw(const HemThread& r, bool keepId);
+  // Gives thread `index`, which has no used events yet (a record added by
+  // AddRaw), `events` as its used events, the first `factCount` of them
+  // fact events and the rest predicted. False, changing nothing, when the
+  // thread has events already or `factCount` is outside 0..events.size().
+  bool LoadEvents(int32_t index, std::span<const HemEvent> events, int32_t factCount);
   void RemoveAt(int32_t index);
   // Removes the thread with `id` when there is one; answers 0.
   uint16_t RemoveById(uint16_t id);
