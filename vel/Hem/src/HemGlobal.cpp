@@ -9,6 +9,7 @@
 #include "qzlib/GameClock.h"
 #include "qzlib/GameSlots.h"
 #include "qzlib/OrdEsr.h"
+#include "qzlib/Packed.h"
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
 #include "qzlib/trace.h"
@@ -58,7 +59,7 @@ THemGlobal::THemGlobal() : vReal(ids), vNorm(ids), vASOUP(ids) {
                   vASOUP.Count());
     return std::string(text);
   });
-  ids.Register(this);
+  ids.Register(&idsInUse_);
 }
 
 THemGlobal::~THemGlobal() { Shutdown(); }
@@ -67,7 +68,7 @@ void THemGlobal::Shutdown() {
   if (shutDown_) return;
   shutDown_ = true;
   SaveAtExit();
-  ids.Unregister(this);
+  ids.Unregister(&idsInUse_);
   vNorm.Clear(true);
   vASOUP.Clear(true);
   vReal.Clear(true);
@@ -81,12 +82,12 @@ void THemGlobal::SaveAtExit() {
   // Nothing is written until the graph file has its writer.
 }
 
-void THemGlobal::VisitIds(bool firstPass, const Visit& visit) {
+void HemThreadIdsInUse::VisitIds(bool firstPass, const Visit& visit) {
   const struct {
     Vect_thread* v;
     const char* name;
     int line;
-  } vectors[] = {{&vReal, "vReal", 845}, {&vNorm, "vNorm", 873}, {&vASOUP, "vASOUP", 902}};
+  } vectors[] = {{&graph_.vReal, "vReal", 845}, {&graph_.vNorm, "vNorm", 873}, {&graph_.vASOUP, "vASOUP", 902}};
   for (const auto& each : vectors) {
     each.v->ForEachId(visit);
     if (firstPass) CheckUniqueIds(*each.v, each.name, each.line);
@@ -119,6 +120,28 @@ HemDisplayFilter THemGlobal::DisplayFilter() const {
   f.normLow = normLow;
   f.normHigh = normHigh;
   return f;
+}
+
+bool THemGlobal::IsIndexFree(int32_t number, const char* index, uint16_t ownId) {
+  if (!index) return true;
+  for (int32_t i = 0; i < vReal.Count(); ++i) {
+    const HemThread* t = vReal.At(i);
+    if (t->ThId == ownId || !t->IsUnitBound() || qz::Value(t->ident.numberTrain) != number) continue;
+    if (t->ident.index[0] != '\0' && HemSameIndex(t->ident.index, index)) return false;
+  }
+  return true;
+}
+
+int32_t THemGlobal::StationRowAt(int32_t y) const {
+  int32_t found = -1;
+  const int32_t end = std::min<int64_t>(shownRowEnd, static_cast<int64_t>(stationRows.size()));
+  for (int32_t i = std::max(shownRowBegin, 0); i < end; ++i) {
+    const HemStationRow& r = stationRows[static_cast<size_t>(i)];
+    if (r.y < 0 || r.y > y) continue;
+    found = i;
+    if (y < r.y + r.height) break;
+  }
+  return found;
 }
 
 void THemGlobal::UpdateEarliestMoment() {

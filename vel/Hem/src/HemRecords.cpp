@@ -64,6 +64,17 @@ HemEvent HemEvent::FromRecord(const HemEventRecord& r) {
   return e;
 }
 
+int32_t HemPseudoPe(bool secondVariant, uint8_t high, uint8_t low, uint8_t stationNumber) {
+  if (stationNumber == 0) return 0;
+  const uint32_t tag = secondVariant ? 0x7E : 0x7D;
+  return static_cast<int32_t>(tag << 24 | uint32_t(high) << 16 | uint32_t(low) << 8 | stationNumber);
+}
+
+int32_t HemRetagPseudoPe(int32_t id, bool secondVariant) {
+  const uint32_t tag = secondVariant ? 0x7E : 0x7D;
+  return static_cast<int32_t>((static_cast<uint32_t>(id) & 0x80FFFFFFu) | tag << 24);
+}
+
 uint32_t HemNumberClass(int32_t n) {
   if (n >= 1 && n <= 999) return 0x1;
   if (n >= 1001 && n <= 3999) return 0x2;
@@ -78,7 +89,11 @@ int HemNumberKind(int32_t number, int mode) {
 
 bool HemSameIndex(const char* a, const char* b) {
   for (int i = 0; i < 13; ++i) {
-    if (i == 4 || i == 8) continue;
+    if (i == 4 || i == 8) {
+      // A separator is not compared, but neither text is read past its end.
+      if (a[i] == '\0' || b[i] == '\0') return a[i] == b[i];
+      continue;
+    }
     if (a[i] != b[i]) return false;
     if (a[i] == '\0') return true;
   }
@@ -144,6 +159,95 @@ int HemThread::NetKind() const {
   if (IsStationPseudoPe()) return 2;
   if (IsWarningMark() || IsPossessionMark() || IsContextInfoMark()) return 4;
   return 1;
+}
+
+bool HemThread::HasNoStationEvent() const {
+  if (!ArrayBody) return true;
+  for (int32_t i = 0; i < fact; ++i)
+    if (ArrayBody[i].IsStationEvent()) return false;
+  return true;
+}
+
+bool HemThread::ShowsDeviations(uint32_t word) const {
+  if (flags_data & TF_DEVATIONSHOW) return true;
+  if (!IsUnitBound()) return false;
+  const uint32_t cls = HemNumberClass(qz::Value(ident.numberTrain));
+  if (cls == 0x2) return (word & 0x10000) != 0;
+  if (cls == 0x1 || cls == 0x4) return (word & 0x8000) != 0;
+  return false;
+}
+
+namespace {
+
+// Walks fact events from `from` by `step` while inside 0..fact-1.
+time_t WalkForMoment(const HemThread& t, int32_t from, int32_t step, bool stationFirst) {
+  if (!t.IsUnitBound() || !t.ArrayBody) return 0;
+  const HemEvent* firstMet = nullptr;
+  for (int32_t i = from; i >= 0 && i < t.fact; i += step) {
+    const HemEvent& e = t.ArrayBody[i];
+    if (HemEvent::IsInformationKind(e.Cat)) continue;
+    if (!stationFirst || e.IsStationEvent()) return e.Moment;
+    if (!firstMet) firstMet = &e;
+  }
+  return firstMet ? firstMet->Moment : 0;
+}
+
+bool MatchesStation(const HemEvent& e, int32_t station) {
+  return e.ESR == station || (!e.IsStationEvent() && e.Park == station);
+}
+
+}  // namespace
+
+time_t HemThread::LastEventTime(bool stationFirst) const { return WalkForMoment(*this, fact - 1, -1, stationFirst); }
+time_t HemThread::FirstEventTime(bool stationFirst) const { return WalkForMoment(*this, 0, 1, stationFirst); }
+
+time_t HemThread::EventTimeBefore(int32_t index, bool stationFirst) const {
+  if (index >= fact) return 0;
+  return WalkForMoment(*this, index - 1, -1, stationFirst);
+}
+
+time_t HemThread::EventTimeAfter(int32_t index, bool stationFirst) const {
+  if (index < 0) return 0;
+  return WalkForMoment(*this, index + 1, 1, stationFirst);
+}
+
+bool HemThread::FirstEventAtStations(HemEvent& out, const int32_t* codes, int count) const {
+  out = HemEvent();
+  if (fact <= 0 || !ArrayBody) return false;
+  for (int32_t i = 0; i <= fact / 2 && i < fact; ++i) {
+    const HemEvent& e = ArrayBody[i];
+    if (e.Cat == ha_FORMED || !e.RefersToStation(codes, count)) continue;
+    out = e;
+    return true;
+  }
+  return false;
+}
+
+bool HemThread::LastEventAtStations(HemEvent& out, const int32_t* codes, int count) const {
+  out = HemEvent();
+  if (fact <= 0 || !ArrayBody) return false;
+  for (int32_t i = fact - 1; i >= (fact - 1) / 2; --i) {
+    const HemEvent& e = ArrayBody[i];
+    if (e.Cat == ha_FORMED || !e.RefersToStation(codes, count)) continue;
+    out = e;
+    return true;
+  }
+  return false;
+}
+
+bool HemThread::PassesPlace(const HemEvent& event) const {
+  if (!ArrayBody) return false;
+  if (event.IsStationEvent()) {
+    for (int32_t i = 0; i < fact; ++i)
+      if (ArrayBody[i].IsStationEvent() && ArrayBody[i].ESR == event.ESR) return true;
+    return false;
+  }
+  bool first = false, second = false;
+  for (int32_t i = 0; i < fact; ++i) {
+    first = first || MatchesStation(ArrayBody[i], event.ESR);
+    second = second || MatchesStation(ArrayBody[i], event.Park);
+  }
+  return first && second;
 }
 
 bool HemThread::MatchesFilter(const HemDisplayFilter& f) const {

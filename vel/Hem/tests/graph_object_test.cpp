@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,40 @@ TEST_F(HemGraphObject, AccountingCategoriesAreKeptInTheSettings) {
   EXPECT_TRUE(g.AccountingCategories().empty());
   g.LoadAccountingCategories();
   EXPECT_TRUE(g.AccountingCategories().empty());
+}
+
+TEST_F(HemGraphObject, AnIndexIsTakenOnlyByAnotherUnitsThreadWithTheSameNumber) {
+  THemGlobal& g = HEM_global();
+  HemThread t;
+  t.ident.numberTrain = 2001;
+  std::memcpy(t.ident.index, "1234 567 8901", 14);
+  t.PeDBA = 5;
+  const uint16_t own = g.vReal.At(g.vReal.Add(t))->ThId;
+  EXPECT_FALSE(g.IsIndexFree(2001, "1234-567-8901", 0));  // separators differ only
+  EXPECT_TRUE(g.IsIndexFree(2001, "1234-567-8901", own));
+  EXPECT_TRUE(g.IsIndexFree(2002, "1234 567 8901", 0));
+  EXPECT_TRUE(g.IsIndexFree(2001, "1234 567 8902", 0));
+  EXPECT_TRUE(g.IsIndexFree(2001, nullptr, 0));
+  EXPECT_TRUE(g.IsIndexFree(2001, "1234", 0));
+  g.vReal.At(0)->PeDBA = 0x10000000;  // a mark holds no index
+  EXPECT_TRUE(g.IsIndexFree(2001, "1234 567 8901", 0));
+}
+
+TEST_F(HemGraphObject, TheRowAtAHeightIsTheLastShownRowAboveIt) {
+  THemGlobal& g = HEM_global();
+  EXPECT_EQ(g.StationRowAt(10), -1);
+  for (const auto& [y, h] : {std::pair{0, 20}, {-1, 20}, {40, 20}, {60, 30}}) {
+    HemStationRow r;
+    r.y = y;
+    r.height = h;
+    g.stationRows.push_back(r);
+  }
+  EXPECT_EQ(g.StationRowAt(5), 0);
+  EXPECT_EQ(g.StationRowAt(30), 0);  // between rows: the last above
+  EXPECT_EQ(g.StationRowAt(45), 2);
+  EXPECT_EQ(g.StationRowAt(200), 3);
+  g.shownRowEnd = 2;
+  EXPECT_EQ(g.StationRowAt(200), 0);
 }
 
 TEST_F(HemGraphObject, ANewGraphHasItsDocumentedDefaults) {

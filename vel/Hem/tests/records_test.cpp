@@ -233,4 +233,67 @@ TEST_F(HemRecords, PseudoIdsAndKindsOfThreads) {
   EXPECT_EQ(mark.NetKind(), 16);
 }
 
+TEST_F(HemRecords, TimeLookupsSkipInformationEntriesAndMayPreferStations) {
+  HemEvent events[6] = {Event(ha_MOVE, 100, 1, 2),   Event(ha_ICNTXT_INFO, 150, 2), Event(ha_STOP, 200, 2),
+                        Event(ha_START, 260, 2),     Event(ha_MOVE, 300, 2, 3),     Event(ha_WARN_INFO, 999, 0)};
+  HemThread t = Thread(events, 6, 2001);
+  t.PeDBA = 42;
+  EXPECT_EQ(t.LastEventTime(false), 300);
+  EXPECT_EQ(t.LastEventTime(true), 260);
+  EXPECT_EQ(t.FirstEventTime(false), 100);
+  EXPECT_EQ(t.FirstEventTime(true), 200);
+  EXPECT_EQ(t.EventTimeBefore(2, false), 100);
+  EXPECT_EQ(t.EventTimeBefore(6, false), 0);
+  EXPECT_EQ(t.EventTimeAfter(3, true), 300);  // no station event after: the first met
+  EXPECT_EQ(t.EventTimeAfter(-1, false), 0);
+  t.PeDBA = 0x10000000;  // only a unit's thread answers
+  EXPECT_EQ(t.LastEventTime(false), 0);
+
+  const int32_t two[] = {2};
+  HemEvent found;
+  ASSERT_TRUE(t.FirstEventAtStations(found, two, 1));
+  EXPECT_EQ(found, events[0]);
+  ASSERT_TRUE(t.LastEventAtStations(found, two, 1));
+  EXPECT_EQ(found, events[4]);
+  const int32_t nine[] = {9};
+  EXPECT_FALSE(t.FirstEventAtStations(found, nine, 1));
+  EXPECT_EQ(found, HemEvent());
+
+  EXPECT_TRUE(t.PassesPlace(Event(ha_STOP, 0, 2)));
+  EXPECT_FALSE(t.PassesPlace(Event(ha_STOP, 0, 3)));  // only a span reaches 3
+  EXPECT_TRUE(t.PassesPlace(Event(ha_MOVE, 0, 1, 3)));
+  EXPECT_FALSE(t.PassesPlace(Event(ha_MOVE, 0, 1, 9)));
+  EXPECT_FALSE(t.HasNoStationEvent());
+  HemThread spans = Thread(events, 1);
+  EXPECT_TRUE(spans.HasNoStationEvent());
+}
+
+TEST_F(HemRecords, DeviationsAreShownByTheThreadsFlagOrItsNumbersClass) {
+  struct Case {
+    int32_t number;
+    uint32_t word;
+    bool shown;
+  };
+  for (const Case& c : {Case{2001, 0x10000, true}, Case{2001, 0x8000, false}, Case{500, 0x8000, true},
+                        Case{6500, 0x8000, true}, Case{6500, 0x10000, false}, Case{5000, 0x18000, false}}) {
+    HemThread t;
+    t.ident.numberTrain = c.number;
+    EXPECT_EQ(t.ShowsDeviations(c.word), c.shown) << c.number << " " << std::hex << c.word;
+    t.flags_data = TF_DEVATIONSHOW;
+    EXPECT_TRUE(t.ShowsDeviations(0));
+  }
+}
+
+TEST_F(HemRecords, StationPseudoIdsCarryTheirTagAndStationNumber) {
+  EXPECT_EQ(HemPseudoPe(false, 1, 2, 3), 0x7D010203);
+  EXPECT_EQ(HemPseudoPe(true, 1, 2, 3), 0x7E010203);
+  EXPECT_EQ(HemPseudoPe(false, 1, 2, 0), 0);
+  EXPECT_EQ(HemRetagPseudoPe(int32_t(0xFD010203u), true), int32_t(0xFE010203u));
+  EXPECT_EQ(HemRetagPseudoPe(0x7E010203, false), 0x7D010203);
+  HemThread t;
+  t.PeDBA = HemPseudoPe(true, 9, 9, 7);
+  EXPECT_TRUE(t.IsStationPseudoPe());
+  EXPECT_EQ(t.NetKind(), 2);
+}
+
 }  // namespace

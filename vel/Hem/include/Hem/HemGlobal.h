@@ -58,7 +58,21 @@ constexpr int32_t kGraphOnlyMode = 0x02;
 // The distance of two stations that nothing gives a distance for.
 constexpr int32_t kDefaultStationDistance = 10000;
 
-class THemGlobal final : private ThreadIdEnumerator {
+class THemGlobal;
+
+// The ids in use that the graph object shows the allocator: those of vReal,
+// vNorm and vASOUP; on a first pass it checks each vector for an id held
+// twice, an impossible state (the vectors refuse or re-issue duplicates).
+class HemThreadIdsInUse final : public ThreadIdEnumerator {
+ public:
+  explicit HemThreadIdsInUse(THemGlobal& graph) : graph_(graph) {}
+  void VisitIds(bool firstPass, const Visit& visit) override;
+
+ private:
+  THemGlobal& graph_;
+};
+
+class THemGlobal {
  public:
   THemGlobal();
   ~THemGlobal();
@@ -117,6 +131,13 @@ class THemGlobal final : private ThreadIdEnumerator {
   HemDisplayFilter DisplayFilter() const;
   bool IsSelectedThread(uint16_t id) const { return id != 0 && (id == selectedThread1 || id == selectedThread2); }
 
+  // Whether no other unit's thread of vReal with `number` has the train
+  // index `index` (separators not compared); true for a null index.
+  bool IsIndexFree(int32_t number, const char* index, uint16_t ownId);
+  // The last shown station row whose top is not below `y` (stopping at the
+  // row that contains it; rows with a negative top are not shown), or -1.
+  int32_t StationRowAt(int32_t y) const;
+
   // earliest moment := that of vReal, or the game time when vReal has none.
   void UpdateEarliestMoment();
 
@@ -147,7 +168,6 @@ class THemGlobal final : private ThreadIdEnumerator {
   void ReissueCollidingAsoupIds();
 
  private:
-  void VisitIds(bool firstPass, const Visit& visit) override;
   void ForgetSelections(const HemThread& t);
   int32_t DistanceFromSettings(int32_t a, int32_t b) const;
 
@@ -159,6 +179,7 @@ class THemGlobal final : private ThreadIdEnumerator {
   std::set<std::pair<int32_t, int32_t>> reportedDistances_;
   std::vector<int32_t> area_;
   std::vector<uint32_t> accounting_;
+  HemThreadIdsInUse idsInUse_{*this};
   bool shutDown_ = false;
 };
 THemGlobal& HEM_global();

@@ -326,6 +326,31 @@ class HemThread {
   // pseudo unit, 4 mark, 1 other.
   int NetKind() const;
 
+  // No fact event is a station event.
+  bool HasNoStationEvent() const;
+  // Deviations are shown for the thread: its own flag, or the graph's
+  // display word (DEVIA_PASS_SHOW 0x8000, DEVIA_GRUZ_SHOW 0x10000) for its
+  // number's class.
+  bool ShowsDeviations(uint32_t graphDisplayWord) const;
+
+  // Moments of the fact events of a unit's thread (0 for any other, and
+  // when none is found); information entries are skipped. With
+  // `stationFirst` the first station event met answers, else the first
+  // event met; failing a station event, the first event met.
+  time_t LastEventTime(bool stationFirst) const;
+  time_t FirstEventTime(bool stationFirst) const;
+  // The same from the event before / after `index`.
+  time_t EventTimeBefore(int32_t index, bool stationFirst) const;
+  time_t EventTimeAfter(int32_t index, bool stationFirst) const;
+  // The first event of the first half (the last of the second half) of
+  // the fact events that refers to one of the stations; formations are
+  // skipped. `out` is zeroed first.
+  bool FirstEventAtStations(HemEvent& out, const int32_t* codes, int count) const;
+  bool LastEventAtStations(HemEvent& out, const int32_t* codes, int count) const;
+  // The thread passes the place of `event`: its station, or both stations
+  // of its span.
+  bool PassesPlace(const HemEvent& event) const;
+
   bool MatchesFilter(const HemDisplayFilter& filter) const;
   // "Д", "Т", "ВМ", then "Н" with the out-of-gauge code when asked.
   std::string CaptionSuffix(bool withCode) const;
@@ -353,6 +378,13 @@ class HemThread {
   // A thread from a record: no addresses, whatever the slots held.
   static HemThread FromRecord(const HemThreadRecord& r);
 };
+
+// The pseudo id of a station object: 0x7D (or, `secondVariant`, 0x7E) in
+// bits 31..24, the two bytes of the caller, the station number in bits
+// 7..0; 0 for an object without a station number.
+int32_t HemPseudoPe(bool secondVariant, uint8_t high, uint8_t low, uint8_t stationNumber);
+// The same id in the other variant: bits 23..0 and the top bit kept.
+int32_t HemRetagPseudoPe(int32_t id, bool secondVariant);
 
 // The class of a train number for the filters: 0x1 1..999, 0x2 1001..3999,
 // 0x4 6001..6999, 0x8 the others.
