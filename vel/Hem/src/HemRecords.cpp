@@ -10,7 +10,9 @@
 HemForecastBlock CopyForecastBlock(const HemForecastBlock& from) {
   HemForecastBlock to = from;
   to.work187 = 0;
-  for (int32_t& w : to.work201) w = 0;
+  // Assigned by index: a reference to a field of the packed block would be
+  // misaligned.
+  for (int i = 0; i < 3; ++i) to.work201[i] = 0;
   return to;
 }
 

@@ -105,6 +105,20 @@ TEST_F(HemRecords, TheCopyForSavingKeepsOnlyWhatAnotherRunCanUse) {
   EXPECT_EQ(net.idBinded, 0);
 }
 
+TEST_F(HemRecords, TheForecastBlockIsCopiedWithoutItsWorkingWords) {
+  HemForecastBlock f;
+  std::memset(&f, 0x11, sizeof f);
+  const HemForecastBlock c = CopyForecastBlock(f);
+  const auto* from = reinterpret_cast<const uint8_t*>(&f);
+  const auto* to = reinterpret_cast<const uint8_t*>(&c);
+  for (size_t at = 0; at < sizeof c; ++at) {
+    // Thread bytes 187..190 and 201..212 are the working words.
+    const size_t byte = 178 + at;
+    const bool working = (byte >= 187 && byte < 191) || (byte >= 201 && byte < 213);
+    EXPECT_EQ(to[at], working ? 0 : from[at]) << "byte " << byte;
+  }
+}
+
 TEST_F(HemRecords, SameEventsDifferInTimeByAtMostFortySeconds) {
   HemEvent a = Event(ha_STOP, 1000, 100);
   a.Ops = 0x111;
