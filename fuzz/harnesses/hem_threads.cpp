@@ -1,15 +1,15 @@
 // Train-graph thread records, each followed by its used events, as a file
-// or a peer hands them over: what was taken into a thread vector writes out
-// to records that read back the same.
+// or a peer hands them over, taken into the graph of a game of their own:
+// what was taken writes out to records that read back the same.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "Hem/HemGlobal.h"
 #include "Hem/HemRecords.h"
-#include "Hem/Idtf.h"
-#include "Hem/VectThread.h"
 #include "fuzz_support.h"
 #include "qzlib/ByteImage.h"
+#include "qzlib/GameSlots.h"
 
 namespace {
 
@@ -30,8 +30,10 @@ int32_t ReadThreads(qz::ByteReader& in, Vect_thread& v) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  Idtf_t ids;
-  Vect_thread first(ids);
+  GameSlots game;
+  game.Install();
+  THemGlobal& graph = HEM_global();
+  Vect_thread& first = graph.vReal;
   qz::ByteReader in(data, size);
   ReadThreads(in, first);
 
@@ -41,10 +43,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     WriteThreadRecord(out, *t);
     WriteEventRecords(out, first.Events(i));
   }
-  Vect_thread second(ids);
+  // The same threads again, into another vector of the graph, keeping the
+  // ids the first one holds.
+  Vect_thread& second = graph.vASOUP;
   qz::ByteReader again(out.Out());
   FUZZ_CHECK(ReadThreads(again, second) == first.Count());
-  FUZZ_CHECK(again.AtEnd() || first.Count() == 0);
+  FUZZ_CHECK(again.AtEnd());
   FUZZ_CHECK(second.EventCount() == first.EventCount());
   for (int32_t i = 0; i < first.Count(); ++i) {
     FUZZ_CHECK(second.At(i)->ThId == first.At(i)->ThId);
