@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <string>
 
 #include "qzlib/GameClock.h"
@@ -142,6 +143,43 @@ int32_t THemGlobal::StationRowAt(int32_t y) const {
     if (y < r.y + r.height) break;
   }
   return found;
+}
+
+int32_t THemGlobal::EventIndexNearStation(int32_t code, const HemThread* t) const {
+  if (!t || code == 0 || !t->ArrayBody) return -1;
+  const std::span<const HemEvent> facts(t->ArrayBody, static_cast<size_t>(std::max(t->fact, 0)));
+  for (size_t i = 0; i < facts.size(); ++i)
+    if (facts[i].IsStationEvent() && facts[i].ESR == code) return static_cast<int32_t>(i);
+  for (size_t i = 0; i < facts.size(); ++i)
+    if (!facts[i].IsStationEvent() && (facts[i].ESR == code || facts[i].Park == code)) return static_cast<int32_t>(i);
+  int32_t row = -1;
+  for (size_t r = 0; r < stationRows.size(); ++r)
+    if (stationRows[r].FirstESR == code && stationRows[r].SecondESR == 0) {
+      row = static_cast<int32_t>(r);
+      break;
+    }
+  if (row < 0) return -1;
+  const int32_t rows = static_cast<int32_t>(stationRows.size());
+  auto match = [&](int32_t r) -> int32_t {
+    const HemStationRow& s = stationRows[static_cast<size_t>(r)];
+    for (size_t i = 0; i < facts.size(); ++i) {
+      const HemEvent& e = facts[i];
+      const bool hit = e.IsStationEvent()
+                           ? e.ESR == s.FirstESR || (s.SecondESR != 0 && e.ESR == s.SecondESR)
+                           : e.ESR == s.FirstESR || e.Park == s.FirstESR ||
+                                 (s.SecondESR != 0 && (e.ESR == s.SecondESR || e.Park == s.SecondESR));
+      if (hit) return static_cast<int32_t>(i);
+    }
+    return -1;
+  };
+  for (int32_t d = 1; row + d < rows || row - d >= 0; ++d) {
+    for (const int32_t r : {row + d, row - d}) {
+      if (r < 0 || r >= rows) continue;
+      const int32_t found = match(r);
+      if (found >= 0) return found;
+    }
+  }
+  return -1;
 }
 
 void THemGlobal::UpdateEarliestMoment() {

@@ -160,6 +160,28 @@ TEST_F(HemGraphObject, TheRowAtAHeightIsTheLastShownRowAboveIt) {
   EXPECT_EQ(g.StationRowAt(200), 0);
 }
 
+TEST_F(HemGraphObject, TheEventNearAStationIsSoughtOnTheNearestRowsFirst) {
+  THemGlobal& g = HEM_global();
+  // Rows top to bottom: stations 10, 20, 30, 40, 50 with the spans between.
+  for (int32_t code : {10, 20, 30, 40, 50}) {
+    HemStationRow r;
+    r.FirstESR = code;
+    g.stationRows.push_back(r);
+  }
+  HemEvent events[4] = {Event(ha_STOP, 100, 50), Event(ha_MOVE, 150, 50, 40), Event(ha_STOP, 200, 20),
+                        Event(ha_START, 220, 20)};
+  HemThread t = Thread(events, 4);
+  EXPECT_EQ(g.EventIndexNearStation(20, &t), 2);  // a station event there
+  EXPECT_EQ(g.EventIndexNearStation(40, &t), 1);  // a span touching it
+  // Station 30: one row below (40) before one row above (20).
+  EXPECT_EQ(g.EventIndexNearStation(30, &t), 1);
+  EXPECT_EQ(g.EventIndexNearStation(10, &t), 2);  // 20 is next to it
+  EXPECT_EQ(g.EventIndexNearStation(99, &t), -1);
+  EXPECT_EQ(g.EventIndexNearStation(20, nullptr), -1);
+  t.fact = 1;  // only the event at 50, four rows below 10
+  EXPECT_EQ(g.EventIndexNearStation(10, &t), 0);
+}
+
 TEST_F(HemGraphObject, ANewGraphHasItsDocumentedDefaults) {
   const THemGlobal& g = HEM_global();
   EXPECT_EQ(g.options, 0x202200u);

@@ -138,6 +138,12 @@ class THemGlobal {
   // row that contains it; rows with a negative top are not shown), or -1.
   int32_t StationRowAt(int32_t y) const;
 
+  // The fact event of `thread` at station `code`: a station event there,
+  // else a span event touching it, else the first event at the nearest
+  // station rows around the station's row (one below, one above, further
+  // each round); -1 when none.
+  int32_t EventIndexNearStation(int32_t code, const HemThread* thread) const;
+
   // earliest moment := that of vReal, or the game time when vReal has none.
   void UpdateEarliestMoment();
 
