@@ -97,7 +97,7 @@ void AddTrainGraphCommands(CommandRows& t) {
                   [](const CommandCall&) { return TrainCategoryTableLoaded(); }));
   t.push_back(Row(kCmGraphColorsFonts, [](const CommandCall& c) { RunHemColorFontDlg(&c.client); }, LayoutInRussian));
   t.push_back(Row(kCmRecalcSpeeds, [](const CommandCall& c) { RunRecalcSpeedList(&c.client); },
-                  [](const CommandCall& c) { return !c.facts.latvian && GraphWindow() && HEM_global().threadCount > 0; }));
+                  [](const CommandCall& c) { return !c.facts.latvian && GraphWindow() && HEM_global().vReal.Count() > 0; }));
   t.push_back(Row(kCmGraphSheets, [](const CommandCall& c) { RunHemTabsEditorDlg(&c.client); }));
   t.push_back(Row(kCmIndividualAccount, [](const CommandCall& c) { RunIndividualAccountList(&c.client); },
                   [](const CommandCall&) { return HemAccountListReady(); }));

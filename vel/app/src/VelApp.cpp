@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "AppFrame.h"
+#include "Hem/HemGlobal.h"
 #include "Layout/LayoutHardware.h"
 #include "Net/ModelInterface.h"
 #include "Net/ModelServer.h"
@@ -104,6 +105,7 @@ class TCloseGuard : public wl::TWindow {
       // would have shown.
       TraceMainMenuState();
       TraceSimulatedSeconds();
+      TraceTrainGraphThreads();
       RequestAppClose();
     } else if (timerId == kStopFlagTimer) {
       if (g_stopFlag && g_stopFlag->load()) {

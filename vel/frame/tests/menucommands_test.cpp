@@ -21,6 +21,7 @@
 #include "frame_support.h"
 #include "platform/codepage.h"
 #include "qzlib/GameClock.h"
+#include "qzlib/GameSlots.h"
 #include "shell/ExchangeMode.h"
 #include "wl/printer.h"
 #include "wl/testing.h"
@@ -54,11 +55,13 @@ StationItemFacts Facts(int32_t n, int32_t code) {
 class MenuCommands : public FrameTest {
  protected:
   void SetUp() override {
+    // Each test plays a game of its own, with a fresh train graph.
+    game_ = std::make_unique<GameSlots>();
+    game_->Install();
     FrameTest::SetUp();
     UseRussian();
     UseSettings("[настройка]\r\nРежим=управление\r\nВремя=клавиша\r\n");
     SetExchangeMode(Exchange::Field);
-    HEM_global() = THemGlobal();
     ObjectWatchState() = 0;
     wl::testing::BoxLog().clear();
     wl::testing::SetMessageBoxHook([](const wl::testing::BoxRecord&) { return wl::IDOK; });
@@ -74,9 +77,9 @@ class MenuCommands : public FrameTest {
     app_.reset();
     wl::testing::SetMessageBoxHook(nullptr);
     SetExchangeMode(Exchange::Field);
-    HEM_global() = THemGlobal();
     if (CurrentLanguageId() == 1062) SwitchLanguage();
     FrameTest::TearDown();
+    game_.reset();
   }
   TVelMDIChild* OpenStation(int32_t code, int32_t number) {
     auto* child = new TVelMDIChild(*VelMDIClient(), "station", new StationDoc(code, number));
@@ -105,6 +108,7 @@ class MenuCommands : public FrameTest {
     }
   }
 
+  std::unique_ptr<GameSlots> game_;
   std::unique_ptr<wl::TApplication> app_;
   TVelDecMDIFrame* frame_ = nullptr;
 };

@@ -1,9 +1,28 @@
 #pragma once
-// What the shell uses of the train graph model: `HEM_global` with its two
-// option words, the graph-on flag and the pointers to the graph's windows,
-// and the graph's services. The model comes with its own subsystem; until
-// then the state is kept here and the services say they are not available.
+// The train-graph object of the game in hand, `HEM_global()`: the graph's
+// option and display words, its three thread vectors (`vReal` the executed
+// graph, `vNorm` the normative graph, `vASOUP` the threads built from ASOUP
+// messages) with the game's thread-id allocator, the station rows of the
+// distance axis, the station distances, the dispatcher's area, the
+// accounting categories and the selections the graph windows share.
+//
+// It lives in a slot of the game (qzlib/GameSlots.h): the loading pass's
+// game makes it on first use and ending the game shuts it down, so two games
+// in one process never share a thread or an id.
+//
+// The shell's windows keep their pointers here (the graph window, the
+// layout window): the model never calls them, it only tells whether they
+// are open.
+#include <climits>
 #include <cstdint>
+#include <ctime>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "Hem/HemRecords.h"
+#include "Hem/Idtf.h"
+#include "Hem/VectThread.h"
 
 namespace wl { class TWindow; }
 
@@ -22,16 +41,161 @@ enum : uint32_t {
   kHemModeShowForecast = 0x400000,
 };
 
-struct THemGlobal {
+// One row of the graph's distance axis (a station, or a span between two).
+struct HemStationRow {
+  int32_t y = 0;
+  int32_t height = 0;
+  int32_t FirstESR = 0;
+  int32_t SecondESR = 0;  // span rows: the second station; station rows: 0
+  int32_t Data = 0;       // span rows: the span's length
+  uint16_t flags = 0;     // 0x80: in the accounting area
+};
+// Row flag: the station or span belongs to the accounting area.
+constexpr uint16_t kRowInArea = 0x80;
+// Program-mode bit: the program shows a graph file alone; the span rows
+// carry the distances.
+constexpr int32_t kGraphOnlyMode = 0x02;
+// The distance of two stations that nothing gives a distance for.
+constexpr int32_t kDefaultStationDistance = 10000;
+
+class THemGlobal;
+
+// The ids in use that the graph object shows the allocator: those of vReal,
+// vNorm and vASOUP; on a first pass it checks each vector for an id held
+// twice, an impossible state (the vectors refuse or re-issue duplicates).
+class HemThreadIdsInUse final : public ThreadIdEnumerator {
+ public:
+  explicit HemThreadIdsInUse(THemGlobal& graph) : graph_(graph) {}
+  void VisitIds(bool firstPass, const Visit& visit) override;
+
+ private:
+  THemGlobal& graph_;
+};
+
+class THemGlobal {
+ public:
+  THemGlobal();
+  ~THemGlobal();
+  THemGlobal(const THemGlobal&) = delete;
+  THemGlobal& operator=(const THemGlobal&) = delete;
+
+  // Releases the threads and unregisters the ids in use; only the first
+  // call does anything.
+  void Shutdown();
+  // Saves the graph as the program ends; the graph file comes with its own
+  // writer.
+  void SaveAtExit();
+  bool IsShutDown() const { return shutDown_; }
+
   uint32_t options = 0;   // first option word
-  uint32_t options2 = 0;  // second option word
+  uint32_t options2 = 0;  // second option word (kinds shown, display options)
+  time_t accountFrom = 0;
+  time_t accountTo = 0;
+  uint32_t realMask = 127;
+  int32_t realLow = 0, realHigh = 0;
+  uint32_t normMask = 117;
+  int32_t normLow = 0, normHigh = 0;
+  uint8_t autoJoinByIndex = 1;
+  int32_t graphActive = 0;
+  int32_t programMode = 0;
+  time_t earliestMoment = 0;
+
   bool graphOn = false;
   wl::TWindow* graphWindow = nullptr;   // `THemGraph`, none when closed
   wl::TWindow* layoutWindow = nullptr;  // `THemLayoutGraph`, none when closed
-  int32_t threadCount = 0;
   bool forecastLink = false;
+
+  std::vector<HemStationRow> stationRows;
+  int32_t shownRowBegin = 0;
+  int32_t shownRowEnd = INT_MAX;
+  int32_t wayRowHeight = 12;
+  int32_t currentStationRow = INT_MAX;
+  int32_t rowMarker = -1;
+
+  // Selections of the graph windows (thread ids, 0 = none).
+  uint16_t markedThreadId = 0;
+  uint32_t markedThreadRegion = 0;
+  uint16_t editPaneThreadId = 0;
+  uint32_t editPaneThreadRegion = 0;
+  uint16_t editedThreadId = 0;
+  uint16_t selectedThread1 = 0;
+  uint16_t selectedThread2 = 0;
+  uint16_t duplicateThreadId = 0;
+
+  // The allocator before the vectors: they take ids from it.
+  Idtf_t ids;
+  Vect_thread vReal;
+  Vect_thread vNorm;
+  Vect_thread vASOUP;
+
+  HemDisplayFilter DisplayFilter() const;
+  bool IsSelectedThread(uint16_t id) const { return id != 0 && (id == selectedThread1 || id == selectedThread2); }
+
+  // Whether no other unit's thread of vReal with `number` has the train
+  // index `index` (separators not compared); true for a null index.
+  bool IsIndexFree(int32_t number, const char* index, uint16_t ownId);
+  // The last shown station row whose top is not below `y` (stopping at the
+  // row that contains it; rows with a negative top are not shown), or -1.
+  int32_t StationRowAt(int32_t y) const;
+
+  // The fact event of `thread` at station `code`: a station event there,
+  // else a span event touching it, else the first event at the nearest
+  // station rows around the station's row (one below, one above, further
+  // each round); -1 when none.
+  int32_t EventIndexNearStation(int32_t code, const HemThread* thread) const;
+
+  // earliest moment := that of vReal, or the game time when vReal has none.
+  void UpdateEarliestMoment();
+
+  // The distance of two stations (codes) in the units of the graph's axis.
+  int32_t StationDistance(int32_t a, int32_t b);
+
+  // The row flags of the station (second 0 or equal) or of the span, in
+  // either order.
+  bool RowInArea(int32_t code, int32_t second) const;
+  // Reads "Уч/Тех" of section "настройка": "[ESR1 - ESR2]", each bracket '['
+  // (the end belongs to the area) or ']' (it does not).
+  void LoadDispatcherArea();
+  const std::vector<int32_t>& DispatcherArea() const { return area_; }
+  bool SpanInArea(int32_t a, int32_t b) const;
+
+  // The accounting categories ("Категория%d" = "0x%X" of section "ГИД").
+  void LoadAccountingCategories();
+  void SaveAccountingCategories() const;
+  void ClearAccountingCategories();
+  const std::vector<uint32_t>& AccountingCategories() const { return accounting_; }
+  void AddAccountingCategory(uint32_t key) { accounting_.push_back(key); }
+  // Whether the category of the two keys (key1 << 16 | key2) is listed.
+  bool IsAccountingCategoryKey(uint32_t key) const;
+
+  // The vASOUP threads whose ids a vReal thread (or an earlier vASOUP
+  // thread) holds get new ids; one that cannot get an id leaves the vector.
+  // Run after loading threads with their saved ids.
+  void ReissueCollidingAsoupIds();
+
+ private:
+  void ForgetSelections(const HemThread& t);
+  int32_t DistanceFromSettings(int32_t a, int32_t b) const;
+
+  struct CachedDistance {
+    int32_t low, high, distance;
+  };
+  bool distanceCacheFilled_ = false;
+  std::vector<CachedDistance> distanceCache_;
+  std::set<std::pair<int32_t, int32_t>> reportedDistances_;
+  std::vector<int32_t> area_;
+  std::vector<uint32_t> accounting_;
+  HemThreadIdsInUse idsInUse_{*this};
+  bool shutDown_ = false;
 };
 THemGlobal& HEM_global();
+
+// The distance of two stations on the graph of the game in hand.
+int32_t HemStationDistance(int32_t a, int32_t b);
+
+// The number of threads of the executed graph of the game in hand, written
+// to the program's trace (the end of an unattended run reports it).
+void TraceTrainGraphThreads();
 
 // `TrainCategoryTable` is loaded.
 bool TrainCategoryTableLoaded();

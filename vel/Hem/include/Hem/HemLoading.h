@@ -1,7 +1,7 @@
 #pragma once
-// What the loading pass calls of the train graph model. It comes with its
-// own subsystem; until then there are no train-graph settings to read and
-// no restored warnings to apply.
+// What the loading pass calls of the train graph model. For now the
+// settings read are the dispatcher's area and the accounting categories;
+// there are no restored warnings to apply yet.
 #include <cstdint>
 
 // Reads the train-graph settings; `numberBoards` is the value of

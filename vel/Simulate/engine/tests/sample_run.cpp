@@ -111,9 +111,15 @@ TEST(SampleRun, TheUnattendedRunTracesTheSecondsItSimulated) {
   std::string line;
   long long worked = -1;
   int fromH = -1, fromM = -1, fromS = -1, toH = -1, toM = -1, toS = -1;
-  while (std::getline(lines, line))
+  int graphThreads = -1;
+  while (std::getline(lines, line)) {
     std::sscanf(line.c_str(), "Смоделировано секунд: %lld, с 02.09.2024 %d:%d:%d по 02.09.2024 %d:%d:%d", &worked,
                 &fromH, &fromM, &fromS, &toH, &toM, &toS);
+    std::sscanf(line.c_str(), "Нитей исполненного графика: %d", &graphThreads);
+  }
+  // The executed train graph of the game reports its threads at the end;
+  // none until the graph takes the tracking reports.
+  EXPECT_EQ(graphThreads, 0);
   // The first step works the clock's second and the one before it; every
   // later tick works the current second again or the ones the clock moved.
   EXPECT_GE(worked, 3);
