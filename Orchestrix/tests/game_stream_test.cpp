@@ -1,0 +1,317 @@
+// A game of the sample polygon through the controller: the real storage
+// over the real reports database (a throw-away database of the private
+// test server), the four libraries registered by regsvr, the game's files
+// on disk. The data stream of the teacher's and a pupil's workstation, and
+// the settings files composed for them. Skipped without the server.
+#include "../../Tallyhold/tests/db/fixture.h"
+
+#include "com/Orchestrix.h"
+#include "platform/codepage.h"
+#include "platform/registry.h"
+#include "qzlib/IniText.h"
+
+#include <algorithm>
+
+namespace orchestrix_db_test {
+namespace {
+
+using com::ComPtr;
+namespace fs = std::filesystem;
+
+constexpr const char* kPolygon = "5b0c9a51-6d2e-4f31-8a77-0c1d2e3f4a5b";
+constexpr const char* kLesson = "a1b2c3d4-e5f6-4789-8abc-def012345678";
+constexpr uint32_t kLocal = kLocalParticipantAddress;
+constexpr uint32_t kPupilA = 0xC0A8010A, kPupilB = 0xC0A8010B, kPupilC = 0xC0A8010C;  // 192.168.1.10..12
+
+int RunRegsvr(const std::string& library) {
+  const plat::CapturedRun run = testsupport::RunTool({VEL_REGSVR_PATH, library});
+  if (run.startError != 0 || run.end.state != plat::ProcessEnd::State::Exited) return -1;
+  return run.end.exitCode;
+}
+
+struct Address {
+  explicit Address(uint32_t a) { std::memcpy(bytes, &a, 4); }
+  uint8_t bytes[4];
+  operator const uint8_t*() const { return bytes; }
+};
+
+GUID G(const char* text) {
+  GUID g{};
+  EXPECT_TRUE(com::ParseGuid(text, g)) << text;
+  return g;
+}
+
+std::string BlockBytes(IMemoryBlock* block) {
+  uint8_t* begin = nullptr;
+  int32_t size = 0;
+  if (!block || FAILED(block->GetSize(&size)) || size <= 0 || FAILED(block->GetBeginMemory(&begin))) return {};
+  return std::string(reinterpret_cast<const char*>(begin), static_cast<size_t>(size));
+}
+
+tagGameRole StationRole(int32_t esr, int32_t num, const char* station) {
+  tagGameRole r{};
+  r.type = kRoleStation;
+  std::strcpy(r.RoleName, "ДСП");
+  std::strcpy(r.StationName, station);
+  r.StationESR = esr;
+  r.StationNum = num;
+  return r;
+}
+
+class GameStreamTest : public tallyhold_test::DbTest {
+ protected:
+  void RegisterServers() override {
+    ASSERT_EQ(RunRegsvr(VEL_TALLYHOLD_PATH), 0);
+    ASSERT_EQ(RunRegsvr(VEL_BLOCKVIEW_PATH), 0);
+    ASSERT_EQ(RunRegsvr(VEL_VAULTKEEP_PATH), 0);
+    ASSERT_EQ(RunRegsvr(VEL_ORCHESTRIX_PATH), 0);
+  }
+
+  void SetUp() override {
+    DbTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    fs::create_directories(dir_ / "root");
+    fs::create_directories(dir_ / "tmp");
+    {
+      plat::RegKey key;
+      ASSERT_EQ(plat::RegKey::Create(plat::RegHive::LocalMachine, "Software\\Ambrin\\Vel\\Paths", key), plat::RegOk);
+      ASSERT_EQ(key.SetString("Тренажер", plat::FromUtf8((dir_ / "root").string()) + "/"), plat::RegOk);
+    }
+    // The settings files are composed in the temporary folder.
+    const char* tmp = std::getenv("TMPDIR");
+    oldTmp_ = tmp ? tmp : "";
+    hadTmp_ = tmp != nullptr;
+    ::setenv("TMPDIR", (dir_ / "tmp").c_str(), 1);
+
+    ASSERT_TRUE(testsupport::CopySample(dir_ / "sample"));
+    const fs::path sample = dir_ / "sample";
+    polygonId_ = static_cast<I4>(Insert("INSERT INTO sim_polygon (GUID, Name, Descr) VALUES ('" +
+                                        std::string(kPolygon) + "', " + Quote(tallyhold_test::U8(u8"Образец")) +
+                                        ", 'd')"));
+    Insert("INSERT INTO sim_lesson (GUID, Polygon_ID, Name, Descr, LessonNum) VALUES ('" + std::string(kLesson) +
+           "', " + std::to_string(polygonId_) + ", " + Quote(tallyhold_test::U8(u8"Урок")) + ", 'd', 1)");
+    const uint64_t section = Insert("INSERT INTO sim_section (Polygon_ID, Section_name, ESR_code) VALUES (" +
+                                    std::to_string(polygonId_) + ", " + Quote(tallyhold_test::U8(u8"Участок")) +
+                                    ", 350)");
+    for (const auto& [name, esr] : {std::pair{u8"Березино", 12340}, std::pair{u8"Озёрная", 12350}})
+      Insert("INSERT INTO sim_station (Section_ID, Station_name, ESR_code, Type) VALUES (" + std::to_string(section) +
+             ", " + Quote(tallyhold_test::U8(name)) + ", " + std::to_string(esr) + ", 1)");
+
+    // The template: the sample settings with a train-graph section, so that
+    // a pupil's file gets its list.
+    files_["ambrin.ini"] = testsupport::ReadFile(sample / "ambrin.ini") + "[ГИД]\r\n";
+    for (const char* built : {"sample.mnc", "topology.stn", "hill_def.qzm"})
+      files_[built] = testsupport::ReadFile(sample / built);
+    for (const char* other : {"norm.gra", "vv.pvx", "vv_gd_dp.qzm", "vv.qzm", "faults.qzm", "fault_templ.qzm",
+                              "message.qzm", "vv_pe.qzm", "vv_act.qzm", "pnp_priv.qzm", "pnp_vv.qzm", "norm_gr.01",
+                              "norm_pr.01", "norm_ps.01", "modelinfo_pult.ini", "maket_transit.xml", "esn_nam.xml",
+                              "16777343_windowstate.ws"})
+      files_[other] = std::string("bytes of ") + other;
+    files_["Participants.ini"] =
+        "[Участники]\r\n192.168.1.10=\r\n192.168.1.11=\r\n"
+        "[192.168.1.10]\r\n1=12340,Березино:ДСП\r\n"
+        "[192.168.1.11]\r\n2=12350,Озёрная:ДСП\r\n";
+  }
+
+  void TearDown() override {
+    data_.Reset();
+    parts_.Reset();
+    games_m_.Reset();
+    info_.Reset();
+    if (hadTmp_) ::setenv("TMPDIR", oldTmp_.c_str(), 1);
+    else ::unsetenv("TMPDIR");
+    DbTest::TearDown();
+  }
+
+  // Stores the files of `files_` as the polygon's, makes the controller,
+  // a new game of the lesson, and makes it the active game.
+  void StartGame() {
+    for (const auto& [name, bytes] : files_) {
+      const uint64_t file = Insert("INSERT INTO sim_files_storage (File_Name, File) VALUES (" + Quote(plat::ToUtf8(name)) +
+                                   ", 0x" + tallyhold_test::ToHex(bytes) + ")");
+      Exec("INSERT INTO sim_polygon_content (Polygon_ID, File_Code, File_ID) VALUES (" + std::to_string(polygonId_) +
+           ", 2, " + std::to_string(file) + ")");
+    }
+    ASSERT_EQ(com::CreateInstance(CLSID_NSController, info_), S_OK);
+    ASSERT_EQ(info_.As(games_m_), S_OK);
+    ASSERT_EQ(info_.As(parts_), S_OK);
+    ASSERT_EQ(info_.As(data_), S_OK);
+    IUnknown* reports = common_.Get();
+    ASSERT_EQ(info_->Init(&reports, nullptr, 0, 0), S_OK);
+    // The catalogue knows the lesson.
+    GUID lesson = G(kLesson), polygon = G(kPolygon), game{};
+    uint8_t *name = nullptr, *descr = nullptr;
+    int32_t nameLen = 0, descrLen = 0;
+    ASSERT_EQ(info_->GetLesson(&lesson, &name, &nameLen, &descr, &descrLen), S_OK);
+    CoTaskMemFree(name);
+    CoTaskMemFree(descr);
+    ASSERT_EQ(games_m_->AddNewGame(&polygon, &lesson, &game), S_OK);
+    ASSERT_EQ(games_m_->SetActiveGame(), S_OK);
+  }
+
+  // The kinds a stream yields from where it stands, to its end.
+  std::vector<int> Stream(uint32_t address, std::map<int, std::string>* blocks = nullptr) {
+    std::vector<int> kinds;
+    for (int guard = 0; guard < 64; ++guard) {
+      PostedDataEnum kind = NO_DATA_;
+      IMemoryBlock* block = nullptr;
+      if (data_->GetPostedData(Address(address), &kind, &block) != S_OK) {
+        EXPECT_EQ(kind, NO_DATA_);
+        EXPECT_EQ(block, nullptr);
+        break;
+      }
+      kinds.push_back(kind);
+      if (blocks) (*blocks)[kind] = BlockBytes(block);
+      block->Release();
+      if (data_->NextClientData(Address(address)) != S_OK) break;
+    }
+    return kinds;
+  }
+
+  HRESULT Begin(uint32_t address, const std::string& folder) {
+    return data_->BeginPostedData(Address(address), reinterpret_cast<uint8_t*>(const_cast<char*>(folder.c_str())),
+                                  static_cast<int32_t>(folder.size() + 1));
+  }
+
+  void AddPupil(uint32_t address, int32_t dbId, std::vector<tagGameRole> roles) {
+    uint8_t name[] = "Не авторизован";
+    ASSERT_EQ(parts_->AddActiveParticipant(Address(address), name, sizeof name), S_OK);
+    tagPartData p{};
+    int32_t at = -1;
+    ASSERT_EQ(parts_->GetPupilByIP(Address(address), &p, &at), S_OK);
+    p.DB_id = dbId;
+    std::strcpy(p.name, plat::ToUtf8("Иванов\r\n[сеть]").c_str());
+    p.roles_count = static_cast<int32_t>(roles.size());
+    for (size_t i = 0; i < roles.size(); ++i) p.roles[i] = roles[i];
+    ASSERT_EQ(parts_->SetPart(at, &p), S_OK);
+  }
+
+  std::vector<std::string> TemporaryCopies() {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir_ / "tmp"))
+      if (e.path().filename().string().rfind("TFR", 0) == 0) names.push_back(e.path().filename().string());
+    return names;
+  }
+
+  testsupport::TempFolder dir_{"vel-orchestrix-db"};
+  std::map<std::string, std::string> files_;
+  I4 polygonId_ = 0;
+  std::string oldTmp_;
+  bool hadTmp_ = false;
+  ComPtr<IGeneralInformator> info_;
+  ComPtr<IGameManager> games_m_;
+  ComPtr<IParticipantManager> parts_;
+  ComPtr<IDataMaker> data_;
+};
+
+TEST_F(GameStreamTest, TheTeachersStreamYieldsTheLocalKindsInTheirOrder) {
+  StartGame();
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(Begin(kLocal, "/ws/game"), S_OK);
+  std::map<int, std::string> blocks;
+  // The game has no saved state, record-store files or workstation's
+  // train graph (14, 15, 17..26) and no layout description (37).
+  const std::vector<int> want = {1, 2, 3, 4, 5, 7, 8, 6, 9, 10, 11, 12, 13, 16, 27, 28, 32, 33, 34, 38, 39, 40};
+  EXPECT_EQ(Stream(kLocal, &blocks), want);
+  EXPECT_EQ(blocks[VVPVX], "bytes of vv.pvx");
+  EXPECT_EQ(blocks[NORM_GU_PR], "bytes of norm_pr.01");
+  EXPECT_EQ(blocks[WNDFOLD], "bytes of 16777343_windowstate.ws");
+  EXPECT_EQ(blocks[COMPOSITION], files_["sample.mnc"]);
+
+  // The teacher's own file: the paths name its folder.
+  qz_ini::IniText ini(blocks[INIFILE], qz_ini::kStoredFileRules);
+  EXPECT_EQ(ini.Value("Файлы", "файл_ПВХ").value_or(""), "/ws/game/vv.pvx");
+  EXPECT_EQ(ini.Value("вводные", "файл_горки").value_or(""), "/ws/game/hill_def.qzm");
+  EXPECT_EQ(ini.Value("сеть", "роль").value_or(""), "Преподаватель");
+  EXPECT_EQ(ini.Value("настройка", "Время").value_or(""), "x3");
+
+  // The cursor of the own workstation is made once: a second Begin leaves
+  // it at its end.
+  ASSERT_EQ(Begin(kLocal, "/ws/game"), S_OK);
+  PostedDataEnum kind = INIFILE;
+  IMemoryBlock* block = nullptr;
+  EXPECT_EQ(data_->GetPostedData(Address(kLocal), &kind, &block), E_FAIL);
+  EXPECT_EQ(kind, NO_DATA_);
+  EXPECT_TRUE(TemporaryCopies().empty());
+}
+
+TEST_F(GameStreamTest, AKindTheGameLacksIsSkippedInTheSameCall) {
+  files_.erase("hill_def.qzm");
+  StartGame();
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(Begin(kLocal, "/ws/game/"), S_OK);
+  for (int i = 0; i < 4; ++i) ASSERT_EQ(data_->NextClientData(Address(kLocal)), S_OK);  // at 5
+  IMemoryBlock* block = nullptr;
+  PostedDataEnum kind = NO_DATA_;
+  ASSERT_EQ(data_->GetPostedData(Address(kLocal), &kind, &block), S_OK);
+  EXPECT_EQ(kind, VVPVX);
+  block->Release();
+  ASSERT_EQ(data_->NextClientData(Address(kLocal)), S_OK);
+  ASSERT_EQ(data_->GetPostedData(Address(kLocal), &kind, &block), S_OK);
+  EXPECT_EQ(kind, DEPOGDINIT);
+  block->Release();
+}
+
+TEST_F(GameStreamTest, APupilGetsItsOwnKindsAndItsOwnSettings) {
+  StartGame();
+  if (HasFatalFailure()) return;
+  // Neither the own workstation nor a game address: refused.
+  EXPECT_EQ(Begin(0x0A090909, "c:/game/"), E_FAIL);
+  AddPupil(kPupilA, 11, {StationRole(12340, 1, "Березино")});
+  ASSERT_EQ(Begin(kPupilA, "c:/game"), S_OK);
+  std::map<int, std::string> blocks;
+  // No window state of this pupil was stored.
+  const std::vector<int> want = {1, 2, 3, 4, 5, 27, 28, 32, 33, 34, 40};
+  EXPECT_EQ(Stream(kPupilA, &blocks), want);
+
+  qz_ini::IniText ini(blocks[INIFILE], qz_ini::kStoredFileRules);
+  EXPECT_EQ(ini.Value("настройка", "Имитация").value_or(""), "клиент");
+  EXPECT_EQ(ini.Value("сеть", "роль").value_or(""), "ДСП_1");
+  EXPECT_EQ(ini.Value("сеть", "тип_роли").value_or(""), "2");
+  EXPECT_EQ(ini.Value("Файлы", "файл_ПВХ").value_or(""), "c:/game/vv.pvx");
+  EXPECT_FALSE(ini.Value("ГИД", "лист").value_or("").empty());
+  EXPECT_NE(ini.Value("СвязьГИД", "Полномочия").value_or("").find("АРМ_ДСП:[12340]"), std::string::npos);
+  // A name with a line break and brackets starts no line or section.
+  EXPECT_EQ(ini.Value("ДСП_1", "пользователь").value_or(""), plat::ToUtf8("Иванов[сеть]"));
+  const std::vector<std::string> sections = ini.SectionNames();
+  EXPECT_EQ(std::count(sections.begin(), sections.end(), std::string("сеть")), 1);
+
+  // A second Begin of a pupil starts its stream again.
+  ASSERT_EQ(Begin(kPupilA, "c:/game"), S_OK);
+  EXPECT_EQ(Stream(kPupilA), want);
+  EXPECT_TRUE(TemporaryCopies().empty());
+}
+
+TEST_F(GameStreamTest, TheTeachersFileNamesEveryPeerAndEverySection) {
+  StartGame();
+  if (HasFatalFailure()) return;
+  AddPupil(kPupilA, 11, {StationRole(12340, 1, "Березино")});
+  AddPupil(kPupilB, 12, {StationRole(12350, 2, "Озёрная")});
+  AddPupil(kPupilC, 13, {});
+  IMemoryBlock* block = nullptr;
+  ASSERT_EQ(parts_->GetServerIniFile(&block), S_OK);
+  qz_ini::IniText ini(BlockBytes(block), qz_ini::kStoredFileRules);
+  block->Release();
+  EXPECT_TRUE(TemporaryCopies().empty());
+
+  EXPECT_EQ(ini.Value("СвязьГИД", "Порт_Обмена").value_or(""), "3015");
+  EXPECT_EQ(ini.Value("СвязьГИД", "ИзвестныйАдрес_a").value_or(""), "192.168.1.10:3015");
+  EXPECT_EQ(ini.Value("СвязьГИД", "ИзвестныйАдрес_c").value_or(""), "192.168.1.12:3015");
+  EXPECT_EQ(ini.Value("СвязьГИД", "LRUList").value_or(""), "abc");
+  EXPECT_EQ(ini.Value("настройка", "Имитация").value_or(""), "сервер 2");
+  EXPECT_EQ(ini.Value("Преподаватель", "Просмотр").value_or(""), "1 2");
+  EXPECT_EQ(ini.Value("Преподаватель", "УправлениеПрямое").value_or(""), "1 2");
+  // The storage gives each station role its rights (a view of the
+  // neighbour too): the rights-file variant, with the role type.
+  EXPECT_EQ(ini.Value("ДСП_1", "УправлениеПрямое").value_or(""), "1");
+  EXPECT_EQ(ini.Value("ДСП_2", "УправлениеПрямое").value_or(""), "2");
+  EXPECT_EQ(ini.Value("ДСП_2", "Просмотр").value_or(""), "1 2");
+  EXPECT_EQ(ini.Value("ДСП_2", "тип_роли").value_or(""), "2");
+  EXPECT_EQ(ini.Value("СвязьГИД", "Полномочия").value_or(""), "{Сервер_Отслеживания:[12340-12350]}");
+  int32_t sections = 0;
+  ASSERT_EQ(parts_->GetCountSectNames(&sections), S_OK);
+  EXPECT_EQ(sections, 3);
+}
+
+}  // namespace
+}  // namespace orchestrix_db_test
