@@ -317,13 +317,14 @@ void TVelApp::StartServerSide() {
   // The controller serves the games of this workstation: it gets the
   // reports object (none when it could not be made) and whether the
   // workstation is the local trainer.
-  com::ComPtr<IGeneralInformator> informator;
-  if (SUCCEEDED(controller.As(informator))) {
+  if (com::ComPtr<IGeneralInformator> informator; SUCCEEDED(controller.As(informator))) {
     IUnknown* reports = TeamLink().reports.Get();
     informator->Init(&reports, nullptr, 0, CurrentTeamMode().Mode == 3 ? 1 : 0);
   }
-  TeamLink().controller = controller;
-  SetParticipantController(controller.Get());
+  // The application holds the only reference: the controller's storage
+  // uses the reports object, so the controller goes before it.
+  TeamLink().controller = std::move(controller);
+  SetParticipantController(TeamLink().controller.Get());
   com::ComPtr<IUnknown> wizard;
   if (FAILED(CreateByProgId("Pickwell.NSPickwell", wizard))) {
     StartupBox("Ошибка при инициализации библиотеки Pickwell.", "Ошибка", wl::MB_ICONSTOP);
