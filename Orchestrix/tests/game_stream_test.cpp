@@ -313,5 +313,50 @@ TEST_F(GameStreamTest, TheTeachersFileNamesEveryPeerAndEverySection) {
   EXPECT_EQ(sections, 3);
 }
 
+TEST_F(GameStreamTest, AGameWithoutCompositionGetsRolesBuiltFromItsAreas) {
+  // A Latvian workstation: the roles the controller makes are named in
+  // Latvian (1257).
+  {
+    plat::RegKey key;
+    ASSERT_EQ(plat::RegKey::Create(plat::RegHive::LocalMachine, "Software\\Ambrin\\Vel", key), plat::RegOk);
+    ASSERT_EQ(key.SetString("SystemLanguage", "1062"), plat::RegOk);
+  }
+  files_.erase("sample.mnc");
+  StartGame();
+  if (HasFatalFailure()) return;
+  ComPtr<ISimulatorGame> game;
+  ASSERT_EQ(games_m_->GetActiveGame(game.Put()), S_OK);
+  tagGameRole* roles = nullptr;
+  int32_t count = 0;
+  ASSERT_EQ(parts_->GetAvailableRoles(game.Get(), &roles, &count, 0), S_OK);
+  ASSERT_EQ(count, 2);
+  std::vector<tagGameRole> got(roles, roles + count);
+  CoTaskMemFree(roles);
+  for (const tagGameRole& r : got) {
+    EXPECT_EQ(r.type, kRoleStation);
+    EXPECT_EQ(std::string(r.RoleName), "ESD");
+    EXPECT_EQ(r.StationNum >> 24, 0);  // area 0
+    EXPECT_EQ(r.opt, 0);
+  }
+  EXPECT_EQ(got[0].StationESR, 12340);
+  EXPECT_EQ(got[1].StationESR, 12350);
+  EXPECT_EQ(plat::ToUtf8(got[1].StationName), tallyhold_test::U8(u8"Озёрная"));
+  // They are stored with the game: it answers them itself now.
+  ASSERT_EQ(game->GetAllRoles(&roles, &count, 0), S_OK);
+  EXPECT_EQ(count, 2);
+  CoTaskMemFree(roles);
+
+  // The composition is missing: the stream stops at it, and stays there.
+  ASSERT_EQ(Begin(kLocal, "/ws/game/"), S_OK);
+  ASSERT_EQ(data_->NextClientData(Address(kLocal)), S_OK);
+  for (int i = 0; i < 2; ++i) {
+    PostedDataEnum kind = NO_DATA_;
+    IMemoryBlock* block = nullptr;
+    EXPECT_TRUE(FAILED(data_->GetPostedData(Address(kLocal), &kind, &block)));
+    EXPECT_EQ(kind, COMPOSITION);
+    EXPECT_EQ(block, nullptr);
+  }
+}
+
 }  // namespace
 }  // namespace orchestrix_db_test
