@@ -3,7 +3,7 @@
 // test server), the four libraries registered by regsvr, the game's files
 // on disk. The data stream of the teacher's and a pupil's workstation, and
 // the settings files composed for them. Skipped without the server.
-#include "../../Tallyhold/tests/db/fixture.h"
+#include "sample_db.h"
 
 #include "com/Orchestrix.h"
 #include "platform/codepage.h"
@@ -18,16 +18,9 @@ namespace {
 using com::ComPtr;
 namespace fs = std::filesystem;
 
-constexpr const char* kPolygon = "5b0c9a51-6d2e-4f31-8a77-0c1d2e3f4a5b";
-constexpr const char* kLesson = "a1b2c3d4-e5f6-4789-8abc-def012345678";
 constexpr uint32_t kLocal = kLocalParticipantAddress;
-constexpr uint32_t kPupilA = 0xC0A8010A, kPupilB = 0xC0A8010B, kPupilC = 0xC0A8010C;  // 192.168.1.10..12
-
-int RunRegsvr(const std::string& library) {
-  const plat::CapturedRun run = testsupport::RunTool({VEL_REGSVR_PATH, library});
-  if (run.startError != 0 || run.end.state != plat::ProcessEnd::State::Exited) return -1;
-  return run.end.exitCode;
-}
+// The role template of the sample names 127.0.0.2 (Березино) and 127.0.0.3 (Озёрная).
+constexpr uint32_t kPupilA = 0x7F000002, kPupilB = 0x7F000003, kPupilC = 0x7F000004;
 
 struct Address {
   explicit Address(uint32_t a) { std::memcpy(bytes, &a, 4); }
@@ -58,59 +51,23 @@ tagGameRole StationRole(int32_t esr, int32_t num, const char* station) {
   return r;
 }
 
-class GameStreamTest : public tallyhold_test::DbTest {
+class GameStreamTest : public SampleDbTest {
  protected:
-  void RegisterServers() override {
-    ASSERT_EQ(RunRegsvr(VEL_TALLYHOLD_PATH), 0);
-    ASSERT_EQ(RunRegsvr(VEL_BLOCKVIEW_PATH), 0);
-    ASSERT_EQ(RunRegsvr(VEL_VAULTKEEP_PATH), 0);
-    ASSERT_EQ(RunRegsvr(VEL_ORCHESTRIX_PATH), 0);
-  }
-
   void SetUp() override {
-    DbTest::SetUp();
+    SampleDbTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    fs::create_directories(dir_ / "root");
-    fs::create_directories(dir_ / "tmp");
-    {
-      plat::RegKey key;
-      ASSERT_EQ(plat::RegKey::Create(plat::RegHive::LocalMachine, "Software\\Ambrin\\Vel\\Paths", key), plat::RegOk);
-      ASSERT_EQ(key.SetString("Тренажер", plat::FromUtf8((dir_ / "root").string()) + "/"), plat::RegOk);
-    }
     // The settings files are composed in the temporary folder.
+    fs::create_directories(dir_ / "tmp");
     const char* tmp = std::getenv("TMPDIR");
     oldTmp_ = tmp ? tmp : "";
     hadTmp_ = tmp != nullptr;
     ::setenv("TMPDIR", (dir_ / "tmp").c_str(), 1);
-
-    ASSERT_TRUE(testsupport::CopySample(dir_ / "sample"));
-    const fs::path sample = dir_ / "sample";
-    polygonId_ = static_cast<I4>(Insert("INSERT INTO sim_polygon (GUID, Name, Descr) VALUES ('" +
-                                        std::string(kPolygon) + "', " + Quote(tallyhold_test::U8(u8"Образец")) +
-                                        ", 'd')"));
-    Insert("INSERT INTO sim_lesson (GUID, Polygon_ID, Name, Descr, LessonNum) VALUES ('" + std::string(kLesson) +
-           "', " + std::to_string(polygonId_) + ", " + Quote(tallyhold_test::U8(u8"Урок")) + ", 'd', 1)");
-    const uint64_t section = Insert("INSERT INTO sim_section (Polygon_ID, Section_name, ESR_code) VALUES (" +
-                                    std::to_string(polygonId_) + ", " + Quote(tallyhold_test::U8(u8"Участок")) +
-                                    ", 350)");
-    for (const auto& [name, esr] : {std::pair{u8"Березино", 12340}, std::pair{u8"Озёрная", 12350}})
-      Insert("INSERT INTO sim_station (Section_ID, Station_name, ESR_code, Type) VALUES (" + std::to_string(section) +
-             ", " + Quote(tallyhold_test::U8(name)) + ", " + std::to_string(esr) + ", 1)");
-
-    // The template: the sample settings with a train-graph section, so that
-    // a pupil's file gets its list.
-    files_["ambrin.ini"] = testsupport::ReadFile(sample / "ambrin.ini") + "[ГИД]\r\n";
-    for (const char* built : {"sample.mnc", "topology.stn", "hill_def.qzm"})
-      files_[built] = testsupport::ReadFile(sample / built);
+    // The lesson's other files, that the sample does not have.
     for (const char* other : {"norm.gra", "vv.pvx", "vv_gd_dp.qzm", "vv.qzm", "faults.qzm", "fault_templ.qzm",
                               "message.qzm", "vv_pe.qzm", "vv_act.qzm", "pnp_priv.qzm", "pnp_vv.qzm", "norm_gr.01",
                               "norm_pr.01", "norm_ps.01", "modelinfo_pult.ini", "maket_transit.xml", "esn_nam.xml",
                               "16777343_windowstate.ws"})
       files_[other] = std::string("bytes of ") + other;
-    files_["Participants.ini"] =
-        "[Участники]\r\n192.168.1.10=\r\n192.168.1.11=\r\n"
-        "[192.168.1.10]\r\n1=12340,Березино:ДСП\r\n"
-        "[192.168.1.11]\r\n2=12350,Озёрная:ДСП\r\n";
   }
 
   void TearDown() override {
@@ -120,18 +77,13 @@ class GameStreamTest : public tallyhold_test::DbTest {
     info_.Reset();
     if (hadTmp_) ::setenv("TMPDIR", oldTmp_.c_str(), 1);
     else ::unsetenv("TMPDIR");
-    DbTest::TearDown();
+    SampleDbTest::TearDown();
   }
 
   // Stores the files of `files_` as the polygon's, makes the controller,
   // a new game of the lesson, and makes it the active game.
   void StartGame() {
-    for (const auto& [name, bytes] : files_) {
-      const uint64_t file = Insert("INSERT INTO sim_files_storage (File_Name, File) VALUES (" + Quote(plat::ToUtf8(name)) +
-                                   ", 0x" + tallyhold_test::ToHex(bytes) + ")");
-      Exec("INSERT INTO sim_polygon_content (Polygon_ID, File_Code, File_ID) VALUES (" + std::to_string(polygonId_) +
-           ", 2, " + std::to_string(file) + ")");
-    }
+    StoreFiles();
     ASSERT_EQ(com::CreateInstance(CLSID_NSController, info_), S_OK);
     ASSERT_EQ(info_.As(games_m_), S_OK);
     ASSERT_EQ(info_.As(parts_), S_OK);
@@ -139,7 +91,7 @@ class GameStreamTest : public tallyhold_test::DbTest {
     IUnknown* reports = common_.Get();
     ASSERT_EQ(info_->Init(&reports, nullptr, 0, 0), S_OK);
     // The catalogue knows the lesson.
-    GUID lesson = G(kLesson), polygon = G(kPolygon), game{};
+    GUID lesson = G(kSampleLesson), polygon = G(kSamplePolygon), game{};
     uint8_t *name = nullptr, *descr = nullptr;
     int32_t nameLen = 0, descrLen = 0;
     ASSERT_EQ(info_->GetLesson(&lesson, &name, &nameLen, &descr, &descrLen), S_OK);
@@ -193,9 +145,6 @@ class GameStreamTest : public tallyhold_test::DbTest {
     return names;
   }
 
-  testsupport::TempFolder dir_{"vel-orchestrix-db"};
-  std::map<std::string, std::string> files_;
-  I4 polygonId_ = 0;
   std::string oldTmp_;
   bool hadTmp_ = false;
   ComPtr<IGeneralInformator> info_;
@@ -295,8 +244,8 @@ TEST_F(GameStreamTest, TheTeachersFileNamesEveryPeerAndEverySection) {
   EXPECT_TRUE(TemporaryCopies().empty());
 
   EXPECT_EQ(ini.Value("СвязьГИД", "Порт_Обмена").value_or(""), "3015");
-  EXPECT_EQ(ini.Value("СвязьГИД", "ИзвестныйАдрес_a").value_or(""), "192.168.1.10:3015");
-  EXPECT_EQ(ini.Value("СвязьГИД", "ИзвестныйАдрес_c").value_or(""), "192.168.1.12:3015");
+  EXPECT_EQ(ini.Value("СвязьГИД", "ИзвестныйАдрес_a").value_or(""), "127.0.0.2:3015");
+  EXPECT_EQ(ini.Value("СвязьГИД", "ИзвестныйАдрес_c").value_or(""), "127.0.0.4:3015");
   EXPECT_EQ(ini.Value("СвязьГИД", "LRUList").value_or(""), "abc");
   EXPECT_EQ(ini.Value("настройка", "Имитация").value_or(""), "сервер 2");
   EXPECT_EQ(ini.Value("Преподаватель", "Просмотр").value_or(""), "1 2");

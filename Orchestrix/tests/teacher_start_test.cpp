@@ -1,8 +1,9 @@
 // The teacher's start-up of the real program with the real component
 // libraries: Tallyhold, Blockview, Vaultkeep and Orchestrix registered by
 // regsvr, the reports object linked to a throw-away database of the private
-// test server, a storage root on disk. Skipped without the server.
-#include "../../Tallyhold/tests/db/fixture.h"
+// test server that holds the sample polygon, the sample's storage layout on
+// disk. Skipped without the server.
+#include "sample_db.h"
 
 #include "platform/codepage.h"
 #include "platform/registry.h"
@@ -15,26 +16,17 @@ namespace fs = std::filesystem;
 constexpr const char* kPrevious = "0f1e2d3c-4b5a-4968-8776-655443322110";
 constexpr const char* kTemporary = "1a2b3c4d-5e6f-4a0b-9c1d-2e3f4a5b6c7d";
 
-class TeacherStartTest : public tallyhold_test::DbTest {
+class TeacherStartTest : public SampleDbTest {
  protected:
-  void RegisterServers() override {
-    for (const char* library : {VEL_TALLYHOLD_PATH, VEL_BLOCKVIEW_PATH, VEL_VAULTKEEP_PATH, VEL_ORCHESTRIX_PATH}) {
-      const plat::CapturedRun run = testsupport::RunTool({VEL_REGSVR_PATH, library});
-      ASSERT_TRUE(run.Succeeded()) << library << run.out << run.err;
-    }
-  }
-
   void SetUp() override {
-    DbTest::SetUp();
+    SampleDbTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
+    StoreFiles();
     // The program shares the registry of this test: its classes, the
     // storage root and the database's connection settings.
     config_ = std::getenv("VEL_CONFIG_DIR");
-    root_ = dir_ / "root";
-    fs::create_directories(root_);
-    Set("Software\\Ambrin\\Vel\\Paths", "Тренажер", plat::FromUtf8(root_.string()) + "/");
-    Set("Software\\Ambrin\\Tallyhold", "Database", database_);
-    Set("Software\\Ambrin\\Tallyhold", "User", settings_.user);
+    SetRegistry("Software\\Ambrin\\Tallyhold", "Database", database_);
+    SetRegistry("Software\\Ambrin\\Tallyhold", "User", settings_.user);
     {
       plat::RegKey key;
       ASSERT_EQ(plat::RegKey::Create(plat::RegHive::LocalMachine, "Software\\Ambrin\\Tallyhold", key), plat::RegOk);
@@ -42,13 +34,6 @@ class TeacherStartTest : public tallyhold_test::DbTest {
     }
     testsupport::WriteFile(config_ / "vel-db.pass", settings_.password + "\n");
     testsupport::LinkProgram(VEL_PROGRAM, dir_ / "bin");
-    ASSERT_TRUE(testsupport::CopySample(dir_ / "sample"));
-  }
-
-  static void Set(const char* key, const char* value, const std::string& text) {
-    plat::RegKey k;
-    ASSERT_EQ(plat::RegKey::Create(plat::RegHive::LocalMachine, key, k), plat::RegOk);
-    ASSERT_EQ(k.SetString(value, text), plat::RegOk);
   }
 
   // A game folder with its description.
@@ -71,8 +56,7 @@ class TeacherStartTest : public tallyhold_test::DbTest {
     return run.err;
   }
 
-  testsupport::TempFolder dir_{"vel-orchestrix-start"};
-  fs::path config_, root_;
+  fs::path config_;
 };
 
 TEST_F(TeacherStartTest, TheControllerIsMadeAndALayoutGameLeftBehindIsRemovedWithoutAsking) {
