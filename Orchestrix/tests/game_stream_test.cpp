@@ -262,6 +262,26 @@ TEST_F(GameStreamTest, TheTeachersFileNamesEveryPeerAndEverySection) {
   EXPECT_EQ(sections, 3);
 }
 
+TEST_F(GameStreamTest, KnownAddressesStopWhereTheWaitingDialogsListEnds) {
+  // The template names its own exchange port: it is kept.
+  files_["ambrin.ini"] += "[СвязьГИД]\r\nПорт_Обмена=4000\r\nИзвестныйАдрес_z=10.0.0.1:1\r\n";
+  StartGame();
+  if (HasFatalFailure()) return;
+  for (uint32_t i = 0; i < 21; ++i) AddPupil(0x0A000100 + i, static_cast<int32_t>(100 + i), {});
+  IMemoryBlock* block = nullptr;
+  ASSERT_EQ(parts_->GetServerIniFile(&block), S_OK);
+  qz_ini::IniText ini(BlockBytes(block), qz_ini::kStoredFileRules);
+  block->Release();
+  EXPECT_EQ(ini.Value("СвязьГИД", "Порт_Обмена").value_or(""), "4000");
+  EXPECT_EQ(ini.Value("СвязьГИД", "LRUList").value_or(""), "abcdefghijklmnopqrs");
+  EXPECT_EQ(ini.Value("СвязьГИД", "ИзвестныйАдрес_s").value_or(""), "10.0.1.18:4000");
+  // Past the list's 19 letters no key is written, and the template's own
+  // known addresses are gone.
+  EXPECT_FALSE(ini.Value("СвязьГИД", "ИзвестныйАдрес_t").has_value());
+  EXPECT_FALSE(ini.Value("СвязьГИД", "ИзвестныйАдрес_z").has_value());
+  EXPECT_EQ(ini.Value("настройка", "Имитация").value_or(""), "сервер 0");
+}
+
 TEST_F(GameStreamTest, AGameWithoutCompositionGetsRolesBuiltFromItsAreas) {
   // A Latvian workstation: the roles the controller makes are named in
   // Latvian (1257).
