@@ -264,7 +264,7 @@ bool ClientIniComposer::WritePupilClientIni(qz_ini::IniText& ini) {
       SetName(ini, name, "пользователь", FieldText(p.name));
     }
     int32_t type = 0;
-    for (int i = 0; i < std::clamp<int>(p.roles_count, 0, kMaxParticipantRoles); ++i) type |= p.roles[i].type;
+    for (int i = 0; i < std::clamp<int>(int{p.roles_count}, 0, kMaxParticipantRoles); ++i) type |= p.roles[i].type;
     ini.Set("сеть", "тип_роли", std::to_string(type));
     break;
   }

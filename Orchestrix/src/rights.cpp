@@ -155,7 +155,7 @@ std::vector<RightsSection> PupilRightsSections(ISimulatorGame* game, const std::
     sections.push_back(std::move(s));
   };
   auto rolesOf = [](const tagPartData& p) {
-    const int n = std::clamp<int>(p.roles_count, 0, kMaxParticipantRoles);
+    const int n = std::clamp<int>(int{p.roles_count}, 0, kMaxParticipantRoles);
     return std::vector<tagGameRole>(p.roles, p.roles + n);
   };
   if (game && game->HaveUserRights() == S_OK) {

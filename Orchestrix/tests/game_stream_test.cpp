@@ -7,6 +7,7 @@
 
 #include "com/Orchestrix.h"
 #include "platform/codepage.h"
+#include "qzlib/Packed.h"
 #include "platform/registry.h"
 #include "qzlib/IniText.h"
 
@@ -302,13 +303,13 @@ TEST_F(GameStreamTest, AGameWithoutCompositionGetsRolesBuiltFromItsAreas) {
   std::vector<tagGameRole> got(roles, roles + count);
   CoTaskMemFree(roles);
   for (const tagGameRole& r : got) {
-    EXPECT_EQ(r.type, kRoleStation);
+    EXPECT_EQ(qz::Value(r.type), kRoleStation);
     EXPECT_EQ(std::string(r.RoleName), "ESD");
-    EXPECT_EQ(r.StationNum >> 24, 0);  // area 0
-    EXPECT_EQ(r.opt, 0);
+    EXPECT_EQ(qz::Value(r.StationNum) >> 24, 0);  // area 0
+    EXPECT_EQ(qz::Value(r.opt), 0);
   }
-  EXPECT_EQ(got[0].StationESR, 12340);
-  EXPECT_EQ(got[1].StationESR, 12350);
+  EXPECT_EQ(qz::Value(got[0].StationESR), 12340);
+  EXPECT_EQ(qz::Value(got[1].StationESR), 12350);
   EXPECT_EQ(plat::ToUtf8(got[1].StationName), tallyhold_test::U8(u8"Озёрная"));
   // They are stored with the game: it answers them itself now.
   ASSERT_EQ(game->GetAllRoles(&roles, &count, 0), S_OK);

@@ -5,6 +5,7 @@
 #include "localized_text.h"
 
 #include "platform/codepage.h"
+#include "qzlib/Packed.h"
 
 #include <string>
 
@@ -93,9 +94,9 @@ TEST_F(ControllerTest, NotificationsFollowTheChangesOfTheList) {
   int32_t at = -2;
   ASSERT_EQ(Parts()->GetPupilByDB_ID(42, &got, &at), S_OK);
   EXPECT_EQ(at, 0);
-  EXPECT_EQ(got.ip, Ip(192, 168, 0, 10));
-  EXPECT_EQ(got.activity, 1);
-  EXPECT_EQ(got.last_update, 0);  // the new entry's time stamp is kept
+  EXPECT_EQ(qz::Value(got.ip), Ip(192, 168, 0, 10));
+  EXPECT_EQ(qz::Value(got.activity), 1);
+  EXPECT_EQ(qz::Value(got.last_update), 0);  // the new entry's time stamp is kept
 
   // A plain authorisation updates the record in place.
   EXPECT_EQ(Parts()->AddActiveParticipant(second, name, sizeof name), S_OK);
@@ -123,7 +124,7 @@ TEST_F(ControllerTest, NotificationsFollowTheChangesOfTheList) {
   EXPECT_TRUE(listener->notes.empty());
   EXPECT_EQ(Parts()->RemoveParticipantByInd(0), S_OK);
   ASSERT_EQ(Parts()->GetPart(0, &got), S_OK);
-  EXPECT_EQ(got.ip, Ip(192, 168, 0, 11));
+  EXPECT_EQ(qz::Value(got.ip), Ip(192, 168, 0, 11));
   EXPECT_EQ(Parts()->GetPart(1, &got), S_FALSE);
 }
 
@@ -173,7 +174,7 @@ TEST_F(ControllerTest, WhatCallersHandInStaysInsideTheRecord) {
   }
   EXPECT_EQ(Parts()->GetPart(2, &got), S_FALSE);
   ASSERT_EQ(Parts()->GetPart(0, &got), S_OK);
-  EXPECT_EQ(got.ip, Ip(10, 0, 0, 1));
+  EXPECT_EQ(qz::Value(got.ip), Ip(10, 0, 0, 1));
 }
 
 TEST_F(ControllerTest, AddressListsSelectTheirPupils) {
