@@ -83,14 +83,14 @@ class GameStreamTest : public SampleDbTest {
 
   // Stores the files of `files_` as the polygon's, makes the controller,
   // a new game of the lesson, and makes it the active game.
-  void StartGame() {
+  void StartGame(int32_t isLocal = 0) {
     StoreFiles();
     ASSERT_EQ(com::CreateInstance(CLSID_NSController, info_), S_OK);
     ASSERT_EQ(info_.As(games_m_), S_OK);
     ASSERT_EQ(info_.As(parts_), S_OK);
     ASSERT_EQ(info_.As(data_), S_OK);
     IUnknown* reports = common_.Get();
-    ASSERT_EQ(info_->Init(&reports, nullptr, 0, 0), S_OK);
+    ASSERT_EQ(info_->Init(&reports, nullptr, 0, isLocal), S_OK);
     // The catalogue knows the lesson.
     GUID lesson = G(kSampleLesson), polygon = G(kSamplePolygon), game{};
     uint8_t *name = nullptr, *descr = nullptr;
@@ -281,6 +281,27 @@ TEST_F(GameStreamTest, KnownAddressesStopWhereTheWaitingDialogsListEnds) {
   EXPECT_FALSE(ini.Value("СвязьГИД", "ИзвестныйАдрес_t").has_value());
   EXPECT_FALSE(ini.Value("СвязьГИД", "ИзвестныйАдрес_z").has_value());
   EXPECT_EQ(ini.Value("настройка", "Имитация").value_or(""), "сервер 0");
+}
+
+TEST_F(GameStreamTest, TheLocalTrainersRestoredGameStartsFromItsSavedState) {
+  files_["game.sav"] = "saved state";
+  StartGame(1);
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(info_->IsLocal(), S_OK);
+  ASSERT_EQ(Begin(kLocal, "/ws/game"), S_OK);
+  std::map<int, std::string> blocks;
+  const std::vector<int> kinds = Stream(kLocal, &blocks);
+  EXPECT_NE(std::find(kinds.begin(), kinds.end(), GAMESAV), kinds.end());
+  EXPECT_EQ(blocks[GAMESAV], "saved state");
+  qz_ini::IniText ini(blocks[INIFILE], qz_ini::kStoredFileRules);
+  EXPECT_EQ(ini.Value("настройка", "Имитация").value_or(""), "вкл");
+  EXPECT_EQ(ini.Value("сеть", "роль").value_or(""), "Преподаватель");
+  EXPECT_EQ(ini.Value("вводные", "СохрДанные").value_or(""), "/ws/game/savedata.sd");
+  for (const char* key : {"файл_поезда", "файл_горки", "файл_вводные"})
+    EXPECT_FALSE(ini.Value("вводные", key).has_value()) << key;
+  // The local trainer's file has no rights sections of pupils.
+  int32_t sections = -1;
+  EXPECT_EQ(parts_->GetCountSectNames(&sections), E_FAIL);
 }
 
 TEST_F(GameStreamTest, AGameWithoutCompositionGetsRolesBuiltFromItsAreas) {
