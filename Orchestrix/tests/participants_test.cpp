@@ -8,6 +8,7 @@
 #include "qzlib/Packed.h"
 
 #include <string>
+#include <thread>
 
 namespace orchestrix_test {
 namespace {
@@ -140,6 +141,37 @@ TEST_F(ControllerTest, ASinkMayCallBackIntoTheController) {
   uint8_t name[] = "x";
   EXPECT_EQ(Parts()->AddActiveParticipant(Address(Ip(10, 0, 0, 1)), name, 2), S_OK);
   EXPECT_EQ(seen, 0);
+}
+
+TEST_F(ControllerTest, ParticipantsComeAndGoFromManyThreadsAtOnce) {
+  // As the start-up transfer's threads and the remote procedures use it:
+  // additions, lookups and removals at the same time lose nothing.
+  IParticipantManager* parts = Parts().Get();
+  constexpr uint32_t kThreads = 8, kEach = 50;
+  std::vector<std::thread> threads;
+  for (uint32_t t = 0; t < kThreads; ++t)
+    threads.emplace_back([parts, t] {
+      uint8_t name[] = "x";
+      for (uint32_t i = 0; i < kEach; ++i) {
+        const Address a(Ip(10, 1, static_cast<unsigned>(t), static_cast<unsigned>(i)));
+        parts->AddActiveParticipant(a, name, 2);
+        tagPartData p{};
+        int32_t at = -1;
+        parts->GetPupilByIP(a, &p, &at);
+        ParticipantAddress* ips = nullptr;
+        int32_t count = 0;
+        parts->GetUnauthorizedPupils(&ips, &count);
+        CoTaskMemFree(ips);
+        // Every other one leaves again.
+        if (i % 2) parts->RemoveParticipant(a);
+      }
+    });
+  for (std::thread& t : threads) t.join();
+  ParticipantAddress* ips = nullptr;
+  int32_t count = 0;
+  ASSERT_EQ(parts->GetAllPupils(&ips, &count), S_OK);
+  CoTaskMemFree(ips);
+  EXPECT_EQ(count, static_cast<int32_t>(kThreads * kEach / 2));
 }
 
 TEST_F(ControllerTest, WhatCallersHandInStaysInsideTheRecord) {
