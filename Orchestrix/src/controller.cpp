@@ -26,6 +26,29 @@ const PostedDataEnum kPostedDataKindsRemote[12] = {INIFILE, COMPOSITION, TOPOLOG
 
 namespace {
 
+// The storage hands names and descriptions out in its code page (1251);
+// they leave this interface as UTF-8, as the wizard reads them. The text is
+// read up to its zero, never past the storage's length.
+void StorageTextToUtf8(uint8_t** text, int32_t* length) {
+  if (!*text) return;
+  size_t n = 0;
+  while (n < static_cast<size_t>(std::max(*length, 0)) && (*text)[n] != 0) ++n;
+  const std::string utf8 = plat::ToUtf8(std::string_view(reinterpret_cast<const char*>(*text), n));
+  CoTaskMemFree(*text);
+  *length = 0;
+  *text = static_cast<uint8_t*>(CoTaskMemAlloc(utf8.size() + 1));
+  if (!*text) return;
+  std::memcpy(*text, utf8.c_str(), utf8.size() + 1);
+  *length = static_cast<int32_t>(utf8.size() + 1);
+}
+
+// Both texts of a name-and-description answer.
+HRESULT NameAndDescriptionToUtf8(HRESULT hr, uint8_t** name, int32_t* nameLen, uint8_t** descr, int32_t* descrLen) {
+  StorageTextToUtf8(name, nameLen);
+  StorageTextToUtf8(descr, descrLen);
+  return hr;
+}
+
 bool IsNull(const GUID& g) {
   static const GUID zero{};
   return g == zero;
@@ -112,9 +135,9 @@ HRESULT NSController::GetPolygon(GUID* polyID, uint8_t** pName, int32_t* pNameLe
   if (FAILED(hr) || !polygon) return FAILED(hr) ? hr : E_FAIL;
   IUnknown* reports = reports_;
   hr = polygon->GetName(pName, pNameLen, &reports);
-  if (FAILED(hr)) return hr;
+  if (FAILED(hr)) return NameAndDescriptionToUtf8(hr, pName, pNameLen, pDescr, pDescrLen);
   hr = polygon->GetDescription(pDescr, pDescrLen, &reports);
-  return FAILED(hr) ? hr : S_OK;
+  return NameAndDescriptionToUtf8(FAILED(hr) ? hr : S_OK, pName, pNameLen, pDescr, pDescrLen);
 }
 
 HRESULT NSController::GetAllLesson(GUID* polyID, GUID** ppLesID, int32_t* pCount) {
@@ -152,9 +175,9 @@ HRESULT NSController::GetLesson(GUID* lesID, uint8_t** pName, int32_t* pNameLen,
   hr = polygon->GetLesson(lesID, lesson.Put(), &reports);
   if (FAILED(hr) || !lesson) return FAILED(hr) ? hr : E_FAIL;
   hr = lesson->GetName(pName, pNameLen, &reports);
-  if (FAILED(hr)) return hr;
+  if (FAILED(hr)) return NameAndDescriptionToUtf8(hr, pName, pNameLen, pDescr, pDescrLen);
   hr = lesson->GetDescription(pDescr, pDescrLen, &reports);
-  return FAILED(hr) ? hr : S_OK;
+  return NameAndDescriptionToUtf8(FAILED(hr) ? hr : S_OK, pName, pNameLen, pDescr, pDescrLen);
 }
 
 HRESULT NSController::GetRoleTemplate(GUID* lesID, ILessonRoleTemplate** ppTempl) {
@@ -198,8 +221,9 @@ HRESULT NSController::GetGame(GUID* gameID, uint8_t** pName, int32_t* pNameLen, 
   auto s = Storage();
   if (!s) return E_FAIL;
   HRESULT hr = s->GetGameName(gameID, pName, pNameLen);
-  if (FAILED(hr)) return hr;
-  return s->GetGameDescription(gameID, pDescr, pDescrLen);
+  if (FAILED(hr)) return NameAndDescriptionToUtf8(hr, pName, pNameLen, pDescr, pDescrLen);
+  hr = s->GetGameDescription(gameID, pDescr, pDescrLen);
+  return NameAndDescriptionToUtf8(hr, pName, pNameLen, pDescr, pDescrLen);
 }
 
 HRESULT NSController::ActivateWorkingFlag() {

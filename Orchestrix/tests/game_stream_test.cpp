@@ -304,6 +304,66 @@ TEST_F(GameStreamTest, TheLocalTrainersRestoredGameStartsFromItsSavedState) {
   EXPECT_EQ(parts_->GetCountSectNames(&sections), E_FAIL);
 }
 
+TEST_F(GameStreamTest, TheCatalogueListsThePolygonItsLessonAndItsRoleTemplate) {
+  StartGame();
+  if (HasFatalFailure()) return;
+  GUID* polygons = nullptr;
+  int32_t count = 0;
+  ASSERT_EQ(info_->GetAllPolygon(&polygons, &count), S_OK);
+  ASSERT_EQ(count, 1);
+  GUID polygon = polygons[0];
+  CoTaskMemFree(polygons);
+  EXPECT_EQ(polygon, G(kSamplePolygon));
+  uint8_t *name = nullptr, *descr = nullptr;
+  int32_t nameLen = 0, descrLen = 0;
+  ASSERT_EQ(info_->GetPolygon(&polygon, &name, &nameLen, &descr, &descrLen), S_OK);
+  // Names pass through as the storage gives them: UTF-8.
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(name)), tallyhold_test::U8(u8"Образец"));
+  CoTaskMemFree(name);
+  CoTaskMemFree(descr);
+  GUID* lessons = nullptr;
+  ASSERT_EQ(info_->GetAllLesson(&polygon, &lessons, &count), S_OK);
+  ASSERT_EQ(count, 1);
+  GUID lesson = lessons[0];
+  CoTaskMemFree(lessons);
+  EXPECT_EQ(lesson, G(kSampleLesson));
+  ASSERT_EQ(info_->GetLesson(&lesson, &name, &nameLen, &descr, &descrLen), S_OK);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(name)), tallyhold_test::U8(u8"Урок образца"));
+  EXPECT_EQ(nameLen, static_cast<int32_t>(tallyhold_test::U8(u8"Урок образца").size() + 1));
+  CoTaskMemFree(name);
+  CoTaskMemFree(descr);
+
+  ComPtr<ILessonRoleTemplate> templ;
+  ASSERT_EQ(info_->GetRoleTemplate(&lesson, templ.Put()), S_OK);
+  ParticipantAddress* ips = nullptr;
+  ASSERT_EQ(templ->GetParticipant(&ips, &count), S_OK);
+  std::vector<uint32_t> addresses;
+  for (int32_t i = 0; i < count; ++i) {
+    uint32_t a;
+    std::memcpy(&a, ips[i], 4);
+    addresses.push_back(a);
+  }
+  CoTaskMemFree(ips);
+  EXPECT_EQ(addresses, (std::vector<uint32_t>{kPupilA, kPupilB}));
+
+  // A lesson of no catalogued polygon.
+  GUID unknown = G(kSamplePolygon);
+  name = descr = reinterpret_cast<uint8_t*>(1);
+  EXPECT_EQ(info_->GetLesson(&unknown, &name, &nameLen, &descr, &descrLen), E_FAIL);
+  EXPECT_EQ(name, nullptr);
+  EXPECT_EQ(nameLen, 0);
+  EXPECT_EQ(info_->GetRoleTemplate(&unknown, templ.Put()), E_FAIL);
+  EXPECT_FALSE(templ);
+
+  // The addresses of the role template are game addresses: their streams
+  // may begin; the roled participants are those the template names.
+  AddPupil(kPupilB, 12, {StationRole(12350, 2, "Озёрная")});
+  AddPupil(kPupilC, 13, {});
+  ASSERT_EQ(parts_->GetRoledPart(&ips, &count), S_OK);
+  EXPECT_EQ(count, 1);
+  CoTaskMemFree(ips);
+}
+
 TEST_F(GameStreamTest, AGameWithoutCompositionGetsRolesBuiltFromItsAreas) {
   // A Latvian workstation: the roles the controller makes are named in
   // Latvian (1257).
