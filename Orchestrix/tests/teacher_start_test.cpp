@@ -8,6 +8,9 @@
 #include "platform/codepage.h"
 #include "platform/registry.h"
 
+#include <chrono>
+#include <thread>
+
 namespace orchestrix_db_test {
 namespace {
 
@@ -49,8 +52,16 @@ class TeacherStartTest : public SampleDbTest {
     plat::CaptureOptions options;
     options.workingFolder = dir_ / "sample";
     options.environment = env;
-    const plat::CapturedRun run = testsupport::RunTool(
-        {(dir_ / "bin" / "vel").string(), "/teacher", "/db=127.0.0.1", "--run-seconds=5"}, options);
+    // The model's endpoint (TCP 1254) is the machine's: another test's
+    // teacher may hold it for a moment, and the program then ends at once
+    // with that reason. A few tries, a second apart.
+    plat::CapturedRun run;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      run = testsupport::RunTool({(dir_ / "bin" / "vel").string(), "/teacher", "/db=127.0.0.1", "--run-seconds=5"},
+                                 options);
+      if (run.err.find(tallyhold_test::U8(u8"TCP-порт 1254 сервера модели занят")) == std::string::npos) break;
+      std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
     EXPECT_EQ(run.end.state, plat::ProcessEnd::State::Exited) << run.err;
     status = run.end.exitCode;
     return run.err;
