@@ -4,7 +4,8 @@
 // record store itself, so the embedded store files are always the engine's
 // own; the files are written through the program's own writer.
 //
-//   mkcomposition <polygon.txt> <output folder> [--packed]
+//   mkcomposition <polygon.txt> <output folder> [--packed] [--names=ESN_rus.nam]
+//                 [--storage=DIR --lesson-guid=GUID --lesson-name=NAME --settings=ambrin.ini]
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,6 +28,7 @@
 #include "Picture.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
+#include "qzlib/IniText.h"
 #include "recstore/engine.h"
 #include "recstore/opening.h"
 #include "recstore/schema.h"
@@ -771,23 +773,80 @@ void CheckNamesList(const fs::path& file, const PolygonDesc& polygon) {
   }
 }
 
+// The polygon as a storage root holds it: the polygon's folder with the
+// files just written, and its lesson folder with the lesson's description,
+// its role template (one pupil per station, at 127.0.0.2 upwards, in the
+// ДСП role of that station) and the game's settings template (the given
+// settings with a "ГИД" section, so that a pupil's settings get their
+// train-graph list).
+void WriteStorageLayout(const fs::path& out, const PolygonDesc& polygon, const fs::path& storage,
+                        const std::string& lessonGuid, const std::string& lessonName, const fs::path& settings) {
+  const fs::path folder = storage / fs::path(polygon.composition).stem();
+  const fs::path lesson = folder / "lesson";
+  std::error_code ec;
+  fs::create_directories(lesson, ec);
+  if (ec) Fail(lesson.string(), "cannot be made");
+  std::vector<std::string> written = {polygon.composition};
+  for (const auto* list : {&polygon.icons, &polygon.fonts, &polygon.topology, &polygon.hump})
+    for (const auto& entry : *list) written.push_back(entry.first);
+  for (const std::string& name : written) {
+    fs::copy_file(out / name, folder / name, fs::copy_options::overwrite_existing, ec);
+    if (ec) Fail((folder / name).string(), "cannot be written");
+  }
+  auto save = [](const qz_ini::IniText& ini, const fs::path& path) {
+    if (!ini.Save(path)) Fail(path.string(), "cannot be written");
+  };
+  qz_ini::IniText description(std::string(), qz_ini::kStoredFileRules);
+  description.Set("GUID", "Identifier", lessonGuid);
+  description.Set("Описание", "Название", plat::FromUtf8(lessonName));
+  save(description, lesson / "lesson.ini");
+
+  qz_ini::IniText roles(std::string(), qz_ini::kStoredFileRules);
+  for (size_t i = 0; i < polygon.stations.size(); ++i) {
+    const StationDesc& s = polygon.stations[i];
+    const std::string address = "127.0.0." + std::to_string(i + 2);
+    roles.Set("Участники", address, "");
+    roles.Set(address, std::to_string(i + 1),
+              std::to_string(s.record.EsrCode) + "," + std::string(s.record.StationName) + ":ДСП");
+  }
+  save(roles, lesson / "Participants.ini");
+
+  std::ifstream in(settings, std::ios::binary);
+  if (!in) Fail(settings.string(), "cannot be read");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (!text.empty() && text.back() != '\n') text += "\r\n";
+  text += "[ГИД]\r\n";
+  if (!plat::WriteFileAtomic(lesson / "ambrin.ini", text)) Fail((lesson / "ambrin.ini").string(), "cannot be written");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> args;
   bool packed = false;
-  fs::path names;
+  fs::path names, storage, settings;
+  std::string lessonGuid, lessonName;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
+    auto value = [&](const char* option, auto& into) {
+      const size_t n = std::strlen(option);
+      if (arg.rfind(option, 0) != 0 || arg.size() <= n) return false;
+      into = arg.substr(n);
+      return true;
+    };
     if (arg == "--packed")
       packed = true;
-    else if (arg.rfind("--names=", 0) == 0 && arg.size() > 8)
-      names = arg.substr(8);
-    else
+    else if (!value("--names=", names) && !value("--storage=", storage) && !value("--settings=", settings) &&
+             !value("--lesson-guid=", lessonGuid) && !value("--lesson-name=", lessonName))
       args.push_back(arg);
   }
-  if (args.size() != 2 || args[0].rfind("--", 0) == 0 || args[1].rfind("--", 0) == 0) {
-    std::fprintf(stderr, "usage: mkcomposition <polygon.txt> <output folder> [--packed] [--names=ESN_rus.nam]\n");
+  const bool layoutComplete = !storage.empty() && !settings.empty() && !lessonGuid.empty() && !lessonName.empty();
+  const bool noLayout = storage.empty() && settings.empty() && lessonGuid.empty() && lessonName.empty();
+  if (args.size() != 2 || args[0].rfind("--", 0) == 0 || args[1].rfind("--", 0) == 0 ||
+      !(layoutComplete || noLayout)) {
+    std::fprintf(stderr,
+                 "usage: mkcomposition <polygon.txt> <output folder> [--packed] [--names=ESN_rus.nam]\n"
+                 "       [--storage=DIR --lesson-guid=GUID --lesson-name=NAME --settings=ambrin.ini]\n");
     return 2;
   }
   const fs::path source = args[0], out = args[1];
@@ -863,5 +922,6 @@ int main(int argc, char** argv) {
   fs::remove_all(store, ec);
   if (const std::string why = WriteCompositionFile(out / polygon.composition, content, packed); !why.empty())
     Fail((out / polygon.composition).string(), why);
+  if (layoutComplete) WriteStorageLayout(out, polygon, storage, lessonGuid, lessonName, settings);
   return 0;
 }

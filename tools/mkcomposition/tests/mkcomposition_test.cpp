@@ -122,3 +122,35 @@ TEST_F(MkcompositionTest, TheRangeErrorNamesTheNumbers) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MkcompositionTest, TheStorageLayoutHoldsThePolygonItsLessonAndItsTemplate) {
+  const std::string polygon = (dir_ / "polygon" / "polygon.txt").string(), out = (dir_ / "out").string();
+  const std::string storage = "--storage=" + (dir_ / "root").string(),
+                    guid = "--lesson-guid=a1b2c3d4-e5f6-4789-8abc-def012345678",
+                    name = "--lesson-name=" + U8(u8"Урок образца"),
+                    settings = "--settings=" + std::string(VEL_SAMPLE_DIR) + "/ambrin.ini";
+  // The layout's options come together or not at all.
+  for (const std::vector<std::string>& partial : {std::vector<std::string>{storage}, {storage, guid, name}, {guid}}) {
+    std::vector<std::string> argv = {VEL_MKCOMPOSITION, polygon, out};
+    argv.insert(argv.end(), partial.begin(), partial.end());
+    EXPECT_EQ(testsupport::RunTool(argv).end.exitCode, 2) << partial[0];
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "root"));
+
+  const plat::CapturedRun run = testsupport::RunTool({VEL_MKCOMPOSITION, polygon, out, storage, guid, name, settings});
+  ASSERT_TRUE(run.Succeeded()) << run.err;
+  const fs::path folder = dir_ / "root" / "sample";
+  for (const char* file : {"sample.mnc", "sample.ico", "sample.chr", "topology.stn", "hill_def.qzm"})
+    EXPECT_EQ(testsupport::ReadFile(folder / file), testsupport::ReadFile(dir_ / "out" / file)) << file;
+  EXPECT_EQ(testsupport::ReadFile(folder / "lesson" / "lesson.ini"),
+            "[GUID]\r\nIdentifier=a1b2c3d4-e5f6-4789-8abc-def012345678\r\n[Описание]\r\nНазвание=Урок образца\r\n");
+  EXPECT_EQ(testsupport::ReadFile(folder / "lesson" / "Participants.ini"),
+            "[Участники]\r\n127.0.0.2=\r\n127.0.0.3=\r\n[127.0.0.2]\r\n1=12340,Березино:ДСП\r\n"
+            "[127.0.0.3]\r\n2=12350,Озёрная:ДСП\r\n");
+  EXPECT_EQ(testsupport::ReadFile(folder / "lesson" / "ambrin.ini"),
+            testsupport::ReadFile(fs::path(VEL_SAMPLE_DIR) / "ambrin.ini") + "[ГИД]\r\n");
+}
+
+}  // namespace

@@ -11,6 +11,7 @@
 #include "Layout/LayoutHardware.h"
 #include "Net/ModelInterface.h"
 #include "Net/ModelServer.h"
+#include "Net/ParticipantManager.h"
 #include "Net/TeamFeature.h"
 #include "Operator/ExternalArmLauncher.h"
 #include "Simulate/ModelLock.h"
@@ -142,6 +143,8 @@ TVelApp::~TVelApp() {
   UART_ChannelSet::Shutdown();
   DeleteMainFrame();
   DestroyWindowStateStore();
+  SetParticipantController(nullptr);
+  TeamLink().controller.Reset();
   TeamLink().reports.Reset();
   if (comInitialised_) CoUninitialize();
   SetAppCloseRequester(nullptr);
@@ -307,12 +310,23 @@ void TVelApp::StartServerSide() {
   RpcServerStart(size_t{Settings().RpcBufferCapMiB()} << 20);
   SetExchangeMode(Exchange::Server);
   com::ComPtr<IUnknown> controller;
-  if (FAILED(CreateByProgId("Orchestrix.NSController", controller))) {
+  if (FAILED(CreateByProgId(kNSControllerIndependentProgId, controller))) {
     StartupBox("Не найден интерфейс для регистрации компоненты.\nСледствием данной ошибки является отсутствие работы "
                "имитационного тренажёра.\nДля исправления ошибки обратитесь в службу тех.поддержки.",
                "Ошибка при регистрации компоненты Orchestrix", wl::MB_ICONERROR);
     throw StartupEnd{kMissingComponentStatus};
   }
+  // The controller serves the games of this workstation: it gets the
+  // reports object (none when it could not be made) and whether the
+  // workstation is the local trainer.
+  if (com::ComPtr<IGeneralInformator> informator; SUCCEEDED(controller.As(informator))) {
+    IUnknown* reports = TeamLink().reports.Get();
+    informator->Init(&reports, nullptr, 0, CurrentTeamMode().Mode == 3 ? 1 : 0);
+  }
+  // The application holds the only reference: the controller's storage
+  // uses the reports object, so the controller goes before it.
+  TeamLink().controller = std::move(controller);
+  SetParticipantController(TeamLink().controller.Get());
   com::ComPtr<IUnknown> wizard;
   if (FAILED(CreateByProgId("Pickwell.NSPickwell", wizard))) {
     StartupBox("Ошибка при инициализации библиотеки Pickwell.", "Ошибка", wl::MB_ICONSTOP);
@@ -429,6 +443,8 @@ int TVelApp::TermInstance(int status) {
   }
   // The team threads and the logic-fault synchroniser stop here (through
   // StopThreadBounded) once they exist.
+  SetParticipantController(nullptr);
+  TeamLink().controller.Reset();
   TeamLink().reports.Reset();
   ReleaseModelAtExit(ViewOnlyStart());
   UnloadTopology();

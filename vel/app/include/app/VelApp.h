@@ -23,6 +23,9 @@
 // line's TeamLinkHosts). GUI thread only.
 struct TeamLinkState {
   com::ComPtr<IUnknown> reports;  // Tallyhold.ReportsDBManager; none in team mode 0
+  // Orchestrix.NSController on the teacher's workstation and the local
+  // trainer (also handed to the networking through SetParticipantController).
+  com::ComPtr<IUnknown> controller;
   int32_t participantId = 0;
   // The results database's password, a setting of the installation: read
   // from the first line of "vel-db.pass" in the user's configuration folder.

@@ -1,0 +1,41 @@
+#pragma once
+// The main program's hold on the participant and game controller
+// (Orchestrix.NSController): the controller object that the teacher's or
+// local trainer's start-up creates, and two wrappers that take one of its
+// interfaces for the span of one operation and release it at their end.
+#include "com/Orchestrix.h"
+
+#include <string>
+
+// The controller the application keeps: set by its start-up on the
+// teacher's workstation and the local trainer, cleared at its end; null on
+// every other workstation.
+void SetParticipantController(IUnknown* controller);
+com::ComPtr<IUnknown> ParticipantController();
+
+// Attach: S_OK when the interface was obtained; E_FAIL without a message
+// when there is no controller; E_FAIL after a box when the controller lacks
+// the interface. The pointer is used directly and released by the
+// destructor.
+class CParticipantManager {
+ public:
+  CParticipantManager() = default;
+  CParticipantManager(const CParticipantManager&) = delete;
+  CParticipantManager& operator=(const CParticipantManager&) = delete;
+  virtual ~CParticipantManager();
+  HRESULT Attach();
+  IParticipantManager* pIPM = nullptr;
+};
+
+class CDataMaker {
+ public:
+  CDataMaker() = default;
+  CDataMaker(const CDataMaker&) = delete;
+  CDataMaker& operator=(const CDataMaker&) = delete;
+  virtual ~CDataMaker();
+  HRESULT Attach();
+  IDataMaker* pIDM = nullptr;
+};
+
+// The name of a participant who has not logged on yet, as UTF-8 text.
+std::string NotAuthorizedParticipantName();

@@ -1,0 +1,62 @@
+#include "Net/ParticipantManager.h"
+
+#include "platform/codepage.h"
+#include "wl/uicp.h"
+#include "wl/msgbox.h"
+
+#include <mutex>
+
+namespace {
+
+std::mutex controllerMutex;
+com::ComPtr<IUnknown>& ControllerSlot() {
+  static com::ComPtr<IUnknown> controller;
+  return controller;
+}
+
+template <class I>
+HRESULT AttachInterface(I*& out, const char* caption) {
+  if (out) {
+    out->Release();
+    out = nullptr;
+  }
+  com::ComPtr<IUnknown> controller = ParticipantController();
+  if (!controller) return E_FAIL;
+  if (SUCCEEDED(controller->QueryInterface(I::iid, reinterpret_cast<void**>(&out))) && out) return S_OK;
+  out = nullptr;
+  wl::MessageBox(wl::kNoHandle,
+                 Cp1251ToUi("Не найден интерфейс для регистрации компоненты.\nСледствием данной ошибки является "
+                            "отсутствие работы\nимитационного тренажёра.\nДля исправления ошибки обратитесь в "
+                            "службу тех.поддержки.")
+                     .c_str(),
+                 Cp1251ToUi(caption).c_str(), wl::MB_OK | wl::MB_TOPMOST);
+  return E_FAIL;
+}
+
+}  // namespace
+
+void SetParticipantController(IUnknown* controller) {
+  std::lock_guard<std::mutex> lock(controllerMutex);
+  ControllerSlot() = com::ComPtr<IUnknown>(controller);
+}
+
+com::ComPtr<IUnknown> ParticipantController() {
+  std::lock_guard<std::mutex> lock(controllerMutex);
+  return ControllerSlot();
+}
+
+CParticipantManager::~CParticipantManager() {
+  if (pIPM) pIPM->Release();
+  pIPM = nullptr;
+}
+
+HRESULT CParticipantManager::Attach() { return AttachInterface(pIPM, "ParticipantManager::Ошибка при регистрации COM"); }
+
+CDataMaker::~CDataMaker() {
+  if (pIDM) pIDM->Release();
+  pIDM = nullptr;
+}
+
+HRESULT CDataMaker::Attach() { return AttachInterface(pIDM, "DataMaker::Ошибка при регистрации COM"); }
+
+std::string NotAuthorizedParticipantName() { return plat::Utf16ToUtf8(u"Не авторизован"); }
