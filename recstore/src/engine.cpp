@@ -2,6 +2,7 @@
 #include "engine_state.h"
 #include "recstore/opening.h"
 
+#include "qzlib/GameSlots.h"
 #include "qzlib/error.h"
 
 #include <algorithm>
@@ -62,10 +63,13 @@ const Layouts& AllLayouts() {
 
 }  // namespace
 
-Engine& State() {
-  static Engine engine;
-  return engine;
-}
+namespace {
+// A game's store belongs to its game: a game loaded after another starts
+// with an empty, closed store, as in a fresh process.
+constinit const GameSlot<Engine> kRecordStoreSlot("record store");
+}  // namespace
+
+Engine& State() { return *kRecordStoreSlot; }
 
 const TypeLayout& Layout(int typeIndex) { return AllLayouts().types[typeIndex]; }
 const KeyLayout& Key(int keyIndex) { return AllLayouts().keys[keyIndex]; }
