@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Simulate/SimulationClock.h"
+#include "qzlib/DryRun.h"
 #include "qzlib/Packed.h"
 
 TimedCommandQueue& TimedCommandQueue::Instance() { return *kTimedCommandQueueSlot; }
@@ -17,6 +18,7 @@ void TimedCommandQueue::AddForPlace(int32_t kind, const TimedCommandPlace& place
 
 void TimedCommandQueue::Add(const TimedCommand& command) {
   std::lock_guard<std::mutex> guard(lock_);
+  NoteGameChange();
   commands_.push_back(command);
 }
 
@@ -24,6 +26,7 @@ void TimedCommandQueue::RetypeObjectCommands(int32_t object) {
   std::lock_guard<std::mutex> guard(lock_);
   for (TimedCommand& c : commands_) {
     if (c.object != object) continue;
+    if (c.kind == 34 || c.kind == 35) NoteGameChange();
     if (c.kind == 34) c.kind = 36;
     else if (c.kind == 35) c.kind = 37;
   }
@@ -50,6 +53,7 @@ bool TimedCommandQueue::Remove(int32_t kind, int32_t object) {
   auto it = std::find_if(commands_.begin(), commands_.end(),
                          [&](const TimedCommand& c) { return c.kind == kind && c.object == object; });
   if (it == commands_.end()) return false;
+  NoteGameChange();
   commands_.erase(it);
   return true;
 }
@@ -69,6 +73,7 @@ TimedCommand TimedCommandQueue::PopFront() {
   std::lock_guard<std::mutex> guard(lock_);
   TimedCommand c{};
   if (commands_.empty()) return c;
+  NoteGameChange();
   c = commands_.front();
   commands_.erase(commands_.begin());
   return c;
@@ -81,5 +86,6 @@ size_t TimedCommandQueue::Size() {
 
 void TimedCommandQueue::Clear() {
   std::lock_guard<std::mutex> guard(lock_);
+  if (!commands_.empty()) NoteGameChange();
   commands_.clear();
 }

@@ -1,5 +1,7 @@
 #include "interlocking/ElementAccess.h"
 
+#include "qzlib/DryRun.h"
+
 #include "Se/ModelMemory.h"
 #include "Se/SeGlobal.h"
 #include "Se/o_base.h"
@@ -47,6 +49,12 @@ bool SetObjectState(int32_t index, uint8_t value) {
   if (index < 1 || !memory.Contains(index)) return false;
   std::vector<uint8_t>& live = memory.LiveView();
   if (!FaultStateChanged(index, live[static_cast<size_t>(index)], value)) return false;
+  if (live[static_cast<size_t>(index)] != value) {
+    NoteGameChange();
+  } else if (InDryRun()) {
+    // The same state again reaches the layout only when run for real.
+    return true;
+  }
   live[static_cast<size_t>(index)] = value;
   PassStateToLayout(index, value);
   return ((live[static_cast<size_t>(index)] ^ value) & kAgreementBits) == 0;

@@ -82,6 +82,21 @@ recstore::DbAddr RouteRequest::FirstObstacle() const {
   return 0;
 }
 
+KeptRouteLists::KeptRouteLists()
+    : requests_(Game().requests), autoActions_(Game().autoActions), autoActionSwitches_(Game().autoActionSwitches) {}
+
+bool KeptRouteLists::Changed() const {
+  return Game().requests != requests_ || Game().autoActions != autoActions_ ||
+         Game().autoActionSwitches != autoActionSwitches_;
+}
+
+void KeptRouteLists::Restore() const {
+  if (!Changed()) return;
+  Game().requests = requests_;
+  Game().autoActions = autoActions_;
+  Game().autoActionSwitches = autoActionSwitches_;
+}
+
 std::vector<RouteRequest>& RouteRequestList() { return Game().requests; }
 std::vector<RouteRequest>& AutoActionList() { return Game().autoActions; }
 std::vector<uint32_t>& AutoActionSwitchList() { return Game().autoActionSwitches; }
