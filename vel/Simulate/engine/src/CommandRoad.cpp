@@ -19,7 +19,7 @@ using Kind = OperatorCommand::Kind;
 
 bool IsMenuCommand(Kind kind) { return kind != Kind::Button; }
 
-int32_t ThrowKind(Kind kind) { return kind == Kind::CrankToPlus ? kThrowPlusByCrank : kThrowMinusByCrank; }
+TimedCommandKind ThrowKind(Kind kind) { return kind == Kind::CrankToPlus ? kThrowPlusByCrank : kThrowMinusByCrank; }
 
 // The model of this workstation: the command's own routine, with its dry
 // run.
@@ -57,7 +57,7 @@ bool RunOnServer(const OperatorCommand& c, bool dryRun) {
     case Kind::CrankToPlus:
     case Kind::CrankToMinus:
       if (dryRun) return model::rpcgetObjectFlags(name.c_str(), &flags) == 1 && (flags & 3) == 0;
-      return model::rpcgetObjectState(ThrowKind(c.kind), static_cast<int32_t>(c.object), 0, &code, &flag) == 1;
+      return model::rpcgetObjectState(static_cast<int32_t>(ThrowKind(c.kind)), static_cast<int32_t>(c.object), 0, &code, &flag) == 1;
     case Kind::SwitchMark:
     case Kind::SwitchUnmark: {
       const bool unmark = c.kind == Kind::SwitchUnmark;
@@ -135,16 +135,17 @@ bool CommandRoad::Run(const OperatorCommand& c, bool dryRun) {
     return false;
   }
   if (!sink_) return false;
+  ModelMemory& memory = ModelMemory::Instance();
   if (mode_ != RoadMode::LocalModel) {
     // The command is handed on to the server or the field channels, which
     // answer nothing back: taken. Its dry run hands on nothing.
-    if (!dryRun) sink_(nullptr, 0, c.name.c_str(), c.press, 1, 1, c.source);
+    if (!dryRun) sink_(memory.Live().data(), memory.Count(), c.name.c_str(), c.press, 1, 1, c.source);
     return true;
   }
   // The model is here: the button's command runs through the model's own
   // code, in a dry run stopped at its first write. It acted when it wrote
-  // through a write point of the game or changed the model memory.
-  ModelMemory& memory = ModelMemory::Instance();
+  // through a write point of the game or changed the model memory or the
+  // route lists.
   MemoryImage before(memory);
   const KeptRouteLists routes;
   auto run = [&] { sink_(memory.Live().data(), memory.Count(), c.name.c_str(), c.press, 1, 1, c.source); };

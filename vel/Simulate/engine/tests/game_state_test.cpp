@@ -163,7 +163,7 @@ TEST(GameStateTest, EndingAGameGivesBackTheOneBefore) {
   ModelState outer;
   outer.Memory().SetCount(10);
   const uint32_t outerCount = outer.Memory().Count();
-  outer.TimedCommands().AddAfter(5, 45, 7, 0);
+  outer.TimedCommands().AddAfter(5, TimedCommandKind::Lock, 7, 0);
   {
     ModelState inner;
     EXPECT_EQ(&ModelMemory::Instance(), &inner.Memory());

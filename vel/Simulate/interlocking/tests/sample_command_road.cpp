@@ -33,7 +33,7 @@ struct ModelImage {
   std::vector<std::vector<uint8_t>> memory;
   std::vector<uint16_t> blink;
   std::vector<int32_t> flags;
-  std::vector<std::vector<int32_t>> timed;
+  std::vector<std::vector<TimedCommandKind>> timed;
   size_t timedCount = 0;
   std::vector<std::string> caps;
   std::vector<size_t> requests;
