@@ -199,7 +199,7 @@ void o_switch::QueueCommand(int32_t delay, char command, uint8_t value) const {
   }
   const LayoutBinding layout(o_base(Find()).HARD_POS);
   if (binding != 0 && layout.ThrowsItself()) delay = 0;
-  TimedCommandQueue::Instance().AddAfter(delay, static_cast<unsigned char>(command), static_cast<int32_t>(Address()),
+  TimedCommandQueue::Instance().AddAfter(delay, static_cast<TimedCommandKind>(static_cast<unsigned char>(command)), static_cast<int32_t>(Address()),
                                          value);
   if (binding != 0) layout.SetValue(binding);
 }

@@ -218,8 +218,8 @@ TEST_F(SwitchTest, ThrowCommandsAreQueuedForTheSwitchRecord) {
   ASSERT_EQ(queue.Size(), 2u);
   const TimedCommand first = queue.PopFront(), second = queue.PopFront();
   // The packed record's fields by value.
-  EXPECT_EQ(int32_t{first.kind}, 34);
-  EXPECT_EQ(int32_t{second.kind}, 39);
+  EXPECT_EQ(qz::Value(first.kind), TimedCommandKind::ThrowPlusByButton);
+  EXPECT_EQ(qz::Value(second.kind), TimedCommandKind::ThrowMinusByCrank);
   EXPECT_EQ(static_cast<recstore::DbAddr>(first.object), sw.Address());
   EXPECT_EQ(int{first.value}, 2);
   EXPECT_EQ(second.due - first.due, 3);

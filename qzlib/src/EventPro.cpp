@@ -1,5 +1,7 @@
 #include "qzlib/EventPro.h"
 
+#include "qzlib/DryRun.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -195,6 +197,8 @@ void DiskLoop::Close() {
 }
 
 int DiskLoop::AddRecord(int32_t time, const EventBody& body) {
+  // A record is a change of the game (a dry run ends here).
+  NoteGameChange();
   const bool passOver = int64_t{time} - startTime_ > header_.timeSpan;
   // A buffer that the reader filled is never written back as new records.
   if (header_.writeIndex != base_ || readBuffer_ || count_ >= kBufferRecords || passOver) {

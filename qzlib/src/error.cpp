@@ -1,5 +1,7 @@
 #include "qzlib/error.h"
 
+#include "qzlib/DryRun.h"
+
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/syscall.h>
@@ -253,6 +255,7 @@ void RaiseErrorFmt2(const char* format, const std::string& first, const std::str
 }
 
 void LogError(const char* format, ...) {
+  if (InDryRun()) return;
   static std::mutex lock;
   // The texts already written to one file: a new error folder (another
   // workstation folder, another test) starts with none.

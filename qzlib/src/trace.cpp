@@ -1,5 +1,7 @@
 #include "qzlib/trace.h"
 
+#include "qzlib/DryRun.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -82,6 +84,7 @@ Xprintf::~Xprintf() {
 }
 
 void Xprintf::Print(const std::string& text) {
+  if (InDryRun()) return;
   if (text.empty()) return;
   plat::CsGuard guard(lock_);
   buffer_ += Format(text);

@@ -2,6 +2,8 @@
 #include "engine_state.h"
 #include "recstore/opening.h"
 
+#include "qzlib/DryRun.h"
+#include "qzlib/GameSlots.h"
 #include "qzlib/error.h"
 
 #include <algorithm>
@@ -62,10 +64,13 @@ const Layouts& AllLayouts() {
 
 }  // namespace
 
-Engine& State() {
-  static Engine engine;
-  return engine;
-}
+namespace {
+// A game's store belongs to its game: a game loaded after another starts
+// with an empty, closed store, as in a fresh process.
+constinit const GameSlot<Engine> kRecordStoreSlot("record store");
+}  // namespace
+
+Engine& State() { return *kRecordStoreSlot; }
 
 const TypeLayout& Layout(int typeIndex) { return AllLayouts().types[typeIndex]; }
 const KeyLayout& Key(int keyIndex) { return AllLayouts().keys[keyIndex]; }
@@ -470,6 +475,9 @@ int WriteRecord(const void* image, size_t size, int expectedType) {
   Rec* rec = in.rec;
   if (expectedType != 0 && expectedType != OBJ_REC + rec->typeIndex) return Fail(kBadField);
   if (size < rec->image.size()) return Fail(kBufferTooSmall);
+  // The same bytes again change nothing (and end no dry run).
+  if (std::memcmp(rec->image.data(), image, rec->image.size()) == 0) return Done(kOk);
+  NoteGameChange();
   KeyValues before;
   KeyValuesOf(*rec, before);
   std::memcpy(rec->image.data(), image, rec->image.size());
@@ -503,6 +511,8 @@ int WriteField(int field, const void* value, size_t size) {
   const FieldInfo* f = FieldOf(*rec, field);
   if (f == nullptr) return Fail(kBadField);
   if (size < f->width) return Fail(kBufferTooSmall);
+  if (std::memcmp(rec->image.data() + f->offset, value, f->width) == 0) return Done(kOk);
+  NoteGameChange();
   KeyValues before;
   KeyValuesOf(*rec, before);
   std::memcpy(rec->image.data() + f->offset, value, f->width);
@@ -519,6 +529,7 @@ int CreateRecord(int type, const void* image, size_t size) {
   if (size < layout.info->size) return Fail(kBufferTooSmall);
   DataFile& file = e.files[layout.dataFile];
   if (file.lastSlot >= kMaxSlot) return Fail(kFileFull);
+  NoteGameChange();
   auto rec = std::make_unique<Rec>();
   rec->typeIndex = t;
   rec->image.assign(static_cast<const uint8_t*>(image), static_cast<const uint8_t*>(image) + layout.info->size);
@@ -540,6 +551,7 @@ int DeleteRecord() {
   const TypeLayout& t = Layout(rec->typeIndex);
   for (const OwnerLink& o : rec->owns)
     if (o.count != 0) return Fail(kHasMembers);
+  NoteGameChange();
   DbAddr address = e.current;
   for (size_t i = 0; i < t.memberSets.size(); ++i)
     if (rec->member[i].owner != 0) Unlink(address, *rec, t.memberSets[i]);
@@ -749,6 +761,7 @@ int Connect(int set) {
   if (status != kOk) return status;
   MemberLink& m = LinkOf(*rec, s);
   if (m.owner != 0) return Fail(kAlreadyConnected);
+  NoteGameChange();
   Engine& e = in.e;
   DbAddr address = e.current;
   OwnerLink& o = OwnerLinkOf(*owner, s);
@@ -780,6 +793,7 @@ int Disconnect(int set) {
   if (address == 0) return Fail(kNoCurrentMember);
   Rec* rec = Lookup(address);
   if (rec == nullptr) return Fail(kBadAddress);
+  NoteGameChange();
   Unlink(address, *rec, s);
   return Done(kOk);
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The engine's process-wide state, shared by the operations and the file
+// The engine's state (one per game, see engine.cpp), shared by the operations and the file
 // reader and writer.
 #include "recstore/engine.h"
 #include "sorted_pages.h"

@@ -383,3 +383,27 @@ int SaveFiles() {
 }
 
 }  // namespace recstore::detail
+
+namespace recstore {
+
+std::string ContentsImage() {
+  using namespace detail;
+  Engine& e = State();
+  if (!e.open) return {};
+  std::string image;
+  for (const DataFile& file : e.files) {
+    uint32_t live = 0;
+    const std::string body = DataBody(file, &live);
+    image += Wrap(file.number, file.lastSlot, live, body);
+  }
+  for (int i = 0; i < kFiles; ++i) {
+    if (!AllFiles()[i].keyFile) continue;
+    const int number = AllFiles()[i].number;
+    uint32_t keys = 0, entries = 0;
+    const std::string body = KeyBody(number, &keys, &entries);
+    image += Wrap(number, keys, entries, body);
+  }
+  return image;
+}
+
+}  // namespace recstore

@@ -4,6 +4,7 @@
 
 #include "platform/files.h"
 #include "qzlib/ByteImage.h"
+#include "qzlib/GameSlots.h"
 #include "qzlib/crc.h"
 
 #include <unistd.h>
@@ -147,6 +148,47 @@ TEST_F(FilesTest, ReopenedStoreIsTheSameStore) {
   Reopen();
   ASSERT_EQ(FindKey(OBJNAME, "new"), kOk);
   EXPECT_EQ(CurrentAddress(), fresh);
+}
+
+// The contents image tells stores apart exactly when their records, links or
+// keys differ, and is what the files hold.
+TEST_F(FilesTest, TheContentsImageFollowsEveryChangeAndSurvivesAReopen) {
+  Fill();
+  const std::string before = ContentsImage();
+  ASSERT_FALSE(before.empty());
+  Reopen();
+  EXPECT_EQ(ContentsImage(), before);
+  ASSERT_EQ(FindKey(OBJNAME, "new"), kNotFound);
+  ASSERT_EQ(FirstRecord(OBJ_REC), kOk);
+  ObjRec image{};
+  ASSERT_EQ(ReadRecord(image), kOk);
+  ASSERT_EQ(WriteRecord(image), kOk);
+  EXPECT_EQ(ContentsImage(), before) << "the same bytes written again";
+  image.OBJ_X = static_cast<int16_t>(image.OBJ_X + 1);
+  ASSERT_EQ(WriteRecord(image), kOk);
+  const std::string moved = ContentsImage();
+  EXPECT_NE(moved, before);
+  Make(Obj("new"));
+  EXPECT_NE(ContentsImage(), moved);
+  ASSERT_EQ(DeleteRecord(), kOk);
+  EXPECT_NE(ContentsImage(), moved) << "the numbering went on";
+  Close();
+  EXPECT_EQ(ContentsImage(), "");
+}
+
+// A game's store is its own: a game made while another's store is open
+// starts with none, and the store of the game before is back when it ends.
+TEST_F(FilesTest, AStoreBelongsToItsGame) {
+  Fill();
+  const std::string outer = ContentsImage();
+  {
+    GameSlots game;
+    game.Install();
+    EXPECT_FALSE(IsOpen());
+    EXPECT_EQ(FindKey(OBJNAME, "1"), kNotOpen);
+  }
+  EXPECT_TRUE(IsOpen());
+  EXPECT_EQ(ContentsImage(), outer);
 }
 
 TEST_F(FilesTest, AFailedCloseIsReportedAndLogged) {

@@ -2,7 +2,9 @@
 // The record-store engine: one network-model database (DB_MNS) with records
 // addressed by database addresses, ordered keys and owner-member sets.
 //
-// The engine holds process-wide state and has no lock of its own: the
+// The engine's state belongs to the game in hand (qzlib/GameSlots.h): a
+// game made after another starts with a closed, empty store. It has no lock
+// of its own: the
 // current record, a current owner and member per set, a position per key and
 // per record-type scan, and the last status. Every access happens on the GUI
 // thread or under the model lock.
@@ -68,6 +70,11 @@ struct StoreTuning {
 };
 void SetTuning(const StoreTuning& tuning);
 const StoreTuning& Tuning();
+
+// The contents of the open store as the files would hold them (records with
+// their links, then the keys), without the currency: two stores with equal
+// images hold the same records. Empty when none is open.
+std::string ContentsImage();
 
 // Opens the database `name` ("DB_MNS") in mode "o" (one exclusive user):
 // checks the dictionary in the dictionary folder, then reads the data files

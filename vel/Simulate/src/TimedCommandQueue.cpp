@@ -3,20 +3,22 @@
 #include <algorithm>
 
 #include "Simulate/SimulationClock.h"
+#include "qzlib/DryRun.h"
 #include "qzlib/Packed.h"
 
 TimedCommandQueue& TimedCommandQueue::Instance() { return *kTimedCommandQueueSlot; }
 
-void TimedCommandQueue::AddAfter(int32_t delay, int32_t kind, int32_t object, uint8_t value) {
+void TimedCommandQueue::AddAfter(int32_t delay, TimedCommandKind kind, int32_t object, uint8_t value) {
   Add(TimedCommand{SimSecond() + delay, kind, object, value, TimedCommandPlace{}});
 }
 
-void TimedCommandQueue::AddForPlace(int32_t kind, const TimedCommandPlace& place) {
+void TimedCommandQueue::AddForPlace(TimedCommandKind kind, const TimedCommandPlace& place) {
   Add(TimedCommand{SimSecond(), kind, place.section, 0, place});
 }
 
 void TimedCommandQueue::Add(const TimedCommand& command) {
   std::lock_guard<std::mutex> guard(lock_);
+  NoteGameChange();
   commands_.push_back(command);
 }
 
@@ -24,14 +26,20 @@ void TimedCommandQueue::RetypeObjectCommands(int32_t object) {
   std::lock_guard<std::mutex> guard(lock_);
   for (TimedCommand& c : commands_) {
     if (c.object != object) continue;
-    if (c.kind == 34) c.kind = 36;
-    else if (c.kind == 35) c.kind = 37;
+    const TimedCommandKind kind = c.kind;
+    if (kind == TimedCommandKind::ThrowPlusByButton) {
+      NoteGameChange();
+      c.kind = TimedCommandKind::ThrowPlusByRoute;
+    } else if (kind == TimedCommandKind::ThrowMinusByButton) {
+      NoteGameChange();
+      c.kind = TimedCommandKind::ThrowMinusByRoute;
+    }
   }
 }
 
-std::vector<int32_t> TimedCommandQueue::KindsOfObject(int32_t object) {
+std::vector<TimedCommandKind> TimedCommandQueue::KindsOfObject(int32_t object) {
   std::lock_guard<std::mutex> guard(lock_);
-  std::vector<int32_t> kinds;
+  std::vector<TimedCommandKind> kinds;
   for (const TimedCommand& c : commands_)
     if (c.object == object) kinds.push_back(qz::Value(c.kind));
   return kinds;
@@ -44,12 +52,13 @@ void SortByDue(std::vector<TimedCommand>& commands) {
 }
 }  // namespace
 
-bool TimedCommandQueue::Remove(int32_t kind, int32_t object) {
+bool TimedCommandQueue::Remove(TimedCommandKind kind, int32_t object) {
   std::lock_guard<std::mutex> guard(lock_);
   SortByDue(commands_);
   auto it = std::find_if(commands_.begin(), commands_.end(),
                          [&](const TimedCommand& c) { return c.kind == kind && c.object == object; });
   if (it == commands_.end()) return false;
+  NoteGameChange();
   commands_.erase(it);
   return true;
 }
@@ -69,6 +78,7 @@ TimedCommand TimedCommandQueue::PopFront() {
   std::lock_guard<std::mutex> guard(lock_);
   TimedCommand c{};
   if (commands_.empty()) return c;
+  NoteGameChange();
   c = commands_.front();
   commands_.erase(commands_.begin());
   return c;
@@ -81,5 +91,6 @@ size_t TimedCommandQueue::Size() {
 
 void TimedCommandQueue::Clear() {
   std::lock_guard<std::mutex> guard(lock_);
+  if (!commands_.empty()) NoteGameChange();
   commands_.clear();
 }

@@ -149,7 +149,7 @@ TEST(TimedCommandQueueTest, EqualDueSecondsKeepInsertionOrderInLongQueues) {
   q.Clear();
   SimSecond() = 500;
   std::vector<int32_t> got;
-  for (int i = 0; i < 100; ++i) q.AddAfter(i % 3, 40, 1000 + i, 0);
+  for (int i = 0; i < 100; ++i) q.AddAfter(i % 3, TimedCommandKind::RouteCancelTrain, 1000 + i, 0);
   q.Sort();
   while (q.Size() > 0) {
     const TimedCommand c = q.PopFront();
@@ -165,19 +165,20 @@ TEST(TimedCommandQueueTest, RetypeRemoveAndKinds) {
   TimedCommandQueue& q = TimedCommandQueue::Instance();
   q.Clear();
   SimSecond() = 10;
-  q.AddAfter(3, 35, 77, 0);
-  q.AddAfter(1, 40, 77, 5);
-  q.AddAfter(2, 34, 78, 0);
+  using K = TimedCommandKind;
+  q.AddAfter(3, K::ThrowMinusByButton, 77, 0);
+  q.AddAfter(1, K::RouteCancelTrain, 77, 5);
+  q.AddAfter(2, K::ThrowPlusByButton, 78, 0);
   q.RetypeObjectCommands(77);
-  EXPECT_EQ(q.KindsOfObject(77), (std::vector<int32_t>{37, 40}));
+  EXPECT_EQ(q.KindsOfObject(77), (std::vector<K>{K::ThrowMinusByRoute, K::RouteCancelTrain}));
   EXPECT_FALSE(q.HasDue(10));
   EXPECT_TRUE(q.HasDue(11));
-  EXPECT_TRUE(q.Remove(34, 78));
-  EXPECT_FALSE(q.Remove(34, 78));
-  q.AddForPlace(31, TimedCommandPlace{4, 5, 10, 60});
+  EXPECT_TRUE(q.Remove(K::ThrowPlusByButton, 78));
+  EXPECT_FALSE(q.Remove(K::ThrowPlusByButton, 78));
+  q.AddForPlace(K::LayoutOccupied, TimedCommandPlace{4, 5, 10, 60});
   EXPECT_TRUE(q.HasDue(10));
   const TimedCommand c = q.PopFront();
-  EXPECT_EQ(c.kind, 31);
+  EXPECT_EQ(qz::Value(c.kind), K::LayoutOccupied);
   EXPECT_EQ(c.object, 5);
   EXPECT_EQ(qz::Value(c.place.toPercent), 60);
   q.Clear();

@@ -184,7 +184,7 @@ void TVelStation::CmRedCapRemove() {
   if (!c.name.empty()) road_.Execute(c);
 }
 
-void TVelStation::CrankThrow(int kind) {
+void TVelStation::CrankThrow(TimedCommandKind kind) {
   const o_base sw(currentObject_);
   if (!SwitchOperationCheck(*this, sw, "РучОп")) return;
   // No rolling unit may stand on a switch thrown by hand.

@@ -145,8 +145,10 @@ bool TVelStation::SendCellButton(int press) {
   if (road_.Mode() != RoadMode::ViewOnly) {
     const int station = static_cast<unsigned char>(name.back());
     if (IsStationCommandBlocked(station, name.c_str())) return false;
-    if (FilterControlModeCommand(name, press, road_.Sink())) return true;
+    const ControlModeFilter filter = FilterControlModeCommand(name);
+    if (filter == ControlModeFilter::Drop) return true;
     Send(road_, name, press, kStationWindowSource);
+    if (filter == ControlModeFilter::SendAsControlModeButton) return true;
     DrawObjectsPass();
   }
   if (SeGlobal().ExchangeMode() == Exchange::Field && press == 1 && name[0] == '=') return false;

@@ -12,6 +12,7 @@
 #include "Tu/TuWork.h"
 #include "Uart/ChannelSet.h"
 #include "qzlib/autorestart.h"
+#include "qzlib/GameSlots.h"
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
 #include "shell/ShellSettings.h"
@@ -52,10 +53,13 @@ void SetExchangeMode(Exchange mode) {
   // The model's context keeps the mode too (IsSimulatorMode asks it).
   SeGlobal().SetExchangeMode(mode, SeGlobal().ModelCommandSink());
 }
-CommandRoad& ShellCommandRoad() {
-  static CommandRoad road;
-  return road;
-}
+namespace {
+// The road belongs to the game: the loading pass chooses it for its game,
+// and a game made after another starts view only until it is chosen again.
+constinit const GameSlot<CommandRoad> kCommandRoadSlot("command road");
+}  // namespace
+
+CommandRoad& ShellCommandRoad() { return *kCommandRoadSlot; }
 void SetShellCommandRoad(const CommandRoad& road) {
   ShellCommandRoad() = road;
   SeGlobal().SetExchangeMode(SeGlobal().ExchangeMode(), road.ReachesModel());

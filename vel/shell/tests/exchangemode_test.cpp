@@ -8,6 +8,7 @@
 #include "Net/TeamFeature.h"
 #include "Simulate/SimulationStep.h"
 #include "Uart/ChannelSet.h"
+#include "qzlib/GameSlots.h"
 #include "shell_support.h"
 
 namespace {
@@ -67,6 +68,22 @@ TEST(SelectExchangeModeTest, OtherValuesLeaveTheModeTheStartUpSet) {
   EXPECT_EQ(ShellCommandRoad().Sink(), &ChannelCommandSink);
   EXPECT_EQ(ShellCommandRoad().Mode(), RoadMode::FieldEquipment);
   SetExchangeMode(Exchange::Field);
+}
+
+// The road is the game's: a game made after another starts view only, and
+// the road of the game before comes back when it ends.
+TEST(SelectExchangeModeTest, TheRoadBelongsToTheGame) {
+  SetShellCommandRoad(CommandRoad(RoadMode::LocalModel, &SimExecuteCommand));
+  {
+    GameSlots game;
+    game.Install();
+    EXPECT_EQ(ShellCommandRoad().Mode(), RoadMode::ViewOnly);
+    EXPECT_EQ(ShellCommandRoad().Sink(), nullptr);
+    SetShellCommandRoad(CommandRoad(RoadMode::FieldEquipment, &ChannelCommandSink));
+  }
+  EXPECT_EQ(ShellCommandRoad().Mode(), RoadMode::LocalModel);
+  EXPECT_EQ(ShellCommandRoad().Sink(), &SimExecuteCommand);
+  SetShellCommandRoad(CommandRoad());
 }
 
 TEST(LayoutChannelCheckTest, TextsWhenTheSettingsDisagree) {

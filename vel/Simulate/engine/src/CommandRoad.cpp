@@ -1,12 +1,16 @@
 #include "engine/CommandRoad.h"
 
+#include <vector>
+
 #include "Net/ModelInterface.h"
 #include "Se/ModelMemory.h"
 #include "Se/o_base.h"
 #include "interlocking/ButtonHandlers.h"
 #include "interlocking/ElementAccess.h"
 #include "interlocking/RedCaps.h"
+#include "interlocking/Routes.h"
 #include "interlocking/SwitchThrows.h"
+#include "qzlib/DryRun.h"
 #include "rpc/Client.h"
 
 namespace {
@@ -15,7 +19,7 @@ using Kind = OperatorCommand::Kind;
 
 bool IsMenuCommand(Kind kind) { return kind != Kind::Button; }
 
-int32_t ThrowKind(Kind kind) { return kind == Kind::CrankToPlus ? kThrowPlusByCrank : kThrowMinusByCrank; }
+TimedCommandKind ThrowKind(Kind kind) { return kind == Kind::CrankToPlus ? kThrowPlusByCrank : kThrowMinusByCrank; }
 
 // The model of this workstation: the command's own routine, with its dry
 // run.
@@ -53,7 +57,7 @@ bool RunOnServer(const OperatorCommand& c, bool dryRun) {
     case Kind::CrankToPlus:
     case Kind::CrankToMinus:
       if (dryRun) return model::rpcgetObjectFlags(name.c_str(), &flags) == 1 && (flags & 3) == 0;
-      return model::rpcgetObjectState(ThrowKind(c.kind), static_cast<int32_t>(c.object), 0, &code, &flag) == 1;
+      return model::rpcgetObjectState(static_cast<int32_t>(ThrowKind(c.kind)), static_cast<int32_t>(c.object), 0, &code, &flag) == 1;
     case Kind::SwitchMark:
     case Kind::SwitchUnmark: {
       const bool unmark = c.kind == Kind::SwitchUnmark;
@@ -68,6 +72,49 @@ bool RunOnServer(const OperatorCommand& c, bool dryRun) {
   (void)station;
   return false;
 }
+
+// The arrays of the model memory that a command may write directly, without
+// a write point of its own: kept before a button's command and compared (and,
+// after a dry run, put back) after it.
+class MemoryImage {
+ public:
+  explicit MemoryImage(ModelMemory& memory) : memory_(memory) {
+    for (size_t i = 0; i < kArrays; ++i) saved_[i] = *Array(i);
+    blink_ = memory.BlinkList();
+  }
+  bool Changed() const {
+    for (size_t i = 0; i < kArrays; ++i)
+      if (*Array(i) != saved_[i]) return true;
+    return memory_.BlinkList() != blink_;
+  }
+  // Back to the kept bytes, each array in its own storage (the views and the
+  // callers' pointers stay valid).
+  void Restore() {
+    for (size_t i = 0; i < kArrays; ++i)
+      if (*Array(i) != saved_[i]) *Array(i) = saved_[i];
+    if (memory_.BlinkList() == blink_) return;
+    const std::vector<uint16_t> now = memory_.BlinkList();
+    for (const uint16_t index : now) memory_.SetBlink(index, false);
+    for (const uint16_t index : blink_) memory_.SetBlink(index, true);
+  }
+
+ private:
+  static constexpr size_t kArrays = 7;
+  std::vector<uint8_t>* Array(size_t i) const {
+    switch (i) {
+      case 0: return &memory_.Live();
+      case 1: return &memory_.Processed();
+      case 2: return &memory_.Painted();
+      case 3: return &memory_.Display();
+      case 4: return &memory_.BitCounts();
+      case 5: return &memory_.Tracking();
+      default: return &memory_.ExportFlags();
+    }
+  }
+  ModelMemory& memory_;
+  std::vector<uint8_t> saved_[kArrays];
+  std::vector<uint16_t> blink_;
+};
 
 }  // namespace
 
@@ -88,9 +135,27 @@ bool CommandRoad::Run(const OperatorCommand& c, bool dryRun) {
     return false;
   }
   if (!sink_) return false;
-  // A button's dry run is not built yet: the road takes every button.
-  if (dryRun) return true;
   ModelMemory& memory = ModelMemory::Instance();
-  sink_(memory.Live().data(), memory.Count(), c.name.c_str(), c.press, 1, 1, c.source);
-  return true;
+  if (mode_ != RoadMode::LocalModel) {
+    // The command is handed on to the server or the field channels, which
+    // answer nothing back: taken. Its dry run hands on nothing.
+    if (!dryRun) sink_(memory.Live().data(), memory.Count(), c.name.c_str(), c.press, 1, 1, c.source);
+    return true;
+  }
+  // The model is here: the button's command runs through the model's own
+  // code, in a dry run stopped at its first write. It acted when it wrote
+  // through a write point of the game or changed the model memory or the
+  // route lists.
+  MemoryImage before(memory);
+  const KeptRouteLists routes;
+  auto run = [&] { sink_(memory.Live().data(), memory.Count(), c.name.c_str(), c.press, 1, 1, c.source); };
+  if (dryRun) {
+    const bool wouldAct = DryRun::Run(run) || before.Changed() || routes.Changed();
+    before.Restore();
+    routes.Restore();
+    return wouldAct;
+  }
+  const uint64_t changes = GameChangeCount();
+  run();
+  return GameChangeCount() != changes || before.Changed() || routes.Changed();
 }

@@ -196,48 +196,49 @@ void DrainTimedCommands() {
 void ExecuteTimedCommand(const TimedCommand& command) {
   if (command.object == 0) return;
   ModelAccessScope access;
-  const int32_t kind = command.kind;
+  using K = TimedCommandKind;
+  const K kind = command.kind;
   switch (kind) {
-    case 31: OnLayoutOccupied(command.place); break;
-    case 32: OnLayoutReleased(command.place); break;
-    case 33: CompleteManualCancel(static_cast<uint32_t>(command.object)); break;
-    case 34:
-    case 35:
-    case 36:
-    case 37: {
+    case K::LayoutOccupied: OnLayoutOccupied(command.place); break;
+    case K::LayoutReleased: OnLayoutReleased(command.place); break;
+    case K::ManualCancel: CompleteManualCancel(static_cast<uint32_t>(command.object)); break;
+    case K::ThrowPlusByButton:
+    case K::ThrowMinusByButton:
+    case K::ThrowPlusByRoute:
+    case K::ThrowMinusByRoute: {
       const o_base sw = ReadTimedCommandObject(command.object, 171);
       SetCurrentStationSuffix(sw.Suffix());
       CompleteSwitchThrow(sw.Image(), kind);
       break;
     }
-    case 38:
-    case 39: {
+    case K::ThrowPlusByCrank:
+    case K::ThrowMinusByCrank: {
       const o_base sw = ReadTimedCommandObject(command.object, 146);
       SetCurrentStationSuffix(sw.Suffix());
       CompleteCrankThrow(sw.Image(), kind);
       char text[128];
       std::snprintf(text, sizeof text, "Перевод курбелем стрелки %s в %s, завершён", sw.BaseName().c_str(),
-                    kind == 38 ? "плюс" : "минус");
+                    kind == K::ThrowPlusByCrank ? "плюс" : "минус");
       NotifyObjectStation(sw, text);
       break;
     }
-    case 40:
-    case 41:
-    case 42:
+    case K::RouteCancelTrain:
+    case K::RouteCancelShunting:
+    case K::RouteCancelFree:
       SetCurrentStationSuffix(static_cast<char>(command.value));
       CompleteRouteCancel(kind, static_cast<uint32_t>(command.object), command.value);
       break;
-    case 43:
-    case 44: {
+    case K::ButtonPress:
+    case K::ButtonRelease: {
       const ButtonRecord button = ButtonRecord::Load(static_cast<recstore::DbAddr>(command.object));
       if (button.Empty() || button.Image.BUTTON_NAME[0] == 0) SystemFailureAt("A", "vel/Simulate/Sim_main", 200);
       char name[sizeof button.Image.BUTTON_NAME + 1] = {};
       std::memcpy(name, button.Image.BUTTON_NAME, sizeof button.Image.BUTTON_NAME);
-      ExecuteButtonCommand(name, kind == 43 ? 1 : 0, 1, 0);
+      ExecuteButtonCommand(name, kind == K::ButtonPress ? 1 : 0, 1, 0);
       break;
     }
-    case 45:
-    case 46: ChangeObjectLock(command.object, kind == 45); break;
+    case K::Lock:
+    case K::Unlock: ChangeObjectLock(command.object, kind == K::Lock); break;
     default: break;
   }
 }

@@ -42,7 +42,7 @@ constexpr int32_t kStart = 1725264000;
 constexpr const char* kImageVariable = "VEL_GAME_IMAGE_OUT";
 
 // What a game leaves: the arrays of the model memory, the pending movement
-// events and timed commands, and the last second worked.
+// events, the record store's contents and the last second worked.
 struct GameImage {
   std::string bytes;
   int32_t lastSecond = 0;
@@ -64,6 +64,8 @@ GameImage ImageOf(ModelState& game) {
     Append(image.bytes, *a);
   Append(image.bytes, m.RecordAddresses());
   Append(image.bytes, game.MovementEvents().Events());
+  EXPECT_TRUE(recstore::IsOpen()) << "the game's store is part of its image";
+  image.bytes += recstore::ContentsImage();
   image.events = game.MovementEvents().Events().size();
   image.lastSecond = game.Seconds().lastSimulatedSecond;
   return image;
@@ -161,7 +163,7 @@ TEST(GameStateTest, EndingAGameGivesBackTheOneBefore) {
   ModelState outer;
   outer.Memory().SetCount(10);
   const uint32_t outerCount = outer.Memory().Count();
-  outer.TimedCommands().AddAfter(5, 45, 7, 0);
+  outer.TimedCommands().AddAfter(5, TimedCommandKind::Lock, 7, 0);
   {
     ModelState inner;
     EXPECT_EQ(&ModelMemory::Instance(), &inner.Memory());

@@ -247,35 +247,37 @@ TEST_F(SampleServicesTest, TimedCommandsOfLocksCranksAndSignals) {
   q.Clear();
   SimSecond() = 5000;
   LoadLanguage(25);  // the messages' texts come from the Russian pack
+  using K = TimedCommandKind;
   struct Case {
-    int32_t kind;
+    K kind;
     int32_t flags;
     const char* told;  // none: nothing is told
-  } cases[] = {{45, 1, "На объект 1 установлен замок"},
-               {45, 1, nullptr},
-               {46, 0, "С объекта 1 снят замок"},
-               {46, 0, nullptr}};
+  } cases[] = {{K::Lock, 1, "На объект 1 установлен замок"},
+               {K::Lock, 1, nullptr},
+               {K::Unlock, 0, "С объекта 1 снят замок"},
+               {K::Unlock, 0, nullptr}};
   for (const Case& c : cases) {
     g_bar.clear();
     q.AddAfter(0, c.kind, static_cast<int32_t>(sw.Address()), 1);
     DrainTimedCommands();
-    EXPECT_EQ(ObjectFlagWord(static_cast<uint16_t>(sw.HARD_POS)) & 1, c.flags) << c.kind;
+    const int kind = static_cast<int>(c.kind);
+    EXPECT_EQ(ObjectFlagWord(static_cast<uint16_t>(sw.HARD_POS)) & 1, c.flags) << kind;
     if (c.told)
-      EXPECT_NE(g_bar.find(c.told), std::string::npos) << c.kind << " " << g_bar;
+      EXPECT_NE(g_bar.find(c.told), std::string::npos) << kind << " " << g_bar;
     else
-      EXPECT_TRUE(g_bar.empty()) << c.kind << " " << g_bar;
+      EXPECT_TRUE(g_bar.empty()) << kind << " " << g_bar;
   }
   // A lock for an object that is not there changes nothing.
-  q.AddAfter(0, 45, 0x7F00FFFF, 1);
+  q.AddAfter(0, K::Lock, 0x7F00FFFF, 1);
   DrainTimedCommands();
 
   g_bar.clear();
-  q.AddAfter(0, 39, static_cast<int32_t>(sw.Address()), 0);
+  q.AddAfter(0, K::ThrowMinusByCrank, static_cast<int32_t>(sw.Address()), 0);
   DrainTimedCommands();
   EXPECT_NE(g_bar.find("Перевод курбелем стрелки 1 в минус, завершён"), std::string::npos) << g_bar;
   EXPECT_EQ(g_bar.rfind("ст.", 0), 0u) << g_bar;
 
-  q.AddAfter(0, 41, static_cast<int32_t>(A("М1")), 2);
+  q.AddAfter(0, K::RouteCancelShunting, static_cast<int32_t>(A("М1")), 2);
   DrainTimedCommands();
   EXPECT_EQ(CurrentStationSuffix(), 2);
   EXPECT_EQ(std::string(ObjectNameWithStation("man_can")), Named("man_can", 2));
@@ -290,10 +292,14 @@ TEST_F(SampleServicesTest, UnreadableObjectsOfSwitchAndButtonCommandsStop) {
   TimedCommandQueue& q = TimedCommandQueue::Instance();
   q.Clear();
   SimSecond() = 6000;
+  using K = TimedCommandKind;
   struct Case {
-    int32_t kind;
+    K kind;
     int32_t object;
-  } cases[] = {{34, 0x7F00FFFF}, {38, 0x7F00FFFF}, {43, 0x7F00FFFF}, {43, static_cast<int32_t>(A("1"))}};
+  } cases[] = {{K::ThrowPlusByButton, 0x7F00FFFF},
+               {K::ThrowPlusByCrank, 0x7F00FFFF},
+               {K::ButtonPress, 0x7F00FFFF},
+               {K::ButtonPress, static_cast<int32_t>(A("1"))}};
   for (const Case& c : cases) {
     EXPECT_DEATH(
         {
@@ -301,7 +307,7 @@ TEST_F(SampleServicesTest, UnreadableObjectsOfSwitchAndButtonCommandsStop) {
           DrainTimedCommands();
         },
         "Sim_main")
-        << c.kind;
+        << static_cast<int>(c.kind);
   }
   q.Clear();
 }

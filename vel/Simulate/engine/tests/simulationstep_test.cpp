@@ -56,8 +56,8 @@ TEST(SimulationStepTest, TimedCommandsAndMovementEventsBySecond) {
   tq.Clear();
   mq.Clear();
   SimSecond() = 200000;
-  tq.AddAfter(0, 40, 0, 1);  // object 0: nothing to run, taken off
-  tq.AddAfter(3, 33, 0, 0);
+  tq.AddAfter(0, TimedCommandKind::RouteCancelTrain, 0, 1);  // object 0: nothing to run, taken off
+  tq.AddAfter(3, TimedCommandKind::ManualCancel, 0, 0);
   mq.SmenaMS(1, 20, 200001, -1, -1, -1.0);
   mq.SmenaMS(1, 20, 200004, -1, -1, -1.0);
   LastSimulatedSecond() = 200000;

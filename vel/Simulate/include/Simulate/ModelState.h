@@ -6,7 +6,8 @@
 // their slots without being handed the state.
 //
 // The objects of the libraries below (the model memory, the game clock, the
-// queues) have their accessors here. A library above keeps its own state in
+// queues) have their accessors here; the record store's engine and the
+// shell's command road live in the same owner through their own slots. A library above keeps its own state in
 // the same owner by declaring a slot of its own beside its code
 // (`const GameSlot<TrainGraph> kTrainGraph("train graph");`) and asking
 // `state.Get(kTrainGraph)` or `*kTrainGraph`; nothing here needs to know it.

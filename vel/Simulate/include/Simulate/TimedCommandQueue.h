@@ -10,6 +10,31 @@
 
 #include "qzlib/GameSlots.h"
 
+// What a timed command does when it is due; the records keep the numbers.
+enum class TimedCommandKind : int32_t {
+  None = 0,
+  LayoutOccupied = 31,  // a layout sensor reports the place occupied
+  LayoutReleased = 32,  // ... and free
+  ManualCancel = 33,    // the delay of a manual cancel has run out
+  // A switch throw completes: by button, by a route, by crank (the command
+  // characters '"' to the apostrophe).
+  ThrowPlusByButton = 34,
+  ThrowMinusByButton = 35,
+  ThrowPlusByRoute = 36,
+  ThrowMinusByRoute = 37,
+  ThrowPlusByCrank = 38,
+  ThrowMinusByCrank = 39,
+  // A delayed route release: train route with its approach occupied,
+  // shunting route with its approach occupied, approach free.
+  RouteCancelTrain = 40,
+  RouteCancelShunting = 41,
+  RouteCancelFree = 42,
+  ButtonPress = 43,  // a panel button pressed (the object is the button record)
+  ButtonRelease = 44,
+  Lock = 45,  // a switch mark takes hold
+  Unlock = 46,
+};
+
 #pragma pack(push, 1)
 // A place on a track section: from-section, section, from and to percent.
 struct TimedCommandPlace {
@@ -23,7 +48,7 @@ static_assert(sizeof(TimedCommandPlace) == 16);
 // One timed command (29 bytes).
 struct TimedCommand {
   int32_t due;     // game second
-  int32_t kind;    // 31..46
+  TimedCommandKind kind;
   int32_t object;  // record address of the object (31, 32: the section)
   uint8_t value;
   TimedCommandPlace place;  // kinds 31 and 32 only, zero otherwise
@@ -36,17 +61,18 @@ class TimedCommandQueue {
   static TimedCommandQueue& Instance();
 
   // Due at SimSecond + delay.
-  void AddAfter(int32_t delay, int32_t kind, int32_t object, uint8_t value);
-  // Kind 31 or 32 due at SimSecond for the place's section.
-  void AddForPlace(int32_t kind, const TimedCommandPlace& place);
+  void AddAfter(int32_t delay, TimedCommandKind kind, int32_t object, uint8_t value);
+  // A layout report (occupied or released) due at SimSecond for the place's
+  // section.
+  void AddForPlace(TimedCommandKind kind, const TimedCommandPlace& place);
   void Add(const TimedCommand& command);
-  // The object's pending kinds 34 and 35 become 36 and 37.
+  // The object's pending throws by button become throws by route.
   void RetypeObjectCommands(int32_t object);
   // The kinds of the object's pending commands, in queue order (copies:
   // the records are packed).
-  std::vector<int32_t> KindsOfObject(int32_t object);
+  std::vector<TimedCommandKind> KindsOfObject(int32_t object);
   // Removes the first pending command of that kind and object.
-  bool Remove(int32_t kind, int32_t object);
+  bool Remove(TimedCommandKind kind, int32_t object);
   // Stable sort by due second.
   void Sort();
   bool HasDue(int32_t second);

@@ -20,7 +20,6 @@ namespace {
 constexpr uint8_t kModeRequest = 129;  // "___СУ_" asked for, blinking
 constexpr int kBitsRequesting = 0x201;
 constexpr int kBitConfirming = 0x2;
-constexpr int kSourceWindow = 515;
 
 // What this file keeps of the game in hand.
 struct ControlModeGame {
@@ -124,16 +123,14 @@ bool IsControlModeButtonName(const std::string& name) {
   return StartsWithNoCase(name, "___СУ_") || StartsWithNoCase(name, "___ОСУ_") || StartsWithNoCase(name, "РУ_");
 }
 
-bool FilterControlModeCommand(const std::string& name, int value, ControlModeCommandSink sink) {
+ControlModeFilter FilterControlModeCommand(const std::string& name) {
   const int32_t rights = StationCommandRights(StationOfName(name));
-  if (rights == 0) return true;
+  if (rights == 0) return ControlModeFilter::Drop;
   if ((rights & 0x10) == 0 || (rights & 0x26) != 0) {
     RememberControlButton(name);
-    return false;
+    return ControlModeFilter::SendAsUsual;
   }
-  if (!IsControlModeButtonName(name)) return true;
-  if (sink) sink(nullptr, 0, name.c_str(), value, 1, 1, kSourceWindow);
-  return true;
+  return IsControlModeButtonName(name) ? ControlModeFilter::SendAsControlModeButton : ControlModeFilter::Drop;
 }
 
 void SetStationControlIndication(int32_t mode, int32_t station) {

@@ -1,5 +1,7 @@
 #include "interlocking/ElementAccess.h"
 
+#include "qzlib/DryRun.h"
+
 #include "Se/ModelMemory.h"
 #include "Se/SeGlobal.h"
 #include "Se/o_base.h"
@@ -46,7 +48,16 @@ bool SetObjectState(int32_t index, uint8_t value) {
   ModelMemory& memory = ModelMemory::Instance();
   if (index < 1 || !memory.Contains(index)) return false;
   std::vector<uint8_t>& live = memory.LiveView();
+  if (InDryRun()) {
+    // The fault subsystem is asked, not told: a dry run ends at a state that
+    // it allows and that differs, and the same state again reaches the
+    // layout only when run for real.
+    if (!FaultAllowsState(index, value)) return false;
+    if (live[static_cast<size_t>(index)] != value) NoteGameChange();
+    return true;
+  }
   if (!FaultStateChanged(index, live[static_cast<size_t>(index)], value)) return false;
+  if (live[static_cast<size_t>(index)] != value) NoteGameChange();
   live[static_cast<size_t>(index)] = value;
   PassStateToLayout(index, value);
   return ((live[static_cast<size_t>(index)] ^ value) & kAgreementBits) == 0;

@@ -1,5 +1,7 @@
 #include "interlocking/HeldButtons.h"
 
+#include "qzlib/DryRun.h"
+
 #include <cstring>
 
 #include "Se/ModelMemory.h"
@@ -128,12 +130,16 @@ constinit const GameSlot<HeldButtonList> kHeldButtonListSlot("held buttons");
 
 HeldButtonList& HeldButtonList::Instance() { return *kHeldButtonListSlot; }
 
-void HeldButtonList::Add(const std::string& name, int32_t number) { entries_.emplace_back(name, number); }
+void HeldButtonList::Add(const std::string& name, int32_t number) {
+  NoteGameChange();
+  entries_.emplace_back(name, number);
+}
 
 void HeldButtonList::Remove(const std::string& name) {
   const ButtonHoldedBase probe(name, 0);
   for (auto it = entries_.begin(); it != entries_.end(); ++it)
     if (it->Name() == probe.Name()) {
+      NoteGameChange();
       entries_.erase(it);
       return;
     }

@@ -246,14 +246,16 @@ int32_t SwitchMarkChange(recstore::DbAddr sw, bool unmark, bool dryRun) {
   if (unmark ? (flags & 1) == 0 : (flags & 3) != 0 || SwitchBusy(sw)) return 0;
   if (dryRun) return 1;
   // The lock comes a minute later, through the timed commands.
-  TimedCommandQueue::Instance().AddAfter(60, unmark ? 46 : 45, static_cast<int32_t>(sw),
+  TimedCommandQueue::Instance().AddAfter(60, unmark ? TimedCommandKind::Unlock : TimedCommandKind::Lock, static_cast<int32_t>(sw),
                                          static_cast<uint8_t>(element.StationNumber()));
   return 1;
 }
 
 bool SwitchBusy(recstore::DbAddr sw) {
-  for (const int32_t kind : TimedCommandQueue::Instance().KindsOfObject(static_cast<int32_t>(sw)))
-    if ((kind >= 34 && kind <= 39) || kind == 45 || kind == 46) return true;
+  for (const TimedCommandKind kind : TimedCommandQueue::Instance().KindsOfObject(static_cast<int32_t>(sw)))
+    if ((kind >= TimedCommandKind::ThrowPlusByButton && kind <= TimedCommandKind::ThrowMinusByCrank) ||
+        kind == TimedCommandKind::Lock || kind == TimedCommandKind::Unlock)
+      return true;
   return false;
 }
 
@@ -286,7 +288,7 @@ int32_t rpcsetObjectFlags(const char* name, int32_t value, int32_t mode) {
   if (object == 0) return 1;
   if (value == 1) {
     // The lock of value 1 comes a minute later, through the timed commands.
-    TimedCommandQueue::Instance().AddAfter(60, mode == 0 ? 45 : 46, static_cast<int32_t>(object),
+    TimedCommandQueue::Instance().AddAfter(60, mode == 0 ? TimedCommandKind::Lock : TimedCommandKind::Unlock, static_cast<int32_t>(object),
                                            static_cast<uint8_t>(o_base(object).StationNumber()));
     return 1;
   }

@@ -31,13 +31,15 @@ namespace {
 struct CancelClass {
   const char* lamp;
   int32_t delay;
-  int32_t kind;
+  TimedCommandKind kind;
 };
 // 0 approach free, 1 train route with the approach occupied, 2 shunting
 // route with the approach occupied.
-constexpr CancelClass kClasses[] = {{"route_can_c", 4, 42}, {"route_can_p", 180, 40}, {"route_can_m", 60, 41}};
+constexpr CancelClass kClasses[] = {{"route_can_c", 4, TimedCommandKind::RouteCancelFree},
+                                    {"route_can_p", 180, TimedCommandKind::RouteCancelTrain},
+                                    {"route_can_m", 60, TimedCommandKind::RouteCancelShunting}};
 
-const CancelClass* ClassOfKind(int32_t kind) {
+const CancelClass* ClassOfKind(TimedCommandKind kind) {
   for (const CancelClass& c : kClasses)
     if (c.kind == kind) return &c;
   return nullptr;
@@ -169,7 +171,7 @@ bool CancelRouteFromSignal(const std::string& name) {
   return true;
 }
 
-int CompleteRouteCancel(int32_t kind, uint32_t route, int32_t station) {
+int CompleteRouteCancel(TimedCommandKind kind, uint32_t route, int32_t station) {
   ModelAccessScope access;
   const CancelClass* cls = ClassOfKind(kind);
   if (cls == nullptr) return 0;

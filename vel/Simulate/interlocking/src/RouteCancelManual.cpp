@@ -112,7 +112,7 @@ void StartManualCancel(int station) {
   ModelAccessScope access;
   WriteRouteEvent(station, kManualCancelEvent, 1, element);
   SetLampStateByName(lamp, 1);
-  TimedCommandQueue::Instance().AddAfter(kManualCancelDelay, 33, static_cast<int32_t>(element), 0);
+  TimedCommandQueue::Instance().AddAfter(kManualCancelDelay, TimedCommandKind::ManualCancel, static_cast<int32_t>(element), 0);
 }
 
 int CompleteManualCancel(uint32_t address) {

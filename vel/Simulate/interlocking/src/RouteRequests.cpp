@@ -82,6 +82,21 @@ recstore::DbAddr RouteRequest::FirstObstacle() const {
   return 0;
 }
 
+KeptRouteLists::KeptRouteLists()
+    : requests_(Game().requests), autoActions_(Game().autoActions), autoActionSwitches_(Game().autoActionSwitches) {}
+
+bool KeptRouteLists::Changed() const {
+  return Game().requests != requests_ || Game().autoActions != autoActions_ ||
+         Game().autoActionSwitches != autoActionSwitches_;
+}
+
+void KeptRouteLists::Restore() const {
+  if (!Changed()) return;
+  Game().requests = requests_;
+  Game().autoActions = autoActions_;
+  Game().autoActionSwitches = autoActionSwitches_;
+}
+
 std::vector<RouteRequest>& RouteRequestList() { return Game().requests; }
 std::vector<RouteRequest>& AutoActionList() { return Game().autoActions; }
 std::vector<uint32_t>& AutoActionSwitchList() { return Game().autoActionSwitches; }
@@ -269,13 +284,17 @@ int32_t ReopenSignal(const std::string& signalName, int32_t index) {
   if (image.OBJ_NATURE == 8) return StateAt(image.HARD_POS) == 0 ? 1 : 0;
   const recstore::DbAddr route = RouteOfRecord(RouteOfClosedSignal(signal));
   if (route == 0) return 0;
-  int kind = RouteTypeAndFirstSignal(route, nullptr) == 7 ? 40 : 41;
+  TimedCommandKind kind = RouteTypeAndFirstSignal(route, nullptr) == 7 ? TimedCommandKind::RouteCancelTrain
+                                                                       : TimedCommandKind::RouteCancelShunting;
   recstore::ObjRec master{};
-  if (ReadObjectRecord(Owner(recstore::SLAVE_SET, signal), master) && (StateAt(master.HARD_POS) & 1) == 0) kind = 42;
+  if (ReadObjectRecord(Owner(recstore::SLAVE_SET, signal), master) && (StateAt(master.HARD_POS) & 1) == 0)
+    kind = TimedCommandKind::RouteCancelFree;
   if (TimedCommandQueue::Instance().Remove(kind, static_cast<int32_t>(route))) {
     const int station = static_cast<unsigned char>(signalName.back());
     WriteRouteEvent(station, kEventRoute, 1, route);
-    const char* lamp = kind == 40 ? "route_can_p" : kind == 41 ? "route_can_m" : "route_can_c";
+    const char* lamp = kind == TimedCommandKind::RouteCancelTrain      ? "route_can_p"
+                       : kind == TimedCommandKind::RouteCancelShunting ? "route_can_m"
+                                                                       : "route_can_c";
     SetLampStateByName(buttonnames::WithSuffix(lamp, static_cast<unsigned char>(station)), 0);
   }
   o_base element(signal);

@@ -139,7 +139,8 @@ int OccupiedSectionCheck(const std::string& name, DbAddr sw, int32_t master, boo
 void WithdrawPendingThrows(const std::string& name) {
   TimedCommandQueue& queue = TimedCommandQueue::Instance();
   for (DbAddr at : ObjectRecordsNamed(name))
-    for (int32_t kind = kThrowPlusByButton; kind <= kThrowMinusByCrank; ++kind)
+    for (const TimedCommandKind kind : {kThrowPlusByButton, kThrowMinusByButton, kThrowPlusByRoute,
+                                        kThrowMinusByRoute, kThrowPlusByCrank, kThrowMinusByCrank})
       while (queue.Remove(kind, static_cast<int32_t>(at))) {
       }
 }
@@ -164,7 +165,7 @@ int ClaimedPosition(DbAddr element, DbAddr claim) {
 // no unit stands there) and, for the individual buttons' throws, an
 // auto-action route keep the switch without position. A crank throw of an
 // auto-action switch goes ahead, as its start does.
-bool ThrowMayComplete(const std::string& name, int n, int32_t kind) {
+bool ThrowMayComplete(const std::string& name, int n, TimedCommandKind kind) {
   const std::vector<DbAddr> records = ObjectRecordsNamed(name);
   if (records.empty()) return false;
   for (DbAddr at : records) {
@@ -289,7 +290,7 @@ bool SwitchMayBeThrown(DbAddr sw) {
          SwitchControlLampLit(name, nullptr) == 11;
 }
 
-bool StartSwitchThrow(DbAddr sw, int target, int32_t kind) {
+bool StartSwitchThrow(DbAddr sw, int target, TimedCommandKind kind) {
   const o_switch element{o_base(sw)};
   if (!SetObjectState(element.HARD_POS, 0)) return false;
   const std::string name = element.FullName();
@@ -301,7 +302,7 @@ bool StartSwitchThrow(DbAddr sw, int target, int32_t kind) {
   AddMotorSamples(sw, name, namesake, allowed);
   // A switch the fault subsystem holds stays without position: no command.
   if (allowed)
-    element.QueueCommand(namesake ? NamesakeSwitchThrowTime() : SingleSwitchThrowTime(), static_cast<char>(kind), 0);
+    element.QueueCommand(namesake ? NamesakeSwitchThrowTime() : SingleSwitchThrowTime(), static_cast<char>(static_cast<int32_t>(kind)), 0);
   return true;
 }
 
@@ -325,7 +326,9 @@ int ThrowSwitchByButton(const std::string& switchName, char sign, int confirm) {
     flags |= 3u;
   }
   WriteSwitchEvent(name, kEventSwitchThrow, flags, sw);
-  const int32_t kind = (plus ? kThrowPlusByButton : kThrowMinusByButton) + (confirm == 0 ? 2 : 0);
+  // Without a confirmation the throw completes as a route's throw.
+  const TimedCommandKind kind = confirm == 0 ? (plus ? kThrowPlusByRoute : kThrowMinusByRoute)
+                                             : (plus ? kThrowPlusByButton : kThrowMinusByButton);
   StartSwitchThrow(sw, target, kind);
   return 0;
 }
@@ -375,7 +378,7 @@ int32_t RouteSwitchNeeded(DbAddr sw, int position, SwitchObstacle* obstacle) {
   return 0;
 }
 
-int RequestSwitchThrow(DbAddr sw, int32_t kind, int32_t* code, int32_t* flag, bool dryRun) {
+int RequestSwitchThrow(DbAddr sw, TimedCommandKind kind, int32_t* code, int32_t* flag, bool dryRun) {
   const auto refuse = [&](int32_t c, int32_t f) {
     if (code) *code = c;
     if (flag) *flag = f;
@@ -411,11 +414,11 @@ int RequestSwitchThrow(DbAddr sw, int32_t kind, int32_t* code, int32_t* flag, bo
   SetObjectStateByName("-" + name, 0);
   SetObjectStateByName("!" + name, 1);
   WithdrawPendingThrows(name);
-  element.QueueCommand(kCrankThrowTime, static_cast<char>(kind), static_cast<uint8_t>(StationOf(name)));
+  element.QueueCommand(kCrankThrowTime, static_cast<char>(static_cast<int32_t>(kind)), static_cast<uint8_t>(StationOf(name)));
   return 0;
 }
 
-int CompleteSwitchThrow(const recstore::ObjRec& sw, int32_t kind) {
+int CompleteSwitchThrow(const recstore::ObjRec& sw, TimedCommandKind kind) {
   const int n = kind == kThrowPlusByButton || kind == kThrowPlusByRoute ? 2 : 1;
   const std::string name = NameOf(sw);
   if (!ThrowMayComplete(name, n, kind)) return 0;
@@ -432,7 +435,7 @@ int CompleteSwitchThrow(const recstore::ObjRec& sw, int32_t kind) {
   return 0;
 }
 
-int CompleteCrankThrow(const recstore::ObjRec& sw, int32_t kind) {
+int CompleteCrankThrow(const recstore::ObjRec& sw, TimedCommandKind kind) {
   const int n = kind == kThrowPlusByCrank ? 2 : 1;
   if (!ThrowMayComplete(NameOf(sw), n, kind)) return 0;
   ModelMemory& memory = ModelMemory::Instance();
@@ -449,15 +452,15 @@ int32_t rpcgetObjectState(int32_t kind, int32_t sw, int32_t, int32_t* code, int3
   if (SeGlobal().ExchangeMode() == Exchange::Pupil) return 0;
   // The kind and the address come from a pupil's workstation: anything but
   // a crank throw of a switch is refused.
-  if (kind != kThrowPlusByCrank && kind != kThrowMinusByCrank) {
+  if (kind != static_cast<int32_t>(kThrowPlusByCrank) && kind != static_cast<int32_t>(kThrowMinusByCrank)) {
     LogError("Перевод курбелем отвергнут: вид %d", kind);
     return 0;
   }
   ModelAccessScope access;
-  return CrankThrowCommand(static_cast<DbAddr>(sw), kind, code, flag, false);
+  return CrankThrowCommand(static_cast<DbAddr>(sw), static_cast<TimedCommandKind>(kind), code, flag, false);
 }
 
-int32_t CrankThrowCommand(DbAddr sw, int32_t kind, int32_t* code, int32_t* flag, bool dryRun) {
+int32_t CrankThrowCommand(DbAddr sw, TimedCommandKind kind, int32_t* code, int32_t* flag, bool dryRun) {
   const o_base element(sw);
   if (element.Address() == 0 || element.OBJ_NATURE != kSwitchNature || element.HARD_POS < 1) return 0;
   // A marked switch, and one that a throw or a mark keeps busy, is not

@@ -363,29 +363,28 @@ TEST_F(ControlModesTest, InitAtLoad) {
   EXPECT_EQ(StationControlModeOf(1), 1) << "only stations still without a mode";
 }
 
-// A station that refuses commands lets its control-mode buttons through to
-// the sink with source 515 and drops the others.
+// A station that refuses commands lets its control-mode buttons through (the
+// window sends them and is done) and drops the others; a station that
+// allows them has every button sent as usual, and one without a mode none.
 TEST_F(ControlModesTest, FilterOfRefusedStations) {
-  static std::string sent;
-  static int sentSource = 0;
-  sent.clear();
-  auto sink = +[](uint8_t*, uint32_t, const char* text, int, int, int, int source) -> const char* {
-    sent = text;
-    sentSource = source;
-    return nullptr;
-  };
+  using F = ControlModeFilter;
   SeGlobal().SetExchangeMode(Exchange::Local, true);
-  StationTable()[0].ControlMode = 3;
-  StationTable()[0].RoleFlags = 2;
-  EXPECT_TRUE(FilterControlModeCommand(Named("+1", 1), 1, sink));
-  EXPECT_TRUE(sent.empty());
-  EXPECT_TRUE(FilterControlModeCommand(Named("РУ_", 1), 1, sink));
-  EXPECT_EQ(sent, Named("РУ_", 1));
-  EXPECT_EQ(sentSource, 515);
-  StationTable()[0].RoleFlags = 1;
-  EXPECT_FALSE(FilterControlModeCommand(Named("+1", 1), 1, sink)) << "allowed: the caller sends it";
-  StationTable()[0].ControlMode = 0;
-  EXPECT_TRUE(FilterControlModeCommand(Named("+1", 1), 1, sink)) << "no mode: dropped";
+  struct Case {
+    int32_t mode, roles;
+    const char* button;
+    F expected;
+  } const cases[] = {
+      {3, 2, "+1", F::Drop},           {3, 2, "РУ_", F::SendAsControlModeButton},
+      {3, 2, "___СУ_", F::SendAsControlModeButton},
+      {3, 1, "+1", F::SendAsUsual},    {3, 1, "РУ_", F::SendAsUsual},
+      {0, 1, "+1", F::Drop},
+  };
+  for (const Case& c : cases) {
+    StationTable()[0].ControlMode = c.mode;
+    StationTable()[0].RoleFlags = c.roles;
+    EXPECT_EQ(FilterControlModeCommand(Named(c.button, 1)), c.expected)
+        << "mode " << c.mode << " roles " << c.roles << " " << c.button;
+  }
 }
 
 }  // namespace

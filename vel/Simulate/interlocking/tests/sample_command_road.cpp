@@ -1,7 +1,8 @@
 // The command road's dry runs on the sample polygon: for every menu command
-// of every switch, in the states that the commands themselves lead to, the
-// dry run changes nothing of the model and answers "would act" exactly when
-// the command, run for real next, is accepted and changes the model.
+// of every switch and every command of every button, in the states that the
+// commands themselves lead to, the dry run changes nothing of the model and
+// answers "would act" exactly when the command, run for real next, is
+// accepted and changes the model.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,30 +15,55 @@
 #include "Se/o_base.h"
 #include "Simulate/NeighbourServices.h"
 #include "engine/CommandRoad.h"
+#include "interlocking/HeldButtons.h"
 #include "interlocking/RedCaps.h"
 #include "interlocking/SwitchThrows.h"
+#include "recstore/engine.h"
 // after the headers it uses
-#include "sample_sink_fixture.h"
+#include "sample_route_fixture.h"
 
 namespace {
 
 using Kind = OperatorCommand::Kind;
 
 // What a command may change: the model memory, the flag words, the timed
-// commands, the red caps and the record store's files.
+// commands, the red caps, the route requests, the held buttons, the record
+// store's contents and the event protocol.
 struct ModelImage {
-  std::vector<uint8_t> memory;
+  std::vector<std::vector<uint8_t>> memory;
+  std::vector<uint16_t> blink;
   std::vector<int32_t> flags;
-  std::vector<std::vector<int32_t>> timed;
+  std::vector<std::vector<TimedCommandKind>> timed;
+  size_t timedCount = 0;
   std::vector<std::string> caps;
-  std::map<std::string, std::string> store;
+  std::vector<size_t> requests;
+  std::vector<std::string> held;
+  std::string store;
+  size_t events = 0;
   bool operator==(const ModelImage&) const = default;
+  // The parts in which two images differ, for the failure message.
+  std::string Difference(const ModelImage& o) const {
+    std::string parts;
+    auto part = [&](bool same, const char* name) {
+      if (!same) parts += std::string(parts.empty() ? "" : ", ") + name;
+    };
+    part(memory == o.memory, "model memory");
+    part(blink == o.blink, "blink list");
+    part(flags == o.flags, "flag words");
+    part(timed == o.timed && timedCount == o.timedCount, "timed commands");
+    part(caps == o.caps, "red caps");
+    part(requests == o.requests, "route requests");
+    part(held == o.held, "held buttons");
+    part(store == o.store, "record store");
+    part(events == o.events, "event protocol");
+    return parts;
+  }
 };
 
-class SampleCommandRoad : public SampleSinkFixture {
+class SampleCommandRoad : public SampleRouteFixture {
  protected:
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(SampleSinkFixture::SetUp());
+    ASSERT_NO_FATAL_FAILURE(SampleRouteFixture::SetUp());
     ModelMemory& memory = ModelMemory::Instance();
     for (uint32_t i = 1; i < memory.Count(); ++i) {
       const o_base element(memory.RecordAddresses()[i]);
@@ -47,28 +73,32 @@ class SampleCommandRoad : public SampleSinkFixture {
   }
   void TearDown() override {
     RedCapList::Instance().Clear();
-    SampleSinkFixture::TearDown();
+    HeldButtonList::Instance().Clear();
+    SampleRouteFixture::TearDown();
   }
 
   ModelImage Image() const {
     ModelImage image;
     ModelMemory& memory = ModelMemory::Instance();
-    image.memory = memory.Live();
+    for (auto* a : {&memory.Live(), &memory.Processed(), &memory.Painted(), &memory.Display(), &memory.BitCounts(),
+                    &memory.Tracking(), &memory.ExportFlags()})
+      image.memory.push_back(*a);
+    image.blink = memory.BlinkList();
     for (uint32_t i = 1; i < memory.Count(); ++i) image.flags.push_back(ObjectFlagWord(static_cast<uint16_t>(i)));
     for (const uint32_t sw : switches_) {
       image.timed.push_back(TimedCommandQueue::Instance().KindsOfObject(static_cast<int32_t>(sw)));
     }
+    image.timedCount = TimedCommandQueue::Instance().Size();
     for (int station = 1; station <= SeGlobal().StationCount(); ++station) {
       char names[1024] = {};
       const size_t n = RedCapList::Instance().CopyNames(station, names, sizeof names);
       image.caps.emplace_back(names, n);
       image.caps.push_back(std::to_string(RedCapList::Instance().Version(station)));
     }
-    for (const auto& entry : std::filesystem::directory_iterator(dir_ / "store")) {
-      std::ifstream in(entry.path(), std::ios::binary);
-      image.store[entry.path().filename().string()] =
-          std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    image.requests = {RouteRequestList().size(), AutoActionList().size()};
+    for (const ButtonPromptHolded& b : HeldButtonList::Instance().Entries()) image.held.push_back(b.Name());
+    image.store = recstore::ContentsImage();
+    image.events = Events().size();
     return image;
   }
 
@@ -147,5 +177,74 @@ TEST_F(SampleCommandRoad, ARoadWithoutAModelTakesNoMenuCommand) {
     }
   }
 }
+
+}  // namespace
+
+namespace {
+
+// The names of all buttons of the sample, in the store's order.
+std::vector<std::string> SampleButtonNames() {
+  std::vector<std::string> names;
+  for (int status = recstore::FirstRecord(recstore::BUTTON_REC); status == recstore::kOk;
+       status = recstore::NextRecord(recstore::BUTTON_REC)) {
+    recstore::ButtonRec button{};
+    if (recstore::ReadRecord(button) != recstore::kOk) continue;
+    names.emplace_back(button.BUTTON_NAME, strnlen(button.BUTTON_NAME, sizeof button.BUTTON_NAME));
+  }
+  return names;
+}
+
+// The model states in which every button is tried.
+enum class Start { Fresh, RouteSet, SectionOccupied };
+
+class SampleButtonRoad : public SampleCommandRoad, public ::testing::WithParamInterface<Start> {
+ protected:
+  // Every button pressed and released, each command checked as a dry run
+  // and then run for real; how many commands acted.
+  int CheckEveryButton(CommandRoad& road) {
+    int acted = 0;
+    for (const std::string& name : SampleButtonNames()) {
+      for (const int press : {1, 0}) {
+        OperatorCommand c;
+        c.name = name;
+        c.press = press;
+        c.source = 515;
+        const ModelImage before = Image();
+        const bool would = road.WouldAct(c);
+        const ModelImage dry = Image();
+        EXPECT_TRUE(dry == before) << "the dry run of " << name << " press " << press
+                                   << " changed: " << dry.Difference(before);
+        const bool did = road.Execute(c);
+        const ModelImage after = Image();
+        const bool changed = !(after == before);
+        EXPECT_EQ(would, did) << name << " press " << press;
+        EXPECT_EQ(did, changed) << name << " press " << press << " changed: " << after.Difference(before);
+        acted += did ? 1 : 0;
+      }
+    }
+    return acted;
+  }
+};
+
+// In a fresh model, with the main entry route set and with its track
+// occupied, every press and release of every button of the sample: the dry
+// run leaves the model as it was and foretells the execution.
+TEST_P(SampleButtonRoad, EveryButtonsDryRunAnswersAsItsExecution) {
+  ASSERT_GT(SampleButtonNames().size(), 10u);
+  if (GetParam() != Start::Fresh) ASSERT_NO_FATAL_FAILURE(SetMainRoute());
+  if (GetParam() == Start::SectionOccupied) State(A("IIП")) = 3;
+  CommandRoad road(RoadMode::LocalModel, &SimExecuteCommand);
+  EXPECT_GT(CheckEveryButton(road), 0) << "some commands act";
+}
+
+INSTANTIATE_TEST_SUITE_P(ModelStates, SampleButtonRoad,
+                         ::testing::Values(Start::Fresh, Start::RouteSet, Start::SectionOccupied),
+                         [](const ::testing::TestParamInfo<Start>& info) {
+                           switch (info.param) {
+                             case Start::Fresh: return std::string("Fresh");
+                             case Start::RouteSet: return std::string("RouteSet");
+                             default: return std::string("SectionOccupied");
+                           }
+                         });
 
 }  // namespace

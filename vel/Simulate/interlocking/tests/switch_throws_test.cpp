@@ -120,7 +120,6 @@ class SwitchThrowsTest : public StationModelFixture {
     std::vector<TimedCommand> out;
     TimedCommandQueue& q = TimedCommandQueue::Instance();
     q.Sort();
-    std::vector<int32_t*> kinds;
     while (q.Size() > 0) out.push_back(q.PopFront());
     for (const TimedCommand& c : out) q.Add(c);
     return out;
@@ -172,7 +171,7 @@ TEST_F(SwitchThrowsTest, ButtonThrowsAndTheirCompletion) {
     EXPECT_EQ(Live(c.plus + 2), 1) << c.name << ": !N lit while without position";
     const std::vector<TimedCommand> pending = Pending();
     ASSERT_EQ(pending.size(), 1u) << c.name;
-    EXPECT_EQ(pending[0].kind, kThrowMinusByButton);
+    EXPECT_EQ(qz::Value(pending[0].kind), kThrowMinusByButton);
     EXPECT_EQ(pending[0].due, start + c.seconds) << c.name;
     RunSeconds(c.seconds - 1);
     EXPECT_EQ(Live(c.index), 0) << c.name << ": not yet";
@@ -191,7 +190,7 @@ TEST_F(SwitchThrowsTest, ButtonThrowsAndTheirCompletion) {
 TEST_F(SwitchThrowsTest, RouteKindsAndTheControlButton) {
   struct Case {
     int mode, confirm;
-    int32_t kind;
+    TimedCommandKind kind;
     uint8_t minusLamp;
   } cases[] = {{2, 0, kThrowMinusByRoute, 1}, {0, 0, kThrowMinusByRoute, 0}, {0, 1, kThrowMinusByButton, 1}};
   for (const Case& c : cases) {
@@ -200,7 +199,7 @@ TEST_F(SwitchThrowsTest, RouteKindsAndTheControlButton) {
     Live(kPlus12) = 1;
     Live(kMinus12) = 0;
     EXPECT_EQ(Button(Named("12", 1), '-', c.confirm), 0);
-    EXPECT_EQ(Pending().at(0).kind, c.kind);
+    EXPECT_EQ(qz::Value(Pending().at(0).kind), c.kind);
     RunSeconds(3);
     EXPECT_EQ(Live(kSwitch12), 1) << "mode " << c.mode;
     EXPECT_EQ(Live(kPlus12), 0) << "mode " << c.mode;
@@ -303,7 +302,7 @@ TEST_F(SwitchThrowsTest, CrankThrowRefusalsAndCompletion) {
     c.prepare();
     const std::vector<uint8_t> before = Memory();
     int32_t code = -1, flag = -1;
-    EXPECT_EQ(rpcgetObjectState(kThrowPlusByCrank, static_cast<int32_t>(sw12_), 1, &code, &flag), 0) << c.why;
+    EXPECT_EQ(rpcgetObjectState(static_cast<int32_t>(kThrowPlusByCrank), static_cast<int32_t>(sw12_), 1, &code, &flag), 0) << c.why;
     EXPECT_EQ(code, c.code) << c.why;
     EXPECT_EQ(flag, c.flag) << c.why;
     EXPECT_EQ(Memory(), before) << c.why;
@@ -313,16 +312,17 @@ TEST_F(SwitchThrowsTest, CrankThrowRefusalsAndCompletion) {
   }
   int32_t code = -1, flag = -1;
   SeGlobal().SetExchangeMode(Exchange::Pupil, true);
-  EXPECT_EQ(rpcgetObjectState(kThrowPlusByCrank, static_cast<int32_t>(sw12_), 1, &code, &flag), 0)
+  EXPECT_EQ(rpcgetObjectState(static_cast<int32_t>(kThrowPlusByCrank), static_cast<int32_t>(sw12_), 1, &code, &flag), 0)
       << "a pupil's workstation has no model";
   SeGlobal().SetExchangeMode(Exchange::Local, true);
-  EXPECT_EQ(rpcgetObjectState(35, static_cast<int32_t>(sw12_), 1, &code, &flag), 0) << "not a crank kind";
-  EXPECT_EQ(rpcgetObjectState(kThrowMinusByCrank, static_cast<int32_t>(section12_), 1, &code, &flag), 0)
+  EXPECT_EQ(rpcgetObjectState(static_cast<int32_t>(kThrowMinusByButton), static_cast<int32_t>(sw12_), 1, &code, &flag), 0)
+      << "not a crank kind";
+  EXPECT_EQ(rpcgetObjectState(static_cast<int32_t>(kThrowMinusByCrank), static_cast<int32_t>(section12_), 1, &code, &flag), 0)
       << "not a switch";
   EXPECT_EQ(TimedCommandQueue::Instance().Size(), 0u);
 
   Live(kPlus12) = 1;
-  EXPECT_EQ(rpcgetObjectState(kThrowMinusByCrank, static_cast<int32_t>(sw12_), 1, &code, &flag), 1);
+  EXPECT_EQ(rpcgetObjectState(static_cast<int32_t>(kThrowMinusByCrank), static_cast<int32_t>(sw12_), 1, &code, &flag), 1);
   EXPECT_EQ(code, -1) << "a started throw writes no code";
   EXPECT_EQ(Live(kSwitch12), 0);
   EXPECT_EQ(Live(kPlus12), 0);
@@ -445,7 +445,7 @@ TEST_F(SwitchThrowsTest, PanelPressThrowsFromTheDrain) {
   ASSERT_EQ(recstore::CreateRecord(button), recstore::kOk);
   DbAddr at = 0;
   recstore::GetCurrentRecord(&at);
-  TimedCommandQueue::Instance().AddAfter(0, 43, static_cast<int32_t>(at), 0);
+  TimedCommandQueue::Instance().AddAfter(0, TimedCommandKind::ButtonPress, static_cast<int32_t>(at), 0);
   DrainTimedCommands();
   EXPECT_EQ(Live(kSwitch12), 0);
   const std::vector<TimedCommand> pending = Pending();

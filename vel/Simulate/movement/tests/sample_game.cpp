@@ -238,7 +238,7 @@ void SampleGameFixture::Run(const GameCommand& c) {
       break;
     case GameCommand::kCrank: {
       int32_t code = 0, flag = 0;
-      rpcgetObjectState(c.value == 2 ? kThrowPlusByCrank : kThrowMinusByCrank,
+      rpcgetObjectState(static_cast<int32_t>(c.value == 2 ? kThrowPlusByCrank : kThrowMinusByCrank),
                         static_cast<int32_t>(FindObjectByName(full)), c.station, &code, &flag);
       break;
     }

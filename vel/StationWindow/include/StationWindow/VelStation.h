@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "Se/RedrawPass.h"
+#include "Simulate/TimedCommandQueue.h"
 #include "engine/CommandRoad.h"
 #include "vel/WindowStateIdentity.h"
 #include "wl/rpcdialog.h"
@@ -156,7 +157,7 @@ class TVelStation : public TRpcWindow, public WindowStateIdentity, public Statio
 
  private:
   bool zoomDialogOpen_ = false;
-  void CrankThrow(int kind);
+  void CrankThrow(TimedCommandKind kind);
   void OpenFaultEntry(uint32_t object);
   std::string SwitchOfCellButton() const;
   uint32_t currentObject_ = 0;

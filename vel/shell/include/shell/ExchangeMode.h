@@ -19,9 +19,10 @@ Exchange ExchangeMode();
 void SetExchangeMode(Exchange mode);
 ExchangeStepFn ExchangeStep();
 void SetExchangeStep(ExchangeStepFn step);
-// The command road of this start (engine/CommandRoad.h), which every
-// station window is handed when it is made. Setting it tells the model's
-// context whether the road reaches a model.
+// The command road of the game in hand (engine/CommandRoad.h), which every
+// station window is handed when it is made; it lives and ends with the
+// game. Setting it tells the model's context whether the road reaches a
+// model.
 CommandRoad& ShellCommandRoad();
 void SetShellCommandRoad(const CommandRoad& road);
 

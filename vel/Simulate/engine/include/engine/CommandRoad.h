@@ -54,9 +54,13 @@ class CommandRoad {
   bool ReachesModel() const { return mode_ == RoadMode::LocalModel || mode_ == RoadMode::PupilOfServer; }
 
   // Runs the command; whether it acted: changed the model or was accepted.
+  // A button of the local model acted when it wrote to the game (through a
+  // write point, qzlib/DryRun.h, or into the model memory); a button handed
+  // on to a server or the field channels is taken.
   bool Execute(const OperatorCommand& command);
   // The same command, run so that nothing changes: whether Execute would
-  // act now.
+  // act now. A button of the local model runs the model's own code as a dry
+  // run, stopped at its first write, with the model memory put back.
   bool WouldAct(const OperatorCommand& command);
 
  private:

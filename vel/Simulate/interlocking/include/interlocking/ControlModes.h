@@ -10,10 +10,6 @@
 #include <cstdint>
 #include <string>
 
-// The command sink (engine/CommandRoad.h).
-using ControlModeCommandSink = const char* (*)(uint8_t* modelMemory, uint32_t size, const char* text, int press,
-                                               int gate, int extra, int source);
-
 // The mode of a station (number or code); 0 outside the composition.
 int32_t StationControlModeOf(int32_t station);
 // The mode a station starts in: 3 for the codes 700 to 799; else by the
@@ -22,10 +18,12 @@ int32_t InitialControlMode(int32_t station, int32_t defaultMode);
 // 6 allows the station's commands, 16 refuses them, 0 leaves it open.
 int32_t StationCommandRights(int32_t station);
 bool IsControlModeButtonName(const std::string& name);
-// Asked before a button command is sent: true when the command was taken
-// here (sent to `sink` from here, or dropped), false when the caller sends
-// it as usual.
-bool FilterControlModeCommand(const std::string& name, int value, ControlModeCommandSink sink);
+// What becomes of a button command of a station window, asked before it is
+// sent on the window's command road: sent as usual, dropped, or (a
+// control-mode button of a station that refuses commands) sent and taken
+// there, with nothing more of the click's work.
+enum class ControlModeFilter { SendAsUsual, Drop, SendAsControlModeButton };
+ControlModeFilter FilterControlModeCommand(const std::string& name);
 // The lamps, the report and the mode of all stations with the station's code.
 void SetStationControlIndication(int32_t mode, int32_t station);
 // Every station of the code gets the mode (the caption follows).

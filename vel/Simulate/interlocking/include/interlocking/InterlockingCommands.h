@@ -4,6 +4,7 @@
 // completions of timed commands.
 #include <cstdint>
 
+#include "Simulate/TimedCommandQueue.h"
 #include "recstore/schema.h"
 
 // Runs the held prompt button with that number.
@@ -24,9 +25,9 @@ bool SetRoutesExist();
 // the "man_can" element);
 int CompleteManualCancel(uint32_t element);
 // a switch throw by its motor, towards plus (34, 36) or minus (35, 37);
-int CompleteSwitchThrow(const recstore::ObjRec& sw, int32_t kind);
+int CompleteSwitchThrow(const recstore::ObjRec& sw, TimedCommandKind kind);
 // a throw by crank, to plus (38) or minus (39);
-int CompleteCrankThrow(const recstore::ObjRec& sw, int32_t kind);
+int CompleteCrankThrow(const recstore::ObjRec& sw, TimedCommandKind kind);
 // the delayed release of a cancelled route (40 train route with the
 // approach occupied, 41 shunting route, 42 free approach) at a station.
-int CompleteRouteCancel(int32_t kind, uint32_t route, int32_t station);
+int CompleteRouteCancel(TimedCommandKind kind, uint32_t route, int32_t station);

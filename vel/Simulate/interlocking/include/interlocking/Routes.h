@@ -18,6 +18,7 @@
 struct RoutePair {
   recstore::DbAddr object = 0;
   recstore::DbAddr routeObject = 0;
+  bool operator==(const RoutePair&) const = default;
 };
 
 // The image of a request as the saved game holds it: 47 bytes, packed.
@@ -69,6 +70,8 @@ struct RouteRequest {
   // The record address of the first remembered element whose state has
   // not changed; 0 for none.
   recstore::DbAddr FirstObstacle() const;
+
+  bool operator==(const RouteRequest&) const = default;
 };
 
 // The process-wide lists.
@@ -79,6 +82,21 @@ std::vector<uint32_t>& AutoActionSwitchList();
 // Forgets every request, auto-action route, double claim and departure
 // route and resets the cursors (a new game).
 void ClearRouteLists();
+
+// The requests, the auto-action routes and their switches as they stand
+// now, to tell later whether a command changed them and to put them back
+// after its dry run (a request that a command adds only to try it and
+// drop it again is no change).
+class KeptRouteLists {
+ public:
+  KeptRouteLists();
+  bool Changed() const;
+  void Restore() const;
+
+ private:
+  std::vector<RouteRequest> requests_, autoActions_;
+  std::vector<uint32_t> autoActionSwitches_;
+};
 
 // Route requests.
 bool RemoveRouteRequest(int32_t index);

@@ -21,18 +21,16 @@
 #include <utility>
 #include <vector>
 
+#include "Simulate/TimedCommandQueue.h"
 #include "recstore/schema.h"
 
-// The timed-command kinds that complete a throw (the command characters
-// '"', '#', '$', '%', '&' and the apostrophe).
-enum SwitchThrowKind : int32_t {
-  kThrowPlusByButton = 34,
-  kThrowMinusByButton = 35,
-  kThrowPlusByRoute = 36,
-  kThrowMinusByRoute = 37,
-  kThrowPlusByCrank = 38,
-  kThrowMinusByCrank = 39,
-};
+// The timed-command kinds that complete a throw.
+inline constexpr TimedCommandKind kThrowPlusByButton = TimedCommandKind::ThrowPlusByButton;
+inline constexpr TimedCommandKind kThrowMinusByButton = TimedCommandKind::ThrowMinusByButton;
+inline constexpr TimedCommandKind kThrowPlusByRoute = TimedCommandKind::ThrowPlusByRoute;
+inline constexpr TimedCommandKind kThrowMinusByRoute = TimedCommandKind::ThrowMinusByRoute;
+inline constexpr TimedCommandKind kThrowPlusByCrank = TimedCommandKind::ThrowPlusByCrank;
+inline constexpr TimedCommandKind kThrowMinusByCrank = TimedCommandKind::ThrowMinusByCrank;
 
 // The throw times in game seconds: a single switch, a switch that has a
 // namesake, a throw by crank. Doubled when the exchange mode is not 0 and
@@ -76,7 +74,7 @@ bool SwitchMayBeThrown(recstore::DbAddr sw);
 // queues the timed command of `kind` that completes it, unless the fault
 // subsystem keeps the switch from moving (then it stays without position).
 // False when the switch's state could not be set to 0.
-bool StartSwitchThrow(recstore::DbAddr sw, int target, int32_t kind);
+bool StartSwitchThrow(recstore::DbAddr sw, int target, TimedCommandKind kind);
 
 // What keeps a route's switch from being thrown: the model-memory index and
 // state byte of an occupied or assigned section under it.
@@ -99,11 +97,11 @@ int32_t RouteSwitchNeeded(recstore::DbAddr sw, int position, SwitchObstacle* obs
 // 6 rolling unit on the switch's section (flag 0), each with flag 1 unless
 // said. A section held by a route refuses without a code. The dry run
 // answers the same and changes nothing (no event, no box, no log line).
-int RequestSwitchThrow(recstore::DbAddr sw, int32_t kind, int32_t* code, int32_t* flag, bool dryRun);
+int RequestSwitchThrow(recstore::DbAddr sw, TimedCommandKind kind, int32_t* code, int32_t* flag, bool dryRun);
 // The operator's crank throw of a switch (record address) as procedure
 // 61's routine runs it: refused for a marked switch and a busy one, then
 // RequestSwitchThrow; 1 when the throw started (or would).
-int32_t CrankThrowCommand(recstore::DbAddr sw, int32_t kind, int32_t* code, int32_t* flag, bool dryRun);
+int32_t CrankThrowCommand(recstore::DbAddr sw, TimedCommandKind kind, int32_t* code, int32_t* flag, bool dryRun);
 
 // ---- The switch positions at a route's end ----
 // Switch (model-memory index) and position (1 or 2) pairs in insertion
