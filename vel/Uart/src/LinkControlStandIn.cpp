@@ -3,5 +3,5 @@
 #include "Uart/LinkControl.h"
 
 void UartObjectChanged(int, int) {}
-void UartSendToChannel(int, const uint8_t*, int) {}
+uint8_t UartSendToChannel(int, const uint8_t*, int) { return 0; }
 bool UartIniLoad(int32_t) { return false; }

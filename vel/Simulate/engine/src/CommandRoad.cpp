@@ -91,6 +91,6 @@ bool CommandRoad::Run(const OperatorCommand& c, bool dryRun) {
   // A button's dry run is not built yet: the road takes every button.
   if (dryRun) return true;
   ModelMemory& memory = ModelMemory::Instance();
-  sink_(memory.Live().data(), memory.Count(), c.name.c_str(), c.press, 1, 1, c.source);
+  sink_(memory.Live().data(), memory.Count(), c.name.c_str(), c.press, 1, c.extra, c.source);
   return true;
 }
