@@ -8,6 +8,7 @@
 #include "qzlib/ByteImage.h"
 #include "qzlib/profile.h"
 #include "testsupport/support.h"
+#include "tu_fixture.h"
 #include "wl/lang.h"
 
 namespace {
@@ -94,7 +95,7 @@ TEST(TuProtocol, RecordsAreListedNewestFirstAlsoAfterAWrap) {
 
 TEST(TuProtocol, LoadListsTheStationsRecordsOfTheSpanLaterFirst) {
   testsupport::TempFolder folder("tu-pro");
-  ASSERT_TRUE(ProfileSetFile(folder.Write("vel.ini", "[настройка]\r\n").c_str()));
+  ASSERT_TRUE(tutest::UseSettings(folder, "[настройка]\r\n"));
   LoadLanguage(25);  // the lines' texts come from the Russian pack
   const std::string path = (folder / "tu.pro").string();
   EXPECT_FALSE(LoadTuProtocol(path, 0, 1000, 1));

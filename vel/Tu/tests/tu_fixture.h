@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "Tu/TuSystem.h"
+#include "qzlib/profile.h"
+#include "testsupport/support.h"
 
 namespace tutest {
 
@@ -37,6 +39,11 @@ inline TuStationSource Station(const char* name, int16_t number, const std::vect
   s.commands = Table(commands);
   s.textPool = pool;
   return s;
+}
+
+// Makes `settings` (1251) the main settings file, written into `folder`.
+inline bool UseSettings(const testsupport::TempFolder& folder, const std::string& settings) {
+  return ProfileSetFile(folder.Write("ambrin.ini", settings).c_str());
 }
 
 }  // namespace tutest
