@@ -3,6 +3,9 @@
 #include "Se/StationIdentity.h"
 #include "Se/o_base.h"
 #include "qzlib/TuCodeWords.h"
+#include "recstore/engine.h"
+
+#include <cstring>
 
 namespace {
 
@@ -34,10 +37,19 @@ size_t Collect(const TuSystem& system, const uint8_t key[8], int compared, size_
 
 }  // namespace
 
+std::string TuKeyObjectName(uint32_t address) {
+  if (address == 0 || recstore::SetCurrentRecord(address) != recstore::kOk) return {};
+  int type = 0;
+  if (recstore::CurrentRecordType(&type) != recstore::kOk) return {};
+  if (type == recstore::OBJ_REC) return o_base(static_cast<recstore::DbAddr>(address)).FullName();
+  if (type != recstore::BUTTON_REC) return {};
+  recstore::ButtonRec button{};
+  if (recstore::ReadRecord(button) != recstore::kOk) return {};
+  return std::string(button.BUTTON_NAME, strnlen(button.BUTTON_NAME, sizeof button.BUTTON_NAME));
+}
+
 int32_t TuCommandStation(const TuCommand& record) {
-  const uint32_t first = record.keyObjects[0];
-  if (first == 0) return 0;
-  const std::string name = o_base(static_cast<recstore::DbAddr>(first)).FullName();
+  const std::string name = TuKeyObjectName(record.keyObjects[0]);
   return name.empty() ? 0 : static_cast<uint8_t>(name.back());
 }
 

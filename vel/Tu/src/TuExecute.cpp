@@ -10,6 +10,7 @@
 #include "Se/SimulationServices.h"
 #include "Se/StationIdentity.h"
 #include "Se/o_base.h"
+#include "Tu/TuDecode.h"
 #include "Tu/TuProtocol.h"
 #include "Tu/TuSeparationWait.h"
 #include "Uart/LinkControl.h"
@@ -93,9 +94,7 @@ class RoadSender : public TuSender {
   CommandRoad& road_;
 };
 
-std::string ObjectName(uint32_t address) {
-  return address ? o_base(static_cast<recstore::DbAddr>(address)).FullName() : std::string();
-}
+std::string ObjectName(uint32_t address) { return TuKeyObjectName(address); }
 
 void Press(CommandRoad& road, const std::string& name, int press, int extra) {
   OperatorCommand c;

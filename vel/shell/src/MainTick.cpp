@@ -75,7 +75,7 @@ MainTickParts DefaultMainTickParts() {
   p.reportGameTime = nullptr;
   p.tuPeriodicWork = &TuPeriodicWork;
   p.eventSounds = &SoundReminderPass;
-  p.tuPendingCommands = &TuPendingCommandWork;
+  p.tuPendingCommands = [] { TuPendingCommandWork(ShellCommandRoad()); };
   p.cycleStep = &CycleStep;
   p.hemPeriodicWork = nullptr;
   p.lgkPeriodicWork = nullptr;

@@ -3,6 +3,7 @@
 // Neva code word (station mask, group mask, one or two pulses) or a 16-bit
 // two-byte code. Failures come back as fixed texts for the caller's log.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "Tu/TuSystem.h"
@@ -31,6 +32,11 @@ size_t DecodeTuCommand(const TuSystem& system, uint32_t word, size_t capacity, c
 size_t FindTuCommandByCode(const TuSystem& system, uint32_t code, size_t capacity, const char*& message,
                            std::vector<TuCommand>& records, std::vector<int32_t>& stations, int& kind,
                            int32_t station);
+
+// The name of a key object as the record store holds it: a station
+// object's or a button's (the last byte is its station's number); empty
+// for 0 or a record of another kind.
+std::string TuKeyObjectName(uint32_t address);
 
 // The station number of a command: the last byte of its first key
 // object's name; 0 without one.
