@@ -74,15 +74,18 @@ class RecordingLink {
       }
       if (!r.Has(length)) return false;
       const int32_t station = r.I32();
-      const std::string_view block = r.View(length - 4);
+      const size_t blockSize = length - 4u;
+      const uint32_t word = blockSize == 4 ? r.U32() : 0;
+      // The frame is taken out only after its fields were read: they are
+      // views of the pending bytes.
       pending_.erase(0, 2 + size_t(length));
-      if (block.size() != 4) {
+      if (blockSize != 4) {
         LogError("Канал %s: блок станции %d длиной %zu не является кодовым словом", Name().c_str(), int(station),
-                 block.size());
+                 blockSize);
         continue;
       }
       out.station = station;
-      out.word = qz::ByteReader(block).U32();
+      out.word = word;
       out.channel = Name();
       return true;
     }
