@@ -65,31 +65,22 @@ class RecordingLink {
       if (errno != EAGAIN && errno != EWOULDBLOCK) Close("приём не удался");
       break;
     }
-    while (pending_.size() >= 2) {
-      qz::ByteReader r(pending_);
-      const uint16_t length = r.U16();
-      if (length < kMinFrame || length > kMaxFrame) {
-        Close("неверная длина кадра");
-        return false;
+    for (;;) {
+      int32_t station = 0;
+      uint32_t word = 0;
+      switch (TakeRecordingFrame(pending_, station, word)) {
+        case RecordingFrame::NeedMore: return false;
+        case RecordingFrame::Damaged: Close("неверная длина кадра"); return false;
+        case RecordingFrame::NotCodeWord:
+          LogError("Канал %s: блок станции %d не является кодовым словом", Name().c_str(), int(station));
+          continue;
+        case RecordingFrame::CodeWord:
+          out.station = station;
+          out.word = word;
+          out.channel = Name();
+          return true;
       }
-      if (!r.Has(length)) return false;
-      const int32_t station = r.I32();
-      const size_t blockSize = length - 4u;
-      const uint32_t word = blockSize == 4 ? r.U32() : 0;
-      // The frame is taken out only after its fields were read: they are
-      // views of the pending bytes.
-      pending_.erase(0, 2 + size_t(length));
-      if (blockSize != 4) {
-        LogError("Канал %s: блок станции %d длиной %zu не является кодовым словом", Name().c_str(), int(station),
-                 blockSize);
-        continue;
-      }
-      out.station = station;
-      out.word = word;
-      out.channel = Name();
-      return true;
     }
-    return false;
   }
 
  private:
@@ -137,6 +128,20 @@ class RecordingLink {
 };
 
 }  // namespace
+
+RecordingFrame TakeRecordingFrame(std::string& pending, int32_t& station, uint32_t& word) {
+  qz::ByteReader r(pending);
+  const uint16_t length = r.U16();
+  if (!r.ok()) return RecordingFrame::NeedMore;
+  if (length < kMinFrame || length > kMaxFrame) return RecordingFrame::Damaged;
+  if (!r.Has(length)) return RecordingFrame::NeedMore;
+  station = r.I32();
+  const bool codeWord = length == 8;
+  word = codeWord ? r.U32() : 0;
+  // The frame goes only after its fields were read from the pending bytes.
+  pending.erase(0, 2 + size_t(length));
+  return codeWord ? RecordingFrame::CodeWord : RecordingFrame::NotCodeWord;
+}
 
 std::string RecordingChannelFrame(int32_t station, const uint8_t* block, int length) {
   if (length < 0 || size_t(length) + 4 > kMaxFrame || (length > 0 && !block)) return {};

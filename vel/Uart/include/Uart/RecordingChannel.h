@@ -22,5 +22,11 @@ struct ReceivedCodeWord {
 // A damaged frame closes the connection (logged).
 bool UartReceiveCodeWord(ReceivedCodeWord& received);
 
+// Takes the first whole frame off the bytes received so far: a code word
+// (its station and word), another block (its station; dropped), a damaged
+// length (nothing taken), or more bytes needed.
+enum class RecordingFrame { NeedMore, CodeWord, NotCodeWord, Damaged };
+RecordingFrame TakeRecordingFrame(std::string& pending, int32_t& station, uint32_t& word);
+
 // The frame of a block; empty when the block does not fit in one.
 std::string RecordingChannelFrame(int32_t station, const uint8_t* block, int length);
