@@ -8,6 +8,8 @@
 #include "qzlib/ByteImage.h"
 #include "qzlib/GameSlots.h"
 #include "qzlib/error.h"
+#include "vel/CommandIds.h"
+#include "wl/lang.h"
 
 namespace {
 
@@ -155,4 +157,30 @@ size_t FindTuCommandsByCode(const TuSystem& system, const uint8_t key[8], void* 
   FindTuCommandsByCode(system, key, found, bytes / kTuCommandSize, compared, station);
   if (!found.empty()) std::memcpy(buffer, found.data(), found.size() * kTuCommandSize);
   return found.size();
+}
+
+std::optional<std::string> TuCommandList(const TuSystem& system, int32_t station, bool coded) {
+  if (system.stations.empty()) return std::nullopt;
+  const TuStationEntry entry = FindStationEntry(system, station);
+  if (entry.station == 0) return std::nullopt;
+  std::string text;
+  const std::string_view table = system.Commands(entry);
+  for (size_t i = 0, n = TuCommandCount(table); i < n; ++i) {
+    const TuCommand r = TuCommandAt(table, i);
+    const std::string name(r.name, strnlen(r.name, sizeof r.name));
+    if (name.empty() || (TuCodeLength(r) > 3) != coded) continue;
+    char line[160];
+    if (coded) {
+      char display[49];
+      if (!TuCodeToText(system, r.textOffset, display, sizeof display, system.CurrentStation()))
+        std::snprintf(display, sizeof display, "%s", ResourceText(kTextTuNoName).narrow);
+      std::snprintf(line, sizeof line, "%-4s %-40s     @%ld\n", name.c_str(), display, long(r.textOffset));
+    } else {
+      if (!system.parameters.IsAllowed(name, station)) continue;
+      std::snprintf(line, sizeof line, "%-6s%14s@%ld\n", name.c_str(), "", long(r.textOffset));
+    }
+    text += line;
+  }
+  text += "\x0A\x0D";
+  return text;
 }

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "Tu/TuExecute.h"
+#include "Station/Composition.h"
+#include "engine/CommandRoad.h"
 #include "tu_fixture.h"
 
 namespace {
@@ -127,6 +129,46 @@ TEST_F(TuSequence, SelectingAStationSwitchesOnlyToOneThatHasAnEntry) {
   EXPECT_EQ(system_.CurrentStation(), 5);
   system_.ready = false;
   EXPECT_EQ(SelectTuStation(system_, 3), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A Don station sends the code text; the cancel sends the companion record
+// named 0xAF + name, and without one sends nothing.
+TEST(TuApply, DonCancelsNeedTheirCompanionRecord) {
+  testsupport::TempFolder folder("tu-don");
+  ASSERT_TRUE(tutest::UseSettings(folder, "[настройка]\r\n"));
+  TuSystem& system = TheTuSystem();
+  TuCommand plain = tutest::Coded(1, "AB", {'1', '2'});
+  // Names are stored in code page 866 and looked up in 1251.
+  TuCommand companion = tutest::Coded(2, Cp1251To866("\xAF" "AB").c_str(), {'9'});
+  TuCommand lonely = tutest::Coded(3, "CD", {'3'});
+  ConvertTuTables(system, {tutest::Station("Дон", 4, {plain, companion, lonely}, "")}, std::nullopt, 1104);
+  system.kind = TuKind::Don;
+  system.ready = true;
+  CommandRoad field(RoadMode::FieldEquipment, nullptr);
+  struct Case {
+    TuCommand record;
+    int kind, result;
+    const char* sent;  // the record's name afterwards
+  } cases[] = {
+      {plain, 10, 0, "AB"},     {plain, 30, 0, "\xAF" "AB"}, {lonely, 30, -1, ""},
+      {plain, 20, -1, "AB"},    {plain, 100, -1, "AB"},
+  };
+  for (const Case& c : cases) {
+    TuCommand record = c.record;
+    EXPECT_EQ(ApplyTuCommand(field, record, 4, c.kind), c.result) << c.record.name << " " << c.kind;
+    EXPECT_STREQ(record.name, c.sent) << c.kind;
+  }
+  TuCommand never = plain;
+  never.flags = kTuFlagNotSent;
+  EXPECT_EQ(ApplyTuCommand(field, never, 4, 10), -1);
+  never.flags = kTuFlagNotSent | kTuFlagSendable;
+  EXPECT_EQ(ApplyTuCommand(field, never, 4, 10), 0);
+  system.current.tuOff = 1;
+  EXPECT_EQ(ApplyTuCommand(field, plain, 4, 10), -1);
 }
 
 }  // namespace

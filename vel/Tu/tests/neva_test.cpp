@@ -3,6 +3,7 @@
 // code words received from the recording channel.
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -122,7 +123,13 @@ class ChannelEnd {
     ::close(listener_);
     ::unlink(path_.c_str());
   }
-  void Accept() { peer_ = ::accept(listener_, nullptr, nullptr); }
+  // Whether the program's side connected within a tenth of a second.
+  bool Accept() {
+    pollfd p{listener_, POLLIN, 0};
+    if (::poll(&p, 1, 100) != 1) return false;
+    peer_ = ::accept(listener_, nullptr, nullptr);
+    return peer_ >= 0;
+  }
   void Send(int32_t station, uint32_t word) {
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&word);
     const std::string frame = RecordingChannelFrame(station, bytes, 4);
@@ -137,16 +144,24 @@ class ChannelEnd {
 TEST_F(NevaTest, CodeWordsFromTheChannelAreExecutedOrAnswered) {
   const std::string path = (dir_ / "channel.sock").string();
   ChannelEnd end(path);
-  ::setenv("VEL_RECORDING_CHANNEL", path.c_str(), 1);
-  TuPendingCommandWork(model_);  // connects
-  end.Accept();
+  struct ChannelSetting {
+    explicit ChannelSetting(const std::string& path) { ::setenv("VEL_RECORDING_CHANNEL", path.c_str(), 1); }
+    ~ChannelSetting() { ::unsetenv("VEL_RECORDING_CHANNEL"); }
+  } setting(path);
+  // The channel connects on the road's first look for words (again within a
+  // second when an earlier connection was lost).
+  bool connected = false;
+  for (int i = 0; i < 30 && !connected; ++i) {
+    TuPendingCommandWork(model_);
+    connected = end.Accept();
+  }
+  ASSERT_TRUE(connected);
   end.Send(1, 0x07 | 0xC0 | 0x700);    // three pulses: answered, nothing executed
   end.Send(1, 0x07 | 0xC0 | (1 << 9));  // the route Ч
   for (int i = 0; i < 200 && g_pressed.empty(); ++i) {
     TuPendingCommandWork(model_);
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  ::unsetenv("VEL_RECORDING_CHANNEL");
   EXPECT_EQ(g_pressed, (Presses{P("=Ч", 1)}));
   const std::string log = testsupport::ReadFile(dir_ / "serious.err");
   EXPECT_NE(log.find("Больше двух импульсов в команде"), std::string::npos) << log;

@@ -7,6 +7,8 @@
 #include "Tu/TuSystem.h"
 #include "qzlib/Packed.h"
 #include "tu_fixture.h"
+#include "vel/CommandIds.h"
+#include "wl/lang.h"
 
 namespace {
 
@@ -186,6 +188,39 @@ TEST(TuTables, CodeSearchNeverWritesPastTheBuffer) {
   EXPECT_EQ(FindTuCommandsByCode(system, shortKey, buffer.data(), 600, 0, 0), 0u);
   EXPECT_EQ(FindTuCommandsByCode(system, shortKey, buffer.data(), 600, 3, 0), 4u);
   EXPECT_EQ(FindTuCommandsByCode(system, key, buffer.data(), 600, 0, 2), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TuTables, CommandListsSplitByCodeLengthAndFollowTheAllowedList) {
+  testsupport::TempFolder folder("tu-list");
+  ASSERT_TRUE(tutest::UseSettings(folder, "[настройка]\r\n"));
+  LoadLanguage(25);  // the no-name text comes from the Russian pack
+  TuSystem system;
+  TuCommand named = tutest::Coded(1, "A", {1, 1, 10, 2});
+  named.textOffset = 0;
+  TuCommand unnamed = tutest::Coded(2, "B", {1, 1, 11, 3});
+  TuCommand shortOne = tutest::Coded(3, "ВК", {'V', 'K'});
+  TuCommand other = tutest::Coded(4, "X", {'X'});
+  TuCommand noName = tutest::Coded(5, "", {'Y'});
+  ConvertTuTables(system, {tutest::Station("Один", 1, {named, unnamed, shortOne, other, noName}, std::string("Имя\0", 4))},
+                  std::nullopt, 1104);
+  const std::string noText = ResourceText(kTextTuNoName).narrow;
+  char line[160];
+  std::snprintf(line, sizeof line, "%-4s %-40s     @%ld\n", "B", noText.c_str(), -1L);
+  EXPECT_EQ(TuCommandList(system, 1, true),
+            std::string("A    Имя                                          @0\n") + line + "\x0A\x0D");
+  system.parameters.Parse("", "X(2)");
+  EXPECT_EQ(TuCommandList(system, 1, false), std::string("\x0A\x0D"));
+  system.parameters.Parse("", "ВК;X(1)");
+  // The names are read from 866: "ВК" of the fixture (1251) is another name now.
+  const std::optional<std::string> allowed = TuCommandList(system, 1, false);
+  ASSERT_TRUE(allowed);
+  EXPECT_NE(allowed->find("X                   @-1\n"), std::string::npos) << *allowed;
+  EXPECT_FALSE(TuCommandList(system, 2, false));
+  EXPECT_FALSE(TuCommandList(TuSystem{}, 1, false));
 }
 
 }  // namespace

@@ -88,3 +88,11 @@ size_t FindTuCommandsByCode(const TuSystem& system, const uint8_t key[8], std::v
 // another): never more records than it holds; 0 for less than one record.
 size_t FindTuCommandsByCode(const TuSystem& system, const uint8_t key[8], void* buffer, size_t bytes, int compared,
                             int32_t station);
+
+// The short command list of a station: with `coded` the commands whose code
+// is longer than 3 characters ("%-4s %-40s     @%ld\n": name, display name
+// of the current station's pool or the no-name text, text offset), else
+// those of at most 3 that the parameters allow at the station ("%-6s%14s@%ld\n"
+// with an empty middle); commands without a name are left out. Ends 0x0A
+// 0x0D. None when telecontrol has no station or the station has no entry.
+std::optional<std::string> TuCommandList(const TuSystem& system, int32_t station, bool coded);
