@@ -210,6 +210,11 @@ uint32_t TuCodeWordBits(TuWord& word, int kind, uint32_t modeFlags) {
   return result;
 }
 
+TuCodeLayout TuCodeWordLayout(uint32_t modeFlags) {
+  const TuCodeTables t = TablesOf(modeFlags);
+  return {t.secondPulse, t.stations, t.stationCount, t.groups, t.groupCount};
+}
+
 uint32_t TuCodeWord(TuWord& word, int kind, uint32_t modeFlags) {
   if (modeFlags & kTuModeRaw) return uint32_t(word[0]) * 256 + word[1];
   return TuCodeWordBits(word, kind, modeFlags);

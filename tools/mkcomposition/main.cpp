@@ -22,6 +22,7 @@
 
 #include "Station/Composition.h"
 #include "Topology.h"
+#include "Tu/TuCommand.h"
 #include "HumpYard.h"
 #include "Station/IconFont.h"
 #include "Se/StationNames.h"
@@ -143,8 +144,21 @@ struct PictureDesc {
   mkpicture::PieceDesc piece;
 };
 
+// A telecontrol command of the station's table.
+struct TuCommandDesc {
+  Line line;
+  long number;
+  std::string name;  // 1251
+  std::map<std::string, std::string> options;
+};
+
 struct StationDesc {
   Line line;
+  // The station's telecontrol entry ("telecontrol"): its number, 0 none.
+  std::optional<Line> tuLine;
+  long tuNumber = 0;
+  uint8_t tuMark = 0;
+  std::vector<TuCommandDesc> tuCommands;
   StationRecord record;
   std::vector<std::string> gridRows, objectRows;  // 1251
   std::map<char, uint8_t> legend;
@@ -173,6 +187,8 @@ struct PolygonDesc {
     std::string text;  // 1251
   };
   std::vector<EventText> events;
+  // The named tables the records' builder made (telecontrol), in order.
+  std::vector<std::pair<std::string, std::string>> tables;
 };
 
 void CopyName(char* into, size_t width, const std::string& text) {
@@ -285,6 +301,16 @@ PolygonDesc ReadPolygon(const fs::path& path) {
       station->texts.push_back({l, To1251(l, arg(1)), Options(l, 2)});
     } else if (key == "route") {
       station->routes.push_back({l, Options(l, 1)});
+    } else if (key == "telecontrol") {
+      const std::map<std::string, std::string> o = Options(l, 1);
+      auto number = o.find("number");
+      if (number == o.end()) Fail(l.where, "telecontrol needs number=");
+      if (station->tuLine) Fail(l.where, "a second telecontrol entry of the station");
+      station->tuLine = l;
+      station->tuNumber = Number(l, number->second, 1, 32767);
+      if (auto mark = o.find("mark"); mark != o.end()) station->tuMark = static_cast<uint8_t>(Number(l, mark->second, 0, 255));
+    } else if (key == "tu-command") {
+      station->tuCommands.push_back({l, Number(l, arg(1), 1, 0x7FFFFFFF), To1251(l, arg(2)), Options(l, 3)});
     } else if (key == "picture") {
       PictureDesc picture{l, To1251(l, arg(1)), {}};
       if (const std::string why = mkpicture::ParsePiece(Options(l, 2), picture.piece); !why.empty())
@@ -423,6 +449,7 @@ class RecordBuilder {
       for (RouteDesc& r : s.routes) CreateRoute(s, r);
     for (StationDesc& s : polygon_.stations)
       for (PictureDesc& p : s.pictures) CreatePicturePiece(s, p);
+    BuildTelecontrolTables();
   }
 
  private:
@@ -720,6 +747,108 @@ class RecordBuilder {
     }
   }
 
+  // A key object: a station object or a button, by NAME or NAME@station.
+  uint32_t KeyAddress(const StationDesc& s, const Line& line, const std::string& ref) {
+    const std::string full = Reference(s, line, To1251(line, ref));
+    if (auto it = built_.find(full); it != built_.end()) return it->second.address;
+    if (auto it = buttons_.find(full); it != buttons_.end()) return it->second;
+    Fail(line.where, "no object or button '" + ref + "'");
+  }
+
+  // The station's command table (132-byte records in ascending numbers)
+  // and its text pool of display names, both in code page 866.
+  std::pair<std::string, std::string> TuTable(const StationDesc& s) {
+    std::string table, pool;
+    long previous = 0;
+    for (const TuCommandDesc& c : s.tuCommands) {
+      if (c.number <= previous) Fail(c.line.where, "telecontrol commands go in ascending numbers");
+      previous = c.number;
+      TuCommand r = NewTuCommand();
+      r.number = static_cast<int32_t>(c.number);
+      const std::string name = Cp1251To866(c.name);
+      if (name.size() > 7) Fail(c.line.where, "a command name has at most 7 characters");
+      std::memcpy(r.name, name.data(), name.size());
+      auto option = [&](const char* key) -> const std::string* {
+        auto it = c.options.find(key);
+        return it == c.options.end() ? nullptr : &it->second;
+      };
+      if (const std::string* code = option("code")) {
+        const std::vector<std::string> bytes = Split(*code, ',');
+        if (bytes.empty() || bytes.size() > 4) Fail(c.line.where, "a Neva code is 1 to 4 numbers");
+        for (size_t i = 0; i < bytes.size(); ++i) r.code[i] = static_cast<uint8_t>(Number(c.line, bytes[i], 1, 255));
+      } else if (const std::string* text = option("code-text")) {
+        if (text->empty() || text->size() > 7) Fail(c.line.where, "a code text has 1 to 7 characters");
+        std::memcpy(r.code, text->data(), text->size());
+      } else {
+        Fail(c.line.where, "a telecontrol command needs code= or code-text=");
+      }
+      if (const std::string* keys = option("keys")) {
+        const std::vector<std::string> refs = Split(*keys, ',');
+        if (refs.size() > 4) Fail(c.line.where, "at most 4 key objects");
+        for (size_t i = 0; i < refs.size(); ++i) r.keyObjects[i] = KeyAddress(s, c.line, refs[i]);
+      }
+      if (const std::string* bound = option("bound")) r.boundObject = KeyAddress(s, c.line, *bound);
+      if (const std::string* flags = option("flags")) r.flags = static_cast<uint16_t>(Number(c.line, *flags, 0, 0xFFFF));
+      if (const std::string* order = option("order")) r.order = static_cast<int16_t>(Number(c.line, *order, -1, 1));
+      if (const std::string* subs = option("subs")) {
+        const std::vector<std::string> pairs = Split(*subs, ',');
+        if (pairs.size() > 10) Fail(c.line.where, "at most 10 sub-commands");
+        for (size_t i = 0; i < pairs.size(); ++i) {
+          const std::vector<std::string> p = Split(pairs[i], ':');
+          if (p.size() != 2) Fail(c.line.where, "a sub-command is station:number");
+          r.subCommands[i][0] = static_cast<int16_t>(Number(c.line, p[0], 1, 32767));
+          r.subCommands[i][1] = static_cast<int16_t>(Number(c.line, p[1], 1, 32767));
+        }
+      }
+      if (const std::string* separation = option("separation")) {
+        const std::vector<std::string> p = Split(*separation, ':');
+        if (p.size() != 2) Fail(c.line.where, "a separation is LAMP:index");
+        r.separationLamp = KeyAddress(s, c.line, p[0]);
+        r.separationIndex = static_cast<int16_t>(Number(c.line, p[1], 0, 10));
+      }
+      if (const std::string* text = option("text")) {
+        r.textOffset = static_cast<int32_t>(pool.size());
+        pool += Cp1251To866(To1251(c.line, *text));
+        pool += '\0';
+      }
+      table.append(reinterpret_cast<const char*>(&r), sizeof r);
+    }
+    return {table, pool};
+  }
+
+  // "T.TeleControl" with an entry per station that has one, then each
+  // entry's command table and text pool.
+  void BuildTelecontrolTables() {
+    std::string entries;
+    std::vector<std::pair<std::string, std::string>> tables;
+    for (const StationDesc& s : polygon_.stations) {
+      if (!s.tuLine) continue;
+      const std::string number = std::to_string(s.tuNumber);
+      const std::string first = "TU" + number, second = "TS" + number;
+      if (second.size() > 6) Fail(s.tuLine->where, "a telecontrol number has at most 4 digits");
+      char name[20] = {};
+      const std::string stationName = Cp1251To866(s.record.StationName);
+      std::memcpy(name, stationName.data(), std::min(stationName.size(), sizeof name - 1));
+      entries.append(name, sizeof name);
+      entries.push_back(static_cast<char>(s.tuMark));
+      const int16_t station = static_cast<int16_t>(s.tuNumber);
+      entries.append(reinterpret_cast<const char*>(&station), sizeof station);
+      char tableName[8] = {};
+      std::memcpy(tableName, first.data(), first.size());
+      entries.append(tableName, sizeof tableName);
+      std::memset(tableName, 0, sizeof tableName);
+      std::memcpy(tableName, second.data(), second.size());
+      entries.append(tableName, sizeof tableName);
+      auto [table, pool] = TuTable(s);
+      if (pool.empty()) pool.push_back('\0');
+      tables.emplace_back(first, std::move(table));
+      tables.emplace_back(second, std::move(pool));
+    }
+    if (entries.empty()) return;
+    polygon_.tables.emplace_back("T.TeleControl", std::move(entries));
+    for (auto& t : tables) polygon_.tables.push_back(std::move(t));
+  }
+
   PolygonDesc& polygon_;
   std::map<std::string, Built> built_;
   std::map<std::string, recstore::DbAddr> buttons_;
@@ -911,6 +1040,7 @@ int main(int argc, char** argv) {
 
   CompositionContent content;
   content.Format = polygon.format;
+  content.Tables = polygon.tables;
   for (const auto& font : polygon.fonts) content.Fonts.push_back(font.first);
   for (const StationDesc& s : polygon.stations) {
     CompositionStation station{s.record};

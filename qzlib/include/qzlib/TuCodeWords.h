@@ -42,6 +42,19 @@ uint32_t TuCodeWordBits(TuWord& word, int kind, uint32_t modeFlags);
 // TuCodeWordBits.
 uint32_t TuCodeWord(TuWord& word, int kind, uint32_t modeFlags);
 
+// The tables that a code word is built from and decoded by: the
+// additional pulse (the second pulse of a cancel), the station masks and
+// the group masks; a station or group index is its position + 1.
+struct TuCodeLayout {
+  uint8_t additionalPulse;
+  const uint8_t* stations;
+  uint32_t stationCount;
+  const uint32_t* groups;
+  uint32_t groupCount;
+};
+// The layout of the mode flags (kTuModePchdc, kTuModeManyNeva).
+TuCodeLayout TuCodeWordLayout(uint32_t modeFlags);
+
 // [управление] "КомандыПЧДЦ" on and the station code in "СтанцииПЧДЦ" (an
 // empty list holds every station).
 bool IsPchdcCommandStation(int stationCode);

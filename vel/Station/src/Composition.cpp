@@ -157,7 +157,14 @@ void ReadTeleControl(CompositionStream& stream, CompositionTables& tables) {
   for (const auto& [first, second] : names) {
     std::optional<std::string> a = ReadNamedTable(first.c_str(), stream);
     std::optional<std::string> b = ReadNamedTable(second.c_str(), stream);
-    if (!a || !b) SystemFailureText(("Отсутствует таблица телеуправления " + (a ? second : first)).c_str());
+    // A station without its tables has no telecontrol commands; the rest of
+    // the composition is read on (the telecontrol logs the station too).
+    if (!a || !b) {
+      LogError("Отсутствует таблица телеуправления %s", (a ? second : first).c_str());
+      tables.TeleControlTables.emplace_back();
+      tables.TeleControlTables.emplace_back();
+      continue;
+    }
     tables.TeleControlTables.push_back(std::move(*a));
     // The second table is text; the conversion keeps its length.
     tables.TeleControlTables.push_back(Cp866To1251(*b));

@@ -490,12 +490,30 @@ TEST_F(CompositionTest, InconsistentTablesStop) {
               HasSubstr(U8(u8"Слишком много логических правил в композиции.")));
   EXPECT_EXIT(ReadStationComposition(withTable("T.Lg_Map_v5", "12345"), false), ::testing::ExitedWithCode(1),
               HasSubstr(U8(u8"таблица T.Lg_Map_v5 неполна")));
+}
+
+// A telecontrol entry whose tables are missing leaves its station without
+// telecontrol commands: the error log names the table, and the rest of the
+// composition is read.
+TEST_F(CompositionTest, AStationWithoutItsTelecontrolTablesIsLoggedAndReadOn) {
+  CompositionContent content;
+  StationRecord s;
+  std::strcpy(s.IconFile, "sample.ico");
+  s.Columns = s.Rows = 1;
+  content.Stations.push_back({s});
   qz::ByteWriter tc;
   tc.Zeros(23);
   tc.FixedText("TU1", 8);
   tc.FixedText("TS1", 8);
-  EXPECT_EXIT(ReadStationComposition(withTable("T.TeleControl", tc.Take()), false), ::testing::ExitedWithCode(1),
-              HasSubstr(U8(u8"Отсутствует таблица телеуправления TU1")));
+  content.Tables = {{"T.TeleControl", tc.Take()}, {"TS1", "names"}, {"T.FileUseTable", "use"}};
+  std::string bytes = BuildCompositionBytes(content);
+  bytes.resize(bytes.find("Object table 1.5") + 17);  // an empty store
+  ReadStationComposition(Case(bytes), false);
+  const CompositionTables& t = TheCompositionTables();
+  ASSERT_EQ(t.TeleControl.size(), 1u);
+  EXPECT_EQ(t.TeleControlTables, (std::vector<std::string>{"", ""}));
+  EXPECT_EQ(t.FileUseTable, std::optional<std::string>("use"));
+  EXPECT_NE(ReadAllBytes(dir_ / "serious.err").find("Отсутствует таблица телеуправления TU1"), std::string::npos);
 }
 
 // An embedded file that cannot be created or written stops the start with

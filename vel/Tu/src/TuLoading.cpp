@@ -1,6 +1,92 @@
+// The start of telecontrol in the loading pass: the settings of section
+// "управление", the parameters and the station tables of the composition.
 #include "Tu/TuLoading.h"
 
-void InitTelecontrol() {}
+#include <algorithm>
+#include <cstring>
+
+#include "Se/o_base.h"
+#include "Station/Composition.h"
+#include "Station/StationLoading.h"
+#include "Tu/TuSystem.h"
+#include "qzlib/profile.h"
+
+namespace {
+
+constexpr uint8_t kLampType = 9;
+
+std::string ReadText(const char* section, const char* key, int size) {
+  std::string buffer(size_t(size) + 1, '\0');
+  const int n = ProfileReadString(section, key, "", buffer.data(), size + 1);
+  buffer.resize(n > 0 ? size_t(n) : 0);
+  buffer.resize(strnlen(buffer.c_str(), buffer.size()));
+  return buffer;
+}
+
+std::string WithoutBlanks(std::string text) {
+  text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t'; }), text.end());
+  return text;
+}
+
+TuKind KindOf(const std::string& text) {
+  if (text == "ДОН") return TuKind::Don;
+  if (text == "НЕВА") return TuKind::Neva;
+  return TuKind::None;
+}
+
+std::vector<TuStationSource> SourcesOf(const CompositionTables& tables) {
+  std::vector<TuStationSource> sources;
+  for (size_t i = 0; i < tables.TeleControl.size(); ++i) {
+    const TeleControlEntry& stored = tables.TeleControl[i];
+    TuStationSource s;
+    std::memcpy(s.entry.name, stored.Name, sizeof s.entry.name);
+    s.entry.name[sizeof s.entry.name - 1] = '\0';
+    s.entry.codeMark = stored.Kind;
+    s.entry.station = stored.Number;
+    if (2 * i + 1 < tables.TeleControlTables.size()) {
+      s.commands = tables.TeleControlTables[2 * i];
+      s.textPool = tables.TeleControlTables[2 * i + 1];
+    }
+    sources.push_back(std::move(s));
+  }
+  return sources;
+}
+
+// The lamps of two-bit state that commands switch (flags 0x0001 and 0x0004).
+void CollectSignalLamps(TuSystem& system) {
+  system.signalLamps.clear();
+  for (const TuStationEntry& e : system.stations) {
+    const std::string_view table = system.Commands(e);
+    for (size_t i = 0, n = TuCommandCount(table); i < n; ++i) {
+      const TuCommand r = TuCommandAt(table, i);
+      if (r.signalObject == 0 || (r.flags & (kTuFlagCollectLamp | kTuFlagNotSent)) != (kTuFlagCollectLamp | kTuFlagNotSent))
+        continue;
+      const o_base lamp(static_cast<recstore::DbAddr>(r.signalObject));
+      if (lamp.OBJTYPE == kLampType && lamp.HARD_BITS == 2) system.signalLamps.push_back(r.signalObject);
+    }
+  }
+}
+
+}  // namespace
+
+void InitTelecontrol() {
+  TuSystem& system = TheTuSystem();
+  if (!ProfileReadBool("настройка", "ТУ", false)) return;
+  system.kind = KindOf(ReadText("управление", "ДЦ", 20));
+  system.parameters.Parse(WithoutBlanks(ReadText("управление", "Режим", 100)),
+                          WithoutBlanks(ReadText("управление", "РазрешеныТолько", 4096)));
+  const CompositionTables& tables = TheCompositionTables();
+  if (system.parameters.Modes() == 0 || tables.TeleControl.empty()) return;
+  std::optional<std::string> codeKeys;
+  if (tables.TeleControlTables.size() > 2 * tables.TeleControl.size())
+    codeKeys = tables.TeleControlTables[2 * tables.TeleControl.size()];
+  ConvertTuTables(system, SourcesOf(tables), std::move(codeKeys), CompositionFormat());
+  CollectSignalLamps(system);
+  system.ready = true;
+}
 
 void StartTelesignalPolling() {}
+
+// The tables are converted with the composition's format when telecontrol
+// starts (InitTelecontrol), so nothing is left to do per station here.
 void AdaptTeleControlTables(uint16_t) {}

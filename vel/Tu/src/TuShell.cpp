@@ -1,8 +1,9 @@
 #include "Tu/TuShell.h"
 
+#include "Tu/TuExecute.h"
 #include "wl/notavailable.h"
 
-void SelectTuStation(int32_t) {}
+void SelectTuStation(int32_t index) { SelectTuStation(TheTuSystem(), index); }
 wl::TWindow* OpenTractCheck() { return nullptr; }
 void RunCheckTractTS(wl::TWindow*, int32_t) { ShowNotAvailableYet("CCheckTractTS"); }
 bool AmpermetrVisible() { return false; }

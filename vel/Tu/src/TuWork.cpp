@@ -1,5 +1,47 @@
 #include "Tu/TuWork.h"
 
+#include "Tu/TuDecode.h"
+#include "Tu/TuExecute.h"
+#include "Uart/RecordingChannel.h"
+#include "qzlib/error.h"
+
+namespace {
+
+// At most this many records of one code word are executed.
+constexpr size_t kWordCapacity = 8;
+
+void ExecuteReceivedWord(CommandRoad& road, const ReceivedCodeWord& received) {
+  TuSystem& system = TheTuSystem();
+  if (!system.ready || system.kind == TuKind::None) {
+    LogError("ТУ из канала %s: слово %06X станции %d не выполнено: телеуправление не включено",
+             received.channel.c_str(), unsigned(received.word), int(received.station));
+    return;
+  }
+  const char* message = nullptr;
+  std::vector<TuCommand> records;
+  std::vector<int32_t> stations;
+  int kind = 10;
+  if (system.kind == TuKind::Neva)
+    DecodeTuCommand(system, received.word, kWordCapacity, message, records, stations, kind, 0);
+  else
+    FindTuCommandByCode(system, received.word & 0xFFFF, kWordCapacity, message, records, stations, kind, 0);
+  if (message)
+    LogError("ТУ из канала %s: слово %06X: %s", received.channel.c_str(), unsigned(received.word), message);
+  for (size_t i = 0; i < records.size(); ++i) {
+    if (stations[i] == 0) continue;  // a record without key objects names no station
+    LogError("ТУ из канала %s: слово %06X: команда %.8s станции %d (вид %d)", received.channel.c_str(),
+             unsigned(received.word), records[i].name, int(stations[i]), kind);
+    ExecuteTuCommand(road, stations[i], records[i], kind);
+  }
+}
+
+}  // namespace
+
 void TuPeriodicWork() {}
-void TuPendingCommandWork() {}
+
+void TuPendingCommandWork(CommandRoad& road) {
+  ReceivedCodeWord received;
+  while (UartReceiveCodeWord(received)) ExecuteReceivedWord(road, received);
+}
+
 uint32_t CreateAmpermetrWindow(uint32_t, uintptr_t, uint32_t) { return 0; }

@@ -445,3 +445,17 @@ inline constexpr unsigned kCmZoomDialog = 51697;
 inline constexpr unsigned kCmSpeedBoxPlace = 11808;
 inline constexpr unsigned kCtlSpeedBox = 11809;
 inline constexpr unsigned kCtlScaleButton = 445;
+
+// Telecontrol texts: the message-bar line of a command sent to field
+// equipment ("%d": the station's number or index, "%s": the command's
+// name), the mark of a 16-bit code station on it, the command list's text
+// of a command without a display name, and the protocol's texts: a command
+// not in the station's table, the command's name ("%s"), the kinds 10 to 80
+// (eight ids in a row) and any other kind.
+inline constexpr uint32_t kTextTuSentLine = 14275;
+inline constexpr uint32_t kTextTuSixteenBit = 12924;
+inline constexpr uint32_t kTextTuNoName = 14277;
+inline constexpr uint32_t kTextTuUnknownCommand = 14286;
+inline constexpr uint32_t kTextTuCommandName = 14287;
+inline constexpr uint32_t kTextTuKind10 = 14288;
+inline constexpr uint32_t kTextTuKindOther = 14296;

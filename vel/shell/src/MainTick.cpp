@@ -76,7 +76,7 @@ MainTickParts DefaultMainTickParts() {
   p.reportGameTime = nullptr;
   p.tuPeriodicWork = &TuPeriodicWork;
   p.eventSounds = &SoundReminderPass;
-  p.tuPendingCommands = &TuPendingCommandWork;
+  p.tuPendingCommands = [] { TuPendingCommandWork(ShellCommandRoad()); };
   p.cycleStep = &CycleStep;
   p.periodicTasks = [] { TQueueQuery::Instance().RenewOncePerSecond(); };
   p.hemPeriodicWork = nullptr;

@@ -139,7 +139,7 @@ bool CommandRoad::Run(const OperatorCommand& c, bool dryRun) {
   if (mode_ != RoadMode::LocalModel) {
     // The command is handed on to the server or the field channels, which
     // answer nothing back: taken. Its dry run hands on nothing.
-    if (!dryRun) sink_(memory.Live().data(), memory.Count(), c.name.c_str(), c.press, 1, 1, c.source);
+    if (!dryRun) sink_(memory.Live().data(), memory.Count(), c.name.c_str(), c.press, 1, c.extra, c.source);
     return true;
   }
   // The model is here: the button's command runs through the model's own
@@ -148,7 +148,7 @@ bool CommandRoad::Run(const OperatorCommand& c, bool dryRun) {
   // route lists.
   MemoryImage before(memory);
   const KeptRouteLists routes;
-  auto run = [&] { sink_(memory.Live().data(), memory.Count(), c.name.c_str(), c.press, 1, 1, c.source); };
+  auto run = [&] { sink_(memory.Live().data(), memory.Count(), c.name.c_str(), c.press, 1, c.extra, c.source); };
   if (dryRun) {
     const bool wouldAct = DryRun::Run(run) || before.Changed() || routes.Changed();
     before.Restore();

@@ -1,9 +1,10 @@
 #pragma once
 // The telecontrol layer over the station windows: the workstation's
 // telecontrol state and its handlers, which a station window calls before
-// its own handling of the mouse. The layer comes with the telecontrol
-// commands; until then it is never active, its flag is never set and it
-// takes no click (src/TelecontrolLayerStandIn.cpp).
+// its own handling of the mouse. It is active once telecontrol has started
+// and its mode is that of the telecontrol parameters; the code-key input
+// comes with the telecontrol windows, so until then it takes no click and
+// its flag is never set (src/TelecontrolLayer.cpp).
 #include <cstdint>
 
 #include "wl/types.h"
@@ -16,7 +17,8 @@ class TelecontrolLayer {
  public:
   static TelecontrolLayer& Instance();
   bool Active() const;
-  // The layer's mode; the bit 0x20 lets it take left presses.
+  // The layer's mode bits (mode n is bit n - 1); the bit 0x20 (mode 6) lets
+  // it take left presses.
   uint32_t Mode() const;
   // Set while the layer waits for the release of a left press.
   bool Flag() const;

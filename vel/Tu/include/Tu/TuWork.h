@@ -1,12 +1,16 @@
 #pragma once
 // What the shell calls of the telecontrol: its periodic work and its
 // pending-command work in every main tick, and the ammeter window of the
-// exchange-mode selection. The telecontrol comes with its own subsystem;
-// until then there is no work and no ammeter window.
+// exchange-mode selection. The periodic work and the ammeter come with the
+// telecontrol windows; until then there is none.
 #include <cstdint>
 
+class CommandRoad;
+
 void TuPeriodicWork();
-void TuPendingCommandWork();
+// The code words that the channels received: decoded and executed on the
+// road, each logged with its channel.
+void TuPendingCommandWork(CommandRoad& road);
 
 // The ammeter window (the instrument of the switch current), owned by the
 // window `owner`; returns its handle, 0 when none was made.

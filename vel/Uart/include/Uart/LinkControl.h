@@ -9,7 +9,9 @@
 
 // A station's link is lost (1) or restored (0).
 void UartObjectChanged(int station, int lost);
-// Sends a 20-byte command block to a station's channel.
-void UartSendToChannel(int station, const uint8_t* block, int length);
+// Sends a block (a 20-byte command block, a telecontrol code word) to the
+// channel that serves the station; 0 when the station has no channel or the
+// channel cannot take it.
+uint8_t UartSendToChannel(int station, const uint8_t* block, int length);
 // Whether the channel layer refreshes the state index on its own.
 bool UartIniLoad(int32_t index);

@@ -38,6 +38,9 @@ struct OperatorCommand {
   std::string name;
   uint32_t object = 0;
   int press = 1;
+  // The sink's extra value of a button (a telecontrol key pressed without
+  // the end of a route set gives 0).
+  int extra = 1;
   int source = 0;
 };
 

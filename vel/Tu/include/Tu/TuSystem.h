@@ -1,0 +1,98 @@
+#pragma once
+// The telecontrol state of a game: the station entries with their command
+// tables and text pools, the current station, the parameters and the lamps
+// collected at start. One per game (a GameSlot), made by InitTelecontrol.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Tu/TuCommand.h"
+#include "Tu/TuParameters.h"
+
+// The dispatch-centralisation kind of [управление] "ДЦ".
+enum class TuKind : uint32_t { None = 0, Don = 1, Neva = 2 };
+
+struct TuSystem {
+  bool ready = false;
+  TuKind kind = TuKind::None;
+  std::vector<TuStationEntry> stations;
+  // The blocks that the entries' `commands` and `textPool` name (1-based).
+  std::vector<std::string> blocks;
+  std::optional<std::string> codeKeyTable;  // kept, not read
+  TuStationEntry current{};
+  std::vector<uint32_t> signalLamps;
+  TuParameters parameters;
+  // The last message-bar line of a command sent to field equipment.
+  std::string messageLine;
+
+  // The blocks of an entry; empty views when it has none.
+  std::string_view Commands(const TuStationEntry& entry) const { return Block(entry.commands); }
+  std::string_view TextPool(const TuStationEntry& entry) const { return Block(entry.textPool); }
+  std::string_view CurrentCommands() const { return Commands(current); }
+  int16_t CurrentStation() const { return current.station; }
+
+ private:
+  std::string_view Block(uint32_t handle) const {
+    return handle >= 1 && handle <= blocks.size() ? std::string_view(blocks[handle - 1]) : std::string_view();
+  }
+};
+
+// The telecontrol state of the game in hand.
+TuSystem& TheTuSystem();
+
+// One station's entry as the composition delivers it (texts 1251, the
+// table names in place of the blocks) and its two blocks; an absent block
+// is a station that cannot have telecontrol.
+struct TuStationSource {
+  TuStationEntry entry{};
+  std::optional<std::string> commands;
+  std::optional<std::string> textPool;
+};
+
+// Converts one stored command table of a composition format: before 1096
+// the records are 128 bytes and get their numbers and sub-command numbers
+// (both counted from 1 then); names are converted from 866. Empty `why`
+// and the 132-byte table on success; otherwise `why` says what is wrong
+// (a size that is no whole number of records, numbers out of order, no
+// table) and the result is empty. Display-name offsets outside the pool
+// become -1.
+std::string ConvertTuTable(std::string_view stored, uint16_t version, std::string_view textPool, std::string& why);
+
+// Binds the stations' tables into `system` (stations, blocks, code-key
+// table, current = first entry). A station whose tables are missing or
+// damaged keeps its entry without a table; the error log names it.
+void ConvertTuTables(TuSystem& system, const std::vector<TuStationSource>& sources,
+                     std::optional<std::string> codeKeyTable, uint16_t version);
+
+// A copy of the entry with that station number; all zero when none.
+TuStationEntry FindStationEntry(const TuSystem& system, int32_t station);
+
+// The display name at `offset` of the station's pool, at most length - 1
+// bytes; 0 when the station has no pool (or one of fewer than 2 bytes) or
+// the offset lies outside it, the buffer untouched.
+int TuCodeToText(const TuSystem& system, int32_t offset, char* buffer, int length, int32_t station);
+
+// One line "  %-19s  #%d\n" per station; the current one starts with '*'
+// when `markCurrent` or mode 1 is set, unless `noMarks`. Ends 0x0A 0x0D.
+std::string TuStationListText(const TuSystem& system, bool markCurrent, bool noMarks);
+
+// Every record whose first `compared` code bytes (8 when 0) equal the key,
+// station by station in entry order (all with station 0, else that one),
+// into `out` until it holds `capacity` records; the count.
+size_t FindTuCommandsByCode(const TuSystem& system, const uint8_t key[8], std::vector<TuCommand>& out,
+                            size_t capacity, int compared, int32_t station);
+
+// The same into a buffer of `bytes` bytes (132-byte records one after
+// another): never more records than it holds; 0 for less than one record.
+size_t FindTuCommandsByCode(const TuSystem& system, const uint8_t key[8], void* buffer, size_t bytes, int compared,
+                            int32_t station);
+
+// The short command list of a station: with `coded` the commands whose code
+// is longer than 3 characters ("%-4s %-40s     @%ld\n": name, display name
+// of the current station's pool or the no-name text, text offset), else
+// those of at most 3 that the parameters allow at the station ("%-6s%14s@%ld\n"
+// with an empty middle); commands without a name are left out. Ends 0x0A
+// 0x0D. None when telecontrol has no station or the station has no entry.
+std::optional<std::string> TuCommandList(const TuSystem& system, int32_t station, bool coded);

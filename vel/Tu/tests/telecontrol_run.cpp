@@ -1,0 +1,119 @@
+// The real program on the sample with the recording channel's field side
+// (tools/fakechannel): the dispatcher's code word of Березино's entry route
+// Ч sets the route in the simulating workstation, and a workstation against
+// field equipment records the same command in "tu.pro" and sends its code
+// word to the channel.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/process.h"
+#include "qzlib/ByteImage.h"
+#include "qzlib/EventPro.h"
+#include "testsupport/protocol.h"
+#include "testsupport/support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Replaces a whole settings line (Windows-1251 bytes); false when it is not
+// there.
+bool ReplaceLine(const fs::path& ini, const std::string& line, const std::string& by) {
+  std::string text = testsupport::ReadFile(ini);
+  const size_t at = text.find(line + "\r\n");
+  if (at == std::string::npos) return false;
+  text.replace(at, line.size() + 2, by.empty() ? by : by + "\r\n");
+  testsupport::WriteFile(ini, text);
+  return true;
+}
+
+class TelecontrolRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(testsupport::CopySample(sample_));
+    testsupport::LinkProgram(VEL_PROGRAM, dir_ / "bin");
+    // [настройка] "Время" = "x10": the game runs ten times real speed.
+    ASSERT_TRUE(ReplaceLine(sample_ / "ambrin.ini", "\xC2\xF0\xE5\xEC\xFF=x1", "\xC2\xF0\xE5\xEC\xFF=x10"));
+  }
+
+  // Runs vel for `seconds` with the fake on the channel, which sends the
+  // route Ч's code word a second after vel connected; the fake's output.
+  std::string RunWithChannel(int seconds) {
+    const std::string socket = (dir_ / "channel.sock").string();
+    plat::CapturedProcess fake;
+    EXPECT_TRUE(fake.Start({VEL_FAKECHANNEL, socket, "--send=1:0x2C7", "--after=1000", "--seconds=120"}));
+    for (int i = 0; i < 100 && !fs::exists(socket); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(fs::exists(socket));
+    plat::CaptureOptions options;
+    options.workingFolder = sample_;
+    options.environment = testsupport::VelEnvironment(dir_.path());
+    options.environment->push_back("VEL_RECORDING_CHANNEL=" + socket);
+    const plat::CapturedRun run = testsupport::RunTool(
+        {(dir_ / "bin" / "vel").string(), "/I=" + (sample_ / "ambrin.ini").string(),
+         "--run-seconds=" + std::to_string(seconds)},
+        options, 180000);
+    EXPECT_EQ(run.end.exitCode, 0) << run.out << run.err;
+    return fake.Finish(30000).out;
+  }
+
+  // The sections of Березино occupied in the protocol ("Занят путь", 41).
+  std::set<uint32_t> OccupiedSections() const {
+    std::set<uint32_t> out;
+    DiskLoop protocol;
+    if (protocol.Open((sample_ / "protocols" / "system.pro").string(), "QZ SystemPro", 48 * 3600) != 0) return out;
+    for (const EventRecord& r : testsupport::ProtocolRecords(protocol))
+      if (r.body.kind == kEventStateChange && r.body.code == 41 && r.body.station == 1 && (r.body.flags & 1))
+        out.insert(r.body.object);
+    protocol.Close();
+    return out;
+  }
+
+  testsupport::TempFolder dir_{"telecontrol-run"};
+  fs::path sample_ = dir_ / "sample";
+};
+
+// Without a route the through train waits at the closed entry signal Ч
+// with the placed sections and Ч3П occupied, four in all
+// (SampleRun.TheThroughTrainRunsBlockByBlockUpToTheClosedEntrySignal). The
+// word sets the route and opens Ч: the train runs on into the station, so
+// at least its first section, 4СП, is occupied too.
+TEST_F(TelecontrolRun, TheDispatchersCodeWordSetsTheEntryRoute) {
+  const std::string fake = RunWithChannel(15);
+  EXPECT_NE(fake.find("sent to station 1 the code word 0x0002C7"), std::string::npos) << fake;
+  EXPECT_GE(OccupiedSections().size(), 5u);
+  const std::string log = testsupport::ReadFile(dir_ / "bin" / "serious.err");
+  EXPECT_NE(log.find("\xEA\xEE\xEC\xE0\xED\xE4\xE0 \xD7 \xF1\xF2\xE0\xED\xF6\xE8\xE8 1"), std::string::npos)
+      << "the executed command with its channel";
+  EXPECT_FALSE(fs::exists(sample_ / "protocols" / "tu.pro")) << "a simulated command is not recorded";
+}
+
+// [настройка] "Имитация" off: field equipment. The lesson is the
+// simulation's and stays out.
+TEST_F(TelecontrolRun, AgainstFieldEquipmentTheCommandIsRecordedAndSent) {
+  const fs::path ini = sample_ / "ambrin.ini";
+  ASSERT_TRUE(ReplaceLine(ini, "\xC8\xEC\xE8\xF2\xE0\xF6\xE8\xFF=\xE2\xEA\xEB", "\xC8\xEC\xE8\xF2\xE0\xF6\xE8\xFF=\xE2\xFB\xEA\xEB"));
+  std::string text = testsupport::ReadFile(ini);
+  const std::string lesson = "\xF4\xE0\xE9\xEB_\xEF\xEE\xE5\xE7\xE4\xE0=";
+  const size_t at = text.find(lesson);
+  ASSERT_NE(at, std::string::npos);
+  text.erase(at, text.find('\n', at) + 1 - at);
+  testsupport::WriteFile(ini, text);
+
+  const std::string fake = RunWithChannel(6);
+  EXPECT_NE(fake.find("received for station 1: C7 02 00 00"), std::string::npos) << fake;
+  const std::string pro = testsupport::ReadFile(sample_ / "protocols" / "tu.pro");
+  ASSERT_EQ(pro.size(), 19u);
+  qz::ByteReader r(pro);
+  EXPECT_EQ(r.I32(), 19);
+  r.Skip(4);
+  EXPECT_EQ(r.I16(), 1);
+  EXPECT_EQ(r.U8(), 10);
+  EXPECT_EQ(std::string(r.View(3)), "\x01\x01\x0A");
+}
+
+}  // namespace
