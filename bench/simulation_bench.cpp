@@ -19,7 +19,7 @@
 #include "Simulate/MovementEventQueue.h"
 #include "Simulate/SimulationClock.h"
 #include "Simulate/SimulationStep.h"
-#include "Station/StationLoading.h"
+#include "Se/composition/StationLoading.h"
 #include "interlocking/SectionOccupancy.h"
 #include "movement/CPe.h"
 #include "qzlib/GameClock.h"

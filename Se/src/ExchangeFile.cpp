@@ -14,7 +14,7 @@
 #include "Se/ModelMemory.h"
 #include "Se/SeGlobal.h"
 #include "Se/o_base.h"
-#include "Station/Composition.h"
+#include "Se/composition/Composition.h"
 #include "Tu/ActiveStations.h"
 #include "platform/byte_lock.h"
 #include "platform/codepage.h"

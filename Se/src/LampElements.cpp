@@ -9,7 +9,7 @@
 #include "Se/ModelMemory.h"
 #include "Se/SeGlobal.h"
 #include "Se/StationIdentity.h"
-#include "Station/Composition.h"
+#include "Se/composition/Composition.h"
 #include "Tu/RouteTimers.h"
 #include "Uart/LinkControl.h"
 #include "qzlib/GameClock.h"

@@ -12,7 +12,7 @@
 #include "Se/StationIdentity.h"
 #include "Se/o_base.h"
 #include "SignalTrack.h"
-#include "Station/Composition.h"
+#include "Se/composition/Composition.h"
 #include "recstore/engine.h"
 #include "wl/window.h"
 

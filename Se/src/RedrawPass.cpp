@@ -20,7 +20,7 @@
 #include "Se/o_base.h"
 #include "Simulate/StationChangeNotes.h"
 #include "Spy/Observers.h"
-#include "Station/StationLoading.h"
+#include "Se/composition/StationLoading.h"
 #include "Tu/TuLamps.h"
 #include "Uart/ChannelFlags.h"
 #include "Uart/ObjectChannel.h"

@@ -9,7 +9,7 @@
 
 #include "Net/NetShell.h"
 #include "Se/StationNames.h"
-#include "Station/StationLoading.h"
+#include "Se/composition/StationLoading.h"
 #include "platform/codepage.h"
 #include "qzlib/error.h"
 #include "qzlib/profile.h"

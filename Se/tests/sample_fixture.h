@@ -8,7 +8,7 @@
 #include <string>
 
 #include "frame/ModelHooks.h"
-#include "Station/Composition.h"
+#include "Se/composition/Composition.h"
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
 #include "testsupport/support.h"

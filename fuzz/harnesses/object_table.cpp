@@ -8,8 +8,8 @@
 #include <string>
 
 #include "Se/ObjectTable.h"
-#include "Station/IconFont.h"
-#include "Station/StationLoading.h"
+#include "Se/composition/IconFont.h"
+#include "Se/composition/StationLoading.h"
 #include "qzlib/profile.h"
 #include "composition_scratch.h"
 #include "read_in_child.h"

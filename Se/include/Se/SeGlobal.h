@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "Station/Composition.h"
+#include "Se/composition/Composition.h"
 #include "qzlib/Exchange.h"
 
 class FontSet;

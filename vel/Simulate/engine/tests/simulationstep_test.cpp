@@ -9,7 +9,7 @@
 #include "Simulate/SimulationClock.h"
 #include "Simulate/SimulationStep.h"
 #include "Simulate/TimedCommandQueue.h"
-#include "Station/StationLoading.h"
+#include "Se/composition/StationLoading.h"
 #include "interlocking/HeldButtons.h"
 #include "qzlib/GameClock.h"
 #include "qzlib/profile.h"

@@ -12,7 +12,7 @@
 #include "movement/Hump.h"
 #include "Se/ObjectTable.h"
 #include "Se/StationIdentity.h"
-#include "Station/StationLoading.h"
+#include "Se/composition/StationLoading.h"
 #include "interlocking/Topology.h"
 #include "platform/codepage.h"
 #include "platform/process.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Station/Composition.h"
+#include "Se/composition/Composition.h"
 
 // Reads the composition station by station into the station table (station
 // i gets the number i + 1) and the table of icon sets and opens the record
