@@ -11,7 +11,6 @@
 #include <system_error>
 
 #include "Dspr/Warnings.h"
-#include "frame/ModelHooks.h"
 #include "Hem/HemLoading.h"
 #include "interlocking/ApproachRegistry.h"
 #include "Layout/LayoutHardware.h"
@@ -266,7 +265,6 @@ void CheckListedFiles() {
 
 void LoadAll() {
   SetLoadingInProgress(true);
-  InstallModelHooks();
   SetExchangeMode(Exchange::Field);
   {
     LoadingStep step("Список станций с кодами ЕСР");

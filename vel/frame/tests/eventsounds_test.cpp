@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "frame/EventSounds.h"
+#include "frame/ModelHooks.h"
 #include "frame_support.h"
 #include "Se/ObjectTable.h"
 #include "Se/SeGlobal.h"
@@ -319,6 +320,7 @@ class ElementSounds : public EventSounds {
     Start("[пути]\nВремФайлы=" + (folder_ / "store").string() +
           "\n[звук]\nSoundBlaster=1\nпуть=/snd\nЗС_1=Замыкание,bell.wav\n");
     fs::current_path(folder_ / "out");
+    InstallModelHooks();
     ReadStationComposition((folder_ / "out" / "sample.mnc").string(), false);
     LoadObjectTable(false);
     GameClock::Instance().Set(8 * 3600 + 5 * 60, 0);

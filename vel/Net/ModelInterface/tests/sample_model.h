@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "movement/Hump.h"
+#include "Net/ElementModelCalls.h"
 #include "Se/ObjectTable.h"
 #include "Se/SeGlobal.h"
 #include "Se/StationIdentity.h"
@@ -16,6 +17,8 @@
 #include "shell/ExchangeMode.h"
 
 inline bool LoadSampleModel(const std::filesystem::path& folder) {
+  // The element model's events, as the start-up installs them.
+  InstallElementEvents();
   SetErrorFolder(folder.string());
   if (!ProfileSetFile((folder / "ambrin.ini").c_str())) return false;
   ResetStationIdentityCaches();

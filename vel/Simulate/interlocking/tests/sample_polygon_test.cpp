@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/ModelHooks.h"
 #include "movement/Hump.h"
 #include "Se/ObjectTable.h"
 #include "Se/StationIdentity.h"
@@ -32,6 +33,7 @@ namespace fs = std::filesystem;
 class SamplePolygon : public ::testing::Test {
  protected:
   void SetUp() override {
+    InstallModelHooks();
     ASSERT_TRUE(testsupport::CopySample(sample_));
     SetErrorFolder(temp_.path().string());
     ASSERT_TRUE(ProfileSetFile((sample_ / "ambrin.ini").c_str()));
