@@ -20,6 +20,7 @@
 #include "Net/Logon.h"
 #include "Net/PeerExchange.h"
 #include "Net/TeamFeature.h"
+#include "Se/Boards.h"
 #include "Se/EventNames.h"
 #include "Se/ExchangeFile.h"
 #include "Se/ObjectTable.h"

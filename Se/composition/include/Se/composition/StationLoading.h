@@ -23,10 +23,6 @@ std::vector<StationRecord>& StationTable();
 // The shared tables of the composition.
 CompositionTables& TheCompositionTables();
 
-// Reads the number boards of the stations; the value goes on to the
-// train-graph settings and to the restored warnings (0: no boards).
-int32_t ReadNumberBoards(bool clientSettings);
-
 // The pre-drawing pass over the station objects; on a simulator then the
 // freight-point descriptions (a progress step of their own), the per-object
 // flag bytes and the check of the station headers for duplicate ESR codes.
