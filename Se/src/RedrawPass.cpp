@@ -135,7 +135,8 @@ void ApplyThroughChannels(ModelMemory& m, uint32_t i) {
       if (live[j] != copy[j]) PassStateToLayout(static_cast<int32_t>(j), live[j]);
   } else {
     TheElementEvents().UartApplyObjectCode(live, i);
-    if ((live[i] & kStateFetchAgain) && TheElementEvents().UartNeedsRefetch(m.RecordAddresses()[i])) TheElementEvents().UartBitProcess(m.RecordAddresses()[i]);
+    if ((live[i] & kStateFetchAgain) && TheElementEvents().UartNeedsRefetch(m.RecordAddresses()[i]))
+      TheElementEvents().UartBitProcess(m.RecordAddresses()[i]);
   }
 }
 
@@ -156,7 +157,8 @@ void HandleChange(ModelMemory& m, const PassFlags& f, uint32_t i) {
     }
     return;
   }
-  if (Type(e) == 9 && e.HARD_BITS == 2 && (live[i] & 2) && (done[i] & 1) && TheElementEvents().TelecontrolLampListed(address))
+  if (Type(e) == 9 && e.HARD_BITS == 2 && (live[i] & 2) && (done[i] & 1) &&
+      TheElementEvents().TelecontrolLampListed(address))
     live[i] &= 0xFE;
 
   for (;;) {
@@ -214,8 +216,10 @@ void HandleChange(ModelMemory& m, const PassFlags& f, uint32_t i) {
       TheElementEvents().OutsideLinksStationChanged(e.StationCode());
     }
     if (f.tracking && !TheElementEvents().SpyTrackingListEmpty() && TheElementEvents().SpyIsWatched(address))
-      TheElementEvents().SpyObjectChanged(address, newState & kStateCompareMask, oldState & kStateCompareMask, Type(e), NameKind(e), k);
-    if (Type(e) == 9 && e.BaseName().rfind("tu_", 0) == 0) TheElementEvents().TelecontrolLampHook(address, newState & kStateCompareMask);
+      TheElementEvents().SpyObjectChanged(address, newState & kStateCompareMask, oldState & kStateCompareMask, Type(e),
+                                          NameKind(e), k);
+    if (Type(e) == 9 && e.BaseName().rfind("tu_", 0) == 0)
+      TheElementEvents().TelecontrolLampHook(address, newState & kStateCompareMask);
     if (newState & kStateBlink) {
       m.Display()[i] = ((f.now / kBlinkPeriodMs) & 1) ? static_cast<uint8_t>(e.STATE[0].CODE)
                                                       : static_cast<uint8_t>(e.STATE[k].CODE);
@@ -336,38 +340,41 @@ void DrawObjectsPass() { DrawObjectsPassAt(plat::GetTickCount()); }
 void DrawObjectsPassAt(uint32_t now) {
   ModelMemory& m = ModelMemory::Instance();
   if (m.Count() < 2) return;
+  ElementEvents& events = TheElementEvents();
   PassFlags f;
-  f.marking = SeGlobal().ExchangeMode() == Exchange::Server || TheElementEvents().LeadsPeerExchange();
-  f.channel = TheElementEvents().UartChannelsRunning();
-  f.tracking = TheElementEvents().SpyTrackingOn();
+  f.marking = SeGlobal().ExchangeMode() == Exchange::Server || events.LeadsPeerExchange();
+  f.channel = events.UartChannelsRunning();
+  f.tracking = events.SpyTrackingOn();
   f.now = now;
   if (!g_blink.set) {
     g_blink.set = true;
     g_blink.base = now;
   }
-  TheElementEvents().OpenStationChangeNotes();
+  events.OpenStationChangeNotes();
 
   if (f.tracking) {
     m.Tracking() = m.Processed();
-    for (int s = TheElementEvents().NextStationActivityChange(false); s != 0; s = TheElementEvents().NextStationActivityChange(false)) TheElementEvents().SpyStationAction(s, 7);
-    TheElementEvents().SpyObjectChanged(0, 0, 0, 0, 0, 0);
+    for (int s = events.NextStationActivityChange(false); s != 0; s = events.NextStationActivityChange(false))
+      events.SpyStationAction(s, 7);
+    events.SpyObjectChanged(0, 0, 0, 0, 0, 0);
   }
   MainScan(m, f);
   Repeaters(m, f);
   if (f.tracking) {
     m.BindViews(ModelMemory::Array::Tracking, ModelMemory::Array::Tracking, ModelMemory::Array::Painted);
-    TheElementEvents().SpyObjectChanged(0, 0, 0, 0, 0, 0);
+    events.SpyObjectChanged(0, 0, 0, 0, 0, 0);
     m.RestoreViews();
-    for (int s = TheElementEvents().NextStationActivityChange(true); s != 0; s = TheElementEvents().NextStationActivityChange(true)) TheElementEvents().SpyStationAction(s, 8);
+    for (int s = events.NextStationActivityChange(true); s != 0; s = events.NextStationActivityChange(true))
+      events.SpyStationAction(s, 8);
   }
   Blink(m, f);
-  TheElementEvents().ApplyStationChangeNotes();
+  events.ApplyStationChangeNotes();
   if (m.PaintView().size() < m.Count()) SystemFailureAt("A", "Objdraw", 867);
   InvalidateChanged(m);
-  if (f.marking) TheElementEvents().SendStationSlices();
-  TheElementEvents().OutsideLinksEndOfPass();
-  if (TheElementEvents().UartHasPending()) TheElementEvents().UartProcessPending();
-  if (f.channel) TheElementEvents().ChannelPostPass();
+  if (f.marking) events.SendStationSlices();
+  events.OutsideLinksEndOfPass();
+  if (events.UartHasPending()) events.UartProcessPending();
+  if (f.channel) events.ChannelPostPass();
 }
 
 // ---- Painting a rectangle of a station ----

@@ -250,7 +250,8 @@ int32_t ApproachOfObjectName(const char* objectName) {
 bool IsStationShown(const StationIdentity& key) {
   const Exchange mode = SeGlobal().ExchangeMode();
   const uint8_t number = StationIndexByCodeAndFlags(key);
-  if (mode == Exchange::Pupil || mode == Exchange::Server) return (TheElementEvents().RightsOfStation(number) & 0x01) != 0;
+  if (mode == Exchange::Pupil || mode == Exchange::Server)
+    return (TheElementEvents().RightsOfStation(number) & 0x01) != 0;
   Caches& c = TheCaches();
   if (c.showSetting < 0) {
     if (ProfileReadBool("настройка", "ОтображениеСтанций", false))
