@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "frame/ModelHooks.h"
 #include "Se/ModelMemory.h"
 #include "Se/ObjectTable.h"
 #include "Se/SeGlobal.h"
@@ -19,7 +20,7 @@
 #include "Simulate/MovementEventQueue.h"
 #include "Simulate/SimulationClock.h"
 #include "Simulate/SimulationStep.h"
-#include "Station/StationLoading.h"
+#include "Se/composition/StationLoading.h"
 #include "interlocking/SectionOccupancy.h"
 #include "movement/CPe.h"
 #include "qzlib/GameClock.h"
@@ -69,6 +70,7 @@ bool LoadLinePolygon() {
   loaded = 0;
   if (!ProfileSetFile((folder / "ambrin.ini").c_str())) return false;
   fs::current_path(folder);
+  InstallModelHooks();
   ReadStationComposition((folder / "sample.mnc").string(), false);
   BuildEventTextTable(RecordStoreInitialisedEmpty());
   LoadObjectTable(false);

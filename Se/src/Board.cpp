@@ -7,7 +7,7 @@
 #include "Se/DrawSlide.h"
 #include "Se/ModelMemory.h"
 #include "Se/SeGlobal.h"
-#include "Station/Composition.h"
+#include "Se/composition/Composition.h"
 #include "qzlib/error.h"
 #include "qzlib/text_utils.h"
 #include "wl/dc.h"

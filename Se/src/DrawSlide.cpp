@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "Station/VectorIcon.h"
+#include "Se/composition/VectorIcon.h"
 #include "qzlib/ByteImage.h"
 #include "qzlib/text_utils.h"
 #include "wl/dc.h"

@@ -1,6 +1,7 @@
 // The object exchange file: the table of the station's objects, then its
 // state bytes and the heartbeat, written under byte-range locks.
 #include "Se/ExchangeFile.h"
+#include "Se/ElementEvents.h"
 #include "Se/StationIdentity.h"
 
 #include <boost/format.hpp>
@@ -14,8 +15,7 @@
 #include "Se/ModelMemory.h"
 #include "Se/SeGlobal.h"
 #include "Se/o_base.h"
-#include "Station/Composition.h"
-#include "Tu/ActiveStations.h"
+#include "Se/composition/Composition.h"
 #include "platform/byte_lock.h"
 #include "platform/codepage.h"
 #include "qzlib/ByteImage.h"
@@ -224,7 +224,7 @@ void ExchangeFile::MarkChanged(int32_t index) {
 int ExchangeFile::WriteStates() {
   if (fd_ < 0) return 0;
   const std::vector<uint8_t>& live = ModelMemory::Instance().Live();
-  return WriteStates(live.data(), live.size(), station_ != 0 && IsStationActive(station_));
+  return WriteStates(live.data(), live.size(), station_ != 0 && TheElementEvents().IsStationActive(station_));
 }
 
 int ExchangeFile::WriteStates(const uint8_t* image, size_t size, bool active) {

@@ -4,14 +4,12 @@
 #include <cctype>
 #include <cstring>
 
-#include "Operator/ApproachTrains.h"
+#include "Se/ElementEvents.h"
 #include "Se/Lamps.h"
 #include "Se/ModelMemory.h"
 #include "Se/SeGlobal.h"
 #include "Se/StationIdentity.h"
-#include "Station/Composition.h"
-#include "Tu/RouteTimers.h"
-#include "Uart/LinkControl.h"
+#include "Se/composition/Composition.h"
 #include "qzlib/GameClock.h"
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
@@ -85,7 +83,7 @@ void SendLinkPoll(int n) {
   if (!station) return;
   for (int i = 0; i < 4 && station->Attributes[i] != 0; ++i) {
     uint8_t block[20] = {3, static_cast<uint8_t>(station->Attributes[i] - 1), 96, 0};
-    UartSendToChannel(n, block, sizeof block);
+    TheElementEvents().UartSendToChannel(n, block, sizeof block);
   }
 }
 
@@ -94,16 +92,16 @@ void SendLinkPoll(int n) {
 void ResendStationStates(const o_base& lamp) {
   const StationRecord* station = SeGlobal().Station(lamp.StationNumber());
   if (!station) return;
-  if (!UartIniLoad(lamp.HARD_POS)) {
+  if (!TheElementEvents().UartIniLoad(lamp.HARD_POS)) {
     ModelMemory& memory = ModelMemory::Instance();
     for (int pass = 0; pass < 2; ++pass)
       for (int32_t i = station->FirstIndex; i <= station->LastIndex; ++i) {
         if (i < 1 || !memory.Contains(i) || memory.Live()[static_cast<size_t>(i)] == 0) continue;
         const uint32_t record = memory.RecordAddresses()[static_cast<size_t>(i)];
-        if (record != 0) UartProcessFrame(record, 0);
+        if (record != 0) TheElementEvents().UartProcessFrame(record, 0);
       }
   }
-  UartProcessFrame(lamp.Address(), 1);
+  TheElementEvents().UartProcessFrame(lamp.Address(), 1);
 }
 
 // The route whose button bears the lamp's name: the owner in ROUTE_BR_SET
@@ -201,25 +199,25 @@ void o_lmpoff::StateChanged(int oldState, int newState) {
       clock.AddAlarm(static_cast<uint16_t>(EXTENT_WAY), key);
       if (STATE[1].ICCLR == STATE[2].ICCLR) {
         SetLinkColour(false);
-        UartObjectChanged(n, 1);
+        TheElementEvents().UartObjectChanged(n, 1);
         if (settings.poll.Has(n)) SendLinkPoll(n);
       }
-      UartProcessFrame(Address(), 1);
+      TheElementEvents().UartProcessFrame(Address(), 1);
       WriteLampState(*this, 1);
       break;
     case 1:  // the link is good
       if (settings.resend.Has(n)) ResendStationStates(*this);
-      UartObjectChanged(n, 0);
+      TheElementEvents().UartObjectChanged(n, 0);
       clock.RemoveAlarm(key);
       SetLinkColour(true);
-      UartProcessFrame(Address(), 1);
+      TheElementEvents().UartProcessFrame(Address(), 1);
       WriteLampState(*this, 1);
       break;
     case 129:  // restoring: blinks until STAGE_END seconds have passed
       clock.RemoveAlarm(key);
       clock.AddAlarm(static_cast<uint8_t>(STAGE_END), key);
       if (STATE[1].ICCLR != STATE[2].ICCLR) SetLinkColour(true);
-      UartProcessFrame(Address(), 1);
+      TheElementEvents().UartProcessFrame(Address(), 1);
       WriteLampState(*this, 129);
       break;
     default:
@@ -239,7 +237,7 @@ void LinkLampAlarm(const o_base& element) {
     memory.Live()[i] = 129;
   } else if (s == 129) {
     memory.Live()[i] = 1;
-    UartObjectChanged(element.StationNumber(), 0);
+    TheElementEvents().UartObjectChanged(element.StationNumber(), 0);
   } else {
     // The state may have come from a peer's slice: logged, not fatal.
     LogError("Неожиданное состояние %u лампы контроля связи %s", s, element.FullName().c_str());
@@ -250,7 +248,7 @@ void o_swlamp::StateChanged(int, int newState) {
   if (!RouteBlinkOn()) return;
   const recstore::DbAddr route = RouteOfButtonNamed(OBJNAME);
   if (route == 0) return;
-  if (TakeRouteTimer(route) && newState != 0) return;
+  if (TheElementEvents().TakeRouteTimer(route) && newState != 0) return;
   ModelMemory& memory = ModelMemory::Instance();
   for (recstore::DbAddr address : RouteElements(route)) {
     obj_rec element{};
@@ -285,8 +283,8 @@ void o_permit::StateChanged(int oldState, int newState) {
   if (newState == oldState || newState != 1) return;
   o_base master;
   if (!LoadObjectClassified(*this, master) || master.Address() == 0) return;
-  ApproachTrainsHold(master.Address());
-  ScheduleApproachTrainsRelease(master.Address(), ApproachAppearanceDelay());
+  TheElementEvents().ApproachTrainsHold(master.Address());
+  TheElementEvents().ScheduleApproachTrainsRelease(master.Address(), ApproachAppearanceDelay());
 }
 
 bool LampStateChanged(const o_base& element, int oldState, int newState) {

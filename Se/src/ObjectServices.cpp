@@ -6,13 +6,13 @@
 #include <cstring>
 #include <string>
 
-#include "Layout/LayoutHardware.h"
+#include "Se/ElementEvents.h"
 #include "Se/Lamps.h"
 #include "Se/SeGlobal.h"
 #include "Se/StationIdentity.h"
 #include "Se/o_base.h"
 #include "SignalTrack.h"
-#include "Station/Composition.h"
+#include "Se/composition/Composition.h"
 #include "recstore/engine.h"
 #include "wl/window.h"
 
@@ -120,7 +120,7 @@ bool NextStationWindowRange(int32_t index, int32_t& first, int32_t& last, int32_
 
 int32_t StationKilometreByCode(int32_t code) { return StationKilometre(StationIndexByCode(code)); }
 
-bool LayoutHardwarePresent() { return layout_hardware_kind(1) != 0 || layout_hardware_kind(0) != 0; }
+bool LayoutHardwarePresent() { return TheElementEvents().LayoutHardwarePresent(); }
 
 void o_base::NameAndStation(std::string* base, std::string* station) const {
   if (base) *base = BaseName();

@@ -4,16 +4,13 @@
 #include <cstring>
 #include <vector>
 
-#include "Dspr/ApproachMarks.h"
-#include "Layout/LayoutHauls.h"
-#include "Net/SavedData.h"
+#include "Se/ElementEvents.h"
 #include "Se/ModelMemory.h"
 #include "Se/SeGlobal.h"
 #include "Se/Tracks.h"
 #include "Se/o_base.h"
-#include "Station/StationLoading.h"
-#include "Uart/ExtYugBits.h"
-#include "Station/Composition.h"
+#include "Se/composition/StationLoading.h"
+#include "Se/composition/Composition.h"
 #include "qzlib/DbSlots.h"
 #include "qzlib/EventPro.h"
 #include "qzlib/error.h"
@@ -127,7 +124,7 @@ void TakeObject(DbAddr address, recstore::ObjRec& rec, bool savedData, int32_t& 
   std::vector<uint32_t>& repeaters = memory.Repeaters();
   if (!savedData && rec.OBJ_IN_ROUTE != 0) {
     if (rec.OBJ_NATURE == 1 && rec.OBJTYPE == 1) {
-      AddApproachEntry(address, rec.OBJ_IN_ROUTE, 0, static_cast<unsigned char>(rec.STAGE_END));
+      TheElementEvents().AddApproachEntry(address, rec.OBJ_IN_ROUTE, 0, static_cast<unsigned char>(rec.STAGE_END));
     } else {
       // The value is the index of the master this object repeats; checked
       // against the memory once the pass knows its size.
@@ -184,7 +181,7 @@ void LoadObjectTable(bool savedData) {
   }
   {
     ProgressLine line(14313);
-    if (savedData && RestoreSavedData(memory.Live())) {
+    if (savedData && TheElementEvents().RestoreSavedData(memory.Live())) {
       memory.SetCount(static_cast<uint32_t>(memory.Live().size()));
       highest = static_cast<int32_t>(memory.Count()) - 1;
     } else {
@@ -229,7 +226,7 @@ void LoadObjectTable(bool savedData) {
       memory.Live()[static_cast<size_t>(element.HARD_POS)] = static_cast<uint8_t>(element.STATE[0].CODE);
   }
   WindowOriginsFromButtons();
-  GenerateHauls();
+  TheElementEvents().GenerateHauls();
 }
 
 void BuildEventTextTable(bool storeInitialisedEmpty) {
@@ -291,7 +288,7 @@ void ComputeExportFlags() {
   for (DbAddr a : all) {
     o_base element(a);
     if (element.HARD_POS <= 0 || static_cast<uint32_t>(element.HARD_POS) >= memory.Count()) continue;
-    uint8_t flags = ExtYugStationBits(element.StationNumber(), element.HARD_POS) ? 1 : 0;
+    uint8_t flags = TheElementEvents().ExtYugStationBits(element.StationNumber(), element.HARD_POS) ? 1 : 0;
     const int type = static_cast<unsigned char>(element.OBJTYPE);
     if (type != 15 && type != 16) {
       const DbAddr master = element.Find();

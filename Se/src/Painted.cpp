@@ -8,7 +8,7 @@
 
 #include "Se/DrawSlide.h"
 #include "Se/ModelMemory.h"
-#include "Station/StationLoading.h"
+#include "Se/composition/StationLoading.h"
 #include "qzlib/ByteImage.h"
 #include "qzlib/DbSlots.h"
 #include "qzlib/EventPro.h"

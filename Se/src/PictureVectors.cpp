@@ -7,7 +7,7 @@
 
 #include "Se/Painted.h"
 #include "Se/o_base.h"
-#include "Station/VectorIcon.h"
+#include "Se/composition/VectorIcon.h"
 #include "qzlib/error.h"
 #include "recstore/engine.h"
 #include "wl/lang.h"

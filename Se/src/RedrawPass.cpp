@@ -8,8 +8,6 @@
 #include <cstring>
 #include <memory>
 
-#include "Net/PeerExchange.h"
-#include "Net/StationSlices.h"
 #include "Se/ElementEvents.h"
 #include "Se/ExchangeFile.h"
 #include "Se/ModelMemory.h"
@@ -18,13 +16,7 @@
 #include "Se/SeGlobal.h"
 #include "Se/Tracks.h"
 #include "Se/o_base.h"
-#include "Simulate/StationChangeNotes.h"
-#include "Spy/Observers.h"
-#include "Station/StationLoading.h"
-#include "Tu/TuLamps.h"
-#include "Uart/ChannelFlags.h"
-#include "Uart/ObjectChannel.h"
-#include "Layout/LayoutHardware.h"
+#include "Se/composition/StationLoading.h"
 #include "platform/tick.h"
 #include "qzlib/EventPro.h"
 #include "qzlib/error.h"
@@ -42,11 +34,6 @@ struct BlinkClock {
 
 bool Nature(const o_base& e, int bit) { return (static_cast<unsigned char>(e.OBJ_NATURE) & bit) != 0; }
 int Type(const o_base& e) { return static_cast<unsigned char>(e.OBJTYPE); }
-
-// A physical layout or a control panel is connected.
-bool LayoutHardwarePresent() {
-  return layout_hardware_kind(kLayoutQueryLayout) != 0 || layout_hardware_kind(kLayoutQueryPanel) != 0;
-}
 
 uint8_t CodeOf(const o_base& e, uint8_t state) { return Nature(e, 4) ? (state & 3) : (state & 0x7F); }
 
@@ -131,24 +118,25 @@ struct PassFlags {
 };
 
 void MarkHandled(const PassFlags& f, uint32_t i, uint32_t address) {
-  NoteChangedObject(address);
-  if (f.marking) MarkStationChanged(static_cast<int32_t>(i), 1);
+  TheElementEvents().NoteChangedObject(address);
+  if (f.marking) TheElementEvents().MarkStationChanged(static_cast<int32_t>(i), 1);
 }
 
 // The channel branch of a handled change: the element's code applied to the
 // live states, and what changed with it sent to the layout.
 void ApplyThroughChannels(ModelMemory& m, uint32_t i) {
   std::vector<uint8_t>& live = m.Live();
-  if (LayoutHardwarePresent()) {
+  if (TheElementEvents().LayoutHardwarePresent()) {
     const std::vector<uint8_t> copy = live;
-    UartApplyObjectCode(live, i);
+    TheElementEvents().UartApplyObjectCode(live, i);
     for (uint32_t j = 1; j < m.Count(); ++j)
-      if (live[j] & kStateFetchAgain) UartBitProcess(m.RecordAddresses()[j]);
+      if (live[j] & kStateFetchAgain) TheElementEvents().UartBitProcess(m.RecordAddresses()[j]);
     for (uint32_t j = 1; j < m.Count(); ++j)
       if (live[j] != copy[j]) PassStateToLayout(static_cast<int32_t>(j), live[j]);
   } else {
-    UartApplyObjectCode(live, i);
-    if ((live[i] & kStateFetchAgain) && UartNeedsRefetch(m.RecordAddresses()[i])) UartBitProcess(m.RecordAddresses()[i]);
+    TheElementEvents().UartApplyObjectCode(live, i);
+    if ((live[i] & kStateFetchAgain) && TheElementEvents().UartNeedsRefetch(m.RecordAddresses()[i]))
+      TheElementEvents().UartBitProcess(m.RecordAddresses()[i]);
   }
 }
 
@@ -162,14 +150,15 @@ void HandleChange(ModelMemory& m, const PassFlags& f, uint32_t i) {
   if (live[i] & kStateFetchAgain) {
     // A hard board brings its state and its section's in step first.
     if (Type(e) == 11) o_numbas::At(address).Refresh();
-    UartBitProcess(address);
+    TheElementEvents().UartBitProcess(address);
     if (live[i] & kStateFetchAgain) {
       LogError("Зацикливание при получении состояния объекта");
       live[i] &= static_cast<uint8_t>(~kStateFetchAgain);
     }
     return;
   }
-  if (Type(e) == 9 && e.HARD_BITS == 2 && (live[i] & 2) && (done[i] & 1) && TelecontrolLampListed(address))
+  if (Type(e) == 9 && e.HARD_BITS == 2 && (live[i] & 2) && (done[i] & 1) &&
+      TheElementEvents().TelecontrolLampListed(address))
     live[i] &= 0xFE;
 
   for (;;) {
@@ -179,7 +168,7 @@ void HandleChange(ModelMemory& m, const PassFlags& f, uint32_t i) {
       const bool both = (live[i] & 3) == 3;
       if (Nature(e, 1) && both) {
         const uint8_t v = live[i] & 0xFD;
-        UartProcessFrame(address, v);
+        TheElementEvents().UartProcessFrame(address, v);
         if ((live[i] & 3) == 3) done[i] = live[i] = v;
         continue;
       }
@@ -193,19 +182,19 @@ void HandleChange(ModelMemory& m, const PassFlags& f, uint32_t i) {
       }
       if (!(live[i] & kStateFetchAgain)) WriteRepairEvent(e, 5, live[i]);
       if (Nature(e, 4) && both) {
-        const uint8_t v = SpyKeepsBadSwitchState() ? done[i] : 0;
-        UartProcessFrame(address, v);
+        const uint8_t v = TheElementEvents().SpyKeepsBadSwitchState() ? done[i] : 0;
+        TheElementEvents().UartProcessFrame(address, v);
         live[i] = v;
         continue;
       }
-      UartProcessFrame(address, done[i]);
+      TheElementEvents().UartProcessFrame(address, done[i]);
       live[i] = done[i];
       return;
     }
     if (Nature(e, 4) && (live[i] & kStateBlink)) {
       WriteRepairEvent(e, 6, live[i]);
       live[i] = done[i];
-      UartProcessFrame(address, done[i]);
+      TheElementEvents().UartProcessFrame(address, done[i]);
       return;
     }
     MarkHandled(f, i, address);
@@ -224,11 +213,13 @@ void HandleChange(ModelMemory& m, const PassFlags& f, uint32_t i) {
     if (e.StateIndex(CodeOf(e, live[i])) < 0) continue;
     if (m.ExportFlags()[i] & 2) {
       ExchangeFile::Instance().MarkChanged(static_cast<int32_t>(i));
-      OutsideLinksStationChanged(e.StationCode());
+      TheElementEvents().OutsideLinksStationChanged(e.StationCode());
     }
-    if (f.tracking && !SpyTrackingListEmpty() && SpyIsWatched(address))
-      SpyObjectChanged(address, newState & kStateCompareMask, oldState & kStateCompareMask, Type(e), NameKind(e), k);
-    if (Type(e) == 9 && e.BaseName().rfind("tu_", 0) == 0) TelecontrolLampHook(address, newState & kStateCompareMask);
+    if (f.tracking && !TheElementEvents().SpyTrackingListEmpty() && TheElementEvents().SpyIsWatched(address))
+      TheElementEvents().SpyObjectChanged(address, newState & kStateCompareMask, oldState & kStateCompareMask, Type(e),
+                                          NameKind(e), k);
+    if (Type(e) == 9 && e.BaseName().rfind("tu_", 0) == 0)
+      TheElementEvents().TelecontrolLampHook(address, newState & kStateCompareMask);
     if (newState & kStateBlink) {
       m.Display()[i] = ((f.now / kBlinkPeriodMs) & 1) ? static_cast<uint8_t>(e.STATE[0].CODE)
                                                       : static_cast<uint8_t>(e.STATE[k].CODE);
@@ -271,7 +262,7 @@ void Repeaters(ModelMemory& m, const PassFlags& f) {
     m.Display()[i] = m.Display()[master];
     m.FollowBlink(static_cast<uint16_t>(i), static_cast<uint16_t>(master));
     MarkHandled(f, i, m.RecordAddresses()[i]);
-    if (f.channel) UartSendObjectByte(m.RecordAddresses()[i], done[i]);
+    if (f.channel) TheElementEvents().UartSendObjectByte(m.RecordAddresses()[i], done[i]);
   }
 }
 
@@ -349,39 +340,41 @@ void DrawObjectsPass() { DrawObjectsPassAt(plat::GetTickCount()); }
 void DrawObjectsPassAt(uint32_t now) {
   ModelMemory& m = ModelMemory::Instance();
   if (m.Count() < 2) return;
+  ElementEvents& events = TheElementEvents();
   PassFlags f;
-  const HemNetState& net = HemNetState::Instance();
-  f.marking = SeGlobal().ExchangeMode() == Exchange::Server || !net.HasRole() || net.Leads();
-  f.channel = UartChannelsRunning();
-  f.tracking = SpyTrackingOn();
+  f.marking = SeGlobal().ExchangeMode() == Exchange::Server || events.LeadsPeerExchange();
+  f.channel = events.UartChannelsRunning();
+  f.tracking = events.SpyTrackingOn();
   f.now = now;
   if (!g_blink.set) {
     g_blink.set = true;
     g_blink.base = now;
   }
-  OpenStationChangeNotes();
+  events.OpenStationChangeNotes();
 
   if (f.tracking) {
     m.Tracking() = m.Processed();
-    for (int s = NextStationActivityChange(false); s != 0; s = NextStationActivityChange(false)) SpyStationAction(s, 7);
-    SpyObjectChanged(0, 0, 0, 0, 0, 0);
+    for (int s = events.NextStationActivityChange(false); s != 0; s = events.NextStationActivityChange(false))
+      events.SpyStationAction(s, 7);
+    events.SpyObjectChanged(0, 0, 0, 0, 0, 0);
   }
   MainScan(m, f);
   Repeaters(m, f);
   if (f.tracking) {
     m.BindViews(ModelMemory::Array::Tracking, ModelMemory::Array::Tracking, ModelMemory::Array::Painted);
-    SpyObjectChanged(0, 0, 0, 0, 0, 0);
+    events.SpyObjectChanged(0, 0, 0, 0, 0, 0);
     m.RestoreViews();
-    for (int s = NextStationActivityChange(true); s != 0; s = NextStationActivityChange(true)) SpyStationAction(s, 8);
+    for (int s = events.NextStationActivityChange(true); s != 0; s = events.NextStationActivityChange(true))
+      events.SpyStationAction(s, 8);
   }
   Blink(m, f);
-  ApplyStationChangeNotes();
+  events.ApplyStationChangeNotes();
   if (m.PaintView().size() < m.Count()) SystemFailureAt("A", "Objdraw", 867);
   InvalidateChanged(m);
-  if (f.marking) SendStationSlices();
-  OutsideLinksEndOfPass();
-  if (UartHasPending()) UartProcessPending();
-  if (f.channel) ChannelPostPass();
+  if (f.marking) events.SendStationSlices();
+  events.OutsideLinksEndOfPass();
+  if (events.UartHasPending()) events.UartProcessPending();
+  if (f.channel) events.ChannelPostPass();
 }
 
 // ---- Painting a rectangle of a station ----

@@ -3,9 +3,7 @@
 #include "Se/ElementEvents.h"
 #include "Se/ModelMemory.h"
 #include "Se/o_base.h"
-#include "Spy/Occupancy.h"
 #include "SwitchState.h"
-#include "Tu/SectionUnits.h"
 #include "qzlib/error.h"
 #include "qzlib/trace.h"
 
@@ -22,12 +20,12 @@ bool RepairObject(int32_t index) {
                           static_cast<int>(state));
     memory.Live()[static_cast<size_t>(index)] = state;
   } else if (element.OBJ_NATURE & 1) {
-    const uint32_t unit = FirstUnitOnSection(element.Address());
+    const uint32_t unit = TheElementEvents().FirstUnitOnSection(element.Address());
     if (unit == 0) {
       TheElementEvents().SectionFreed(element.Address());
     } else {
       TheElementEvents().SectionOccupied(element.Address());
-      if (element.OBJTYPE != 1) SpyPropagateOccupancy(unit, element.Address());
+      if (element.OBJTYPE != 1) TheElementEvents().SpyPropagateOccupancy(unit, element.Address());
     }
   }
   return true;

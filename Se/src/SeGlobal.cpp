@@ -6,15 +6,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Dspr/ApproachMarks.h"
-#include "Layout/LayoutHauls.h"
-#include "Lgk/FaultManager.h"
-#include "Operator/ExternalArmLauncher.h"
+#include "Se/ElementEvents.h"
 #include "Se/ModelMemory.h"
 #include "Se/o_base.h"
-#include "Simulate/ModelLock.h"
-#include "Station/IconFont.h"
-#include "Station/StationLoading.h"
+#include "Se/composition/IconFont.h"
+#include "Se/composition/StationLoading.h"
 #include "wl/dc.h"
 #include "wl/mdi.h"
 #include "wl/timedbox.h"
@@ -38,7 +34,6 @@ StationRecord* SeGlobalContext::Station(int n) {
 std::vector<IconSet>& SeGlobalContext::IconSets() { return IconSetTable(); }
 CompositionTables& SeGlobalContext::Tables() { return TheCompositionTables(); }
 FontSet& SeGlobalContext::Fonts() { return TheFontSet(); }
-ModelLock& SeGlobalContext::Lock() { return ModelLock::Instance(); }
 
 void SeGlobalContext::SetExchangeMode(Exchange mode, bool modelCommandSink) {
   exchangeMode_ = mode;
@@ -54,7 +49,7 @@ void SeGlobalContext::AddAlias(uint32_t value, uint32_t key) {
 FaultFacade* SeGlobalContext::FaultManager() {
   if (!faultAsked_) {
     faultAsked_ = true;
-    fault_ = CreateFaultFacade();
+    fault_ = TheElementEvents().CreateFaultFacade();
   }
   return fault_;
 }
@@ -105,7 +100,7 @@ void StationTitle(int n, char* buffer, size_t length) {
     char code[16];
     std::snprintf(code, sizeof code, "%05d", static_cast<int>(st->EsrCode));
     title += std::string(", ЕСР ") + code + ", ";
-    if (const std::string km = KilometreText(st->Position); !km.empty()) title += "ПЗ " + km;
+    if (const std::string km = TheElementEvents().KilometreText(st->Position); !km.empty()) title += "ПЗ " + km;
   }
   if (const std::string mode = StationControlModeText(n); !mode.empty()) title += " [" + mode + "]";
   int sameCode = 0;
@@ -196,8 +191,8 @@ void PassStateToLayout(int32_t index, uint8_t state) {
     o_base element(memory.RecordAddresses()[static_cast<size_t>(index)]);
     isSwitch = (element.OBJ_NATURE & 4) != 0;
   }
-  if (isSwitch && state == 0) state = static_cast<uint8_t>(LayoutBindingValue(index) & ~0x83);
-  SetLayoutBindingState(index, state);
+  if (isSwitch && state == 0) state = static_cast<uint8_t>(TheElementEvents().LayoutBindingValue(index) & ~0x83);
+  TheElementEvents().SetLayoutBindingState(index, state);
 }
 
 void FaultSecondHook(int32_t gameSecond) {
@@ -226,7 +221,7 @@ bool FaultAllowsUnitAction(uint32_t unitAddress, int32_t action) {
   }
 }
 
-void InitFaultObjects() { CreateFaultObjects(); }
+void InitFaultObjects() { TheElementEvents().CreateFaultObjects(); }
 
 int MdiMessageBox(const char* text, const char* caption, unsigned type) {
   wl::TWindow* owner = SeGlobal().MainWindow();
@@ -256,8 +251,7 @@ int g_notLaunched = 1;
 }  // namespace
 
 void LaunchExternalWorkstation() {
-  ExternalArmLauncher::Instance().launch_external_workstation();
-  g_notLaunched = ExternalArmLauncher::Instance().Started() ? 0 : 1;
+  g_notLaunched = TheElementEvents().LaunchExternalWorkstation() ? 0 : 1;
 }
 
 int MainWindowShowCommand(int command) { return (command & 0xF) != 0 && g_notLaunched == 0 ? 6 : command; }

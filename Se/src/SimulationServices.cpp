@@ -16,7 +16,7 @@
 #include "Se/o_base.h"
 #include "Se/SeGlobal.h"
 #include "Se/StationIdentity.h"
-#include "Station/Composition.h"
+#include "Se/composition/Composition.h"
 #include "qzlib/GameSlots.h"
 
 namespace {

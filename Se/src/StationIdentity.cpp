@@ -7,9 +7,9 @@
 #include <cstring>
 #include <map>
 
-#include "Net/NetShell.h"
+#include "Se/ElementEvents.h"
 #include "Se/StationNames.h"
-#include "Station/StationLoading.h"
+#include "Se/composition/StationLoading.h"
 #include "platform/codepage.h"
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
@@ -250,7 +250,8 @@ int32_t ApproachOfObjectName(const char* objectName) {
 bool IsStationShown(const StationIdentity& key) {
   const Exchange mode = SeGlobal().ExchangeMode();
   const uint8_t number = StationIndexByCodeAndFlags(key);
-  if (mode == Exchange::Pupil || mode == Exchange::Server) return (RightsOfStation(number) & 0x01) != 0;
+  if (mode == Exchange::Pupil || mode == Exchange::Server)
+    return (TheElementEvents().RightsOfStation(number) & 0x01) != 0;
   Caches& c = TheCaches();
   if (c.showSetting < 0) {
     if (ProfileReadBool("настройка", "ОтображениеСтанций", false))
@@ -270,7 +271,7 @@ bool IsStationCodeShown(int32_t code) {
   const Exchange mode = SeGlobal().ExchangeMode();
   if (mode == Exchange::Pupil || mode == Exchange::Server)
     for (uint8_t n : StationNumbersOfCode(code))
-      if (RightsOfStation(n) & 0x01) return true;
+      if (TheElementEvents().RightsOfStation(n) & 0x01) return true;
   return IsStationShown(static_cast<int32_t>(StationIndexByCode(code)));
 }
 

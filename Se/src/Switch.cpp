@@ -7,23 +7,16 @@
 #include <cstring>
 #include <string>
 
-#include "Hem/HemIntake.h"
-#include "Layout/LayoutBinding.h"
-#include "Layout/LayoutHardware.h"
-#include "Net/TeamFeature.h"
 #include "Se/Boards.h"
 #include "Se/ElementEvents.h"
 #include "Se/ModelMemory.h"
 #include "Se/SeGlobal.h"
 #include "Se/Lamps.h"
 #include "Se/Tracks.h"
-#include "Simulate/SimulationClock.h"
-#include "Simulate/TimedCommandQueue.h"
-#include "Spy/Observers.h"
-#include "Station/Composition.h"
-#include "Station/IconFont.h"
-#include "Station/StationLoading.h"
-#include "Station/VectorIcon.h"
+#include "Se/composition/Composition.h"
+#include "Se/composition/IconFont.h"
+#include "Se/composition/StationLoading.h"
+#include "Se/composition/VectorIcon.h"
 #include "SwitchState.h"
 #include "qzlib/EventPro.h"
 #include "qzlib/GameClock.h"
@@ -132,7 +125,7 @@ int o_switch::Position() const {
 }
 
 int o_switch::StateChanged(int oldState, int newState) {
-  const bool here = IsSimulatorMode() && IsModelLocal();
+  const bool here = IsSimulatorMode() && TheElementEvents().ModelIsLocal();
   const std::string name = FullName().substr(0, 12);
   GameClock& clock = GameClock::Instance();
   int r = newState & 3;
@@ -197,11 +190,11 @@ void o_switch::QueueCommand(int32_t delay, char command, uint8_t value) const {
     case '#': case '%': case '\'': binding = 1; break;
     default: break;
   }
-  const LayoutBinding layout(o_base(Find()).HARD_POS);
-  if (binding != 0 && layout.ThrowsItself()) delay = 0;
-  TimedCommandQueue::Instance().AddAfter(delay, static_cast<TimedCommandKind>(static_cast<unsigned char>(command)), static_cast<int32_t>(Address()),
-                                         value);
-  if (binding != 0) layout.SetValue(binding);
+  ElementEvents& events = TheElementEvents();
+  const int32_t index = o_base(Find()).HARD_POS;
+  if (binding != 0 && events.LayoutThrowsItself(index)) delay = 0;
+  events.QueueTimedCommand(delay, command, Address(), value);
+  if (binding != 0) events.SetLayoutValue(index, binding);
 }
 
 void o_switch::CheckMarkup() const {
@@ -250,9 +243,9 @@ void o_strip::StateChanged(int oldState, int newState) {
       memory.Contains(board.HARD_POS) && board.HARD_POS >= 0 ? memory.LiveView()[static_cast<size_t>(board.HARD_POS)] : 0;
   // An unlit board no longer shows a number for this strip.
   if (b == 0) board.PaintNumber(NumberDisplayRecord{}, Address(), 0);
-  if (OBJTYPE != 3 || !SpyStationTracked(StationNumber())) return;
-  if ((oldState & 1) != 0 && (b & 1) == 0) HemEventIntake(kHemStripFreed, 0, Address(), SimSecond(), 0);
-  else if ((oldState & 1) == 0 && (b & 1) != 0) HemEventIntake(kHemStripOccupied, 0, Address(), SimSecond(), 0);
+  if (OBJTYPE != 3 || !TheElementEvents().SpyStationTracked(StationNumber())) return;
+  if ((oldState & 1) != 0 && (b & 1) == 0) TheElementEvents().TrainGraphReport(kHemStripFreed, 0, Address(), 0);
+  else if ((oldState & 1) == 0 && (b & 1) != 0) TheElementEvents().TrainGraphReport(kHemStripOccupied, 0, Address(), 0);
 }
 
 int SwitchSpeedLimit(int32_t trainNumber) {
@@ -278,7 +271,7 @@ SimTimings& SimTimings::Instance() { return *kSimTimingsSlot; }
 void SimTimings::Fill() {
   // The layout's motors and the panels' relays are slower than the model.
   const bool slow = SeGlobal().ExchangeMode() != Exchange::Field &&
-                    (layout_hardware_kind(kLayoutQueryLayout) != 0 || layout_hardware_kind(kLayoutQueryPanel) != 0);
+                    TheElementEvents().LayoutHardwarePresent();
   singleThrow = slow ? 6 : 3;
   namesakeThrow = slow ? 12 : 6;
   switchAlarmDelay = slow ? 15 : 10;

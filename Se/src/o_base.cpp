@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "Se/ModelMemory.h"
-#include "Station/StationLoading.h"
+#include "Se/composition/StationLoading.h"
 #include "qzlib/DbSlots.h"
 #include "qzlib/error.h"
 #include "recstore/engine.h"

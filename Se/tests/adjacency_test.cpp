@@ -15,7 +15,7 @@
 #include "Se/ObjectTable.h"
 #include "Se/SeGlobal.h"
 #include "Se/o_base.h"
-#include "Station/StationLoading.h"
+#include "Se/composition/StationLoading.h"
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
 #include "recstore/engine.h"

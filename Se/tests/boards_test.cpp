@@ -14,7 +14,7 @@
 #include "Se/ModelMemory.h"
 #include "Se/ObjectTable.h"
 #include "Se/SeGlobal.h"
-#include "Station/StationLoading.h"
+#include "Se/composition/StationLoading.h"
 #include "qzlib/GameClock.h"
 #include "qzlib/profile.h"
 #include "qzlib/text_utils.h"

@@ -17,9 +17,8 @@
 #include "Se/Repair.h"
 #include "Se/SeGlobal.h"
 #include "Se/o_base.h"
-#include "Simulate/ModelLock.h"
-#include "Station/Composition.h"
-#include "Station/StationLoading.h"
+#include "Se/composition/Composition.h"
+#include "Se/composition/StationLoading.h"
 #include "qzlib/EventPro.h"
 #include "qzlib/QZ_TrustMem.h"
 #include "qzlib/error.h"
@@ -430,7 +429,6 @@ namespace {
 
 // The context's lock is the program's one model lock (its yield rule is
 // tested with the lock itself).
-TEST(SeGlobalLockTest, TheContextUsesTheOneModelLock) { EXPECT_EQ(&SeGlobal().Lock(), &ModelLock::Instance()); }
 
 }  // namespace
 

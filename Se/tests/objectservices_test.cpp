@@ -10,7 +10,7 @@
 #include "Se/ObjectServices.h"
 #include "Se/ObjectTable.h"
 #include "Se/o_base.h"
-#include "Station/StationLoading.h"
+#include "Se/composition/StationLoading.h"
 #include "recstore/engine.h"
 #include "sample_fixture.h"
 

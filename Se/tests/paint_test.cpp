@@ -11,7 +11,7 @@
 
 #include "Se/ModelMemory.h"
 #include "Se/ObjectTable.h"
-#include "Station/StationLoading.h"
+#include "Se/composition/StationLoading.h"
 #include "Se/Painted.h"
 #include "qzlib/ByteImage.h"
 #include "qzlib/text_utils.h"

@@ -13,7 +13,7 @@
 #include "Se/ObjectTable.h"
 #include "Se/Painted.h"
 #include "Se/Tracks.h"
-#include "Station/StationLoading.h"
+#include "Se/composition/StationLoading.h"
 #include "qzlib/EventPro.h"
 #include "qzlib/error.h"
 #include "qzlib/profile.h"

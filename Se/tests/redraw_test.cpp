@@ -15,7 +15,7 @@
 #include "Se/SeGlobal.h"
 #include "Se/Tracks.h"
 #include "Se/o_base.h"
-#include "Station/StationLoading.h"
+#include "Se/composition/StationLoading.h"
 #include "qzlib/GameClock.h"
 #include "qzlib/trace.h"
 #include "sample_fixture.h"

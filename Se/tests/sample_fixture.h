@@ -2,21 +2,30 @@
 // Shared by the element model's tests: the sample polygon built by the
 // composition builder into the test's own folder and read as the program
 // reads it, with the record store in that folder.
+//
+// The fixture installs the hooks by which the element model reaches the
+// layers above it (InstallSampleHooks): each test program links the one it
+// tests with. The element model's own tests link its recorder of those
+// calls (Se/tests/recorded_events.cpp), which answers as a workstation
+// without channels, telecontrol, observers, layout or faults does; the
+// tests of the layers above link the program's own (frame/tests/
+// sample_hooks.cpp, InstallModelHooks).
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
-#include "frame/ModelHooks.h"
-#include "Station/Composition.h"
+#include "Se/composition/Composition.h"
+#include "Se/composition/StationLoading.h"
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
 #include "testsupport/support.h"
 
+void InstallSampleHooks();
+
 class SampleFixture : public ::testing::Test {
  protected:
-  // The model's hooks, as the program's loading pass installs them.
-  SampleFixture() { InstallModelHooks(); }
+  SampleFixture() { InstallSampleHooks(); }
 
   // Builds the sample, makes `settings` (1251) the main settings file and
   // reads the composition; the icon and font folders are the build folder,

@@ -12,7 +12,7 @@
 #include "Se/ModelMemory.h"
 #include "Se/ObjectTable.h"
 #include "Se/Signals.h"
-#include "Station/StationLoading.h"
+#include "Se/composition/StationLoading.h"
 #include "qzlib/GameClock.h"
 #include "recstore/engine.h"
 #include "sample_fixture.h"

@@ -8,7 +8,7 @@
 
 #include "Se/StationIdentity.h"
 #include "Se/StationNames.h"
-#include "Station/StationLoading.h"
+#include "Se/composition/StationLoading.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "qzlib/error.h"

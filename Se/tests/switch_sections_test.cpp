@@ -11,7 +11,7 @@
 #include "Se/ModelMemory.h"
 #include "Se/ObjectTable.h"
 #include "Se/Painted.h"
-#include "Station/StationLoading.h"
+#include "Se/composition/StationLoading.h"
 // after the headers it uses
 #include "sample_fixture.h"
 

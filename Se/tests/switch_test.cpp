@@ -13,14 +13,12 @@
 #include "Se/ObjectTable.h"
 #include "Se/SeGlobal.h"
 #include "Se/Tracks.h"
-#include "Net/TeamFeature.h"
-#include "Simulate/TimedCommandQueue.h"
-#include "rpc/Client.h"
-#include "Station/IconFont.h"
-#include "Station/StationLoading.h"
+#include "Se/composition/IconFont.h"
+#include "Se/composition/StationLoading.h"
 #include "qzlib/EventPro.h"
 #include "qzlib/GameClock.h"
 #include "qzlib/text_utils.h"
+#include "recorded_events.h"
 #include "sample_fixture.h"
 #include "wl/dc.h"
 #include "wl/window.h"
@@ -210,20 +208,18 @@ TEST_F(SwitchTest, AStripReadByAddressKeepsOnlyTrackElements) {
 }
 
 TEST_F(SwitchTest, ThrowCommandsAreQueuedForTheSwitchRecord) {
-  TimedCommandQueue& queue = TimedCommandQueue::Instance();
-  queue.Clear();
   const o_switch sw = Switch1();
   sw.QueueCommand(3, '"', 2);
   sw.QueueCommand(6, '\'', 1);
-  ASSERT_EQ(queue.Size(), 2u);
-  const TimedCommand first = queue.PopFront(), second = queue.PopFront();
-  // The packed record's fields by value.
-  EXPECT_EQ(qz::Value(first.kind), TimedCommandKind::ThrowPlusByButton);
-  EXPECT_EQ(qz::Value(second.kind), TimedCommandKind::ThrowMinusByCrank);
-  EXPECT_EQ(static_cast<recstore::DbAddr>(first.object), sw.Address());
-  EXPECT_EQ(int{first.value}, 2);
-  EXPECT_EQ(second.due - first.due, 3);
-  queue.Clear();
+  const std::vector<RecordedTimedCommand>& queued = SeTestEvents().timedCommands;
+  ASSERT_EQ(queued.size(), 2u);
+  EXPECT_EQ(queued[0].command, 34);
+  EXPECT_EQ(queued[1].command, 39);
+  for (const RecordedTimedCommand& c : queued) EXPECT_EQ(c.address, sw.Address());
+  EXPECT_EQ(int{queued[0].value}, 2);
+  EXPECT_EQ(int{queued[1].value}, 1);
+  EXPECT_EQ(queued[0].delay, 3);
+  EXPECT_EQ(queued[1].delay, 6);
 }
 
 // The timings without layout hardware, as the loading pass fills them; the
@@ -266,28 +262,35 @@ TEST_F(SwitchTest, TrailThroughNeedsALostPositionAndATrailingFault) {
   EXPECT_FALSE(IsTrailThroughText(nullptr));
 }
 
-// On a pupil's workstation the model lives on the teacher's server: the
-// questions go to it (and fail here, where no server is bound).
-TEST_F(SwitchTest, APupilsWorkstationAsksTheServer) {
-  SetModelExchangeMode(Exchange::Pupil);
-  o_switch sw = Switch1();
-  Processed(sw) = 0x08;
-  EXPECT_THROW(sw.IsPositioned(), rpc::CallError);
-  EXPECT_THROW(sw.CheckTrailThrough(), rpc::CallError);
-  SetModelExchangeMode(Exchange::Field);
-}
-
 // A throw of a switch whose layout element does not throw it itself keeps
-// its delay, whatever its direction; other commands always do.
-TEST_F(SwitchTest, ThrowsKeepTheirDelayWithoutALayoutThatThrowsItself) {
-  TimedCommandQueue& queue = TimedCommandQueue::Instance();
-  queue.Clear();
+// its delay, whatever its direction; other commands always do. Where the
+// layout element throws the switch itself a throw has no delay, and the
+// binding is given 2 for a throw to plus, 1 for one to minus.
+TEST_F(SwitchTest, ThrowsKeepTheirDelayUnlessTheLayoutThrowsTheSwitchItself) {
   const o_switch sw = Switch1();
-  for (char command : {'"', '$', '&', '#', '%', '\'', '!'}) sw.QueueCommand(5, command, 0);
-  ASSERT_EQ(queue.Size(), 7u);
-  const int32_t due = queue.PopFront().due;
-  while (queue.Size() != 0) EXPECT_EQ(queue.PopFront().due, due);
-  queue.Clear();
+  const struct {
+    char command;
+    int32_t delayWithSelfThrowingLayout;
+    int32_t binding;  // 0: none handed to the layout
+  } cases[] = {{'"', 0, 2}, {'$', 0, 2}, {'&', 0, 2}, {'#', 0, 1}, {'%', 0, 1}, {'\'', 0, 1}, {'!', 5, 0}};
+  for (bool selfThrowing : {false, true}) {
+    SCOPED_TRACE(selfThrowing);
+    RecordedEvents& record = SeTestEvents();
+    record.timedCommands.clear();
+    record.layoutValues.clear();
+    record.selfThrowing.clear();
+    if (selfThrowing) record.selfThrowing.push_back(sw.HARD_POS);
+    for (const auto& c : cases) sw.QueueCommand(5, c.command, 0);
+    ASSERT_EQ(record.timedCommands.size(), std::size(cases));
+    std::vector<std::pair<int32_t, int32_t>> bindings;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+      SCOPED_TRACE(cases[i].command);
+      EXPECT_EQ(record.timedCommands[i].command, cases[i].command);
+      EXPECT_EQ(record.timedCommands[i].delay, selfThrowing ? cases[i].delayWithSelfThrowingLayout : 5);
+      if (cases[i].binding != 0) bindings.emplace_back(int32_t{sw.HARD_POS}, cases[i].binding);
+    }
+    EXPECT_EQ(record.layoutValues, bindings) << "the bound elements get the direction whether or not they throw";
+  }
 }
 
 // A strip without a master (3П stands beside no board) leaves the boards

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <string>
 
-#include "Station/IconFont.h"
-#include "Station/StationLoading.h"
+#include "Se/composition/IconFont.h"
+#include "Se/composition/StationLoading.h"
 #include "qzlib/profile.h"
 #include "composition_scratch.h"
 #include "read_in_child.h"

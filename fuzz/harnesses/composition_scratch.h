@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "Station/IconFont.h"
+#include "Se/composition/IconFont.h"
 #include "read_in_child.h"
-#include "Station/StationLoading.h"
+#include "Se/composition/StationLoading.h"
 #include "qzlib/profile.h"
 #include "wl/msgbox.h"
 #include "wl/testing.h"

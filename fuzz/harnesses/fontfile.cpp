@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "Station/Composition.h"
-#include "Station/IconFont.h"
+#include "Se/composition/Composition.h"
+#include "Se/composition/IconFont.h"
 #include "read_in_child.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "movement/Hump.h"
-#include "Station/StationLoading.h"
+#include "Se/composition/StationLoading.h"
 #include "qzlib/TextFileReader.h"
 #include "empty_settings.h"
 #include "objects_scratch.h"

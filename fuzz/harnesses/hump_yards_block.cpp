@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "movement/Hump.h"
-#include "Station/StationLoading.h"
+#include "Se/composition/StationLoading.h"
 #include "empty_settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

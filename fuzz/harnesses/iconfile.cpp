@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "Station/IconFont.h"
+#include "Se/composition/IconFont.h"
 #include "read_in_child.h"
 #include "wl/msgbox.h"
 #include "wl/testing.h"

@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "Simulate/ModelSingletons.h"
-#include "Station/StationLoading.h"
+#include "Se/composition/StationLoading.h"
 #include "empty_settings.h"
 #include "movement/InitialState.h"
 #include "read_in_child.h"

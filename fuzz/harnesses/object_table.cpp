@@ -8,15 +8,18 @@
 #include <string>
 
 #include "Se/ObjectTable.h"
-#include "Station/IconFont.h"
-#include "Station/StationLoading.h"
+#include "Se/composition/IconFont.h"
+#include "Se/composition/StationLoading.h"
 #include "qzlib/profile.h"
 #include "composition_scratch.h"
+#include "frame/ModelHooks.h"
 #include "read_in_child.h"
 #include "wl/msgbox.h"
 #include "wl/testing.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // The loading reaches the layers above the element model, as in the program.
+  InstallModelHooks();
   ReadCompositionInChild(data, size, [] {
     BuildEventTextTable(RecordStoreInitialisedEmpty());
     LoadObjectTable(false);

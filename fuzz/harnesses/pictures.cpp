@@ -10,10 +10,11 @@
 
 #include "Se/ObjectTable.h"
 #include "Se/Painted.h"
-#include "Station/IconFont.h"
-#include "Station/StationLoading.h"
+#include "Se/composition/IconFont.h"
+#include "Se/composition/StationLoading.h"
 #include "qzlib/profile.h"
 #include "composition_scratch.h"
+#include "frame/ModelHooks.h"
 #include "read_in_child.h"
 #include "recstore/engine.h"
 #include "wl/msgbox.h"
@@ -52,6 +53,8 @@ void WalkPictures() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // The loading reaches the layers above the element model, as in the program.
+  InstallModelHooks();
   ReadCompositionInChild(data, size, [] {
     LoadObjectTable(false);
     WalkPictures();

@@ -7,7 +7,7 @@
 #include <set>
 #include <string>
 
-#include "Station/StationLoading.h"
+#include "Se/composition/StationLoading.h"
 #include "fuzz_support.h"
 #include "interlocking/RedCaps.h"
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <span>
 
-#include "Station/VectorIcon.h"
+#include "Se/composition/VectorIcon.h"
 #include "qzlib/ByteImage.h"
 #include "wl/dc.h"
 

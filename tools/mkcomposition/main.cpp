@@ -20,11 +20,11 @@
 #include <string>
 #include <vector>
 
-#include "Station/Composition.h"
+#include "Se/composition/Composition.h"
 #include "Topology.h"
 #include "Tu/TuCommand.h"
 #include "HumpYard.h"
-#include "Station/IconFont.h"
+#include "Se/composition/IconFont.h"
 #include "Se/StationNames.h"
 #include "Picture.h"
 #include "platform/codepage.h"

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "Se/Painted.h"
-#include "Station/StationLoading.h"
+#include "Se/composition/StationLoading.h"
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
 #include "recstore/engine.h"

@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "Se/Signals.h"
-#include "vel/SoundMessages.h"
+#include "Se/SoundMessages.h"
 
 class o_lamp : public o_signal_base {
  public:

@@ -2,7 +2,7 @@
 // The start-up pass that turns the one-bit masks of the elements' picture
 // pieces into outline polygons, so that the pieces zoom as the vector icons
 // do. Each piece keeps its header (ends, size, offset); its data become one
-// polygon record (Station/VectorIcon.h) relative to the element's anchor
+// polygon record (Se/composition/VectorIcon.h) relative to the element's anchor
 // cell corner, and the header's length the record's size.
 #include "recstore/schema.h"
 

@@ -1,23 +1,20 @@
 #pragma once
 // The station-element model's process-wide context: the composition's
-// tables and fonts, the station table and the icon sets, the exchange mode
-// and the model lock, with the station services other code calls through
-// it.
+// tables and fonts, the station table and the icon sets and the exchange
+// mode, with the station services other code calls through it.
 //
-// The context holds no second copy of what the composition reader and the
-// model lock keep: it names them (StationTable, IconSetTable,
-// TheCompositionTables, TheFontSet, ModelLock::Instance). There is one
-// model lock in the program.
+// The context holds no second copy of what the composition reader keeps:
+// it names them (StationTable, IconSetTable, TheCompositionTables,
+// TheFontSet).
 #include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "Station/Composition.h"
+#include "Se/composition/Composition.h"
 #include "qzlib/Exchange.h"
 
 class FontSet;
-class ModelLock;
 struct IconSet;
 class FaultFacade;
 namespace wl {
@@ -37,7 +34,6 @@ class SeGlobalContext {
   std::vector<IconSet>& IconSets();
   CompositionTables& Tables();
   FontSet& Fonts();
-  ModelLock& Lock();
 
   // 0 none, 1 local simulation, 2 pupil client, 3 server; set by the
   // exchange-mode selection together with whether the command sink it

@@ -14,7 +14,7 @@
 #include "Se/StationIdentity.h"
 #include "Se/Tracks.h"
 #include "Se/o_base.h"
-#include "Station/Composition.h"
+#include "Se/composition/Composition.h"
 #include "Station/StationShell.h"
 #include "StationWindow/StationMouse.h"
 #include "StationWindow/StationServices.h"

@@ -23,7 +23,7 @@
 #include "Se/SeGlobal.h"
 #include "Se/StationIdentity.h"
 #include "Spy/Observers.h"
-#include "Station/Composition.h"
+#include "Se/composition/Composition.h"
 #include "StationWindow/VelStation.h"
 #include "Trn_window/ShippingYards.h"
 #include "Trn_window/TrnWindows.h"

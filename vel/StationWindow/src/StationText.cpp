@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "Station/Composition.h"
-#include "Station/IconFont.h"
+#include "Se/composition/Composition.h"
+#include "Se/composition/IconFont.h"
 #include "qzlib/text_utils.h"
 #include "recstore/engine.h"
 #include "wl/dc.h"

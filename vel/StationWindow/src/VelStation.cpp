@@ -9,10 +9,10 @@
 
 #include "Se/RedrawPass.h"
 #include "Se/SeGlobal.h"
-#include "Station/IconFont.h"
-#include "Station/StationLoading.h"
+#include "Se/composition/IconFont.h"
+#include "Se/composition/StationLoading.h"
 #include "Station/StationShell.h"
-#include "Station/VectorIcon.h"
+#include "Se/composition/VectorIcon.h"
 #include "StationWindow/StationServices.h"
 #include "StationWindow/StationText.h"
 #include "interlocking/RedCaps.h"

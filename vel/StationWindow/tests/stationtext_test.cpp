@@ -10,8 +10,8 @@
 #include <string>
 
 #include "Se/ObjectTable.h"
-#include "Station/IconFont.h"
-#include "Station/StationLoading.h"
+#include "Se/composition/IconFont.h"
+#include "Se/composition/StationLoading.h"
 #include "StationWindow/StationText.h"
 #include "qzlib/text_utils.h"
 #include "recstore/engine.h"

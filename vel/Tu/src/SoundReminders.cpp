@@ -5,7 +5,7 @@
 
 #include "qzlib/GameClock.h"
 #include "qzlib/profile.h"
-#include "vel/SoundMessages.h"
+#include "Se/SoundMessages.h"
 #include "wl/window.h"
 #include "qzlib/GameSlots.h"
 #include "qzlib/ModelSettings.h"

@@ -11,7 +11,6 @@
 #include <system_error>
 
 #include "Dspr/Warnings.h"
-#include "frame/ModelHooks.h"
 #include "Hem/HemLoading.h"
 #include "interlocking/ApproachRegistry.h"
 #include "Layout/LayoutHardware.h"
@@ -21,6 +20,7 @@
 #include "Net/Logon.h"
 #include "Net/PeerExchange.h"
 #include "Net/TeamFeature.h"
+#include "Se/Boards.h"
 #include "Se/EventNames.h"
 #include "Se/ExchangeFile.h"
 #include "Se/ObjectTable.h"
@@ -32,7 +32,7 @@
 #include "Se/Tracks.h"
 #include "Simulate/SimulationLoading.h"
 #include "Simulate/SimulationStep.h"
-#include "Station/StationLoading.h"
+#include "Se/composition/StationLoading.h"
 #include "StationWindow/StationMouse.h"
 #include "Tu/TuLoading.h"
 #include "Tu/TuShell.h"
@@ -236,6 +236,10 @@ void LoadStationFiles(const std::string& compositionFile, bool clientSettings) {
     // The composition reader takes the store folder's single-instance lock
     // and opens the record store from the composition's store section.
     ReadStationComposition(compositionFile, clientSettings);
+    // The telecontrol tables follow the format of each station after the
+    // first, in file order.
+    const std::vector<StationRecord>& stations = StationTable();
+    for (size_t i = 1; i < stations.size(); ++i) AdaptTeleControlTables(stations[i].Format);
   }
   // The object table shows progress lines of its own.
   BuildEventTextTable(RecordStoreInitialisedEmpty());
@@ -262,7 +266,6 @@ void CheckListedFiles() {
 
 void LoadAll() {
   SetLoadingInProgress(true);
-  InstallModelHooks();
   SetExchangeMode(Exchange::Field);
   {
     LoadingStep step("Список станций с кодами ЕСР");

@@ -22,6 +22,7 @@
 #include "platform/codepage.h"
 #include "frame/AppCommands.h"
 #include "frame/CommandTable.h"
+#include "frame/ModelHooks.h"
 #include "Simulate/SimulationStep.h"
 #include "interlocking/Topology.h"
 #include "platform/files.h"
@@ -236,6 +237,9 @@ void TVelApp::InitInstance() {
   preload->Create();
   preload->Show(wl::SW_SHOW);
   CPreLoadWindow::Instance = preload;
+  // The model's lower libraries reach the layers above through these hooks
+  // from the first station file they read.
+  InstallModelHooks();
   // 19. to 21. The game begins with the station files.
   game_ = std::make_unique<ModelState>();
   LoadStationFiles(MncFolder(), false);

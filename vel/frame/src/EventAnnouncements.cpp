@@ -8,7 +8,7 @@
 #include "Se/StationIdentity.h"
 #include "Se/SeGlobal.h"
 #include "Se/o_base.h"
-#include "Station/Composition.h"
+#include "Se/composition/Composition.h"
 #include "Tu/SoundReminders.h"
 #include "frame/EventSounds.h"
 #include "platform/codepage.h"

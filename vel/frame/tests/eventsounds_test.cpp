@@ -8,13 +8,14 @@
 #include <filesystem>
 
 #include "frame/EventSounds.h"
+#include "frame/ModelHooks.h"
 #include "frame_support.h"
 #include "Se/ObjectTable.h"
 #include "Se/SeGlobal.h"
 #include "Se/o_base.h"
-#include "Station/StationLoading.h"
-#include "Station/Composition.h"
-#include "Station/IconFont.h"
+#include "Se/composition/StationLoading.h"
+#include "Se/composition/Composition.h"
+#include "Se/composition/IconFont.h"
 #include "Tu/SoundReminders.h"
 #include "platform/sound.h"
 #include "qzlib/GameClock.h"
@@ -319,6 +320,7 @@ class ElementSounds : public EventSounds {
     Start("[пути]\nВремФайлы=" + (folder_ / "store").string() +
           "\n[звук]\nSoundBlaster=1\nпуть=/snd\nЗС_1=Замыкание,bell.wav\n");
     fs::current_path(folder_ / "out");
+    InstallModelHooks();
     ReadStationComposition((folder_ / "out" / "sample.mnc").string(), false);
     LoadObjectTable(false);
     GameClock::Instance().Set(8 * 3600 + 5 * 60, 0);

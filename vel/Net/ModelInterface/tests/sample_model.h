@@ -7,15 +7,18 @@
 #include <filesystem>
 
 #include "movement/Hump.h"
+#include "Net/ElementModelCalls.h"
 #include "Se/ObjectTable.h"
 #include "Se/SeGlobal.h"
 #include "Se/StationIdentity.h"
-#include "Station/StationLoading.h"
+#include "Se/composition/StationLoading.h"
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
 #include "shell/ExchangeMode.h"
 
 inline bool LoadSampleModel(const std::filesystem::path& folder) {
+  // The element model's events, as the start-up installs them.
+  InstallElementEvents();
   SetErrorFolder(folder.string());
   if (!ProfileSetFile((folder / "ambrin.ini").c_str())) return false;
   ResetStationIdentityCaches();

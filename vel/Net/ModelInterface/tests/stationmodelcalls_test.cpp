@@ -14,6 +14,8 @@
 #include "Net/PeerExchange.h"
 #include "Net/TeamFeature.h"
 #include "Se/Boards.h"
+#include "Se/ModelMemory.h"
+#include "Se/Tracks.h"
 #include "interlocking/ElementAccess.h"
 #include "recstore/engine.h"
 #include "sample_model.h"
@@ -130,15 +132,45 @@ TEST_F(StationModelCalls, TheCallerIsNamedByTheFirstClientRecord) {
       << "the text ends where the address begins";
 }
 
-// The end of an object's or a unit's update on the sample model: the
-// section's board (IП of the first station has board №1) shows the unit
-// standing there, also when an exception leaves the scope; an address that
-// is no station object updates nothing and stops nothing.
-class ObjectUpdateGuardTest : public ::testing::Test {
+// The sample model loaded in this process, as a simulating workstation
+// loads it.
+class SampleModelTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(testsupport::CopySample(dir_ / "model"));
     ASSERT_TRUE(LoadSampleModel(dir_ / "model"));
+  }
+  void TearDown() override {
+    SetExchangeMode(Exchange::Field);
+    recstore::Close();
+    StationTable().clear();
+    std::filesystem::current_path(std::filesystem::temp_directory_path());
+  }
+
+  testsupport::TempFolder dir_{"sample-model"};
+};
+
+// On a pupil's workstation the model lives on the teacher's server: the
+// element model's questions about a switch go to it through the element
+// events (and fail here, where no server is bound).
+TEST_F(SampleModelTest, APupilsSwitchAsksTheServer) {
+  const o_switch sw(o_base(std::string("1") + '\x01', true));
+  ModelMemory::Instance().Processed()[static_cast<size_t>(sw.HARD_POS)] = 0x08;
+  SetModelExchangeMode(Exchange::Pupil);
+  EXPECT_THROW(sw.IsPositioned(), rpc::CallError);
+  EXPECT_THROW(sw.CheckTrailThrough(), rpc::CallError);
+  SetModelExchangeMode(Exchange::Field);
+}
+
+// The end of an object's or a unit's update on the sample model: the
+// section's board (IП of the first station has board №1) shows the unit
+// standing there, also when an exception leaves the scope; an address that
+// is no station object updates nothing and stops nothing.
+class ObjectUpdateGuardTest : public SampleModelTest {
+ protected:
+  void SetUp() override {
+    SampleModelTest::SetUp();
+    if (HasFatalFailure()) return;
     section_ = FindObjectRecordByName(std::string("IП") + '\x01');
     board_ = FindObjectRecordByName(std::string("№1") + '\x01');
     ASSERT_NE(section_, 0u);
@@ -149,17 +181,13 @@ class ObjectUpdateGuardTest : public ::testing::Test {
   }
   void TearDown() override {
     BoardTextTable::Instance().Clear();
-    SetExchangeMode(Exchange::Field);
-    recstore::Close();
-    StationTable().clear();
-    std::filesystem::current_path(std::filesystem::temp_directory_path());
+    SampleModelTest::TearDown();
   }
   int32_t Shown() const {
     BoardTextEntry e;
     return BoardTextFind(board_, e) ? e.display.number : 0;
   }
 
-  testsupport::TempFolder dir_{"object-guard"};
   recstore::DbAddr section_ = 0, board_ = 0;
   recstore::PeRec unit_{};
 };

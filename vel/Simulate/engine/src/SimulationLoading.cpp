@@ -3,7 +3,7 @@
 #include "movement/Hump.h"
 #include "Se/SimulationServices.h"
 #include "Simulate/ModelSingletons.h"
-#include "Station/StationLoading.h"
+#include "Se/composition/StationLoading.h"
 #include "interlocking/Blocks.h"
 #include "interlocking/ControlModes.h"
 #include "movement/InitialState.h"

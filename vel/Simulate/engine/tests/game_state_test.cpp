@@ -21,7 +21,7 @@
 #include "Simulate/SimulationLoading.h"
 #include "Simulate/SimulationStep.h"
 #include "Simulate/TimedCommandQueue.h"
-#include "Station/StationLoading.h"
+#include "Se/composition/StationLoading.h"
 #include "frame/ModelHooks.h"
 #include "qzlib/GameClock.h"
 #include "qzlib/error.h"

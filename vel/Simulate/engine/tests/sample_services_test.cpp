@@ -16,7 +16,7 @@
 #include "Simulate/NeighbourServices.h"
 #include "Simulate/SimulationClock.h"
 #include "Simulate/TimedCommandQueue.h"
-#include "Station/StationLoading.h"
+#include "Se/composition/StationLoading.h"
 #include "movement/MovementEvents.h"
 #include "qzlib/trace.h"
 #include "recstore/engine.h"

@@ -3,13 +3,14 @@
 #include <filesystem>
 #include <fstream>
 
+#include "frame/ModelHooks.h"
 #include "Se/ModelMemory.h"
 #include "Se/SeGlobal.h"
 #include "Simulate/MovementEventQueue.h"
 #include "Simulate/SimulationClock.h"
 #include "Simulate/SimulationStep.h"
 #include "Simulate/TimedCommandQueue.h"
-#include "Station/StationLoading.h"
+#include "Se/composition/StationLoading.h"
 #include "interlocking/HeldButtons.h"
 #include "qzlib/GameClock.h"
 #include "qzlib/profile.h"
@@ -17,9 +18,15 @@
 
 namespace {
 
+// The step reaches the layers above the element model, as in the program.
+class SimulationStepTest : public ::testing::Test {
+ protected:
+  SimulationStepTest() { InstallModelHooks(); }
+};
+
 // The clock 300 s ahead works 301 seconds, 301 s ahead only the last two,
 // set back none; the step ends at the clock's second.
-TEST(SimulationStepTest, CatchUpLimit) {
+TEST_F(SimulationStepTest, CatchUpLimit) {
   struct Case {
     int32_t last, now;
     int64_t worked;
@@ -36,7 +43,7 @@ TEST(SimulationStepTest, CatchUpLimit) {
 
 // The step follows the game clock: stopped (speed 0) it works the same
 // second on every call.
-TEST(SimulationStepTest, StepFollowsTheGameClock) {
+TEST_F(SimulationStepTest, StepFollowsTheGameClock) {
   GameClock::Instance().Set(36000, 0);
   LastSimulatedSecond() = 36000 - 10;
   const int64_t before = SimulatedSecondCount();
@@ -50,7 +57,7 @@ TEST(SimulationStepTest, StepFollowsTheGameClock) {
 // Due timed commands run in every exchange mode; in the channel mode
 // movement events stay queued, where the workstation owns the trains they
 // run in their own seconds.
-TEST(SimulationStepTest, TimedCommandsAndMovementEventsBySecond) {
+TEST_F(SimulationStepTest, TimedCommandsAndMovementEventsBySecond) {
   TimedCommandQueue& tq = TimedCommandQueue::Instance();
   MovementEventQueue& mq = MovementEventQueue::Instance();
   tq.Clear();
@@ -72,7 +79,7 @@ TEST(SimulationStepTest, TimedCommandsAndMovementEventsBySecond) {
   mq.Clear();
 }
 
-TEST(SimulationStepTest, OnlyChangedBytesPastByteZeroAreWrittenBack) {
+TEST_F(SimulationStepTest, OnlyChangedBytesPastByteZeroAreWrittenBack) {
   // With no channel active nothing changes.
   uint8_t live[4] = {9, 1, 2, 3};
   ApplyChannelIndications(live, 4);
@@ -87,7 +94,7 @@ void CaptureBar(const std::string& text) { g_bar = text; }
 // Commands with a zero gate flag need "УправлениеДНЦ", whatever
 // "УправлениеПрямое" says; the held-prompt form " N" is not a button name.
 // The settings are read once per process, at the first command.
-TEST(SimulationStepTest, CommandGateAndHeldPrompt) {
+TEST_F(SimulationStepTest, CommandGateAndHeldPrompt) {
   const std::filesystem::path dir = std::filesystem::temp_directory_path() / "simengine_gate";
   std::filesystem::create_directories(dir);
   {

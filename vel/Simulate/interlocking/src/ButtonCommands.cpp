@@ -6,7 +6,7 @@
 #include "ButtonNames.h"
 #include "Se/ModelMemory.h"
 #include "Se/SeGlobal.h"
-#include "Station/Composition.h"
+#include "Se/composition/Composition.h"
 #include "interlocking/ButtonHandlers.h"
 #include "interlocking/Buttons.h"
 #include "interlocking/ControlModes.h"

@@ -9,7 +9,7 @@
 #include "Se/SeGlobal.h"
 #include "Se/StationIdentity.h"
 #include "Se/o_base.h"
-#include "Station/Composition.h"
+#include "Se/composition/Composition.h"
 #include "ButtonNames.h"
 #include "interlocking/ButtonHandlers.h"
 #include "interlocking/ElementAccess.h"

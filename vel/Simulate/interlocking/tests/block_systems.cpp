@@ -21,7 +21,7 @@
 #include "Se/Signals.h"
 #include "Se/SimulationServices.h"
 #include "Simulate/SimulationStep.h"
-#include "Station/StationLoading.h"
+#include "Se/composition/StationLoading.h"
 #include "interlocking/Blocks.h"
 #include "interlocking/ElementAccess.h"
 #include "recstore/engine.h"

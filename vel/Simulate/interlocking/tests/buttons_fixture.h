@@ -14,7 +14,7 @@
 #include "Se/ModelMemory.h"
 #include "Se/SeGlobal.h"
 #include "Se/StationIdentity.h"
-#include "Station/StationLoading.h"
+#include "Se/composition/StationLoading.h"
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
 #include "recstore/engine.h"

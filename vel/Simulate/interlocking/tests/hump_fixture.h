@@ -11,7 +11,7 @@
 
 #include "movement/Hump.h"
 #include "Se/StationIdentity.h"
-#include "Station/StationLoading.h"
+#include "Se/composition/StationLoading.h"
 #include "platform/codepage.h"
 #include "qzlib/TextFileReader.h"
 #include "qzlib/profile.h"

@@ -13,7 +13,7 @@
 #include "interlocking/ControlModes.h"
 #include "qzlib/trace.h"
 #include "recstore/engine.h"
-#include "Station/StationLoading.h"
+#include "Se/composition/StationLoading.h"
 // after the headers it uses
 #include "sample_fixture.h"
 

@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "frame/ModelHooks.h"
 #include "movement/Hump.h"
 #include "Se/ObjectTable.h"
 #include "Se/StationIdentity.h"
-#include "Station/StationLoading.h"
+#include "Se/composition/StationLoading.h"
 #include "interlocking/Topology.h"
 #include "platform/codepage.h"
 #include "platform/process.h"
@@ -32,6 +33,7 @@ namespace fs = std::filesystem;
 class SamplePolygon : public ::testing::Test {
  protected:
   void SetUp() override {
+    InstallModelHooks();
     ASSERT_TRUE(testsupport::CopySample(sample_));
     SetErrorFolder(temp_.path().string());
     ASSERT_TRUE(ProfileSetFile((sample_ / "ambrin.ini").c_str()));

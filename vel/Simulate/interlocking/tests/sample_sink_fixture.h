@@ -13,7 +13,7 @@
 #include "Simulate/SimulationClock.h"
 #include "Simulate/SimulationStep.h"
 #include "Simulate/TimedCommandQueue.h"
-#include "Station/StationLoading.h"
+#include "Se/composition/StationLoading.h"
 #include "interlocking/ElementAccess.h"
 #include "interlocking/Routes.h"
 #include "qzlib/GameClock.h"

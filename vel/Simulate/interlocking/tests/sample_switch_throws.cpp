@@ -11,7 +11,7 @@
 #include "Simulate/SimulationClock.h"
 #include "Simulate/SimulationStep.h"
 #include "Simulate/TimedCommandQueue.h"
-#include "Station/StationLoading.h"
+#include "Se/composition/StationLoading.h"
 #include "interlocking/RedCaps.h"
 #include "recstore/engine.h"
 // after the headers it uses

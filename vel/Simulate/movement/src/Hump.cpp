@@ -18,7 +18,7 @@
 #include "recstore/engine.h"
 #include "recstore/schema.h"
 #include "Se/StationIdentity.h"
-#include "Station/StationLoading.h"
+#include "Se/composition/StationLoading.h"
 #include "vel/CommandIds.h"
 #include "wl/lang.h"
 #include "wl/msgbox.h"

@@ -12,7 +12,7 @@
 #include "recstore/schema.h"
 #include "Se/ModelMemory.h"
 #include "Se/StationIdentity.h"
-#include "Station/StationLoading.h"
+#include "Se/composition/StationLoading.h"
 #include "vel/CommandIds.h"
 #include "wl/lang.h"
 

@@ -11,7 +11,7 @@
 #include "movement/Hump.h"
 #include "Se/SeGlobal.h"
 #include "Se/StationIdentity.h"
-#include "Station/StationLoading.h"
+#include "Se/composition/StationLoading.h"
 
 namespace {
 

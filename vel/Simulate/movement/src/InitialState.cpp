@@ -17,7 +17,7 @@
 #include "Simulate/MovementEventQueue.h"
 #include "Simulate/SimulationClock.h"
 #include "Spy/Occupancy.h"
-#include "Station/StationLoading.h"
+#include "Se/composition/StationLoading.h"
 #include "UnitStore.h"
 #include "movement/Locomotives.h"
 #include "movement/MovementCycle.h"

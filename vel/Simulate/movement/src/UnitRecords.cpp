@@ -15,7 +15,7 @@
 #include "Se/SeGlobal.h"
 #include "Se/StationIdentity.h"
 #include "Simulate/SimulationClock.h"
-#include "Station/Composition.h"
+#include "Se/composition/Composition.h"
 
 namespace {
 

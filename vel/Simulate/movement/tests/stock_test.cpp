@@ -19,7 +19,7 @@
 #include "Simulate/ModelSingletons.h"
 #include "Simulate/MovementEventQueue.h"
 #include "Simulate/SimulationClock.h"
-#include "Station/StationLoading.h"
+#include "Se/composition/StationLoading.h"
 #include "movement/CPe.h"
 #include "movement/InitialState.h"
 #include "movement/Locomotives.h"

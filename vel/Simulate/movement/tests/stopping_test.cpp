@@ -21,7 +21,7 @@
 #include "Simulate/ModelSingletons.h"
 #include "Simulate/MovementEventQueue.h"
 #include "Simulate/SimulationClock.h"
-#include "Station/StationLoading.h"
+#include "Se/composition/StationLoading.h"
 #include "interlocking/SectionOccupancy.h"
 #include "movement/CPe.h"
 #include "movement/MovementEvents.h"

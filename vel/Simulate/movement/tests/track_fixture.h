@@ -20,7 +20,7 @@
 #include "movement/MovementEvents.h"
 #include "movement/SpeedProfile.h"
 #include "recstore/engine.h"
-#include "Station/StationLoading.h"
+#include "Se/composition/StationLoading.h"
 // after the headers it uses
 #include "sample_fixture.h"
 #include "testsupport/support.h"

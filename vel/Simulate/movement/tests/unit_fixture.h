@@ -13,7 +13,7 @@
 #include "Simulate/ModelSingletons.h"
 #include "Simulate/MovementEventQueue.h"
 #include "Simulate/SimulationClock.h"
-#include "Station/StationLoading.h"
+#include "Se/composition/StationLoading.h"
 #include "recstore/engine.h"
 #include "sample_fixture.h"
 #include "testsupport/support.h"

@@ -17,7 +17,7 @@
 #include "Se/o_base.h"
 #include "Simulate/MovementEventQueue.h"
 #include "Simulate/SimulationClock.h"
-#include "Station/StationLoading.h"
+#include "Se/composition/StationLoading.h"
 #include "movement/CPe.h"
 #include "movement/Yards.h"
 #include "platform/codepage.h"

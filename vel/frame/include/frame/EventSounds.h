@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "vel/SoundMessages.h"
+#include "Se/SoundMessages.h"
 #include "wl/window.h"
 
 namespace plat {

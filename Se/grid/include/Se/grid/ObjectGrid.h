@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Station/Composition.h"
+#include "Se/composition/Composition.h"
 
 namespace objgrid {
 

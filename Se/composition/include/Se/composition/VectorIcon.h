@@ -2,7 +2,7 @@
 // Vector icons: the 8 x 8 raster icons of an icon file and the one-bit
 // masks of picture pieces turned once into polygons, so that a zoomed
 // station window draws them smoothly. The records are in
-// vel/Station/README.md ("Vector icons").
+// Se/composition/README.md ("Vector icons").
 //
 // A region of one colour is traced clockwise around its border pixels; a
 // vertex carries the direction of its pixel's outer corner, so that the

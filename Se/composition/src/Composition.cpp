@@ -1,5 +1,5 @@
 // Reading station composition files station by station.
-#include "Station/Composition.h"
+#include "Se/composition/Composition.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,9 +8,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "Station/IconFont.h"
+#include "Se/composition/IconFont.h"
 #include "StoreSection.h"
-#include "Tu/TuLoading.h"
 #include "platform/codepage.h"
 #include "qzlib/ByteImage.h"
 #include "qzlib/error.h"
@@ -226,6 +225,7 @@ void CompositionHeader::Apply(StationRecord& s) const {
   s.Origin[1] = OriginY;
   s.FirstIndex = FirstIndex;
   s.LastIndex = LastIndex;
+  s.Format = Format;
 }
 
 CompositionHeader CompositionHeader::Build(const StationRecord& s, uint16_t format) {
@@ -363,7 +363,6 @@ bool ReadNextStation(CompositionStream& stream, StationRecord& station, IconSet&
   if (std::find(std::begin(kCompositionFormats), std::end(kCompositionFormats), format) ==
       std::end(kCompositionFormats))
     CompositionError();
-  AdaptTeleControlTables(format);
   header.Apply(station);
   ReadGrid(stream, station, station.Grid);
   if (station.IconFile[0] == '\0') StopDamaged(stream, "нет имени файла икон");

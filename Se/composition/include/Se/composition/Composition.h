@@ -3,7 +3,7 @@
 // object grids, the font list, the named tables of the telecontrol and
 // channel subsystems and the record store's files. The file may be plain
 // or packed; every read goes through the pack stream. The layout is in
-// vel/Station/README.md.
+// Se/composition/README.md.
 //
 // The reader and the writer share the classes here (one definition of each
 // format): CompositionHeader is the 94-byte station header both read and
@@ -50,6 +50,7 @@ struct StationRecord {
   int16_t Origin[2] = {};  // x, y of the station's cell (0, 0) in the common cell space
   int32_t FirstIndex = 0;
   int32_t LastIndex = 0;
+  uint16_t Format = 0;  // the format number of the station's header
   double Scale = 0;
   wl::TWindow* Window = nullptr;
   HumpYardList* HumpList = nullptr;

@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "Station/Composition.h"
-#include "Station/StationLoading.h"
+#include "Se/composition/Composition.h"
+#include "Se/composition/StationLoading.h"
 #include "platform/codepage.h"
 #include "qzlib/ByteImage.h"
 #include "qzlib/error.h"

@@ -2,9 +2,9 @@
 // mkcomposition, plain and packed, the header's round trip, the stops for
 // damaged files, and a composition cut at every length or with bytes
 // changed, each read in a child process as the program would read it.
-#include "Station/Composition.h"
-#include "Station/IconFont.h"
-#include "Station/StationLoading.h"
+#include "Se/composition/Composition.h"
+#include "Se/composition/IconFont.h"
+#include "Se/composition/StationLoading.h"
 #include "StoreSection.h"
 
 #include <gmock/gmock.h>
@@ -175,6 +175,9 @@ TEST_F(CompositionTest, SampleReadsTwoStationsAsDescribed) {
     EXPECT_EQ(t[i].Number, i + 1);
     EXPECT_EQ(t[i].RoleFlags, 515);
     EXPECT_EQ(t[i].RouteButtonMode, 2);
+    // Each station keeps its own header's format; the loading pass adapts
+    // the telecontrol tables to it.
+    EXPECT_EQ(t[i].Format, 1104);  // the sample polygon's format
     EXPECT_EQ(t[i].Grid.size(), static_cast<size_t>(expected[i].columns * expected[i].rows));
     EXPECT_EQ(t[i].ObjectGrid.size(), t[i].Grid.size());
   }

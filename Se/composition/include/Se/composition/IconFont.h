@@ -1,12 +1,12 @@
 #pragma once
 // Icon files (the 8x8 bitmap icons of a station's cell grid) and font files
 // (the bitmap glyphs of station texts). The layouts are in
-// vel/Station/README.md.
+// Se/composition/README.md.
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "Station/VectorIcon.h"
+#include "Se/composition/VectorIcon.h"
 
 class CompositionStream;
 

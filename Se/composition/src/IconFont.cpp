@@ -1,5 +1,5 @@
 // Icon files, font files and the glyph cache.
-#include "Station/IconFont.h"
+#include "Se/composition/IconFont.h"
 
 #include <fcntl.h>
 #include <strings.h>
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "Station/Composition.h"
+#include "Se/composition/Composition.h"
 #include "StoreSection.h"
 #include "platform/codepage.h"
 #include "platform/registry.h"

@@ -1,6 +1,6 @@
-#include "Station/StationLoading.h"
+#include "Se/composition/StationLoading.h"
 
-#include "Station/IconFont.h"
+#include "Se/composition/IconFont.h"
 #include "qzlib/error.h"
 #include "qzlib/GameSlots.h"
 

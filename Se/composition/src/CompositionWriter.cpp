@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "Station/Composition.h"
-#include "Station/IconFont.h"
+#include "Se/composition/Composition.h"
+#include "Se/composition/IconFont.h"
 #include "StoreSection.h"
 #include "platform/files.h"
 #include "qzlib/ByteImage.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Station/Composition.h"
+#include "Se/composition/Composition.h"
 
 // Reads the composition station by station into the station table (station
 // i gets the number i + 1) and the table of icon sets and opens the record
@@ -22,10 +22,6 @@ bool RestoringSavedData();
 std::vector<StationRecord>& StationTable();
 // The shared tables of the composition.
 CompositionTables& TheCompositionTables();
-
-// Reads the number boards of the stations; the value goes on to the
-// train-graph settings and to the restored warnings (0: no boards).
-int32_t ReadNumberBoards(bool clientSettings);
 
 // The pre-drawing pass over the station objects; on a simulator then the
 // freight-point descriptions (a progress step of their own), the per-object

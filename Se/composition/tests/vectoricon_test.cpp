@@ -2,7 +2,7 @@
 // image at 100 % and 200 % give the pixels of their bit planes; a region
 // that touches itself at a corner is traced at twice the size; the cases of
 // tracing that decide what is drawn.
-#include "Station/VectorIcon.h"
+#include "Se/composition/VectorIcon.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "Station/IconFont.h"
+#include "Se/composition/IconFont.h"
 #include "qzlib/text_utils.h"
 #include "wl/dc.h"
 

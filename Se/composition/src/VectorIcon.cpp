@@ -1,5 +1,5 @@
-// Vector icons: tracing, simplification and drawing (Station/VectorIcon.h).
-#include "Station/VectorIcon.h"
+// Vector icons: tracing, simplification and drawing (Se/composition/VectorIcon.h).
+#include "Se/composition/VectorIcon.h"
 
 #include <algorithm>
 #include <cstring>
