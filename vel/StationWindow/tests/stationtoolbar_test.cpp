@@ -12,8 +12,8 @@
 
 #include "Se/ObjectTable.h"
 #include "Simulate/SimulationStep.h"
-#include "Station/IconFont.h"
-#include "Station/StationLoading.h"
+#include "Se/composition/IconFont.h"
+#include "Se/composition/StationLoading.h"
 #include "StationWindow/VelStation.h"
 #include "frame/MainFrame.h"
 #include "frame/ToolBar.h"

@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "Se/o_base.h"
-#include "Station/Composition.h"
-#include "Station/StationLoading.h"
+#include "Se/composition/Composition.h"
+#include "Se/composition/StationLoading.h"
 #include "Tu/TuSystem.h"
 #include "qzlib/profile.h"
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Station/Composition.h"
+#include "Se/composition/Composition.h"
 #include "Tu/TuSystem.h"
 #include "qzlib/ByteImage.h"
 #include "qzlib/GameSlots.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Tu/TuExecute.h"
-#include "Station/Composition.h"
+#include "Se/composition/Composition.h"
 #include "engine/CommandRoad.h"
 #include "tu_fixture.h"
 

@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "Se/ObjectTable.h"
-#include "Station/StationLoading.h"
+#include "Se/composition/StationLoading.h"
 #include "Tu/TuProtocol.h"
 #include "Tu/TuExecute.h"
 #include "Tu/TuLoading.h"
