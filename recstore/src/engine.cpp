@@ -147,6 +147,7 @@ void IndexRecord(DbAddr address, Rec& rec) {
 
 void ClearContents() {
   Engine& e = State();
+  ++e.layoutGeneration;
   for (int i = 0; i < kDataFiles; ++i) {
     e.files[i] = DataFile{};
     e.files[i].number = AllFiles()[i].number;
@@ -464,6 +465,13 @@ int ReadRecord(void* image, size_t capacity, int expectedType) {
   return Done(kOk);
 }
 
+// A change of an element or picture record.
+static void NoteRecordChange(const Rec& rec) {
+  if (rec.typeIndex == 0 || rec.typeIndex == SLIDE_REC - OBJ_REC) ++State().layoutGeneration;
+}
+
+uint64_t LayoutGeneration() { return State().layoutGeneration; }
+
 int WriteRecord(const void* image, size_t size, int expectedType) {
   Entry in = Enter(Needs().Current());
   if (!in) return in.status;
@@ -472,6 +480,7 @@ int WriteRecord(const void* image, size_t size, int expectedType) {
   if (size < rec->image.size()) return Fail(kBufferTooSmall);
   KeyValues before;
   KeyValuesOf(*rec, before);
+  if (std::memcmp(rec->image.data(), image, rec->image.size()) != 0) NoteRecordChange(*rec);
   std::memcpy(rec->image.data(), image, rec->image.size());
   UpdateKeys(*rec, before);
   return Done(kOk);
@@ -505,6 +514,7 @@ int WriteField(int field, const void* value, size_t size) {
   if (size < f->width) return Fail(kBufferTooSmall);
   KeyValues before;
   KeyValuesOf(*rec, before);
+  if (std::memcmp(rec->image.data() + f->offset, value, f->width) != 0) NoteRecordChange(*rec);
   std::memcpy(rec->image.data() + f->offset, value, f->width);
   UpdateKeys(*rec, before);
   return Done(kOk);
@@ -526,6 +536,7 @@ int CreateRecord(int type, const void* image, size_t size) {
   rec->member.resize(layout.memberSets.size());
   uint32_t slot = ++file.lastSlot;
   DbAddr address = MakeAddress(file.number, slot);
+  NoteRecordChange(*rec);
   IndexRecord(address, *rec);
   file.slots.Put(slot, std::move(rec));
   e.current = address;
@@ -540,6 +551,7 @@ int DeleteRecord() {
   const TypeLayout& t = Layout(rec->typeIndex);
   for (const OwnerLink& o : rec->owns)
     if (o.count != 0) return Fail(kHasMembers);
+  NoteRecordChange(*rec);
   DbAddr address = e.current;
   for (size_t i = 0; i < t.memberSets.size(); ++i)
     if (rec->member[i].owner != 0) Unlink(address, *rec, t.memberSets[i]);
@@ -749,6 +761,8 @@ int Connect(int set) {
   if (status != kOk) return status;
   MemberLink& m = LinkOf(*rec, s);
   if (m.owner != 0) return Fail(kAlreadyConnected);
+  NoteRecordChange(*rec);
+  NoteRecordChange(*owner);
   Engine& e = in.e;
   DbAddr address = e.current;
   OwnerLink& o = OwnerLinkOf(*owner, s);
@@ -780,6 +794,8 @@ int Disconnect(int set) {
   if (address == 0) return Fail(kNoCurrentMember);
   Rec* rec = Lookup(address);
   if (rec == nullptr) return Fail(kBadAddress);
+  NoteRecordChange(*rec);
+  if (Rec* owner = Lookup(LinkOf(*rec, s).owner)) NoteRecordChange(*owner);
   Unlink(address, *rec, s);
   return Done(kOk);
 }

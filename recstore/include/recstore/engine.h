@@ -89,6 +89,13 @@ int Destroy(std::string_view name);
 
 int LastStatus();
 
+// A number that changes whenever the store's description of the station
+// elements may have changed: the store is opened, closed or emptied, or an
+// element record (OBJ_REC) or a picture record (SLIDE_REC) is created,
+// deleted, rewritten or linked into or out of a set. What is worked out
+// from the elements and their pictures may be kept while it stays the same.
+uint64_t LayoutGeneration();
+
 // Current record.
 int SetCurrentRecord(DbAddr address);
 int GetCurrentRecord(DbAddr* address);
