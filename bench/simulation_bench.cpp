@@ -14,8 +14,9 @@
 //   running_share       the share of the train-seconds in which the train
 //                       had a movement pending (was running): on the
 //                       sample's hauls of three block sections the four
-//                       trains of a track run one behind the other and
-//                       stop in turn at the closed signals ahead.
+//                       trains of a track run one behind the other, wait
+//                       in turn at the closed block signals and leave the
+//                       polygon at the haul's end or through the station.
 // SimulationStepAtSpeed10 drives the line of 50 stations as the program's
 // main timer does: the game clock at speed 10 and a step every 70 ms, for
 // 600 game seconds, and counts the game seconds the clock moved on.
@@ -47,7 +48,9 @@
 #include "Se/ObjectTable.h"
 #include "Se/SeGlobal.h"
 #include "Se/o_base.h"
+#include "Simulate/ModelSingletons.h"
 #include "Simulate/ModelState.h"
+#include "Simulate/SimulationLoading.h"
 #include "frame/ModelHooks.h"
 #include "Simulate/MovementEventQueue.h"
 #include "Simulate/SimulationClock.h"
@@ -148,6 +151,10 @@ class LineGame {
     BuildEventTextTable(RecordStoreInitialisedEmpty());
     LoadObjectTable(false);
     SetExchangeMode(Exchange::Local);
+    // The simulation's own start, as the local simulation's loading pass
+    // runs it: the block systems, the simulation objects.
+    InitSimulationParameters(false, false);
+    SimulationLoadingStep(true);
     return SeGlobal().StationCount() == stations_;
   }
 
@@ -271,8 +278,9 @@ class LineGame {
   std::unique_ptr<ModelState> state_;
 };
 
-// The speed of the trains: slow enough that the first of each track meets
-// the closed entry signal at the haul's end only after the run.
+// The trains' speed when placed; they run on at the speeds the signals and
+// the track allow. Placed slow, the leaders reach the haul's end later and
+// more of the trains run through more of the 600 seconds.
 constexpr int kTrainSpeed = 20;
 
 // The cost per train-second at 10 stations, for the ratio at 100.
