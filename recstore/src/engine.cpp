@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 
@@ -470,6 +471,19 @@ static void NoteRecordChange(const Rec& rec) {
   if (rec.typeIndex == 0 || rec.typeIndex == SLIDE_REC - OBJ_REC) ++State().layoutGeneration;
 }
 
+// A write of `size` bytes at `offset` of the record's image: a change of
+// the description unless it changes only an element's working state (its
+// route claim and fault marks, from OBJ_IN_ROUTE to the end).
+static void NoteRecordWrite(const Rec& rec, size_t offset, const uint8_t* bytes, size_t size) {
+  if (rec.typeIndex != 0 && rec.typeIndex != SLIDE_REC - OBJ_REC) return;
+  const size_t working = rec.typeIndex == 0 ? offsetof(ObjRec, OBJ_IN_ROUTE) : rec.image.size();
+  for (size_t i = 0; i < size && offset + i < working; ++i)
+    if (rec.image[offset + i] != bytes[i]) {
+      NoteRecordChange(rec);
+      return;
+    }
+}
+
 uint64_t LayoutGeneration() { return State().layoutGeneration; }
 
 int WriteRecord(const void* image, size_t size, int expectedType) {
@@ -480,7 +494,7 @@ int WriteRecord(const void* image, size_t size, int expectedType) {
   if (size < rec->image.size()) return Fail(kBufferTooSmall);
   KeyValues before;
   KeyValuesOf(*rec, before);
-  if (std::memcmp(rec->image.data(), image, rec->image.size()) != 0) NoteRecordChange(*rec);
+  NoteRecordWrite(*rec, 0, static_cast<const uint8_t*>(image), rec->image.size());
   std::memcpy(rec->image.data(), image, rec->image.size());
   UpdateKeys(*rec, before);
   return Done(kOk);
@@ -514,7 +528,7 @@ int WriteField(int field, const void* value, size_t size) {
   if (size < f->width) return Fail(kBufferTooSmall);
   KeyValues before;
   KeyValuesOf(*rec, before);
-  if (std::memcmp(rec->image.data() + f->offset, value, f->width) != 0) NoteRecordChange(*rec);
+  NoteRecordWrite(*rec, f->offset, static_cast<const uint8_t*>(value), f->width);
   std::memcpy(rec->image.data() + f->offset, value, f->width);
   UpdateKeys(*rec, before);
   return Done(kOk);
