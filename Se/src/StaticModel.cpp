@@ -13,6 +13,7 @@ void StaticModel::Clear() {
   repeatersBuilt = false;
   repeaters.clear();
   neighbourAtEnd.clear();
+  signalsAtJoint.clear();
 }
 
 StaticModel& CurrentStaticModel() {

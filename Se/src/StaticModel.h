@@ -5,9 +5,10 @@
 // each end of a picture joins. Kept in the game's state and worked out again
 // when the record store's description of the elements changes
 // (recstore::LayoutGeneration: the store opened, closed or emptied, an
-// element or picture record written); the repeaters also when the model
-// memory's links change (ModelMemory::LinkVersion). Nothing here depends on
-// the state bytes of the model memory.
+// element or picture record written); the repeaters and the signals at the
+// joints also when the model memory's links change (ModelMemory::
+// LinkVersion). Nothing here depends on the state bytes of the model memory:
+// what the switches' positions decide is never kept.
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -26,6 +27,15 @@ struct StaticModel {
   std::unordered_map<uint32_t, std::vector<recstore::DbAddr>> repeaters;
   // AdjacencyNeighbourAtEnd, by the element's address and the end.
   std::unordered_map<uint64_t, recstore::DbAddr> neighbourAtEnd;
+  // SignalsAtJoint of sections whose pictures have no switch members, by
+  // the section and the neighbour, for each type asked; kept while the
+  // model memory's links stay as they were (signalsLinkVersion).
+  struct SignalsAnswer {
+    int type;
+    std::vector<recstore::DbAddr> signals;
+  };
+  std::unordered_map<uint64_t, std::vector<SignalsAnswer>> signalsAtJoint;
+  uint64_t signalsLinkVersion = 0;
 
   void Clear();
 };
