@@ -387,7 +387,7 @@ void SimulationStepAtSpeed10(benchmark::State& state) {
   state.counters["steps"] = static_cast<double>(steps);
   state.counters["game_s_per_wall_s"] = inSteps > 0 ? gameSeconds / inSteps : 0;
   state.counters["core_share"] = wall > 0 ? cpu / wall : 0;
-  state.counters["running_share"] = LineGame::Running(trains) / static_cast<double>(trains.size());
+  state.counters["running_at_end"] = LineGame::Running(trains) / static_cast<double>(trains.size());
 }
 BENCHMARK(SimulationStepAtSpeed10)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
