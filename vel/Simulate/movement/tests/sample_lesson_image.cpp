@@ -8,11 +8,10 @@
 //
 // VEL_RECORD_LESSON_IMAGE=FILE writes the image of this run to FILE (the
 // way the recorded one was made) before the comparison.
-#include <cstdio>
-#include <map>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
+#include <map>
+#include <string>
 
 #include "sample_game_fixture.h"
 
