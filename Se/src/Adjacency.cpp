@@ -8,6 +8,7 @@
 #include "Se/ModelMemory.h"
 #include "Se/Painted.h"
 #include "Se/SeGlobal.h"
+#include "StaticModel.h"
 #include "qzlib/DbSlots.h"
 #include "qzlib/error.h"
 #include "recstore/engine.h"
@@ -110,7 +111,7 @@ bool AdjacencyIsTrack(DbAddr element) {
 
 DbAddr AdjacencyMasterOf(DbAddr element) {
   const int index = IndexOf(element);
-  ModelMemory& memory = ModelMemory::Instance();
+  const ModelMemory& memory = ModelMemory::Instance();
   const std::vector<uint32_t>& repeaters = memory.Repeaters();
   if (index <= 0 || static_cast<size_t>(index) >= repeaters.size()) return element;
   const uint32_t master = repeaters[index] & 0xFFFF;
@@ -123,17 +124,28 @@ DbAddr AdjacencyMasterOf(DbAddr element) {
 DbAddr AdjacencyElementOrRepeater(DbAddr section, int n) {
   if (n == 0) return section;
   const int index = IndexOf(section);
-  ModelMemory& memory = ModelMemory::Instance();
-  const std::vector<uint32_t>& repeaters = memory.Repeaters();
-  const std::vector<uint32_t>& addresses = memory.RecordAddresses();
   if (index <= 0 || n < 0) return 0;
-  int seen = 0;
-  for (size_t i = 1; i < repeaters.size() && i < addresses.size(); ++i)
-    if ((repeaters[i] & 0xFFFF) == static_cast<uint32_t>(index) && ++seen == n) return addresses[i];
-  return 0;
+  // The repeaters of every master, in index order, from one pass over the
+  // memory while its links stay as they are.
+  StaticModel& model = CurrentStaticModel();
+  const ModelMemory& memory = ModelMemory::Instance();
+  if (!model.repeatersBuilt || model.repeatersLinkVersion != memory.LinkVersion()) {
+    model.repeaters.clear();
+    const std::vector<uint32_t>& repeaters = memory.Repeaters();
+    const std::vector<uint32_t>& addresses = memory.RecordAddresses();
+    for (size_t i = 1; i < repeaters.size() && i < addresses.size(); ++i)
+      if ((repeaters[i] & 0xFFFF) != 0) model.repeaters[repeaters[i] & 0xFFFF].push_back(addresses[i]);
+    model.repeatersBuilt = true;
+    model.repeatersLinkVersion = memory.LinkVersion();
+  }
+  const auto found = model.repeaters.find(static_cast<uint32_t>(index));
+  if (found == model.repeaters.end() || static_cast<size_t>(n) > found->second.size()) return 0;
+  return found->second[static_cast<size_t>(n) - 1];
 }
 
-DbAddr AdjacencyNeighbourAtEnd(DbAddr element, int end) {
+namespace {
+
+DbAddr NeighbourAtEnd(DbAddr element, int end) {
   o_base e(element);
   if (e.Address() == 0 || !IsClassifiable(e)) return 0;
   ClassifyObject(e);
@@ -145,6 +157,25 @@ DbAddr AdjacencyNeighbourAtEnd(DbAddr element, int end) {
   const objgrid::JoiningEnd j = FindJoiningEnd(at, PaintedEndsAtCell());
   if (j.rank == 0) return 0;
   return o_base(painted.Station(), j.anchorX, j.anchorY).Address();
+}
+
+}  // namespace
+
+// The pictures' ends and the cells they meet in do not change while the
+// polygon stays loaded: each answer is kept.
+DbAddr AdjacencyNeighbourAtEnd(DbAddr element, int end) {
+  if (!recstore::IsOpen()) return NeighbourAtEnd(element, end);
+  const uint64_t key = StaticModelKey(element, static_cast<uint32_t>(end));
+  {
+    StaticModel& model = CurrentStaticModel();
+    if (const auto hit = model.neighbourAtEnd.find(key); hit != model.neighbourAtEnd.end()) return hit->second;
+  }
+  const uint64_t before = recstore::LayoutGeneration();
+  const DbAddr found = NeighbourAtEnd(element, end);
+  // A search that numbered a picture's ends in the store is not kept: the
+  // next one reads the numbered ends.
+  if (recstore::LayoutGeneration() == before) CurrentStaticModel().neighbourAtEnd[key] = found;
+  return found;
 }
 
 EndNeighbours AdjacencyEndNeighbours(DbAddr element) {

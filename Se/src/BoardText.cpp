@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <set>
+#include <utility>
 
 #include "Se/Adjacency.h"
 #include "Se/Boards.h"
@@ -68,7 +69,7 @@ void WriteEntry(qz::ByteWriter& out, const BoardTextEntry& e) {
 // repeater's.
 bool AcceptableStateIndex(int32_t index) {
   ModelMemory& memory = ModelMemory::Instance();
-  return index >= 1 && memory.Contains(index) && memory.Repeaters()[static_cast<size_t>(index)] == 0;
+  return index >= 1 && memory.Contains(index) && std::as_const(memory).Repeaters()[static_cast<size_t>(index)] == 0;
 }
 
 void MarkBoardForRedraw(recstore::DbAddr address) {

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+#include <utility>
 
 #include "Se/ModelMemory.h"
 #include "Se/SeGlobal.h"
@@ -142,7 +143,7 @@ bool ExchangeFile::Create() {
   std::vector<ExchangeEntry> entries;
   // A slice may reach past the highest index in use: those bytes read 0.
   for (int32_t i = first; i <= last && static_cast<uint32_t>(i) < memory.Count(); ++i) {
-    const uint32_t address = memory.RecordAddresses()[static_cast<size_t>(i)];
+    const uint32_t address = std::as_const(memory).RecordAddresses()[static_cast<size_t>(i)];
     if (address == 0) continue;
     const o_base object(address);
     if (object.Address() == 0 || object.Find() != address) continue;

@@ -1,6 +1,7 @@
 // The counter of button presses: its count in the board-text table, its
 // start value and its four digits on the station's scheme.
 #include <cstdio>
+#include <utility>
 
 #include "CounterText.h"
 #include "Se/Lamps.h"
@@ -21,7 +22,7 @@ int32_t o_counter::Count() const {
 void o_counter::SetCount(int64_t count) {
   ModelMemory& memory = ModelMemory::Instance();
   if (HARD_POS < 1 || !memory.Contains(HARD_POS)) return;
-  if (memory.Repeaters()[static_cast<size_t>(HARD_POS)] > 0) return;  // a repeater counts nothing itself
+  if (std::as_const(memory).Repeaters()[static_cast<size_t>(HARD_POS)] > 0) return;  // a repeater counts nothing itself
   const auto number = static_cast<int32_t>(((count % 10000) + 10000) % 10000);
   if (!CounterTextStore(*this, number)) return;
   MarkForRedraw(memory.StateView());
@@ -70,7 +71,7 @@ bool LampPaint(const o_base& element, wl::TDC& dc) {
 
 void LampsStartUp() {
   ModelMemory& memory = ModelMemory::Instance();
-  const std::vector<uint32_t>& addresses = memory.RecordAddresses();
+  const std::vector<uint32_t>& addresses = std::as_const(memory).RecordAddresses();
   for (uint32_t i = 1; i < memory.Count() && i < addresses.size(); ++i) {
     if (addresses[i] == 0) continue;
     const o_base element(addresses[i]);

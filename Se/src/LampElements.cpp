@@ -3,6 +3,7 @@
 // link-control lamps.
 #include <cctype>
 #include <cstring>
+#include <utility>
 
 #include "Se/ElementEvents.h"
 #include "Se/Lamps.h"
@@ -97,7 +98,7 @@ void ResendStationStates(const o_base& lamp) {
     for (int pass = 0; pass < 2; ++pass)
       for (int32_t i = station->FirstIndex; i <= station->LastIndex; ++i) {
         if (i < 1 || !memory.Contains(i) || memory.Live()[static_cast<size_t>(i)] == 0) continue;
-        const uint32_t record = memory.RecordAddresses()[static_cast<size_t>(i)];
+        const uint32_t record = std::as_const(memory).RecordAddresses()[static_cast<size_t>(i)];
         if (record != 0) TheElementEvents().UartProcessFrame(record, 0);
       }
   }
@@ -176,10 +177,10 @@ void o_lmpoff::SetLinkColour(bool good) {
   const char colour = STATE[1].ICCLR;
   ChangeStoredRecord(Address(), [colour](obj_rec& r) { r.STATE[1].ICCLR = colour; });
   ModelMemory& memory = ModelMemory::Instance();
-  const std::vector<uint32_t>& repeaters = memory.Repeaters();
+  const std::vector<uint32_t>& repeaters = std::as_const(memory).Repeaters();
   for (size_t j = 1; j < repeaters.size() && j < memory.Count(); ++j) {
     if (HARD_POS < 1 || repeaters[j] != static_cast<uint32_t>(HARD_POS)) continue;
-    const recstore::DbAddr address = memory.RecordAddresses()[j];
+    const recstore::DbAddr address = std::as_const(memory).RecordAddresses()[j];
     if (ChangeStoredRecord(address, [colour](obj_rec& r) { r.STATE[1].ICCLR = colour; }))
       o_base(address).MarkForRedraw(memory.PaintView());
   }

@@ -1,5 +1,6 @@
 // The one-time start pass of the link-control lamps (types 15 and 16).
 #include <vector>
+#include <utility>
 
 #include "Se/Lamps.h"
 #include "Se/ModelMemory.h"
@@ -42,10 +43,10 @@ int LampOffStartPass() {
     clock.AddAlarm((a & 15) + 1, reinterpret_cast<void*>(static_cast<uintptr_t>(a)));
     // Index 0 is no element's: every index that repeats nothing holds 0.
     if (index < 1) continue;
-    const std::vector<uint32_t>& links = memory.Repeaters();
+    const std::vector<uint32_t>& links = std::as_const(memory).Repeaters();
     for (uint32_t j = 1; j + 1 <= memory.Count() && j < links.size(); ++j) {
       if (links[j] != static_cast<uint32_t>(index)) continue;
-      const uint32_t linked = memory.RecordAddresses()[j];
+      const uint32_t linked = std::as_const(memory).RecordAddresses()[j];
       ObjRec r{};
       if (linked == 0 || SetCurrentRecord(linked) != kOk || ReadRecord(r) != kOk) continue;
       r.STATE[2].ICCLR = r.STATE[1].ICCLR;

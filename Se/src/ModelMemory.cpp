@@ -11,6 +11,7 @@ void ModelMemory::Resize(uint32_t n) {
   addresses_.resize(n, 0);
   repeaters_.resize(n, 0);
   count_ = n;
+  ++linkVersion_;
 }
 
 void ModelMemory::GrowToHold(uint32_t index) {

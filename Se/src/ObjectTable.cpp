@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <vector>
+#include <utility>
 
 #include "Se/ElementEvents.h"
 #include "Se/ModelMemory.h"
@@ -151,7 +152,7 @@ void TakeObject(DbAddr address, recstore::ObjRec& rec, bool savedData, int32_t& 
 
 void CheckRepeaters(const LoadState& state) {
   ModelMemory& memory = ModelMemory::Instance();
-  const std::vector<uint32_t>& repeaters = memory.Repeaters();
+  const std::vector<uint32_t>& repeaters = std::as_const(memory).Repeaters();
   for (uint32_t i = 1; i < memory.Count(); ++i) {
     const uint32_t r = repeaters[i];
     if (r >= memory.Count()) SystemFailureFmt("Неверный повторитель [%d]=%d", i, static_cast<int32_t>(r));

@@ -16,6 +16,7 @@
 #include "recstore/engine.h"
 #include "wl/dc.h"
 #include "wl/window.h"
+#include "StaticModel.h"
 
 using recstore::DbAddr;
 
@@ -243,10 +244,24 @@ o_base PaintedAt(const StationRecord& station, int x, int y, int type, int natur
   return found;
 }
 
-std::vector<PieceHeader> Headers(const o_base& element) {
+std::vector<PieceHeader> ReadHeaders(const o_base& element) {
   std::vector<PieceHeader> all;
   for (PictureCursor c(element); c.AtPiece(); c.Next()) all.push_back(c.Header());
   return all;
+}
+
+// The pieces' headers of the element's picture, read from the store once
+// while the store's description of the elements stays the same (a damaged
+// picture is logged once). The reference holds until the store's
+// description changes.
+const std::vector<PieceHeader>& Headers(const o_base& element) {
+  static const std::vector<PieceHeader> kNone;
+  if (!recstore::IsOpen() || element.Address() == 0) return kNone;
+  StaticModel& model = CurrentStaticModel();
+  const uint64_t key = StaticModelKey(element.Address(), static_cast<uint32_t>(element.TWIN));
+  auto hit = model.headers.find(key);
+  if (hit == model.headers.end()) hit = model.headers.emplace(key, ReadHeaders(element)).first;
+  return hit->second;
 }
 
 }  // namespace
@@ -420,6 +435,7 @@ int o_spaint::EndCount() {
         }
   }
   // The numbers are kept in the store, so that they stay the element's.
+  if (std::find(changed.begin(), changed.end(), true) == changed.end()) return count;
   size_t p = 0;
   for (PictureCursor c(*this); c.AtPiece() && p < headers.size(); c.Next(), ++p)
     if (changed[p]) c.RewriteHeader(headers[p]);
@@ -427,7 +443,7 @@ int o_spaint::EndCount() {
 }
 
 std::optional<objgrid::EndDescriptor> o_spaint::EndDescriptor(int number) const {
-  const std::vector<PieceHeader> headers = Headers(*this);
+  const std::vector<PieceHeader>& headers = Headers(*this);
   if (headers.empty()) {
     LogError("Нет изображения у объекта %s", FullName().c_str());
     return std::nullopt;

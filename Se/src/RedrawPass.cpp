@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "Se/ElementEvents.h"
 #include "Se/ExchangeFile.h"
@@ -130,13 +131,13 @@ void ApplyThroughChannels(ModelMemory& m, uint32_t i) {
     const std::vector<uint8_t> copy = live;
     TheElementEvents().UartApplyObjectCode(live, i);
     for (uint32_t j = 1; j < m.Count(); ++j)
-      if (live[j] & kStateFetchAgain) TheElementEvents().UartBitProcess(m.RecordAddresses()[j]);
+      if (live[j] & kStateFetchAgain) TheElementEvents().UartBitProcess(std::as_const(m).RecordAddresses()[j]);
     for (uint32_t j = 1; j < m.Count(); ++j)
       if (live[j] != copy[j]) PassStateToLayout(static_cast<int32_t>(j), live[j]);
   } else {
     TheElementEvents().UartApplyObjectCode(live, i);
-    if ((live[i] & kStateFetchAgain) && TheElementEvents().UartNeedsRefetch(m.RecordAddresses()[i]))
-      TheElementEvents().UartBitProcess(m.RecordAddresses()[i]);
+    if ((live[i] & kStateFetchAgain) && TheElementEvents().UartNeedsRefetch(std::as_const(m).RecordAddresses()[i]))
+      TheElementEvents().UartBitProcess(std::as_const(m).RecordAddresses()[i]);
   }
 }
 
@@ -144,7 +145,7 @@ void ApplyThroughChannels(ModelMemory& m, uint32_t i) {
 void HandleChange(ModelMemory& m, const PassFlags& f, uint32_t i) {
   std::vector<uint8_t>& live = m.Live();
   std::vector<uint8_t>& done = m.Processed();
-  const uint32_t address = m.RecordAddresses()[i];
+  const uint32_t address = std::as_const(m).RecordAddresses()[i];
   o_base e(address);
 
   if (live[i] & kStateFetchAgain) {
@@ -252,17 +253,17 @@ void Repeaters(ModelMemory& m, const PassFlags& f) {
   std::vector<uint8_t>& live = m.Live();
   std::vector<uint8_t>& done = m.Processed();
   for (uint32_t i = 1; i < m.Count(); ++i) {
-    const uint32_t master = m.Repeaters()[i];
+    const uint32_t master = std::as_const(m).Repeaters()[i];
     if (master < 1 || master >= m.Count() || done[i] == done[master]) continue;
-    o_base e(m.RecordAddresses()[i]);
+    o_base e(std::as_const(m).RecordAddresses()[i]);
     ClassifyObject(e);
     if (static_cast<unsigned char>(e.OBJ_NATURE) != 4 && ((done[i] ^ done[master]) & ~kStateRedrawMark))
       ElementStateChanged(e, done[i], done[master]);
     live[i] = done[i] = done[master];
     m.Display()[i] = m.Display()[master];
     m.FollowBlink(static_cast<uint16_t>(i), static_cast<uint16_t>(master));
-    MarkHandled(f, i, m.RecordAddresses()[i]);
-    if (f.channel) TheElementEvents().UartSendObjectByte(m.RecordAddresses()[i], done[i]);
+    MarkHandled(f, i, std::as_const(m).RecordAddresses()[i]);
+    if (f.channel) TheElementEvents().UartSendObjectByte(std::as_const(m).RecordAddresses()[i], done[i]);
   }
 }
 
@@ -273,7 +274,7 @@ void Blink(ModelMemory& m, const PassFlags& f) {
     std::sort(list.begin(), list.end());
     for (uint16_t i : list) {
       if (!m.IsBlinking(i) || i >= m.Count()) continue;
-      o_base e(m.RecordAddresses()[i]);
+      o_base e(std::as_const(m).RecordAddresses()[i]);
       const int k = e.StateIndex(m.Processed()[i] & 0x1F);
       if (k < 0) SystemFailureAt("A", "Objdraw", 838);
       const uint8_t old = m.Display()[i];
@@ -322,7 +323,7 @@ void InvalidateChanged(ModelMemory& m) {
     }
     // An index of a station without a window keeps its painted byte.
     if (static_cast<int32_t>(i) < station->FirstIndex) continue;
-    o_base e(m.RecordAddresses()[i]);
+    o_base e(std::as_const(m).RecordAddresses()[i]);
     if (e.Address() == 0 || !IsClassifiable(e)) continue;
     ClassifyObject(e);
     const bool whole = (painted[i] & kStateRedrawMark) || Nature(e, 4);

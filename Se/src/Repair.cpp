@@ -1,5 +1,7 @@
 #include "Se/Repair.h"
 
+#include <utility>
+
 #include "Se/ElementEvents.h"
 #include "Se/ModelMemory.h"
 #include "Se/o_base.h"
@@ -13,7 +15,7 @@ bool RepairObject(int32_t index) {
     LogError("Исправление объекта [%d] вне памяти модели отклонено", index);
     return false;
   }
-  const o_base element(memory.RecordAddresses()[static_cast<size_t>(index)]);
+  const o_base element(std::as_const(memory).RecordAddresses()[static_cast<size_t>(index)]);
   if (element.OBJ_NATURE & 4) {
     const uint8_t state = SwitchStateFromPosition(element);
     DebugTrace().PrintFmt(" %s %d : Исправление стрелки %s - состояние %d", __FILE__, __LINE__, element.BaseName(),

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "Se/ElementEvents.h"
 #include "Se/ModelMemory.h"
@@ -188,7 +189,7 @@ void PassStateToLayout(int32_t index, uint8_t state) {
   ModelMemory& memory = ModelMemory::Instance();
   bool isSwitch = false;
   if (memory.Contains(index)) {
-    o_base element(memory.RecordAddresses()[static_cast<size_t>(index)]);
+    o_base element(std::as_const(memory).RecordAddresses()[static_cast<size_t>(index)]);
     isSwitch = (element.OBJ_NATURE & 4) != 0;
   }
   if (isSwitch && state == 0) state = static_cast<uint8_t>(TheElementEvents().LayoutBindingValue(index) & ~0x83);

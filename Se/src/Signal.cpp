@@ -9,6 +9,7 @@
 #include "Se/ModelMemory.h"
 #include "Se/Signals.h"
 #include "SignalTrack.h"
+#include "StaticModel.h"
 #include "qzlib/DbSlots.h"
 #include "qzlib/GameClock.h"
 #include "qzlib/error.h"
@@ -110,13 +111,28 @@ DbAddr TrackSectionBeyond(DbAddr element, int end) {
   return e.OBJ_NATURE == 1 ? joined : 0;
 }
 
-std::vector<DbAddr> SignalsAtJoint(DbAddr section, DbAddr neighbour, int type) {
+namespace {
+
+constexpr int kSwitchNature = 4;
+
+// Whether the element's ends follow no switch: its first slave is no switch
+// member, so its picture's live ends are those of its first piece.
+bool EndsFollowNoSwitch(const o_base& element) {
+  o_base first;
+  return !element.SlaveAt(0, first) || (first.OBJ_NATURE & kSwitchNature) == 0;
+}
+
+// SignalsAtJoint worked out; `keep` false when the answer depends on a
+// switch's position or on a picture without ends.
+std::vector<DbAddr> FindSignalsAtJoint(DbAddr section, DbAddr neighbour, int type, bool& keep) {
   std::vector<DbAddr> found;
-  if (section == 0) return found;
+  keep = true;
   const DbAddr target = TrackResolve(neighbour);
   for (DbAddr e : TrackSharingStateByte(section)) {
     int end = -1;
-    for (int code : TrackEndCodes(e))
+    const std::vector<int> codes = TrackEndCodes(e);
+    if (codes.empty() || !EndsFollowNoSwitch(o_base(e))) keep = false;
+    for (int code : codes)
       if (TrackSectionBeyond(e, code) == target) {
         end = code;
         break;
@@ -133,6 +149,35 @@ std::vector<DbAddr> SignalsAtJoint(DbAddr section, DbAddr neighbour, int type) {
       if (std::find(found.begin(), found.end(), signal) == found.end()) found.push_back(signal);
       if (type != 0) break;
     }
+  }
+  return found;
+}
+
+}  // namespace
+
+// The signals at a joint of sections drawn without switches stay the same
+// while the polygon stays loaded: each answer is kept.
+std::vector<DbAddr> SignalsAtJoint(DbAddr section, DbAddr neighbour, int type) {
+  if (section == 0) return {};
+  bool keep = false;
+  if (!recstore::IsOpen()) return FindSignalsAtJoint(section, neighbour, type, keep);
+  const uint64_t key = StaticModelKey(section, neighbour);
+  const uint64_t links = ModelMemory::Instance().LinkVersion();
+  {
+    StaticModel& model = CurrentStaticModel();
+    if (model.signalsLinkVersion != links) {
+      model.signalsAtJoint.clear();
+      model.signalsLinkVersion = links;
+    }
+    if (const auto hit = model.signalsAtJoint.find(key); hit != model.signalsAtJoint.end())
+      for (const StaticModel::SignalsAnswer& answer : hit->second)
+        if (answer.type == type) return answer.signals;
+  }
+  const uint64_t before = recstore::LayoutGeneration();
+  std::vector<DbAddr> found = FindSignalsAtJoint(section, neighbour, type, keep);
+  if (keep && recstore::LayoutGeneration() == before && ModelMemory::Instance().LinkVersion() == links) {
+    StaticModel& model = CurrentStaticModel();
+    if (model.signalsLinkVersion == links) model.signalsAtJoint[key].push_back({type, found});
   }
   return found;
 }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <utility>
 
 #include "qzlib/DbSlots.h"
 #include "qzlib/error.h"
@@ -132,7 +133,7 @@ int16_t ObjectMemoryIndex(uint32_t object) {
 
 uint32_t ObjectDbaByIndex(uint16_t index) {
   ModelMemory& memory = ModelMemory::Instance();
-  return index > 0 && memory.Contains(index) ? memory.RecordAddresses()[index] : 0;
+  return index > 0 && memory.Contains(index) ? std::as_const(memory).RecordAddresses()[index] : 0;
 }
 
 void SetObjectStateByIndex(uint16_t index, uint8_t state) {
@@ -176,8 +177,8 @@ const std::vector<uint32_t>& ObjectsSharingStateByte(uint32_t object) {
   const int16_t index = ObjectMemoryIndex(object);
   ModelMemory& memory = ModelMemory::Instance();
   if (index > 0) {
-    for (uint32_t i = 1; i < memory.Count() && i < memory.Repeaters().size(); ++i)
-      if (memory.Repeaters()[i] == static_cast<uint32_t>(index)) list.push_back(memory.RecordAddresses()[i]);
+    for (uint32_t i = 1; i < memory.Count() && i < std::as_const(memory).Repeaters().size(); ++i)
+      if (std::as_const(memory).Repeaters()[i] == static_cast<uint32_t>(index)) list.push_back(std::as_const(memory).RecordAddresses()[i]);
   }
   return cache.emplace(object, std::move(list)).first->second;
 }

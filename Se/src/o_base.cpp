@@ -3,6 +3,7 @@
 #include "Se/o_base.h"
 
 #include <cstring>
+#include <utility>
 
 #include "Se/ModelMemory.h"
 #include "Se/composition/StationLoading.h"
@@ -207,14 +208,14 @@ DbAddr o_base::Find() const {
   if (HARD_POS < 1) return 0;
   ModelMemory& memory = ModelMemory::Instance();
   const uint32_t master = memory.MasterOf(static_cast<uint32_t>(HARD_POS));
-  return master < memory.Count() ? memory.RecordAddresses()[master] : 0;
+  return master < memory.Count() ? std::as_const(memory).RecordAddresses()[master] : 0;
 }
 
 void o_base::MarkForRedraw(std::vector<uint8_t>& states) const {
   if (HARD_POS < 0) return;
   const uint32_t index = static_cast<uint32_t>(HARD_POS);
   if (index < states.size()) states[index] |= kStateRedrawMark;
-  const std::vector<uint32_t>& repeaters = ModelMemory::Instance().Repeaters();
+  const std::vector<uint32_t>& repeaters = std::as_const(ModelMemory::Instance()).Repeaters();
   for (size_t i = 0; i < repeaters.size() && i < states.size(); ++i)
     if (repeaters[i] == index) states[i] |= kStateRedrawMark;
 }

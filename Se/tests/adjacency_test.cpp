@@ -13,6 +13,7 @@
 #include "Se/Adjacency.h"
 #include "Se/ModelMemory.h"
 #include "Se/ObjectTable.h"
+#include "Se/Painted.h"
 #include "Se/SeGlobal.h"
 #include "Se/o_base.h"
 #include "Se/composition/StationLoading.h"
@@ -139,6 +140,35 @@ TEST_F(AdjacencyTest, ASectionWithThreeNeighboursStopsWithTheLayers) {
             "слой 1: Участок      IП(2)     и <пусто>\r\n"
             "слой 2: Участок     Н2П(1)     и <пусто>\r\n"
             "слой 3: Участок      КП(2)     и <пусто>");
+}
+
+// The answers kept for the loaded polygon follow what they come from: a
+// repeater set after the first question, a picture taken away from the
+// store, a store read again from the composition.
+TEST_F(AdjacencyTest, KeptAnswersFollowTheRepeatersAndThePictures) {
+  const DbAddr master = A("IП", 2);
+  EXPECT_EQ(AdjacencyElementOrRepeater(master, 1), A("КП", 2));
+  EXPECT_EQ(AdjacencyElementOrRepeater(master, 2), 0u);
+  ModelMemory::Instance().Repeaters().at(o_base(Named("Н2П", 1), true).HARD_POS) =
+      static_cast<uint32_t>(o_base(master).HARD_POS);
+  EXPECT_EQ(AdjacencyElementOrRepeater(master, 1), A("Н2П"));
+  EXPECT_EQ(AdjacencyElementOrRepeater(master, 2), A("КП", 2));
+
+  const EndNeighbours drawn = AdjacencyEndNeighbours(A("Н2П"));
+  EXPECT_EQ((std::set<DbAddr>{drawn.first, drawn.second}), (std::set<DbAddr>{A("Н1П"), A("Н3П")}));
+  ASSERT_TRUE(PictureCursor::RemoveAll(o_base(A("Н2П"))));
+  const EndNeighbours none = AdjacencyEndNeighbours(A("Н2П"));
+  EXPECT_EQ(none.count, 0);
+
+  // The store read again, into a folder of its own: the picture and the
+  // sample's repeaters are back.
+  recstore::Close();
+  ASSERT_NO_FATAL_FAILURE(ReadSample("[пути]\r\nВремФайлы=" + (dir_ / "store2").string() + "\r\n"));
+  LoadObjectTable(false);
+  EXPECT_EQ(AdjacencyElementOrRepeater(A("IП", 2), 1), A("КП", 2));
+  EXPECT_EQ(AdjacencyElementOrRepeater(A("IП", 2), 2), 0u);
+  const EndNeighbours again = AdjacencyEndNeighbours(A("Н2П"));
+  EXPECT_EQ((std::set<DbAddr>{again.first, again.second}), (std::set<DbAddr>{A("Н1П"), A("Н3П")}));
 }
 
 TEST_F(AdjacencyTest, TheIteratorWalksSideAThenSideB) {

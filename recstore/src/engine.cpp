@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 
@@ -152,6 +153,7 @@ void IndexRecord(DbAddr address, Rec& rec) {
 
 void ClearContents() {
   Engine& e = State();
+  ++e.layoutGeneration;
   for (int i = 0; i < kDataFiles; ++i) {
     e.files[i] = DataFile{};
     e.files[i].number = AllFiles()[i].number;
@@ -469,6 +471,26 @@ int ReadRecord(void* image, size_t capacity, int expectedType) {
   return Done(kOk);
 }
 
+// A change of an element or picture record.
+static void NoteRecordChange(const Rec& rec) {
+  if (rec.typeIndex == 0 || rec.typeIndex == SLIDE_REC - OBJ_REC) ++State().layoutGeneration;
+}
+
+// A write of `size` bytes at `offset` of the record's image: a change of
+// the description unless it changes only an element's working state (its
+// route claim and fault marks, from OBJ_IN_ROUTE to the end).
+static void NoteRecordWrite(const Rec& rec, size_t offset, const uint8_t* bytes, size_t size) {
+  if (rec.typeIndex != 0 && rec.typeIndex != SLIDE_REC - OBJ_REC) return;
+  const size_t working = rec.typeIndex == 0 ? offsetof(ObjRec, OBJ_IN_ROUTE) : rec.image.size();
+  for (size_t i = 0; i < size && offset + i < working; ++i)
+    if (rec.image[offset + i] != bytes[i]) {
+      NoteRecordChange(rec);
+      return;
+    }
+}
+
+uint64_t LayoutGeneration() { return State().layoutGeneration; }
+
 int WriteRecord(const void* image, size_t size, int expectedType) {
   Entry in = Enter(Needs().Current());
   if (!in) return in.status;
@@ -480,6 +502,7 @@ int WriteRecord(const void* image, size_t size, int expectedType) {
   NoteGameChange();
   KeyValues before;
   KeyValuesOf(*rec, before);
+  NoteRecordWrite(*rec, 0, static_cast<const uint8_t*>(image), rec->image.size());
   std::memcpy(rec->image.data(), image, rec->image.size());
   UpdateKeys(*rec, before);
   return Done(kOk);
@@ -515,6 +538,7 @@ int WriteField(int field, const void* value, size_t size) {
   NoteGameChange();
   KeyValues before;
   KeyValuesOf(*rec, before);
+  NoteRecordWrite(*rec, f->offset, static_cast<const uint8_t*>(value), f->width);
   std::memcpy(rec->image.data() + f->offset, value, f->width);
   UpdateKeys(*rec, before);
   return Done(kOk);
@@ -537,6 +561,7 @@ int CreateRecord(int type, const void* image, size_t size) {
   rec->member.resize(layout.memberSets.size());
   uint32_t slot = ++file.lastSlot;
   DbAddr address = MakeAddress(file.number, slot);
+  NoteRecordChange(*rec);
   IndexRecord(address, *rec);
   file.slots.Put(slot, std::move(rec));
   e.current = address;
@@ -552,6 +577,7 @@ int DeleteRecord() {
   for (const OwnerLink& o : rec->owns)
     if (o.count != 0) return Fail(kHasMembers);
   NoteGameChange();
+  NoteRecordChange(*rec);
   DbAddr address = e.current;
   for (size_t i = 0; i < t.memberSets.size(); ++i)
     if (rec->member[i].owner != 0) Unlink(address, *rec, t.memberSets[i]);
@@ -762,6 +788,8 @@ int Connect(int set) {
   MemberLink& m = LinkOf(*rec, s);
   if (m.owner != 0) return Fail(kAlreadyConnected);
   NoteGameChange();
+  NoteRecordChange(*rec);
+  NoteRecordChange(*owner);
   Engine& e = in.e;
   DbAddr address = e.current;
   OwnerLink& o = OwnerLinkOf(*owner, s);
@@ -794,6 +822,8 @@ int Disconnect(int set) {
   Rec* rec = Lookup(address);
   if (rec == nullptr) return Fail(kBadAddress);
   NoteGameChange();
+  NoteRecordChange(*rec);
+  if (Rec* owner = Lookup(LinkOf(*rec, s).owner)) NoteRecordChange(*owner);
   Unlink(address, *rec, s);
   return Done(kOk);
 }

@@ -162,6 +162,8 @@ struct Engine {
   DbAddr current = 0;
   int status = 0;
   std::string openError;
+  // See LayoutGeneration (engine.h).
+  uint64_t layoutGeneration = 0;
 };
 
 Engine& State();

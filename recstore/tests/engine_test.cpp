@@ -1,6 +1,7 @@
 // The engine's operations as the station model and the movement code use them.
 #include "store_fixture.h"
 
+#include <functional>
 #include <vector>
 
 using namespace recstore;
@@ -328,4 +329,70 @@ TEST_F(EngineTest, BadAddressesAndNumbersStopUnlessExpected) {
   EXPECT_EXIT(ReadField(CODE, nullptr, 0), ::testing::ExitedWithCode(1), "");  // a group part
   EXPECT_EXIT(FirstRecord(10012), ::testing::ExitedWithCode(1), "");
   EXPECT_NE(Read("system.err").find("Ошибка базы данных; код -5"), std::string::npos);
+}
+
+// The description's number moves with every change of an element or a
+// picture record that may change what is worked out from them, and stays
+// with the element's working state, the other records and unchanged
+// writes.
+TEST_F(EngineTest, TheLayoutGenerationFollowsElementAndPictureChanges) {
+  const DbAddr element = Make(Obj("a", 1, 2));
+  ASSERT_EQ(CurrentRecordBecomesOwner(SLIDE_SET), kOk);
+  const DbAddr slide = Make(SlideRec{});
+  ASSERT_EQ(Connect(SLIDE_SET), kOk);
+  const DbAddr unit = Make(Pe(5));
+  const DbAddr spare = Make(SlideRec{});
+  const char one = 1;
+  const int16_t x = 9;
+  const DbAddr claim = 77;
+  const int32_t number = 6;
+  struct Case {
+    const char* what;
+    std::function<int()> change;
+    bool moves;
+  } cases[] = {
+      {"element field", [&] { SetCurrentRecord(element); return WriteField(OBJ_X, &x, sizeof x); }, true},
+      {"the same value again", [&] { SetCurrentRecord(element); return WriteField(OBJ_X, &x, sizeof x); }, false},
+      {"route claim", [&] { SetCurrentRecord(element); return WriteField(OBJ_IN_ROUTE, &claim, sizeof claim); }, false},
+      {"fault marks", [&] { SetCurrentRecord(element); return WriteField(OBJ_BROKED, &one, 1); }, false},
+      {"whole element, claim only", [&] {
+         SetCurrentRecord(element);
+         ObjRec r{};
+         ReadRecord(r);
+         r.OBJ_IN_ROUTE = 78;
+         return WriteRecord(r);
+       }, false},
+      {"whole element, type", [&] {
+         SetCurrentRecord(element);
+         ObjRec r{};
+         ReadRecord(r);
+         r.OBJTYPE = 5;
+         return WriteRecord(r);
+       }, true},
+      {"picture record", [&] {
+         SetCurrentRecord(slide);
+         SlideRec s{};
+         s.SLIDE_DATA[3] = 1;
+         return WriteRecord(s);
+       }, true},
+      {"unit record", [&] { SetCurrentRecord(unit); return WriteField(NOMER_PE, &number, sizeof number); }, false},
+      {"new unit", [&] { return CreateRecord(Pe(8)); }, false},
+      {"new element", [&] { return CreateRecord(Obj("b")); }, true},
+      {"picture linked", [&] {
+         SetCurrentOwner(SLIDE_SET, element);
+         SetCurrentRecord(spare);
+         return Connect(SLIDE_SET);
+       }, true},
+      {"picture unlinked", [&] {
+         SetCurrentOwner(SLIDE_SET, element);
+         SetCurrentMember(SLIDE_SET, spare);
+         return Disconnect(SLIDE_SET);
+       }, true},
+      {"picture deleted", [&] { SetCurrentRecord(spare); return DeleteRecord(); }, true},
+  };
+  for (const Case& c : cases) {
+    const uint64_t before = LayoutGeneration();
+    ASSERT_EQ(c.change(), kOk) << c.what;
+    EXPECT_EQ(LayoutGeneration() != before, c.moves) << c.what;
+  }
 }

@@ -45,8 +45,15 @@ class ModelMemory {
   std::vector<uint8_t>& Display() { return display_; }
   std::vector<uint8_t>& BitCounts() { return bits_; }
   std::vector<uint8_t>& Tracking() { return tracking_; }
-  std::vector<uint32_t>& RecordAddresses() { return addresses_; }
-  std::vector<uint32_t>& Repeaters() { return repeaters_; }
+  // The element addresses and the repeaters' masters by index. The
+  // writable access counts as a change of either (see LinkVersion).
+  std::vector<uint32_t>& RecordAddresses() { return ++linkVersion_, addresses_; }
+  std::vector<uint32_t>& Repeaters() { return ++linkVersion_, repeaters_; }
+  const std::vector<uint32_t>& RecordAddresses() const { return addresses_; }
+  const std::vector<uint32_t>& Repeaters() const { return repeaters_; }
+  // Changes whenever the addresses or the repeaters may have changed: what
+  // is worked out from them may be kept while it stays the same.
+  uint64_t LinkVersion() const { return linkVersion_; }
   std::vector<uint8_t>& ExportFlags() { return export_; }
   std::vector<uint8_t>& ArrayOf(Array a);
 
@@ -83,6 +90,7 @@ class ModelMemory {
   uint32_t count_ = 0;
   std::vector<uint8_t> processed_, live_, painted_, display_, bits_, tracking_, export_;
   std::vector<uint32_t> addresses_, repeaters_;
+  uint64_t linkVersion_ = 0;
   std::vector<uint16_t> blink_;
   Array stateView_ = Array::Processed, liveView_ = Array::Live, paintView_ = Array::Painted;
 };

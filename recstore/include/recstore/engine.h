@@ -96,6 +96,15 @@ int Destroy(std::string_view name);
 
 int LastStatus();
 
+// A number that changes whenever the store's description of the station
+// elements may have changed: the store is opened, closed or emptied, or an
+// element record (OBJ_REC) or a picture record (SLIDE_REC) is created,
+// deleted, changed or linked into or out of a set. An element's working
+// state (its route claim OBJ_IN_ROUTE and its fault marks OBJ_BROKED)
+// changes no description. What is worked out from the elements and their
+// pictures may be kept while the number stays the same.
+uint64_t LayoutGeneration();
+
 // Current record.
 int SetCurrentRecord(DbAddr address);
 int GetCurrentRecord(DbAddr* address);

@@ -1,5 +1,11 @@
-#include <cstring>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "Simulate/MovementEventQueue.h"
 #include "Simulate/SimulationClock.h"
@@ -141,6 +147,110 @@ TEST_F(MovementQueueTest, SavedBlockRoundTripsAndDamageIsRefused) {
     EXPECT_FALSE(q.RestoreBlock(bad, error));
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(q.SaveBlock(), block);  // the queue is kept
+  }
+}
+
+// The queue as a plain list walked whole for each change and sorted again
+// after each shift: the order every change must leave, which the queue's
+// unit index and its merging shift must keep.
+class PlainQueue {
+ public:
+  std::vector<MovementEvent> events;
+  static bool Single(int32_t type) { return type != 20 && type != 24 && type != 26; }
+  static bool Multi(int32_t type) { return !Single(type); }
+  void Remove(int32_t unit, int32_t type) {
+    for (auto it = events.begin(); it != events.end();) {
+      if (it->unit != unit) {
+        ++it;
+      } else if (it->type == type) {
+        it = events.erase(it);
+        if (!Multi(type)) return;
+      } else if ((type == 27 && it->type >= 23) || (type == 30 && it->type != 29)) {
+        it = events.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  void Add(const MovementEvent& e) {
+    if (Single(e.type)) Remove(e.unit, e.type);
+    if (e.second == 0) return;
+    events.insert(std::upper_bound(events.begin(), events.end(), e, Less), e);
+  }
+  void Shift(int32_t unit, int32_t type, double delay) {
+    if (delay == 0.0) return;
+    const auto speed = [](int32_t t) { return t == 5 || t == 6 || t == 7 || t == 8 || t == 12 || t == 18; };
+    for (MovementEvent& e : events) {
+      if (e.unit != unit || (e.type != type && !(type == 30 && speed(e.type)))) continue;
+      if (e.exact <= 0) e.exact = e.second;
+      e.exact += delay;
+      e.second = static_cast<int32_t>(e.exact);
+    }
+    std::stable_sort(events.begin(), events.end(), Less);
+  }
+  static bool Less(const MovementEvent& a, const MovementEvent& b) { return CompareMovementEvents(a, b) < 0; }
+};
+
+// Long random series of schedules, removals, shifts and pops over a few
+// units with many equal places (whole seconds, exact moments on the second
+// and beside it): after each change the queue holds the same events in the
+// same order as the plain list, and answers the close-stop question alike;
+// a saved block taken back in the middle keeps it so.
+TEST_F(MovementQueueTest, ChangesKeepTheOrderOfAPlainSortedList) {
+  const int32_t types[] = {1, 5, 6, 8, 9, 12, 18, 20, 23, 24, 25, 26, 29};
+  const double moments[] = {-1.0, 0.0, 0.25, 0.5};
+  for (uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u}) {
+    q.Clear();
+    SimSecond() = 100;
+    PlainQueue plain;
+    std::mt19937 random(seed);
+    auto pick = [&random](size_t n) { return static_cast<size_t>(random() % n); };
+    for (int step = 0; step < 3000; ++step) {
+      const int32_t unit = 1 + static_cast<int32_t>(pick(6));
+      const size_t roll = pick(100);
+      std::string what;
+      if (roll < 55) {
+        const int32_t type = types[pick(std::size(types))];
+        const int32_t second = SimSecond() + static_cast<int32_t>(pick(6));
+        const double m = moments[pick(std::size(moments))];
+        const double exact = m < 0 ? -1.0 : m == 0 ? second : second + m;
+        const int32_t value = static_cast<int32_t>(pick(1000));
+        q.SmenaMS(unit, type, second, value, -1, exact);
+        plain.Add(MovementEvent{second, type, unit, value, -1, -1, exact});
+        what = "schedule";
+      } else if (roll < 70) {
+        const int32_t type = pick(3) == 0 ? 30 : pick(2) == 0 ? 27 : types[pick(std::size(types))];
+        q.RemoveUnitEventsOfType(unit, type);
+        plain.Remove(unit, type);
+        what = "remove";
+      } else if (roll < 85) {
+        const int32_t type = pick(2) == 0 ? 30 : types[pick(std::size(types))];
+        const double delay = (pick(2) == 0 ? 0.25 : 1.0) * static_cast<double>(pick(5)) - 0.5;
+        q.ShiftMovementEvents(unit, type, delay);
+        plain.Shift(unit, type, delay);
+        what = "shift";
+      } else if (roll < 98) {
+        MovementEvent popped{};
+        const int32_t limit = SimSecond() + static_cast<int32_t>(pick(3));
+        const bool due = !plain.events.empty() && plain.events.front().second <= limit;
+        ASSERT_EQ(q.PopDueMovementEvent(limit, popped), due) << seed << " " << step;
+        if (due) {
+          EXPECT_EQ(std::memcmp(&popped, &plain.events.front(), sizeof popped), 0) << seed << " " << step;
+          plain.events.erase(plain.events.begin());
+        }
+        what = "pop";
+      } else {
+        std::string error;
+        ASSERT_TRUE(q.RestoreBlock(q.SaveBlock(), error)) << error;
+        what = "restore";
+      }
+      ASSERT_EQ(q.Events().size(), plain.events.size()) << seed << " " << step << " " << what;
+      ASSERT_EQ(std::memcmp(q.Events().data(), plain.events.data(), plain.events.size() * sizeof(MovementEvent)), 0)
+          << seed << " " << step << " " << what;
+      const bool closeStop = std::any_of(plain.events.begin(), plain.events.end(),
+                                         [unit](const MovementEvent& e) { return e.unit == unit && e.type == 8; });
+      ASSERT_EQ(q.IsCloseStopPending(unit), closeStop) << seed << " " << step;
+    }
   }
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "qzlib/GameSlots.h"
@@ -44,7 +45,10 @@ class MovementEventQueue {
   static MovementEventQueue& Instance();
 
   const std::vector<MovementEvent>& Events() const { return events_; }
-  void Clear() { events_.clear(); }
+  void Clear() {
+    events_.clear();
+    byUnit_.clear();
+  }
 
   // Schedules an event, replacing the unit's pending event of the same type
   // for the types that allow only one. A second of 0 only removes. A second
@@ -57,7 +61,7 @@ class MovementEventQueue {
   // The head when its second is <= limit: removed, SimSecond := its second.
   bool PopDueMovementEvent(int32_t limit, MovementEvent& out);
   // Moves the unit's events of a type (or of the speed group 30) later by
-  // `delay` seconds and re-sorts.
+  // `delay` seconds; the queue keeps the order a stable sort would give.
   void ShiftMovementEvents(int32_t unit, int32_t type, double delay);
   // The unit waiting for a place (types 24, 26, or 31 and 32 standing for
   // them) within 40 game seconds per unit of the clock's speed; 0 for none.
@@ -72,8 +76,24 @@ class MovementEventQueue {
   bool RestoreBlock(std::string_view block, std::string& error);
 
  private:
+  // Where an event stands in the queue's order (its other fields do not
+  // order it).
+  struct Place {
+    int32_t second;
+    double exact;
+    int32_t type;
+  };
   void Insert(const MovementEvent& e);
+  // The position in events_ of the unit's event at the place: the first
+  // such one in the queue's order; the queue's size when there is none.
+  size_t PositionOf(int32_t unit, const Place& place) const;
+  void Erase(size_t position);
+  void IndexAll();
+
   std::vector<MovementEvent> events_;
+  // The places of each unit's pending events, in no order: a unit's events
+  // are found without a walk through the whole queue.
+  std::unordered_map<int32_t, std::vector<Place>> byUnit_;
 };
 
 // The movement events of the game in hand: *kMovementEventQueueSlot.

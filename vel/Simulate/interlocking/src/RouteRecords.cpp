@@ -4,6 +4,7 @@
 // and tests that route setting asks of a signal.
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "ButtonNames.h"
 #include "RouteStore.h"
@@ -54,7 +55,7 @@ uint8_t StateAt(int32_t index) {
 }
 
 recstore::DbAddr RecordAtIndex(int32_t index) {
-  const std::vector<uint32_t>& addresses = ModelMemory::Instance().RecordAddresses();
+  const std::vector<uint32_t>& addresses = std::as_const(ModelMemory::Instance()).RecordAddresses();
   return index >= 1 && static_cast<size_t>(index) < addresses.size() ? addresses[static_cast<size_t>(index)] : 0;
 }
 

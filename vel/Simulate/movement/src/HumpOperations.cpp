@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "movement/Hump.h"
 #include "qzlib/ByteImage.h"
@@ -72,10 +73,10 @@ bool SharesStateWithStation(int32_t object, uint8_t station) {
   recstore::ObjRec rec{};
   if (!ReadObject(object, rec) || rec.HARD_POS <= 0) return false;
   ModelMemory& memory = ModelMemory::Instance();
-  const auto& repeaters = memory.Repeaters();
+  const auto& repeaters = std::as_const(memory).Repeaters();
   for (uint32_t i = 1; i < memory.Count() && i < repeaters.size(); ++i)
     if (repeaters[i] == static_cast<uint32_t>(rec.HARD_POS) &&
-        StationOfObject(static_cast<int32_t>(memory.RecordAddresses()[i])) == station)
+        StationOfObject(static_cast<int32_t>(std::as_const(memory).RecordAddresses()[i])) == station)
       return true;
   return false;
 }
