@@ -11,6 +11,7 @@
 #include "Se/Adjacency.h"
 #include "Se/ModelMemory.h"
 #include "Se/ObjectTable.h"
+#include "Se/Painted.h"
 #include "Se/Signals.h"
 #include "Station/StationLoading.h"
 #include "qzlib/GameClock.h"
@@ -301,4 +302,35 @@ TEST_F(SignalSearchTest, TheSignalOwnerAnswersAsItsElementsClass) {
   EXPECT_FALSE(invitation.IsOpen());
   ModelMemory::Instance().LiveView().at(invitation.Element().HARD_POS) = 129;
   EXPECT_TRUE(invitation.IsOpen());
+}
+
+// A train or shunting signal carries the direction of the moves it governs
+// (EXTENT_WAY 1 odd, eastwards on the sample; 0 even): the end of its
+// section's picture that it guards leads east for an odd signal and west
+// for an even one. Every such signal of the sample is held to it, Озёрная's
+// entry signal Н on the odd haul track among them.
+TEST_F(SignalSearchTest, EveryTrainAndShuntingSignalCarriesTheDirectionItGuards) {
+  std::vector<DbAddr> objects;
+  for (int s = recstore::FirstRecord(recstore::OBJ_REC); s == recstore::kOk; s = recstore::NextRecord(recstore::OBJ_REC)) {
+    recstore::DbAddr address = 0;
+    recstore::GetCurrentRecord(&address);
+    objects.push_back(address);
+  }
+  int checked = 0;
+  for (DbAddr address : objects) {
+    const o_base signal(address);
+    if (signal.OBJ_NATURE != 2 || (signal.OBJTYPE != 6 && signal.OBJTYPE != 7)) continue;
+    const DbAddr master = signal.MasterAddress();
+    if (master == 0) continue;
+    o_base section(master);
+    ASSERT_TRUE(ClassifyFromOutside(section)) << signal.FullName();
+    o_spaint painted(section);
+    painted.EndCount();
+    const auto end = painted.EndDescriptor(static_cast<unsigned char>(signal.STAGE_END));
+    ASSERT_TRUE(end.has_value()) << signal.FullName();
+    ASSERT_NE(end->dx, 0) << signal.FullName();
+    EXPECT_EQ(signal.EXTENT_WAY & 1, end->dx > 0 ? 1 : 0) << signal.FullName();
+    ++checked;
+  }
+  EXPECT_GE(checked, 6);
 }
