@@ -7,6 +7,7 @@
 
 #include "Se/Adjacency.h"
 #include "Se/ModelMemory.h"
+#include "Se/SectionWalk.h"
 #include "Se/Signals.h"
 #include "SignalTrack.h"
 #include "StaticModel.h"
@@ -19,9 +20,9 @@ using recstore::DbAddr;
 
 namespace {
 
-// A walk along the track ends after this many steps even on a ring of
-// sections that never reaches an end.
-constexpr int kMaxSteps = 65536;
+// The repeater chain of an element ends after this many links even when
+// its markup leads round in a ring.
+constexpr int kMaxRepeaters = 65536;
 
 bool IsTrainKind(int kind) { return kind == 0 || kind == 8 || kind == 10; }
 
@@ -81,7 +82,11 @@ std::vector<DbAddr> TrackSharingStateByte(DbAddr element) {
   std::vector<DbAddr> list;
   const DbAddr master = TrackResolve(element);
   if (master == 0) return list;
-  for (int n = 0; n < kMaxSteps; ++n) {
+  for (int n = 0;; ++n) {
+    if (n == kMaxRepeaters) {
+      LogError("Повторители объекта %u: больше %d, список прерван", static_cast<unsigned>(master), kMaxRepeaters);
+      break;
+    }
     const DbAddr e = AdjacencyElementOrRepeater(master, n);
     if (e == 0) break;
     list.push_back(e);
@@ -192,7 +197,8 @@ DbAddr TrackSectionBeyondFirst(DbAddr element, int direction) {
   const DbAddr starts[2][2] = {{a, b}, {b, a}};
   for (const auto& [start, other] : starts) {
     DbAddr near = x, far = start;
-    for (int step = 0; far != 0 && step < kMaxSteps && AdjacencyAreMutual(near, far); ++step) {
+    SectionWalkGuard walk("Поиск направления за участком");
+    while (far != 0 && AdjacencyAreMutual(near, far) && walk.Enter(near, far)) {
       const std::vector<DbAddr> facing = SignalsAtJoint(near, far, 0);
       if (!facing.empty()) return o_base(facing.front()).EXTENT_WAY == direction ? start : other;
       const std::vector<DbAddr> back = SignalsAtJoint(far, near, 0);
@@ -261,7 +267,8 @@ DbAddr o_sema::NextSignalAhead() const {
   DbAddr r = TrackSection().second;
   DbAddr found = 0;
   const int type = static_cast<unsigned char>(OBJTYPE);
-  for (int step = 0; r != 0 && found == 0 && step < kMaxSteps; ++step) {
+  SectionWalkGuard walk("Поиск следующего светофора");
+  while (r != 0 && found == 0 && walk.Enter(s, r)) {
     DbAddr n = 0;
     if (AdjacencyIsNeighbour(s, r)) {
       n = AdjacencyNext(s, r);
@@ -297,7 +304,8 @@ bool o_sema::NearestApproachingUnit(ApproachResult& result, DbAddr& foundSignal,
     result.steps = k;
     result.kind = static_cast<unsigned char>(pe.TIP_PE);
   };
-  for (int guard = 0; guard < kMaxSteps; ++guard) {
+  SectionWalkGuard walk("Поиск приближающейся ПЕ");
+  while (walk.Enter(f, c)) {
     const o_base section(c);
     if (limit > 2 && section.OBJ_NATURE == 1 && section.OBJTYPE == 1) limit = 2;
     for (DbAddr unit : TrackUnitsByKey(recstore::G_PE, c)) {

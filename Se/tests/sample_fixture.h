@@ -13,7 +13,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Se/composition/Composition.h"
 #include "Se/composition/StationLoading.h"
@@ -27,14 +31,35 @@ class SampleFixture : public ::testing::Test {
  protected:
   SampleFixture() { InstallSampleHooks(); }
 
+  using Replacements = std::vector<std::pair<std::string, std::string>>;
+
   // Builds the sample, makes `settings` (1251) the main settings file and
   // reads the composition; the icon and font folders are the build folder,
-  // as the working folder is when the registry names none.
-  void ReadSample(const std::string& settings) {
+  // as the working folder is when the registry names none. With
+  // replacements, the sample is a copy with every occurrence of each made
+  // in its polygon text (UTF-8).
+  void ReadSample(const std::string& settings, const Replacements& replacements = {}) {
     namespace fs = std::filesystem;
+    fs::path polygon = fs::path(VEL_SAMPLE_POLYGON) / "polygon.txt";
+    if (!replacements.empty()) {
+      const fs::path copy = dir_ / "poly";
+      fs::create_directories(copy);
+      for (const auto& entry : fs::directory_iterator(VEL_SAMPLE_POLYGON))
+        fs::copy_file(entry.path(), copy / entry.path().filename(), fs::copy_options::overwrite_existing);
+      std::ifstream in(copy / "polygon.txt", std::ios::binary);
+      std::stringstream buffer;
+      buffer << in.rdbuf();
+      std::string text = buffer.str();
+      for (const auto& [from, to] : replacements) {
+        size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        for (; at != std::string::npos; at = text.find(from, at + to.size())) text.replace(at, from.size(), to);
+      }
+      std::ofstream(copy / "polygon.txt", std::ios::binary) << text;
+      polygon = copy / "polygon.txt";
+    }
     SetErrorFolder(dir_.path().string());
-    const plat::CapturedRun run = testsupport::RunTool(
-        {VEL_MKCOMPOSITION, (fs::path(VEL_SAMPLE_POLYGON) / "polygon.txt").string(), (dir_ / "out").string()});
+    const plat::CapturedRun run = testsupport::RunTool({VEL_MKCOMPOSITION, polygon.string(), (dir_ / "out").string()});
     ASSERT_TRUE(run.Succeeded()) << run.out << run.err;
     UseSettings(settings);
     fs::current_path(dir_ / "out");

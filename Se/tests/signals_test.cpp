@@ -11,6 +11,7 @@
 #include "Se/Adjacency.h"
 #include "Se/ModelMemory.h"
 #include "Se/ObjectTable.h"
+#include "Se/Painted.h"
 #include "Se/Signals.h"
 #include "Se/composition/StationLoading.h"
 #include "qzlib/GameClock.h"
@@ -301,4 +302,79 @@ TEST_F(SignalSearchTest, TheSignalOwnerAnswersAsItsElementsClass) {
   EXPECT_FALSE(invitation.IsOpen());
   ModelMemory::Instance().LiveView().at(invitation.Element().HARD_POS) = 129;
   EXPECT_TRUE(invitation.IsOpen());
+}
+
+// A train or shunting signal carries the direction of the moves it governs
+// (EXTENT_WAY 1 odd, eastwards on the sample; 0 even): the end of its
+// section's picture that it guards leads east for an odd signal and west
+// for an even one. Every such signal of the sample is held to it, Озёрная's
+// entry signal Н on the odd haul track among them.
+TEST_F(SignalSearchTest, EveryTrainAndShuntingSignalCarriesTheDirectionItGuards) {
+  std::vector<DbAddr> objects;
+  for (int s = recstore::FirstRecord(recstore::OBJ_REC); s == recstore::kOk; s = recstore::NextRecord(recstore::OBJ_REC)) {
+    recstore::DbAddr address = 0;
+    recstore::GetCurrentRecord(&address);
+    objects.push_back(address);
+  }
+  int checked = 0;
+  for (DbAddr address : objects) {
+    const o_base signal(address);
+    if (signal.OBJ_NATURE != 2 || (signal.OBJTYPE != 6 && signal.OBJTYPE != 7)) continue;
+    const DbAddr master = signal.MasterAddress();
+    if (master == 0) continue;
+    o_base section(master);
+    ASSERT_TRUE(ClassifyFromOutside(section)) << signal.FullName();
+    o_spaint painted(section);
+    painted.EndCount();
+    const auto end = painted.EndDescriptor(static_cast<unsigned char>(signal.STAGE_END));
+    ASSERT_TRUE(end.has_value()) << signal.FullName();
+    ASSERT_NE(end->dx, 0) << signal.FullName();
+    EXPECT_EQ(signal.EXTENT_WAY & 1, end->dx > 0 ? 1 : 0) << signal.FullName();
+    ++checked;
+  }
+  EXPECT_GE(checked, 6);
+}
+
+// Three sections of Озёрная drawn as a ring in its rows 2 and 3, free in
+// the sample: a walk along the track that
+// looks for a signal finds none and would go round for ever. The search of
+// the direction beyond a joint passes each section once per direction and
+// says the loop in the error log.
+std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+
+class SignalRingTest : public SampleFixture {
+ protected:
+  void TearDown() override {
+    ModelMemory::Instance().Clear();
+    SampleFixture::TearDown();
+  }
+  static DbAddr A(const std::string& base, int station) { return o_base(Named(base, station), true).Address(); }
+};
+
+TEST_F(SignalRingTest, AWalkRoundARingOfSectionsEndsAndIsLogged) {
+  ASSERT_NO_FATAL_FAILURE(ReadSample(
+      StoreSettings(),
+      {{"indexes 81 111", "indexes 81 120"},
+       {"|o..o.................o..|", "|o..o..>>o<<..........o..|"},
+       {"|.o......................|", "|.o...>o<<>o<............|"},
+       {Utf8(u8"  picture IП ends=7,4,-1,0/21,4,1,0"),
+        Utf8(u8"  picture IП ends=7,4,-1,0/21,4,1,0\n"
+             u8"  object Р1 type=3 nature=1 bits=2 states=0:7,1:12,2:15 length=100 at=8,2\n"
+             u8"  object Р2 type=3 nature=1 bits=2 states=0:7,1:12,2:15 length=100 at=10,3\n"
+             u8"  object Р3 type=3 nature=1 bits=2 states=0:7,1:12,2:15 length=100 at=6,3\n"
+             u8"  picture Р1 ends=6,2,-1,1/10,2,1,1\n"
+             u8"  picture Р2 ends=9,3,-1,0/11,3,-1,-1\n"
+             u8"  picture Р3 ends=5,3,1,-1/8,3,1,0")}}));
+  LoadObjectTable(false);
+  const DbAddr r1 = A("Р1", 2), r2 = A("Р2", 2), r3 = A("Р3", 2);
+  ASSERT_TRUE(r1 != 0 && r2 != 0 && r3 != 0);
+  const auto joins = [](DbAddr a, DbAddr b, DbAddr c) {
+    const NeighbourPair p = AdjacencyNeighbours(a);
+    return (p.first == b && p.second == c) || (p.first == c && p.second == b);
+  };
+  ASSERT_TRUE(joins(r1, r2, r3) && joins(r2, r3, r1) && joins(r3, r1, r2)) << "a ring of three";
+  const SectionJoint joint = FindSectionJoint(r1, r2);
+  EXPECT_EQ(joint.neighbour, r2);
+  EXPECT_FALSE(joint.direction);
+  EXPECT_THAT(dir_.Read("serious.err"), HasSubstr("Поиск направления за участком: участок"));
 }

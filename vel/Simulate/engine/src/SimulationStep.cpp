@@ -215,7 +215,8 @@ void ExecuteTimedCommand(const TimedCommand& command) {
     case K::ThrowMinusByCrank: {
       const o_base sw = ReadTimedCommandObject(command.object, 146);
       SetCurrentStationSuffix(sw.Suffix());
-      CompleteCrankThrow(sw.Image(), kind);
+      // A throw that a lock kept from completing is not reported done.
+      if (CompleteCrankThrow(sw.Image(), kind) != 0) break;
       char text[128];
       std::snprintf(text, sizeof text, "Перевод курбелем стрелки %s в %s, завершён", sw.BaseName().c_str(),
                     kind == K::ThrowPlusByCrank ? "плюс" : "минус");

@@ -234,11 +234,13 @@ int32_t BlockDirectionStation(BlockCell& c) {
   const o_base section(end);
   o_base signal;
   if (section.Address() != 0 && section.SlaveCount() > 0 && section.SlaveAt(0, signal)) {
-    // The section the signal leads into; at the edge of a drawing, where
-    // no section joins, the signal's own section.
+    // The station the signal leads into: of the section joined in front of
+    // it, or, at the edge of a drawing where none joins, the signal's own.
+    // The section the signal stands on will not do there: a haul may be
+    // drawn whole by one station while its last section carries the other
+    // station's entry signal.
     const auto [own, joined] = o_sema(signal).TrackSection();
-    const DbAddr track = joined != 0 ? joined : own;
-    if (track == 0) {
+    if (own == 0 && joined == 0) {
       const std::string text =
           (boost::format("      КРИТИЧЕСКАЯ ОШИБКА РАЗМЕТКИ       \nПроверьте разметку светофора %s (ст. %d)\nНе "
                          "определить направление движения по светофору.\n") %
@@ -249,7 +251,8 @@ int32_t BlockDirectionStation(BlockCell& c) {
       LogError("%s", text.c_str());
       return 0;
     }
-    const int32_t trackStation = StationCodeByIndex(o_base(track).StationNumber());
+    const int32_t trackStation =
+        StationCodeByIndex(joined != 0 ? o_base(joined).StationNumber() : signal.StationNumber());
     if (((c.trackNumber ^ signal.EXTENT_WAY) & 1) == 1) return trackStation;
     return c.StationB() == trackStation ? c.StationA() : c.StationB();
   }

@@ -437,7 +437,8 @@ int CompleteSwitchThrow(const recstore::ObjRec& sw, TimedCommandKind kind) {
 
 int CompleteCrankThrow(const recstore::ObjRec& sw, TimedCommandKind kind) {
   const int n = kind == kThrowPlusByCrank ? 2 : 1;
-  if (!ThrowMayComplete(NameOf(sw), n, kind)) return 0;
+  const int32_t refused = sw.HARD_POS > 0 ? sw.HARD_POS : 1;
+  if (!ThrowMayComplete(NameOf(sw), n, kind)) return refused;
   ModelMemory& memory = ModelMemory::Instance();
   if (!SetObjectState(sw.HARD_POS, static_cast<uint8_t>(n)) && sw.HARD_POS > 0 && memory.Contains(sw.HARD_POS))
     memory.LiveView()[static_cast<size_t>(sw.HARD_POS)] = static_cast<uint8_t>(n * 4);
@@ -445,7 +446,7 @@ int CompleteCrankThrow(const recstore::ObjRec& sw, TimedCommandKind kind) {
   SetObjectStateByName("!" + name, (LiveState(sw.HARD_POS) & 3) == 0 ? 1 : 0);
   SetObjectStateByName("+" + name, 0);
   SetObjectStateByName("-" + name, 0);
-  return 0;
+  return (LiveState(sw.HARD_POS) & 3) == n ? 0 : refused;
 }
 
 int32_t rpcgetObjectState(int32_t kind, int32_t sw, int32_t, int32_t* code, int32_t* flag) {

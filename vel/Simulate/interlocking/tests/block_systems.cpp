@@ -34,7 +34,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Replacements = std::vector<std::pair<std::string, std::string>>;
 
 std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
 
@@ -43,27 +42,8 @@ class BlockSystems : public SampleFixture {
   // The sample with every occurrence of each replacement made in its
   // polygon text (UTF-8), and more settings.
   void ReadVariant(const Replacements& replacements, const std::string& settings = "") {
-    const fs::path poly = dir_ / "poly";
-    fs::create_directories(poly);
-    for (const auto& entry : fs::directory_iterator(VEL_SAMPLE_POLYGON))
-      fs::copy_file(entry.path(), poly / entry.path().filename(), fs::copy_options::overwrite_existing);
-    std::ifstream in(poly / "polygon.txt", std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    std::string text = buffer.str();
-    for (const auto& [from, to] : replacements) {
-      size_t at = text.find(from);
-      ASSERT_NE(at, std::string::npos) << from;
-      for (; at != std::string::npos; at = text.find(from, at + to.size())) text.replace(at, from.size(), to);
-    }
-    std::ofstream(poly / "polygon.txt", std::ios::binary) << text;
-    SetErrorFolder(dir_.path().string());
-    const plat::CapturedRun run =
-        testsupport::RunTool({VEL_MKCOMPOSITION, (poly / "polygon.txt").string(), (dir_ / "out").string()});
-    ASSERT_TRUE(run.Succeeded()) << run.out << run.err;
-    UseSettings(StoreSettings() + "[настройка]\r\nУправлениеПрямое=да\r\n" + settings);
-    fs::current_path(dir_ / "out");
-    ReadStationComposition((dir_ / "out" / "sample.mnc").string(), false);
+    ASSERT_NO_FATAL_FAILURE(ReadSample(StoreSettings() + "[настройка]\r\nУправлениеПрямое=да\r\n" + settings,
+                                       replacements));
     LoadObjectTable(false);
     SeGlobal().SetExchangeMode(Exchange::Local, true);
     ResetBlockSystems();

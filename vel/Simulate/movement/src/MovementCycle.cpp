@@ -317,9 +317,13 @@ int32_t PlanPhases(const CPe& unit, MotionPlan& plan) {
       t = (std::sqrt(disc) - u0 * k * 0.002) / (k * a1 * 2e-6);
       if (t < 0) t = (-std::sqrt(disc) - u0 * k * 0.002) / (k * a1 * 2e-6);
     }
-    if (t > 0) {
+    // A moving unit whose first change would end within 1 km/h of the speed
+    // it has makes the second change alone: that first phase is too short to
+    // cover a metre, so the plan would end it at once at the same speed and
+    // find it again, for ever within the same second.
+    const int32_t peak = t > 0 ? SpeedAfter(v0, a1, t) : v0;
+    if (t > 0 && (peak != v0 || v0 == 0)) {
       plan.t1 = t;
-      const int32_t peak = SpeedAfter(v0, a1, t);
       plan.t3 = ChangeTime(peak, v2, a3);
       if (plan.t3 < 0) plan.t3 = 0;
       return peak;

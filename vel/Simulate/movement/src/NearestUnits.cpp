@@ -8,7 +8,7 @@
 #include "Se/Adjacency.h"
 #include "Se/SeGlobal.h"
 #include "Se/o_base.h"
-#include "SectionWalk.h"
+#include "Se/SectionWalk.h"
 #include "UnitStore.h"
 #include "qzlib/Packed.h"
 #include "recstore/engine.h"

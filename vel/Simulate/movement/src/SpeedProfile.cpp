@@ -11,7 +11,7 @@
 #include "Se/Tracks.h"
 #include "Se/o_base.h"
 #include "Simulate/ModelSingletons.h"
-#include "SectionWalk.h"
+#include "Se/SectionWalk.h"
 #include "UnitStore.h"
 #include "movement/MovementCycle.h"
 #include "movement/MovementServices.h"

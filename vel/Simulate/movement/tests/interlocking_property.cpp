@@ -86,6 +86,7 @@ TEST_F(InterlockingProperty, RandomOperatorSessionsKeepTheSafetyRules) {
       if (!breaks_.empty()) {
         ADD_FAILURE() << "seed " << seed << ": " << breaks_.front() << "\nthe session up to there:\n"
                       << Listing(session, i);
+        std::printf("checked %ld sessions: %lld commands and %lld game seconds\n", run, commands_, seconds_);
         return;
       }
     }

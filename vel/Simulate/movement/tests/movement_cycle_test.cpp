@@ -115,6 +115,34 @@ TEST_F(MovementCycleTest, ATrainStopsShortOfAClosedSignalAndStartsWhenItOpens) {
   EXPECT_NE(qz::Value(going.G_PE), A("Ч3П")) << "through the open signal";
 }
 
+// A unit that keeps scheduling itself for the same second is held to 200
+// events a second: the rest are put off to the next second, once said in
+// the error log, and the queue's other units go on in that second.
+TEST_F(MovementCycleTest, AUnitsEventsBeyond200ASecondWaitForTheNext) {
+  const DbAddr looping = Create(OnSection("Ч3П", "4СП", "", 1000, 300));
+  recstore::PeRec quiet = OnSection("Н3П", "Н2П", "", 1000, 300);
+  quiet.NOMER_PE = 2003;
+  const DbAddr other = Create(quiet);
+  MovementEventQueue& queue = MovementEventQueue::Instance();
+  // Type 24 is a marker: executing it changes nothing.
+  for (int i = 0; i < 250; ++i) queue.SmenaMS(static_cast<int32_t>(looping), 24, SimSecond(), -1, -1, 0);
+  queue.SmenaMS(static_cast<int32_t>(other), 24, SimSecond(), -1, -1, 0);
+  const int32_t second = SimSecond();
+  ProcessDueMovementEvents();
+  auto pending = [&](DbAddr unit, int32_t at) {
+    int n = 0;
+    for (const MovementEvent& e : queue.Events()) n += e.unit == static_cast<int32_t>(unit) && e.second == at;
+    return n;
+  };
+  EXPECT_EQ(pending(looping, second), 0);
+  EXPECT_EQ(pending(looping, second + 1), 50) << "put off to the next second";
+  EXPECT_EQ(pending(other, second) + pending(other, second + 1), 0) << "the other unit's event ran";
+  const std::string log = Serious();
+  const std::string line = "больше 200 событий за секунду " + std::to_string(second) + ", остальные отложены";
+  ASSERT_NE(log.find(line), std::string::npos) << log;
+  EXPECT_EQ(log.find(line, log.find(line) + 1), std::string::npos) << "said once";
+}
+
 // Backing up (type 10): a standing train turns round and runs back at no
 // more than 5 km/h; one with a brake shoe under it, or one that moves,
 // stays as it is.

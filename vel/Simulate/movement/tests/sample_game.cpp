@@ -189,8 +189,10 @@ void SampleGameFixture::EndGame() {
 void SampleGameFixture::RestartGame() {
   EndGame();
   recstore::Close();
-  // Each game keeps its record store in a folder of its own: the one
-  // before stays claimed by this process until it ends.
+  // Each game keeps its record store in the other of two folders: the one
+  // before stays claimed by this process until the next store is opened.
+  // (A folder of its own for each game left one lock file behind per game
+  // in the user's lock folder, which a long series filled.)
   // The record store writes its files through to the disk; a series of
   // games keeps them in memory where the system offers a memory file
   // system.
@@ -216,7 +218,7 @@ std::filesystem::path SampleGameFixture::StoreFolder() const {
   namespace fs = std::filesystem;
   const fs::path memory = "/dev/shm";
   const fs::path base = fs::is_directory(memory) ? memory / ("vel-safety-" + dir_.path().filename().string()) : dir_.path();
-  return base / ("store" + std::to_string(restarts_));
+  return base / ("store" + std::to_string(restarts_ % 2));
 }
 
 void SampleGameFixture::Note(const std::string& after) {

@@ -94,14 +94,19 @@ TEST_F(SampleSafetyTest, TheManualCancelClosesTheSignalItReleases) {
   EXPECT_EQ(Breaks(), "");
 }
 
-// Train 2, stopped at Ч2 and its route then given up, once kept planning
-// itself for the same game second for ever, so that the simulation step
-// never returned. The step returns; the unit's loop is put off to the next
-// second and said in the error log.
+// Train 2, crawling up to Ч2 after its route was given up, once kept
+// planning itself for the same game second for ever: 1 m before the signal
+// at 2 km/h its plan began with a speed-up too short to gain 1 km/h, which
+// ended at once at the same speed and was planned again. The step returns,
+// the train stops short of Ч2 and no unit needs the planner's guard.
 TEST_F(SampleSafetyTest, TheSimulationStepReturns) {
   Run({"=Ч", "180 s", "=Ч2", "6 s", "right =Ч2", "1 s", "30 s"});
   EXPECT_EQ(Breaks(), "");
-  EXPECT_NE(SeriousErrors().find("остальные отложены"), std::string::npos) << SeriousErrors();
+  EXPECT_EQ(SeriousErrors().find("остальные отложены"), std::string::npos) << SeriousErrors();
+  CPe train;
+  ASSERT_TRUE(train.FindByNumber(2));
+  EXPECT_FALSE(train.IsMoving());
+  EXPECT_FALSE(Open("Ч2"));
 }
 
 // A two-button route: the entry button ^Ч lights its lamp, the exit

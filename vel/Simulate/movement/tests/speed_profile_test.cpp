@@ -160,6 +160,40 @@ TEST_F(SpeedProfileTest, PhasesOfAPlan) {
     EXPECT_EQ(plan.t2 >= kPhaseCounts, c.t2) << c.what;
     EXPECT_EQ(plan.t3 >= kPhaseCounts, c.t3) << c.what;
   }
+  // A first phase that covers less than a metre is ended at once by the
+  // planner and the unit planned again in the same second; when that phase
+  // leaves the speed as it is, the new plan is the same one, for ever. No
+  // plan of a slow unit short of a stop begins so, light or heavy (a lone
+  // locomotive and one with a train's mass behind it).
+  recstore::PeRec train = OnSection("Ч1П", "Ч2П", "", 400, 300);
+  train.NOMER_PE = 2003;
+  const DbAddr heavyAt = Create(train);
+  AddLocomotive(heavyAt);
+  for (int32_t n = 1; n <= 12; ++n) {
+    recstore::WagRec w{};
+    w.NOMER_WAG = 50000000 + n, w.LEN_WAG = 14, w.NETTO_WAG = 60, w.BRUTTO_WAG = 25;
+    AddMember(heavyAt, MakeMember(w));
+  }
+  const CPe heavy(heavyAt);
+  MotionPlan start;
+  start.item.limitWithin = 60, start.item.limitAtEnd = 60, start.item.length = 1000, start.speed = 0;
+  PlanPhases(heavy, start);
+  ASSERT_LT(start.a1, 1000) << "the heavy train speeds up slowly";
+  for (const CPe* u : {static_cast<const CPe*>(&unit), &heavy})
+  for (int32_t speed = 1; speed <= 40; ++speed)
+    for (int32_t length = 1; length <= 60; ++length)
+      for (int32_t within : {5, 20, 60}) {
+        MotionPlan p;
+        p.item.limitWithin = within, p.item.limitAtEnd = 0, p.item.length = length, p.speed = speed;
+        const int32_t target = PlanPhases(*u, p);
+        const bool first = p.t1 >= kPhaseCounts;
+        if (!first && p.t2 < kPhaseCounts) continue;
+        const bool covers = PeDistanceIn(first ? p.t1 : p.t2, speed, first ? p.a1 : 0) > 0;
+        EXPECT_TRUE(covers || target != speed)
+            << (u == &heavy ? "heavy, " : "light, ") << speed << " km/h, " << length << " m to a stop, limit " << within
+            << ": t1 " << p.t1 << ", t2 " << p.t2;
+      }
+
   // Braking from 60 km/h to 0 at the service deceleration takes 16.7 /
   // 0.425 s.
   MotionPlan plan;

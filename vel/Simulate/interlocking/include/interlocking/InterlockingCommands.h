@@ -26,7 +26,9 @@ bool SetRoutesExist();
 int CompleteManualCancel(uint32_t element);
 // a switch throw by its motor, towards plus (34, 36) or minus (35, 37);
 int CompleteSwitchThrow(const recstore::ObjRec& sw, TimedCommandKind kind);
-// a throw by crank, to plus (38) or minus (39);
+// a throw by crank, to plus (38) or minus (39): 0 when the switch took
+// that position, else its model-memory index (a lock held it, or the fault
+// subsystem refused the state);
 int CompleteCrankThrow(const recstore::ObjRec& sw, TimedCommandKind kind);
 // the delayed release of a cancelled route (40 train route with the
 // approach occupied, 41 shunting route, 42 free approach) at a station.

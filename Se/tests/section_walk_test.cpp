@@ -2,7 +2,7 @@
 // walk ends it, and the error log says so once.
 #include <gtest/gtest.h>
 
-#include "../src/SectionWalk.h"
+#include "Se/SectionWalk.h"
 #include "qzlib/error.h"
 #include "testsupport/support.h"
 
