@@ -277,15 +277,15 @@ TEST_F(SampleServicesTest, TimedCommandsOfLocksCranksAndSignals) {
   EXPECT_NE(g_bar.find("Перевод курбелем стрелки 1 в минус, завершён"), std::string::npos) << g_bar;
   EXPECT_EQ(g_bar.rfind("ст.", 0), 0u) << g_bar;
   // Under a lock the crank throw does not complete, and is not told done.
-  q.AddAfter(0, 45, static_cast<int32_t>(sw.Address()), 1);
+  q.AddAfter(0, K::Lock, static_cast<int32_t>(sw.Address()), 1);
   DrainTimedCommands();
   g_bar.clear();
-  q.AddAfter(0, 38, static_cast<int32_t>(sw.Address()), 0);
+  q.AddAfter(0, K::ThrowPlusByCrank, static_cast<int32_t>(sw.Address()), 0);
   DrainTimedCommands();
   EXPECT_EQ(g_bar.find("завершён"), std::string::npos) << g_bar;
   EXPECT_NE(ModelMemory::Instance().LiveView()[static_cast<size_t>(qz::Value(sw.HARD_POS))] & 3, 2);
-  q.AddAfter(0, 46, static_cast<int32_t>(sw.Address()), 1);
-  q.AddAfter(0, 38, static_cast<int32_t>(sw.Address()), 0);
+  q.AddAfter(0, K::Unlock, static_cast<int32_t>(sw.Address()), 1);
+  q.AddAfter(0, K::ThrowPlusByCrank, static_cast<int32_t>(sw.Address()), 0);
   DrainTimedCommands();
   EXPECT_NE(g_bar.find("Перевод курбелем стрелки 1 в плюс, завершён"), std::string::npos) << g_bar;
 
