@@ -36,6 +36,7 @@ struct Side {
   int32_t station = 0;
   bool accumulating = true;
   bool toFrom = false;
+  bool ranOut = false;
 };
 
 // Walks one side from the start element over haul sections.
@@ -49,6 +50,7 @@ bool WalkSide(AdjIter& it, uint32_t start, uint32_t toFrom, Side& s, const std::
     if (answer == AdjIter::kNothing || answer == AdjIter::kEnded || it.Address() == 0) {
       // The haul runs out: the station is the one the start names.
       s.distance = 0;
+      s.ranOut = true;
       o_base self(start);
       char name[sizeof self.OBJNAME + 1] = {};
       std::memcpy(name, self.OBJNAME, sizeof self.OBJNAME);
@@ -151,7 +153,7 @@ bool HemParseWayObject(uint32_t object, uint32_t action, HemPlace& out) {
 bool HemParseMoveObject(uint32_t object, uint32_t action, uint32_t toFrom, HemPlace& out) {
   AdjIter it;
   it.SetObject(object);
-  it.Start(AdjIter::kJumpNonTrack);
+  it.Start(AdjIter::kJumpNonTrack | AdjIter::kChecked);
   const std::string base = BaseName(it);
   if (it.OBJ_NATURE != 1 || it.OBJTYPE != kHaulSection) {
     LogError("Внутренняя ошибка - parse_move_iu - Неверный тип %s", base.c_str());
@@ -168,6 +170,15 @@ bool HemParseMoveObject(uint32_t object, uint32_t action, uint32_t toFrom, HemPl
   if (sides[0].toFrom && sides[1].toFrom) {
     LogError("Участок %s: соседний объект %u с обеих сторон", base.c_str(), toFrom);
     return false;
+  }
+  // A side whose walk ran out of the station's track (the haul goes on in
+  // the next station's grid) takes the end the element model gives the
+  // haul on that side.
+  if (sides[0].ranOut || sides[1].ranOut) {
+    const uint32_t ends = SpanBoundaryCodes(object, 1);
+    const int32_t end[2] = {static_cast<int32_t>(ends >> 16), static_cast<int32_t>(ends & 0xFFFF)};
+    for (int side = 0; side < 2; ++side)
+      if (sides[side].ranOut && end[side] != 0) sides[side].station = end[side];
   }
   const int32_t s0 = sides[0].station, s1 = sides[1].station;
   if (s0 == s1 || s0 == 0 || s1 == 0 || (s0 > 255 && s1 > 255)) {
