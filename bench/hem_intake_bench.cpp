@@ -6,12 +6,15 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 
 #include "Hem/HemEvents.h"
 #include "Hem/HemGlobal.h"
 #include "Hem/HemReport.h"
 #include "against_baseline.h"
 #include "qzlib/GameSlots.h"
+#include "qzlib/profile.h"
 
 namespace {
 
@@ -40,7 +43,15 @@ HemReport ReportNo(int k) {
 
 int64_t VectorBytes(Vect_thread& v) { return int64_t(v.Count()) * 225 + int64_t(v.EventCount()) * 27; }
 
+// The intake reads its settings once per game: an empty settings file.
+void UseEmptySettings() {
+  const auto path = std::filesystem::temp_directory_path() / "hem_intake_bench.ini";
+  std::ofstream(path) << "[настройка]\r\n";
+  ProfileSetFile(path.c_str());
+}
+
 void BM_Intake(benchmark::State& state) {
+  UseEmptySettings();
   int64_t ours = 0, plain = 0;
   bench::RunAgainstBaseline(
       state, 1,

@@ -47,7 +47,8 @@ bool WalkSide(AdjIter& it, uint32_t start, uint32_t toFrom, Side& s, const std::
   it.ClearFlags(AdjIter::kSideEnded);
   for (int n = 0; n < kMaxSteps; ++n) {
     const int answer = it.Next();
-    if (answer == AdjIter::kNothing || answer == AdjIter::kEnded || it.Address() == 0) {
+    if (answer == AdjIter::kNothing || answer == AdjIter::kEnded || answer == AdjIter::kInvalidElement ||
+        it.Address() == 0) {
       // The haul runs out: the station is the one the start names.
       s.distance = 0;
       s.ranOut = true;
@@ -151,14 +152,18 @@ bool HemParseWayObject(uint32_t object, uint32_t action, HemPlace& out) {
 }
 
 bool HemParseMoveObject(uint32_t object, uint32_t action, uint32_t toFrom, HemPlace& out) {
-  AdjIter it;
-  it.SetObject(object);
-  it.Start(AdjIter::kJumpNonTrack | AdjIter::kChecked);
-  const std::string base = BaseName(it);
-  if (it.OBJ_NATURE != 1 || it.OBJTYPE != kHaulSection) {
+  // The element is looked at before the iterator takes it: the iterator
+  // stops the program on an element it cannot walk, and the object comes
+  // from the reporting side.
+  const o_base element(object);
+  const std::string base = BaseName(element);
+  if (element.OBJ_NATURE != 1 || element.OBJTYPE != kHaulSection) {
     LogError("Внутренняя ошибка - parse_move_iu - Неверный тип %s", base.c_str());
     return false;
   }
+  AdjIter it;
+  it.SetObject(object);
+  it.Start(AdjIter::kJumpNonTrack | AdjIter::kChecked | AdjIter::kTolerant);
   const int32_t length = it.EXTENT_WAY;
   const int stationNumber = o_base(object).StationNumber();
   const uint8_t spanway = static_cast<uint8_t>(it.STAGE_END);
