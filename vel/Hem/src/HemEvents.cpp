@@ -438,3 +438,52 @@ bool HemFindThreadForPe(int32_t pe, uint16_t id, int32_t& from, int32_t& to) {
   }
   return false;
 }
+
+HemStationPair SpanCommonStation(HemStationPair x, HemStationPair y) {
+  auto in = [&y](int32_t s) { return s != 0 && (s == y.a || s == y.b); };
+  if (in(x.a)) return {x.a, in(x.b) ? x.b : 0};
+  if (in(x.b)) return {x.b, 0};
+  return {};
+}
+
+HemStationPair SpanOtherStations(HemStationPair x, HemStationPair y) {
+  HemStationPair out;
+  int32_t* slot = &out.a;
+  for (int32_t s : {x.a, x.b}) {
+    if (s == y.a || s == y.b) continue;
+    *slot = s;
+    slot = &out.b;
+  }
+  return out;
+}
+
+bool HemPairsReduce(HemStationPair x, HemStationPair y, HemStationPair& out) {
+  int32_t codes[4] = {x.a, x.b, y.a, y.b};
+  std::sort(std::begin(codes), std::end(codes), std::greater<>());
+  int32_t kept[4];
+  int n = 0;
+  for (int32_t c : codes)
+    if (c != 0 && (n == 0 || kept[n - 1] != c)) kept[n++] = c;
+  if (n > 2) return false;
+  out = {n > 0 ? kept[0] : 0, n > 1 ? kept[1] : 0};
+  return true;
+}
+
+int32_t HemFindSameEvent(const HemThread& t, const HemEvent& event, int32_t start) {
+  if (!t.IsEventIndex(start) || !t.ArrayBody) return -1;
+  if (HemEventsAtSamePlace(t.ArrayBody[start], event, false)) return start;
+  if (start == 0 && t.IsEventIndex(1) && HemEventsAtSamePlace(t.ArrayBody[1], event, false)) return 1;
+  return -1;
+}
+
+void HemEventNeighbourStations(const HemThread& t, int32_t index, int32_t& previous, int32_t& next) {
+  previous = next = 0;
+  if (!t.IsEventIndex(index) || !t.ArrayBody) return;
+  const int32_t here = t.ArrayBody[index].ESR;
+  auto stationOf = [here](const HemEvent& e) {
+    if (e.ESR != here) return e.ESR;
+    return e.IsStationEvent() ? 0 : e.Park;
+  };
+  for (int32_t i = index - 1; i >= 0 && previous == 0; --i) previous = stationOf(t.ArrayBody[i]);
+  for (int32_t i = index + 1; i < t.UsedEvents() && next == 0; ++i) next = stationOf(t.ArrayBody[i]);
+}

@@ -205,3 +205,54 @@ TEST_F(RowsTest, WhereTheThreadLastMoved) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HemStationPairs, CommonOtherAndReduced) {
+  struct Case {
+    HemStationPair x, y, common, other;
+    bool reduces;
+    HemStationPair reduced;
+  } cases[] = {
+      {{1, 2}, {2, 3}, {2, 0}, {1, 0}, false, {}},
+      {{1, 2}, {2, 1}, {1, 2}, {0, 0}, true, {2, 1}},
+      {{1, 2}, {3, 4}, {0, 0}, {1, 2}, false, {}},
+      {{5, 0}, {5, 0}, {5, 0}, {0, 0}, true, {5, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x.a << "-" << c.x.b << " / " << c.y.a << "-" << c.y.b);
+    EXPECT_EQ(SpanCommonStation(c.x, c.y), c.common);
+    EXPECT_EQ(SpanOtherStations(c.x, c.y), c.other);
+    HemStationPair out{-1, -1};
+    ASSERT_EQ(HemPairsReduce(c.x, c.y, out), c.reduces);
+    if (c.reduces) EXPECT_EQ(out, c.reduced);
+  }
+}
+
+TEST_F(NormalizeTest, NeighboursAndSameEventsStayWithinTheThread) {
+  Fresh(3);
+  Add(Event(ha_STOP, 100, 1, 1));
+  int32_t previous = -1, next = -1;
+  HemEventNeighbourStations(T(), 0, previous, next);
+  EXPECT_EQ(previous, 0) << "a one-station run has no neighbours";
+  EXPECT_EQ(next, 0);
+  for (int32_t bad : {-1, 1, 5}) {
+    HemEventNeighbourStations(T(), bad, previous, next);
+    EXPECT_EQ(previous + next, 0);
+    EXPECT_EQ(HemFindSameEvent(T(), Event(ha_STOP, 0, 1), bad), -1);
+  }
+  // The run as it stands, not normalised.
+  HemThread& t = T();
+  t.ArrayBody[1] = Event(ha_MOVE, 200, 1, 2);
+  t.ArrayBody[2] = Event(ha_THROUGH, 300, 2, 1);
+  t.fact = 3;
+  t.reserv = 1;
+  HemEventNeighbourStations(T(), 2, previous, next);
+  EXPECT_EQ(previous, 1);
+  EXPECT_EQ(next, 0) << "the last event has none after it";
+  HemEventNeighbourStations(T(), 0, previous, next);
+  EXPECT_EQ(next, 2) << "the span from the station gives its other end";
+  EXPECT_EQ(HemFindSameEvent(T(), Event(ha_MOVE, 0, 2, 1), 0), 1);
+}
+
+}  // namespace

@@ -72,3 +72,24 @@ double HemSpeedRatio(const HemThread& t);
 // neither exists.
 using HemRouteFinder = std::function<std::vector<int32_t>(int32_t, int32_t)>;
 std::vector<int32_t> HemRouteBetween(int32_t a, int32_t b, const HemRouteFinder& find);
+
+// Two stations of a span or a route step.
+struct HemStationPair {
+  int32_t a = 0, b = 0;
+  friend bool operator==(const HemStationPair&, const HemStationPair&) = default;
+};
+// The first station of `x` that is in `y`, with x's second when it is in
+// `y` too (else 0); {0, 0} when they share none.
+HemStationPair SpanCommonStation(HemStationPair x, HemStationPair y);
+// x's stations that are not in `y`, in x's order, padded with 0.
+HemStationPair SpanOtherStations(HemStationPair x, HemStationPair y);
+// The four codes without repeats and zeros: false when more than two are
+// left, else the two (descending).
+bool HemPairsReduce(HemStationPair x, HemStationPair y, HemStationPair& out);
+// The first index from `start` (also index 1 when `start` is 0) whose event
+// lies at the place of `event`; -1 when none or `start` is no event index.
+int32_t HemFindSameEvent(const HemThread& t, const HemEvent& event, int32_t start);
+// The station before and after event `index`, skipping events at its
+// station (a span event there gives its other station); 0 where there is
+// none, and both 0 for an index that is no event of the thread.
+void HemEventNeighbourStations(const HemThread& t, int32_t index, int32_t& previous, int32_t& next);
