@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 
+#include "Hem/HemEvents.h"
 #include "qzlib/GameClock.h"
 #include "qzlib/GameSlots.h"
 #include "qzlib/OrdEsr.h"
@@ -345,6 +346,15 @@ void TraceTrainGraphThreads() {
   char line[64];
   std::snprintf(line, sizeof line, "Нитей исполненного графика: %d", HEM_global().vReal.Count());
   DebugTrace().Print(line);
+  // Each thread as its event dump: what the graph recorded of the run.
+  Vect_thread& v = HEM_global().vReal;
+  for (int32_t i = 0; i < v.Count(); ++i) {
+    const HemThread* t = v.At(i);
+    std::snprintf(line, sizeof line, "Нить %u поезд %d ПЕ %d событий %d", t->ThId, t->ident.numberTrain, t->PeDBA,
+                  t->fact);
+    DebugTrace().Print(line);
+    for (const HemEvent& e : v.Events(i)) DebugTrace().Print(("  " + HemDescribeEvent(e)).c_str());
+  }
   DebugTrace().Flush();
 }
 

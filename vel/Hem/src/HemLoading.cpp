@@ -9,6 +9,8 @@ void HemReadSettings(int32_t) {
   g.LoadDispatcherArea();
   g.LoadAccountingCategories();
   g.UpdateEarliestMoment();
+  // From here on the graph records the movement.
+  g.graphOn = true;
 }
 
 void HemApplyRestoredWarnings(int32_t) {}

@@ -1,5 +1,6 @@
 #include "frame/ModelHooks.h"
 
+#include "HemPlaces/HemPlaces.h"
 #include "frame/EventSounds.h"
 #include "movement/Waiting.h"
 #include "Net/ElementModelCalls.h"
@@ -8,4 +9,5 @@ void InstallModelHooks() {
   InstallElementEvents();
   InstallBellOutputs();
   InstallWaitingListeners();
+  InstallHemPlaces();
 }

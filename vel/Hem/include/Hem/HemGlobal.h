@@ -41,6 +41,14 @@ enum : uint32_t {
   kHemModeShowForecast = 0x400000,
 };
 
+// One way row of a station on the graph: sorted by station, park, way.
+struct HemTrackRow {
+  int32_t station = 0;
+  int32_t park = 0;
+  int32_t way = 0;
+  uint8_t flags = 0;
+};
+
 // One row of the graph's distance axis (a station, or a span between two).
 struct HemStationRow {
   int32_t y = 0;
@@ -109,6 +117,7 @@ class THemGlobal {
   int32_t shownRowBegin = 0;
   int32_t shownRowEnd = INT_MAX;
   int32_t wayRowHeight = 12;
+  std::vector<HemTrackRow> trackRows;
   int32_t currentStationRow = INT_MAX;
   int32_t rowMarker = -1;
 
@@ -143,6 +152,18 @@ class THemGlobal {
   // station rows around the station's row (one below, one above, further
   // each round); -1 when none.
   int32_t EventIndexNearStation(int32_t code, const HemThread* thread) const;
+
+  // The y of the (park, way) row of a station: half a row height for its
+  // first row, one row height more for each row before it; -1 when not
+  // found. `result`: 0 found, 1 no such station, 2 no such park, 3 no such
+  // way.
+  int32_t TrackRowY(int32_t station, int32_t park, int32_t way, int& result) const;
+  // From event `start` of thread `id` in vReal, the first station event at
+  // `position` or at `second` (when not 0); with a second station the next
+  // event must lead to the other one (a station event there or a span
+  // between the two). The pair's first event index comes back in `first`,
+  // the station found in `position`, the other in `second`.
+  bool FindStationPair(uint16_t id, int32_t& position, int32_t& second, int32_t start, int32_t& first);
 
   // earliest moment := that of vReal, or the game time when vReal has none.
   void UpdateEarliestMoment();

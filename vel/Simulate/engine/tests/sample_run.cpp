@@ -112,14 +112,19 @@ TEST(SampleRun, TheUnattendedRunTracesTheSecondsItSimulated) {
   long long worked = -1;
   int fromH = -1, fromM = -1, fromS = -1, toH = -1, toM = -1, toS = -1;
   int graphThreads = -1;
+  bool standingTrainFormed = false;
   while (std::getline(lines, line)) {
+    // The thread dump of the train standing on Березино's way 4.
+    if (line.find("ha_FORMED 12340") != std::string::npos && line.find("     4 ") != std::string::npos)
+      standingTrainFormed = true;
     std::sscanf(line.c_str(), "Смоделировано секунд: %lld, с 02.09.2024 %d:%d:%d по 02.09.2024 %d:%d:%d", &worked,
                 &fromH, &fromM, &fromS, &toH, &toM, &toS);
     std::sscanf(line.c_str(), "Нитей исполненного графика: %d", &graphThreads);
   }
-  // The executed train graph of the game reports its threads at the end;
-  // none until the graph takes the tracking reports.
-  EXPECT_EQ(graphThreads, 0);
+  // The executed train graph of the game reports its threads at the end:
+  // the train standing on 4П has one, formed there.
+  EXPECT_GE(graphThreads, 1);
+  EXPECT_TRUE(standingTrainFormed);
   // The first step works the clock's second and the one before it; every
   // later tick works the current second again or the ones the clock moved.
   EXPECT_GE(worked, 3);

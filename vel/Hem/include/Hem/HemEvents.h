@@ -1,0 +1,95 @@
+#pragma once
+// Changes of a thread's event run in place (its fact events, predicted
+// events and spare slots, see VectThread.h) and the normalisation that
+// follows each new tracking event; the small predicates and the one-line
+// text of events. The caller makes room first (`EnsureEventReserve`); these
+// operations never grow a reserve and never touch the slots past it.
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Hem/HemRecords.h"
+
+class Vect_thread;
+
+// Opens slot `a` (0 .. used) by moving the events from `a` up; the slot
+// counts as fact when `a` is not past the fact part, else as predicted.
+// Answers the reserve left. No reserve or a bad index: fatal stop.
+int32_t HemInsertEventSlot(HemThread& t, int32_t a);
+// Removes `n` used events from `a`; the freed slots return to the reserve,
+// zero-filled. A range past the used events: fatal stop.
+void HemRemoveEvents(HemThread& t, int32_t a, int32_t n);
+// Appends `e` as the last fact event (one spare slot needed); a moment
+// earlier than the previous fact event's sets TF_BADCHRONO unless either is
+// an information entry.
+void HemAppendFactEvent(HemThread& t, const HemEvent& e);
+
+// Appends `added` (when given) and restores the thread's shape: the stop
+// and start implied between two spans that meet at a station (when the
+// reserve holds two more slots), repeated or folded movement events, pass
+// and stop pairs and too short stops on a span. `now` is the current game
+// second. True when a span stop of a minute or more has just ended; its
+// index is then in `spanStop`.
+bool HemNormalize(HemThread& t, const HemEvent* added, int32_t& spanStop, time_t now);
+
+// Answers 2 (remove the thread), 1 (drop its reserve) or 0 (keep) for the
+// oldest moment `before` that the graph keeps.
+int HemTrimBefore(HemThread& t, time_t before);
+
+// An information entry (kinds 10, 14, 41, 42).
+inline bool HemIsInfo(const HemEvent& e) { return HemEvent::IsInformationKind(e.Cat); }
+inline bool HemIsSpanStop(const HemEvent& e) { return e.Cat >= ha_SPANSTOP && e.Cat <= ha_SPANSTOP_INFO; }
+// Two events lie at the same place; two information entries answer
+// `equalInfo`.
+bool HemEventsAtSamePlace(const HemEvent& p, const HemEvent& q, bool equalInfo);
+// The name of an event kind: "ha_ENTER" ..., "ha_?[<kind>)" for a kind
+// without a name.
+std::string HemKindName(uint32_t cat);
+// One line: kind, station, direction, way, marker, park, local date and
+// time, cut to `length` - 1 characters (nothing below 2).
+void HemDescribeEvent(const HemEvent& e, char* buffer, size_t length);
+std::string HemDescribeEvent(const HemEvent& e);
+
+// The index in vReal of the thread of a unit (or pseudo id), from `start`;
+// -1 for 0 or none.
+int32_t HemRealIndexOfPe(int32_t pe, int32_t start = 0);
+int32_t HemIndexOfThId(uint16_t id);
+// Where the thread of the unit (a unit address), else the thread `id`,
+// last moved: the station it left and the one it approaches.
+bool HemFindThreadForPe(int32_t pe, uint16_t id, int32_t& from, int32_t& to);
+
+// Speeds of a thread over its sums, km/h: with the stops, running only,
+// and the first over the second (0 when either is 0).
+double HemSectionSpeed(const HemThread& t);
+double HemRunningSpeed(const HemThread& t);
+double HemSpeedRatio(const HemThread& t);
+
+// The stations from `a` to `b` as the topology's route search gives them;
+// when it knows only the route from b to a, that one reversed; empty when
+// neither exists.
+using HemRouteFinder = std::function<std::vector<int32_t>(int32_t, int32_t)>;
+std::vector<int32_t> HemRouteBetween(int32_t a, int32_t b, const HemRouteFinder& find);
+
+// Two stations of a span or a route step.
+struct HemStationPair {
+  int32_t a = 0, b = 0;
+  friend bool operator==(const HemStationPair&, const HemStationPair&) = default;
+};
+// The first station of `x` that is in `y`, with x's second when it is in
+// `y` too (else 0); {0, 0} when they share none.
+HemStationPair SpanCommonStation(HemStationPair x, HemStationPair y);
+// x's stations that are not in `y`, in x's order, padded with 0.
+HemStationPair SpanOtherStations(HemStationPair x, HemStationPair y);
+// The four codes without repeats and zeros: false when more than two are
+// left, else the two (descending).
+bool HemPairsReduce(HemStationPair x, HemStationPair y, HemStationPair& out);
+// The first index from `start` (also index 1 when `start` is 0) whose event
+// lies at the place of `event`; -1 when none or `start` is no event index.
+int32_t HemFindSameEvent(const HemThread& t, const HemEvent& event, int32_t start);
+// The station before and after event `index`, skipping events at its
+// station (a span event there gives its other station); 0 where there is
+// none, and both 0 for an index that is no event of the thread.
+void HemEventNeighbourStations(const HemThread& t, int32_t index, int32_t& previous, int32_t& next);

@@ -1,0 +1,76 @@
+#pragma once
+// The intake's side toward the element model and its work on a report whose
+// unit and place are known (Hem/HemIntake.h is the entry that the reporting
+// code calls).
+#include <cstdint>
+#include <ctime>
+#include <vector>
+
+#include "Hem/HemIntake.h"
+#include "Hem/HemRecords.h"
+#include "Hem/VectThread.h"
+
+class THemGlobal;
+
+// The place of a report on a station way (station code, park, way) or on a
+// span (station code, other station code, distance), with the span track
+// and, for a way, the station number.
+struct HemPlace {
+  int32_t esr = 0;
+  int32_t park = 0;
+  int32_t way = 0;
+  uint8_t spanway = 0;
+  uint8_t stationNumber = 0;
+};
+
+// What the intake asks of the element model and the record store; the
+// model's start-up installs it (frame/ModelHooks.h). Without it no report
+// finds a place or a unit, and the intake records nothing.
+struct HemIntakeServices {
+  // The place of a unit on a station way or a haul section; false when the
+  // object gives none.
+  bool (*wayPlace)(uint32_t object, uint32_t action, HemPlace& out) = nullptr;
+  bool (*spanPlace)(uint32_t object, uint32_t action, uint32_t toFrom, HemPlace& out) = nullptr;
+  // The unit's TIP_PE, -1 when its record cannot be read, and its
+  // identification.
+  int (*unitType)(int32_t unit) = nullptr;
+  void (*fillIdentification)(int32_t unit, HemTrainIdent& out) = nullptr;
+  // The code of station number `number`.
+  int32_t (*stationCode)(int32_t number) = nullptr;
+};
+void SetHemIntakeServices(const HemIntakeServices& services);
+
+// One report with what the element model told of it.
+struct HemReport {
+  uint32_t action = 0;
+  int32_t unit = 0;
+  uint32_t object = 0;
+  time_t moment = 0;
+  uint32_t toFrom = 0;
+  int unitType = -1;
+  HemTrainIdent ident{};
+  bool placed = false;  // `place` holds the object's place
+  HemPlace place;
+};
+
+// The intake's work on `graph` for a report whose unit and place are
+// known; `now` is the current game second. Actions outside the table are
+// logged once per kind and dropped.
+uint16_t HemTakeReport(THemGlobal& graph, HemReport& report, time_t now);
+
+// "ОбязательнаяСменаНомера" of [настройка]: the stations where trains of a
+// number range always change their number. A value that does not parse is
+// logged and gives an empty list.
+struct HemNumberChange {
+  int32_t station, lowest, highest;
+};
+bool HemParseNumberChanges(const char* value, std::vector<HemNumberChange>& out);
+
+// Splits thread `index` of `v` at its event `event` (a pass or a start):
+// the old thread ends at the station, a new one (index in `newIndex`) takes
+// the unit and the rest. False, changing nothing, for any other event.
+bool HemSplitThreadAt(Vect_thread& v, int32_t index, int32_t event, int32_t& newIndex, time_t now);
+// The split at the thread's last fact event when the train's number lies in
+// a range listed for `station`.
+bool HemMandatoryNumberChange(THemGlobal& graph, const std::vector<HemNumberChange>& changes, int32_t index,
+                              int32_t station, int32_t& newIndex, time_t now);

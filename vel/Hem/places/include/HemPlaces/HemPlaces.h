@@ -1,0 +1,23 @@
+#pragma once
+// The train graph's reading of where a report happened: a station way or a
+// haul section of the element model, the kind and identification of a
+// rolling unit from the record store.
+#include <cstdint>
+
+#include "Hem/HemReport.h"
+
+// A unit's place on a station way: station code, park (the number after an
+// apostrophe of the name, else 1), way (the number the name begins with; on
+// a haul section the far station's number and this one's). False for an
+// element without a station, and for a way without a park when a station
+// way is occupied or freed. An object that is not a track element is
+// logged and refused.
+bool HemParseWayObject(uint32_t object, uint32_t action, HemPlace& out);
+// A unit's place on a haul section: the reference station (the nearer end,
+// or the one the report names through `toFrom`), the other end and the
+// distance from the reference end. False, with a line in the error log,
+// when the ends cannot be told.
+bool HemParseMoveObject(uint32_t object, uint32_t action, uint32_t toFrom, HemPlace& out);
+
+// Installs the services above into the intake.
+void InstallHemPlaces();

@@ -1,0 +1,234 @@
+#include "HemPlaces/HemPlaces.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "Se/AdjIter.h"
+#include "Se/ObjectServices.h"
+#include "Se/SimulationServices.h"
+#include "Se/StationIdentity.h"
+#include "Se/o_base.h"
+#include "qzlib/DbSlots.h"
+#include "qzlib/error.h"
+#include "qzlib/profile.h"
+#include "recstore/engine.h"
+#include "recstore/schema.h"
+
+namespace {
+
+constexpr int kHaulSection = 1;
+constexpr int kMaxSteps = 65536;
+
+// A name's text without its station suffix byte.
+std::string BaseName(const recstore::ObjRec& r) {
+  char name[sizeof r.OBJNAME + 1] = {};
+  std::memcpy(name, r.OBJNAME, sizeof r.OBJNAME);
+  if (std::strlen(name) > 1) name[std::strlen(name) - 1] = 0;
+  return name;
+}
+
+int32_t CodeOfNumber(int32_t number) { return number > 255 ? number : StationCodeByIndex(number); }
+
+struct Side {
+  int32_t distance = 0;
+  int32_t station = 0;
+  bool accumulating = true;
+  bool toFrom = false;
+  bool ranOut = false;
+};
+
+// Walks one side from the start element over haul sections.
+// Walks one side from the start element over haul sections: the iterator
+// takes its first side, then, started again from the element, its second.
+bool WalkSide(AdjIter& it, uint32_t start, uint32_t toFrom, Side& s, const std::string& base) {
+  it.SetObject(start);
+  it.ClearFlags(AdjIter::kSideEnded);
+  for (int n = 0; n < kMaxSteps; ++n) {
+    const int answer = it.Next();
+    if (answer == AdjIter::kNothing || answer == AdjIter::kEnded || answer == AdjIter::kInvalidElement ||
+        it.Address() == 0) {
+      // The haul runs out: the station is the one the start names.
+      s.distance = 0;
+      s.ranOut = true;
+      o_base self(start);
+      char name[sizeof self.OBJNAME + 1] = {};
+      std::memcpy(name, self.OBJNAME, sizeof self.OBJNAME);
+      const char suffix = CutLastChar(name);
+      int32_t station = static_cast<uint8_t>(suffix);
+      if (const char* apostrophe = std::strchr(name, '\'')) {
+        const std::string number = apostrophe + 1;
+        station = std::atoi(number.c_str());
+        if (station > 255 || station > StationCount()) {
+          char value[24] = "";
+          ProfileReadString("ИВЦ", number.c_str(), "", value, sizeof value);
+          if (value[0] == 0) {
+            LogError("Для УП %s'%s не определен подход", base.c_str(), number.c_str());
+            return false;
+          }
+          station = std::atoi(value);
+        }
+      }
+      s.station = station;
+      return true;
+    }
+    if (toFrom != 0 && it.Address() == toFrom) s.toFrom = true;
+    if (answer == AdjIter::kJumped) {
+      s.distance = 0;
+      s.accumulating = false;
+    } else if (s.accumulating && it.OBJTYPE == kHaulSection) {
+      s.distance += it.EXTENT_WAY;
+    }
+    if (it.OBJTYPE != kHaulSection) {
+      s.station = static_cast<uint8_t>(LastChar(std::string(it.OBJNAME, strnlen(it.OBJNAME, sizeof it.OBJNAME)).c_str()));
+      return true;
+    }
+  }
+  return false;
+}
+
+bool IsUnitAddress(int32_t v) { return v > 0 && v <= 0x0FFFFFFF; }
+
+int UnitType(int32_t unit) {
+  if (!IsUnitAddress(unit) || !recstore::IsOpen()) return -1;
+  DbSlotHold hold(recstore::kBadAddress, recstore::kBadField);
+  recstore::PeRec r{};
+  if (recstore::SetCurrentRecord(static_cast<recstore::DbAddr>(unit)) != recstore::kOk ||
+      recstore::ReadRecord(r) != recstore::kOk)
+    return -1;
+  return static_cast<uint8_t>(r.TIP_PE);
+}
+
+void FillIdentification(int32_t unit, HemTrainIdent& out) {
+  out = HemTrainIdent{};
+  if (!IsUnitAddress(unit) || !recstore::IsOpen()) return;
+  DbSlotHold hold(recstore::kBadAddress, recstore::kBadField);
+  recstore::PeRec r{};
+  if (recstore::SetCurrentRecord(static_cast<recstore::DbAddr>(unit)) != recstore::kOk ||
+      recstore::ReadRecord(r) != recstore::kOk)
+    return;
+  out.numberTrain = r.NOMER_PE;
+  out.type_pe = static_cast<uint8_t>(r.TIP_PE);
+  char index[sizeof out.index] = {};
+  std::snprintf(index, sizeof index, "%.*s", static_cast<int>(sizeof r.INDEX_PE), r.INDEX_PE);
+  std::memcpy(out.index, index, sizeof index);
+  out.CondLen = r.LEN_PE;
+}
+
+}  // namespace
+
+bool HemParseWayObject(uint32_t object, uint32_t action, HemPlace& out) {
+  o_base obj(object);
+  if ((obj.OBJ_NATURE & 1) == 0) {
+    // A report about something that is not a track element: the graph
+    // cannot place it.
+    LogError("Не ИУ! ? (объект %u, действие %u)", object, action);
+    return false;
+  }
+  const int n = obj.StationNumber();
+  if (n <= 0) return false;
+  int32_t park = 0, way = 0;
+  if (obj.OBJTYPE == kHaulSection) {
+    const uint32_t w = SpanBoundaryCodes(object, -1);
+    const uint32_t other = (w & 0xFFFF) == static_cast<uint32_t>(n) ? w >> 16 : w & 0xFFFF;
+    way = static_cast<int32_t>((other & 0xFF) << 8 | static_cast<uint32_t>(n));
+  } else {
+    char name[sizeof obj.OBJNAME + 1] = {};
+    std::memcpy(name, obj.OBJNAME, sizeof obj.OBJNAME);
+    way = std::atoi(name);
+    const char* apostrophe = std::strchr(name, '\'');
+    park = apostrophe ? std::atoi(apostrophe + 1) : 1;
+    if (park < 1) {
+      if (action == ha_EMPTY2USED || action == ha_USED2EMPTY) return false;
+      park = 1;
+    }
+  }
+  out.esr = StationCodeByIndex(n);
+  out.park = park;
+  out.way = way;
+  out.stationNumber = static_cast<uint8_t>(n);
+  return true;
+}
+
+bool HemParseMoveObject(uint32_t object, uint32_t action, uint32_t toFrom, HemPlace& out) {
+  // The element is looked at before the iterator takes it: the iterator
+  // stops the program on an element it cannot walk, and the object comes
+  // from the reporting side.
+  const o_base element(object);
+  const std::string base = BaseName(element);
+  if (element.OBJ_NATURE != 1 || element.OBJTYPE != kHaulSection) {
+    LogError("Внутренняя ошибка - parse_move_iu - Неверный тип %s", base.c_str());
+    return false;
+  }
+  AdjIter it;
+  it.SetObject(object);
+  it.Start(AdjIter::kJumpNonTrack | AdjIter::kChecked | AdjIter::kTolerant);
+  const int32_t length = it.EXTENT_WAY;
+  const int stationNumber = o_base(object).StationNumber();
+  const uint8_t spanway = static_cast<uint8_t>(it.STAGE_END);
+  Side sides[2];
+  for (int side = 0; side < 2; ++side) {
+    sides[side].distance = length / 2;
+    if (!WalkSide(it, object, toFrom, sides[side], base)) return false;
+  }
+  if (sides[0].toFrom && sides[1].toFrom) {
+    LogError("Участок %s: соседний объект %u с обеих сторон", base.c_str(), toFrom);
+    return false;
+  }
+  // A side whose walk ran out of the station's track (the haul goes on in
+  // the next station's grid) takes the end the element model gives the
+  // haul on that side.
+  if (sides[0].ranOut || sides[1].ranOut) {
+    const uint32_t ends = SpanBoundaryCodes(object, 1);
+    const int32_t end[2] = {static_cast<int32_t>(ends >> 16), static_cast<int32_t>(ends & 0xFFFF)};
+    for (int side = 0; side < 2; ++side)
+      if (sides[side].ranOut && end[side] != 0) sides[side].station = end[side];
+  }
+  const int32_t s0 = sides[0].station, s1 = sides[1].station;
+  if (s0 == s1 || s0 == 0 || s1 == 0 || (s0 > 255 && s1 > 255)) {
+    LogError("Не определить перегон для участка %s(%d)", base.c_str(), stationNumber);
+    return false;
+  }
+  const int toFromSide = sides[0].toFrom ? 0 : sides[1].toFrom ? 1 : -1;
+  int ref = 0;
+  if (sides[0].distance != sides[1].distance && action != ha_SPANSEMASTOP) {
+    ref = sides[0].distance < sides[1].distance ? 0 : 1;
+  } else if (toFromSide >= 0) {
+    ref = action == ha_MOVE ? 1 - toFromSide : toFromSide;
+    if (action == ha_SPANSEMASTOP) {
+      sides[ref].distance -= length / 6;
+      sides[1 - ref].distance += length / 6;
+    }
+  }
+  if (sides[ref].distance == 0) ref = 1 - ref;
+  if (sides[ref].distance == 0) {
+    LogError("Блок-участок %s: не определить расстояния до станций, ограничивающих перегон", base.c_str());
+    return false;
+  }
+  if (sides[ref].station > 255 && sides[1 - ref].station <= 255) {
+    ref = 1 - ref;
+    if (sides[ref].distance == 0) {
+      LogError("Блок-участок %s: не определить расстояния до станций, ограничивающих перегон.", base.c_str());
+      return false;
+    }
+  }
+  int32_t distance = sides[ref].distance;
+  if (action == ha_ENTER || action == ha_LEAVE) distance -= length / 2;
+  out.esr = CodeOfNumber(sides[ref].station);
+  out.park = CodeOfNumber(sides[1 - ref].station);
+  out.way = distance;
+  out.spanway = spanway;
+  out.stationNumber = static_cast<uint8_t>(stationNumber);
+  return true;
+}
+
+void InstallHemPlaces() {
+  HemIntakeServices s;
+  s.wayPlace = HemParseWayObject;
+  s.spanPlace = HemParseMoveObject;
+  s.unitType = UnitType;
+  s.fillIdentification = FillIdentification;
+  s.stationCode = [](int32_t number) { return StationCodeByIndex(number); };
+  SetHemIntakeServices(s);
+}

@@ -1,0 +1,111 @@
+// Where a report happened, read from station elements of a small record
+// store: the way, the park after an apostrophe, and refusals.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "Hem/HemGlobal.h"
+#include "HemPlaces/HemPlaces.h"
+#include "qzlib/GameSlots.h"
+#include "Se/StationIdentity.h"
+#include "Station/StationLoading.h"
+#include "qzlib/error.h"
+#include "qzlib/profile.h"
+#include "recstore/engine.h"
+#include "recstore/opening.h"
+#include "recstore/schema.h"
+#include "testsupport/support.h"
+
+namespace {
+
+class HemPlacesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    game_.Install();
+    recstore::Close();
+    const auto store = folder_ / "store";
+    std::filesystem::create_directories(store);
+    recstore::PrepareStoreDictionary(store);
+    recstore::OpenStoreFiles(store, true);
+    StationRecord first{};
+    std::strcpy(first.StationName, "Первая");
+    first.EsrCode = 12340;
+    StationTable() = {first};
+    SetErrorFolder(folder_.path().string());
+    ASSERT_TRUE(ProfileSetFile(folder_.Write("ambrin.ini", "[настройка]\r\n").c_str()));
+    ResetStationIdentityCaches();
+  }
+  void TearDown() override {
+    recstore::Close();
+    StationTable().clear();
+    ResetStationIdentityCaches();
+  }
+  recstore::DbAddr Element(const std::string& base, int type, int nature) {
+    recstore::ObjRec rec{};
+    const std::string name = base + static_cast<char>(1);
+    std::memcpy(rec.OBJNAME, name.data(), std::min(name.size(), sizeof rec.OBJNAME));
+    rec.OBJTYPE = static_cast<char>(type);
+    rec.OBJ_NATURE = static_cast<char>(nature);
+    EXPECT_EQ(recstore::CreateRecord(rec), recstore::kOk) << base;
+    recstore::DbAddr at = 0;
+    recstore::GetCurrentRecord(&at);
+    return at;
+  }
+  testsupport::TempFolder folder_{"hemplaces"};
+  GameSlots game_;
+};
+
+TEST_F(HemPlacesTest, StationWaysGiveWayAndPark) {
+  struct Case {
+    const char* name;
+    uint32_t action;
+    bool ok;
+    int32_t park, way;
+  } cases[] = {
+      {"4П", ha_STOP, true, 1, 4},
+      {"12П'2", ha_STOP, true, 2, 12},
+      {"3П'0", ha_STOP, true, 1, 3},
+      {"3П'0", ha_EMPTY2USED, false, 0, 0},
+      {"3П'0", ha_USED2EMPTY, false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.action));
+    const recstore::DbAddr at = Element(c.name, 3, 1);
+    HemPlace place;
+    ASSERT_EQ(HemParseWayObject(at, c.action, place), c.ok);
+    if (!c.ok) continue;
+    EXPECT_EQ(place.esr, 12340);
+    EXPECT_EQ(place.park, c.park);
+    EXPECT_EQ(place.way, c.way);
+    EXPECT_EQ(place.stationNumber, 1);
+  }
+}
+
+TEST_F(HemPlacesTest, AnythingButATrackElementIsRefusedAndLogged) {
+  const recstore::DbAddr signal = Element("Ч", 7, 2);
+  HemPlace place;
+  EXPECT_FALSE(HemParseWayObject(signal, ha_STOP, place));
+  EXPECT_FALSE(HemParseMoveObject(signal, ha_MOVE, 0, place));
+  const std::string log = folder_.Read("serious.err");
+  EXPECT_NE(log.find("Не ИУ! ?"), std::string::npos) << log;
+  EXPECT_NE(log.find("parse_move_iu - Неверный тип Ч"), std::string::npos) << log;
+}
+
+TEST_F(HemPlacesTest, StationWayStartsOrContinuesThreadsThroughTheIntake) {
+  InstallHemPlaces();
+  HEM_global().graphOn = true;
+  const recstore::DbAddr way = Element("4П", 3, 1);
+  EXPECT_EQ(HemEventIntake(ha_EMPTY2USED, 0, way, 1000, 0), 0);
+  ASSERT_EQ(HEM_global().vReal.Count(), 1);
+  const auto events = HEM_global().vReal.Events(0);
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].Cat, ha_EMPTY2USED);
+  EXPECT_EQ(events[0].ESR, 12340);
+  EXPECT_EQ(events[0].Waynum, 4);
+  EXPECT_EQ(events[1].Cat, ha_USED2EMPTY);
+  EXPECT_TRUE(HEM_global().vReal.At(0)->IsStationPseudoPe());
+}
+
+}  // namespace

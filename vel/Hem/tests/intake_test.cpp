@@ -1,0 +1,238 @@
+// The intake of tracking reports into the executed graph.
+#include <string>
+#include <vector>
+
+#include "Hem/HemEvents.h"
+#include "Hem/HemReport.h"
+#include "hem_support.h"
+
+namespace {
+
+constexpr int32_t kUnit = 1234;
+
+class IntakeTest : public HemGameTest {
+ protected:
+  uint16_t Report(uint32_t action, time_t moment, HemPlace place = {100, 1, 3}, int type = 0, time_t now = 0,
+                  int32_t unit = kUnit) {
+    HemReport r;
+    r.action = action;
+    r.unit = unit;
+    r.object = 77;
+    r.moment = moment;
+    r.unitType = type;
+    r.ident.type_pe = static_cast<uint8_t>(type);
+    r.ident.numberTrain = 2;
+    r.placed = true;
+    r.place = place;
+    return HemTakeReport(HEM_global(), r, now);
+  }
+  std::vector<HemEvent> Events(int32_t index = 0) {
+    auto span = HEM_global().vReal.Events(index);
+    return {span.begin(), span.end()};
+  }
+  int32_t Threads() { return HEM_global().vReal.Count(); }
+};
+
+TEST_F(IntakeTest, UnitKindDecidesWhetherAThreadStarts) {
+  struct Case {
+    int type;
+    int32_t threads;
+  } cases[] = {{7, 0}, {1, 0}, {4, 1}, {0, 1}, {10, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    HEM_global().vReal.Clear(true);
+    EXPECT_EQ(Report(ha_MOVE, 100, {100, 200, 500}, c.type), 0);
+    ASSERT_EQ(Threads(), c.threads);
+    if (c.threads) {
+      ASSERT_EQ(Events().size(), 1u);
+      EXPECT_EQ(Events()[0].Cat, ha_MOVE);
+      EXPECT_EQ(Events()[0].Park, 200);
+      EXPECT_EQ(Events()[0].Waynum, 500);
+    }
+  }
+}
+
+TEST_F(IntakeTest, StopEndsWithAnOpenDisformationAtTheLaterMoment) {
+  struct Case {
+    time_t moment, now, disform;
+  } cases[] = {{100, 500, 500}, {900, 500, 900}};
+  for (const Case& c : cases) {
+    HEM_global().vReal.Clear(true);
+    Report(ha_STOP, c.moment, {100, 1, 3}, 0, c.now);
+    const auto e = Events();
+    ASSERT_EQ(e.size(), 2u);
+    EXPECT_EQ(e[0].Cat, ha_STOP);
+    EXPECT_EQ(e[0].Moment, c.moment);
+    EXPECT_EQ(e[1].Cat, ha_DISFORM);
+    EXPECT_EQ(e[1].Ops, TE_TEMP);
+    EXPECT_EQ(e[1].Moment, c.disform);
+    EXPECT_EQ(e[1].Waynum, 3);
+  }
+}
+
+TEST_F(IntakeTest, TemporaryStartIsAStartWithTheOpenEndMark) {
+  Report(ha_TMP_START, 100);
+  const auto e = Events();
+  ASSERT_EQ(e.size(), 1u);
+  EXPECT_EQ(e[0].Cat, ha_START);
+  EXPECT_EQ(e[0].Ops & TE_TEMP, TE_TEMP);
+}
+
+TEST_F(IntakeTest, MovingOnAfterAStopContinuesTheThread) {
+  Report(ha_STOP, 100, {100, 1, 3}, 0, 100);
+  Report(ha_START, 200, {100, 1, 3}, 0, 200);
+  Report(ha_MOVE, 260, {100, 200, 900}, 0, 260);
+  const auto e = Events();
+  ASSERT_GE(e.size(), 2u);
+  EXPECT_EQ(e[0].Cat, ha_STOP);
+  EXPECT_EQ(e[1].Cat, ha_START);
+  for (const HemEvent& x : e) EXPECT_NE(x.Cat, ha_DISFORM) << HemDescribeEvent(x);
+}
+
+TEST_F(IntakeTest, StationWayReoccupiedWithinAMinuteContinuesItsThread) {
+  struct Case {
+    time_t gap;
+    int32_t threads;
+  } cases[] = {{60, 1}, {61, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.gap);
+    HEM_global().vReal.Clear(true);
+    HemPlace way{100, 1, 4};
+    way.stationNumber = 2;
+    Report(ha_EMPTY2USED, 1000, way, 0, 1000, 0);
+    ASSERT_EQ(Threads(), 1);
+    const int32_t live = HEM_global().vReal.At(0)->PeDBA;
+    const uint16_t firstId = HEM_global().vReal.At(0)->ThId;
+    Report(ha_USED2EMPTY, 1100, way, 0, 1100, 0);
+    EXPECT_EQ(Events(0).back().Ops, 0) << "the release closes the open end";
+    Report(ha_EMPTY2USED, 1100 + c.gap, way, 0, 1100 + c.gap, 0);
+    ASSERT_EQ(Threads(), c.threads);
+    if (c.threads == 1) {
+      EXPECT_EQ(Events(0).back().Ops, TE_TEMP);
+      EXPECT_EQ(HEM_global().vReal.At(0)->PeDBA, live);
+    } else {
+      EXPECT_EQ(HEM_global().vReal.At(0)->PeDBA, HemRetagPseudoPe(live, true));
+      EXPECT_EQ(HEM_global().vReal.At(1)->PeDBA, live);
+      EXPECT_NE(HEM_global().vReal.At(1)->ThId, firstId);
+      EXPECT_EQ(Events(1).front().Cat, ha_EMPTY2USED);
+    }
+  }
+}
+
+TEST_F(IntakeTest, SecondOccupationNeedsTwoReleases) {
+  HemPlace way{100, 1, 4};
+  way.stationNumber = 2;
+  Report(ha_EMPTY2USED, 1000, way, 0, 1000, 0);
+  Report(ha_EMPTY2USED, 1010, way, 0, 1010, 0);
+  EXPECT_EQ(HEM_global().vReal.At(0)->ident.WeightBrutto, 2);
+  Report(ha_USED2EMPTY, 1020, way, 0, 1020, 0);
+  EXPECT_EQ(Events().back().Ops, TE_TEMP);
+  Report(ha_USED2EMPTY, 1030, way, 0, 1030, 0);
+  EXPECT_EQ(Events().back().Ops, 0);
+  EXPECT_EQ(Events().back().Moment, 1030);
+}
+
+TEST_F(IntakeTest, ActionOutsideTheTableIsLoggedOnceAndDropped) {
+  EXPECT_EQ(Report(50, 100), 0);
+  EXPECT_EQ(Threads(), 0);
+  Report(ha_MOVE, 100, {100, 200, 5});
+  EXPECT_EQ(Report(77, 120), 0);
+  EXPECT_EQ(Events().size(), 1u);
+  const std::string log = SeriousErr();
+  EXPECT_NE(log.find("ha_ ?"), std::string::npos);
+  EXPECT_NE(log.find("действие 50"), std::string::npos);
+  EXPECT_EQ(log.find("действие 77"), std::string::npos) << "the same kind is logged once";
+}
+
+TEST_F(IntakeTest, ReportsWithoutAThreadThatCannotStartOneAreIgnored) {
+  for (uint32_t a : {ha_FORGET, ha_FREEZE, ha_FREEZE_OFF, ha_WRONG_WAY, ha_USED2EMPTY}) {
+    EXPECT_EQ(Report(a, 100), 0);
+    EXPECT_EQ(Threads(), 0) << a;
+  }
+}
+
+TEST_F(IntakeTest, ForgetReleasesTheUnit) {
+  Report(ha_MOVE, 100, {100, 200, 5});
+  Report(ha_MOVE, 160, {100, 200, 50});
+  const uint16_t id = HEM_global().vReal.At(0)->ThId;
+  EXPECT_EQ(Report(ha_FORGET, 200), id);
+  EXPECT_EQ(HEM_global().vReal.At(0)->PeDBA, 0);
+  EXPECT_EQ(HemRealIndexOfPe(kUnit), -1);
+}
+
+TEST_F(IntakeTest, NumberChangeListParses) {
+  std::vector<HemNumberChange> out;
+  ASSERT_TRUE(HemParseNumberChanges("12345(1001-1999),23456(2001-2999)", out));
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_EQ(out[1].station, 23456);
+  EXPECT_EQ(out[1].highest, 2999);
+  ASSERT_TRUE(HemParseNumberChanges("", out));
+  EXPECT_TRUE(out.empty());
+  for (const char* bad : {"101(5+7)", "101(5-7", "101(5-7);1(1-2)", "x"}) {
+    EXPECT_FALSE(HemParseNumberChanges(bad, out)) << bad;
+    EXPECT_TRUE(out.empty());
+  }
+  const std::string log = SeriousErr();
+  EXPECT_NE(log.find("[настройка] ОбязательнаяСменаНомера=101(5+ ???"), std::string::npos) << log;
+}
+
+TEST_F(IntakeTest, MandatoryNumberChangeSplitsAPassingTrain) {
+  struct Case {
+    int32_t number;
+    bool split;
+  } cases[] = {{1500, true}, {2000, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.number);
+    HEM_global().vReal.Clear(true);
+    std::vector<HemNumberChange> changes;
+    ASSERT_TRUE(HemParseNumberChanges("12345(1001-1999)", changes));
+    HemThread t;
+    t.PeDBA = kUnit;
+    t.ident.numberTrain = c.number;
+    const int32_t index = HEM_global().vReal.Add(t);
+    HEM_global().vReal.EnsureEventReserve(index, 3);
+    HemEvent move = Event(ha_MOVE, 900, 12345, 23456);
+    HemEvent pass = Event(ha_THROUGH, 1000, 12345, 1);
+    int32_t p = 0;
+    HemNormalize(*HEM_global().vReal.At(index), &move, p, 1000);
+    HemNormalize(*HEM_global().vReal.At(index), &pass, p, 1000);
+    int32_t fresh = -1;
+    ASSERT_EQ(HemMandatoryNumberChange(HEM_global(), changes, index, 12345, fresh, 1000), c.split);
+    if (!c.split) {
+      EXPECT_EQ(Threads(), 1);
+      continue;
+    }
+    const auto old = Events(index);
+    const auto now = Events(fresh);
+    ASSERT_GE(old.size(), 2u);
+    EXPECT_EQ(old[old.size() - 2].Cat, ha_STOP);
+    EXPECT_EQ(old[old.size() - 2].Moment, 980);
+    EXPECT_EQ(old.back().Cat, ha_DISFORM);
+    EXPECT_EQ(old.back().Moment, 990);
+    ASSERT_EQ(now.size(), 2u);
+    EXPECT_EQ(now[0].Cat, ha_FORMED);
+    EXPECT_EQ(now[0].Moment, 990);
+    EXPECT_EQ(now[1].Cat, ha_START);
+    EXPECT_EQ(now[1].Moment, 1000);
+    EXPECT_EQ(HEM_global().vReal.At(fresh)->ident.numberTrain, 0);
+    EXPECT_EQ(HEM_global().vReal.At(fresh)->PeDBA, kUnit);
+    EXPECT_EQ(HEM_global().vReal.At(index)->PeDBA, 0);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(IntakeTest, ProgramEntryRecordsNothingWhileTheGraphIsOff) {
+  HEM_global().graphOn = false;
+  EXPECT_EQ(HemEventIntake(ha_STOP, kUnit, 5, 100, 0), 0);
+  EXPECT_EQ(HemEventIntake(60, kUnit, 5, 100, 0), 0);
+  EXPECT_EQ(Threads(), 0);
+  EXPECT_EQ(SeriousErr().find("ha_ ?"), std::string::npos);
+  HEM_global().graphOn = true;
+  EXPECT_EQ(HemEventIntake(60, kUnit, 5, 100, 0), 0);
+  EXPECT_NE(SeriousErr().find("действие 60"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,258 @@
+// A thread's event run: slots, chronology, implied stops and the clean-up
+// of its fact events; predicates and texts of events.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "Hem/HemEvents.h"
+#include "hem_support.h"
+
+namespace {
+
+class NormalizeTest : public HemGameTest {
+ protected:
+  // A thread of vReal with `reserve` spare slots.
+  HemThread& Fresh(int32_t reserve, int32_t pe = 1234) {
+    HemThread t;
+    t.PeDBA = pe;
+    index_ = HEM_global().vReal.Add(t);
+    HEM_global().vReal.EnsureEventReserve(index_, reserve);
+    return *HEM_global().vReal.At(index_);
+  }
+  HemThread& T() { return *HEM_global().vReal.At(index_); }
+  bool Add(const HemEvent& e, time_t now = 0) {
+    int32_t p = -1;
+    return HemNormalize(T(), &e, p, now);
+  }
+  std::vector<uint32_t> Kinds() {
+    std::vector<uint32_t> out;
+    for (const HemEvent& e : HEM_global().vReal.Events(index_)) out.push_back(e.Cat);
+    return out;
+  }
+  int32_t index_ = -1;
+};
+
+TEST_F(NormalizeTest, EarlierFactEventMarksBadChronologyButInformationDoesNot) {
+  struct Case {
+    uint32_t second;
+    bool bad;
+  } cases[] = {{ha_MOVE, true}, {ha_SPANSTOP_INFO, false}, {ha_WIND_INFO, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.second);
+    Fresh(2);
+    Add(Event(ha_MOVE, 1000, 100, 200));
+    Add(Event(c.second, 990, 100, 200));
+    EXPECT_EQ((T().flags_data & TF_BADCHRONO) != 0, c.bad);
+  }
+}
+
+TEST_F(NormalizeTest, SpansMeetingAtAStationImplyAStopAndAStart) {
+  for (int32_t spare : {2, 1}) {
+    SCOPED_TRACE(spare);
+    Fresh(3);
+    // An earlier span, so that the pair of spans is not all the thread has.
+    Add(Event(ha_MOVE, 0, 8, 9));
+    Add(Event(ha_MOVE, 0, 1, 2));
+    // The reserve left once the last span is in.
+    HEM_global().vReal.GrowEventReserve(index_, spare + 1 - T().reserv);
+    Add(Event(ha_MOVE, 300, 2, 3));
+    bool stop = false, start = false;
+    for (const HemEvent& e : HEM_global().vReal.Events(index_)) {
+      if (e.Cat == ha_STOP && e.ESR == 2 && e.Moment == 100 && e.Park == -1) stop = true;
+      if (e.Cat == ha_START && e.ESR == 2 && e.Moment == 200) start = true;
+    }
+    EXPECT_EQ(stop, spare == 2);
+    EXPECT_EQ(start, spare == 2);
+    EXPECT_GE(T().reserv, 0);
+  }
+}
+
+TEST_F(NormalizeTest, SpanStopShorterThanAMinuteIsRemoved) {
+  struct Case {
+    time_t length;
+    bool kept;
+  } cases[] = {{59, false}, {60, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.length);
+    Fresh(6);
+    Add(Event(ha_MOVE, 900, 1, 2));
+    Add(Event(ha_SPANSTOP, 1000, 1, 2));
+    Add(Event(ha_SPANSTOP_END, 1000 + c.length, 1, 2));
+    Add(Event(ha_SPANSTOP_INFO, 0, 0));
+    Add(Event(ha_MOVE, 1200, 1, 2));
+    const auto k = Kinds();
+    const bool hasStop = std::find(k.begin(), k.end(), uint32_t(ha_SPANSTOP)) != k.end();
+    EXPECT_EQ(hasStop, c.kept);
+  }
+}
+
+TEST_F(NormalizeTest, SlotsRefuseBadIndexesAndKeepCounts) {
+  Fresh(2);
+  Add(Event(ha_MOVE, 100, 1, 2));
+  EXPECT_EQ(HemInsertEventSlot(T(), 0), 0);
+  EXPECT_EQ(T().fact, 2);
+  HemRemoveEvents(T(), 0, 1);
+  EXPECT_EQ(T().fact, 1);
+  EXPECT_EQ(T().reserv, 1);
+  EXPECT_DEATH(HemRemoveEvents(T(), 0, 2), "");
+  EXPECT_DEATH(HemInsertEventSlot(T(), 5), "");
+}
+
+TEST_F(NormalizeTest, TrimAnswers) {
+  HemThread& empty = Fresh(0);
+  EXPECT_EQ(HemTrimBefore(empty, 100), 2);
+  Fresh(1);
+  Add(Event(ha_MOVE, 500, 1, 2));
+  EXPECT_EQ(HemTrimBefore(T(), 100), 0) << "reserve of 1 or less is kept";
+  HEM_global().vReal.GrowEventReserve(index_, 3);
+  EXPECT_EQ(HemTrimBefore(T(), 100), 1);
+  EXPECT_EQ(HemTrimBefore(T(), 1000), 2);
+}
+
+TEST(HemEventPredicates, SamePlace) {
+  HemEvent info, spanStop, stop, a, b;
+  info.Cat = ha_SPANSTOP_INFO;
+  spanStop.Cat = ha_SPANSTOP;
+  stop.Cat = ha_STOP;
+  a.Cat = b.Cat = ha_MOVE;
+  a.ESR = b.Park = 1;
+  a.Park = b.ESR = 2;
+  EXPECT_TRUE(HemEventsAtSamePlace(info, info, true));
+  EXPECT_FALSE(HemEventsAtSamePlace(info, info, false));
+  EXPECT_TRUE(HemEventsAtSamePlace(spanStop, info, false));
+  EXPECT_FALSE(HemEventsAtSamePlace(info, stop, false));
+  EXPECT_TRUE(HemEventsAtSamePlace(a, b, false)) << "a span in either order";
+  b.Park = 3;
+  EXPECT_FALSE(HemEventsAtSamePlace(a, b, false));
+}
+
+TEST(HemEventPredicates, Describe) {
+  HemEvent e;
+  e.Cat = 9;
+  EXPECT_EQ(HemKindName(9), "ha_?[9)");
+  EXPECT_EQ(HemDescribeEvent(e).find("ha_?[9)"), 13 - std::string("ha_?[9)").size());
+  e.Cat = ha_STOP;
+  e.ESR = 100;
+  e.Park = 1;
+  e.Waynum = 0;
+  const std::string line = HemDescribeEvent(e);
+  EXPECT_EQ(line.substr(0, 13), "      ha_STOP");
+  EXPECT_EQ(line.substr(13, 6), "   100");
+  EXPECT_EQ(line.substr(22, 6), "      ") << "way 0 leaves its column empty";
+  char small[8];
+  HemDescribeEvent(e, small, sizeof small);
+  EXPECT_EQ(std::string(small), "      h");
+  char none[2] = {'x', 'y'};
+  HemDescribeEvent(e, none, 1);
+  EXPECT_EQ(none[0], 'x');
+}
+
+TEST(HemEventPredicates, RouteFoundOnlyBackwardsComesReversed) {
+  const HemRouteFinder find = [](int32_t a, int32_t b) -> std::vector<int32_t> {
+    if (a == 3 && b == 1) return {3, 2, 1};
+    return {};
+  };
+  EXPECT_EQ(HemRouteBetween(1, 3, find), (std::vector<int32_t>{1, 2, 3}));
+  EXPECT_EQ(HemRouteBetween(3, 1, find), (std::vector<int32_t>{3, 2, 1}));
+  EXPECT_TRUE(HemRouteBetween(1, 4, find).empty());
+}
+
+class RowsTest : public HemGameTest {};
+
+TEST_F(RowsTest, TrackRowY) {
+  THemGlobal& g = HEM_global();
+  g.trackRows = {{100, 1, 1}, {100, 1, 2}, {100, 2, 1}, {200, 1, 1}};
+  struct Case {
+    int32_t station, park, way, y;
+    int result;
+  } cases[] = {{100, 1, 1, 6, 0}, {100, 2, 1, 30, 0}, {200, 1, 1, 6, 0},
+               {300, 1, 1, -1, 1}, {100, 3, 1, -1, 2}, {100, 1, 9, -1, 3}};
+  for (const Case& c : cases) {
+    int result = -1;
+    EXPECT_EQ(g.TrackRowY(c.station, c.park, c.way, result), c.y) << c.station << c.park << c.way;
+    EXPECT_EQ(result, c.result);
+  }
+}
+
+TEST_F(RowsTest, SpeedsWithoutRunningTimeAreZero) {
+  HemThread t;
+  t.sum_L = 10000;
+  t.sum_T_stop = 600;
+  EXPECT_EQ(HemRunningSpeed(t), 0.0);
+  EXPECT_EQ(HemSpeedRatio(t), 0.0);
+  t.sum_T_move = 600;
+  EXPECT_DOUBLE_EQ(HemRunningSpeed(t), 60.0);
+  EXPECT_DOUBLE_EQ(HemSpeedRatio(t), 0.5);
+}
+
+TEST_F(RowsTest, WhereTheThreadLastMoved) {
+  HemThread t;
+  t.PeDBA = 1234;
+  const int32_t i = HEM_global().vReal.Add(t);
+  HEM_global().vReal.EnsureEventReserve(i, 3);
+  int32_t p = 0, from = -1, to = -1;
+  HemEvent start = Event(ha_START, 100, 1, 1);
+  HemNormalize(*HEM_global().vReal.At(i), &start, p, 100);
+  EXPECT_FALSE(HemFindThreadForPe(1234, 0, from, to)) << "one event shows no move";
+  HemEvent move = Event(ha_MOVE, 200, 1, 2);
+  HemNormalize(*HEM_global().vReal.At(i), &move, p, 200);
+  ASSERT_TRUE(HemFindThreadForPe(1234, 0, from, to));
+  EXPECT_EQ(from, 1);
+  EXPECT_EQ(to, 2);
+  int32_t position = 1, second = 2, first = -1;
+  EXPECT_TRUE(HEM_global().FindStationPair(HEM_global().vReal.At(i)->ThId, position, second, 0, first));
+  EXPECT_EQ(first, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HemStationPairs, CommonOtherAndReduced) {
+  struct Case {
+    HemStationPair x, y, common, other;
+    bool reduces;
+    HemStationPair reduced;
+  } cases[] = {
+      {{1, 2}, {2, 3}, {2, 0}, {1, 0}, false, {}},
+      {{1, 2}, {2, 1}, {1, 2}, {0, 0}, true, {2, 1}},
+      {{1, 2}, {3, 4}, {0, 0}, {1, 2}, false, {}},
+      {{5, 0}, {5, 0}, {5, 0}, {0, 0}, true, {5, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x.a << "-" << c.x.b << " / " << c.y.a << "-" << c.y.b);
+    EXPECT_EQ(SpanCommonStation(c.x, c.y), c.common);
+    EXPECT_EQ(SpanOtherStations(c.x, c.y), c.other);
+    HemStationPair out{-1, -1};
+    ASSERT_EQ(HemPairsReduce(c.x, c.y, out), c.reduces);
+    if (c.reduces) EXPECT_EQ(out, c.reduced);
+  }
+}
+
+TEST_F(NormalizeTest, NeighboursAndSameEventsStayWithinTheThread) {
+  Fresh(3);
+  Add(Event(ha_STOP, 100, 1, 1));
+  int32_t previous = -1, next = -1;
+  HemEventNeighbourStations(T(), 0, previous, next);
+  EXPECT_EQ(previous, 0) << "a one-station run has no neighbours";
+  EXPECT_EQ(next, 0);
+  for (int32_t bad : {-1, 1, 5}) {
+    HemEventNeighbourStations(T(), bad, previous, next);
+    EXPECT_EQ(previous + next, 0);
+    EXPECT_EQ(HemFindSameEvent(T(), Event(ha_STOP, 0, 1), bad), -1);
+  }
+  // The run as it stands, not normalised.
+  HemThread& t = T();
+  t.ArrayBody[1] = Event(ha_MOVE, 200, 1, 2);
+  t.ArrayBody[2] = Event(ha_THROUGH, 300, 2, 1);
+  t.fact = 3;
+  t.reserv = 1;
+  HemEventNeighbourStations(T(), 2, previous, next);
+  EXPECT_EQ(previous, 1);
+  EXPECT_EQ(next, 0) << "the last event has none after it";
+  HemEventNeighbourStations(T(), 0, previous, next);
+  EXPECT_EQ(next, 2) << "the span from the station gives its other end";
+  EXPECT_EQ(HemFindSameEvent(T(), Event(ha_MOVE, 0, 2, 1), 0), 1);
+}
+
+}  // namespace
