@@ -3,9 +3,11 @@
 #include "frame/EventSounds.h"
 #include "movement/Waiting.h"
 #include "Net/ElementModelCalls.h"
+#include "Net/NetModelCalls.h"
 
 void InstallModelHooks() {
   InstallElementEvents();
+  InstallNetModel();
   InstallBellOutputs();
   InstallWaitingListeners();
 }

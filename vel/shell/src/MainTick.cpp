@@ -77,7 +77,9 @@ MainTickParts DefaultMainTickParts() {
   p.eventSounds = &SoundReminderPass;
   p.tuPendingCommands = &TuPendingCommandWork;
   p.cycleStep = &CycleStep;
-  p.hemPeriodicWork = nullptr;
+  // The train graph's periodic work: so far its game-time message to the
+  // session's peers.
+  p.hemPeriodicWork = &PFunc_TimeSync;
   p.lgkPeriodicWork = nullptr;
   p.spyFirstPass = nullptr;
   p.spySecondPass = nullptr;
