@@ -70,6 +70,8 @@ void ClientTable::Clear() {
   std::lock_guard<std::mutex> guard(lock_);
   records_.clear();
   connected_.clear();
+  rights_.clear();
+  rightsWidth_ = 0;
 }
 
 void ClientTable::ClearRecords() {

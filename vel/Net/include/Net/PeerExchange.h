@@ -125,9 +125,9 @@ class ClientTable {
   // Removes every entry equal to the peer; returns how many went.
   size_t RemoveConnected(const NxPeer& peer);
   std::vector<NxPeer> Connected() const;
-  // Empties the rows and the connected peers.
+  // Empties the rows with their rights and the connected peers.
   void Clear();
-  // Empties the rows only.
+  // Empties the rows only (their rights stay).
   void ClearRecords();
 
   // The rights matrix: `width` bytes (the station count) per row.
