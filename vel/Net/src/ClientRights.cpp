@@ -413,8 +413,12 @@ void ReceiveClientInfo(const uint8_t* data, size_t size, uint32_t address, uint1
     if (!IsEmptyRecord(first)) {
       const ClientRecordView v = ReadClientRecord(first);
       fromServer = v.address == address && v.port == port;
+    } else if (const uint32_t server = NxConn_ServerAddress(); server != 0) {
+      fromServer = address == server;
     } else {
-      fromServer = address != 0 && address == NxConn_ServerAddress();
+      // No server named at the start: a peer that the settings grant the
+      // model exchange.
+      fromServer = address != 0 && (NxPeerState(address, port) & kNxPeerModel) != 0;
     }
     if (fromServer) {
       ApplyRightsFromServer(info, address, port);

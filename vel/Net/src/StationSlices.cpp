@@ -94,6 +94,14 @@ void MarkAllStationsChanged() {
   }
 }
 
+std::vector<PendingSlice> PendingSlices() {
+  const SliceBook& book = *kSliceBookSlot;
+  std::vector<PendingSlice> out;
+  for (const PendingChange& c : book.pending) out.push_back({c.code, c.from, c.to});
+  if (book.current.code != 0) out.push_back({book.current.code, book.current.from, book.current.to});
+  return out;
+}
+
 std::vector<uint8_t> PackSliceHeader(const SliceHeader& h) {
   std::vector<uint8_t> out(kSliceHead, 0);
   const int32_t words[] = {h.second, h.speed,  h.timeMode, h.code,         h.flags,

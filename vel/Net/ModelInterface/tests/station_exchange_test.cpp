@@ -3,6 +3,7 @@
 // polygon (Березино = station 1, ESR 12340; Озёрная = station 2, ESR 12350).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -249,6 +250,30 @@ TEST_F(StationExchange, ShortOrOverlongCommandsAreRefused) {
   EXPECT_FALSE(ReadPupilCommand(unterminated.data(), unterminated.size(), c));
   const std::vector<uint8_t> overlong = PackPupilCommand({kBerezino, 0, 1, 1, 1, std::string(13, 'a')});
   EXPECT_FALSE(ReadPupilCommand(overlong.data(), overlong.size(), c));
+}
+
+TEST_F(StationExchange, ChangesMakeOneRangePerStation) {
+  const NetStation a = TheNetModel().Station(1), b = TheNetModel().Station(2);
+  SendChangedSlices(0, 0);
+  MarkStationChanged(0, 1);
+  EXPECT_TRUE(PendingSlices().empty()) << "index 0 belongs to no station";
+  MarkStationChanged(a.last, 1);
+  MarkStationChanged(a.first, 1);
+  MarkStationChanged(b.first + 1, 1);
+  MarkStationChanged(a.first + 2, 1);
+  MarkStationChanged(b.first + 3, 1);
+  std::vector<PendingSlice> pending = PendingSlices();
+  std::sort(pending.begin(), pending.end(), [](const PendingSlice& x, const PendingSlice& y) { return x.code < y.code; });
+  EXPECT_EQ(pending, (std::vector<PendingSlice>{{kBerezino, a.first, a.last}, {kOzernaya, b.first + 1, b.first + 3}}));
+  SendChangedSlices(0, 0);
+  EXPECT_TRUE(PendingSlices().empty()) << "sending uses the changes up";
+  // The client information marks every station the row may view.
+  ServerWithPupil();
+  EXPECT_EQ(PendingSlices(), (std::vector<PendingSlice>{}))
+      << "the information to a row sends its slices at once";
+  MarkAllStationsChanged();
+  EXPECT_EQ(PendingSlices().size(), 2u);
+  SendChangedSlices(0, 0);
 }
 
 TEST_F(StationExchange, ASliceIsCutToItsStation) {

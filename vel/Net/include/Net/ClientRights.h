@@ -98,7 +98,8 @@ void ApplyClientInfo(const ClientInfo& info, uint32_t address, uint16_t port);
 void ApplyRightsFromServer(const ClientInfo& info, uint32_t address, uint16_t port);
 // The handler of sub-kind 93: the server exchange mode takes a pupil in,
 // the client mode takes rights from the server's row (or, before it exists,
-// from the server's address); anything else is refused and logged.
+// from the server's address the start-up gave, else from a peer of the
+// model exchange); anything else is refused and logged.
 void ReceiveClientInfo(const uint8_t* data, size_t size, uint32_t address, uint16_t port);
 // Sends the row its rights and the slices it may view.
 void SendClientInfo(int32_t row);

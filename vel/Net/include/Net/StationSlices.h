@@ -13,6 +13,14 @@ void MarkAllStationsChanged();
 // Sends every pending change: with address and port 0 to every receiver
 // that may view the station, else to that peer only. The changes are used up.
 void SendChangedSlices(uint32_t address, uint16_t port);
+// The changes waiting to be sent, one range per station: its ESR code and
+// the first and last changed index.
+struct PendingSlice {
+  int32_t code = 0;
+  int32_t from = 0, to = 0;
+  bool operator==(const PendingSlice&) const = default;
+};
+std::vector<PendingSlice> PendingSlices();
 // SendChangedSlices to every receiver.
 void SendStationSlices();
 
