@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "Net/ClientMessages.h"
 #include "Net/ClientRights.h"
+#include "Net/StationModeReport.h"
 #include "Net/CommandRights.h"
 #include "Net/NetShell.h"
 #include "Net/StationRights.h"
@@ -115,6 +117,46 @@ TEST_F(StationExchange, HandedOverControlLeavesTheViewBitOnly) {
   EXPECT_TRUE(HasStationRights(kPupilAddress, kPupilPort, kBerezino, 0x02));
   EXPECT_EQ(RightsByte(0, kPupilAddress, kPupilPort), 0) << "station 0";
   EXPECT_EQ(RightsByte(54321, kPupilAddress, kPupilPort), 0) << "a code of no station";
+}
+
+TEST_F(StationExchange, MessagesReachTheRowsWhoseRightsFitTheMask) {
+  AddServerOwnRecord();
+  const size_t row = AddRow("ДСП_1", 2, kPupilAddress, kPupilPort);
+  const char text[] = "Стрелка 4";
+  struct Case {
+    uint8_t rights;
+    int32_t code, mask;
+    bool taken;  // by a row; else the caller shows it here
+  } cases[] = {
+      {0x13, kBerezino, 6, true},  {0x33, kBerezino, 6, false},  // handed over: the view bit only
+      {0x33, kBerezino, 1, true},  {0x13, kOzernaya, 6, false},  // no row may see Озёрная
+      {0x13, 54321, 1, false},                                   // no station
+  };
+  for (const Case& c : cases) {
+    ClientTable::Instance().SetRightsAt(row, 0, c.rights);
+    EXPECT_EQ(SendToClientsWithRights(text, sizeof text, 'd', c.code, c.mask), c.taken)
+        << int(c.rights) << " " << c.code << " " << c.mask;
+  }
+}
+
+TEST_F(StationExchange, AStationsControlModeMovesItsWorkstationsRights) {
+  AddServerOwnRecord();
+  const size_t officer = AddRow("ДСП_1", 2, kPupilAddress, kPupilPort);
+  const size_t dispatcher = AddRow("ДНЦ", 1, 0x0300007F, 4000);
+  ClientTable::Instance().SetRightsAt(dispatcher, 0, 0x10);
+  struct Case {
+    int32_t mode;
+    uint8_t officer, dispatcher;
+  } cases[] = {{3, 0x11, 0x17}, {1, 0x13, 0x11}, {2, 0x13, 0x11}, {4, 0x13, 0x11}};
+  for (const Case& c : cases) {
+    ReportStationMode(1, c.mode);
+    EXPECT_EQ(ClientTable::Instance().RightsAt(officer, 0), c.officer) << c.mode;
+    EXPECT_EQ(ClientTable::Instance().RightsAt(dispatcher, 0), c.dispatcher) << c.mode;
+  }
+  // A hand-over stays.
+  ClientTable::Instance().SetRightsAt(officer, 0, 0x33);
+  ReportStationMode(1, 3);
+  EXPECT_EQ(ClientTable::Instance().RightsAt(officer, 0), 0x31);
 }
 
 TEST_F(StationExchange, ViewOnlyFollowsTheOwnRowInANetworkedGameOnly) {
