@@ -6,7 +6,6 @@
 bool ForecastCommandsAllowed() { return false; }
 void HemNetSignalAll(int) {}
 void HemNetSignalLeading(int) {}
-uint8_t RightsOfStation(int32_t) { return 0; }
 int rpcfaultGetFullList(int) { return 0; }
 bool rpcfaultGetObjectFault(uint32_t, int32_t& fault) {
   fault = 0;

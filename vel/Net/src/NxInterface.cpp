@@ -71,6 +71,11 @@ void StatusOfLastChannel() {
 
 void NxConn_SetUpcalls(const NxConnUpcalls& upcalls) { Nx().upcalls = upcalls; }
 
+uint32_t NxConn_ServerAddress() {
+  const NxConnUpcalls& up = Nx().upcalls;
+  return up.serverAddress ? up.serverAddress() : 0;
+}
+
 uint16_t NxConn_PortFromText(const char* text) {
   const unsigned long value = std::strtoul(text ? text : "0", nullptr, 10);
   const uint16_t port = static_cast<uint16_t>(value & 0xFFFF);

@@ -31,4 +31,6 @@ void SetTeamMode(int mode) { g_current.store(&TeamFeature(mode)); }
 
 void SetModelExchangeMode(Exchange mode) { g_exchangeMode.store(mode); }
 
+Exchange ModelExchangeMode() { return g_exchangeMode.load(); }
+
 bool IsModelLocal() { return g_exchangeMode.load() != Exchange::Pupil; }

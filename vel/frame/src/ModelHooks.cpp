@@ -4,9 +4,11 @@
 #include "frame/EventSounds.h"
 #include "movement/Waiting.h"
 #include "Net/ElementModelCalls.h"
+#include "Net/NetModelCalls.h"
 
 void InstallModelHooks() {
   InstallElementEvents();
+  InstallNetModel();
   InstallBellOutputs();
   InstallWaitingListeners();
   InstallHemPlaces();

@@ -79,7 +79,9 @@ MainTickParts DefaultMainTickParts() {
   p.tuPendingCommands = [] { TuPendingCommandWork(ShellCommandRoad()); };
   p.cycleStep = &CycleStep;
   p.periodicTasks = [] { TQueueQuery::Instance().RenewOncePerSecond(); };
-  p.hemPeriodicWork = nullptr;
+  // The train graph's periodic work: so far its game-time message to the
+  // session's peers.
+  p.hemPeriodicWork = &PFunc_TimeSync;
   p.lgkPeriodicWork = nullptr;
   p.spyFirstPass = nullptr;
   p.spySecondPass = nullptr;

@@ -3,7 +3,8 @@
 #include <cstdint>
 
 // True when the command (or button) `name` of station number `station` may
-// not be sent from this workstation. Until the client table carries the
-// rights of the game's workstations this is a stand-in that blocks nothing
-// (src/CommandRightsStandIn.cpp); the control-mode filter still decides.
+// not be sent from this workstation: the station is view only, or the
+// workstation holds the control role without the control, and the command
+// is not one of the station's control-mode commands. The control-mode
+// filter decides the rest.
 bool IsStationCommandBlocked(int32_t station, const char* name);

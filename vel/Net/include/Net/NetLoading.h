@@ -14,5 +14,6 @@ void PreparePeerChannels();
 // The peer exchange starts with NxConn_Init.
 #include "Net/NxConn.h"
 
-// The network start-up of the loading pass.
+// The network start-up of the loading pass: on the server its own client
+// row (row 0) with its rights.
 void NwStartupDialogs();

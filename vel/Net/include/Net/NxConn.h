@@ -48,6 +48,8 @@ struct NxConnUpcalls {
   uint32_t (*serverAddress)() = nullptr;
 };
 void NxConn_SetUpcalls(const NxConnUpcalls& upcalls);
+// The server's address that the start-up gave (network order), else 0.
+uint32_t NxConn_ServerAddress();
 
 // [СвязьГИД] "Порт_Обмена" as the layer takes it: 0 off, below 1024 9876,
 // else the number's low 16 bits.

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -48,8 +49,15 @@ void NxDiscardMessage(uint32_t address, uint16_t port);
 // Reads a model-exchange block: its first byte is the block kind, the rest
 // goes to the network message blocks.
 void NxReceiveModelBlock(uint32_t address, uint16_t port);
-// Applies a time message of the peer.
-void TimeSyncReceive(uint32_t address, uint16_t port);
+// Applies a time message of the peer (exactly 8 bytes: the game second and
+// the clock speed 0..10); true when a time was applied.
+bool TimeSyncReceive(uint32_t address, uint16_t port);
+// Applies a game second and clock speed; the same pair twice in a row does
+// nothing the second time.
+void TimeSyncApply(uint32_t second, uint32_t speed);
+// Every game second: the simulated second to the peers of the model
+// exchange, once per second that changed.
+void PFunc_TimeSync();
 
 // The train-graph partner operations.
 void HemNetReceive(uint32_t address, uint16_t port);
@@ -82,30 +90,68 @@ bool HemNetActive();
 // "%d:%d.%d.%d.%d": the port, then the four bytes of the address.
 std::string NxAddressToText(uint32_t address, uint16_t port);
 
-// The client table: one 1089-byte record per workstation of the game, and
-// the list of the peers connected now.
+// The client table: one 1089-byte record per workstation of the game, the
+// list of the peers connected now, the rights matrix (one row of a byte per
+// station for every record) and the station slice received and not yet
+// applied. One table per game: it lives in the game in hand. Its calls are
+// locked, since the remote procedures read it on their own threads.
 class ClientTable {
  public:
   static constexpr size_t kRecordSize = 1089;
   static constexpr size_t kAddressAt = 1024;  // 4 bytes, network order
   static constexpr size_t kPortAt = 1028;     // 2 bytes, network order
+  static constexpr size_t kUserAt = 1030;     // 50 bytes
+  static constexpr size_t kRoleTypeAt = 1080;
+  static constexpr size_t kParticipantAt = 1084;
   static constexpr size_t kConnectedAt = 1088;
   using Record = std::array<uint8_t, kRecordSize>;
 
+  // The table of the game in hand.
   static ClientTable& Instance();
 
   size_t Count() const;
+  std::vector<Record> Records() const;
   // A copy of the record, or an empty (all zero) one out of range.
   Record Get(size_t index) const;
   // Stores a record; the table grows to hold the index.
   void Set(size_t index, const Record& record);
+  // Appends a record; its row.
+  size_t Add(const Record& record);
+  // Removes the row and its row of rights.
+  void Erase(size_t index);
 
   // Adds a peer to the connected ones unless it is there already.
   void AddConnected(const NxPeer& peer);
   // Removes every entry equal to the peer; returns how many went.
   size_t RemoveConnected(const NxPeer& peer);
   std::vector<NxPeer> Connected() const;
+  // Empties the rows with their rights and the connected peers.
   void Clear();
+  // Empties the rows only (their rights stay).
+  void ClearRecords();
+
+  // The rights matrix: `width` bytes (the station count) per row.
+  size_t RightsWidth() const;
+  size_t RightsRows() const;
+  uint8_t RightsAt(size_t row, size_t station) const;
+  void SetRightsAt(size_t row, size_t station, uint8_t value);
+  // Appends a row of `width` zero bytes; its index.
+  size_t AddRightsRow(size_t width);
+  // Makes the matrix `rows` rows of `width` zero bytes.
+  void ResetRights(size_t rows, size_t width);
+
+  // The slice received and not yet applied (moved out when taken).
+  void StoreSlice(std::vector<uint8_t> slice);
+  bool TakeSlice(std::vector<uint8_t>& slice);
+
+ private:
+  mutable std::mutex lock_;
+  std::vector<Record> records_;
+  std::vector<NxPeer> connected_;
+  std::vector<uint8_t> rights_;
+  size_t rightsWidth_ = 0;
+  std::vector<uint8_t> slice_;
+  bool hasSlice_ = false;
 };
 
 // Model freeze: set while a game-data transfer is in progress.
@@ -116,8 +162,9 @@ void SetModelFrozenByTransfer(bool frozen);
 bool PeerTimeActive();
 void SetPeerTimeActive(bool on);
 
-// The pupil's exchange step: copies received station-state blocks into the
-// model memory; 1 when nothing more is pending.
+// The pupil's exchange step: applies the station slice received last (the
+// game time of its head, the station's control mode, its bytes) to the
+// model memory; always 1.
 uint32_t PupilExchangeStep(uint8_t* modelMemory);
 // The command sinks of the pupil (to the teacher's server) and the server
 // (executed for the workstation that sent it). They return a result text or

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 // True when the workstation may only watch the station (code), not control
-// it. Until the client table carries the rights of the workstations this is
-// a stand-in that lets every station be controlled
-// (src/StationRightsStandIn.cpp).
+// it: in a networked game (exchange mode client or server) when its rights
+// byte was handed over (0x20) or holds none of direct control, dispatcher
+// control and the control role; never on a workstation alone.
 bool IsStationViewOnly(int32_t stationCode);

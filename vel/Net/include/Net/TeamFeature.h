@@ -34,3 +34,4 @@ bool IsModelLocal();
 // The exchange mode that IsModelLocal follows; the shell's SetExchangeMode
 // keeps it told. Any thread may read it.
 void SetModelExchangeMode(Exchange mode);
+Exchange ModelExchangeMode();

@@ -1,0 +1,37 @@
+// A network message of a peer between the teacher's server and a pupil:
+// the first byte is the sub-kind, the rest its payload. Each reader sees
+// the payload (client information, slice head and bytes, a pupil's command),
+// and the message goes through the dispatch as the server and as a pupil.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "Net/ClientRights.h"
+#include "Net/NetCommandRoute.h"
+#include "Net/NetMessages.h"
+#include "Net/StationSlices.h"
+#include "Net/TeamFeature.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  const uint8_t* payload = data + 1;
+  const size_t n = size - 1;
+  ClientInfo info;
+  if (ReadClientInfo(payload, n, info) && info.entries.size() > (n - kClientInfoHead) / kClientInfoEntry)
+    __builtin_trap();
+  SliceHeader h;
+  if (ReadSliceHeader(payload, n, h) && static_cast<size_t>(h.length) + kSliceHead > n) __builtin_trap();
+  std::vector<uint8_t> memory(64, 0);
+  ApplySlice(payload, n, memory.data(), static_cast<uint32_t>(memory.size()));
+  PupilCommand c;
+  if (ReadPupilCommand(payload, n, c) && c.text.size() > kCommandTextMax) __builtin_trap();
+
+  for (Exchange mode : {Exchange::Server, Exchange::Pupil}) {
+    SetModelExchangeMode(mode);
+    ClientTable::Instance().Clear();
+    DispatchNetMessage(data[0], payload, n, 0x0200007F, 5000);
+  }
+  SetModelExchangeMode(Exchange::Field);
+  ClientTable::Instance().Clear();
+  return 0;
+}

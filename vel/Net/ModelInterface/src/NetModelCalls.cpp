@@ -1,0 +1,80 @@
+#include "Net/NetModelCalls.h"
+
+#include <algorithm>
+
+#include "engine/CommandRoad.h"
+#include "interlocking/ControlModes.h"
+#include "Net/NetModel.h"
+#include "Se/ModelMemory.h"
+#include "Se/SeGlobal.h"
+#include "Se/StationIdentity.h"
+#include "Simulate/SimulationClock.h"
+#include "Simulate/SimulationStep.h"
+#include "Station/Composition.h"
+
+namespace {
+
+class ModelForNet final : public NetModel {
+ public:
+  int32_t StationCount() override { return SeGlobal().StationCount(); }
+  NetStation Station(int32_t number) override {
+    const StationRecord* s = number >= 1 ? StationRecordByIndex(number) : nullptr;
+    if (!s) return {};
+    return {s->EsrCode, s->RoleFlags, s->FirstIndex, s->LastIndex, s->ControlMode};
+  }
+  int32_t StationNumber(int32_t value) override {
+    if (value <= 0) return 0;
+    if (value < 256) return value <= StationCount() ? value : 0;
+    return StationIndexByCode(value);
+  }
+  int32_t StationOfIdentity(int32_t code, int32_t flags) override {
+    if (code <= 0) return 0;
+    for (int32_t n = 1; n <= StationCount(); ++n) {
+      const StationRecord* s = StationRecordByIndex(n);
+      if (s && s->EsrCode == code && (flags == 0 || s->RoleFlags == 0 || (s->RoleFlags & flags) != 0)) return n;
+    }
+    return 0;
+  }
+  void SetControlMode(int32_t number, int32_t mode) override {
+    if (number >= 1 && number <= StationCount()) SetStationControlMode(number, mode);
+  }
+  uint8_t* Memory(uint32_t& size) override {
+    ModelMemory& m = ModelMemory::Instance();
+    std::vector<uint8_t>& live = m.LiveView();
+    size = static_cast<uint32_t>(std::min<size_t>(live.size(), m.Count()));
+    return live.data();
+  }
+  const uint8_t* DrawnMemory(uint32_t& size) override {
+    ModelMemory& m = ModelMemory::Instance();
+    std::vector<uint8_t>& drawn = m.StateView();
+    size = static_cast<uint32_t>(std::min<size_t>(drawn.size(), m.Count()));
+    return drawn.data();
+  }
+  int32_t SimulatedSecond() override { return SimSecond(); }
+  void SetLastSimulatedSecond(int32_t second) override { LastSimulatedSecond() = second; }
+  void FollowClock(int32_t second) override {
+    if (IsSimulatorMode())
+      LastSimulatedSecond() = second;
+    else
+      SimSecond() = second;
+  }
+  bool IsControlModeCommand(const char* text) override { return text && IsControlModeButtonName(text); }
+  // The command runs on the road of the model's own clicks, under the
+  // workstation number.
+  const char* ExecuteCommand(uint8_t*, uint32_t, const char* text, int press, int, int, int workstation) override {
+    CommandRoad road(RoadMode::LocalModel, &SimExecuteCommand);
+    OperatorCommand command;
+    command.name = text ? text : "";
+    command.press = press;
+    command.source = workstation;
+    road.Execute(command);
+    return nullptr;
+  }
+};
+
+}  // namespace
+
+void InstallNetModel() {
+  static ModelForNet model;
+  SetNetModel(&model);
+}

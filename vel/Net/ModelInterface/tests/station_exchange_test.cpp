@@ -1,0 +1,403 @@
+// The station rights, the client information, the pupils' commands, the
+// station slices and the game time of a networked game on the sample
+// polygon (Березино = station 1, ESR 12340; Озёрная = station 2, ESR 12350).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Net/ClientMessages.h"
+#include "Net/ClientRights.h"
+#include "Net/StationModeReport.h"
+#include "Net/CommandRights.h"
+#include "Net/NetShell.h"
+#include "Net/StationRights.h"
+#include "Net/NetCommandRoute.h"
+#include "Net/NetModel.h"
+#include "Net/NxConn.h"
+#include "Net/PeerExchange.h"
+#include "Net/StationSlices.h"
+#include "Net/TeamFeature.h"
+#include "interlocking/ControlModes.h"
+#include "wl/lang.h"
+// after the headers it uses
+#include "sample_sink_fixture.h"
+
+namespace {
+
+constexpr int32_t kBerezino = 12340, kOzernaya = 12350;
+constexpr uint32_t kPupilAddress = 0x0200007F;  // 127.0.0.2
+constexpr uint16_t kPupilPort = 0x3412;
+
+class StationExchange : public SampleSinkFixture {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(SampleSinkFixture::SetUp());
+    InitStationControlModes(true);
+    // Березино under its duty officer, Озёрная under the dispatcher.
+    TheNetModel().SetControlMode(1, 2);
+    TheNetModel().SetControlMode(2, 3);
+    ClientTable::Instance().Clear();
+    ClientTable::Instance().ResetRights(0, 0);
+    ProfileWriteString("ДСП_1", "Просмотр", "12340");
+    ProfileWriteString("ДСП_1", "УправлениеПрямое", "12340");
+    ProfileWriteString("ДСП_1", "тип_роли", "2");
+    SetModelExchangeMode(Exchange::Server);
+  }
+  void TearDown() override {
+    SetModelExchangeMode(Exchange::Field);
+    ClientTable::Instance().Clear();
+    ClientTable::Instance().ResetRights(0, 0);
+    SampleSinkFixture::TearDown();
+  }
+  static int32_t Station(int32_t code) { return TheNetModel().StationOfIdentity(code, 0); }
+  // A row of the server's table for a role, with its rights from the
+  // settings.
+  static size_t AddRow(const std::string& role, int32_t roleType, uint32_t address, uint16_t port) {
+    ClientRecordView v;
+    v.roleName = role;
+    v.roleType = roleType;
+    v.address = address;
+    v.port = port;
+    v.connected = address != 0;
+    const size_t row = ClientTable::Instance().Add(MakeClientRecord(v));
+    EXPECT_TRUE(LoadClientRights(row, role));
+    return row;
+  }
+  static std::vector<uint8_t> Row(size_t row) {
+    std::vector<uint8_t> out;
+    for (int32_t s = 1; s <= TheNetModel().StationCount(); ++s)
+      out.push_back(ClientTable::Instance().RightsAt(row, static_cast<size_t>(s - 1)));
+    return out;
+  }
+  // The server's own row 0 and the pupil of "ДСП_1" in row 1.
+  static void ServerWithPupil() {
+    AddServerOwnRecord();
+    ApplyClientInfo(OwnClientInfo("ДСП_1", "Иванов", 7, 2), kPupilAddress, kPupilPort);
+  }
+};
+
+TEST_F(StationExchange, RightsComeFromTheRolesSections) {
+  ASSERT_EQ(TheNetModel().StationCount(), 2);
+  ASSERT_EQ(Station(kBerezino), 1);
+  ProfileWriteString("обзор", "Просмотр", "12340, 12350;99999");
+  ProfileWriteString("номера", "Просмотр", "2");
+  ProfileWriteString("чужой_режим", "УправлениеПрямое", "12340");
+  ProfileWriteString("днц", "УправлениеДНЦ", "12350");
+  ProfileWriteString("Преподаватель", "Просмотр", "");
+  struct Case {
+    const char* role;
+    int32_t roleType;
+    std::vector<uint8_t> rights;
+  } cases[] = {
+      {"ДСП_1", 2, {0x13, 0x00}},
+      {"обзор", 0, {0x01, 0x01}},        // an unknown code is skipped
+      {"номера", 0, {0x00, 0x01}},       // numbers below 256 are station numbers
+      {"чужой_режим", 1, {0x11, 0x00}},  // the role type does not fit the duty officer's mode
+      {"днц", 2, {0x00, 0x11}},          // nor the dispatcher's
+      {"днц", 0x200, {0x00, 0x15}},
+      {"Преподаватель", 0, {0x07, 0x07}},
+  };
+  for (const Case& c : cases) {
+    ClientTable::Instance().Clear();
+    ClientTable::Instance().ResetRights(0, 0);
+    AddRow(c.role, c.roleType, 0, 0);
+    EXPECT_EQ(Row(0), c.rights) << c.role;
+  }
+}
+
+TEST_F(StationExchange, HandedOverControlLeavesTheViewBitOnly) {
+  const size_t row = AddRow("ДСП_1", 2, kPupilAddress, kPupilPort);
+  ClientTable::Instance().SetRightsAt(row, 0, 0x33);
+  EXPECT_TRUE(HasStationRights(kPupilAddress, kPupilPort, kBerezino, 0x01));
+  EXPECT_FALSE(HasStationRights(kPupilAddress, kPupilPort, kBerezino, 0x02));
+  ClientTable::Instance().SetRightsAt(row, 0, 0x13);
+  EXPECT_TRUE(HasStationRights(kPupilAddress, kPupilPort, kBerezino, 0x02));
+  EXPECT_EQ(RightsByte(0, kPupilAddress, kPupilPort), 0) << "station 0";
+  EXPECT_EQ(RightsByte(54321, kPupilAddress, kPupilPort), 0) << "a code of no station";
+}
+
+TEST_F(StationExchange, MessagesReachTheRowsWhoseRightsFitTheMask) {
+  AddServerOwnRecord();
+  const size_t row = AddRow("ДСП_1", 2, kPupilAddress, kPupilPort);
+  const char text[] = "Стрелка 4";
+  struct Case {
+    uint8_t rights;
+    int32_t code, mask;
+    bool taken;  // by a row; else the caller shows it here
+  } cases[] = {
+      {0x13, kBerezino, 6, true},  {0x33, kBerezino, 6, false},  // handed over: the view bit only
+      {0x33, kBerezino, 1, true},  {0x13, kOzernaya, 6, false},  // no row may see Озёрная
+      {0x13, 54321, 1, false},                                   // no station
+  };
+  for (const Case& c : cases) {
+    ClientTable::Instance().SetRightsAt(row, 0, c.rights);
+    EXPECT_EQ(SendToClientsWithRights(text, sizeof text, 'd', c.code, c.mask), c.taken)
+        << int(c.rights) << " " << c.code << " " << c.mask;
+  }
+}
+
+TEST_F(StationExchange, AStationsControlModeMovesItsWorkstationsRights) {
+  AddServerOwnRecord();
+  const size_t officer = AddRow("ДСП_1", 2, kPupilAddress, kPupilPort);
+  const size_t dispatcher = AddRow("ДНЦ", 1, 0x0300007F, 4000);
+  ClientTable::Instance().SetRightsAt(dispatcher, 0, 0x10);
+  struct Case {
+    int32_t mode;
+    uint8_t officer, dispatcher;
+  } cases[] = {{3, 0x11, 0x17}, {1, 0x13, 0x11}, {2, 0x13, 0x11}, {4, 0x13, 0x11}};
+  for (const Case& c : cases) {
+    ReportStationMode(1, c.mode);
+    EXPECT_EQ(ClientTable::Instance().RightsAt(officer, 0), c.officer) << c.mode;
+    EXPECT_EQ(ClientTable::Instance().RightsAt(dispatcher, 0), c.dispatcher) << c.mode;
+  }
+  // A hand-over stays.
+  ClientTable::Instance().SetRightsAt(officer, 0, 0x33);
+  ReportStationMode(1, 3);
+  EXPECT_EQ(ClientTable::Instance().RightsAt(officer, 0), 0x31);
+}
+
+TEST_F(StationExchange, ViewOnlyFollowsTheOwnRowInANetworkedGameOnly) {
+  AddRow("ДСП_1", 2, 0, 0);  // row 0: this workstation
+  struct Case {
+    Exchange mode;
+    uint8_t rights;
+    bool viewOnly;
+  } cases[] = {
+      {Exchange::Local, 0x00, false}, {Exchange::Field, 0x01, false}, {Exchange::Pupil, 0x01, true},
+      {Exchange::Pupil, 0x13, false}, {Exchange::Server, 0x33, true}, {Exchange::Server, 0x11, false},
+  };
+  for (const Case& c : cases) {
+    SetModelExchangeMode(c.mode);
+    ClientTable::Instance().SetRightsAt(0, 0, c.rights);
+    EXPECT_EQ(IsStationViewOnly(kBerezino), c.viewOnly) << int(c.mode) << " " << int(c.rights);
+  }
+  // The control role alone asks for the control and nothing else.
+  SetModelExchangeMode(Exchange::Pupil);
+  ClientTable::Instance().SetRightsAt(0, 0, 0x11);
+  EXPECT_TRUE(IsStationCommandBlocked(1, "=Ч\x01"));
+  EXPECT_FALSE(IsStationCommandBlocked(1, "РУ_\x01"));
+  ClientTable::Instance().SetRightsAt(0, 0, 0x13);
+  EXPECT_FALSE(IsStationCommandBlocked(1, "=Ч\x01"));
+}
+
+TEST_F(StationExchange, ClientInformationIsReadWithinItsBytes) {
+  const ClientInfo own = OwnClientInfo("ДСП_1", "Иванов", 7, 2);
+  ASSERT_EQ(own.entries.size(), 2u);
+  const std::vector<uint8_t> packed = PackClientInfo(own);
+  ASSERT_EQ(packed.size(), kClientInfoHead + 2 * kClientInfoEntry);
+  ClientInfo read;
+  ASSERT_TRUE(ReadClientInfo(packed.data(), packed.size(), read));
+  EXPECT_EQ(read.roleName, "ДСП_1");
+  EXPECT_EQ(read.userName, "Иванов");
+  EXPECT_EQ(read.participantId, 7);
+  EXPECT_EQ(read.roleType, 2);
+  ASSERT_EQ(read.entries.size(), 2u);
+  EXPECT_EQ(read.entries[1].code, kOzernaya);
+  EXPECT_EQ(read.entries[1].rights, 0xFF);
+
+  // Fewer bytes than the head and one entry: refused; a count above what
+  // the payload holds: cut to it; names without their zero: cut before the
+  // field's last byte.
+  EXPECT_FALSE(ReadClientInfo(packed.data(), kClientInfoHead + kClientInfoEntry - 1, read));
+  std::vector<uint8_t> claims = packed;
+  const uint32_t many = 100000;
+  std::memcpy(claims.data() + 1092, &many, 4);
+  std::memset(claims.data(), 'x', 1024);
+  std::memset(claims.data() + 1024, 'y', 60);
+  ASSERT_TRUE(ReadClientInfo(claims.data(), claims.size() - 3, read));
+  EXPECT_EQ(read.entries.size(), 1u);
+  EXPECT_EQ(read.roleName, std::string(1023, 'x'));
+  EXPECT_EQ(read.userName, std::string(59, 'y'));
+}
+
+TEST_F(StationExchange, TheServerTakesAPupilInOnce) {
+  ServerWithPupil();
+  ASSERT_EQ(ClientTable::Instance().Count(), 2u);
+  EXPECT_EQ(OwnWorkstationNumber(), kServerWorkstationNumber);
+  EXPECT_EQ(ClientRowOfPeer(kPupilAddress, kPupilPort), 1);
+  EXPECT_EQ(Row(1), (std::vector<uint8_t>{0x13, 0x00}));
+  EXPECT_EQ(Row(0)[0] & kRightHandedOver, kRightHandedOver) << "the server notes the pupil's control";
+
+  // A second workstation under the connected role changes nothing.
+  ApplyClientInfo(OwnClientInfo("ДСП_1", "", 9, 0x7FF), 0x0300007F, 4000);
+  EXPECT_EQ(ClientTable::Instance().Count(), 2u);
+  EXPECT_EQ(ReadClientRecord(ClientTable::Instance().Get(1)).address, kPupilAddress);
+  EXPECT_EQ(ClientRowOfPeer(0x0300007F, 4000), -1) << "an unknown peer has no row, not the server's";
+}
+
+TEST_F(StationExchange, APupilTakesRightsFromItsServerOnly) {
+  SetModelExchangeMode(Exchange::Pupil);
+  static uint32_t server = 0;
+  server = 0x0100007F;
+  NxConnUpcalls up;
+  up.serverAddress = [] { return server; };
+  NxConn_SetUpcalls(up);
+  ClientInfo granted = OwnClientInfo("ДСП_1", "", 0, 2);
+  granted.entries[0].rights = 0x13;
+  granted.entries[1].rights = 0x00;
+  const std::vector<uint8_t> bytes = PackClientInfo(granted);
+
+  ReceiveClientInfo(bytes.data(), bytes.size(), 0x0500007F, 5000);  // a peer that is not the server
+  EXPECT_EQ(ClientTable::Instance().Count(), 0u);
+  ReceiveClientInfo(bytes.data(), bytes.size(), server, 6000);
+  ASSERT_EQ(ClientTable::Instance().Count(), 1u);
+  EXPECT_EQ(RightsOfStation(kBerezino), 0x13);
+  EXPECT_EQ(RightsOfStation(kOzernaya), 0x00);
+  // Now only the server's row counts: another port of the same host does not.
+  granted.entries[1].rights = 0x07;
+  const std::vector<uint8_t> more = PackClientInfo(granted);
+  ReceiveClientInfo(more.data(), more.size(), server, 6001);
+  EXPECT_EQ(RightsOfStation(kOzernaya), 0x00);
+  NxConn_SetUpcalls({});
+}
+
+TEST_F(StationExchange, APupilsCommandRunsOnlyWithItsRights) {
+  ServerWithPupil();
+  State(A("4")) = 2;
+  struct Case {
+    const char* what;
+    int32_t code;
+    std::string text;
+    uint32_t address;
+    uint16_t port;
+    bool runs;
+    std::string answer;
+  } cases[] = {
+      {"no row of its own", kBerezino, "=Ч", 0x0300007F, kPupilPort, false, ""},
+      {"the server's own address", kBerezino, "=Ч", 0, 0, false, ""},
+      {"a station it may only view", kOzernaya, "=Н", kPupilAddress, kPupilPort, false, ""},
+      {"a station the server does not know", 77777, "=Ч", kPupilAddress, kPupilPort, false,
+       ResourceText(12894).narrow},
+      {"its own station", kBerezino, "=Ч", kPupilAddress, kPupilPort, true, ""},
+  };
+  for (const Case& c : cases) {
+    const uint8_t before = State(A("Ч"));
+    const std::vector<uint8_t> payload = PackPupilCommand({c.code, 0, 1, 1, 1, c.text});
+    EXPECT_EQ(payload.size(), c.text.size() + 22);
+    EXPECT_EQ(ExecutePupilCommand(payload.data(), payload.size(), c.address, c.port), c.answer) << c.what;
+    EXPECT_EQ(State(A("Ч")) != before, c.runs) << c.what;
+  }
+}
+
+TEST_F(StationExchange, ShortOrOverlongCommandsAreRefused) {
+  PupilCommand c;
+  const std::vector<uint8_t> good = PackPupilCommand({kBerezino, 0, 1, 1, 1, "=Ч"});
+  ASSERT_TRUE(ReadPupilCommand(good.data(), good.size(), c));
+  EXPECT_EQ(c.text, "=Ч");
+  EXPECT_FALSE(ReadPupilCommand(good.data(), kPupilCommandHead, c)) << "no text";
+  std::vector<uint8_t> unterminated(good.begin(), good.begin() + kPupilCommandHead + 2);
+  EXPECT_FALSE(ReadPupilCommand(unterminated.data(), unterminated.size(), c));
+  const std::vector<uint8_t> overlong = PackPupilCommand({kBerezino, 0, 1, 1, 1, std::string(13, 'a')});
+  EXPECT_FALSE(ReadPupilCommand(overlong.data(), overlong.size(), c));
+}
+
+TEST_F(StationExchange, ChangesMakeOneRangePerStation) {
+  const NetStation a = TheNetModel().Station(1), b = TheNetModel().Station(2);
+  SendChangedSlices(0, 0);
+  MarkStationChanged(0, 1);
+  EXPECT_TRUE(PendingSlices().empty()) << "index 0 belongs to no station";
+  MarkStationChanged(a.last, 1);
+  MarkStationChanged(a.first, 1);
+  MarkStationChanged(b.first + 1, 1);
+  MarkStationChanged(a.first + 2, 1);
+  MarkStationChanged(b.first + 3, 1);
+  std::vector<PendingSlice> pending = PendingSlices();
+  std::sort(pending.begin(), pending.end(), [](const PendingSlice& x, const PendingSlice& y) { return x.code < y.code; });
+  EXPECT_EQ(pending, (std::vector<PendingSlice>{{kBerezino, a.first, a.last}, {kOzernaya, b.first + 1, b.first + 3}}));
+  SendChangedSlices(0, 0);
+  EXPECT_TRUE(PendingSlices().empty()) << "sending uses the changes up";
+  // The client information marks every station the row may view.
+  ServerWithPupil();
+  EXPECT_EQ(PendingSlices(), (std::vector<PendingSlice>{}))
+      << "the information to a row sends its slices at once";
+  MarkAllStationsChanged();
+  EXPECT_EQ(PendingSlices().size(), 2u);
+  SendChangedSlices(0, 0);
+}
+
+TEST_F(StationExchange, ASliceIsCutToItsStation) {
+  const NetStation first = TheNetModel().Station(1);
+  const int32_t width = first.last - first.first + 1;
+  ASSERT_GT(width, 4);
+  struct Case {
+    int32_t code, offset, length;
+    size_t sent;
+    int32_t written;  // bytes of the station written, from the offset
+  } cases[] = {
+      {kBerezino, 0, width, static_cast<size_t>(width), width},
+      {kBerezino, width - 2, 5, 5, 2},  // past the slice's end: cut
+      {77777, 0, 3, 3, 0},              // no such station: the clock only
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> memory(ModelMemory::Instance().Count() + 8, 0);
+    SliceHeader h;
+    h.second = 40000;
+    h.speed = 1;
+    h.code = c.code;
+    h.controlMode = first.controlMode;
+    h.offset = c.offset;
+    h.length = c.length;
+    std::vector<uint8_t> slice = PackSliceHeader(h);
+    slice.resize(kSliceHead + c.sent, 0xAB);
+    ASSERT_TRUE(ApplySlice(slice.data(), slice.size(), memory.data(), static_cast<uint32_t>(ModelMemory::Instance().Count())));
+    int32_t written = 0;
+    for (uint8_t b : memory) written += b == 0xAB;
+    EXPECT_EQ(written, c.written) << c.code << " " << c.offset;
+    if (c.written) EXPECT_EQ(memory[static_cast<size_t>(first.first + c.offset)], 0xAB);
+  }
+  // Heads that claim more than they carry are refused.
+  SliceHeader h;
+  h.code = kBerezino;
+  h.length = 4;
+  std::vector<uint8_t> shortSlice = PackSliceHeader(h);
+  shortSlice.resize(kSliceHead + 3);
+  std::vector<uint8_t> memory(ModelMemory::Instance().Count(), 0);
+  EXPECT_FALSE(ApplySlice(shortSlice.data(), shortSlice.size(), memory.data(), static_cast<uint32_t>(memory.size())));
+  h.offset = -1;
+  h.length = 0;
+  std::vector<uint8_t> negative = PackSliceHeader(h);
+  EXPECT_FALSE(ApplySlice(negative.data(), negative.size(), memory.data(), static_cast<uint32_t>(memory.size())));
+  EXPECT_FALSE(ApplySlice(negative.data(), kSliceHead - 1, memory.data(), static_cast<uint32_t>(memory.size())));
+}
+
+TEST_F(StationExchange, APupilTakesSlicesFromItsServerOnly) {
+  SetModelExchangeMode(Exchange::Pupil);
+  ClientInfo rights = OwnClientInfo("ДСП_1", "", 0, 2);
+  ApplyRightsFromServer(rights, 0x0100007F, 6000);
+  const NetStation first = TheNetModel().Station(1);
+  SliceHeader h;
+  h.code = kBerezino;
+  h.controlMode = first.controlMode;
+  h.length = 1;
+  h.second = 41000;
+  std::vector<uint8_t> slice = PackSliceHeader(h);
+  slice.push_back(0x5A);
+  uint8_t& byte = ModelMemory::Instance().LiveView()[static_cast<size_t>(first.first)];
+  byte = 0;
+  StoreReceivedSlice(slice.data(), slice.size(), 0x0300007F, 6000);
+  EXPECT_EQ(byte, 0) << "a slice of another peer";
+  StoreReceivedSlice(slice.data(), slice.size(), 0x0100007F, 6000);
+  EXPECT_EQ(byte, 0x5A);
+}
+
+TEST_F(StationExchange, TheSameTimeTwiceIsAppliedOnce) {
+  GameClock& clock = GameClock::Instance();
+  TimeSyncApply(50000, 1);
+  EXPECT_EQ(clock.Now(), 50000);
+  clock.Set(50100, 1);
+  TimeSyncApply(50000, 1);
+  EXPECT_EQ(clock.Now(), 50100) << "the same message again does nothing";
+  TimeSyncApply(50001, 0);
+  EXPECT_TRUE(clock.IsPaused());
+  TimeSyncApply(50002, 3);
+  EXPECT_FALSE(clock.IsPaused());
+  EXPECT_EQ(clock.Speed(), 3);
+  TimeSyncApply(60000, 11);
+  EXPECT_NE(clock.Now(), 60000) << "a speed above 10 is dropped";
+  clock.Set(36000, 0);
+}
+
+}  // namespace

@@ -1,0 +1,50 @@
+#pragma once
+// What the station-memory exchange and the station rights ask of the model,
+// which lies above this library: the stations with their slices of the
+// model memory, the memory itself, the simulated second and the command
+// sink of the simulation. The start-up installs the model's answers once
+// (InstallNetModel, Net/NetModelCalls.h); until then the workstation knows
+// no station and no memory.
+#include <cstdint>
+
+struct NetStation {
+  int32_t code = 0;         // ESR code
+  int32_t flags = 0;        // the station's flag word
+  int32_t first = 0;        // its slice of the model memory, both ends
+  int32_t last = -1;        // inclusive
+  int32_t controlMode = 0;  // 1 or 2 duty officer, 3 dispatcher
+};
+
+class NetModel {
+ public:
+  virtual ~NetModel() = default;
+  virtual int32_t StationCount() = 0;
+  // Station number 1 .. count; an empty station outside.
+  virtual NetStation Station(int32_t number) = 0;
+  // A value below 256 is a station number, else an ESR code; 0 for none.
+  virtual int32_t StationNumber(int32_t value) = 0;
+  // The station of an identity: equal codes and flag words that share a bit
+  // or of which one is 0; 0 for none.
+  virtual int32_t StationOfIdentity(int32_t code, int32_t flags) = 0;
+  virtual void SetControlMode(int32_t number, int32_t mode) = 0;
+  // The model memory as the model runs it, and as the redraw pass drew it
+  // last (what the slices carry).
+  virtual uint8_t* Memory(uint32_t& size) = 0;
+  virtual const uint8_t* DrawnMemory(uint32_t& size) = 0;
+  virtual int32_t SimulatedSecond() = 0;
+  // Makes the simulation start again from `second` without replaying the
+  // seconds up to it.
+  virtual void SetLastSimulatedSecond(int32_t second) = 0;
+  // The clock was set to `second` from outside: a simulating workstation
+  // goes on from it without replaying the jump, any other shows it.
+  virtual void FollowClock(int32_t second) = 0;
+  // Whether the text is one of the station's control-mode commands.
+  virtual bool IsControlModeCommand(const char* text) = 0;
+  // The simulation's command sink, run under `workstation`.
+  virtual const char* ExecuteCommand(uint8_t* memory, uint32_t size, const char* text, int press, int gate,
+                                     int extra, int workstation) = 0;
+};
+
+// The installed model; a model without stations before InstallNetModel.
+NetModel& TheNetModel();
+void SetNetModel(NetModel* model);
