@@ -10,7 +10,7 @@
 #include "HemPlaces/HemPlaces.h"
 #include "qzlib/GameSlots.h"
 #include "Se/StationIdentity.h"
-#include "Station/StationLoading.h"
+#include "Se/composition/StationLoading.h"
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
 #include "recstore/engine.h"

@@ -10,7 +10,7 @@
 #include "Se/StationIdentity.h"
 #include "Simulate/SimulationClock.h"
 #include "Simulate/SimulationStep.h"
-#include "Station/Composition.h"
+#include "Se/composition/Composition.h"
 
 namespace {
 
