@@ -43,11 +43,11 @@ class StationTextTest : public SampleFixture {
 };
 
 TEST_F(StationTextTest, AWholePictureRangeCountsAsNotSet) {
-  StationRecord& s = Station(1);  // 50 x 10 cells
+  StationRecord& s = Station(1);  // 50 x 14 cells
   struct Case {
     int left, top, right, bottom;
     bool set;
-  } cases[] = {{-1, -1, -1, -1, false}, {0, 0, 50, 10, false}, {0, 0, 49, 10, true}, {2, 1, 20, 8, true},
+  } cases[] = {{-1, -1, -1, -1, false}, {0, 0, 50, 14, false}, {0, 0, 49, 14, true}, {2, 1, 20, 8, true},
                {2, -1, 20, 8, false}};
   for (const Case& c : cases) {
     s.ViewTopLeft = {c.left, c.top};
@@ -56,23 +56,23 @@ TEST_F(StationTextTest, AWholePictureRangeCountsAsNotSet) {
     wl::TRect r(0, 0, 1000, 1000);
     ClipToDisplayArea(s, r);
     EXPECT_EQ(r, c.set ? wl::TRect(c.left * 8, c.top * 8, c.right * 8 + 8, c.bottom * 8 + 8)
-                       : wl::TRect(0, 0, 50 * 8 + 8, 10 * 8 + 8));
+                       : wl::TRect(0, 0, 50 * 8 + 8, 14 * 8 + 8));
   }
 }
 
 TEST_F(StationTextTest, TheBoundsHoldTheStationsOwnTexts) {
   // Березино: from "М1" at (8, 16) and switch 1's buttons' "1" at (8, 0) to
-  // the block button's "XН" at (384, 0) and "4П" at (96, 72); the texts of
-  // Озёрная are not its.
+  // the block button's "XН" at (384, 0) and the panel's last row ("ИР" at
+  // (136, 104)); the texts of Озёрная are not its.
   StationRecord& first = Station(1);
   ComputeTextBounds(first);
   EXPECT_TRUE(first.TextBoundsComputed);
-  EXPECT_EQ(std::vector<int32_t>(first.TextBounds, first.TextBounds + 4), (std::vector<int32_t>{8, 0, 384 + 12 - 1, 72 + 9}));
-  // The station's size grows by the texts: "4П" from y 72, 10 pixels high,
-  // ends in row 10 of a grid of 10 rows.
-  wl::TRect cells(0, 0, 50, 10);
+  EXPECT_EQ(std::vector<int32_t>(first.TextBounds, first.TextBounds + 4), (std::vector<int32_t>{8, 0, 384 + 12 - 1, 104 + 9}));
+  // The station's size grows by the texts: "ИР" from y 104, 10 pixels
+  // high, ends in row 14 of a grid of 14 rows.
+  wl::TRect cells(0, 0, 50, 14);
   ExtendByTexts(first, cells);
-  EXPECT_EQ(cells, wl::TRect(0, 0, 50, 11));
+  EXPECT_EQ(cells, wl::TRect(0, 0, 50, 15));
 
   // Озёрная has its shown area set (cells 0,0 to 23,7 of 24 x 8): the bounds
   // are that area.
