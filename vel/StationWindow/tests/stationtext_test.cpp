@@ -113,7 +113,7 @@ TEST_F(StationTextTest, ARectangleCollectsTextsBeginningUpToFourCharactersLeftOf
   }
   // By rows: the texts of x 90..100 on every row, not the one right of it.
   const std::vector<recstore::DbAddr> column = TextRecordsInRange(90, 0, 100, 100);
-  EXPECT_EQ(column.size(), 5u) << "four of Березино, one of Озёрная";
+  EXPECT_EQ(column.size(), 6u) << "five of Березино (the tracks' and the panel's ОГП), one of Озёрная";
   const std::vector<recstore::DbAddr> near = TextRecordsInRange(418 - 24 + 1, 40 - 10 + 1, 460, 60);
   const std::vector<recstore::DbAddr> far = TextRecordsInRange(430 - 24 + 1, 40 - 10 + 1, 460, 60);
   EXPECT_EQ(near.size(), 1u);
