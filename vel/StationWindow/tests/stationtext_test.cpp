@@ -74,18 +74,18 @@ TEST_F(StationTextTest, TheBoundsHoldTheStationsOwnTexts) {
   ExtendByTexts(first, cells);
   EXPECT_EQ(cells, wl::TRect(0, 0, 50, 15));
 
-  // Озёрная has its shown area set (cells 0,0 to 23,7 of 24 x 8): the bounds
-  // are that area.
+  // Озёрная has its shown area set (cells 0,0 to 23,10 of 24 x 11): the
+  // bounds are that area.
   StationRecord& second = Station(2);
   ComputeTextBounds(second);
-  EXPECT_EQ(std::vector<int32_t>(second.TextBounds, second.TextBounds + 4), (std::vector<int32_t>{0, 0, 23 * 8 + 8, 7 * 8 + 8}));
+  EXPECT_EQ(std::vector<int32_t>(second.TextBounds, second.TextBounds + 4), (std::vector<int32_t>{0, 0, 23 * 8 + 8, 10 * 8 + 8}));
   // Shown as the whole grid, its own texts decide: switch 1's buttons' "1"
-  // at (8, 0), the block button's "XН" at (176, 0), its lamps' "1" at
-  // (40, 56).
+  // at (8, 0), the block button's "XН" at (176, 0), the panel's "ОГ" at
+  // (8, 80).
   second.ViewTopLeft = {0, 0};
   second.ViewBottomRight = {second.Columns, second.Rows};
   ComputeTextBounds(second);
-  EXPECT_EQ(std::vector<int32_t>(second.TextBounds, second.TextBounds + 4), (std::vector<int32_t>{8, 0, 176 + 12 - 1, 56 + 9}));
+  EXPECT_EQ(std::vector<int32_t>(second.TextBounds, second.TextBounds + 4), (std::vector<int32_t>{8, 0, 176 + 12 - 1, 80 + 9}));
 
   // A station without texts keeps the empty bounds and paints nothing.
   StationRecord none = first;
@@ -113,7 +113,7 @@ TEST_F(StationTextTest, ARectangleCollectsTextsBeginningUpToFourCharactersLeftOf
   }
   // By rows: the texts of x 90..100 on every row, not the one right of it.
   const std::vector<recstore::DbAddr> column = TextRecordsInRange(90, 0, 100, 100);
-  EXPECT_EQ(column.size(), 6u) << "five of Березино (the tracks' and the panel's ОГП), one of Озёрная";
+  EXPECT_EQ(column.size(), 7u) << "five of Березино (the tracks' and the panel's ОГП), two of Озёрная (IП, the panel's РУ)";
   const std::vector<recstore::DbAddr> near = TextRecordsInRange(418 - 24 + 1, 40 - 10 + 1, 460, 60);
   const std::vector<recstore::DbAddr> far = TextRecordsInRange(430 - 24 + 1, 40 - 10 + 1, 460, 60);
   EXPECT_EQ(near.size(), 1u);
