@@ -314,7 +314,7 @@ TEST_F(LampsTest, TheSamplesLampsAreDrawnInTheColourOfTheirState) {
     const o_base e = Element(c.name, c.station);
     o_spaint lamp(e);
     ModelMemory::Instance().PaintView().at(e.HARD_POS) = 1;
-    wl::TMemoryDC dc(8 * 80, 80, kBackground);
+    wl::TMemoryDC dc(8 * 80, 8 * 14, kBackground);
     lamp.Paint(dc);
     // Cells relative to the element's station.
     EXPECT_EQ(dc.GetPixel(8 * e.OBJ_X + 4, 8 * e.OBJ_Y + 4), PaletteRgb(e.STATE[e.StateIndex(1)].ICCLR))

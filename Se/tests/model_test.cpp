@@ -165,10 +165,10 @@ TEST_F(SampleModelTest, ViewAreasComeFromTheShowButtons) {
   EXPECT_FALSE(ShownRect(first, r));
   EXPECT_EQ(second.ViewTopLeft.x, 0);
   EXPECT_EQ(second.ViewBottomRight.x, 23);
-  EXPECT_EQ(second.ViewBottomRight.y, 7);
+  EXPECT_EQ(second.ViewBottomRight.y, 10);
   ASSERT_TRUE(ShownRect(second, r));
   EXPECT_EQ(r.right, 23 * 8 + 8);
-  EXPECT_EQ(r.bottom, 7 * 8 + 8);
+  EXPECT_EQ(r.bottom, 10 * 8 + 8);
 }
 
 TEST_F(SampleModelTest, OnlyShowOneGivesTheWholeGrid) {

@@ -162,7 +162,7 @@ TEST_F(CompositionTest, SampleReadsTwoStationsAsDescribed) {
     int32_t esr;
     int16_t columns, rows, originX;
     int32_t first, last;
-  } expected[] = {{"Березино", 12340, 50, 10, 0, 1, 80}, {"Озёрная", 12350, 24, 8, 50, 81, 111}};
+  } expected[] = {{"Березино", 12340, 50, 14, 0, 1, 80}, {"Озёрная", 12350, 24, 11, 50, 81, 111}};
   for (size_t i = 0; i < 2; ++i) {
     SCOPED_TRACE(i);
     EXPECT_STREQ(t[i].StationName, expected[i].name);

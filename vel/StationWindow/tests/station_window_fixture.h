@@ -34,8 +34,8 @@
 
 // Buttons of the first station and their cells.
 inline const std::string kPlus1 = std::string("+1") + '\x01';     // switch 1, kind 6, at (2, 0)
-inline const std::string kRu = std::string("РУ_") + '\x01';       // at (34, 1)
-inline const std::string kSu = std::string("___СУ_") + '\x01';    // at (32, 1)
+inline const std::string kRu = std::string("РУ_") + '\x01';       // at (12, 12)
+inline const std::string kSu = std::string("___СУ_") + '\x01';    // at (2, 12)
 inline const std::string kRoute = std::string("=Н1") + '\x01';    // at (27, 3)
 inline const std::string kInvitation = std::string("#Ч") + '\x01';
 

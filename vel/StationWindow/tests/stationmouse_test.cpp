@@ -116,18 +116,18 @@ TEST_F(StationMouseTest, TheLeftReleaseLetsGoOfTheHeldButtons) {
 // lit gives dispatcher control; the window's title names the mode.
 TEST_F(StationMouseTest, ControlModeButtonsClickedInTheWindowChangeItsTitle) {
   EXPECT_NE(window_->GetCaption().find("[ДУ]"), std::string::npos) << window_->GetCaption();
-  Click(34, 1);
+  Click(12, 12);
   EXPECT_EQ(StationControlModeOf(1), 2);
   const std::string reserve = "[" + ControlModeText(2, SeGlobal().Station(1)->ControlFlags) + "]";
   EXPECT_NE(window_->GetCaption().find(reserve), std::string::npos) << window_->GetCaption();
-  wl::testing::QueueMouseButton(*window_, At(34, 1), wl::MK_RBUTTON, true, wl::MK_RBUTTON);
-  wl::testing::QueueMouseButton(*window_, At(34, 1), wl::MK_RBUTTON, false, 0);
+  wl::testing::QueueMouseButton(*window_, At(12, 12), wl::MK_RBUTTON, true, wl::MK_RBUTTON);
+  wl::testing::QueueMouseButton(*window_, At(12, 12), wl::MK_RBUTTON, false, 0);
   wl::testing::Pump();
   EXPECT_EQ(StationControlModeOf(1), 3);
   EXPECT_NE(window_->GetCaption().find("[ДУ]"), std::string::npos) << window_->GetCaption();
   // "___СУ_" from the window asks for station control: its lamp blinks,
   // the mode stays until it is confirmed.
-  Click(32, 1);
+  Click(2, 12);
   EXPECT_EQ(Count(Trace(), ButtonCommandTraceLine(kSu, ButtonKind::ControlMode, 1)), 1u);
   EXPECT_EQ(StationControlModeOf(1), 3);
 }

@@ -43,11 +43,11 @@ class StationTextTest : public SampleFixture {
 };
 
 TEST_F(StationTextTest, AWholePictureRangeCountsAsNotSet) {
-  StationRecord& s = Station(1);  // 50 x 10 cells
+  StationRecord& s = Station(1);  // 50 x 14 cells
   struct Case {
     int left, top, right, bottom;
     bool set;
-  } cases[] = {{-1, -1, -1, -1, false}, {0, 0, 50, 10, false}, {0, 0, 49, 10, true}, {2, 1, 20, 8, true},
+  } cases[] = {{-1, -1, -1, -1, false}, {0, 0, 50, 14, false}, {0, 0, 49, 14, true}, {2, 1, 20, 8, true},
                {2, -1, 20, 8, false}};
   for (const Case& c : cases) {
     s.ViewTopLeft = {c.left, c.top};
@@ -56,36 +56,36 @@ TEST_F(StationTextTest, AWholePictureRangeCountsAsNotSet) {
     wl::TRect r(0, 0, 1000, 1000);
     ClipToDisplayArea(s, r);
     EXPECT_EQ(r, c.set ? wl::TRect(c.left * 8, c.top * 8, c.right * 8 + 8, c.bottom * 8 + 8)
-                       : wl::TRect(0, 0, 50 * 8 + 8, 10 * 8 + 8));
+                       : wl::TRect(0, 0, 50 * 8 + 8, 14 * 8 + 8));
   }
 }
 
 TEST_F(StationTextTest, TheBoundsHoldTheStationsOwnTexts) {
   // Березино: from "М1" at (8, 16) and switch 1's buttons' "1" at (8, 0) to
-  // the block button's "XН" at (384, 0) and "4П" at (96, 72); the texts of
-  // Озёрная are not its.
+  // the block button's "XН" at (384, 0) and the panel's last row ("ИР" at
+  // (136, 104)); the texts of Озёрная are not its.
   StationRecord& first = Station(1);
   ComputeTextBounds(first);
   EXPECT_TRUE(first.TextBoundsComputed);
-  EXPECT_EQ(std::vector<int32_t>(first.TextBounds, first.TextBounds + 4), (std::vector<int32_t>{8, 0, 384 + 12 - 1, 72 + 9}));
-  // The station's size grows by the texts: "4П" from y 72, 10 pixels high,
-  // ends in row 10 of a grid of 10 rows.
-  wl::TRect cells(0, 0, 50, 10);
+  EXPECT_EQ(std::vector<int32_t>(first.TextBounds, first.TextBounds + 4), (std::vector<int32_t>{8, 0, 384 + 12 - 1, 104 + 9}));
+  // The station's size grows by the texts: "ИР" from y 104, 10 pixels
+  // high, ends in row 14 of a grid of 14 rows.
+  wl::TRect cells(0, 0, 50, 14);
   ExtendByTexts(first, cells);
-  EXPECT_EQ(cells, wl::TRect(0, 0, 50, 11));
+  EXPECT_EQ(cells, wl::TRect(0, 0, 50, 15));
 
-  // Озёрная has its shown area set (cells 0,0 to 23,7 of 24 x 8): the bounds
-  // are that area.
+  // Озёрная has its shown area set (cells 0,0 to 23,10 of 24 x 11): the
+  // bounds are that area.
   StationRecord& second = Station(2);
   ComputeTextBounds(second);
-  EXPECT_EQ(std::vector<int32_t>(second.TextBounds, second.TextBounds + 4), (std::vector<int32_t>{0, 0, 23 * 8 + 8, 7 * 8 + 8}));
+  EXPECT_EQ(std::vector<int32_t>(second.TextBounds, second.TextBounds + 4), (std::vector<int32_t>{0, 0, 23 * 8 + 8, 10 * 8 + 8}));
   // Shown as the whole grid, its own texts decide: switch 1's buttons' "1"
-  // at (8, 0), the block button's "XН" at (176, 0), its lamps' "1" at
-  // (40, 56).
+  // at (8, 0), the block button's "XН" at (176, 0), the panel's "ОГ" at
+  // (8, 80).
   second.ViewTopLeft = {0, 0};
   second.ViewBottomRight = {second.Columns, second.Rows};
   ComputeTextBounds(second);
-  EXPECT_EQ(std::vector<int32_t>(second.TextBounds, second.TextBounds + 4), (std::vector<int32_t>{8, 0, 176 + 12 - 1, 56 + 9}));
+  EXPECT_EQ(std::vector<int32_t>(second.TextBounds, second.TextBounds + 4), (std::vector<int32_t>{8, 0, 176 + 12 - 1, 80 + 9}));
 
   // A station without texts keeps the empty bounds and paints nothing.
   StationRecord none = first;
@@ -113,7 +113,7 @@ TEST_F(StationTextTest, ARectangleCollectsTextsBeginningUpToFourCharactersLeftOf
   }
   // By rows: the texts of x 90..100 on every row, not the one right of it.
   const std::vector<recstore::DbAddr> column = TextRecordsInRange(90, 0, 100, 100);
-  EXPECT_EQ(column.size(), 5u) << "four of Березино, one of Озёрная";
+  EXPECT_EQ(column.size(), 7u) << "five of Березино (the tracks' and the panel's ОГП), two of Озёрная (IП, the panel's РУ)";
   const std::vector<recstore::DbAddr> near = TextRecordsInRange(418 - 24 + 1, 40 - 10 + 1, 460, 60);
   const std::vector<recstore::DbAddr> far = TextRecordsInRange(430 - 24 + 1, 40 - 10 + 1, 460, 60);
   EXPECT_EQ(near.size(), 1u);

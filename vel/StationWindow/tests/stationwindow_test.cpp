@@ -66,16 +66,16 @@ class StationWindowTest : public SampleFixture {
 };
 
 TEST_F(StationWindowTest, FourZoomStepsFromOneHundredGiveTwoHundredPercent) {
-  // 400 x 200 pixels: the 50 columns never fit, the 10 rows always do.
-  TVelStation* w = Open(0, 400, 200);
+  // 400 x 280 pixels: the 50 columns never fit, the 14 rows always do.
+  TVelStation* w = Open(0, 400, 280);
   StationRecord& s = w->Station();
   EXPECT_EQ(s.Scale, 1.0);
   // At 100 % the 50 columns fit (402 / 8); from 125 % on they do not, and
   // the horizontal bar takes its height from the client area. The station
-  // is 11 rows high: the text "4П" on row 9 reaches into row 10.
+  // is 15 rows high: the panel's texts on row 13 reach into row 14.
   const int bar = wl::ScrollBarExtent();
   EXPECT_FALSE(wl::GetScrollInfo(*w, wl::SB_HORZ).Shown());
-  EXPECT_EQ(w->GetClientRect(), wl::TRect(0, 0, 400, 200));
+  EXPECT_EQ(w->GetClientRect(), wl::TRect(0, 0, 400, 280));
   struct Step {
     int percent, cell, columnsPage;
   } steps[] = {{125, 10, 402 / 10}, {150, 12, 403 / 12}, {175, 14, 403 / 14}, {200, 16, 404 / 16}};
@@ -88,17 +88,17 @@ TEST_F(StationWindowTest, FourZoomStepsFromOneHundredGiveTwoHundredPercent) {
     EXPECT_EQ(s.CellHeight, st.cell);
     const wl::TScrollInfo h = wl::GetScrollInfo(*w, wl::SB_HORZ), v = wl::GetScrollInfo(*w, wl::SB_VERT);
     EXPECT_EQ(h.max, 49);
-    EXPECT_EQ(v.max, 10);
+    EXPECT_EQ(v.max, 14);
     EXPECT_EQ(static_cast<int>(h.page), st.columnsPage) << st.percent;
       // The rows fit with the horizontal bar: centred, no vertical scrolling.
     EXPECT_TRUE(h.Shown());
-    const int rows = (200 + st.cell / 4 - bar) / st.cell;
+    const int rows = (280 + st.cell / 4 - bar) / st.cell;
     EXPECT_EQ(static_cast<int>(v.page), rows) << st.percent;
-    EXPECT_EQ(s.CellOffset[1], (rows - 11) / 2) << st.percent;
+    EXPECT_EQ(s.CellOffset[1], (rows - 15) / 2) << st.percent;
     EXPECT_EQ(h.pos, 0);
     EXPECT_EQ(v.pos, 0);
   }
-  EXPECT_EQ(w->GetClientRect(), wl::TRect(0, 0, 400, 200 - bar));
+  EXPECT_EQ(w->GetClientRect(), wl::TRect(0, 0, 400, 280 - bar));
   // Scrolled to the right end, the origin follows the position.
   w->ScrollToColumn(100);
   EXPECT_EQ(wl::GetScrollInfo(*w, wl::SB_HORZ).pos, 50 - 25);
@@ -114,7 +114,7 @@ TEST_F(StationWindowTest, ZoomStopsAtItsLimits) {
   StationRecord& s = w->Station();
   // The print preview's scale: the previous one back as a percentage.
   EXPECT_EQ(w->SetScaleRatio(3, 2), std::make_pair(100, 100));
-  EXPECT_EQ(w->PictureSize(), wl::TSize(50 * 8 * 3 / 2, 10 * 8 * 3 / 2));
+  EXPECT_EQ(w->PictureSize(), wl::TSize(50 * 8 * 3 / 2, 14 * 8 * 3 / 2));
   EXPECT_EQ(s.CellWidth, 12);
   EXPECT_EQ(w->SetScaleRatio(1, 1), std::make_pair(150, 100));
   struct Case {
