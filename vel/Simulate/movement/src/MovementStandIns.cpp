@@ -17,9 +17,6 @@ void OnSetOnSortingWay(CPe&) {}
 void OnTakeAwayFromHumpWay(CPe&) {}
 void OnLeaveHump(CPe&) {}
 void OnShunting(CPe&) {}
-void CollisionEvent(CPe&, int32_t) {}
-void Derail(CPe&) {}
-void Runaway(CPe&) {}
 void FinishCheckUp(CPe&) {}
 void OnHeadSectionEvent(CPe&) {}
 void OnTailSectionEvent(CPe&) {}
@@ -28,8 +25,6 @@ void OnLayoutWaitTimeout(CPe&, bool) {}
 
 void OnLayoutOccupied(const TimedCommandPlace&) {}
 void OnLayoutReleased(const TimedCommandPlace&) {}
-
-void DeadEndRule(CPe& unit) { OnStop(unit); }
 
 bool YardAtHeadEnd(CPe&) { return false; }
 

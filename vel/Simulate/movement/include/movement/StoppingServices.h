@@ -7,6 +7,7 @@
 // lands (src/StopStandIns.cpp). The waiting lists and reservations are
 // movement/Waiting.h.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "movement/CPe.h"
@@ -19,6 +20,13 @@
 void SendUnitSituation(recstore::DbAddr unit, int kind, int value);
 // A message template sent to the pupils about the unit.
 void SendTemplateMessage(const CPe& unit, const char* templateName);
+// Until the message templates are built: the templates sent in the game in
+// hand, oldest first.
+struct SentTemplate {
+  recstore::DbAddr unit = 0;
+  std::string name;
+};
+std::vector<SentTemplate>& SentTemplateMessages();
 
 // ---- Block, approaches and timetable ----
 // The block system's answer for a unit entering at `ahead` from `head`.
@@ -34,7 +42,7 @@ bool TimetableStopEnd(CPe& unit);
 
 // ---- Accidents ----
 // [ТренажерНастройка] "ОтклДинамическихНеисправностей": accidents are
-// replaced by stops with a message.
+// replaced by stops with a message (src/Accidents.cpp).
 bool AccidentsSwitchedOff();
 // A recovery locomotive's step (false: it does not stop now) and a
 // recovery train's arrival at its place.
