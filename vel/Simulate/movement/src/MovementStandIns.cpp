@@ -1,7 +1,7 @@
 // Stand-ins of the movement code's event handlers, of its other modules'
 // services and of the layout synchronisation's reports, until they are
-// built. No yard takes a unit in at the head's end, and a layout report
-// finds no unit at its place.
+// built. No yard takes a unit in at the head's end, no siding lists a
+// unit, and a layout report finds no unit at its place.
 #include <climits>
 
 #include "Se/SeGlobal.h"
@@ -27,6 +27,7 @@ void OnLayoutOccupied(const TimedCommandPlace&) {}
 void OnLayoutReleased(const TimedCommandPlace&) {}
 
 bool YardAtHeadEnd(CPe&) { return false; }
+bool SidingListsUnit(const CPe&) { return false; }
 
 bool IsReadyToStart(const CPe&) { return true; }
 void SendDriverMessage(const CPe&, int, int) {}
