@@ -14,7 +14,6 @@ void rpcdoPeOperation(int32_t, int32_t) {}
 int32_t rpcgetPeTrainInfo(int32_t, int32_t*, char*) { return 0; }
 int32_t rpcgetPeTrainInfoAt(int32_t, int32_t*, char*) { return 0; }
 int32_t rpcfindPeYard(int32_t) { return 0; }
-int32_t rpcuncouplePe(int32_t, int32_t, int32_t) { return 1; }
 int32_t rpcsetTrainNumber(int32_t, int32_t*, char*, int32_t* out4) {
   *out4 = 0;
   return 0;

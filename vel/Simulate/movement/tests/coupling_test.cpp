@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "movement/Coupling.h"
+#include "movement/NearestUnits.h"
 #include "movement/Waiting.h"
 #include "qzlib/Packed.h"
 #include "track_fixture.h"
@@ -117,6 +118,93 @@ TEST_F(CouplingTest, RefusalsChangeNothing) {
   EXPECT_EQ(Members(train.unit), train.members);
   EXPECT_EQ(Members(other.unit), other.members);
   EXPECT_EQ(qz::Value(CPe(train.unit).LEN_PE), 48);
+}
+
+}  // namespace
+
+namespace {
+
+// The shunting unit 51 of two locomotives, 51 and 2501, on Н2П heading
+// west; a unit numbered 2501 elsewhere when the case says so.
+class UncouplingTest : public CouplingTest {
+ protected:
+  Placed TwoLocomotives() {
+    Placed p = Place(51, 1, "Н1П", 1000, 0);
+    CPe unit(p.unit);
+    unit.LEN_PE = 40;
+    unit.DISTANCEH_TO_JOINT = 1040;
+    unit.CheckJointDistance();
+    p.members.push_back(MemberLocomotive(2501));
+    AddMember(p.unit, p.members.back());
+    return p;
+  }
+};
+
+// Without a marked member, member number 0 cuts nothing; a member number
+// that is not in the consist neither.
+TEST_F(UncouplingTest, NoMemberAtTheCutChangesNothing) {
+  const Placed unit = TwoLocomotives();
+  for (int32_t member : {0, 777, 51}) {
+    EXPECT_EQ(rpcuncouplePe(51, member, 0), 1) << member;
+    EXPECT_EQ(Members(unit.unit), unit.members);
+    EXPECT_EQ(qz::Value(CPe(unit.unit).LEN_PE), 40);
+  }
+  EXPECT_EQ(rpcuncouplePe(53, 2501, 0), 1) << "no such unit";
+  CPe none;
+  EXPECT_FALSE(none.FindByNumber(2501));
+}
+
+// The locomotive 2501 cut off gets its own number while no unit has it,
+// else a free number from 1000 to 3999; the two parts stand against each
+// other and share the old length.
+TEST_F(UncouplingTest, TheCutOffUnitTakesItsLocomotivesNumberWhenFree) {
+  for (bool taken : {false, true}) {
+    SCOPED_TRACE(taken ? "2501 taken" : "2501 free");
+    const Placed unit = TwoLocomotives();
+    Placed other{};
+    if (taken) other = Place(2501, 0, "Н3П", 200, 0);
+    ASSERT_EQ(rpcuncouplePe(51, 2501, 1), 0);
+
+    const CPe kept(unit.unit);
+    EXPECT_EQ(kept.PlainNumber(), 51);
+    EXPECT_EQ(Members(unit.unit), std::vector<DbAddr>{unit.members[0]});
+    NearestUnit ahead, behind;
+    FindNeighbourUnits(kept, &ahead, &behind, 1, 1);
+    const NearestUnit& near = ahead.Found() && ahead.distance == 0 ? ahead : behind;
+    ASSERT_TRUE(near.Found());
+    EXPECT_EQ(near.distance, 0) << "the parts stand against each other";
+    const CPe cut(near.unit);
+    EXPECT_EQ(Members(cut.address), std::vector<DbAddr>{unit.members[1]});
+    EXPECT_EQ(qz::Value(cut.TIP_PE), 1);
+    EXPECT_EQ(qz::Value(kept.LEN_PE), 20);
+    EXPECT_EQ(qz::Value(cut.LEN_PE), 20);
+    if (taken) {
+      EXPECT_GE(cut.PlainNumber(), 1000);
+      EXPECT_LE(cut.PlainNumber(), 3999);
+      EXPECT_NE(cut.PlainNumber(), 2501);
+    } else {
+      EXPECT_EQ(cut.PlainNumber(), 2501);
+    }
+    for (DbAddr u : {unit.unit, cut.address, other.unit}) {
+      if (u == 0) continue;
+      CPe view(u);
+      RemoveUnitFromModel(view, 0, true);
+    }
+    MovementEventQueue::Instance().Clear();
+  }
+}
+
+// With every number of the drawn range taken and the locomotive's own
+// number taken too, the search ends with none instead of drawing forever.
+TEST_F(UncouplingTest, AFullNumberRangeEndsTheSearch) {
+  recstore::PeRec pe{};
+  pe.VBAD_PE = -1;
+  for (int32_t n = 1000; n <= 3999; ++n) {
+    pe.NOMER_PE = n;
+    ASSERT_EQ(recstore::CreateRecord(pe), 0);
+  }
+  EXPECT_EQ(NewUnitNumber({2501}), 0);
+  EXPECT_EQ(NewUnitNumber({2501, 4100}), 4100) << "a free locomotive number still serves";
 }
 
 }  // namespace
