@@ -9,4 +9,3 @@ int32_t SectionWarningSpeed(const CPe&, recstore::DbAddr) { return kNoLimit; }
 bool SwitchDivergesTowards(recstore::DbAddr, recstore::DbAddr) { return false; }
 bool StopsHereByTimetable(const CPe&, recstore::DbAddr) { return false; }
 bool SidingDescribedAt(recstore::DbAddr) { return false; }
-bool SidingAcceptsUnit(CPe&, recstore::DbAddr) { return false; }

@@ -15,7 +15,6 @@
 void OnReachVLimit(CPe&) {}
 void OnSetOnSortingWay(CPe&) {}
 void OnTakeAwayFromHumpWay(CPe&) {}
-void OnLeaveHump(CPe&) {}
 void OnShunting(CPe&) {}
 void FinishCheckUp(CPe&) {}
 void OnHeadSectionEvent(CPe&) {}

@@ -2,7 +2,7 @@
 // are not built yet (movement/StoppingServices.h):
 // a message template is only traced and kept in the game's list, no
 // situation message reaches a pupil, the block and the approaches let
-// every unit enter, no train has a timetable stop, no fault is
+// every unit enter, no fault is
 // registered, and no section's drawing gives a switch tree.
 #include "movement/StoppingServices.h"
 #include "qzlib/GameSlots.h"
@@ -23,7 +23,6 @@ std::vector<SentTemplate>& SentTemplateMessages() { return *kSentTemplates; }
 
 int BlockEntryAnswer(recstore::DbAddr, recstore::DbAddr) { return 0; }
 bool ApproachAccepts(recstore::DbAddr) { return true; }
-bool TimetableStopEnd(CPe&) { return true; }
 
 bool RecoveryStep(CPe&) { return true; }
 void RecoveryArrival(CPe&) {}

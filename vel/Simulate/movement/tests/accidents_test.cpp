@@ -79,7 +79,9 @@ class AccidentTable : public AccidentsTest, public ::testing::WithParamInterface
 
 TEST_P(AccidentTable, FaultsAndMarks) {
   const AccidentCase& c = GetParam();
-  if (c.accidentsOff) ASSERT_NO_FATAL_FAILURE(SwitchAccidentsOff());
+  if (c.accidentsOff) {
+    ASSERT_NO_FATAL_FAILURE(SwitchAccidentsOff());
+  }
   const DbAddr first = Place(2001, 1000, c.firstTraction, c.speed);
   const DbAddr second = Place(2003, 900, c.secondTraction);
   CPe unit(first), other(second);
@@ -104,8 +106,12 @@ TEST_P(AccidentTable, FaultsAndMarks) {
   EXPECT_EQ(Sent(), c.sent);
   EXPECT_EQ(Wrecked(first), c.firstWrecked);
   EXPECT_EQ(Wrecked(second), c.secondWrecked);
-  if (c.accident == Accident::kDeadEnd) EXPECT_EQ(crashed, c.firstWrecked);
-  if (c.speed > 0) EXPECT_FALSE(CPe(first).IsMoving()) << "the unit stops in every case";
+  if (c.accident == Accident::kDeadEnd) {
+    EXPECT_EQ(crashed, c.firstWrecked);
+  }
+  if (c.speed > 0) {
+    EXPECT_FALSE(CPe(first).IsMoving()) << "the unit stops in every case";
+  }
 }
 
 using V = std::vector<std::string>;
@@ -171,7 +177,9 @@ TEST_F(AccidentsTest, AnUnsecuredGroupRunsAwayUnlessAUnitStandsClose) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "gap " << c.gap << (c.accidentsOff ? ", accidents off" : ""));
-    if (c.accidentsOff) ASSERT_NO_FATAL_FAILURE(SwitchAccidentsOff());
+    if (c.accidentsOff) {
+    ASSERT_NO_FATAL_FAILURE(SwitchAccidentsOff());
+  }
     const DbAddr wagons = Place(3001, 1000, false, 0, true);
     const DbAddr ahead = Place(3003, 900 - c.gap, false, 0, true);
     CPe group(wagons);

@@ -169,6 +169,12 @@ class CPe : public recstore::PeRec {
   // when its speed was above the dead-end limit (true).
   bool DeadEndCrash();
 
+  // ---- Sidings (src/Sidings.cpp) ----
+  // Whether the unit may enter an industrial siding: a fault-free shunting
+  // unit with one locomotive, alone or behind its wagons. With `text` the
+  // refusals are added to it, each ending in a blank and a line feed.
+  bool MayEnterSiding(std::string* text) const;
+
   // ---- Consist ----
   long MemberCount(bool wagonsOnly) const;
   bool HasLocomotive() const;

@@ -39,6 +39,11 @@ void ApproachZoneStopReport(const CPe& unit);
 // A timetable train that stopped gets its departure scheduled (false);
 // true when the unit may go on now.
 bool TimetableStopEnd(CPe& unit);
+// The game second at which a timetable train that stopped at `stopSecond`
+// departs, for the timetable's arrival and departure seconds of the day: its
+// dwell time counted from the stop, not before the departure; a departure
+// of 0 keeps it a week from `now`.
+int32_t TimetableDepartureSecond(int32_t stopSecond, int32_t arrival, int32_t departure, int32_t now);
 
 // ---- Accidents ----
 // [ТренажерНастройка] "ОтклДинамическихНеисправностей": accidents are
