@@ -1,5 +1,6 @@
 #include "qzlib/ModelSettings.h"
 
+#include <cstring>
 #include <mutex>
 
 #include "qzlib/profile.h"
@@ -21,6 +22,14 @@ void ModelSettings::Read() {
   if (trainReminderCycle_ < 1) trainReminderCycle_ = 900;
   locomotiveSeriesTooltip_ = ProfileReadBool("ТренажерНастройка", "СерияЛокомотиваТултип", false);
   trainLocomotiveTooltip_ = ProfileReadBool("ТренажерНастройка", "ПоезднойЛокТултип", false);
+  deadEndCrashSpeed_ = ProfileReadInt("ТренажерНастройка", "АварийнаяТупиковаяСкорость", 10);
+  if (deadEndCrashSpeed_ < 0) deadEndCrashSpeed_ = 10;
+  runawayPauseMinutes_ = ProfileReadInt("ТренажерНастройка", "ПаузаСамопроизвольноеДвижение", 5);
+  if (runawayPauseMinutes_ < 0) runawayPauseMinutes_ = 5;
+  char rolling[16] = {};
+  ProfileReadString("ТренажерНастройка", "ДвижениеНезакрепленногоСостава", "нечет", rolling, sizeof rolling);
+  unsecuredRollsOdd_ = std::strcmp(rolling, "нечет") == 0;
+  accidentsOff_ = ProfileReadBool("ТренажерНастройка", "ОтклДинамическихНеисправностей", false);
   ProfileReadString("настройка", "Цвет", "12,11,10,15", numberColours_, sizeof numberColours_);
 }
 

@@ -50,6 +50,20 @@ class ModelSettings {
   // [ТренажерНастройка] "ПоезднойЛокТултип" (default off): a unit's tooltip
   // counts the locomotives of traction codes 0 and 1 together.
   bool TrainLocomotiveTooltip() const { return trainLocomotiveTooltip_; }
+  // [ТренажерНастройка] "АварийнаяТупиковаяСкорость" (default 10, a negative
+  // value gives 10): km/h above which running into a dead end is a crash.
+  int32_t DeadEndCrashSpeed() const { return deadEndCrashSpeed_; }
+  // [ТренажерНастройка] "ПаузаСамопроизвольноеДвижение" (default 5, a
+  // negative value gives 5): minutes an unsecured group stands before it
+  // starts to roll.
+  int32_t RunawayPauseMinutes() const { return runawayPauseMinutes_; }
+  // [ТренажерНастройка] "ДвижениеНезакрепленногоСостава" (default "нечет"):
+  // an unsecured group rolls in the odd direction for "нечет", else in the
+  // even one.
+  bool UnsecuredRollsOdd() const { return unsecuredRollsOdd_; }
+  // [ТренажерНастройка] "ОтклДинамическихНеисправностей" (default off):
+  // accidents are replaced by stops with a message.
+  bool AccidentsOff() const { return accidentsOff_; }
 
  private:
   bool directControl_ = false;
@@ -66,6 +80,10 @@ class ModelSettings {
   int32_t trainReminderCycle_ = 900;
   bool locomotiveSeriesTooltip_ = false;
   bool trainLocomotiveTooltip_ = false;
+  int32_t deadEndCrashSpeed_ = 10;
+  int32_t runawayPauseMinutes_ = 5;
+  bool unsecuredRollsOdd_ = true;
+  bool accidentsOff_ = false;
   char numberColours_[31] = "12,11,10,15";
 };
 

@@ -14,14 +14,8 @@ void rpcdoPeOperation(int32_t, int32_t) {}
 int32_t rpcgetPeTrainInfo(int32_t, int32_t*, char*) { return 0; }
 int32_t rpcgetPeTrainInfoAt(int32_t, int32_t*, char*) { return 0; }
 int32_t rpcfindPeYard(int32_t) { return 0; }
-int32_t rpccouplePe(int32_t*, int32_t) { return 0; }
-int32_t rpcuncouplePe(int32_t, int32_t, int32_t) { return 1; }
 int32_t rpcsetTrainNumber(int32_t, int32_t*, char*, int32_t* out4) {
   *out4 = 0;
-  return 0;
-}
-int32_t rpcchangeTrainNumber(int32_t*, int32_t* out2) {
-  *out2 = 0;
   return 0;
 }
 int32_t rpcgetDepotInfo(int32_t, DepotRecord*) { return 0; }

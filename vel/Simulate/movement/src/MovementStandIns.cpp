@@ -1,7 +1,7 @@
 // Stand-ins of the movement code's event handlers, of its other modules'
 // services and of the layout synchronisation's reports, until they are
-// built. No yard takes a unit in at the head's end, and a layout report
-// finds no unit at its place.
+// built. No yard takes a unit in at the head's end, no siding lists a
+// unit, and a layout report finds no unit at its place.
 #include <climits>
 
 #include "Se/SeGlobal.h"
@@ -15,11 +15,7 @@
 void OnReachVLimit(CPe&) {}
 void OnSetOnSortingWay(CPe&) {}
 void OnTakeAwayFromHumpWay(CPe&) {}
-void OnLeaveHump(CPe&) {}
 void OnShunting(CPe&) {}
-void CollisionEvent(CPe&, int32_t) {}
-void Derail(CPe&) {}
-void Runaway(CPe&) {}
 void FinishCheckUp(CPe&) {}
 void OnHeadSectionEvent(CPe&) {}
 void OnTailSectionEvent(CPe&) {}
@@ -29,9 +25,8 @@ void OnLayoutWaitTimeout(CPe&, bool) {}
 void OnLayoutOccupied(const TimedCommandPlace&) {}
 void OnLayoutReleased(const TimedCommandPlace&) {}
 
-void DeadEndRule(CPe& unit) { OnStop(unit); }
-
 bool YardAtHeadEnd(CPe&) { return false; }
+bool SidingListsUnit(const CPe&) { return false; }
 
 bool IsReadyToStart(const CPe&) { return true; }
 void SendDriverMessage(const CPe&, int, int) {}

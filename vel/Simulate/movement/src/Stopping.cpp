@@ -436,7 +436,10 @@ void OnPartForcibly(CPe& unit, int32_t value, int32_t side) {
     if (s.IsPositioned() || forced) Derail(unit);
     return;
   }
-  for (int32_t i = 0; i < count; ++i) CollisionEvent(unit, list[i]);
+  for (int32_t i = 0; i < count; ++i) {
+    CPe other(static_cast<DbAddr>(list[i]));
+    if (other.Bound()) unit.Collide(other);
+  }
 }
 
 void OnPassSwitchByBrakeShoe(CPe& unit, int32_t value) {

@@ -448,7 +448,10 @@ TEST_F(UnitsTest, ATrainRunsDownTheHaulSectionBySection) {
   EXPECT_EQ(qz::Value(stopped.SG_PE), 0u);
   EXPECT_FALSE(stopped.IsMoving());
   EXPECT_EQ(Live(A("1СП")) & 1, 1);
-  EXPECT_TRUE(MovementEventQueue::Instance().Events().empty());
+  // The unit has no traction: what is left is the check whether it starts
+  // to roll by itself.
+  ASSERT_EQ(MovementEventQueue::Instance().Events().size(), 1u);
+  EXPECT_EQ(MovementEventQueue::Instance().Events()[0].type, 21);
 
   // The protocol holds the same steps, as state changes of the sections.
   std::vector<std::pair<DbAddr, uint32_t>> records;

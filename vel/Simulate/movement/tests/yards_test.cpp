@@ -554,7 +554,12 @@ TEST_F(HumpYardUnits, AUnitLeavesTheHumpToTheStation) {
   CPe idle(Wagons(1, A("3П"), {Track(1)}));
   EXPECT_FALSE(Hump().LeaveToStation(0, I("3П")));
   ASSERT_TRUE(Hump().LeaveToStation(static_cast<int32_t>(idle.address), I("4П")));
-  EXPECT_EQ(qz::Value(CPe(idle.address).DEPARTURE_WAY_PE), A("4П"));
+  // It leaves at once: off the yard's track, heading for the way named.
+  const CPe left(idle.address);
+  EXPECT_EQ(qz::Value(left.SG_PE), A("4П"));
+  EXPECT_EQ(qz::Value(left.G_PE), 0u);
+  EXPECT_EQ(qz::Value(left.DEPARTURE_WAY_PE), 0u);
+  EXPECT_TRUE(left.IsMoving());
 }
 
 }  // namespace

@@ -160,6 +160,21 @@ class CPe : public recstore::PeRec {
   int32_t LastSwitchJoint() const { return LAST_SWITCHJOINT; }
   bool HasLastSwitchJoint() const { return LAST_SWITCHJOINT >= 0; }
 
+  // ---- Accidents (src/Accidents.cpp) ----
+  // This unit meets `other`: both are wrecked and get their faults, or,
+  // with accidents switched off, this unit stops with a message. Units of
+  // kinds 8 to 10 never collide; a pair wrecked already is left alone.
+  void Collide(CPe& other);
+  // The unit runs into the end of a dead-end track: it stops, and crashes
+  // when its speed was above the dead-end limit (true).
+  bool DeadEndCrash();
+
+  // ---- Sidings (src/Sidings.cpp) ----
+  // Whether the unit may enter an industrial siding: a fault-free shunting
+  // unit with one locomotive, alone or behind its wagons. With `text` the
+  // refusals are added to it, each ending in a blank and a line feed.
+  bool MayEnterSiding(std::string* text) const;
+
   // ---- Consist ----
   long MemberCount(bool wagonsOnly) const;
   bool HasLocomotive() const;

@@ -34,6 +34,9 @@ void StopUnit(CPe& unit);
 bool StopIfAllowed(CPe& unit);
 // A unit at a dead end: it stops, crashing when too fast.
 void DeadEndRule(CPe& unit);
+// The sidings' list of a unit (list kind 1) has entries: then a shunting
+// unit coupled to it survives.
+bool SidingListsUnit(const CPe& unit);
 
 // ---- Yards at the track ends ----
 // At the end of the track under the tail: 0 the unit leaves the polygon,

@@ -7,6 +7,7 @@
 // lands (src/StopStandIns.cpp). The waiting lists and reservations are
 // movement/Waiting.h.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "movement/CPe.h"
@@ -19,6 +20,13 @@
 void SendUnitSituation(recstore::DbAddr unit, int kind, int value);
 // A message template sent to the pupils about the unit.
 void SendTemplateMessage(const CPe& unit, const char* templateName);
+// Until the message templates are built: the templates sent in the game in
+// hand, oldest first.
+struct SentTemplate {
+  recstore::DbAddr unit = 0;
+  std::string name;
+};
+std::vector<SentTemplate>& SentTemplateMessages();
 
 // ---- Block, approaches and timetable ----
 // The block system's answer for a unit entering at `ahead` from `head`.
@@ -31,10 +39,15 @@ void ApproachZoneStopReport(const CPe& unit);
 // A timetable train that stopped gets its departure scheduled (false);
 // true when the unit may go on now.
 bool TimetableStopEnd(CPe& unit);
+// The game second at which a timetable train that stopped at `stopSecond`
+// departs, for the timetable's arrival and departure seconds of the day: its
+// dwell time counted from the stop, not before the departure; a departure
+// of 0 keeps it a week from `now`.
+int32_t TimetableDepartureSecond(int32_t stopSecond, int32_t arrival, int32_t departure, int32_t now);
 
 // ---- Accidents ----
 // [ТренажерНастройка] "ОтклДинамическихНеисправностей": accidents are
-// replaced by stops with a message.
+// replaced by stops with a message (src/Accidents.cpp).
 bool AccidentsSwitchedOff();
 // A recovery locomotive's step (false: it does not stop now) and a
 // recovery train's arrival at its place.

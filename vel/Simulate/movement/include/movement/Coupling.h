@@ -1,0 +1,42 @@
+#pragma once
+// Coupling two rolling units that stand against each other ("Прицепка"):
+// the consists are joined in track order, the surviving unit takes over
+// the other's end sections and the other leaves the model. Under the model
+// lock.
+#include <cstdint>
+#include <vector>
+
+#include "movement/CPe.h"
+
+// Result codes of CouplePe.
+inline constexpr int32_t kCoupleDone = 0;
+inline constexpr int32_t kCoupleBothTrains = 1;       // or a unit that is not there
+inline constexpr int32_t kCoupleFaultsForbid = 2;
+
+// Couples unit `second` into unit `first` (numbers); on success `first`
+// holds the surviving unit's number. A train always survives; of two
+// other units the first survives unless the sidings list it.
+int32_t CouplePe(int32_t& first, int32_t second);
+
+// The model interface's routine (procedure 8): CouplePe, or for one number
+// twice only an answer 0 for a unit that is there.
+int32_t rpccouplePe(int32_t* first, int32_t second);
+
+// Result codes of UncouplePe besides the securing check's refusals.
+inline constexpr int32_t kUncoupleDone = 0;
+inline constexpr int32_t kUncoupleNoMember = 1;  // or no unit, or no free number
+
+// Cuts `unit` at its member numbered `member` (0: the member marked for
+// the cut). With `keepFront` the members from the cut on become the new
+// shunting unit, else those before it; the unit keeps its number and
+// index. Nothing changes on a refusal.
+int32_t UncouplePe(CPe& unit, int32_t member, bool keepFront);
+
+// The number of a unit cut off with these locomotive numbers: the first
+// that no unit has, else a free number from 1000 to 3999 (drawn a bounded
+// number of times, then searched in order); 0 when every one is taken.
+int32_t NewUnitNumber(const std::vector<int32_t>& locomotives);
+
+// The model interface's routine (procedure 9): UncouplePe on unit
+// `number`, keeping the front part when `keepFront` is not 0.
+int32_t rpcuncouplePe(int32_t number, int32_t member, int32_t keepFront);

@@ -1,0 +1,221 @@
+// Accidents on the sample's odd haul track (Н3П - Н2П - Н1П westwards): two
+// units meeting, a dead end run into, a derailment and an unsecured group
+// of wagons that starts to roll, with the faults they raise in the fault
+// registry and the message templates sent instead while accidents are
+// switched off.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Lgk/Heaven.h"
+#include "movement/InitialState.h"
+#include "movement/MovementCycle.h"
+#include "movement/StoppingServices.h"
+#include "qzlib/Packed.h"
+#include "track_fixture.h"
+
+namespace {
+
+// Both units head west on Н2П; the first one's head is 1000 m before the
+// joint with Н1П, the second stands right in front of it (its tail touches
+// the first one's head), or farther away by the case's gap.
+class AccidentsTest : public TrackFixture {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(TrackFixture::SetUp());
+    Heaven::RaisedFaults().clear();
+    SentTemplateMessages().clear();
+  }
+  void SwitchAccidentsOff() {
+    ASSERT_NO_FATAL_FAILURE(UseSettings(StoreSettings() + "[ТренажерНастройка]\r\nОтклДинамическихНеисправностей=1\r\n"));
+  }
+  static DbAddr Place(int32_t number, int32_t head, bool traction, int32_t speed = 0, bool east = false) {
+    recstore::PeRec pe = east ? OnSection("Н2П", "Н3П", "Н1П", head, 100) : OnSection("Н2П", "Н1П", "Н3П", head, 100);
+    pe.NOMER_PE = number;
+    pe.TIP_PE = traction ? 0 : 1;
+    if (!traction) pe.FEATURES = 0;
+    if (speed > 0) {
+      pe.V_BEG = pe.V_END = speed;
+      pe.T_BEG = SimSecond();
+    }
+    const DbAddr at = Create(pe);
+    if (traction) AddLocomotive(at);
+    return at;
+  }
+  static bool Wrecked(DbAddr unit) { return (CPe(unit).FEATURES & kPeWrecked) != 0; }
+  // "template/text@unit" for each raised fault, the unit 1 or 2 by the
+  // case's order, its object checked to be the unit's head section.
+  static std::vector<std::string> Faults(DbAddr first, DbAddr second) {
+    std::vector<std::string> out;
+    for (const Heaven::RaisedFault& f : Heaven::RaisedFaults()) {
+      const int which = f.unit == first ? 1 : f.unit == second ? 2 : 0;
+      EXPECT_EQ(f.object, which != 0 ? qz::Value(CPe(f.unit).G_PE) : 0u) << f.faultTemplate;
+      out.push_back(f.faultTemplate + "/" + f.text + "@" + std::to_string(which));
+    }
+    return out;
+  }
+  static std::vector<std::string> Sent() {
+    std::vector<std::string> out;
+    for (const SentTemplate& s : SentTemplateMessages()) out.push_back(s.name);
+    return out;
+  }
+};
+
+enum class Accident { kCollide, kCollideTwice, kCollisionEvent, kDeadEnd, kDerail };
+
+struct AccidentCase {
+  const char* what;
+  Accident accident;
+  bool firstTraction, secondTraction;
+  int32_t speed;  // km/h of the first unit
+  bool accidentsOff;
+  std::vector<std::string> faults;
+  std::vector<std::string> sent;
+  bool firstWrecked, secondWrecked;
+};
+
+class AccidentTable : public AccidentsTest, public ::testing::WithParamInterface<AccidentCase> {};
+
+TEST_P(AccidentTable, FaultsAndMarks) {
+  const AccidentCase& c = GetParam();
+  if (c.accidentsOff) {
+    ASSERT_NO_FATAL_FAILURE(SwitchAccidentsOff());
+  }
+  const DbAddr first = Place(2001, 1000, c.firstTraction, c.speed);
+  const DbAddr second = Place(2003, 900, c.secondTraction);
+  CPe unit(first), other(second);
+  bool crashed = false;
+  switch (c.accident) {
+    case Accident::kCollide: unit.Collide(other); break;
+    case Accident::kCollideTwice: {
+      unit.Collide(other);
+      CPe again(second), back(first);
+      again.Collide(back);
+      break;
+    }
+    case Accident::kCollisionEvent:
+      MovementEventQueue::Instance().SmenaMS(static_cast<int32_t>(first), 18, SimSecond(),
+                                             static_cast<int32_t>(second), -1, -1.0);
+      ProcessDueMovementEvents();
+      break;
+    case Accident::kDeadEnd: crashed = unit.DeadEndCrash(); break;
+    case Accident::kDerail: Derail(unit); break;
+  }
+  EXPECT_EQ(Faults(first, second), c.faults);
+  EXPECT_EQ(Sent(), c.sent);
+  EXPECT_EQ(Wrecked(first), c.firstWrecked);
+  EXPECT_EQ(Wrecked(second), c.secondWrecked);
+  if (c.accident == Accident::kDeadEnd) {
+    EXPECT_EQ(crashed, c.firstWrecked);
+  }
+  if (c.speed > 0) {
+    EXPECT_FALSE(CPe(first).IsMoving()) << "the unit stops in every case";
+  }
+}
+
+using V = std::vector<std::string>;
+INSTANTIATE_TEST_SUITE_P(
+    Accidents, AccidentTable,
+    ::testing::Values(
+        AccidentCase{"two trains",
+                     Accident::kCollide, true, true, 0, false,
+                     V{"КРУШЕНИЕ С СООБЩЕНИЕМ/Крушение поезда@1", "КРУШЕНИЕ/Крушение поезда@2"}, V{}, true, true},
+        AccidentCase{"a train hits wagons",
+                     Accident::kCollide, true, false, 0, false,
+                     V{"КРУШЕНИЕ С СООБЩЕНИЕМ/Крушение поезда@1", "КРУШЕНИЕ ВАГОНОВ/Крушение вагонов@2"}, V{}, true,
+                     true},
+        AccidentCase{"wagons hit a train",
+                     Accident::kCollide, false, true, 0, false,
+                     V{"КРУШЕНИЕ ВАГОНОВ/Крушение вагонов@1", "КРУШЕНИЕ С СООБЩЕНИЕМ/Крушение поезда@2"}, V{}, true,
+                     true},
+        AccidentCase{"wagons hit wagons",
+                     Accident::kCollide, false, false, 0, false,
+                     V{"КРУШЕНИЕ ВАГОНОВ/Крушение вагонов@1", "КРУШЕНИЕ ВАГОНОВ С СООБЩЕНИЕМ/Крушение вагонов@2"},
+                     V{}, true, true},
+        AccidentCase{"a wrecked pair meeting again raises nothing more",
+                     Accident::kCollideTwice, true, true, 0, false,
+                     V{"КРУШЕНИЕ С СООБЩЕНИЕМ/Крушение поезда@1", "КРУШЕНИЕ/Крушение поезда@2"}, V{}, true, true},
+        AccidentCase{"the forced-collision event of units that touch",
+                     Accident::kCollisionEvent, true, true, 0, false,
+                     V{"КРУШЕНИЕ С СООБЩЕНИЕМ/Крушение поезда@1", "КРУШЕНИЕ/Крушение поезда@2"}, V{}, true, true},
+        AccidentCase{"collision with accidents off",
+                     Accident::kCollide, true, true, 0, true, V{}, V{"ОстановкаВместоСтолкновения"}, false, false},
+        AccidentCase{"dead end at exactly the limit", Accident::kDeadEnd, true, true, 10, false, V{}, V{}, false,
+                     false},
+        AccidentCase{"dead end one km/h above the limit",
+                     Accident::kDeadEnd, true, true, 11, false, V{"КРУШЕНИЕ С СООБЩЕНИЕМ/Крушение поезда@1"}, V{},
+                     true, false},
+        AccidentCase{"wagons into a dead end",
+                     Accident::kDeadEnd, false, true, 15, false,
+                     V{"КРУШЕНИЕ ВАГОНОВ С СООБЩЕНИЕМ/Крушение вагонов@1"}, V{}, true, false},
+        AccidentCase{"dead end with accidents off",
+                     Accident::kDeadEnd, true, true, 15, true, V{}, V{"ОстановкаВместоКрушениеТупик"}, false, false},
+        AccidentCase{"a train derails",
+                     Accident::kDerail, true, true, 40, false, V{"СХОД/Сход поезда@1"}, V{}, true, false},
+        AccidentCase{"wagons derail",
+                     Accident::kDerail, false, true, 0, false, V{"СХОД ВАГОНОВ/Сход вагонов@1"}, V{}, true, false},
+        AccidentCase{"derailment with accidents off",
+                     Accident::kDerail, true, true, 40, true, V{}, V{"ОстановкаВместоСхода"}, false, false}),
+    [](const ::testing::TestParamInfo<AccidentCase>& info) { return "case" + std::to_string(info.index); });
+
+// An unsecured group of wagons on Н2П, its head towards the odd direction
+// (east, Н3П), armed on placement: after the five-minute pause it starts to roll
+// unless another unit stands less than 5 m ahead, in which case the check
+// is armed again.
+TEST_F(AccidentsTest, AnUnsecuredGroupRunsAwayUnlessAUnitStandsClose) {
+  ASSERT_EQ(NeighbourInDirection(A("Н2П"), true), A("Н3П")) << "the sample's odd direction";
+  struct Case {
+    int32_t gap;  // metres to the unit ahead
+    bool accidentsOff;
+    V faults, sent;
+    bool armedAgain;
+  } cases[] = {
+      {4, false, V{}, V{}, true},
+      {6, false, V{"Уход вагонов/Уход поезда@1"}, V{}, false},
+      {6, true, V{}, V{"ОстановкаВместоУходВагонов"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "gap " << c.gap << (c.accidentsOff ? ", accidents off" : ""));
+    if (c.accidentsOff) {
+    ASSERT_NO_FATAL_FAILURE(SwitchAccidentsOff());
+  }
+    const DbAddr wagons = Place(3001, 1000, false, 0, true);
+    const DbAddr ahead = Place(3003, 900 - c.gap, false, 0, true);
+    CPe group(wagons);
+    ArmRunaway(group);
+    RunUntil(1000 + 300, [](int32_t) {});
+    EXPECT_EQ(Faults(wagons, ahead), c.faults);
+    EXPECT_EQ(Sent(), c.sent);
+    bool pending = false;
+    for (const MovementEvent& e : MovementEventQueue::Instance().Events())
+      pending = pending || (e.unit == static_cast<int32_t>(wagons) && e.type == 21 && e.second == 1600);
+    EXPECT_EQ(pending, c.armedAgain) << "the check armed for another five minutes";
+    // The next case starts on an empty track at the same second.
+    for (DbAddr unit : {wagons, ahead}) {
+      ASSERT_EQ(recstore::SetCurrentRecord(unit), 0);
+      ASSERT_EQ(recstore::DeleteRecord(), 0);
+    }
+    MovementEventQueue::Instance().Clear();
+    Heaven::RaisedFaults().clear();
+    SentTemplateMessages().clear();
+    SimSecond() = 1000;
+  }
+}
+
+// Nothing holds a unit with traction, brake shoes or a recovery kind in
+// place less than the check: none of them is armed.
+TEST_F(AccidentsTest, UnitsHeldInPlaceAreNotArmed) {
+  recstore::PeRec shoes = OnSection("Н2П", "Н1П", "Н3П", 1000, 100);
+  shoes.FEATURES = 0, shoes.TIP_PE = 1, shoes.DRAGS_COUNT_PE = 1;
+  recstore::PeRec recovery = OnSection("Н2П", "Н1П", "Н3П", 500, 100);
+  recovery.FEATURES = 0, recovery.TIP_PE = 9;
+  recstore::PeRec train = OnSection("Н2П", "Н1П", "Н3П", 200, 100);
+  for (const recstore::PeRec& pe : {shoes, recovery, train}) {
+    CPe unit(Create(pe));
+    ArmRunaway(unit);
+  }
+  EXPECT_TRUE(MovementEventQueue::Instance().Events().empty());
+}
+
+}  // namespace
