@@ -12,6 +12,7 @@
 #include "Tu/TuOptions.h"
 #include "Tu/TuPeriodic.h"
 #include "Tu/TuSystem.h"
+#include "Tu/TuWcm.h"
 #include "platform/tick.h"
 #include "qzlib/GameClock.h"
 #include "qzlib/profile.h"
@@ -108,6 +109,7 @@ void InitTelecontrol() {
   if (tables.TeleControlTables.size() > 2 * tables.TeleControl.size())
     codeKeys = tables.TeleControlTables[2 * tables.TeleControl.size()];
   ConvertTuTables(system, SourcesOf(tables), std::move(codeKeys), CompositionFormat());
+  LoadWcmFiles(system, CompositionFolder());
   CollectSignalLamps(system);
   system.ready = true;
   LoadTuOptions(system);

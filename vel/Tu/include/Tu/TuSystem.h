@@ -12,6 +12,7 @@
 #include "Tu/TuCommand.h"
 #include "Tu/TuOptions.h"
 #include "Tu/TuParameters.h"
+#include "Tu/WcmFile.h"
 
 // The dispatch-centralisation kind of [управление] "ДЦ".
 enum class TuKind : uint32_t { None = 0, Don = 1, Neva = 2 };
@@ -32,6 +33,8 @@ struct TuSystem {
   TuOptions options{};
   // Which command-window kinds (1..5) had their description file read.
   std::array<bool, 6> windowKindLoaded{};
+  // The windows of each command-window kind (1..5), from its file.
+  std::array<std::vector<WcmWindow>, 6> windows;
   bool OptionOn(int option) const { return option >= 0 && size_t(option) < options.size() && options[option] == 1; }
 
   // The settings of the telecontrol start.
