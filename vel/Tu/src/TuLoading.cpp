@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Se/StationIdentity.h"
 #include "Se/o_base.h"
 #include "Station/Composition.h"
 #include "Station/StationLoading.h"
@@ -116,8 +117,8 @@ void InitTelecontrol() {
   SetTuToolImage(system, 0, GameClock::Instance().Now());
 }
 
-void StartTelesignalPolling() { StartTsPolling(TheTuSystem(), plat::GetTickCount(), KeyClockSetting()); }
-
-// The tables are converted with the composition's format when telecontrol
-// starts (InitTelecontrol), so nothing is left to do per station here.
-void AdaptTeleControlTables(uint16_t) {}
+void StartTelesignalPolling() {
+  TuSystem& system = TheTuSystem();
+  system.pollStationCount = StationCount();
+  StartTsPolling(system, plat::GetTickCount(), KeyClockSetting());
+}

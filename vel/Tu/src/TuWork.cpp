@@ -3,7 +3,6 @@
 #include "Tu/TuDecode.h"
 #include "Tu/TuExecute.h"
 #include "Tu/TuPeriodic.h"
-#include "Se/StationIdentity.h"
 #include "platform/tick.h"
 #include "qzlib/GameClock.h"
 #include "Uart/RecordingChannel.h"
@@ -46,7 +45,8 @@ void TuPeriodicWork() { TuToolImageTick(TheTuSystem(), GameClock::Instance().Now
 void TuPendingCommandWork(CommandRoad& road) {
   ReceivedCodeWord received;
   while (UartReceiveCodeWord(received)) ExecuteReceivedWord(road, received);
-  TsPollTick(TheTuSystem(), road, plat::GetTickCount(), StationCount());
+  TuSystem& system = TheTuSystem();
+  TsPollTick(system, road, plat::GetTickCount(), system.pollStationCount);
 }
 
 uint32_t CreateAmpermetrWindow(uint32_t, uintptr_t, uint32_t) { return 0; }

@@ -58,6 +58,7 @@ struct TuSystem {
   bool pollRunning = false;
   int32_t pollStation = 1;
   uint32_t pollDueMs = 0;
+  int32_t pollStationCount = 0;  // the polygon's, when the poll starts
   // The three flags that the option dialogs of the station menu edit.
   std::array<uint8_t, 3> dialogFlags{1, 0, 1};
 
