@@ -1,5 +1,7 @@
 #include "Se/composition/StationLoading.h"
 
+#include <filesystem>
+
 #include "Se/composition/IconFont.h"
 #include "qzlib/error.h"
 #include "qzlib/GameSlots.h"
@@ -8,6 +10,7 @@ namespace {
 // What this file keeps of the game in hand.
 struct CompositionFormatGame {
   uint16_t format = 0;
+  std::string folder;
 };
 constinit const GameSlot<CompositionFormatGame> kCompositionFormatGameSlot("composition format");
 CompositionFormatGame& Game() { return *kCompositionFormatGameSlot; }
@@ -24,12 +27,14 @@ constinit const GameSlot<CompositionTables> kTheCompositionTablesSlot("compositi
 CompositionTables& TheCompositionTables() { return *kTheCompositionTablesSlot; }
 
 uint16_t CompositionFormat() { return Game().format; }
+const std::string& CompositionFolder() { return Game().folder; }
 
 void ReadStationComposition(const std::string& compositionFile, bool) {
   CompositionStream stream;
   if (!stream.Open(compositionFile)) SystemFailureFmt("Не открыть (для чтения) файл станции %s.", compositionFile);
   std::vector<StationRecord> stations(1);
   std::vector<IconSet> icons(1);
+  Game().folder = std::filesystem::path(compositionFile).parent_path().string();
   Game().format = ReadCompositionFile(compositionFile, stream, stations.back(), icons.back(), TheCompositionTables());
   for (;;) {
     stations.emplace_back();

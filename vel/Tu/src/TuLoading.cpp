@@ -3,12 +3,19 @@
 #include "Tu/TuLoading.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
+#include "Se/StationIdentity.h"
 #include "Se/o_base.h"
 #include "Se/composition/Composition.h"
 #include "Se/composition/StationLoading.h"
+#include "Tu/TuOptions.h"
+#include "Tu/TuPeriodic.h"
 #include "Tu/TuSystem.h"
+#include "Tu/TuWcm.h"
+#include "platform/tick.h"
+#include "qzlib/GameClock.h"
 #include "qzlib/profile.h"
 
 namespace {
@@ -67,12 +74,34 @@ void CollectSignalLamps(TuSystem& system) {
   }
 }
 
+bool KeyClockSetting() { return ReadText("настройка", "Время", 20) == "клавиша"; }
+
 }  // namespace
+
+void ReadTelecontrolSettings(TuSystem& system) {
+  system.kind = KindOf(ReadText("управление", "ДЦ", 20));
+  system.blinking = ProfileReadBool("управление", "мигание", false);
+  if (system.kind != TuKind::None) {
+    system.direction = ReadText("управление", "направление", 20) == "чет" ? 0 : 1;
+    system.blinkEndsOnly = ProfileReadBool("управление", "выборка", false);
+    system.noBlockSignal = ProfileReadBool("управление", "откл_б/сигн", false);
+    system.stationIndexLines = ProfileReadBool("управление", "18_бит", false);
+    system.noPulsePicture = ProfileReadBool("управление", "откл_контр_ТУ", false);
+  }
+  system.showWcmErrors = ProfileReadBool("настройка", "ОшибкиФайловWCM", true);
+  const int blink = ProfileReadInt("управление", "ДлительностьМигания", 15);
+  system.blinkSeconds = blink >= 1 && blink <= 180 ? blink : 15;
+  system.polling = ProfileReadBool("управление", "Опрос_ТС", false);
+  system.cyclicPolling = ProfileReadBool("управление", "Опрос_ТС_цикл", false);
+  system.showReceiptErrors = ProfileReadBool("Тракт", "ОкноОшибки", true);
+}
 
 void InitTelecontrol() {
   TuSystem& system = TheTuSystem();
+  system.dialogFlags = {1, 0, 1};
+  system.lampSound = std::atoi(ReadText("звук", "лампа_звук", 20).c_str());
   if (!ProfileReadBool("настройка", "ТУ", false)) return;
-  system.kind = KindOf(ReadText("управление", "ДЦ", 20));
+  ReadTelecontrolSettings(system);
   system.parameters.Parse(WithoutBlanks(ReadText("управление", "Режим", 100)),
                           WithoutBlanks(ReadText("управление", "РазрешеныТолько", 4096)));
   const CompositionTables& tables = TheCompositionTables();
@@ -81,12 +110,15 @@ void InitTelecontrol() {
   if (tables.TeleControlTables.size() > 2 * tables.TeleControl.size())
     codeKeys = tables.TeleControlTables[2 * tables.TeleControl.size()];
   ConvertTuTables(system, SourcesOf(tables), std::move(codeKeys), CompositionFormat());
+  LoadWcmFiles(system, CompositionFolder());
   CollectSignalLamps(system);
   system.ready = true;
+  LoadTuOptions(system);
+  SetTuToolImage(system, 0, GameClock::Instance().Now());
 }
 
-void StartTelesignalPolling() {}
-
-// The tables are converted with the composition's format when telecontrol
-// starts (InitTelecontrol), so nothing is left to do per station here.
-void AdaptTeleControlTables(uint16_t) {}
+void StartTelesignalPolling() {
+  TuSystem& system = TheTuSystem();
+  system.pollStationCount = StationCount();
+  StartTsPolling(system, plat::GetTickCount(), KeyClockSetting());
+}

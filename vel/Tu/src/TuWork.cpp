@@ -2,6 +2,9 @@
 
 #include "Tu/TuDecode.h"
 #include "Tu/TuExecute.h"
+#include "Tu/TuPeriodic.h"
+#include "platform/tick.h"
+#include "qzlib/GameClock.h"
 #include "Uart/RecordingChannel.h"
 #include "qzlib/error.h"
 
@@ -37,11 +40,13 @@ void ExecuteReceivedWord(CommandRoad& road, const ReceivedCodeWord& received) {
 
 }  // namespace
 
-void TuPeriodicWork() {}
+void TuPeriodicWork() { TuToolImageTick(TheTuSystem(), GameClock::Instance().Now()); }
 
 void TuPendingCommandWork(CommandRoad& road) {
   ReceivedCodeWord received;
   while (UartReceiveCodeWord(received)) ExecuteReceivedWord(road, received);
+  TuSystem& system = TheTuSystem();
+  TsPollTick(system, road, plat::GetTickCount(), system.pollStationCount);
 }
 
 uint32_t CreateAmpermetrWindow(uint32_t, uintptr_t, uint32_t) { return 0; }

@@ -34,6 +34,7 @@
 #include "Simulate/SimulationStep.h"
 #include "Se/composition/StationLoading.h"
 #include "StationWindow/StationMouse.h"
+#include "Tu/ActiveStations.h"
 #include "Tu/TuLoading.h"
 #include "Tu/TuShell.h"
 #include "Uart/OutsideLinks.h"
@@ -300,6 +301,8 @@ void LoadAll() {
   HemNetState::Instance();
   {
     LoadingStep step("Телеуправление");
+    // Every station starts active, with no change of activity pending.
+    SetAllStationsActive();
     InitTelecontrol();
   }
   SelectExchangeMode();

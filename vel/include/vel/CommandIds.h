@@ -459,3 +459,46 @@ inline constexpr uint32_t kTextTuUnknownCommand = 14286;
 inline constexpr uint32_t kTextTuCommandName = 14287;
 inline constexpr uint32_t kTextTuKind10 = 14288;
 inline constexpr uint32_t kTextTuKindOther = 14296;
+
+// The command-window description files: the keywords of their lines, the
+// display names of the five kinds, the title of an unnamed group, the
+// messages of their faults and the start-up box that names the error file.
+inline constexpr uint32_t kTextWcmStationWord = 13917;
+inline constexpr uint32_t kTextWcmGroupWord = 14262;
+inline constexpr uint32_t kTextWcmLabelWord = 14263;
+inline constexpr uint32_t kTextWcmKeyWord = 14264;
+inline constexpr uint32_t kTextWcmKind1 = 14265;
+inline constexpr uint32_t kTextWcmKind2 = 14266;
+inline constexpr uint32_t kTextWcmKind3 = 14267;
+inline constexpr uint32_t kTextWcmKind4 = 14268;
+inline constexpr uint32_t kTextWcmKind5 = 14269;
+inline constexpr uint32_t kTextWcmUnnamedGroup = 14270;
+inline constexpr uint32_t kTextWcmKeySizeWord = 14271;
+inline constexpr uint32_t kTextWcmValuesWord = 14272;
+inline constexpr uint32_t kTextWcmFlagsWord = 14273;
+inline constexpr uint32_t kTextWcmSpacingWord = 14274;
+inline constexpr uint32_t kTextWcmNoStation = 14383;
+inline constexpr uint32_t kTextWcmStrayItem = 14385;
+inline constexpr uint32_t kTextWcmNoCommand = 14386;
+inline constexpr uint32_t kTextWcmUnplaced = 14387;
+inline constexpr uint32_t kTextWcmUnknownKeyword = 14388;
+inline constexpr uint32_t kTextWcmStationName = 14389;
+inline constexpr uint32_t kTextWcmKeyWidth = 14390;
+inline constexpr uint32_t kTextWcmKeyHeight = 14391;
+inline constexpr uint32_t kTextWcmGapH = 14392;
+inline constexpr uint32_t kTextWcmGapV = 14393;
+inline constexpr uint32_t kTextWcmGapGroup = 14394;
+inline constexpr uint32_t kTextWcmValues = 14395;
+inline constexpr uint32_t kTextWcmFlags = 14396;
+inline constexpr uint32_t kTextWcmGroupFirst = 14397;
+inline constexpr uint32_t kTextWcmGroupLast = 14398;
+inline constexpr uint32_t kTextWcmGroupTitle = 14399;
+inline constexpr uint32_t kTextWcmGroupOrder = 14400;
+inline constexpr uint32_t kTextWcmColumn = 14401;
+inline constexpr uint32_t kTextWcmRow = 14402;
+inline constexpr uint32_t kTextWcmText = 14403;
+inline constexpr uint32_t kTextWcmCommandNumber = 14404;
+inline constexpr uint32_t kTextWcmErrors = 14405;
+inline constexpr uint32_t kTextWcmSamePlace = 14406;
+inline constexpr uint32_t kTextWcmDuplicate = 14407;
+inline constexpr uint32_t kTextWcmNoTelecontrol = 14416;

@@ -1,12 +1,18 @@
 #pragma once
-// What the loading pass calls of the telecontrol. It comes with its own
-// subsystem; until then no telecontrol runs and no telesignal is polled.
+// What the loading pass calls of the telecontrol.
 
-// Starts the telecontrol of the workstation.
+struct TuSystem;
+
+// Starts the telecontrol of the workstation: its settings, the station
+// tables of the composition and the operator's options.
 void InitTelecontrol();
+// The settings of section "управление" and the rest that the start reads
+// once telecontrol is on ("ДЦ" first; the keys that need a kind only with
+// one).
+void ReadTelecontrolSettings(TuSystem& system);
 
-// Starts polling the telesignals of the current telecontrol station
-// (`SelectTuStation` chooses it first).
+// Arms the telesignal poll when the settings ask for it; the main tick runs
+// it (TuPendingCommandWork).
 void StartTelesignalPolling();
 
 #include <cstdint>

@@ -2,6 +2,7 @@
 // The telecontrol state of a game: the station entries with their command
 // tables and text pools, the current station, the parameters and the lamps
 // collected at start. One per game (a GameSlot), made by InitTelecontrol.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -9,7 +10,9 @@
 #include <vector>
 
 #include "Tu/TuCommand.h"
+#include "Tu/TuOptions.h"
 #include "Tu/TuParameters.h"
+#include "Tu/WcmFile.h"
 
 // The dispatch-centralisation kind of [управление] "ДЦ".
 enum class TuKind : uint32_t { None = 0, Don = 1, Neva = 2 };
@@ -26,6 +29,38 @@ struct TuSystem {
   TuParameters parameters;
   // The last message-bar line of a command sent to field equipment.
   std::string messageLine;
+  // The operator's options (LoadTuOptions), all off until they are loaded.
+  TuOptions options{};
+  // Which command-window kinds (1..5) had their description file read.
+  std::array<bool, 6> windowKindLoaded{};
+  // The windows of each command-window kind (1..5), from its file.
+  std::array<std::vector<WcmWindow>, 6> windows;
+  bool OptionOn(int option) const { return option >= 0 && size_t(option) < options.size() && options[option] == 1; }
+
+  // The settings of the telecontrol start.
+  int lampSound = 0;
+  bool blinking = false;          // [управление] "мигание"
+  int direction = 0;              // 0 when "направление" is "чет", else 1
+  bool blinkEndsOnly = false;     // "выборка"
+  bool noBlockSignal = false;     // "откл_б/сигн"
+  bool stationIndexLines = false; // "18_бит"
+  bool noPulsePicture = false;    // "откл_контр_ТУ"
+  bool showWcmErrors = true;      // [настройка] "ОшибкиФайловWCM"
+  int blinkSeconds = 15;          // "ДлительностьМигания", 1..180
+  bool polling = false;           // "Опрос_ТС"
+  bool cyclicPolling = false;     // "Опрос_ТС_цикл"
+  bool showReceiptErrors = true;  // [Тракт] "ОкноОшибки"
+  // The tool-bar indicator: its image and the model second it reverts at.
+  int toolImage = 0;
+  int32_t toolRevertSecond = 0;
+  // The telesignal poll: on while it runs, the next station to poll and the
+  // tick (ms) of the next poll.
+  bool pollRunning = false;
+  int32_t pollStation = 1;
+  uint32_t pollDueMs = 0;
+  int32_t pollStationCount = 0;  // the polygon's, when the poll starts
+  // The three flags that the option dialogs of the station menu edit.
+  std::array<uint8_t, 3> dialogFlags{1, 0, 1};
 
   // The blocks of an entry; empty views when it has none.
   std::string_view Commands(const TuStationEntry& entry) const { return Block(entry.commands); }

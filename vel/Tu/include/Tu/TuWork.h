@@ -1,8 +1,8 @@
 #pragma once
-// What the shell calls of the telecontrol: its periodic work and its
-// pending-command work in every main tick, and the ammeter window of the
-// exchange-mode selection. The periodic work and the ammeter come with the
-// telecontrol windows; until then there is none.
+// What the shell calls of the telecontrol: its periodic work (the tool-bar
+// indicator's image) and its pending-command work (received code words and
+// the telesignal poll) in every main tick, and the ammeter window of the
+// exchange-mode selection, which comes with the telecontrol windows.
 #include <cstdint>
 
 class CommandRoad;

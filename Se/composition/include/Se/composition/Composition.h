@@ -224,6 +224,8 @@ std::optional<std::string> ReadNamedTable(const char* name, CompositionStream& s
 // The format number of the first header of the composition read at start
 // (0 before).
 uint16_t CompositionFormat();
+// The folder of the composition file read last ("" before one is read).
+const std::string& CompositionFolder();
 
 // Reads the first station and the shared part, opens the record store, and
 // gives the composition's format number (of the first header).
