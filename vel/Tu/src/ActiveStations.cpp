@@ -38,10 +38,10 @@ void SetStationActive(int32_t stationNumber, bool active) {
     byte.fetch_and(uint8_t(~bit));
 }
 
-bool IsStationActive(int stationNumber, StationSet set) {
+bool IsStationActive(int stationNumber, ActivitySet set) {
   if (!InRange(stationNumber, 39)) return false;
   const StationSets& sets = *kStationSets;
-  const StationBits& bits = set == StationSet::Active ? sets.active : sets.acknowledged;
+  const StationBits& bits = set == ActivitySet::Active ? sets.active : sets.acknowledged;
   return (bits[size_t(stationNumber) / 8].load() >> (stationNumber % 8)) & 1;
 }
 

@@ -6,7 +6,7 @@
 #include <map>
 #include <optional>
 
-#include "Station/Composition.h"
+#include "Se/composition/Composition.h"
 #include "qzlib/ByteImage.h"
 #include "wl/lang.h"
 

@@ -22,11 +22,11 @@ std::vector<int> TakeAll(bool becameActive) {
 
 TEST(ActiveStations, AGameStartsWithNoStationActiveUntilTheLoadingPassFillsTheSets) {
   EXPECT_FALSE(IsStationActive(1));
-  EXPECT_FALSE(IsStationActive(1, StationSet::Active));
+  EXPECT_FALSE(IsStationActive(1, ActivitySet::Active));
   SetAllStationsActive();
   for (int n : {1, 8, 9, 255}) {
     EXPECT_TRUE(IsStationActive(n)) << n;
-    EXPECT_TRUE(IsStationActive(n, StationSet::Active)) << n;
+    EXPECT_TRUE(IsStationActive(n, ActivitySet::Active)) << n;
   }
   EXPECT_EQ(TakeAll(true), std::vector<int>{-1});
   EXPECT_EQ(TakeAll(false), std::vector<int>{-1});
@@ -38,7 +38,7 @@ TEST(ActiveStations, ChangesAreTakenOneAtATimeInAscendingOrderPerDirection) {
   SetStationActive(3, false);
   // The acknowledged set keeps the old state until the change is taken.
   EXPECT_TRUE(IsStationActive(9));
-  EXPECT_FALSE(IsStationActive(9, StationSet::Active));
+  EXPECT_FALSE(IsStationActive(9, ActivitySet::Active));
   EXPECT_EQ(TakeAll(true), std::vector<int>{-1});
   EXPECT_EQ(TakeAll(false), (std::vector<int>{3, 9, -1}));
   EXPECT_FALSE(IsStationActive(3));
@@ -64,8 +64,8 @@ TEST(ActiveStations, StationNumbersOutsideTheSetChangeNothingAndAreLogged) {
   SetErrorFolder(dir.path().string());
   SetAllStationsActive();
   SetStationActive(255, false);
-  EXPECT_FALSE(IsStationActive(255, StationSet::Active));
-  EXPECT_TRUE(IsStationActive(254, StationSet::Active));
+  EXPECT_FALSE(IsStationActive(255, ActivitySet::Active));
+  EXPECT_TRUE(IsStationActive(254, ActivitySet::Active));
   uint8_t own[32] = {};
   own[31] = 0x80;
   EXPECT_TRUE(IsStationActive(255, own));

@@ -8,7 +8,7 @@
 
 #include "Se/ObjectTable.h"
 #include "Tu/TuLoading.h"
-#include "Station/StationLoading.h"
+#include "Se/composition/StationLoading.h"
 #include "Tu/TuSystem.h"
 #include "Tu/TuWcm.h"
 #include "sample_fixture.h"

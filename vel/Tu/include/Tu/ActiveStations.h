@@ -9,7 +9,7 @@
 #include <cstdint>
 
 // Which of the two sets a question is about.
-enum class StationSet { Acknowledged, Active };
+enum class ActivitySet { Acknowledged, Active };
 
 // Sets or clears the station's bit in the active set. A number outside
 // 1..255 changes nothing and writes one error-log line.
@@ -17,7 +17,7 @@ void SetStationActive(int32_t stationNumber, bool active);
 
 // Whether the station's bit is set in the set (the acknowledged one unless
 // told otherwise). A number outside 1..255 answers false and logs a line.
-bool IsStationActive(int stationNumber, StationSet set = StationSet::Acknowledged);
+bool IsStationActive(int stationNumber, ActivitySet set = ActivitySet::Acknowledged);
 // The same question about a 32-byte set that the caller holds.
 bool IsStationActive(int stationNumber, const uint8_t (&set)[32]);
 
