@@ -11,6 +11,7 @@
 #include "qzlib/profile.h"
 #include "qzlib/trace.h"
 #include "StationWindow/ApproachNoticeWindow.h"
+#include "Trn_window/StopNotice.h"
 
 using namespace wl;
 
@@ -229,7 +230,7 @@ void PrepareEventSounds() {
 namespace {
 
 // The bells' sounds go to the sound window, their notices are windows of
-// the station window layer.
+// the station window layer, the stop notice one of the freight windows.
 class WindowBellOutputs final : public BellOutputs {
  public:
   void Play(const char* path, bool repeat) override {
@@ -239,6 +240,11 @@ class WindowBellOutputs final : public BellOutputs {
   bool Sounding() const override { return g_soundWindow && !g_soundWindow->Queue().empty(); }
   uint32_t OpenApproachNotice(int32_t stationCode) override { return OpenApproachNoticeWindow(stationCode); }
   void CloseApproachNotice(uint32_t window) override { CloseApproachNoticeWindow(window); }
+  void ShowStopNotice(uint32_t unit, uint32_t signal) override {
+    StopNoticeRecord notice;
+    notice.Build(unit, signal);
+    if (notice.unit != 0) OpenSpanEntranceNotice(notice);
+  }
 };
 
 }  // namespace
