@@ -7,9 +7,11 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QThread>
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <unordered_map>
 
@@ -60,9 +62,20 @@ bool PreFilter(TMsg& msg) {
   return app && app->ProcessAppMsg(msg);
 }
 
+// A call queued to the GUI thread (PostCall).
+const QEvent::Type kCallType = static_cast<QEvent::Type>(QEvent::registerEventType());
+struct CallEvent : QEvent {
+  std::function<void()> call;
+  explicit CallEvent(std::function<void()> c) : QEvent(kCallType), call(std::move(c)) {}
+};
+
 class Dispatcher : public QObject {
  public:
   bool event(QEvent* e) override {
+    if (e->type() == kCallType) {
+      static_cast<CallEvent*>(e)->call();
+      return true;
+    }
     if (e->type() != kPostedType) return QObject::event(e);
     auto* pe = static_cast<PostedEvent*>(e);
     if (pe->seq < g_flushBelow.load() && pe->msg.message >= 0x0010 && pe->msg.message <= 0x020D) return true;
@@ -264,6 +277,18 @@ bool PostMessage(THandle hwnd, uint32_t msg, WPARAM wParam, LPARAM lParam, void 
   if (!g_handles.count(hwnd)) return false;
   QCoreApplication::postEvent(d, new PostedEvent({hwnd, msg, wParam, lParam}, g_postSeq.fetch_add(1), undelivered));
   return true;
+}
+
+bool PostCall(std::function<void()> call) {
+  QObject* d = g_dispatcher.load();
+  if (!d || !call) return false;
+  QCoreApplication::postEvent(d, new CallEvent(std::move(call)));
+  return true;
+}
+
+bool OnGuiThread() {
+  QObject* d = g_dispatcher.load();
+  return !d || d->thread() == QThread::currentThread();
 }
 
 LRESULT SendMessage(THandle hwnd, uint32_t msg, WPARAM wParam, LPARAM lParam) {

@@ -8,7 +8,9 @@
 #include <QTimer>
 
 #include <atomic>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "test_support.h"
 #include "wl/dc.h"
@@ -105,6 +107,32 @@ TEST(WindowTest, PostedMessagesArriveFromOtherThreadsAndNotAfterDestroy) {
   wt::Pump();
   EXPECT_EQ(w.log.size(), 10u);
   EXPECT_EQ(wl::SendMessage(h, WM_USER + 5, 1, 1), 0);
+}
+
+TEST(WindowTest, CallsPostedFromOtherThreadsRunOnTheGuiThreadInTurnWithMessages) {
+  Derived w;
+  ASSERT_TRUE(w.Create());
+  const THandle h = w.GetHandle();
+  EXPECT_TRUE(wl::OnGuiThread());
+  const std::thread::id gui = std::this_thread::get_id();
+  std::vector<std::string> order;
+  bool allOnGui = true;
+  std::thread t([&] {
+    EXPECT_FALSE(wl::OnGuiThread());
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_TRUE(wl::PostMessage(h, WM_USER + 5, i, 0));
+      EXPECT_TRUE(wl::PostCall([&, i] {
+        allOnGui = allOnGui && std::this_thread::get_id() == gui && wl::OnGuiThread();
+        order.push_back("call " + std::to_string(i) + " after " + std::to_string(w.log.size()));
+      }));
+    }
+  });
+  t.join();
+  EXPECT_TRUE(order.empty()) << "nothing runs before the GUI thread takes its queue";
+  ASSERT_TRUE(RunUntil([&] { return order.size() == 3; }));
+  EXPECT_TRUE(allOnGui);
+  EXPECT_EQ(order, (std::vector<std::string>{"call 0 after 1", "call 1 after 2", "call 2 after 3"}));
+  EXPECT_FALSE(wl::PostCall(nullptr));
 }
 
 // The block a posted message carries is the handler's once the window gets

@@ -2,6 +2,7 @@
 // the play operations and the number announcement.
 #include "frame/EventSounds.h"
 
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 
@@ -11,12 +12,17 @@
 #include "qzlib/profile.h"
 #include "qzlib/trace.h"
 #include "StationWindow/ApproachNoticeWindow.h"
+#include "Trn_window/StopNotice.h"
 
 using namespace wl;
 
 namespace {
 
 TVelSoundHiddenWindow* g_soundWindow = nullptr;
+// Whether the sound window has a sound queued or playing: published by the
+// window on the GUI thread, read from any thread (the bells ask it from the
+// model's thread).
+std::atomic<bool> g_sounding{false};
 
 // The value of a key of [звук], at most 255 characters.
 std::string SoundSetting(const char* key) {
@@ -38,7 +44,10 @@ TVelSoundHiddenWindow::TVelSoundHiddenWindow(TWindow* parent, std::unique_ptr<pl
 
 TVelSoundHiddenWindow::~TVelSoundHiddenWindow() {
   if (sink_) sink_->Stop();
-  if (g_soundWindow == this) g_soundWindow = nullptr;
+  if (g_soundWindow == this) {
+    g_soundWindow = nullptr;
+    g_sounding.store(false);
+  }
   DestroyScreenObject();
 }
 
@@ -75,9 +84,14 @@ int TVelSoundHiddenWindow::StartFirst() {
   return ok ? 1 : 0;
 }
 
+void TVelSoundHiddenWindow::PublishSounding() const {
+  if (g_soundWindow == this) g_sounding.store(!queue_.empty());
+}
+
 int TVelSoundHiddenWindow::Enqueue(const std::string& path) {
   if (path.empty()) return 0;
   queue_.push_back(path);
+  PublishSounding();
   if (queue_.size() > 1) return 2;
   return StartFirst();
 }
@@ -88,6 +102,7 @@ void TVelSoundHiddenWindow::Stop() {
   ++started_;  // an end report still on its way ends nothing now
   repeat_ = false;
   queue_.clear();
+  PublishSounding();
 }
 
 int TVelSoundHiddenWindow::Replay() {
@@ -154,6 +169,7 @@ LRESULT TVelSoundHiddenWindow::EvSoundDone(WPARAM wParam, LPARAM) {
     }
     playedInPass_ = false;
   }
+  PublishSounding();
   if (!queue_.empty()) StartFirst();
   return 0;
 }
@@ -182,6 +198,8 @@ int SoundWindowCreate(TWindow* parent, std::unique_ptr<plat::SoundSink> sink) {
 void SoundWindowDestroy() { delete g_soundWindow; }
 
 bool SoundWindowExists() { return g_soundWindow != nullptr; }
+
+bool SoundWindowSounding() { return g_sounding.load(); }
 
 void SoundWindowStop() {
   if (g_soundWindow) g_soundWindow->Stop();
@@ -229,16 +247,35 @@ void PrepareEventSounds() {
 namespace {
 
 // The bells' sounds go to the sound window, their notices are windows of
-// the station window layer.
+// the station window layer, the stop notice one of the freight windows.
+// The model may ring a bell from a thread other than the GUI thread (a
+// remote call inside the model lock): the window calls are then posted to
+// the GUI thread, in the order of the calls, and what the bells ask back
+// (whether a sound is on) is the flag the sound window publishes.
 class WindowBellOutputs final : public BellOutputs {
  public:
   void Play(const char* path, bool repeat) override {
-    SoundWindowPlayList({path}, repeat ? kSoundStopFirst | kSoundRepeat : kSoundStopFirst);
+    OnGuiThread([file = std::string(path), repeat] {
+      SoundWindowPlayList({file}, repeat ? kSoundStopFirst | kSoundRepeat : kSoundStopFirst);
+    });
   }
-  void Stop() override { SoundWindowStop(); }
-  bool Sounding() const override { return g_soundWindow && !g_soundWindow->Queue().empty(); }
+  void Stop() override { OnGuiThread([] { SoundWindowStop(); }); }
+  bool Sounding() const override { return SoundWindowSounding(); }
   uint32_t OpenApproachNotice(int32_t stationCode) override { return OpenApproachNoticeWindow(stationCode); }
+  // Closing posts the window's close, which any thread may do.
   void CloseApproachNotice(uint32_t window) override { CloseApproachNoticeWindow(window); }
+  void ShowStopNotice(uint32_t unit, uint32_t signal) override {
+    StopNoticeRecord notice;
+    notice.Build(unit, signal);
+    if (notice.unit != 0) OnGuiThread([notice] { OpenSpanEntranceNotice(notice); });
+  }
+
+ private:
+  template <typename Call>
+  static void OnGuiThread(Call call) {
+    if (wl::OnGuiThread()) call();
+    else wl::PostCall(std::move(call));
+  }
 };
 
 }  // namespace

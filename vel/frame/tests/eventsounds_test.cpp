@@ -6,9 +6,11 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <thread>
 
 #include "frame/EventSounds.h"
 #include "frame/ModelHooks.h"
+#include "interlocking/BellOutputs.h"
 #include "frame_support.h"
 #include "Se/ObjectTable.h"
 #include "Se/SeGlobal.h"
@@ -118,6 +120,29 @@ TEST_F(EventSounds, ARepeatingSoundPlaysUntilStoppedAndReplayPlaysTheLastAgain) 
   SoundWindowPlay("звонок", kSoundKeepRepeatList);
   EXPECT_EQ(SoundWindowReplay(), 1);
   EXPECT_EQ(Played(), (std::vector<std::string>{"/snd/bell.wav", "/snd/a.wav"}));
+}
+
+TEST_F(EventSounds, BellsRungOnAnotherThreadSoundOnTheGuiThread) {
+  // The model rings from a remote call's thread: nothing of the sound window
+  // runs there; the play and the stop reach it in order on the GUI thread,
+  // and the bells read whether a sound is on from the published flag.
+  InstallModelHooks();
+  std::thread([] { TheBellOutputs().Play("/snd/bell.wav", true); }).join();
+  EXPECT_TRUE(sink_->Played().empty());
+  EXPECT_FALSE(SoundWindowSounding());
+  wl::testing::Pump();
+  ASSERT_FALSE(sink_->Played().empty());
+  EXPECT_EQ(sink_->Played().front(), "/snd/bell.wav");
+  bool sounding = false;
+  std::thread([&] { sounding = TheBellOutputs().Sounding(); }).join();
+  EXPECT_TRUE(sounding);
+
+  std::thread([] { TheBellOutputs().Stop(); }).join();
+  EXPECT_TRUE(TVelSoundHiddenWindow::Instance()->Repeating()) << "the stop waits for the GUI thread";
+  wl::testing::Pump();
+  EXPECT_FALSE(TVelSoundHiddenWindow::Instance()->Repeating());
+  std::thread([&] { sounding = TheBellOutputs().Sounding(); }).join();
+  EXPECT_FALSE(sounding);
 }
 
 TEST_F(EventSounds, ARepeatingSoundWhoseFilesAllFailStopsRepeating) {

@@ -335,6 +335,13 @@ bool PostMessage(THandle hwnd, uint32_t msg, WPARAM wParam = 0, LPARAM lParam = 
 // the post itself fails the caller still owns the block.
 bool PostMessage(THandle hwnd, uint32_t msg, WPARAM wParam, LPARAM lParam, void (*undelivered)(LPARAM));
 LRESULT SendMessage(THandle hwnd, uint32_t msg, WPARAM wParam = 0, LPARAM lParam = 0);
+// Queues `call` to run on the GUI thread after the messages posted before
+// it; any thread may call. False, and the call dropped, while the toolkit
+// is not up.
+bool PostCall(std::function<void()> call);
+// Whether the caller runs on the GUI thread (true while the toolkit is not
+// up: there is no other thread of windows then).
+bool OnGuiThread();
 bool IsWindow(THandle hwnd);
 TWindow* GetWindowPtr(THandle hwnd);  // GUI thread only
 // The state of a mouse button or shift key now, whichever window has the

@@ -20,7 +20,7 @@
 #include "Se/SimulationServices.h"
 #include "Se/StationIdentity.h"
 #include "Se/o_base.h"
-#include "Trn_window/StopNotice.h"
+#include "interlocking/BellOutputs.h"
 #include "interlocking/Blocks.h"
 #include "qzlib/profile.h"
 #include "recstore/engine.h"
@@ -256,12 +256,11 @@ void ApproachRegistry::OnTrainStopped(uint32_t unit) {
 
 void ApproachRegistry::StopAtSignalNotice(uint32_t unit, uint32_t signal) {
   if (!CurrentModelSettings().EntrySignalStopNotice()) return;
-  StopNoticeRecord notice;
-  notice.Build(unit, signal);
   recstore::PeRec record{};
-  if (!ReadUnit(notice.unit, record) || zones_.find(MasterOf(record.G_PE)) == zones_.end()) return;
+  if (!ReadUnit(unit, record) || zones_.find(MasterOf(record.G_PE)) == zones_.end()) return;
   // Shown where the notices appear locally; the pupils' copy waits for the
   // network's unit notices.
   const Exchange mode = SeGlobal().ExchangeMode();
-  if (IsSimulatorMode() && mode != Exchange::Pupil && mode != Exchange::Server) OpenSpanEntranceNotice(notice);
+  if (IsSimulatorMode() && mode != Exchange::Pupil && mode != Exchange::Server)
+    TheBellOutputs().ShowStopNotice(unit, signal);
 }

@@ -60,6 +60,8 @@ class TVelSoundHiddenWindow : public wl::TWindow {
 
  private:
   int StartFirst();
+  // Publishes whether the queue holds a sound (SoundWindowSounding).
+  void PublishSounding() const;
   void ApplyFlags(int& flags);
   void NoteRepeat(int flags, const SoundList& files);
   wl::LRESULT EvSoundDone(wl::WPARAM wParam, wl::LPARAM lParam);
@@ -81,6 +83,8 @@ class TVelSoundHiddenWindow : public wl::TWindow {
 int SoundWindowCreate(wl::TWindow* parent, std::unique_ptr<plat::SoundSink> sink = nullptr);
 void SoundWindowDestroy();
 bool SoundWindowExists();
+// Whether the sound window has a sound queued or playing; any thread may ask.
+bool SoundWindowSounding();
 void SoundWindowStop();
 int SoundWindowPlay(const char* key, int flags);
 int SoundWindowPlayFile(const char* name, int flags);

@@ -1,6 +1,7 @@
 #pragma once
-// What the bells sound and show: the sound window's play and stop, and the
-// approach notice windows. Both are windows of the layers above the model,
+// What the bells and the approaches sound and show: the sound window's play
+// and stop, the approach notice windows and the notice of a train stopped in
+// front of a home signal. All are windows of the layers above the model,
 // so the bells reach them only through this interface, which the start-up
 // installs once (InstallBellOutputs, frame/EventSounds.h). A bell that
 // sounds while none is installed is a fault of the start-up and stops.
@@ -19,6 +20,10 @@ class BellOutputs {
   // it could not be made.
   virtual uint32_t OpenApproachNotice(int32_t stationCode) = 0;
   virtual void CloseApproachNotice(uint32_t window) = 0;
+  // The train (unit) stopped at the border of an approach in front of the
+  // signal (0 none): the span-entrance notice, when the unit and the signal
+  // pass the notice's own tests.
+  virtual void ShowStopNotice(uint32_t unit, uint32_t signal) = 0;
 };
 
 // Installs the implementation (null uninstalls it).
