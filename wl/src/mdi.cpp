@@ -401,7 +401,8 @@ void TDecoratedMDIFrame::Layout() {
   if (!w) return;
   auto* box = static_cast<QVBoxLayout*>(w->centralWidget()->layout());
   // Top bars in their order, the client, then the bottom bars.
-  while (box->count() > 0) box->takeAt(0);
+  // The layout's items are its own; the widgets stay.
+  while (QLayoutItem* item = box->takeAt(0)) delete item;
   for (auto& d : decorations_)
     if (d.second == Top && d.first->IsWindow()) box->addWidget(d.first->Impl()->widget);
   if (GetClientWindow() && GetClientWindow()->IsWindow()) box->addWidget(GetClientWindow()->Impl()->widget, 1);

@@ -5,6 +5,7 @@
 #include "Hem/HemEvents.h"
 #include "Hem/HemReport.h"
 #include "hem_support.h"
+#include "qzlib/Packed.h"
 
 namespace {
 
@@ -124,7 +125,7 @@ TEST_F(IntakeTest, SecondOccupationNeedsTwoReleases) {
   way.stationNumber = 2;
   Report(ha_EMPTY2USED, 1000, way, 0, 1000, 0);
   Report(ha_EMPTY2USED, 1010, way, 0, 1010, 0);
-  EXPECT_EQ(HEM_global().vReal.At(0)->ident.WeightBrutto, 2);
+  EXPECT_EQ(qz::Value(HEM_global().vReal.At(0)->ident.WeightBrutto), 2);
   Report(ha_USED2EMPTY, 1020, way, 0, 1020, 0);
   EXPECT_EQ(Events().back().Ops, TE_TEMP);
   Report(ha_USED2EMPTY, 1030, way, 0, 1030, 0);
@@ -214,7 +215,7 @@ TEST_F(IntakeTest, MandatoryNumberChangeSplitsAPassingTrain) {
     EXPECT_EQ(now[0].Moment, 990);
     EXPECT_EQ(now[1].Cat, ha_START);
     EXPECT_EQ(now[1].Moment, 1000);
-    EXPECT_EQ(HEM_global().vReal.At(fresh)->ident.numberTrain, 0);
+    EXPECT_EQ(qz::Value(HEM_global().vReal.At(fresh)->ident.numberTrain), 0);
     EXPECT_EQ(HEM_global().vReal.At(fresh)->PeDBA, kUnit);
     EXPECT_EQ(HEM_global().vReal.At(index)->PeDBA, 0);
   }

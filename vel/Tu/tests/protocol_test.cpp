@@ -10,6 +10,7 @@
 #include "testsupport/support.h"
 #include "tu_fixture.h"
 #include "wl/lang.h"
+#include "qzlib/Packed.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ TEST(TuProtocol, AHeaderThatIsNoRecordSlotWritesAtFour) {
 
 std::vector<int32_t> Times(const std::string& bytes) {
   std::vector<int32_t> times;
-  for (const TuProtocolRecord& r : TuProtocolRecords(bytes)) times.push_back(r.time);
+  for (const TuProtocolRecord& r : TuProtocolRecords(bytes)) times.push_back(qz::Value(r.time));
   return times;
 }
 

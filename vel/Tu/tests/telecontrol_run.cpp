@@ -16,6 +16,7 @@
 #include "qzlib/EventPro.h"
 #include "testsupport/protocol.h"
 #include "testsupport/support.h"
+#include "qzlib/Packed.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ class TelecontrolRun : public ::testing::Test {
     if (protocol.Open((sample_ / "protocols" / "system.pro").string(), "QZ SystemPro", 48 * 3600) != 0) return out;
     for (const EventRecord& r : testsupport::ProtocolRecords(protocol))
       if (r.body.kind == kEventStateChange && r.body.code == 41 && r.body.station == 1 && (r.body.flags & 1))
-        out.insert(r.body.object);
+        out.insert(qz::Value(r.body.object));
     protocol.Close();
     return out;
   }

@@ -353,7 +353,7 @@ TEST_F(ModelRpc, AStationsSnapshotsArriveWholeBeyondTheFirstTwenty) {
   ASSERT_EQ(FetchStationSnapshots(station, remote), count);
   std::vector<int32_t> numbers;
   for (size_t i = 0; i < remote.size(); ++i) {
-    numbers.push_back(remote[i].record.NOMER_PE);
+    numbers.push_back(qz::Value(remote[i].record.NOMER_PE));
     EXPECT_EQ(std::memcmp(&remote[i].record, &local[i].record, sizeof local[i].record), 0) << i;
     EXPECT_EQ(std::memcmp(&remote[i].info, &local[i].info, sizeof local[i].info), 0) << i;
     EXPECT_EQ(std::memcmp(&remote[i].headObject, &local[i].headObject, sizeof local[i].headObject), 0) << i;

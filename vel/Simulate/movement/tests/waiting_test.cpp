@@ -566,7 +566,7 @@ TEST_F(WaitingTest, ANotAcceptedTrainHasItsReminderTaskUntilAccepted) {
   const int32_t id = w->task;
   w->accepted = 1;
   UpdateWaitingTask(*w);
-  EXPECT_EQ(w->task, 0);
+  EXPECT_EQ(qz::Value(w->task), 0);
   EXPECT_EQ(queue.Find(id), nullptr);
 }
 
