@@ -147,6 +147,23 @@ Bench& TheBench() {
   return bench;
 }
 
+// One changed 100-byte message carrying `serial` to every peer, and the wait
+// until all have read it; false when one has not after 10 s.
+bool FanOut(Bench& b, uint32_t serial) {
+  std::vector<uint8_t> message(100, 0x5A);
+  std::memcpy(message.data(), &serial, 4);
+  for (int i = 0; i < kPeers; ++i) {
+    NxConnInterface out;
+    out.Add(kLoopback, b.PeerPort(i), message.data(), 100, 2);
+    NxConn_Write(out, kLoopback, b.PeerPort(i), false);
+  }
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  for (int i = 0; i < kPeers; ++i)
+    while (b.At(i).lastSerial.load() < serial)
+      if (std::chrono::steady_clock::now() > until) return false;
+  return true;
+}
+
 void BM_FanOut(benchmark::State& state) {
   Bench& b = TheBench();
   if (!b.Ready()) {
@@ -154,23 +171,11 @@ void BM_FanOut(benchmark::State& state) {
     return;
   }
   uint32_t serial = 0;
-  std::vector<uint8_t> message(100, 0x5A);
-  for (auto _ : state) {
-    ++serial;
-    std::memcpy(message.data(), &serial, 4);
-    for (int i = 0; i < kPeers; ++i) {
-      NxConnInterface out;
-      out.Add(kLoopback, b.PeerPort(i), message.data(), 100, 2);
-      NxConn_Write(out, kLoopback, b.PeerPort(i), false);
+  for (auto _ : state)
+    if (!FanOut(b, ++serial)) {
+      state.SkipWithError("a peer did not read the message");
+      return;
     }
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    for (int i = 0; i < kPeers; ++i)
-      while (b.At(i).lastSerial.load() < serial)
-        if (std::chrono::steady_clock::now() > until) {
-          state.SkipWithError("a peer did not read the message");
-          return;
-        }
-  }
   state.counters["peers"] = kPeers;
 }
 BENCHMARK(BM_FanOut)->Unit(benchmark::kMicrosecond)->UseRealTime();
@@ -271,22 +276,7 @@ void BM_FanOutAgainstRaw(benchmark::State& state) {
   bool lost = false;
   bench::RunAgainstBaseline(
       state, 1,
-      [&] {
-        ++serial;
-        std::memcpy(message.data(), &serial, 4);
-        for (int i = 0; i < kPeers; ++i) {
-          NxConnInterface out;
-          out.Add(kLoopback, b.PeerPort(i), message.data(), 100, 2);
-          NxConn_Write(out, kLoopback, b.PeerPort(i), false);
-        }
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        for (int i = 0; i < kPeers; ++i)
-          while (b.At(i).lastSerial.load() < serial)
-            if (std::chrono::steady_clock::now() > until) {
-              lost = true;
-              return;
-            }
-      },
+      [&] { lost |= !FanOut(b, ++serial); },
       [&] {
         ++rawSerial;
         std::memcpy(message.data(), &rawSerial, 4);

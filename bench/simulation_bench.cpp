@@ -286,23 +286,32 @@ constexpr int kTrainSpeed = 20;
 // The cost per train-second at 10 stations, for the ratio at 100.
 double g_costAt10 = 0;
 
+// Loads the line, starts its clock at 10:00 with the routes set and places
+// its trains (four a station); false, with the reason on the benchmark,
+// when that fails.
+bool StartLine(benchmark::State& state, LineGame& game, int stations, std::vector<recstore::DbAddr>& trains) {
+  if (!game.Load()) {
+    state.SkipWithError("the line polygon did not load");
+    return false;
+  }
+  MovementEventQueue::Instance().Clear();
+  GameClock::Instance().Set(36000, 0);
+  SimSecond() = LastSimulatedSecond() = 36000;
+  game.SetRoutes();
+  trains = game.PlaceTrains(kTrainSpeed);
+  if (static_cast<int>(trains.size()) != 4 * stations) {
+    state.SkipWithError("not every train could be placed");
+    return false;
+  }
+  return true;
+}
+
 void LineSimulation(benchmark::State& state) {
   const int stations = static_cast<int>(state.range(0));
   LineGame game(stations);
-  if (!game.Load()) {
-    state.SkipWithError("the line polygon did not load");
-    return;
-  }
-  MovementEventQueue::Instance().Clear();
+  std::vector<recstore::DbAddr> trains;
+  if (!StartLine(state, game, stations, trains)) return;
   GameClock& clock = GameClock::Instance();
-  clock.Set(36000, 0);
-  SimSecond() = LastSimulatedSecond() = 36000;
-  game.SetRoutes();
-  const std::vector<recstore::DbAddr> trains = game.PlaceTrains(kTrainSpeed);
-  if (static_cast<int>(trains.size()) != 4 * stations) {
-    state.SkipWithError("not every train could be placed");
-    return;
-  }
   const int32_t first = LastSimulatedSecond();
   double cpu = 0, instructions = 0, runningTrainSeconds = 0;
   for (auto _ : state) {
@@ -351,21 +360,10 @@ BENCHMARK(LineSimulation)->ArgName("stations")->Arg(10)->Arg(50)->Arg(100)->Iter
 // the steps took over the run.
 void SimulationStepAtSpeed10(benchmark::State& state) {
   LineGame game(50);
-  if (!game.Load()) {
-    state.SkipWithError("the line polygon did not load");
-    return;
-  }
-  MovementEventQueue::Instance().Clear();
+  std::vector<recstore::DbAddr> trains;
+  if (!StartLine(state, game, 50, trains)) return;
   GameClock& clock = GameClock::Instance();
-  clock.Set(36000, 0);
-  SimSecond() = LastSimulatedSecond() = 36000;
-  game.SetRoutes();
-  const std::vector<recstore::DbAddr> trains = game.PlaceTrains(kTrainSpeed);
   clock.Set(LastSimulatedSecond(), 10);
-  if (trains.size() != 200) {
-    state.SkipWithError("not every train could be placed");
-    return;
-  }
   const int32_t first = LastSimulatedSecond();
   double cpu = 0, inSteps = 0, wall = 0;
   int64_t steps = 0;
