@@ -246,9 +246,10 @@ TEST_F(MovementQueueTest, ChangesKeepTheOrderOfAPlainSortedList) {
       }
       ASSERT_EQ(q.Events().size(), plain.events.size()) << seed << " " << step << " " << what;
       // An empty queue's data may be null, which memcmp must not get.
-      if (!plain.events.empty())
+      if (!plain.events.empty()) {
         ASSERT_EQ(std::memcmp(q.Events().data(), plain.events.data(), plain.events.size() * sizeof(MovementEvent)), 0)
             << seed << " " << step << " " << what;
+      }
       const bool closeStop = std::any_of(plain.events.begin(), plain.events.end(),
                                          [unit](const MovementEvent& e) { return e.unit == unit && e.type == 8; });
       ASSERT_EQ(q.IsCloseStopPending(unit), closeStop) << seed << " " << step;
