@@ -225,7 +225,9 @@ TEST(HemStationPairs, CommonOtherAndReduced) {
     EXPECT_EQ(SpanOtherStations(c.x, c.y), c.other);
     HemStationPair out{-1, -1};
     ASSERT_EQ(HemPairsReduce(c.x, c.y, out), c.reduces);
-    if (c.reduces) EXPECT_EQ(out, c.reduced);
+    if (c.reduces) {
+      EXPECT_EQ(out, c.reduced);
+    }
   }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 // Command records and station tables made for the telecontrol tests.
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 #include <string>
@@ -14,7 +15,7 @@ namespace tutest {
 inline TuCommand Command(int32_t number, const char* name) {
   TuCommand c = NewTuCommand();
   c.number = number;
-  std::strncpy(c.name, name, sizeof c.name);
+  std::memcpy(c.name, name, std::min(std::strlen(name), sizeof c.name));
   return c;
 }
 

@@ -137,7 +137,9 @@ TEST_F(WcmTest, ABadLineGivesItsMessageAndTheRestOfTheFileIsUsed) {
     const WcmFile f = Parse(c.text);
     EXPECT_EQ(Ids(f), c.ids) << c.name;
     ASSERT_EQ(f.windows.size(), c.windows) << c.name;
-    if (c.windows) EXPECT_EQ(f.windows.back().elements.size(), c.elements) << c.name;
+    if (c.windows) {
+      EXPECT_EQ(f.windows.back().elements.size(), c.elements) << c.name;
+    }
   }
   // The message of a bad key names its line.
   const WcmFile f = Parse(Block("Кнопка: 1, 1, Ч, 1000\r\n"));

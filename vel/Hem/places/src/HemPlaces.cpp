@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -110,8 +111,9 @@ void FillIdentification(int32_t unit, HemTrainIdent& out) {
     return;
   out.numberTrain = r.NOMER_PE;
   out.type_pe = static_cast<uint8_t>(r.TIP_PE);
+  // The unit's index text, cut to the field and ended with a zero.
   char index[sizeof out.index] = {};
-  std::snprintf(index, sizeof index, "%.*s", static_cast<int>(sizeof r.INDEX_PE), r.INDEX_PE);
+  std::memcpy(index, r.INDEX_PE, std::min(strnlen(r.INDEX_PE, sizeof r.INDEX_PE), sizeof index - 1));
   std::memcpy(out.index, index, sizeof index);
   out.CondLen = r.LEN_PE;
 }

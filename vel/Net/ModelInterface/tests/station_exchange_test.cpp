@@ -346,7 +346,9 @@ TEST_F(StationExchange, ASliceIsCutToItsStation) {
     int32_t written = 0;
     for (uint8_t b : memory) written += b == 0xAB;
     EXPECT_EQ(written, c.written) << c.code << " " << c.offset;
-    if (c.written) EXPECT_EQ(memory[static_cast<size_t>(first.first + c.offset)], 0xAB);
+    if (c.written) {
+      EXPECT_EQ(memory[static_cast<size_t>(first.first + c.offset)], 0xAB);
+    }
   }
   // Heads that claim more than they carry are refused.
   SliceHeader h;

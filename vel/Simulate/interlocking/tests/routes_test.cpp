@@ -339,7 +339,9 @@ TEST_F(RoutesTest, ObstaclesOfATry) {
     EXPECT_EQ(r.obstacleState[0], c.remembered);
     // The check alone leaves the request at its stage.
     EXPECT_EQ(r.stage, c.lock ? 5 : 3) << c.sectionState << " " << c.switchState;
-    if (!c.lock) EXPECT_EQ(r.obstacle[0], 0);
+    if (!c.lock) {
+      EXPECT_EQ(r.obstacle[0], 0);
+    }
   }
   EXPECT_EQ(TrySetRoute(nullptr, nullptr, true), -1);
 }

@@ -231,7 +231,9 @@ class SampleButtonRoad : public SampleCommandRoad, public ::testing::WithParamIn
 // run leaves the model as it was and foretells the execution.
 TEST_P(SampleButtonRoad, EveryButtonsDryRunAnswersAsItsExecution) {
   ASSERT_GT(SampleButtonNames().size(), 10u);
-  if (GetParam() != Start::Fresh) ASSERT_NO_FATAL_FAILURE(SetMainRoute());
+  if (GetParam() != Start::Fresh) {
+    ASSERT_NO_FATAL_FAILURE(SetMainRoute());
+  }
   if (GetParam() == Start::SectionOccupied) State(A("IIП")) = 3;
   CommandRoad road(RoadMode::LocalModel, &SimExecuteCommand);
   EXPECT_GT(CheckEveryButton(road), 0) << "some commands act";

@@ -392,8 +392,9 @@ TEST_F(DeterminismTest, TwoRunsFromOneStartGiveTheSameModel) {
   for (size_t i = 0; i < first.units.size(); ++i)
     EXPECT_EQ(std::memcmp(&first.units[i], &second.units[i], sizeof(recstore::PeRec)), 0) << i;
   ASSERT_EQ(first.events.size(), second.events.size());
-  if (!first.events.empty())
+  if (!first.events.empty()) {
     EXPECT_EQ(std::memcmp(first.events.data(), second.events.data(), first.events.size() * sizeof(MovementEvent)), 0);
+  }
   // The units did run.
   EXPECT_NE(qz::Value(first.units[0].G_PE), A("Ч2П"));
   EXPECT_NE(qz::Value(first.units[1].G_PE), A("Н3П"));
