@@ -35,35 +35,29 @@ bool HemEvent::RefersToStation(const int32_t* codes, int count) const {
   return false;
 }
 
+// The fields that the in-memory event and its record hold alike, in the
+// record's order; the moment is checked on the way in, so it stands apart.
+#define HEM_EVENT_FIELDS(X) X(Cat) X(Ops) X(ESR) X(Park) X(Waynum) X(Spanway) X(Deviation)
+#define HEM_TO_RECORD(f) r.f = static_cast<decltype(r.f)>(f);
+#define HEM_FROM_RECORD(f) out.f = r.f;
+
 HemEventRecord HemEvent::ToRecord() const {
   HemEventRecord r{};
-  r.Cat = Cat;
-  r.Ops = Ops;
+  HEM_EVENT_FIELDS(HEM_TO_RECORD)
   r.Moment = static_cast<int32_t>(Moment);
-  r.ESR = ESR;
-  r.Park = Park;
-  r.Waynum = Waynum;
-  r.Spanway = Spanway;
-  r.Deviation = Deviation;
   return r;
 }
 
 HemEvent HemEvent::FromRecord(const HemEventRecord& r) {
-  HemEvent e;
-  e.Cat = r.Cat;
-  e.Ops = r.Ops;
+  HemEvent out;
+  HEM_EVENT_FIELDS(HEM_FROM_RECORD)
   int32_t moment = r.Moment;
-  if (moment < 0 && !IsInformationKind(e.Cat)) {
+  if (moment < 0 && !IsInformationKind(out.Cat)) {
     moment &= 0x7FFFFFFF;
     LogError("Ошибка определения времени (%s %d)", __FILE__, __LINE__);
   }
-  e.Moment = moment;
-  e.ESR = r.ESR;
-  e.Park = r.Park;
-  e.Waynum = r.Waynum;
-  e.Spanway = r.Spanway;
-  e.Deviation = r.Deviation;
-  return e;
+  out.Moment = moment;
+  return out;
 }
 
 int32_t HemPseudoPe(bool secondVariant, uint8_t high, uint8_t low, uint8_t stationNumber) {
@@ -345,54 +339,31 @@ HemThread HemThread::CopyIdent() const {
   return c;
 }
 
+// The fields that the in-memory thread and its record hold alike, in the
+// record's order; the special information is a pointer here and only a
+// flag in the record, so it is written apart and never read back.
+#define HEM_THREAD_FIELDS(X)                                                                                   \
+  X(ident) X(PeDBA) X(ThId) X(flags_data) X(sum_T_stop) X(sum_T_move) X(sum_L) X(LastChange) X(ComingLate)   \
+  X(uCategory) X(idBinded) X(first_idx) X(first_imidx) X(imcount) X(fact) X(predict) X(reserv) X(imreserv) \
+  X(forecast)
+
 HemThreadRecord HemThread::ToRecord() const {
   HemThreadRecord r{};
-  r.ident = ident;
-  r.PeDBA = PeDBA;
-  r.ThId = ThId;
-  r.flags_data = flags_data;
-  r.sum_T_stop = sum_T_stop;
-  r.sum_T_move = sum_T_move;
-  r.sum_L = sum_L;
-  r.LastChange = static_cast<int32_t>(LastChange);
-  r.ComingLate = ComingLate;
-  r.uCategory = uCategory;
-  r.idBinded = idBinded;
-  r.first_idx = first_idx;
-  r.first_imidx = first_imidx;
-  r.imcount = imcount;
-  r.fact = fact;
-  r.predict = predict;
-  r.reserv = reserv;
-  r.imreserv = imreserv;
+  HEM_THREAD_FIELDS(HEM_TO_RECORD)
   r.specInfo = specInfo ? 1 : 0;
-  r.forecast = forecast;
   return r;
 }
 
 HemThread HemThread::FromRecord(const HemThreadRecord& r) {
-  HemThread t;
-  t.ident = r.ident;
-  t.PeDBA = r.PeDBA;
-  t.ThId = r.ThId;
-  t.flags_data = r.flags_data;
-  t.sum_T_stop = r.sum_T_stop;
-  t.sum_T_move = r.sum_T_move;
-  t.sum_L = r.sum_L;
-  t.LastChange = r.LastChange;
-  t.ComingLate = r.ComingLate;
-  t.uCategory = r.uCategory;
-  t.idBinded = r.idBinded;
-  t.first_idx = r.first_idx;
-  t.first_imidx = r.first_imidx;
-  t.imcount = r.imcount;
-  t.fact = r.fact;
-  t.predict = r.predict;
-  t.reserv = r.reserv;
-  t.imreserv = r.imreserv;
-  t.forecast = r.forecast;
-  return t;
+  HemThread out;
+  HEM_THREAD_FIELDS(HEM_FROM_RECORD)
+  return out;
 }
+
+#undef HEM_THREAD_FIELDS
+#undef HEM_EVENT_FIELDS
+#undef HEM_TO_RECORD
+#undef HEM_FROM_RECORD
 
 bool ReadThreadRecord(qz::ByteReader& in, HemThread& out) {
   const HemThreadRecord r = in.Record<HemThreadRecord>();
