@@ -5,6 +5,16 @@
 
 #include "qzlib/profile.h"
 
+namespace {
+
+// Minutes 1..10 of a wagon's inspection, in seconds; anything else is 1.
+int32_t InspectionSeconds(const char* key) {
+  const int32_t minutes = ProfileReadInt("ТренажерНастройка", key, 1);
+  return (minutes >= 1 && minutes <= 10 ? minutes : 1) * 60;
+}
+
+}  // namespace
+
 void ModelSettings::Read() {
   directControl_ = ProfileReadBool("настройка", "УправлениеПрямое", false);
   dispatcherControl_ = ProfileReadBool("настройка", "УправлениеДНЦ", false);
@@ -30,6 +40,8 @@ void ModelSettings::Read() {
   ProfileReadString("ТренажерНастройка", "ДвижениеНезакрепленногоСостава", "нечет", rolling, sizeof rolling);
   unsecuredRollsOdd_ = std::strcmp(rolling, "нечет") == 0;
   accidentsOff_ = ProfileReadBool("ТренажерНастройка", "ОтклДинамическихНеисправностей", false);
+  wagonInspectionSeconds_ = InspectionSeconds("ВремяТОвагона");
+  wagonControlSeconds_ = InspectionSeconds("ВремяКОвагона");
   ProfileReadString("настройка", "Цвет", "12,11,10,15", numberColours_, sizeof numberColours_);
 }
 

@@ -64,6 +64,11 @@ class ModelSettings {
   // [ТренажерНастройка] "ОтклДинамическихНеисправностей" (default off):
   // accidents are replaced by stops with a message.
   bool AccidentsOff() const { return accidentsOff_; }
+  // [ТренажерНастройка] "ВремяТОвагона" and "ВремяКОвагона" (minutes; a
+  // missing value or one outside 1..10 gives 1): the technical and the
+  // control inspection of one wagon, in seconds.
+  int32_t WagonInspectionSeconds() const { return wagonInspectionSeconds_; }
+  int32_t WagonControlSeconds() const { return wagonControlSeconds_; }
 
  private:
   bool directControl_ = false;
@@ -84,6 +89,8 @@ class ModelSettings {
   int32_t runawayPauseMinutes_ = 5;
   bool unsecuredRollsOdd_ = true;
   bool accidentsOff_ = false;
+  int32_t wagonInspectionSeconds_ = 60;
+  int32_t wagonControlSeconds_ = 60;
   char numberColours_[31] = "12,11,10,15";
 };
 

@@ -19,6 +19,7 @@ void RaiseFault(const char* faultTemplate, const BlankFault_t& blank, uint32_t u
 }
 
 bool RepairCrewArrive(uint32_t) { return false; }
+bool SetDepotLoco(int32_t, const char*) { return false; }
 
 std::vector<RaisedFault>& RaisedFaults() { return *kRaisedFaults; }
 

@@ -6,21 +6,12 @@
 // The signatures are those of the interface's table (Net/ModelInterface.h).
 #include <cstdint>
 
-struct DepotRecord;
-struct DepotUnitItem;
-
 int32_t rpcgetStationPeList(int32_t, int32_t, int32_t*, int32_t, const char*) { return 0; }
 void rpcdoPeOperation(int32_t, int32_t) {}
 int32_t rpcgetPeTrainInfo(int32_t, int32_t*, char*) { return 0; }
 int32_t rpcgetPeTrainInfoAt(int32_t, int32_t*, char*) { return 0; }
 int32_t rpcfindPeYard(int32_t) { return 0; }
 int32_t rpcsetTrainNumber(int32_t, int32_t*, char*, int32_t* out4) {
-  *out4 = 0;
-  return 0;
-}
-int32_t rpcgetDepotInfo(int32_t, DepotRecord*) { return 0; }
-int32_t rpcgetDepotPeList(const char*, int32_t*, DepotUnitItem*) { return 0; }
-int32_t rpcdepotOperation(const char*, int32_t, const char*, int32_t* out4) {
   *out4 = 0;
   return 0;
 }
@@ -38,7 +29,4 @@ int32_t rpcpeUpdate(int32_t, int32_t) { return 0; }
 int32_t rpcsetPeStateFlags(int32_t, int32_t, int32_t) { return 0; }
 int32_t rpcsetRouteButton(int32_t, char) { return 0; }
 int32_t rpcgetRouteButtons(int32_t, char*) { return 0; }
-void rpcsetPeDriverText(int32_t, const char*) {}
-void rpcsetPeRadioText(int32_t, const char*) {}
-void rpcgetPeRadioText(int32_t, int32_t*, char*) {}
 int32_t rpcgetSignalState(int32_t) { return 0; }

@@ -364,6 +364,10 @@ inline constexpr uint32_t kTextKindWorkTrain = 13031;
 inline constexpr uint32_t kTextKindRecoveryTrain = 13032;
 inline constexpr uint32_t kTextShuntingDescription = 14438;
 inline constexpr uint32_t kTextLocomotivesShort = 14440;
+// The caption of a driver's message that carries none, and the sentence
+// of a finished wagon check-up ("%s": the station or span).
+inline constexpr uint32_t kTextDriverMessageCaption = 12583;
+inline constexpr uint32_t kTextCheckUpReport = 14463;
 // The traction codes 0..4 of a unit's locomotive groups, and its speed
 // limit line.
 inline constexpr uint32_t kTextTractionElectric = 14600;

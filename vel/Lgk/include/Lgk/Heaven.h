@@ -26,6 +26,11 @@ void RaiseFault(const char* faultTemplate, const BlankFault_t& blank, uint32_t u
 // when the unit has no registered fault.
 bool RepairCrewArrive(uint32_t unit);
 
+// A locomotive with the registered fault ran into a depot: the fault gets
+// the event (for example "прибытие_депо"). False when no fault of that
+// number is registered.
+bool SetDepotLoco(int32_t fault, const char* eventName);
+
 // One fault as the stand-in keeps it.
 struct RaisedFault {
   std::string faultTemplate;

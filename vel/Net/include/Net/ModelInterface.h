@@ -261,9 +261,9 @@ template <class R> using RecordOut = rpc::RecordOut<R>;
   X(134, rpcshipDestroy, int32_t, LOCK, S, S, L) \
   X(135, rpcgetPeSnapshot, int32_t, LOCK, L, L, CharsInOut<2>, S) \
   X(136, rpcshipGetYard, int32_t, LOCK, S, L, L, CharsOut<3>) \
-  X(137, rpcsetPeDriverText, void, LOCK, L, S) \
-  X(138, rpcsetPeRadioText, void, LOCK, L, S) \
-  X(139, rpcgetPeRadioText, void, LOCK, L, LIO, CharsInOutRef<2>) \
+  X(137, rpctoggleCheckUp, void, LOCK, L, S) \
+  X(138, rpccancelCheckUp, void, LOCK, L, S) \
+  X(139, rpcgetPePlaceText, void, LOCK, L, LIO, CharsInOutRef<2>) \
   X(140, rpcgetGamePolygonGuid, void, LOCK, LIO, CharsInOutRef<1>) \
   X(141, rpcgetRoleShortNames, void, LOCK_C0, L, CharsInOut<1>) \
   X(142, rpcgetSignalState, int32_t, LOCK_C0, L)

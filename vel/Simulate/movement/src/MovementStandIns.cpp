@@ -16,7 +16,6 @@ void OnReachVLimit(CPe&) {}
 void OnSetOnSortingWay(CPe&) {}
 void OnTakeAwayFromHumpWay(CPe&) {}
 void OnShunting(CPe&) {}
-void FinishCheckUp(CPe&) {}
 void OnHeadSectionEvent(CPe&) {}
 void OnTailSectionEvent(CPe&) {}
 void OnSendModelSpeed(CPe&) {}

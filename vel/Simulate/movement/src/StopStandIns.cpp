@@ -1,9 +1,13 @@
 // Stand-ins of what the stop and the switch passage use of modules that
 // are not built yet (movement/StoppingServices.h):
-// a message template is only traced and kept in the game's list, no
-// situation message reaches a pupil, the block and the approaches let
+// a message template is only traced and kept in the game's list, a
+// situation's template gives no text, a unit's place is its station's or
+// span's name with the unit's name as its detail, the block and the approaches let
 // every unit enter, no fault is
 // registered, and no section's drawing gives a switch tree.
+#include "Se/o_base.h"
+#include "movement/CheckUp.h"
+#include "movement/MessageBlocks.h"
 #include "movement/StoppingServices.h"
 #include "qzlib/GameSlots.h"
 #include "qzlib/trace.h"
@@ -12,7 +16,15 @@ namespace {
 constinit const GameSlot<std::vector<SentTemplate>> kSentTemplates("sent message templates");
 }  // namespace
 
-void SendUnitSituation(recstore::DbAddr, int, int) {}
+bool UnitLocationTexts(const CPe& unit, std::string& place, std::string& detail, std::vector<int32_t>& stations) {
+  if (unit.G_PE == 0 || IsHiddenSection(unit.G_PE)) return false;
+  place = PlaceName(unit);
+  detail = unit.Name();
+  const o_base head(unit.G_PE);
+  if (head.Address() != 0) stations.push_back(head.StationNumber());
+  return true;
+}
+std::string PeTemplateTextBlock(const CPe&, const char*) { return {}; }
 void SendTemplateMessage(const CPe& unit, const char* templateName) {
   const char* name = templateName != nullptr ? templateName : "";
   DebugTrace().PrintFmt("Шаблон сообщения \"%s\" о ПЕ %d", name, static_cast<int>(unit.PlainNumber()));

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "Lgk/Heaven.h"
 #include "movement/Hump.h"
 #include "Simulate/MovementEventQueue.h"
 #include "Simulate/SimulationClock.h"
@@ -216,6 +217,11 @@ bool LocomotiveYard::EnterYard(int32_t unit, int32_t) {
   view.SetSpeedLimit(-1, 0);
   view.OUT_OF_OBSCURE_PE = 1;
   view.CheckJointDistance();
+
+  // A locomotive that brings a fault along tells the fault its arrival.
+  int32_t fault = 0;
+  model::rpcfaultGetObjectFault(unit, &fault);
+  if (fault != 0) Heaven::SetDepotLoco(fault, "прибытие_депо");
   return true;
 }
 

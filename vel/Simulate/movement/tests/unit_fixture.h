@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "Se/ModelMemory.h"
 #include "Se/ObjectTable.h"
@@ -45,6 +46,49 @@ class SampleUnitsFixture : public SampleFixture {
     recstore::DbAddr at = 0;
     recstore::GetCurrentRecord(&at);
     return at;
+  }
+  // A shunting unit of the members ('L' locomotive, 'W' wagon), head and
+  // tail on the section; the wagons are bound for the tracks of `targets`
+  // and numbered from `wagonNumbers`, in turn.
+  static recstore::DbAddr UnitOfMembers(int32_t number, const std::string& kinds, recstore::DbAddr on,
+                                        const std::vector<int32_t>& targets = {},
+                                        const std::vector<int32_t>& wagonNumbers = {}) {
+    recstore::PeRec pe{};
+    pe.NOMER_PE = number;
+    pe.VBAD_PE = -1;
+    pe.TIP_PE = 1;
+    pe.KODF_PE = 40;
+    pe.LEN_PE = static_cast<int16_t>(20 * kinds.size());
+    pe.G_PE = pe.H_PE = on;
+    pe.DISTANCEG_TO_JOINT = 10;
+    pe.DISTANCEH_TO_JOINT = 30;
+    EXPECT_EQ(recstore::CreateRecord(pe), recstore::kOk);
+    recstore::DbAddr unit = 0;
+    recstore::GetCurrentRecord(&unit);
+    size_t wagon = 0;
+    for (char k : kinds) {
+      if (k == 'L') {
+        recstore::LokRec lok{};
+        lok.NOMER_LOK = number;
+        lok.STATUS_TO_LOK = 0;
+        lok.POINT_TO_LOK = 5;
+        EXPECT_EQ(recstore::CreateRecord(lok), recstore::kOk);
+      } else {
+        recstore::WagRec w{};
+        w.LEN_WAG = 20;
+        if (wagon < targets.size()) w.WAY_DEST_WAG = static_cast<recstore::DbAddr>(targets[wagon]);
+        if (wagon < wagonNumbers.size()) w.NOMER_WAG = wagonNumbers[wagon];
+        ++wagon;
+        EXPECT_EQ(recstore::CreateRecord(w), recstore::kOk);
+      }
+      recstore::DbAddr member = 0;
+      recstore::GetCurrentRecord(&member);
+      EXPECT_EQ(recstore::SetCurrentOwner(recstore::WL_SET, unit), recstore::kOk);
+      recstore::LastMember(recstore::WL_SET);
+      recstore::SetCurrentRecord(member);
+      EXPECT_EQ(recstore::Connect(recstore::WL_SET), recstore::kOk);
+    }
+    return unit;
   }
   std::string Serious() { return testsupport::ReadFile(dir_ / "serious.err"); }
 };

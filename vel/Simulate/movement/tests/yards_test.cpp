@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <memory>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -100,41 +102,7 @@ class Yards : public SampleUnitsFixture {
   // Березино, head and tail on it.
   // The wagons of "W" kinds are bound for the tracks of `targets` in turn.
   DbAddr Unit(int32_t number, const std::string& kinds, DbAddr on = 0, const std::vector<int32_t>& targets = {}) {
-    recstore::PeRec pe{};
-    pe.NOMER_PE = number;
-    pe.VBAD_PE = -1;
-    pe.TIP_PE = 1;
-    pe.KODF_PE = 40;
-    pe.LEN_PE = static_cast<int16_t>(20 * kinds.size());
-    pe.G_PE = pe.H_PE = on != 0 ? on : A("3П");
-    pe.DISTANCEG_TO_JOINT = 10;
-    pe.DISTANCEH_TO_JOINT = 30;
-    EXPECT_EQ(recstore::CreateRecord(pe), recstore::kOk);
-    DbAddr unit = 0;
-    recstore::GetCurrentRecord(&unit);
-    size_t wagon = 0;
-    for (char k : kinds) {
-      if (k == 'L') {
-        recstore::LokRec lok{};
-        lok.NOMER_LOK = number;
-        lok.STATUS_TO_LOK = 0;
-        lok.POINT_TO_LOK = 5;
-        EXPECT_EQ(recstore::CreateRecord(lok), recstore::kOk);
-      } else {
-        recstore::WagRec w{};
-        w.LEN_WAG = 20;
-        if (wagon < targets.size()) w.WAY_DEST_WAG = static_cast<DbAddr>(targets[wagon]);
-        ++wagon;
-        EXPECT_EQ(recstore::CreateRecord(w), recstore::kOk);
-      }
-      DbAddr member = 0;
-      recstore::GetCurrentRecord(&member);
-      EXPECT_EQ(recstore::SetCurrentOwner(recstore::WL_SET, unit), recstore::kOk);
-      recstore::LastMember(recstore::WL_SET);
-      recstore::SetCurrentRecord(member);
-      EXPECT_EQ(recstore::Connect(recstore::WL_SET), recstore::kOk);
-    }
-    return unit;
+    return UnitOfMembers(number, kinds, on != 0 ? on : A("3П"), targets);
   }
   static recstore::LokRec Locomotive(DbAddr unit) {
     const std::vector<CPe::Member> members = CPe(unit).Members();
@@ -351,6 +319,137 @@ TEST_F(Yards, ACargoYardSectionIsFreeOnlyWhenItIsATrack) {
   EXPECT_EQ(CargoYardSectionState(A("3П")), 1);
   EXPECT_EQ(CargoYardSectionState(A("Ч")), 0) << "a signal is no track";
   EXPECT_EQ(CargoYardSectionState(0), 0);
+}
+
+TEST_F(Yards, ADepotTakesUnitsUpToItsCapacityWhetherAStandIsFreeOrNot) {
+  ASSERT_TRUE(LoadDepotLine("d:3,ТЧ-1,2,1,30,1Д"));
+  LocomotiveYard& depot = *Depot(0);
+  struct Entry {
+    std::string kinds;
+    bool taken;
+    std::vector<uint8_t> stands;
+  } entries[] = {
+      {"LW", false, {0}},  // not a lone locomotive
+      {"LL", false, {0}},
+      {"L", true, {1}},
+      {"L", true, {1}},  // no stand left, taken all the same
+      {"L", false, {1}},  // full
+  };
+  int32_t number = 20;
+  for (const Entry& e : entries) {
+    const DbAddr unit = Unit(++number, e.kinds);
+    EXPECT_EQ(depot.EnterYard(static_cast<int32_t>(unit), 0), e.taken) << number << " " << e.kinds;
+    EXPECT_EQ(depot.Stands, e.stands) << number;
+  }
+  EXPECT_EQ(depot.Units.size(), 2u);
+}
+
+TEST_F(Yards, ALocomotiveLeavesWithItsTailAfterItsLengthAtTheLeavingSpeed) {
+  ASSERT_TRUE(LoadDepotLine("d:3,ТЧ-1,2,2,30,1Д"));
+  const DbAddr loco = Unit(11, "L");
+  ASSERT_TRUE(Depot(0)->EnterYard(static_cast<int32_t>(loco), 0));
+  CPe view(loco);
+  view.LEN_PE = 100;
+  view.CheckJointDistance();
+  ASSERT_TRUE(Depot(0)->LeaveYard(static_cast<int32_t>(loco), depotSections_[0]));
+  std::vector<std::pair<int32_t, int32_t>> events;
+  double tailExact = 0;
+  for (const MovementEvent& e : MovementEventQueue::Instance().Events())
+    if (e.unit == static_cast<int32_t>(loco)) {
+      events.emplace_back(e.type, e.second);
+      if (e.type == 4) tailExact = e.exact;
+    }
+  EXPECT_EQ(events, (std::vector<std::pair<int32_t, int32_t>>{{3, 1001}, {4, 1019}, {6, 1020}}));
+  EXPECT_DOUBLE_EQ(tailExact, 1019.0);
+}
+
+TEST_F(Yards, TheDepotRecordListsTheTrackNamesThatFitAndEndsInsideTheRecord) {
+  auto depot = std::make_unique<LocomotiveYard>("ТЧ-9", 3, 2, 600);
+  // 45 names of 12 bytes with their station: 39 fit with the closing name.
+  std::vector<std::string> names;
+  for (int i = 0; i < 45; ++i) {
+    recstore::ObjRec rec{};
+    char name[13] = {};
+    std::snprintf(name, sizeof name, "ДЕПО%07d", i);
+    std::memcpy(rec.OBJNAME, name, 12);
+    rec.OBJTYPE = 3;
+    ASSERT_EQ(recstore::CreateRecord(rec), recstore::kOk);
+    DbAddr at = 0;
+    recstore::GetCurrentRecord(&at);
+    depot->AddSection(static_cast<int32_t>(at));
+    names.emplace_back(name);
+  }
+  DepotRecord record;
+  std::memset(&record, 0x55, sizeof record);
+  FillYardInfo(record, *depot);
+  EXPECT_STREQ(record.name, "ТЧ-9");
+  EXPECT_EQ(record.values[0], 3);
+  EXPECT_EQ(record.values[1], 2);
+  EXPECT_EQ(record.values[2], 600);
+  std::vector<std::string> listed;
+  size_t at = 0;
+  while (at < sizeof record.text && record.text[at] != '\0') {
+    listed.emplace_back(record.text + at);
+    at += listed.back().size() + 1;
+  }
+  ASSERT_LT(at, sizeof record.text) << "the closing empty name lies inside";
+  EXPECT_EQ(listed, std::vector<std::string>(names.begin(), names.begin() + 39));
+  EXPECT_EQ(std::string(record.text + at + 1, sizeof record.text - at - 1), std::string(sizeof record.text - at - 1, '\0'));
+}
+
+TEST_F(Yards, OtherWorkstationsReadTheDepotAndSendALocomotiveOut) {
+  ASSERT_TRUE(LoadDepotLine("d:3,ТЧ-1,3,2,30,1Д,2Д"));
+  const DbAddr first = Unit(11, "L"), second = Unit(12, "L"), outside = Unit(13, "L");
+  ASSERT_TRUE(Depot(0)->EnterYard(static_cast<int32_t>(first), 0));
+  ASSERT_TRUE(Depot(0)->EnterYard(static_cast<int32_t>(second), 0));
+
+  // Procedure 12: the depot of a unit in it; zeros for a unit outside and
+  // for an address that holds no unit.
+  DepotRecord record{};
+  EXPECT_EQ(rpcgetDepotInfo(static_cast<int32_t>(second), &record), 1);
+  EXPECT_STREQ(record.name, "ТЧ-1");
+  EXPECT_STREQ(record.text, "1Д\x03");
+  for (const int32_t address : {static_cast<int32_t>(outside), depotSections_[0], 0x7ffffff0}) {
+    std::memset(&record, 0x55, sizeof record);
+    EXPECT_EQ(rpcgetDepotInfo(address, &record), 1);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&record), sizeof record), std::string(sizeof record, '\0'))
+        << address;
+  }
+  EXPECT_EQ(rpcgetDepotInfo(static_cast<int32_t>(first), nullptr), 0);
+
+  // Procedure 13: one item a stand, never more than the caller's room.
+  struct Case {
+    const char* name;
+    int32_t room;
+    int32_t count;
+  } cases[] = {{"ТЧ-1", 5, 2}, {"ТЧ-1", 1, 1}, {"ТЧ-1", 0, 0}, {"ТЧ-7", 5, 0}};
+  for (const Case& c : cases) {
+    std::vector<DepotUnitItem> items(6);
+    std::memset(items.data(), 0x55, items.size() * sizeof(DepotUnitItem));
+    int32_t count = c.room;
+    EXPECT_EQ(rpcgetDepotPeList(c.name, &count, items.data()), 1);
+    EXPECT_EQ(count, c.count) << c.name << " " << c.room;
+    for (int32_t i = 0; i < c.count; ++i) {
+      EXPECT_EQ(items[static_cast<size_t>(i)].values[0], static_cast<int32_t>(i == 0 ? first : second));
+      EXPECT_EQ(items[static_cast<size_t>(i)].values[1], i == 0 ? 11 : 12) << "the locomotive's number";
+      EXPECT_EQ(items[static_cast<size_t>(i)].values[2], 1000) << "its entry second";
+      EXPECT_EQ(items[static_cast<size_t>(i)].values[5], 2);
+    }
+    EXPECT_EQ(items[static_cast<size_t>(c.count)].values[0], 0x55555555) << "nothing beyond the count";
+  }
+
+  // Procedure 14: the unit goes out onto the named track.
+  int32_t result = -1;
+  EXPECT_EQ(rpcdepotOperation("ТЧ-7", static_cast<int32_t>(first), "2Д\x03", &result), 1);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(rpcdepotOperation("ТЧ-1", static_cast<int32_t>(outside), "2Д\x03", &result), 1);
+  EXPECT_EQ(result, 0) << "not in the depot";
+  EXPECT_EQ(rpcdepotOperation("ТЧ-1", static_cast<int32_t>(first), "нет\x03", &result), 1);
+  EXPECT_EQ(result, 0) << "no such track";
+  EXPECT_EQ(rpcdepotOperation("ТЧ-1", static_cast<int32_t>(first), "2Д\x03", &result), 1);
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(qz::Value(CPe(first).SG_PE), static_cast<DbAddr>(depotSections_[1]));
+  EXPECT_EQ(Depot(0)->Units, (std::vector<int32_t>{static_cast<int32_t>(second)}));
 }
 
 TEST_F(Yards, TheStateWatchSeesItsObjectsChange) {

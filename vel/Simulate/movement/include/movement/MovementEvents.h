@@ -3,8 +3,8 @@
 // view of its unit (CPe, its view time the start moment of the unit's
 // motion segment), to the handler of its type. The start, the head and tail
 // events and the signal operations are src/MovementHandlers.cpp; the
-// handlers of the planner, stops, hump, layout synchronisation, accidents
-// and check-ups are stand-ins until they are built
+// handlers of the planner, stops, hump, layout synchronisation and accidents
+// not built yet are stand-ins (the check-up's end is src/CheckUp.cpp)
 // (src/MovementStandIns.cpp, one function each), so that putting a real
 // handler in place changes one function.
 #include <cstdint>

@@ -93,6 +93,17 @@ class LocomotiveYard : public Twilight {
   std::vector<int32_t> Units;   // PE_REC of every locomotive in the depot, in order of arrival
 };
 
+struct DepotRecord;
+// The depot's information record (624 bytes): name, capacity, stand count,
+// time value and the full names of its tracks, each with its zero, closed
+// by an empty name; a name that would not fit with the closing one ends the
+// list.
+void FillYardInfo(DepotRecord& record, const LocomotiveYard& yard);
+// The depot that holds the unit at the address; none for 0.
+LocomotiveYard* DepotOfUnit(int32_t unit);
+// The depot of that name; none when no depot has it.
+LocomotiveYard* DepotByName(std::string_view name);
+
 // A lone locomotive that the depot has room for (no change made).
 bool CanEnterYard(const LocomotiveYard& yard, int32_t unit);
 // The first yard of that exact name: when it is a depot, it takes the unit.
