@@ -8,7 +8,6 @@
 
 struct ModuleTreeItem;
 
-int32_t rpcgetPeSecuringText(int32_t, char*, int32_t*) { return 0; }
 int32_t rpcgetPeWagonInfo(int32_t, const char*, int32_t, char*) { return 0; }
 int32_t rpcgetWagonInfo(const char*, const char*, int32_t, char*) { return 0; }
 int32_t rpcgetApproachTrains(int32_t, char*, int32_t* out3) {

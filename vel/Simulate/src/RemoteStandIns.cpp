@@ -6,8 +6,6 @@
 // The signatures are those of the interface's table (Net/ModelInterface.h).
 #include <cstdint>
 
-int32_t rpcgetStationPeList(int32_t, int32_t, int32_t*, int32_t, const char*) { return 0; }
-void rpcdoPeOperation(int32_t, int32_t) {}
 int32_t rpcgetPeTrainInfo(int32_t, int32_t*, char*) { return 0; }
 int32_t rpcgetPeTrainInfoAt(int32_t, int32_t*, char*) { return 0; }
 int32_t rpcfindPeYard(int32_t) { return 0; }
@@ -17,16 +15,7 @@ int32_t rpcsetTrainNumber(int32_t, int32_t*, char*, int32_t* out4) {
 }
 int32_t rpcgetPeInfoAt(int32_t, int32_t, char*) { return 0; }
 int32_t rpcgetPeInfo(int32_t, int32_t, char*) { return 0; }
-int32_t rpcdoPeCommand(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t* out6) {
-  *out6 = 0;
-  return 0;
-}
-int32_t rpcgetObjectIdList(int32_t, int32_t*, int32_t*) { return 0; }
-int32_t rpcreportPe(int32_t, int32_t, int32_t) { return 1; }
-int32_t rpcgetPeCarIndex(int32_t, int32_t) { return 0; }
-int32_t rpcsetPeFlags(int32_t, int32_t, int32_t, int32_t) { return 0; }
 int32_t rpcpeUpdate(int32_t, int32_t) { return 0; }
-int32_t rpcsetPeStateFlags(int32_t, int32_t, int32_t) { return 0; }
 int32_t rpcsetRouteButton(int32_t, char) { return 0; }
 int32_t rpcgetRouteButtons(int32_t, char*) { return 0; }
 int32_t rpcgetSignalState(int32_t) { return 0; }

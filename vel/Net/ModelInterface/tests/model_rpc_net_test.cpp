@@ -154,6 +154,16 @@ TEST_F(ModelRpc, TheStubsAnswerWhatTheLocalRoutinesGive) {
                                   yard(number, 0), yard(number, 4), yard(number, 1), route(number)};
     };
   };
+  // Procedure 139 into a buffer of the size, with a guard byte after it.
+  auto placeText = [](int32_t number, int32_t size) {
+    return [number, size](bool remote) {
+      std::vector<char> text(static_cast<size_t>(size) + 1, 'x');
+      int32_t n = size;
+      const auto fn = remote ? rpcclient::rpcgetPePlaceText : rpcgetPePlaceText;
+      fn(number, &n, text.data());
+      return std::vector<int32_t>(text.begin(), text.end());
+    };
+  };
   const std::string switch1 = std::string("1") + '\x01', switch1b = std::string("1") + '\x02';
   const Both cases[] = {
       // The size handshake of a unit's copy.
@@ -203,6 +213,31 @@ TEST_F(ModelRpc, TheStubsAnswerWhatTheLocalRoutinesGive) {
        }},
       {"fault of an object without one",
        [](bool remote) { return std::vector<int32_t>{remote ? rpcclient::rpcfaultCheckPe(3) : rpcfaultCheckPe(3)}; }},
+      // The unit made above has no place: an empty text, cut to the size.
+      {"place text of a unit, size 1", placeText(2401, 1)},
+      {"place text of a unit, size 16", placeText(2401, 16)},
+      {"place text of an unknown unit", placeText(77, 16)},
+      {"check-up of an unknown unit", [](bool remote) {
+         const auto toggle = remote ? rpcclient::rpctoggleCheckUp : rpctoggleCheckUp;
+         const auto cancel = remote ? rpcclient::rpccancelCheckUp : rpccancelCheckUp;
+         toggle(77, "");
+         cancel(77, "");
+         return std::vector<int32_t>{};
+       }},
+      {"stands of an unknown depot", [](bool remote) {
+         int32_t count = 2;
+         DepotUnitItem items[2] = {};
+         const auto fn = remote ? rpcclient::rpcgetDepotPeList : rpcgetDepotPeList;
+         return std::vector<int32_t>{fn("нет", &count, items), count};
+       }},
+      // Switch 1 has no pending command: an array of that size (0) is small.
+      {"pending commands of a switch, an array of their number", [switch1](bool remote) {
+         int32_t count = 0;
+         int32_t kinds[1] = {-1};
+         const auto fn = remote ? rpcclient::rpcgetObjectIdList : rpcgetObjectIdList;
+         const int32_t r = fn(static_cast<int32_t>(FindObjectRecordByName(switch1)), &count, kinds);
+         return std::vector<int32_t>{r, count};
+       }},
       {"log off without the participant manager",
        [](bool remote) {
          const char address[4] = {127, 0, 0, 1};
@@ -242,6 +277,11 @@ TEST_F(ModelRpc, TheStubsAnswerWhatTheLocalRoutinesGive) {
   EXPECT_EQ(size, 0);
   EXPECT_EQ(readRecord(nullptr, 191)(true).front(), 1);
   EXPECT_EQ(readRecord(nullptr, 74)(true).front(), 0);
+  // The server logged the small array.
+  EXPECT_NE(testsupport::ReadFile(dir_ / "server" / "serious.err").find("array size is small"), std::string::npos);
+  std::vector<int32_t> cleared(16, 0);
+  cleared.push_back('x');
+  EXPECT_EQ(placeText(77, 16)(true), cleared) << "the buffer is cleared, nothing beyond it";
   // What the red caps above left: the first set and the removal counted.
   EXPECT_EQ(redCapVersion(true), (std::vector<int32_t>{1, 2}));
 }

@@ -128,3 +128,25 @@ int32_t rpcgetStationPeSnapshot(int32_t station, int32_t size, char* buffer, cha
   }
   return count;
 }
+
+// The addresses of the units at the station (a number, or a code above the
+// number of stations) whose head section is the station's, in the order of
+// their numbers, at most `capacity`: placed units inside the model that the
+// workstation of the rights may operate, with a locomotive or of kind 9
+// unless `all` is set. The answer is the number stored.
+int32_t rpcgetStationPeList(int32_t station, int32_t capacity, int32_t* addresses, int32_t all, const char* rights) {
+  if (capacity <= 0 || addresses == nullptr || !recstore::IsOpen()) return 0;
+  const int32_t number = station > StationCount() ? StationIndexByCode(station) : station;
+  if (number <= 0) return 0;
+  int32_t stored = 0;
+  for (const CPe& unit : UnitsByNumber()) {
+    if (stored >= capacity) break;
+    if (unit.IsOffTrack() || unit.IsOutsideModel() || unit.G_PE == 0) continue;
+    const o_base head(unit.G_PE);
+    if (head.Address() == 0 || head.StationNumber() != number) continue;
+    if (!UnitInWorkstationArea(unit, rights != nullptr ? rights : "")) continue;
+    if (all == 0 && (unit.FEATURES & kPeHasLocomotive) == 0 && unit.TIP_PE != 9) continue;
+    addresses[stored++] = static_cast<int32_t>(unit.address);
+  }
+  return stored;
+}

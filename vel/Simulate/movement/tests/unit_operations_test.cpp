@@ -1,0 +1,190 @@
+// The model interface's operations on one unit and on a station object's
+// pending commands, on the sample: what each changes, what it answers, and
+// what a bad value from a peer leaves alone.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Net/ModelInterface.h"
+#include "Se/StationIdentity.h"
+#include "Simulate/MovementEventQueue.h"
+#include "Simulate/SimulationClock.h"
+#include "Simulate/TimedCommandQueue.h"
+#include "movement/CPe.h"
+#include "qzlib/Packed.h"
+#include "unit_fixture.h"
+
+namespace {
+
+using recstore::DbAddr;
+
+class UnitOperations : public SampleUnitsFixture {
+ protected:
+  void TearDown() override {
+    TimedCommandQueue::Instance().Clear();
+    SampleUnitsFixture::TearDown();
+  }
+  static std::vector<std::pair<int32_t, int32_t>> EventsOf(DbAddr unit) {
+    std::vector<std::pair<int32_t, int32_t>> events;
+    for (const MovementEvent& e : MovementEventQueue::Instance().Events())
+      if (e.unit == static_cast<int32_t>(unit)) events.emplace_back(e.type, e.second);
+    return events;
+  }
+  static DbAddr Driven(int32_t number, const std::string& kinds, int kind = 1) {
+    const DbAddr at = UnitOfMembers(number, kinds, A("3П"));
+    CPe unit(at);
+    unit.FEATURES |= kPeHasLocomotive;
+    unit.TIP_PE = static_cast<int16_t>(kind);
+    unit.CheckJointDistance();
+    return at;
+  }
+};
+
+TEST_F(UnitOperations, ThePendingCommandsOfAnObjectFillTheArrayAndASmallOneIsLogged) {
+  const int32_t sw = static_cast<int32_t>(A("1"));
+  TimedCommandQueue& queue = TimedCommandQueue::Instance();
+  queue.AddAfter(5, TimedCommandKind::ThrowPlusByButton, sw, 0);
+  queue.AddAfter(6, TimedCommandKind::ThrowMinusByButton, sw, 0);
+  const std::vector<int32_t> all = {static_cast<int32_t>(TimedCommandKind::ThrowPlusByButton),
+                                    static_cast<int32_t>(TimedCommandKind::ThrowMinusByButton)};
+  struct Case {
+    int32_t room;
+    int32_t count;
+    bool logged;  // by this case or an earlier one
+  } cases[] = {{3, 2, false}, {2, 2, true}, {1, 1, true}};
+  for (const Case& c : cases) {
+    std::vector<int32_t> kinds(4, -7);
+    int32_t count = c.room;
+    EXPECT_EQ(rpcgetObjectIdList(sw, &count, kinds.data()), 1);
+    EXPECT_EQ(count, c.count) << c.room;
+    EXPECT_EQ(std::vector<int32_t>(kinds.begin(), kinds.begin() + c.count),
+              std::vector<int32_t>(all.begin(), all.begin() + c.count));
+    EXPECT_EQ(kinds[static_cast<size_t>(c.count)], -7) << "nothing beyond the count";
+    // The error log keeps one line of a text.
+    EXPECT_EQ(Serious().find("array size is small") != std::string::npos, c.logged) << c.room;
+  }
+  // An address that holds no object record reads nothing.
+  const DbAddr unit = UnitOfMembers(5, "L", A("3П"));
+  for (const int32_t address : {0, static_cast<int32_t>(unit), 0x7ffffff0}) {
+    int32_t count = 4;
+    EXPECT_EQ(rpcgetObjectIdList(address, &count, nullptr), 0) << address;
+    EXPECT_EQ(count, 0);
+  }
+}
+
+TEST_F(UnitOperations, TheSecuringReportMarksTheUnitAndStartsAReleasedOne) {
+  struct Case {
+    const char* what;
+    std::string kinds;
+    int kind;
+    int32_t secured, event;
+    int32_t answer, fixing;
+    std::vector<std::pair<int32_t, int32_t>> events;
+  } cases[] = {
+      {"secured", "LW", 1, 1, 9, 1, 1, {}},
+      {"released, started", "LW", 1, 0, 9, 0, 2, {{9, 1000}}},
+      {"released, backs up", "LW", 1, 0, 10, 0, 2, {{10, 1000}}},
+      {"an event no dialog sends", "LW", 1, 0, 27, 0, 2, {}},
+      {"a lone locomotive counts as released", "L", 1, 1, 9, 0, 2, {{9, 1000}}},
+      {"kind 8 is left alone", "LW", 8, 0, 9, 1, 0, {}},
+  };
+  int32_t number = 40;
+  for (const Case& c : cases) {
+    const DbAddr at = Driven(++number, c.kinds, c.kind);
+    EXPECT_EQ(rpcreportPe(number, c.secured, c.event), c.answer) << c.what;
+    EXPECT_EQ(qz::Value(CPe(at).FLAG_FIXING), c.fixing) << c.what;
+    EXPECT_EQ(EventsOf(at), c.events) << c.what;
+  }
+  EXPECT_EQ(rpcreportPe(4242, 1, 9), 1);
+}
+
+TEST_F(UnitOperations, FlagsAndCodesChangeOnlyTheUnitAsked) {
+  const DbAddr at = Driven(61, "LWW");
+  // Procedure 71: set and clear, each with its event on a standing unit.
+  EXPECT_EQ(rpcsetPeFlags(61, 0x0800, 1, 9), 1);
+  EXPECT_EQ(qz::Value(CPe(at).FEATURES) & 0x0800, 0x0800);
+  EXPECT_EQ(EventsOf(at), (std::vector<std::pair<int32_t, int32_t>>{{9, 1000}}));
+  EXPECT_EQ(rpcsetPeFlags(61, 0x0800, 0, 6), 1);
+  EXPECT_EQ(qz::Value(CPe(at).FEATURES) & 0x0800, 0) << "a standing unit is not re-planned";
+  EXPECT_EQ(EventsOf(at).size(), 1u);
+  EXPECT_EQ(rpcsetPeFlags(4242, 1, 1, 0), 0);
+  // Procedure 100: the set bits and what the clear bits leave.
+  EXPECT_EQ(rpcsetPeStateFlags(61, 0x0200, kPeHasLocomotive), 0);
+  EXPECT_EQ(qz::Value(CPe(at).FEATURES), 0x0200);
+  EXPECT_EQ(rpcsetPeStateFlags(4242, 1, 0), 1);
+
+  // Procedure 30: the head's section takes the codes; another section
+  // does nothing.
+  int32_t done = -1;
+  const int32_t head = static_cast<int32_t>(A("3П")), other = static_cast<int32_t>(A("4П"));
+  EXPECT_EQ(rpcdoPeCommand(61, 1, head, other, 'B', &done), 1);
+  EXPECT_EQ(done, 1);
+  const CPe coded(at);
+  EXPECT_EQ(qz::Value(coded.DEPARTURE_PE), 'B');
+  EXPECT_EQ(qz::Value(coded.DEPARTURE_WAY_PE), static_cast<DbAddr>(head));
+  EXPECT_EQ(qz::Value(coded.ARRIVAL_WAY_PE), static_cast<DbAddr>(other));
+  EXPECT_EQ(rpcdoPeCommand(61, 0, other, head, 'A', &done), 1);
+  EXPECT_EQ(done, 0);
+  EXPECT_EQ(qz::Value(CPe(at).ARRIVAL_PE), 0);
+  EXPECT_EQ(rpcdoPeCommand(4242, 0, head, head, 'A', &done), 1);
+  EXPECT_EQ(done, 0);
+
+  // Procedure 67 gives no text, 70 the members' places.
+  char text[8] = "xxxxxxx";
+  int32_t length = 8;
+  EXPECT_EQ(rpcgetPeSecuringText(61, text, &length), 8);
+  EXPECT_EQ(text[0], '\0');
+  EXPECT_EQ(rpcgetPeSecuringText(4242, text, &length), 0);
+  EXPECT_EQ(length, 0);
+  EXPECT_EQ(rpcgetPeCarIndex(4242, 0), 0);
+  EXPECT_EQ(rpcgetPeCarIndex(61, 99999), -1);
+}
+
+TEST_F(UnitOperations, TheStationsListHoldsItsUnitsWithLocomotivesInNumberOrder) {
+  const DbAddr train = Driven(72, "LW"), shunter = Driven(71, "L"), wagons = UnitOfMembers(73, "WW", A("3П"));
+  UnitOfMembers(74, "L", 0);  // off the track
+  struct Case {
+    int32_t station, capacity, all;
+    std::vector<int32_t> units;
+  } cases[] = {
+      {1, 10, 0, {static_cast<int32_t>(shunter), static_cast<int32_t>(train)}},
+      {1, 10, 1, {static_cast<int32_t>(shunter), static_cast<int32_t>(train), static_cast<int32_t>(wagons)}},
+      {1, 1, 1, {static_cast<int32_t>(shunter)}},
+      {StationCode(1), 10, 0, {static_cast<int32_t>(shunter), static_cast<int32_t>(train)}},
+      {2, 10, 1, {}},
+      {1, 0, 1, {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<int32_t> out(12, 0);
+    const int32_t n = rpcgetStationPeList(c.station, c.capacity, out.data(), c.all, "");
+    EXPECT_EQ(std::vector<int32_t>(out.begin(), out.begin() + std::max(n, 0)), c.units)
+        << c.station << "/" << c.capacity << "/" << c.all;
+  }
+}
+
+TEST_F(UnitOperations, TheDriversOperationsStartStopAndEndAStop) {
+  const DbAddr at = Driven(81, "LW");
+  rpcdoPeOperation(81, 0);
+  EXPECT_EQ(EventsOf(at), (std::vector<std::pair<int32_t, int32_t>>{{9, 1000}})) << "a standing unit starts";
+  MovementEventQueue::Instance().Clear();
+  rpcdoPeOperation(81, 7);
+  rpcdoPeOperation(4242, 0);
+  EXPECT_TRUE(MovementEventQueue::Instance().Events().empty());
+  // A unit off the track is not operated.
+  const DbAddr off = UnitOfMembers(82, "L", 0);
+  rpcdoPeOperation(82, 0);
+  EXPECT_TRUE(EventsOf(off).empty());
+  // A frozen unit that moves stops at once.
+  CPe moving(at);
+  moving.FEATURES |= kPeFrozenForLayout;
+  moving.T_BEG = 990;
+  moving.V_BEG = 20;
+  moving.CheckJointDistance();
+  rpcdoPeOperation(81, 3);
+  EXPECT_FALSE(CPe(at).IsMoving());
+}
+
+}  // namespace
