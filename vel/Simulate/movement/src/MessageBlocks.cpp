@@ -212,7 +212,10 @@ void SendUnitSituation(recstore::DbAddr address, int kind, int value) {
   if ((kind == 6 || kind == 16) && (unit.FEATURES & kPeBrakesFailed) != 0) kind = 15;
   std::vector<int32_t> stations;
   std::string block = SituationMessage(unit, kind, value, stations);
-  if (block.empty()) return;
+  if (block.empty()) {
+    kSentSituationsSlot->push_back({address, kind, {}, {}});
+    return;
+  }
   DebugTrace().PrintFmt("Ситуация %d ПЕ %d", kind, static_cast<int>(unit.PlainNumber()));
   // The raw records of kinds 1 and 2 are read by the dialogs of the pupils'
   // exchange; a local workstation shows the blocks.

@@ -12,7 +12,6 @@
 #include "movement/MovementServices.h"
 #include "recstore/engine.h"
 
-void OnReachVLimit(CPe&) {}
 void OnSetOnSortingWay(CPe&) {}
 void OnTakeAwayFromHumpWay(CPe&) {}
 void OnShunting(CPe&) {}

@@ -138,8 +138,9 @@ bool UnitLocationTexts(const CPe& unit, std::string& place, std::string& detail,
 // The template expanded for the unit; empty when the template gives none.
 std::string PeTemplateTextBlock(const CPe& unit, const char* templateName);
 
-// Until the pupils' exchange carries them: the blocks sent in the game in
-// hand, oldest first, each with the stations it was meant for.
+// Until the pupils' exchange carries them: the situations reported in the
+// game in hand, oldest first, each with its block (empty when it gave
+// none) and the stations it was meant for.
 struct SentSituation {
   recstore::DbAddr unit = 0;
   int kind = 0;
