@@ -14,6 +14,7 @@
 #include "Simulate/SimulationClock.h"
 #include "Simulate/TimedCommandQueue.h"
 #include "movement/CPe.h"
+#include "movement/MotionReset.h"
 #include "qzlib/Packed.h"
 #include "unit_fixture.h"
 
@@ -185,6 +186,47 @@ TEST_F(UnitOperations, TheDriversOperationsStartStopAndEndAStop) {
   moving.CheckJointDistance();
   rpcdoPeOperation(81, 3);
   EXPECT_FALSE(CPe(at).IsMoving());
+}
+
+TEST_F(UnitOperations, TheMotionResetLeavesAStandingUnitWithNothingPending) {
+  const DbAddr at = Driven(91, "LWW");
+  CPe unit(at);
+  unit.KODF_PE = 70;
+  unit.V_LIMIT = 25;
+  unit.CAUSE_LIMIT = 3;
+  unit.T_BEG = 990;
+  unit.V_BEG = unit.V_END = 40;
+  unit.SPEEDING_UP_ACC = 100;
+  unit.FEATURES = kPeHasLocomotive | 0x0008 | 0x2000 | kPeFaultLimitArmed | kPeHeldByLayout | 0x0001;
+  unit.TIME_CHECK_UP = 5000;
+  unit.TIME_PREV_CHECK_UP = 4000;
+  unit.ESR1_CHECK_UP = 7;
+  unit.OSOTM_PE = 0x09;
+  unit.LEN_PE = 999;
+  unit.DISTANCEG_TO_JOINT = -5;
+  unit.DISTANCEH_TO_JOINT = 12;
+  unit.CheckJointDistance();
+
+  SimSecond() = 1234;
+  CPe view(at);
+  ResetMotion(view);
+  const CPe reset(at);
+  EXPECT_FALSE(reset.IsMoving());
+  EXPECT_EQ(qz::Value(reset.V_BEG), 0);
+  EXPECT_EQ(qz::Value(reset.T_BEG), 0);
+  EXPECT_EQ(qz::Value(reset.SPEEDING_UP_ACC), 0);
+  EXPECT_EQ(qz::Value(reset.V_LIMIT), 40) << "its own speed, at most 40 for a shunting unit";
+  EXPECT_EQ(qz::Value(reset.CAUSE_LIMIT), 0);
+  EXPECT_EQ(qz::Value(reset.TRAVERSED_PATH), kPathNotCounted);
+  EXPECT_EQ(qz::Value(reset.TIMEORIGSTOP), 1234);
+  EXPECT_EQ(qz::Value(reset.FEATURES), kPeHasLocomotive | 0x0008 | 0x2000);
+  EXPECT_EQ(qz::Value(reset.TIME_CHECK_UP), 0);
+  EXPECT_EQ(qz::Value(reset.TIME_PREV_CHECK_UP), 0);
+  EXPECT_EQ(qz::Value(reset.ESR1_CHECK_UP), 0);
+  EXPECT_EQ(qz::Value(reset.OSOTM_PE), 0);
+  EXPECT_EQ(qz::Value(reset.LEN_PE), 40) << "two wagons of 20 m and a locomotive without a length";
+  EXPECT_EQ(qz::Value(reset.DISTANCEG_TO_JOINT), 0);
+  EXPECT_EQ(qz::Value(reset.DISTANCEH_TO_JOINT), 12);
 }
 
 }  // namespace

@@ -3,6 +3,10 @@
 // from the model, on the sample polygon.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include "Net/ModelInterface.h"
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -329,6 +333,33 @@ TEST_F(WaitingTest, UnitsQueueAtTheirEntryBySecondWithRecoveryTrainsFirst) {
       EXPECT_EQ(WaitingUnitAt(A("Ч1П"), c.orders[i]), units[i]) << c.name << ", unit " << i;
     }
   }
+}
+
+// Procedure 84: the approach order after a due recovery train moved up,
+// as many whole records as the caller's bytes hold, and always the count.
+TEST_F(WaitingTest, TheApproachOrderGoesOutInWholeRecords) {
+  const DbAddr first = Outside(3101, 0, 900), recovery = Outside(3102, 8, 990);
+  ASSERT_FALSE(AddWaitingUnit(first, true).has_value());
+  ASSERT_FALSE(AddWaitingUnit(recovery, true).has_value());
+  struct Case {
+    int32_t capacity;
+    size_t records;
+  } cases[] = {{2 * 21, 2}, {2 * 21 - 1, 1}, {20, 0}, {0, 0}};
+  for (const Case& c : cases) {
+    std::vector<char> buffer(64, 'x');
+    int32_t count = -1;
+    ASSERT_EQ(rpcgetApproachTrains(c.capacity, buffer.data(), &count), 1);
+    EXPECT_EQ(count, 2) << c.capacity;
+    for (size_t i = 0; i < c.records; ++i) {
+      WaitingRecord r{};
+      std::memcpy(&r, buffer.data() + i * sizeof r, sizeof r);
+      EXPECT_EQ(r.unit, static_cast<int32_t>(i == 0 ? first : recovery)) << c.capacity;
+      EXPECT_EQ(r.order, i == 0 ? 1 : 0) << "the recovery train due at 990 leads";
+    }
+    EXPECT_EQ(buffer[c.records * sizeof(WaitingRecord)], 'x') << "nothing beyond the whole records";
+  }
+  int32_t count = 0;
+  EXPECT_EQ(rpcgetApproachTrains(64, nullptr, &count), 0);
 }
 
 // A unit has one record: adding it again answers the record it has. When
