@@ -12,6 +12,7 @@
 #include "movement/UnitSnapshot.h"
 #include "qzlib/DbSlots.h"
 #include "recstore/engine.h"
+#include "rpc/Client.h"
 #include "wl/lang.h"
 #include "wl/msgbox.h"
 
@@ -57,6 +58,21 @@ int32_t FetchStationSnapshots(int32_t station, std::vector<UnitSnapshot>& out) {
   // The units may have changed between the two calls: keep what arrived.
   out.resize(static_cast<size_t>(std::clamp<int32_t>(count, 0, static_cast<int32_t>(out.size()))));
   return static_cast<int32_t>(out.size());
+}
+
+std::unique_ptr<UnitSnapshot> FetchUnitSnapshot(int32_t address, std::unique_ptr<UnitSnapshot> into) {
+  if (!into) {
+    into = std::make_unique<UnitSnapshot>();
+    into->Clear();
+  }
+  try {
+    if (model::rpcgetPeSnapshot(address, static_cast<int32_t>(sizeof(UnitSnapshot)), reinterpret_cast<char*>(into.get()),
+                                ModelCallerName()) == 0)
+      return nullptr;
+  } catch (const rpc::CallError&) {
+    return nullptr;
+  }
+  return into;
 }
 
 int32_t GetPeRecordAnywhere(int32_t unitId, int32_t* size, char* buffer) {

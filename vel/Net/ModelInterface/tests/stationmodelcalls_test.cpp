@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
@@ -17,6 +18,7 @@
 #include "Se/ModelMemory.h"
 #include "Se/Tracks.h"
 #include "interlocking/ElementAccess.h"
+#include "movement/UnitSnapshot.h"
 #include "recstore/engine.h"
 #include "sample_model.h"
 #include "testsupport/support.h"
@@ -95,6 +97,9 @@ TEST_F(StationModelCalls, AFaultyUnitOnAPupilsWorkstationAsksTheServerNothing) {
   EXPECT_THROW(GetPeRecordAnywhere(unit, &size, record), rpc::CallError);
   int32_t fault = -1;
   EXPECT_THROW(GetPeFaultAnywhere(unit, "", &fault, 0, nullptr), rpc::CallError);
+  // The snapshot's fetch keeps the failure to itself.
+  EXPECT_EQ(FetchUnitSnapshot(4711), nullptr);
+  EXPECT_EQ(FetchUnitSnapshot(4711, std::make_unique<UnitSnapshot>()), nullptr);
 }
 
 TEST_F(StationModelCalls, WhereTheModelRunsTheLocalRoutinesAnswer) {
@@ -159,6 +164,29 @@ TEST_F(SampleModelTest, APupilsSwitchAsksTheServer) {
   SetModelExchangeMode(Exchange::Pupil);
   EXPECT_THROW(sw.IsPositioned(), rpc::CallError);
   EXPECT_THROW(sw.CheckTrailThrough(), rpc::CallError);
+  SetModelExchangeMode(Exchange::Field);
+}
+
+// Where the model runs here, the snapshot of a unit comes from the local
+// routine, into the caller's snapshot or a new one; none for an address
+// that holds no unit.
+TEST_F(SampleModelTest, AUnitsSnapshotIsFetchedOrNoneComes) {
+  SetModelExchangeMode(Exchange::Local);
+  recstore::PeRec unit{};
+  unit.NOMER_PE = 1601;
+  unit.G_PE = unit.H_PE = FindObjectRecordByName(std::string("IП") + '\x01');
+  ASSERT_EQ(recstore::CreateRecord(unit), recstore::kOk);
+  recstore::DbAddr at = 0;
+  recstore::GetCurrentRecord(&at);
+
+  const std::unique_ptr<UnitSnapshot> fresh = FetchUnitSnapshot(static_cast<int32_t>(at));
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_EQ(fresh->record.NOMER_PE, 1601);
+  auto given = std::make_unique<UnitSnapshot>();
+  const UnitSnapshot* place = given.get();
+  const std::unique_ptr<UnitSnapshot> filled = FetchUnitSnapshot(static_cast<int32_t>(at), std::move(given));
+  EXPECT_EQ(filled.get(), place) << "the caller's snapshot is filled";
+  EXPECT_EQ(FetchUnitSnapshot(static_cast<int32_t>(unit.G_PE)), nullptr) << "a section is no unit";
   SetModelExchangeMode(Exchange::Field);
 }
 

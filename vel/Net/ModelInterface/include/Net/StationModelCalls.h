@@ -4,6 +4,7 @@
 // teacher's server for a pupil's workstation), and the renumbering of a
 // train with its checks and boxes.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "recstore/schema.h"
@@ -24,6 +25,12 @@ struct UnitSnapshot;
 // room for all when there are more. `out` holds exactly the snapshots that
 // arrived; the answer is their count. A failed remote call throws.
 int32_t FetchStationSnapshots(int32_t station, std::vector<UnitSnapshot>& out);
+
+// The snapshot of the unit at the address made for this workstation
+// (procedure 135), into `into` when given, else into a new one. None when
+// the model has no such unit or the remote call fails (the failure never
+// leaves here); a snapshot made here is then dropped.
+std::unique_ptr<UnitSnapshot> FetchUnitSnapshot(int32_t address, std::unique_ptr<UnitSnapshot> into = nullptr);
 
 // rpcgetPeRecord for unit `unitId` with the caller's name; in/out size
 // (191 the unit's PE_REC, 944 its snapshot). The procedure's result.
