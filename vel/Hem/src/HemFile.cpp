@@ -124,7 +124,11 @@ void WriteThreads(qz::ByteWriter& out, THemGlobal& g, Vect_thread& v, bool analy
     HemThreadRecord r = t->ToRecord();
     const auto items = g.specInfo.find(t->ThId);
     const bool hasItems = items != g.specInfo.end() && !items->second.empty();
+    // The spare slots and the places in the shared arrays are this run's
+    // own: a reader makes its own reserve.
     r.reserv = 0;
+    r.first_idx = 0;
+    r.first_imidx = 0;
     r.specInfo = hasItems ? 1 : 0;
     out.Record(r);
     WriteEventRecords(out, v.Events(i));
