@@ -325,7 +325,8 @@ std::vector<std::pair<int32_t, int32_t>> HemParseDirectionPairs(const char* text
     if (!std::isdigit(static_cast<unsigned char>(*p))) continue;
     const long b = std::strtol(p, &end, 10);
     p = end;
-    out.push_back({toCode(a), toCode(b)});
+    // A pair of a station that has no code names no direction.
+    if (toCode(a) > 0 && toCode(b) > 0) out.push_back({toCode(a), toCode(b)});
   }
   return out;
 }

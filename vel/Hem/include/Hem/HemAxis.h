@@ -98,6 +98,7 @@ void HemBuildRowGroups(std::vector<HemStationRow>& rows, const std::vector<HemTr
                        std::vector<HemRowGroup>& groups, std::vector<HemRowLine>& lines);
 
 // "A-B" pairs separated by anything but digits; numbers below 255 are station
-// numbers, turned into codes.
+// numbers, turned into codes; a pair with a station without a code is left
+// out.
 std::vector<std::pair<int32_t, int32_t>> HemParseDirectionPairs(const char* text, const HemStationCodeOf& codeOf);
 std::string HemDirectionPairsText(const std::vector<std::pair<int32_t, int32_t>>& pairs);
