@@ -12,6 +12,7 @@
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "qzlib/error.h"
+#include "vel/CommandIds.h"
 #include "wl/lang.h"
 #include "wl/msgbox.h"
 #include "wl/types.h"

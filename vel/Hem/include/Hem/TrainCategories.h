@@ -128,8 +128,3 @@ class TrainCategoryFile {
   double version_ = kRequiredVersion;
   bool versionBoxShown_ = false;
 };
-
-// Text ids of the language packs.
-inline constexpr uint32_t kTextCategoryVersion = 12061;   // path, required version, line
-inline constexpr uint32_t kTextCategoryCaption = 12062;
-inline constexpr uint32_t kTextCategoryBadRow = 12063;    // path, line
