@@ -6,6 +6,7 @@
 #include "Hem/HemAxis.h"
 #include "Hem/HemGlobal.h"
 #include "hem_support.h"
+#include "qzlib/Packed.h"
 
 namespace {
 
@@ -138,11 +139,11 @@ TEST_F(HemAxis, TheWayTableOrdersParksByTheDiagramAndMergesWays) {
   EXPECT_EQ(rows[1].firstGroup, -1);  // the span
   EXPECT_EQ(rows[2].firstGroup, 1);
   EXPECT_EQ(rows[2].groupCount, 2);
-  EXPECT_EQ(groups[2].park, 3);
-  EXPECT_EQ(groups[2].firstLine, 3);
-  EXPECT_EQ(groups[2].lineCount, 2);
-  EXPECT_EQ(lines[2].way, 12);
-  EXPECT_EQ(lines[2].flags, 0x11);
+  EXPECT_EQ(qz::Value(groups[2].park), 3);
+  EXPECT_EQ(qz::Value(groups[2].firstLine), 3);
+  EXPECT_EQ(qz::Value(groups[2].lineCount), 2);
+  EXPECT_EQ(qz::Value(lines[2].way), 12);
+  EXPECT_EQ(qz::Value(lines[2].flags), 0x11);
 }
 
 TEST_F(HemAxis, TheAxisIsBuiltFromTheSettingsAndPlaced) {
