@@ -54,7 +54,10 @@ THemGlobal::THemGlobal() : vReal(ids), vNorm(ids), vASOUP(ids) {
   options |= 0x200000;
   options2 |= 0x3E0021;
   for (Vect_thread* v : {&vReal, &vNorm, &vASOUP})
-    v->SetRemovalObserver([this](const HemThread& t) { ForgetSelections(t); });
+    v->SetRemovalObserver([this](const HemThread& t) {
+      ForgetSelections(t);
+      specInfo.erase(t.ThId);
+    });
   ids.SetOverflowReport([this] {
     char text[96];
     std::snprintf(text, sizeof text, "Vect_thread vReal=%d,vNorm=%d,vASOUP=%d", vReal.Count(), vNorm.Count(),
@@ -75,14 +78,13 @@ void THemGlobal::Shutdown() {
   vASOUP.Clear(true);
   vReal.Clear(true);
   stationRows.clear();
+  specInfo.clear();
   area_.clear();
   accounting_.clear();
   distanceCache_.clear();
 }
 
-void THemGlobal::SaveAtExit() {
-  // Nothing is written until the graph file has its writer.
-}
+void THemGlobal::SaveAtExit() { SaveAll(false); }
 
 void HemThreadIdsInUse::VisitIds(bool firstPass, const Visit& visit) {
   const struct {
@@ -358,7 +360,7 @@ void TraceTrainGraphThreads() {
   DebugTrace().Flush();
 }
 
-bool TrainCategoryTableLoaded() { return false; }
+bool TrainCategoryTableLoaded() { return !HEM_global().categories.display.Empty(); }
 
 bool HemAccountListReady() {
   const THemGlobal& g = HEM_global();
@@ -371,6 +373,10 @@ bool TrainGraphMayClose(bool panelExtension, bool setunButtonOn) {
   return !panelExtension || !setunButtonOn;
 }
 
-void HemSaveGraph(bool) { ShowNotAvailableYet("HemSaveGraph"); }
+void HemSaveGraph(bool intervalTest) { HEM_global().SaveAll(intervalTest); }
+void HemPeriodicWork() {
+  THemGlobal& g = HEM_global();
+  if (!g.IsShutDown()) g.SaveAll(true);
+}
 void HemWriteAnalysisFile() {}
 void HemClearWarnings(int) { ShowNotAvailableYet("HemClearWarnings"); }

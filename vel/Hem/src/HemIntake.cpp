@@ -305,6 +305,7 @@ struct Intake {
 }  // namespace
 
 void SetHemIntakeServices(const HemIntakeServices& services) { g_services = services; }
+const HemIntakeServices& HemServices() { return g_services; }
 
 uint16_t HemTakeReport(THemGlobal& graph, HemReport& report, time_t now) {
   Intake intake{graph, report, now};

@@ -1,16 +1,123 @@
+// The graph's start-up pass and its settings.
 #include "Hem/HemLoading.h"
 
-#include "Hem/HemGlobal.h"
+#include <cstring>
+#include <string>
 
-// The rest of the graph's start-up (its options, the graph file, the
-// network state) comes with the settings pass of the graph.
-void HemReadSettings(int32_t) {
-  THemGlobal& g = HEM_global();
-  g.LoadDispatcherArea();
-  g.LoadAccountingCategories();
-  g.UpdateEarliestMoment();
-  // From here on the graph records the movement.
-  g.graphOn = true;
+#include "Hem/HemFile.h"
+#include "Hem/HemGlobal.h"
+#include "Hem/HemReport.h"
+#include "platform/codepage.h"
+#include "platform/registry.h"
+#include "qzlib/error.h"
+#include "qzlib/profile.h"
+
+namespace {
+
+constexpr const char* kOptionsKey = "SOFTWARE\\Ambrin\\VEL\\HEM";
+constexpr const char* kOptionsValue = "Options";
+constexpr const char* kCategoryPathKey = "Software\\Ambrin\\Vel\\Paths";
+constexpr const char* kCategoryPathValue = "КатегорииПоездов";
+
+// The two option words kept in the registry; false when none were stored.
+bool LoadOptions(uint32_t& first, uint32_t& second) {
+  plat::RegKey key;
+  if (plat::RegKey::Open(plat::RegHive::CurrentUser, kOptionsKey, key) != plat::RegOk) return false;
+  plat::RegValue v;
+  if (key.QueryValue(kOptionsValue, v) != plat::RegOk || v.data.size() != 8) return false;
+  std::memcpy(&first, v.data.data(), 4);
+  std::memcpy(&second, v.data.data() + 4, 4);
+  return true;
 }
 
-void HemApplyRestoredWarnings(int32_t) {}
+void SaveOptions(uint32_t first, uint32_t second) {
+  plat::RegKey key;
+  if (plat::RegKey::Create(plat::RegHive::CurrentUser, kOptionsKey, key) != plat::RegOk) return;
+  plat::RegValue v;
+  v.type = plat::RegType::Binary;
+  v.data.resize(8);
+  std::memcpy(v.data.data(), &first, 4);
+  std::memcpy(v.data.data() + 4, &second, 4);
+  key.SetValue(kOptionsValue, v);
+}
+
+// The run-time mode bits are not options: only the persisted ones are kept.
+constexpr uint32_t kPersistedOptions = ~uint32_t(kHemModeEdit | kHemModeFreeEdit | kHemModeBind);
+
+std::string CategoryFilePath() {
+  plat::RegKey key;
+  if (plat::RegKey::Open(plat::RegHive::LocalMachine, kCategoryPathKey, key) != plat::RegOk) return {};
+  std::string path;
+  if (key.GetString(kCategoryPathValue, path) != plat::RegOk) return {};
+  if (path.size() > 260) path.resize(260);
+  return path;
+}
+
+}  // namespace
+
+bool THemGlobal::LoadCategories(bool reload) {
+  if (!reload && !categories.display.Empty() && !categories.indicators.Empty() && !categories.forecast.Empty())
+    return true;
+  const std::string path = CategoryFilePath();
+  if (reload) categories.Clear();
+  if (path.empty()) return false;
+  return categoryFile.ReadAll(path, categories);
+}
+
+int32_t THemGlobal::Start() {
+  uint32_t first = 0, second = 0;
+  if (LoadOptions(first, second)) {
+    options = (options & ~kPersistedOptions) | (first & kPersistedOptions);
+    options2 = second;
+    options2 &= ~0x44u;
+    options2 |= 3u;
+  } else {
+    options |= 0x1020000u;
+    options2 &= ~0x2Cu;
+    options2 |= 0x403u;
+  }
+  // The forecast's keys: automatic forecast and forecast when a train is planned.
+  options &= ~(0x80000u | 0x100000u);
+  if (ProfileReadBool("прогноз", "ВыполнятьАвтоПрогнозирование", false)) options |= 0x80000u;
+  if (ProfileReadBool("прогноз", "ПрогнозированиеПриПланированииПоезда", false)) options |= 0x100000u;
+  forecastStartSeconds = ProfileReadInt("прогноз", "НачалоПрогнозирования", 30) * 60;
+  forecastIntervalSeconds = ProfileReadInt("прогноз", "ИнтервалАвтопрогноза", 15) * 60;
+
+  LoadCategories(false);
+
+  char mode[81] = {}, links[81] = {};
+  ProfileReadString("настройка", "Режим", "", mode, sizeof mode);
+  ProfileReadString("СвязьГИД", "LRUList", "", links, sizeof links);
+  const bool graphOnly = (programMode & kGraphOnlyMode) != 0;
+  const bool needed = std::strcmp(mode, "управление") == 0 || links[0] != '\0' ||
+                      ProfileReadBool("настройка", "отслеживание", false) ||
+                      ProfileReadBool("ГИД", "Генерация_нитей_по_АСОУП", false) || graphOnly;
+  graphActive = 0;
+  if (needed) {
+    if (graphOnly) {
+      graphActive = 1;
+    } else {
+      const HemIntakeServices& services = HemServices();
+      SetupStationAxis(services.wayRecords ? services.wayRecords() : std::vector<HemWayRecord>{});
+      graphActive = graphOn ? 1 : 0;
+      if (graphOn) {
+        LoadAccountingCategories();
+        FitStationRows(0, false);
+      }
+    }
+    if (graphActive) {
+      LoadDispatcherArea();
+      RestoreGraph();
+    }
+  }
+  UpdateEarliestMoment();
+  SaveOptions(options & kPersistedOptions, options2);
+  return graphActive;
+}
+
+void HemReadSettings(int32_t) { HEM_global().Start(); }
+
+void HemApplyRestoredWarnings(int32_t) {
+  // The warnings' owner takes them over once it is built; until then the
+  // restored records stay with the graph and are written nowhere.
+}

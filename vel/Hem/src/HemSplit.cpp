@@ -47,6 +47,8 @@ bool HemParseNumberChanges(const char* value, std::vector<HemNumberChange>& out)
       out.clear();
       return false;
     }
+    // A comma that ends the text ends the list.
+    if (*p == 0) return true;
   }
 }
 

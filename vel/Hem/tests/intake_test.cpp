@@ -169,6 +169,9 @@ TEST_F(IntakeTest, NumberChangeListParses) {
   EXPECT_EQ(out[1].highest, 2999);
   ASSERT_TRUE(HemParseNumberChanges("", out));
   EXPECT_TRUE(out.empty());
+  ASSERT_TRUE(HemParseNumberChanges("101(5-7),", out));
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].lowest, 5);
   for (const char* bad : {"101(5+7)", "101(5-7", "101(5-7);1(1-2)", "x"}) {
     EXPECT_FALSE(HemParseNumberChanges(bad, out)) << bad;
     EXPECT_TRUE(out.empty());

@@ -124,7 +124,7 @@ TEST_F(MenuCommands, EveryCommandOfTheMainMenuRunsItsHandlerOrSaysItIsNotAvailab
   // Commands whose windows come with later subsystems: a box names them.
   std::set<unsigned> standIns = {
       kCmTrainGraphWindow, kCmGraphProperties, kCmGraphDistrict, kCmTrainCategories, kCmGraphColorsFonts,
-      kCmGraphSheets, kCmIndividualAccount, kCmUndo, kCmSaveGraph, kCmExportPermanentWarnings,
+      kCmGraphSheets, kCmIndividualAccount, kCmUndo, kCmExportPermanentWarnings,
       kCmExportTemporaryWarnings, kCmImportPermanentWarnings, kCmImportTemporaryWarnings, kCmClearPermanentWarnings,
       kCmClearTemporaryWarnings, kCmComputeForecast, kCmForecastNorms, kCmMainWayMode, kCmWaySpecialisation,
       kCmAllWarnings, kCmReadWarnings, kCmWriteWarnings, kCmProtocolTu, kCmProtocolEc, kCmProtocolSys, kCmProtocolPe,

@@ -224,6 +224,12 @@ inline constexpr uint32_t kTextTractionConfig = 13023;
 // Steps of the start-up progress window.
 inline constexpr uint32_t kTextTopologyLoading = 12530;
 
+// The train category file: its version refused ("%s", "%d", "%d": path,
+// required version, line), the boxes' caption, a bad row ("%s", "%d").
+inline constexpr uint32_t kTextCategoryVersion = 12061;
+inline constexpr uint32_t kTextCategoryCaption = 12062;
+inline constexpr uint32_t kTextCategoryBadRow = 12063;
+
 // The hump-yard description.
 inline constexpr uint32_t kTextHumpYardFileTitle = 13129;
 inline constexpr uint32_t kTextHumpTrackNotInPark = 12786;  // "%s": the track named

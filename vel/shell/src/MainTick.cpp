@@ -3,6 +3,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "Hem/HemGlobal.h"
 #include "Layout/LayoutHardware.h"
 #include "Net/PeerExchange.h"
 #include "Net/TeamFeature.h"
@@ -79,9 +80,12 @@ MainTickParts DefaultMainTickParts() {
   p.tuPendingCommands = [] { TuPendingCommandWork(ShellCommandRoad()); };
   p.cycleStep = &CycleStep;
   p.periodicTasks = [] { TQueueQuery::Instance().RenewOncePerSecond(); };
-  // The train graph's periodic work: so far its game-time message to the
-  // session's peers.
-  p.hemPeriodicWork = &PFunc_TimeSync;
+  // The train graph's periodic work: its game-time message to the session's
+  // peers and the timed save of the graph file.
+  p.hemPeriodicWork = [] {
+    PFunc_TimeSync();
+    HemPeriodicWork();
+  };
   p.lgkPeriodicWork = nullptr;
   p.spyFirstPass = nullptr;
   p.spySecondPass = nullptr;

@@ -16,12 +16,16 @@
 #include <climits>
 #include <cstdint>
 #include <ctime>
+#include <map>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "Hem/HemAxis.h"
 #include "Hem/HemRecords.h"
 #include "Hem/Idtf.h"
+#include "Hem/TrainCategories.h"
 #include "Hem/VectThread.h"
 
 namespace wl { class TWindow; }
@@ -56,7 +60,10 @@ struct HemStationRow {
   int32_t FirstESR = 0;
   int32_t SecondESR = 0;  // span rows: the second station; station rows: 0
   int32_t Data = 0;       // span rows: the span's length
-  uint16_t flags = 0;     // 0x80: in the accounting area
+  uint16_t flags = 0;     // 0x80: in the accounting area; list flags (Hem/HemAxis.h)
+  int32_t firstGroup = -1;  // first row group of a station row's parks, -1 none
+  int32_t groupCount = 0;
+  int32_t nameIndex = -1;   // cached name index, -1 not looked up
 };
 // Row flag: the station or span belongs to the accounting area.
 constexpr uint16_t kRowInArea = 0x80;
@@ -90,9 +97,38 @@ class THemGlobal {
   // Releases the threads and unregisters the ids in use; only the first
   // call does anything.
   void Shutdown();
-  // Saves the graph as the program ends; the graph file comes with its own
-  // writer.
+  // Saves the graph as the program ends (the forced save).
   void SaveAtExit();
+
+  // The start-up pass: options, forecast keys, categories, whether the graph
+  // is needed, the station axis, the dispatcher's area and the restore of
+  // the working copy. Returns the graph-active value.
+  int32_t Start();
+  // Builds the station rows from [ГИД] "лист", the way table from the track
+  // objects and the row groups; the graph is on when the list has rows.
+  void SetupStationAxis(const std::vector<HemWayRecord>& ways);
+  void LoadDirectionPairs();
+  void SaveDirectionPairs() const;
+  // The category tables from the file named in the registry; true when
+  // loaded. Without `reload` tables already loaded stay.
+  bool LoadCategories(bool reload);
+  // The number of ways of a station in the way table (with `parks`, the
+  // number of its parks).
+  int32_t CountParksAndWays(int32_t station, int32_t* parks = nullptr) const;
+  // Placing the rows: the shown range, paging by groups, the heights.
+  void ShownRowRange(int32_t& begin, int32_t& end) const;
+  int32_t RowGroupAround(int32_t begin, int32_t end, int page, int32_t& groupBegin, int32_t& groupEnd) const;
+  int32_t MeasureRows(int32_t begin, int32_t end, int32_t& fixed, int64_t& rootSum) const;
+  void PlaceRows(int32_t begin, int32_t end, int32_t scale);
+  int32_t FitStationRows(int page, bool redraw);
+
+  // The graph file (Hem/HemFile.h): the whole graph in the file's bytes,
+  // and its restore from the working copy.
+  std::string SaveGraph();
+  void RestoreGraph();
+  // The timed (`periodic`) and forced save of the shift file, the working
+  // copy and the server copy.
+  void SaveAll(bool periodic);
   bool IsShutDown() const { return shutDown_; }
 
   uint32_t options = 0;   // first option word
@@ -117,7 +153,44 @@ class THemGlobal {
   int32_t shownRowBegin = 0;
   int32_t shownRowEnd = INT_MAX;
   int32_t wayRowHeight = 12;
-  std::vector<HemTrackRow> trackRows;
+  std::vector<HemTrackRow> trackRows;  // the way table, in `HemBuildWayTable`'s order
+  std::vector<HemRowGroup> rowGroups;
+  std::vector<HemRowLine> rowLines;
+  int32_t parkTextWidth = 0, wayTextWidth = 0;
+  std::vector<std::pair<int32_t, int32_t>> directionPairs;  // the even pairs, then the odd ones
+  int32_t evenPairCount = 0;
+  // The height the window leaves for the rows (0 without a window).
+  int32_t rowAreaHeight = 0;
+
+  // The category tables of the category file and its reader.
+  TrainCategoryTables categories;
+  TrainCategoryFile categoryFile;
+  // The special-information items of the threads of vReal, by ThId: each
+  // item's 37 bytes and its text block.
+  struct SpecInfoItem {
+    uint8_t bytes[37] = {};
+    std::string text;
+    bool hasText = false;
+  };
+  std::map<uint16_t, std::vector<SpecInfoItem>> specInfo;
+  // The 97-byte warning records read back by the restore, with their text
+  // blocks, for the warnings' owner.
+  struct RestoredWarning {
+    uint8_t bytes[97] = {};
+    std::string text;
+    bool hasText = false;
+  };
+  std::vector<RestoredWarning> restoredWarnings;
+
+  // The graph file's state in this run.
+  bool saveAllowed = false;     // the restore step has run
+  bool restored = false;        // a restore read the file through
+  bool eventsLeftOut = false;
+  bool workCopyRefused = false;  // the working copy was bad and was put aside
+  time_t lastSave = 0;
+  int32_t forecastStartSeconds = 1800;
+  int32_t forecastIntervalSeconds = 900;
+  bool lastSaveSet = false;
   int32_t currentStationRow = INT_MAX;
   int32_t rowMarker = -1;
 
@@ -224,6 +297,10 @@ bool HemAccountListReady();
 // False without a layout window; under the panel extension only while the
 // Setun button with flag 1 is off.
 bool TrainGraphMayClose(bool panelExtension, bool setunButtonOn);
+// The graph's save now (`intervalTest` false) or when its interval has
+// passed.
 void HemSaveGraph(bool intervalTest);
+// The graph's periodic work of the main tick: the timed save.
+void HemPeriodicWork();
 void HemWriteAnalysisFile();
 void HemClearWarnings(int kind);

@@ -1,12 +1,13 @@
 #pragma once
-// What the loading pass calls of the train graph model. For now the
-// settings read are the dispatcher's area and the accounting categories;
-// there are no restored warnings to apply yet.
+// What the loading pass calls of the train graph model.
 #include <cstdint>
 
-// Reads the train-graph settings; `numberBoards` is the value of
-// ReadNumberBoards (0 in a view-only start, which reads no boards).
+// The graph's start-up pass (`THemGlobal::Start`): its settings, options,
+// category file and station axis, and the restore of its working copy.
+// `numberBoards` is the value of ReadNumberBoards (0 in a view-only start,
+// which reads no boards).
 void HemReadSettings(int32_t numberBoards);
 
-// Applies the restored warnings to the train graph.
+// Hands the warnings that the restore read to their owner (none is built
+// yet: they stay with the graph).
 void HemApplyRestoredWarnings(int32_t numberBoards);

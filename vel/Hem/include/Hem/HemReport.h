@@ -6,6 +6,7 @@
 #include <ctime>
 #include <vector>
 
+#include "Hem/HemAxis.h"
 #include "Hem/HemIntake.h"
 #include "Hem/HemRecords.h"
 #include "Hem/VectThread.h"
@@ -37,7 +38,10 @@ struct HemIntakeServices {
   void (*fillIdentification)(int32_t unit, HemTrainIdent& out) = nullptr;
   // The code of station number `number`.
   int32_t (*stationCode)(int32_t number) = nullptr;
+  // The ways of the track objects, for the station axis.
+  std::vector<HemWayRecord> (*wayRecords)() = nullptr;
 };
+const HemIntakeServices& HemServices();
 void SetHemIntakeServices(const HemIntakeServices& services);
 
 // One report with what the element model told of it.

@@ -225,6 +225,31 @@ bool HemParseMoveObject(uint32_t object, uint32_t action, uint32_t toFrom, HemPl
   return true;
 }
 
+std::vector<HemWayRecord> HemCollectWayRecords() {
+  std::vector<HemWayRecord> out;
+  if (!recstore::IsOpen()) return out;
+  DbSlotHold hold(recstore::kBadAddress, recstore::kBadField);
+  for (int status = recstore::FirstRecord(recstore::OBJ_REC); status == recstore::kOk;
+       status = recstore::NextRecord(recstore::OBJ_REC)) {
+    recstore::DbAddr address = 0;
+    recstore::ObjRec r{};
+    if (recstore::GetCurrentRecord(&address) != recstore::kOk || recstore::ReadRecord(r) != recstore::kOk) continue;
+    if (r.OBJTYPE != 3 && r.OBJTYPE != 4) continue;
+    HemWayRecord w;
+    if (!HemWayName(BaseName(r).c_str(), w)) continue;
+    const int n = o_base(address).StationNumber();
+    if (n <= 0) continue;
+    w.station = StationCodeByIndex(n);
+    w.flags = static_cast<uint8_t>(r.HARD_BITS);
+    w.x = r.OBJ_X;
+    w.y = r.OBJ_Y;
+    out.push_back(w);
+    // The walk's position: the object's own reading moved the currency.
+    recstore::SetCurrentRecord(address);
+  }
+  return out;
+}
+
 void InstallHemPlaces() {
   HemIntakeServices s;
   s.wayPlace = HemParseWayObject;
@@ -232,5 +257,6 @@ void InstallHemPlaces() {
   s.unitType = UnitType;
   s.fillIdentification = FillIdentification;
   s.stationCode = [](int32_t number) { return StationCodeByIndex(number); };
+  s.wayRecords = HemCollectWayRecords;
   SetHemIntakeServices(s);
 }

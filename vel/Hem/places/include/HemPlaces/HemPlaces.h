@@ -3,6 +3,9 @@
 // haul section of the element model, the kind and identification of a
 // rolling unit from the record store.
 #include <cstdint>
+#include <vector>
+
+#include "Hem/HemAxis.h"
 
 #include "Hem/HemReport.h"
 
@@ -18,6 +21,10 @@ bool HemParseWayObject(uint32_t object, uint32_t action, HemPlace& out);
 // distance from the reference end. False, with a line in the error log,
 // when the ends cannot be told.
 bool HemParseMoveObject(uint32_t object, uint32_t action, uint32_t toFrom, HemPlace& out);
+
+// The ways of the record store's track objects (kinds 3 and 4) whose names
+// give a way, for the graph's way table.
+std::vector<HemWayRecord> HemCollectWayRecords();
 
 // Installs the services above into the intake.
 void InstallHemPlaces();
