@@ -2,6 +2,7 @@
 // it takes, and each line's place, leaving time and padding.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -75,7 +76,7 @@ class LocationListOfPaths : public SampleUnitsFixture {
     t.PeDBA = unit;
     t.ident.numberTrain = number;
     t.ident.QZD = marks;
-    std::strncpy(t.ident.index, index, sizeof t.ident.index);
+    std::snprintf(t.ident.index, sizeof t.ident.index, "%s", index);
     const int32_t at = HEM_global().vReal.Append(t);
     EXPECT_GE(at, 0);
     return HEM_global().vReal.At(at)->ThId;
