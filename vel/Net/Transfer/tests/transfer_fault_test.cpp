@@ -11,7 +11,7 @@
 #include <functional>
 #include <thread>
 
-#include "transfer_ends.h"
+#include "testsupport/transfer_ends.h"
 
 using namespace transfer_test;
 

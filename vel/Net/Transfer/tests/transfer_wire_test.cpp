@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "transfer_ends.h"
+#include "testsupport/transfer_ends.h"
 
 using namespace transfer_test;
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <boost/asio.hpp>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <string>
@@ -31,6 +32,8 @@ struct Packet {
 class Receiver : public CTrnTransfer {
  public:
   using CTrnTransfer::CTrnTransfer;
+  // Sent as the first packet when not empty (a pupil's game folder path).
+  std::string sendFirst;
   std::vector<Packet> packets;
   // Files by kind, in the order they ended, and how often each kind came.
   std::map<int32_t, std::string> files;
@@ -42,6 +45,7 @@ class Receiver : public CTrnTransfer {
     enum { Between, Kind, Chunk, Marker } state = Between;
     int32_t kind = 0;
     std::string file;
+    if (!sendFirst.empty() && !SendPacket(sendFirst)) return 0;
     for (;;) {
       const int wait = AnswerWait();
       if (wait == TrnWaitTimeout) continue;
