@@ -8,6 +8,7 @@
 #include <arpa/inet.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <cstring>
 #include <string>
 
@@ -37,6 +38,7 @@ void AddTestPupil(IParticipantManager* parts) {
   int32_t at = -1;
   if (parts->GetPupilByIP(ip, &p, &at) != S_OK) return;
   p.DB_id = id;
+  p.last_update = static_cast<int64_t>(std::time(nullptr));
   p.roles_count = 1;
   p.roles[0] = tagGameRole{};
   p.roles[0].type = kRoleStation;

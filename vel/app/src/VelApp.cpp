@@ -367,6 +367,10 @@ void TVelApp::StartServerSide() {
     TermInstance(0);
     throw StartupEnd{1};
   }
+  if (!RunWaitingDialog()) {
+    TermInstance(0);
+    throw StartupEnd{0};
+  }
 }
 
 void TVelApp::StartPupil() {

@@ -5,10 +5,13 @@
 // own files into its game folder and loads the game from there.
 #include "sample_db.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
+#include "platform/codepage.h"
 #include "platform/registry.h"
+#include "testsupport/ClassroomNetwork.h"
 
 namespace {
 
@@ -41,8 +44,9 @@ class TeacherRunTest : public SampleDbTest {
     testsupport::WriteFile(dir_ / "bin/other/ooc_bell.wav", "");
   }
 
-  plat::CapturedRun RunTeacher(int seconds) {
+  plat::CapturedRun RunTeacher(int seconds, const std::vector<std::string>& more = {}) {
     std::vector<std::string> env = testsupport::VelEnvironment(dir_.path());
+    env.insert(env.end(), more.begin(), more.end());
     for (std::string& e : env)
       if (e.rfind("VEL_CONFIG_DIR=", 0) == 0) e = "VEL_CONFIG_DIR=" + config_.string();
     plat::CaptureOptions options;
@@ -80,6 +84,83 @@ TEST_F(TeacherRunTest, TheChosenGameIsStreamedIntoTheTeachersGameFolderAndLoaded
   const std::string ini = testsupport::ReadFile(game / "ambrin.ini");
   EXPECT_NE(ini.find("/game/vv.pvx"), std::string::npos) << ini;
   EXPECT_EQ(run.err.find(tallyhold_test::U8(u8"Pickwell")), std::string::npos) << run.err;
+}
+
+// A pupil of the classroom: trn_pupil from `address`, its output lines.
+std::vector<std::string> RunPupil(const std::string& address, const std::string& id, const fs::path& folder,
+                                  int seconds, int& status) {
+  fs::create_directories(folder);
+  const plat::CapturedRun run = testsupport::RunTool(
+      {VEL_TRN_PUPIL, address, "127.0.0.1", id, folder.string(), std::to_string(seconds)}, {},
+      static_cast<uint32_t>(seconds + 10) * 1000);
+  status = run.end.state == plat::ProcessEnd::State::Exited ? run.end.exitCode : -1;
+  std::vector<std::string> lines;
+  size_t at = 0;
+  while (at < run.out.size()) {
+    const size_t end = run.out.find('\n', at);
+    lines.push_back(run.out.substr(at, end - at));
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  return lines;
+}
+
+bool Has(const std::vector<std::string>& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+TEST_F(TeacherRunTest, InTheClassroomPupilsAreAnsweredAndGetTheirOwnFiles) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  testsupport::ClassroomNetwork classroom(3180, static_cast<uint16_t>(settings_.port));
+  if (!classroom.Available()) GTEST_SKIP() << "no network namespace can be made here";
+  {
+    plat::RegKey key;
+    ASSERT_EQ(plat::RegKey::Create(plat::RegHive::LocalMachine, "Software\\Ambrin\\Tallyhold", key), plat::RegOk);
+    ASSERT_EQ(key.SetDword("Port", 3180), plat::RegOk);
+  }
+  // The game class gives the pupil at 127.0.0.2 the id 42 and Березино's
+  // station operator's role.
+  plat::CapturedRun teacher;
+  std::thread run([&] { teacher = RunTeacher(20, {"VEL_TEST_PUPIL=127.0.0.2:42"}); });
+  int unnamedStatus = -1, pupilStatus = -1;
+  std::vector<std::string> unnamed, pupil;
+  std::thread other([&] { unnamed = RunPupil("127.0.0.3", "-", dir_ / "other", 8, unnamedStatus); });
+  pupil = RunPupil("127.0.0.2", "-", dir_ / "pupil", 15, pupilStatus);
+  other.join();
+  run.join();
+  ASSERT_EQ(teacher.end.state, plat::ProcessEnd::State::Exited) << teacher.err;
+  EXPECT_EQ(teacher.end.exitCode, 0) << teacher.err << testsupport::SystemErr(dir_ / "bin");
+
+  // A new workstation is versioned and asked to log on, with the database
+  // host and without a zero byte; it has no role, so no transfer.
+  EXPECT_TRUE(Has(unnamed, "UDP VERSION5.2.1214"));
+  EXPECT_TRUE(Has(unnamed, "UDP TRN_AUTENTIFICATION_START0127.0.0.1"));
+  EXPECT_FALSE(Has(unnamed, "UDP TRANSFER_START"));
+  EXPECT_EQ(unnamedStatus, 1);
+  // The pupil held with 42 and a role is ready: it is asked at once to
+  // fetch its files.
+  EXPECT_TRUE(Has(pupil, "UDP TRANSFER_START"));
+  EXPECT_TRUE(Has(pupil, "END"));
+  EXPECT_EQ(pupilStatus, 0);
+  const fs::path mine = dir_ / "pupil/game", teachers = dir_ / "sample/game";
+  size_t same = 0;
+  for (const auto& e : fs::directory_iterator(mine)) {
+    const std::string name = e.path().filename().string();
+    if (name == "ambrin.ini" || name == "windowstate.ws") continue;
+    EXPECT_TRUE(testsupport::ReadFile(e.path()) == testsupport::ReadFile(teachers / name)) << name;
+    ++same;
+  }
+  EXPECT_GE(same, 3u);
+  EXPECT_EQ(testsupport::ReadFile(mine / "mnc.mnc"), files_["sample.mnc"]);
+  EXPECT_EQ(testsupport::ReadFile(mine / "vv.pvx"), "bytes of vv.pvx");
+  // The pupil's settings are its own.
+  const std::string ini = testsupport::ReadFile(mine / "ambrin.ini");
+  EXPECT_NE(ini, testsupport::ReadFile(teachers / "ambrin.ini"));
+  // (Settings files are 1251 text.)
+  EXPECT_NE(ini.find("роль=ДСП_1"), std::string::npos);
+  // Only the pupil's kinds came: no hump file.
+  EXPECT_FALSE(fs::exists(mine / "hill_def.qzm"));
+  EXPECT_TRUE(fs::exists(teachers / "hill_def.qzm"));
 }
 
 }  // namespace
