@@ -87,7 +87,10 @@ void ShowRegistrationWindowStandIn() { LogError("Окно регистрации
 CTrnServerNotification::CTrnServerNotification(NotificationSetup setup)
     : setup_(std::move(setup)), receive_(io_), send_(io_) {}
 
-CTrnServerNotification::~CTrnServerNotification() { Stop(5000); }
+CTrnServerNotification::~CTrnServerNotification() {
+  // A thread left running would end the process with its object: wait on.
+  if (!Stop(5000) && thread_.joinable()) thread_.join();
+}
 
 bool CTrnServerNotification::Start() {
   boost::system::error_code ec;

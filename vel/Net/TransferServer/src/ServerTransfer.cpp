@@ -160,7 +160,10 @@ int CTrnServerTransferThread::Run() {
 CTrnServerTransferSystem::CTrnServerTransferSystem(uint16_t port, TransferTimings timings)
     : port_(port), timings_(timings), acceptor_(io_) {}
 
-CTrnServerTransferSystem::~CTrnServerTransferSystem() { Stop(5000); }
+CTrnServerTransferSystem::~CTrnServerTransferSystem() {
+  // A thread left running would end the process with its object: wait on.
+  if (!Stop(5000) && thread_.joinable()) thread_.join();
+}
 
 bool CTrnServerTransferSystem::Start() {
   using tcp = boost::asio::ip::tcp;
