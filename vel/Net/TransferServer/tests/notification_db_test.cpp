@@ -180,6 +180,43 @@ TEST_F(NotificationTest, TransfersAreAnnouncedOnlyOnceAllowed) {
   EXPECT_TRUE(server.Stop(5000));
 }
 
+TEST_F(NotificationTest, RolesAreOfferedWhileTheGameRunsAndARefreshRequestWaitsForSomeoneToTakeIt) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  asio::io_context io;
+  UdpPupil a(io, kPupil, 0);
+  UdpPupil b(io, kOther, a.Port());
+  CTrnServerNotification server(Setup(a.Port()));
+  ASSERT_TRUE(server.Start());
+  const uint16_t port = server.ReceivePort();
+  // Not authorised yet: a refresh request raised now waits.
+  server.RequestRolesRefresh();
+  ASSERT_EQ(info_->ActivateWorkingFlag(), S_OK);
+  a.Send(std::string("CLIENT\0", 7), port);
+  b.Send(std::string("CLIENT\0", 7), port);
+  EXPECT_TRUE(a.WaitFor("TRN_AUTENTIFICATION_START", 2000));
+  EXPECT_FALSE(a.WaitFor("TRN_ASSIGNMENT_START", 700));
+  // Both log on and have no roles: each pass offers the roles, and the
+  // first pass takes the waiting refresh request for both of them, once.
+  a.Send(std::string("CLIENT42\0", 9), port);
+  Insert("INSERT INTO Users (Pupil_ID, Surname) VALUES (43, 'Petrov')");
+  b.Send(std::string("CLIENT43\0", 9), port);
+  ASSERT_TRUE(Eventually([&] { return Part(kPupil)->DB_id == 42 && Part(kOther)->DB_id == 43; }));
+  for (UdpPupil* p : {&a, &b}) {
+    p->seen.clear();
+    ASSERT_TRUE(p->WaitFor("TRN_ASSIGNMENT_START", 2000));
+    ASSERT_TRUE(p->WaitFor("TRN_ASSIGNMENT_START", 2000));
+    EXPECT_EQ(std::count(p->seen.begin(), p->seen.end(), "TRN_ROLES_REFRESH"), 1);
+  }
+  // The next request goes out once more, right after an offer.
+  server.RequestRolesRefresh();
+  a.seen.clear();
+  EXPECT_TRUE(a.WaitFor("TRN_ROLES_REFRESH", 2000));
+  ASSERT_GE(a.seen.size(), 2u);
+  EXPECT_EQ(a.seen[a.seen.size() - 2], "TRN_ASSIGNMENT_START");
+  EXPECT_FALSE(a.WaitFor("TRN_ROLES_REFRESH", 1000));
+  EXPECT_TRUE(server.Stop(5000));
+}
+
 TEST_F(NotificationTest, PresenceIsMarkedAndTheRegistrationFlagIsTaken) {
   if (IsSkipped() || HasFatalFailure()) return;
   AddPupil(kPupil);
