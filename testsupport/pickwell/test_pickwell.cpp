@@ -11,6 +11,7 @@
 #include <ctime>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "com/Orchestrix.h"
 #include "com/Pickwell.h"
@@ -21,7 +22,37 @@ namespace {
 constexpr const char* kSamplePolygon = "5b0c9a51-6d2e-4f31-8a77-0c1d2e3f4a5b";
 constexpr const char* kSampleLesson = "a1b2c3d4-e5f6-4789-8abc-def012345678";
 
-void AddTestPupil(IParticipantManager* parts) {
+// Gives `ip` in the game's role template the roles the template holds for
+// Березино's workstation (127.0.0.2), as the role page stores a pupil's
+// choice.
+void GiveSampleRole(IGameManager* games, const uint8_t ip[4]) {
+  ISimulatorGame* game = nullptr;
+  if (games->GetActiveGame(&game) != S_OK || !game) return;
+  const com::ComPtr<ISimulatorGame> hold = com::ComPtr<ISimulatorGame>::Adopt(game);
+  com::ComPtr<ILessonRoleTemplate> templ;
+  if (FAILED(game->GetRoleTemplate(templ.Put())) || !templ) return;
+  const uint32_t berezino = 0x7F000002;
+  uint8_t from[4];
+  std::memcpy(from, &berezino, 4);
+  tagGameRole* roles = nullptr;
+  int32_t count = 0;
+  if (FAILED(templ->GetParticipantRoles(from, &roles, &count)) || !roles || count <= 0) {
+    CoTaskMemFree(roles);
+    return;
+  }
+  ParticipantAddress* known = nullptr;
+  int32_t knownCount = 0;
+  templ->GetParticipant(&known, &knownCount);
+  std::vector<uint8_t> all(static_cast<size_t>(knownCount) * 4 + 4);
+  if (known && knownCount > 0) std::memcpy(all.data(), known, static_cast<size_t>(knownCount) * 4);
+  std::memcpy(all.data() + static_cast<size_t>(knownCount) * 4, ip, 4);
+  CoTaskMemFree(known);
+  templ->SetParticipant(reinterpret_cast<ParticipantAddress*>(all.data()), knownCount + 1);
+  templ->SetParticipantRoles(ip, roles, count);
+  CoTaskMemFree(roles);
+}
+
+void AddTestPupil(IGameManager* games, IParticipantManager* parts) {
   const char* spec = std::getenv("VEL_TEST_PUPIL");
   if (!spec || !std::strchr(spec, ':')) return;
   const std::string text(spec);
@@ -37,6 +68,7 @@ void AddTestPupil(IParticipantManager* parts) {
   tagPartData p{};
   int32_t at = -1;
   if (parts->GetPupilByIP(ip, &p, &at) != S_OK) return;
+  GiveSampleRole(games, ip);
   p.DB_id = id;
   p.last_update = static_cast<int64_t>(std::time(nullptr));
   p.roles_count = 1;
@@ -61,8 +93,9 @@ class TestPickwell final : public com::ComObject<IPickwell> {
     GUID polygon{}, lesson{}, game{};
     if (!com::ParseGuid(kSamplePolygon, polygon) || !com::ParseGuid(kSampleLesson, lesson)) return S_FALSE;
     if (games->AddNewGame(&polygon, &lesson, &game) != S_OK) return S_FALSE;
-    AddTestPupil(parts.Get());
     if (games->SetActiveGame() != S_OK) return S_FALSE;
+    // The participants are those of the active game.
+    AddTestPupil(games.Get(), parts.Get());
     *polygonOut = polygon;
     return S_OK;
   }

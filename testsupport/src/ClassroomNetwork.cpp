@@ -2,35 +2,40 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
-#include <net/if.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sched.h>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <utility>
-#include <vector>
+
+#include "testsupport/support.h"
 
 namespace testsupport {
 
 namespace {
 
-bool LoopbackUp() {
-  const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-  if (fd < 0) return false;
-  ifreq ifr{};
-  std::strcpy(ifr.ifr_name, "lo");
-  bool up = ::ioctl(fd, SIOCGIFFLAGS, &ifr) == 0;
-  ifr.ifr_flags |= IFF_UP | IFF_RUNNING;
-  up = up && ::ioctl(fd, SIOCSIFFLAGS, &ifr) == 0;
-  ::close(fd);
-  return up;
+// The ip tool run in the calling thread's namespace; true when it succeeded.
+bool Ip(const std::vector<std::string>& args) {
+  std::vector<std::string> argv{"/usr/sbin/ip"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return RunTool(argv, {}, 10000).Succeeded();
 }
 
-int ListenOn(uint16_t port) {
+int NamespaceOfThisThread() { return ::open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC); }
+
+// Runs `f` on a thread that entered the namespace `ns` first.
+template <class F>
+void InNamespace(int ns, F f) {
+  std::thread t([&] {
+    if (::setns(ns, CLONE_NEWNET) == 0) f();
+  });
+  t.join();
+}
+
+int ListenOnLoopback(uint16_t port) {
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return -1;
   const int one = 1;
@@ -46,7 +51,7 @@ int ListenOn(uint16_t port) {
   return fd;
 }
 
-int ConnectTo(uint16_t port) {
+int ConnectToLoopback(uint16_t port) {
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return -1;
   sockaddr_in a{};
@@ -62,30 +67,66 @@ int ConnectTo(uint16_t port) {
 
 }  // namespace
 
-ClassroomNetwork::ClassroomNetwork(uint16_t relayPort, uint16_t databasePort) : databasePort_(databasePort) {
-  machineNamespace_ = ::open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC);
-  if (machineNamespace_ < 0) return;
-  if (::unshare(CLONE_NEWNET) != 0) return;
-  if (!LoopbackUp() || (listener_ = ListenOn(relayPort)) < 0) {
-    ::setns(machineNamespace_, CLONE_NEWNET);
+ClassroomNetwork::ClassroomNetwork(uint16_t databasePort) : databasePort_(databasePort) {
+  machine_ = NamespaceOfThisThread();
+  if (machine_ < 0 || ::access("/usr/sbin/ip", X_OK) != 0 || ::unshare(CLONE_NEWNET) != 0) return;
+  entered_ = true;
+  if (!Ip({"link", "set", "lo", "up"}) || !Ip({"link", "add", "br0", "type", "bridge"}) ||
+      !Ip({"link", "set", "br0", "up"}) || !AddWorkstation(kTeacherAddress))
     return;
-  }
-  available_ = true;
+  InNamespace(workstations_[kTeacherAddress], [&] { listener_ = ListenOnLoopback(kClassroomDatabasePort); });
+  if (listener_ < 0) return;
   relay_ = std::thread([this] { Relay(); });
+  available_ = true;
 }
 
 ClassroomNetwork::~ClassroomNetwork() {
   stop_ = true;
   if (relay_.joinable()) relay_.join();
   if (listener_ >= 0) ::close(listener_);
-  if (available_) ::setns(machineNamespace_, CLONE_NEWNET);
-  if (machineNamespace_ >= 0) ::close(machineNamespace_);
+  for (auto& [address, ns] : workstations_) ::close(ns);
+  // The classroom's namespaces go with the last reference to them.
+  if (entered_) ::setns(machine_, CLONE_NEWNET);
+  if (machine_ >= 0) ::close(machine_);
+}
+
+bool ClassroomNetwork::AddWorkstation(const std::string& address) {
+  int ns = -1;
+  std::thread t([&] {
+    if (::unshare(CLONE_NEWNET) == 0) ns = NamespaceOfThisThread();
+  });
+  t.join();
+  if (ns < 0) return false;
+  workstations_[address] = ns;
+  const std::string veth = "veth" + std::to_string(workstations_.size());
+  const std::string classroom = std::to_string(::gettid());  // this thread lives in the classroom
+  bool ok = false;
+  InNamespace(ns, [&] {
+    ok = Ip({"link", "set", "lo", "up"}) && Ip({"link", "add", "eth0", "type", "veth", "peer", "name", veth}) &&
+         Ip({"addr", "add", address + "/24", "dev", "eth0"}) && Ip({"link", "set", "eth0", "up"}) &&
+         Ip({"link", "set", veth, "netns", classroom});
+  });
+  return ok && Ip({"link", "set", veth, "master", "br0"}) && Ip({"link", "set", veth, "up"});
+}
+
+std::string ClassroomNetwork::AddPupil() {
+  const std::string address = "10.77.0." + std::to_string(11 + pupils_++);
+  return AddWorkstation(address) ? address : std::string();
+}
+
+plat::CapturedRun ClassroomNetwork::Run(const std::string& address, const std::vector<std::string>& argv,
+                                        const plat::CaptureOptions& options, uint32_t limitMs) {
+  plat::CapturedRun run;
+  const auto it = workstations_.find(address);
+  if (it == workstations_.end()) return run;
+  InNamespace(it->second, [&] { run = RunTool(argv, options, limitMs); });
+  return run;
 }
 
 void ClassroomNetwork::Relay() {
-  // This thread's new sockets are the machine's; the listener stays the
-  // classroom's.
-  if (::setns(machineNamespace_, CLONE_NEWNET) != 0) return;
+  // New sockets of this thread are the machine's; the listener stays the
+  // teacher's.
+  if (::setns(machine_, CLONE_NEWNET) != 0) return;
   std::vector<std::pair<int, int>> pairs;
   while (!stop_) {
     std::vector<pollfd> fds{{listener_, POLLIN, 0}};
@@ -94,12 +135,6 @@ void ClassroomNetwork::Relay() {
       fds.push_back({b, POLLIN, 0});
     }
     if (::poll(fds.data(), fds.size(), 100) <= 0) continue;
-    if (fds[0].revents & POLLIN) {
-      const int inside = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-      const int outside = inside >= 0 ? ConnectTo(databasePort_) : -1;
-      if (outside >= 0) pairs.emplace_back(inside, outside);
-      else if (inside >= 0) ::close(inside);
-    }
     std::vector<std::pair<int, int>> kept;
     for (size_t i = 0; i < pairs.size(); ++i) {
       bool open = true;
@@ -119,6 +154,12 @@ void ClassroomNetwork::Relay() {
       }
     }
     pairs.swap(kept);
+    if (fds[0].revents & POLLIN) {
+      const int inside = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+      const int outside = inside >= 0 ? ConnectToLoopback(databasePort_) : -1;
+      if (outside >= 0) pairs.emplace_back(inside, outside);
+      else if (inside >= 0) ::close(inside);
+    }
   }
   for (auto [a, b] : pairs) {
     ::close(a);

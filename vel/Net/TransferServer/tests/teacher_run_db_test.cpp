@@ -44,7 +44,9 @@ class TeacherRunTest : public SampleDbTest {
     testsupport::WriteFile(dir_ / "bin/other/ooc_bell.wav", "");
   }
 
-  plat::CapturedRun RunTeacher(int seconds, const std::vector<std::string>& more = {}) {
+  // In `classroom` when given, at the teacher's address.
+  plat::CapturedRun RunTeacher(int seconds, const std::vector<std::string>& more = {},
+                               testsupport::ClassroomNetwork* classroom = nullptr) {
     std::vector<std::string> env = testsupport::VelEnvironment(dir_.path());
     env.insert(env.end(), more.begin(), more.end());
     for (std::string& e : env)
@@ -56,9 +58,10 @@ class TeacherRunTest : public SampleDbTest {
     // The model's endpoint (TCP 1254) is the machine's: another test's
     // teacher may hold it for a moment. A few tries, a second apart.
     for (int attempt = 0; attempt < 5; ++attempt) {
-      run = testsupport::RunTool({(dir_ / "bin" / "vel").string(), "/teacher", "/db=127.0.0.1",
-                                  "--run-seconds=" + std::to_string(seconds)},
-                                 options);
+      const std::vector<std::string> argv{(dir_ / "bin" / "vel").string(), "/teacher", "/db=127.0.0.1",
+                                          "--run-seconds=" + std::to_string(seconds)};
+      run = classroom ? classroom->Run(testsupport::kTeacherAddress, argv, options, testsupport::kChildTimeLimitMs)
+                      : testsupport::RunTool(argv, options);
       if (run.err.find(tallyhold_test::U8(u8"TCP-порт 1254 сервера модели занят")) == std::string::npos) break;
       std::this_thread::sleep_for(std::chrono::seconds(1));
     }
@@ -86,13 +89,14 @@ TEST_F(TeacherRunTest, TheChosenGameIsStreamedIntoTheTeachersGameFolderAndLoaded
   EXPECT_EQ(run.err.find(tallyhold_test::U8(u8"Pickwell")), std::string::npos) << run.err;
 }
 
-// A pupil of the classroom: trn_pupil from `address`, its output lines.
-std::vector<std::string> RunPupil(const std::string& address, const std::string& id, const fs::path& folder,
-                                  int seconds, int& status) {
+// A pupil of the classroom: trn_pupil at `address`, its output lines.
+std::vector<std::string> RunPupil(testsupport::ClassroomNetwork& classroom, const std::string& address,
+                                  const std::string& id, const fs::path& folder, int seconds, int& status) {
   fs::create_directories(folder);
-  const plat::CapturedRun run = testsupport::RunTool(
-      {VEL_TRN_PUPIL, address, "127.0.0.1", id, folder.string(), std::to_string(seconds)}, {},
-      static_cast<uint32_t>(seconds + 10) * 1000);
+  const plat::CapturedRun run =
+      classroom.Run(address, {VEL_TRN_PUPIL, address, testsupport::kTeacherAddress, id, folder.string(),
+                              std::to_string(seconds)},
+                    {}, static_cast<uint32_t>(seconds + 10) * 1000);
   status = run.end.state == plat::ProcessEnd::State::Exited ? run.end.exitCode : -1;
   std::vector<std::string> lines;
   size_t at = 0;
@@ -111,21 +115,24 @@ bool Has(const std::vector<std::string>& lines, const std::string& line) {
 
 TEST_F(TeacherRunTest, InTheClassroomPupilsAreAnsweredAndGetTheirOwnFiles) {
   if (IsSkipped() || HasFatalFailure()) return;
-  testsupport::ClassroomNetwork classroom(3180, static_cast<uint16_t>(settings_.port));
-  if (!classroom.Available()) GTEST_SKIP() << "no network namespace can be made here";
+  testsupport::ClassroomNetwork classroom(static_cast<uint16_t>(settings_.port));
+  if (!classroom.Available()) GTEST_SKIP() << "no network namespaces can be made here";
+  const std::string first = classroom.AddPupil(), second = classroom.AddPupil();
+  ASSERT_EQ(first, "10.77.0.11");
+  ASSERT_EQ(second, "10.77.0.12");
   {
     plat::RegKey key;
     ASSERT_EQ(plat::RegKey::Create(plat::RegHive::LocalMachine, "Software\\Ambrin\\Tallyhold", key), plat::RegOk);
-    ASSERT_EQ(key.SetDword("Port", 3180), plat::RegOk);
+    ASSERT_EQ(key.SetDword("Port", testsupport::kClassroomDatabasePort), plat::RegOk);
   }
-  // The game class gives the pupil at 127.0.0.2 the id 42 and Березино's
-  // station operator's role.
+  // The game class gives the first pupil the id 42 and Березино's station
+  // operator's role.
   plat::CapturedRun teacher;
-  std::thread run([&] { teacher = RunTeacher(20, {"VEL_TEST_PUPIL=127.0.0.2:42"}); });
+  std::thread run([&] { teacher = RunTeacher(20, {"VEL_TEST_PUPIL=" + first + ":42"}, &classroom); });
   int unnamedStatus = -1, pupilStatus = -1;
   std::vector<std::string> unnamed, pupil;
-  std::thread other([&] { unnamed = RunPupil("127.0.0.3", "-", dir_ / "other", 8, unnamedStatus); });
-  pupil = RunPupil("127.0.0.2", "-", dir_ / "pupil", 15, pupilStatus);
+  std::thread other([&] { unnamed = RunPupil(classroom, second, "-", dir_ / "other", 8, unnamedStatus); });
+  pupil = RunPupil(classroom, first, "-", dir_ / "pupil", 15, pupilStatus);
   other.join();
   run.join();
   ASSERT_EQ(teacher.end.state, plat::ProcessEnd::State::Exited) << teacher.err;
@@ -140,10 +147,13 @@ TEST_F(TeacherRunTest, InTheClassroomPupilsAreAnsweredAndGetTheirOwnFiles) {
   // The pupil held with 42 and a role is ready: it is asked at once to
   // fetch its files.
   EXPECT_TRUE(Has(pupil, "UDP TRANSFER_START"));
-  EXPECT_TRUE(Has(pupil, "END"));
+  std::string said;
+  for (const std::string& line : pupil) said += line + "\n";
+  EXPECT_TRUE(Has(pupil, "END")) << said;
   EXPECT_EQ(pupilStatus, 0);
   const fs::path mine = dir_ / "pupil/game", teachers = dir_ / "sample/game";
   size_t same = 0;
+  ASSERT_TRUE(fs::is_directory(mine));
   for (const auto& e : fs::directory_iterator(mine)) {
     const std::string name = e.path().filename().string();
     if (name == "ambrin.ini" || name == "windowstate.ws") continue;

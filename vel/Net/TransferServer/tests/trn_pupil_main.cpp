@@ -92,7 +92,10 @@ int main(int argc, char** argv) {
     if (!file.Open() || !file.Write(bytes, written)) return 1;
     std::printf("FILE %d %zu\n", static_cast<int>(kind), bytes.size());
   }
-  if (!pupil.ended) return 1;
+  if (!pupil.ended) {
+    std::printf("FAILED after %zu packets\n", pupil.packets.size());
+    return 1;
+  }
   std::printf("END\n");
   return 0;
 }
