@@ -98,11 +98,6 @@ bool CTrnServerNotification::Start() {
                                     std::tuple{&receive_, &setup_.receivePort, "receive"}}) {
     socket->open(udp::v4(), ec);
     if (!ec) socket->set_option(asio::socket_base::broadcast(true), ec);
-    // The port the server sends from is the pupils' receiving port: a
-    // pupil's program on the same host (a pupil on the teacher's machine,
-    // the tests' classroom) binds it on its own address. Nothing is read
-    // from this socket.
-    if (!ec && socket == &send_) socket->set_option(asio::socket_base::reuse_address(true), ec);
     if (!ec) socket->bind(udp::endpoint(asio::ip::address_v4::any(), *port), ec);
     if (ec) {
       LogError("CTrnServerNotification::BindSocket (%s, порт %u): %s", name, static_cast<unsigned>(*port),

@@ -43,7 +43,6 @@ int main(int argc, char** argv) {
   asio::io_context io;
   udp::socket notes(io);
   notes.open(udp::v4());
-  notes.set_option(asio::socket_base::reuse_address(true));
   notes.bind(udp::endpoint(address, kPupilNotificationPort));
   std::string announce = "CLIENT" + id + std::string(1, '\0');
   auto nextAnnounce = std::chrono::steady_clock::now();
