@@ -53,9 +53,9 @@ void GiveSampleRole(IGameManager* games, const uint8_t ip[4]) {
 }
 
 void AddTestPupil(IGameManager* games, IParticipantManager* parts) {
-  const char* spec = std::getenv("VEL_TEST_PUPIL");
-  if (!spec || !std::strchr(spec, ':')) return;
-  const std::string text(spec);
+  const char* given = std::getenv("VEL_TEST_PUPIL");
+  if (!given || !std::strchr(given, ':')) return;
+  const std::string text(given);
   const std::string dotted = text.substr(0, text.find(':'));
   const int32_t id = std::atoi(text.c_str() + text.find(':') + 1);
   in_addr a{};

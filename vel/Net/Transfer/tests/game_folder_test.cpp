@@ -41,7 +41,7 @@ TEST(GameFolderClear, RefusesABaseThatIsNotAFolderOfItsOwn) {
   dir.Write("keep/file", "x");
   const fs::path cwd = fs::current_path();
   fs::current_path(dir.path() / "keep");
-  for (const char* base : {"", "relative", ".", "/", "//", "/.", "/tmp/.."}) EXPECT_FALSE(ClearFolder(base)) << base;
+  for (const char* base : {"", "relative", ".", "/", "//", "/.", "/a/.."}) EXPECT_FALSE(ClearFolder(base)) << base;
   fs::current_path(cwd);
   EXPECT_TRUE(dir.Exists("keep/file"));
   EXPECT_TRUE(ClearFolder(dir.path() / "missing"));
