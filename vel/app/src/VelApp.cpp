@@ -1,6 +1,8 @@
 // The application object: start-up, message loop and shut-down.
 #include "app/VelApp.h"
 
+#include <arpa/inet.h>
+
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -13,6 +15,9 @@
 #include "Net/ModelServer.h"
 #include "Net/ParticipantManager.h"
 #include "Net/TeamFeature.h"
+#include "Net/Transfer/TrnKeywords.h"
+#include "Net/TransferServer/TeacherTransfer.h"
+#include "com/Pickwell.h"
 #include "Operator/ExternalArmLauncher.h"
 #include "Simulate/ModelLock.h"
 #include "Uart/ChannelSet.h"
@@ -142,6 +147,7 @@ TVelApp::TVelApp() : wl::TApplication("vel") {
 
 TVelApp::~TVelApp() {
   UART_ChannelSet::Shutdown();
+  teacherTransfer_.reset();
   DeleteMainFrame();
   DestroyWindowStateStore();
   SetParticipantController(nullptr);
@@ -331,16 +337,40 @@ void TVelApp::StartServerSide() {
   // uses the reports object, so the controller goes before it.
   TeamLink().controller = std::move(controller);
   SetParticipantController(TeamLink().controller.Get());
+  const bool teacher = CurrentTeamMode().Mode == 1;
+  teacherTransfer_ = std::make_unique<TeacherTransfer>();
+  teacherTransfer_->StartPresence(TeamLink().reports.Get(), teacher ? 0 : TeamLink().participantId);
+  if (teacher)
+    teacherTransfer_->StartNotification(TeamLink().reports.Get(),
+                                        ParticipantAddressText(ntohl(TeamLinkHosts().databaseAddress)));
   com::ComPtr<IUnknown> wizard;
-  if (FAILED(CreateByProgId("Pickwell.NSPickwell", wizard))) {
+  com::ComPtr<IPickwell> pickwell;
+  if (FAILED(CreateByProgId(kNSPickwellProgId, wizard)) || FAILED(wizard.As(pickwell))) {
     StartupBox("Ошибка при инициализации библиотеки Pickwell.", "Ошибка", wl::MB_ICONSTOP);
     TermInstance(0);
     throw StartupEnd{kMissingComponentStatus};
   }
-  // The controller's and the wizard's interfaces come with their libraries.
-  StartupBox("Выбор игры ещё не доступен.", "Ошибка", wl::MB_ICONSTOP);
-  TermInstance(0);
-  throw StartupEnd{kMissingComponentStatus};
+  GUID polygon{};
+  const HRESULT chosen = pickwell->SelectGame(TeamLink().controller.Get(), TeamLink().reports.Get(), &polygon, 0, 0);
+  pickwell.Reset();
+  wizard.Reset();
+  if (chosen != S_OK) {
+    // No game was chosen: the program ends.
+    TermInstance(0);
+    throw StartupEnd{0};
+  }
+  TeamLink().selectedGame = polygon;
+  // The game's files are this workstation's from here on: the loading pass
+  // reads the game folder's composition and settings.
+  if (!teacherTransfer_->GameChosen(teacher)) {
+    StartupBox("Файлы игры не записаны в папку игры.", "Ошибка", wl::MB_ICONSTOP);
+    TermInstance(0);
+    throw StartupEnd{1};
+  }
+  if (!RunWaitingDialog()) {
+    TermInstance(0);
+    throw StartupEnd{0};
+  }
 }
 
 void TVelApp::StartPupil() {
@@ -418,6 +448,7 @@ bool TVelApp::CanClose() {
 bool TVelApp::CloseApplication() {
   watchdog_.armed = 0;
   watchdog_.closing = 1;
+  if (teacherTransfer_) teacherTransfer_->Closing();
   NxConn_Shutdown();
   // The outside links and the outside workstation program stop here once
   // they exist.
@@ -445,8 +476,9 @@ int TVelApp::TermInstance(int status) {
     default:
       break;
   }
-  // The team threads and the logic-fault synchroniser stop here (through
-  // StopThreadBounded) once they exist.
+  // The team threads stop before the controller goes; the logic-fault
+  // synchroniser stops here (through StopThreadBounded) once it exists.
+  teacherTransfer_.reset();
   SetParticipantController(nullptr);
   TeamLink().controller.Reset();
   TeamLink().reports.Reset();

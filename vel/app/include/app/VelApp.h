@@ -19,6 +19,8 @@
 #include "watchdog/Watchdog.h"
 #include "wl/window.h"
 
+class TeacherTransfer;
+
 // The team link of a networked game (the hosts are kept by the command
 // line's TeamLinkHosts). GUI thread only.
 struct TeamLinkState {
@@ -101,6 +103,9 @@ class TVelApp : public wl::TApplication {
   // The game: made by the loading pass, ended with the application, after
   // everything that the destructor's body shuts down.
   std::unique_ptr<ModelState> game_;
+  // The start-up transfer's threads on the teacher's workstation and the
+  // local trainer; they end before the controller is released.
+  std::unique_ptr<TeacherTransfer> teacherTransfer_;
   WatchdogState watchdog_;
   UnattendedRun unattended_;
   std::vector<std::string> args_;

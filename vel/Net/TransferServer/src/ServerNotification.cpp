@@ -1,0 +1,454 @@
+#include "Net/TransferServer/ServerNotification.h"
+
+#include <arpa/inet.h>
+#include <poll.h>
+
+#include <chrono>
+#include <cstring>
+#include <ctime>
+#include <vector>
+
+#include "Net/ModelInterface.h"
+#include "Net/ParticipantManager.h"
+#include "Net/Transfer/TrnTransfer.h"
+#include "com/Orchestrix.h"
+#include "com/Tallyhold.h"
+#include "com/bstr.h"
+#include "qzlib/error.h"
+#include "qzlib/Packed.h"
+#include "qzlib/trace.h"
+
+namespace asio = boost::asio;
+using udp = asio::ip::udp;
+
+namespace {
+
+struct ComApartment {
+  ComApartment() : entered(SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED))) {}
+  ~ComApartment() {
+    if (entered) CoUninitialize();
+  }
+  bool entered;
+};
+
+struct Ip4 {
+  explicit Ip4(uint32_t hostOrder) { std::memcpy(bytes, &hostOrder, 4); }
+  uint8_t bytes[4];
+};
+
+uint32_t AddressOf(const ParticipantAddress& a) {
+  uint32_t v;
+  std::memcpy(&v, a, 4);
+  return v;
+}
+
+// One of the participant manager's address lists, freed at its end.
+struct AddressList {
+  ParticipantAddress* ips = nullptr;
+  int32_t count = 0;
+  ~AddressList() { CoTaskMemFree(ips); }
+  std::vector<uint32_t> Addresses() const {
+    std::vector<uint32_t> out;
+    for (int32_t i = 0; ips && i < count; ++i) out.push_back(AddressOf(ips[i]));
+    return out;
+  }
+};
+
+int64_t Now() { return static_cast<int64_t>(std::time(nullptr)); }
+
+uint64_t TickMs() {
+  using namespace std::chrono;
+  return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+void ConnLog(const std::string& line) { ConnectionTrace().Print(line); }
+
+bool WorkingFlag() {
+  com::ComPtr<IUnknown> controller = ParticipantController();
+  com::ComPtr<IGeneralInformator> info;
+  if (!controller || FAILED(controller.As(info))) return false;
+  int32_t flag = 0;
+  return SUCCEEDED(info->GetWorkingFlag(&flag)) && flag != 0;
+}
+
+// Until the peer exchange hands sockets over to its thread for a pupil of a
+// running game: logs that the connection was not opened.
+void ConnectPeerExchangeStandIn(uint32_t address) {
+  TrnTrace("CTrnServerNotification::ConnectPeerExchange: соединение с " + ParticipantAddressText(address) +
+           " ещё не доступно");
+}
+
+}  // namespace
+
+void ShowRegistrationWindowStandIn() { LogError("Окно регистрации участников ещё не доступно"); }
+
+// ---- CTrnServerNotification ----
+
+CTrnServerNotification::CTrnServerNotification(NotificationSetup setup)
+    : setup_(std::move(setup)), receive_(io_), send_(io_) {}
+
+CTrnServerNotification::~CTrnServerNotification() {
+  // A thread left running would end the process with its object: wait on.
+  if (!Stop(5000) && thread_.joinable()) thread_.join();
+}
+
+bool CTrnServerNotification::Start() {
+  boost::system::error_code ec;
+  for (auto [socket, port, name] : {std::tuple{&send_, &setup_.sendPort, "send"},
+                                    std::tuple{&receive_, &setup_.receivePort, "receive"}}) {
+    socket->open(udp::v4(), ec);
+    if (!ec) socket->set_option(asio::socket_base::broadcast(true), ec);
+    if (!ec) socket->bind(udp::endpoint(asio::ip::address_v4::any(), *port), ec);
+    if (ec) {
+      LogError("CTrnServerNotification::BindSocket (%s, порт %u): %s", name, static_cast<unsigned>(*port),
+               ec.message().c_str());
+      send_.close(ec);
+      receive_.close(ec);
+      return false;
+    }
+    *port = socket->local_endpoint(ec).port();
+  }
+  thread_ = std::thread([this] {
+    Run();
+    ended_ = true;
+  });
+  return true;
+}
+
+bool CTrnServerNotification::Stop(uint32_t waitMs) {
+  terminate_ = true;
+  if (!thread_.joinable()) return true;
+  const uint64_t until = TickMs() + waitMs;
+  while (!ended_ && TickMs() < until) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (!ended_) return false;
+  thread_.join();
+  boost::system::error_code ec;
+  send_.shutdown(udp::socket::shutdown_both, ec);
+  receive_.shutdown(udp::socket::shutdown_both, ec);
+  send_.close(ec);
+  receive_.close(ec);
+  return true;
+}
+
+int CTrnServerNotification::SendText(uint32_t address, const std::string& text) {
+  boost::system::error_code ec;
+  {
+    std::lock_guard<std::mutex> guard(sendLock_);
+    send_.send_to(asio::buffer(text), udp::endpoint(asio::ip::address_v4(address), setup_.pupilPort), 0, ec);
+  }
+  ConnLog("Сервер: послал UDP-сообщение \"" + text + "\" на адрес " + ParticipantAddressText(address));
+  if (ec && ec != asio::error::would_block) {
+    LogError("Send Failed: %s", ec.message().c_str());
+    return ec.value();
+  }
+  return 0;
+}
+
+void CTrnServerNotification::NotifyServerClosed() {
+  CParticipantManager pm;
+  if (FAILED(pm.Attach())) return;
+  AddressList all;
+  pm.pIPM->GetAllPupils(&all.ips, &all.count);
+  for (int32_t i = 0; i < all.count; ++i) {
+    tagPartData p{};
+    if (SUCCEEDED(pm.pIPM->GetPart(i, &p))) SendText(qz::Value(p.ip), kServerClosedText);
+  }
+}
+
+void CTrnServerNotification::Run() {
+  const ComApartment apartment;
+  while (!terminate_) {
+    pollfd fd{receive_.native_handle(), POLLIN, 0};
+    const int got = ::poll(&fd, 1, 100);
+    if (got > 0 && (fd.revents & POLLIN)) ReadData();
+    const uint64_t now = TickMs();
+    if (!periodicDone_ || now - lastPeriodicMs_ >= setup_.periodMs) {
+      periodicDone_ = true;
+      lastPeriodicMs_ = now;
+      PeriodicPass();
+    }
+    CleanupPass();
+    AnnouncementPass();
+  }
+}
+
+void CTrnServerNotification::ReadData() {
+  boost::system::error_code ec;
+  const size_t waiting = receive_.available(ec);
+  std::vector<char> bytes(std::max<size_t>(waiting, kMaxDatagram) + 1);
+  udp::endpoint from;
+  const size_t got = receive_.receive_from(asio::buffer(bytes.data(), bytes.size() - 1), from, 0, ec);
+  if (ec) {
+    LogError("CTrnServerNotification::FD_READ Error: %s", ec.message().c_str());
+    return;
+  }
+  const std::string_view datagram(bytes.data(), got);
+  const uint32_t sender = from.address().is_v4() ? from.address().to_v4().to_uint() : 0;
+  ConnLog("Сервер: получил UDP-сообщение \"" + std::string(datagram.substr(0, std::min<size_t>(got, 64))) +
+          "\" от клиента " + ParticipantAddressText(sender));
+  const std::optional<PupilDatagram> d = ReadPupilDatagram(datagram);
+  if (!d || sender == 0) return;
+  switch (d->kind) {
+    case PupilDatagram::Kind::Client:
+      HandleClient(sender, *d);
+      break;
+    case PupilDatagram::Kind::Refresh: {
+      CParticipantManager pm;
+      if (FAILED(pm.Attach())) return;
+      int32_t on = 1;
+      pm.pIPM->SetRefreshFlag(&on);
+      break;
+    }
+    case PupilDatagram::Kind::PlayerExit:
+      HandlePlayerExit(sender, d->id);
+      break;
+  }
+}
+
+void CTrnServerNotification::HandleClient(uint32_t sender, const PupilDatagram& d) {
+  CParticipantManager pm;
+  if (FAILED(pm.Attach())) return;
+  IParticipantManager* parts = pm.pIPM;
+  const Ip4 ip(sender);
+  int32_t index = -1;
+  {
+    AddressList all;
+    parts->GetAllPupils(&all.ips, &all.count);
+    for (int32_t i = 0; i < all.count && index < 0; ++i) {
+      tagPartData p{};
+      if (SUCCEEDED(parts->GetPart(i, &p)) && qz::Value(p.ip) == sender) index = i;
+    }
+  }
+  int32_t answer = 0;
+  bool added = false;
+  if (index < 0) {
+    tagPartData known{};
+    int32_t at = -1;
+    if (d.bare && parts->GetPupilByIP(ip.bytes, &known, &at) == S_OK) answer = qz::Value(known.DB_id);
+    std::string name = NotAuthorizedParticipantName();
+    parts->AddActiveParticipant(ip.bytes, reinterpret_cast<uint8_t*>(name.data()), static_cast<int32_t>(name.size()));
+    tagPartData p{};
+    if (parts->GetPupilByIP(ip.bytes, &p, &at) == S_OK) {
+      p.last_update = Now();
+      parts->SetPart(at, &p);
+      index = at;
+    }
+    added = true;
+    if (WorkingFlag()) ConnectPeerExchangeStandIn(sender);
+  }
+  if (!(d.bare && added) && index >= 0) {
+    tagPartData p{};
+    if (SUCCEEDED(parts->GetPart(index, &p))) {
+      p.last_update = Now();
+      parts->SetPart(index, &p);
+    }
+    if (d.bare && qz::Value(p.DB_id) != 0) {
+      answer = qz::Value(p.DB_id);
+    } else if (!d.bare) {
+      bool named = false;
+      com::ComPtr<IDBPupilManager> users;
+      if (d.id != 0 && setup_.reports && SUCCEEDED(setup_.reports->QueryInterface(IDBPupilManager::iid, users.PutVoid()))) {
+        // An id that another connected address holds is not moved to this
+        // one: a pupil cannot take over another's record by naming its id.
+        tagPartData holder{};
+        int32_t at = -1;
+        const bool heldElsewhere = parts->GetPupilByDB_ID(d.id, &holder, &at) == S_OK && qz::Value(holder.ip) != 0 &&
+                                   qz::Value(holder.ip) != sender && qz::Value(holder.activity) == 1;
+        tagNetUserStruct user{};
+        if (!heldElsewhere && users->GetUserByID(d.id, &user) == S_OK) {
+          std::string surname = com::BstrToUtf8(user.m_Surname);
+          parts->UpdateParticipantName(ip.bytes, reinterpret_cast<uint8_t*>(surname.data()),
+                                       static_cast<int32_t>(surname.size() + 1), d.id);
+          named = true;
+        } else if (heldElsewhere) {
+          TrnTrace(ParticipantAddressText(sender) + " - CLIENT" + std::to_string(d.id) + ": id held by " +
+                   ParticipantAddressText(qz::Value(holder.ip)));
+        }
+        for (BSTR b : {user.m_Surname, user.m_Name, user.m_Patronymic, user.m_Group, user.m_Education}) SysFreeString(b);
+      }
+      if (!named) {
+        tagPartData current{};
+        int32_t at = -1;
+        if (parts->GetPupilByIP(ip.bytes, &current, &at) == S_OK) {
+          current.name[sizeof current.name - 1] = '\0';
+          parts->UpdateParticipantName(ip.bytes, reinterpret_cast<uint8_t*>(current.name),
+                                       static_cast<int32_t>(std::strlen(current.name) + 1), qz::Value(current.DB_id));
+        }
+      }
+    }
+  }
+  if (answer != 0) SendText(sender, YouAreClientDatagram(answer));
+}
+
+void CTrnServerNotification::HandlePlayerExit(uint32_t sender, int32_t id) {
+  {
+    // Only the pupil itself may leave: the id must be that of the sender's
+    // own participant record.
+    CParticipantManager pm;
+    if (FAILED(pm.Attach())) return;
+    tagPartData p{};
+    int32_t at = -1;
+    if (pm.pIPM->GetPupilByIP(Ip4(sender).bytes, &p, &at) != S_OK || qz::Value(p.DB_id) != id) {
+      TrnTrace(ParticipantAddressText(sender) + " - PLAYER_EXIT" + std::to_string(id) + " refused");
+      return;
+    }
+  }
+  // The sender's socket address as the address record of procedure 95.
+  char record[16] = {};
+  const uint16_t family = AF_INET, port = htons(setup_.pupilPort);
+  const uint32_t address = htonl(sender);
+  std::memcpy(record, &family, 2);
+  std::memcpy(record + 2, &port, 2);
+  std::memcpy(record + 4, &address, 4);
+  rpcaddPupilEvent(id);
+  rpclogoffPupil(id, 16, record);
+}
+
+void CTrnServerNotification::PeriodicPass() {
+  CParticipantManager pm;
+  if (FAILED(pm.Attach())) return;
+  IParticipantManager* parts = pm.pIPM;
+  {
+    AddressList list;
+    parts->GetUnversrionedPupils(&list.ips, &list.count);
+    for (uint32_t a : list.Addresses()) {
+      SendText(a, VersionDatagram());
+      tagPartData p{};
+      int32_t at = -1;
+      if (parts->GetPupilByIP(Ip4(a).bytes, &p, &at) == S_OK) {
+        p.versioned = 1;
+        parts->SetPart(at, &p);
+      }
+    }
+  }
+  {
+    AddressList list;
+    parts->GetUnauthorizedPupils(&list.ips, &list.count);
+    for (uint32_t a : list.Addresses()) {
+      int32_t flag = 0;
+      parts->GetRegistrationEnable(&flag);
+      SendText(a, AuthenticationStartDatagram(flag ? 1 : 0, setup_.databaseHost));
+    }
+  }
+  if (WorkingFlag()) {
+    AddressList list;
+    parts->GetAuthUnassignedPupils(&list.ips, &list.count);
+    const std::vector<uint32_t> unassigned = list.Addresses();
+    const bool refresh = !unassigned.empty() && rolesRefresh_.exchange(false);
+    for (uint32_t a : unassigned) {
+      SendText(a, kAssignmentStartText);
+      if (refresh) SendText(a, kRolesRefreshText);
+    }
+  }
+}
+
+void CTrnServerNotification::CleanupPass() {
+  CParticipantManager pm;
+  if (FAILED(pm.Attach())) return;
+  AddressList all;
+  pm.pIPM->GetAllPupils(&all.ips, &all.count);
+  const int64_t now = Now();
+  for (int32_t i = 0; i < all.count; ++i) {
+    tagPartData p{};
+    if (FAILED(pm.pIPM->GetPart(i, &p))) continue;
+    if (qz::Value(p.activity) == 1 && qz::Value(p.last_update) + 9 < now) pm.pIPM->DeactivateParticipant(Ip4(qz::Value(p.ip)).bytes);
+  }
+}
+
+void CTrnServerNotification::AnnouncementPass() {
+  CParticipantManager pm;
+  if (FAILED(pm.Attach())) return;
+  int32_t refresh = 0;
+  pm.pIPM->GetRefreshFlag(&refresh);
+  if (transferStart_) {
+    const int64_t now = Now();
+    if (transferAnnounced_ && now - lastTransferAnnounce_ <= 3) return;
+    transferAnnounced_ = true;
+    lastTransferAnnounce_ = now;
+    AddressList list;
+    pm.pIPM->GetPupilsToTransfer(&list.ips, &list.count);
+    const std::vector<uint32_t> ready = list.Addresses();
+    TrnTrace("CTrnServerNotification::Run: Известить " + std::to_string(ready.size()) + " клиентов о начале раздач");
+    for (uint32_t a : ready) SendText(a, kTransferStartText);
+    return;
+  }
+  if (refresh) {
+    AddressList list;
+    pm.pIPM->GetUnauthorizedPupils(&list.ips, &list.count);
+    for (uint32_t a : list.Addresses()) SendText(a, kTrnRefreshText);
+  }
+  int32_t off = 0;
+  pm.pIPM->SetRefreshFlag(&off);
+}
+
+// ---- TAuthenThread ----
+
+TAuthenThread::TAuthenThread() {
+  thread_ = std::thread([this] {
+    const ComApartment apartment;
+    CParticipantManager pm;
+    if (FAILED(pm.Attach())) return;
+    while (!terminate_) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      int32_t flag = 0;
+      if (FAILED(pm.pIPM->GetFlagOnCreateRegWnd(&flag)) || !flag) continue;
+      ShowRegistrationWindowStandIn();
+      int32_t off = 0;
+      pm.pIPM->SetFlagOnCreateRegWnd(&off);
+    }
+  });
+}
+
+TAuthenThread::~TAuthenThread() { Stop(); }
+
+void TAuthenThread::Stop() {
+  terminate_ = true;
+  if (thread_.joinable()) thread_.join();
+}
+
+// ---- TMarkClientsThread ----
+
+TMarkClientsThread::TMarkClientsThread(IUnknown* reports, int32_t localPupilId) {
+  thread_ = std::thread(&TMarkClientsThread::Run, this, com::ComPtr<IUnknown>(reports), localPupilId);
+}
+
+TMarkClientsThread::~TMarkClientsThread() { Stop(); }
+
+void TMarkClientsThread::Stop() {
+  terminate_ = true;
+  if (thread_.joinable()) thread_.join();
+}
+
+void TMarkClientsThread::Run(com::ComPtr<IUnknown> reports, int32_t localPupilId) {
+  const ComApartment apartment;
+  CParticipantManager pm;
+  const bool attached = SUCCEEDED(pm.Attach());
+  com::ComPtr<IDBPupilManager> users;
+  if (reports) reports.As(users);
+  uint64_t lastMark = 0;
+  bool marked = false;
+  while (!terminate_) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (!attached || !users) continue;
+    // Marks half an interval apart: every present participant is marked
+    // at least once per interval, however the passes fall.
+    int32_t interval = 0;
+    if (FAILED(users->GetMarkingInterval(&interval)) || interval <= 0) interval = 100;
+    const uint64_t now = TickMs();
+    if (marked && now - lastMark < static_cast<uint64_t>(interval) / 2) continue;
+    marked = true;
+    lastMark = now;
+    ++passes_;
+    if (localPupilId != 0) {
+      users->MarkPupil(localPupilId);
+      continue;
+    }
+    AddressList all;
+    pm.pIPM->GetAllPupils(&all.ips, &all.count);
+    for (int32_t i = 0; i < all.count; ++i) {
+      tagPartData p{};
+      if (SUCCEEDED(pm.pIPM->GetPart(i, &p)) && qz::Value(p.DB_id) > 0 && qz::Value(p.ip) != 0)
+        users->MarkPupil(qz::Value(p.DB_id));
+    }
+  }
+}

@@ -1,0 +1,176 @@
+// The teacher's start-up of the real program: the component libraries
+// registered by regsvr, the test's game class under the wizard's ProgID,
+// the reports object on a throw-away database of the private test server
+// (skipped without it). After the game is chosen the teacher streams its
+// own files into its game folder and loads the game from there.
+#include "sample_db.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "platform/codepage.h"
+#include "platform/registry.h"
+#include "testsupport/ClassroomNetwork.h"
+
+namespace {
+
+using namespace orchestrix_db_test;
+namespace fs = std::filesystem;
+
+class TeacherRunTest : public SampleDbTest {
+ protected:
+  void RegisterServers() override {
+    SampleDbTest::RegisterServers();
+    const plat::CapturedRun run = testsupport::RunTool({VEL_REGSVR_PATH, VEL_TEST_PICKWELL_PATH});
+    ASSERT_TRUE(run.Succeeded()) << run.out << run.err;
+  }
+  void SetUp() override {
+    SampleDbTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    for (const char* other : {"vv.pvx", "hill_def.qzm", "16777343_windowstate.ws"})
+      files_[other] = std::string("bytes of ") + other;
+    StoreFiles();
+    config_ = std::getenv("VEL_CONFIG_DIR");
+    SetRegistry("Software\\Ambrin\\Tallyhold", "Database", database_);
+    SetRegistry("Software\\Ambrin\\Tallyhold", "User", settings_.user);
+    plat::RegKey key;
+    ASSERT_EQ(plat::RegKey::Create(plat::RegHive::LocalMachine, "Software\\Ambrin\\Tallyhold", key), plat::RegOk);
+    ASSERT_EQ(key.SetDword("Port", settings_.port), plat::RegOk);
+    testsupport::WriteFile(config_ / "vel-db.pass", settings_.password + "\n");
+    testsupport::LinkProgram(VEL_PROGRAM, dir_ / "bin");
+    // The controller's settings name the bell sound beside the program, as
+    // an installation has it.
+    testsupport::WriteFile(dir_ / "bin/other/ooc_bell.wav", "");
+  }
+
+  // In `classroom` when given, at the teacher's address.
+  plat::CapturedRun RunTeacher(int seconds, const std::vector<std::string>& more = {},
+                               testsupport::ClassroomNetwork* classroom = nullptr) {
+    std::vector<std::string> env = testsupport::VelEnvironment(dir_.path());
+    env.insert(env.end(), more.begin(), more.end());
+    for (std::string& e : env)
+      if (e.rfind("VEL_CONFIG_DIR=", 0) == 0) e = "VEL_CONFIG_DIR=" + config_.string();
+    plat::CaptureOptions options;
+    options.workingFolder = dir_ / "sample";
+    options.environment = env;
+    plat::CapturedRun run;
+    // The model's endpoint (TCP 1254) is the machine's: another test's
+    // teacher may hold it for a moment. A few tries, a second apart.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      const std::vector<std::string> argv{(dir_ / "bin" / "vel").string(), "/teacher", "/db=127.0.0.1",
+                                          "--run-seconds=" + std::to_string(seconds)};
+      run = classroom ? classroom->Run(testsupport::kTeacherAddress, argv, options, testsupport::kChildTimeLimitMs)
+                      : testsupport::RunTool(argv, options);
+      if (run.err.find(tallyhold_test::U8(u8"TCP-порт 1254 сервера модели занят")) == std::string::npos) break;
+      std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
+    return run;
+  }
+
+  fs::path config_;
+};
+
+TEST_F(TeacherRunTest, TheChosenGameIsStreamedIntoTheTeachersGameFolderAndLoadedFromThere) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  testsupport::WriteFile(dir_ / "sample/game/left.over", "from an earlier run");
+  const plat::CapturedRun run = RunTeacher(5);
+  ASSERT_EQ(run.end.state, plat::ProcessEnd::State::Exited) << run.err;
+  EXPECT_EQ(run.end.exitCode, 0) << run.err << testsupport::SystemErr(dir_ / "bin");
+  const fs::path game = dir_ / "sample/game";
+  EXPECT_FALSE(fs::exists(game / "left.over"));
+  EXPECT_EQ(testsupport::ReadFile(game / "mnc.mnc"), files_["sample.mnc"]);
+  EXPECT_EQ(testsupport::ReadFile(game / "vv.pvx"), "bytes of vv.pvx");
+  EXPECT_EQ(testsupport::ReadFile(game / "hill_def.qzm"), "bytes of hill_def.qzm");
+  EXPECT_EQ(testsupport::ReadFile(game / "windowstate.ws"), "bytes of 16777343_windowstate.ws");
+  // The teacher's settings file names its own game folder.
+  const std::string ini = testsupport::ReadFile(game / "ambrin.ini");
+  EXPECT_NE(ini.find("/game/vv.pvx"), std::string::npos) << ini;
+  EXPECT_EQ(run.err.find(tallyhold_test::U8(u8"Pickwell")), std::string::npos) << run.err;
+}
+
+// A pupil of the classroom: trn_pupil at `address`, its output lines.
+std::vector<std::string> RunPupil(testsupport::ClassroomNetwork& classroom, const std::string& address,
+                                  const std::string& id, const fs::path& folder, int seconds, int& status) {
+  fs::create_directories(folder);
+  const plat::CapturedRun run =
+      classroom.Run(address, {VEL_TRN_PUPIL, address, testsupport::kTeacherAddress, id, folder.string(),
+                              std::to_string(seconds)},
+                    {}, static_cast<uint32_t>(seconds + 10) * 1000);
+  status = run.end.state == plat::ProcessEnd::State::Exited ? run.end.exitCode : -1;
+  std::vector<std::string> lines;
+  size_t at = 0;
+  while (at < run.out.size()) {
+    const size_t end = run.out.find('\n', at);
+    lines.push_back(run.out.substr(at, end - at));
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  return lines;
+}
+
+bool Has(const std::vector<std::string>& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+TEST_F(TeacherRunTest, InTheClassroomPupilsAreAnsweredAndGetTheirOwnFiles) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  testsupport::ClassroomNetwork classroom(static_cast<uint16_t>(settings_.port));
+  if (!classroom.Available()) GTEST_SKIP() << "no network namespaces can be made here";
+  const std::string first = classroom.AddPupil(), second = classroom.AddPupil();
+  ASSERT_EQ(first, "10.77.0.11");
+  ASSERT_EQ(second, "10.77.0.12");
+  {
+    plat::RegKey key;
+    ASSERT_EQ(plat::RegKey::Create(plat::RegHive::LocalMachine, "Software\\Ambrin\\Tallyhold", key), plat::RegOk);
+    ASSERT_EQ(key.SetDword("Port", testsupport::kClassroomDatabasePort), plat::RegOk);
+  }
+  // The game class gives the first pupil the id 42 and Березино's station
+  // operator's role.
+  plat::CapturedRun teacher;
+  std::thread run([&] { teacher = RunTeacher(20, {"VEL_TEST_PUPIL=" + first + ":42"}, &classroom); });
+  int unnamedStatus = -1, pupilStatus = -1;
+  std::vector<std::string> unnamed, pupil;
+  std::thread other([&] { unnamed = RunPupil(classroom, second, "-", dir_ / "other", 8, unnamedStatus); });
+  pupil = RunPupil(classroom, first, "-", dir_ / "pupil", 15, pupilStatus);
+  other.join();
+  run.join();
+  ASSERT_EQ(teacher.end.state, plat::ProcessEnd::State::Exited) << teacher.err;
+  EXPECT_EQ(teacher.end.exitCode, 0) << teacher.err << testsupport::SystemErr(dir_ / "bin");
+
+  // A new workstation is versioned and asked to log on, with the database
+  // host and without a zero byte; it has no role, so no transfer.
+  EXPECT_TRUE(Has(unnamed, "UDP VERSION5.2.1214"));
+  EXPECT_TRUE(Has(unnamed, "UDP TRN_AUTENTIFICATION_START0127.0.0.1"));
+  EXPECT_FALSE(Has(unnamed, "UDP TRANSFER_START"));
+  EXPECT_EQ(unnamedStatus, 1);
+  // The pupil held with 42 and a role is ready: it is asked at once to
+  // fetch its files.
+  EXPECT_TRUE(Has(pupil, "UDP TRANSFER_START"));
+  std::string said;
+  for (const std::string& line : pupil) said += line + "\n";
+  EXPECT_TRUE(Has(pupil, "END")) << said;
+  EXPECT_EQ(pupilStatus, 0);
+  const fs::path mine = dir_ / "pupil/game", teachers = dir_ / "sample/game";
+  size_t same = 0;
+  ASSERT_TRUE(fs::is_directory(mine));
+  for (const auto& e : fs::directory_iterator(mine)) {
+    const std::string name = e.path().filename().string();
+    if (name == "ambrin.ini" || name == "windowstate.ws") continue;
+    EXPECT_TRUE(testsupport::ReadFile(e.path()) == testsupport::ReadFile(teachers / name)) << name;
+    ++same;
+  }
+  EXPECT_GE(same, 3u);
+  EXPECT_EQ(testsupport::ReadFile(mine / "mnc.mnc"), files_["sample.mnc"]);
+  EXPECT_EQ(testsupport::ReadFile(mine / "vv.pvx"), "bytes of vv.pvx");
+  // The pupil's settings are its own.
+  const std::string ini = testsupport::ReadFile(mine / "ambrin.ini");
+  EXPECT_NE(ini, testsupport::ReadFile(teachers / "ambrin.ini"));
+  // (Settings files are 1251 text.)
+  EXPECT_NE(ini.find("роль=ДСП_1"), std::string::npos);
+  // Only the pupil's kinds came: no hump file.
+  EXPECT_FALSE(fs::exists(mine / "hill_def.qzm"));
+  EXPECT_TRUE(fs::exists(teachers / "hill_def.qzm"));
+}
+
+}  // namespace
