@@ -15,6 +15,7 @@
 #include <string>
 
 #include "rpc/Frame.h"
+#include "testsupport/PrivateNetwork.h"
 
 // An IPv4 socket address from an address and a port in host byte order.
 inline sockaddr_in Ipv4Address(uint32_t address, uint16_t port) {
@@ -104,18 +105,4 @@ inline std::string ReplyPayload(RawConnection& connection, const std::string& fr
 // A little-endian u32 as bytes.
 inline std::string U32(uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); }
 
-// Moves the calling thread (and the processes and threads it starts later)
-// into a network namespace of its own with loopback up. False where that is
-// not allowed (not root).
-inline bool EnterPrivateNetwork() {
-  if (unshare(CLONE_NEWNET) != 0) return false;
-  const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-  if (fd < 0) return false;
-  ifreq ifr{};
-  std::strcpy(ifr.ifr_name, "lo");
-  bool up = ioctl(fd, SIOCGIFFLAGS, &ifr) == 0;
-  ifr.ifr_flags |= IFF_UP | IFF_RUNNING;
-  up = up && ioctl(fd, SIOCSIFFLAGS, &ifr) == 0;
-  close(fd);
-  return up;
-}
+using testsupport::EnterPrivateNetwork;

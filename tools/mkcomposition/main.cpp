@@ -906,8 +906,8 @@ void CheckNamesList(const fs::path& file, const PolygonDesc& polygon) {
 // files just written, and its lesson folder with the lesson's description,
 // its role template (one pupil per station, at 127.0.0.2 upwards, in the
 // ДСП role of that station) and the game's settings template (the given
-// settings with a "ГИД" section, so that a pupil's settings get their
-// train-graph list).
+// settings, with an empty "ГИД" section added when they have none, so that
+// a pupil's settings get their train-graph list).
 void WriteStorageLayout(const fs::path& out, const PolygonDesc& polygon, const fs::path& storage,
                         const std::string& lessonGuid, const std::string& lessonName, const fs::path& settings) {
   const fs::path folder = storage / fs::path(polygon.composition).stem();
@@ -943,8 +943,12 @@ void WriteStorageLayout(const fs::path& out, const PolygonDesc& polygon, const f
   std::ifstream in(settings, std::ios::binary);
   if (!in) Fail(settings.string(), "cannot be read");
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!text.empty() && text.back() != '\n') text += "\r\n";
-  text += "[ГИД]\r\n";
+  // Settings that name their train-graph list already keep it: a second
+  // section of that name would make the file unreadable.
+  if (!qz_ini::IniText(text, qz_ini::kStoredFileRules).HasSection("ГИД")) {
+    if (!text.empty() && text.back() != '\n') text += "\r\n";
+    text += "[ГИД]\r\n";
+  }
   if (!plat::WriteFileAtomic(lesson / "ambrin.ini", text)) Fail((lesson / "ambrin.ini").string(), "cannot be written");
 }
 

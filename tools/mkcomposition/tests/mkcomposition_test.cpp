@@ -149,8 +149,15 @@ TEST_F(MkcompositionTest, TheStorageLayoutHoldsThePolygonItsLessonAndItsTemplate
   EXPECT_EQ(testsupport::ReadFile(folder / "lesson" / "Participants.ini"),
             "[Участники]\r\n127.0.0.2=\r\n127.0.0.3=\r\n[127.0.0.2]\r\n1=12340,Березино:ДСП\r\n"
             "[127.0.0.3]\r\n2=12350,Озёрная:ДСП\r\n");
+  // The sample's settings name their train-graph list: the template is
+  // them unchanged. Settings without the section get an empty one, once.
   EXPECT_EQ(testsupport::ReadFile(folder / "lesson" / "ambrin.ini"),
-            testsupport::ReadFile(fs::path(VEL_SAMPLE_DIR) / "ambrin.ini") + "[ГИД]\r\n");
+            testsupport::ReadFile(fs::path(VEL_SAMPLE_DIR) / "ambrin.ini"));
+  const fs::path plain = dir_ / "plain.ini";
+  testsupport::WriteFile(plain, "[настройка]\r\nx=1");
+  ASSERT_TRUE(testsupport::RunTool({VEL_MKCOMPOSITION, polygon, out, storage, guid, name, "--settings=" + plain.string()})
+                  .Succeeded());
+  EXPECT_EQ(testsupport::ReadFile(folder / "lesson" / "ambrin.ini"), "[настройка]\r\nx=1\r\n[ГИД]\r\n");
 }
 
 }  // namespace

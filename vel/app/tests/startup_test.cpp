@@ -19,6 +19,7 @@
 #include "platform/process.h"
 #include "qzlib/EventPro.h"
 #include "qzlib/error.h"
+#include "testsupport/PrivateNetwork.h"
 #include "testsupport/protocol.h"
 #include "testsupport/support.h"
 
@@ -322,6 +323,9 @@ TEST_F(VelStart, WithoutStartFilesTheFileDialogAsksAndAnUnattendedRunEndsWithThe
 }
 
 TEST_F(VelStart, TeamModesWithoutTheirComponentsEndWithAMessageNotACrash) {
+  // The teacher and the local trainer take the model's endpoint, a fixed
+  // port of the machine, which another test's program may hold meanwhile.
+  if (!testsupport::EnterPrivateNetwork()) GTEST_SKIP() << "needs a network namespace of its own (root)";
   struct Case {
     std::vector<std::string> args;
     std::string caption;
