@@ -1,0 +1,231 @@
+// A networked game over real sockets, in a network namespace of the test's
+// own: the nx_pupil tool is the pupil's workstation of the role "ДСП_1"
+// (Березино's station duty officer, role type 2) on the sample, at
+// 127.0.0.2. Its server is the real program on the sample with "Имитация"
+// = "сервер 0", or the test itself on a raw socket where the pupil's own
+// bytes and the time messages are the point.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Net/ClientRights.h"
+#include "peer_process.h"
+#include "platform/process.h"
+#include "raw_connection.h"
+#include "testsupport/support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::ReplaceSettingLine;
+
+constexpr uint16_t kServerPort = 9876, kPupilPort = 9877, kStrangerPort = 9880;
+constexpr int32_t kBerezino = 12340, kOzernaya = 12350;
+constexpr uint32_t kModelFlags = 0x2;  // the peer exchange's model bit
+
+void Append(const fs::path& ini, const std::string& lines) {
+  testsupport::WriteFile(ini, testsupport::ReadFile(ini) + lines);
+}
+
+std::vector<std::string> Words(const std::string& line) {
+  std::vector<std::string> out;
+  size_t at = 0;
+  while (at < line.size()) {
+    const size_t end = std::min(line.find(' ', at), line.size());
+    if (end > at) out.push_back(line.substr(at, end - at));
+    at = end + 1;
+  }
+  return out;
+}
+
+int Number(const std::string& line, size_t word) {
+  const std::vector<std::string> w = Words(line);
+  return word < w.size() ? std::atoi(w[word].c_str()) : -1;
+}
+
+template <class T>
+T At(const std::string& bytes, size_t offset) {
+  T value{};
+  if (offset + sizeof value <= bytes.size()) std::memcpy(&value, bytes.data() + offset, sizeof value);
+  return value;
+}
+
+// The payload of sub-kind 33 of the route command "=Ч" of Березино, laid
+// out field by field: ESR code, the station's flag word (515 in the
+// sample), press 1, gate 1, extra 1, the text without its station byte, its
+// zero and the spare zero.
+std::string RouteCommandPayload() {
+  std::string p;
+  for (int32_t word : {kBerezino, 515, 1, 1, 1}) p.append(reinterpret_cast<const char*>(&word), 4);
+  return p + std::string("=Ч") + '\0' + '\0';
+}
+
+class PupilWorkstation : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!EnterPrivateNetwork()) GTEST_SKIP() << "needs a network namespace of its own (root)";
+    ASSERT_TRUE(testsupport::CopySample(pupil_));
+    const fs::path ini = pupil_ / "ambrin.ini";
+    ASSERT_TRUE(ReplaceSettingLine(ini, "Имитация=вкл", "Имитация=клиент"));
+    ASSERT_TRUE(ReplaceSettingLine(ini, "роль=Преподаватель", "роль=ДСП_1\r\nтип_роли=2"));
+    Append(ini, "[СвязьГИД]\r\nПорт_Обмена=" + std::to_string(kPupilPort) + "\r\nЛокальныйАдрес=" +
+                    std::to_string(kPupilPort) + ":127.0.0.2\r\nИзвестныйАдрес_1=TRN>" +
+                    std::to_string(kServerPort) + ":127.0.0.1\r\nLRUList=1\r\nотладка=да\r\n");
+  }
+
+  void StartPupil() {
+    pupil = std::make_unique<nxtest::PeerProcess>(
+        std::vector<std::string>{NX_PUPIL_TOOL, pupil_.string(), "127.0.0.1"});
+    const auto started = pupil->Wait("STARTED", 30000);
+    ASSERT_TRUE(started.has_value()) << "the pupil did not start";
+    ASSERT_EQ(*started, "STARTED " + std::to_string(kPupilPort));
+  }
+
+  // The station lines the pupil printed: number -> (code, first, last).
+  struct StationSlice {
+    int code = 0, first = 0, last = 0;
+  };
+  std::vector<StationSlice> Stations() {
+    std::vector<StationSlice> out;
+    for (const std::string& l : pupil->Collect("STATION", 0))
+      out.push_back({Number(l, 2), Number(l, 3), Number(l, 4)});
+    return out;
+  }
+
+  // The pupil's byte of a named object of station `station`.
+  int State(const std::string& name, int station) {
+    pupil->SkipSeen();
+    pupil->Say("state " + name + " " + std::to_string(station));
+    const auto line = pupil->Wait("STATE " + name, 5000);
+    return line ? Number(*line, 2) : -1;
+  }
+
+  testsupport::TempFolder dir_{"pupil-workstation"};
+  fs::path pupil_ = dir_ / "pupil";
+  std::unique_ptr<nxtest::PeerProcess> pupil;
+};
+
+// The real program serves the game.
+class PupilOfTheProgram : public PupilWorkstation {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(PupilWorkstation::SetUp());
+    if (IsSkipped()) return;
+    ASSERT_TRUE(testsupport::CopySample(server_));
+    testsupport::LinkProgram(VEL_PROGRAM, dir_ / "bin");
+    const fs::path ini = server_ / "ambrin.ini";
+    ASSERT_TRUE(ReplaceSettingLine(ini, "Имитация=вкл", "Имитация=сервер 0"));
+    Append(ini, "[СвязьГИД]\r\nПорт_Обмена=" + std::to_string(kServerPort) + "\r\nотладка=да\r\n");
+    plat::CaptureOptions options;
+    options.workingFolder = server_;
+    options.environment = testsupport::VelEnvironment(dir_ / "server-home");
+    ASSERT_TRUE(server.Start({(dir_ / "bin" / "vel").string(), "/I=" + ini.string(), "--run-seconds=45"}, options));
+  }
+  void TearDown() override {
+    if (server.Running()) server.Finish(100);
+  }
+  // The server's peer-exchange trace, once it has ended by itself.
+  std::string ServerTrace() {
+    const plat::CapturedRun run = server.Finish(120000);
+    EXPECT_EQ(run.end.exitCode, 0) << run.out << run.err;
+    return testsupport::ReadFile(server_ / "NxOutput.dbg");
+  }
+
+  fs::path server_ = dir_ / "server";
+  plat::CapturedProcess server;
+};
+
+TEST_F(PupilOfTheProgram, RightsSlicesCommandsAndTimeBetweenTheServerAndItsPupil) {
+  ASSERT_NO_FATAL_FAILURE(StartPupil());
+  const std::vector<StationSlice> stations = Stations();
+  ASSERT_EQ(stations.size(), 2u);
+  ASSERT_EQ(stations[0].code, kBerezino);
+  ASSERT_EQ(stations[1].code, kOzernaya);
+
+  // Both stations start under the dispatcher (control mode 3), which the
+  // duty officer's role type does not fit: its control key gives the view
+  // and the control role only.
+  const auto first = pupil->Wait("RIGHTS", 40000);
+  ASSERT_TRUE(first.has_value()) << "no client information from the server";
+  EXPECT_EQ(*first, "RIGHTS 17 0");
+  // Then one slice per station it views, whole: Березино only.
+  const auto slice = pupil->Wait("SLICE", 10000);
+  ASSERT_TRUE(slice.has_value());
+  EXPECT_EQ(Number(*slice, 1), kBerezino) << *slice;
+  EXPECT_EQ(Number(*slice, 2), 0) << *slice;
+  EXPECT_EQ(Number(*slice, 3), stations[0].last - stations[0].first + 1) << *slice;
+  EXPECT_EQ(Number(*slice, 6), 3) << *slice;
+
+  // The commands, in turn: the pupil's through its command road, a
+  // stranger's with the same bytes on a connection of its own.
+  nxtest::RawPeer stranger;
+  ASSERT_TRUE(stranger.ConnectFrom("127.0.0.3", kServerPort));
+  ASSERT_TRUE(stranger.Write(nxtest::Identify(kStrangerPort, kModelFlags)));
+  const int closed = State("Ч", 1);
+  ASSERT_GE(closed, 0);
+  struct Case {
+    const char* what;
+    std::string line;  // to the pupil; empty: the stranger sends the route command
+    bool opens;        // the entry signal Ч in the pupil's next slices
+  } cases[] = {
+      {"the control role alone sets no route", "command =Ч 1 1", false},
+      {"a peer without a row of its own runs nothing", "", false},
+      {"no rights on Озёрная", "command =Н 2 1", false},
+      {"the control role asks for the duty officer's control", "command РУ_ 1 1", false},
+      {"the duty officer's control sets the route", "command =Ч 1 1", true},
+  };
+  uint32_t strangerNumber = 2;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    pupil->SkipSeen();
+    if (c.line.empty()) {
+      ASSERT_TRUE(stranger.Write(nxtest::Frame(2, strangerNumber++, "\x21" + RouteCommandPayload())));
+    } else {
+      pupil->Say(c.line);
+      EXPECT_TRUE(pupil->Wait("COMMAND taken", 5000).has_value());
+    }
+    if (c.opens) {
+      int now = closed;
+      for (int i = 0; i < 40 && now == closed; ++i) {
+        pupil->Wait("SLICE", 500);
+        now = State("Ч", 1);
+      }
+      EXPECT_NE(now, closed) << "the route's slice did not come";
+    } else {
+      pupil->Collect("", 2000);
+      EXPECT_EQ(State("Ч", 1), closed);
+    }
+  }
+  // The control mode 2 moved the duty officer's rights to the control.
+  const std::vector<std::string> rights = pupil->Collect("RIGHTS", 0);
+  EXPECT_EQ(rights.back(), "RIGHTS 19 0");
+  const std::vector<std::string> slices = pupil->Collect("SLICE", 0);
+  EXPECT_TRUE(std::none_of(slices.begin(), slices.end(),
+                           [](const std::string& l) { return Number(l, 1) == kOzernaya; }))
+      << "a slice of Озёрная";
+
+  // The game time: one message for every game second, each second once.
+  const std::vector<std::string> times = pupil->Collect("TIME", 0);
+  EXPECT_GE(times.size(), 3u);
+  for (size_t i = 1; i < times.size(); ++i) EXPECT_GT(Number(times[i], 1), Number(times[i - 1], 1)) << times[i];
+
+  pupil.reset();
+  const std::string trace = ServerTrace();
+  const std::string pupilText = std::to_string(kPupilPort) + ":127.0.0.2";
+  for (const std::string& line : {
+           "Команда \"=Ч\" от " + pupilText + " для станции 12340 отвергнута: нет прав управления",
+           "Команда \"=Ч\" от " + std::to_string(kStrangerPort) +
+               ":127.0.0.3 отвергнута: рабочее место не подключено к занятию",
+           "Команда \"=Н\" от " + pupilText + " для станции 12350 отвергнута: нет прав управления",
+           "Команда \"=Ч\" от " + pupilText + " для станции 12340 выполняется под номером рабочего места 2",
+       })
+    EXPECT_NE(trace.find(line), std::string::npos) << line;
+}
+
+}  // namespace
