@@ -228,4 +228,149 @@ TEST_F(PupilOfTheProgram, RightsSlicesCommandsAndTimeBetweenTheServerAndItsPupil
     EXPECT_NE(trace.find(line), std::string::npos) << line;
 }
 
+// The test plays the server: the pupil's client information, its command
+// and the time messages it takes, byte by byte.
+class PupilOfARawServer : public PupilWorkstation {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(PupilWorkstation::SetUp());
+    if (IsSkipped()) return;
+    listener_ = socket(AF_INET, SOCK_STREAM, 0);
+    const sockaddr_in a = nxtest::LoopbackAddress("127.0.0.1", kServerPort);
+    ASSERT_EQ(bind(listener_, reinterpret_cast<const sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(listen(listener_, 4), 0);
+  }
+  void TearDown() override {
+    if (listener_ >= 0) close(listener_);
+  }
+  // Takes the pupil's connection and identifies as the server.
+  void AcceptPupil() {
+    pollfd p{listener_, POLLIN, 0};
+    ASSERT_GT(poll(&p, 1, 30000), 0) << "the pupil did not connect";
+    server.Adopt(accept(listener_, nullptr, nullptr));
+    ASSERT_TRUE(server.Write(nxtest::Identify(kServerPort, kModelFlags)));
+  }
+  // The pupil's data frames within `ms`, each numbered one acknowledged.
+  std::vector<nxtest::RawPeer::Frame> Frames(uint32_t ms, size_t want = SIZE_MAX) {
+    std::vector<nxtest::RawPeer::Frame> out;
+    const uint32_t until = nxtest::Ms() + ms;
+    for (int32_t left; out.size() < want && (left = int32_t(until - nxtest::Ms())) > 0;)
+      for (const nxtest::RawPeer::Frame& f : server.Read(static_cast<uint32_t>(std::min(left, 100)))) {
+        if (f.kind == kNxKindAck) continue;
+        server.Write(nxtest::Ack(f.number));
+        if (f.kind == 2 && !f.data.empty()) out.push_back(f);
+      }
+    return out;
+  }
+  // A model-exchange block or a time message from the server.
+  void Send(uint32_t kind, const std::string& data) { ASSERT_TRUE(server.Write(nxtest::Frame(kind, number_++, data))); }
+
+  int listener_ = -1;
+  uint32_t number_ = 2;
+  nxtest::RawPeer server;
+};
+
+TEST_F(PupilOfARawServer, ThePupilSendsItsInformationUntilItsRightsComeThenItsCommands) {
+  ASSERT_NO_FATAL_FAILURE(StartPupil());
+  ASSERT_NO_FATAL_FAILURE(AcceptPupil());
+  // Every 2 s: sub-kind 93, 1096 bytes of head and 9 per station.
+  const std::vector<nxtest::RawPeer::Frame> infos = Frames(20000, 2);
+  ASSERT_EQ(infos.size(), 2u);
+  EXPECT_GE(infos[1].at - infos[0].at, 1500u);
+  for (const nxtest::RawPeer::Frame& f : infos) {
+    const std::string& d = f.data;
+    ASSERT_EQ(d.size(), 1u + 1096 + 2 * 9);
+    EXPECT_EQ(d[0], '\x5D');
+    EXPECT_EQ(d.substr(1, 6), std::string("ДСП_1") + '\0');
+    EXPECT_EQ(At<int32_t>(d, 1 + 1088), 2) << "the role type of [сеть]";
+    EXPECT_EQ(At<uint32_t>(d, 1 + 1092), 2u);
+    EXPECT_EQ(At<int32_t>(d, 1 + 1096), kBerezino);
+    EXPECT_EQ(At<int32_t>(d, 1 + 1100), 515);
+    EXPECT_EQ(At<uint8_t>(d, 1 + 1104), 0xFF);
+    EXPECT_EQ(At<int32_t>(d, 1 + 1105), kOzernaya);
+    EXPECT_EQ(At<uint8_t>(d, 1 + 1113), 0xFF);
+  }
+
+  const std::vector<uint8_t> granted =
+      PackClientInfo({"ДСП_1", "", 0, 2, {{kBerezino, 515, 0x13}, {kOzernaya, 515, 0x00}}});
+  Send(2, "\x5D" + std::string(granted.begin(), granted.end()));
+  const auto rights = pupil->Wait("RIGHTS", 10000);
+  ASSERT_TRUE(rights.has_value());
+  EXPECT_EQ(*rights, "RIGHTS 19 0");
+  EXPECT_TRUE(Frames(3000).empty()) << "the rights came: no more client information";
+
+  // The route command of Березино: the text without its station byte.
+  pupil->Say("command =Ч 1 1");
+  const std::vector<nxtest::RawPeer::Frame> commands = Frames(10000, 1);
+  ASSERT_EQ(commands.size(), 1u);
+  EXPECT_EQ(commands[0].data, "\x21" + RouteCommandPayload());
+  EXPECT_EQ(commands[0].data.size(), 1u + 2 + 22);
+}
+
+TEST_F(PupilOfARawServer, TheServersTimeMessagesSetThePupilsClock) {
+  ASSERT_NO_FATAL_FAILURE(StartPupil());
+  ASSERT_NO_FATAL_FAILURE(AcceptPupil());
+  ASSERT_FALSE(Frames(10000, 1).empty());
+  auto time = [](uint32_t second, uint32_t speed, size_t size = 8) {
+    std::string m(reinterpret_cast<const char*>(&second), 4);
+    m.append(reinterpret_cast<const char*>(&speed), 4);
+    m.resize(size, '\0');
+    return m;
+  };
+  auto clock = [&] {
+    pupil->SkipSeen();
+    pupil->Say("clock");
+    const auto line = pupil->Wait("CLOCK", 5000);
+    return std::pair<int, int>{line ? Number(*line, 1) : -1, line ? Number(*line, 2) : -1};
+  };
+  struct Case {
+    const char* what;
+    std::string message;
+    int second, speed;  // of the pupil's clock after it; -1: anything but the message's
+  } cases[] = {
+      {"a message of 7 bytes is dropped", time(30000, 1, 7), -1, -1},
+      {"a speed above 10 is dropped", time(30000, 11), -1, -1},
+      {"a time and speed are taken", time(40000, 1), 40000, 1},
+      {"speed 0 pauses the clock", time(40100, 0), 40100, 0},
+      {"speed 3 resumes it at 3", time(40101, 3), 40101, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    pupil->SkipSeen();
+    Send(4, c.message);
+    const auto line = pupil->Wait("TIME", 10000);
+    ASSERT_TRUE(line.has_value());
+    if (c.second < 0) {
+      EXPECT_NE(Number(*line, 1), 30000) << *line;
+    } else {
+      EXPECT_GE(Number(*line, 1), c.second) << *line;
+      EXPECT_LE(Number(*line, 1), c.second + 1) << *line;
+      EXPECT_EQ(Number(*line, 2), c.speed) << *line;
+    }
+  }
+  // A paused clock stays; the same message again does nothing, though the
+  // clock has moved on meanwhile.
+  Send(4, time(40200, 0));
+  ASSERT_TRUE(pupil->Wait("TIME", 10000).has_value());
+  pupil->Collect("", 1500);
+  EXPECT_EQ(clock(), (std::pair<int, int>{40200, 0}));
+  Send(4, time(40300, 1));
+  ASSERT_TRUE(pupil->Wait("TIME", 10000).has_value());
+  int now = 40300;
+  for (int i = 0; i < 40 && now == 40300; ++i) {
+    pupil->Collect("", 100);
+    now = clock().first;
+  }
+  ASSERT_GT(now, 40300) << "the clock does not run";
+  Send(4, time(40300, 1));
+  ASSERT_TRUE(pupil->Wait("TIME", 10000).has_value());
+  EXPECT_GE(clock().first, now);
+
+  pupil.reset();
+  const std::string trace = testsupport::ReadFile(pupil_ / "NxOutput.dbg");
+  size_t dropped = 0;
+  for (size_t at = 0; (at = trace.find("***TTT*** ОШИБКА ПРИ ПЕРЕДАЧЕ ВРЕМЕНИ", at)) != std::string::npos; ++at) ++dropped;
+  EXPECT_EQ(dropped, 2u) << "the two dropped messages";
+}
+
 }  // namespace
