@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -33,7 +34,8 @@ struct Peer {
   uint16_t port = 0;
   std::string buffer;
   std::atomic<uint32_t> lastSerial{0};
-  std::atomic<uint32_t> frames{0};  // data frames read (kinds below 128), resends included
+  std::atomic<uint32_t> frames{0};  // data frames read (kinds below 128), each number once
+  uint32_t highest = 0;             // the highest frame number read
 };
 
 class LoopbackPeers {
@@ -113,7 +115,9 @@ class LoopbackPeers {
           if (s.kind == NxSplit::Whole) {
             const NxFrameHeader h = NxReadHeader(reinterpret_cast<const uint8_t*>(p.buffer.data()));
             if (h.kind != kNxKindAck) last = h.number;
-            if (h.kind < 128) ++p.frames;
+            // A resent frame comes again with its number.
+            if (h.kind < 128 && h.number > p.highest) ++p.frames;
+            if (h.kind != kNxKindAck) p.highest = std::max(p.highest, h.number);
             if (h.kind < 128 && h.length >= 4) {
               uint32_t serial;
               std::memcpy(&serial, p.buffer.data() + kNxHeaderSize + kNxDataCrcSize, 4);
