@@ -1,12 +1,15 @@
 // A network message of a peer between the teacher's server and a pupil:
 // the first byte is the sub-kind, the rest its payload. Each reader sees
-// the payload (client information, slice head and bytes, a pupil's command),
-// and the message goes through the dispatch as the server and as a pupil.
+// the payload (client information, slice head and bytes, a pupil's command,
+// a packed message block), and the message goes through the dispatch as the
+// server and as a pupil; a message block is read, not shown (its box would
+// wait for an answer).
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "Net/ClientRights.h"
+#include "Net/MsgBlocks.h"
 #include "Net/NetCommandRoute.h"
 #include "Net/NetMessages.h"
 #include "Net/StationSlices.h"
@@ -25,6 +28,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ApplySlice(payload, n, memory.data(), static_cast<uint32_t>(memory.size()));
   PupilCommand c;
   if (ReadPupilCommand(payload, n, c) && c.text.size() > kCommandTextMax) __builtin_trap();
+
+  if (const auto block = MsgBlockFromPacked(payload, n))
+    if (block->text.size() > n || (block->kind != 1 && block->kind != 2 && block->kind != 3)) __builtin_trap();
+  if (data[0] == kNwSubShowBlock) return 0;
 
   for (Exchange mode : {Exchange::Server, Exchange::Pupil}) {
     SetModelExchangeMode(mode);

@@ -6,6 +6,7 @@
 
 #include "Net/ClientMessages.h"
 #include "Net/ClientRights.h"
+#include "Net/MsgBlocks.h"
 #include "Net/NetCommandRoute.h"
 #include "Net/NetModel.h"
 #include "Net/StationSlices.h"
@@ -56,18 +57,9 @@ void DispatchNetMessage(uint8_t subKind, const uint8_t* payload, size_t size, ui
     case kNwSubClientInfo:
       ReceiveClientInfo(payload, size, address, port);
       break;
-    case kNwSubShowBlock: {
-      // The text of a block for the station's operator.
-      qz::ByteReader r(payload, size);
-      const std::string_view text = r.View(size);
-      const size_t end = text.find('\0');
-      if (end == std::string_view::npos) {
-        Mprintf("Сообщение от %s отвергнуто: текст без конца", NxAddressText(address, port).c_str());
-        break;
-      }
-      Mprintf("Сообщение: %s", std::string(text.substr(0, end)).c_str());
+    case kNwSubShowBlock:
+      ShowPackedBlock(payload, size);
       break;
-    }
     case kNwSubFaultEvent:
     case kNwSubFaultSubstrate:
     case kNwSubBellList:

@@ -17,7 +17,8 @@
 // CONNECT/BREAK <port>, MSG <sub-kind> <payload bytes>, SLICE <code>
 // <offset> <length> <second> <speed> <control mode> before a slice is
 // applied, RIGHTS <byte per station> after client information, TIME <second>
-// <speed> after each time message, and ENDED.
+// <speed> after each time message, BOX <caption>|<text> for each box it
+// shows (answered at once, as an operator would), and ENDED.
 #include <arpa/inet.h>
 
 #include <chrono>
@@ -37,6 +38,8 @@
 #include "Net/NetShell.h"
 #include "frame/ModelHooks.h"
 #include "interlocking/ElementAccess.h"
+#include "platform/codepage.h"
+#include "platform/files.h"
 #include "qzlib/GameClock.h"
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
@@ -44,6 +47,7 @@
 #include "shell/ExchangeMode.h"
 #include "shell/ShellSettings.h"
 #include "tool_input.h"
+#include "wl/lang.h"
 #include "wl/testing.h"
 #include "wl/window.h"
 
@@ -178,6 +182,14 @@ int main(int argc, char** argv) {
   if (argc < 3) return 2;
   InstallCrashHandlers();
   wl::EnsureToolkit();
+  wl::TApplication app("nx_pupil");
+  SetLanguagePackFolder(plat::ProgramFolder().string());
+  SetLanguageByName("русский");
+  wl::testing::SetModalHook([](wl::TWindow& w) {
+    wl::TWindow* text = wl::testing::FindControl(w, 102);
+    Say("BOX " + w.GetCaption() + "|" + (text ? plat::FromUtf8(wl::testing::TextOf(*text)) : ""));
+    wl::testing::Click(w, wl::IDOK);
+  });
   PupilWindow window;
   if (!window.Create()) return 4;
   g_window = window.GetHandle();

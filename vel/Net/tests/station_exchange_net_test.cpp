@@ -49,6 +49,8 @@ int Number(const std::string& line, size_t word) {
   return word < w.size() ? std::atoi(w[word].c_str()) : -1;
 }
 
+std::string Word(int32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); }
+
 template <class T>
 T At(const std::string& bytes, size_t offset) {
   T value{};
@@ -258,7 +260,10 @@ class PupilOfARawServer : public PupilWorkstation {
       for (const nxtest::RawPeer::Frame& f : server.Read(static_cast<uint32_t>(std::min(left, 100)))) {
         if (f.kind == kNxKindAck) continue;
         server.Write(nxtest::Ack(f.number));
-        if (f.kind == 2 && !f.data.empty()) out.push_back(f);
+        // A frame sent again comes with its number again.
+        if (f.number <= highest_) continue;
+        highest_ = f.number;
+        if (f.kind == 2 && !f.data.empty() && out.size() < want) out.push_back(f);
       }
     return out;
   }
@@ -267,6 +272,7 @@ class PupilOfARawServer : public PupilWorkstation {
 
   int listener_ = -1;
   uint32_t number_ = 2;
+  uint32_t highest_ = 0;
   nxtest::RawPeer server;
 };
 
@@ -305,6 +311,26 @@ TEST_F(PupilOfARawServer, ThePupilSendsItsInformationUntilItsRightsComeThenItsCo
   ASSERT_EQ(commands.size(), 1u);
   EXPECT_EQ(commands[0].data, "\x21" + RouteCommandPayload());
   EXPECT_EQ(commands[0].data.size(), 1u + 2 + 22);
+
+  // Text blocks for the operator (sub-kind 100), shown in a box.
+  const std::string caption = "Ошибка";
+  struct Block {
+    std::string packed;
+    std::string box;
+  } blocks[] = {
+      {Word(1) + "Стрелка 4" + '\0' + caption + '\0', "Ошибка|Стрелка 4"},
+      {Word(1) + '\0' + caption + '\0', "Ошибка|"},  // an empty text before its caption
+      {Word(7) + "Стрелка 4" + '\0', ""},               // no such kind: nothing
+  };
+  for (const Block& b : blocks) {
+    pupil->SkipSeen();
+    Send(2, "\x64" + b.packed);
+    const auto shown = pupil->Wait("BOX", b.box.empty() ? 2000 : 10000);
+    if (b.box.empty())
+      EXPECT_FALSE(shown.has_value()) << *shown;
+    else
+      EXPECT_EQ(shown.value_or("none"), "BOX " + b.box);
+  }
 }
 
 TEST_F(PupilOfARawServer, TheServersTimeMessagesSetThePupilsClock) {
