@@ -178,6 +178,16 @@ int32_t OwnWorkstationNumber() {
   return IsEmptyRecord(r) ? kServerWorkstationNumber : ReadClientRecord(r).roleType;
 }
 
+// "тип_роли" of the role's section in the server's settings; false when
+// the key is missing or empty.
+bool ConfiguredRoleType(const std::string& section, int32_t& type) {
+  char value[100] = {};
+  ProfileReadString(section.c_str(), "тип_роли", "", value, sizeof value);
+  if (value[0] == '\0') return false;
+  type = static_cast<int32_t>(std::atol(value));
+  return true;
+}
+
 int32_t RoleTypeOf(const std::string& section) {
   const Exchange mode = ModelExchangeMode();
   if (mode != Exchange::Server && mode != Exchange::Pupil) return 0;
@@ -386,6 +396,16 @@ void ApplyClientInfo(const ClientInfo& info, uint32_t address, uint16_t port) {
   v.connected = true;
   v.participantId = info.participantId;
   v.roleType = info.roleType;
+  // The role type decides what a pupil may control and under which number
+  // its commands run: the server's settings of the role count, not the
+  // pupil's claim (which counts only where the settings give none).
+  if (int32_t configured = 0;
+      (address != 0 || port != 0) && ModelExchangeMode() == Exchange::Server && ConfiguredRoleType(info.roleName, configured)) {
+    if (configured != info.roleType)
+      Mprintf("Рабочее место %s заявило тип роли %d для %s: принят тип %d", NxAddressText(address, port).c_str(),
+              info.roleType, info.roleName.c_str(), configured);
+    v.roleType = configured;
+  }
   const ClientTable::Record record = MakeClientRecord(v);
   if (row < 0) {
     row = static_cast<int32_t>(table.Add(record));

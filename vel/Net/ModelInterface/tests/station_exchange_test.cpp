@@ -235,6 +235,27 @@ TEST_F(StationExchange, TheServerTakesAPupilInOnce) {
   EXPECT_EQ(ClientRowOfPeer(0x0300007F, 4000), -1) << "an unknown peer has no row, not the server's";
 }
 
+TEST_F(StationExchange, APupilsRoleTypeIsTheServersOfItsRole) {
+  AddServerOwnRecord();
+  ProfileWriteString("ДСП_2", "УправлениеПрямое", "12340");
+  struct Case {
+    const char* role;
+    int32_t claimed, taken;
+    uint8_t berezino;
+  } cases[] = {
+      {"ДСП_1", 0x203, 2, 0x13},  // claims the dispatcher's bit too: the settings' type
+      {"ДСП_2", 2, 2, 0x13},      // no type in the settings: the claim
+  };
+  uint16_t port = kPupilPort;
+  for (const Case& c : cases) {
+    ApplyClientInfo(OwnClientInfo(c.role, "", 7, c.claimed), kPupilAddress, ++port);
+    const int32_t row = ClientRowOfPeer(kPupilAddress, port);
+    ASSERT_GE(row, 1) << c.role;
+    EXPECT_EQ(ReadClientRecord(ClientTable::Instance().Get(static_cast<size_t>(row))).roleType, c.taken) << c.role;
+    EXPECT_EQ(Row(static_cast<size_t>(row))[0] & 0x1F, c.berezino) << c.role;
+  }
+}
+
 TEST_F(StationExchange, APupilTakesRightsFromItsServerOnly) {
   SetModelExchangeMode(Exchange::Pupil);
   static uint32_t server = 0;

@@ -115,7 +115,8 @@ bool ReadClientInfo(const uint8_t* data, size_t size, ClientInfo& out);
 ClientInfo OwnClientInfo(const std::string& roleName, const std::string& userName, int32_t participantId,
                          int32_t roleType);
 
-// The server takes a pupil in (or its own record, address 0).
+// The server takes a pupil in (or its own record, address 0); a pupil's
+// role type is that of its role's section in the settings when it gives one.
 void ApplyClientInfo(const ClientInfo& info, uint32_t address, uint16_t port);
 // The pupil takes its rights from the server.
 void ApplyRightsFromServer(const ClientInfo& info, uint32_t address, uint16_t port);
