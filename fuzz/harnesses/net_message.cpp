@@ -14,8 +14,18 @@
 #include "Net/NetMessages.h"
 #include "Net/StationSlices.h"
 #include "Net/TeamFeature.h"
+#include "fuzz_support.h"
+#include "qzlib/profile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // The server reads its roles' sections as the program does, from the
+  // settings file of the workstation.
+  static const bool settings = [] {
+    const auto file = fuzz_support::FreshFolder("net_message") / "ambrin.ini";
+    fuzz_support::WriteInput(file, std::string("[ДСП_1]\r\nПросмотр=12340\r\nтип_роли=2\r\n"));
+    return ProfileSetFile(file.c_str());
+  }();
+  FUZZ_CHECK(settings);
   if (size == 0) return 0;
   const uint8_t* payload = data + 1;
   const size_t n = size - 1;
