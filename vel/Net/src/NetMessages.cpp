@@ -60,9 +60,21 @@ void DispatchNetMessage(uint8_t subKind, const uint8_t* payload, size_t size, ui
     case kNwSubShowBlock:
       ShowPackedBlock(payload, size);
       break;
+    case kNwSubBellList: {
+      // i32 station, its flag, i32 list kind: 9 bytes.
+      qz::ByteReader r(payload, size);
+      const int32_t station = r.I32();
+      const uint8_t flag = r.U8();
+      const int32_t kind = r.I32();
+      if (!r.ok()) {
+        Mprintf("Сообщение о звонке от %s отвергнуто: %zu байт", NxAddressText(address, port).c_str(), size);
+        break;
+      }
+      TheNetModel().ReceiveBellNotice(station, flag, kind);
+      break;
+    }
     case kNwSubFaultEvent:
     case kNwSubFaultSubstrate:
-    case kNwSubBellList:
     case kNwSubUnitNotice:
     case kNwSubAmmeter:
     case kNwSubFaultLists:

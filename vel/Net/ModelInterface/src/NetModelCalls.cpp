@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/CommandRoad.h"
+#include "interlocking/BellLists.h"
 #include "interlocking/ControlModes.h"
 #include "Net/NetModel.h"
 #include "Se/ModelMemory.h"
@@ -69,6 +70,11 @@ class ModelForNet final : public NetModel {
     for (uint32_t sharer : ObjectsSharingStateByte(object))
       if (const int32_t code = Station(StationOfObject(sharer)).code; code > 0) codes.push_back(code);
     return codes;
+  }
+  void ReceiveBellNotice(int32_t station, uint8_t flag, int32_t kind) override {
+    const BellRecord record{station, flag, kind};
+    if (kind == kBellSwitchBurst) COocBellList::Instance().Receive(record);
+    if (kind == kBellApproach) COccupayBellList::Instance().Receive(record);
   }
   bool IsControlModeCommand(const char* text) override { return text && IsControlModeButtonName(text); }
   // The command runs on the road of the model's own clicks, under the

@@ -27,6 +27,7 @@
 #include "Net/PeerExchange.h"
 #include "Net/StationSlices.h"
 #include "Net/TeamFeature.h"
+#include "interlocking/BellLists.h"
 #include "interlocking/ControlModes.h"
 #include "wl/lang.h"
 // after the headers it uses
@@ -546,6 +547,33 @@ TEST_F(StationExchange, AStationsTextReachesItsOperatorsByExchangeMode) {
   }
   EXPECT_EQ(boxes.shown.back(), "ст.Озёрная|Поезд прибыл");
   EXPECT_FALSE(SendCaptionedTextToStation("", "", 1, 6)) << "nothing to pack";
+}
+
+TEST_F(StationExchange, ABellNoticeReachesTheBellListOfItsKind) {
+  SetModelExchangeMode(Exchange::Pupil);
+  COocBellList& bells = COocBellList::Instance();
+  bells.Clear();
+  auto notice = [](int32_t station, uint8_t flag, int32_t kind) {
+    std::string b = Word(station);
+    b.push_back(static_cast<char>(flag));
+    return b + Word(kind);
+  };
+  struct Case {
+    const char* what;
+    std::string payload;
+    size_t bells;
+  } cases[] = {
+      {"a burst at Березино sounds", notice(kBerezino, 1, kBellSwitchBurst), 1},
+      {"8 bytes are refused", notice(kOzernaya, 1, kBellSwitchBurst).substr(0, 8), 1},
+      {"another list kind is dropped", notice(kOzernaya, 1, 7), 1},
+      {"the burst is over", notice(kBerezino, 0, kBellSwitchBurst), 0},
+  };
+  for (const Case& c : cases) {
+    DispatchNetMessage(kNwSubBellList, reinterpret_cast<const uint8_t*>(c.payload.data()), c.payload.size(), 0x0100007F,
+                       6000);
+    EXPECT_EQ(bells.Bells().size(), c.bells) << c.what;
+  }
+  bells.Clear();
 }
 
 TEST_F(StationExchange, ControlIsHandedOverAndTakenBack) {
