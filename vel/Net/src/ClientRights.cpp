@@ -399,8 +399,8 @@ void ApplyClientInfo(const ClientInfo& info, uint32_t address, uint16_t port) {
   // The role type decides what a pupil may control and under which number
   // its commands run: the server's settings of the role count, not the
   // pupil's claim (which counts only where the settings give none).
-  if (int32_t configured = 0;
-      (address != 0 || port != 0) && ModelExchangeMode() == Exchange::Server && ConfiguredRoleType(info.roleName, configured)) {
+  const bool pupil = (address != 0 || port != 0) && ModelExchangeMode() == Exchange::Server;
+  if (int32_t configured = 0; pupil && ConfiguredRoleType(info.roleName, configured)) {
     if (configured != info.roleType)
       Mprintf("Рабочее место %s заявило тип роли %d для %s: принят тип %d", NxAddressText(address, port).c_str(),
               info.roleType, info.roleName.c_str(), configured);

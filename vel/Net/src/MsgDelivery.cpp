@@ -142,15 +142,13 @@ void DeliverToStationWorkstations(const std::vector<uint8_t>& payload, uint32_t 
   const int32_t station = TheNetModel().StationOfObject(object);
   Responsible a, b;
   if (station >= 1) FindResponsibleWorkstations(TheNetModel().Station(station).code, a, b);
+  auto rights = [](const Responsible& e) {
+    return ClientTable::Instance().RightsAt(static_cast<size_t>(e.row), static_cast<size_t>(e.station - 1));
+  };
   // A workstation whose control was handed over is not responsible.
   for (Responsible* e : {&a, &b})
-    if (e->row >= 0 && (ClientTable::Instance().RightsAt(static_cast<size_t>(e->row), static_cast<size_t>(e->station - 1)) &
-                        kRightHandedOver))
-      *e = {};
-  auto controls = [](const Responsible& e) {
-    return e.row >= 0 && (ClientTable::Instance().RightsAt(static_cast<size_t>(e.row), static_cast<size_t>(e.station - 1)) &
-                          (kRightDirect | kRightDispatcher)) != 0;
-  };
+    if (e->row >= 0 && (rights(*e) & kRightHandedOver)) *e = {};
+  auto controls = [&](const Responsible& e) { return e.row >= 0 && (rights(e) & (kRightDirect | kRightDispatcher)) != 0; };
   if (a.row >= 0) SendToClientIndex(static_cast<size_t>(a.row), payload.data(), payload.size(), kNwSubShowBlock);
   if (b.row >= 0 && controls(b))
     SendToClientIndex(static_cast<size_t>(b.row), payload.data(), payload.size(), kNwSubShowBlock);

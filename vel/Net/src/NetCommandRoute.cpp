@@ -40,7 +40,7 @@ const char* ExecuteCommandFor(const std::string& text, uint8_t* memory, uint32_t
   const int32_t workstation = IsEmptyRecord(record) ? kServerWorkstationNumber : ReadClientRecord(record).roleType;
   if (address != 0 || port != 0)
     NxLog("%s", Mprintf("Команда \"%s\" от %s для станции %d выполняется под номером рабочего места %d", text.c_str(),
-         NxAddressText(address, port).c_str(), code, workstation));
+                        NxAddressText(address, port).c_str(), code, workstation));
   return model.ExecuteCommand(memory, size, full.c_str(), value1, value2, value3, workstation);
 }
 
@@ -79,7 +79,8 @@ std::string ExecutePupilCommand(const uint8_t* data, size_t size, uint32_t addre
   }
   const int32_t row = ClientRowOfPeer(address, port);
   if (row < 1) {
-    NxLog("%s", Mprintf("Команда \"%s\" от %s отвергнута: рабочее место не подключено к занятию", c.text.c_str(), who.c_str()));
+    NxLog("%s", Mprintf("Команда \"%s\" от %s отвергнута: рабочее место не подключено к занятию", c.text.c_str(),
+                        who.c_str()));
     return {};
   }
   const int32_t s = TheNetModel().StationOfIdentity(c.code, c.flags);
@@ -90,7 +91,8 @@ std::string ExecutePupilCommand(const uint8_t* data, size_t size, uint32_t addre
   const bool controls = (rights & (kRightDirect | kRightDispatcher)) != 0;
   const bool asks = (rights & kRightControlRole) && TheNetModel().IsControlModeCommand(c.text.c_str());
   if (!controls && !asks) {
-    NxLog("%s", Mprintf("Команда \"%s\" от %s для станции %d отвергнута: нет прав управления", c.text.c_str(), who.c_str(), c.code));
+    NxLog("%s", Mprintf("Команда \"%s\" от %s для станции %d отвергнута: нет прав управления", c.text.c_str(),
+                        who.c_str(), c.code));
     return {};
   }
   uint32_t memorySize = 0;

@@ -395,7 +395,8 @@ TEST_F(PupilOfARawServer, TheServersTimeMessagesSetThePupilsClock) {
   pupil.reset();
   const std::string trace = testsupport::ReadFile(pupil_ / "NxOutput.dbg");
   size_t dropped = 0;
-  for (size_t at = 0; (at = trace.find("***TTT*** ОШИБКА ПРИ ПЕРЕДАЧЕ ВРЕМЕНИ", at)) != std::string::npos; ++at) ++dropped;
+  const std::string line = "***TTT*** ОШИБКА ПРИ ПЕРЕДАЧЕ ВРЕМЕНИ";
+  for (size_t at = 0; (at = trace.find(line, at)) != std::string::npos; ++at) ++dropped;
   EXPECT_EQ(dropped, 2u) << "the two dropped messages";
 }
 

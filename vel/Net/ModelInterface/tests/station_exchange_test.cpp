@@ -485,7 +485,8 @@ TEST_F(StationExchange, MessageBlocksPackTheirWordsAndTextsAndComeBackWhole) {
   // The words in their order: the record before the unit.
   EXPECT_EQ(Bytes(CPeObjMsgBlock(55, 777, "Вход").Pack()), Word(3) + Word(777) + Word(55) + "Вход" + '\0');
   EXPECT_EQ(Bytes(CTxtMsgBlock("", "Заг").Pack()), Word(1) + '\0' + "Заг" + '\0');
-  const auto unit = MsgBlockFromPacked(reinterpret_cast<const uint8_t*>(Bytes(CPeObjMsgBlock(55, 777, "Вход").Pack()).data()), 16);
+  const std::vector<uint8_t> packed = CPeObjMsgBlock(55, 777, "Вход").Pack();
+  const auto unit = MsgBlockFromPacked(packed.data(), packed.size());
   ASSERT_TRUE(unit);
   EXPECT_EQ(static_cast<CPeObjMsgBlock&>(*unit).object, 777);
   EXPECT_EQ(static_cast<CPeObjMsgBlock&>(*unit).value, 55);

@@ -44,7 +44,8 @@ class CBaseMsgBlock {
 // Kind 1: a text for the station's operator, shown in a timed box.
 class CTxtMsgBlock : public CBaseMsgBlock {
  public:
-  CTxtMsgBlock(std::string text = {}, std::string caption = {}) : CBaseMsgBlock(1, std::move(text), std::move(caption)) {}
+  CTxtMsgBlock(std::string text = {}, std::string caption = {})
+      : CBaseMsgBlock(1, std::move(text), std::move(caption)) {}
   void Show() const override;
 
  protected:
