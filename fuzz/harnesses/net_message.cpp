@@ -1,18 +1,31 @@
 // A network message of a peer between the teacher's server and a pupil:
 // the first byte is the sub-kind, the rest its payload. Each reader sees
-// the payload (client information, slice head and bytes, a pupil's command),
-// and the message goes through the dispatch as the server and as a pupil.
+// the payload (client information, slice head and bytes, a pupil's command,
+// a packed message block), and the message goes through the dispatch as the
+// server and as a pupil; a message block is read, not shown (its box would
+// wait for an answer).
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "Net/ClientRights.h"
+#include "Net/MsgBlocks.h"
 #include "Net/NetCommandRoute.h"
 #include "Net/NetMessages.h"
 #include "Net/StationSlices.h"
 #include "Net/TeamFeature.h"
+#include "fuzz_support.h"
+#include "qzlib/profile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // The server reads its roles' sections as the program does, from the
+  // settings file of the workstation.
+  static const bool settings = [] {
+    const auto file = fuzz_support::FreshFolder("net_message") / "ambrin.ini";
+    fuzz_support::WriteInput(file, std::string("[ДСП_1]\r\nПросмотр=12340\r\nтип_роли=2\r\n"));
+    return ProfileSetFile(file.c_str());
+  }();
+  FUZZ_CHECK(settings);
   if (size == 0) return 0;
   const uint8_t* payload = data + 1;
   const size_t n = size - 1;
@@ -25,6 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ApplySlice(payload, n, memory.data(), static_cast<uint32_t>(memory.size()));
   PupilCommand c;
   if (ReadPupilCommand(payload, n, c) && c.text.size() > kCommandTextMax) __builtin_trap();
+
+  if (const auto block = MsgBlockFromPacked(payload, n))
+    if (block->text.size() > n || (block->kind != 1 && block->kind != 2 && block->kind != 3)) __builtin_trap();
+  if (data[0] == kNwSubShowBlock) return 0;
 
   for (Exchange mode : {Exchange::Server, Exchange::Pupil}) {
     SetModelExchangeMode(mode);

@@ -118,6 +118,15 @@ bool CopySample(const fs::path& folder) {
   return true;
 }
 
+bool ReplaceSettingLine(const fs::path& ini, const std::string& line, const std::string& by) {
+  std::string text = ReadFile(ini);
+  const size_t at = text.find(line + "\r\n");
+  if (at == std::string::npos) return false;
+  text.replace(at, line.size() + 2, by.empty() ? by : by + "\r\n");
+  WriteFile(ini, text);
+  return true;
+}
+
 std::vector<std::string> OwnArguments() {
   std::ifstream in("/proc/self/cmdline", std::ios::binary);
   const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

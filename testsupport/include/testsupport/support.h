@@ -18,6 +18,11 @@ std::string ReadFile(const fs::path& path);
 // Writes the bytes as they stand, creating the file's folders.
 void WriteFile(const fs::path& path, const std::string& bytes);
 
+// Replaces a whole line of a settings file (its bytes, ending in CRLF) by
+// `by` (a line without its end; empty removes the line); false when the line
+// is not there.
+bool ReplaceSettingLine(const fs::path& ini, const std::string& line, const std::string& by);
+
 // The test binary's own command line, as the kernel keeps it: a binary that
 // runs itself as a child process reads the child's mode from it before
 // GoogleTest's main.

@@ -57,31 +57,6 @@ int32_t NumberOf(int32_t station) {
 
 bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
-struct Responsible {
-  int32_t row = -1;
-  int32_t station = 0;
-};
-
-// The dispatcher's side (a) and the station duty officer (b) of a code:
-// rows with the control role for a station of the code, by role name.
-void FindResponsibleWorkstations(int32_t code, Responsible& a, Responsible& b) {
-  ClientTable& table = ClientTable::Instance();
-  const std::vector<ClientTable::Record> records = table.Records();
-  for (int32_t s = 1; s <= StationCount() && (a.row < 0 || b.row < 0); ++s) {
-    if (TheNetModel().Station(s).code != code) continue;
-    for (size_t row = 0; row < records.size(); ++row) {
-      if (IsEmptyRecord(records[row])) continue;
-      if (!(table.RightsAt(row, static_cast<size_t>(s - 1)) & kRightControlRole)) continue;
-      const std::string role = FieldText(records[row].data(), kRoleWidth);
-      if (StartsWith(role, "ДСП"))
-        b = {static_cast<int32_t>(row), s};
-      else if (StartsWith(role, "ДНЦ") || StartsWith(role, "ДСЦ") ||
-               (code >= 700 && code <= 799 && StartsWith(role, kTeacherRole)))
-        a = {static_cast<int32_t>(row), s};
-    }
-  }
-}
-
 void SetRightsKeepHandOver(const Responsible& entry, uint8_t value) {
   ClientTable& table = ClientTable::Instance();
   const size_t row = static_cast<size_t>(entry.row), s = static_cast<size_t>(entry.station - 1);
@@ -104,6 +79,24 @@ void MarkHandedOver(bool all) {
 }
 
 }  // namespace
+
+void FindResponsibleWorkstations(int32_t code, Responsible& a, Responsible& b) {
+  ClientTable& table = ClientTable::Instance();
+  const std::vector<ClientTable::Record> records = table.Records();
+  for (int32_t s = 1; s <= StationCount() && (a.row < 0 || b.row < 0); ++s) {
+    if (TheNetModel().Station(s).code != code) continue;
+    for (size_t row = 0; row < records.size(); ++row) {
+      if (IsEmptyRecord(records[row])) continue;
+      if (!(table.RightsAt(row, static_cast<size_t>(s - 1)) & kRightControlRole)) continue;
+      const std::string role = FieldText(records[row].data(), kRoleWidth);
+      if (StartsWith(role, "ДСП"))
+        b = {static_cast<int32_t>(row), s};
+      else if (StartsWith(role, "ДНЦ") || StartsWith(role, "ДСЦ") ||
+               (code >= 700 && code <= 799 && StartsWith(role, kTeacherRole)))
+        a = {static_cast<int32_t>(row), s};
+    }
+  }
+}
 
 ClientTable::Record MakeClientRecord(const ClientRecordView& view) {
   ClientTable::Record r{};
@@ -183,6 +176,16 @@ NxPeer OwnAddress() {
 int32_t OwnWorkstationNumber() {
   const ClientTable::Record r = ClientTable::Instance().Get(0);
   return IsEmptyRecord(r) ? kServerWorkstationNumber : ReadClientRecord(r).roleType;
+}
+
+// "тип_роли" of the role's section in the server's settings; false when
+// the key is missing or empty.
+bool ConfiguredRoleType(const std::string& section, int32_t& type) {
+  char value[100] = {};
+  ProfileReadString(section.c_str(), "тип_роли", "", value, sizeof value);
+  if (value[0] == '\0') return false;
+  type = static_cast<int32_t>(std::atol(value));
+  return true;
 }
 
 int32_t RoleTypeOf(const std::string& section) {
@@ -290,6 +293,41 @@ void SetStationMode(int32_t number, int32_t mode) {
   if (b.row >= 0 && b.row != a.row) SendClientInfo(b.row);
 }
 
+void TakeControlBack(int32_t participantId) {
+  if (ModelExchangeMode() != Exchange::Server || participantId == 0) return;
+  const int32_t row = ClientIndexById(participantId);
+  if (row < 1) return;
+  ClientTable& table = ClientTable::Instance();
+  for (int32_t s = 1; s <= StationCount(); ++s) {
+    const size_t at = static_cast<size_t>(s - 1);
+    const uint8_t r = table.RightsAt(static_cast<size_t>(row), at);
+    if (!(r & (kRightDirect | kRightDispatcher | kRightControlRole))) continue;
+    table.SetRightsAt(0, at, static_cast<uint8_t>(table.RightsAt(0, at) & ~kRightHandedOver));
+    table.SetRightsAt(static_cast<size_t>(row), at, static_cast<uint8_t>(r | kRightHandedOver));
+  }
+}
+
+void ToggleHandOver(int32_t number) {
+  ClientTable& table = ClientTable::Instance();
+  if (number < 1 || number > StationCount() || table.RightsRows() < 2) return;
+  const size_t at = static_cast<size_t>(number - 1);
+  bool toggled = false;
+  for (size_t row = 1; row < table.RightsRows(); ++row) {
+    const uint8_t r = table.RightsAt(row, at);
+    if (!(r & (kRightDirect | kRightDispatcher | kRightControlRole))) continue;
+    table.SetRightsAt(row, at, static_cast<uint8_t>(r ^ kRightHandedOver));
+    SendClientInfo(static_cast<int32_t>(row));
+    toggled = true;
+  }
+  if (toggled) table.SetRightsAt(0, at, static_cast<uint8_t>(table.RightsAt(0, at) ^ kRightHandedOver));
+}
+
+void RemoveClientById(int32_t participantId) {
+  if (participantId == 0) return;
+  const int32_t row = ClientIndexById(participantId);
+  if (row >= 0) ClientTable::Instance().Erase(static_cast<size_t>(row));
+}
+
 void ReportStationMode(int32_t station, int32_t mode) { SetStationMode(station, mode); }
 
 std::vector<uint8_t> PackClientInfo(const ClientInfo& info) {
@@ -358,6 +396,16 @@ void ApplyClientInfo(const ClientInfo& info, uint32_t address, uint16_t port) {
   v.connected = true;
   v.participantId = info.participantId;
   v.roleType = info.roleType;
+  // The role type decides what a pupil may control and under which number
+  // its commands run: the server's settings of the role count, not the
+  // pupil's claim (which counts only where the settings give none).
+  const bool pupil = (address != 0 || port != 0) && ModelExchangeMode() == Exchange::Server;
+  if (int32_t configured = 0; pupil && ConfiguredRoleType(info.roleName, configured)) {
+    if (configured != info.roleType)
+      Mprintf("Рабочее место %s заявило тип роли %d для %s: принят тип %d", NxAddressText(address, port).c_str(),
+              info.roleType, info.roleName.c_str(), configured);
+    v.roleType = configured;
+  }
   const ClientTable::Record record = MakeClientRecord(v);
   if (row < 0) {
     row = static_cast<int32_t>(table.Add(record));

@@ -11,6 +11,8 @@
 #include "qzlib/trace.h"
 #include "wl/lang.h"
 
+#include "NxInternal.h"
+
 namespace {
 
 constexpr uint32_t kTextNotServer = 12893;
@@ -36,6 +38,9 @@ const char* ExecuteCommandFor(const std::string& text, uint8_t* memory, uint32_t
   full.push_back(static_cast<char>(s));
   const ClientTable::Record record = ClientTable::Instance().Get(ClientIndexByAddress(address, port));
   const int32_t workstation = IsEmptyRecord(record) ? kServerWorkstationNumber : ReadClientRecord(record).roleType;
+  if (address != 0 || port != 0)
+    NxLog("%s", Mprintf("Команда \"%s\" от %s для станции %d выполняется под номером рабочего места %d", text.c_str(),
+                        NxAddressText(address, port).c_str(), code, workstation));
   return model.ExecuteCommand(memory, size, full.c_str(), value1, value2, value3, workstation);
 }
 
@@ -69,12 +74,13 @@ std::string ExecutePupilCommand(const uint8_t* data, size_t size, uint32_t addre
   const std::string who = NxAddressText(address, port);
   PupilCommand c;
   if (!ReadPupilCommand(data, size, c)) {
-    Mprintf("Команда от %s отвергнута: %zu байт", who.c_str(), size);
+    NxLog("%s", Mprintf("Команда от %s отвергнута: %zu байт", who.c_str(), size));
     return {};
   }
   const int32_t row = ClientRowOfPeer(address, port);
   if (row < 1) {
-    Mprintf("Команда \"%s\" от %s отвергнута: рабочее место не подключено к занятию", c.text.c_str(), who.c_str());
+    NxLog("%s", Mprintf("Команда \"%s\" от %s отвергнута: рабочее место не подключено к занятию", c.text.c_str(),
+                        who.c_str()));
     return {};
   }
   const int32_t s = TheNetModel().StationOfIdentity(c.code, c.flags);
@@ -85,8 +91,8 @@ std::string ExecutePupilCommand(const uint8_t* data, size_t size, uint32_t addre
   const bool controls = (rights & (kRightDirect | kRightDispatcher)) != 0;
   const bool asks = (rights & kRightControlRole) && TheNetModel().IsControlModeCommand(c.text.c_str());
   if (!controls && !asks) {
-    Mprintf("Команда \"%s\" от %s для станции %d отвергнута: нет прав управления", c.text.c_str(), who.c_str(),
-            c.code);
+    NxLog("%s", Mprintf("Команда \"%s\" от %s для станции %d отвергнута: нет прав управления", c.text.c_str(),
+                        who.c_str(), c.code));
     return {};
   }
   uint32_t memorySize = 0;

@@ -6,6 +6,7 @@
 
 #include "Net/ClientMessages.h"
 #include "Net/ClientRights.h"
+#include "Net/MsgBlocks.h"
 #include "Net/NetCommandRoute.h"
 #include "Net/NetModel.h"
 #include "Net/StationSlices.h"
@@ -56,21 +57,24 @@ void DispatchNetMessage(uint8_t subKind, const uint8_t* payload, size_t size, ui
     case kNwSubClientInfo:
       ReceiveClientInfo(payload, size, address, port);
       break;
-    case kNwSubShowBlock: {
-      // The text of a block for the station's operator.
+    case kNwSubShowBlock:
+      ShowPackedBlock(payload, size);
+      break;
+    case kNwSubBellList: {
+      // i32 station, its flag, i32 list kind: 9 bytes.
       qz::ByteReader r(payload, size);
-      const std::string_view text = r.View(size);
-      const size_t end = text.find('\0');
-      if (end == std::string_view::npos) {
-        Mprintf("Сообщение от %s отвергнуто: текст без конца", NxAddressText(address, port).c_str());
+      const int32_t station = r.I32();
+      const uint8_t flag = r.U8();
+      const int32_t kind = r.I32();
+      if (!r.ok()) {
+        Mprintf("Сообщение о звонке от %s отвергнуто: %zu байт", NxAddressText(address, port).c_str(), size);
         break;
       }
-      Mprintf("Сообщение: %s", std::string(text.substr(0, end)).c_str());
+      TheNetModel().ReceiveBellNotice(station, flag, kind);
       break;
     }
     case kNwSubFaultEvent:
     case kNwSubFaultSubstrate:
-    case kNwSubBellList:
     case kNwSubUnitNotice:
     case kNwSubAmmeter:
     case kNwSubFaultLists:

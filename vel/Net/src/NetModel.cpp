@@ -24,6 +24,9 @@ class NoModel final : public NetModel {
   int32_t SimulatedSecond() override { return 0; }
   void SetLastSimulatedSecond(int32_t) override {}
   void FollowClock(int32_t) override {}
+  int32_t StationOfObject(uint32_t) override { return 0; }
+  std::vector<int32_t> StationCodesOfObject(uint32_t) override { return {}; }
+  void ReceiveBellNotice(int32_t, uint8_t, int32_t) override {}
   bool IsControlModeCommand(const char*) override { return false; }
   const char* ExecuteCommand(uint8_t*, uint32_t, const char*, int, int, int, int) override { return nullptr; }
 };

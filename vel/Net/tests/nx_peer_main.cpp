@@ -18,9 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
-#include <iostream>
 #include <map>
-#include <mutex>
 #include <string>
 #include <thread>
 
@@ -30,14 +28,13 @@
 #include "qzlib/GameClock.h"
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
+#include "tool_input.h"
 #include "wl/testing.h"
 #include "wl/window.h"
 
 namespace {
 
-std::mutex g_inputLock;
-std::deque<std::string> g_input;
-bool g_inputEnded = false;
+nxtool::StdinLines g_input;
 std::map<uint16_t, uint32_t> g_sent;  // per peer port: messages sent
 wl::THandle g_window = wl::kNoHandle;
 
@@ -146,27 +143,13 @@ int main(int argc, char** argv) {
   const bool started = NxConn_Init();
   Say(std::string("STARTED ") + (started ? std::to_string(NxConn_OwnPort()) : "no"));
 
-  std::thread input([] {
-    std::string line;
-    while (std::getline(std::cin, line)) {
-      std::lock_guard<std::mutex> guard(g_inputLock);
-      g_input.push_back(line);
-    }
-    std::lock_guard<std::mutex> guard(g_inputLock);
-    g_inputEnded = true;
-  });
-  input.detach();
+  g_input.Start();
 
   for (;;) {
     wl::testing::Pump();
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    std::deque<std::string> lines;
     bool ended = false;
-    {
-      std::lock_guard<std::mutex> guard(g_inputLock);
-      lines.swap(g_input);
-      ended = g_inputEnded;
-    }
+    const std::deque<std::string> lines = g_input.Take(ended);
     bool quit = ended;
     for (const std::string& line : lines) {
       if (line == "quit") quit = true;

@@ -61,7 +61,14 @@ class Folder {
 
 class PeerProcess {
  public:
-  explicit PeerProcess(const std::string& ini, const std::string& server = "") {
+#ifdef NX_PEER_TOOL
+  // The nx_peer tool on a settings file (with a server address: a pupil's).
+  explicit PeerProcess(const std::string& ini, const std::string& server = "")
+      : PeerProcess(server.empty() ? std::vector<std::string>{NX_PEER_TOOL, ini}
+                                   : std::vector<std::string>{NX_PEER_TOOL, ini, server}) {}
+#endif
+  // A tool driven the same way: argv[0] its path.
+  explicit PeerProcess(std::vector<std::string> args) {
     int in[2], out[2];
     if (pipe(in) != 0 || pipe(out) != 0) return;
     posix_spawn_file_actions_t actions;
@@ -76,10 +83,10 @@ class PeerProcess {
     std::vector<char*> envp;
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
-    std::string tool = NX_PEER_TOOL;
-    std::string arg = ini, serverArg = server;
-    char* argv[] = {tool.data(), arg.data(), server.empty() ? nullptr : serverArg.data(), nullptr};
-    if (posix_spawn(&pid_, tool.c_str(), &actions, nullptr, argv, envp.data()) != 0) pid_ = -1;
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    if (posix_spawn(&pid_, args[0].c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
     close(in[0]);
     close(out[1]);

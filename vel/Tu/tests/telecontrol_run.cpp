@@ -22,16 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Replaces a whole settings line (Windows-1251 bytes); false when it is not
-// there.
-bool ReplaceLine(const fs::path& ini, const std::string& line, const std::string& by) {
-  std::string text = testsupport::ReadFile(ini);
-  const size_t at = text.find(line + "\r\n");
-  if (at == std::string::npos) return false;
-  text.replace(at, line.size() + 2, by.empty() ? by : by + "\r\n");
-  testsupport::WriteFile(ini, text);
-  return true;
-}
+using testsupport::ReplaceSettingLine;
 
 class TelecontrolRun : public ::testing::Test {
  protected:
@@ -39,7 +30,7 @@ class TelecontrolRun : public ::testing::Test {
     ASSERT_TRUE(testsupport::CopySample(sample_));
     testsupport::LinkProgram(VEL_PROGRAM, dir_ / "bin");
     // [настройка] "Время" = "x10": the game runs ten times real speed.
-    ASSERT_TRUE(ReplaceLine(sample_ / "ambrin.ini", "\xC2\xF0\xE5\xEC\xFF=x1", "\xC2\xF0\xE5\xEC\xFF=x10"));
+    ASSERT_TRUE(ReplaceSettingLine(sample_ / "ambrin.ini", "\xC2\xF0\xE5\xEC\xFF=x1", "\xC2\xF0\xE5\xEC\xFF=x10"));
   }
 
   // Runs vel for `seconds` with the fake on the channel, which sends the
@@ -97,7 +88,7 @@ TEST_F(TelecontrolRun, TheDispatchersCodeWordSetsTheEntryRoute) {
 // simulation's and stays out.
 TEST_F(TelecontrolRun, AgainstFieldEquipmentTheCommandIsRecordedAndSent) {
   const fs::path ini = sample_ / "ambrin.ini";
-  ASSERT_TRUE(ReplaceLine(ini, "\xC8\xEC\xE8\xF2\xE0\xF6\xE8\xFF=\xE2\xEA\xEB", "\xC8\xEC\xE8\xF2\xE0\xF6\xE8\xFF=\xE2\xFB\xEA\xEB"));
+  ASSERT_TRUE(ReplaceSettingLine(ini, "\xC8\xEC\xE8\xF2\xE0\xF6\xE8\xFF=\xE2\xEA\xEB", "\xC8\xEC\xE8\xF2\xE0\xF6\xE8\xFF=\xE2\xFB\xEA\xEB"));
   std::string text = testsupport::ReadFile(ini);
   const std::string lesson = "\xF4\xE0\xE9\xEB_\xEF\xEE\xE5\xE7\xE4\xE0=";
   const size_t at = text.find(lesson);

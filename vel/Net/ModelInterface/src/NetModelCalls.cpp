@@ -3,10 +3,13 @@
 #include <algorithm>
 
 #include "engine/CommandRoad.h"
+#include "interlocking/BellLists.h"
 #include "interlocking/ControlModes.h"
 #include "Net/NetModel.h"
 #include "Se/ModelMemory.h"
 #include "Se/SeGlobal.h"
+#include "Se/SimulationServices.h"
+#include "Se/o_base.h"
 #include "Se/StationIdentity.h"
 #include "Simulate/SimulationClock.h"
 #include "Simulate/SimulationStep.h"
@@ -57,6 +60,21 @@ class ModelForNet final : public NetModel {
       LastSimulatedSecond() = second;
     else
       SimSecond() = second;
+  }
+  int32_t StationOfObject(uint32_t object) override {
+    return object != 0 ? o_base(static_cast<recstore::DbAddr>(object)).StationNumber() : 0;
+  }
+  std::vector<int32_t> StationCodesOfObject(uint32_t object) override {
+    std::vector<int32_t> codes;
+    if (object == 0) return codes;
+    for (uint32_t sharer : ObjectsSharingStateByte(object))
+      if (const int32_t code = Station(StationOfObject(sharer)).code; code > 0) codes.push_back(code);
+    return codes;
+  }
+  void ReceiveBellNotice(int32_t station, uint8_t flag, int32_t kind) override {
+    const BellRecord record{station, flag, kind};
+    if (kind == kBellSwitchBurst) COocBellList::Instance().Receive(record);
+    if (kind == kBellApproach) COccupayBellList::Instance().Receive(record);
   }
   bool IsControlModeCommand(const char* text) override { return text && IsControlModeButtonName(text); }
   // The command runs on the road of the model's own clicks, under the

@@ -4,11 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "Net/ClientMessages.h"
+#include "Net/MsgBlocks.h"
+#include "Net/MsgDelivery.h"
+#include "Net/NetMessages.h"
+#include "platform/codepage.h"
+#include "platform/files.h"
+#include "wl/testing.h"
 #include "Net/ClientRights.h"
 #include "Net/StationModeReport.h"
 #include "Net/CommandRights.h"
@@ -20,6 +27,7 @@
 #include "Net/PeerExchange.h"
 #include "Net/StationSlices.h"
 #include "Net/TeamFeature.h"
+#include "interlocking/BellLists.h"
 #include "interlocking/ControlModes.h"
 #include "wl/lang.h"
 // after the headers it uses
@@ -228,6 +236,27 @@ TEST_F(StationExchange, TheServerTakesAPupilInOnce) {
   EXPECT_EQ(ClientRowOfPeer(0x0300007F, 4000), -1) << "an unknown peer has no row, not the server's";
 }
 
+TEST_F(StationExchange, APupilsRoleTypeIsTheServersOfItsRole) {
+  AddServerOwnRecord();
+  ProfileWriteString("ДСП_2", "УправлениеПрямое", "12340");
+  struct Case {
+    const char* role;
+    int32_t claimed, taken;
+    uint8_t berezino;
+  } cases[] = {
+      {"ДСП_1", 0x203, 2, 0x13},  // claims the dispatcher's bit too: the settings' type
+      {"ДСП_2", 2, 2, 0x13},      // no type in the settings: the claim
+  };
+  uint16_t port = kPupilPort;
+  for (const Case& c : cases) {
+    ApplyClientInfo(OwnClientInfo(c.role, "", 7, c.claimed), kPupilAddress, ++port);
+    const int32_t row = ClientRowOfPeer(kPupilAddress, port);
+    ASSERT_GE(row, 1) << c.role;
+    EXPECT_EQ(ReadClientRecord(ClientTable::Instance().Get(static_cast<size_t>(row))).roleType, c.taken) << c.role;
+    EXPECT_EQ(Row(static_cast<size_t>(row))[0] & 0x1F, c.berezino) << c.role;
+  }
+}
+
 TEST_F(StationExchange, APupilTakesRightsFromItsServerOnly) {
   SetModelExchangeMode(Exchange::Pupil);
   static uint32_t server = 0;
@@ -400,6 +429,177 @@ TEST_F(StationExchange, TheSameTimeTwiceIsAppliedOnce) {
   TimeSyncApply(60000, 11);
   EXPECT_NE(clock.Now(), 60000) << "a speed above 10 is dropped";
   clock.Set(36000, 0);
+}
+
+// The timed boxes this workstation shows, as caption and text; each is
+// answered at once. The application is the boxes' module and the packs
+// beside the program give their template, as in the program.
+class ShownBoxes {
+ public:
+  ShownBoxes() {
+    if (!wl::GetApplicationObject()) app_ = std::make_unique<wl::TApplication>("station_exchange_tests");
+    SetLanguagePackFolder(plat::ProgramFolder().string());
+    SetLanguageByName("русский");
+    wl::testing::SetModalHook([this](wl::TWindow& w) {
+      wl::TWindow* text = wl::testing::FindControl(w, 102);
+      shown.push_back(w.GetCaption() + "|" + (text ? plat::FromUtf8(wl::testing::TextOf(*text)) : ""));
+      wl::testing::Click(w, wl::IDOK);
+    });
+  }
+  ~ShownBoxes() { wl::testing::SetModalHook(nullptr); }
+  std::vector<std::string> shown;
+
+ private:
+  std::unique_ptr<wl::TApplication> app_;
+};
+
+std::string Bytes(const std::vector<uint8_t>& v) { return std::string(v.begin(), v.end()); }
+std::string Word(int32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); }
+
+TEST_F(StationExchange, MessageBlocksPackTheirWordsAndTextsAndComeBackWhole) {
+  const std::string fallback = ResourceText(12583).narrow;
+  ASSERT_FALSE(fallback.empty());
+  EXPECT_TRUE(CTxtMsgBlock().Pack().empty()) << "both texts empty: nothing";
+  struct Case {
+    const char* what;
+    std::string packed;
+    int32_t kind;
+    std::string text, caption;
+  } cases[] = {
+      {"text and caption", Bytes(CTxtMsgBlock("Стрелка 4", "Ошибка").Pack()), 1, "Стрелка 4", "Ошибка"},
+      {"a caption after an empty text", Bytes(CTxtMsgBlock("", "Заголовок").Pack()), 1, "", "Заголовок"},
+      {"no caption", Bytes(CTxtMsgBlock("Текст").Pack()), 1, "Текст", fallback},
+      {"a peer's caption without the empty text's zero", Word(1) + "Заголовок" + '\0', 1, "Заголовок", fallback},
+      {"a text without its zero", Word(1) + "без конца", 1, "без конца", fallback},
+      {"a unit", Bytes(CPeMsgBlock(2, 55, "Поезд", "Заг").Pack()), 2, "Поезд", "Заг"},
+      {"a record and a unit", Bytes(CPeObjMsgBlock(55, 777, "Вход").Pack()), 3, "Вход", fallback},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto block = MsgBlockFromPacked(reinterpret_cast<const uint8_t*>(c.packed.data()), c.packed.size());
+    ASSERT_TRUE(block);
+    EXPECT_EQ(block->kind, c.kind);
+    EXPECT_EQ(block->text, c.text);
+    EXPECT_EQ(block->caption, c.caption);
+  }
+  // The words in their order: the record before the unit.
+  EXPECT_EQ(Bytes(CPeObjMsgBlock(55, 777, "Вход").Pack()), Word(3) + Word(777) + Word(55) + "Вход" + '\0');
+  EXPECT_EQ(Bytes(CTxtMsgBlock("", "Заг").Pack()), Word(1) + '\0' + "Заг" + '\0');
+  const std::vector<uint8_t> packed = CPeObjMsgBlock(55, 777, "Вход").Pack();
+  const auto unit = MsgBlockFromPacked(packed.data(), packed.size());
+  ASSERT_TRUE(unit);
+  EXPECT_EQ(static_cast<CPeObjMsgBlock&>(*unit).object, 777);
+  EXPECT_EQ(static_cast<CPeObjMsgBlock&>(*unit).value, 55);
+  for (const std::string& none : {Word(9) + "Текст" + '\0', std::string("\x01\0\0", 3)})
+    EXPECT_FALSE(MsgBlockFromPacked(reinterpret_cast<const uint8_t*>(none.data()), none.size()));
+}
+
+TEST_F(StationExchange, ATextBlockIsShownInATimedBoxHereWhenNoClientTakesIt) {
+  AddServerOwnRecord();
+  const size_t first = AddRow("ДСП_1", 2, kPupilAddress, kPupilPort);
+  const size_t second = AddRow("ДСП_2", 2, 0x0300007F, 4000);
+  ClientTable::Instance().SetRightsAt(first, 0, 0x01);
+  ClientTable::Instance().SetRightsAt(second, 0, 0x01);
+  // One workstation of the station: the last viewer in control mode 2, the
+  // first in the others; none: this one.
+  struct Case {
+    int32_t mode;
+    std::vector<int32_t> codes;
+    int32_t last, first;
+  } cases[] = {{1, {kBerezino}, -1, 1}, {2, {kBerezino}, 2, 1}, {2, {kOzernaya}, -1, -1}, {2, {}, -1, -1}};
+  for (const Case& c : cases) {
+    TheNetModel().SetControlMode(1, c.mode);
+    EXPECT_EQ(FindLastClientForStations(c.codes, 1), c.last) << c.mode;
+    EXPECT_EQ(FindFirstClientForStations(c.codes, 1), c.first) << c.mode;
+  }
+  ClientTable::Instance().SetRightsAt(first, 0, 0x21);
+  EXPECT_EQ(FindFirstClientForStations({kBerezino}, 1), 1) << "handed over: the view bit counts";
+  ClientTable::Instance().SetRightsAt(second, 0, 0x21);
+  EXPECT_EQ(FindFirstClientForStations({kBerezino}, 6), -1) << "but not the control";
+
+  const std::vector<uint8_t> block = CTxtMsgBlock("Стрелка 4", "Ошибка").Pack();
+  ShownBoxes boxes;
+  DeliverByStations(block.data(), block.size(), kNwSubShowBlock, {kOzernaya}, 1);
+  EXPECT_EQ(boxes.shown, (std::vector<std::string>{"Ошибка|Стрелка 4"})) << "nobody views Озёрная";
+  DeliverByStations(block.data(), block.size(), kNwSubShowBlock, {kBerezino}, 1);
+  DeliverByStations(block.data(), block.size(), kNwSubShowBlock, {}, 1);
+  EXPECT_EQ(boxes.shown.size(), 1u) << "a viewer took it; an empty list delivers nothing";
+}
+
+TEST_F(StationExchange, AStationsTextReachesItsOperatorsByExchangeMode) {
+  AddServerOwnRecord();
+  const size_t row = AddRow("ДСП_1", 2, kPupilAddress, kPupilPort);
+  ClientTable::Instance().SetRightsAt(row, 0, 0x13);
+  ShownBoxes boxes;
+  struct Case {
+    Exchange mode;
+    int32_t station;
+    size_t shown;  // boxes after the call
+  } cases[] = {
+      {Exchange::Server, 1, 0},  // the pupil that controls Березино takes it
+      {Exchange::Server, 2, 1},  // nobody controls Озёрная: shown here
+      {Exchange::Pupil, 2, 1},   // a pupil shows nothing of its own
+      {Exchange::Local, 2, 2},
+  };
+  for (const Case& c : cases) {
+    SetModelExchangeMode(c.mode);
+    EXPECT_TRUE(SendCaptionedTextToStation("Поезд прибыл", "ст.Озёрная", c.station, 6)) << int(c.mode);
+    EXPECT_EQ(boxes.shown.size(), c.shown) << int(c.mode) << " " << c.station;
+  }
+  EXPECT_EQ(boxes.shown.back(), "ст.Озёрная|Поезд прибыл");
+  EXPECT_FALSE(SendCaptionedTextToStation("", "", 1, 6)) << "nothing to pack";
+}
+
+TEST_F(StationExchange, ABellNoticeReachesTheBellListOfItsKind) {
+  SetModelExchangeMode(Exchange::Pupil);
+  COocBellList& bells = COocBellList::Instance();
+  bells.Clear();
+  auto notice = [](int32_t station, uint8_t flag, int32_t kind) {
+    std::string b = Word(station);
+    b.push_back(static_cast<char>(flag));
+    return b + Word(kind);
+  };
+  struct Case {
+    const char* what;
+    std::string payload;
+    size_t bells;
+  } cases[] = {
+      {"a burst at Березино sounds", notice(kBerezino, 1, kBellSwitchBurst), 1},
+      {"8 bytes are refused", notice(kOzernaya, 1, kBellSwitchBurst).substr(0, 8), 1},
+      {"another list kind is dropped", notice(kOzernaya, 1, 7), 1},
+      {"the burst is over", notice(kBerezino, 0, kBellSwitchBurst), 0},
+  };
+  for (const Case& c : cases) {
+    DispatchNetMessage(kNwSubBellList, reinterpret_cast<const uint8_t*>(c.payload.data()), c.payload.size(), 0x0100007F,
+                       6000);
+    EXPECT_EQ(bells.Bells().size(), c.bells) << c.what;
+  }
+  bells.Clear();
+}
+
+TEST_F(StationExchange, ControlIsHandedOverAndTakenBack) {
+  ServerWithPupil();  // row 1: participant 7, 0x13 on Березино
+  ClientTable& table = ClientTable::Instance();
+  ASSERT_EQ(table.RightsAt(1, 0), 0x13);
+  ASSERT_EQ(table.RightsAt(0, 0) & kRightHandedOver, kRightHandedOver);
+  for (int32_t nobody : {0, 99}) TakeControlBack(nobody);
+  EXPECT_EQ(table.RightsAt(1, 0), 0x13) << "the server's own id and an unknown one change nothing";
+  TakeControlBack(7);
+  EXPECT_EQ(table.RightsAt(1, 0), 0x33);
+  EXPECT_EQ(table.RightsAt(0, 0) & kRightHandedOver, 0);
+  EXPECT_FALSE(HasStationRights(kPupilAddress, kPupilPort, kBerezino, kRightDirect));
+  ToggleHandOver(1);
+  EXPECT_EQ(table.RightsAt(1, 0), 0x13) << "handed over again";
+  EXPECT_EQ(table.RightsAt(0, 0) & kRightHandedOver, kRightHandedOver);
+  EXPECT_EQ(table.RightsAt(1, 1), 0x00) << "Озёрная is nobody's to hand over";
+  ToggleHandOver(2);
+  EXPECT_EQ(table.RightsAt(0, 1) & kRightHandedOver, 0);
+
+  RemoveClientById(0);
+  EXPECT_EQ(table.Count(), 2u);
+  RemoveClientById(7);
+  EXPECT_EQ(table.Count(), 1u);
+  EXPECT_EQ(table.RightsRows(), 1u) << "its rights went with it";
 }
 
 }  // namespace

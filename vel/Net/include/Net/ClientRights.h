@@ -64,9 +64,32 @@ bool StationControlAllowed(const ClientTable::Record& record, int32_t number);
 // Appends a matrix row for client `row` and fills it from the settings
 // section; false when the row is not in the table.
 bool LoadClientRights(size_t row, const std::string& section);
+// The dispatcher's side (a) and the station duty officer (b) of an ESR
+// code: the last rows from 0 up, within the first station of the code that
+// has one, whose rights hold the control role, by role name ("ДСП": b;
+// "ДНЦ", "ДСЦ", and for codes 700 to 799 "Преподаватель": a). Row -1: none.
+struct Responsible {
+  int32_t row = -1;
+  int32_t station = 0;
+};
+void FindResponsibleWorkstations(int32_t code, Responsible& a, Responsible& b);
 // Station control mode `mode` (1 to 3) of station `number`: the rights of
 // the dispatcher's and the duty officer's workstations follow it.
 void SetStationMode(int32_t number, int32_t mode);
+
+// ---- hand-over ----
+// The server takes back the stations that the participant's row controls
+// (any of 0x02, 0x04, 0x10): the row gets 0x20, the server's row 0 loses
+// it. Nothing for id 0 (the server's own) or an unknown id, nor outside the
+// server exchange mode.
+void TakeControlBack(int32_t participantId);
+// The teacher hands station `number` over or takes it back: every client
+// row that controls it toggles 0x20 and is told its rights; when any did,
+// the server's row 0 toggles it too. Only with the server's matrix (more
+// than one row).
+void ToggleHandOver(int32_t number);
+// Removes the first row of the participant and its rights; nothing for id 0.
+void RemoveClientById(int32_t participantId);
 
 // ---- client information ----
 inline constexpr size_t kClientInfoHead = 1096;
@@ -92,7 +115,8 @@ bool ReadClientInfo(const uint8_t* data, size_t size, ClientInfo& out);
 ClientInfo OwnClientInfo(const std::string& roleName, const std::string& userName, int32_t participantId,
                          int32_t roleType);
 
-// The server takes a pupil in (or its own record, address 0).
+// The server takes a pupil in (or its own record, address 0); a pupil's
+// role type is that of its role's section in the settings when it gives one.
 void ApplyClientInfo(const ClientInfo& info, uint32_t address, uint16_t port);
 // The pupil takes its rights from the server.
 void ApplyRightsFromServer(const ClientInfo& info, uint32_t address, uint16_t port);

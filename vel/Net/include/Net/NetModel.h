@@ -6,6 +6,7 @@
 // (InstallNetModel, Net/NetModelCalls.h); until then the workstation knows
 // no station and no memory.
 #include <cstdint>
+#include <vector>
 
 struct NetStation {
   int32_t code = 0;         // ESR code
@@ -38,6 +39,14 @@ class NetModel {
   // The clock was set to `second` from outside: a simulating workstation
   // goes on from it without replaying the jump, any other shows it.
   virtual void FollowClock(int32_t second) = 0;
+  // The station number of a record store object; 0 for none.
+  virtual int32_t StationOfObject(uint32_t object) = 0;
+  // The ESR codes (above 0) of the stations of the object and of every
+  // object that repeats its state byte, in that order.
+  virtual std::vector<int32_t> StationCodesOfObject(uint32_t object) = 0;
+  // A bell-list notice (network sub-kind 103) to the list of its kind (1
+  // switch-burst bells, 2 approach bells); another kind is dropped.
+  virtual void ReceiveBellNotice(int32_t station, uint8_t flag, int32_t kind) = 0;
   // Whether the text is one of the station's control-mode commands.
   virtual bool IsControlModeCommand(const char* text) = 0;
   // The simulation's command sink, run under `workstation`.

@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "ButtonNames.h"
 #include "RouteStore.h"
 #include "interlocking/InterlockingCommands.h"
 #include "Layout/LayoutHardware.h"
 #include "Net/ClientMessages.h"
+#include "Net/MsgBlocks.h"
 #include "Se/ModelMemory.h"
 #include "Se/SeGlobal.h"
 #include "Se/SimulationServices.h"
@@ -78,9 +80,10 @@ void ReportThrowUnderUnit(const std::string& name, DbAddr sw) {
   WriteSwitchEvent(name, kEventSwitchEmergency, 0, sw);
   const std::string text = "АВАРИЙНАЯ СИТУАЦИЯ:\n Попытка перевода стрелки " + name.substr(0, name.size() - 1) +
                            "\nпод подвижным составом";
-  if (SeGlobal().ExchangeMode() == Exchange::Server &&
-      SendToClientsWithRights(text.c_str(), text.size() + 1, 'd', StationCodeByIndex(StationOf(name)), 6))
-    return;
+  if (SeGlobal().ExchangeMode() == Exchange::Server) {
+    const std::vector<uint8_t> block = CTxtMsgBlock(text, "Ошибка").Pack();
+    if (SendToClientsWithRights(block.data(), block.size(), 'd', StationCodeByIndex(StationOf(name)), 6)) return;
+  }
   MdiMessageBox(text.c_str(), "Ошибка", wl::MB_OK | wl::MB_ICONERROR | wl::MB_TOPMOST);
 }
 
