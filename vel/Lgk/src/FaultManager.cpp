@@ -86,8 +86,9 @@ void ShowFaultBox(const std::string& text, const std::string& caption, unsigned 
 
 void TraceFaults() {
   FaultManagerFacade* facade = GetFaultManager();
-  const Heaven* heaven = facade ? &facade->Manager() : nullptr;
-  const size_t count = heaven ? heaven->Count() : 0;
+  if (facade == nullptr) return;  // no fault service on this workstation
+  const Heaven* heaven = &facade->Manager();
+  const size_t count = heaven->Count();
   DebugTrace().PrintFmt("Неисправностей: %u", static_cast<unsigned>(count));
   for (size_t i = 0; i < count; ++i) {
     const BodyFault& f = *heaven->At(i);

@@ -67,7 +67,7 @@ void CreateFaultObjects();
 
 // Writes the game's faults to the debug trace: "Неисправностей: N", then one
 // line a fault with its key, name, status and object (the unattended run's
-// summary reads them).
+// summary reads them); nothing without the fault service.
 void TraceFaults();
 
 // A message box of the fault subsystem. It is shown on the GUI thread's
