@@ -31,9 +31,10 @@ FaultFacade* CreateFaultFacade() { return GetFaultManager(); }
 
 void CreateFaultObjects() {}
 
-FaultManagerFacade* StartGameFaultManager() {
+FaultManagerFacade* StartGameFaultManager(IUnknown* reports) {
   FaultService& s = *kFaultService;
   if (!s.facade) s.facade = std::make_unique<FaultManagerFacade>();
+  s.facade->SetReports(reports);
   return s.facade.get();
 }
 

@@ -4,8 +4,8 @@
 #include "Lgk/FaultManager.h"
 #include "qzlib/trace.h"
 
-void StartFaultService() {
-  FaultManagerFacade* facade = StartGameFaultManager();
+void StartFaultService(IUnknown* reports) {
+  FaultManagerFacade* facade = StartGameFaultManager(reports);
   Heaven& heaven = facade->Manager();
   const int errors = FaultLanguageReader("templates.txt", &heaven, true, "");
   if (errors != 0) DebugTrace().PrintFmt("Шаблоны неисправностей: ошибок %d", errors);

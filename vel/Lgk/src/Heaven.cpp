@@ -81,10 +81,12 @@ BodyFault* StorageTemplate::FindByName(std::string_view name) const {
 // ---- BodyFault ----
 
 void BodyFault::SetStatus(int32_t s) {
-  if (manager_ != nullptr && s != status) {
+  if (manager_ == nullptr) return;  // a template's status is not used
+  if (s != status) {
     manager_->AddEvent(key, TextEvent(StatusText(s)));
     status = s;
   }
+  if (FaultManagerFacade* f = manager_->Facade()) f->RecordStatus(*this, s);
 }
 
 void BodyFault::SetEnabled(bool on) {
@@ -151,7 +153,10 @@ int32_t Heaven::CreateFault(BlankFault_t blank, std::string_view baseName, int32
   const int32_t key = Add(blank, unit);
   BodyFault& fault = *FindByKey(key);
   if (name.empty()) fault.names.insert(fault.names.begin(), std::string(baseName) + "(" + std::to_string(key) + ")");
-  if (facade_ != nullptr) facade_->ScheduleStart(fault.start, key);
+  if (facade_ != nullptr) {
+    facade_->RecordFault(fault);
+    facade_->ScheduleStart(fault.start, key);
+  }
   return key;
 }
 

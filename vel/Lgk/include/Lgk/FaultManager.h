@@ -14,6 +14,7 @@
 #include "Lgk/FaultStateRegistry.h"
 #include "Lgk/Heaven.h"
 #include "Se/ElementEvents.h"
+#include "com/object.h"
 
 namespace recstore { struct PeRec; }
 
@@ -42,6 +43,13 @@ class FaultManagerFacade : public FaultFacade {
   void StateChanged(uint8_t newState, uint8_t oldState, int32_t index) override;
   bool AllowsUnitAction(uint32_t unitAddress, int32_t value) override;
 
+  // The results database's component (none outside a classroom game): the
+  // faults and their status changes are recorded there.
+  void SetReports(IUnknown* reports) { reports_ = com::ComPtr<IUnknown>(reports); }
+  // A fault made, with its first status; a status change of a fault.
+  void RecordFault(const BodyFault& fault);
+  void RecordStatus(const BodyFault& fault, int32_t status);
+
   // The fault block of a saved game: the header line, then the manager.
   std::string SaveBlock() const;
   // Into a fresh manager; ParseError 100 on damage.
@@ -52,14 +60,16 @@ class FaultManagerFacade : public FaultFacade {
   FaultStateRegistry registry_;
   std::list<std::pair<int32_t, int32_t>> starts_;
   std::list<int32_t> stops_;
+  com::ComPtr<IUnknown> reports_;
 };
 
 // The facade of the game in hand; none before the fault service started
 // (on a workstation that does not run the model every question answers
 // "allowed" and nothing is faulty).
 FaultManagerFacade* GetFaultManager();
-// Makes the game's facade when it has none yet (the fault service's start).
-FaultManagerFacade* StartGameFaultManager();
+// Makes the game's facade when it has none yet (the fault service's start),
+// recording in the results database's component when one is given.
+FaultManagerFacade* StartGameFaultManager(IUnknown* reports);
 // What the station model asks for: the same facade.
 FaultFacade* CreateFaultFacade();
 // The subsystem's objects that the station model makes once.
