@@ -5,6 +5,9 @@
 #include "Lgk/FaultFile.h"
 #include "Se/o_base.h"
 #include "Simulate/SimulationClock.h"
+#include "qzlib/DbSlots.h"
+#include "recstore/engine.h"
+#include "recstore/schema.h"
 
 using namespace faultfile;
 
@@ -225,4 +228,16 @@ void BodyFault::Load(qz::ByteReader& r) {
   unitAddress = read_i32(r);
   enabled = read_i8(r);
   BlankFault_t::Load(r);
+}
+
+int32_t BodyFault::BehaviourTarget() const {
+  if (!unitBehaviour.empty()) {
+    recstore::PeRec unit{};
+    DbSlotHold tolerate(recstore::kBadAddress, recstore::kBadField);
+    if (!recstore::IsOpen() || recstore::SetCurrentRecord(static_cast<recstore::DbAddr>(unitAddress)) != recstore::kOk ||
+        recstore::ReadRecord(&unit, sizeof unit, recstore::PE_REC) != recstore::kOk)
+      return 0;
+    return static_cast<int32_t>(unit.G_PE);
+  }
+  return objectBehaviour.empty() ? 0 : objectAddress;
 }

@@ -8,6 +8,7 @@
 #include "Lgk/FaultBlank.h"
 #include "Lgk/FaultFile.h"
 #include "Simulate/SimulationClock.h"
+#include "qzlib/Packed.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ TEST(FaultBlank, MergingATemplateCompletesWithoutOverwriting) {
   EXPECT_EQ(f.comment, "своё");
   EXPECT_EQ(f.criteriaText, "ФТ");
   ASSERT_EQ(f.criteria.size(), 2u);
-  EXPECT_EQ(f.criteria[0].type, 10);
+  EXPECT_EQ(qz::Value(f.criteria[0].type), 10);
   EXPECT_EQ(f.objectBehaviour.size(), 2u) << "its own behaviour stays";
   EXPECT_EQ(f.unitBehaviour.size(), 1u);
   ASSERT_EQ(f.repairs.size(), 2u);

@@ -7,6 +7,7 @@
 
 #include "Lgk/FaultEvent.h"
 #include "Simulate/SimulationClock.h"
+#include "qzlib/Packed.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ TEST(FaultEvent, AThirtyLetterSurnameFillsItsFieldAndReadsBackWhole) {
   e.SetSigner(7, "Петров");
   EXPECT_EQ(e.GetPerson(true, out, sizeof out), 7);
   EXPECT_EQ(std::string(out), "Петров");
-  EXPECT_EQ(e.head.signTime, 4321);
+  EXPECT_EQ(qz::Value(e.head.signTime), 4321);
 }
 
 TEST(FaultEvent, TheTransferRecordCarriesTheEntryWithItsMessageCut) {
@@ -47,10 +48,10 @@ TEST(FaultEvent, TheTransferRecordCarriesTheEntryWithItsMessageCut) {
   std::memset(&rec, 0, sizeof rec);
   e.ToTransfer(rec);
   EXPECT_EQ(std::string(rec.message, sizeof rec.message), std::string(1024, 'x'));
-  EXPECT_EQ(rec.gameTime, 120);
-  EXPECT_EQ(rec.journal, kJournalRequest);
-  EXPECT_EQ(rec.state, kRequestWaiting);
-  EXPECT_EQ(rec.number, 17);
+  EXPECT_EQ(qz::Value(rec.gameTime), 120);
+  EXPECT_EQ(qz::Value(rec.journal), kJournalRequest);
+  EXPECT_EQ(qz::Value(rec.state), kRequestWaiting);
+  EXPECT_EQ(qz::Value(rec.number), 17);
   EXPECT_EQ(rec.extra[0], '\0') << "the sender leaves the extra text zero";
 
   const FaultEvent back = FaultEvent::FromTransfer(rec);

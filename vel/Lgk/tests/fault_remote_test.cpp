@@ -11,6 +11,7 @@
 #include "Net/ModelInterface.h"
 #include "Se/SeGlobal.h"
 #include "Simulate/SimulationClock.h"
+#include "qzlib/Packed.h"
 
 namespace {
 
@@ -46,9 +47,9 @@ TEST_F(FaultRemoteTest, TheProtocolListCarriesEachEntryWithItsFault) {
   std::memcpy(rec, out.data(), sizeof rec);
   const std::string name = "СХОД(" + std::to_string(key) + ")";
   EXPECT_EQ(std::string(rec[0].faultName), name);
-  EXPECT_EQ(rec[0].faultKey, key);
+  EXPECT_EQ(qz::Value(rec[0].faultKey), key);
   EXPECT_EQ(std::string(rec[0].message), "Неисправность на экране");
-  EXPECT_LT(rec[0].number, rec[1].number) << "in event-number order";
+  EXPECT_LT(qz::Value(rec[0].number), qz::Value(rec[1].number)) << "in event-number order";
   EXPECT_EQ(JournalTexts(rec[1].journal), "ДУ-46, ВТ-100");
   EXPECT_EQ(std::string(rec[1].message, sizeof rec[1].message), ("Запись в ДУ-46: " + std::string(1100, 'ж')).substr(0, 1024));
   EXPECT_EQ(std::string(rec[1].authorSurname), "Иванов");

@@ -9,6 +9,7 @@
 #include "Lgk/FaultService.h"
 #include "Simulate/SimulationClock.h"
 #include "qzlib/parse_error.h"
+#include "qzlib/Packed.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ class HeavenTest : public ::testing::Test {
   std::vector<int32_t> States(int32_t key) {
     std::vector<int32_t> out;
     for (const auto& [k, e] : heaven().ListEvents(kJournalRequest))
-      if (k == key) out.push_back(e.head.state);
+      if (k == key) out.push_back(qz::Value(e.head.state));
     return out;
   }
   FaultManagerFacade* facade = nullptr;

@@ -151,6 +151,11 @@ class BodyFault : public BlankFault_t {
   // waiting longer than 60 s are closed first.
   int32_t EventCount(bool closeExpired);
 
+  // Where the fault's behaviour acts: with unit behaviour the station object
+  // the unit stands on (0 when its record cannot be read), else with object
+  // behaviour the object, else 0.
+  int32_t BehaviourTarget() const;
+
   // Status, object, unit, enabled, then the blank.
   void Save(qz::ByteWriter& w) const;
   void Load(qz::ByteReader& r);

@@ -215,6 +215,24 @@ TEST_F(AccidentsTest, AnUnsecuredGroupRunsAwayUnlessAUnitStandsClose) {
   }
 }
 
+// Where a crash fault's behaviour acts: with unit behaviour on the section
+// the wrecked unit stands on, with object behaviour only on its object,
+// without behaviour nowhere.
+TEST_F(AccidentsTest, ACrashFaultsBehaviourActsWhereTheUnitStands) {
+  const DbAddr first = Place(2001, 1000, true, 15);
+  CPe unit(first);
+  ASSERT_TRUE(unit.DeadEndCrash());
+  Heaven& heaven = GetFaultManager()->Manager();
+  ASSERT_EQ(heaven.Count(), 1u);
+  BodyFault& f = *heaven.At(0);
+  EXPECT_EQ(f.BehaviourTarget(), 0);
+  f.objectAddress = 77;
+  f.objectBehaviour.emplace_back();
+  EXPECT_EQ(f.BehaviourTarget(), 77);
+  f.unitBehaviour.emplace_back();
+  EXPECT_EQ(f.BehaviourTarget(), static_cast<int32_t>(qz::Value(CPe(first).G_PE)));
+}
+
 // Nothing holds a unit with traction, brake shoes or a recovery kind in
 // place less than the check: none of them is armed.
 TEST_F(AccidentsTest, UnitsHeldInPlaceAreNotArmed) {
