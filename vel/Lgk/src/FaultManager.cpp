@@ -8,6 +8,7 @@
 #include "qzlib/GameSlots.h"
 #include "qzlib/trace.h"
 #include "wl/msgbox.h"
+#include "wl/uicp.h"
 #include "wl/window.h"
 
 namespace {
@@ -82,7 +83,10 @@ void FaultManagerFacade::LoadBlock(std::string_view block) {
 }
 
 void ShowFaultBox(const std::string& text, const std::string& caption, unsigned style) {
-  wl::PostCall([text, caption, style] { wl::MessageBox(wl::kNoHandle, text.c_str(), caption.c_str(), style); });
+  // The texts are 1251; the box shows the interface's code page.
+  wl::PostCall([text = Cp1251ToUi(text), caption = Cp1251ToUi(caption), style] {
+    wl::MessageBox(wl::kNoHandle, text.c_str(), caption.c_str(), style);
+  });
 }
 
 void TraceFaults() {
