@@ -8,6 +8,7 @@
 #include "Lgk/FaultManager.h"
 #include "Lgk/FaultService.h"
 #include "Simulate/SimulationClock.h"
+#include "qzlib/GameSlots.h"
 #include "qzlib/parse_error.h"
 #include "qzlib/Packed.h"
 
@@ -197,6 +198,28 @@ TEST_F(HeavenTest, TheSavedBlockRestoresFaultsAndEvents) {
       EXPECT_EQ(e.Code(), 100) << cut;
     }
   }
+}
+
+// The keys, the event numbers and the faults belong to the game: a second
+// game in the same process numbers its faults as a fresh process does, and
+// the first game's faults are there again when it is back in hand.
+TEST(HeavenGames, EachGameHasItsOwnManager) {
+  auto raise = [] {
+    StartFaultService();
+    Heaven& h = GetFaultManager()->Manager();
+    return std::make_pair(h.RaiseFault("СХОД", Crash(), 0), h.AddEventText(h.LastKey(), "строка"));
+  };
+  const auto first = raise();
+  FaultManagerFacade* firstFacade = GetFaultManager();
+  {
+    GameSlots second;
+    second.Install();
+    EXPECT_EQ(GetFaultManager(), nullptr) << "no fault service in the new game yet";
+    EXPECT_EQ(raise(), first);
+    EXPECT_NE(GetFaultManager(), firstFacade);
+  }
+  EXPECT_EQ(GetFaultManager(), firstFacade);
+  EXPECT_EQ(GetFaultManager()->Manager().Count(), 1u);
 }
 
 TEST(HeavenLoad, LoadingWhileFaultsExistKeepsOnlyTheirEvents) {
