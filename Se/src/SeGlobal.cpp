@@ -48,10 +48,9 @@ void SeGlobalContext::AddAlias(uint32_t value, uint32_t key) {
 }
 
 FaultFacade* SeGlobalContext::FaultManager() {
-  if (!faultAsked_) {
-    faultAsked_ = true;
-    fault_ = TheElementEvents().CreateFaultFacade();
-  }
+  // Asked again while there is none: the fault service starts late in the
+  // loading pass, after the elements have been written.
+  if (fault_ == nullptr) fault_ = TheElementEvents().CreateFaultFacade();
   return fault_;
 }
 

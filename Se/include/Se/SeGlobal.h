@@ -56,8 +56,8 @@ class SeGlobalContext {
   const std::vector<std::pair<uint32_t, uint32_t>>& Aliases() const { return aliases_; }
   void ClearAliases() { aliases_.clear(); }
 
-  // The fault subsystem's facade, made on first use (none while the
-  // subsystem gives none).
+  // The fault subsystem's facade, asked for until it gives one (none on a
+  // workstation that does not run the model).
   FaultFacade* FaultManager();
 
  private:
@@ -66,7 +66,6 @@ class SeGlobalContext {
   wl::TMDIClient* mainWindow_ = nullptr;
   bool noStations_ = false;
   std::vector<std::pair<uint32_t, uint32_t>> aliases_;
-  bool faultAsked_ = false;
   FaultFacade* fault_ = nullptr;
 };
 

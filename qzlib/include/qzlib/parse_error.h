@@ -8,6 +8,9 @@
 class ParseError : public std::exception {
  public:
   ParseError(int code, bool showLine);
+  // With an additional text that explains the code's case (a bad value and
+  // where it was read).
+  ParseError(int code, bool showLine, std::string additional);
 
   int Code() const { return code_; }
   bool ShowLine() const { return showLine_; }
@@ -17,6 +20,8 @@ class ParseError : public std::exception {
   void SetLine(int line) { line_ = line; }
   // The code's text; empty for a code without one.
   const std::string& Text() const { return text_; }
+  // The additional text; empty when none was given.
+  const std::string& Additional() const { return additional_; }
   const char* what() const noexcept override { return text_.c_str(); }
 
  private:
@@ -24,6 +29,7 @@ class ParseError : public std::exception {
   bool showLine_;
   int line_ = 0;
   std::string text_;
+  std::string additional_;
 };
 
 // The text of an error code of the description languages; "" when unknown.

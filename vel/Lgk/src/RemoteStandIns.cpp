@@ -1,4 +1,5 @@
-// Stand-ins of the model interface's routines of this subsystem
+// Stand-ins of the model interface's routines of this subsystem (the fault
+// manager's own are in FaultRemote.cpp)
 // (faults, the repair service and the fault journal):
 // until the subsystem is built each answers its "none" result (0, or the
 // value the interface gives for an unknown object), clears its out values
@@ -16,10 +17,6 @@ int32_t rpcfaultGetPeFault(int32_t, const char*, int32_t* out3, int32_t, char*, 
   *out3 = 0;
   return 0;
 }
-int32_t rpcfaultGetObjectFault(int32_t, int32_t* out2) {
-  *out2 = 0;
-  return 0;
-}
 int32_t rpcfaultGetObjectFaultByName(const char*, int32_t* out2) {
   *out2 = 0;
   return 0;
@@ -29,18 +26,6 @@ int32_t rpcfaultGetStationFault(int32_t, int32_t* out2) {
   return 0;
 }
 int32_t rpcfaultCounter(int32_t, int32_t) { return 0; }
-int32_t rpcfaultGetEventCount(int32_t, int32_t* out2) {
-  *out2 = 0;
-  return 0;
-}
-int32_t rpcfaultGetListCount(int32_t, int32_t* out2) {
-  *out2 = 0;
-  return 0;
-}
-int32_t rpcfaultGetList(int32_t, int32_t, FaultListEntry*, int32_t* out4) {
-  *out4 = 0;
-  return 0;
-}
 int32_t rpcfaultGetEventText(int32_t, int32_t, int32_t, char*, int32_t*, char*) { return 0; }
 int32_t rpcfaultGetText(int32_t, int32_t*, char*) { return 0; }
 int32_t rpcfaultGetHint(int32_t, int32_t*, char*) { return 0; }

@@ -378,7 +378,7 @@ void LoadAll() {
   }
   if (ExchangeStep() == &SimulationStep) {
     LoadingStep step("Служба неисправностей");
-    StartFaultService();
+    StartFaultService(TeamLink().reports.Get());
   } else {
     LoadingStep step("Предупреждения");
     WarningsReloadFromLog();

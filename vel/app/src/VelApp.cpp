@@ -10,6 +10,7 @@
 
 #include "AppFrame.h"
 #include "Hem/HemGlobal.h"
+#include "Lgk/FaultManager.h"
 #include "Layout/LayoutHardware.h"
 #include "Net/ModelInterface.h"
 #include "Net/ModelServer.h"
@@ -113,6 +114,7 @@ class TCloseGuard : public wl::TWindow {
       TraceMainMenuState();
       TraceSimulatedSeconds();
       TraceTrainGraphThreads();
+      TraceFaults();
       RequestAppClose();
     } else if (timerId == kStopFlagTimer) {
       if (g_stopFlag && g_stopFlag->load()) {

@@ -1,7 +1,9 @@
 #pragma once
-// What the loading pass calls of the fault service. It comes with its own
-// subsystem; until then no fault is injected and no repair crew works.
+// What the loading pass calls of the fault service.
 
-// On a simulating workstation: creates the fault manager and starts the
-// fault service's facade.
-void StartFaultService();
+struct IUnknown;
+
+// On a simulating workstation: makes the game's fault manager facade and
+// reads the fault templates into it. `reports` is the results database's
+// component of a classroom game (none otherwise).
+void StartFaultService(IUnknown* reports = nullptr);

@@ -142,5 +142,6 @@ ObjectUpdateGuard::~ObjectUpdateGuard() {
       TrainNumberLeftSection(0, object_);  // rebuilds the object's number display
     }
   }
-  if (hasUnit_) GetFaultManager().FaultRuleMatchObject(unit_, 3);
+  if (FaultManagerFacade* faults = GetFaultManager(); hasUnit_ && faults != nullptr)
+    faults->FaultRuleMatchObject(unit_, 3);
 }

@@ -111,7 +111,7 @@ TEST(SampleRun, TheUnattendedRunTracesTheSecondsItSimulated) {
   std::string line;
   long long worked = -1;
   int fromH = -1, fromM = -1, fromS = -1, toH = -1, toM = -1, toS = -1;
-  int graphThreads = -1;
+  int graphThreads = -1, faults = -1;
   bool standingTrainFormed = false;
   while (std::getline(lines, line)) {
     // The thread dump of the train standing on Березино's way 4.
@@ -120,7 +120,11 @@ TEST(SampleRun, TheUnattendedRunTracesTheSecondsItSimulated) {
     std::sscanf(line.c_str(), "Смоделировано секунд: %lld, с 02.09.2024 %d:%d:%d по 02.09.2024 %d:%d:%d", &worked,
                 &fromH, &fromM, &fromS, &toH, &toM, &toS);
     std::sscanf(line.c_str(), "Нитей исполненного графика: %d", &graphThreads);
+    std::sscanf(line.c_str(), "Неисправностей: %d", &faults);
   }
+  // The fault service runs on this simulating workstation and lists its
+  // faults at the end; the sample's lesson raises none.
+  EXPECT_EQ(faults, 0);
   // The executed train graph of the game reports its threads at the end:
   // the train standing on 4П has one, formed there.
   EXPECT_GE(graphThreads, 1);

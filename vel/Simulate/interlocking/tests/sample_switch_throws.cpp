@@ -3,6 +3,8 @@
 // complete their throws.
 #include <gtest/gtest.h>
 
+#include "Lgk/FaultManager.h"
+#include "Lgk/FaultService.h"
 #include "Net/ModelInterface.h"
 #include "Se/ModelMemory.h"
 #include "Se/ObjectTable.h"
@@ -83,6 +85,29 @@ TEST_F(SampleSwitchThrowsTest, ARedCapRefusesTheSwitchButtons) {
   Press("-1");
   EXPECT_EQ(State("1"), 0) << "thrown once the cap is off";
   RedCapList::Instance().Clear();
+}
+
+// A switch that a fault holds takes only the states its set permits: a
+// throw that would leave its position is refused, the buttons change
+// nothing; released, the same press throws it.
+TEST_F(SampleSwitchThrowsTest, AHeldSwitchRefusesAThrowUntilReleased) {
+  StartFaultService();
+  FaultStateRegistry& registry = GetFaultManager()->Registry();
+  const o_base element(std::string("1") + '\x01', true);
+  const uint16_t index = static_cast<uint16_t>(qz::Value(element.HARD_POS));
+  ActionSet plusOnly;
+  plusOnly.Assign({2});
+  registry.PutObject(index, plusOnly);
+  State("1") = 2;
+  const std::vector<uint8_t> before = ModelMemory::Instance().Live();
+  Press("-1");
+  EXPECT_EQ(ModelMemory::Instance().Live(), before);
+  EXPECT_EQ(TimedCommandQueue::Instance().Size(), 0u);
+
+  registry.ReleaseObject(index, 1);
+  Press("-1");
+  for (int i = 0; i < 4; ++i, ++SimSecond()) DrainTimedCommands();
+  EXPECT_EQ(State("1"), 1) << "thrown once released";
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 // ordinary stop with a message template instead.
 #include <cstdint>
 
-#include "Lgk/Heaven.h"
+#include "Lgk/FaultManager.h"
 #include "Simulate/MovementEventQueue.h"
 #include "Simulate/SimulationClock.h"
 #include "movement/CPe.h"
@@ -37,14 +37,19 @@ bool HasTraction(const CPe& unit) { return (unit.FEATURES & kPeHasLocomotive) !=
 bool IsWrecked(const CPe& unit) { return (unit.FEATURES & kPeWrecked) != 0; }
 bool NeverCollides(const CPe& unit) { return unit.TIP_PE >= 8 && unit.TIP_PE <= 10; }
 
+// The fault's blank has no name (the manager names it after the template),
+// the accident's text as its comment and the unit's head section as its
+// object. A workstation without the fault service raises nothing.
 void RaiseUnitFault(const CPe& unit, const char* faultTemplate, const char* text) {
-  Heaven::RaiseFault(faultTemplate, BlankFault_t{"", text, unit.G_PE}, unit.address);
+  if (FaultManagerFacade* faults = GetFaultManager())
+    faults->Manager().RaiseFault(faultTemplate, BlankFault_t("", text, static_cast<int32_t>(unit.G_PE), 0),
+                                 static_cast<int32_t>(unit.address));
 }
 
 // An old fault's crew counts as arrived, the unit is marked wrecked and
 // written back.
 void MarkWrecked(CPe& unit) {
-  Heaven::RepairCrewArrive(unit.address);
+  RepairCrewArrive(unit.address);
   unit.FEATURES |= kPeWrecked;
   unit.CheckJointDistance();
 }

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "Lgk/Heaven.h"
+#include "Lgk/FaultManager.h"
 #include "movement/Hump.h"
 #include "Simulate/MovementEventQueue.h"
 #include "Simulate/SimulationClock.h"
@@ -221,7 +221,7 @@ bool LocomotiveYard::EnterYard(int32_t unit, int32_t) {
   // A locomotive that brings a fault along tells the fault its arrival.
   int32_t fault = 0;
   model::rpcfaultGetObjectFault(unit, &fault);
-  if (fault != 0) Heaven::SetDepotLoco(fault, "прибытие_депо");
+  if (fault != 0) SetDepotLoco(fault, "прибытие_депо");
   return true;
 }
 

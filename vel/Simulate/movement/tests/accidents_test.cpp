@@ -1,14 +1,15 @@
 // Accidents on the sample's odd haul track (Н3П - Н2П - Н1П westwards): two
 // units meeting, a dead end run into, a derailment and an unsecured group
 // of wagons that starts to roll, with the faults they raise in the fault
-// registry and the message templates sent instead while accidents are
-// switched off.
+// manager (named after their templates, on the unit's head section) and
+// the message templates sent instead while accidents are switched off.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "Lgk/Heaven.h"
+#include "Lgk/FaultManager.h"
+#include "Lgk/FaultService.h"
 #include "movement/InitialState.h"
 #include "movement/MovementCycle.h"
 #include "movement/StoppingServices.h"
@@ -24,7 +25,8 @@ class AccidentsTest : public TrackFixture {
  protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(TrackFixture::SetUp());
-    Heaven::RaisedFaults().clear();
+    StartFaultService();
+    ASSERT_NE(GetFaultManager(), nullptr);
     SentTemplateMessages().clear();
   }
   void SwitchAccidentsOff() {
@@ -44,17 +46,27 @@ class AccidentsTest : public TrackFixture {
     return at;
   }
   static bool Wrecked(DbAddr unit) { return (CPe(unit).FEATURES & kPeWrecked) != 0; }
-  // "template/text@unit" for each raised fault, the unit 1 or 2 by the
-  // case's order, its object checked to be the unit's head section.
-  static std::vector<std::string> Faults(DbAddr first, DbAddr second) {
+  // "template/text@unit" for each fault raised since the last
+  // ForgetFaults, the unit 1 or 2 by the case's order; its name is checked
+  // to be its template's with its key, its object the unit's head section.
+  std::vector<std::string> Faults(DbAddr first, DbAddr second) const {
     std::vector<std::string> out;
-    for (const Heaven::RaisedFault& f : Heaven::RaisedFaults()) {
-      const int which = f.unit == first ? 1 : f.unit == second ? 2 : 0;
-      EXPECT_EQ(f.object, which != 0 ? qz::Value(CPe(f.unit).G_PE) : 0u) << f.faultTemplate;
-      out.push_back(f.faultTemplate + "/" + f.text + "@" + std::to_string(which));
+    const Heaven& heaven = GetFaultManager()->Manager();
+    for (size_t i = seenFaults_; i < heaven.Count(); ++i) {
+      const BodyFault& f = *heaven.At(i);
+      const uint32_t unit = static_cast<uint32_t>(f.unitAddress);
+      const int which = unit == first ? 1 : unit == second ? 2 : 0;
+      EXPECT_EQ(f.Name(), f.templateName + "(" + std::to_string(f.key) + ")");
+      EXPECT_EQ(f.kind, kFaultOfUnit);
+      EXPECT_EQ(f.status, kStatusWaiting);
+      EXPECT_EQ(f.objects, std::vector<int32_t>{which != 0 ? static_cast<int32_t>(qz::Value(CPe(unit).G_PE)) : 0})
+          << f.templateName;
+      out.push_back(f.templateName + "/" + f.GetComment() + "@" + std::to_string(which));
     }
     return out;
   }
+  void ForgetFaults() { seenFaults_ = GetFaultManager()->Manager().Count(); }
+  size_t seenFaults_ = 0;
   static std::vector<std::string> Sent() {
     std::vector<std::string> out;
     for (const SentTemplate& s : SentTemplateMessages()) out.push_back(s.name);
@@ -197,10 +209,28 @@ TEST_F(AccidentsTest, AnUnsecuredGroupRunsAwayUnlessAUnitStandsClose) {
       ASSERT_EQ(recstore::DeleteRecord(), 0);
     }
     MovementEventQueue::Instance().Clear();
-    Heaven::RaisedFaults().clear();
+    ForgetFaults();
     SentTemplateMessages().clear();
     SimSecond() = 1000;
   }
+}
+
+// Where a crash fault's behaviour acts: with unit behaviour on the section
+// the wrecked unit stands on, with object behaviour only on its object,
+// without behaviour nowhere.
+TEST_F(AccidentsTest, ACrashFaultsBehaviourActsWhereTheUnitStands) {
+  const DbAddr first = Place(2001, 1000, true, 15);
+  CPe unit(first);
+  ASSERT_TRUE(unit.DeadEndCrash());
+  Heaven& heaven = GetFaultManager()->Manager();
+  ASSERT_EQ(heaven.Count(), 1u);
+  BodyFault& f = *heaven.At(0);
+  EXPECT_EQ(f.BehaviourTarget(), 0);
+  f.objectAddress = 77;
+  f.objectBehaviour.emplace_back();
+  EXPECT_EQ(f.BehaviourTarget(), 77);
+  f.unitBehaviour.emplace_back();
+  EXPECT_EQ(f.BehaviourTarget(), static_cast<int32_t>(qz::Value(CPe(first).G_PE)));
 }
 
 // Nothing holds a unit with traction, brake shoes or a recovery kind in

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "Lgk/FaultManager.h"
+#include "Lgk/FaultService.h"
 #include "Se/ModelMemory.h"
 #include "Se/ObjectTable.h"
 #include "Se/RedrawPass.h"
@@ -25,6 +27,7 @@
 #include "movement/CPe.h"
 #include "movement/Waiting.h"
 #include "movement/MovementEvents.h"
+#include "movement/MovementServices.h"
 #include "qzlib/EventPro.h"
 #include "qzlib/trace.h"
 #include "recstore/engine.h"
@@ -610,6 +613,32 @@ TEST_F(UnitsTest, StartConditions) {
   // (Logged as " vel/Simulate/Dv_dv 237 "; the error log keeps one entry
   // per text and run, and an earlier test of this program starts a moving
   // unit too.)
+}
+
+// A unit that a fault holds with the set {stop} may be stopped but not set
+// in motion: its start event leaves it standing until the fault releases
+// it.
+TEST_F(UnitsTest, AUnitHeldByAFaultMayStopButNotStart) {
+  StartFaultService();
+  FaultStateRegistry& registry = GetFaultManager()->Registry();
+  recstore::PeRec pe = OnHaul();
+  pe.FEATURES = kPeHasLocomotive;
+  const DbAddr at = Create(pe);
+  GiveLocomotive(at);
+  ActionSet stopOnly;
+  stopOnly.Assign({kUnitStop});
+  registry.PutUnit(at, &stopOnly);
+  CPe unit(at);
+  ExecuteMovementEvent(unit, -1.0, 9, -1, -1);
+  EXPECT_FALSE(CPe(at).IsMoving()) << "a held unit does not start";
+  CPe standing(at);
+  EXPECT_TRUE(StopIfAllowed(standing)) << "stopping is permitted";
+
+  registry.ReleaseUnit(at, 1);
+  CPe released(at);
+  ExecuteMovementEvent(released, -1.0, 9, -1, -1);
+  EXPECT_TRUE(CPe(at).IsMoving()) << "released, it starts";
+  TakeOffTrack(at);
 }
 
 // The end of a station stop starts a timetable train (1..999, 6001..6999)
