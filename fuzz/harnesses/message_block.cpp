@@ -1,32 +1,26 @@
-// The rolling units' message blocks as a workstation receives them: each
-// of the three kinds reads the bytes, and what it accepts packs to a block
-// that reads back the same.
+// The rolling units' message blocks as a workstation receives them in their
+// heap-block form (a size, then the block's data): what the bytes give reads
+// inside them, and what it packs to reads back the same.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <string_view>
+#include <cstring>
+#include <memory>
+#include <vector>
 
+#include "Net/MsgBlocks.h"
 #include "fuzz_support.h"
-#include "movement/MessageBlocks.h"
-
-namespace {
-
-template <class Block>
-void CheckKind(std::string_view bytes) {
-  const Block block(bytes);
-  if (!block.Valid()) return;
-  const std::string packed = block.Pack();
-  if (packed.empty()) return;
-  const Block again(packed);
-  FUZZ_CHECK(again.Valid() && again.kind == block.kind);
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  CheckKind<CTxtMsgBlock>(bytes);
-  CheckKind<CPeMsgBlock>(bytes);
-  CheckKind<CPeObjMsgBlock>(bytes);
+  if (size < 4) return 0;
+  uint32_t declared = 0;
+  std::memcpy(&declared, data, 4);
+  if (declared > size - 4) return 0;
+  const std::unique_ptr<CBaseMsgBlock> block = MsgBlockFromPacked(data + 4, declared);
+  if (!block) return 0;
+  FUZZ_CHECK(block->text.size() <= declared);
+  const std::vector<uint8_t> packed = block->Pack();
+  if (packed.empty()) return 0;
+  const std::unique_ptr<CBaseMsgBlock> again = MsgBlockFromPacked(packed.data(), packed.size());
+  FUZZ_CHECK(again && again->kind == block->kind && again->text == block->text && again->caption == block->caption);
   return 0;
 }

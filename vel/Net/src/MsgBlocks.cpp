@@ -48,7 +48,11 @@ void CBaseMsgBlock::Unpack(const uint8_t* data, size_t size) {
     qz::ByteReader c(data + captionAt, size - captionAt);
     caption = TextAt(c);
   }
-  if (caption.empty()) caption = ResourceText(kTextDefaultCaption).narrow;
+  if (caption.empty()) {
+    // Without a language pack there is no default caption: the block keeps none.
+    const char* fallback = ResourceText(kTextDefaultCaption).narrow;
+    if (fallback) caption = fallback;
+  }
 }
 
 void CTxtMsgBlock::Show() const {

@@ -1,11 +1,12 @@
-// The rolling units' message blocks, their packed form, and the driver's
-// situation messages that are sent as such blocks.
+// The driver's situation messages, sent as the network's message blocks in
+// their heap-block form.
 #include "movement/MessageBlocks.h"
 
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
+#include "Net/MsgBlocks.h"
 #include "Se/SeGlobal.h"
 #include "Se/StationIdentity.h"
 #include "Se/o_base.h"
@@ -25,19 +26,6 @@ namespace {
 constexpr int kCheckUpReportKind = 20;
 
 constinit const GameSlot<std::vector<SentSituation>> kSentSituationsSlot("sent situation messages");
-
-// A zero-terminated text that starts at the reader's place and ends inside
-// the bytes left; the reader moves past the zero. False when no zero comes.
-bool ReadZeroText(qz::ByteReader& in, std::string& text) {
-  const size_t left = in.Left();
-  const std::string_view rest = in.View(left);
-  const size_t zero = rest.find('\0');
-  if (zero == std::string_view::npos) return false;
-  text.assign(rest.substr(0, zero));
-  // Give back what follows the zero: the reader was moved to the end.
-  in = qz::ByteReader(rest.data() + zero + 1, left - zero - 1);
-  return true;
-}
 
 std::string Language(uint32_t id) {
   const char* text = ResourceText(id).narrow;
@@ -70,7 +58,8 @@ std::string CheckUpReport(const CPe& unit) {
   // The language text holds one %s for the place.
   const int n = std::snprintf(sentence.data(), sentence.size(), format.find("%s") != std::string::npos ? format.c_str() : "%s", place.c_str());
   sentence.resize(n > 0 ? static_cast<size_t>(n) : 0);
-  return CPeMsgBlock(unit.PlainNumber(), sentence, object).Pack();
+  // The object's name is the block's text, the sentence its caption.
+  return SizedBlock(CPeMsgBlock(2, unit.PlainNumber(), object, sentence));
 }
 
 }  // namespace
@@ -94,17 +83,16 @@ namespace {
 
 // Shows the block on the GUI thread, the way a workstation that receives it
 // does.
-void ShowOnGuiThread(int kind, const std::string& packed) {
-  std::shared_ptr<CBaseMsgBlock> block;
-  switch (kind) {
-    case 2: block = std::make_shared<CPeMsgBlock>(packed); break;
-    case 3: block = std::make_shared<CPeObjMsgBlock>(packed); break;
-    default: block = std::make_shared<CTxtMsgBlock>(packed); break;
-  }
-  if (!block->Valid()) return;
+void ShowOnGuiThread(const std::string& packed) {
+  qz::ByteReader head(packed);
+  const uint32_t size = head.U32();
+  if (!head.ok() || size > head.Left()) return;
+  std::shared_ptr<CBaseMsgBlock> block(
+      MsgBlockFromPacked(reinterpret_cast<const uint8_t*>(packed.data()) + 4, size).release());
+  if (!block) return;
   // Nobody would close a box of an unattended run: the trace keeps it.
   if (IsUnattendedRun()) {
-    DebugTrace().PrintFmt("Сообщение: %s / %s", block->text1.c_str(), block->text2.c_str());
+    DebugTrace().PrintFmt("Сообщение: %s / %s", block->caption.c_str(), block->text.c_str());
     return;
   }
   wl::PostCall([block] { block->Show(); });
@@ -112,64 +100,14 @@ void ShowOnGuiThread(int kind, const std::string& packed) {
 
 }  // namespace
 
-// ---- The blocks ----
-
-std::string CBaseMsgBlock::Pack() const {
-  if (text1.empty() && text2.empty()) return {};
+std::string SizedBlock(const CBaseMsgBlock& block) {
+  const std::vector<uint8_t> data = block.Pack();
+  if (data.empty()) return {};
   qz::ByteWriter out;
-  out.I32(0);  // the size, set below
-  out.I32(kind);
-  WritePart(out);
-  if (!text2.empty()) out.Bytes(text2.c_str(), text2.size() + 1);
-  if (!text1.empty()) out.Bytes(text1.c_str(), text1.size() + 1);
-  out.PatchU32(0, static_cast<uint32_t>(out.Size() - 4));
+  out.U32(static_cast<uint32_t>(data.size()));
+  out.Bytes(data.data(), data.size());
   return out.Take();
 }
-
-void CBaseMsgBlock::Unpack(std::string_view packed) {
-  kind = 0;
-  text1.clear();
-  text2.clear();
-  valid_ = false;
-  qz::ByteReader head(packed);
-  const uint32_t size = head.U32();
-  if (!head.ok() || size > head.Left()) return;
-  qz::ByteReader in(packed.data() + 4, size);
-  const int32_t k = in.I32();
-  ReadPart(in);
-  std::string second, first;
-  if (!in.ok() || !ReadZeroText(in, second)) return;
-  if (in.Left() > 1) {
-    if (!ReadZeroText(in, first)) return;
-  } else {
-    first = Language(kTextDriverMessageCaption);
-  }
-  kind = k;
-  text2 = std::move(second);
-  text1 = std::move(first);
-  valid_ = true;
-}
-
-void CTxtMsgBlock::Show() const {
-  if (kind == 1) ShowTimedMessageBox(text2.c_str(), text1.c_str(), 0x40);
-}
-
-void CPeMsgBlock::WritePart(qz::ByteWriter& out) const { out.I32(unitValue); }
-void CPeMsgBlock::ReadPart(qz::ByteReader& in) { unitValue = in.I32(); }
-// Until the unit-information dialog is built, its text shows in the same
-// self-closing box as a driver's text.
-void CPeMsgBlock::Show() const { ShowTimedMessageBox(text1.c_str(), text2.c_str(), 0x40); }
-
-void CPeObjMsgBlock::WritePart(qz::ByteWriter& out) const {
-  out.I32(object);
-  out.I32(unitValue);
-}
-void CPeObjMsgBlock::ReadPart(qz::ByteReader& in) {
-  object = in.I32();
-  unitValue = in.I32();
-}
-// Until the span-entrance dialog is built, as a unit's message.
-void CPeObjMsgBlock::Show() const { CPeMsgBlock::Show(); }
 
 int32_t PackedBlockKind(std::string_view packed) {
   qz::ByteReader in(packed);
@@ -202,7 +140,7 @@ std::string SituationMessage(const CPe& unit, int kind, int32_t value, std::vect
   if (kind == 15 || kind == 19 || UnitSituationName(kind) == nullptr || !drives) return {};
   const std::string text = PeTemplateTextBlock(unit, UnitSituationName(kind));
   if (text.empty()) return {};
-  return CTxtMsgBlock(1, text, {}).Pack();
+  return SizedBlock(CTxtMsgBlock(text));
 }
 
 void SendUnitSituation(recstore::DbAddr address, int kind, int value) {
@@ -220,7 +158,7 @@ void SendUnitSituation(recstore::DbAddr address, int kind, int value) {
   // The raw records of kinds 1 and 2 are read by the dialogs of the pupils'
   // exchange; a local workstation shows the blocks.
   if (kind != 1 && kind != 2 && SeGlobal().ExchangeMode() != Exchange::Pupil)
-    ShowOnGuiThread(PackedBlockKind(block), block);
+    ShowOnGuiThread(block);
   kSentSituationsSlot->push_back({address, kind, std::move(block), std::move(stations)});
 }
 

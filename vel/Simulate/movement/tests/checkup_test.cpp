@@ -3,6 +3,9 @@
 // with the report to the station, and the unit's place text.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <memory>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -13,6 +16,7 @@
 #include "Simulate/SimulationClock.h"
 #include "movement/CPe.h"
 #include "movement/CheckUp.h"
+#include "Net/MsgBlocks.h"
 #include "movement/MessageBlocks.h"
 #include "movement/MovementEvents.h"
 #include "qzlib/Packed.h"
@@ -113,12 +117,14 @@ TEST_F(CheckUp, TheEndRecordsThePlaceAndReportsToTheStation) {
   const SentSituation& sent = SentSituationMessages()[0];
   EXPECT_EQ(sent.kind, 20);
   EXPECT_EQ(sent.stations, (std::vector<int32_t>{1}));
-  const CPeMsgBlock report(sent.block);
-  ASSERT_TRUE(report.Valid());
-  EXPECT_EQ(report.kind, 2);
-  EXPECT_EQ(report.unitValue, 2001);
-  EXPECT_EQ(report.text2, "3П") << "the object's name without its station";
-  EXPECT_NE(report.text1.find(StationShortRecord(1)), std::string::npos) << report.text1;
+  ASSERT_GT(sent.block.size(), 4u);
+  const std::unique_ptr<CBaseMsgBlock> report =
+      MsgBlockFromPacked(reinterpret_cast<const uint8_t*>(sent.block.data()) + 4, sent.block.size() - 4);
+  ASSERT_TRUE(report);
+  EXPECT_EQ(report->kind, 2);
+  EXPECT_EQ(static_cast<const CPeMsgBlock&>(*report).value, 2001);
+  EXPECT_EQ(report->text, "3П") << "the object's name without its station";
+  EXPECT_NE(report->caption.find(StationShortRecord(1)), std::string::npos) << report->caption;
 }
 
 TEST_F(CheckUp, ThePlaceTextFitsTheCallersBuffer) {

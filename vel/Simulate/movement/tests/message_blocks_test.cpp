@@ -1,5 +1,5 @@
-// The rolling units' message blocks: their packed form, its reading with
-// every damage refused, and the driver's situations that become blocks.
+// The rolling units' message blocks: their heap-block form, its reading
+// inside the bytes, and the driver's situations that become blocks.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "movement/CPe.h"
+#include "Net/MsgBlocks.h"
 #include "movement/MessageBlocks.h"
 #include "qzlib/ByteImage.h"
 #include "unit_fixture.h"
@@ -21,75 +22,74 @@ int32_t DataSize(const std::string& packed) {
   return in.I32();
 }
 
+// The block a workstation reads from the heap block's data.
+std::unique_ptr<CBaseMsgBlock> ReadBack(const std::string& heap, size_t cut = std::string::npos) {
+  const std::string data = heap.substr(4, cut);
+  return MsgBlockFromPacked(reinterpret_cast<const uint8_t*>(data.data()), data.size());
+}
+
 TEST(MessageBlocks, TheDataSizeCountsKindPartAndEachTextWithItsZero) {
   struct Case {
     std::unique_ptr<CBaseMsgBlock> block;
     int32_t size;
   };
-  Case cases[3] = {{std::make_unique<CTxtMsgBlock>(1, "a", ""), 4 + 0 + 2},
-                   {std::make_unique<CPeMsgBlock>(7, "a", ""), 4 + 4 + 2},
-                   {std::make_unique<CPeObjMsgBlock>(9, 7, "a", "bc"), 4 + 8 + 2 + 3}};
+  Case cases[3] = {{std::make_unique<CTxtMsgBlock>("a"), 4 + 0 + 2},
+                   {std::make_unique<CPeMsgBlock>(2, 7, "a"), 4 + 4 + 2},
+                   {std::make_unique<CPeObjMsgBlock>(7, 9, "bc"), 4 + 8 + 3}};
   for (const Case& c : cases) {
-    const std::string packed = c.block->Pack();
+    const std::string packed = SizedBlock(*c.block);
     EXPECT_EQ(DataSize(packed), c.size) << "kind " << c.block->kind;
     EXPECT_EQ(packed.size(), static_cast<size_t>(c.size) + 4);
+    EXPECT_EQ(PackedBlockKind(packed), c.block->kind);
   }
-  EXPECT_TRUE(CTxtMsgBlock(1, "", "").Pack().empty()) << "two empty texts make no block";
+  EXPECT_TRUE(SizedBlock(CTxtMsgBlock()).empty()) << "two empty texts make no block";
 }
 
 TEST(MessageBlocks, AnObjectBlockCarriesTheObjectBeforeTheUnitAndTheTextsComeBack) {
-  const std::string packed = CPeObjMsgBlock(0x01020304, 2001, "first", "second").Pack();
+  CPeObjMsgBlock sent(2001, 0x01020304, "second");
+  sent.caption = "first";
+  const std::string packed = SizedBlock(sent);
   qz::ByteReader in(packed);
   in.Skip(4);
   EXPECT_EQ(in.I32(), 3);
   EXPECT_EQ(in.I32(), 0x01020304);
   EXPECT_EQ(in.I32(), 2001);
-  EXPECT_EQ(in.View(7), std::string_view("second\0", 7)) << "text 2 travels first";
+  EXPECT_EQ(in.View(7), std::string_view("second\0", 7)) << "the text travels before the caption";
 
-  const CPeObjMsgBlock back(packed);
-  ASSERT_TRUE(back.Valid());
-  EXPECT_EQ(back.kind, 3);
-  EXPECT_EQ(back.object, 0x01020304);
-  EXPECT_EQ(back.unitValue, 2001);
-  EXPECT_EQ(back.text1, "first");
-  EXPECT_EQ(back.text2, "second");
+  const std::unique_ptr<CBaseMsgBlock> back = ReadBack(packed);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->kind, 3);
+  EXPECT_EQ(static_cast<const CPeObjMsgBlock&>(*back).object, 0x01020304);
+  EXPECT_EQ(static_cast<const CPeObjMsgBlock&>(*back).value, 2001);
+  EXPECT_EQ(back->caption, "first");
+  EXPECT_EQ(back->text, "second");
 
-  // Without text 2 the one text is read as text 2, and text 1 is the
-  // driver's caption.
-  const CTxtMsgBlock alone(CTxtMsgBlock(1, "Неразгон", "").Pack());
-  ASSERT_TRUE(alone.Valid());
-  EXPECT_EQ(alone.text2, "Неразгон");
-  EXPECT_EQ(alone.text1, ResourceText(kTextDriverMessageCaption).narrow);
+  // Without a caption the driver's caption is read.
+  const std::unique_ptr<CBaseMsgBlock> alone = ReadBack(SizedBlock(CTxtMsgBlock("Неразгон")));
+  ASSERT_TRUE(alone);
+  EXPECT_EQ(alone->text, "Неразгон");
+  EXPECT_EQ(alone->caption, ResourceText(kTextDriverMessageCaption).narrow);
 }
 
-TEST(MessageBlocks, EveryCutOrDamagedBlockIsRefused) {
-  const std::string packed[] = {CTxtMsgBlock(1, "text one", "text two").Pack(),
-                                CPeMsgBlock(5, "t", "").Pack(),
-                                CPeObjMsgBlock(1, 2, "", "only").Pack()};
+// A block cut anywhere is read without going past its bytes: a kind that
+// cannot be told gives no block, the texts are never longer than what came.
+TEST(MessageBlocks, EveryCutBlockIsReadInsideItsBytes) {
+  CTxtMsgBlock text("text one", "text two");
+  const std::string packed[] = {SizedBlock(text), SizedBlock(CPeMsgBlock(2, 5, "t")),
+                                SizedBlock(CPeObjMsgBlock(2, 1, "only"))};
   for (const std::string& whole : packed) {
-    const int32_t kind = PackedBlockKind(whole);
-    for (size_t cut = 0; cut < whole.size(); ++cut) {
-      const std::string part = whole.substr(0, cut);
-      const bool valid = kind == 1   ? CTxtMsgBlock(part).Valid()
-                         : kind == 2 ? CPeMsgBlock(part).Valid()
-                                     : CPeObjMsgBlock(part).Valid();
-      EXPECT_FALSE(valid) << "kind " << kind << " cut at " << cut;
+    const size_t data = whole.size() - 4;
+    for (size_t cut = 0; cut < data; ++cut) {
+      const std::unique_ptr<CBaseMsgBlock> block = ReadBack(whole, cut);
+      if (cut < 4) {
+        EXPECT_FALSE(block) << "cut at " << cut;
+        continue;
+      }
+      ASSERT_TRUE(block) << "cut at " << cut;
+      EXPECT_EQ(block->kind, PackedBlockKind(whole));
+      EXPECT_LE(block->text.size(), cut) << "cut at " << cut;
     }
   }
-  // A size prefix within the bytes whose text has no zero, and one that
-  // leaves no room for the part.
-  std::string noZero = packed[0];
-  noZero.back() = 'x';
-  noZero[noZero.size() - 10] = 'x';
-  EXPECT_FALSE(CTxtMsgBlock(noZero).Valid());
-  qz::ByteWriter shortPart;
-  shortPart.I32(6);
-  shortPart.I32(3);
-  shortPart.Bytes("a", 2);
-  EXPECT_FALSE(CPeObjMsgBlock(shortPart.Out()).Valid());
-  const CPeObjMsgBlock damaged(shortPart.Out());
-  EXPECT_EQ(damaged.kind, 0);
-  EXPECT_TRUE(damaged.text1.empty() && damaged.text2.empty());
 }
 
 TEST(MessageBlocks, SituationNamesCoverKindsThreeToNineteen) {

@@ -1,15 +1,10 @@
 #pragma once
-// The message blocks of the rolling units: what a driver reports about his
-// train (a text, a unit, a unit before an object) in the byte form that
-// travels to the workstations concerned, and the situation kinds of the
-// driver that become such blocks.
-//
-// Packed form (little-endian): int32 size of the data that follows, int32
-// kind, the kind's own part (none, int32 unit value, or int32 object then
-// int32 unit value), text 2 with its zero when not empty, text 1 with its
-// zero when not empty. A block whose two texts are both empty is not
-// packed. Unpacking reads text 2 first; text 1 follows only when more than
-// one byte remains, else it is the language text 12583.
+// The driver's situations as message blocks: what a driver reports about
+// his train (a text, a unit, a unit before an object) in the byte form that
+// travels to the workstations concerned. The blocks themselves are the
+// network's (Net/MsgBlocks.h); here they travel as heap blocks: a
+// little-endian int32 size of the data that follows, then the block's
+// packed data.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -18,88 +13,13 @@
 
 #include "recstore/schema.h"
 
+class CBaseMsgBlock;
 class CPe;
-namespace qz {
-class ByteReader;
-class ByteWriter;
-}  // namespace qz
 
-class CBaseMsgBlock {
- public:
-  virtual ~CBaseMsgBlock() = default;
-
-  // The size of the kind's own part, its writing and its reading.
-  virtual size_t PartSize() const { return 0; }
-  virtual void WritePart(qz::ByteWriter&) const {}
-  virtual void ReadPart(qz::ByteReader&) {}
-  // The packed block, empty when both texts are empty.
-  std::string Pack() const;
-  // Shows the received block to the operator (GUI thread).
-  virtual void Show() const {}
-
-  // False when the packed block it was made from was damaged: its size
-  // prefix beyond the bytes received, its part or a text cut short. A
-  // damaged block keeps kind 0 and empty texts.
-  bool Valid() const { return valid_; }
-
-  int32_t kind = 0;
-  std::string text1;
-  std::string text2;
-
- protected:
-  CBaseMsgBlock() = default;
-  CBaseMsgBlock(int32_t k, std::string_view t1, std::string_view t2) : kind(k), text1(t1), text2(t2) {}
-  // Called by the unpacking constructors of the classes below, after their
-  // own members are set up.
-  void Unpack(std::string_view packed);
-
- private:
-  bool valid_ = true;
-};
-
-// A text: kind 1 for the drivers' texts; any kind is carried, only kind 1
-// shows (a self-closing box with text 2 as its text and text 1 as its
-// caption).
-class CTxtMsgBlock : public CBaseMsgBlock {
- public:
-  CTxtMsgBlock() = default;
-  CTxtMsgBlock(int32_t k, std::string_view t1, std::string_view t2) : CBaseMsgBlock(k, t1, t2) {}
-  explicit CTxtMsgBlock(std::string_view packed) { Unpack(packed); }
-  void Show() const override;
-};
-
-// A message about a unit (kind 2): the unit's value travels with it.
-class CPeMsgBlock : public CBaseMsgBlock {
- public:
-  CPeMsgBlock() = default;
-  CPeMsgBlock(int32_t value, std::string_view t1, std::string_view t2) : CBaseMsgBlock(2, t1, t2), unitValue(value) {}
-  explicit CPeMsgBlock(std::string_view packed) { Unpack(packed); }
-  size_t PartSize() const override { return 4; }
-  void WritePart(qz::ByteWriter& out) const override;
-  void ReadPart(qz::ByteReader& in) override;
-  void Show() const override;
-
-  int32_t unitValue = 0;
-};
-
-// A message about a unit before a station object (kind 3): the object
-// travels before the unit value.
-class CPeObjMsgBlock : public CPeMsgBlock {
- public:
-  CPeObjMsgBlock(int32_t object, int32_t value, std::string_view t1, std::string_view t2)
-      : CPeMsgBlock(value, t1, t2), object(object) {
-    kind = 3;
-  }
-  explicit CPeObjMsgBlock(std::string_view packed) { Unpack(packed); }
-  size_t PartSize() const override { return 8; }
-  void WritePart(qz::ByteWriter& out) const override;
-  void ReadPart(qz::ByteReader& in) override;
-  void Show() const override;
-
-  int32_t object = 0;
-};
-
-// The kind named in a packed block; 0 when it is too short to tell.
+// The block as a heap block (size prefix and packed data); empty when the
+// block packs to nothing (both texts empty).
+std::string SizedBlock(const CBaseMsgBlock& block);
+// The kind named in a heap block; 0 when it is too short to tell.
 int32_t PackedBlockKind(std::string_view packed);
 
 // ---- The driver's situations ----
