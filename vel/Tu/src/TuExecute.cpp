@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "Se/ModelMemory.h"
+#include "Se/RedrawPass.h"
 #include "Se/SimulationServices.h"
 #include "Se/StationIdentity.h"
 #include "Se/o_base.h"
@@ -17,6 +18,7 @@
 #include "engine/CommandRoad.h"
 #include "interlocking/ElementAccess.h"
 #include "qzlib/TuCodeWords.h"
+#include "qzlib/Packed.h"
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
 #include "qzlib/trace.h"
@@ -38,6 +40,15 @@ class StationKeeper {
   TuSystem& system_;
   int32_t station_;
 };
+
+// The station's selection cell ".." + number gets its first (off) or second
+// (on) state; false when the composition has no such cell.
+bool SetSelectionIndicator(int32_t station, int which) {
+  if (station == 0) return false;
+  recstore::ObjRec cell{};
+  if (FindObjectRecordByName(".." + std::to_string(station), &cell) == 0 || cell.STAT_COUNT <= which) return false;
+  return SetObjectState(qz::Value(cell.HARD_POS), static_cast<uint8_t>(cell.STATE[which].CODE));
+}
 
 bool HasSeparation(const TuCommand& r) { return r.separationLamp != 0; }
 
@@ -273,14 +284,19 @@ int SelectTuStation(TuSystem& system, int32_t n) {
   std::snprintf(key, sizeof key, "%d", int(n));
   const int substitute = ProfileReadInt("подмена", key, 0);
   if (substitute > 0) n = substitute;
-  bool found = false;
+  const TuStationEntry* found = nullptr;
   for (const TuStationEntry& e : system.stations)
     if (e.station == n) {
-      system.current = e;
-      found = true;
+      found = &e;
       break;
     }
   if (!found) return 1;
-  (void)asked;  // the selection indicators ".." + code come with the telecontrol tool bar
+  const int32_t old = system.CurrentStation();
+  system.current = *found;
+  // The selection cells of the overview show which station is current: the
+  // cell of the number asked for lights, whatever it was substituted by.
+  ModelAccessScope access;
+  const bool changed = SetSelectionIndicator(old, 0) | SetSelectionIndicator(asked, 1);
+  if (changed) DrawObjectsPass();
   return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "Tu/TuDecode.h"
 #include "Tu/TuExecute.h"
+#include "Tu/TuLamps.h"
 #include "Tu/TuPeriodic.h"
 #include "platform/tick.h"
 #include "qzlib/GameClock.h"
@@ -40,7 +41,10 @@ void ExecuteReceivedWord(CommandRoad& road, const ReceivedCodeWord& received) {
 
 }  // namespace
 
-void TuPeriodicWork() { TuToolImageTick(TheTuSystem(), GameClock::Instance().Now()); }
+void TuPeriodicWork() {
+  TuToolImageTick(TheTuSystem(), GameClock::Instance().Now());
+  TuLampTick();
+}
 
 void TuPendingCommandWork(CommandRoad& road) {
   ReceivedCodeWord received;

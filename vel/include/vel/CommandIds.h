@@ -460,6 +460,27 @@ inline constexpr uint32_t kTextTuCommandName = 14287;
 inline constexpr uint32_t kTextTuKind10 = 14288;
 inline constexpr uint32_t kTextTuKindOther = 14296;
 
+// Telecontrol at the workstation: the base names of the station's
+// telesignal lamp and of the pulse objects of switch directions A and B
+// (station objects: the compositions name them so), the operator's key names
+// of a station picture (telecontrol off; the command windows of kinds 4, 5,
+// 1, 2 and 3), the switch confirmation's text, the box of a station cell
+// without telecontrol ("%d") and its caption, the confirmation titles, and
+// the texts of the route check before a command (14233..14244 in a row).
+inline constexpr uint32_t kTextTuTsLamp = 14216;
+inline constexpr uint32_t kTextTuPulseA = 14227;
+inline constexpr uint32_t kTextTuPulseB = 14228;
+inline constexpr uint32_t kTextTuOffKey = 12926;
+inline constexpr uint32_t kTextTuTsKey = 14276;
+inline constexpr uint32_t kTextTuWindowKey4 = 14217;
+inline constexpr uint32_t kTextTuSwitchConfirm = 14222;
+inline constexpr uint32_t kTextTuNoStation = 14223;
+inline constexpr uint32_t kTextTuNoStationCaption = 14224;
+inline constexpr uint32_t kTextTuConfirmTitle = 12743;
+inline constexpr uint32_t kTextTuConfirmObject = 13265;
+inline constexpr uint32_t kTextTuCheckCaption = 14229;
+inline constexpr uint32_t kTextTuCheckFirst = 14233;
+
 // The command-window description files: the keywords of their lines, the
 // display names of the five kinds, the title of an unnamed group, the
 // messages of their faults and the start-up box that names the error file.

@@ -17,6 +17,12 @@
 // The dispatch-centralisation kind of [управление] "ДЦ".
 enum class TuKind : uint32_t { None = 0, Don = 1, Neva = 2 };
 
+// A "tu_" lamp that lit, and the model second its bound command is due.
+struct TuLitLamp {
+  uint32_t lamp = 0;
+  int32_t due = 0;
+};
+
 struct TuSystem {
   bool ready = false;
   TuKind kind = TuKind::None;
@@ -26,6 +32,7 @@ struct TuSystem {
   std::optional<std::string> codeKeyTable;  // kept, not read
   TuStationEntry current{};
   std::vector<uint32_t> signalLamps;
+  std::vector<TuLitLamp> litLamps;
   TuParameters parameters;
   // The last message-bar line of a command sent to field equipment.
   std::string messageLine;
@@ -103,6 +110,11 @@ void ConvertTuTables(TuSystem& system, const std::vector<TuStationSource>& sourc
 
 // A copy of the entry with that station number; all zero when none.
 TuStationEntry FindStationEntry(const TuSystem& system, int32_t station);
+
+// The record of the station's table whose `number` is `number` (plus 1 with
+// `next`), by a walk of the table: 1 with it copied out, else 0 and `out` a
+// fresh record (textOffset -1).
+int FindStationCommand(const TuSystem& system, int32_t station, int32_t number, bool next, TuCommand& out);
 
 // The display name at `offset` of the station's pool, at most length - 1
 // bytes; 0 when the station has no pool (or one of fewer than 2 bytes) or

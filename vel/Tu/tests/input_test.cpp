@@ -1,0 +1,197 @@
+// The station-window telecontrol input on the sample polygon: code keys
+// clicked in Березино's picture, the command bound to a clicked object and
+// the lit-lamp list that runs it.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Se/ModelMemory.h"
+#include "Se/ObjectTable.h"
+#include "Se/SeGlobal.h"
+#include "Se/composition/StationLoading.h"
+#include "Tu/TuExecute.h"
+#include "Tu/TuLamps.h"
+#include "Tu/TuLoading.h"
+#include "Tu/TuStationInput.h"
+#include "engine/CommandRoad.h"
+#include "interlocking/ControlModes.h"
+#include "interlocking/ElementAccess.h"
+#include "qzlib/Packed.h"
+#include "sample_fixture.h"
+#include "wl/testing.h"
+
+namespace {
+
+std::vector<std::string> g_pressed;
+const char* RecordingSink(uint8_t*, uint32_t, const char* text, int press, int, int extra, int source) {
+  std::string base(text);
+  base.pop_back();  // the station byte
+  g_pressed.push_back(base + ":" + std::to_string(press) + "/" + std::to_string(extra) + "@" + std::to_string(source));
+  return nullptr;
+}
+
+// Березино's window as the input sees it: the cell under the mouse.
+class Window : public TuStationView {
+ public:
+  explicit Window(CommandRoad& road) : road_(road) {}
+  int TuStationNumber() const override { return 1; }
+  wl::TPoint TuMouseCell() const override { return cell; }
+  wl::TPoint TuMouseScreenPoint() const override { return {}; }
+  CommandRoad& TuRoad() override { return road_; }
+  TuCodeKeyState& TuKeys() override { return keys; }
+  void TuSetCursor(int id) override { cursor = id; }
+  void TuRefresh() override { ++refreshes; }
+  wl::TWindow* TuWindow() override { return nullptr; }
+
+  void Click(int x, int y) {
+    cell = {x, y};
+    TuStationClick(*this, 1);
+  }
+
+  wl::TPoint cell{};
+  TuCodeKeyState keys;
+  int cursor = -1, refreshes = 0;
+
+ private:
+  CommandRoad& road_;
+};
+
+// The sample's options: telecontrol by mouse, switch commands by a click,
+// nothing confirmed in a window.
+constexpr char kSampleOptions[] = "0000001000000000000000000000100";
+
+class TuInputTest : public SampleFixture {
+ protected:
+  void Start(const std::string& options, const std::string& modes = "1,2") {
+    g_pressed.clear();
+    ASSERT_NO_FATAL_FAILURE(ReadSample(StoreSettings() + "[настройка]\r\nТУ=вкл\r\n[управление]\r\nДЦ=НЕВА\r\nРежим=" +
+                                       modes + "\r\n[НастройкаТУ]\r\nНастройкаТУ=" + options + "\r\n"));
+    LoadObjectTable(false);
+    InitTelecontrol();
+    ASSERT_TRUE(TheTuSystem().ready);
+    // A simulating workstation: the stations get their control modes.
+    SeGlobal().SetExchangeMode(Exchange::Local, false);
+    InitStationControlModes(true);
+    SelectTuStation(TheTuSystem(), 1);
+  }
+  void TearDown() override {
+    wl::testing::SetMessageBoxHook(nullptr);
+    SampleFixture::TearDown();
+  }
+  CommandRoad road_{RoadMode::LocalModel, &RecordingSink};
+  Window window_{road_};
+};
+
+using Presses = std::vector<std::string>;
+
+// ^Ч at 30,5 and ^Ч2 at 11,5 are the two keys of command 6.
+TEST_F(TuInputTest, TwoCodeKeysRunTheirCommandAtOnceWhenOrdinaryCommandsAreNotConfirmed) {
+  ASSERT_NO_FATAL_FAILURE(Start(kSampleOptions));
+  window_.Click(30, 5);
+  EXPECT_TRUE(g_pressed.empty());
+  EXPECT_EQ(window_.keys.count, 1);
+  EXPECT_NE(window_.cursor, 0) << "an incomplete sequence shows its cursor";
+  window_.Click(11, 5);
+  EXPECT_EQ(g_pressed, (Presses{"nabor_can:1/1@515", "route_can:0/1@515", "^Ч:1/1@515", "^Ч2:1/1@515"}));
+  EXPECT_EQ(window_.keys.count, 0) << "the keys are used up";
+  EXPECT_EQ(window_.cursor, 0);
+  // The next click starts afresh: ^Ч2 alone is no command's first key.
+  g_pressed.clear();
+  window_.Click(11, 5);
+  EXPECT_TRUE(g_pressed.empty());
+  EXPECT_EQ(window_.keys.count, 0);
+}
+
+TEST_F(TuInputTest, AClickOnAnObjectThatIsNoKeyLeavesTheInputIdle) {
+  ASSERT_NO_FATAL_FAILURE(Start(kSampleOptions));
+  window_.Click(0, 0);   // an empty cell
+  window_.Click(20, 5);  // a track section, no command's first key
+  EXPECT_TRUE(g_pressed.empty());
+  EXPECT_EQ(window_.keys.count, 0);
+  EXPECT_EQ(window_.keys.keys[0], 0u);
+}
+
+TEST_F(TuInputTest, ClicksAreNoKeysUnlessTelecontrolByMouseIsOn) {
+  ASSERT_NO_FATAL_FAILURE(Start("0000001000000000000000000000000"));
+  window_.Click(30, 5);
+  window_.Click(11, 5);
+  EXPECT_TRUE(g_pressed.empty());
+  EXPECT_EQ(window_.keys.count, 0);
+}
+
+TEST_F(TuInputTest, ConfirmedOrdinaryCommandsGoThroughTheirWindowAndAreNotSentWithoutIt) {
+  // Option 28 on: the confirmation window is asked, and while it is not
+  // built it says so and confirms nothing.
+  std::vector<std::string> boxes;
+  wl::testing::SetMessageBoxHook([&](const wl::testing::BoxRecord& box) {
+    boxes.push_back(box.text);
+    return 1;
+  });
+  ASSERT_NO_FATAL_FAILURE(Start("0000001000000000000000100000100"));
+  ASSERT_TRUE(TheTuSystem().OptionOn(kTuOptConfirmOrdinary));
+  window_.Click(30, 5);
+  window_.Click(11, 5);
+  EXPECT_TRUE(g_pressed.empty());
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find("TU_Confirm_Window"), std::string::npos) << boxes[0];
+}
+
+TEST_F(TuInputTest, TheConfirmationKindFollowsTheRecord) {
+  ASSERT_NO_FATAL_FAILURE(Start(kSampleOptions));
+  const TuSystem& system = TheTuSystem();
+  TuCommand plain = NewTuCommand();
+  TuCommand twoPulses = NewTuCommand();
+  twoPulses.code[3] = 4;
+  TuCommand responsible = twoPulses;
+  responsible.flags = kTuFlagResponsible;
+  EXPECT_EQ(TuConfirmKind(system, plain, "A", 0), 0);
+  EXPECT_EQ(TuConfirmKind(system, twoPulses, "A", 0), 2);
+  EXPECT_EQ(TuConfirmKind(system, twoPulses, "A", 77), 0) << "a bound object";
+  EXPECT_EQ(TuConfirmKind(system, twoPulses, "A\xB0", 0), 0) << "a marked name";
+  EXPECT_EQ(TuConfirmKind(system, responsible, "A", 0), 1);
+}
+
+TEST_F(TuInputTest, ACommandBoundToAnObjectRunsWhenTheObjectIsLit) {
+  // Command 1 bound to the lamp ^Ч: it runs while the lamp's state is 1.
+  ASSERT_NO_FATAL_FAILURE(Start(kSampleOptions, "1,2"));
+  recstore::ObjRec lamp{};
+  const uint32_t address = FindObjectRecordByName(std::string("^Ч") + '\x01', &lamp);
+  ASSERT_NE(address, 0u);
+  TuSystem& system = TheTuSystem();
+  // The sample binds no command; the test binds command 1 in the table it
+  // holds.
+  std::string& table = system.blocks[system.stations[0].commands - 1];
+  TuCommand bound{};
+  ASSERT_EQ(FindTuCommand(1, bound, table), 1);
+  bound.boundObject = address;
+  std::memcpy(table.data(), &bound, sizeof bound);
+
+  ExecuteObjectTuCommand(road_, address, &window_);
+  EXPECT_TRUE(g_pressed.empty()) << "the lamp is dark";
+  {
+    ModelAccessScope access;
+    ASSERT_TRUE(SetObjectState(qz::Value(lamp.HARD_POS), 1));
+  }
+  window_.keys.count = 1;
+  ExecuteObjectTuCommand(road_, address, &window_);
+  EXPECT_EQ(g_pressed, (Presses{"=Ч:1/1@515"}));
+  EXPECT_EQ(window_.keys.count, 0);
+}
+
+TEST(TuLitLamps, ALampThatStaysLitTenSecondsIsDueOnceAndADarkOneIsForgotten) {
+  TuSystem system;
+  TuLampChanged(system, 5, 1, 100);
+  EXPECT_TRUE(system.litLamps.empty()) << "nothing while telecontrol is not ready";
+  system.ready = true;
+  TuLampChanged(system, 5, 1, 100);
+  TuLampChanged(system, 6, 1, 101);
+  TuLampChanged(system, 7, 1, 102);
+  TuLampChanged(system, 6, 0, 103);  // dark again: forgotten
+  EXPECT_TRUE(TakeDueTuLamps(system, 109).empty());
+  EXPECT_EQ(TakeDueTuLamps(system, 112), (std::vector<uint32_t>{5, 7}));
+  EXPECT_TRUE(TakeDueTuLamps(system, 200).empty()) << "each is due once";
+}
+
+}  // namespace
