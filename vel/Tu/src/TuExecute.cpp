@@ -12,6 +12,7 @@
 #include "Se/StationIdentity.h"
 #include "Se/o_base.h"
 #include "Tu/TuDecode.h"
+#include "Tu/TuDonCheck.h"
 #include "Tu/TuProtocol.h"
 #include "Tu/TuSeparationWait.h"
 #include "Uart/LinkControl.h"
@@ -248,6 +249,9 @@ int ApplyTuCommand(CommandRoad& road, TuCommand& record, int32_t station, int ki
     LogError("Телеуправление станции %d отключено", int(system.CurrentStation()));
     return -1;
   }
+  // A Don station's cancel is its companion record (0xAF + name).
+  const bool cancel = system.kind == TuKind::Don ? static_cast<unsigned char>(record.name[0]) == 0xAF : kind == 30;
+  if (DonCommandCheck(system, record, station, cancel) == 0) return -1;
   switch (system.kind) {
     case TuKind::Neva:
       if (road.ReachesModel()) {

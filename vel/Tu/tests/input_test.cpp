@@ -11,6 +11,7 @@
 #include "Se/ObjectTable.h"
 #include "Se/SeGlobal.h"
 #include "Se/composition/StationLoading.h"
+#include "Tu/TuDonCheck.h"
 #include "Tu/TuExecute.h"
 #include "Tu/TuLamps.h"
 #include "Tu/TuLoading.h"
@@ -18,6 +19,7 @@
 #include "engine/CommandRoad.h"
 #include "interlocking/ControlModes.h"
 #include "interlocking/ElementAccess.h"
+#include "interlocking/Routes.h"
 #include "qzlib/Packed.h"
 #include "sample_fixture.h"
 #include "wl/testing.h"
@@ -178,6 +180,63 @@ TEST_F(TuInputTest, ACommandBoundToAnObjectRunsWhenTheObjectIsLit) {
   ExecuteObjectTuCommand(road_, address, &window_);
   EXPECT_EQ(g_pressed, (Presses{"=Ч:1/1@515"}));
   EXPECT_EQ(window_.keys.count, 0);
+}
+
+// The route check of option 25 on the sample's entry route Ч.
+TEST_F(TuInputTest, TheRouteCheckAsksOnlyForABlockedRouteThatIsSet) {
+  std::vector<wl::testing::BoxRecord> boxes;
+  int answer = wl::IDNO;
+  wl::testing::SetMessageBoxHook([&](const wl::testing::BoxRecord& box) {
+    boxes.push_back(box);
+    return answer;
+  });
+  ASSERT_NO_FATAL_FAILURE(Start("0000001000000000000000010000100"));
+  TuSystem& system = TheTuSystem();
+  ASSERT_TRUE(system.OptionOn(kTuOptDonCheck));
+  const recstore::DbAddr route = RouteOfButton(std::string("=Ч") + '\x01', 0);
+  ASSERT_NE(route, 0u);
+  TuCommand entry{};
+  ASSERT_EQ(FindTuCommand(1, entry, system.Commands(system.stations[0])), 1);
+  entry.routeObject = static_cast<int32_t>(route);
+
+  EXPECT_EQ(DonCommandCheck(system, entry, 1, false), 1) << "a free route";
+  TuCommand noRoute = entry;
+  noRoute.routeObject = static_cast<int32_t>(FindObjectRecordByName(std::string("^Ч") + '\x01'));
+  EXPECT_EQ(DonCommandCheck(system, noRoute, 1, false), 1) << "an object that is no route";
+  EXPECT_TRUE(boxes.empty());
+
+  // 4СП occupied: the operator is asked, and the check changed nothing.
+  recstore::ObjRec section{};
+  ASSERT_NE(FindObjectRecordByName(std::string("4СП") + '\x01', &section), 0u);
+  {
+    ModelAccessScope access;
+    ASSERT_TRUE(SetObjectState(qz::Value(section.HARD_POS), 1));
+  }
+  const std::vector<uint8_t> before(ModelMemory::Instance().Live().begin(), ModelMemory::Instance().Live().end());
+  EXPECT_EQ(DonCommandCheck(system, entry, 1, false), 0);
+  ASSERT_EQ(boxes.size(), 1u);
+  // The boxes' texts are UTF-8.
+  EXPECT_NE(boxes[0].text.find(reinterpret_cast<const char*>(u8"занят участок 4СП")), std::string::npos)
+      << boxes[0].text;
+  EXPECT_EQ(boxes[0].caption, reinterpret_cast<const char*>(u8"Маршрут Ч на IIП"));
+  EXPECT_EQ(std::vector<uint8_t>(ModelMemory::Instance().Live().begin(), ModelMemory::Instance().Live().end()), before);
+  answer = wl::IDYES;
+  EXPECT_EQ(DonCommandCheck(system, entry, 1, false), 1);
+  EXPECT_EQ(DonCommandCheck(system, entry, 1, true), 1) << "a cancellation is never blocked";
+  EXPECT_EQ(boxes.size(), 2u);
+
+  // On the command's road: a "no" sends nothing.
+  answer = wl::IDNO;
+  ExecuteTuCommand(road_, 1, entry, 10);
+  EXPECT_TRUE(g_pressed.empty());
+  answer = wl::IDYES;
+  ExecuteTuCommand(road_, 1, entry, 10);
+  EXPECT_EQ(g_pressed, (Presses{"=Ч:1/1@515"}));
+
+  // Option 25 off: never checked.
+  system.options[kTuOptDonCheck] = 0;
+  EXPECT_EQ(DonCommandCheck(system, entry, 1, false), 1);
+  EXPECT_EQ(boxes.size(), 4u);
 }
 
 TEST(TuLitLamps, ALampThatStaysLitTenSecondsIsDueOnceAndADarkOneIsForgotten) {
