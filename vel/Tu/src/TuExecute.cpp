@@ -11,13 +11,17 @@
 #include "Se/SimulationServices.h"
 #include "Se/StationIdentity.h"
 #include "Se/o_base.h"
+#include "Tu/TuBlink.h"
 #include "Tu/TuDecode.h"
 #include "Tu/TuDonCheck.h"
+#include "Tu/TuPeriodic.h"
 #include "Tu/TuProtocol.h"
+#include "Tu/TuReports.h"
 #include "Tu/TuSeparationWait.h"
 #include "Uart/LinkControl.h"
 #include "engine/CommandRoad.h"
 #include "interlocking/ElementAccess.h"
+#include "qzlib/GameClock.h"
 #include "qzlib/TuCodeWords.h"
 #include "qzlib/Packed.h"
 #include "qzlib/error.h"
@@ -162,10 +166,17 @@ void SimulateNevaCommand(CommandRoad& road, const TuCommand& record, int kind) {
 
 // The code word to the station's channel; false when it failed and failed
 // sends are reported.
-bool SendTuCode(const uint8_t* bytes, int length, const TuCommand& record, int32_t station) {
-  if (record.flags & kTuFlagSilent) return true;
-  if (UartSendToChannel(station, bytes, length) != 0) return true;
-  LogError("Команда ТУ %.8s станции %d не передана: у станции нет канала", record.name, int(station));
+bool SendTuCode(TuSystem& system, const uint8_t* bytes, int length, const TuCommand& record, int32_t station,
+                bool sixteenBit) {
+  if (!(record.flags & kTuFlagSilent) && UartSendToChannel(station, bytes, length) == 0) {
+    LogError("Команда ТУ %.8s станции %d не передана: у станции нет канала", record.name, int(station));
+    if (system.OptionOn(kTuOptReportRefused)) {
+      ReportTuRefused(system, true);
+      return false;
+    }
+  }
+  ToggleSignalLamp(system, record);
+  if (sixteenBit) SetTuToolImage(system, 1, GameClock::Instance().Now());
   return true;
 }
 
@@ -184,12 +195,13 @@ int ApplyNevaToField(TuSystem& system, TuCommand& record, int32_t station, int k
   const uint32_t codeWord = TuCodeWord(word, kind, flags);
   if (codeWord == 0) {
     LogError("Команда ТУ %.8s станции %d не кодируется (вид %d)", record.name, int(station), kind);
+    ReportTuRefused(system, false);
     return -1;
   }
   TuProtocolWrite(station, kind, record.code);
   uint8_t bytes[4];
   std::memcpy(bytes, &codeWord, sizeof bytes);
-  if (!SendTuCode(bytes, sizeof bytes, record, station)) return -1;
+  if (!SendTuCode(system, bytes, sizeof bytes, record, station, sixteenBit)) return -1;
   if (record.flags & kTuFlagSilent) return 0;
   char text[96];
   const int number = ProfileReadBool("управление", "18_бит", false) ? record.code[0] : station;
@@ -210,7 +222,7 @@ int ApplyNevaToField(TuSystem& system, TuCommand& record, int32_t station, int k
   return 0;
 }
 
-int ApplyDon(TuSystem& system, TuCommand& record, int32_t station, int kind) {
+int ApplyDon(TuSystem& system, TuCommand& record, int32_t station, int kind, bool sixteenBit) {
   if (kind == 30) {
     char name[10] = {'\xAF'};
     std::memcpy(name + 1, record.name, sizeof record.name);
@@ -221,10 +233,11 @@ int ApplyDon(TuSystem& system, TuCommand& record, int32_t station, int kind) {
     if (companion.name[0] == '\0') return -1;
   } else if (kind != 10) {
     LogError("Команда ТУ %.8s станции %d отклонена: вид %d", record.name, int(station), kind);
+    ReportTuRefused(system, false);
     return -1;
   }
   const int length = static_cast<int>(TuCodeLength(record));
-  return SendTuCode(record.code, length, record, station) ? 0 : -1;
+  return SendTuCode(system, record.code, length, record, station, sixteenBit) ? 0 : -1;
 }
 
 }  // namespace
@@ -247,6 +260,7 @@ int ApplyTuCommand(CommandRoad& road, TuCommand& record, int32_t station, int ki
   if ((record.flags & kTuFlagNotSent) && !(record.flags & kTuFlagSendable)) return -1;
   if (system.current.tuOff) {
     LogError("Телеуправление станции %d отключено", int(system.CurrentStation()));
+    ReportTuStationOff(system);
     return -1;
   }
   // A Don station's cancel is its companion record (0xAF + name).
@@ -260,7 +274,7 @@ int ApplyTuCommand(CommandRoad& road, TuCommand& record, int32_t station, int ki
       }
       if (road.Mode() != RoadMode::FieldEquipment) return -1;
       return ApplyNevaToField(system, record, station, kind, sixteenBit);
-    case TuKind::Don: return ApplyDon(system, record, station, kind);
+    case TuKind::Don: return ApplyDon(system, record, station, kind, sixteenBit);
     case TuKind::None: break;
   }
   return 0;

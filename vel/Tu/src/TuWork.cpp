@@ -1,5 +1,6 @@
 #include "Tu/TuWork.h"
 
+#include "Tu/TuBlink.h"
 #include "Tu/TuDecode.h"
 #include "Tu/TuExecute.h"
 #include "Tu/TuLamps.h"
@@ -44,6 +45,7 @@ void ExecuteReceivedWord(CommandRoad& road, const ReceivedCodeWord& received) {
 void TuPeriodicWork() {
   TuToolImageTick(TheTuSystem(), GameClock::Instance().Now());
   TuLampTick();
+  TuBlinkTick(TheTuSystem(), plat::GetTickCount());
 }
 
 void TuPendingCommandWork(CommandRoad& road) {

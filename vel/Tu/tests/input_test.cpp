@@ -11,6 +11,7 @@
 #include "Se/ObjectTable.h"
 #include "Se/SeGlobal.h"
 #include "Se/composition/StationLoading.h"
+#include "Tu/TuBlink.h"
 #include "Tu/TuDonCheck.h"
 #include "Tu/TuExecute.h"
 #include "Tu/TuLamps.h"
@@ -237,6 +238,44 @@ TEST_F(TuInputTest, TheRouteCheckAsksOnlyForABlockedRouteThatIsSet) {
   system.options[kTuOptDonCheck] = 0;
   EXPECT_EQ(DonCommandCheck(system, entry, 1, false), 1);
   EXPECT_EQ(boxes.size(), 4u);
+}
+
+// A command on the dark switch lamp ^Ч with blinking on: the route of its
+// button (^Ч, ^Ч2 onto IIП) blinks until the blink ends, unless the lamp
+// lit meanwhile.
+TEST_F(TuInputTest, ACommandOnADarkSwitchLampMakesItsRouteBlinkForTheBlinkTime) {
+  ASSERT_NO_FATAL_FAILURE(Start(kSampleOptions));
+  TuSystem& system = TheTuSystem();
+  system.blinking = true;
+  recstore::ObjRec lamp{}, section{};
+  const uint32_t lampAddress = FindObjectRecordByName(std::string("^Ч") + '\x01', &lamp);
+  ASSERT_NE(FindObjectRecordByName(std::string("IIП") + '\x01', &section), 0u);
+  const int16_t index = qz::Value(section.HARD_POS);
+  auto state = [&] { return ModelMemory::Instance().Live()[size_t(index)]; };
+  ASSERT_EQ(state(), 0);
+  TuCommand entry = NewTuCommand();
+  entry.signalObject = lampAddress;
+  ToggleSignalLamp(system, entry);
+  ASSERT_EQ(system.blinks.size(), 1u);
+  EXPECT_EQ(state(), 0x82);
+  ToggleSignalLamp(system, entry);
+  EXPECT_EQ(system.blinks.size(), 1u) << "a lamp blinks once at a time";
+  const uint32_t due = system.blinks[0].dueMs;
+  TuBlinkTick(system, due - 1);
+  EXPECT_EQ(state(), 0x82);
+  TuBlinkTick(system, due);
+  EXPECT_TRUE(system.blinks.empty());
+  EXPECT_EQ(state(), 0) << "the lamp stayed dark: the blinking ends";
+
+  // The lamp lit meanwhile: the route keeps its marks for the route's own
+  // setting to take over.
+  ToggleSignalLamp(system, entry);
+  {
+    ModelAccessScope access;
+    ASSERT_TRUE(SetObjectState(qz::Value(lamp.HARD_POS), 1));
+  }
+  TuBlinkTick(system, system.blinks[0].dueMs);
+  EXPECT_EQ(state(), 0x82);
 }
 
 TEST(TuLitLamps, ALampThatStaysLitTenSecondsIsDueOnceAndADarkOneIsForgotten) {

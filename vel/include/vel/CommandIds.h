@@ -480,6 +480,13 @@ inline constexpr uint32_t kTextTuConfirmTitle = 12743;
 inline constexpr uint32_t kTextTuConfirmObject = 13265;
 inline constexpr uint32_t kTextTuCheckCaption = 14229;
 inline constexpr uint32_t kTextTuCheckFirst = 14233;
+// The telecontrol's refusal boxes: a command refused, the two texts around a
+// station's name whose telecontrol is off, a command the channel refused.
+inline constexpr uint32_t kTextTuRefused = 14306;
+inline constexpr uint32_t kTextTuStationOff = 13969;
+inline constexpr uint32_t kTextTuStationOffEnd = 14307;
+inline constexpr uint32_t kTextTuChannelRefused = 14252;
+inline constexpr uint32_t kTextTuErrorCaption = 13021;
 
 // The command-window description files: the keywords of their lines, the
 // display names of the five kinds, the title of an unnamed group, the

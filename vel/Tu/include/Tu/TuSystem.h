@@ -23,6 +23,13 @@ struct TuLitLamp {
   int32_t due = 0;
 };
 
+// A route blinking after a command to its switch lamp, until `dueMs`.
+struct TuBlink {
+  uint32_t dueMs = 0;
+  uint32_t route = 0;
+  uint32_t lamp = 0;
+};
+
 struct TuSystem {
   bool ready = false;
   TuKind kind = TuKind::None;
@@ -33,6 +40,7 @@ struct TuSystem {
   TuStationEntry current{};
   std::vector<uint32_t> signalLamps;
   std::vector<TuLitLamp> litLamps;
+  std::vector<TuBlink> blinks;
   TuParameters parameters;
   // The last message-bar line of a command sent to field equipment.
   std::string messageLine;
