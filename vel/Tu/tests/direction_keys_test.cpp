@@ -6,6 +6,7 @@
 
 #include "Tu/TuDirectionKeys.h"
 #include "tu_fixture.h"
+#include "vel/CommandIds.h"
 #include "wl/lang.h"
 
 namespace {
@@ -28,7 +29,7 @@ class DirectionKeys : public ::testing::Test {
       return it == keys_.end() ? TuSignalKey{} : it->second;
     };
   }
-  static std::string Pulse(bool a) { return std::string(ResourceText(a ? 14227 : 14228).narrow) + '\x03'; }
+  static std::string Pulse(bool a) { return std::string(ResourceText(a ? kTextTuPulseA : kTextTuPulseB).narrow) + '\x03'; }
 
   TuSystem system_;
   std::map<std::string, TuSignalKey> keys_;

@@ -118,6 +118,10 @@ inline constexpr unsigned kCmFaultReconcile = 11950;
 // Telecontrol.
 inline constexpr unsigned kCmStationTuMenu = 11857;
 inline constexpr unsigned kCmTuCommands = 51672;
+// The telecontrol station list (the current station chosen in it) and the
+// telecontrol setup dialog.
+inline constexpr unsigned kCmTuStations = 51601;
+inline constexpr unsigned kCmTuSetup = 51602;
 inline constexpr unsigned kCmCommandQueue = 9092;
 
 // Reference lists and settings.

@@ -5,6 +5,7 @@
 // the telecontrol windows; until then each says it is not available and
 // answers 0 (not confirmed, nothing opened): src/TuWindowsStandIn.cpp.
 #include <cstdint>
+#include <string>
 
 #include "Tu/TuCommand.h"
 #include "wl/types.h"
@@ -26,3 +27,6 @@ int RunMouseSwitchConfirm(wl::TWindow* parent, wl::TPoint point, const char* tex
 // command window.
 bool HasTuCommandWindow(int32_t station, int kind);
 void OpenTuCommandWindow(wl::TWindow* parent, int kind, const TuStationEntry& entry);
+// `TU_StationListDialog` (template 13) with the station list text; the
+// station chosen in it becomes current.
+void RunTuStationListDialog(wl::TWindow* parent, const std::string& text);
