@@ -8,6 +8,7 @@
 
 #include "AppFrame.h"
 #include "Hem/HemGlobal.h"
+#include "Tu/TuProtocol.h"
 #include "Layout/LayoutHardware.h"
 #include "Net/ModelInterface.h"
 #include "Net/ModelServer.h"
@@ -108,6 +109,7 @@ class TCloseGuard : public wl::TWindow {
       TraceMainMenuState();
       TraceSimulatedSeconds();
       TraceTrainGraphThreads();
+      TraceTuProtocol();
       RequestAppClose();
     } else if (timerId == kStopFlagTimer) {
       if (g_stopFlag && g_stopFlag->load()) {
