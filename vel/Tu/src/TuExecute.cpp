@@ -50,8 +50,11 @@ class StationKeeper {
 // (on) state; false when the composition has no such cell.
 bool SetSelectionIndicator(int32_t station, int which) {
   if (station == 0) return false;
-  recstore::ObjRec cell{};
-  if (FindObjectRecordByName(".." + std::to_string(station), &cell) == 0 || cell.STAT_COUNT <= which) return false;
+  // The cell's name ends with the byte of the station whose picture holds
+  // it, whichever that is.
+  const std::string name = ".." + std::to_string(station);
+  const o_base cell(name, false);
+  if (cell.Address() == 0 || cell.BaseName() != name || cell.STAT_COUNT <= which) return false;
   return SetObjectState(qz::Value(cell.HARD_POS), static_cast<uint8_t>(cell.STATE[which].CODE));
 }
 

@@ -278,6 +278,37 @@ TEST_F(TuInputTest, ACommandOnADarkSwitchLampMakesItsRouteBlinkForTheBlinkTime) 
   EXPECT_EQ(state(), 0x82);
 }
 
+// The selection cells "..1" and "..7" in Березино's picture show the current
+// station: the cell of the number asked for lights (7 stands for station 1
+// in [подмена]), the old station's goes dark.
+TEST_F(SampleFixture, TheSelectionCellsShowTheCurrentTelecontrolStation) {
+  // The polygon text is UTF-8.
+  const std::string lamp = reinterpret_cast<const char*>(u8"  object AЧ type=9 nature=8 bits=1 states=0:0,1:10 at=30,9\n");
+  ASSERT_NO_FATAL_FAILURE(ReadSample(StoreSettings() + "[настройка]\r\nТУ=вкл\r\n[управление]\r\nДЦ=НЕВА\r\n"
+                                     "Режим=1,2\r\n[подмена]\r\n7=1\r\n",
+                                     {{lamp, lamp + "  object ..1 type=9 nature=8 bits=1 states=0:0,1:10 at=48,13\n"
+                                                    "  object ..7 type=9 nature=8 bits=1 states=0:0,1:10 at=49,13\n"}}));
+  LoadObjectTable(false);
+  InitTelecontrol();
+  TuSystem& system = TheTuSystem();
+  ASSERT_TRUE(system.ready);
+  auto state = [](const char* name) {
+    recstore::ObjRec cell{};
+    EXPECT_NE(FindObjectRecordByName(std::string(name) + '\x01', &cell), 0u) << name;
+    return ModelMemory::Instance().Live()[size_t(qz::Value(cell.HARD_POS))];
+  };
+  system.current = TuStationEntry{};  // none current yet
+  EXPECT_EQ(SelectTuStation(system, 7), 0);
+  EXPECT_EQ(system.CurrentStation(), 1);
+  EXPECT_EQ(state("..7"), 1) << "the number asked for";
+  EXPECT_EQ(state("..1"), 0);
+  EXPECT_EQ(SelectTuStation(system, 1), 1) << "already current";
+  system.current.station = 7;  // as if 7 had been current
+  EXPECT_EQ(SelectTuStation(system, 1), 0);
+  EXPECT_EQ(state("..7"), 0);
+  EXPECT_EQ(state("..1"), 1);
+}
+
 TEST(TuLitLamps, ALampThatStaysLitTenSecondsIsDueOnceAndADarkOneIsForgotten) {
   TuSystem system;
   TuLampChanged(system, 5, 1, 100);
