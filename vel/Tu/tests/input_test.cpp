@@ -23,6 +23,7 @@
 #include "interlocking/Routes.h"
 #include "qzlib/Packed.h"
 #include "sample_fixture.h"
+#include "tu_fixture.h"
 #include "wl/testing.h"
 
 namespace {
@@ -307,6 +308,59 @@ TEST_F(SampleFixture, TheSelectionCellsShowTheCurrentTelecontrolStation) {
   EXPECT_EQ(SelectTuStation(system, 1), 0);
   EXPECT_EQ(state("..7"), 0);
   EXPECT_EQ(state("..1"), 1);
+}
+
+// The operator's key "ТУо" in Березино's picture switches the station's
+// telecontrol off and on; while it is off its commands are refused.
+TEST_F(TuInputTest, TheTelecontrolOffKeyOfAStationSwitchesItsTelecontrol) {
+  const std::string lamp = reinterpret_cast<const char*>(u8"  object AЧ type=9 nature=8 bits=1 states=0:0,1:10 at=30,9\n");
+  g_pressed.clear();
+  ASSERT_NO_FATAL_FAILURE(ReadSample(
+      StoreSettings() + "[настройка]\r\nТУ=вкл\r\n[управление]\r\nДЦ=НЕВА\r\nРежим=1,2\r\n"
+                        "[НастройкаТУ]\r\nНастройкаТУ=" + kSampleOptions + "\r\n",
+      {{lamp, lamp + reinterpret_cast<const char*>(u8"  object ТУо type=9 nature=8 bits=1 states=0:0,1:10 at=49,13\n")}}));
+  LoadObjectTable(false);
+  InitTelecontrol();
+  SeGlobal().SetExchangeMode(Exchange::Local, false);
+  InitStationControlModes(true);
+  TuSystem& system = TheTuSystem();
+  ASSERT_TRUE(system.ready);
+  recstore::ObjRec key{};
+  ASSERT_NE(FindObjectRecordByName(std::string("ТУо") + '\x01', &key), 0u);
+  auto keyState = [&] { return ModelMemory::Instance().Live()[size_t(qz::Value(key.HARD_POS))]; };
+
+  wl::testing::SetMessageBoxHook([](const wl::testing::BoxRecord&) { return wl::IDOK; });
+  window_.Click(49, 13);
+  EXPECT_EQ(system.current.tuOff, 1);
+  EXPECT_EQ(system.stations[0].tuOff, 1);
+  EXPECT_EQ(keyState(), 1);
+  window_.Click(30, 5);
+  window_.Click(11, 5);
+  EXPECT_TRUE(g_pressed.empty()) << "telecontrol of the station is off";
+  window_.Click(49, 13);
+  EXPECT_EQ(system.current.tuOff, 0);
+  EXPECT_EQ(keyState(), 0);
+  window_.Click(30, 5);
+  window_.Click(11, 5);
+  EXPECT_EQ(g_pressed.size(), 4u);
+}
+
+// Tab in an overview window steps through the telecontrol stations, round
+// the polygon's station numbers (the sample has two).
+TEST_F(TuInputTest, OverviewWindowsStepThroughTheTelecontrolStations) {
+  ASSERT_NO_FATAL_FAILURE(Start(kSampleOptions));
+  TuSystem& system = TheTuSystem();
+  ConvertTuTables(system, {tutest::Station("Один", 1, {}, ""), tutest::Station("Два", 2, {}, "")}, std::nullopt, 1104);
+  SelectNextTuStation(12340, false);
+  EXPECT_EQ(system.CurrentStation(), 1) << "only overview windows (codes 701..798) step";
+  struct Step {
+    bool backwards;
+    int16_t current;
+  } steps[] = {{false, 2}, {false, 1}, {true, 2}, {true, 1}};
+  for (const Step& s : steps) {
+    SelectNextTuStation(705, s.backwards);
+    EXPECT_EQ(system.CurrentStation(), s.current) << s.backwards;
+  }
 }
 
 TEST(TuLitLamps, ALampThatStaysLitTenSecondsIsDueOnceAndADarkOneIsForgotten) {
