@@ -2,6 +2,7 @@
 // station cells, bound objects and the confirmation of a chosen command.
 #include "Tu/TuStationInput.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -45,25 +46,6 @@ void Idle(TuStationView& view) {
 }
 
 std::string BaseNameOf(const o_base& object) { return object.BaseName(); }
-
-// The stations whose code is in [ТренажерНастройка] "ТелеуправлениеРУ_АУ"
-// take telecontrol in control mode 2 too.
-bool ReserveControlAllowed(int32_t code) {
-  char buffer[512] = {};
-  ProfileReadString("ТренажерНастройка", "ТелеуправлениеРУ_АУ", "", buffer, sizeof buffer);
-  const char* p = buffer;
-  while (*p) {
-    char* end = nullptr;
-    const long n = std::strtol(p, &end, 10);
-    if (end == p) {
-      ++p;
-      continue;
-    }
-    if (n == code) return true;
-    p = end;
-  }
-  return false;
-}
 
 // The station whose telecontrol number follows the two dots of a cell's
 // text, 0 when the text is no station cell.
@@ -309,7 +291,9 @@ void TuStationClick(TuStationView& view, int clickKind) {
   const int station = view.TuStationNumber();
   const int32_t mode = StationControlModeOf(station);
   if (mode == 0) return;
-  if (mode == 2 && !ReserveControlAllowed(StationCode(station))) return;
+  if (mode == 2 && std::find(system.reserveControlCodes.begin(), system.reserveControlCodes.end(),
+                             StationCode(station)) == system.reserveControlCodes.end())
+    return;
   const wl::TPoint cell = view.TuMouseCell();
   const o_base first(station, cell.x, cell.y);
   const int32_t selected = StationOfCell(first.BaseName());

@@ -68,10 +68,10 @@ constexpr char kSampleOptions[] = "0000001000000000000000000000100";
 
 class TuInputTest : public SampleFixture {
  protected:
-  void Start(const std::string& options, const std::string& modes = "1,2") {
+  void Start(const std::string& options, const std::string& modes = "1,2", const std::string& more = "") {
     g_pressed.clear();
     ASSERT_NO_FATAL_FAILURE(ReadSample(StoreSettings() + "[настройка]\r\nТУ=вкл\r\n[управление]\r\nДЦ=НЕВА\r\nРежим=" +
-                                       modes + "\r\n[НастройкаТУ]\r\nНастройкаТУ=" + options + "\r\n"));
+                                       modes + "\r\n[НастройкаТУ]\r\nНастройкаТУ=" + options + "\r\n" + more));
     LoadObjectTable(false);
     InitTelecontrol();
     ASSERT_TRUE(TheTuSystem().ready);
@@ -362,6 +362,22 @@ TEST_F(TuInputTest, OverviewWindowsStepThroughTheTelecontrolStations) {
     EXPECT_EQ(system.CurrentStation(), s.current) << s.backwards;
   }
 }
+
+// A station in reserve or autonomous control (mode 2) takes code keys only
+// when its code is listed in [ТренажерНастройка] "ТелеуправлениеРУ_АУ".
+class TuModeTwoTest : public TuInputTest {
+ protected:
+  size_t PressesOfTheCodeKeys(const std::string& list) {
+    Start(kSampleOptions, "1,2", "[ТренажерНастройка]\r\nТелеуправлениеРУ_АУ=" + list + "\r\n");
+    SetStationControlIndication(2, 1);
+    EXPECT_EQ(StationControlModeOf(1), 2);
+    window_.Click(30, 5);
+    window_.Click(11, 5);
+    return g_pressed.size();
+  }
+};
+TEST_F(TuModeTwoTest, AListedStationTakesCodeKeys) { EXPECT_EQ(PressesOfTheCodeKeys("12350, 12340"), 4u); }
+TEST_F(TuModeTwoTest, AStationNotListedTakesNone) { EXPECT_EQ(PressesOfTheCodeKeys("12350"), 0u); }
 
 TEST(TuLitLamps, ALampThatStaysLitTenSecondsIsDueOnceAndADarkOneIsForgotten) {
   TuSystem system;

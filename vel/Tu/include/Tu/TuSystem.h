@@ -65,6 +65,9 @@ struct TuSystem {
   bool polling = false;           // "Опрос_ТС"
   bool cyclicPolling = false;     // "Опрос_ТС_цикл"
   bool showReceiptErrors = true;  // [Тракт] "ОкноОшибки"
+  // The station codes that take telecontrol in control mode 2 too
+  // ([ТренажерНастройка] "ТелеуправлениеРУ_АУ").
+  std::vector<int32_t> reserveControlCodes;
   // The tool-bar indicator: its image and the model second it reverts at.
   int toolImage = 0;
   int32_t toolRevertSecond = 0;
