@@ -19,6 +19,7 @@
 #include "StationWindow/StationMouse.h"
 #include "StationWindow/StationServices.h"
 #include "StationWindow/VelStation.h"
+#include "Tu/TelecontrolLayer.h"
 #include "interlocking/ButtonHandlers.h"
 #include "interlocking/RedCaps.h"
 #include "interlocking/SwitchThrows.h"
@@ -37,6 +38,7 @@ namespace {
 enum : unsigned {
   kKeyLeft = 0x25, kKeyUp = 0x26, kKeyRight = 0x27, kKeyDown = 0x28,
   kKeyF11 = 0x7A,
+  kKeyTab = 0x09,
 };
 enum : unsigned { kCharEnter = '\r' };
 
@@ -258,6 +260,14 @@ bool TVelStation::KeyDown(unsigned key) {
     case kKeyUp: ScrollToRow(wl::GetScrollInfo(*this, wl::SB_VERT).pos - 1); return true;
     case kKeyDown: ScrollToRow(wl::GetScrollInfo(*this, wl::SB_VERT).pos + 1); return true;
     case kKeyF11: OpenObjectReference(mouseColumn_, mouseRow_, true); return true;
+    case kKeyTab: {
+      // The overview windows of the dispatch centre step through the
+      // telecontrol stations (Shift: backwards).
+      const int32_t code = StationCode();
+      if (!TelecontrolLayer::Instance().Active() || code < 701 || code > 798) return false;
+      SelectNextTuStation(code, (wl::GetAsyncKeyState(wl::VK_SHIFT) & 0x8000) != 0);
+      return true;
+    }
     default: return false;
   }
 }

@@ -1,10 +1,12 @@
 // The telecontrol layer over the station windows: active once telecontrol
-// has started, in the modes of its parameters. The code-key input of the
-// clicks comes with the telecontrol windows; until then the layer takes no
-// click and never waits for a release.
+// has started, in the modes of its parameters. With telecontrol by mouse
+// (option 27) the release of a left click on a station picture is a code
+// key; in mode 6 the press is one too (it shows what the release will do).
 #include "Tu/TelecontrolLayer.h"
 
+#include "Tu/TuStationInput.h"
 #include "Tu/TuSystem.h"
+#include "wl/window.h"
 
 TelecontrolLayer& TelecontrolLayer::Instance() {
   static TelecontrolLayer layer;
@@ -12,7 +14,14 @@ TelecontrolLayer& TelecontrolLayer::Instance() {
 }
 bool TelecontrolLayer::Active() const { return TheTuSystem().ready; }
 uint32_t TelecontrolLayer::Mode() const { return TheTuSystem().parameters.Modes(); }
-bool TelecontrolLayer::Flag() const { return false; }
-void TelecontrolLayer::LeftButtonDown(wl::TWindow&, wl::TPoint) {}
-void TelecontrolLayer::LeftButtonUp(wl::TWindow&, wl::TPoint) {}
+bool TelecontrolLayer::Flag() const {
+  const TuSystem& system = TheTuSystem();
+  return system.ready && system.OptionOn(kTuOptMouseControl);
+}
+void TelecontrolLayer::LeftButtonDown(wl::TWindow& window, wl::TPoint) {
+  if (auto* view = dynamic_cast<TuStationView*>(&window)) TuStationClick(*view, 0);
+}
+void TelecontrolLayer::LeftButtonUp(wl::TWindow& window, wl::TPoint) {
+  if (auto* view = dynamic_cast<TuStationView*>(&window)) TuStationClick(*view, 1);
+}
 bool TelecontrolLayer::RightButtonUp(wl::TWindow&, wl::TPoint) { return false; }

@@ -7,16 +7,23 @@
 #include <cstring>
 
 #include "Se/ModelMemory.h"
+#include "Se/RedrawPass.h"
 #include "Se/SimulationServices.h"
 #include "Se/StationIdentity.h"
 #include "Se/o_base.h"
+#include "Tu/TuBlink.h"
 #include "Tu/TuDecode.h"
+#include "Tu/TuDonCheck.h"
+#include "Tu/TuPeriodic.h"
 #include "Tu/TuProtocol.h"
+#include "Tu/TuReports.h"
 #include "Tu/TuSeparationWait.h"
 #include "Uart/LinkControl.h"
 #include "engine/CommandRoad.h"
 #include "interlocking/ElementAccess.h"
+#include "qzlib/GameClock.h"
 #include "qzlib/TuCodeWords.h"
+#include "qzlib/Packed.h"
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
 #include "qzlib/trace.h"
@@ -38,6 +45,18 @@ class StationKeeper {
   TuSystem& system_;
   int32_t station_;
 };
+
+// The station's selection cell ".." + number gets its first (off) or second
+// (on) state; false when the composition has no such cell.
+bool SetSelectionIndicator(int32_t station, int which) {
+  if (station == 0) return false;
+  // The cell's name ends with the byte of the station whose picture holds
+  // it, whichever that is.
+  const std::string name = ".." + std::to_string(station);
+  const o_base cell(name, false);
+  if (cell.Address() == 0 || cell.BaseName() != name || cell.STAT_COUNT <= which) return false;
+  return SetObjectState(qz::Value(cell.HARD_POS), static_cast<uint8_t>(cell.STATE[which].CODE));
+}
 
 bool HasSeparation(const TuCommand& r) { return r.separationLamp != 0; }
 
@@ -150,10 +169,17 @@ void SimulateNevaCommand(CommandRoad& road, const TuCommand& record, int kind) {
 
 // The code word to the station's channel; false when it failed and failed
 // sends are reported.
-bool SendTuCode(const uint8_t* bytes, int length, const TuCommand& record, int32_t station) {
-  if (record.flags & kTuFlagSilent) return true;
-  if (UartSendToChannel(station, bytes, length) != 0) return true;
-  LogError("Команда ТУ %.8s станции %d не передана: у станции нет канала", record.name, int(station));
+bool SendTuCode(TuSystem& system, const uint8_t* bytes, int length, const TuCommand& record, int32_t station,
+                bool sixteenBit) {
+  if (!(record.flags & kTuFlagSilent) && UartSendToChannel(station, bytes, length) == 0) {
+    LogError("Команда ТУ %.8s станции %d не передана: у станции нет канала", record.name, int(station));
+    if (system.OptionOn(kTuOptReportRefused)) {
+      ReportTuRefused(system, true);
+      return false;
+    }
+  }
+  ToggleSignalLamp(system, record);
+  if (sixteenBit) SetTuToolImage(system, 1, GameClock::Instance().Now());
   return true;
 }
 
@@ -172,12 +198,13 @@ int ApplyNevaToField(TuSystem& system, TuCommand& record, int32_t station, int k
   const uint32_t codeWord = TuCodeWord(word, kind, flags);
   if (codeWord == 0) {
     LogError("Команда ТУ %.8s станции %d не кодируется (вид %d)", record.name, int(station), kind);
+    ReportTuRefused(system, false);
     return -1;
   }
   TuProtocolWrite(station, kind, record.code);
   uint8_t bytes[4];
   std::memcpy(bytes, &codeWord, sizeof bytes);
-  if (!SendTuCode(bytes, sizeof bytes, record, station)) return -1;
+  if (!SendTuCode(system, bytes, sizeof bytes, record, station, sixteenBit)) return -1;
   if (record.flags & kTuFlagSilent) return 0;
   char text[96];
   const int number = ProfileReadBool("управление", "18_бит", false) ? record.code[0] : station;
@@ -198,7 +225,7 @@ int ApplyNevaToField(TuSystem& system, TuCommand& record, int32_t station, int k
   return 0;
 }
 
-int ApplyDon(TuSystem& system, TuCommand& record, int32_t station, int kind) {
+int ApplyDon(TuSystem& system, TuCommand& record, int32_t station, int kind, bool sixteenBit) {
   if (kind == 30) {
     char name[10] = {'\xAF'};
     std::memcpy(name + 1, record.name, sizeof record.name);
@@ -209,10 +236,11 @@ int ApplyDon(TuSystem& system, TuCommand& record, int32_t station, int kind) {
     if (companion.name[0] == '\0') return -1;
   } else if (kind != 10) {
     LogError("Команда ТУ %.8s станции %d отклонена: вид %d", record.name, int(station), kind);
+    ReportTuRefused(system, false);
     return -1;
   }
   const int length = static_cast<int>(TuCodeLength(record));
-  return SendTuCode(record.code, length, record, station) ? 0 : -1;
+  return SendTuCode(system, record.code, length, record, station, sixteenBit) ? 0 : -1;
 }
 
 }  // namespace
@@ -235,8 +263,12 @@ int ApplyTuCommand(CommandRoad& road, TuCommand& record, int32_t station, int ki
   if ((record.flags & kTuFlagNotSent) && !(record.flags & kTuFlagSendable)) return -1;
   if (system.current.tuOff) {
     LogError("Телеуправление станции %d отключено", int(system.CurrentStation()));
+    ReportTuStationOff(system);
     return -1;
   }
+  // A Don station's cancel is its companion record (0xAF + name).
+  const bool cancel = system.kind == TuKind::Don ? static_cast<unsigned char>(record.name[0]) == 0xAF : kind == 30;
+  if (DonCommandCheck(system, record, station, cancel) == 0) return -1;
   switch (system.kind) {
     case TuKind::Neva:
       if (road.ReachesModel()) {
@@ -245,7 +277,7 @@ int ApplyTuCommand(CommandRoad& road, TuCommand& record, int32_t station, int ki
       }
       if (road.Mode() != RoadMode::FieldEquipment) return -1;
       return ApplyNevaToField(system, record, station, kind, sixteenBit);
-    case TuKind::Don: return ApplyDon(system, record, station, kind);
+    case TuKind::Don: return ApplyDon(system, record, station, kind, sixteenBit);
     case TuKind::None: break;
   }
   return 0;
@@ -273,14 +305,19 @@ int SelectTuStation(TuSystem& system, int32_t n) {
   std::snprintf(key, sizeof key, "%d", int(n));
   const int substitute = ProfileReadInt("подмена", key, 0);
   if (substitute > 0) n = substitute;
-  bool found = false;
+  const TuStationEntry* found = nullptr;
   for (const TuStationEntry& e : system.stations)
     if (e.station == n) {
-      system.current = e;
-      found = true;
+      found = &e;
       break;
     }
   if (!found) return 1;
-  (void)asked;  // the selection indicators ".." + code come with the telecontrol tool bar
+  const int32_t old = system.CurrentStation();
+  system.current = *found;
+  // The selection cells of the overview show which station is current: the
+  // cell of the number asked for lights, whatever it was substituted by.
+  ModelAccessScope access;
+  const bool changed = SetSelectionIndicator(old, 0) | SetSelectionIndicator(asked, 1);
+  if (changed) DrawObjectsPass();
   return 0;
 }

@@ -34,3 +34,14 @@ int32_t FindTuCommandByKeyObject(const TuSystem& system, uint32_t object, TuComm
   }
   return 0;
 }
+
+int FindTuCommandByObject(const TuSystem& system, uint32_t object, TuCommand& out) {
+  out = TuCommand{};
+  if (!system.ready || object == 0) return 0;
+  for (const TuStationEntry& e : system.stations) {
+    if (e.station == 0) break;
+    if (FindTuCommandByObject(object, out, system.Commands(e)) == 1) return 1;
+  }
+  out = TuCommand{};
+  return 0;
+}

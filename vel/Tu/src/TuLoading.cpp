@@ -94,6 +94,18 @@ void ReadTelecontrolSettings(TuSystem& system) {
   system.polling = ProfileReadBool("управление", "Опрос_ТС", false);
   system.cyclicPolling = ProfileReadBool("управление", "Опрос_ТС_цикл", false);
   system.showReceiptErrors = ProfileReadBool("Тракт", "ОкноОшибки", true);
+  system.reserveControlCodes.clear();
+  const std::string codes = ReadText("ТренажерНастройка", "ТелеуправлениеРУ_АУ", 500);
+  for (const char* p = codes.c_str(); *p;) {
+    char* end = nullptr;
+    const long code = std::strtol(p, &end, 10);
+    if (end == p) {
+      ++p;
+      continue;
+    }
+    system.reserveControlCodes.push_back(static_cast<int32_t>(code));
+    p = end;
+  }
 }
 
 void InitTelecontrol() {

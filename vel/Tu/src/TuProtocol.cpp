@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include "qzlib/GameSlots.h"
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
+#include "qzlib/trace.h"
 #include "vel/CommandIds.h"
 #include "wl/lang.h"
 
@@ -192,4 +194,16 @@ std::string TuProtocolLine(const TuProtocolRecord& record) {
   }
   line += '\n';
   return line;
+}
+
+void TraceTuProtocol() {
+  const TuSystem& system = TheTuSystem();
+  if (!system.ready) return;
+  for (const TuStationEntry& entry : system.stations) {
+    const std::optional<std::string> text = LoadTuProtocol(0, INT32_MAX, entry.station);
+    if (!text) return;
+    size_t from = 0;
+    for (size_t end = text->find('\n'); end != std::string::npos; from = end + 1, end = text->find('\n', from))
+      if (end > from) DebugTrace().Print(("Протокол ТУ: " + text->substr(from, end - from)).c_str());
+  }
 }

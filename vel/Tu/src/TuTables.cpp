@@ -108,6 +108,22 @@ TuStationEntry FindStationEntry(const TuSystem& system, int32_t station) {
   return TuStationEntry{};
 }
 
+int FindStationCommand(const TuSystem& system, int32_t station, int32_t number, bool next, TuCommand& out) {
+  out = NewTuCommand();
+  out.number = 0;
+  const TuStationEntry entry = FindStationEntry(system, station);
+  if (entry.station == 0) return 0;
+  const int32_t wanted = next ? number + 1 : number;
+  const std::string_view table = system.Commands(entry);
+  for (size_t i = 0, n = TuCommandCount(table); i < n; ++i) {
+    const TuCommand r = TuCommandAt(table, i);
+    if (r.number != wanted) continue;
+    out = r;
+    return 1;
+  }
+  return 0;
+}
+
 int TuCodeToText(const TuSystem& system, int32_t offset, char* buffer, int length, int32_t station) {
   const TuStationEntry entry = FindStationEntry(system, station);
   const std::string_view pool = system.TextPool(entry);

@@ -1,7 +1,9 @@
 #include "Tu/TuWork.h"
 
+#include "Tu/TuBlink.h"
 #include "Tu/TuDecode.h"
 #include "Tu/TuExecute.h"
+#include "Tu/TuLamps.h"
 #include "Tu/TuPeriodic.h"
 #include "platform/tick.h"
 #include "qzlib/GameClock.h"
@@ -40,7 +42,11 @@ void ExecuteReceivedWord(CommandRoad& road, const ReceivedCodeWord& received) {
 
 }  // namespace
 
-void TuPeriodicWork() { TuToolImageTick(TheTuSystem(), GameClock::Instance().Now()); }
+void TuPeriodicWork() {
+  TuToolImageTick(TheTuSystem(), GameClock::Instance().Now());
+  TuLampTick();
+  TuBlinkTick(TheTuSystem(), plat::GetTickCount());
+}
 
 void TuPendingCommandWork(CommandRoad& road) {
   ReceivedCodeWord received;

@@ -10,6 +10,7 @@
 #include "Se/composition/Composition.h"
 #include "engine/CommandRoad.h"
 #include "tu_fixture.h"
+#include "wl/testing.h"
 
 namespace {
 
@@ -149,6 +150,10 @@ TEST(TuApply, DonCancelsNeedTheirCompanionRecord) {
   system.kind = TuKind::Don;
   system.ready = true;
   CommandRoad field(RoadMode::FieldEquipment, nullptr);
+  // A refused command says so in a box and stops the poll.
+  int boxes = 0;
+  wl::testing::SetMessageBoxHook([&](const wl::testing::BoxRecord&) { return ++boxes, wl::IDOK; });
+  system.pollRunning = true;
   struct Case {
     TuCommand record;
     int kind, result;
@@ -167,8 +172,18 @@ TEST(TuApply, DonCancelsNeedTheirCompanionRecord) {
   EXPECT_EQ(ApplyTuCommand(field, never, 4, 10), -1);
   never.flags = kTuFlagNotSent | kTuFlagSendable;
   EXPECT_EQ(ApplyTuCommand(field, never, 4, 10), 0);
+  EXPECT_EQ(boxes, 2) << "kinds 20 and 100";
+  EXPECT_FALSE(system.pollRunning);
   system.current.tuOff = 1;
   EXPECT_EQ(ApplyTuCommand(field, plain, 4, 10), -1);
+  EXPECT_EQ(boxes, 3) << "the station's telecontrol is off";
+  // With the cyclic poll the refusals are silent and the poll goes on.
+  system.cyclicPolling = true;
+  system.pollRunning = true;
+  EXPECT_EQ(ApplyTuCommand(field, plain, 4, 10), -1);
+  EXPECT_EQ(boxes, 3);
+  EXPECT_TRUE(system.pollRunning);
+  wl::testing::SetMessageBoxHook(nullptr);
 }
 
 }  // namespace

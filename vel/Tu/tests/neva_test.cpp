@@ -23,6 +23,7 @@
 #include "qzlib/ByteImage.h"
 #include "qzlib/Packed.h"
 #include "sample_fixture.h"
+#include "wl/testing.h"
 
 namespace {
 
@@ -90,7 +91,18 @@ TEST_F(NevaTest, TwoKeyCommandsResetTheSetFirst) {
 
 TEST_F(NevaTest, TowardsFieldEquipmentTheCommandIsRecordedNotPressed) {
   CommandRoad field(RoadMode::FieldEquipment, &RecordingSink);
-  ExecuteTuCommand(field, 1, Sample(1), 10);
+  // No channel takes the word here: with option 24 (on by default) that is
+  // reported and the command failed.
+  std::vector<std::string> boxes;
+  wl::testing::SetMessageBoxHook([&](const wl::testing::BoxRecord& box) {
+    boxes.push_back(box.text);
+    return wl::IDOK;
+  });
+  ASSERT_TRUE(TheTuSystem().OptionOn(kTuOptReportRefused));
+  TuCommand entry = Sample(1);
+  EXPECT_EQ(ApplyTuCommand(field, entry, 1, 10), -1);
+  wl::testing::SetMessageBoxHook(nullptr);
+  EXPECT_EQ(boxes.size(), 1u);
   EXPECT_TRUE(g_pressed.empty());
   const std::string bytes = testsupport::ReadFile(dir_ / "protocols" / "tu.pro");
   ASSERT_EQ(bytes.size(), 19u);

@@ -223,4 +223,32 @@ TEST(TuTables, CommandListsSplitByCodeLengthAndFollowTheAllowedList) {
   EXPECT_FALSE(TuCommandList(TuSystem{}, 1, false));
 }
 
+TEST(TuTables, StationCommandsAreFoundByNumberOrTheNextNumberInTheirStationsTable) {
+  TuSystem system;
+  ConvertTuTables(system,
+                  {tutest::Station("Один", 1, {Command(1, "A"), Command(3, "B"), Command(7, "C")}, ""),
+                   tutest::Station("Два", 2, {Command(3, "D")}, "")},
+                  std::nullopt, 1104);
+  struct Case {
+    int32_t station, number;
+    bool next;
+    const char* found;  // nullptr: none
+  } cases[] = {
+      {1, 3, false, "B"}, {1, 2, true, "B"}, {1, 3, true, nullptr}, {1, 6, true, "C"},
+      {2, 3, false, "D"}, {2, 1, false, nullptr}, {5, 3, false, nullptr},
+  };
+  for (const Case& c : cases) {
+    TuCommand out = Command(99, "junk");
+    const int found = FindStationCommand(system, c.station, c.number, c.next, out);
+    EXPECT_EQ(found, c.found ? 1 : 0) << c.station << " " << c.number << " " << c.next;
+    if (c.found) {
+      EXPECT_STREQ(out.name, c.found);
+    } else {
+      EXPECT_EQ(out.name[0], '\0');
+      EXPECT_EQ(Value(out.textOffset), -1);
+      EXPECT_EQ(Value(out.number), 0);
+    }
+  }
+}
+
 }  // namespace

@@ -106,6 +106,13 @@ TEST_F(TelecontrolRun, AgainstFieldEquipmentTheCommandIsRecordedAndSent) {
   EXPECT_EQ(r.I16(), 1);
   EXPECT_EQ(r.U8(), 10);
   EXPECT_EQ(std::string(r.View(3)), "\x01\x01\x0A");
+  // The run's end traces the protocol's line of the command as the
+  // protocol view reads it: its display name and code.
+  const std::string trace = testsupport::ReadFile(sample_ / "system.dbg");
+  const size_t line = trace.find("Протокол ТУ: ");
+  ASSERT_NE(line, std::string::npos) << trace.size();
+  const std::string traced = trace.substr(line, trace.find('\n', line) - line);
+  EXPECT_NE(traced.find("\"Маршрут Ч на IIП\""), std::string::npos) << traced;
 }
 
 }  // namespace

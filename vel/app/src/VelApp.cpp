@@ -11,6 +11,7 @@
 #include "AppFrame.h"
 #include "Hem/HemGlobal.h"
 #include "Lgk/FaultManager.h"
+#include "Tu/TuProtocol.h"
 #include "Layout/LayoutHardware.h"
 #include "Net/ModelInterface.h"
 #include "Net/ModelServer.h"
@@ -115,6 +116,7 @@ class TCloseGuard : public wl::TWindow {
       TraceSimulatedSeconds();
       TraceTrainGraphThreads();
       TraceFaults();
+      TraceTuProtocol();
       RequestAppClose();
     } else if (timerId == kStopFlagTimer) {
       if (g_stopFlag && g_stopFlag->load()) {

@@ -118,6 +118,10 @@ inline constexpr unsigned kCmFaultReconcile = 11950;
 // Telecontrol.
 inline constexpr unsigned kCmStationTuMenu = 11857;
 inline constexpr unsigned kCmTuCommands = 51672;
+// The telecontrol station list (the current station chosen in it) and the
+// telecontrol setup dialog.
+inline constexpr unsigned kCmTuStations = 51601;
+inline constexpr unsigned kCmTuSetup = 51602;
 inline constexpr unsigned kCmCommandQueue = 9092;
 
 // Reference lists and settings.
@@ -469,6 +473,34 @@ inline constexpr uint32_t kTextTuUnknownCommand = 14286;
 inline constexpr uint32_t kTextTuCommandName = 14287;
 inline constexpr uint32_t kTextTuKind10 = 14288;
 inline constexpr uint32_t kTextTuKindOther = 14296;
+
+// Telecontrol at the workstation: the base names of the station's
+// telesignal lamp and of the pulse objects of switch directions A and B
+// (station objects: the compositions name them so), the operator's key names
+// of a station picture (telecontrol off; the command windows of kinds 4, 5,
+// 1, 2 and 3), the switch confirmation's text, the box of a station cell
+// without telecontrol ("%d") and its caption, the confirmation titles, and
+// the texts of the route check before a command (14233..14244 in a row).
+inline constexpr uint32_t kTextTuTsLamp = 14216;
+inline constexpr uint32_t kTextTuPulseA = 14227;
+inline constexpr uint32_t kTextTuPulseB = 14228;
+inline constexpr uint32_t kTextTuOffKey = 12926;
+inline constexpr uint32_t kTextTuTsKey = 14276;
+inline constexpr uint32_t kTextTuWindowKey4 = 14217;
+inline constexpr uint32_t kTextTuSwitchConfirm = 14222;
+inline constexpr uint32_t kTextTuNoStation = 14223;
+inline constexpr uint32_t kTextTuNoStationCaption = 14224;
+inline constexpr uint32_t kTextTuConfirmTitle = 12743;
+inline constexpr uint32_t kTextTuConfirmObject = 13265;
+inline constexpr uint32_t kTextTuCheckCaption = 14229;
+inline constexpr uint32_t kTextTuCheckFirst = 14233;
+// The telecontrol's refusal boxes: a command refused, the two texts around a
+// station's name whose telecontrol is off, a command the channel refused.
+inline constexpr uint32_t kTextTuRefused = 14306;
+inline constexpr uint32_t kTextTuStationOff = 13969;
+inline constexpr uint32_t kTextTuStationOffEnd = 14307;
+inline constexpr uint32_t kTextTuChannelRefused = 14252;
+inline constexpr uint32_t kTextTuErrorCaption = 13021;
 
 // The command-window description files: the keywords of their lines, the
 // display names of the five kinds, the title of an unnamed group, the

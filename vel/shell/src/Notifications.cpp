@@ -4,11 +4,14 @@
 #include <vector>
 
 #include "Net/PeerExchange.h"
+#include "Se/SeGlobal.h"
+#include "Tu/TuStationInput.h"
 #include "qzlib/ByteImage.h"
 #include "qzlib/error.h"
 #include "qzlib/trace.h"
 #include "shell/ExchangeMode.h"
 #include "shell/MainTick.h"
+#include "wl/mdi.h"
 #include "wl/window.h"
 
 namespace {
@@ -239,8 +242,13 @@ wl::LRESULT EvLocoUtilClosed(wl::WPARAM wParam, wl::LPARAM) {
   return 1;
 }
 
-wl::LRESULT EvObjectTuCommand(wl::WPARAM, wl::LPARAM) {
-  // The command acts on the active station window; without the MDI client
-  // there is none.
+wl::LRESULT EvObjectTuCommand(wl::WPARAM, wl::LPARAM lParam) {
+  // The command of the object acts in the active station window; without
+  // the MDI client, an active child or a station window in it there is none.
+  wl::TMDIClient* client = SeGlobal().MainWindow();
+  wl::TMDIChild* child = client ? client->GetActiveMDIChild() : nullptr;
+  auto* view = child ? dynamic_cast<TuStationView*>(child->GetClientWindow()) : nullptr;
+  if (!view) return 0;
+  ExecuteObjectTuCommand(ShellCommandRoad(), static_cast<uint32_t>(lParam), view);
   return 0;
 }

@@ -194,9 +194,10 @@ TEST(SampleRun, TheThroughTrainRunsBlockByBlockUpToTheClosedEntrySignal) {
 
 // Березино's operator sets the through train's way at the start of the
 // lesson, on the program's own road: on a virtual X display the clicks of
-// scripts/operate-sample (pointer events of the display) press the route
-// buttons of the entry signal Ч and of the exit signal Ч2, then the
-// auto-action button AЧ. Train 2, held at Ч, starts when it opens, runs
+// scripts/operate-sample (pointer events of the display) give the
+// dispatcher's code keys of the entry route Ч (its telecontrol command runs
+// on the model's command road), press the route button of the exit signal
+// Ч2, then the auto-action button AЧ. Train 2, held at Ч, starts when it opens, runs
 // through IIП and leaves the polygon over the haul section Ч4П.
 TEST(SampleRun, TheOperatorsRoutesTakeTheThroughTrainThroughBerezino) {
   for (const char* tool : {"xvfb-run", "xdotool", "xwd"})
@@ -208,7 +209,7 @@ TEST(SampleRun, TheOperatorsRoutesTakeTheThroughTrainThroughBerezino) {
   testsupport::WriteSampleWindowState(dir / "sample");
   const plat::CapturedRun run = sample.RunOperated(30);
   ASSERT_EQ(run.end.exitCode, 0) << run.out << run.err;
-  EXPECT_NE(run.out.find("pressing the route buttons"), std::string::npos) << run.out << run.err;
+  EXPECT_NE(run.out.find("the code keys of the route"), std::string::npos) << run.out << run.err;
   EXPECT_FALSE(fs::exists(dir / "sample" / "dvig.err"));
 
   // The placement shows three sections occupied: Ч2П and Ч3П under the

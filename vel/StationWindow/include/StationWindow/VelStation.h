@@ -15,6 +15,7 @@
 
 #include "Se/RedrawPass.h"
 #include "Simulate/TimedCommandQueue.h"
+#include "Tu/TuStationInput.h"
 #include "engine/CommandRoad.h"
 #include "vel/WindowStateIdentity.h"
 #include "wl/rpcdialog.h"
@@ -22,7 +23,10 @@
 struct StationRecord;
 struct IconSet;
 
-class TVelStation : public TRpcWindow, public WindowStateIdentity, public StationOverlayPainter {
+class TVelStation : public TRpcWindow,
+                    public WindowStateIdentity,
+                    public StationOverlayPainter,
+                    public TuStationView {
  public:
   // The window of station index 0..count-1. An index outside, a station
   // that has a live window already, a station without icon set: fatal
@@ -177,6 +181,18 @@ class TVelStation : public TRpcWindow, public WindowStateIdentity, public Statio
   // StationOverlayPainter: the station's red caps over the rectangle.
   void DrawRedCap(wl::TDC& dc, int station, const wl::TRect& rect) override;
 
+  // TuStationView: what the telecontrol input asks of the window. The
+  // cursor of the code keys is kept (TuCursor) for the window's drawing.
+  int TuStationNumber() const override { return index_ + 1; }
+  wl::TPoint TuMouseCell() const override { return {mouseColumn_, mouseRow_}; }
+  wl::TPoint TuMouseScreenPoint() const override { return ClientToScreen(mousePoint_); }
+  CommandRoad& TuRoad() override { return road_; }
+  TuCodeKeyState& TuKeys() override { return tuKeys_; }
+  void TuSetCursor(int cursor) override { tuCursor_ = cursor; }
+  void TuRefresh() override { DrawObjectsPass(); }
+  wl::TWindow* TuWindow() override { return this; }
+  int TuCursor() const { return tuCursor_; }
+
  private:
   void SetScalePercent(int percent);
   void PaintCells(wl::TDC& dc, const wl::TRect& cells);
@@ -185,6 +201,8 @@ class TVelStation : public TRpcWindow, public WindowStateIdentity, public Statio
   StationRecord* station_;
   int index_;
   CommandRoad& road_;
+  TuCodeKeyState tuKeys_;
+  int tuCursor_ = 0;
   int iconSet_ = -1;
   int width_ = 0, height_ = 0;
   bool resizeGuard_ = false;

@@ -2,9 +2,9 @@
 // The telecontrol layer over the station windows: the workstation's
 // telecontrol state and its handlers, which a station window calls before
 // its own handling of the mouse. It is active once telecontrol has started
-// and its mode is that of the telecontrol parameters; the code-key input
-// comes with the telecontrol windows, so until then it takes no click and
-// its flag is never set (src/TelecontrolLayer.cpp).
+// and its mode is that of the telecontrol parameters; its flag is set while
+// telecontrol by mouse is on, and then the left clicks of a station window
+// that is a TuStationView are code keys (Tu/TuStationInput.h).
 #include <cstdint>
 
 #include "wl/types.h"
@@ -20,7 +20,7 @@ class TelecontrolLayer {
   // The layer's mode bits (mode n is bit n - 1); the bit 0x20 (mode 6) lets
   // it take left presses.
   uint32_t Mode() const;
-  // Set while the layer waits for the release of a left press.
+  // Set while the layer takes the release of a left press.
   bool Flag() const;
   void LeftButtonDown(wl::TWindow& window, wl::TPoint point);
   void LeftButtonUp(wl::TWindow& window, wl::TPoint point);

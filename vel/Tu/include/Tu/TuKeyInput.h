@@ -17,3 +17,8 @@ int FindSwitchCommands(uint32_t switchObject, TuCommand& plus, TuCommand& minus,
 // `object`, copied out; the station of its entry, 0 when none (or the
 // system is not ready).
 int32_t FindTuCommandByKeyObject(const TuSystem& system, uint32_t object, TuCommand& out);
+
+// The first record over all stations in order whose bound object is
+// `object`: 1 with it copied out, else 0 and `out` all zero (also for 0 or
+// while the system is not ready).
+int FindTuCommandByObject(const TuSystem& system, uint32_t object, TuCommand& out);

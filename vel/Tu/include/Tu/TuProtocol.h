@@ -48,3 +48,7 @@ std::optional<std::string> LoadTuProtocol(const std::string& path, int32_t from,
 
 // The text line of one record, ending "\n".
 std::string TuProtocolLine(const TuProtocolRecord& record);
+
+// The trace of an unattended run's end: for each telecontrol station that
+// has records in the protocol, "Протокол ТУ: " and each of its lines.
+void TraceTuProtocol();

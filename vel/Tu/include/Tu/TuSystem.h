@@ -17,6 +17,19 @@
 // The dispatch-centralisation kind of [управление] "ДЦ".
 enum class TuKind : uint32_t { None = 0, Don = 1, Neva = 2 };
 
+// A "tu_" lamp that lit, and the model second its bound command is due.
+struct TuLitLamp {
+  uint32_t lamp = 0;
+  int32_t due = 0;
+};
+
+// A route blinking after a command to its switch lamp, until `dueMs`.
+struct TuBlink {
+  uint32_t dueMs = 0;
+  uint32_t route = 0;
+  uint32_t lamp = 0;
+};
+
 struct TuSystem {
   bool ready = false;
   TuKind kind = TuKind::None;
@@ -26,6 +39,8 @@ struct TuSystem {
   std::optional<std::string> codeKeyTable;  // kept, not read
   TuStationEntry current{};
   std::vector<uint32_t> signalLamps;
+  std::vector<TuLitLamp> litLamps;
+  std::vector<TuBlink> blinks;
   TuParameters parameters;
   // The last message-bar line of a command sent to field equipment.
   std::string messageLine;
@@ -50,6 +65,9 @@ struct TuSystem {
   bool polling = false;           // "Опрос_ТС"
   bool cyclicPolling = false;     // "Опрос_ТС_цикл"
   bool showReceiptErrors = true;  // [Тракт] "ОкноОшибки"
+  // The station codes that take telecontrol in control mode 2 too
+  // ([ТренажерНастройка] "ТелеуправлениеРУ_АУ").
+  std::vector<int32_t> reserveControlCodes;
   // The tool-bar indicator: its image and the model second it reverts at.
   int toolImage = 0;
   int32_t toolRevertSecond = 0;
@@ -103,6 +121,11 @@ void ConvertTuTables(TuSystem& system, const std::vector<TuStationSource>& sourc
 
 // A copy of the entry with that station number; all zero when none.
 TuStationEntry FindStationEntry(const TuSystem& system, int32_t station);
+
+// The record of the station's table whose `number` is `number` (plus 1 with
+// `next`), by a walk of the table: 1 with it copied out, else 0 and `out` a
+// fresh record (textOffset -1).
+int FindStationCommand(const TuSystem& system, int32_t station, int32_t number, bool next, TuCommand& out);
 
 // The display name at `offset` of the station's pool, at most length - 1
 // bytes; 0 when the station has no pool (or one of fewer than 2 bytes) or
