@@ -282,7 +282,9 @@ Server::Server(const Interface& iface) : impl_(std::make_unique<Impl>(iface)) {}
 
 Server::~Server() { Stop(); }
 
-bool Server::Listen(uint16_t port, unsigned maxCalls) {
+bool Server::Listen(uint16_t port, unsigned maxCalls) { return Listen(INADDR_ANY, port, maxCalls); }
+
+bool Server::Listen(uint32_t address, uint16_t port, unsigned maxCalls) {
   Impl& s = *impl_;
   if (s.acceptor.is_open() || maxCalls == 0) return false;
   boost::system::error_code ec;
@@ -290,7 +292,7 @@ bool Server::Listen(uint16_t port, unsigned maxCalls) {
   // Lets a restarted server take its port while connections of the last run
   // linger; a port on which another process listens stays refused.
   if (!ec) s.acceptor.set_option(tcp::acceptor::reuse_address(true), ec);
-  if (!ec) s.acceptor.bind(tcp::endpoint(tcp::v4(), port), ec);
+  if (!ec) s.acceptor.bind(tcp::endpoint(asio::ip::address_v4(address), port), ec);
   if (!ec) s.acceptor.listen(asio::socket_base::max_listen_connections, ec);
   if (ec) {
     boost::system::error_code ignored;

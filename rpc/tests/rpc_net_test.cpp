@@ -174,6 +174,23 @@ TEST_F(RpcNet, ACallerThatThePeerFilterRefusesGetsAFault) {
   }
 }
 
+TEST_F(RpcNet, AServerOnTheLoopbackAddressIsNotReachedAtAnotherAddress) {
+  ServerProcess loopback;
+  const std::string line = loopback.Start({RPC_TEST_SERVER, "0", "address=127.0.0.1"});
+  ASSERT_EQ(line.rfind("PORT ", 0), 0u) << line;
+  const uint16_t port = static_cast<uint16_t>(std::stoi(line.substr(5)));
+  ASSERT_TRUE(TestBinding().Bind("127.0.0.1", port));
+  EXPECT_EQ(client::Add(2, 3), 5);
+  // 127.0.0.2 is this machine too, but not the address the server took.
+  ASSERT_TRUE(TestBinding().Bind("127.0.0.2", port));
+  try {
+    client::Add(1, 1);
+    FAIL();
+  } catch (const rpc::CallError& e) {
+    EXPECT_EQ(e.Status(), rpc::CallStatus::ConnectFailed);
+  }
+}
+
 TEST_F(RpcNet, AnUnboundBindingRefusesTheCall) {
   TestBinding().Unbind();
   try {

@@ -3,8 +3,10 @@
 // serves until it is killed or its standard input closes. Further
 // arguments: "refuse-loopback" refuses every caller from 127.0.0.1;
 // "limit=<bytes>" caps the bytes held for all connections; "errors=<dir>"
-// is where the error log goes. Each "b" on its standard input prints
+// is where the error log goes; "address=<dotted IPv4>" serves on that
+// address only. Each "b" on its standard input prints
 // "BUFFERS <held> <peak> <limit> <closed over the limit>".
+#include <arpa/inet.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -109,13 +111,15 @@ int main(int argc, char** argv) {
   const uint16_t port = argc > 1 ? static_cast<uint16_t>(std::atoi(argv[1])) : 0;
   const rpc::Interface iface{rpctest::TestInterfaceId(), rpctest::kEntries, rpctest::kProcedureCount, rpctest::kQuick};
   rpc::Server server(iface);
+  uint32_t address = INADDR_ANY;
   for (int i = 2; i < argc; ++i) {
+    if (std::strncmp(argv[i], "address=", 8) == 0) address = ntohl(inet_addr(argv[i] + 8));
     if (std::strcmp(argv[i], "refuse-loopback") == 0)
       server.SetPeerFilter([](uint32_t address) { return address != 0x7F000001u; });
     if (std::strncmp(argv[i], "limit=", 6) == 0) server.SetBufferLimit(std::strtoull(argv[i] + 6, nullptr, 10));
     if (std::strncmp(argv[i], "errors=", 7) == 0) SetErrorFolder(argv[i] + 7);
   }
-  if (!server.Listen(port, rpctest::kMaxCalls)) {
+  if (!server.Listen(address, port, rpctest::kMaxCalls)) {
     std::printf("BUSY\n");
     return 3;
   }

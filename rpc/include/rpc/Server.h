@@ -78,6 +78,9 @@ class Server {
   // Takes the port on every IPv4 address (0: a free port) and serves with
   // at most `maxCalls` calls at once. False when the port cannot be taken.
   bool Listen(uint16_t port, unsigned maxCalls);
+  // The same on one IPv4 address only (host byte order; 0x7F000001 keeps
+  // the endpoint to this machine's loopback).
+  bool Listen(uint32_t address, uint16_t port, unsigned maxCalls);
   // The port taken by Listen.
   uint16_t Port() const;
   // The cap of the bytes held for all connections together. A connection
