@@ -37,6 +37,24 @@ Answer AnswerBadHead(const FrameHeader& header) {
   return Fault(header, tooBig ? kFaultTooBig : kFaultBadFrame);
 }
 
+namespace {
+thread_local CallPeer t_callPeer;
+
+// The peer of the call that runs on this thread, for the routine to ask.
+class CallPeerScope {
+ public:
+  explicit CallPeerScope(uint32_t address) : saved_(t_callPeer) { t_callPeer = CallPeer{true, address}; }
+  ~CallPeerScope() { t_callPeer = saved_; }
+  CallPeerScope(const CallPeerScope&) = delete;
+  CallPeerScope& operator=(const CallPeerScope&) = delete;
+
+ private:
+  CallPeer saved_;
+};
+}  // namespace
+
+CallPeer CurrentCallPeer() { return t_callPeer; }
+
 Answer AnswerCall(const Interface& iface, const FrameHeader& h, std::string_view payload) {
   if (h.kind != FrameKind::Call) return Fault(h, kFaultBadFrame);
   if (!VersionServed(iface.id, h.iface)) return Fault(h, kFaultUnknownInterface);
@@ -134,8 +152,12 @@ struct Server::Impl {
 
     Answer Run() {
       Answer answer;
-      if (impl.Refused(peer)) answer = Fault(header, kFaultAccessDenied);
-      else answer = AnswerCall(impl.iface, header, body);
+      if (impl.Refused(peer)) {
+        answer = Fault(header, kFaultAccessDenied);
+      } else {
+        CallPeerScope scope(peer);
+        answer = AnswerCall(impl.iface, header, body);
+      }
       std::string().swap(body);
       impl.Release(heldBody);
       heldBody = 0;

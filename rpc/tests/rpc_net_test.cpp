@@ -15,6 +15,7 @@
 
 #include "rpc/Client.h"
 #include "rpc/Frame.h"
+#include "rpc/Server.h"
 #include "raw_connection.h"
 #include "server_process.h"
 #include "test_interface.h"
@@ -189,6 +190,14 @@ TEST_F(RpcNet, AServerOnTheLoopbackAddressIsNotReachedAtAnotherAddress) {
   } catch (const rpc::CallError& e) {
     EXPECT_EQ(e.Status(), rpc::CallStatus::ConnectFailed);
   }
+}
+
+TEST_F(RpcNet, TheRoutineKnowsTheAddressOfItsCaller) {
+  int32_t address = 0;
+  EXPECT_EQ(client::Caller(&address), 1);
+  EXPECT_EQ(static_cast<uint32_t>(address), 0x7F000001u);
+  // Outside a server's routine no call is running for a peer.
+  EXPECT_FALSE(rpc::CurrentCallPeer().remote);
 }
 
 TEST_F(RpcNet, AnUnboundBindingRefusesTheCall) {

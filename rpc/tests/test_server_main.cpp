@@ -86,6 +86,13 @@ int32_t Pairs(int32_t* count, Pair* pairs, Pair* one, const int32_t* longs, int3
 
 void Twin(int32_t, char*, char*) {}
 
+// Whether the routine runs for a remote call (1) and the caller's address.
+int32_t Caller(int32_t* address) {
+  const rpc::CallPeer peer = rpc::CurrentCallPeer();
+  *address = static_cast<int32_t>(peer.address);
+  return peer.remote ? 1 : 0;
+}
+
 template <class Ret, class... P>
 bool Serve(typename rpc::Procedure<Ret, P...>::Fn* fn, qz::ByteReader& in, qz::ByteWriter& out) {
   rpc::ServerCall<Ret, P...> call;
@@ -103,7 +110,7 @@ const rpc::Entry kEntries[kProcedureCount] = {RPCTEST_PROCEDURES(RPCTEST_ENTRY)}
 // Every routine but Hold never waits: the server answers them on its
 // reading thread, so the tests of the parameter kinds, the faults and the
 // cap go that road, and the holds the call threads'.
-const bool kQuick[kProcedureCount] = {true, false, true, true, true, true, true, true};
+const bool kQuick[kProcedureCount] = {true, false, true, true, true, true, true, true, false};
 
 }  // namespace rpctest
 

@@ -64,6 +64,15 @@ struct ServerBuffers {
 // Holds a 4 MiB call of each of 30 pupils at once with half the cap to spare.
 constexpr size_t kDefaultBufferLimit = 256u << 20;
 
+// The IPv4 address (host byte order) of the peer whose call the calling
+// thread runs now inside a server's routine; none outside one (a local
+// call of the same routine).
+struct CallPeer {
+  bool remote = false;
+  uint32_t address = 0;
+};
+CallPeer CurrentCallPeer();
+
 // Decides per call whether a peer (IPv4 address in host byte order) is
 // served; a refused call gets the fault kFaultAccessDenied.
 using PeerFilter = std::function<bool(uint32_t address)>;

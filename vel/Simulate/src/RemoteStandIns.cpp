@@ -14,10 +14,6 @@ void rpcdoPeOperation(int32_t, int32_t) {}
 int32_t rpcgetPeTrainInfo(int32_t, int32_t*, char*) { return 0; }
 int32_t rpcgetPeTrainInfoAt(int32_t, int32_t*, char*) { return 0; }
 int32_t rpcfindPeYard(int32_t) { return 0; }
-int32_t rpcsetTrainNumber(int32_t, int32_t*, char*, int32_t* out4) {
-  *out4 = 0;
-  return 0;
-}
 int32_t rpcgetDepotInfo(int32_t, DepotRecord*) { return 0; }
 int32_t rpcgetDepotPeList(const char*, int32_t*, DepotUnitItem*) { return 0; }
 int32_t rpcdepotOperation(const char*, int32_t, const char*, int32_t* out4) {
