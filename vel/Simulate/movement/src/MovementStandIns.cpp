@@ -14,7 +14,6 @@
 
 void OnReachVLimit(CPe&) {}
 void OnSetOnSortingWay(CPe&) {}
-void OnTakeAwayFromHumpWay(CPe&) {}
 void OnShunting(CPe&) {}
 void FinishCheckUp(CPe&) {}
 void OnHeadSectionEvent(CPe&) {}

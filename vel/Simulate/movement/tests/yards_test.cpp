@@ -19,6 +19,7 @@
 #include "Simulate/SimulationClock.h"
 #include "Se/composition/StationLoading.h"
 #include "movement/CPe.h"
+#include "movement/MovementEvents.h"
 #include "movement/Yards.h"
 #include "platform/codepage.h"
 #include "qzlib/ByteImage.h"
@@ -516,6 +517,34 @@ TEST_F(HumpYardUnits, FromTheShuntingAreaAUnitSetsWagonsDownOrTakesThemAway) {
   // nothing to do.
   EXPECT_FALSE(Hump().Enter(static_cast<int32_t>(atExit(5, 1, 1, 0, Track(3))), I("4П")));
   EXPECT_FALSE(Hump().Enter(static_cast<int32_t>(atExit(6, 1, 0, 0, Track(1))), I("4П")));
+}
+
+// The unit that ran in to take three wagons away takes them when its event
+// comes, from the end of the standing unit that faces it, and leaves the
+// yard 120 s later.
+TEST_F(HumpYardUnits, TheCollectingUnitTakesTheWagonsMarkedForItAndThenLeaves) {
+  const DbAddr standing = Wagons(2, A("4С"), {0, 0, 0, 0});
+  CPe taking(Wagons(3, A("4П"), {}));
+  taking.DEPARTURE_PE = 3;
+  taking.ARRIVAL_WAY_PE = static_cast<DbAddr>(Track(4));
+  taking.CheckJointDistance();
+  ASSERT_TRUE(Hump().Enter(static_cast<int32_t>(taking.address), I("4П")));
+  MovementEventQueue::Instance().Clear();
+  CPe collecting(taking.address);
+  OnTakeAwayFromHumpWay(collecting);
+  EXPECT_EQ(CPe(taking.address).MemberCount(true), 3);
+  EXPECT_EQ(CPe(standing).MemberCount(true), 1);
+  EXPECT_EQ(Targets(standing), (std::vector<int32_t>{0}));
+  EXPECT_EQ(Events(taking.address), (Timed{{15, kNow + 120}}));
+
+  // Nothing is marked for a second unit: it takes nothing and leaves.
+  CPe empty(Wagons(4, A("4П"), {}));
+  empty.ARRIVAL_WAY_PE = static_cast<DbAddr>(Track(4));
+  empty.DEPARTURE_WAY_PE = A("4П");
+  empty.CheckJointDistance();
+  OnTakeAwayFromHumpWay(empty);
+  EXPECT_EQ(CPe(standing).MemberCount(true), 1);
+  EXPECT_EQ(Events(empty.address), (Timed{{15, kNow + 120}}));
 }
 
 TEST_F(HumpYardUnits, TheHumpIsAYardOfTheMovementEngine) {
