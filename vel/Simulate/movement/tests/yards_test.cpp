@@ -547,6 +547,72 @@ TEST_F(HumpYardUnits, TheCollectingUnitTakesTheWagonsMarkedForItAndThenLeaves) {
   EXPECT_EQ(Events(empty.address), (Timed{{15, kNow + 120}}));
 }
 
+// Dissolving at the hump's approach track 3П: the consist is given from
+// its rear end ('L' a locomotive, 'W' a wagon bound for 1С, 'w' one bound
+// nowhere, numbered 30000000 + its place).
+TEST_F(HumpYardUnits, AUnitMayBeDissolvedOnlyWithItsLocomotiveAtTheRearAndAWayForEachWagon) {
+  const std::string refused = " Роспуск невозможен.\n";
+  struct Case {
+    const char* what;
+    std::string rearFirst;
+    int kind;
+    bool result;
+    std::string text;
+  } cases[] = {
+      {"a shunting unit", "LWWW", 1, true, ""},
+      {"a train", "LWWW", 0, false, "Поезда запрещено распускать \n" + refused},
+      {"one wagon without a way", "LWwW", 1, false, "Для вагона 30000003 не указан путь сорт. парка \n" + refused},
+      {"two wagons without a way", "LwWw", 1, false,
+       " Сортировочный листок содержит вагоны, для которых \n не указан путь сортировочного парка.\n" + refused},
+      {"the locomotive in front", "WWWL", 1, false, " Все локомотивы должны быть в хвосте состава \n"},
+      {"a locomotive between the wagons", "LWLW", 1, false,
+       " Все локомотивы должны быть в хвосте состава \n" + refused},
+      {"a lone locomotive", "L", 1, false, " В составе маневровой единицы нет вагонов для роспуска \n" + refused},
+  };
+  recstore::PeRec probe{};
+  probe.G_PE = probe.H_PE = A("3П");
+  CPe view;
+  view.Record() = probe;
+  const bool rearIsLast = view.Orientation() == 1;
+  int32_t number = 10;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string kinds;
+    for (char k : c.rearFirst) kinds += k == 'L' ? 'L' : 'W';
+    if (rearIsLast) std::reverse(kinds.begin(), kinds.end());
+    std::string order = c.rearFirst;
+    if (rearIsLast) std::reverse(order.begin(), order.end());
+    CPe unit(Unit(++number, kinds, A("3П")));
+    unit.TIP_PE = static_cast<char>(c.kind);
+    unit.UpdateTractionFlag();
+    unit.CheckJointDistance();
+    // Each wagon's number and way, by its place from the rear.
+    const std::vector<CPe::Member> members = unit.Members();
+    for (size_t i = 0; i < members.size(); ++i) {
+      if (members[i].type != recstore::WAG_REC) continue;
+      const size_t fromRear = rearIsLast ? members.size() - 1 - i : i;
+      recstore::WagRec w{};
+      ASSERT_EQ(recstore::SetCurrentRecord(members[i].address), recstore::kOk);
+      ASSERT_EQ(recstore::ReadRecord(w), recstore::kOk);
+      w.NOMER_WAG = 30000000 + static_cast<int32_t>(fromRear) + 1;
+      w.WAY_DEST_WAG = order[i] == 'W' ? static_cast<DbAddr>(Track(1)) : 0;
+      ASSERT_EQ(recstore::WriteRecord(w), recstore::kOk);
+    }
+    const CPe stored(unit.address);
+    std::string text;
+    EXPECT_EQ(stored.MayDissolve(&text), c.result);
+    EXPECT_EQ(plat::ToUtf8(text), plat::ToUtf8(c.text));
+    EXPECT_EQ(stored.MayDissolve(nullptr), c.result);
+  }
+  // Away from a hump there is nothing to dissolve over.
+  CPe elsewhere(Unit(++number, "WL", A("IП"), {Track(1)}));
+  elsewhere.UpdateTractionFlag();
+  elsewhere.CheckJointDistance();
+  std::string text;
+  EXPECT_FALSE(CPe(elsewhere.address).MayDissolve(&text));
+  EXPECT_EQ(text, "");
+}
+
 TEST_F(HumpYardUnits, TheHumpIsAYardOfTheMovementEngine) {
   ASSERT_EQ(YardList().size(), 1u);
   EXPECT_EQ(YardList()[0], &Hump());
