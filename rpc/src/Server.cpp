@@ -37,6 +37,24 @@ Answer AnswerBadHead(const FrameHeader& header) {
   return Fault(header, tooBig ? kFaultTooBig : kFaultBadFrame);
 }
 
+namespace {
+thread_local CallPeer t_callPeer;
+
+// The peer of the call that runs on this thread, for the routine to ask.
+class CallPeerScope {
+ public:
+  explicit CallPeerScope(uint32_t address) : saved_(t_callPeer) { t_callPeer = CallPeer{true, address}; }
+  ~CallPeerScope() { t_callPeer = saved_; }
+  CallPeerScope(const CallPeerScope&) = delete;
+  CallPeerScope& operator=(const CallPeerScope&) = delete;
+
+ private:
+  CallPeer saved_;
+};
+}  // namespace
+
+CallPeer CurrentCallPeer() { return t_callPeer; }
+
 Answer AnswerCall(const Interface& iface, const FrameHeader& h, std::string_view payload) {
   if (h.kind != FrameKind::Call) return Fault(h, kFaultBadFrame);
   if (!VersionServed(iface.id, h.iface)) return Fault(h, kFaultUnknownInterface);
@@ -134,8 +152,12 @@ struct Server::Impl {
 
     Answer Run() {
       Answer answer;
-      if (impl.Refused(peer)) answer = Fault(header, kFaultAccessDenied);
-      else answer = AnswerCall(impl.iface, header, body);
+      if (impl.Refused(peer)) {
+        answer = Fault(header, kFaultAccessDenied);
+      } else {
+        CallPeerScope scope(peer);
+        answer = AnswerCall(impl.iface, header, body);
+      }
       std::string().swap(body);
       impl.Release(heldBody);
       heldBody = 0;
@@ -282,7 +304,9 @@ Server::Server(const Interface& iface) : impl_(std::make_unique<Impl>(iface)) {}
 
 Server::~Server() { Stop(); }
 
-bool Server::Listen(uint16_t port, unsigned maxCalls) {
+bool Server::Listen(uint16_t port, unsigned maxCalls) { return Listen(INADDR_ANY, port, maxCalls); }
+
+bool Server::Listen(uint32_t address, uint16_t port, unsigned maxCalls) {
   Impl& s = *impl_;
   if (s.acceptor.is_open() || maxCalls == 0) return false;
   boost::system::error_code ec;
@@ -290,7 +314,7 @@ bool Server::Listen(uint16_t port, unsigned maxCalls) {
   // Lets a restarted server take its port while connections of the last run
   // linger; a port on which another process listens stays refused.
   if (!ec) s.acceptor.set_option(tcp::acceptor::reuse_address(true), ec);
-  if (!ec) s.acceptor.bind(tcp::endpoint(tcp::v4(), port), ec);
+  if (!ec) s.acceptor.bind(tcp::endpoint(asio::ip::address_v4(address), port), ec);
   if (!ec) s.acceptor.listen(asio::socket_base::max_listen_connections, ec);
   if (ec) {
     boost::system::error_code ignored;

@@ -15,6 +15,7 @@
 
 #include "rpc/Client.h"
 #include "rpc/Frame.h"
+#include "rpc/Server.h"
 #include "raw_connection.h"
 #include "server_process.h"
 #include "test_interface.h"
@@ -172,6 +173,31 @@ TEST_F(RpcNet, ACallerThatThePeerFilterRefusesGetsAFault) {
     EXPECT_EQ(e.Status(), rpc::CallStatus::Fault);
     EXPECT_EQ(e.FaultCodeSent(), rpc::kFaultAccessDenied);
   }
+}
+
+TEST_F(RpcNet, AServerOnTheLoopbackAddressIsNotReachedAtAnotherAddress) {
+  ServerProcess loopback;
+  const std::string line = loopback.Start({RPC_TEST_SERVER, "0", "address=127.0.0.1"});
+  ASSERT_EQ(line.rfind("PORT ", 0), 0u) << line;
+  const uint16_t port = static_cast<uint16_t>(std::stoi(line.substr(5)));
+  ASSERT_TRUE(TestBinding().Bind("127.0.0.1", port));
+  EXPECT_EQ(client::Add(2, 3), 5);
+  // 127.0.0.2 is this machine too, but not the address the server took.
+  ASSERT_TRUE(TestBinding().Bind("127.0.0.2", port));
+  try {
+    client::Add(1, 1);
+    FAIL();
+  } catch (const rpc::CallError& e) {
+    EXPECT_EQ(e.Status(), rpc::CallStatus::ConnectFailed);
+  }
+}
+
+TEST_F(RpcNet, TheRoutineKnowsTheAddressOfItsCaller) {
+  int32_t address = 0;
+  EXPECT_EQ(client::Caller(&address), 1);
+  EXPECT_EQ(static_cast<uint32_t>(address), 0x7F000001u);
+  // Outside a server's routine no call is running for a peer.
+  EXPECT_FALSE(rpc::CurrentCallPeer().remote);
 }
 
 TEST_F(RpcNet, AnUnboundBindingRefusesTheCall) {

@@ -34,9 +34,10 @@ static_assert(sizeof(Pair) == 8);
   X(5, Halve, void, rpc::LongInOut, rpc::InOutArray<char, rpc::SizeIsRef<1>>, rpc::LongOut)       \
   X(6, Pairs, int32_t, rpc::LongInOut, rpc::OutArray<Pair, rpc::SizeIsRef<1>>,                    \
     rpc::RecordOut<Pair>, rpc::InArray<int32_t, rpc::SizeIs<5>>, rpc::Long)                        \
-  X(7, Twin, void, rpc::Long, rpc::OutArray<char, rpc::SizeIs<1>>, rpc::OutArray<char, rpc::SizeIs<1>>)
+  X(7, Twin, void, rpc::Long, rpc::OutArray<char, rpc::SizeIs<1>>, rpc::OutArray<char, rpc::SizeIs<1>>) \
+  X(8, Caller, int32_t, rpc::LongOut)
 
-constexpr uint16_t kProcedureCount = 8;
+constexpr uint16_t kProcedureCount = 9;
 
 #define RPCTEST_DECLARE(num, name, ret, ...) rpc::Procedure<ret __VA_OPT__(, ) __VA_ARGS__>::Fn name;
 RPCTEST_PROCEDURES(RPCTEST_DECLARE)

@@ -3,8 +3,10 @@
 // serves until it is killed or its standard input closes. Further
 // arguments: "refuse-loopback" refuses every caller from 127.0.0.1;
 // "limit=<bytes>" caps the bytes held for all connections; "errors=<dir>"
-// is where the error log goes. Each "b" on its standard input prints
+// is where the error log goes; "address=<dotted IPv4>" serves on that
+// address only. Each "b" on its standard input prints
 // "BUFFERS <held> <peak> <limit> <closed over the limit>".
+#include <arpa/inet.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -84,6 +86,13 @@ int32_t Pairs(int32_t* count, Pair* pairs, Pair* one, const int32_t* longs, int3
 
 void Twin(int32_t, char*, char*) {}
 
+// Whether the routine runs for a remote call (1) and the caller's address.
+int32_t Caller(int32_t* address) {
+  const rpc::CallPeer peer = rpc::CurrentCallPeer();
+  *address = static_cast<int32_t>(peer.address);
+  return peer.remote ? 1 : 0;
+}
+
 template <class Ret, class... P>
 bool Serve(typename rpc::Procedure<Ret, P...>::Fn* fn, qz::ByteReader& in, qz::ByteWriter& out) {
   rpc::ServerCall<Ret, P...> call;
@@ -101,7 +110,7 @@ const rpc::Entry kEntries[kProcedureCount] = {RPCTEST_PROCEDURES(RPCTEST_ENTRY)}
 // Every routine but Hold never waits: the server answers them on its
 // reading thread, so the tests of the parameter kinds, the faults and the
 // cap go that road, and the holds the call threads'.
-const bool kQuick[kProcedureCount] = {true, false, true, true, true, true, true, true};
+const bool kQuick[kProcedureCount] = {true, false, true, true, true, true, true, true, false};
 
 }  // namespace rpctest
 
@@ -109,13 +118,15 @@ int main(int argc, char** argv) {
   const uint16_t port = argc > 1 ? static_cast<uint16_t>(std::atoi(argv[1])) : 0;
   const rpc::Interface iface{rpctest::TestInterfaceId(), rpctest::kEntries, rpctest::kProcedureCount, rpctest::kQuick};
   rpc::Server server(iface);
+  uint32_t address = INADDR_ANY;
   for (int i = 2; i < argc; ++i) {
+    if (std::strncmp(argv[i], "address=", 8) == 0) address = ntohl(inet_addr(argv[i] + 8));
     if (std::strcmp(argv[i], "refuse-loopback") == 0)
       server.SetPeerFilter([](uint32_t address) { return address != 0x7F000001u; });
     if (std::strncmp(argv[i], "limit=", 6) == 0) server.SetBufferLimit(std::strtoull(argv[i] + 6, nullptr, 10));
     if (std::strncmp(argv[i], "errors=", 7) == 0) SetErrorFolder(argv[i] + 7);
   }
-  if (!server.Listen(port, rpctest::kMaxCalls)) {
+  if (!server.Listen(address, port, rpctest::kMaxCalls)) {
     std::printf("BUSY\n");
     return 3;
   }

@@ -64,6 +64,15 @@ struct ServerBuffers {
 // Holds a 4 MiB call of each of 30 pupils at once with half the cap to spare.
 constexpr size_t kDefaultBufferLimit = 256u << 20;
 
+// The IPv4 address (host byte order) of the peer whose call the calling
+// thread runs now inside a server's routine; none outside one (a local
+// call of the same routine).
+struct CallPeer {
+  bool remote = false;
+  uint32_t address = 0;
+};
+CallPeer CurrentCallPeer();
+
 // Decides per call whether a peer (IPv4 address in host byte order) is
 // served; a refused call gets the fault kFaultAccessDenied.
 using PeerFilter = std::function<bool(uint32_t address)>;
@@ -78,6 +87,9 @@ class Server {
   // Takes the port on every IPv4 address (0: a free port) and serves with
   // at most `maxCalls` calls at once. False when the port cannot be taken.
   bool Listen(uint16_t port, unsigned maxCalls);
+  // The same on one IPv4 address only (host byte order; 0x7F000001 keeps
+  // the endpoint to this machine's loopback).
+  bool Listen(uint32_t address, uint16_t port, unsigned maxCalls);
   // The port taken by Listen.
   uint16_t Port() const;
   // The cap of the bytes held for all connections together. A connection

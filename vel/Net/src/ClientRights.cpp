@@ -1,5 +1,7 @@
 #include "Net/ClientRights.h"
 
+#include <arpa/inet.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +18,7 @@
 #include "qzlib/GameClock.h"
 #include "qzlib/profile.h"
 #include "qzlib/trace.h"
+#include "rpc/Server.h"
 
 namespace {
 
@@ -211,6 +214,19 @@ uint8_t EffectiveRights(uint8_t rights) { return (rights & kRightHandedOver) ? (
 
 bool HasStationRights(uint32_t address, uint16_t port, int32_t station, uint8_t mask) {
   return (EffectiveRights(RightsByte(station, address, port)) & mask) != 0;
+}
+
+bool CallerHasStationRights(int32_t station, uint8_t mask) {
+  const rpc::CallPeer caller = rpc::CurrentCallPeer();
+  if (!caller.remote || ModelExchangeMode() != Exchange::Server) return true;
+  const uint32_t address = htonl(caller.address);
+  const std::vector<ClientTable::Record> records = ClientTable::Instance().Records();
+  for (size_t i = 1; i < records.size(); ++i) {
+    if (IsEmptyRecord(records[i])) continue;
+    const ClientRecordView v = ReadClientRecord(records[i]);
+    if (v.address == address) return HasStationRights(v.address, v.port, station, mask);
+  }
+  return false;
 }
 
 uint8_t RightsOfStation(int32_t station) {

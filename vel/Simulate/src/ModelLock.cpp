@@ -108,6 +108,16 @@ uint64_t ModelLock::HandOvers() const {
   return handOvers_;
 }
 
+void ModelLock::SetServesLocalTools(bool on) {
+  std::lock_guard<std::mutex> guard(m_);
+  servesLocalTools_ = on;
+}
+
+bool ModelLock::ServesLocalTools() const {
+  std::lock_guard<std::mutex> guard(m_);
+  return servesLocalTools_;
+}
+
 CNetFuncSync::CNetFuncSync() {
   ModelLock& lock = ModelLock::Instance();
   if (lock.IsOwnerThread()) return;
@@ -120,8 +130,10 @@ CNetFuncSync::~CNetFuncSync() {
 }
 
 // Only the teacher's server serves other workstations from its model; every
-// other workstation keeps the lock for the whole run.
+// other workstation keeps the lock for the whole run, unless its settings
+// opened the model to the tools of its machine: their calls would wait until
+// the program closes.
 void YieldModelLock() {
-  if (CurrentTeamMode().Mode != 1) return;
+  if (CurrentTeamMode().Mode != 1 && !ModelLock::Instance().ServesLocalTools()) return;
   ModelLock::Instance().Yield();
 }

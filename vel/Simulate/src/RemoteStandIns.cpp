@@ -9,10 +9,6 @@
 int32_t rpcgetPeTrainInfo(int32_t, int32_t*, char*) { return 0; }
 int32_t rpcgetPeTrainInfoAt(int32_t, int32_t*, char*) { return 0; }
 int32_t rpcfindPeYard(int32_t) { return 0; }
-int32_t rpcsetTrainNumber(int32_t, int32_t*, char*, int32_t* out4) {
-  *out4 = 0;
-  return 0;
-}
 int32_t rpcgetPeInfoAt(int32_t, int32_t, char*) { return 0; }
 int32_t rpcgetPeInfo(int32_t, int32_t, char*) { return 0; }
 int32_t rpcpeUpdate(int32_t, int32_t) { return 0; }

@@ -152,4 +152,27 @@ TEST(CNetFuncSyncTest, OnlyTheTeachersServerYieldsAtIdlePoints) {
   lock.ReleaseOwned();
 }
 
+// A stand-alone workstation that opened its model to the tools of its
+// machine lets their calls in at its idle points, as the teacher's server.
+TEST(CNetFuncSyncTest, AWorkstationServingLocalToolsYieldsAtIdlePoints) {
+  ModelLock& lock = ModelLock::Instance();
+  lock.CreateOwned();
+  SetTeamMode(0);
+  std::atomic<bool> ran{false};
+  std::thread worker([&] {
+    CNetFuncSync sync;
+    ran = true;
+  });
+  WaitForWaiters(lock, 1);
+  YieldModelLock();
+  EXPECT_FALSE(ran.load());
+  lock.SetServesLocalTools(true);
+  YieldModelLock();
+  worker.join();
+  EXPECT_TRUE(ran.load());
+  EXPECT_TRUE(lock.HeldByCaller());
+  lock.SetServesLocalTools(false);
+  lock.ReleaseOwned();
+}
+
 }  // namespace

@@ -1,6 +1,8 @@
 // The loading pass and the operations the start-up runs around it.
 #include "app/LoadAll.h"
 
+#include <arpa/inet.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +18,7 @@
 #include "Layout/LayoutHardware.h"
 #include "Layout/LayoutModel.h"
 #include "Lgk/FaultService.h"
+#include "Net/ModelServer.h"
 #include "Net/NetLoading.h"
 #include "Net/Logon.h"
 #include "Net/PeerExchange.h"
@@ -30,6 +33,7 @@
 #include "Se/StationIdentity.h"
 #include "Se/StationNames.h"
 #include "Se/Tracks.h"
+#include "Simulate/ModelLock.h"
 #include "Simulate/SimulationLoading.h"
 #include "Simulate/SimulationStep.h"
 #include "Se/composition/StationLoading.h"
@@ -37,6 +41,7 @@
 #include "Tu/ActiveStations.h"
 #include "Tu/TuLoading.h"
 #include "Tu/TuShell.h"
+#include "Uart/IpAddress.h"
 #include "Uart/OutsideLinks.h"
 #include "interlocking/Blocks.h"
 #include "interlocking/ControlModes.h"
@@ -53,6 +58,7 @@
 #include "qzlib/autorestart.h"
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
+#include "qzlib/trace.h"
 #include "shell/CommandLine.h"
 #include "shell/CycleStep.h"
 #include "shell/DateTime.h"
@@ -129,6 +135,28 @@ void StartPeerExchange() {
   up.serverAddress = []() -> uint32_t { return CurrentTeamMode().Mode == 2 ? TeamLinkHosts().serverAddress : 0; };
   NxConn_SetUpcalls(up);
   NxConn_Init();
+}
+
+// A workstation that runs its model without a team role serves the model's
+// procedures to the tools of this machine when its settings say where
+// (loopback, or the address they name); a teacher or local trainer has
+// opened its endpoint on every address already, and a pupil runs no model.
+void OpenLocalModelEndpoint() {
+  const std::string& text = Settings().LocalRpcEndpoint();
+  if (text.empty() || RpcServerStarted() || ExchangeMode() == Exchange::Pupil) return;
+  const IpAddress where(text);
+  if (!where.Valid()) {
+    DebugTrace().PrintFmt("Адрес_Сервера_RPC=%s: адрес не распознан, сервер модели не открыт", text);
+    return;
+  }
+  const uint32_t address = ntohl(where.Address());
+  const uint16_t port = where.Port() != 0 ? ntohs(where.Port()) : kModelEndpoint;
+  if (RpcServerStartOn(address, port, size_t{Settings().RpcBufferCapMiB()} << 20) == 0) {
+    ModelLock::Instance().SetServesLocalTools(true);
+    std::string host, portText;
+    IpAddress::Split(text, host, portText);
+    DebugTrace().PrintFmt("Сервер модели открыт: адрес %s, порт %u", host, static_cast<unsigned>(port));
+  }
 }
 
 }  // namespace
@@ -395,6 +423,7 @@ void LoadAll() {
   }
   if (paused && !keepPaused) GameClock::Instance().Resume();
   SetLoadingInProgress(false);
+  OpenLocalModelEndpoint();
   {
     // Each link of the chain starts only when none before it is used.
     LoadingStep step("Внешние связи");

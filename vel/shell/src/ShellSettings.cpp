@@ -58,6 +58,7 @@ void ShellSettings::Read() {
   lgkConnect_ = ProfileReadBool("dbLGK", "connect", false);
   languageName_ = Text("настройка", "Язык", "", 31);
   graphSheetSet_ = !Text("ГИД", "лист", "", 255).empty();
+  localRpcEndpoint_ = Text("настройка", "Адрес_Сервера_RPC", "", 79);
   rpcBufferCapMiB_ = std::min<size_t>(std::strtoul(Text("настройка", "Предел_Буферов_RPC_МБ", "", 19).c_str(), nullptr, 10), 65536);
 }
 

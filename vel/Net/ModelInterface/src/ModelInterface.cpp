@@ -1,6 +1,8 @@
 // The model interface's server start, client binding and dispatch table.
 #include "Net/ModelServer.h"
 
+#include <netinet/in.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -104,7 +106,9 @@ const rpc::Interface& ModelInterface() {
   return iface;
 }
 
-int32_t RpcServerStart(size_t bufferLimit) {
+int32_t RpcServerStart(size_t bufferLimit) { return RpcServerStartOn(INADDR_ANY, kModelEndpoint, bufferLimit); }
+
+int32_t RpcServerStartOn(uint32_t address, uint16_t port, size_t bufferLimit) {
   std::lock_guard<std::mutex> guard(g_serverLock);
   if (g_serverStarted) return 0;
   try {
@@ -114,7 +118,7 @@ int32_t RpcServerStart(size_t bufferLimit) {
       if (bufferLimit) g_server->SetBufferLimit(bufferLimit);
     }
     for (int attempt = 1; attempt <= kServerTries; ++attempt) {
-      if (g_server->Listen(kModelEndpoint, kModelMaxCalls)) {
+      if (g_server->Listen(address, port, kModelMaxCalls)) {
         g_serverStarted = true;
         return 0;
       }
@@ -128,7 +132,7 @@ int32_t RpcServerStart(size_t bufferLimit) {
   // The endpoint is another instance's. An unattended run has nobody to
   // read the window and must not end as if it had served.
   if (IsUnattendedRun())
-    EndUnattendedStart("Программа уже запущена! (TCP-порт " + std::to_string(kModelEndpoint) +
+    EndUnattendedStart("Программа уже запущена! (TCP-порт " + std::to_string(port) +
                        " сервера модели занят)");
   ShowErrorWindow(Cp1251ToUi("Программа уже запущена!").c_str());
   FlushTraces();

@@ -29,6 +29,9 @@
 #include "Net/TeamFeature.h"
 #include "interlocking/BellLists.h"
 #include "interlocking/ControlModes.h"
+#include "rpc/Client.h"
+#include "rpc/Marshal.h"
+#include "rpc/Server.h"
 #include "wl/lang.h"
 // after the headers it uses
 #include "sample_sink_fixture.h"
@@ -600,6 +603,56 @@ TEST_F(StationExchange, ControlIsHandedOverAndTakenBack) {
   RemoveClientById(7);
   EXPECT_EQ(table.Count(), 1u);
   EXPECT_EQ(table.RightsRows(), 1u) << "its rights went with it";
+}
+
+// A routine that asks for its caller's rights, served on a loopback port of
+// this process: the model routines that change units ask the same.
+int32_t AskCallerRights(int32_t station, int32_t mask) {
+  return CallerHasStationRights(station, static_cast<uint8_t>(mask)) ? 1 : 0;
+}
+rpc::InterfaceId AskInterfaceId() {
+  rpc::InterfaceId id;
+  rpc::ParseUuid("2d0c6a3e-71b4-4c8e-9f12-5a6b7c8d9e0f", id.uuid);
+  id.major = 1;
+  return id;
+}
+rpc::Binding& AskBinding() {
+  static rpc::Binding binding(AskInterfaceId());
+  return binding;
+}
+bool ServeAsk(qz::ByteReader& in, qz::ByteWriter& out) {
+  rpc::ServerCall<int32_t, rpc::Long, rpc::Long> call;
+  if (!call.Read(in)) return false;
+  call.Invoke(&AskCallerRights);
+  call.Write(out);
+  return true;
+}
+constexpr auto& AskRemotely = rpc::Stub<&AskBinding, 0, int32_t, rpc::Long, rpc::Long>::Call;
+
+TEST_F(StationExchange, TheCallerOfARemoteRoutineNeedsControlOfTheStationOnTheServer) {
+  static const rpc::Entry entries[] = {&ServeAsk};
+  rpc::Server server(rpc::Interface{AskInterfaceId(), entries, 1});
+  ASSERT_TRUE(server.Listen(0x7F000001u, 0, 2));
+  ASSERT_TRUE(AskBinding().Bind("127.0.0.1", server.Port()));
+  const int32_t control = kRightDirect | kRightDispatcher;
+  // Only the server's own row: a caller without a row of its address has
+  // no rights; the workstation's own calls have every right.
+  AddServerOwnRecord();
+  EXPECT_EQ(AskRemotely(kBerezino, control), 0);
+  EXPECT_EQ(AskCallerRights(kBerezino, control), 1);
+  // The pupil of "ДСП_1" at the caller's address controls Березино only,
+  // and with its control handed over it may only view.
+  const size_t row = AddRow("ДСП_1", 2, 0x0100007F, kPupilPort);
+  EXPECT_EQ(AskRemotely(kBerezino, control), 1);
+  EXPECT_EQ(AskRemotely(kOzernaya, control), 0);
+  ClientTable::Instance().SetRightsAt(row, 0, 0x33);
+  EXPECT_EQ(AskRemotely(kBerezino, control), 0);
+  EXPECT_EQ(AskRemotely(kBerezino, kRightView), 1);
+  // Outside the server exchange mode there is no rights table to ask.
+  SetModelExchangeMode(Exchange::Local);
+  EXPECT_EQ(AskRemotely(kOzernaya, control), 1);
+  AskBinding().Unbind();
+  server.Stop();
 }
 
 }  // namespace

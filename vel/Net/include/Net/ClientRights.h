@@ -60,6 +60,14 @@ void SetRightsByte(uint32_t address, uint16_t port, int32_t number, uint8_t valu
 // With 0x20 only the view bit counts.
 uint8_t EffectiveRights(uint8_t rights);
 bool HasStationRights(uint32_t address, uint16_t port, int32_t station, uint8_t mask);
+// Whether the workstation that called the running model routine has one of
+// the `mask` rights on the station. A routine called on this workstation
+// itself (not for a remote call), and any call outside the server exchange
+// mode, where no rights table exists, has them; on the server a remote
+// caller needs a client row of its address (from row 1 up; the first such
+// row when one machine holds several) with those rights. Under the model
+// lock.
+bool CallerHasStationRights(int32_t station, uint8_t mask);
 bool StationControlAllowed(const ClientTable::Record& record, int32_t number);
 // Appends a matrix row for client `row` and fills it from the settings
 // section; false when the row is not in the table.

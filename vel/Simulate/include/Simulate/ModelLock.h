@@ -50,6 +50,12 @@ class ModelLock {
   uint32_t Waiting() const;
   // How many times a waiting thread was let in by Yield (for diagnostics).
   uint64_t HandOvers() const;
+  // A workstation outside the teacher's team mode whose settings opened the
+  // model's endpoint to the tools of this machine serves their calls at
+  // its idle points as the teacher's server does (YieldModelLock). The
+  // endpoint stays open until the process ends, and so does this.
+  void SetServesLocalTools(bool on);
+  bool ServesLocalTools() const;
 
  private:
   void EnterLocked(std::unique_lock<std::mutex>& guard, uint32_t self);
@@ -64,6 +70,7 @@ class ModelLock {
   uint32_t owner_ = 0;
   bool active_ = false;
   uint64_t handOvers_ = 0;
+  bool servesLocalTools_ = false;
 };
 
 // The scoped entry into the model for calls from other threads (remote
@@ -82,7 +89,8 @@ class CNetFuncSync {
 
 // Idle points of the GUI thread: dialog idle turns, open menus, the
 // application's idle handler and the main tick. On the teacher's server
-// (team mode 1) lets waiting threads into the model; in every other team
-// mode, off the owner thread or while the model is not active it does
-// nothing, so calling it from any idle turn is safe.
+// (team mode 1), and on a workstation that serves the tools of its machine
+// (ModelLock::SetServesLocalTools), lets waiting threads into the model; in
+// every other case, off the owner thread or while the model is not active
+// it does nothing, so calling it from any idle turn is safe.
 void YieldModelLock();

@@ -1,17 +1,41 @@
-// A unit that collected wagons on a sorting track leaves the hump yard
-// (MS_LEAVE_HILL): it starts from the track's end at its own speed, off
-// the drawn track, and enters the station over the way it came from.
+// A unit that ran into a sorting track from the shunting area takes the
+// wagons bound for it (MS_TAKEAWAY_CARS_FROM_HILLWAY), and a unit that
+// collected wagons leaves the hump yard (MS_LEAVE_HILL): it starts from the
+// track's end at its own speed, off the drawn track, and enters the station
+// over the way it came from.
 #include <cmath>
 
 #include "Simulate/MovementEventQueue.h"
 #include "Simulate/SimulationClock.h"
 #include "movement/CPe.h"
+#include "movement/Hump.h"
 #include "movement/MovementEvents.h"
 #include "qzlib/trace.h"
 
 namespace {
-constexpr int32_t kHeadEvent = 3, kTailEvent = 4, kChangeSpeed = 6;
+constexpr int32_t kHeadEvent = 3, kTailEvent = 4, kChangeSpeed = 6, kLeaveHump = 15;
+// The collecting unit waits this long on the sorting track before it leaves.
+constexpr int32_t kTakeAwayPause = 120;
 }  // namespace
+
+void OnTakeAwayFromHumpWay(CPe& unit) {
+  const int32_t way = static_cast<int32_t>(unit.ARRIVAL_WAY_PE);
+  if (way == 0 || unit.DEPARTURE_WAY_PE == 0) return;
+  int32_t code = 0;
+  CHill hump;
+  SortingTrackState track;
+  // The wagons of the unit on the sorting track that the yard marked for
+  // this unit (bound for its way out) come over at their end.
+  if (FindHumpYardOfObject(code, hump, way) && hump.ForTrackOfObject(way, track) && track.FirstUnit != 0 &&
+      static_cast<recstore::DbAddr>(track.FirstUnit) != unit.address) {
+    CPe standing(static_cast<recstore::DbAddr>(track.FirstUnit));
+    const int count = standing.Bound() ? standing.CountSameDestination(false) : 0;
+    if (count > 0) standing.DetachMembers(count, false, unit.address, unit.Orientation() != 1);
+    unit.Reload();
+  }
+  MovementEventQueue::Instance().SmenaMS(static_cast<int32_t>(unit.address), kLeaveHump, SimSecond() + kTakeAwayPause,
+                                         -1, -1, -1.0);
+}
 
 void OnLeaveHump(CPe& unit) {
   const recstore::DbAddr way = unit.DEPARTURE_WAY_PE;

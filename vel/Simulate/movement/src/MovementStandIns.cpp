@@ -13,7 +13,6 @@
 #include "recstore/engine.h"
 
 void OnSetOnSortingWay(CPe&) {}
-void OnTakeAwayFromHumpWay(CPe&) {}
 void OnShunting(CPe&) {}
 void OnHeadSectionEvent(CPe&) {}
 void OnTailSectionEvent(CPe&) {}

@@ -8,6 +8,7 @@
 #include "Simulate/SimulationClock.h"
 #include "movement/MovementServices.h"
 #include "movement/Stopping.h"
+#include "movement/Timetable.h"
 
 namespace {
 
@@ -17,8 +18,6 @@ constexpr int32_t kWeek = 7 * kDay;
 // timetable's previous day.
 constexpr int32_t kEarlyStopLimit = 1800;
 constexpr int32_t kEndStop = 11;  // MS_END_STOP
-
-bool IsTimetableNumber(int32_t n) { return (n > 0 && n < 1000) || (n > 6000 && n < 7000); }
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Net/ClientRights.h"
 #include "Se/StationIdentity.h"
 #include "Se/o_base.h"
 #include "UnitStore.h"
@@ -27,15 +28,6 @@ UnitSnapshot SnapshotOf(const CPe& unit, const char* workstation) {
 int32_t StationNumberOf(int32_t station) {
   if (station <= 255) return station;
   return StationIndexByCode(station);
-}
-
-// The station of the unit's head (its second head while it waits outside);
-// 0 when it has none.
-int32_t UnitStationNumber(const CPe& unit) {
-  const recstore::DbAddr place = unit.G_PE != 0 ? unit.G_PE : (unit.H_PE != 0 ? unit.H_PE : unit.SG_PE);
-  if (place == 0) return 0;
-  const o_base object(place);
-  return object.Address() != 0 ? object.StationNumber() : 0;
 }
 
 // Every unit of the store in the order of NOMER_PE.
@@ -61,6 +53,17 @@ std::vector<CPe> UnitsByNumber() {
 }
 
 }  // namespace
+
+int32_t UnitStationNumber(const CPe& unit) {
+  const recstore::DbAddr place = unit.G_PE != 0 ? unit.G_PE : (unit.H_PE != 0 ? unit.H_PE : unit.SG_PE);
+  if (place == 0) return 0;
+  const o_base object(place);
+  return object.Address() != 0 ? object.StationNumber() : 0;
+}
+
+bool CallerControlsUnit(const CPe& unit) {
+  return CallerHasStationRights(UnitStationNumber(unit), kRightDirect | kRightDispatcher);
+}
 
 // The copy of unit `number`: size 191 asks for its PE_REC record, 944 for
 // the snapshot made for the calling workstation, 204 only whether the unit

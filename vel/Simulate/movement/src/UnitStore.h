@@ -35,3 +35,11 @@ bool WriteMemberRecord(recstore::DbAddr at, const R& record) {
 }
 
 inline bool WriteUnitRecord(recstore::DbAddr at, const recstore::PeRec& record) { return WriteMemberRecord(at, record); }
+
+class CPe;
+// The station of the unit's head (its tail, else its entry section while it
+// waits outside); 0 when it has none.
+int32_t UnitStationNumber(const CPe& unit);
+// Whether the workstation that called the running model routine controls
+// the unit's station (direct or dispatcher control; every local call does).
+bool CallerControlsUnit(const CPe& unit);

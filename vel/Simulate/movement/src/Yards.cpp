@@ -418,11 +418,25 @@ int YardAtTailEnd(recstore::DbAddr section, CPe& unit) {
 
 // ---- Whether a unit may go on ----
 
+namespace {
+// The code of the unit's messages that refuse a place.
+constexpr int kRefusalMessageCode = 100;
+}  // namespace
+
 int CPe::CheckRouteState() {
   if (SG_PE != 0) return 1;
   Twilight* yard = FindYardBySection(static_cast<int32_t>(G_PE));
   if (yard == nullptr) return 1;
   if (yard->YardNumber != kYardHump && yard->YardNumber != kYardCargo) return 1;
+  // At the end of the hump's approach track a unit that may not be
+  // dissolved tells the operator why.
+  if (const auto* hump = dynamic_cast<const CHill*>(yard); hump != nullptr) {
+    size_t index = 0;
+    std::string text;
+    if (HumpTrackIndex(hump->ApproachTracks, static_cast<int32_t>(G_PE), &index) && !MayDissolve(&text) &&
+        !text.empty())
+      ShowMessage(text, kRefusalMessageCode);
+  }
   Reload();
   return DISTANCEG_TO_JOINT < 1 ? 0 : 1;
 }

@@ -21,6 +21,7 @@
 #include "Simulate/SimulationClock.h"
 #include "Se/composition/StationLoading.h"
 #include "movement/CPe.h"
+#include "movement/MovementEvents.h"
 #include "movement/Yards.h"
 #include "platform/codepage.h"
 #include "qzlib/ByteImage.h"
@@ -615,6 +616,100 @@ TEST_F(HumpYardUnits, FromTheShuntingAreaAUnitSetsWagonsDownOrTakesThemAway) {
   // nothing to do.
   EXPECT_FALSE(Hump().Enter(static_cast<int32_t>(atExit(5, 1, 1, 0, Track(3))), I("4П")));
   EXPECT_FALSE(Hump().Enter(static_cast<int32_t>(atExit(6, 1, 0, 0, Track(1))), I("4П")));
+}
+
+// The unit that ran in to take three wagons away takes them when its event
+// comes, from the end of the standing unit that faces it, and leaves the
+// yard 120 s later.
+TEST_F(HumpYardUnits, TheCollectingUnitTakesTheWagonsMarkedForItAndThenLeaves) {
+  const DbAddr standing = Wagons(2, A("4С"), {0, 0, 0, 0});
+  CPe taking(Wagons(3, A("4П"), {}));
+  taking.DEPARTURE_PE = 3;
+  taking.ARRIVAL_WAY_PE = static_cast<DbAddr>(Track(4));
+  taking.CheckJointDistance();
+  ASSERT_TRUE(Hump().Enter(static_cast<int32_t>(taking.address), I("4П")));
+  MovementEventQueue::Instance().Clear();
+  CPe collecting(taking.address);
+  OnTakeAwayFromHumpWay(collecting);
+  EXPECT_EQ(CPe(taking.address).MemberCount(true), 3);
+  EXPECT_EQ(CPe(standing).MemberCount(true), 1);
+  EXPECT_EQ(Targets(standing), (std::vector<int32_t>{0}));
+  EXPECT_EQ(Events(taking.address), (Timed{{15, kNow + 120}}));
+
+  // Nothing is marked for a second unit: it takes nothing and leaves.
+  CPe empty(Wagons(4, A("4П"), {}));
+  empty.ARRIVAL_WAY_PE = static_cast<DbAddr>(Track(4));
+  empty.DEPARTURE_WAY_PE = A("4П");
+  empty.CheckJointDistance();
+  OnTakeAwayFromHumpWay(empty);
+  EXPECT_EQ(CPe(standing).MemberCount(true), 1);
+  EXPECT_EQ(Events(empty.address), (Timed{{15, kNow + 120}}));
+}
+
+// Dissolving at the hump's approach track 3П: the consist is given from
+// its rear end ('L' a locomotive, 'W' a wagon bound for 1С, 'w' one bound
+// nowhere, numbered 30000000 + its place).
+TEST_F(HumpYardUnits, AUnitMayBeDissolvedOnlyWithItsLocomotiveAtTheRearAndAWayForEachWagon) {
+  const std::string refused = " Роспуск невозможен.\n";
+  struct Case {
+    const char* what;
+    std::string rearFirst;
+    int kind;
+    bool result;
+    std::string text;
+  } cases[] = {
+      {"a shunting unit", "LWWW", 1, true, ""},
+      {"a train", "LWWW", 0, false, "Поезда запрещено распускать \n" + refused},
+      {"one wagon without a way", "LWwW", 1, false, "Для вагона 30000003 не указан путь сорт. парка \n" + refused},
+      {"two wagons without a way", "LwWw", 1, false,
+       " Сортировочный листок содержит вагоны, для которых \n не указан путь сортировочного парка.\n" + refused},
+      {"the locomotive in front", "WWWL", 1, false, " Все локомотивы должны быть в хвосте состава \n"},
+      {"a locomotive between the wagons", "LWLW", 1, false,
+       " Все локомотивы должны быть в хвосте состава \n" + refused},
+      {"a lone locomotive", "L", 1, false, " В составе маневровой единицы нет вагонов для роспуска \n" + refused},
+  };
+  recstore::PeRec probe{};
+  probe.G_PE = probe.H_PE = A("3П");
+  CPe view;
+  view.Record() = probe;
+  const bool rearIsLast = view.Orientation() == 1;
+  int32_t number = 10;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string kinds;
+    for (char k : c.rearFirst) kinds += k == 'L' ? 'L' : 'W';
+    if (rearIsLast) std::reverse(kinds.begin(), kinds.end());
+    std::string order = c.rearFirst;
+    if (rearIsLast) std::reverse(order.begin(), order.end());
+    CPe unit(Unit(++number, kinds, A("3П")));
+    unit.TIP_PE = static_cast<char>(c.kind);
+    unit.UpdateTractionFlag();
+    unit.CheckJointDistance();
+    // Each wagon's number and way, by its place from the rear.
+    const std::vector<CPe::Member> members = unit.Members();
+    for (size_t i = 0; i < members.size(); ++i) {
+      if (members[i].type != recstore::WAG_REC) continue;
+      const size_t fromRear = rearIsLast ? members.size() - 1 - i : i;
+      recstore::WagRec w{};
+      ASSERT_EQ(recstore::SetCurrentRecord(members[i].address), recstore::kOk);
+      ASSERT_EQ(recstore::ReadRecord(w), recstore::kOk);
+      w.NOMER_WAG = 30000000 + static_cast<int32_t>(fromRear) + 1;
+      w.WAY_DEST_WAG = order[i] == 'W' ? static_cast<DbAddr>(Track(1)) : 0;
+      ASSERT_EQ(recstore::WriteRecord(w), recstore::kOk);
+    }
+    const CPe stored(unit.address);
+    std::string text;
+    EXPECT_EQ(stored.MayDissolve(&text), c.result);
+    EXPECT_EQ(plat::ToUtf8(text), plat::ToUtf8(c.text));
+    EXPECT_EQ(stored.MayDissolve(nullptr), c.result);
+  }
+  // Away from a hump there is nothing to dissolve over.
+  CPe elsewhere(Unit(++number, "WL", A("IП"), {Track(1)}));
+  elsewhere.UpdateTractionFlag();
+  elsewhere.CheckJointDistance();
+  std::string text;
+  EXPECT_FALSE(CPe(elsewhere.address).MayDissolve(&text));
+  EXPECT_EQ(text, "");
 }
 
 TEST_F(HumpYardUnits, TheHumpIsAYardOfTheMovementEngine) {

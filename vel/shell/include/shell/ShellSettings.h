@@ -54,6 +54,13 @@ class ShellSettings {
   // connections together; 0 (missing or no number) for the runtime's
   // default.
   size_t RpcBufferCapMiB() const { return rpcBufferCapMiB_; }
+  // [настройка] "Адрес_Сервера_RPC" (at most 79 characters): where a
+  // workstation that runs its model itself without a team role opens the
+  // model's remote-procedure endpoint to the tools of this machine, as
+  // "address[:port]" (port 1254 unless given). Empty (the default): it opens
+  // none; the teacher's and the local trainer's start-up open theirs on
+  // every address whatever this says.
+  const std::string& LocalRpcEndpoint() const { return localRpcEndpoint_; }
   // [настройка] "Язык": the interface language's name as written
   // ("русский", "латышский"; empty when none).
   const std::string& LanguageName() const { return languageName_; }
@@ -75,6 +82,7 @@ class ShellSettings {
   std::string languageName_;
   bool graphSheetSet_ = false;
   size_t rpcBufferCapMiB_ = 0;
+  std::string localRpcEndpoint_;
 };
 
 // The process's settings object.

@@ -24,6 +24,11 @@ constexpr int32_t kRpcAborted = static_cast<int32_t>(0x80004004u);
 // failure box. `bufferLimit` caps the bytes held for all connections
 // together (0 keeps the server's default).
 int32_t RpcServerStart(size_t bufferLimit = 0);
+// The same on one IPv4 address (host byte order) and port only: a
+// stand-alone workstation that its settings open to workstation tools
+// (ShellSettings::LocalRpcEndpoint) serves there, the loopback unless they
+// name another address.
+int32_t RpcServerStartOn(uint32_t address, uint16_t port, size_t bufferLimit = 0);
 bool RpcServerStarted();
 
 // Binds the client to the server at `address` (host name or dotted IPv4

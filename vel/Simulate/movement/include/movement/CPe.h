@@ -174,6 +174,11 @@ class CPe : public recstore::PeRec {
   // unit with one locomotive, alone or behind its wagons. With `text` the
   // refusals are added to it, each ending in a blank and a line feed.
   bool MayEnterSiding(std::string* text) const;
+  // Whether the unit may be dissolved over the hump of its head's station:
+  // a fault-free shunting unit with its locomotives at the rear and a
+  // sorting way for each of its wagons. With `text` the refusals are added
+  // to it, closed by " Роспуск невозможен."; false without a hump there.
+  bool MayDissolve(std::string* text) const;
 
   // ---- Consist ----
   long MemberCount(bool wagonsOnly) const;

@@ -1,6 +1,6 @@
 #pragma once
-// Taking a unit's train number away: it becomes a shunting unit known by
-// its locomotive. Under the model lock.
+// Giving a unit a train number, or taking it away so that it becomes a
+// shunting unit known by its locomotive. Under the model lock.
 #include <cstdint>
 
 #include "movement/CPe.h"
@@ -12,8 +12,25 @@ bool MayNotRenumber(CPe& unit);
 // kind 1 and no index or letter text: 1 done, 2 on a haul (nothing
 // changed), 0 when another unit has the number already.
 int32_t ClearTrainNumber(CPe& unit, int32_t number);
+// The change itself: the unit gets `number`, turned round when the
+// number's parity points its head the other way. Clearing makes it a
+// shunting unit without texts; otherwise it becomes a train (the recovery
+// train, the repair vehicle and kind 10 keep their kind) with the index and
+// letter of `texts` (null: kept). 0 when another unit has the number, 2
+// when clearing a unit on a haul (nothing changed either way), 1 done. The
+// train graph hears of the change, the number displays along the unit are
+// rebuilt and the fault rules of kind 0 are tested against it.
+int32_t ChangeTrainNumber(CPe& unit, bool clear, int32_t number, const recstore::PeRec* texts);
+
+// The model interface's routine (procedure 10): unit `number` gets the
+// number, index and letter of the PE_REC in `record` (`*size` must be its
+// 191 bytes). `*result`: 0 no such unit, another size, or a unit off the
+// track; 2 the caller has no control of the unit's station; else the
+// change's answer. Answers 1.
+int32_t rpcsetTrainNumber(int32_t number, int32_t* size, char* record, int32_t* result);
 
 // The model interface's routine (procedure 11): clears the train number of
-// unit `*number`; `*result` 0 no such unit, 2 not now, else the change's
+// unit `*number`; `*result` 0 no such unit, 2 not now (or the caller has
+// no control of the unit's station), else the change's
 // answer with `*number` the unit's new number. Answers 1.
 int32_t rpcchangeTrainNumber(int32_t* number, int32_t* result);
