@@ -32,6 +32,7 @@
 #include "rpc/Client.h"
 #include "rpc/Marshal.h"
 #include "rpc/Server.h"
+#include "vel/CommandIds.h"
 #include "wl/lang.h"
 // after the headers it uses
 #include "sample_sink_fixture.h"
@@ -460,7 +461,7 @@ std::string Bytes(const std::vector<uint8_t>& v) { return std::string(v.begin(),
 std::string Word(int32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); }
 
 TEST_F(StationExchange, MessageBlocksPackTheirWordsAndTextsAndComeBackWhole) {
-  const std::string fallback = ResourceText(12583).narrow;
+  const std::string fallback = ResourceText(kTextDriverMessageCaption).narrow;
   ASSERT_FALSE(fallback.empty());
   EXPECT_TRUE(CTxtMsgBlock().Pack().empty()) << "both texts empty: nothing";
   struct Case {
