@@ -236,7 +236,9 @@ class TWindow {
   // Whether Paint is called once for each rectangle of a scattered update
   // region instead of once for the rectangle that bounds it: for a window
   // whose painting costs by area and that changes in small places far apart
-  // (a station picture), so that only what changed is drawn again.
+  // (a station picture), so that only what changed is drawn again. Such a
+  // window's Paint covers every pixel of the rectangle it is given, so what
+  // lies beneath the window is not painted first.
   virtual bool PaintsEachUpdateRect() const { return false; }
   virtual void EvTimer(unsigned timerId);
   virtual void EvSize(unsigned sizeType, const TSize& size);
