@@ -250,9 +250,9 @@ TEST(WindowTest, RealMessageBoxIsAnsweredByItsDefaultButton) {
 // ordinary window gets one Paint of the rectangle that bounds them.
 class PaintLog : public TWindow {
  public:
-  explicit PaintLog(bool eachRect) : TWindow(nullptr, "paint"), eachRect_(eachRect) {
-    Attr.W = 400;
-    Attr.H = 300;
+  explicit PaintLog(bool eachRect, TWindow* parent = nullptr) : TWindow(parent, "paint"), eachRect_(eachRect) {
+    Attr.W = parent ? 200 : 400;
+    Attr.H = parent ? 100 : 300;
   }
   void Paint(TDC&, bool, TRect& rect) override { painted.push_back(rect); }
   bool PaintsEachUpdateRect() const override { return eachRect_; }
@@ -287,6 +287,26 @@ TEST(WindowTest, AWindowThatAsksForItPaintsEachScatteredPlaceOnItsOwn) {
     // Places that touch are painted at once, as one rectangle.
     EXPECT_EQ(paintsOf(w, {TRect(0, 0, 200, 100), TRect(0, 100, 200, 200)}), (std::vector<TRect>{TRect(0, 0, 200, 200)}))
         << eachRect;
+  }
+}
+
+// Such a window covers what it is given, so a change in it paints nothing
+// of the window beneath; an ordinary child lets its parent paint first.
+TEST(WindowTest, AWindowThatPaintsItsRectanglesWholeIsPaintedWithoutItsParent) {
+  for (bool eachRect : {true, false}) {
+    PaintLog parent(false);
+    auto* child = new PaintLog(eachRect, &parent);  // the parent deletes it
+    ASSERT_TRUE(parent.Create());
+    parent.Show(SW_SHOW);
+    RunUntil([&] { return !parent.painted.empty() && !child->painted.empty(); });
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    parent.painted.clear();
+    child->painted.clear();
+    child->InvalidateRect(TRect(10, 10, 20, 20));
+    RunUntil([&] { return !child->painted.empty(); });
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(child->painted, (std::vector<TRect>{TRect(10, 10, 20, 20)})) << eachRect;
+    EXPECT_EQ(parent.painted.empty(), eachRect) << eachRect;
   }
 }
 
