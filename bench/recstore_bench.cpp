@@ -193,7 +193,8 @@ void BM_FindByNumber(benchmark::State& state) {
 BENCHMARK(BM_FindByNumber)->UseManualTime();
 
 // The units whose head stands on a section: a find among duplicates and a
-// walk over the equal keys.
+// walk over the equal keys (the movement's walk: the store says where the
+// equal keys end).
 void BM_FindUnitsOnSection(benchmark::State& state) {
   BenchStore& s = Store();
   std::mt19937 random(4), baseRandom(4);
@@ -203,12 +204,8 @@ void BM_FindUnitsOnSection(benchmark::State& state) {
         int32_t section = static_cast<int32_t>(1 + random() % kSections);
         int found = 0;
         for (int status = recstore::FindKey(recstore::G_PE, section); status == recstore::kOk;
-             status = recstore::NextKey(recstore::G_PE)) {
-          int32_t head = 0;
-          recstore::ReadField(recstore::G_PE, &head, sizeof head);
-          if (head != section) break;
+             status = recstore::NextEqualKey(recstore::G_PE))
           ++found;
-        }
         benchmark::DoNotOptimize(found);
       },
       [&] {

@@ -7,6 +7,7 @@
 
 #include "Se/ElementEvents.h"
 #include "Se/ModelMemory.h"
+#include "Se/Painted.h"
 #include "Se/SeGlobal.h"
 #include "Se/Tracks.h"
 #include "Se/o_base.h"
@@ -172,6 +173,27 @@ void CheckRepeaters(const LoadState& state) {
 
 }  // namespace
 
+namespace {
+
+// Numbers the unnumbered ends of every element's picture, as the first ask
+// for the ends would. The numbers depend on the picture alone, so doing it
+// here gives the numbers the element would get later.
+void NumberPictureEnds() {
+  std::vector<DbAddr> elements;
+  for (int s = recstore::FirstRecord(recstore::OBJ_REC); s == recstore::kOk;
+       s = recstore::NextRecord(recstore::OBJ_REC)) {
+    DbAddr address = 0;
+    if (recstore::GetCurrentRecord(&address) == recstore::kOk) elements.push_back(address);
+  }
+  for (DbAddr address : elements) {
+    const o_base element(address);
+    if (element.Address() == 0) continue;
+    o_spaint(element).EndCount();
+  }
+}
+
+}  // namespace
+
 void LoadObjectTable(bool savedData) {
   ModelMemory& memory = ModelMemory::Instance();
   LoadState state;
@@ -226,6 +248,7 @@ void LoadObjectTable(bool savedData) {
     if (element.HARD_POS > 0 && static_cast<uint32_t>(element.HARD_POS) < memory.Count())
       memory.Live()[static_cast<size_t>(element.HARD_POS)] = static_cast<uint8_t>(element.STATE[0].CODE);
   }
+  NumberPictureEnds();
   WindowOriginsFromButtons();
   TheElementEvents().GenerateHauls();
 }

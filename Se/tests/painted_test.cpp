@@ -71,7 +71,21 @@ TEST_F(PaintedTest, UnnumberedEndsAreNumberedInTheOrderTheyFirstAppearAndKept) {
   o_spaint section = Element("3СП", 1);
   std::vector<PieceHeader> pieces = Pieces(section);
   ASSERT_EQ(pieces.size(), 2u);
-  EXPECT_EQ(pieces[0].ends[0].number, kUnnumberedEnd) << "the sample is composed unnumbered";
+  // The sample is composed unnumbered; the load numbered every picture, as
+  // the count does. The ends are made unnumbered again here.
+  for (const PieceHeader& h : pieces)
+    for (const PieceEnd& e : h.ends) EXPECT_NE(e.number, kUnnumberedEnd) << "numbered at the load";
+  const std::vector<PieceHeader> atLoad = pieces;
+  {
+    size_t p = 0;
+    for (PictureCursor c(section); c.AtPiece() && p < pieces.size(); c.Next(), ++p) {
+      PieceHeader h = pieces[p];
+      for (PieceEnd& e : h.ends) e.number = kUnnumberedEnd;
+      ASSERT_TRUE(c.RewriteHeader(h));
+    }
+  }
+  pieces = Pieces(section);
+  ASSERT_EQ(pieces[0].ends[0].number, kUnnumberedEnd);
   EXPECT_EQ(pieces[0].slaveCount, 1);
   EXPECT_EQ(pieces[0].required[0], 2);
 
@@ -82,6 +96,8 @@ TEST_F(PaintedTest, UnnumberedEndsAreNumberedInTheOrderTheyFirstAppearAndKept) {
   EXPECT_EQ(pieces[1].ends[0].number, 2);  // (22,3) north-west
   EXPECT_EQ(pieces[1].ends[1].number, 1) << "the same place keeps its number";
   EXPECT_EQ(section.EndCount(), 3) << "counting again changes nothing";
+  for (size_t p = 0; p < pieces.size(); ++p)
+    for (int e = 0; e < 2; ++e) EXPECT_EQ(pieces[p].ends[e].number, atLoad[p].ends[e].number) << "the load's numbers";
 
   const auto d = section.EndDescriptor(2);
   ASSERT_TRUE(d.has_value());

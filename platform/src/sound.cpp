@@ -14,6 +14,7 @@ bool RecordingSoundSink::Start(const std::string& path, Finished finished) {
   {
     std::lock_guard<std::mutex> g(lock_);
     played_.push_back(path);
+    threads_.push_back(std::this_thread::get_id());
   }
   if (finished) finished();
   return true;
@@ -22,6 +23,7 @@ bool RecordingSoundSink::Start(const std::string& path, Finished finished) {
 void RecordingSoundSink::Stop() {
   std::lock_guard<std::mutex> g(lock_);
   ++stops_;
+  threads_.push_back(std::this_thread::get_id());
 }
 
 std::vector<std::string> RecordingSoundSink::Played() const {
@@ -33,6 +35,12 @@ void RecordingSoundSink::Clear() {
   std::lock_guard<std::mutex> g(lock_);
   played_.clear();
   stops_ = 0;
+  threads_.clear();
+}
+
+std::vector<std::thread::id> RecordingSoundSink::Threads() const {
+  std::lock_guard<std::mutex> g(lock_);
+  return threads_;
 }
 
 size_t RecordingSoundSink::Stops() const {

@@ -667,6 +667,20 @@ int NextKey(int keyField) {
   return Done(kOk);
 }
 
+int NextEqualKey(int keyField) {
+  Entry in = Enter(Needs().KeyField(keyField));
+  if (!in) return in.status;
+  Engine& e = in.e;
+  KeyIndex& index = e.keys[in.key];
+  if (!index.pos) return Done(kEnd);
+  auto it = index.posAt && index.posAt->version == index.map.Version() ? std::next(index.posAt->it)
+                                                                       : index.map.upper_bound(*index.pos);
+  if (it == index.map.end() || !it->first.SameValue(*index.pos)) return Done(kEnd);
+  PlaceAt(index, it);
+  e.current = it->second;
+  return Done(kOk);
+}
+
 int LastKey(int keyField) {
   Entry in = Enter(Needs().KeyField(keyField));
   if (!in) return in.status;

@@ -182,6 +182,55 @@ TEST_F(EngineTest, WritesKeepKeysUpToDate) {
   (void)u2;
 }
 
+// The units on a section: the walk among equal keys ends where the value
+// changes, without reading a record, and leaves the walk there for NextKey.
+TEST_F(EngineTest, TheWalkAmongEqualKeysEndsWhereTheValueChanges) {
+  auto unitOn = [](DbAddr section) {
+    PeRec r = Pe(1);
+    r.G_PE = section;
+    return Make(r);
+  };
+  const DbAddr a1 = unitOn(0x51), b1 = unitOn(0x52), a2 = unitOn(0x51), c1 = unitOn(0x54), a3 = unitOn(0x51);
+  auto walk = [](int32_t section) {
+    std::vector<DbAddr> out;
+    for (int s = FindKey(G_PE, section); s == kOk; s = NextEqualKey(G_PE)) out.push_back(CurrentAddress());
+    return out;
+  };
+  struct Case {
+    int32_t section;
+    std::vector<DbAddr> units;
+  } cases[] = {
+      {0x51, {a1, a2, a3}}, {0x52, {b1}}, {0x53, {}}, {0x54, {c1}}, {0x50, {}}, {0x60, {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(walk(c.section), c.units) << c.section;
+
+  // The end of the equal keys keeps the walk and the current record: NextKey
+  // goes on with the next greater value.
+  ASSERT_EQ(FindKey(G_PE, 0x52), kOk);
+  EXPECT_EQ(NextEqualKey(G_PE), kEnd);
+  EXPECT_EQ(CurrentAddress(), b1);
+  ASSERT_EQ(NextKey(G_PE), kOk);
+  EXPECT_EQ(CurrentAddress(), c1);
+  // A find that found nothing, or the walk past the last key: no entry.
+  EXPECT_EQ(FindKey(G_PE, 0x53), kNotFound);
+  EXPECT_EQ(NextEqualKey(G_PE), kEnd);
+  ASSERT_EQ(LastKey(G_PE), kOk);
+  EXPECT_EQ(NextKey(G_PE), kEnd);
+  EXPECT_EQ(NextEqualKey(G_PE), kEnd);
+
+  // A unit that moves while the walk stands on its section: the walk goes
+  // on from where it stood, among the units still there.
+  ASSERT_EQ(FindKey(G_PE, 0x51), kOk);
+  ASSERT_EQ(CurrentAddress(), a1);
+  const DbAddr away = 0x52;
+  ASSERT_EQ(SetCurrentRecord(a2), kOk);
+  ASSERT_EQ(WriteField(G_PE, &away, sizeof away), kOk);
+  ASSERT_EQ(NextEqualKey(G_PE), kOk);
+  EXPECT_EQ(CurrentAddress(), a3);
+  EXPECT_EQ(NextEqualKey(G_PE), kEnd);
+  EXPECT_EQ(walk(0x52), (std::vector<DbAddr>{b1, a2}));
+}
+
 TEST_F(EngineTest, RecordsOfATypeInStorageOrder) {
   DbAddr o1 = Make(Obj("1"));
   Make(SlideRec{});  // same file, other type

@@ -65,8 +65,22 @@ struct TDC::Impl {
     // device = (logical - winOrg) * scale + vpOrg
     return QTransform(sx, 0, 0, sy, s.vpOrg.x - s.winOrg.x * sx, s.vpOrg.y - s.winOrg.y * sy);
   }
+  // The painter takes the whole state. Every operation that changes the
+  // painter beyond this state puts it back (save / restore), so the
+  // selections below may set only the part they change.
   void Apply() {
     painter->setWorldTransform(Transform());
+    ApplyPen();
+    ApplyBrush();
+    painter->setFont(MakeFont());
+    painter->setClipping(false);
+    if (s.clipped) {
+      painter->setWorldTransform(QTransform());
+      painter->setClipRegion(s.clip);
+      painter->setWorldTransform(Transform());
+    }
+  }
+  void ApplyPen() {
     QPen pen;
     if (s.pen.style == PS_NULL) {
       pen = QPen(Qt::NoPen);
@@ -82,15 +96,10 @@ struct TDC::Impl {
       }
     }
     painter->setPen(pen);
-    painter->setBrush(s.brush.hollow ? QBrush(Qt::NoBrush) : QBrush(ToQColor(s.brush.color)));
-    painter->setFont(MakeFont());
-    painter->setClipping(false);
-    if (s.clipped) {
-      painter->setWorldTransform(QTransform());
-      painter->setClipRegion(s.clip);
-      painter->setWorldTransform(Transform());
-    }
   }
+  // The clip stays in device units when the mapping changes.
+  void ApplyTransform() { painter->setWorldTransform(Transform()); }
+  void ApplyBrush() { painter->setBrush(s.brush.hollow ? QBrush(Qt::NoBrush) : QBrush(ToQColor(s.brush.color))); }
   QFont MakeFont() const {
     if (!s.fontSelected) return InterfaceFont();
     QFont f(QString::fromStdString(s.font.face));
@@ -118,8 +127,8 @@ std::unique_ptr<TDC> MakePainterDC(QPainter& painter) {
   return std::make_unique<PainterDC>(painter);
 }
 
-void TDC::SelectObject(const TPen& pen) { impl_->s.pen = pen; impl_->Apply(); }
-void TDC::SelectObject(const TBrush& brush) { impl_->s.brush = brush; impl_->Apply(); }
+void TDC::SelectObject(const TPen& pen) { impl_->s.pen = pen; impl_->ApplyPen(); }
+void TDC::SelectObject(const TBrush& brush) { impl_->s.brush = brush; impl_->ApplyBrush(); }
 void TDC::SelectObject(const TFont& font) {
   impl_->s.font = font;
   impl_->s.fontSelected = true;
@@ -261,15 +270,17 @@ void TDC::Polyline(const TPoint* points, int count) {
 
 void TDC::SetPixel(int x, int y, TColor c) {
   QPainter* p = impl_->painter;
-  QPoint d = impl_->Transform().map(QPoint(x, y));
   if (impl_->image) {
+    const QPoint d = impl_->Transform().map(QPoint(x, y));
     if (impl_->image->rect().contains(d) && (!impl_->s.clipped || impl_->s.clip.contains(d))) impl_->image->setPixel(d, ToQColor(c).rgb());
     return;
   }
-  p->save();
+  // Only the pen changes for the point (a whole save and restore of the
+  // painter's state costs more than the point).
+  const QPen pen = p->pen();
   p->setPen(ToQColor(c));
   p->drawPoint(x, y);
-  p->restore();
+  p->setPen(pen);
 }
 
 TColor TDC::GetPixel(int x, int y) {
@@ -306,22 +317,22 @@ int TDC::SetMapMode(int mode) {
   if (mode == MM_TEXT) {
     impl_->s.winExt = impl_->s.vpExt = TSize(1, 1);
   }
-  impl_->Apply();
+  impl_->ApplyTransform();
   return old;
 }
 int TDC::GetMapMode() const { return impl_->s.mapMode; }
-void TDC::SetWindowOrg(const TPoint& p) { impl_->s.winOrg = p; impl_->Apply(); }
-void TDC::SetViewportOrg(const TPoint& p) { impl_->s.vpOrg = p; impl_->Apply(); }
+void TDC::SetWindowOrg(const TPoint& p) { impl_->s.winOrg = p; impl_->ApplyTransform(); }
+void TDC::SetViewportOrg(const TPoint& p) { impl_->s.vpOrg = p; impl_->ApplyTransform(); }
 // Extents count only in the isotropic and anisotropic modes.
 void TDC::SetWindowExt(const TSize& s) {
   if (impl_->s.mapMode == MM_TEXT) return;
   impl_->s.winExt = s;
-  impl_->Apply();
+  impl_->ApplyTransform();
 }
 void TDC::SetViewportExt(const TSize& s) {
   if (impl_->s.mapMode == MM_TEXT) return;
   impl_->s.vpExt = s;
-  impl_->Apply();
+  impl_->ApplyTransform();
 }
 TPoint TDC::GetWindowOrg() const { return impl_->s.winOrg; }
 TSize TDC::GetWindowExt() const { return impl_->s.winExt; }

@@ -46,6 +46,22 @@ TWindowWidget::TWindowWidget(TWindow* owner, QWidget* parent) : QWidget(parent),
 
 void TWindowWidget::paintEvent(QPaintEvent* e) {
   QPainter p(this);
+  TWindow* w = GetWindowPtr(handle_);
+  if (w && w->PaintsEachUpdateRect()) {
+    const QRegion& region = e->region();
+    const QRect bounds = region.boundingRect();
+    // Each rectangle on its own when they cover well under the bounds;
+    // painting many small ones would cost more than the bounds once.
+    constexpr int kMostRects = 32;
+    if (region.rectCount() > 1 && region.rectCount() <= kMostRects) {
+      int64_t area = 0;
+      for (const QRect& r : region) area += int64_t{r.width()} * r.height();
+      if (area * 2 < int64_t{bounds.width()} * bounds.height()) {
+        for (const QRect& r : region) PaintThrough(handle_, p, r);
+        return;
+      }
+    }
+  }
   PaintThrough(handle_, p, e->rect());
 }
 
@@ -248,6 +264,7 @@ void TWindow::CreateScreenObject() {
   QWidget* parentWidget = OwnerWidget(parent_);
   bool child = (Attr.Style & WS_CHILD) && parentWidget;
   auto* w = new TWindowWidget(this, child ? parentWidget : nullptr);
+  if (PaintsEachUpdateRect()) w->setAttribute(Qt::WA_OpaquePaintEvent);
   if (!child && parentWidget) {
     // An owned top-level window: kept above its owner.
     w->setParent(parentWidget, Qt::Window);

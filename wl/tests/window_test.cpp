@@ -245,6 +245,71 @@ TEST(WindowTest, RealMessageBoxIsAnsweredByItsDefaultButton) {
 // ---------------------------------------------------------------------------
 // Drawing
 
+// A window that asks for its update rectangles one by one gets a Paint for
+// each of two small places far apart, and none for what lies between; an
+// ordinary window gets one Paint of the rectangle that bounds them.
+class PaintLog : public TWindow {
+ public:
+  explicit PaintLog(bool eachRect, TWindow* parent = nullptr) : TWindow(parent, "paint"), eachRect_(eachRect) {
+    Attr.W = parent ? 200 : 400;
+    Attr.H = parent ? 100 : 300;
+  }
+  void Paint(TDC&, bool, TRect& rect) override { painted.push_back(rect); }
+  bool PaintsEachUpdateRect() const override { return eachRect_; }
+  std::vector<TRect> painted;
+
+ private:
+  bool eachRect_;
+};
+
+TEST(WindowTest, AWindowThatAsksForItPaintsEachScatteredPlaceOnItsOwn) {
+  // What the updates asked for, once the loop has painted them.
+  auto paintsOf = [](PaintLog& w, std::initializer_list<TRect> places) {
+    w.painted.clear();
+    for (const TRect& r : places) w.InvalidateRect(r);
+    RunUntil([&w] { return !w.painted.empty(); });
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    return w.painted;
+  };
+  for (bool eachRect : {true, false}) {
+    PaintLog w(eachRect);
+    ASSERT_TRUE(w.Create());
+    w.Show(SW_SHOW);
+    RunUntil([&w] { return !w.painted.empty(); });
+    const TRect a(10, 10, 20, 20), b(300, 200, 310, 210);
+    const std::vector<TRect> scattered = paintsOf(w, {a, b});
+    if (eachRect) {
+      EXPECT_EQ(scattered.size(), 2u);
+      EXPECT_TRUE(scattered == (std::vector<TRect>{a, b}) || scattered == (std::vector<TRect>{b, a}));
+    } else {
+      EXPECT_EQ(scattered, (std::vector<TRect>{TRect(10, 10, 310, 210)}));
+    }
+    // Places that touch are painted at once, as one rectangle.
+    EXPECT_EQ(paintsOf(w, {TRect(0, 0, 200, 100), TRect(0, 100, 200, 200)}), (std::vector<TRect>{TRect(0, 0, 200, 200)}))
+        << eachRect;
+  }
+}
+
+// Such a window covers what it is given, so a change in it paints nothing
+// of the window beneath; an ordinary child lets its parent paint first.
+TEST(WindowTest, AWindowThatPaintsItsRectanglesWholeIsPaintedWithoutItsParent) {
+  for (bool eachRect : {true, false}) {
+    PaintLog parent(false);
+    auto* child = new PaintLog(eachRect, &parent);  // the parent deletes it
+    ASSERT_TRUE(parent.Create());
+    parent.Show(SW_SHOW);
+    RunUntil([&] { return !parent.painted.empty() && !child->painted.empty(); });
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    parent.painted.clear();
+    child->painted.clear();
+    child->InvalidateRect(TRect(10, 10, 20, 20));
+    RunUntil([&] { return !child->painted.empty(); });
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(child->painted, (std::vector<TRect>{TRect(10, 10, 20, 20)})) << eachRect;
+    EXPECT_EQ(parent.painted.empty(), eachRect) << eachRect;
+  }
+}
+
 TEST(DcTest, RectanglesCoverTheirPixelsExactly) {
   TMemoryDC dc(20, 20);
   dc.SelectObject(TPen(Rgb(255, 0, 0)));

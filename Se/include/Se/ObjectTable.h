@@ -13,7 +13,10 @@ struct StationRecord;
 
 // The pass over every OBJ_REC: indices, the record table, repeaters, bit
 // counts and live states; then the switches are classified and the view
-// areas set. `savedData`: the start continues a saved game. A record whose
+// areas set, and the ends of every element's picture are numbered (once
+// for the polygon, so that the movement's first look at a picture writes
+// nothing to the store and the caches of the static model stay).
+// `savedData`: the start continues a saved game. A record whose
 // index, repeater or type the model cannot hold stops the start with a text
 // naming the object (a damaged composition).
 void LoadObjectTable(bool savedData);

@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace plat {
@@ -43,10 +44,13 @@ class RecordingSoundSink : public SoundSink {
   std::vector<std::string> Played() const;
   void Clear();
   size_t Stops() const;
+  // The thread of each start and stop, in order.
+  std::vector<std::thread::id> Threads() const;
 
  private:
   mutable std::mutex lock_;
   std::vector<std::string> played_;
+  std::vector<std::thread::id> threads_;
   size_t stops_ = 0;
 };
 

@@ -140,6 +140,14 @@ int FindKey(int keyField, std::string_view text);
 int FindKey(int keyField, int32_t number);  // integer and address keys
 int NextKey(int keyField);
 int LastKey(int keyField);
+// The walk among equal keys: as NextKey, but only onto an entry whose value
+// equals that of the entry the walk stands after (after a FindKey that
+// found, or a NextKey / NextEqualKey that gave 0). 1 when the next entry
+// holds another value, when there is none or when the walk stands on no
+// entry; the walk then stays where it stands, so that NextKey goes on with
+// the next greater value. It reads no record, so the end of the equal keys
+// costs no record read.
+int NextEqualKey(int keyField);
 
 // Records of a type in storage order (= creation order). Without a position
 // Next starts at the first and Prev at the last; 1 at the end, after which

@@ -3,7 +3,6 @@
 // client (group box 101, text 102, close button 103).
 #include "StationWindow/ApproachNoticeWindow.h"
 
-#include <map>
 #include <memory>
 #include <string>
 
@@ -47,14 +46,22 @@ class CApprEventDlg : public TRpcDialog {
 
 DEFINE_RESPONSE_TABLE1(CApprEventDlg, TRpcDialog, wl::EvCommand(kCloseButton, &CApprEventDlg::CmClose))
 
-// The approach notice: when it goes away the station's bell forgets it.
+// The approach notice: it carries the token the bell knows it by, and
+// when it goes away the station's bell forgets that token.
 class CApprUsedMsgDlg : public CApprEventDlg {
  public:
-  using CApprEventDlg::CApprEventDlg;
+  CApprUsedMsgDlg(wl::TWindow* parent, int32_t station, std::string text, unsigned resId, uint32_t token)
+      : CApprEventDlg(parent, station, std::move(text), resId), token_(token) {}
   void CleanupWindow() override {
-    COccupayBellList::Instance().ForgetWindow(Station(), GetHandle());
+    COccupayBellList::Instance().ForgetWindow(Station(), token_);
     CApprEventDlg::CleanupWindow();
   }
+  // A notice kept from an earlier bell (of an earlier game) answers for the
+  // bell that asks now.
+  void SetToken(uint32_t token) { token_ = token; }
+
+ private:
+  uint32_t token_;
 };
 
 wl::TWindow* NoticeParent() {
@@ -63,11 +70,12 @@ wl::TWindow* NoticeParent() {
   return frame ? static_cast<wl::TWindow*>(frame->GetClientWindow()) : nullptr;
 }
 
-// One notice object per station: a closed one is deleted when the next is
-// made.
-std::map<int32_t, CApprUsedMsgDlg*>& Notices() {
-  static std::map<int32_t, CApprUsedMsgDlg*> notices;
-  return notices;
+// The station's notice among the parent's children (the parent owns them,
+// and deletes them when it goes).
+CApprUsedMsgDlg* NoticeOf(wl::TWindow& parent, int32_t stationCode) {
+  for (wl::TWindow* child : parent.Children())
+    if (auto* notice = dynamic_cast<CApprUsedMsgDlg*>(child); notice && notice->Station() == stationCode) return notice;
+  return nullptr;
 }
 
 // The pack's text with the station's name in place of its "%s" (the text
@@ -83,22 +91,26 @@ std::string NoticeText(int32_t stationCode) {
 
 }  // namespace
 
-uint32_t OpenApproachNoticeWindow(int32_t stationCode) {
+uint32_t OpenApproachNoticeWindow(int32_t stationCode, uint32_t token) {
   wl::TWindow* parent = NoticeParent();
   if (!parent) return 0;
-  const std::string text = NoticeText(stationCode);
-  CApprUsedMsgDlg*& kept = Notices()[stationCode];
+  // One notice per station: a closed one is deleted when the next is made.
+  CApprUsedMsgDlg* kept = NoticeOf(*parent, stationCode);
   if (kept && !kept->IsWindow()) {
     delete kept;
     kept = nullptr;
   }
-  if (kept) return kept->GetHandle();
-  auto notice = std::make_unique<CApprUsedMsgDlg>(parent, stationCode, text, kApproachNoticeDialog);
+  if (kept) {
+    kept->SetToken(token);
+    return kept->GetHandle();
+  }
+  auto notice = std::make_unique<CApprUsedMsgDlg>(parent, stationCode, NoticeText(stationCode), kApproachNoticeDialog, token);
   if (!notice->Create()) return 0;
-  kept = notice.release();
-  return kept->GetHandle();
+  return notice.release()->GetHandle();
 }
 
 void CloseApproachNoticeWindow(uint32_t window) {
-  if (window != 0) wl::PostMessage(window, wl::WM_CLOSE);
+  // At once, not posted: a notice asked for after this close must not find
+  // this window still there and be closed with it.
+  if (window != 0) wl::SendMessage(window, wl::WM_CLOSE);
 }

@@ -120,6 +120,9 @@ void TVelStation::Paint(wl::TDC& dc, bool erase, wl::TRect& rect) {
   StationRecord& s = *station_;
   dc.FillRect(rect, wl::TBrush(Palette(s.BackgroundColorIndex)));
   dc.SaveDC();
+  // Only the update rectangle is drawn again: the cells and objects below
+  // are chosen by the clip.
+  wl::TRect clipTo = rect;
   wl::TRect shown;
   if (ShownRect(s, shown)) {
     // The visible area is in cells of 8 pixels; at another scale its pixels
@@ -128,8 +131,9 @@ void TVelStation::Paint(wl::TDC& dc, bool erase, wl::TRect& rect) {
     const double k = s.Scale;
     const wl::TRect scaled(static_cast<int>(std::floor(shown.left * k)), static_cast<int>(std::floor(shown.top * k)),
                            static_cast<int>(std::ceil(shown.right * k)), static_cast<int>(std::ceil(shown.bottom * k)));
-    dc.IntersectClipRect(rect & scaled);
+    clipTo = rect & scaled;
   }
+  dc.IntersectClipRect(clipTo);
   CellToWindow(s, dc, 0, 0);
   const wl::TRect clip = dc.GetClipBox();
   auto floorDiv = [](int v) { return static_cast<int>(std::floor(v / 8.0)); };

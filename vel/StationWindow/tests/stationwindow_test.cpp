@@ -167,6 +167,37 @@ TEST_F(StationWindowTest, ASignalShowsItsStateInItsHeadBesideItsMast) {
   EXPECT_EQ(picture.GetPixel(x + 7, y + 7), static_cast<wl::TColor>(PaletteRgb(0)));   // the background
 }
 
+// A paint of a small rectangle draws that rectangle and nothing beyond it,
+// with or without a visible area (Березино has none, Озёрная one): an
+// element that blinks costs the cells under it, not the whole picture.
+TEST_F(StationWindowTest, APaintDrawsOnlyItsRectangle) {
+  const wl::TColor untouched = wl::Rgb(1, 2, 3);
+  for (int index = 0; index < 2; ++index) {
+    TVelStation* w = Open(index, 1000, 300);
+    wl::testing::Pump();
+    const StationRecord& s = w->Station();
+    std::vector<wl::TPoint> tracks;  // the middles of the track cells, in pixels
+    for (int y = 0; y < s.Rows; ++y)
+      for (int x = 0; x < s.Columns; ++x)
+        if (s.Grid[static_cast<size_t>(y) * s.Columns + x] == '-')
+          tracks.emplace_back((x + s.CellOffset[0]) * 8 + 4, (y + s.CellOffset[1]) * 8 + 3);
+    ASSERT_GT(tracks.size(), 10u) << index;
+    const wl::TPoint inside = tracks[tracks.size() / 2];
+    wl::TRect rect(inside.x - 6, inside.y - 6, inside.x + 6, inside.y + 6);
+    wl::TMemoryDC dc(1000, 300, untouched);
+    w->Paint(dc, true, rect);
+    EXPECT_EQ(dc.GetPixel(inside.x, inside.y), kTrack) << index;
+    int outside = 0;
+    for (const wl::TPoint& p : tracks) {
+      if (std::abs(p.x - inside.x) < 16 && std::abs(p.y - inside.y) < 16) continue;
+      ++outside;
+      EXPECT_EQ(dc.GetPixel(p.x, p.y), untouched) << "station " << index + 1 << " at " << p.x << "," << p.y;
+    }
+    EXPECT_GT(outside, 0);
+    frame_.reset();
+  }
+}
+
 // At 100 % and at 200 %: a station with a visible area (Озёрная) draws the
 // whole of it at either scale.
 TEST_F(StationWindowTest, ScreenshotsOfBothStationsShowTheTrack) {

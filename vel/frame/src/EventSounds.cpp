@@ -5,7 +5,9 @@
 #include <atomic>
 #include <cstring>
 #include <filesystem>
+#include <map>
 
+#include "interlocking/BellLists.h"
 #include "interlocking/BellOutputs.h"
 #include "platform/sound.h"
 #include "qzlib/error.h"
@@ -261,26 +263,61 @@ class WindowBellOutputs final : public BellOutputs {
   }
   void Stop() override { OnGuiThread([] { SoundWindowStop(); }); }
   bool Sounding() const override { return SoundWindowSounding(); }
-  uint32_t OpenApproachNotice(int32_t stationCode) override { return OpenApproachNoticeWindow(stationCode); }
-  // Closing posts the window's close, which any thread may do.
-  void CloseApproachNotice(uint32_t window) override { CloseApproachNoticeWindow(window); }
+  void OpenApproachNotice(int32_t stationCode, uint32_t token) override {
+    OnGuiThread([this, stationCode, token] {
+      ForgetClosedNotices();
+      const uint32_t window = OpenApproachNoticeWindow(stationCode, token);
+      if (window == 0) {
+        COccupayBellList::Instance().ForgetWindow(stationCode, token);
+        return;
+      }
+      // The station's open notice may come back under a new token.
+      std::erase_if(notices_, [window](const auto& entry) { return entry.second == window; });
+      notices_[token] = window;
+    });
+  }
+  void CloseApproachNotice(uint32_t token) override {
+    OnGuiThread([this, token] {
+      auto it = notices_.find(token);
+      if (it == notices_.end()) return;
+      const uint32_t window = it->second;
+      notices_.erase(it);
+      CloseApproachNoticeWindow(window);
+    });
+  }
   void ShowStopNotice(uint32_t unit, uint32_t signal) override {
     StopNoticeRecord notice;
     notice.Build(unit, signal);
     if (notice.unit != 0) OnGuiThread([notice] { OpenSpanEntranceNotice(notice); });
   }
+  uint32_t NoticeOfToken(uint32_t token) const {
+    auto it = notices_.find(token);
+    return it != notices_.end() && wl::IsWindow(it->second) ? it->second : 0;
+  }
 
  private:
+  // Notices the operator closed.
+  void ForgetClosedNotices() {
+    std::erase_if(notices_, [](const auto& entry) { return !wl::IsWindow(entry.second); });
+  }
+
   template <typename Call>
   static void OnGuiThread(Call call) {
     if (wl::OnGuiThread()) call();
     else wl::PostCall(std::move(call));
   }
+
+  // The open approach notices by token; the GUI thread's alone.
+  std::map<uint32_t, uint32_t> notices_;
 };
+
+WindowBellOutputs& TheWindowBellOutputs() {
+  static WindowBellOutputs outputs;
+  return outputs;
+}
 
 }  // namespace
 
-void InstallBellOutputs() {
-  static WindowBellOutputs outputs;
-  SetBellOutputs(&outputs);
-}
+void InstallBellOutputs() { SetBellOutputs(&TheWindowBellOutputs()); }
+
+uint32_t ApproachNoticeOfToken(uint32_t token) { return TheWindowBellOutputs().NoticeOfToken(token); }

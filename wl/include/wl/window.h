@@ -233,6 +233,13 @@ class TWindow {
   virtual void CloseWindow(int retVal = 0);
   virtual bool IdleAction(long idleCount);
   virtual void Paint(TDC& dc, bool erase, TRect& rect);
+  // Whether Paint is called once for each rectangle of a scattered update
+  // region instead of once for the rectangle that bounds it: for a window
+  // whose painting costs by area and that changes in small places far apart
+  // (a station picture), so that only what changed is drawn again. Such a
+  // window's Paint covers every pixel of the rectangle it is given, so what
+  // lies beneath the window is not painted first.
+  virtual bool PaintsEachUpdateRect() const { return false; }
   virtual void EvTimer(unsigned timerId);
   virtual void EvSize(unsigned sizeType, const TSize& size);
   virtual void EvEnterIdle(unsigned source, THandle window);

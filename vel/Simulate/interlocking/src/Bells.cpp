@@ -10,6 +10,7 @@
 // it is sounded only from what the server sends.
 #include "interlocking/BellLists.h"
 
+#include <atomic>
 #include <cstring>
 #include <string>
 
@@ -150,21 +151,27 @@ void COccupayBellList::Receive(const BellRecord& record) {
 }
 
 void COccupayBellList::ShowNotice(CBell_appr& bell) {
-  if (!Settings().noticeWindow || bell.window != 0) return;
-  bell.window = TheBellOutputs().OpenApproachNotice(bell.station);
+  if (!Settings().noticeWindow || bell.notice != 0) return;
+  // Tokens are unique in the process, so a notice window that outlives its
+  // game never answers for a bell of the next one.
+  static std::atomic<uint32_t> lastToken{0};
+  uint32_t token = ++lastToken;
+  if (token == 0) token = ++lastToken;
+  bell.notice = token;
+  TheBellOutputs().OpenApproachNotice(bell.station, token);
 }
 
 void COccupayBellList::CloseBell(int32_t station) {
   auto it = bells_.find(StationCodeByIndex(station));
-  if (it == bells_.end() || it->second.window == 0) return;
-  const uint32_t window = it->second.window;
-  it->second.window = 0;
-  TheBellOutputs().CloseApproachNotice(window);
+  if (it == bells_.end() || it->second.notice == 0) return;
+  const uint32_t token = it->second.notice;
+  it->second.notice = 0;
+  TheBellOutputs().CloseApproachNotice(token);
 }
 
-void COccupayBellList::ForgetWindow(int32_t station, uint32_t window) {
+void COccupayBellList::ForgetWindow(int32_t station, uint32_t token) {
   auto it = bells_.find(station);
-  if (it != bells_.end() && it->second.window == window) it->second.window = 0;
+  if (it != bells_.end() && it->second.notice == token) it->second.notice = 0;
 }
 
 // ---- Switch-burst bells ----

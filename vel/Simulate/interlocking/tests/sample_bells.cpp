@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -355,16 +356,38 @@ TEST_F(SampleApproach, TheBorderSectionsOfTheHaulGetTheirZones) {
   EXPECT_EQ(ApproachRegistry::Instance().Pending(), 1);
 }
 
+// The main window under whose client the approach notices open.
+class NoticeFrame {
+ public:
+  NoticeFrame() : client_(new wl::TMDIClient), frame_("главное", 0u, *client_) {
+    EXPECT_TRUE(frame_.Create());
+    app_.SetMainWindow(&frame_);
+  }
+  ~NoticeFrame() { app_.SetMainWindow(nullptr); }
+
+ private:
+  NoticeApp app_;
+  wl::TMDIClient* client_;
+  wl::TMDIFrame frame_;
+};
+
+// The token of Березино's notice as its bell keeps it (0 for none).
+uint32_t BerezinoNotice() {
+  const auto& bells = COccupayBellList::Instance().Bells();
+  auto it = bells.find(kBerezino);
+  return it == bells.end() ? 0 : it->second.notice;
+}
+
+void PumpAll() {
+  for (int i = 0; i < 5; ++i) wl::testing::Pump();
+}
+
 // A train runs in from the haul on the even track, whose block leads to
 // Березино: entering Ч2П while Ч1П is still occupied rings Березино's
 // approach bell and opens its notice window once; a train leaving over the
 // odd track, whose block leads away, rings nothing.
 TEST_F(SampleApproach, AUnitEnteringTheApproachRingsTheStation) {
-  NoticeApp app;
-  auto* client = new wl::TMDIClient;
-  wl::TMDIFrame frame("главное", 0u, *client);
-  ASSERT_TRUE(frame.Create());
-  app.SetMainWindow(&frame);
+  NoticeFrame frame;
   ApproachRegistry::Instance().CheckAtLoad();
   EXPECT_EQ(ApproachRegistry::Instance().Pending(), 0);
   EXPECT_TRUE(sink_->Played().empty()) << "no train stands on an approach";
@@ -381,7 +404,9 @@ TEST_F(SampleApproach, AUnitEnteringTheApproachRingsTheStation) {
   Enter(A("Ч2П"));
   EXPECT_EQ(sink_->Played(), (std::vector<std::string>{kApproachSound}));
   ASSERT_EQ(COccupayBellList::Instance().Bells().count(kBerezino), 1u);
-  const uint32_t window = COccupayBellList::Instance().Bells().at(kBerezino).window;
+  const uint32_t token = BerezinoNotice();
+  ASSERT_NE(token, 0u);
+  const uint32_t window = ApproachNoticeOfToken(token);
   ASSERT_NE(window, 0u) << "the notice window";
   wl::TWindow* notice = wl::GetWindowPtr(window);
   ASSERT_NE(notice, nullptr);
@@ -391,17 +416,106 @@ TEST_F(SampleApproach, AUnitEnteringTheApproachRingsTheStation) {
 
   // Ringing again keeps the one window; closing it lets the next ring open
   // a new one. Only a change of a section's state rings.
-  Leave(A("Ч1П"));
-  Leave(A("Ч2П"));
-  Enter(A("Ч1П"));
-  Enter(A("Ч2П"));
-  EXPECT_EQ(COccupayBellList::Instance().Bells().at(kBerezino).window, window);
+  auto ringAgain = [] {
+    Leave(A("Ч1П"));
+    Leave(A("Ч2П"));
+    Enter(A("Ч1П"));
+    Enter(A("Ч2П"));
+  };
+  ringAgain();
+  EXPECT_EQ(BerezinoNotice(), token);
+  EXPECT_EQ(ApproachNoticeOfToken(token), window);
   EXPECT_EQ(sink_->Played().size(), 2u);
   COccupayBellList::Instance().CloseBell(kBerezino);
-  for (int i = 0; i < 5; ++i) wl::testing::Pump();
+  PumpAll();
   EXPECT_FALSE(wl::IsWindow(window));
-  EXPECT_EQ(COccupayBellList::Instance().Bells().at(kBerezino).window, 0u);
-  app.SetMainWindow(nullptr);
+  EXPECT_EQ(BerezinoNotice(), 0u);
+  EXPECT_EQ(ApproachNoticeOfToken(token), 0u);
+
+  // The operator closes the next notice with its button: the bell forgets
+  // it, and the ring after opens another.
+  ringAgain();
+  const uint32_t second = BerezinoNotice();
+  ASSERT_NE(second, 0u);
+  EXPECT_NE(second, token);
+  const uint32_t secondWindow = ApproachNoticeOfToken(second);
+  ASSERT_NE(secondWindow, 0u);
+  EXPECT_TRUE(wl::testing::Click(*wl::GetWindowPtr(secondWindow), 103));
+  PumpAll();
+  EXPECT_FALSE(wl::IsWindow(secondWindow));
+  EXPECT_EQ(BerezinoNotice(), 0u);
+  ringAgain();
+  ASSERT_NE(BerezinoNotice(), 0u);
+  EXPECT_NE(ApproachNoticeOfToken(BerezinoNotice()), 0u);
+
+  // A new game's bells while the notice stays open: the open notice answers
+  // for the new bell, so closing it still lets that bell forget it.
+  COccupayBellList::Instance().Clear();
+  ringAgain();
+  const uint32_t kept = ApproachNoticeOfToken(BerezinoNotice());
+  ASSERT_NE(kept, 0u);
+  EXPECT_TRUE(wl::testing::Click(*wl::GetWindowPtr(kept), 103));
+  PumpAll();
+  EXPECT_EQ(BerezinoNotice(), 0u);
+}
+
+// Without a main window no notice can be made: the bell hears so and tries
+// again at the next ring.
+TEST_F(SampleApproach, ANoticeThatCannotBeMadeIsForgotten) {
+  Enter(A("Ч1П"));
+  Enter(A("Ч2П"));
+  ASSERT_EQ(COccupayBellList::Instance().Bells().count(kBerezino), 1u);
+  EXPECT_EQ(BerezinoNotice(), 0u);
+  NoticeFrame frame;
+  Leave(A("Ч2П"));
+  Enter(A("Ч2П"));
+  EXPECT_NE(ApproachNoticeOfToken(BerezinoNotice()), 0u);
+}
+
+// The model runs a remote call on a thread of its own (inside the model
+// lock, which the GUI thread gives away at its idle points). Whatever the
+// model's notifications do with windows (the bells' sounds, the approach
+// notice and its close) runs on the GUI thread, and none of it while the
+// model's call runs. (The stop notice takes the same road; its window is
+// not built yet.)
+TEST_F(SampleApproach, TheModelsNotificationsRunTheirWindowCallsOnTheGuiThread) {
+  NoticeFrame frame;
+  const std::thread::id gui = std::this_thread::get_id();
+  auto onModelThread = [](auto call) { std::thread(call).join(); };
+
+  onModelThread([] {
+    ApproachRegistry::Instance().CheckAtLoad();
+    Enter(A("Ч1П"));
+    Enter(A("Ч2П"));
+  });
+  const uint32_t token = BerezinoNotice();
+  ASSERT_NE(token, 0u);
+  EXPECT_TRUE(sink_->Played().empty()) << "no sound started on the model's thread";
+  EXPECT_EQ(ApproachNoticeOfToken(token), 0u) << "no window made on the model's thread";
+  PumpAll();
+  EXPECT_EQ(sink_->Played(), (std::vector<std::string>{kApproachSound}));
+  const uint32_t window = ApproachNoticeOfToken(token);
+  ASSERT_NE(window, 0u);
+
+  onModelThread([] { COccupayBellList::Instance().CloseBell(kBerezino); });
+  EXPECT_TRUE(wl::IsWindow(window)) << "the close waits for the GUI thread";
+  PumpAll();
+  EXPECT_FALSE(wl::IsWindow(window));
+
+  // A switch-burst bell rings until its last reason goes.
+  onModelThread([] { COocBellList::Instance().AddReasonAt(1); });
+  EXPECT_EQ(sink_->Played().size(), 1u);
+  PumpAll();
+  EXPECT_EQ(sink_->Played().back(), kBurstSound);
+  const size_t stops = sink_->Stops();
+  onModelThread([] { COocBellList::Instance().RemoveReasonAt(1); });
+  EXPECT_EQ(sink_->Stops(), stops);
+  PumpAll();
+  EXPECT_GT(sink_->Stops(), stops);
+
+  const std::vector<std::thread::id> threads = sink_->Threads();
+  ASSERT_FALSE(threads.empty());
+  for (const std::thread::id& at : threads) EXPECT_EQ(at, gui);
 }
 
 // A pupil's workstation of a networked game leaves the zones to the

@@ -24,11 +24,9 @@ std::vector<DbAddr> UnitsKeyedOn(int key, DbAddr section) {
   std::vector<DbAddr> out;
   if (section == 0 || !recstore::IsOpen()) return out;
   StoreTolerance hold;
-  for (int s = recstore::FindKey(key, static_cast<int32_t>(section)); s == recstore::kOk; s = recstore::NextKey(key)) {
-    recstore::PeRec r{};
+  for (int s = recstore::FindKey(key, static_cast<int32_t>(section)); s == recstore::kOk; s = recstore::NextEqualKey(key)) {
     DbAddr at = 0;
-    if (recstore::ReadRecord(r) != recstore::kOk || recstore::GetCurrentRecord(&at) != recstore::kOk) break;
-    if ((key == recstore::G_PE ? r.G_PE : r.H_PE) != section) break;
+    if (recstore::GetCurrentRecord(&at) != recstore::kOk) break;
     out.push_back(at);
   }
   return out;

@@ -22,11 +22,9 @@ std::vector<DbAddr> UnitPlaceSearch::UnitsOnKey() const {
   StoreTolerance hold;
   // The addresses first: reading a unit moves the store's current record
   // away from the key walk.
-  for (int s = recstore::FindKey(key, static_cast<int32_t>(object)); s == recstore::kOk; s = recstore::NextKey(key)) {
-    recstore::PeRec r{};
+  for (int s = recstore::FindKey(key, static_cast<int32_t>(object)); s == recstore::kOk; s = recstore::NextEqualKey(key)) {
     DbAddr at = 0;
-    if (recstore::ReadRecord(r) != recstore::kOk || recstore::GetCurrentRecord(&at) != recstore::kOk) break;
-    if ((key == recstore::G_PE ? r.G_PE : r.H_PE) != object) break;
+    if (recstore::GetCurrentRecord(&at) != recstore::kOk) break;
     out.push_back(at);
   }
   return out;

@@ -5,8 +5,11 @@
 // is gone it tells the bells to forget it.
 #include <cstdint>
 
-// Opens the notice for the station (code); the window's handle, 0 when it
-// could not be made (no main window, no dialog template).
-uint32_t OpenApproachNoticeWindow(int32_t stationCode);
-// Asks the window to close (WM_CLOSE).
+// GUI thread only.
+// Opens the notice for the station (code), the bell's `token` in hand (the
+// station's open notice takes the token instead); the window's handle, 0
+// when it could not be made (no main window, no dialog template). When it
+// goes away it calls COccupayBellList::ForgetWindow(station, token).
+uint32_t OpenApproachNoticeWindow(int32_t stationCode, uint32_t token);
+// Closes the window now (WM_CLOSE).
 void CloseApproachNoticeWindow(uint32_t window);

@@ -40,6 +40,8 @@ class TVelStation : public TRpcWindow,
   void SetupWindow() override;
   void CleanupWindow() override;
   void Paint(wl::TDC& dc, bool erase, wl::TRect& rect) override;
+  // Elements change in small places all over the picture.
+  bool PaintsEachUpdateRect() const override { return true; }
   void EvSize(unsigned sizeType, const wl::TSize& size) override;
   wl::LRESULT WindowProc(uint32_t msg, wl::WPARAM wParam, wl::LPARAM lParam) override;
 

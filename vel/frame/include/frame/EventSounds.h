@@ -97,8 +97,12 @@ SoundList NumberAnnouncement(int number);
 void ReplayLastSound();
 // Installs the bells' outputs (interlocking/BellOutputs.h): their sounds
 // through the sound window, their notices as approach notice windows. The
-// start-up calls it once.
+// start-up calls it once. Every window call of the bells runs on the GUI
+// thread: a bell rung on another thread posts it there.
 void InstallBellOutputs();
+// The approach notice window that the bells opened under `token`, 0 when
+// none is open (GUI thread only).
+uint32_t ApproachNoticeOfToken(uint32_t token);
 // Creates the hidden sound window when sound is on in the settings; a step
 // of the loading pass.
 void PrepareEventSounds();

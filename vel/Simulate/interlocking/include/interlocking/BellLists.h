@@ -52,7 +52,10 @@ class CBell_appr : public CBell {
   void ToRecord(BellRecord& out) const override;
   void Sound() override;
 
-  uint32_t window = 0;  // the station's notice window, 0 for none
+  // The token of the station's notice window, 0 for none. The window
+  // lives on the GUI thread; the bell knows it only by this token, which
+  // the window hands back when it goes away (ForgetWindow).
+  uint32_t notice = 0;
 };
 
 class CBell_ooc : public CBell {
@@ -84,8 +87,9 @@ class COccupayBellList : public CBellList {
   void Ring(int32_t station);
   // Closes the station's notice window, if any, and forgets it.
   void CloseBell(int32_t station);
-  // The notice window of the station is gone.
-  void ForgetWindow(int32_t station, uint32_t window);
+  // The notice window of the station (code) that carries `token` is gone,
+  // or could not be made: the next ring opens a new one.
+  void ForgetWindow(int32_t station, uint32_t token);
   const std::map<int32_t, CBell_appr>& Bells() const { return bells_; }
 
  private:

@@ -16,10 +16,13 @@ class BellOutputs {
   virtual void Stop() = 0;
   // Whether a sound is queued or playing.
   virtual bool Sounding() const = 0;
-  // The approach notice of the station (code); the window's handle, 0 when
-  // it could not be made.
-  virtual uint32_t OpenApproachNotice(int32_t stationCode) = 0;
-  virtual void CloseApproachNotice(uint32_t window) = 0;
+  // Opens the approach notice of the station (code) under `token` (not 0),
+  // or closes the one of the token. The window is made and closed on the GUI
+  // thread, possibly after the call returns; when it goes away, or cannot
+  // be made, the bells hear of it by COccupayBellList::ForgetWindow on the
+  // GUI thread.
+  virtual void OpenApproachNotice(int32_t stationCode, uint32_t token) = 0;
+  virtual void CloseApproachNotice(uint32_t token) = 0;
   // The train (unit) stopped at the border of an approach in front of the
   // signal (0 none): the span-entrance notice, when the unit and the signal
   // pass the notice's own tests.
