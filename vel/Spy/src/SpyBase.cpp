@@ -163,6 +163,11 @@ void SpyReadSettings() {
   for (int s = 1; s <= StationCount(); ++s)
     if (TheElementEvents().IsStationActive(s)) SpyStationReset(s, 8);
   t.routeEntry.assign(count, 0);
+  if (ProfileReadBool("отладка", "ВизуализацияСостоянияОтслеживания", false)) {
+    char watched[512] = "";
+    ProfileReadString("отладка", "ОбъектыОтслеживания", "", watched, sizeof watched);
+    SpyWatchObjectsOfSetting(watched);
+  }
 }
 
 namespace {

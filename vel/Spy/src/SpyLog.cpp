@@ -4,11 +4,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <vector>
 
-#include "Se/ElementEvents.h"
+#include "Se/Boards.h"
 #include "Se/ModelMemory.h"
 #include "Se/o_base.h"
 #include "Spy/Observers.h"
@@ -17,6 +18,7 @@
 #include "qzlib/GameClock.h"
 #include "qzlib/GameSlots.h"
 #include "qzlib/error.h"
+#include "qzlib/trace.h"
 #include "recstore/engine.h"
 #include "recstore/schema.h"
 
@@ -157,6 +159,32 @@ void SpyWatchObject(uint32_t value) {
   s.startAnew = true;
 }
 
+void SpyWatchObjectsOfSetting(const std::string& value) {
+  size_t from = 0;
+  while (from < value.size()) {
+    size_t comma = value.find(',', from);
+    if (comma == std::string::npos) comma = value.size();
+    std::string item = value.substr(from, comma - from);
+    from = comma + 1;
+    while (!item.empty() && (item.front() == ' ' || item.front() == '\t')) item.erase(item.begin());
+    while (!item.empty() && (item.back() == ' ' || item.back() == '\t')) item.pop_back();
+    if (item.empty()) continue;
+    const size_t colon = item.rfind(':');
+    const long station = colon == std::string::npos ? 0 : std::strtol(item.c_str() + colon + 1, nullptr, 10);
+    if (colon == 0 || station < 1 || station > 255) {
+      LogError("Отслеживание: неверный объект наблюдения \"%s\"", item.c_str());
+      continue;
+    }
+    const o_base e(item.substr(0, colon) + static_cast<char>(station), true);
+    const int32_t index = static_cast<int16_t>(e.HARD_POS);
+    if (e.Address() == 0 || index <= 0) {
+      LogError("Отслеживание: нет объекта наблюдения \"%s\"", item.c_str());
+      continue;
+    }
+    SpyWatchObject(static_cast<uint32_t>(index));
+  }
+}
+
 void SpyShowTracking(uint32_t indexOrAddress) { SpyWatchObject(indexOrAddress); }
 
 void SpyLogAction(uint32_t kind, int32_t unit, uint32_t object, int32_t moment, uint32_t other) {
@@ -199,7 +227,10 @@ void SpyLogWatchTable(uint32_t changed) {
     const o_base e(r.object);
     const int32_t index = static_cast<int16_t>(e.HARD_POS);
     if (e.Address() != 0 && index > 0) r.state = m.StateOf(static_cast<uint32_t>(index));
-    if (r.object != 0) r.unit = TheElementEvents().FirstUnitOnSection(r.object);
+    if (r.object != 0) {
+      const std::vector<recstore::DbAddr> units = UnitsOnSection(r.object, 1);
+      if (!units.empty()) r.unit = units.front();
+    }
     recstore::PeRec pe{};
     if (r.unit != 0 && ReadUnit(static_cast<int32_t>(r.unit), pe)) r.kind = static_cast<uint8_t>(pe.TIP_PE);
     r.title = e.BaseName() + "(" + std::to_string(static_cast<unsigned char>(e.Suffix())) + ")";
@@ -207,6 +238,19 @@ void SpyLogWatchTable(uint32_t changed) {
     rows.push_back(r);
   }
   if (!ours) return;
+  // The text of the number board over the changed object goes to the
+  // program's trace with the game time, so a run shows what the board
+  // carried while a unit stood there.
+  if (const o_base b(SectionMaster(changed)); b.Address() != 0 && (b.OBJTYPE == 11 || b.OBJTYPE == 12)) {
+    BoardTextEntry entry;
+    const std::string text = BoardTextFind(b.Address(), entry) ? entry.display.text : std::string();
+    const o_base e(changed);
+    char line[160];
+    std::snprintf(line, sizeof line, "Отслеживание %s: табло %s \"%s\"",
+                  GameTime(GameClock::Instance().Now(), "%d.%m %H:%M:%S").c_str(), b.BaseName().c_str(),
+                  text.c_str());
+    DebugTrace().Print((std::string(line) + " над " + e.BaseName()).c_str());
+  }
   std::FILE* f = OpenLog(s);
   if (f == nullptr) return;
   const int32_t now = GameClock::Instance().Now();
@@ -234,13 +278,13 @@ void SpyLogWatchTable(uint32_t changed) {
     const SpyObjectStatus* st = SpyStatusAt(static_cast<uint32_t>(static_cast<int16_t>(e.HARD_POS)));
     const int32_t status = st != nullptr ? st->status : kSpyOk;
     if ((r.state & 1) && status == kSpyZn)
-      text += "занят";
+      text += "1 ZN";
     else if (r.state & 1)
-      text += std::string("занят ") + SpyStatusName(status);
+      text += std::string("1 ") + SpyStatusName(status);
     else if (status == kSpyLs)
       text += "LS";
     else if (r.state & 2)
-      text += "маршрут";
+      text += "2";
     Cell(f, text, s.watched[i].width);
   }
   std::fprintf(f, "\n%*s|", 9, "");

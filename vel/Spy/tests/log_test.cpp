@@ -22,8 +22,10 @@ TEST(SpyActionNames, NamedCodesKeepTheirNamesAndEveryOtherCodeShowsItsNumber) {
 
 class SpyLogTest : public SpyGameTest {
  protected:
+  explicit SpyLogTest(std::string settings = "[настройка]\r\nотслеживание=вкл\r\n") : settings_(std::move(settings)) {}
   void SetUp() override {
     SpyGameTest::SetUp();
+    UseSettings(settings_);
     cwd_ = std::filesystem::current_path();
     std::filesystem::current_path(folder_.path());
     section_ = Element("IIП", 3, 1, 3);
@@ -36,6 +38,7 @@ class SpyLogTest : public SpyGameTest {
   }
   std::string Log() const { return folder_.Exists("_spy.dbg") ? folder_.Read("_spy.dbg") : std::string(); }
 
+  std::string settings_;
   std::filesystem::path cwd_;
   recstore::DbAddr section_ = 0, signal_ = 0;
   static constexpr int32_t kUnit = 0x05000007;
@@ -70,7 +73,7 @@ TEST_F(SpyLogTest, AWatchedObjectsStateRowFollowsItsChangeAndANewObjectStartsThe
   Change(section_, 3, 1, 0, 3);
   Process();
   std::string log = Log();
-  EXPECT_EQ(log.find("02.09.2024|IIП(1)   |\n-------------------|\n 10:00:00|+занят LZ|\n         |         |\n"),
+  EXPECT_EQ(log.find("02.09.2024|IIП(1)   |\n-------------------|\n 10:00:00|+1 LZ    |\n         |         |\n"),
             0u)
       << log;
   SpyLogAction(ha_MOVE, kUnit, section_, kTen, 0);
@@ -89,6 +92,23 @@ TEST_F(SpyLogTest, AWatchedObjectsStateRowFollowsItsChangeAndANewObjectStartsThe
   log = Log();
   EXPECT_EQ(log.find("02.09.2024|IIП(1)   |Ч(1)     |\n"), 0u) << log;
   EXPECT_EQ(log.find("IIП(1)", 20), std::string::npos) << log;
+}
+
+class SpyLogSettingsTest : public SpyLogTest {
+ protected:
+  SpyLogSettingsTest()
+      : SpyLogTest("[настройка]\r\nотслеживание=вкл\r\n[отладка]\r\nВизуализацияСостоянияОтслеживания=вкл\r\n"
+                   "ОбъектыОтслеживания= Ч:1 ,IIП:1,Н:1,IIП,:1,Ч:0\r\n") {}
+};
+
+TEST_F(SpyLogSettingsTest, TheSettingsWatchListNamesObjectsByNameAndStation) {
+  Change(section_, 3, 1, 0, 3);
+  Process();
+  EXPECT_EQ(Log().find("02.09.2024|Ч(1)     |IIП(1)   |\n"), 0u) << Log();
+  const std::string err = SeriousErr();
+  EXPECT_NE(err.find("нет объекта наблюдения \"Н:1\""), std::string::npos) << err;
+  for (const char* bad : {"\"IIП\"", "\":1\"", "\"Ч:0\""})
+    EXPECT_NE(err.find(std::string("неверный объект наблюдения ") + bad), std::string::npos) << bad << err;
 }
 
 }  // namespace

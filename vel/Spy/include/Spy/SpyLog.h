@@ -16,6 +16,10 @@ std::string SpyUnitKindText(int kind);
 // Adds an object to the watch list (a model-memory index, or a value of
 // 0x1000000 or more taken as it is); the next write starts the file anew.
 void SpyWatchObject(uint32_t indexOrAddress);
+// [отладка] "ОбъектыОтслеживания": a comma-separated list of objects to
+// watch from the start, each "<name>:<station number>" (the name without its
+// station suffix); an entry naming no object is logged and skipped.
+void SpyWatchObjectsOfSetting(const std::string& value);
 // Writes an action line when it touches a watched object.
 void SpyLogAction(uint32_t kind, int32_t unit, uint32_t object, int32_t moment, uint32_t other);
 // Writes the state table after a settled change of a watched object.
