@@ -1,0 +1,117 @@
+// A rolling unit's context on the sample's track: stepping its head and
+// tail, moving it to a section ahead, and a destination against its
+// direction refused with the logged position.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "../../Net/ModelInterface/tests/sample_model.h"
+#include "Se/Adjacency.h"
+#include "Se/ModelMemory.h"
+#include "Se/o_base.h"
+#include "Spy/Observers.h"
+#include "Spy/SpyBase.h"
+#include "Spy/SpyUnit.h"
+#include "qzlib/GameClock.h"
+#include "qzlib/GameSlots.h"
+#include "recstore/engine.h"
+#include "testsupport/support.h"
+
+namespace {
+
+class SpyUnitTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    game_.Install();
+    ASSERT_TRUE(testsupport::CopySample(dir_ / "model"));
+    ASSERT_TRUE(LoadSampleModel(dir_ / "model"));
+    GameClock::Instance().Set(kTen, 0);
+    SpyObjectChanged(0, 0, 0, 0, 0, 0);  // the observers read their settings
+    ASSERT_FALSE(SpyTable().status.empty());
+    track_ = Section("IIП");
+    const NeighbourPair n = AdjacencyNeighbours(track_);
+    ahead_ = n.first;
+    behind_ = n.second;
+    ASSERT_NE(ahead_, 0u);
+    ASSERT_NE(behind_, 0u);
+    recstore::PeRec pe{};
+    pe.NOMER_PE = 2;
+    pe.G_PE = pe.H_PE = track_;
+    pe.SG_PE = pe.SH_PE = ahead_;
+    ASSERT_EQ(recstore::CreateRecord(pe), recstore::kOk);
+    ASSERT_EQ(recstore::GetCurrentRecord(&unit_), recstore::kOk);
+  }
+  void TearDown() override {
+    SetExchangeMode(Exchange::Field);
+    recstore::Close();
+    StationTable().clear();
+    std::filesystem::current_path(std::filesystem::temp_directory_path());
+  }
+  static recstore::DbAddr Section(const std::string& name) {
+    return o_base(name + '\x01', true).Address();
+  }
+  static int32_t Index(recstore::DbAddr section) { return static_cast<int16_t>(o_base(section).HARD_POS); }
+
+  static constexpr int32_t kTen = 1725271200;
+  testsupport::TempFolder dir_{"spy-unit"};
+  GameSlots game_;
+  recstore::DbAddr track_ = 0, ahead_ = 0, behind_ = 0, unit_ = 0;
+};
+
+TEST_F(SpyUnitTest, AOneSectionUnitStepsHeadThenTailAndStandsInOneSectionFurtherOn) {
+  SpyUnitRecord u;
+  ASSERT_TRUE(u.Read(unit_));
+  EXPECT_TRUE(u.OneSection());
+  ModelMemory::Instance().StateView()[static_cast<size_t>(Index(ahead_))] = 1;
+  u.AdvanceHead();
+  EXPECT_FALSE(u.OneSection());
+  EXPECT_EQ(u.Head(), ahead_);
+  EXPECT_EQ(u.AheadOfHead(), AdjacencyNext(track_, ahead_));
+  EXPECT_EQ(SpyStatusAt(static_cast<uint32_t>(Index(ahead_)))->status, kSpyZn);
+  u.AdvanceTail();
+  EXPECT_TRUE(u.OneSection());
+  EXPECT_EQ(u.Tail(), ahead_);
+  EXPECT_EQ(SpyStatusAt(static_cast<uint32_t>(Index(track_)))->status, kSpySw);
+  EXPECT_EQ(SpyStatusAt(static_cast<uint32_t>(Index(track_)))->since, kTen);
+  // Written back and read again.
+  EXPECT_TRUE(u.Changed());
+  EXPECT_TRUE(u.Stamp());
+  SpyUnitRecord again;
+  ASSERT_TRUE(again.Read(unit_));
+  EXPECT_EQ(again.Head(), ahead_);
+  EXPECT_EQ(again.Image().LAST_CHANGE_TIME_PE, static_cast<uint32_t>(kTen));
+  // A unit address that is no unit marks the context invalid.
+  SpyUnitRecord none;
+  EXPECT_FALSE(none.Read(track_ + 0x7000000));
+  EXPECT_TRUE(none.Invalid());
+}
+
+TEST_F(SpyUnitTest, MoveToReachesASectionAheadAndRefusesOneBehind) {
+  SpyUnitRecord u;
+  ASSERT_TRUE(u.Read(unit_));
+  const recstore::DbAddr further = AdjacencyNext(track_, ahead_);
+  ASSERT_NE(further, 0u);
+  EXPECT_EQ(u.MoveTo(further), 0);
+  EXPECT_EQ(u.Head(), further);
+  EXPECT_TRUE(u.OneSection());
+
+  ASSERT_TRUE(u.Read(unit_));
+  EXPECT_EQ(u.MoveTo(behind_), 9);
+  EXPECT_EQ(u.Head(), track_);
+  EXPECT_EQ(u.Tail(), track_);
+  EXPECT_EQ(u.AheadOfHead(), ahead_);
+  const std::string err = testsupport::ReadFile(dir_ / "model" / "serious.err");
+  char expected[128];
+  std::snprintf(expected, sizeof expected, "Адрес участка назначения(%X) не совпадает с направлением поезда.", behind_);
+  EXPECT_NE(err.find(expected), std::string::npos) << err;
+  EXPECT_NE(err.find(std::string("Голова: ") + [&] {
+              char t[16];
+              std::snprintf(t, sizeof t, "%X", track_);
+              return std::string(t);
+            }() + "[IIП(1)]"),
+            std::string::npos)
+      << err;
+}
+
+}  // namespace
