@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <new>
 
+#include "Se/Boards.h"
 #include "Se/ElementEvents.h"
 #include "Se/ModelMemory.h"
 #include "Se/SimulationServices.h"
@@ -172,11 +173,15 @@ void SpyReadSettings() {
 
 namespace {
 
-// The occupancy observers: a section that shows occupied without a unit
-// that explains it is LZ, a freed one SW.
+// The occupancy observers: a section that shows occupied is ZN when a unit
+// has its head or tail there, LZ when no unit explains it; a freed one SW.
 int TrackOccupied(const o_base& e) {
   SpyObjectStatus* s = SpyStatusAt(static_cast<uint32_t>(static_cast<int16_t>(e.HARD_POS)));
-  if (s != nullptr && s->status != kSpyZn) *s = {kSpyLz, Now(), 0, 0};
+  if (s == nullptr) return 0;
+  if (!UnitsOnSection(e.Address(), 1).empty())
+    *s = {kSpyZn, Now(), 0, 0};
+  else if (s->status != kSpyZn)
+    *s = {kSpyLz, Now(), 0, 0};
   return 0;
 }
 

@@ -13,6 +13,7 @@
 #include "Spy/Observers.h"
 #include "Spy/SpyBase.h"
 #include "Spy/SpyUnit.h"
+#include "Tu/ActiveStations.h"
 #include "qzlib/GameClock.h"
 #include "qzlib/GameSlots.h"
 #include "recstore/engine.h"
@@ -27,6 +28,7 @@ class SpyUnitTest : public ::testing::Test {
     ASSERT_TRUE(testsupport::CopySample(dir_ / "model"));
     ASSERT_TRUE(LoadSampleModel(dir_ / "model"));
     GameClock::Instance().Set(kTen, 0);
+    SetAllStationsActive();  // as the loading pass does
     SpyObjectChanged(0, 0, 0, 0, 0, 0);  // the observers read their settings
     ASSERT_FALSE(SpyTable().status.empty());
     track_ = Section("IIП");
@@ -112,6 +114,24 @@ TEST_F(SpyUnitTest, MoveToReachesASectionAheadAndRefusesOneBehind) {
             }() + "[IIП(1)]"),
             std::string::npos)
       << err;
+}
+
+// The redraw pass's change of a section that a unit's head has entered is
+// explained by the unit; one without a unit is not.
+TEST_F(SpyUnitTest, AnOccupiedSectionWithAUnitIsZnAndOneWithoutIsLz) {
+  const recstore::DbAddr other = Section("IП");
+  ModelMemory& m = ModelMemory::Instance();
+  for (const recstore::DbAddr s : {track_, other}) m.StateView()[static_cast<size_t>(Index(s))] = 1;
+  SpyObjectChanged(track_, 1, 0, 3, 0, Index(track_));
+  SpyObjectChanged(other, 1, 0, 3, 0, Index(other));
+  GameClock::Instance().Set(kTen + 4, 0);
+  SpyObjectChanged(0, 0, 0, 0, 0, 0);
+  EXPECT_EQ(SpyStatusAt(static_cast<uint32_t>(Index(track_)))->status, kSpyZn);
+  EXPECT_EQ(SpyStatusAt(static_cast<uint32_t>(Index(track_)))->since, kTen + 4);
+  EXPECT_EQ(SpyStatusAt(static_cast<uint32_t>(Index(other)))->status, kSpyLz);
+  SpyObjectChanged(track_, 0, 1, 3, 0, Index(track_));
+  SpyObjectChanged(0, 0, 0, 0, 0, 0);
+  EXPECT_EQ(SpyStatusAt(static_cast<uint32_t>(Index(track_)))->status, kSpySw);
 }
 
 }  // namespace
