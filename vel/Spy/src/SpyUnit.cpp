@@ -12,6 +12,7 @@
 #include "qzlib/DbSlots.h"
 #include "qzlib/GameClock.h"
 #include "qzlib/error.h"
+#include "qzlib/profile.h"
 #include "recstore/engine.h"
 
 namespace {
@@ -39,6 +40,25 @@ void SetStatus(recstore::DbAddr section, bool entered) {
 }  // namespace
 
 void SpySetStatusEntered(recstore::DbAddr section) { SetStatus(section, true); }
+
+int32_t SpyFalseFreeAge(const recstore::PeRec& unit) {
+  SpyStatusTable& t = SpyTable();
+  if (t.falseFreeLimit < 0)
+    t.falseFreeLimit = ProfileReadInt("отслеживание", "интервал_ложной_свободности", 300);
+  int32_t limit = 600;
+  switch (static_cast<uint8_t>(unit.TIP_PE)) {
+    case 0: case 4: case 8: case 10: limit = t.falseFreeLimit; break;
+    case 1: case 7: case 9: limit = 60; break;
+    default:
+      if (!t.badKindLogged) {
+        t.badKindLogged = true;
+        LogError("Неверный тип ПЕ при очистке ложной свободности (+dmp)");
+      }
+      break;
+  }
+  const int64_t age = static_cast<int64_t>(Now()) - static_cast<int64_t>(unit.LAST_CHANGE_TIME_PE);
+  return age > limit ? -1 : static_cast<int32_t>(age);
+}
 void SpySetStatusLeft(recstore::DbAddr section) { SetStatus(section, false); }
 
 bool SpyUnitRecord::Read(recstore::DbAddr address) {

@@ -134,4 +134,23 @@ TEST_F(SpyUnitTest, AnOccupiedSectionWithAUnitIsZnAndOneWithoutIsLz) {
   EXPECT_EQ(SpyStatusAt(static_cast<uint32_t>(Index(track_)))->status, kSpySw);
 }
 
+TEST_F(SpyUnitTest, AFalseFreenessOutlivesTheLimitOfItsUnitsKind) {
+  struct Case {
+    int kind;
+    int32_t age, answer;
+  } cases[] = {{0, 300, 300}, {0, 301, -1}, {8, 200, 200}, {4, 301, -1}, {1, 60, 60},
+               {7, 61, -1},   {9, 61, -1},  {2, 600, 600}, {2, 601, -1}, {5, 10, 10}};
+  for (const Case& c : cases) {
+    recstore::PeRec pe{};
+    pe.TIP_PE = static_cast<char>(c.kind);
+    pe.LAST_CHANGE_TIME_PE = static_cast<uint32_t>(kTen - c.age);
+    EXPECT_EQ(SpyFalseFreeAge(pe), c.answer) << c.kind << " " << c.age;
+  }
+  // The unknown kinds' error is written once.
+  const std::string err = testsupport::ReadFile(dir_ / "model" / "serious.err");
+  const std::string text = "Неверный тип ПЕ при очистке ложной свободности";
+  ASSERT_NE(err.find(text), std::string::npos) << err;
+  EXPECT_EQ(err.find(text, err.find(text) + 1), std::string::npos) << err;
+}
+
 }  // namespace

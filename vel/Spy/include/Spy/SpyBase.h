@@ -55,6 +55,10 @@ struct SpyStatusTable {
   };
   std::vector<RouteRelease> routeReleases;
   std::vector<SpyChange> queue;
+  // [отслеживание] "интервал_ложной_свободности", read at first use (-1
+  // before), and whether a unit of an unknown kind was logged for it.
+  int32_t falseFreeLimit = -1;
+  bool badKindLogged = false;
 };
 
 // The table of the game in hand.

@@ -47,6 +47,13 @@ class SpyUnitRecord {
   bool invalid_ = true;
 };
 
+// How long a unit's false freeness has lasted (now − LAST_CHANGE_TIME_PE),
+// -1 once it is past the limit of its kind: [отслеживание]
+// "интервал_ложной_свободности" (default 300 s) for kinds 0, 4, 8 and 10,
+// 60 s for 1, 7 and 9; any other kind logs its error once per run and
+// takes 600 s.
+int32_t SpyFalseFreeAge(const recstore::PeRec& unit);
+
 // The status a section gets when a head enters it (ZN when it shows
 // occupied, else LS) and when a tail leaves it (LZ when it still shows
 // occupied, else SW), since the current game second.
