@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "../../Net/ModelInterface/tests/sample_model.h"
@@ -12,7 +13,9 @@
 #include "Se/o_base.h"
 #include "Spy/Observers.h"
 #include "Spy/SpyBase.h"
+#include "Spy/Occupancy.h"
 #include "Spy/SpyUnit.h"
+#include "Se/Boards.h"
 #include "Tu/ActiveStations.h"
 #include "qzlib/GameClock.h"
 #include "qzlib/GameSlots.h"
@@ -151,6 +154,43 @@ TEST_F(SpyUnitTest, AFalseFreenessOutlivesTheLimitOfItsUnitsKind) {
   const std::string text = "Неверный тип ПЕ при очистке ложной свободности";
   ASSERT_NE(err.find(text), std::string::npos) << err;
   EXPECT_EQ(err.find(text, err.find(text) + 1), std::string::npos) << err;
+}
+
+// The boards that show a number, by name: "№2" -> "2".
+std::map<std::string, std::string> ShownBoards() {
+  std::map<std::string, std::string> shown;
+  for (const BoardTextEntry& e : BoardTextTable::Instance().Entries()) {
+    std::string text = e.display.text;
+    for (const HaulSubEntry& sub : e.subEntries)
+      if (sub.trainKey != 0) text += sub.display.text;
+    if (!text.empty()) shown[o_base(e.display.board).BaseName()] = text;
+  }
+  return shown;
+}
+
+TEST_F(SpyUnitTest, ANumberGoesToTheBoardsOfTheSectionsFromTailToHead) {
+  SpyUnitRecord u;
+  ASSERT_TRUE(u.Read(unit_));
+  BoardTextTable::Instance().Clear();
+  for (const int code : {1, 0x40, 0x7F}) SpyPropagateOccupancy(unit_, u.Image(), 1, code);
+  EXPECT_TRUE(ShownBoards().empty());
+  SpyPropagateOccupancy(unit_, u.Image(), 1, 0);
+  EXPECT_EQ(ShownBoards(), (std::map<std::string, std::string>{{"№2", "2"}}));
+  SpyPropagateOccupancy(unit_, u.Image(), -1, 0);
+  EXPECT_TRUE(ShownBoards().empty());
+
+  // Tail on the haul's Ч3П, head on IIП: SH_PE is the head, two boards.
+  const recstore::DbAddr haul = Section("Ч3П");
+  u.SetPosition(track_, ahead_, haul, track_);
+  ASSERT_TRUE(u.WriteBack());
+  SpyPropagateOccupancy(unit_, u.Image(), 1, 0x80);
+  const auto shown = ShownBoards();
+  EXPECT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown.count("№2"), 1u);
+  EXPECT_EQ(shown.count("№Ч"), 1u);
+  // The station model's form takes the number off all of them.
+  SpyPropagateOccupancy(unit_, UINT32_MAX);
+  EXPECT_TRUE(ShownBoards().empty());
 }
 
 }  // namespace
