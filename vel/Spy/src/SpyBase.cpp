@@ -126,10 +126,12 @@ bool SpyIsWatched(uint32_t address) {
   if (e.Address() == 0) return false;
   if (Type(e) == 1) {
     // An approach belongs to the stations at both ends of its span.
+    // The ends are station numbers; one beyond the composition (a
+    // neighbour outside it) is not observed here.
     const uint32_t ends = SpanBoundaryCodes(address);
-    if (ends != 0 && (SpyStationTracked(static_cast<int32_t>(ends >> 16)) ||
-                      SpyStationTracked(static_cast<int32_t>(ends & 0xFFFF))))
-      return true;
+    for (const uint32_t end : {ends >> 16, ends & 0xFFFF})
+      if (end >= 1 && end <= static_cast<uint32_t>(StationCount()) && SpyStationTracked(static_cast<int32_t>(end)))
+        return true;
   }
   return SpyStationTracked(e.StationNumber());
 }
