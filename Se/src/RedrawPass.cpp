@@ -218,7 +218,7 @@ void HandleChange(ModelMemory& m, const PassFlags& f, uint32_t i) {
     }
     if (f.tracking && !TheElementEvents().SpyTrackingListEmpty() && TheElementEvents().SpyIsWatched(address))
       TheElementEvents().SpyObjectChanged(address, newState & kStateCompareMask, oldState & kStateCompareMask, Type(e),
-                                          NameKind(e), k);
+                                          NameKind(e), static_cast<int>(i));
     if (Type(e) == 9 && e.BaseName().rfind("tu_", 0) == 0)
       TheElementEvents().TelecontrolLampHook(address, newState & kStateCompareMask);
     if (newState & kStateBlink) {

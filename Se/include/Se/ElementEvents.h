@@ -129,7 +129,7 @@ class ElementEvents {
   virtual bool SpyIsWatched(uint32_t address) = 0;
   virtual bool SpyStationTracked(int32_t stationNumberOrCode) = 0;
   virtual void SpyObjectChanged(uint32_t address, uint8_t newState, uint8_t oldState, int type, int nameKind,
-                                int stateIndex) = 0;
+                                int index) = 0;
   virtual void SpyStationAction(int stationNumber, int kind) = 0;
   virtual bool SpyKeepsBadSwitchState() = 0;
   virtual void SpyPropagateOccupancy(uint32_t unitAddress, uint32_t sectionAddress) = 0;

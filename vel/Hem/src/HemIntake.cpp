@@ -305,6 +305,12 @@ struct Intake {
 }  // namespace
 
 void SetHemIntakeServices(const HemIntakeServices& services) { g_services = services; }
+
+namespace {
+HemActionLog g_actionLog = nullptr;
+}  // namespace
+
+void SetHemActionLog(HemActionLog log) { g_actionLog = log; }
 const HemIntakeServices& HemServices() { return g_services; }
 
 uint16_t HemTakeReport(THemGlobal& graph, HemReport& report, time_t now) {
@@ -320,6 +326,7 @@ uint16_t HemEventIntake(uint32_t action, int32_t unit, uint32_t object, int32_t 
     char line[128];
     std::snprintf(line, sizeof line, "HEM_data %u %d %u %d %u", action, unit, object, moment, other);
     DebugTrace().Print(line);
+    if (g_actionLog) g_actionLog(action, unit, object, moment, other);
   }
   HemReport r;
   r.action = action;

@@ -1,6 +1,8 @@
 #include "frame/ModelHooks.h"
 
+#include "Hem/HemIntake.h"
 #include "HemPlaces/HemPlaces.h"
+#include "Spy/SpyLog.h"
 #include "frame/EventSounds.h"
 #include "movement/Waiting.h"
 #include "Net/ElementModelCalls.h"
@@ -12,4 +14,5 @@ void InstallModelHooks() {
   InstallBellOutputs();
   InstallWaitingListeners();
   InstallHemPlaces();
+  SetHemActionLog(SpyLogAction);
 }

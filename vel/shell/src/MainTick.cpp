@@ -9,6 +9,7 @@
 #include "Net/TeamFeature.h"
 #include "Simulate/ModelLock.h"
 #include "Simulate/TQueueQuery.h"
+#include "Spy/SpyBase.h"
 #include "Tu/SoundReminders.h"
 #include "Tu/TuWork.h"
 #include "platform/tick.h"
@@ -87,8 +88,8 @@ MainTickParts DefaultMainTickParts() {
     HemPeriodicWork();
   };
   p.lgkPeriodicWork = nullptr;
-  p.spyFirstPass = nullptr;
-  p.spySecondPass = nullptr;
+  p.spyFirstPass = [](int second) { SpyExpireChangeBursts(second); };
+  p.spySecondPass = &SpyRouteEntryTick;
   p.yieldModelLock = &YieldModelLock;
   return p;
 }

@@ -7,3 +7,9 @@
 #include <cstdint>
 
 uint16_t HemEventIntake(uint32_t action, int32_t unit, uint32_t object, int32_t moment, uint32_t other);
+
+// The observers' log of the actions that touch watched objects: installed
+// at the model's start-up, called for every report of a unit while
+// [отладка] "ВизуализацияСостоянияОтслеживания" is on.
+using HemActionLog = void (*)(uint32_t action, int32_t unit, uint32_t object, int32_t moment, uint32_t other);
+void SetHemActionLog(HemActionLog log);

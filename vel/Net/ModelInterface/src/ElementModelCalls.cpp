@@ -129,8 +129,8 @@ class ProgramElementEvents final : public ElementEvents {
   bool SpyIsWatched(uint32_t address) override { return ::SpyIsWatched(address); }
   bool SpyStationTracked(int32_t stationNumberOrCode) override { return ::SpyStationTracked(stationNumberOrCode); }
   void SpyObjectChanged(uint32_t address, uint8_t newState, uint8_t oldState, int type, int nameKind,
-                        int stateIndex) override {
-    ::SpyObjectChanged(address, newState, oldState, type, nameKind, stateIndex);
+                        int index) override {
+    ::SpyObjectChanged(address, newState, oldState, type, nameKind, index);
   }
   void SpyStationAction(int stationNumber, int kind) override { ::SpyStationAction(stationNumber, kind); }
   bool SpyKeepsBadSwitchState() override { return ::SpyKeepsBadSwitchState(); }

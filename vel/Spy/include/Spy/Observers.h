@@ -2,20 +2,22 @@
 // What the redraw pass tells the train-movement observers: the tracking of
 // object changes, the stations that became active or stopped being active,
 // and the observers' setting on bad switch states. The observers come with
-// their own subsystem; until then tracking is off and nothing is watched.
+// their own library (SpyBase.cpp).
 #include <cstdint>
 
 // Tracking is on (the tracking settings) and the tracking list is not empty.
 bool SpyTrackingOn();
 bool SpyTrackingListEmpty();
-// Whether the observers watch the object at a record address.
+// Whether the station of the object at a record address is under
+// observation (an approach: either station at the ends of its span).
 bool SpyIsWatched(uint32_t address);
 // Whether the observers track a station (a number, or above the station
 // count a code): the tracking list holds it and has it set.
 bool SpyStationTracked(int32_t stationNumberOrCode);
-// A change of a watched object; all arguments 0 signal an empty change.
-void SpyObjectChanged(uint32_t address, uint8_t newState, uint8_t oldState, int type, int nameKind,
-                      int stateIndex);
+// A change of an object of an observed station (its model-memory index);
+// all arguments 0 is a processing call: before the redraw pass it reads the
+// settings the first time, after the pass it settles the queued changes.
+void SpyObjectChanged(uint32_t address, uint8_t newState, uint8_t oldState, int type, int nameKind, int index);
 // A station action of the observers (7 stopped being active, 8 became active).
 void SpyStationAction(int stationNumber, int kind);
 // [настройка] "ОтклОшСтр": a switch's unknown state falls back to its

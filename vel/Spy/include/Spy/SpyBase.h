@@ -1,0 +1,91 @@
+#pragma once
+// The observers' spine: the queue of object changes that the redraw pass
+// hands over, its ordering and the passes that settle it, the status of
+// every model-memory index, the observers' settings and the tracked
+// stations. Everything runs on the GUI thread; the state lives in the game.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Status codes of an object.
+enum SpyStatusCode : int32_t {
+  kSpyOk = 0,  // nothing known
+  kSpyLz = 1,  // occupied and no unit explains it
+  kSpyLs = 2,  // a unit is recorded on it but it shows free
+  kSpyZn = 5,  // occupied by a tracked unit
+  kSpySw = 6,  // vacated
+};
+
+struct SpyObjectStatus {
+  int32_t status = kSpySw;
+  int32_t since = 0;  // game second since which the status holds
+  int32_t flag = 0;
+  int32_t until = 0;  // game second until which a pending change holds
+};
+
+// One pending change of an object.
+struct SpyChange {
+  uint32_t object = 0;  // record address
+  uint32_t newState = 0, oldState = 0;
+  uint8_t type = 0;       // OBJTYPE
+  uint8_t nameClass = 0;  // 1: the name ends in "#"
+  uint32_t index = 0;     // model-memory index
+};
+
+struct SpyStatusTable {
+  // "отслеживание" of [настройка]: nothing of the observers runs without it.
+  bool trackingOn = false;
+  bool trackingRead = false;
+  // The settings are read by the first processing call with an empty queue.
+  bool settingsRead = false;
+  // One entry per model-memory index once the settings are read.
+  std::vector<SpyObjectStatus> status;
+  bool viaBlock = false;       // "через_БУ"
+  bool viaPocket = false;      // "через_КАРМАН"
+  bool stopAtEntry = false;    // "ОстВхСв"
+  bool keepBadSwitch = false;  // "ОтклОшСтр"
+  // Indexed by station number (0 unused): 1 = under observation.
+  std::vector<uint8_t> trackedStations;
+  // Per model-memory index: the object through which a set route enters a
+  // section beyond a signal that just opened.
+  std::vector<uint32_t> routeEntry;
+  struct RouteRelease {
+    uint32_t object;
+    int32_t due;
+  };
+  std::vector<RouteRelease> routeReleases;
+  std::vector<SpyChange> queue;
+  // [отслеживание] "интервал_ложной_свободности", read at first use (-1
+  // before), and whether a unit of an unknown kind was logged for it.
+  int32_t falseFreeLimit = -1;
+  bool badKindLogged = false;
+};
+
+// The table of the game in hand.
+SpyStatusTable& SpyTable();
+
+// The status of a model-memory index, nullptr when the table has none.
+SpyObjectStatus* SpyStatusAt(uint32_t index);
+// "OK", "LZ", "LS", "ZN", "SW"; "" for any other code.
+const char* SpyStatusName(int32_t status);
+
+// Whether a change of an object of `type` between the states is queued.
+bool SpyChangeAccepted(int type, uint32_t newState, uint32_t oldState);
+// The priority of a queued change (lower first).
+int SpyChangePriority(const SpyChange& change);
+// "отсл_выкл": the station numbers listed (blanks allowed, comma separated)
+// are marked 0 in `tracked`; 0 and numbers outside the array are ignored.
+void SpyApplyUntrackedList(const std::string& value, std::vector<uint8_t>& tracked);
+
+// Reads the observers' settings and prepares the status table (the first
+// processing call does it).
+void SpyReadSettings();
+// One change: 10 asks for deferral, otherwise it is settled.
+int SpyProcessChange(const SpyChange& change, bool defer);
+// A station leaves (7) or enters (8) observation.
+void SpyStationReset(int stationNumber, int mode);
+// The two main-tick hooks.
+void SpyExpireChangeBursts(int32_t second);
+void SpyRouteEntryTick();
+// The state written for a settled change goes into the byte at its index of
+// the image the redraw pass draws from.

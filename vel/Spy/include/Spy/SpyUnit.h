@@ -1,0 +1,61 @@
+#pragma once
+// The observers' context of one rolling unit: the image of its record, read
+// from and written back to the record store, and the moves of its head and
+// tail along the track with the status they leave on the sections.
+#include <cstdint>
+
+#include "recstore/schema.h"
+
+class SpyUnitRecord {
+ public:
+  // Reads the unit at the address; a failure (or address 0) marks the
+  // context invalid and keeps the image.
+  bool Read(recstore::DbAddr address);
+  // Writes the image when it changed; a failed write keeps it changed.
+  bool WriteBack();
+  // Writes the current game second into LAST_CHANGE_TIME_PE, then the record.
+  bool Stamp();
+
+  const recstore::PeRec& Image() const { return image_; }
+  recstore::DbAddr Address() const { return address_; }
+  bool Changed() const { return changed_; }
+  bool Invalid() const { return invalid_; }
+  int Kind() const { return static_cast<uint8_t>(image_.TIP_PE); }
+  recstore::DbAddr Head() const { return image_.G_PE; }
+  recstore::DbAddr AheadOfHead() const { return image_.SG_PE; }
+  recstore::DbAddr Tail() const { return image_.H_PE; }
+  recstore::DbAddr AheadOfTail() const { return image_.SH_PE; }
+  void SetPosition(recstore::DbAddr head, recstore::DbAddr aheadOfHead, recstore::DbAddr tail,
+                   recstore::DbAddr aheadOfTail);
+  void MarkChanged() { changed_ = true; }
+
+  // The unit stands in one section.
+  bool OneSection() const;
+  // The head steps onto the section ahead; the new head's status is set.
+  void AdvanceHead();
+  // The tail steps on; the old tail's status is set.
+  void AdvanceTail();
+  // Head and tail step on together until the head reaches the destination
+  // or the track ends: 0; when the destination does not lie ahead, the
+  // position before the move is logged and the result is 9.
+  int MoveTo(recstore::DbAddr destination);
+
+ private:
+  recstore::PeRec image_{};
+  recstore::DbAddr address_ = 0;
+  bool changed_ = false;
+  bool invalid_ = true;
+};
+
+// How long a unit's false freeness has lasted (now − LAST_CHANGE_TIME_PE),
+// -1 once it is past the limit of its kind: [отслеживание]
+// "интервал_ложной_свободности" (default 300 s) for kinds 0, 4, 8 and 10,
+// 60 s for 1, 7 and 9; any other kind logs its error once per run and
+// takes 600 s.
+int32_t SpyFalseFreeAge(const recstore::PeRec& unit);
+
+// The status a section gets when a head enters it (ZN when it shows
+// occupied, else LS) and when a tail leaves it (LZ when it still shows
+// occupied, else SW), since the current game second.
+void SpySetStatusEntered(recstore::DbAddr section);
+void SpySetStatusLeft(recstore::DbAddr section);

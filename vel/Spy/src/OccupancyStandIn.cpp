@@ -1,4 +1,0 @@
-// Stand-in until the observers are built: occupancy is not propagated.
-#include "Spy/Occupancy.h"
-
-void SpyPropagateOccupancy(uint32_t, uint32_t) {}

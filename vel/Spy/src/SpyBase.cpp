@@ -1,0 +1,315 @@
+// The observers' entry: the redraw pass hands over each changed object of
+// an observed station; the changes wait in a queue until the pass ends,
+// then they are ordered by priority and settled in passes. A handler may
+// ask to wait (10) while other changes of the same pass are settled; once a
+// pass settles nothing, the rest are handled without waiting.
+#include "Spy/SpyBase.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <new>
+
+#include "Se/Boards.h"
+#include "Se/ElementEvents.h"
+#include "Se/ModelMemory.h"
+#include "Se/SimulationServices.h"
+#include "Se/StationIdentity.h"
+#include "Se/composition/StationLoading.h"
+#include "Se/o_base.h"
+#include "Spy/Observers.h"
+#include "Spy/SpyLog.h"
+#include "qzlib/GameClock.h"
+#include "qzlib/GameSlots.h"
+#include "qzlib/error.h"
+#include "qzlib/profile.h"
+
+namespace {
+
+constinit const GameSlot<SpyStatusTable> kSpySlot("movement observers");
+
+int32_t Now() { return GameClock::Instance().Now(); }
+
+uint8_t Nature(const o_base& e) { return static_cast<uint8_t>(e.OBJ_NATURE); }
+uint8_t Type(const o_base& e) { return static_cast<uint8_t>(e.OBJTYPE); }
+
+// The part of a station's slice of the model memory that lies inside it.
+bool StationSlice(int stationNumber, uint32_t& first, uint32_t& last) {
+  const std::vector<StationRecord>& stations = StationTable();
+  if (stationNumber < 1 || static_cast<size_t>(stationNumber) > stations.size()) return false;
+  const StationRecord& s = stations[static_cast<size_t>(stationNumber) - 1];
+  const uint32_t count = ModelMemory::Instance().Count();
+  if (s.FirstIndex < 1 || s.LastIndex < s.FirstIndex) return false;
+  first = static_cast<uint32_t>(s.FirstIndex);
+  last = std::min(static_cast<uint32_t>(s.LastIndex), count == 0 ? 0u : count - 1);
+  return first <= last;
+}
+
+}  // namespace
+
+SpyStatusTable& SpyTable() { return *kSpySlot; }
+
+SpyObjectStatus* SpyStatusAt(uint32_t index) {
+  SpyStatusTable& t = SpyTable();
+  return index < t.status.size() ? &t.status[index] : nullptr;
+}
+
+const char* SpyStatusName(int32_t status) {
+  switch (status) {
+    case kSpyOk: return "OK";
+    case kSpyLz: return "LZ";
+    case kSpyLs: return "LS";
+    case kSpyZn: return "ZN";
+    case kSpySw: return "SW";
+    default: return "";
+  }
+}
+
+bool SpyChangeAccepted(int type, uint32_t newState, uint32_t oldState) {
+  if (type < 1 || type > 10) return false;
+  if (type == 2) return ((newState ^ oldState) & 3) != 0;
+  if (type == 6 || type == 9) return true;
+  if ((newState ^ oldState) & 1) return true;
+  return (type == 1 || type == 3) && newState == 2;
+}
+
+int SpyChangePriority(const SpyChange& c) {
+  // Key objects of automatic-block work sets would come first (priority 1);
+  // the observers hold no such sets yet.
+  if (c.type == 2) return 2;
+  if (c.type == 1 || c.type == 3) {
+    if (c.newState == 1) return c.nameClass == 1 ? 3 : 4;
+    return c.nameClass == 1 ? 8 : 7;
+  }
+  if (c.type == 7) return 10;
+  if (c.type == 8) return 11;
+  return 20;
+}
+
+void SpyApplyUntrackedList(const std::string& value, std::vector<uint8_t>& tracked) {
+  std::string text;
+  for (const char ch : value)
+    if (ch != ' ' && ch != '\t') text += ch;
+  size_t from = 0;
+  while (from <= text.size()) {
+    size_t comma = text.find(',', from);
+    if (comma == std::string::npos) comma = text.size();
+    const std::string item = text.substr(from, comma - from);
+    char* end = nullptr;
+    const long n = std::strtol(item.c_str(), &end, 10);
+    if (!item.empty() && end != nullptr && *end == '\0' && n > 0 && static_cast<size_t>(n) < tracked.size())
+      tracked[static_cast<size_t>(n)] = 0;
+    from = comma + 1;
+  }
+}
+
+bool SpyTrackingOn() {
+  SpyStatusTable& t = SpyTable();
+  if (!t.trackingRead) {
+    t.trackingRead = true;
+    t.trackingOn = ProfileReadBool("настройка", "отслеживание", false);
+  }
+  return t.trackingOn;
+}
+
+bool SpyTrackingListEmpty() { return SpyTable().trackedStations.empty(); }
+
+bool SpyStationTracked(int32_t station) {
+  const std::vector<uint8_t>& tracked = SpyTable().trackedStations;
+  int32_t number = station;
+  if (station > StationCount()) number = StationIndexByCode(station);
+  if (number <= 0 || static_cast<size_t>(number) >= tracked.size()) return false;
+  return tracked[static_cast<size_t>(number)] != 0;
+}
+
+bool SpyIsWatched(uint32_t address) {
+  const o_base e(address);
+  if (e.Address() == 0) return false;
+  if (Type(e) == 1) {
+    // An approach belongs to the stations at both ends of its span.
+    // The ends are station numbers; one beyond the composition (a
+    // neighbour outside it) is not observed here.
+    const uint32_t ends = SpanBoundaryCodes(address);
+    for (const uint32_t end : {ends >> 16, ends & 0xFFFF})
+      if (end >= 1 && end <= static_cast<uint32_t>(StationCount()) && SpyStationTracked(static_cast<int32_t>(end)))
+        return true;
+  }
+  return SpyStationTracked(e.StationNumber());
+}
+
+bool SpyKeepsBadSwitchState() { return SpyTable().keepBadSwitch; }
+
+void SpyStationAction(int stationNumber, int kind) { SpyStationReset(stationNumber, kind); }
+
+void SpyReadSettings() {
+  SpyStatusTable& t = SpyTable();
+  const uint32_t count = ModelMemory::Instance().Count();
+  try {
+    t.status.assign(count, SpyObjectStatus{});
+  } catch (const std::bad_alloc&) {
+    // The observers cannot follow anything without their table: tracking
+    // goes off instead of the program stopping.
+    LogError("Отслеживание: нет памяти для таблицы состояний (%u объектов)", count);
+    t.status.clear();
+    t.trackingOn = false;
+    t.settingsRead = true;
+    return;
+  }
+  t.trackedStations.assign(static_cast<size_t>(std::max(StationCount(), 0)) + 1, 1);
+  char value[101] = "";
+  ProfileReadString("ИВЦ", "отсл_выкл", "", value, sizeof value);
+  SpyApplyUntrackedList(value, t.trackedStations);
+  t.viaBlock = ProfileReadBool("настройка", "через_БУ", false);
+  t.viaPocket = ProfileReadBool("настройка", "через_КАРМАН", false);
+  t.keepBadSwitch = ProfileReadBool("настройка", "ОтклОшСтр", false);
+  t.stopAtEntry = ProfileReadBool("настройка", "ОстВхСв", false);
+  t.settingsRead = true;
+  for (int s = 1; s <= StationCount(); ++s)
+    if (TheElementEvents().IsStationActive(s)) SpyStationReset(s, 8);
+  t.routeEntry.assign(count, 0);
+  if (ProfileReadBool("отладка", "ВизуализацияСостоянияОтслеживания", false)) {
+    char watched[512] = "";
+    ProfileReadString("отладка", "ОбъектыОтслеживания", "", watched, sizeof watched);
+    SpyWatchObjectsOfSetting(watched);
+  }
+}
+
+namespace {
+
+// The occupancy observers: a section that shows occupied is ZN when a unit
+// has its head or tail there, LZ when no unit explains it; a freed one SW.
+int TrackOccupied(const o_base& e) {
+  SpyObjectStatus* s = SpyStatusAt(static_cast<uint32_t>(static_cast<int16_t>(e.HARD_POS)));
+  if (s == nullptr) return 0;
+  if (!UnitsOnSection(e.Address(), 1).empty())
+    *s = {kSpyZn, Now(), 0, 0};
+  else if (s->status != kSpyZn)
+    *s = {kSpyLz, Now(), 0, 0};
+  return 0;
+}
+
+int TrackFreed(const o_base& e) {
+  SpyObjectStatus* s = SpyStatusAt(static_cast<uint32_t>(static_cast<int16_t>(e.HARD_POS)));
+  if (s != nullptr) *s = {kSpySw, Now(), 0, 0};
+  return 0;
+}
+
+}  // namespace
+
+int SpyProcessChange(const SpyChange& c, bool defer) {
+  if (c.newState == c.oldState) return 0;
+  const o_base e(c.object);
+  if (e.Address() == 0) {
+    LogError("Отслеживание: объект %X не прочитан", c.object);
+    return 0;
+  }
+  if (!TheElementEvents().IsStationActive(e.StationNumber())) return 0;
+  const uint8_t nature = Nature(e);
+  if (nature & 1) {
+    const uint32_t n = c.newState & 0x7F, o = c.oldState & 0x7F;
+    if (n == o) return 0;
+    if (n == 1) {
+      const int r = TrackOccupied(e);
+      if (r != 10 && o == 2) SpyTable().routeReleases.push_back({c.object, Now() + 3});
+      return r;
+    }
+    if (o == 1) return TrackFreed(e);
+  }
+  if (nature & 2) {
+    if (Type(e) == 7) {
+      const int bits = static_cast<int>(e.HARD_BITS);
+      if ((bits == 1 || bits == 2) && c.oldState == 1 && c.newState != 1 && defer) return 10;
+    }
+    return 0;
+  }
+  return 0;
+}
+
+void SpyObjectChanged(uint32_t address, uint8_t newState, uint8_t oldState, int type, int nameKind, int index) {
+  SpyStatusTable& t = SpyTable();
+  if (!SpyTrackingOn()) return;
+  if (!t.settingsRead) {
+    if (address != 0 || !t.queue.empty()) return;
+    SpyReadSettings();
+    if (!t.trackingOn) return;
+  }
+  if (address != 0) {
+    const int low = type & 0xFF;
+    if (!SpyChangeAccepted(low, newState & 0xBF, oldState & 0xBF)) return;
+    SpyChange c{address, static_cast<uint32_t>(newState & 0xBF), static_cast<uint32_t>(oldState & 0xBF),
+                static_cast<uint8_t>(low), static_cast<uint8_t>(nameKind == 1 ? 1 : 0),
+                static_cast<uint32_t>(index)};
+    if (!t.queue.empty() && t.queue.back().object == address)
+      t.queue.back() = c;
+    else
+      t.queue.push_back(c);
+    return;
+  }
+  if (t.queue.empty()) return;
+  std::stable_sort(t.queue.begin(), t.queue.end(), [](const SpyChange& a, const SpyChange& b) {
+    return SpyChangePriority(a) < SpyChangePriority(b);
+  });
+  bool defer = true;
+  while (!t.queue.empty()) {
+    bool settled = false;
+    for (size_t i = 0; i < t.queue.size();) {
+      const SpyChange c = t.queue[i];
+      const int r = SpyProcessChange(c, defer);
+      if (r == 10 && defer) {
+        ++i;
+        continue;
+      }
+      ModelMemory& m = ModelMemory::Instance();
+      if (c.index < m.Count() && c.index < m.StateView().size())
+        m.StateView()[c.index] = static_cast<uint8_t>(c.newState);
+      else
+        LogError("Отслеживание: индекс %u объекта %X вне памяти модели", c.index, c.object);
+      t.queue.erase(t.queue.begin() + static_cast<std::ptrdiff_t>(i));
+      SpyLogWatchTable(c.object);
+      settled = true;
+    }
+    if (!settled) defer = false;
+  }
+}
+
+void SpyStationReset(int stationNumber, int mode) {
+  SpyStatusTable& t = SpyTable();
+  if (!t.trackingOn || t.status.empty()) return;
+  if (mode != 7 && mode != 8) {
+    LogError("Отслеживание: неизвестный режим %d станции %d", mode, stationNumber);
+    return;
+  }
+  if (stationNumber < 1 || stationNumber > 255) {
+    LogError("Слишком много станций в композиции (%d)", stationNumber);
+    return;
+  }
+  uint32_t first = 0, last = 0;
+  if (!StationSlice(stationNumber, first, last)) return;
+  if (mode == 7) {
+    for (uint32_t i = first; i <= last && i < t.status.size(); ++i) t.status[i] = SpyObjectStatus{};
+    return;
+  }
+  ModelMemory& m = ModelMemory::Instance();
+  const std::vector<uint32_t>& addresses = static_cast<const ModelMemory&>(m).RecordAddresses();
+  const int32_t now = Now();
+  for (uint32_t i = first; i <= last && i < t.status.size() && i < addresses.size(); ++i) {
+    if (m.StateOf(i) != 1 || addresses[i] == 0) continue;
+    const o_base e(addresses[i]);
+    if (e.Address() == 0 || Nature(e) != 1) continue;
+    if (t.status[i].status != kSpyZn) t.status[i] = {kSpyLz, now, 0, 0};
+  }
+}
+
+void SpyExpireChangeBursts(int32_t) {
+  // The per-object change counts belong to the logic control, which keeps
+  // none yet: nothing to expire.
+}
+
+void SpyRouteEntryTick() {
+  SpyStatusTable& t = SpyTable();
+  if (t.routeReleases.empty() || Now() < t.routeReleases.front().due) return;
+  const o_base e(t.routeReleases.front().object);
+  const int32_t index = static_cast<int16_t>(e.HARD_POS);
+  if (e.Address() != 0 && index > 0 && static_cast<size_t>(index) < t.routeEntry.size())
+    t.routeEntry[static_cast<size_t>(index)] = 0;
+  t.routeReleases.erase(t.routeReleases.begin());
+}

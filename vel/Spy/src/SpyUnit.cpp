@@ -1,0 +1,151 @@
+// The rolling-unit context of the observers and the moves of a unit's head
+// and tail one section at a time.
+#include "Spy/SpyUnit.h"
+
+#include <ctime>
+#include <string>
+
+#include "Se/Adjacency.h"
+#include "Se/ModelMemory.h"
+#include "Se/o_base.h"
+#include "Spy/SpyBase.h"
+#include "qzlib/DbSlots.h"
+#include "qzlib/GameClock.h"
+#include "qzlib/error.h"
+#include "qzlib/profile.h"
+#include "recstore/engine.h"
+
+namespace {
+
+int32_t Now() { return GameClock::Instance().Now(); }
+
+// A section's name with its station number: "IIП(1)".
+std::string Named(recstore::DbAddr section) {
+  const o_base e(section);
+  if (e.Address() == 0) return "";
+  return e.BaseName() + "(" + std::to_string(e.StationNumber()) + ")";
+}
+
+void SetStatus(recstore::DbAddr section, bool entered) {
+  const o_base e(section);
+  const int32_t index = static_cast<int16_t>(e.HARD_POS);
+  if (e.Address() == 0 || index <= 0) return;
+  SpyObjectStatus* s = SpyStatusAt(static_cast<uint32_t>(index));
+  if (s == nullptr) return;
+  const bool occupied = (ModelMemory::Instance().StateOf(static_cast<uint32_t>(index)) & 0x7F) == 1;
+  s->status = entered ? (occupied ? kSpyZn : kSpyLs) : (occupied ? kSpyLz : kSpySw);
+  s->since = Now();
+}
+
+}  // namespace
+
+void SpySetStatusEntered(recstore::DbAddr section) { SetStatus(section, true); }
+
+int32_t SpyFalseFreeAge(const recstore::PeRec& unit) {
+  SpyStatusTable& t = SpyTable();
+  if (t.falseFreeLimit < 0)
+    t.falseFreeLimit = ProfileReadInt("отслеживание", "интервал_ложной_свободности", 300);
+  int32_t limit = 600;
+  switch (static_cast<uint8_t>(unit.TIP_PE)) {
+    case 0: case 4: case 8: case 10: limit = t.falseFreeLimit; break;
+    case 1: case 7: case 9: limit = 60; break;
+    default:
+      if (!t.badKindLogged) {
+        t.badKindLogged = true;
+        LogError("Неверный тип ПЕ при очистке ложной свободности (+dmp)");
+      }
+      break;
+  }
+  const int64_t age = static_cast<int64_t>(Now()) - static_cast<int64_t>(unit.LAST_CHANGE_TIME_PE);
+  return age > limit ? -1 : static_cast<int32_t>(age);
+}
+void SpySetStatusLeft(recstore::DbAddr section) { SetStatus(section, false); }
+
+bool SpyUnitRecord::Read(recstore::DbAddr address) {
+  address_ = address;
+  invalid_ = true;
+  if (address == 0 || !recstore::IsOpen()) return false;
+  DbSlotHold tolerate(recstore::kBadAddress, recstore::kBadField);
+  recstore::PeRec r{};
+  if (recstore::SetCurrentRecord(address) != recstore::kOk || recstore::ReadRecord(r) != recstore::kOk) return false;
+  image_ = r;
+  changed_ = false;
+  invalid_ = false;
+  return true;
+}
+
+bool SpyUnitRecord::WriteBack() {
+  if (!changed_ || address_ == 0 || !recstore::IsOpen()) return false;
+  DbSlotHold tolerate(recstore::kBadAddress, recstore::kBadField);
+  if (recstore::SetCurrentRecord(address_) != recstore::kOk || recstore::WriteRecord(image_) != recstore::kOk)
+    return false;
+  changed_ = false;
+  return true;
+}
+
+bool SpyUnitRecord::Stamp() {
+  image_.LAST_CHANGE_TIME_PE = static_cast<uint32_t>(Now());
+  changed_ = true;
+  return WriteBack();
+}
+
+void SpyUnitRecord::SetPosition(recstore::DbAddr head, recstore::DbAddr aheadOfHead, recstore::DbAddr tail,
+                                recstore::DbAddr aheadOfTail) {
+  image_.G_PE = head;
+  image_.SG_PE = aheadOfHead;
+  image_.H_PE = tail;
+  image_.SH_PE = aheadOfTail;
+  changed_ = true;
+}
+
+bool SpyUnitRecord::OneSection() const { return Head() == Tail() && AheadOfHead() == AheadOfTail(); }
+
+void SpyUnitRecord::AdvanceHead() {
+  const recstore::DbAddr from = Head(), head = AheadOfHead();
+  if (head == 0) return;
+  image_.G_PE = head;
+  image_.SG_PE = AdjacencyNext(from, head);
+  changed_ = true;
+  SpySetStatusEntered(head);
+}
+
+void SpyUnitRecord::AdvanceTail() {
+  const recstore::DbAddr from = Tail(), tail = AheadOfTail();
+  if (tail == 0) return;
+  SpySetStatusLeft(from);
+  image_.H_PE = tail;
+  // A tail that reaches the head's section takes the head's next section.
+  image_.SH_PE = tail == Head() ? AheadOfHead() : AdjacencyNext(from, tail);
+  changed_ = true;
+}
+
+int SpyUnitRecord::MoveTo(recstore::DbAddr destination) {
+  const recstore::PeRec before = image_;
+  // The destination must lie ahead of the head; a failed move leaves the
+  // unit as it was. A track of more sections than the model memory holds
+  // is a loop in the data.
+  const uint32_t bound = ModelMemory::Instance().Count() + 1;
+  recstore::DbAddr from = Head(), at = Head(), next = AheadOfHead();
+  uint32_t steps = 0;
+  while (at != destination && next != 0 && steps++ < bound) {
+    from = at;
+    at = next;
+    next = AdjacencyNext(from, at);
+  }
+  if (at == destination) {
+    while (Head() != destination && AheadOfHead() != 0) {
+      AdvanceHead();
+      AdvanceTail();
+    }
+    return 0;
+  }
+  const time_t now = Now();
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  LogError("%s,%d: Отслеживание:\n%02d:%02d:%02d  Адрес участка назначения(%X) не совпадает с направлением поезда.\n"
+           "Первоначальные координаты:\nГолова: %X[%s]\nСлед.голова: %X\nХвост: %X[%s]\nСлед.хвост: %X.\n",
+           ".\\Vel\\Spy\\CSpyPe", 242, tm.tm_hour % 24, tm.tm_min, tm.tm_sec, destination,
+           static_cast<uint32_t>(before.G_PE), Named(before.G_PE).c_str(), static_cast<uint32_t>(before.SG_PE),
+           static_cast<uint32_t>(before.H_PE), Named(before.H_PE).c_str(), static_cast<uint32_t>(before.SH_PE));
+  return 9;
+}
