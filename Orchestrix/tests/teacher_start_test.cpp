@@ -3,7 +3,7 @@
 // regsvr, the reports object linked to a throw-away database of the private
 // test server that holds the sample polygon, the sample's storage layout on
 // disk. Skipped without the server.
-#include "sample_db.h"
+#include "teacher_program.h"
 
 #include "platform/codepage.h"
 #include "platform/registry.h"
@@ -19,24 +19,13 @@ namespace fs = std::filesystem;
 constexpr const char* kPrevious = "0f1e2d3c-4b5a-4968-8776-655443322110";
 constexpr const char* kTemporary = "1a2b3c4d-5e6f-4a0b-9c1d-2e3f4a5b6c7d";
 
-class TeacherStartTest : public SampleDbTest {
+class TeacherStartTest : public TeacherProgramTest {
  protected:
   void SetUp() override {
-    SampleDbTest::SetUp();
+    TeacherProgramTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     StoreFiles();
-    // The program shares the registry of this test: its classes, the
-    // storage root and the database's connection settings.
-    config_ = std::getenv("VEL_CONFIG_DIR");
-    SetRegistry("Software\\Ambrin\\Tallyhold", "Database", database_);
-    SetRegistry("Software\\Ambrin\\Tallyhold", "User", settings_.user);
-    {
-      plat::RegKey key;
-      ASSERT_EQ(plat::RegKey::Create(plat::RegHive::LocalMachine, "Software\\Ambrin\\Tallyhold", key), plat::RegOk);
-      ASSERT_EQ(key.SetDword("Port", settings_.port), plat::RegOk);
-    }
-    testsupport::WriteFile(config_ / "vel-db.pass", settings_.password + "\n");
-    testsupport::LinkProgram(VEL_PROGRAM, dir_ / "bin");
+    PrepareTeacherProgram();
   }
 
   // A game folder with its description.
@@ -46,28 +35,11 @@ class TeacherStartTest : public SampleDbTest {
 
   // vel /teacher for five seconds: its standard error.
   std::string RunTeacher(int& status) {
-    std::vector<std::string> env = testsupport::VelEnvironment(dir_.path());
-    for (std::string& e : env)
-      if (e.rfind("VEL_CONFIG_DIR=", 0) == 0) e = "VEL_CONFIG_DIR=" + config_.string();
-    plat::CaptureOptions options;
-    options.workingFolder = dir_ / "sample";
-    options.environment = env;
-    // The model's endpoint (TCP 1254) is the machine's: another test's
-    // teacher may hold it for a moment, and the program then ends at once
-    // with that reason. A few tries, a second apart.
-    plat::CapturedRun run;
-    for (int attempt = 0; attempt < 5; ++attempt) {
-      run = testsupport::RunTool({(dir_ / "bin" / "vel").string(), "/teacher", "/db=127.0.0.1", "--run-seconds=5"},
-                                 options);
-      if (run.err.find(tallyhold_test::U8(u8"TCP-порт 1254 сервера модели занят")) == std::string::npos) break;
-      std::this_thread::sleep_for(std::chrono::seconds(1));
-    }
+    const plat::CapturedRun run = TeacherProgramTest::RunTeacher(5);
     EXPECT_EQ(run.end.state, plat::ProcessEnd::State::Exited) << run.err;
     status = run.end.exitCode;
     return run.err;
   }
-
-  fs::path config_;
 };
 
 TEST_F(TeacherStartTest, TheControllerIsMadeAndALayoutGameLeftBehindIsRemovedWithoutAsking) {

@@ -63,12 +63,15 @@ void AddTestPupil(IGameManager* games, IParticipantManager* parts) {
   const uint32_t host = ntohl(a.s_addr);
   uint8_t ip[4];
   std::memcpy(ip, &host, 4);
+  // The role first: the participant is added without an id and a fresh
+  // time only below, and the notification thread's clean-up may take a
+  // record without them away in the meantime, so that gap is kept short.
+  GiveSampleRole(games, ip);
   uint8_t name[] = "pupil";
   parts->AddActiveParticipant(ip, name, sizeof name);
   tagPartData p{};
   int32_t at = -1;
   if (parts->GetPupilByIP(ip, &p, &at) != S_OK) return;
-  GiveSampleRole(games, ip);
   p.DB_id = id;
   p.last_update = static_cast<int64_t>(std::time(nullptr));
   p.roles_count = 1;

@@ -74,13 +74,7 @@ class PeerWindow : public wl::TWindow {
   }
 };
 
-bool Post(uint32_t message, const NxConnNotice& notice) {
-  auto* copy = new NxConnNotice(notice);
-  auto undelivered = [](wl::LPARAM l) { delete reinterpret_cast<NxConnNotice*>(l); };
-  if (wl::PostMessage(g_window, message, 0, reinterpret_cast<wl::LPARAM>(copy), undelivered)) return true;
-  delete copy;
-  return false;
-}
+bool Post(uint32_t message, const NxConnNotice& notice) { return nxtool::PostNotice(g_window, message, notice); }
 
 void Command(const std::string& line) {
   char verb[32] = {};

@@ -3,7 +3,7 @@
 // the reports object on a throw-away database of the private test server
 // (skipped without it). After the game is chosen the teacher streams its
 // own files into its game folder and loads the game from there.
-#include "sample_db.h"
+#include "teacher_program.h"
 
 #include <algorithm>
 #include <chrono>
@@ -18,57 +18,24 @@ namespace {
 using namespace orchestrix_db_test;
 namespace fs = std::filesystem;
 
-class TeacherRunTest : public SampleDbTest {
+class TeacherRunTest : public TeacherProgramTest {
  protected:
   void RegisterServers() override {
-    SampleDbTest::RegisterServers();
+    TeacherProgramTest::RegisterServers();
     const plat::CapturedRun run = testsupport::RunTool({VEL_REGSVR_PATH, VEL_TEST_PICKWELL_PATH});
     ASSERT_TRUE(run.Succeeded()) << run.out << run.err;
   }
   void SetUp() override {
-    SampleDbTest::SetUp();
+    TeacherProgramTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     for (const char* other : {"vv.pvx", "hill_def.qzm", "16777343_windowstate.ws"})
       files_[other] = std::string("bytes of ") + other;
     StoreFiles();
-    config_ = std::getenv("VEL_CONFIG_DIR");
-    SetRegistry("Software\\Ambrin\\Tallyhold", "Database", database_);
-    SetRegistry("Software\\Ambrin\\Tallyhold", "User", settings_.user);
-    plat::RegKey key;
-    ASSERT_EQ(plat::RegKey::Create(plat::RegHive::LocalMachine, "Software\\Ambrin\\Tallyhold", key), plat::RegOk);
-    ASSERT_EQ(key.SetDword("Port", settings_.port), plat::RegOk);
-    testsupport::WriteFile(config_ / "vel-db.pass", settings_.password + "\n");
-    testsupport::LinkProgram(VEL_PROGRAM, dir_ / "bin");
+    PrepareTeacherProgram();
     // The controller's settings name the bell sound beside the program, as
     // an installation has it.
     testsupport::WriteFile(dir_ / "bin/other/ooc_bell.wav", "");
   }
-
-  // In `classroom` when given, at the teacher's address.
-  plat::CapturedRun RunTeacher(int seconds, const std::vector<std::string>& more = {},
-                               testsupport::ClassroomNetwork* classroom = nullptr) {
-    std::vector<std::string> env = testsupport::VelEnvironment(dir_.path());
-    env.insert(env.end(), more.begin(), more.end());
-    for (std::string& e : env)
-      if (e.rfind("VEL_CONFIG_DIR=", 0) == 0) e = "VEL_CONFIG_DIR=" + config_.string();
-    plat::CaptureOptions options;
-    options.workingFolder = dir_ / "sample";
-    options.environment = env;
-    plat::CapturedRun run;
-    // The model's endpoint (TCP 1254) is the machine's: another test's
-    // teacher may hold it for a moment. A few tries, a second apart.
-    for (int attempt = 0; attempt < 5; ++attempt) {
-      const std::vector<std::string> argv{(dir_ / "bin" / "vel").string(), "/teacher", "/db=127.0.0.1",
-                                          "--run-seconds=" + std::to_string(seconds)};
-      run = classroom ? classroom->Run(testsupport::kTeacherAddress, argv, options, testsupport::kChildTimeLimitMs)
-                      : testsupport::RunTool(argv, options);
-      if (run.err.find(tallyhold_test::U8(u8"TCP-порт 1254 сервера модели занят")) == std::string::npos) break;
-      std::this_thread::sleep_for(std::chrono::seconds(1));
-    }
-    return run;
-  }
-
-  fs::path config_;
 };
 
 TEST_F(TeacherRunTest, TheChosenGameIsStreamedIntoTheTeachersGameFolderAndLoadedFromThere) {
@@ -120,11 +87,7 @@ TEST_F(TeacherRunTest, InTheClassroomPupilsAreAnsweredAndGetTheirOwnFiles) {
   const std::string first = classroom.AddPupil(), second = classroom.AddPupil();
   ASSERT_EQ(first, "10.77.0.11");
   ASSERT_EQ(second, "10.77.0.12");
-  {
-    plat::RegKey key;
-    ASSERT_EQ(plat::RegKey::Create(plat::RegHive::LocalMachine, "Software\\Ambrin\\Tallyhold", key), plat::RegOk);
-    ASSERT_EQ(key.SetDword("Port", testsupport::kClassroomDatabasePort), plat::RegOk);
-  }
+  ASSERT_TRUE(SetDatabasePort(testsupport::kClassroomDatabasePort));
   // The game class gives the first pupil the id 42 and Березино's station
   // operator's role.
   plat::CapturedRun teacher;

@@ -1,0 +1,79 @@
+#pragma once
+// The real program as the teacher's workstation over the sample's database:
+// the reports object's connection settings in the registry the program
+// shares with the test, the password file, the program linked into the
+// test's folder; and `vel /teacher` run for some seconds.
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/registry.h"
+#include "sample_db.h"
+#include "testsupport/ClassroomNetwork.h"
+
+namespace orchestrix_db_test {
+
+class TeacherProgramTest : public SampleDbTest {
+ protected:
+  // After the files are stored: what the program needs to reach the
+  // database and its classes.
+  void PrepareTeacherProgram() {
+    config_ = std::getenv("VEL_CONFIG_DIR");
+    SetRegistry("Software\\Ambrin\\Tallyhold", "Database", database_);
+    SetRegistry("Software\\Ambrin\\Tallyhold", "User", settings_.user);
+    ASSERT_TRUE(SetDatabasePort(static_cast<uint16_t>(settings_.port)));
+    testsupport::WriteFile(config_ / "vel-db.pass", settings_.password + "\n");
+    testsupport::LinkProgram(VEL_PROGRAM, dir_ / "bin");
+  }
+
+  // The database port the program reads from the registry.
+  static bool SetDatabasePort(uint16_t port) {
+    plat::RegKey key;
+    return plat::RegKey::Create(plat::RegHive::LocalMachine, "Software\\Ambrin\\Tallyhold", key) == plat::RegOk &&
+           key.SetDword("Port", port) == plat::RegOk;
+  }
+
+  // `vel /teacher` for `seconds`, with `more` in its environment, at the
+  // teacher's address of `classroom`. Without one the program runs in a
+  // classroom of its own where namespaces can be made: the model's endpoint
+  // (TCP 1254) is then its own and not the machine's, which another test's
+  // program may hold.
+  plat::CapturedRun RunTeacher(int seconds, const std::vector<std::string>& more = {},
+                               testsupport::ClassroomNetwork* classroom = nullptr) {
+    std::unique_ptr<testsupport::ClassroomNetwork> own;
+    if (!classroom) {
+      own = std::make_unique<testsupport::ClassroomNetwork>(static_cast<uint16_t>(settings_.port));
+      if (own->Available() && SetDatabasePort(testsupport::kClassroomDatabasePort))
+        classroom = own.get();
+      else
+        own.reset();
+    }
+    std::vector<std::string> env = testsupport::VelEnvironment(dir_.path());
+    env.insert(env.end(), more.begin(), more.end());
+    for (std::string& e : env)
+      if (e.rfind("VEL_CONFIG_DIR=", 0) == 0) e = "VEL_CONFIG_DIR=" + config_.string();
+    plat::CaptureOptions options;
+    options.workingFolder = dir_ / "sample";
+    options.environment = env;
+    plat::CapturedRun run;
+    // On the machine's network another test's teacher may hold the model's
+    // endpoint for a moment, and the program then ends at once with that
+    // reason. A few tries, a second apart.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      const std::vector<std::string> argv{(dir_ / "bin" / "vel").string(), "/teacher", "/db=127.0.0.1",
+                                          "--run-seconds=" + std::to_string(seconds)};
+      run = classroom ? classroom->Run(testsupport::kTeacherAddress, argv, options, testsupport::kChildTimeLimitMs)
+                      : testsupport::RunTool(argv, options);
+      if (run.err.find(tallyhold_test::U8(u8"TCP-порт 1254 сервера модели занят")) == std::string::npos) break;
+      std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
+    if (own) SetDatabasePort(static_cast<uint16_t>(settings_.port));
+    return run;
+  }
+
+  fs::path config_;
+};
+
+}  // namespace orchestrix_db_test
