@@ -72,6 +72,7 @@ int32_t THemGlobal::Start() {
       SetupStationAxis(services.wayRecords ? services.wayRecords() : std::vector<HemWayRecord>{});
       graphActive = graphOn ? 1 : 0;
       if (graphOn) {
+        sheets.Build(stationRows);
         LoadAccountingCategories();
         FitStationRows(0, false);
       }

@@ -24,6 +24,7 @@
 
 #include "Hem/HemAxis.h"
 #include "Hem/HemRecords.h"
+#include "Hem/HemSheets.h"
 #include "Hem/Idtf.h"
 #include "Hem/TrainCategories.h"
 #include "Hem/VectThread.h"
@@ -178,6 +179,8 @@ class THemGlobal {
   std::vector<HemTrackRow> trackRows;  // the way table, in `HemBuildWayTable`'s order
   std::vector<HemRowGroup> rowGroups;
   std::vector<HemRowLine> rowLines;
+  // The sheets of the station rows and their tabs, built at each start.
+  HemSheetSet sheets;
   int32_t parkTextWidth = 0, wayTextWidth = 0;
   std::vector<std::pair<int32_t, int32_t>> directionPairs;  // the even pairs, then the odd ones
   int32_t evenPairCount = 0;
