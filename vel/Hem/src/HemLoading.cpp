@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "Hem/HemColors.h"
 #include "Hem/HemFile.h"
 #include "Hem/HemGlobal.h"
 #include "Hem/HemReport.h"
@@ -78,6 +79,9 @@ int32_t THemGlobal::Start() {
       }
     }
     if (graphActive) {
+      // The colours and fonts of the current themes (the standard theme
+      // saved where a variant has none yet).
+      HemColors();
       LoadDispatcherArea();
       RestoreGraph();
     }

@@ -66,6 +66,7 @@ TEST_F(HemStart, EachActivatingKeyBringsTheGraphUpWithItsWorkingCopy) {
     EXPECT_EQ(g.stationRows.size(), 4u) << key;
     EXPECT_EQ(g.vReal.Count(), 1) << key;
     EXPECT_TRUE(g.saveAllowed) << key;
+    EXPECT_EQ(g.sheets.Sheets().size(), 1u) << key;
   }
 }
 
