@@ -105,6 +105,30 @@ struct Builder {
     }
   }
 
+  // A start, stop or passage symbol at each shown row of the event's
+  // station; true when one was added.
+  bool EventSymbol(const Place& p) {
+    const int kind = p.e->Cat == ha_START ? 1 : p.e->Cat == ha_STOP ? 2 : p.e->Cat == ha_THROUGH ? 3 : 0;
+    if (kind == 0) return false;
+    bool added = false;
+    for (int32_t i = p.firstRow; i <= p.lastRow; ++i) {
+      if (!IsStationRowOf(i, p.e->ESR)) continue;
+      const HemStationRow& r = Row(i);
+      HemImageElement e =
+          HemImageElement::Primitive(p.x, r.y + (ShowsTracks(r) ? TrackOffset(*p.e) : 0), kind, color, HIE_SYMBOL | HIE_NO_PATTERN);
+      e.word1 = e.word2 = p.index;
+      image.push_back(e);
+      added = true;
+    }
+    return added;
+  }
+
+  // The tick of a train formed (its first event) or disbanded on a way.
+  void Tick(const Place& p, int x, int y) {
+    const int32_t s = g.wayRowHeight;
+    Vertical(p, x, y - s + 2, y + s - 2);
+  }
+
   void StationStay(const Place& m, const Place& t) {
     const int32_t from = std::min(m.firstRow, t.firstRow), to = std::max(m.lastRow, t.lastRow);
     for (int32_t i = from; i <= to; ++i) {
@@ -124,6 +148,8 @@ struct Builder {
         Line(m, t, xm, y1, xm, y2, HIE_NO_PATTERN);
         Line(t, t, xm, y2, t.x, y2);
       }
+      if (m.index == 0 && m.e->Cat == ha_FORMED && !(m.e->Ops & TE_TEMP)) Tick(m, m.x, y1);
+      if (t.e->Cat == ha_DISFORM && !(t.e->Ops & TE_TEMP)) Tick(t, t.x, y2);
     }
   }
 
@@ -141,6 +167,10 @@ struct Builder {
     const int dir = rt > rm ? 1 : -1;
     const HemStationRow& a = Row(rm);
     const HemStationRow& b = Row(rt);
+    if (std::abs(rt - rm) != 2) {
+      BreakArrows(m, rm, t, rt, dir);
+      return;
+    }
     if (ShowsTracks(a)) {
       const int32_t k = TrackOffset(*m.e);
       Vertical(m, m.x, a.y + k, dir > 0 ? a.y + a.height : a.y);
@@ -153,6 +183,36 @@ struct Builder {
     if (ShowsTracks(b)) {
       const int32_t k = TrackOffset(*t.e);
       Vertical(t, t.x, dir > 0 ? b.y : b.y + b.height, b.y + k);
+    }
+  }
+
+  static bool BreakAbove(const HemStationRow& r) { return (r.flags & 0x21) == 0x01; }
+
+  // The two stations lie in different parts of the axis: the train leaves
+  // the one part through the break (a 6-pixel arrow) and enters the other
+  // (an arrow head).
+  void BreakArrows(const Place& m, int32_t rm, const Place& t, int32_t rt, int dir) {
+    const HemStationRow& a = Row(rm);
+    const HemStationRow& b = Row(rt);
+    if (dir > 0 && rm + 1 < RowCount() && Row(rm + 1).SecondESR == 0 && BreakAbove(Row(rm + 1))) {
+      const int y = a.y + a.height;
+      Line(m, m, m.x, y, m.x, y + 6, HIE_NO_PATTERN);
+      Line(m, m, m.x - 3, y + 3, m.x, y + 6, HIE_NO_PATTERN);
+      Line(m, m, m.x + 3, y + 3, m.x, y + 6, HIE_NO_PATTERN);
+    } else if (dir < 0 && BreakAbove(a)) {
+      const int y = a.y;
+      Line(m, m, m.x, y, m.x, y - 6, HIE_NO_PATTERN);
+      Line(m, m, m.x - 3, y - 3, m.x, y - 6, HIE_NO_PATTERN);
+      Line(m, m, m.x + 3, y - 3, m.x, y - 6, HIE_NO_PATTERN);
+    }
+    if (dir < 0 && rt + 1 < RowCount() && Row(rt + 1).SecondESR == 0 && BreakAbove(Row(rt + 1))) {
+      const int y = b.y + b.height;
+      Line(t, t, t.x - 3, y + 3, t.x, y + 1, HIE_NO_PATTERN);
+      Line(t, t, t.x + 3, y + 3, t.x, y + 1, HIE_NO_PATTERN);
+    } else if (dir > 0 && BreakAbove(b)) {
+      const int y = b.y;
+      Line(t, t, t.x - 3, y - 3, t.x, y - 1, HIE_NO_PATTERN);
+      Line(t, t, t.x + 3, y - 3, t.x, y - 1, HIE_NO_PATTERN);
     }
   }
 
@@ -288,12 +348,17 @@ HemImage HemBuildThreadImage(const THemGlobal& g, const HemGraphGeometry& geomet
   const int32_t end = predicted ? thread.UsedEvents() : thread.fact;
   Place m;
   bool haveM = false;
+  bool symbol = false;  // at most one event of a build shows its symbol
   for (int32_t i = 0; i < end; ++i) {
     const HemEvent& e = thread.ArrayBody[i];
     if (HemEvent::IsInformationKind(e.Cat)) continue;
     const Place t = b.PlaceOf(e, i);
     if (!t.Shown()) continue;
-    if (haveM && std::min(m.firstRow, t.firstRow) <= std::max(m.lastRow, t.lastRow)) b.Pair(m, t);
+    if (haveM && std::min(m.firstRow, t.firstRow) <= std::max(m.lastRow, t.lastRow)) {
+      if (!symbol && (t.e->Ops & TE_ASOUP)) symbol = b.EventSymbol(t);
+      if (!symbol && (m.e->Ops & TE_ASOUP)) symbol = b.EventSymbol(m);
+      b.Pair(m, t);
+    }
     m = t;
     haveM = true;
   }

@@ -141,4 +141,43 @@ TEST_F(HemDrawing, ExecutedThreadsAreDimWithoutTheMasterOption) {
   EXPECT_EQ(model.real.size(), 1u);
 }
 
+TEST_F(HemDrawing, SymbolsTicksAndBreakArrowsMarkTheEvents) {
+  THemGlobal& g = HEM_global();
+  // 1003 lies in another part of the axis, below a break.
+  HemStationRow other = Row(1003, 0, 130, 0);
+  other.flags = 0x01;
+  g.stationRows.push_back(other);
+  g.stationRows[2].Data = 1;  // 1002 shows its ways
+  g.trackRows = {{1002, 1, 1, 0}, {1002, 1, 2, 0}};
+
+  HemEvent stop = Event(ha_STOP, kOrigin + 600, 1002, 1);
+  stop.Waynum = 2;
+  stop.Ops = TE_ASOUP;
+  HemEvent disband = Event(ha_DISFORM, kOrigin + 1200, 1002, 1);
+  disband.Waynum = 2;
+  const HemThread stay = Add({stop, disband}, 2001);
+  const HemImage image = HemBuildThreadImage(g, geo_, stay);
+  ASSERT_EQ(image.size(), 3u);
+  EXPECT_EQ(image[0].kind, HemElementKind::Primitive);  // the ASOUP stop's symbol on its way
+  EXPECT_EQ(image[0].quad, 2);
+  EXPECT_EQ(image[0].p1, (wl::TPoint{10, 100 + 18}));
+  EXPECT_EQ(image[1].p1, (wl::TPoint{10, 118}));  // the stay on way 2
+  EXPECT_EQ(image[1].p2, (wl::TPoint{20, 118}));
+  EXPECT_EQ(image[2].p1, (wl::TPoint{20, 118 - 12 + 2}));  // the disbanding tick
+  EXPECT_EQ(image[2].p2, (wl::TPoint{20, 118 + 12 - 2}));
+
+  const HemThread leaving = Add({Event(ha_THROUGH, kOrigin + 600, 1001), Event(ha_THROUGH, kOrigin + 1200, 1003)}, 3);
+  // From the upper part's first station: only the head where it enters.
+  const HemImage entering = HemBuildThreadImage(g, geo_, leaving);
+  ASSERT_EQ(entering.size(), 2u);
+  EXPECT_EQ(entering[1].p1, (wl::TPoint{23, 127}));
+  const HemThread through = Add({Event(ha_START, kOrigin + 600, 1002, 1), Event(ha_STOP, kOrigin + 1200, 1003)}, 3);
+  const HemImage arrows = HemBuildThreadImage(g, geo_, through);
+  ASSERT_EQ(arrows.size(), 5u);
+  EXPECT_EQ(arrows[0].p1, (wl::TPoint{10, 100}));  // the arrow down from 1002
+  EXPECT_EQ(arrows[0].p2, (wl::TPoint{10, 106}));
+  EXPECT_EQ(arrows[3].p1, (wl::TPoint{17, 127}));  // the head over 1003
+  EXPECT_EQ(arrows[3].p2, (wl::TPoint{20, 129}));
+}
+
 }  // namespace
