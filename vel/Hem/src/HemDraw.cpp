@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdlib>
 #include <set>
+#include <string>
 #include <utility>
 
 #include "Hem/HemGlobal.h"
@@ -16,6 +17,8 @@ namespace {
 constexpr uint32_t kWhite = wl::Rgb(255, 255, 255);
 // The character box of the minute digits (the graph's main font).
 constexpr int kDigitWidth = 6, kDigitHeight = 11;
+// The train-number font's descent, the label's distance from its line.
+constexpr int kNumberDescent = 3;
 
 // Rounds a / b to the nearest integer, halves away from zero, as MulDiv.
 int64_t RoundedDiv(int64_t a, int64_t b) {
@@ -363,6 +366,12 @@ HemImage HemBuildThreadImage(const THemGlobal& g, const HemGraphGeometry& geomet
     haveM = true;
   }
   HemImageSetPattern(style.pattern, style.width, image, 0, image.size());
+  // The train number along the last sloped line of a train's thread.
+  const bool ofUnit = thread.PeDBA >= 0 && thread.PeDBA <= 0x0FFFFFFF;
+  if (ofUnit && thread.ident.numberTrain != 0 && !image.empty()) {
+    const int32_t at = HemImageLastLabelSegment(image, int32_t(image.size()) - 1);
+    HemImageAddLabel(std::to_string(thread.ident.numberTrain), image, at, kNumberDescent, 100);
+  }
   return image;
 }
 

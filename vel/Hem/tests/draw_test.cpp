@@ -99,7 +99,9 @@ TEST_F(HemDrawing, ARunBetweenStationsCrossesTheSpanWithMinuteDigits) {
 TEST_F(HemDrawing, AStationToStationLineLeavesAndEntersTheRowEdges) {
   const HemThread t = Add({Event(ha_STOP, kOrigin + 1200, 1002), Event(ha_THROUGH, kOrigin + 2400, 1001)}, 1);
   const HemImage image = HemBuildThreadImage(HEM_global(), geo_, t);
-  ASSERT_EQ(image.size(), 1u);
+  ASSERT_EQ(image.size(), 2u);
+  EXPECT_EQ(image[1].Text(), "1");  // the train number along the line
+  EXPECT_EQ(image[1].kind, HemElementKind::Numb);
   EXPECT_EQ(image[0].p1, (wl::TPoint{20, 100}));
   EXPECT_EQ(image[0].p2, (wl::TPoint{40, 0}));
   // Going up: the first digit left of and above the start.
