@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 #include <string>
 #include <utility>
@@ -43,6 +44,7 @@ struct Builder {
   const HemGraphGeometry& geo;
   uint32_t color;
   HemImage& image;
+  uint16_t threadId;
 
   const HemStationRow& Row(int32_t i) const { return g.stationRows[size_t(i)]; }
   int32_t RowCount() const { return int32_t(g.stationRows.size()); }
@@ -126,6 +128,42 @@ struct Builder {
     return added;
   }
 
+  // The stop symbol of a stay: the thread's special-information item of
+  // kind 2 (an ellipse) or 3 (a triangle) at the stay's place and within
+  // its time, at most 8 pixels, centred in a stay shorter than that.
+  void StopSymbol(const Place& m, const Place& t, int32_t y) {
+    const auto items = g.specInfo.find(threadId);
+    if (items == g.specInfo.end()) return;
+    for (const THemGlobal::SpecInfoItem& item : items->second) {
+      int32_t kind = 0, station = 0, first = 0, second = 0, time = 0;
+      std::memcpy(&kind, item.bytes, 4);
+      std::memcpy(&station, item.bytes + 5, 4);
+      std::memcpy(&first, item.bytes + 9, 4);
+      std::memcpy(&second, item.bytes + 13, 4);
+      std::memcpy(&time, item.bytes + 17, 4);
+      if (station != m.e->ESR || first != m.e->Park || second != m.e->Waynum || t.e->ESR != station ||
+          t.e->Park != first || t.e->Waynum != second || time < m.e->Moment || time > t.e->Moment)
+        continue;
+      if (kind != 2 && kind != 3) return;
+      int32_t x = geo.TimeToX(time);
+      const int32_t d = std::abs(t.x - m.x), size = std::min(d, 8);
+      if (size < 8 || x - size / 2 < std::min(m.x, t.x) || x + size / 2 > std::max(m.x, t.x))
+        x = m.x + (t.x - m.x) / 2;
+      HemImageElement e;
+      if (kind == 2) {
+        const int32_t h = size / 2, top = std::max(y - h, 0);
+        e = HemImageElement::Ellipse(x - h, top, x + h, top + 2 * h, color, HIE_FILLED);
+      } else {
+        e = HemImageElement::Triangle(x, y, color, HIE_FILLED);
+      }
+      e.fillColor = color;
+      e.word1 = m.index;
+      e.word2 = t.index;
+      image.push_back(e);
+      return;
+    }
+  }
+
   // The tick of a train formed (its first event) or disbanded on a way.
   void Tick(const Place& p, int x, int y) {
     const int32_t s = g.wayRowHeight;
@@ -139,11 +177,13 @@ struct Builder {
       const HemStationRow& r = Row(i);
       if (!ShowsTracks(r)) {
         Line(m, t, m.x, r.y, t.x, r.y);
+        StopSymbol(m, t, r.y);
         continue;
       }
       const int32_t y1 = r.y + TrackOffset(*m.e), y2 = r.y + TrackOffset(*t.e);
       if (y1 == y2) {
         Line(m, t, m.x, y1, t.x, y2);
+        StopSymbol(m, t, y2);
       } else {
         // A change of way during the stay: a step in its middle.
         const int32_t xm = (m.x + t.x) / 2;
@@ -345,7 +385,7 @@ HemImage HemBuildThreadImage(const THemGlobal& g, const HemGraphGeometry& geomet
   HemImage image;
   if (thread.flags_data & TF_NOT_IMAGE) return image;
   const LineStyle style = StyleOf(g, thread);
-  Builder b{g, geometry, style.color, image};
+  Builder b{g, geometry, style.color, image, thread.ThId};
   // The predicted part is drawn for normative threads or when asked for.
   const bool predicted = (thread.flags_data & TF_NORM) || (g.options2 & VISIBLE_PREDICT);
   const int32_t end = predicted ? thread.UsedEvents() : thread.fact;

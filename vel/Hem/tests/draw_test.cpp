@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstring>
 #include <vector>
 
 #include "Hem/HemColors.h"
@@ -180,6 +181,47 @@ TEST_F(HemDrawing, SymbolsTicksAndBreakArrowsMarkTheEvents) {
   EXPECT_EQ(arrows[0].p2, (wl::TPoint{10, 106}));
   EXPECT_EQ(arrows[3].p1, (wl::TPoint{17, 127}));  // the head over 1003
   EXPECT_EQ(arrows[3].p2, (wl::TPoint{20, 129}));
+}
+
+TEST_F(HemDrawing, AStayShowsTheStopSymbolOfItsSpecialInformation) {
+  THemGlobal& g = HEM_global();
+  auto item = [](int32_t kind, int32_t station, int32_t park, int32_t way, int32_t time) {
+    THemGlobal::SpecInfoItem i;
+    std::memcpy(i.bytes, &kind, 4);
+    std::memcpy(i.bytes + 5, &station, 4);
+    std::memcpy(i.bytes + 9, &park, 4);
+    std::memcpy(i.bytes + 13, &way, 4);
+    std::memcpy(i.bytes + 17, &time, 4);
+    return i;
+  };
+  const int32_t at = int32_t(kOrigin) + 1500;
+  struct Case {
+    int32_t kind, station;
+    time_t end;
+    HemElementKind shape;
+    wl::TPoint p1, p2;
+  } const cases[] = {
+      {2, 1002, kOrigin + 3000, HemElementKind::Ellipse, {21, 96}, {29, 104}},   // 8 pixels at its time
+      {2, 1002, kOrigin + 1500, HemElementKind::Ellipse, {20, 98}, {24, 102}},    // a short stay: centred, smaller
+      {3, 1002, kOrigin + 3000, HemElementKind::Triangle, {25, 95}, {30, 105}},
+      {1, 1002, kOrigin + 3000, HemElementKind::Segment, {}, {}},                 // another kind: none
+      {2, 1001, kOrigin + 3000, HemElementKind::Segment, {}, {}},                 // another place: none
+  };
+  for (const Case& c : cases) {
+    g.specInfo[7] = {item(c.kind, c.station, 1, 2, at)};
+    HemEvent stop = Event(ha_STOP, kOrigin + 1200, 1002, 1), start = Event(ha_START, c.end, 1002, 1);
+    stop.Waynum = start.Waynum = 2;
+    const HemImage image = HemBuildThreadImage(g, geo_, Add({stop, start}, 0));
+    if (c.shape == HemElementKind::Segment) {
+      EXPECT_EQ(image.size(), 1u) << c.kind;
+      continue;
+    }
+    ASSERT_EQ(image.size(), 2u) << c.kind;
+    EXPECT_EQ(image[1].kind, c.shape);
+    EXPECT_EQ(image[1].p1, c.p1) << c.kind << " " << c.end;
+    EXPECT_EQ(image[1].p2, c.p2) << c.kind << " " << c.end;
+    EXPECT_TRUE(image[1].flags & HIE_FILLED);
+  }
 }
 
 }  // namespace
