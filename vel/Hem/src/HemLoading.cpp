@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "Hem/HemColors.h"
 #include "Hem/HemFile.h"
 #include "Hem/HemGlobal.h"
 #include "Hem/HemReport.h"
@@ -14,35 +15,8 @@
 
 namespace {
 
-constexpr const char* kOptionsKey = "SOFTWARE\\Ambrin\\VEL\\HEM";
-constexpr const char* kOptionsValue = "Options";
 constexpr const char* kCategoryPathKey = "Software\\Ambrin\\Vel\\Paths";
 constexpr const char* kCategoryPathValue = "КатегорииПоездов";
-
-// The two option words kept in the registry; false when none were stored.
-bool LoadOptions(uint32_t& first, uint32_t& second) {
-  plat::RegKey key;
-  if (plat::RegKey::Open(plat::RegHive::CurrentUser, kOptionsKey, key) != plat::RegOk) return false;
-  plat::RegValue v;
-  if (key.QueryValue(kOptionsValue, v) != plat::RegOk || v.data.size() != 8) return false;
-  std::memcpy(&first, v.data.data(), 4);
-  std::memcpy(&second, v.data.data() + 4, 4);
-  return true;
-}
-
-void SaveOptions(uint32_t first, uint32_t second) {
-  plat::RegKey key;
-  if (plat::RegKey::Create(plat::RegHive::CurrentUser, kOptionsKey, key) != plat::RegOk) return;
-  plat::RegValue v;
-  v.type = plat::RegType::Binary;
-  v.data.resize(8);
-  std::memcpy(v.data.data(), &first, 4);
-  std::memcpy(v.data.data() + 4, &second, 4);
-  key.SetValue(kOptionsValue, v);
-}
-
-// The run-time mode bits are not options: only the persisted ones are kept.
-constexpr uint32_t kPersistedOptions = ~uint32_t(kHemModeEdit | kHemModeFreeEdit | kHemModeBind);
 
 std::string CategoryFilePath() {
   plat::RegKey key;
@@ -65,16 +39,14 @@ bool THemGlobal::LoadCategories(bool reload) {
 }
 
 int32_t THemGlobal::Start() {
-  uint32_t first = 0, second = 0;
-  if (LoadOptions(first, second)) {
-    options = (options & ~kPersistedOptions) | (first & kPersistedOptions);
-    options2 = second;
-    options2 &= ~0x44u;
-    options2 |= 3u;
+  if (LoadOptions()) {
+    options2 &= ~(NORM_MASTER | 0x40u);
+    options2 |= GID_MASTER | GID_SHOW;
   } else {
+    // A first run.
     options |= 0x1020000u;
-    options2 &= ~0x2Cu;
-    options2 |= 0x403u;
+    options2 &= ~(NORM_MASTER | NORM_SHOW | 0x20u);
+    options2 |= GID_MASTER | GID_SHOW | 0x400u;
   }
   // The forecast's keys: automatic forecast and forecast when a train is planned.
   options &= ~(0x80000u | 0x100000u);
@@ -101,17 +73,21 @@ int32_t THemGlobal::Start() {
       SetupStationAxis(services.wayRecords ? services.wayRecords() : std::vector<HemWayRecord>{});
       graphActive = graphOn ? 1 : 0;
       if (graphOn) {
+        sheets.Build(stationRows);
         LoadAccountingCategories();
         FitStationRows(0, false);
       }
     }
     if (graphActive) {
+      // The colours and fonts of the current themes (the standard theme
+      // saved where a variant has none yet).
+      HemColors();
       LoadDispatcherArea();
       RestoreGraph();
     }
   }
   UpdateEarliestMoment();
-  SaveOptions(options & kPersistedOptions, options2);
+  SaveOptions();
   return graphActive;
 }
 

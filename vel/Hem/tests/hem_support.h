@@ -3,6 +3,8 @@
 // and settings file in a private folder.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "Hem/HemGlobal.h"
@@ -43,4 +45,21 @@ class HemGameTest : public ::testing::Test {
 
   testsupport::TempFolder folder_{"hem"};
   GameSlots game_;
+};
+
+// A game whose registry hives are files of the test's own folder.
+class HemRegistryGameTest : public HemGameTest {
+ protected:
+  void SetUp() override {
+    if (const char* was = std::getenv("VEL_CONFIG_DIR")) configWas_ = was;
+    ::setenv("VEL_CONFIG_DIR", (folder_.path() / "cfg").c_str(), 1);
+    HemGameTest::SetUp();
+  }
+  void TearDown() override {
+    if (configWas_)
+      ::setenv("VEL_CONFIG_DIR", configWas_->c_str(), 1);
+    else
+      ::unsetenv("VEL_CONFIG_DIR");
+  }
+  std::optional<std::string> configWas_;
 };

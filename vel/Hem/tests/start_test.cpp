@@ -6,6 +6,7 @@
 
 #include "Hem/HemFile.h"
 #include "Hem/HemGlobal.h"
+#include "Hem/HemOptions.h"
 #include "hem_support.h"
 #include "platform/registry.h"
 #include "qzlib/GameClock.h"
@@ -13,19 +14,11 @@
 namespace {
 
 // The start-up pass with the registry of a folder of its own.
-class HemStart : public HemGameTest {
+class HemStart : public HemRegistryGameTest {
  protected:
   void SetUp() override {
-    if (const char* was = std::getenv("VEL_CONFIG_DIR")) configWas_ = was;
-    ::setenv("VEL_CONFIG_DIR", (folder_.path() / "cfg").c_str(), 1);
-    HemGameTest::SetUp();
+    HemRegistryGameTest::SetUp();
     GameClock::Instance().Set(100000, 0);
-  }
-  void TearDown() override {
-    if (configWas_)
-      ::setenv("VEL_CONFIG_DIR", configWas_->c_str(), 1);
-    else
-      ::unsetenv("VEL_CONFIG_DIR");
   }
   std::string Paths() const { return "[пути]\r\nЧерныйЯщик=" + folder_.path().string() + "\r\n"; }
   // A working copy with one thread, written by a game of its own.
@@ -43,7 +36,6 @@ class HemStart : public HemGameTest {
     folder_.Write("worksave.hem", bytes);
     return bytes;
   }
-  std::optional<std::string> configWas_;
 };
 
 TEST_F(HemStart, AWorkstationThatWantsNoGraphKeepsItInactive) {
@@ -74,6 +66,7 @@ TEST_F(HemStart, EachActivatingKeyBringsTheGraphUpWithItsWorkingCopy) {
     EXPECT_EQ(g.stationRows.size(), 4u) << key;
     EXPECT_EQ(g.vReal.Count(), 1) << key;
     EXPECT_TRUE(g.saveAllowed) << key;
+    EXPECT_EQ(g.sheets.Sheets().size(), 1u) << key;
   }
 }
 
@@ -92,17 +85,21 @@ TEST_F(HemStart, OptionsAreKeptInTheRegistry) {
   EXPECT_TRUE(g.options & 0x80000u);
   EXPECT_EQ(g.forecastStartSeconds, 30 * 60);
   plat::RegKey key;
-  ASSERT_EQ(plat::RegKey::Open(plat::RegHive::CurrentUser, "SOFTWARE\\Ambrin\\VEL\\HEM", key), plat::RegOk);
-  plat::RegValue v;
-  ASSERT_EQ(key.QueryValue("Options", v), plat::RegOk);
-  EXPECT_EQ(v.data.size(), 8u);
+  ASSERT_EQ(plat::RegKey::Open(plat::RegHive::LocalMachine, kHemOptionsKey, key), plat::RegOk);
+  std::string shown;
+  ASSERT_EQ(key.GetString("GID_SHOW", shown), plat::RegOk);
+  EXPECT_EQ(shown, "1");
 
-  // The next start reads them back.
+  g.options2 |= PMT_SHOW;
+  g.SaveOptions();
+
+  // The next start reads the named bits back; the first start's unnamed
+  // defaults are not set again.
   GameSlots next;
   next.Install();
   HEM_global().Start();
-  EXPECT_TRUE(HEM_global().options & 0x1020000u);
-  EXPECT_EQ(HEM_global().options2 & 3u, 3u);
+  EXPECT_EQ(HEM_global().options & 0x1020000u, 0u);
+  EXPECT_EQ(HEM_global().options2 & (GID_MASTER | GID_SHOW | PMT_SHOW), GID_MASTER | GID_SHOW | PMT_SHOW);
 }
 
 TEST_F(HemStart, TheCategoryFileIsTheOneTheRegistryNames) {

@@ -24,17 +24,36 @@
 
 #include "Hem/HemAxis.h"
 #include "Hem/HemRecords.h"
+#include "Hem/HemSheets.h"
 #include "Hem/Idtf.h"
 #include "Hem/TrainCategories.h"
 #include "Hem/VectThread.h"
 
 namespace wl { class TWindow; }
 
-// Second option word.
-enum : uint32_t { GID_SHOW = 0x2, ACCOUNT_SHOW = 0x10, VISIBLE_PREDICT = 0x100000 };
+// Second option word (the kinds shown); the named bits are kept in the
+// registry (Hem/HemOptions.h).
+enum : uint32_t {
+  GID_MASTER = 0x1,
+  GID_SHOW = 0x2,
+  NORM_MASTER = 0x4,
+  NORM_SHOW = 0x8,
+  ACCOUNT_SHOW = 0x10,
+  LENGHTCHECK = 0x100,
+  WEIGHTCHECK = 0x200,
+  PMT_SHOW = 0x1000,
+  COMLATE_PASS_SHOW = 0x2000,
+  COMLATE_GRUZ_SHOW = 0x4000,
+  DEVIA_PASS_SHOW = 0x8000,
+  DEVIA_GRUZ_SHOW = 0x10000,
+  VISIBLE_PREDICT = 0x100000,
+};
 // First option word: persisted options and the run-time mode bits.
 enum : uint32_t {
+  CALC_EXIST = 0x1,
   PREDICT = 0x20,
+  ASOUP_UPDATE = 0x400,
+  AUTO_STIKED = 0x40000,
   kHemModeEdit = 0x2,
   kHemModeSpecialView = 0x800,
   kHemModeFreeEdit = 0x2000,
@@ -104,6 +123,10 @@ class THemGlobal {
   // is needed, the station axis, the dispatcher's area and the restore of
   // the working copy. Returns the graph-active value.
   int32_t Start();
+  // The named bits of both option words in the registry (Hem/HemOptions.h):
+  // true when every one was stored; the unnamed bits are not touched.
+  bool LoadOptions();
+  bool SaveOptions() const;
   // Builds the station rows from [ГИД] "лист", the way table from the track
   // objects and the row groups; the graph is on when the list has rows.
   void SetupStationAxis(const std::vector<HemWayRecord>& ways);
@@ -156,6 +179,8 @@ class THemGlobal {
   std::vector<HemTrackRow> trackRows;  // the way table, in `HemBuildWayTable`'s order
   std::vector<HemRowGroup> rowGroups;
   std::vector<HemRowLine> rowLines;
+  // The sheets of the station rows and their tabs, built at each start.
+  HemSheetSet sheets;
   int32_t parkTextWidth = 0, wayTextWidth = 0;
   std::vector<std::pair<int32_t, int32_t>> directionPairs;  // the even pairs, then the odd ones
   int32_t evenPairCount = 0;

@@ -4,6 +4,7 @@
 // code calls).
 #include <cstdint>
 #include <ctime>
+#include <string>
 #include <vector>
 
 #include "Hem/HemAxis.h"
@@ -40,6 +41,9 @@ struct HemIntakeServices {
   int32_t (*stationCode)(int32_t number) = nullptr;
   // The ways of the track objects, for the station axis.
   std::vector<HemWayRecord> (*wayRecords)() = nullptr;
+  // The name of the station of a code in the language shown (1251), empty
+  // when it has none.
+  std::string (*stationName)(int32_t code) = nullptr;
 };
 const HemIntakeServices& HemServices();
 void SetHemIntakeServices(const HemIntakeServices& services);

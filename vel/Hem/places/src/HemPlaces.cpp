@@ -258,5 +258,6 @@ void InstallHemPlaces() {
   s.fillIdentification = FillIdentification;
   s.stationCode = [](int32_t number) { return StationCodeByIndex(number); };
   s.wayRecords = HemCollectWayRecords;
+  s.stationName = StationDisplayName;
   SetHemIntakeServices(s);
 }

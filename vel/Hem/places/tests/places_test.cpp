@@ -108,4 +108,25 @@ TEST_F(HemPlacesTest, StationWayStartsOrContinuesThreadsThroughTheIntake) {
   EXPECT_TRUE(HEM_global().vReal.At(0)->IsStationPseudoPe());
 }
 
+TEST_F(HemPlacesTest, SheetTabsAreNamedByTheirStations) {
+  InstallHemPlaces();
+  StationRecord second{};
+  std::strcpy(second.StationName, "Вторая");
+  second.EsrCode = 12350;
+  StationTable().push_back(second);
+  ResetStationIdentityCaches();
+  std::vector<HemStationRow> rows(3);
+  rows[0].FirstESR = 12340;
+  rows[0].flags = kRowGroupStart;
+  rows[1].FirstESR = 12340;
+  rows[1].SecondESR = 12350;
+  rows[2].FirstESR = 12350;
+  HemSheetSet set;
+  set.Build(rows);
+  EXPECT_EQ(set.SheetName(0), "Первая - Вторая");
+  ASSERT_TRUE(ProfileSetFile(folder_.Write("ambrin.ini", "[ГИД]\r\nлист1=%s, %s и 12340\r\n").c_str()));
+  set.Build(rows);
+  EXPECT_EQ(set.SheetName(0), "Первая, Вторая и Первая");
+}
+
 }  // namespace

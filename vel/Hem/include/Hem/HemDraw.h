@@ -1,0 +1,72 @@
+#pragma once
+// The drawing of the train graph: the mapping between game time and x, the
+// image of each thread (its events turned into drawing elements on the
+// station rows), and the painting of the time grid, the station lines and
+// the images into any device context (a window, an image, a printer page).
+//
+// `HemBuildDrawModel` reads the graph and makes a copy of all that a paint
+// needs; the caller holds the model lock for it. `HemPaintDrawModel` then
+// works on that copy alone, so a repaint never waits for the simulation.
+#include <cstdint>
+#include <ctime>
+#include <vector>
+
+#include "Hem/HemAxis.h"
+#include "Hem/HemColors.h"
+#include "Hem/HemGlobal.h"
+#include "Hem/HemImage.h"
+#include "Hem/HemRecords.h"
+#include "wl/dc.h"
+
+class THemGlobal;
+struct HemStationRow;
+
+// Every x handed to the drawing stays inside this range.
+inline constexpr int32_t kHemMaxX = 10000;
+
+struct HemGraphGeometry {
+  time_t origin = 0;    // the time at x = 0
+  int32_t pixels = 60;  // that many pixels ...
+  int32_t minutes = 60;  // ... for that many minutes
+
+  // Rounded to the nearest pixel, in 64 bits, clamped to ±kHemMaxX.
+  int32_t TimeToX(time_t t) const;
+  time_t XToTime(int32_t x) const;
+};
+
+// The last digit of the minute of `t`, rounded to the nearest minute.
+int32_t HemMinuteDigit(time_t t);
+// The distance in pixels of a span event from the span row's top, for a row
+// of height `h`; a span without length or a coordinate beyond it is logged
+// and drawn at distance 1.
+int32_t HemSpaceFromFirst(const HemEvent& e, const HemStationRow& row, int32_t h);
+
+struct HemDrawnThread {
+  uint16_t ThId = 0;
+  uint32_t flags = 0;
+  HemImage image;
+};
+
+struct HemDrawModel {
+  HemGraphGeometry geometry;
+  int32_t width = 0, height = 0;
+  uint32_t options = 0, options2 = 0;
+  int32_t trackSpacing = 12;
+  uint16_t highlighted = 0;
+  std::vector<HemStationRow> rows;
+  std::vector<HemRowGroup> groups;
+  std::vector<HemRowLine> lines;
+  HemColorFontTable colors{HemColorFontTable::DefaultsOnly{}};
+  std::vector<HemDrawnThread> real;  // the executed graph, in vector order
+};
+
+// The image of one thread of the executed graph.
+HemImage HemBuildThreadImage(const THemGlobal& graph, const HemGraphGeometry& geometry, const HemThread& thread);
+HemDrawModel HemBuildDrawModel(const THemGlobal& graph, const HemColorFontTable& colors,
+                               const HemGraphGeometry& geometry, int32_t width, int32_t height);
+
+// Background, time grid, station lines and the threads, inside `update`.
+void HemPaintDrawModel(wl::TDC& dc, const HemDrawModel& model, const wl::TRect& update);
+void HemDrawTimeGrid(wl::TDC& dc, const HemDrawModel& model, const wl::TRect& update);
+void HemDrawStationLines(wl::TDC& dc, const HemDrawModel& model, const wl::TRect& update);
+void HemDrawThreads(wl::TDC& dc, const HemDrawModel& model, const wl::TRect& update);

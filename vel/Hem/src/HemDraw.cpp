@@ -1,0 +1,538 @@
+// Building the images of the graph's threads and painting the graph.
+#include "Hem/HemDraw.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "Hem/HemGlobal.h"
+#include "qzlib/Packed.h"
+#include "qzlib/error.h"
+
+namespace {
+
+constexpr uint32_t kWhite = wl::Rgb(255, 255, 255);
+// The character box of the minute digits (the graph's main font).
+constexpr int kDigitWidth = 6, kDigitHeight = 11;
+// The train-number font's descent, the label's distance from its line.
+constexpr int kNumberDescent = 3;
+
+// Rounds a / b to the nearest integer, halves away from zero, as MulDiv.
+int64_t RoundedDiv(int64_t a, int64_t b) {
+  if (b < 0) {
+    a = -a;
+    b = -b;
+  }
+  return a >= 0 ? (a + b / 2) / b : -((-a + b / 2) / b);
+}
+
+// One event with its place on the graph.
+struct Place {
+  const HemEvent* e = nullptr;
+  int16_t index = -1;
+  int32_t x = 0;
+  int32_t firstRow = INT_MAX, lastRow = -1;
+  bool Shown() const { return lastRow >= 0; }
+};
+
+struct Builder {
+  const THemGlobal& g;
+  const HemGraphGeometry& geo;
+  uint32_t color;
+  HemImage& image;
+  uint16_t threadId;
+
+  const HemStationRow& Row(int32_t i) const { return g.stationRows[size_t(i)]; }
+  int32_t RowCount() const { return int32_t(g.stationRows.size()); }
+  bool IsStationRowOf(int32_t i, int32_t station) const {
+    if (i < 0 || i >= RowCount()) return false;
+    const HemStationRow& r = Row(i);
+    return r.SecondESR == 0 && r.FirstESR == station && r.y >= 0;
+  }
+  bool IsSpanRowOf(int32_t i, int32_t a, int32_t b) const {
+    if (i < 0 || i >= RowCount()) return false;
+    const HemStationRow& r = Row(i);
+    return r.SecondESR != 0 && r.y >= 0 &&
+           ((r.FirstESR == a && r.SecondESR == b) || (r.FirstESR == b && r.SecondESR == a));
+  }
+  static bool ShowsTracks(const HemStationRow& r) { return r.Data != 0 && !(r.flags & 0x2); }
+
+  Place PlaceOf(const HemEvent& e, int32_t index) const {
+    Place p;
+    p.e = &e;
+    p.index = int16_t(index);
+    p.x = geo.TimeToX(e.Moment);
+    for (int32_t i = 0; i < RowCount(); ++i) {
+      const bool shows = e.IsStationEvent() ? IsStationRowOf(i, e.ESR) : IsSpanRowOf(i, e.ESR, e.Park);
+      if (!shows) continue;
+      p.firstRow = std::min(p.firstRow, i);
+      p.lastRow = std::max(p.lastRow, i);
+    }
+    return p;
+  }
+  // The offset of the event's way inside its station row, 0 when unknown.
+  int32_t TrackOffset(const HemEvent& e) const {
+    int result = 0;
+    const int32_t y = g.TrackRowY(e.ESR, e.Park, e.Waynum, result);
+    return result == 0 ? std::max(y, 0) : 0;
+  }
+
+  HemImageElement& Line(const Place& m, const Place& t, int x1, int y1, int x2, int y2, uint32_t extra = 0) {
+    HemImageElement e = HemImageElement::Line(x1, y1, x2, y2, color, HIE_SEGMENT | extra);
+    e.word1 = m.index;
+    e.word2 = t.index;
+    image.push_back(e);
+    return image.back();
+  }
+  void Vertical(const Place& p, int x, int y1, int y2) { Line(p, p, x, y1, x, y2, HIE_NO_PATTERN); }
+
+  // The digits sit in the obtuse angles between the line and the station
+  // lines.
+  void MinuteDigits(HemImageElement& line, int first, int second) {
+    const wl::TPoint a = line.p1, b = line.p2;
+    line.letterWidth = kDigitWidth;
+    line.letterHeight = kDigitHeight;
+    if (first >= 0) {
+      line.flags |= HIE_FIRST_LETTER;
+      line.firstLetter = char('0' + first);
+      line.dx1 = int16_t(b.x < a.x ? 1 : -kDigitWidth - 1);
+      line.dy1 = int16_t(b.y < a.y ? -kDigitHeight - 2 : 2);
+    }
+    if (second >= 0) {
+      line.flags |= HIE_LAST_LETTER;
+      line.lastLetter = char('0' + second);
+      line.dx2 = int16_t(b.x < a.x ? -kDigitWidth - 1 : 1);
+      line.dy2 = int16_t(b.y < a.y ? 2 : -kDigitHeight - 2);
+    }
+  }
+
+  // A start, stop or passage symbol at each shown row of the event's
+  // station; true when one was added.
+  bool EventSymbol(const Place& p) {
+    const int kind = p.e->Cat == ha_START ? 1 : p.e->Cat == ha_STOP ? 2 : p.e->Cat == ha_THROUGH ? 3 : 0;
+    if (kind == 0) return false;
+    bool added = false;
+    for (int32_t i = p.firstRow; i <= p.lastRow; ++i) {
+      if (!IsStationRowOf(i, p.e->ESR)) continue;
+      const HemStationRow& r = Row(i);
+      HemImageElement e =
+          HemImageElement::Primitive(p.x, r.y + (ShowsTracks(r) ? TrackOffset(*p.e) : 0), kind, color, HIE_SYMBOL | HIE_NO_PATTERN);
+      e.word1 = e.word2 = p.index;
+      image.push_back(e);
+      added = true;
+    }
+    return added;
+  }
+
+  // The stop symbol of a stay: the thread's special-information item of
+  // kind 2 (an ellipse) or 3 (a triangle) at the stay's place and within
+  // its time, at most 8 pixels, centred in a stay shorter than that.
+  void StopSymbol(const Place& m, const Place& t, int32_t y) {
+    const auto items = g.specInfo.find(threadId);
+    if (items == g.specInfo.end()) return;
+    for (const THemGlobal::SpecInfoItem& item : items->second) {
+      int32_t kind = 0, station = 0, first = 0, second = 0, time = 0;
+      std::memcpy(&kind, item.bytes, 4);
+      std::memcpy(&station, item.bytes + 5, 4);
+      std::memcpy(&first, item.bytes + 9, 4);
+      std::memcpy(&second, item.bytes + 13, 4);
+      std::memcpy(&time, item.bytes + 17, 4);
+      if (station != m.e->ESR || first != m.e->Park || second != m.e->Waynum || t.e->ESR != station ||
+          t.e->Park != first || t.e->Waynum != second || time < m.e->Moment || time > t.e->Moment)
+        continue;
+      if (kind != 2 && kind != 3) return;
+      int32_t x = geo.TimeToX(time);
+      const int32_t d = std::abs(t.x - m.x), size = std::min(d, 8);
+      if (size < 8 || x - size / 2 < std::min(m.x, t.x) || x + size / 2 > std::max(m.x, t.x))
+        x = m.x + (t.x - m.x) / 2;
+      HemImageElement e;
+      if (kind == 2) {
+        const int32_t h = size / 2, top = std::max(y - h, 0);
+        e = HemImageElement::Ellipse(x - h, top, x + h, top + 2 * h, color, HIE_FILLED);
+      } else {
+        e = HemImageElement::Triangle(x, y, color, HIE_FILLED);
+      }
+      e.fillColor = color;
+      e.word1 = m.index;
+      e.word2 = t.index;
+      image.push_back(e);
+      return;
+    }
+  }
+
+  // The tick of a train formed (its first event) or disbanded on a way.
+  void Tick(const Place& p, int x, int y) {
+    const int32_t s = g.wayRowHeight;
+    Vertical(p, x, y - s + 2, y + s - 2);
+  }
+
+  void StationStay(const Place& m, const Place& t) {
+    const int32_t from = std::min(m.firstRow, t.firstRow), to = std::max(m.lastRow, t.lastRow);
+    for (int32_t i = from; i <= to; ++i) {
+      if (!IsStationRowOf(i, m.e->ESR)) continue;
+      const HemStationRow& r = Row(i);
+      if (!ShowsTracks(r)) {
+        Line(m, t, m.x, r.y, t.x, r.y);
+        StopSymbol(m, t, r.y);
+        continue;
+      }
+      const int32_t y1 = r.y + TrackOffset(*m.e), y2 = r.y + TrackOffset(*t.e);
+      if (y1 == y2) {
+        Line(m, t, m.x, y1, t.x, y2);
+        StopSymbol(m, t, y2);
+      } else {
+        // A change of way during the stay: a step in its middle.
+        const int32_t xm = (m.x + t.x) / 2;
+        Line(m, m, m.x, y1, xm, y1);
+        Line(m, t, xm, y1, xm, y2, HIE_NO_PATTERN);
+        Line(t, t, xm, y2, t.x, y2);
+      }
+      if (m.index == 0 && m.e->Cat == ha_FORMED && !(m.e->Ops & TE_TEMP)) Tick(m, m.x, y1);
+      if (t.e->Cat == ha_DISFORM && !(t.e->Ops & TE_TEMP)) Tick(t, t.x, y2);
+    }
+  }
+
+  int32_t Digit(const Place& p, const HemStationRow& row) const {
+    return (row.flags & kRowFromTopology) ? -1 : HemMinuteDigit(p.e->Moment);
+  }
+
+  void StationToStation(const Place& m, const Place& t) {
+    int32_t rm = -1, rt = -1;
+    for (int32_t i = std::min(m.firstRow, t.firstRow); i <= std::max(m.lastRow, t.lastRow); ++i) {
+      if (rm < 0 && IsStationRowOf(i, m.e->ESR)) rm = i;
+      if (rt < 0 && IsStationRowOf(i, t.e->ESR)) rt = i;
+    }
+    if (rm < 0 || rt < 0) return;
+    const int dir = rt > rm ? 1 : -1;
+    const HemStationRow& a = Row(rm);
+    const HemStationRow& b = Row(rt);
+    if (std::abs(rt - rm) != 2) {
+      BreakArrows(m, rm, t, rt, dir);
+      return;
+    }
+    if (ShowsTracks(a)) {
+      const int32_t k = TrackOffset(*m.e);
+      Vertical(m, m.x, a.y + k, dir > 0 ? a.y + a.height : a.y);
+    }
+    HemImageElement& line = Line(m, t, m.x, a.y + (dir > 0 ? a.height : 0), t.x, b.y + (dir < 0 ? b.height : 0));
+    int second = Digit(t, b);
+    // A passing train's arrival digit stands on the line that leaves.
+    if (t.e->Cat == ha_THROUGH && IsSpanRowOfAny(rt + dir)) second = -1;
+    MinuteDigits(line, Digit(m, a), second);
+    if (ShowsTracks(b)) {
+      const int32_t k = TrackOffset(*t.e);
+      Vertical(t, t.x, dir > 0 ? b.y : b.y + b.height, b.y + k);
+    }
+  }
+
+  static bool BreakAbove(const HemStationRow& r) { return (r.flags & 0x21) == 0x01; }
+
+  // The two stations lie in different parts of the axis: the train leaves
+  // the one part through the break (a 6-pixel arrow) and enters the other
+  // (an arrow head).
+  void BreakArrows(const Place& m, int32_t rm, const Place& t, int32_t rt, int dir) {
+    const HemStationRow& a = Row(rm);
+    const HemStationRow& b = Row(rt);
+    if (dir > 0 && rm + 1 < RowCount() && Row(rm + 1).SecondESR == 0 && BreakAbove(Row(rm + 1))) {
+      const int y = a.y + a.height;
+      Line(m, m, m.x, y, m.x, y + 6, HIE_NO_PATTERN);
+      Line(m, m, m.x - 3, y + 3, m.x, y + 6, HIE_NO_PATTERN);
+      Line(m, m, m.x + 3, y + 3, m.x, y + 6, HIE_NO_PATTERN);
+    } else if (dir < 0 && BreakAbove(a)) {
+      const int y = a.y;
+      Line(m, m, m.x, y, m.x, y - 6, HIE_NO_PATTERN);
+      Line(m, m, m.x - 3, y - 3, m.x, y - 6, HIE_NO_PATTERN);
+      Line(m, m, m.x + 3, y - 3, m.x, y - 6, HIE_NO_PATTERN);
+    }
+    if (dir < 0 && rt + 1 < RowCount() && Row(rt + 1).SecondESR == 0 && BreakAbove(Row(rt + 1))) {
+      const int y = b.y + b.height;
+      Line(t, t, t.x - 3, y + 3, t.x, y + 1, HIE_NO_PATTERN);
+      Line(t, t, t.x + 3, y + 3, t.x, y + 1, HIE_NO_PATTERN);
+    } else if (dir > 0 && BreakAbove(b)) {
+      const int y = b.y;
+      Line(t, t, t.x - 3, y - 3, t.x, y - 1, HIE_NO_PATTERN);
+      Line(t, t, t.x + 3, y - 3, t.x, y - 1, HIE_NO_PATTERN);
+    }
+  }
+
+  bool IsSpanRowOfAny(int32_t i) const { return i >= 0 && i < RowCount() && Row(i).SecondESR != 0 && Row(i).y >= 0; }
+
+  // A span event m and a station event t (or the other way round when
+  // `swapped`).
+  void SpanToStation(const Place& m, const Place& t, bool swapped) {
+    for (int32_t c = std::min(m.firstRow, t.firstRow) - 1; c <= std::max(m.lastRow, t.lastRow) + 1; ++c) {
+      if (!IsStationRowOf(c, t.e->ESR)) continue;
+      const HemStationRow& station = Row(c);
+      int32_t span = -1, dir = 0;
+      if (c > 0 && !(station.flags & 0x1) && IsSpanRowOf(c - 1, m.e->ESR, m.e->Park)) {
+        span = c - 1;
+        dir = 1;
+      } else if (IsSpanRowOf(c + 1, m.e->ESR, m.e->Park) && !(Row(c + 1).flags & 0x1)) {
+        span = c + 1;
+        dir = -1;
+      }
+      if (span < 0) continue;
+      const HemStationRow& s = Row(span);
+      const int32_t y1 = s.y + HemSpaceFromFirst(*m.e, s, s.height);
+      const int32_t y2 = station.y + (ShowsTracks(station) && dir < 0 ? station.height : 0);
+      HemImageElement& line = swapped ? Line(t, m, t.x, y2, m.x, y1) : Line(m, t, m.x, y1, t.x, y2);
+      const int digit = Digit(t, station);
+      if (swapped)
+        MinuteDigits(line, digit, -1);
+      else
+        MinuteDigits(line, -1, digit);
+      if (ShowsTracks(station)) {
+        const int32_t k = TrackOffset(*t.e);
+        Vertical(t, t.x, station.y + (dir < 0 ? station.height : 0), station.y + k);
+      }
+    }
+  }
+
+  void SpanRun(const Place& m, const Place& t) {
+    for (int32_t i = std::min(m.firstRow, t.firstRow); i <= std::max(m.lastRow, t.lastRow); ++i) {
+      if (!IsSpanRowOf(i, m.e->ESR, m.e->Park)) continue;
+      const HemStationRow& r = Row(i);
+      Line(m, t, m.x, r.y + HemSpaceFromFirst(*m.e, r, r.height), t.x, r.y + HemSpaceFromFirst(*t.e, r, r.height));
+    }
+  }
+
+  void Pair(const Place& m, const Place& t) {
+    const bool ms = m.e->IsStationEvent(), ts = t.e->IsStationEvent();
+    if (ms && ts) {
+      if (m.e->ESR == t.e->ESR)
+        StationStay(m, t);
+      else
+        StationToStation(m, t);
+    } else if (!ms && ts) {
+      SpanToStation(m, t, false);
+    } else if (ms && !ts) {
+      SpanToStation(t, m, true);
+    } else {
+      const HemEvent::PlacePair a = m.e->Place(), b = t.e->Place();
+      if ((a.station == b.station && a.second == b.second) || (a.station == b.second && a.second == b.station))
+        SpanRun(m, t);
+    }
+  }
+};
+
+// The category's colour, pattern and width; white dashes for a train
+// without a category.
+struct LineStyle {
+  uint32_t color = kWhite;
+  uint32_t pattern = 0x55555555u;
+  uint8_t width = 1;
+};
+
+LineStyle StyleOf(const THemGlobal& g, const HemThread& t) {
+  LineStyle s;
+  if (t.flags_data & TF_LOKOMOTIVE) return {};
+  const TrainCategoryTable& table = g.categories.display;
+  const int32_t row = t.uCategory != 0 ? table.Find(t.uCategory) : table.FindByNumber(t.ident.numberTrain);
+  if (row >= 0) {
+    const TrainCategoryRow& r = table.rows[size_t(row)];
+    s.color = r.colour1;
+    s.pattern = r.pattern;
+    s.width = std::max<uint8_t>(r.width, 1);
+  }
+  if (!(t.flags_data & TF_ASOUP) && (((t.ident.QZD & PE_Inf_Long) && (g.options2 & LENGHTCHECK)) ||
+                                     ((t.ident.QZD & PE_Inf_Tagel) && (g.options2 & WEIGHTCHECK))))
+    ++s.width;
+  return s;
+}
+
+uint32_t ItemColor(const HemColorFontTable& colors, const char* name, uint32_t fallback = 0) {
+  return colors.ColorOf(name, fallback);
+}
+
+}  // namespace
+
+int32_t HemGraphGeometry::TimeToX(time_t t) const {
+  // Any difference beyond a few centuries is off the graph anyway; bounding
+  // it keeps the product inside 64 bits.
+  const int64_t bound = int64_t(1) << 40;
+  const int64_t diff = std::clamp<int64_t>(int64_t(t) / 2 - int64_t(origin) / 2, -bound, bound) * 2 +
+                       (int64_t(t) % 2 - int64_t(origin) % 2);
+  const int64_t x = RoundedDiv(diff * std::max(pixels, 1), int64_t(std::max(minutes, 1)) * 60);
+  return int32_t(std::clamp<int64_t>(x, -kHemMaxX, kHemMaxX));
+}
+
+time_t HemGraphGeometry::XToTime(int32_t x) const {
+  return origin + time_t(RoundedDiv(int64_t(x) * 60 * std::max(minutes, 1), std::max(pixels, 1)));
+}
+
+int32_t HemMinuteDigit(time_t t) { return int32_t(((int64_t(t) + 30) / 60) % 10); }
+
+int32_t HemSpaceFromFirst(const HemEvent& e, const HemStationRow& row, int32_t h) {
+  if (row.Data == 0) {
+    LogError("Ошибка в SpaceFromFirse vI.FirstESR-vI.SecondESR [%d-%d] vI.Data==0!!!", row.FirstESR, row.SecondESR);
+    return 1;
+  }
+  if (HemEvent::IsInformationKind(e.Cat)) return int32_t(int64_t(h) / row.Data);
+  int64_t b = e.ESR == row.FirstESR ? e.Waynum : int64_t(row.Data) - e.Waynum;
+  if (row.Data < e.Waynum) {
+    LogError("Ошибка в AMBRIN.INI [ГИД] расстояние_%d-%d на самом деле не менее %d метров", row.FirstESR,
+             row.SecondESR, e.Waynum);
+    b = 1;
+  }
+  return int32_t(int64_t(h) * std::max<int64_t>(b, 0) / row.Data);
+}
+
+HemImage HemBuildThreadImage(const THemGlobal& g, const HemGraphGeometry& geometry, const HemThread& thread) {
+  HemImage image;
+  if (thread.flags_data & TF_NOT_IMAGE) return image;
+  const LineStyle style = StyleOf(g, thread);
+  Builder b{g, geometry, style.color, image, thread.ThId};
+  // The predicted part is drawn for normative threads or when asked for.
+  const bool predicted = (thread.flags_data & TF_NORM) || (g.options2 & VISIBLE_PREDICT);
+  const int32_t end = predicted ? thread.UsedEvents() : thread.fact;
+  Place m;
+  bool haveM = false;
+  bool symbol = false;  // at most one event of a build shows its symbol
+  for (int32_t i = 0; i < end; ++i) {
+    const HemEvent& e = thread.ArrayBody[i];
+    if (HemEvent::IsInformationKind(e.Cat)) continue;
+    const Place t = b.PlaceOf(e, i);
+    if (!t.Shown()) continue;
+    if (haveM && std::min(m.firstRow, t.firstRow) <= std::max(m.lastRow, t.lastRow)) {
+      if (!symbol && (t.e->Ops & TE_ASOUP)) symbol = b.EventSymbol(t);
+      if (!symbol && (m.e->Ops & TE_ASOUP)) symbol = b.EventSymbol(m);
+      b.Pair(m, t);
+    }
+    m = t;
+    haveM = true;
+  }
+  HemImageSetPattern(style.pattern, style.width, image, 0, image.size());
+  // The train number along the last sloped line of a train's thread.
+  const bool ofUnit = thread.PeDBA >= 0 && thread.PeDBA <= 0x0FFFFFFF;
+  if (ofUnit && thread.ident.numberTrain != 0 && !image.empty()) {
+    const int32_t at = HemImageLastLabelSegment(image, int32_t(image.size()) - 1);
+    HemImageAddLabel(std::to_string(thread.ident.numberTrain), image, at, kNumberDescent, 100);
+  }
+  return image;
+}
+
+HemDrawModel HemBuildDrawModel(const THemGlobal& g, const HemColorFontTable& colors, const HemGraphGeometry& geometry,
+                               int32_t width, int32_t height) {
+  HemDrawModel model;
+  model.geometry = geometry;
+  model.width = width;
+  model.height = height;
+  model.options = g.options;
+  model.options2 = g.options2;
+  model.trackSpacing = g.wayRowHeight;
+  model.highlighted = g.markedThreadId;
+  model.rows = g.stationRows;
+  model.groups = g.rowGroups;
+  model.lines = g.rowLines;
+  model.colors.CopyFrom(colors);
+  Vect_thread& real = const_cast<Vect_thread&>(g.vReal);
+  for (int32_t i = 0; i < real.Count(); ++i) {
+    const HemThread* t = real.At(i);
+    if (!t || t->UsedEvents() == 0) continue;
+    model.real.push_back({t->ThId, t->flags_data, HemBuildThreadImage(g, geometry, *t)});
+  }
+  return model;
+}
+
+void HemDrawTimeGrid(wl::TDC& dc, const HemDrawModel& model, const wl::TRect& update) {
+  const HemGraphGeometry& geo = model.geometry;
+  const uint32_t color = ItemColor(model.colors, "Сетка времени");
+  const int w = 3;
+  dc.SetBkMode(wl::TRANSPARENT);
+  const wl::TPen heavy(color, w), half(color, 1, wl::PS_DASH), light(color, 1);
+  time_t t0 = geo.XToTime(update.left - w);
+  t0 -= ((t0 % 600) + 600) % 600;
+  time_t t1 = geo.XToTime(update.right + w) + 599;
+  t1 -= ((t1 % 600) + 600) % 600;
+  for (time_t t = t0; t <= t1; t += 600) {
+    int32_t x = geo.TimeToX(t);
+    if (t % 3600 == 0) {
+      dc.SelectObject(heavy);
+      x -= w / 2;
+    } else {
+      dc.SelectObject(t % 1800 == 0 ? half : light);
+    }
+    dc.MoveTo(x, 0);
+    dc.LineTo(x, update.bottom);
+  }
+  dc.RestorePen();
+}
+
+void HemDrawStationLines(wl::TDC& dc, const HemDrawModel& model, const wl::TRect& update) {
+  const HemColorFontTable& c = model.colors;
+  const wl::TPen main(ItemColor(c, "Приемо-отправочный путь главный"), 1), track(ItemColor(c, "Приемо-отправочный путь"), 1);
+  const int folded = HemColorFontTable::FindItem("Свёрнутый парк");
+  const wl::TPen park(*c.Color(folded, HemColorFontTable::Screen),
+                      std::clamp(c.Number(folded, HemColorFontTable::Screen).value_or(1), 1, 20));
+  const wl::TPen axis(ItemColor(c, "Ось станции"), 1);
+  const uint32_t breakColor = ItemColor(c, "Разрыв между частями графика");
+  auto hline = [&](const wl::TPen& pen, int y) {
+    dc.SelectObject(pen);
+    dc.MoveTo(update.left, y);
+    dc.LineTo(update.right, y);
+  };
+  for (const HemStationRow& r : model.rows) {
+    if (r.SecondESR != 0 || r.FirstESR == 0 || r.y < 0 || (r.flags & kRowFromTopology)) continue;
+    if ((r.flags & 0x21) == 0x01) dc.FillRect({update.left, r.y - 14, update.right, r.y}, wl::TBrush(breakColor));
+    if (r.Data == 0 || (r.flags & 0x2)) {
+      hline(axis, r.y);
+      continue;
+    }
+    int32_t l = r.y + model.trackSpacing / 2;
+    for (int32_t gi = r.firstGroup; gi >= 0 && gi < r.firstGroup + r.groupCount && gi < int32_t(model.groups.size());
+         ++gi) {
+      const HemRowGroup g = model.groups[size_t(gi)];
+      const int32_t kind = qz::Value(g.a3);
+      if (kind == 1) {
+        if (l < 0 || l > model.height) break;
+        hline(park, l + 1);
+        l += model.trackSpacing;
+      } else if (kind == 3) {
+        const int32_t first = qz::Value(g.firstLine), count = qz::Value(g.lineCount);
+        for (int32_t li = first; li < first + count && li < int32_t(model.lines.size()); ++li) {
+          if (l < 0 || l > model.height) break;
+          const uint8_t lineFlags = qz::Value(model.lines[size_t(li)].flags);
+          hline((lineFlags & 1) ? main : track, l + 1);
+          l += model.trackSpacing;
+        }
+      }
+    }
+  }
+  dc.RestorePen();
+}
+
+void HemDrawThreads(wl::TDC& dc, const HemDrawModel& model, const wl::TRect& update) {
+  if (!(model.options2 & GID_SHOW)) return;
+  const uint32_t dim = ItemColor(model.colors, "Вспомогательные нитки поездов");
+  const uint32_t highlight = ItemColor(model.colors, "Выделенная нитка");
+  const bool ownColors = (model.options2 & GID_MASTER) != 0;
+  HemPaintContext paint;
+  paint.background = ItemColor(model.colors, "Фон окна графика");
+  dc.SetBkMode(wl::TRANSPARENT);
+  // The first thread of the vector ends on top.
+  for (auto it = model.real.rbegin(); it != model.real.rend(); ++it) {
+    if (it->flags & TF_NOT_IMAGE) continue;
+    const bool highlighted = ownColors && it->ThId != 0 && it->ThId == model.highlighted;
+    for (const HemImageElement& e : it->image) {
+      const wl::TRect b = HemElementBounds(e);
+      if (!((b & update).Width() > 0 || (b.Width() <= 1 && b.left >= update.left && b.left < update.right))) continue;
+      const uint32_t color = highlighted ? highlight : ownColors ? e.color : dim;
+      paint.color = color;
+      dc.SelectObject(wl::TPen(color, std::max(1, int(e.scale) * paint.penScale)));
+      dc.SetTextColor(color);
+      HemDrawElement(dc, e, paint);
+    }
+  }
+  dc.RestorePen();
+}
+
+void HemPaintDrawModel(wl::TDC& dc, const HemDrawModel& model, const wl::TRect& update) {
+  dc.FillRect(update, wl::TBrush(ItemColor(model.colors, "Фон окна графика")));
+  HemDrawTimeGrid(dc, model, update);
+  HemDrawStationLines(dc, model, update);
+  HemDrawThreads(dc, model, update);
+}

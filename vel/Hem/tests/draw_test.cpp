@@ -1,0 +1,227 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+#include <vector>
+
+#include "Hem/HemColors.h"
+#include "Hem/HemDraw.h"
+#include "Hem/HemGlobal.h"
+#include "hem_support.h"
+#include "wl/dc.h"
+
+namespace {
+
+constexpr time_t kOrigin = 36000;  // 10:00
+
+TEST(HemDrawGeometry, TimesMapToClampedPixels) {
+  const HemGraphGeometry geo{kOrigin, 60, 60};
+  EXPECT_EQ(geo.TimeToX(kOrigin + 600), 10);
+  EXPECT_EQ(geo.TimeToX(kOrigin + 630), 11);  // rounded to the nearest
+  EXPECT_EQ(geo.TimeToX(kOrigin - 630), -11);
+  EXPECT_EQ(geo.TimeToX(kOrigin + 10 * 86400), kHemMaxX);
+  EXPECT_EQ(geo.TimeToX(kOrigin - 10 * 86400), -kHemMaxX);
+  EXPECT_EQ(geo.TimeToX(LLONG_MAX), kHemMaxX);  // never wraps
+  EXPECT_EQ(geo.TimeToX(LLONG_MIN), -kHemMaxX);
+  EXPECT_EQ(geo.XToTime(10), kOrigin + 600);
+  const HemGraphGeometry wide{kOrigin, 120, 30};
+  EXPECT_EQ(wide.TimeToX(kOrigin + 60), 4);
+  EXPECT_EQ(wide.XToTime(4), kOrigin + 60);
+}
+
+TEST(HemDrawGeometry, MinuteDigitsRoundToTheNearestMinute) {
+  struct Case {
+    int h, m, s, digit;
+  } const cases[] = {{10, 4, 29, 4}, {10, 4, 30, 5}, {10, 59, 45, 0}, {0, 0, 0, 0}, {23, 59, 29, 9}};
+  for (const Case& c : cases) EXPECT_EQ(HemMinuteDigit(c.h * 3600 + c.m * 60 + c.s), c.digit) << c.h << ":" << c.m;
+}
+
+// A section of two stations and the span between them: 1001 at y 0, the
+// span from 0 to 100 (1000 m), 1002 at y 100.
+class HemDrawing : public HemGameTest {
+ protected:
+  void SetUp() override {
+    HemGameTest::SetUp();
+    THemGlobal& g = HEM_global();
+    g.stationRows = {Row(1001, 0, 0, 0), Row(1001, 1002, 0, 100, 1000), Row(1002, 0, 100, 0)};
+    g.options2 = GID_SHOW | GID_MASTER;
+  }
+  static HemStationRow Row(int32_t a, int32_t b, int32_t y, int32_t h, int32_t data = 0) {
+    HemStationRow r;
+    r.FirstESR = a;
+    r.SecondESR = b;
+    r.y = y;
+    r.height = h;
+    r.Data = data;
+    return r;
+  }
+  HemThread Add(std::vector<HemEvent> events, int32_t number) {
+    events_ = std::move(events);
+    HemThread t = Thread(events_.data(), int32_t(events_.size()), number);
+    t.ThId = 7;
+    return t;
+  }
+  std::vector<HemEvent> events_;
+  const HemGraphGeometry geo_{kOrigin, 60, 60};
+};
+
+TEST_F(HemDrawing, ARunBetweenStationsCrossesTheSpanWithMinuteDigits) {
+  HemEvent onSpan = Event(ha_MOVE, kOrigin + 900, 1001);
+  onSpan.Park = 1002;
+  onSpan.Waynum = 500;
+  const HemThread t = Add({Event(ha_THROUGH, kOrigin + 600, 1001), onSpan, Event(ha_STOP, kOrigin + 1200, 1002),
+                           Event(ha_START, kOrigin + 1800, 1002)},
+                          2);
+  const HemImage image = HemBuildThreadImage(HEM_global(), geo_, t);
+  ASSERT_EQ(image.size(), 3u);
+  EXPECT_EQ(image[0].p1, (wl::TPoint{10, 0}));
+  EXPECT_EQ(image[0].p2, (wl::TPoint{15, 50}));
+  EXPECT_EQ(image[0].firstLetter, '0');  // 10:10
+  EXPECT_FALSE(image[0].flags & HIE_LAST_LETTER);
+  EXPECT_EQ(image[1].p2, (wl::TPoint{20, 100}));
+  EXPECT_EQ(image[1].lastLetter, '0');
+  EXPECT_EQ(image[1].dy2, -11 - 2);  // going down: the digit above the line's end
+  EXPECT_EQ(image[2].p1, (wl::TPoint{20, 100}));  // the stay
+  EXPECT_EQ(image[2].p2, (wl::TPoint{30, 100}));
+  EXPECT_EQ(image[0].word1, 0);
+  EXPECT_EQ(image[0].word2, 1);
+  // No category: white dashes.
+  EXPECT_EQ(image[0].color, wl::Rgb(255, 255, 255));
+  EXPECT_TRUE(image[0].flags & HIE_PATTERNED);
+
+  // Without the span row's length the event is drawn at distance 1, and
+  // the fault is logged.
+  HEM_global().stationRows[1].Data = 0;
+  const HemImage flat = HemBuildThreadImage(HEM_global(), geo_, t);
+  EXPECT_EQ(flat[0].p2, (wl::TPoint{15, 1}));
+  EXPECT_NE(SeriousErr().find("1001-1002"), std::string::npos);
+}
+
+TEST_F(HemDrawing, AStationToStationLineLeavesAndEntersTheRowEdges) {
+  const HemThread t = Add({Event(ha_STOP, kOrigin + 1200, 1002), Event(ha_THROUGH, kOrigin + 2400, 1001)}, 1);
+  const HemImage image = HemBuildThreadImage(HEM_global(), geo_, t);
+  ASSERT_EQ(image.size(), 2u);
+  EXPECT_EQ(image[1].Text(), "1");  // the train number along the line
+  EXPECT_EQ(image[1].kind, HemElementKind::Numb);
+  EXPECT_EQ(image[0].p1, (wl::TPoint{20, 100}));
+  EXPECT_EQ(image[0].p2, (wl::TPoint{40, 0}));
+  // Going up: the first digit left of and above the start.
+  EXPECT_EQ(image[0].dx1, -6 - 1);
+  EXPECT_EQ(image[0].dy1, -11 - 2);
+}
+
+TEST_F(HemDrawing, ExecutedThreadsAreDimWithoutTheMasterOption) {
+  THemGlobal& g = HEM_global();
+  HemThread shell;
+  shell.ident.numberTrain = 2;
+  const int32_t i = g.vReal.AddRaw(shell, true);
+  HemEvent events[] = {Event(ha_STOP, kOrigin + 600, 1001), Event(ha_START, kOrigin + 3000, 1001)};
+  g.vReal.LoadEvents(i, std::span<const HemEvent>(events, 2), 2);
+  HemColorFontTable colors{HemColorFontTable::DefaultsOnly{}};
+  const uint32_t dim = wl::Rgb(0, 0, 0);
+  for (const bool master : {true, false}) {
+    g.options2 = GID_SHOW | (master ? uint32_t(GID_MASTER) : 0u);
+    const HemDrawModel model = HemBuildDrawModel(g, colors, geo_, 200, 150);
+    ASSERT_EQ(model.real.size(), 1u);
+    wl::TMemoryDC dc(200, 150);
+    HemPaintDrawModel(dc, model, {0, 0, 200, 150});
+    // The stay's line at y 0 from x 10 to 50 (white dashes of no category).
+    int white = 0, dark = 0;
+    for (int x = 12; x < 48; ++x) {
+      const uint32_t c = dc.GetPixel(x, 0);
+      white += c == wl::Rgb(255, 255, 255);
+      dark += c == dim;
+    }
+    EXPECT_EQ(white > 0, master) << master;
+    if (!master) {
+      EXPECT_GT(dark, 0);
+    }
+  }
+  // The copy no longer follows the graph.
+  g.options2 = 0;
+  const HemDrawModel model = HemBuildDrawModel(g, colors, geo_, 200, 150);
+  g.vReal.Clear(true);
+  EXPECT_EQ(model.real.size(), 1u);
+}
+
+TEST_F(HemDrawing, SymbolsTicksAndBreakArrowsMarkTheEvents) {
+  THemGlobal& g = HEM_global();
+  // 1003 lies in another part of the axis, below a break.
+  HemStationRow other = Row(1003, 0, 130, 0);
+  other.flags = 0x01;
+  g.stationRows.push_back(other);
+  g.stationRows[2].Data = 1;  // 1002 shows its ways
+  g.trackRows = {{1002, 1, 1, 0}, {1002, 1, 2, 0}};
+
+  HemEvent stop = Event(ha_STOP, kOrigin + 600, 1002, 1);
+  stop.Waynum = 2;
+  stop.Ops = TE_ASOUP;
+  HemEvent disband = Event(ha_DISFORM, kOrigin + 1200, 1002, 1);
+  disband.Waynum = 2;
+  const HemThread stay = Add({stop, disband}, 2001);
+  const HemImage image = HemBuildThreadImage(g, geo_, stay);
+  ASSERT_EQ(image.size(), 3u);
+  EXPECT_EQ(image[0].kind, HemElementKind::Primitive);  // the ASOUP stop's symbol on its way
+  EXPECT_EQ(image[0].quad, 2);
+  EXPECT_EQ(image[0].p1, (wl::TPoint{10, 100 + 18}));
+  EXPECT_EQ(image[1].p1, (wl::TPoint{10, 118}));  // the stay on way 2
+  EXPECT_EQ(image[1].p2, (wl::TPoint{20, 118}));
+  EXPECT_EQ(image[2].p1, (wl::TPoint{20, 118 - 12 + 2}));  // the disbanding tick
+  EXPECT_EQ(image[2].p2, (wl::TPoint{20, 118 + 12 - 2}));
+
+  const HemThread leaving = Add({Event(ha_THROUGH, kOrigin + 600, 1001), Event(ha_THROUGH, kOrigin + 1200, 1003)}, 3);
+  // From the upper part's first station: only the head where it enters.
+  const HemImage entering = HemBuildThreadImage(g, geo_, leaving);
+  ASSERT_EQ(entering.size(), 2u);
+  EXPECT_EQ(entering[1].p1, (wl::TPoint{23, 127}));
+  const HemThread through = Add({Event(ha_START, kOrigin + 600, 1002, 1), Event(ha_STOP, kOrigin + 1200, 1003)}, 3);
+  const HemImage arrows = HemBuildThreadImage(g, geo_, through);
+  ASSERT_EQ(arrows.size(), 5u);
+  EXPECT_EQ(arrows[0].p1, (wl::TPoint{10, 100}));  // the arrow down from 1002
+  EXPECT_EQ(arrows[0].p2, (wl::TPoint{10, 106}));
+  EXPECT_EQ(arrows[3].p1, (wl::TPoint{17, 127}));  // the head over 1003
+  EXPECT_EQ(arrows[3].p2, (wl::TPoint{20, 129}));
+}
+
+TEST_F(HemDrawing, AStayShowsTheStopSymbolOfItsSpecialInformation) {
+  THemGlobal& g = HEM_global();
+  auto item = [](int32_t kind, int32_t station, int32_t park, int32_t way, int32_t time) {
+    THemGlobal::SpecInfoItem i;
+    std::memcpy(i.bytes, &kind, 4);
+    std::memcpy(i.bytes + 5, &station, 4);
+    std::memcpy(i.bytes + 9, &park, 4);
+    std::memcpy(i.bytes + 13, &way, 4);
+    std::memcpy(i.bytes + 17, &time, 4);
+    return i;
+  };
+  const int32_t at = int32_t(kOrigin) + 1500;
+  struct Case {
+    int32_t kind, station;
+    time_t end;
+    HemElementKind shape;
+    wl::TPoint p1, p2;
+  } const cases[] = {
+      {2, 1002, kOrigin + 3000, HemElementKind::Ellipse, {21, 96}, {29, 104}},   // 8 pixels at its time
+      {2, 1002, kOrigin + 1500, HemElementKind::Ellipse, {20, 98}, {24, 102}},    // a short stay: centred, smaller
+      {3, 1002, kOrigin + 3000, HemElementKind::Triangle, {25, 95}, {30, 105}},
+      {1, 1002, kOrigin + 3000, HemElementKind::Segment, {}, {}},                 // another kind: none
+      {2, 1001, kOrigin + 3000, HemElementKind::Segment, {}, {}},                 // another place: none
+  };
+  for (const Case& c : cases) {
+    g.specInfo[7] = {item(c.kind, c.station, 1, 2, at)};
+    HemEvent stop = Event(ha_STOP, kOrigin + 1200, 1002, 1), start = Event(ha_START, c.end, 1002, 1);
+    stop.Waynum = start.Waynum = 2;
+    const HemImage image = HemBuildThreadImage(g, geo_, Add({stop, start}, 0));
+    if (c.shape == HemElementKind::Segment) {
+      EXPECT_EQ(image.size(), 1u) << c.kind;
+      continue;
+    }
+    ASSERT_EQ(image.size(), 2u) << c.kind;
+    EXPECT_EQ(image[1].kind, c.shape);
+    EXPECT_EQ(image[1].p1, c.p1) << c.kind << " " << c.end;
+    EXPECT_EQ(image[1].p2, c.p2) << c.kind << " " << c.end;
+    EXPECT_TRUE(image[1].flags & HIE_FILLED);
+  }
+}
+
+}  // namespace
