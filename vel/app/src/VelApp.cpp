@@ -336,7 +336,7 @@ void TVelApp::StartServerSide() {
   // The application holds the only reference: the controller's storage
   // uses the reports object, so the controller goes before it.
   TeamLink().controller = std::move(controller);
-  SetParticipantController(TeamLink().controller.Get());
+  SetParticipantController(TeamLink().controller.Get(), TeamLink().reports.Get());
   const bool teacher = CurrentTeamMode().Mode == 1;
   teacherTransfer_ = std::make_unique<TeacherTransfer>();
   teacherTransfer_->StartPresence(TeamLink().reports.Get(), teacher ? 0 : TeamLink().participantId);
