@@ -7,6 +7,7 @@
 
 #include "Net/Transfer/GameFolder.h"
 #include "com/Orchestrix.h"
+#include "platform/codepage.h"
 #include "qzlib/error.h"
 #include "wl/msgbox.h"
 #include "wl/uicp.h"
@@ -65,7 +66,8 @@ int CTrnClientTransferThread::Run() {
   ClearFolder(*folder);
   if (!TrnMakeGameDir()) return 0;
   Status("Посылаем серверу путь к файлам");
-  std::string path = folder->string();
+  // The folder with its closing separator, in the program's narrow text.
+  std::string path = plat::FromUtf8(folder->string()) + "/";
   path.push_back('\0');
   bool success = false;
   if (SendPacket(path)) {

@@ -102,7 +102,7 @@ TEST_F(ClientTransfer, ThePupilSendsItsFolderAndWritesEveryFileWholeUnderItsKind
     ASSERT_TRUE(s.SendFile(6, ""));
     ASSERT_TRUE(s.SendPacket(TrnMarkTransferEnd));
   }));
-  EXPECT_EQ(path_, fs::current_path().string() + "/game" + std::string(1, '\0'));
+  EXPECT_EQ(path_, fs::current_path().string() + "/game/" + std::string(1, '\0'));
   EXPECT_EQ(Names(), (std::vector<std::string>{"ambrin.ini", "mnc.mnc", "topology.stn", "windowstate.ws"}));
   EXPECT_EQ(testsupport::ReadFile(Game() / "ambrin.ini"), settings);
   EXPECT_TRUE(testsupport::ReadFile(Game() / "mnc.mnc") == composition);
