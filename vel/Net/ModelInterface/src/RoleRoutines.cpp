@@ -17,11 +17,11 @@
 #include "Net/ModelInterface.h"
 #include "Net/ParticipantManager.h"
 #include "Net/TeamFeature.h"
-#include "Simulate/SimulationClock.h"
 #include "com/Blockview.h"
 #include "com/Tallyhold.h"
 #include "com/Vaultkeep.h"
 #include "platform/systemtime.h"
+#include "qzlib/GameClock.h"
 #include "qzlib/IniText.h"
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
@@ -204,7 +204,7 @@ void TrnCheckRole(const tagPartData& part) {
   event.pupil_ID = part.DB_id;
   for (int32_t i = 0; i < count; ++i) event.role_ID |= part.roles[i].type;
   event.time = LocalSystemTime();
-  event.play_time = SimSecond();
+  event.play_time = GameClock::Instance().Now();
   for (int32_t i = 0; i < count; ++i) {
     const tagGameRole& role = part.roles[i];
     int32_t place = 0;
