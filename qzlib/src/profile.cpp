@@ -431,19 +431,37 @@ std::vector<std::string> ProfileListNames(const char* section) {
   return names;
 }
 
-bool ProfileWriteString(const char* section, const char* key, const char* value) {
-  if (g_settings.full.empty() || section == nullptr || key == nullptr || value == nullptr) return false;
+namespace {
+
+// Reads the settings file whole, lets `edit` change it, and writes it back
+// in its own encoding; false when any step refuses.
+template <class Edit>
+bool EditSettingsFile(Edit edit) {
+  if (g_settings.full.empty()) return false;
   const SettingsText settings = ReadSettingsText();
   // Writing back a file that was not read whole would lose what was not.
   if (!settings.problem.empty() || !settings.lossyLines.empty()) return false;
   qz_ini::IniText ini(settings.text, qz_ini::kSettingsFileRules);
-  // A text with a line break (it would split the line) or an unsafe key is
-  // refused. The file is written where a link points and keeps its
-  // permissions, and in its own encoding.
-  if (!ini.Set(section, key, value)) return false;
+  if (!edit(ini)) return false;
+  // The file is written where a link points and keeps its permissions, and
+  // in its own encoding.
   if (settings.encoding == SettingsEncoding::Cp1251) return ini.Save(DiskPath(g_settings.full), qz_ini::LinkPolicy::Follow);
   const qz_ini::IniText encoded(EncodeSettingsText(ini.Bytes(), settings.encoding), qz_ini::kSettingsFileRules);
   return encoded.Save(DiskPath(g_settings.full), qz_ini::LinkPolicy::Follow);
+}
+
+}  // namespace
+
+bool ProfileWriteString(const char* section, const char* key, const char* value) {
+  if (section == nullptr || key == nullptr || value == nullptr) return false;
+  // A text with a line break (it would split the line) or an unsafe key is
+  // refused.
+  return EditSettingsFile([&](qz_ini::IniText& ini) { return ini.Set(section, key, value); });
+}
+
+bool ProfileReplaceSection(const char* section, const std::vector<std::pair<std::string, std::string>>& entries) {
+  if (section == nullptr) return false;
+  return EditSettingsFile([&](qz_ini::IniText& ini) { return ini.ReplaceSection(section, entries); });
 }
 
 bool ProfileWriteInt(const char* section, const char* key, int value) {

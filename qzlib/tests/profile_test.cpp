@@ -288,6 +288,20 @@ TEST_F(Settings, WritingChangesOnlyTheLineOfTheKey) {
   EXPECT_EQ(Read("main.ini"), expected);
 }
 
+TEST_F(Settings, ReplacingASectionLeavesTheOthersAndRefusesAForgedLine) {
+  const std::string tail = "[Пути]\r\nЛог=x\r\n";
+  Use("[Связь]\r\nПорт=1\r\nСтарый=2\r\n\r\n" + tail);
+  ASSERT_TRUE(ProfileReplaceSection("СВЯЗЬ", {{"Порт", "3015"}, {"Адрес", "10.0.0.1"}}));
+  const std::string expected = "[Связь]\r\nПорт=3015\r\nАдрес=10.0.0.1\r\n\r\n" + tail;
+  EXPECT_EQ(Read("main.ini"), expected);
+  EXPECT_EQ(Value("связь", "старый"), "");
+  ASSERT_TRUE(ProfileReplaceSection("Новая", {{"k", "v"}}));
+  EXPECT_EQ(Value("Новая", "k"), "v");
+  const std::string added = Read("main.ini");
+  EXPECT_FALSE(ProfileReplaceSection("Связь", {{"Порт", "1\r\nАдмин=1"}}));
+  EXPECT_EQ(Read("main.ini"), added);
+}
+
 TEST_F(Settings, WritingIntoAFileWithoutAFinalLineEnd) {
   Use("[a]\nk=1");
   ASSERT_TRUE(ProfileWriteString("a", "m", "2"));

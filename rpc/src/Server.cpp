@@ -30,7 +30,20 @@ bool VersionServed(const InterfaceId& served, const InterfaceId& asked) {
 
 Answer Fault(const FrameHeader& h, uint32_t code) { return {WriteFault(h.iface, h.procedure, h.callId, code), true}; }
 
+thread_local uint32_t currentCaller = 0;
+
+// The caller of the call the thread runs, for the span of the call.
+struct CallerScope {
+  explicit CallerScope(uint32_t peer) : previous(currentCaller) { currentCaller = peer; }
+  ~CallerScope() { currentCaller = previous; }
+  CallerScope(const CallerScope&) = delete;
+  CallerScope& operator=(const CallerScope&) = delete;
+  uint32_t previous;
+};
+
 }  // namespace
+
+uint32_t CallerAddress() { return currentCaller; }
 
 Answer AnswerBadHead(const FrameHeader& header) {
   const bool tooBig = header.length > kHeaderSize + kMaxPayload;
@@ -151,6 +164,7 @@ struct Server::Impl {
     }
 
     Answer Run() {
+      const CallerScope caller(peer);
       Answer answer;
       if (impl.Refused(peer)) {
         answer = Fault(header, kFaultAccessDenied);

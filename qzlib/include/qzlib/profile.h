@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // The setters clear their record, make the path absolute and keep it when it
@@ -101,6 +102,9 @@ std::vector<std::string> ProfileListNames(const char* section);
 // would read back as another line (empty, "[...", ";...", holding '=').
 bool ProfileWriteString(const char* section, const char* key, const char* value);
 bool ProfileWriteInt(const char* section, const char* key, int value);
+// Replace the entries of a whole section (or add it) by these, with the same
+// rules and refusals as ProfileWriteString; nothing changes when refused.
+bool ProfileReplaceSection(const char* section, const std::vector<std::pair<std::string, std::string>>& entries);
 
 // The encoding rules above on the bytes of a settings file (the settings
 // layer's own reading; public for its tests and its fuzz harness).

@@ -77,6 +77,11 @@ CallPeer CurrentCallPeer();
 // served; a refused call gets the fault kFaultAccessDenied.
 using PeerFilter = std::function<bool(uint32_t address)>;
 
+// The IPv4 address (host byte order) of the peer whose call the current
+// thread is running for a server; 0 on a thread that runs no served call
+// (a routine called locally). Routines that act for "the caller" check it.
+uint32_t CallerAddress();
+
 class Server {
  public:
   explicit Server(const Interface& iface);

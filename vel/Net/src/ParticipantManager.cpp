@@ -13,6 +13,10 @@ com::ComPtr<IUnknown>& ControllerSlot() {
   static com::ComPtr<IUnknown> controller;
   return controller;
 }
+com::ComPtr<IUnknown>& ReportsSlot() {
+  static com::ComPtr<IUnknown> reports;
+  return reports;
+}
 
 template <class I>
 HRESULT AttachInterface(I*& out, const char* caption) {
@@ -35,14 +39,20 @@ HRESULT AttachInterface(I*& out, const char* caption) {
 
 }  // namespace
 
-void SetParticipantController(IUnknown* controller) {
+void SetParticipantController(IUnknown* controller, IUnknown* reports) {
   std::lock_guard<std::mutex> lock(controllerMutex);
   ControllerSlot() = com::ComPtr<IUnknown>(controller);
+  ReportsSlot() = com::ComPtr<IUnknown>(reports);
 }
 
 com::ComPtr<IUnknown> ParticipantController() {
   std::lock_guard<std::mutex> lock(controllerMutex);
   return ControllerSlot();
+}
+
+com::ComPtr<IUnknown> ParticipantReports() {
+  std::lock_guard<std::mutex> lock(controllerMutex);
+  return ReportsSlot();
 }
 
 CParticipantManager::~CParticipantManager() {

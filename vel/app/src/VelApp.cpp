@@ -16,6 +16,7 @@
 #include "Net/ModelInterface.h"
 #include "Net/ModelServer.h"
 #include "Net/ParticipantManager.h"
+#include "Net/RoleAssignment.h"
 #include "Net/TeamFeature.h"
 #include "Net/Transfer/TrnKeywords.h"
 #include "Net/TransferServer/TeacherTransfer.h"
@@ -340,7 +341,7 @@ void TVelApp::StartServerSide() {
   // The application holds the only reference: the controller's storage
   // uses the reports object, so the controller goes before it.
   TeamLink().controller = std::move(controller);
-  SetParticipantController(TeamLink().controller.Get());
+  SetParticipantController(TeamLink().controller.Get(), TeamLink().reports.Get());
   const bool teacher = CurrentTeamMode().Mode == 1;
   teacherTransfer_ = std::make_unique<TeacherTransfer>();
   teacherTransfer_->StartPresence(TeamLink().reports.Get(), teacher ? 0 : TeamLink().participantId);
@@ -391,6 +392,25 @@ void TVelApp::RecordStartOfPlay() {
   if (FAILED(TeamLink().reports.As(games))) return;
   const I8 now = GameClock::Instance().Now();
   if (CurrentTeamMode().ServerSide) games->PostInitializeBeginTime(now);
+  if (CurrentTeamMode().ReportPainter) {
+    // The teacher: the report painter learns the game, and the roles each
+    // participant holds at the start of play are recorded.
+    if (com::ComPtr<IDBPainter> painter; SUCCEEDED(TeamLink().reports.As(painter))) painter->InitializeInformator();
+    CParticipantManager manager;
+    if (SUCCEEDED(manager.Attach())) {
+      ParticipantAddress* pupils = nullptr;
+      int32_t count = 0;
+      if (SUCCEEDED(manager.pIPM->GetAllPupils(&pupils, &count)))
+        for (int32_t i = 0; i < count; ++i) {
+          // By address: the list of pupils need not follow the indices of
+          // the participant records.
+          tagPartData part{};
+          int32_t at = -1;
+          if (manager.pIPM->GetPupilByIP(pupils[i], &part, &at) == S_OK) TrnCheckRole(part);
+        }
+      CoTaskMemFree(pupils);
+    }
+  }
   games->SetCurrentTime(now);
 }
 

@@ -118,7 +118,10 @@ bool UseGameFolderSettings() {
   return ini && ProfileSetFile(plat::FromUtf8(ini->string()).c_str());
 }
 
-int CTrnFile::Open() {
+int CTrnFile::Open() { return OpenAs(false); }
+int CTrnFile::OpenStaged() { return OpenAs(true); }
+
+int CTrnFile::OpenAs(bool staged) {
   Close();
   const char* name = TrnDbFileName(kind_);
   if (!name) {
@@ -132,8 +135,11 @@ int CTrnFile::Open() {
   std::optional<fs::path> path;
   if (kind_ == 3) path = TopologyFromRegistry();
   path_ = path.value_or(*folder / name);
-  fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (staged) staged_ = fs::path(path_.string() + ".part");
+  const fs::path& target = staged ? staged_ : path_;
+  fd_ = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd_ < 0) {
+    staged_.clear();
     const std::string shown = plat::FromUtf8(path_.string());
     LogError("CTrnFile::Open():  Не открыть для записи файл \"%s\".", shown.c_str());
     ErrorBox("Ошибка доступа к файлу " + shown +
@@ -160,4 +166,25 @@ bool CTrnFile::Write(std::string_view bytes, size_t& written) {
 void CTrnFile::Close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
+  if (!staged_.empty()) {
+    std::error_code ec;
+    fs::remove(staged_, ec);
+    staged_.clear();
+  }
+}
+
+bool CTrnFile::Commit() {
+  if (staged_.empty() || fd_ < 0) return false;
+  const bool closed = ::close(fd_) == 0;
+  fd_ = -1;
+  std::error_code ec;
+  if (closed) fs::rename(staged_, path_, ec);
+  if (!closed || ec) {
+    LogError("CTrnFile::Commit(): файл \"%s\" не получил своё имя", plat::FromUtf8(path_.string()).c_str());
+    fs::remove(staged_, ec);
+    staged_.clear();
+    return false;
+  }
+  staged_.clear();
+  return true;
 }

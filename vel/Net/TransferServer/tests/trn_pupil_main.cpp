@@ -5,8 +5,8 @@
 // followed by ID, or bare with "-"; an id offered by "YOU_ARE_CLIENT" is
 // taken), prints every datagram it gets as
 // "UDP <text>", and on "TRANSFER_START" fetches the game from SERVER:10001
-// into FOLDER/game/ (as the pupil's game folder), printing "FILE <kind>
-// <size>" for each file and "END" after the last. Status 0 after the end of
+// into FOLDER/game/ with the pupil's transfer thread, printing "FILE <name>
+// <size>" for each file of the folder and "END" after a successful end. Status 0 after the end of
 // the transfer, 1 when SECONDS pass or the transfer fails.
 #include <poll.h>
 #include <unistd.h>
@@ -19,10 +19,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "Net/Transfer/ClientTransfer.h"
 #include "Net/Transfer/GameFolder.h"
 #include "Net/Transfer/TrnKeywords.h"
 #include "Net/Transfer/TrnTransfer.h"
-#include "testsupport/transfer_ends.h"
 
 namespace asio = boost::asio;
 using udp = asio::ip::udp;
@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
     const size_t n = notes.receive_from(asio::buffer(bytes), from);
     const std::string text(bytes, n);
     std::printf("UDP %s\n", text.c_str());
-    transfer = text.rfind("TRAN", 0) == 0;
+    transfer = text == kTransferStartText;
     // The identity offered is taken as the pupil's own: later
     // announcements carry it.
     if (text.rfind("YOU_ARE_CLIENT", 0) == 0) announce = "CLIENT" + text.substr(14) + std::string(1, '\0');
@@ -69,9 +69,6 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (::chdir(folder.c_str()) != 0) return 1;
-  const std::optional<std::filesystem::path> game = TrnMakeGameDir();
-  if (!game) return 1;
-  ClearFolder(*game);
   tcp::socket s(io);
   s.open(tcp::v4());
   s.bind(tcp::endpoint(address, 0));
@@ -81,18 +78,18 @@ int main(int argc, char** argv) {
     std::printf("CONNECT %s\n", ec.message().c_str());
     return 1;
   }
-  transfer_test::Receiver pupil(std::move(s), TransferTimings{});
-  pupil.sendFirst = game->string() + "/" + std::string(1, '\0');
+  // The pupil's own transfer thread writes the game folder.
+  bool success = false;
+  ClientTransferSink sink;
+  sink.ended = [&](bool ok) { success = ok; };
+  CTrnClientTransferThread pupil(std::move(s), std::move(sink));
   pupil.Start();
   pupil.Join();
-  for (const auto& [kind, bytes] : pupil.files) {
-    CTrnFile file(kind);
-    size_t written = 0;
-    if (!file.Open() || !file.Write(bytes, written)) return 1;
-    std::printf("FILE %d %zu\n", static_cast<int>(kind), bytes.size());
-  }
-  if (!pupil.ended) {
-    std::printf("FAILED after %zu packets\n", pupil.packets.size());
+  if (const std::optional<std::filesystem::path> game = TrnMakeGameDir())
+    for (const auto& e : std::filesystem::directory_iterator(*game))
+      std::printf("FILE %s %zu\n", e.path().filename().c_str(), static_cast<size_t>(e.file_size()));
+  if (!success) {
+    std::printf("FAILED\n");
     return 1;
   }
   std::printf("END\n");

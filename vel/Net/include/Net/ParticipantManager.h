@@ -9,9 +9,11 @@
 
 // The controller the application keeps: set by its start-up on the
 // teacher's workstation and the local trainer, cleared at its end; null on
-// every other workstation.
-void SetParticipantController(IUnknown* controller);
+// every other workstation. With it the reports database object that the
+// controller was given (Tallyhold.ReportsDBManager; null when none was made).
+void SetParticipantController(IUnknown* controller, IUnknown* reports = nullptr);
 com::ComPtr<IUnknown> ParticipantController();
+com::ComPtr<IUnknown> ParticipantReports();
 
 // Attach: S_OK when the interface was obtained; E_FAIL without a message
 // when there is no controller; E_FAIL after a box when the controller lacks

@@ -42,14 +42,25 @@ class CTrnFile {
   // 1 when the file was created for writing (an old one replaced); 0 after
   // the log line and the box, and, without a box, for a kind without a name.
   int Open();
+  // As Open, but the bytes go to a temporary name beside the file ("<name>.part")
+  // until Commit renames it: a file that never ends leaves no half file under
+  // its real name, and the old one stays until the new one is whole.
+  int OpenStaged();
+  // Closes a staged file and gives it its real name; false (the temporary
+  // file removed) when the rename fails or nothing was staged.
+  bool Commit();
   // True when every byte was written; `written` says how many were.
   bool Write(std::string_view bytes, size_t& written);
+  // Closes the file; a staged file that was not committed is removed.
   void Close();
   // Where the file goes (empty before Open).
   const std::filesystem::path& Path() const { return path_; }
 
  private:
+  int OpenAs(bool staged);
+
   int32_t kind_;
   int fd_ = -1;
   std::filesystem::path path_;
+  std::filesystem::path staged_;  // the temporary name while staged
 };

@@ -1,0 +1,289 @@
+// The role procedures of the teacher's server, called through the model
+// interface's client stubs over a real socket, on a game of the sample on
+// the real controller and reports database (skipped without the private
+// test server).
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Net/ModelServer.h"
+#include "Net/RoleAssignment.h"
+#include "Net/TeamFeature.h"
+#include "platform/codepage.h"
+#include "qzlib/profile.h"
+#include "rpc/Server.h"
+#include "shell/ExchangeMode.h"
+#include "teacher_game.h"
+
+namespace {
+
+using namespace teacher_test;
+
+// The caller of the test's stubs is 127.0.0.1; another pupil sits at
+// 127.0.0.2.
+constexpr uint32_t kCaller = 0x7F000001, kOtherPupil = 0x7F000002;
+constexpr int32_t kCallerId = 7, kOtherId = 8;
+
+std::string RoleText(const tagGameRole& r) {
+  return std::to_string(r.type) + " " + plat::ToUtf8(std::string(r.RoleName)) + " " +
+         plat::ToUtf8(std::string(r.StationName)) + " " + std::to_string(r.StationESR) + "/" +
+         std::to_string(r.StationNum);
+}
+
+class RoleProcedures : public TeacherGameTest {
+ protected:
+  void SetUp() override {
+    TeacherGameTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    // The teacher's settings file, which the assignment completes with the
+    // server's sections.
+    settings_ = dir_ / "teacher" / "ambrin.ini";
+    fs::copy_file(dir_ / "sample" / "ambrin.ini", settings_);
+    ASSERT_TRUE(ProfileSetFile(settings_.c_str()));
+    SetTeamMode(1);
+    SetExchangeMode(Exchange::Server);
+    ASSERT_TRUE(server_.Listen(0, kModelMaxCalls));
+    ASSERT_TRUE(ModelBinding().Bind("127.0.0.1", server_.Port()));
+    SetParticipantController(info_.Get(), common_.Get());
+    // The reports database's game of this play, as the start-up sets it.
+    gameId_ = static_cast<I4>(Insert("INSERT INTO sim_common_game (Polygon_ID) VALUES (" +
+                                     std::to_string(polygonId_) + ")"));
+    com::ComPtr<IDBGameManager> reportGames;
+    ASSERT_EQ(common_.As(reportGames), S_OK);
+    ASSERT_EQ(reportGames->SetGameID(gameId_), S_OK);
+    // The caller's address joins the game's role template, as the wizard's
+    // role page adds a workstation.
+    AddToRoleTemplate(kCaller);
+    for (auto [address, id] : {std::pair{kCaller, kCallerId}, std::pair{kOtherPupil, kOtherId}}) {
+      uint8_t name[] = "pupil";
+      ASSERT_EQ(Parts()->AddActiveParticipant(Ip4(address).bytes, name, sizeof name), S_OK);
+      tagPartData p{};
+      int32_t at = -1;
+      ASSERT_EQ(Parts()->GetPupilByIP(Ip4(address).bytes, &p, &at), S_OK);
+      p.DB_id = id;
+      ASSERT_EQ(Parts()->SetPart(at, &p), S_OK);
+    }
+    free_ = Free();
+    ASSERT_GE(free_.size(), 2u) << "the sample's game offers the two stations' roles";
+  }
+  void TearDown() override {
+    if (!IsSkipped()) {
+      ModelBinding().Unbind();
+      server_.Stop();
+      SetExchangeMode(Exchange::Local);
+      SetTeamMode(0);
+    }
+    TeacherGameTest::TearDown();
+  }
+
+  void AddToRoleTemplate(uint32_t address) {
+    com::ComPtr<IGameManager> games;
+    ASSERT_EQ(info_.As(games), S_OK);
+    ISimulatorGame* game = nullptr;
+    ASSERT_EQ(games->GetActiveGame(&game), S_OK);
+    auto active = com::ComPtr<ISimulatorGame>::Adopt(game);
+    ILessonRoleTemplate* raw = nullptr;
+    ASSERT_EQ(active->GetRoleTemplate(&raw), S_OK);
+    auto roleTemplate = com::ComPtr<ILessonRoleTemplate>::Adopt(raw);
+    ParticipantAddress* listed = nullptr;
+    int32_t count = 0;
+    ASSERT_EQ(roleTemplate->GetParticipant(&listed, &count), S_OK);
+    std::vector<uint32_t> addresses;
+    for (int32_t i = 0; i < count; ++i) {
+      uint32_t a;
+      std::memcpy(&a, listed[i], 4);
+      addresses.push_back(a);
+    }
+    CoTaskMemFree(listed);
+    addresses.push_back(address);
+    std::vector<ParticipantAddress> all(addresses.size());
+    for (size_t i = 0; i < addresses.size(); ++i) std::memcpy(all[i], &addresses[i], 4);
+    ASSERT_EQ(roleTemplate->SetParticipant(all.data(), static_cast<int32_t>(all.size())), S_OK);
+  }
+
+  std::vector<tagGameRole> Free(int32_t stationOnly = 0) {
+    std::vector<tagGameRole> roles(32);
+    int32_t capacity = static_cast<int32_t>(roles.size());
+    const int32_t n = rpcclient::rpcgetAvailableRoles(&capacity, roles.data(), stationOnly);
+    EXPECT_EQ(n, capacity);
+    roles.resize(static_cast<size_t>(n));
+    return roles;
+  }
+  const tagGameRole& Station(int32_t esr) {
+    for (const tagGameRole& r : free_)
+      if (r.type == kRoleStation && r.StationESR == esr) return r;
+    ADD_FAILURE() << "no free ДСП role of " << esr;
+    return free_.front();
+  }
+  tagPartData Participant(int32_t id) {
+    tagPartData p{};
+    int32_t at = -1;
+    EXPECT_EQ(Parts()->GetPupilByDB_ID(id, &p, &at), S_OK);
+    return p;
+  }
+  // The rows of the game's entry events of a pupil: role id and place id.
+  std::vector<std::pair<int, int>> EntryEvents(int32_t pupil) {
+    std::vector<std::pair<int, int>> out;
+    for (const auto& row : Select("SELECT Role_ID, Place_ID FROM sim_events WHERE IN_OUT = 1 AND Game_ID = " +
+                                  std::to_string(gameId_) + " AND Pupil_ID = " + std::to_string(pupil) +
+                                  " ORDER BY Event_ID"))
+      out.emplace_back(static_cast<int>(row[0]), static_cast<int>(row[1]));
+    return out;
+  }
+  int StationId(int32_t esr) {
+    auto r = Select("SELECT Station_ID FROM sim_station WHERE ESR_code = " + std::to_string(esr));
+    return r.empty() ? -1 : static_cast<int>(r[0][0]);
+  }
+
+  rpc::Server server_{ModelInterface()};
+  fs::path settings_;
+  std::vector<tagGameRole> free_;
+  I4 gameId_ = 0;
+};
+
+TEST_F(RoleProcedures, CountAndListAgreeAndASmallCapacityCopiesOnlyItsWorth) {
+  if (IsSkipped()) return;
+  for (const tagGameRole& r : free_) std::cout << "free role: " << RoleText(r) << "\n";
+  int32_t count = -1;
+  EXPECT_EQ(rpcclient::rpcgetAvailableRoleCount(&count), static_cast<int32_t>(free_.size()));
+  EXPECT_EQ(count, static_cast<int32_t>(free_.size()));
+
+  tagGameRole one[1]{};
+  int32_t capacity = 1;
+  EXPECT_EQ(rpcclient::rpcgetAvailableRoles(&capacity, one, 0), 1);
+  EXPECT_EQ(capacity, 1);
+  EXPECT_TRUE(SameRole(one[0], free_[0])) << RoleText(one[0]);
+
+  for (const tagGameRole& r : Free(1)) EXPECT_EQ(r.type, kRoleStation) << RoleText(r);
+}
+
+TEST_F(RoleProcedures, ClaimsAreAllOrNothingAndTheBusyTextNamesWhatWasTaken) {
+  if (IsSkipped()) return;
+  const tagGameRole berezino = Station(12340), ozernaya = Station(12350);
+  // The other pupil takes Озёрная first.
+  // (Called locally: the teacher's own call of the routine.)
+  tagGameRole taken[] = {ozernaya};
+  EXPECT_EQ(rpcassignRoles(kOtherId, 1, taken), 1);
+  EXPECT_EQ(Participant(kOtherId).roles_count, 1);
+
+  // The caller claims both: refused, and not even Березино is stored.
+  tagGameRole both[] = {berezino, ozernaya};
+  EXPECT_EQ(rpcclient::rpcassignRoles(kCallerId, 2, both), 0);
+  EXPECT_EQ(Participant(kCallerId).roles_count, 0);
+  EXPECT_TRUE(Free().size() == free_.size() - 1);
+
+  // Which of them is busy, with room for all and for 10 bytes.
+  const std::string expected = plat::ToUtf8(std::string(ozernaya.RoleName)) + " " +
+                               plat::ToUtf8(std::string(ozernaya.StationName));
+  struct Case {
+    int32_t capacity;
+    int32_t written;  // the capacity output: bytes written with the zero
+  };
+  const int32_t full = static_cast<int32_t>(std::string(ozernaya.RoleName).size() + 1 +
+                                            std::string(ozernaya.StationName).size() + 1);
+  ASSERT_GT(full, 10);
+  for (const Case c : {Case{64, full}, Case{10, 10}}) {
+    char text[64];
+    std::memset(text, 'x', sizeof text);
+    int32_t capacity = c.capacity;
+    EXPECT_EQ(rpcclient::rpcgetBusyRoles(2, both, &capacity, text), full) << c.capacity;
+    EXPECT_EQ(capacity, c.written);
+    EXPECT_EQ(text[c.written - 1], '\0');
+    EXPECT_EQ(std::strlen(text), static_cast<size_t>(c.written - 1));
+    if (c.capacity == 64) EXPECT_EQ(plat::ToUtf8(text), expected);
+  }
+
+  // Two taken roles are named in the given order, one line each.
+  tagGameRole twice[] = {ozernaya, berezino, ozernaya};
+  char text[256] = {};
+  int32_t capacity = sizeof text;
+  rpcclient::rpcgetBusyRoles(3, twice, &capacity, text);
+  EXPECT_EQ(plat::ToUtf8(text), expected + ", \r\n" + expected);
+}
+
+TEST_F(RoleProcedures, APupilClaimsRolesForItselfOnly) {
+  if (IsSkipped()) return;
+  tagGameRole berezino[] = {Station(12340)};
+  // The caller (127.0.0.1) asks for the pupil at 127.0.0.2: refused,
+  // nothing stored, the role stays free.
+  EXPECT_EQ(rpcclient::rpcassignRoles(kOtherId, 1, berezino), 0);
+  EXPECT_EQ(Participant(kOtherId).roles_count, 0);
+  EXPECT_EQ(Free().size(), free_.size());
+  // An id nobody has.
+  EXPECT_EQ(rpcclient::rpcassignRoles(99, 1, berezino), 0);
+  // Its own id: taken.
+  EXPECT_EQ(rpcclient::rpcassignRoles(kCallerId, 1, berezino), 1);
+  const tagPartData own = Participant(kCallerId);
+  ASSERT_EQ(own.roles_count, 1);
+  EXPECT_TRUE(SameRole(own.roles[0], berezino[0]));
+  EXPECT_EQ(Free().size(), free_.size() - 1);
+
+  // No roles: only the participant itself can empty its roles, and the
+  // answer is 0 either way.
+  tagGameRole none[1]{};
+  tagPartData other = Participant(kOtherId);
+  other.roles_count = 1;
+  other.roles[0] = Station(12350);
+  int32_t at = -1;
+  tagPartData ignored{};
+  ASSERT_EQ(Parts()->GetPupilByDB_ID(kOtherId, &ignored, &at), S_OK);
+  ASSERT_EQ(Parts()->SetPart(at, &other), S_OK);
+  EXPECT_EQ(rpcclient::rpcassignRoles(kOtherId, 0, none), 0);
+  EXPECT_EQ(Participant(kOtherId).roles_count, 1);
+  EXPECT_EQ(rpcclient::rpcassignRoles(kCallerId, 0, none), 0);
+  EXPECT_EQ(Participant(kCallerId).roles_count, 0);
+}
+
+TEST_F(RoleProcedures, TwoStationRolesGiveTwoEntryEventsEachWithItsStation) {
+  if (IsSkipped()) return;
+  tagGameRole both[] = {Station(12340), Station(12350)};
+  EXPECT_EQ(rpcclient::rpcassignRoles(kCallerId, 2, both), 2);
+  EXPECT_EQ(Participant(kCallerId).roles_count, 2);
+  const auto events = EntryEvents(kCallerId);
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0], std::pair(kRoleStation, StationId(12340)));
+  EXPECT_EQ(events[1], std::pair(kRoleStation, StationId(12350)));
+  // The teacher's settings got the server's link section.
+  EXPECT_TRUE(ProfileHasValue("СвязьГИД", "Порт_Обмена"));
+}
+
+TEST_F(RoleProcedures, ARoleOfAnUnknownTypeIsSkippedAndTheOthersAreRecorded) {
+  if (IsSkipped()) return;
+  tagPartData p = Participant(kCallerId);
+  p.roles_count = 2;
+  p.roles[0] = Station(12340);
+  p.roles[0].type = 77;
+  p.roles[1] = Station(12350);
+  TrnCheckRole(p);
+  const auto events = EntryEvents(kCallerId);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].first, 77 | kRoleStation);
+  EXPECT_EQ(events[0].second, StationId(12350));
+}
+
+TEST_F(RoleProcedures, OnAPupilsWorkstationOnlyTheGameStateAnswers) {
+  if (IsSkipped()) return;
+  tagGameRole berezino[] = {Station(12340)};
+  const int32_t state = rpcclient::rpcgetGameState();
+  SetExchangeMode(Exchange::Pupil);
+  int32_t count = -1;
+  EXPECT_EQ(rpcclient::rpcgetAvailableRoleCount(&count), 0);
+  EXPECT_EQ(count, 0);
+  tagGameRole roles[4]{};
+  int32_t capacity = 4;
+  EXPECT_EQ(rpcclient::rpcgetAvailableRoles(&capacity, roles, 0), 0);
+  EXPECT_EQ(rpcclient::rpcassignRoles(kCallerId, 1, berezino), 0);
+  char text[64] = {};
+  capacity = sizeof text;
+  EXPECT_EQ(rpcclient::rpcgetBusyRoles(1, berezino, &capacity, text), 0);
+  EXPECT_EQ(rpcclient::rpcgetGameState(), state);
+  SetExchangeMode(Exchange::Server);
+  EXPECT_EQ(Participant(kCallerId).roles_count, 0);
+}
+
+TEST(SweepLong, ReversesTheFourBytes) {
+  EXPECT_EQ(SweepLong(0x01020304u), 0x04030201u);
+  EXPECT_EQ(SweepLong(SweepLong(0xDEADBEEFu)), 0xDEADBEEFu);
+}
+
+}  // namespace
