@@ -132,4 +132,16 @@ TEST_F(RealProgramMenu, FieldEquipmentIsNoSimulator) {
   ExpectItems(TracedMenu(), {false, false, false, false, {kCmChannelProtocol, kCmTractCheck}, {kCmBlackBoxReplay, kCmMarks}});
 }
 
+TEST_F(RealProgramMenu, AStandAloneWorkstationHasNoSaveGameItem) {
+  // Without a simulation the settings give team mode 0: there is no game
+  // to save, and the item goes with the separator after it.
+  Setting("Режим=управление", "Режим=отображение");
+  Setting("Имитация=вкл", "Имитация=выкл");
+  ASSERT_EQ(Run(), 0) << Err();
+  const MenuState menu = TracedMenu();
+  ASSERT_GT(menu.size(), 60u);
+  EXPECT_FALSE(menu.count(kCmSaveGame));
+  EXPECT_TRUE(menu.count(kCmChannelProtocol));
+}
+
 }  // namespace
