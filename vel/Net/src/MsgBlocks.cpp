@@ -3,12 +3,11 @@
 #include <cstring>
 
 #include "qzlib/trace.h"
+#include "vel/CommandIds.h"
 #include "wl/lang.h"
 #include "wl/timedbox.h"
 
 namespace {
-
-constexpr uint32_t kTextDefaultCaption = 12583;
 
 // The text at the reader's place up to its zero, or up to the end of the
 // bytes when no zero comes; the reader moves past the zero.
@@ -50,7 +49,7 @@ void CBaseMsgBlock::Unpack(const uint8_t* data, size_t size) {
   }
   if (caption.empty()) {
     // Without a language pack there is no default caption: the block keeps none.
-    const char* fallback = ResourceText(kTextDefaultCaption).narrow;
+    const char* fallback = ResourceText(kTextDriverMessageCaption).narrow;
     if (fallback) caption = fallback;
   }
 }

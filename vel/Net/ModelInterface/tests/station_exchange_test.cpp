@@ -15,6 +15,7 @@
 #include "Net/NetMessages.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
+#include "vel/CommandIds.h"
 #include "wl/testing.h"
 #include "Net/ClientRights.h"
 #include "Net/StationModeReport.h"
@@ -460,7 +461,7 @@ std::string Bytes(const std::vector<uint8_t>& v) { return std::string(v.begin(),
 std::string Word(int32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); }
 
 TEST_F(StationExchange, MessageBlocksPackTheirWordsAndTextsAndComeBackWhole) {
-  const std::string fallback = ResourceText(12583).narrow;
+  const std::string fallback = ResourceText(kTextDriverMessageCaption).narrow;
   ASSERT_FALSE(fallback.empty());
   EXPECT_TRUE(CTxtMsgBlock().Pack().empty()) << "both texts empty: nothing";
   struct Case {

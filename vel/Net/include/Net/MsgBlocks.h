@@ -28,8 +28,8 @@ class CBaseMsgBlock {
   // The bytes of the packed form; empty when both texts are empty.
   std::vector<uint8_t> Pack() const;
   // Rebuilds the block from the packed bytes. Texts end at their zero or at
-  // the end of the bytes; without a caption the default caption (text
-  // 12583 of the language pack) is taken.
+  // the end of the bytes; without a caption the default caption (the
+  // language pack's driver-message caption) is taken.
   void Unpack(const uint8_t* data, size_t size);
   virtual void Show() const = 0;
 
