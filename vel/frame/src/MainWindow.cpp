@@ -240,8 +240,14 @@ void BuildMainMenus() {
   if (store && client && client->IsWindow()) ReopenLastWindows(*store, *client, HEM_global().graphOn);
   TVelDecMDIFrame* frame = VelMainFrame();
   if (!frame) return;
+  const MainMenuMode mode = CurrentMainMenuMode();
   if (TMenu* menu = frame->GetMenu()) {
-    PruneMainMenuByMode(*menu, CurrentMainMenuMode());
+    PruneMainMenuByMode(*menu, mode);
     if (frame->IsWindow()) frame->DrawMenuBar();
+  }
+  if (CVelToolBar* bar = VelToolBar()) {
+    // Field equipment has no train radio.
+    if (mode.exchangeMode == Exchange::Field) bar->Remove(kCmTrainRadio);
+    if (bar->IsWindow()) bar->LayoutSession();
   }
 }

@@ -7,6 +7,7 @@
 
 #include "frame/Clock.h"
 #include "frame/MainFrame.h"
+#include "frame/ToolBar.h"
 #include "shell/ExchangeMode.h"
 #include "qzlib/trace.h"
 #include "frame_support.h"
@@ -232,6 +233,8 @@ TEST_F(MainWindow, TheLoadingPassPrunesTheFramesMenuForThisWorkstation) {
   // The game's own items stay; the team mode's pruning is not this step's.
   for (unsigned id : {kCmComputeForecast, kCmParticipants, kCmScenario, kCmTrainOnOffTime, kCmSaveGame})
     EXPECT_TRUE(frame_->GetMenu()->Contains(id)) << id;
+  ASSERT_NE(VelToolBar(), nullptr);
+  EXPECT_NE(VelToolBar()->GadgetWithId(kCmTrainRadio), nullptr);
 }
 
 TEST_F(MainWindow, FieldEquipmentWithTheSpecialViewGetsItsOwnMenus) {
@@ -241,6 +244,9 @@ TEST_F(MainWindow, FieldEquipmentWithTheSpecialViewGetsItsOwnMenus) {
   wl::TMenu* menu = frame_->GetMenu();
   ASSERT_NE(menu, nullptr);
   EXPECT_FALSE(menu->Contains(kCmBlackBoxReplay));
+  ASSERT_NE(VelToolBar(), nullptr);
+  EXPECT_EQ(VelToolBar()->GadgetWithId(kCmTrainRadio), nullptr);  // no train radio on field equipment
+  EXPECT_NE(VelToolBar()->GadgetWithId(kCmScale), nullptr);
   EXPECT_TRUE(menu->Contains(kCmOrdersFirst + 5));
   EXPECT_TRUE(menu->Contains(kCmHelpFirst));
   ASSERT_GT(menu->Items().size(), 5u);
