@@ -3,11 +3,19 @@
 #include "frame/MainFrame.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "FrameInternal.h"
 #include "Hem/HemGlobal.h"
 #include "Se/StationIdentity.h"
+#include "Layout/LayoutHardware.h"
+#include "Se/SeGlobal.h"
 #include "Station/StationShell.h"
+#include "Tu/TuOptions.h"
+#include "Tu/TuSystem.h"
+#include "qzlib/profile.h"
+#include "shell/CommandLine.h"
+#include "shell/ExchangeMode.h"
 #include "frame/Clock.h"
 #include "frame/ToolBar.h"
 #include "qzlib/trace.h"
@@ -147,7 +155,10 @@ void PruneMainMenuByMode(TMenu& menu, const MainMenuMode& mode) {
           }
       }
   }
-  if (mode.viewOnly || mode.simulator) {
+  // The view-only workstation's removals. They take the game's own items
+  // (participants, scenario, train switch-on, faults, repair, rolling
+  // units), so a simulator, where those items are the game, keeps them.
+  if (mode.viewOnly) {
     RemovePopups(menu, {kTextPopupTelecontrol, kTextPopupProtocols});
     RemoveAll(menu, {kCmTuCommands, kCmAllWarnings, kCmCommandQueue});
     RemovePopups(menu, {kTextPopupStations, kTextPopupReferenceLists});
@@ -199,10 +210,44 @@ void ReopenLastWindows(CAllWindowsState& store, TWindow& target, bool trainGraph
   }
 }
 
+bool IsSpecialViewName(const char* value) {
+  // The setting is compared as the 20 bytes it is read into.
+  char wanted[20] = {};
+  std::strncpy(wanted, Text(kTextSpecialViewName), sizeof wanted - 1);
+  return value[0] != '\0' && std::strncmp(value, wanted, sizeof wanted - 1) == 0;
+}
+
+MainMenuMode CurrentMainMenuMode() {
+  MainMenuMode m;
+  m.exchangeMode = ExchangeMode();
+  m.simulator = IsSimulatorMode();
+  m.viewOnly = ViewOnlyStart();
+  char view[20] = {};
+  ProfileReadString("настройка", "Вид", "", view, sizeof view);
+  m.specialView = IsSpecialViewName(view);
+  m.tuMenuConfigured = TheTuSystem().OptionOn(kTuOptStationMenu);
+  m.layoutOrPanel = layout_hardware_kind(kLayoutQueryLayout) != 0 || layout_hardware_kind(kLayoutQueryPanel) != 0;
+  m.trainGraphEnabled = HEM_global().graphOn;
+  return m;
+}
+
 void BuildMainMenus() {
   // The windows open at the last close come back (the station items and
-  // tool-bar buttons come with the tool bar).
+  // tool-bar buttons come with the tool bar), then the menu loses what this
+  // kind of workstation cannot use.
   CAllWindowsState* store = AllWindowsState();
   TVelMDIClient* client = VelMDIClient();
   if (store && client && client->IsWindow()) ReopenLastWindows(*store, *client, HEM_global().graphOn);
+  TVelDecMDIFrame* frame = VelMainFrame();
+  if (!frame) return;
+  const MainMenuMode mode = CurrentMainMenuMode();
+  if (TMenu* menu = frame->GetMenu()) {
+    PruneMainMenuByMode(*menu, mode);
+    if (frame->IsWindow()) frame->DrawMenuBar();
+  }
+  if (CVelToolBar* bar = VelToolBar()) {
+    // Field equipment has no train radio.
+    if (mode.exchangeMode == Exchange::Field) bar->Remove(kCmTrainRadio);
+    if (bar->IsWindow()) bar->LayoutSession();
+  }
 }

@@ -7,6 +7,7 @@
 
 #include "frame/Clock.h"
 #include "frame/MainFrame.h"
+#include "frame/ToolBar.h"
 #include "shell/ExchangeMode.h"
 #include "qzlib/trace.h"
 #include "frame_support.h"
@@ -218,6 +219,41 @@ TEST_F(MainWindow, TheMdiClientCarriesTheMainTickTimers) {
   EXPECT_EQ(VelMDIClient()->SendMessage(wl::WM_TIMECHANGE, 0, 0), 1);
 }
 
+TEST_F(MainWindow, TheLoadingPassPrunesTheFramesMenuForThisWorkstation) {
+  // A local simulator without layout, panel or station telecontrol menu:
+  // the loading pass's step leaves the frame's own menu without the
+  // protocol viewers and the items the simulator cannot use.
+  wl::TMenu* menu = frame_->GetMenu();
+  ASSERT_NE(menu, nullptr);
+  for (unsigned id : {kCmChannelProtocol, kCmProtocolEc, kCmStationTuMenu, kCmLocoSendCommand})
+    ASSERT_TRUE(menu->Contains(id)) << id;
+  BuildMainMenus();
+  for (unsigned id : {kCmChannelProtocol, kCmProtocolEc, kCmStationTuMenu, kCmLocoSendCommand})
+    EXPECT_FALSE(frame_->GetMenu()->Contains(id)) << id;
+  // The game's own items stay; the team mode's pruning is not this step's.
+  for (unsigned id : {kCmComputeForecast, kCmParticipants, kCmScenario, kCmTrainOnOffTime, kCmSaveGame})
+    EXPECT_TRUE(frame_->GetMenu()->Contains(id)) << id;
+  ASSERT_NE(VelToolBar(), nullptr);
+  EXPECT_NE(VelToolBar()->GadgetWithId(kCmTrainRadio), nullptr);
+}
+
+TEST_F(MainWindow, FieldEquipmentWithTheSpecialViewGetsItsOwnMenus) {
+  SetExchangeMode(Exchange::Field);
+  UseSettings("[настройка]\r\nРежим=управление\r\nВид=Диспетчер\r\n");
+  BuildMainMenus();
+  wl::TMenu* menu = frame_->GetMenu();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_FALSE(menu->Contains(kCmBlackBoxReplay));
+  ASSERT_NE(VelToolBar(), nullptr);
+  EXPECT_EQ(VelToolBar()->GadgetWithId(kCmTrainRadio), nullptr);  // no train radio on field equipment
+  EXPECT_NE(VelToolBar()->GadgetWithId(kCmScale), nullptr);
+  EXPECT_TRUE(menu->Contains(kCmOrdersFirst + 5));
+  EXPECT_TRUE(menu->Contains(kCmHelpFirst));
+  ASSERT_GT(menu->Items().size(), 5u);
+  EXPECT_EQ(wl::TMenu::ItemText(menu->Items()[3]), ResourceText(kTextPopupOrders).narrow);
+  EXPECT_EQ(wl::TMenu::ItemText(menu->Items()[4]), ResourceText(kTextPopupViewReports).narrow);
+}
+
 class MainMenu : public FrameTest {
  protected:
   void SetUp() override {
@@ -251,7 +287,8 @@ TEST_F(MainMenu, PruningByMode) {
     std::vector<unsigned> gone, kept;
   } cases[] = {
       {{Exchange::Field, false, false, false, true, false, true}, {kCmBlackBoxReplay, kCmMarks, kCmFaultReconcile, kCmCopyBlackBox, kCmLocoSendCommand, kCmLocoCalibration}, {kCmChannelProtocol, kCmTractCheck, kCmProtocolEc}},
-      {{Exchange::Local, true, false, false, false, false, true}, {kCmChannelProtocol, kCmProtocolEc, kCmProtocolTu, kCmStationTuMenu, kCmWarningInput, kCmEditThreads}, {kCmTrainGraphWindow, kCmComputeForecast}},
+      {{Exchange::Local, true, false, false, false, false, true}, {kCmChannelProtocol, kCmProtocolEc, kCmProtocolTu, kCmStationTuMenu}, {kCmTrainGraphWindow, kCmComputeForecast, kCmParticipants, kCmScenario, kCmTrainOnOffTime, kCmFailures, kCmRepair, kCmSaveGame}},
+      {{Exchange::Local, false, true, false, true, false, true}, {kCmParticipants, kCmScenario, kCmTrainOnOffTime, kCmFailures, kCmRepair, kCmWarningInput, kCmEditThreads, kCmStationInput}, {kCmTrainGraphWindow}},
       {{Exchange::Pupil, false, false, false, true, false, false}, {kCmTrainGraphWindow, kCmServerArchive, kCmChannelProtocol, kCmProtocolEc}, {kCmBlackBoxArchive, kCmGraphProperties}},
       {{Exchange::Field, false, false, true, true, false, true}, {kCmWarningInput, kCmWarningCancel, kCmRecalcSpeeds, kCmAsoupHelp}, {kCmOrdersFirst, kCmOrdersFirst + 5, kCmViewReportsFirst + 2, kCmHelpFirst}},
   };
@@ -266,6 +303,14 @@ TEST_F(MainMenu, PruningByMode) {
   PruneMainMenuByMode(*menu, {Exchange::Field, false, false, true, true, false, true});
   EXPECT_EQ(wl::TMenu::ItemText(menu->Items()[3]), ResourceText(kTextPopupOrders).narrow);
   EXPECT_EQ(wl::TMenu::ItemText(menu->Items()[5]), ResourceText(kTextPopupHelp).narrow);
+}
+
+TEST_F(MainMenu, TheSpecialViewSettingMustNameTheViewExactly) {
+  const struct {
+    const char* value;
+    bool special;
+  } cases[] = {{"Диспетчер", true}, {"", false}, {"Диспетчер2", false}, {"Диспетче", false}, {"диспетчер", false}};
+  for (const auto& c : cases) EXPECT_EQ(IsSpecialViewName(c.value), c.special) << c.value;
 }
 
 }  // namespace

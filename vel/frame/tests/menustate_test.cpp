@@ -84,23 +84,35 @@ class RealProgramMenu : public ::testing::Test {
 
 // The items that depend on the simulation: saving the game, the train
 // switch-on/off times, the server's network connections, the graph's
-// thread editing (never on a simulator).
+// thread editing (never enabled on a simulator). `present` lists
+// items the workstation keeps, `gone` those its kind of workstation loses.
 struct Expected {
   bool saveGame, onOffTime, netConnections, editThreads;
+  std::vector<unsigned> present, gone;
 };
 
 void ExpectItems(const MenuState& menu, const Expected& e) {
-  ASSERT_GT(menu.size(), 100u);
+  // The trace lists the whole menu, not a part of it.
+  ASSERT_GT(menu.size(), 60u);
   for (auto [id, enabled] : {std::pair{kCmSaveGame, e.saveGame}, std::pair{kCmTrainOnOffTime, e.onOffTime},
                              std::pair{kCmNetConnections, e.netConnections}, std::pair{kCmEditThreads, e.editThreads}}) {
     ASSERT_TRUE(menu.count(id)) << id;
     EXPECT_EQ(menu.at(id), enabled) << id;
   }
+  for (unsigned id : e.present) EXPECT_TRUE(menu.count(id)) << id;
+  for (unsigned id : e.gone) EXPECT_FALSE(menu.count(id)) << id;
 }
+
+// What a simulator's menu loses: the protocol viewers, the channel and
+// tract items and the telecontrol station menu (none is configured in the
+// sample); it keeps the game's own items.
+const std::vector<unsigned> kNotOnASimulator = {kCmProtocolEc, kCmProtocolTu, kCmChannelProtocol, kCmTractCheck,
+                                                kCmStationTuMenu};
+const std::vector<unsigned> kTheGamesItems = {kCmComputeForecast, kCmParticipants, kCmScenario, kCmFailures};
 
 TEST_F(RealProgramMenu, LocalSimulation) {
   ASSERT_EQ(Run(), 0) << Err();
-  ExpectItems(TracedMenu(), {true, true, false, false});
+  ExpectItems(TracedMenu(), {true, true, false, false, kTheGamesItems, kNotOnASimulator});
 }
 
 TEST_F(RealProgramMenu, TeachersServerMode) {
@@ -109,13 +121,27 @@ TEST_F(RealProgramMenu, TeachersServerMode) {
   // team mode of a networked game needs.
   Setting("Имитация=вкл", "Имитация=сервер 0");
   ASSERT_EQ(Run(), 0) << Err();
-  ExpectItems(TracedMenu(), {true, true, true, false});
+  ExpectItems(TracedMenu(), {true, true, true, false, kTheGamesItems, kNotOnASimulator});
 }
 
 TEST_F(RealProgramMenu, FieldEquipmentIsNoSimulator) {
+  // Field equipment keeps its channel protocol and loses the black box's
+  // replay and marks.
   Setting("Режим=управление", "Режим=отображение");
   ASSERT_EQ(Run(), 0) << Err();
-  ExpectItems(TracedMenu(), {false, false, false, false});
+  ExpectItems(TracedMenu(), {false, false, false, false, {kCmChannelProtocol, kCmTractCheck}, {kCmBlackBoxReplay, kCmMarks}});
+}
+
+TEST_F(RealProgramMenu, AStandAloneWorkstationHasNoSaveGameItem) {
+  // Without a simulation the settings give team mode 0: there is no game
+  // to save, and the item goes with the separator after it.
+  Setting("Режим=управление", "Режим=отображение");
+  Setting("Имитация=вкл", "Имитация=выкл");
+  ASSERT_EQ(Run(), 0) << Err();
+  const MenuState menu = TracedMenu();
+  ASSERT_GT(menu.size(), 60u);
+  EXPECT_FALSE(menu.count(kCmSaveGame));
+  EXPECT_TRUE(menu.count(kCmChannelProtocol));
 }
 
 }  // namespace

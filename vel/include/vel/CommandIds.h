@@ -203,6 +203,7 @@ inline constexpr uint32_t kTextPopupTelecontrol = 12996;
 inline constexpr uint32_t kTextPopupGame = 13011;
 inline constexpr uint32_t kTextPopupWindow = 13012;
 // The special view's reference pop-ups and their first items.
+inline constexpr uint32_t kTextSpecialViewName = 12981;  // [настройка] "Вид" of the special view
 inline constexpr uint32_t kTextPopupOrders = 13004;
 inline constexpr uint32_t kTextOrdersFirstItem = 12998;  // six items
 inline constexpr uint32_t kTextPopupViewReports = 13008;

@@ -15,6 +15,7 @@
 #include "Net/NetMessages.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
+#include "vel/CommandIds.h"
 #include "wl/testing.h"
 #include "Net/ClientRights.h"
 #include "Net/StationModeReport.h"

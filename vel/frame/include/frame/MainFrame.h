@@ -181,6 +181,12 @@ struct MainMenuMode {
   bool trainGraphEnabled = true;
 };
 void PruneMainMenuByMode(wl::TMenu& menu, const MainMenuMode& mode);
+// This workstation's facts for the pruning: the exchange mode, simulator,
+// view-only start, [настройка] "Вид", the telecontrol's station menu
+// option, layout or control panel, and the train graph.
+MainMenuMode CurrentMainMenuMode();
+// Whether a value of [настройка] "Вид" names the special view.
+bool IsSpecialViewName(const char* value);
 // Reopens the windows that were open at the last close: posts the train
 // graph's command (when enabled) and the station window commands of the
 // stations that still have the saved code (`stationCode` of a number, the
@@ -190,6 +196,7 @@ void ReopenLastWindows(CAllWindowsState& store, wl::TWindow& target, bool trainG
                        int32_t (*stationCode)(int32_t number) = nullptr);
 // Station items, tool-bar buttons, the restore of the windows open at the
 // last close and the pruning of the main menu by mode (`BuildMainMenus`);
-// a step of the loading pass. For now it reopens the windows; the station
-// items and tool-bar buttons come with the tool bar.
+// a step of the loading pass. It reopens the windows and prunes the main
+// window's menu by `CurrentMainMenuMode`; the station items and tool-bar
+// buttons come with the tool bar. Runs once per start.
 void BuildMainMenus();
