@@ -138,6 +138,18 @@ DbAddr SpyPlaceUnit(DbAddr section, DbAddr ahead) {
   return at;
 }
 
+bool SpyCreateNearby(DbAddr section, const SpyNeighbourView& view) {
+  const DbAddr placed = SpyPlaceUnit(view.section, section);
+  SpyUnitRecord u;
+  if (placed == 0 || !ReadUnit(placed, u)) return false;
+  u.Edit().ADDOPEN_PE = view.section;
+  u.Edit().TIMEOPEN_PE = Now();
+  u.WriteBack();
+  if (Approach(view.section) && !SimulationOwnsUnits())
+    HemEventIntake(ha_MOVE, static_cast<int32_t>(placed), view.section, Now(), 0);
+  return false;
+}
+
 void SpyHeadEnters(DbAddr section, DbAddr from, SpyUnitRecord& u) {
   (void)from;
   u.WriteBack();

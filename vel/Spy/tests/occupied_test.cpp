@@ -13,6 +13,7 @@
 #include "Spy/SpyOccupied.h"
 #include "Spy/SpyUnit.h"
 #include "shell/ExchangeMode.h"
+#include "qzlib/Packed.h"
 #include "spy_sample.h"
 
 namespace {
@@ -142,6 +143,24 @@ TEST_F(SpyOccupiedTest, UnitsOnBothSidesFacingTheSectionLeaveItUnexplained) {
   for (const recstore::DbAddr s : {behind_, ahead_}) StatusOf(s).status = kSpyLz;
   StatusOf(track_).status = kSpySw;
   EXPECT_EQ(SpyTrackOccupied(track_, true), kSpyDefer);
+}
+
+// A unit created next to IIП stands on the neighbour alone, heading for
+// IIП, opened there at the current second; the unit already on IIП stays.
+TEST_F(SpyOccupiedTest, AUnitCreatedNearbyStandsOnTheNeighbourHeadingForTheSection) {
+  GameClock::Instance().Set(kTen + 30, 0);
+  EXPECT_FALSE(SpyCreateNearby(track_, SpyMakeView(ahead_)));
+  const SpyNeighbourView view = SpyMakeView(ahead_);
+  ASSERT_NE(view.unit, 0u);
+  ASSERT_NE(view.unit, unit_);
+  SpyUnitRecord created;
+  ASSERT_TRUE(created.Read(view.unit));
+  EXPECT_TRUE(created.OneSection());
+  EXPECT_EQ(created.Head(), ahead_);
+  EXPECT_EQ(created.AheadOfHead(), track_);
+  EXPECT_EQ(qz::Value(created.Image().ADDOPEN_PE), ahead_);
+  EXPECT_EQ(qz::Value(created.Image().TIMEOPEN_PE), kTen + 30);
+  EXPECT_EQ(Unit().Head(), track_);
 }
 
 TEST_F(SpyOccupiedTest, AUnitReversedRunsTheOtherWayAndBackAgain) {

@@ -44,6 +44,11 @@ void SpyHeadEnters(recstore::DbAddr section, recstore::DbAddr from, SpyUnitRecor
 // the unit and the section it stands on.
 bool SpyFacingUnit(recstore::DbAddr section, const SpyNeighbourView& view, recstore::DbAddr& unit,
                    recstore::DbAddr& unitSection);
+// A unit is created next to a section nobody explains: on the neighbour,
+// heading for the section, opened there now. True when the neighbour was
+// examined again (never yet: the case of a unit coming off a span of
+// several records is not kept).
+bool SpyCreateNearby(recstore::DbAddr section, const SpyNeighbourView& neighbour);
 // Creates a one-section unit on `section` heading for `ahead`; 0 when the
 // record store refuses it.
 recstore::DbAddr SpyPlaceUnit(recstore::DbAddr section, recstore::DbAddr ahead);
