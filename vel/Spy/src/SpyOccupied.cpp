@@ -217,6 +217,12 @@ int SpyTrackOccupied(DbAddr section, bool defer) {
   } else if (s->status == kSpyLs) {
     SetStatus(section, kSpySw);
   }
+  if (SimulationOwnsUnits()) {
+    // The observers never move the simulation's units: a section without
+    // a unit of its own is not explained.
+    SetStatus(section, kSpyLz);
+    return kSpyStaysLz;
+  }
   if (a.unit == 0 && b.unit == 0) {
     // No unit nearby: X stays unexplained (the special stations, which
     // may create a unit next to one of their ways, are not kept here).

@@ -147,6 +147,22 @@ TEST_F(SpyOccupiedTest, UnitsOnBothSidesFacingTheSectionLeaveItUnexplained) {
 
 // A unit created next to IIП stands on the neighbour alone, heading for
 // IIП, opened there at the current second; the unit already on IIП stays.
+// In the local simulation the simulation moves its units: a section beside
+// a unit heading for it is not taken by the observers, and one the
+// simulation has already moved a unit onto is explained by it.
+TEST_F(SpyOccupiedTest, TheObserversLeaveTheSimulationsUnitsWhereItPutsThem) {
+  SetExchangeMode(Exchange::Local);
+  StatusOf(track_).status = kSpyZn;
+  Shows(track_, 1);
+  Shows(ahead_, 1);
+  EXPECT_EQ(SpyTrackOccupied(ahead_, false), kSpyStaysLz);
+  EXPECT_EQ(Unit().Head(), track_);
+  Place(ahead_, further_, track_, ahead_);
+  StatusOf(ahead_).status = kSpySw;
+  EXPECT_EQ(SpyTrackOccupied(ahead_, false), kSpyConfirmed);
+  EXPECT_EQ(StatusOf(ahead_).status, kSpyZn);
+}
+
 TEST_F(SpyOccupiedTest, AUnitCreatedNearbyStandsOnTheNeighbourHeadingForTheSection) {
   GameClock::Instance().Set(kTen + 30, 0);
   EXPECT_FALSE(SpyCreateNearby(track_, SpyMakeView(ahead_)));
