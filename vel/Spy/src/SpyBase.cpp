@@ -18,6 +18,7 @@
 #include "Se/o_base.h"
 #include "Spy/Observers.h"
 #include "Spy/SpyLog.h"
+#include "Spy/SpyOccupied.h"
 #include "qzlib/GameClock.h"
 #include "qzlib/GameSlots.h"
 #include "qzlib/error.h"
@@ -175,18 +176,6 @@ void SpyReadSettings() {
 
 namespace {
 
-// The occupancy observers: a section that shows occupied is ZN when a unit
-// has its head or tail there, LZ when no unit explains it; a freed one SW.
-int TrackOccupied(const o_base& e) {
-  SpyObjectStatus* s = SpyStatusAt(static_cast<uint32_t>(static_cast<int16_t>(e.HARD_POS)));
-  if (s == nullptr) return 0;
-  if (!UnitsOnSection(e.Address(), 1).empty())
-    *s = {kSpyZn, Now(), 0, 0};
-  else if (s->status != kSpyZn)
-    *s = {kSpyLz, Now(), 0, 0};
-  return 0;
-}
-
 int TrackFreed(const o_base& e) {
   SpyObjectStatus* s = SpyStatusAt(static_cast<uint32_t>(static_cast<int16_t>(e.HARD_POS)));
   if (s != nullptr) *s = {kSpySw, Now(), 0, 0};
@@ -208,7 +197,7 @@ int SpyProcessChange(const SpyChange& c, bool defer) {
     const uint32_t n = c.newState & 0x7F, o = c.oldState & 0x7F;
     if (n == o) return 0;
     if (n == 1) {
-      const int r = TrackOccupied(e);
+      const int r = SpyTrackOccupied(e.Address(), defer);
       if (r != 10 && o == 2) SpyTable().routeReleases.push_back({c.object, Now() + 3});
       return r;
     }

@@ -119,6 +119,27 @@ void SpyUnitRecord::AdvanceTail() {
   changed_ = true;
 }
 
+void SpyUnitRecord::PullTailUp() {
+  const uint32_t bound = ModelMemory::Instance().Count() + 1;
+  for (uint32_t steps = 0; Tail() != Head() && AheadOfTail() != 0 && steps < bound; ++steps) AdvanceTail();
+}
+
+void SpyUnitRecord::Reverse() {
+  const recstore::DbAddr head = Head(), aheadOfHead = AheadOfHead(), tail = Tail(), aheadOfTail = AheadOfTail();
+  if (OneSection()) {
+    // The section beyond the unit's one section, away from where it headed.
+    const recstore::DbAddr back = aheadOfHead != 0 ? AdjacencyNext(aheadOfHead, head) : 0;
+    SetPosition(head, back, head, back);
+    return;
+  }
+  // The old tail leads towards the section beyond it; the old head's next
+  // section towards the body is the new tail's section ahead.
+  const recstore::DbAddr beyondTail = aheadOfTail != 0 ? AdjacencyNext(aheadOfTail, tail) : 0;
+  recstore::DbAddr towardBody = aheadOfHead != 0 ? AdjacencyNext(aheadOfHead, head) : 0;
+  if (aheadOfTail == head) towardBody = tail;
+  SetPosition(tail, beyondTail, head, towardBody);
+}
+
 int SpyUnitRecord::MoveTo(recstore::DbAddr destination) {
   const recstore::PeRec before = image_;
   // The destination must lie ahead of the head; a failed move leaves the

@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-#include "../../Net/ModelInterface/tests/sample_model.h"
+#include "spy_sample.h"
 #include "Se/Adjacency.h"
 #include "Se/ModelMemory.h"
 #include "Se/o_base.h"
@@ -24,45 +24,7 @@
 
 namespace {
 
-class SpyUnitTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    game_.Install();
-    ASSERT_TRUE(testsupport::CopySample(dir_ / "model"));
-    ASSERT_TRUE(LoadSampleModel(dir_ / "model"));
-    GameClock::Instance().Set(kTen, 0);
-    SetAllStationsActive();  // as the loading pass does
-    SpyObjectChanged(0, 0, 0, 0, 0, 0);  // the observers read their settings
-    ASSERT_FALSE(SpyTable().status.empty());
-    track_ = Section("IIП");
-    const NeighbourPair n = AdjacencyNeighbours(track_);
-    ahead_ = n.first;
-    behind_ = n.second;
-    ASSERT_NE(ahead_, 0u);
-    ASSERT_NE(behind_, 0u);
-    recstore::PeRec pe{};
-    pe.NOMER_PE = 2;
-    pe.G_PE = pe.H_PE = track_;
-    pe.SG_PE = pe.SH_PE = ahead_;
-    ASSERT_EQ(recstore::CreateRecord(pe), recstore::kOk);
-    ASSERT_EQ(recstore::GetCurrentRecord(&unit_), recstore::kOk);
-  }
-  void TearDown() override {
-    SetExchangeMode(Exchange::Field);
-    recstore::Close();
-    StationTable().clear();
-    std::filesystem::current_path(std::filesystem::temp_directory_path());
-  }
-  static recstore::DbAddr Section(const std::string& name) {
-    return o_base(name + '\x01', true).Address();
-  }
-  static int32_t Index(recstore::DbAddr section) { return static_cast<int16_t>(o_base(section).HARD_POS); }
-
-  static constexpr int32_t kTen = 1725271200;
-  testsupport::TempFolder dir_{"spy-unit"};
-  GameSlots game_;
-  recstore::DbAddr track_ = 0, ahead_ = 0, behind_ = 0, unit_ = 0;
-};
+using SpyUnitTest = SpySampleTest;
 
 TEST_F(SpyUnitTest, AOneSectionUnitStepsHeadThenTailAndStandsInOneSectionFurtherOn) {
   SpyUnitRecord u;

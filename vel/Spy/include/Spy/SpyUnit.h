@@ -35,6 +35,15 @@ class SpyUnitRecord {
   void AdvanceHead();
   // The tail steps on; the old tail's status is set.
   void AdvanceTail();
+  // The tail steps on until it stands on the head's section.
+  void PullTailUp();
+  // Head and tail change places: the unit runs the other way.
+  void Reverse();
+  // Sets a field of the image and marks it changed.
+  recstore::PeRec& Edit() {
+    changed_ = true;
+    return image_;
+  }
   // Head and tail step on together until the head reaches the destination
   // or the track ends: 0; when the destination does not lie ahead, the
   // position before the move is logged and the result is 9.

@@ -1,0 +1,54 @@
+#pragma once
+// A track section that starts showing occupied: which unit entered it.
+// Normally the head of a unit on a neighbour section steps in; a unit
+// recorded on the section while it showed free is confirmed; a neighbour
+// occupied without a unit gets a unit placed on it that then steps in;
+// otherwise the section stays occupied without a unit (LZ).
+#include <cstdint>
+
+#include "recstore/schema.h"
+
+class SpyUnitRecord;
+
+// Results of the handlers.
+enum SpyOccupiedResult : int {
+  kSpyHandled = 0,
+  kSpyStaysLz = 1,
+  kSpyConfirmed = 4,    // a unit recorded on a falsely free section confirmed
+  kSpyExplained = 5,    // the section was already explained (ZN)
+  kSpyNotHandled = 9,   // the step tried does not apply
+  kSpyDefer = 10,
+};
+
+// Every handler that creates units and re-examines a section stops after
+// this many passes.
+inline constexpr int kSpyLoopCap = 200;
+
+// One of a section's two neighbours: the section and the unit that has its
+// head or tail there (0 when none).
+struct SpyNeighbourView {
+  recstore::DbAddr section = 0;
+  recstore::DbAddr unit = 0;
+};
+SpyNeighbourView SpyMakeView(recstore::DbAddr neighbour);
+
+int SpyTrackOccupied(recstore::DbAddr section, bool defer);
+int SpyOccupiedOneSide(const SpyNeighbourView& neighbour, recstore::DbAddr section, bool defer);
+int SpyOccupiedBothSides(const SpyNeighbourView& a, const SpyNeighbourView& b, recstore::DbAddr section,
+                         bool defer);
+// The head of `unit` has entered `section` from `from`: the unit is written,
+// its number is shown on the section, the section becomes ZN; entering an
+// approach section is reported as a move when the observers own the units.
+void SpyHeadEnters(recstore::DbAddr section, recstore::DbAddr from, SpyUnitRecord& unit);
+// The unit on the neighbour whose head or tail faces the section: true with
+// the unit and the section it stands on.
+bool SpyFacingUnit(recstore::DbAddr section, const SpyNeighbourView& view, recstore::DbAddr& unit,
+                   recstore::DbAddr& unitSection);
+// A unit is created next to a section nobody explains: on the neighbour,
+// heading for the section, opened there now. True when the neighbour was
+// examined again (never yet: the case of a unit coming off a span of
+// several records is not kept).
+bool SpyCreateNearby(recstore::DbAddr section, const SpyNeighbourView& neighbour);
+// Creates a one-section unit on `section` heading for `ahead`; 0 when the
+// record store refuses it.
+recstore::DbAddr SpyPlaceUnit(recstore::DbAddr section, recstore::DbAddr ahead);

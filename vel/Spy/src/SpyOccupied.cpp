@@ -1,0 +1,365 @@
+// A section that starts showing occupied, explained by the unit that
+// entered it. Every handler that creates units and examines the section
+// again is bounded by the loop cap; a unit record that cannot be read is
+// logged and the section stays unexplained.
+#include "Spy/SpyOccupied.h"
+
+#include <string>
+
+#include "Hem/HemIntake.h"
+#include "Hem/HemRecords.h"
+#include "Se/Adjacency.h"
+#include "Se/Boards.h"
+#include "Se/ModelMemory.h"
+#include "Se/SeGlobal.h"
+#include "Se/o_base.h"
+#include "Spy/Occupancy.h"
+#include "Spy/SpyBase.h"
+#include "Spy/SpyUnit.h"
+#include "qzlib/DbSlots.h"
+#include "qzlib/Exchange.h"
+#include "qzlib/GameClock.h"
+#include "qzlib/error.h"
+#include "recstore/engine.h"
+
+namespace {
+
+using recstore::DbAddr;
+
+int32_t Now() { return GameClock::Instance().Now(); }
+
+uint8_t TypeOf(DbAddr section) { return static_cast<uint8_t>(o_base(section).OBJTYPE); }
+bool Approach(DbAddr section) { return TypeOf(section) == 1; }
+
+SpyObjectStatus* StatusOf(DbAddr section) {
+  const o_base e(section);
+  if (e.Address() == 0) return nullptr;
+  const int32_t index = static_cast<int16_t>(e.HARD_POS);
+  return index > 0 ? SpyStatusAt(static_cast<uint32_t>(index)) : nullptr;
+}
+
+int32_t Status(DbAddr section) {
+  const SpyObjectStatus* s = StatusOf(section);
+  return s != nullptr ? s->status : kSpyOk;
+}
+
+void SetStatus(DbAddr section, int32_t status) {
+  if (SpyObjectStatus* s = StatusOf(section)) {
+    s->status = status;
+    s->since = Now();
+  }
+}
+
+// The section's state byte shows occupied.
+bool ShowsOccupied(DbAddr section) {
+  const int32_t index = static_cast<int16_t>(o_base(section).HARD_POS);
+  if (index <= 0 || static_cast<uint32_t>(index) >= ModelMemory::Instance().Count()) return false;
+  return (ModelMemory::Instance().StateOf(static_cast<uint32_t>(index)) & 0x7F) == 1;
+}
+
+DbAddr UnitOn(DbAddr section) {
+  const std::vector<DbAddr> units = UnitsOnSection(section, 1);
+  return units.empty() ? 0 : units.front();
+}
+
+bool ReadUnit(DbAddr address, SpyUnitRecord& u) {
+  if (u.Read(address)) return true;
+  LogError("Отслеживание: ПЕ %X не прочитана", address);
+  return false;
+}
+
+// In the simulation, pupil-client and server modes the simulation owns the
+// unit records and reports their actions itself.
+bool SimulationOwnsUnits() { return SeGlobal().ExchangeMode() != Exchange::Field; }
+
+bool HasEndOn(const SpyUnitRecord& u, DbAddr section) { return u.Head() == section || u.Tail() == section; }
+
+// A unit whose false freeness lasted past the limit of its kind no longer
+// counts; its number leaves its sections.
+bool Dropped(SpyUnitRecord& u) {
+  if (SpyFalseFreeAge(u.Image()) >= 0) return false;
+  SpyPropagateOccupancy(u.Address(), u.Image(), -1, 0);
+  return true;
+}
+
+void ClearStop(SpyUnitRecord& u) {
+  u.Edit().TIMEPO_PE = 0;
+  u.Edit().FPO_PE = 0;
+}
+
+void Confirm(DbAddr section, SpyUnitRecord& u) {
+  SetStatus(section, kSpyZn);
+  SpyShowNumberOnSection(u.Address(), section, u.Image(), 1, 0);
+}
+
+// The unit on the neighbour facing X steps in (the neighbour's unit was
+// not explained by the earlier steps).
+int FacingEnters(DbAddr section, const SpyNeighbourView& view, DbAddr unit, DbAddr unitSection) {
+  SpyUnitRecord u;
+  if (!ReadUnit(unit, u)) return kSpyNotHandled;
+  const bool viaBlock = SpyTable().viaBlock;
+  if (!viaBlock && (Approach(view.section) || Approach(unitSection))) return kSpyNotHandled;
+  if (u.Head() != view.section || u.AheadOfHead() != section) u.Reverse();
+  if (u.Head() != view.section || u.AheadOfHead() != section) return kSpyNotHandled;
+  u.AdvanceHead();
+  if (ShowsOccupied(view.section)) {
+    SpyHeadEnters(section, view.section, u);
+    SetStatus(view.section, kSpyLs);
+    return kSpyHandled;
+  }
+  u.PullTailUp();
+  SpyHeadEnters(section, view.section, u);
+  SetStatus(view.section, kSpySw);
+  return kSpyHandled;
+}
+
+}  // namespace
+
+SpyNeighbourView SpyMakeView(DbAddr neighbour) {
+  SpyNeighbourView v;
+  v.section = neighbour;
+  if (neighbour != 0) v.unit = UnitOn(neighbour);
+  return v;
+}
+
+DbAddr SpyPlaceUnit(DbAddr section, DbAddr ahead) {
+  if (section == 0 || !recstore::IsOpen()) return 0;
+  recstore::PeRec pe{};
+  pe.G_PE = pe.H_PE = section;
+  pe.SG_PE = pe.SH_PE = ahead;
+  pe.LAST_CHANGE_TIME_PE = static_cast<uint32_t>(Now());
+  DbSlotHold tolerate(recstore::kBadAddress, recstore::kBadField);
+  if (recstore::CreateRecord(pe) != recstore::kOk) {
+    LogError("Отслеживание: не создать ПЕ на участке %X", section);
+    return 0;
+  }
+  DbAddr at = 0;
+  recstore::GetCurrentRecord(&at);
+  return at;
+}
+
+bool SpyCreateNearby(DbAddr section, const SpyNeighbourView& view) {
+  const DbAddr placed = SpyPlaceUnit(view.section, section);
+  SpyUnitRecord u;
+  if (placed == 0 || !ReadUnit(placed, u)) return false;
+  u.Edit().ADDOPEN_PE = view.section;
+  u.Edit().TIMEOPEN_PE = Now();
+  u.WriteBack();
+  if (Approach(view.section) && !SimulationOwnsUnits())
+    HemEventIntake(ha_MOVE, static_cast<int32_t>(placed), view.section, Now(), 0);
+  return false;
+}
+
+void SpyHeadEnters(DbAddr section, DbAddr from, SpyUnitRecord& u) {
+  (void)from;
+  u.WriteBack();
+  if (Approach(section) && !SimulationOwnsUnits())
+    HemEventIntake(ha_MOVE, static_cast<int32_t>(u.Address()), section, Now(), 0);
+  Confirm(section, u);
+}
+
+bool SpyFacingUnit(DbAddr section, const SpyNeighbourView& view, DbAddr& unit, DbAddr& unitSection) {
+  unit = unitSection = 0;
+  if (view.unit == 0) return false;
+  SpyUnitRecord u;
+  if (!ReadUnit(view.unit, u) || !HasEndOn(u, view.section)) return false;
+  // An approach is not entered by the head of a unit coming off the
+  // station's sections when the unit only stands there.
+  if (Approach(section) && !Approach(view.section) && u.Head() == view.section && u.AheadOfHead() != section)
+    return false;
+  if (!SpyTable().viaBlock && Approach(view.section)) return false;
+  const bool headFaces = u.Head() == view.section && (u.AheadOfHead() == section || u.OneSection());
+  const bool tailFaces = u.Tail() == view.section && !u.OneSection() && u.AheadOfTail() != section;
+  if (!headFaces && !tailFaces) return false;
+  unit = view.unit;
+  unitSection = view.section;
+  return true;
+}
+
+int SpyTrackOccupied(DbAddr section, bool defer) {
+  SpyObjectStatus* s = StatusOf(section);
+  if (s == nullptr) return kSpyHandled;
+  if (s->until != 0) {
+    if (Now() < s->until) return kSpyHandled;
+    s->until = 0;
+    s->flag = 0;
+  }
+  if (s->status == kSpyZn) return kSpyExplained;
+  const NeighbourPair n = AdjacencyNeighbours(section);
+  const SpyNeighbourView a = SpyMakeView(n.first), b = SpyMakeView(n.second);
+
+  // A unit recorded on X while X showed free. The simulation moves its
+  // units' records before the state bytes follow, so there a unit on X is
+  // the one that entered it.
+  const DbAddr own = UnitOn(section);
+  if (own != 0 && (s->status == kSpyLs || SimulationOwnsUnits())) {
+    SpyUnitRecord u;
+    if (ReadUnit(own, u)) {
+      if (!u.OneSection() || SimulationOwnsUnits()) {
+        Confirm(section, u);
+        return kSpyConfirmed;
+      }
+      if (!Dropped(u)) {
+        int others = 0;
+        for (const SpyNeighbourView& v : {a, b}) {
+          if (v.unit == 0 || v.unit == own) continue;
+          SpyUnitRecord w;
+          if (ReadUnit(v.unit, w) && HasEndOn(w, v.section)) ++others;
+        }
+        if (others != 1) {
+          Confirm(section, u);
+          return kSpyConfirmed;
+        }
+        // Another unit came in from the one side: this one was a ghost.
+        SpyPropagateOccupancy(own, u.Image(), -1, 0);
+      }
+    }
+  } else if (s->status == kSpyLs) {
+    SetStatus(section, kSpySw);
+  }
+  if (SimulationOwnsUnits()) {
+    // The observers never move the simulation's units: a section without
+    // a unit of its own is not explained.
+    SetStatus(section, kSpyLz);
+    return kSpyStaysLz;
+  }
+  if (a.unit == 0 && b.unit == 0) {
+    // No unit nearby: X stays unexplained (the special stations, which
+    // may create a unit next to one of their ways, are not kept here).
+    SetStatus(section, kSpyLz);
+    return kSpyStaysLz;
+  }
+  if (a.unit != 0 && b.unit != 0) return SpyOccupiedBothSides(a, b, section, defer);
+  return SpyOccupiedOneSide(a.unit != 0 ? a : b, section, defer);
+}
+
+int SpyOccupiedOneSide(const SpyNeighbourView& view, DbAddr section, bool defer) {
+  const DbAddr neighbour = view.section;
+  bool notAdvanced = false;
+  int creations = 0, passes = 0;
+  for (;;) {
+    // Step 1: the neighbour's unit is recorded there while it shows free.
+    bool toBoundary = false;
+    while (Status(neighbour) == kSpyLs) {
+      if (++passes > kSpyLoopCap) return kSpyHandled;
+      const DbAddr v = UnitOn(neighbour);
+      if (v == 0) {
+        SetStatus(neighbour, kSpySw);
+        toBoundary = true;
+        break;
+      }
+      SpyUnitRecord u;
+      if (!ReadUnit(v, u)) return kSpyNotHandled;
+      if (HasEndOn(u, neighbour) && u.Head() == neighbour && u.AheadOfHead() == section) {
+        if (Dropped(u)) {
+          SetStatus(neighbour, kSpySw);
+          continue;
+        }
+        u.AdvanceHead();
+        u.PullTailUp();
+        ClearStop(u);
+        SpyHeadEnters(section, neighbour, u);
+        SetStatus(neighbour, kSpySw);
+        return kSpyHandled;
+      }
+      toBoundary = true;
+      break;
+    }
+    if (toBoundary) break;
+    // Step 2: the neighbour is explained by its unit.
+    if (Status(neighbour) == kSpyZn) {
+      const DbAddr v = UnitOn(neighbour);
+      SpyUnitRecord u;
+      if (v != 0 && ReadUnit(v, u) && HasEndOn(u, neighbour)) {
+        const int kind = u.Kind();
+        if ((kind == 1 || kind == 7 || kind == 9) && u.Tail() == neighbour && u.AheadOfHead() != section)
+          u.Reverse();
+        if (Approach(section)) u.Edit().TIP_PE = 0;
+        if (u.Head() == neighbour && (u.AheadOfHead() == section || TypeOf(section) == 4)) {
+          if (u.AheadOfHead() != section) u.Edit().SG_PE = section;
+          u.AdvanceHead();
+          ClearStop(u);
+          SpyHeadEnters(section, neighbour, u);
+          return kSpyHandled;
+        }
+        u.WriteBack();
+        notAdvanced = true;
+      }
+      break;
+    }
+    // Step 3: the neighbour is occupied without a unit: a unit is placed
+    // there heading for X and the examination starts again.
+    if (Status(neighbour) == kSpyLz) {
+      if (++creations > kSpyLoopCap) return kSpyHandled;
+      const DbAddr placed = SpyPlaceUnit(neighbour, section);
+      if (placed == 0) break;
+      SpyUnitRecord u;
+      if (!ReadUnit(placed, u)) break;
+      u.Edit().TIMEPO_PE = Now();
+      u.Edit().ADDOPEN_PE = neighbour;
+      u.Edit().FPO_PE = 0;
+      u.WriteBack();
+      Confirm(neighbour, u);
+      continue;
+    }
+    break;
+  }
+  // Step 4: a boundary section or a hole takes no unit from here.
+  const uint8_t type = TypeOf(section);
+  if (type == 4 || type == 5) {
+    SetStatus(section, kSpyLz);
+    return kSpyStaysLz;
+  }
+  if (defer) return kSpyDefer;
+  // A section beyond X seen from the neighbour, with the neighbour's unit
+  // standing still: X is occupied by something else.
+  if (AdjacencyNext(neighbour, section) != 0 && notAdvanced) {
+    SetStatus(section, kSpyLz);
+    return kSpyStaysLz;
+  }
+  if (UnitOn(neighbour) != 0) {
+    if (Status(neighbour) == kSpyZn) {
+      SetStatus(section, kSpyLz);
+      return kSpyStaysLz;
+    }
+    DbAddr unit = 0, unitSection = 0;
+    if (SpyFacingUnit(section, SpyMakeView(neighbour), unit, unitSection) &&
+        FacingEnters(section, view, unit, unitSection) == kSpyHandled)
+      return kSpyHandled;
+  }
+  SetStatus(section, kSpyLz);
+  return kSpyStaysLz;
+}
+
+int SpyOccupiedBothSides(const SpyNeighbourView& a, const SpyNeighbourView& b, DbAddr section, bool defer) {
+  for (int pass = 0; pass < kSpyLoopCap; ++pass) {
+    bool anyActive = false;
+    for (const SpyNeighbourView& v : {a, b}) {
+      const int32_t st = Status(v.section);
+      if (st == kSpyZn || st == kSpyLs) anyActive = true;
+    }
+    if (defer && !anyActive) return kSpyDefer;
+    DbAddr unitA = 0, sectionA = 0, unitB = 0, sectionB = 0;
+    const bool facesA = SpyFacingUnit(section, a, unitA, sectionA);
+    const bool facesB = SpyFacingUnit(section, b, unitB, sectionB);
+    if (facesA != facesB) {
+      const SpyNeighbourView& from = facesA ? a : b;
+      SpyUnitRecord u;
+      if (!ReadUnit(facesA ? unitA : unitB, u)) break;
+      if (u.Head() != from.section || u.AheadOfHead() != section) u.Reverse();
+      if (u.Head() != from.section) break;
+      if (u.AheadOfHead() != section) u.Edit().SG_PE = section;
+      u.AdvanceHead();
+      ClearStop(u);
+      const bool left = u.Tail() != from.section;
+      SpyHeadEnters(section, from.section, u);
+      if (!left) SetStatus(from.section, ShowsOccupied(from.section) ? kSpyZn : kSpyLs);
+      else SetStatus(from.section, ShowsOccupied(from.section) ? kSpyLz : kSpySw);
+      return kSpyHandled;
+    }
+    // Both units face X, or neither: nobody is known to have entered it.
+    break;
+  }
+  SetStatus(section, kSpyLz);
+  return kSpyStaysLz;
+}
