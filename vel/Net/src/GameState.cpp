@@ -128,6 +128,42 @@ bool ReadControlModes(std::string_view blob, int32_t stationCount, std::vector<i
   return in.ok();
 }
 
+std::string ComposeGameState(const Header& header, const GameStateBlocks& b) {
+  qz::ByteWriter out;
+  WriteHeader(out, header);
+  WriteBlob(out, kEventsBlock, b.events);
+  WriteBlob(out, kApproachOccupancyBlock, b.approachOccupancy);
+  WriteBlob(out, kApproachOrderBlock, b.approachOrder);
+  WriteModelMemoryPart(out, b.memory);
+  WriteBlob(out, "Вектор засечек для предупржедений", b.warningMarks);
+  WriteBlob(out, "Вектор описания всех линеек на перегонах", b.rulers);
+  WriteBlob(out, "Вектор ячеек автоблокировки", b.blockCells);
+  WriteBlob(out, "Вектор объектов в двух маршрутах", b.doubleClaims);
+  WriteTag(out, "Вектор маршрутов АД");
+  out.Bytes(b.autoActionRoutes.empty() ? std::string_view("\0\0\0\0", 4) : std::string_view(b.autoActionRoutes));
+  WriteBlob(out, "Вектор стрелок, участвующих в АД", b.autoActionSwitches);
+  WriteBlob(out, "вектор маршрутов отправления", b.departures);
+  // Scenario inputs: the global record (its list reference zero) and no entries.
+  WriteTag(out, "глобальная структура по вводным");
+  out.Zeros(kScenarioGlobalSize);
+  WriteTag(out, "Блок неисправностей");
+  out.U32(0);
+  WriteTag(out, "Блок текущих задаваемых маршрутов");
+  out.Bytes(b.routeRequests.empty() ? std::string_view("\0\0\0\0", 4) : std::string_view(b.routeRequests));
+  WriteBlob(out, "Испорченные объекты", b.damagedObjects);
+  out.Bytes(b.faults);
+  WriteBlob(out, kControlModesBlock, ControlModesBlock(b.controlModes));
+  out.Bytes(b.freightPoints);
+  WriteTag(out, "Вводная");
+  out.Bytes(b.humpYards.empty() ? std::string_view("\0\0\0\0", 4) : std::string_view(b.humpYards));
+  WriteTag(out, "Блок с описанием локомотивных депо");
+  out.Bytes(b.depots.empty() ? std::string_view("\0\0\0\0", 4) : std::string_view(b.depots));
+  WriteTag(out, kBellsBlock);
+  out.U32(static_cast<uint32_t>(b.bells.size()));
+  out.Bytes(b.bells.data(), b.bells.size());
+  return out.Take();
+}
+
 bool ReadModelMemoryRestore(std::string_view file, Header& header, ModelMemoryPart& part) {
   qz::ByteReader in(file);
   if (!ReadHeader(in, header)) return false;

@@ -91,6 +91,29 @@ bool ReadControlModes(std::string_view blob, int32_t stationCount, std::vector<i
 // blocks 1 to 3 read over, then blocks 4 to 6.
 bool ReadModelMemoryRestore(std::string_view file, Header& header, ModelMemoryPart& part);
 
+// The blocks' inner bytes as their owners write them, in file order. A blob
+// field holds the blob's bytes (the framing adds tag and count); the others
+// say what follows their tag.
+struct GameStateBlocks {
+  std::string events, approachOccupancy, approachOrder;  // blocks 1 to 3
+  ModelMemoryPart memory;                                // blocks 4 to 6
+  std::string warningMarks, rulers, blockCells, doubleClaims;  // 7 to 10
+  std::string autoActionRoutes;  // 11: count and records, as the routes write them
+  std::string autoActionSwitches, departures;  // 12, 13
+  std::string routeRequests;                   // 15: as block 11
+  std::string damagedObjects;                  // 16
+  std::string faults;                          // 17: no tag of its own
+  std::vector<int32_t> controlModes;           // 18
+  std::string freightPoints;                   // 19: no tag of its own
+  std::string humpYards;                       // 20: count and yards
+  std::string depots;                          // 21: count and depots
+  std::vector<uint8_t> bells;                  // 22
+};
+// The whole file: the header, then blocks 1 to 22. The scenario inputs
+// (block 14) are written as an empty list until they have an owner.
+std::string ComposeGameState(const Header& header, const GameStateBlocks& blocks);
+inline constexpr size_t kScenarioGlobalSize = 47;
+
 // Writes `bytes` to `path` so that a reader sees the old file or the new one,
 // never neither: a temporary file in the same folder, flushed, renamed over
 // the name. False, with no temporary file left, when any step fails.
