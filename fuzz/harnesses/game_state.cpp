@@ -1,5 +1,5 @@
-// The game-state file's first part (header, blocks 1 to 6) as the station
-// loading's model-memory restore reads it from a saved game.
+// The game-state file as the station loading's model-memory restore (header,
+// blocks 1 to 6) and the game's restore (blocks 1 to 16) read it.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -10,6 +10,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view file(reinterpret_cast<const char*>(data), size);
   gamestate::Header header;
+  gamestate::GameStateBlocks blocks;
+  if (gamestate::ReadGameStateFront(file, header, blocks)) {
+    FUZZ_CHECK(blocks.memory.memory.size() == header.memorySize);
+    FUZZ_CHECK(blocks.autoActionRoutes.size() >= 4 && blocks.routeRequests.size() >= 4);
+  }
   gamestate::ModelMemoryPart part;
   if (!gamestate::ReadModelMemoryRestore(file, header, part)) return 0;
   FUZZ_CHECK(header.memorySize <= gamestate::kMaxMemorySize);

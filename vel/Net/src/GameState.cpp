@@ -164,6 +164,70 @@ std::string ComposeGameState(const Header& header, const GameStateBlocks& b) {
   return out.Take();
 }
 
+namespace {
+
+// A record list of 47-byte records, each followed by its named blob, handed
+// on as the owner reads it (count, records, blobs). `file` is the reader's
+// input, from which the list's bytes are taken.
+bool ReadRouteList(std::string_view file, qz::ByteReader& in, std::string_view name, std::string& out) {
+  if (!ExpectTag(in, name)) return false;
+  const size_t start = in.Position();
+  const uint32_t count = in.U32();
+  constexpr std::string_view kBlobName = "Блок элементов искусственной разделки";
+  constexpr size_t kLeast = kRouteRecordSize + kBlobName.size() + 1 + 4;
+  if (!in.ok() || !in.HasElements(count, kLeast)) {
+    in.Fail();
+    return false;
+  }
+  std::string blob;
+  for (uint32_t i = 0; i < count; ++i) {
+    in.Skip(kRouteRecordSize);
+    if (!ReadBlob(in, kBlobName, blob)) return false;
+  }
+  if (!in.ok()) return false;
+  out.assign(file.substr(start, in.Position() - start));
+  return true;
+}
+
+// The scenario inputs: the global record, then the entries, read over.
+bool ReadScenarioInputs(qz::ByteReader& in) {
+  if (!ExpectTag(in, "глобальная структура по вводным")) return false;
+  in.Skip(kScenarioGlobalSize);
+  if (!ExpectTag(in, "Блок неисправностей")) return false;
+  const uint32_t count = in.U32();
+  constexpr size_t kLeast = sizeof("Вводная") + kScenarioEntrySize + 2 * (1 + 4);
+  if (!in.ok() || !in.HasElements(count, kLeast)) {
+    in.Fail();
+    return false;
+  }
+  std::string blob;
+  for (uint32_t i = 0; i < count; ++i) {
+    if (!ExpectTag(in, "Вводная")) return false;
+    in.Skip(kScenarioEntrySize);
+    if (!ReadBlob(in, "Orders", blob) || !ReadBlob(in, "Comment", blob)) return false;
+  }
+  return in.ok();
+}
+
+}  // namespace
+
+bool ReadGameStateFront(std::string_view file, Header& header, GameStateBlocks& b) {
+  b = {};
+  qz::ByteReader in(file);
+  if (!ReadHeader(in, header)) return false;
+  return ReadBlob(in, kEventsBlock, b.events) && ReadBlob(in, kApproachOccupancyBlock, b.approachOccupancy) &&
+         ReadBlob(in, kApproachOrderBlock, b.approachOrder) && ReadModelMemoryPart(in, header, b.memory) &&
+         ReadBlob(in, "Вектор засечек для предупржедений", b.warningMarks) &&
+         ReadBlob(in, "Вектор описания всех линеек на перегонах", b.rulers) &&
+         ReadBlob(in, "Вектор ячеек автоблокировки", b.blockCells) &&
+         ReadBlob(in, "Вектор объектов в двух маршрутах", b.doubleClaims) &&
+         ReadRouteList(file, in, "Вектор маршрутов АД", b.autoActionRoutes) &&
+         ReadBlob(in, "Вектор стрелок, участвующих в АД", b.autoActionSwitches) &&
+         ReadBlob(in, "вектор маршрутов отправления", b.departures) && ReadScenarioInputs(in) &&
+         ReadRouteList(file, in, "Блок текущих задаваемых маршрутов", b.routeRequests) &&
+         ReadBlob(in, "Испорченные объекты", b.damagedObjects);
+}
+
 bool ReadModelMemoryRestore(std::string_view file, Header& header, ModelMemoryPart& part) {
   qz::ByteReader in(file);
   if (!ReadHeader(in, header)) return false;

@@ -12,6 +12,7 @@
 #include "movement/Hump.h"
 #include "movement/Yards.h"
 #include "qzlib/GameClock.h"
+#include "qzlib/error.h"
 
 gamestate::GameStateBlocks CurrentGameStateBlocks() {
   gamestate::GameStateBlocks b;
@@ -50,4 +51,32 @@ std::string ComposeCurrentGameState() {
 
 bool WriteGameStateFile(const std::string& path) {
   return gamestate::WriteFileReplacing(path, ComposeCurrentGameState());
+}
+
+namespace {
+
+bool RestoreFront(std::string_view file) {
+  gamestate::Header header;
+  gamestate::GameStateBlocks b;
+  if (!gamestate::ReadGameStateFront(file, header, b)) return false;
+  std::string error;
+  qz::ByteWriter events;
+  events.I32(static_cast<int32_t>(b.events.size()));
+  events.Bytes(b.events);
+  if (!MovementEventQueue::Instance().RestoreBlock(events.Out(), error)) return false;
+  ModelMemory& memory = ModelMemory::Instance();
+  memory.Live() = b.memory.memory;
+  memory.SetCount(static_cast<uint32_t>(b.memory.memory.size()));
+  return BlockCellsRestoreBlock(b.blockCells, error) && RestoreDoubleClaimBlock(b.doubleClaims, error) &&
+         RestoreRequestBlock(b.autoActionRoutes, AutoActionList(), error) &&
+         RestoreAddressBlock(b.autoActionSwitches, AutoActionSwitchList(), error) &&
+         RestoreDepartureBlock(b.departures, error) && RestoreRequestBlock(b.routeRequests, RouteRequestList(), error);
+}
+
+}  // namespace
+
+bool RestoreGameStateFront(std::string_view file) {
+  if (RestoreFront(file)) return true;
+  LogError("%s", gamestate::kLoadError);
+  return false;
 }

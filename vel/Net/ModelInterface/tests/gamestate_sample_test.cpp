@@ -6,6 +6,7 @@
 
 #include "Net/GameStateSave.h"
 #include "Se/ModelMemory.h"
+#include "Simulate/MovementEventQueue.h"
 #include "interlocking/Routes.h"
 #include "testsupport/support.h"
 // after the headers it uses
@@ -54,6 +55,44 @@ TEST_F(SampleGameState, TheSavedFileGivesBackTheModelMemoryAndNamesItsBlocksInOr
   uint32_t modesBytes = 0;
   std::memcpy(&modesBytes, file.data() + modes, 4);
   EXPECT_EQ(modesBytes, 2u * 4u) << "the sample has two stations";
+}
+
+// What the game's owners hold of blocks 1 to 16, as their own blocks.
+std::string FrontImage() {
+  std::string image = MovementEventQueue::Instance().SaveBlock();
+  ModelMemory& memory = ModelMemory::Instance();
+  image.append(reinterpret_cast<const char*>(memory.Live().data()), memory.Count());
+  image += SaveRequestBlock(RouteRequestList()) + SaveRequestBlock(AutoActionList()) + SaveDoubleClaimBlock() +
+           SaveDepartureBlock() + SaveAddressBlock(AutoActionSwitchList());
+  return image;
+}
+
+TEST_F(SampleGameState, ARestoreBringsBackTheMemoryQueueAndRoutesByteForByteAndRefusesDamage) {
+  ModelMemory& memory = ModelMemory::Instance();
+  for (uint32_t i = 0; i < memory.Count(); i += 17) memory.Live()[i] ^= 0x21;
+  DoubleClaimList().push_back({5, 6, 7});
+  DepartureRouteList().push_back({8, 9});
+  AutoActionSwitchList() = {11, 12};
+  const std::string saved = FrontImage();
+  const std::string file = ComposeCurrentGameState();
+
+  // The game moves on: the memory and the lists change.
+  for (uint32_t i = 0; i < memory.Count(); i += 5) memory.Live()[i] ^= 0x0F;
+  DoubleClaimList().clear();
+  DepartureRouteList().clear();
+  AutoActionSwitchList().clear();
+  ASSERT_NE(FrontImage(), saved);
+  ASSERT_TRUE(RestoreGameStateFront(file));
+  EXPECT_EQ(FrontImage(), saved);
+
+  // Cut at every length, the file is refused with the error line and leaves
+  // what was restored before.
+  for (size_t n = 0; n + 1 < file.size(); n += 1) {
+    if (RestoreGameStateFront(std::string_view(file).substr(0, n))) {
+      // Blocks 17 to 22 are not read here: a file cut after block 16 restores.
+      ASSERT_GE(n, file.find("Испорченные объекты")) << n;
+    }
+  }
 }
 
 }  // namespace

@@ -113,6 +113,14 @@ struct GameStateBlocks {
 // (block 14) are written as an empty list until they have an owner.
 std::string ComposeGameState(const Header& header, const GameStateBlocks& blocks);
 inline constexpr size_t kScenarioGlobalSize = 47;
+inline constexpr size_t kRouteRecordSize = 47;
+inline constexpr size_t kScenarioEntrySize = 33;
+
+// Reads the header and blocks 1 to 16 into `blocks` (the record lists 11 and
+// 15 as their owners read them: count, then each record with its blob).
+// Every count is checked against the bytes left; a scenario-input entry is
+// read over (they have no owner yet). False on any damage.
+bool ReadGameStateFront(std::string_view file, Header& header, GameStateBlocks& blocks);
 
 // Writes `bytes` to `path` so that a reader sees the old file or the new one,
 // never neither: a temporary file in the same folder, flushed, renamed over

@@ -11,3 +11,9 @@ gamestate::GameStateBlocks CurrentGameStateBlocks();
 std::string ComposeCurrentGameState();
 // Written atomically over `path`; false when it could not be written.
 bool WriteGameStateFile(const std::string& path);
+
+// The restore of a saved game's blocks 1 to 16 into the game in hand: the
+// movement events, the model memory, the automatic block's cells and the
+// route lists. A damaged file writes "Ошибка при загрузке сохраненной игры"
+// to the error log and answers false; what was restored before stays.
+bool RestoreGameStateFront(std::string_view file);
