@@ -13,6 +13,8 @@
 #include "movement/Yards.h"
 #include "qzlib/GameClock.h"
 #include "qzlib/error.h"
+#include "qzlib/profile.h"
+#include "platform/codepage.h"
 
 gamestate::GameStateBlocks CurrentGameStateBlocks() {
   gamestate::GameStateBlocks b;
@@ -79,4 +81,16 @@ bool RestoreGameStateFront(std::string_view file) {
   if (RestoreFront(file)) return true;
   LogError("%s", gamestate::kLoadError);
   return false;
+}
+
+bool RestoreGameStateFromSettings() {
+  char path[260] = {};
+  ProfileReadPath("вводные", "СохрДанные", "", path, sizeof path, false);
+  if (path[0] == '\0') return false;
+  std::string file;
+  if (!gamestate::ReadWholeFile(plat::ToUtf8(path), file)) {
+    LogError("%s", gamestate::kLoadError);
+    return false;
+  }
+  return RestoreGameStateFront(file);
 }

@@ -17,3 +17,6 @@ bool WriteGameStateFile(const std::string& path);
 // route lists. A damaged file writes "Ошибка при загрузке сохраненной игры"
 // to the error log and answers false; what was restored before stays.
 bool RestoreGameStateFront(std::string_view file);
+// The restore at the start of a restored game: the file named under
+// [вводные] "СохрДанные"; a file that cannot be read counts as damaged.
+bool RestoreGameStateFromSettings();
