@@ -5,8 +5,10 @@
 #include "Net/ClientRights.h"
 #include "Net/NetModel.h"
 #include "Net/TeamFeature.h"
+#include "qzlib/profile.h"
 
-bool ReadMainIniFlag() { return false; }
+// A restored game: the settings name its saved-data file.
+bool ReadMainIniFlag() { return ProfileHasValue("вводные", "СохрДанные"); }
 
 void PreparePeerChannels() {}
 

@@ -20,6 +20,7 @@
 #include "Lgk/FaultService.h"
 #include "Net/ModelServer.h"
 #include "Net/NetLoading.h"
+#include "Net/GameStateSave.h"
 #include "Net/Logon.h"
 #include "Net/PeerExchange.h"
 #include "Net/TeamFeature.h"
@@ -407,6 +408,7 @@ void LoadAll() {
   if (ExchangeStep() == &SimulationStep) {
     LoadingStep step("Служба неисправностей");
     StartFaultService(TeamLink().reports.Get());
+    if (ReadMainIniFlag()) RestoreGameStateFromSettings();
   } else {
     LoadingStep step("Предупреждения");
     WarningsReloadFromLog();

@@ -180,6 +180,33 @@ TEST_F(VelStart, StandAloneRunStartsLoadsAndClosesThroughTheShutDown) {
   EXPECT_TRUE(IsStartEvent(records[1]));
 }
 
+// A restored game whose saved data is missing or damaged starts, writes the
+// restore's error line and runs on, without a crash. Its record store is the
+// one a first run of the sample left (a restored game keeps the store files
+// it finds).
+TEST_F(VelStart, ADamagedSavedGameGivesTheErrorLineAndTheGameRunsOn) {
+  Child first;
+  Start(first, StandAlone(1));
+  ASSERT_EQ(first.Wait(), 0) << first.Err();
+  struct Case {
+    const char* what;
+    std::string bytes;  // none: the file is missing
+  } cases[] = {{"missing", ""}, {"cut in its header", std::string(60, '\x35')},
+               {"another file", "QZ SystemPro"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path saved = dir_ / "sample" / "savedata.sd";
+    fs::remove(saved);
+    if (!c.bytes.empty()) WriteFile(saved, c.bytes);
+    fs::remove(dir_ / "bin" / "serious.err");
+    const fs::path ini = SettingsVariant("restored.ini", {{"[вводные]", "[вводные]\r\nСохрДанные=<inipath>\\savedata.sd"}});
+    Child vel;
+    Start(vel, StandAlone(2, ini));
+    EXPECT_EQ(vel.Wait(), 0) << vel.Err();
+    EXPECT_NE(ReadFile(dir_ / "bin" / "serious.err").find("Ошибка при загрузке сохраненной игры"), std::string::npos);
+  }
+}
+
 TEST_F(VelStart, ASecondCopyOnTheSameProtocolFolderStopsWithTheSingleInstanceMessage) {
   // The second copy builds its record store in a folder of its own, so that
   // the event protocol is the first thing it shares with the first copy.

@@ -1,0 +1,137 @@
+#pragma once
+// The game-state file of a saved game ("game.sav" with the storage server,
+// "savedata.sd" in a workstation's game folder): a 102-byte header, then
+// named blocks in a fixed order. Format: vel/Net/README.md.
+//
+// This layer frames the file: the header, the name tags, the named blobs and
+// the model memory's part (blocks 4 to 6). The blocks' inner bytes belong to
+// their owners, which hand them in and take them back. Every read goes
+// through the bounded reader and refuses a damaged file; nothing here stops
+// the program.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "qzlib/ByteImage.h"
+
+namespace gamestate {
+
+inline constexpr const char* kVersion = "5.2 build 1214";
+inline constexpr size_t kVersionWidth = 50;
+inline constexpr size_t kHemRecordSize = 40;
+inline constexpr size_t kHeaderSize = 102;
+// The model memory's size is a 16-bit value.
+inline constexpr uint32_t kMaxMemorySize = 65535;
+inline constexpr size_t kMaxTag = 50;
+inline constexpr const char* kLoadError = "Ошибка при загрузке сохраненной игры";
+inline constexpr const char* kVersionCaption = "Ошибка восстановления игры";
+
+// Block names of the file's first part, in file order.
+inline constexpr const char* kEventsBlock = "Массив событий";
+inline constexpr const char* kApproachOccupancyBlock = "Блок условной занятости подходов";
+inline constexpr const char* kApproachOrderBlock = "Блок очередности пе на подходах";
+inline constexpr const char* kMemoryBlock = "Желаемые состояния объектов";
+inline constexpr const char* kIndexBlock = "Индексы повторителей и данных табло-номеров";
+inline constexpr const char* kBoardsBlock = "Вектор данных табло-номеров";
+inline constexpr const char* kControlModesBlock = "Текущие режимы управления станциями";
+inline constexpr const char* kBellsBlock = "Блок с описанием состояния звонка взреза";
+
+struct Header {
+  std::string version = kVersion;  // at most 49 bytes are kept
+  int32_t gameTime = 0;
+  int32_t speed = 1;  // the running speed, or the speed before a pause
+  std::array<uint8_t, kHemRecordSize> hemRecord{};
+  uint32_t memorySize = 0;
+};
+
+void WriteHeader(qz::ByteWriter& out, const Header& header);
+// False (and the reader marked bad) when the header is short or names a
+// model memory above 65 535 bytes.
+bool ReadHeader(qz::ByteReader& in, Header& header);
+// The question a restore asks before it goes on with a file of another
+// version (the file's version named in it).
+std::string VersionQuestion(const std::string& fileVersion);
+// Whether the restore must ask: a version that is there and differs.
+bool IsOtherVersion(const Header& header);
+
+// A name tag: the name and its terminating zero.
+void WriteTag(qz::ByteWriter& out, std::string_view name);
+// Reads exactly the expected name's length with its zero and compares;
+// false (reader marked bad) when it differs. `PeekTag` leaves the reader.
+bool ExpectTag(qz::ByteReader& in, std::string_view name);
+bool PeekTag(const qz::ByteReader& in, std::string_view name);
+
+// A named blob: tag, byte count, the bytes.
+void WriteBlob(qz::ByteWriter& out, std::string_view name, std::string_view bytes);
+// The count is capped by the bytes left before anything is allocated.
+bool ReadBlob(qz::ByteReader& in, std::string_view name, std::string& bytes);
+
+// Blocks 4 to 6: the model memory, its index vector of repeaters and number
+// boards, the number boards' data.
+struct ModelMemoryPart {
+  std::vector<uint8_t> memory;
+  std::vector<uint32_t> index;
+  std::string boards;
+};
+void WriteModelMemoryPart(qz::ByteWriter& out, const ModelMemoryPart& part);
+// Block 4 must not exceed the header's model memory size; block 5 must hold
+// a multiple of 4 bytes and at most 65 535 values. The memory comes back at
+// the header's size (the saved bytes first, zeros after).
+bool ReadModelMemoryPart(qz::ByteReader& in, const Header& header, ModelMemoryPart& part);
+
+// Block 18: one control mode per station.
+std::string ControlModesBlock(const std::vector<int32_t>& modes);
+// False when the block is damaged or holds more values than `stationCount`.
+bool ReadControlModes(std::string_view blob, int32_t stationCount, std::vector<int32_t>& modes);
+
+// The file's first part as the model-memory restore reads it: the header,
+// blocks 1 to 3 read over, then blocks 4 to 6.
+bool ReadModelMemoryRestore(std::string_view file, Header& header, ModelMemoryPart& part);
+
+// The blocks' inner bytes as their owners write them, in file order. A blob
+// field holds the blob's bytes (the framing adds tag and count); the others
+// say what follows their tag.
+struct GameStateBlocks {
+  std::string events, approachOccupancy, approachOrder;  // blocks 1 to 3
+  ModelMemoryPart memory;                                // blocks 4 to 6
+  std::string warningMarks, rulers, blockCells, doubleClaims;  // 7 to 10
+  std::string autoActionRoutes;  // 11: count and records, as the routes write them
+  std::string autoActionSwitches, departures;  // 12, 13
+  std::string routeRequests;                   // 15: as block 11
+  std::string damagedObjects;                  // 16
+  std::string faults;                          // 17: no tag of its own
+  std::vector<int32_t> controlModes;           // 18
+  std::string freightPoints;                   // 19: no tag of its own
+  std::string humpYards;                       // 20: count and yards
+  std::string depots;                          // 21: count and depots
+  std::vector<uint8_t> bells;                  // 22
+};
+// The whole file: the header, then blocks 1 to 22. The scenario inputs
+// (block 14) are written as an empty list until they have an owner.
+std::string ComposeGameState(const Header& header, const GameStateBlocks& blocks);
+inline constexpr size_t kScenarioGlobalSize = 47;
+inline constexpr size_t kRouteRecordSize = 47;
+inline constexpr size_t kScenarioEntrySize = 33;
+
+// Reads the header and blocks 1 to 16 into `blocks` (the record lists 11 and
+// 15 as their owners read them: count, then each record with its blob).
+// Every count is checked against the bytes left; a scenario-input entry is
+// read over (they have no owner yet). False on any damage.
+bool ReadGameStateFront(std::string_view file, Header& header, GameStateBlocks& blocks);
+
+// Writes `bytes` to `path` so that a reader sees the old file or the new one,
+// never neither: a temporary file in the same folder, flushed, renamed over
+// the name. False, with no temporary file left, when any step fails.
+// `beforeRename` (tests) is called with the temporary file's path once it is
+// written and flushed; false stops the write there as a failed rename would.
+bool WriteFileReplacing(const std::string& path, std::string_view bytes,
+                        const std::function<bool(const std::string& temporary)>& beforeRename = {});
+
+// Reads a whole file, at most `limit` bytes; false when it cannot be read or
+// is larger.
+bool ReadWholeFile(const std::string& path, std::string& bytes, size_t limit = size_t{1} << 30);
+
+}  // namespace gamestate
