@@ -1,0 +1,544 @@
+#include "Lgk/FaultLanguage.h"
+
+#include <charconv>
+#include <climits>
+#include <fstream>
+#include <span>
+
+#include "Lgk/FaultBlank.h"
+#include "Lgk/FaultManager.h"
+#include "Lgk/Heaven.h"
+#include "Se/SeGlobal.h"
+#include "Se/SimulationServices.h"
+#include "Se/o_base.h"
+#include "qzlib/GameClock.h"
+#include "qzlib/error.h"
+#include "recstore/schema.h"
+#include "wl/types.h"
+
+namespace {
+
+constexpr bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::string_view SkipBlanks(std::string_view s) {
+  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+  return s;
+}
+std::string_view FirstWord(std::string_view s) {
+  s = SkipBlanks(s);
+  size_t n = 0;
+  while (n < s.size() && !IsBlank(s[n])) ++n;
+  return s.substr(0, n);
+}
+bool AllDigits(std::string_view s) {
+  if (s.empty()) return false;
+  for (char c : s)
+    if (!IsDigit(c)) return false;
+  return true;
+}
+// A run of digits as a number; ParseError 8 when it does not fit an int.
+int ToNumber(std::string_view digits) {
+  int value = 0;
+  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (ec != std::errc() || end != digits.data() + digits.size()) throw ParseError(8, true);
+  return value;
+}
+
+}  // namespace
+
+std::string& StripLineCommentInPlace(std::string& line) {
+  line = SkipLineComment(line);
+  return line;
+}
+
+std::string SkipLineComment(std::string_view text) {
+  text = SkipBlanks(text);
+  if (const size_t at = text.find("//"); at != std::string_view::npos) text = text.substr(0, at);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return std::string(text);
+}
+
+bool IsBlankLine(std::string_view text) { return SkipBlanks(text).empty(); }
+
+std::string NormaliseBlanks(std::string_view text) {
+  std::string out;
+  for (std::string_view rest = SkipBlanks(text); !rest.empty(); rest = SkipBlanks(rest)) {
+    const std::string_view word = FirstWord(rest);
+    if (!out.empty()) out += ' ';
+    out.append(word);
+    rest.remove_prefix(word.size());
+  }
+  return out;
+}
+
+int ParseNumber(std::string_view text) {
+  const std::string_view word = FirstWord(text);
+  if (!AllDigits(word)) throw ParseError(8, true);
+  return ToNumber(word);
+}
+
+int32_t ParseDuration(std::string_view& cursor) {
+  std::string_view s = SkipBlanks(cursor);
+  int parts[3] = {0, 0, 0};
+  int count = 0;
+  for (;;) {
+    size_t n = 0;
+    while (n < s.size() && IsDigit(s[n])) ++n;
+    if (n == 0) throw ParseError(8, true);
+    if (count == 3) throw ParseError(11, true);
+    parts[count++] = ToNumber(s.substr(0, n));
+    s.remove_prefix(n);
+    if (s.empty() || s.front() != ':') break;
+    s.remove_prefix(1);
+  }
+  // Seconds and minutes at most 59; only hours may be larger, so "90"
+  // alone is refused and is written "1:30".
+  const int firstLimited = count == 3 ? 1 : 0;
+  int64_t seconds = 0;
+  for (int i = 0; i < count; ++i) {
+    if (i >= firstLimited && parts[i] > 59) throw ParseError(11, true);
+    seconds = seconds * 60 + parts[i];
+  }
+  if (seconds > INT32_MAX) throw ParseError(11, true);
+  cursor = s;
+  return static_cast<int32_t>(seconds);
+}
+
+void FaultLanguageReplace(std::string& text, std::string_view macro, std::string_view value) {
+  if (value.empty() || macro.empty()) return;
+  for (size_t at = text.find(macro); at != std::string::npos; at = text.find(macro, at + value.size()))
+    text.replace(at, macro.size(), value);
+}
+
+void FaultLanguageSourceTime(std::string& text, std::string_view macro, time_t base) {
+  if (macro.empty()) return;
+  const char close = macro.back();
+  const std::string_view open = macro.substr(0, macro.size() - 1);
+  try {
+    for (size_t at = text.find(open); at != std::string::npos; at = text.find(open, at)) {
+      std::string_view rest = std::string_view(text).substr(at + open.size());
+      time_t value = base;
+      if (rest.empty() || rest.front() != close) {
+        const char sign = rest.empty() ? '\0' : rest.front();
+        if (sign != '+' && sign != '-') throw ParseError(63, true);
+        rest.remove_prefix(1);
+        const int32_t d = ParseDuration(rest);
+        value = sign == '+' ? base + d : base - d;
+        if (rest.empty() || rest.front() != close) throw ParseError(64, true);
+      }
+      const size_t end = text.size() - rest.size() + 1;
+      tm t{};
+      localtime_r(&value, &t);
+      char buffer[64];
+      const size_t n = strftime(buffer, sizeof buffer, "%H:%M %d.%m.%Y", &t);
+      text.replace(at, end - at, buffer, n);
+      at += n;
+    }
+  } catch (const ParseError&) {
+    // The rest stays as written.
+  }
+}
+
+namespace {
+
+constexpr const char* kCaption = "Язык описания неисправностей";
+
+enum State { kNoSection, kCriteria, kObjectBehaviour, kUnitBehaviour, kRepair, kComment, kSkipping };
+
+struct Keyword {
+  const char* text;
+  int id;
+};
+enum KeywordId { kTemplate, kFault, kObjects, kStart, kCriteriaKw, kObjectKw, kUnitKw, kRepairKw, kCommentKw,
+                 kJournalKw, kClassKw, kTypeKw };
+
+constexpr Keyword kFaultsKeywords[] = {
+    {"ШАБЛОН:", kTemplate},           {"НЕИСПРАВНОСТЬ:", kFault},     {"ОБЪЕКТЫ:", kObjects},
+    {"НАЧИНАЕТСЯ С:", kStart},        {"КРИТЕРИИ:", kCriteriaKw},     {"ПОВЕДЕНИЕ ОБЪЕКТА:", kObjectKw},
+    {"ПОВЕДЕНИЕ ПЕ:", kUnitKw},       {"ДЕЙСТВИЯ ПО УСТРАНЕНИЮ:", kRepairKw},
+    {"КОММЕНТАРИЙ:", kCommentKw},     {"ПРОТОКОЛИРОВАНИЕ:", kJournalKw}};
+constexpr Keyword kTemplateKeywords[] = {
+    {"ШАБЛОН:", kFault},            {"КЛАСС:", kClassKw},          {"ТИП:", kTypeKw},
+    {"КРИТЕРИИ:", kCriteriaKw},     {"ПОВЕДЕНИЕ ОБЪЕКТА:", kObjectKw}, {"ПОВЕДЕНИЕ ПЕ:", kUnitKw},
+    {"ДЕЙСТВИЯ ПО УСТРАНЕНИЮ:", kRepairKw}, {"КОММЕНТАРИЙ:", kCommentKw}, {"ПРОТОКОЛИРОВАНИЕ:", kJournalKw}};
+
+constexpr struct { const char* text; int32_t code; } kClasses[] = {
+    {"участок", 1}, {"стрелка", 2}, {"светофор", 3}, {"пе", 4}};
+constexpr struct { const char* text; int32_t code; int32_t cls; } kTypes[] = {
+    {"приближения", 2, 1}, {"изолированный", 1, 1},   {"одиночная", 3, 2},        {"спаренная", 4, 2},
+    {"поездной", 6, 3},    {"маневровый", 5, 3},      {"пригласительный", 7, 3},  {"пассажирский", 9, 4},
+    {"грузовой", 8, 4},    {"маневровый поезд", 10, 4}, {"поезд", 11, 4}};
+constexpr struct { const char* text; int32_t bit; } kJournals[] = {{"ДУ-46", 1}, {"ВТ-100", 2}, {"экран", 4}};
+
+constexpr size_t kLinePiece = 1023;
+
+class Translator {
+ public:
+  Translator(Heaven& manager, bool templateFile, const FaultLanguageWorld& world)
+      : manager_(manager), templateFile_(templateFile), world_(world) {}
+
+  FaultLanguageReport Run(std::istream& in) {
+    std::string line;
+    while (ReadPiece(in, line)) {
+      ++lineNumber_;
+      raw_ = line;
+      try {
+        HandleLine(SkipLineComment(line));
+      } catch (const ParseError& e) {
+        Report(e);
+      }
+    }
+    try {
+      EndBlock();
+    } catch (const ParseError& e) {
+      Report(e);
+    }
+    return std::move(report_);
+  }
+
+ private:
+  // One read of at most 1023 characters: a longer line comes in pieces.
+  static bool ReadPiece(std::istream& in, std::string& line) {
+    line.clear();
+    char c;
+    while (line.size() < kLinePiece && in.get(c)) {
+      line += c;
+      if (c == '\n') break;
+    }
+    return !line.empty();
+  }
+
+  void Report(const ParseError& e) {
+    ParseError error = e;
+    error.SetLine(lineNumber_);
+    report_.errors.push_back({error, error.ShowLine() ? raw_ : std::string()});
+    blank_ = BlankFault_t();
+    templateName_.clear();
+    journals_ = 0;
+    state_ = kSkipping;
+  }
+
+  std::span<const Keyword> Keywords() const {
+    if (templateFile_) return kTemplateKeywords;
+    return kFaultsKeywords;
+  }
+
+  void HandleLine(const std::string& line) {
+    if (state_ == kSkipping) {
+      static constexpr std::string_view kFaultWord = "НЕИСПРАВНОСТЬ:";
+      if (!line.starts_with(kFaultWord)) return;
+      state_ = kNoSection;
+      for (const Keyword& k : Keywords())
+        if (kFaultWord == k.text) return Finish(HandleKeyword(k.id, std::string_view(line).substr(kFaultWord.size())));
+      return;
+    }
+    if (line.empty()) return;
+    for (const Keyword& k : Keywords()) {
+      const std::string_view word = k.text;
+      if (line.starts_with(word)) return Finish(HandleKeyword(k.id, std::string_view(line).substr(word.size())));
+    }
+    switch (state_) {
+      case kComment:
+        blank_.comment += line;
+        return;
+      case kCriteria:
+        // The phrases of the behaviour sections are not read yet: their
+        // lines are kept in the criteria text or passed over.
+        blank_.criteriaText += raw_;
+        if (!raw_.ends_with('\n')) blank_.criteriaText += '\n';
+        return;
+      case kObjectBehaviour:
+      case kUnitBehaviour:
+      case kRepair:
+        return;
+      default:
+        throw ParseError(5, true);
+    }
+  }
+
+  static void Finish(std::string_view rest) {
+    if (!IsBlankLine(rest)) throw ParseError(5, true);
+  }
+
+  // The handler of a keyword; the part of the value it did not read.
+  std::string_view HandleKeyword(int id, std::string_view value) {
+    switch (id) {
+      case kFault: return Name(value);
+      case kTemplate: return TemplateOfFault(value);
+      case kObjects: return Objects(value);
+      case kStart: return Start(value);
+      case kClassKw: {
+        const std::string v = NormaliseBlanks(value);
+        blank_.faultClass = 0;
+        for (const auto& c : kClasses)
+          if (v == c.text) blank_.faultClass = c.code;
+        return {};
+      }
+      case kTypeKw: Types(value); return {};
+      case kCriteriaKw:
+        if (state_ == kCriteria) throw ParseError(13, true);
+        state_ = kCriteria;
+        return value;
+      case kObjectKw:
+        if (!blank_.objectBehaviour.empty()) throw ParseError(16, true);
+        state_ = kObjectBehaviour;
+        return value;
+      case kUnitKw:
+        if (!blank_.unitBehaviour.empty()) throw ParseError(23, true);
+        state_ = kUnitBehaviour;
+        return value;
+      case kRepairKw:
+        if (state_ == kRepair) throw ParseError(28, true);
+        state_ = kRepair;
+        return value;
+      case kCommentKw:
+        if (!blank_.comment.empty() || state_ == kComment) throw ParseError(34, true);
+        state_ = kComment;
+        blank_.comment.append(SkipBlanks(value));
+        return {};
+      case kJournalKw: return Journals(value);
+    }
+    return value;
+  }
+
+  std::string_view Name(std::string_view value) {
+    const std::string name = NormaliseBlanks(value);
+    // The open block is made first, so that a name repeating the block
+    // just before is found taken as well.
+    if (!blank_.Name().empty()) EndBlock();
+    StorageTemplate& target = templateFile_ ? manager_.Templates() : manager_;
+    if (target.FindByName(name) != nullptr) throw ParseError(3, true);
+    blank_.names.push_back(name);
+    if (templateFile_) blank_.templateName = name;
+    blank_.faultClass = 0;
+    state_ = kNoSection;
+    return {};
+  }
+
+  std::string_view TemplateOfFault(std::string_view value) {
+    const std::string name = NormaliseBlanks(value);
+    if (!templateName_.empty()) throw ParseError(37, true);
+    if (manager_.Templates().FindByName(name) == nullptr) throw ParseError(36, true, name);
+    templateName_ = name;
+    return {};
+  }
+
+  std::string_view Objects(std::string_view value) {
+    state_ = kNoSection;
+    while (true) {
+      const size_t comma = value.find(',');
+      const std::string_view item = value.substr(0, comma);
+      AddObject(item);
+      if (comma == std::string_view::npos) break;
+      value.remove_prefix(comma + 1);
+    }
+    return {};
+  }
+
+  void AddObject(std::string_view item) {
+    const std::string_view word = FirstWord(item);
+    const size_t open = word.find('(');
+    if (word.size() <= 3 || word.back() != ')' || open == std::string_view::npos || open == 0)
+      throw ParseError(7, true, std::string(item));
+    const std::string_view digits = word.substr(open + 1, word.size() - open - 2);
+    if (!AllDigits(digits)) throw ParseError(8, true, std::string(item));
+    const int station = ToNumber(digits);
+    if (station < 1 || station > world_.stationCount || station > 255) throw ParseError(8, true, std::string(item));
+    std::string key(word.substr(0, open));
+    key += static_cast<char>(station);
+    int32_t flags = 0;
+    const int32_t address = world_.findObject ? world_.findObject(key, flags) : 0;
+    if (address == 0) throw ParseError(9, true, std::string(SkipBlanks(item)));
+    const bool bit = (flags & 4) != 0;
+    if (!blank_.objects.empty() && bit != firstTypeBit_) throw ParseError(14, true);
+    if (blank_.objects.empty()) firstTypeBit_ = bit;
+    blank_.objects.push_back(address);
+  }
+
+  std::string_view Start(std::string_view value) {
+    state_ = kNoSection;
+    if (startSet_) throw ParseError(12, true);
+    const std::string_view s = SkipBlanks(value);
+    auto twoDigits = [](std::string_view v, size_t at) {
+      return at + 1 < v.size() && IsDigit(v[at]) && IsDigit(v[at + 1]) ? (v[at] - '0') * 10 + (v[at + 1] - '0') : -1;
+    };
+    // Hour and minute: five characters; a shorter value is an error.
+    if (s.size() < 5 || s[2] != ':') throw ParseError(11, true);
+    const int hour = twoDigits(s, 0), minute = twoDigits(s, 3);
+    if (hour < 0 || hour > 23 || minute < 0 || minute > 59) throw ParseError(11, true);
+    std::string_view rest = s.substr(5);
+    int day = -1, month = -1;
+    if (!IsBlankLine(rest)) {
+      if (!IsBlank(rest.front())) throw ParseError(11, true);
+      rest = SkipBlanks(rest);
+      if (rest.size() < 5 || rest[2] != '.') throw ParseError(11, true);
+      day = twoDigits(rest, 0);
+      month = twoDigits(rest, 3);
+      if (day < 1 || day > 31 || month < 1 || month > 12) throw ParseError(11, true);
+      rest.remove_prefix(5);
+    }
+    // Game time is calendar seconds of the game's own zone (offset 0).
+    const time_t now = world_.gameTime;
+    tm t{};
+    gmtime_r(&now, &t);
+    t.tm_hour = hour;
+    t.tm_min = minute;
+    if (day > 0) {
+      t.tm_mday = day;
+      t.tm_mon = month - 1;
+    }
+    int64_t start = timegm(&t);
+    if (day > 0 && (t.tm_mday != day || t.tm_mon != month - 1)) throw ParseError(11, true);
+    if (start < int64_t{world_.gameTime} - 43200) start += 86400;
+    if (start < INT32_MIN || start > INT32_MAX) throw ParseError(11, true);
+    blank_.start = static_cast<int32_t>(start);
+    startSet_ = true;
+    return rest;
+  }
+
+  void Types(std::string_view value) {
+    while (true) {
+      const size_t comma = value.find(',');
+      const std::string item = NormaliseBlanks(value.substr(0, comma));
+      for (const auto& type : kTypes) {
+        if (item != type.text) continue;
+        if (blank_.faultClass == 0) blank_.types.push_back(0);
+        else if (type.cls == blank_.faultClass) blank_.types.push_back(type.code);
+      }
+      if (comma == std::string_view::npos) break;
+      value.remove_prefix(comma + 1);
+    }
+  }
+
+  std::string_view Journals(std::string_view value) {
+    if (journals_ != 0) throw ParseError(38, true);
+    if (IsBlankLine(value)) return {};
+    int32_t bits = 0;
+    std::string_view rest = value;
+    while (true) {
+      const size_t comma = rest.find(',');
+      const std::string item = NormaliseBlanks(rest.substr(0, comma));
+      int32_t bit = 0;
+      for (const auto& j : kJournals)
+        if (item == j.text) bit = j.bit;
+      if (bit == 0) return value;  // not a journal set: left unread
+      bits |= bit;
+      if (comma == std::string_view::npos) break;
+      rest.remove_prefix(comma + 1);
+    }
+    journals_ = bits;
+    return {};
+  }
+
+  void EndBlock() {
+    if (!blank_.IsEmpty()) {
+      std::string remarks;
+      if (blank_.DurationWarning(remarks)) report_.remarks.push_back(remarks);
+    }
+    if (!templateFile_) {
+      if (!templateName_.empty()) {
+        for (const char* required : kRequiredTemplates)
+          if (templateName_ == required) throw ParseError(50, true, templateName_);
+        if (const BodyFault* t = manager_.Templates().FindByName(templateName_)) blank_.MergeTemplate(*t);
+      }
+      if (!blank_.IsEmpty() || !blank_.Name().empty()) {
+        if (blank_.Name().empty() || blank_.objects.empty()) throw ParseError(6, true);
+        // The behaviour phrases are not read yet, so a blank without any
+        // behaviour (55) is still made.
+        if (const int code = blank_.Validate(world_.isSwitch ? world_.isSwitch : [](int32_t) { return false; });
+            code != 0 && code != 55)
+          throw ParseError(code, false);
+      }
+    }
+    if (!blank_.Name().empty()) {
+      if (templateFile_) manager_.Templates().Add(blank_);
+      else manager_.CreateFault(blank_, "", 0);
+    }
+    blank_ = BlankFault_t();
+    templateName_.clear();
+    journals_ = 0;
+    startSet_ = false;
+    state_ = kNoSection;
+  }
+
+  Heaven& manager_;
+  const bool templateFile_;
+  const FaultLanguageWorld& world_;
+  FaultLanguageReport report_;
+  BlankFault_t blank_;
+  std::string templateName_;
+  std::string raw_;
+  int lineNumber_ = 0;
+  int32_t journals_ = 0;
+  bool startSet_ = false;
+  bool firstTypeBit_ = false;
+  State state_ = kNoSection;
+};
+
+}  // namespace
+
+FaultLanguageReport TranslateFaultLanguage(std::istream& in, Heaven& manager, bool templateFile,
+                                           const FaultLanguageWorld& world) {
+  return Translator(manager, templateFile, world).Run(in);
+}
+
+FaultLanguageWorld ModelFaultLanguageWorld() {
+  FaultLanguageWorld world;
+  world.gameTime = GameClock::Instance().Now();
+  world.stationCount = SeGlobal().StationCount();
+  world.findObject = [](const std::string& key, int32_t& flags) -> int32_t {
+    recstore::ObjRec image{};
+    recstore::DbAddr at = FindObjectRecordByName(key, &image);
+    if (at == 0) return 0;
+    // A repeater stands for its master element.
+    o_base element(at);
+    const recstore::DbAddr master = element.Find();
+    if (master != 0 && master != at && ReadObjectRecord(master, image)) at = master;
+    flags = static_cast<unsigned char>(image.OBJTYPE);
+    return static_cast<int32_t>(at);
+  };
+  return world;
+}
+
+std::string FaultLanguageErrorText(const std::string& file, const FaultLanguageError& e) {
+  std::string text = "\"" + file + "\" строка " + std::to_string(e.error.Line()) + ":" + e.error.Text();
+  if (!e.error.Additional().empty()) text += " (" + e.error.Additional() + ")";
+  if (!e.line.empty()) text += "\n" + SkipLineComment(e.line);
+  return text;
+}
+
+int FaultLanguageReader(const std::filesystem::path& file, Heaven* manager, bool templateMode, const std::string&) {
+  if (manager == nullptr) return 0;
+  int count = 0;
+  if (!file.empty()) {
+    std::ifstream in(file, std::ios::binary);
+    if (in) {
+      const FaultLanguageReport report = TranslateFaultLanguage(in, *manager, templateMode, ModelFaultLanguageWorld());
+      std::string box;
+      for (const FaultLanguageError& e : report.errors) {
+        const std::string text = FaultLanguageErrorText(file.string(), e);
+        LogError("%s", text.c_str());
+        if (!box.empty()) box += "\n\n";
+        box += text;
+      }
+      for (const std::string& r : report.remarks) {
+        if (!box.empty()) box += "\n\n";
+        box += "\"" + file.string() + "\"\n" + r;
+      }
+      if (!box.empty()) ShowFaultBox(box, kCaption, wl::MB_TOPMOST | 0x2000u | wl::MB_ICONERROR);
+      count = static_cast<int>(report.errors.size());
+    }
+  }
+  if (templateMode) {
+    // The simulation raises its accidents by these templates; a file that
+    // leaves one out still lets the game run.
+    for (const char* name : kRequiredTemplates) {
+      if (manager->Templates().FindByName(name) != nullptr) continue;
+      BlankFault_t blank;
+      blank.names.emplace_back(name);
+      manager->Templates().Add(blank);
+    }
+  }
+  return count;
+}
