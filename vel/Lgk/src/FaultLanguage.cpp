@@ -411,24 +411,29 @@ class Translator {
     }
   }
 
+  // "{" name ["," name ...] "}": the block's default journals.
   std::string_view Journals(std::string_view value) {
     if (journals_ != 0) throw ParseError(38, true);
-    if (IsBlankLine(value)) return {};
+    std::string_view rest = SkipBlanks(value);
+    if (rest.empty()) return {};
+    if (rest.front() != '{') return value;  // not a journal set: left unread
+    const size_t close = rest.find('}');
+    if (close == std::string_view::npos) throw ParseError(39, true);
+    std::string_view list = rest.substr(1, close - 1);
     int32_t bits = 0;
-    std::string_view rest = value;
     while (true) {
-      const size_t comma = rest.find(',');
-      const std::string item = NormaliseBlanks(rest.substr(0, comma));
+      const size_t comma = list.find(',');
+      const std::string item = NormaliseBlanks(list.substr(0, comma));
       int32_t bit = 0;
       for (const auto& j : kJournals)
         if (item == j.text) bit = j.bit;
-      if (bit == 0) return value;  // not a journal set: left unread
+      if (bit == 0) throw ParseError(40, true, item);
       bits |= bit;
       if (comma == std::string_view::npos) break;
-      rest.remove_prefix(comma + 1);
+      list.remove_prefix(comma + 1);
     }
     journals_ = bits;
-    return {};
+    return rest.substr(close + 1);
   }
 
   void EndBlock() {

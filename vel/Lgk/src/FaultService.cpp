@@ -1,5 +1,7 @@
 #include "Lgk/FaultService.h"
 
+#include <ctime>
+
 #include "Lgk/FaultLanguage.h"
 #include "Lgk/FaultManager.h"
 #include "qzlib/profile.h"
@@ -11,7 +13,7 @@ namespace {
 std::string LessonFile(const char* key) {
   if (ProfileFilePath().empty()) return {};  // no settings file: no lesson files
   char buffer[260] = {};
-  ProfileReadString("вводные", key, "", buffer, sizeof buffer);
+  ProfileReadPath("вводные", key, "", buffer, sizeof buffer, false);
   return buffer;
 }
 
@@ -33,8 +35,14 @@ void StartFaultService(IUnknown* reports) {
     Summary("Неисправности", faults, FaultLanguageReader(faults, &heaven, false, ""));
     DebugTrace().PrintFmt("Шаблонов неисправностей %d, неисправностей %d", static_cast<int>(heaven.Templates().Count()),
                           static_cast<int>(heaven.Count()));
-    for (size_t i = 0; i < heaven.Count(); ++i)
-      DebugTrace().PrintFmt("Неисправность \"%s\" начинается в %d", heaven.At(i)->Name().c_str(),
-                            heaven.At(i)->start);
+    for (size_t i = 0; i < heaven.Count(); ++i) {
+      // Game time is calendar seconds of the game's own zone.
+      const time_t start = heaven.At(i)->start;
+      tm t{};
+      gmtime_r(&start, &t);
+      char when[32];
+      strftime(when, sizeof when, "%H:%M:%S %d.%m.%Y", &t);
+      DebugTrace().PrintFmt("Неисправность \"%s\" начинается в %s", heaven.At(i)->Name().c_str(), when);
+    }
   }
 }

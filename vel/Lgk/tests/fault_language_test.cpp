@@ -242,7 +242,7 @@ TEST(FaultLanguageTemplates, ClassTypesCommentAndRepeats) {
                                  "  занят.\n"
                                  "КРИТЕРИИ:\n"
                                  ".состояние = <свободен>\n"
-                                 "ПРОТОКОЛИРОВАНИЕ: ДУ-46, экран\n"
+                                 "ПРОТОКОЛИРОВАНИЕ: {ДУ-46, экран}\n"
                                  "ШАБЛОН: Стрелка\n"
                                  "ТИП: одиночная\n"
                                  "КОММЕНТАРИЙ: раз\n"
@@ -269,4 +269,18 @@ TEST(FaultLanguageTemplates, ADuplicateTemplateNameIsRefused) {
   ASSERT_NE(h.Templates().FindByName("А"), nullptr);
   EXPECT_EQ(h.Templates().FindByName("А")->types, std::vector<int32_t>{8});
   EXPECT_EQ(h.Templates().Count(), 1u);
+}
+
+TEST(FaultLanguageTemplates, JournalSets) {
+  const struct { const char* value; std::vector<int> errors; } cases[] = {
+      {"{ДУ-46, ВТ-100, экран}", {}}, {"", {}},          {"ДУ-46", {5}},
+      {"{ДУ-46", {39}},               {"{ДУ-47}", {40}}, {"{экран} лишнее", {5}},
+  };
+  for (const auto& c : cases) {
+    Heaven h(nullptr);
+    EXPECT_EQ(Templates(h, std::string("ШАБЛОН: А\nПРОТОКОЛИРОВАНИЕ: ") + c.value + "\n").Codes(), c.errors) << c.value;
+  }
+  Heaven h(nullptr);
+  EXPECT_EQ(Templates(h, "ШАБЛОН: А\nПРОТОКОЛИРОВАНИЕ: {экран}\nПРОТОКОЛИРОВАНИЕ: {экран}\n").Codes(),
+            std::vector<int>{38});
 }
