@@ -1,5 +1,6 @@
 #include "Lgk/FaultLanguage.h"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <fstream>
@@ -171,6 +172,31 @@ constexpr struct { const char* text; int32_t code; int32_t cls; } kTypes[] = {
     {"грузовой", 8, 4},    {"маневровый поезд", 10, 4}, {"поезд", 11, 4}};
 constexpr struct { const char* text; int32_t bit; } kJournals[] = {{"ДУ-46", 1}, {"ВТ-100", 2}, {"экран", 4}};
 
+constexpr struct { const char* attribute; const char* op; int32_t code; int32_t kind; } kCriterionRows[] = {
+    {".состояние", "=", 1, 1},         {".состояние", "!=", 2, 1},        {".пе.тип", "=", 11, 2},
+    {".пе.номер", "=", 12, 2},         {".пе.номер", ">", 13, 2},         {".пе.длина", "<", 15, 2},
+    {".пе.длина", ">", 16, 2},         {".пе.скорость", "<", 19, 2},      {".пе.скорость", ">", 20, 2},
+    {".пе.вес", ">", 18, 2},           {".пе.вес", "<", 17, 2},           {".переход_в_состояние", "=", 9, 1},
+    {".переход_из_состояния", "=", 8, 1}};
+struct Word {
+  const char* text;
+  int32_t value;
+};
+constexpr Word kCriterionValues[] = {
+    {"<выкл>", 0},   {"<моргание->", 129}, {"<внеконтроля>", 0}, {"<моргание>", 128}, {"<свободен>", 0},
+    {"<моргание+>", 130}, {"<занят>", 1}, {"<поезд>", 0},      {"<открыт>", 1},     {"<маневровый>", 1},
+    {"<закрыт>", 0}, {"<вагоны>", 3},     {"<->", 1},           {"<грузовой>", 5},   {"<вкл>", 1},
+    {"<пассажирский>", 6}, {"<+>", 2},    {"<нет>", 0},         {"<назначен>", 2},   {"<да>", 1},
+    {"<НЕТ>", 0},    {"<ДА>", 1}};
+constexpr Word kObjectControl[] = {
+    {"+", 2},          {"-", 1},         {"открыт", 1},       {"закрыт", 0},       {"ВК", 0},
+    {"ВКЛ", 1},        {"вкл", 1},       {"вк", 0},           {"ВЫКЛ", 0},         {"выкл", 0},
+    {"внеконтроля", 0}, {"свободен", 0}, {"занят", 1},        {"назначен", 2},     {"моргание-", 129},
+    {"моргание", 128}, {"моргание+", 130}, {"вк+", 3},        {"вк-", 4},          {"ВК+", 3},
+    {"ВК-", 4},        {"внеконтроля+", 3}, {"внеконтроля-", 4}, {"исправен", -1}, {"текущее", 255}};
+constexpr Word kUnitControl[] = {{"СТОП", 0}, {"стоп", 0}, {"СТАРТ", 1}, {"старт", 1}, {"исправен", -1},
+                                 {"текущее", 255}};
+
 constexpr size_t kLinePiece = 1023;
 
 class Translator {
@@ -243,18 +269,123 @@ class Translator {
         blank_.comment += line;
         return;
       case kCriteria:
-        // The phrases of the behaviour sections are not read yet: their
-        // lines are kept in the criteria text or passed over.
+        if (!Criterion(line)) throw ParseError(5, true);
         blank_.criteriaText += raw_;
         if (!raw_.ends_with('\n')) blank_.criteriaText += '\n';
         return;
       case kObjectBehaviour:
       case kUnitBehaviour:
+        if (!BehaviourStep(line, state_ == kUnitBehaviour)) throw ParseError(5, true);
+        return;
       case kRepair:
+        // The repair phrases are not read yet: their lines are passed over.
         return;
       default:
         throw ParseError(5, true);
     }
+  }
+
+  // A criterion phrase: ["!"] attribute operator value. False when the
+  // line is none.
+  bool Criterion(std::string_view line) {
+    const bool negate = line.starts_with('!');
+    if (negate) line.remove_prefix(1);
+    line = SkipBlanks(line);
+    size_t n = 0;
+    while (n < line.size() && !IsBlank(line[n]) && std::string_view("=><!(:").find(line[n]) == std::string_view::npos)
+      ++n;
+    const std::string_view attribute = line.substr(0, n);
+    const std::string_view after = SkipBlanks(line.substr(n));
+    for (const auto& row : kCriterionRows) {
+      if (attribute != row.attribute || !after.starts_with(row.op)) continue;
+      const std::string_view value = SkipBlanks(after.substr(std::string_view(row.op).size()));
+      int32_t number = -1;
+      for (const auto& w : kCriterionValues)
+        if (std::string_view(w.text).starts_with(value)) {
+          number = w.value;
+          break;
+        }
+      if (number < 0) {
+        number = ParseNumber(value);
+        if (FirstWord(value).size() != SkipBlanks(value).size()) throw ParseError(5, true);
+      }
+      blank_.criteria.push_back(FaultCriterion{row.code, row.kind, number, 0, static_cast<int8_t>(negate ? 1 : 0)});
+      return true;
+    }
+    return false;
+  }
+
+  // A behaviour phrase of an object (or of a rolling unit): a pause, a
+  // control, for a unit also a speed restriction. False when the line is
+  // none.
+  bool BehaviourStep(std::string_view line, bool unit) {
+    std::vector<BlankCommonAct>& steps = unit ? blank_.unitBehaviour : blank_.objectBehaviour;
+    const int32_t last = steps.empty() ? 0 : steps.back().Kind();
+    BlankCommonAct step;
+    step.unitFlag = unit ? 1 : 0;
+    static constexpr std::string_view kPause = "Пауза", kSpeed = "Ограничение скорости";
+    const std::string_view control = unit ? "Управление пе" : "Управление объектом";
+    if (line.starts_with(kPause)) {
+      std::string_view rest = line.substr(kPause.size());
+      if (last == kStepPause) throw ParseError(32, true);
+      step.duration = ParseDuration(rest);
+      Finish(rest);
+    } else if (line.starts_with(control)) {
+      if (last == kStepControl) throw ParseError(31, true);
+      ControlList(line.substr(control.size()), unit, step);
+      if (!unit && step.targetState == -1) throw ParseError(45, true);
+    } else if (unit && line.starts_with(kSpeed)) {
+      const std::string_view rest = SkipBlanks(line.substr(kSpeed.size()));
+      if (!AllDigits(FirstWord(rest)) || FirstWord(rest).size() != rest.size()) throw ParseError(46, true);
+      step.speed = ToNumber(rest);
+    } else {
+      return false;
+    }
+    steps.push_back(step);
+    return true;
+  }
+
+  // "(" "<" current ">" ["," "<" allowed "," ... ">"] ")"
+  static void ControlList(std::string_view text, bool unit, BlankCommonAct& step) {
+    auto lookup = [unit](std::string_view word) -> int32_t {
+      const std::string w = NormaliseBlanks(word);
+      if (unit) {
+        for (const auto& v : kUnitControl)
+          if (w == v.text) return v.value;
+      } else {
+        for (const auto& v : kObjectControl)
+          if (w == v.text) return v.value;
+      }
+      throw ParseError(24, true, w);
+    };
+    std::string_view s = SkipBlanks(text);
+    if (!s.starts_with('(')) throw ParseError(18, true);
+    const size_t close = s.rfind(')');
+    if (close == std::string_view::npos) throw ParseError(18, true);
+    Finish(s.substr(close + 1));
+    std::string_view inside = SkipBlanks(s.substr(1, close - 1));
+    if (!inside.starts_with('<')) throw ParseError(18, true);
+    const size_t end = inside.find('>');
+    if (end == std::string_view::npos) throw ParseError(18, true);
+    step.targetState = lookup(inside.substr(1, end - 1));
+    inside = SkipBlanks(inside.substr(end + 1));
+    if (step.targetState == -1) {
+      if (!inside.empty()) throw ParseError(30, true);
+      step.states = {-1};
+      return;
+    }
+    if (!inside.starts_with(',')) throw ParseError(18, true);
+    inside = SkipBlanks(inside.substr(1));
+    if (!inside.starts_with('<') || !inside.ends_with('>')) throw ParseError(18, true);
+    std::string_view list = inside.substr(1, inside.size() - 2);
+    while (true) {
+      const size_t comma = list.find(',');
+      step.states.push_back(lookup(list.substr(0, comma)));
+      if (comma == std::string_view::npos) break;
+      list.remove_prefix(comma + 1);
+    }
+    if (std::find(step.states.begin(), step.states.end(), step.targetState) == step.states.end())
+      throw ParseError(25, true);
   }
 
   static void Finish(std::string_view rest) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -283,4 +284,107 @@ TEST(FaultLanguageTemplates, JournalSets) {
   Heaven h(nullptr);
   EXPECT_EQ(Templates(h, "ШАБЛОН: А\nПРОТОКОЛИРОВАНИЕ: {экран}\nПРОТОКОЛИРОВАНИЕ: {экран}\n").Codes(),
             std::vector<int>{38});
+}
+
+TEST(FaultLanguagePhrases, CriteriaCodesValuesAndNegation) {
+  const struct { const char* line; FaultCriterion expected; int error; } cases[] = {
+      {"!.состояние = <занят>", {1, 1, 1, 0, 1}, 0},
+      {".состояние != <свободен>", {2, 1, 0, 0, 0}, 0},
+      {".состояние=<моргание>", {1, 1, 128, 0, 0}, 0},
+      {".пе.номер > 2000", {13, 2, 2000, 0, 0}, 0},
+      {".пе.номер = 2000", {12, 2, 2000, 0, 0}, 0},
+      {".пе.тип = <грузовой>", {11, 2, 5, 0, 0}, 0},
+      {".переход_в_состояние = <ДА>", {9, 1, 1, 0, 0}, 0},
+      {".пе.номер > ABC", {}, 8},
+      {".пе.номер > 20 00", {}, 5},
+      {".пе.цвет = 1", {}, 5},
+      {".пе.номер ~ 1", {}, 5},
+  };
+  for (const auto& c : cases) {
+    Heaven h(nullptr);
+    const Translated t = Templates(h, std::string("ШАБЛОН: А\nКРИТЕРИИ:\n") + c.line + "\n");
+    if (c.error != 0) {
+      EXPECT_EQ(t.Codes(), std::vector<int>{c.error}) << c.line;
+      continue;
+    }
+    ASSERT_TRUE(t.report.errors.empty()) << c.line;
+    const BodyFault* a = h.Templates().FindByName("А");
+    ASSERT_EQ(a->criteria.size(), 1u) << c.line;
+    const FaultCriterion got = a->criteria[0];
+    EXPECT_EQ(got.type, c.expected.type) << c.line;
+    EXPECT_EQ(got.subject, c.expected.subject) << c.line;
+    EXPECT_EQ(got.value, c.expected.value) << c.line;
+    EXPECT_EQ(got.negate, c.expected.negate) << c.line;
+    EXPECT_EQ(a->criteriaText, std::string(c.line) + "\n") << c.line;
+  }
+}
+
+TEST(FaultLanguagePhrases, BehaviourStepsAndTheirRepeats) {
+  Heaven h(nullptr);
+  const Translated t = Templates(h,
+                                 "ШАБЛОН: А\n"
+                                 "ПОВЕДЕНИЕ ОБЪЕКТА:\n"
+                                 "Управление объектом (<занят>,<занят,свободен>)\n"
+                                 "Пауза 1:30\n"
+                                 "Управление объектом (<текущее>,<текущее>)\n"
+                                 "ПОВЕДЕНИЕ ПЕ:\n"
+                                 "Ограничение скорости 25\n"
+                                 "Пауза 10\n"
+                                 "Управление пе (<стоп>,<стоп,старт>)\n");
+  ASSERT_TRUE(t.report.errors.empty());
+  const BodyFault* a = h.Templates().FindByName("А");
+  ASSERT_EQ(a->objectBehaviour.size(), 3u);
+  EXPECT_EQ(a->objectBehaviour[0].Kind(), kStepControl);
+  EXPECT_EQ(a->objectBehaviour[0].targetState, 1);
+  EXPECT_EQ(a->objectBehaviour[0].states, (std::vector<int32_t>{1, 0}));
+  EXPECT_EQ(a->objectBehaviour[1].Kind(), kStepPause);
+  EXPECT_EQ(a->objectBehaviour[1].duration, 90);
+  ASSERT_EQ(a->unitBehaviour.size(), 3u);
+  EXPECT_EQ(a->unitBehaviour[0].Kind(), kStepSpeedLimit);
+  EXPECT_EQ(a->unitBehaviour[0].speed, 25);
+  EXPECT_EQ(a->unitBehaviour[0].unitFlag, 1);
+  EXPECT_EQ(a->unitBehaviour[2].targetState, 0);
+
+  const struct { const char* lines; int error; } bad[] = {
+      {"Пауза 10\nПауза 20\n", 32},
+      {"Управление объектом (<занят>,<занят>)\nУправление объектом (<свободен>,<свободен>)\n", 31},
+      {"Управление объектом (<исправен>)\n", 45},
+      {"Управление объектом (<занят>)\n", 18},
+      {"Управление объектом <занят>,<занят>\n", 18},
+      {"Управление объектом (<синий>,<синий>)\n", 24},
+      {"Управление объектом (<занят>,<свободен>)\n", 25},
+      {"Прыжок\n", 5},
+  };
+  for (const auto& c : bad) {
+    Heaven one(nullptr);
+    EXPECT_EQ(Templates(one, std::string("ШАБЛОН: А\nПОВЕДЕНИЕ ОБЪЕКТА:\n") + c.lines).Codes(),
+              std::vector<int>{c.error})
+        << c.lines;
+  }
+  for (const char* line : {"Ограничение скорости быстро", "Управление пе (<исправен>,<стоп>)"}) {
+    Heaven one(nullptr);
+    EXPECT_EQ(Templates(one, std::string("ШАБЛОН: А\nПОВЕДЕНИЕ ПЕ:\n") + line + "\n").Codes().size(), 1u) << line;
+  }
+}
+
+TEST(FaultLanguageSample, TheLessonsFilesReadWithoutErrors) {
+  Heaven h(nullptr);
+  std::ifstream templates(std::string(VEL_SAMPLE_DIR) + "/lesson/fault_templates.txt", std::ios::binary);
+  ASSERT_TRUE(templates);
+  FaultLanguageWorld world = TwoStations(1725264000);  // 02.09.2024 08:00, the sample's start
+  world.findObject = [](const std::string& key, int32_t& flags) -> int32_t {
+    flags = 0;
+    return key == std::string("4СП") + '\1' ? 504 : 0;
+  };
+  EXPECT_TRUE(TranslateFaultLanguage(templates, h, true, world).errors.empty());
+  const BodyFault* section = h.Templates().FindByName("Занятость участка");
+  ASSERT_NE(section, nullptr);
+  EXPECT_EQ(section->objectBehaviour.size(), 1u);
+  EXPECT_NE(h.Templates().FindByName("Потеря контроля стрелки"), nullptr);
+  std::ifstream faults(std::string(VEL_SAMPLE_DIR) + "/lesson/faults.txt", std::ios::binary);
+  EXPECT_TRUE(TranslateFaultLanguage(faults, h, false, world).errors.empty());
+  ASSERT_EQ(h.Count(), 1u);
+  EXPECT_EQ(h.At(0)->objects, std::vector<int32_t>{504});
+  EXPECT_EQ(h.At(0)->start, 1725264060);
+  EXPECT_EQ(h.At(0)->objectBehaviour.size(), 1u);
 }
