@@ -14,6 +14,7 @@
 #include "Se/o_base.h"
 #include "qzlib/GameClock.h"
 #include "qzlib/error.h"
+#include "qzlib/profile.h"
 #include "recstore/schema.h"
 #include "wl/types.h"
 
@@ -637,6 +638,19 @@ FaultLanguageWorld ModelFaultLanguageWorld() {
   return world;
 }
 
+std::string ApplyTemplateAliases(StorageTemplate& templates,
+                                 const std::function<std::string(const std::string& name)>& aliasOf) {
+  for (size_t i = 0; i < templates.Count(); ++i) {
+    BodyFault* t = templates.At(i);
+    const std::string alias = NormaliseBlanks(aliasOf(t->Name()));
+    if (alias.empty()) continue;
+    if (templates.FindByName(alias) != nullptr)
+      return "Для шаблона \"" + t->Name() + "\"\nИмя псевдонима \"" + alias + "\" уже использовано";
+    t->names.push_back(alias);
+  }
+  return {};
+}
+
 std::string FaultLanguageErrorText(const std::string& file, const FaultLanguageError& e) {
   std::string text = "\"" + file + "\" строка " + std::to_string(e.error.Line()) + ":" + e.error.Text();
   if (!e.error.Additional().empty()) text += " (" + e.error.Additional() + ")";
@@ -664,6 +678,17 @@ int FaultLanguageReader(const std::filesystem::path& file, Heaven* manager, bool
       }
       if (!box.empty()) ShowFaultBox(box, kCaption, wl::MB_TOPMOST | 0x2000u | wl::MB_ICONERROR);
       count = static_cast<int>(report.errors.size());
+    }
+  }
+  if (templateMode && !ProfileFilePath().empty()) {
+    const std::string message = ApplyTemplateAliases(manager->Templates(), [](const std::string& name) {
+      char buffer[260] = {};
+      ProfileReadString("ПСЕВДОНИМЫ ШАБЛОНОВ НЕИСПРАВНОСТЕЙ", name.c_str(), "", buffer, sizeof buffer);
+      return std::string(buffer);
+    });
+    if (!message.empty()) {
+      LogError("%s", message.c_str());
+      ShowFaultBox(message, kCaption, wl::MB_TOPMOST | 0x2000u | wl::MB_ICONERROR);
     }
   }
   if (templateMode) {

@@ -388,3 +388,16 @@ TEST(FaultLanguageSample, TheLessonsFilesReadWithoutErrors) {
   EXPECT_EQ(h.At(0)->start, 1725264060);
   EXPECT_EQ(h.At(0)->objectBehaviour.size(), 1u);
 }
+
+TEST(FaultLanguageTemplates, AliasesStopAtTheFirstTakenName) {
+  Heaven h(nullptr);
+  ASSERT_TRUE(Templates(h, "ШАБЛОН: А\nШАБЛОН: Б\nШАБЛОН: В\nШАБЛОН: Г\n").report.errors.empty());
+  const std::map<std::string, std::string> aliases = {{"А", " Первый  шаблон "}, {"Б", "В"}, {"Г", "Четвёртый"}};
+  const std::string message = ApplyTemplateAliases(h.Templates(), [&](const std::string& name) {
+    const auto it = aliases.find(name);
+    return it == aliases.end() ? std::string() : it->second;
+  });
+  EXPECT_EQ(message, "Для шаблона \"Б\"\nИмя псевдонима \"В\" уже использовано");
+  EXPECT_EQ(h.Templates().FindByName("Первый шаблон"), h.Templates().FindByName("А"));
+  EXPECT_EQ(h.Templates().FindByName("Четвёртый"), nullptr);
+}

@@ -14,6 +14,7 @@
 #include "qzlib/parse_error.h"
 
 class Heaven;
+class StorageTemplate;
 
 // ---- Text utilities ----
 // Leading blanks (space, tab, line feed), everything from the first "//"
@@ -69,6 +70,12 @@ struct FaultLanguageReport {
 // file (into the manager's faults, templates looked up in its store).
 FaultLanguageReport TranslateFaultLanguage(std::istream& in, Heaven& manager, bool templateFile,
                                            const FaultLanguageWorld& world);
+
+// The aliases of the templates, in store order: `aliasOf` gives a
+// template's alias (empty for none). An alias already a name or alias of a
+// template stops the processing; the message of that, or empty.
+std::string ApplyTemplateAliases(StorageTemplate& templates,
+                                 const std::function<std::string(const std::string& name)>& aliasOf);
 
 // The message of an error of the file, for the error log and the box.
 std::string FaultLanguageErrorText(const std::string& file, const FaultLanguageError& e);
