@@ -253,12 +253,12 @@ class Translator {
 
   void HandleLine(const std::string& line) {
     if (state_ == kSkipping) {
-      static constexpr std::string_view kFaultWord = "НЕИСПРАВНОСТЬ:";
-      if (!line.starts_with(kFaultWord)) return;
+      // After an error the reading resumes at the next block of the file:
+      // its fault name line, or in the template file its template name line.
+      const std::string_view opening = templateFile_ ? "ШАБЛОН:" : "НЕИСПРАВНОСТЬ:";
+      if (!line.starts_with(opening)) return;
       state_ = kNoSection;
-      for (const Keyword& k : Keywords())
-        if (kFaultWord == k.text) return Finish(HandleKeyword(k.id, std::string_view(line).substr(kFaultWord.size())));
-      return;
+      return Finish(HandleKeyword(kFault, std::string_view(line).substr(opening.size())));
     }
     if (line.empty()) return;
     for (const Keyword& k : Keywords()) {

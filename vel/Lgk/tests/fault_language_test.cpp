@@ -257,10 +257,10 @@ TEST(FaultLanguageTemplates, ClassTypesCommentAndRepeats) {
   EXPECT_EQ(section->comment, "Участокзанят.");
   EXPECT_EQ(section->templateName, "Занятость участка");
   EXPECT_EQ(section->criteriaText, ".состояние = <свободен>\n");
-  // After an error the rest of a template file is skipped.
-  EXPECT_EQ(t.Codes(), std::vector<int>{34});
+  // After an error the template file resumes at its next template.
+  EXPECT_EQ(t.Codes(), (std::vector<int>{34, 3}));
   EXPECT_EQ(h.Templates().FindByName("Стрелка"), nullptr);
-  EXPECT_EQ(h.Templates().FindByName("Последний"), nullptr);
+  EXPECT_NE(h.Templates().FindByName("Последний"), nullptr);
 }
 
 TEST(FaultLanguageTemplates, ADuplicateTemplateNameIsRefused) {
