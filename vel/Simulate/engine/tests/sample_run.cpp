@@ -123,8 +123,8 @@ TEST(SampleRun, TheUnattendedRunTracesTheSecondsItSimulated) {
     std::sscanf(line.c_str(), "Неисправностей: %d", &faults);
   }
   // The fault service runs on this simulating workstation and lists its
-  // faults at the end; the sample's lesson raises none.
-  EXPECT_EQ(faults, 0);
+  // faults at the end: the sample's faults file has one, on Березино's 4СП.
+  EXPECT_EQ(faults, 1);
   // The executed train graph of the game reports its threads at the end:
   // the train standing on 4П has one, formed there.
   EXPECT_GE(graphThreads, 1);

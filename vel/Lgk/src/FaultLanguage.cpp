@@ -1,0 +1,705 @@
+#include "Lgk/FaultLanguage.h"
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <fstream>
+#include <span>
+
+#include "Lgk/FaultBlank.h"
+#include "Lgk/FaultManager.h"
+#include "Lgk/Heaven.h"
+#include "Se/SeGlobal.h"
+#include "Se/SimulationServices.h"
+#include "Se/o_base.h"
+#include "qzlib/GameClock.h"
+#include "qzlib/error.h"
+#include "qzlib/profile.h"
+#include "recstore/schema.h"
+#include "wl/types.h"
+
+namespace {
+
+constexpr bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::string_view SkipBlanks(std::string_view s) {
+  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+  return s;
+}
+std::string_view FirstWord(std::string_view s) {
+  s = SkipBlanks(s);
+  size_t n = 0;
+  while (n < s.size() && !IsBlank(s[n])) ++n;
+  return s.substr(0, n);
+}
+bool AllDigits(std::string_view s) {
+  if (s.empty()) return false;
+  for (char c : s)
+    if (!IsDigit(c)) return false;
+  return true;
+}
+// A run of digits as a number; ParseError 8 when it does not fit an int.
+int ToNumber(std::string_view digits) {
+  int value = 0;
+  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (ec != std::errc() || end != digits.data() + digits.size()) throw ParseError(8, true);
+  return value;
+}
+
+}  // namespace
+
+std::string& StripLineCommentInPlace(std::string& line) {
+  line = SkipLineComment(line);
+  return line;
+}
+
+std::string SkipLineComment(std::string_view text) {
+  text = SkipBlanks(text);
+  if (const size_t at = text.find("//"); at != std::string_view::npos) text = text.substr(0, at);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return std::string(text);
+}
+
+bool IsBlankLine(std::string_view text) { return SkipBlanks(text).empty(); }
+
+std::string NormaliseBlanks(std::string_view text) {
+  std::string out;
+  for (std::string_view rest = SkipBlanks(text); !rest.empty(); rest = SkipBlanks(rest)) {
+    const std::string_view word = FirstWord(rest);
+    if (!out.empty()) out += ' ';
+    out.append(word);
+    rest.remove_prefix(word.size());
+  }
+  return out;
+}
+
+int ParseNumber(std::string_view text) {
+  const std::string_view word = FirstWord(text);
+  if (!AllDigits(word)) throw ParseError(8, true);
+  return ToNumber(word);
+}
+
+int32_t ParseDuration(std::string_view& cursor) {
+  std::string_view s = SkipBlanks(cursor);
+  int parts[3] = {0, 0, 0};
+  int count = 0;
+  for (;;) {
+    size_t n = 0;
+    while (n < s.size() && IsDigit(s[n])) ++n;
+    if (n == 0) throw ParseError(8, true);
+    if (count == 3) throw ParseError(11, true);
+    parts[count++] = ToNumber(s.substr(0, n));
+    s.remove_prefix(n);
+    if (s.empty() || s.front() != ':') break;
+    s.remove_prefix(1);
+  }
+  // Seconds and minutes at most 59; only hours may be larger, so "90"
+  // alone is refused and is written "1:30".
+  const int firstLimited = count == 3 ? 1 : 0;
+  int64_t seconds = 0;
+  for (int i = 0; i < count; ++i) {
+    if (i >= firstLimited && parts[i] > 59) throw ParseError(11, true);
+    seconds = seconds * 60 + parts[i];
+  }
+  if (seconds > INT32_MAX) throw ParseError(11, true);
+  cursor = s;
+  return static_cast<int32_t>(seconds);
+}
+
+void FaultLanguageReplace(std::string& text, std::string_view macro, std::string_view value) {
+  if (value.empty() || macro.empty()) return;
+  for (size_t at = text.find(macro); at != std::string::npos; at = text.find(macro, at + value.size()))
+    text.replace(at, macro.size(), value);
+}
+
+void FaultLanguageSourceTime(std::string& text, std::string_view macro, time_t base) {
+  if (macro.empty()) return;
+  const char close = macro.back();
+  const std::string_view open = macro.substr(0, macro.size() - 1);
+  try {
+    for (size_t at = text.find(open); at != std::string::npos; at = text.find(open, at)) {
+      std::string_view rest = std::string_view(text).substr(at + open.size());
+      time_t value = base;
+      if (rest.empty() || rest.front() != close) {
+        const char sign = rest.empty() ? '\0' : rest.front();
+        if (sign != '+' && sign != '-') throw ParseError(63, true);
+        rest.remove_prefix(1);
+        const int32_t d = ParseDuration(rest);
+        value = sign == '+' ? base + d : base - d;
+        if (rest.empty() || rest.front() != close) throw ParseError(64, true);
+      }
+      const size_t end = text.size() - rest.size() + 1;
+      tm t{};
+      localtime_r(&value, &t);
+      char buffer[64];
+      const size_t n = strftime(buffer, sizeof buffer, "%H:%M %d.%m.%Y", &t);
+      text.replace(at, end - at, buffer, n);
+      at += n;
+    }
+  } catch (const ParseError&) {
+    // The rest stays as written.
+  }
+}
+
+namespace {
+
+constexpr const char* kCaption = "Язык описания неисправностей";
+
+enum State { kNoSection, kCriteria, kObjectBehaviour, kUnitBehaviour, kRepair, kComment, kSkipping };
+
+struct Keyword {
+  const char* text;
+  int id;
+};
+enum KeywordId { kTemplate, kFault, kObjects, kStart, kCriteriaKw, kObjectKw, kUnitKw, kRepairKw, kCommentKw,
+                 kJournalKw, kClassKw, kTypeKw };
+
+constexpr Keyword kFaultsKeywords[] = {
+    {"ШАБЛОН:", kTemplate},           {"НЕИСПРАВНОСТЬ:", kFault},     {"ОБЪЕКТЫ:", kObjects},
+    {"НАЧИНАЕТСЯ С:", kStart},        {"КРИТЕРИИ:", kCriteriaKw},     {"ПОВЕДЕНИЕ ОБЪЕКТА:", kObjectKw},
+    {"ПОВЕДЕНИЕ ПЕ:", kUnitKw},       {"ДЕЙСТВИЯ ПО УСТРАНЕНИЮ:", kRepairKw},
+    {"КОММЕНТАРИЙ:", kCommentKw},     {"ПРОТОКОЛИРОВАНИЕ:", kJournalKw}};
+constexpr Keyword kTemplateKeywords[] = {
+    {"ШАБЛОН:", kFault},            {"КЛАСС:", kClassKw},          {"ТИП:", kTypeKw},
+    {"КРИТЕРИИ:", kCriteriaKw},     {"ПОВЕДЕНИЕ ОБЪЕКТА:", kObjectKw}, {"ПОВЕДЕНИЕ ПЕ:", kUnitKw},
+    {"ДЕЙСТВИЯ ПО УСТРАНЕНИЮ:", kRepairKw}, {"КОММЕНТАРИЙ:", kCommentKw}, {"ПРОТОКОЛИРОВАНИЕ:", kJournalKw}};
+
+constexpr struct { const char* text; int32_t code; } kClasses[] = {
+    {"участок", 1}, {"стрелка", 2}, {"светофор", 3}, {"пе", 4}};
+constexpr struct { const char* text; int32_t code; int32_t cls; } kTypes[] = {
+    {"приближения", 2, 1}, {"изолированный", 1, 1},   {"одиночная", 3, 2},        {"спаренная", 4, 2},
+    {"поездной", 6, 3},    {"маневровый", 5, 3},      {"пригласительный", 7, 3},  {"пассажирский", 9, 4},
+    {"грузовой", 8, 4},    {"маневровый поезд", 10, 4}, {"поезд", 11, 4}};
+constexpr struct { const char* text; int32_t bit; } kJournals[] = {{"ДУ-46", 1}, {"ВТ-100", 2}, {"экран", 4}};
+
+constexpr struct { const char* attribute; const char* op; int32_t code; int32_t kind; } kCriterionRows[] = {
+    {".состояние", "=", 1, 1},         {".состояние", "!=", 2, 1},        {".пе.тип", "=", 11, 2},
+    {".пе.номер", "=", 12, 2},         {".пе.номер", ">", 13, 2},         {".пе.длина", "<", 15, 2},
+    {".пе.длина", ">", 16, 2},         {".пе.скорость", "<", 19, 2},      {".пе.скорость", ">", 20, 2},
+    {".пе.вес", ">", 18, 2},           {".пе.вес", "<", 17, 2},           {".переход_в_состояние", "=", 9, 1},
+    {".переход_из_состояния", "=", 8, 1}};
+struct Word {
+  const char* text;
+  int32_t value;
+};
+constexpr Word kCriterionValues[] = {
+    {"<выкл>", 0},   {"<моргание->", 129}, {"<внеконтроля>", 0}, {"<моргание>", 128}, {"<свободен>", 0},
+    {"<моргание+>", 130}, {"<занят>", 1}, {"<поезд>", 0},      {"<открыт>", 1},     {"<маневровый>", 1},
+    {"<закрыт>", 0}, {"<вагоны>", 3},     {"<->", 1},           {"<грузовой>", 5},   {"<вкл>", 1},
+    {"<пассажирский>", 6}, {"<+>", 2},    {"<нет>", 0},         {"<назначен>", 2},   {"<да>", 1},
+    {"<НЕТ>", 0},    {"<ДА>", 1}};
+constexpr Word kObjectControl[] = {
+    {"+", 2},          {"-", 1},         {"открыт", 1},       {"закрыт", 0},       {"ВК", 0},
+    {"ВКЛ", 1},        {"вкл", 1},       {"вк", 0},           {"ВЫКЛ", 0},         {"выкл", 0},
+    {"внеконтроля", 0}, {"свободен", 0}, {"занят", 1},        {"назначен", 2},     {"моргание-", 129},
+    {"моргание", 128}, {"моргание+", 130}, {"вк+", 3},        {"вк-", 4},          {"ВК+", 3},
+    {"ВК-", 4},        {"внеконтроля+", 3}, {"внеконтроля-", 4}, {"исправен", -1}, {"текущее", 255}};
+constexpr Word kUnitControl[] = {{"СТОП", 0}, {"стоп", 0}, {"СТАРТ", 1}, {"старт", 1}, {"исправен", -1},
+                                 {"текущее", 255}};
+
+constexpr size_t kLinePiece = 1023;
+
+class Translator {
+ public:
+  Translator(Heaven& manager, bool templateFile, const FaultLanguageWorld& world)
+      : manager_(manager), templateFile_(templateFile), world_(world) {}
+
+  FaultLanguageReport Run(std::istream& in) {
+    std::string line;
+    while (ReadPiece(in, line)) {
+      ++lineNumber_;
+      raw_ = line;
+      try {
+        HandleLine(SkipLineComment(line));
+      } catch (const ParseError& e) {
+        Report(e);
+      }
+    }
+    try {
+      EndBlock();
+    } catch (const ParseError& e) {
+      Report(e);
+    }
+    return std::move(report_);
+  }
+
+ private:
+  // One read of at most 1023 characters: a longer line comes in pieces.
+  static bool ReadPiece(std::istream& in, std::string& line) {
+    line.clear();
+    char c;
+    while (line.size() < kLinePiece && in.get(c)) {
+      line += c;
+      if (c == '\n') break;
+    }
+    return !line.empty();
+  }
+
+  void Report(const ParseError& e) {
+    ParseError error = e;
+    error.SetLine(lineNumber_);
+    report_.errors.push_back({error, error.ShowLine() ? raw_ : std::string()});
+    blank_ = BlankFault_t();
+    templateName_.clear();
+    journals_ = 0;
+    state_ = kSkipping;
+  }
+
+  std::span<const Keyword> Keywords() const {
+    if (templateFile_) return kTemplateKeywords;
+    return kFaultsKeywords;
+  }
+
+  void HandleLine(const std::string& line) {
+    if (state_ == kSkipping) {
+      // After an error the reading resumes at the next block of the file:
+      // its fault name line, or in the template file its template name line.
+      const std::string_view opening = templateFile_ ? "ШАБЛОН:" : "НЕИСПРАВНОСТЬ:";
+      if (!line.starts_with(opening)) return;
+      state_ = kNoSection;
+      return Finish(HandleKeyword(kFault, std::string_view(line).substr(opening.size())));
+    }
+    if (line.empty()) return;
+    for (const Keyword& k : Keywords()) {
+      const std::string_view word = k.text;
+      if (line.starts_with(word)) return Finish(HandleKeyword(k.id, std::string_view(line).substr(word.size())));
+    }
+    switch (state_) {
+      case kComment:
+        blank_.comment += line;
+        return;
+      case kCriteria:
+        if (!Criterion(line)) throw ParseError(5, true);
+        blank_.criteriaText += raw_;
+        if (!raw_.ends_with('\n')) blank_.criteriaText += '\n';
+        return;
+      case kObjectBehaviour:
+      case kUnitBehaviour:
+        if (!BehaviourStep(line, state_ == kUnitBehaviour)) throw ParseError(5, true);
+        return;
+      case kRepair:
+        // The repair phrases are not read yet: their lines are passed over.
+        return;
+      default:
+        throw ParseError(5, true);
+    }
+  }
+
+  // A criterion phrase: ["!"] attribute operator value. False when the
+  // line is none.
+  bool Criterion(std::string_view line) {
+    const bool negate = line.starts_with('!');
+    if (negate) line.remove_prefix(1);
+    line = SkipBlanks(line);
+    size_t n = 0;
+    while (n < line.size() && !IsBlank(line[n]) && std::string_view("=><!(:").find(line[n]) == std::string_view::npos)
+      ++n;
+    const std::string_view attribute = line.substr(0, n);
+    const std::string_view after = SkipBlanks(line.substr(n));
+    for (const auto& row : kCriterionRows) {
+      if (attribute != row.attribute || !after.starts_with(row.op)) continue;
+      const std::string_view value = SkipBlanks(after.substr(std::string_view(row.op).size()));
+      int32_t number = -1;
+      for (const auto& w : kCriterionValues)
+        if (std::string_view(w.text).starts_with(value)) {
+          number = w.value;
+          break;
+        }
+      if (number < 0) {
+        number = ParseNumber(value);
+        if (FirstWord(value).size() != SkipBlanks(value).size()) throw ParseError(5, true);
+      }
+      blank_.criteria.push_back(FaultCriterion{row.code, row.kind, number, 0, static_cast<int8_t>(negate ? 1 : 0)});
+      return true;
+    }
+    return false;
+  }
+
+  // A behaviour phrase of an object (or of a rolling unit): a pause, a
+  // control, for a unit also a speed restriction. False when the line is
+  // none.
+  bool BehaviourStep(std::string_view line, bool unit) {
+    std::vector<BlankCommonAct>& steps = unit ? blank_.unitBehaviour : blank_.objectBehaviour;
+    const int32_t last = steps.empty() ? 0 : steps.back().Kind();
+    BlankCommonAct step;
+    step.unitFlag = unit ? 1 : 0;
+    static constexpr std::string_view kPause = "Пауза", kSpeed = "Ограничение скорости";
+    const std::string_view control = unit ? "Управление пе" : "Управление объектом";
+    if (line.starts_with(kPause)) {
+      std::string_view rest = line.substr(kPause.size());
+      if (last == kStepPause) throw ParseError(32, true);
+      step.duration = ParseDuration(rest);
+      Finish(rest);
+    } else if (line.starts_with(control)) {
+      if (last == kStepControl) throw ParseError(31, true);
+      ControlList(line.substr(control.size()), unit, step);
+      if (!unit && step.targetState == -1) throw ParseError(45, true);
+    } else if (unit && line.starts_with(kSpeed)) {
+      const std::string_view rest = SkipBlanks(line.substr(kSpeed.size()));
+      if (!AllDigits(FirstWord(rest)) || FirstWord(rest).size() != rest.size()) throw ParseError(46, true);
+      step.speed = ToNumber(rest);
+    } else {
+      return false;
+    }
+    steps.push_back(step);
+    return true;
+  }
+
+  // "(" "<" current ">" ["," "<" allowed "," ... ">"] ")"
+  static void ControlList(std::string_view text, bool unit, BlankCommonAct& step) {
+    auto lookup = [unit](std::string_view word) -> int32_t {
+      const std::string w = NormaliseBlanks(word);
+      if (unit) {
+        for (const auto& v : kUnitControl)
+          if (w == v.text) return v.value;
+      } else {
+        for (const auto& v : kObjectControl)
+          if (w == v.text) return v.value;
+      }
+      throw ParseError(24, true, w);
+    };
+    std::string_view s = SkipBlanks(text);
+    if (!s.starts_with('(')) throw ParseError(18, true);
+    const size_t close = s.rfind(')');
+    if (close == std::string_view::npos) throw ParseError(18, true);
+    Finish(s.substr(close + 1));
+    std::string_view inside = SkipBlanks(s.substr(1, close - 1));
+    if (!inside.starts_with('<')) throw ParseError(18, true);
+    const size_t end = inside.find('>');
+    if (end == std::string_view::npos) throw ParseError(18, true);
+    step.targetState = lookup(inside.substr(1, end - 1));
+    inside = SkipBlanks(inside.substr(end + 1));
+    if (step.targetState == -1) {
+      if (!inside.empty()) throw ParseError(30, true);
+      step.states = {-1};
+      return;
+    }
+    if (!inside.starts_with(',')) throw ParseError(18, true);
+    inside = SkipBlanks(inside.substr(1));
+    if (!inside.starts_with('<') || !inside.ends_with('>')) throw ParseError(18, true);
+    std::string_view list = inside.substr(1, inside.size() - 2);
+    while (true) {
+      const size_t comma = list.find(',');
+      step.states.push_back(lookup(list.substr(0, comma)));
+      if (comma == std::string_view::npos) break;
+      list.remove_prefix(comma + 1);
+    }
+    if (std::find(step.states.begin(), step.states.end(), step.targetState) == step.states.end())
+      throw ParseError(25, true);
+  }
+
+  static void Finish(std::string_view rest) {
+    if (!IsBlankLine(rest)) throw ParseError(5, true);
+  }
+
+  // The handler of a keyword; the part of the value it did not read.
+  std::string_view HandleKeyword(int id, std::string_view value) {
+    switch (id) {
+      case kFault: return Name(value);
+      case kTemplate: return TemplateOfFault(value);
+      case kObjects: return Objects(value);
+      case kStart: return Start(value);
+      case kClassKw: {
+        const std::string v = NormaliseBlanks(value);
+        blank_.faultClass = 0;
+        for (const auto& c : kClasses)
+          if (v == c.text) blank_.faultClass = c.code;
+        return {};
+      }
+      case kTypeKw: Types(value); return {};
+      case kCriteriaKw:
+        if (state_ == kCriteria) throw ParseError(13, true);
+        state_ = kCriteria;
+        return value;
+      case kObjectKw:
+        if (!blank_.objectBehaviour.empty()) throw ParseError(16, true);
+        state_ = kObjectBehaviour;
+        return value;
+      case kUnitKw:
+        if (!blank_.unitBehaviour.empty()) throw ParseError(23, true);
+        state_ = kUnitBehaviour;
+        return value;
+      case kRepairKw:
+        if (state_ == kRepair) throw ParseError(28, true);
+        state_ = kRepair;
+        return value;
+      case kCommentKw:
+        if (!blank_.comment.empty() || state_ == kComment) throw ParseError(34, true);
+        state_ = kComment;
+        blank_.comment.append(SkipBlanks(value));
+        return {};
+      case kJournalKw: return Journals(value);
+    }
+    return value;
+  }
+
+  std::string_view Name(std::string_view value) {
+    const std::string name = NormaliseBlanks(value);
+    // The open block is made first, so that a name repeating the block
+    // just before is found taken as well.
+    if (!blank_.Name().empty()) EndBlock();
+    StorageTemplate& target = templateFile_ ? manager_.Templates() : manager_;
+    if (target.FindByName(name) != nullptr) throw ParseError(3, true);
+    blank_.names.push_back(name);
+    if (templateFile_) blank_.templateName = name;
+    blank_.faultClass = 0;
+    state_ = kNoSection;
+    return {};
+  }
+
+  std::string_view TemplateOfFault(std::string_view value) {
+    const std::string name = NormaliseBlanks(value);
+    if (!templateName_.empty()) throw ParseError(37, true);
+    if (manager_.Templates().FindByName(name) == nullptr) throw ParseError(36, true, name);
+    templateName_ = name;
+    return {};
+  }
+
+  std::string_view Objects(std::string_view value) {
+    state_ = kNoSection;
+    while (true) {
+      const size_t comma = value.find(',');
+      const std::string_view item = value.substr(0, comma);
+      AddObject(item);
+      if (comma == std::string_view::npos) break;
+      value.remove_prefix(comma + 1);
+    }
+    return {};
+  }
+
+  void AddObject(std::string_view item) {
+    const std::string_view word = FirstWord(item);
+    const size_t open = word.find('(');
+    if (word.size() <= 3 || word.back() != ')' || open == std::string_view::npos || open == 0)
+      throw ParseError(7, true, std::string(item));
+    const std::string_view digits = word.substr(open + 1, word.size() - open - 2);
+    if (!AllDigits(digits)) throw ParseError(8, true, std::string(item));
+    const int station = ToNumber(digits);
+    if (station < 1 || station > world_.stationCount || station > 255) throw ParseError(8, true, std::string(item));
+    std::string key(word.substr(0, open));
+    key += static_cast<char>(station);
+    int32_t flags = 0;
+    const int32_t address = world_.findObject ? world_.findObject(key, flags) : 0;
+    if (address == 0) throw ParseError(9, true, std::string(SkipBlanks(item)));
+    const bool bit = (flags & 4) != 0;
+    if (!blank_.objects.empty() && bit != firstTypeBit_) throw ParseError(14, true);
+    if (blank_.objects.empty()) firstTypeBit_ = bit;
+    blank_.objects.push_back(address);
+  }
+
+  std::string_view Start(std::string_view value) {
+    state_ = kNoSection;
+    if (startSet_) throw ParseError(12, true);
+    const std::string_view s = SkipBlanks(value);
+    auto twoDigits = [](std::string_view v, size_t at) {
+      return at + 1 < v.size() && IsDigit(v[at]) && IsDigit(v[at + 1]) ? (v[at] - '0') * 10 + (v[at + 1] - '0') : -1;
+    };
+    // Hour and minute: five characters; a shorter value is an error.
+    if (s.size() < 5 || s[2] != ':') throw ParseError(11, true);
+    const int hour = twoDigits(s, 0), minute = twoDigits(s, 3);
+    if (hour < 0 || hour > 23 || minute < 0 || minute > 59) throw ParseError(11, true);
+    std::string_view rest = s.substr(5);
+    int day = -1, month = -1;
+    if (!IsBlankLine(rest)) {
+      if (!IsBlank(rest.front())) throw ParseError(11, true);
+      rest = SkipBlanks(rest);
+      if (rest.size() < 5 || rest[2] != '.') throw ParseError(11, true);
+      day = twoDigits(rest, 0);
+      month = twoDigits(rest, 3);
+      if (day < 1 || day > 31 || month < 1 || month > 12) throw ParseError(11, true);
+      rest.remove_prefix(5);
+    }
+    // Game time is calendar seconds of the game's own zone (offset 0).
+    const time_t now = world_.gameTime;
+    tm t{};
+    gmtime_r(&now, &t);
+    t.tm_hour = hour;
+    t.tm_min = minute;
+    if (day > 0) {
+      t.tm_mday = day;
+      t.tm_mon = month - 1;
+    }
+    int64_t start = timegm(&t);
+    if (day > 0 && (t.tm_mday != day || t.tm_mon != month - 1)) throw ParseError(11, true);
+    if (start < int64_t{world_.gameTime} - 43200) start += 86400;
+    if (start < INT32_MIN || start > INT32_MAX) throw ParseError(11, true);
+    blank_.start = static_cast<int32_t>(start);
+    startSet_ = true;
+    return rest;
+  }
+
+  void Types(std::string_view value) {
+    while (true) {
+      const size_t comma = value.find(',');
+      const std::string item = NormaliseBlanks(value.substr(0, comma));
+      for (const auto& type : kTypes) {
+        if (item != type.text) continue;
+        if (blank_.faultClass == 0) blank_.types.push_back(0);
+        else if (type.cls == blank_.faultClass) blank_.types.push_back(type.code);
+      }
+      if (comma == std::string_view::npos) break;
+      value.remove_prefix(comma + 1);
+    }
+  }
+
+  // "{" name ["," name ...] "}": the block's default journals.
+  std::string_view Journals(std::string_view value) {
+    if (journals_ != 0) throw ParseError(38, true);
+    std::string_view rest = SkipBlanks(value);
+    if (rest.empty()) return {};
+    if (rest.front() != '{') return value;  // not a journal set: left unread
+    const size_t close = rest.find('}');
+    if (close == std::string_view::npos) throw ParseError(39, true);
+    std::string_view list = rest.substr(1, close - 1);
+    int32_t bits = 0;
+    while (true) {
+      const size_t comma = list.find(',');
+      const std::string item = NormaliseBlanks(list.substr(0, comma));
+      int32_t bit = 0;
+      for (const auto& j : kJournals)
+        if (item == j.text) bit = j.bit;
+      if (bit == 0) throw ParseError(40, true, item);
+      bits |= bit;
+      if (comma == std::string_view::npos) break;
+      list.remove_prefix(comma + 1);
+    }
+    journals_ = bits;
+    return rest.substr(close + 1);
+  }
+
+  void EndBlock() {
+    if (!blank_.IsEmpty()) {
+      std::string remarks;
+      if (blank_.DurationWarning(remarks)) report_.remarks.push_back(remarks);
+    }
+    if (!templateFile_) {
+      if (!templateName_.empty()) {
+        for (const char* required : kRequiredTemplates)
+          if (templateName_ == required) throw ParseError(50, true, templateName_);
+        if (const BodyFault* t = manager_.Templates().FindByName(templateName_)) blank_.MergeTemplate(*t);
+      }
+      if (!blank_.IsEmpty() || !blank_.Name().empty()) {
+        if (blank_.Name().empty() || blank_.objects.empty()) throw ParseError(6, true);
+        // The behaviour phrases are not read yet, so a blank without any
+        // behaviour (55) is still made.
+        if (const int code = blank_.Validate(world_.isSwitch ? world_.isSwitch : [](int32_t) { return false; });
+            code != 0 && code != 55)
+          throw ParseError(code, false);
+      }
+    }
+    if (!blank_.Name().empty()) {
+      if (templateFile_) manager_.Templates().Add(blank_);
+      else manager_.CreateFault(blank_, "", 0);
+    }
+    blank_ = BlankFault_t();
+    templateName_.clear();
+    journals_ = 0;
+    startSet_ = false;
+    state_ = kNoSection;
+  }
+
+  Heaven& manager_;
+  const bool templateFile_;
+  const FaultLanguageWorld& world_;
+  FaultLanguageReport report_;
+  BlankFault_t blank_;
+  std::string templateName_;
+  std::string raw_;
+  int lineNumber_ = 0;
+  int32_t journals_ = 0;
+  bool startSet_ = false;
+  bool firstTypeBit_ = false;
+  State state_ = kNoSection;
+};
+
+}  // namespace
+
+FaultLanguageReport TranslateFaultLanguage(std::istream& in, Heaven& manager, bool templateFile,
+                                           const FaultLanguageWorld& world) {
+  return Translator(manager, templateFile, world).Run(in);
+}
+
+FaultLanguageWorld ModelFaultLanguageWorld() {
+  FaultLanguageWorld world;
+  world.gameTime = GameClock::Instance().Now();
+  world.stationCount = SeGlobal().StationCount();
+  world.findObject = [](const std::string& key, int32_t& flags) -> int32_t {
+    recstore::ObjRec image{};
+    recstore::DbAddr at = FindObjectRecordByName(key, &image);
+    if (at == 0) return 0;
+    // A repeater stands for its master element.
+    o_base element(at);
+    const recstore::DbAddr master = element.Find();
+    if (master != 0 && master != at && ReadObjectRecord(master, image)) at = master;
+    flags = static_cast<unsigned char>(image.OBJTYPE);
+    return static_cast<int32_t>(at);
+  };
+  return world;
+}
+
+std::string ApplyTemplateAliases(StorageTemplate& templates,
+                                 const std::function<std::string(const std::string& name)>& aliasOf) {
+  for (size_t i = 0; i < templates.Count(); ++i) {
+    BodyFault* t = templates.At(i);
+    const std::string alias = NormaliseBlanks(aliasOf(t->Name()));
+    if (alias.empty()) continue;
+    if (templates.FindByName(alias) != nullptr)
+      return "Для шаблона \"" + t->Name() + "\"\nИмя псевдонима \"" + alias + "\" уже использовано";
+    t->names.push_back(alias);
+  }
+  return {};
+}
+
+std::string FaultLanguageErrorText(const std::string& file, const FaultLanguageError& e) {
+  std::string text = "\"" + file + "\" строка " + std::to_string(e.error.Line()) + ":" + e.error.Text();
+  if (!e.error.Additional().empty()) text += " (" + e.error.Additional() + ")";
+  if (!e.line.empty()) text += "\n" + SkipLineComment(e.line);
+  return text;
+}
+
+int FaultLanguageReader(const std::filesystem::path& file, Heaven* manager, bool templateMode, const std::string&) {
+  if (manager == nullptr) return 0;
+  int count = 0;
+  if (!file.empty()) {
+    std::ifstream in(file, std::ios::binary);
+    if (in) {
+      const FaultLanguageReport report = TranslateFaultLanguage(in, *manager, templateMode, ModelFaultLanguageWorld());
+      std::string box;
+      for (const FaultLanguageError& e : report.errors) {
+        const std::string text = FaultLanguageErrorText(file.string(), e);
+        LogError("%s", text.c_str());
+        if (!box.empty()) box += "\n\n";
+        box += text;
+      }
+      for (const std::string& r : report.remarks) {
+        if (!box.empty()) box += "\n\n";
+        box += "\"" + file.string() + "\"\n" + r;
+      }
+      if (!box.empty()) ShowFaultBox(box, kCaption, wl::MB_TOPMOST | 0x2000u | wl::MB_ICONERROR);
+      count = static_cast<int>(report.errors.size());
+    }
+  }
+  if (templateMode && !ProfileFilePath().empty()) {
+    const std::string message = ApplyTemplateAliases(manager->Templates(), [](const std::string& name) {
+      char buffer[260] = {};
+      ProfileReadString("ПСЕВДОНИМЫ ШАБЛОНОВ НЕИСПРАВНОСТЕЙ", name.c_str(), "", buffer, sizeof buffer);
+      return std::string(buffer);
+    });
+    if (!message.empty()) {
+      LogError("%s", message.c_str());
+      ShowFaultBox(message, kCaption, wl::MB_TOPMOST | 0x2000u | wl::MB_ICONERROR);
+    }
+  }
+  if (templateMode) {
+    // The simulation raises its accidents by these templates; a file that
+    // leaves one out still lets the game run.
+    for (const char* name : kRequiredTemplates) {
+      if (manager->Templates().FindByName(name) != nullptr) continue;
+      BlankFault_t blank;
+      blank.names.emplace_back(name);
+      manager->Templates().Add(blank);
+    }
+  }
+  return count;
+}
