@@ -1,9 +1,10 @@
 #pragma once
 // The telecontrol windows that the input opens: the confirmation windows of
 // the telecontrol kinds, the responsible-command window, the mouse
-// confirmation of a switch command and the command windows. They come with
-// the telecontrol windows; until then each says it is not available and
-// answers 0 (not confirmed, nothing opened): src/TuWindowsStandIn.cpp.
+// confirmation of a switch command and the command windows. The
+// confirmation windows are src/TuConfirmWindows.cpp; the others, until they
+// are built, say they are not available and answer 0 (not confirmed,
+// nothing opened): src/TuWindowsStandIn.cpp.
 #include <cstdint>
 #include <string>
 
