@@ -9,4 +9,3 @@ int RunMouseSwitchConfirm(wl::TWindow*, wl::TPoint, const char*, int) {
 }
 bool HasTuCommandWindow(int32_t, int) { return false; }
 void OpenTuCommandWindow(wl::TWindow*, int, const TuStationEntry&) { ShowNotAvailableYet("TU_CommandWindow"); }
-void RunTuStationListDialog(wl::TWindow*, const std::string&) { ShowNotAvailableYet("TU_StationListDialog"); }

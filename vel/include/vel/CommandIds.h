@@ -503,6 +503,8 @@ inline constexpr uint32_t kTextTuNevaMode2 = 13270;
 inline constexpr uint32_t kTextTuNevaRoute = 13273;
 inline constexpr uint32_t kTextTuDonSingle = 13277;
 inline constexpr uint32_t kTextTuDonDouble = 13278;
+// The caption of the telecontrol station list.
+inline constexpr uint32_t kTextTuStationListCaption = 12787;
 inline constexpr uint32_t kTextTuCheckCaption = 14229;
 inline constexpr uint32_t kTextTuCheckFirst = 14233;
 // The telecontrol's refusal boxes: a command refused, the two texts around a

@@ -28,6 +28,6 @@ int RunMouseSwitchConfirm(wl::TWindow* parent, wl::TPoint point, const char* tex
 // command window.
 bool HasTuCommandWindow(int32_t station, int kind);
 void OpenTuCommandWindow(wl::TWindow* parent, int kind, const TuStationEntry& entry);
-// `TU_StationListDialog` (template 13) with the station list text; the
-// station chosen in it becomes current.
-void RunTuStationListDialog(wl::TWindow* parent, const std::string& text);
+// `TU_StationListDialog` (template 13) with the station list text (built
+// with the marks given); the station chosen in it becomes current.
+void RunTuStationListDialog(wl::TWindow* parent, const std::string& text, bool markCurrent, bool noMarks);
