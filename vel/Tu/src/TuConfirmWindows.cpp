@@ -68,8 +68,9 @@ void TU_Base_Window::SetupWindow() {
   SetCaption(caption_.c_str());
   const wl::TRect r = GetWindowRect();
   position_ = PlaceWindowNearPoint(r.Width(), r.Height(), position_);
+  // Placed inside the work area of the monitor under the point, next to it
+  // (the base's keep-on-screen would put the corner on the cursor instead).
   MoveWindow(wl::TRect(position_, r.Size()));
-  KeepOnScreen();
 }
 
 void TU_Base_Window::Destroy(int retVal) { TRpcDialog::Destroy(retVal == wl::IDCANCEL ? 0 : retVal); }
@@ -178,8 +179,9 @@ void TU_OtwCommTU::SetupWindow() {
   if (wl::TWindow* button = GetDlgItem(101)) button->EnableWindow(true);
   const wl::TRect r = GetWindowRect();
   position_ = PlaceWindowNearPoint(r.Width(), r.Height(), position_);
+  // Placed inside the work area of the monitor under the point, next to it
+  // (the base's keep-on-screen would put the corner on the cursor instead).
   MoveWindow(wl::TRect(position_, r.Size()));
-  KeepOnScreen();
 }
 
 void TU_OtwCommTU::Destroy(int retVal) { TRpcDialog::Destroy(retVal == wl::IDCANCEL ? 0 : retVal); }

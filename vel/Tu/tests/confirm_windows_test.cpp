@@ -13,10 +13,13 @@
 #include "Se/composition/Composition.h"
 #include "Tu/TuConfirmWindows.h"
 #include "Tu/TuSeparationWait.h"
+#include "Tu/TuSwitchConfirm.h"
+#include "Tu/TuWindowServices.h"
 #include "Tu/TuWindows.h"
 #include "qzlib/text_utils.h"
 #include "tu_fixture.h"
 #include "vel/CommandIds.h"
+#include "wl/geometry.h"
 #include "wl/lang.h"
 #include "wl/testing.h"
 
@@ -207,6 +210,42 @@ TEST_F(ConfirmWindows, TheWaitWindowClosesOnceTheLampIsThereAndCancelStops) {
   memory.Live()[7] = 0x00;
   EXPECT_EQ(RunSeparationWait(7, 1, "Ждите"), 2) << "the lamp never comes: the operator cancels";
   memory.Clear();
+}
+
+TEST_F(ConfirmWindows, TheSwitchDialogOffersOnlyTheCommandsTheSwitchHas) {
+  struct Case {
+    int commands;
+    bool plusEnabled, minusEnabled;
+  } cases[] = {{1, true, false}, {2, false, true}, {3, true, true}};
+  for (const Case& c : cases) {
+    bool plus = false, minus = false;
+    const auto see = [&](wl::TWindow& d) {
+      plus = wl::testing::FindControl(d, 1)->IsWindowEnabled();
+      minus = wl::testing::FindControl(d, 9)->IsWindowEnabled();
+    };
+    EXPECT_EQ(Run([&] { return RunMouseSwitchConfirm(nullptr, {100, 100}, "Стрелка 1", c.commands); }, wl::IDCANCEL,
+                  see),
+              wl::IDCANCEL)
+        << "closing chooses nothing";
+    EXPECT_EQ(plus, c.plusEnabled) << c.commands;
+    EXPECT_EQ(minus, c.minusEnabled) << c.commands;
+  }
+  EXPECT_EQ(Run([&] { return RunMouseSwitchConfirm(nullptr, {100, 100}, "T", 1); }, 1), 363);
+  EXPECT_EQ(Run([&] { return RunMouseSwitchConfirm(nullptr, {100, 100}, "T", 3); }, 9), 472);
+  EXPECT_EQ(Run([&] { return RunMouseSwitchConfirm(nullptr, {100, 100}, "T", 1); }, 0), wl::IDCANCEL) << "Escape";
+}
+
+TEST_F(ConfirmWindows, NearTheBottomTheSwitchDialogOpensAboveTheCursor) {
+  TScreenFacts& facts = ScreenFacts();
+  wl::TRect monitor, work;
+  ASSERT_TRUE(facts.MonitorInfo(facts.MonitorFromPoint({200, 200}), monitor, work));
+  const wl::TPoint cursor{work.left + 200, work.bottom - 5};
+  wl::TRect placed;
+  Run([&] { return RunMouseSwitchConfirm(nullptr, cursor, "T", 3); }, wl::IDCANCEL,
+      [&](wl::TWindow& d) { placed = d.GetWindowRect(); });
+  EXPECT_EQ(placed.bottom, cursor.y - 10) << "its bottom 10 pixels above the cursor";
+  EXPECT_EQ(placed.left + placed.Width() / 2, cursor.x) << "centred on the cursor";
+  EXPECT_GE(placed.top, work.top);
 }
 
 }  // namespace
