@@ -7,6 +7,7 @@
 
 #include "Tu/TuExecute.h"
 #include "Tu/TuListDialogs.h"
+#include "qzlib/text_utils.h"
 #include "tu_fixture.h"
 #include "wl/dialog.h"
 #include "wl/lang.h"
@@ -89,6 +90,27 @@ TEST_F(TuListDialogTest, TheStationListSelectsTheCurrentStationWhenMarked) {
   EXPECT_EQ(selected, 1);
   ASSERT_GE(shown.size(), 102u);
   EXPECT_EQ(shown.substr(100), "#5");
+}
+
+TEST_F(TuListDialogTest, TheCommandListShowsItsLinesWithoutTheirNumbersAndAnEmptyOneClosesAtOnce) {
+  int windows = 0;
+  std::string caption, first;
+  int selected = -2;
+  wl::testing::SetModalHook([&](wl::TWindow& d) {
+    ++windows;
+    caption = wl::testing::TextOf(d);
+    auto* list = dynamic_cast<wl::TListBox*>(wl::testing::FindControl(d, 101));
+    first = list->GetString(0);
+    selected = list->GetSelIndex();
+    wl::testing::Click(d, wl::IDCANCEL);
+  });
+  TU_CommandListDialog(nullptr, "Ч2  @17\n\r", nullptr).Execute();
+  EXPECT_EQ(windows, 1);
+  EXPECT_EQ(first, "Ч2" + std::string(98, ' ') + "@17");
+  EXPECT_EQ(selected, 0);
+  EXPECT_EQ(caption, AnsiToUtf8("Три"));
+  TU_CommandListDialog(nullptr, "\r\n", nullptr).Execute();
+  EXPECT_EQ(windows, 1) << "an empty list shows no window";
 }
 
 TEST_F(TuListDialogTest, TheOptionDialogStoresZeroOrOne) {
