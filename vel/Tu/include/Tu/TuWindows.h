@@ -2,9 +2,10 @@
 // The telecontrol windows that the input opens: the confirmation windows of
 // the telecontrol kinds, the responsible-command window, the mouse
 // confirmation of a switch command and the command windows. The
-// confirmation windows are src/TuConfirmWindows.cpp; the others, until they
-// are built, say they are not available and answer 0 (not confirmed,
-// nothing opened): src/TuWindowsStandIn.cpp.
+// confirmation windows are src/TuConfirmWindows.cpp, the switch's
+// src/TuSwitchConfirm.cpp, the station list src/TuListDialogs.cpp; the
+// command windows, until they are built, say they are not available and
+// open nothing: src/TuWindowsStandIn.cpp.
 #include <cstdint>
 #include <string>
 
