@@ -9,4 +9,3 @@ void RunCheckTractTS(wl::TWindow*, int32_t) { ShowNotAvailableYet("CCheckTractTS
 bool AmpermetrVisible() { return false; }
 void ShowAmpermetr(bool) { ShowNotAvailableYet("Ampermetr"); }
 void RunStationTuMenu(wl::TWindow*) { ShowNotAvailableYet("CMenuStTU"); }
-void RunTuCommandList(wl::TWindow*) { ShowNotAvailableYet("TuCommandList"); }

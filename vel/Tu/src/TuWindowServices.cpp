@@ -29,6 +29,6 @@ int32_t ChooseTuStation(wl::TWindow* parent, bool markCurrent, bool noMarks) {
   TuSystem& system = TheTuSystem();
   if (!system.ready || system.stations.empty()) return 0;
   const int32_t before = system.CurrentStation();
-  RunTuStationListDialog(parent, TuStationListText(system, markCurrent, noMarks));
+  RunTuStationListDialog(parent, TuStationListText(system, markCurrent, noMarks), markCurrent, noMarks);
   return system.CurrentStation() != before ? system.CurrentStation() : 0;
 }

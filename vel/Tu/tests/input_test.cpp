@@ -126,20 +126,25 @@ TEST_F(TuInputTest, ClicksAreNoKeysUnlessTelecontrolByMouseIsOn) {
 }
 
 TEST_F(TuInputTest, ConfirmedOrdinaryCommandsGoThroughTheirWindowAndAreNotSentWithoutIt) {
-  // Option 28 on: the confirmation window is asked, and while it is not
-  // built it says so and confirms nothing.
-  std::vector<std::string> boxes;
-  wl::testing::SetMessageBoxHook([&](const wl::testing::BoxRecord& box) {
-    boxes.push_back(box.text);
-    return 1;
-  });
+  // Option 28 on: the command waits for its confirmation window; the
+  // window's cancel sends nothing, its button 101 sends the command.
   ASSERT_NO_FATAL_FAILURE(Start("0000001000000000000000100000100"));
   ASSERT_TRUE(TheTuSystem().OptionOn(kTuOptConfirmOrdinary));
+  int press = wl::IDCANCEL, windows = 0;
+  wl::testing::SetModalHook([&](wl::TWindow& d) {
+    ++windows;
+    wl::testing::Click(d, press);
+  });
   window_.Click(30, 5);
   window_.Click(11, 5);
+  EXPECT_EQ(windows, 1);
   EXPECT_TRUE(g_pressed.empty());
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_NE(boxes[0].find("TU_Confirm_Window"), std::string::npos) << boxes[0];
+  press = 101;
+  window_.Click(30, 5);
+  window_.Click(11, 5);
+  wl::testing::SetModalHook(nullptr);
+  EXPECT_EQ(windows, 2);
+  EXPECT_EQ(g_pressed, (Presses{"nabor_can:1/1@515", "route_can:0/1@515", "^Ч:1/1@515", "^Ч2:1/1@515"}));
 }
 
 TEST_F(TuInputTest, TheConfirmationKindFollowsTheRecord) {

@@ -493,6 +493,19 @@ inline constexpr uint32_t kTextTuNoStation = 14223;
 inline constexpr uint32_t kTextTuNoStationCaption = 14224;
 inline constexpr uint32_t kTextTuConfirmTitle = 12743;
 inline constexpr uint32_t kTextTuConfirmObject = 13265;
+// The confirmation windows' texts: the responsible-command caption ("%s":
+// the station), the go-on button, the Neva buttons 101/102/10 of mode 1
+// and of mode 2 (three ids in a row each), of a route (13273, then 102 and
+// 10 of the signal choice, then 102 alone), and the Don pulse buttons.
+inline constexpr uint32_t kTextTuResponsibleCaption = 13264;
+inline constexpr uint32_t kTextTuConfirmGo = 13266;
+inline constexpr uint32_t kTextTuNevaMode1 = 13267;
+inline constexpr uint32_t kTextTuNevaMode2 = 13270;
+inline constexpr uint32_t kTextTuNevaRoute = 13273;
+inline constexpr uint32_t kTextTuDonSingle = 13277;
+inline constexpr uint32_t kTextTuDonDouble = 13278;
+// The caption of the telecontrol station list.
+inline constexpr uint32_t kTextTuStationListCaption = 12787;
 inline constexpr uint32_t kTextTuCheckCaption = 14229;
 inline constexpr uint32_t kTextTuCheckFirst = 14233;
 // The telecontrol's refusal boxes: a command refused, the two texts around a

@@ -1,9 +1,7 @@
 #pragma once
 // The wait window of a two-phase telecontrol command: it shows `text` and
 // closes itself when the lamp at the model-memory index reaches the
-// expected value. The window comes with the telecontrol windows; until
-// then nothing is shown and the command goes on at once
-// (src/SeparationWaitStandIn.cpp).
+// expected value (`TU_SepaWait`, src/TuConfirmWindows.cpp).
 #include <cstdint>
 
 // 2 when the operator cancelled, another value to go on.

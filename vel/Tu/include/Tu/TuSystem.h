@@ -3,6 +3,7 @@
 // tables and text pools, the current station, the parameters and the lamps
 // collected at start. One per game (a GameSlot), made by InitTelecontrol.
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -79,6 +80,8 @@ struct TuSystem {
   int32_t pollStationCount = 0;  // the polygon's, when the poll starts
   // The three flags that the option dialogs of the station menu edit.
   std::array<uint8_t, 3> dialogFlags{1, 0, 1};
+  // The last lamp poll of the two-phase wait windows (one turn for all).
+  std::optional<std::chrono::steady_clock::time_point> lastWaitPoll;
 
   // The blocks of an entry; empty views when it has none.
   std::string_view Commands(const TuStationEntry& entry) const { return Block(entry.commands); }

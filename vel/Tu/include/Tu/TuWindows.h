@@ -1,9 +1,11 @@
 #pragma once
 // The telecontrol windows that the input opens: the confirmation windows of
 // the telecontrol kinds, the responsible-command window, the mouse
-// confirmation of a switch command and the command windows. They come with
-// the telecontrol windows; until then each says it is not available and
-// answers 0 (not confirmed, nothing opened): src/TuWindowsStandIn.cpp.
+// confirmation of a switch command and the command windows. The
+// confirmation windows are src/TuConfirmWindows.cpp, the switch's
+// src/TuSwitchConfirm.cpp, the station list src/TuListDialogs.cpp; the
+// command windows, until they are built, say they are not available and
+// open nothing: src/TuWindowsStandIn.cpp.
 #include <cstdint>
 #include <string>
 
@@ -27,6 +29,6 @@ int RunMouseSwitchConfirm(wl::TWindow* parent, wl::TPoint point, const char* tex
 // command window.
 bool HasTuCommandWindow(int32_t station, int kind);
 void OpenTuCommandWindow(wl::TWindow* parent, int kind, const TuStationEntry& entry);
-// `TU_StationListDialog` (template 13) with the station list text; the
-// station chosen in it becomes current.
-void RunTuStationListDialog(wl::TWindow* parent, const std::string& text);
+// `TU_StationListDialog` (template 13) with the station list text (built
+// with the marks given); the station chosen in it becomes current.
+void RunTuStationListDialog(wl::TWindow* parent, const std::string& text, bool markCurrent, bool noMarks);
