@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 
+#include "qzlib/Packed.h"
 #include "spy_sample.h"
 #include "Se/Adjacency.h"
 #include "Se/ModelMemory.h"
@@ -47,7 +48,7 @@ TEST_F(SpyUnitTest, AOneSectionUnitStepsHeadThenTailAndStandsInOneSectionFurther
   SpyUnitRecord again;
   ASSERT_TRUE(again.Read(unit_));
   EXPECT_EQ(again.Head(), ahead_);
-  EXPECT_EQ(again.Image().LAST_CHANGE_TIME_PE, static_cast<uint32_t>(kTen));
+  EXPECT_EQ(qz::Value(again.Image().LAST_CHANGE_TIME_PE), static_cast<uint32_t>(kTen));
   // A unit address that is no unit marks the context invalid.
   SpyUnitRecord none;
   EXPECT_FALSE(none.Read(track_ + 0x7000000));

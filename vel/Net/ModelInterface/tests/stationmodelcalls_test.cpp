@@ -1,6 +1,7 @@
 // The station functions' calls on the model: where they go (the local
 // routine, or the stub of a pupil's workstation) and the renumbering of a
 // train with its checks and boxes.
+#include "qzlib/Packed.h"
 #include "Net/StationModelCalls.h"
 
 #include <gtest/gtest.h>
@@ -181,7 +182,7 @@ TEST_F(SampleModelTest, AUnitsSnapshotIsFetchedOrNoneComes) {
 
   const std::unique_ptr<UnitSnapshot> fresh = FetchUnitSnapshot(static_cast<int32_t>(at));
   ASSERT_NE(fresh, nullptr);
-  EXPECT_EQ(fresh->record.NOMER_PE, 1601);
+  EXPECT_EQ(qz::Value(fresh->record.NOMER_PE), 1601);
   auto given = std::make_unique<UnitSnapshot>();
   const UnitSnapshot* place = given.get();
   const std::unique_ptr<UnitSnapshot> filled = FetchUnitSnapshot(static_cast<int32_t>(at), std::move(given));

@@ -431,9 +431,9 @@ TEST_F(Yards, OtherWorkstationsReadTheDepotAndSendALocomotiveOut) {
     EXPECT_EQ(rpcgetDepotPeList(c.name, &count, items.data()), 1);
     EXPECT_EQ(count, c.count) << c.name << " " << c.room;
     for (int32_t i = 0; i < c.count; ++i) {
-      EXPECT_EQ(items[static_cast<size_t>(i)].values[0], static_cast<int32_t>(i == 0 ? first : second));
-      EXPECT_EQ(items[static_cast<size_t>(i)].values[1], i == 0 ? 11 : 12) << "the locomotive's number";
-      EXPECT_EQ(items[static_cast<size_t>(i)].values[2], 1000) << "its entry second";
+      EXPECT_EQ(qz::Value(items[static_cast<size_t>(i)].values[0]), static_cast<int32_t>(i == 0 ? first : second));
+      EXPECT_EQ(qz::Value(items[static_cast<size_t>(i)].values[1]), i == 0 ? 11 : 12) << "the locomotive's number";
+      EXPECT_EQ(qz::Value(items[static_cast<size_t>(i)].values[2]), 1000) << "its entry second";
       EXPECT_EQ(items[static_cast<size_t>(i)].values[5], 2);
     }
     EXPECT_EQ(items[static_cast<size_t>(c.count)].values[0], 0x55555555) << "nothing beyond the count";
