@@ -384,9 +384,9 @@ TEST_F(Yards, TheDepotRecordListsTheTrackNamesThatFitAndEndsInsideTheRecord) {
   std::memset(&record, 0x55, sizeof record);
   FillYardInfo(record, *depot);
   EXPECT_STREQ(record.name, "ТЧ-9");
-  EXPECT_EQ(record.values[0], 3);
-  EXPECT_EQ(record.values[1], 2);
-  EXPECT_EQ(record.values[2], 600);
+  EXPECT_EQ(qz::Value(record.values[0]), 3);
+  EXPECT_EQ(qz::Value(record.values[1]), 2);
+  EXPECT_EQ(qz::Value(record.values[2]), 600);
   std::vector<std::string> listed;
   size_t at = 0;
   while (at < sizeof record.text && record.text[at] != '\0') {
@@ -434,9 +434,9 @@ TEST_F(Yards, OtherWorkstationsReadTheDepotAndSendALocomotiveOut) {
       EXPECT_EQ(qz::Value(items[static_cast<size_t>(i)].values[0]), static_cast<int32_t>(i == 0 ? first : second));
       EXPECT_EQ(qz::Value(items[static_cast<size_t>(i)].values[1]), i == 0 ? 11 : 12) << "the locomotive's number";
       EXPECT_EQ(qz::Value(items[static_cast<size_t>(i)].values[2]), 1000) << "its entry second";
-      EXPECT_EQ(items[static_cast<size_t>(i)].values[5], 2);
+      EXPECT_EQ(qz::Value(items[static_cast<size_t>(i)].values[5]), 2);
     }
-    EXPECT_EQ(items[static_cast<size_t>(c.count)].values[0], 0x55555555) << "nothing beyond the count";
+    EXPECT_EQ(qz::Value(items[static_cast<size_t>(c.count)].values[0]), 0x55555555) << "nothing beyond the count";
   }
 
   // Procedure 14: the unit goes out onto the named track.
