@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "movement/Hump.h"
+#include "qzlib/ByteImage.h"
 #include "Se/composition/StationLoading.h"
 #include "empty_settings.h"
 
@@ -22,6 +23,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     StationTable()[0].HumpList = nullptr;
     if (!HumpYardsRestoreBlock(saved, error) || HumpYardsSaveBlock() != saved) __builtin_trap();
   }
+  // The same bytes as part of a larger file: the bounded reader stops after
+  // the yards and never reads beyond the input.
+  StationTable() = {station};
+  qz::ByteReader in(std::string_view(reinterpret_cast<const char*>(data), size));
+  if (HumpYardsRestoreFrom(in, error) && in.Position() > size) __builtin_trap();
   StationTable().clear();
   return 0;
 }

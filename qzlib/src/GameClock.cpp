@@ -267,6 +267,10 @@ int32_t GameClock::Speed() const {
   std::lock_guard<std::mutex> guard(lock_);
   return speed_;
 }
+int32_t GameClock::RunningSpeed() const {
+  std::lock_guard<std::mutex> guard(lock_);
+  return savedSpeed_ != 0 ? savedSpeed_ : speed_;
+}
 bool GameClock::IsPaused() const {
   std::lock_guard<std::mutex> guard(lock_);
   return savedSpeed_ != 0;

@@ -87,6 +87,8 @@ class GameClock {
 
   int32_t CurrentGameTime() const;
   int32_t Speed() const;
+  // The running speed, or while paused the speed before the pause.
+  int32_t RunningSpeed() const;
   bool IsPaused() const;
   bool IsFrozen() const;
   int32_t EarliestAlarm() const;

@@ -71,7 +71,7 @@ std::string FaultManagerFacade::SaveBlock() const {
   return w.Take();
 }
 
-void FaultManagerFacade::LoadBlock(std::string_view block) {
+size_t FaultManagerFacade::LoadBlock(std::string_view block) {
   qz::ByteReader r(block);
   // The header line ends at its zero byte.
   const std::string_view head = block.substr(0, kMaxHeaderSize);
@@ -80,6 +80,7 @@ void FaultManagerFacade::LoadBlock(std::string_view block) {
   r.Skip(end + 1);
   registry_.Clear();
   heaven_.Load(r);
+  return r.Position();
 }
 
 void ShowFaultBox(const std::string& text, const std::string& caption, unsigned style) {

@@ -154,9 +154,9 @@ std::string ComposeGameState(const Header& header, const GameStateBlocks& b) {
   out.Bytes(b.faults);
   WriteBlob(out, kControlModesBlock, ControlModesBlock(b.controlModes));
   out.Bytes(b.freightPoints);
-  WriteTag(out, "Вводная");
+  WriteTag(out, kHumpYardsTag);
   out.Bytes(b.humpYards.empty() ? std::string_view("\0\0\0\0", 4) : std::string_view(b.humpYards));
-  WriteTag(out, "Блок с описанием локомотивных депо");
+  WriteTag(out, kDepotsBlock);
   out.Bytes(b.depots.empty() ? std::string_view("\0\0\0\0", 4) : std::string_view(b.depots));
   WriteTag(out, kBellsBlock);
   out.U32(static_cast<uint32_t>(b.bells.size()));
@@ -211,11 +211,11 @@ bool ReadScenarioInputs(qz::ByteReader& in) {
 
 }  // namespace
 
-bool ReadGameStateFront(std::string_view file, Header& header, GameStateBlocks& b) {
+bool ReadGameStateFront(std::string_view file, Header& header, GameStateBlocks& b, size_t* end) {
   b = {};
   qz::ByteReader in(file);
   if (!ReadHeader(in, header)) return false;
-  return ReadBlob(in, kEventsBlock, b.events) && ReadBlob(in, kApproachOccupancyBlock, b.approachOccupancy) &&
+  const bool ok = ReadBlob(in, kEventsBlock, b.events) && ReadBlob(in, kApproachOccupancyBlock, b.approachOccupancy) &&
          ReadBlob(in, kApproachOrderBlock, b.approachOrder) && ReadModelMemoryPart(in, header, b.memory) &&
          ReadBlob(in, "Вектор засечек для предупржедений", b.warningMarks) &&
          ReadBlob(in, "Вектор описания всех линеек на перегонах", b.rulers) &&
@@ -226,6 +226,23 @@ bool ReadGameStateFront(std::string_view file, Header& header, GameStateBlocks& 
          ReadBlob(in, "вектор маршрутов отправления", b.departures) && ReadScenarioInputs(in) &&
          ReadRouteList(file, in, "Блок текущих задаваемых маршрутов", b.routeRequests) &&
          ReadBlob(in, "Испорченные объекты", b.damagedObjects);
+  if (ok && end) *end = in.Position();
+  return ok;
+}
+
+std::array<uint8_t, kHemRecordSize> HemRecordBytes(const std::array<uint32_t, kHemRecordSize / 4>& words) {
+  qz::ByteWriter out;
+  for (uint32_t word : words) out.U32(word);
+  std::array<uint8_t, kHemRecordSize> bytes{};
+  std::memcpy(bytes.data(), out.Out().data(), bytes.size());
+  return bytes;
+}
+
+std::array<uint32_t, kHemRecordSize / 4> HemRecordWords(const std::array<uint8_t, kHemRecordSize>& bytes) {
+  qz::ByteReader in(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  std::array<uint32_t, kHemRecordSize / 4> words{};
+  for (uint32_t& word : words) word = in.U32();
+  return words;
 }
 
 bool ReadModelMemoryRestore(std::string_view file, Header& header, ModelMemoryPart& part) {

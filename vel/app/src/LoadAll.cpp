@@ -294,6 +294,13 @@ void CheckListedFiles() {
   SystemFailureText(text.c_str());
 }
 
+bool AskRestoreOtherVersion(const std::string& fileVersion) {
+  // A start with nobody at the screen never restores another version's file.
+  if (const TVelApp* app = VelApp(); app && app->Unattended().runSeconds > 0) return false;
+  return wl::MessageBox(wl::kNoHandle, Cp1251ToUi(gamestate::VersionQuestion(fileVersion)).c_str(),
+                        Cp1251ToUi(gamestate::kVersionCaption).c_str(), wl::MB_YESNO | wl::MB_ICONERROR) == wl::IDYES;
+}
+
 void LoadAll() {
   SetLoadingInProgress(true);
   SetExchangeMode(Exchange::Field);
@@ -408,7 +415,7 @@ void LoadAll() {
   if (ExchangeStep() == &SimulationStep) {
     LoadingStep step("Служба неисправностей");
     StartFaultService(TeamLink().reports.Get());
-    if (ReadMainIniFlag()) RestoreGameStateFromSettings();
+    if (ReadMainIniFlag()) RestoreGameStateFromSettings(AskRestoreOtherVersion);
   } else {
     LoadingStep step("Предупреждения");
     WarningsReloadFromLog();

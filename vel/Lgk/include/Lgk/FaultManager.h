@@ -52,8 +52,9 @@ class FaultManagerFacade : public FaultFacade {
 
   // The fault block of a saved game: the header line, then the manager.
   std::string SaveBlock() const;
-  // Into a fresh manager; ParseError 100 on damage.
-  void LoadBlock(std::string_view block);
+  // Into a fresh manager; ParseError 100 on damage. The block may be the
+  // start of a larger file: the answer is the count of bytes it took.
+  size_t LoadBlock(std::string_view block);
 
  private:
   Heaven heaven_{this};

@@ -4,6 +4,9 @@
 #include "Se/ModelMemory.h"
 #include "Se/SeGlobal.h"
 #include "Se/StationIdentity.h"
+#include "Hem/HemGlobal.h"
+#include "qzlib/parse_error.h"
+#include "interlocking/ControlModes.h"
 #include "Simulate/MovementEventQueue.h"
 #include "Simulate/SimulationClock.h"
 #include "interlocking/BellLists.h"
@@ -42,11 +45,46 @@ gamestate::GameStateBlocks CurrentGameStateBlocks() {
   return b;
 }
 
+namespace {
+
+std::array<uint32_t, gamestate::kHemRecordSize / 4> HemStateWords() {
+  const THemGlobal& g = HEM_global();
+  return {g.options,
+          g.options2,
+          static_cast<uint32_t>(g.accountFrom),
+          static_cast<uint32_t>(g.accountTo),
+          g.realMask,
+          static_cast<uint32_t>(g.realLow),
+          static_cast<uint32_t>(g.realHigh),
+          g.normMask,
+          static_cast<uint32_t>(g.normLow),
+          static_cast<uint32_t>(g.normHigh)};
+}
+
+// The saved record goes back into the graph; its bit 0x800 (a graph being
+// received from the server) is cleared, since no transfer runs.
+void SetHemStateWords(const std::array<uint32_t, gamestate::kHemRecordSize / 4>& w) {
+  THemGlobal& g = HEM_global();
+  g.options = w[0] & ~uint32_t{0x800};
+  g.options2 = w[1];
+  g.accountFrom = static_cast<int32_t>(w[2]);
+  g.accountTo = static_cast<int32_t>(w[3]);
+  g.realMask = w[4];
+  g.realLow = static_cast<int32_t>(w[5]);
+  g.realHigh = static_cast<int32_t>(w[6]);
+  g.normMask = w[7];
+  g.normLow = static_cast<int32_t>(w[8]);
+  g.normHigh = static_cast<int32_t>(w[9]);
+}
+
+}  // namespace
+
 std::string ComposeCurrentGameState() {
   gamestate::Header header;
   GameClock& clock = GameClock::Instance();
   header.gameTime = clock.CurrentGameTime();
-  header.speed = clock.Speed();
+  header.speed = clock.RunningSpeed();
+  header.hemRecord = gamestate::HemRecordBytes(HemStateWords());
   header.memorySize = ModelMemory::Instance().Count();
   return gamestate::ComposeGameState(header, CurrentGameStateBlocks());
 }
@@ -55,12 +93,84 @@ bool WriteGameStateFile(const std::string& path) {
   return gamestate::WriteFileReplacing(path, ComposeCurrentGameState());
 }
 
+bool ReadFaultBlock(qz::ByteReader& in, std::string& error) {
+  // A game saved without a fault service wrote no fault block.
+  if (gamestate::PeekTag(in, gamestate::kControlModesBlock)) return true;
+  FaultManagerFacade* faults = GetFaultManager();
+  if (!faults) {
+    error = "нет службы неисправностей";
+    return false;
+  }
+  qz::ByteReader probe = in;
+  const std::string_view rest = probe.View(probe.Left());
+  try {
+    in.Skip(faults->LoadBlock(rest));
+    return in.ok();
+  } catch (const ParseError&) {
+    error = "блок неисправностей повреждён";
+    return false;
+  }
+}
+
+bool ReadFreightPointsBlock(qz::ByteReader&) { return true; }
+
 namespace {
 
-bool RestoreFront(std::string_view file) {
+bool RestoreClockAndGraph(const gamestate::Header& header) {
+  GameClock& clock = GameClock::Instance();
+  const bool paused = clock.IsPaused();
+  clock.Resume();
+  // A speed outside 0..10 leaves the running speed as it is.
+  clock.Set(header.gameTime, -1);
+  if (paused) clock.Pause();
+  SetHemStateWords(gamestate::HemRecordWords(header.hemRecord));
+  return true;
+}
+
+bool RestoreControlModes(std::string_view blob, std::string& error) {
+  std::vector<int32_t> modes;
+  if (!gamestate::ReadControlModes(blob, SeGlobal().StationCount(), modes)) {
+    error = "режимы управления: больше значений, чем станций";
+    return false;
+  }
+  const bool server = SeGlobal().ExchangeMode() == Exchange::Server;
+  for (size_t i = 0; i < modes.size(); ++i) {
+    const int n = static_cast<int>(i) + 1;
+    // The server keeps each station's own mode and applies it again.
+    SetStationControlMode(n, server ? StationControlModeOf(n) : modes[i]);
+  }
+  return true;
+}
+
+// Blocks 17 to 22, from `in` standing where block 17 begins.
+bool RestoreBack(qz::ByteReader& in, std::string& error) {
+  if (!ReadFaultBlock(in, error)) return false;
+  std::string modes;
+  if (!gamestate::ReadBlob(in, gamestate::kControlModesBlock, modes) || !RestoreControlModes(modes, error))
+    return false;
+  if (!ReadFreightPointsBlock(in)) return false;
+  if (!gamestate::ExpectTag(in, gamestate::kHumpYardsTag) || !HumpYardsRestoreFrom(in, error)) return false;
+  if (!gamestate::ExpectTag(in, gamestate::kDepotsBlock) || !ReadYards(in)) return false;
+  // The bells came later: a file may end before them.
+  if (in.AtEnd()) return true;
+  if (!gamestate::ExpectTag(in, gamestate::kBellsBlock)) return false;
+  const uint32_t n = in.U32();
+  if (!in.ok() || !in.Has(n)) return false;
+  COocBellList::Instance().Load(in.View(n));
+  return in.ok();
+}
+
+bool RestoreAll(std::string_view file, const VersionQuestionFn& askOtherVersion, bool back) {
   gamestate::Header header;
+  {
+    qz::ByteReader in(file);
+    if (!gamestate::ReadHeader(in, header)) return false;
+  }
+  const bool otherVersion = gamestate::IsOtherVersion(header);
+  if (otherVersion && !(askOtherVersion && askOtherVersion(header.version))) return false;
   gamestate::GameStateBlocks b;
-  if (!gamestate::ReadGameStateFront(file, header, b)) return false;
+  size_t end = 0;
+  if (!gamestate::ReadGameStateFront(file, header, b, &end)) return false;
   std::string error;
   qz::ByteWriter events;
   events.I32(static_cast<int32_t>(b.events.size()));
@@ -72,18 +182,29 @@ bool RestoreFront(std::string_view file) {
   return BlockCellsRestoreBlock(b.blockCells, error) && RestoreDoubleClaimBlock(b.doubleClaims, error) &&
          RestoreRequestBlock(b.autoActionRoutes, AutoActionList(), error) &&
          RestoreAddressBlock(b.autoActionSwitches, AutoActionSwitchList(), error) &&
-         RestoreDepartureBlock(b.departures, error) && RestoreRequestBlock(b.routeRequests, RouteRequestList(), error);
+         RestoreDepartureBlock(b.departures, error) && RestoreRequestBlock(b.routeRequests, RouteRequestList(), error) &&
+         (otherVersion || RestoreClockAndGraph(header)) && (!back || [&] {
+           qz::ByteReader in(file);
+           in.Skip(end);
+           return RestoreBack(in, error);
+         }());
 }
 
 }  // namespace
 
 bool RestoreGameStateFront(std::string_view file) {
-  if (RestoreFront(file)) return true;
+  if (RestoreAll(file, {}, false)) return true;
   LogError("%s", gamestate::kLoadError);
   return false;
 }
 
-bool RestoreGameStateFromSettings() {
+bool RestoreGameState(std::string_view file, const VersionQuestionFn& askOtherVersion) {
+  if (RestoreAll(file, askOtherVersion, true)) return true;
+  LogError("%s", gamestate::kLoadError);
+  return false;
+}
+
+bool RestoreGameStateFromSettings(const VersionQuestionFn& askOtherVersion) {
   char path[260] = {};
   ProfileReadPath("вводные", "СохрДанные", "", path, sizeof path, false);
   if (path[0] == '\0') return false;
@@ -92,5 +213,5 @@ bool RestoreGameStateFromSettings() {
     LogError("%s", gamestate::kLoadError);
     return false;
   }
-  return RestoreGameStateFront(file);
+  return RestoreGameState(file, askOtherVersion);
 }

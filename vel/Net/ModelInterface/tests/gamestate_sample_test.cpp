@@ -7,7 +7,14 @@
 #include "Net/GameStateSave.h"
 #include "Se/ModelMemory.h"
 #include "Simulate/MovementEventQueue.h"
+#include "Hem/HemGlobal.h"
+#include "Lgk/FaultManager.h"
+#include "Se/SeGlobal.h"
+#include "Se/StationIdentity.h"
+#include "interlocking/BellLists.h"
 #include "interlocking/Routes.h"
+#include "qzlib/ByteImage.h"
+#include "qzlib/GameClock.h"
 #include "testsupport/support.h"
 // after the headers it uses
 #include "sample_sink_fixture.h"
@@ -91,6 +98,156 @@ TEST_F(SampleGameState, ARestoreBringsBackTheMemoryQueueAndRoutesByteForByteAndR
     if (RestoreGameStateFront(std::string_view(file).substr(0, n))) {
       // Blocks 17 to 22 are not read here: a file cut after block 16 restores.
       ASSERT_GE(n, file.find("Испорченные объекты")) << n;
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace gamestate;
+
+// The state the full restore brings back beyond blocks 1 to 16: the control
+// modes, the bells and the game time.
+struct BackState {
+  std::vector<int32_t> modes;
+  std::vector<uint8_t> bells;
+  int32_t gameTime = 0;
+  uint32_t hemOptions = 0;
+  bool operator==(const BackState&) const = default;
+};
+
+BackState TakeBackState() {
+  BackState s;
+  for (int32_t n = 1; n <= SeGlobal().StationCount(); ++n) s.modes.push_back(StationRecordByIndex(n)->ControlMode);
+  COocBellList::Instance().Save(s.bells);
+  s.gameTime = GameClock::Instance().CurrentGameTime();
+  s.hemOptions = HEM_global().options;
+  return s;
+}
+
+class SampleFullRestore : public SampleGameState {
+ protected:
+  void SetUp() override {
+    SampleGameState::SetUp();
+    StartGameFaultManager(nullptr);
+  }
+  // A game whose state differs from the composition's everywhere the file
+  // carries it; its file, and its state as the owners hold it.
+  void MakeSavedGame() {
+    ModelMemory& memory = ModelMemory::Instance();
+    for (uint32_t i = 0; i < memory.Count(); i += 13) memory.Live()[i] ^= 0x44;
+    SetStationControlMode(1, 3);
+    SetStationControlMode(2, 2);
+    HEM_global().options = 0x1234;
+    GameClock::Instance().Set(36300, -1);
+    front_ = FrontImage();
+    back_ = TakeBackState();
+    file_ = ComposeCurrentGameState();
+  }
+  // The game moves on and changes all of it.
+  static void MoveOn() {
+    ModelMemory& memory = ModelMemory::Instance();
+    for (uint32_t i = 0; i < memory.Count(); i += 7) memory.Live()[i] ^= 0x0F;
+    SetStationControlMode(1, 1);
+    SetStationControlMode(2, 1);
+    HEM_global().options = 0x0800;
+    GameClock::Instance().Set(37000, -1);
+  }
+  std::string front_, file_;
+  BackState back_;
+};
+
+TEST_F(SampleFullRestore, TheWholeFileBringsBackEveryBlockAndTheHeaderAndTheBellsMayBeMissing) {
+  MakeSavedGame();
+  // The header: version padded with zeros to 50, game time, speed, graph
+  // record, model memory size.
+  ASSERT_GE(file_.size(), kHeaderSize);
+  EXPECT_EQ(file_.substr(0, 50), std::string(kVersion) + std::string(50 - std::strlen(kVersion), '\0'));
+  Header header;
+  qz::ByteReader in(file_);
+  ASSERT_TRUE(ReadHeader(in, header));
+  EXPECT_EQ(header.gameTime, 36300);
+  EXPECT_EQ(HemRecordWords(header.hemRecord)[0], 0x1234u);
+  EXPECT_EQ(header.memorySize, ModelMemory::Instance().Count());
+
+  const size_t bells = file_.rfind(std::string(kBellsBlock) + '\0');
+  ASSERT_NE(bells, std::string::npos);
+  for (const std::string& file : {file_, file_.substr(0, bells)}) {
+    SCOPED_TRACE(file.size());
+    MoveOn();
+    ASSERT_NE(FrontImage(), front_);
+    ASSERT_NE(TakeBackState(), back_);
+    int asked = 0;
+    ASSERT_TRUE(RestoreGameState(file, [&](const std::string&) { return ++asked, true; }));
+    EXPECT_EQ(asked, 0) << "a file of this version asks nothing";
+    EXPECT_EQ(FrontImage(), front_);
+    EXPECT_EQ(TakeBackState(), back_);
+  }
+}
+
+TEST_F(SampleFullRestore, AnotherVersionIsAskedAboutAndNoStopsWhileYesKeepsTheClock) {
+  MakeSavedGame();
+  std::string other = file_;
+  std::memcpy(other.data(), "5.1 build 900", 13);
+  std::string question;
+  MoveOn();
+  EXPECT_FALSE(RestoreGameState(other, [&](const std::string& version) {
+    question = VersionQuestion(version);
+    return false;
+  }));
+  EXPECT_NE(question.find("другой версией тренажера \"5.1 build 900"), std::string::npos) << question;
+  EXPECT_NE(FrontImage(), front_) << "No restores nothing";
+
+  ASSERT_TRUE(RestoreGameState(other, [](const std::string&) { return true; }));
+  EXPECT_EQ(FrontImage(), front_);
+  const BackState after = TakeBackState();
+  EXPECT_EQ(after.modes, back_.modes);
+  EXPECT_EQ(after.gameTime, 37000) << "the workstation's clock stays";
+  EXPECT_EQ(after.hemOptions, 0x0800u) << "and its graph record";
+}
+
+TEST_F(SampleFullRestore, DamagedFilesAreRefused) {
+  MakeSavedGame();
+  const auto at = [&](const std::string& tag) {
+    const size_t found = file_.find(tag + '\0');
+    EXPECT_NE(found, std::string::npos) << tag;
+    return found + tag.size() + 1;
+  };
+  struct Damage {
+    const char* what;
+    std::string file;
+  };
+  std::vector<Damage> table;
+  const auto patched = [&](size_t offset, uint32_t value) {
+    std::string f = file_;
+    std::memcpy(f.data() + offset, &value, 4);
+    return f;
+  };
+  table.push_back({"index count of 65 536 values", [&] {
+    // Block 5 is written only with values; put one in with k = 65 536.
+    std::string f = file_;
+    const size_t boards = f.find(std::string(kBoardsBlock) + '\0');
+    qz::ByteWriter w;
+    WriteTag(w, kIndexBlock);
+    w.U32(65536u * 4);
+    return f.substr(0, boards) + w.Take() + f.substr(boards);
+  }()});
+  table.push_back({"control modes beyond the stations", patched(at(kControlModesBlock), 3 * 4)});
+  table.push_back({"depot count flipped", patched(at(kDepotsBlock), 0x7FFFFFFF)});
+  table.push_back({"hump yard count flipped", patched(at(kHumpYardsTag), 0x40000000)});
+  table.push_back({"route count flipped", patched(at("Блок текущих задаваемых маршрутов"), 0x10000)});
+  table.push_back({"bells longer than the file", patched(at(kBellsBlock), 1000)});
+  for (const Damage& d : table) {
+    SCOPED_TRACE(d.what);
+    EXPECT_FALSE(RestoreGameState(d.file, [](const std::string&) { return true; }));
+  }
+  // Cut at every length, only a cut just before the bells' block restores.
+  const size_t bells = file_.rfind(std::string(kBellsBlock) + '\0');
+  for (size_t n = 0; n < file_.size(); ++n) {
+    if (RestoreGameState(std::string_view(file_).substr(0, n), [](const std::string&) { return true; })) {
+      ASSERT_EQ(n, bells) << "a file cut at " << n << " restored";
     }
   }
 }

@@ -38,6 +38,8 @@ inline constexpr const char* kIndexBlock = "Индексы повторител�
 inline constexpr const char* kBoardsBlock = "Вектор данных табло-номеров";
 inline constexpr const char* kControlModesBlock = "Текущие режимы управления станциями";
 inline constexpr const char* kBellsBlock = "Блок с описанием состояния звонка взреза";
+inline constexpr const char* kHumpYardsTag = "Вводная";
+inline constexpr const char* kDepotsBlock = "Блок с описанием локомотивных депо";
 
 struct Header {
   std::string version = kVersion;  // at most 49 bytes are kept
@@ -120,7 +122,12 @@ inline constexpr size_t kScenarioEntrySize = 33;
 // 15 as their owners read them: count, then each record with its blob).
 // Every count is checked against the bytes left; a scenario-input entry is
 // read over (they have no owner yet). False on any damage.
-bool ReadGameStateFront(std::string_view file, Header& header, GameStateBlocks& blocks);
+// `end` (when given) receives the offset where block 17 begins.
+bool ReadGameStateFront(std::string_view file, Header& header, GameStateBlocks& blocks, size_t* end = nullptr);
+
+// The train graph's 40-byte state record: ten 32-bit values, little-endian.
+std::array<uint8_t, kHemRecordSize> HemRecordBytes(const std::array<uint32_t, kHemRecordSize / 4>& words);
+std::array<uint32_t, kHemRecordSize / 4> HemRecordWords(const std::array<uint8_t, kHemRecordSize>& bytes);
 
 // Writes `bytes` to `path` so that a reader sees the old file or the new one,
 // never neither: a temporary file in the same folder, flushed, renamed over

@@ -22,7 +22,8 @@ void SimulationLoadingStep(bool simulationStep) {
     SetUpBlockSets();
   RefreshBlockSets();
   InitSimulationObjects();
-  LoadHumpYard();
+  // A restored game brings its hump yards with the saved state.
+  if (!RestoringSavedData()) LoadHumpYard();
 }
 
 void InitSimulation(bool localExchange, bool layoutOrPanel) {

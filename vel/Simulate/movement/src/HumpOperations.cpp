@@ -498,8 +498,10 @@ std::string HumpYardsSaveBlock() {
   return out.Take();
 }
 
-bool HumpYardsRestoreBlock(std::string_view block, std::string& error) {
-  qz::ByteReader in(block);
+namespace {
+
+// The saved yards read from `in`, which is left just after them.
+bool ReadSavedHumpYards(qz::ByteReader& in, std::vector<CHill_with_ESR>& yards, std::string& error) {
   const int32_t count = in.I32();
   // A yard's state takes at least its header, base and four list counts.
   constexpr size_t kLeastState = 74 + 35 + 4 + 4 + 4 * 4;
@@ -507,16 +509,17 @@ bool HumpYardsRestoreBlock(std::string_view block, std::string& error) {
     error = "Блок горок повреждён: неверное число горок";
     return false;
   }
-  std::vector<CHill_with_ESR> yards(static_cast<size_t>(count));
+  yards.assign(static_cast<size_t>(count), CHill_with_ESR{});
   for (size_t i = 0; i < yards.size(); ++i)
     if (!yards[i].RestoreState(in)) {
       error = "Блок горок повреждён: горка " + std::to_string(i + 1);
       return false;
     }
-  if (!in.AtEnd()) {
-    error = "Блок горок повреждён: лишние данные в конце";
-    return false;
-  }
+  return true;
+}
+
+// Places every saved yard at its station, none when one cannot be placed.
+bool PlaceSavedHumpYards(const std::vector<CHill_with_ESR>& yards, std::string& error) {
   // Every yard must find its place before the first is placed.
   for (size_t i = 0; i < yards.size(); ++i) {
     const StationRecord* station = StationOfCode(yards[i].StationCode);
@@ -542,4 +545,22 @@ bool HumpYardsRestoreBlock(std::string_view block, std::string& error) {
     }
   }
   return true;
+}
+
+}  // namespace
+
+bool HumpYardsRestoreBlock(std::string_view block, std::string& error) {
+  qz::ByteReader in(block);
+  std::vector<CHill_with_ESR> yards;
+  if (!ReadSavedHumpYards(in, yards, error)) return false;
+  if (!in.AtEnd()) {
+    error = "Блок горок повреждён: лишние данные в конце";
+    return false;
+  }
+  return PlaceSavedHumpYards(yards, error);
+}
+
+bool HumpYardsRestoreFrom(qz::ByteReader& in, std::string& error) {
+  std::vector<CHill_with_ESR> yards;
+  return ReadSavedHumpYards(in, yards, error) && PlaceSavedHumpYards(yards, error);
 }

@@ -36,3 +36,7 @@ void LoadStationFiles(const std::string& compositionFile, bool clientSettings);
 
 // [настройка] "ЗвонокВзреза" must name a readable file ("???" or empty: none).
 void CheckListedFiles();
+
+// The question before a saved game of another version is restored (Yes goes
+// on); a run with --run-seconds answers No without asking.
+bool AskRestoreOtherVersion(const std::string& fileVersion);

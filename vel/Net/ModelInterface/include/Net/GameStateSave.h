@@ -3,6 +3,7 @@
 // model's owners (the movement events, the model memory, the automatic
 // block's cells, the routes, the faults, the control modes, the hump yards,
 // the depots and the bells). The saving of a game writes it as "game.sav".
+#include <functional>
 #include <string>
 
 #include "Net/GameState.h"
@@ -17,6 +18,22 @@ bool WriteGameStateFile(const std::string& path);
 // route lists. A damaged file writes "Ошибка при загрузке сохраненной игры"
 // to the error log and answers false; what was restored before stays.
 bool RestoreGameStateFront(std::string_view file);
+
+// Asked with the file's version when it differs from this program's; true
+// goes on with the restore (without the file's clock and graph record).
+using VersionQuestionFn = std::function<bool(const std::string& fileVersion)>;
+// The full restore: blocks 1 to 22 (the bells' block may be missing), the
+// game time and the train graph's record of the header. Same failure
+// handling as above; a question answered No (or none asked) is a failure.
+bool RestoreGameState(std::string_view file, const VersionQuestionFn& askOtherVersion);
 // The restore at the start of a restored game: the file named under
 // [вводные] "СохрДанные"; a file that cannot be read counts as damaged.
-bool RestoreGameStateFromSettings();
+bool RestoreGameStateFromSettings(const VersionQuestionFn& askOtherVersion);
+
+// The reader of the fault subsystem's block (block 17): from `in`, left
+// after the block. A file without one (a game saved with no fault service)
+// goes on at the control modes.
+bool ReadFaultBlock(qz::ByteReader& in, std::string& error);
+// The freight points' block (block 19): nothing is written or read until
+// the freight points have their own state.
+bool ReadFreightPointsBlock(qz::ByteReader& in);

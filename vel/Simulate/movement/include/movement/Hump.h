@@ -210,6 +210,9 @@ std::string HumpYardsSaveBlock();
 // a yard whose station is not in the table, places none and answers false
 // with the reason in `error`.
 bool HumpYardsRestoreBlock(std::string_view block, std::string& error);
+// The same block read from `in` as part of a larger file: `in` is left just
+// after the yards (marked bad when they are damaged).
+bool HumpYardsRestoreFrom(qz::ByteReader& in, std::string& error);
 
 // The loading pass: reads the file of [вводные] "файл_горки" and places its
 // hump yard at its station. No path or no file: no hump yard, nothing shown.
