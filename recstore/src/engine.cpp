@@ -370,6 +370,11 @@ int SetDataFolder(const std::filesystem::path& folder) {
   return Done(kOk);
 }
 
+const std::filesystem::path& DataFolder() {
+  const auto& e = State();
+  return e.dataFolder.empty() ? e.dictionaryFolder : e.dataFolder;
+}
+
 void SetTuning(const StoreTuning& tuning) { State().tuning = tuning; }
 const StoreTuning& Tuning() { return State().tuning; }
 bool IsOpen() { return State().open; }

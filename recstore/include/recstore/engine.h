@@ -59,6 +59,9 @@ inline constexpr size_t kMaxFolderLength = 255;
 // Set-up, before Open. Folders longer than kMaxFolderLength give kPathTooLong.
 int SetDictionaryFolder(const std::filesystem::path& folder);
 int SetDataFolder(const std::filesystem::path& folder);
+// The folder the data files are read from and written to (the dictionary
+// folder when no data folder is set).
+const std::filesystem::path& DataFolder();
 // Settings kept for the reopening after a game is saved; this engine has no
 // transaction file and no page cache, so they change nothing else.
 struct StoreTuning {

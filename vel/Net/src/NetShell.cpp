@@ -16,10 +16,13 @@ bool rpcgetDbPeRecord(uint32_t, DbPeRecord& record) {
   return false;
 }
 bool PrintObjNamesSetting() { return false; }
-int RunTrnSaveGameDlg(wl::TWindow*) {
-  ShowNotAvailableYet("CTrnSaveGameDlg");
-  return 902;
-}
+namespace {
+int (*g_saveGameDialog)(wl::TWindow*) = nullptr;
+}  // namespace
+
+void SetSaveGameDialog(int (*run)(wl::TWindow* parent)) { g_saveGameDialog = run; }
+
+int RunTrnSaveGameDlg(wl::TWindow* parent) { return g_saveGameDialog ? g_saveGameDialog(parent) : 902; }
 void RunNxShowDialog(wl::TWindow*) { ShowNotAvailableYet("NxShowDialog"); }
 bool RunDutyShiftRegistration(wl::TWindow*) {
   ShowNotAvailableYet("CDutyrollEncapsulation");

@@ -67,6 +67,7 @@
 #include "shell/ExchangeMode.h"
 #include "shell/Notifications.h"
 #include "wl/preload.h"
+#include "wl/msgbox.h"
 #include "wl/uicp.h"
 
 namespace {

@@ -1,6 +1,10 @@
 // The application object: start-up, message loop and shut-down.
 #include "app/VelApp.h"
 
+#include "Net/GameSaver.h"
+#include "Net/NetShell.h"
+#include "Simulate/TQueueQuery.h"
+
 #include <arpa/inet.h>
 
 #include <cstdio>
@@ -13,8 +17,10 @@
 #include "Lgk/FaultManager.h"
 #include "Tu/TuProtocol.h"
 #include "Layout/LayoutHardware.h"
+#include "Net/GameSaver.h"
 #include "Net/ModelInterface.h"
 #include "Net/ModelServer.h"
+#include "Net/NetShell.h"
 #include "Net/ParticipantManager.h"
 #include "Net/RoleAssignment.h"
 #include "Net/TeamFeature.h"
@@ -23,6 +29,7 @@
 #include "com/Pickwell.h"
 #include "Operator/ExternalArmLauncher.h"
 #include "Simulate/ModelLock.h"
+#include "Simulate/TQueueQuery.h"
 #include "Uart/ChannelSet.h"
 #include "app/BoundedWait.h"
 #include "app/LoadAll.h"
@@ -142,7 +149,7 @@ TVelApp* VelApp() { return g_velApp; }
 
 DEFINE_RESPONSE_TABLE1(TVelApp, wl::TApplication, wl::EvAppCommand(kCmExit, &TVelApp::CmExit))
 
-TVelApp::TVelApp() : wl::TApplication("vel") {
+TVelApp::TVelApp() : wl::TApplication("vel"), autoSave_(std::make_unique<PeriodicCountdown>(300, 35)) {
   g_velApp = this;
   ClearServerAddress();
   SetTeamMode(0);
@@ -153,6 +160,8 @@ TVelApp::TVelApp() : wl::TApplication("vel") {
 TVelApp::~TVelApp() {
   UART_ChannelSet::Shutdown();
   teacherTransfer_.reset();
+  SetSaveGameDialog(nullptr);
+  gameSaver_.reset();
   DeleteMainFrame();
   DestroyWindowStateStore();
   SetParticipantController(nullptr);
@@ -266,6 +275,13 @@ void TVelApp::InitInstance() {
   MoveFrameToStartRect();
   // 25.
   LoadAll();
+  // The automatic save, once per game second on the game's task queue.
+  TQueueQuery::Instance().Add(
+      1,
+      [](TQueueValue) {
+        if (TVelApp* app = VelApp()) AutoSaveGameTick(app->Saver(), app->AutoSaveSchedule(), TQueueQuery::Now());
+      },
+      0, -1);
   // 26., 27.
   TeamModeFromSettingsIfZero();
   RecordStartOfPlay();
@@ -342,6 +358,8 @@ void TVelApp::StartServerSide() {
   // uses the reports object, so the controller goes before it.
   TeamLink().controller = std::move(controller);
   SetParticipantController(TeamLink().controller.Get(), TeamLink().reports.Get());
+  gameSaver_ = std::make_unique<GameSaver>(TeamLink().controller.Get(), TeamLink().reports.Get());
+  SetSaveGameDialog([](wl::TWindow* parent) { return RunSaveGameDialog(parent, VelApp() ? VelApp()->Saver() : nullptr); });
   const bool teacher = CurrentTeamMode().Mode == 1;
   teacherTransfer_ = std::make_unique<TeacherTransfer>();
   teacherTransfer_->StartPresence(TeamLink().reports.Get(), teacher ? 0 : TeamLink().participantId);
@@ -503,6 +521,8 @@ int TVelApp::TermInstance(int status) {
   // The team threads stop before the controller goes; the logic-fault
   // synchroniser stops here (through StopThreadBounded) once it exists.
   teacherTransfer_.reset();
+  SetSaveGameDialog(nullptr);
+  gameSaver_.reset();
   SetParticipantController(nullptr);
   TeamLink().controller.Reset();
   TeamLink().reports.Reset();

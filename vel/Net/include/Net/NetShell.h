@@ -27,8 +27,11 @@ using DbPeRecord = std::array<uint8_t, 191>;
 bool rpcgetDbPeRecord(uint32_t unit, DbPeRecord& record);
 // [настройка] "ПечататьИменаОбъектов", read once.
 bool PrintObjNamesSetting();
-// `CTrnSaveGameDlg`; 901 when the game was saved.
+// `CTrnSaveGameDlg`; 901 when the game was saved. The dialog is the
+// server-side workstation's, installed by its start-up; elsewhere (a
+// pupil's workstation) the command does nothing and gives 902.
 int RunTrnSaveGameDlg(wl::TWindow* parent);
+void SetSaveGameDialog(int (*run)(wl::TWindow* parent));
 void RunNxShowDialog(wl::TWindow* parent);
 // Duty-shift registration through `CDutyrollEncapsulation`; true when it
 // ended with OK.

@@ -20,6 +20,8 @@
 #include "wl/window.h"
 
 class TeacherTransfer;
+class GameSaver;
+class PeriodicCountdown;
 
 // The team link of a networked game (the hosts are kept by the command
 // line's TeamLinkHosts). GUI thread only.
@@ -91,6 +93,11 @@ class TVelApp : public wl::TApplication {
   // The exit command of the window library (kCmExit).
   void CmExit();
 
+  // The saving of games on a server-side workstation (none elsewhere), and
+  // the automatic save's schedule.
+  GameSaver* Saver() const { return gameSaver_.get(); }
+  PeriodicCountdown& AutoSaveSchedule() { return *autoSave_; }
+
   DECLARE_RESPONSE_TABLE(TVelApp)
 
  private:
@@ -106,6 +113,9 @@ class TVelApp : public wl::TApplication {
   // The start-up transfer's threads on the teacher's workstation and the
   // local trainer; they end before the controller is released.
   std::unique_ptr<TeacherTransfer> teacherTransfer_;
+  // Made after the controller, released before it.
+  std::unique_ptr<GameSaver> gameSaver_;
+  std::unique_ptr<PeriodicCountdown> autoSave_;
   WatchdogState watchdog_;
   UnattendedRun unattended_;
   std::vector<std::string> args_;

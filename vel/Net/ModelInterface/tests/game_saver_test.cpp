@@ -1,0 +1,145 @@
+// Saving the sample polygon's game: the pause guard, the saving folder and
+// the failures that must not reach the storage server.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Net/GameSaver.h"
+#include "Net/GameState.h"
+#include "Net/PeerExchange.h"
+#include "Net/TeamFeature.h"
+#include "Se/ModelMemory.h"
+#include "qzlib/GameClock.h"
+#include "recstore/engine.h"
+#include "testsupport/support.h"
+// after the headers it uses
+#include "sample_sink_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(ClockPauseGuard, HoldsAndPausesOnlyWhatWasFreeAndGivesBackOnlyThat) {
+  struct Case {
+    bool running, heldBefore;
+  };
+  for (const Case c : {Case{true, false}, Case{false, false}, Case{true, true}, Case{false, true}}) {
+    SCOPED_TRACE(testing::Message() << "running " << c.running << " held " << c.heldBefore);
+    GameClock& clock = GameClock::Instance();
+    clock.Set(36000, 1);
+    if (!c.running) clock.Pause();
+    SetModelFrozenByTransfer(c.heldBefore);
+    {
+      const ClockPauseGuard guard;
+      EXPECT_EQ(clock.Speed(), 0) << "the clock stands while the guard lives";
+      EXPECT_TRUE(ModelFrozenByTransfer()) << "and the model is held";
+    }
+    EXPECT_EQ(clock.Speed() != 0, c.running) << "a paused game stays paused, a running one runs again";
+    EXPECT_EQ(clock.RunningSpeed(), 1);
+    EXPECT_EQ(ModelFrozenByTransfer(), c.heldBefore) << "someone else's hold stays";
+    SetModelFrozenByTransfer(false);
+    clock.Resume();
+  }
+}
+
+TEST(PeriodicCountdown, RunsAtOnceThenAtItsPhaseAndOnceAfterAJump) {
+  // Period 300, phase 35: after the first call, the seconds 35, 335, ...
+  // of each hour.
+  PeriodicCountdown schedule(300, 35);
+  const std::vector<std::pair<int32_t, bool>> steps = {
+      {36000, true},   // the first call
+      {36000, false},  // the same second again
+      {36034, false}, {36035, true}, {36036, false}, {36334, false}, {36335, true},
+      {36335, false},
+      {37500, false},  // a jump of several periods keeps the phase: 37500 % 300 = 0
+      {37534, false}, {37535, true},
+  };
+  for (const auto& [now, due] : steps) EXPECT_EQ(schedule.Due(now), due) << now;
+}
+
+class SampleGameSaver : public SampleSinkFixture {
+ protected:
+  void SetUp() override {
+    SampleSinkFixture::SetUp();
+    SetTeamMode(1);
+    GameClock::Instance().Set(36300, 1);
+  }
+  void TearDown() override {
+    SetTeamMode(0);
+    SampleSinkFixture::TearDown();
+  }
+};
+
+TEST_F(SampleGameSaver, TheSavingFolderHoldsTheGameTheStoreAndTheGraphAndTheGameGoesOn) {
+  GameSaver saver(nullptr, nullptr);
+  const std::string storeBefore = recstore::ContentsImage();
+  ASSERT_FALSE(storeBefore.empty());
+  std::string why;
+  ASSERT_TRUE(saver.PrepareFiles(why)) << why;
+  const fs::path folder = saver.SavingFolder();
+  EXPECT_EQ(folder, recstore::DataFolder() / "$$");
+
+  std::string file;
+  ASSERT_TRUE(gamestate::ReadWholeFile((folder / "game.sav").string(), file));
+  gamestate::Header header;
+  gamestate::ModelMemoryPart part;
+  ASSERT_TRUE(gamestate::ReadModelMemoryRestore(file, header, part));
+  EXPECT_EQ(header.gameTime, 36300);
+  EXPECT_EQ(header.speed, 1);
+  EXPECT_EQ(part.memory, std::vector<uint8_t>(ModelMemory::Instance().Live().begin(),
+                                              ModelMemory::Instance().Live().begin() + ModelMemory::Instance().Count()));
+  // Each store file present is copied whole, and the store is open again
+  // with the same records.
+  int copies = 0;
+  for (int n = 0; n < kRecordStoreFileCount; ++n) {
+    const fs::path own = recstore::DataFolder() / RecordStoreFileName(n);
+    if (!fs::exists(own)) continue;
+    ++copies;
+    EXPECT_EQ(testsupport::ReadFile(folder / RecordStoreFileName(n)), testsupport::ReadFile(own)) << n;
+  }
+  EXPECT_GT(copies, 0);
+  EXPECT_TRUE(recstore::IsOpen());
+  EXPECT_EQ(recstore::ContentsImage(), storeBefore);
+  EXPECT_TRUE(fs::exists(folder / "worksave.hem"));
+  EXPECT_NE(GameClock::Instance().Speed(), 0) << "the running game runs again";
+  EXPECT_FALSE(ModelFrozenByTransfer());
+}
+
+TEST_F(SampleGameSaver, AGameSavNotWrittenFailsTheSaveKeepsThePreviousFileAndLeavesNoStray) {
+  GameSaver saver(nullptr, nullptr);
+  std::string why;
+  ASSERT_TRUE(saver.PrepareFiles(why)) << why;
+  const fs::path folder = saver.SavingFolder();
+  const std::string previous = testsupport::ReadFile(folder / "game.sav");
+  ModelMemory::Instance().Live()[0] ^= 0x77;
+  GameClock::Instance().Set(36900, 1);
+
+  // Stopped where a crash before the rename would stop it.
+  bool written = false;
+  saver.beforeStateRename = [&](const std::string& temporary) {
+    written = fs::exists(temporary) && fs::path(temporary).parent_path() == folder;
+    return false;
+  };
+  EXPECT_FALSE(saver.Save(false, std::string("имя"), std::nullopt, &why));
+  EXPECT_TRUE(written) << "the new file was written beside the old one first";
+  EXPECT_EQ(why, "не записан файл game.sav") << "the save stops before the storage server";
+  EXPECT_EQ(testsupport::ReadFile(folder / "game.sav"), previous);
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  for (const std::string& name : names) EXPECT_EQ(name.find(".game.sav"), std::string::npos) << name;
+  EXPECT_NE(GameClock::Instance().Speed(), 0);
+  EXPECT_FALSE(ModelFrozenByTransfer());
+
+  // The files prepared, but no storage server: a failure all the same.
+  saver.beforeStateRename = {};
+  EXPECT_FALSE(saver.Save(true, std::nullopt, std::nullopt, &why));
+  EXPECT_EQ(why, "нет сервера хранения");
+  // A pupil's workstation does not save.
+  SetTeamMode(2);
+  EXPECT_FALSE(saver.Save(true, std::nullopt, std::nullopt, &why));
+  EXPECT_EQ(why, "режим не сохраняет игру");
+}
+
+}  // namespace
