@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "Se/composition/Composition.h"
@@ -101,6 +102,28 @@ void ExtractStoreFiles(CompositionStream& stream, const std::filesystem::path& f
 
 }  // namespace
 
+bool TakeSavedStoreFiles(const std::filesystem::path& folder) {
+  char value[260] = {};
+  ProfileReadPath("вводные", "СохрДанные", "", value, sizeof value, false);
+  if (value[0] == '\0') return false;
+  const std::filesystem::path saved = std::filesystem::path(plat::ToUtf8(value)).parent_path();
+  bool all = true;
+  for (int n = 0; n <= 9; ++n) {
+    char name[16];
+    std::snprintf(name, sizeof name, "db_mns.%03d", n);
+    std::error_code ec;
+    const std::filesystem::path from = saved / name, to = folder / name;
+    // What the saved game lacks is not taken from an earlier game either.
+    if (!std::filesystem::exists(from, ec)) {
+      std::filesystem::remove(to, ec);
+      continue;
+    }
+    std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, ec);
+    if (ec) all = false;
+  }
+  return all;
+}
+
 bool RestoringSavedData() {
   char value[260] = {};
   ProfileReadString("вводные", "СохрДанные", "", value, sizeof value);
@@ -131,6 +154,10 @@ bool OpenRecordStore(CompositionStream& stream, StationRecord& station, const st
   bool initialise = false;
   if (stream.CanHold(size, 1) && stream.ReadExact(station.ObjectGrid.data(), station.ObjectGrid.size())) {
     ExtractStoreFiles(stream, folder);
+    // A restored game's store is the one saved with it, which lies beside
+    // its game-state file.
+    if (RestoringSavedData() && !TakeSavedStoreFiles(folder))
+      LogError("Не скопированы файлы базы данных сохраненной игры в папку '%s'", plat::FromUtf8(folder.string()).c_str());
   } else {
     initialise = true;
   }

@@ -24,3 +24,9 @@ inline constexpr size_t kMaxStoreFileName = 16;                     // with its 
 // True for the names that may be written into the store folder: the store's
 // own files "db_mns.NNN" and the dictionary "db_mns.dbd" (any letter case).
 bool IsStoreFileName(const std::string& name);
+
+// A restored game ([вводные] "СохрДанные" names its game-state file): the
+// record store's files "db_mns.000" to "db_mns.009" that lie beside that
+// file replace those of `folder` (one missing there is removed here). False
+// when a file could not be copied or nothing is being restored.
+bool TakeSavedStoreFiles(const std::filesystem::path& folder);
