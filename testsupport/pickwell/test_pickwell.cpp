@@ -1,7 +1,9 @@
 // A game class for the tests of the teacher's start-up, registered under
 // the wizard's ProgID until the wizard exists: SelectGame makes a new game
 // of the sample polygon and lesson through the controller, as the new-game
-// page does, and makes it active. With VEL_TEST_PUPIL=<address>:<id> (a
+// page does, and makes it active; with VEL_TEST_SAVED_GAME=<guid> it starts
+// that saved game instead, as the saved-game page does (StartSavedGame).
+// With VEL_TEST_PUPIL=<address>:<id> (a
 // dotted address) it also takes that pupil as a participant with the
 // database id and the role of Березино's station operator, as the role page
 // does.
@@ -15,6 +17,7 @@
 
 #include "com/Orchestrix.h"
 #include "com/Pickwell.h"
+#include "com/SavedGameStart.h"
 #include "com/server.h"
 
 namespace {
@@ -95,8 +98,14 @@ class TestPickwell final : public com::ComObject<IPickwell> {
       return S_FALSE;
     GUID polygon{}, lesson{}, game{};
     if (!com::ParseGuid(kSamplePolygon, polygon) || !com::ParseGuid(kSampleLesson, lesson)) return S_FALSE;
-    if (games->AddNewGame(&polygon, &lesson, &game) != S_OK) return S_FALSE;
-    if (games->SetActiveGame() != S_OK) return S_FALSE;
+    if (const char* saved = std::getenv("VEL_TEST_SAVED_GAME")) {
+      // The saved-game page: that saved game, started again.
+      GUID savedGame{};
+      if (!com::ParseGuid(saved, savedGame) || StartSavedGame(controller, savedGame, &game) != S_OK) return S_FALSE;
+    } else {
+      if (games->AddNewGame(&polygon, &lesson, &game) != S_OK) return S_FALSE;
+      if (games->SetActiveGame() != S_OK) return S_FALSE;
+    }
     // The participants are those of the active game.
     AddTestPupil(games.Get(), parts.Get());
     *polygonOut = polygon;

@@ -56,6 +56,35 @@ TEST_F(TeacherRunTest, TheChosenGameIsStreamedIntoTheTeachersGameFolderAndLoaded
   EXPECT_EQ(run.err.find(tallyhold_test::U8(u8"Pickwell")), std::string::npos) << run.err;
 }
 
+TEST_F(TeacherRunTest, TheAutomaticSaveGivesTheStorageTheRunningGamesFiles) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  // The storage keeps an automatic save as its temporary game, whose folder
+  // goes when the program ends: it is looked at while the program runs.
+  plat::CapturedRun teacher;
+  std::thread run([&] { teacher = RunTeacher(8); });
+  const fs::path current = root_ / "CURRENT";
+  std::string state, store, graph;
+  for (int i = 0; i < 160 && state.size() < 102; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::error_code ec;
+    if (!fs::exists(current / "game.sav", ec)) continue;
+    state = testsupport::ReadFile(current / "game.sav");
+    store = testsupport::ReadFile(current / "db_mns.000");
+    graph = fs::exists(current / "worksave.hem", ec) ? "there" : "";
+  }
+  run.join();
+  ASSERT_EQ(teacher.end.state, plat::ProcessEnd::State::Exited) << teacher.err;
+  EXPECT_EQ(teacher.end.exitCode, 0) << teacher.err << testsupport::SystemErr(dir_ / "bin");
+  // Its game-state file, the record store's files and the train graph's copy.
+  ASSERT_GE(state.size(), 102u) << testsupport::ReadFile(dir_ / "bin" / "serious.err");
+  EXPECT_EQ(state.substr(0, 50), std::string("5.2 build 1214") + std::string(36, '\0'));
+  EXPECT_FALSE(store.empty());
+  EXPECT_FALSE(graph.empty());
+  // Saving leaves no stray file beside the teacher's saving folder's files.
+  for (const auto& entry : fs::recursive_directory_iterator(dir_.path()))
+    EXPECT_EQ(entry.path().filename().string().rfind(".game.sav", 0), std::string::npos) << entry.path();
+}
+
 // A pupil of the classroom: trn_pupil at `address`, its output lines.
 std::vector<std::string> RunPupil(testsupport::ClassroomNetwork& classroom, const std::string& address,
                                   const std::string& id, const fs::path& folder, int seconds, int& status) {
