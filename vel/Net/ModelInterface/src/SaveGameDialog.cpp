@@ -74,14 +74,15 @@ class CTrnSaveGameDlg : public TRpcDialog {
   }
 
  private:
+  wl::TEdit* Edit(int id) const { return dynamic_cast<wl::TEdit*>(GetDlgItem(id)); }
   void SetField(int id, const std::string& text) {
-    if (wl::TWindow* field = GetDlgItem(id)) field->SetWindowText(text.c_str());
+    if (wl::TEdit* field = Edit(id)) field->SetText(text.c_str());
   }
   // An empty field passes no text.
   std::optional<std::string> Field(int id, size_t limit) const {
-    wl::TWindow* field = GetDlgItem(id);
+    wl::TEdit* field = Edit(id);
     if (!field) return std::nullopt;
-    std::string text = field->GetWindowText();
+    std::string text = field->GetText();
     if (text.size() > limit) text.resize(limit);
     if (text.empty()) return std::nullopt;
     return text;

@@ -14,6 +14,8 @@
 #include "qzlib/GameClock.h"
 #include "recstore/engine.h"
 #include "testsupport/support.h"
+#include "wl/lang.h"
+#include "wl/testing.h"
 // after the headers it uses
 #include "sample_sink_fixture.h"
 
@@ -140,6 +142,45 @@ TEST_F(SampleGameSaver, AGameSavNotWrittenFailsTheSaveKeepsThePreviousFileAndLea
   SetTeamMode(2);
   EXPECT_FALSE(saver.Save(true, std::nullopt, std::nullopt, &why));
   EXPECT_EQ(why, "режим не сохраняет игру");
+}
+
+}  // namespace
+
+namespace {
+
+// The save-game dialog over the sample's game: a save that fails keeps the
+// dialog open with its reason shown, 904 clears the description, 902 ends
+// it; without a saver 901 ends it at once.
+TEST_F(SampleGameSaver, TheDialogStaysOpenAfterAFailedSaveAndClearsTheDescription) {
+  LoadLanguage(25);
+  GameSaver saver(nullptr, nullptr);
+  std::vector<wl::testing::BoxRecord> boxes;
+  wl::testing::SetMessageBoxHook([&](const wl::testing::BoxRecord& box) {
+    boxes.push_back(box);
+    return wl::IDOK;
+  });
+  bool stayedOpen = false;
+  std::string description = "x";
+  wl::testing::SetModalHook([&](wl::TWindow& d) {
+    ASSERT_TRUE(wl::testing::TypeText(d, 102, reinterpret_cast<const char*>(u8"описание")));
+    ASSERT_TRUE(wl::testing::Click(d, 904));
+    description = wl::testing::TextOf(*wl::testing::FindControl(d, 102));
+    ASSERT_TRUE(wl::testing::TypeText(d, 104, reinterpret_cast<const char*>(u8"игра")));
+    ASSERT_TRUE(wl::testing::Click(d, 901));
+    stayedOpen = d.IsWindow();
+    wl::testing::Click(d, 902);
+  });
+  EXPECT_EQ(RunSaveGameDialog(nullptr, &saver), 902);
+  EXPECT_TRUE(stayedOpen);
+  EXPECT_EQ(description, "");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].text.find(reinterpret_cast<const char*>(u8"нет сервера хранения")), std::string::npos)
+      << boxes[0].text;
+
+  wl::testing::SetModalHook([&](wl::TWindow& d) { wl::testing::Click(d, 901); });
+  EXPECT_EQ(RunSaveGameDialog(nullptr, nullptr), 901);
+  wl::testing::SetModalHook(nullptr);
+  wl::testing::SetMessageBoxHook(nullptr);
 }
 
 }  // namespace
