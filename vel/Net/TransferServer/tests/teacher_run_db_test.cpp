@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
+#include "com/Vaultkeep.h"
 #include "platform/codepage.h"
 #include "platform/registry.h"
 #include "testsupport/ClassroomNetwork.h"
@@ -83,6 +85,72 @@ TEST_F(TeacherRunTest, TheAutomaticSaveGivesTheStorageTheRunningGamesFiles) {
   // Saving leaves no stray file beside the teacher's saving folder's files.
   for (const auto& entry : fs::recursive_directory_iterator(dir_.path()))
     EXPECT_EQ(entry.path().filename().string().rfind(".game.sav", 0), std::string::npos) << entry.path();
+}
+
+// The model memory's block of a game-state file: its bytes after the tag and
+// the count (empty when the file has none).
+std::string MemoryBlock(const std::string& file) {
+  const std::string tag = std::string("Желаемые состояния объектов") + '\0';
+  const size_t at = file.find(tag);
+  if (at == std::string::npos || at + tag.size() + 4 > file.size()) return {};
+  uint32_t n = 0;
+  std::memcpy(&n, file.data() + at + tag.size(), 4);
+  return file.substr(at + tag.size() + 4, n);
+}
+
+TEST_F(TeacherRunTest, ASavedGameChosenInTheWizardStartsTheTeacherWithTheSavedModel) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  // The first teacher's automatic save leaves its saving folder behind.
+  plat::CapturedRun first = RunTeacher(5);
+  ASSERT_EQ(first.end.state, plat::ProcessEnd::State::Exited) << first.err;
+  const fs::path saving = dir_ / "sample/game/$$";
+  const std::string saved = testsupport::ReadFile(saving / "game.sav");
+  ASSERT_FALSE(MemoryBlock(saved).empty()) << first.err;
+  // The storage server keeps that folder as a saved game under a name, as
+  // the save-game dialog has it do.
+  fs::copy(saving, dir_ / "kept", fs::copy_options::recursive);
+  // A model that no fresh start makes: the last object's state changed in
+  // the kept file.
+  std::string changed = saved;
+  const std::string memory = MemoryBlock(saved);
+  const size_t last = changed.find(memory) + memory.size() - 1;
+  changed[last] = static_cast<char>(changed[last] ^ 0x01);
+  testsupport::WriteFile(dir_ / "kept" / "game.sav", changed);
+  std::string guidText;
+  {
+    com::ComPtr<ISimulatorStorage> storage;
+    ASSERT_EQ(com::CreateInstance(CLSID_SimulatorStorage, storage), S_OK);
+    IUnknown* reports = common_.Get();
+    ASSERT_EQ(storage->Init(&reports, nullptr, 0), S_OK);
+    GUID polygon{}, lesson{}, game{};
+    ASSERT_TRUE(com::ParseGuid(kSamplePolygon, polygon) && com::ParseGuid(kSampleLesson, lesson));
+    ASSERT_EQ(storage->AddNewGame(&polygon, &lesson, &game), S_OK);
+    ASSERT_EQ(storage->GenerateGameRecord(GUID{}), S_OK);
+    std::string folder = plat::FromUtf8((dir_ / "kept").string()) + "/", name = "Сохранённая", descr = "после пяти секунд";
+    ASSERT_EQ(storage->SaveGame(0, reinterpret_cast<uint8_t*>(folder.data()), static_cast<int32_t>(folder.size() + 1),
+                                1, nullptr, 0, reinterpret_cast<uint8_t*>(name.data()),
+                                static_cast<int32_t>(name.size() + 1), reinterpret_cast<uint8_t*>(descr.data()),
+                                static_cast<int32_t>(descr.size() + 1)),
+              S_OK);
+    GUID* games = nullptr;
+    int32_t count = 0;
+    ASSERT_EQ(storage->GetAllGames(&games, &count, 1), S_OK);
+    ASSERT_EQ(count, 1) << "the storage lists the saved game";
+    guidText = com::GuidToString(games[0]);
+    CoTaskMemFree(games);
+  }
+  // The second teacher, given that saved game by the wizard, restores it.
+  const plat::CapturedRun second = RunTeacher(5, {"VEL_TEST_SAVED_GAME=" + guidText});
+  ASSERT_EQ(second.end.state, plat::ProcessEnd::State::Exited) << second.err;
+  EXPECT_EQ(second.end.exitCode, 0) << second.err << testsupport::SystemErr(dir_ / "bin");
+  const fs::path game = dir_ / "sample/game";
+  EXPECT_EQ(testsupport::ReadFile(game / "savedata.sd"), testsupport::ReadFile(dir_ / "kept" / "game.sav"));
+  EXPECT_NE(testsupport::ReadFile(game / "ambrin.ini").find("savedata.sd"), std::string::npos);
+  EXPECT_EQ(testsupport::ReadFile(dir_ / "bin" / "serious.err").find("Ошибка при загрузке сохраненной игры"),
+            std::string::npos);
+  // Its own automatic save, at its first game second, holds the saved model
+  // memory.
+  EXPECT_EQ(MemoryBlock(testsupport::ReadFile(game / "$$" / "game.sav")), MemoryBlock(changed));
 }
 
 // A pupil of the classroom: trn_pupil at `address`, its output lines.
