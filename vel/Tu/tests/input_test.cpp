@@ -22,6 +22,7 @@
 #include "interlocking/ElementAccess.h"
 #include "interlocking/Routes.h"
 #include "qzlib/Packed.h"
+#include "qzlib/text_utils.h"
 #include "tu_sample_input.h"
 #include "tu_fixture.h"
 #include "wl/testing.h"
@@ -290,6 +291,22 @@ TEST_F(TuInputTest, TheTelecontrolOffKeyOfAStationSwitchesItsTelecontrol) {
   window_.Click(30, 5);
   window_.Click(11, 5);
   EXPECT_EQ(g_pressed.size(), 4u);
+}
+
+// A code key of a station whose table is gone reports error 37 of the
+// error table and leaves the input idle.
+TEST_F(TuInputTest, ACodeKeyOfAStationWithoutATableReportsErrorThirtySeven) {
+  ASSERT_NO_FATAL_FAILURE(Start(kSampleOptions));
+  TheTuSystem().current.commands = 0;
+  std::vector<std::string> captions;
+  wl::testing::SetMessageBoxHook([&](const wl::testing::BoxRecord& box) {
+    captions.push_back(box.caption);
+    return wl::IDOK;
+  });
+  window_.Click(30, 5);
+  EXPECT_EQ(captions, (std::vector<std::string>{AnsiToUtf8("ОШИБКА 37")}));
+  EXPECT_TRUE(g_pressed.empty());
+  EXPECT_EQ(window_.keys.count, 0);
 }
 
 // Tab in an overview window steps through the telecontrol stations, round
