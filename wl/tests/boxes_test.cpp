@@ -9,6 +9,7 @@
 #include "test_support.h"
 #include "wl/dc.h"
 #include "wl/errorwindow.h"
+#include "wl/lang.h"
 #include "wl/geometry.h"
 #include "wl/timedbox.h"
 #include "qzlib/error.h"
@@ -299,6 +300,20 @@ TEST(Screenshots, TheWindowsOverTheMainWindowShowInItsScreenshotWithTopLevels) {
   over.Show(SW_HIDE);
   ASSERT_TRUE(wt::SaveScreenshotWithTopLevels(main, composed));
   EXPECT_EQ(QImage(QString::fromStdString(composed)).pixelColor(120, 70), QColor(0, 0, 0)) << "a hidden one does not";
+}
+
+TEST_F(BoxesTest, AWindowShowsTheCursorPictureOfItsPackAndTheCrossForOneItLacks) {
+  Filled window(nullptr, Rgb(0, 0, 0), TRect(40, 40, 140, 140));
+  ASSERT_TRUE(window.Create());
+  struct Case {
+    unsigned id;
+    bool pictured;
+  } cases[] = {{24004, true}, {24007, true}, {31999, false}, {0, true}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(window.SetCursor(LanguageModule(), c.id), c.pictured) << c.id;
+    EXPECT_EQ(window.GetCursorId(), c.id);
+  }
+  EXPECT_FALSE(window.SetCursor(nullptr, 24004)) << "a module without a pack has no pictures";
 }
 
 }  // namespace
