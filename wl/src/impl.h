@@ -41,6 +41,7 @@ struct TWindowImpl {
   QEventLoop* loop = nullptr;
   int result = 0;
   bool destroying = false;
+  unsigned cursor = 0;  // the picture id of the window's cursor, 0 the arrow
 };
 
 // The registry of window handles: a new handle for a window (top-level

@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QGroupBox>
 #include <QHelpEvent>
@@ -228,6 +229,21 @@ bool SaveScreenshot(TWindow& window, const std::string& path) {
   QWidget* w = window.Impl()->widget;
   if (!w) return false;
   return w->grab().save(QString::fromStdString(path), "PNG");
+}
+
+bool SaveScreenshotWithTopLevels(TWindow& window, const std::string& path) {
+  QWidget* w = window.Impl()->widget;
+  if (!w) return false;
+  QPixmap picture = w->grab();
+  const QPoint origin = w->mapToGlobal(QPoint(0, 0));
+  QPainter painter(&picture);
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (top == w || !top->isVisible() || top->width() <= 0 || top->height() <= 0) continue;
+    const QRect at(top->mapToGlobal(QPoint(0, 0)) - origin, top->size());
+    if (at.intersects(picture.rect())) painter.drawPixmap(at.topLeft(), top->grab());
+  }
+  painter.end();
+  return picture.save(QString::fromStdString(path), "PNG");
 }
 
 }  // namespace testing

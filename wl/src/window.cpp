@@ -4,6 +4,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
+#include <QPixmap>
 #include <QGroupBox>
 #include <QLabel>
 #include <QGuiApplication>
@@ -16,6 +18,7 @@
 #include <algorithm>
 
 #include "impl.h"
+#include "wl/langpack.h"
 #include "wl/tooltip.h"
 
 namespace wl {
@@ -520,6 +523,26 @@ TPoint TWindow::ScreenToClient(TPoint p) const {
   QPoint l = w->mapFromGlobal(QPoint(p.x, p.y));
   return {l.x(), l.y()};
 }
+
+bool TWindow::SetCursor(TModule* module, unsigned resId) {
+  impl_->cursor = resId;
+  QWidget* w = impl_->widget;
+  if (!w) return false;
+  if (resId == 0) {
+    w->unsetCursor();
+    return true;
+  }
+  const std::string path = module && module->Pack() ? module->Pack()->PicturePath(resId) : std::string();
+  QPixmap picture;
+  if (!path.empty() && picture.load(QString::fromStdString(path))) {
+    w->setCursor(QCursor(picture, 0, 0));
+    return true;
+  }
+  w->setCursor(Qt::CrossCursor);
+  return false;
+}
+
+unsigned TWindow::GetCursorId() const { return impl_->cursor; }
 
 void TWindow::MoveWindow(const TRect& r, bool repaint) {
   QWidget* w = impl_->widget;

@@ -3,9 +3,13 @@
 
 #include <cstring>
 
+#include <QImage>
+
 #include "platform/codepage.h"
 #include "test_support.h"
+#include "wl/dc.h"
 #include "wl/errorwindow.h"
+#include "wl/lang.h"
 #include "wl/geometry.h"
 #include "wl/timedbox.h"
 #include "qzlib/error.h"
@@ -259,6 +263,57 @@ TEST(FatalStopDeathTest, WithoutAPackTheMessageStillShows) {
         SystemFailure("Сбой системы: рано");
       },
       ::testing::ExitedWithCode(1), "box \\[ERROR\\] \\[.*: .*\\]");
+}
+
+// A top-level window (owned by `parent`, when given) that fills itself
+// with one colour.
+class Filled : public TWindow {
+ public:
+  Filled(TWindow* parent, TColor colour, TRect place) : TWindow(parent, "filled"), colour_(colour) {
+    if (parent) Attr.Style = WS_POPUP;
+    Attr.X = place.left, Attr.Y = place.top, Attr.W = place.Width(), Attr.H = place.Height();
+  }
+  void Paint(TDC& dc, bool, TRect&) override { dc.FillRect(GetClientRect(), TBrush(colour_)); }
+
+ private:
+  TColor colour_;
+};
+
+TEST(Screenshots, TheWindowsOverTheMainWindowShowInItsScreenshotWithTopLevels) {
+  Filled main(nullptr, Rgb(0, 0, 0), TRect(40, 40, 340, 240));
+  ASSERT_TRUE(main.Create());
+  main.Show(SW_SHOW);
+  const TPoint origin = main.ClientToScreen({0, 0});
+  Filled over(&main, Rgb(255, 0, 0), TRect(origin.x + 100, origin.y + 50, origin.x + 140, origin.y + 90));
+  ASSERT_TRUE(over.Create());
+  over.Show(SW_SHOW);
+  wt::Pump();
+  const std::string plain = wltest::ScreenshotPath("main_only.png"), composed = wltest::ScreenshotPath("main_and_over.png");
+  ASSERT_TRUE(wt::SaveScreenshot(main, plain));
+  ASSERT_TRUE(wt::SaveScreenshotWithTopLevels(main, composed));
+  const QImage a(QString::fromStdString(plain)), b(QString::fromStdString(composed));
+  ASSERT_FALSE(a.isNull());
+  ASSERT_FALSE(b.isNull());
+  EXPECT_EQ(a.pixelColor(120, 70), QColor(0, 0, 0)) << "the plain screenshot is the window alone";
+  EXPECT_EQ(b.pixelColor(120, 70), QColor(255, 0, 0)) << "the window over it, where it stands";
+  EXPECT_EQ(b.pixelColor(20, 20), QColor(0, 0, 0));
+  over.Show(SW_HIDE);
+  ASSERT_TRUE(wt::SaveScreenshotWithTopLevels(main, composed));
+  EXPECT_EQ(QImage(QString::fromStdString(composed)).pixelColor(120, 70), QColor(0, 0, 0)) << "a hidden one does not";
+}
+
+TEST_F(BoxesTest, AWindowShowsTheCursorPictureOfItsPackAndTheCrossForOneItLacks) {
+  Filled window(nullptr, Rgb(0, 0, 0), TRect(40, 40, 140, 140));
+  ASSERT_TRUE(window.Create());
+  struct Case {
+    unsigned id;
+    bool pictured;
+  } cases[] = {{24004, true}, {24007, true}, {31999, false}, {0, true}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(window.SetCursor(LanguageModule(), c.id), c.pictured) << c.id;
+    EXPECT_EQ(window.GetCursorId(), c.id);
+  }
+  EXPECT_FALSE(window.SetCursor(nullptr, 24004)) << "a module without a pack has no pictures";
 }
 
 }  // namespace

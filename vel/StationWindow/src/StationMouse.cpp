@@ -21,6 +21,7 @@
 #include "Se/Painted.h"
 #include "Se/RedrawPass.h"
 #include "Se/SeGlobal.h"
+#include "wl/lang.h"
 #include "Se/StationIdentity.h"
 #include "Spy/Observers.h"
 #include "Se/composition/Composition.h"
@@ -84,6 +85,13 @@ wl::TPoint TVelStation::CellOfPoint(wl::TPoint point) {
   const wl::TPoint logical = dc.DPtoLP(point);
   // Integer division truncates toward zero: -7..7 are cell 0.
   return {logical.x / 8, logical.y / 8};
+}
+
+void TVelStation::TuSetCursor(int cursor) {
+  // The code keys' cursor shows over the window (its pictures are the
+  // language pack's).
+  tuCursor_ = cursor;
+  SetCursor(LanguageModule(), static_cast<unsigned>(cursor));
 }
 
 void TVelStation::MouseToCell(wl::TPoint point, unsigned keyFlags) {

@@ -4,6 +4,7 @@
 // key; in mode 6 the press is one too (it shows what the release will do).
 #include "Tu/TelecontrolLayer.h"
 
+#include "Tu/TuMenus.h"
 #include "Tu/TuStationInput.h"
 #include "Tu/TuSystem.h"
 #include "wl/window.h"
@@ -21,7 +22,14 @@ bool TelecontrolLayer::Flag() const {
 void TelecontrolLayer::LeftButtonDown(wl::TWindow& window, wl::TPoint) {
   if (auto* view = dynamic_cast<TuStationView*>(&window)) TuStationClick(*view, 0);
 }
-void TelecontrolLayer::LeftButtonUp(wl::TWindow& window, wl::TPoint) {
-  if (auto* view = dynamic_cast<TuStationView*>(&window)) TuStationClick(*view, 1);
+void TelecontrolLayer::LeftButtonUp(wl::TWindow& window, wl::TPoint point) {
+  auto* view = dynamic_cast<TuStationView*>(&window);
+  if (!view) return;
+  // The lowest strip of the window is the object menu's, when it is on.
+  if (TheTuSystem().OptionOn(kTuOptCommandMenu) && point.y >= window.GetClientRect().bottom - kTuMenuStrip) {
+    TuWindowClick(*view);
+    return;
+  }
+  TuStationClick(*view, 1);
 }
 bool TelecontrolLayer::RightButtonUp(wl::TWindow&, wl::TPoint) { return false; }

@@ -273,6 +273,10 @@ int ApplyTuCommand(CommandRoad& road, TuCommand& record, int32_t station, int ki
     case TuKind::Neva:
       if (road.ReachesModel()) {
         SimulateNevaCommand(road, record, kind);
+        // The debug trace names each command the model executed, with its kind.
+        char line[96];
+        std::snprintf(line, sizeof line, "Команда ТУ %.8s станции %d выполнена: вид %d", record.name, int(station), kind);
+        DebugTrace().Print(line);
         return 0;
       }
       if (road.Mode() != RoadMode::FieldEquipment) return -1;

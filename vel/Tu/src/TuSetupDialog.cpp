@@ -1,8 +1,11 @@
 // The telecontrol setup dialog (see TuSetupDialog.h).
 #include "Tu/TuSetupDialog.h"
 
+#include "Se/SeGlobal.h"
+#include "Tu/TuMenus.h"
 #include "Tu/TuOptions.h"
 #include "wl/dialog.h"
+#include "wl/mdi.h"
 
 namespace {
 
@@ -198,6 +201,7 @@ void CSetupTu::Ok() {
   Destroy(wl::IDOK);
   system_.options = options;
   SaveTuOptions(system_);
+  UpdateStationTuMenu(SeGlobal().MainWindow());
 }
 
 wl::LRESULT CSetupTu::WindowProc(uint32_t msg, wl::WPARAM wParam, wl::LPARAM lParam) {

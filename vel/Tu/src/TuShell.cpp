@@ -1,6 +1,7 @@
 #include "Tu/TuShell.h"
 
 #include "Tu/TuExecute.h"
+#include "Tu/TuMenus.h"
 #include "wl/notavailable.h"
 
 void SelectTuStation(int32_t index) { SelectTuStation(TheTuSystem(), index); }
@@ -8,4 +9,9 @@ wl::TWindow* OpenTractCheck() { return nullptr; }
 void RunCheckTractTS(wl::TWindow*, int32_t) { ShowNotAvailableYet("CCheckTractTS"); }
 bool AmpermetrVisible() { return false; }
 void ShowAmpermetr(bool) { ShowNotAvailableYet("Ampermetr"); }
-void RunStationTuMenu(wl::TWindow*) { ShowNotAvailableYet("CMenuStTU"); }
+void RunStationTuMenu(wl::TWindow* parent) {
+  if (!StationTuMenu() && parent) {
+    auto* menu = new CMenuStTU(parent);
+    if (!menu->Create()) delete menu;
+  }
+}

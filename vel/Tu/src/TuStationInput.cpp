@@ -17,6 +17,7 @@
 #include "Tu/TuWindows.h"
 #include "engine/CommandRoad.h"
 #include "interlocking/ControlModes.h"
+#include "movement/ErrorTable.h"
 #include "qzlib/Packed.h"
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
@@ -276,8 +277,10 @@ void TuCodeKey(TuStationView& view, uint32_t address, int clickKind, bool flag) 
       return;
     default:
       Idle(view);
+      // The answer carries the error table's code (37) in the offset.
       LogError("Код-ключ: у станции ТУ %d нет таблицы команд (ошибка %d)", int(system.CurrentStation()),
                int(found.textOffset));
+      ShowErrorCodeWarning(found.textOffset);
       view.TuRefresh();
       Mprintf(" ");
       return;

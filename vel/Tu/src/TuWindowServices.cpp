@@ -1,5 +1,7 @@
 #include "Tu/TuWindowServices.h"
 
+#include <algorithm>
+
 #include "Tu/TuSystem.h"
 #include "Tu/TuWindows.h"
 #include "wl/geometry.h"
@@ -23,6 +25,17 @@ wl::TPoint PlaceWindowNearPoint(int width, int height, wl::TPoint point) {
   const int y = point.y + height + 10 > full.cy ? point.y - height - 10 : point.y + 10;
   const int x = point.x + width / 2 > full.cx ? point.x - width : point.x - width / 2;
   return {x, y};
+}
+
+wl::TRect KeepInWorkArea(const wl::TRect& rect) {
+  TScreenFacts& facts = ScreenFacts();
+  wl::TRect screen, work;
+  const int monitor = facts.MonitorFromRect(rect);
+  if (monitor < 0 || !facts.MonitorInfo(monitor, screen, work)) return rect;
+  const int width = std::min(rect.Width(), work.Width()), height = std::min(rect.Height(), work.Height());
+  const int x = std::clamp(rect.left, work.left, work.right - width);
+  const int y = std::clamp(rect.top, work.top, work.bottom - height);
+  return wl::TRect(x, y, x + width, y + height);
 }
 
 int32_t ChooseTuStation(wl::TWindow* parent, bool markCurrent, bool noMarks) {

@@ -22,71 +22,14 @@
 #include "interlocking/ElementAccess.h"
 #include "interlocking/Routes.h"
 #include "qzlib/Packed.h"
-#include "sample_fixture.h"
+#include "qzlib/text_utils.h"
+#include "tu_sample_input.h"
 #include "tu_fixture.h"
 #include "wl/testing.h"
 
 namespace {
 
-std::vector<std::string> g_pressed;
-const char* RecordingSink(uint8_t*, uint32_t, const char* text, int press, int, int extra, int source) {
-  std::string base(text);
-  base.pop_back();  // the station byte
-  g_pressed.push_back(base + ":" + std::to_string(press) + "/" + std::to_string(extra) + "@" + std::to_string(source));
-  return nullptr;
-}
-
-// Березино's window as the input sees it: the cell under the mouse.
-class Window : public TuStationView {
- public:
-  explicit Window(CommandRoad& road) : road_(road) {}
-  int TuStationNumber() const override { return 1; }
-  wl::TPoint TuMouseCell() const override { return cell; }
-  wl::TPoint TuMouseScreenPoint() const override { return {}; }
-  CommandRoad& TuRoad() override { return road_; }
-  TuCodeKeyState& TuKeys() override { return keys; }
-  void TuSetCursor(int id) override { cursor = id; }
-  void TuRefresh() override { ++refreshes; }
-  wl::TWindow* TuWindow() override { return nullptr; }
-
-  void Click(int x, int y) {
-    cell = {x, y};
-    TuStationClick(*this, 1);
-  }
-
-  wl::TPoint cell{};
-  TuCodeKeyState keys;
-  int cursor = -1, refreshes = 0;
-
- private:
-  CommandRoad& road_;
-};
-
-// The sample's options: telecontrol by mouse, switch commands by a click,
-// nothing confirmed in a window.
-constexpr char kSampleOptions[] = "0000001000000000000000000000100";
-
-class TuInputTest : public SampleFixture {
- protected:
-  void Start(const std::string& options, const std::string& modes = "1,2", const std::string& more = "") {
-    g_pressed.clear();
-    ASSERT_NO_FATAL_FAILURE(ReadSample(StoreSettings() + "[настройка]\r\nТУ=вкл\r\n[управление]\r\nДЦ=НЕВА\r\nРежим=" +
-                                       modes + "\r\n[НастройкаТУ]\r\nНастройкаТУ=" + options + "\r\n" + more));
-    LoadObjectTable(false);
-    InitTelecontrol();
-    ASSERT_TRUE(TheTuSystem().ready);
-    // A simulating workstation: the stations get their control modes.
-    SeGlobal().SetExchangeMode(Exchange::Local, false);
-    InitStationControlModes(true);
-    SelectTuStation(TheTuSystem(), 1);
-  }
-  void TearDown() override {
-    wl::testing::SetMessageBoxHook(nullptr);
-    SampleFixture::TearDown();
-  }
-  CommandRoad road_{RoadMode::LocalModel, &RecordingSink};
-  Window window_{road_};
-};
+using namespace tutest;
 
 using Presses = std::vector<std::string>;
 
@@ -348,6 +291,22 @@ TEST_F(TuInputTest, TheTelecontrolOffKeyOfAStationSwitchesItsTelecontrol) {
   window_.Click(30, 5);
   window_.Click(11, 5);
   EXPECT_EQ(g_pressed.size(), 4u);
+}
+
+// A code key of a station whose table is gone reports error 37 of the
+// error table and leaves the input idle.
+TEST_F(TuInputTest, ACodeKeyOfAStationWithoutATableReportsErrorThirtySeven) {
+  ASSERT_NO_FATAL_FAILURE(Start(kSampleOptions));
+  TheTuSystem().current.commands = 0;
+  std::vector<std::string> captions;
+  wl::testing::SetMessageBoxHook([&](const wl::testing::BoxRecord& box) {
+    captions.push_back(box.caption);
+    return wl::IDOK;
+  });
+  window_.Click(30, 5);
+  EXPECT_EQ(captions, (std::vector<std::string>{AnsiToUtf8("ОШИБКА 37")}));
+  EXPECT_TRUE(g_pressed.empty());
+  EXPECT_EQ(window_.keys.count, 0);
 }
 
 // Tab in an overview window steps through the telecontrol stations, round

@@ -41,6 +41,7 @@
 #include "StationWindow/StationMouse.h"
 #include "Tu/ActiveStations.h"
 #include "Tu/TuLoading.h"
+#include "Tu/TuMenus.h"
 #include "Tu/TuShell.h"
 #include "Uart/IpAddress.h"
 #include "Uart/OutsideLinks.h"
@@ -68,6 +69,8 @@
 #include "shell/Notifications.h"
 #include "wl/preload.h"
 #include "wl/msgbox.h"
+#include "wl/mdi.h"
+#include "wl/window.h"
 #include "wl/uicp.h"
 
 namespace {
@@ -412,6 +415,8 @@ void LoadAll() {
     LoadingStep step("Опрос телесигнализации");
     SelectTuStation(1);
     StartTelesignalPolling();
+    // The station bar, when its option is on, over the main window's client.
+    wl::PostCall([] { UpdateStationTuMenu(SeGlobal().MainWindow()); });
   }
   if (ExchangeStep() == &SimulationStep) {
     LoadingStep step("Служба неисправностей");

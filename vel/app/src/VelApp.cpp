@@ -204,7 +204,8 @@ int TVelApp::Run() {
 void TVelApp::SaveUnattendedScreenshot() {
   const std::string& path = unattended_.screenshotPath;
   wl::TWindow* main = MainFrameWindow();
-  if (main && wl::testing::SaveScreenshot(*main, path)) {
+  // The telecontrol bars and command windows over the main window show too.
+  if (main && wl::testing::SaveScreenshotWithTopLevels(*main, path)) {
     screenshotSaved_ = true;
     return;
   }

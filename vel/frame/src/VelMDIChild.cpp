@@ -5,6 +5,7 @@
 
 #include "FrameInternal.h"
 #include "Station/StationShell.h"
+#include "Tu/TuWindows.h"
 #include "qzlib/error.h"
 #include "wl/geometry.h"
 
@@ -97,6 +98,8 @@ void TVelMDIChild::PerformCreate() {
 LRESULT TVelMDIChild::EvMdiActivate(WPARAM w, LPARAM l) {
   TMDIChild::DefaultProcessing(WM_MDIACTIVATE, w, l);
   THandle activated = static_cast<THandle>(l);
+  // A telecontrol command window belongs to the active station window.
+  if (activated == GetHandle()) CloseTuCommandWindowOfOther(GetClientWindow());
   if (activated != GetHandle() || !Identity()) return 0;
   CAllWindowsState* store = AllWindowsState();
   if (!store) return 0;

@@ -10,6 +10,7 @@
 #include "Se/SeGlobal.h"
 #include "shell/Notifications.h"
 #include "shell/ShellSettings.h"
+#include "Tu/TuMenus.h"
 #include "wl/geometry.h"
 #include "wl/lang.h"
 
@@ -65,6 +66,11 @@ LRESULT TVelMDIClient::WindowProc(uint32_t msg, WPARAM wParam, LPARAM lParam) {
   if (auto* notification = ProcessFrameServices().notification; notification && notification(msg, wParam, lParam, result))
     return result;
   return TMDIClient::WindowProc(msg, wParam, lParam);
+}
+
+void TVelMDIClient::EvSize(unsigned sizeType, const TSize& size) {
+  TMDIClient::EvSize(sizeType, size);
+  if (CMenuStTU* bar = StationTuMenu(); bar && bar->GetParent() == this) bar->PostMessage(CMenuStTU::kRelayoutMessage);
 }
 
 LRESULT TVelMDIClient::EvGetMinMaxInfo(WPARAM w, LPARAM l) {

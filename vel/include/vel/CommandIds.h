@@ -405,6 +405,9 @@ inline constexpr uint32_t kTextContinueGame = 14457;
 // ---------------------------------------------------------------------------
 // Ids the program makes at run time (no pack holds them)
 
+// The message that lays the telecontrol station bar out again (posted by
+// the main window's client when its size changes).
+inline constexpr unsigned kMsgTuStationBarLayout = 13005;
 // The last station window (the menu holds the items of the stations shown).
 inline constexpr unsigned kCmStationWindowLast = 5255;
 // The inert accelerator beside the automatic scroll.
@@ -515,6 +518,13 @@ inline constexpr uint32_t kTextTuStationOff = 13969;
 inline constexpr uint32_t kTextTuStationOffEnd = 14307;
 inline constexpr uint32_t kTextTuChannelRefused = 14252;
 inline constexpr uint32_t kTextTuErrorCaption = 13021;
+// The command window: a key's tip without a display name, the caption
+// ("%s": the station) and the names of the kinds 1..5 (ids in a row); the
+// tips of the object menu's kinds 4, 5, 1, 2, 3 (ids in a row).
+inline constexpr uint32_t kTextTuCommandWindowNoName = 12191;
+inline constexpr uint32_t kTextTuCommandWindowCaption = 12192;
+inline constexpr uint32_t kTextTuCommandWindowKind1 = 12193;
+inline constexpr uint32_t kTextTuObjectMenuTip4 = 12133;
 
 // The command-window description files: the keywords of their lines, the
 // display names of the five kinds, the title of an unnamed group, the

@@ -71,5 +71,8 @@ std::string ShownWindowTip();
 void Pump();
 // Saves the window (with its children) as a PNG file.
 bool SaveScreenshot(TWindow& window, const std::string& path);
+// The same with the program's other visible top-level windows (dialogs and
+// bars over it) painted where they stand over the window.
+bool SaveScreenshotWithTopLevels(TWindow& window, const std::string& path);
 
 }  // namespace wl::testing

@@ -303,6 +303,11 @@ class TWindow {
   // Paints what is invalid now, without waiting for the loop.
   void UpdateWindow();
   void BringToForeground();
+  // The mouse cursor over the window: the picture `resId` of the module's
+  // pack, its hot spot at the top left; 0 the arrow. A picture the pack
+  // lacks shows the cross, so that the state still shows (false then).
+  bool SetCursor(TModule* module, unsigned resId);
+  unsigned GetCursorId() const;
   // Sets and clears extended style bits on a window that exists too.
   void ModifyExStyle(uint32_t remove, uint32_t add);
 

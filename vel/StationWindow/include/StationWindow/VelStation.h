@@ -190,7 +190,7 @@ class TVelStation : public TRpcWindow,
   wl::TPoint TuMouseScreenPoint() const override { return ClientToScreen(mousePoint_); }
   CommandRoad& TuRoad() override { return road_; }
   TuCodeKeyState& TuKeys() override { return tuKeys_; }
-  void TuSetCursor(int cursor) override { tuCursor_ = cursor; }
+  void TuSetCursor(int cursor) override;
   void TuRefresh() override { DrawObjectsPass(); }
   wl::TWindow* TuWindow() override { return this; }
   int TuCursor() const { return tuCursor_; }

@@ -15,6 +15,10 @@ class TWindow;
 // monitor under the point; above the point where it does not fit below.
 wl::TPoint PlaceWindowNearPoint(int width, int height, wl::TPoint point);
 
+// The rectangle moved (and, when larger, cut) into the work area of the
+// monitor it overlaps most; unchanged when no monitor is known.
+wl::TRect KeepInWorkArea(const wl::TRect& rect);
+
 // The station list (`TU_StationListDialog`) over `parent`: 0 when the
 // current station did not change, else the new current station's number.
 // Nothing happens when telecontrol has no station.

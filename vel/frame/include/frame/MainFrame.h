@@ -68,6 +68,8 @@ class TVelMDIClient : public wl::TMDIClient {
   // file, the clock window's (and the ammeter's) profile.
   void SaveWindowProfiles();
 
+  // The telecontrol station bar docked at the bottom is laid out again.
+  void EvSize(unsigned sizeType, const wl::TSize& size) override;
   wl::LRESULT EvGetMinMaxInfo(wl::WPARAM, wl::LPARAM);
   wl::LRESULT EvWindowPosChanging(wl::WPARAM, wl::LPARAM);
   wl::LRESULT EvRButtonDown(wl::WPARAM, wl::LPARAM);
