@@ -14,6 +14,8 @@
 #include "Se/SeGlobal.h"
 #include "Se/o_base.h"
 #include "Spy/Occupancy.h"
+#include "Spy/SpyActions.h"
+#include "Spy/SpyStops.h"
 #include "Spy/SpyBase.h"
 #include "Spy/SpyUnit.h"
 #include "qzlib/DbSlots.h"
@@ -145,16 +147,17 @@ bool SpyCreateNearby(DbAddr section, const SpyNeighbourView& view) {
   u.Edit().ADDOPEN_PE = view.section;
   u.Edit().TIMEOPEN_PE = Now();
   u.WriteBack();
-  if (Approach(view.section) && !SimulationOwnsUnits())
-    HemEventIntake(ha_MOVE, static_cast<int32_t>(placed), view.section, Now(), 0);
+  if (Approach(view.section) && !SimulationOwnsUnits()) SpyEmitMove(ha_MOVE, placed, view.section, Now());
   return false;
 }
 
 void SpyHeadEnters(DbAddr section, DbAddr from, SpyUnitRecord& u) {
-  (void)from;
   u.WriteBack();
-  if (Approach(section) && !SimulationOwnsUnits())
-    HemEventIntake(ha_MOVE, static_cast<int32_t>(u.Address()), section, Now(), 0);
+  if (!SimulationOwnsUnits()) {
+    if (Approach(section)) SpyEmitMove(ha_MOVE, u.Address(), section, Now());
+    // The move report may have changed the record (a stop at the signal).
+    if (u.Read(u.Address())) SpyRecordPassage(from, section, u);
+  }
   Confirm(section, u);
 }
 

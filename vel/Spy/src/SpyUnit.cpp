@@ -5,6 +5,8 @@
 #include <ctime>
 #include <string>
 
+#include "Hem/HemIntake.h"
+#include "Hem/HemRecords.h"
 #include "Se/Adjacency.h"
 #include "Se/ModelMemory.h"
 #include "Se/o_base.h"
@@ -169,4 +171,54 @@ int SpyUnitRecord::MoveTo(recstore::DbAddr destination) {
            static_cast<uint32_t>(before.G_PE), Named(before.G_PE).c_str(), static_cast<uint32_t>(before.SG_PE),
            static_cast<uint32_t>(before.H_PE), Named(before.H_PE).c_str(), static_cast<uint32_t>(before.SH_PE));
   return 9;
+}
+
+int SpyMovementParity(recstore::DbAddr section, recstore::DbAddr neighbour) {
+  const uint32_t bound = ModelMemory::Instance().Count() + 1;
+  recstore::DbAddr previous = neighbour, current = section;
+  for (uint32_t steps = 0; current != 0 && steps < bound; ++steps) {
+    const recstore::DbAddr next = AdjacencyNext(previous, current);
+    const o_base e(current);
+    if (e.Address() == 0) return 0;
+    const long slaves = e.SlaveCount();
+    for (long n = 0; n < slaves; ++n) {
+      o_base s;
+      if (!e.SlaveAt(n, s)) break;
+      if ((s.OBJ_NATURE & 0x02) == 0) continue;
+      // The signal stands at the end its code names: it faces a movement
+      // that leaves the section there.
+      const recstore::DbAddr at = AdjacencyNeighbourAtEnd(current, static_cast<int8_t>(s.HARD_BITS));
+      const int parity = 1 + (static_cast<int16_t>(s.EXTENT_WAY) & 1);
+      const bool faces = at != 0 ? at != previous : next == 0;
+      return faces ? parity : 3 - parity;
+    }
+    previous = current;
+    current = next;
+  }
+  return 0;
+}
+
+void SpyUnitRecord::RetreatHead() {
+  const recstore::DbAddr head = Head(), ahead = AheadOfHead();
+  bool onApproach = false;
+  {
+    const uint32_t bound = ModelMemory::Instance().Count() + 1;
+    recstore::DbAddr previous = ahead, current = head;
+    for (uint32_t steps = 0; current != 0 && steps < bound; ++steps) {
+      if (o_base(current).OBJTYPE == 1) onApproach = true;
+      if (current == Tail()) break;
+      const recstore::DbAddr next = AdjacencyNext(previous, current);
+      previous = current;
+      current = next;
+    }
+  }
+  if (onApproach && (Kind() == 0 || Kind() == 8 || Kind() == 10))
+    HemEventIntake(ha_FREEZE, static_cast<int32_t>(address_), head, Now(), 0);
+  SpySetStatusLeft(head);
+  const NeighbourPair n = AdjacencyNeighbours(head);
+  recstore::DbAddr back = n.first != ahead ? n.first : n.second;
+  if (back == 0) back = n.first != 0 ? n.first : n.second;
+  image_.SG_PE = head;
+  image_.G_PE = back;
+  changed_ = true;
 }

@@ -37,6 +37,9 @@ class SpyUnitRecord {
   void AdvanceTail();
   // The tail steps on until it stands on the head's section.
   void PullTailUp();
+  // The head steps back off its section onto the neighbour away from the
+  // section ahead; a unit partly on an approach is reported frozen.
+  void RetreatHead();
   // Head and tail change places: the unit runs the other way.
   void Reverse();
   // Sets a field of the image and marks it changed.
@@ -62,6 +65,12 @@ class SpyUnitRecord {
 // 60 s for 1, 7 and 9; any other kind logs its error once per run and
 // takes 600 s.
 int32_t SpyFalseFreeAge(const recstore::PeRec& unit);
+
+// The parity of movement from `neighbour` into `section` and on: 1 odd, 2
+// even, 0 when no signal along the way tells it. The first signal of the
+// section, or of a section beyond it, decides: its direction bit when it
+// faces the movement, the other parity when it faces against it.
+int SpyMovementParity(recstore::DbAddr section, recstore::DbAddr neighbour);
 
 // The status a section gets when a head enters it (ZN when it shows
 // occupied, else LS) and when a tail leaves it (LZ when it still shows
