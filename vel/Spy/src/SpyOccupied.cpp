@@ -15,6 +15,7 @@
 #include "Se/o_base.h"
 #include "Spy/Occupancy.h"
 #include "Spy/SpyActions.h"
+#include "Spy/SpyForget.h"
 #include "Spy/SpyStops.h"
 #include "Spy/SpyBase.h"
 #include "Spy/SpyUnit.h"
@@ -152,13 +153,16 @@ bool SpyCreateNearby(DbAddr section, const SpyNeighbourView& view) {
 }
 
 void SpyHeadEnters(DbAddr section, DbAddr from, SpyUnitRecord& u) {
-  u.WriteBack();
-  if (!SimulationOwnsUnits()) {
-    if (Approach(section)) SpyEmitMove(ha_MOVE, u.Address(), section, Now());
-    // The move report may have changed the record (a stop at the signal).
-    if (u.Read(u.Address())) SpyRecordPassage(from, section, u);
+  if (SimulationOwnsUnits()) {
+    u.WriteBack();
+    Confirm(section, u);
+    return;
   }
+  SpyRecordPassage(from, section, u);
+  u.WriteBack();
+  if (Approach(section)) SpyEmitMove(ha_MOVE, u.Address(), section, Now());
   Confirm(section, u);
+  SpyUnfreezeUnit(u.Address(), nullptr, false);
 }
 
 bool SpyFacingUnit(DbAddr section, const SpyNeighbourView& view, DbAddr& unit, DbAddr& unitSection) {

@@ -264,8 +264,13 @@ void SpyTrackDeparture(DbAddr behind, DbAddr head, SpyUnitRecord& u, bool handle
   if (Approach(head) && !Approach(behind)) {
     u.Edit().KODN_PE = NeighbourStation(head, behind);
     const recstore::PeRec pe = u.Image();
-    if (pe.ARRIVAL_PE != 0) Report(u, ha_THROUGH, pe.ARRIVAL_WAY_PE, pe.TIMEG_PE);
-    else if (pe.TIMEH_PE != 0) Report(u, ha_START, pe.DEPARTURE_WAY_PE, pe.TIMEH_PE);
+    // A pending event without its track (no station track was reached)
+    // has nothing to report.
+    if (pe.ARRIVAL_PE != 0) {
+      if (pe.ARRIVAL_WAY_PE != 0) Report(u, ha_THROUGH, pe.ARRIVAL_WAY_PE, pe.TIMEG_PE);
+    } else if (pe.TIMEH_PE != 0) {
+      Report(u, ha_START, pe.DEPARTURE_WAY_PE, pe.TIMEH_PE);
+    }
     u.Edit().FEATURES = pe.FEATURES & ~kPendingPassage;
     u.Edit().ARRIVAL_PE = 0;
     u.Edit().DEPARTURE_PE = 0;

@@ -119,18 +119,6 @@ TEST_F(SpyUnitTest, AFalseFreenessOutlivesTheLimitOfItsUnitsKind) {
   EXPECT_EQ(err.find(text, err.find(text) + 1), std::string::npos) << err;
 }
 
-// The boards that show a number, by name: "№2" -> "2".
-std::map<std::string, std::string> ShownBoards() {
-  std::map<std::string, std::string> shown;
-  for (const BoardTextEntry& e : BoardTextTable::Instance().Entries()) {
-    std::string text = e.display.text;
-    for (const HaulSubEntry& sub : e.subEntries)
-      if (sub.trainKey != 0) text += sub.display.text;
-    if (!text.empty()) shown[o_base(e.display.board).BaseName()] = text;
-  }
-  return shown;
-}
-
 TEST_F(SpyUnitTest, ANumberGoesToTheBoardsOfTheSectionsFromTailToHead) {
   SpyUnitRecord u;
   ASSERT_TRUE(u.Read(unit_));
