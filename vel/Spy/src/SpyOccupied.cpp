@@ -320,7 +320,7 @@ int SpyOccupiedOneSide(const SpyNeighbourView& view, DbAddr section, bool defer)
   if (defer) return kSpyDefer;
   // A section beyond X seen from the neighbour, with the neighbour's unit
   // standing still: X is occupied by something else.
-  if (AdjacencyNext(neighbour, section) != 0 && notAdvanced) {
+  if (SpyStep(neighbour, section) != 0 && notAdvanced) {
     SetStatus(section, kSpyLz);
     return kSpyStaysLz;
   }

@@ -82,7 +82,7 @@ int16_t NeighbourStation(DbAddr approach, DbAddr station) {
     if (e.Address() == 0) return 0;
     if (e.StationNumber() != own) return static_cast<int16_t>(e.StationNumber());
     if (static_cast<uint8_t>(e.OBJTYPE) == 4) return static_cast<int16_t>(NumberAfterApostrophe(e.BaseName()));
-    const DbAddr next = AdjacencyNext(previous, current);
+    const DbAddr next = SpyStep(previous, current);
     previous = current;
     current = next;
   }
@@ -94,7 +94,7 @@ int16_t NeighbourStation(DbAddr approach, DbAddr station) {
 bool BoardSectionNear(DbAddr behind, DbAddr from) {
   DbAddr previous = behind, current = from;
   for (int steps = 0; steps < 4; ++steps) {
-    const DbAddr next = AdjacencyNext(previous, current);
+    const DbAddr next = SpyStep(previous, current);
     if (next == 0) return false;
     if (SpyIsBoardSection(next)) return true;
     previous = current;
@@ -214,7 +214,7 @@ int SpyTrackArrival(DbAddr left, DbAddr entered, SpyUnitRecord& u, bool& handled
   bool stops = true;
   if (AdjacencyIsNeighbour(left, entered)) {
     DbAddr signal = 0;
-    const DbAddr beyond = AdjacencyNext(left, entered);
+    const DbAddr beyond = SpyStep(left, entered);
     switch (SpySignalAhead(entered, beyond, 3, signal)) {
       case 0: stops = !BoardSectionNear(left, entered); break;
       case 2: handled = true; break;

@@ -106,7 +106,7 @@ void SpyUnitRecord::AdvanceHead() {
   const recstore::DbAddr from = Head(), head = AheadOfHead();
   if (head == 0) return;
   image_.G_PE = head;
-  image_.SG_PE = AdjacencyNext(from, head);
+  image_.SG_PE = SpyStep(from, head);
   changed_ = true;
   SpySetStatusEntered(head);
 }
@@ -117,7 +117,7 @@ void SpyUnitRecord::AdvanceTail() {
   SpySetStatusLeft(from);
   image_.H_PE = tail;
   // A tail that reaches the head's section takes the head's next section.
-  image_.SH_PE = tail == Head() ? AheadOfHead() : AdjacencyNext(from, tail);
+  image_.SH_PE = tail == Head() ? AheadOfHead() : SpyStep(from, tail);
   changed_ = true;
 }
 
@@ -130,14 +130,14 @@ void SpyUnitRecord::Reverse() {
   const recstore::DbAddr head = Head(), aheadOfHead = AheadOfHead(), tail = Tail(), aheadOfTail = AheadOfTail();
   if (OneSection()) {
     // The section beyond the unit's one section, away from where it headed.
-    const recstore::DbAddr back = aheadOfHead != 0 ? AdjacencyNext(aheadOfHead, head) : 0;
+    const recstore::DbAddr back = aheadOfHead != 0 ? SpyStep(aheadOfHead, head) : 0;
     SetPosition(head, back, head, back);
     return;
   }
   // The old tail leads towards the section beyond it; the old head's next
   // section towards the body is the new tail's section ahead.
-  const recstore::DbAddr beyondTail = aheadOfTail != 0 ? AdjacencyNext(aheadOfTail, tail) : 0;
-  recstore::DbAddr towardBody = aheadOfHead != 0 ? AdjacencyNext(aheadOfHead, head) : 0;
+  const recstore::DbAddr beyondTail = aheadOfTail != 0 ? SpyStep(aheadOfTail, tail) : 0;
+  recstore::DbAddr towardBody = aheadOfHead != 0 ? SpyStep(aheadOfHead, head) : 0;
   if (aheadOfTail == head) towardBody = tail;
   SetPosition(tail, beyondTail, head, towardBody);
 }
@@ -153,7 +153,7 @@ int SpyUnitRecord::MoveTo(recstore::DbAddr destination) {
   while (at != destination && next != 0 && steps++ < bound) {
     from = at;
     at = next;
-    next = AdjacencyNext(from, at);
+    next = SpyStep(from, at);
   }
   if (at == destination) {
     while (Head() != destination && AheadOfHead() != 0) {
@@ -177,7 +177,7 @@ int SpyMovementParity(recstore::DbAddr section, recstore::DbAddr neighbour) {
   const uint32_t bound = ModelMemory::Instance().Count() + 1;
   recstore::DbAddr previous = neighbour, current = section;
   for (uint32_t steps = 0; current != 0 && steps < bound; ++steps) {
-    const recstore::DbAddr next = AdjacencyNext(previous, current);
+    const recstore::DbAddr next = SpyStep(previous, current);
     const o_base e(current);
     if (e.Address() == 0) return 0;
     const long slaves = e.SlaveCount();
@@ -207,7 +207,7 @@ void SpyUnitRecord::RetreatHead() {
     for (uint32_t steps = 0; current != 0 && steps < bound; ++steps) {
       if (o_base(current).OBJTYPE == 1) onApproach = true;
       if (current == Tail()) break;
-      const recstore::DbAddr next = AdjacencyNext(previous, current);
+      const recstore::DbAddr next = SpyStep(previous, current);
       previous = current;
       current = next;
     }
@@ -221,4 +221,12 @@ void SpyUnitRecord::RetreatHead() {
   image_.SG_PE = head;
   image_.G_PE = back;
   changed_ = true;
+}
+
+recstore::DbAddr SpyStep(recstore::DbAddr from, recstore::DbAddr current) {
+  if (current == 0 || current == kAdjacencyMarker) return 0;
+  const NeighbourPair n = AdjacencyNeighbours(current);
+  if (from == n.first) return n.second;
+  if (from == n.second) return n.first;
+  return 0;
 }

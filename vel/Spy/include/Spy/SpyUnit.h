@@ -59,6 +59,12 @@ class SpyUnitRecord {
   bool invalid_ = true;
 };
 
+// The neighbour of `current` beyond `from`; 0 when `current` is 0 or
+// `from` is not one of its neighbours now (a switch thrown under the unit
+// may have changed them): the observers follow field data and never stop
+// on it.
+recstore::DbAddr SpyStep(recstore::DbAddr from, recstore::DbAddr current);
+
 // How long a unit's false freeness has lasted (now − LAST_CHANGE_TIME_PE),
 // -1 once it is past the limit of its kind: [отслеживание]
 // "интервал_ложной_свободности" (default 300 s) for kinds 0, 4, 8 and 10,
