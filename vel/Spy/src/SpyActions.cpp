@@ -3,9 +3,9 @@
 
 #include "Hem/HemIntake.h"
 #include "Hem/HemRecords.h"
+#include "Se/Adjacency.h"
 #include "Se/Boards.h"
 #include "Se/ModelMemory.h"
-#include "Se/SimulationServices.h"
 #include "Se/o_base.h"
 #include "Spy/SpyBase.h"
 #include "Spy/SpyUnit.h"
@@ -27,10 +27,16 @@ bool SpyIsTrainKind(int kind) { return kind == 0 || kind == 8 || kind == 10; }
 
 DbAddr SpySignalFacing(DbAddr section, DbAddr towards, int type) {
   if (section == 0 || towards == 0) return 0;
-  for (const uint32_t s : ObjectsFacingSection(section, towards, 0)) {
-    const o_base signal(s);
-    const int t = static_cast<uint8_t>(signal.OBJTYPE);
-    if (type == 0 ? (t == 7 || t == 8) : t == type) return s;
+  const o_base e(section);
+  const long slaves = e.SlaveCount();
+  for (long n = 0; n < slaves; ++n) {
+    o_base s;
+    if (!e.SlaveAt(n, s)) break;
+    if ((s.OBJ_NATURE & 0x02) == 0) continue;
+    const int t = static_cast<uint8_t>(s.OBJTYPE);
+    if (type == 0 ? (t != 7 && t != 8) : t != type) continue;
+    // A signal's STAGE_END names the end of its section that it guards.
+    if (AdjacencyNeighbourAtEnd(section, static_cast<int8_t>(s.STAGE_END)) == towards) return s.Address();
   }
   return 0;
 }

@@ -172,7 +172,7 @@ int SpySignalAhead(DbAddr section, DbAddr neighbour, int kinds, DbAddr& signal) 
     o_base s;
     if (!e.SlaveAt(n, s)) break;
     if ((s.OBJ_NATURE & 0x02) == 0) continue;
-    if (AdjacencyNeighbourAtEnd(section, static_cast<int>(static_cast<int8_t>(s.HARD_BITS))) != neighbour) continue;
+    if (AdjacencyNeighbourAtEnd(section, static_cast<int8_t>(s.STAGE_END)) != neighbour) continue;
     const int type = static_cast<uint8_t>(s.OBJTYPE);
     const uint8_t state = StateOf(s.Address());
     if (type == 7 && (kinds & 1)) {

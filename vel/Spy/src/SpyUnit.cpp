@@ -187,7 +187,7 @@ int SpyMovementParity(recstore::DbAddr section, recstore::DbAddr neighbour) {
       if ((s.OBJ_NATURE & 0x02) == 0) continue;
       // The signal stands at the end its code names: it faces a movement
       // that leaves the section there.
-      const recstore::DbAddr at = AdjacencyNeighbourAtEnd(current, static_cast<int8_t>(s.HARD_BITS));
+      const recstore::DbAddr at = AdjacencyNeighbourAtEnd(current, static_cast<int8_t>(s.STAGE_END));
       const int parity = 1 + (static_cast<int16_t>(s.EXTENT_WAY) & 1);
       const bool faces = at != 0 ? at != previous : next == 0;
       return faces ? parity : 3 - parity;

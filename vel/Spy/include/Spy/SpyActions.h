@@ -15,5 +15,5 @@ int SpyCheckSignalStop(recstore::DbAddr unit, recstore::DbAddr section, int32_t 
 // Kinds 0, 8 and 10: the units whose movements the train graph records.
 bool SpyIsTrainKind(int kind);
 // The signal of `type` (7 or 8; 0: either) among the section's slaves that
-// stands at the section's end towards `towards`; 0 when none.
+// guards the section's end towards `towards` (its STAGE_END); 0 when none.
 recstore::DbAddr SpySignalFacing(recstore::DbAddr section, recstore::DbAddr towards, int type);
