@@ -22,10 +22,12 @@
 #include "Spy/SpyFreed.h"
 #include "Spy/SpyLog.h"
 #include "Spy/SpyOccupied.h"
+#include "qzlib/DbSlots.h"
 #include "qzlib/GameClock.h"
 #include "qzlib/GameSlots.h"
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
+#include "recstore/engine.h"
 
 namespace {
 
@@ -296,7 +298,27 @@ void SpyStationReset(int stationNumber, int mode) {
   uint32_t first = 0, last = 0;
   if (!StationSlice(stationNumber, first, last)) return;
   if (mode == 7) {
-    for (uint32_t i = first; i <= last && i < t.status.size(); ++i) t.status[i] = SpyObjectStatus{};
+    // Every unit with its head or tail at the station leaves observation;
+    // the units are gathered first, since forgetting deletes records.
+    std::vector<uint32_t> leaving;
+    if (recstore::IsOpen()) {
+      DbSlotHold tolerate(recstore::kBadAddress, recstore::kBadField);
+      for (int r = recstore::FirstRecord(recstore::PE_REC); r == recstore::kOk;
+           r = recstore::NextRecord(recstore::PE_REC)) {
+        recstore::DbAddr at = 0;
+        recstore::PeRec pe{};
+        if (recstore::GetCurrentRecord(&at) != recstore::kOk || recstore::ReadRecord(pe) != recstore::kOk) break;
+        for (const uint32_t end : {static_cast<uint32_t>(pe.G_PE), static_cast<uint32_t>(pe.H_PE)}) {
+          const o_base e(end);
+          if (end != 0 && e.Address() != 0 && e.StationNumber() == stationNumber) {
+            leaving.push_back(at);
+            break;
+          }
+        }
+      }
+    }
+    for (const uint32_t unit : leaving) SpyForgetUnit(unit, 0);
+    for (uint32_t i = first; i <= last && i < t.status.size(); ++i) t.status[i] = SpyObjectStatus{kSpySw, Now(), 0, 0};
     return;
   }
   ModelMemory& m = ModelMemory::Instance();

@@ -125,20 +125,24 @@ SpyNeighbourView SpyMakeView(DbAddr neighbour) {
   return v;
 }
 
+DbAddr SpyCreateUnitRecord(const recstore::PeRec& pe) {
+  if (!recstore::IsOpen()) return 0;
+  DbSlotHold tolerate(recstore::kBadAddress, recstore::kBadField);
+  DbAddr at = 0;
+  if (recstore::CreateRecord(pe) != recstore::kOk || recstore::GetCurrentRecord(&at) != recstore::kOk) {
+    LogError("Отслеживание: не создать ПЕ на участке %X", static_cast<uint32_t>(pe.G_PE));
+    return 0;
+  }
+  return at;
+}
+
 DbAddr SpyPlaceUnit(DbAddr section, DbAddr ahead) {
-  if (section == 0 || !recstore::IsOpen()) return 0;
+  if (section == 0) return 0;
   recstore::PeRec pe{};
   pe.G_PE = pe.H_PE = section;
   pe.SG_PE = pe.SH_PE = ahead;
   pe.LAST_CHANGE_TIME_PE = static_cast<uint32_t>(Now());
-  DbSlotHold tolerate(recstore::kBadAddress, recstore::kBadField);
-  if (recstore::CreateRecord(pe) != recstore::kOk) {
-    LogError("Отслеживание: не создать ПЕ на участке %X", section);
-    return 0;
-  }
-  DbAddr at = 0;
-  recstore::GetCurrentRecord(&at);
-  return at;
+  return SpyCreateUnitRecord(pe);
 }
 
 bool SpyCreateNearby(DbAddr section, const SpyNeighbourView& view) {

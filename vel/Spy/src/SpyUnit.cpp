@@ -8,6 +8,7 @@
 #include "Hem/HemIntake.h"
 #include "Hem/HemRecords.h"
 #include "Se/Adjacency.h"
+#include "Se/Boards.h"
 #include "Se/ModelMemory.h"
 #include "Se/o_base.h"
 #include "Spy/SpyBase.h"
@@ -229,4 +230,29 @@ recstore::DbAddr SpyStep(recstore::DbAddr from, recstore::DbAddr current) {
   if (from == n.first) return n.second;
   if (from == n.second) return n.first;
   return 0;
+}
+
+namespace {
+bool BoardSection(recstore::DbAddr section) { return section != 0 && SectionMaster(section) != 0; }
+}  // namespace
+
+bool SpyUnitRecord::CheckStraight() const {
+  const uint32_t bound = ModelMemory::Instance().Count() + 1;
+  recstore::DbAddr previous = AheadOfHead(), current = Head();
+  for (uint32_t steps = 0; current != 0 && steps < bound; ++steps) {
+    if (BoardSection(current)) return true;
+    if (current == Tail()) return false;
+    const recstore::DbAddr next = SpyStep(previous, current);
+    previous = current;
+    current = next;
+  }
+  const time_t now = Now();
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  LogError("%s,%d: Отслеживание:\n%02d:%02d:%02d  Кривой поезд. Координаты:\nГолова: %X[%s]\nСлед.голова: %X\n"
+           "Хвост: %X[%s]\n",
+           ".\\Vel\\Spy\\CSpyPe", 477, tm.tm_hour % 24, tm.tm_min, tm.tm_sec, static_cast<uint32_t>(Head()),
+           Named(Head()).c_str(), static_cast<uint32_t>(AheadOfHead()), static_cast<uint32_t>(Tail()),
+           Named(Tail()).c_str());
+  return false;
 }

@@ -178,4 +178,17 @@ TEST_F(SpyFreedTest, ATrainStopsInFrontOfAClosedSignalOnlyWhenItIsATrainThere) {
   }
 }
 
+// A station leaving observation takes its units with it: against the field
+// the unit standing at Березино is forgotten and the station's statuses
+// become SW; in local simulation the unit stays the simulation's.
+TEST_F(SpyFreedTest, AStationLeavingObservationForgetsTheUnitsOnIt) {
+  for (const Exchange mode : {Exchange::Local, Exchange::Field}) {
+    SetExchangeMode(mode);
+    StatusOf(track_) = {kSpyZn, kTen, 0, 0};
+    SpyStationReset(1, 7);
+    EXPECT_EQ(Exists(unit_), mode != Exchange::Field) << static_cast<int>(mode);
+    EXPECT_EQ(StatusOf(track_).status, kSpySw);
+  }
+}
+
 }  // namespace

@@ -144,4 +144,32 @@ TEST_F(SpyUnitTest, ANumberGoesToTheBoardsOfTheSectionsFromTailToHead) {
   EXPECT_TRUE(ShownBoards().empty());
 }
 
+// A unit is straight when the track leads from its head to its tail or a
+// board section is met on the way; a chain that ends first is a crooked
+// train, logged with its position; a tail reached that is no board
+// section is not straight either, without a message.
+TEST_F(SpyUnitTest, AUnitWhoseTrackFromTheHeadNeverReachesItsTailIsACrookedTrain) {
+  const recstore::DbAddr onBoard = Section("Ч3П"), block = Section("Ч2П"), outer = Section("Ч1П"),
+                         otherTrack = Section("Н2П");
+  struct Case {
+    const char* what;
+    recstore::DbAddr head, aheadOfHead, tail;
+    bool straight, logged;
+  } cases[] = {{"towards a board section", block, outer, onBoard, true, false},
+               {"on a board section", track_, ahead_, behind_, true, false},
+               {"tail not a board section", block, onBoard, outer, false, false},
+               {"tail on another track", block, onBoard, otherTrack, false, true}};
+  for (const Case& c : cases) {
+    const std::filesystem::path err = dir_ / "model" / "serious.err";
+    std::filesystem::remove(err);
+    SpyUnitRecord u;
+    ASSERT_TRUE(u.Read(unit_));
+    u.SetPosition(c.head, c.aheadOfHead, c.tail, c.head);
+    EXPECT_EQ(u.CheckStraight(), c.straight) << c.what;
+    const std::string text = std::filesystem::exists(err) ? testsupport::ReadFile(err) : std::string();
+    EXPECT_EQ(text.find("Кривой поезд") != std::string::npos, c.logged) << c.what;
+    if (c.logged) EXPECT_NE(text.find("Ч2П(1)"), std::string::npos) << text;
+  }
+}
+
 }  // namespace

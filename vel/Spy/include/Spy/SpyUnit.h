@@ -47,6 +47,11 @@ class SpyUnitRecord {
     changed_ = true;
     return image_;
   }
+  // The unit is a straight chain of sections: from the head (coming from
+  // the section ahead of it) the track leads to the tail, or a board
+  // section is met first. A chain that ends before the tail is logged as a
+  // crooked train.
+  bool CheckStraight() const;
   // Head and tail step on together until the head reaches the destination
   // or the track ends: 0; when the destination does not lie ahead, the
   // position before the move is logged and the result is 9.
