@@ -78,10 +78,10 @@ bool SimulationOwnsUnits() { return SeGlobal().ExchangeMode() != Exchange::Field
 bool HasEndOn(const SpyUnitRecord& u, DbAddr section) { return u.Head() == section || u.Tail() == section; }
 
 // A unit whose false freeness lasted past the limit of its kind no longer
-// counts; its number leaves its sections.
+// counts: it is forgotten (its number leaves its sections).
 bool Dropped(SpyUnitRecord& u) {
   if (SpyFalseFreeAge(u.Image()) >= 0) return false;
-  SpyPropagateOccupancy(u.Address(), u.Image(), -1, 0);
+  if (SpyForgetUnit(u.Address(), 0) == 0) SpyPropagateOccupancy(u.Address(), u.Image(), -1, 0);
   return true;
 }
 
