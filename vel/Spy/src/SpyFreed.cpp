@@ -253,7 +253,12 @@ int SpyFreedBothSides(const SpyNeighbourView& a, const SpyNeighbourView& b, DbAd
     const DbAddr w = UnitOn(on.section);
     if (w != 0 && w != unit) {
       if (defer) return kSpyDefer;
-      return SpyFreedOneSide(SpyNeighbourView{on.section, w}, unit, section, false);
+      // The unit ran into the one standing there.
+      SpyUnitRecord other;
+      if (!ReadUnit(w, other)) return kSpyNotHandled;
+      if (u.MergeWith(on.section, other, section)) u.Stamp();
+      SetStatus(section, kSpySw);
+      return kSpyHandled;
     }
     if (defer) return kSpyDefer;
     // The unit's end on the section leaves it towards the active side.
@@ -292,7 +297,28 @@ int SpyFreedBothSides(const SpyNeighbourView& a, const SpyNeighbourView& b, DbAd
       u.AdvanceTail();
       return LeftBehind(section, u);
     }
-    return FreezeOn(section, u, false);
+    const DbAddr unitA = UnitOn(a.section), unitB = UnitOn(b.section);
+    if (unitA == 0 && unitB == 0) {
+      // The unit went on: its head advances and its tail is drawn up.
+      const DbAddr from = u.Head();
+      u.AdvanceHead();
+      u.PullTailUp();
+      u.Stamp();
+      NumberOff(section, u);
+      SetStatus(section, kSpySw);
+      SpyRecordPassage(from, u.Head(), u);
+      u.WriteBack();
+      SpyShowNumberOnSection(unit, u.Head(), u.Image(), 1, 0);
+      SetStatus(u.Head(), kSpyZn);
+      return kSpyHandled;
+    }
+    SpyUnitRecord va, vb;
+    const bool takeA = unitA != 0 && ReadUnit(unitA, va) && (Locomotive(va.Kind()) || unitB == 0);
+    SpyUnitRecord& other = takeA ? va : vb;
+    if (!takeA && (unitB == 0 || !ReadUnit(unitB, vb))) return FreezeOn(section, u, false);
+    if (u.MergeWith(takeA ? a.section : b.section, other, section)) u.Stamp();
+    SetStatus(section, kSpySw);
+    return kSpyHandled;
   }
   if (defer) return kSpyDefer;
   // No neighbour explained: the unit went on to an unexplained one.

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <string>
 
+#include "Hem/HemGlobal.h"
 #include "Hem/HemIntake.h"
 #include "Hem/HemRecords.h"
 #include "Se/Adjacency.h"
@@ -12,6 +13,9 @@
 #include "Se/ModelMemory.h"
 #include "Se/o_base.h"
 #include "Spy/SpyBase.h"
+#include "Spy/SpyForget.h"
+#include "Spy/SpyStops.h"
+#include "Spy/Occupancy.h"
 #include "qzlib/DbSlots.h"
 #include "qzlib/GameClock.h"
 #include "qzlib/error.h"
@@ -255,4 +259,74 @@ bool SpyUnitRecord::CheckStraight() const {
            Named(Head()).c_str(), static_cast<uint32_t>(AheadOfHead()), static_cast<uint32_t>(Tail()),
            Named(Tail()).c_str());
   return false;
+}
+
+namespace {
+
+// The unit's thread in the executed graph and how many of its events are
+// manual (flag 0x20): -1 when it has none.
+int32_t ThreadOf(const SpyUnitRecord& u, int32_t* manual) {
+  Vect_thread& real = HEM_global().vReal;
+  const int32_t index = u.Address() == 0 ? -1 : real.IndexOfPe(static_cast<int32_t>(u.Address()));
+  if (manual != nullptr) {
+    *manual = 0;
+    if (index >= 0)
+      for (const HemEvent& e : real.Events(index))
+        if (e.Ops & TE_MANUAL) ++*manual;
+  }
+  return index;
+}
+
+bool TrainKind(int kind) { return kind == 0 || kind == 8 || kind == 10; }
+bool LocomotiveKind(int kind) { return kind == 1 || kind == 7 || kind == 9; }
+
+}  // namespace
+
+int SpyCompareThreads(const SpyUnitRecord& a, const SpyUnitRecord& b) {
+  int32_t manualA = 0, manualB = 0;
+  const int32_t ta = ThreadOf(a, &manualA), tb = ThreadOf(b, &manualB);
+  if (ta < 0 && tb < 0) return 0;
+  if ((ta >= 0 && tb < 0) || (manualA > 0 && manualB == 0)) return 1;
+  return -1;
+}
+
+void SpyUnitRecord::Release() {
+  WriteBack();
+  SpyForgetUnit(address_, 0);
+}
+
+bool SpyUnitRecord::MergeWith(recstore::DbAddr section, SpyUnitRecord& other, recstore::DbAddr object) {
+  const int kind = Kind(), otherKind = other.Kind();
+  const o_base o(object);
+  const int32_t index = o.Address() == 0 ? 0 : static_cast<int16_t>(o.HARD_POS);
+  const SpyObjectStatus* status = index > 0 ? SpyStatusAt(static_cast<uint32_t>(index)) : nullptr;
+  const bool survives = (TrainKind(kind) && LocomotiveKind(otherKind)) ||
+                        (image_.NOMER_PE != 0 && other.Image().NOMER_PE == 0) ||
+                        (kind == otherKind && status != nullptr && status->status == kSpyLs) ||
+                        SpyCompareThreads(*this, other) == 1;
+  if (!survives) {
+    SpyShowNumberOnSection(address_, section, image_, -1, 0);
+    Release();
+    return false;
+  }
+  if (AheadOfHead() != other.Tail()) Reverse();
+  const recstore::PeRec mine = image_, theirs = other.Image();
+  SetPosition(theirs.G_PE, theirs.SG_PE, theirs.H_PE, theirs.SH_PE);
+  other.SetPosition(mine.G_PE, mine.SG_PE, mine.H_PE, mine.SH_PE);
+  if (AheadOfHead() == section) Reverse();
+  int32_t manual = 0;
+  const int32_t thread = ThreadOf(other, &manual);
+  if (TrainKind(otherKind) && thread >= 0 && manual == 0) HEM_global().vReal.RemoveAt(thread);
+  SpyShowNumberOnSection(other.Address(), section, other.Image(), -1, 0);
+  other.Release();
+  // The passage from the section behind the head onto the head.
+  const recstore::DbAddr head = Head();
+  const NeighbourPair n = AdjacencyNeighbours(head);
+  const recstore::DbAddr behind = n.first != AheadOfHead() ? n.first : n.second;
+  SpyRecordPassage(behind, head, *this);
+  SpyShowNumberOnSection(address_, head, image_, 1, 0);
+  if (TrainKind(Kind())) HemEventIntake(ha_FREEZE, static_cast<int32_t>(address_), section, Now(), 0);
+  if (BoardSection(section)) image_.ABANDON_IOWAY = section;
+  changed_ = true;
+  return true;
 }

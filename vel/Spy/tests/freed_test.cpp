@@ -191,4 +191,33 @@ TEST_F(SpyFreedTest, AStationLeavingObservationForgetsTheUnitsOnIt) {
   }
 }
 
+// A unit whose head ran into the section of another: a train survives a
+// locomotive and takes its position; a unit without a number does not
+// survive a train with one and is forgotten itself.
+TEST_F(SpyFreedTest, AUnitRunningIntoAnotherEitherTakesItsPlaceOrIsForgotten) {
+  struct Case {
+    const char* what;
+    int32_t number;
+    int otherKind;
+    bool survives;
+  } cases[] = {{"train into a locomotive", 2, 1, true}, {"a nameless train into a train", 0, 0, false}};
+  const recstore::DbAddr further = AdjacencyNext(track_, ahead_);
+  for (const Case& c : cases) {
+    const recstore::DbAddr mover = Unit(c.number, 0, track_, ahead_);
+    const recstore::DbAddr standing = Unit(7, c.otherKind, ahead_, further);
+    SpyUnitRecord u, other;
+    ASSERT_TRUE(u.Read(mover));
+    ASSERT_TRUE(other.Read(standing));
+    EXPECT_EQ(u.MergeWith(ahead_, other, track_), c.survives) << c.what;
+    u.WriteBack();
+    EXPECT_EQ(Exists(mover), c.survives) << c.what;
+    EXPECT_EQ(Exists(standing), !c.survives) << c.what;
+    if (!c.survives) continue;
+    ASSERT_TRUE(u.Read(mover));
+    EXPECT_EQ(qz::Value(u.Head()), ahead_) << c.what;
+    EXPECT_EQ(qz::Value(u.AheadOfHead()), further) << c.what;
+    SpyForgetUnit(mover, 0);
+  }
+}
+
 }  // namespace

@@ -52,6 +52,13 @@ class SpyUnitRecord {
   // section is met first. A chain that ends before the tail is logged as a
   // crooked train.
   bool CheckStraight() const;
+  // Writes the context back and forgets the unit.
+  void Release();
+  // The head of this unit ran into `section`, where `other` stands: the
+  // unit that survives takes the other's position and the other is
+  // forgotten. True when this unit survived; otherwise this unit's number
+  // leaves the section and it is forgotten.
+  bool MergeWith(recstore::DbAddr section, SpyUnitRecord& other, recstore::DbAddr object);
   // Head and tail step on together until the head reaches the destination
   // or the track ends: 0; when the destination does not lie ahead, the
   // position before the move is logged and the result is 9.
@@ -82,6 +89,11 @@ int32_t SpyFalseFreeAge(const recstore::PeRec& unit);
 // section, or of a section beyond it, decides: its direction bit when it
 // faces the movement, the other parity when it faces against it.
 int SpyMovementParity(recstore::DbAddr section, recstore::DbAddr neighbour);
+
+// Which of two units the executed train graph prefers: 0 when neither has
+// a thread; 1 when only `a` has one, or when only `a`'s thread holds manual
+// events (flag 0x20); -1 otherwise.
+int SpyCompareThreads(const SpyUnitRecord& a, const SpyUnitRecord& b);
 
 // The status a section gets when a head enters it (ZN when it shows
 // occupied, else LS) and when a tail leaves it (LZ when it still shows
