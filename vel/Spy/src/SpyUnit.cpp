@@ -193,7 +193,8 @@ int SpyMovementParity(recstore::DbAddr section, recstore::DbAddr neighbour) {
       // The signal stands at the end its code names: it faces a movement
       // that leaves the section there.
       const recstore::DbAddr at = AdjacencyNeighbourAtEnd(current, static_cast<int8_t>(s.STAGE_END));
-      const int parity = 1 + (static_cast<int16_t>(s.EXTENT_WAY) & 1);
+      // A signal's EXTENT_WAY bit 0 is its direction: 1 odd, 0 even.
+      const int parity = (static_cast<int16_t>(s.EXTENT_WAY) & 1) != 0 ? 1 : 2;
       const bool faces = at != 0 ? at != previous : next == 0;
       return faces ? parity : 3 - parity;
     }

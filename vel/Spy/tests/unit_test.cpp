@@ -16,6 +16,7 @@
 #include "Spy/SpyBase.h"
 #include "Spy/Occupancy.h"
 #include "Spy/SpyUnit.h"
+#include "Spy/MovementObservers.h"
 #include "Se/Boards.h"
 #include "Tu/ActiveStations.h"
 #include "qzlib/GameClock.h"
@@ -170,6 +171,21 @@ TEST_F(SpyUnitTest, AUnitWhoseTrackFromTheHeadNeverReachesItsTailIsACrookedTrain
     EXPECT_EQ(text.find("Кривой поезд") != std::string::npos, c.logged) << c.what;
     if (c.logged) EXPECT_NE(text.find("Ч2П(1)"), std::string::npos) << text;
   }
+}
+
+// The parity of a movement is told by the first signal on the way: the
+// even entry signal Ч on Ч3П, which guards its end towards 4СП, makes a
+// move from the haul into the station even and one out of it odd; the
+// movement asks it as the haul direction of a head step.
+TEST_F(SpyUnitTest, TheFirstSignalOnTheWayTellsTheParityOfAMovement) {
+  const recstore::DbAddr approach = Section("Ч3П"), block = Section("Ч2П"), entry = Section("4СП");
+  EXPECT_EQ(SpyMovementParity(approach, block), 2);
+  EXPECT_EQ(SpyMovementParity(approach, entry), 1);
+  EXPECT_EQ(HaulDirectionBetween(block, approach), 2);
+  EXPECT_EQ(HaulDirectionBetween(entry, approach), 1);
+  EXPECT_EQ(SpyMovementParity(0, block), 0);
+  // No section of the sample is a station track with a number board.
+  EXPECT_EQ(PassingPointCount(track_), 0);
 }
 
 }  // namespace

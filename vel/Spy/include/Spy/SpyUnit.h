@@ -87,7 +87,8 @@ int32_t SpyFalseFreeAge(const recstore::PeRec& unit);
 // The parity of movement from `neighbour` into `section` and on: 1 odd, 2
 // even, 0 when no signal along the way tells it. The first signal of the
 // section, or of a section beyond it, decides: its direction bit when it
-// faces the movement, the other parity when it faces against it.
+// faces the movement (its EXTENT_WAY bit 0: 1 odd, 0 even), the other
+// parity when it faces against it.
 int SpyMovementParity(recstore::DbAddr section, recstore::DbAddr neighbour);
 
 // Which of two units the executed train graph prefers: 0 when neither has
