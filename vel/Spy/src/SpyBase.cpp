@@ -17,12 +17,17 @@
 #include "Se/composition/StationLoading.h"
 #include "Se/o_base.h"
 #include "Spy/Observers.h"
+#include "Spy/Occupancy.h"
+#include "Spy/SpyForget.h"
+#include "Spy/SpyFreed.h"
 #include "Spy/SpyLog.h"
 #include "Spy/SpyOccupied.h"
+#include "qzlib/DbSlots.h"
 #include "qzlib/GameClock.h"
 #include "qzlib/GameSlots.h"
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
+#include "recstore/engine.h"
 
 namespace {
 
@@ -174,16 +179,6 @@ void SpyReadSettings() {
   }
 }
 
-namespace {
-
-int TrackFreed(const o_base& e) {
-  SpyObjectStatus* s = SpyStatusAt(static_cast<uint32_t>(static_cast<int16_t>(e.HARD_POS)));
-  if (s != nullptr) *s = {kSpySw, Now(), 0, 0};
-  return 0;
-}
-
-}  // namespace
-
 int SpyProcessChange(const SpyChange& c, bool defer) {
   if (c.newState == c.oldState) return 0;
   const o_base e(c.object);
@@ -201,7 +196,7 @@ int SpyProcessChange(const SpyChange& c, bool defer) {
       if (r != 10 && o == 2) SpyTable().routeReleases.push_back({c.object, Now() + 3});
       return r;
     }
-    if (o == 1) return TrackFreed(e);
+    if (o == 1) return SpyTrackFreed(e.Address(), defer);
   }
   if (nature & 2) {
     if (Type(e) == 7) {
@@ -233,7 +228,10 @@ void SpyObjectChanged(uint32_t address, uint8_t newState, uint8_t oldState, int 
       t.queue.push_back(c);
     return;
   }
-  if (t.queue.empty()) return;
+  if (t.queue.empty()) {
+    SpyRunPostponedDeletions();
+    return;
+  }
   std::stable_sort(t.queue.begin(), t.queue.end(), [](const SpyChange& a, const SpyChange& b) {
     return SpyChangePriority(a) < SpyChangePriority(b);
   });
@@ -258,6 +256,32 @@ void SpyObjectChanged(uint32_t address, uint8_t newState, uint8_t oldState, int 
     }
     if (!settled) defer = false;
   }
+  SpyRunPostponedDeletions();
+}
+
+bool SpyOccupancyTableExists() {
+  const SpyStatusTable& t = SpyTable();
+  return t.trackingOn && !t.status.empty();
+}
+
+int SpyTrackingState(uint32_t object) {
+  if (!SpyOccupancyTableExists()) return 0;
+  const o_base e(object);
+  const int32_t index = e.Address() == 0 ? 0 : static_cast<int16_t>(e.HARD_POS);
+  const SpyObjectStatus* s = index > 0 ? SpyStatusAt(static_cast<uint32_t>(index)) : nullptr;
+  return s == nullptr ? 0 : s->status;
+}
+
+void SpyRequestPostponedDeletion(uint32_t unit) {
+  if (unit == 0 || !SpyOccupancyTableExists()) return;
+  std::vector<uint32_t>& pending = SpyTable().postponedDeletions;
+  if (std::find(pending.begin(), pending.end(), unit) == pending.end()) pending.push_back(unit);
+}
+
+void SpyRunPostponedDeletions() {
+  std::vector<uint32_t> pending;
+  pending.swap(SpyTable().postponedDeletions);
+  for (const uint32_t unit : pending) SpyForgetUnit(unit, -1);
 }
 
 void SpyStationReset(int stationNumber, int mode) {
@@ -274,7 +298,27 @@ void SpyStationReset(int stationNumber, int mode) {
   uint32_t first = 0, last = 0;
   if (!StationSlice(stationNumber, first, last)) return;
   if (mode == 7) {
-    for (uint32_t i = first; i <= last && i < t.status.size(); ++i) t.status[i] = SpyObjectStatus{};
+    // Every unit with its head or tail at the station leaves observation;
+    // the units are gathered first, since forgetting deletes records.
+    std::vector<uint32_t> leaving;
+    if (recstore::IsOpen()) {
+      DbSlotHold tolerate(recstore::kBadAddress, recstore::kBadField);
+      for (int r = recstore::FirstRecord(recstore::PE_REC); r == recstore::kOk;
+           r = recstore::NextRecord(recstore::PE_REC)) {
+        recstore::DbAddr at = 0;
+        recstore::PeRec pe{};
+        if (recstore::GetCurrentRecord(&at) != recstore::kOk || recstore::ReadRecord(pe) != recstore::kOk) break;
+        for (const uint32_t end : {static_cast<uint32_t>(pe.G_PE), static_cast<uint32_t>(pe.H_PE)}) {
+          const o_base e(end);
+          if (end != 0 && e.Address() != 0 && e.StationNumber() == stationNumber) {
+            leaving.push_back(at);
+            break;
+          }
+        }
+      }
+    }
+    for (const uint32_t unit : leaving) SpyForgetUnit(unit, 0);
+    for (uint32_t i = first; i <= last && i < t.status.size(); ++i) t.status[i] = SpyObjectStatus{kSpySw, Now(), 0, 0};
     return;
   }
   ModelMemory& m = ModelMemory::Instance();

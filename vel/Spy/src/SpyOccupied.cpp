@@ -14,6 +14,9 @@
 #include "Se/SeGlobal.h"
 #include "Se/o_base.h"
 #include "Spy/Occupancy.h"
+#include "Spy/SpyActions.h"
+#include "Spy/SpyForget.h"
+#include "Spy/SpyStops.h"
 #include "Spy/SpyBase.h"
 #include "Spy/SpyUnit.h"
 #include "qzlib/DbSlots.h"
@@ -75,10 +78,10 @@ bool SimulationOwnsUnits() { return SeGlobal().ExchangeMode() != Exchange::Field
 bool HasEndOn(const SpyUnitRecord& u, DbAddr section) { return u.Head() == section || u.Tail() == section; }
 
 // A unit whose false freeness lasted past the limit of its kind no longer
-// counts; its number leaves its sections.
+// counts: it is forgotten (its number leaves its sections).
 bool Dropped(SpyUnitRecord& u) {
   if (SpyFalseFreeAge(u.Image()) >= 0) return false;
-  SpyPropagateOccupancy(u.Address(), u.Image(), -1, 0);
+  if (SpyForgetUnit(u.Address(), 0) == 0) SpyPropagateOccupancy(u.Address(), u.Image(), -1, 0);
   return true;
 }
 
@@ -122,20 +125,24 @@ SpyNeighbourView SpyMakeView(DbAddr neighbour) {
   return v;
 }
 
+DbAddr SpyCreateUnitRecord(const recstore::PeRec& pe) {
+  if (!recstore::IsOpen()) return 0;
+  DbSlotHold tolerate(recstore::kBadAddress, recstore::kBadField);
+  DbAddr at = 0;
+  if (recstore::CreateRecord(pe) != recstore::kOk || recstore::GetCurrentRecord(&at) != recstore::kOk) {
+    LogError("Отслеживание: не создать ПЕ на участке %X", static_cast<uint32_t>(pe.G_PE));
+    return 0;
+  }
+  return at;
+}
+
 DbAddr SpyPlaceUnit(DbAddr section, DbAddr ahead) {
-  if (section == 0 || !recstore::IsOpen()) return 0;
+  if (section == 0) return 0;
   recstore::PeRec pe{};
   pe.G_PE = pe.H_PE = section;
   pe.SG_PE = pe.SH_PE = ahead;
   pe.LAST_CHANGE_TIME_PE = static_cast<uint32_t>(Now());
-  DbSlotHold tolerate(recstore::kBadAddress, recstore::kBadField);
-  if (recstore::CreateRecord(pe) != recstore::kOk) {
-    LogError("Отслеживание: не создать ПЕ на участке %X", section);
-    return 0;
-  }
-  DbAddr at = 0;
-  recstore::GetCurrentRecord(&at);
-  return at;
+  return SpyCreateUnitRecord(pe);
 }
 
 bool SpyCreateNearby(DbAddr section, const SpyNeighbourView& view) {
@@ -145,17 +152,21 @@ bool SpyCreateNearby(DbAddr section, const SpyNeighbourView& view) {
   u.Edit().ADDOPEN_PE = view.section;
   u.Edit().TIMEOPEN_PE = Now();
   u.WriteBack();
-  if (Approach(view.section) && !SimulationOwnsUnits())
-    HemEventIntake(ha_MOVE, static_cast<int32_t>(placed), view.section, Now(), 0);
+  if (Approach(view.section) && !SimulationOwnsUnits()) SpyEmitMove(ha_MOVE, placed, view.section, Now());
   return false;
 }
 
 void SpyHeadEnters(DbAddr section, DbAddr from, SpyUnitRecord& u) {
-  (void)from;
+  if (SimulationOwnsUnits()) {
+    u.WriteBack();
+    Confirm(section, u);
+    return;
+  }
+  SpyRecordPassage(from, section, u);
   u.WriteBack();
-  if (Approach(section) && !SimulationOwnsUnits())
-    HemEventIntake(ha_MOVE, static_cast<int32_t>(u.Address()), section, Now(), 0);
+  if (Approach(section)) SpyEmitMove(ha_MOVE, u.Address(), section, Now());
   Confirm(section, u);
+  SpyUnfreezeUnit(u.Address(), nullptr, false);
 }
 
 bool SpyFacingUnit(DbAddr section, const SpyNeighbourView& view, DbAddr& unit, DbAddr& unitSection) {
@@ -313,7 +324,7 @@ int SpyOccupiedOneSide(const SpyNeighbourView& view, DbAddr section, bool defer)
   if (defer) return kSpyDefer;
   // A section beyond X seen from the neighbour, with the neighbour's unit
   // standing still: X is occupied by something else.
-  if (AdjacencyNext(neighbour, section) != 0 && notAdvanced) {
+  if (SpyStep(neighbour, section) != 0 && notAdvanced) {
     SetStatus(section, kSpyLz);
     return kSpyStaysLz;
   }

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "../../Net/ModelInterface/tests/sample_model.h"
 #include "Se/Adjacency.h"
+#include "Se/Boards.h"
 #include "Se/o_base.h"
 #include "Spy/Observers.h"
 #include "Spy/SpyBase.h"
@@ -51,6 +53,17 @@ class SpySampleTest : public ::testing::Test {
     return o_base(name + '\x01', true).Address();
   }
   static int32_t Index(recstore::DbAddr section) { return static_cast<int16_t>(o_base(section).HARD_POS); }
+  // The boards that show a number, by name: "№2" -> "2".
+  static std::map<std::string, std::string> ShownBoards() {
+    std::map<std::string, std::string> shown;
+    for (const BoardTextEntry& e : BoardTextTable::Instance().Entries()) {
+      std::string text = e.display.text;
+      for (const HaulSubEntry& sub : e.subEntries)
+        if (sub.trainKey != 0) text += sub.display.text;
+      if (!text.empty()) shown[o_base(e.display.board).BaseName()] = text;
+    }
+    return shown;
+  }
 
   static constexpr int32_t kTen = 1725271200;
   testsupport::TempFolder dir_{"spy-unit"};

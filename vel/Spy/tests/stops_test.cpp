@@ -2,6 +2,8 @@
 // stop found there, and the departure time of a train after its stop.
 #include "Hem/HemGlobal.h"
 #include "Spy/SpyStops.h"
+#include "Spy/SpyUnit.h"
+#include "qzlib/Packed.h"
 #include "spy_support.h"
 
 namespace {
@@ -58,6 +60,100 @@ TEST_F(NormativeStopTest, TheStopIsTheNormativeThreadsStopFollowedByAStartAtTheS
   EXPECT_FALSE(SpyNormativeStop(6501, 12340, start, duration));
   EXPECT_FALSE(SpyNormativeStop(6502, 12340, start, duration));
   EXPECT_FALSE(SpyNormativeStop(6503, 12340, start, duration));
+}
+
+
+// A station track of the test's station with a number board, and the
+// train that comes onto it from the span.
+class SpyStationTrackTest : public SpyGameTest {
+ protected:
+  void SetUp() override {
+    SpyGameTest::SetUp();
+    Process();
+    board_ = Element("№3", 11, 0, 2);
+    track_ = Element("3П'3", 3, 1, 3);
+    approach_ = Element("Ч1П", 1, 1, 4);
+    exit_ = Element("1СП", 3, 1, 5);
+    Member(board_, track_);
+  }
+  static void Member(recstore::DbAddr owner, recstore::DbAddr member) {
+    ASSERT_EQ(recstore::SetCurrentOwner(recstore::SLAVE_SET, owner), recstore::kOk);
+    ASSERT_EQ(recstore::SetCurrentRecord(member), recstore::kOk);
+    ASSERT_EQ(recstore::Connect(recstore::SLAVE_SET), recstore::kOk);
+  }
+  recstore::DbAddr Train(int32_t number, int kind) {
+    recstore::PeRec pe{};
+    pe.NOMER_PE = number;
+    pe.TIP_PE = static_cast<char>(kind);
+    pe.G_PE = pe.H_PE = track_;
+    EXPECT_EQ(recstore::CreateRecord(pe), recstore::kOk);
+    recstore::DbAddr at = 0;
+    recstore::GetCurrentRecord(&at);
+    return at;
+  }
+  recstore::DbAddr board_ = 0, track_ = 0, approach_ = 0, exit_ = 0;
+};
+
+TEST_F(SpyStationTrackTest, AStationTrackIsABoardSectionWithANumberAfterItsApostrophe) {
+  const recstore::DbAddr noNumber = Element("4П'0", 3, 1, 6), plain = Element("5П", 3, 1, 7),
+                         onSpan = Element("Ч'2", 1, 1, 8), noBoard = Element("6П'6", 3, 1, 9);
+  for (const recstore::DbAddr s : {noNumber, plain, onSpan}) Member(board_, s);
+  EXPECT_TRUE(SpyIsNumberedTrack(track_));
+  for (const recstore::DbAddr s : {noNumber, plain, onSpan, noBoard, approach_, recstore::DbAddr(0)})
+    EXPECT_FALSE(SpyIsNumberedTrack(s)) << s;
+  EXPECT_TRUE(SpyIsBoardSection(plain));
+  EXPECT_FALSE(SpyIsBoardSection(noBoard));
+}
+
+// A train from the span stops on the station track at 10:00:00 (the
+// track is no neighbour of the approach here: a stop); the normative
+// graph has a stop of 300 s for trains 6500 and 1500. When the train moves
+// off the track, its departure is dated back to the end of the normative
+// stop, but no more than two minutes; a train numbered 1500 never takes a
+// normative stop and departs now.
+TEST_F(SpyStationTrackTest, ADepartureAfterAStopIsDatedBackByTheNormativeStop) {
+  AddNormative(6500, {Event(ha_STOP, kTen, 12340), Event(ha_START, kTen + 300, 12340)});
+  AddNormative(1500, {Event(ha_STOP, kTen, 12340), Event(ha_START, kTen + 300, 12340)});
+  struct Case {
+    int32_t number, moves, departure;
+  } cases[] = {{6500, kTen + 1200, kTen + 1080},
+               {6500, kTen + 360, kTen + 300},
+               {6500, kTen + 240, kTen + 240},
+               {1500, kTen + 1200, kTen + 1200}};
+  for (const Case& c : cases) {
+    GameClock::Instance().Set(kTen, 0);
+    SpyUnitRecord u;
+    ASSERT_TRUE(u.Read(Train(c.number, 0)));
+    u.Edit().ARRIVAL_PE = 1;  // entered from the span
+    bool stops = false;
+    EXPECT_EQ(SpyTrackArrival(approach_, track_, u, stops), 1) << c.number;
+    EXPECT_TRUE(stops);
+    EXPECT_EQ(u.Image().ARRIVAL_PE, 0);
+    EXPECT_EQ(u.Image().TIMEG_PE, kTen);
+
+    GameClock::Instance().Set(c.moves, 0);
+    SpyTrackDeparture(track_, exit_, u, false);
+    SpyUnitRecord stored;
+    ASSERT_TRUE(stored.Read(u.Address()));
+    EXPECT_EQ(stored.Image().DEPARTURE_PE, 1) << c.number << " " << c.moves;
+    EXPECT_EQ(qz::Value(stored.Image().DEPARTURE_WAY_PE), track_);
+    EXPECT_EQ(stored.Image().TIMEH_PE, c.departure) << c.number << " " << c.moves - kTen;
+  }
+}
+
+// The entry from the span is recorded with the neighbouring station; a unit
+// that is not a train is not reported nor kept pending.
+TEST_F(SpyStationTrackTest, AnEntryFromTheSpanIsPendingUntilTheTrainReachesItsTrack) {
+  for (const int kind : {0, 1}) {
+    SpyUnitRecord u;
+    ASSERT_TRUE(u.Read(Train(2, kind)));
+    bool stops = false;
+    EXPECT_EQ(SpyTrackArrival(approach_, exit_, u, stops), 1) << kind;
+    EXPECT_EQ(u.Image().ARRIVAL_PE, 1);
+    EXPECT_EQ(SpyTrackArrival(exit_, track_, u, stops), kind == 0 ? 1 : 0) << kind;
+    EXPECT_EQ(u.Image().ARRIVAL_PE, 0);
+    EXPECT_EQ(qz::Value(u.Image().ARRIVAL_WAY_PE), kind == 0 ? 0u : track_);
+  }
 }
 
 }  // namespace

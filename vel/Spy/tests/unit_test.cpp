@@ -16,6 +16,7 @@
 #include "Spy/SpyBase.h"
 #include "Spy/Occupancy.h"
 #include "Spy/SpyUnit.h"
+#include "Spy/MovementObservers.h"
 #include "Se/Boards.h"
 #include "Tu/ActiveStations.h"
 #include "qzlib/GameClock.h"
@@ -119,18 +120,6 @@ TEST_F(SpyUnitTest, AFalseFreenessOutlivesTheLimitOfItsUnitsKind) {
   EXPECT_EQ(err.find(text, err.find(text) + 1), std::string::npos) << err;
 }
 
-// The boards that show a number, by name: "№2" -> "2".
-std::map<std::string, std::string> ShownBoards() {
-  std::map<std::string, std::string> shown;
-  for (const BoardTextEntry& e : BoardTextTable::Instance().Entries()) {
-    std::string text = e.display.text;
-    for (const HaulSubEntry& sub : e.subEntries)
-      if (sub.trainKey != 0) text += sub.display.text;
-    if (!text.empty()) shown[o_base(e.display.board).BaseName()] = text;
-  }
-  return shown;
-}
-
 TEST_F(SpyUnitTest, ANumberGoesToTheBoardsOfTheSectionsFromTailToHead) {
   SpyUnitRecord u;
   ASSERT_TRUE(u.Read(unit_));
@@ -154,6 +143,49 @@ TEST_F(SpyUnitTest, ANumberGoesToTheBoardsOfTheSectionsFromTailToHead) {
   // The station model's form takes the number off all of them.
   SpyPropagateOccupancy(unit_, UINT32_MAX);
   EXPECT_TRUE(ShownBoards().empty());
+}
+
+// A unit is straight when the track leads from its head to its tail or a
+// board section is met on the way; a chain that ends first is a crooked
+// train, logged with its position; a tail reached that is no board
+// section is not straight either, without a message.
+TEST_F(SpyUnitTest, AUnitWhoseTrackFromTheHeadNeverReachesItsTailIsACrookedTrain) {
+  const recstore::DbAddr onBoard = Section("Ч3П"), block = Section("Ч2П"), outer = Section("Ч1П"),
+                         otherTrack = Section("Н2П");
+  struct Case {
+    const char* what;
+    recstore::DbAddr head, aheadOfHead, tail;
+    bool straight, logged;
+  } cases[] = {{"towards a board section", block, outer, onBoard, true, false},
+               {"on a board section", track_, ahead_, behind_, true, false},
+               {"tail not a board section", block, onBoard, outer, false, false},
+               {"tail on another track", block, onBoard, otherTrack, false, true}};
+  for (const Case& c : cases) {
+    const std::filesystem::path err = dir_ / "model" / "serious.err";
+    std::filesystem::remove(err);
+    SpyUnitRecord u;
+    ASSERT_TRUE(u.Read(unit_));
+    u.SetPosition(c.head, c.aheadOfHead, c.tail, c.head);
+    EXPECT_EQ(u.CheckStraight(), c.straight) << c.what;
+    const std::string text = std::filesystem::exists(err) ? testsupport::ReadFile(err) : std::string();
+    EXPECT_EQ(text.find("Кривой поезд") != std::string::npos, c.logged) << c.what;
+    if (c.logged) EXPECT_NE(text.find("Ч2П(1)"), std::string::npos) << text;
+  }
+}
+
+// The parity of a movement is told by the first signal on the way: the
+// even entry signal Ч on Ч3П, which guards its end towards 4СП, makes a
+// move from the haul into the station even and one out of it odd; the
+// movement asks it as the haul direction of a head step.
+TEST_F(SpyUnitTest, TheFirstSignalOnTheWayTellsTheParityOfAMovement) {
+  const recstore::DbAddr approach = Section("Ч3П"), block = Section("Ч2П"), entry = Section("4СП");
+  EXPECT_EQ(SpyMovementParity(approach, block), 2);
+  EXPECT_EQ(SpyMovementParity(approach, entry), 1);
+  EXPECT_EQ(HaulDirectionBetween(block, approach), 2);
+  EXPECT_EQ(HaulDirectionBetween(entry, approach), 1);
+  EXPECT_EQ(SpyMovementParity(0, block), 0);
+  // No section of the sample is a station track with a number board.
+  EXPECT_EQ(PassingPointCount(track_), 0);
 }
 
 }  // namespace

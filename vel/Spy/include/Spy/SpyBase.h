@@ -59,6 +59,11 @@ struct SpyStatusTable {
   // before), and whether a unit of an unknown kind was logged for it.
   int32_t falseFreeLimit = -1;
   bool badKindLogged = false;
+  // [настройка] "СтоянкиПассажирскихПоНормативному", read at first use (-1
+  // before).
+  int32_t normativeStops = -1;
+  // Units the movement found inconsistent: forgotten after the next pass.
+  std::vector<uint32_t> postponedDeletions;
 };
 
 // The table of the game in hand.
@@ -84,6 +89,9 @@ void SpyReadSettings();
 int SpyProcessChange(const SpyChange& change, bool defer);
 // A station leaves (7) or enters (8) observation.
 void SpyStationReset(int stationNumber, int mode);
+// Forgets the units whose deletion was asked for, once the queue is
+// settled.
+void SpyRunPostponedDeletions();
 // The two main-tick hooks.
 void SpyExpireChangeBursts(int32_t second);
 void SpyRouteEntryTick();

@@ -49,6 +49,9 @@ bool SpyFacingUnit(recstore::DbAddr section, const SpyNeighbourView& view, recst
 // examined again (never yet: the case of a unit coming off a span of
 // several records is not kept).
 bool SpyCreateNearby(recstore::DbAddr section, const SpyNeighbourView& neighbour);
+// Creates a unit record from an image; its address, 0 when the record
+// store refuses it (logged).
+recstore::DbAddr SpyCreateUnitRecord(const recstore::PeRec& image);
 // Creates a one-section unit on `section` heading for `ahead`; 0 when the
 // record store refuses it.
 recstore::DbAddr SpyPlaceUnit(recstore::DbAddr section, recstore::DbAddr ahead);

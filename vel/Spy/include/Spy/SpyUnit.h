@@ -37,6 +37,9 @@ class SpyUnitRecord {
   void AdvanceTail();
   // The tail steps on until it stands on the head's section.
   void PullTailUp();
+  // The head steps back off its section onto the neighbour away from the
+  // section ahead; a unit partly on an approach is reported frozen.
+  void RetreatHead();
   // Head and tail change places: the unit runs the other way.
   void Reverse();
   // Sets a field of the image and marks it changed.
@@ -44,6 +47,18 @@ class SpyUnitRecord {
     changed_ = true;
     return image_;
   }
+  // The unit is a straight chain of sections: from the head (coming from
+  // the section ahead of it) the track leads to the tail, or a board
+  // section is met first. A chain that ends before the tail is logged as a
+  // crooked train.
+  bool CheckStraight() const;
+  // Writes the context back and forgets the unit.
+  void Release();
+  // The head of this unit ran into `section`, where `other` stands: the
+  // unit that survives takes the other's position and the other is
+  // forgotten. True when this unit survived; otherwise this unit's number
+  // leaves the section and it is forgotten.
+  bool MergeWith(recstore::DbAddr section, SpyUnitRecord& other, recstore::DbAddr object);
   // Head and tail step on together until the head reaches the destination
   // or the track ends: 0; when the destination does not lie ahead, the
   // position before the move is logged and the result is 9.
@@ -56,12 +71,30 @@ class SpyUnitRecord {
   bool invalid_ = true;
 };
 
+// The neighbour of `current` beyond `from`; 0 when `current` is 0 or
+// `from` is not one of its neighbours now (a switch thrown under the unit
+// may have changed them): the observers follow field data and never stop
+// on it.
+recstore::DbAddr SpyStep(recstore::DbAddr from, recstore::DbAddr current);
+
 // How long a unit's false freeness has lasted (now − LAST_CHANGE_TIME_PE),
 // -1 once it is past the limit of its kind: [отслеживание]
 // "интервал_ложной_свободности" (default 300 s) for kinds 0, 4, 8 and 10,
 // 60 s for 1, 7 and 9; any other kind logs its error once per run and
 // takes 600 s.
 int32_t SpyFalseFreeAge(const recstore::PeRec& unit);
+
+// The parity of movement from `neighbour` into `section` and on: 1 odd, 2
+// even, 0 when no signal along the way tells it. The first signal of the
+// section, or of a section beyond it, decides: its direction bit when it
+// faces the movement (its EXTENT_WAY bit 0: 1 odd, 0 even), the other
+// parity when it faces against it.
+int SpyMovementParity(recstore::DbAddr section, recstore::DbAddr neighbour);
+
+// Which of two units the executed train graph prefers: 0 when neither has
+// a thread; 1 when only `a` has one, or when only `a`'s thread holds manual
+// events (flag 0x20); -1 otherwise.
+int SpyCompareThreads(const SpyUnitRecord& a, const SpyUnitRecord& b);
 
 // The status a section gets when a head enters it (ZN when it shows
 // occupied, else LS) and when a tail leaves it (LZ when it still shows
