@@ -23,6 +23,7 @@
 #include "Lgk/FaultRecords.h"
 #include "Net/ClientRights.h"
 #include "Net/ModelInterface.h"
+#include "Net/TeamFeature.h"
 #include "Se/SeGlobal.h"
 #include "Se/StationIdentity.h"
 #include "Se/o_base.h"
@@ -49,7 +50,8 @@ std::string CallerText() {
   return dotted;
 }
 
-bool PupilCall() { return rpc::CurrentCallPeer().remote && SeGlobal().ExchangeMode() == Exchange::Server; }
+// The exchange mode of the rights table (Net/ClientRights.h).
+bool PupilCall() { return rpc::CurrentCallPeer().remote && ModelExchangeMode() == Exchange::Server; }
 
 // The teacher's session: not a pupil's workstation calling the server.
 bool TeacherCall(const char* procedure) {

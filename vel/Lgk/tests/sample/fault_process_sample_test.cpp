@@ -5,7 +5,14 @@
 
 #include <string>
 
+#include <cstring>
+
 #include "Lgk/FaultManager.h"
+#include "Net/ModelBinding.h"
+#include "Net/ModelInterface.h"
+#include "Net/ModelServer.h"
+#include "Net/TeamFeature.h"
+#include "rpc/Server.h"
 #include "Lgk/FaultService.h"
 #include "Se/ElementEvents.h"
 #include "qzlib/Packed.h"
@@ -34,6 +41,10 @@ class SampleFaultTest : public SampleSinkFixture {
     StartFaultService();
     ASSERT_EQ(Faults().Count(), 1u);
     fault_ = Faults().At(0)->key;
+  }
+  void TearDown() override {
+    SetModelExchangeMode(Exchange::Field);
+    SampleSinkFixture::TearDown();
   }
   static FaultManagerFacade& Facade() { return *GetFaultManager(); }
   static Heaven& Faults() { return Facade().Manager(); }
@@ -133,6 +144,44 @@ TEST_F(SampleFaultTest, TheSavedBlockRestoresTheRunningFault) {
   EXPECT_EQ(Facade().SaveBlock().substr(49), before);
   EXPECT_TRUE(Facade().Registry().IsObjectHeld(index));
   EXPECT_EQ(Facade().Processes().Size(), 1u);
+}
+
+// On the teacher's server a remote caller is a pupil's workstation: it may
+// neither make, remove nor complete a fault, and it reports only at a
+// station it controls (this pupil has no row in the client table, so no
+// station). Each refusal answers the failure value and changes nothing;
+// the same calls made on the server itself act.
+TEST_F(SampleFaultTest, APupilCannotMakeRemoveOrCompleteAFault) {
+  StepTo(kFaultSecond);
+  ASSERT_EQ(Faults().FindByKey(fault_)->status, kStatusFired);
+  SeGlobal().SetExchangeMode(Exchange::Server, true);
+  SetModelExchangeMode(Exchange::Server);
+  rpc::Server server(ModelInterface());
+  ASSERT_TRUE(server.Listen(0x7F000001, 0, kModelMaxCalls));
+  ASSERT_TRUE(ModelBinding().Bind("127.0.0.1", server.Port()));
+  const int32_t section = static_cast<int32_t>(FindObjectByName(A("4СП")));
+  const size_t events = Faults().ListEvents(255).size();
+  char header[88] = {};
+
+  int32_t made = -5;
+  EXPECT_EQ(rpcclient::rpcfaultFind(&made, "Занятость участка", section, 0), 0) << "55 refused";
+  EXPECT_EQ(Faults().Count(), 1u);
+  for (int32_t status : {6, 7, 9, 4, 0})
+    EXPECT_EQ(rpcclient::rpcfaultCreate(fault_, 88, header, "от ученика", status), 0) << "35 with " << status;
+  EXPECT_EQ(rpcclient::rpcfaultSetText(fault_, "дописано"), 0) << "56 refused";
+  EXPECT_EQ(Faults().FindByKey(fault_)->status, kStatusFired);
+  EXPECT_EQ(Faults().ListEvents(255).size(), events);
+  EXPECT_EQ(State(A("4СП")) & 1, 1) << "still held";
+  ModelBinding().Unbind();
+  server.Stop();
+
+  // The teacher's own dialogs call the routines locally.
+  EXPECT_EQ(rpcfaultFind(&made, "Занятость участка", section, 0), 1);
+  EXPECT_EQ(Faults().Count(), 2u);
+  EXPECT_GT(rpcfaultCreate(fault_, 88, header, "Удалена преподавателем", kStatusDeleted), 0);
+  EXPECT_EQ(Faults().FindByKey(fault_), nullptr);
+  SetModelExchangeMode(Exchange::Field);
+  SeGlobal().SetExchangeMode(Exchange::Local, true);
 }
 
 }  // namespace
