@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "Lgk/FaultFile.h"
+#include "Lgk/FaultRecords.h"
 #include "Se/o_base.h"
 #include "qzlib/GameSlots.h"
 #include "qzlib/error.h"
@@ -202,10 +203,13 @@ void TraceFaults() {
   DebugTrace().PrintFmt("Неисправностей: %u", static_cast<unsigned>(count));
   for (size_t i = 0; i < count; ++i) {
     const BodyFault& f = *heaven->At(i);
-    const int32_t object = f.objects.empty() ? 0 : f.objects.front();
+    const int32_t object = f.objectAddress != 0 ? f.objectAddress : (f.objects.empty() ? 0 : f.objects.front());
     const std::string objectName = object != 0 ? o_base(static_cast<recstore::DbAddr>(object)).BaseName() : "";
-    DebugTrace().PrintFmt("Неисправность %d \"%s\" статус %d %s объект %s", static_cast<int>(f.key), f.Name().c_str(),
-                          static_cast<int>(f.status), f.enabled ? "вкл" : "выкл", objectName.c_str());
+    static constexpr const char* kClassTexts[] = {"", "ожидает начала", "начата", "", "активна", "", "", "", "завершена"};
+    const int32_t statusClass = StatusClass(f.status);
+    DebugTrace().PrintFmt("Неисправность %d \"%s\" статус %d %s %s объект %s", static_cast<int>(f.key),
+                          f.Name().c_str(), static_cast<int>(f.status), kClassTexts[statusClass],
+                          f.enabled ? "вкл" : "выкл", objectName.c_str());
   }
   DebugTrace().Flush();
 }
