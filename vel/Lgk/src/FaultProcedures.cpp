@@ -21,6 +21,7 @@
 
 #include "Lgk/FaultManager.h"
 #include "Lgk/FaultRecords.h"
+#include "Net/ClientMessages.h"
 #include "Net/ClientRights.h"
 #include "Net/ModelInterface.h"
 #include "Net/TeamFeature.h"
@@ -393,7 +394,10 @@ int32_t rpcfaultApply(int32_t number, int32_t size, const char* header) {
   FaultEvent e;
   if (!facade->Manager().GetEvent(key, number, e)) return 0;
   std::memcpy(&e.head, header, sizeof e.head);
-  return facade->Manager().ReplaceEvent(&key, e) ? 1 : 0;
+  if (!facade->Manager().ReplaceEvent(&key, e)) return 0;
+  // The pupils who control the fault's station refresh their lists of it.
+  const int32_t station = StationOfFault(*facade, *f);
+  return station > 0 && SendToClientsWithRights(&key, sizeof key, 'j', StationCode(station), kControlRights) ? 1 : 0;
 }
 
 // Procedure 132: the faults of a station as 274-byte records (the list
