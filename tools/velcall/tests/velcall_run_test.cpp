@@ -140,4 +140,97 @@ TEST_F(VelCallRun, TheEndpointIsOnTheLoopbackAddressOnly) {
   EXPECT_TRUE(Has(other.err, "server unavailable")) << other.err;
 }
 
+// The value on the line "pK: <value>" of a call's output (its first word),
+// "" when there is none; "result" for the result line.
+std::string Value(const std::string& out, const std::string& name) {
+  const std::string head = name + ": ";
+  size_t at = out.rfind("\n" + head);
+  at = out.rfind(head, 0) == 0 ? 0 : (at == std::string::npos ? at : at + 1);
+  if (at == std::string::npos) return "";
+  const size_t from = at + head.size();
+  return out.substr(from, out.find_first_of(" \n", from) - from);
+}
+
+// The indented lines after "pK:", their words.
+std::vector<std::string> Words(const std::string& out, const std::string& name) {
+  std::vector<std::string> words;
+  size_t at = out.find("\n" + name + ":");
+  if (out.rfind(name + ":", 0) == 0) at = 0;
+  if (at == std::string::npos) return words;
+  at = out.find('\n', at + 1);
+  while (at != std::string::npos && at + 1 < out.size() && out[at + 1] == ' ') {
+    const size_t end = out.find('\n', at + 1);
+    std::string line = out.substr(at + 1, end - at - 1);
+    for (size_t p = 0; p < line.size();) {
+      const size_t b = line.find_first_not_of(' ', p);
+      if (b == std::string::npos) break;
+      const size_t e = line.find(' ', b);
+      words.push_back(line.substr(b, e - b));
+      p = e == std::string::npos ? line.size() : e;
+    }
+    at = end;
+  }
+  return words;
+}
+
+// The lesson's fault of 08:01 at Березино's 4СП through the fault
+// procedures as a workstation calls them, each case after the one before.
+TEST_F(VelCallRun, TheFaultProceduresActOnTheLessonsFault) {
+  // Procedure 54: the faults of Березино (ESR 12340) from status 3 up, once
+  // the fault has started.
+  Called listed = FirstAnswer({"54", "16", "-", "12340", "0", "3"});
+  for (int i = 0; i < 200 && Value(listed.out, "result") != "1"; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    listed = VelCall({"54", "16", "-", "12340", "0", "3"});
+  }
+  ASSERT_EQ(Value(listed.out, "result"), "1") << listed.out << listed.err;
+  EXPECT_EQ(Value(listed.out, "p1"), "1");
+  const std::vector<std::string> keys = Words(listed.out, "p2");
+  ASSERT_EQ(keys.size(), 1u) << listed.out;
+  const std::string id = keys[0];
+  const std::string header = "-";  // an 88-byte event header of zeros
+
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::vector<std::pair<std::string, std::string>> expect;  // name, value
+  } cases[] = {
+      {"54 with no room lists nothing", {"54", "0", "-", "12340", "0", "0"}, {{"result", "0"}, {"p1", "0"}}},
+      {"the fault is active", {"48", id}, {{"result", "1"}, {"p2", "3"}}},
+      {"53 reports it with its name", {"--text", "53", id, "0", "272", "64", "64", "64"},
+       {{"result", "1"}, {"p5", "21"}, {"p7", "4"}}},
+      {"35 with status 0 adds the event", {"35", id, "88", header, "Запись ДСП", "0"}, {}},
+      {"and leaves the status", {"48", id}, {{"p2", "3"}}},
+      {"55 with an unknown template", {"55", "нет такого шаблона", "0", "0"}, {{"result", "1"}, {"p1", "0"}}},
+      {"35 with status 6 removes the fault", {"35", id, "88", header, "Удалена", "6"}, {}},
+      {"53 does not find it", {"53", id, "0", "272", "64", "64", "64"}, {{"result", "0"}}},
+      {"53 with alsoRemoved does", {"53", id, "1", "272", "64", "64", "64"}, {{"result", "1"}}},
+      {"54 lists nothing more", {"54", "16", "-", "12340", "0", "0"}, {{"result", "0"}}},
+  };
+  for (const Case& c : cases) {
+    const Called called = VelCall(c.args);
+    ASSERT_EQ(called.status, 0) << c.what << ": " << called.err;
+    for (const auto& [name, value] : c.expect) EXPECT_EQ(Value(called.out, name), value) << c.what << "\n" << called.out;
+    if (c.expect.empty()) EXPECT_GT(std::stoi(Value(called.out, "result")), 0) << c.what << "\n" << called.out;
+  }
+
+  // Procedure 44 with room for three more records than events match: the
+  // count is the number of events, the rest of the records zero.
+  const Called count = VelCall({"43", "255"});
+  const int events = std::stoi(Value(count.out, "p2"));
+  ASSERT_GT(events, 0) << count.out;
+  const Called list = VelCall({"44", "255", std::to_string(events + 3)});
+  EXPECT_EQ(Value(list.out, "result"), "1");
+  EXPECT_EQ(Value(list.out, "p4"), std::to_string(events)) << list.out;
+  const std::vector<std::string> bytes = Words(list.out, "p3");
+  ASSERT_EQ(bytes.size(), static_cast<size_t>((events + 3) * 1424)) << list.out.substr(0, 400);
+  size_t nonZero = 0;
+  for (size_t i = static_cast<size_t>(events) * 1424; i < bytes.size(); ++i) nonZero += bytes[i] != "00";
+  EXPECT_EQ(nonZero, 0u) << "the records past the count stay zero";
+  size_t filled = 0;
+  for (size_t i = static_cast<size_t>(events - 1) * 1424; i < static_cast<size_t>(events) * 1424; ++i)
+    filled += bytes[i] != "00";
+  EXPECT_GT(filled, 0u) << "the last counted record is filled";
+}
+
 }  // namespace

@@ -4,8 +4,11 @@
 #include <ctime>
 
 #include "Lgk/FaultFile.h"
+#include "Lgk/FaultRecords.h"
 #include "Se/o_base.h"
 #include "qzlib/GameSlots.h"
+#include "qzlib/error.h"
+#include "qzlib/parse_error.h"
 #include "qzlib/trace.h"
 #include "wl/msgbox.h"
 #include "wl/uicp.h"
@@ -19,7 +22,24 @@ struct FaultService {
 };
 constinit const GameSlot<FaultService> kFaultService("fault service");
 
-constexpr size_t kMaxHeaderSize = 256;
+// The header line is read up to its zero, at most this many letters.
+constexpr size_t kHeaderLetters = 63;
+constexpr const char* kVersion = "01.00";
+
+// The header's "ver=" test; the bytes read.
+size_t CheckHeader(qz::ByteReader& r) {
+  std::string text;
+  while (text.size() < kHeaderLetters) {
+    const uint8_t c = r.U8();
+    if (!r.ok()) faultfile::Damaged();
+    if (c == 0) break;
+    text.push_back(static_cast<char>(c));
+  }
+  const size_t at = text.find("ver=");
+  if (at == std::string::npos) throw ParseError(101, true);
+  if (text.substr(at + 4) != kVersion) throw ParseError(102, true);
+  return r.Position();
+}
 
 }  // namespace
 
@@ -39,7 +59,13 @@ FaultManagerFacade* StartGameFaultManager(IUnknown* reports) {
   return s.facade.get();
 }
 
-FaultManagerFacade::FaultManagerFacade() = default;
+FaultManagerFacade::FaultManagerFacade() : heaven_(std::make_unique<Heaven>(this)) {}
+
+FaultManagerFacade::~FaultManagerFacade() {
+  starts_.clear();
+  stops_.clear();
+  processes_.Clear();
+}
 
 void FaultManagerFacade::ScheduleStart(int32_t start, int32_t key) {
   auto at = starts_.begin();
@@ -47,7 +73,47 @@ void FaultManagerFacade::ScheduleStart(int32_t start, int32_t key) {
   starts_.insert(at, {start, key});
 }
 
-void FaultManagerFacade::ScheduleStop(int32_t key) { stops_.push_back(key); }
+void FaultManagerFacade::QueueFaultRelease(int32_t key) { stops_.push_back(key); }
+
+void FaultManagerFacade::Tick(int32_t now) {
+  while (!starts_.empty() && starts_.front().first <= now) {
+    const int32_t key = starts_.front().second;
+    starts_.pop_front();
+    BodyFault* fault = heaven_->FindByKey(key);
+    heaven_->SetFaultStatus(key, kStatusStarted);
+    if (fault != nullptr) processes_.Create(*fault);
+  }
+  while (!stops_.empty()) {
+    const int32_t key = stops_.front();
+    stops_.pop_front();
+    processes_.Remove(key);
+  }
+}
+
+void FaultManagerFacade::SecondPassed(int32_t gameSecond) {
+  Tick(gameSecond);
+  wake_.Walk(gameSecond);
+}
+
+void FaultManagerFacade::StateChanged(uint8_t newState, uint8_t oldState, int32_t index) {
+  criteria_.ObjectChanged(newState, oldState, index);
+}
+
+void FaultManagerFacade::SendRepairText(const std::string& text, int32_t fault, int32_t unit) {
+  processes_.SendText(text, fault, unit);
+}
+
+bool FaultManagerFacade::CompleteFault(int32_t fault) {
+  FaultProcess* p = processes_.ByKey(fault);
+  if (p == nullptr) return false;
+  p->CompleteRepair();
+  return true;
+}
+
+bool FaultManagerFacade::CompleteRepair(int32_t objectKey) {
+  const BodyFault* f = heaven_->FindActiveFaultOn(objectKey);
+  return f != nullptr && CompleteFault(f->key);
+}
 
 bool FaultManagerFacade::AllowsState(int32_t index, uint8_t state) {
   if (index < 0 || index > 0xFFFF) return true;
@@ -65,22 +131,61 @@ std::string FaultManagerFacade::SaveBlock() const {
   tm utc{};
   gmtime_r(&now, &utc);
   strftime(when, sizeof when, "%d.%m.%y  %H:%M:%S", &utc);
-  const std::string header = std::string("Неисправности:") + " time=" + when + " ver=01.00";
+  const std::string header = std::string("Неисправности:") + " time=" + when + " ver=" + kVersion;
   w.Bytes(header.c_str(), header.size() + 1);
-  heaven_.Save(w);
+  heaven_->Save(w);
+  processes_.Save(w);
   return w.Take();
 }
 
 size_t FaultManagerFacade::LoadBlock(std::string_view block) {
   qz::ByteReader r(block);
-  // The header line ends at its zero byte.
-  const std::string_view head = block.substr(0, kMaxHeaderSize);
-  const size_t end = head.find('\0');
-  if (end == std::string_view::npos) faultfile::Damaged();
-  r.Skip(end + 1);
+  CheckHeader(r);
+  // Everything is read into new objects first: a damaged block leaves the
+  // running faults, processes and registry as they were.
+  auto heaven = std::make_unique<Heaven>(nullptr);
+  heaven->Load(r);
+  FaultProcessList processes(this);
+  processes.Load(*heaven, r);
+  if (!r.ok()) faultfile::Damaged();
+
   registry_.Clear();
-  heaven_.Load(r);
+  processes_.Clear();
+  starts_.clear();
+  stops_.clear();
+  heaven_ = std::move(heaven);
+  heaven_->SetFacade(this);
+  processes_.Adopt(processes);
+  for (size_t i = 0; i < heaven_->Count(); ++i) {
+    const BodyFault& f = *heaven_->At(i);
+    if (f.status == kStatusWaiting) ScheduleStart(f.start, f.key);
+  }
+  for (size_t i = 0; i < processes_.Size(); ++i) processes_.At(i)->Reapply();
   return r.Position();
+}
+
+bool FaultManagerSave(qz::ByteWriter& w) {
+  const FaultManagerFacade* facade = GetFaultManager();
+  if (facade == nullptr) return false;
+  const std::string block = facade->SaveBlock();
+  w.Bytes(block.data(), block.size());
+  return true;
+}
+
+bool FaultManagerLoad(std::string_view bytes, size_t& used) {
+  used = 0;
+  FaultManagerFacade* facade = GetFaultManager();
+  if (facade == nullptr) return false;
+  try {
+    used = facade->LoadBlock(bytes);
+    return true;
+  } catch (const ParseError& e) {
+    std::string text = e.Text();
+    if (!e.Additional().empty()) text += "\n" + e.Additional();
+    LogError("Язык описания неисправностей: %s", text.c_str());
+    ShowFaultBox(text, "Язык описания неисправностей", wl::MB_TOPMOST | 0x2000u | wl::MB_ICONERROR);
+    return false;
+  }
 }
 
 void ShowFaultBox(const std::string& text, const std::string& caption, unsigned style) {
@@ -98,10 +203,13 @@ void TraceFaults() {
   DebugTrace().PrintFmt("Неисправностей: %u", static_cast<unsigned>(count));
   for (size_t i = 0; i < count; ++i) {
     const BodyFault& f = *heaven->At(i);
-    const int32_t object = f.objects.empty() ? 0 : f.objects.front();
+    const int32_t object = f.objectAddress != 0 ? f.objectAddress : (f.objects.empty() ? 0 : f.objects.front());
     const std::string objectName = object != 0 ? o_base(static_cast<recstore::DbAddr>(object)).BaseName() : "";
-    DebugTrace().PrintFmt("Неисправность %d \"%s\" статус %d %s объект %s", static_cast<int>(f.key), f.Name().c_str(),
-                          static_cast<int>(f.status), f.enabled ? "вкл" : "выкл", objectName.c_str());
+    static constexpr const char* kClassTexts[] = {"", "ожидает начала", "начата", "", "активна", "", "", "", "завершена"};
+    const int32_t statusClass = StatusClass(f.status);
+    DebugTrace().PrintFmt("Неисправность %d \"%s\" статус %d %s %s объект %s", static_cast<int>(f.key),
+                          f.Name().c_str(), static_cast<int>(f.status), kClassTexts[statusClass],
+                          f.enabled ? "вкл" : "выкл", objectName.c_str());
   }
   DebugTrace().Flush();
 }

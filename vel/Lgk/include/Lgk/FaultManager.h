@@ -11,6 +11,7 @@
 #include <string>
 #include <utility>
 
+#include "Lgk/FaultProcess.h"
 #include "Lgk/FaultStateRegistry.h"
 #include "Lgk/Heaven.h"
 #include "Se/ElementEvents.h"
@@ -21,18 +22,41 @@ namespace recstore { struct PeRec; }
 class FaultManagerFacade : public FaultFacade {
  public:
   FaultManagerFacade();
+  ~FaultManagerFacade() override;
   FaultManagerFacade(const FaultManagerFacade&) = delete;
   FaultManagerFacade& operator=(const FaultManagerFacade&) = delete;
 
-  Heaven& Manager() { return heaven_; }
+  Heaven& Manager() { return *heaven_; }
+  const Heaven& Manager() const { return *heaven_; }
   FaultStateRegistry& Registry() { return registry_; }
+  CriteriaIndex& Criteria() { return criteria_; }
+  BehaviorWakeQueue& WakeQueue() { return wake_; }
+  FaultProcessList& Processes() { return processes_; }
+  const FaultProcessList& Processes() const { return processes_; }
 
-  // A fault due at a game second, before the first one due later.
+  // A fault due at a game second, after those due at the same second.
   void ScheduleStart(int32_t start, int32_t key);
-  void ScheduleStop(int32_t key);
-  // (start second, key), earliest first; keys to stop, oldest first.
+  // The fault's process is removed at the next tick.
+  void QueueFaultRelease(int32_t key);
+  void ScheduleStop(int32_t key) { QueueFaultRelease(key); }
+  // (start second, key), earliest first; keys to release, oldest first.
   const std::list<std::pair<int32_t, int32_t>>& PendingStarts() const { return starts_; }
   const std::list<int32_t>& PendingStops() const { return stops_; }
+
+  // The per-second step: the due faults start (status 2, and a process
+  // when the fault still exists), the queued ones are released.
+  void Tick(int32_t gameSecond);
+  // A repair text to the fault's process; fault 0: to every process.
+  void SendRepairText(const std::string& text, int32_t fault, int32_t unit);
+  // Completes the current fault of an object or unit (key) that has a
+  // process; false when there is none.
+  bool CompleteRepair(int32_t objectKey);
+  // Completes the fault's process by its fault key; false without one.
+  bool CompleteFault(int32_t fault);
+  // Opens the document of a step: an existing file inside the lesson's or
+  // the program's folder, with the desktop's opener and an argument list,
+  // never a command line; anything else is refused with a log line.
+  bool OpenStepDocument(const BlankCommonAct& step);
 
   // The fault rules of one criterion class for a rolling unit.
   void FaultRuleMatchObject(const recstore::PeRec& unit, int criterionClass);
@@ -50,19 +74,33 @@ class FaultManagerFacade : public FaultFacade {
   void RecordFault(const BodyFault& fault);
   void RecordStatus(const BodyFault& fault, int32_t status);
 
-  // The fault block of a saved game: the header line, then the manager.
+  // The fault block of a saved game: the 49-byte header line, the manager,
+  // the fault processes.
   std::string SaveBlock() const;
-  // Into a fresh manager; ParseError 100 on damage. The block may be the
-  // start of a larger file: the answer is the count of bytes it took.
+  // Reads a block into new objects and takes them only when all of it was
+  // read; the bytes it used. ParseError 100 on damage, 101 without "ver=",
+  // 102 for another version, 103 for a unit that is not one, 104 for a
+  // process whose fault is missing; on any error the state stays.
   size_t LoadBlock(std::string_view block);
 
  private:
-  Heaven heaven_{this};
+  CriteriaIndex criteria_;
+  std::unique_ptr<Heaven> heaven_;
+  BehaviorWakeQueue wake_;
   FaultStateRegistry registry_;
+  FaultProcessList processes_{this};
   std::list<std::pair<int32_t, int32_t>> starts_;
   std::list<int32_t> stops_;
   com::ComPtr<IUnknown> reports_;
 };
+
+// The fault block of the game in hand into a saved game; false without the
+// fault service or when a part failed.
+bool FaultManagerSave(qz::ByteWriter& w);
+// Reads the block at the start of `bytes` into the game's facade; `used`
+// is the length of the block. False (with the fault language's box) when
+// it could not be read, and the game's faults stay as they were.
+bool FaultManagerLoad(std::string_view bytes, size_t& used);
 
 // The facade of the game in hand; none before the fault service started
 // (on a workstation that does not run the model every question answers

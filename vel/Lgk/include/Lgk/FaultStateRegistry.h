@@ -54,6 +54,11 @@ class FaultStateRegistry {
   bool IsUnitActionAllowed(uint32_t key, int32_t value) const;
   bool IsUnitFaulty(uint32_t key) const { return units_.count(key) != 0; }
   bool IsObjectHeld(uint16_t index) const { return objects_[index] != nullptr; }
+  bool ObjectHeldBy(uint16_t index, const ActionSet* set) const { return objects_[index] == set; }
+  bool UnitHeldBy(uint32_t key, const ActionSet* set) const {
+    const auto at = units_.find(key);
+    return at != units_.end() && at->second == set;
+  }
   void Clear();
 
  private:

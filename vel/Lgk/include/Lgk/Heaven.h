@@ -71,6 +71,8 @@ class Heaven : public StorageFaults {
   StorageTemplate& Templates() { return templates_; }
   const StorageTemplate& Templates() const { return templates_; }
   FaultManagerFacade* Facade() const { return facade_; }
+  // A manager read apart is given to its facade once it was taken.
+  void SetFacade(FaultManagerFacade* facade) { facade_ = facade; }
 
   int32_t StartTimeOf(int32_t key) const;
   // The first fault of an object (kind 1) or of a unit (kind 2) at the

@@ -3,6 +3,8 @@
 // many game seconds its steps worked and which game second was the last.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <unistd.h>
 
 #include <climits>
@@ -169,8 +171,9 @@ TEST(SampleRun, TheSampleLessonOccupiesItsSectionsAndADuplicateWagonEndsTheStart
 // lesson (train 2 on Ч2П, the freight train on 4П) and the train's head
 // entering the next block section Ч3П; then its tail frees Ч2П. No route
 // stands at the start: the closed entry signal Ч holds the train on Ч3П, so
-// no section of the station is occupied and Ч3П stays occupied. The lesson
-// loads without a line in dvig.err.
+// no section of the station is occupied by it and Ч3П stays occupied; at
+// 08:01 the lesson's fault shows Березино's 4СП occupied, with no unit on
+// it. The lesson loads without a line in dvig.err.
 TEST(SampleRun, TheThroughTrainRunsBlockByBlockUpToTheClosedEntrySignal) {
   const SampleCopy sample;
   ASSERT_TRUE(sample.ok());
@@ -180,8 +183,20 @@ TEST(SampleRun, TheThroughTrainRunsBlockByBlockUpToTheClosedEntrySignal) {
   ASSERT_EQ(run.end.exitCode, 0) << run.err;
   EXPECT_FALSE(fs::exists(dir / "sample" / "dvig.err"));
 
-  const std::vector<Occupation> records = Occupations(dir / "sample");
-  ASSERT_EQ(records.size(), 4u);
+  std::vector<Occupation> records = Occupations(dir / "sample");
+  ASSERT_EQ(records.size(), 5u);
+  // The fault's occupation of 4СП, a section no unit came to, comes after
+  // the placement; it is taken out before the train's records are checked.
+  std::vector<Occupation> fault;
+  for (size_t k = 3; k < records.size(); ++k) {
+    bool train = false;
+    for (int i = 0; i < 3; ++i) train = train || records[k].object == records[i].object;
+    if (!train) fault.push_back(records[k]);
+  }
+  ASSERT_EQ(fault.size(), 1u);
+  EXPECT_TRUE(fault[0].occupied) << "the fault's section";
+  records.erase(std::find_if(records.begin() + 3, records.end(),
+                             [&](const Occupation& o) { return o.object == fault[0].object; }));
   for (int k = 0; k < 3; ++k) EXPECT_TRUE(records[k].occupied) << k;
   EXPECT_NE(records[0].object, records[1].object);
   EXPECT_NE(records[0].object, records[2].object);
@@ -207,6 +222,15 @@ TEST(SampleRun, TheOperatorsRoutesTakeTheThroughTrainThroughBerezino) {
   ASSERT_TRUE(sample.SetGameSpeed(10));
   const fs::path& dir = sample.dir();
   testsupport::WriteSampleWindowState(dir / "sample");
+  // The lesson's fault on 4СП waits for the section to be free at 08:01:
+  // whether the operator's route over it stands by then depends on how fast
+  // the machine starts the program, so this run puts the fault after it.
+  const fs::path faults = dir / "sample" / "lesson" / "faults.txt";
+  std::string text = testsupport::ReadFile(faults);
+  const size_t at = text.find("08:01");
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, 5, "09:00");
+  testsupport::WriteFile(faults, text);
   const plat::CapturedRun run = sample.RunOperated(30);
   ASSERT_EQ(run.end.exitCode, 0) << run.out << run.err;
   EXPECT_NE(run.out.find("the code keys of the route"), std::string::npos) << run.out << run.err;

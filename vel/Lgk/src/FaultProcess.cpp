@@ -1,0 +1,648 @@
+#include "Lgk/FaultProcess.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "Lgk/FaultFile.h"
+#include "Lgk/FaultManager.h"
+#include "Lgk/Heaven.h"
+#include "Se/ElementEvents.h"
+#include "Se/ModelMemory.h"
+#include "Se/Repair.h"
+#include "Se/SeGlobal.h"
+#include "Se/StationIdentity.h"
+#include "Se/o_base.h"
+#include "Simulate/SimulationClock.h"
+#include "qzlib/Packed.h"
+#include "qzlib/error.h"
+#include "recstore/engine.h"
+#include "recstore/schema.h"
+
+using namespace faultfile;
+
+namespace {
+
+// The recovery train's group name (unit kind 8); announcing itself with
+// "+" it joins the fault.
+constexpr const char* kRecoveryTrainGroup = "НВП";
+
+int32_t MemoryIndexOf(int32_t object) {
+  if (object == 0) return -1;
+  const o_base element(static_cast<recstore::DbAddr>(object));
+  return element.Address() == 0 ? -1 : static_cast<int32_t>(qz::Value(element.HARD_POS));
+}
+
+uint8_t LiveStateAt(int32_t index) {
+  ModelMemory& memory = ModelMemory::Instance();
+  return index >= 1 && memory.Contains(index) ? memory.Live()[static_cast<size_t>(index)] : 0;
+}
+
+int RecordTypeAt(int32_t address) {
+  int type = 0;
+  if (address == 0 || recstore::SetCurrentRecord(static_cast<recstore::DbAddr>(address)) != recstore::kOk) return 0;
+  if (recstore::CurrentRecordType(&type) != recstore::kOk) return 0;
+  return type;
+}
+
+uint32_t FirstUnitOn(int32_t object) {
+  if (object == 0 || !ElementEventsInstalled()) return 0;
+  return TheElementEvents().FirstUnitOnSection(static_cast<uint32_t>(object));
+}
+
+// Drives a station object to a state by its nature: a track section is
+// occupied (odd) or freed (even) by the route logic's own reaction, so that
+// routes over it and its signals follow; anything else takes the low byte,
+// asked of the faults like every change.
+void DriveObject(int32_t object, int32_t index, int32_t target) {
+  const o_base element(static_cast<recstore::DbAddr>(object));
+  if ((element.OBJ_NATURE & 1) != 0) {
+    if ((target & 1) != 0) TheElementEvents().SectionOccupied(static_cast<uint32_t>(object));
+    else TheElementEvents().SectionFreed(static_cast<uint32_t>(object));
+    return;
+  }
+  ModelMemory& memory = ModelMemory::Instance();
+  if (index < 1 || !memory.Contains(index)) return;
+  const uint8_t value = static_cast<uint8_t>(target & 0xFF);
+  uint8_t& live = memory.Live()[static_cast<size_t>(index)];
+  if (!FaultStateChanged(index, live, value)) return;
+  live = value;
+}
+
+}  // namespace
+
+// ---- Criteria ----
+
+bool IsObjectCriterionTest(int32_t type) { return type == 1 || type == 2 || type == 8 || type == 9; }
+
+bool CriterionNode::Evaluate(uint8_t n, uint8_t p) {
+  if (!IsObjectCriterionTest(test)) return false;
+  previous = current;
+  const uint8_t v = static_cast<uint8_t>(value);
+  bool r = false;
+  switch (test) {
+    case 1: r = n == v; break;
+    case 2: r = n != v; break;
+    case 8: r = n != p && p == v; break;
+    case 9: r = n != p && n == v; break;
+    default: break;
+  }
+  if (negate != 0) r = !r;
+  current = r ? 1 : 0;
+  return current != previous;
+}
+
+void CriteriaIndex::Register(CriterionNode* node, int32_t objectKey) {
+  const int32_t index = MemoryIndexOf(objectKey);
+  if (index < 1 || !ModelMemory::Instance().Contains(index)) return;
+  if (lists_.size() <= static_cast<size_t>(index)) lists_.resize(static_cast<size_t>(index) + 1);
+  lists_[static_cast<size_t>(index)].push_back(node);
+  node->index = index;
+}
+
+void CriteriaIndex::Unregister(CriterionNode* node) {
+  if (node->index < 0 || static_cast<size_t>(node->index) >= lists_.size()) return;
+  lists_[static_cast<size_t>(node->index)].remove(node);
+  node->index = -1;
+}
+
+void CriteriaIndex::ObjectChanged(uint8_t newState, uint8_t oldState, int32_t index) {
+  if (index < 1 || static_cast<size_t>(index) >= lists_.size()) return;
+  std::list<CriterionNode*>& list = lists_[static_cast<size_t>(index)];
+  for (auto it = list.begin(); it != list.end(); ++it) {
+    CriterionNode* node = *it;
+    if (!node->Evaluate(newState, oldState)) continue;
+    // A picker that fires destroys its fault's nodes, this list's among
+    // them: nothing of the list is touched after it.
+    if (node->picker->Signal(node->current != 0)) return;
+  }
+}
+
+CPicker::CPicker(FaultProcess* process, int32_t objectKey) : process_(process), objectKey_(objectKey) {
+  if (const BodyFault* f = process->Facade().Manager().FindByKey(process->Key())) behaviourKind_ = f->behaviourKind;
+}
+
+CPicker::~CPicker() {
+  CriteriaIndex& index = process_->Criteria();
+  for (auto& n : objectNodes_) index.Unregister(n.get());
+  for (auto& n : unitNodes_) index.Unregister(n.get());
+}
+
+int CPicker::AddCriterion(const FaultCriterion& c) {
+  const int32_t type = qz::Value(c.type);
+  const bool object = type >= 1 && type <= 9;
+  if (!object && !(type >= 10 && type <= 21)) return -2;
+  auto node = std::make_unique<CriterionNode>();
+  node->picker = this;
+  node->negate = qz::Value(c.negate);
+  node->value = qz::Value(c.value);
+  node->test = type;
+  if (object) {
+    process_->Criteria().Register(node.get(), objectKey_);
+    objectNodes_.push_back(std::move(node));
+  } else {
+    unitNodes_.push_back(std::move(node));
+  }
+  ++criteria_;
+  ++unmet_;
+  return unmet_;
+}
+
+bool CPicker::Signal(bool result) {
+  unmet_ += result ? -1 : 1;
+  if (unmet_ < 0 || unmet_ > criteria_)
+    LogError("некорректная работа CPicker: невыполненных критериев %d из %d", static_cast<int>(unmet_),
+             static_cast<int>(criteria_));
+  if (unmet_ != 0) return false;
+  std::string text = "По критериям";
+  const o_base object(static_cast<recstore::DbAddr>(objectKey_));
+  if (objectKey_ != 0 && object.Address() != 0) {
+    const std::string name = object.BaseName();
+    text += " объект " + name;
+    const std::string station = StationDisplayName(StationCode(object.StationNumber()));
+    if (!station.empty()) text += " ст. " + station;
+    text += " ";
+  }
+  if (unitKey_ == 0) unitKey_ = static_cast<int32_t>(FirstUnitOn(objectKey_));
+  if (unitKey_ != 0) {
+    recstore::PeRec unit{};
+    if (recstore::SetCurrentRecord(static_cast<recstore::DbAddr>(unitKey_)) == recstore::kOk &&
+        recstore::ReadRecord(&unit, sizeof unit, recstore::PE_REC) == recstore::kOk) {
+      char number[32];
+      std::snprintf(number, sizeof number, " ПЕ №%d", static_cast<int>(qz::Value(unit.NOMER_PE)));
+      text += number;
+    }
+  }
+  FaultProcess* process = process_;
+  const int32_t object_ = objectKey_, unit = unitKey_;
+  process->Facade().Manager().AddEventText(process->Key(), text);
+  process->Attach(object_, unit);  // destroys this picker
+  return true;
+}
+
+void CPicker::RegisterAll() {
+  for (auto& n : objectNodes_) {
+    n->picker = this;
+    process_->Criteria().Register(n.get(), objectKey_);
+  }
+  for (auto& n : unitNodes_) n->picker = this;
+}
+
+void CPicker::Rebind(FaultProcess* process) {
+  process_ = process;
+  RegisterAll();
+}
+
+void CPicker::Save(qz::ByteWriter& w) const {
+  w.I32(criteria_);
+  w.I32(unmet_);
+  w.I32(behaviourKind_);
+  w.I32(objectKey_);
+  w.I32(unitKey_);
+  for (const auto* nodes : {&objectNodes_, &unitNodes_}) {
+    write_count(w, nodes->size());
+    for (const auto& n : *nodes) {
+      w.U8(n->current);
+      w.I32(n->value);
+      w.U8(n->previous);
+      w.I8(n->negate);
+      w.I32(n->test);
+    }
+  }
+}
+
+void CPicker::Load(qz::ByteReader& r) {
+  criteria_ = read_i32(r);
+  unmet_ = read_i32(r);
+  behaviourKind_ = read_i32(r);
+  objectKey_ = read_i32(r);
+  unitKey_ = read_i32(r);
+  for (int side = 0; side < 2; ++side) {
+    const int32_t count = read_count(r);
+    if (!r.HasElements(static_cast<uint64_t>(count), 11)) Damaged();
+    auto& nodes = side == 0 ? objectNodes_ : unitNodes_;
+    for (int32_t i = 0; i < count; ++i) {
+      auto n = std::make_unique<CriterionNode>();
+      n->picker = this;
+      n->current = static_cast<uint8_t>(read_i8(r));
+      n->value = read_i32(r);
+      n->previous = static_cast<uint8_t>(read_i8(r));
+      n->negate = read_i8(r);
+      n->test = read_i32(r);
+      const bool known = side == 0 ? (n->test >= 1 && n->test <= 9) : (n->test >= 10 && n->test <= 21);
+      if (!known) n->test = 0;
+      nodes.push_back(std::move(n));
+    }
+  }
+}
+
+// ---- Mediators and behaviour models ----
+
+AMediator::AMediator(const BlankCommonAct& step, BehaviorModel* m)
+    : BlankCommonAct(step), model(m), target(step.targetState), length(step.duration), stateList(step.states) {}
+
+void AMediator::Schedule() {
+  // A document step leaves the wake time: the model is due again at once.
+  const int32_t wake = Kind() == kStepOpenDocument ? model->WakeTime() : static_cast<int32_t>(SimSecond()) + length;
+  model->Applied(this, wake);
+}
+
+void AMediatorObj::Apply() {
+  FaultProcess& owner = model->Owner();
+  if (Kind() == kStepOpenDocument) {
+    owner.Facade().OpenStepDocument(*this);
+  } else if (const int32_t object = owner.Object(); object != 0) {
+    const int32_t index = MemoryIndexOf(object);
+    FaultStateRegistry& registry = owner.Facade().Registry();
+    if (index >= 1 && index <= 0xFFFF && model->Actions() != nullptr) {
+      registry.PutObject(static_cast<uint16_t>(index), *model->Actions());
+      if (target == -1) {
+        registry.ReleaseObject(static_cast<uint16_t>(index), 1);
+        RepairObject(index);
+      } else if (!stateList.empty()) {
+        model->Actions()->Assign(stateList);
+        if (target != kLeaveState) DriveObject(object, index, target);
+      }
+    }
+  }
+  Schedule();
+}
+
+void AMediatorPe::Apply() {
+  FaultProcess& owner = model->Owner();
+  if (Kind() == kStepOpenDocument) {
+    owner.Facade().OpenStepDocument(*this);
+  } else if (const int32_t unit = owner.Unit(); unit != 0 && speed == kNoSpeed && model->Actions() != nullptr) {
+    FaultStateRegistry& registry = owner.Facade().Registry();
+    registry.PutUnit(static_cast<uint32_t>(unit), model->Actions());
+    if (target == -1) registry.ReleaseUnit(static_cast<uint32_t>(unit), 1);
+    else if (!stateList.empty()) model->Actions()->Assign(stateList);
+  }
+  Schedule();
+}
+
+BehaviorModel::BehaviorModel(const BlankFault_t& blank, int32_t kind, FaultProcess* owner, ActionSet* actions)
+    : owner_(owner), actions_(actions), kind_(kind) {
+  const std::vector<BlankCommonAct>* steps =
+      kind == kObjectBehaviour ? &blank.objectBehaviour : kind == kUnitBehaviour ? &blank.unitBehaviour : nullptr;
+  if (steps != nullptr)
+    for (const BlankCommonAct& s : *steps)
+      if (auto m = MakeMediator(s)) mediators_.push_back(std::move(m));
+  for (size_t i = 0; i + 1 < mediators_.size(); ++i) mediators_[i]->next = mediators_[i + 1].get();
+  if (!mediators_.empty() && mediators_.back()->Kind() == kStepPause) mediators_.back()->next = mediators_.front().get();
+  current_ = mediators_.empty() ? nullptr : mediators_.front().get();
+}
+
+std::unique_ptr<AMediator> BehaviorModel::MakeMediator(const BlankCommonAct& step) {
+  const int32_t k = step.Kind();
+  if (k == kStepControl || k == kStepPause || k == kStepOpenDocument) {
+    if (step.unitFlag == 0) return std::make_unique<AMediatorObj>(step, this);
+    return std::make_unique<AMediatorPe>(step, this);
+  }
+  if (k == kStepSpeedLimit && step.unitFlag == 1) return std::make_unique<AMediatorPe>(step, this);
+  return nullptr;
+}
+
+void BehaviorModel::RunCurrent() {
+  if (current_ != nullptr) current_->Apply();
+}
+
+bool BehaviorModel::Wake(int32_t now) {
+  if (now < wakeTime_) return false;
+  if (current_ != nullptr) {
+    current_ = current_->next;
+    if (current_ != nullptr) current_->Apply();
+  }
+  return true;
+}
+
+void BehaviorModel::Applied(AMediator* m, int32_t wakeTime) {
+  wakeTime_ = wakeTime;
+  current_ = m;
+  owner_->Facade().WakeQueue().Insert(wakeTime, this);
+}
+
+void BehaviorModel::Reapply() {
+  if (mediators_.empty()) return;
+  AMediator* before = mediators_.front().get();
+  for (size_t i = 1; i < mediators_.size(); ++i)
+    if (mediators_[i].get() == current_) before = mediators_[i - 1].get();
+  before->target = kLeaveState;
+  before->Apply();
+}
+
+void BehaviorModel::Save(qz::ByteWriter& w) const {
+  w.I32(wakeTime_);
+  w.I32(kind_);
+  write_count(w, mediators_.size());
+  int32_t currentIndex = -1;
+  for (size_t i = 0; i < mediators_.size(); ++i) {
+    const AMediator& m = *mediators_[i];
+    m.BlankCommonAct::Save(w);
+    w.I32(m.target);
+    w.I32(m.length);
+    write_vector(w, m.stateList);
+    if (&m == current_) currentIndex = static_cast<int32_t>(i);
+  }
+  w.I32(currentIndex);
+  write_marker(w, "m_Behavior", actions_ != nullptr);
+  if (actions_ != nullptr) actions_->Save(w);
+}
+
+BehaviorModel::BehaviorModel(FaultProcess* owner, qz::ByteReader& r) : owner_(owner), actions_(nullptr) {
+  wakeTime_ = read_i32(r);
+  kind_ = read_i32(r);
+  const int32_t count = read_count(r);
+  for (int32_t i = 0; i < count; ++i) {
+    BlankCommonAct step;
+    step.Load(r);
+    std::unique_ptr<AMediator> m;
+    if (kind_ == kObjectBehaviour) m = std::make_unique<AMediatorObj>(step, this);
+    else m = std::make_unique<AMediatorPe>(step, this);
+    m->target = read_i32(r);
+    m->length = read_i32(r);
+    read_vector(r, m->stateList);
+    mediators_.push_back(std::move(m));
+  }
+  // No pause loop after a restore: the chain runs to its end once.
+  for (size_t i = 0; i + 1 < mediators_.size(); ++i) mediators_[i]->next = mediators_[i + 1].get();
+  const int32_t currentIndex = read_i32(r);
+  if (currentIndex >= count || currentIndex < -1) Damaged();
+  current_ = currentIndex < 0 ? nullptr : mediators_[static_cast<size_t>(currentIndex)].get();
+  if (read_marker(r)) {
+    auto set = std::make_unique<ActionSet>();
+    set->Load(r);
+    ownActions_ = std::move(set);
+    actions_ = ownActions_.get();
+  }
+}
+
+void BehaviorWakeQueue::Insert(int32_t time, BehaviorModel* model) {
+  std::lock_guard guard(lock_);
+  entries_.emplace(time, model);
+}
+
+void BehaviorWakeQueue::Walk(int32_t now) {
+  std::lock_guard guard(lock_);
+  for (auto it = entries_.begin(); it != entries_.end() && it->first <= now;) {
+    if (it->second->Wake(now)) {
+      // Applying may have inserted; the walk starts again from the front.
+      entries_.erase(it);
+      it = entries_.begin();
+    } else {
+      ++it;
+    }
+  }
+}
+
+bool BehaviorWakeQueue::Remove(const BehaviorModel* model) {
+  std::lock_guard guard(lock_);
+  bool found = false;
+  for (auto it = entries_.begin(); it != entries_.end();) {
+    if (it->second == model) {
+      it = entries_.erase(it);
+      found = true;
+    } else {
+      ++it;
+    }
+  }
+  return found;
+}
+
+// ---- The fault process ----
+
+FaultProcess::FaultProcess(const BlankFault_t& blank, FaultManagerFacade* facade)
+    : key_(blank.key),
+      objActions_(std::make_unique<ActionSet>()),
+      peActions_(std::make_unique<ActionSet>()),
+      facade_(facade) {
+  objModel_ = std::make_unique<BehaviorModel>(blank, kObjectBehaviour, this, objActions_.get());
+  peModel_ = std::make_unique<BehaviorModel>(blank, kUnitBehaviour, this, peActions_.get());
+}
+
+CriteriaIndex& FaultProcess::Criteria() const { return facade_->Criteria(); }
+
+void FaultProcess::Arm(const BlankFault_t& blank) {
+  const BodyFault* body = facade_->Manager().FindByKey(key_);
+  const int32_t named = body ? body->objectAddress : 0;
+  const int32_t namedUnit = body ? body->unitAddress : 0;
+  if (!blank.criteria.empty()) {
+    for (int32_t object : blank.objects) {
+      auto picker = std::make_unique<CPicker>(this, object);
+      for (const FaultCriterion& c : blank.criteria) picker->AddCriterion(c);
+      pickers_.push_back(std::move(picker));
+    }
+    // The objects' present states count as their first change: a fault
+    // whose conditions already hold attaches now.
+    for (int32_t object : blank.objects) {
+      if (pickers_.empty()) break;  // attached
+      const int32_t index = MemoryIndexOf(object);
+      if (index < 1) continue;
+      const uint8_t state = LiveStateAt(index);
+      Criteria().ObjectChanged(state, state, index);
+    }
+    return;
+  }
+  if (blank.objects.empty() && named == 0) return;
+  const int32_t first = blank.objects.empty() ? 0 : blank.objects.front();
+  if (named != 0) Attach(named, namedUnit);
+  else if (namedUnit != 0) Attach(first, namedUnit);
+  else if (blank.kind == kFaultOfObject || blank.kind == 0) Attach(first, 0);
+  else Attach(first, static_cast<int32_t>(FirstUnitOn(first)));
+}
+
+void FaultProcess::Attach(int32_t object, int32_t unit) {
+  pickers_.clear();
+  object_ = object;
+  unit_ = unit;
+  BodyFault* fault = facade_->Manager().FindByKey(key_);
+  if (fault == nullptr) return;
+  fault->objectAddress = object;
+  fault->unitAddress = unit;
+  attached_ = true;
+  facade_->Manager().SetFaultStatus(key_, kStatusFired);
+  objModel_->RunCurrent();
+  peModel_->RunCurrent();
+}
+
+void FaultProcess::StreamSend(const std::string& text, int32_t unit) {
+  if (unit != 0 && text == std::string(kRecoveryTrainGroup) + "+" &&
+      std::find(units_.begin(), units_.end(), unit) == units_.end())
+    units_.push_back(unit);
+}
+
+void FaultProcess::CompleteRepair() {
+  FaultStateRegistry& registry = facade_->Registry();
+  if (unit_ != 0) {
+    registry.RemoveUnit(static_cast<uint32_t>(unit_));
+  } else if (object_ != 0) {
+    const int32_t index = MemoryIndexOf(object_);
+    if (index >= 1 && index <= 0xFFFF) {
+      registry.ClearObject(static_cast<uint16_t>(index));
+      RepairObject(index);
+    }
+  }
+  facade_->Manager().SetFaultStatus(key_, kStatusRepaired);
+  facade_->QueueFaultRelease(key_);
+}
+
+void FaultProcess::ReleaseUnits() {
+  for (int32_t unit : units_) {
+    recstore::PeRec rec{};
+    if (RecordTypeAt(unit) != recstore::PE_REC ||
+        recstore::ReadRecord(&rec, sizeof rec, recstore::PE_REC) != recstore::kOk)
+      continue;
+    const int32_t link = static_cast<int32_t>(qz::Value(rec.PO_PE));
+    if (link != 0 && (link == object_ || link == unit_)) rec.PO_PE = 0;
+    rec.FPO_PE = static_cast<char>(rec.FPO_PE | 0x04);
+    recstore::WriteRecord(&rec, sizeof rec, recstore::PE_REC);
+  }
+  units_.clear();
+}
+
+FaultProcess::~FaultProcess() {
+  // A process read from a block that was not taken never ran: it leaves the
+  // units and the registry as they are.
+  if (live_) ReleaseUnits();
+  std::vector<const ActionSet*> sets = {objActions_.get(), peActions_.get()};
+  for (auto* model : {&peModel_, &objModel_}) {
+    if (!*model) continue;
+    sets.push_back((*model)->Actions());
+    facade_->WakeQueue().Remove(model->get());
+  }
+  if (live_) {
+    // No registry entry outlives the set it refers to.
+    FaultStateRegistry& registry = facade_->Registry();
+    const int32_t index = MemoryIndexOf(object_);
+    for (const ActionSet* set : sets) {
+      if (set == nullptr) continue;
+      if (index >= 1 && index <= 0xFFFF && registry.ObjectHeldBy(static_cast<uint16_t>(index), set))
+        registry.ClearObject(static_cast<uint16_t>(index));
+      if (unit_ != 0 && registry.UnitHeldBy(static_cast<uint32_t>(unit_), set))
+        registry.PutUnit(static_cast<uint32_t>(unit_), nullptr);
+    }
+  }
+  peModel_.reset();
+  objModel_.reset();
+  pickers_.clear();
+}
+
+int32_t FaultProcess::StationOfObject() const {
+  if (object_ == 0) return 0;
+  const o_base element(static_cast<recstore::DbAddr>(object_));
+  return element.Address() == 0 ? 0 : element.StationNumber();
+}
+
+void FaultProcess::Reapply() {
+  live_ = true;
+  for (auto& p : pickers_) p->Rebind(this);
+  if (objModel_) objModel_->Reapply();
+  if (peModel_) peModel_->Reapply();
+}
+
+void FaultProcess::Save(qz::ByteWriter& w) const {
+  w.I32(key_);
+  write_marker(w, "m_ObjPicker", objModel_ != nullptr);
+  if (objModel_) objModel_->Save(w);
+  write_marker(w, "m_PePicker", peModel_ != nullptr);
+  if (peModel_) peModel_->Save(w);
+  write_marker(w, "m_BPicker", false);
+  w.I32(closed);
+  w.I32(stateValue);
+  w.U8(hintUsed);
+  w.U8(workersShown);
+  write_vector(w, units_);
+  write_count(w, pickers_.size());
+  for (const auto& p : pickers_) p->Save(w);
+}
+
+FaultProcess::FaultProcess(FaultManagerFacade* facade, Heaven& heaven, qz::ByteReader& r)
+    : live_(false), facade_(facade) {
+  key_ = read_i32(r);
+  const BodyFault* fault = heaven.FindByKey(key_);
+  if (fault == nullptr) throw ParseError(104, true);
+  object_ = fault->objectAddress;
+  unit_ = fault->unitAddress;
+  attached_ = fault->status >= kStatusFired;
+  if (read_marker(r)) objModel_ = std::make_unique<BehaviorModel>(this, r);
+  if (read_marker(r)) peModel_ = std::make_unique<BehaviorModel>(this, r);
+  // The repair process is not kept by this build: a block that has one
+  // cannot be read on.
+  if (read_marker(r)) Damaged();
+  closed = read_i32(r);
+  stateValue = read_i32(r);
+  hintUsed = static_cast<uint8_t>(read_i8(r));
+  workersShown = static_cast<uint8_t>(read_i8(r));
+  read_vector(r, units_);
+  const int32_t pickers = read_count(r);
+  for (int32_t i = 0; i < pickers; ++i) {
+    auto p = std::make_unique<CPicker>(this, 0);
+    p->Load(r);
+    pickers_.push_back(std::move(p));
+  }
+  for (int32_t unit : units_)
+    if (RecordTypeAt(unit) != recstore::PE_REC) throw ParseError(103, true);
+}
+
+// ---- The list ----
+
+FaultProcess* FaultProcessList::ByKey(int32_t key) const {
+  for (const auto& p : items_)
+    if (p->Key() == key) return p.get();
+  return nullptr;
+}
+
+FaultProcess& FaultProcessList::Create(const BlankFault_t& blank) {
+  items_.push_back(std::make_unique<FaultProcess>(blank, facade_));
+  FaultProcess& p = *items_.back();
+  p.Arm(blank);
+  return p;
+}
+
+bool FaultProcessList::Remove(int32_t key) {
+  auto at = std::find_if(items_.begin(), items_.end(), [&](const auto& p) { return p->Key() == key; });
+  if (at == items_.end()) return false;
+  // Out of the list before it is destroyed: its destruction may reach the
+  // model, which may ask the list.
+  std::unique_ptr<FaultProcess> gone = std::move(*at);
+  items_.erase(at);
+  return true;
+}
+
+std::vector<FaultProcess*> FaultProcessList::OfObject(int32_t object) const {
+  std::vector<FaultProcess*> out;
+  for (const auto& p : items_)
+    if (p->Object() == object) out.push_back(p.get());
+  return out;
+}
+
+bool FaultProcessList::ObjectClosed(int32_t object) const {
+  return std::any_of(items_.begin(), items_.end(), [&](const auto& p) { return p->Object() == object && p->closed != 0; });
+}
+
+void FaultProcessList::SendText(const std::string& text, int32_t key, int32_t unit) {
+  for (const auto& p : items_)
+    if (key == 0 || p->Key() == key) {
+      p->StreamSend(text, unit);
+      if (key != 0) return;
+    }
+}
+
+void FaultProcessList::Clear() {
+  std::vector<std::unique_ptr<FaultProcess>> gone;
+  gone.swap(items_);
+}
+
+void FaultProcessList::Save(qz::ByteWriter& w) const {
+  write_count(w, items_.size());
+  for (const auto& p : items_) p->Save(w);
+}
+
+void FaultProcessList::Load(Heaven& heaven, qz::ByteReader& r) {
+  const int32_t count = read_count(r);
+  for (int32_t i = 0; i < count; ++i) items_.push_back(std::make_unique<FaultProcess>(facade_, heaven, r));
+}
+
+void FaultProcessList::Adopt(FaultProcessList& other) {
+  for (auto& p : other.items_) items_.push_back(std::move(p));
+  other.items_.clear();
+}

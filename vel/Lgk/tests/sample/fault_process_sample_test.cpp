@@ -1,0 +1,187 @@
+// The sample lesson's fault at work: Березино's 4СП shows occupied one game
+// minute after the start, with no unit on it; the interlocking refuses the
+// entry route over it; the fault's saved block restores it.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include <cstring>
+
+#include "Lgk/FaultManager.h"
+#include "Net/ModelBinding.h"
+#include "Net/ModelInterface.h"
+#include "Net/ModelServer.h"
+#include "Net/TeamFeature.h"
+#include "rpc/Server.h"
+#include "Lgk/FaultService.h"
+#include "Se/ElementEvents.h"
+#include "qzlib/Packed.h"
+#include "qzlib/parse_error.h"
+#include "sample_sink_fixture.h"
+
+namespace {
+
+constexpr int32_t kStart = 8 * 3600;            // the lesson starts at 08:00
+constexpr int32_t kFaultSecond = kStart + 60;  // its fault at 08:01
+
+class SampleFaultTest : public SampleSinkFixture {
+ protected:
+  void SetUp() override {
+    const std::string lesson = std::string(VEL_SAMPLE_DIR) + "/lesson/";
+    ASSERT_NO_FATAL_FAILURE(ReadSample(StoreSettings() + "[настройка]\r\nУправлениеПрямое=да\r\n[вводные]\r\n" +
+                                       "шаблоны_неисправности=" + lesson + "fault_templates.txt\r\n" +
+                                       "неисправности=" + lesson + "faults.txt\r\n"));
+    LoadObjectTable(false);
+    SeGlobal().SetExchangeMode(Exchange::Local, true);
+    ClearRouteLists();
+    TimedCommandQueue::Instance().Clear();
+    GameClock::Instance().Set(kStart, 0);
+    LastSimulatedSecond() = kStart;
+    SimSecond() = kStart;
+    StartFaultService();
+    ASSERT_EQ(Faults().Count(), 1u);
+    fault_ = Faults().At(0)->key;
+  }
+  void TearDown() override {
+    SetModelExchangeMode(Exchange::Field);
+    SampleSinkFixture::TearDown();
+  }
+  static FaultManagerFacade& Facade() { return *GetFaultManager(); }
+  static Heaven& Faults() { return Facade().Manager(); }
+  static void StepTo(int32_t second) {
+    while (LastSimulatedSecond() < second) Step();
+  }
+  static bool EventSays(int32_t fault, const std::string& text) {
+    for (const FaultEvent& e : Faults().EventsOf(fault, 255))
+      if (e.message.find(text) != std::string::npos) return true;
+    return false;
+  }
+  static void Press(const std::string& name) { SimExecuteCommand(nullptr, 0, name.c_str(), 1, 1, 1, 515); }
+
+  int32_t fault_ = 0;
+};
+
+TEST_F(SampleFaultTest, TheSectionShowsOccupiedFromItsMinuteAndRefusesTheRoute) {
+  EXPECT_EQ(Faults().FindByKey(fault_)->start, kFaultSecond);
+  StepTo(kFaultSecond - 1);
+  EXPECT_EQ(Faults().FindByKey(fault_)->status, kStatusWaiting);
+  EXPECT_EQ(Facade().Processes().Size(), 0u);
+  EXPECT_EQ(State(A("4СП")), 0);
+
+  Step();
+  const BodyFault& f = *Faults().FindByKey(fault_);
+  EXPECT_EQ(f.status, kStatusFired) << "its criterion (free) held at once";
+  EXPECT_EQ(f.objectAddress, static_cast<int32_t>(FindObjectByName(A("4СП"))));
+  EXPECT_TRUE(EventSays(fault_, "По критериям объект 4СП ст. Березино"));
+  EXPECT_EQ(State(A("4СП")) & 1, 1) << "occupied";
+  EXPECT_EQ(TheElementEvents().FirstUnitOnSection(FindObjectByName(A("4СП"))), 0u) << "with no unit on it";
+
+  // Nothing frees it while the fault holds it.
+  TheElementEvents().SectionFreed(FindObjectByName(A("4СП")));
+  EXPECT_EQ(State(A("4СП")) & 1, 1);
+  // The entry route from Ч onto IIП runs over 4СП: refused.
+  State(A("4")) = 2;
+  const uint8_t signal = State(A("Ч"));
+  Press(A("=Ч"));
+  Step();
+  EXPECT_EQ(State(A("IIП")), 0);
+  EXPECT_EQ(State(A("Ч")), signal) << "the entry signal stays as it was";
+  EXPECT_NE(State(A("Ч")), 1) << "not open";
+
+  // Repaired, the section is free again (no unit on it), the process goes
+  // at the next tick, and the route sets.
+  ASSERT_TRUE(Facade().CompleteFault(fault_));
+  EXPECT_EQ(Faults().FindByKey(fault_)->status, kStatusRepaired);
+  EXPECT_EQ(State(A("4СП")) & 1, 0);
+  Step();
+  EXPECT_EQ(Facade().Processes().Size(), 0u);
+  ClearRouteLists();
+  Press(A("=Ч"));
+  Step();
+  EXPECT_EQ(State(A("IIП")), 2) << "the route is set once the fault is repaired";
+}
+
+// A save a minute after the fault started, read into a fresh facade, gives
+// the same faults with their events numbered anew and the section held
+// again; a block of another version is refused and the running faults stay.
+TEST_F(SampleFaultTest, TheSavedBlockRestoresTheRunningFault) {
+  StepTo(kFaultSecond + 60);
+  const std::string block = Facade().SaveBlock();
+  ASSERT_GE(block.size(), 49u);
+  EXPECT_EQ(block[48], '\0') << "the 49-byte header";
+  const size_t events = Faults().ListEvents(255).size();
+  ASSERT_GT(events, 1u);
+
+  FaultManagerFacade fresh;
+  fresh.Manager().AddEventText(0, "событие до загрузки");
+  EXPECT_EQ(fresh.LoadBlock(block), block.size());
+  ASSERT_EQ(fresh.Manager().Count(), 1u);
+  const BodyFault& f = *fresh.Manager().At(0);
+  EXPECT_EQ(f.key, fault_);
+  EXPECT_EQ(f.Name(), Faults().At(0)->Name());
+  EXPECT_EQ(f.status, kStatusFired);
+  EXPECT_EQ(f.objectAddress, Faults().At(0)->objectAddress);
+  const auto list = fresh.Manager().ListEvents(255);
+  ASSERT_EQ(list.size(), events) << "the event made before the load is gone";
+  for (size_t i = 0; i < list.size(); ++i) EXPECT_EQ(list[i].second.number, static_cast<int32_t>(i + 1));
+  ASSERT_EQ(fresh.Processes().Size(), 1u);
+  recstore::ObjRec image{};
+  FindObjectByName(A("4СП"), &image);
+  const auto index = static_cast<uint16_t>(qz::Value(image.HARD_POS));
+  EXPECT_TRUE(fresh.Registry().IsObjectHeld(index));
+  EXPECT_FALSE(fresh.Registry().IsObjectActionAllowed(index, 0)) << "held occupied";
+
+  // "ver=01.00x": refused with 102, nothing of the running game changes.
+  std::string other = block;
+  other.insert(other.find("ver=01.00") + 9, "x");
+  const std::string before = Facade().SaveBlock().substr(49);
+  try {
+    Facade().LoadBlock(other);
+    ADD_FAILURE() << "another version was taken";
+  } catch (const ParseError& e) {
+    EXPECT_EQ(e.Code(), 102);
+  }
+  EXPECT_EQ(Facade().SaveBlock().substr(49), before);
+  EXPECT_TRUE(Facade().Registry().IsObjectHeld(index));
+  EXPECT_EQ(Facade().Processes().Size(), 1u);
+}
+
+// On the teacher's server a remote caller is a pupil's workstation: it may
+// neither make, remove nor complete a fault, and it reports only at a
+// station it controls (this pupil has no row in the client table, so no
+// station). Each refusal answers the failure value and changes nothing;
+// the same calls made on the server itself act.
+TEST_F(SampleFaultTest, APupilCannotMakeRemoveOrCompleteAFault) {
+  StepTo(kFaultSecond);
+  ASSERT_EQ(Faults().FindByKey(fault_)->status, kStatusFired);
+  SeGlobal().SetExchangeMode(Exchange::Server, true);
+  SetModelExchangeMode(Exchange::Server);
+  rpc::Server server(ModelInterface());
+  ASSERT_TRUE(server.Listen(0x7F000001, 0, kModelMaxCalls));
+  ASSERT_TRUE(ModelBinding().Bind("127.0.0.1", server.Port()));
+  const int32_t section = static_cast<int32_t>(FindObjectByName(A("4СП")));
+  const size_t events = Faults().ListEvents(255).size();
+  char header[88] = {};
+
+  int32_t made = -5;
+  EXPECT_EQ(rpcclient::rpcfaultFind(&made, "Занятость участка", section, 0), 0) << "55 refused";
+  EXPECT_EQ(Faults().Count(), 1u);
+  for (int32_t status : {6, 7, 9, 4, 0})
+    EXPECT_EQ(rpcclient::rpcfaultCreate(fault_, 88, header, "от ученика", status), 0) << "35 with " << status;
+  EXPECT_EQ(rpcclient::rpcfaultSetText(fault_, "дописано"), 0) << "56 refused";
+  EXPECT_EQ(Faults().FindByKey(fault_)->status, kStatusFired);
+  EXPECT_EQ(Faults().ListEvents(255).size(), events);
+  EXPECT_EQ(State(A("4СП")) & 1, 1) << "still held";
+  ModelBinding().Unbind();
+  server.Stop();
+
+  // The teacher's own dialogs call the routines locally.
+  EXPECT_EQ(rpcfaultFind(&made, "Занятость участка", section, 0), 1);
+  EXPECT_EQ(Faults().Count(), 2u);
+  EXPECT_GT(rpcfaultCreate(fault_, 88, header, "Удалена преподавателем", kStatusDeleted), 0);
+  EXPECT_EQ(Faults().FindByKey(fault_), nullptr);
+  SetModelExchangeMode(Exchange::Field);
+  SeGlobal().SetExchangeMode(Exchange::Local, true);
+}
+
+}  // namespace
