@@ -10,6 +10,7 @@
 
 #include "AppFrame.h"
 #include "Hem/HemGlobal.h"
+#include "HemWindow/HemWindows.h"
 #include "Lgk/FaultManager.h"
 #include "Tu/TuProtocol.h"
 #include "Layout/LayoutHardware.h"
@@ -116,6 +117,7 @@ class TCloseGuard : public wl::TWindow {
       TraceMainMenuState();
       TraceSimulatedSeconds();
       TraceTrainGraphThreads();
+      TraceTrainGraphWindow();
       TraceFaults();
       TraceTuProtocol();
       RequestAppClose();
