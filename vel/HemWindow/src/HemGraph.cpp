@@ -58,6 +58,12 @@ HemGraphGeometry THemGraph::Geometry() const {
   return g;
 }
 
+int32_t THemGraph::Width() const {
+  // The width the last WM_SIZE gave: while it is handled the client
+  // rectangle may still be the old one.
+  return lastWidth_ > 0 ? lastWidth_ : GetClientRect().Width();
+}
+
 int32_t THemGraph::MarginPixels(int32_t minutes, int32_t atLeast) const {
   return std::max(atLeast, minutes * pixels_);
 }
@@ -67,7 +73,7 @@ void THemGraph::RebuildModel() {
   // The copy is taken inside the model; the GUI thread owns the lock already
   // and enters nothing.
   CNetFuncSync inside;
-  model_ = HemBuildDrawModel(graph_, HemColors(), Geometry(), r.Width(), r.Height());
+  model_ = HemBuildDrawModel(graph_, HemColors(), Geometry(), Width(), lastHeight_ > 0 ? lastHeight_ : r.Height());
   stamps_.clear();
   Vect_thread& real = graph_.vReal;
   for (int32_t i = 0; i < real.Count(); ++i) {
@@ -151,11 +157,12 @@ void THemGraph::DrawTimeCursor() {
   // Move: the current moment's column; near the right edge the view follows
   // it unless the user is editing or scrolling with the keys.
   const wl::TRect r = GetClientRect();
+  const int32_t right = Width();
   const int32_t old = cursor_.x;
   cursor_.x = TimeToX(Now());
   const int32_t m5 = MarginPixels(5, 16);
   const bool autoScroll = !(graph_.options & kHemModeEdit) && !keyboardScrolling_;
-  if (cursor_.x >= r.right - m5 && cursor_.x < r.right && autoScroll) {
+  if (cursor_.x >= right - m5 && cursor_.x < right && autoScroll) {
     SetTimeOrigin(NowOrigin());
     cursor_.x = TimeToX(Now());
   } else if (old != cursor_.x && old != HemTimeCursor::kNotPlaced) {
@@ -188,13 +195,13 @@ bool THemGraph::SetScale(int32_t pixels, int32_t minutes) {
 }
 
 time_t THemGraph::NowOrigin() const {
-  const int32_t width = GetClientRect().Width();
+  const int32_t width = Width();
   const int32_t m10 = MarginPixels(10, 32);
   return Now() - time_t(width - m10) * 60 / std::max(1, pixels_);
 }
 
 void THemGraph::DefaultView() {
-  const int32_t width = GetClientRect().Width();
+  const int32_t width = Width();
   const int32_t wanted = width <= 240 ? 480 / 240 : width / 240;
   bool changed = false;
   if (wanted != pixels_ && wanted > 0) changed = SetScale(wanted, 1);
@@ -237,9 +244,13 @@ std::vector<int32_t> THemGraph::DrawnTrainNumbers() const {
 
 void THemGraph::EvSize(unsigned sizeType, const wl::TSize& size) {
   wl::TWindow::EvSize(sizeType, size);
+  SizeChanged(sizeType, size);
+}
+
+void THemGraph::SizeChanged(unsigned sizeType, const wl::TSize& size) {
   constexpr unsigned kMinimized = 1;
-  // The first width the window gets puts the current moment in view.
-  const bool firstWidth = lastWidth_ == 0 && size.cx > 0;
+  if (size.cx == lastWidth_ && size.cy == lastHeight_) return;
+  const bool newWidth = size.cx != lastWidth_ && size.cx > 0;
   if (sizeType != kMinimized && size.cx > lastWidth_ && size.cx != 0)
     for (int32_t& w : rebuild_) w = 2;
   lastWidth_ = size.cx;
@@ -249,7 +260,7 @@ void THemGraph::EvSize(unsigned sizeType, const wl::TSize& size) {
     queue_.clear();
   }
   lastHeight_ = size.cy;
-  if (firstWidth && IsWindow()) DefaultView();
+  if (newWidth && viewFollowsSize_ && IsWindow()) DefaultView();
   if (IsWindow()) {
     RebuildModel();
     Invalidate(true);

@@ -285,14 +285,15 @@ void THemNames::BuildNames() {
   items_.clear();
   const int32_t n = FontSizeOfItem("Название закрытой станции", 14);
   const wl::TRect client = GetClientRect();
-  const int32_t top = -n / 2 + n / 2;  // the graph has no header rows above its stations here
+  // The pane stands beside the graph and the panes above it (the header):
+  // a station's line is the graph's row offset by the header, and a name
+  // may reach half its height above the first line.
+  const auto* layout = dynamic_cast<const THemLayoutGraph*>(GetParent());
+  const int32_t offset = layout ? layout->Rects().graph.top - layout->Rects().names.top : 0;
+  const int32_t top = std::max(0, offset - n / 2);
   const int32_t bottom = client.Height() + 1;
   const int32_t begin = std::max(0, graph_.shownRowBegin);
   const int32_t end = std::min<int32_t>(graph_.shownRowEnd, int32_t(graph_.stationRows.size()));
-  // The names pane stands beside the graph: its rows are the graph's rows
-  // offset by the panes above the graph.
-  const auto* layout = dynamic_cast<const THemLayoutGraph*>(GetParent());
-  const int32_t offset = layout ? layout->Rects().graph.top - layout->Rects().names.top : 0;
   for (int32_t i = begin; i < end; ++i) {
     const HemStationRow& r = graph_.stationRows[size_t(i)];
     if (r.y < 0 || r.SecondESR != 0 || r.FirstESR == 0) continue;
@@ -480,6 +481,7 @@ void THemLayoutGraph::Relayout() {
   put(column_, rects_.column);
   put(banner_, rects_.banner);
   put(graph_, rects_.graph);
+  if (graph_ && graph_->IsWindow()) graph_->SizeChanged(0, {rects_.graph.Width(), rects_.graph.Height()});
   put(rightNames_, rects_.rightNames);
   put(vertNum_, rects_.vertNum);
   if (names_) names_->Rebuild();
@@ -549,7 +551,7 @@ bool THemLayoutGraph::KeyDown(unsigned key, wl::LPARAM flags) {
     }
     case kVkUp:
     case kVkDown:
-      if (graph_) graph_->SetScale(graph_->ScalePixels() + (key == kVkUp ? repeat : -repeat), 1);
+      if (graph_) graph_->Zoom(graph_->ScalePixels() + (key == kVkUp ? repeat : -repeat));
       break;
     case kVkPrior:
     case kVkNext:

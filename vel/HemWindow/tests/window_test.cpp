@@ -142,6 +142,10 @@ TEST_F(HemWindowTest, ThePeriodicWorkMovesTheCursorWithTheClockAndDrawsNewThread
   HEM_PeriodicWork();
   const int32_t x0 = graph->TimeCursor().x;
   EXPECT_EQ(x0, graph->TimeToX(clock.CurrentGameTime()));
+  // The current moment stands ten minutes (at least 32 pixels) before the
+  // right edge, also after the window got a new size.
+  const int32_t margin = std::max(32, 10 * graph->ScalePixels());
+  EXPECT_EQ(x0, graph->GetClientRect().Width() - margin);
   EXPECT_EQ(graph->TimeCursor().phase, 1);
   AddThread(clock.CurrentGameTime() - 900);
   clock.Set(clock.CurrentGameTime() + 60, 0);
@@ -151,6 +155,29 @@ TEST_F(HemWindowTest, ThePeriodicWorkMovesTheCursorWithTheClockAndDrawsNewThread
   EXPECT_GT(graph->TimeCursor().x, x0);
   EXPECT_EQ(graph->TimeCursor().phase, 2);
   EXPECT_EQ(graph->DrawnThreadCount(), 1) << "the thread came through the queue";
+}
+
+TEST_F(HemWindowTest, ArrowKeysScrollTheTimeUntilTheLastOneIsReleased) {
+  THemLayoutGraph* layout = Open("12340-12350");
+  THemGraph* graph = layout->Graph();
+  constexpr unsigned kVkLeft = 0x25, kVkRight = 0x27;
+  const time_t origin = graph->Origin();
+  layout->SendMessage(wl::WM_KEYDOWN, kVkLeft, kExtended | 2);  // two repeats of 5 minutes
+  EXPECT_EQ(graph->Origin(), origin + 600);
+  layout->SendMessage(wl::WM_KEYDOWN, kVkRight, kExtended | 1);
+  EXPECT_EQ(graph->Origin(), origin + 300);
+  // The view the user moved stays when the window is resized.
+  graph->SendMessage(wl::WM_SIZE, 0, 500 | (300 << 16));
+  EXPECT_EQ(graph->Origin(), origin + 300);
+  // While a key is held the cursor does not scroll the view.
+  GameClock::Instance().Set(int32_t(graph->Geometry().XToTime(496)), 0);
+  HEM_PeriodicWork();
+  EXPECT_EQ(graph->Origin(), origin + 300);
+  layout->SendMessage(wl::WM_KEYUP, kVkLeft, kExtended);
+  layout->SendMessage(wl::WM_KEYUP, kVkRight, kExtended);
+  GameClock::Instance().Set(GameClock::Instance().CurrentGameTime() + 1, 0);
+  HEM_PeriodicWork();
+  EXPECT_NE(graph->Origin(), origin + 300) << "released, the view follows the current moment again";
 }
 
 TEST(HemPeriodicTable, TwentyEightRowsWithTheTaskQueueAsRowEleven) {

@@ -35,6 +35,10 @@ class THemGraph : public wl::TWindow {
   void SetupWindow() override;
   void Paint(wl::TDC& dc, bool erase, wl::TRect& rect) override;
   void EvSize(unsigned sizeType, const wl::TSize& size) override;
+  // A new size, from WM_SIZE or from the layout that placed the window
+  // (the layer may tell the window later); a size already known does
+  // nothing.
+  void SizeChanged(unsigned sizeType, const wl::TSize& size);
   wl::LRESULT WindowProc(uint32_t msg, wl::WPARAM wParam, wl::LPARAM lParam) override;
 
   // Queues a thread for redraw (each ThId at most once, at the place of its
@@ -56,7 +60,16 @@ class THemGraph : public wl::TWindow {
   // Pixels per `minutes`; refused when an hour would be narrower than 10 or
   // wider than 1800 pixels.
   bool SetScale(int32_t pixels, int32_t minutes);
-  void ScrollBy(time_t seconds) { SetTimeOrigin(origin_ + seconds); }
+  // The user's own scrolling and zoom (keys): from then on a new size of
+  // the window keeps the view.
+  void ScrollBy(time_t seconds) {
+    viewFollowsSize_ = false;
+    SetTimeOrigin(origin_ + seconds);
+  }
+  bool Zoom(int32_t pixelsPerMinute) {
+    viewFollowsSize_ = false;
+    return SetScale(pixelsPerMinute, 1);
+  }
   // The origin that puts the current moment 10 minutes (at least 32
   // pixels) before the right edge.
   time_t NowOrigin() const;
@@ -79,6 +92,7 @@ class THemGraph : public wl::TWindow {
   void InvalidateThread(uint16_t thId);
   void RedrawQueued();
   int32_t MarginPixels(int32_t minutes, int32_t atLeast) const;
+  int32_t Width() const;
   void InvalidateCursorStrip(int32_t x);
 
   THemGlobal& graph_;
@@ -101,4 +115,7 @@ class THemGraph : public wl::TWindow {
   time_t savedAt_ = 0, savedOrigin_ = 0;
   int32_t savedPixels_ = 0;
   bool viewSaved_ = false;
+  // Until the user moves the view, each new width shows the current moment
+  // (the MDI child is placed and sized after the window is set up).
+  bool viewFollowsSize_ = true;
 };
