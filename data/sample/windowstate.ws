@@ -1,9 +1,9 @@
 [Mainwindow]
 TRect=0,0,1024,768
-LRU=12340:1,12350:2
+LRU=12340:1,√Ë‰
 [12340:1]
 TRect=0,0,1000,300
 WindowIsOpen=1
-[12350:2]
-TRect=0,310,1000,570
+[√Ë‰]
+TRect=0,310,1000,640
 WindowIsOpen=1

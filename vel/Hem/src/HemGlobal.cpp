@@ -374,9 +374,5 @@ bool TrainGraphMayClose(bool panelExtension, bool setunButtonOn) {
 }
 
 void HemSaveGraph(bool intervalTest) { HEM_global().SaveAll(intervalTest); }
-void HemPeriodicWork() {
-  THemGlobal& g = HEM_global();
-  if (!g.IsShutDown()) g.SaveAll(true);
-}
 void HemWriteAnalysisFile() {}
 void HemClearWarnings(int) { ShowNotAvailableYet("HemClearWarnings"); }

@@ -1,10 +1,29 @@
 #include "HemWindow/HemWindows.h"
 
+#include "Hem/HemGlobal.h"
+#include "HemWindow/HemGraph.h"
+#include "HemWindow/HemLayout.h"
+#include "qzlib/trace.h"
+
+#include <string>
 #include "wl/notavailable.h"
 
 wl::TWindow* NewTrainGraphLayout() {
-  ShowNotAvailableYet("THemLayoutGraph");
-  return nullptr;
+  THemGlobal& g = HEM_global();
+  if (g.layoutWindow) return nullptr;  // only one layout at a time
+  return new THemLayoutGraph(g, nullptr, nullptr);
+}
+
+void TraceTrainGraphWindow() {
+  const auto* graph = dynamic_cast<const THemGraph*>(HEM_global().graphWindow);
+  if (!graph || !graph->IsWindow()) {
+    DebugTrace().Print("Окно графика: нет");
+  } else {
+    std::string trains;
+    for (int32_t number : graph->DrawnTrainNumbers()) trains += " " + std::to_string(number);
+    DebugTrace().PrintFmt("Окно графика: нитей %d, поезда:%s", int(graph->DrawnThreadCount()), trains.c_str());
+  }
+  DebugTrace().Flush();
 }
 void RunGraphProperties(wl::TWindow*, int) { ShowNotAvailableYet("THemProperties"); }
 void RunHemColorFontDlg(wl::TWindow*) { ShowNotAvailableYet("HemColorFontDlg"); }
@@ -19,7 +38,9 @@ void RunPriorCategories(wl::TWindow*) { ShowNotAvailableYet("TPriorCategories");
 void HemUndoLast() { ShowNotAvailableYet("HemUndoLast"); }
 bool HemEditClosed() { return true; }
 bool HemUndoStorePresent() { return false; }
-void HemLayoutShowEditPane(bool) {}
+void HemLayoutShowEditPane(bool show) {
+  if (auto* layout = dynamic_cast<THemLayoutGraph*>(HEM_global().layoutWindow)) layout->ShowEditColumn(show);
+}
 void HemLayoutShowAccountPane(bool) {}
 void HemGraphDropSpecialView() {}
 void HemGraphCloseAuxWindow() {}

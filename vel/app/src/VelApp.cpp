@@ -14,6 +14,7 @@
 
 #include "AppFrame.h"
 #include "Hem/HemGlobal.h"
+#include "HemWindow/HemWindows.h"
 #include "Lgk/FaultManager.h"
 #include "Tu/TuProtocol.h"
 #include "Layout/LayoutHardware.h"
@@ -123,6 +124,7 @@ class TCloseGuard : public wl::TWindow {
       TraceMainMenuState();
       TraceSimulatedSeconds();
       TraceTrainGraphThreads();
+      TraceTrainGraphWindow();
       TraceFaults();
       TraceTuProtocol();
       RequestAppClose();

@@ -123,7 +123,7 @@ TEST_F(MenuCommands, EveryCommandOfTheMainMenuRunsItsHandlerOrSaysItIsNotAvailab
   ASSERT_GT(ids.size(), 100u);
   // Commands whose windows come with later subsystems: a box names them.
   std::set<unsigned> standIns = {
-      kCmTrainGraphWindow, kCmGraphProperties, kCmGraphDistrict, kCmTrainCategories, kCmGraphColorsFonts,
+      kCmGraphProperties, kCmGraphDistrict, kCmTrainCategories, kCmGraphColorsFonts,
       kCmGraphSheets, kCmIndividualAccount, kCmUndo, kCmExportPermanentWarnings,
       kCmExportTemporaryWarnings, kCmImportPermanentWarnings, kCmImportTemporaryWarnings, kCmClearPermanentWarnings,
       kCmClearTemporaryWarnings, kCmComputeForecast, kCmForecastNorms, kCmMainWayMode, kCmWaySpecialisation,

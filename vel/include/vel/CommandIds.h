@@ -568,3 +568,12 @@ inline constexpr uint32_t kTextWcmErrors = 14405;
 inline constexpr uint32_t kTextWcmSamePlace = 14406;
 inline constexpr uint32_t kTextWcmDuplicate = 14407;
 inline constexpr uint32_t kTextWcmNoTelecontrol = 14416;
+// The train-graph window: the question about an autosave interval outside
+// the allowed ones ("%d": the minutes) and its caption; the banner's title,
+// period ("%s") and district ("%s") lines; the graph pane's title.
+inline constexpr uint32_t kTextHemAutoSaveQuestion = 12776;
+inline constexpr uint32_t kTextHemAutoSaveCaption = 12580;
+inline constexpr uint32_t kTextHemBannerTitle = 12617;
+inline constexpr uint32_t kTextHemBannerPeriod = 12618;
+inline constexpr uint32_t kTextHemBannerDistrict = 12619;
+inline constexpr uint32_t kTextHemGraphTitle = 12679;

@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "Hem/HemGlobal.h"
+#include "HemWindow/HemPeriodicWork.h"
 #include "Layout/LayoutHardware.h"
 #include "Net/PeerExchange.h"
 #include "Net/TeamFeature.h"
@@ -80,13 +81,10 @@ MainTickParts DefaultMainTickParts() {
   p.eventSounds = &SoundReminderPass;
   p.tuPendingCommands = [] { TuPendingCommandWork(ShellCommandRoad()); };
   p.cycleStep = &CycleStep;
-  p.periodicTasks = [] { TQueueQuery::Instance().RenewOncePerSecond(); };
-  // The train graph's periodic work: its game-time message to the session's
-  // peers and the timed save of the graph file.
-  p.hemPeriodicWork = [] {
-    PFunc_TimeSync();
-    HemPeriodicWork();
-  };
+  // The periodic task queue runs as row 11 ("TQueueQuery::renew") of the
+  // train graph's periodic work.
+  p.periodicTasks = nullptr;
+  p.hemPeriodicWork = &HEM_PeriodicWork;
   p.lgkPeriodicWork = nullptr;
   p.spyFirstPass = [](int second) { SpyExpireChangeBursts(second); };
   p.spySecondPass = &SpyRouteEntryTick;

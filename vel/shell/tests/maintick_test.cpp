@@ -103,12 +103,14 @@ TEST_F(MainTickTest, KeyStepWithPeerTimeLeavesTheClockAlone) {
 }
 
 // The tick renews the game's periodic task queue once per game second,
-// after the cycle step, however many ticks a second has.
+// after the cycle step, however many ticks a second has: row
+// "TQueueQuery::renew" of the train graph's periodic work.
 void CountRun(TQueueValue value) { ++*reinterpret_cast<int*>(value); }
 
 TEST_F(MainTickTest, TheTickRunsThePeriodicTasksOncePerGameSecond) {
-  ProcessMainTickParts().periodicTasks = DefaultMainTickParts().periodicTasks;
-  ASSERT_NE(ProcessMainTickParts().periodicTasks, nullptr);
+  EXPECT_EQ(DefaultMainTickParts().periodicTasks, nullptr);
+  ProcessMainTickParts().hemPeriodicWork = DefaultMainTickParts().hemPeriodicWork;
+  ASSERT_NE(ProcessMainTickParts().hemPeriodicWork, nullptr);
   GameClock& clock = GameClock::Instance();
   const int32_t time = clock.CurrentGameTime(), speed = clock.Speed();
   clock.Set(86400, 0);

@@ -325,7 +325,5 @@ bool TrainGraphMayClose(bool panelExtension, bool setunButtonOn);
 // The graph's save now (`intervalTest` false) or when its interval has
 // passed.
 void HemSaveGraph(bool intervalTest);
-// The graph's periodic work of the main tick: the timed save.
-void HemPeriodicWork();
 void HemWriteAnalysisFile();
 void HemClearWarnings(int kind);

@@ -1,12 +1,15 @@
 #pragma once
 // What the shell calls of the train graph's windows and dialogs. They come
 // with their own subsystem; until then each dialog says it is not
-// available, no layout window can be built and the pane switches of a
-// layout have nothing to act on.
+// available.
 namespace wl { class TWindow; }
 
-// The layout window `THemLayoutGraph` on `HEM_global`, or none.
+// The layout window `THemLayoutGraph` on `HEM_global`, or none while one
+// exists; the caller makes it an MDI child's client.
 wl::TWindow* NewTrainGraphLayout();
+// The graph window's thread count in the program's trace (the end of an
+// unattended run reports it).
+void TraceTrainGraphWindow();
 // `THemProperties` with its pages, opened at `startPage`.
 void RunGraphProperties(wl::TWindow* parent, int startPage);
 void RunHemColorFontDlg(wl::TWindow* parent);

@@ -29,8 +29,9 @@ struct MainTickParts {
   void (*eventSounds)();
   void (*tuPendingCommands)();
   void (*cycleStep)();
-  // The periodic task queue's pass, once per game second (the entry
-  // "TQueueQuery::renew" of the train graph's periodic task table).
+  // A pass of periodic work of its own after the cycle step (none by
+  // default: the periodic task queue is row "TQueueQuery::renew" of the
+  // train graph's periodic work).
   void (*periodicTasks)();
   void (*hemPeriodicWork)();
   void (*lgkPeriodicWork)();

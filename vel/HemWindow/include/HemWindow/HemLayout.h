@@ -1,0 +1,215 @@
+#pragma once
+// The train-graph window: the MDI child's client `THemLayoutGraph` with its
+// panes (the sheet tabs, the station names, the event-time column, the
+// banner, the graph surface and the right ruler), placed by one table of
+// constraints; the graph's keys; the split share of the names pane kept in
+// the registry.
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "vel/WindowStateIdentity.h"
+#include "wl/window.h"
+
+class THemGlobal;
+class THemGraph;
+
+// ---- the banner ------------------------------------------------------------
+
+// The period that a sheet of `sheetHours` starting at `t0` covers, as the
+// banner's second line shows it ("19.12.2026", "19-20.12.2026", ...);
+// calendar dates in universal time.
+std::string HemBannerPeriodText(time_t t0, int32_t sheetHours);
+
+// Three centred lines above the graph: title, period, district.
+class HemBanner : public wl::TWindow {
+ public:
+  HemBanner(THemGlobal& graph, wl::TWindow* parent);
+  ~HemBanner() override;
+  void Paint(wl::TDC& dc, bool erase, wl::TRect& rect) override;
+  // The banner font's size; the header counts three lines of it.
+  int32_t LineHeight() const;
+  std::vector<std::string> Lines() const;
+
+ private:
+  THemGlobal& graph_;
+};
+
+// The zero-width ruler at the right edge, in the graph's background.
+class HemVertNum : public wl::TWindow {
+ public:
+  explicit HemVertNum(wl::TWindow* parent);
+  void Paint(wl::TDC& dc, bool erase, wl::TRect& rect) override;
+};
+
+// ---- the sheet tabs --------------------------------------------------------
+
+class THemLayoutGraph;
+
+// One tab per visible sheet; a click switches the graph to that sheet. It
+// never keeps the keyboard focus.
+class THemTabControl : public wl::TWindow {
+ public:
+  static constexpr int kControlId = 643;
+  THemTabControl(THemLayoutGraph& layout, THemGlobal& graph);
+  void SetTabs(std::vector<std::string> names);
+  int32_t Count() const { return int32_t(names_.size()); }
+  // Highlights and selects tab n, taking the highlight from the one before.
+  void SelectTab(int32_t n);
+  int32_t Selected() const { return selected_; }
+  int32_t HighlightedTab() const { return highlighted_; }
+  bool IsHighlighted(int32_t n) const { return n >= 0 && n < Count() && lit_[size_t(n)]; }
+  int32_t TabHeight() const { return 18; }
+  // The tab under client x, or -1.
+  int32_t TabAtX(int32_t x) const;
+  void Paint(wl::TDC& dc, bool erase, wl::TRect& rect) override;
+  wl::LRESULT WindowProc(uint32_t msg, wl::WPARAM wParam, wl::LPARAM lParam) override;
+
+ private:
+  int32_t TabWidth(int32_t n) const;
+  THemLayoutGraph& layout_;
+  THemGlobal& graph_;
+  std::vector<std::string> names_;
+  std::vector<bool> lit_;
+  int32_t highlighted_ = 0;
+  int32_t selected_ = 0;
+};
+
+// ---- the station names -----------------------------------------------------
+
+// One name to place: its station line's height and its own height.
+struct HemNameSlot {
+  int32_t wanted = 0;
+  int32_t height = 0;
+  int32_t placed = 0;
+};
+// Places the names between `top` and `bottom` without overlap (one pixel
+// apart), each group of names that would overlap moved apart about the
+// middle of their lines; when they cannot all fit they are spread evenly
+// with equal overlaps. The slots are in order of their wanted heights.
+void HemPlaceNames(std::vector<HemNameSlot>& slots, int32_t top, int32_t bottom);
+
+class THemNames : public wl::TWindow {
+ public:
+  THemNames(THemGlobal& graph, wl::TWindow* parent, const char* name, bool left);
+  ~THemNames() override;
+  struct NameItem {
+    int32_t row = -1;
+    std::string name;
+    std::string kilometre;
+    HemNameSlot slot;
+  };
+  // Drops the list; it is built again at the next paint.
+  void Rebuild();
+  const std::vector<NameItem>& Items();
+  int32_t PreferredWidth();
+  // The station row whose name covers pane height y, or -1.
+  int32_t RowAtY(int32_t y);
+  void Paint(wl::TDC& dc, bool erase, wl::TRect& rect) override;
+  void EvSize(unsigned sizeType, const wl::TSize& size) override;
+  wl::LRESULT WindowProc(uint32_t msg, wl::WPARAM wParam, wl::LPARAM lParam) override;
+
+ private:
+  void BuildNames();
+  THemGlobal& graph_;
+  bool left_;
+  bool built_ = false;
+  std::vector<NameItem> items_;
+};
+
+// ---- the event-time column -------------------------------------------------
+
+// The column of the thread being edited; hidden (zero width) until the
+// graph is edited.
+class THemLayoutEdit : public wl::TWindow {
+ public:
+  THemLayoutEdit(THemGlobal& graph, wl::TWindow* parent);
+  int32_t PreferredWidth() const;
+
+ private:
+  THemGlobal& graph_;
+};
+
+// ---- the layout ------------------------------------------------------------
+
+// The share of the graph's width given to the left names pane, in
+// thousandths: a stored value outside 50..950, or none, gives 200.
+int32_t HemSplitPermille(bool stored, uint32_t value);
+int32_t HemReadSplitPermille();
+// The value to store after a drag that leaves `share` (0..1) to the names
+// pane; written only when inside 50..950.
+int32_t HemSplitPermilleOfShare(double share);
+void HemSaveSplitPermille(int32_t permille);
+
+// What the pane placement needs to know.
+struct HemLayoutSizes {
+  int32_t width = 0, height = 0;
+  int32_t tabHeight = 0;  // 0: no tab control
+  int32_t indicatorWidth = 0;
+  int32_t namesPermille = 200;
+  int32_t splitterWidth = 5;
+  int32_t columnWidth = 0;
+  int32_t trackColumnWidth = 0;
+  int32_t bannerHeight = 0;
+  int32_t rulerHeight = 0;
+  int32_t accountHeight = 0;
+  int32_t rightNamesWidth = 0;
+  int32_t lowBannerHeight = 0;
+};
+struct HemLayoutRects {
+  wl::TRect tabs, indicator, names, splitter, column, trackColumn, banner, topRuler, innerAccount, graph,
+      account, bottomRuler, vertNum, rightNames, lowBanner;
+};
+HemLayoutRects HemPlaceLayoutPanes(const HemLayoutSizes& s);
+
+class THemLayoutGraph : public wl::TWindow, public WindowStateIdentity {
+ public:
+  THemLayoutGraph(THemGlobal& graph, wl::TWindow* parent, const char* title);
+  ~THemLayoutGraph() override;
+
+  void SetupWindow() override;
+  void EvSize(unsigned sizeType, const wl::TSize& size) override;
+  wl::LRESULT WindowProc(uint32_t msg, wl::WPARAM wParam, wl::LPARAM lParam) override;
+
+  int32_t WindowStateKind() const override { return kWsGraph; }
+  int32_t Scale() const override;
+
+  // Places the panes by the constraint table.
+  void Relayout();
+  void ApplySplitPercent();
+  void SaveSplitPercent();
+  void ShowEditColumn(bool show);
+  // Names panes rebuilt, the graph redrawn in full.
+  void RedrawAllViews();
+
+  THemGraph* Graph() const { return graph_; }
+  THemTabControl* Tabs() const { return tabs_; }
+  THemNames* Names() const { return names_; }
+  HemBanner* Banner() const { return banner_; }
+  THemLayoutEdit* Column() const { return column_; }
+  const HemLayoutRects& Rects() const { return rects_; }
+  int32_t SelectedTab() const { return selectedTab_; }
+  void SetSelectedTab(int32_t n) { selectedTab_ = n; }
+  // Page Up (-1) and Page Down (+1): the sheets, or the station rows.
+  void PageSheets(int step);
+
+ private:
+  bool KeyDown(unsigned key, wl::LPARAM flags);
+  void KeyUp(unsigned key, wl::LPARAM flags);
+
+  THemGlobal& hem_;
+  int32_t keyScrollCount_ = 0;
+  int32_t selectedTab_ = 0;
+  int32_t splitPermille_ = 200;
+  THemTabControl* tabs_ = nullptr;
+  HemVertNum* vertNum_ = nullptr;
+  THemGraph* graph_ = nullptr;
+  HemBanner* banner_ = nullptr;
+  THemLayoutEdit* column_ = nullptr;
+  THemNames* rightNames_ = nullptr;
+  THemNames* names_ = nullptr;
+  wl::TWindow* splitter_ = nullptr;
+  int32_t columnWidth_ = 0;
+  HemLayoutRects rects_;
+};

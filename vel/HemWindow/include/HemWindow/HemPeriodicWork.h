@@ -1,0 +1,50 @@
+#pragma once
+// The train graph's periodic work of the main tick (after the cycle step):
+// the table of 28 named tasks, aligned to the game hour, of the graph and of
+// the subsystems whose polls and refreshes run with it. Row 11,
+// "TQueueQuery::renew", runs the game's periodic task queue.
+#include <cstdint>
+#include <vector>
+
+#include "Hem/HemPeriodic.h"
+
+// One call of the main tick (GUI thread).
+void HEM_PeriodicWork();
+
+// The table's rows, in table order, with their periods and phases; the
+// routines are the named tasks below and those of their owners.
+std::vector<HemPeriodicRow> HemPeriodicTableRows();
+
+// The graph's own tasks.
+void PFunc_JustTimeAnimate();
+void PFunc_ArchiveWork();
+void PFunc_ArchiveHours();
+void PFunc_NewChange();
+void PFunc_ChangePredictByTime();
+void PFunc_AnaliseGraphSection();
+void PFunc_ClearLGKDatabase();
+void PFunc_AnalizeGIDOutput();
+// The interval of the timed graph save in seconds, decided once per game.
+int32_t HemAutoSaveSeconds();
+
+// Tasks of subsystems not built yet: each does nothing until its owner
+// comes (a periodic task shows no box).
+void PFunc_ProtUart();
+void SpyInfoCentreReceive();
+void XmlWarn_Opros();
+void XmlWind_Opros();
+void HemContinueThreads();
+void HEM_identify();
+void PFunc_ArchiveGame();
+void PFunc_WipeOldest();
+void PFunc_NxSearchEqualThreads();
+void NetBBX_Refresh();
+void NetHem_Refresh();
+void PFunc_SeriousErrorShow();
+void ShowAP70_PathError();
+void PFunc_AutoSaveWindowState();
+void PFunc_AutoRestartHbx();
+void PFunc_Spy_Ext_Process_Ask();
+void SPY_ProcessPostpone();
+void StartAnalizeTrainInfo();
+void LgkDatabaseClear(int32_t hours);

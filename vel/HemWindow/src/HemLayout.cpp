@@ -1,0 +1,596 @@
+#include "HemWindow/HemLayout.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "Hem/HemColors.h"
+#include "Hem/HemGlobal.h"
+#include "Hem/HemTime.h"
+#include "HemWindow/HemGraph.h"
+#include "Se/StationNames.h"
+#include "platform/registry.h"
+#include "qzlib/profile.h"
+#include "vel/CommandIds.h"
+#include "wl/dc.h"
+#include "wl/lang.h"
+
+namespace {
+
+constexpr const char* kSplitKey = "SOFTWARE\\Ambrin\\VEL\\HEM\\HemWindow";
+constexpr const char* kSplitValue = "SplitPercent";
+
+uint32_t ItemColor(const char* name, uint32_t fallback) { return HemColors().ColorOf(name, fallback); }
+
+wl::TFont FontOfItem(const char* name, int32_t fallbackSize) {
+  wl::TFont f;
+  const int item = HemColorFontTable::FindItem(name);
+  const HemFontSpec* spec = item >= 0 ? HemColors().Font(item, HemColorFontTable::Screen) : nullptr;
+  f.height = -(spec && spec->size > 0 ? spec->size : fallbackSize);
+  if (spec) {
+    f.weight = spec->bold ? 700 : 400;
+    f.italic = spec->italic;
+    // The face stays the layer's own: the themes name Windows faces that
+    // this system does not have, and the default one has the Cyrillic letters.
+  }
+  return f;
+}
+
+int32_t FontSizeOfItem(const char* name, int32_t fallback) {
+  const int item = HemColorFontTable::FindItem(name);
+  const HemFontSpec* spec = item >= 0 ? HemColors().Font(item, HemColorFontTable::Screen) : nullptr;
+  return spec && spec->size > 0 ? spec->size : fallback;
+}
+
+// Virtual keys of the graph's keyboard.
+enum : unsigned {
+  kVkPrior = 0x21, kVkNext = 0x22, kVkEnd = 0x23, kVkHome = 0x24,
+  kVkLeft = 0x25, kVkUp = 0x26, kVkRight = 0x27, kVkDown = 0x28,
+};
+constexpr wl::LPARAM kExtendedKey = 1 << 24;
+constexpr wl::LPARAM kWasDown = 1 << 30;
+
+}  // namespace
+
+// ---- the banner ------------------------------------------------------------
+
+std::string HemBannerPeriodText(time_t t0, int32_t sheetHours) {
+  const time_t t1 = t0 + time_t(sheetHours) * 3600 - 1;
+  tm a{}, b{};
+  gmtime_r(&t0, &a);
+  gmtime_r(&t1, &b);
+  auto year = [&](const tm& t) {
+    char y[16];
+    std::strftime(y, sizeof y, b.tm_year + 1900 >= 2000 ? ".%Y" : ".%y", &t);
+    return std::string(y);
+  };
+  auto fmt = [](const char* f, const tm& t) {
+    char s[16];
+    std::strftime(s, sizeof s, f, &t);
+    return std::string(s);
+  };
+  std::string text;
+  if (a.tm_year != b.tm_year)
+    text = fmt("%d.%m", a) + year(a) + "-";
+  else if (a.tm_mon != b.tm_mon)
+    text = fmt("%d.%m", a) + "-";
+  else if (a.tm_mday != b.tm_mday)
+    text = fmt("%d", a) + "-";
+  text += fmt("%d.%m", b) + year(b);
+  return text.substr(0, 50);
+}
+
+HemBanner::HemBanner(THemGlobal& graph, wl::TWindow* parent) : wl::TWindow(parent, nullptr), graph_(graph) {
+  Attr.Style = wl::WS_CHILD | wl::WS_VISIBLE;
+}
+
+HemBanner::~HemBanner() = default;
+
+int32_t HemBanner::LineHeight() const { return FontSizeOfItem("Заголовок графика", 14); }
+
+std::vector<std::string> HemBanner::Lines() const {
+  const auto* graph = dynamic_cast<const THemGraph*>(graph_.graphWindow);
+  const time_t t0 = graph ? graph->Origin() : 0;
+  char period[160], district[101] = {}, line[256];
+  std::snprintf(period, sizeof period, ResourceText(kTextHemBannerPeriod).narrow,
+                HemBannerPeriodText(t0, HemSheetSettings().hours).c_str());
+  ProfileReadString("Настройка печати", "Участок", "(неизвестен)", district, sizeof district);
+  std::snprintf(line, sizeof line, ResourceText(kTextHemBannerDistrict).narrow, district);
+  return {ResourceText(kTextHemBannerTitle).narrow, period, line};
+}
+
+void HemBanner::Paint(wl::TDC& dc, bool, wl::TRect&) {
+  const wl::TRect client = GetClientRect();
+  dc.FillRect(client, wl::TBrush(ItemColor("Фон окна графика", wl::Rgb(255, 255, 255))));
+  dc.SelectObject(FontOfItem("Заголовок графика", 14));
+  dc.SetTextColor(wl::Rgb(0, 0, 0));
+  dc.SetBkMode(wl::TRANSPARENT);
+  int32_t y = 0;
+  for (const std::string& text : Lines()) {
+    const wl::TSize size = dc.GetTextExtent(text);
+    dc.TextOut(std::max(0, (client.Width() - size.cx) / 2), y, text);
+    y += size.cy;
+  }
+  dc.RestoreFont();
+}
+
+HemVertNum::HemVertNum(wl::TWindow* parent) : wl::TWindow(parent, nullptr) {
+  Attr.Style = wl::WS_CHILD | wl::WS_VISIBLE;
+}
+
+void HemVertNum::Paint(wl::TDC& dc, bool, wl::TRect& rect) {
+  dc.FillRect(rect, wl::TBrush(ItemColor("Фон окна графика", wl::Rgb(255, 255, 255))));
+}
+
+// ---- the sheet tabs --------------------------------------------------------
+
+THemTabControl::THemTabControl(THemLayoutGraph& layout, THemGlobal& graph)
+    : wl::TWindow(&layout, nullptr), layout_(layout), graph_(graph) {
+  Attr.Style = wl::WS_CHILD | wl::WS_VISIBLE;
+  Attr.Id = kControlId;
+  Attr.H = 10;
+}
+
+void THemTabControl::SetTabs(std::vector<std::string> names) {
+  names_ = std::move(names);
+  lit_.assign(names_.size(), false);
+  highlighted_ = 0;
+  selected_ = 0;
+  if (IsWindow()) Invalidate(true);
+}
+
+void THemTabControl::SelectTab(int32_t n) {
+  if (n < 0 || n >= Count()) return;
+  lit_[size_t(n)] = true;
+  if (highlighted_ != n && highlighted_ >= 0 && highlighted_ < Count()) lit_[size_t(highlighted_)] = false;
+  highlighted_ = n;
+  selected_ = n;
+  if (IsWindow()) Invalidate(true);
+}
+
+int32_t THemTabControl::TabWidth(int32_t n) const { return 16 + 7 * int32_t(names_[size_t(n)].size()); }
+
+int32_t THemTabControl::TabAtX(int32_t x) const {
+  int32_t left = 0;
+  for (int32_t i = 0; i < Count(); ++i) {
+    const int32_t w = TabWidth(i);
+    if (x >= left && x < left + w) return i;
+    left += w;
+  }
+  return -1;
+}
+
+void THemTabControl::Paint(wl::TDC& dc, bool, wl::TRect& rect) {
+  dc.FillRect(rect, wl::TBrush(wl::Rgb(212, 208, 200)));
+  dc.SetBkMode(wl::TRANSPARENT);
+  int32_t left = 0;
+  const int32_t h = GetClientRect().Height();
+  for (int32_t i = 0; i < Count(); ++i) {
+    const wl::TRect tab(left, 0, left + TabWidth(i), h);
+    dc.FillRect(tab, wl::TBrush(lit_[size_t(i)] ? wl::Rgb(255, 255, 255) : wl::Rgb(230, 228, 222)));
+    dc.FrameRect(tab, wl::TBrush(wl::Rgb(128, 128, 128)));
+    dc.SetTextColor(wl::Rgb(0, 0, 0));
+    dc.TextOut(left + 8, 2, names_[size_t(i)]);
+    left = tab.right;
+  }
+}
+
+wl::LRESULT THemTabControl::WindowProc(uint32_t msg, wl::WPARAM wParam, wl::LPARAM lParam) {
+  if (msg == wl::WM_SETFOCUS) {
+    layout_.SetFocus();
+    return 0;
+  }
+  if (msg == wl::WM_LBUTTONDOWN) {
+    if (graph_.options & kHemModeSpecialView) return 0;  // zoomed by the rubber band
+    const int32_t tab = TabAtX(int16_t(lParam & 0xFFFF));
+    if (tab < 0) return 0;
+    const int32_t step = tab - highlighted_;
+    const int32_t pages = graph_.sheets.Switch(highlighted_, step);
+    if (pages != 0 && !graph_.stationRows.empty()) {
+      graph_.FitStationRows(pages, true);
+      layout_.RedrawAllViews();
+    }
+    SelectTab(tab);
+    return 0;
+  }
+  if (msg == wl::WM_DESTROY) layout_.SetSelectedTab(selected_);
+  return wl::TWindow::WindowProc(msg, wParam, lParam);
+}
+
+// ---- the station names -----------------------------------------------------
+
+void HemPlaceNames(std::vector<HemNameSlot>& slots, int32_t top, int32_t bottom) {
+  const size_t n = slots.size();
+  if (n == 0) return;
+  int64_t total = 0;
+  for (const HemNameSlot& s : slots) total += s.height;
+  const int64_t gaps = int64_t(n) - 1;
+  if (total + gaps > bottom - top) {
+    // Spread evenly: equal overlaps between top and bottom. The excess is
+    // shared by the n - 1 gaps, so that the last name ends at the bottom
+    // (shared by n, the last name would stand out below the pane).
+    int64_t before = 0;
+    const double parts = n > 1 ? double(n - 1) : 1.0;
+    for (size_t i = 0; i < n; ++i) {
+      const double excess = double(top + total - bottom) * double(i) / parts;
+      slots[i].placed = slots[i].height / 2 + int32_t(std::trunc(double(top) + double(before) - excess));
+      before += slots[i].height;
+    }
+    return;
+  }
+  // Groups of names laid one pixel apart; a group stands where the mean of
+  // its names' displacements is zero, inside the limits, and groups that
+  // then touch are merged.
+  struct Group {
+    size_t first, last;
+    int64_t height;  // with the gaps
+    int64_t top;
+  };
+  auto place = [&](Group& g) {
+    int64_t offset = 0, sum = 0;
+    for (size_t i = g.first; i <= g.last; ++i) {
+      sum += (slots[i].wanted - slots[i].height / 2) - offset;
+      offset += slots[i].height + 1;
+    }
+    const int64_t count = int64_t(g.last - g.first + 1);
+    int64_t t = sum >= 0 ? sum / count : -((-sum + count - 1) / count);
+    t = std::clamp<int64_t>(t, top, bottom - g.height);
+    g.top = t;
+  };
+  std::vector<Group> groups;
+  for (size_t i = 0; i < n; ++i) {
+    Group g{i, i, slots[i].height, 0};
+    place(g);
+    groups.push_back(g);
+    while (groups.size() > 1) {
+      Group& b = groups.back();
+      Group& a = groups[groups.size() - 2];
+      if (a.top + a.height + 1 <= b.top) break;
+      Group merged{a.first, b.last, a.height + 1 + b.height, 0};
+      place(merged);
+      groups.pop_back();
+      groups.back() = merged;
+    }
+  }
+  for (const Group& g : groups) {
+    int64_t y = g.top;
+    for (size_t i = g.first; i <= g.last; ++i) {
+      slots[i].placed = int32_t(y + slots[i].height / 2);
+      y += slots[i].height + 1;
+    }
+  }
+}
+
+THemNames::THemNames(THemGlobal& graph, wl::TWindow* parent, const char* name, bool left)
+    : wl::TWindow(parent, name), graph_(graph), left_(left) {
+  Attr.Style = wl::WS_CHILD | wl::WS_VISIBLE;
+}
+
+THemNames::~THemNames() = default;
+
+void THemNames::Rebuild() {
+  built_ = false;
+  items_.clear();
+  if (IsWindow()) Invalidate(true);
+}
+
+const std::vector<THemNames::NameItem>& THemNames::Items() {
+  if (!built_) BuildNames();
+  return items_;
+}
+
+void THemNames::BuildNames() {
+  built_ = true;
+  items_.clear();
+  const int32_t n = FontSizeOfItem("Название закрытой станции", 14);
+  const wl::TRect client = GetClientRect();
+  // The pane stands beside the graph and the panes above it (the header):
+  // a station's line is the graph's row offset by the header, and a name
+  // may reach half its height above the first line.
+  const auto* layout = dynamic_cast<const THemLayoutGraph*>(GetParent());
+  const int32_t offset = layout ? layout->Rects().graph.top - layout->Rects().names.top : 0;
+  const int32_t top = std::max(0, offset - n / 2);
+  const int32_t bottom = client.Height() + 1;
+  const int32_t begin = std::max(0, graph_.shownRowBegin);
+  const int32_t end = std::min<int32_t>(graph_.shownRowEnd, int32_t(graph_.stationRows.size()));
+  for (int32_t i = begin; i < end; ++i) {
+    const HemStationRow& r = graph_.stationRows[size_t(i)];
+    if (r.y < 0 || r.SecondESR != 0 || r.FirstESR == 0) continue;
+    if (r.flags & 0x400) continue;
+    NameItem item;
+    item.row = i;
+    const char* name = StationNamesList::Instance().NameOf(r.FirstESR, CurrentPrimaryLanguage());
+    item.name = name && *name ? std::string(name).substr(0, 18) : std::to_string(r.FirstESR);
+    item.slot.wanted = offset + r.y + r.height / 2;
+    item.slot.height = n;
+    items_.push_back(std::move(item));
+  }
+  std::stable_sort(items_.begin(), items_.end(), [](const NameItem& a, const NameItem& b) {
+    return a.slot.wanted != b.slot.wanted ? a.slot.wanted < b.slot.wanted : a.row < b.row;
+  });
+  std::vector<HemNameSlot> slots;
+  for (const NameItem& it : items_) slots.push_back(it.slot);
+  HemPlaceNames(slots, top, bottom);
+  for (size_t i = 0; i < items_.size(); ++i) items_[i].slot = slots[i];
+}
+
+int32_t THemNames::PreferredWidth() {
+  int32_t widest = 0;
+  for (const NameItem& it : Items()) widest = std::max<int32_t>(widest, 8 * int32_t(it.name.size()));
+  return widest + 5;
+}
+
+int32_t THemNames::RowAtY(int32_t y) {
+  for (const NameItem& it : Items()) {
+    const int32_t h = it.slot.height;
+    if (y >= it.slot.placed - h / 2 && y < it.slot.placed + h / 2 + (h & 1)) return it.row;
+  }
+  return -1;
+}
+
+void THemNames::Paint(wl::TDC& dc, bool, wl::TRect& rect) {
+  dc.FillRect(rect, wl::TBrush(ItemColor("Фон названий станций", wl::Rgb(255, 255, 255))));
+  dc.SelectObject(FontOfItem("Название закрытой станции", 14));
+  dc.SetBkMode(wl::TRANSPARENT);
+  const uint32_t plain = ItemColor("Название закрытой станции", 0);
+  const uint32_t current = ItemColor("Название текущей станции", plain);
+  for (const NameItem& it : Items()) {
+    dc.SetTextColor(it.row == graph_.currentStationRow ? current : plain);
+    const wl::TSize size = dc.GetTextExtent(it.name);
+    dc.TextOut(2, it.slot.placed - size.cy / 2, it.name);
+  }
+  dc.RestoreFont();
+}
+
+void THemNames::EvSize(unsigned sizeType, const wl::TSize& size) {
+  wl::TWindow::EvSize(sizeType, size);
+  Rebuild();
+}
+
+wl::LRESULT THemNames::WindowProc(uint32_t msg, wl::WPARAM wParam, wl::LPARAM lParam) {
+  if (msg == wl::WM_LBUTTONDOWN) {
+    const int32_t row = RowAtY(int16_t((lParam >> 16) & 0xFFFF));
+    if (row >= 0 && row != graph_.currentStationRow && graph_.graphWindow)
+      graph_.graphWindow->PostMessage(kHemMsgCurrentRow, 0, row);
+  }
+  return wl::TWindow::WindowProc(msg, wParam, lParam);
+}
+
+// ---- the event-time column -------------------------------------------------
+
+THemLayoutEdit::THemLayoutEdit(THemGlobal& graph, wl::TWindow* parent) : wl::TWindow(parent, nullptr), graph_(graph) {
+  Attr.Style = wl::WS_CHILD | wl::WS_VISIBLE;
+}
+
+int32_t THemLayoutEdit::PreferredWidth() const {
+  // Two time fields of hours and minutes with the dash between them.
+  constexpr int32_t kSystemCharWidth = 7, kFrame = 1;
+  return (kSystemCharWidth * 11 + kFrame + 11) * 3 / 2;
+}
+
+// ---- the layout ------------------------------------------------------------
+
+int32_t HemSplitPermille(bool stored, uint32_t value) {
+  if (!stored || value < 50 || value > 950) return 200;
+  return int32_t(value);
+}
+
+int32_t HemReadSplitPermille() {
+  plat::RegKey key;
+  uint32_t value = 0;
+  const bool stored = plat::RegKey::Open(plat::RegHive::CurrentUser, kSplitKey, key) == plat::RegOk &&
+                      key.GetDword(kSplitValue, value) == plat::RegOk;
+  return HemSplitPermille(stored, value);
+}
+
+int32_t HemSplitPermilleOfShare(double share) {
+  if (!(share >= 0.05 && share <= 0.95)) share = 0.2;
+  return std::clamp(int32_t(share * 1000), 50, 950);
+}
+
+void HemSaveSplitPermille(int32_t permille) {
+  // Only a value that a later start takes as it is gets stored.
+  if (permille < 50 || permille > 950) return;
+  plat::RegKey key;
+  if (plat::RegKey::Create(plat::RegHive::CurrentUser, kSplitKey, key) != plat::RegOk) return;
+  key.SetDword(kSplitValue, uint32_t(permille));
+}
+
+HemLayoutRects HemPlaceLayoutPanes(const HemLayoutSizes& s) {
+  HemLayoutRects r;
+  const int32_t tabBottom = s.tabHeight;
+  const int32_t lowTop = s.height - s.lowBannerHeight;
+  const int32_t namesWidth = int32_t(int64_t(s.width) * s.namesPermille / 1000);
+  r.lowBanner = {0, lowTop, s.width, s.height};
+  r.indicator = {0, tabBottom, s.indicatorWidth, lowTop};
+  r.names = {r.indicator.right, tabBottom, r.indicator.right + namesWidth, lowTop};
+  r.tabs = {r.names.right, 0, s.width, tabBottom};
+  r.splitter = {r.names.right, 0, r.names.right + s.splitterWidth, lowTop};
+  r.column = {r.splitter.right, tabBottom, r.splitter.right + s.columnWidth, lowTop};
+  r.lowBanner.left = r.column.right;
+  r.vertNum = {s.width, 0, s.width, 0};
+  r.rightNames = {s.width - s.rightNamesWidth, tabBottom, s.width, 0};
+  const int32_t left = r.column.right + s.trackColumnWidth, right = r.rightNames.left;
+  r.bottomRuler = {left, lowTop, right, lowTop};
+  r.account = {left, lowTop - s.accountHeight, right, lowTop};
+  r.banner = {left, tabBottom, right, tabBottom + s.bannerHeight};
+  r.topRuler = {left, r.banner.bottom, right, r.banner.bottom + s.rulerHeight};
+  r.innerAccount = {left, r.topRuler.bottom, right, r.topRuler.bottom + s.accountHeight};
+  r.graph = {left, r.innerAccount.bottom, right, std::max(r.innerAccount.bottom, r.account.top)};
+  r.trackColumn = {r.column.right, r.graph.top, left, r.account.top};
+  r.vertNum = {s.width, r.graph.top, s.width, r.account.top};
+  r.rightNames.bottom = r.account.top;
+  return r;
+}
+
+THemLayoutGraph::THemLayoutGraph(THemGlobal& graph, wl::TWindow* parent, const char* title)
+    : wl::TWindow(parent, title), hem_(graph) {
+  Attr.Style = wl::WS_CHILD | wl::WS_VISIBLE;
+  selectedTab_ = 0;
+  if (graph.sheets.VisibleCount() >= 2) tabs_ = new THemTabControl(*this, graph);
+  vertNum_ = new HemVertNum(this);
+  // The names pane is the graph's companion: it shows the current row.
+  names_ = new THemNames(graph, this, "LNames", true);
+  graph_ = new THemGraph(graph, this, names_, ResourceText(kTextHemGraphTitle).narrow);
+  banner_ = new HemBanner(graph, this);
+  column_ = new THemLayoutEdit(graph, this);
+  rightNames_ = new THemNames(graph, this, "RNames", false);
+  splitter_ = new wl::TWindow(this, nullptr);
+  splitter_->Attr.Style = wl::WS_CHILD | wl::WS_VISIBLE;
+  graph.layoutWindow = this;
+}
+
+THemLayoutGraph::~THemLayoutGraph() {
+  if (hem_.layoutWindow == this) hem_.layoutWindow = nullptr;
+}
+
+int32_t THemLayoutGraph::Scale() const { return graph_ ? graph_->ScalePixels() : 0; }
+
+void THemLayoutGraph::SetupWindow() {
+  wl::TWindow::SetupWindow();
+  splitPermille_ = HemReadSplitPermille();
+  if (tabs_) {
+    std::vector<std::string> names;
+    for (int32_t i = 0; i < hem_.sheets.VisibleCount(); ++i)
+      names.push_back(hem_.sheets.SheetName(hem_.sheets.TabAt(i, true).sheet));
+    tabs_->SetTabs(std::move(names));
+    tabs_->SelectTab(0);
+    if (selectedTab_ != 0) tabs_->SelectTab(selectedTab_);
+  }
+  Relayout();
+}
+
+void THemLayoutGraph::Relayout() {
+  const wl::TRect c = GetClientRect();
+  HemLayoutSizes s;
+  s.width = c.Width();
+  s.height = c.Height();
+  s.tabHeight = tabs_ ? tabs_->TabHeight() + 5 : 0;
+  s.indicatorWidth = 0;
+  s.namesPermille = splitPermille_;
+  s.columnWidth = columnWidth_;
+  s.bannerHeight = banner_ ? 3 * banner_->LineHeight() + 6 : 0;
+  rects_ = HemPlaceLayoutPanes(s);
+  auto put = [](wl::TWindow* w, const wl::TRect& r) {
+    if (w && w->IsWindow()) w->MoveWindow(r, true);
+  };
+  put(tabs_, rects_.tabs);
+  put(names_, rects_.names);
+  put(splitter_, rects_.splitter);
+  put(column_, rects_.column);
+  put(banner_, rects_.banner);
+  put(graph_, rects_.graph);
+  if (graph_ && graph_->IsWindow()) graph_->SizeChanged(0, {rects_.graph.Width(), rects_.graph.Height()});
+  put(rightNames_, rects_.rightNames);
+  put(vertNum_, rects_.vertNum);
+  if (names_) names_->Rebuild();
+}
+
+void THemLayoutGraph::ApplySplitPercent() {
+  splitPermille_ = HemReadSplitPermille();
+  Relayout();
+}
+
+void THemLayoutGraph::SaveSplitPercent() {
+  const int32_t free = GetClientRect().Width() - 5;
+  if (free <= 0 || !graph_) return;
+  const double share = 1.0 - double(graph_->GetClientRect().Width()) / double(free);
+  splitPermille_ = HemSplitPermilleOfShare(share);
+  HemSaveSplitPermille(splitPermille_);
+}
+
+void THemLayoutGraph::ShowEditColumn(bool show) {
+  const int32_t width = show && column_ ? column_->PreferredWidth() : 0;
+  if (width == columnWidth_ || !graph_ || !column_) return;
+  columnWidth_ = width;
+  if (!show) SetFocus();
+  Relayout();
+}
+
+void THemLayoutGraph::RedrawAllViews() {
+  if (names_) names_->Rebuild();
+  if (rightNames_) rightNames_->Rebuild();
+  if (graph_ && graph_->IsWindow()) graph_->SendMessage(kHemMsgColorsChanged);
+  if (banner_ && banner_->IsWindow()) banner_->Invalidate(true);
+}
+
+void THemLayoutGraph::EvSize(unsigned sizeType, const wl::TSize& size) {
+  wl::TWindow::EvSize(sizeType, size);
+  Relayout();
+}
+
+void THemLayoutGraph::PageSheets(int step) {
+  if (tabs_ && tabs_->Count() > 0) {
+    const int32_t from = tabs_->HighlightedTab();
+    const int32_t pages = hem_.sheets.Switch(from, step);
+    if (pages != 0) hem_.FitStationRows(pages, true);
+    if (!(hem_.options & kHemModeSpecialView)) {
+      const int32_t next = from + step;
+      if (next >= 0 && next < tabs_->Count()) tabs_->SelectTab(next);
+    }
+  } else {
+    hem_.FitStationRows(step, true);
+  }
+  RedrawAllViews();
+}
+
+bool THemLayoutGraph::KeyDown(unsigned key, wl::LPARAM flags) {
+  if (key < kVkPrior || key > kVkDown) return false;
+  // Keys of the pad with Num Lock off move a selected item while editing;
+  // moving items comes with the editing of the graph.
+  if (!(flags & kExtendedKey) && (hem_.options & kHemModeEdit)) return true;
+  const int32_t repeat = std::max<int32_t>(1, int32_t(flags & 0xFFFF));
+  const bool control = wl::GetAsyncKeyState(wl::VK_CONTROL) & 0x8000;
+  switch (key) {
+    case kVkLeft:
+    case kVkRight: {
+      const time_t step = (control ? 60 : 5) * time_t(repeat) * 60;
+      if (graph_) graph_->ScrollBy(key == kVkLeft ? step : -step);
+      break;
+    }
+    case kVkUp:
+    case kVkDown:
+      if (graph_) graph_->Zoom(graph_->ScalePixels() + (key == kVkUp ? repeat : -repeat));
+      break;
+    case kVkPrior:
+    case kVkNext:
+      PageSheets(key == kVkPrior ? -1 : 1);
+      return true;
+    default:
+      return true;  // Home and End do nothing here
+  }
+  if (!(flags & kWasDown)) {
+    ++keyScrollCount_;
+    if (graph_) graph_->SetKeyboardScrolling(true);
+  }
+  return true;
+}
+
+void THemLayoutGraph::KeyUp(unsigned key, wl::LPARAM flags) {
+  if (key != kVkLeft && key != kVkUp && key != kVkRight && key != kVkDown) return;
+  if (!(flags & kExtendedKey) && (hem_.options & kHemModeEdit)) return;
+  if (keyScrollCount_ > 0 && --keyScrollCount_ == 0 && graph_) graph_->SetKeyboardScrolling(false);
+}
+
+wl::LRESULT THemLayoutGraph::WindowProc(uint32_t msg, wl::WPARAM wParam, wl::LPARAM lParam) {
+  switch (msg) {
+    case wl::WM_KEYDOWN:
+      if (KeyDown(unsigned(wParam), lParam)) return 0;
+      break;
+    case wl::WM_KEYUP:
+      KeyUp(unsigned(wParam), lParam);
+      break;
+    case wl::WM_CHAR:
+      // The space shows the current time.
+      if (wParam == ' ' && graph_) graph_->SetTimeOrigin(graph_->NowOrigin());
+      break;
+    case kHemMsgColorsChanged:
+      Relayout();
+      RedrawAllViews();
+      return 0;
+    default:
+      break;
+  }
+  return wl::TWindow::WindowProc(msg, wParam, lParam);
+}

@@ -1,0 +1,149 @@
+// The train-graph window's placement rules: the panes, the split share of
+// the names pane, the names placed without overlap, the banner's period.
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "HemWindow/HemLayout.h"
+#include "hem_support.h"
+#include "platform/registry.h"
+
+namespace {
+
+TEST(HemLayoutPanes, WithoutTabsThePanesStartAtTheTopAndTheGraphTakesTheRest) {
+  HemLayoutSizes s;
+  s.width = 1000;
+  s.height = 400;
+  s.bannerHeight = 48;
+  const HemLayoutRects r = HemPlaceLayoutPanes(s);
+  EXPECT_EQ(r.names, wl::TRect(0, 0, 200, 400));  // 20 percent
+  EXPECT_EQ(r.splitter, wl::TRect(200, 0, 205, 400));
+  EXPECT_EQ(r.column.Width(), 0);  // the event-time column starts hidden
+  EXPECT_EQ(r.banner, wl::TRect(205, 0, 1000, 48));
+  EXPECT_EQ(r.graph, wl::TRect(205, 48, 1000, 400));
+  EXPECT_EQ(r.vertNum.Width(), 0);
+  EXPECT_EQ(r.rightNames.Width(), 0);
+  EXPECT_EQ(r.tabs.Height(), 0);
+}
+
+TEST(HemLayoutPanes, TabsStandRightOfTheNamesAndTheColumnPushesTheGraph) {
+  HemLayoutSizes s;
+  s.width = 1000;
+  s.height = 400;
+  s.tabHeight = 23;
+  s.namesPermille = 300;
+  s.columnWidth = 130;
+  s.bannerHeight = 48;
+  s.accountHeight = 20;
+  const HemLayoutRects r = HemPlaceLayoutPanes(s);
+  EXPECT_EQ(r.tabs, wl::TRect(300, 0, 1000, 23));
+  EXPECT_EQ(r.names, wl::TRect(0, 23, 300, 400));
+  EXPECT_EQ(r.splitter.top, 0);
+  EXPECT_EQ(r.column, wl::TRect(305, 23, 435, 400));
+  EXPECT_EQ(r.banner, wl::TRect(435, 23, 1000, 71));
+  EXPECT_EQ(r.innerAccount, wl::TRect(435, 71, 1000, 91));
+  EXPECT_EQ(r.graph, wl::TRect(435, 91, 1000, 380));
+  EXPECT_EQ(r.account, wl::TRect(435, 380, 1000, 400));
+}
+
+TEST(HemSplitShare, StoredValuesOutsideTheRangeAndMissingOnesGiveTwoHundred) {
+  struct Case {
+    bool stored;
+    uint32_t value;
+    int32_t permille;
+  };
+  const Case cases[] = {{false, 500, 200}, {true, 500, 500}, {true, 50, 50},   {true, 950, 950},
+                        {true, 49, 200},   {true, 951, 200}, {true, 0xFFFFFFFF, 200}};
+  for (const Case& c : cases) EXPECT_EQ(HemSplitPermille(c.stored, c.value), c.permille) << c.value;
+  const std::pair<double, int32_t> shares[] = {{0.3, 300}, {0.96, 200}, {0.04, 200}, {0.05, 50}, {0.95, 950}};
+  for (auto [share, permille] : shares) EXPECT_EQ(HemSplitPermilleOfShare(share), permille) << share;
+}
+
+// The share lives in the user's registry, which outlives a test: each
+// test that writes it takes it away again.
+class HemSplitRegistry : public HemGameTest {
+ protected:
+  void TearDown() override {
+    plat::RegDeleteTree(plat::RegHive::CurrentUser, "SOFTWARE\\Ambrin\\VEL\\HEM\\HemWindow");
+    HemGameTest::TearDown();
+  }
+};
+
+TEST_F(HemSplitRegistry, OnlyValidValuesAreWrittenAndReadBack) {
+  plat::RegKey key;
+  ASSERT_EQ(plat::RegKey::Create(plat::RegHive::CurrentUser, "SOFTWARE\\Ambrin\\VEL\\HEM\\HemWindow", key),
+            plat::RegOk);
+  key.SetDword("SplitPercent", 10);
+  EXPECT_EQ(HemReadSplitPermille(), 200);
+  HemSaveSplitPermille(330);
+  EXPECT_EQ(HemReadSplitPermille(), 330);
+  HemSaveSplitPermille(2000);  // not stored
+  uint32_t value = 0;
+  ASSERT_EQ(key.GetDword("SplitPercent", value), plat::RegOk);
+  EXPECT_EQ(value, 330u);
+}
+
+std::vector<HemNameSlot> Slots(std::initializer_list<std::pair<int32_t, int32_t>> wantedAndHeight) {
+  std::vector<HemNameSlot> slots;
+  for (auto [w, h] : wantedAndHeight) slots.push_back({w, h, 0});
+  return slots;
+}
+int32_t Top(const HemNameSlot& s) { return s.placed - s.height / 2; }
+int32_t Bottom(const HemNameSlot& s) { return s.placed + s.height / 2 + (s.height & 1); }
+
+TEST(HemNamesPlacement, CloseNamesMoveApartAboutTheirMiddleWithinThePane) {
+  std::vector<HemNameSlot> s = Slots({{100, 14}, {105, 14}});
+  HemPlaceNames(s, 0, 300);
+  EXPECT_LT(Bottom(s[0]), Top(s[1]));
+  EXPECT_EQ(s[0].placed + s[1].placed, 100 + 105);  // about the middle
+  // Far apart names stay at their lines; a name near the top is pulled in.
+  s = Slots({{3, 14}, {150, 14}, {290, 14}});
+  HemPlaceNames(s, 0, 300);
+  EXPECT_EQ(s[0].placed, 7);
+  EXPECT_EQ(s[1].placed, 150);
+  EXPECT_LE(Bottom(s[2]), 300);
+  // Pushed against the top, a crowd grows downwards without overlap.
+  s = Slots({{0, 14}, {2, 14}, {4, 14}, {6, 14}});
+  HemPlaceNames(s, 0, 300);
+  EXPECT_GE(Top(s[0]), 0);
+  for (size_t i = 1; i < s.size(); ++i) EXPECT_LT(Bottom(s[i - 1]), Top(s[i])) << i;
+}
+
+TEST(HemNamesPlacement, NamesThatCannotFitAreSpreadEvenly) {
+  std::vector<HemNameSlot> s = Slots({{10, 14}, {11, 14}, {12, 14}, {13, 14}});
+  HemPlaceNames(s, 0, 40);  // 56 pixels of names in 40
+  EXPECT_EQ(Top(s[0]), 0);
+  EXPECT_LE(Bottom(s[3]), 40);
+  const int32_t step = s[1].placed - s[0].placed;
+  for (size_t i = 2; i < s.size(); ++i) EXPECT_NEAR(s[i].placed - s[i - 1].placed, step, 1) << i;
+}
+
+time_t Utc(int year, int month, int day, int hour) {
+  tm t{};
+  t.tm_year = year - 1900;
+  t.tm_mon = month - 1;
+  t.tm_mday = day;
+  t.tm_hour = hour;
+  return timegm(&t);
+}
+
+TEST(HemBannerPeriod, TheSheetsDatesAreWrittenOnce) {
+  struct Case {
+    time_t t0;
+    int32_t hours;
+    std::string text;
+  };
+  const Case cases[] = {
+      {Utc(2026, 12, 19, 8), 12, "19.12.2026"},
+      {Utc(2026, 12, 19, 20), 12, "19-20.12.2026"},
+      {Utc(2026, 12, 31, 0), 24, "31.12.2026"},
+      {Utc(2026, 12, 31, 12), 24, "31.12.2026-01.01.2027"},
+      {Utc(2026, 11, 30, 20), 12, "30.11-01.12.2026"},
+      {0, 12, "01.01.70"},  // before 2000 the year has two digits
+  };
+  for (const Case& c : cases) EXPECT_EQ(HemBannerPeriodText(c.t0, c.hours), c.text) << c.t0;
+}
+
+}  // namespace

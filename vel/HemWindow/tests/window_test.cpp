@@ -1,0 +1,196 @@
+// The train-graph window on a graph of the test's own: the panes it builds
+// for one or two sheets, the paging keys, the tabs, the redraw queue and the
+// current-time cursor, and the periodic table that moves the cursor.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "Hem/HemGlobal.h"
+#include "HemWindow/HemGraph.h"
+#include "HemWindow/HemLayout.h"
+#include "HemWindow/HemPeriodicWork.h"
+#include "hem_support.h"
+#include "platform/registry.h"
+#include "qzlib/GameClock.h"
+#include "wl/lang.h"
+#include "wl/testing.h"
+
+namespace {
+
+constexpr unsigned kVkNext = 0x22;
+constexpr wl::LPARAM kExtended = 1 << 24;
+
+class HemWindowTest : public HemGameTest {
+ protected:
+  void SetUp() override {
+    HemGameTest::SetUp();
+    LoadLanguage(25);
+    plat::RegDeleteTree(plat::RegHive::CurrentUser, "SOFTWARE\\Ambrin\\VEL\\HEM\\HemWindow");
+    GameClock::Instance().Set(10 * 3600, 0);
+  }
+  void TearDown() override {
+    frame_.reset();
+    HemGameTest::TearDown();
+  }
+  // The graph of `list` ([ГИД] "лист") in a frame of 800 x 400.
+  THemLayoutGraph* Open(const std::string& list, const std::string& more = "") {
+    UseSettings("[ГИД]\r\nлист=" + list + "\r\n" + more);
+    THemGlobal& g = HEM_global();
+    g.SetupStationAxis({});
+    g.sheets.Build(g.stationRows);
+    g.options2 |= GID_SHOW | GID_MASTER;
+    frame_ = std::make_unique<wl::TWindow>(nullptr, "граф");
+    frame_->Attr.W = 800;
+    frame_->Attr.H = 400;
+    auto* layout = new THemLayoutGraph(g, frame_.get(), "граф");
+    layout->Attr.W = 800;
+    layout->Attr.H = 400;
+    EXPECT_TRUE(frame_->Create());
+    wl::testing::Pump();
+    return layout;
+  }
+  // A thread that stands ten minutes at the first station of the axis.
+  uint16_t AddThread(time_t from) {
+    HemEvent events[2] = {Event(ha_STOP, from, 12340), Event(ha_START, from + 600, 12340)};
+    HemThread t = Thread(events, 2, 2);
+    Vect_thread& v = HEM_global().vReal;
+    const int32_t i = v.Append(t);
+    return i < 0 ? 0 : v.At(i)->ThId;
+  }
+  std::unique_ptr<wl::TWindow> frame_;
+};
+
+TEST_F(HemWindowTest, OneSheetHasNoTabsAndPageKeysPageTheStationRows) {
+  // Two sheets, the second hidden by the tab order.
+  THemLayoutGraph* layout = Open("12340-12350*;12360..12370", "LRUлист=0:1\r\n");
+  THemGlobal& g = HEM_global();
+  ASSERT_EQ(g.sheets.VisibleCount(), 1);
+  EXPECT_EQ(layout->Tabs(), nullptr);
+  EXPECT_EQ(layout->Rects().names.top, 0);
+  EXPECT_EQ(layout->Rects().names.Width(), 160) << "20 percent without a stored share";
+  EXPECT_EQ(g.graphWindow, layout->Graph());
+  EXPECT_EQ(g.layoutWindow, layout);
+  ASSERT_GE(g.stationRows.size(), 4u);
+  EXPECT_GE(g.stationRows[0].y, 0);
+  layout->SendMessage(wl::WM_KEYDOWN, kVkNext, kExtended | 1);
+  EXPECT_EQ(g.stationRows[0].y, -1) << "the next group of rows is shown";
+  EXPECT_GE(g.stationRows[3].y, 0);
+}
+
+TEST_F(HemWindowTest, ClickingTheHighlightedTabKeepsTheHighlight) {
+  THemLayoutGraph* layout = Open("12340-12350;12360-12370");
+  THemTabControl* tabs = layout->Tabs();
+  ASSERT_NE(tabs, nullptr);
+  ASSERT_EQ(tabs->Count(), 2);
+  EXPECT_EQ(layout->Rects().names.top, layout->Rects().tabs.bottom);
+  EXPECT_TRUE(tabs->IsHighlighted(0));
+  const int32_t sheet = HEM_global().sheets.CurrentSheet();
+  tabs->SendMessage(wl::WM_LBUTTONDOWN, wl::MK_LBUTTON, 5 | (5 << 16));
+  EXPECT_TRUE(tabs->IsHighlighted(0));
+  EXPECT_EQ(HEM_global().sheets.CurrentSheet(), sheet);
+  // The second tab takes the highlight from the first.
+  int32_t x = 0;
+  while (tabs->TabAtX(x) == 0) ++x;
+  tabs->SendMessage(wl::WM_LBUTTONDOWN, wl::MK_LBUTTON, x | (5 << 16));
+  EXPECT_TRUE(tabs->IsHighlighted(1));
+  EXPECT_FALSE(tabs->IsHighlighted(0));
+  EXPECT_NE(HEM_global().sheets.CurrentSheet(), sheet);
+  // Zoomed by the rubber band, clicks do nothing.
+  HEM_global().options |= kHemModeSpecialView;
+  tabs->SendMessage(wl::WM_LBUTTONDOWN, wl::MK_LBUTTON, 5 | (5 << 16));
+  EXPECT_TRUE(tabs->IsHighlighted(1));
+}
+
+TEST_F(HemWindowTest, TheRedrawQueueHoldsEachThreadOnceAndASizeChangeEmptiesIt) {
+  THemLayoutGraph* layout = Open("12340-12350");
+  THemGraph* graph = layout->Graph();
+  const uint16_t a = AddThread(10 * 3600 - 1800), b = AddThread(10 * 3600 - 1200);
+  graph->QueueThreadRedraw(a, false);
+  graph->QueueThreadRedraw(b, false);
+  graph->QueueThreadRedraw(a, false);
+  EXPECT_EQ(graph->RedrawQueue(), (std::vector<uint16_t>{b, a}));
+  wl::testing::Pump();
+  EXPECT_TRUE(graph->RedrawQueue().empty());
+  EXPECT_EQ(graph->DrawnThreadCount(), 2);
+
+  graph->QueueThreadRedraw(a, false);
+  graph->SendMessage(wl::WM_SIZE, 0, 600 | (200 << 16));  // a new height
+  EXPECT_TRUE(graph->RedrawQueue().empty());
+  EXPECT_EQ(HEM_global().rowAreaHeight, 200) << "the rows are placed for the new height";
+  graph->QueueThreadRedraw(a, false);
+  graph->SendMessage(wl::WM_SIZE, 0, 700 | (200 << 16));  // only wider
+  EXPECT_EQ(graph->RedrawQueue(), std::vector<uint16_t>{a});
+  EXPECT_EQ(graph->DrawnThreadCount(), 2);
+}
+
+TEST_F(HemWindowTest, ACurrentRowMessageWithANegativeRowDoesNothing) {
+  THemLayoutGraph* layout = Open("12340-12350");
+  THemGlobal& g = HEM_global();
+  g.currentStationRow = 0;
+  layout->Graph()->SendMessage(kHemMsgCurrentRow, 0, wl::LPARAM(-1));
+  EXPECT_EQ(g.currentStationRow, 0);
+  layout->Graph()->SendMessage(kHemMsgCurrentRow, 0, 2);
+  EXPECT_EQ(g.currentStationRow, 2);
+}
+
+TEST_F(HemWindowTest, ThePeriodicWorkMovesTheCursorWithTheClockAndDrawsNewThreads) {
+  THemLayoutGraph* layout = Open("12340-12350");
+  THemGraph* graph = layout->Graph();
+  GameClock& clock = GameClock::Instance();
+  HEM_PeriodicWork();
+  const int32_t x0 = graph->TimeCursor().x;
+  EXPECT_EQ(x0, graph->TimeToX(clock.CurrentGameTime()));
+  // The current moment stands ten minutes (at least 32 pixels) before the
+  // right edge, also after the window got a new size.
+  const int32_t margin = std::max(32, 10 * graph->ScalePixels());
+  EXPECT_EQ(x0, graph->GetClientRect().Width() - margin);
+  EXPECT_EQ(graph->TimeCursor().phase, 1);
+  AddThread(clock.CurrentGameTime() - 900);
+  clock.Set(clock.CurrentGameTime() + 60, 0);
+  HEM_PeriodicWork();
+  wl::testing::Pump();
+  EXPECT_EQ(graph->TimeCursor().x, graph->TimeToX(clock.CurrentGameTime()));
+  EXPECT_GT(graph->TimeCursor().x, x0);
+  EXPECT_EQ(graph->TimeCursor().phase, 2);
+  EXPECT_EQ(graph->DrawnThreadCount(), 1) << "the thread came through the queue";
+}
+
+TEST_F(HemWindowTest, ArrowKeysScrollTheTimeUntilTheLastOneIsReleased) {
+  THemLayoutGraph* layout = Open("12340-12350");
+  THemGraph* graph = layout->Graph();
+  constexpr unsigned kVkLeft = 0x25, kVkRight = 0x27;
+  const time_t origin = graph->Origin();
+  layout->SendMessage(wl::WM_KEYDOWN, kVkLeft, kExtended | 2);  // two repeats of 5 minutes
+  EXPECT_EQ(graph->Origin(), origin + 600);
+  layout->SendMessage(wl::WM_KEYDOWN, kVkRight, kExtended | 1);
+  EXPECT_EQ(graph->Origin(), origin + 300);
+  // The view the user moved stays when the window is resized.
+  graph->SendMessage(wl::WM_SIZE, 0, 500 | (300 << 16));
+  EXPECT_EQ(graph->Origin(), origin + 300);
+  // While a key is held the cursor does not scroll the view.
+  GameClock::Instance().Set(int32_t(graph->Geometry().XToTime(496)), 0);
+  HEM_PeriodicWork();
+  EXPECT_EQ(graph->Origin(), origin + 300);
+  layout->SendMessage(wl::WM_KEYUP, kVkLeft, kExtended);
+  layout->SendMessage(wl::WM_KEYUP, kVkRight, kExtended);
+  GameClock::Instance().Set(GameClock::Instance().CurrentGameTime() + 1, 0);
+  HEM_PeriodicWork();
+  EXPECT_NE(graph->Origin(), origin + 300) << "released, the view follows the current moment again";
+}
+
+TEST(HemPeriodicTable, TwentyEightRowsWithTheTaskQueueAsRowEleven) {
+  const std::vector<HemPeriodicRow> rows = HemPeriodicTableRows();
+  ASSERT_EQ(rows.size(), 28u);
+  EXPECT_STREQ(rows[11].name, "TQueueQuery::renew");
+  EXPECT_EQ(rows[11].period, 1);
+  EXPECT_STREQ(rows[0].name, "PFunc_JustTimeAnimate");
+  EXPECT_TRUE(rows[0].needsGraph);
+  EXPECT_STREQ(rows[14].name, "PFunc_ArchiveHours");
+  EXPECT_EQ(rows[14].period, 600);
+  EXPECT_EQ(rows[14].countdown, 55);
+  for (const HemPeriodicRow& r : rows) EXPECT_NE(r.routine, nullptr) << r.name;
+}
+
+}  // namespace
