@@ -19,6 +19,7 @@
 #include "Net/Pupil/ClientConnecting.h"
 #include "Net/Transfer/GameFolder.h"
 #include "Net/RoleAssignment.h"
+#include "Net/StationSlices.h"
 #include "Net/TeamFeature.h"
 #include "Net/Transfer/TrnKeywords.h"
 #include "Net/TransferServer/TeacherTransfer.h"
@@ -120,6 +121,7 @@ class TCloseGuard : public wl::TWindow {
       TraceTrainGraphThreads();
       TraceFaults();
       TraceTuProtocol();
+      TraceClientTable();
       RequestAppClose();
     } else if (timerId == kStopFlagTimer) {
       if (g_stopFlag && g_stopFlag->load()) {

@@ -83,6 +83,14 @@ TEST_F(PupilRunTest, APupilKeptFromASavedGameReceivesItsFilesAndPlaysToItsLimit)
   const std::string ini = testsupport::ReadFile(mine / "ambrin.ini");
   EXPECT_NE(ini.find("Имитация=клиент"), std::string::npos) << plat::ToUtf8(ini);
   EXPECT_NE(ini.find("роль=ДСП_1"), std::string::npos);
+  // At the unattended end both name their client table and the slices
+  // each station received beside the menu state.
+  const std::string pupilTrace = testsupport::ReadFile(mine / "system.dbg"),
+                    teacherTrace = testsupport::ReadFile(teachers / "system.dbg");
+  for (const std::string* trace : {&pupilTrace, &teacherTrace}) {
+    EXPECT_NE(trace->find("Рабочие места сеанса: "), std::string::npos) << plat::ToUtf8(*trace);
+    EXPECT_NE(trace->find("Срезов станции 12350 принято: 0"), std::string::npos) << plat::ToUtf8(*trace);
+  }
   // Every file came whole: none is left under its temporary name.
   for (const fs::directory_entry& e : fs::directory_iterator(mine)) EXPECT_NE(e.path().extension(), ".part") << e.path();
 }
