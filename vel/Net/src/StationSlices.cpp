@@ -1,7 +1,9 @@
 #include "Net/StationSlices.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "Net/ClientRights.h"
 #include "Net/NetMessages.h"
@@ -32,6 +34,12 @@ struct SliceBook {
 };
 
 constinit const GameSlot<SliceBook> kSliceBookSlot("station slices");
+
+// The slices a pupil applied, by station number.
+struct SliceCounts {
+  std::vector<uint32_t> byStation;
+};
+constinit const GameSlot<SliceCounts> kSliceCountsSlot("station slices received");
 
 bool SameStation(const PendingChange& a, const PendingChange& b) {
   return a.code == b.code && (a.stationFlags == 0 || b.stationFlags == 0 || (a.stationFlags & b.stationFlags) != 0);
@@ -180,6 +188,9 @@ bool ApplySlice(const uint8_t* data, size_t size, uint8_t* memory, uint32_t memo
   NetModel& model = TheNetModel();
   const int32_t s = model.StationOfIdentity(h.code, h.flags);
   if (s <= 0) return true;
+  std::vector<uint32_t>& counts = kSliceCountsSlot->byStation;
+  if (counts.size() <= static_cast<size_t>(s)) counts.resize(static_cast<size_t>(s) + 1, 0);
+  ++counts[static_cast<size_t>(s)];
   model.SetControlMode(s, h.controlMode);
   const NetStation st = model.Station(s);
   const int64_t pos = int64_t{st.first} + h.offset;
@@ -215,4 +226,31 @@ void StoreReceivedSlice(const uint8_t* data, size_t size, uint32_t address, uint
   }
   ClientTable::Instance().StoreSlice(std::vector<uint8_t>(data, data + size));
   PupilExchangeStep(nullptr);
+}
+
+uint32_t SlicesReceived(int32_t station) {
+  const std::vector<uint32_t>& counts = kSliceCountsSlot->byStation;
+  return station > 0 && static_cast<size_t>(station) < counts.size() ? counts[static_cast<size_t>(station)] : 0;
+}
+
+void TraceClientTable() {
+  D_Xprintf& trace = DebugTrace();
+  const std::vector<ClientTable::Record> records = ClientTable::Instance().Records();
+  trace.Print("Рабочие места сеанса: " + std::to_string(records.size()));
+  const int32_t stations = TheNetModel().StationCount();
+  for (size_t i = 0; i < records.size(); ++i) {
+    const ClientRecordView v = ReadClientRecord(records[i]);
+    std::string line = "  " + std::to_string(i) + ". " + v.roleName + " " + NxAddressText(v.address, v.port) +
+                       " тип_роли=" + std::to_string(v.roleType) + " участник=" + std::to_string(v.participantId) +
+                       " подключено=" + (v.connected ? "1" : "0") + " права=";
+    for (int32_t s = 1; s <= stations; ++s) {
+      char byte[8];
+      std::snprintf(byte, sizeof byte, "%s%02X", s > 1 ? " " : "", ClientTable::Instance().RightsAt(i, static_cast<size_t>(s - 1)));
+      line += byte;
+    }
+    trace.Print(line);
+  }
+  for (int32_t s = 1; s <= stations; ++s)
+    trace.Print("Срезов станции " + std::to_string(TheNetModel().Station(s).code) + " принято: " +
+                std::to_string(SlicesReceived(s)));
 }

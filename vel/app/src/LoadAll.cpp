@@ -20,6 +20,7 @@
 #include "Lgk/FaultService.h"
 #include "Net/ModelServer.h"
 #include "Net/NetLoading.h"
+#include "Net/Pupil/WaitUsers.h"
 #include "Net/GameStateSave.h"
 #include "Net/Logon.h"
 #include "Net/PeerExchange.h"
@@ -375,6 +376,12 @@ void LoadAll() {
   {
     LoadingStep step("Сетевой запуск");
     NwStartupDialogs();
+    // The partners of the exchange come first; giving up ends the program.
+    if (!RunWaitUsersDialog(TeamLink().participantId)) {
+      // An unattended run whose close came during the wait did not play.
+      if (IsUnattendedRun()) EndUnattendedStart("Партнёры обмена станционной памятью не подключились");
+      throw StartupEnd{0};
+    }
   }
   {
     LoadingStep step("Инициализация моделирования");

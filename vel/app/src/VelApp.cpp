@@ -23,7 +23,10 @@
 #include "Net/ModelServer.h"
 #include "Net/NetShell.h"
 #include "Net/ParticipantManager.h"
+#include "Net/Pupil/ClientConnecting.h"
+#include "Net/Transfer/GameFolder.h"
 #include "Net/RoleAssignment.h"
+#include "Net/StationSlices.h"
 #include "Net/TeamFeature.h"
 #include "Net/Transfer/TrnKeywords.h"
 #include "Net/TransferServer/TeacherTransfer.h"
@@ -127,6 +130,7 @@ class TCloseGuard : public wl::TWindow {
       TraceTrainGraphWindow();
       TraceFaults();
       TraceTuProtocol();
+      TraceClientTable();
       RequestAppClose();
     } else if (timerId == kStopFlagTimer) {
       if (g_stopFlag && g_stopFlag->load()) {
@@ -393,18 +397,49 @@ void TVelApp::StartServerSide() {
     TermInstance(0);
     throw StartupEnd{1};
   }
-  if (!RunWaitingDialog()) {
-    TermInstance(0);
-    throw StartupEnd{0};
-  }
 }
 
 void TVelApp::StartPupil() {
   SetExchangeMode(Exchange::Pupil);
-  // The connection dialog runs the start-up data transfer with the teacher's
-  // server, which comes with the networking of workstations.
-  StartupBox("Подключение к серверу тренажёра ещё не доступно.", "Ошибка", wl::MB_ICONSTOP);
-  throw StartupEnd{kMissingComponentStatus};
+  const TeamLinkAddresses hosts = TeamLinkHosts();
+  // With "srv" the pupil hears its server alone from the first datagram on.
+  SetRpcServerAddress(hosts.serverAddress);
+  PupilConnectSetup setup;
+  setup.server = ntohl(hosts.serverAddress);
+  setup.notificationPort = AnnouncementPortOf(ntohs(hosts.serverPort));
+  setup.reports = TeamLink().reports.Get();
+  TeamLink().databasePassword = ReadDatabasePassword();
+  setup.databasePassword = TeamLink().databasePassword;
+  setup.unattended = IsUnattendedRun();
+  // An unattended run waits for its game no longer than it would run.
+  if (setup.unattended) setup.giveUpSeconds = static_cast<int>(unattended_.runSeconds);
+  int result = 0;
+  {
+    CTrnClientConnecting dialog(setup);
+    result = dialog.Execute();
+    TeamLink().participantId = dialog.ParticipantId();
+    if (result != wl::IDOK) dialog.StopHearProcess();
+  }
+  if (result != wl::IDOK) {
+    if (setup.unattended) EndUnattendedStart("Игра от сервера преподавателя не получена");
+    TermInstance(0);
+    throw StartupEnd{0};
+  }
+  // The game folder's composition and settings are this workstation's now.
+  if (!UseGameFolderCompositions() || !UseGameFolderSettings()) {
+    StartupBox("Файлы игры не записаны в папку игры.", "Ошибка", wl::MB_ICONSTOP);
+    TermInstance(0);
+    throw StartupEnd{1};
+  }
+  ReadShellSettings();
+  int32_t game = 0;
+  try {
+    model::rpcgetCurrentGame(&game);
+  } catch (const std::exception& e) {
+    LogError("rpcgetCurrentGame: %s", e.what());
+  }
+  if (com::ComPtr<IDBGameManager> games; TeamLink().reports && SUCCEEDED(TeamLink().reports.As(games)))
+    games->SetGameID(game);
 }
 
 void TVelApp::RecordStartOfPlay() {

@@ -356,16 +356,20 @@ TEST_F(VelStart, TeamModesWithoutTheirComponentsEndWithAMessageNotACrash) {
   struct Case {
     std::vector<std::string> args;
     std::string caption;
+    int status;
   };
   const std::vector<Case> cases = {
-      {{"/teacher", "--run-seconds=5"}, U8(u8"Ошибка при регистрации компоненты Orchestrix")},
-      {{"/client", "/db=127.0.0.1", "--run-seconds=5"}, U8(u8"Ошибка при регистрации компоненты Orchestrix")},
-      {{"/client", "/srv=127.0.0.1:5000", "--run-seconds=5"}, U8(u8"Подключение к серверу тренажёра ещё не доступно.")},
+      {{"/teacher", "--run-seconds=5"}, U8(u8"Ошибка при регистрации компоненты Orchestrix"), 2},
+      {{"/client", "/db=127.0.0.1", "--run-seconds=5"}, U8(u8"Ошибка при регистрации компоненты Orchestrix"), 2},
+      // A pupil whose server never answers gives up its wait when its time
+      // is over.
+      {{"/client", "/srv=127.0.0.1:5000", "--run-seconds=5"}, U8(u8"Игра от сервера преподавателя не получена"),
+       kNotStartedStatus},
   };
   for (const Case& c : cases) {
     Child vel;
     Start(vel, c.args);
-    EXPECT_EQ(vel.Wait(), 2) << c.args[0];
+    EXPECT_EQ(vel.Wait(), c.status) << c.args[0];
     const std::string err = vel.Err();
     // The reports object is not registered here: said, and the start goes on.
     EXPECT_NE(err.find(U8(u8"ReportsDBManager::Ошибка при регистрации COM")), std::string::npos) << err;

@@ -147,8 +147,8 @@ int CTrnClientTransferThread::TrnReceiveFile() {
       }
       size_t written = 0;
       if (!file.Write(data, written) || written < data.size()) {
-        wl::MessageBox(wl::kNoHandle, Cp1251ToUi("Количество записанных байт меньше проверьте свободное место на диске").c_str(),
-                       Cp1251ToUi("Ошибка записи на диск").c_str(), wl::MB_OK | wl::MB_ICONERROR | wl::MB_TOPMOST);
+        TrnErrorBox("Количество записанных байт меньше проверьте свободное место на диске", "Ошибка записи на диск",
+                    wl::MB_ICONERROR);
         return 0;
       }
       received += data.size();

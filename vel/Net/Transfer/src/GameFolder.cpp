@@ -15,6 +15,7 @@
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
 #include "wl/msgbox.h"
+#include "wl/window.h"
 #include "wl/uicp.h"
 
 namespace fs = std::filesystem;
@@ -39,9 +40,7 @@ constexpr KindName kNames[] = {
     {37, "modelinfo.ini"},     {38, "modelinfo_pult.ini"}, {39, "maket_transit.xml"}, {40, "esn_nam.xml"},
 };
 
-void ErrorBox(const std::string& text, const char* caption, unsigned icon) {
-  wl::MessageBox(wl::kNoHandle, Cp1251ToUi(text).c_str(), Cp1251ToUi(caption).c_str(), wl::MB_OK | icon | wl::MB_TOPMOST);
-}
+void ErrorBox(const std::string& text, const char* caption, unsigned icon) { TrnErrorBox(text, caption, icon); }
 
 // The registry's topology path, when it is set (a path written on Windows
 // may use '\').
@@ -64,6 +63,20 @@ std::optional<fs::path> GameFile(const char* name) {
 }
 
 }  // namespace
+
+void TrnErrorBox(const std::string& text, const std::string& caption, unsigned icon) {
+  const unsigned type = wl::MB_OK | icon | wl::MB_TOPMOST;
+  if (wl::OnGuiThread()) {
+    wl::MessageBox(wl::kNoHandle, Cp1251ToUi(text).c_str(), Cp1251ToUi(caption).c_str(), type);
+    return;
+  }
+  // A transfer thread: the box waits for the GUI thread, and the thread
+  // goes on; the error log has it at once.
+  LogError("%s: %s", caption.c_str(), text.c_str());
+  wl::PostCall([text, caption, type] {
+    wl::MessageBox(wl::kNoHandle, Cp1251ToUi(text).c_str(), Cp1251ToUi(caption).c_str(), type);
+  });
+}
 
 std::optional<fs::path> TrnMakeGameDir() {
   std::error_code ec;

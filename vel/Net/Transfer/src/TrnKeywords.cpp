@@ -1,6 +1,7 @@
 #include "Net/Transfer/TrnKeywords.h"
 
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -20,7 +21,87 @@ std::optional<int32_t> ReadId(std::string_view digits, bool emptyAllowed) {
   return static_cast<int32_t>(value);
 }
 
+// A dotted IPv4 address of four decimal octets (host order).
+std::optional<uint32_t> ReadDotted(std::string_view text) {
+  uint32_t address = 0;
+  int octets = 0;
+  size_t at = 0;
+  while (octets < 4) {
+    size_t end = at;
+    while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+    if (end == at || end - at > 3) return std::nullopt;
+    const std::optional<int32_t> v = ReadId(text.substr(at, end - at), false);
+    if (!v || *v > 255) return std::nullopt;
+    address = (address << 8) | static_cast<uint32_t>(*v);
+    ++octets;
+    if (octets < 4) {
+      if (end >= text.size() || text[end] != '.') return std::nullopt;
+      at = end + 1;
+    } else if (end != text.size()) {
+      return std::nullopt;
+    }
+  }
+  return address;
+}
+
+bool Printable(std::string_view text) {
+  for (char c : text)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
+  return true;
+}
+
+constexpr std::string_view kTransferStart = "TRANSFER_START";
+constexpr std::string_view kRolesRefresh = "TRN_ROLES_REFRESH";
+constexpr std::string_view kVersion = "VERSION";
+constexpr std::string_view kAuthentication = "TRN_AUTENTIFICATION_START";
+constexpr std::string_view kAssignmentStart = "TRN_ASSIGNMENT_START";
+constexpr std::string_view kServerClosed = "SERVER_IS_CLOSED";
+constexpr std::string_view kYouAreClient = "YOU_ARE_CLIENT";
+constexpr size_t kMaxVersion = 63;
+
 }  // namespace
+
+std::optional<ServerDatagram> ReadServerDatagram(std::string_view datagram) {
+  if (datagram.size() > kMaxDatagram) return std::nullopt;
+  const std::string_view text = datagram.substr(0, datagram.find('\0'));
+  ServerDatagram d;
+  using K = ServerDatagram::Kind;
+  for (auto [word, kind] : {std::pair{kTransferStart, K::TransferStart}, std::pair{kRefresh, K::Refresh},
+                            std::pair{kRolesRefresh, K::RolesRefresh}, std::pair{kAssignmentStart, K::AssignmentStart},
+                            std::pair{kServerClosed, K::ServerClosed}})
+    if (text == word) {
+      d.kind = kind;
+      return d;
+    }
+  if (text.substr(0, kVersion.size()) == kVersion) {
+    const std::string_view rest = text.substr(kVersion.size());
+    if (rest.size() > kMaxVersion || !Printable(rest)) return std::nullopt;
+    d.kind = K::Version;
+    d.version = std::string(rest);
+    return d;
+  }
+  if (text.substr(0, kAuthentication.size()) == kAuthentication) {
+    const std::string_view rest = text.substr(kAuthentication.size());
+    if (rest.empty() || rest[0] < '0' || rest[0] > '9') return std::nullopt;
+    const std::string_view host = rest.substr(1, rest.find(kVersion, 1) - 1);
+    const std::optional<uint32_t> address = ReadDotted(host);
+    if (!address) return std::nullopt;
+    d.kind = K::Authentication;
+    d.registration = rest[0] - '0';
+    d.databaseHost = *address;
+    return d;
+  }
+  if (text.substr(0, kYouAreClient.size()) == kYouAreClient) {
+    const std::string_view digits = text.substr(kYouAreClient.size());
+    const std::optional<int32_t> id = ReadId(digits, false);
+    if (!id || *id <= 0) return std::nullopt;
+    d.kind = K::YouAreClient;
+    d.idText = std::string(digits);
+    d.id = *id;
+    return d;
+  }
+  return std::nullopt;
+}
 
 std::optional<PupilDatagram> ReadPupilDatagram(std::string_view datagram) {
   if (datagram.size() > kMaxDatagram) return std::nullopt;

@@ -13,7 +13,10 @@
 #include "Net/Transfer/GameFolder.h"
 #include "testsupport/support.h"
 #include "testsupport/transfer_ends.h"
+#include "platform/codepage.h"
+#include "platform/registry.h"
 #include "wl/testing.h"
+#include "wl/window.h"
 #include "wl/types.h"
 
 namespace {
@@ -153,6 +156,31 @@ TEST_F(ClientTransfer, AServerThatClosesInsideAFileLeavesNoHalfFile) {
     })) << c.name;
     EXPECT_EQ(Names(), (std::vector<std::string>{"ambrin.ini"})) << c.name;
   }
+}
+
+TEST_F(ClientTransfer, AFileThatCannotBeCreatedFailsWithItsBoxShownOnTheGuiThread) {
+  // The topology goes where the registry says: a folder that does not exist.
+  plat::RegKey key;
+  ASSERT_EQ(plat::RegKey::Create(plat::RegHive::LocalMachine, "Software\\Ambrin\\Vel\\Paths", key), plat::RegOk);
+  ASSERT_EQ(key.SetString("Топология", (dir_ / "missing" / "topo.stn").string()), plat::RegOk);
+  wl::EnsureToolkit();
+  const std::thread::id gui = std::this_thread::get_id();
+  std::vector<std::pair<std::string, bool>> boxes;  // text, shown on the GUI thread
+  wl::testing::SetMessageBoxHook([&](const wl::testing::BoxRecord& box) {
+    boxes.emplace_back(box.text, std::this_thread::get_id() == gui);
+    return wl::IDOK;
+  });
+  EXPECT_FALSE(Transfer([&](ScriptedServer& s) {
+    s.SendFile(1, "[a]\r\n");
+    s.SendFile(3, "topology");
+    s.SendPacket(TrnMarkTransferEnd);
+  }));
+  // The thread did not wait for anyone to read the box.
+  EXPECT_TRUE(boxes.empty());
+  wl::testing::Pump();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].first.find(plat::ToUtf8("Ошибка доступа к файлу")), std::string::npos) << boxes[0].first;
+  EXPECT_TRUE(boxes[0].second);
 }
 
 }  // namespace

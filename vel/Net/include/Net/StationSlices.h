@@ -48,3 +48,11 @@ std::vector<uint8_t> PackSliceHeader(const SliceHeader& header);
 void StoreReceivedSlice(const uint8_t* data, size_t size, uint32_t address, uint16_t port);
 // Applies a slice to `memory` of `size` bytes; false when it was refused.
 bool ApplySlice(const uint8_t* data, size_t size, uint8_t* memory, uint32_t memorySize);
+
+// The slices a pupil applied for station `station` (a number from 1) in
+// this game.
+uint32_t SlicesReceived(int32_t station);
+// The client table (rows with their rights and connected marks) and the
+// slices received per station, into the debug trace (system.dbg), for a
+// run that nobody watches.
+void TraceClientTable();

@@ -5,7 +5,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
+
+// An error box of the transfer (texts 1251, MB_OK with `icon`, top-most):
+// shown at once on the GUI thread; from another thread posted to the GUI
+// thread (and written to the error log), so that the thread does not wait.
+void TrnErrorBox(const std::string& text, const std::string& caption, unsigned icon);
 
 // The game folder's path, created when missing; nullopt (after the box
 // "CreateDirectory failed: …") when it cannot be made, or when the current

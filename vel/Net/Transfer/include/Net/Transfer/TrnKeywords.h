@@ -29,6 +29,34 @@ struct PupilDatagram {
 // nothing.
 std::optional<PupilDatagram> ReadPupilDatagram(std::string_view datagram);
 
+// A datagram of the teacher's server, as a pupil takes it.
+struct ServerDatagram {
+  enum class Kind {
+    TransferStart,    // "TRANSFER_START"
+    Refresh,          // "TRN_REFRESH"
+    RolesRefresh,     // "TRN_ROLES_REFRESH"
+    Version,          // "VERSION" and the server's dotted version
+    Authentication,   // "TRN_AUTENTIFICATION_START", a flag digit, a host, maybe "VERSION…"
+    AssignmentStart,  // "TRN_ASSIGNMENT_START"
+    ServerClosed,     // "SERVER_IS_CLOSED"
+    YouAreClient,     // "YOU_ARE_CLIENT" and a database id
+  };
+  Kind kind = Kind::TransferStart;
+  std::string version;          // Version: the text after the keyword
+  int32_t registration = 0;     // Authentication: the flag digit's value
+  uint32_t databaseHost = 0;    // Authentication: the host, host order
+  std::string idText;           // YouAreClient: the digits after the keyword
+  int32_t id = 0;               // YouAreClient: their value
+};
+
+// The keyword of a server's datagram, taken whole: the text ends at its
+// first zero byte (or the datagram's end); the keywords without an argument
+// must match exactly, "VERSION" takes any printable rest of at most 63
+// characters, the authentication needs a decimal flag digit and a dotted IPv4
+// host, "YOU_ARE_CLIENT" decimal digits of a positive id up to 2^31 − 1.
+// Anything else, and any datagram over kMaxDatagram bytes, gives nothing.
+std::optional<ServerDatagram> ReadServerDatagram(std::string_view datagram);
+
 // The program version in dotted form: the first blank and the six
 // characters after it become "."; a blank left cuts the rest.
 std::string DottedVersion(std::string_view version);

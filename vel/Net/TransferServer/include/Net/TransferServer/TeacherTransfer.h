@@ -46,7 +46,3 @@ class TeacherTransfer {
   std::unique_ptr<CTrnServerNotification> notification_;
   std::unique_ptr<CTrnServerTransferSystem> listener_;
 };
-
-// The waiting-for-workstations dialog after the game is chosen: true when
-// the start goes on. A stand-in ends at once until the dialog comes.
-bool RunWaitingDialog();

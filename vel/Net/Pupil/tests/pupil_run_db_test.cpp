@@ -1,0 +1,98 @@
+// A pupil's workstation of the real program in the classroom: `vel /client
+// /srv=<teacher>` beside `vel /teacher` (the test's game class, the reports
+// object on a throw-away database of the private test server; skipped
+// without it or where namespaces cannot be made). The game class keeps the
+// pupil from a saved game (its id and role), so the pupil is recognised
+// without a log-on, receives its files and plays.
+#include <thread>
+
+#include "platform/codepage.h"
+#include "teacher_program.h"
+#include "testsupport/ClassroomNetwork.h"
+
+namespace {
+
+using namespace orchestrix_db_test;
+namespace fs = std::filesystem;
+
+class PupilRunTest : public TeacherProgramTest {
+ protected:
+  void RegisterServers() override {
+    TeacherProgramTest::RegisterServers();
+    const plat::CapturedRun run = testsupport::RunTool({VEL_REGSVR_PATH, VEL_TEST_PICKWELL_PATH});
+    ASSERT_TRUE(run.Succeeded()) << run.out << run.err;
+  }
+  void SetUp() override {
+    TeacherProgramTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    for (const char* other : {"vv.pvx", "hill_def.qzm", "16777343_windowstate.ws"})
+      files_[other] = std::string("bytes of ") + other;
+    StoreFiles();
+    PrepareTeacherProgram();
+    testsupport::WriteFile(dir_ / "bin/other/ooc_bell.wav", "");
+  }
+
+  // `vel /client` with `args` at `address` of the classroom, in its own
+  // working folder `folder`.
+  plat::CapturedRun RunPupil(testsupport::ClassroomNetwork& classroom, const std::string& address,
+                             const fs::path& folder, const std::vector<std::string>& args) {
+    fs::create_directories(folder);
+    // The pupil's installation has the icons and fonts of the polygon; the
+    // game's files come from the teacher.
+    for (const char* own : {"sample.ico", "sample.chr"})
+      fs::copy_file(dir_ / "sample" / own, folder / own, fs::copy_options::overwrite_existing);
+    std::vector<std::string> env = testsupport::VelEnvironment(dir_.path());
+    for (std::string& e : env)
+      if (e.rfind("VEL_CONFIG_DIR=", 0) == 0) e = "VEL_CONFIG_DIR=" + config_.string();
+    plat::CaptureOptions options;
+    options.workingFolder = folder;
+    options.environment = env;
+    std::vector<std::string> argv{(dir_ / "bin" / "vel").string(), "/client"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return classroom.Run(address, argv, options, testsupport::kChildTimeLimitMs);
+  }
+};
+
+TEST_F(PupilRunTest, APupilKeptFromASavedGameReceivesItsFilesAndPlaysToItsLimit) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  testsupport::ClassroomNetwork classroom(static_cast<uint16_t>(settings_.port));
+  if (!classroom.Available()) GTEST_SKIP() << "no network namespaces can be made here";
+  const std::string pupil = classroom.AddPupil();
+  ASSERT_FALSE(pupil.empty());
+  ASSERT_TRUE(SetDatabasePort(testsupport::kClassroomDatabasePort));
+  // Stale files of an earlier game in the pupil's game folder go.
+  testsupport::WriteFile(dir_ / "pupil/game/left.over", "from an earlier game");
+  plat::CapturedRun teacher, client;
+  std::thread run([&] { teacher = RunTeacher(40, {"VEL_TEST_PUPIL=" + pupil + ":42"}, &classroom); });
+  client = RunPupil(classroom, pupil, dir_ / "pupil",
+                    {std::string("/srv=") + testsupport::kTeacherAddress, "--run-seconds=30"});
+  run.join();
+  ASSERT_EQ(client.end.state, plat::ProcessEnd::State::Exited) << client.err;
+  EXPECT_EQ(client.end.exitCode, 0) << client.err << testsupport::SystemErr(dir_ / "bin");
+  ASSERT_EQ(teacher.end.state, plat::ProcessEnd::State::Exited) << teacher.err;
+  EXPECT_EQ(teacher.end.exitCode, 0) << teacher.err;
+
+  const fs::path mine = dir_ / "pupil/game", teachers = dir_ / "sample/game";
+  EXPECT_FALSE(fs::exists(mine / "left.over"));
+  EXPECT_EQ(testsupport::ReadFile(mine / "mnc.mnc"), files_["sample.mnc"]);
+  EXPECT_EQ(testsupport::ReadFile(mine / "vv.pvx"), "bytes of vv.pvx");
+  // Only the pupil's kinds: no hump file.
+  EXPECT_FALSE(fs::exists(mine / "hill_def.qzm"));
+  EXPECT_TRUE(fs::exists(teachers / "hill_def.qzm"));
+  // Its settings are a pupil's, with its role (settings files are 1251).
+  const std::string ini = testsupport::ReadFile(mine / "ambrin.ini");
+  EXPECT_NE(ini.find("Имитация=клиент"), std::string::npos) << plat::ToUtf8(ini);
+  EXPECT_NE(ini.find("роль=ДСП_1"), std::string::npos);
+  // At the unattended end both name their client table and the slices
+  // each station received beside the menu state.
+  const std::string pupilTrace = testsupport::ReadFile(mine / "system.dbg"),
+                    teacherTrace = testsupport::ReadFile(teachers / "system.dbg");
+  for (const std::string* trace : {&pupilTrace, &teacherTrace}) {
+    EXPECT_NE(trace->find("Рабочие места сеанса: "), std::string::npos) << plat::ToUtf8(*trace);
+    EXPECT_NE(trace->find("Срезов станции 12350 принято: 0"), std::string::npos) << plat::ToUtf8(*trace);
+  }
+  // Every file came whole: none is left under its temporary name.
+  for (const fs::directory_entry& e : fs::directory_iterator(mine)) EXPECT_NE(e.path().extension(), ".part") << e.path();
+}
+
+}  // namespace
