@@ -108,14 +108,17 @@ void TPropertySheet::SetupWindow() {
   if (QWidget* sheet = Impl()->widget) sheet->setFixedSize(width, top + kButtonHeight + kMargin);
   struct B { int id; const char* text; };
   const B buttons[] = {{ID_WIZBACK, "< &Назад"}, {ID_WIZNEXT, "&Далее >"}, {ID_WIZFINISH, "Готово"}, {IDCANCEL, "Отмена"}};
-  // Right-aligned: Back, Next (Finish in its place), Cancel.
-  int x = width - kMargin - 3 * kButtonWidth - 2 * kMargin;
+  // Right-aligned: Back and Next side by side (Finish in Next's place),
+  // then Cancel: their left edges lie 282, 196 and 94 pixels left of the
+  // sheet's right edge.
+  const int back = width - kMargin - 3 * kButtonWidth - 2 * kMargin;
   for (const B& b : buttons) {
-    const int at = b.id == ID_WIZFINISH ? x - kButtonWidth - kMargin : (b.id == IDCANCEL ? x + kMargin : x);
+    const int at = b.id == ID_WIZBACK ? back
+                   : b.id == IDCANCEL ? back + 2 * kButtonWidth + kMargin + kMargin
+                                      : back + kButtonWidth;
     auto* button = new TButton(this, b.id, nullptr, at, top, kButtonWidth, kButtonHeight);
     button->Create();
     if (auto* q = qobject_cast<QPushButton*>(button->Impl()->widget.data())) q->setText(FromCp(b.text));
-    if (b.id != ID_WIZFINISH) x += kButtonWidth;
   }
   if (!pages_.empty()) Activate(0);
 }
