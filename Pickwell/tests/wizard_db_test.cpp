@@ -151,6 +151,43 @@ class WizardTest : public orchestrix_db_test::SampleDbTest {
     ASSERT_EQ(parts_->SetPart(at, &p), S_OK);
   }
 
+  // A saved game of the sample in the reports database, as a save leaves
+  // it: the files of a new game of the sample lesson under `savedGuid`, a
+  // game of the networked exercise (common game type 1).
+  // With `withFiles` false the saved game has no files (making a game from
+  // it gives nothing).
+  void StoreSavedGame(const char* savedGuid, bool withFiles = true) {
+    MakeController();
+    GUID polygon = G(kSamplePolygon), lesson = G(kSampleLesson), game{};
+    ASSERT_EQ(games_m_->AddNewGame(&polygon, &lesson, &game), S_OK);
+    const uint64_t common = Insert(
+        "INSERT INTO sim_common_game (Lesson_ID, Polygon_ID, Type) SELECT LessID, Polygon_ID, 1 FROM sim_lesson "
+        "WHERE GUID = '" + std::string(kSampleLesson) + "'");
+    const uint64_t saved = Insert("INSERT INTO sim_saved_games (Game_ID, GUID, Name, Descr) VALUES (" +
+                                  std::to_string(common) + ", '" + savedGuid + "', " +
+                                  Quote(U8(u8"Сохранённая")) + ", " + Quote(U8(u8"строка 1\nстрока 2")) + ")");
+    const fs::path folder = root_ / "SAVE" / pickwell::GuidText(game);
+    for (const auto& e : fs::directory_iterator(folder)) {
+      if (!withFiles || !e.is_regular_file()) continue;
+      const uint64_t file = Insert("INSERT INTO sim_files_storage (File_Name, File) VALUES (" +
+                                   Quote(e.path().filename().string()) + ", 0x" +
+                                   tallyhold_test::ToHex(testsupport::ReadFile(e.path())) + ")");
+      Exec("INSERT INTO sim_saved_games_files (SavedGame_ID, File_ID) VALUES (" + std::to_string(saved) + ", " +
+           std::to_string(file) + ")");
+    }
+    ASSERT_EQ(games_m_->RemoveGame(&game), S_OK);
+    ForgetGames();
+  }
+  size_t SavedGamesInDatabase(const char* guid) {
+    GUID* list = nullptr;
+    int32_t count = 0;
+    EXPECT_EQ(info_->GetAllGame(&list, &count, 0), S_OK);
+    size_t found = 0;
+    for (int32_t i = 0; list && i < count; ++i) found += list[i] == G(guid) ? 1 : 0;
+    CoTaskMemFree(list);
+    return found;
+  }
+
   // Ends the controller and leaves only the polygon in the storage, for a
   // fresh controller of the next case.
   void ForgetGames() {
@@ -412,6 +449,105 @@ TEST_F(WizardTest, ALatvianWorkstationShowsTheLatvianPagesAndButtons) {
   const std::vector<std::string> latvianHeaders{U8(u8"IP Adrese"), U8(u8"Spēlētāja vārds")};
   EXPECT_EQ(buttons, latvianButtons);
   EXPECT_EQ(headers, latvianHeaders);
+}
+
+constexpr const char* kSavedGame = "e5f6a7b8-c9d0-4123-8ef0-123456789012";
+
+// T, S, R, Back, Next: the game made from the saved one on the first Next
+// is removed on Back and a second one is made; the saved game stays.
+TEST_F(WizardTest, BackAndNextOnTheSavedGameRoadMakeAFreshGameEachTime) {
+  StoreSavedGame(kSavedGame);
+  MakeController();
+  std::vector<std::string> made;
+  std::string description;
+  GUID polygon{};
+  EXPECT_EQ(Run(
+                [&](Sheet& s) {
+                  auto* saved = Control<wl::TRadioButton>(s, 10001);
+                  ASSERT_TRUE(saved && saved->IsWindowEnabled());
+                  ASSERT_TRUE(wt::Click(s, 10001));
+                  ASSERT_TRUE(wt::Click(s, Sheet::ID_WIZNEXT));
+                  ASSERT_EQ(Page(s), 10002u);
+                  ASSERT_FALSE(wt::Click(s, Sheet::ID_WIZNEXT)) << "nothing chosen yet";
+                  for (int round = 0; round < 2; ++round) {
+                    // The list is read anew each time the page shows.
+                    ASSERT_TRUE(Choose(s, 10006, U8(u8"Сохранённая")));
+                    description = Control<wl::TEdit>(s, 10005)->GetTextUtf8();
+                    ASSERT_TRUE(wt::Click(s, Sheet::ID_WIZNEXT));
+                    ASSERT_EQ(Page(s), 10003u);
+                    for (const auto& e : fs::directory_iterator(root_ / "SAVE")) made.push_back(e.path().filename());
+                    if (round == 0) {
+                      ASSERT_TRUE(wt::Click(s, Sheet::ID_WIZBACK));
+                      ASSERT_EQ(Page(s), 10002u);
+                      EXPECT_FALSE(fs::exists(root_ / "SAVE" / made.back())) << "the first game is removed";
+                    }
+                  }
+                  ASSERT_TRUE(wt::Click(s, Sheet::ID_WIZFINISH));
+                },
+                &polygon),
+            S_OK);
+  ASSERT_EQ(made.size(), 2u);
+  EXPECT_NE(made[0], made[1]);
+  EXPECT_NE(made[0], kSavedGame);
+  EXPECT_EQ(polygon, G(kSamplePolygon)) << "the polygon of the game the role page loaded";
+  EXPECT_EQ(description, U8(u8"строка 1\nстрока 2")) << "the description's two lines";
+  EXPECT_TRUE(HasActiveGame());
+  EXPECT_EQ(SavedGamesInDatabase(kSavedGame), 1u);
+}
+
+// A saved game from which no game can be made: the wizard never takes the
+// saved game's own GUID for a game of its own, so Back and Cancel leave it.
+TEST_F(WizardTest, ASavedGameThatGivesNoGameStaysStoredAfterBackAndCancel) {
+  StoreSavedGame(kSavedGame, /*withFiles=*/false);
+  MakeController();
+  EXPECT_EQ(Run([&](Sheet& s) {
+              ASSERT_TRUE(wt::Click(s, 10001));
+              ASSERT_TRUE(wt::Click(s, Sheet::ID_WIZNEXT));
+              ASSERT_TRUE(Choose(s, 10006, U8(u8"Сохранённая")));
+              wt::Click(s, Sheet::ID_WIZNEXT);
+              EXPECT_EQ(Page(s), 10002u) << "the role page cannot load such a game";
+              ASSERT_TRUE(wt::Click(s, Sheet::ID_WIZBACK));
+              ASSERT_TRUE(wt::Click(s, wl::IDCANCEL));
+            }),
+            S_FALSE);
+  EXPECT_FALSE(Boxes().empty());
+  EXPECT_EQ(SavedGamesInDatabase(kSavedGame), 1u);
+}
+
+// The catalogue of the new-game page leaves out lessons that repeat an
+// identifier or a name within their polygon, one box each; the same name in
+// another polygon is a lesson of its own.
+TEST_F(WizardTest, TheCatalogueRefusesRepeatedLessonsOfAPolygon) {
+  const std::string renamed = "b2c3d4e5-f6a7-4890-9bcd-ef0123456789";
+  const std::string other = "c3d4e5f6-a7b8-4901-8cde-f01234567890";
+  const std::string otherLesson = "d4e5f6a7-b8c9-4012-9def-012345678901";
+  auto lesson = [&](const std::string& guid, I4 polygon, const char8_t* name) {
+    Insert("INSERT INTO sim_lesson (GUID, Polygon_ID, Name, Descr, LessonNum) VALUES ('" + guid + "', " +
+           std::to_string(polygon) + ", " + Quote(U8(name)) + ", 'd', 2)");
+  };
+  lesson(kSampleLesson, polygonId_, u8"Урок образца");   // the sample lesson's GUID again
+  lesson(renamed, polygonId_, u8"Урок образца");        // its name again
+  const I4 second = static_cast<I4>(Insert("INSERT INTO sim_polygon (GUID, Name, Descr) VALUES ('" + other +
+                                           "', " + Quote(U8(u8"Второй")) + ", 'd')"));
+  lesson(otherLesson, second, u8"Урок образца");
+  MakeController();
+  std::map<std::string, int> lessonsOf;
+  EXPECT_EQ(Run([&](Sheet& s) {
+              ASSERT_TRUE(wt::Click(s, Sheet::ID_WIZNEXT));
+              for (const char8_t* polygon : {u8"Образец", u8"Второй"}) {
+                ASSERT_TRUE(Choose(s, 10002, U8(polygon)));
+                lessonsOf[U8(polygon)] = Control<wl::TListBox>(s, 10003)->GetCount();
+              }
+              ASSERT_TRUE(wt::Click(s, wl::IDCANCEL));
+            }),
+            S_FALSE);
+  const std::vector<std::string> expected{
+      U8(u8"Дублирование Identifier номера \"") + kSampleLesson + U8(u8"\" для уроков по полигону Образец"),
+      U8(u8"Дублирование названия \"Урок образца\" для уроков по полигону Образец")};
+  EXPECT_EQ(Boxes(), expected);
+  EXPECT_EQ(wt::BoxLog().front().caption, U8(u8"Тренажер"));
+  EXPECT_EQ(wt::BoxLog().front().type, static_cast<unsigned>(wl::MB_OK));
+  EXPECT_EQ(lessonsOf, (std::map<std::string, int>{{U8(u8"Образец"), 1}, {U8(u8"Второй"), 1}}));
 }
 
 // Texts from the controller never read past their buffers, and what is not
