@@ -16,7 +16,7 @@ const TextPair kTextTable[kTextTableRows] = {
     {u"Сб", u"St."},  // 8
     {u"без названия (%02d:%02d %s %02d:%02d:%02d)", u"bez nosaukuma (%02d:%02d %s %02d:%02d:%02d)"},  // 9
     {u"без названия", u"bez nosaukuma"},  // 10
-    {u"Роль ДНЦ(ДСЦ) должна быть единственна", u"DCD(ESC) lomai jābūt vienīgajai"},  // 11
+    {u"Роль ДНЦ(ДСЦ) должна быть единственна", u"DCD(ESC) lomai jābūt vienīgai"},  // 11
     {u"Тренажер", u"Trenažieris"},  // 12
     {u"Для регистрации ожидается запуск сервера", u"Reģistrācijai tiek gaidīta servera palaišana"},  // 13
     {u"Регистрация на сервере ", u"Reģistrācija serverī "},  // 14
@@ -204,17 +204,17 @@ const TextPair kTextTable[kTextTableRows] = {
     {u"Игрока  добавить не удалось!", u"Spēlētāju  pievienot neizdevās!"},  // 196
     {u"Невозможно добавить игрока!", u"Nav iespējams pievienot spēlētāju!"},  // 197
     {u"Участник не выбран", u"Dalībnieks nav izvēlēts"},  // 198
-    {u"Игрок еще не авторизован!", u"Spēlētājs vēl nav autorizēts!"},  // 199
-    {u"Превышено допустимое число ролей!", u"Pārsniegts pieļaujamais lomu skaits!"},  // 200
+    {u"Игрок еще не авторизован!", u"Spēlētājs nav autorizēts!"},  // 199
+    {u"Превышено допустимое число ролей!", u"Pārsniegts iespējamo lomu skaits!"},  // 200
     {u"Поезда на подходе", u"Vilcieni pieejā"},  // 201
     {u"Роль %s должна быть единственной", u"Lomai %s jābūt vienīgajai"},  // 202
     {u"Ошибочное действие", u"Kļūdaina darbība"},  // 203
     {u"Допустимо сочетание только нескольких ролей ДСП", u"Pieļaujama tikai vairāku ESD lomu kombinācija"},  // 204
     {u"Применить", u"Lietot"},  // 205
     {u"Отмена", u"Atcelt"},  // 206
-    {u"< &Назад", u"< &Atpakaļ"},  // 207
-    {u"&Далее >", u"&Tālāk >"},  // 208
-    {u"Готово", u"Gatavs"},  // 209
+    {u"< &Назад", u"< Atpakaļ"},  // 207
+    {u"&Далее >", u"Tālāk >"},  // 208
+    {u"Готово", u"Pabeigt"},  // 209
     {u"Подход к ст.%s со ст.%s.", u"Pieeja st.%s no st.%s."},  // 210
     {u"№ п/п", u"Nr. p/k"},  // 211
     {u"Путь прибытия", u"Pienākšanas ceļš"},  // 212

@@ -3,6 +3,7 @@
 // the reports object's connection settings in the registry the program
 // shares with the test, the password file, the program linked into the
 // test's folder; and `vel /teacher` run for some seconds.
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -51,7 +52,13 @@ class TeacherProgramTest : public SampleDbTest {
         own.reset();
     }
     std::vector<std::string> env = testsupport::VelEnvironment(dir_.path());
-    env.insert(env.end(), more.begin(), more.end());
+    // An entry of `more` takes the place of one of the same name.
+    for (const std::string& m : more) {
+      const std::string name = m.substr(0, m.find('=') + 1);
+      env.erase(std::remove_if(env.begin(), env.end(), [&](const std::string& e) { return e.rfind(name, 0) == 0; }),
+                env.end());
+      env.push_back(m);
+    }
     for (std::string& e : env)
       if (e.rfind("VEL_CONFIG_DIR=", 0) == 0) e = "VEL_CONFIG_DIR=" + config_.string();
     plat::CaptureOptions options;
@@ -62,8 +69,10 @@ class TeacherProgramTest : public SampleDbTest {
     // endpoint for a moment, and the program then ends at once with that
     // reason. A few tries, a second apart.
     for (int attempt = 0; attempt < 5; ++attempt) {
-      const std::vector<std::string> argv{(dir_ / "bin" / "vel").string(), "/teacher", "/db=127.0.0.1",
-                                          "--run-seconds=" + std::to_string(seconds)};
+      std::vector<std::string> argv = runThrough_;
+      for (const std::string& a : {(dir_ / "bin" / "vel").string(), std::string("/teacher"),
+                                   std::string("/db=127.0.0.1"), "--run-seconds=" + std::to_string(seconds)})
+        argv.push_back(a);
       run = classroom ? classroom->Run(testsupport::kTeacherAddress, argv, options, testsupport::kChildTimeLimitMs)
                       : testsupport::RunTool(argv, options);
       if (run.err.find(tallyhold_test::U8(u8"TCP-порт 1254 сервера модели занят")) == std::string::npos) break;
@@ -74,6 +83,9 @@ class TeacherProgramTest : public SampleDbTest {
   }
 
   fs::path config_;
+  // A command that runs the program (a virtual display and the wizard's
+  // clicks, say); none runs it directly.
+  std::vector<std::string> runThrough_;
 };
 
 }  // namespace orchestrix_db_test

@@ -17,6 +17,7 @@
 #include "qzlib/error.h"
 #include "wl/datetimepicker.h"
 #include "wl/dialog.h"
+#include "wl/listview.h"
 #include "wl/updown.h"
 
 namespace wl {
@@ -140,6 +141,10 @@ void TDialog::CreateTemplateControls() {
         bound = new TComboBox(this, id);
       } else if (QString::fromStdString(item.cls).compare(QLatin1String("msctls_updown32"), Qt::CaseInsensitive) == 0) {
         bound = new TUpDown(this, id);
+      } else if (QString::fromStdString(item.cls).compare(QLatin1String("SysListView32"), Qt::CaseInsensitive) == 0) {
+        bound = new TListView(this, id);
+      } else if (QString::fromStdString(item.cls).compare(QLatin1String("msctls_trackbar32"), Qt::CaseInsensitive) == 0) {
+        bound = new TTrackBar(this, id);
       } else if (QString::fromStdString(item.cls).compare(QLatin1String("SysDateTimePick32"), Qt::CaseInsensitive) == 0) {
         // Class names of the window system compare without case.
         bound = new TDateTimePicker(this, id);
@@ -274,6 +279,19 @@ void TEdit::SetText(const char* text) {
   if (auto* e = qobject_cast<QPlainTextEdit*>(w)) e->setPlainText(FromCp(t));
   else if (auto* le = qobject_cast<QLineEdit*>(w)) le->setText(FromCp(t));
   else title_ = t;
+}
+
+void TEdit::SetTextUtf8(const std::string& text) {
+  QWidget* w = Impl()->widget;
+  if (auto* e = qobject_cast<QPlainTextEdit*>(w)) e->setPlainText(FromUtf8(text));
+  else if (auto* le = qobject_cast<QLineEdit*>(w)) le->setText(FromUtf8(text));
+}
+
+std::string TEdit::GetTextUtf8() const {
+  QWidget* w = Impl()->widget;
+  if (auto* e = qobject_cast<QPlainTextEdit*>(w)) return e->toPlainText().toStdString();
+  if (auto* le = qobject_cast<QLineEdit*>(w)) return le->text().toStdString();
+  return std::string();
 }
 
 std::string TEdit::GetText() const {
@@ -426,18 +444,45 @@ void TListBox::MakeWidget() {
   Impl()->widget = l;
 }
 
-int TListBox::AddString(const char* text) {
+namespace {
+int AddListString(TListBox& box, const QString& t);
+}  // namespace
+
+int TListBox::AddString(const char* text) { return AddListString(*this, FromCp(text ? text : "")); }
+int TListBox::AddStringUtf8(const std::string& text) { return AddListString(*this, FromUtf8(text)); }
+
+std::string TListBox::GetStringUtf8(int index) const {
   QListWidget* l = List(this);
+  if (!l || index < 0 || index >= l->count()) return std::string();
+  return l->item(index)->text().toStdString();
+}
+
+bool TListBox::SetItemData(int index, intptr_t data) {
+  QListWidget* l = List(this);
+  if (!l || index < 0 || index >= l->count()) return false;
+  l->item(index)->setData(Qt::UserRole, QVariant::fromValue<qlonglong>(data));
+  return true;
+}
+
+intptr_t TListBox::GetItemData(int index) const {
+  QListWidget* l = List(this);
+  if (!l || index < 0 || index >= l->count()) return 0;
+  return static_cast<intptr_t>(l->item(index)->data(Qt::UserRole).toLongLong());
+}
+
+namespace {
+int AddListString(TListBox& box, const QString& t) {
+  QListWidget* l = List(&box);
   if (!l) return LB_ERR;
-  QString t = FromCp(text ? text : "");
   int at = l->count();
-  if (Attr.Style & LBS_SORT) {
+  if (box.Attr.Style & LBS_SORT) {
     at = 0;
     while (at < l->count() && QString::compare(l->item(at)->text(), t, Qt::CaseInsensitive) <= 0) ++at;
   }
   l->insertItem(at, t);
   return at;
 }
+}  // namespace
 
 int TListBox::InsertString(const char* text, int index) {
   QListWidget* l = List(this);

@@ -47,8 +47,8 @@ class DragFilter : public QObject {
 
 void EnableMouseDrag(TWindow& window) {
   QWidget* w = window.Impl()->widget;
-  if (!w || w->property("wlDrag").isValid()) return;
-  w->setProperty("wlDrag", true);
+  if (!w || w->property(WL_TAG("Drag")).isValid()) return;
+  w->setProperty(WL_TAG("Drag"), true);
   w->installEventFilter(new DragFilter(w));
 }
 

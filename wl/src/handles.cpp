@@ -126,9 +126,9 @@ class AppFilter : public QObject {
     TMsg m;
     switch (e->type()) {
       case QEvent::Timer: {
-        QVariant h = obj->property("wlTimerHwnd");
+        QVariant h = obj->property(WL_TAG("TimerHwnd"));
         if (!h.isValid()) return false;
-        m = {h.value<THandle>(), WM_TIMER, obj->property("wlTimerId").value<unsigned>(), 0};
+        m = {h.value<THandle>(), WM_TIMER, obj->property(WL_TAG("TimerId")).value<unsigned>(), 0};
         break;
       }
       case QEvent::KeyPress:
@@ -324,11 +324,11 @@ TWindow* GetActiveWindowPtr() {
   return WindowOfWidget(QApplication::activeWindow());
 }
 
-void TagWidget(QWidget* widget, THandle handle) { widget->setProperty("wlHandle", QVariant::fromValue(handle)); }
+void TagWidget(QWidget* widget, THandle handle) { widget->setProperty(WL_TAG("Handle"), QVariant::fromValue(handle)); }
 
 TWindow* WindowOfWidget(const QObject* object) {
   for (const QObject* o = object; o; o = o->parent()) {
-    QVariant h = o->property("wlHandle");
+    QVariant h = o->property(WL_TAG("Handle"));
     if (h.isValid()) return GetWindowPtr(h.value<THandle>());
   }
   return nullptr;

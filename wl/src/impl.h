@@ -10,6 +10,15 @@
 #include <QWidget>
 
 #include <functional>
+
+// The prefix of the widget properties by which the layer finds its own
+// windows. A component library that carries a copy of the layer builds it
+// with a prefix of its own, so that the program's copy and the library's
+// never take each other's widgets (and handle numbers) for their windows.
+#ifndef WL_TAG_PREFIX
+#define WL_TAG_PREFIX "wl"
+#endif
+#define WL_TAG(name) WL_TAG_PREFIX name
 #include <map>
 #include <string>
 #include <string_view>

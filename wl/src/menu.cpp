@@ -195,7 +195,7 @@ void FillQtMenu(QMenu* menu, const std::vector<TMenuItem>& items, THandle owner,
     QString text = QString::fromUtf8(it.text.c_str());
     if (it.IsPopup()) {
       QMenu* sub = menu->addMenu(text);
-      sub->setProperty("wlOwner", QVariant::fromValue(owner));
+      sub->setProperty(WL_TAG("Owner"), QVariant::fromValue(owner));
       FillQtMenu(sub, it.popup, owner, pictures);
       continue;
     }

@@ -25,10 +25,23 @@ namespace {
 std::function<int(const testing::BoxRecord&)> g_boxHook;
 }
 
+namespace {
+int ShowBox(THandle owner, const QString& qText, const QString& qCaption, unsigned type);
+}  // namespace
+
 int MessageBox(THandle owner, const char* text, const char* caption, unsigned type) {
   EnsureToolkit();
+  return ShowBox(owner, FromCp(text ? text : ""), FromCp(caption ? caption : ""), type);
+}
+
+int MessageBoxUtf8(THandle owner, const std::string& text, const std::string& caption, unsigned type) {
+  EnsureToolkit();
+  return ShowBox(owner, FromUtf8(text), FromUtf8(caption), type);
+}
+
+namespace {
+int ShowBox(THandle owner, const QString& qText, const QString& qCaption, unsigned type) {
   testing::BoxRecord rec;
-  QString qText = FromCp(text ? text : ""), qCaption = FromCp(caption ? caption : "");
   rec.caption = qCaption.toStdString();
   rec.text = qText.toStdString();
   rec.type = type;
@@ -72,6 +85,7 @@ int MessageBox(THandle owner, const char* text, const char* caption, unsigned ty
   testing::BoxLog().push_back(rec);
   return answer;
 }
+}  // namespace
 
 void MessageBeep(unsigned type) {
   testing::BeepLog().push_back(type);

@@ -356,7 +356,7 @@ void TWindow::DestroyScreenObject() {
   impl_->timers.clear();
   RemoveWindowHandle(handle_);
   if (QWidget* w = impl_->widget) {
-    w->setProperty("wlHandle", QVariant());
+    w->setProperty(WL_TAG("Handle"), QVariant());
     if (!(Attr.Style & WS_CHILD) || !parent_ || !parent_->impl_->destroying) {
       // Deleted later: the call may come from inside one of its own events.
       w->hide();
@@ -451,8 +451,8 @@ bool TWindow::SetTimer(unsigned timerId, unsigned periodMs) {
   QTimer*& t = impl_->timers[timerId];
   if (!t) {
     t = new QTimer;
-    t->setProperty("wlTimerHwnd", QVariant::fromValue(handle_));
-    t->setProperty("wlTimerId", QVariant::fromValue(timerId));
+    t->setProperty(WL_TAG("TimerHwnd"), QVariant::fromValue(handle_));
+    t->setProperty(WL_TAG("TimerId"), QVariant::fromValue(timerId));
     THandle h = handle_;
     QObject::connect(t, &QTimer::timeout, [h, timerId] { wl::SendMessage(h, WM_TIMER, timerId, 0); });
   }

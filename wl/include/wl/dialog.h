@@ -101,6 +101,9 @@ class TEdit : public TStatic {
   TEdit(TWindow* parent, int resourceId, unsigned textLimit = 0, TModule* module = nullptr);
   void SetText(const char* text) override;
   std::string GetText() const override;
+  // UTF-8 texts, for what the interface code page cannot hold.
+  void SetTextUtf8(const std::string& text);
+  std::string GetTextUtf8() const;
   void SetReadOnly(bool readOnly);
  protected:
   void MakeWidget() override;
@@ -155,6 +158,12 @@ class TListBox : public TControl {
   virtual std::string GetString(int index) const;
   virtual int GetSelIndex() const;
   virtual int SetSelIndex(int index);
+  // UTF-8 texts (a sorted list places them as AddString does).
+  int AddStringUtf8(const std::string& text);
+  std::string GetStringUtf8(int index) const;
+  // A number kept with an item (0 until set); false for no such item.
+  bool SetItemData(int index, intptr_t data);
+  intptr_t GetItemData(int index) const;
  protected:
   void MakeWidget() override;
 };

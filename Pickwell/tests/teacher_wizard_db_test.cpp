@@ -1,0 +1,62 @@
+// The real program with the real wizard: `vel /teacher` on a virtual
+// display, the component libraries and libPickwell.so registered by
+// regsvr, the reports object on a throw-away database of the private test
+// server (skipped without it, or without xvfb-run, xdotool and xprop). The teacher's
+// clicks (scripts/operate-wizard) choose a new game of the sample polygon
+// and lesson and press Finish; the program then streams the game into its
+// game folder and runs it.
+#include "teacher_program.h"
+
+#include <unistd.h>
+
+#include "platform/registry.h"
+
+namespace {
+
+using namespace orchestrix_db_test;
+
+bool OnPath(const char* tool) {
+  const char* path = std::getenv("PATH");
+  std::string rest = path ? path : "";
+  for (size_t at = 0; at <= rest.size();) {
+    const size_t end = rest.find(':', at);
+    const std::string dir = rest.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    if (!dir.empty() && ::access((dir + "/" + tool).c_str(), X_OK) == 0) return true;
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  return false;
+}
+
+class TeacherWizardTest : public TeacherProgramTest {
+ protected:
+  void RegisterServers() override {
+    TeacherProgramTest::RegisterServers();
+    const plat::CapturedRun run = testsupport::RunTool({VEL_REGSVR_PATH, VEL_PICKWELL_PATH});
+    ASSERT_TRUE(run.Succeeded()) << run.out << run.err;
+  }
+  void SetUp() override {
+    TeacherProgramTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    if (!OnPath("xvfb-run") || !OnPath("xdotool") || !OnPath("xprop")) GTEST_SKIP() << "no xvfb-run, xdotool or xprop";
+    StoreFiles();
+    PrepareTeacherProgram();
+    testsupport::WriteFile(dir_ / "bin/other/ooc_bell.wav", "");
+    runThrough_ = {"xvfb-run", "-a", "-s", "-screen 0 1024x768x24 -nolisten tcp", VEL_OPERATE_WIZARD};
+  }
+};
+
+TEST_F(TeacherWizardTest, TheTeachersClicksChooseTheSampleGameWhichIsStreamedAndRun) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  const plat::CapturedRun run = RunTeacher(8, {"QT_QPA_PLATFORM=xcb"});
+  ASSERT_EQ(run.end.state, plat::ProcessEnd::State::Exited) << run.err;
+  ASSERT_EQ(run.end.exitCode, 0) << run.err << testsupport::SystemErr(dir_ / "bin");
+  EXPECT_NE(run.err.find("operate-wizard: Finish pressed"), std::string::npos) << run.err;
+  // The chosen game's files are the teacher's game folder's.
+  const fs::path game = dir_ / "sample/game";
+  EXPECT_TRUE(testsupport::ReadFile(game / "mnc.mnc") == files_["sample.mnc"]);
+  const std::string ini = testsupport::ReadFile(game / "ambrin.ini");
+  EXPECT_NE(ini.find("/game/"), std::string::npos) << ini;
+}
+
+}  // namespace

@@ -1,0 +1,207 @@
+// Property sheets in wizard mode and their pages.
+#include <QPushButton>
+#include <QWidget>
+
+#include <algorithm>
+
+#include "impl.h"
+#include "wl/propsheet.h"
+
+namespace wl {
+
+namespace {
+
+// The sheet's own template: no controls (its buttons are made at set-up,
+// once the pages' size is known), a caption and a frame.
+TDialogTemplate SheetTemplate(const std::string& captionUtf8) {
+  TDialogTemplate t;
+  t.caption = captionUtf8;
+  t.cx = 300;
+  t.cy = 200;
+  t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+  return t;
+}
+
+// The template lives to the end of the sheet's construction, which copies it.
+const TDialogTemplate& Kept(const TDialogTemplate& t) { return t; }
+
+constexpr int kMargin = 8;         // pixels around the page and the buttons
+constexpr int kButtonWidth = 86;
+constexpr int kButtonHeight = 26;
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// TPropertyPage
+
+TPropertyPage::TPropertyPage(TResId resId, TModule* module) : TDialog(nullptr, resId, module) {
+  // Shown inside the sheet, never as a window of its own.
+  Attr.Style = (Attr.Style & ~(WS_POPUP | WS_CAPTION | WS_VISIBLE)) | WS_CHILD;
+}
+
+TPropertyPage::~TPropertyPage() = default;
+
+DEFINE_RESPONSE_TABLE1(TPropertyPage, TDialog,
+  wl::EvCommand(IDOK, &TPropertyPage::CmPageOk),
+  wl::EvCommand(IDCANCEL, &TPropertyPage::CmPageCancel))
+
+void TPropertyPage::CreateScreenObject() {
+  TDialog::CreateScreenObject();
+  // A plain child of the sheet's client area at the page's place.
+  if (QWidget* w = Impl()->widget) w->setWindowFlags(Qt::Widget);
+  Attr.X = kMargin;
+  Attr.Y = kMargin;
+}
+
+// Enter and Escape inside a page are the sheet's.
+void TPropertyPage::CmPageOk() {
+  if (sheet_) sheet_->CmNext();
+}
+void TPropertyPage::CmPageCancel() {
+  if (sheet_) sheet_->CmSheetCancel();
+}
+
+// ---------------------------------------------------------------------------
+// TPropertySheet
+
+TPropertySheet::TPropertySheet(TWindow* parent, const std::string& captionUtf8)
+    : TDialog(parent, &Kept(SheetTemplate(captionUtf8))),
+      captionUtf8_(captionUtf8) {}
+
+TPropertySheet::~TPropertySheet() {
+  DestroyScreenObject();
+  // The pages belong to whoever made them.
+  for (TPropertyPage* p : pages_) {
+    p->SetParent(nullptr);
+    p->sheet_ = nullptr;
+  }
+}
+
+DEFINE_RESPONSE_TABLE1(TPropertySheet, TDialog,
+  wl::EvCommand(IDCANCEL, &TPropertySheet::CmSheetCancel),
+  wl::EvCommand(ID_WIZBACK, &TPropertySheet::CmBack),
+  wl::EvCommand(ID_WIZNEXT, &TPropertySheet::CmNext),
+  wl::EvCommand(ID_WIZFINISH, &TPropertySheet::CmFinish))
+
+void TPropertySheet::AddPage(TPropertyPage& page) {
+  page.sheet_ = this;
+  pages_.push_back(&page);
+}
+
+int TPropertySheet::Execute() {
+  active_ = -1;
+  const int r = TDialog::Execute();
+  return r == ID_WIZFINISH ? ID_WIZFINISH : (r == -1 ? -1 : IDCANCEL);
+}
+
+void TPropertySheet::SetupWindow() {
+  TDialog::SetupWindow();
+  // The page area fits the largest page.
+  int w = 0, h = 0;
+  for (TPropertyPage* p : pages_) {
+    const TRect r = MapDialogRect(TRect(0, 0, p->Template().cx, p->Template().cy));
+    w = std::max(w, r.Width());
+    h = std::max(h, r.Height());
+  }
+  const int width = std::max(w + 2 * kMargin, 4 * (kButtonWidth + kMargin) + kMargin);
+  const int top = h + 2 * kMargin;
+  if (QWidget* sheet = Impl()->widget) sheet->setFixedSize(width, top + kButtonHeight + kMargin);
+  struct B { int id; const char* text; };
+  const B buttons[] = {{ID_WIZBACK, "< &Назад"}, {ID_WIZNEXT, "&Далее >"}, {ID_WIZFINISH, "Готово"}, {IDCANCEL, "Отмена"}};
+  // Right-aligned: Back and Next side by side (Finish in Next's place),
+  // then Cancel: their left edges lie 282, 196 and 94 pixels left of the
+  // sheet's right edge.
+  const int back = width - kMargin - 3 * kButtonWidth - 2 * kMargin;
+  for (const B& b : buttons) {
+    const int at = b.id == ID_WIZBACK ? back
+                   : b.id == IDCANCEL ? back + 2 * kButtonWidth + kMargin + kMargin
+                                      : back + kButtonWidth;
+    auto* button = new TButton(this, b.id, nullptr, at, top, kButtonWidth, kButtonHeight);
+    button->Create();
+    if (auto* q = qobject_cast<QPushButton*>(button->Impl()->widget.data())) q->setText(FromCp(b.text));
+  }
+  if (!pages_.empty()) Activate(0);
+}
+
+bool TPropertySheet::SetButtonText(int id, const std::string& utf8) {
+  TWindow* b = ChildWithId(id);
+  auto* q = b ? qobject_cast<QPushButton*>(b->Impl()->widget.data()) : nullptr;
+  if (!q) return false;
+  q->setText(FromUtf8(utf8));
+  return true;
+}
+
+void TPropertySheet::SetWizardButtons(unsigned flags) {
+  buttons_ = flags;
+  auto set = [this](int id, bool visible, bool enabled) {
+    if (TWindow* b = ChildWithId(id); b && b->IsWindow()) {
+      b->Impl()->widget->setVisible(visible);
+      b->EnableWindow(enabled);
+    }
+  };
+  const bool finish = flags & PSWIZB_FINISH;
+  set(ID_WIZBACK, true, flags & PSWIZB_BACK);
+  set(ID_WIZNEXT, !finish, !finish && (flags & PSWIZB_NEXT));
+  set(ID_WIZFINISH, finish, finish);
+}
+
+int TPropertySheet::IndexOfTemplate(unsigned id) const {
+  for (size_t i = 0; i < pages_.size(); ++i)
+    if (pages_[i]->TemplateId() == id) return static_cast<int>(i);
+  return -1;
+}
+
+// Shows page `index` when its OnSetActive agrees; the page shown before
+// stays otherwise.
+bool TPropertySheet::Activate(int index) {
+  if (index < 0 || index >= static_cast<int>(pages_.size())) return false;
+  TPropertyPage* page = pages_[static_cast<size_t>(index)];
+  if (!page->IsWindow()) {
+    page->SetParent(this);
+    if (!page->Create()) return false;
+  }
+  if (!page->OnSetActive()) {
+    if (page->IsWindow() && index != active_) page->Impl()->widget->hide();
+    return false;
+  }
+  if (TPropertyPage* old = ActivePage(); old && old != page && old->IsWindow()) old->Impl()->widget->hide();
+  active_ = index;
+  if (QWidget* w = page->Impl()->widget) {
+    w->move(kMargin, kMargin);
+    w->show();
+  }
+  const std::string& caption = page->Template().caption;
+  if (QWidget* sheet = Impl()->widget) sheet->setWindowTitle(FromUtf8(caption.empty() ? captionUtf8_ : caption));
+  return true;
+}
+
+void TPropertySheet::CmNext() {
+  TPropertyPage* page = ActivePage();
+  if (!page) return;
+  if (wizard_ && !(buttons_ & PSWIZB_NEXT)) return;
+  const int to = page->OnWizardNext();
+  if (to == -1 || !page->OnKillActive()) return;
+  Activate(to == 0 ? active_ + 1 : IndexOfTemplate(static_cast<unsigned>(to)));
+}
+
+void TPropertySheet::CmBack() {
+  TPropertyPage* page = ActivePage();
+  if (!page) return;
+  const int to = page->OnWizardBack();
+  if (to == -1 || !page->OnKillActive()) return;
+  Activate(to == 0 ? active_ - 1 : IndexOfTemplate(static_cast<unsigned>(to)));
+}
+
+void TPropertySheet::CmFinish() {
+  TPropertyPage* page = ActivePage();
+  if (!page || !page->OnWizardFinish()) return;
+  Destroy(ID_WIZFINISH);
+}
+
+void TPropertySheet::CmSheetCancel() {
+  for (TPropertyPage* p : pages_)
+    if (p->IsWindow()) p->OnCancel();
+  Destroy(IDCANCEL);
+}
+
+}  // namespace wl

@@ -1,0 +1,174 @@
+// Wizard-mode property sheets, the report list view and the track bar.
+#include <gtest/gtest.h>
+
+#include "test_support.h"
+#include "testsupport/support.h"
+#include "wl/listview.h"
+#include "wl/propsheet.h"
+
+namespace {
+
+using namespace wl;
+
+constexpr const char8_t* kPack = u8R"(<?xml version="1.0" encoding="UTF-8"?>
+<langpack language="1049">
+  <dialog id="100" caption="Первая" font="DejaVu Sans" size="8" x="0" y="0" width="200" height="80" style="child">
+    <control id="10" class="edit" x="4" y="4" width="60" height="12" text="" style="tabstop"/>
+  </dialog>
+  <dialog id="101" caption="Вторая" font="DejaVu Sans" size="8" x="0" y="0" width="240" height="120" style="child">
+    <control id="10" class="SysListView32" x="4" y="4" width="200" height="80" text="" style="tabstop"/>
+    <control id="11" class="msctls_trackbar32" x="4" y="90" width="100" height="16" text="" style="tabstop"/>
+  </dialog>
+  <dialog id="102" caption="" font="DejaVu Sans" size="8" x="0" y="0" width="200" height="80" style="child">
+  </dialog>
+</langpack>
+)";
+
+// A page that records what the sheet asked of it and answers as told.
+class Page : public TPropertyPage {
+ public:
+  Page(unsigned id, TModule* m) : TPropertyPage(id, m) {}
+  unsigned buttons = TPropertySheet::PSWIZB_NEXT;
+  int next = 0, back = 0;
+  bool refuseShow = false, refuseFinish = false;
+  std::vector<std::string> calls;
+
+  bool OnSetActive() override {
+    calls.push_back("active");
+    if (refuseShow) return false;
+    Sheet()->SetWizardButtons(buttons);
+    return true;
+  }
+  int OnWizardNext() override { calls.push_back("next"); return next; }
+  int OnWizardBack() override { calls.push_back("back"); return back; }
+  bool OnWizardFinish() override { calls.push_back("finish"); return !refuseFinish; }
+  void OnCancel() override { calls.push_back("cancel"); }
+};
+
+class PropSheetTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    path_ = folder_.Write("pages.xml", wltest::U8(kPack));
+    module_ = std::make_unique<TModule>("pages", path_, false);
+    ASSERT_TRUE(module_->IsLoaded());
+  }
+  void TearDown() override { wt::SetModalHook(nullptr); }
+
+  // Runs the sheet; `act` does the clicks inside its modal loop.
+  int Run(TPropertySheet& sheet, std::function<void(TPropertySheet&)> act) {
+    wt::SetModalHook([&](TWindow& w) {
+      if (&w != &sheet) return;
+      act(sheet);
+      if (sheet.IsWindow()) sheet.Destroy(-2);  // a flow that did not end
+    });
+    return sheet.Execute();
+  }
+
+  testsupport::TempFolder folder_{"vel-wl-sheet"};
+  std::string path_;
+  std::unique_ptr<TModule> module_;
+};
+
+std::string Title(TPropertySheet& s) { return wt::TextOf(s); }
+
+TEST_F(PropSheetTest, NextBackAndFinishFollowThePagesAnswers) {
+  Page a(100, module_.get()), b(101, module_.get()), c(102, module_.get());
+  b.buttons = TPropertySheet::PSWIZB_BACK | TPropertySheet::PSWIZB_NEXT;
+  b.next = 102;  // by template id
+  c.buttons = TPropertySheet::PSWIZB_BACK | TPropertySheet::PSWIZB_FINISH;
+  c.back = 100;
+  TPropertySheet sheet(nullptr, wltest::U8(u8"Мастер"));
+  sheet.SetWizardMode();
+  for (Page* p : {&a, &b, &c}) sheet.AddPage(*p);
+  std::vector<std::string> seen;
+  const int r = Run(sheet, [&](TPropertySheet& s) {
+    seen.push_back(Title(s));
+    EXPECT_FALSE(wt::Click(s, TPropertySheet::ID_WIZBACK)) << "Back is off on the first page";
+    EXPECT_FALSE(wt::Click(s, TPropertySheet::ID_WIZFINISH));
+    EXPECT_TRUE(wt::Click(s, TPropertySheet::ID_WIZNEXT));
+    EXPECT_EQ(s.ActivePage(), &b);
+    seen.push_back(Title(s));
+    EXPECT_TRUE(wt::Click(s, TPropertySheet::ID_WIZNEXT));
+    EXPECT_EQ(s.ActivePage(), &c);
+    seen.push_back(Title(s));  // no caption of its own: the sheet's
+    EXPECT_FALSE(wt::Click(s, TPropertySheet::ID_WIZNEXT)) << "Finish stands in Next's place";
+    EXPECT_TRUE(wt::Click(s, TPropertySheet::ID_WIZBACK));
+    EXPECT_EQ(s.ActivePage(), &a);
+    EXPECT_TRUE(wt::Click(s, TPropertySheet::ID_WIZNEXT));
+    EXPECT_TRUE(wt::Click(s, TPropertySheet::ID_WIZNEXT));
+    c.refuseFinish = true;
+    EXPECT_TRUE(wt::Click(s, TPropertySheet::ID_WIZFINISH));
+    EXPECT_TRUE(s.IsWindow()) << "a refused Finish keeps the sheet";
+    c.refuseFinish = false;
+    EXPECT_TRUE(wt::Click(s, TPropertySheet::ID_WIZFINISH));
+  });
+  EXPECT_EQ(r, TPropertySheet::ID_WIZFINISH);
+  EXPECT_EQ(seen, (std::vector<std::string>{wltest::U8(u8"Первая"), wltest::U8(u8"Вторая"), wltest::U8(u8"Мастер")}));
+  EXPECT_EQ(a.calls, (std::vector<std::string>{"active", "next", "active", "next"}));
+  EXPECT_EQ(c.calls, (std::vector<std::string>{"active", "back", "active", "finish", "finish"}));
+}
+
+TEST_F(PropSheetTest, ARefusedPageKeepsTheSheetAndCancelReachesOnlyCreatedPages) {
+  Page a(100, module_.get()), b(101, module_.get()), c(102, module_.get());
+  b.refuseShow = true;
+  TPropertySheet sheet(nullptr, "W");
+  sheet.SetWizardMode();
+  for (Page* p : {&a, &b, &c}) sheet.AddPage(*p);
+  const int r = Run(sheet, [&](TPropertySheet& s) {
+    EXPECT_TRUE(wt::Click(s, TPropertySheet::ID_WIZNEXT));
+    EXPECT_EQ(s.ActivePage(), &a);
+    b.refuseShow = false;
+    a.next = -1;
+    EXPECT_TRUE(wt::Click(s, TPropertySheet::ID_WIZNEXT));
+    EXPECT_EQ(s.ActivePage(), &a) << "-1 stays";
+    EXPECT_TRUE(wt::Click(s, IDCANCEL));
+  });
+  EXPECT_EQ(r, IDCANCEL);
+  EXPECT_EQ(a.calls.back(), "cancel");
+  EXPECT_EQ(b.calls, (std::vector<std::string>{"active", "cancel"})) << "created when first asked";
+  EXPECT_TRUE(c.calls.empty());
+}
+
+TEST_F(PropSheetTest, ListViewAndTrackBarOfATemplate) {
+  Page a(101, module_.get());
+  TPropertySheet sheet(nullptr, "W");
+  sheet.AddPage(a);
+  Run(sheet, [&](TPropertySheet&) {
+    auto* list = dynamic_cast<TListView*>(wt::FindControl(a, 10));
+    auto* track = dynamic_cast<TTrackBar*>(wt::FindControl(a, 11));
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(track, nullptr);
+    const std::string header = wltest::U8(u8"IP Adrese");
+    EXPECT_EQ(list->InsertColumn(0, header, 80), 0);
+    EXPECT_EQ(list->InsertColumn(1, "B", 80), 1);
+    EXPECT_EQ(list->GetColumnHeader(0), header);
+    EXPECT_EQ(list->InsertItem(-1, "b", 1), 0);
+    EXPECT_EQ(list->InsertItem(-1, "a", 0), 1);
+    EXPECT_EQ(list->InsertItem(0, "c"), 0);
+    // Latvian letters stay out of the macros, whose texts are 1251.
+    const std::string latvian = wltest::U8(u8"Spēlētāja");
+    EXPECT_TRUE(list->SetItemText(1, 1, latvian));
+    EXPECT_FALSE(list->SetItemText(1, 2, "x")) << "no such column";
+    EXPECT_TRUE(list->SetItemData(2, 42));
+    EXPECT_EQ(list->GetItemText(1, 0), "b");
+    EXPECT_EQ(list->GetItemText(1, 1), latvian);
+    EXPECT_EQ(list->GetItemImage(1), 1);
+    EXPECT_EQ(list->GetItemData(2), 42);
+    EXPECT_EQ(list->GetSelectedIndex(), -1);
+    EXPECT_TRUE(list->SetSelectedIndex(2));
+    EXPECT_EQ(list->GetSelectedIndex(), 2);
+    list->SortByColumn(0, true);
+    EXPECT_EQ(list->GetItemText(0, 0), "a");
+    EXPECT_EQ(list->GetItemData(0), 42) << "the data moves with its row";
+    EXPECT_TRUE(list->DeleteItem(0));
+    EXPECT_FALSE(list->DeleteItem(5));
+    EXPECT_EQ(list->GetItemCount(), 2);
+    track->SetRange(1, 10);
+    track->SetPosition(11);
+    EXPECT_EQ(track->GetPosition(), 10);
+    track->SetPosition(3);
+    EXPECT_EQ(track->GetPosition(), 3);
+  });
+}
+
+}  // namespace
