@@ -184,4 +184,41 @@ TEST_F(SampleFaultTest, APupilCannotMakeRemoveOrCompleteAFault) {
   SeGlobal().SetExchangeMode(Exchange::Local, true);
 }
 
+// Two started faults wait on 4СП for its transition into occupied (type 9,
+// value 1): one change fires only the first picker in list order, whose
+// fault attaches; the second fires at the next such change. A fault whose
+// criterion already holds when it starts attaches at once.
+TEST_F(SampleFaultTest, OneChangeFiresOnlyTheFirstPickerOfAnObject) {
+  const int32_t section = static_cast<int32_t>(FindObjectByName(A("4СП")));
+  auto waiting = [&](const char* name, int32_t type, int32_t value, int8_t negate) {
+    BlankFault_t b;
+    b.names = {name};
+    b.objects = {section};
+    b.criteria = {FaultCriterion{type, 1, value, 0, negate}};
+    const int32_t key = Faults().Add(b);
+    Facade().ScheduleStart(kStart + 10, key);
+    return key;
+  };
+  const int32_t first = waiting("первая", 9, 1, 0);
+  const int32_t second = waiting("вторая", 9, 1, 0);
+  const int32_t already = waiting("уже", 1, 1, 1);  // "!.состояние = <занят>": holds on a free section
+  StepTo(kStart + 10);
+  EXPECT_EQ(Faults().FindByKey(first)->status, kStatusStarted);
+  EXPECT_EQ(Faults().FindByKey(second)->status, kStatusStarted);
+  EXPECT_EQ(Faults().FindByKey(already)->status, kStatusFired) << "its criterion held when it started";
+  ASSERT_EQ(Facade().Processes().ByKey(first)->Pickers().size(), 1u);
+  EXPECT_EQ(Facade().Processes().ByKey(first)->Pickers()[0]->UnmetCount(), 1);
+
+  TheElementEvents().SectionOccupied(static_cast<uint32_t>(section));
+  EXPECT_EQ(Faults().FindByKey(first)->status, kStatusFired);
+  EXPECT_EQ(Faults().FindByKey(second)->status, kStatusStarted) << "one change, one picker";
+  EXPECT_TRUE(Facade().Processes().ByKey(first)->Pickers().empty()) << "its pickers are gone";
+  EXPECT_TRUE(EventSays(first, "По критериям объект 4СП"));
+
+  TheElementEvents().SectionFreed(static_cast<uint32_t>(section));
+  EXPECT_EQ(Faults().FindByKey(second)->status, kStatusStarted) << "freeing is no transition into occupied";
+  TheElementEvents().SectionOccupied(static_cast<uint32_t>(section));
+  EXPECT_EQ(Faults().FindByKey(second)->status, kStatusFired);
+}
+
 }  // namespace
