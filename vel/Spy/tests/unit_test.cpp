@@ -169,7 +169,9 @@ TEST_F(SpyUnitTest, AUnitWhoseTrackFromTheHeadNeverReachesItsTailIsACrookedTrain
     EXPECT_EQ(u.CheckStraight(), c.straight) << c.what;
     const std::string text = std::filesystem::exists(err) ? testsupport::ReadFile(err) : std::string();
     EXPECT_EQ(text.find("Кривой поезд") != std::string::npos, c.logged) << c.what;
-    if (c.logged) EXPECT_NE(text.find("Ч2П(1)"), std::string::npos) << text;
+    if (c.logged) {
+      EXPECT_NE(text.find("Ч2П(1)"), std::string::npos) << text;
+    }
   }
 }
 

@@ -57,7 +57,9 @@ TEST_F(RoleProcedures, ClaimsAreAllOrNothingAndTheBusyTextNamesWhatWasTaken) {
     EXPECT_EQ(capacity, c.written);
     EXPECT_EQ(text[c.written - 1], '\0');
     EXPECT_EQ(std::strlen(text), static_cast<size_t>(c.written - 1));
-    if (c.capacity == 64) EXPECT_EQ(plat::ToUtf8(text), expected);
+    if (c.capacity == 64) {
+      EXPECT_EQ(plat::ToUtf8(text), expected);
+    }
   }
 
   // Two taken roles are named in the given order, one line each.
