@@ -14,6 +14,8 @@
 #include "hem_support.h"
 #include "platform/registry.h"
 #include "qzlib/GameClock.h"
+#include "qzlib/error.h"
+#include "vel/CommandIds.h"
 #include "wl/lang.h"
 #include "wl/testing.h"
 
@@ -178,6 +180,73 @@ TEST_F(HemWindowTest, ArrowKeysScrollTheTimeUntilTheLastOneIsReleased) {
   GameClock::Instance().Set(GameClock::Instance().CurrentGameTime() + 1, 0);
   HEM_PeriodicWork();
   EXPECT_NE(graph->Origin(), origin + 300) << "released, the view follows the current moment again";
+}
+
+class CommandRecorder : public wl::TWindow {
+ public:
+  CommandRecorder() : wl::TWindow(nullptr, "main") {}
+  std::vector<unsigned> commands;
+  wl::LRESULT EvCommand(unsigned id, wl::THandle, unsigned) override {
+    commands.push_back(id);
+    return 0;
+  }
+};
+
+TEST_F(HemWindowTest, ClosingWhileThreadsAreEditedClosesTheEditingPaneFirst) {
+  THemLayoutGraph* layout = Open("12340-12350");
+  wl::TApplication app("vel");
+  CommandRecorder main;
+  ASSERT_TRUE(main.Create());
+  app.SetMainWindow(&main);
+  EXPECT_TRUE(layout->Graph()->CanClose());
+  EXPECT_TRUE(main.commands.empty());
+  HEM_global().options |= kHemModeEdit;
+  EXPECT_TRUE(layout->Graph()->CanClose());
+  EXPECT_EQ(main.commands, std::vector<unsigned>{kCmEditThreads});
+  app.SetMainWindow(nullptr);
+}
+
+// The autosave interval is decided once: a value outside the allowed ones
+// asks once, and an unattended run never asks.
+class HemAutoSave : public HemGameTest {
+ protected:
+  void TearDown() override {
+    wl::testing::SetMessageBoxHook(nullptr);
+    SetUnattendedRun(false);
+    HemGameTest::TearDown();
+  }
+};
+
+TEST_F(HemAutoSave, AnInvalidValueAsksOnceAndTheAnswerNeverEndsTheRun) {
+  UseSettings("[настройка]\r\nАвтосохранениеГИД=7\r\n");
+  int asked = 0;
+  wl::testing::SetMessageBoxHook([&](const wl::testing::BoxRecord& box) {
+    ++asked;
+    EXPECT_NE(box.type & wl::MB_YESNO, 0u);
+    return int(wl::IDYES);
+  });
+  EXPECT_EQ(HemAutoSaveSeconds(), 420);
+  EXPECT_EQ(HemAutoSaveSeconds(), 420);
+  EXPECT_EQ(asked, 1);
+}
+
+TEST_F(HemAutoSave, NoAnswerAndUnattendedRunsFallBackToFiveMinutes) {
+  UseSettings("[настройка]\r\nАвтосохранениеГИД=7\r\n");
+  wl::testing::SetMessageBoxHook([](const wl::testing::BoxRecord&) { return int(wl::IDNO); });
+  EXPECT_EQ(HemAutoSaveSeconds(), 300);
+  EXPECT_NE(SeriousErr().find("АвтосохранениеГИД = 7"), std::string::npos);
+}
+
+TEST_F(HemAutoSave, AnUnattendedRunIsNeverAsked) {
+  UseSettings("[настройка]\r\nАвтосохранениеГИД=0\r\n");
+  SetUnattendedRun(true);
+  int asked = 0;
+  wl::testing::SetMessageBoxHook([&](const wl::testing::BoxRecord&) {
+    ++asked;
+    return int(wl::IDYES);
+  });
+  EXPECT_EQ(HemAutoSaveSeconds(), 300);
+  EXPECT_EQ(asked, 0);
 }
 
 TEST(HemPeriodicTable, TwentyEightRowsWithTheTaskQueueAsRowEleven) {
