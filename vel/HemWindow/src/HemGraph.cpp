@@ -7,6 +7,7 @@
 #include "Hem/HemImage.h"
 #include "Simulate/ModelLock.h"
 #include "qzlib/GameClock.h"
+#include "vel/CommandIds.h"
 
 namespace {
 
@@ -34,6 +35,14 @@ THemGraph::THemGraph(THemGlobal& graph, wl::TWindow* parent, wl::TWindow* compan
 THemGraph::~THemGraph() {
   cursor_ = {-1, HemTimeCursor::kNotPlaced, cursor_.counter - 1};
   if (graph_.graphWindow == this) graph_.graphWindow = nullptr;
+}
+
+bool THemGraph::CanClose() {
+  // The thread-editing pane closes first, through the main menu's command.
+  if (graph_.options & kHemModeEdit)
+    if (wl::TApplication* app = wl::GetApplicationObject())
+      if (wl::TWindow* main = app->GetMainWindow()) main->SendMessage(wl::WM_COMMAND, kCmEditThreads, 0);
+  return wl::TWindow::CanClose();
 }
 
 void THemGraph::SetupWindow() {

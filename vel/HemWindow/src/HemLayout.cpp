@@ -26,11 +26,11 @@ uint32_t ItemColor(const char* name, uint32_t fallback) { return HemColors().Col
 wl::TFont FontOfItem(const char* name, int32_t fallbackSize) {
   wl::TFont f;
   const int item = HemColorFontTable::FindItem(name);
-  const HemFontSpec* spec = item >= 0 ? HemColors().Font(item, HemColorFontTable::Screen) : nullptr;
-  f.height = -(spec && spec->size > 0 ? spec->size : fallbackSize);
-  if (spec) {
-    f.weight = spec->bold ? 700 : 400;
-    f.italic = spec->italic;
+  const HemFontSpec* font = item >= 0 ? HemColors().Font(item, HemColorFontTable::Screen) : nullptr;
+  f.height = -(font && font->size > 0 ? font->size : fallbackSize);
+  if (font) {
+    f.weight = font->bold ? 700 : 400;
+    f.italic = font->italic;
     // The face stays the layer's own: the themes name Windows faces that
     // this system does not have, and the default one has the Cyrillic letters.
   }
@@ -39,8 +39,8 @@ wl::TFont FontOfItem(const char* name, int32_t fallbackSize) {
 
 int32_t FontSizeOfItem(const char* name, int32_t fallback) {
   const int item = HemColorFontTable::FindItem(name);
-  const HemFontSpec* spec = item >= 0 ? HemColors().Font(item, HemColorFontTable::Screen) : nullptr;
-  return spec && spec->size > 0 ? spec->size : fallback;
+  const HemFontSpec* font = item >= 0 ? HemColors().Font(item, HemColorFontTable::Screen) : nullptr;
+  return font && font->size > 0 ? font->size : fallback;
 }
 
 // Virtual keys of the graph's keyboard.

@@ -14,6 +14,8 @@
 #include "hem_support.h"
 #include "platform/registry.h"
 #include "qzlib/GameClock.h"
+#include "qzlib/error.h"
+#include "vel/CommandIds.h"
 #include "wl/lang.h"
 #include "wl/testing.h"
 
@@ -178,6 +180,115 @@ TEST_F(HemWindowTest, ArrowKeysScrollTheTimeUntilTheLastOneIsReleased) {
   GameClock::Instance().Set(GameClock::Instance().CurrentGameTime() + 1, 0);
   HEM_PeriodicWork();
   EXPECT_NE(graph->Origin(), origin + 300) << "released, the view follows the current moment again";
+}
+
+TEST_F(HemWindowTest, ScalesOutsideTenToEighteenHundredPixelsAnHourAreRefused) {
+  THemGraph* graph = Open("12340-12350")->Graph();
+  struct Case {
+    int32_t pixels, minutes;
+    bool taken;
+    int32_t perMinute;
+  };
+  const Case cases[] = {{60, 2, true, 30}, {30, 1, true, 30}, {31, 1, false, 30}, {1, 6, false, 30},
+                        {1, 1, true, 1},   {5, 0, false, 1},  {4, 1, true, 4}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(graph->SetScale(c.pixels, c.minutes), c.taken) << c.pixels << "/" << c.minutes;
+    EXPECT_EQ(graph->ScalePixels(), c.perMinute) << c.pixels << "/" << c.minutes;
+  }
+}
+
+TEST_F(HemWindowTest, TheSavedViewComesBackMovedOnByTheGameTimeSinceThen) {
+  THemGraph* graph = Open("12340-12350")->Graph();
+  graph->SetScale(6, 1);
+  const time_t origin = graph->Origin();
+  graph->SaveView();
+  graph->SetScale(20, 1);
+  graph->ScrollBy(-3600);
+  GameClock::Instance().Set(GameClock::Instance().CurrentGameTime() + 600, 0);
+  graph->RestoreSavedView();
+  EXPECT_EQ(graph->ScalePixels(), 6);
+  EXPECT_EQ(graph->Origin(), origin + 600);
+}
+
+TEST_F(HemWindowTest, AClickOnAStationNameMakesItsRowCurrent) {
+  THemLayoutGraph* layout = Open("12340-12350");
+  THemNames* names = layout->Names();
+  const std::vector<THemNames::NameItem>& items = names->Items();
+  ASSERT_EQ(items.size(), 2u) << "Березино and Озёрная, the span has no name";
+  EXPECT_LT(items[0].slot.placed, items[1].slot.placed);
+  const int32_t row = items[1].row;
+  names->SendMessage(wl::WM_LBUTTONDOWN, wl::MK_LBUTTON, wl::LPARAM(2 | (items[1].slot.placed << 16)));
+  wl::testing::Pump();
+  EXPECT_EQ(HEM_global().currentStationRow, row);
+  EXPECT_EQ(names->RowAtY(items[0].slot.placed), items[0].row);
+  EXPECT_EQ(names->RowAtY(-50), -1);
+}
+
+class CommandRecorder : public wl::TWindow {
+ public:
+  CommandRecorder() : wl::TWindow(nullptr, "main") {}
+  std::vector<unsigned> commands;
+  wl::LRESULT EvCommand(unsigned id, wl::THandle, unsigned) override {
+    commands.push_back(id);
+    return 0;
+  }
+};
+
+TEST_F(HemWindowTest, ClosingWhileThreadsAreEditedClosesTheEditingPaneFirst) {
+  THemLayoutGraph* layout = Open("12340-12350");
+  wl::TApplication app("vel");
+  CommandRecorder main;
+  ASSERT_TRUE(main.Create());
+  app.SetMainWindow(&main);
+  EXPECT_TRUE(layout->Graph()->CanClose());
+  EXPECT_TRUE(main.commands.empty());
+  HEM_global().options |= kHemModeEdit;
+  EXPECT_TRUE(layout->Graph()->CanClose());
+  EXPECT_EQ(main.commands, std::vector<unsigned>{kCmEditThreads});
+  app.SetMainWindow(nullptr);
+}
+
+// The autosave interval is decided once: a value outside the allowed ones
+// asks once, and an unattended run never asks.
+class HemAutoSave : public HemGameTest {
+ protected:
+  void TearDown() override {
+    wl::testing::SetMessageBoxHook(nullptr);
+    SetUnattendedRun(false);
+    HemGameTest::TearDown();
+  }
+};
+
+TEST_F(HemAutoSave, AnInvalidValueAsksOnceAndTheAnswerNeverEndsTheRun) {
+  UseSettings("[настройка]\r\nАвтосохранениеГИД=7\r\n");
+  int asked = 0;
+  wl::testing::SetMessageBoxHook([&](const wl::testing::BoxRecord& box) {
+    ++asked;
+    EXPECT_NE(box.type & wl::MB_YESNO, 0u);
+    return int(wl::IDYES);
+  });
+  EXPECT_EQ(HemAutoSaveSeconds(), 420);
+  EXPECT_EQ(HemAutoSaveSeconds(), 420);
+  EXPECT_EQ(asked, 1);
+}
+
+TEST_F(HemAutoSave, NoAnswerAndUnattendedRunsFallBackToFiveMinutes) {
+  UseSettings("[настройка]\r\nАвтосохранениеГИД=7\r\n");
+  wl::testing::SetMessageBoxHook([](const wl::testing::BoxRecord&) { return int(wl::IDNO); });
+  EXPECT_EQ(HemAutoSaveSeconds(), 300);
+  EXPECT_NE(SeriousErr().find("АвтосохранениеГИД = 7"), std::string::npos);
+}
+
+TEST_F(HemAutoSave, AnUnattendedRunIsNeverAsked) {
+  UseSettings("[настройка]\r\nАвтосохранениеГИД=0\r\n");
+  SetUnattendedRun(true);
+  int asked = 0;
+  wl::testing::SetMessageBoxHook([&](const wl::testing::BoxRecord&) {
+    ++asked;
+    return int(wl::IDYES);
+  });
+  EXPECT_EQ(HemAutoSaveSeconds(), 300);
+  EXPECT_EQ(asked, 0);
 }
 
 TEST(HemPeriodicTable, TwentyEightRowsWithTheTaskQueueAsRowEleven) {

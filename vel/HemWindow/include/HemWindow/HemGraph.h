@@ -33,6 +33,7 @@ class THemGraph : public wl::TWindow {
   ~THemGraph() override;
 
   void SetupWindow() override;
+  bool CanClose() override;
   void Paint(wl::TDC& dc, bool erase, wl::TRect& rect) override;
   void EvSize(unsigned sizeType, const wl::TSize& size) override;
   // A new size, from WM_SIZE or from the layout that placed the window
