@@ -86,6 +86,76 @@ TEST_F(NormalizeTest, SpanStopShorterThanAMinuteIsRemoved) {
   }
 }
 
+// The clean-up walk on a run of fact events laid down as they are (no
+// spare slot, so no implied stop comes between them), each case one rule.
+TEST_F(NormalizeTest, CleanUpRulesFoldTheRunOfEvents) {
+  auto at = [](uint32_t cat, time_t moment, int32_t esr, int32_t park, int32_t way = 0, int32_t ops = 0) {
+    HemEvent e = Event(cat, moment, esr, park);
+    e.Waynum = way;
+    e.Ops = ops;
+    return e;
+  };
+  struct Case {
+    const char* rule;
+    std::vector<HemEvent> run;
+    std::vector<uint32_t> kinds;
+    int32_t through;  // the pass that the rule leaves, when it makes one: its index
+    time_t throughAt;
+    int32_t throughEsr;
+  };
+  const Case cases[] = {
+      {"5: left a station and entered the next: the station events alone",
+       {at(ha_STOP, 0, 10, 1, 1), at(ha_LEAVE, 100, 10, 20), at(ha_ENTER, 200, 10, 20), at(ha_STOP, 300, 20, 1, 1)},
+       {ha_STOP, ha_STOP}, -1, 0, 0},
+      {"8: provisional pass, then the stop on the same way",
+       {at(ha_MOVE, 0, 1, 2), at(ha_THROUGH, 100, 2, 1, 1, TE_TEMP), at(ha_STOP, 150, 2, 1, 1), at(ha_MOVE, 400, 2, 3)},
+       {ha_MOVE, ha_STOP, ha_START, ha_MOVE}, -1, 0, 0},
+      {"8: provisional pass, then the stop on another way",
+       {at(ha_MOVE, 0, 1, 2), at(ha_THROUGH, 100, 2, 1, 1, TE_TEMP), at(ha_STOP, 150, 2, 1, 2), at(ha_MOVE, 400, 2, 3)},
+       {ha_MOVE, ha_STOP, ha_MOVE}, -1, 0, 0},
+      {"10: entered one span and left the next: a pass between them",
+       {at(ha_MOVE, 0, 10, 20), at(ha_ENTER, 100, 10, 20), at(ha_LEAVE, 200, 20, 30), at(ha_MOVE, 300, 20, 30)},
+       {ha_MOVE, ha_THROUGH, ha_MOVE}, 1, 150, 20},
+      {"11: entered and left the same span before the end",
+       {at(ha_MOVE, 0, 10, 20), at(ha_ENTER, 100, 10, 20), at(ha_LEAVE, 200, 20, 10), at(ha_MOVE, 300, 10, 20)},
+       {ha_MOVE, ha_MOVE}, -1, 0, 0},
+      {"11: not when the leaving is the last fact event",
+       {at(ha_MOVE, 0, 10, 20), at(ha_ENTER, 100, 10, 20), at(ha_LEAVE, 200, 10, 20)},
+       {ha_MOVE, ha_ENTER, ha_LEAVE}, -1, 0, 0},
+      {"18: left a span away from the start: a pass at the span's station",
+       {at(ha_START, 0, 10, 1, 1), at(ha_LEAVE, 300, 20, 30), at(ha_MOVE, 400, 20, 30)},
+       {ha_START, ha_THROUGH, ha_MOVE}, 1, 200, 20},
+      {"25: a span stop reported again at its place is one stop",
+       {at(ha_MOVE, 0, 1, 2, 700), at(ha_SPANSEMASTOP, 100, 1, 2, 700), at(ha_SPANSTOP_END, 200, 1, 2, 700),
+        Event(ha_SPANSTOP_INFO, 0, 0), at(ha_SPANSEMASTOP, 210, 1, 2, 700), at(ha_SPANSTOP_END, 400, 1, 2, 700),
+        Event(ha_SPANSTOP_INFO, 0, 0)},
+       {ha_MOVE, ha_SPANSEMASTOP, ha_SPANSTOP_END, ha_SPANSTOP_INFO}, -1, 0, 0},
+      {"25: not at another place",
+       {at(ha_MOVE, 0, 1, 2, 700), at(ha_SPANSEMASTOP, 100, 1, 2, 700), at(ha_SPANSTOP_END, 200, 1, 2, 700),
+        Event(ha_SPANSTOP_INFO, 0, 0), at(ha_SPANSEMASTOP, 210, 1, 2, 900), at(ha_SPANSTOP_END, 400, 1, 2, 900),
+        Event(ha_SPANSTOP_INFO, 0, 0)},
+       {ha_MOVE, ha_SPANSEMASTOP, ha_SPANSTOP_END, ha_SPANSTOP_INFO, ha_SPANSEMASTOP, ha_SPANSTOP_END,
+        ha_SPANSTOP_INFO},
+       -1, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rule);
+    Fresh(static_cast<int32_t>(c.run.size()));
+    for (const HemEvent& e : c.run) HemAppendFactEvent(T(), e);
+    ASSERT_EQ(T().reserv, 0);
+    int32_t stop = -1;
+    HemNormalize(T(), nullptr, stop, 1000);
+    EXPECT_EQ(Kinds(), c.kinds);
+    if (c.through >= 0 && static_cast<size_t>(c.through) < Kinds().size()) {
+      const HemEvent pass = HEM_global().vReal.Events(index_)[static_cast<size_t>(c.through)];
+      EXPECT_EQ(pass.Moment, c.throughAt);
+      EXPECT_EQ(pass.ESR, c.throughEsr);
+      EXPECT_EQ(pass.Park, -1);
+    }
+    EXPECT_EQ(T().fact + T().reserv, static_cast<int32_t>(c.run.size())) << "slots given back to the thread's reserve";
+  }
+}
+
 TEST_F(NormalizeTest, SlotsRefuseBadIndexesAndKeepCounts) {
   Fresh(2);
   Add(Event(ha_MOVE, 100, 1, 2));
