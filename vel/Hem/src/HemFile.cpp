@@ -13,6 +13,7 @@
 
 #include "Hem/HemEvents.h"
 #include "Hem/HemGlobal.h"
+#include "Hem/HemIdentity.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "qzlib/ByteImage.h"
@@ -191,6 +192,7 @@ bool ReadRealThreads(FileReading& f, int32_t& restored) {
     const bool ofUnit = pe >= 1 && pe <= kHighestUnitAddress;
     const HemThread read = HemThread::FromRecord(rec);
     HemThread copy = read.CopyForSave(true);
+    HemApplyCategory(copy, f.g);
     const int64_t total = int64_t(read.fact) + read.predict + read.reserv;
     if (!f.in.HasElements(static_cast<uint64_t>(total), eventSize)) return false;
     std::vector<HemEvent> facts, predicted;

@@ -5,6 +5,7 @@
 
 #include "Hem/HemEvents.h"
 #include "Hem/HemGlobal.h"
+#include "Hem/HemIdentity.h"
 #include "Hem/HemReport.h"
 #include "qzlib/error.h"
 
@@ -94,8 +95,10 @@ bool HemSplitThreadAt(Vect_thread& v, int32_t a, int32_t b, int32_t& newIndex, t
   n->ArrayBody[1].Moment = T;
   old = v.At(a);
   HemRefreshThread(*old);
-  n->ident.numberTrain = 0;
-  n->PeDBA = old->PeDBA;
+  // The new thread takes the unit, without a number.
+  HemTrainIdent unnumbered = n->ident;
+  unnumbered.numberTrain = 0;
+  HemSetIdentification(*n, unnumbered, old->PeDBA, HEM_global());
   old->PeDBA = 0;
   // The old thread's open end closes: it ends at the station.
   if (old->fact > 0) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Hem/HemIdentity.h"
 #include "Hem/HemFile.h"
 #include "Hem/HemGlobal.h"
 #include "hem_support.h"
@@ -39,6 +40,8 @@ class HemFile : public HemGameTest {
     t.ThId = id;
     t.PeDBA = pe;
     t.ident.numberTrain = number;
+    // A thread of the program carries its number's category.
+    HemApplyCategory(t, HEM_global());
     Vect_thread& v = HEM_global().vReal;
     const int32_t index = v.AddRaw(t, true);
     EXPECT_GE(index, 0);
