@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "Hem/HemGlobal.h"
+#include "Hem/HemSums.h"
 #include "qzlib/error.h"
 
 namespace {
@@ -342,6 +343,7 @@ bool HemNormalize(HemThread& t, const HemEvent* added, int32_t& spanStop, time_t
     }
   }
   n.Walk();
+  if (!(t.flags_data & TF_CALCED)) HemComputeSumsOfShift(t, now, HEM_global());
   if (n.changed) HemRefreshThread(t);
   if (n.spanStopEnded) spanStop = n.spanStop;
   return n.spanStopEnded;

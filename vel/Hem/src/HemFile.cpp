@@ -543,9 +543,9 @@ void THemGlobal::RestoreGraph() {
   DebugTrace().Flush();
 }
 
-std::string HemShiftFileName(time_t t) {
+time_t HemShiftStart(time_t t) {
   struct tm tm {};
-  if (!gmtime_r(&t, &tm)) return {};
+  if (!gmtime_r(&t, &tm)) return t;
   tm.tm_min = tm.tm_sec = 0;
   if (tm.tm_hour >= 19) {
     tm.tm_hour = 18;
@@ -555,7 +555,11 @@ std::string HemShiftFileName(time_t t) {
     tm.tm_hour = 18;
     tm.tm_mday -= 1;
   }
-  const time_t start = timegm(&tm);
+  return timegm(&tm);
+}
+
+std::string HemShiftFileName(time_t t) {
+  const time_t start = HemShiftStart(t);
   struct tm shift {};
   if (!gmtime_r(&start, &shift)) return {};
   char name[32];

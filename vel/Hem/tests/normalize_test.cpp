@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Hem/HemEvents.h"
+#include "Hem/HemSums.h"
 #include "hem_support.h"
 
 namespace {
@@ -153,6 +154,61 @@ TEST_F(NormalizeTest, CleanUpRulesFoldTheRunOfEvents) {
       EXPECT_EQ(pass.Park, -1);
     }
     EXPECT_EQ(T().fact + T().reserv, static_cast<int32_t>(c.run.size())) << "slots given back to the thread's reserve";
+  }
+}
+
+// The running sums of a unit's thread: stays and runs inside the area and
+// the period, with the distances of the graph; the category of the number
+// gets the same amounts.
+TEST_F(NormalizeTest, SumsCountStaysRunsAndDistanceInsideTheArea) {
+  auto way = [](uint32_t cat, time_t moment, int32_t esr) {
+    HemEvent e = Event(cat, moment, esr, 1);
+    e.Waynum = 2;
+    return e;
+  };
+  HemEvent onSpan = Event(ha_MOVE, 0, 12340, 12350);
+  onSpan.Waynum = 500;
+  struct Case {
+    const char* name;
+    std::vector<HemEvent> run;
+    uint16_t rowFlags;     // of every row
+    const char* area;      // "Уч/Тех"
+    time_t periodEnd;
+    int32_t stop, move, distance;
+  } cases[] = {
+      {"a stay and a run", {way(ha_STOP, 100, 12340), way(ha_START, 160, 12340), way(ha_STOP, 700, 12350)},
+       kRowInArea, "", 100000, 60, 540, 2000},
+      {"rows outside the area", {way(ha_STOP, 100, 12340), way(ha_START, 160, 12340), way(ha_STOP, 700, 12350)},
+       0, "", 100000, 0, 0, 0},
+      {"every event outside the listed area",
+       {way(ha_STOP, 100, 12340), way(ha_START, 160, 12340), way(ha_STOP, 700, 12350)}, kRowInArea,
+       "[12360 - 12370]", 100000, 0, 0, 0},
+      {"only the stay begins in the period",
+       {way(ha_STOP, 100, 12340), way(ha_START, 160, 12340), way(ha_STOP, 700, 12350)}, kRowInArea, "", 120, 60, 0,
+       0},
+      {"from the span's position to the station", {onSpan, way(ha_STOP, 300, 12350)}, kRowInArea, "", 100000, 0, 300,
+       1500},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UseSettings(std::string("[ГИД]\r\nрасстояние_12340-12350=2000\r\n[настройка]\r\nУч/Тех=") + c.area + "\r\n");
+    THemGlobal& g = HEM_global();
+    g.LoadDispatcherArea();
+    g.stationRows.clear();
+    for (const auto& [first, second] : {std::pair{12340, 0}, std::pair{12340, 12350}, std::pair{12350, 0}}) {
+      HemStationRow row;
+      row.FirstESR = first;
+      row.SecondESR = second;
+      row.flags = c.rowFlags;
+      g.stationRows.push_back(row);
+    }
+    Fresh(static_cast<int32_t>(c.run.size()));
+    for (const HemEvent& e : c.run) HemAppendFactEvent(T(), e);
+    HemComputeSums(T(), 0, c.periodEnd, g);
+    EXPECT_EQ(T().sum_T_stop, c.stop);
+    EXPECT_EQ(T().sum_T_move, c.move);
+    EXPECT_EQ(T().sum_L, c.distance);
+    EXPECT_NE(T().flags_data & TF_CALCED, 0u);
   }
 }
 
