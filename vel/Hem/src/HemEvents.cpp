@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <span>
+#include <string>
 
 #include "Hem/HemGlobal.h"
 #include "Hem/HemSums.h"
@@ -465,6 +467,29 @@ int32_t HemRealIndexOfPe(int32_t pe, int32_t start) {
 }
 
 int32_t HemIndexOfThId(uint16_t id) { return id == 0 ? -1 : HEM_global().vReal.IndexOf(id); }
+
+bool HemIdentOfPe(int32_t pe, HemTrainIdent& out) {
+  const int32_t index = HemRealIndexOfPe(pe);
+  if (index < 0) return false;
+  out = HEM_global().vReal.At(index)->ident;
+  return true;
+}
+
+uint32_t HemUnitEventAt(int32_t pe, int32_t index, HemEvent& out) {
+  const int32_t thread = HemRealIndexOfPe(pe);
+  if (thread < 0) return 0;
+  const std::span<HemEvent> events = HEM_global().vReal.Events(thread);
+  const int64_t count = static_cast<int64_t>(events.size());
+  const int64_t at = index < 0 ? count + index : index;
+  if (at < 0 || at >= count) return 0;
+  out = events[static_cast<size_t>(at)];
+  if (out.Ops & TE_TEMP) out.Cat |= 0x40;
+  return out.Cat;
+}
+
+int32_t HemPairDistance(HemStationPair p) { return HemStationDistance(p.a, p.b); }
+
+std::string HemPairText(HemStationPair p) { return std::to_string(p.a) + "-" + std::to_string(p.b); }
 
 bool HemFindThreadForPe(int32_t pe, uint16_t id, int32_t& from, int32_t& to) {
   from = to = 0;

@@ -7,6 +7,7 @@
 #include "Hem/HemEvents.h"
 #include "Hem/HemSums.h"
 #include "hem_support.h"
+#include "qzlib/Packed.h"
 
 namespace {
 
@@ -381,6 +382,56 @@ TEST_F(NormalizeTest, NeighboursAndSameEventsStayWithinTheThread) {
   HemEventNeighbourStations(T(), 0, previous, next);
   EXPECT_EQ(next, 2) << "the span from the station gives its other end";
   EXPECT_EQ(HemFindSameEvent(T(), Event(ha_MOVE, 0, 2, 1), 0), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// What the windows ask of a unit's thread: its identification, an event by
+// index from either end with the open-end mark in the kind, and the rows
+// and texts of a span.
+TEST_F(NormalizeTest, UnitLookUpsAnswerByIndexFromEitherEnd) {
+  Fresh(3, 4321);
+  T().ident.numberTrain = 2002;
+  HemEvent open = Event(ha_DISFORM, 300, 12340, 1);
+  open.Ops = TE_TEMP;
+  for (const HemEvent& e : {Event(ha_FORMED, 100, 12340, 1), Event(ha_START, 200, 12340, 1), open})
+    HemAppendFactEvent(T(), e);
+  HemTrainIdent ident;
+  ASSERT_TRUE(HemIdentOfPe(4321, ident));
+  EXPECT_EQ(qz::Value(ident.numberTrain), 2002);
+  EXPECT_FALSE(HemIdentOfPe(999, ident));
+  struct Case {
+    int32_t pe, index;
+    uint32_t kind;
+    time_t moment;
+  } cases[] = {
+      {4321, 0, ha_FORMED, 100}, {4321, 1, ha_START, 200}, {4321, -1, ha_DISFORM | 0x40, 300},
+      {4321, -3, ha_FORMED, 100}, {4321, 3, 0, 0},         {4321, -4, 0, 0},
+      {999, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.pe) + " " + std::to_string(c.index));
+    HemEvent out;
+    EXPECT_EQ(HemUnitEventAt(c.pe, c.index, out), c.kind);
+    if (c.kind != 0) {
+      EXPECT_EQ(out.Cat, c.kind);
+      EXPECT_EQ(out.Moment, c.moment);
+    }
+  }
+  THemGlobal& g = HEM_global();
+  g.stationRows.clear();
+  for (const auto& [first, second] : {std::pair{12340, 0}, std::pair{12340, 12350}, std::pair{12350, 0}}) {
+    HemStationRow row;
+    row.FirstESR = first;
+    row.SecondESR = second;
+    g.stationRows.push_back(row);
+  }
+  EXPECT_EQ(g.SpanRowIndex(12350, 12340), 1);
+  EXPECT_EQ(g.SpanRowIndex(12340, 0), -1) << "a station row is no span row";
+  EXPECT_EQ(HemPairText({12340, 12350}), "12340-12350");
+  EXPECT_EQ(HemPairDistance({12340, 12350}), 10000) << "no distance set";
 }
 
 }  // namespace

@@ -272,6 +272,8 @@ class THemGlobal {
   // The row flags of the station (second 0 or equal) or of the span, in
   // either order.
   bool RowInArea(int32_t code, int32_t second) const;
+  // The first span row of the two stations, in either order; -1 when none.
+  int32_t SpanRowIndex(int32_t a, int32_t b) const;
   // Reads "Уч/Тех" of section "настройка": "[ESR1 - ESR2]", each bracket '['
   // (the end belongs to the area) or ']' (it does not).
   void LoadDispatcherArea();
