@@ -1,8 +1,9 @@
 // Where the sample's haul reports happen: the even haul track Ч1П .. Ч3П is
 // drawn on Березино's grid and runs out at the edge of the drawing, where
-// Озёрная's exit route leads onto Ч1П; the odd track's last section Н3П has
-// Озёрная's entry signal. The graph places each section on the span
-// Березино - Озёрная.
+// Озёрная's exit route leads onto Ч1П (and onto Н3П, the odd track's last
+// section). The graph places each section on the span Березино - Озёрная.
+// The one-section haul Ч4П'3 beyond Березино's west end names its approach,
+// station 3 of [ИВЦ] (Сосновка, 12330), as the sample's settings do.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -20,7 +21,7 @@ class SamplePlacesTest : public SampleFixture {
  protected:
   void SetUp() override {
     game_.Install();
-    ASSERT_NO_FATAL_FAILURE(ReadSample(StoreSettings()));
+    ASSERT_NO_FATAL_FAILURE(ReadSample(StoreSettings() + "[ИВЦ]\r\n3=12330\r\n12330=3\r\n"));
     LoadObjectTable(false);
   }
   static uint32_t A(const std::string& base, int station = 1) {
@@ -40,6 +41,7 @@ TEST_F(SamplePlacesTest, HaulSectionsLieOnTheSpanBetweenTheTwoStations) {
       {"Ч3П", ha_MOVE, 12340, 12350, 750},  {"Ч3П", ha_ENTER, 12340, 12350, 0},
       {"Ч2П", ha_MOVE, 12340, 12350, 2250}, {"Ч1П", ha_MOVE, 12340, 12350, 3750},
       {"Н1П", ha_MOVE, 12340, 12350, 750},  {"Н3П", ha_LEAVE, 12340, 12350, 3000},
+      {"Ч4П'3", ha_MOVE, 12340, 12330, 250}, {"Ч4П'3", ha_LEAVE, 12340, 12330, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.section) + " " + std::to_string(c.action));

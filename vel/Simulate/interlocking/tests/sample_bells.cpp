@@ -328,7 +328,7 @@ class SampleApproach : public SampleBells {
 
 TEST_F(SampleApproach, TheBorderSectionsOfTheHaulGetTheirZones) {
   EXPECT_EQ(ApproachRegistry::Instance().Zones().size(), 5u);
-  const ApproachZone* west = ZoneOf(A("Ч4П"));
+  const ApproachZone* west = ZoneOf(A("Ч4П'3"));
   ASSERT_NE(west, nullptr);
   EXPECT_EQ(west->first.element, Element(A("2СП")));
   EXPECT_EQ(west->second.element, 0u);

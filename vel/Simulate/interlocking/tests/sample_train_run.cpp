@@ -60,7 +60,7 @@ TEST_F(SampleTrainRunTest, ATrainRunsThroughItsRouteReleasingItBehind) {
   ASSERT_EQ(State(A("Ч3П")) & 1, 1);
   ASSERT_EQ(State(A("Ч")), 1) << "the placement on the approach leaves the route set";
 
-  const std::vector<std::string> sections = {"Ч3П", "4СП", "IIП", "2СП", "Ч4П"};
+  const std::vector<std::string> sections = {"Ч3П", "4СП", "IIП", "2СП", "Ч4П'3"};
   const std::vector<std::string> claimed = {"4СП", "IIП", "4"};
   auto snapshot = [&] {
     std::vector<int> now;
@@ -85,7 +85,7 @@ TEST_F(SampleTrainRunTest, ATrainRunsThroughItsRouteReleasingItBehind) {
     before = now;
   }
   const std::vector<std::string> expected = {"+4СП", "Ч closed", "-Ч3П", "+IIП", "-4СП", "~4СП", "~IIП",
-                                             "~4",   "+2СП",     "-IIП", "+Ч4П", "-2СП", "-Ч4П"};
+                                             "~4",   "+2СП",     "-IIП", "+Ч4П'3", "-2СП", "-Ч4П'3"};
   EXPECT_EQ(changes, expected);
   // Its tail left the haul's end: the unit has left the polygon.
   unit.Reload();
