@@ -237,6 +237,34 @@ TEST(SampleRun, TheOperatorsRoutesTakeTheThroughTrainThroughBerezino) {
   }
   EXPECT_EQ(stillOccupied, 1) << "only the freight train's 4П stays occupied: train 2 has left the polygon";
   EXPECT_EQ(records.size(), 13u);
+
+  // The executed train graph at the end (the thread dump of the trace):
+  // train 2's thread runs on the haul from Озёрная and passes Березино (its
+  // entry from the haul and its leaving onto Ч4П'3 make the pass).
+  std::istringstream lines(testsupport::ReadFile(dir / "sample" / "system.dbg"));
+  std::map<int, std::vector<std::string>> threads;
+  int train = -1;
+  for (std::string line; std::getline(lines, line);) {
+    unsigned id = 0, events = 0;
+    int number = 0, unit = 0;
+    if (std::sscanf(line.c_str(), "Нить %u поезд %d ПЕ %d событий %u", &id, &number, &unit, &events) == 4) {
+      train = number;
+      threads[train].clear();
+    } else if (train >= 0 && line.find("ha_") != std::string::npos) {
+      threads[train].push_back(line);
+    } else {
+      train = -1;
+    }
+  }
+  auto has = [&](int number, const char* kind, const char* text) {
+    for (const std::string& e : threads[number])
+      if (e.find(kind) != std::string::npos && e.find(text) != std::string::npos) return true;
+    return false;
+  };
+  EXPECT_TRUE(has(2, "ha_MOVE ", "12340 <-")) << "the run on the haul Березино - Озёрная";
+  EXPECT_TRUE(has(2, "ha_MOVE ", "12350")) << "the run on the haul Березино - Озёрная";
+  EXPECT_TRUE(has(2, "ha_THROUGH ", "12340  |")) << "the pass at Березино";
+  EXPECT_TRUE(has(2001, "ha_FORMED ", "12340  |     4 ")) << "the freight train on 4П";
 }
 
 }  // namespace
