@@ -299,6 +299,10 @@ TEST_F(RowsTest, TrackRowY) {
     EXPECT_EQ(g.TrackRowY(c.station, c.park, c.way, result), c.y) << c.station << c.park << c.way;
     EXPECT_EQ(result, c.result);
   }
+  const std::vector<HemTrackRow> rows = g.StationRowsOf(100);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[2].park, 2);
+  EXPECT_TRUE(g.StationRowsOf(300).empty());
 }
 
 TEST_F(RowsTest, SpeedsWithoutRunningTimeAreZero) {

@@ -138,6 +138,8 @@ class THemGlobal {
   // The number of ways of a station in the way table (with `parks`, the
   // number of its parks).
   int32_t CountParksAndWays(int32_t station, int32_t* parks = nullptr) const;
+  // Copies of the way table's rows of a station, in the table's order.
+  std::vector<HemTrackRow> StationRowsOf(int32_t station) const;
   // Placing the rows: the shown range, paging by groups, the heights.
   void ShownRowRange(int32_t& begin, int32_t& end) const;
   int32_t RowGroupAround(int32_t begin, int32_t end, int page, int32_t& groupBegin, int32_t& groupEnd) const;

@@ -34,6 +34,9 @@ class Vect_thread {
 
   int32_t Count() const { return static_cast<int32_t>(threads_.size()); }
   int32_t EventCount() const { return static_cast<int32_t>(events_.size()); }
+  // The bytes the vector stands for in the graph's accounts: 225 a thread,
+  // 65 an image element, 27 an event slot.
+  int64_t MemorySize() const;
 
   // The thread at `index` with its event base and address brought up to
   // date; a bad index is an impossible state (fatal stop).
