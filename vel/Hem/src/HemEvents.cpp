@@ -351,6 +351,28 @@ bool HemNormalize(HemThread& t, const HemEvent* added, int32_t& spanStop, time_t
   return n.spanStopEnded;
 }
 
+void Vect_thread::WipeOldest(time_t before) {
+  for (int32_t i = 0; i < Count();) {
+    HemThread* t = At(i);
+    switch (HemTrimBefore(*t, before)) {
+      case 1:
+        GrowEventReserve(i, -t->reserv);
+        ++i;
+        break;
+      case 2:
+        RemoveAt(i);  // the same index holds the next thread now
+        break;
+      case 3:
+        // A mark leaves with its withdrawn warning; one still here is
+        // reported and looked at again on the next wipe.
+        LogError("УСТАРЕВШАЯ нить графика не была удалена (индекс нити %d)", i);
+        ++i;
+        break;
+      default: ++i; break;
+    }
+  }
+}
+
 int HemTrimBefore(HemThread& t, time_t before) {
   if (t.UsedEvents() == 0) return 2;
   if (t.IsUnitBound()) {

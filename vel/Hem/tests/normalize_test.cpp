@@ -236,6 +236,24 @@ TEST_F(NormalizeTest, TrimAnswers) {
   EXPECT_EQ(HemTrimBefore(T(), 1000), 2);
 }
 
+// The wipe of the oldest events over a vector: a thread still running keeps
+// its events without its spare slots, one that has ended before the moment
+// goes, and the threads after it are looked at all the same.
+TEST_F(NormalizeTest, WipeOldestDropsEndedThreadsAndSpareSlots) {
+  Vect_thread& v = HEM_global().vReal;
+  for (const time_t last : {50, 500, 60}) {
+    HemThread& t = Fresh(4, static_cast<int32_t>(1000 + last));
+    HemAppendFactEvent(t, Event(ha_MOVE, last, 1, 2));
+  }
+  ASSERT_EQ(v.Count(), 3);
+  v.WipeOldest(100);
+  ASSERT_EQ(v.Count(), 1);
+  EXPECT_EQ(v.At(0)->PeDBA, 1500);
+  EXPECT_EQ(v.At(0)->reserv, 0);
+  EXPECT_EQ(v.Events(0).size(), 1u);
+  EXPECT_EQ(v.Events(0)[0].Moment, 500);
+}
+
 TEST(HemEventPredicates, SamePlace) {
   HemEvent info, spanStop, stop, a, b;
   info.Cat = ha_SPANSTOP_INFO;

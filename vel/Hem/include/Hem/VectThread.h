@@ -37,6 +37,11 @@ class Vect_thread {
   // The bytes the vector stands for in the graph's accounts: 225 a thread,
   // 65 an image element, 27 an event slot.
   int64_t MemorySize() const;
+  // Drops what lies before `before`, the oldest moment the graph keeps:
+  // each thread answers its trim (HemTrimBefore): its reserve goes (1), the
+  // thread goes (2), or it stays (0); a thread that should go but stays is
+  // logged.
+  void WipeOldest(time_t before);
 
   // The thread at `index` with its event base and address brought up to
   // date; a bad index is an impossible state (fatal stop).
