@@ -241,7 +241,7 @@ TEST_F(NormalizeTest, TrimAnswers) {
 // goes, and the threads after it are looked at all the same.
 TEST_F(NormalizeTest, WipeOldestDropsEndedThreadsAndSpareSlots) {
   Vect_thread& v = HEM_global().vReal;
-  for (const time_t last : {50, 500, 60}) {
+  for (const time_t last : {50, 60, 500}) {
     HemThread& t = Fresh(4, static_cast<int32_t>(1000 + last));
     HemAppendFactEvent(t, Event(ha_MOVE, last, 1, 2));
   }
