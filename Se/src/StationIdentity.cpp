@@ -241,7 +241,13 @@ int32_t ApproachOfObjectName(const char* objectName) {
   if (!apostrophe || !apostrophe[1]) return 0;
   std::string id(apostrophe + 1);
   id.pop_back();  // the station suffix
-  if (!ProfileHasValue("ИВЦ", id.c_str())) RaiseErrorFmt("В конфигурационном файле нет подхода для %s", objectName);
+  if (id.empty()) return 0;
+  // The approach comes from the settings file: one that is not there is
+  // logged and gives no code, it never stops the program.
+  if (!ProfileHasValue("ИВЦ", id.c_str())) {
+    LogError("В конфигурационном файле нет подхода для %s", objectName);
+    return 0;
+  }
   return static_cast<int32_t>(std::strtol(ReadIni("ИВЦ", id, 11).c_str(), nullptr, 10));
 }
 

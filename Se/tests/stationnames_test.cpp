@@ -218,6 +218,29 @@ TEST_F(SampleIdentityTest, NumbersCodesAndNames) {
   EXPECT_FALSE(HasSeveralShownStations(12340));
 }
 
+// The approach after the apostrophe of a haul section's name is looked up in
+// [ИВЦ]; one the settings do not list is logged and gives no code (the
+// settings file is outside input: it never stops the program).
+TEST_F(SampleIdentityTest, ApproachNamesAreLookedUpAndAMissingOneIsLogged) {
+  struct Case {
+    const char8_t* name;
+    int32_t code;
+    bool logged;
+  } cases[] = {
+      {u8"Ч4П'7", 22220, false},
+      {u8"Ч4П", 0, false},
+      {u8"Ч4П'", 0, false},
+      {u8"Ч4П'9", 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Utf8(c.name));
+    const std::string name = FromUtf8(Utf8(c.name)) + static_cast<char>(1);
+    EXPECT_EQ(ApproachOfObjectName(name.c_str()), c.code);
+    const bool logged = dir_.Read("serious.err").find(FromUtf8(Utf8(u8"нет подхода для ")) + name) != std::string::npos;
+    EXPECT_EQ(logged, c.logged);
+  }
+}
+
 TEST_F(SampleIdentityTest, SharedCodePrefersTheFirstShownStation) {
   StationTable()[1].EsrCode = 12340;
   EXPECT_EQ(StationIndexByCode(12340), 1);

@@ -371,6 +371,13 @@ void THemGlobal::SaveDirectionPairs() const {
   ProfileWriteString(kGraphSection, "НомераНечетных", HemDirectionPairsText({split, directionPairs.end()}).c_str());
 }
 
+std::vector<HemTrackRow> THemGlobal::StationRowsOf(int32_t station) const {
+  std::vector<HemTrackRow> rows;
+  for (const HemTrackRow& r : trackRows)
+    if (r.station == station) rows.push_back(r);
+  return rows;
+}
+
 int32_t THemGlobal::CountParksAndWays(int32_t station, int32_t* parks) const {
   int32_t ways = 0, parkCount = 0, lastPark = 0;
   for (const HemTrackRow& r : trackRows) {

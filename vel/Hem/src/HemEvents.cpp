@@ -4,8 +4,11 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <span>
+#include <string>
 
 #include "Hem/HemGlobal.h"
+#include "Hem/HemSums.h"
 #include "qzlib/error.h"
 
 namespace {
@@ -18,6 +21,11 @@ bool SamePlace3(const HemEvent& a, const HemEvent& b) {
   return a.ESR == b.ESR && a.Park == b.Park && a.Waynum == b.Waynum;
 }
 bool StationAt(const HemEvent& e, int32_t esr) { return IsStation(e) && e.ESR == esr; }
+// Two span events on the same span, in either order of its stations.
+bool SameSpan(const HemEvent& a, const HemEvent& b) {
+  return IsSpan(a) && IsSpan(b) &&
+         ((a.ESR == b.ESR && a.Park == b.Park) || (a.ESR == b.Park && a.Park == b.ESR));
+}
 bool Bytes(const HemEvent& a, const HemEvent& b) { return a == b; }
 
 // The one station two spans share when they share exactly one; 0 else.
@@ -143,6 +151,13 @@ class Normalizer {
       return Remove(p, 1), true;
     if (p == 1 && P.Cat == ha_MOVE && C.Cat == ha_ENTER && IsStation(X)) return Remove(1, 1), true;
     if ((C.Cat == ha_DISFORM || C.Cat == ha_STAT_ON) && (C.Ops & TE_TEMP)) return false;
+    if (IsStation(P) && C.Cat == ha_LEAVE && X.Cat == ha_ENTER && p + 2 < t_.fact && IsStation(At(p + 2)) &&
+        At(p + 2).ESR != P.ESR) {
+      // Left one station and entered the next with nothing between: the
+      // station events alone tell the run.
+      P.Ops |= C.Ops & TE_WRONG_WAY;
+      return Remove(p, 2), true;
+    }
     if (IsStation(P) && (C.Cat == ha_ENTER || C.Cat == ha_LEAVE || C.Cat == ha_MOVE) && IsStation(X)) {
       P.Ops |= C.Ops & TE_WRONG_WAY;
       return Remove(p, 1), true;
@@ -151,12 +166,36 @@ class Normalizer {
       C.Ops &= ~TE_TEMP;
       return changed = true;
     }
+    if (C.Cat == ha_THROUGH && (C.Ops & TE_TEMP) && (X.Cat == ha_STOP || X.Cat == ha_THROUGH) && X.ESR == C.ESR) {
+      // A provisional pass followed by the real stop or pass there.
+      if (X.Park == C.Park && X.Waynum == C.Waynum) {
+        C.Cat = ha_STOP;
+        C.Ops &= ~TE_TEMP;
+        return changed = true;
+      }
+      return Remove(p, 1), true;
+    }
     if ((C.Cat == ha_ENTER || C.Cat == ha_MOVE) && X.Cat == ha_START) {
       const time_t moment = C.Moment;
       C = X;
       C.Cat = ha_STOP;
       C.Moment = moment;
       return changed = true;
+    }
+    if (C.Cat == ha_ENTER && X.Cat == ha_LEAVE) {
+      const int32_t s = CommonStation(C, X);
+      if (s != 0) {
+        // Entered one span and left the next one: a pass at the station
+        // between them.
+        const int32_t ops = (C.Ops & ~TE_WRONG_WAY) | (X.Ops & TE_WRONG_WAY);
+        C.Cat = ha_THROUGH;
+        C.Moment = C.Moment / 2 + X.Moment / 2;
+        C.ESR = s;
+        C.Park = C.Waynum = -1;
+        C.Ops = ops;
+        return Remove(p + 1, 1), true;
+      }
+      if (SameSpan(C, X) && p + 1 < t_.fact - 1) return Remove(p, 2), true;
     }
     if (P.Cat == ha_STOP && (C.Cat == ha_LEAVE || C.Cat == ha_MOVE)) {
       const int32_t wrong = C.Ops & TE_WRONG_WAY;
@@ -189,6 +228,16 @@ class Normalizer {
       P.Ops |= C.Ops & TE_WRONG_WAY;
       return Remove(p, 1), true;
     }
+    if ((P.Cat == ha_START || P.Cat == ha_THROUGH) && C.Cat == ha_LEAVE && C.ESR != P.ESR && C.Park != P.ESR) {
+      // Left a span that does not touch the station of the start: the
+      // train passed the span's station on the way.
+      const int32_t ops = (C.Ops & ~TE_WRONG_WAY) | (X.Ops & TE_WRONG_WAY);
+      C.Cat = ha_THROUGH;
+      C.Moment = P.Moment + 2 * (C.Moment - P.Moment) / 3;
+      C.Park = C.Waynum = -1;
+      C.Ops = ops;
+      return changed = true;
+    }
     if ((C.Cat == ha_ENTER || C.Cat == ha_MOVE) && (X.Cat == ha_STOP || X.Cat == ha_THROUGH)) return Remove(p, 1), true;
     if (C.Cat == ha_DISFORM || C.Cat == ha_FORMED) {
       C.Cat = C.Cat == ha_DISFORM ? ha_START : ha_STOP;
@@ -219,6 +268,12 @@ class Normalizer {
       C.Cat = ha_THROUGH;
       return Remove(p - 1, 1), true;
     }
+    // A span stop reported again at the same place while the first one
+    // (stop, end, information) stands just before it: one stop, from the
+    // first report to the end of the second.
+    if (P.Cat == ha_SPANSEMASTOP && C.Cat == ha_SPANSTOP_END && X.Cat == ha_SPANSTOP_INFO && p > 3 &&
+        At(p - 4).Cat == ha_SPANSEMASTOP && SamePlace3(At(p - 4), P))
+      return Remove(p - 3, 3), true;
     if (C.Cat == ha_SPANSTOP_INFO && P.Cat == ha_SPANSTOP_END && !(P.Ops & TE_TEMP) && p > 2 &&
         P.Moment - At(p - 2).Moment < 60)
       return Remove(p - 2, 3), true;
@@ -290,9 +345,32 @@ bool HemNormalize(HemThread& t, const HemEvent* added, int32_t& spanStop, time_t
     }
   }
   n.Walk();
+  if (!(t.flags_data & TF_CALCED)) HemComputeSumsOfShift(t, now, HEM_global());
   if (n.changed) HemRefreshThread(t);
   if (n.spanStopEnded) spanStop = n.spanStop;
   return n.spanStopEnded;
+}
+
+void Vect_thread::WipeOldest(time_t before) {
+  for (int32_t i = 0; i < Count();) {
+    HemThread* t = At(i);
+    switch (HemTrimBefore(*t, before)) {
+      case 1:
+        GrowEventReserve(i, -t->reserv);
+        ++i;
+        break;
+      case 2:
+        RemoveAt(i);  // the same index holds the next thread now
+        break;
+      case 3:
+        // A mark leaves with its withdrawn warning; one still here is
+        // reported and looked at again on the next wipe.
+        LogError("УСТАРЕВШАЯ нить графика не была удалена (индекс нити %d)", i);
+        ++i;
+        break;
+      default: ++i; break;
+    }
+  }
 }
 
 int HemTrimBefore(HemThread& t, time_t before) {
@@ -411,6 +489,29 @@ int32_t HemRealIndexOfPe(int32_t pe, int32_t start) {
 }
 
 int32_t HemIndexOfThId(uint16_t id) { return id == 0 ? -1 : HEM_global().vReal.IndexOf(id); }
+
+bool HemIdentOfPe(int32_t pe, HemTrainIdent& out) {
+  const int32_t index = HemRealIndexOfPe(pe);
+  if (index < 0) return false;
+  out = HEM_global().vReal.At(index)->ident;
+  return true;
+}
+
+uint32_t HemUnitEventAt(int32_t pe, int32_t index, HemEvent& out) {
+  const int32_t thread = HemRealIndexOfPe(pe);
+  if (thread < 0) return 0;
+  const std::span<HemEvent> events = HEM_global().vReal.Events(thread);
+  const int64_t count = static_cast<int64_t>(events.size());
+  const int64_t at = index < 0 ? count + index : index;
+  if (at < 0 || at >= count) return 0;
+  out = events[static_cast<size_t>(at)];
+  if (out.Ops & TE_TEMP) out.Cat |= 0x40;
+  return out.Cat;
+}
+
+int32_t HemPairDistance(HemStationPair p) { return HemStationDistance(p.a, p.b); }
+
+std::string HemPairText(HemStationPair p) { return std::to_string(p.a) + "-" + std::to_string(p.b); }
 
 bool HemFindThreadForPe(int32_t pe, uint16_t id, int32_t& from, int32_t& to) {
   from = to = 0;

@@ -13,6 +13,7 @@
 
 #include "Hem/HemEvents.h"
 #include "Hem/HemGlobal.h"
+#include "Hem/HemIdentity.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "qzlib/ByteImage.h"
@@ -191,6 +192,7 @@ bool ReadRealThreads(FileReading& f, int32_t& restored) {
     const bool ofUnit = pe >= 1 && pe <= kHighestUnitAddress;
     const HemThread read = HemThread::FromRecord(rec);
     HemThread copy = read.CopyForSave(true);
+    HemApplyCategory(copy, f.g);
     const int64_t total = int64_t(read.fact) + read.predict + read.reserv;
     if (!f.in.HasElements(static_cast<uint64_t>(total), eventSize)) return false;
     std::vector<HemEvent> facts, predicted;
@@ -541,9 +543,9 @@ void THemGlobal::RestoreGraph() {
   DebugTrace().Flush();
 }
 
-std::string HemShiftFileName(time_t t) {
+time_t HemShiftStart(time_t t) {
   struct tm tm {};
-  if (!gmtime_r(&t, &tm)) return {};
+  if (!gmtime_r(&t, &tm)) return t;
   tm.tm_min = tm.tm_sec = 0;
   if (tm.tm_hour >= 19) {
     tm.tm_hour = 18;
@@ -553,7 +555,11 @@ std::string HemShiftFileName(time_t t) {
     tm.tm_hour = 18;
     tm.tm_mday -= 1;
   }
-  const time_t start = timegm(&tm);
+  return timegm(&tm);
+}
+
+std::string HemShiftFileName(time_t t) {
+  const time_t start = HemShiftStart(t);
   struct tm shift {};
   if (!gmtime_r(&start, &shift)) return {};
   char name[32];

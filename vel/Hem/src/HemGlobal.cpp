@@ -259,6 +259,15 @@ bool THemGlobal::RowInArea(int32_t code, int32_t second) const {
   return false;
 }
 
+int32_t THemGlobal::SpanRowIndex(int32_t a, int32_t b) const {
+  for (size_t i = 0; i < stationRows.size(); ++i) {
+    const HemStationRow& r = stationRows[i];
+    if (r.SecondESR != 0 && ((r.FirstESR == a && r.SecondESR == b) || (r.FirstESR == b && r.SecondESR == a)))
+      return static_cast<int32_t>(i);
+  }
+  return -1;
+}
+
 void THemGlobal::LoadDispatcherArea() {
   area_.clear();
   char value[128] = {};

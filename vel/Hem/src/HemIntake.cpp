@@ -7,6 +7,7 @@
 
 #include "Hem/HemEvents.h"
 #include "Hem/HemGlobal.h"
+#include "Hem/HemIdentity.h"
 #include "qzlib/GameClock.h"
 #include "qzlib/GameSlots.h"
 #include "qzlib/error.h"
@@ -220,8 +221,7 @@ struct Intake {
         if (NewThread(t) < 0) return 0;
       } else {
         HemThread t;
-        t.ident = r.ident;
-        t.PeDBA = r.unit;
+        HemSetIdentification(t, r.ident, r.unit, HEM_global());
         if (NewThread(t) < 0) return 0;
       }
     }
@@ -229,7 +229,7 @@ struct Intake {
       case ha_CHANGED: {
         HemThread& t = T();
         if (!IsUnitAddress(r.unit) || r.ident.type_pe == t.ident.type_pe) {
-          t.ident = r.ident;
+          HemSetIdentification(t, r.ident, t.PeDBA, HEM_global());
           HemRefreshThread(t);
         }
         // A change of the unit's kind continues as a new thread.
@@ -284,8 +284,7 @@ struct Intake {
     Release();
     if (!StartsThread(r.ident.type_pe)) return 0;
     HemThread n;
-    n.ident = r.ident;
-    n.PeDBA = r.unit;
+    HemSetIdentification(n, r.ident, r.unit, HEM_global());
     if (NewThread(n) < 0) return 0;
     e.Moment += 60;
     e.Cat = ha_FORMED;

@@ -30,6 +30,12 @@ void HemRefreshThread(HemThread& t, uint32_t extraFlags) {
 
 Vect_thread::Vect_thread(Idtf_t& ids) : ids_(ids) {}
 
+int64_t Vect_thread::MemorySize() const {
+  int64_t images = 0;
+  for (const HemThread& t : threads_) images += int64_t(t.imcount) + t.imreserv;
+  return int64_t(Count()) * 225 + images * 65 + int64_t(EventCount()) * 27;
+}
+
 void Vect_thread::CheckThreadIndex(int32_t index, int line) const {
   if (index < 0 || index >= Count()) SystemFailureAt("\"Нет такой нити\"", "Vel\\hem", line);
 }

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
+#include "Hem/HemIdentity.h"
 #include "Hem/TrainCategories.h"
 #include "hem_support.h"
 #include "wl/testing.h"
@@ -174,6 +176,65 @@ TEST_F(TrainCategories, AccountingTotalsGoUpThroughTheParents) {
   d.Reset();
   EXPECT_EQ(parent.L, 0);
   EXPECT_DOUBLE_EQ(parent.ratio, 0.0);
+}
+
+// A thread's identification takes its category from the graph's tables:
+// the forecast row's priority, the counted kind, the accounting mark and
+// sums that follow the number.
+TEST_F(TrainCategories, ANewIdentificationBringsTheCategoryOfItsNumber) {
+  THemGlobal& g = HEM_global();
+  ASSERT_TRUE(file_.ReadAll(File(kSample), g.categories));
+  g.AddAccountingCategory((1001u << 16) | 3999);
+  struct Case {
+    int32_t number;
+    int32_t pe;
+    int16_t priority;  // 0x10 from the passenger forecast row; -1: no row, kept
+    uint8_t counted;
+    bool accountMark;
+  } cases[] = {
+      {50, 1234, 0x10, 0, false},        // a passenger train of a unit
+      {6500, 1234, -1, 0, false},        // no forecast row; counted as passenger
+      {2001, 1234, -1, 1, true},         // freight: an accounting category
+      {50, 0x7D010101, 0x10, 1, false},  // not bound to a unit: number 0's row
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.number);
+    HemThread t;
+    t.forecast.priority = -1;
+    t.forecast.priorityAdjust = 7;
+    HemTrainIdent ident;
+    ident.numberTrain = c.number;
+    EXPECT_TRUE(HemSetIdentification(t, ident, c.pe, g));
+    EXPECT_EQ(t.PeDBA, c.pe);
+    EXPECT_EQ(t.ident.numberTrain, c.number);
+    EXPECT_EQ(t.forecast.priority, c.priority);
+    EXPECT_EQ(t.forecast.priorityAdjust, c.priority < 0 ? 7 : 0);
+    EXPECT_EQ(t.forecast.countedKind, c.counted);
+    EXPECT_EQ((t.flags_data & TF_NEED_ACCMARK) != 0, c.accountMark);
+    EXPECT_EQ(t.flags_data & TF_INDEX_CHANGED, 0u) << "a first number is no change";
+  }
+  // A renumbered train: its sums move to the new category, the mark goes,
+  // the change is noted; the same data again change nothing.
+  HemThread t;
+  HemTrainIdent freight;
+  freight.numberTrain = 2001;
+  HemSetIdentification(t, freight, 1234, g);
+  t.sum_T_stop = 60, t.sum_T_move = 540, t.sum_L = 10000;
+  g.categories.indicators.Add(2001, 60, 540, 10000);
+  HemTrainIdent passenger = freight;
+  passenger.numberTrain = 50;
+  EXPECT_TRUE(HemSetIdentification(t, passenger, 1234, g));
+  TrainCategoryTable& i = g.categories.indicators;
+  EXPECT_EQ(i.rows[size_t(i.FindByNumber(2001))].L, 0);
+  EXPECT_EQ(i.rows[size_t(i.FindByNumber(50))].L, 10000);
+  EXPECT_EQ(t.flags_data & TF_NEED_ACCMARK, 0u);
+  EXPECT_NE(t.flags_data & TF_INDEX_CHANGED, 0u);
+  t.flags_data = 0;
+  EXPECT_FALSE(HemSetIdentification(t, passenger, 1234, g));
+  EXPECT_EQ(t.flags_data & TF_INDEX_CHANGED, 0u);
+  std::strcpy(passenger.index, "1234 567 8901");
+  EXPECT_FALSE(HemSetIdentification(t, passenger, 1234, g));
+  EXPECT_NE(t.flags_data & TF_INDEX_CHANGED, 0u) << "the same number with another index";
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "Hem/HemIdentity.h"
+#include "Hem/HemSums.h"
 #include "Hem/HemFile.h"
 #include "Hem/HemGlobal.h"
 #include "hem_support.h"
@@ -39,10 +41,14 @@ class HemFile : public HemGameTest {
     t.ThId = id;
     t.PeDBA = pe;
     t.ident.numberTrain = number;
+    // A thread of the program carries its number's category.
+    HemApplyCategory(t, HEM_global());
     Vect_thread& v = HEM_global().vReal;
     const int32_t index = v.AddRaw(t, true);
     EXPECT_GE(index, 0);
     EXPECT_TRUE(v.LoadEvents(index, events, fact));
+    // ... and the sums its last normalisation left.
+    HemComputeSumsOfShift(*v.At(index), kNow, HEM_global());
     return index;
   }
   static HemEvent Span(uint32_t cat, time_t moment, int32_t from, int32_t to, int32_t position) {

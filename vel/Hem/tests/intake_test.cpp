@@ -224,6 +224,67 @@ TEST_F(IntakeTest, MandatoryNumberChangeSplitsAPassingTrain) {
   }
 }
 
+// A unit divides at a station: the part that departs takes the thread from
+// its start or pass on that way.
+TEST_F(IntakeTest, UnitDivisionHandsTheRestOfTheThreadToTheDepartingUnit) {
+  const HemPlace way{100, 1, 3};
+  HemEvent atWay = Event(ha_THROUGH, 1000, 100, 1);
+  atWay.Waynum = 3;
+  struct Case {
+    const char* name;
+    uint32_t kind;       // of the event at the way
+    HemPlace division;   // where the unit divides
+    bool split;
+    std::vector<uint32_t> old, fresh;
+  } cases[] = {
+      {"after a pass", ha_THROUGH, way, true, {ha_MOVE, ha_STOP, ha_DISFORM}, {ha_START, ha_MOVE}},
+      {"after a start", ha_START, way, true, {ha_MOVE, ha_STOP, ha_DISFORM}, {ha_START, ha_MOVE}},
+      {"on another way", ha_THROUGH, HemPlace{100, 1, 4}, false, {ha_MOVE, ha_THROUGH, ha_MOVE}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HEM_global().vReal.Clear(true);
+    HemThread t;
+    t.PeDBA = kUnit;
+    t.ident.numberTrain = 2002;
+    const int32_t index = HEM_global().vReal.Add(t);
+    HEM_global().vReal.EnsureEventReserve(index, 4);
+    HemEvent stop = atWay;
+    stop.Cat = ha_STOP;
+    stop.Moment = 950;
+    HemEvent at = atWay;
+    at.Cat = c.kind;
+    std::vector<HemEvent> run = {Event(ha_MOVE, 900, 200, 100)};
+    if (c.kind == ha_START) run.push_back(stop);
+    run.push_back(at);
+    run.push_back(Event(ha_MOVE, 1100, 100, 300));
+    for (const HemEvent& e : run) HemAppendFactEvent(*HEM_global().vReal.At(index), e);
+    HemTrainIdent departing;
+    departing.numberTrain = 2004;
+    ASSERT_EQ(HemSplitOffUnitAt(HEM_global(), HEM_global().vReal, 4321, departing, kUnit, c.division, 1500), c.split);
+    auto kinds = [&](int32_t i) {
+      std::vector<uint32_t> out;
+      for (const HemEvent& e : Events(i)) out.push_back(e.Cat);
+      return out;
+    };
+    if (!c.split) {
+      EXPECT_EQ(Threads(), 1);
+      EXPECT_EQ(kinds(index), c.old);
+      continue;
+    }
+    ASSERT_EQ(Threads(), 2);
+    const int32_t fresh = HEM_global().vReal.IndexOfPe(4321);
+    ASSERT_GE(fresh, 0);
+    EXPECT_EQ(kinds(index), c.old);
+    EXPECT_EQ(kinds(fresh), c.fresh);
+    EXPECT_EQ(Events(index).back().Moment, 1500);
+    EXPECT_NE(Events(index).back().Ops & TE_TEMP, 0);
+    EXPECT_EQ(Events(fresh).front().Moment, 1000);
+    EXPECT_EQ(qz::Value(HEM_global().vReal.At(fresh)->ident.numberTrain), 2004);
+    EXPECT_EQ(HEM_global().vReal.At(index)->PeDBA, kUnit) << "the old unit keeps its thread";
+  }
+}
+
 }  // namespace
 
 namespace {

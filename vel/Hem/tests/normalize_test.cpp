@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "Hem/HemEvents.h"
+#include "Hem/HemSums.h"
 #include "hem_support.h"
+#include "qzlib/Packed.h"
 
 namespace {
 
@@ -86,6 +88,131 @@ TEST_F(NormalizeTest, SpanStopShorterThanAMinuteIsRemoved) {
   }
 }
 
+// The clean-up walk on a run of fact events laid down as they are (no
+// spare slot, so no implied stop comes between them), each case one rule.
+TEST_F(NormalizeTest, CleanUpRulesFoldTheRunOfEvents) {
+  auto at = [](uint32_t cat, time_t moment, int32_t esr, int32_t park, int32_t way = 0, int32_t ops = 0) {
+    HemEvent e = Event(cat, moment, esr, park);
+    e.Waynum = way;
+    e.Ops = ops;
+    return e;
+  };
+  struct Case {
+    const char* rule;
+    std::vector<HemEvent> run;
+    std::vector<uint32_t> kinds;
+    int32_t through;  // the pass that the rule leaves, when it makes one: its index
+    time_t throughAt;
+    int32_t throughEsr;
+  };
+  const Case cases[] = {
+      {"5: left a station and entered the next: the station events alone",
+       {at(ha_STOP, 0, 10, 1, 1), at(ha_LEAVE, 100, 10, 20), at(ha_ENTER, 200, 10, 20), at(ha_STOP, 300, 20, 1, 1)},
+       {ha_STOP, ha_STOP}, -1, 0, 0},
+      {"8: provisional pass, then the stop on the same way",
+       {at(ha_MOVE, 0, 1, 2), at(ha_THROUGH, 100, 2, 1, 1, TE_TEMP), at(ha_STOP, 150, 2, 1, 1), at(ha_MOVE, 400, 2, 3)},
+       {ha_MOVE, ha_STOP, ha_START, ha_MOVE}, -1, 0, 0},
+      {"8: provisional pass, then the stop on another way",
+       {at(ha_MOVE, 0, 1, 2), at(ha_THROUGH, 100, 2, 1, 1, TE_TEMP), at(ha_STOP, 150, 2, 1, 2), at(ha_MOVE, 400, 2, 3)},
+       {ha_MOVE, ha_STOP, ha_MOVE}, -1, 0, 0},
+      {"10: entered one span and left the next: a pass between them",
+       {at(ha_MOVE, 0, 10, 20), at(ha_ENTER, 100, 10, 20), at(ha_LEAVE, 200, 20, 30), at(ha_MOVE, 300, 20, 30)},
+       {ha_MOVE, ha_THROUGH, ha_MOVE}, 1, 150, 20},
+      {"11: entered and left the same span before the end",
+       {at(ha_MOVE, 0, 10, 20), at(ha_ENTER, 100, 10, 20), at(ha_LEAVE, 200, 20, 10), at(ha_MOVE, 300, 10, 20)},
+       {ha_MOVE, ha_MOVE}, -1, 0, 0},
+      {"11: not when the leaving is the last fact event",
+       {at(ha_MOVE, 0, 10, 20), at(ha_ENTER, 100, 10, 20), at(ha_LEAVE, 200, 10, 20)},
+       {ha_MOVE, ha_ENTER, ha_LEAVE}, -1, 0, 0},
+      {"18: left a span away from the start: a pass at the span's station",
+       {at(ha_START, 0, 10, 1, 1), at(ha_LEAVE, 300, 20, 30), at(ha_MOVE, 400, 20, 30)},
+       {ha_START, ha_THROUGH, ha_MOVE}, 1, 200, 20},
+      {"25: a span stop reported again at its place is one stop",
+       {at(ha_MOVE, 0, 1, 2, 700), at(ha_SPANSEMASTOP, 100, 1, 2, 700), at(ha_SPANSTOP_END, 200, 1, 2, 700),
+        Event(ha_SPANSTOP_INFO, 0, 0), at(ha_SPANSEMASTOP, 210, 1, 2, 700), at(ha_SPANSTOP_END, 400, 1, 2, 700),
+        Event(ha_SPANSTOP_INFO, 0, 0)},
+       {ha_MOVE, ha_SPANSEMASTOP, ha_SPANSTOP_END, ha_SPANSTOP_INFO}, -1, 0, 0},
+      {"25: not at another place",
+       {at(ha_MOVE, 0, 1, 2, 700), at(ha_SPANSEMASTOP, 100, 1, 2, 700), at(ha_SPANSTOP_END, 200, 1, 2, 700),
+        Event(ha_SPANSTOP_INFO, 0, 0), at(ha_SPANSEMASTOP, 210, 1, 2, 900), at(ha_SPANSTOP_END, 400, 1, 2, 900),
+        Event(ha_SPANSTOP_INFO, 0, 0)},
+       {ha_MOVE, ha_SPANSEMASTOP, ha_SPANSTOP_END, ha_SPANSTOP_INFO, ha_SPANSEMASTOP, ha_SPANSTOP_END,
+        ha_SPANSTOP_INFO},
+       -1, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rule);
+    Fresh(static_cast<int32_t>(c.run.size()));
+    for (const HemEvent& e : c.run) HemAppendFactEvent(T(), e);
+    ASSERT_EQ(T().reserv, 0);
+    int32_t stop = -1;
+    HemNormalize(T(), nullptr, stop, 1000);
+    EXPECT_EQ(Kinds(), c.kinds);
+    if (c.through >= 0 && static_cast<size_t>(c.through) < Kinds().size()) {
+      const HemEvent pass = HEM_global().vReal.Events(index_)[static_cast<size_t>(c.through)];
+      EXPECT_EQ(pass.Moment, c.throughAt);
+      EXPECT_EQ(pass.ESR, c.throughEsr);
+      EXPECT_EQ(pass.Park, -1);
+    }
+    EXPECT_EQ(T().fact + T().reserv, static_cast<int32_t>(c.run.size())) << "slots given back to the thread's reserve";
+  }
+}
+
+// The running sums of a unit's thread: stays and runs inside the area and
+// the period, with the distances of the graph; the category of the number
+// gets the same amounts.
+TEST_F(NormalizeTest, SumsCountStaysRunsAndDistanceInsideTheArea) {
+  auto way = [](uint32_t cat, time_t moment, int32_t esr) {
+    HemEvent e = Event(cat, moment, esr, 1);
+    e.Waynum = 2;
+    return e;
+  };
+  HemEvent onSpan = Event(ha_MOVE, 0, 12340, 12350);
+  onSpan.Waynum = 500;
+  struct Case {
+    const char* name;
+    std::vector<HemEvent> run;
+    uint16_t rowFlags;     // of every row
+    const char* area;      // "Уч/Тех"
+    time_t periodEnd;
+    int32_t stop, move, distance;
+  } cases[] = {
+      {"a stay and a run", {way(ha_STOP, 100, 12340), way(ha_START, 160, 12340), way(ha_STOP, 700, 12350)},
+       kRowInArea, "", 100000, 60, 540, 2000},
+      {"rows outside the area", {way(ha_STOP, 100, 12340), way(ha_START, 160, 12340), way(ha_STOP, 700, 12350)},
+       0, "", 100000, 0, 0, 0},
+      {"every event outside the listed area",
+       {way(ha_STOP, 100, 12340), way(ha_START, 160, 12340), way(ha_STOP, 700, 12350)}, kRowInArea,
+       "[12360 - 12370]", 100000, 0, 0, 0},
+      {"only the stay begins in the period",
+       {way(ha_STOP, 100, 12340), way(ha_START, 160, 12340), way(ha_STOP, 700, 12350)}, kRowInArea, "", 120, 60, 0,
+       0},
+      {"from the span's position to the station", {onSpan, way(ha_STOP, 300, 12350)}, kRowInArea, "", 100000, 0, 300,
+       1500},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UseSettings(std::string("[ГИД]\r\nрасстояние_12340-12350=2000\r\n[настройка]\r\nУч/Тех=") + c.area + "\r\n");
+    THemGlobal& g = HEM_global();
+    g.LoadDispatcherArea();
+    g.stationRows.clear();
+    for (const auto& [first, second] : {std::pair{12340, 0}, std::pair{12340, 12350}, std::pair{12350, 0}}) {
+      HemStationRow row;
+      row.FirstESR = first;
+      row.SecondESR = second;
+      row.flags = c.rowFlags;
+      g.stationRows.push_back(row);
+    }
+    Fresh(static_cast<int32_t>(c.run.size()));
+    for (const HemEvent& e : c.run) HemAppendFactEvent(T(), e);
+    HemComputeSums(T(), 0, c.periodEnd, g);
+    EXPECT_EQ(T().sum_T_stop, c.stop);
+    EXPECT_EQ(T().sum_T_move, c.move);
+    EXPECT_EQ(T().sum_L, c.distance);
+    EXPECT_NE(T().flags_data & TF_CALCED, 0u);
+  }
+}
+
 TEST_F(NormalizeTest, SlotsRefuseBadIndexesAndKeepCounts) {
   Fresh(2);
   Add(Event(ha_MOVE, 100, 1, 2));
@@ -107,6 +234,24 @@ TEST_F(NormalizeTest, TrimAnswers) {
   HEM_global().vReal.GrowEventReserve(index_, 3);
   EXPECT_EQ(HemTrimBefore(T(), 100), 1);
   EXPECT_EQ(HemTrimBefore(T(), 1000), 2);
+}
+
+// The wipe of the oldest events over a vector: a thread still running keeps
+// its events without its spare slots, one that has ended before the moment
+// goes, and the threads after it are looked at all the same.
+TEST_F(NormalizeTest, WipeOldestDropsEndedThreadsAndSpareSlots) {
+  Vect_thread& v = HEM_global().vReal;
+  for (const time_t last : {50, 60, 500}) {
+    HemThread& t = Fresh(4, static_cast<int32_t>(1000 + last));
+    HemAppendFactEvent(t, Event(ha_MOVE, last, 1, 2));
+  }
+  ASSERT_EQ(v.Count(), 3);
+  v.WipeOldest(100);
+  ASSERT_EQ(v.Count(), 1);
+  EXPECT_EQ(v.At(0)->PeDBA, 1500);
+  EXPECT_EQ(v.At(0)->reserv, 0);
+  EXPECT_EQ(v.Events(0).size(), 1u);
+  EXPECT_EQ(v.Events(0)[0].Moment, 500);
 }
 
 TEST(HemEventPredicates, SamePlace) {
@@ -172,6 +317,10 @@ TEST_F(RowsTest, TrackRowY) {
     EXPECT_EQ(g.TrackRowY(c.station, c.park, c.way, result), c.y) << c.station << c.park << c.way;
     EXPECT_EQ(result, c.result);
   }
+  const std::vector<HemTrackRow> rows = g.StationRowsOf(100);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[2].park, 2);
+  EXPECT_TRUE(g.StationRowsOf(300).empty());
 }
 
 TEST_F(RowsTest, SpeedsWithoutRunningTimeAreZero) {
@@ -255,6 +404,56 @@ TEST_F(NormalizeTest, NeighboursAndSameEventsStayWithinTheThread) {
   HemEventNeighbourStations(T(), 0, previous, next);
   EXPECT_EQ(next, 2) << "the span from the station gives its other end";
   EXPECT_EQ(HemFindSameEvent(T(), Event(ha_MOVE, 0, 2, 1), 0), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// What the windows ask of a unit's thread: its identification, an event by
+// index from either end with the open-end mark in the kind, and the rows
+// and texts of a span.
+TEST_F(NormalizeTest, UnitLookUpsAnswerByIndexFromEitherEnd) {
+  Fresh(3, 4321);
+  T().ident.numberTrain = 2002;
+  HemEvent open = Event(ha_DISFORM, 300, 12340, 1);
+  open.Ops = TE_TEMP;
+  for (const HemEvent& e : {Event(ha_FORMED, 100, 12340, 1), Event(ha_START, 200, 12340, 1), open})
+    HemAppendFactEvent(T(), e);
+  HemTrainIdent ident;
+  ASSERT_TRUE(HemIdentOfPe(4321, ident));
+  EXPECT_EQ(qz::Value(ident.numberTrain), 2002);
+  EXPECT_FALSE(HemIdentOfPe(999, ident));
+  struct Case {
+    int32_t pe, index;
+    uint32_t kind;
+    time_t moment;
+  } cases[] = {
+      {4321, 0, ha_FORMED, 100}, {4321, 1, ha_START, 200}, {4321, -1, ha_DISFORM | 0x40, 300},
+      {4321, -3, ha_FORMED, 100}, {4321, 3, 0, 0},         {4321, -4, 0, 0},
+      {999, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.pe) + " " + std::to_string(c.index));
+    HemEvent out;
+    EXPECT_EQ(HemUnitEventAt(c.pe, c.index, out), c.kind);
+    if (c.kind != 0) {
+      EXPECT_EQ(out.Cat, c.kind);
+      EXPECT_EQ(out.Moment, c.moment);
+    }
+  }
+  THemGlobal& g = HEM_global();
+  g.stationRows.clear();
+  for (const auto& [first, second] : {std::pair{12340, 0}, std::pair{12340, 12350}, std::pair{12350, 0}}) {
+    HemStationRow row;
+    row.FirstESR = first;
+    row.SecondESR = second;
+    g.stationRows.push_back(row);
+  }
+  EXPECT_EQ(g.SpanRowIndex(12350, 12340), 1);
+  EXPECT_EQ(g.SpanRowIndex(12340, 0), -1) << "a station row is no span row";
+  EXPECT_EQ(HemPairText({12340, 12350}), "12340-12350");
+  EXPECT_EQ(HemPairDistance({12340, 12350}), 10000) << "no distance set";
 }
 
 }  // namespace

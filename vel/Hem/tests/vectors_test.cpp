@@ -96,6 +96,19 @@ TEST_F(HemVectors, RemovingAThreadClearsTheSelectionsThatNameIt) {
   EXPECT_EQ(g.editPaneThreadId, kept);
 }
 
+// The vector's size in the graph's accounts: threads and event slots
+// (spare ones included) at their record sizes (image elements, 65 bytes
+// each, come with the drawing's images).
+TEST_F(HemVectors, MemorySizeCountsThreadsImagesAndEventSlots) {
+  Vect_thread& v = HEM_global().vReal;
+  EXPECT_EQ(v.MemorySize(), 0);
+  const int32_t first = v.Add(HemThread{});
+  v.Add(HemThread{});
+  v.EnsureEventReserve(first, 4);
+  ASSERT_GE(v.EventCount(), 4) << "the spare slots count";
+  EXPECT_EQ(v.MemorySize(), 2 * 225 + int64_t(v.EventCount()) * 27);
+}
+
 TEST_F(HemVectors, AddingCopiesTheEventsAndRefreshesTheThread) {
   Vect_thread& v = real();
   AddThread(v, 2, 1000);

@@ -73,14 +73,14 @@ class SpyPassageTest : public SpySampleTest {
 };
 
 // Haul -> station -> haul: from the block section Ч2П over Ч3П, Березино's
-// 4СП, IIП and 2СП out onto Ч4П. The train enters each section ahead with
+// 4СП, IIП and 2СП out onto Ч4П'3. The train enters each section ahead with
 // its head and leaves each behind with its tail, is never frozen nor
 // forgotten, shows "2" on №2 while it stands on IIП, and its moves, the
 // entry and the leaving reach the graph in that order.
 TEST_F(SpyPassageTest, ATrainRunFromTheHaulThroughTheStationOntoTheHaulIsFollowedAndReported) {
   const recstore::DbAddr start = Section("Ч2П");
   const std::vector<recstore::DbAddr> path = {Section("Ч3П"), Section("4СП"), Section("IIП"), Section("2СП"),
-                                              Section("Ч4П")};
+                                              Section("Ч4П'3")};
   for (const recstore::DbAddr s : path) ASSERT_NE(s, 0u);
   PlaceOn(start, path[0]);
   for (const recstore::DbAddr s : path) SpyWatchObject(static_cast<uint32_t>(Index(s)));

@@ -57,6 +57,13 @@ std::string HemDescribeEvent(const HemEvent& e);
 // -1 for 0 or none.
 int32_t HemRealIndexOfPe(int32_t pe, int32_t start = 0);
 int32_t HemIndexOfThId(uint16_t id);
+// The identification of the unit's thread; false when it has none.
+bool HemIdentOfPe(int32_t pe, HemTrainIdent& out);
+// Event `index` of the unit's thread (a negative index counts back from the
+// end of its fact and predicted events): its kind, plus 0x40 for an open
+// end, with the event (of that kind) in `out`; 0 when the thread or the
+// event does not exist.
+uint32_t HemUnitEventAt(int32_t pe, int32_t index, HemEvent& out);
 // Where the thread of the unit (a unit address), else the thread `id`,
 // last moved: the station it left and the one it approaches.
 bool HemFindThreadForPe(int32_t pe, uint16_t id, int32_t& from, int32_t& to);
@@ -86,6 +93,9 @@ HemStationPair SpanOtherStations(HemStationPair x, HemStationPair y);
 // The four codes without repeats and zeros: false when more than two are
 // left, else the two (descending).
 bool HemPairsReduce(HemStationPair x, HemStationPair y, HemStationPair& out);
+// The distance of the pair's stations in the graph, and "a-b".
+int32_t HemPairDistance(HemStationPair p);
+std::string HemPairText(HemStationPair p);
 // The first index from `start` (also index 1 when `start` is 0) whose event
 // lies at the place of `event`; -1 when none or `start` is no event index.
 int32_t HemFindSameEvent(const HemThread& t, const HemEvent& event, int32_t start);

@@ -65,6 +65,8 @@ HemRestoreResult HemRestoreFromBytes(THemGlobal& graph, std::string_view bytes, 
 // The shift file of game time `t`: "%y%m%d%H.hem" of the shift start (06:00
 // for 07:00..18:59, else 18:00, the day before for 00:00..06:59).
 std::string HemShiftFileName(time_t t);
+// The start of the shift of game time `t` (as the shift file names it).
+time_t HemShiftStart(time_t t);
 // The graph file of a type: 0 the shift file, 1 the working copy, 2 the
 // server copy ([пути] "ВыводНаСервер"); none when it is switched off.
 enum HemGraphFile : int { kHemShiftFile = 0, kHemWorkCopy = 1, kHemServerCopy = 2 };

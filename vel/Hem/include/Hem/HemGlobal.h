@@ -138,6 +138,8 @@ class THemGlobal {
   // The number of ways of a station in the way table (with `parks`, the
   // number of its parks).
   int32_t CountParksAndWays(int32_t station, int32_t* parks = nullptr) const;
+  // Copies of the way table's rows of a station, in the table's order.
+  std::vector<HemTrackRow> StationRowsOf(int32_t station) const;
   // Placing the rows: the shown range, paging by groups, the heights.
   void ShownRowRange(int32_t& begin, int32_t& end) const;
   int32_t RowGroupAround(int32_t begin, int32_t end, int page, int32_t& groupBegin, int32_t& groupEnd) const;
@@ -272,6 +274,8 @@ class THemGlobal {
   // The row flags of the station (second 0 or equal) or of the span, in
   // either order.
   bool RowInArea(int32_t code, int32_t second) const;
+  // The first span row of the two stations, in either order; -1 when none.
+  int32_t SpanRowIndex(int32_t a, int32_t b) const;
   // Reads "Уч/Тех" of section "настройка": "[ESR1 - ESR2]", each bracket '['
   // (the end belongs to the area) or ']' (it does not).
   void LoadDispatcherArea();

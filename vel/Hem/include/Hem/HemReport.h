@@ -78,6 +78,14 @@ bool HemParseNumberChanges(const char* value, std::vector<HemNumberChange>& out)
 // the old thread ends at the station, a new one (index in `newIndex`) takes
 // the unit and the rest. False, changing nothing, for any other event.
 bool HemSplitThreadAt(Vect_thread& v, int32_t index, int32_t event, int32_t& newIndex, time_t now);
+// The unit division of Vect_thread::SplitOffUnit with the new unit's
+// identification and the way's place already read.
+bool HemSplitOffUnitAt(THemGlobal& g, Vect_thread& v, int32_t newUnit, const HemTrainIdent& newIdent,
+                       int32_t oldUnit, const HemPlace& way, time_t now);
+// Clears the open end of the thread's last fact event and normalises it;
+// with [отладка] "ПечатьНеправильных_TE_TEMP" each fact event still marked
+// as an open end is written to the program's trace.
+void HemCloseOpenEnd(HemThread& t, time_t now);
 // The split at the thread's last fact event when the train's number lies in
 // a range listed for `station`.
 bool HemMandatoryNumberChange(THemGlobal& graph, const std::vector<HemNumberChange>& changes, int32_t index,

@@ -34,6 +34,14 @@ class Vect_thread {
 
   int32_t Count() const { return static_cast<int32_t>(threads_.size()); }
   int32_t EventCount() const { return static_cast<int32_t>(events_.size()); }
+  // The bytes the vector stands for in the graph's accounts: 225 a thread,
+  // 65 an image element, 27 an event slot.
+  int64_t MemorySize() const;
+  // Drops what lies before `before`, the oldest moment the graph keeps:
+  // each thread answers its trim (HemTrimBefore): its reserve goes (1), the
+  // thread goes (2), or it stays (0); a thread that should go but stays is
+  // logged.
+  void WipeOldest(time_t before);
 
   // The thread at `index` with its event base and address brought up to
   // date; a bad index is an impossible state (fatal stop).
@@ -68,6 +76,13 @@ class Vect_thread {
   // thread has events already or `factCount` is outside 0..events.size().
   bool LoadEvents(int32_t index, std::span<const HemEvent> events, int32_t factCount);
   void RemoveAt(int32_t index);
+  // A unit `newUnit` divides from `oldUnit` at the station way
+  // `stationObject`: the new unit's thread takes the old thread's events
+  // from its last start or pass on that way (a pass becomes a stop and a
+  // start); the old thread ends with an open-end disformation at `now`.
+  // False, changing nothing, when the old unit has no thread or none of its
+  // starts or passes lies on that way. (Hem/HemReport.h)
+  bool SplitOffUnit(int32_t newUnit, int32_t oldUnit, uint32_t stationObject, time_t now);
   // Removes the thread with `id` when there is one; answers 0.
   uint16_t RemoveById(uint16_t id);
   // The threads and events of `from`, without their images, regions and

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "Se/AdjIter.h"
 #include "Se/ObjectServices.h"
@@ -38,7 +39,47 @@ struct Side {
   bool accumulating = true;
   bool toFrom = false;
   bool ranOut = false;
+  uint32_t last = 0;  // the last haul section the walk passed
 };
+
+// The members of `owner` in a set, in set order.
+std::vector<recstore::DbAddr> MembersOf(int set, recstore::DbAddr owner) {
+  std::vector<recstore::DbAddr> members;
+  if (owner == 0 || recstore::SetCurrentOwner(set, owner) != recstore::kOk) return members;
+  for (int rc = recstore::FirstMember(set); rc == recstore::kOk; rc = recstore::NextMember(set)) {
+    recstore::DbAddr at = 0;
+    if (recstore::GetCurrentRecord(&at) != recstore::kOk) break;
+    members.push_back(at);
+  }
+  return members;
+}
+
+recstore::DbAddr OwnerOf(int set, recstore::DbAddr member) {
+  recstore::DbAddr owner = 0;
+  if (recstore::SetCurrentRecord(member) != recstore::kOk || recstore::FindOwner(set) != recstore::kOk) return 0;
+  return recstore::GetCurrentRecord(&owner) == recstore::kOk ? owner : 0;
+}
+
+// The station beyond the end of a haul drawn on one station's grid: the
+// haul runs out at the edge of the drawing, and the station at its far end
+// is the one whose routes lead onto its last section (their other objects
+// lie in that station's drawing). 0 when no route of another station
+// names the section.
+int32_t StationOfRoutesOnto(uint32_t section, int own) {
+  if (section == 0 || !recstore::IsOpen()) return 0;
+  DbSlotHold hold(recstore::kBadAddress, recstore::kBadField);
+  for (const recstore::DbAddr link : MembersOf(recstore::OBJ_OR_SET, section)) {
+    const recstore::DbAddr route = OwnerOf(recstore::ROUTE_OR_SET, link);
+    if (route == 0) continue;
+    for (const recstore::DbAddr item : MembersOf(recstore::ROUTE_OR_SET, route)) {
+      const recstore::DbAddr object = OwnerOf(recstore::OBJ_OR_SET, item);
+      if (object == 0 || object == section) continue;
+      const int station = o_base(object).StationNumber();
+      if (station > 0 && station != own) return station;
+    }
+  }
+  return 0;
+}
 
 // Walks one side from the start element over haul sections.
 // Walks one side from the start element over haul sections: the iterator
@@ -46,6 +87,7 @@ struct Side {
 bool WalkSide(AdjIter& it, uint32_t start, uint32_t toFrom, Side& s, const std::string& base) {
   it.SetObject(start);
   it.ClearFlags(AdjIter::kSideEnded);
+  s.last = start;
   for (int n = 0; n < kMaxSteps; ++n) {
     const int answer = it.Next();
     if (answer == AdjIter::kNothing || answer == AdjIter::kEnded || answer == AdjIter::kInvalidElement ||
@@ -81,6 +123,7 @@ bool WalkSide(AdjIter& it, uint32_t start, uint32_t toFrom, Side& s, const std::
     } else if (s.accumulating && it.OBJTYPE == kHaulSection) {
       s.distance += it.EXTENT_WAY;
     }
+    if (it.OBJTYPE == kHaulSection) s.last = it.Address();
     if (it.OBJTYPE != kHaulSection) {
       s.station = static_cast<uint8_t>(LastChar(std::string(it.OBJNAME, strnlen(it.OBJNAME, sizeof it.OBJNAME)).c_str()));
       return true;
@@ -184,8 +227,14 @@ bool HemParseMoveObject(uint32_t object, uint32_t action, uint32_t toFrom, HemPl
   if (sides[0].ranOut || sides[1].ranOut) {
     const uint32_t ends = SpanBoundaryCodes(object, 1);
     const int32_t end[2] = {static_cast<int32_t>(ends >> 16), static_cast<int32_t>(ends & 0xFFFF)};
-    for (int side = 0; side < 2; ++side)
-      if (sides[side].ranOut && end[side] != 0) sides[side].station = end[side];
+    for (int side = 0; side < 2; ++side) {
+      if (!sides[side].ranOut) continue;
+      if (end[side] != 0) sides[side].station = end[side];
+      // Neither an approach name nor the element model names the far end:
+      // the station whose routes lead onto the haul's last section.
+      if (sides[side].station == stationNumber)
+        if (const int32_t beyond = StationOfRoutesOnto(sides[side].last, stationNumber)) sides[side].station = beyond;
+    }
   }
   const int32_t s0 = sides[0].station, s1 = sides[1].station;
   if (s0 == s1 || s0 == 0 || s1 == 0 || (s0 > 255 && s1 > 255)) {

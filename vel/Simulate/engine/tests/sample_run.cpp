@@ -213,7 +213,7 @@ TEST(SampleRun, TheThroughTrainRunsBlockByBlockUpToTheClosedEntrySignal) {
 // dispatcher's code keys of the entry route Ч (its telecontrol command runs
 // on the model's command road), press the route button of the exit signal
 // Ч2, then the auto-action button AЧ. Train 2, held at Ч, starts when it opens, runs
-// through IIП and leaves the polygon over the haul section Ч4П.
+// through IIП and leaves the polygon over the haul section Ч4П'3.
 TEST(SampleRun, TheOperatorsRoutesTakeTheThroughTrainThroughBerezino) {
   for (const char* tool : {"xvfb-run", "xdotool", "xwd"})
     if (!OnPath(tool)) GTEST_SKIP() << tool << " is missing; scripts/deps installs it";
@@ -239,7 +239,7 @@ TEST(SampleRun, TheOperatorsRoutesTakeTheThroughTrainThroughBerezino) {
   // The placement shows three sections occupied: Ч2П and Ч3П under the
   // through train, 4П under the freight train. Then the through train's run
   // occupies and frees, one after the other, Ч3П and the four sections
-  // beyond it (4СП, IIП, 2СП, Ч4П): seven sections in all, each occupied
+  // beyond it (4СП, IIП, 2СП, Ч4П'3): seven sections in all, each occupied
   // once and freed after, except 4П, where the freight train stands on.
   const std::vector<Occupation> records = Occupations(dir / "sample");
   ASSERT_GE(records.size(), 3u);
@@ -261,6 +261,34 @@ TEST(SampleRun, TheOperatorsRoutesTakeTheThroughTrainThroughBerezino) {
   }
   EXPECT_EQ(stillOccupied, 1) << "only the freight train's 4П stays occupied: train 2 has left the polygon";
   EXPECT_EQ(records.size(), 13u);
+
+  // The executed train graph at the end (the thread dump of the trace):
+  // train 2's thread runs on the haul from Озёрная and passes Березино (its
+  // entry from the haul and its leaving onto Ч4П'3 make the pass).
+  std::istringstream lines(testsupport::ReadFile(dir / "sample" / "system.dbg"));
+  std::map<int, std::vector<std::string>> threads;
+  int train = -1;
+  for (std::string line; std::getline(lines, line);) {
+    unsigned id = 0, events = 0;
+    int number = 0, unit = 0;
+    if (std::sscanf(line.c_str(), "Нить %u поезд %d ПЕ %d событий %u", &id, &number, &unit, &events) == 4) {
+      train = number;
+      threads[train].clear();
+    } else if (train >= 0 && line.find("ha_") != std::string::npos) {
+      threads[train].push_back(line);
+    } else {
+      train = -1;
+    }
+  }
+  auto has = [&](int number, const char* kind, const char* text) {
+    for (const std::string& e : threads[number])
+      if (e.find(kind) != std::string::npos && e.find(text) != std::string::npos) return true;
+    return false;
+  };
+  EXPECT_TRUE(has(2, "ha_MOVE ", "12340 <-")) << "the run on the haul Березино - Озёрная";
+  EXPECT_TRUE(has(2, "ha_MOVE ", "12350")) << "the run on the haul Березино - Озёрная";
+  EXPECT_TRUE(has(2, "ha_THROUGH ", "12340  |")) << "the pass at Березино";
+  EXPECT_TRUE(has(2001, "ha_FORMED ", "12340  |     4 ")) << "the freight train on 4П";
 }
 
 }  // namespace

@@ -302,7 +302,7 @@ TEST(ApproachZoneInsert, TheFirstZoneKeepsItsSidesAndTheLaterAddsItsFlags) {
 // The approach zones of the sample: each haul track has its border section
 // next to Березино (a boundary zone with its signal) and the section
 // before it (an inner zone that rings); the haul's other end leaves the
-// drawing without a station, so it has none. The one-section haul Ч4П
+// drawing without a station, so it has none. The one-section haul Ч4П'3
 // beyond Березино's west end has a zone of its own, with the station's
 // section 2СП on its side.
 class SampleApproach : public SampleBells {
@@ -328,7 +328,7 @@ class SampleApproach : public SampleBells {
 
 TEST_F(SampleApproach, TheBorderSectionsOfTheHaulGetTheirZones) {
   EXPECT_EQ(ApproachRegistry::Instance().Zones().size(), 5u);
-  const ApproachZone* west = ZoneOf(A("Ч4П"));
+  const ApproachZone* west = ZoneOf(A("Ч4П'3"));
   ASSERT_NE(west, nullptr);
   EXPECT_EQ(west->first.element, Element(A("2СП")));
   EXPECT_EQ(west->second.element, 0u);

@@ -31,7 +31,7 @@ class SampleTrainRunTest : public SampleRouteFixture {
 
 // A train of 50 m at 36 km/h, its head 100 m before the entry signal Ч on
 // the haul's even track, runs through the route onto IIП and on over 2СП
-// onto the haul section Ч4П beyond the west end, where it leaves the
+// onto the haul section Ч4П'3 beyond the west end, where it leaves the
 // polygon. What the interlocking shows, second by second: the head on 4СП
 // closes the signal behind it, the tail leaving 4СП releases the route (IIП
 // and the switch with it) while the head is on IIП, and each section is
@@ -60,7 +60,7 @@ TEST_F(SampleTrainRunTest, ATrainRunsThroughItsRouteReleasingItBehind) {
   ASSERT_EQ(State(A("Ч3П")) & 1, 1);
   ASSERT_EQ(State(A("Ч")), 1) << "the placement on the approach leaves the route set";
 
-  const std::vector<std::string> sections = {"Ч3П", "4СП", "IIП", "2СП", "Ч4П"};
+  const std::vector<std::string> sections = {"Ч3П", "4СП", "IIП", "2СП", "Ч4П'3"};
   const std::vector<std::string> claimed = {"4СП", "IIП", "4"};
   auto snapshot = [&] {
     std::vector<int> now;
@@ -85,7 +85,7 @@ TEST_F(SampleTrainRunTest, ATrainRunsThroughItsRouteReleasingItBehind) {
     before = now;
   }
   const std::vector<std::string> expected = {"+4СП", "Ч closed", "-Ч3П", "+IIП", "-4СП", "~4СП", "~IIП",
-                                             "~4",   "+2СП",     "-IIП", "+Ч4П", "-2СП", "-Ч4П"};
+                                             "~4",   "+2СП",     "-IIП", "+Ч4П'3", "-2СП", "-Ч4П'3"};
   EXPECT_EQ(changes, expected);
   // Its tail left the haul's end: the unit has left the polygon.
   unit.Reload();

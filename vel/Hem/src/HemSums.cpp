@@ -1,0 +1,97 @@
+#include "Hem/HemSums.h"
+
+#include <algorithm>
+
+#include "Hem/HemFile.h"
+#include "Hem/HemGlobal.h"
+
+namespace {
+
+bool InPeriod(const HemEvent& e, time_t start, time_t end) { return e.Moment >= start && e.Moment <= end; }
+
+// The next station event after `from`, -1 when none.
+int32_t NextStationEvent(const HemThread& t, int32_t from) {
+  for (int32_t k = from + 1; k < t.fact; ++k)
+    if (t.ArrayBody[k].IsStationEvent()) return k;
+  return -1;
+}
+
+}  // namespace
+
+int32_t HemFirstEventInArea(const HemThread& t, int32_t index, const THemGlobal& g) {
+  if (index < 0 || index >= t.fact) return -1;
+  const std::vector<int32_t>& area = g.DispatcherArea();
+  if (area.empty()) return index;
+  auto in = [&](int32_t code) { return std::find(area.begin(), area.end(), code) != area.end(); };
+  auto touchesEnd = [&](int32_t code) { return code == area.front() || code == area.back(); };
+  for (int32_t i = index; i < t.fact; ++i) {
+    const HemEvent& e = t.ArrayBody[i];
+    if (e.IsStationEvent() ? in(e.ESR)
+                           : (in(e.ESR) && in(e.Park)) || touchesEnd(e.ESR) || touchesEnd(e.Park))
+      return i;
+  }
+  return -1;
+}
+
+void HemComputeSums(HemThread& t, time_t start, time_t end, THemGlobal& g) {
+  if (!t.IsUnitBound() || t.fact == 0 || !t.ArrayBody || (t.flags_data & (TF_PREDICT | 0x80000000u))) return;
+  int64_t stop = 0, move = 0, distance = 0;
+  const HemEvent* e = t.ArrayBody;
+  int32_t i = HemFirstEventInArea(t, 0, g);
+  while (i >= 0 && i < t.fact) {
+    // A segment that begins on a span runs to the next station.
+    if (!e[i].IsStationEvent() && t.fact >= 2 && InPeriod(e[i], start, end)) {
+      const int32_t k = NextStationEvent(t, i);
+      if (k >= 0 && g.SpanInArea(e[i].Park, e[i].ESR)) {
+        move += e[k].Moment - e[i].Moment;
+        distance += e[k].ESR == e[i].ESR ? e[i].Waynum : int64_t(HemStationDistance(e[i].ESR, e[k].ESR)) - e[i].Waynum;
+      }
+    }
+    // Station to station: stays and runs inside the area.
+    int32_t j = e[i].IsStationEvent() ? i : NextStationEvent(t, i);
+    int32_t walked = i;
+    while (j >= 0 && j < t.fact - 1) {
+      const int32_t k = NextStationEvent(t, j);
+      if (k < 0) break;
+      if (InPeriod(e[j], start, end)) {
+        if (e[k].ESR == e[j].ESR) {
+          if (!g.RowInArea(e[j].ESR, 0)) break;
+          stop += e[k].Moment - e[j].Moment;
+        } else {
+          if (!g.SpanInArea(e[j].ESR, e[k].ESR)) break;
+          move += e[k].Moment - e[j].Moment;
+          distance += HemStationDistance(e[j].ESR, e[k].ESR);
+        }
+      }
+      walked = j = k;
+    }
+    if (j > walked) walked = j;
+    i = HemFirstEventInArea(t, std::max(walked, i) + 1, g);
+  }
+  const auto clamp = [](int64_t v) {
+    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+  };
+  const int32_t s = clamp(stop), m = clamp(move), l = clamp(distance);
+  g.categories.indicators.Add(t.TrainNumber(), s - t.sum_T_stop, m - t.sum_T_move, l - t.sum_L);
+  t.sum_T_stop = s;
+  t.sum_T_move = m;
+  t.sum_L = l;
+  t.flags_data |= TF_CALCED;
+}
+
+void HemComputeSumsOfShift(HemThread& t, time_t now, THemGlobal& g) {
+  const time_t start = HemShiftStart(now);
+  HemComputeSums(t, start, start + 12 * 3600, g);
+}
+
+void HemRecalcAllSums(THemGlobal& g, time_t now) {
+  g.categories.indicators.Reset();
+  Vect_thread& v = g.vReal;
+  for (int32_t i = 0; i < v.Count(); ++i) {
+    HemThread* t = v.At(i);
+    if (t->flags_data & TF_PREDICT) continue;
+    t->flags_data |= TF_CALCED;
+    t->sum_T_stop = t->sum_T_move = t->sum_L = 0;
+    HemComputeSumsOfShift(*t, now, g);
+  }
+}
