@@ -107,6 +107,10 @@ bool TakeSavedStoreFiles(const std::filesystem::path& folder) {
   ProfileReadPath("вводные", "СохрДанные", "", value, sizeof value, false);
   if (value[0] == '\0') return false;
   const std::filesystem::path saved = std::filesystem::path(plat::ToUtf8(value)).parent_path();
+  // Without the store's files beside it the files in the folder stay (a
+  // game-state file given on its own).
+  std::error_code present;
+  if (!std::filesystem::exists(saved / "db_mns.000", present)) return true;
   bool all = true;
   for (int n = 0; n <= 9; ++n) {
     char name[16];

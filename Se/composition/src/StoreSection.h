@@ -27,6 +27,7 @@ bool IsStoreFileName(const std::string& name);
 
 // A restored game ([вводные] "СохрДанные" names its game-state file): the
 // record store's files "db_mns.000" to "db_mns.009" that lie beside that
-// file replace those of `folder` (one missing there is removed here). False
-// when a file could not be copied or nothing is being restored.
+// file replace those of `folder` (one missing there is removed here); with
+// no "db_mns.000" beside it the folder's files stay. False when a file could
+// not be copied or nothing is being restored.
 bool TakeSavedStoreFiles(const std::filesystem::path& folder);
