@@ -261,7 +261,9 @@ int SpyFreedBothSides(const SpyNeighbourView& a, const SpyNeighbourView& b, DbAd
       return kSpyHandled;
     }
     if (defer) return kSpyDefer;
-    // The unit's end on the section leaves it towards the active side.
+    // The unit's end on the section leaves it towards the active side. Its
+    // head does not enter a section here, so no passage is recorded (a
+    // tail leaving the last approach would repeat the entry).
     if (u.Tail() == section) {
       u.AdvanceTail();
     } else if (u.Head() == section) {
@@ -269,7 +271,6 @@ int SpyFreedBothSides(const SpyNeighbourView& a, const SpyNeighbourView& b, DbAd
       u.AdvanceTail();
       u.Reverse();
     }
-    SpyRecordPassage(section, u.Head(), u);
     return LeftBehind(section, u);
   }
   if (activeA && activeB) {
