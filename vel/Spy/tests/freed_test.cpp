@@ -220,4 +220,43 @@ TEST_F(SpyFreedTest, AUnitRunningIntoAnotherEitherTakesItsPlaceOrIsForgotten) {
   }
 }
 
+// Both neighbours of the freed IIП without an explained unit: the unit
+// goes on to the neighbour that shows occupied without a unit, or, with
+// neither, is frozen on IIП; with the deferral flag the change waits.
+TEST_F(SpyFreedTest, WithNoNeighbourExplainedTheUnitGoesToTheUnexplainedOneOrIsFrozen) {
+  struct Case {
+    const char* what;
+    int32_t aheadStatus;
+    bool defer;
+    int result;
+    int32_t trackStatus;
+  } cases[] = {{"waits", kSpyLz, true, 10, kSpyZn},
+               {"occupied ahead", kSpyLz, false, kSpyHandled, kSpySw},
+               {"nothing ahead", kSpySw, false, kSpyFrozen, kSpyLs}};
+  for (const Case& c : cases) {
+    SpyUnitRecord u;
+    ASSERT_TRUE(u.Read(unit_));
+    u.SetPosition(track_, ahead_, track_, ahead_);
+    u.Edit().PO_PE = 0;
+    ASSERT_TRUE(u.WriteBack());
+    StatusOf(track_) = {kSpyZn, kTen, 0, 0};
+    StatusOf(ahead_) = {c.aheadStatus, kTen, 0, 0};
+    StatusOf(behind_) = {kSpySw, kTen, 0, 0};
+    Shows(ahead_, c.aheadStatus == kSpyLz ? 1 : 0);
+    Shows(track_, 0);
+    EXPECT_EQ(SpyFreedBothSides(SpyMakeView(ahead_), SpyMakeView(behind_), unit_, track_, c.defer), c.result)
+        << c.what;
+    EXPECT_EQ(StatusOf(track_).status, c.trackStatus) << c.what;
+    ASSERT_TRUE(u.Read(unit_));
+    if (c.result == kSpyHandled) {
+      EXPECT_EQ(qz::Value(u.Head()), ahead_) << c.what;
+      EXPECT_EQ(qz::Value(u.Tail()), ahead_) << c.what;
+      EXPECT_EQ(StatusOf(ahead_).status, kSpyZn) << c.what;
+    } else {
+      EXPECT_EQ(qz::Value(u.Head()), track_) << c.what;
+      EXPECT_EQ(u.Image().PO_PE != 0, c.result == kSpyFrozen) << c.what;
+    }
+  }
+}
+
 }  // namespace
