@@ -3,6 +3,7 @@
 // the section simply becomes vacated.
 #include "Spy/SpyFreed.h"
 
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -233,6 +234,44 @@ int SpyFreedOneSide(const SpyNeighbourView& view, DbAddr unit, DbAddr section, b
   return kSpyHandled;
 }
 
+int SpyRunIntoStanding(DbAddr section, DbAddr neighbour, DbAddr moving, DbAddr standing) {
+  SpyUnitRecord m, st;
+  if (!ReadUnit(moving, m)) {
+    SetStatus(section, kSpySw);
+    return kSpyHandled;
+  }
+  if (!ReadUnit(standing, st)) return FreezeOn(section, m, false);
+  const int32_t now = Now();
+  const int64_t idle = static_cast<int64_t>(now) - static_cast<int64_t>(st.Image().LAST_CHANGE_TIME_PE);
+  if (st.OneSection() && m.OneSection() && m.AheadOfHead() == st.Head() && st.AheadOfHead() != m.Head() &&
+      (idle > 600 || SpyCompareThreads(m, st) == 1)) {
+    const time_t t = now;
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    const o_base n(neighbour);
+    const std::string name = n.BaseName() + "(" + std::to_string(static_cast<uint8_t>(n.Suffix())) + ")";
+    LogError("%s,%d: Отслеживание:\n%02d:%02d:%02d\nНаезд на поезд №%d стоЯщий на участке %s поездом №%d.\n"
+             "Наезд произведён по причине длительного бездействиЯ поезда 1 и движении ему в хвост поезда 2",
+             "spy_swb3", 47, tm.tm_hour % 24, tm.tm_min, tm.tm_sec, static_cast<int32_t>(st.Image().NOMER_PE),
+             name.c_str(), static_cast<int32_t>(m.Image().NOMER_PE));
+    SpyShowNumberOnSection(standing, neighbour, st.Image(), -1, 0);
+    const recstore::PeRec a = m.Image(), b = st.Image();
+    m.SetPosition(b.G_PE, b.SG_PE, b.H_PE, b.SH_PE);
+    st.SetPosition(a.G_PE, a.SG_PE, a.H_PE, a.SH_PE);
+    st.WriteBack();
+    SpyForgetUnit(standing, 1);
+    m.Stamp();
+    SetStatus(section, kSpySw);
+    SetStatus(neighbour, kSpyZn);
+    SpyRecordPassage(section, neighbour, m);
+    m.WriteBack();
+    if (Approach(neighbour)) SpyEmitMove(7, moving, neighbour, now);
+    SpyShowNumberOnSection(moving, neighbour, m.Image(), 1, 0);
+    return kSpyHandled;
+  }
+  return FreezeOn(section, m, false);
+}
+
 int SpyFreedBothSides(const SpyNeighbourView& a, const SpyNeighbourView& b, DbAddr unit, DbAddr section,
                       bool defer) {
   if (a.section == 0 && b.section == 0) {
@@ -253,15 +292,25 @@ int SpyFreedBothSides(const SpyNeighbourView& a, const SpyNeighbourView& b, DbAd
     const DbAddr w = UnitOn(on.section);
     if (w != 0 && w != unit) {
       if (defer) return kSpyDefer;
-      // The unit ran into the one standing there.
       SpyUnitRecord other;
       if (!ReadUnit(w, other)) return kSpyNotHandled;
+      // Two trains on approaches, one running up to the other from behind.
+      const recstore::PeRec& m = u.Image();
+      const recstore::PeRec& st = other.Image();
+      const bool rearOfW = st.SG_PE == m.H_PE && st.G_PE != m.SG_PE && Approach(st.G_PE) && Approach(m.H_PE);
+      const bool rearOfU = m.SG_PE == st.H_PE && m.G_PE != st.SG_PE && Approach(m.G_PE) && Approach(st.H_PE);
+      if (Status(on.section) == kSpyZn && SpyIsTrainKind(u.Kind()) && SpyIsTrainKind(other.Kind()) &&
+          (rearOfW || rearOfU))
+        return SpyRunIntoStanding(section, on.section, unit, w);
+      // The unit ran into the one standing there.
       if (u.MergeWith(on.section, other, section)) u.Stamp();
       SetStatus(section, kSpySw);
       return kSpyHandled;
     }
     if (defer) return kSpyDefer;
-    // The unit's end on the section leaves it towards the active side.
+    // The unit's end on the section leaves it towards the active side. Its
+    // head does not enter a section here, so no passage is recorded (a
+    // tail leaving the last approach would repeat the entry).
     if (u.Tail() == section) {
       u.AdvanceTail();
     } else if (u.Head() == section) {
@@ -269,7 +318,6 @@ int SpyFreedBothSides(const SpyNeighbourView& a, const SpyNeighbourView& b, DbAd
       u.AdvanceTail();
       u.Reverse();
     }
-    SpyRecordPassage(section, u.Head(), u);
     return LeftBehind(section, u);
   }
   if (activeA && activeB) {

@@ -3,6 +3,7 @@
 // unit 2 standing alone on IIП heading for its first neighbour.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "Se/ModelMemory.h"
@@ -217,6 +218,89 @@ TEST_F(SpyFreedTest, AUnitRunningIntoAnotherEitherTakesItsPlaceOrIsForgotten) {
     EXPECT_EQ(qz::Value(u.Head()), ahead_) << c.what;
     EXPECT_EQ(qz::Value(u.AheadOfHead()), further) << c.what;
     SpyForgetUnit(mover, 0);
+  }
+}
+
+// Both neighbours of the freed IIП without an explained unit: the unit
+// goes on to the neighbour that shows occupied without a unit, or, with
+// neither, is frozen on IIП; with the deferral flag the change waits.
+TEST_F(SpyFreedTest, WithNoNeighbourExplainedTheUnitGoesToTheUnexplainedOneOrIsFrozen) {
+  struct Case {
+    const char* what;
+    int32_t aheadStatus;
+    bool defer;
+    int result;
+    int32_t trackStatus;
+  } cases[] = {{"waits", kSpyLz, true, 10, kSpyZn},
+               {"occupied ahead", kSpyLz, false, kSpyHandled, kSpySw},
+               {"nothing ahead", kSpySw, false, kSpyFrozen, kSpyLs}};
+  for (const Case& c : cases) {
+    SpyUnitRecord u;
+    ASSERT_TRUE(u.Read(unit_));
+    u.SetPosition(track_, ahead_, track_, ahead_);
+    u.Edit().PO_PE = 0;
+    ASSERT_TRUE(u.WriteBack());
+    StatusOf(track_) = {kSpyZn, kTen, 0, 0};
+    StatusOf(ahead_) = {c.aheadStatus, kTen, 0, 0};
+    StatusOf(behind_) = {kSpySw, kTen, 0, 0};
+    Shows(ahead_, c.aheadStatus == kSpyLz ? 1 : 0);
+    Shows(track_, 0);
+    EXPECT_EQ(SpyFreedBothSides(SpyMakeView(ahead_), SpyMakeView(behind_), unit_, track_, c.defer), c.result)
+        << c.what;
+    EXPECT_EQ(StatusOf(track_).status, c.trackStatus) << c.what;
+    ASSERT_TRUE(u.Read(unit_));
+    if (c.result == kSpyHandled) {
+      EXPECT_EQ(qz::Value(u.Head()), ahead_) << c.what;
+      EXPECT_EQ(qz::Value(u.Tail()), ahead_) << c.what;
+      EXPECT_EQ(StatusOf(ahead_).status, kSpyZn) << c.what;
+    } else {
+      EXPECT_EQ(qz::Value(u.Head()), track_) << c.what;
+      EXPECT_EQ(u.Image().PO_PE != 0, c.result == kSpyFrozen) << c.what;
+    }
+  }
+}
+
+// Two one-section trains heading the same way on the haul: the rear one's
+// section Ч2П turns free while the front one on Ч3П has stood unchanged.
+// After 601 s the run-in is logged and the rear train takes Ч3П, the front
+// one forgotten; after 600 s the rear train is frozen on Ч2П instead.
+TEST_F(SpyFreedTest, ARearTrainTakesTheSectionOfAFrontTrainIdleForMoreThanTenMinutes) {
+  const recstore::DbAddr rearOn = Section("Ч2П"), frontOn = Section("Ч3П"), entry = Section("4СП"),
+                         outer = Section("Ч1П");
+  for (const int32_t idle : {600, 601}) {
+    SCOPED_TRACE(idle);
+    std::filesystem::remove(dir_ / "model" / "serious.err");
+    GameClock::Instance().Set(kTen, 0);
+    const recstore::DbAddr front = Unit(1001, 0, frontOn, entry), rear = Unit(1003, 0, rearOn, frontOn);
+    GameClock::Instance().Set(kTen + idle, 0);
+    StatusOf(frontOn) = {kSpyZn, kTen, 0, 0};
+    StatusOf(rearOn) = {kSpyZn, kTen, 0, 0};
+    StatusOf(outer) = {kSpySw, kTen, 0, 0};
+    Shows(frontOn, 1);
+    Shows(rearOn, 0);
+    const int result = SpyFreedBothSides({outer, 0}, {frontOn, front}, rear, rearOn, false);
+    const std::filesystem::path err = dir_ / "model" / "serious.err";
+    const std::string logged = std::filesystem::exists(err) ? testsupport::ReadFile(err) : std::string();
+    SpyUnitRecord u;
+    ASSERT_TRUE(u.Read(rear));
+    if (idle > 600) {
+      EXPECT_EQ(result, kSpyHandled);
+      EXPECT_NE(logged.find("Наезд на поезд №1001"), std::string::npos) << logged;
+      EXPECT_NE(logged.find("поездом №1003"), std::string::npos) << logged;
+      EXPECT_FALSE(Exists(front));
+      EXPECT_EQ(qz::Value(u.Head()), frontOn);
+      EXPECT_EQ(StatusOf(rearOn).status, kSpySw);
+      EXPECT_EQ(StatusOf(frontOn).status, kSpyZn);
+    } else {
+      EXPECT_EQ(result, kSpyFrozen);
+      EXPECT_EQ(logged.find("Наезд"), std::string::npos);
+      EXPECT_TRUE(Exists(front));
+      EXPECT_EQ(qz::Value(u.Head()), rearOn);
+      EXPECT_NE(qz::Value(u.Image().PO_PE), 0u);
+      EXPECT_EQ(StatusOf(rearOn).status, kSpyLs);
+      SpyForgetUnit(front, 0);
+    }
+    SpyForgetUnit(rear, 0);
   }
 }
 
