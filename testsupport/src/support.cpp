@@ -115,6 +115,11 @@ bool CopySample(const fs::path& folder) {
     ADD_FAILURE() << "the sample polygon was not built: " << run.out << run.err;
     return false;
   }
+  // The telecontrol command windows' descriptions lie beside the
+  // composition, as scripts/run puts them.
+  for (const auto& entry : fs::directory_iterator(fs::path(VEL_SAMPLE_DIR) / "polygon"))
+    if (entry.path().extension() == ".wcm")
+      fs::copy_file(entry.path(), folder / entry.path().filename(), fs::copy_options::overwrite_existing);
   return true;
 }
 

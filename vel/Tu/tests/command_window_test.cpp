@@ -430,6 +430,7 @@ TEST_F(TuWindowsTest, AClickIntoTheLowestThirtyPixelsOpensTheObjectMenu) {
 class TuStationBarTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    LoadLanguage(25);
     saved_ = TheTuSystem();
     TheTuSystem() = TuSystem{};
     client_.Attr.W = 1000, client_.Attr.H = 600;

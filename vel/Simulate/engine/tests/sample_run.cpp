@@ -211,8 +211,9 @@ TEST(SampleRun, TheThroughTrainRunsBlockByBlockUpToTheClosedEntrySignal) {
 // lesson, on the program's own road: on a virtual X display the clicks of
 // scripts/operate-sample (pointer events of the display) give the
 // dispatcher's code keys of the entry route Ч (its telecontrol command runs
-// on the model's command road), press the route button of the exit signal
-// Ч2, then the auto-action button AЧ. Train 2, held at Ч, starts when it opens, runs
+// on the model's command road), press the auto-action button AЧ, then open
+// the telecontrol command window from the object menu of Березино's lowest
+// strip and press its key of the exit route Ч2. Train 2, held at Ч, starts when it opens, runs
 // through IIП and leaves the polygon over the haul section Ч4П'3.
 TEST(SampleRun, TheOperatorsRoutesTakeTheThroughTrainThroughBerezino) {
   for (const char* tool : {"xvfb-run", "xdotool", "xwd"})
