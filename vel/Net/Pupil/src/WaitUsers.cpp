@@ -62,7 +62,9 @@ void CNwWaitUsers::Add(const std::string& line) { list_->AddString(Cp1251ToUi(li
 
 void CNwWaitUsers::SetupWindow() {
   TRpcDialog::SetupWindow();
-  SetTimer(kTimer, kPeriodMs);
+  // The first turn comes at once (a server whose rows are all there goes on
+  // without a wait), the others every 2 s.
+  SetTimer(kTimer, 1);
   if (CPreLoadWindow::Instance && CPreLoadWindow::Instance->IsWindow()) CPreLoadWindow::Instance->Show(wl::SW_HIDE);
   const bool server = ModelExchangeMode() == Exchange::Server;
   if (wl::TWindow* all = GetDlgItem(kAllHere)) all->Show(wl::SW_HIDE);
@@ -85,8 +87,12 @@ void CNwWaitUsers::SetupWindow() {
 }
 
 void CNwWaitUsers::EvTimer(unsigned timerId) {
-  if (timerId == kTimer) Tick();
-  else TRpcDialog::EvTimer(timerId);
+  if (timerId != kTimer) return TRpcDialog::EvTimer(timerId);
+  if (!periodic_) {
+    periodic_ = true;
+    SetTimer(kTimer, kPeriodMs);
+  }
+  Tick();
 }
 
 void CNwWaitUsers::Tick() {

@@ -33,6 +33,7 @@ class CNwWaitUsers : public TRpcDialog {
   wl::TListBox* list_;
   size_t channelsListed_ = 0;
   size_t recordsListed_ = 1;
+  bool periodic_ = false;
 };
 
 // Shows the wait where the workstation serves or is a client of the
