@@ -13,6 +13,7 @@
 #include "Net/Transfer/TrnKeywords.h"
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
+#include "vel/CommandIds.h"
 #include "wl/dialog.h"
 #include "wl/lang.h"
 #include "wl/msgbox.h"
@@ -22,8 +23,10 @@
 namespace {
 
 constexpr int kList = 102, kAbortButton = 105, kAllHere = 103;
-constexpr uint32_t kOwnWaitText = 12144, kServerCountText = 12145, kServerWaitText = 12146, kCancelText = 12147,
-                   kCancelCaption = 12148, kChannelText = 12149, kServerFoundText = 12150, kHeadingText = 12151;
+constexpr uint32_t kOwnWaitText = kTextWaitForServer, kServerCountText = kTextWaitCount,
+                   kServerWaitText = kTextWaitForWorkstations, kCancelText = kTextWaitCancel,
+                   kCancelCaption = kCloseConfirmCaption, kChannelText = kTextWaitChannel,
+                   kServerFoundText = kTextServerFound, kHeadingText = kTextWaitHeading;
 
 std::string Setting(const char* section, const char* key, const char* fallback, size_t limit) {
   std::string value(limit + 1, '\0');
