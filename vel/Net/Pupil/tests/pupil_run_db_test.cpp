@@ -94,6 +94,9 @@ TEST_F(PupilRunTest, APupilKeptFromASavedGameReceivesItsFilesAndPlaysToItsLimit)
     EXPECT_NE(trace->find("Рабочие места сеанса: "), std::string::npos) << plat::ToUtf8(*trace);
     EXPECT_NE(trace->find("Срезов станции 12350 принято: 0"), std::string::npos) << plat::ToUtf8(*trace);
   }
+  // The teacher serves the game: its own row 0 is there, connected.
+  EXPECT_NE(teacherTrace.find("  0. Преподаватель 0:0.0.0.0 тип_роли=515 участник=0 подключено=1"), std::string::npos)
+      << plat::ToUtf8(teacherTrace);
   // Every file came whole: none is left under its temporary name.
   for (const fs::directory_entry& e : fs::directory_iterator(mine)) EXPECT_NE(e.path().extension(), ".part") << e.path();
 }
