@@ -369,6 +369,16 @@ TEST_F(WizardTest, TheRolePageGivesRolesByItsRules) {
                 EXPECT_EQ(p.roles_count, c.roles);
                 EXPECT_EQ(rows->GetItemText(c.row, 2), c.roles ? std::to_string(c.roles) : std::string());
               }
+              // The speed-up is read at Finish: outside 1..10 the page stays.
+              auto* speed = Control<wl::TEdit>(s, 10012);
+              for (const char* bad : {"0", "11"}) {
+                wt::BoxLog().clear();
+                speed->SetTextUtf8(bad);
+                ASSERT_TRUE(wt::Click(s, Sheet::ID_WIZFINISH));
+                EXPECT_TRUE(s.IsWindow());
+                EXPECT_EQ(Boxes(), std::vector<std::string>{U8(u8"Введите целое число в диапазоне от 1 до 10.")});
+              }
+              speed->SetTextUtf8("1");
               ASSERT_TRUE(wt::Click(s, Sheet::ID_WIZFINISH));
             }),
             S_OK);
