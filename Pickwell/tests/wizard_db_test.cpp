@@ -524,6 +524,44 @@ TEST_F(WizardTest, ASavedGameThatGivesNoGameStaysStoredAfterBackAndCancel) {
   EXPECT_EQ(SavedGamesInDatabase(kSavedGame), 1u);
 }
 
+// The saved game's context menu (Latvian here) deletes it without a
+// question; a request without a selection shows no menu.
+TEST_F(WizardTest, TheContextMenuOfTheSavedGamesDeletesTheChosenOne) {
+  StoreSavedGame(kSavedGame);
+  SetRegistry("Software\\Ambrin\\Vel", "SystemLanguage", "1062");
+  MakeController();
+  std::vector<std::vector<std::string>> menus;
+  wt::SetPopupMenuHook([&](const std::vector<wl::TMenuItem>& items) -> unsigned {
+    menus.emplace_back();
+    for (const wl::TMenuItem& i : items) menus.back().push_back(i.text);
+    return items.empty() ? 0 : items.front().id;
+  });
+  int left = -1;
+  EXPECT_EQ(Run([&](Sheet& s) {
+              ASSERT_TRUE(wt::Click(s, 10001));
+              ASSERT_TRUE(wt::Click(s, Sheet::ID_WIZNEXT));
+              ASSERT_EQ(Page(s), 11002u);
+              auto* list = Control<wl::TListBox>(s, 10006);
+              ASSERT_NE(list, nullptr);
+              wt::QueueContextMenu(*list, wl::TPoint(5, 5));
+              wt::Pump();
+              EXPECT_TRUE(menus.empty()) << "nothing is selected";
+              ASSERT_TRUE(Choose(s, 10006, U8(u8"Сохранённая")));
+              wt::QueueContextMenu(*list, wl::TPoint(5, 5));
+              for (int i = 0; i < 3; ++i) wt::Pump();
+              left = list->GetCount();
+              EXPECT_FALSE(wt::Click(s, Sheet::ID_WIZNEXT)) << "Back only";
+              ASSERT_TRUE(wt::Click(s, wl::IDCANCEL));
+            }),
+            S_FALSE);
+  wt::SetPopupMenuHook(nullptr);
+  const std::vector<std::vector<std::string>> expected{{U8(u8"Dzēst")}};
+  EXPECT_TRUE(menus == expected);
+  EXPECT_EQ(left, 0);
+  EXPECT_TRUE(Boxes().empty());
+  EXPECT_EQ(SavedGamesInDatabase(kSavedGame), 0u);
+}
+
 // The catalogue of the new-game page leaves out lessons that repeat an
 // identifier or a name within their polygon, one box each; the same name in
 // another polygon is a lesson of its own.

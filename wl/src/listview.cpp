@@ -1,5 +1,7 @@
 // The report-style list view and the track bar.
+#include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QListWidget>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QTreeWidget>
@@ -167,6 +169,57 @@ void TListView::SortByColumn(int column, bool ascending) {
   if (!t || column < 0 || column >= t->columnCount()) return;
   t->header()->setSortIndicatorShown(true);
   t->sortItems(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+}
+
+// ---------------------------------------------------------------------------
+// TMenuListBox
+
+namespace {
+
+class MenuListWidget : public QListWidget {
+ public:
+  MenuListWidget(QWidget* parent, THandle parentHandle, THandle self, int id)
+      : QListWidget(parent), parent_(parentHandle), self_(self), id_(id) {}
+
+ protected:
+  void contextMenuEvent(QContextMenuEvent* e) override {
+    QListWidgetItem* selected = currentItem();
+    if (!selected || !selected->isSelected()) return;
+    QPoint screen;
+    if (e->reason() == QContextMenuEvent::Mouse) {
+      if (itemAt(e->pos()) != selected) return;
+      screen = e->globalPos();
+    } else {
+      screen = viewport()->mapToGlobal(visualItemRect(selected).topLeft());
+    }
+    TMenuListNotify n;
+    n.hdr.hwndFrom = self_;
+    n.hdr.idFrom = static_cast<uintptr_t>(id_);
+    n.hdr.code = LBN_CONTEXTMENU;
+    n.item = row(selected);
+    n.x = screen.x();
+    n.y = screen.y();
+    wl::SendMessage(parent_, WM_NOTIFY, static_cast<WPARAM>(id_), reinterpret_cast<LPARAM>(&n));
+  }
+
+ private:
+  THandle parent_, self_;
+  int id_;
+};
+
+}  // namespace
+
+void TMenuListBox::MakeWidget() {
+  THandle ph = GetParent() ? GetParent()->GetHandle() : kNoHandle, self = GetHandle();
+  auto* l = new MenuListWidget(OwnerWidget(GetParent()), ph, self, Attr.Id);
+  uint16_t id = static_cast<uint16_t>(Attr.Id);
+  QObject::connect(l, &QListWidget::currentRowChanged, l, [ph, self, id](int) {
+    wl::SendMessage(ph, WM_COMMAND, MakeWParam(id, LBN_SELCHANGE), static_cast<LPARAM>(self));
+  });
+  QObject::connect(l, &QListWidget::itemDoubleClicked, l, [ph, self, id](QListWidgetItem*) {
+    wl::SendMessage(ph, WM_COMMAND, MakeWParam(id, LBN_DBLCLK), static_cast<LPARAM>(self));
+  });
+  Impl()->widget = l;
 }
 
 // ---------------------------------------------------------------------------

@@ -48,6 +48,24 @@ class TListView : public TControl {
   void MakeWidget() override;
 };
 
+// A list box that reports a context-menu request to its parent: WM_NOTIFY
+// with a TMenuListNotify record, for a right click on the selected item
+// (the pointer's screen position) or the context-menu key while an item is
+// selected (the top-left corner of that item, on the screen).
+enum : int { LBN_CONTEXTMENU = 1025 };
+struct TMenuListNotify {
+  NMHDR hdr;
+  int32_t item = -1;
+  int32_t x = 0, y = 0;
+};
+
+class TMenuListBox : public TListBox {
+ public:
+  TMenuListBox(TWindow* parent, int resourceId, TModule* module = nullptr) : TListBox(parent, resourceId, module) {}
+ protected:
+  void MakeWidget() override;
+};
+
 class TTrackBar : public TControl {
  public:
   TTrackBar(TWindow* parent, int id, int x, int y, int w, int h, TModule* module = nullptr);
