@@ -230,7 +230,7 @@ TEST_F(WizardTest, PageFlowsEndWithTheirAnswers) {
          ASSERT_TRUE(wt::Click(s, Sheet::ID_WIZFINISH));
        },
        S_OK, true},
-      {"teacher: T N R Back Back, Cancel on N", 0,
+      {"teacher: T N R Back, Cancel on N", 0,
        [](Sheet& s) {
          NewSampleGame(s);
          ASSERT_TRUE(wt::Click(s, Sheet::ID_WIZBACK));
