@@ -107,8 +107,11 @@ void CSetupRolesPage::CleanupWindow() {
 bool CSetupRolesPage::OnSetActive() {
   GUID gameId = master_.gameGuid, polygon{};
   ISimulatorGame* game = nullptr;
+  // A page that cannot be shown leaves no game of this wizard behind: the
+  // next Next makes another one.
   if (master_.games->GetGame(&gameId, &game, &polygon) != S_OK || !game) {
     ErrorBox(U8(u8"Невозможно загрузить данные по выбранной игре"));
+    master_.RemoveMadeGame();
     return false;
   }
   master_.polygonGuid = polygon;
@@ -118,6 +121,8 @@ bool CSetupRolesPage::OnSetActive() {
   if (FAILED(master_.participants->GetAvailableRoles(game_, &roles, &count, 0))) {
     CoTaskMemFree(roles);
     ErrorBox(U8(u8"Недоступна инфомация по ролям игры"), master_.Language().Localized(u8"Тренажер"));
+    game_ = nullptr;
+    master_.RemoveMadeGame();
     return false;
   }
   available_.clear();

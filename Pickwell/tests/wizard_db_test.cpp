@@ -521,6 +521,7 @@ TEST_F(WizardTest, ASavedGameThatGivesNoGameStaysStoredAfterBackAndCancel) {
             }),
             S_FALSE);
   EXPECT_FALSE(Boxes().empty());
+  EXPECT_EQ(StoredGames(), 0u) << "the game made from it is not left behind";
   EXPECT_EQ(SavedGamesInDatabase(kSavedGame), 1u);
 }
 
