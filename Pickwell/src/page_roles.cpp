@@ -80,6 +80,8 @@ wl::TListBox* CSetupRolesPage::List(int id) const { return dynamic_cast<wl::TLis
 void CSetupRolesPage::SetupWindow() {
   WizardPage::SetupWindow();
   const WizardLanguage& lang = master_.Language();
+  for (auto [button, text] : {std::pair{kGive, 1u}, std::pair{kTake, 2u}})
+    if (TWindow* b = ChildWithId(button)) b->SetToolTipUtf8(lang.String(master_.Module().Pack(), text));
   if (wl::TListView* rows = Rows()) {
     const int w = rows->GetWindowRect().Width();
     rows->InsertColumn(0, lang.String(master_.Module().Pack(), 5), w / 2 - 10);

@@ -438,7 +438,7 @@ TEST_F(WizardTest, ALatvianWorkstationShowsTheLatvianPagesAndButtons) {
   SetRegistry("Software\\Ambrin\\Vel", "SystemLanguage", "1062");
   MakeController();
   std::vector<unsigned> pages;
-  std::vector<std::string> buttons, headers;
+  std::vector<std::string> buttons, headers, tips;
   EXPECT_EQ(Run([&](Sheet& s) {
               pages.push_back(Page(s));
               ASSERT_TRUE(wt::Click(s, Sheet::ID_WIZNEXT));
@@ -450,6 +450,7 @@ TEST_F(WizardTest, ALatvianWorkstationShowsTheLatvianPagesAndButtons) {
                 buttons.push_back(wt::TextOf(*wt::FindControl(s, id)));
               auto* rows = Control<wl::TListView>(s, 10007);
               headers = {rows->GetColumnHeader(0), rows->GetColumnHeader(1)};
+              for (int id : {10009, 10010}) tips.push_back(wt::ToolTipOf(*Active(s).ChildWithId(id)));
               ASSERT_TRUE(wt::Click(s, Sheet::ID_WIZFINISH));
             }),
             S_OK);
@@ -459,6 +460,8 @@ TEST_F(WizardTest, ALatvianWorkstationShowsTheLatvianPagesAndButtons) {
   const std::vector<std::string> latvianHeaders{U8(u8"IP Adrese"), U8(u8"Spēlētāja vārds")};
   EXPECT_EQ(buttons, latvianButtons);
   EXPECT_EQ(headers, latvianHeaders);
+  const std::vector<std::string> latvianTips{U8(u8"Pievienot lomu spēlētājam"), U8(u8"Dzēst lomu spēlētājam")};
+  EXPECT_EQ(tips, latvianTips);
 }
 
 constexpr const char* kSavedGame = "e5f6a7b8-c9d0-4123-8ef0-123456789012";

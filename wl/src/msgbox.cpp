@@ -229,6 +229,11 @@ void QueueToolTipRequest(TWindow& window, TPoint at) {
 
 std::string ShownWindowTip() { return ::wl::ShownWindowTip(); }
 
+std::string ToolTipOf(TWindow& window) {
+  QWidget* w = window.Impl()->widget;
+  return w ? w->toolTip().toStdString() : std::string();
+}
+
 void QueueContextMenu(TWindow& window, TPoint at, bool fromKeyboard) {
   QWidget* w = window.Impl()->widget;
   if (!w) return;
