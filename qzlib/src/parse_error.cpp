@@ -49,6 +49,12 @@ const char* ParseErrorText(int code) {
     case 102: return "Неверная версия неисправностей";
     case 103: return "Неверное восстановление спец.поездов на неисправности при чтении из файла.";
     case 104: return "Неверное восстановление id неисправности из файла.";
+    // The scenario-input file: 702..704 are its inputs' own codes 2..4.
+    case 700: return "Нарушена структура файла вводных";
+    case 701: return "Слишком длинное поле вводной";
+    case 702: return "неправильное время начала вводной";
+    case 703: return "неправильный тип вводной";
+    case 704: return "неправильные данные для вводной";
     default: return "";
   }
 }

@@ -35,6 +35,7 @@
 #include "Se/StationNames.h"
 #include "Se/Tracks.h"
 #include "Simulate/ModelLock.h"
+#include "Simulate/ScenarioInputs.h"
 #include "Simulate/SimulationLoading.h"
 #include "Simulate/SimulationStep.h"
 #include "Se/composition/StationLoading.h"
@@ -408,6 +409,7 @@ void LoadAll() {
   if (ExchangeStep() == &SimulationStep) {
     LoadingStep step("Служба неисправностей");
     StartFaultService(TeamLink().reports.Get());
+    ScenarioInputsLoad();
     if (ReadMainIniFlag()) RestoreGameStateFromSettings();
   } else {
     LoadingStep step("Предупреждения");
