@@ -297,8 +297,11 @@ TEST_F(GameStreamTest, TheLocalTrainersRestoredGameStartsFromItsSavedState) {
   EXPECT_EQ(ini.Value("настройка", "Имитация").value_or(""), "вкл");
   EXPECT_EQ(ini.Value("сеть", "роль").value_or(""), "Преподаватель");
   EXPECT_EQ(ini.Value("вводные", "СохрДанные").value_or(""), "/ws/game/savedata.sd");
-  for (const char* key : {"файл_поезда", "файл_горки", "файл_вводные"})
+  for (const char* key : {"файл_поезда", "файл_горки"})
     EXPECT_FALSE(ini.Value("вводные", key).has_value()) << key;
+  // The scenario-input key is not among the keys a restored game drops: the
+  // template's value stays, the fresh game's file is not named.
+  EXPECT_EQ(ini.Value("вводные", "файл_вводные").value_or("").find("vv.qzm"), std::string::npos);
   // The local trainer's file has no rights sections of pupils.
   int32_t sections = -1;
   EXPECT_EQ(parts_->GetCountSectNames(&sections), E_FAIL);

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <charconv>
 #include <climits>
+#include <filesystem>
 #include <fstream>
 #include <span>
 
 #include "Lgk/FaultBlank.h"
+#include "Lgk/FaultRecords.h"
 #include "Lgk/FaultManager.h"
 #include "Lgk/Heaven.h"
 #include "Se/SeGlobal.h"
@@ -198,6 +200,62 @@ constexpr Word kObjectControl[] = {
 constexpr Word kUnitControl[] = {{"СТОП", 0}, {"стоп", 0}, {"СТАРТ", 1}, {"старт", 1}, {"исправен", -1},
                                  {"текущее", 255}};
 
+constexpr Word kWaitValues[] = {{"<выкл>", 0}, {"<открыт>", 1}, {"<закрыт>", 0}, {"<->", 1},
+                                 {"<вкл>", 1},  {"<+>", 2},      {"<назначен>", 2}};
+constexpr const char* kSignalNames[] = {"разрешение_на_ремонт", "прибытие_депо", "установка_замка", "снятие_замка"};
+constexpr Word kReportKinds[] = {{"прибытие", 2}, {"диагноз", 3}, {"итог", 4}};
+
+// The step phrases of the repair actions, behind the mark "-", in the order
+// they are tried; the plate, lock and clamp steps take their step type.
+enum RepairPhrase { kRpSync, kRpPause, kRpAction, kRpObjectControl, kRpUnitControl, kRpSignal, kRpRun, kRpPlain, kRpWait };
+constexpr struct {
+  std::string_view text;
+  RepairPhrase phrase;
+  int32_t type;
+} kRepairPhrases[] = {
+    {"Синхронизация", kRpSync, 0},     {"Пауза", kRpPause, 0},
+    {"Действие", kRpAction, 0},        {"Управление объектом", kRpObjectControl, 0},
+    {"Управление пе", kRpUnitControl, 0}, {"Сигнал", kRpSignal, 0},
+    {"Выполнить", kRpRun, 0},          {"Установить щит", kRpPlain, kStepSetBoard},
+    {"Убрать щит", kRpPlain, kStepRemoveBoard}, {"Установить замок", kRpPlain, kStepSetLock},
+    {"Убрать замок", kRpPlain, kStepRemoveLock}, {"Установить скобу", kRpPlain, kStepSetClamp},
+    {"Убрать скобу", kRpPlain, kStepRemoveClamp}, {"Ждать", kRpWait, 0},
+};
+
+// The line begins with the phrase as whole words.
+bool StartsWithPhrase(std::string_view line, std::string_view phrase) {
+  if (!line.starts_with(phrase)) return false;
+  return line.size() == phrase.size() || IsBlank(line[phrase.size()]) || line[phrase.size()] == '(';
+}
+
+// "(" ... ")" up to the line's last ")": what stands inside; false without
+// both brackets. The rest of the line behind ")" must be blank.
+bool Bracketed(std::string_view text, std::string_view& inside) {
+  const std::string_view s = SkipBlanks(text);
+  if (!s.starts_with('(')) return false;
+  const size_t close = s.rfind(')');
+  if (close == std::string_view::npos) return false;
+  if (!IsBlankLine(s.substr(close + 1))) throw ParseError(5, true);
+  inside = s.substr(1, close - 1);
+  return true;
+}
+
+// "<" text ">" and nothing else: the text; ParseError `code` otherwise.
+std::string AngleText(std::string_view text, int code) {
+  const std::string_view s = SkipBlanks(text);
+  if (!s.starts_with('<')) throw ParseError(code, true);
+  const size_t close = s.rfind('>');
+  if (close == std::string_view::npos || !IsBlankLine(s.substr(close + 1))) throw ParseError(code, true);
+  return std::string(s.substr(1, close - 1));
+}
+
+// A path named in a lesson file ('\\' as written on Windows accepted).
+std::filesystem::path LessonPath(std::string_view text) {
+  std::string path = NormaliseBlanks(text);
+  std::replace(path.begin(), path.end(), '\\', '/');
+  return path;
+}
+
 constexpr size_t kLinePiece = 1023;
 
 class Translator {
@@ -243,6 +301,7 @@ class Translator {
     blank_ = BlankFault_t();
     templateName_.clear();
     journals_ = 0;
+    objectFlags_.clear();
     state_ = kSkipping;
   }
 
@@ -279,7 +338,7 @@ class Translator {
         if (!BehaviourStep(line, state_ == kUnitBehaviour)) throw ParseError(5, true);
         return;
       case kRepair:
-        // The repair phrases are not read yet: their lines are passed over.
+        if (!RepairStep(line)) throw ParseError(5, true);
         return;
       default:
         throw ParseError(5, true);
@@ -299,6 +358,11 @@ class Translator {
     const std::string_view after = SkipBlanks(line.substr(n));
     for (const auto& row : kCriterionRows) {
       if (attribute != row.attribute || !after.starts_with(row.op)) continue;
+      // The state criteria apply to every object class, the unit criteria
+      // to the classes that trains run over (bits 1, 2 and 4).
+      const int32_t classes = row.kind == 1 ? 15 : 7;
+      for (int32_t flags : objectFlags_)
+        if ((flags & classes) == 0) throw ParseError(15, true);
       const std::string_view value = SkipBlanks(after.substr(std::string_view(row.op).size()));
       int32_t number = -1;
       for (const auto& w : kCriterionValues)
@@ -324,7 +388,7 @@ class Translator {
     const int32_t last = steps.empty() ? 0 : steps.back().Kind();
     BlankCommonAct step;
     step.unitFlag = unit ? 1 : 0;
-    static constexpr std::string_view kPause = "Пауза", kSpeed = "Ограничение скорости";
+    static constexpr std::string_view kPause = "Пауза", kSpeed = "Ограничение скорости", kRun = "Выполнить";
     const std::string_view control = unit ? "Управление пе" : "Управление объектом";
     if (line.starts_with(kPause)) {
       std::string_view rest = line.substr(kPause.size());
@@ -335,6 +399,8 @@ class Translator {
       if (last == kStepControl) throw ParseError(31, true);
       ControlList(line.substr(control.size()), unit, step);
       if (!unit && step.targetState == -1) throw ParseError(45, true);
+    } else if (StartsWithPhrase(line, kRun)) {
+      RunFile(line.substr(kRun.size()), step);
     } else if (unit && line.starts_with(kSpeed)) {
       const std::string_view rest = SkipBlanks(line.substr(kSpeed.size()));
       if (!AllDigits(FirstWord(rest)) || FirstWord(rest).size() != rest.size()) throw ParseError(46, true);
@@ -344,6 +410,202 @@ class Translator {
     }
     steps.push_back(step);
     return true;
+  }
+
+  // "Выполнить" path: a step of type 7 naming an existing file. The file is
+  // opened only when the step runs, and only inside the lesson's or the
+  // program's folder.
+  static void RunFile(std::string_view rest, BlankCommonAct& step) {
+    const std::filesystem::path path = LessonPath(rest);
+    std::error_code ec;
+    if (path.empty() || !std::filesystem::is_regular_file(path, ec)) throw ParseError(62, true, path.string());
+    step.explicitKind = kStepOpenDocument;
+    step.text = path.string();
+  }
+
+  // A line of ДЕЙСТВИЯ ПО УСТРАНЕНИЮ: a service block ("*") or a step of
+  // the last one ("-"). False when the line is no repair phrase.
+  bool RepairStep(std::string_view line) {
+    line = SkipBlanks(line);
+    const std::string_view mark = FirstWord(line);
+    const std::string_view rest = SkipBlanks(line.substr(mark.size()));
+    if (mark == "*") {
+      static constexpr Word kCalls[] = {{"Вызов", 0}, {"Автовызов", 1}, {"Извещение", 2}};
+      const std::string_view word = FirstWord(rest);
+      for (const Word& c : kCalls)
+        if (word == c.text) {
+          ServiceBlock(c.value, rest.substr(word.size()));
+          return true;
+        }
+      return false;
+    }
+    if (mark != "-") return false;
+    for (const auto& p : kRepairPhrases)
+      if (StartsWithPhrase(rest, p.text)) {
+        // A step needs its service: without a block before it the line is
+        // not a step of anybody.
+        if (blank_.repairs.empty()) throw ParseError(20, true);
+        RepairPhraseStep(p.phrase, p.type, rest.substr(p.text.size()));
+        return true;
+      }
+    return false;
+  }
+
+  void ServiceBlock(int32_t call, std::string_view rest) {
+    std::vector<RepairGroup>& groups = blank_.repairs;
+    if (!groups.empty() && groups.back().steps.empty()) {
+      if (groups.back().flag != 2) throw ParseError(20, true);
+      groups.back().steps.push_back(NotificationStep());
+    }
+    const std::string name(FirstWord(rest));
+    Finish(SkipBlanks(rest).substr(name.size()));
+    DutyRecord duty{};
+    if (name.empty() || !DutyByName(name, duty) || duty.code == 0) throw ParseError(29, true, name);
+    for (const RepairGroup& g : groups)
+      if (g.duty == name) throw ParseError(19, true, name);
+    RepairGroup group;
+    group.duty = name;
+    group.flag = call;
+    groups.push_back(group);
+  }
+
+  // The step a notification block gets when it was given none: the
+  // service reports that it has been told.
+  static BlankCommonAct NotificationStep() {
+    BlankCommonAct step;
+    step.messageKind = 4;
+    step.protocolFlags = 4;
+    step.text = "Извещение получено";
+    return step;
+  }
+
+  void RepairPhraseStep(RepairPhrase phrase, int32_t type, std::string_view rest) {
+    RepairGroup& group = blank_.repairs.back();
+    const int32_t last = group.steps.empty() ? 0 : group.steps.back().Kind();
+    BlankCommonAct step;
+    std::string_view inside;
+    switch (phrase) {
+      case kRpSync: {
+        if (!Bracketed(rest, inside)) throw ParseError(22, true);
+        const size_t comma = inside.find(',');
+        const std::string name = NormaliseBlanks(inside.substr(0, comma));
+        if (name.empty()) throw ParseError(22, true);
+        for (const BlankCommonAct& s : group.steps)
+          if (s.explicitKind == kStepSync && s.text == name) throw ParseError(17, true, name);
+        step.explicitKind = kStepSync;
+        step.text = name;
+        if (comma != std::string_view::npos) step.argument = AngleText(inside.substr(comma + 1), 26);
+        break;
+      }
+      case kRpPause:
+        if (last == kStepPause) throw ParseError(32, true);
+        step.duration = ParseDuration(rest);
+        Finish(rest);
+        break;
+      case kRpAction: {
+        if (last == kStepMessage) throw ParseError(33, true);
+        if (!Bracketed(rest, inside)) throw ParseError(5, true);
+        inside = SkipBlanks(inside);
+        size_t n = 0;
+        while (n < inside.size() && !IsBlank(inside[n]) && inside[n] != ',' && inside[n] != '{') ++n;
+        const std::string_view kind = inside.substr(0, n);
+        for (const Word& k : kReportKinds)
+          if (kind == k.text) step.messageKind = static_cast<uint32_t>(k.value);
+        if (step.messageKind == 0) throw ParseError(35, true);
+        std::string_view tail = SkipBlanks(inside.substr(n));
+        int32_t bits = journals_;
+        if (tail.starts_with('{')) bits = JournalSet(tail);
+        tail = SkipBlanks(tail);
+        step.protocolFlags = static_cast<uint32_t>(bits);
+        if (step.messageKind == 2) {
+          if (!tail.empty()) throw ParseError(42, true);
+          step.text = "Прибытие на место неисправности";
+          break;
+        }
+        if (!tail.starts_with(',')) throw ParseError(26, true);
+        step.text = AngleText(tail.substr(1), 26);
+        if (bits == 0) throw ParseError(41, true);
+        break;
+      }
+      case kRpObjectControl:
+      case kRpUnitControl: {
+        const bool unit = phrase == kRpUnitControl;
+        if (last == kStepControl) throw ParseError(31, true);
+        for (const RepairGroup& g : blank_.repairs) {
+          if (&g == &group) break;
+          for (const BlankCommonAct& s : g.steps)
+            if (s.Kind() == kStepControl && s.unitFlag == (unit ? 1 : 0)) throw ParseError(27, true);
+        }
+        ControlList(rest, unit, step);
+        step.unitFlag = unit ? 1 : 0;
+        break;
+      }
+      case kRpSignal: {
+        if (!Bracketed(rest, inside)) throw ParseError(43, true);
+        inside = SkipBlanks(inside);
+        if (!inside.starts_with('<')) throw ParseError(43, true);
+        const size_t close = inside.find('>');
+        if (close == std::string_view::npos) throw ParseError(43, true);
+        const std::string name(inside.substr(1, close - 1));
+        const std::string direction = NormaliseBlanks(inside.substr(close + 1));
+        if (direction == "послать") {
+          step.explicitKind = kStepSendSignal;
+          step.text = name;
+        } else if (direction == "ждать") {
+          if (std::find_if(std::begin(kSignalNames), std::end(kSignalNames),
+                           [&](const char* n) { return name == n; }) == std::end(kSignalNames))
+            throw ParseError(61, true, name);
+          step.explicitKind = kStepWaitSignal;
+          step.text = name + "+";
+        } else {
+          throw ParseError(43, true);
+        }
+        break;
+      }
+      case kRpRun:
+        RunFile(rest, step);
+        break;
+      case kRpPlain:
+        Finish(rest);
+        step.explicitKind = static_cast<uint32_t>(type);
+        break;
+      case kRpWait: {
+        if (!blank_.unitBehaviour.empty()) throw ParseError(54, true);
+        const std::string word = NormaliseBlanks(rest);
+        int32_t value = -1;
+        for (const Word& w : kWaitValues)
+          if (word == w.text) {
+            value = w.value;
+            break;
+          }
+        if (value < 0) throw ParseError(blank_.ComputeBehaviourKind() == kFaultOfUnit ? 53 : 52, true, word);
+        step.targetState = value;
+        break;
+      }
+    }
+    group.steps.push_back(step);
+  }
+
+  // "{" name ["," name ...] "}" at the front of `rest`: the OR of the
+  // journals' bits; `rest` goes on behind the "}".
+  static int32_t JournalSet(std::string_view& rest) {
+    const size_t close = rest.find('}');
+    if (close == std::string_view::npos) throw ParseError(39, true);
+    std::string_view list = rest.substr(1, close - 1);
+    int32_t bits = 0;
+    while (true) {
+      const size_t comma = list.find(',');
+      const std::string item = NormaliseBlanks(list.substr(0, comma));
+      int32_t bit = 0;
+      for (const auto& j : kJournals)
+        if (item == j.text) bit = j.bit;
+      if (bit == 0) throw ParseError(40, true, item);
+      bits |= bit;
+      if (comma == std::string_view::npos) break;
+      list.remove_prefix(comma + 1);
+    }
+    rest.remove_prefix(close + 1);
+    return bits;
   }
 
   // "(" "<" current ">" ["," "<" allowed "," ... ">"] ")"
@@ -486,6 +748,7 @@ class Translator {
     if (!blank_.objects.empty() && bit != firstTypeBit_) throw ParseError(14, true);
     if (blank_.objects.empty()) firstTypeBit_ = bit;
     blank_.objects.push_back(address);
+    objectFlags_.push_back(flags);
   }
 
   std::string_view Start(std::string_view value) {
@@ -549,23 +812,8 @@ class Translator {
     std::string_view rest = SkipBlanks(value);
     if (rest.empty()) return {};
     if (rest.front() != '{') return value;  // not a journal set: left unread
-    const size_t close = rest.find('}');
-    if (close == std::string_view::npos) throw ParseError(39, true);
-    std::string_view list = rest.substr(1, close - 1);
-    int32_t bits = 0;
-    while (true) {
-      const size_t comma = list.find(',');
-      const std::string item = NormaliseBlanks(list.substr(0, comma));
-      int32_t bit = 0;
-      for (const auto& j : kJournals)
-        if (item == j.text) bit = j.bit;
-      if (bit == 0) throw ParseError(40, true, item);
-      bits |= bit;
-      if (comma == std::string_view::npos) break;
-      list.remove_prefix(comma + 1);
-    }
-    journals_ = bits;
-    return rest.substr(close + 1);
+    journals_ = JournalSet(rest);
+    return rest;
   }
 
   void EndBlock() {
@@ -595,6 +843,7 @@ class Translator {
     blank_ = BlankFault_t();
     templateName_.clear();
     journals_ = 0;
+    objectFlags_.clear();
     startSet_ = false;
     state_ = kNoSection;
   }
@@ -608,6 +857,7 @@ class Translator {
   std::string raw_;
   int lineNumber_ = 0;
   int32_t journals_ = 0;
+  std::vector<int32_t> objectFlags_;  // the class bits of the block's objects
   bool startSet_ = false;
   bool firstTypeBit_ = false;
   State state_ = kNoSection;

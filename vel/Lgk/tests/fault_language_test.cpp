@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -18,15 +19,17 @@ namespace {
 // the game's zone).
 int32_t GameTimeAt(int hour) { return 1798329600 + hour * 3600; }
 
-// Two stations; "Ч1", "Ч2" are sections of station 1, "1" a switch of it.
+// Two stations; "Ч1", "Ч2" are sections of station 1 (class bit 1), "1" a
+// switch of it, "Щ" a board of it (class bit 8, no train runs over it).
 FaultLanguageWorld TwoStations(int32_t gameTime = GameTimeAt(12)) {
   FaultLanguageWorld w;
   w.gameTime = gameTime;
   w.stationCount = 2;
   w.findObject = [](const std::string& key, int32_t& flags) -> int32_t {
     static const std::map<std::string, std::pair<int32_t, int32_t>> objects = {
-        {std::string("Ч1") + '\1', {101, 0}}, {std::string("Ч2") + '\1', {102, 0}},
-        {std::string("Ч1") + '\2', {201, 0}}, {std::string("1") + '\1', {103, 4}}};
+        {std::string("Ч1") + '\1', {101, 1}}, {std::string("Ч2") + '\1', {102, 1}},
+        {std::string("Ч1") + '\2', {201, 1}}, {std::string("1") + '\1', {103, 4}},
+        {std::string("Щ") + '\1', {104, 8}}};
     const auto it = objects.find(key);
     if (it == objects.end()) return 0;
     flags = it->second.second;
@@ -367,6 +370,142 @@ TEST(FaultLanguagePhrases, BehaviourStepsAndTheirRepeats) {
   }
 }
 
+TEST(FaultLanguagePhrases, UnitCriteriaNeedObjectsThatTrainsRunOver) {
+  const struct { const char* objects; const char* criterion; std::vector<int> codes; } cases[] = {
+      {"Ч1(1)", ".пе.номер > 2000", {}},
+      {"Щ(1)", ".состояние = <вкл>", {}},
+      {"Щ(1)", ".пе.номер > 2000", {15}},
+      {"Ч1(1)", ".пе.скорость > 40", {}},
+  };
+  for (const auto& c : cases) {
+    Heaven h(nullptr);
+    Templates(h, "ШАБЛОН: Т\nПОВЕДЕНИЕ ОБЪЕКТА:\nПауза 1:00\n");
+    const Translated t = Faults(h, std::string("НЕИСПРАВНОСТЬ: Н\nШАБЛОН: Т\nОБЪЕКТЫ: ") + c.objects +
+                                       "\nНАЧИНАЕТСЯ С: 13:00\nКРИТЕРИИ:\n" + c.criterion + "\n");
+    EXPECT_EQ(t.Codes(), c.codes) << c.objects << " " << c.criterion;
+  }
+}
+
+TEST(FaultLanguagePhrases, RepairServicesAndTheirSteps) {
+  const std::filesystem::path document = std::filesystem::temp_directory_path() / "repair-instruction.txt";
+  { std::ofstream(document) << "x"; }
+  Heaven h(nullptr);
+  const Translated t = Templates(h,
+                                 "ШАБЛОН: А\n"
+                                 "ПРОТОКОЛИРОВАНИЕ: {ДУ-46}\n"
+                                 "ДЕЙСТВИЯ ПО УСТРАНЕНИЮ:\n"
+                                 "* Вызов ШН\n"
+                                 "- Действие (прибытие)\n"
+                                 "- Синхронизация (встреча, <ждём ПД>)\n"
+                                 "- Пауза 10:00\n"
+                                 "- Действие (диагноз{экран,ВТ-100},<Обрыв перемычки>)\n"
+                                 "- Управление объектом (<исправен>)\n"
+                                 "- Сигнал (<разрешение_на_ремонт> ждать)\n"
+                                 "- Установить замок\n"
+                                 "- Действие (итог,<Исправлено>)\n"
+                                 "* Извещение ДНЦ\n"
+                                 "* Автовызов ПД\n"
+                                 "- Синхронизация (встреча)\n"
+                                 "- Сигнал (<любой> послать)\n"
+                                 "- Выполнить " + document.string() + "\n"
+                                 "- Ждать <+>\n");
+  std::filesystem::remove(document);
+  ASSERT_TRUE(t.report.errors.empty()) << t.Codes().front();
+  const BodyFault* a = h.Templates().FindByName("А");
+  ASSERT_EQ(a->repairs.size(), 3u);
+  const RepairGroup& shn = a->repairs[0];
+  EXPECT_EQ(shn.duty, "ШН");
+  EXPECT_EQ(shn.flag, 0);
+  struct Expected { int32_t kind; uint32_t message; uint32_t journals; const char* text; const char* argument; };
+  const Expected steps[] = {
+      {kStepMessage, 2, 1, "Прибытие на место неисправности", ""},
+      {kStepSync, 0, 0, "встреча", "ждём ПД"},
+      {kStepPause, 0, 0, "", ""},
+      {kStepMessage, 3, 6, "Обрыв перемычки", ""},
+      {kStepControl, 0, 0, "", ""},
+      {kStepWaitSignal, 0, 0, "разрешение_на_ремонт+", ""},
+      {kStepSetLock, 0, 0, "", ""},
+      {kStepMessage, 4, 1, "Исправлено", ""},
+  };
+  ASSERT_EQ(shn.steps.size(), std::size(steps));
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    EXPECT_EQ(shn.steps[i].Kind(), steps[i].kind) << i;
+    EXPECT_EQ(shn.steps[i].messageKind, steps[i].message) << i;
+    EXPECT_EQ(shn.steps[i].protocolFlags, steps[i].journals) << i;
+    EXPECT_EQ(shn.steps[i].text, steps[i].text) << i;
+    EXPECT_EQ(shn.steps[i].argument, steps[i].argument) << i;
+  }
+  EXPECT_EQ(shn.steps[2].duration, 600);
+  EXPECT_EQ(shn.steps[4].targetState, -1) << "the repair sets the object right";
+  // The notification that got no step has its default one.
+  EXPECT_EQ(a->repairs[1].flag, 2);
+  ASSERT_EQ(a->repairs[1].steps.size(), 1u);
+  EXPECT_EQ(a->repairs[1].steps[0].Kind(), kStepMessage);
+  const RepairGroup& pd = a->repairs[2];
+  EXPECT_EQ(pd.flag, 1);
+  ASSERT_EQ(pd.steps.size(), 4u);
+  EXPECT_EQ(pd.steps[1].Kind(), kStepSendSignal);
+  EXPECT_EQ(pd.steps[1].text, "любой");
+  EXPECT_EQ(pd.steps[2].Kind(), kStepOpenDocument);
+  EXPECT_EQ(pd.steps[2].text, document.string());
+  EXPECT_EQ(pd.steps[3].targetState, 2);
+
+  const struct { const char* lines; int error; } bad[] = {
+      {"* Вызов ШН\n- Пауза 1:00\n- Пауза 2:00\n", 32},
+      {"* Вызов ШН\n* Вызов ПД\n", 20},
+      {"* Автовызов ШН\n* Вызов ПД\n", 20},
+      {"* Вызов ШЧ\n", 29},
+      {"* Вызов ШН\n- Пауза 1:00\n* Вызов ШН\n", 19},
+      {"- Пауза 1:00\n", 20},
+      {"* Вызов ШН\n- Синхронизация встреча\n", 22},
+      {"* Вызов ШН\n- Синхронизация (в)\n- Пауза 1:00\n- Синхронизация (в)\n", 17},
+      {"* Вызов ШН\n- Синхронизация (в, ждём)\n", 26},
+      {"* Вызов ШН\n- Действие (итог,<а>)\n- Действие (итог,<б>)\n", 41},
+      {"* Вызов ШН\n- Действие (итог{экран},<а>)\n- Действие (итог{экран},<б>)\n", 33},
+      {"* Вызов ШН\n- Действие (отъезд)\n", 35},
+      {"* Вызов ШН\n- Действие прибытие\n", 5},
+      {"* Вызов ШН\n- Действие (прибытие,<а>)\n", 42},
+      {"* Вызов ШН\n- Действие (итог{экран})\n", 26},
+      {"* Вызов ШН\n- Действие (итог{почта},<а>)\n", 40},
+      {"* Вызов ШН\n- Управление объектом (<занят>,<занят>)\n* Вызов ПД\n- Управление объектом (<исправен>)\n", 27},
+      {"* Вызов ШН\n- Управление объектом (<исправен>)\n- Управление объектом (<исправен>)\n", 31},
+      {"* Вызов ШН\n- Сигнал (<любой> ждать)\n", 61},
+      {"* Вызов ШН\n- Сигнал (<прибытие_депо> ответить)\n", 43},
+      {"* Вызов ШН\n- Сигнал прибытие_депо\n", 43},
+      {"* Вызов ШН\n- Выполнить /nonexistent/instruction.txt\n", 62},
+      {"* Вызов ШН\n- Установить щит сейчас\n", 5},
+      {"* Вызов ШН\n- Ждать <синий>\n", 52},
+      {"* Вызов ШН\n- Прыгнуть\n", 5},
+  };
+  for (const auto& c : bad) {
+    Heaven one(nullptr);
+    EXPECT_EQ(Templates(one, std::string("ШАБЛОН: А\nДЕЙСТВИЯ ПО УСТРАНЕНИЮ:\n") + c.lines).Codes(),
+              std::vector<int>{c.error})
+        << c.lines;
+  }
+  Heaven unit(nullptr);
+  EXPECT_EQ(Templates(unit, "ШАБЛОН: А\nПОВЕДЕНИЕ ПЕ:\nПауза 1:00\nДЕЙСТВИЯ ПО УСТРАНЕНИЮ:\n* Вызов ШН\n- Ждать <+>\n")
+                .Codes(),
+            std::vector<int>{54});
+}
+
+TEST(FaultLanguagePhrases, ABehaviourRunsOnlyAFileThatExists) {
+  const std::filesystem::path document = std::filesystem::temp_directory_path() / "behaviour-picture.txt";
+  { std::ofstream(document) << "x"; }
+  Heaven h(nullptr);
+  const Translated t =
+      Templates(h, "ШАБЛОН: А\nПОВЕДЕНИЕ ОБЪЕКТА:\nВыполнить " + document.string() + "\nПауза 1:00\n");
+  std::filesystem::remove(document);
+  ASSERT_TRUE(t.report.errors.empty());
+  const BodyFault* a = h.Templates().FindByName("А");
+  ASSERT_EQ(a->objectBehaviour.size(), 2u);
+  EXPECT_EQ(a->objectBehaviour[0].Kind(), kStepOpenDocument);
+  EXPECT_EQ(a->objectBehaviour[0].text, document.string());
+  Heaven missing(nullptr);
+  EXPECT_EQ(Templates(missing, "ШАБЛОН: А\nПОВЕДЕНИЕ ОБЪЕКТА:\nВыполнить " + document.string() + "\n").Codes(),
+            std::vector<int>{62});
+}
+
 TEST(FaultLanguageSample, TheLessonsFilesReadWithoutErrors) {
   Heaven h(nullptr);
   std::ifstream templates(std::string(VEL_SAMPLE_DIR) + "/lesson/fault_templates.txt", std::ios::binary);
@@ -380,6 +519,10 @@ TEST(FaultLanguageSample, TheLessonsFilesReadWithoutErrors) {
   const BodyFault* section = h.Templates().FindByName("Занятость участка");
   ASSERT_NE(section, nullptr);
   EXPECT_EQ(section->objectBehaviour.size(), 1u);
+  ASSERT_EQ(section->repairs.size(), 1u);
+  EXPECT_EQ(section->repairs[0].duty, "ШН");
+  EXPECT_EQ(section->repairs[0].steps.size(), 4u);
+  EXPECT_EQ(section->RepairDuration(), 600);
   EXPECT_NE(h.Templates().FindByName("Потеря контроля стрелки"), nullptr);
   std::ifstream faults(std::string(VEL_SAMPLE_DIR) + "/lesson/faults.txt", std::ios::binary);
   EXPECT_TRUE(TranslateFaultLanguage(faults, h, false, world).errors.empty());

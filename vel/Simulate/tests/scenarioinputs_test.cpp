@@ -13,11 +13,13 @@
 #include <sstream>
 #include <string>
 
+#include "Net/TeamFeature.h"
 #include "Simulate/NeighbourServices.h"
 #include "Simulate/SimulationClock.h"
 #include "qzlib/Qz_class.h"
 #include "qzlib/error.h"
 #include "qzlib/Packed.h"
+#include "qzlib/profile.h"
 
 namespace {
 
@@ -35,10 +37,11 @@ class ScenarioStore : public ::testing::Test {
     ScenarioInputsClear();
     fs::remove_all(folder_);
   }
-  static ScenarioInput Input(int32_t due, uint8_t last = 0) {
+  static ScenarioInput Input(int32_t due, int32_t link = 0) {
     ScenarioInput input{};
+    input.Kind = kScenarioKindText;
     input.DueTime = due;
-    input.Last = last;
+    input.Link = link;
     return input;
   }
   static ScenarioInput& At(uint32_t i) {
@@ -74,7 +77,7 @@ TEST_F(ScenarioStore, NewInputsGetIdentifiersAndWaitingOnesCanBeReplaced) {
     ASSERT_EQ(ScenarioInputPut(Input(150, 0x5A), 1), kScenarioPutDone) << int{state};
     EXPECT_EQ(At(0).Id, 1);
     EXPECT_EQ(At(0).DueTime, 150);
-    EXPECT_EQ(At(0).Last, 0x5A);
+    EXPECT_EQ(qz::Value(At(0).Link), 0x5A);
     EXPECT_EQ(At(0).State, kScenarioWaiting);
   }
   EXPECT_EQ(ScenarioTextBlock(oldText), nullptr);
@@ -128,24 +131,228 @@ TEST_F(ScenarioStore, TheNextDueInputIsTheEarliestWithinTenSeconds) {
   EXPECT_EQ(ScenarioInputs().NextDueTime, -1);
 }
 
-TEST_F(ScenarioStore, AnOverdueInputIsLoggedOnceAtTheSecond) {
-  ScenarioInputPut(Input(1000), -1);
-  ScenarioInputPut(Input(2000), -1);
-  ScenarioInputsSecond(1010);
+TEST_F(ScenarioStore, TheDueInputFiresAtItsSecondAndAnOverdueOneIsLoggedOnce) {
+  ScenarioInputPut(Input(500), -1);   // 1: more than 10 s behind when chosen
+  ScenarioInputPut(Input(1000), -1);  // 2
+  ScenarioInputPut(Input(2000), -1);  // 3
   ModelSecond() = 1010;
+  ScenarioInputRefreshDue();
+  EXPECT_EQ(ScenarioInputs().NextDueId, 2) << "1000 is 10 s behind: still due";
   ScenarioInputsSecond(1010);
-  EXPECT_EQ(ScenarioInputs().NextDueId, 1);
-  EXPECT_EQ(Serious().find("Вводная"), std::string::npos);
+  EXPECT_EQ(At(1).State, kScenarioFailed) << "fired; without a text it fails";
+  EXPECT_EQ(At(0).State, kScenarioWaiting) << "never fired";
+  EXPECT_EQ(ScenarioInputs().NextDueId, 3);
 
-  ModelSecond() = 1011;
-  ScenarioInputsSecond(1011);
-  ModelSecond() = 1012;
-  ScenarioInputsSecond(1012);
-  EXPECT_EQ(ScenarioInputs().NextDueId, 2);
+  // Chosen as next due, an input fires at the first second at or after its
+  // start however late that is.
+  ModelSecond() = 2100;
+  ScenarioInputsSecond(2100);
+  EXPECT_EQ(At(2).State, kScenarioFailed);
+  EXPECT_EQ(ScenarioInputs().NextDueId, -1);
+  EXPECT_EQ(ScenarioInputs().NextDueTime, -1);
   const std::string log = Serious();
-  const size_t first = log.find("Вводная 1 с временем 1000 пропущена: модельное время 1011");
+  const size_t first = log.find("Вводная 1 с временем 500 пропущена: модельное время 1010");
   ASSERT_NE(first, std::string::npos) << log;
   EXPECT_EQ(log.find("Вводная 1", first + 1), std::string::npos) << "logged once";
+}
+
+// The text block of a handle as a string (without its zero).
+std::string BlockText(uint32_t handle) {
+  int32_t size = 0;
+  const void* data = HeapBlockData(ScenarioTextBlock(handle), &size);
+  if (data == nullptr) return "<none>";
+  return std::string(static_cast<const char*>(data), strnlen(static_cast<const char*>(data), size));
+}
+
+// A settings file that names the scenario-input file "v.txt" beside it and
+// gives the stations no ESR codes of their own (so nothing is shown).
+class ScenarioFile : public ScenarioStore {
+ protected:
+  void SetUp() override {
+    ScenarioStore::SetUp();
+    ::setenv("TZ", "UTC", 1);
+    ::tzset();
+    Write("ambrin.ini", "[вводные]\r\nфайл_вводные=" + (folder_ / "v.txt").string() + "\r\n");
+    ASSERT_TRUE(ProfileSetFile((folder_ / "ambrin.ini").string().c_str()));
+  }
+  void TearDown() override {
+    ProfileSetFile("");
+    SetModelExchangeMode(Exchange::Field);
+    ::unsetenv("TZ");
+    ::tzset();
+    ScenarioStore::TearDown();
+  }
+  void Write(const char* name, const std::string& text) const {
+    std::ofstream out(folder_ / name, std::ios::binary);
+    out << text;
+  }
+};
+
+TEST_F(ScenarioFile, OnlyAWorkstationThatRunsTheModelLoadsTheFile) {
+  Write("v.txt", "{-,5,ТКС,1[ab]}\r\n{-,5,ТЧС,1[cd]}");
+  struct Case {
+    Exchange mode;
+    uint32_t inputs;
+  } cases[] = {{Exchange::Local, 1}, {Exchange::Server, 1}, {Exchange::Pupil, 0}, {Exchange::Field, 0}};
+  for (const Case& c : cases) {
+    ScenarioInputPut(Input(5), -1);
+    SetModelExchangeMode(c.mode);
+    ScenarioInputsLoad();
+    EXPECT_EQ(Count(), c.inputs) << static_cast<int>(c.mode) << ": the store is emptied first";
+  }
+  // The error of the second input is logged with the file, line and text.
+  EXPECT_NE(Serious().find("v.txt\" строка 2: неправильный тип вводной\n-,5,ТЧС,1[cd]"), std::string::npos)
+      << Serious();
+  // No file: nothing, silently.
+  fs::remove(folder_ / "v.txt");
+  SetModelExchangeMode(Exchange::Local);
+  ScenarioInputsLoad();
+  EXPECT_EQ(Count(), 0u);
+}
+
+TEST_F(ScenarioFile, AnInputsFieldsAndItsList) {
+  const auto errors = ScenarioInputsParse(
+      "/* a comment {-,5,ТКС,9[not an input]} */\r\n"
+      "{01.03.05 10:00,5,ТКС,3[два слова]}\r\n"
+      "{-,*,ТКС,3[x]} <1 -2 7> {\n 29.12.29 23:59 , -\r\n, ТКС ,\r\n 12 [a\rb]}");
+  ASSERT_TRUE(errors.empty()) << errors.front().error.Code();
+  ASSERT_EQ(Count(), 3u);
+  // Sorted by start: the "-" input first.
+  const ScenarioInput& dash = At(0);
+  EXPECT_EQ(dash.Id, 2);
+  EXPECT_EQ(dash.DueTime, 0);
+  EXPECT_EQ(dash.Duration, 31536000);
+  EXPECT_EQ(dash.Station, 3);
+  EXPECT_EQ(dash.Text, 0u) << "a text of one character is none";
+  int32_t size = 0;
+  const int32_t* orders = static_cast<const int32_t*>(HeapBlockData(ScenarioTextBlock(dash.Orders), &size));
+  ASSERT_NE(orders, nullptr);
+  ASSERT_EQ(size, 12);
+  EXPECT_EQ(orders[0], 1);
+  EXPECT_EQ(orders[1], -2);
+  EXPECT_EQ(orders[2], 7);
+
+  const ScenarioInput& first = At(1);
+  EXPECT_EQ(first.Id, 1);
+  EXPECT_EQ(first.Kind, kScenarioKindText);
+  EXPECT_EQ(first.DueTime, 1109671200) << "1 March 2005 10:00";
+  EXPECT_EQ(first.Duration, 300);
+  EXPECT_EQ(first.Station, 3);
+  EXPECT_EQ(BlockText(first.Text), "два слова\n\r");
+  EXPECT_EQ(first.Orders, 0u);
+  EXPECT_EQ(first.State, kScenarioWaiting);
+
+  // Blanks and line breaks before the text do not count; a carriage return
+  // inside it is a blank; year 29 is 2029.
+  const ScenarioInput& spread = At(2);
+  EXPECT_EQ(spread.DueTime, 1893283140);
+  EXPECT_EQ(spread.Duration, 0);
+  EXPECT_EQ(spread.Station, 12);
+  EXPECT_EQ(BlockText(spread.Text), "a b\n\r");
+  EXPECT_EQ(ScenarioInputs().NextDueId, 2) << "the next due is chosen at the end";
+}
+
+TEST_F(ScenarioFile, AnInputInErrorIsLeftOutAndTheRestLoads) {
+  struct Case {
+    const char* text;
+    int code;
+    int line;
+  } cases[] = {
+      {"{30.02.05 10:00,5,ТКС,3[x]}", 702, 1},
+      {"\n{&2,5,ТКС,1[ab]}", 702, 2},
+      {"{01.03.05 10,5,ТКС,1[ab]}", 702, 1},
+      {"{-,5,ТЧС,1[ab]}", 703, 1},
+      {"{-,5}", 703, 1},
+      {"{-,5,ТКС,1[ab}", 704, 1},
+      {"{-,5,ТКС,1[]}", 704, 1},
+      {"{-,99999999999,ТКС,1[ab]}", 704, 1},
+      {"{-,40000000,ТКС,1[ab]}", 704, 1},
+      {"{-,5,ТКС,99999999999[ab]}", 704, 1},
+      {"{01.03.2005 10:00:00 xxxxxxxxx,5,ТКС,1[ab]}", 701, 1},
+      {"{}", 700, 1},
+      {"\n\n}", 700, 3},
+      {"{-,5,ТКС,1[ab]", 700, 1},
+  };
+  const std::string good = "\n{-,5,ТКС,2[хорошая]}";
+  for (const Case& c : cases) {
+    ScenarioInputsClear();
+    const auto errors = ScenarioInputsParse(std::string(c.text) + good);
+    ASSERT_EQ(errors.size(), 1u) << c.text;
+    EXPECT_EQ(errors[0].error.Code(), c.code) << c.text;
+    EXPECT_EQ(errors[0].error.Line(), c.line) << c.text;
+    EXPECT_FALSE(errors[0].error.Text().empty()) << c.text;
+    ASSERT_EQ(Count(), 1u) << c.text;
+    EXPECT_EQ(BlockText(At(0).Text), "хорошая\n\r") << c.text;
+  }
+  // The end of the file inside an input.
+  ScenarioInputsClear();
+  const auto unended = ScenarioInputsParse(good + "\n{-,5,ТКС,1[ab]");
+  ASSERT_EQ(unended.size(), 1u);
+  EXPECT_EQ(unended[0].error.Code(), 700);
+  EXPECT_EQ(unended[0].error.Line(), 3);
+  EXPECT_EQ(Count(), 1u);
+
+  // A list longer than its 255 characters leaves its input out.
+  ScenarioInputsClear();
+  const auto errors = ScenarioInputsParse("{-,5,ТКС,1[ab]}<" + std::string(256, '1') + ">" + good);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].error.Code(), 701);
+  EXPECT_EQ(errors[0].input, "-,5,ТКС,1[ab]");
+  EXPECT_EQ(ScenarioLoadErrorText("v.txt", errors[0]), "\"v.txt\" строка 1: Слишком длинное поле вводной\n-,5,ТКС,1[ab]");
+  EXPECT_EQ(Count(), 1u);
+}
+
+TEST_F(ScenarioFile, FiringAndTheInputsThatFollowAnother) {
+  ASSERT_TRUE(ScenarioInputsParse("{-,5,ТКС,1[ab]}{-,5,ТКС,1[x]}{-,5,ТКС,0[ab]}"
+                                  "{&1,5,ТКС,1[cd]}{&4,5,ТКС,1[ef]}")
+                  .empty());
+  ModelSecond() = 1000;
+  // Without stations no input has an ESR code: carried out, nothing shown.
+  EXPECT_EQ(ScenarioInputFire(1), kScenarioPutDone);
+  EXPECT_EQ(ScenarioInputFire(1), kScenarioInExecution) << "not twice";
+  EXPECT_EQ(ScenarioInputFire(2), kScenarioImpossible) << "no text";
+  EXPECT_EQ(ScenarioInputFire(3), kScenarioImpossible) << "no station";
+  EXPECT_EQ(ScenarioInputFire(9), kScenarioNotInList);
+  EXPECT_EQ(ScenarioInputSetState(9, kScenarioDone), kScenarioNotInList);
+  auto byId = [&](int32_t id) -> ScenarioInput {
+    for (uint32_t i = 0; i < Count(); ++i)
+      if (At(i).Id == id) return At(i);
+    return {};
+  };
+  EXPECT_EQ(byId(1).State, kScenarioDone);
+  EXPECT_EQ(byId(2).State, kScenarioFailed);
+  EXPECT_EQ(byId(3).State, kScenarioFailed);
+
+  // Input 4 waited for input 1 and became due when 1 fired; input 5 waits
+  // for 4, and 4 stays linked to 1's firing, not lost to 5's mark.
+  EXPECT_EQ(byId(4).Link, 0);
+  EXPECT_EQ(byId(4).DueTime, 1000);
+  EXPECT_EQ(byId(5).Link, 4);
+  EXPECT_EQ(byId(5).DueTime, kScenarioAfterAnother);
+  EXPECT_EQ(ScenarioInputFire(5), kScenarioNotInList) << "still waiting for 4";
+  EXPECT_EQ(ScenarioInputs().NextDueId, 4);
+  ModelSecond() = 1001;
+  ScenarioInputsSecond(1001);
+  EXPECT_EQ(byId(4).State, kScenarioDone);
+  EXPECT_EQ(ScenarioInputs().NextDueId, 5);
+  ModelSecond() = 1002;
+  ScenarioInputsSecond(1002);
+  EXPECT_EQ(byId(5).State, kScenarioDone);
+  EXPECT_EQ(ScenarioInputs().NextDueId, -1);
+}
+
+TEST_F(ScenarioFile, InputsWithOneStartFireOnSuccessiveSeconds) {
+  ASSERT_TRUE(ScenarioInputsParse("{01.03.05 10:00,5,ТКС,1[ab]}{01.03.05 10:00,5,ТКС,1[cd]}").empty());
+  ModelSecond() = 1109671190;
+  ScenarioInputRefreshDue();
+  for (int32_t second = 1109671190; second < 1109671200; ++second) ScenarioInputsSecond(second);
+  EXPECT_EQ(At(0).State + At(1).State, 0) << "nothing before its start";
+  ModelSecond() = 1109671200;
+  ScenarioInputsSecond(1109671200);
+  EXPECT_EQ(At(0).State + At(1).State, kScenarioDone);
+  ModelSecond() = 1109671201;
+  ScenarioInputsSecond(1109671201);
+  EXPECT_EQ(At(0).State + At(1).State, 2 * kScenarioDone);
 }
 
 TEST_F(ScenarioStore, StartTimes) {
@@ -158,6 +365,8 @@ TEST_F(ScenarioStore, StartTimes) {
       {"05.03.07 14:30", 1173105000},
       {"5/3/07,14.30\n", 1173105000},
       {"05.03.95 14:30", 794413800},
+      {"01.01.29 00:00", 1861920000},
+      {"01.01.30 00:00", -1262304000},
       {"31.02.07 10:00", kScenarioTimeInvalid},
       {"05.03.07 14:60", kScenarioTimeInvalid},
       {"00.03.07 10:00", kScenarioTimeInvalid},

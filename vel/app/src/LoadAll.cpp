@@ -36,6 +36,7 @@
 #include "Se/StationNames.h"
 #include "Se/Tracks.h"
 #include "Simulate/ModelLock.h"
+#include "Simulate/ScenarioInputs.h"
 #include "Simulate/SimulationLoading.h"
 #include "Simulate/SimulationStep.h"
 #include "Se/composition/StationLoading.h"
@@ -428,6 +429,7 @@ void LoadAll() {
   if (ExchangeStep() == &SimulationStep) {
     LoadingStep step("Служба неисправностей");
     StartFaultService(TeamLink().reports.Get());
+    ScenarioInputsLoad();
     if (ReadMainIniFlag()) RestoreGameStateFromSettings(AskRestoreOtherVersion);
   } else {
     LoadingStep step("Предупреждения");

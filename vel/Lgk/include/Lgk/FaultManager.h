@@ -11,6 +11,7 @@
 #include <string>
 #include <utility>
 
+#include "Lgk/Crowd.h"
 #include "Lgk/FaultProcess.h"
 #include "Lgk/FaultStateRegistry.h"
 #include "Lgk/Heaven.h"
@@ -27,6 +28,8 @@ class FaultManagerFacade : public FaultFacade {
   FaultManagerFacade& operator=(const FaultManagerFacade&) = delete;
 
   Heaven& Manager() { return *heaven_; }
+  // The game's repair crews, built with the fault service.
+  Crowd& Crews() { return crowd_; }
   const Heaven& Manager() const { return *heaven_; }
   FaultStateRegistry& Registry() { return registry_; }
   CriteriaIndex& Criteria() { return criteria_; }
@@ -86,6 +89,7 @@ class FaultManagerFacade : public FaultFacade {
  private:
   CriteriaIndex criteria_;
   std::unique_ptr<Heaven> heaven_;
+  Crowd crowd_;
   BehaviorWakeQueue wake_;
   FaultStateRegistry registry_;
   FaultProcessList processes_{this};

@@ -14,6 +14,11 @@
 #include "Net/TeamFeature.h"
 #include "rpc/Server.h"
 #include "Lgk/FaultService.h"
+#include "Simulate/ScenarioInputs.h"
+#include "Simulate/SimulationClock.h"
+#include "qzlib/Qz_class.h"
+#include "qzlib/error.h"
+#include "qzlib/trace.h"
 #include "Se/ElementEvents.h"
 #include "qzlib/Packed.h"
 #include "qzlib/parse_error.h"
@@ -219,6 +224,65 @@ TEST_F(SampleFaultTest, OneChangeFiresOnlyTheFirstPickerOfAnObject) {
   EXPECT_EQ(Faults().FindByKey(second)->status, kStatusStarted) << "freeing is no transition into occupied";
   TheElementEvents().SectionOccupied(static_cast<uint32_t>(section));
   EXPECT_EQ(Faults().FindByKey(second)->status, kStatusFired);
+}
+
+// The lesson as the program loads it, at its own start 02.09.2024 08:00:
+// the scenario input to Березино and the fault on 4СП come at 08:01. An
+// unattended run writes the input's box text to the debug trace.
+class SampleLessonInputTest : public SampleSinkFixture {
+ protected:
+  void SetUp() override {
+    ::setenv("TZ", "UTC", 1);
+    ::tzset();
+    const std::string lesson = std::string(VEL_SAMPLE_DIR) + "/lesson/";
+    ASSERT_NO_FATAL_FAILURE(ReadSample(StoreSettings() + "[вводные]\r\nшаблоны_неисправности=" + lesson +
+                                       "fault_templates.txt\r\nнеисправности=" + lesson + "faults.txt\r\n" +
+                                       "файл_вводные=" + lesson + "inputs.txt\r\n"));
+    LoadObjectTable(false);
+    SeGlobal().SetExchangeMode(Exchange::Local, true);
+    SetModelExchangeMode(Exchange::Local);
+    ClearRouteLists();
+    TimedCommandQueue::Instance().Clear();
+    GameClock::Instance().Set(kLessonStart, 0);
+    LastSimulatedSecond() = kLessonStart;
+    SimSecond() = kLessonStart;
+    ModelSecond() = kLessonStart;
+    SetUnattendedRun(true);
+    StartFaultService();
+    ScenarioInputsLoad();
+  }
+  void TearDown() override {
+    SetUnattendedRun(false);
+    ScenarioInputsClear();
+    SetModelExchangeMode(Exchange::Field);
+    SampleSinkFixture::TearDown();
+    ::unsetenv("TZ");
+    ::tzset();
+  }
+  std::string Trace() {
+    FlushTraces();
+    return dir_.Read("system.dbg");
+  }
+  static constexpr int32_t kLessonStart = 1725264000;  // 02.09.2024 08:00 UTC
+};
+
+TEST_F(SampleLessonInputTest, TheInputAnnouncesTheFaultAtItsMinute) {
+  ASSERT_EQ(GetFaultManager()->Manager().Count(), 1u);
+  EXPECT_EQ(GetFaultManager()->Manager().At(0)->start, kLessonStart + 60);
+  EXPECT_NE(Trace().find("inputs.txt\": вводных 1, ошибок 0"), std::string::npos) << Trace();
+  EXPECT_EQ(ScenarioInputs().NextDueTime, kLessonStart + 60);
+  while (LastSimulatedSecond() < kLessonStart + 59) Step();
+  EXPECT_EQ(Trace().find("Сработала вводная"), std::string::npos) << "not before its minute";
+
+  Step();
+  EXPECT_NE(Trace().find("Сработала вводная: Неисправность рельсовой цепи 4СП: участок занят без поезда"),
+            std::string::npos)
+      << Trace();
+  EXPECT_EQ(State(A("4СП")) & 1, 1) << "the fault holds 4СП at the same second";
+  qz_VectorOf<ScenarioInput> inputs(&ScenarioInputs().Inputs);
+  ASSERT_EQ(inputs.Count(), 1u);
+  EXPECT_EQ(inputs[0].State, kScenarioDone);
+  EXPECT_EQ(ScenarioInputs().NextDueId, -1);
 }
 
 }  // namespace

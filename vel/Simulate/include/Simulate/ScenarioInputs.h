@@ -8,33 +8,44 @@
 // The store is used under the model lock.
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include "qzlib/parse_error.h"
 
 #include "qzlib/QZ_TrustMem.h"
 
 #pragma pack(push, 1)
-// One input; a new record is all zero. The loader owns the fields not
-// named here (type, targets, further texts).
+// One input; a new record is all zero. The two blocks are handles of the
+// store's blocks (ScenarioTextBlock): the record keeps 32 bits for each, a
+// heap pointer does not fit.
 struct ScenarioInput {
-  uint8_t Lead[4];
-  int32_t Id;
-  uint8_t LoaderData1[8];
-  // The input's text block: a handle of ScenarioTextBlocks, 0 for none (the
-  // record keeps 32 bits, a heap pointer does not fit).
-  uint32_t Text;
-  int32_t DueTime;  // seconds; 0 = no time
-  uint8_t LoaderData2[4];
-  uint8_t State;  // 0 waiting, 3 and 4 replaceable, others in execution
-  uint8_t LoaderData3[3];
-  uint8_t Last;
+  uint32_t Orders;   // the int32 list written after the input; 0 for none
+  int32_t Id;        // 1, 2, 3 ... in the order of storing
+  int32_t Kind;      // kScenarioKindText, the only kind
+  int32_t Station;   // the station's index
+  uint32_t Text;     // the text, then line feed, carriage return and a zero
+  int32_t DueTime;   // the start, game seconds; 0 = due at once
+  int32_t Duration;  // seconds; kept and saved, nothing acts on it
+  uint8_t State;     // kScenarioWaiting .. kScenarioFailed
+  int32_t Link;      // the input it waits for; -1 when another waits for it
 };
 #pragma pack(pop)
 static_assert(sizeof(ScenarioInput) == 33);
 
+inline constexpr int32_t kScenarioKindText = 1;  // "ТКС"
 inline constexpr uint8_t kScenarioWaiting = 0;
+inline constexpr uint8_t kScenarioFiring = 1;
+inline constexpr uint8_t kScenarioDone = 2;
+inline constexpr uint8_t kScenarioAgain = 3;
+inline constexpr uint8_t kScenarioFailed = 4;
+// The start of an input that waits for another one: after every real start.
+inline constexpr int32_t kScenarioAfterAnother = 2147482647;
 // The answers of ScenarioInputPut.
 inline constexpr int kScenarioPutDone = 0;
 inline constexpr int kScenarioNotInList = 5;
 inline constexpr int kScenarioInExecution = 6;
+inline constexpr int kScenarioImpossible = 9;
 // What ParseScenarioTime gives for an impossible date or time.
 inline constexpr int32_t kScenarioTimeInvalid = INT32_MIN;
 
@@ -70,12 +81,43 @@ int ScenarioInputCompare(const void* a, const void* b);
 // An input's start time: 0 for an empty text or a first field with "-",
 // the number after "&" of a first field holding one, else day, month, year,
 // hour and minute as local time (a year below 30 is 20yy); an impossible
-// date or time gives kScenarioTimeInvalid. The text is split in place.
+// date or time, or a missing piece, gives kScenarioTimeInvalid. The text is split in place.
 int32_t ParseScenarioTime(char* text);
 // The text of an error code of a failed scenario-input operation.
 const char* ScenarioInputErrorText(int code);
 // Stops the program with the code's text and the input's text.
 [[noreturn]] void ScenarioInputFail(int code, const ScenarioInput* input);
+
+// ---- Loading and firing ----
+
+// An input of the file that was left out: the error (700 the file's
+// structure, 701 a field longer than its limit, 702..704 the input's codes
+// 2..4) with the line of its "{", and the input's text (at most 511
+// characters; empty for a structure error).
+struct ScenarioLoadError {
+  ParseError error;
+  std::string input;
+};
+// Adds the inputs of a file's text to the store, then chooses the next due
+// input and sorts the inputs by start. An input with an error is left out
+// and reported, the rest loads: nothing in a lesson file stops the program.
+std::vector<ScenarioLoadError> ScenarioInputsParse(std::string_view text);
+// The file's name, line and error, then the input's text.
+std::string ScenarioLoadErrorText(const std::string& file, const ScenarioLoadError& e);
+// The loading pass: clears the store; on a workstation that runs the model
+// (local simulation or the teacher's server) adds the inputs of the file
+// named by [вводные] "файл_вводные". Each error goes to the error log, all
+// of a file's errors into one box posted for after the loading.
+void ScenarioInputsLoad();
+// Fires an input: 0 carried out, 5 no such input or one that still waits
+// for another, 6 not waiting, 9 impossible (no text or no station: the
+// input failed). Then the next due input is chosen again.
+int ScenarioInputFire(int32_t id);
+// Writes an input's state: 0, or 5 for no such input, 1 when the message
+// could not be made. A carried-out "ТКС" input shows its text captioned
+// "Сработала вводная" (not on a pupil's workstation) and, on the teacher's
+// server, goes as a message of kind 'd' to the pupils that view its station.
+int ScenarioInputSetState(int32_t id, uint8_t state);
 
 // ---- The speed-warning forms ----
 #pragma pack(push, 1)
