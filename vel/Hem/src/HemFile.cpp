@@ -269,6 +269,25 @@ bool ReadWarnings(FileReading& f) {
   return true;
 }
 
+}  // namespace
+
+size_t HemSaveWarnings(qz::ByteWriter& out, const std::vector<THemGlobal::RestoredWarning>& warnings) {
+  const size_t before = out.Out().size();
+  out.I32(static_cast<int32_t>(warnings.size()));
+  for (const THemGlobal::RestoredWarning& w : warnings) {
+    // The record's text-block field tells a reader whether a block follows.
+    uint8_t bytes[kWarningRecordSize];
+    std::memcpy(bytes, w.bytes, sizeof bytes);
+    const uint32_t flag = w.hasText ? 1u : 0u;
+    std::memcpy(bytes + 70, &flag, sizeof flag);
+    out.Bytes(bytes, sizeof bytes);
+    if (w.hasText) HemWriteBlock(out, w.text);
+  }
+  return out.Out().size() - before;
+}
+
+namespace {
+
 bool ReadAsoupThreads(FileReading& f) {
   Vect_thread& v = f.g.vASOUP;
   if (v.Count() != 0) return true;
@@ -508,9 +527,7 @@ std::string THemGlobal::SaveGraph() {
   out.I32(static_cast<int32_t>(rowLines.size()));
   for (const HemRowLine& r : rowLines) out.Record(r);
   WriteThreads(out, *this, vReal, analysis);
-  // The speed warnings belong to their own owner, which hands none to the
-  // graph yet.
-  out.I32(0);
+  HemSaveWarnings(out, restoredWarnings);
   WriteThreads(out, *this, vASOUP, analysis);
   return std::string(out.Out());
 }

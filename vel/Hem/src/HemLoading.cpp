@@ -95,5 +95,6 @@ void HemReadSettings(int32_t) { HEM_global().Start(); }
 
 void HemApplyRestoredWarnings(int32_t) {
   // The warnings' owner takes them over once it is built; until then the
-  // restored records stay with the graph and are written nowhere.
+  // restored records stay with the graph, which writes them into its next
+  // files as they came.
 }
