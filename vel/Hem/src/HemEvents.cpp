@@ -321,6 +321,9 @@ bool HemNormalize(HemThread& t, const HemEvent* added, int32_t& spanStop, time_t
   Normalizer n(t, now);
   if (added) {
     HemEvent e = *added;
+    // A new mark event is reported to the dispatch centre's export unless
+    // that export is off.
+    HemMarkNew(e, 0x40, HEM_global().options);
     if (HemIsSpanStop(e)) {
       for (int32_t i = std::max(0, t.fact - 2); i < t.fact; ++i)
         if (t.ArrayBody[i].Ops & TE_WRONG_WAY) e.Ops |= TE_WRONG_WAY;
@@ -597,7 +600,7 @@ bool HemClearTimeFault(HemEvent& e) {
 }
 
 void HemMarkNew(HemEvent& e, int32_t bits, uint32_t graphOptions) {
-  if (graphOptions & 0x20000u) return;
+  if (graphOptions & kHemExportOff) return;
   switch (e.Cat) {
     case ha_ICNTXT_SPN: case ha_STOP: case ha_START: case ha_THROUGH: case ha_WARN_ON: case ha_WARN_OFF:
     case ha_ICNTXT_STN:

@@ -87,6 +87,14 @@ int32_t THemGlobal::Start() {
     }
   }
   UpdateEarliestMoment();
+  if (needed) {
+    // New and changed events are marked for the dispatch centre's export
+    // only when the export is wanted.
+    if (ProfileReadBool("настройка", "ПередачаГИД_ЕЦДУ", false))
+      options &= ~kHemExportOff;
+    else
+      options |= kHemExportOff;
+  }
   SaveOptions();
   return graphActive;
 }

@@ -59,6 +59,7 @@ enum : uint32_t {
   kHemModeFreeEdit = 0x2000,
   kHemModeBind = 0x4000,
   kHemModeStations = 0x10000,
+  kHemExportOff = 0x20000,  // no marks for the dispatch centre's export
   kHemModeForecastLink = 0x80000,
   kHemModeForecastExchange = 0x100000,
   kHemModeShowForecast = 0x400000,
