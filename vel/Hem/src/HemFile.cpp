@@ -14,6 +14,7 @@
 #include "Hem/HemEvents.h"
 #include "Hem/HemGlobal.h"
 #include "Hem/HemIdentity.h"
+#include "Hem/HemLoading.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "qzlib/ByteImage.h"
@@ -618,4 +619,40 @@ void THemGlobal::SaveAll(bool periodic) {
     if (type == kHemWorkCopy && workCopyRefused) continue;
     if (const std::optional<std::string> path = HemGraphFilePath(type, now)) WriteGraphFile(*path, bytes);
   }
+}
+
+void THemGlobal::NetHemInit() {
+  sharedEntry.reset();
+  char folder[261] = {};
+  ProfileReadString("ГИД", "Сеть_ГИД", "", folder, sizeof folder);
+  sharedFolder = folder;
+  if (!sharedFolder.empty() && sharedFolder.back() != ':' && sharedFolder.back() != '\\') sharedFolder += '\\';
+}
+
+int THemGlobal::NetHemRefresh() {
+  if (sharedFolder.empty()) return 0;
+  const time_t now = GameClock::Instance().CurrentGameTime();
+  const std::string name = HemShiftFileName(now);
+  if (name.empty()) return 0;
+  const std::string shared = sharedFolder + name;
+  struct stat st {};
+  if (::stat(FsPath(shared).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+  const SharedEntry entry{static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec,
+                          static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+                          static_cast<uint64_t>(st.st_size)};
+  if (!eventsLeftOut && sharedEntry == entry) return 0;
+  sharedEntry = entry;
+  restoredWarnings.clear();
+  ClearVector(*this, vReal);
+  ClearVector(*this, vASOUP);
+  // The shared file becomes this workstation's working copy; when the copy
+  // fails the old working copy is restored.
+  if (const std::optional<std::string> work = HemGraphFilePath(kHemWorkCopy, now)) {
+    std::string bytes;
+    if (plat::ReadWholeFile(FsPath(shared), bytes)) WriteGraphFile(*work, bytes);
+  }
+  RestoreGraph();
+  HemApplyRestoredWarnings(0);
+  FitStationRows(0, true);
+  return 1;
 }

@@ -84,6 +84,7 @@ int32_t THemGlobal::Start() {
       HemColors();
       LoadDispatcherArea();
       RestoreGraph();
+      NetHemInit();
     }
   }
   UpdateEarliestMoment();

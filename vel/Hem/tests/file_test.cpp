@@ -438,6 +438,46 @@ TEST_F(HemFileOnDisk, ASavedGraphIsRestoredByTheNextGame) {
   EXPECT_EQ(qz::Value(HEM_global().vReal.FindById(4)->ident.numberTrain), 2001);
 }
 
+TEST_F(HemFileOnDisk, TheSharedShiftFileIsReadAgainOnlyWhenItChanged) {
+  // Two workstations' graphs in the shared folder's current shift file.
+  const std::filesystem::path net = folder_.path() / "net";
+  std::filesystem::create_directories(net);
+  const std::string shift = (net / HemShiftFileName(kNow)).string();
+  auto share = [&](int threads) {
+    NewGame();
+    for (int i = 0; i < threads; ++i) AddThread(uint16_t(20 + i), 3, {Station(ha_STOP, 100 + i, 12340, 1)}, 1);
+    const std::string bytes = HEM_global().SaveGraph();
+    EndGame();
+    testsupport::WriteFile(shift, bytes);
+    return bytes;
+  };
+  UseSettings("[пути]\r\nЧерныйЯщик=" + folder_.path().string() + "\r\n[ГИД]\r\nСеть_ГИД=" + net.string() + "\r\n");
+  THemGlobal& g = HEM_global();
+  g.NetHemInit();
+  EXPECT_EQ(g.NetHemRefresh(), 0) << "no shift file yet";
+  const std::string first = share(1);
+  EXPECT_EQ(g.NetHemRefresh(), 1);
+  EXPECT_EQ(g.vReal.Count(), 1);
+  EXPECT_EQ(WorkCopy(), first) << "the shared file becomes the working copy";
+  EXPECT_EQ(g.NetHemRefresh(), 0) << "unchanged";
+
+  share(2);
+  std::error_code ec;
+  std::filesystem::last_write_time(shift, std::filesystem::last_write_time(shift) + std::chrono::seconds(5), ec);
+  EXPECT_EQ(g.NetHemRefresh(), 1);
+  EXPECT_EQ(g.vReal.Count(), 2) << "the old threads went, the file's came";
+  EXPECT_EQ(g.NetHemRefresh(), 0);
+  g.eventsLeftOut = true;  // the last read left future events out
+  EXPECT_EQ(g.NetHemRefresh(), 1);
+  EXPECT_EQ(g.vReal.Count(), 2);
+
+  // A workstation without the setting shares nothing.
+  UseSettings("[пути]\r\nЧерныйЯщик=" + folder_.path().string() + "\r\n");
+  g.NetHemInit();
+  g.eventsLeftOut = true;
+  EXPECT_EQ(g.NetHemRefresh(), 0);
+}
+
 }  // namespace
 
 TEST_F(HemFile, WarningsReadBackAreWrittenAgainWithTheirTexts) {

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <ctime>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -155,6 +156,13 @@ class THemGlobal {
   // The timed (`periodic`) and forced save of the shift file, the working
   // copy and the server copy.
   void SaveAll(bool periodic);
+  // The graph shared through a folder of the workstations ([ГИД]
+  // "Сеть_ГИД"): `NetHemInit` reads the folder and forgets the file last
+  // read; `NetHemRefresh` restores the graph from the current shift file
+  // there when it changed since (or when the last read left events out).
+  // Answers 1 when it restored, else 0.
+  void NetHemInit();
+  int NetHemRefresh();
   bool IsShutDown() const { return shutDown_; }
 
   uint32_t options = 0;   // first option word
@@ -215,6 +223,15 @@ class THemGlobal {
   bool restored = false;        // a restore read the file through
   bool eventsLeftOut = false;
   bool workCopyRefused = false;  // the working copy was bad and was put aside
+  // The shared folder (with its closing backslash, empty for none) and the
+  // entry of the shared file as last read.
+  std::string sharedFolder;
+  struct SharedEntry {
+    int64_t changed = 0, written = 0;
+    uint64_t size = 0;
+    friend bool operator==(const SharedEntry&, const SharedEntry&) = default;
+  };
+  std::optional<SharedEntry> sharedEntry;
   time_t lastSave = 0;
   int32_t forecastStartSeconds = 1800;
   int32_t forecastIntervalSeconds = 900;
