@@ -15,6 +15,7 @@
 #include "Hem/HemGlobal.h"
 #include "Hem/HemIdentity.h"
 #include "Hem/HemLoading.h"
+#include "Hem/HemTextDump.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "qzlib/ByteImage.h"
@@ -546,6 +547,8 @@ void THemGlobal::RestoreGraph() {
   std::string bytes;
   if (!plat::ReadWholeFile(FsPath(*path), bytes)) return;
   const HemRestoreResult r = HemRestoreFromBytes(*this, bytes, options);
+  if (!options.analysis && (r.status == HemRestoreStatus::Restored || r.status == HemRestoreStatus::Empty))
+    HemTextDump(*this, "Restored");
   if (r.status == HemRestoreStatus::BadVersion || r.status == HemRestoreStatus::Damaged) {
     // The file stays as it was, beside the new working copy of this run.
     const std::string aside = *path + kHemRefusedSuffix;
@@ -614,6 +617,7 @@ void THemGlobal::SaveAll(bool periodic) {
   }
   if (periodic && std::llabs(static_cast<long long>(now - lastSave)) < kHemSaveInterval) return;
   lastSave = now;
+  if (periodic) RegularTextDump(now);
   const std::string bytes = SaveGraph();
   for (const int type : {kHemShiftFile, kHemWorkCopy, kHemServerCopy}) {
     if (type == kHemWorkCopy && workCopyRefused) continue;
@@ -655,4 +659,17 @@ int THemGlobal::NetHemRefresh() {
   HemApplyRestoredWarnings(0);
   FitStationRows(0, true);
   return 1;
+}
+
+void THemGlobal::RegularTextDump(time_t now) {
+  if (!ProfileReadBool("отладка", "ВыводГид2Текст", false)) return;
+  char every[11] = {};
+  ProfileReadString("отладка", "ВыводГид2Текст_Каждый_Час_Кратный", "", every, sizeof every);
+  const long multiple = std::strtol(every, nullptr, 10);
+  const time_t hour = now / 3600;
+  if (multiple <= 0 || hour == lastDumpHour) return;
+  struct tm tm {};
+  if (!gmtime_r(&now, &tm) || tm.tm_hour % multiple != 0) return;
+  lastDumpHour = hour;
+  HemTextDump(*this, "regular");
 }

@@ -161,6 +161,10 @@ class THemGlobal {
   // read; `NetHemRefresh` restores the graph from the current shift file
   // there when it changed since (or when the last read left events out).
   // Answers 1 when it restored, else 0.
+  // The hourly text printout of the timed save ([отладка] "ВыводГид2Текст"
+  // in the hours of the day that are multiples of
+  // "ВыводГид2Текст_Каждый_Час_Кратный").
+  void RegularTextDump(time_t now);
   void NetHemInit();
   int NetHemRefresh();
   bool IsShutDown() const { return shutDown_; }
@@ -232,6 +236,7 @@ class THemGlobal {
     friend bool operator==(const SharedEntry&, const SharedEntry&) = default;
   };
   std::optional<SharedEntry> sharedEntry;
+  time_t lastDumpHour = -1;  // the game hour of the last hourly printout
   time_t lastSave = 0;
   int32_t forecastStartSeconds = 1800;
   int32_t forecastIntervalSeconds = 900;
