@@ -87,7 +87,8 @@ void THemGlobal::Shutdown() {
 
 void THemGlobal::SaveAtExit() {
   SaveAll(false);
-  HemTextDump(*this, "Shutdown");
+  // Only a graph that started has settings to ask.
+  if (graphActive != 0) HemTextDump(*this, "Shutdown");
 }
 
 void HemThreadIdsInUse::VisitIds(bool firstPass, const Visit& visit) {
