@@ -9,7 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Hem/HemEvents.h"
 #include "Hem/HemGlobal.h"
+#include "Hem/HemReport.h"
 #include "qzlib/OrdEsr.h"
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
@@ -337,6 +339,27 @@ std::string HemDirectionPairsText(const std::vector<std::pair<int32_t, int32_t>>
   return s;
 }
 
+bool HemInsertRouteStations(std::vector<HemStationRow>& rows, size_t& index, const HemRouteOf& route,
+                            const std::function<int32_t(int32_t, int32_t)>& distance) {
+  if (index >= rows.size() || !route) return false;
+  const HemStationRow span = rows[index];
+  if (span.FirstESR == 0 || span.SecondESR == 0) return false;
+  const std::vector<int32_t> stations = route(span.FirstESR, span.SecondESR);
+  // The route must join the row's two stations over at least one more.
+  if (stations.size() < 3 || stations.front() != span.FirstESR || stations.back() != span.SecondESR) return false;
+  std::vector<HemStationRow> steps;
+  for (size_t i = 0; i + 1 < stations.size(); ++i) {
+    HemStationRow step = NewRow(stations[i], stations[i + 1], 0);
+    step.Data = distance ? distance(stations[i], stations[i + 1]) : 0;
+    steps.push_back(step);
+    if (i + 2 < stations.size()) steps.push_back(NewRow(stations[i + 1], 0, kRowFromTopology | kRowEndsRange));
+  }
+  rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(index));
+  rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(index), steps.begin(), steps.end());
+  index += steps.size() - 1;
+  return true;
+}
+
 void THemGlobal::SetupStationAxis(const std::vector<HemWayRecord>& ways) {
   options &= ~0x200u;
   if (ProfileReadBool(kGraphSection, "Время_АСОУП", false)) options |= 0x200u;
@@ -345,8 +368,18 @@ void THemGlobal::SetupStationAxis(const std::vector<HemWayRecord>& ways) {
   stationRows.clear();
   HemParseStationList(list, &CodeOfListNumber, stationRows);
   if (stationRows.empty()) return;
-  for (HemStationRow& r : stationRows)
-    if (r.SecondESR != 0) r.Data = StationDistance(r.FirstESR, r.SecondESR);
+  const bool byTopology = ProfileReadBool(kGraphSection, "ДобавлениеСтанцийПоТопологии", false);
+  const HemIntakeServices& services = HemServices();
+  const HemRouteOf route = [&services](int32_t a, int32_t b) {
+    return services.stationRoute ? HemRouteBetween(a, b, services.stationRoute) : std::vector<int32_t>{};
+  };
+  const auto distance = [this](int32_t a, int32_t b) { return StationDistance(a, b); };
+  for (size_t i = 0; i < stationRows.size(); ++i) {
+    HemStationRow& r = stationRows[i];
+    if (r.SecondESR == 0) continue;
+    if (byTopology && HemInsertRouteStations(stationRows, i, route, distance)) continue;
+    r.Data = StationDistance(r.FirstESR, r.SecondESR);
+  }
   HemBuildWayTable(ways, trackRows, parkTextWidth, wayTextWidth);
   HemBuildRowGroups(stationRows, trackRows, rowGroups, rowLines);
   shownRowBegin = 0;

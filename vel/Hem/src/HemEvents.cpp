@@ -10,6 +10,7 @@
 #include "Hem/HemGlobal.h"
 #include "Hem/HemSums.h"
 #include "qzlib/error.h"
+#include "wl/lang.h"
 
 namespace {
 
@@ -320,6 +321,9 @@ bool HemNormalize(HemThread& t, const HemEvent* added, int32_t& spanStop, time_t
   Normalizer n(t, now);
   if (added) {
     HemEvent e = *added;
+    // A new mark event is reported to the dispatch centre's export unless
+    // that export is off.
+    HemMarkNew(e, 0x40, HEM_global().options);
     if (HemIsSpanStop(e)) {
       for (int32_t i = std::max(0, t.fact - 2); i < t.fact; ++i)
         if (t.ArrayBody[i].Ops & TE_WRONG_WAY) e.Ops |= TE_WRONG_WAY;
@@ -587,4 +591,101 @@ void HemEventNeighbourStations(const HemThread& t, int32_t index, int32_t& previ
   };
   for (int32_t i = index - 1; i >= 0 && previous == 0; --i) previous = stationOf(t.ArrayBody[i]);
   for (int32_t i = index + 1; i < t.UsedEvents() && next == 0; ++i) next = stationOf(t.ArrayBody[i]);
+}
+
+bool HemClearTimeFault(HemEvent& e) {
+  if (HemIsInfo(e) || e.Moment >= 0) return false;
+  e.Moment = static_cast<time_t>(static_cast<uint32_t>(e.Moment) & 0x7FFFFFFFu);
+  return true;
+}
+
+void HemMarkNew(HemEvent& e, int32_t bits, uint32_t graphOptions) {
+  if (graphOptions & kHemExportOff) return;
+  switch (e.Cat) {
+    case ha_ICNTXT_SPN: case ha_STOP: case ha_START: case ha_THROUGH: case ha_WARN_ON: case ha_WARN_OFF:
+    case ha_ICNTXT_STN:
+      e.Ops |= bits;
+      break;
+    default: break;
+  }
+}
+
+std::string HemOperationName(uint32_t cat, size_t length) {
+  static constexpr uint32_t kTexts[] = {12758, 12757, 12755, 12756, 12754};  // ha_FORMED .. ha_THROUGH
+  if (cat < ha_FORMED || cat > ha_THROUGH) return {};
+  const char* text = ResourceText(kTexts[cat - ha_FORMED]).narrow;
+  std::string name = text ? text : "";
+  if (name.size() > length) name.resize(length);
+  return name;
+}
+
+namespace {
+
+// The end of a span event's span at which a step towards `station` starts
+// (its second station when its first is `station`), or a station event's
+// station.
+int32_t StepEnd(const HemEvent& e, int32_t station) {
+  if (e.IsStationEvent() || e.Cat == ha_ERROR) return e.ESR;
+  return e.ESR == station ? e.Park : e.ESR;
+}
+
+HemRouteSegment StepFromEvent(const HemEvent& e, int32_t from, int32_t to) {
+  int32_t distance = HemStationDistance(from, to);
+  if (!e.IsStationEvent() && e.Cat != ha_ERROR && e.Waynum < distance) distance -= e.Waynum;
+  return {from, to, distance};
+}
+
+bool LiesAt(const HemEvent& e, int32_t station) {
+  if (e.IsStationEvent() || e.Cat == ha_ERROR) return e.ESR == station;
+  return e.ESR == station || e.Park == station;
+}
+
+}  // namespace
+
+std::vector<HemRouteSegment> HemRouteSegments(const std::vector<int32_t>& route, const HemEvent& a,
+                                              const HemEvent& b) {
+  std::vector<HemRouteSegment> out;
+  if (route.empty()) return out;
+  out.push_back(StepFromEvent(a, StepEnd(a, route.front()), route.front()));
+  for (size_t i = 0; i + 1 < route.size(); ++i)
+    out.push_back({route[i], route[i + 1], HemStationDistance(route[i], route[i + 1])});
+  const HemRouteSegment last = StepFromEvent(b, StepEnd(b, route.back()), route.back());
+  out.push_back({last.next, last.station, last.distance});
+  return out;
+}
+
+bool HemRouteBetweenEvents(std::vector<HemRouteSegment>& out, const HemEvent& a, const HemEvent& b,
+                           const std::vector<int32_t>& given, const HemRouteFinder& find) {
+  out.clear();
+  const bool aStation = a.IsStationEvent() || a.Cat == ha_ERROR;
+  const bool bStation = b.IsStationEvent() || b.Cat == ha_ERROR;
+  int32_t start = a.ESR, end = b.ESR;
+  if (aStation != bStation) {
+    const HemEvent& station = aStation ? a : b;
+    const HemEvent& span = aStation ? b : a;
+    if (LiesAt(span, station.ESR)) return true;
+  } else {
+    const HemEvent::PlacePair pa = a.Place(), pb = b.Place();
+    if (std::min(pa.station, pa.second) == std::min(pb.station, pb.second) &&
+        std::max(pa.station, pa.second) == std::max(pb.station, pb.second))
+      return true;
+    if (!aStation) {
+      // Two spans that share a station meet there; otherwise the route runs
+      // between their ends that are not shared.
+      const HemStationPair common = SpanCommonStation({a.ESR, a.Park}, {b.ESR, b.Park});
+      if (common.a != 0) {
+        start = end = common.a;
+      } else {
+        start = SpanOtherStations({a.ESR, a.Park}, {b.ESR, b.Park}).a;
+        end = SpanOtherStations({b.ESR, b.Park}, {a.ESR, a.Park}).a;
+      }
+    }
+  }
+  std::vector<int32_t> route = !given.empty() ? given : (start == end ? std::vector<int32_t>{start}
+                                                                       : HemRouteBetween(start, end, find));
+  if (route.empty()) return false;
+  if (route.size() >= 2 && LiesAt(a, route.front())) route.erase(route.begin());
+  if (route.size() >= 2 && LiesAt(b, route.back())) route.pop_back();
+  out = HemRouteSegments(route, a, b);
+  return true;
 }

@@ -14,6 +14,8 @@
 #include "Hem/HemEvents.h"
 #include "Hem/HemGlobal.h"
 #include "Hem/HemIdentity.h"
+#include "Hem/HemLoading.h"
+#include "Hem/HemTextDump.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "qzlib/ByteImage.h"
@@ -269,6 +271,25 @@ bool ReadWarnings(FileReading& f) {
   return true;
 }
 
+}  // namespace
+
+size_t HemSaveWarnings(qz::ByteWriter& out, const std::vector<THemGlobal::RestoredWarning>& warnings) {
+  const size_t before = out.Out().size();
+  out.I32(static_cast<int32_t>(warnings.size()));
+  for (const THemGlobal::RestoredWarning& w : warnings) {
+    // The record's text-block field tells a reader whether a block follows.
+    uint8_t bytes[kWarningRecordSize];
+    std::memcpy(bytes, w.bytes, sizeof bytes);
+    const uint32_t flag = w.hasText ? 1u : 0u;
+    std::memcpy(bytes + 70, &flag, sizeof flag);
+    out.Bytes(bytes, sizeof bytes);
+    if (w.hasText) HemWriteBlock(out, w.text);
+  }
+  return out.Out().size() - before;
+}
+
+namespace {
+
 bool ReadAsoupThreads(FileReading& f) {
   Vect_thread& v = f.g.vASOUP;
   if (v.Count() != 0) return true;
@@ -508,9 +529,7 @@ std::string THemGlobal::SaveGraph() {
   out.I32(static_cast<int32_t>(rowLines.size()));
   for (const HemRowLine& r : rowLines) out.Record(r);
   WriteThreads(out, *this, vReal, analysis);
-  // The speed warnings belong to their own owner, which hands none to the
-  // graph yet.
-  out.I32(0);
+  HemSaveWarnings(out, restoredWarnings);
   WriteThreads(out, *this, vASOUP, analysis);
   return std::string(out.Out());
 }
@@ -528,6 +547,8 @@ void THemGlobal::RestoreGraph() {
   std::string bytes;
   if (!plat::ReadWholeFile(FsPath(*path), bytes)) return;
   const HemRestoreResult r = HemRestoreFromBytes(*this, bytes, options);
+  if (!options.analysis && (r.status == HemRestoreStatus::Restored || r.status == HemRestoreStatus::Empty))
+    HemTextDump(*this, "Restored");
   if (r.status == HemRestoreStatus::BadVersion || r.status == HemRestoreStatus::Damaged) {
     // The file stays as it was, beside the new working copy of this run.
     const std::string aside = *path + kHemRefusedSuffix;
@@ -596,9 +617,59 @@ void THemGlobal::SaveAll(bool periodic) {
   }
   if (periodic && std::llabs(static_cast<long long>(now - lastSave)) < kHemSaveInterval) return;
   lastSave = now;
+  if (periodic) RegularTextDump(now);
   const std::string bytes = SaveGraph();
   for (const int type : {kHemShiftFile, kHemWorkCopy, kHemServerCopy}) {
     if (type == kHemWorkCopy && workCopyRefused) continue;
     if (const std::optional<std::string> path = HemGraphFilePath(type, now)) WriteGraphFile(*path, bytes);
   }
+}
+
+void THemGlobal::NetHemInit() {
+  sharedEntry.reset();
+  char folder[261] = {};
+  ProfileReadString("ГИД", "Сеть_ГИД", "", folder, sizeof folder);
+  sharedFolder = folder;
+  if (!sharedFolder.empty() && sharedFolder.back() != ':' && sharedFolder.back() != '\\') sharedFolder += '\\';
+}
+
+int THemGlobal::NetHemRefresh() {
+  if (sharedFolder.empty()) return 0;
+  const time_t now = GameClock::Instance().CurrentGameTime();
+  const std::string name = HemShiftFileName(now);
+  if (name.empty()) return 0;
+  const std::string shared = sharedFolder + name;
+  struct stat st {};
+  if (::stat(FsPath(shared).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+  const SharedEntry entry{static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec,
+                          static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+                          static_cast<uint64_t>(st.st_size)};
+  if (!eventsLeftOut && sharedEntry == entry) return 0;
+  sharedEntry = entry;
+  restoredWarnings.clear();
+  ClearVector(*this, vReal);
+  ClearVector(*this, vASOUP);
+  // The shared file becomes this workstation's working copy; when the copy
+  // fails the old working copy is restored.
+  if (const std::optional<std::string> work = HemGraphFilePath(kHemWorkCopy, now)) {
+    std::string bytes;
+    if (plat::ReadWholeFile(FsPath(shared), bytes)) WriteGraphFile(*work, bytes);
+  }
+  RestoreGraph();
+  HemApplyRestoredWarnings(0);
+  FitStationRows(0, true);
+  return 1;
+}
+
+void THemGlobal::RegularTextDump(time_t now) {
+  if (!ProfileReadBool("отладка", "ВыводГид2Текст", false)) return;
+  char every[11] = {};
+  ProfileReadString("отладка", "ВыводГид2Текст_Каждый_Час_Кратный", "", every, sizeof every);
+  const long multiple = std::strtol(every, nullptr, 10);
+  const time_t hour = now / 3600;
+  if (multiple <= 0 || hour == lastDumpHour) return;
+  struct tm tm {};
+  if (!gmtime_r(&now, &tm) || tm.tm_hour % multiple != 0) return;
+  lastDumpHour = hour;
+  HemTextDump(*this, "regular");
 }

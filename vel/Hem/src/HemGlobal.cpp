@@ -1,4 +1,5 @@
 #include "Hem/HemGlobal.h"
+#include "Hem/HemTextDump.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -84,7 +85,11 @@ void THemGlobal::Shutdown() {
   distanceCache_.clear();
 }
 
-void THemGlobal::SaveAtExit() { SaveAll(false); }
+void THemGlobal::SaveAtExit() {
+  SaveAll(false);
+  // Only a graph that started has settings to ask.
+  if (graphActive != 0) HemTextDump(*this, "Shutdown");
+}
 
 void HemThreadIdsInUse::VisitIds(bool firstPass, const Visit& visit) {
   const struct {

@@ -84,9 +84,18 @@ int32_t THemGlobal::Start() {
       HemColors();
       LoadDispatcherArea();
       RestoreGraph();
+      NetHemInit();
     }
   }
   UpdateEarliestMoment();
+  if (needed) {
+    // New and changed events are marked for the dispatch centre's export
+    // only when the export is wanted.
+    if (ProfileReadBool("настройка", "ПередачаГИД_ЕЦДУ", false))
+      options &= ~kHemExportOff;
+    else
+      options |= kHemExportOff;
+  }
   SaveOptions();
   return graphActive;
 }
@@ -95,5 +104,6 @@ void HemReadSettings(int32_t) { HEM_global().Start(); }
 
 void HemApplyRestoredWarnings(int32_t) {
   // The warnings' owner takes them over once it is built; until then the
-  // restored records stay with the graph and are written nowhere.
+  // restored records stay with the graph, which writes them into its next
+  // files as they came.
 }

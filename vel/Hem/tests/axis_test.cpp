@@ -5,6 +5,7 @@
 
 #include "Hem/HemAxis.h"
 #include "Hem/HemGlobal.h"
+#include "Hem/HemReport.h"
 #include "hem_support.h"
 #include "qzlib/Packed.h"
 
@@ -198,6 +199,61 @@ TEST_F(HemAxis, DirectionPairs) {
   EXPECT_EQ(HemParseDirectionPairs("2-3, 12340/12350,7,40-41", Code),
             (std::vector<std::pair<int32_t, int32_t>>{{1002, 1003}, {12340, 12350}}));
   EXPECT_EQ(HemDirectionPairsText({{1, 2}, {12340, 12350}}), "1-2,12340-12350");
+}
+
+}  // namespace
+
+namespace {
+
+// The topology of a line 12340-12350-12360-12370, known from its east end,
+// and a direct haul 12370-12380.
+std::vector<int32_t> LineRoute(int32_t from, int32_t to) {
+  if (from == 12370 && to == 12340) return {12370, 12360, 12350, 12340};
+  if (from == 12370 && to == 12380) return {12370, 12380};
+  return {};
+}
+
+class HemAxisTopology : public HemAxis {
+ protected:
+  void SetUp() override {
+    HemAxis::SetUp();
+    was_ = HemServices();
+    HemIntakeServices s = was_;
+    s.stationRoute = LineRoute;
+    SetHemIntakeServices(s);
+  }
+  void TearDown() override { SetHemIntakeServices(was_); }
+  std::vector<Row> Rows() const {
+    std::vector<Row> out;
+    for (const HemStationRow& r : HEM_global().stationRows) out.push_back({r.FirstESR, r.SecondESR, r.flags, r.Data});
+    return out;
+  }
+  HemIntakeServices was_;
+};
+
+TEST_F(HemAxisTopology, SpanRowsTakeTheStationsOfTheirRouteWhenAsked) {
+  const std::string distances =
+      "расстояние_12340-12350=1000\r\nрасстояние_12350-12360=2000\r\nрасстояние_12360-12370=3000\r\n"
+      "расстояние_12340-12370=9000\r\nрасстояние_12370-12380=500\r\n";
+  UseSettings("[ГИД]\r\nлист=12340-12370-12380\r\nДобавлениеСтанцийПоТопологии=да\r\n" + distances);
+  HEM_global().SetupStationAxis({});
+  EXPECT_EQ(Rows(), (std::vector<Row>{{12340, 0, 0x20, 0},
+                                      {12340, 12350, 0, 1000},
+                                      {12350, 0, 0x402, 0},
+                                      {12350, 12360, 0, 2000},
+                                      {12360, 0, 0x402, 0},
+                                      {12360, 12370, 0, 3000},
+                                      {12370, 0, 0, 0},
+                                      {12370, 12380, 0, 500},
+                                      {12380, 0, 0, 0},
+                                      {0, 0, 0x02, 0}}));
+
+  // Off (the default), the span stays one row with its own distance.
+  UseSettings("[ГИД]\r\nлист=12340-12370-12380\r\n" + distances);
+  HEM_global().SetupStationAxis({});
+  const std::vector<Row> rows = Rows();
+  ASSERT_EQ(rows.size(), 6u);
+  EXPECT_EQ(rows[1], (Row{12340, 12370, 0, 9000}));
 }
 
 }  // namespace

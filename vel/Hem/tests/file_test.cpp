@@ -438,4 +438,92 @@ TEST_F(HemFileOnDisk, ASavedGraphIsRestoredByTheNextGame) {
   EXPECT_EQ(qz::Value(HEM_global().vReal.FindById(4)->ident.numberTrain), 2001);
 }
 
+TEST_F(HemFileOnDisk, TheSharedShiftFileIsReadAgainOnlyWhenItChanged) {
+  // Two workstations' graphs in the shared folder's current shift file.
+  const std::filesystem::path net = folder_.path() / "net";
+  std::filesystem::create_directories(net);
+  const std::string shift = (net / HemShiftFileName(kNow)).string();
+  auto share = [&](int threads) {
+    NewGame();
+    for (int i = 0; i < threads; ++i) AddThread(uint16_t(20 + i), 3, {Station(ha_STOP, 100 + i, 12340, 1)}, 1);
+    const std::string bytes = HEM_global().SaveGraph();
+    EndGame();
+    testsupport::WriteFile(shift, bytes);
+    return bytes;
+  };
+  UseSettings("[пути]\r\nЧерныйЯщик=" + folder_.path().string() + "\r\n[ГИД]\r\nСеть_ГИД=" + net.string() + "\r\n");
+  THemGlobal& g = HEM_global();
+  g.NetHemInit();
+  EXPECT_EQ(g.NetHemRefresh(), 0) << "no shift file yet";
+  const std::string first = share(1);
+  EXPECT_EQ(g.NetHemRefresh(), 1);
+  EXPECT_EQ(g.vReal.Count(), 1);
+  EXPECT_EQ(WorkCopy(), first) << "the shared file becomes the working copy";
+  EXPECT_EQ(g.NetHemRefresh(), 0) << "unchanged";
+
+  share(2);
+  std::error_code ec;
+  std::filesystem::last_write_time(shift, std::filesystem::last_write_time(shift) + std::chrono::seconds(5), ec);
+  EXPECT_EQ(g.NetHemRefresh(), 1);
+  EXPECT_EQ(g.vReal.Count(), 2) << "the old threads went, the file's came";
+  EXPECT_EQ(g.NetHemRefresh(), 0);
+  g.eventsLeftOut = true;  // the last read left future events out
+  EXPECT_EQ(g.NetHemRefresh(), 1);
+  EXPECT_EQ(g.vReal.Count(), 2);
+
+  // A workstation without the setting shares nothing.
+  UseSettings("[пути]\r\nЧерныйЯщик=" + folder_.path().string() + "\r\n");
+  g.NetHemInit();
+  g.eventsLeftOut = true;
+  EXPECT_EQ(g.NetHemRefresh(), 0);
+}
+
 }  // namespace
+
+TEST_F(HemFile, WarningsReadBackAreWrittenAgainWithTheirTexts) {
+  // A kind-1 warning without a text, a kind-2 one with a text block (the
+  // field at 70 holds the writer's address), and a kind-2 one without a
+  // text, which the reader does not take.
+  auto warning = [](uint8_t kind, uint8_t mark, uint32_t textField) {
+    std::string r(97, '\0');
+    r[14] = static_cast<char>(kind);
+    r[40] = static_cast<char>(mark);
+    std::memcpy(r.data() + 70, &textField, 4);
+    return r;
+  };
+  qz::ByteWriter w;
+  w.I32(0);
+  w.I32(0);
+  w.I32(0);
+  w.I32(0);
+  w.I32(3);
+  w.Bytes(warning(1, 0x11, 0));
+  w.Bytes(warning(2, 0x22, 0x0804A0C0u));
+  w.I32(5);
+  w.Bytes("скор5");
+  w.Bytes(warning(2, 0x33, 0));
+  w.I32(0);
+  const std::string file = Header(kHemBuildText) + std::string(w.Out());
+  ASSERT_EQ(RestoreInNewGame(file, {}).status, HemRestoreStatus::Restored);
+  ASSERT_EQ(HEM_global().restoredWarnings.size(), 2u);
+
+  const std::string saved = HEM_global().SaveGraph();
+  qz::ByteReader in(std::string_view(saved).substr(kHemHeaderSize + 16));
+  ASSERT_EQ(in.I32(), 2);
+  std::string first(97, '\0'), second(97, '\0');
+  in.Bytes(first.data(), 97);
+  EXPECT_EQ(first, warning(1, 0x11, 0));
+  in.Bytes(second.data(), 97);
+  EXPECT_EQ(second, warning(2, 0x22, 1)) << "the address becomes the mark 1";
+  EXPECT_EQ(in.I32(), 5);
+  std::string text(5, '\0');
+  in.Bytes(text.data(), 5);
+  EXPECT_EQ(text, "скор5");
+  EXPECT_EQ(in.I32(), 0) << "no ASOUP threads";
+  EXPECT_TRUE(in.AtEnd());
+
+  // And the saved file restores the same two.
+  ASSERT_EQ(RestoreInNewGame(saved, {}).status, HemRestoreStatus::Restored);
+  ASSERT_EQ(HEM_global().restoredWarnings.size(), 2u);
+  EXPECT_EQ(HEM_global().restoredWarnings[1].text, "скор5");
+}

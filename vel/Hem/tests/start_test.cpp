@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "Hem/HemEvents.h"
 #include "Hem/HemFile.h"
 #include "Hem/HemGlobal.h"
 #include "Hem/HemOptions.h"
@@ -115,6 +116,34 @@ TEST_F(HemStart, TheCategoryFileIsTheOneTheRegistryNames) {
   HEM_global().Start();
   EXPECT_TRUE(TrainCategoryTableLoaded());
   EXPECT_EQ(HEM_global().categories.display.FindByNumber(5), 0);
+}
+
+TEST_F(HemStart, TheExportSettingDecidesWhetherNewMarkEventsAreMarked) {
+  struct Case {
+    const char* value;
+    int32_t stopOps;
+  } cases[] = {{"да", 0x40}, {"нет", 0}, {nullptr, 0}};
+  for (const Case& c : cases) {
+    GameSlots game;
+    game.Install();
+    GameClock::Instance().Set(100000, 0);
+    std::string settings = Paths() + "[настройка]\r\nотслеживание=вкл\r\n";
+    if (c.value) settings += std::string("ПередачаГИД_ЕЦДУ=") + c.value + "\r\n";
+    UseSettings(settings + "[ГИД]\r\nлист=12340-12350\r\n");
+    ASSERT_EQ(HEM_global().Start(), 1);
+    HemEvent events[4];
+    HemThread t = Thread(events, 0);
+    t.reserv = 4;
+    int32_t spanStop = 0;
+    HemEvent move = Event(ha_MOVE, 99000, 12340, 12350);
+    move.Waynum = 100;
+    HemNormalize(t, &move, spanStop, 100000);
+    const HemEvent stop = Event(ha_STOP, 99100, 12350, 1);
+    HemNormalize(t, &stop, spanStop, 100000);
+    ASSERT_EQ(t.fact, 2) << (c.value ? c.value : "none");
+    EXPECT_EQ(t.ArrayBody[0].Ops, 0) << "a run is never marked";
+    EXPECT_EQ(t.ArrayBody[1].Ops, c.stopOps) << (c.value ? c.value : "none");
+  }
 }
 
 }  // namespace

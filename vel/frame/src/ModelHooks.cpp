@@ -1,9 +1,11 @@
 #include "frame/ModelHooks.h"
 
 #include "Hem/HemIntake.h"
+#include "Hem/HemReport.h"
 #include "HemPlaces/HemPlaces.h"
 #include "Spy/SpyLog.h"
 #include "frame/EventSounds.h"
+#include "interlocking/Topology.h"
 #include "movement/Waiting.h"
 #include "Net/ElementModelCalls.h"
 #include "Net/NetModelCalls.h"
@@ -14,5 +16,9 @@ void InstallModelHooks() {
   InstallBellOutputs();
   InstallWaitingListeners();
   InstallHemPlaces();
+  // The graph's axis may lay out a span by the stations of its route.
+  HemIntakeServices hem = HemServices();
+  hem.stationRoute = [](int32_t from, int32_t to) { return TopologyFindPath(from, to); };
+  SetHemIntakeServices(hem);
   SetHemActionLog(SpyLogAction);
 }

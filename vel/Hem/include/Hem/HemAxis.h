@@ -75,6 +75,16 @@ using HemStationCodeOf = std::function<int32_t(int32_t)>;
 // stay. Returns the number of groups left out.
 int HemParseStationList(const char* text, const HemStationCodeOf& codeOf, std::vector<HemStationRow>& rows);
 
+// Replaces span row `index` (a -> b) by the steps of the route between its
+// stations: a span row per step with its distance (`distance`), and a
+// station row (flags 0x402) for each station inside the route. Nothing
+// changes when the row is no span, the route is missing or is the direct
+// pair. True when rows were inserted; `index` then names the last row put
+// in.
+using HemRouteOf = std::function<std::vector<int32_t>(int32_t, int32_t)>;
+bool HemInsertRouteStations(std::vector<HemStationRow>& rows, size_t& index, const HemRouteOf& route,
+                            const std::function<int32_t(int32_t, int32_t)>& distance);
+
 // A track object's way as its name gives it: "W" way W of park 1, "W'P" way
 // W of park P; both at least 1.
 struct HemWayRecord {

@@ -103,3 +103,37 @@ int32_t HemFindSameEvent(const HemThread& t, const HemEvent& event, int32_t star
 // station (a span event there gives its other station); 0 where there is
 // none, and both 0 for an index that is no event of the thread.
 void HemEventNeighbourStations(const HemThread& t, int32_t index, int32_t& previous, int32_t& next);
+
+// Clears a time fault of the source left in an event (the top bit of a
+// negative moment) unless it is an information entry, which carries data
+// there. True when it cleared one.
+bool HemClearTimeFault(HemEvent& e);
+// Marks a new or changed mark event (kinds 8, 34, 35, 36, 39, 40, 43) with
+// `bits` in its flags, unless the graph's first option word `graphOptions`
+// has 0x20000.
+void HemMarkNew(HemEvent& e, int32_t bits, uint32_t graphOptions);
+// The operation name of a station kind (formed, disformed, stop, start,
+// pass) in the language shown, at most `length` characters; empty for any
+// other kind.
+std::string HemOperationName(uint32_t cat, size_t length = 255);
+
+// One step of a route: from a station to the next one, with the distance
+// that remains to be run on it.
+struct HemRouteSegment {
+  int32_t station = 0, next = 0, distance = 0;
+  friend bool operator==(const HemRouteSegment&, const HemRouteSegment&) = default;
+};
+// The steps from event `a` over the stations of `route` to event `b`: from
+// a's station (a span event's own end, its second station when its first
+// is the route's first) to the first route station, between each two route
+// stations, and from the last one to b's station; a span event's position
+// is taken off its step when it is shorter. Empty for an empty route.
+std::vector<HemRouteSegment> HemRouteSegments(const std::vector<int32_t>& route, const HemEvent& a,
+                                              const HemEvent& b);
+// The steps from event `a` to event `b`: over `given` when it has stations,
+// else over the route between their stations (`find`, see HemRouteBetween;
+// two spans that share a station go over that station only). True without
+// steps when nothing lies between them (the same place, or a station at an
+// end of the other's span); false when no route was found.
+bool HemRouteBetweenEvents(std::vector<HemRouteSegment>& out, const HemEvent& a, const HemEvent& b,
+                           const std::vector<int32_t>& given, const HemRouteFinder& find);

@@ -9,6 +9,9 @@
 #include <string>
 #include <string_view>
 
+#include <vector>
+
+#include "Hem/HemGlobal.h"
 #include "Hem/HemRecords.h"
 
 namespace qz {
@@ -44,6 +47,11 @@ bool HemReadEvent(qz::ByteReader& in, int32_t version, const HemBuild& build, He
 // A text block: its length and its bytes. A length of 0xFFFFFFFF or more is
 // refused before anything is written (false, logged).
 bool HemWriteBlock(qz::ByteWriter& out, std::string_view block);
+
+// The warnings block: the count, then each warning's 97-byte record and,
+// when it has one, its text block (the record's field at 70 says so: 1 or
+// 0, never an address). Answers the bytes written.
+size_t HemSaveWarnings(qz::ByteWriter& out, const std::vector<THemGlobal::RestoredWarning>& warnings);
 
 // What one restore does besides the file's bytes.
 struct HemRestoreOptions {

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <ctime>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -59,6 +60,7 @@ enum : uint32_t {
   kHemModeFreeEdit = 0x2000,
   kHemModeBind = 0x4000,
   kHemModeStations = 0x10000,
+  kHemExportOff = 0x20000,  // no marks for the dispatch centre's export
   kHemModeForecastLink = 0x80000,
   kHemModeForecastExchange = 0x100000,
   kHemModeShowForecast = 0x400000,
@@ -154,6 +156,17 @@ class THemGlobal {
   // The timed (`periodic`) and forced save of the shift file, the working
   // copy and the server copy.
   void SaveAll(bool periodic);
+  // The graph shared through a folder of the workstations ([ГИД]
+  // "Сеть_ГИД"): `NetHemInit` reads the folder and forgets the file last
+  // read; `NetHemRefresh` restores the graph from the current shift file
+  // there when it changed since (or when the last read left events out).
+  // Answers 1 when it restored, else 0.
+  // The hourly text printout of the timed save ([отладка] "ВыводГид2Текст"
+  // in the hours of the day that are multiples of
+  // "ВыводГид2Текст_Каждый_Час_Кратный").
+  void RegularTextDump(time_t now);
+  void NetHemInit();
+  int NetHemRefresh();
   bool IsShutDown() const { return shutDown_; }
 
   uint32_t options = 0;   // first option word
@@ -214,6 +227,16 @@ class THemGlobal {
   bool restored = false;        // a restore read the file through
   bool eventsLeftOut = false;
   bool workCopyRefused = false;  // the working copy was bad and was put aside
+  // The shared folder (with its closing backslash, empty for none) and the
+  // entry of the shared file as last read.
+  std::string sharedFolder;
+  struct SharedEntry {
+    int64_t changed = 0, written = 0;
+    uint64_t size = 0;
+    friend bool operator==(const SharedEntry&, const SharedEntry&) = default;
+  };
+  std::optional<SharedEntry> sharedEntry;
+  time_t lastDumpHour = -1;  // the game hour of the last hourly printout
   time_t lastSave = 0;
   int32_t forecastStartSeconds = 1800;
   int32_t forecastIntervalSeconds = 900;

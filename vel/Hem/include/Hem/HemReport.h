@@ -44,6 +44,9 @@ struct HemIntakeServices {
   // The name of the station of a code in the language shown (1251), empty
   // when it has none.
   std::string (*stationName)(int32_t code) = nullptr;
+  // The stations of the topology's route from one station to another, both
+  // included; empty when there is none.
+  std::vector<int32_t> (*stationRoute)(int32_t from, int32_t to) = nullptr;
 };
 const HemIntakeServices& HemServices();
 void SetHemIntakeServices(const HemIntakeServices& services);
