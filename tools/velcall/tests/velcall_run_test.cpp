@@ -133,6 +133,20 @@ TEST_F(VelCallRun, APupilsCallsGetTheUnitsRecordsAndSnapshots) {
       << all.out;
 }
 
+// Procedure 65 from a pupil: a scenario input may concern a unit of the
+// station (its address from procedure 0), never an address that is none.
+TEST_F(VelCallRun, TheScenarioCheckAnswersFromTheModel) {
+  const Called list = FirstAnswer({"0", "12340", "4", "-", "1", ""});
+  ASSERT_EQ(list.status, 0) << list.err;
+  const std::string head = "p3: 4 longs\n    ";
+  const size_t at = list.out.find(head);
+  ASSERT_NE(at, std::string::npos) << list.out;
+  const std::string unit = std::to_string(std::stol(list.out.substr(at + head.size())));
+  EXPECT_EQ(VelCall({"65", unit, ""}).out, "result: 1\n") << unit;
+  EXPECT_EQ(VelCall({"65", "0", ""}).out, "result: 0\n");
+  EXPECT_EQ(VelCall({"65", "12345", ""}).out, "result: 0\n") << "an address that is no unit";
+}
+
 TEST_F(VelCallRun, TheEndpointIsOnTheLoopbackAddressOnly) {
   ASSERT_EQ(FirstAnswer({"128", "12340", "0", "1", ""}).status, 0);
   const Called other = VelCall({"--server=127.0.0.2", "128", "12340", "0", "1", ""});

@@ -10,7 +10,6 @@ struct ModuleTreeItem;
 
 int32_t rpcgetPeWagonInfo(int32_t, const char*, int32_t, char*) { return 0; }
 int32_t rpcgetWagonInfo(const char*, const char*, int32_t, char*) { return 0; }
-int32_t rpcsetApproachTrains(int32_t, const char*) { return 0; }
 int32_t rpcgetPeInfoText(int32_t, int32_t*, char*) { return 0; }
 int32_t rpcresetObjectRecord(int32_t, const char*) { return 0; }
 int32_t rpcgetDcSetunMenu(int32_t, char*) { return 0; }

@@ -1,10 +1,12 @@
 // The approach order of the waiting units for the operator windows of any
-// workstation (procedure 84 of the model interface).
+// workstation (procedures 84 and 85 of the model interface).
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "Simulate/SimulationClock.h"
+#include "UnitStore.h"
 #include "movement/Waiting.h"
 #include "qzlib/Qz_class.h"
 
@@ -21,5 +23,65 @@ int32_t rpcgetApproachTrains(int32_t capacity, char* buffer, int32_t* count) {
   for (int32_t i = 0; i < fit; ++i)
     std::memcpy(buffer + static_cast<size_t>(i) * sizeof(WaitingRecord), &waiting[static_cast<uint32_t>(i)],
                 sizeof(WaitingRecord));
+  return 1;
+}
+
+namespace {
+
+// The item sent for the waiting unit, nullptr when there is none.
+const ApproachListItem* ItemOf(const std::vector<ApproachListItem>& items, recstore::DbAddr unit) {
+  for (const ApproachListItem& item : items)
+    if (static_cast<recstore::DbAddr>(item.address) == unit) return &item;
+  return nullptr;
+}
+
+bool IsSectionRecord(int32_t address) {
+  recstore::ObjRec record{};
+  return address != 0 && ReadMemberRecord(static_cast<recstore::DbAddr>(address), record);
+}
+
+// The unit's record from the item's image, bound to the unit it is: its own
+// number, the item's approach as the section ahead and the item's second as
+// its start. False (nothing written) when the image is of another number.
+bool RewriteUnit(recstore::DbAddr unit, const ApproachListItem& item, recstore::DbAddr approach) {
+  recstore::PeRec stored{};
+  if (!ReadUnitRecord(unit, stored)) return false;
+  recstore::PeRec image = item.unit;
+  if (image.NOMER_PE != stored.NOMER_PE) return false;
+  image.SG_PE = approach;
+  image.T_BEG = item.second;
+  return WriteUnitRecord(unit, image);
+}
+
+}  // namespace
+
+// An operator's edited approach list: every waiting unit that has a row,
+// from the last record to the first, is taken out of the order, gets its
+// record from the row and is queued again at the row's place; then the due
+// recovery trains move up. The rows are a peer's bytes: a row is used only
+// for a unit that waits, whose number it carries, and its approach only
+// when it names an object record (else the unit keeps its own). The
+// record's note task stays the unit's own and follows the row's acceptance.
+int32_t rpcsetApproachTrains(int32_t size, const char* records) {
+  if (records == nullptr || size < static_cast<int32_t>(sizeof(ApproachListItem))) return 0;
+  std::vector<ApproachListItem> items(static_cast<size_t>(size) / sizeof(ApproachListItem));
+  std::memcpy(items.data(), records, items.size() * sizeof(ApproachListItem));
+  std::vector<recstore::DbAddr> units = WaitingUnits();
+  for (auto unit = units.rbegin(); unit != units.rend(); ++unit) {
+    const ApproachListItem* item = ItemOf(items, *unit);
+    const WaitingRecord* current = FindWaitingRecord(*unit);
+    if (item == nullptr || current == nullptr) continue;
+    const recstore::DbAddr approach = IsSectionRecord(item->approach)
+                                          ? static_cast<recstore::DbAddr>(item->approach)
+                                          : static_cast<recstore::DbAddr>(current->section);
+    if (!RewriteUnit(*unit, *item, approach)) continue;
+    const std::optional<WaitingRecord> taken = TakeOutWaitingRecord(*unit);
+    WaitingRecord record{taken->unit, static_cast<int32_t>(approach), item->order, item->second,
+                         static_cast<uint8_t>(item->accepted != 0 ? 1 : 0), taken->task};
+    ApproachCounterEnsure(approach);
+    InsertWaitingRecord(record, true);
+    if (WaitingRecord* queued = FindWaitingRecord(*unit)) UpdateWaitingTask(*queued);
+  }
+  PromoteDueRecoveryTrains(SimSecond());
   return 1;
 }

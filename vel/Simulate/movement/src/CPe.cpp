@@ -174,6 +174,8 @@ bool CPe::OnApproachTrack() const {
 
 bool CPe::OnHaul() const { return IsHaulBlockSection(G_PE != 0 ? G_PE : H_PE); }
 
+bool CPe::AtHaulExit() const { return OnHaul() && SG_PE != 0 && !IsHaulBlockSection(SG_PE); }
+
 DbAddr CPe::NextBehindTail() const {
   if (H_PE != 0) return AdjacencyNext(H_PE, SH_PE);
   const NeighbourPair n = AdjacencyNeighbours(SH_PE);

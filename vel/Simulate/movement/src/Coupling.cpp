@@ -365,9 +365,13 @@ int32_t UncouplePe(CPe& unit, int32_t member, bool keepFront) {
   return kUncoupleDone;
 }
 
+int32_t UncoupleUnlessLayoutBound(CPe& unit, int32_t member, bool keepFront) {
+  if (UnitBoundToLayout(unit)) return 3;
+  return UncouplePe(unit, member, keepFront);
+}
+
 int32_t rpcuncouplePe(int32_t number, int32_t member, int32_t keepFront) {
   CPe unit;
   if (!recstore::IsOpen() || !unit.FindByNumber(number) || !CallerControlsUnit(unit)) return kUncoupleNoMember;
-  if (UnitBoundToLayout(unit)) return 3;
-  return UncouplePe(unit, member, keepFront != 0);
+  return UncoupleUnlessLayoutBound(unit, member, keepFront != 0);
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Net/ClientRights.h"
+#include "Net/ModelInterface.h"
 #include "Se/StationIdentity.h"
 #include "Se/o_base.h"
 #include "UnitStore.h"
@@ -152,4 +153,23 @@ int32_t rpcgetStationPeList(int32_t station, int32_t capacity, int32_t* addresse
     addresses[stored++] = static_cast<int32_t>(unit.address);
   }
   return stored;
+}
+
+// A unit the scenario inputs of the workstation may concern: not wrecked,
+// numbered and indexed, with a head section, not braking to a stop outside
+// a siding's work, and in the workstation's area.
+bool IsScenarioTarget(const CPe& unit, const char* workstation) {
+  if ((unit.FEATURES & kPeWrecked) != 0 || unit.NOMER_PE == 0 || unit.INDEX_PE[0] == '\0') return false;
+  if (unit.G_PE == 0) return false;
+  if ((unit.FEATURES & kPeStopBraking) != 0 && (unit.FEATURES & kPeInSiding) == 0) return false;
+  return UnitInWorkstationArea(unit, workstation != nullptr ? workstation : "");
+}
+
+// Whether a scenario input of the workstation concerns the unit at the
+// address: 0 on a pupil's workstation, for an address that is no unit's
+// record, or for a unit that is no scenario target.
+int32_t rpccheckScenarioPe(int32_t address, const char* workstation) {
+  if (!IsModelLocal() || address == 0 || !recstore::IsOpen()) return 0;
+  const CPe unit(static_cast<recstore::DbAddr>(address));
+  return unit.Bound() && IsScenarioTarget(unit, workstation) ? 1 : 0;
 }

@@ -156,24 +156,33 @@ WaitingRecord* FindWaitingRecord(DbAddr unit) {
   return nullptr;
 }
 
-bool RemoveWaitingUnit(DbAddr unit) {
-  int32_t order = 0, section = 0;
-  {
-    Waiting waiting(&Game().waiting);
-    uint32_t i = 0;
-    while (i < waiting.Count() && waiting[i].unit != Id(unit)) ++i;
-    if (i == waiting.Count()) return false;
-    order = waiting[i].order;
-    section = waiting[i].section;
-    EndTask(waiting[i]);
-    waiting.RemoveAt(i);
-    for (uint32_t j = 0; j < waiting.Count(); ++j) {
-      WaitingRecord& q = waiting[j];
-      if (q.accepted == 0 || q.section != section || q.order <= order) continue;
-      --q.order;
-      ScheduleEntryIfFirst(q);
-    }
+std::optional<WaitingRecord> TakeOutWaitingRecord(DbAddr unit) {
+  Waiting waiting(&Game().waiting);
+  uint32_t i = 0;
+  while (i < waiting.Count() && waiting[i].unit != Id(unit)) ++i;
+  if (i == waiting.Count()) return std::nullopt;
+  const WaitingRecord r = waiting[i];
+  waiting.RemoveAt(i);
+  for (uint32_t j = 0; j < waiting.Count(); ++j) {
+    WaitingRecord& q = waiting[j];
+    if (q.accepted == 0 || q.section != r.section || q.order <= r.order) continue;
+    --q.order;
+    ScheduleEntryIfFirst(q);
   }
+  return r;
+}
+
+std::vector<DbAddr> WaitingUnits() {
+  Waiting waiting(&Game().waiting);
+  std::vector<DbAddr> units;
+  for (uint32_t i = 0; i < waiting.Count(); ++i) units.push_back(Addr(waiting[i].unit));
+  return units;
+}
+
+bool RemoveWaitingUnit(DbAddr unit) {
+  std::optional<WaitingRecord> r = TakeOutWaitingRecord(unit);
+  if (!r) return false;
+  EndTask(*r);
   PromoteDueRecoveryTrains(SimSecond());
   return true;
 }

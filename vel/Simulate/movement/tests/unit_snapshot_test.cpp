@@ -308,6 +308,35 @@ TEST_F(UnitSnapshotTest, DescriptionTexts) {
   EXPECT_FALSE(ok);
 }
 
+// Procedure 65: a scenario input may concern only a numbered, indexed,
+// unwrecked unit on the track that is not braking to a stop outside a
+// siding; an address of another record is no unit.
+TEST_F(UnitSnapshotTest, ScenarioChecksConcernOnlyLiveUnitsOnTheTrack) {
+  struct Case {
+    const char* name;
+    int32_t number, features;
+    bool indexed, onTrack;
+    int32_t answer;
+  } cases[] = {
+      {"a train", 2001, kPeHasLocomotive, true, true, 1},
+      {"a wrecked train", 2002, kPeHasLocomotive | kPeWrecked, true, true, 0},
+      {"without index", 2003, kPeHasLocomotive, false, true, 0},
+      {"off the track", 2004, kPeHasLocomotive, true, false, 0},
+      {"braking to a stop", 2005, kPeHasLocomotive | kPeStopBraking, true, true, 0},
+      {"braking in a siding", 2006, kPeHasLocomotive | kPeStopBraking | kPeInSiding, true, true, 1},
+  };
+  for (const Case& c : cases) {
+    const DbAddr unit = Standing(c.number, 0, c.features);
+    CPe view(unit);
+    if (!c.indexed) std::memset(view.INDEX_PE, 0, sizeof view.INDEX_PE);
+    if (!c.onTrack) view.G_PE = view.H_PE = 0;
+    ASSERT_TRUE(view.CheckJointDistance());
+    EXPECT_EQ(rpccheckScenarioPe(static_cast<int32_t>(unit), ""), c.answer) << c.name;
+  }
+  EXPECT_EQ(rpccheckScenarioPe(0, ""), 0);
+  EXPECT_EQ(rpccheckScenarioPe(static_cast<int32_t>(A("4П")), ""), 0) << "a section is no unit";
+}
+
 TEST_F(UnitSnapshotTest, RemoteProceduresAnswerSnapshotsWithinTheCallersSize) {
   const DbAddr freight = Standing(2001, 0, kPeHasLocomotive);
   AddMember(freight, Locomotive(55, "CHS7", 0));

@@ -147,6 +147,30 @@ class UnitsTest : public SampleUnitsFixture {
   static void GiveLocomotive(DbAddr unit) { AddMember(unit, MemberLocomotive(100)); }
 };
 
+// A train about to leave a haul: on a haul block section (its head's, or
+// its tail's without a head) with a station's section ahead.
+TEST_F(UnitsTest, AtHaulExitOnlyWithAStationSectionAhead) {
+  struct Case {
+    const char* name;
+    const char *head, *tail, *ahead;  // "" none
+    bool exit;
+  } cases[] = {
+      {"head on the haul, a station ahead", "Н1П", "Н1П", "3СП", true},
+      {"haul ahead", "Н2П", "Н3П", "Н1П", false},
+      {"nothing ahead", "Н1П", "Н1П", "", false},
+      {"tail alone on the haul", "", "Н1П", "3СП", true},
+      {"in the station", "4СП", "4СП", "Ч3П", false},
+  };
+  auto At = [](const char* name) { return *name != '\0' ? A(name) : DbAddr{0}; };
+  for (const Case& c : cases) {
+    CPe unit;
+    unit.G_PE = At(c.head);
+    unit.H_PE = At(c.tail);
+    unit.SG_PE = At(c.ahead);
+    EXPECT_EQ(unit.AtHaulExit(), c.exit) << c.name;
+  }
+}
+
 TEST_F(UnitsTest, BindingReadsTheRecordAndWritingBackStoresIt) {
   const DbAddr at = Create(OnHaul());
   CPe unit(at);

@@ -362,6 +362,72 @@ TEST_F(WaitingTest, TheApproachOrderGoesOutInWholeRecords) {
   EXPECT_EQ(rpcgetApproachTrains(64, nullptr, &count), 0);
 }
 
+// Procedure 85: the rows of an operator's edited approach list, each
+// the unit's record and its place, as the window sends them all back.
+TEST_F(WaitingTest, AnEditedApproachListRequeuesTheUnitsItNames) {
+  // The row the window makes of a waiting unit, then edited.
+  auto Row = [](DbAddr unit, int32_t second, bool accepted) {
+    ApproachListItem item{};
+    const WaitingRecord* r = FindWaitingRecord(unit);
+    EXPECT_NE(r, nullptr);
+    const CPe view(unit);
+    EXPECT_TRUE(view.Bound());
+    item.unit = view.Record();
+    item.approach = r != nullptr ? r->section : 0;
+    item.order = r != nullptr ? r->order : -1;
+    item.task = r != nullptr ? r->task : 0;
+    item.second = second;
+    item.accepted = accepted ? 1 : 0;
+    item.address = static_cast<int32_t>(unit);
+    return item;
+  };
+  auto Send = [](const std::vector<ApproachListItem>& rows) {
+    return rpcsetApproachTrains(static_cast<int32_t>(rows.size() * sizeof(ApproachListItem)),
+                                reinterpret_cast<const char*>(rows.data()));
+  };
+  struct Case {
+    const char* name;
+    int32_t secondA, secondB;  // the rows' new seconds
+    bool acceptB;
+    int32_t numberB;        // the number the row of B carries; 0 its own
+    int32_t orderA, orderB;  // afterwards (-99 no record)
+    int32_t startB;          // B's T_BEG afterwards
+    bool taskB;              // B has an approach-note task
+  } cases[] = {
+      {"B moved before A", 1100, 1050, true, 0, 1, 0, 1050, false},
+      {"unchanged rows", 1100, 1200, true, 0, 0, 1, 1200, false},
+      {"B refused", 1100, 1200, false, 0, 0, 1, 1200, true},
+      {"B's row of another number is left out", 1100, 1050, true, 9999, 0, 1, 1200, false},
+  };
+  for (const Case& c : cases) {
+    ClearWaitingLists();
+    MovementEventQueue::Instance().Clear();
+    const DbAddr a = Outside(3201, 0, 1100), b = Outside(3202, 0, 1200);
+    ASSERT_FALSE(AddWaitingUnit(a, true).has_value());
+    ASSERT_FALSE(AddWaitingUnit(b, true).has_value());
+    std::vector<ApproachListItem> rows{Row(a, c.secondA, true), Row(b, c.secondB, c.acceptB)};
+    if (c.numberB != 0) rows[1].unit.NOMER_PE = c.numberB;
+    ASSERT_EQ(Send(rows), 1) << c.name;
+    EXPECT_EQ(Order(a), c.orderA) << c.name;
+    EXPECT_EQ(Order(b), c.orderB) << c.name;
+    const CPe pe(b);
+    EXPECT_EQ(qz::Value(pe.T_BEG), c.startB) << c.name;
+    EXPECT_EQ(qz::Value(pe.NOMER_PE), 3202) << c.name << ": the unit keeps its number";
+    const WaitingRecord* rb = FindWaitingRecord(b);
+    ASSERT_NE(rb, nullptr) << c.name;
+    EXPECT_EQ(rb->task != 0, c.taskB) << c.name;
+    const bool aFirst = c.orderA == 0;
+    EXPECT_EQ(Entry(aFirst ? a : b), aFirst ? c.secondA : c.secondB) << c.name << ": the first enters at its second";
+    EXPECT_EQ(Entry(aFirst ? b : a), 0) << c.name << ": the second waits";
+  }
+  // No rows, or fewer bytes than one row: nothing is done.
+  const DbAddr a = Outside(3203, 0, 1100);
+  ApproachListItem row{};
+  row.address = static_cast<int32_t>(a);
+  EXPECT_EQ(rpcsetApproachTrains(0, nullptr), 0);
+  EXPECT_EQ(rpcsetApproachTrains(sizeof row - 1, reinterpret_cast<const char*>(&row)), 0);
+}
+
 // A unit has one record: adding it again answers the record it has. When
 // the first unit enters, the next moves up and gets its entry event.
 TEST_F(WaitingTest, TheNextUnitMovesUpWhenTheFirstEnters) {

@@ -90,6 +90,9 @@ class CPe : public recstore::PeRec {
   bool WaitsOutside() const { return G_PE == 0 && SG_PE != 0; }
   bool OnApproachTrack() const;
   bool OnHaul() const;
+  // On a haul with a section ahead of its head that is no haul block
+  // section: the train is about to leave the haul.
+  bool AtHaulExit() const;
   recstore::DbAddr NextBehindTail() const;
   // Sum of the lengths of the sections strictly between tail and head.
   int32_t LengthBetween() const;

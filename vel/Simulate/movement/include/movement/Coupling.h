@@ -31,6 +31,9 @@ inline constexpr int32_t kUncoupleNoMember = 1;  // or no unit, or no free numbe
 // shunting unit, else those before it; the unit keeps its number and
 // index. Nothing changes on a refusal.
 int32_t UncouplePe(CPe& unit, int32_t member, bool keepFront);
+// UncouplePe, refused with 3 while the unit stands on sections bound to the
+// physical layout.
+int32_t UncoupleUnlessLayoutBound(CPe& unit, int32_t member, bool keepFront);
 
 // The number of a unit cut off with these locomotive numbers: the first
 // that no unit has, else a free number from 1000 to 3999 (drawn a bounded

@@ -18,6 +18,7 @@
 // under the model lock; the vectors have no lock of their own.
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "Se/Signals.h"
 #include "Simulate/TQueueQuery.h"
@@ -40,8 +41,24 @@ struct SectionReservation {
   int32_t unit;
   int32_t section;
 };
+// One row of an operator's approach list sent back edited (224 bytes): the
+// unit's record as the window read it, then the window's station pair and
+// the row's edited place in the approach order.
+struct ApproachListItem {
+  recstore::PeRec unit;  // the unit's 191-byte record
+  int32_t station;       // code of the window's station
+  int32_t neighbour;     // code of the neighbouring station
+  int32_t approach;      // the entry section the unit approaches by
+  int32_t order;         // place in the approach's queue, 0 first; -1 none
+  int32_t second;        // expected game second of entry
+  int32_t track;         // arrival track number of the approach
+  uint8_t accepted;      // 1 the station accepts the unit
+  int32_t address;       // database address of the unit's PE_REC
+  int32_t task;          // the entry's approach-note task
+};
 #pragma pack(pop)
 static_assert(sizeof(WaitingRecord) == 21);
+static_assert(sizeof(ApproachListItem) == 224);
 static_assert(sizeof(SectionReservation) == 8);
 
 inline constexpr const char* kWaitingBlockName = "Блок очередности пе на подходах";
@@ -68,11 +85,17 @@ std::optional<WaitingRecord> AddWaitingUnit(recstore::DbAddr unit, bool schedule
 // first record put back loses its pending events. A second record of one
 // unit is a fatal assertion.
 void InsertWaitingRecord(WaitingRecord record, bool schedule);
+// Takes the unit's record out of the vector; the records behind it in its
+// section move up. Its task goes on (the caller owns the handle now).
+// Nothing when it has none.
+std::optional<WaitingRecord> TakeOutWaitingRecord(recstore::DbAddr unit);
+// The units of the records in the vector's order.
+std::vector<recstore::DbAddr> WaitingUnits();
 // The unit's record in the vector (valid until the next insertion or
 // removal), nullptr when none.
 WaitingRecord* FindWaitingRecord(recstore::DbAddr unit);
-// Erases the unit's record and its task; the records behind it in its
-// section move up. False when it had none.
+// Takes the unit's record out and ends its task; then the due recovery
+// trains move up. False when it had none.
 bool RemoveWaitingUnit(recstore::DbAddr unit);
 // The unit of the accepted record of the section with that order; 0 none.
 recstore::DbAddr WaitingUnitAt(recstore::DbAddr section, int32_t order);
