@@ -10,11 +10,13 @@
 #include "Net/NetMessages.h"
 #include "Net/NetModel.h"
 #include "Net/NetShell.h"
+#include "Net/ParticipantManager.h"
 #include "Net/StationModeReport.h"
 #include "Net/StationRights.h"
 #include "Net/StationSlices.h"
 #include "Net/TeamFeature.h"
 #include "qzlib/ByteImage.h"
+#include "qzlib/Packed.h"
 #include "qzlib/GameClock.h"
 #include "qzlib/profile.h"
 #include "qzlib/trace.h"
@@ -512,6 +514,44 @@ void SendClientInfo(int32_t row) {
   const std::vector<uint8_t> block = PackClientInfo(info);
   SendPieces(kNwSubClientInfo, {v.address, v.port}, {{block.data(), block.size()}});
   SendChangedSlices(v.address, v.port);
+}
+
+void BuildClientTableFromParticipants() {
+  ClientTable& table = ClientTable::Instance();
+  if (ModelExchangeMode() != Exchange::Server) {
+    table.ResetRights(1, static_cast<size_t>(std::max<int32_t>(0, StationCount())));
+    return;
+  }
+  if (!ParticipantController()) return;
+  CParticipantManager manager;
+  if (FAILED(manager.Attach())) return;
+  ParticipantAddress* pupils = nullptr;
+  int32_t count = 0;
+  if (FAILED(manager.pIPM->GetAllPupils(&pupils, &count))) count = 0;
+  for (int32_t i = 0; pupils && i < count; ++i) {
+    uint8_t* name = nullptr;
+    int32_t size = 0;
+    if (FAILED(manager.pIPM->GetSectNameByIdx(i, &name, &size)) || !name || size <= 0) {
+      CoTaskMemFree(name);
+      continue;
+    }
+    const std::string section(reinterpret_cast<const char*>(name),
+                              strnlen(reinterpret_cast<const char*>(name), std::min<size_t>(size, kRoleWidth - 1)));
+    CoTaskMemFree(name);
+    tagPartData part{};
+    int32_t index = -1;
+    ClientRecordView v;
+    v.roleName = section;
+    v.roleType = RoleTypeOf(section);
+    if (manager.pIPM->GetPupilByIP(pupils[i], &part, &index) == S_OK) v.participantId = qz::Value(part.DB_id);
+    // Not connected yet: the pupil's client information fills in its
+    // address, and its rights row stays.
+    const size_t row = table.Add(MakeClientRecord(v));
+    LoadClientRights(row, section);
+  }
+  CoTaskMemFree(pupils);
+  MarkHandedOver(true);
+  if (table.Count() > 0) SendClientInfo(static_cast<int32_t>(table.Count() - 1));
 }
 
 void AddServerOwnRecord() {

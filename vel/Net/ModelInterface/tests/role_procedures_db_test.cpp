@@ -10,6 +10,7 @@
 
 #include "Net/ClientRights.h"
 #include "Net/ModelServer.h"
+#include "Net/NetLoading.h"
 #include "Net/NxConn.h"
 #include "Net/RoleAssignment.h"
 #include "Net/TeamFeature.h"
@@ -396,6 +397,42 @@ TEST_F(PupilLogoff, WithoutTheControllerNothingIsLoggedOff) {
   EXPECT_EQ(rpclogoffPupil(kOtherId, 16, record.data()), -1);
   SetParticipantController(info_.Get(), common_.Get());
   ExpectUntouched(kOtherId, "no controller");
+}
+
+// The network start-up of the server: its own row 0, then a row for every
+// participant that has its roles, named by its settings section and not
+// connected until its client information arrives.
+TEST_F(PupilLogoff, TheStartUpGivesEachParticipantWithRolesARowOfItsSection) {
+  if (IsSkipped()) return;
+  tagGameRole berezino[] = {Station(12340)};
+  ASSERT_EQ(rpcclient::rpcassignRoles(kCallerId, 1, berezino), 1);
+  uint8_t* name = nullptr;
+  int32_t size = 0;
+  int32_t at = -1;
+  tagPartData own{};
+  ASSERT_EQ(Parts()->GetPupilByDB_ID(kCallerId, &own, &at), S_OK);
+  ASSERT_EQ(Parts()->GetSectNameByIdx(at, &name, &size), S_OK);
+  const std::string section(reinterpret_cast<const char*>(name), strnlen(reinterpret_cast<const char*>(name), size));
+  CoTaskMemFree(name);
+  ProfileWriteString(section.c_str(), "тип_роли", "2");
+
+  ClientTable::Instance().Clear();
+  NwStartupDialogs();
+  ClientTable& table = ClientTable::Instance();
+  ASSERT_EQ(table.Count(), 2u) << "the server's row and the one participant with roles";
+  EXPECT_EQ(ReadClientRecord(table.Get(0)).roleType, kServerWorkstationNumber);
+  const ClientRecordView row = ReadClientRecord(table.Get(1));
+  EXPECT_EQ(row.roleName, section);
+  EXPECT_EQ(row.participantId, kCallerId);
+  EXPECT_EQ(row.roleType, 2);
+  EXPECT_FALSE(row.connected);
+  EXPECT_EQ(row.address, 0u);
+  EXPECT_EQ(ClientIndexById(kOtherId), -1) << "a participant without roles has no section";
+
+  // The pupil's client information fills in that row.
+  ApplyClientInfo(OwnClientInfo(section, "", kCallerId, 2), htonl(kCaller), kPupilPort);
+  EXPECT_EQ(table.Count(), 2u);
+  EXPECT_TRUE(ReadClientRecord(table.Get(1)).connected);
 }
 
 TEST(SweepLong, ReversesTheFourBytes) {

@@ -137,3 +137,7 @@ void ReceiveClientInfo(const uint8_t* data, size_t size, uint32_t address, uint1
 void SendClientInfo(int32_t row);
 // Row 0 of the teacher's workstation.
 void AddServerOwnRecord();
+// On the server, one row (not yet connected) for every participant of the
+// participant manager, named by its settings section, with its rights from
+// that section; elsewhere a single zero row of rights for the pupil.
+void BuildClientTableFromParticipants();
