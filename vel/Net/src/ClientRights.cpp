@@ -340,6 +340,38 @@ void ToggleHandOver(int32_t number) {
   if (toggled) table.SetRightsAt(0, at, static_cast<uint8_t>(table.RightsAt(0, at) ^ kRightHandedOver));
 }
 
+void SyncRepeaterRights() {
+  if (ModelExchangeMode() != Exchange::Server) return;
+  NetModel& model = TheNetModel();
+  const int32_t n = StationCount();
+  auto stationOf = [&](uint32_t index) {
+    for (int32_t s = n; s >= 1; --s) {
+      const NetStation st = model.Station(s);
+      if (static_cast<int64_t>(index) >= st.first && static_cast<int64_t>(index) <= st.last) return s;
+    }
+    return 0;
+  };
+  uint32_t size = 0;
+  model.Memory(size);
+  ClientTable& table = ClientTable::Instance();
+  int32_t lastA = 0, lastB = 0;
+  for (uint32_t i = 1; i < size; ++i) {
+    const uint32_t m = model.RepeaterMaster(i);
+    if (m == 0) continue;
+    const int32_t a = stationOf(m), b = stationOf(i);
+    // A repeater within its own station adds nothing to the view of it.
+    if (a == 0 || b == 0 || a == b || (a == lastA && b == lastB)) continue;
+    lastA = a;
+    lastB = b;
+    for (size_t row = 0; row < table.Count() && !IsEmptyRecord(table.Get(row)); ++row) {
+      const uint8_t viewsB = table.RightsAt(row, static_cast<size_t>(b - 1));
+      if (!(viewsB & kRightView)) continue;
+      const size_t at = static_cast<size_t>(a - 1);
+      table.SetRightsAt(row, at, static_cast<uint8_t>(table.RightsAt(row, at) | kRightRepeater));
+    }
+  }
+}
+
 void RemoveClientById(int32_t participantId) {
   if (participantId == 0) return;
   const int32_t row = ClientIndexById(participantId);
@@ -430,6 +462,7 @@ void ApplyClientInfo(const ClientInfo& info, uint32_t address, uint16_t port) {
     if (ModelExchangeMode() != Exchange::Pupil) {
       LoadClientRights(static_cast<size_t>(row), info.roleName);
       MarkHandedOver(false);
+      SyncRepeaterRights();
     }
   } else {
     table.Set(static_cast<size_t>(row), record);

@@ -18,4 +18,5 @@ void PreparePeerChannels() {}
 void NwStartupDialogs() {
   if (ModelExchangeMode() == Exchange::Server && ClientTable::Instance().Count() == 0) AddServerOwnRecord();
   BuildClientTableFromParticipants();
+  if (ModelExchangeMode() == Exchange::Server) SyncRepeaterRights();
 }
