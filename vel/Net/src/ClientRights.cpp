@@ -10,11 +10,13 @@
 #include "Net/NetMessages.h"
 #include "Net/NetModel.h"
 #include "Net/NetShell.h"
+#include "Net/ParticipantManager.h"
 #include "Net/StationModeReport.h"
 #include "Net/StationRights.h"
 #include "Net/StationSlices.h"
 #include "Net/TeamFeature.h"
 #include "qzlib/ByteImage.h"
+#include "qzlib/Packed.h"
 #include "qzlib/GameClock.h"
 #include "qzlib/profile.h"
 #include "qzlib/trace.h"
@@ -338,6 +340,38 @@ void ToggleHandOver(int32_t number) {
   if (toggled) table.SetRightsAt(0, at, static_cast<uint8_t>(table.RightsAt(0, at) ^ kRightHandedOver));
 }
 
+void SyncRepeaterRights() {
+  if (ModelExchangeMode() != Exchange::Server) return;
+  NetModel& model = TheNetModel();
+  const int32_t n = StationCount();
+  auto stationOf = [&](uint32_t index) {
+    for (int32_t s = n; s >= 1; --s) {
+      const NetStation st = model.Station(s);
+      if (static_cast<int64_t>(index) >= st.first && static_cast<int64_t>(index) <= st.last) return s;
+    }
+    return 0;
+  };
+  uint32_t size = 0;
+  model.Memory(size);
+  ClientTable& table = ClientTable::Instance();
+  int32_t lastA = 0, lastB = 0;
+  for (uint32_t i = 1; i < size; ++i) {
+    const uint32_t m = model.RepeaterMaster(i);
+    if (m == 0) continue;
+    const int32_t a = stationOf(m), b = stationOf(i);
+    // A repeater within its own station adds nothing to the view of it.
+    if (a == 0 || b == 0 || a == b || (a == lastA && b == lastB)) continue;
+    lastA = a;
+    lastB = b;
+    for (size_t row = 0; row < table.Count() && !IsEmptyRecord(table.Get(row)); ++row) {
+      const uint8_t viewsB = table.RightsAt(row, static_cast<size_t>(b - 1));
+      if (!(viewsB & kRightView)) continue;
+      const size_t at = static_cast<size_t>(a - 1);
+      table.SetRightsAt(row, at, static_cast<uint8_t>(table.RightsAt(row, at) | kRightRepeater));
+    }
+  }
+}
+
 void RemoveClientById(int32_t participantId) {
   if (participantId == 0) return;
   const int32_t row = ClientIndexById(participantId);
@@ -428,6 +462,7 @@ void ApplyClientInfo(const ClientInfo& info, uint32_t address, uint16_t port) {
     if (ModelExchangeMode() != Exchange::Pupil) {
       LoadClientRights(static_cast<size_t>(row), info.roleName);
       MarkHandedOver(false);
+      SyncRepeaterRights();
     }
   } else {
     table.Set(static_cast<size_t>(row), record);
@@ -512,6 +547,44 @@ void SendClientInfo(int32_t row) {
   const std::vector<uint8_t> block = PackClientInfo(info);
   SendPieces(kNwSubClientInfo, {v.address, v.port}, {{block.data(), block.size()}});
   SendChangedSlices(v.address, v.port);
+}
+
+void BuildClientTableFromParticipants() {
+  ClientTable& table = ClientTable::Instance();
+  if (ModelExchangeMode() != Exchange::Server) {
+    table.ResetRights(1, static_cast<size_t>(std::max<int32_t>(0, StationCount())));
+    return;
+  }
+  if (!ParticipantController()) return;
+  CParticipantManager manager;
+  if (FAILED(manager.Attach())) return;
+  ParticipantAddress* pupils = nullptr;
+  int32_t count = 0;
+  if (FAILED(manager.pIPM->GetAllPupils(&pupils, &count))) count = 0;
+  for (int32_t i = 0; pupils && i < count; ++i) {
+    uint8_t* name = nullptr;
+    int32_t size = 0;
+    if (FAILED(manager.pIPM->GetSectNameByIdx(i, &name, &size)) || !name || size <= 0) {
+      CoTaskMemFree(name);
+      continue;
+    }
+    const std::string section(reinterpret_cast<const char*>(name),
+                              strnlen(reinterpret_cast<const char*>(name), std::min<size_t>(size, kRoleWidth - 1)));
+    CoTaskMemFree(name);
+    tagPartData part{};
+    int32_t index = -1;
+    ClientRecordView v;
+    v.roleName = section;
+    v.roleType = RoleTypeOf(section);
+    if (manager.pIPM->GetPupilByIP(pupils[i], &part, &index) == S_OK) v.participantId = qz::Value(part.DB_id);
+    // Not connected yet: the pupil's client information fills in its
+    // address, and its rights row stays.
+    const size_t row = table.Add(MakeClientRecord(v));
+    LoadClientRights(row, section);
+  }
+  CoTaskMemFree(pupils);
+  MarkHandedOver(true);
+  if (table.Count() > 0) SendClientInfo(static_cast<int32_t>(table.Count() - 1));
 }
 
 void AddServerOwnRecord() {

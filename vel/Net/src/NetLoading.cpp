@@ -12,14 +12,11 @@ bool ReadMainIniFlag() { return ProfileHasValue("вводные", "СохрДа�
 
 void PreparePeerChannels() {}
 
-// The server's own row 0 and its rights; a pupil's one row of rights waits
-// for the server's client information. The waiting dialog comes with the
-// team start-up.
+// The server's own row 0 and a row for each participant, with their rights;
+// a pupil's one row of rights waits for the server's client information.
+// The waiting dialog comes with the team start-up.
 void NwStartupDialogs() {
-  ClientTable& table = ClientTable::Instance();
-  if (ModelExchangeMode() == Exchange::Server) {
-    if (table.Count() == 0) AddServerOwnRecord();
-    return;
-  }
-  table.ResetRights(1, static_cast<size_t>(std::max<int32_t>(0, TheNetModel().StationCount())));
+  if (ModelExchangeMode() == Exchange::Server && ClientTable::Instance().Count() == 0) AddServerOwnRecord();
+  BuildClientTableFromParticipants();
+  if (ModelExchangeMode() == Exchange::Server) SyncRepeaterRights();
 }

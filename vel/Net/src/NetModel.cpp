@@ -24,6 +24,7 @@ class NoModel final : public NetModel {
   int32_t SimulatedSecond() override { return 0; }
   void SetLastSimulatedSecond(int32_t) override {}
   void FollowClock(int32_t) override {}
+  uint32_t RepeaterMaster(uint32_t) override { return 0; }
   int32_t StationOfObject(uint32_t) override { return 0; }
   std::vector<int32_t> StationCodesOfObject(uint32_t) override { return {}; }
   void ReceiveBellNotice(int32_t, uint8_t, int32_t) override {}

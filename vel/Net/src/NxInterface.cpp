@@ -71,6 +71,10 @@ void StatusOfLastChannel() {
 
 void NxConn_SetUpcalls(const NxConnUpcalls& upcalls) { Nx().upcalls = upcalls; }
 
+bool NxConn_PostBreak(uint32_t address, uint16_t port) {
+  return NxConn_PostNotice(kNxNoticeBreak, Nx_ChanId_t{address, port}, 127, 1);
+}
+
 uint32_t NxConn_ServerAddress() {
   const NxConnUpcalls& up = Nx().upcalls;
   return up.serverAddress ? up.serverAddress() : 0;

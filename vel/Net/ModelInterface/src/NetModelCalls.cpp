@@ -1,6 +1,7 @@
 #include "Net/NetModelCalls.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/CommandRoad.h"
 #include "interlocking/BellLists.h"
@@ -60,6 +61,10 @@ class ModelForNet final : public NetModel {
       LastSimulatedSecond() = second;
     else
       SimSecond() = second;
+  }
+  uint32_t RepeaterMaster(uint32_t index) override {
+    const std::vector<uint32_t>& repeaters = std::as_const(ModelMemory::Instance()).Repeaters();
+    return index < repeaters.size() ? repeaters[index] : 0;
   }
   int32_t StationOfObject(uint32_t object) override {
     return object != 0 ? o_base(static_cast<recstore::DbAddr>(object)).StationNumber() : 0;

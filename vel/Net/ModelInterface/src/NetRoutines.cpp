@@ -9,9 +9,9 @@
 // answer is the interface's "none": 0 and nothing copied.
 int32_t rpcgetServerProfileString(const char*, const char*, int32_t, char*) { return 0; }
 
-// The role procedures 91 to 94 and 99 are in RoleRoutines.cpp. Stand-ins of
-// the others of the participants, until they are built.
-int32_t rpclogoffPupil(int32_t, int32_t, const char*) { return -1; }
+// The role procedures 91 to 94 and 99 are in RoleRoutines.cpp, procedure 95
+// in LogoffRoutine.cpp. Stand-ins of the others of the participants, until
+// they are built.
 int32_t rpcaddPupilEvent(int32_t) { return -1; }
 // The game of the results database that the server plays: a pupil's
 // workstation makes it its own current game after its start-up transfer.

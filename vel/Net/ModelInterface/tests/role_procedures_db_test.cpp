@@ -2,7 +2,26 @@
 // interface's client stubs over a real socket, on a game of the sample on
 // the real controller and reports database (skipped without the private
 // test server).
+#include <arpa/inet.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Net/ClientRights.h"
+#include "Net/ModelServer.h"
+#include "Net/NetLoading.h"
+#include "Net/NxConn.h"
+#include "Net/RoleAssignment.h"
+#include "Net/TeamFeature.h"
+#include "platform/codepage.h"
+#include "qzlib/GameSlots.h"
+#include "qzlib/Packed.h"
+#include "qzlib/profile.h"
+#include "rpc/Server.h"
+#include "shell/ExchangeMode.h"
 #include "role_game.h"
+#include "teacher_game.h"
 
 namespace {
 
@@ -148,6 +167,153 @@ TEST_F(RoleProcedures, OnAPupilsWorkstationOnlyTheGameStateAnswers) {
   EXPECT_EQ(rpcclient::rpcgetGameState(), state);
   SetExchangeMode(Exchange::Server);
   EXPECT_EQ(Participant(kCallerId).roles_count, 0);
+}
+
+// Procedure 95 on a server whose client table holds its own row and a row
+// for each of the two pupils; the channel-break notices it posts are
+// recorded where the start-up posts them to the GUI thread.
+std::vector<NxConnNotice> g_notices;
+
+class PupilLogoff : public RoleProcedures {
+ protected:
+  static constexpr uint16_t kPupilPort = 0x3412;
+  void SetUp() override {
+    RoleProcedures::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    game_.Install();
+    g_notices.clear();
+    NxConnUpcalls up;
+    up.postNotice = [](uint32_t message, const NxConnNotice& n) {
+      if (message == kNxNoticeBreak) g_notices.push_back(n);
+      return true;
+    };
+    NxConn_SetUpcalls(up);
+    ClientTable& table = ClientTable::Instance();
+    table.Add(MakeClientRecord({"Преподаватель", 0, 0, "", kServerWorkstationNumber, 0, false}));
+    for (auto [address, id] : {std::pair{kCaller, kCallerId}, std::pair{kOtherPupil, kOtherId}})
+      table.Add(MakeClientRecord({"ДСП_" + std::to_string(id), htonl(address), kPupilPort, "", 2, id, true}));
+    Exec("INSERT INTO sim_users_presence (Pupil_ID, Is_online) VALUES (" + std::to_string(kCallerId) + ", 1), (" +
+         std::to_string(kOtherId) + ", 1)");
+  }
+  void TearDown() override {
+    if (!IsSkipped()) NxConn_SetUpcalls({});
+    RoleProcedures::TearDown();
+  }
+  bool Present(int32_t id) {
+    tagPartData p{};
+    int32_t at = -1;
+    return Parts()->GetPupilByDB_ID(id, &p, &at) == S_OK;
+  }
+  bool HasRow(int32_t id) { return ClientIndexById(id) >= 1; }
+  int64_t Online(int32_t id) {
+    return SelectInt("SELECT Is_online FROM sim_users_presence WHERE Pupil_ID = " + std::to_string(id));
+  }
+  // The socket address record of the server's notification thread.
+  static std::vector<char> Record(uint32_t address, size_t size = 16) {
+    std::vector<char> r(16, 0);
+    const uint16_t family = AF_INET, port = htons(9998);
+    const uint32_t network = htonl(address);
+    std::memcpy(r.data(), &family, 2);
+    std::memcpy(r.data() + 2, &port, 2);
+    std::memcpy(r.data() + 4, &network, 4);
+    r.resize(size);
+    return r;
+  }
+  void ExpectUntouched(int32_t id, const std::string& why) {
+    EXPECT_TRUE(Present(id)) << why;
+    EXPECT_TRUE(HasRow(id)) << why;
+    EXPECT_EQ(Online(id), 1) << why;
+  }
+  void ExpectLoggedOff(int32_t id, uint32_t address) {
+    EXPECT_FALSE(Present(id));
+    EXPECT_FALSE(HasRow(id));
+    EXPECT_EQ(Online(id), 0);
+    ASSERT_EQ(g_notices.size(), 1u);
+    EXPECT_EQ(qz::Value(g_notices[0].address), htonl(address));
+    EXPECT_EQ(qz::Value(g_notices[0].port), kPupilPort);
+    EXPECT_EQ(qz::Value(g_notices[0].kind), 127u);
+    EXPECT_EQ(qz::Value(g_notices[0].value), 1u);
+    EXPECT_EQ(ClientIndexById(0), 0) << "the server's own row stays";
+  }
+
+  GameSlots game_;
+};
+
+TEST_F(PupilLogoff, APupilLogsItselfOffAndNoOtherPupil) {
+  if (IsSkipped()) return;
+  const std::vector<char> none(1, 0);
+  EXPECT_EQ(rpcclient::rpclogoffPupil(kOtherId, 0, none.data()), 0);
+  ExpectUntouched(kOtherId, "the caller at 127.0.0.1 cannot log off the pupil at 127.0.0.2");
+  EXPECT_TRUE(g_notices.empty());
+
+  EXPECT_EQ(rpcclient::rpclogoffPupil(kCallerId, 0, none.data()), 0);
+  ExpectLoggedOff(kCallerId, kCaller);
+  ExpectUntouched(kOtherId, "the other pupil stays");
+}
+
+TEST_F(PupilLogoff, TheServerFindsAnExitingPupilByItsAddress) {
+  if (IsSkipped()) return;
+  const struct {
+    const char* what;
+    std::vector<char> record;
+  } nobody[] = {
+      {"an address nobody has", Record(0x7F000009)},
+      {"a record too short for its address", Record(kOtherPupil, 7)},
+  };
+  for (const auto& c : nobody) {
+    EXPECT_EQ(rpclogoffPupil(0, static_cast<int32_t>(c.record.size()), c.record.data()), 0) << c.what;
+    ExpectUntouched(kOtherId, c.what);
+  }
+  // Found by its address, the pupil's id names its row and presence.
+  const std::vector<char> record = Record(kOtherPupil);
+  EXPECT_EQ(rpclogoffPupil(0, 16, record.data()), 0);
+  ExpectLoggedOff(kOtherId, kOtherPupil);
+  ExpectUntouched(kCallerId, "the caller stays");
+}
+
+TEST_F(PupilLogoff, WithoutTheControllerNothingIsLoggedOff) {
+  if (IsSkipped()) return;
+  SetParticipantController(nullptr);
+  const std::vector<char> record = Record(kOtherPupil);
+  EXPECT_EQ(rpclogoffPupil(kOtherId, 16, record.data()), -1);
+  SetParticipantController(info_.Get(), common_.Get());
+  ExpectUntouched(kOtherId, "no controller");
+}
+
+// The network start-up of the server: its own row 0, then a row for every
+// participant that has its roles, named by its settings section and not
+// connected until its client information arrives.
+TEST_F(PupilLogoff, TheStartUpGivesEachParticipantWithRolesARowOfItsSection) {
+  if (IsSkipped()) return;
+  tagGameRole berezino[] = {Station(12340)};
+  ASSERT_EQ(rpcclient::rpcassignRoles(kCallerId, 1, berezino), 1);
+  uint8_t* name = nullptr;
+  int32_t size = 0;
+  int32_t at = -1;
+  tagPartData own{};
+  ASSERT_EQ(Parts()->GetPupilByDB_ID(kCallerId, &own, &at), S_OK);
+  ASSERT_EQ(Parts()->GetSectNameByIdx(at, &name, &size), S_OK);
+  const std::string section(reinterpret_cast<const char*>(name), strnlen(reinterpret_cast<const char*>(name), size));
+  CoTaskMemFree(name);
+  ProfileWriteString(section.c_str(), "тип_роли", "2");
+
+  ClientTable::Instance().Clear();
+  NwStartupDialogs();
+  ClientTable& table = ClientTable::Instance();
+  ASSERT_EQ(table.Count(), 2u) << "the server's row and the one participant with roles";
+  EXPECT_EQ(ReadClientRecord(table.Get(0)).roleType, kServerWorkstationNumber);
+  const ClientRecordView row = ReadClientRecord(table.Get(1));
+  EXPECT_EQ(row.roleName, section);
+  EXPECT_EQ(row.participantId, kCallerId);
+  EXPECT_EQ(row.roleType, 2);
+  EXPECT_FALSE(row.connected);
+  EXPECT_EQ(row.address, 0u);
+  EXPECT_EQ(ClientIndexById(kOtherId), -1) << "a participant without roles has no section";
+
+  // The pupil's client information fills in that row.
+  ApplyClientInfo(OwnClientInfo(section, "", kCallerId, 2), htonl(kCaller), kPupilPort);
+  EXPECT_EQ(table.Count(), 2u);
+  EXPECT_TRUE(ReadClientRecord(table.Get(1)).connected);
 }
 
 TEST(SweepLong, ReversesTheFourBytes) {

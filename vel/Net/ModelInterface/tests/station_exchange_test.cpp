@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Net/ClientMessages.h"
+#include "Se/ModelMemory.h"
 #include "Net/MsgBlocks.h"
 #include "Net/MsgDelivery.h"
 #include "Net/NetMessages.h"
@@ -580,6 +581,29 @@ TEST_F(StationExchange, ABellNoticeReachesTheBellListOfItsKind) {
     EXPECT_EQ(bells.Bells().size(), c.bells) << c.what;
   }
   bells.Clear();
+}
+
+// A lamp of Березино that repeats a state byte of Озёрная: whoever views
+// Березино must get Озёрная's slices too (0x08); nobody else does.
+TEST_F(StationExchange, ARepeaterOfAnotherStationGivesItsViewersThatStationThroughRepeaters) {
+  const NetStation berezino = TheNetModel().Station(1), ozernaya = TheNetModel().Station(2);
+  std::vector<uint32_t>& repeaters = ModelMemory::Instance().Repeaters();
+  const uint32_t lamp = static_cast<uint32_t>(berezino.last), master = static_cast<uint32_t>(ozernaya.first) + 1;
+  ASSERT_LT(lamp, repeaters.size());
+  ClientTable& table = ClientTable::Instance();
+  for (bool repeats : {false, true}) {
+    SCOPED_TRACE(repeats ? "with the repeater" : "without it");
+    table.Clear();
+    table.ResetRights(0, 0);
+    const uint32_t kept = repeaters[lamp];
+    if (repeats) repeaters[lamp] = master;
+    ServerWithPupil();
+    AddRow("никто", 2, 0x0300007F, kPupilPort);
+    repeaters[lamp] = kept;
+    EXPECT_EQ(table.RightsAt(1, 0), 0x13);
+    EXPECT_EQ(table.RightsAt(1, 1), repeats ? kRightRepeater : 0);
+    EXPECT_EQ(table.RightsAt(2, 1), 0) << "a row that views nothing gets nothing";
+  }
 }
 
 TEST_F(StationExchange, ControlIsHandedOverAndTakenBack) {

@@ -136,6 +136,25 @@ TEST_F(NotificationTest, APupilIsAnnouncedVersionedAskedToLogOnNamedAndAnsweredI
   EXPECT_TRUE(server.Stop(5000));
 }
 
+// "PLAYER_EXIT" with the pupil's own id logs it off through procedure 95:
+// the participant is forgotten and marked offline in the reports database.
+TEST_F(NotificationTest, APupilThatLeavesIsForgottenAndMarkedOffline) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  SetParticipantController(info_.Get(), common_.Get());
+  asio::io_context io;
+  UdpPupil a(io, kPupil, 0);
+  CTrnServerNotification server(Setup(a.Port()));
+  ASSERT_TRUE(server.Start());
+  const uint16_t port = server.ReceivePort();
+  a.Send(std::string("CLIENT\0", 7), port);
+  a.Send(std::string("CLIENT42\0", 9), port);
+  ASSERT_TRUE(Eventually([&] { return Part(kPupil) && Part(kPupil)->DB_id == 42; }));
+  a.Send(std::string("PLAYER_EXIT42\0", 14), port);
+  EXPECT_TRUE(Eventually([&] { return !Part(kPupil).has_value(); }));
+  EXPECT_TRUE(Eventually([&] { return SelectInt("SELECT Is_online FROM sim_users_presence WHERE Pupil_ID = 42") == 0; }));
+  EXPECT_TRUE(server.Stop(5000));
+}
+
 TEST_F(NotificationTest, SilentParticipantsAreDeactivatedAfterTenSecondsAndRefreshesGoToTheUnauthorised) {
   if (IsSkipped() || HasFatalFailure()) return;
   asio::io_context io;

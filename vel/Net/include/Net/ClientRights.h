@@ -96,6 +96,10 @@ void TakeControlBack(int32_t participantId);
 // the server's row 0 toggles it too. Only with the server's matrix (more
 // than one row).
 void ToggleHandOver(int32_t number);
+// On the server, a workstation that views a station whose repeaters show
+// state bytes of another station gets 0x08 for that other station, so that
+// its slices reach it too.
+void SyncRepeaterRights();
 // Removes the first row of the participant and its rights; nothing for id 0.
 void RemoveClientById(int32_t participantId);
 
@@ -137,3 +141,7 @@ void ReceiveClientInfo(const uint8_t* data, size_t size, uint32_t address, uint1
 void SendClientInfo(int32_t row);
 // Row 0 of the teacher's workstation.
 void AddServerOwnRecord();
+// On the server, one row (not yet connected) for every participant of the
+// participant manager, named by its settings section, with its rights from
+// that section; elsewhere a single zero row of rights for the pupil.
+void BuildClientTableFromParticipants();

@@ -219,7 +219,7 @@ template <class R> using RecordOut = rpc::RecordOut<R>;
   X(92, rpcgetAvailableRoles, int32_t, LOCK_C0, LIO, RecsInOutRef<tagGameRole, 1>, L) \
   X(93, rpcassignRoles, int32_t, LOCK_C0, L, L, RecsIn<tagGameRole, 2>) \
   X(94, rpcgetGameState, int32_t, FREE) \
-  X(95, rpclogoffPupil, int32_t, FREE, L, L, CharsIn<2>) \
+  X(95, rpclogoffPupil, int32_t, LOCK, L, L, CharsIn<2>) \
   X(96, rpcaddPupilEvent, int32_t, FREE, L) \
   X(97, rpcgetCurrentGame, int32_t, FREE, LO) \
   X(98, rpcrequestRolesRefresh, void, LOCK) \

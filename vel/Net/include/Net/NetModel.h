@@ -39,6 +39,9 @@ class NetModel {
   // The clock was set to `second` from outside: a simulating workstation
   // goes on from it without replaying the jump, any other shows it.
   virtual void FollowClock(int32_t second) = 0;
+  // The model-memory index whose state byte `index` repeats (its master), 0
+  // for none; every index of the memory below its size is asked.
+  virtual uint32_t RepeaterMaster(uint32_t index) = 0;
   // The station number of a record store object; 0 for none.
   virtual int32_t StationOfObject(uint32_t object) = 0;
   // The ESR codes (above 0) of the stations of the object and of every

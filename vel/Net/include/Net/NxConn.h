@@ -48,6 +48,10 @@ struct NxConnUpcalls {
   uint32_t (*serverAddress)() = nullptr;
 };
 void NxConn_SetUpcalls(const NxConnUpcalls& upcalls);
+// Posts the notice that the channel of a peer broke (1305, kind 127, value
+// 1) to the GUI thread, as the network thread does when a connection ends;
+// false when no notice could be posted.
+bool NxConn_PostBreak(uint32_t address, uint16_t port);
 // The server's address that the start-up gave (network order), else 0.
 uint32_t NxConn_ServerAddress();
 
