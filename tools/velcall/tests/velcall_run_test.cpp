@@ -225,7 +225,9 @@ TEST_F(VelCallRun, TheFaultProceduresActOnTheLessonsFault) {
     const Called called = VelCall(c.args);
     ASSERT_EQ(called.status, 0) << c.what << ": " << called.err;
     for (const auto& [name, value] : c.expect) EXPECT_EQ(Value(called.out, name), value) << c.what << "\n" << called.out;
-    if (c.expect.empty()) EXPECT_GT(std::stoi(Value(called.out, "result")), 0) << c.what << "\n" << called.out;
+    if (c.expect.empty()) {
+      EXPECT_GT(std::stoi(Value(called.out, "result")), 0) << c.what << "\n" << called.out;
+    }
   }
 
   // Procedure 44 with room for three more records than events match: the

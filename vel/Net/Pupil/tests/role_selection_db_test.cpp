@@ -42,8 +42,11 @@ TEST(RoleChoice, ADispatchersRoleStaysAloneAndOnlyStationRolesCombine) {
   for (const Case& c : cases) {
     const std::optional<std::string> refusal = RoleChoiceRefusal(c.chosen, c.candidate);
     SCOPED_TRACE(plat::ToUtf8(std::string(c.candidate.RoleName)) + " after " + std::to_string(c.chosen.size()));
-    if (!c.refusal) EXPECT_FALSE(refusal.has_value()) << plat::ToUtf8(*refusal);
-    else EXPECT_EQ(refusal.value_or(""), c.refusal);
+    if (!c.refusal) {
+      EXPECT_FALSE(refusal.has_value()) << plat::ToUtf8(*refusal);
+    } else {
+      EXPECT_EQ(refusal.value_or(""), c.refusal);
+    }
   }
 }
 
