@@ -312,14 +312,16 @@ void InvalidateChanged(ModelMemory& m) {
   std::vector<StationRecord>& t = StationTable();
   StationRecord* station = FirstWindowAtOrAbove(t, 1);
   if (!station) return;
-  std::unique_ptr<wl::TDC> dc = WindowContext(*station);
+  // A window's context is made only when one of its elements changed: on
+  // most passes nothing did, and making one is far dearer than the scan.
+  std::unique_ptr<wl::TDC> dc;
   std::vector<uint8_t>& painted = m.PaintView();
   for (uint32_t i = static_cast<uint32_t>(std::max<int32_t>(station->FirstIndex, 1)); i < m.Count(); ++i) {
     if (m.Display()[i] == painted[i]) continue;
     if (static_cast<int32_t>(i) > station->LastIndex) {
       station = FirstWindowAtOrAbove(t, static_cast<int32_t>(i));
       if (!station) return;
-      dc = WindowContext(*station);
+      dc.reset();
     }
     // An index of a station without a window keeps its painted byte.
     if (static_cast<int32_t>(i) < station->FirstIndex) continue;
@@ -328,6 +330,7 @@ void InvalidateChanged(ModelMemory& m) {
     ClassifyObject(e);
     const bool whole = (painted[i] & kStateRedrawMark) || Nature(e, 4);
     painted[i] = m.Display()[i];
+    if (!dc) dc = WindowContext(*station);
     ElementInvalidate(e, station->Window, dc.get(), whole);
   }
 }

@@ -80,6 +80,31 @@ struct TDC::Impl {
       painter->setWorldTransform(Transform());
     }
   }
+  // Brings the painter from the state `was` to the current one, setting
+  // only what differs (a restore after drawing one element mostly changes
+  // nothing, and a font or a clip region costs far more than the drawing).
+  void ApplyChanged(const DcState& was) {
+    const bool mapping = was.mapMode != s.mapMode || was.winOrg.x != s.winOrg.x || was.winOrg.y != s.winOrg.y ||
+                         was.vpOrg.x != s.vpOrg.x || was.vpOrg.y != s.vpOrg.y || was.winExt.cx != s.winExt.cx ||
+                         was.winExt.cy != s.winExt.cy || was.vpExt.cx != s.vpExt.cx || was.vpExt.cy != s.vpExt.cy;
+    if (mapping) painter->setWorldTransform(Transform());
+    if (was.pen.color != s.pen.color || was.pen.width != s.pen.width || was.pen.style != s.pen.style) ApplyPen();
+    if (was.brush.color != s.brush.color || was.brush.hollow != s.brush.hollow) ApplyBrush();
+    const TFont& a = was.font;
+    const TFont& b = s.font;
+    if (was.fontSelected != s.fontSelected ||
+        (s.fontSelected && (a.face != b.face || a.height != b.height || a.weight != b.weight || a.italic != b.italic ||
+                            a.underline != b.underline || a.strikeOut != b.strikeOut)))
+      painter->setFont(MakeFont());
+    if (was.clipped != s.clipped || (s.clipped && was.clip != s.clip)) {
+      painter->setClipping(false);
+      if (s.clipped) {
+        painter->setWorldTransform(QTransform());
+        painter->setClipRegion(s.clip);
+        painter->setWorldTransform(Transform());
+      }
+    }
+  }
   void ApplyPen() {
     QPen pen;
     if (s.pen.style == PS_NULL) {
@@ -386,9 +411,10 @@ bool TDC::RestoreDC(int saved) {
   int n = static_cast<int>(impl_->saved.size());
   int index = saved < 0 ? n + saved : saved - 1;
   if (index < 0 || index >= n) return false;
-  impl_->s = impl_->saved[index];
+  const DcState was = std::move(impl_->s);
+  impl_->s = std::move(impl_->saved[index]);
   impl_->saved.resize(index);
-  impl_->Apply();
+  impl_->ApplyChanged(was);
   return true;
 }
 

@@ -487,8 +487,15 @@ TMDIChild* TMDIClient::GetActiveMDIChild() const {
   if (!area) return nullptr;
   QMdiSubWindow* sub = area->activeSubWindow();
   if (!sub) sub = area->currentSubWindow();
-  if (sub) return dynamic_cast<TMDIChild*>(WindowOfWidget(sub));
-  return dynamic_cast<TMDIChild*>(GetWindowPtr(active_));
+  if (!sub) return dynamic_cast<TMDIChild*>(GetWindowPtr(active_));
+  // The child found last time, while it is alive and still that sub-window's.
+  if (sub == lastSub_)
+    if (auto* child = dynamic_cast<TMDIChild*>(GetWindowPtr(lastSubChild_)); child && child->Impl()->widget.data() == sub)
+      return child;
+  auto* child = dynamic_cast<TMDIChild*>(WindowOfWidget(sub));
+  lastSub_ = sub;
+  lastSubChild_ = child ? child->GetHandle() : kNoHandle;
+  return child;
 }
 
 void TMDIClient::ChildActivated(THandle activated) {

@@ -100,6 +100,41 @@ TEST(MdiTest, CommandsReachTheActiveDocumentThenTheClient) {
   EXPECT_TRUE(client->GetMDIChildren().empty());
 }
 
+// The client remembers the child of the last active sub-window; the answer
+// must follow every activation and never name a child that is gone.
+TEST(MdiTest, ActiveChildFollowsActivationAndClosing) {
+  EnsureToolkit();
+  auto* client = new Client;
+  TMDIFrame frame("frame", 0u, *client);
+  ASSERT_TRUE(frame.Create());
+  frame.Show(SW_SHOWNORMAL);
+  auto* a = new Refusing(*client, "a", new Doc);
+  auto* b = new Refusing(*client, "b", new Doc);
+  ASSERT_TRUE(a->Create());
+  ASSERT_TRUE(b->Create());
+  for (TMDIChild* next : {a, b, a, a, b}) {
+    client->ActivateChild(next);
+    wt::Pump();
+    EXPECT_EQ(client->GetActiveMDIChild(), next);
+    EXPECT_EQ(client->GetActiveMDIChild(), next);  // asked again: the remembered one
+  }
+  delete b;
+  wt::Pump();
+  TMDIChild* left = client->GetActiveMDIChild();
+  EXPECT_TRUE(left == nullptr || left == a);
+  auto* c = new Refusing(*client, "c", new Doc);
+  ASSERT_TRUE(c->Create());
+  client->ActivateChild(c);
+  wt::Pump();
+  EXPECT_EQ(client->GetActiveMDIChild(), c);
+  // Commands enabled through the frame reach the active child's document.
+  TCommandEnabler ce(7001);
+  frame.EvCommandEnable(ce);
+  EXPECT_TRUE(ce.WasHandled());
+  EXPECT_TRUE(client->CloseChildren());
+  EXPECT_EQ(client->GetActiveMDIChild(), nullptr);
+}
+
 class TipBar : public TStatusBar {
  public:
   using TStatusBar::TStatusBar;

@@ -1,6 +1,8 @@
 // Windows, messages, timers, idle turns, response tables and drawing.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QPushButton>
@@ -352,6 +354,63 @@ TEST(DcTest, ClipAndSavedStates) {
   dc.FillRect(TRect(10, 10, 12, 12), TBrush(Rgb(0, 0, 0)));
   EXPECT_EQ(dc.GetPixel(11, 11), Rgb(0, 0, 0));
   EXPECT_FALSE(dc.RestoreDC(5));
+}
+
+// A restore sets only what differs from the state it leaves; whatever was
+// changed after the save, the drawing afterwards is that of the saved state.
+TEST(DcTest, RestoringPutsBackEveryPartOfTheState) {
+  auto draw = [](TDC& dc) {
+    dc.Rectangle(TRect(4, 4, 30, 16));
+    dc.SetPixel(2, 2, Rgb(9, 9, 9));
+    dc.SetBkMode(TRANSPARENT);
+    dc.TextOut(6, 18, "Ж");
+  };
+  auto prepare = [](TDC& dc) {
+    dc.SelectObject(TPen(Rgb(255, 0, 0)));
+    dc.SelectObject(TBrush(Rgb(0, 0, 255)));
+    dc.SelectObject(TFont("DejaVu Sans", -14, FW_BOLD));
+    dc.SetViewportOrg(TPoint(3, 1));
+    dc.IntersectClipRect(TRect(0, 0, 26, 40));
+  };
+  const std::vector<std::pair<const char*, std::function<void(TDC&)>>> changes = {
+      {"nothing", [](TDC&) {}},
+      {"pen", [](TDC& dc) { dc.SelectObject(TPen(Rgb(0, 255, 0), 3)); }},
+      {"brush", [](TDC& dc) { dc.SelectObject(TBrush::Hollow()); }},
+      {"font", [](TDC& dc) { dc.SelectObject(TFont("DejaVu Sans", -30)); }},
+      {"no font", [](TDC& dc) { dc.RestoreFont(); }},
+      {"mapping", [](TDC& dc) {
+         dc.SetMapMode(MM_ANISOTROPIC);
+         dc.SetWindowExt(TSize(1, 1));
+         dc.SetViewportExt(TSize(2, 2));
+         dc.SetWindowOrg(TPoint(5, 5));
+       }},
+      {"clip", [](TDC& dc) { dc.IntersectClipRect(TRect(0, 0, 8, 8)); }},
+      {"all, nested", [](TDC& dc) {
+         dc.SelectObject(TPen(Rgb(0, 255, 0)));
+         dc.SaveDC();
+         dc.SelectObject(TBrush(Rgb(1, 1, 1)));
+         dc.SetViewportOrg(TPoint(0, 0));
+         dc.IntersectClipRect(TRect(0, 0, 3, 3));
+       }},
+  };
+  TMemoryDC reference(40, 40);
+  prepare(reference);
+  draw(reference);
+  for (const auto& [name, change] : changes) {
+    TMemoryDC dc(40, 40);
+    prepare(dc);
+    const int saved = dc.SaveDC();
+    change(dc);
+    dc.Rectangle(TRect(0, 0, 40, 40));  // draws with the changed state in between
+    dc.FillRect(TRect(-10, -10, 50, 50), TBrush(Rgb(255, 255, 255)));
+    ASSERT_TRUE(dc.RestoreDC(saved)) << name;
+    dc.FillRect(TRect(-10, -10, 50, 50), TBrush(Rgb(255, 255, 255)));
+    draw(dc);
+    int differing = 0;
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 40; ++x) differing += dc.GetPixel(x - 3, y - 1) != reference.GetPixel(x - 3, y - 1);
+    EXPECT_EQ(differing, 0) << name;
+  }
 }
 
 TEST(DcTest, TextIsMeasuredAndDrawnInTheInterfaceCodePage) {

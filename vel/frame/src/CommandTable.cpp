@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <unordered_map>
 
 #include "BlackBox/BlackBoxCommands.h"
 #include "Dspr/DsprCommands.h"
@@ -70,9 +71,18 @@ void ItemLines(const std::vector<wl::TMenuItem>& items, wl::TWindow& target, std
 const CommandRows& CommandTableRows() { return Table(); }
 
 const CommandRow* FindCommandRow(unsigned id) {
+  // The table never changes once made, and the tool bar asks for the same
+  // few commands on every idle turn: each thread remembers its answers.
+  thread_local std::unordered_map<unsigned, const CommandRow*> known;
+  if (auto it = known.find(id); it != known.end()) return it->second;
+  const CommandRow* found = nullptr;
   for (const CommandRow& row : Table())
-    if (id >= row.first && id <= row.last) return &row;
-  return nullptr;
+    if (id >= row.first && id <= row.last) {
+      found = &row;
+      break;
+    }
+  known.emplace(id, found);
+  return found;
 }
 
 ShellFacts CurrentShellFacts() {

@@ -147,6 +147,10 @@ class TMDIClient : public TWindow {
   const TAccelTable* accel_ = nullptr;
   TColor background_ = Rgb(128, 128, 128);
   THandle active_ = kNoHandle;
+  // The last active sub-window seen and its child: the tool bar's enablers
+  // ask for the active child on every idle turn.
+  mutable const void* lastSub_ = nullptr;
+  mutable THandle lastSubChild_ = kNoHandle;
 };
 
 class TMDIChild : public TWindow {
