@@ -16,6 +16,8 @@ bool CSetupLocalTune::OnSetActive() {
   ISimulatorGame* game = nullptr;
   if (master_.games->GetGame(&gameId, &game, nullptr) != S_OK || !game) {
     ErrorBox(U8(u8"Невозможно загрузить данные по выбранной игре"));
+    // No game of this wizard stays behind a page that cannot be shown.
+    master_.RemoveMadeGame();
     return false;
   }
   game_ = game;

@@ -80,6 +80,8 @@ wl::TListBox* CSetupRolesPage::List(int id) const { return dynamic_cast<wl::TLis
 void CSetupRolesPage::SetupWindow() {
   WizardPage::SetupWindow();
   const WizardLanguage& lang = master_.Language();
+  for (auto [button, text] : {std::pair{kGive, 1u}, std::pair{kTake, 2u}})
+    if (TWindow* b = ChildWithId(button)) b->SetToolTipUtf8(lang.String(master_.Module().Pack(), text));
   if (wl::TListView* rows = Rows()) {
     const int w = rows->GetWindowRect().Width();
     rows->InsertColumn(0, lang.String(master_.Module().Pack(), 5), w / 2 - 10);
@@ -107,8 +109,11 @@ void CSetupRolesPage::CleanupWindow() {
 bool CSetupRolesPage::OnSetActive() {
   GUID gameId = master_.gameGuid, polygon{};
   ISimulatorGame* game = nullptr;
+  // A page that cannot be shown leaves no game of this wizard behind: the
+  // next Next makes another one.
   if (master_.games->GetGame(&gameId, &game, &polygon) != S_OK || !game) {
     ErrorBox(U8(u8"Невозможно загрузить данные по выбранной игре"));
+    master_.RemoveMadeGame();
     return false;
   }
   master_.polygonGuid = polygon;
@@ -118,6 +123,8 @@ bool CSetupRolesPage::OnSetActive() {
   if (FAILED(master_.participants->GetAvailableRoles(game_, &roles, &count, 0))) {
     CoTaskMemFree(roles);
     ErrorBox(U8(u8"Недоступна инфомация по ролям игры"), master_.Language().Localized(u8"Тренажер"));
+    game_ = nullptr;
+    master_.RemoveMadeGame();
     return false;
   }
   available_.clear();

@@ -2,6 +2,7 @@
 // lesson, and the saved game.
 #include "platform/codepage.h"
 #include "wizard.h"
+#include "wl/menu.h"
 #include "wl/msgbox.h"
 
 namespace pickwell {
@@ -17,6 +18,8 @@ enum : int {
   kLessonText = 10005,
   kSavedList = 10006,
   kSavedText = 10005,
+  kContextMenu = 10013,
+  kDeleteCommand = 32772,
 };
 
 // A text of the controller's (a CoTaskMemAlloc block), read and freed.
@@ -216,7 +219,47 @@ int CNewGamePage::OnWizardBack() { return static_cast<int>(master_.Language().Re
 // CSavedGamePage
 
 DEFINE_RESPONSE_TABLE1(CSavedGamePage, wl::TPropertyPage,
-  wl::EvChildNotify(kSavedList, wl::LBN_SELCHANGE, &CSavedGamePage::GameSelected))
+  wl::EvChildNotify(kSavedList, wl::LBN_SELCHANGE, &CSavedGamePage::GameSelected),
+  wl::EvMessage(wl::WM_NOTIFY, &CSavedGamePage::EvNotify),
+  wl::EvCommand(kDeleteCommand, &CSavedGamePage::DeleteGame))
+
+CSavedGamePage::CSavedGamePage(CGameMaster& m) : WizardPage(m, kSavedGamePage) {
+  // The saved games' list reports context-menu requests (a child: deleted
+  // with the page).
+  new wl::TMenuListBox(this, kSavedList);
+}
+
+// The context menu at the reported place, owned by the page.
+wl::LRESULT CSavedGamePage::EvNotify(wl::WPARAM, wl::LPARAM lParam) {
+  const auto* n = reinterpret_cast<const wl::TMenuListNotify*>(lParam);
+  if (!n || n->hdr.code != wl::LBN_CONTEXTMENU || n->hdr.idFrom != static_cast<uintptr_t>(kSavedList)) return 0;
+  const wl::TLangPack* pack = master_.Module().Pack();
+  const wl::TMenuTemplate* menu = pack ? pack->FindMenu(master_.Language().Res(kContextMenu)) : nullptr;
+  if (menu && !menu->items.empty() && menu->items.front().IsPopup())
+    wl::TrackPopupMenu(menu->items.front().popup, *this, wl::TPoint(n->x, n->y));
+  return 0;
+}
+
+// No question is asked: the chosen saved game is removed from the storage.
+void CSavedGamePage::DeleteGame() {
+  auto* list = ListOf(*this, kSavedList);
+  const int at = list ? list->GetSelIndex() : -1;
+  if (at < 0) return;
+  GUID game = records_[static_cast<size_t>(list->GetItemData(at))].guid;
+  if (FAILED(master_.games->RemoveGame(&game))) {
+    ErrorBox(U8(u8"Ошибка при удалении игры"));
+    return;
+  }
+  list->DeleteString(at);
+  const int left = list->GetCount();
+  if (left <= 0) {
+    SetText(*this, kSavedText, std::string());
+    Sheet()->SetWizardButtons(wl::TPropertySheet::PSWIZB_BACK);
+    return;
+  }
+  list->SetSelIndex(at < left ? at : left - 1);
+  GameSelected();
+}
 
 bool CSavedGamePage::OnSetActive() {
   auto* list = ListOf(*this, kSavedList);

@@ -85,7 +85,7 @@ class CNewGamePage : public WizardPage {
 
 class CSavedGamePage : public WizardPage {
  public:
-  explicit CSavedGamePage(CGameMaster& m) : WizardPage(m, kSavedGamePage) {}
+  explicit CSavedGamePage(CGameMaster& m);
   bool OnSetActive() override;
   int OnWizardNext() override;
   int OnWizardBack() override;
@@ -97,6 +97,8 @@ class CSavedGamePage : public WizardPage {
     std::string description;
   };
   void GameSelected();
+  wl::LRESULT EvNotify(wl::WPARAM, wl::LPARAM);
+  void DeleteGame();
   std::vector<Record> records_;  // item data: index into records_
 };
 

@@ -230,7 +230,7 @@ TEST_F(WizardTest, PageFlowsEndWithTheirAnswers) {
          ASSERT_TRUE(wt::Click(s, Sheet::ID_WIZFINISH));
        },
        S_OK, true},
-      {"teacher: T N R Back Back, Cancel on N", 0,
+      {"teacher: T N R Back, Cancel on N", 0,
        [](Sheet& s) {
          NewSampleGame(s);
          ASSERT_TRUE(wt::Click(s, Sheet::ID_WIZBACK));
@@ -369,6 +369,16 @@ TEST_F(WizardTest, TheRolePageGivesRolesByItsRules) {
                 EXPECT_EQ(p.roles_count, c.roles);
                 EXPECT_EQ(rows->GetItemText(c.row, 2), c.roles ? std::to_string(c.roles) : std::string());
               }
+              // The speed-up is read at Finish: outside 1..10 the page stays.
+              auto* speed = Control<wl::TEdit>(s, 10012);
+              for (const char* bad : {"0", "11"}) {
+                wt::BoxLog().clear();
+                speed->SetTextUtf8(bad);
+                ASSERT_TRUE(wt::Click(s, Sheet::ID_WIZFINISH));
+                EXPECT_TRUE(s.IsWindow());
+                EXPECT_EQ(Boxes(), std::vector<std::string>{U8(u8"Введите целое число в диапазоне от 1 до 10.")});
+              }
+              speed->SetTextUtf8("1");
               ASSERT_TRUE(wt::Click(s, Sheet::ID_WIZFINISH));
             }),
             S_OK);
@@ -428,7 +438,7 @@ TEST_F(WizardTest, ALatvianWorkstationShowsTheLatvianPagesAndButtons) {
   SetRegistry("Software\\Ambrin\\Vel", "SystemLanguage", "1062");
   MakeController();
   std::vector<unsigned> pages;
-  std::vector<std::string> buttons, headers;
+  std::vector<std::string> buttons, headers, tips;
   EXPECT_EQ(Run([&](Sheet& s) {
               pages.push_back(Page(s));
               ASSERT_TRUE(wt::Click(s, Sheet::ID_WIZNEXT));
@@ -440,6 +450,7 @@ TEST_F(WizardTest, ALatvianWorkstationShowsTheLatvianPagesAndButtons) {
                 buttons.push_back(wt::TextOf(*wt::FindControl(s, id)));
               auto* rows = Control<wl::TListView>(s, 10007);
               headers = {rows->GetColumnHeader(0), rows->GetColumnHeader(1)};
+              for (int id : {10009, 10010}) tips.push_back(wt::ToolTipOf(*Active(s).ChildWithId(id)));
               ASSERT_TRUE(wt::Click(s, Sheet::ID_WIZFINISH));
             }),
             S_OK);
@@ -449,6 +460,8 @@ TEST_F(WizardTest, ALatvianWorkstationShowsTheLatvianPagesAndButtons) {
   const std::vector<std::string> latvianHeaders{U8(u8"IP Adrese"), U8(u8"Spēlētāja vārds")};
   EXPECT_EQ(buttons, latvianButtons);
   EXPECT_EQ(headers, latvianHeaders);
+  const std::vector<std::string> latvianTips{U8(u8"Pievienot lomu spēlētājam"), U8(u8"Dzēst lomu spēlētājam")};
+  EXPECT_EQ(tips, latvianTips);
 }
 
 constexpr const char* kSavedGame = "e5f6a7b8-c9d0-4123-8ef0-123456789012";
@@ -511,7 +524,46 @@ TEST_F(WizardTest, ASavedGameThatGivesNoGameStaysStoredAfterBackAndCancel) {
             }),
             S_FALSE);
   EXPECT_FALSE(Boxes().empty());
+  EXPECT_EQ(StoredGames(), 0u) << "the game made from it is not left behind";
   EXPECT_EQ(SavedGamesInDatabase(kSavedGame), 1u);
+}
+
+// The saved game's context menu (Latvian here) deletes it without a
+// question; a request without a selection shows no menu.
+TEST_F(WizardTest, TheContextMenuOfTheSavedGamesDeletesTheChosenOne) {
+  StoreSavedGame(kSavedGame);
+  SetRegistry("Software\\Ambrin\\Vel", "SystemLanguage", "1062");
+  MakeController();
+  std::vector<std::vector<std::string>> menus;
+  wt::SetPopupMenuHook([&](const std::vector<wl::TMenuItem>& items) -> unsigned {
+    menus.emplace_back();
+    for (const wl::TMenuItem& i : items) menus.back().push_back(i.text);
+    return items.empty() ? 0 : items.front().id;
+  });
+  int left = -1;
+  EXPECT_EQ(Run([&](Sheet& s) {
+              ASSERT_TRUE(wt::Click(s, 10001));
+              ASSERT_TRUE(wt::Click(s, Sheet::ID_WIZNEXT));
+              ASSERT_EQ(Page(s), 11002u);
+              auto* list = Control<wl::TListBox>(s, 10006);
+              ASSERT_NE(list, nullptr);
+              wt::QueueContextMenu(*list, wl::TPoint(5, 5));
+              wt::Pump();
+              EXPECT_TRUE(menus.empty()) << "nothing is selected";
+              ASSERT_TRUE(Choose(s, 10006, U8(u8"Сохранённая")));
+              wt::QueueContextMenu(*list, wl::TPoint(5, 5));
+              for (int i = 0; i < 3; ++i) wt::Pump();
+              left = list->GetCount();
+              EXPECT_FALSE(wt::Click(s, Sheet::ID_WIZNEXT)) << "Back only";
+              ASSERT_TRUE(wt::Click(s, wl::IDCANCEL));
+            }),
+            S_FALSE);
+  wt::SetPopupMenuHook(nullptr);
+  const std::vector<std::vector<std::string>> expected{{U8(u8"Dzēst")}};
+  EXPECT_TRUE(menus == expected);
+  EXPECT_EQ(left, 0);
+  EXPECT_TRUE(Boxes().empty());
+  EXPECT_EQ(SavedGamesInDatabase(kSavedGame), 0u);
 }
 
 // The catalogue of the new-game page leaves out lessons that repeat an

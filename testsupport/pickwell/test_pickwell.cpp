@@ -1,5 +1,6 @@
-// A game class for the tests of the teacher's start-up, registered under
-// the wizard's ProgID until the wizard exists: SelectGame makes a new game
+// A game class for the tests of the teacher's start-up that run without a
+// display to click on, registered in their registry in place of the real
+// wizard (libPickwell.so) under its ProgID: SelectGame makes a new game
 // of the sample polygon and lesson through the controller, as the new-game
 // page does, and makes it active; with VEL_TEST_SAVED_GAME=<guid> it starts
 // that saved game instead, as the saved-game page does (StartSavedGame).

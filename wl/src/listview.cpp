@@ -1,10 +1,16 @@
 // The report-style list view and the track bar.
+#include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QListWidget>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QTreeWidget>
 
+#include <cstring>
+#include <numeric>
+
 #include "impl.h"
+#include "platform/registry.h"
 #include "wl/listview.h"
 
 namespace wl {
@@ -167,6 +173,276 @@ void TListView::SortByColumn(int column, bool ascending) {
   if (!t || column < 0 || column >= t->columnCount()) return;
   t->header()->setSortIndicatorShown(true);
   t->sortItems(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+}
+
+std::vector<int> TListView::GetColumnOrder() const {
+  QTreeWidget* t = Tree(this);
+  std::vector<int> order;
+  if (!t) return order;
+  for (int v = 0; v < t->columnCount(); ++v) order.push_back(t->header()->logicalIndex(v));
+  return order;
+}
+
+bool TListView::SetColumnOrder(const std::vector<int>& order) {
+  QTreeWidget* t = Tree(this);
+  if (!t) return false;
+  const int n = t->columnCount();
+  std::vector<bool> seen(static_cast<size_t>(n), false);
+  for (int c : order) {
+    if (c < 0 || c >= n || seen[static_cast<size_t>(c)]) return false;
+    seen[static_cast<size_t>(c)] = true;
+  }
+  for (int v = 0; v < static_cast<int>(order.size()); ++v)
+    t->header()->moveSection(t->header()->visualIndex(order[static_cast<size_t>(v)]), v);
+  return true;
+}
+
+int TListView::GetColumnWidth(int column) const {
+  QTreeWidget* t = Tree(this);
+  return t && column >= 0 && column < t->columnCount() ? t->columnWidth(column) : 0;
+}
+
+bool TListView::SetColumnWidth(int column, int widthPixels) {
+  QTreeWidget* t = Tree(this);
+  if (!t || column < 0 || column >= t->columnCount()) return false;
+  t->setColumnWidth(column, widthPixels);
+  return true;
+}
+
+bool TListView::IsItemSelected(int item) const {
+  QTreeWidget* t = Tree(this);
+  QTreeWidgetItem* i = t ? t->topLevelItem(item) : nullptr;
+  return i && i->isSelected();
+}
+
+bool TListView::SetItemSelected(int item, bool on) {
+  QTreeWidget* t = Tree(this);
+  QTreeWidgetItem* i = t ? t->topLevelItem(item) : nullptr;
+  if (!i) return false;
+  if (on) return SetSelectedIndex(item);
+  i->setSelected(false);
+  return true;
+}
+
+bool TListView::EnsureVisible(int item) {
+  QTreeWidget* t = Tree(this);
+  QTreeWidgetItem* i = t ? t->topLevelItem(item) : nullptr;
+  if (!i) return false;
+  t->scrollToItem(i);
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// TListViewSpec
+
+namespace {
+// Texts reach the control through a 250-byte buffer: 249 bytes at most,
+// cut at a character boundary.
+std::string Bounded(const std::string& utf8) {
+  if (utf8.size() <= 249) return utf8;
+  size_t end = 249;
+  while (end > 0 && (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80) --end;
+  return utf8.substr(0, end);
+}
+}  // namespace
+
+TListViewSpec::TListViewSpec(TWindow* parent, int resourceId, const std::string& registryName, int columnCount,
+                             TModule* module)
+    : TListView(parent, resourceId, module), registryKey_("SOFTWARE\\Ambrin\\VEL" + registryName),
+      columnCount_(columnCount) {}
+
+std::vector<std::string> TListViewSpec::SplitLines(const std::string& text) {
+  std::string rest = text;
+  for (char& c : rest)
+    if (c == '\r') c = ' ';
+  std::vector<std::string> lines;
+  if (rest.empty()) return {std::string()};
+  while (!rest.empty()) {
+    const size_t nl = rest.find('\n');
+    lines.push_back(rest.substr(0, nl));
+    rest = nl == std::string::npos ? std::string() : rest.substr(nl + 1);
+  }
+  return lines;
+}
+
+int TListViewSpec::FirstRow(int item) const {
+  if (item < 0) return -1;
+  const size_t n = std::min(static_cast<size_t>(item), rows_.size());
+  return std::accumulate(rows_.begin(), rows_.begin() + static_cast<std::ptrdiff_t>(n), 0);
+}
+
+int TListViewSpec::ItemOfRow(int row) const {
+  if (row < 0) return -1;
+  int first = 0;
+  for (size_t i = 0; i < rows_.size(); ++i) {
+    if (row < first + rows_[i]) return static_cast<int>(i);
+    first += rows_[i];
+  }
+  return -1;
+}
+
+int TListViewSpec::AddItem(const std::string& textUtf8, int image) {
+  return InsertItemAt(textUtf8, ItemCount(), image);
+}
+
+// An item inserted before others gets its row count at its place, so that
+// the row table keeps matching the control.
+int TListViewSpec::InsertItemAt(const std::string& textUtf8, int at, int image) {
+  if (at < 0 || at > ItemCount()) at = ItemCount();
+  const std::vector<std::string> lines = SplitLines(textUtf8);
+  const int first = FirstRow(at);
+  for (size_t l = 0; l < lines.size(); ++l)
+    if (InsertItem(first + static_cast<int>(l), Bounded(lines[l]), image) < 0) return -1;
+  rows_.insert(rows_.begin() + at, static_cast<int>(lines.size()));
+  return at;
+}
+
+bool TListViewSpec::SetItemLines(int item, int column, const std::string& textUtf8) {
+  if (item < 0 || item >= ItemCount()) return false;
+  const std::vector<std::string> lines = SplitLines(textUtf8);
+  int& count = rows_[static_cast<size_t>(item)];
+  // Rows for the missing lines go to the end of the control: only the last
+  // item grows in place.
+  while (count < static_cast<int>(lines.size())) {
+    if (InsertItem(-1, std::string()) < 0) return false;
+    ++count;
+  }
+  bool all = true;
+  const int first = FirstRow(item);
+  for (int r = 0; r < count; ++r)
+    all &= SetItemText(first + r, column, r < static_cast<int>(lines.size()) ? Bounded(lines[static_cast<size_t>(r)])
+                                                                             : std::string());
+  return all;
+}
+
+bool TListViewSpec::GetItemDataOf(int item, intptr_t& data) const {
+  if (item < 0 || item >= ItemCount()) return false;
+  data = GetItemData(FirstRow(item));
+  return true;
+}
+
+bool TListViewSpec::IsItemSel(int item) const {
+  return item >= 0 && item < ItemCount() && IsItemSelected(FirstRow(item));
+}
+
+bool TListViewSpec::SetItemSel(int item, bool on) {
+  return item >= 0 && item < ItemCount() && SetItemSelected(FirstRow(item), on);
+}
+
+bool TListViewSpec::EnsureItemVisible(int item) {
+  return item >= 0 && item < ItemCount() && EnsureVisible(FirstRow(item));
+}
+
+void TListViewSpec::DeleteAll() {
+  rows_.clear();
+  DeleteAllItems();
+}
+
+namespace {
+std::string Int32s(const std::vector<int>& values) {
+  std::string bytes(values.size() * 4, '\0');
+  for (size_t i = 0; i < values.size(); ++i) {
+    const uint32_t v = static_cast<uint32_t>(values[i]);
+    for (int b = 0; b < 4; ++b) bytes[i * 4 + static_cast<size_t>(b)] = static_cast<char>((v >> (8 * b)) & 0xFF);
+  }
+  return bytes;
+}
+std::vector<int> FromInt32s(const std::string& bytes, size_t count) {
+  std::vector<int> values;
+  for (size_t i = 0; i < count && (i + 1) * 4 <= bytes.size(); ++i) {
+    uint32_t v = 0;
+    for (int b = 0; b < 4; ++b) v |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[i * 4 + static_cast<size_t>(b)])) << (8 * b);
+    values.push_back(static_cast<int>(v));
+  }
+  return values;
+}
+}  // namespace
+
+void TListViewSpec::SaveColumns() {
+  if (!IsWindow() || GetColumnCount() == 0) return;
+  const int headerItems = GetColumnCount();
+  const int n = std::max(headerItems, columnCount_);
+  std::vector<int> order = GetColumnOrder();
+  for (int i = headerItems; i < n; ++i) order.push_back(i);
+  std::vector<int> widths;
+  for (int c = 0; c < n; ++c) widths.push_back(GetColumnWidth(c));
+  plat::RegKey key;
+  if (plat::RegKey::Create(plat::RegHive::CurrentUser, registryKey_, key) != plat::RegOk) return;
+  key.SetBinary("ColumnOrder", Int32s(order));
+  key.SetBinary("ColumnWidth", Int32s(widths));
+}
+
+void TListViewSpec::LoadColumns() {
+  if (!IsWindow()) return;
+  plat::RegKey key;
+  if (plat::RegKey::Open(plat::RegHive::CurrentUser, registryKey_, key) != plat::RegOk) return;
+  const size_t wanted = static_cast<size_t>(std::max(columnCount_, 0));
+  auto binary = [&key](const char* name, std::string& bytes) {
+    plat::RegValue v;
+    if (key.QueryValue(name, v) != plat::RegOk || v.type != plat::RegType::Binary) return false;
+    bytes = v.data;
+    return true;
+  };
+  std::string bytes;
+  if (binary("ColumnOrder", bytes) && bytes.size() >= 4 * wanted) {
+    const std::vector<int> order = FromInt32s(bytes, static_cast<size_t>(GetColumnCount()));
+    if (static_cast<int>(order.size()) == GetColumnCount()) SetColumnOrder(order);
+  }
+  if (binary("ColumnWidth", bytes) && bytes.size() >= 4 * wanted) {
+    const std::vector<int> widths = FromInt32s(bytes, wanted);
+    for (size_t c = 0; c < widths.size(); ++c) SetColumnWidth(static_cast<int>(c), widths[c]);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// TMenuListBox
+
+namespace {
+
+class MenuListWidget : public QListWidget {
+ public:
+  MenuListWidget(QWidget* parent, THandle parentHandle, THandle self, int id)
+      : QListWidget(parent), parent_(parentHandle), self_(self), id_(id) {}
+
+ protected:
+  void contextMenuEvent(QContextMenuEvent* e) override {
+    QListWidgetItem* selected = currentItem();
+    if (!selected || !selected->isSelected()) return;
+    QPoint screen;
+    if (e->reason() == QContextMenuEvent::Mouse) {
+      if (itemAt(e->pos()) != selected) return;
+      screen = e->globalPos();
+    } else {
+      screen = viewport()->mapToGlobal(visualItemRect(selected).topLeft());
+    }
+    TMenuListNotify n;
+    n.hdr.hwndFrom = self_;
+    n.hdr.idFrom = static_cast<uintptr_t>(id_);
+    n.hdr.code = LBN_CONTEXTMENU;
+    n.item = row(selected);
+    n.x = screen.x();
+    n.y = screen.y();
+    wl::SendMessage(parent_, WM_NOTIFY, static_cast<WPARAM>(id_), reinterpret_cast<LPARAM>(&n));
+  }
+
+ private:
+  THandle parent_, self_;
+  int id_;
+};
+
+}  // namespace
+
+void TMenuListBox::MakeWidget() {
+  THandle ph = GetParent() ? GetParent()->GetHandle() : kNoHandle, self = GetHandle();
+  auto* l = new MenuListWidget(OwnerWidget(GetParent()), ph, self, Attr.Id);
+  uint16_t id = static_cast<uint16_t>(Attr.Id);
+  QObject::connect(l, &QListWidget::currentRowChanged, l, [ph, self, id](int) {
+    wl::SendMessage(ph, WM_COMMAND, MakeWParam(id, LBN_SELCHANGE), static_cast<LPARAM>(self));
+  });
+  QObject::connect(l, &QListWidget::itemDoubleClicked, l, [ph, self, id](QListWidgetItem*) {
+    wl::SendMessage(ph, WM_COMMAND, MakeWParam(id, LBN_DBLCLK), static_cast<LPARAM>(self));
+  });
+  Impl()->widget = l;
 }
 
 // ---------------------------------------------------------------------------

@@ -1,7 +1,9 @@
 // Message boxes, beeps and the test access of the layer.
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
+#include <QAbstractScrollArea>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -227,6 +229,23 @@ void QueueToolTipRequest(TWindow& window, TPoint at) {
 }
 
 std::string ShownWindowTip() { return ::wl::ShownWindowTip(); }
+
+std::string ToolTipOf(TWindow& window) {
+  QWidget* w = window.Impl()->widget;
+  return w ? w->toolTip().toStdString() : std::string();
+}
+
+void QueueContextMenu(TWindow& window, TPoint at, bool fromKeyboard) {
+  QWidget* w = window.Impl()->widget;
+  if (!w) return;
+  // A scrolling view takes the request on its viewport.
+  QWidget* target = w;
+  if (auto* area = qobject_cast<QAbstractScrollArea*>(w)) target = area->viewport();
+  const QPoint local(at.x, at.y);
+  QCoreApplication::postEvent(target, new QContextMenuEvent(fromKeyboard ? QContextMenuEvent::Keyboard
+                                                                         : QContextMenuEvent::Mouse,
+                                                            local, target->mapToGlobal(local)));
+}
 
 void Pump() {
   if (TApplication* app = GetApplicationObject()) {

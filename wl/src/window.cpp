@@ -390,6 +390,13 @@ bool TWindow::IdleAction(long idleCount) {
   return more;
 }
 
+bool TWindow::SetToolTipUtf8(const std::string& text) {
+  QWidget* w = impl_->widget;
+  if (!w) return false;
+  w->setToolTip(FromUtf8(text));
+  return true;
+}
+
 void TWindow::Paint(TDC&, bool, TRect&) {}
 void TWindow::EvTimer(unsigned) {}
 void TWindow::EvSize(unsigned, const TSize&) {}

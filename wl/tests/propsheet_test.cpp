@@ -1,6 +1,8 @@
 // Wizard-mode property sheets, the report list view and the track bar.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "test_support.h"
 #include "testsupport/support.h"
 #include "wl/listview.h"
@@ -169,6 +171,73 @@ TEST_F(PropSheetTest, ListViewAndTrackBarOfATemplate) {
     track->SetPosition(3);
     EXPECT_EQ(track->GetPosition(), 3);
   });
+}
+
+// Items of several rows; the rows of an item follow its lines, and the
+// column layout comes back from the user's registry.
+TEST_F(PropSheetTest, AMultiLineListViewKeepsItsItemsRowsAndColumnLayout) {
+  testsupport::TempFolder config{"vel-wl-registry"};
+  const char* was = std::getenv("VEL_CONFIG_DIR");
+  const std::string old = was ? was : "";
+  ::setenv("VEL_CONFIG_DIR", config.path().c_str(), 1);
+  EXPECT_EQ(TListViewSpec::SplitLines("a\r\nb"), (std::vector<std::string>{"a ", "b"}));
+  EXPECT_EQ(TListViewSpec::SplitLines(""), (std::vector<std::string>{""}));
+  EXPECT_EQ(TListViewSpec::SplitLines("x\n"), (std::vector<std::string>{"x"}));
+  for (int round = 0; round < 2; ++round) {
+    Page a(101, module_.get());
+    auto* list = new TListViewSpec(&a, 10, "\\Test", 3);
+    TPropertySheet sheet(nullptr, "W");
+    sheet.AddPage(a);
+    Run(sheet, [&](TPropertySheet&) {
+      for (const char* h : {"A", "B", "C"}) list->InsertColumn(-1, h, 50);
+      if (round == 1) {
+        list->LoadColumns();
+        EXPECT_EQ(list->GetColumnOrder(), (std::vector<int>{2, 0, 1}));
+        EXPECT_EQ(list->GetColumnWidth(1), 77);
+        return;
+      }
+      EXPECT_EQ(list->AddItem("one"), 0);
+      EXPECT_EQ(list->AddItem("1\n2\n3"), 1);
+      EXPECT_EQ(list->AddItem("x\ny"), 2);
+      EXPECT_EQ(list->FirstRow(0), 0);
+      EXPECT_EQ(list->FirstRow(1), 1);
+      EXPECT_EQ(list->FirstRow(2), 4);
+      EXPECT_EQ(list->FirstRow(-1), -1);
+      EXPECT_EQ(list->ItemOfRow(3), 1);
+      EXPECT_EQ(list->ItemOfRow(6), -1);
+      EXPECT_EQ(list->GetItemCount(), 6);
+      // Fewer lines than rows: the surplus rows are emptied, none removed.
+      EXPECT_TRUE(list->SetItemLines(1, 1, "p"));
+      EXPECT_EQ(list->GetItemText(1, 1), "p");
+      EXPECT_EQ(list->GetItemText(3, 1), "");
+      // The last item grows at the end of the control.
+      EXPECT_TRUE(list->SetItemLines(2, 2, "r\ns\nt"));
+      EXPECT_EQ(list->GetItemCount(), 7);
+      EXPECT_EQ(list->GetItemText(6, 2), "t");
+      // An item put in front keeps the row table matching the rows.
+      EXPECT_EQ(list->InsertItemAt("f\ng", 0), 0);
+      EXPECT_EQ(list->FirstRow(1), 2);
+      EXPECT_EQ(list->GetItemText(2, 0), "one");
+      EXPECT_TRUE(list->SetItemData(list->FirstRow(2), 9));
+      intptr_t data = 0;
+      EXPECT_TRUE(list->GetItemDataOf(2, data));
+      EXPECT_EQ(data, 9);
+      EXPECT_FALSE(list->GetItemDataOf(9, data));
+      EXPECT_TRUE(list->SetItemSel(2, true));
+      EXPECT_TRUE(list->IsItemSel(2));
+      EXPECT_FALSE(list->IsItemSel(1));
+      EXPECT_EQ(list->GetSelectedIndex(), 3) << "the item's first row";
+      EXPECT_TRUE(list->SetColumnOrder({2, 0, 1}));
+      EXPECT_FALSE(list->SetColumnOrder({0, 0, 1}));
+      list->SetColumnWidth(1, 77);
+      list->SaveColumns();
+      list->DeleteAll();
+      EXPECT_EQ(list->GetItemCount(), 0);
+      EXPECT_EQ(list->ItemCount(), 0);
+    });
+  }
+  if (was) ::setenv("VEL_CONFIG_DIR", old.c_str(), 1);
+  else ::unsetenv("VEL_CONFIG_DIR");
 }
 
 }  // namespace

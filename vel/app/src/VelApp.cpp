@@ -397,6 +397,9 @@ void TVelApp::StartServerSide() {
     TermInstance(0);
     throw StartupEnd{1};
   }
+  // The game folder's settings are the ones in use from here on (the game
+  // is served: "Имитация" says "сервер").
+  ReadShellSettings();
 }
 
 void TVelApp::StartPupil() {

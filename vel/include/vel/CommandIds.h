@@ -452,6 +452,26 @@ inline constexpr unsigned kSecondGadgetId = 17458;
 inline constexpr unsigned kApproachNoticeDialog = 106;
 inline constexpr uint32_t kTextApproachNotice = 14526;
 
+// The pupil's start-up: the connection dialog, the role selection, the
+// busy-roles list, the identity question (text, caption) and the main text
+// after it.
+inline constexpr unsigned kPupilConnectingDialog = 82;
+inline constexpr unsigned kSelectRoleDialog = 115;
+inline constexpr unsigned kBusyRolesDialog = 117;
+inline constexpr uint32_t kTextIdentityQuestion = 14534;
+inline constexpr uint32_t kTextIdentityCaption = 14535;
+inline constexpr uint32_t kTextIdentified = 14536;
+// The wait for the workstations: its dialog and texts (the cancel question's
+// caption is kCloseConfirmCaption).
+inline constexpr unsigned kWaitUsersDialog = 58;
+inline constexpr uint32_t kTextWaitForServer = 12144;
+inline constexpr uint32_t kTextWaitCount = 12145;
+inline constexpr uint32_t kTextWaitForWorkstations = 12146;
+inline constexpr uint32_t kTextWaitCancel = 12147;
+inline constexpr uint32_t kTextWaitChannel = 12149;
+inline constexpr uint32_t kTextServerFound = 12150;
+inline constexpr uint32_t kTextWaitHeading = 12151;
+
 // Commands of the tool bar that no menu holds: the station window's zoom
 // steps, its zoom dialog (posted by the tool bar's scale button to the
 // active station window; the same number is the main menu's repair item,

@@ -43,7 +43,73 @@ class TListView : public TControl {
   // Sorts the rows by the text of `column`, ascending or not; the images of
   // the rows' sort indicator are the header's.
   void SortByColumn(int column, bool ascending);
+  // The header's order: entry i is the column shown at place i.
+  std::vector<int> GetColumnOrder() const;
+  bool SetColumnOrder(const std::vector<int>& order);
+  int GetColumnWidth(int column) const;
+  bool SetColumnWidth(int column, int widthPixels);
+  bool IsItemSelected(int item) const;
+  bool SetItemSelected(int item, bool on);
+  bool EnsureVisible(int item);
 
+ protected:
+  void MakeWidget() override;
+};
+
+// A list view whose items may take several rows: an item's text is split
+// into lines, one row each. Items lie in the control in item order; the
+// first row of item i is the sum of the row counts of the items before it.
+// Its column layout is kept under HKCU "SOFTWARE\Ambrin\VEL" + the
+// list's name ("ColumnOrder", "ColumnWidth": 32-bit integers).
+class TListViewSpec : public TListView {
+ public:
+  TListViewSpec(TWindow* parent, int resourceId, const std::string& registryName, int columnCount,
+                TModule* module = nullptr);
+
+  // "\r" becomes a blank; the text is cut at each "\n". An empty text is one
+  // empty line; a text ending with "\n" has no empty last line.
+  static std::vector<std::string> SplitLines(const std::string& text);
+  // -1 for a negative item.
+  int FirstRow(int item) const;
+  // -1 when no item owns the row.
+  int ItemOfRow(int row) const;
+  int ItemCount() const { return static_cast<int>(rows_.size()); }
+  // The item's lines as rows at the end; the new item's index.
+  int AddItem(const std::string& textUtf8, int image = -1);
+  // The item's lines as rows from the first row of item `at` on.
+  int InsertItemAt(const std::string& textUtf8, int at, int image = -1);
+  // Sets `column` of the item's rows to the text's lines (rows added at the
+  // end when the item has fewer; surplus rows get empty texts); true when
+  // every text was set.
+  bool SetItemLines(int item, int column, const std::string& textUtf8);
+  bool GetItemDataOf(int item, intptr_t& data) const;
+  bool IsItemSel(int item) const;
+  bool SetItemSel(int item, bool on);
+  bool EnsureItemVisible(int item);
+  void DeleteAll();
+  void LoadColumns();
+  void SaveColumns();
+
+ private:
+  std::string registryKey_;
+  int columnCount_;
+  std::vector<int> rows_;  // rows of each item
+};
+
+// A list box that reports a context-menu request to its parent: WM_NOTIFY
+// with a TMenuListNotify record, for a right click on the selected item
+// (the pointer's screen position) or the context-menu key while an item is
+// selected (the top-left corner of that item, on the screen).
+enum : int { LBN_CONTEXTMENU = 1025 };
+struct TMenuListNotify {
+  NMHDR hdr;
+  int32_t item = -1;
+  int32_t x = 0, y = 0;
+};
+
+class TMenuListBox : public TListBox {
+ public:
+  TMenuListBox(TWindow* parent, int resourceId, TModule* module = nullptr) : TListBox(parent, resourceId, module) {}
  protected:
   void MakeWidget() override;
 };

@@ -67,6 +67,11 @@ void QueueKey(TWindow& window, unsigned virtualKey, const std::string& typedUtf8
 // "\n"; empty when it shows none).
 void QueueToolTipRequest(TWindow& window, TPoint at);
 std::string ShownWindowTip();
+// Posts the toolkit's context-menu request to the window's widget: from the
+// mouse at a client point, or from the keyboard's context-menu key.
+void QueueContextMenu(TWindow& window, TPoint at, bool fromKeyboard = false);
+// The tip set on a window (SetToolTipUtf8), UTF-8.
+std::string ToolTipOf(TWindow& window);
 // Runs what is queued and one idle turn.
 void Pump();
 // Saves the window (with its children) as a PNG file.

@@ -310,6 +310,9 @@ class TWindow {
   unsigned GetCursorId() const;
   // Sets and clears extended style bits on a window that exists too.
   void ModifyExStyle(uint32_t remove, uint32_t add);
+  // The tip the toolkit shows while the cursor rests on the window (UTF-8;
+  // empty: none). A window that exists only.
+  bool SetToolTipUtf8(const std::string& text);
 
   // Internals shared with the rest of the layer.
   TWindowImpl* Impl() const { return impl_.get(); }

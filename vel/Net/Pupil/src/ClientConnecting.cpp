@@ -22,6 +22,7 @@
 #include "Net/Transfer/GameFolder.h"
 #include "qzlib/error.h"
 #include "qzlib/trace.h"
+#include "vel/CommandIds.h"
 #include "wl/dialog.h"
 #include "wl/lang.h"
 #include "wl/msgbox.h"
@@ -32,7 +33,8 @@ namespace {
 
 constexpr int kAnimation = 130, kMainText = 131, kStatusText = 103, kExitButton = 1212;
 constexpr unsigned kGiveUpTimer = 1;
-constexpr uint32_t kIdentityText = 14534, kIdentityCaption = 14535, kIdentifiedText = 14536;
+constexpr uint32_t kIdentityText = kTextIdentityQuestion, kIdentityCaption = kTextIdentityCaption,
+                   kIdentifiedText = kTextIdentified;
 constexpr uint16_t kModelRpcPort = 1254;
 
 void EmptyGameFolder() {
@@ -155,7 +157,9 @@ CTrnClientConnecting::CTrnClientConnecting(PupilConnectSetup setup)
 CTrnClientConnecting::~CTrnClientConnecting() {
   *alive_ = nullptr;
   StopHearProcess();
-  if (transfer_) transfer_->Stop();
+  // Both threads post through this object: they end before its members go.
+  notification_.reset();
+  transfer_.reset();
 }
 
 void CTrnClientConnecting::Post(std::function<void()> call) {

@@ -13,6 +13,7 @@
 #include "Net/Transfer/TrnKeywords.h"
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
+#include "vel/CommandIds.h"
 #include "wl/dialog.h"
 #include "wl/lang.h"
 #include "wl/msgbox.h"
@@ -22,8 +23,10 @@
 namespace {
 
 constexpr int kList = 102, kAbortButton = 105, kAllHere = 103;
-constexpr uint32_t kOwnWaitText = 12144, kServerCountText = 12145, kServerWaitText = 12146, kCancelText = 12147,
-                   kCancelCaption = 12148, kChannelText = 12149, kServerFoundText = 12150, kHeadingText = 12151;
+constexpr uint32_t kOwnWaitText = kTextWaitForServer, kServerCountText = kTextWaitCount,
+                   kServerWaitText = kTextWaitForWorkstations, kCancelText = kTextWaitCancel,
+                   kCancelCaption = kCloseConfirmCaption, kChannelText = kTextWaitChannel,
+                   kServerFoundText = kTextServerFound, kHeadingText = kTextWaitHeading;
 
 std::string Setting(const char* section, const char* key, const char* fallback, size_t limit) {
   std::string value(limit + 1, '\0');
@@ -62,7 +65,9 @@ void CNwWaitUsers::Add(const std::string& line) { list_->AddString(Cp1251ToUi(li
 
 void CNwWaitUsers::SetupWindow() {
   TRpcDialog::SetupWindow();
-  SetTimer(kTimer, kPeriodMs);
+  // The first turn comes at once (a server whose rows are all there goes on
+  // without a wait), the others every 2 s.
+  SetTimer(kTimer, 1);
   if (CPreLoadWindow::Instance && CPreLoadWindow::Instance->IsWindow()) CPreLoadWindow::Instance->Show(wl::SW_HIDE);
   const bool server = ModelExchangeMode() == Exchange::Server;
   if (wl::TWindow* all = GetDlgItem(kAllHere)) all->Show(wl::SW_HIDE);
@@ -85,8 +90,12 @@ void CNwWaitUsers::SetupWindow() {
 }
 
 void CNwWaitUsers::EvTimer(unsigned timerId) {
-  if (timerId == kTimer) Tick();
-  else TRpcDialog::EvTimer(timerId);
+  if (timerId != kTimer) return TRpcDialog::EvTimer(timerId);
+  if (!periodic_) {
+    periodic_ = true;
+    SetTimer(kTimer, kPeriodMs);
+  }
+  Tick();
 }
 
 void CNwWaitUsers::Tick() {

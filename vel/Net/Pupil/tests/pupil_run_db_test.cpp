@@ -49,7 +49,8 @@ class PupilRunTest : public TeacherProgramTest {
     options.environment = env;
     std::vector<std::string> argv{(dir_ / "bin" / "vel").string(), "/client"};
     argv.insert(argv.end(), args.begin(), args.end());
-    return classroom.Run(address, argv, options, testsupport::kChildTimeLimitMs);
+    // Its wait for the game and its play: at most twice its seconds.
+    return classroom.Run(address, argv, options, 120000);
   }
 };
 
@@ -60,12 +61,14 @@ TEST_F(PupilRunTest, APupilKeptFromASavedGameReceivesItsFilesAndPlaysToItsLimit)
   const std::string pupil = classroom.AddPupil();
   ASSERT_FALSE(pupil.empty());
   ASSERT_TRUE(SetDatabasePort(testsupport::kClassroomDatabasePort));
+  // The pupil waits for its game as long as it plays (45 s): long enough for
+  // the teacher's start-up on a busy machine.
   // Stale files of an earlier game in the pupil's game folder go.
   testsupport::WriteFile(dir_ / "pupil/game/left.over", "from an earlier game");
   plat::CapturedRun teacher, client;
-  std::thread run([&] { teacher = RunTeacher(40, {"VEL_TEST_PUPIL=" + pupil + ":42"}, &classroom); });
+  std::thread run([&] { teacher = RunTeacher(30, {"VEL_TEST_PUPIL=" + pupil + ":42"}, &classroom); });
   client = RunPupil(classroom, pupil, dir_ / "pupil",
-                    {std::string("/srv=") + testsupport::kTeacherAddress, "--run-seconds=30"});
+                    {std::string("/srv=") + testsupport::kTeacherAddress, "--run-seconds=45"});
   run.join();
   ASSERT_EQ(client.end.state, plat::ProcessEnd::State::Exited) << client.err;
   EXPECT_EQ(client.end.exitCode, 0) << client.err << testsupport::SystemErr(dir_ / "bin");
@@ -91,6 +94,9 @@ TEST_F(PupilRunTest, APupilKeptFromASavedGameReceivesItsFilesAndPlaysToItsLimit)
     EXPECT_NE(trace->find("Рабочие места сеанса: "), std::string::npos) << plat::ToUtf8(*trace);
     EXPECT_NE(trace->find("Срезов станции 12350 принято: 0"), std::string::npos) << plat::ToUtf8(*trace);
   }
+  // The teacher serves the game: its own row 0 is there, connected.
+  EXPECT_NE(teacherTrace.find("  0. Преподаватель 0:0.0.0.0 тип_роли=515 участник=0 подключено=1"), std::string::npos)
+      << plat::ToUtf8(teacherTrace);
   // Every file came whole: none is left under its temporary name.
   for (const fs::directory_entry& e : fs::directory_iterator(mine)) EXPECT_NE(e.path().extension(), ".part") << e.path();
 }

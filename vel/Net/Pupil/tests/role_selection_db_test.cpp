@@ -139,4 +139,22 @@ TEST_F(RoleSelection, WithNoFreeRoleTheSelectionEndsAtOnce) {
   EXPECT_FALSE(shown);
 }
 
+TEST_F(RoleSelection, TheServerGoneWhileRolesAreChosenEndsTheSelectionWithItsLoss) {
+  if (IsSkipped()) return;
+  const tagGameRole berezino = Station(12340);
+  CTrnClientSelectRoleDlg dialog(nullptr, kCallerId);
+  wl::testing::SetModalHook([&](wl::TWindow& w) {
+    if (&w != &dialog) return;
+    Add(w, LineOf(dialog, berezino));
+    // From here the calls go to the server as a pupil's do, and it is gone.
+    SetExchangeMode(Exchange::Pupil);
+    server_.Stop();
+    wl::testing::Click(w, 105);
+  });
+  const int result = dialog.Execute();
+  SetExchangeMode(Exchange::Server);
+  EXPECT_EQ(result, CTrnClientSelectRoleDlg::kServerLost);
+  EXPECT_EQ(Participant(kCallerId).roles_count, 0);
+}
+
 }  // namespace

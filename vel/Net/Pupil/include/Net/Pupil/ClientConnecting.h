@@ -14,6 +14,7 @@
 #include "Net/Transfer/TrnKeywords.h"
 #include "Net/Transfer/TrnTransfer.h"
 #include "com/com.h"
+#include "vel/CommandIds.h"
 #include "wl/rpcdialog.h"
 
 class CTrnClientNotification;
@@ -61,7 +62,7 @@ class CTrnClientTransferSystem {
 
 class CTrnClientConnecting : public TRpcDialog {
  public:
-  static constexpr int kTemplate = 82;
+  static constexpr int kTemplate = kPupilConnectingDialog;
   explicit CTrnClientConnecting(PupilConnectSetup setup);
   ~CTrnClientConnecting() override;
 

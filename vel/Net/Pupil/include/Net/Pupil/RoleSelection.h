@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "com/Vaultkeep.h"
+#include "vel/CommandIds.h"
 #include "wl/rpcdialog.h"
 
 namespace wl { class TListBox; }
@@ -21,7 +22,7 @@ std::optional<std::string> RoleChoiceRefusal(const std::vector<tagGameRole>& cho
 
 class CTrnClientSelectRoleDlg : public TRpcDialog {
  public:
-  static constexpr int kTemplate = 115;
+  static constexpr int kTemplate = kSelectRoleDialog;
   // The results of Execute.
   static constexpr int kAccepted = 105, kNoFreeRole = 106, kServerLost = 10, kCancelled = 2, kAborted = 3;
 
@@ -61,7 +62,7 @@ class CTrnClientSelectRoleDlg : public TRpcDialog {
 // The chosen roles that are no longer free, as the server names them.
 class CTrnBusyRolesListDlg : public TRpcDialog {
  public:
-  static constexpr int kTemplate = 117;
+  static constexpr int kTemplate = kBusyRolesDialog;
   CTrnBusyRolesListDlg(wl::TWindow* parent, int32_t count, const tagGameRole* roles);
   void SetupWindow() override;
   const std::string& ListText() const { return text_; }

@@ -6,13 +6,14 @@
 #include <cstdint>
 #include <string>
 
+#include "vel/CommandIds.h"
 #include "wl/rpcdialog.h"
 
 namespace wl { class TListBox; }
 
 class CNwWaitUsers : public TRpcDialog {
  public:
-  static constexpr int kTemplate = 58;
+  static constexpr int kTemplate = kWaitUsersDialog;
   static constexpr unsigned kTimer = 999;
   static constexpr unsigned kPeriodMs = 2000;
   explicit CNwWaitUsers(int32_t participantId);
@@ -33,6 +34,7 @@ class CNwWaitUsers : public TRpcDialog {
   wl::TListBox* list_;
   size_t channelsListed_ = 0;
   size_t recordsListed_ = 1;
+  bool periodic_ = false;
 };
 
 // Shows the wait where the workstation serves or is a client of the
