@@ -82,6 +82,13 @@ TEST(ClassroomRun, TheTeacherAndTwoPupilsRunAtTheirOwnAddressesAndEveryMissingSt
   // (the script prints UTF-8; narrow literals here are 1251).
   EXPECT_NE(said.find(plat::ToUtf8("0. Преподаватель 0:0.0.0.0 тип_роли=515 участник=0 подключено=1")), std::string::npos)
       << said;
+  // Each pupil found the teacher and its database: it was asked to log on
+  // (and then received its game, or met the missing log-on dialog).
+  for (const char* pupil : {"pupil1", "pupil2"}) {
+    const bool received = fs::exists(folder / pupil / "game" / "ambrin.ini");
+    const std::string log = testsupport::ReadFile(folder / (std::string(pupil) + ".log"));
+    EXPECT_TRUE(received || log.find("AuthenticationDialog") != std::string::npos) << pupil << ": " << log;
+  }
   // The saved game the summary names is there.
   const std::string saved = Field(said, "saved game: +(\\S+)");
   if (!saved.empty()) EXPECT_TRUE(fs::exists(saved)) << saved;
