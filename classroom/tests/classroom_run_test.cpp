@@ -1,0 +1,110 @@
+// The main job's classroom mode as a user starts it: scripts/run
+// --classroom, with the teacher's `vel /teacher` and two pupils' `vel
+// /client` in workstations of their own (network namespaces), each on its
+// own virtual display. Skipped where namespaces or virtual displays cannot
+// be made, or without the database server's programs.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "platform/codepage.h"
+#include "platform/process.h"
+#include "testsupport/support.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool OnPath(const std::string& tool) {
+  const char* path = std::getenv("PATH");
+  std::string rest = path ? path : "";
+  for (size_t at = 0; at <= rest.size();) {
+    const size_t end = rest.find(':', at);
+    const std::string dir = rest.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    if (!dir.empty() && ::access((dir + "/" + tool).c_str(), X_OK) == 0) return true;
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  return false;
+}
+
+// This process's environment without a display, so that the run makes its
+// virtual ones, with the build folder and an output folder of the test's.
+std::vector<std::string> RunEnvironment(const fs::path& out) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    const std::string entry = *e;
+    bool dropped = false;
+    for (const char* name : {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=", "VEL_BUILD_DIR=", "VEL_RUN_OUT="})
+      if (entry.rfind(name, 0) == 0) dropped = true;
+    if (!dropped) env.push_back(entry);
+  }
+  env.push_back(std::string("VEL_BUILD_DIR=") + VEL_BINARY_DIR);
+  env.push_back("VEL_RUN_OUT=" + out.string());
+  env.push_back("VEL_JOBS=2");
+  return env;
+}
+
+std::string Field(const std::string& text, const std::string& pattern) {
+  std::smatch m;
+  return std::regex_search(text, m, std::regex(pattern)) ? m[1].str() : std::string();
+}
+
+TEST(ClassroomRun, TheTeacherAndTwoPupilsRunAtTheirOwnAddressesAndEveryMissingStepFailsTheRun) {
+  if (::geteuid() != 0 || !OnPath("ip")) GTEST_SKIP() << "network namespaces need root and ip";
+  for (const char* tool : {"xvfb-run", "xdotool", "xprop", "socat", "mariadb", "mariadbd"})
+    if (!OnPath(tool)) GTEST_SKIP() << "no " << tool;
+  testsupport::TempFolder out("vel-classroom");
+  plat::CaptureOptions options;
+  options.environment = RunEnvironment(out.path());
+  const plat::CapturedRun run =
+      testsupport::RunTool({"/bin/bash", VEL_SCRIPTS_RUN, "--classroom", "--seconds=30"}, options, 480000);
+  ASSERT_EQ(run.end.state, plat::ProcessEnd::State::Exited) << run.out << run.err;
+  const std::string& said = run.out;
+
+  // Each workstation at an address of its own.
+  EXPECT_NE(said.find("teacher:             vel /teacher at 10.78.0.1,"), std::string::npos) << said;
+  EXPECT_NE(said.find("pupil 1:             vel /client at 10.78.0.11,"), std::string::npos) << said;
+  EXPECT_NE(said.find("pupil 2:             vel /client at 10.78.0.12,"), std::string::npos) << said;
+  // The teacher chose the sample game in the wizard and served it: its own
+  // row of the client table is connected.
+  const fs::path folder = Field(said, "Output folder: +(\\S+)");
+  ASSERT_FALSE(folder.empty()) << said;
+  EXPECT_NE(testsupport::ReadFile(folder / "teacher.log").find("operate-wizard: Finish pressed"), std::string::npos);
+  // (the script prints UTF-8; narrow literals here are 1251).
+  EXPECT_NE(said.find(plat::ToUtf8("0. Преподаватель 0:0.0.0.0 тип_роли=515 участник=0 подключено=1")), std::string::npos)
+      << said;
+  // Each pupil found the teacher and its database: it was asked to log on
+  // (and then received its game, or met the missing log-on dialog).
+  for (const char* pupil : {"pupil1", "pupil2"}) {
+    const bool received = fs::exists(folder / pupil / "game" / "ambrin.ini");
+    const std::string log = testsupport::ReadFile(folder / (std::string(pupil) + ".log"));
+    EXPECT_TRUE(received || log.find("AuthenticationDialog") != std::string::npos) << pupil << ": " << log;
+  }
+  // The saved game the summary names is there.
+  const std::string saved = Field(said, "saved game: +(\\S+)");
+  if (!saved.empty()) EXPECT_TRUE(fs::exists(saved)) << saved;
+  // A step that did not happen is named and fails the run; a run without
+  // one succeeds.
+  const bool missing = said.find("Classroom steps that did not happen:") != std::string::npos;
+  EXPECT_EQ(run.end.exitCode != 0, missing) << said << run.err;
+  if (missing) std::printf("%s\n", said.substr(said.find("Classroom steps that did not happen:")).c_str());
+  // The workstations' namespaces go with the run.
+  // (named after the last eight letters and digits of the run's folder).
+  std::string tag;
+  for (char c : folder.filename().string())
+    if (std::isalnum(static_cast<unsigned char>(c))) tag += c;
+  if (tag.size() > 8) tag = tag.substr(tag.size() - 8);
+  const plat::CapturedRun list = testsupport::RunTool({"/bin/sh", "-c", "ip netns list"});
+  EXPECT_EQ(list.out.find("vcr-" + tag + "-"), std::string::npos) << list.out;
+}
+
+}  // namespace
