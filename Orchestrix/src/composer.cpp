@@ -152,6 +152,21 @@ void ClientIniComposer::WriteClientIniSections(qz_ini::IniText& ini) {
     if (key.find("ИзвестныйАдрес_") != std::string::npos) ini.DeleteKey("СвязьГИД", key);
 }
 
+namespace {
+
+// The template's exchange port, or the default one written when the
+// template has none (absent or empty counts as 0).
+int32_t SetExchangePort(qz_ini::IniText& ini) {
+  int32_t port = std::atoi(ini.Value("СвязьГИД", "Порт_Обмена").value_or("0").c_str());
+  if (port == 0) {
+    port = kDefaultExchangePort;
+    ini.Set("СвязьГИД", "Порт_Обмена", std::to_string(port));
+  }
+  return port;
+}
+
+}  // namespace
+
 void ClientIniComposer::WriteTeacherClientIni(qz_ini::IniText& ini) {
   WriteClientIniSections(ini);
   const AreaTable areas = ReadAreaTable(context_.game.Get());
@@ -182,11 +197,7 @@ void ClientIniComposer::WriteTeacherClientIni(qz_ini::IniText& ini) {
     SetName(ini, s.name, "пользователь", s.user);
   }
 
-  int32_t port = std::atoi(ini.Value("СвязьГИД", "Порт_Обмена").value_or("0").c_str());
-  if (port == 0) {
-    port = kDefaultExchangePort;
-    ini.Set("СвязьГИД", "Порт_Обмена", std::to_string(port));
-  }
+  const int32_t port = SetExchangePort(ini);
   std::string letters;
   for (size_t i = 0; i < parts.size(); ++i) {
     if (i >= static_cast<size_t>(kMaxKnownPeers)) {
@@ -253,6 +264,10 @@ bool ClientIniComposer::WritePupilClientIni(qz_ini::IniText& ini) {
     }
   }
   ini.Set("настройка", "Имитация", "клиент");
+  // The teacher connects to every pupil at the port its own file names; the
+  // pupil listens there, or its exchange would never start and no slice of
+  // the server's stations would reach it.
+  SetExchangePort(ini);
   const std::vector<tagPartData> parts = context_.participants ? context_.participants() : std::vector<tagPartData>{};
   for (const tagPartData& p : parts) {
     if (p.ip != context_.pupil) continue;

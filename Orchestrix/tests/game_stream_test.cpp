@@ -221,6 +221,8 @@ TEST_F(GameStreamTest, APupilGetsItsOwnKindsAndItsOwnSettings) {
   EXPECT_EQ(ini.Value("Файлы", "файл_ПВХ").value_or(""), "c:/game/vv.pvx");
   EXPECT_FALSE(ini.Value("ГИД", "лист").value_or("").empty());
   EXPECT_NE(ini.Value("СвязьГИД", "Полномочия").value_or("").find("АРМ_ДСП:[12340]"), std::string::npos);
+  // The pupil listens at the port the teacher's file names it at.
+  EXPECT_EQ(ini.Value("СвязьГИД", "Порт_Обмена").value_or(""), "3015");
   // A name with a line break and brackets starts no line or section.
   EXPECT_EQ(ini.Value("ДСП_1", "пользователь").value_or(""), plat::ToUtf8("Иванов[сеть]"));
   const std::vector<std::string> sections = ini.SectionNames();

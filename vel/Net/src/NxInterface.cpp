@@ -188,6 +188,13 @@ bool NxConn_Shutdown() {
 }
 
 bool NxConn_IsRunning() { return NxThread() != nullptr; }
+bool NxConn_ConnectPeer(uint32_t address, uint16_t port) {
+  std::lock_guard<std::mutex> life(g_lifeLock);
+  ThreadNxConnection* thread = NxThread();
+  if (!thread || port == 0) return false;
+  thread->ConnectPeer(address, htons(port));
+  return true;
+}
 uint16_t NxConn_OwnPort() { return Nx().ownPort.load(); }
 int NxKnownServerTrn() { return Nx().knownServerTrn; }
 

@@ -347,6 +347,9 @@ class ThreadNxConnection : public UartClue {
   // From any thread: a connected socket to a peer that the thread attaches
   // at the top of its next loop pass (with kinds all ones, not accepted).
   void HandOverConnection(int nativeHandle);
+  // From any thread: a peer (network order) that the thread connects to at
+  // the top of its next loop pass, the way it connects to a known address.
+  void ConnectPeer(uint32_t address, uint16_t port);
 
   void AddSocket(std::unique_ptr<NxSocket> socket);
   void QueueForRemoval(NxSocket* socket);
@@ -402,6 +405,7 @@ class ThreadNxConnection : public UartClue {
   std::set<std::pair<uint32_t, uint16_t>> selfPeers_;
   std::mutex handOverLock_;
   std::vector<int> handedOver_;
+  std::vector<std::pair<uint32_t, uint16_t>> toConnect_;
   uint32_t nextSilenceCheck_ = 0;
   uint32_t lastClosedLog_ = 0;
   uint32_t closedUnlogged_ = 0;

@@ -2,6 +2,8 @@
 // their events and for the earliest channel time-out, attaches sockets to
 // channels, rebuilds failed connections and merges channels of one peer.
 #include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
 #include <netdb.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -568,6 +570,19 @@ void ThreadNxConnection::CreateListenSockets() {
     }
     freeaddrinfo(list);
   }
+  // And the address of every working interface: the host name alone often
+  // names only a loopback address (a Debian machine's own name is 127.0.1.1
+  // by default), and the teacher's workstation connects to the address its
+  // pupil announced itself from.
+  ifaddrs* interfaces = nullptr;
+  if (getifaddrs(&interfaces) == 0) {
+    for (const ifaddrs* i = interfaces; i; i = i->ifa_next) {
+      if (!i->ifa_addr || i->ifa_addr->sa_family != AF_INET || !(i->ifa_flags & IFF_UP)) continue;
+      const uint32_t address = reinterpret_cast<const sockaddr_in*>(i->ifa_addr)->sin_addr.s_addr;
+      if (std::find(addresses.begin(), addresses.end(), address) == addresses.end()) addresses.push_back(address);
+    }
+    freeifaddrs(interfaces);
+  }
   // The loopback address as well, where the host name does not give it: a
   // second program on this workstation (a replay, a test) reaches the layer
   // there on any machine.
@@ -613,11 +628,31 @@ void ThreadNxConnection::ConnectAlreadyKnownServers() {
   }
 }
 
+void ThreadNxConnection::ConnectPeer(uint32_t address, uint16_t port) {
+  {
+    std::lock_guard<std::mutex> guard(handOverLock_);
+    toConnect_.emplace_back(address, port);
+  }
+  asio::post(io_, [] {});
+}
+
 void ThreadNxConnection::TakeHandedOver() {
   std::vector<int> handles;
+  std::vector<std::pair<uint32_t, uint16_t>> peers;
   {
     std::lock_guard<std::mutex> guard(handOverLock_);
     handles.swap(handedOver_);
+    peers.swap(toConnect_);
+  }
+  for (const auto& [address, port] : peers) {
+    auto s = NewSocket();
+    s->Address = {address, port};
+    NxSocket* raw = s.get();
+    NxGuard guard(NxConnLock());
+    AddSocket(std::move(s));
+    raw->StartConnect(0);
+    NxLog("ThreadNxConnection::ConnectPeer - Connect to %s", NxAddressText(address, port).c_str());
+    ConnToChannel(raw, 0x3, false, false);
   }
   for (int fd : handles) {
     auto s = NewSocket();

@@ -25,6 +25,7 @@
 #include "Net/Logon.h"
 #include "Net/PeerExchange.h"
 #include "Net/TeamFeature.h"
+#include "Net/TransferServer/ServerNotification.h"
 #include "Se/Boards.h"
 #include "Se/EventNames.h"
 #include "Se/ExchangeFile.h"
@@ -373,6 +374,8 @@ void LoadAll() {
   {
     LoadingStep step("Межмашинный обмен");
     StartPeerExchange();
+    // The server opens the connections to its pupils: they listen, it calls.
+    if (ExchangeMode() == Exchange::Server) ConnectParticipantsPeerExchange();
   }
   {
     LoadingStep step("Сетевой запуск");

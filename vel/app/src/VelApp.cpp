@@ -73,6 +73,17 @@ TVelApp* g_velApp = nullptr;
 PupilLeaveCall g_pupilLeave = nullptr;
 std::atomic<bool>* g_stopFlag = nullptr;
 
+// A pupil's close: the teacher's server records the leave and logs the
+// participant off. A server that is gone has nobody to tell.
+void TellServerPupilLeaves(int32_t participantId) {
+  try {
+    model::rpcaddPupilEvent(participantId);
+    model::rpclogoffPupil(participantId, 0, "");
+  } catch (const std::exception& e) {
+    LogError("Выход рабочего места не сообщён серверу: %s", e.what());
+  }
+}
+
 constexpr unsigned kRunLimitTimer = 2;
 constexpr unsigned kStopFlagTimer = 3;
 constexpr unsigned kStopFlagPollMs = 200;
@@ -423,6 +434,7 @@ void TVelApp::StartPupil() {
     TeamLink().participantId = dialog.ParticipantId();
     if (result != wl::IDOK) dialog.StopHearProcess();
   }
+  if (result == wl::IDOK) SetPupilLeaveCall(&TellServerPupilLeaves);
   if (result != wl::IDOK) {
     if (setup.unattended) EndUnattendedStart("Игра от сервера преподавателя не получена");
     TermInstance(0);

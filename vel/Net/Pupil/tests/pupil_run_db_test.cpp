@@ -4,6 +4,8 @@
 // without it or where namespaces cannot be made). The game class keeps the
 // pupil from a saved game (its id and role), so the pupil is recognised
 // without a log-on, receives its files and plays.
+#include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include "platform/codepage.h"
@@ -61,14 +63,16 @@ TEST_F(PupilRunTest, APupilKeptFromASavedGameReceivesItsFilesAndPlaysToItsLimit)
   const std::string pupil = classroom.AddPupil();
   ASSERT_FALSE(pupil.empty());
   ASSERT_TRUE(SetDatabasePort(testsupport::kClassroomDatabasePort));
-  // The pupil waits for its game as long as it plays (45 s): long enough for
+  // The pupil waits for its game as long as it plays (40 s): long enough for
   // the teacher's start-up on a busy machine.
   // Stale files of an earlier game in the pupil's game folder go.
   testsupport::WriteFile(dir_ / "pupil/game/left.over", "from an earlier game");
   plat::CapturedRun teacher, client;
-  std::thread run([&] { teacher = RunTeacher(30, {"VEL_TEST_PUPIL=" + pupil + ":42"}, &classroom); });
+  // The teacher plays on after the pupil's limit: the pupil's end is its
+  // own, not the loss of its server.
+  std::thread run([&] { teacher = RunTeacher(50, {"VEL_TEST_PUPIL=" + pupil + ":42"}, &classroom); });
   client = RunPupil(classroom, pupil, dir_ / "pupil",
-                    {std::string("/srv=") + testsupport::kTeacherAddress, "--run-seconds=45"});
+                    {std::string("/srv=") + testsupport::kTeacherAddress, "--run-seconds=40"});
   run.join();
   ASSERT_EQ(client.end.state, plat::ProcessEnd::State::Exited) << client.err;
   EXPECT_EQ(client.end.exitCode, 0) << client.err << testsupport::SystemErr(dir_ / "bin");
@@ -90,10 +94,18 @@ TEST_F(PupilRunTest, APupilKeptFromASavedGameReceivesItsFilesAndPlaysToItsLimit)
   // each station received beside the menu state.
   const std::string pupilTrace = testsupport::ReadFile(mine / "system.dbg"),
                     teacherTrace = testsupport::ReadFile(teachers / "system.dbg");
-  for (const std::string* trace : {&pupilTrace, &teacherTrace}) {
+  for (const std::string* trace : {&pupilTrace, &teacherTrace})
     EXPECT_NE(trace->find("Рабочие места сеанса: "), std::string::npos) << plat::ToUtf8(*trace);
-    EXPECT_NE(trace->find("Срезов станции 12350 принято: 0"), std::string::npos) << plat::ToUtf8(*trace);
-  }
+  // The server receives no slices: it makes them.
+  EXPECT_NE(teacherTrace.find("Срезов станции 12350 принято: 0"), std::string::npos) << plat::ToUtf8(teacherTrace);
+  // The teacher called its pupil over the station-memory exchange: the
+  // pupil's row is there, and the pupil received slices of its own station.
+  EXPECT_NE(teacherTrace.find("  1. ДСП_1 3015:" + pupil + " тип_роли=2"), std::string::npos)
+      << plat::ToUtf8(teacherTrace);
+  const size_t at = pupilTrace.find("Срезов станции 12340 принято: ");
+  ASSERT_NE(at, std::string::npos) << plat::ToUtf8(pupilTrace);
+  EXPECT_GT(std::atoi(pupilTrace.c_str() + at + std::strlen("Срезов станции 12340 принято: ")), 0)
+      << plat::ToUtf8(pupilTrace);
   // The teacher serves the game: its own row 0 is there, connected.
   EXPECT_NE(teacherTrace.find("  0. Преподаватель 0:0.0.0.0 тип_роли=515 участник=0 подключено=1"), std::string::npos)
       << plat::ToUtf8(teacherTrace);

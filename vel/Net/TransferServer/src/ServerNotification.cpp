@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Net/ModelInterface.h"
+#include "Net/NxConn.h"
 #include "Net/ParticipantManager.h"
 #include "Net/Transfer/TrnTransfer.h"
 #include "com/Orchestrix.h"
@@ -71,14 +72,24 @@ bool WorkingFlag() {
   return SUCCEEDED(info->GetWorkingFlag(&flag)) && flag != 0;
 }
 
-// Until the peer exchange hands sockets over to its thread for a pupil of a
-// running game: logs that the connection was not opened.
-void ConnectPeerExchangeStandIn(uint32_t address) {
-  TrnTrace("CTrnServerNotification::ConnectPeerExchange: соединение с " + ParticipantAddressText(address) +
-           " ещё не доступно");
+}  // namespace
+
+void ConnectPeerExchange(uint32_t address) {
+  if (!NxConn_IsRunning()) return;
+  if (NxConn_ConnectPeer(htonl(address), NxConn_OwnPort()))
+    TrnTrace("CTrnServerNotification::ConnectPeerExchange: соединение с " + ParticipantAddressText(address));
 }
 
-}  // namespace
+void ConnectParticipantsPeerExchange() {
+  CParticipantManager pm;
+  if (FAILED(pm.Attach())) return;
+  AddressList all;
+  if (FAILED(pm.pIPM->GetAllPupils(&all.ips, &all.count))) return;
+  for (int32_t i = 0; i < all.count; ++i) {
+    tagPartData p{};
+    if (SUCCEEDED(pm.pIPM->GetPart(i, &p)) && qz::Value(p.ip) != 0) ConnectPeerExchange(qz::Value(p.ip));
+  }
+}
 
 void ShowRegistrationWindowStandIn() { LogError("Окно регистрации участников ещё не доступно"); }
 
@@ -234,7 +245,7 @@ void CTrnServerNotification::HandleClient(uint32_t sender, const PupilDatagram& 
       index = at;
     }
     added = true;
-    if (WorkingFlag()) ConnectPeerExchangeStandIn(sender);
+    if (WorkingFlag()) ConnectPeerExchange(sender);
   }
   if (!(d.bare && added) && index >= 0) {
     tagPartData p{};

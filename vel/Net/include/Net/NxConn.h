@@ -65,6 +65,9 @@ bool NxConn_Init();
 // Stops the layer; true when its thread ended within the waits.
 bool NxConn_Shutdown();
 bool NxConn_IsRunning();
+// Connects to a peer (address in network order, port in host order) from
+// the layer's thread; false while the layer does not run.
+bool NxConn_ConnectPeer(uint32_t address, uint16_t port);
 // The layer's own listening port (host order; 0 while it does not run).
 uint16_t NxConn_OwnPort();
 // 1 when the last known peer of the settings was granted the model

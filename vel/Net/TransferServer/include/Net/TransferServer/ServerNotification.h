@@ -111,3 +111,10 @@ class TMarkClientsThread {
 
 // Until the registration window comes: logs that it was asked for.
 void ShowRegistrationWindowStandIn();
+
+// Opens the peer exchange's connection to a pupil (host order) at the
+// exchange port; nothing while the exchange does not run.
+void ConnectPeerExchange(uint32_t address);
+// The same for every participant the game knows already (pupils kept from
+// a saved game, pupils that joined before the exchange started).
+void ConnectParticipantsPeerExchange();
