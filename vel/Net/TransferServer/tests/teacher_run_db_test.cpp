@@ -196,7 +196,13 @@ TEST_F(TeacherRunTest, InTheClassroomPupilsAreAnsweredAndGetTheirOwnFiles) {
   other.join();
   run.join();
   ASSERT_EQ(teacher.end.state, plat::ProcessEnd::State::Exited) << teacher.err;
-  EXPECT_EQ(teacher.end.exitCode, 0) << teacher.err << testsupport::SystemErr(dir_ / "bin");
+  // The pupil's tool fetches its files but never joins the station-memory
+  // exchange: the teacher waits for its participant's channel and, with
+  // nobody to press Abort, its unattended run ends with the reason.
+  EXPECT_EQ(teacher.end.exitCode, 4) << teacher.err << testsupport::SystemErr(dir_ / "bin");
+  EXPECT_NE(teacher.err.find(tallyhold_test::U8(u8"Партнёры обмена станционной памятью не подключились")),
+            std::string::npos)
+      << teacher.err;
 
   // A new workstation is versioned and asked to log on, with the database
   // host and without a zero byte; it has no role, so no transfer.
