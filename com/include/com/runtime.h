@@ -35,6 +35,18 @@ enum : DWORD {
 HRESULT CoInitializeEx(void* reserved, DWORD coinit);
 void CoUninitialize();
 
+// Enters the multithreaded apartment for a scope, as the threads that make
+// the component libraries' objects do; leaves it only if the entry counted.
+struct ComApartment {
+  ComApartment() : entered(SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED))) {}
+  ~ComApartment() {
+    if (entered) CoUninitialize();
+  }
+  ComApartment(const ComApartment&) = delete;
+  ComApartment& operator=(const ComApartment&) = delete;
+  bool entered;
+};
+
 // Only in-process servers exist: a context without CLSCTX_INPROC_SERVER
 // gives REGDB_E_CLASSNOTREG. CO_E_NOTINITIALIZED on a thread that has not
 // called CoInitializeEx; REGDB_E_CLASSNOTREG for a class without a

@@ -24,16 +24,6 @@
 
 namespace {
 
-struct ComApartment {
-  ComApartment() : entered(SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED))) {}
-  ~ComApartment() {
-    if (entered) CoUninitialize();
-  }
-  ComApartment(const ComApartment&) = delete;
-  ComApartment& operator=(const ComApartment&) = delete;
-  bool entered;
-};
-
 // The address bytes of a participant record (its address in host order).
 struct Ip4 {
   explicit Ip4(uint32_t hostOrder) { std::memcpy(bytes, &hostOrder, 4); }

@@ -30,18 +30,6 @@
 
 namespace {
 
-// The routines run on the remote-procedure server's threads: each enters
-// the COM apartment for its span, as the component libraries make objects.
-struct ComApartment {
-  ComApartment() : entered(SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED))) {}
-  ~ComApartment() {
-    if (entered) CoUninitialize();
-  }
-  ComApartment(const ComApartment&) = delete;
-  ComApartment& operator=(const ComApartment&) = delete;
-  bool entered;
-};
-
 // The address bytes of a participant record.
 struct Ip4 {
   explicit Ip4(uint32_t hostOrder) { std::memcpy(bytes, &hostOrder, 4); }

@@ -17,14 +17,6 @@ using udp = asio::ip::udp;
 
 namespace {
 
-struct ComApartment {
-  ComApartment() : entered(SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED))) {}
-  ~ComApartment() {
-    if (entered) CoUninitialize();
-  }
-  bool entered;
-};
-
 uint64_t TickMs() {
   using namespace std::chrono;
   return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());

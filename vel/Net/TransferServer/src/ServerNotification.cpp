@@ -24,14 +24,6 @@ using udp = asio::ip::udp;
 
 namespace {
 
-struct ComApartment {
-  ComApartment() : entered(SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED))) {}
-  ~ComApartment() {
-    if (entered) CoUninitialize();
-  }
-  bool entered;
-};
-
 struct Ip4 {
   explicit Ip4(uint32_t hostOrder) { std::memcpy(bytes, &hostOrder, 4); }
   uint8_t bytes[4];

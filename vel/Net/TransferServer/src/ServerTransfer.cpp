@@ -51,16 +51,6 @@ class CMemoryBlock {
   IMemoryBlock* block_ = nullptr;
 };
 
-// The thread's stay in the multithreaded apartment: the controller's
-// stream makes its blocks through the class registry.
-struct ComApartment {
-  ComApartment() : entered(SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED))) {}
-  ~ComApartment() {
-    if (entered) CoUninitialize();
-  }
-  bool entered;
-};
-
 // Code page 1251 leaves 0x98 unassigned; control characters other than tab
 // have no place in a path.
 bool Is1251PathByte(unsigned char c) { return c != 0x98 && (c >= 0x20 || c == '\t'); }
