@@ -130,7 +130,7 @@ class AreaWidget : public QMdiArea {
 
 class SubWidget : public QMdiSubWindow {
  public:
-  SubWidget(THandle h, bool* allowMaximize) : handle_(h), allowMaximize_(allowMaximize) {}
+  explicit SubWidget(THandle h) : handle_(h) {}
 
  protected:
   void closeEvent(QCloseEvent* e) override {
@@ -152,15 +152,19 @@ class SubWidget : public QMdiSubWindow {
   void changeEvent(QEvent* e) override {
     QMdiSubWindow::changeEvent(e);
     if (e->type() != QEvent::WindowStateChange) return;
-    if (isMaximized() && !*allowMaximize_) {
+    if (isMaximized() && !allowMaximize) {
       showNormal();
       PostMessage(handle_, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
     }
-    *allowMaximize_ = false;
+    allowMaximize = false;
   }
 
  public:
   bool closingByLayer = false;
+  // Set by the layer just before it maximizes the child itself; a maximize
+  // from the toolkit alone is undone and asked for through WM_SYSCOMMAND.
+  // The flag lives with the sub-window, which can outlive its child object.
+  bool allowMaximize = false;
 
  private:
   void Changed(unsigned flags) {
@@ -176,7 +180,6 @@ class SubWidget : public QMdiSubWindow {
     SendMessage(handle_, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
   }
   THandle handle_;
-  bool* allowMaximize_;
   bool adjusting_ = false;
 };
 
@@ -576,7 +579,7 @@ void TMDIChild::PerformCreate() {
   TMDIClient* client = GetMDIClient();
   auto* area = client ? qobject_cast<QMdiArea*>(client->Impl()->widget.data()) : nullptr;
   if (!area) return;  // no client window: the child cannot be made
-  auto* sub = new SubWidget(GetHandle(), &allowMaximize_);
+  auto* sub = new SubWidget(GetHandle());
   sub->setAttribute(Qt::WA_DeleteOnClose, false);
   Qt::WindowFlags f = Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
   if (Attr.Style & WS_MINIMIZEBOX) f |= Qt::WindowMinimizeButtonHint;
@@ -612,7 +615,7 @@ bool TMDIChild::IsMinimized() const {
 
 void TMDIChild::Maximize() {
   if (QWidget* w = Impl()->widget) {
-    allowMaximize_ = true;
+    if (auto* sub = dynamic_cast<SubWidget*>(w)) sub->allowMaximize = true;
     w->showMaximized();
   }
 }

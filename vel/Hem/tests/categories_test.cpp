@@ -8,6 +8,7 @@
 #include "Hem/TrainCategories.h"
 #include "hem_support.h"
 #include "wl/testing.h"
+#include "qzlib/Packed.h"
 
 namespace {
 
@@ -207,8 +208,8 @@ TEST_F(TrainCategories, ANewIdentificationBringsTheCategoryOfItsNumber) {
     EXPECT_TRUE(HemSetIdentification(t, ident, c.pe, g));
     EXPECT_EQ(t.PeDBA, c.pe);
     EXPECT_EQ(t.ident.numberTrain, c.number);
-    EXPECT_EQ(t.forecast.priority, c.priority);
-    EXPECT_EQ(t.forecast.priorityAdjust, c.priority < 0 ? 7 : 0);
+    EXPECT_EQ(qz::Value(t.forecast.priority), c.priority);
+    EXPECT_EQ(qz::Value(t.forecast.priorityAdjust), c.priority < 0 ? 7 : 0);
     EXPECT_EQ(t.forecast.countedKind, c.counted);
     EXPECT_EQ((t.flags_data & TF_NEED_ACCMARK) != 0, c.accountMark);
     EXPECT_EQ(t.flags_data & TF_INDEX_CHANGED, 0u) << "a first number is no change";

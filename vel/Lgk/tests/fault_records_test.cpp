@@ -8,6 +8,7 @@
 
 #include "Lgk/FaultManager.h"
 #include "Lgk/FaultRecords.h"
+#include "qzlib/Packed.h"
 
 namespace {
 
@@ -63,11 +64,11 @@ TEST(FaultEventRecords, DutiesOfSenderAndRecipient) {
     const FaultEventRecord r = MakeFaultEventRecord(e);
     EXPECT_EQ(r.sender.code, c.senderCode) << c.sender;
     EXPECT_STREQ(r.sender.shortName, c.senderName) << c.sender;
-    EXPECT_EQ(r.recipient.code, c.recipientCode) << c.sender;
+    EXPECT_EQ(qz::Value(r.recipient.code), c.recipientCode) << c.sender;
     EXPECT_EQ(std::string(r.senderName, strnlen(r.senderName, sizeof r.senderName)), "Иванов");
     EXPECT_EQ(r.codeB, kJournalDu46);
     EXPECT_EQ(r.codeC, 1);
-    EXPECT_EQ(r.number, 9);
+    EXPECT_EQ(qz::Value(r.number), 9);
   }
 }
 

@@ -233,21 +233,21 @@ TEST_F(ScenarioFile, AnInputsFieldsAndItsList) {
   EXPECT_EQ(orders[2], 7);
 
   const ScenarioInput& first = At(1);
-  EXPECT_EQ(first.Id, 1);
-  EXPECT_EQ(first.Kind, kScenarioKindText);
-  EXPECT_EQ(first.DueTime, 1109671200) << "1 March 2005 10:00";
-  EXPECT_EQ(first.Duration, 300);
-  EXPECT_EQ(first.Station, 3);
+  EXPECT_EQ(qz::Value(first.Id), 1);
+  EXPECT_EQ(qz::Value(first.Kind), kScenarioKindText);
+  EXPECT_EQ(qz::Value(first.DueTime), 1109671200) << "1 March 2005 10:00";
+  EXPECT_EQ(qz::Value(first.Duration), 300);
+  EXPECT_EQ(qz::Value(first.Station), 3);
   EXPECT_EQ(BlockText(first.Text), "два слова\n\r");
-  EXPECT_EQ(first.Orders, 0u);
+  EXPECT_EQ(qz::Value(first.Orders), 0u);
   EXPECT_EQ(first.State, kScenarioWaiting);
 
   // Blanks and line breaks before the text do not count; a carriage return
   // inside it is a blank; year 29 is 2029.
   const ScenarioInput& spread = At(2);
-  EXPECT_EQ(spread.DueTime, 1893283140);
-  EXPECT_EQ(spread.Duration, 0);
-  EXPECT_EQ(spread.Station, 12);
+  EXPECT_EQ(qz::Value(spread.DueTime), 1893283140);
+  EXPECT_EQ(qz::Value(spread.Duration), 0);
+  EXPECT_EQ(qz::Value(spread.Station), 12);
   EXPECT_EQ(BlockText(spread.Text), "a b\n\r");
   EXPECT_EQ(ScenarioInputs().NextDueId, 2) << "the next due is chosen at the end";
 }
@@ -325,9 +325,9 @@ TEST_F(ScenarioFile, FiringAndTheInputsThatFollowAnother) {
 
   // Input 4 waited for input 1 and became due when 1 fired; input 5 waits
   // for 4, and 4 stays linked to 1's firing, not lost to 5's mark.
-  EXPECT_EQ(byId(4).Link, 0);
+  EXPECT_EQ(qz::Value(byId(4).Link), 0);
   EXPECT_EQ(byId(4).DueTime, 1000);
-  EXPECT_EQ(byId(5).Link, 4);
+  EXPECT_EQ(qz::Value(byId(5).Link), 4);
   EXPECT_EQ(byId(5).DueTime, kScenarioAfterAnother);
   EXPECT_EQ(ScenarioInputFire(5), kScenarioNotInList) << "still waiting for 4";
   EXPECT_EQ(ScenarioInputs().NextDueId, 4);

@@ -129,7 +129,7 @@ TEST_F(SpyStationTrackTest, ADepartureAfterAStopIsDatedBackByTheNormativeStop) {
     EXPECT_EQ(SpyTrackArrival(approach_, track_, u, stops), 1) << c.number;
     EXPECT_TRUE(stops);
     EXPECT_EQ(u.Image().ARRIVAL_PE, 0);
-    EXPECT_EQ(u.Image().TIMEG_PE, kTen);
+    EXPECT_EQ(qz::Value(u.Image().TIMEG_PE), kTen);
 
     GameClock::Instance().Set(c.moves, 0);
     SpyTrackDeparture(track_, exit_, u, false);
@@ -137,7 +137,7 @@ TEST_F(SpyStationTrackTest, ADepartureAfterAStopIsDatedBackByTheNormativeStop) {
     ASSERT_TRUE(stored.Read(u.Address()));
     EXPECT_EQ(stored.Image().DEPARTURE_PE, 1) << c.number << " " << c.moves;
     EXPECT_EQ(qz::Value(stored.Image().DEPARTURE_WAY_PE), track_);
-    EXPECT_EQ(stored.Image().TIMEH_PE, c.departure) << c.number << " " << c.moves - kTen;
+    EXPECT_EQ(qz::Value(stored.Image().TIMEH_PE), c.departure) << c.number << " " << c.moves - kTen;
   }
 }
 

@@ -180,7 +180,6 @@ class TMDIChild : public TWindow {
 
  private:
   TWindow* clientWnd_;
-  bool allowMaximize_ = false;
 };
 
 }  // namespace wl
