@@ -123,7 +123,7 @@ TEST_F(SampleModelTest, EveryObjectGetsTheClassOfItsTypeAndItsFirstStateCode) {
   EXPECT_EQ(memory.Live()[lamp.HARD_POS], 0) << "the track's first code; the lamp's own is 3";
   EXPECT_EQ(lamp.Find(), track.Address());
   // The highest index of the sample is the last of Озёрная's objects.
-  EXPECT_LE(memory.Count(), 112u);
+  EXPECT_LE(memory.Count(), 132u);
   EXPECT_EQ(o_base().Find(), 0u);
 }
 
@@ -399,12 +399,12 @@ TEST_F(SampleModelTest, IndicesBelowAStationAndAliases) {
   LoadObjectTable(false);
   std::vector<StationRecord>& t = StationTable();
   EXPECT_EQ(TakeIndexBelowStation(0), -1);
-  EXPECT_EQ(TakeIndexBelowStation(2), -1) << "81 - 1 is Березино's last index";
+  EXPECT_EQ(TakeIndexBelowStation(2), -1) << "101 - 1 is Березино's last index";
   EXPECT_EQ(TakeIndexBelowStation(1), 0) << "no index below 1: a refusal, nothing changes";
   EXPECT_EQ(t[0].FirstIndex, 1);
-  t[1].FirstIndex = 85;
-  EXPECT_EQ(TakeIndexBelowStation(2), 84);
-  EXPECT_EQ(t[1].FirstIndex, 84);
+  t[1].FirstIndex = 105;
+  EXPECT_EQ(TakeIndexBelowStation(2), 104);
+  EXPECT_EQ(t[1].FirstIndex, 104);
 
   SeGlobalContext& c = SeGlobal();
   c.ClearAliases();

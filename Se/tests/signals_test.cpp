@@ -354,7 +354,7 @@ class SignalRingTest : public SampleFixture {
 TEST_F(SignalRingTest, AWalkRoundARingOfSectionsEndsAndIsLogged) {
   ASSERT_NO_FATAL_FAILURE(ReadSample(
       StoreSettings(),
-      {{"indexes 81 111", "indexes 81 120"},
+      {{"indexes 101 131", "indexes 101 140"},
        {"|o..o.................o..|", "|o..o..>>o<<..........o..|"},
        {"|.o......................|", "|.o...>o<<>o<............|"},
        {Utf8(u8"  picture IП ends=7,4,-1,0/21,4,1,0"),

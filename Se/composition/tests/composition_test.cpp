@@ -162,7 +162,7 @@ TEST_F(CompositionTest, SampleReadsTwoStationsAsDescribed) {
     int32_t esr;
     int16_t columns, rows, originX;
     int32_t first, last;
-  } expected[] = {{"Березино", 12340, 50, 14, 0, 1, 80}, {"Озёрная", 12350, 24, 11, 50, 81, 111}};
+  } expected[] = {{"Березино", 12340, 50, 14, 0, 1, 100}, {"Озёрная", 12350, 24, 11, 50, 101, 131}};
   for (size_t i = 0; i < 2; ++i) {
     SCOPED_TRACE(i);
     EXPECT_STREQ(t[i].StationName, expected[i].name);
@@ -201,8 +201,8 @@ TEST_F(CompositionTest, SampleReadsTwoStationsAsDescribed) {
   ASSERT_EQ(recstore::FindKey(recstore::OBJNAME, entryB), recstore::kOk);
   ASSERT_EQ(recstore::ReadRecord(rec), recstore::kOk);
   EXPECT_EQ(V(rec.OBJ_X), 50 + 1) << "cells are stored in the common coordinates";
-  EXPECT_GE(V(rec.HARD_POS), 71);
-  EXPECT_LE(V(rec.HARD_POS), 100);
+  EXPECT_GE(V(rec.HARD_POS), 101);
+  EXPECT_LE(V(rec.HARD_POS), 131);
   ASSERT_EQ(recstore::FindKey(recstore::BUTTON_NAME, Cp1251To866("xН") + '\x01'), recstore::kOk);
   long routes = 0;
   ASSERT_EQ(recstore::CurrentRecordBecomesOwner(recstore::BUTN_BR_SET), recstore::kOk);

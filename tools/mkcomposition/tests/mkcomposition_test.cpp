@@ -107,7 +107,7 @@ TEST_F(MkcompositionTest, AFileInCodePage1251IsNotUtf8) {
 // Too narrow an index range: the message gives the range and how many
 // indexes the station's objects need, so that the user knows what to write.
 TEST_F(MkcompositionTest, TheRangeErrorNamesTheNumbers) {
-  Replace(Polygon("polygon.txt"), "  indexes 1 80\n", "  indexes 1 30\n");
+  Replace(Polygon("polygon.txt"), "  indexes 1 100\n", "  indexes 1 30\n");
   const plat::CapturedRun run = Build();
   EXPECT_EQ(run.end.exitCode, 2);
   std::smatch m;

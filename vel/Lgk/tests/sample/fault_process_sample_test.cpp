@@ -106,6 +106,31 @@ TEST_F(SampleFaultTest, TheSectionShowsOccupiedFromItsMinuteAndRefusesTheRoute) 
   EXPECT_EQ(State(A("IIП")), 2) << "the route is set once the fault is repaired";
 }
 
+// The crash of the lesson's wagons in the dead end 5П, raised as the
+// movement raises it (the template's name, no name of its own, the head
+// section as its object): it is named after the template with its key,
+// starts at once, and the sample's template holds 5П occupied, so nothing
+// frees the section while the fault lasts.
+TEST_F(SampleFaultTest, TheWagonsCrashInTheDeadEndHoldsItsSection) {
+  const recstore::DbAddr deadEnd = FindObjectByName(A("5П"));
+  ASSERT_NE(deadEnd, 0u);
+  StepTo(kStart + 10);
+  const int32_t key = Faults().RaiseFault("КРУШЕНИЕ ВАГОНОВ С СООБЩЕНИЕМ",
+                                          BlankFault_t("", "Крушение вагонов", static_cast<int32_t>(deadEnd), 0), 0);
+  ASSERT_NE(key, 0);
+  EXPECT_EQ(Faults().FindByKey(key)->Name(), "КРУШЕНИЕ ВАГОНОВ С СООБЩЕНИЕМ(" + std::to_string(key) + ")");
+  Step();
+  const BodyFault& f = *Faults().FindByKey(key);
+  EXPECT_EQ(f.status, kStatusFired);
+  EXPECT_EQ(f.objectAddress, static_cast<int32_t>(deadEnd));
+  EXPECT_EQ(State(A("5П")) & 1, 1) << "occupied";
+  TheElementEvents().SectionFreed(deadEnd);
+  EXPECT_EQ(State(A("5П")) & 1, 1) << "the fault holds it";
+
+  ASSERT_TRUE(Facade().CompleteFault(key));
+  EXPECT_EQ(State(A("5П")) & 1, 0) << "free once repaired, with no unit on it";
+}
+
 // A save a minute after the fault started, read into a fresh facade, gives
 // the same faults with their events numbered anew and the section held
 // again; a block of another version is refused and the running faults stay.

@@ -207,6 +207,39 @@ TEST(SampleRun, TheThroughTrainRunsBlockByBlockUpToTheClosedEntrySignal) {
   EXPECT_EQ(freedOccupied, 1);
 }
 
+// The lesson's group of wagons enters the lead-in В5П at 08:00:30 and runs
+// into the buffer stop of the dead end 5П faster than the sample's dead-end
+// speed: at the end of the run the fault manager lists its crash once,
+// named after its template with its key, active, on 5П.
+TEST(SampleRun, TheWagonsRunIntoTheDeadEndAndTheirCrashIsAFault) {
+  const SampleCopy sample;
+  ASSERT_TRUE(sample.ok());
+  ASSERT_TRUE(sample.SetGameSpeed(10));
+  const fs::path& dir = sample.dir();
+  const plat::CapturedRun run = sample.Run(25);
+  ASSERT_EQ(run.end.exitCode, 0) << run.err;
+
+  std::istringstream lines(testsupport::ReadFile(dir / "sample" / "system.dbg"));
+  std::string line;
+  bool crashed = false;
+  std::vector<std::string> crashes;
+  while (std::getline(lines, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    crashed = crashed || line.find("Крушение ПЕ 52 в тупике") != std::string::npos;
+    int key = 0, status = 0;
+    char name[128] = {};
+    if (std::sscanf(line.c_str(), "Неисправность %d \"%127[^\"]\" статус %d", &key, name, &status) == 3 &&
+        std::string(name).rfind("КРУШЕНИЕ", 0) == 0)
+      crashes.push_back(line.substr(line.find("Неисправность")));
+  }
+  EXPECT_TRUE(crashed);
+  ASSERT_EQ(crashes.size(), 1u);
+  int key = 0;
+  ASSERT_EQ(std::sscanf(crashes[0].c_str(), "Неисправность %d", &key), 1);
+  const std::string k = std::to_string(key);
+  EXPECT_EQ(crashes[0], "Неисправность " + k + " \"КРУШЕНИЕ ВАГОНОВ С СООБЩЕНИЕМ(" + k + ")\" статус 3 активна вкл объект 5П");
+}
+
 // Березино's operator sets the through train's way at the start of the
 // lesson, on the program's own road: on a virtual X display the clicks of
 // scripts/operate-sample (pointer events of the display) give the

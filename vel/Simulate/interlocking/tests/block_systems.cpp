@@ -222,7 +222,7 @@ TEST_F(BlockSystems, AuxiliaryButtonsOfBothEndsTurnAnOccupiedHaul) {
       {Utf8(u8"  button xН at=22,1\n"), Utf8(u8"  button xН at=22,1\n") + end(u8"21,1", u8"20,1", u8"21,2", u8"20,2")},
       {Utf8(u8"buttons=xН objects=Н1П"), Utf8(u8"buttons=xН,xН1,xН2 objects=Н1П")},
       {Utf8(u8"buttons=xН objects=Н3П@1"), Utf8(u8"buttons=xН,xН1,xН2 objects=Н3П@1")},
-      {"indexes 81 111", "indexes 81 120"},
+      {"indexes 101 131", "indexes 101 140"},
   }));
   SetUpBlockSets();
   BlockCell& cell = CellOf(Object("Н1П", 1));
@@ -378,7 +378,7 @@ TEST_F(BlockSystems, DispatcherPermissionLetsButton1AndTheBlockButtonTurnTheHaul
       {Utf8(u8"  button xН at=22,1\n"), Utf8(u8"  button wН at=22,1\n") + end2},
       {Utf8(u8"buttons=xН objects=Н1П,ОН,ПН,ЗН"), Utf8(u8"buttons=wН,wН1 objects=Н1П,РОН,ОН,ПН,ЗН")},
       {Utf8(u8"buttons=xН objects=Н3П@1,ЗН@1,ПН@1,ОН@1"), Utf8(u8"buttons=wН,wН1 objects=Н3П@1,РОН,ЗН@1,ПН@1,ОН@1")},
-      {"indexes 81 111", "indexes 81 120"},
+      {"indexes 101 131", "indexes 101 140"},
   }));
   SetUpBlockSets();
   BlockCell& cell = CellOf(Object("Н1П", 1));

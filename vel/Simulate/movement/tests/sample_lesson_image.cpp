@@ -78,6 +78,18 @@ uint64_t Hash(const std::string& text, uint64_t h = 1469598103934665603ull) {
   return h;
 }
 
+// The pending movement events of the unit with that number (the lesson's
+// wagons run at the same time as train 2).
+size_t EventsOfTrain(int32_t number) {
+  recstore::DbAddr unit = 0;
+  if (recstore::FindKey(recstore::NOMER_PE, number) != recstore::kOk || recstore::GetCurrentRecord(&unit) != recstore::kOk)
+    return 0;
+  size_t count = 0;
+  for (const MovementEvent& e : MovementEventQueue::Instance().Events())
+    count += e.unit == static_cast<int32_t>(unit) ? 1 : 0;
+  return count;
+}
+
 TEST_F(SampleLessonImageTest, SixHundredSecondsOfTheLessonReachTheRecordedModel) {
   // The image at the end, and after every game second a hash of the image
   // of that second, so that a change that the trains later run out of is
@@ -92,14 +104,14 @@ TEST_F(SampleLessonImageTest, SixHundredSecondsOfTheLessonReachTheRecordedModel)
     }
   };
   wait(70);
-  EXPECT_EQ(MovementEventQueue::Instance().Events().size(), 1u) << "train 2 waits at the closed signal Ч";
+  EXPECT_EQ(EventsOfTrain(2), 1u) << "train 2 waits at the closed signal Ч";
   Run({"=Ч"});
   wait(1);
   Run({"=Ч2"});
   wait(1);
   Run({"AЧ"});
   wait(40);
-  EXPECT_GT(MovementEventQueue::Instance().Events().size(), 1u) << "train 2 runs again after its start-up delay";
+  EXPECT_GT(EventsOfTrain(2), 1u) << "train 2 runs again after its start-up delay";
   wait(488);
   EXPECT_EQ(seconds_, 600);
   std::map<std::string, std::string> image = Image();

@@ -521,6 +521,7 @@ TEST_F(StockTest, HardErrorsStopWithTheirLineInDvigErr) {
 }
 
 TEST_F(StockTest, TheSampleLessonPlacesItsUnits) {
+  const int32_t start = StartLessonClock();
   ReadInitialMovementFile((std::filesystem::path(VEL_SAMPLE_POLYGON).parent_path() / "lesson" / "trains.txt").string());
   EXPECT_FALSE(std::filesystem::exists(dir_ / "dvig.err"));
   CPe through = Unit(2);
@@ -536,6 +537,14 @@ TEST_F(StockTest, TheSampleLessonPlacesItsUnits) {
   EXPECT_EQ(shunting.TIP_PE, 1);
   EXPECT_EQ(qz::Value(shunting.G_PE), A("IП"));
   for (const char* section : {"Ч2П", "4П", "IП"}) EXPECT_EQ(Live(A(section)) & 1, 1) << section;
+  // The group of wagons waits outside the lead-in В5П of the dead end for
+  // its moment, half a minute after the start.
+  CPe wagons = Unit(52);
+  EXPECT_EQ(qz::Value(wagons.G_PE), 0u);
+  EXPECT_EQ(qz::Value(wagons.SG_PE), A("В5П"));
+  EXPECT_EQ(qz::Value(wagons.TIMEG_PE), start + 30);
+  EXPECT_EQ(wagons.MemberCount(true), 3);
+  EXPECT_EQ(Live(A("В5П")) & 1, 0);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // loading pass sets, its record store in the test's folder), an empty movement-event queue and the current second 1000.
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "Simulate/ModelSingletons.h"
 #include "Simulate/MovementEventQueue.h"
 #include "Simulate/SimulationClock.h"
+#include "qzlib/GameClock.h"
 #include "Se/composition/StationLoading.h"
 #include "recstore/engine.h"
 #include "sample_fixture.h"
@@ -36,6 +38,17 @@ class SampleUnitsFixture : public SampleFixture {
     SampleFixture::TearDown();
   }
 
+  // The game clock and the current second at the sample lesson's start,
+  // 02.09.2024 08:00:00 local time as its settings give it: the lesson's
+  // units that enter later name moments after it. Answers that second.
+  static int32_t StartLessonClock() {
+    std::tm start{};
+    start.tm_mday = 2, start.tm_mon = 8, start.tm_year = 124, start.tm_hour = 8, start.tm_isdst = -1;
+    const auto second = static_cast<int32_t>(std::mktime(&start));
+    GameClock::Instance().Set(second, 0);
+    SimSecond() = second;
+    return second;
+  }
   // An object of the first station, Березино, by its name.
   static recstore::DbAddr A(const std::string& base) { return o_base(base + '\x01', true).Address(); }
   static uint8_t& Live(recstore::DbAddr object) {

@@ -586,6 +586,7 @@ TEST_F(WaitingTest, SignalObjectsAreTrainOrShuntingSignals) {
 // go, its section is freed, its locomotive's crew is deleted, and its
 // wagons and locomotive stay as loose records unless deleted with it.
 TEST_F(WaitingTest, ARemovedUnitLeavesItsMembersLooseAndItsSectionsFree) {
+  StartLessonClock();
   ReadInitialMovementFile(SampleLesson());
   struct Case {
     int32_t number;
