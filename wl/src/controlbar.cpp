@@ -46,18 +46,34 @@ void TControlBar::SetupWindow() {
 }
 
 void TControlBar::Insert(std::unique_ptr<TButtonGadget> gadget, int width) {
+  InsertAt(items_.size(), std::move(gadget), width);
+}
+
+void TControlBar::InsertSeparator(int width) { InsertSeparatorAt(items_.size(), width); }
+
+void TControlBar::InsertAt(size_t index, std::unique_ptr<TButtonGadget> gadget, int width) {
   Item item;
   item.button = std::move(gadget);
   item.width = width;
-  items_.push_back(std::move(item));
+  InsertItem(index, std::move(item));
+}
+
+void TControlBar::InsertSeparatorAt(size_t index, int width) {
+  Item item;
+  item.width = width;
+  InsertItem(index, std::move(item));
+}
+
+void TControlBar::InsertItem(size_t index, Item item) {
+  items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(std::min(index, items_.size())), std::move(item));
   if (IsWindow()) LayoutSession();
 }
 
-void TControlBar::InsertSeparator(int width) {
-  Item item;
-  item.width = width;
-  items_.push_back(std::move(item));
+bool TControlBar::RemoveAt(size_t index) {
+  if (index >= items_.size()) return false;
+  items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(index));
   if (IsWindow()) LayoutSession();
+  return true;
 }
 
 bool TControlBar::Remove(unsigned id) {
@@ -114,6 +130,8 @@ bool TControlBar::UpdateButtonStates() {
   bool changed = false;
   for (Item& i : items_) {
     if (!i.button) continue;
+    if (i.glyphLoaded && i.glyphVersion != i.button->GlyphVersion()) changed = true;  // a new picture
+    if (i.button->IsIndicator()) continue;
     TCommandEnabler ce(i.button->GetId());
     target->EvCommandEnable(ce);
     // A command nobody answers for stays enabled, as a menu item does.
@@ -138,7 +156,7 @@ bool TControlBar::UpdateButtonStates() {
 
 bool TControlBar::PressGadget(unsigned id) {
   TButtonGadget* g = GadgetWithId(id);
-  if (!g || !g->GetEnabled()) return false;
+  if (!g || !g->GetEnabled() || g->IsIndicator()) return false;
   TWindow* target = GetParent();
   if (!target) return false;
   // As a menu item: the command without a control, which the frame routes.
@@ -177,9 +195,20 @@ void TControlBar::PaintItem(TDC& dc, Item& item) {
     dc.LineTo(r.left, r.top);
     dc.LineTo(r.right - 1, r.top);
   }
-  if (!item.glyphLoaded) {
+  if (!item.glyphLoaded || item.glyphVersion != b.GlyphVersion()) {
     item.glyph = b.GetGlyphDib();
     item.glyphLoaded = true;
+    item.glyphVersion = b.GlyphVersion();
+  }
+  if (b.IsIndicator()) {
+    // Recessed: dark above and left, light below and right.
+    dc.SelectObject(TPen(Rgb(128, 128, 128)));
+    dc.MoveTo(r.left, r.bottom - 1);
+    dc.LineTo(r.left, r.top);
+    dc.LineTo(r.right - 1, r.top);
+    dc.SelectObject(TPen(Rgb(255, 255, 255)));
+    dc.LineTo(r.right - 1, r.bottom - 1);
+    dc.LineTo(r.left, r.bottom - 1);
   }
   const bool grayed = !b.GetEnabled();
   if (item.glyph && item.glyph->IsOk()) {

@@ -459,6 +459,15 @@ bool TDib::LoadFile(const std::string& path) {
   return impl_->image.load(QString::fromStdString(path));
 }
 
+bool TDib::CopyPart(const TDib& from, const TRect& part) {
+  const QImage& image = from.impl_->image;
+  if (image.isNull() || part.IsEmpty() || part.left < 0 || part.top < 0 || part.right > image.width() ||
+      part.bottom > image.height())
+    return false;
+  impl_->image = image.copy(part.left, part.top, part.Width(), part.Height());
+  return !impl_->image.isNull();
+}
+
 bool TDib::IsOk() const { return !impl_->image.isNull(); }
 int TDib::Width() const { return impl_->image.width(); }
 int TDib::Height() const { return impl_->image.height(); }

@@ -102,6 +102,10 @@ class TDialogWidget : public QDialog {
   TDialogWidget(TWindow* owner, QWidget* parent);
   void reject() override;  // Escape: the cancel command
  protected:
+  // A move of the mouse over the dialog or one of its controls becomes
+  // WM_MOUSEMOVE with the dialog's client point.
+  void mouseMoveEvent(QMouseEvent* e) override;
+  bool event(QEvent* e) override;  // the controls track the mouse too
   void paintEvent(QPaintEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
   void closeEvent(QCloseEvent* e) override;

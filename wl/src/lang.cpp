@@ -264,6 +264,29 @@ std::unique_ptr<wl::TDib> TLangButton::GetGlyphDib() {
   return dib;
 }
 
+TLangImageGadget::TLangImageGadget(unsigned stripResId, unsigned id, int imageCount, int image)
+    : TButtonGadget(stripResId, id, Command, true), imageCount_(imageCount > 0 ? imageCount : 1),
+      image_(image >= 0 && image < imageCount_ ? image : 0) {}
+
+void TLangImageGadget::SelectImage(int image) {
+  if (image < 0 || image >= imageCount_ || image == image_) return;
+  image_ = image;
+  GlyphChanged();
+}
+
+std::unique_ptr<wl::TDib> TLangImageGadget::GetGlyphDib() {
+  wl::TModule* m = LanguageModule();
+  if (resId_ == 0 || !m || !m->Pack()) return nullptr;
+  wl::TDib strip;
+  if (!strip.LoadFile(m->Pack()->BitmapPath(resId_))) return nullptr;
+  const int width = strip.Width() / imageCount_;
+  auto dib = std::make_unique<wl::TDib>();
+  if (width <= 0 || !dib->CopyPart(strip, wl::TRect(image_ * width, 0, (image_ + 1) * width, strip.Height())))
+    return nullptr;
+  dib->MapUIColors(wl::TDib::MapFace | wl::TDib::MapText | wl::TDib::MapShadow | wl::TDib::MapHighlight);
+  return dib;
+}
+
 namespace wl {
 
 TButtonGadget::TButtonGadget(unsigned glyphResId, unsigned id, TType type, bool enabled, TState state, bool sharedGlyph)

@@ -193,6 +193,14 @@ void QueueMouseButton(TWindow& window, TPoint at, unsigned button, bool down, un
                                                  shift ? Qt::ShiftModifier : Qt::NoModifier));
 }
 
+void QueueMouseMove(TWindow& window, TPoint at) {
+  QWidget* w = window.Impl()->widget;
+  if (!w) return;
+  QPointF local(at.x, at.y), global = w->mapToGlobal(local);
+  QCoreApplication::postEvent(w, new QMouseEvent(QEvent::MouseMove, local, global, Qt::NoButton, Qt::NoButton,
+                                                 Qt::NoModifier));
+}
+
 namespace {
 
 int ToolkitKeyOf(unsigned vk) {

@@ -166,7 +166,26 @@ short GetAsyncKeyState(int virtualKey) {
   return down ? static_cast<short>(0x8000) : 0;
 }
 
-TDialogWidget::TDialogWidget(TWindow* owner, QWidget* parent) : QDialog(parent), handle_(owner->GetHandle()) {}
+TDialogWidget::TDialogWidget(TWindow* owner, QWidget* parent) : QDialog(parent), handle_(owner->GetHandle()) {
+  // A dialog hears the mouse moving over it without a button held.
+  setMouseTracking(true);
+}
+
+bool TDialogWidget::event(QEvent* e) {
+  // A control hears the moves too, so that those it does not take come up
+  // to the dialog (the toolkit drops a move over a control that does not
+  // track the mouse).
+  if (e->type() == QEvent::ChildPolished)
+    if (auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(e)->child())) child->setMouseTracking(true);
+  return QDialog::event(e);
+}
+
+void TDialogWidget::mouseMoveEvent(QMouseEvent* e) {
+  const QPoint p = e->position().toPoint();
+  SendMessage(handle_, WM_MOUSEMOVE, MouseKeyFlags(e->buttons(), e->modifiers()),
+              static_cast<LPARAM>((p.x() & 0xFFFF) | ((p.y() & 0xFFFF) << 16)));
+  QDialog::mouseMoveEvent(e);
+}
 
 void TDialogWidget::reject() { SendMessage(handle_, WM_COMMAND, MakeWParam(IDCANCEL, BN_CLICKED), 0); }
 
@@ -394,6 +413,13 @@ bool TWindow::SetToolTipUtf8(const std::string& text) {
   QWidget* w = impl_->widget;
   if (!w) return false;
   w->setToolTip(FromUtf8(text));
+  return true;
+}
+
+bool TWindow::SetToolTip(const std::string& text) {
+  QWidget* w = impl_->widget;
+  if (!w) return false;
+  w->setToolTip(FromCp(text));
   return true;
 }
 

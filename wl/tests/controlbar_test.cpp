@@ -139,4 +139,41 @@ TEST_F(ControlBarTest, DraggingTheBarToTheLowerHalfDocksItAtTheBottom) {
   EXPECT_EQ(bar_->Edge(), alTop);
 }
 
+TEST_F(ControlBarTest, GadgetsGoInAndOutAtAPlace) {
+  const std::vector<unsigned> before = bar_->GadgetIds();
+  ASSERT_EQ(before, (std::vector<unsigned>{kAnswered, 0, kRefused, kToggle, kNobodys}));
+  bar_->InsertSeparatorAt(3);
+  bar_->InsertAt(4, std::make_unique<TButtonGadget>(0, 7200, TButtonGadget::Command, true));
+  bar_->InsertAt(99, std::make_unique<TButtonGadget>(0, 7201, TButtonGadget::Command, true));
+  EXPECT_EQ(bar_->GadgetIds(), (std::vector<unsigned>{kAnswered, 0, kRefused, 0, 7200, kToggle, kNobodys, 7201}));
+  // The places follow the order.
+  EXPECT_LT(bar_->GadgetBounds(kRefused).right, bar_->GadgetBounds(7200).left);
+  EXPECT_LT(bar_->GadgetBounds(7200).right, bar_->GadgetBounds(kToggle).left);
+  EXPECT_TRUE(bar_->RemoveAt(7));
+  EXPECT_TRUE(bar_->RemoveAt(4));
+  EXPECT_TRUE(bar_->RemoveAt(3));
+  EXPECT_FALSE(bar_->RemoveAt(5));
+  EXPECT_EQ(bar_->GadgetIds(), before);
+}
+
+// An indicator: no enabler decides its state and a click sends nothing.
+class Indicator : public TButtonGadget {
+ public:
+  explicit Indicator(unsigned id) : TButtonGadget(0, id, Command, true) {}
+  bool IsIndicator() const override { return true; }
+};
+
+TEST_F(ControlBarTest, AnIndicatorIsNeitherEnabledByCommandsNorPressed) {
+  // The document's enabler refuses the id, and a command of it would be
+  // recorded.
+  ASSERT_TRUE(bar_->Remove(kRefused));
+  bar_->Insert(std::make_unique<Indicator>(kRefused));
+  bar_->UpdateButtonStates();
+  EXPECT_TRUE(bar_->GadgetWithId(kRefused)->GetEnabled());
+  EXPECT_FALSE(bar_->PressGadget(kRefused));
+  doc_->got.clear();
+  ClickOn(kRefused);
+  EXPECT_TRUE(doc_->got.empty());
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "platform/codepage.h"
 #include "test_support.h"
@@ -86,6 +87,45 @@ TEST_F(DialogTest, ControlsStandAtTheTemplatesPlaces) {
   ASSERT_NE(check, nullptr);
   EXPECT_TRUE(wt::Click(d, 203));
   EXPECT_EQ(check->GetCheck(), unsigned(TCheckBox::BF_CHECKED));
+}
+
+// A dialog that records the mouse moves it hears, in client points.
+class MoveProbe : public TRpcDialog {
+ public:
+  MoveProbe() : TRpcDialog(nullptr, 500) {}
+  LRESULT EvMouseMove(WPARAM, LPARAM l) {
+    moves.emplace_back(int(l & 0xFFFF), int((l >> 16) & 0xFFFF));
+    return 0;
+  }
+  std::vector<TPoint> moves;
+  DECLARE_RESPONSE_TABLE(MoveProbe)
+};
+DEFINE_RESPONSE_TABLE1(MoveProbe, TRpcDialog, wl::EvMessage(WM_MOUSEMOVE, &MoveProbe::EvMouseMove))
+
+TEST_F(DialogTest, TheMouseMovingOverADialogOrItsControlsReachesTheDialog) {
+  MoveProbe d;
+  ASSERT_TRUE(d.Create());
+  d.Show(SW_SHOW);
+  TWindow* label = wt::FindControl(d, 201);
+  TWindow* ok = wt::FindControl(d, IDOK);
+  ASSERT_NE(label, nullptr);
+  ASSERT_NE(ok, nullptr);
+  const TPoint overLabel(wt::PlaceOf(*label).left + 3, wt::PlaceOf(*label).top + 2);
+  const TPoint overOk(wt::PlaceOf(*ok).left + 5, wt::PlaceOf(*ok).top + 4);
+  wt::QueueMouseMove(d, {4, 5});
+  wt::QueueMouseMove(*label, {3, 2});
+  wt::QueueMouseMove(*ok, {5, 4});
+  wt::Pump();
+  EXPECT_EQ(d.moves, (std::vector<TPoint>{{4, 5}, overLabel, overOk}));
+}
+
+TEST_F(DialogTest, AControlsTipIsGivenInTheInterfaceCodePage) {
+  Probe d;
+  ASSERT_TRUE(d.Create());
+  TWindow* ok = wt::FindControl(d, IDOK);
+  ASSERT_NE(ok, nullptr);
+  EXPECT_TRUE(ok->SetToolTip("Подсказка"));
+  EXPECT_EQ(wt::ToolTipOf(*ok), wltest::U8(u8"Подсказка"));
 }
 
 TEST_F(DialogTest, ApplicationModuleMeansTheLanguagePack) {

@@ -234,6 +234,32 @@ TEST_F(LanguageTest, LangButtonsFollowThePack) {
   EXPECT_FALSE(TLangButton(0, 0).GetGlyphDib());
 }
 
+TEST_F(LanguageTest, AnImageGadgetShowsOnePictureOfItsStrip) {
+  // Strip 302: three pictures of 4 x 2 pixels, red, green and blue.
+  TLangImageGadget gadget(302, 7010, 3, 1);
+  EXPECT_TRUE(gadget.IsIndicator());
+  struct Case {
+    int select, shown;
+    wl::TColor colour;
+  } cases[] = {{1, 1, wl::Rgb(0, 255, 0)}, {2, 2, wl::Rgb(0, 0, 255)}, {3, 2, wl::Rgb(0, 0, 255)},
+               {-1, 2, wl::Rgb(0, 0, 255)}, {0, 0, wl::Rgb(255, 0, 0)}};
+  unsigned version = gadget.GlyphVersion();
+  for (const Case& c : cases) {
+    const int before = gadget.GetImage();
+    gadget.SelectImage(c.select);
+    EXPECT_EQ(gadget.GetImage(), c.shown) << c.select;
+    EXPECT_EQ(gadget.GlyphVersion() != version, c.shown != before) << "a new picture only when it changed";
+    version = gadget.GlyphVersion();
+    auto dib = gadget.GetGlyphDib();
+    ASSERT_TRUE(dib);
+    EXPECT_EQ(dib->Width(), 4);
+    EXPECT_EQ(dib->Height(), 2);
+    EXPECT_EQ(dib->GetPixel(0, 0), c.colour) << c.select;
+    EXPECT_EQ(dib->GetPixel(3, 1), c.colour) << c.select;
+  }
+  EXPECT_FALSE(TLangImageGadget(999, 7011, 3).GetGlyphDib()) << "a strip the pack lacks";
+}
+
 TEST(LanguageDeathTest, UnregisteredCommandStopsTheProgram) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(

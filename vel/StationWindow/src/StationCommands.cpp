@@ -254,6 +254,7 @@ bool TVelStation::KeyDown(unsigned key) {
     const uint32_t object = ObjectAtCell(mouseColumn_, mouseRow_);
     if (object != 0 && o_base(object).OBJ_NATURE != 8 && MayGiveCommands()) OpenFaultEntry(object);
   }
+  if (TelecontrolLayer::Instance().KeyDown(*this, key)) return true;
   switch (key) {
     case kKeyLeft: ScrollToColumn(wl::GetScrollInfo(*this, wl::SB_HORZ).pos - 1); return true;
     case kKeyRight: ScrollToColumn(wl::GetScrollInfo(*this, wl::SB_HORZ).pos + 1); return true;

@@ -33,3 +33,8 @@ void TelecontrolLayer::LeftButtonUp(wl::TWindow& window, wl::TPoint point) {
   TuStationClick(*view, 1);
 }
 bool TelecontrolLayer::RightButtonUp(wl::TWindow&, wl::TPoint) { return false; }
+bool TelecontrolLayer::KeyDown(wl::TWindow& window, unsigned key) {
+  if (key != kDefaultWindowKey || !Active()) return false;
+  auto* view = dynamic_cast<TuStationView*>(&window);
+  return view && TuWindowKey(*view);
+}

@@ -40,7 +40,27 @@ std::string CommandWindowCaption(const TuStationEntry& station, int kind) {
   return caption;
 }
 
+// The option that gives the keys of a kind's window their tips.
+int TipOptionOfKind(int kind) {
+  switch (kind) {
+    case 1: return kTuOptWindow1Tips;
+    case 2: return kTuOptWindow2Tips;
+    case 3: return kTuOptWindow3Tips;
+    case 4: return kTuOptWindow4Tips;
+    case 5: return kTuOptWindow5Tips;
+    default: return -1;
+  }
+}
+
 }  // namespace
+
+std::string CommandKeyTip(const TuCommand& record, int32_t station) {
+  char name[101] = {};
+  std::string text;
+  if (TuCodeToText(TheTuSystem(), record.textOffset, name, sizeof name, station) > 0) text = name;
+  if (text.empty()) text = ResourceText(kTextTuCommandWindowNoName).narrow;
+  return StripCommandMark(text, sizeof name);
+}
 
 wl::TRect TuLayoutScale::Place(int32_t x, int32_t y, int32_t width, int32_t height) const {
   const int left = int(x * sx), top = int(y * sy);
@@ -187,10 +207,16 @@ void CWindowComm::SetupWindow() {
     place(control, label);
     labelControls_.push_back(control);
   }
+  const int tipOption = TipOptionOfKind(kind_);
+  const bool tips = tipOption >= 0 && TheTuSystem().OptionOn(tipOption);
   for (int i = 0; i < kMaxKeys; ++i)
     if (wl::TWindow* key = GetDlgItem(kFirstKeyId + i)) {
-      if (size_t(i) < keys_.size()) place(key, keys_[size_t(i)]);
-      else key->Show(wl::SW_HIDE);
+      if (size_t(i) < keys_.size()) {
+        place(key, keys_[size_t(i)]);
+        if (tips) key->SetToolTip(CommandKeyTip(keys_[size_t(i)].record, station_.station));
+      } else {
+        key->Show(wl::SW_HIDE);
+      }
     }
   SetCaption(CommandWindowCaption(station_, kind_).c_str());
   if (wl::TWindow* parent = GetParent()) {

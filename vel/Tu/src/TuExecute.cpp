@@ -158,6 +158,13 @@ void SimulateNevaCommand(CommandRoad& road, const TuCommand& record, int kind) {
     PressKeys(road, record, 1);
     return;
   }
+  // A plus or minus command keyed on a switch itself throws it: the press
+  // of the interlocking's throw button of that sign and switch.
+  const char sign = record.name[0];
+  if ((sign == '+' || sign == '-') && uint8_t(o_base(static_cast<recstore::DbAddr>(keys[0])).OBJTYPE) == 2) {
+    Press(road, sign + first, 1, 1);
+    return;
+  }
   std::string name = first;
   int press = (record.flags & kTuFlagCancelCode) ? 0 : 1;
   if (name.size() >= 2 && name[name.size() - 2] == '-') {

@@ -14,6 +14,7 @@
 #include "vel/CommandIds.h"
 #include "wl/dialog.h"
 #include "wl/geometry.h"
+#include "wl/lang.h"
 #include "wl/mdi.h"
 
 namespace {
@@ -43,6 +44,13 @@ wl::TRect ClientOnScreen(const wl::TWindow& window) {
 wl::TRect PlaceInParent(const wl::TWindow& dialog, const wl::TWindow& control) {
   const wl::TRect r = control.GetWindowRect();
   return wl::TRect(dialog.ScreenToClient(r.TopLeft()), r.Size());
+}
+
+// The tip of an object menu's button: the texts stand in a row in the
+// order of the buttons' places.
+uint32_t ObjectMenuTip(int button) {
+  const auto at = std::find(CMenuOvTU::kButtons.begin(), CMenuOvTU::kButtons.end(), button);
+  return kTextTuObjectMenuTip4 + uint32_t(at - CMenuOvTU::kButtons.begin());
 }
 
 }  // namespace
@@ -104,9 +112,12 @@ void CMenuOvTU::SetupWindow() {
   rect_ = wl::TRect(client_.left, client_.bottom - (shownAtOnce_ ? fullHeight_ : 0), client_.right, client_.bottom);
   MoveToPlace();
   const auto places = ObjectMenuButtonPlaces(int(used_.size()), rect_.Width());
+  const bool tips = system.OptionOn(kTuOptCommandMenuTips);
   for (size_t i = 0; i < used_.size() && i < slots.size(); ++i)
-    if (wl::TWindow* button = GetDlgItem(used_[i]))
+    if (wl::TWindow* button = GetDlgItem(used_[i])) {
       button->MoveWindow(wl::TRect(places[i].first, slots[i].top, places[i].second, slots[i].bottom), true);
+      if (tips) button->SetToolTip(ResourceText(ObjectMenuTip(used_[i])).narrow);
+    }
   if (!shownAtOnce_) {
     SetTimer(kHoverTimer, kTickMs);
     SetTimer(kSlideInTimer, kTickMs);
@@ -199,6 +210,38 @@ void TuWindowClick(TuStationView& view) {
     }
 }
 
+bool TuWindowKey(TuStationView& view) {
+  TuSystem& system = TheTuSystem();
+  if (!system.ready || SubstituteStation(view.TuStationNumber()) != system.CurrentStation()) return false;
+  const int32_t station = system.CurrentStation();
+  if (!system.OptionOn(kTuOptDefaultMenu)) {
+    // The default kinds in the order they are asked: each kind with its
+    // default-window option and its use option.
+    static constexpr struct {
+      int kind, defaultOption, useOption;
+    } kDefaults[] = {{4, kTuOptDefault4, kTuOptWindow4},
+                     {5, kTuOptDefault5, kTuOptWindow5},
+                     {1, kTuOptDefault1, kTuOptWindow1},
+                     {2, kTuOptDefault2, kTuOptWindow2},
+                     {3, kTuOptDefault3, kTuOptWindow3}};
+    for (const auto& d : kDefaults) {
+      if (!system.OptionOn(d.defaultOption)) continue;
+      if (system.windowKindLoaded[size_t(d.kind)] && system.OptionOn(d.useOption) &&
+          HasTuCommandWindow(station, d.kind))
+        OpenTuCommandWindow(view.TuWindow(), d.kind, system.current);
+      return true;
+    }
+    return true;
+  }
+  if (!system.OptionOn(kTuOptCommandMenu)) return true;
+  for (int kind : {5, 4, 1, 2, 3})
+    if (HasTuCommandWindow(station, kind)) {
+      OpenOverviewTuMenu(view.TuWindow(), system.current, true);
+      break;
+    }
+  return true;
+}
+
 // The station bar.
 
 DEFINE_RESPONSE_TABLE1(CMenuStTU, TRpcDialog, wl::EvMessage(CMenuStTU::kRelayoutMessage, &CMenuStTU::EvRelayout))
@@ -241,6 +284,9 @@ void CMenuStTU::SetupWindow() {
   height_ = bottom + (GetWindowRect().Height() - client.Height());
   rect_ = GetWindowRect();
   LayOut();
+  if (TheTuSystem().OptionOn(kTuOptStationMenuTips))
+    for (size_t i = 0; i < items_.size(); ++i)
+      if (wl::TWindow* b = GetDlgItem(kFirstButton + int(i))) b->SetToolTip(items_[i].caption);
   for (int i = count; i < kMaxItems; ++i)
     if (wl::TWindow* b = GetDlgItem(kFirstButton + i)) b->Show(wl::SW_HIDE);
   Dock();

@@ -4,6 +4,7 @@
 #include "Se/SeGlobal.h"
 #include "Tu/TuMenus.h"
 #include "Tu/TuOptions.h"
+#include "Tu/TuToolBar.h"
 #include "wl/dialog.h"
 #include "wl/mdi.h"
 
@@ -202,6 +203,7 @@ void CSetupTu::Ok() {
   system_.options = options;
   SaveTuOptions(system_);
   UpdateStationTuMenu(SeGlobal().MainWindow());
+  UpdateTuToolBarIndicator(system_);
 }
 
 wl::LRESULT CSetupTu::WindowProc(uint32_t msg, wl::WPARAM wParam, wl::LPARAM lParam) {

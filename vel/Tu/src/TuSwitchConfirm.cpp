@@ -3,9 +3,12 @@
 // (button 9, 472); the caller executes what was chosen.
 #include "Tu/TuSwitchConfirm.h"
 
+#include "Tu/TuSystem.h"
 #include "Tu/TuWindowServices.h"
 #include "Tu/TuWindows.h"
+#include "vel/CommandIds.h"
 #include "wl/dialog.h"
+#include "wl/lang.h"
 
 DEFINE_RESPONSE_TABLE1(CMouseTuSwitchPodtv, TRpcDialog, wl::EvCommand(kPlusButton, &CMouseTuSwitchPodtv::CmPlus),
                        wl::EvCommand(kMinusButton, &CMouseTuSwitchPodtv::CmMinus))
@@ -17,6 +20,10 @@ CMouseTuSwitchPodtv::CMouseTuSwitchPodtv(wl::TWindow* parent, const char* captio
 void CMouseTuSwitchPodtv::SetupWindow() {
   TRpcDialog::SetupWindow();
   SetCaption(caption_.c_str());
+  if (TheTuSystem().OptionOn(kTuOptSwitchByMouseTips)) {
+    if (wl::TWindow* minus = GetDlgItem(kMinusButton)) minus->SetToolTip(ResourceText(kTextTuSwitchMinusTip).narrow);
+    if (wl::TWindow* plus = GetDlgItem(kPlusButton)) plus->SetToolTip(ResourceText(kTextTuSwitchPlusTip).narrow);
+  }
   if (commands_ == 1)
     if (wl::TWindow* minus = GetDlgItem(kMinusButton)) minus->EnableWindow(false);
   if (commands_ == 2)

@@ -5,6 +5,7 @@
 #include "Tu/TuExecute.h"
 #include "Tu/TuLamps.h"
 #include "Tu/TuPeriodic.h"
+#include "Tu/TuToolBar.h"
 #include "platform/tick.h"
 #include "qzlib/GameClock.h"
 #include "Uart/RecordingChannel.h"
@@ -44,6 +45,7 @@ void ExecuteReceivedWord(CommandRoad& road, const ReceivedCodeWord& received) {
 
 void TuPeriodicWork() {
   TuToolImageTick(TheTuSystem(), GameClock::Instance().Now());
+  ShowTuToolImage(TheTuSystem());
   TuLampTick();
   TuBlinkTick(TheTuSystem(), plat::GetTickCount());
 }

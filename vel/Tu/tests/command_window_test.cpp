@@ -68,7 +68,7 @@ class StationWindow : public wl::TWindow, public TuStationView {
   explicit StationWindow(CommandRoad& road) : wl::TWindow(nullptr, "Березино"), road_(road) {
     Attr.X = 100, Attr.Y = 100, Attr.W = 800, Attr.H = 300;
   }
-  int TuStationNumber() const override { return 1; }
+  int TuStationNumber() const override { return number; }
   wl::TPoint TuMouseCell() const override { return {0, 0}; }
   wl::TPoint TuMouseScreenPoint() const override { return {}; }
   CommandRoad& TuRoad() override { return road_; }
@@ -76,6 +76,7 @@ class StationWindow : public wl::TWindow, public TuStationView {
   void TuSetCursor(int) override {}
   void TuRefresh() override {}
   wl::TWindow* TuWindow() override { return this; }
+  int number = 1;
 
  private:
   CommandRoad& road_;
@@ -310,6 +311,47 @@ TEST_F(TuWindowsTest, AKeyWhoseCommandIsNotInTheTableSendsNothing) {
   EXPECT_TRUE(g_pressed.empty());
 }
 
+TEST_F(TuWindowsTest, AKeysTipIsItsCommandsNameOnlyWithTheOptionOfItsKind) {
+  struct Case {
+    std::initializer_list<int> options;
+    const char* tip;  // of the key Ч2
+  } cases[] = {
+      {{kTuOptWindow1, kTuOptWindow1Tips}, "Маршрут Ч2"},
+      {{kTuOptWindow1}, ""},
+      {{kTuOptWindow1, kTuOptWindow2Tips, kTuOptWindow3Tips, kTuOptWindow4Tips, kTuOptWindow5Tips}, ""},
+  };
+  ASSERT_NO_FATAL_FAILURE(StartWithWindows({}));
+  for (const Case& c : cases) {
+    SetOptions(c.options);
+    ASSERT_TRUE(OpenTuCommandWindow(&Station(), 1, TheTuSystem().current));
+    EXPECT_EQ(wl::testing::ToolTipOf(*wl::testing::FindControl(*TheTuCommandWindow(), 44)), AnsiToUtf8(c.tip));
+    delete station_;  // its command window goes with it
+    station_ = nullptr;
+  }
+}
+
+TEST(CommandWindowRules, AKeysTipDropsTheCommandsMarkAndNamesACommandWithoutAName) {
+  const TuSystem saved = TheTuSystem();
+  TheTuSystem() = TuSystem{};
+  LoadLanguage(25);
+  const std::string pool("Ч2\xB7\0Сигнал d\0Стрелка\0", 21);
+  ConvertTuTables(TheTuSystem(), {tutest::Station("Один", 1, {}, pool), tutest::Station("Два", 2, {}, "")},
+                  std::nullopt, 1104);
+  const std::string noName = ResourceText(kTextTuCommandWindowNoName).narrow;
+  struct Case {
+    int32_t offset, station;
+    std::string tip;
+  } cases[] = {
+      {0, 1, "Ч2"}, {4, 1, "Сигнал "}, {13, 1, "Стрелка"}, {-1, 1, noName}, {0, 2, noName}, {40, 1, noName},
+  };
+  for (const Case& c : cases) {
+    TuCommand record = NewTuCommand();
+    record.textOffset = c.offset;
+    EXPECT_EQ(CommandKeyTip(record, c.station), c.tip) << c.offset << " " << c.station;
+  }
+  TheTuSystem() = saved;
+}
+
 // The object menu.
 
 TEST(ObjectMenuRules, ButtonsShareTheBarsWidth) {
@@ -402,6 +444,82 @@ TEST_F(TuWindowsTest, AKindButtonOpensTheCommandWindowAndClosesTheMenu) {
   EXPECT_EQ(OpenOverviewTuMenuOf(&station), nullptr);
 }
 
+TEST_F(TuWindowsTest, TheObjectMenusButtonsHaveTheirKindsTipsOnlyWithItsOption) {
+  ASSERT_NO_FATAL_FAILURE(StartWithWindows({}));
+  AlsoKind(5);
+  for (const bool on : {false, true}) {
+    SetOptions({kTuOptCommandMenu, kTuOptWindow1, kTuOptWindow5});
+    if (on) TheTuSystem().options[kTuOptCommandMenuTips] = 1;
+    StationWindow& station = Station();
+    OpenOverviewTuMenu(&station, TheTuSystem().current, true);
+    CMenuOvTU* menu = OpenOverviewTuMenuOf(&station);
+    ASSERT_NE(menu, nullptr);
+    const auto tip = [&](int id) { return wl::testing::ToolTipOf(*wl::testing::FindControl(*menu, id)); };
+    EXPECT_EQ(tip(101), on ? AnsiToUtf8(ResourceText(12135).narrow) : "");
+    EXPECT_EQ(tip(102), on ? AnsiToUtf8(ResourceText(12134).narrow) : "");
+    delete station_;
+    station_ = nullptr;
+  }
+}
+
+TEST_F(TuWindowsTest, ABarShownAtOnceWatchesTheCursorOnlyAfterTheMouseMovedOverIt) {
+  ASSERT_NO_FATAL_FAILURE(StartWithWindows({kTuOptMouseControl, kTuOptCommandMenu, kTuOptWindow1}));
+  StationWindow& station = Station();
+  OpenOverviewTuMenu(&station, TheTuSystem().current, true);
+  CMenuOvTU* menu = OpenOverviewTuMenuOf(&station);
+  ASSERT_NE(menu, nullptr);
+  menu->Show(wl::SW_SHOW);
+  cursor_.cursor = {menu->Place().left + 20, menu->Place().top - 100};  // far above it
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(150);
+  while (std::chrono::steady_clock::now() < deadline) {
+    wl::testing::Pump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_EQ(OpenOverviewTuMenuOf(&station), menu) << "no mouse move yet: it stays";
+  EXPECT_EQ(menu->Place().top, menu->StationClient().bottom - menu->FullHeight());
+  // A move over one of its buttons reaches the bar: the watch starts, sees
+  // the cursor far away and slides the bar out.
+  wl::testing::QueueMouseMove(*wl::testing::FindControl(*menu, 101), {3, 3});
+  PumpWhile([&] { return OpenOverviewTuMenuOf(&station) != nullptr; });
+  EXPECT_EQ(OpenOverviewTuMenuOf(&station), nullptr);
+}
+
+TEST_F(TuWindowsTest, TheDefaultWindowKeyOpensTheChosenWindowOfTheCurrentStation) {
+  enum Opens { kNothing, kKind1, kMenu };
+  struct Case {
+    std::initializer_list<int> options;
+    Opens opens;
+  } cases[] = {
+      {{kTuOptWindow1, kTuOptDefault1}, kKind1},
+      {{kTuOptWindow1}, kNothing},                                 // no default chosen
+      {{kTuOptDefault1}, kNothing},                                // the kind may not be used
+      {{kTuOptWindow1, kTuOptWindow4, kTuOptDefault4, kTuOptDefault1}, kNothing},  // kind 4 first, no panel
+      {{kTuOptDefaultMenu, kTuOptCommandMenu, kTuOptWindow1}, kMenu},
+      {{kTuOptDefaultMenu, kTuOptCommandMenu, kTuOptWindow1, kTuOptDefault1}, kMenu},
+      {{kTuOptDefaultMenu, kTuOptWindow1, kTuOptDefault1}, kNothing},  // the menu's option off
+  };
+  ASSERT_NO_FATAL_FAILURE(StartWithWindows({}));
+  TelecontrolLayer& layer = TelecontrolLayer::Instance();
+  for (const Case& c : cases) {
+    SetOptions(c.options);
+    StationWindow& station = Station();
+    EXPECT_FALSE(layer.KeyDown(station, 0x75)) << "F6 is not the layer's";
+    EXPECT_TRUE(layer.KeyDown(station, TelecontrolLayer::kDefaultWindowKey));
+    CMenuOvTU* menu = OpenOverviewTuMenuOf(&station);
+    EXPECT_EQ(TheTuCommandWindow() != nullptr, c.opens == kKind1) << int(c.opens);
+    if (TheTuCommandWindow()) EXPECT_EQ(TheTuCommandWindow()->Kind(), 1);
+    EXPECT_EQ(menu != nullptr, c.opens == kMenu) << int(c.opens);
+    if (menu) EXPECT_EQ(menu->Place().top, menu->StationClient().bottom - menu->FullHeight()) << "shown at once";
+    delete station_;
+    station_ = nullptr;
+  }
+  // Another station's window: the key is not telecontrol's.
+  SetOptions({kTuOptWindow1, kTuOptDefault1});
+  Station().number = 2;
+  EXPECT_FALSE(layer.KeyDown(Station(), TelecontrolLayer::kDefaultWindowKey));
+  EXPECT_EQ(TheTuCommandWindow(), nullptr);
+}
+
 TEST_F(TuWindowsTest, AClickIntoTheLowestThirtyPixelsOpensTheObjectMenu) {
   struct Case {
     std::initializer_list<int> options;
@@ -490,6 +608,17 @@ TEST_F(TuStationBarTest, ThirteenStationsGiveTwoRowsOfButtonsDockedAtTheClientsB
   const int thirdRow = wl::testing::PlaceOf(*wl::testing::FindControl(bar, 121)).bottom;
   EXPECT_GT(bar.GetClientRect().bottom, secondRow);
   EXPECT_LT(bar.GetClientRect().bottom, thirdRow);
+}
+
+TEST_F(TuStationBarTest, EachButtonsTipIsItsCaptionOnlyWithItsOption) {
+  ASSERT_NO_FATAL_FAILURE(Stations(2));
+  for (const bool on : {false, true}) {
+    TheTuSystem().options[kTuOptStationMenuTips] = on ? 1 : 0;
+    CMenuStTU bar(&client_);
+    ASSERT_TRUE(bar.Create());
+    EXPECT_EQ(wl::testing::ToolTipOf(*wl::testing::FindControl(bar, 101)), on ? AnsiToUtf8("Ст1") : "");
+    EXPECT_EQ(wl::testing::ToolTipOf(*wl::testing::FindControl(bar, 103)), on ? AnsiToUtf8("Сорок седьмая") : "");
+  }
 }
 
 TEST_F(TuStationBarTest, AReplacedStationOpensTheOtherWindowUnderItsOwnCaption) {

@@ -235,6 +235,20 @@ TEST_F(ConfirmWindows, TheSwitchDialogOffersOnlyTheCommandsTheSwitchHas) {
   EXPECT_EQ(Run([&] { return RunMouseSwitchConfirm(nullptr, {100, 100}, "T", 1); }, 0), wl::IDCANCEL) << "Escape";
 }
 
+TEST_F(ConfirmWindows, TheSwitchDialogsButtonsHaveTipsOnlyWithTheirOption) {
+  for (const bool on : {false, true}) {
+    TheTuSystem().options[kTuOptSwitchByMouseTips] = on ? 1 : 0;
+    std::string plus, minus;
+    Run([&] { return RunMouseSwitchConfirm(nullptr, {100, 100}, "T", 3); }, wl::IDCANCEL, [&](wl::TWindow& d) {
+      plus = wl::testing::ToolTipOf(*wl::testing::FindControl(d, 1));
+      minus = wl::testing::ToolTipOf(*wl::testing::FindControl(d, 9));
+    });
+    EXPECT_EQ(plus, on ? Utf8(kTextTuSwitchPlusTip) : "") << on;
+    EXPECT_EQ(minus, on ? Utf8(kTextTuSwitchMinusTip) : "") << on;
+  }
+  EXPECT_NE(Utf8(kTextTuSwitchPlusTip), Utf8(kTextTuSwitchMinusTip));
+}
+
 TEST_F(ConfirmWindows, NearTheBottomTheSwitchDialogOpensAboveTheCursor) {
   TScreenFacts& facts = ScreenFacts();
   wl::TRect monitor, work;

@@ -25,6 +25,8 @@
 #include "qzlib/text_utils.h"
 #include "tu_sample_input.h"
 #include "tu_fixture.h"
+#include "vel/CommandIds.h"
+#include "wl/lang.h"
 #include "wl/testing.h"
 
 namespace {
@@ -49,6 +51,45 @@ TEST_F(TuInputTest, TwoCodeKeysRunTheirCommandAtOnceWhenOrdinaryCommandsAreNotCo
   window_.Click(11, 5);
   EXPECT_TRUE(g_pressed.empty());
   EXPECT_EQ(window_.keys.count, 0);
+}
+
+// Switch 1 at 6,4 has a plus and a minus command keyed on it: a click asks
+// which, and the answer throws the switch by its throw button.
+TEST_F(TuInputTest, AClickOnASwitchAsksForItsCommandAndTheAnswerThrowsIt) {
+  struct Case {
+    bool byMouse;  // option 19
+    int press;     // the dialog's button, 0 no dialog expected
+    Presses presses;
+  } cases[] = {
+      {true, 1, {"+1:1/1@515"}},
+      {true, 9, {"-1:1/1@515"}},
+      {true, wl::IDCANCEL, {}},
+      {false, 0, {}},
+  };
+  ASSERT_NO_FATAL_FAILURE(Start(kSampleOptions));
+  for (const Case& c : cases) {
+    TheTuSystem().options[kTuOptSwitchByMouse] = c.byMouse ? 1 : 0;
+    g_pressed.clear();
+    int windows = 0;
+    bool plus = false, minus = false;
+    std::string caption;
+    wl::testing::SetModalHook([&](wl::TWindow& d) {
+      ++windows;
+      plus = wl::testing::FindControl(d, 1)->IsWindowEnabled();
+      minus = wl::testing::FindControl(d, 9)->IsWindowEnabled();
+      caption = d.GetCaption();
+      wl::testing::Click(d, c.press);
+    });
+    window_.Click(6, 4);
+    wl::testing::SetModalHook(nullptr);
+    EXPECT_EQ(windows, c.press == 0 ? 0 : 1) << c.press;
+    EXPECT_EQ(g_pressed, c.presses) << c.press;
+    EXPECT_EQ(window_.keys.count, 0) << "a switch is no code key";
+    if (c.press != 0) {
+      EXPECT_TRUE(plus && minus) << "both commands exist";
+      EXPECT_NE(caption.find(ResourceText(kTextTuSwitchConfirm).narrow), std::string::npos) << AnsiToUtf8(caption);
+    }
+  }
 }
 
 TEST_F(TuInputTest, AClickOnAnObjectThatIsNoKeyLeavesTheInputIdle) {

@@ -46,6 +46,8 @@
 #include "Tu/TuLoading.h"
 #include "Tu/TuMenus.h"
 #include "Tu/TuShell.h"
+#include "Tu/TuSystem.h"
+#include "Tu/TuToolBar.h"
 #include "Uart/IpAddress.h"
 #include "Uart/OutsideLinks.h"
 #include "interlocking/Blocks.h"
@@ -55,6 +57,7 @@
 #include "app/VelApp.h"
 #include "frame/Clock.h"
 #include "frame/EventSounds.h"
+#include "frame/ToolBar.h"
 #include "frame/MainFrame.h"
 #include "platform/codepage.h"
 #include "platform/sync.h"
@@ -426,8 +429,13 @@ void LoadAll() {
     LoadingStep step("Опрос телесигнализации");
     SelectTuStation(1);
     StartTelesignalPolling();
-    // The station bar, when its option is on, over the main window's client.
-    wl::PostCall([] { UpdateStationTuMenu(SeGlobal().MainWindow()); });
+    // The station bar, when its option is on, over the main window's client;
+    // the tool bar's indicator, when its option is on.
+    wl::PostCall([] {
+      UpdateStationTuMenu(SeGlobal().MainWindow());
+      SetTuToolBar(VelToolBar());
+      UpdateTuToolBarIndicator(TheTuSystem());
+    });
   }
   if (ExchangeStep() == &SimulationStep) {
     LoadingStep step("Служба неисправностей");

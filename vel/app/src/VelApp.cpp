@@ -86,7 +86,9 @@ void TellServerPupilLeaves(int32_t participantId) {
 
 constexpr unsigned kRunLimitTimer = 2;
 constexpr unsigned kStopFlagTimer = 3;
-constexpr unsigned kStopFlagPollMs = 200;
+// A stop asked for by a signal is seen within a second: nobody watches that
+// delay, and a longer poll wakes the idle program less often.
+constexpr unsigned kStopFlagPollMs = 1000;
 
 // The start-up's boxes are topmost; their texts are the program's own
 // (1251) and are shown in the interface's code page. Nobody reads them in

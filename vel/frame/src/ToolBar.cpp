@@ -12,6 +12,7 @@
 #include "qzlib/GameClock.h"
 #include "shell/CommandLine.h"
 #include "shell/ShellSettings.h"
+#include "Tu/TuToolBar.h"
 #include "vel/CommandIds.h"
 #include "wl/lang.h"
 
@@ -126,7 +127,10 @@ CVelToolBar::CVelToolBar(TWindow* frame, const ToolBarFacts& f, TModule* module)
 }
 
 CVelToolBar::~CVelToolBar() {
-  if (g_toolBar == this) g_toolBar = nullptr;
+  if (g_toolBar == this) {
+    g_toolBar = nullptr;
+    SetTuToolBar(nullptr);
+  }
 }
 
 std::string CVelToolBar::GadgetHint(unsigned id) { return ResourceText(id).narrow; }

@@ -481,6 +481,8 @@ inline constexpr unsigned kCmZoomIn = 24411;
 inline constexpr unsigned kCmZoomOut = 24412;
 inline constexpr unsigned kCmZoomDialog = 51697;
 inline constexpr unsigned kCmSpeedBoxPlace = 11808;
+// The gadget id of the tool bar's telecontrol indicator (no command).
+inline constexpr unsigned kTuToolBarIndicator = 11871;
 inline constexpr unsigned kCtlSpeedBox = 11809;
 inline constexpr unsigned kCtlScaleButton = 445;
 
@@ -512,6 +514,9 @@ inline constexpr uint32_t kTextTuOffKey = 12926;
 inline constexpr uint32_t kTextTuTsKey = 14276;
 inline constexpr uint32_t kTextTuWindowKey4 = 14217;
 inline constexpr uint32_t kTextTuSwitchConfirm = 14222;
+// The tips of the switch confirmation's minus and plus buttons.
+inline constexpr uint32_t kTextTuSwitchMinusTip = 12142;
+inline constexpr uint32_t kTextTuSwitchPlusTip = 12143;
 inline constexpr uint32_t kTextTuNoStation = 14223;
 inline constexpr uint32_t kTextTuNoStationCaption = 14224;
 inline constexpr uint32_t kTextTuConfirmTitle = 12743;

@@ -38,8 +38,14 @@ class TControlBar : public TWindow {
   // laid over it).
   void Insert(std::unique_ptr<TButtonGadget> gadget, int width = kButtonSide);
   void InsertSeparator(int width = kSeparatorWidth);
+  // The same at place `index` of the gadgets (separators count; past the
+  // end: at the end).
+  void InsertAt(size_t index, std::unique_ptr<TButtonGadget> gadget, int width = kButtonSide);
+  void InsertSeparatorAt(size_t index, int width = kSeparatorWidth);
   // Removes the gadget with this id; false when there is none.
   bool Remove(unsigned id);
+  // Removes the gadget or separator at place `index`; false past the end.
+  bool RemoveAt(size_t index);
   TButtonGadget* GadgetWithId(unsigned id) const;
   // The ids of the gadgets in order, 0 for a separator.
   std::vector<unsigned> GadgetIds() const;
@@ -83,7 +89,9 @@ class TControlBar : public TWindow {
     TRect bounds;
     std::unique_ptr<TDib> glyph;
     bool glyphLoaded = false;
+    unsigned glyphVersion = 0;  // of the gadget, when the glyph was made
   };
+  void InsertItem(size_t index, Item item);
   const Item* ItemWithId(unsigned id) const;
   void PaintItem(TDC& dc, Item& item);
 

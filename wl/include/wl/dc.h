@@ -159,6 +159,9 @@ class TDib {
   TDib(const TDib&) = delete;
   TDib& operator=(const TDib&) = delete;
   bool LoadFile(const std::string& path);
+  // This picture becomes the part `part` of `from`; false when the part
+  // does not lie inside it.
+  bool CopyPart(const TDib& from, const TRect& part);
   bool IsOk() const;
   int Width() const;
   int Height() const;

@@ -23,10 +23,17 @@ class TButtonGadget {
   void SetEnabled(bool e) { enabled_ = e; }
   // Makes the button's picture; the caller owns it. None: no picture.
   virtual std::unique_ptr<TDib> GetGlyphDib();
+  // An indicator only shows a state: no command, no enabler, drawn in a
+  // recessed frame.
+  virtual bool IsIndicator() const { return false; }
+  // Grows each time the picture changes, so that a bar makes it again.
+  unsigned GlyphVersion() const { return glyphVersion_; }
 
  protected:
+  void GlyphChanged() { ++glyphVersion_; }
   unsigned resId_;
  private:
+  unsigned glyphVersion_ = 0;
   unsigned id_;
   TType type_;
   TState state_;

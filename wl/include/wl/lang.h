@@ -66,3 +66,21 @@ class TLangButton : public wl::TButtonGadget {
   explicit TLangButton(unsigned id);
   std::unique_ptr<wl::TDib> GetGlyphDib() override;
 };
+
+// An indicator of the tool bar: one of `imageCount` pictures of equal
+// width laid side by side in a strip of the language pack, the one shown
+// chosen by the program.
+class TLangImageGadget : public wl::TButtonGadget {
+ public:
+  TLangImageGadget(unsigned stripResId, unsigned id, int imageCount, int image = 0);
+  std::unique_ptr<wl::TDib> GetGlyphDib() override;
+  bool IsIndicator() const override { return true; }
+  int GetImage() const { return image_; }
+  int ImageCount() const { return imageCount_; }
+  // Shows picture `image` (0..count - 1; others are ignored).
+  void SelectImage(int image);
+
+ private:
+  int imageCount_;
+  int image_;
+};

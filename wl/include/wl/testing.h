@@ -59,6 +59,9 @@ void QueueMouseClick(TWindow& window, TPoint at);
 // (MK_RBUTTON) button at a client point; `heldAfter` are the buttons (MK_*)
 // down once it happened, `shift` holds the Shift key.
 void QueueMouseButton(TWindow& window, TPoint at, unsigned button, bool down, unsigned heldAfter, bool shift = false);
+// Posts a move of the mouse, no button held, to the window's widget at a
+// client point, as the system queues input.
+void QueueMouseMove(TWindow& window, TPoint at);
 // Posts a key press to the window's widget: a virtual key (VK_*, or a
 // letter or digit) or, with key 0, a typed character (UTF-8).
 void QueueKey(TWindow& window, unsigned virtualKey, const std::string& typedUtf8 = {});

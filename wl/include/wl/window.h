@@ -313,6 +313,8 @@ class TWindow {
   // The tip the toolkit shows while the cursor rests on the window (UTF-8;
   // empty: none). A window that exists only.
   bool SetToolTipUtf8(const std::string& text);
+  // The same for a text in the interface code page.
+  bool SetToolTip(const std::string& text);
 
   // Internals shared with the rest of the layer.
   TWindowImpl* Impl() const { return impl_.get(); }

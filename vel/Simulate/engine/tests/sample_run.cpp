@@ -246,8 +246,10 @@ TEST(SampleRun, TheWagonsRunIntoTheDeadEndAndTheirCrashIsAFault) {
 // dispatcher's code keys of the entry route Ч (its telecontrol command runs
 // on the model's command road), press the auto-action button AЧ, then open
 // the telecontrol command window from the object menu of Березино's lowest
-// strip and press its key of the exit route Ч2. Train 2, held at Ч, starts when it opens, runs
-// through IIП and leaves the polygon over the haul section Ч4П'3.
+// strip and press its key of the exit route Ч2, and give switch 1's plus
+// command by a click on the switch and its dialog's plus button. Train 2,
+// held at Ч, starts when Ч2 opens, runs through IIП and leaves the polygon
+// over the haul section Ч4П'3.
 TEST(SampleRun, TheOperatorsRoutesTakeTheThroughTrainThroughBerezino) {
   for (const char* tool : {"xvfb-run", "xdotool", "xwd"})
     if (!OnPath(tool)) GTEST_SKIP() << tool << " is missing; scripts/deps installs it";
@@ -269,6 +271,13 @@ TEST(SampleRun, TheOperatorsRoutesTakeTheThroughTrainThroughBerezino) {
   ASSERT_EQ(run.end.exitCode, 0) << run.out << run.err;
   EXPECT_NE(run.out.find("the code keys of the route"), std::string::npos) << run.out << run.err;
   EXPECT_FALSE(fs::exists(dir / "sample" / "dvig.err"));
+  // The switch command given by mouse: the dialog's plus button ran the
+  // plus command keyed on switch 1, as an ordinary command (kind 10).
+  EXPECT_NE(run.out.find("its plus button pressed"), std::string::npos) << run.out << run.err;
+  const std::string trace = testsupport::ReadFile(dir / "sample" / "system.dbg");
+  const size_t plus = trace.find("Команда ТУ +");
+  ASSERT_NE(plus, std::string::npos) << "no plus command of switch 1 in the trace";
+  EXPECT_EQ(trace.compare(trace.find(':', plus), 8, ": вид 10"), 0) << trace.substr(plus, 60);
 
   // The placement shows three sections occupied: Ч2П and Ч3П under the
   // through train, 4П under the freight train. Then the through train's run

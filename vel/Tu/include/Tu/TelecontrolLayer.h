@@ -26,4 +26,8 @@ class TelecontrolLayer {
   void LeftButtonUp(wl::TWindow& window, wl::TPoint point);
   // True when the layer took the right release.
   bool RightButtonUp(wl::TWindow& window, wl::TPoint point);
+  // A key of a station window (a virtual key); true when the layer took
+  // it. F7 opens the window's default telecontrol window.
+  bool KeyDown(wl::TWindow& window, unsigned key);
+  static constexpr unsigned kDefaultWindowKey = 0x76;  // F7
 };

@@ -46,6 +46,11 @@ const WcmWindow* FindWcmWindow(int kind, int32_t station);
 // runs nothing and is logged.
 void RunTuWindowCommand(wl::TWindow* stationWindow, int32_t station, const TuCommand& record);
 
+// The tip of a key bound to `record`: the command's display name in the
+// station's pool, or the text for a command without one, its last
+// character dropped when it is a command mark.
+std::string CommandKeyTip(const TuCommand& record, int32_t station);
+
 class CWindowComm;
 // The open command window, or none.
 CWindowComm* TheTuCommandWindow();

@@ -78,6 +78,14 @@ CMenuOvTU* OpenOverviewTuMenuOf(const wl::TWindow* stationWindow);
 void TuWindowClick(TuStationView& view);
 inline constexpr int kTuMenuStrip = 30;
 
+// The station window's key for its default telecontrol window, when the
+// window's station is the current one: with option 3 off the command
+// window of the first kind (4, 5, 1, 2, 3) chosen as default, when that
+// kind may be used and the station has a panel of it; with option 3 on
+// (and option 1) the object menu, shown at once. True when the key was
+// telecontrol's to take (the window's station is the current one).
+bool TuWindowKey(TuStationView& view);
+
 class CMenuStTU : public TRpcDialog {
  public:
   static constexpr int kTemplate = 79;
