@@ -19,6 +19,7 @@
 #include "Spy/SpyStops.h"
 #include "Spy/SpyBase.h"
 #include "Spy/SpyUnit.h"
+#include "SpySection.h"
 #include "qzlib/DbSlots.h"
 #include "qzlib/Exchange.h"
 #include "qzlib/GameClock.h"
@@ -29,51 +30,18 @@ namespace {
 
 using recstore::DbAddr;
 
-int32_t Now() { return GameClock::Instance().Now(); }
-
-uint8_t TypeOf(DbAddr section) { return static_cast<uint8_t>(o_base(section).OBJTYPE); }
-bool Approach(DbAddr section) { return TypeOf(section) == 1; }
-
-SpyObjectStatus* StatusOf(DbAddr section) {
-  const o_base e(section);
-  if (e.Address() == 0) return nullptr;
-  const int32_t index = static_cast<int16_t>(e.HARD_POS);
-  return index > 0 ? SpyStatusAt(static_cast<uint32_t>(index)) : nullptr;
-}
-
-int32_t Status(DbAddr section) {
-  const SpyObjectStatus* s = StatusOf(section);
-  return s != nullptr ? s->status : kSpyOk;
-}
-
-void SetStatus(DbAddr section, int32_t status) {
-  if (SpyObjectStatus* s = StatusOf(section)) {
-    s->status = status;
-    s->since = Now();
-  }
-}
+using spy::Approach;
+using spy::TypeOf;
+using spy::Now;
+using spy::ReadUnit;
+using spy::SetStatus;
+using spy::SimulationOwnsUnits;
+using spy::Status;
+using spy::StatusOf;
+using spy::UnitOn;
 
 // The section's state byte shows occupied.
-bool ShowsOccupied(DbAddr section) {
-  const int32_t index = static_cast<int16_t>(o_base(section).HARD_POS);
-  if (index <= 0 || static_cast<uint32_t>(index) >= ModelMemory::Instance().Count()) return false;
-  return (ModelMemory::Instance().StateOf(static_cast<uint32_t>(index)) & 0x7F) == 1;
-}
-
-DbAddr UnitOn(DbAddr section) {
-  const std::vector<DbAddr> units = UnitsOnSection(section, 1);
-  return units.empty() ? 0 : units.front();
-}
-
-bool ReadUnit(DbAddr address, SpyUnitRecord& u) {
-  if (u.Read(address)) return true;
-  LogError("Отслеживание: ПЕ %X не прочитана", address);
-  return false;
-}
-
-// In the simulation, pupil-client and server modes the simulation owns the
-// unit records and reports their actions itself.
-bool SimulationOwnsUnits() { return SeGlobal().ExchangeMode() != Exchange::Field; }
+bool ShowsOccupied(DbAddr section) { return (spy::StateOf(section) & 0x7F) == 1; }
 
 bool HasEndOn(const SpyUnitRecord& u, DbAddr section) { return u.Head() == section || u.Tail() == section; }
 

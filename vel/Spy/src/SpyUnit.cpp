@@ -16,6 +16,8 @@
 #include "Spy/SpyForget.h"
 #include "Spy/SpyStops.h"
 #include "Spy/Occupancy.h"
+#include "Spy/SpyActions.h"
+#include "SpySection.h"
 #include "qzlib/DbSlots.h"
 #include "qzlib/GameClock.h"
 #include "qzlib/error.h"
@@ -24,7 +26,7 @@
 
 namespace {
 
-int32_t Now() { return GameClock::Instance().Now(); }
+using spy::Now;
 
 // A section's name with its station number: "IIП(1)".
 std::string Named(recstore::DbAddr section) {
@@ -34,14 +36,9 @@ std::string Named(recstore::DbAddr section) {
 }
 
 void SetStatus(recstore::DbAddr section, bool entered) {
-  const o_base e(section);
-  const int32_t index = static_cast<int16_t>(e.HARD_POS);
-  if (e.Address() == 0 || index <= 0) return;
-  SpyObjectStatus* s = SpyStatusAt(static_cast<uint32_t>(index));
-  if (s == nullptr) return;
-  const bool occupied = (ModelMemory::Instance().StateOf(static_cast<uint32_t>(index)) & 0x7F) == 1;
-  s->status = entered ? (occupied ? kSpyZn : kSpyLs) : (occupied ? kSpyLz : kSpySw);
-  s->since = Now();
+  const bool occupied = (spy::StateOf(section) & 0x7F) == 1;
+  if (spy::StatusOf(section) != nullptr)
+    spy::SetStatus(section, entered ? (occupied ? kSpyZn : kSpyLs) : (occupied ? kSpyLz : kSpySw));
 }
 
 }  // namespace
@@ -218,8 +215,7 @@ void SpyUnitRecord::RetreatHead() {
       current = next;
     }
   }
-  if (onApproach && (Kind() == 0 || Kind() == 8 || Kind() == 10))
-    HemEventIntake(ha_FREEZE, static_cast<int32_t>(address_), head, Now(), 0);
+  if (onApproach && SpyIsTrainKind(Kind())) HemEventIntake(ha_FREEZE, static_cast<int32_t>(address_), head, Now(), 0);
   SpySetStatusLeft(head);
   const NeighbourPair n = AdjacencyNeighbours(head);
   recstore::DbAddr back = n.first != ahead ? n.first : n.second;
@@ -278,9 +274,6 @@ int32_t ThreadOf(const SpyUnitRecord& u, int32_t* manual) {
   return index;
 }
 
-bool TrainKind(int kind) { return kind == 0 || kind == 8 || kind == 10; }
-bool LocomotiveKind(int kind) { return kind == 1 || kind == 7 || kind == 9; }
-
 }  // namespace
 
 int SpyCompareThreads(const SpyUnitRecord& a, const SpyUnitRecord& b) {
@@ -298,10 +291,8 @@ void SpyUnitRecord::Release() {
 
 bool SpyUnitRecord::MergeWith(recstore::DbAddr section, SpyUnitRecord& other, recstore::DbAddr object) {
   const int kind = Kind(), otherKind = other.Kind();
-  const o_base o(object);
-  const int32_t index = o.Address() == 0 ? 0 : static_cast<int16_t>(o.HARD_POS);
-  const SpyObjectStatus* status = index > 0 ? SpyStatusAt(static_cast<uint32_t>(index)) : nullptr;
-  const bool survives = (TrainKind(kind) && LocomotiveKind(otherKind)) ||
+  const SpyObjectStatus* status = spy::StatusOf(object);
+  const bool survives = (SpyIsTrainKind(kind) && spy::Locomotive(otherKind)) ||
                         (image_.NOMER_PE != 0 && other.Image().NOMER_PE == 0) ||
                         (kind == otherKind && status != nullptr && status->status == kSpyLs) ||
                         SpyCompareThreads(*this, other) == 1;
@@ -317,7 +308,7 @@ bool SpyUnitRecord::MergeWith(recstore::DbAddr section, SpyUnitRecord& other, re
   if (AheadOfHead() == section) Reverse();
   int32_t manual = 0;
   const int32_t thread = ThreadOf(other, &manual);
-  if (TrainKind(otherKind) && thread >= 0 && manual == 0) HEM_global().vReal.RemoveAt(thread);
+  if (SpyIsTrainKind(otherKind) && thread >= 0 && manual == 0) HEM_global().vReal.RemoveAt(thread);
   SpyShowNumberOnSection(other.Address(), section, other.Image(), -1, 0);
   other.Release();
   // The passage from the section behind the head onto the head.
@@ -326,7 +317,7 @@ bool SpyUnitRecord::MergeWith(recstore::DbAddr section, SpyUnitRecord& other, re
   const recstore::DbAddr behind = n.first != AheadOfHead() ? n.first : n.second;
   SpyRecordPassage(behind, head, *this);
   SpyShowNumberOnSection(address_, head, image_, 1, 0);
-  if (TrainKind(Kind())) HemEventIntake(ha_FREEZE, static_cast<int32_t>(address_), section, Now(), 0);
+  if (SpyIsTrainKind(Kind())) HemEventIntake(ha_FREEZE, static_cast<int32_t>(address_), section, Now(), 0);
   if (BoardSection(section)) image_.ABANDON_IOWAY = section;
   changed_ = true;
   return true;
