@@ -297,8 +297,8 @@ int SpyFreedBothSides(const SpyNeighbourView& a, const SpyNeighbourView& b, DbAd
     if (defer) return kSpyDefer;
     const bool holdsA = a.unit == unit, holdsB = b.unit == unit;
     if (holdsA && holdsB) {
-      // The unit spans the section: an LS end is dropped; dividing the
-      // unit in two is not kept, so the section is only vacated.
+      // The unit spans the section: an LS end is dropped; otherwise the
+      // unit is divided at the section.
       const DbAddr ls = Status(a.section) == kSpyLs ? a.section : Status(b.section) == kSpyLs ? b.section : 0;
       if (ls != 0 && Status(ls == a.section ? b.section : a.section) == kSpyZn) {
         if (u.Head() == ls) u.Reverse();
@@ -306,8 +306,10 @@ int SpyFreedBothSides(const SpyNeighbourView& a, const SpyNeighbourView& b, DbAd
         u.AdvanceTail();
         u.Stamp();
         SetStatus(ls, kSpySw);
+        SetStatus(section, kSpySw);
+        return kSpyHandled;
       }
-      SetStatus(section, kSpySw);
+      if (u.SplitAt(section, a.section, b.section) == 0) SetStatus(section, kSpySw);
       return kSpyHandled;
     }
     if (holdsA || holdsB) {
