@@ -19,6 +19,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 inline constexpr GUID LIBID_OrchestrixLib = com::GuidLiteral("{EEFDABF1-63D6-4276-A5C2-798A1D9F78B1}");
 inline constexpr GUID APPID_Orchestrix = com::GuidLiteral("{5B227FBC-F6DD-47D7-9371-4A4DFB044EEA}");
@@ -28,6 +29,12 @@ inline constexpr const char* kNSControllerIndependentProgId = "Orchestrix.NSCont
 
 // The address of the workstation's own copy.
 inline constexpr uint32_t kLocalParticipantAddress = 0x7F000001;
+
+// An address (host order) as the 4 bytes the controller's methods take.
+struct Ip4 {
+  explicit Ip4(uint32_t hostOrder) { std::memcpy(bytes, &hostOrder, 4); }
+  uint8_t bytes[4];
+};
 
 // Role type bits of tagGameRole::type.
 inline constexpr int32_t kRoleDispatcher = 1;     // ДНЦ

@@ -9,17 +9,14 @@
 #include "Se/o_base.h"
 #include "Spy/SpyBase.h"
 #include "Spy/SpyUnit.h"
+#include "SpySection.h"
 #include "qzlib/GameClock.h"
 
 namespace {
 
 using recstore::DbAddr;
 
-uint8_t StateOf(DbAddr object) {
-  const int32_t index = static_cast<int16_t>(o_base(object).HARD_POS);
-  if (index <= 0 || static_cast<uint32_t>(index) >= ModelMemory::Instance().Count()) return 0;
-  return ModelMemory::Instance().StateOf(static_cast<uint32_t>(index));
-}
+using spy::StateOf;
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 #include "Spy/Occupancy.h"
 #include "Spy/SpyBase.h"
 #include "Spy/SpyUnit.h"
+#include "SpySection.h"
 #include "qzlib/DbSlots.h"
 #include "qzlib/Exchange.h"
 #include "qzlib/GameClock.h"
@@ -23,17 +24,8 @@ namespace {
 
 using recstore::DbAddr;
 
-int32_t Now() { return GameClock::Instance().Now(); }
-
-int32_t IndexOf(DbAddr section) {
-  const o_base e(section);
-  return e.Address() == 0 ? 0 : static_cast<int16_t>(e.HARD_POS);
-}
-
-SpyObjectStatus* StatusOf(DbAddr section) {
-  const int32_t index = IndexOf(section);
-  return index > 0 ? SpyStatusAt(static_cast<uint32_t>(index)) : nullptr;
-}
+using spy::Now;
+using spy::StatusOf;
 
 void SetStatus(SpyObjectStatus* s, int32_t status) {
   if (s == nullptr) return;

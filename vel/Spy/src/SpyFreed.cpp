@@ -18,6 +18,7 @@
 #include "Spy/SpyForget.h"
 #include "Spy/SpyStops.h"
 #include "Spy/SpyUnit.h"
+#include "SpySection.h"
 #include "qzlib/Exchange.h"
 #include "qzlib/GameClock.h"
 #include "qzlib/error.h"
@@ -26,47 +27,21 @@ namespace {
 
 using recstore::DbAddr;
 
-int32_t Now() { return GameClock::Instance().Now(); }
-uint8_t TypeOf(DbAddr section) { return static_cast<uint8_t>(o_base(section).OBJTYPE); }
-bool Approach(DbAddr section) { return section != 0 && TypeOf(section) == 1; }
-bool Locomotive(int kind) { return kind == 1 || kind == 7 || kind == 9; }
-
-int32_t IndexOf(DbAddr section) {
-  const o_base e(section);
-  return e.Address() == 0 ? 0 : static_cast<int16_t>(e.HARD_POS);
-}
-
-SpyObjectStatus* StatusOf(DbAddr section) {
-  const int32_t index = IndexOf(section);
-  return index > 0 ? SpyStatusAt(static_cast<uint32_t>(index)) : nullptr;
-}
-
-int32_t Status(DbAddr section) {
-  const SpyObjectStatus* s = StatusOf(section);
-  return s != nullptr ? s->status : kSpyOk;
-}
-
-void SetStatus(DbAddr section, int32_t status) {
-  if (SpyObjectStatus* s = StatusOf(section)) {
-    s->status = status;
-    s->since = Now();
-  }
-}
+using spy::Approach;
+using spy::IndexOf;
+using spy::TypeOf;
+using spy::Locomotive;
+using spy::Now;
+using spy::ReadUnit;
+using spy::SetStatus;
+using spy::SimulationOwnsUnits;
+using spy::Status;
+using spy::StatusOf;
+using spy::UnitOn;
 
 bool Active(DbAddr section) {
   const int32_t s = Status(section);
   return s == kSpyZn || s == kSpyLs;
-}
-
-DbAddr UnitOn(DbAddr section) {
-  const std::vector<DbAddr> units = UnitsOnSection(section, 1);
-  return units.empty() ? 0 : units.front();
-}
-
-bool ReadUnit(DbAddr address, SpyUnitRecord& u) {
-  if (u.Read(address)) return true;
-  LogError("Отслеживание: ПЕ %X не прочитана", address);
-  return false;
 }
 
 bool MarkedWay(DbAddr section) { return o_base(section).BaseName().find('#') != std::string::npos; }
@@ -114,8 +89,6 @@ int LeftBehind(DbAddr section, SpyUnitRecord& u) {
   SetStatus(section, kSpySw);
   return kSpyHandled;
 }
-
-bool SimulationOwnsUnits() { return SeGlobal().ExchangeMode() != Exchange::Field; }
 
 }  // namespace
 
@@ -324,8 +297,8 @@ int SpyFreedBothSides(const SpyNeighbourView& a, const SpyNeighbourView& b, DbAd
     if (defer) return kSpyDefer;
     const bool holdsA = a.unit == unit, holdsB = b.unit == unit;
     if (holdsA && holdsB) {
-      // The unit spans the section: an LS end is dropped; dividing the
-      // unit in two is not kept, so the section is only vacated.
+      // The unit spans the section: an LS end is dropped; otherwise the
+      // unit is divided at the section.
       const DbAddr ls = Status(a.section) == kSpyLs ? a.section : Status(b.section) == kSpyLs ? b.section : 0;
       if (ls != 0 && Status(ls == a.section ? b.section : a.section) == kSpyZn) {
         if (u.Head() == ls) u.Reverse();
@@ -333,8 +306,10 @@ int SpyFreedBothSides(const SpyNeighbourView& a, const SpyNeighbourView& b, DbAd
         u.AdvanceTail();
         u.Stamp();
         SetStatus(ls, kSpySw);
+        SetStatus(section, kSpySw);
+        return kSpyHandled;
       }
-      SetStatus(section, kSpySw);
+      if (u.SplitAt(section, a.section, b.section) == 0) SetStatus(section, kSpySw);
       return kSpyHandled;
     }
     if (holdsA || holdsB) {

@@ -4,6 +4,7 @@
 // logged and the section stays unexplained.
 #include "Spy/SpyOccupied.h"
 
+#include <cstring>
 #include <string>
 
 #include "Hem/HemIntake.h"
@@ -19,6 +20,7 @@
 #include "Spy/SpyStops.h"
 #include "Spy/SpyBase.h"
 #include "Spy/SpyUnit.h"
+#include "SpySection.h"
 #include "qzlib/DbSlots.h"
 #include "qzlib/Exchange.h"
 #include "qzlib/GameClock.h"
@@ -29,51 +31,18 @@ namespace {
 
 using recstore::DbAddr;
 
-int32_t Now() { return GameClock::Instance().Now(); }
-
-uint8_t TypeOf(DbAddr section) { return static_cast<uint8_t>(o_base(section).OBJTYPE); }
-bool Approach(DbAddr section) { return TypeOf(section) == 1; }
-
-SpyObjectStatus* StatusOf(DbAddr section) {
-  const o_base e(section);
-  if (e.Address() == 0) return nullptr;
-  const int32_t index = static_cast<int16_t>(e.HARD_POS);
-  return index > 0 ? SpyStatusAt(static_cast<uint32_t>(index)) : nullptr;
-}
-
-int32_t Status(DbAddr section) {
-  const SpyObjectStatus* s = StatusOf(section);
-  return s != nullptr ? s->status : kSpyOk;
-}
-
-void SetStatus(DbAddr section, int32_t status) {
-  if (SpyObjectStatus* s = StatusOf(section)) {
-    s->status = status;
-    s->since = Now();
-  }
-}
+using spy::Approach;
+using spy::TypeOf;
+using spy::Now;
+using spy::ReadUnit;
+using spy::SetStatus;
+using spy::SimulationOwnsUnits;
+using spy::Status;
+using spy::StatusOf;
+using spy::UnitOn;
 
 // The section's state byte shows occupied.
-bool ShowsOccupied(DbAddr section) {
-  const int32_t index = static_cast<int16_t>(o_base(section).HARD_POS);
-  if (index <= 0 || static_cast<uint32_t>(index) >= ModelMemory::Instance().Count()) return false;
-  return (ModelMemory::Instance().StateOf(static_cast<uint32_t>(index)) & 0x7F) == 1;
-}
-
-DbAddr UnitOn(DbAddr section) {
-  const std::vector<DbAddr> units = UnitsOnSection(section, 1);
-  return units.empty() ? 0 : units.front();
-}
-
-bool ReadUnit(DbAddr address, SpyUnitRecord& u) {
-  if (u.Read(address)) return true;
-  LogError("Отслеживание: ПЕ %X не прочитана", address);
-  return false;
-}
-
-// In the simulation, pupil-client and server modes the simulation owns the
-// unit records and reports their actions itself.
-bool SimulationOwnsUnits() { return SeGlobal().ExchangeMode() != Exchange::Field; }
+bool ShowsOccupied(DbAddr section) { return (spy::StateOf(section) & 0x7F) == 1; }
 
 bool HasEndOn(const SpyUnitRecord& u, DbAddr section) { return u.Head() == section || u.Tail() == section; }
 
@@ -136,14 +105,96 @@ DbAddr SpyCreateUnitRecord(const recstore::PeRec& pe) {
   return at;
 }
 
-DbAddr SpyPlaceUnit(DbAddr section, DbAddr ahead) {
-  if (section == 0) return 0;
-  recstore::PeRec pe{};
-  pe.G_PE = pe.H_PE = section;
-  pe.SG_PE = pe.SH_PE = ahead;
-  pe.LAST_CHANGE_TIME_PE = static_cast<uint32_t>(Now());
-  return SpyCreateUnitRecord(pe);
+namespace {
+
+// The end of an unexplained stretch: from `object` into `first` and on over
+// LZ sections that no unit's end holds, each becoming ZN, up to a bound.
+struct StretchEnd {
+  DbAddr end = 0;      // the last section of the stretch on this side
+  DbAddr beyond = 0;   // the section after it (0 where the track ends)
+  DbAddr inward = 0;   // the section before `end`, towards the object (0: end is the object)
+  bool train = false;  // an approach or a "#" section was met
+};
+
+bool TrainMark(DbAddr section) {
+  const std::string name = o_base(section).BaseName();
+  return Approach(section) || (!name.empty() && name.back() == '#');
 }
+
+StretchEnd WalkStretch(DbAddr object, DbAddr first, DbAddr a, DbAddr b) {
+  StretchEnd s;
+  s.end = object;
+  DbAddr previous = object, current = first;
+  const uint32_t bound = ModelMemory::Instance().Count() + 1;
+  for (uint32_t steps = 0; current != 0 && steps < bound; ++steps) {
+    if (current == a || current == b || Status(current) != kSpyLz || UnitOn(current) != 0) break;
+    SetStatus(current, kSpyZn);
+    s.train = s.train || TrainMark(current);
+    s.inward = previous;
+    s.end = current;
+    const DbAddr next = SpyStep(previous, current);
+    previous = current;
+    current = next;
+  }
+  s.beyond = current;
+  return s;
+}
+
+}  // namespace
+
+DbAddr SpyPlaceUnit(DbAddr object, int32_t number, int kind, const char* index, DbAddr a, DbAddr b) {
+  if (object == 0) return 0;
+  const uint8_t type = TypeOf(object);
+  if (type == 11 || type == 12) {
+    // A board stands for the section it owns.
+    const o_base board(object);
+    o_base owned;
+    if (board.SlaveCount() <= 0 || !board.SlaveAt(0, owned) || owned.Address() == 0) return 0;
+    object = owned.Address();
+  }
+  SpyUnitRecord u;
+  if (const DbAddr there = UnitOn(object); there != 0) {
+    if (!ReadUnit(there, u)) return 0;
+    if (number == -1) {
+      SpyPropagateOccupancy(there, u.Image(), -1, 0);
+      SpyForgetUnit(there, 0);
+      return 0;
+    }
+    std::memset(u.Edit().INDEX_PE, 0, sizeof u.Image().INDEX_PE);
+    std::strncpy(u.Edit().INDEX_PE, index != nullptr ? index : "", sizeof u.Image().INDEX_PE);
+    u.Edit().TIP_PE = static_cast<char>(kind);
+  } else {
+    if (number == -1 || Status(object) != kSpyLz) return 0;
+    SetStatus(object, kSpyZn);
+    const NeighbourPair n = AdjacencyNeighbours(object);
+    // The head lies on the side whose stretch ends at a; without it, on
+    // the first neighbour's.
+    const StretchEnd one = WalkStretch(object, n.first, a, b), two = WalkStretch(object, n.second, a, b);
+    const bool firstAhead = a == 0 || two.beyond != a;
+    const StretchEnd& head = firstAhead ? one : two;
+    const StretchEnd& tail = firstAhead ? two : one;
+    const DbAddr headFirst = firstAhead ? n.first : n.second;
+    recstore::PeRec pe{};
+    pe.NOMER_PE = number;
+    std::strncpy(pe.INDEX_PE, index != nullptr ? index : "", sizeof pe.INDEX_PE);
+    pe.G_PE = head.end;
+    pe.SG_PE = head.beyond;
+    pe.H_PE = tail.end;
+    pe.SH_PE = tail.end != object ? tail.inward : head.end != object ? headFirst : head.beyond;
+    const bool train = TrainMark(object) || head.train || tail.train;
+    pe.TIP_PE = static_cast<char>(number != 0 ? kind : train ? 0 : 1);
+    pe.LAST_CHANGE_TIME_PE = static_cast<uint32_t>(Now());
+    const DbAddr created = SpyCreateUnitRecord(pe);
+    if (created == 0 || !ReadUnit(created, u)) return 0;
+  }
+  u.MarkChanged();
+  u.WriteBack();
+  HemEventIntake(ha_CHANGED, static_cast<int32_t>(u.Address()), object, Now(), 0);
+  SpyPropagateOccupancy(u.Address(), u.Image(), 1, 0);
+  return u.Address();
+}
+
+DbAddr SpyPlaceUnit(DbAddr section, DbAddr ahead) { return SpyPlaceUnit(section, 0, 0, "", ahead, 0); }
 
 bool SpyCreateNearby(DbAddr section, const SpyNeighbourView& view) {
   const DbAddr placed = SpyPlaceUnit(view.section, section);

@@ -18,6 +18,7 @@
 #include "Spy/SpyActions.h"
 #include "Spy/SpyBase.h"
 #include "Spy/SpyUnit.h"
+#include "SpySection.h"
 #include "qzlib/GameClock.h"
 #include "qzlib/profile.h"
 
@@ -34,26 +35,11 @@ constexpr int32_t kType8SignalGrace = 5;
 // pending.
 constexpr int32_t kPendingPassage = 0x08;
 
-int32_t Now() { return GameClock::Instance().Now(); }
-uint8_t TypeOf(DbAddr object) { return static_cast<uint8_t>(o_base(object).OBJTYPE); }
-bool Approach(DbAddr object) { return object != 0 && TypeOf(object) == 1; }
-
-int32_t IndexOf(DbAddr object) {
-  const o_base e(object);
-  return e.Address() == 0 ? 0 : static_cast<int16_t>(e.HARD_POS);
-}
-
-uint8_t StateOf(DbAddr object) {
-  const int32_t index = IndexOf(object);
-  if (index <= 0 || static_cast<uint32_t>(index) >= ModelMemory::Instance().Count()) return 0;
-  return ModelMemory::Instance().StateOf(static_cast<uint32_t>(index));
-}
-
-int32_t StatusAge(DbAddr object) {
-  const int32_t index = IndexOf(object);
-  const SpyObjectStatus* s = index > 0 ? SpyStatusAt(static_cast<uint32_t>(index)) : nullptr;
-  return s == nullptr ? 0 : Now() - s->since;
-}
+using spy::Approach;
+using spy::Now;
+using spy::StateOf;
+using spy::StatusAge;
+using spy::TypeOf;
 
 // The number after the apostrophe of a name (0 when none).
 int32_t NumberAfterApostrophe(const std::string& name) {

@@ -2,20 +2,28 @@
 // and tail one section at a time.
 #include "Spy/SpyUnit.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <span>
 #include <string>
 
 #include "Hem/HemGlobal.h"
+#include "Hem/HemIdentity.h"
 #include "Hem/HemIntake.h"
 #include "Hem/HemRecords.h"
+#include "Hem/HemReport.h"
 #include "Se/Adjacency.h"
 #include "Se/Boards.h"
 #include "Se/ModelMemory.h"
 #include "Se/o_base.h"
 #include "Spy/SpyBase.h"
 #include "Spy/SpyForget.h"
+#include "Spy/SpyOccupied.h"
 #include "Spy/SpyStops.h"
 #include "Spy/Occupancy.h"
+#include "Spy/SpyActions.h"
+#include "SpySection.h"
 #include "qzlib/DbSlots.h"
 #include "qzlib/GameClock.h"
 #include "qzlib/error.h"
@@ -24,7 +32,7 @@
 
 namespace {
 
-int32_t Now() { return GameClock::Instance().Now(); }
+using spy::Now;
 
 // A section's name with its station number: "IIП(1)".
 std::string Named(recstore::DbAddr section) {
@@ -34,14 +42,9 @@ std::string Named(recstore::DbAddr section) {
 }
 
 void SetStatus(recstore::DbAddr section, bool entered) {
-  const o_base e(section);
-  const int32_t index = static_cast<int16_t>(e.HARD_POS);
-  if (e.Address() == 0 || index <= 0) return;
-  SpyObjectStatus* s = SpyStatusAt(static_cast<uint32_t>(index));
-  if (s == nullptr) return;
-  const bool occupied = (ModelMemory::Instance().StateOf(static_cast<uint32_t>(index)) & 0x7F) == 1;
-  s->status = entered ? (occupied ? kSpyZn : kSpyLs) : (occupied ? kSpyLz : kSpySw);
-  s->since = Now();
+  const bool occupied = (spy::StateOf(section) & 0x7F) == 1;
+  if (spy::StatusOf(section) != nullptr)
+    spy::SetStatus(section, entered ? (occupied ? kSpyZn : kSpyLs) : (occupied ? kSpyLz : kSpySw));
 }
 
 }  // namespace
@@ -137,14 +140,56 @@ void SpyUnitRecord::Reverse() {
     // The section beyond the unit's one section, away from where it headed.
     const recstore::DbAddr back = aheadOfHead != 0 ? SpyStep(aheadOfHead, head) : 0;
     SetPosition(head, back, head, back);
-    return;
+  } else {
+    // The old tail leads towards the section beyond it; the old head's next
+    // section towards the body is the new tail's section ahead.
+    const recstore::DbAddr beyondTail = aheadOfTail != 0 ? SpyStep(aheadOfTail, tail) : 0;
+    recstore::DbAddr towardBody = aheadOfHead != 0 ? SpyStep(aheadOfHead, head) : 0;
+    if (aheadOfTail == head) towardBody = tail;
+    SetPosition(tail, beyondTail, head, towardBody);
   }
-  // The old tail leads towards the section beyond it; the old head's next
-  // section towards the body is the new tail's section ahead.
-  const recstore::DbAddr beyondTail = aheadOfTail != 0 ? SpyStep(aheadOfTail, tail) : 0;
-  recstore::DbAddr towardBody = aheadOfHead != 0 ? SpyStep(aheadOfHead, head) : 0;
-  if (aheadOfTail == head) towardBody = tail;
-  SetPosition(tail, beyondTail, head, towardBody);
+  // Turning back after leaving a board section the other way: the unit is
+  // no longer the train that left.
+  if (image_.ABANDON_IOWAY != 0) {
+    ReportToGraph(ha_FORGET, Head());
+    SetIdentity(0, "", "");
+    image_.ABANDON_IOWAY = 0;
+  }
+}
+
+void SpyUnitRecord::SetIdentity(int32_t number, const char* index, const char* letters) {
+  image_.NOMER_PE = number;
+  std::memset(image_.INDEX_PE, 0, sizeof image_.INDEX_PE);
+  std::memset(image_.LITER_PE, 0, sizeof image_.LITER_PE);
+  std::strncpy(image_.INDEX_PE, index != nullptr ? index : "", sizeof image_.INDEX_PE);
+  std::strncpy(image_.LITER_PE, letters != nullptr ? letters : "", sizeof image_.LITER_PE);
+  changed_ = true;
+  // The boards take the number they show from the record store.
+  WriteBack();
+  SpyPropagateOccupancy(address_, image_, number != 0 ? 1 : -1, 0);
+}
+
+void SpyUnitRecord::ReportToGraph(uint32_t kind, recstore::DbAddr object) {
+  if (SpyIsTrainKind(Kind())) HemEventIntake(kind, static_cast<int32_t>(address_), object, Now(), 0);
+}
+
+bool SpyUnitRecord::OnApproach() const {
+  const uint32_t bound = ModelMemory::Instance().Count() + 1;
+  recstore::DbAddr previous = AheadOfHead(), current = Head();
+  for (uint32_t steps = 0; current != 0 && steps < bound; ++steps) {
+    if (spy::Approach(current)) return true;
+    if (current == Tail()) break;
+    const recstore::DbAddr next = SpyStep(previous, current);
+    previous = current;
+    current = next;
+  }
+  return false;
+}
+
+void SpySwapPositions(SpyUnitRecord& a, SpyUnitRecord& b) {
+  const recstore::PeRec pa = a.Image(), pb = b.Image();
+  a.SetPosition(pb.G_PE, pb.SG_PE, pb.H_PE, pb.SH_PE);
+  b.SetPosition(pa.G_PE, pa.SG_PE, pa.H_PE, pa.SH_PE);
 }
 
 int SpyUnitRecord::MoveTo(recstore::DbAddr destination) {
@@ -206,20 +251,8 @@ int SpyMovementParity(recstore::DbAddr section, recstore::DbAddr neighbour) {
 
 void SpyUnitRecord::RetreatHead() {
   const recstore::DbAddr head = Head(), ahead = AheadOfHead();
-  bool onApproach = false;
-  {
-    const uint32_t bound = ModelMemory::Instance().Count() + 1;
-    recstore::DbAddr previous = ahead, current = head;
-    for (uint32_t steps = 0; current != 0 && steps < bound; ++steps) {
-      if (o_base(current).OBJTYPE == 1) onApproach = true;
-      if (current == Tail()) break;
-      const recstore::DbAddr next = SpyStep(previous, current);
-      previous = current;
-      current = next;
-    }
-  }
-  if (onApproach && (Kind() == 0 || Kind() == 8 || Kind() == 10))
-    HemEventIntake(ha_FREEZE, static_cast<int32_t>(address_), head, Now(), 0);
+  const bool onApproach = OnApproach();
+  if (onApproach) ReportToGraph(ha_FREEZE, head);
   SpySetStatusLeft(head);
   const NeighbourPair n = AdjacencyNeighbours(head);
   recstore::DbAddr back = n.first != ahead ? n.first : n.second;
@@ -278,9 +311,6 @@ int32_t ThreadOf(const SpyUnitRecord& u, int32_t* manual) {
   return index;
 }
 
-bool TrainKind(int kind) { return kind == 0 || kind == 8 || kind == 10; }
-bool LocomotiveKind(int kind) { return kind == 1 || kind == 7 || kind == 9; }
-
 }  // namespace
 
 int SpyCompareThreads(const SpyUnitRecord& a, const SpyUnitRecord& b) {
@@ -298,10 +328,8 @@ void SpyUnitRecord::Release() {
 
 bool SpyUnitRecord::MergeWith(recstore::DbAddr section, SpyUnitRecord& other, recstore::DbAddr object) {
   const int kind = Kind(), otherKind = other.Kind();
-  const o_base o(object);
-  const int32_t index = o.Address() == 0 ? 0 : static_cast<int16_t>(o.HARD_POS);
-  const SpyObjectStatus* status = index > 0 ? SpyStatusAt(static_cast<uint32_t>(index)) : nullptr;
-  const bool survives = (TrainKind(kind) && LocomotiveKind(otherKind)) ||
+  const SpyObjectStatus* status = spy::StatusOf(object);
+  const bool survives = (SpyIsTrainKind(kind) && spy::Locomotive(otherKind)) ||
                         (image_.NOMER_PE != 0 && other.Image().NOMER_PE == 0) ||
                         (kind == otherKind && status != nullptr && status->status == kSpyLs) ||
                         SpyCompareThreads(*this, other) == 1;
@@ -317,7 +345,7 @@ bool SpyUnitRecord::MergeWith(recstore::DbAddr section, SpyUnitRecord& other, re
   if (AheadOfHead() == section) Reverse();
   int32_t manual = 0;
   const int32_t thread = ThreadOf(other, &manual);
-  if (TrainKind(otherKind) && thread >= 0 && manual == 0) HEM_global().vReal.RemoveAt(thread);
+  if (SpyIsTrainKind(otherKind) && thread >= 0 && manual == 0) HEM_global().vReal.RemoveAt(thread);
   SpyShowNumberOnSection(other.Address(), section, other.Image(), -1, 0);
   other.Release();
   // The passage from the section behind the head onto the head.
@@ -326,8 +354,136 @@ bool SpyUnitRecord::MergeWith(recstore::DbAddr section, SpyUnitRecord& other, re
   const recstore::DbAddr behind = n.first != AheadOfHead() ? n.first : n.second;
   SpyRecordPassage(behind, head, *this);
   SpyShowNumberOnSection(address_, head, image_, 1, 0);
-  if (TrainKind(Kind())) HemEventIntake(ha_FREEZE, static_cast<int32_t>(address_), section, Now(), 0);
+  if (SpyIsTrainKind(Kind())) HemEventIntake(ha_FREEZE, static_cast<int32_t>(address_), section, Now(), 0);
   if (BoardSection(section)) image_.ABANDON_IOWAY = section;
   changed_ = true;
+  return true;
+}
+
+namespace {
+
+// [ИВЦ] "ОтправлениеСборных": the stations (numbers separated by commas)
+// where a divided unit's old identity goes with its tail part.
+bool CollectingDeparture(int32_t station) {
+  SpyStatusTable& t = SpyTable();
+  if (!t.collectingRead) {
+    t.collectingRead = true;
+    char buffer[512] = {};
+    ProfileReadString("ИВЦ", "ОтправлениеСборных", "", buffer, sizeof buffer);
+    for (const char* p = buffer; *p != 0;) {
+      char* end = nullptr;
+      const long n = std::strtol(p, &end, 10);
+      if (end == p) {
+        ++p;
+        continue;
+      }
+      if (n > 0 && n <= 255) t.collectingStations.push_back(static_cast<int32_t>(n));
+      p = end;
+    }
+  }
+  for (int32_t s : t.collectingStations)
+    if (s == station) return true;
+  return false;
+}
+
+// The unit's thread in the executed graph ends with a stop and its open
+// dissolution.
+bool ThreadEndsStopped(const SpyUnitRecord& u) {
+  Vect_thread& real = HEM_global().vReal;
+  const int32_t index = real.IndexOfPe(static_cast<int32_t>(u.Address()));
+  if (index < 0) return false;
+  const std::span<HemEvent> events = real.Events(index);
+  const size_t n = events.size();
+  return n >= 2 && events[n - 2].Cat == ha_STOP && events[n - 1].Cat == ha_DISFORM && (events[n - 1].Ops & TE_TEMP);
+}
+
+// The train graph splits `from`'s thread at its last start or pass at the
+// object's station and gives the rest to unit `to`; false when it cannot.
+bool SplitThreadTo(recstore::DbAddr to, recstore::DbAddr from, recstore::DbAddr object) {
+  THemGlobal& graph = HEM_global();
+  const int32_t index = graph.vReal.IndexOfPe(static_cast<int32_t>(from));
+  HemPlace place;
+  if (index < 0 || HemServices().wayPlace == nullptr || !HemServices().wayPlace(object, ha_START, place)) return false;
+  const std::span<HemEvent> events = graph.vReal.Events(index);
+  for (size_t i = events.size(); i-- > 0;) {
+    const HemEvent& e = events[i];
+    if ((e.Cat != ha_START && e.Cat != ha_THROUGH) || e.ESR != place.esr) continue;
+    int32_t fresh = -1;
+    if (!HemSplitThreadAt(graph.vReal, index, static_cast<int32_t>(i), fresh, Now())) return false;
+    HemThread* n = graph.vReal.At(fresh);
+    if (n != nullptr) HemSetIdentification(*n, n->ident, static_cast<int32_t>(to), graph);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+recstore::DbAddr SpyUnitRecord::SplitAt(recstore::DbAddr section, recstore::DbAddr a, recstore::DbAddr b) {
+  // Which neighbour lies on the head side: the walk from a away from the
+  // section meets the head or the tail first.
+  recstore::DbAddr headSide = 0, tailSide = 0;
+  {
+    const uint32_t bound = ModelMemory::Instance().Count() + 1;
+    recstore::DbAddr previous = section, current = a;
+    for (uint32_t steps = 0; current != 0 && steps < bound && headSide == 0; ++steps) {
+      if (current == Head()) headSide = a, tailSide = b;
+      else if (current == Tail()) headSide = b, tailSide = a;
+      const recstore::DbAddr next = SpyStep(previous, current);
+      previous = current;
+      current = next;
+    }
+  }
+  if (headSide == 0 || tailSide == 0) {
+    LogError("Нет возможности разделить подвижную единицу (возможно ошибка в определении направления)");
+    return 0;
+  }
+  SpyPropagateOccupancy(address_, image_, -1, 0);
+  recstore::PeRec blank{};
+  const recstore::DbAddr created = SpyCreateUnitRecord(blank);
+  SpyUnitRecord fresh;
+  if (created == 0 || !fresh.Read(created)) {
+    LogError("Не разделить подвижную единицу (не создать новую!!!)");
+    return 0;
+  }
+  const recstore::PeRec old = image_;
+  SetPosition(old.G_PE, old.SG_PE, headSide, SpyStep(section, headSide));
+  fresh.Edit().TIP_PE = 1;
+  fresh.SetPosition(tailSide, section, old.H_PE, old.SH_PE);
+  // The tail part of a unit standing at a collecting station keeps the old
+  // identity.
+  bool swapped = false;
+  if (SpyIsBoardSection(tailSide) && CollectingDeparture(o_base(tailSide).StationNumber())) {
+    if (image_.OSOTM_PE == 1 || image_.ARRIVAL_PE == 1) image_.OSOTM_PE = 0;
+    SpySwapPositions(*this, fresh);
+    swapped = true;
+  }
+  if (SpyIsTrainKind(Kind()) && ThreadEndsStopped(*this)) {
+    image_.DEPARTURE_WAY_PE = fresh.Head();
+    image_.DEPARTURE_PE = 1;
+    image_.TIMEH_PE = Now();
+    HemEventIntake(ha_START, static_cast<int32_t>(address_), fresh.Head(), Now(), 0);
+  }
+  if (fresh.OnApproach()) fresh.Edit().TIP_PE = 0;
+  if (image_.DEPARTURE_PE != 0 || (image_.ARRIVAL_PE != 0 && image_.ARRIVAL_WAY_PE != 0)) image_.FEATURES |= 0x08;
+  changed_ = true;
+  Stamp();
+  fresh.Stamp();
+  SpyPropagateOccupancy(address_, image_, 1, 0);
+  SpyPropagateOccupancy(fresh.Address(), fresh.Image(), 1, 0);
+  spy::SetStatus(section, kSpySw);
+  if (swapped) HandOver(fresh, tailSide);
+  return created;
+}
+
+bool SpyUnitRecord::HandOver(SpyUnitRecord& other, recstore::DbAddr section) {
+  if (!CheckStraight()) return false;
+  if (!other.Read(other.Address())) return false;
+  other.Edit().LAST_CHANGE_TIME_PE = static_cast<uint32_t>(Now());
+  other.Edit().TIP_PE = 0;
+  other.WriteBack();
+  if (SplitThreadTo(other.Address(), address_, section)) return true;
+  if (!other.OnApproach()) other.Edit().TIP_PE = 1;
+  other.Stamp();
   return true;
 }

@@ -10,6 +10,7 @@
 #include "Se/Adjacency.h"
 #include "Se/ModelMemory.h"
 #include "Se/SeGlobal.h"
+#include "Spy/SpyForget.h"
 #include "Spy/SpyOccupied.h"
 #include "Spy/SpyUnit.h"
 #include "shell/ExchangeMode.h"
@@ -165,7 +166,10 @@ TEST_F(SpyOccupiedTest, TheObserversLeaveTheSimulationsUnitsWhereItPutsThem) {
 
 TEST_F(SpyOccupiedTest, AUnitCreatedNearbyStandsOnTheNeighbourHeadingForTheSection) {
   GameClock::Instance().Set(kTen + 30, 0);
+  // A unit is placed only where the section shows occupied unexplained.
+  StatusOf(ahead_).status = kSpyLz;
   EXPECT_FALSE(SpyCreateNearby(track_, SpyMakeView(ahead_)));
+  EXPECT_EQ(StatusOf(ahead_).status, kSpyZn);
   const SpyNeighbourView view = SpyMakeView(ahead_);
   ASSERT_NE(view.unit, 0u);
   ASSERT_NE(view.unit, unit_);
@@ -198,6 +202,67 @@ TEST_F(SpyOccupiedTest, AUnitReversedRunsTheOtherWayAndBackAgain) {
   EXPECT_EQ(u.Head(), track_);
   EXPECT_EQ(u.AheadOfHead(), behind_);
   EXPECT_TRUE(u.OneSection());
+}
+
+}  // namespace
+
+namespace {
+
+// A unit placed on an unexplained section covers the unexplained stretch
+// around it, up to a section given as the one ahead; a section explained
+// already takes none; the board over IIП stands for IIП.
+TEST_F(SpyOccupiedTest, APlacedUnitCoversTheUnexplainedStretchUpToTheSectionAhead) {
+  SpyForgetUnit(unit_, 0);
+  const NeighbourPair n = AdjacencyNeighbours(track_);
+  const recstore::DbAddr first = n.first, second = n.second;
+  struct Case {
+    const char* what;
+    recstore::DbAddr object, ahead;
+    bool placed;
+    recstore::DbAddr head, aheadOfHead, tail, aheadOfTail;
+  } cases[] = {
+      {"the whole stretch", track_, 0, true, first, AdjacencyNext(track_, first), second, track_},
+      {"up to the section ahead", track_, first, true, track_, first, second, track_},
+      {"the board over IIП", o_base(SectionMaster(track_)).Address(), second, true, track_, second, first, track_},
+      {"an explained section", track_, 0, false, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    for (const recstore::DbAddr s : {first, track_, second}) StatusOf(s).status = kSpyLz;
+    if (!c.placed) StatusOf(track_).status = kSpyZn;
+    const recstore::DbAddr placed = SpyPlaceUnit(c.object, 0, 0, "", c.ahead, 0);
+    ASSERT_EQ(placed != 0, c.placed) << c.what;
+    if (!c.placed) continue;
+    SpyUnitRecord u;
+    ASSERT_TRUE(u.Read(placed));
+    EXPECT_EQ(u.Head(), c.head) << c.what;
+    EXPECT_EQ(u.AheadOfHead(), c.aheadOfHead) << c.what;
+    EXPECT_EQ(u.Tail(), c.tail) << c.what;
+    EXPECT_EQ(u.AheadOfTail(), c.aheadOfTail) << c.what;
+    EXPECT_EQ(u.Kind(), 1) << c.what;  // no approach in Березино's throat
+    for (const recstore::DbAddr s : {c.head, c.tail, track_}) EXPECT_EQ(StatusOf(s).status, kSpyZn) << c.what;
+    EXPECT_TRUE(u.CheckStraight()) << c.what;
+    SpyForgetUnit(placed, 0);
+  }
+}
+
+// A unit placed on an approach is a train; a unit already there is given
+// the index and kind, or forgotten with number -1.
+TEST_F(SpyOccupiedTest, AUnitOnAnApproachIsATrainAndOneAlreadyThereIsRenamedOrForgotten) {
+  const recstore::DbAddr haul = Section("Ч3П");
+  StatusOf(haul).status = kSpyLz;
+  const recstore::DbAddr train = SpyPlaceUnit(haul, 0, 0, "", 0, 0);
+  ASSERT_NE(train, 0u);
+  SpyUnitRecord t;
+  ASSERT_TRUE(t.Read(train));
+  EXPECT_EQ(t.Kind(), 0);
+
+  EXPECT_EQ(SpyPlaceUnit(track_, 7, 8, "0001-002-0003", 0, 0), unit_);
+  SpyUnitRecord u = Unit();
+  EXPECT_EQ(u.Kind(), 8);
+  EXPECT_EQ(std::string(u.Image().INDEX_PE), "0001-002-0003");
+  EXPECT_EQ(SpyPlaceUnit(track_, -1, 0, "", 0, 0), 0u);
+  SpyUnitRecord gone;
+  EXPECT_FALSE(gone.Read(unit_));
 }
 
 }  // namespace

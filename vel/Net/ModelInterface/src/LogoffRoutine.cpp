@@ -25,11 +25,6 @@
 namespace {
 
 // The address bytes of a participant record (its address in host order).
-struct Ip4 {
-  explicit Ip4(uint32_t hostOrder) { std::memcpy(bytes, &hostOrder, 4); }
-  uint8_t bytes[4];
-};
-
 // The address of a socket address record: family (2 bytes), port (2), the
 // IPv4 address in network order (4); false when the record is too short.
 bool AddressOfRecord(const char* record, int32_t size, uint32_t& hostOrder) {

@@ -31,11 +31,6 @@
 namespace {
 
 // The address bytes of a participant record.
-struct Ip4 {
-  explicit Ip4(uint32_t hostOrder) { std::memcpy(bytes, &hostOrder, 4); }
-  uint8_t bytes[4];
-};
-
 com::ComPtr<ISimulatorGame> ActiveGame() {
   com::ComPtr<IUnknown> controller = ParticipantController();
   com::ComPtr<IGameManager> games;

@@ -17,57 +17,21 @@ using udp = asio::ip::udp;
 
 namespace {
 
-uint64_t TickMs() {
-  using namespace std::chrono;
-  return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
-
 constexpr int kWaitMs = 1000;
 
 }  // namespace
 
 CTrnClientNotification::CTrnClientNotification(ClientNotificationSetup setup, Keywords keywords)
-    : setup_(std::move(setup)), keywords_(std::move(keywords)), send_(io_), receive_(io_) {}
+    : setup_(std::move(setup)), keywords_(std::move(keywords)) {}
 
-CTrnClientNotification::~CTrnClientNotification() {
-  if (!Stop(5000) && thread_.joinable()) thread_.join();
-}
+CTrnClientNotification::~CTrnClientNotification() { sockets_.Finish(); }
 
 bool CTrnClientNotification::Start() {
-  boost::system::error_code ec;
-  for (auto [socket, port, name] : {std::tuple{&send_, setup_.sendPort, "send"},
-                                    std::tuple{&receive_, setup_.receivePort, "receive"}}) {
-    socket->open(udp::v4(), ec);
-    if (!ec) socket->set_option(asio::socket_base::broadcast(true), ec);
-    if (!ec) socket->set_option(asio::socket_base::reuse_address(true), ec);
-    if (!ec) socket->bind(udp::endpoint(asio::ip::address_v4::any(), port), ec);
-    if (ec) {
-      LogError("CTrnClientNotification::CreateAndBindSocket (%s, порт %u): %s", name, static_cast<unsigned>(port),
-               ec.message().c_str());
-      send_.close(ec);
-      receive_.close(ec);
-      return false;
-    }
-  }
-  thread_ = std::thread([this] {
-    Run();
-    ended_ = true;
-  });
-  return true;
+  return sockets_.Start({setup_.sendPort, setup_.receivePort, true, "CTrnClientNotification::CreateAndBindSocket"},
+                        [this] { Run(); });
 }
 
-bool CTrnClientNotification::Stop(uint32_t waitMs) {
-  terminate_ = true;
-  if (!thread_.joinable()) return true;
-  const uint64_t until = TickMs() + waitMs;
-  while (!ended_ && TickMs() < until) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  if (!ended_) return false;
-  thread_.join();
-  boost::system::error_code ec;
-  send_.close(ec);
-  receive_.close(ec);
-  return true;
-}
+bool CTrnClientNotification::Stop(uint32_t waitMs) { return sockets_.Stop(waitMs); }
 
 void CTrnClientNotification::SendData(const std::string& text) {
   const std::string bytes = text + '\0';
@@ -75,8 +39,8 @@ void CTrnClientNotification::SendData(const std::string& text) {
   boost::system::error_code ec;
   {
     std::lock_guard<std::mutex> guard(lock_);
-    if (!send_.is_open()) return;
-    send_.send_to(asio::buffer(bytes), udp::endpoint(asio::ip::address_v4(to), setup_.sendPort), 0, ec);
+    if (!sockets_.Sender().is_open()) return;
+    sockets_.Sender().send_to(asio::buffer(bytes), udp::endpoint(asio::ip::address_v4(to), setup_.sendPort), 0, ec);
   }
   ConnectionTrace().Print("Клиент: послал UDP-сообщение \"" + text + "\" " +
                           (setup_.server ? "на адрес " + ParticipantAddressText(setup_.server) : "широковещательно"));
@@ -93,10 +57,10 @@ void CTrnClientNotification::TrnSetIdText(const std::string& id) {
 void CTrnClientNotification::Run() {
   SetThreadName("==>CTrnClientNotification::Run");
   const ComApartment apartment;
-  while (!terminate_) {
-    pollfd fd{receive_.native_handle(), POLLIN, 0};
+  while (!sockets_.EndRequested()) {
+    pollfd fd{sockets_.Receiver().native_handle(), POLLIN, 0};
     // The announcements and the database link go on while nothing arrives.
-    const uint64_t now = TickMs();
+    const uint64_t now = SteadyMs();
     const uint64_t due = announced_ ? lastAnnounceMs_ + setup_.announcePeriodMs : now;
     const int wait = due <= now ? 0 : static_cast<int>(std::min<uint64_t>(due - now, kWaitMs));
     const int got = ::poll(&fd, 1, wait);
@@ -107,10 +71,11 @@ void CTrnClientNotification::Run() {
 
 void CTrnClientNotification::ReadDatagram() {
   boost::system::error_code ec;
-  const size_t waiting = receive_.available(ec);
+  udp::socket& receive = sockets_.Receiver();
+  const size_t waiting = receive.available(ec);
   std::vector<char> bytes(std::max<size_t>(waiting, kMaxDatagram) + 1);
   udp::endpoint from;
-  const size_t got = receive_.receive_from(asio::buffer(bytes.data(), bytes.size() - 1), from, 0, ec);
+  const size_t got = receive.receive_from(asio::buffer(bytes.data(), bytes.size() - 1), from, 0, ec);
   if (ec) {
     LogError("FD_READ Error: %s", ec.message().c_str());
     return;
@@ -127,7 +92,7 @@ void CTrnClientNotification::ReadDatagram() {
   if (!d) return;
   ConnectionTrace().Print("Клиент: получил UDP-сообщение \"" + text + "\" от сервера " +
                           ParticipantAddressText(sender));
-  if (d->kind == ServerDatagram::Kind::TransferStart) terminate_ = true;
+  if (d->kind == ServerDatagram::Kind::TransferStart) sockets_.RequestEnd();
   keywords_(*d, sender);
 }
 
@@ -144,7 +109,7 @@ void CTrnClientNotification::TimeOut() {
       linked_ = SUCCEEDED(common->IsLinked(&linked)) && linked != 0;
     }
   }
-  const uint64_t now = TickMs();
+  const uint64_t now = SteadyMs();
   if (announced_ && now - lastAnnounceMs_ < setup_.announcePeriodMs) return;
   announced_ = true;
   lastAnnounceMs_ = now;

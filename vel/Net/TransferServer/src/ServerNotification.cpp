@@ -24,11 +24,6 @@ using udp = asio::ip::udp;
 
 namespace {
 
-struct Ip4 {
-  explicit Ip4(uint32_t hostOrder) { std::memcpy(bytes, &hostOrder, 4); }
-  uint8_t bytes[4];
-};
-
 uint32_t AddressOf(const ParticipantAddress& a) {
   uint32_t v;
   std::memcpy(&v, a, 4);
@@ -48,11 +43,6 @@ struct AddressList {
 };
 
 int64_t Now() { return static_cast<int64_t>(std::time(nullptr)); }
-
-uint64_t TickMs() {
-  using namespace std::chrono;
-  return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
 
 void ConnLog(const std::string& line) { ConnectionTrace().Print(line); }
 
@@ -88,56 +78,27 @@ void ShowRegistrationWindowStandIn() { LogError("Окно регистрации
 // ---- CTrnServerNotification ----
 
 CTrnServerNotification::CTrnServerNotification(NotificationSetup setup)
-    : setup_(std::move(setup)), receive_(io_), send_(io_) {}
+    : setup_(std::move(setup)) {}
 
-CTrnServerNotification::~CTrnServerNotification() {
-  // A thread left running would end the process with its object: wait on.
-  if (!Stop(5000) && thread_.joinable()) thread_.join();
-}
+CTrnServerNotification::~CTrnServerNotification() { sockets_.Finish(); }
 
 bool CTrnServerNotification::Start() {
-  boost::system::error_code ec;
-  for (auto [socket, port, name] : {std::tuple{&send_, &setup_.sendPort, "send"},
-                                    std::tuple{&receive_, &setup_.receivePort, "receive"}}) {
-    socket->open(udp::v4(), ec);
-    if (!ec) socket->set_option(asio::socket_base::broadcast(true), ec);
-    if (!ec) socket->bind(udp::endpoint(asio::ip::address_v4::any(), *port), ec);
-    if (ec) {
-      LogError("CTrnServerNotification::BindSocket (%s, порт %u): %s", name, static_cast<unsigned>(*port),
-               ec.message().c_str());
-      send_.close(ec);
-      receive_.close(ec);
-      return false;
-    }
-    *port = socket->local_endpoint(ec).port();
-  }
-  thread_ = std::thread([this] {
-    Run();
-    ended_ = true;
-  });
+  // The ports bound are kept: a port of 0 in the setup takes a free one.
+  const NotificationSockets::Options options{setup_.sendPort, setup_.receivePort, false,
+                                             "CTrnServerNotification::BindSocket"};
+  if (!sockets_.Start(options, [this] { Run(); })) return false;
+  setup_.sendPort = sockets_.SendPort();
+  setup_.receivePort = sockets_.ReceivePort();
   return true;
 }
 
-bool CTrnServerNotification::Stop(uint32_t waitMs) {
-  terminate_ = true;
-  if (!thread_.joinable()) return true;
-  const uint64_t until = TickMs() + waitMs;
-  while (!ended_ && TickMs() < until) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  if (!ended_) return false;
-  thread_.join();
-  boost::system::error_code ec;
-  send_.shutdown(udp::socket::shutdown_both, ec);
-  receive_.shutdown(udp::socket::shutdown_both, ec);
-  send_.close(ec);
-  receive_.close(ec);
-  return true;
-}
+bool CTrnServerNotification::Stop(uint32_t waitMs) { return sockets_.Stop(waitMs); }
 
 int CTrnServerNotification::SendText(uint32_t address, const std::string& text) {
   boost::system::error_code ec;
   {
     std::lock_guard<std::mutex> guard(sendLock_);
-    send_.send_to(asio::buffer(text), udp::endpoint(asio::ip::address_v4(address), setup_.pupilPort), 0, ec);
+    sockets_.Sender().send_to(asio::buffer(text), udp::endpoint(asio::ip::address_v4(address), setup_.pupilPort), 0, ec);
   }
   ConnLog("Сервер: послал UDP-сообщение \"" + text + "\" на адрес " + ParticipantAddressText(address));
   if (ec && ec != asio::error::would_block) {
@@ -160,11 +121,11 @@ void CTrnServerNotification::NotifyServerClosed() {
 
 void CTrnServerNotification::Run() {
   const ComApartment apartment;
-  while (!terminate_) {
-    pollfd fd{receive_.native_handle(), POLLIN, 0};
+  while (!sockets_.EndRequested()) {
+    pollfd fd{sockets_.Receiver().native_handle(), POLLIN, 0};
     const int got = ::poll(&fd, 1, 100);
     if (got > 0 && (fd.revents & POLLIN)) ReadData();
-    const uint64_t now = TickMs();
+    const uint64_t now = SteadyMs();
     if (!periodicDone_ || now - lastPeriodicMs_ >= setup_.periodMs) {
       periodicDone_ = true;
       lastPeriodicMs_ = now;
@@ -177,10 +138,11 @@ void CTrnServerNotification::Run() {
 
 void CTrnServerNotification::ReadData() {
   boost::system::error_code ec;
-  const size_t waiting = receive_.available(ec);
+  udp::socket& receive = sockets_.Receiver();
+  const size_t waiting = receive.available(ec);
   std::vector<char> bytes(std::max<size_t>(waiting, kMaxDatagram) + 1);
   udp::endpoint from;
-  const size_t got = receive_.receive_from(asio::buffer(bytes.data(), bytes.size() - 1), from, 0, ec);
+  const size_t got = receive.receive_from(asio::buffer(bytes.data(), bytes.size() - 1), from, 0, ec);
   if (ec) {
     LogError("CTrnServerNotification::FD_READ Error: %s", ec.message().c_str());
     return;
@@ -437,7 +399,7 @@ void TMarkClientsThread::Run(com::ComPtr<IUnknown> reports, int32_t localPupilId
     // at least once per interval, however the passes fall.
     int32_t interval = 0;
     if (FAILED(users->GetMarkingInterval(&interval)) || interval <= 0) interval = 100;
-    const uint64_t now = TickMs();
+    const uint64_t now = SteadyMs();
     if (marked && now - lastMark < static_cast<uint64_t>(interval) / 2) continue;
     marked = true;
     lastMark = now;

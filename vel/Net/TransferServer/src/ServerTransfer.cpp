@@ -16,11 +16,6 @@ namespace {
 constexpr size_t kPupilPathLimit = 260;
 
 // The 4 bytes an address crosses the controller's interfaces in.
-struct Ip4 {
-  explicit Ip4(uint32_t hostOrder) { std::memcpy(bytes, &hostOrder, 4); }
-  uint8_t bytes[4];
-};
-
 // Holds one block of the data stream and releases it.
 class CMemoryBlock {
  public:

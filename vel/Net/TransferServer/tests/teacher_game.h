@@ -24,11 +24,6 @@ using tcp = asio::ip::tcp;
 // The role template of the sample names 127.0.0.2 (Березино).
 constexpr uint32_t kPupil = 0x7F000002, kStranger = 0x7F000009;
 
-struct Ip4 {
-  explicit Ip4(uint32_t a) { std::memcpy(bytes, &a, 4); }
-  uint8_t bytes[4];
-};
-
 inline std::string BlockBytes(IMemoryBlock* block) {
   uint8_t* begin = nullptr;
   int32_t size = 0;

@@ -206,8 +206,13 @@ void CPe::ReportHeadStep() {
       return;
     }
     if (!behindHaul && headHaul) {
-      if (FPO_PE == 1) HemEventIntake(ha_START, unit, PO_PE, TIMEPO_PE, 0);
-      if (FPO_PE == 2) HemEventIntake(ha_THROUGH, unit, PO_PE, TIMEPO_PE, 0);
+      // A start or pass is dated at the passing point the head went by; a
+      // train that came off a haul and met none has no place or time to
+      // report (the graph could not place it at object 0, second 0).
+      if (PO_PE != 0 && TIMEPO_PE != 0) {
+        if (FPO_PE == 1) HemEventIntake(ha_START, unit, PO_PE, TIMEPO_PE, 0);
+        if (FPO_PE == 2) HemEventIntake(ha_THROUGH, unit, PO_PE, TIMEPO_PE, 0);
+      }
       HemEventIntake(ha_LEAVE, unit, G_PE, SimSecond(), PG_PE);
       if (CountSpanRecordsOfObject(G_PE) > 1) wrongTrack(G_PE);
       FPO_PE = 0;

@@ -62,6 +62,9 @@ struct SpyStatusTable {
   // [настройка] "СтоянкиПассажирскихПоНормативному", read at first use (-1
   // before).
   int32_t normativeStops = -1;
+  // [ИВЦ] "ОтправлениеСборных", read at first use.
+  bool collectingRead = false;
+  std::vector<int32_t> collectingStations;
   // Units the movement found inconsistent: forgotten after the next pass.
   std::vector<uint32_t> postponedDeletions;
 };

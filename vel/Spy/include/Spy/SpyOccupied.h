@@ -52,6 +52,18 @@ bool SpyCreateNearby(recstore::DbAddr section, const SpyNeighbourView& neighbour
 // Creates a unit record from an image; its address, 0 when the record
 // store refuses it (logged).
 recstore::DbAddr SpyCreateUnitRecord(const recstore::PeRec& image);
-// Creates a one-section unit on `section` heading for `ahead`; 0 when the
-// record store refuses it.
+// Places a unit on the object (a number board stands for the section it
+// owns). A unit already there: number -1 forgets it (0 is answered), any
+// other number gives it the index and kind. Otherwise the object must be
+// LZ: the unit covers the LZ sections on both sides that no other unit's
+// end holds, up to `a` or `b` when met (they become the sections ahead of
+// its ends; the head is on `a`'s side), and they become ZN; a stretch that
+// touches an approach or a section whose name ends in "#" makes a train
+// (kind 0), otherwise kind 1, unless a number gives the kind. The unit is
+// written, reported changed to the train graph and shown on the boards.
+// Its address; 0 when nothing was placed.
+recstore::DbAddr SpyPlaceUnit(recstore::DbAddr object, int32_t number, int kind, const char* index,
+                              recstore::DbAddr a, recstore::DbAddr b);
+// The observers' own form: an unnamed unit on `section` heading for
+// `ahead`.
 recstore::DbAddr SpyPlaceUnit(recstore::DbAddr section, recstore::DbAddr ahead);

@@ -40,8 +40,16 @@ class SpyUnitRecord {
   // The head steps back off its section onto the neighbour away from the
   // section ahead; a unit partly on an approach is reported frozen.
   void RetreatHead();
-  // Head and tail change places: the unit runs the other way.
+  // Head and tail change places: the unit runs the other way. A unit that
+  // had left a board section the other way (ABANDON_IOWAY) loses its train
+  // identity; a train is reported forgotten at its new head first.
   void Reverse();
+  // The train identity: number, index (15 letters at most) and letters (6
+  // at most); the boards of the unit's sections show the number, or lose
+  // it when the number is 0.
+  void SetIdentity(int32_t number, const char* index, const char* letters);
+  // The action at the object, now, to the train graph; for train kinds only.
+  void ReportToGraph(uint32_t kind, recstore::DbAddr object);
   // Sets a field of the image and marks it changed.
   recstore::PeRec& Edit() {
     changed_ = true;
@@ -63,6 +71,21 @@ class SpyUnitRecord {
   // or the track ends: 0; when the destination does not lie ahead, the
   // position before the move is logged and the result is 9.
   int MoveTo(recstore::DbAddr destination);
+  // Divides the unit at the freed `section`, whose neighbours inside the
+  // unit are `a` and `b`: this unit keeps the part on its head side, a new
+  // unit (number 0, kind 1) takes the part on the tail side. The new
+  // unit's address; 0, logged, when the unit cannot be divided (after its
+  // occupancy marks are gone, when the new record cannot be made).
+  recstore::DbAddr SplitAt(recstore::DbAddr section, recstore::DbAddr a, recstore::DbAddr b);
+  // A straight unit gives its train identity to `other` at `section`: the
+  // other becomes a train and the train graph gives it the part of this
+  // unit's thread from its last start or pass there; when the graph cannot,
+  // the other becomes kind 1 again unless it lies on an approach. False
+  // when this unit is not straight or the other cannot be read.
+  bool HandOver(SpyUnitRecord& other, recstore::DbAddr section);
+  // Part of the unit (its head, its tail or a section between) lies on an
+  // approach.
+  bool OnApproach() const;
 
  private:
   recstore::PeRec image_{};
@@ -90,6 +113,9 @@ int32_t SpyFalseFreeAge(const recstore::PeRec& unit);
 // faces the movement (its EXTENT_WAY bit 0: 1 odd, 0 even), the other
 // parity when it faces against it.
 int SpyMovementParity(recstore::DbAddr section, recstore::DbAddr neighbour);
+
+// Exchanges the four position fields of two units.
+void SpySwapPositions(SpyUnitRecord& a, SpyUnitRecord& b);
 
 // Which of two units the executed train graph prefers: 0 when neither has
 // a thread; 1 when only `a` has one, or when only `a`'s thread holds manual

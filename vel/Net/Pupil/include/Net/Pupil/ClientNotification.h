@@ -8,11 +8,8 @@
 #include <functional>
 #include <mutex>
 #include <string>
-#include <thread>
 
-#include <boost/asio/io_context.hpp>
-#include <boost/asio/ip/udp.hpp>
-
+#include "Net/Transfer/NotificationSockets.h"
 #include "Net/Transfer/TrnKeywords.h"
 #include "com/com.h"
 
@@ -58,7 +55,7 @@ class CTrnClientNotification {
   // "TRN_REFRESH" with the next announcement.
   void RequestRefresh() { refresh_ = true; }
   // The thread ends after the keyword being handed on ("TRANSFER_START").
-  void EndAfterThisKeyword() { terminate_ = true; }
+  void EndAfterThisKeyword() { sockets_.RequestEnd(); }
 
  private:
   void Run();
@@ -67,16 +64,13 @@ class CTrnClientNotification {
 
   ClientNotificationSetup setup_;
   Keywords keywords_;
-  boost::asio::io_context io_;
-  boost::asio::ip::udp::socket send_, receive_;
   std::mutex lock_;  // the id text and the send socket
   std::string idText_;
   std::atomic<uint32_t> databaseAddress_{0};
   std::atomic<bool> linked_{false};
   std::atomic<bool> refresh_{false};
-  std::atomic<bool> terminate_{false};
-  std::atomic<bool> ended_{false};
   uint64_t lastAnnounceMs_ = 0;
   bool announced_ = false;
-  std::thread thread_;
+  // Last, so that its thread has ended before the members it uses go.
+  NotificationSockets sockets_;
 };

@@ -11,9 +11,7 @@
 #include <thread>
 #include <tuple>
 
-#include <boost/asio/io_context.hpp>
-#include <boost/asio/ip/udp.hpp>
-
+#include "Net/Transfer/NotificationSockets.h"
 #include "Net/Transfer/TrnKeywords.h"
 #include "com/com.h"
 
@@ -63,18 +61,15 @@ class CTrnServerNotification {
   void AnnouncementPass();
 
   NotificationSetup setup_;
-  boost::asio::io_context io_;
-  boost::asio::ip::udp::socket receive_, send_;
   std::mutex sendLock_;
   std::atomic<bool> transferStart_{false};
   std::atomic<bool> rolesRefresh_{false};
-  std::atomic<bool> terminate_{false};
-  std::atomic<bool> ended_{false};
   uint64_t lastPeriodicMs_ = 0;
   bool periodicDone_ = false;
   int64_t lastTransferAnnounce_ = 0;
   bool transferAnnounced_ = false;
-  std::thread thread_;
+  // Last, so that its thread has ended before the members it uses go.
+  NotificationSockets sockets_;
 };
 
 // Opens the registration window whenever the participant manager's flag

@@ -1,0 +1,41 @@
+#pragma once
+// The observers' own view of one station object: its type, model-memory
+// index, state byte and status, and the unit on a section. Shared by the
+// observers' sources only; an address of 0 or an index outside the model
+// memory answers "nothing" (0, kSpyOk, nullptr), never a stop.
+#include <cstdint>
+
+#include "Spy/SpyBase.h"
+#include "recstore/engine.h"
+
+class SpyUnitRecord;
+
+namespace spy {
+
+int32_t Now();
+uint8_t TypeOf(recstore::DbAddr object);
+// An approach section (type 1).
+bool Approach(recstore::DbAddr object);
+// Unit kinds that run as locomotives (1, 7, 9).
+bool Locomotive(int kind);
+// The object's model-memory index from its record (0 when none).
+int32_t IndexOf(recstore::DbAddr object);
+// The state byte of the object in the model memory (0 outside it).
+uint8_t StateOf(recstore::DbAddr object);
+
+SpyObjectStatus* StatusOf(recstore::DbAddr object);
+int32_t Status(recstore::DbAddr object);
+// Sets the status and the game second since which it holds.
+void SetStatus(recstore::DbAddr object, int32_t status);
+// Seconds since the object's status was set (0 without a status).
+int32_t StatusAge(recstore::DbAddr object);
+
+// The first unit recorded on the section (0 when none).
+recstore::DbAddr UnitOn(recstore::DbAddr section);
+// Reads the unit record; a record that cannot be read is logged.
+bool ReadUnit(recstore::DbAddr address, SpyUnitRecord& u);
+// In the simulation, pupil-client and server modes the simulation owns the
+// unit records and reports their actions itself.
+bool SimulationOwnsUnits();
+
+}  // namespace spy

@@ -1,0 +1,138 @@
+// Dividing a unit at a freed section, handing its identity over, and the
+// identity itself: on the sample's Березино, with unit 2 stretched from
+// IIП over 2СП onto the haul beyond.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "Se/Adjacency.h"
+#include "Se/ModelMemory.h"
+#include "Spy/Occupancy.h"
+#include "Spy/SpyUnit.h"
+#include "qzlib/Packed.h"
+#include "qzlib/profile.h"
+#include "shell/ExchangeMode.h"
+#include "spy_sample.h"
+
+namespace {
+
+class SpySplitTest : public SpySampleTest {
+ protected:
+  void SetUp() override {
+    SpySampleTest::SetUp();
+    SetExchangeMode(Exchange::Field);
+    middle_ = Section("2СП");
+    head_ = AdjacencyNext(track_, middle_);
+    ASSERT_NE(head_, 0u);
+    beyond_ = AdjacencyNext(middle_, head_);
+    SpyUnitRecord u;
+    ASSERT_TRUE(u.Read(unit_));
+    u.SetPosition(head_, beyond_, track_, middle_);
+    ASSERT_TRUE(u.WriteBack());
+  }
+  std::string Logged() const {
+    const std::filesystem::path err = dir_ / "model" / "serious.err";
+    return std::filesystem::exists(err) ? testsupport::ReadFile(err) : std::string();
+  }
+  struct Place {
+    recstore::DbAddr head, aheadOfHead, tail, aheadOfTail;
+    bool operator==(const Place&) const = default;
+  };
+  static Place PlaceOf(const SpyUnitRecord& u) {
+    return {u.Head(), u.AheadOfHead(), u.Tail(), u.AheadOfTail()};
+  }
+  recstore::DbAddr middle_ = 0, head_ = 0, beyond_ = 0;
+};
+
+// The part on the head side stays with the train; the new unit, a nameless
+// kind 1, takes IIП; the freed section is vacated. Which neighbour is named
+// first does not matter.
+TEST_F(SpySplitTest, AUnitDividedAtAFreedSectionKeepsItsHeadPartAndANewUnitTakesTheTail) {
+  const Place kept{head_, beyond_, head_, beyond_}, taken{track_, middle_, track_, middle_};
+  for (const bool headFirst : {false, true}) {
+    SpyUnitRecord u;
+    ASSERT_TRUE(u.Read(unit_));
+    u.SetPosition(head_, beyond_, track_, middle_);
+    ASSERT_TRUE(u.WriteBack());
+    const recstore::DbAddr fresh =
+        headFirst ? u.SplitAt(middle_, head_, track_) : u.SplitAt(middle_, track_, head_);
+    ASSERT_NE(fresh, 0u) << headFirst;
+    SpyUnitRecord again, part;
+    ASSERT_TRUE(again.Read(unit_));
+    ASSERT_TRUE(part.Read(fresh));
+    EXPECT_TRUE(PlaceOf(again) == kept) << headFirst;
+    EXPECT_TRUE(PlaceOf(part) == taken) << headFirst;
+    EXPECT_EQ(qz::Value(again.Image().NOMER_PE), 2);
+    EXPECT_EQ(qz::Value(part.Image().NOMER_PE), 0);
+    EXPECT_EQ(part.Kind(), 1);
+    EXPECT_EQ(SpyStatusAt(static_cast<uint32_t>(Index(middle_)))->status, kSpySw);
+    // The board over IIП no longer shows the train's number.
+    EXPECT_EQ(ShownBoards().count("№2"), 0u);
+    part.Release();
+  }
+  // A neighbour from which the track leads to neither end: nothing changes.
+  SpyUnitRecord u;
+  ASSERT_TRUE(u.Read(unit_));
+  u.SetPosition(head_, beyond_, track_, middle_);
+  ASSERT_TRUE(u.WriteBack());
+  EXPECT_EQ(u.SplitAt(middle_, Section("Н2П"), head_), 0u);
+  EXPECT_NE(Logged().find("Нет возможности разделить подвижную единицу"), std::string::npos);
+  SpyUnitRecord again;
+  ASSERT_TRUE(again.Read(unit_));
+  EXPECT_TRUE((PlaceOf(again) == Place{head_, beyond_, track_, middle_}));
+}
+
+// At a station listed for collecting departures the old identity goes with
+// the tail part: train 2 stays on IIП and its board shows it; the part on
+// the haul becomes a train without a number (it lies on an approach).
+TEST_F(SpySplitTest, AtACollectingStationTheTrainKeepsTheTailPartOnItsTrack) {
+  ASSERT_TRUE(ProfileWriteString("ИВЦ", "ОтправлениеСборных", "5,1"));
+  SpyUnitRecord u;
+  ASSERT_TRUE(u.Read(unit_));
+  const recstore::DbAddr fresh = u.SplitAt(middle_, track_, head_);
+  ASSERT_NE(fresh, 0u);
+  SpyUnitRecord again, part;
+  ASSERT_TRUE(again.Read(unit_));
+  ASSERT_TRUE(part.Read(fresh));
+  EXPECT_TRUE((PlaceOf(again) == Place{track_, middle_, track_, middle_}));
+  EXPECT_TRUE((PlaceOf(part) == Place{head_, beyond_, head_, beyond_}));
+  EXPECT_EQ(qz::Value(again.Image().NOMER_PE), 2);
+  EXPECT_EQ(ShownBoards()["№2"], "2");
+  EXPECT_EQ(part.Kind(), 0);
+  EXPECT_EQ(qz::Value(part.Image().LAST_CHANGE_TIME_PE), static_cast<uint32_t>(kTen));
+}
+
+// The identity is cut to its fields' widths and the boards follow the
+// number; a unit that turns back after leaving a board section the other
+// way loses it, one that did not keeps it.
+TEST_F(SpySplitTest, TheIdentityFollowsTheBoardsAndIsLostByTurningBackAfterLeaving) {
+  SpyUnitRecord u;
+  ASSERT_TRUE(u.Read(unit_));
+  u.SetPosition(track_, middle_, track_, middle_);
+  BoardTextTable::Instance().Clear();
+  u.SetIdentity(2002, "1234-567-89012345", "ABCDEFGH");
+  EXPECT_EQ(std::string(u.Image().INDEX_PE, sizeof u.Image().INDEX_PE), "1234-567-890123");
+  EXPECT_EQ(std::string(u.Image().LITER_PE, sizeof u.Image().LITER_PE), "ABCDEF");
+  EXPECT_EQ(ShownBoards()["№2"], "2002ABCDEF");  // the board shows the letters after the number
+  u.SetIdentity(0, "", "");
+  EXPECT_TRUE(ShownBoards().empty());
+
+  struct Case {
+    const char* what;
+    recstore::DbAddr abandoned;
+    int32_t number;
+  } cases[] = {{"left a board section", track_, 0}, {"never left one", 0, 7}};
+  for (const Case& c : cases) {
+    u.SetIdentity(7, "idx", "ab");
+    u.Edit().ABANDON_IOWAY = c.abandoned;
+    u.Reverse();
+    EXPECT_EQ(qz::Value(u.Image().NOMER_PE), c.number) << c.what;
+    EXPECT_EQ(u.Image().INDEX_PE[0] == 0, c.number == 0) << c.what;
+    EXPECT_EQ(qz::Value(u.Image().ABANDON_IOWAY), 0u) << c.what;
+    EXPECT_EQ(u.Head(), track_) << c.what;
+  }
+}
+
+}  // namespace
