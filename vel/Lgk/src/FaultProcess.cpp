@@ -5,7 +5,14 @@
 
 #include "Lgk/FaultFile.h"
 #include "Lgk/FaultManager.h"
+#include "Lgk/FaultModelServices.h"
+#include "Lgk/FaultRecords.h"
 #include "Lgk/Heaven.h"
+#include "Lgk/RepairProcess.h"
+#include "Net/ClientMessages.h"
+#include "Net/TeamFeature.h"
+#include "qzlib/trace.h"
+#include "wl/msgbox.h"
 #include "Se/ElementEvents.h"
 #include "Se/ModelMemory.h"
 #include "Se/Repair.h"
@@ -71,6 +78,8 @@ void DriveObject(int32_t object, int32_t index, int32_t target) {
 }  // namespace
 
 // ---- Criteria ----
+
+uint8_t ObjectLiveState(int32_t object) { return LiveStateAt(MemoryIndexOf(object)); }
 
 bool IsObjectCriterionTest(int32_t type) { return type == 1 || type == 2 || type == 8 || type == 9; }
 
@@ -462,12 +471,22 @@ void FaultProcess::Attach(int32_t object, int32_t unit) {
   facade_->Manager().SetFaultStatus(key_, kStatusFired);
   objModel_->RunCurrent();
   peModel_->RunCurrent();
+  repair_ = std::make_unique<BPicker>(fault->repairs, this);
+  repair_->Start();
+  // The unit's record written back, so that the movement takes its new
+  // restrictions into account.
+  if (unit != 0 && RecordTypeAt(unit) == recstore::PE_REC) {
+    recstore::PeRec rec{};
+    if (recstore::ReadRecord(&rec, sizeof rec, recstore::PE_REC) == recstore::kOk)
+      recstore::WriteRecord(&rec, sizeof rec, recstore::PE_REC);
+  }
 }
 
 void FaultProcess::StreamSend(const std::string& text, int32_t unit) {
   if (unit != 0 && text == std::string(kRecoveryTrainGroup) + "+" &&
       std::find(units_.begin(), units_.end(), unit) == units_.end())
     units_.push_back(unit);
+  if (repair_) repair_->TextArrived(text);
 }
 
 void FaultProcess::CompleteRepair() {
@@ -482,7 +501,106 @@ void FaultProcess::CompleteRepair() {
     }
   }
   facade_->Manager().SetFaultStatus(key_, kStatusRepaired);
+  if (repair_) {
+    const int32_t seconds = repair_->ElapsedRealSeconds();
+    char took[64];
+    std::snprintf(took, sizeof took, "%d час. %02d мин. %02d сек.", static_cast<int>(seconds / 3600),
+                  static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60));
+    FaultEvent e;
+    e.message = std::string("Исправление неисправности заняло ") + took + " реального времени.";
+    e.head.kind = 1;
+    e.head.journal = kJournalScreen;
+    e.head.state = 0;
+    e.head.gameTime = static_cast<int32_t>(SimSecond());
+    facade_->Manager().AddEvent(key_, std::move(e));
+  }
   facade_->QueueFaultRelease(key_);
+}
+
+std::unique_ptr<AMediator> FaultProcess::MakeRepairMediator(const BlankCommonAct& step) {
+  BehaviorModel* model = step.unitFlag == 1 ? peModel_.get() : objModel_.get();
+  return model != nullptr ? model->MakeMediator(step) : nullptr;
+}
+
+void FaultProcess::WakeTimers() {
+  if (repair_) repair_->WakeTimers();
+}
+
+namespace {
+
+// The fields of a repair text that name the fault's place.
+std::string FillTemplateFields(std::string text, int32_t object) {
+  static const std::string kObject = "!ОБЪЕКТ!";
+  const std::string name = object != 0 ? o_base(static_cast<recstore::DbAddr>(object)).BaseName() : std::string();
+  for (size_t at = text.find(kObject); at != std::string::npos; at = text.find(kObject, at + name.size()))
+    text.replace(at, kObject.size(), name);
+  return text;
+}
+
+// A text to the operators of a station: on the server to the pupils who
+// control it, on a stand-alone workstation shown (in an unattended run
+// written to the trace), on a pupil's workstation nowhere.
+void TellStation(const std::string& text, const std::string& caption, int32_t station) {
+  const Exchange mode = ModelExchangeMode();
+  if (mode == Exchange::Pupil) return;
+  if (mode == Exchange::Server) {
+    if (station > 0) SendToClientsWithRights(text.c_str(), text.size() + 1, 'd', StationCode(station), 6);
+    return;
+  }
+  if (IsUnattendedRun()) {
+    DebugTrace().PrintFmt("%s: %s", caption.c_str(), text.c_str());
+    DebugTrace().Flush();
+    return;
+  }
+  ShowFaultBox(text, caption, wl::MB_TOPMOST | wl::MB_ICONEXCLAMATION);
+}
+
+}  // namespace
+
+void FaultProcess::ReceiveEvent(FaultEvent e) {
+  Heaven& heaven = facade_->Manager();
+  DutyRecord sender{};
+  const bool known = DutyByCode(e.head.authorPost, sender) && sender.code != 0;
+  if (e.head.state == 2 && known) {
+    FaultEvent begins;
+    begins.message = std::string(sender.shortName) + " начинает работу";
+    begins.head.kind = 1;
+    begins.head.journal = kJournalRequest;
+    begins.head.state = 3;
+    begins.head.gameTime = static_cast<int32_t>(SimSecond());
+    heaven.AddEvent(key_, std::move(begins));
+  }
+  if (e.head.journal == kJournalRequest) {
+    heaven.AddEvent(key_, std::move(e));
+    return;
+  }
+  e.message = FillTemplateFields(std::move(e.message), object_);
+  if (e.head.state != 2 && e.head.signerPost == 0) {
+    // A crew's message to the pupils, not a protocol entry.
+    if (!repair_) return;
+    const RepairCrew* crew = repair_->CrewOf(sender.shortName);
+    std::string from = sender.shortName;
+    if (crew != nullptr && !crew->name.empty()) from += " " + crew->name;
+    TellStation(e.message, "Сообщение: " + from, StationOfObject());
+    return;
+  }
+  heaven.AddEvent(key_, std::move(e));
+}
+
+void FaultProcess::SwitchCommand(int32_t kind) {
+  if (object_ == 0 || !IsSwitchObject(object_)) return;
+  const int32_t value = kind == kStepSetLock || kind == kStepRemoveLock ? 1 : 2;
+  const int32_t mode = kind == kStepSetLock || kind == kStepSetClamp ? 0 : 1;
+  FaultModelServices* services = TheFaultModelServices();
+  if (services == nullptr) {
+    LogError("Неисправность %d: команда стрелке без модели", static_cast<int>(key_));
+    return;
+  }
+  services->SetObjectFlags(o_base(static_cast<recstore::DbAddr>(object_)).BaseName(), value, mode);
+}
+
+void FaultProcess::WarnFromCrew(const std::string& sender, const std::string& text) {
+  TellStation("Предупреждение от " + sender + ".\n" + text, "Предупреждение", StationOfObject());
 }
 
 void FaultProcess::ReleaseUnits() {
@@ -523,6 +641,7 @@ FaultProcess::~FaultProcess() {
   }
   peModel_.reset();
   objModel_.reset();
+  repair_.reset();
   pickers_.clear();
 }
 
@@ -537,6 +656,7 @@ void FaultProcess::Reapply() {
   for (auto& p : pickers_) p->Rebind(this);
   if (objModel_) objModel_->Reapply();
   if (peModel_) peModel_->Reapply();
+  if (repair_) repair_->Reinstall();
 }
 
 void FaultProcess::Save(qz::ByteWriter& w) const {
@@ -545,7 +665,8 @@ void FaultProcess::Save(qz::ByteWriter& w) const {
   if (objModel_) objModel_->Save(w);
   write_marker(w, "m_PePicker", peModel_ != nullptr);
   if (peModel_) peModel_->Save(w);
-  write_marker(w, "m_BPicker", false);
+  write_marker(w, "m_BPicker", repair_ != nullptr);
+  if (repair_) repair_->Save(w);
   w.I32(closed);
   w.I32(stateValue);
   w.U8(hintUsed);
@@ -565,9 +686,7 @@ FaultProcess::FaultProcess(FaultManagerFacade* facade, Heaven& heaven, qz::ByteR
   attached_ = fault->status >= kStatusFired;
   if (read_marker(r)) objModel_ = std::make_unique<BehaviorModel>(this, r);
   if (read_marker(r)) peModel_ = std::make_unique<BehaviorModel>(this, r);
-  // The repair process is not kept by this build: a block that has one
-  // cannot be read on.
-  if (read_marker(r)) Damaged();
+  if (read_marker(r)) repair_ = std::make_unique<BPicker>(this, r);
   closed = read_i32(r);
   stateValue = read_i32(r);
   hintUsed = static_cast<uint8_t>(read_i8(r));

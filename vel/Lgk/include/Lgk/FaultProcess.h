@@ -21,7 +21,9 @@
 #include "Lgk/FaultStateRegistry.h"
 #include "qzlib/ByteImage.h"
 
+class BPicker;
 class CPicker;
+class FaultEvent;
 class FaultProcess;
 class FaultManagerFacade;
 class Heaven;
@@ -45,6 +47,9 @@ struct CriterionNode {
 
 // Object criterion types with a test.
 bool IsObjectCriterionTest(int32_t type);
+// The live model-memory state of a station object at a record address; 0
+// outside the model memory.
+uint8_t ObjectLiveState(int32_t object);
 
 class CriteriaIndex {
  public:
@@ -64,7 +69,7 @@ class CriteriaIndex {
 class CPicker {
  public:
   CPicker(FaultProcess* process, int32_t objectKey);
-  ~CPicker();
+  virtual ~CPicker();
   CPicker(const CPicker&) = delete;
   CPicker& operator=(const CPicker&) = delete;
 
@@ -74,7 +79,7 @@ class CPicker {
   int AddCriterion(const FaultCriterion& criterion);
   // Counts a node's new result; when every criterion holds, the fault
   // process attaches (which destroys this picker) and the answer is true.
-  bool Signal(bool result);
+  virtual bool Signal(bool result);
   // After a read: belongs to the process, its nodes registered again.
   void Rebind(FaultProcess* process);
 
@@ -82,6 +87,7 @@ class CPicker {
   void Load(qz::ByteReader& r);
 
   int32_t ObjectKey() const { return objectKey_; }
+  int32_t BehaviourKind() const { return behaviourKind_; }
   int32_t UnmetCount() const { return unmet_; }
   const std::vector<std::unique_ptr<CriterionNode>>& ObjectNodes() const { return objectNodes_; }
 
@@ -200,6 +206,20 @@ class FaultProcess {
   void StreamSend(const std::string& text, int32_t unit);
   void CompleteRepair();
   void ReleaseUnits();
+
+  // The repair process, made when the fault attaches; none before.
+  BPicker* Repair() const { return repair_.get(); }
+  // A control step of the repair through the unit's model when the step
+  // carries the unit flag, else through the object's.
+  std::unique_ptr<AMediator> MakeRepairMediator(const BlankCommonAct& step);
+  // An event of the repair for this fault: recorded in its protocol, or
+  // delivered to the pupils as a crew message.
+  void ReceiveEvent(FaultEvent event);
+  // Repair steps 11 to 14 on a switch: its flag 1 or 2 set or toggled.
+  void SwitchCommand(int32_t kind);
+  // "Предупреждение от ..." to the operators of the object's station.
+  void WarnFromCrew(const std::string& sender, const std::string& text);
+  void WakeTimers();
   // Installs a process read from a block: its pickers registered, the
   // models' mediators re-applied.
   void Reapply();
@@ -228,6 +248,7 @@ class FaultProcess {
   int32_t key_ = 0;
   std::unique_ptr<ActionSet> objActions_;
   std::unique_ptr<ActionSet> peActions_;
+  std::unique_ptr<BPicker> repair_;
   int32_t unit_ = 0;
   int32_t object_ = 0;
   std::vector<int32_t> units_;
