@@ -189,6 +189,45 @@ TEST_F(SampleFaultTest, APupilCannotMakeRemoveOrCompleteAFault) {
   SeGlobal().SetExchangeMode(Exchange::Local, true);
 }
 
+// The lesson's repair: until the pupil calls ШН (procedure 49) the hint
+// says who is awaited; the electromechanic arrives, works the template's
+// ten minutes, frees 4СП (no unit on it) and the fault is repaired.
+TEST_F(SampleFaultTest, TheCalledElectromechanicRepairsTheSection) {
+  StepTo(kFaultSecond);
+  ASSERT_EQ(Faults().FindByKey(fault_)->status, kStatusFired);
+  char hint[64] = {};
+  int32_t len = sizeof hint;
+  EXPECT_EQ(rpcfaultGetHint(fault_, &len, hint), 1);
+  EXPECT_STREQ(hint, " Ожидается вызов ШН");
+  int32_t codes[4] = {};
+  int32_t n = 4;
+  EXPECT_EQ(rpcfaultGetDuties(fault_, &n, codes), 1);
+  EXPECT_EQ(codes[0], 8);
+
+  // The pupil's entry: made by the user (code A 2), for ДУ-46 (code B 1).
+  char header[88] = {};
+  header[0] = 2;
+  header[84] = 1;
+  EXPECT_EQ(rpcfaultReport(8, fault_, sizeof header, header, "4СП занят без поезда"), 1);
+  EXPECT_TRUE(EventSays(fault_, "Сообщено ШН 4СП занят без поезда"));
+  EXPECT_TRUE(EventSays(fault_, "Прибыл для устранения"));
+  n = 4;
+  EXPECT_EQ(rpcfaultGetDuties(fault_, &n, codes), 0);
+  EXPECT_EQ(n, 0) << "nobody left to call";
+  int32_t total = -1, spent = -1;
+  EXPECT_EQ(rpcfaultGetRepairTrain(fault_, 8, &total, &spent), 1);
+  EXPECT_EQ(total, 600);
+  EXPECT_EQ(spent, 0);
+
+  StepTo(kFaultSecond + 599);
+  EXPECT_EQ(State(A("4СП")) & 1, 1) << "held while the crew works";
+  StepTo(kFaultSecond + 601);
+  EXPECT_EQ(Faults().FindByKey(fault_)->status, kStatusRepaired);
+  EXPECT_EQ(State(A("4СП")) & 1, 0) << "freed: no unit stands on it";
+  EXPECT_TRUE(EventSays(fault_, "ШН закончил работу"));
+  EXPECT_EQ(Facade().Processes().Size(), 0u) << "released at the next tick";
+}
+
 // Two started faults wait on 4СП for its transition into occupied (type 9,
 // value 1): one change fires only the first picker in list order, whose
 // fault attaches; the second fires at the next such change. A fault whose
