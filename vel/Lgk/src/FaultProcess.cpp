@@ -280,11 +280,27 @@ void AMediatorPe::Apply() {
   FaultProcess& owner = model->Owner();
   if (Kind() == kStepOpenDocument) {
     owner.Facade().OpenStepDocument(*this);
-  } else if (const int32_t unit = owner.Unit(); unit != 0 && speed == kNoSpeed && model->Actions() != nullptr) {
-    FaultStateRegistry& registry = owner.Facade().Registry();
-    registry.PutUnit(static_cast<uint32_t>(unit), model->Actions());
-    if (target == -1) registry.ReleaseUnit(static_cast<uint32_t>(unit), 1);
-    else if (!stateList.empty()) model->Actions()->Assign(stateList);
+  } else if (const int32_t unit = owner.Unit(); unit != 0) {
+    FaultModelServices* movement = TheFaultModelServices();
+    if (speed != kNoSpeed) {
+      owner.speedLimit = speed;
+      if (movement != nullptr) movement->LimitUnitSpeed(unit, speed);
+    } else if (model->Actions() != nullptr) {
+      FaultStateRegistry& registry = owner.Facade().Registry();
+      registry.PutUnit(static_cast<uint32_t>(unit), model->Actions());
+      if (target == -1) {
+        registry.ReleaseUnit(static_cast<uint32_t>(unit), 1);
+        owner.speedLimit = kNoSpeed;
+        if (movement != nullptr) movement->LimitUnitSpeed(unit, kNoSpeed);
+      } else if (!stateList.empty()) {
+        model->Actions()->Assign(stateList);
+        // 0 stops a moving unit, 1 starts a standing one; the movement
+        // asks the registry, which now permits what the step drives to.
+        if (movement != nullptr && target == 0) movement->StopUnit(unit);
+        if (movement != nullptr && target == 1) movement->StartUnit(unit);
+      }
+    }
+    if (movement == nullptr) LogError("Неисправность %d: единица %d без модели движения", static_cast<int>(owner.Key()), static_cast<int>(unit));
   }
   Schedule();
 }

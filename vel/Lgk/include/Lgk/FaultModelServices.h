@@ -19,6 +19,12 @@ class FaultModelServices {
   // one, or with `firstOnly` until one accepts, the moving units before
   // the waiting ones. The number that accepted.
   virtual int32_t CallUnitsTo(const std::string& group, int32_t target, bool firstOnly) = 0;
+  // The unit at a record address: stopped when it moves; started (15 km/h,
+  // clipped to its own maximum) when it stands; its speed held to `limit`
+  // km/h, or with a negative limit the fault's limit lifted.
+  virtual void StopUnit(int32_t unit) = 0;
+  virtual void StartUnit(int32_t unit) = 0;
+  virtual void LimitUnitSpeed(int32_t unit, int32_t limit) = 0;
 };
 
 void SetFaultModelServices(FaultModelServices* services);

@@ -240,6 +240,8 @@ class FaultProcess {
   uint8_t workersShown = 0;
   int32_t closed = 0;
   int32_t stateValue = -1;
+  // The speed limit the unit behaviour holds the unit to (km/h), or none.
+  int32_t speedLimit = kNoSpeed;
 
  private:
   std::vector<std::unique_ptr<CPicker>> pickers_;
