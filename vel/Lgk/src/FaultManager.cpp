@@ -9,6 +9,8 @@
 #include "Lgk/FaultModelServices.h"
 #include "Lgk/FaultRecords.h"
 #include "Se/o_base.h"
+#include "qzlib/Packed.h"
+#include "recstore/schema.h"
 #include "qzlib/GameSlots.h"
 #include "qzlib/error.h"
 #include "qzlib/parse_error.h"
@@ -104,6 +106,21 @@ void FaultManagerFacade::SecondPassed(int32_t gameSecond) {
   Tick(gameSecond);
   messenger_.Step(gameSecond);
   wake_.Walk(gameSecond);
+}
+
+bool FaultManagerFacade::FaultRuleMatchObject(const recstore::PeRec& unit, int32_t unitAddress, int kind) {
+  const int32_t head = static_cast<int32_t>(qz::Value(unit.G_PE));
+  const int32_t tail = static_cast<int32_t>(qz::Value(unit.H_PE));
+  switch (kind) {
+    case 0: case 7: case 9: case 10: case 11: {
+      const bool byHead = head != 0 && criteria_.UnitEvent(head, unit, unitAddress);
+      const bool byTail = tail != 0 && criteria_.UnitEvent(tail, unit, unitAddress);
+      return byHead || byTail;
+    }
+    case 3: return head != 0 && criteria_.UnitEvent(head, unit, unitAddress);
+    case 4: return tail != 0 && criteria_.UnitEvent(tail, unit, unitAddress);
+    default: return false;
+  }
 }
 
 bool FaultManagerFacade::IsRepairTextAwaited(const std::string& text, int32_t fault) const {

@@ -103,15 +103,59 @@ bool CriterionNode::Evaluate(uint8_t n, uint8_t p) {
 void CriteriaIndex::Register(CriterionNode* node, int32_t objectKey) {
   const int32_t index = MemoryIndexOf(objectKey);
   if (index < 1 || !ModelMemory::Instance().Contains(index)) return;
-  if (lists_.size() <= static_cast<size_t>(index)) lists_.resize(static_cast<size_t>(index) + 1);
-  lists_[static_cast<size_t>(index)].push_back(node);
+  auto& lists = node->unit ? unitLists_ : lists_;
+  if (lists.size() <= static_cast<size_t>(index)) lists.resize(static_cast<size_t>(index) + 1);
+  lists[static_cast<size_t>(index)].push_back(node);
   node->index = index;
 }
 
 void CriteriaIndex::Unregister(CriterionNode* node) {
-  if (node->index < 0 || static_cast<size_t>(node->index) >= lists_.size()) return;
-  lists_[static_cast<size_t>(node->index)].remove(node);
+  auto& lists = node->unit ? unitLists_ : lists_;
+  if (node->index < 0 || static_cast<size_t>(node->index) >= lists.size()) return;
+  lists[static_cast<size_t>(node->index)].remove(node);
   node->index = -1;
+}
+
+bool CriteriaIndex::UnitEvent(int32_t object, const recstore::PeRec& unit, int32_t unitAddress) {
+  const int32_t index = MemoryIndexOf(object);
+  if (index < 1 || static_cast<size_t>(index) >= unitLists_.size()) return false;
+  std::list<CriterionNode*>& list = unitLists_[static_cast<size_t>(index)];
+  for (auto it = list.begin(); it != list.end(); ++it) {
+    CriterionNode* node = *it;
+    if (!node->EvaluateUnit(unit)) continue;
+    node->picker->SetUnitKey(unitAddress);
+    // A picker that fires destroys its fault's nodes, this list's among them.
+    if (node->picker->Signal(node->current != 0)) return true;
+  }
+  return false;
+}
+
+bool IsUnitCriterionTest(int32_t type) { return type >= 12 && type <= 20 && type != 14; }
+
+bool CriterionNode::EvaluateUnit(const recstore::PeRec& pe) {
+  if (!IsUnitCriterionTest(test)) return false;
+  previous = current;
+  bool r = false;
+  const int32_t number = qz::Value(pe.NOMER_PE);
+  const int32_t length = qz::Value(pe.LEN_PE);
+  const int32_t weight = qz::Value(pe.MASSA_PE);
+  int32_t speed = 0;
+  if (test == 19 || test == 20)
+    if (FaultModelServices* movement = TheFaultModelServices()) speed = movement->UnitSpeedNow(pe);
+  switch (test) {
+    case 12: r = number == value; break;
+    case 13: r = number > value; break;
+    case 15: r = length <= value; break;
+    case 16: r = length > value; break;
+    case 17: r = weight <= value; break;
+    case 18: r = weight > value; break;
+    case 19: r = speed < value; break;
+    case 20: r = speed >= value; break;
+    default: break;
+  }
+  if (negate != 0) r = !r;
+  current = r ? 1 : 0;
+  return current != previous;
 }
 
 void CriteriaIndex::ObjectChanged(uint8_t newState, uint8_t oldState, int32_t index) {
@@ -145,12 +189,10 @@ int CPicker::AddCriterion(const FaultCriterion& c) {
   node->negate = qz::Value(c.negate);
   node->value = qz::Value(c.value);
   node->test = type;
-  if (object) {
-    process_->Criteria().Register(node.get(), objectKey_);
-    objectNodes_.push_back(std::move(node));
-  } else {
-    unitNodes_.push_back(std::move(node));
-  }
+  node->unit = !object;
+  process_->Criteria().Register(node.get(), objectKey_);
+  if (object) objectNodes_.push_back(std::move(node));
+  else unitNodes_.push_back(std::move(node));
   ++criteria_;
   ++unmet_;
   return unmet_;
@@ -193,7 +235,10 @@ void CPicker::RegisterAll() {
     n->picker = this;
     process_->Criteria().Register(n.get(), objectKey_);
   }
-  for (auto& n : unitNodes_) n->picker = this;
+  for (auto& n : unitNodes_) {
+    n->picker = this;
+    process_->Criteria().Register(n.get(), objectKey_);
+  }
 }
 
 void CPicker::Rebind(FaultProcess* process) {
@@ -232,6 +277,7 @@ void CPicker::Load(qz::ByteReader& r) {
     for (int32_t i = 0; i < count; ++i) {
       auto n = std::make_unique<CriterionNode>();
       n->picker = this;
+      n->unit = side == 1;
       n->current = static_cast<uint8_t>(read_i8(r));
       n->value = read_i32(r);
       n->previous = static_cast<uint8_t>(read_i8(r));
@@ -464,6 +510,13 @@ void FaultProcess::Arm(const BlankFault_t& blank) {
       if (index < 1) continue;
       const uint8_t state = LiveStateAt(index);
       Criteria().ObjectChanged(state, state, index);
+      // And the unit standing on it, as by its event of kind 7.
+      if (pickers_.empty()) break;
+      const uint32_t unit = FirstUnitOn(object);
+      recstore::PeRec rec{};
+      if (unit != 0 && RecordTypeAt(static_cast<int32_t>(unit)) == recstore::PE_REC &&
+          recstore::ReadRecord(&rec, sizeof rec, recstore::PE_REC) == recstore::kOk)
+        Criteria().UnitEvent(object, rec, static_cast<int32_t>(unit));
     }
     return;
   }

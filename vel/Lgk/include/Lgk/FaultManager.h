@@ -69,8 +69,12 @@ class FaultManagerFacade : public FaultFacade {
   // never a command line; anything else is refused with a log line.
   bool OpenStepDocument(const BlankCommonAct& step);
 
-  // The fault rules of one criterion class for a rolling unit.
-  void FaultRuleMatchObject(const recstore::PeRec& unit, int criterionClass);
+  // A rolling unit's event reaches the unit criteria of the objects under
+  // its head and tail: kinds 0, 7, 9, 10 and 11 both (each is tried), 3
+  // the head's, 4 the tail's; any other kind none. `unitAddress` is the
+  // unit's record address (0 when the caller has only its record). True
+  // when a fault's criteria were met.
+  bool FaultRuleMatchObject(const recstore::PeRec& unit, int32_t unitAddress, int eventKind);
 
   // The station model's questions.
   void SecondPassed(int32_t gameSecond) override;

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+namespace recstore { struct PeRec; }
+
 class FaultModelServices {
  public:
   virtual ~FaultModelServices() = default;
@@ -25,6 +27,8 @@ class FaultModelServices {
   virtual void StopUnit(int32_t unit) = 0;
   virtual void StartUnit(int32_t unit) = 0;
   virtual void LimitUnitSpeed(int32_t unit, int32_t limit) = 0;
+  // The unit's speed (km/h) at the current game time.
+  virtual int32_t UnitSpeedNow(const recstore::PeRec& unit) = 0;
 };
 
 void SetFaultModelServices(FaultModelServices* services);

@@ -27,6 +27,7 @@ class FaultEvent;
 class FaultProcess;
 class FaultManagerFacade;
 class Heaven;
+namespace recstore { struct PeRec; }
 
 // One criterion of a picker, registered under the model-memory index of the
 // object it watches. `test` is the criterion type (0: a node read back with
@@ -39,10 +40,13 @@ struct CriterionNode {
   int32_t value = 0;
   int32_t test = 0;
   int32_t index = -1;  // where it is registered; -1 none
+  bool unit = false;    // in the unit list of its index
 
   // An object node's test of the new and old state; true when its result
   // changed.
   bool Evaluate(uint8_t newState, uint8_t oldState);
+  // A unit node's test of the unit; true when its result changed.
+  bool EvaluateUnit(const recstore::PeRec& unit);
 };
 
 // Object criterion types with a test.
@@ -60,11 +64,22 @@ class CriteriaIndex {
   // Evaluates the nodes of the index in registration order; stops at the
   // first picker that fires (it has destroyed the pickers of its fault).
   void ObjectChanged(uint8_t newState, uint8_t oldState, int32_t index);
-  void Clear() { lists_.clear(); }
+  // The unit nodes of the object at a record address tested on the unit
+  // (its record address, 0 when the caller has only its record); stops at
+  // the first picker that fires and answers whether one did.
+  bool UnitEvent(int32_t object, const recstore::PeRec& unit, int32_t unitAddress);
+  void Clear() {
+    lists_.clear();
+    unitLists_.clear();
+  }
 
  private:
   std::vector<std::list<CriterionNode*>> lists_;
+  std::vector<std::list<CriterionNode*>> unitLists_;
 };
+// Unit criterion types with a test here (the category test, 11, is the
+// movement's and is not asked yet).
+bool IsUnitCriterionTest(int32_t type);
 
 class CPicker {
  public:
@@ -88,6 +103,7 @@ class CPicker {
 
   int32_t ObjectKey() const { return objectKey_; }
   int32_t BehaviourKind() const { return behaviourKind_; }
+  void SetUnitKey(int32_t unit) { unitKey_ = unit; }
   int32_t UnmetCount() const { return unmet_; }
   const std::vector<std::unique_ptr<CriterionNode>>& ObjectNodes() const { return objectNodes_; }
 

@@ -5,6 +5,8 @@
 #include "movement/CPe.h"
 #include "movement/FaultSpeedLimit.h"
 #include "movement/MovementEvents.h"
+#include "movement/PeArithmetic.h"
+#include "Simulate/SimulationClock.h"
 #include "qzlib/error.h"
 #include "recstore/engine.h"
 #include "recstore/schema.h"
@@ -52,6 +54,7 @@ class MovementFaultServices final : public FaultModelServices {
     if (limit < 0) LiftFaultSpeedLimit(pe);
     else ImposeFaultSpeedLimit(pe, limit);
   }
+  int32_t UnitSpeedNow(const recstore::PeRec& unit) override { return PeSpeedAt(unit, SimSecond()); }
 };
 
 }  // namespace
