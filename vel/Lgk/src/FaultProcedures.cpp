@@ -26,6 +26,7 @@
 #include "Net/ModelInterface.h"
 #include "Net/TeamFeature.h"
 #include "Se/SeGlobal.h"
+#include "Se/SimulationServices.h"
 #include "Se/StationIdentity.h"
 #include "Se/o_base.h"
 #include "Simulate/SimulationClock.h"
@@ -265,9 +266,17 @@ int32_t rpcfaultGetFullList(int32_t* n, int32_t* ids, int32_t stationCode, int32
       const o_base o(static_cast<recstore::DbAddr>(object));
       if (o.Address() == 0) continue;
       if (hauls > 0) {
-        // Faults on approach sections; their haul's stations are the
-        // movement's, so the section's own station is compared.
+        // Faults on the hauls next to the station: approach sections one
+        // of whose haul's end stations is the station of the code (any
+        // haul without a station code).
         if (qz::Value(o.OBJTYPE) != 1) continue;
+        const uint32_t ends = SpanBoundaryCodes(static_cast<uint32_t>(object));
+        if (ends == 0) continue;
+        if (stationCode > 0) {
+          const std::vector<uint8_t>& numbers = StationNumbersOfCode(stationCode);
+          const auto bounds = [&](uint32_t n) { return std::find(numbers.begin(), numbers.end(), n) != numbers.end(); };
+          if (!bounds(ends & 0xFFFF) && !bounds(ends >> 16)) continue;
+        }
       } else if (StationCode(o.StationNumber()) != stationCode) {
         continue;
       }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <cstring>
 
@@ -226,6 +228,45 @@ TEST_F(SampleFaultTest, TheCalledElectromechanicRepairsTheSection) {
   EXPECT_EQ(State(A("4СП")) & 1, 0) << "freed: no unit stands on it";
   EXPECT_TRUE(EventSays(fault_, "ШН закончил работу"));
   EXPECT_EQ(Facade().Processes().Size(), 0u) << "released at the next tick";
+}
+
+// A fault on the haul's approach section Ч4П'3: its protocol records name
+// Березино, and the haul's other end, which names no station in the
+// sample, gives 0; Березино's haul list (procedure 54 with hauls) has only
+// it, its station list both faults (the section is Березино's).
+TEST_F(SampleFaultTest, AFaultOnTheHaulIsListedWithTheStationsHauls) {
+  StepTo(kFaultSecond);
+  const int32_t section = static_cast<int32_t>(FindObjectByName(A("Ч4П'3")));
+  ASSERT_NE(section, 0);
+  int32_t haul = 0;
+  ASSERT_EQ(rpcfaultFind(&haul, "Занятость участка", section, 0), 1);
+  ASSERT_NE(haul, 0);
+  ASSERT_GT(Faults().AddEventText(haul, "на перегоне"), 0);
+
+  std::vector<FaultListEntry> records(64);
+  int32_t filled = 0;
+  ASSERT_EQ(rpcfaultGetList(255, static_cast<int32_t>(records.size()), records.data(), &filled), 1);
+  int32_t station = 0, other = -1;
+  for (int32_t i = 0; i < filled; ++i) {
+    FaultListTransferRecord r;
+    std::memcpy(&r, &records[static_cast<size_t>(i)], sizeof r);
+    if (r.faultKey == haul) {
+      station = r.station;
+      other = r.otherStation;
+    }
+  }
+  EXPECT_EQ(station, 12340);
+  EXPECT_EQ(other, 0);
+
+  for (const auto& [hauls, listed] : {std::pair{1, std::vector<int32_t>{haul}}, std::pair{0, std::vector<int32_t>{fault_, haul}}}) {
+    int32_t ids[8] = {};
+    int32_t n = 8;
+    ASSERT_EQ(rpcfaultGetFullList(&n, ids, 12340, hauls, 0), 1) << hauls;
+    EXPECT_EQ(std::vector<int32_t>(ids, ids + n), listed) << hauls;
+  }
+  int32_t ids[8] = {};
+  int32_t n = 8;
+  EXPECT_EQ(rpcfaultGetFullList(&n, ids, 12350, 1, 0), 0) << "not a haul of Озёрная";
 }
 
 // Two started faults wait on 4СП for its transition into occupied (type 9,
