@@ -528,6 +528,15 @@ void BPicker::Reinstall() {
     }
   if (clockTotal_ != 0) clockStart_ = RealNow();
   RegisterAllSync();
+  // The steps that had arrived at a meeting point wait there again: the
+  // saved form keeps their state, not the point's list, and without them
+  // the point could never be complete.
+  for (auto& g : groups_)
+    for (auto& s : g->steps)
+      if (s->step.Kind() == kStepSync && s->state == 1) {
+        --sync_[s->step.text].count;
+        waiting_[s->step.text].push_back(s.get());
+      }
 }
 
 // ---- The messenger ----

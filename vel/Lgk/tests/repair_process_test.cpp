@@ -272,4 +272,21 @@ TEST_F(RepairTest, ARestoredPauseResumesForItsTimeLeft) {
   }
 }
 
+// A duty waiting at a meeting point when the game was saved waits there
+// again after the restore, and the other's arrival releases both.
+TEST_F(RepairTest, ARestoredMeetingPointStillReleasesWhoWaitsThere) {
+  Fire({Group("ШН", 0, {Sync("на месте"), Pause(30)}), Group("ПД", 0, {Sync("на месте"), Pause(20)})});
+  Call(kShn);
+  const std::string block = facade_->SaveBlock();
+
+  FaultManagerFacade restored;
+  ASSERT_EQ(restored.LoadBlock(block), block.size());
+  BPicker& repair = *restored.Processes().ByKey(key_)->Repair();
+  EXPECT_EQ(repair.StatusText(), " Ожидается вызов ПД");
+  restored.Messenger().ReportCall(kPd, key_, FaultEvent("прошу", kDs, "Иванов", 2, kJournalDu46, 0));
+  EXPECT_EQ(repair.StatusText(), "Работы выполняет: ШН, ПД");
+  while (SimSecond() < 1030) restored.SecondPassed(++SimSecond());
+  EXPECT_EQ(restored.Manager().FindByKey(key_)->status, kStatusRepaired);
+}
+
 }  // namespace
