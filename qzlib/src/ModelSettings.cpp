@@ -42,6 +42,8 @@ void ModelSettings::Read() {
   accidentsOff_ = ProfileReadBool("ТренажерНастройка", "ОтклДинамическихНеисправностей", false);
   wagonInspectionSeconds_ = InspectionSeconds("ВремяТОвагона");
   wagonControlSeconds_ = InspectionSeconds("ВремяКОвагона");
+  extraServiceWorkSeconds_ = ProfileReadInt("ТренажерНастройка", "ВремяРаботыЛишнихСлужб", 300);
+  if (extraServiceWorkSeconds_ < 0) extraServiceWorkSeconds_ = 300;
   ProfileReadString("настройка", "Цвет", "12,11,10,15", numberColours_, sizeof numberColours_);
 }
 

@@ -69,6 +69,10 @@ class ModelSettings {
   // control inspection of one wagon, in seconds.
   int32_t WagonInspectionSeconds() const { return wagonInspectionSeconds_; }
   int32_t WagonControlSeconds() const { return wagonControlSeconds_; }
+  // [ТренажерНастройка] "ВремяРаботыЛишнихСлужб" (default 300, a negative
+  // value gives 300): game seconds a called service with nothing to repair
+  // works before it reports so.
+  int32_t ExtraServiceWorkSeconds() const { return extraServiceWorkSeconds_; }
 
  private:
   bool directControl_ = false;
@@ -78,6 +82,7 @@ class ModelSettings {
   bool nemanChannel_ = false;
   bool entrySignalStopNotice_ = false;
   int32_t lampSoundSeconds_ = 0;
+  int32_t extraServiceWorkSeconds_ = 300;
   bool quickTrainRadioCall_ = true;
   bool routeBlink_ = false;
   bool sound_ = true;

@@ -3,9 +3,14 @@
 #include <cstring>
 #include <ctime>
 
+#include <algorithm>
+
 #include "Lgk/FaultFile.h"
+#include "Lgk/FaultModelServices.h"
 #include "Lgk/FaultRecords.h"
 #include "Se/o_base.h"
+#include "qzlib/Packed.h"
+#include "recstore/schema.h"
 #include "qzlib/GameSlots.h"
 #include "qzlib/error.h"
 #include "qzlib/parse_error.h"
@@ -42,6 +47,13 @@ size_t CheckHeader(qz::ByteReader& r) {
 }
 
 }  // namespace
+
+namespace {
+FaultModelServices* g_modelServices = nullptr;  // set once by the start-up
+}  // namespace
+
+void SetFaultModelServices(FaultModelServices* services) { g_modelServices = services; }
+FaultModelServices* TheFaultModelServices() { return g_modelServices; }
 
 FaultManagerFacade* GetFaultManager() {
   FaultService* s = kFaultService.FindIn(GameSlots::Current());
@@ -92,7 +104,42 @@ void FaultManagerFacade::Tick(int32_t now) {
 
 void FaultManagerFacade::SecondPassed(int32_t gameSecond) {
   Tick(gameSecond);
+  messenger_.Step(gameSecond);
   wake_.Walk(gameSecond);
+}
+
+bool FaultManagerFacade::FaultRuleMatchObject(const recstore::PeRec& unit, int32_t unitAddress, int kind) {
+  const int32_t head = static_cast<int32_t>(qz::Value(unit.G_PE));
+  const int32_t tail = static_cast<int32_t>(qz::Value(unit.H_PE));
+  switch (kind) {
+    case 0: case 7: case 9: case 10: case 11: {
+      const bool byHead = head != 0 && criteria_.UnitEvent(head, unit, unitAddress);
+      const bool byTail = tail != 0 && criteria_.UnitEvent(tail, unit, unitAddress);
+      return byHead || byTail;
+    }
+    case 3: return head != 0 && criteria_.UnitEvent(head, unit, unitAddress);
+    case 4: return tail != 0 && criteria_.UnitEvent(tail, unit, unitAddress);
+    default: return false;
+  }
+}
+
+bool FaultManagerFacade::IsRepairTextAwaited(const std::string& text, int32_t fault) const {
+  const FaultProcess* p = processes_.ByKey(fault);
+  if (p == nullptr || p->Repair() == nullptr) return false;
+  const std::vector<std::string> awaited = p->Repair()->AwaitedTexts();
+  return std::find(awaited.begin(), awaited.end(), text) != awaited.end();
+}
+
+void FaultManagerFacade::DispatchSpecialUnit(const std::string& group, int32_t fault) {
+  const FaultProcess* p = processes_.ByKey(fault);
+  if (p == nullptr) return;
+  const int32_t target = p->Unit() != 0 ? p->Unit() : p->Object();
+  FaultModelServices* services = TheFaultModelServices();
+  if (services == nullptr) {
+    LogError("Неисправность %d: вызов \"%s\" без модели движения", static_cast<int>(fault), group.c_str());
+    return;
+  }
+  services->CallUnitsTo(group, target, group == "НВП");
 }
 
 void FaultManagerFacade::StateChanged(uint8_t newState, uint8_t oldState, int32_t index) {
@@ -151,6 +198,7 @@ size_t FaultManagerFacade::LoadBlock(std::string_view block) {
 
   registry_.Clear();
   processes_.Clear();
+  messenger_.Clear();
   starts_.clear();
   stops_.clear();
   heaven_ = std::move(heaven);

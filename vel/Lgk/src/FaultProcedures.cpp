@@ -26,6 +26,7 @@
 #include "Net/ModelInterface.h"
 #include "Net/TeamFeature.h"
 #include "Se/SeGlobal.h"
+#include "Se/SimulationServices.h"
 #include "Se/StationIdentity.h"
 #include "Se/o_base.h"
 #include "Simulate/SimulationClock.h"
@@ -185,17 +186,43 @@ int32_t rpcfaultGetState(int32_t fault, int32_t* status) {
   return 1;
 }
 
-int32_t rpcfaultRequestHint(int32_t fault) {
+// Procedure 47: the repair's status text.
+int32_t rpcfaultGetHint(int32_t fault, int32_t* len, char* text) {
   FaultManagerFacade* facade = Served();
-  return facade != nullptr && facade->Processes().ByKey(fault) != nullptr ? 1 : 0;
+  std::string hint;
+  if (facade == nullptr || !facade->Messenger().RepairHint(fault, hint)) return 0;
+  TextOut(hint, len, text);
+  return 1;
 }
 
+// Procedure 49: a pupil's call of a duty for a fault.
+int32_t rpcfaultReport(int32_t duty, int32_t fault, int32_t size, const char* header, const char* text) {
+  FaultManagerFacade* facade = Served();
+  const BodyFault* f = facade ? facade->Manager().FindByKey(fault) : nullptr;
+  if (f == nullptr || !ControlsFaultStation(*facade, *f, "rpcfaultReport")) return 0;
+  facade->Messenger().ReportCall(duty, fault, EventOf(size, header, text));
+  return 1;
+}
+
+// Procedure 50: the repair clock runs from the first hint asked for.
+int32_t rpcfaultRequestHint(int32_t fault) {
+  FaultManagerFacade* facade = Served();
+  FaultProcess* p = facade ? facade->Processes().ByKey(fault) : nullptr;
+  if (p == nullptr) return 0;
+  if (p->Repair() != nullptr) p->Repair()->StartClock();
+  return 1;
+}
+
+// Procedure 51: a duty's answer, recorded and resuming the duty's group.
 int32_t rpcfaultSetDuty(int32_t fault, int32_t size, const char* header, const char* text) {
   FaultManagerFacade* facade = Served();
-  if (facade == nullptr || facade->Processes().ByKey(fault) == nullptr) return 0;
+  FaultProcess* p = facade ? facade->Processes().ByKey(fault) : nullptr;
+  if (p == nullptr) return 0;
   const BodyFault* f = facade->Manager().FindByKey(fault);
   if (f == nullptr || !ControlsFaultStation(*facade, *f, "rpcfaultSetDuty")) return 0;
-  facade->Manager().AddEvent(fault, EventOf(size, header, text));
+  const FaultEvent event = EventOf(size, header, text);
+  facade->Manager().AddEvent(fault, event);
+  if (p->Repair() != nullptr) p->Repair()->Answer(event);
   return 1;
 }
 
@@ -239,9 +266,17 @@ int32_t rpcfaultGetFullList(int32_t* n, int32_t* ids, int32_t stationCode, int32
       const o_base o(static_cast<recstore::DbAddr>(object));
       if (o.Address() == 0) continue;
       if (hauls > 0) {
-        // Faults on approach sections; their haul's stations are the
-        // movement's, so the section's own station is compared.
+        // Faults on the hauls next to the station: approach sections one
+        // of whose haul's end stations is the station of the code (any
+        // haul without a station code).
         if (qz::Value(o.OBJTYPE) != 1) continue;
+        const uint32_t ends = SpanBoundaryCodes(static_cast<uint32_t>(object));
+        if (ends == 0) continue;
+        if (stationCode > 0) {
+          const std::vector<uint8_t>& numbers = StationNumbersOfCode(stationCode);
+          const auto bounds = [&](uint32_t n) { return std::find(numbers.begin(), numbers.end(), n) != numbers.end(); };
+          if (!bounds(ends & 0xFFFF) && !bounds(ends >> 16)) continue;
+        }
       } else if (StationCode(o.StationNumber()) != stationCode) {
         continue;
       }
@@ -316,11 +351,18 @@ int32_t rpcfaultGetPeFaults(int32_t fault, int32_t* n, int32_t* codes) {
   return listed;
 }
 
-// Procedure 74: no repair process runs here yet, so no group waits.
-int32_t rpcfaultGetDuties(int32_t fault, int32_t* n, int32_t*) {
-  if (n != nullptr) *n = 0;
-  (void)fault;
-  return 0;
+// Procedure 74: the duties whose groups have not begun, in group order.
+int32_t rpcfaultGetDuties(int32_t fault, int32_t* n, int32_t* codes) {
+  FaultManagerFacade* facade = Served();
+  const FaultProcess* p = facade ? facade->Processes().ByKey(fault) : nullptr;
+  if (n == nullptr) return 0;
+  const size_t room = static_cast<size_t>(std::max<int32_t>(*n, 0));
+  const std::vector<int32_t> duties =
+      p != nullptr && p->Repair() != nullptr && codes != nullptr ? p->Repair()->DutiesNotStarted(room)
+                                                                 : std::vector<int32_t>();
+  std::copy(duties.begin(), duties.end(), codes);
+  *n = static_cast<int32_t>(duties.size());
+  return *n;
 }
 
 namespace {
@@ -343,10 +385,11 @@ int32_t rpcfaultRepairRequest(const char* text, int32_t fault) {
   return 1;
 }
 
-int32_t rpcfaultListsText(const char*, int32_t, int32_t* awaited) {
-  if (Served() == nullptr) return 0;
-  // No repair process waits for a text yet.
-  if (awaited != nullptr) *awaited = 0;
+// Procedure 78: whether the fault's repair waits for the text.
+int32_t rpcfaultListsText(const char* text, int32_t fault, int32_t* awaited) {
+  FaultManagerFacade* facade = Served();
+  if (facade == nullptr) return 0;
+  if (awaited != nullptr) *awaited = facade->IsRepairTextAwaited(text ? text : "", fault) ? 1 : 0;
   return 1;
 }
 
@@ -363,9 +406,18 @@ int32_t rpcfaultSetStationText(int32_t number, int32_t duty, const char* name) {
   return facade->Manager().ReplaceEvent(nullptr, e) ? 1 : 0;
 }
 
-int32_t rpcfaultGetRepairTrain(int32_t fault, int32_t, int32_t*, int32_t*) {
+// Procedure 80: the pause time of a duty's group, in all and spent; the
+// outputs stay as they came without such a group.
+int32_t rpcfaultGetRepairTrain(int32_t fault, int32_t duty, int32_t* total, int32_t* spent) {
   FaultManagerFacade* facade = Served();
-  return facade != nullptr && facade->Processes().ByKey(fault) != nullptr ? 1 : 0;
+  const FaultProcess* p = facade ? facade->Processes().ByKey(fault) : nullptr;
+  if (p == nullptr) return 0;
+  int32_t t = 0, s = 0;
+  if (p->Repair() != nullptr && p->Repair()->GroupTimes(duty, t, s)) {
+    if (total != nullptr) *total = t;
+    if (spent != nullptr) *spent = s;
+  }
+  return 1;
 }
 
 int32_t rpcfaultGetRecord(int32_t number, FaultListEntry* out) {
@@ -397,7 +449,10 @@ int32_t rpcfaultApply(int32_t number, int32_t size, const char* header) {
   if (!facade->Manager().ReplaceEvent(&key, e)) return 0;
   // The pupils who control the fault's station refresh their lists of it.
   const int32_t station = StationOfFault(*facade, *f);
-  return station > 0 && SendToClientsWithRights(&key, sizeof key, 'j', StationCode(station), kControlRights) ? 1 : 0;
+  const bool told =
+      station > 0 && SendToClientsWithRights(&key, sizeof key, 'j', StationCode(station), kControlRights);
+  if (FaultProcess* p = facade->Processes().ByKey(key); p != nullptr && p->Repair() != nullptr) p->Repair()->Answer(e);
+  return told ? 1 : 0;
 }
 
 // Procedure 132: the faults of a station as 274-byte records (the list

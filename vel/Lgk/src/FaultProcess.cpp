@@ -5,7 +5,14 @@
 
 #include "Lgk/FaultFile.h"
 #include "Lgk/FaultManager.h"
+#include "Lgk/FaultModelServices.h"
+#include "Lgk/FaultRecords.h"
 #include "Lgk/Heaven.h"
+#include "Lgk/RepairProcess.h"
+#include "Net/ClientMessages.h"
+#include "Net/TeamFeature.h"
+#include "qzlib/trace.h"
+#include "wl/msgbox.h"
 #include "Se/ElementEvents.h"
 #include "Se/ModelMemory.h"
 #include "Se/Repair.h"
@@ -72,6 +79,8 @@ void DriveObject(int32_t object, int32_t index, int32_t target) {
 
 // ---- Criteria ----
 
+uint8_t ObjectLiveState(int32_t object) { return LiveStateAt(MemoryIndexOf(object)); }
+
 bool IsObjectCriterionTest(int32_t type) { return type == 1 || type == 2 || type == 8 || type == 9; }
 
 bool CriterionNode::Evaluate(uint8_t n, uint8_t p) {
@@ -94,15 +103,59 @@ bool CriterionNode::Evaluate(uint8_t n, uint8_t p) {
 void CriteriaIndex::Register(CriterionNode* node, int32_t objectKey) {
   const int32_t index = MemoryIndexOf(objectKey);
   if (index < 1 || !ModelMemory::Instance().Contains(index)) return;
-  if (lists_.size() <= static_cast<size_t>(index)) lists_.resize(static_cast<size_t>(index) + 1);
-  lists_[static_cast<size_t>(index)].push_back(node);
+  auto& lists = node->unit ? unitLists_ : lists_;
+  if (lists.size() <= static_cast<size_t>(index)) lists.resize(static_cast<size_t>(index) + 1);
+  lists[static_cast<size_t>(index)].push_back(node);
   node->index = index;
 }
 
 void CriteriaIndex::Unregister(CriterionNode* node) {
-  if (node->index < 0 || static_cast<size_t>(node->index) >= lists_.size()) return;
-  lists_[static_cast<size_t>(node->index)].remove(node);
+  auto& lists = node->unit ? unitLists_ : lists_;
+  if (node->index < 0 || static_cast<size_t>(node->index) >= lists.size()) return;
+  lists[static_cast<size_t>(node->index)].remove(node);
   node->index = -1;
+}
+
+bool CriteriaIndex::UnitEvent(int32_t object, const recstore::PeRec& unit, int32_t unitAddress) {
+  const int32_t index = MemoryIndexOf(object);
+  if (index < 1 || static_cast<size_t>(index) >= unitLists_.size()) return false;
+  std::list<CriterionNode*>& list = unitLists_[static_cast<size_t>(index)];
+  for (auto it = list.begin(); it != list.end(); ++it) {
+    CriterionNode* node = *it;
+    if (!node->EvaluateUnit(unit)) continue;
+    node->picker->SetUnitKey(unitAddress);
+    // A picker that fires destroys its fault's nodes, this list's among them.
+    if (node->picker->Signal(node->current != 0)) return true;
+  }
+  return false;
+}
+
+bool IsUnitCriterionTest(int32_t type) { return type >= 12 && type <= 20 && type != 14; }
+
+bool CriterionNode::EvaluateUnit(const recstore::PeRec& pe) {
+  if (!IsUnitCriterionTest(test)) return false;
+  previous = current;
+  bool r = false;
+  const int32_t number = qz::Value(pe.NOMER_PE);
+  const int32_t length = qz::Value(pe.LEN_PE);
+  const int32_t weight = qz::Value(pe.MASSA_PE);
+  int32_t speed = 0;
+  if (test == 19 || test == 20)
+    if (FaultModelServices* movement = TheFaultModelServices()) speed = movement->UnitSpeedNow(pe);
+  switch (test) {
+    case 12: r = number == value; break;
+    case 13: r = number > value; break;
+    case 15: r = length <= value; break;
+    case 16: r = length > value; break;
+    case 17: r = weight <= value; break;
+    case 18: r = weight > value; break;
+    case 19: r = speed < value; break;
+    case 20: r = speed >= value; break;
+    default: break;
+  }
+  if (negate != 0) r = !r;
+  current = r ? 1 : 0;
+  return current != previous;
 }
 
 void CriteriaIndex::ObjectChanged(uint8_t newState, uint8_t oldState, int32_t index) {
@@ -136,12 +189,10 @@ int CPicker::AddCriterion(const FaultCriterion& c) {
   node->negate = qz::Value(c.negate);
   node->value = qz::Value(c.value);
   node->test = type;
-  if (object) {
-    process_->Criteria().Register(node.get(), objectKey_);
-    objectNodes_.push_back(std::move(node));
-  } else {
-    unitNodes_.push_back(std::move(node));
-  }
+  node->unit = !object;
+  process_->Criteria().Register(node.get(), objectKey_);
+  if (object) objectNodes_.push_back(std::move(node));
+  else unitNodes_.push_back(std::move(node));
   ++criteria_;
   ++unmet_;
   return unmet_;
@@ -184,7 +235,10 @@ void CPicker::RegisterAll() {
     n->picker = this;
     process_->Criteria().Register(n.get(), objectKey_);
   }
-  for (auto& n : unitNodes_) n->picker = this;
+  for (auto& n : unitNodes_) {
+    n->picker = this;
+    process_->Criteria().Register(n.get(), objectKey_);
+  }
 }
 
 void CPicker::Rebind(FaultProcess* process) {
@@ -223,6 +277,7 @@ void CPicker::Load(qz::ByteReader& r) {
     for (int32_t i = 0; i < count; ++i) {
       auto n = std::make_unique<CriterionNode>();
       n->picker = this;
+      n->unit = side == 1;
       n->current = static_cast<uint8_t>(read_i8(r));
       n->value = read_i32(r);
       n->previous = static_cast<uint8_t>(read_i8(r));
@@ -271,11 +326,27 @@ void AMediatorPe::Apply() {
   FaultProcess& owner = model->Owner();
   if (Kind() == kStepOpenDocument) {
     owner.Facade().OpenStepDocument(*this);
-  } else if (const int32_t unit = owner.Unit(); unit != 0 && speed == kNoSpeed && model->Actions() != nullptr) {
-    FaultStateRegistry& registry = owner.Facade().Registry();
-    registry.PutUnit(static_cast<uint32_t>(unit), model->Actions());
-    if (target == -1) registry.ReleaseUnit(static_cast<uint32_t>(unit), 1);
-    else if (!stateList.empty()) model->Actions()->Assign(stateList);
+  } else if (const int32_t unit = owner.Unit(); unit != 0) {
+    FaultModelServices* movement = TheFaultModelServices();
+    if (speed != kNoSpeed) {
+      owner.speedLimit = speed;
+      if (movement != nullptr) movement->LimitUnitSpeed(unit, speed);
+    } else if (model->Actions() != nullptr) {
+      FaultStateRegistry& registry = owner.Facade().Registry();
+      registry.PutUnit(static_cast<uint32_t>(unit), model->Actions());
+      if (target == -1) {
+        registry.ReleaseUnit(static_cast<uint32_t>(unit), 1);
+        owner.speedLimit = kNoSpeed;
+        if (movement != nullptr) movement->LimitUnitSpeed(unit, kNoSpeed);
+      } else if (!stateList.empty()) {
+        model->Actions()->Assign(stateList);
+        // 0 stops a moving unit, 1 starts a standing one; the movement
+        // asks the registry, which now permits what the step drives to.
+        if (movement != nullptr && target == 0) movement->StopUnit(unit);
+        if (movement != nullptr && target == 1) movement->StartUnit(unit);
+      }
+    }
+    if (movement == nullptr) LogError("Неисправность %d: единица %d без модели движения", static_cast<int>(owner.Key()), static_cast<int>(unit));
   }
   Schedule();
 }
@@ -439,6 +510,13 @@ void FaultProcess::Arm(const BlankFault_t& blank) {
       if (index < 1) continue;
       const uint8_t state = LiveStateAt(index);
       Criteria().ObjectChanged(state, state, index);
+      // And the unit standing on it, as by its event of kind 7.
+      if (pickers_.empty()) break;
+      const uint32_t unit = FirstUnitOn(object);
+      recstore::PeRec rec{};
+      if (unit != 0 && RecordTypeAt(static_cast<int32_t>(unit)) == recstore::PE_REC &&
+          recstore::ReadRecord(&rec, sizeof rec, recstore::PE_REC) == recstore::kOk)
+        Criteria().UnitEvent(object, rec, static_cast<int32_t>(unit));
     }
     return;
   }
@@ -462,12 +540,22 @@ void FaultProcess::Attach(int32_t object, int32_t unit) {
   facade_->Manager().SetFaultStatus(key_, kStatusFired);
   objModel_->RunCurrent();
   peModel_->RunCurrent();
+  repair_ = std::make_unique<BPicker>(fault->repairs, this);
+  repair_->Start();
+  // The unit's record written back, so that the movement takes its new
+  // restrictions into account.
+  if (unit != 0 && RecordTypeAt(unit) == recstore::PE_REC) {
+    recstore::PeRec rec{};
+    if (recstore::ReadRecord(&rec, sizeof rec, recstore::PE_REC) == recstore::kOk)
+      recstore::WriteRecord(&rec, sizeof rec, recstore::PE_REC);
+  }
 }
 
 void FaultProcess::StreamSend(const std::string& text, int32_t unit) {
   if (unit != 0 && text == std::string(kRecoveryTrainGroup) + "+" &&
       std::find(units_.begin(), units_.end(), unit) == units_.end())
     units_.push_back(unit);
+  if (repair_) repair_->TextArrived(text);
 }
 
 void FaultProcess::CompleteRepair() {
@@ -482,7 +570,106 @@ void FaultProcess::CompleteRepair() {
     }
   }
   facade_->Manager().SetFaultStatus(key_, kStatusRepaired);
+  if (repair_) {
+    const int32_t seconds = repair_->ElapsedRealSeconds();
+    char took[64];
+    std::snprintf(took, sizeof took, "%d час. %02d мин. %02d сек.", static_cast<int>(seconds / 3600),
+                  static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60));
+    FaultEvent e;
+    e.message = std::string("Исправление неисправности заняло ") + took + " реального времени.";
+    e.head.kind = 1;
+    e.head.journal = kJournalScreen;
+    e.head.state = 0;
+    e.head.gameTime = static_cast<int32_t>(SimSecond());
+    facade_->Manager().AddEvent(key_, std::move(e));
+  }
   facade_->QueueFaultRelease(key_);
+}
+
+std::unique_ptr<AMediator> FaultProcess::MakeRepairMediator(const BlankCommonAct& step) {
+  BehaviorModel* model = step.unitFlag == 1 ? peModel_.get() : objModel_.get();
+  return model != nullptr ? model->MakeMediator(step) : nullptr;
+}
+
+void FaultProcess::WakeTimers() {
+  if (repair_) repair_->WakeTimers();
+}
+
+namespace {
+
+// The fields of a repair text that name the fault's place.
+std::string FillTemplateFields(std::string text, int32_t object) {
+  static const std::string kObject = "!ОБЪЕКТ!";
+  const std::string name = object != 0 ? o_base(static_cast<recstore::DbAddr>(object)).BaseName() : std::string();
+  for (size_t at = text.find(kObject); at != std::string::npos; at = text.find(kObject, at + name.size()))
+    text.replace(at, kObject.size(), name);
+  return text;
+}
+
+// A text to the operators of a station: on the server to the pupils who
+// control it, on a stand-alone workstation shown (in an unattended run
+// written to the trace), on a pupil's workstation nowhere.
+void TellStation(const std::string& text, const std::string& caption, int32_t station) {
+  const Exchange mode = ModelExchangeMode();
+  if (mode == Exchange::Pupil) return;
+  if (mode == Exchange::Server) {
+    if (station > 0) SendToClientsWithRights(text.c_str(), text.size() + 1, 'd', StationCode(station), 6);
+    return;
+  }
+  if (IsUnattendedRun()) {
+    DebugTrace().PrintFmt("%s: %s", caption.c_str(), text.c_str());
+    DebugTrace().Flush();
+    return;
+  }
+  ShowFaultBox(text, caption, wl::MB_TOPMOST | wl::MB_ICONEXCLAMATION);
+}
+
+}  // namespace
+
+void FaultProcess::ReceiveEvent(FaultEvent e) {
+  Heaven& heaven = facade_->Manager();
+  DutyRecord sender{};
+  const bool known = DutyByCode(e.head.authorPost, sender) && sender.code != 0;
+  if (e.head.state == 2 && known) {
+    FaultEvent begins;
+    begins.message = std::string(sender.shortName) + " начинает работу";
+    begins.head.kind = 1;
+    begins.head.journal = kJournalRequest;
+    begins.head.state = 3;
+    begins.head.gameTime = static_cast<int32_t>(SimSecond());
+    heaven.AddEvent(key_, std::move(begins));
+  }
+  if (e.head.journal == kJournalRequest) {
+    heaven.AddEvent(key_, std::move(e));
+    return;
+  }
+  e.message = FillTemplateFields(std::move(e.message), object_);
+  if (e.head.state != 2 && e.head.signerPost == 0) {
+    // A crew's message to the pupils, not a protocol entry.
+    if (!repair_) return;
+    const RepairCrew* crew = repair_->CrewOf(sender.shortName);
+    std::string from = sender.shortName;
+    if (crew != nullptr && !crew->name.empty()) from += " " + crew->name;
+    TellStation(e.message, "Сообщение: " + from, StationOfObject());
+    return;
+  }
+  heaven.AddEvent(key_, std::move(e));
+}
+
+void FaultProcess::SwitchCommand(int32_t kind) {
+  if (object_ == 0 || !IsSwitchObject(object_)) return;
+  const int32_t value = kind == kStepSetLock || kind == kStepRemoveLock ? 1 : 2;
+  const int32_t mode = kind == kStepSetLock || kind == kStepSetClamp ? 0 : 1;
+  FaultModelServices* services = TheFaultModelServices();
+  if (services == nullptr) {
+    LogError("Неисправность %d: команда стрелке без модели", static_cast<int>(key_));
+    return;
+  }
+  services->SetObjectFlags(o_base(static_cast<recstore::DbAddr>(object_)).BaseName(), value, mode);
+}
+
+void FaultProcess::WarnFromCrew(const std::string& sender, const std::string& text) {
+  TellStation("Предупреждение от " + sender + ".\n" + text, "Предупреждение", StationOfObject());
 }
 
 void FaultProcess::ReleaseUnits() {
@@ -523,6 +710,7 @@ FaultProcess::~FaultProcess() {
   }
   peModel_.reset();
   objModel_.reset();
+  repair_.reset();
   pickers_.clear();
 }
 
@@ -537,6 +725,7 @@ void FaultProcess::Reapply() {
   for (auto& p : pickers_) p->Rebind(this);
   if (objModel_) objModel_->Reapply();
   if (peModel_) peModel_->Reapply();
+  if (repair_) repair_->Reinstall();
 }
 
 void FaultProcess::Save(qz::ByteWriter& w) const {
@@ -545,7 +734,8 @@ void FaultProcess::Save(qz::ByteWriter& w) const {
   if (objModel_) objModel_->Save(w);
   write_marker(w, "m_PePicker", peModel_ != nullptr);
   if (peModel_) peModel_->Save(w);
-  write_marker(w, "m_BPicker", false);
+  write_marker(w, "m_BPicker", repair_ != nullptr);
+  if (repair_) repair_->Save(w);
   w.I32(closed);
   w.I32(stateValue);
   w.U8(hintUsed);
@@ -565,9 +755,7 @@ FaultProcess::FaultProcess(FaultManagerFacade* facade, Heaven& heaven, qz::ByteR
   attached_ = fault->status >= kStatusFired;
   if (read_marker(r)) objModel_ = std::make_unique<BehaviorModel>(this, r);
   if (read_marker(r)) peModel_ = std::make_unique<BehaviorModel>(this, r);
-  // The repair process is not kept by this build: a block that has one
-  // cannot be read on.
-  if (read_marker(r)) Damaged();
+  if (read_marker(r)) repair_ = std::make_unique<BPicker>(this, r);
   closed = read_i32(r);
   stateValue = read_i32(r);
   hintUsed = static_cast<uint8_t>(read_i8(r));

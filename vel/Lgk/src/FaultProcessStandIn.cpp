@@ -1,9 +1,8 @@
-// Stand-ins of what the fault process does not do yet: the rolling units'
-// events reach no criteria, no repair crew works, a released unit is not
-// planned again here.
+// Stand-ins of what the fault process does not do yet: the movement's
+// recovery-train arrival, a released unit planned again, a locomotive's
+// depot event.
 #include "Lgk/FaultManager.h"
 
-void FaultManagerFacade::FaultRuleMatchObject(const recstore::PeRec&, int) {}
 
 bool RepairCrewArrive(uint32_t) { return false; }
 void ReplanReleasedUnit(uint32_t) {}

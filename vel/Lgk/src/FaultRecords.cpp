@@ -7,6 +7,7 @@
 
 #include "Lgk/FaultProcess.h"
 #include "Lgk/Heaven.h"
+#include "Se/SimulationServices.h"
 #include "Se/StationIdentity.h"
 #include "Se/o_base.h"
 #include "qzlib/Packed.h"
@@ -197,4 +198,35 @@ FaultEventRecord MakeFaultEventRecord(const FaultEvent& e) {
   std::memcpy(r.recipientName, e.head.signerSurname, sizeof r.recipientName);
   r.number = e.number;
   return r;
+}
+
+int32_t FaultPlace(const BodyFault& fault) {
+  if (!fault.unitBehaviour.empty()) {
+    recstore::PeRec unit{};
+    if (fault.unitAddress == 0 ||
+        recstore::SetCurrentRecord(static_cast<recstore::DbAddr>(fault.unitAddress)) != recstore::kOk)
+      return 0;
+    int type = 0;
+    if (recstore::CurrentRecordType(&type) != recstore::kOk || type != recstore::PE_REC ||
+        recstore::ReadRecord(&unit, sizeof unit, recstore::PE_REC) != recstore::kOk)
+      return 0;
+    const int32_t head = static_cast<int32_t>(qz::Value(unit.G_PE));
+    return head != 0 ? head : static_cast<int32_t>(qz::Value(unit.H_PE));
+  }
+  return fault.objectAddress != 0 ? fault.objectAddress : (fault.objects.empty() ? 0 : fault.objects.front());
+}
+
+bool FaultPlaceStations(int32_t place, int32_t& station, int32_t& otherStation) {
+  station = otherStation = 0;
+  if (place == 0) return false;
+  const o_base o(static_cast<recstore::DbAddr>(place));
+  if (o.Address() == 0) return false;
+  const int32_t number = o.StationNumber();
+  station = StationCodeByIndex(number);
+  if (qz::Value(o.OBJTYPE) == 1) {
+    const uint32_t ends = SpanBoundaryCodes(static_cast<uint32_t>(place));
+    const int32_t low = static_cast<int32_t>(ends & 0xFFFF), high = static_cast<int32_t>(ends >> 16);
+    if (ends != 0) otherStation = StationCodeByIndex(low == number ? high : low);
+  }
+  return true;
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Lgk/FaultManager.h"
+#include "Lgk/FaultRecords.h"
 #include "Net/ModelInterface.h"
 #include "Se/SeGlobal.h"
 #include "Se/StationIdentity.h"
@@ -73,9 +74,10 @@ int32_t rpcfaultGetList(int32_t mask, int32_t room, FaultListEntry* out, int32_t
     if (f != nullptr) {
       const std::string name = f->Name();
       std::memcpy(rec.faultName, name.data(), std::min(name.size(), sizeof rec.faultName - 1));
-      if (!f->objects.empty()) {
-        const o_base object(static_cast<recstore::DbAddr>(f->objects.front()));
-        if (object.Address() != 0) rec.station = StationCodeByIndex(static_cast<uint8_t>(object.Suffix()));
+      int32_t station = 0, other = 0;
+      if (FaultPlaceStations(FaultPlace(*f), station, other)) {
+        rec.station = station;
+        rec.otherStation = other;
       }
     }
     e.ToTransfer(rec);

@@ -1,9 +1,8 @@
 // Routines of the model interface that the fault subsystem answers with
 // "none" (the fault manager's own are in FaultRemote.cpp and
 // FaultProcedures.cpp): procedures 33 and 41 have no effect; the unit
-// look-ups (37, 40) belong to the movement, the hint (47) and the duty
-// calls (49) to the repair process, which are not here yet. Each clears its
-// out values and changes nothing else.
+// look-ups (37, 40) belong to the movement. Each clears its out values and
+// changes nothing else.
 // The signatures are those of the interface's table (Net/ModelInterface.h).
 #include <cstdint>
 
@@ -17,6 +16,4 @@ int32_t rpcfaultGetStationFault(int32_t, int32_t* out2) {
   return 0;
 }
 int32_t rpcfaultCounter(int32_t, int32_t) { return 0; }
-int32_t rpcfaultGetHint(int32_t, int32_t*, char*) { return 0; }
-int32_t rpcfaultReport(int32_t, int32_t, int32_t, const char*, const char*) { return 0; }
 int32_t rpcisObjectFaulty(int32_t) { return 0; }

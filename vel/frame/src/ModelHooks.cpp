@@ -6,6 +6,7 @@
 #include "Spy/SpyLog.h"
 #include "frame/EventSounds.h"
 #include "interlocking/Topology.h"
+#include "movement/FaultUnits.h"
 #include "movement/Waiting.h"
 #include "Net/ElementModelCalls.h"
 #include "Net/NetModelCalls.h"
@@ -15,6 +16,7 @@ void InstallModelHooks() {
   InstallNetModel();
   InstallBellOutputs();
   InstallWaitingListeners();
+  InstallFaultUnitServices();
   InstallHemPlaces();
   // The graph's axis may lay out a span by the stations of its route.
   HemIntakeServices hem = HemServices();

@@ -15,6 +15,7 @@
 #include "Lgk/FaultProcess.h"
 #include "Lgk/FaultStateRegistry.h"
 #include "Lgk/Heaven.h"
+#include "Lgk/RepairProcess.h"
 #include "Se/ElementEvents.h"
 #include "com/object.h"
 
@@ -30,6 +31,7 @@ class FaultManagerFacade : public FaultFacade {
   Heaven& Manager() { return *heaven_; }
   // The game's repair crews, built with the fault service.
   Crowd& Crews() { return crowd_; }
+  CrewCallMessenger& Messenger() { return messenger_; }
   const Heaven& Manager() const { return *heaven_; }
   FaultStateRegistry& Registry() { return registry_; }
   CriteriaIndex& Criteria() { return criteria_; }
@@ -56,13 +58,23 @@ class FaultManagerFacade : public FaultFacade {
   bool CompleteRepair(int32_t objectKey);
   // Completes the fault's process by its fault key; false without one.
   bool CompleteFault(int32_t fault);
+  // Whether the fault's repair waits for exactly this text.
+  bool IsRepairTextAwaited(const std::string& text, int32_t fault) const;
+  // Sends the units of a group to the fault's unit, or else its object:
+  // the recovery train's first that accepts (a moving one before the
+  // waiting ones), every unit of any other group.
+  void DispatchSpecialUnit(const std::string& group, int32_t fault);
   // Opens the document of a step: an existing file inside the lesson's or
   // the program's folder, with the desktop's opener and an argument list,
   // never a command line; anything else is refused with a log line.
   bool OpenStepDocument(const BlankCommonAct& step);
 
-  // The fault rules of one criterion class for a rolling unit.
-  void FaultRuleMatchObject(const recstore::PeRec& unit, int criterionClass);
+  // A rolling unit's event reaches the unit criteria of the objects under
+  // its head and tail: kinds 0, 7, 9, 10 and 11 both (each is tried), 3
+  // the head's, 4 the tail's; any other kind none. `unitAddress` is the
+  // unit's record address (0 when the caller has only its record). True
+  // when a fault's criteria were met.
+  bool FaultRuleMatchObject(const recstore::PeRec& unit, int32_t unitAddress, int eventKind);
 
   // The station model's questions.
   void SecondPassed(int32_t gameSecond) override;
@@ -90,6 +102,7 @@ class FaultManagerFacade : public FaultFacade {
   CriteriaIndex criteria_;
   std::unique_ptr<Heaven> heaven_;
   Crowd crowd_;
+  CrewCallMessenger messenger_{this};
   BehaviorWakeQueue wake_;
   FaultStateRegistry registry_;
   FaultProcessList processes_{this};

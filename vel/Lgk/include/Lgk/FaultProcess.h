@@ -21,10 +21,13 @@
 #include "Lgk/FaultStateRegistry.h"
 #include "qzlib/ByteImage.h"
 
+class BPicker;
 class CPicker;
+class FaultEvent;
 class FaultProcess;
 class FaultManagerFacade;
 class Heaven;
+namespace recstore { struct PeRec; }
 
 // One criterion of a picker, registered under the model-memory index of the
 // object it watches. `test` is the criterion type (0: a node read back with
@@ -37,14 +40,20 @@ struct CriterionNode {
   int32_t value = 0;
   int32_t test = 0;
   int32_t index = -1;  // where it is registered; -1 none
+  bool unit = false;    // in the unit list of its index
 
   // An object node's test of the new and old state; true when its result
   // changed.
   bool Evaluate(uint8_t newState, uint8_t oldState);
+  // A unit node's test of the unit; true when its result changed.
+  bool EvaluateUnit(const recstore::PeRec& unit);
 };
 
 // Object criterion types with a test.
 bool IsObjectCriterionTest(int32_t type);
+// The live model-memory state of a station object at a record address; 0
+// outside the model memory.
+uint8_t ObjectLiveState(int32_t object);
 
 class CriteriaIndex {
  public:
@@ -55,16 +64,27 @@ class CriteriaIndex {
   // Evaluates the nodes of the index in registration order; stops at the
   // first picker that fires (it has destroyed the pickers of its fault).
   void ObjectChanged(uint8_t newState, uint8_t oldState, int32_t index);
-  void Clear() { lists_.clear(); }
+  // The unit nodes of the object at a record address tested on the unit
+  // (its record address, 0 when the caller has only its record); stops at
+  // the first picker that fires and answers whether one did.
+  bool UnitEvent(int32_t object, const recstore::PeRec& unit, int32_t unitAddress);
+  void Clear() {
+    lists_.clear();
+    unitLists_.clear();
+  }
 
  private:
   std::vector<std::list<CriterionNode*>> lists_;
+  std::vector<std::list<CriterionNode*>> unitLists_;
 };
+// Unit criterion types with a test here (the category test, 11, is the
+// movement's and is not asked yet).
+bool IsUnitCriterionTest(int32_t type);
 
 class CPicker {
  public:
   CPicker(FaultProcess* process, int32_t objectKey);
-  ~CPicker();
+  virtual ~CPicker();
   CPicker(const CPicker&) = delete;
   CPicker& operator=(const CPicker&) = delete;
 
@@ -74,7 +94,7 @@ class CPicker {
   int AddCriterion(const FaultCriterion& criterion);
   // Counts a node's new result; when every criterion holds, the fault
   // process attaches (which destroys this picker) and the answer is true.
-  bool Signal(bool result);
+  virtual bool Signal(bool result);
   // After a read: belongs to the process, its nodes registered again.
   void Rebind(FaultProcess* process);
 
@@ -82,6 +102,8 @@ class CPicker {
   void Load(qz::ByteReader& r);
 
   int32_t ObjectKey() const { return objectKey_; }
+  int32_t BehaviourKind() const { return behaviourKind_; }
+  void SetUnitKey(int32_t unit) { unitKey_ = unit; }
   int32_t UnmetCount() const { return unmet_; }
   const std::vector<std::unique_ptr<CriterionNode>>& ObjectNodes() const { return objectNodes_; }
 
@@ -200,6 +222,20 @@ class FaultProcess {
   void StreamSend(const std::string& text, int32_t unit);
   void CompleteRepair();
   void ReleaseUnits();
+
+  // The repair process, made when the fault attaches; none before.
+  BPicker* Repair() const { return repair_.get(); }
+  // A control step of the repair through the unit's model when the step
+  // carries the unit flag, else through the object's.
+  std::unique_ptr<AMediator> MakeRepairMediator(const BlankCommonAct& step);
+  // An event of the repair for this fault: recorded in its protocol, or
+  // delivered to the pupils as a crew message.
+  void ReceiveEvent(FaultEvent event);
+  // Repair steps 11 to 14 on a switch: its flag 1 or 2 set or toggled.
+  void SwitchCommand(int32_t kind);
+  // "Предупреждение от ..." to the operators of the object's station.
+  void WarnFromCrew(const std::string& sender, const std::string& text);
+  void WakeTimers();
   // Installs a process read from a block: its pickers registered, the
   // models' mediators re-applied.
   void Reapply();
@@ -220,6 +256,8 @@ class FaultProcess {
   uint8_t workersShown = 0;
   int32_t closed = 0;
   int32_t stateValue = -1;
+  // The speed limit the unit behaviour holds the unit to (km/h), or none.
+  int32_t speedLimit = kNoSpeed;
 
  private:
   std::vector<std::unique_ptr<CPicker>> pickers_;
@@ -228,6 +266,7 @@ class FaultProcess {
   int32_t key_ = 0;
   std::unique_ptr<ActionSet> objActions_;
   std::unique_ptr<ActionSet> peActions_;
+  std::unique_ptr<BPicker> repair_;
   int32_t unit_ = 0;
   int32_t object_ = 0;
   std::vector<int32_t> units_;

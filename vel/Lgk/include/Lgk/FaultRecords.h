@@ -96,3 +96,11 @@ struct FaultListTexts {
 FaultListItem MakeFaultListItem(const BodyFault& fault, const FaultProcessList* processes,
                                 FaultListTexts* texts = nullptr);
 FaultEventRecord MakeFaultEventRecord(const FaultEvent& event);
+
+// Where a fault is: its object, or for a fault with unit behaviour the
+// section its unit occupies (head, else tail); 0 when nowhere.
+int32_t FaultPlace(const BodyFault& fault);
+// The station code of the place and, for an approach section, the code of
+// the station at the other end of its haul (0 off a haul). False without a
+// place.
+bool FaultPlaceStations(int32_t place, int32_t& station, int32_t& otherStation);

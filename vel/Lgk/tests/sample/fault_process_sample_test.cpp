@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <cstring>
 
@@ -212,6 +214,84 @@ TEST_F(SampleFaultTest, APupilCannotMakeRemoveOrCompleteAFault) {
   EXPECT_EQ(Faults().FindByKey(fault_), nullptr);
   SetModelExchangeMode(Exchange::Field);
   SeGlobal().SetExchangeMode(Exchange::Local, true);
+}
+
+// The lesson's repair: until the pupil calls ШН (procedure 49) the hint
+// says who is awaited; the electromechanic arrives, works the template's
+// ten minutes, frees 4СП (no unit on it) and the fault is repaired.
+TEST_F(SampleFaultTest, TheCalledElectromechanicRepairsTheSection) {
+  StepTo(kFaultSecond);
+  ASSERT_EQ(Faults().FindByKey(fault_)->status, kStatusFired);
+  char hint[64] = {};
+  int32_t len = sizeof hint;
+  EXPECT_EQ(rpcfaultGetHint(fault_, &len, hint), 1);
+  EXPECT_STREQ(hint, " Ожидается вызов ШН");
+  int32_t codes[4] = {};
+  int32_t n = 4;
+  EXPECT_EQ(rpcfaultGetDuties(fault_, &n, codes), 1);
+  EXPECT_EQ(codes[0], 8);
+
+  // The pupil's entry: made by the user (code A 2), for ДУ-46 (code B 1).
+  char header[88] = {};
+  header[0] = 2;
+  header[84] = 1;
+  EXPECT_EQ(rpcfaultReport(8, fault_, sizeof header, header, "4СП занят без поезда"), 1);
+  EXPECT_TRUE(EventSays(fault_, "Сообщено ШН 4СП занят без поезда"));
+  EXPECT_TRUE(EventSays(fault_, "Прибыл для устранения"));
+  n = 4;
+  EXPECT_EQ(rpcfaultGetDuties(fault_, &n, codes), 0);
+  EXPECT_EQ(n, 0) << "nobody left to call";
+  int32_t total = -1, spent = -1;
+  EXPECT_EQ(rpcfaultGetRepairTrain(fault_, 8, &total, &spent), 1);
+  EXPECT_EQ(total, 600);
+  EXPECT_EQ(spent, 0);
+
+  StepTo(kFaultSecond + 599);
+  EXPECT_EQ(State(A("4СП")) & 1, 1) << "held while the crew works";
+  StepTo(kFaultSecond + 601);
+  EXPECT_EQ(Faults().FindByKey(fault_)->status, kStatusRepaired);
+  EXPECT_EQ(State(A("4СП")) & 1, 0) << "freed: no unit stands on it";
+  EXPECT_TRUE(EventSays(fault_, "ШН закончил работу"));
+  EXPECT_EQ(Facade().Processes().Size(), 0u) << "released at the next tick";
+}
+
+// A fault on the haul's approach section Ч4П'3: its protocol records name
+// Березино, and the haul's other end, which names no station in the
+// sample, gives 0; Березино's haul list (procedure 54 with hauls) has only
+// it, its station list both faults (the section is Березино's).
+TEST_F(SampleFaultTest, AFaultOnTheHaulIsListedWithTheStationsHauls) {
+  StepTo(kFaultSecond);
+  const int32_t section = static_cast<int32_t>(FindObjectByName(A("Ч4П'3")));
+  ASSERT_NE(section, 0);
+  int32_t haul = 0;
+  ASSERT_EQ(rpcfaultFind(&haul, "Занятость участка", section, 0), 1);
+  ASSERT_NE(haul, 0);
+  ASSERT_GT(Faults().AddEventText(haul, "на перегоне"), 0);
+
+  std::vector<FaultListEntry> records(64);
+  int32_t filled = 0;
+  ASSERT_EQ(rpcfaultGetList(255, static_cast<int32_t>(records.size()), records.data(), &filled), 1);
+  int32_t station = 0, other = -1;
+  for (int32_t i = 0; i < filled; ++i) {
+    FaultListTransferRecord r;
+    std::memcpy(&r, &records[static_cast<size_t>(i)], sizeof r);
+    if (r.faultKey == haul) {
+      station = r.station;
+      other = r.otherStation;
+    }
+  }
+  EXPECT_EQ(station, 12340);
+  EXPECT_EQ(other, 0);
+
+  for (const auto& [hauls, listed] : {std::pair{1, std::vector<int32_t>{haul}}, std::pair{0, std::vector<int32_t>{fault_, haul}}}) {
+    int32_t ids[8] = {};
+    int32_t n = 8;
+    ASSERT_EQ(rpcfaultGetFullList(&n, ids, 12340, hauls, 0), 1) << hauls;
+    EXPECT_EQ(std::vector<int32_t>(ids, ids + n), listed) << hauls;
+  }
+  int32_t ids[8] = {};
+  int32_t n = 8;
+  EXPECT_EQ(rpcfaultGetFullList(&n, ids, 12350, 1, 0), 0) << "not a haul of Озёрная";
 }
 
 // Two started faults wait on 4СП for its transition into occupied (type 9,

@@ -143,5 +143,5 @@ ObjectUpdateGuard::~ObjectUpdateGuard() {
     }
   }
   if (FaultManagerFacade* faults = GetFaultManager(); hasUnit_ && faults != nullptr)
-    faults->FaultRuleMatchObject(unit_, 3);
+    faults->FaultRuleMatchObject(unit_, 0, 3);
 }

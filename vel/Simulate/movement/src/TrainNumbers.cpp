@@ -85,7 +85,7 @@ int32_t ChangeTrainNumber(CPe& unit, bool clear, int32_t number, const recstore:
   // The number displays along the unit and the fault rules of its place.
   for (const recstore::DbAddr section : {unit.G_PE, unit.H_PE})
     if (section != 0) TrainNumberLeftSection(0, section);
-  if (FaultManagerFacade* faults = GetFaultManager()) faults->FaultRuleMatchObject(unit, 0);
+  if (FaultManagerFacade* faults = GetFaultManager()) faults->FaultRuleMatchObject(unit, static_cast<int32_t>(unit.address), 0);
   return 1;
 }
 

@@ -1,13 +1,18 @@
 // The speed limit of a faulty unit on the sample: armed, in force at once
-// for a unit above it, and lifted when its event finds the fault gone.
+// for a unit above it, and lifted when its event finds the fault gone; a
+// unit fault's behaviour and criteria at work on the sample's units.
 #include <gtest/gtest.h>
 
 #include <utility>
 #include <vector>
 
+#include "Lgk/FaultManager.h"
+#include "Lgk/FaultService.h"
 #include "Simulate/MovementEventQueue.h"
+#include "Simulate/SimulationClock.h"
 #include "movement/CPe.h"
 #include "movement/FaultSpeedLimit.h"
+#include "movement/FaultUnits.h"
 #include "movement/MessageBlocks.h"
 #include "movement/MovementCycle.h"
 #include "movement/MovementEvents.h"
@@ -84,6 +89,108 @@ TEST_F(FaultSpeedLimit, TheLimitsEventWithTheFaultGoneLiftsItAndReplansAtOnce) {
   CPe again(at);
   LiftFaultSpeedLimit(again);
   EXPECT_TRUE(EventsOf(at).empty());
+}
+
+// A unit fault's behaviour acts on the unit through the movement's answers
+// the start-up installs: a speed step holds it to the speed, a control step
+// with 0 stops it when it moves and with 1 starts it when it stands, and a
+// release lifts the held speed.
+TEST_F(FaultSpeedLimit, AUnitBehaviourStopsStartsAndLimitsTheUnit) {
+  InstallFaultUnitServices();
+  StartFaultService();
+  FaultManagerFacade& faults = *GetFaultManager();
+  auto control = [](std::vector<int32_t> states, int32_t target) {
+    BlankCommonAct s;
+    s.unitFlag = 1;
+    s.states = std::move(states);
+    s.targetState = target;
+    return s;
+  };
+  BlankCommonAct limit;
+  limit.unitFlag = 1;
+  limit.speed = 25;
+  struct Case {
+    const char* what;
+    int32_t number, speed;
+    std::vector<BlankCommonAct> behaviour;
+    bool moving;
+    int32_t limitBits;
+  };
+  const Case cases[] = {
+      {"speed 25 at 60 brakes to it", 71, 60, {limit}, true, 0x0040},
+      {"speed 25 at 20 arms it", 72, 20, {limit}, true, 0x0020},
+      {"stop a moving unit", 73, 60, {control({0}, 0)}, false, 0},
+      {"start a standing unit", 74, 0, {control({1}, 1)}, true, 0},
+      {"stop a standing unit: nothing", 75, 0, {control({0}, 0)}, false, 0},
+      {"the limit released", 76, 60, {limit, control({-1}, -1)}, true, 0},
+  };
+  SimSecond() = 1000;
+  for (const Case& c : cases) {
+    const DbAddr unit = Running(c.number, c.speed);
+    BlankFault_t b;
+    b.names = {c.what};
+    b.kind = kFaultOfUnit;
+    b.objects = {static_cast<int32_t>(qz::Value(CPe(unit).G_PE))};
+    b.unitBehaviour = c.behaviour;
+    const int32_t key = faults.Manager().Add(b, static_cast<int32_t>(unit));
+    faults.ScheduleStart(1000, key);
+    faults.Tick(1000);  // the steps of no duration follow each other in one walk
+    faults.SecondPassed(1000);
+    ASSERT_EQ(faults.Processes().ByKey(key)->Unit(), static_cast<int32_t>(unit)) << c.what;
+    const CPe after(unit);
+    EXPECT_EQ(after.IsMoving(), c.moving) << c.what;
+    EXPECT_EQ(qz::Value(after.FEATURES) & 0x0060, c.limitBits) << c.what;
+  }
+}
+
+// A unit's event reaches the unit criteria of the faults on the sections
+// under its head and tail: a met criterion attaches the fault to that unit,
+// an unmet one leaves it waiting; the head-only kind does not look at the
+// tail.
+TEST_F(FaultSpeedLimit, AUnitEventMeetsTheUnitCriteriaOfItsSections) {
+  StartFaultService();
+  FaultManagerFacade& faults = *GetFaultManager();
+  struct Case {
+    const char* what;
+    int32_t number;
+    FaultCriterion criterion;
+    int kind;
+    bool fires;
+  };
+  const Case cases[] = {
+      {"number above 2000", 2001, {13, 2, 2000, 0, 0}, 0, true},
+      {"number not above 2000", 1500, {13, 2, 2000, 0, 0}, 0, false},
+      {"negated: not above 2000", 1501, {13, 2, 2000, 0, 1}, 7, true},
+      {"length up to 300 includes 300", 81, {15, 2, 300, 0, 0}, 4, true},
+      {"speed from 40 on, at 60", 82, {20, 2, 40, 0, 0}, 0, true},
+      {"speed below 40, at 60", 83, {19, 2, 40, 0, 0}, 0, false},
+      {"an event kind of no criteria", 84, {12, 2, 84, 0, 0}, 5, false},
+  };
+  SimSecond() = 1000;
+  InstallFaultUnitServices();
+  for (const Case& c : cases) {
+    const DbAddr unit = Running(c.number, 60);
+    CPe pe(unit);
+    pe.LEN_PE = 300;
+    pe.CheckJointDistance();
+    BlankFault_t b;
+    b.names = {c.what};
+    b.kind = kFaultOfUnit;
+    b.objects = {static_cast<int32_t>(qz::Value(pe.H_PE))};  // the tail's section
+    b.criteria = {c.criterion};
+    const int32_t key = faults.Manager().Add(b);
+    faults.ScheduleStart(1000, key);
+    faults.Tick(1000);
+    const FaultProcess* p = faults.Processes().ByKey(key);
+    ASSERT_NE(p, nullptr) << c.what;
+    ASSERT_FALSE(p->Attached()) << c.what << ": no unit event yet";
+    faults.FaultRuleMatchObject(CPe(unit), static_cast<int32_t>(unit), c.kind);
+    EXPECT_EQ(p->Attached(), c.fires) << c.what;
+    if (c.fires) {
+      EXPECT_EQ(p->Unit(), static_cast<int32_t>(unit)) << c.what;
+    }
+    faults.Processes().Remove(key);
+  }
 }
 
 }  // namespace

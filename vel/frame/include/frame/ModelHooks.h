@@ -3,7 +3,8 @@
 // them: the element events (Net/ElementModelCalls.h), the stations and
 // memory that the networking exchanges (Net/NetModelCalls.h), the bells'
 // outputs (frame/EventSounds.h), the interlocking's occupancy events that
-// the movement's waiting lists hear (movement/Waiting.h) and the train
+// the movement's waiting lists hear (movement/Waiting.h), the movement's
+// answers to the faults (movement/FaultUnits.h) and the train
 // graph's reading of places and units (HemPlaces/HemPlaces.h). The start-up
 // installs them once, before the first station file is read; a test that
 // builds the model installs them the same way.
