@@ -137,3 +137,5 @@ bool LayoutSectionElement(int32_t index, LayoutSectionPieceList& out) { return L
 std::string LayoutPieceText(int32_t index, uint32_t from, int32_t percent) {
   return Layout().PieceText(index, from, percent);
 }
+
+void LayoutDriverLine(const std::string& line) { HandleLayoutLine(line, Layout(), *kTimedCommandQueueSlot); }

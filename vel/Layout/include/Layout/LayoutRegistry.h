@@ -83,3 +83,8 @@ LayoutRegistry& Layout();
 // when the layout has none.
 void SetLayoutTrainSpeed(int32_t locomotive, double speed, int direction);
 bool HasLayoutTrain(int32_t locomotive);
+
+// One line from the layout driver, as the link hands it over: a report is
+// applied to the game's registry and queued as timed commands; anything
+// else is logged and dropped.
+void LayoutDriverLine(const std::string& line);

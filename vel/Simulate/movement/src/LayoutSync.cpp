@@ -112,6 +112,25 @@ void StopTest(CPe& unit, bool entryPiece) {
 
 int32_t PlaceMiddleMetres(const TrackPlace& place) { return PlaceMiddle(place); }
 
+// The unit whose head stands at the joint before the place, the place
+// being the entry piece of the section ahead of it (the unit that waits at
+// the joint for the layout to report the piece beyond).
+DbAddr HeadAtJointBefore(const TrackPlace& place) {
+  const DbAddr section = static_cast<DbAddr>(place.section);
+  for (DbAddr behind : {AdjacencyNeighbours(section).first, AdjacencyNeighbours(section).second}) {
+    if (behind == 0) continue;
+    int32_t units[16] = {};
+    const int32_t n = std::min<int32_t>(UnitsOnObject(behind, 16, units), 16);
+    for (int32_t i = 0; i < n; ++i) {
+      const CPe unit(static_cast<DbAddr>(units[i]));
+      if (!unit.Bound() || unit.G_PE != behind || unit.SG_PE != section || !IsEntryPiece(place, behind, section))
+        continue;
+      if (unit.HeadJointDistance() <= OnePercentUp(SectionLength(behind)) + 1) return unit.address;
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 // ---- Binding ----
@@ -278,6 +297,7 @@ void OnLayoutOccupied(const TimedCommandPlace& reported) {
   if (search.toPercent == 100 && search.fromPercent != 0) FlipPlace(search);
   DbAddr found = FindUnitAtPlace(search, recstore::G_PE, 3);
   if (found == 0) found = FindUnitNearPlace(search, recstore::G_PE, 3);
+  if (found == 0) found = HeadAtJointBefore(place);
   if (found != 0) {
     CPe unit(found);
     unit.HeadAtReportedPlace(place);
