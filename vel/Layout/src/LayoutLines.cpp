@@ -68,7 +68,9 @@ bool ParseLayoutReport(std::string_view line, LayoutReport& out, std::string& wh
     return false;
   }
   r.section = WideToAnsi(Utf8ToWide(w[2]));
-  if (r.section.empty()) {
+  // Only a name that goes to the code page and back unchanged names a
+  // section: bytes that are not UTF-8 or letters the code page lacks do not.
+  if (r.section.empty() || AnsiToUtf8(r.section) != w[2]) {
     why = "имя секции не в UTF-8";
     return false;
   }
