@@ -1,7 +1,8 @@
 // A layout driver in place of a physical layout: it listens on a local
 // socket, follows the game second that the program sends, and at the
 // seconds its script names reports pieces of sections occupied or free, as
-// the layout's sensors would. The speeds the program sends to the layout's
+// the layout's sensors would. Script seconds count from the first game
+// second the program sends. The speeds the program sends to the layout's
 // trains are printed. The protocol is that of vel/Layout/README.md.
 //
 //   fakelayout --socket=PATH --script=FILE
@@ -96,7 +97,7 @@ bool SendLine(int fd, const std::string& line) {
 }
 
 // Serves one connection; the script goes on where it stood.
-void Serve(int fd, const std::vector<Step>& steps, size_t& next) {
+void Serve(int fd, const std::vector<Step>& steps, size_t& next, int32_t& first) {
   LayoutLineSplitter splitter;
   while (!g_stop) {
     pollfd p{fd, POLLIN, 0};
@@ -108,6 +109,8 @@ void Serve(int fd, const std::vector<Step>& steps, size_t& next) {
     for (const std::string& line : splitter.Feed(std::string_view(buffer, static_cast<size_t>(n)))) {
       int32_t second = 0;
       if (line.rfind("TIME ", 0) == 0 && Int(line.substr(5), second)) {
+        if (first < 0) first = second;
+        second -= first;
         for (; next < steps.size() && steps[next].second <= second; ++next) {
           if (!SendLine(fd, steps[next].line)) return;
           std::printf("at %d sent: %s\n", static_cast<int>(second), steps[next].line.c_str());
@@ -153,6 +156,7 @@ int main(int argc, char** argv) {
   std::printf("listening on %s, %zu script steps\n", socketPath.c_str(), steps.size());
   std::fflush(stdout);
   size_t next = 0;
+  int32_t first = -1;  // the first game second heard: the script's second 0
   while (!g_stop) {
     pollfd p{server, POLLIN, 0};
     if (::poll(&p, 1, 200) <= 0) continue;
@@ -160,7 +164,7 @@ int main(int argc, char** argv) {
     if (fd < 0) continue;
     std::printf("connected\n");
     std::fflush(stdout);
-    Serve(fd, steps, next);
+    Serve(fd, steps, next, first);
     ::close(fd);
     std::printf("disconnected\n");
     std::fflush(stdout);

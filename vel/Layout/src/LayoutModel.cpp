@@ -107,3 +107,10 @@ void BuildLayoutModel() {
   if (at.is_relative()) at = file.parent_path() / at;
   layout.StartLink(at.string());
 }
+
+bool LayoutDriverLinkDescribed() {
+  if (layout_hardware_kind(kLayoutQueryLayout) != 1) return false;
+  qz_ini::IniText ini;
+  return ini.Load(std::filesystem::u8path(AnsiToUtf8(LayoutDescriptionPath()))) &&
+         !ini.Value(kDriverSection, "сокет").value_or("").empty();
+}

@@ -183,8 +183,10 @@ void CPe::FreezeForLayout(bool awaitingOccupation) {
   // With the clock stopped (factor 0) the wait ends at once, in this step.
   const int32_t due = Now() + kWaitRealSeconds * SpeedFactor();
   Queue().SmenaMS(Id(*this), 29, due, awaitingOccupation ? 1 : 0, -1, static_cast<double>(due));
-  DebugTrace().PrintFmt("Макет: %s #%d ждёт %s в %d", Name().c_str(), static_cast<int>(PlainNumber()),
-                        awaitingOccupation ? "занятия" : "освобождения", static_cast<int>(Now()));
+  DebugTrace().PrintFmt("Макет: %s #%d ждёт %s в %d (голова %s-->%s %d м, хвост %s)", Name().c_str(),
+                        static_cast<int>(PlainNumber()), awaitingOccupation ? "занятия" : "освобождения",
+                        static_cast<int>(Now()), o_base(G_PE).BaseName().c_str(), o_base(SG_PE).BaseName().c_str(),
+                        static_cast<int>(DISTANCEG_TO_JOINT), o_base(H_PE).BaseName().c_str());
 }
 
 void FreezeForLayout(CPe& unit, bool awaitingOccupation) { unit.FreezeForLayout(awaitingOccupation); }
@@ -231,8 +233,10 @@ bool CPe::HeadMayEnterNext() const {
 
 bool CPe::TailMayLeave() const {
   if (!IsLayoutBoundSection(H_PE)) return true;
+  // The tail's distance is counted to the joint it heads for, so its
+  // position seen from PH_PE is the piece it stands in now.
   const SectionPieces pieces = SectionPieces::Load(PH_PE, H_PE);
-  return !pieces.IsPieceOccupiedFromOtherSide(TailJointDistance());
+  return !pieces.IsPieceOccupied(pieces.PieceIndexAt(TailJointDistance()));
 }
 
 // ---- Sensor boundaries ----
@@ -275,7 +279,7 @@ void OnHeadSectionEvent(CPe& unit) {
 void OnTailSectionEvent(CPe& unit) {
   if (!unit.TailOnLayout()) return;
   const SectionPieces pieces = SectionPieces::Load(unit.PH_PE, unit.H_PE);
-  if (pieces.IsPieceOccupiedFromOtherSide(unit.TailJointDistance())) {
+  if (pieces.IsPieceOccupied(pieces.PieceIndexAt(unit.TailJointDistance()))) {
     unit.FreezeForLayout(false);
     return;
   }
