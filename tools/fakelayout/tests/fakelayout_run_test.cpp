@@ -42,6 +42,7 @@ class FakeLayoutRun : public ::testing::Test {
     for (const std::string& line : script) text += AnsiToUtf8(line) + "\n";
     testsupport::WriteFile(dir_ / "script.txt", text);
     const fs::path socket = sample_ / "fakelayout.sock";
+    plat::CapturedProcess driver_;
     ASSERT_TRUE(driver_.Start({FAKELAYOUT_PROGRAM, "--socket=" + socket.string(),
                                "--script=" + (dir_ / "script.txt").string()}));
     for (int i = 0; i < 100 && !fs::exists(socket); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -74,7 +75,6 @@ class FakeLayoutRun : public ::testing::Test {
 
   testsupport::TempFolder dir_{"fakelayout-run"};
   fs::path sample_ = dir_ / "sample";
-  plat::CapturedProcess driver_;
   std::string driver_out_, trace_, errors_;
 };
 
@@ -89,8 +89,19 @@ TEST_F(FakeLayoutRun, TheTrainWaitsAtTheBoundSectionUntilTheLayoutReportsIt) {
   const std::vector<long> frozen = Seconds(AnsiToUtf8("ждёт занятия")), released = Seconds(AnsiToUtf8("дождалась"));
   ASSERT_EQ(frozen.size(), 1u) << trace_;
   ASSERT_EQ(released.size(), 1u) << trace_;
-  EXPECT_EQ(released[0] - frozen[0], 20) << "released by the report 20 game seconds later";
+  // The driver hears the game second every tenth of a real second: at ten
+  // times real speed the report may come a few game seconds after 20.
+  EXPECT_GE(released[0] - frozen[0], 20) << "released by the report, not before it";
+  EXPECT_LE(released[0] - frozen[0], 24);
   EXPECT_FALSE(Has(errors_, AnsiToUtf8("НЕ ДОЖДАЛИСЬ"))) << errors_;
+
+  // The end of the run wrote the transit image beside the composition; the
+  // next run starts from it instead of the lesson: train 2 stands where
+  // the first run left it, so it waits for no joint.
+  ASSERT_TRUE(fs::exists(sample_ / "maket_transit.xml"));
+  Run({"# nothing"}, 4, [](plat::CapturedProcess&) {});
+  EXPECT_TRUE(Has(trace_, AnsiToUtf8("Образ макета maket_transit.xml загружен: ПЕ 3"))) << trace_;
+  EXPECT_TRUE(Seconds(AnsiToUtf8("ждёт занятия")).empty()) << trace_;
 }
 
 // The driver goes away without a report: the program says the link is

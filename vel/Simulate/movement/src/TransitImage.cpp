@@ -20,6 +20,7 @@
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
 #include "qzlib/text_utils.h"
+#include "qzlib/trace.h"
 #include "recstore/engine.h"
 
 using recstore::DbAddr;
@@ -275,9 +276,11 @@ bool LoadLayoutTransit() {
     const DbAddr object = ObjectDbaByIndex(static_cast<uint16_t>(i));
     if (object != 0 && o_base(object).OBJTYPE == 2) live[i] = image[i];
   }
-  for (DbAddr unit : AllUnits()) {
+  const std::vector<DbAddr> units = AllUnits();
+  for (DbAddr unit : units) {
     CPe view(unit);
     if (view.Bound()) ResetMotion(view);
   }
+  DebugTrace().PrintFmt("Образ макета %s загружен: ПЕ %d", kTransitImageName, static_cast<int>(units.size()));
   return true;
 }
