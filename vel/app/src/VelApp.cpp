@@ -45,6 +45,7 @@
 #include "Simulate/SimulationStep.h"
 #include "interlocking/Topology.h"
 #include "platform/files.h"
+#include "movement/TransitImage.h"
 #include "qzlib/EventPro.h"
 #include "qzlib/GameClock.h"
 #include "qzlib/autorestart.h"
@@ -546,6 +547,9 @@ bool TVelApp::CloseApplication() {
   watchdog_.armed = 0;
   watchdog_.closing = 1;
   if (teacherTransfer_) teacherTransfer_->Closing();
+  // A model that drives a physical layout keeps its units and switches for
+  // the next run.
+  SaveLayoutTransit();
   NxConn_Shutdown();
   // The outside links and the outside workstation program stop here once
   // they exist.

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Layout/LayoutHardware.h"
+#include "Layout/LayoutModel.h"
 #include "Net/PeerExchange.h"
 #include "Net/TeamFeature.h"
 #include "Se/SeGlobal.h"
@@ -124,7 +125,8 @@ void SelectExchangeMode() {
     const bool outsideTrainer = ProfileReadBool("настройка", "ЛК.ВнешнийТренажер", false);
     const bool layoutOrPanel =
         layout_hardware_kind(kLayoutQueryLayout) != 0 || layout_hardware_kind(kLayoutQueryPanel) != 0;
-    if (const char* text = LayoutChannelMismatchText(outsideTrainer, layoutOrPanel, OuterChannelRecordsPresent()))
+    if (const char* text = LayoutChannelMismatchText(outsideTrainer, layoutOrPanel,
+                                                       OuterChannelRecordsPresent() || LayoutDriverLinkDescribed()))
       SystemFailureText(text);
   }
 

@@ -33,5 +33,6 @@ struct LayoutSectionPieceList {
 };
 // False when no layout element is bound to the index.
 bool LayoutSectionElement(int32_t index, LayoutSectionPieceList& out);
-// The layout's text for a place seen from `from` with half its width.
-std::string LayoutPieceText(int32_t index, uint32_t from, int32_t halfWidth);
+// The layout's text for the piece that holds the position `percent` seen
+// from `from` (its number as the sensors count the pieces); "" when none.
+std::string LayoutPieceText(int32_t index, uint32_t from, int32_t percent);

@@ -4,3 +4,7 @@
 
 // Builds the layout and panel element model from their description files.
 void BuildLayoutModel();
+// The layout description names a driver process's socket: the layout's
+// channel is that link (it stands for the outside channel records that a
+// layout over LocoNet needs).
+bool LayoutDriverLinkDescribed();

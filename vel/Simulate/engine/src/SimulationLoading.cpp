@@ -7,6 +7,7 @@
 #include "interlocking/Blocks.h"
 #include "interlocking/ControlModes.h"
 #include "movement/InitialState.h"
+#include "movement/TransitImage.h"
 #include "movement/Yards.h"
 
 void SimulationLoadingStep(bool simulationStep) {
@@ -34,6 +35,8 @@ void LoadDepotsAndSidings() { LoadDepotsFromSettings(); }
 
 void LoadInitialMovementState() {
   if (const std::optional<std::string>& table = TheCompositionTables().PultExt) LoadPultExtTable(*table);
-  if (!RestoringSavedData()) ReadInitialMovement();
+  // A layout's transit image brings the units of the last run instead of
+  // the lesson's.
+  if (!RestoringSavedData() && !LoadLayoutTransit()) ReadInitialMovement();
   PropagateDueUnitsOccupancy();
 }

@@ -156,7 +156,7 @@ void OnBackRequest(CPe& unit) {
 // ---- Head ----
 
 void OnHeadEvent(CPe& unit) {
-  if (UnitBoundToLayout(unit)) {
+  if (!unit.HeadMayEnterNext()) {
     FreezeForLayout(unit, true);
     return;
   }
@@ -254,7 +254,7 @@ void DvigPE_TechJump1(CPe& unit) {
 // ---- Tail ----
 
 void OnTailEvent(CPe& unit) {
-  if (UnitBoundToLayout(unit)) {
+  if (!unit.TailMayLeave()) {
     FreezeForLayout(unit, false);
     return;
   }

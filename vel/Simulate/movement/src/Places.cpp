@@ -85,7 +85,7 @@ std::string PlaceText(const TrackPlace& place) {
   char range[32];
   std::snprintf(range, sizeof range, " [%d-%d]", static_cast<int>(place.fromPercent), static_cast<int>(place.toPercent));
   return (from.Address() != 0 ? from.BaseName() : std::string()) + "-->" + section.BaseName() + " (" +
-         LayoutPieceText(index, From(place), (place.toPercent - place.fromPercent) / 2) + ")" + range;
+         LayoutPieceText(index, From(place), MiddlePercent(place.fromPercent, place.toPercent)) + ")" + range;
 }
 
 // ---- Pieces ----

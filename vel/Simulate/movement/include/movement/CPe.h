@@ -14,6 +14,8 @@
 #include "movement/PeArithmetic.h"
 #include "recstore/schema.h"
 
+struct TimedCommandPlace;
+
 // FEATURES bits the unit code reads and writes.
 inline constexpr int32_t kPeBrakesFailed = 0x0001;
 inline constexpr int32_t kPeWrecked = 0x0002;
@@ -132,6 +134,29 @@ class CPe : public recstore::PeRec {
   // Speed limit: min(limit, KODF_PE), at most 40 for the shunting kinds; a
   // negative limit means KODF_PE; a limit of 0 changes only the cause.
   void SetSpeedLimit(int32_t limit, int32_t cause);
+
+  // ---- Physical layout: the layout's sensors confirm the steps of a unit
+  // whose sections are bound (movement/LayoutSync.h) ----
+  bool HeadOnLayout() const;
+  bool TailOnLayout() const;
+  bool Locomotives(std::vector<recstore::DbAddr>& out) const;
+  bool HasLayoutLocomotive() const;
+  uint8_t FirstLocomotiveDirection() const;
+  void FreezeForLayout(bool awaitingOccupation);
+  void Unfreeze();
+  bool HeadMayEnterNext() const;
+  bool TailMayLeave() const;
+  void ScheduleLayoutSectionEvents();
+  void HeadAtReportedPlace(const TimedCommandPlace& place);
+  void TailAtReportedPlace(const TimedCommandPlace& place, int foundKey);
+  bool CatchUpHead(const TimedCommandPlace& place);
+  void CatchUpTail(const TimedCommandPlace& place);
+  // `foundKey`: the end (G_PE or H_PE) by which the report found the unit.
+  void HoldForLayout(int key, int foundKey);
+  void ReleaseLayoutHold();
+  void CreepMotion(bool start);
+  int32_t ModelSpeed() const;
+  void CorrectLengthAfterReport(bool flag);
 
   // ---- Stopping and switches (src/Stopping.cpp) ----
   // The stop: motion ended at the current second, the tail put where the

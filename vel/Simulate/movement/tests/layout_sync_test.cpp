@@ -1,0 +1,220 @@
+// Simulated units kept in step with a physical layout on the sample
+// polygon: Березино's IIП and Ч3П bound to the layout in two pieces each,
+// locomotive 1001 a layout train, and the reports going the road of the
+// driver's lines (the layout binding, the timed commands 31 and 32, the
+// simulation's drain of them).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Layout/LayoutLines.h"
+#include "Layout/LayoutModel.h"
+#include "Layout/LayoutRegistry.h"
+#include "Simulate/TimedCommandQueue.h"
+#include "movement/LayoutSync.h"
+#include "movement/MovementServices.h"
+#include "qzlib/GameClock.h"
+#include "qzlib/Packed.h"
+#include "qzlib/text_utils.h"
+#include "track_fixture.h"
+
+namespace {
+
+class LayoutSyncTest : public TrackFixture {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(TrackFixture::SetUp());
+    const std::string description = dir_.Write("layout.ini",
+                                               "[ДрайверМакета]\r\nлокомотивы=1001\r\n"
+                                               "[Секции1]\r\nIIП=50\r\nЧ3П=50\r\n");
+    UseSettings(StoreSettings() + "[Файлы]\r\nописание_макета=" + description + "\r\n");
+    BuildLayoutModel();
+    savedSpeed_ = GameClock::Instance().Speed();
+    GameClock::Instance().SetSpeed(1);
+  }
+  void TearDown() override {
+    GameClock::Instance().SetSpeed(savedSpeed_);
+    Layout().Clear();
+    kTimedCommandQueueSlot->Clear();
+    TrackFixture::TearDown();
+  }
+
+  // A train with the layout's locomotive 1001, running on 4СП towards IIП.
+  static DbAddr TrainBeforeIIP(int32_t head, int32_t speed) {
+    recstore::PeRec pe = OnSection("4СП", "IIП", "", head, 100);
+    pe.V_BEG = pe.V_END = speed;
+    pe.T_BEG = SimSecond();
+    pe.KODF_PE = static_cast<int16_t>(speed);
+    pe.V_LIMIT = speed;
+    const DbAddr at = Create(pe);
+    AddMember(at, MemberLocomotive(1001));
+    return at;
+  }
+  // The driver's report of IIП's piece at the entry from 4СП (or the other).
+  static void ReportIIP(bool entry, bool occupied) {
+    const bool seenFrom4 = AdjacencyNeighbours(A("IIП")).first == A("4СП");
+    const bool firstPiece = entry == seenFrom4;
+    LayoutReport r;
+    r.occupied = occupied;
+    r.station = 1;
+    r.section = "IIП";
+    r.fromPercent = firstPiece ? 0 : 50;
+    r.toPercent = firstPiece ? 50 : 100;
+    LayoutDriverLine(FormatLayoutReport(r));
+    DrainTimedCommands();
+  }
+  static bool Frozen(DbAddr at) { return (CPe(at).FEATURES & kPeFrozenForLayout) != 0; }
+  static const MovementEvent* Pending(DbAddr unit, int32_t type) {
+    for (const MovementEvent& e : MovementEventQueue::Instance().Events())
+      if (e.unit == static_cast<int32_t>(unit) && e.type == type) return &e;
+    return nullptr;
+  }
+
+  int32_t savedSpeed_ = 1;
+};
+
+TEST_F(LayoutSyncTest, TheDescriptionBindsTheSectionsAndTheTrain) {
+  EXPECT_TRUE(IsLayoutBoundSection(A("IIП")));
+  EXPECT_TRUE(IsLayoutBoundSection(A("Ч3П")));
+  EXPECT_FALSE(IsLayoutBoundSection(A("4СП")));
+  EXPECT_TRUE(HasLayoutTrain(1001));
+  EXPECT_FALSE(HasLayoutTrain(2001));
+  const SectionPieces pieces = SectionPieces::Load(A("4СП"), A("IIП"));
+  ASSERT_EQ(pieces.pieces.size(), 2u);
+  EXPECT_EQ(pieces.pieces[0], (PiecePercents{0, 50}));
+  EXPECT_EQ(pieces.pieces[1], (PiecePercents{50, 100}));
+  EXPECT_TRUE(pieces.occupied.empty());
+}
+
+// The head reaches the joint to IIП while the layout reports nothing
+// there: the unit freezes, waiting 40 real seconds for the occupation. The
+// report of the entry piece puts the head at the joint and makes the step
+// at once.
+TEST_F(LayoutSyncTest, AHeadEventAtABoundSectionWaitsForTheEntryPiece) {
+  const DbAddr at = TrainBeforeIIP(10, 36);
+  CPe unit(at);
+  OnChangeSpeed(unit);
+  RunUntil(SimSecond() + 2, [](int32_t) {});
+  ASSERT_TRUE(Frozen(at)) << "10 m at 36 km/h takes one second";
+  const MovementEvent* timeout = Pending(at, 29);
+  ASSERT_NE(timeout, nullptr);
+  EXPECT_EQ(timeout->value1, 1) << "an occupation is awaited";
+  EXPECT_EQ(qz::Value(CPe(at).G_PE), A("4СП"));
+
+  // A report of the far piece does not let it in.
+  ReportIIP(false, true);
+  EXPECT_TRUE(Frozen(at));
+  EXPECT_EQ(qz::Value(CPe(at).G_PE), A("4СП"));
+
+  ReportIIP(true, true);
+  const CPe entered(at);
+  EXPECT_FALSE(Frozen(at));
+  EXPECT_EQ(qz::Value(entered.G_PE), A("IIП")) << "the head step was made at once";
+  EXPECT_EQ(Pending(at, 29), nullptr) << "the time-out is gone";
+  EXPECT_TRUE(entered.IsMoving());
+}
+
+// The time-out after 40 real seconds: with the clock at factor 0 it is due
+// now and fires in the same step; the unit stops and the error log names
+// the awaited pieces.
+TEST_F(LayoutSyncTest, WithSpeedFactorZeroTheTimeOutFiresInTheSameStep) {
+  struct Case {
+    int32_t factor;
+    int32_t due;  // seconds after the freeze
+  };
+  for (const Case c : {Case{1, 40}, Case{2, 80}, Case{0, 0}}) {
+    SCOPED_TRACE(c.factor);
+    MovementEventQueue::Instance().Clear();
+    GameClock::Instance().SetSpeed(c.factor);
+    const DbAddr at = TrainBeforeIIP(300, 36);
+    CPe unit(at);
+    const int32_t now = SimSecond();
+    unit.FreezeForLayout(true);
+    const MovementEvent* timeout = Pending(at, 29);
+    ASSERT_NE(timeout, nullptr);
+    EXPECT_EQ(timeout->second, now + c.due);
+    EXPECT_DOUBLE_EQ(timeout->exact, now + c.due);
+    if (c.factor == 0) {
+      ProcessDueMovementEvents();
+      SimSecond() = now;
+      EXPECT_FALSE(Frozen(at));
+      EXPECT_FALSE(CPe(at).IsMoving()) << "the unit stopped";
+      const std::string log = Serious();
+      EXPECT_NE(log.find("НЕ ДОЖДАЛИСЬ ЗАНЯТИЯ СЕКЦИЙ: "), std::string::npos) << log;
+    }
+    recstore::SetCurrentRecord(at);
+    recstore::DeleteRecord();
+  }
+}
+
+// The speed sent to the layout's train is 10 × the metres run in one real
+// second; a moving unit that accelerates gets at least 5, the layout's own
+// marker acceleration 1 does not.
+TEST_F(LayoutSyncTest, TheModelSpeedIsTenTimesTheMetresOfARealSecond) {
+  struct Case {
+    int32_t speed, acceleration, factor, expected;
+  };
+  for (const Case c : {Case{36, 0, 1, 100}, Case{36, 0, 2, 200}, Case{72, 0, 1, 200}, Case{3, 0, 1, 5},
+                       Case{3, 300, 1, 5}, Case{0, 1, 1, 0}, Case{36, 1, 1, 100}, Case{0, 0, 1, 0}}) {
+    SCOPED_TRACE(std::to_string(c.speed) + " km/h, a = " + std::to_string(c.acceleration) + ", k = " +
+                 std::to_string(c.factor));
+    GameClock::Instance().SetSpeed(c.factor);
+    CPe unit;
+    static_cast<recstore::PeRec&>(unit) = OnSection("4СП", "IIП", "", 300, 100);
+    unit.V_BEG = unit.V_END = c.speed;
+    unit.SPEEDING_UP_ACC = c.acceleration;
+    unit.T_BEG = SimSecond();
+    unit.viewTime = SimSecond();
+    EXPECT_EQ(unit.ModelSpeed(), c.expected);
+  }
+}
+
+// A standing unit that the layout moves keeps the marker acceleration 1
+// through a re-plan, and is stopped again when the hold ends.
+TEST_F(LayoutSyncTest, AUnitHeldByTheLayoutKeepsTheMarkerAcceleration) {
+  recstore::PeRec pe = OnSection("IIП", "2СП", "", 300, 100);
+  pe.KODF_PE = 60;
+  pe.V_LIMIT = 60;
+  const DbAddr at = Create(pe);
+  AddMember(at, MemberLocomotive(1001));
+  CPe unit(at);
+  ASSERT_FALSE(unit.IsMoving());
+  unit.HoldForLayout(recstore::G_PE, recstore::G_PE);
+  EXPECT_EQ(unit.SPEEDING_UP_ACC, 1);
+  EXPECT_NE(unit.FEATURES & kPeHeldByLayout, 0);
+  OnChangeSpeed(unit);
+  unit.Reload();
+  EXPECT_EQ(unit.SPEEDING_UP_ACC, 1) << "the re-plan kept it";
+  unit.ReleaseLayoutHold();
+  EXPECT_EQ(unit.FEATURES & kPeHeldByLayout, 0);
+  EXPECT_FALSE(unit.IsMoving());
+}
+
+// A standing unit found by its tail at an occupation is turned round while
+// the layout holds it, and back when the hold ends with it standing.
+TEST_F(LayoutSyncTest, AUnitFoundByTheOtherEndIsTurnedRoundForTheHold) {
+  const DbAddr at = Create(OnSection("IIП", "2СП", "", 300, 100));
+  CPe unit(at);
+  const int32_t before = unit.KODN_PE;
+  unit.FEATURES |= kPeHeldByLayout;
+  unit.HoldForLayout(recstore::G_PE, recstore::H_PE);
+  EXPECT_NE(unit.KODN_PE, before);
+  unit.StopUnit();
+  unit.ReleaseLayoutHold();
+  EXPECT_EQ(unit.KODN_PE, before);
+}
+
+// The driver's lines that the binding refuses change nothing and are said
+// in the error log.
+TEST_F(LayoutSyncTest, ARefusedReportChangesNothing) {
+  for (const std::string line : {"OCCUPIED 1 XYZ 0 50", "OCCUPIED 1 4СП 0 50", "OCCUPIED 1 IIП 0 150",
+                                 "OCCUPIED 1 IIП 60 40", "BUSY 1 IIП 0 50", "OCCUPIED 1 IIП 0"}) {
+    SCOPED_TRACE(line);
+    LayoutDriverLine(AnsiToUtf8(line));
+    EXPECT_EQ(kTimedCommandQueueSlot->Size(), 0u);
+    EXPECT_TRUE(SectionPieces::Load(A("4СП"), A("IIП")).occupied.empty());
+  }
+  EXPECT_NE(Serious().find("Макет: строка"), std::string::npos);
+}
+
+}  // namespace
