@@ -89,9 +89,20 @@ TEST(ClassroomRun, TheTeacherAndTwoPupilsRunAtTheirOwnAddressesAndEveryMissingSt
     const std::string log = testsupport::ReadFile(folder / (std::string(pupil) + ".log"));
     EXPECT_TRUE(received || log.find("AuthenticationDialog") != std::string::npos) << pupil << ": " << log;
   }
-  // The saved game the summary names is there.
-  const std::string saved = Field(said, "saved game: +(\\S+)");
-  if (!saved.empty()) EXPECT_TRUE(fs::exists(saved)) << saved;
+  // The teacher saved the game through its save-game dialog at the first
+  // minute of play: the results database keeps that saved game and the
+  // game it belongs to, and the game-state file taken out of it is whole.
+  EXPECT_NE(testsupport::ReadFile(folder / "teacher.log").find("operate-wizard: game saved as \"Classroom minute 1\""),
+            std::string::npos);
+  EXPECT_NE(said.find("    games\t1\n"), std::string::npos) << said;
+  EXPECT_NE(said.find("    saved games\t1\n"), std::string::npos) << said;
+  const fs::path saved = Field(said, "saved game: +\"Classroom minute 1\" .*, its game-state file (\\S+)");
+  ASSERT_FALSE(saved.empty()) << said;
+  EXPECT_EQ(testsupport::ReadFile(saved).substr(0, 14), "5.2 build 1214");
+  EXPECT_NE(said.find(", minute 1 of play\n"), std::string::npos) << said;
+  // The automatic save the summary names is there.
+  const std::string automatic = Field(said, "automatic save: +(\\S+)");
+  if (!automatic.empty()) EXPECT_TRUE(fs::exists(automatic)) << automatic;
   // A step that did not happen is named and fails the run; a run without
   // one succeeds.
   const bool missing = said.find("Classroom steps that did not happen:") != std::string::npos;
