@@ -101,6 +101,10 @@ TEST(ClassroomRun, TheTeacherAndTwoPupilsRunAtTheirOwnAddressesAndEveryMissingSt
     const std::string log = testsupport::ReadFile(folder / (std::string(pupil) + ".log"));
     EXPECT_TRUE(received || log.find("AuthenticationDialog") != std::string::npos) << pupil << ": " << log;
   }
+  // The lesson's through train runs on the server from the start: its
+  // sections' occupation lines are in the server's protocol.
+  const std::string moves = Field(said, "movement lines in the server's system\\.pro \\(\\S+\\): ([0-9]+)");
+  EXPECT_GT(std::atoi(moves.c_str()), 0) << said;
   // The teacher saved the game through its save-game dialog at the first
   // minute of play: the results database keeps that saved game and the
   // game it belongs to, and the game-state file taken out of it is whole.
