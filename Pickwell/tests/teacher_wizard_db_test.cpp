@@ -9,6 +9,9 @@
 
 #include <unistd.h>
 
+#include <chrono>
+#include <thread>
+
 #include "platform/registry.h"
 
 namespace {
@@ -48,7 +51,16 @@ class TeacherWizardTest : public TeacherProgramTest {
 
 TEST_F(TeacherWizardTest, TheTeachersClicksChooseTheSampleGameWhichIsStreamedAndRun) {
   if (IsSkipped() || HasFatalFailure()) return;
-  const plat::CapturedRun run = RunTeacher(8, {"QT_QPA_PLATFORM=xcb"});
+  // While the teacher plays, the results database holds the game it
+  // started: one networked common game of the sample's polygon, begun.
+  plat::CapturedRun run;
+  std::thread teacher([&] { run = RunTeacher(8, {"QT_QPA_PLATFORM=xcb"}); });
+  mysqlpp::StoreQueryResult playing;
+  for (int i = 0; i < 600 && playing.num_rows() == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    playing = Select("SELECT Polygon_ID, Type FROM sim_common_game WHERE Begin_time IS NOT NULL");
+  }
+  teacher.join();
   ASSERT_EQ(run.end.state, plat::ProcessEnd::State::Exited) << run.err;
   ASSERT_EQ(run.end.exitCode, 0) << run.err << testsupport::SystemErr(dir_ / "bin");
   EXPECT_NE(run.err.find("operate-wizard: Finish pressed"), std::string::npos) << run.err;
@@ -57,6 +69,12 @@ TEST_F(TeacherWizardTest, TheTeachersClicksChooseTheSampleGameWhichIsStreamedAnd
   EXPECT_TRUE(testsupport::ReadFile(game / "mnc.mnc") == files_["sample.mnc"]);
   const std::string ini = testsupport::ReadFile(game / "ambrin.ini");
   EXPECT_NE(ini.find("/game/"), std::string::npos) << ini;
+  ASSERT_EQ(playing.num_rows(), 1u) << run.err << testsupport::SystemErr(dir_ / "bin");
+  EXPECT_EQ(static_cast<int>(playing[0]["Polygon_ID"]), polygonId_);
+  EXPECT_EQ(static_cast<int>(playing[0]["Type"]), 1);
+  // A game that was never saved under a name leaves no common game when
+  // the program ends.
+  EXPECT_EQ(SelectInt("SELECT COUNT(*) FROM sim_common_game"), 0);
 }
 
 }  // namespace

@@ -58,15 +58,27 @@ std::string Field(const std::string& text, const std::string& pattern) {
   return std::regex_search(text, m, std::regex(pattern)) ? m[1].str() : std::string();
 }
 
-TEST(ClassroomRun, TheTeacherAndTwoPupilsRunAtTheirOwnAddressesAndEveryMissingStepFailsTheRun) {
-  if (::geteuid() != 0 || !OnPath("ip")) GTEST_SKIP() << "network namespaces need root and ip";
+// Why the classroom cannot run here; empty when it can.
+std::string MissingForClassroom() {
+  if (::geteuid() != 0 || !OnPath("ip")) return "network namespaces need root and ip";
   for (const char* tool : {"xvfb-run", "xdotool", "xprop", "socat", "mariadb", "mariadbd"})
-    if (!OnPath(tool)) GTEST_SKIP() << "no " << tool;
-  testsupport::TempFolder out("vel-classroom");
+    if (!OnPath(tool)) return std::string("no ") + tool;
+  return {};
+}
+
+// scripts/run --classroom for 30 s with `more` options, its output in `out`.
+plat::CapturedRun RunClassroom(const testsupport::TempFolder& out, const std::vector<std::string>& more = {}) {
   plat::CaptureOptions options;
   options.environment = RunEnvironment(out.path());
-  const plat::CapturedRun run =
-      testsupport::RunTool({"/bin/bash", VEL_SCRIPTS_RUN, "--classroom", "--seconds=30"}, options, 480000);
+  std::vector<std::string> argv = {"/bin/bash", VEL_SCRIPTS_RUN, "--classroom", "--seconds=30"};
+  argv.insert(argv.end(), more.begin(), more.end());
+  return testsupport::RunTool(argv, options, 480000);
+}
+
+TEST(ClassroomRun, TheTeacherAndTwoPupilsRunAtTheirOwnAddressesAndEveryMissingStepFailsTheRun) {
+  if (const std::string why = MissingForClassroom(); !why.empty()) GTEST_SKIP() << why;
+  testsupport::TempFolder out("vel-classroom");
+  const plat::CapturedRun run = RunClassroom(out);
   ASSERT_EQ(run.end.state, plat::ProcessEnd::State::Exited) << run.out << run.err;
   const std::string& said = run.out;
 
@@ -89,9 +101,24 @@ TEST(ClassroomRun, TheTeacherAndTwoPupilsRunAtTheirOwnAddressesAndEveryMissingSt
     const std::string log = testsupport::ReadFile(folder / (std::string(pupil) + ".log"));
     EXPECT_TRUE(received || log.find("AuthenticationDialog") != std::string::npos) << pupil << ": " << log;
   }
-  // The saved game the summary names is there.
-  const std::string saved = Field(said, "saved game: +(\\S+)");
-  if (!saved.empty()) EXPECT_TRUE(fs::exists(saved)) << saved;
+  // The lesson's through train runs on the server from the start: its
+  // sections' occupation lines are in the server's protocol.
+  const std::string moves = Field(said, "movement lines in the server's system\\.pro \\(\\S+\\): ([0-9]+)");
+  EXPECT_GT(std::atoi(moves.c_str()), 0) << said;
+  // The teacher saved the game through its save-game dialog at the first
+  // minute of play: the results database keeps that saved game and the
+  // game it belongs to, and the game-state file taken out of it is whole.
+  EXPECT_NE(testsupport::ReadFile(folder / "teacher.log").find("operate-wizard: game saved as \"Classroom minute 1\""),
+            std::string::npos);
+  EXPECT_NE(said.find("    games\t1\n"), std::string::npos) << said;
+  EXPECT_NE(said.find("    saved games\t1\n"), std::string::npos) << said;
+  const fs::path saved = Field(said, "saved game: +\"Classroom minute 1\" .*, its game-state file (\\S+)");
+  ASSERT_FALSE(saved.empty()) << said;
+  EXPECT_EQ(testsupport::ReadFile(saved).substr(0, 14), "5.2 build 1214");
+  EXPECT_NE(said.find(", minute 1 of play\n"), std::string::npos) << said;
+  // The automatic save the summary names is there.
+  const std::string automatic = Field(said, "automatic save: +(\\S+)");
+  if (!automatic.empty()) EXPECT_TRUE(fs::exists(automatic)) << automatic;
   // A step that did not happen is named and fails the run; a run without
   // one succeeds.
   const bool missing = said.find("Classroom steps that did not happen:") != std::string::npos;
@@ -105,6 +132,26 @@ TEST(ClassroomRun, TheTeacherAndTwoPupilsRunAtTheirOwnAddressesAndEveryMissingSt
   if (tag.size() > 8) tag = tag.substr(tag.size() - 8);
   const plat::CapturedRun list = testsupport::RunTool({"/bin/sh", "-c", "ip netns list"});
   EXPECT_EQ(list.out.find("vcr-" + tag + "-"), std::string::npos) << list.out;
+}
+
+TEST(ClassroomRun, WithRestoreTheTeacherStartsAgainOnTheSavedGameAndHasItsModelMemory) {
+  if (const std::string why = MissingForClassroom(); !why.empty()) GTEST_SKIP() << why;
+  testsupport::TempFolder out("vel-classroom");
+  const plat::CapturedRun run = RunClassroom(out, {"--restore"});
+  ASSERT_EQ(run.end.state, plat::ProcessEnd::State::Exited) << run.out << run.err;
+  const std::string& said = run.out;
+  const fs::path folder = Field(said, "Output folder: +(\\S+)");
+  ASSERT_FALSE(folder.empty()) << said;
+  // The second teacher chose the saved game in its wizard and loaded the
+  // state the first one saved, which the results database kept.
+  EXPECT_NE(testsupport::ReadFile(folder / "teacher-restore.log").find("operate-wizard: Finish pressed"),
+            std::string::npos);
+  const std::string saved = testsupport::ReadFile(folder / "saved" / "game.sav");
+  ASSERT_FALSE(saved.empty()) << said;
+  EXPECT_EQ(testsupport::ReadFile(folder / "workstation" / "game" / "savedata.sd"), saved);
+  EXPECT_TRUE(std::regex_search(said, std::regex("restored model memory: [1-9][0-9]* bytes, equal to the saved game's")))
+      << said;
+  EXPECT_EQ(said.find("--restore: the restored model memory differs"), std::string::npos) << said;
 }
 
 }  // namespace

@@ -22,6 +22,8 @@
 #include "qzlib/trace.h"
 #include "rpc/Server.h"
 
+#include "NxInternal.h"
+
 namespace {
 
 constexpr size_t kRoleWidth = 1024;
@@ -524,7 +526,7 @@ void ReceiveClientInfo(const uint8_t* data, size_t size, uint32_t address, uint1
       return;
     }
   }
-  Mprintf("Права от %s отвергнуты: это не сервер занятия", NxAddressText(address, port).c_str());
+  NxLog("%s", Mprintf("Права от %s отвергнуты: это не сервер занятия", NxAddressText(address, port).c_str()));
 }
 
 void SendClientInfo(int32_t row) {

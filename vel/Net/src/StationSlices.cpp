@@ -16,6 +16,8 @@
 #include "qzlib/profile.h"
 #include "qzlib/trace.h"
 
+#include "NxInternal.h"
+
 namespace {
 
 // One station's changed range of the model memory.
@@ -216,12 +218,12 @@ void StoreReceivedSlice(const uint8_t* data, size_t size, uint32_t address, uint
   const ClientTable::Record server = ClientTable::Instance().Get(0);
   const ClientRecordView v = ReadClientRecord(server);
   if (ModelExchangeMode() != Exchange::Pupil || IsEmptyRecord(server) || v.address != address || v.port != port) {
-    Mprintf("Срез станции от %s отвергнут: это не сервер занятия", who.c_str());
+    NxLog("%s", Mprintf("Срез станции от %s отвергнут: это не сервер занятия", who.c_str()));
     return;
   }
   SliceHeader h;
   if (!ReadSliceHeader(data, size, h)) {
-    Mprintf("Срез станции от %s отвергнут: %zu байт", who.c_str(), size);
+    NxLog("%s", Mprintf("Срез станции от %s отвергнут: %zu байт", who.c_str(), size));
     return;
   }
   ClientTable::Instance().StoreSlice(std::vector<uint8_t>(data, data + size));

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Net/ClientRights.h"
+#include "Net/StationSlices.h"
 #include "peer_process.h"
 #include "platform/process.h"
 #include "raw_connection.h"
@@ -398,6 +399,62 @@ TEST_F(PupilOfARawServer, TheServersTimeMessagesSetThePupilsClock) {
   const std::string line = "***TTT*** ОШИБКА ПРИ ПЕРЕДАЧЕ ВРЕМЕНИ";
   for (size_t at = 0; (at = trace.find(line, at)) != std::string::npos; ++at) ++dropped;
   EXPECT_EQ(dropped, 2u) << "the two dropped messages";
+}
+
+// Slices and rights come from the server's row alone: another peer on the
+// server's host (its own port) is refused and the refusals are in the
+// pupil's trace, while the same slice from the server is taken.
+TEST_F(PupilOfARawServer, ASliceFromAPeerThatIsNotTheServerIsRefusedAndLogged) {
+  ASSERT_NO_FATAL_FAILURE(StartPupil());
+  ASSERT_NO_FATAL_FAILURE(AcceptPupil());
+  ASSERT_FALSE(Frames(10000, 1).empty());
+  const std::vector<uint8_t> granted =
+      PackClientInfo({"ДСП_1", "", 0, 2, {{kBerezino, 515, 0x13}, {kOzernaya, 515, 0x00}}});
+  Send(2, "\x5D" + std::string(granted.begin(), granted.end()));
+  ASSERT_TRUE(pupil->Wait("RIGHTS", 10000).has_value());
+  const std::vector<StationSlice> stations = Stations();
+  ASSERT_FALSE(stations.empty());
+  ASSERT_EQ(stations[0].code, kBerezino);
+  const int before = State("Ч", 1);
+  ASSERT_GE(before, 0);
+
+  // Березино's whole slice with every byte other than Ч's.
+  SliceHeader h;
+  h.code = kBerezino;
+  h.flags = 515;
+  h.controlMode = 3;
+  h.offset = 0;
+  h.length = stations[0].last - stations[0].first + 1;
+  const std::vector<uint8_t> head = PackSliceHeader(h);
+  const std::string slice = "\x11" + std::string(head.begin(), head.end()) +
+                            std::string(static_cast<size_t>(h.length), static_cast<char>(before ^ 0x01));
+
+  nxtest::RawPeer other;
+  ASSERT_TRUE(other.ConnectFrom("127.0.0.1", kPupilPort));
+  ASSERT_TRUE(other.Write(nxtest::Identify(kStrangerPort, kModelFlags)));
+  pupil->SkipSeen();
+  ASSERT_TRUE(other.Write(nxtest::Frame(2, 2, slice)));
+  ASSERT_TRUE(pupil->Wait("SLICE", 10000).has_value()) << "the other peer's slice did not arrive";
+  EXPECT_EQ(State("Ч", 1), before);
+  // Nor does it grant rights: the server's stay.
+  const std::vector<uint8_t> more =
+      PackClientInfo({"ДСП_1", "", 0, 2, {{kBerezino, 515, 0x13}, {kOzernaya, 515, 0x13}}});
+  pupil->SkipSeen();
+  ASSERT_TRUE(other.Write(nxtest::Frame(2, 3, "\x5D" + std::string(more.begin(), more.end()))));
+  EXPECT_EQ(pupil->Wait("RIGHTS", 10000).value_or("none"), "RIGHTS 19 0");
+
+  pupil->SkipSeen();
+  Send(2, slice);
+  ASSERT_TRUE(pupil->Wait("SLICE", 10000).has_value());
+  EXPECT_EQ(State("Ч", 1), before ^ 0x01);
+  // The trace is whole once the pupil has ended.
+  pupil.reset();
+  const std::string trace = testsupport::ReadFile(pupil_ / "NxOutput.dbg");
+  EXPECT_NE(trace.find("Срез станции от " + std::to_string(kStrangerPort) + ":127.0.0.1 отвергнут: это не сервер занятия"),
+            std::string::npos);
+  EXPECT_NE(trace.find("Права от " + std::to_string(kStrangerPort) + ":127.0.0.1 отвергнуты: это не сервер занятия"),
+            std::string::npos);
+  EXPECT_EQ(trace.find("Срез станции от " + std::to_string(kServerPort) + ":127.0.0.1 отвергнут"), std::string::npos);
 }
 
 }  // namespace
