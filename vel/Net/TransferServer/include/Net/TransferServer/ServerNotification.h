@@ -6,6 +6,8 @@
 // the controller (CParticipantManager).
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -26,6 +28,8 @@ struct NotificationSetup {
   std::string databaseHost;
   // The reports object (IDBPupilManager); null: names are never looked up.
   IUnknown* reports = nullptr;
+  // Refreshes the shown registration window (a pupil registered someone).
+  std::function<void()> refreshRegistry;
 };
 
 class CTrnServerNotification {
@@ -81,12 +85,26 @@ class CTrnServerNotification {
 // asks for it, then clears the flag.
 class TAuthenThread {
  public:
-  TAuthenThread();
+  // `reports`: the results-database object whose participants the window
+  // lists (null: an empty list).
+  explicit TAuthenThread(IUnknown* reports = nullptr);
   ~TAuthenThread();
   void Stop();
+  // A call that reloads the shown window's list (a pupil registered a
+  // participant); any thread, also after this object is gone.
+  std::function<void()> WindowRefresher() const;
+  bool WindowShown() const { return shown_; }
 
  private:
+  void Run();
+  // Runs the window modally on the GUI thread; returns once it is closed or
+  // the thread is asked to end.
+  void ShowWindow();
+  com::ComPtr<IUnknown> reports_;
   std::atomic<bool> terminate_{false};
+  std::atomic<bool> shown_{false};
+  // The open window, touched only on the GUI thread.
+  std::shared_ptr<class AuthenticationDialog*> window_;
   std::thread thread_;
 };
 
@@ -109,8 +127,6 @@ class TMarkClientsThread {
   std::thread thread_;
 };
 
-// Until the registration window comes: logs that it was asked for.
-void ShowRegistrationWindowStandIn();
 
 // Opens the peer exchange's connection to a pupil (host order) at the
 // exchange port; nothing while the exchange does not run.
