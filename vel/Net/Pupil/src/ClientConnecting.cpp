@@ -223,7 +223,12 @@ void CTrnClientConnecting::TakeKeyword(const ServerDatagram& d, uint32_t sender)
   using K = ServerDatagram::Kind;
   switch (d.kind) {
     case K::TransferStart:
-      if (!transferStarted_) StartTransferProcess(sender);
+      // The rest of the start-up calls the server (its game, the leave):
+      // a pupil that was asked for nothing before its game binds here.
+      if (!transferStarted_) {
+        Bind(sender);
+        StartTransferProcess(sender);
+      }
       break;
     case K::Refresh:
       if (login_) login_->Reload();

@@ -63,7 +63,7 @@ TEST_F(PupilRunTest, APupilKeptFromASavedGameReceivesItsFilesAndPlaysToItsLimit)
   const std::string pupil = classroom.AddPupil();
   ASSERT_FALSE(pupil.empty());
   ASSERT_TRUE(SetDatabasePort(testsupport::kClassroomDatabasePort));
-  // The pupil waits for its game as long as it plays (40 s): long enough for
+  // The pupil waits for its game as long as it plays (25 s): long enough for
   // the teacher's start-up on a busy machine.
   // Stale files of an earlier game in the pupil's game folder go.
   testsupport::WriteFile(dir_ / "pupil/game/left.over", "from an earlier game");
@@ -72,7 +72,7 @@ TEST_F(PupilRunTest, APupilKeptFromASavedGameReceivesItsFilesAndPlaysToItsLimit)
   // own, not the loss of its server.
   std::thread run([&] { teacher = RunTeacher(50, {"VEL_TEST_PUPIL=" + pupil + ":42"}, &classroom); });
   client = RunPupil(classroom, pupil, dir_ / "pupil",
-                    {std::string("/srv=") + testsupport::kTeacherAddress, "--run-seconds=40"});
+                    {std::string("/srv=") + testsupport::kTeacherAddress, "--run-seconds=25"});
   run.join();
   ASSERT_EQ(client.end.state, plat::ProcessEnd::State::Exited) << client.err;
   EXPECT_EQ(client.end.exitCode, 0) << client.err << testsupport::SystemErr(dir_ / "bin");
@@ -98,10 +98,15 @@ TEST_F(PupilRunTest, APupilKeptFromASavedGameReceivesItsFilesAndPlaysToItsLimit)
     EXPECT_NE(trace->find("Рабочие места сеанса: "), std::string::npos) << plat::ToUtf8(*trace);
   // The server receives no slices: it makes them.
   EXPECT_NE(teacherTrace.find("Срезов станции 12350 принято: 0"), std::string::npos) << plat::ToUtf8(teacherTrace);
-  // The teacher called its pupil over the station-memory exchange: the
-  // pupil's row is there, and the pupil received slices of its own station.
-  EXPECT_NE(teacherTrace.find("  1. ДСП_1 3015:" + pupil + " тип_роли=2"), std::string::npos)
-      << plat::ToUtf8(teacherTrace);
+  // The pupil took its identity (42) from the server, reached it by the
+  // remote procedures after its game came (the server's game) and left it
+  // at its end as participant 42: the teacher's table has its own row alone.
+  EXPECT_NE(teacherTrace.find("Рабочие места сеанса: 1\n"), std::string::npos) << plat::ToUtf8(teacherTrace);
+  EXPECT_EQ(teacherTrace.find("  1. ДСП_1"), std::string::npos) << plat::ToUtf8(teacherTrace);
+  const std::string serious = testsupport::ReadFile(dir_ / "bin/serious.err");
+  for (const char* missed : {"invalid binding", "Выход рабочего места не сообщён серверу"})
+    EXPECT_EQ(serious.find(missed), std::string::npos) << plat::ToUtf8(serious);
+  // The pupil received slices of its own station.
   const size_t at = pupilTrace.find("Срезов станции 12340 принято: ");
   ASSERT_NE(at, std::string::npos) << plat::ToUtf8(pupilTrace);
   EXPECT_GT(std::atoi(pupilTrace.c_str() + at + std::strlen("Срезов станции 12340 принято: ")), 0)

@@ -212,6 +212,7 @@ void CTrnServerNotification::ReadData() {
 void CTrnServerNotification::HandleClient(uint32_t sender, const PupilDatagram& d) {
   CParticipantManager pm;
   if (FAILED(pm.Attach())) return;
+  heard_.insert(sender);
   IParticipantManager* parts = pm.pIPM;
   const Ip4 ip(sender);
   int32_t index = -1;
@@ -371,7 +372,12 @@ void CTrnServerNotification::AnnouncementPass() {
     lastTransferAnnounce_ = now;
     AddressList list;
     pm.pIPM->GetPupilsToTransfer(&list.ips, &list.count);
-    const std::vector<uint32_t> ready = list.Addresses();
+    // Only a pupil heard in this run: a participant kept from a saved game
+    // learns its identity from the answer to its first announcement before
+    // it takes the game.
+    std::vector<uint32_t> ready;
+    for (uint32_t a : list.Addresses())
+      if (heard_.count(a)) ready.push_back(a);
     TrnTrace("CTrnServerNotification::Run: Известить " + std::to_string(ready.size()) + " клиентов о начале раздач");
     for (uint32_t a : ready) SendText(a, kTransferStartText);
     return;

@@ -202,6 +202,36 @@ TEST_F(NotificationTest, TransfersAreAnnouncedOnlyOnceAllowed) {
   EXPECT_TRUE(server.Stop(5000));
 }
 
+TEST_F(NotificationTest, AKeptPupilLearnsItsIdentityBeforeItIsAskedToTakeTheGame) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  AddPupil(kPupil);  // kept from a saved game: id 42 and its role, active
+  {
+    tagPartData p{};
+    int32_t at = -1;
+    ASSERT_EQ(Parts()->GetPupilByIP(Ip4(kPupil).bytes, &p, &at), S_OK);
+    p.last_update = static_cast<int64_t>(std::time(nullptr));
+    ASSERT_EQ(Parts()->SetPart(at, &p), S_OK);
+  }
+  asio::io_context io;
+  UdpPupil a(io, kPupil, 0);
+  CTrnServerNotification server(Setup(a.Port()));
+  ASSERT_TRUE(server.Start());
+  server.EnableTransferStart();
+  // Not heard from yet: the game waits for it.
+  EXPECT_FALSE(a.WaitFor("TRANSFER_START", 1500));
+  a.Send(std::string("CLIENT\0", 7), server.ReceivePort());
+  a.seen.clear();
+  // Its identity first; from then on it announces itself with it, as a
+  // pupil does, and is asked to take the game.
+  const std::optional<std::string> identity = a.WaitFor("YOU_ARE_CLIENT", 2000);
+  ASSERT_TRUE(identity);
+  EXPECT_EQ(identity->substr(0, identity->find('\0')), "YOU_ARE_CLIENT42");
+  for (const std::string& text : a.seen) EXPECT_NE(text.rfind("TRANSFER_START", 0), 0u);
+  a.Send(std::string("CLIENT42\0", 9), server.ReceivePort());
+  EXPECT_TRUE(a.WaitFor("TRANSFER_START", 5000));
+  EXPECT_TRUE(server.Stop(5000));
+}
+
 TEST_F(NotificationTest, RolesAreOfferedWhileTheGameRunsAndARefreshRequestWaitsForSomeoneToTakeIt) {
   if (IsSkipped() || HasFatalFailure()) return;
   asio::io_context io;

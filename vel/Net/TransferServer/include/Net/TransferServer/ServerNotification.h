@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 #include <tuple>
+#include <unordered_set>
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/udp.hpp>
@@ -78,6 +79,8 @@ class CTrnServerNotification {
   bool periodicDone_ = false;
   int64_t lastTransferAnnounce_ = 0;
   bool transferAnnounced_ = false;
+  // The pupils that announced themselves to this thread (its own).
+  std::unordered_set<uint32_t> heard_;
   std::thread thread_;
 };
 
