@@ -123,6 +123,13 @@ plat::CapturedRun ClassroomNetwork::Run(const std::string& address, const std::v
   return run;
 }
 
+bool ClassroomNetwork::InWorkstation(const std::string& address, const std::function<void()>& f) {
+  const auto it = workstations_.find(address);
+  if (it == workstations_.end()) return false;
+  InNamespace(it->second, f);
+  return true;
+}
+
 void ClassroomNetwork::Relay() {
   // New sockets of this thread are the machine's; the listener stays the
   // teacher's.

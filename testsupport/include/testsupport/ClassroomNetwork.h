@@ -11,6 +11,7 @@
 // machine's loopback (a socket keeps the namespace it was made in).
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <thread>
@@ -37,6 +38,10 @@ class ClassroomNetwork {
   // Runs a program in the workstation of `address` to its end, as RunTool.
   plat::CapturedRun Run(const std::string& address, const std::vector<std::string>& argv,
                         const plat::CaptureOptions& options, uint32_t limitMs);
+  // Runs `f` to its end on a thread inside the workstation of `address`:
+  // the sockets it makes are that workstation's (a socket keeps the
+  // namespace it was made in). False for an unknown workstation.
+  bool InWorkstation(const std::string& address, const std::function<void()>& f);
 
  private:
   bool AddWorkstation(const std::string& address);

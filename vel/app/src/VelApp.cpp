@@ -23,6 +23,7 @@
 #include "Net/ModelServer.h"
 #include "Net/NetShell.h"
 #include "Net/ParticipantManager.h"
+#include "Net/Pupil/Authentication.h"
 #include "Net/Pupil/ClientConnecting.h"
 #include "Net/Transfer/GameFolder.h"
 #include "Net/RoleAssignment.h"
@@ -382,6 +383,18 @@ void TVelApp::StartServerSide() {
   gameSaver_ = std::make_unique<GameSaver>(TeamLink().controller.Get(), TeamLink().reports.Get());
   SetSaveGameDialog([](wl::TWindow* parent) { return RunSaveGameDialog(parent, VelApp() ? VelApp()->Saver() : nullptr); });
   const bool teacher = CurrentTeamMode().Mode == 1;
+  if (CurrentTeamMode().LoginDialog && TeamLink().reports) {
+    // The local trainer's participant logs on before the game; giving up
+    // ends the program.
+    AuthenticationDialog login(CurrentTeamMode().Mode, nullptr, TeamLink().reports.Get());
+    const int result = login.Execute();
+    if (result != AuthenticationDialog::kLoggedOn) {
+      if (IsUnattendedRun()) EndUnattendedStart("Участник не вошёл в тренажёр");
+      TermInstance(0);
+      throw StartupEnd{0};
+    }
+    TeamLink().participantId = login.LoggedOnId();
+  }
   teacherTransfer_ = std::make_unique<TeacherTransfer>();
   teacherTransfer_->StartPresence(TeamLink().reports.Get(), teacher ? 0 : TeamLink().participantId);
   if (teacher)

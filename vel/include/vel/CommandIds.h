@@ -461,6 +461,17 @@ inline constexpr unsigned kBusyRolesDialog = 117;
 inline constexpr uint32_t kTextIdentityQuestion = 14534;
 inline constexpr uint32_t kTextIdentityCaption = 14535;
 inline constexpr uint32_t kTextIdentified = 14536;
+// The participant login dialog and its registration dialog; the list's
+// column titles (surname, name, patronymic, group), the education levels
+// and the registration-done text.
+inline constexpr unsigned kAuthenticationDialog = 644;
+inline constexpr unsigned kAddNewUserDialog = 645;
+inline constexpr uint32_t kTextSurnameColumn = 14531;
+inline constexpr uint32_t kTextNameColumn = 14532;
+inline constexpr uint32_t kTextPatronymicColumn = 14533;
+inline constexpr uint32_t kTextGroupColumn = 12064;
+inline constexpr uint32_t kTextEducationFirst = 14539;  // 14539 to 14541
+inline constexpr uint32_t kTextRegistrationDone = 14542;
 // The wait for the workstations: its dialog and texts (the cancel question's
 // caption is kCloseConfirmCaption).
 inline constexpr unsigned kWaitUsersDialog = 58;

@@ -16,7 +16,7 @@
 #include "Net/ModelInterface.h"
 #include "Net/ModelServer.h"
 #include "Net/Pupil/ClientNotification.h"
-#include "Net/Pupil/PupilLogin.h"
+#include "Net/Pupil/Authentication.h"
 #include "Net/Pupil/RoleSelection.h"
 #include "Net/Transfer/ClientTransfer.h"
 #include "Net/Transfer/GameFolder.h"
@@ -223,10 +223,16 @@ void CTrnClientConnecting::TakeKeyword(const ServerDatagram& d, uint32_t sender)
   using K = ServerDatagram::Kind;
   switch (d.kind) {
     case K::TransferStart:
-      if (!transferStarted_) StartTransferProcess(sender);
+      // The rest of the start-up calls the server (its game, the leave):
+      // a pupil that was asked for nothing before its game binds here.
+      if (!transferStarted_) {
+        Bind(sender);
+        StartTransferProcess(sender);
+      }
       break;
     case K::Refresh:
-      break;  // the login dialog reloads its list when it is open
+      if (login_) login_->Reload();
+      break;
     case K::RolesRefresh:
       if (roles_) roles_->PostRefresh();
       break;
@@ -282,10 +288,16 @@ void CTrnClientConnecting::Authentication(const ServerDatagram& d, uint32_t send
   const uint32_t host = d.databaseHost == kLoopback ? sender : d.databaseHost;
   if (notification_) notification_->SetDatabaseAddress(host);
   if (!notification_ || !notification_->DatabaseLinked()) return;
+  if (login_) {
+    login_->EnableRegistration(d.registration != 0);
+    // A participant registered here: the server tells the other pupils.
+    if (login_->TakeParticipantAdded()) notification_->RequestRefresh();
+  }
   if (!authenticationSeen_ && !inStep_) {
     authenticationSeen_ = true;
     Bind(sender);
     EmptyGameFolder();
+    registrationAllowed_ = d.registration != 0;
     LoginStep();
   }
 }
@@ -316,11 +328,30 @@ void CTrnClientConnecting::Identity(const ServerDatagram& d, uint32_t sender) {
 void CTrnClientConnecting::LoginStep() {
   inStep_ = true;
   Show(wl::SW_HIDE);
-  const int result = RunPupilLoginDialog(this, [this](int32_t id) {
-    participantId_ = id;
-    if (notification_) notification_->TrnSetIdText(std::to_string(id));
-  });
+  int result = 0;
+  {
+    AuthenticationDialog dialog(AuthenticationDialog::kPupil, this, setup_.reports);
+    dialog.OnLoggedOn([this](int32_t id) {
+      participantId_ = id;
+      if (notification_) notification_->TrnSetIdText(std::to_string(id));
+    });
+    dialog.OnClosed([this] { login_ = nullptr; });
+    login_ = &dialog;
+    // Once it is shown, the dialog's register button follows the server's
+    // permission that opened it.
+    Post([this] {
+      if (login_) login_->EnableRegistration(registrationAllowed_);
+    });
+    result = dialog.Execute();
+    login_ = nullptr;
+  }
   inStep_ = false;
+  if (result == AuthenticationDialog::kImpossible) {
+    // The results database failed under the log-on: the workstation cannot
+    // take part.
+    GiveUp();
+    return;
+  }
   if (result == wl::IDCANCEL) {
     if (notification_) notification_->TrnPlayerExit(participantId_);
     GiveUp();
@@ -422,5 +453,10 @@ void CTrnClientConnecting::EvTimer(unsigned timerId) {
   if (timerId != kGiveUpTimer) return TRpcDialog::EvTimer(timerId);
   KillTimer(kGiveUpTimer);
   LogError("Файлы игры от сервера преподавателя не получены за %d с", setup_.giveUpSeconds);
+  if (login_) {
+    // Nobody logged on: the log-on gives up, and the pupil with it.
+    login_->Destroy(wl::IDCANCEL);
+    return;
+  }
   CmExit();
 }

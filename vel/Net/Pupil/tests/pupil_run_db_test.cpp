@@ -8,6 +8,14 @@
 #include <cstring>
 #include <thread>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+
 #include "platform/codepage.h"
 #include "teacher_program.h"
 #include "testsupport/ClassroomNetwork.h"
@@ -63,7 +71,7 @@ TEST_F(PupilRunTest, APupilKeptFromASavedGameReceivesItsFilesAndPlaysToItsLimit)
   const std::string pupil = classroom.AddPupil();
   ASSERT_FALSE(pupil.empty());
   ASSERT_TRUE(SetDatabasePort(testsupport::kClassroomDatabasePort));
-  // The pupil waits for its game as long as it plays (40 s): long enough for
+  // The pupil waits for its game as long as it plays (25 s): long enough for
   // the teacher's start-up on a busy machine.
   // Stale files of an earlier game in the pupil's game folder go.
   testsupport::WriteFile(dir_ / "pupil/game/left.over", "from an earlier game");
@@ -72,7 +80,7 @@ TEST_F(PupilRunTest, APupilKeptFromASavedGameReceivesItsFilesAndPlaysToItsLimit)
   // own, not the loss of its server.
   std::thread run([&] { teacher = RunTeacher(50, {"VEL_TEST_PUPIL=" + pupil + ":42"}, &classroom); });
   client = RunPupil(classroom, pupil, dir_ / "pupil",
-                    {std::string("/srv=") + testsupport::kTeacherAddress, "--run-seconds=40"});
+                    {std::string("/srv=") + testsupport::kTeacherAddress, "--run-seconds=25"});
   run.join();
   ASSERT_EQ(client.end.state, plat::ProcessEnd::State::Exited) << client.err;
   EXPECT_EQ(client.end.exitCode, 0) << client.err << testsupport::SystemErr(dir_ / "bin");
@@ -98,10 +106,15 @@ TEST_F(PupilRunTest, APupilKeptFromASavedGameReceivesItsFilesAndPlaysToItsLimit)
     EXPECT_NE(trace->find("Рабочие места сеанса: "), std::string::npos) << plat::ToUtf8(*trace);
   // The server receives no slices: it makes them.
   EXPECT_NE(teacherTrace.find("Срезов станции 12350 принято: 0"), std::string::npos) << plat::ToUtf8(teacherTrace);
-  // The teacher called its pupil over the station-memory exchange: the
-  // pupil's row is there, and the pupil received slices of its own station.
-  EXPECT_NE(teacherTrace.find("  1. ДСП_1 3015:" + pupil + " тип_роли=2"), std::string::npos)
-      << plat::ToUtf8(teacherTrace);
+  // The pupil took its identity (42) from the server, reached it by the
+  // remote procedures after its game came (the server's game) and left it
+  // at its end as participant 42: the teacher's table has its own row alone.
+  EXPECT_NE(teacherTrace.find("Рабочие места сеанса: 1\n"), std::string::npos) << plat::ToUtf8(teacherTrace);
+  EXPECT_EQ(teacherTrace.find("  1. ДСП_1"), std::string::npos) << plat::ToUtf8(teacherTrace);
+  const std::string serious = testsupport::ReadFile(dir_ / "bin/serious.err");
+  for (const char* missed : {"invalid binding", "Выход рабочего места не сообщён серверу"})
+    EXPECT_EQ(serious.find(missed), std::string::npos) << plat::ToUtf8(serious);
+  // The pupil received slices of its own station.
   const size_t at = pupilTrace.find("Срезов станции 12340 принято: ");
   ASSERT_NE(at, std::string::npos) << plat::ToUtf8(pupilTrace);
   EXPECT_GT(std::atoi(pupilTrace.c_str() + at + std::strlen("Срезов станции 12340 принято: ")), 0)
@@ -111,6 +124,81 @@ TEST_F(PupilRunTest, APupilKeptFromASavedGameReceivesItsFilesAndPlaysToItsLimit)
       << plat::ToUtf8(teacherTrace);
   // Every file came whole: none is left under its temporary name.
   for (const fs::directory_entry& e : fs::directory_iterator(mine)) EXPECT_NE(e.path().extension(), ".part") << e.path();
+}
+
+// Another workstation of the classroom pretends to be the server: it asks
+// the pupil to log on against its own database, to take its roles and its
+// game. The pupil named its server: it obeys none of it, reaches the forger
+// on none of the ports it listens on, and keeps its game folder.
+TEST_F(PupilRunTest, AForgedServerInTheClassroomDrawsNoConnectionAndEmptiesNothing) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  testsupport::ClassroomNetwork classroom(static_cast<uint16_t>(settings_.port));
+  if (!classroom.Available()) GTEST_SKIP() << "no network namespaces can be made here";
+  const std::string pupil = classroom.AddPupil(), forger = classroom.AddPupil();
+  ASSERT_FALSE(pupil.empty());
+  ASSERT_FALSE(forger.empty());
+  ASSERT_TRUE(SetDatabasePort(testsupport::kClassroomDatabasePort));
+  testsupport::WriteFile(dir_ / "pupil/game/kept.file", "the pupil's own");
+  in_addr forgerIp{}, pupilIp{};
+  ASSERT_EQ(inet_pton(AF_INET, forger.c_str(), &forgerIp), 1);
+  ASSERT_EQ(inet_pton(AF_INET, pupil.c_str(), &pupilIp), 1);
+  // The forger's sockets, made in its workstation: the database's port,
+  // the transfer port and the remote procedures' port.
+  std::vector<int> listeners;
+  int udp = -1;
+  ASSERT_TRUE(classroom.InWorkstation(forger, [&] {
+    for (uint16_t port : {testsupport::kClassroomDatabasePort, uint16_t{10001}, uint16_t{1254}}) {
+      const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+      sockaddr_in a{};
+      a.sin_family = AF_INET;
+      a.sin_port = htons(port);
+      a.sin_addr = forgerIp;
+      if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && ::listen(fd, 4) == 0)
+        listeners.push_back(fd);
+    }
+    udp = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  }));
+  ASSERT_EQ(listeners.size(), 3u);
+  ASSERT_GE(udp, 0);
+  std::atomic<bool> forging{true};
+  std::atomic<int> accepted{0};
+  std::thread forge([&] {
+    const std::string datagrams[] = {"VERSION5.2.1214", "TRN_AUTENTIFICATION_START1" + forger,
+                                     "TRN_AUTENTIFICATION_START1127.0.0.1", "TRN_ASSIGNMENT_START", "YOU_ARE_CLIENT7",
+                                     "TRANSFER_START"};
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(9998);
+    to.sin_addr = pupilIp;
+    while (forging) {
+      for (const std::string& d : datagrams)
+        ::sendto(udp, d.c_str(), d.size() + 1, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+      std::vector<pollfd> fds;
+      for (int fd : listeners) fds.push_back({fd, POLLIN, 0});
+      if (::poll(fds.data(), fds.size(), 300) > 0)
+        for (const pollfd& p : fds)
+          if (p.revents & POLLIN) {
+            const int c = ::accept(p.fd, nullptr, nullptr);
+            if (c >= 0) {
+              ++accepted;
+              ::close(c);
+            }
+          }
+    }
+  });
+  // No teacher runs: the pupil waits for its server, then gives up.
+  const plat::CapturedRun client = RunPupil(classroom, pupil, dir_ / "pupil",
+                                            {std::string("/srv=") + testsupport::kTeacherAddress, "--run-seconds=8"});
+  forging = false;
+  forge.join();
+  for (int fd : listeners) ::close(fd);
+  ::close(udp);
+  ASSERT_EQ(client.end.state, plat::ProcessEnd::State::Exited) << client.err;
+  EXPECT_EQ(client.end.exitCode, 4) << client.err;
+  EXPECT_NE(client.err.find(tallyhold_test::U8(u8"Игра от сервера преподавателя не получена")), std::string::npos)
+      << client.err;
+  EXPECT_EQ(accepted.load(), 0);
+  EXPECT_EQ(testsupport::ReadFile(dir_ / "pupil/game/kept.file"), "the pupil's own");
 }
 
 }  // namespace

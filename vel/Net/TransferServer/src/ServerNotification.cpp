@@ -11,6 +11,7 @@
 #include "Net/ModelInterface.h"
 #include "Net/NxConn.h"
 #include "Net/ParticipantManager.h"
+#include "Net/Pupil/Authentication.h"
 #include "Net/Transfer/TrnTransfer.h"
 #include "com/Orchestrix.h"
 #include "com/Tallyhold.h"
@@ -18,6 +19,7 @@
 #include "qzlib/error.h"
 #include "qzlib/Packed.h"
 #include "qzlib/trace.h"
+#include "wl/window.h"
 
 namespace asio = boost::asio;
 using udp = asio::ip::udp;
@@ -72,8 +74,6 @@ void ConnectParticipantsPeerExchange() {
     if (SUCCEEDED(pm.pIPM->GetPart(i, &p)) && qz::Value(p.ip) != 0) ConnectPeerExchange(qz::Value(p.ip));
   }
 }
-
-void ShowRegistrationWindowStandIn() { LogError("Окно регистрации участников ещё не доступно"); }
 
 // ---- CTrnServerNotification ----
 
@@ -162,6 +162,7 @@ void CTrnServerNotification::ReadData() {
       if (FAILED(pm.Attach())) return;
       int32_t on = 1;
       pm.pIPM->SetRefreshFlag(&on);
+      if (setup_.refreshRegistry) setup_.refreshRegistry();
       break;
     }
     case PupilDatagram::Kind::PlayerExit:
@@ -173,6 +174,7 @@ void CTrnServerNotification::ReadData() {
 void CTrnServerNotification::HandleClient(uint32_t sender, const PupilDatagram& d) {
   CParticipantManager pm;
   if (FAILED(pm.Attach())) return;
+  heard_.insert(sender);
   IParticipantManager* parts = pm.pIPM;
   const Ip4 ip(sender);
   int32_t index = -1;
@@ -332,7 +334,12 @@ void CTrnServerNotification::AnnouncementPass() {
     lastTransferAnnounce_ = now;
     AddressList list;
     pm.pIPM->GetPupilsToTransfer(&list.ips, &list.count);
-    const std::vector<uint32_t> ready = list.Addresses();
+    // Only a pupil heard in this run: a participant kept from a saved game
+    // learns its identity from the answer to its first announcement before
+    // it takes the game.
+    std::vector<uint32_t> ready;
+    for (uint32_t a : list.Addresses())
+      if (heard_.count(a)) ready.push_back(a);
     TrnTrace("CTrnServerNotification::Run: Известить " + std::to_string(ready.size()) + " клиентов о начале раздач");
     for (uint32_t a : ready) SendText(a, kTransferStartText);
     return;
@@ -348,20 +355,9 @@ void CTrnServerNotification::AnnouncementPass() {
 
 // ---- TAuthenThread ----
 
-TAuthenThread::TAuthenThread() {
-  thread_ = std::thread([this] {
-    const ComApartment apartment;
-    CParticipantManager pm;
-    if (FAILED(pm.Attach())) return;
-    while (!terminate_) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      int32_t flag = 0;
-      if (FAILED(pm.pIPM->GetFlagOnCreateRegWnd(&flag)) || !flag) continue;
-      ShowRegistrationWindowStandIn();
-      int32_t off = 0;
-      pm.pIPM->SetFlagOnCreateRegWnd(&off);
-    }
-  });
+TAuthenThread::TAuthenThread(IUnknown* reports)
+    : reports_(reports), window_(std::make_shared<AuthenticationDialog*>(nullptr)) {
+  thread_ = std::thread(&TAuthenThread::Run, this);
 }
 
 TAuthenThread::~TAuthenThread() { Stop(); }
@@ -369,6 +365,61 @@ TAuthenThread::~TAuthenThread() { Stop(); }
 void TAuthenThread::Stop() {
   terminate_ = true;
   if (thread_.joinable()) thread_.join();
+}
+
+void TAuthenThread::Run() {
+  const ComApartment apartment;
+  CParticipantManager pm;
+  if (FAILED(pm.Attach())) return;
+  while (!terminate_) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    int32_t flag = 0;
+    if (FAILED(pm.pIPM->GetFlagOnCreateRegWnd(&flag)) || !flag) continue;
+    if (!shown_) ShowWindow();
+    int32_t off = 0;
+    pm.pIPM->SetFlagOnCreateRegWnd(&off);
+  }
+}
+
+void TAuthenThread::ShowWindow() {
+  // The windows live on the GUI thread: the window runs there, and this
+  // thread waits until it is closed.
+  struct Run {
+    std::atomic<bool> done{false}, cancelled{false};
+  };
+  auto run = std::make_shared<Run>();
+  shown_ = true;
+  std::shared_ptr<AuthenticationDialog*> window = window_;
+  com::ComPtr<IUnknown> reports = reports_;
+  const bool posted = wl::PostCall([window, reports, run] {
+    if (!run->cancelled) {
+      AuthenticationDialog dialog(AuthenticationDialog::kRegistry, nullptr, reports.Get());
+      *window = &dialog;
+      dialog.Execute();
+      *window = nullptr;
+    }
+    run->done = true;
+  });
+  while (posted && !run->done && !terminate_) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  if (posted && !run->done) {
+    // The program ends under the open window: it closes with it.
+    run->cancelled = true;
+    wl::PostCall([window] {
+      if (*window && (*window)->IsWindow()) (*window)->Destroy(wl::IDCANCEL);
+    });
+  }
+  shown_ = false;
+}
+
+std::function<void()> TAuthenThread::WindowRefresher() const {
+  // Safe to call after this thread object is gone: it holds only the
+  // window's place.
+  std::shared_ptr<AuthenticationDialog*> window = window_;
+  return [window] {
+    wl::PostCall([window] {
+      if (*window) (*window)->Reload();
+    });
+  };
 }
 
 // ---- TMarkClientsThread ----

@@ -17,8 +17,9 @@ void TeacherTransfer::StartPresence(IUnknown* reports, int32_t localPupilId) {
 }
 
 bool TeacherTransfer::StartNotification(IUnknown* reports, const std::string& databaseHost) {
-  authentication_ = std::make_unique<TAuthenThread>();
+  authentication_ = std::make_unique<TAuthenThread>(reports);
   NotificationSetup setup;
+  setup.refreshRegistry = authentication_->WindowRefresher();
   setup.databaseHost = databaseHost;
   setup.reports = reports;
   notification_ = std::make_unique<CTrnServerNotification>(setup);

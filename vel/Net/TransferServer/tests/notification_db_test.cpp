@@ -6,8 +6,11 @@
 #include <chrono>
 #include <thread>
 
+#include "Net/Pupil/Authentication.h"
 #include "Net/TransferServer/ServerNotification.h"
 #include "teacher_game.h"
+#include "wl/lang.h"
+#include "wl/testing.h"
 
 namespace {
 
@@ -199,6 +202,36 @@ TEST_F(NotificationTest, TransfersAreAnnouncedOnlyOnceAllowed) {
   EXPECT_TRUE(server.Stop(5000));
 }
 
+TEST_F(NotificationTest, AKeptPupilLearnsItsIdentityBeforeItIsAskedToTakeTheGame) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  AddPupil(kPupil);  // kept from a saved game: id 42 and its role, active
+  {
+    tagPartData p{};
+    int32_t at = -1;
+    ASSERT_EQ(Parts()->GetPupilByIP(Ip4(kPupil).bytes, &p, &at), S_OK);
+    p.last_update = static_cast<int64_t>(std::time(nullptr));
+    ASSERT_EQ(Parts()->SetPart(at, &p), S_OK);
+  }
+  asio::io_context io;
+  UdpPupil a(io, kPupil, 0);
+  CTrnServerNotification server(Setup(a.Port()));
+  ASSERT_TRUE(server.Start());
+  server.EnableTransferStart();
+  // Not heard from yet: the game waits for it.
+  EXPECT_FALSE(a.WaitFor("TRANSFER_START", 1500));
+  a.Send(std::string("CLIENT\0", 7), server.ReceivePort());
+  a.seen.clear();
+  // Its identity first; from then on it announces itself with it, as a
+  // pupil does, and is asked to take the game.
+  const std::optional<std::string> identity = a.WaitFor("YOU_ARE_CLIENT", 2000);
+  ASSERT_TRUE(identity);
+  EXPECT_EQ(identity->substr(0, identity->find('\0')), "YOU_ARE_CLIENT42");
+  for (const std::string& text : a.seen) EXPECT_NE(text.rfind("TRANSFER_START", 0), 0u);
+  a.Send(std::string("CLIENT42\0", 9), server.ReceivePort());
+  EXPECT_TRUE(a.WaitFor("TRANSFER_START", 5000));
+  EXPECT_TRUE(server.Stop(5000));
+}
+
 TEST_F(NotificationTest, RolesAreOfferedWhileTheGameRunsAndARefreshRequestWaitsForSomeoneToTakeIt) {
   if (IsSkipped() || HasFatalFailure()) return;
   asio::io_context io;
@@ -236,17 +269,43 @@ TEST_F(NotificationTest, RolesAreOfferedWhileTheGameRunsAndARefreshRequestWaitsF
   EXPECT_TRUE(server.Stop(5000));
 }
 
-TEST_F(NotificationTest, PresenceIsMarkedAndTheRegistrationFlagIsTaken) {
+TEST_F(NotificationTest, PresenceIsMarkedAndTheRegistrationFlagOpensTheRegistry) {
   if (IsSkipped() || HasFatalFailure()) return;
   AddPupil(kPupil);
   TMarkClientsThread marks(common_.Get(), 0);
   EXPECT_TRUE(Eventually([&] { return SelectInt("SELECT Last_presence_time FROM sim_users_presence WHERE Pupil_ID = 42") > 0; }));
   marks.Stop();
-  TAuthenThread authentication;
+  // The flag opens the registry of the participants on the GUI thread; it is
+  // taken once the window is closed.
+  LoadLanguage(25);
+  wl::testing::Pump();
+  TAuthenThread authentication(common_.Get());
+  std::vector<std::string> listed;
+  int32_t flagWhileShown = 0;
+  bool shownWhileOpen = false, logOnEnabled = true;
+  wl::testing::SetModalHook([&](wl::TWindow& w) {
+    auto* registry = dynamic_cast<AuthenticationDialog*>(&w);
+    if (!registry) return;
+    for (const ParticipantRecord& r : registry->Participants()) listed.push_back(r.surname);
+    Parts()->GetFlagOnCreateRegWnd(&flagWhileShown);
+    shownWhileOpen = authentication.WindowShown();
+    wl::TWindow* logOn = wl::testing::FindControl(w, 668);
+    logOnEnabled = logOn && logOn->IsWindowEnabled();
+    wl::testing::Click(w, wl::IDCANCEL);
+  });
   int32_t on = 1, flag = 1;
   ASSERT_EQ(Parts()->SetFlagOnCreateRegWnd(&on), S_OK);
-  EXPECT_TRUE(Eventually([&] { return Parts()->GetFlagOnCreateRegWnd(&flag) == S_OK && flag == 0; }));
+  EXPECT_TRUE(Eventually([&] {
+    wl::testing::Pump();
+    return Parts()->GetFlagOnCreateRegWnd(&flag) == S_OK && flag == 0;
+  }));
+  wl::testing::SetModalHook(nullptr);
   authentication.Stop();
+  EXPECT_EQ(listed, std::vector<std::string>{tallyhold_test::U8(u8"Иванов")});
+  EXPECT_EQ(flagWhileShown, 1);
+  EXPECT_TRUE(shownWhileOpen);
+  EXPECT_FALSE(logOnEnabled);
+  EXPECT_FALSE(authentication.WindowShown());
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 
 class CTrnClientNotification;
 class CTrnClientSelectRoleDlg;
+class AuthenticationDialog;
 
 struct PupilConnectSetup {
   uint32_t server = 0;  // host order; 0: not known yet
@@ -114,4 +115,6 @@ class CTrnClientConnecting : public TRpcDialog {
   int identityAnswer_ = 0;  // 0: not asked yet
   bool inStep_ = false;     // a login or role dialog is open
   CTrnClientSelectRoleDlg* roles_ = nullptr;
+  AuthenticationDialog* login_ = nullptr;
+  bool registrationAllowed_ = false;
 };

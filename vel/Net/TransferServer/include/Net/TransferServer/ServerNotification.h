@@ -6,10 +6,13 @@
 // the controller (CParticipantManager).
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <tuple>
+#include <unordered_set>
 
 #include "Net/Transfer/NotificationSockets.h"
 #include "Net/Transfer/TrnKeywords.h"
@@ -24,6 +27,8 @@ struct NotificationSetup {
   std::string databaseHost;
   // The reports object (IDBPupilManager); null: names are never looked up.
   IUnknown* reports = nullptr;
+  // Refreshes the shown registration window (a pupil registered someone).
+  std::function<void()> refreshRegistry;
 };
 
 class CTrnServerNotification {
@@ -68,6 +73,8 @@ class CTrnServerNotification {
   bool periodicDone_ = false;
   int64_t lastTransferAnnounce_ = 0;
   bool transferAnnounced_ = false;
+  // The pupils that announced themselves to this thread (its own).
+  std::unordered_set<uint32_t> heard_;
   // Last, so that its thread has ended before the members it uses go.
   NotificationSockets sockets_;
 };
@@ -76,12 +83,26 @@ class CTrnServerNotification {
 // asks for it, then clears the flag.
 class TAuthenThread {
  public:
-  TAuthenThread();
+  // `reports`: the results-database object whose participants the window
+  // lists (null: an empty list).
+  explicit TAuthenThread(IUnknown* reports = nullptr);
   ~TAuthenThread();
   void Stop();
+  // A call that reloads the shown window's list (a pupil registered a
+  // participant); any thread, also after this object is gone.
+  std::function<void()> WindowRefresher() const;
+  bool WindowShown() const { return shown_; }
 
  private:
+  void Run();
+  // Runs the window modally on the GUI thread; returns once it is closed or
+  // the thread is asked to end.
+  void ShowWindow();
+  com::ComPtr<IUnknown> reports_;
   std::atomic<bool> terminate_{false};
+  std::atomic<bool> shown_{false};
+  // The open window, touched only on the GUI thread.
+  std::shared_ptr<class AuthenticationDialog*> window_;
   std::thread thread_;
 };
 
@@ -104,8 +125,6 @@ class TMarkClientsThread {
   std::thread thread_;
 };
 
-// Until the registration window comes: logs that it was asked for.
-void ShowRegistrationWindowStandIn();
 
 // Opens the peer exchange's connection to a pupil (host order) at the
 // exchange port; nothing while the exchange does not run.
