@@ -507,9 +507,13 @@ TEST_F(TuWindowsTest, TheDefaultWindowKeyOpensTheChosenWindowOfTheCurrentStation
     EXPECT_TRUE(layer.KeyDown(station, TelecontrolLayer::kDefaultWindowKey));
     CMenuOvTU* menu = OpenOverviewTuMenuOf(&station);
     EXPECT_EQ(TheTuCommandWindow() != nullptr, c.opens == kKind1) << int(c.opens);
-    if (TheTuCommandWindow()) EXPECT_EQ(TheTuCommandWindow()->Kind(), 1);
+    if (TheTuCommandWindow()) {
+      EXPECT_EQ(TheTuCommandWindow()->Kind(), 1);
+    }
     EXPECT_EQ(menu != nullptr, c.opens == kMenu) << int(c.opens);
-    if (menu) EXPECT_EQ(menu->Place().top, menu->StationClient().bottom - menu->FullHeight()) << "shown at once";
+    if (menu) {
+      EXPECT_EQ(menu->Place().top, menu->StationClient().bottom - menu->FullHeight()) << "shown at once";
+    }
     delete station_;
     station_ = nullptr;
   }
