@@ -118,7 +118,9 @@ TEST(ClassroomRun, TheTeacherAndTwoPupilsRunAtTheirOwnAddressesAndEveryMissingSt
   EXPECT_NE(said.find(", minute 1 of play\n"), std::string::npos) << said;
   // The automatic save the summary names is there.
   const std::string automatic = Field(said, "automatic save: +(\\S+)");
-  if (!automatic.empty()) EXPECT_TRUE(fs::exists(automatic)) << automatic;
+  if (!automatic.empty()) {
+    EXPECT_TRUE(fs::exists(automatic)) << automatic;
+  }
   // A step that did not happen is named and fails the run; a run without
   // one succeeds.
   const bool missing = said.find("Classroom steps that did not happen:") != std::string::npos;
