@@ -221,6 +221,5 @@ void ShowAP70_PathError() {}
 void PFunc_AutoSaveWindowState() {}
 void PFunc_AutoRestartHbx() {}
 void PFunc_Spy_Ext_Process_Ask() {}
-void SPY_ProcessPostpone() {}
 void StartAnalizeTrainInfo() {}
 void LgkDatabaseClear(int32_t) {}

@@ -3,9 +3,17 @@
 // IIП over 2СП onto the haul beyond.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
+
+#include "Hem/HemGlobal.h"
+#include "Hem/HemIntake.h"
+#include "Hem/HemRecords.h"
+#include "Hem/HemReport.h"
+#include "frame/ModelHooks.h"
 
 #include "Se/Adjacency.h"
 #include "Se/ModelMemory.h"
@@ -133,6 +141,94 @@ TEST_F(SpySplitTest, TheIdentityFollowsTheBoardsAndIsLostByTurningBackAfterLeavi
     EXPECT_EQ(qz::Value(u.Image().ABANDON_IOWAY), 0u) << c.what;
     EXPECT_EQ(u.Head(), track_) << c.what;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// With the train graph running, as the sample's settings start it.
+class SpySplitGraphTest : public SpySplitTest {
+ protected:
+  void SetUp() override {
+    SpySplitTest::SetUp();
+    InstallModelHooks();
+    const HemIntakeServices& services = HemServices();
+    HEM_global().SetupStationAxis(services.wayRecords ? services.wayRecords() : std::vector<HemWayRecord>{});
+    ASSERT_TRUE(HEM_global().graphOn);
+  }
+  // The kinds of the events of the unit's thread in the executed graph.
+  static std::vector<uint32_t> Kinds(recstore::DbAddr unit) {
+    std::vector<uint32_t> kinds;
+    Vect_thread& real = HEM_global().vReal;
+    const int32_t index = real.IndexOfPe(static_cast<int32_t>(unit));
+    if (index < 0) return kinds;
+    for (const HemEvent& e : real.Events(index)) kinds.push_back(e.Cat);
+    return kinds;
+  }
+};
+
+// A train whose thread ends with its stop at Березино departs when a part
+// of it is divided off: the departure is recorded on the train and the
+// graph's thread gets the start on IIП.
+TEST_F(SpySplitGraphTest, ATrainStoppedAtTheStationDepartsWhenAPartIsDividedOff) {
+  HemEventIntake(ha_STOP, static_cast<int32_t>(unit_), track_, kTen - 60, 0);
+  const std::vector<uint32_t> before = Kinds(unit_);
+  ASSERT_GE(before.size(), 2u);
+  ASSERT_EQ(before[before.size() - 2], static_cast<uint32_t>(ha_STOP));
+  ASSERT_EQ(before.back(), static_cast<uint32_t>(ha_DISFORM));
+  SpyUnitRecord u;
+  ASSERT_TRUE(u.Read(unit_));
+  ASSERT_NE(u.SplitAt(middle_, track_, head_), 0u);
+  SpyUnitRecord again;
+  ASSERT_TRUE(again.Read(unit_));
+  EXPECT_EQ(qz::Value(again.Image().DEPARTURE_PE), 1);
+  EXPECT_EQ(qz::Value(again.Image().DEPARTURE_WAY_PE), track_);
+  EXPECT_EQ(qz::Value(again.Image().TIMEH_PE), kTen);
+  const std::vector<uint32_t> after = Kinds(unit_);
+  ASSERT_FALSE(after.empty());
+  EXPECT_NE(std::find(after.begin(), after.end(), static_cast<uint32_t>(ha_START)), after.end());
+}
+
+// Handing the identity over at the station where the train started: the
+// other unit becomes the train and takes the part of the thread from that
+// start; without a start there the graph cannot split and the other stays
+// a kind-1 unit off the approach.
+TEST_F(SpySplitGraphTest, TheOtherUnitTakesTheThreadFromTheTrainsStartThere) {
+  HemEventIntake(ha_STOP, static_cast<int32_t>(unit_), track_, kTen - 120, 0);
+  HemEventIntake(ha_START, static_cast<int32_t>(unit_), track_, kTen - 60, 0);
+  ASSERT_FALSE(Kinds(unit_).empty());
+  recstore::PeRec pe{};
+  pe.G_PE = pe.H_PE = track_;
+  pe.SG_PE = pe.SH_PE = middle_;
+  pe.TIP_PE = 1;
+  ASSERT_EQ(recstore::CreateRecord(pe), recstore::kOk);
+  recstore::DbAddr at = 0;
+  ASSERT_EQ(recstore::GetCurrentRecord(&at), recstore::kOk);
+  SpyUnitRecord train, other;
+  ASSERT_TRUE(train.Read(unit_));
+  train.SetPosition(track_, middle_, track_, middle_);
+  ASSERT_TRUE(train.WriteBack());
+  ASSERT_TRUE(other.Read(at));
+  ASSERT_TRUE(train.HandOver(other, track_));
+  ASSERT_TRUE(other.Read(at));
+  EXPECT_EQ(other.Kind(), 0);
+  const std::vector<uint32_t> taken = Kinds(at);
+  ASSERT_FALSE(taken.empty());
+  EXPECT_EQ(taken.front(), static_cast<uint32_t>(ha_FORMED));
+
+  // A unit with no thread at all: nothing to split, the other is kind 1.
+  SpyUnitRecord nameless, third;
+  pe.NOMER_PE = 0;
+  ASSERT_EQ(recstore::CreateRecord(pe), recstore::kOk);
+  recstore::DbAddr thirdAt = 0;
+  ASSERT_EQ(recstore::GetCurrentRecord(&thirdAt), recstore::kOk);
+  ASSERT_TRUE(nameless.Read(at));
+  ASSERT_TRUE(third.Read(thirdAt));
+  HEM_global().vReal.RemoveAt(HEM_global().vReal.IndexOfPe(static_cast<int32_t>(at)));
+  ASSERT_TRUE(nameless.HandOver(third, track_));
+  ASSERT_TRUE(third.Read(thirdAt));
+  EXPECT_EQ(third.Kind(), 1);
 }
 
 }  // namespace
