@@ -61,15 +61,8 @@ TEST(HemSplitShare, StoredValuesOutsideTheRangeAndMissingOnesGiveTwoHundred) {
   for (auto [share, permille] : shares) EXPECT_EQ(HemSplitPermilleOfShare(share), permille) << share;
 }
 
-// The share lives in the user's registry, which outlives a test: each
-// test that writes it takes it away again.
-class HemSplitRegistry : public HemGameTest {
- protected:
-  void TearDown() override {
-    plat::RegDeleteTree(plat::RegHive::CurrentUser, "SOFTWARE\\Ambrin\\VEL\\HEM\\HemWindow");
-    HemGameTest::TearDown();
-  }
-};
+// The share lives in the user's registry: each test has its own.
+class HemSplitRegistry : public HemRegistryGameTest {};
 
 TEST_F(HemSplitRegistry, OnlyValidValuesAreWrittenAndReadBack) {
   plat::RegKey key;

@@ -25,17 +25,19 @@ namespace {
 constexpr unsigned kVkNext = 0x22;
 constexpr wl::LPARAM kExtended = 1 << 24;
 
-class HemWindowTest : public HemGameTest {
+// Its registry is the test's own: the window stores its splitter share there,
+// and tests of other processes must not see it.
+class HemWindowTest : public HemRegistryGameTest {
  protected:
   void SetUp() override {
-    HemGameTest::SetUp();
+    HemRegistryGameTest::SetUp();
     LoadLanguage(25);
     plat::RegDeleteTree(plat::RegHive::CurrentUser, "SOFTWARE\\Ambrin\\VEL\\HEM\\HemWindow");
     GameClock::Instance().Set(10 * 3600, 0);
   }
   void TearDown() override {
     frame_.reset();
-    HemGameTest::TearDown();
+    HemRegistryGameTest::TearDown();
   }
   // The graph of `list` ([ГИД] "лист") in a frame of 800 x 400.
   THemLayoutGraph* Open(const std::string& list, const std::string& more = "") {
