@@ -12,8 +12,6 @@
 #include "movement/MovementServices.h"
 #include "recstore/engine.h"
 
-void OnSetOnSortingWay(CPe&) {}
-void OnShunting(CPe&) {}
 void OnHeadSectionEvent(CPe&) {}
 void OnTailSectionEvent(CPe&) {}
 void OnSendModelSpeed(CPe&) {}
