@@ -1,12 +1,18 @@
-// Whether a shunting unit standing at a hump may be dissolved over it: the
-// checks and the operator's texts of a refusal.
+// The dissolving of a shunting unit over a hump: whether it may be
+// dissolved (the checks and the operator's texts of a refusal), the steps
+// that cut its wagons off group by group, and the event that follows each.
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "Simulate/ModelSingletons.h"
+#include "Simulate/MovementEventQueue.h"
+#include "Simulate/SimulationClock.h"
 #include "UnitStore.h"
 #include "movement/CPe.h"
 #include "movement/Hump.h"
+#include "movement/MovementCycle.h"
+#include "movement/MovementEvents.h"
 #include "movement/MovementServices.h"
 
 bool CPe::MayDissolve(std::string* text) const {
@@ -63,4 +69,67 @@ bool CPe::MayDissolve(std::string* text) const {
   }
   if (!result) refuse(" Роспуск невозможен.\n");
   return result;
+}
+
+namespace {
+
+constexpr int32_t kShuntingEvent = 16;  // MS_SHUNTING
+constexpr int32_t kPushSpeed = 3;       // km/h while a cut is pushed over the hump
+constexpr int32_t kPushCause = 1;
+constexpr int kHumpMessageCode = 100;
+
+}  // namespace
+
+bool CPe::DissolveStep(std::string* /*text: the hump reports its own refusal*/) {
+  const bool fromLast = Orientation() != 1;
+  const int count = CountSameDestination(fromLast);
+  if (count == 0) return false;
+  const recstore::DbAddr way = EndWagonDestination(fromLast);
+  int32_t code = 0;
+  CHill hump;
+  if (!FindHumpYardOfObject(code, hump, static_cast<int32_t>(way)) ||
+      !hump.Enter(static_cast<int32_t>(address), static_cast<int32_t>(G_PE)))
+    return false;
+  Reload();
+  Rebase(V_END, SPEEDING_UP_ACC);
+  SetSpeedLimit(kPushSpeed, kPushCause);
+  OUT_OF_OBSCURE_PE = 1;
+  CheckJointDistance();
+  const auto wagonLength = static_cast<int32_t>(SimulationParameters().TimeValue);
+  const double t = TravelTimeOrStop(count * wagonLength + DISTANCEG_TO_JOINT, V_BEG, SPEEDING_UP_ACC);
+  const int32_t due = SimSecond() + (t < 0 ? 0 : static_cast<int32_t>(t));
+  MovementEventQueue::Instance().SmenaMS(static_cast<int32_t>(address), kShuntingEvent, due, -1, -1, -1.0);
+  return true;
+}
+
+void CPe::StartDissolvingAtHump() {
+  int32_t code = 0;
+  CHill hump;
+  if (!IsMoving() || SG_PE != 0 || G_PE == 0 || DISTANCEG_TO_JOINT > 0 ||
+      !FindHumpYardOfObject(code, hump, static_cast<int32_t>(G_PE)))
+    return;
+  DissolveStep(nullptr);
+}
+
+// The hump lets the unit go on pushing while its head stands on one of the
+// hump's approach tracks; then the next cut goes, or the unit stops with
+// the refusal's text.
+void OnShunting(CPe& unit) {
+  int32_t code = 0;
+  CHill hump;
+  if (unit.G_PE == 0 || !FindHumpYardOfObject(code, hump, static_cast<int32_t>(unit.G_PE))) {
+    OnStop(unit);
+    return;
+  }
+  bool onApproach = false;
+  if (const std::vector<HumpTrack>* approaches = hump.TrackList(2))
+    for (const HumpTrack& track : *approaches) onApproach = onApproach || track.Object == static_cast<int32_t>(unit.G_PE);
+  unit.Reload();
+  std::string text;
+  if (onApproach && unit.DissolveStep(&text)) {
+    Plan(unit);
+    return;
+  }
+  if (!text.empty()) unit.ShowMessage(text, kHumpMessageCode);
+  OnStop(unit);
 }

@@ -13,6 +13,7 @@
 #include "recstore/engine.h"
 #include "Simulate/MovementEventQueue.h"
 #include "Simulate/SimulationClock.h"
+#include "qzlib/trace.h"
 
 namespace {
 
@@ -116,4 +117,36 @@ bool CHill::LeaveToStation(int32_t unitAddress, int32_t object) {
   unit.CheckJointDistance();
   OnLeaveHump(unit);
   return true;
+}
+
+// A cut that went over the hump arrives on its sorting track (its
+// ARRIVAL_WAY_PE; DEPARTURE_WAY_PE is the hump track it came from). Its
+// wagons join the unit standing on the track, after that unit's last
+// member, or, on an empty track, become a unit of their own standing there;
+// the cut leaves the model. A track that is a drawn section would be the
+// hump's own placing, which this yard does not model: the unit is left as
+// it is.
+void OnSetOnSortingWay(CPe& unit) {
+  const recstore::DbAddr way = unit.ARRIVAL_WAY_PE;
+  const auto from = static_cast<int32_t>(unit.DEPARTURE_WAY_PE);
+  int32_t code = 0;
+  CHill hump;
+  if (way == 0 || from == 0 || !FindHumpYardOfObject(code, hump, from)) return;
+  if (!IsHiddenSection(way)) {
+    DebugTrace().PrintFmt("ПЕ %d: путь %d горки не скрытый, постановка на него не моделируется",
+                          static_cast<int>(unit.PlainNumber()), static_cast<int>(way));
+    return;
+  }
+  struct SortingTrackState track;
+  if (!hump.ForTrackOfObject(static_cast<int32_t>(way), track)) return;
+  const int count = static_cast<int>(unit.MemberCount(false));
+  if (count == 0) return;
+  unit.SetWagonsDestination(true, count, way);
+  const auto standing = static_cast<recstore::DbAddr>(track.FirstUnit);
+  const recstore::DbAddr target = unit.DetachMembers(count, false, standing, standing != 0);
+  CPe on(target);
+  if (target == 0 || !on.Bound()) return;
+  on.G_PE = on.H_PE = way;
+  on.PG_PE = on.PH_PE = 0;
+  on.CheckJointDistance();
 }

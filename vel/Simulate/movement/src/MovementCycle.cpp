@@ -402,6 +402,7 @@ void Plan(CPe& unit) {
   RebuildRestrictionProfile(unit, profile);
   PlanFromProfile(unit, profile);
   AfterPlan(unit);
+  unit.StartDissolvingAtHump();
 }
 
 namespace {

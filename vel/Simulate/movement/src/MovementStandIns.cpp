@@ -11,8 +11,6 @@
 #include "movement/MovementServices.h"
 #include "recstore/engine.h"
 
-void OnSetOnSortingWay(CPe&) {}
-void OnShunting(CPe&) {}
 
 bool YardAtHeadEnd(CPe&) { return false; }
 bool SidingListsUnit(const CPe&) { return false; }

@@ -560,6 +560,129 @@ TEST_F(HumpYardUnits, ACutGoesOverTheHumpToItsTrackOrASubstitute) {
   EXPECT_EQ(qz::Value(CPe(NewestUnit()).ARRIVAL_WAY_PE), A("2С"));
 }
 
+// The cut arrives on its sorting track (MS_SETPE_ON_SORTSTATION_WAY): on
+// an empty track its wagons become a unit standing there; on a track with a
+// unit they go after that unit's last member; the cut leaves the model
+// either way, its wagons no longer bound anywhere. A cut bound for a drawn
+// section stays as it is.
+TEST_F(HumpYardUnits, ACutOnItsSortingTrackStandsThereOrJoinsTheUnitThere) {
+  const DbAddr standing = Wagons(2, A("3С"), {0});
+  const DbAddr firstOfStanding = CPe(standing).Members().at(0).address;
+  const DbAddr train = Wagons(1, A("3П"), {Track(1), Track(1), Track(1), Track(3), Track(3)}, true);
+
+  // The cut that the next push over the hump makes: the one unit with an
+  // event then (its arrival on the track).
+  auto overTheHump = [&] {
+    MovementEventQueue::Instance().Clear();
+    if (!Hump().Enter(static_cast<int32_t>(train), I("3П"))) return DbAddr{0};
+    const auto& events = MovementEventQueue::Instance().Events();
+    return events.size() == 1 ? static_cast<DbAddr>(events[0].unit) : DbAddr{0};
+  };
+  const DbAddr toEmpty = overTheHump();
+  ASSERT_NE(toEmpty, 0u);
+  CPe cut(toEmpty);
+  OnSetOnSortingWay(cut);
+  // The unit made for the track: the only one standing on it.
+  struct SortingTrackState onTrack;
+  ASSERT_TRUE(Hump().ForTrackOfObject(Track(1), onTrack));
+  const auto placed = static_cast<DbAddr>(onTrack.FirstUnit);
+  ASSERT_NE(placed, 0u);
+  ASSERT_NE(placed, toEmpty);
+  const CPe onFirst(placed);
+  EXPECT_EQ(qz::Value(onFirst.G_PE), A("1С"));
+  EXPECT_EQ(qz::Value(onFirst.H_PE), A("1С"));
+  EXPECT_EQ(qz::Value(onFirst.PG_PE), 0u);
+  EXPECT_EQ(onFirst.MemberCount(true), 3);
+  EXPECT_EQ(Targets(placed), (std::vector<int32_t>{0, 0, 0}));
+  EXPECT_FALSE(CPe(toEmpty).Bound()) << "the emptied cut left the model";
+
+  const DbAddr toStanding = overTheHump();
+  ASSERT_NE(toStanding, 0u);
+  ASSERT_EQ(qz::Value(CPe(toStanding).ARRIVAL_WAY_PE), A("3С"));
+  CPe second(toStanding);
+  OnSetOnSortingWay(second);
+  const CPe joined(standing);
+  EXPECT_EQ(joined.MemberCount(true), 3);
+  EXPECT_EQ(joined.Members().at(0).address, firstOfStanding) << "the cut goes after the last member";
+  EXPECT_EQ(Targets(standing), (std::vector<int32_t>{0, 0, 0}));
+  EXPECT_FALSE(CPe(toStanding).Bound());
+
+  CPe drawn(Wagons(3, A("3П"), {I("4П")}));
+  drawn.ARRIVAL_WAY_PE = A("4П");
+  drawn.DEPARTURE_WAY_PE = A("3П");
+  drawn.CheckJointDistance();
+  OnSetOnSortingWay(drawn);
+  EXPECT_EQ(CPe(drawn.address).MemberCount(true), 1);
+  EXPECT_EQ(Targets(drawn.address), (std::vector<int32_t>{I("4П")}));
+}
+
+// Dissolving a shunting unit that pushes from the approach 3П, its
+// locomotive at the rear: each step sends the wagons at the leading end
+// that share a way over the hump as one cut, the unit pushes on at 3 km/h,
+// and its next MS_SHUNTING is due when it has pushed the cut's length
+// (15 m a wagon) and its head's distance to the joint. The event on the
+// approach sends the next cut; with nothing left to cut the unit stops.
+TEST_F(HumpYardUnits, EachDissolvingStepPushesTheNextCutOverTheHump) {
+  recstore::PeRec probe{};
+  probe.G_PE = probe.H_PE = A("3П");
+  CPe view;
+  view.Record() = probe;
+  const bool leadingFirst = view.Orientation() == 1;
+  const std::string kinds = leadingFirst ? "WWWL" : "LWWW";
+  auto make = [&](int32_t number, std::vector<int32_t> targets) {
+    if (!leadingFirst) std::reverse(targets.begin(), targets.end());
+    CPe unit(Unit(number, kinds, A("3П"), targets));
+    unit.DISTANCEG_TO_JOINT = 0;
+    unit.V_BEG = unit.V_END = 3;
+    unit.T_BEG = kNow;
+    unit.CheckJointDistance();
+    return unit.address;
+  };
+  auto cuts = [] {
+    std::vector<std::pair<DbAddr, long>> out;
+    for (const MovementEvent& e : MovementEventQueue::Instance().Events())
+      if (e.type == 13) {
+        const CPe cut(static_cast<DbAddr>(e.unit));
+        out.emplace_back(cut.ARRIVAL_WAY_PE, cut.MemberCount(true));
+      }
+    return out;
+  };
+  using Cuts = std::vector<std::pair<DbAddr, long>>;
+
+  const DbAddr shunter = make(7, {Track(1), Track(1), Track(3)});
+  MovementEventQueue::Instance().Clear();
+  CPe unit(shunter);
+  ASSERT_TRUE(unit.DissolveStep(nullptr));
+  EXPECT_EQ(cuts(), (Cuts{{A("1С"), 2}}));
+  const CPe pushing(shunter);
+  EXPECT_EQ(pushing.MemberCount(true), 1);
+  EXPECT_EQ(qz::Value(pushing.V_LIMIT), 3);
+  EXPECT_EQ(qz::Value(pushing.CAUSE_LIMIT), 1);
+  EXPECT_EQ(qz::Value(pushing.OUT_OF_OBSCURE_PE), 1);
+  // 2 x 15 m and the 40 m the cut left at the head, at 3 km/h: 84 s.
+  EXPECT_EQ(Events(shunter), (Timed{{16, kNow + 84}}));
+
+  MovementEventQueue::Instance().Clear();
+  CPe next(shunter);
+  OnShunting(next);
+  EXPECT_EQ(cuts(), (Cuts{{A("3С"), 1}}));
+  EXPECT_EQ(CPe(shunter).MemberCount(true), 0);
+
+  MovementEventQueue::Instance().Clear();
+  CPe done(shunter);
+  OnShunting(done);
+  EXPECT_TRUE(cuts().empty());
+  EXPECT_FALSE(CPe(shunter).IsMoving()) << "nothing left to cut: it stops";
+
+  // Wagons without a way are no cut; nothing changes.
+  const DbAddr unbound = make(8, {0, 0, 0});
+  MovementEventQueue::Instance().Clear();
+  CPe refused(unbound);
+  EXPECT_FALSE(refused.DissolveStep(nullptr));
+  EXPECT_TRUE(MovementEventQueue::Instance().Events().empty());
+  EXPECT_EQ(CPe(unbound).MemberCount(true), 3);
+}
+
 TEST_F(HumpYardUnits, ARefusedCutStaysOnTheUnit) {
   Wagons(2, A("1С"), std::vector<int32_t>(20, 0));
   Wagons(3, A("2С"), std::vector<int32_t>(15, 0));

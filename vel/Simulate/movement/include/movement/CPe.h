@@ -207,6 +207,15 @@ class CPe : public recstore::PeRec {
   // sorting way for each of its wagons. With `text` the refusals are added
   // to it, closed by " Роспуск невозможен."; false without a hump there.
   bool MayDissolve(std::string* text) const;
+  // One step of the dissolving: the hump of the end wagons' way takes the
+  // cut of the wagons bound for it; the unit goes on pushing at 3 km/h and
+  // its next MS_SHUNTING comes when it has pushed the cut's length and its
+  // head's distance. False when no wagon at the end has a way or the hump
+  // refuses the cut.
+  bool DissolveStep(std::string* text);
+  // A moving unit whose head reached the end of a hump's track starts the
+  // dissolving there.
+  void StartDissolvingAtHump();
 
   // ---- Consist ----
   long MemberCount(bool wagonsOnly) const;
