@@ -35,7 +35,7 @@ int ConnectTo(const std::string& path) {
 
 }  // namespace
 
-void HandleLayoutLine(const std::string& line, LayoutRegistry& registry, TimedCommandQueue& queue) {
+void HandleLayoutLine(const std::string& line, LayoutRegistry& registry, TimedCommandQueue& queue, int32_t due) {
   if (line.empty() || line == "\r") return;
   LayoutReport report;
   std::string why;
@@ -47,7 +47,13 @@ void HandleLayoutLine(const std::string& line, LayoutRegistry& registry, TimedCo
     return;
   }
   const TimedCommandKind kind = report.occupied ? TimedCommandKind::LayoutOccupied : TimedCommandKind::LayoutReleased;
-  for (const TimedCommandPlace& place : places) queue.AddForPlace(kind, place);
+  for (const TimedCommandPlace& place : places) {
+    if (due < 0) {
+      queue.AddForPlace(kind, place);
+    } else {
+      queue.Add(TimedCommand{due, kind, place.section, 0, place});
+    }
+  }
 }
 
 LayoutLink::LayoutLink(std::string socketPath, LayoutRegistry& registry, TimedCommandQueue& queue, GameClock& clock)
@@ -114,7 +120,9 @@ void LayoutLink::Run() {
         break;
       }
       for (const std::string& line : splitter.Feed(std::string_view(buffer, static_cast<size_t>(n))))
-        HandleLayoutLine(line, registry_, queue_);
+        // The simulation may run some seconds behind the clock: the report
+        // is due at the clock's second, which the driver saw.
+        HandleLayoutLine(line, registry_, queue_, clock_.CurrentGameTime());
       if (splitter.overlong != 0) {
         LogError("Макет: строка длиннее %zu байт отброшена", kLayoutLineMax);
         splitter.overlong = 0;

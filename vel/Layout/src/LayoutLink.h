@@ -6,6 +6,7 @@
 // lines given to Send. A lost link is logged; the model goes on, and units
 // frozen for the layout wait for their time-out.
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -40,6 +41,7 @@ class LayoutLink {
 };
 
 // Handles the bytes of one line from a driver: a report applied to the
-// registry and queued, anything else logged and dropped (the reader of the
-// link and its fuzz harness).
-void HandleLayoutLine(const std::string& line, LayoutRegistry& registry, TimedCommandQueue& queue);
+// registry and queued, due at `due` (the game clock's second when the
+// report came; below 0: the simulated second now), anything else logged and
+// dropped.
+void HandleLayoutLine(const std::string& line, LayoutRegistry& registry, TimedCommandQueue& queue, int32_t due);

@@ -138,4 +138,4 @@ std::string LayoutPieceText(int32_t index, uint32_t from, int32_t percent) {
   return Layout().PieceText(index, from, percent);
 }
 
-void LayoutDriverLine(const std::string& line) { HandleLayoutLine(line, Layout(), *kTimedCommandQueueSlot); }
+void LayoutDriverLine(const std::string& line) { HandleLayoutLine(line, Layout(), *kTimedCommandQueueSlot, -1); }

@@ -1,5 +1,7 @@
 #include "movement/InitialState.h"
 
+#include "PultExtFields.h"
+
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -798,18 +800,13 @@ bool ReadPultExtNode(qz::ByteReader& in, PultExtNode& node, int depth) {
     return false;
   }
   node = PultExtNode{};
-  ReadPultExtText(in, node.name);
-  ReadPultExtText(in, node.second);
-  node.first = in.I32();
-  node.top = in.Record<double>();
-  node.left = in.Record<double>();
-  node.height = in.Record<double>();
-  node.width = in.Record<double>();
-  node.values8[0] = in.I32(), node.values8[1] = in.I32();
-  ReadPultExtText(in, node.third);
-  node.values11[0] = in.I32(), node.values11[1] = in.I32();
-  ReadPultExtText(in, node.fourth);
-  node.values14[0] = in.I32(), node.values14[1] = in.I32();
+  struct {
+    qz::ByteReader& in;
+    void Text(std::string& t) { ReadPultExtText(in, t); }
+    void I32(int32_t& v) { v = in.I32(); }
+    void F64(double& v) { v = in.Record<double>(); }
+  } io{in};
+  PultExtNodeFields(io, node);
   const uint32_t count = in.U32();
   if (!in.HasElements(count, kMinPultExtNode)) {
     in.Fail();

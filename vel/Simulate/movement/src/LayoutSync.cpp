@@ -297,6 +297,7 @@ void OnLayoutOccupied(const TimedCommandPlace& reported) {
   if (reported.section == 0 || reported.fromPercent < 0 || reported.toPercent > 100) return;
   TrackPlace place = reported;
   NormalisePlace(place);
+  DebugTrace().PrintFmt("Макет: занято %s в %d", PlaceText(place).c_str(), static_cast<int>(Now()));
   TrackPlace search = place;
   if (search.toPercent == 100 && search.fromPercent != 0) FlipPlace(search);
   DbAddr found = FindUnitAtPlace(search, recstore::G_PE, 3);

@@ -11,7 +11,6 @@
 #include "movement/MovementServices.h"
 #include "recstore/engine.h"
 
-
 bool YardAtHeadEnd(CPe&) { return false; }
 bool SidingListsUnit(const CPe&) { return false; }
 

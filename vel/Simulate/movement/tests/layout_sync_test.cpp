@@ -217,4 +217,99 @@ TEST_F(LayoutSyncTest, ARefusedReportChangesNothing) {
   EXPECT_NE(Serious().find("Макет: строка"), std::string::npos);
 }
 
+// The distance rule of a placement over the occupied span, for the ends
+// not yet placed (-1).
+TEST(OccupiedSpan, TheEndsOfAUnitOverTheReportedPieces) {
+  struct Case {
+    const char* what;
+    int32_t head, tail, length, a0, a4, gap, b0, b4;
+    int32_t wantHead, wantTail;
+  };
+  const Case cases[] = {
+      {"a unit shorter than the gap", -1, -1, 500, 0, 100, 800, 900, 1000, 99, 901},
+      {"longer than both pieces: head a0 + 1, the other end kept", -1, 0, 1000, 0, 100, 0, 100, 200, 1, 0},
+      {"longer than both pieces, tail from the head", -1, -1, 1000, 0, 100, 0, 100, 200, 1, 199},
+      {"split in halves", -1, -1, 60, 0, 100, 0, 100, 200, 70, 130},
+      {"split, the short first piece holds its half", -1, -1, 60, 0, 20, 0, 20, 220, 10, 70},
+      {"split, the short last piece holds its half", -1, -1, 60, 0, 200, 0, 200, 220, 130, 210},
+      {"head placed within its piece", -1, 5, 60, 0, 100, 0, 100, 200, 40, 5},
+      {"head beyond its piece", -1, 5, 160, 0, 100, 0, 100, 200, 1, 5},
+      {"tail after a placed head", 90, -1, 60, 0, 100, 0, 100, 200, 90, 170},
+      {"tail beyond its piece", 50, -1, 60, 0, 100, 0, 100, 200, 50, 199},
+      {"nothing to place", 30, 40, 60, 0, 100, 0, 100, 200, 30, 40},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    int32_t head = c.head, tail = c.tail;
+    ApplyOccupiedSpan(head, tail, c.length, c.a0, c.a4, c.gap, c.b0, c.b4);
+    EXPECT_EQ(head, c.wantHead);
+    EXPECT_EQ(tail, c.wantTail);
+  }
+}
+
+// An empty list takes the unit off the track; a list of one bound section
+// puts it on that section between the pieces the layout reports.
+TEST_F(LayoutSyncTest, APlacementFollowsTheReportedSections) {
+  const DbAddr at = Create(OnSection("Ч3П", "4СП", "", 300, 100));
+  CPe unit(at);
+  unit.PlaceOnReportedSections({});
+  unit.Reload();
+  EXPECT_TRUE(unit.IsOffTrack());
+  EXPECT_EQ(unit.SG_PE, 0u);
+  EXPECT_EQ(unit.OUT_OF_OBSCURE_PE, 1);
+  EXPECT_EQ(unit.LEN_PE, 100) << "nothing else is cleared";
+  EXPECT_EQ(LayoutRelevantUnits(), std::vector<DbAddr>{at}) << "a unit taken off the track matters for the layout";
+
+  // Both pieces of IIП reported: a unit of 100 m, shorter than the section.
+  ReportIIP(true, true);
+  ReportIIP(false, true);
+  unit.PlaceOnReportedSections({A("IIП")});
+  unit.Reload();
+  EXPECT_EQ(qz::Value(unit.G_PE), A("IIП"));
+  EXPECT_EQ(qz::Value(unit.H_PE), A("IIП"));
+  EXPECT_EQ(unit.OUT_OF_OBSCURE_PE, 0);
+  EXPECT_EQ(unit.FEATURES & kPeOffTrack, 0);
+  EXPECT_GE(unit.DISTANCEG_TO_JOINT, 0);
+  EXPECT_EQ(unit.DISTANCEH_TO_JOINT - unit.DISTANCEG_TO_JOINT, 100) << "the unit's length between its ends";
+  EXPECT_TRUE(unit.MatchesLayoutOccupancy()) << "no layout locomotive: always";
+  EXPECT_EQ(LayoutRelevantUnits(), std::vector<DbAddr>{at});
+}
+
+// The wagon pool gives its wagons in order, only those of the kind asked
+// for (numbers from 10000000 up are loaded); a dissolved unit's members go
+// to the pools and the locomotive back into a unit.
+TEST_F(LayoutSyncTest, LooseStockComesFromThePoolsInTheirOrder) {
+  const DbAddr at = Create(OnSection("IIП", "2СП", "", 300, 20));
+  LooseStock& pools = LoosePools();
+  pools = {};
+  const DbAddr w1 = MemberWagon(1), w2 = MemberWagon(2), w3 = MemberWagon(3);
+  pools.wagons = {w1, w2, w3};
+  CPe unit(at);
+  unit.TakeWagonsFromPool(2, false);
+  unit.Reload();
+  EXPECT_EQ(unit.LEN_PE, 20 + 2 * 14);
+  EXPECT_EQ(pools.wagons, std::vector<DbAddr>{w3});
+  std::vector<DbAddr> members;
+  for (const CPe::Member& m : unit.Members()) members.push_back(m.address);
+  EXPECT_EQ(members, (std::vector<DbAddr>{w1, w2}));
+
+  const DbAddr loaded = MemberWagon(10000001);
+  pools.wagons.insert(pools.wagons.begin(), loaded);
+  unit.TakeWagonsFromPool(2, false);
+  EXPECT_EQ(pools.wagons, (std::vector<DbAddr>{loaded, w3})) << "a wagon of the other kind blocks its round";
+  unit.TakeWagonsFromPool(1, true);
+  EXPECT_EQ(pools.wagons, std::vector<DbAddr>{w3});
+
+  const DbAddr loco = MemberLocomotive(77);
+  pools.locomotives = {loco};
+  unit.Reload();
+  unit.TakeLocomotiveFromPool(loco);
+  EXPECT_TRUE(LooseLocomotives().empty());
+  EXPECT_NE(unit.FEATURES & kPeHasLocomotive, 0);
+  unit.DissolveIntoPools();
+  EXPECT_EQ(LooseLocomotives(), std::vector<DbAddr>{loco});
+  EXPECT_EQ(pools.wagons, (std::vector<DbAddr>{w3, w1, w2, loaded})) << "w3, then the unit's wagons in its order";
+  pools = {};
+}
+
 }  // namespace

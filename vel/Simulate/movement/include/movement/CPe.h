@@ -157,6 +157,12 @@ class CPe : public recstore::PeRec {
   void CreepMotion(bool start);
   int32_t ModelSpeed() const;
   void CorrectLengthAfterReport(bool flag);
+  // Placement from the layout and loose stock (movement/LayoutSync.h).
+  void PlaceOnReportedSections(std::vector<recstore::DbAddr> sections);
+  bool MatchesLayoutOccupancy() const;
+  void TakeWagonsFromPool(int count, bool loaded);
+  void TakeLocomotiveFromPool(recstore::DbAddr locomotive);
+  void DissolveIntoPools();
 
   // ---- Stopping and switches (src/Stopping.cpp) ----
   // The stop: motion ended at the current second, the tail put where the

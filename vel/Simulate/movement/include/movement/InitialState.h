@@ -25,6 +25,7 @@
 class TextFileReader;
 namespace qz {
 class ByteReader;
+class ByteWriter;
 }
 
 // Kind codes of the description lines: p 0, m 1, g 7, в 8, л 9, b 11; -1
@@ -127,3 +128,15 @@ bool PultExtTableFilled();
 bool IsStationWithPultExt(int32_t index);
 bool FindPultExtForStation(PultExtEntry& out, int32_t index, int32_t roles);
 bool FindPultExtByHeader(PultExtEntry& out, std::string_view header);
+
+// ---- The extension records written (the reverse of ReadPultExtEntry) ----
+void WritePultExtEntry(qz::ByteWriter& out, const PultExtEntry& entry);
+// The entry's bytes into the caller's buffer when they fit in fewer than
+// `capacity` bytes: true, and `capacity` := the byte count. Otherwise
+// nothing is written into the buffer: false, and `capacity` := the count
+// needed.
+bool PultExtToBuffer(const PultExtEntry& entry, uint8_t* buffer, size_t& capacity);
+// The entry read back from bytes; false for bytes that are not a whole entry.
+bool PultExtFromBuffer(PultExtEntry& entry, const uint8_t* bytes, size_t count);
+// The node's rectangle from its sides, when right > left and bottom > top.
+void SetPultExtRect(PultExtNode& node, double left, double bottom, double right, double top);

@@ -7,6 +7,7 @@
 // within 40 real seconds is given up with an error line and the unit stops.
 // The CPe members are declared in movement/CPe.h.
 #include <string>
+#include <vector>
 
 #include "movement/Places.h"
 
@@ -16,3 +17,21 @@ bool IsLayoutBoundSection(recstore::DbAddr section);
 // `distance` from the joint it heads for) up to and with `stop`, over at
 // most two sections, joined with ", ".
 std::string PlacesText(recstore::DbAddr from, recstore::DbAddr section, int32_t distance, const TrackPlace& stop);
+
+// The units that matter for the layout, in record order: those with a head
+// or tail section bound to it, and those taken off the track.
+std::vector<recstore::DbAddr> LayoutRelevantUnits();
+// The game's loose locomotives and wagons (records of no unit), in the
+// order they came in.
+struct LooseStock {
+  std::vector<recstore::DbAddr> locomotives, wagons;
+};
+LooseStock& LoosePools();
+std::vector<recstore::DbAddr> LooseLocomotives();
+
+// The distances of a unit's ends over an occupied span (metres from the
+// entry side: first piece a0..a4 on the head section, `gap` metres between
+// the pieces, last piece b0..b4 on the tail section); only the ends whose
+// distance is below 0 are set.
+void ApplyOccupiedSpan(int32_t& head, int32_t& tail, int32_t length, int32_t a0, int32_t a4, int32_t gap, int32_t b0,
+                       int32_t b4);
