@@ -525,6 +525,13 @@ bool TVelApp::ProcessAppMsg(wl::TMsg& msg) {
 }
 
 bool TVelApp::IdleAction(long idleCount) {
+  if (!workingFlagSet_) {
+    // The teacher's or the local trainer's game runs from here on: the
+    // server now offers the logged-on pupils their roles.
+    workingFlagSet_ = true;
+    if (com::ComPtr<IGeneralInformator> informator; TeamLink().controller && SUCCEEDED(TeamLink().controller.As(informator)))
+      informator->ActivateWorkingFlag();
+  }
   TimeSyncPulse();
   return AppIdleAction(idleCount, wl::TApplication::IdleAction(idleCount));
 }

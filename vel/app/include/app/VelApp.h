@@ -122,6 +122,8 @@ class TVelApp : public wl::TApplication {
   std::string commandLine_;
   bool confirmOpen_ = false;
   bool terminated_ = false;
+  // The game runs from the first idle pass on (the controller is told once).
+  bool workingFlagSet_ = false;
   bool initialised_ = false;
   bool mainWindowBuilt_ = false;
   bool closeRequested_ = false;
