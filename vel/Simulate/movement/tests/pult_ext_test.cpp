@@ -41,7 +41,7 @@ TEST(PultExtRecords, TheTreeIsWrittenDepthFirstWithItsChildCounts) {
   ASSERT_EQ(bytes.size(), 5 + 4 * (kFields + 4));
   qz::ByteReader r(bytes);
   r.Skip(5);  // the empty header
-  for (const auto [first, count] : {std::pair{10, 2u}, {11, 1u}, {12, 0u}, {13, 0u}}) {
+  for (const auto& [first, count] : {std::pair{10, 2u}, {11, 1u}, {12, 0u}, {13, 0u}}) {
     r.Skip(10);  // name and second text
     EXPECT_EQ(r.I32(), first);
     r.Skip(kFields - 14);
