@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "Layout/LayoutLines.h"
+#include "platform/socket_io.h"
 
 namespace {
 
@@ -84,17 +85,7 @@ int Listen(const std::string& path) {
   return fd;
 }
 
-bool SendLine(int fd, const std::string& line) {
-  const std::string text = line + "\n";
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::send(fd, text.data() + done, text.size() - done, MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
+bool SendLine(int fd, const std::string& line) { return plat::SendAll(fd, line + "\n"); }
 
 // Serves one connection; the script goes on where it stood.
 void Serve(int fd, const std::vector<Step>& steps, size_t& next, int32_t& first) {

@@ -16,6 +16,7 @@
 #include "Simulate/TimedCommandQueue.h"
 #include "qzlib/GameClock.h"
 #include "qzlib/error.h"
+#include "platform/socket_io.h"
 
 namespace {
 
@@ -66,21 +67,10 @@ LayoutLink::~LayoutLink() {
   if (fd >= 0) ::close(fd);
 }
 
-bool LayoutLink::WriteAll(int fd, const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::send(fd, text.data() + done, text.size() - done, MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
 void LayoutLink::Send(const std::string& line) {
   std::lock_guard<std::mutex> guard(writeLock_);
   const int fd = fd_.load();
-  if (fd >= 0) WriteAll(fd, line + "\n");
+  if (fd >= 0) plat::SendAll(fd, line + "\n");
 }
 
 void LayoutLink::Run() {
@@ -106,7 +96,7 @@ void LayoutLink::Run() {
       const int32_t now = clock_.CurrentGameTime();
       if (now != sent) {
         std::lock_guard<std::mutex> guard(writeLock_);
-        lost = !WriteAll(fd, FormatLayoutTime(now) + "\n");
+        lost = !plat::SendAll(fd, FormatLayoutTime(now) + "\n");
         sent = now;
       }
       pollfd p{fd, POLLIN, 0};

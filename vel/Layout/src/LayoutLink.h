@@ -28,7 +28,6 @@ class LayoutLink {
  private:
   void Run();
   void Line(const std::string& line);
-  bool WriteAll(int fd, const std::string& text);
 
   const std::string path_;
   LayoutRegistry& registry_;

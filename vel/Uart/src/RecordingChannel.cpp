@@ -15,6 +15,7 @@
 #include "Uart/LinkControl.h"
 #include "qzlib/ByteImage.h"
 #include "qzlib/error.h"
+#include "platform/socket_io.h"
 
 namespace {
 
@@ -31,15 +32,9 @@ class RecordingLink {
 
   bool Send(const std::string& frame) {
     if (!Connect()) return false;
-    size_t done = 0;
-    while (done < frame.size()) {
-      const ssize_t n = ::send(fd_, frame.data() + done, frame.size() - done, MSG_NOSIGNAL);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        Close("передача не удалась");
-        return false;
-      }
-      done += size_t(n);
+    if (!plat::SendAll(fd_, frame)) {
+      Close("передача не удалась");
+      return false;
     }
     return true;
   }

@@ -28,8 +28,6 @@ constexpr int kSexButton = 661, kSurnameEdit = 655, kNameEdit = 656, kPatronymic
 constexpr size_t kFieldBytes = 127;
 constexpr const char* kImpossibleText = "Регистрация невозможна. Работа программы будет завершена";
 
-int16_t g_lastAge = 20;
-
 int Box(wl::TWindow* owner, const std::string& text, const char* caption, unsigned type = wl::MB_OK) {
   return wl::MessageBox(owner && owner->IsWindow() ? owner->GetHandle() : wl::kNoHandle, Cp1251ToUi(text).c_str(),
                         Cp1251ToUi(caption).c_str(), type);
@@ -86,8 +84,6 @@ std::string FieldText(wl::TDialog* dialog, int id) {
 
 }  // namespace
 
-int16_t LastRegisteredAge() { return g_lastAge; }
-
 int CompareParticipants(const ParticipantRecord& a, const ParticipantRecord& b, ParticipantColumn column,
                         int direction) {
   const int c = CompareBytes(ColumnBytes(a, column), ColumnBytes(b, column));
@@ -103,8 +99,8 @@ DEFINE_RESPONSE_TABLE1(AddNewUserDialog, TRpcDialog, wl::EvCommand(kRegisterComm
                        wl::EvCommand(kCancelCommand, &AddNewUserDialog::CmCancelRegistration),
                        wl::EvCommand(wl::IDCANCEL, &AddNewUserDialog::CmCancelRegistration))
 
-AddNewUserDialog::AddNewUserDialog(wl::TWindow* parent, IDBPupilManager* pupils)
-    : TRpcDialog(parent, wl::TResId(kTemplate)), pupils_(pupils) {}
+AddNewUserDialog::AddNewUserDialog(wl::TWindow* parent, IDBPupilManager* pupils, int16_t& lastAge)
+    : TRpcDialog(parent, wl::TResId(kTemplate)), pupils_(pupils), lastAge_(lastAge) {}
 
 void AddNewUserDialog::SetupWindow() {
   TRpcDialog::SetupWindow();
@@ -117,7 +113,7 @@ void AddNewUserDialog::SetupWindow() {
   }
   if (auto* birth = dynamic_cast<wl::TDateTimePicker*>(GetDlgItem(kBirthPicker))) {
     SYSTEMTIME date{};
-    date.wYear = static_cast<uint16_t>(LocalNow().tm_year + 1900 - g_lastAge);
+    date.wYear = static_cast<uint16_t>(LocalNow().tm_year + 1900 - lastAge_);
     date.wMonth = 1;
     date.wDay = 1;
     birth->SetTime(date);
@@ -143,7 +139,7 @@ void AddNewUserDialog::CmRegister() {
       Box(this, "Дата рождения превышает текущее время компьютера. Продолжить?", "Предупреждение",
           wl::MB_YESNO | wl::MB_ICONWARNING) != wl::IDYES)
     return;
-  g_lastAge = static_cast<int16_t>(now.tm_year + 1900 - birth.wYear);
+  lastAge_ = static_cast<int16_t>(now.tm_year + 1900 - birth.wYear);
   std::string education;
   // The entries are the three levels' texts, in their order.
   if (auto* combo = dynamic_cast<wl::TComboBox*>(GetDlgItem(kEducationCombo)); combo && combo->GetSelIndex() >= 0)
@@ -339,7 +335,7 @@ void AuthenticationDialog::CmLogOn() {
 void AuthenticationDialog::CmRegister() {
   int result = 0;
   {
-    AddNewUserDialog registration(this, pupils_.Get());
+    AddNewUserDialog registration(this, pupils_.Get(), lastAge_);
     result = registration.Execute();
   }
   if (result == AddNewUserDialog::kImpossible) {

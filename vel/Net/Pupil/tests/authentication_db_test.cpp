@@ -284,7 +284,7 @@ TEST_F(Authentication, ABirthDateInTheFutureIsAskedAboutAndStartsTheNextDateTher
   dialog.Execute();
   ASSERT_GE(questions.size(), 1u);
   EXPECT_EQ(questions[0], U8(u8"Дата рождения превышает текущее время компьютера. Продолжить?"));
-  EXPECT_EQ(LastRegisteredAge(), -2);
+  EXPECT_EQ(dialog.LastRegisteredAge(), -2);
   EXPECT_EQ(startedAt.wYear, thisYear + 2);
   EXPECT_EQ(startedAt.wMonth, 1);
   EXPECT_EQ(startedAt.wDay, 1);

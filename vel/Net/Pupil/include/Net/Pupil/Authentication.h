@@ -43,7 +43,9 @@ class AddNewUserDialog : public TRpcDialog {
   static constexpr int kRegistered = 662, kCancelled = 902;
   // The database failed under the registration: the program cannot go on.
   static constexpr int kImpossible = 903;
-  AddNewUserDialog(wl::TWindow* parent, IDBPupilManager* pupils);
+  // `lastAge` is the age in whole years of the participant registered last
+  // through the window that opens this one; the birth date starts from it.
+  AddNewUserDialog(wl::TWindow* parent, IDBPupilManager* pupils, int16_t& lastAge);
 
   DECLARE_RESPONSE_TABLE(AddNewUserDialog)
  public:
@@ -53,6 +55,7 @@ class AddNewUserDialog : public TRpcDialog {
   void CmRegister();
   void CmCancelRegistration();
   IDBPupilManager* pupils_;
+  int16_t& lastAge_;
 };
 
 class AuthenticationDialog : public TRpcDialog {
@@ -81,6 +84,9 @@ class AuthenticationDialog : public TRpcDialog {
   bool TakeParticipantAdded();
   // The participant logged on (0: none yet).
   int32_t LoggedOnId() const { return loggedOn_; }
+  // The age in whole years of the participant registered last through this
+  // window (20 until one is), which the next registration starts from.
+  int16_t LastRegisteredAge() const { return lastAge_; }
   // Called with the id of a successful log-on.
   void OnLoggedOn(std::function<void(int32_t)> call) { onLoggedOn_ = std::move(call); }
   // Called when the window goes.
@@ -113,9 +119,6 @@ class AuthenticationDialog : public TRpcDialog {
   bool participantAdded_ = false;
   std::function<void(int32_t)> onLoggedOn_;
   std::function<void()> onClosed_;
+  int16_t lastAge_ = 20;
 };
 
-// The age in whole years of the participant registered last in this
-// process (20 until one is), which the registration's birth date starts
-// from.
-int16_t LastRegisteredAge();
