@@ -13,6 +13,7 @@
 #include "com/Tallyhold.h"
 #include "listener.h"
 #include "texts.h"
+#include "wl/dc.h"
 #include "wl/dialog.h"
 #include "wl/listview.h"
 #include "wl/propsheet.h"
@@ -29,6 +30,24 @@ enum : unsigned {
 };
 
 class CGameMaster;
+
+// The picture shown with the wizard: a bordered pop-up centred on the
+// primary screen at the picture's own size (at most the screen's), which
+// never takes input.
+class CSubstrateWnd : public wl::TWindow {
+ public:
+  CSubstrateWnd();
+  // Shows the picture of the file `pathUtf8`; false, and no window, when the
+  // file is missing or not a picture.
+  bool Open(const std::string& pathUtf8);
+  int PictureWidth() const { return width_; }
+  int PictureHeight() const { return height_; }
+ protected:
+  void Paint(wl::TDC& dc, bool erase, wl::TRect& rect) override;
+ private:
+  wl::TDib picture_;
+  int width_ = 0, height_ = 0;
+};
 
 // The pages' common part: the sheet and its language.
 class WizardPage : public wl::TPropertyPage {
@@ -211,6 +230,9 @@ class CGameMaster : public wl::TPropertySheet {
   CNewGamePage newPage;
   CSetupRolesPage rolesPage;
   CSetupLocalTune localPage;
+  CSubstrateWnd banner;
+  // Full path of the banner picture (UTF-8), from the storage.
+  std::string substratePath;
 
  protected:
   void SetupWindow() override;

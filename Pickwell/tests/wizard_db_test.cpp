@@ -9,6 +9,7 @@
 #include "sample_db.h"
 #include "texts.h"
 #include "wizard.h"
+#include "wl/geometry.h"
 #include "wl/testing.h"
 
 namespace {
@@ -257,6 +258,73 @@ TEST_F(WizardTest, PageFlowsEndWithTheirAnswers) {
     // Only the active game stays: a game the wizard made and left is removed.
     EXPECT_EQ(StoredGames(), f.active ? 1u : 0u);
     EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+    ForgetGames();
+  }
+}
+
+// A 24-bit picture file of one colour, as the storage root's banner.
+std::string BitmapFile(int w, int h) {
+  const int row = (w * 3 + 3) / 4 * 4, size = 54 + row * h;
+  std::string b(static_cast<size_t>(size), '\0');
+  auto put = [&](size_t at, uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) b[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+  };
+  b[0] = 'B';
+  b[1] = 'M';
+  put(2, static_cast<uint32_t>(size), 4);
+  put(10, 54, 4);
+  put(14, 40, 4);
+  put(18, static_cast<uint32_t>(w), 4);
+  put(22, static_cast<uint32_t>(h), 4);
+  put(26, 1, 2);
+  put(28, 24, 2);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) put(54 + static_cast<size_t>(y * row + x * 3), 0x2040C0, 3);
+  return b;
+}
+
+// The storage root's picture stands as a banner while the wizard runs:
+// centred on the screen at its own size, never taking input, gone with the
+// wizard; a missing or damaged picture gives no banner and the wizard runs.
+TEST_F(WizardTest, TheStoragePictureIsShownAsABannerWhileTheWizardRuns) {
+  struct Case {
+    const char* name;
+    std::string bytes;  // empty: no file
+    bool banner;
+  };
+  const Case cases[] = {
+      {"no picture", "", false},
+      {"a picture 40 x 30", BitmapFile(40, 30), true},
+      {"a file that is no picture", "BM not a picture at all", false},
+  };
+  const std::string caption = U8(u8"Сетевой тренажер");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path file = root_ / "substrate.bmp";
+    fs::remove(file);
+    if (!c.bytes.empty()) testsupport::WriteFile(file, c.bytes);
+    MakeController();
+    bool seen = false;
+    EXPECT_EQ(Run([&](Sheet& s) {
+                wl::TWindow* banner = wt::FindTopLevel(caption);
+                seen = banner != nullptr;
+                if (banner) {
+                  EXPECT_FALSE(banner->IsWindowEnabled());
+                  EXPECT_TRUE(banner->IsWindowVisible());
+                  const wl::TRect r = banner->GetClientRect();
+                  EXPECT_EQ(r.Width(), 40);
+                  EXPECT_EQ(r.Height(), 30);
+                  const wl::TSize screen = ::ScreenFacts().ScreenSize();
+                  const wl::TPoint at = banner->ClientToScreen(wl::TPoint(0, 0));
+                  EXPECT_NEAR(at.x, (screen.cx - 40) / 2, 2);
+                  EXPECT_NEAR(at.y, (screen.cy - 30) / 2, 2);
+                }
+                ASSERT_TRUE(wt::Click(s, wl::IDCANCEL));
+              }),
+              S_FALSE);
+    EXPECT_EQ(seen, c.banner);
+    EXPECT_EQ(wt::FindTopLevel(caption), nullptr);
+    EXPECT_EQ(StoredGames(), 0u);
     ForgetGames();
   }
 }
