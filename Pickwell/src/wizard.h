@@ -121,6 +121,18 @@ class CSavedGamePage : public WizardPage {
   std::vector<Record> records_;  // item data: index into records_
 };
 
+class CSetupRolesPage;
+
+// The selected participant's roles: drawn in grey while that participant
+// is not authorised.
+class CPlayerRoleList : public wl::TListBox {
+ public:
+  CPlayerRoleList(CSetupRolesPage& page, wl::TModule* module);
+  void DrawItem(wl::TDC& dc, int index, const wl::TRect& rect, bool selected) override;
+ private:
+  CSetupRolesPage& page_;
+};
+
 class CSetupRolesPage : public WizardPage, public IPartView {
  public:
   explicit CSetupRolesPage(CGameMaster& m);
@@ -144,6 +156,8 @@ class CSetupRolesPage : public WizardPage, public IPartView {
   HRESULT AddItem(tagPartData PD) override;
   HRESULT RemoveItem(int32_t ind) override;
   HRESULT UpdateItem(tagPartData PD) override;
+  // Whether the selected participant row's participant has logged on.
+  bool SelectedAuthorised() const;
 
   DECLARE_RESPONSE_TABLE(CSetupRolesPage)
  protected:
@@ -169,6 +183,7 @@ class CSetupRolesPage : public WizardPage, public IPartView {
   wl::TListView* Rows() const;
   wl::TListBox* List(int id) const;
 
+  CPlayerRoleList playerRoles_;
   com::ComPtr<ActivePartListener> listener_;
   DWORD cookie_ = 0;
   ISimulatorGame* game_ = nullptr;  // the storage's object, no reference

@@ -329,6 +329,53 @@ TEST_F(WizardTest, TheStoragePictureIsShownAsABannerWhileTheWizardRuns) {
   }
 }
 
+// The darkest pixel of a control as it is painted now.
+wl::TColor DarkestPixel(wl::TWindow& control, const fs::path& png) {
+  EXPECT_TRUE(wt::SaveScreenshot(control, png.string()));
+  wl::TDib shot;
+  EXPECT_TRUE(shot.LoadFile(png.string()));
+  wl::TColor darkest = wl::Rgb(255, 255, 255);
+  auto sum = [](wl::TColor c) { return wl::GetRValue(c) + wl::GetGValue(c) + wl::GetBValue(c); };
+  // Inside the border: the frame's own dark lines are not the items'.
+  for (int y = 3; y < shot.Height() - 3; ++y)
+    for (int x = 3; x < shot.Width() - 3; ++x)
+      if (const wl::TColor c = shot.GetPixel(x, y); sum(c) < sum(darkest)) darkest = c;
+  return darkest;
+}
+
+// The selected participant's roles are written in the window-text colour
+// once it has logged on, and in the grey-text colour before.
+TEST_F(WizardTest, TheRolesOfAParticipantNotLoggedOnAreGrey) {
+  MakeController();
+  AddParticipant(0x0A000001, 0, {StationRole(12350)});  // announced only
+  AddParticipant(0x0A000002, 7, {StationRole(12350)});  // logged on
+  std::vector<wl::TColor> text;
+  testsupport::TempFolder shots{"vel-pickwell-shots"};
+  EXPECT_EQ(Run([&](Sheet& s) {
+              NewSampleGame(s);
+              ASSERT_EQ(Page(s), 10003u);
+              for (int row : {0, 1}) {
+                ASSERT_TRUE(SelectRow(s, row));
+                auto* mine = Control<wl::TListBox>(s, 10008);
+                ASSERT_NE(mine, nullptr);
+                ASSERT_EQ(mine->GetCount(), 1);
+                wt::Pump();
+                text.push_back(DarkestPixel(*mine, shots.path() / ("row" + std::to_string(row) + ".png")));
+              }
+              ASSERT_TRUE(wt::Click(s, wl::IDCANCEL));
+            }),
+            S_FALSE);
+  ASSERT_EQ(text.size(), 2u);
+  auto near = [](wl::TColor a, wl::TColor b) {
+    return std::abs(wl::GetRValue(a) - wl::GetRValue(b)) + std::abs(wl::GetGValue(a) - wl::GetGValue(b)) +
+               std::abs(wl::GetBValue(a) - wl::GetBValue(b)) <
+           40;
+  };
+  ASSERT_FALSE(near(wl::GetSysColor(wl::COLOR_GRAYTEXT), wl::GetSysColor(wl::COLOR_WINDOWTEXT)));
+  EXPECT_TRUE(near(text[0], wl::GetSysColor(wl::COLOR_GRAYTEXT))) << std::hex << text[0];
+  EXPECT_TRUE(near(text[1], wl::GetSysColor(wl::COLOR_WINDOWTEXT))) << std::hex << text[1];
+}
+
 TEST_F(WizardTest, BackFromTheRolePageRemovesItsGameAndNextMakesAnother) {
   MakeController();
   std::vector<size_t> stored;
