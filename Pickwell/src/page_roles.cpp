@@ -108,6 +108,9 @@ void CSetupRolesPage::SetupWindow() {
     rows->InsertColumn(0, lang.String(master_.Module().Pack(), 5), w / 2 - 10);
     rows->InsertColumn(1, lang.String(master_.Module().Pack(), 6), w / 2 - 14);
     rows->InsertColumn(2, std::string(), 20);
+    // Image 0 for a participant that is not active, image 1 for an active one.
+    if (const wl::TLangPack* pack = master_.Module().Pack())
+      rows->SetSmallImages({pack->PicturePath(10005), pack->PicturePath(10004)});
   }
   listener_ = com::MakeObject<ActivePartListener>();
   listener_->Init(this);

@@ -3,6 +3,7 @@
 // database holding the sample polygon and lesson.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <thread>
 
 #include "controller_env.h"
@@ -374,6 +375,52 @@ TEST_F(WizardTest, TheRolesOfAParticipantNotLoggedOnAreGrey) {
   ASSERT_FALSE(near(wl::GetSysColor(wl::COLOR_GRAYTEXT), wl::GetSysColor(wl::COLOR_WINDOWTEXT)));
   EXPECT_TRUE(near(text[0], wl::GetSysColor(wl::COLOR_GRAYTEXT))) << std::hex << text[0];
   EXPECT_TRUE(near(text[1], wl::GetSysColor(wl::COLOR_WINDOWTEXT))) << std::hex << text[1];
+}
+
+// Each participant row carries the icon of its activity: icon 10004 for a
+// participant that is active, icon 10005 for one that is not.
+TEST_F(WizardTest, ParticipantRowsShowTheIconOfTheirActivity) {
+  const wl::TColor active = wl::Rgb(0, 170, 0), inactive = wl::Rgb(158, 158, 174);
+  struct Case {
+    const char* name;
+    bool announced;  // else restored from a saved game, never connected
+    int image;
+  };
+  const Case cases[] = {{"announced and active", true, 1}, {"restored, not active", false, 0}};
+  testsupport::TempFolder shots{"vel-pickwell-icons"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MakeController();
+    if (c.announced) {
+      AddParticipant(0x0A000001, 7);
+    } else {
+      tagPartData restored{};
+      restored.DB_id = 11;
+      std::strcpy(restored.name, "saved");
+      ASSERT_EQ(parts_->AddSavedParticipant(&restored), S_OK);
+    }
+    std::set<wl::TColor> colours;
+    EXPECT_EQ(Run([&](Sheet& s) {
+                NewSampleGame(s);
+                ASSERT_EQ(Page(s), 10003u);
+                auto* rows = Control<wl::TListView>(s, 10007);
+                ASSERT_NE(rows, nullptr);
+                ASSERT_EQ(rows->GetItemCount(), 1);
+                EXPECT_EQ(rows->GetItemImage(0), c.image);
+                wt::Pump();
+                const fs::path png = shots / "rows.png";
+                ASSERT_TRUE(wt::SaveScreenshot(*rows, png.string()));
+                wl::TDib shot;
+                ASSERT_TRUE(shot.LoadFile(png.string()));
+                for (int y = 0; y < shot.Height(); ++y)
+                  for (int x = 0; x < shot.Width(); ++x) colours.insert(shot.GetPixel(x, y));
+                ASSERT_TRUE(wt::Click(s, wl::IDCANCEL));
+              }),
+              S_FALSE);
+    EXPECT_EQ(colours.count(active), c.image == 1 ? 1u : 0u);
+    EXPECT_EQ(colours.count(inactive), c.image == 0 ? 1u : 0u);
+    ForgetGames();
+  }
 }
 
 TEST_F(WizardTest, BackFromTheRolePageRemovesItsGameAndNextMakesAnother) {

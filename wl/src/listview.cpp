@@ -1,6 +1,8 @@
 // The report-style list view and the track bar.
 #include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QIcon>
+#include <QPixmap>
 #include <QListWidget>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -21,6 +23,17 @@ constexpr int kDataRole = Qt::UserRole;
 constexpr int kImageRole = Qt::UserRole + 1;
 
 QTreeWidget* Tree(const TWindow* w) { return qobject_cast<QTreeWidget*>(w->Impl()->widget.data()); }
+
+// The small images of a list view live on its widget.
+constexpr const char* kSmallImages = "wlSmallImages";
+
+// Shows the item's image from the list's small images (none when the
+// index has no image).
+void ShowImage(QTreeWidget* t, QTreeWidgetItem* item) {
+  const QList<QIcon> images = t->property(kSmallImages).value<QList<QIcon>>();
+  const int image = item->data(0, kImageRole).toInt();
+  item->setData(0, Qt::DecorationRole, image >= 0 && image < images.size() ? QVariant(images[image]) : QVariant());
+}
 QSlider* Slider(const TWindow* w) { return qobject_cast<QSlider*>(w->Impl()->widget.data()); }
 
 }  // namespace
@@ -83,9 +96,26 @@ int TListView::InsertItem(int index, const std::string& textUtf8, int image) {
   item->setText(0, FromUtf8(textUtf8));
   item->setData(0, kImageRole, image);
   item->setData(0, kDataRole, QVariant::fromValue<qlonglong>(0));
+  ShowImage(t, item);
   const QSignalBlocker quiet(t);
   t->insertTopLevelItem(index, item);
   return index;
+}
+
+int TListView::SetSmallImages(const std::vector<std::string>& filesUtf8) {
+  QTreeWidget* t = Tree(this);
+  if (!t) return 0;
+  QList<QIcon> images;
+  int loaded = 0;
+  for (const std::string& f : filesUtf8) {
+    QPixmap picture;
+    if (!f.empty() && picture.load(FromUtf8(f))) ++loaded;
+    images.push_back(picture.isNull() ? QIcon() : QIcon(picture));
+  }
+  t->setProperty(kSmallImages, QVariant::fromValue(images));
+  t->setIconSize(QSize(16, 16));
+  for (int i = 0; i < t->topLevelItemCount(); ++i) ShowImage(t, t->topLevelItem(i));
+  return loaded;
 }
 
 bool TListView::SetItemText(int item, int column, const std::string& textUtf8) {
@@ -107,6 +137,7 @@ bool TListView::SetItemImage(int item, int image) {
   QTreeWidgetItem* i = t ? t->topLevelItem(item) : nullptr;
   if (!i) return false;
   i->setData(0, kImageRole, image);
+  ShowImage(t, i);
   return true;
 }
 

@@ -30,6 +30,10 @@ class TListView : public TControl {
   int InsertItem(int index, const std::string& textUtf8, int image = -1);
   bool SetItemText(int item, int column, const std::string& textUtf8);
   std::string GetItemText(int item, int column) const;
+  // The rows' small images (16 x 16), image i from file i (UTF-8 paths; a
+  // file that is missing or no picture gives an empty image); the number
+  // of pictures loaded.
+  int SetSmallImages(const std::vector<std::string>& filesUtf8);
   bool SetItemImage(int item, int image);
   int GetItemImage(int item) const;  // -1: none
   bool SetItemData(int item, intptr_t data);
