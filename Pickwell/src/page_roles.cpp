@@ -55,7 +55,28 @@ int32_t ReadPermission() {
 
 }  // namespace
 
-CSetupRolesPage::CSetupRolesPage(CGameMaster& m) : WizardPage(m, kRolesPage) {}
+CPlayerRoleList::CPlayerRoleList(CSetupRolesPage& page, wl::TModule* module)
+    : wl::TListBox(&page, kPlayerRoles, module), page_(page) {}
+
+void CPlayerRoleList::DrawItem(wl::TDC& dc, int index, const wl::TRect& rect, bool selected) {
+  dc.FillRect(rect, wl::TBrush(selected ? wl::GetSysColor(wl::COLOR_HIGHLIGHT) : wl::Rgb(255, 255, 255)));
+  const int text = !page_.SelectedAuthorised() ? wl::COLOR_GRAYTEXT
+                   : selected                  ? wl::COLOR_HIGHLIGHTTEXT
+                                               : wl::COLOR_WINDOWTEXT;
+  dc.SetTextColor(wl::GetSysColor(text));
+  dc.SetBkMode(wl::TRANSPARENT);
+  wl::TRect r = rect;
+  dc.DrawText(GetString(index), r, wl::DT_SINGLELINE | wl::DT_VCENTER);
+}
+
+CSetupRolesPage::CSetupRolesPage(CGameMaster& m) : WizardPage(m, kRolesPage), playerRoles_(*this, &m.Module()) {}
+
+bool CSetupRolesPage::SelectedAuthorised() const {
+  wl::TListView* rows = Rows();
+  const int sel = rows ? rows->GetSelectedIndex() : -1;
+  tagPartData pd{};
+  return sel >= 0 && master_.participants->GetPart(sel, &pd) == S_OK && pd.DB_id != 0;
+}
 
 CSetupRolesPage::~CSetupRolesPage() {
   if (listener_) listener_->Init(nullptr);
@@ -87,6 +108,9 @@ void CSetupRolesPage::SetupWindow() {
     rows->InsertColumn(0, lang.String(master_.Module().Pack(), 5), w / 2 - 10);
     rows->InsertColumn(1, lang.String(master_.Module().Pack(), 6), w / 2 - 14);
     rows->InsertColumn(2, std::string(), 20);
+    // Image 0 for a participant that is not active, image 1 for an active one.
+    if (const wl::TLangPack* pack = master_.Module().Pack())
+      rows->SetSmallImages({pack->PicturePath(10005), pack->PicturePath(10004)});
   }
   listener_ = com::MakeObject<ActivePartListener>();
   listener_->Init(this);
@@ -339,8 +363,7 @@ void CSetupRolesPage::UpdateButtons() {
   wl::TListBox* avail = List(kAvailable);
   wl::TListBox* mine = List(kPlayerRoles);
   const int sel = rows ? rows->GetSelectedIndex() : -1;
-  tagPartData pd{};
-  const bool authorised = sel >= 0 && master_.participants->GetPart(sel, &pd) == S_OK && pd.DB_id != 0;
+  const bool authorised = SelectedAuthorised();
   if (TWindow* give = ChildWithId(kGive)) give->EnableWindow(sel >= 0 && avail && avail->GetSelIndex() >= 0);
   if (TWindow* take = ChildWithId(kTake)) take->EnableWindow(authorised && mine && mine->GetSelIndex() >= 0);
 }

@@ -3,7 +3,9 @@
 
 #include <cstdlib>
 
+#include "com/bstr.h"
 #include "qzlib/error.h"
+#include "wl/geometry.h"
 #include "wl/msgbox.h"
 
 namespace pickwell {
@@ -55,6 +57,30 @@ bool WizardPage::ReadSpeedUp(int editId, int32_t& speed) const {
 }
 
 // ---------------------------------------------------------------------------
+// CSubstrateWnd
+
+CSubstrateWnd::CSubstrateWnd() : wl::TWindow(nullptr, "Сетевой тренажер") {
+  Attr.Style = wl::WS_POPUP | wl::WS_BORDER | wl::WS_VISIBLE;
+}
+
+bool CSubstrateWnd::Open(const std::string& pathUtf8) {
+  if (IsWindow() || pathUtf8.empty() || !picture_.LoadFile(pathUtf8) || !picture_.IsOk()) return false;
+  width_ = picture_.Width();
+  height_ = picture_.Height();
+  const wl::TSize screen = ::ScreenFacts().ScreenSize();
+  const int left = (screen.cx - width_) / 2, top = (screen.cy - height_) / 2;
+  Attr.X = left < 1 ? 0 : left;
+  Attr.Y = top < 1 ? 0 : top;
+  Attr.W = screen.cx > 0 ? std::min(width_, screen.cx) : width_;
+  Attr.H = screen.cy > 0 ? std::min(height_, screen.cy) : height_;
+  if (!Create()) return false;
+  EnableWindow(false);
+  return true;
+}
+
+void CSubstrateWnd::Paint(wl::TDC& dc, bool, wl::TRect&) { dc.DrawDib(wl::TPoint(0, 0), picture_); }
+
+// ---------------------------------------------------------------------------
 // CGameMaster
 
 CGameMaster::CGameMaster(IUnknown* controller, IUnknown* reports, wl::TModule& module)
@@ -73,16 +99,25 @@ CGameMaster::CGameMaster(IUnknown* controller, IUnknown* reports, wl::TModule& m
   dbPolygons = Query<IDBPolygonManager>(reports);
   dbPupils = Query<IDBPupilManager>(reports);
   local = informator && informator->IsLocal() == S_OK;
+  if (BSTR path = nullptr; informator && informator->GetSubstrateBitmap(&path) == S_OK && path) {
+    substratePath = com::BstrToUtf8(path);
+    SysFreeString(path);
+  }
   for (wl::TPropertyPage* p : std::initializer_list<wl::TPropertyPage*>{&typePage, &savedPage, &newPage, &rolesPage,
                                                                         &localPage})
     AddPage(*p);
   SetWizardMode();
 }
 
-CGameMaster::~CGameMaster() = default;
+CGameMaster::~CGameMaster() {
+  if (banner.IsWindow()) banner.Destroy();
+}
 
 void CGameMaster::SetupWindow() {
   wl::TPropertySheet::SetupWindow();
+  // The banner stands behind the wizard: it is made before the sheet is
+  // first shown, so the sheet comes up in front of it.
+  banner.Open(substratePath);
   // The buttons' texts in the wizard's language.
   SetButtonText(wl::IDCANCEL, language_.Localized(u8"Отмена"));
   SetButtonText(ID_WIZBACK, language_.Localized(u8"< &Назад"));

@@ -13,6 +13,7 @@
 #include "com/Tallyhold.h"
 #include "listener.h"
 #include "texts.h"
+#include "wl/dc.h"
 #include "wl/dialog.h"
 #include "wl/listview.h"
 #include "wl/propsheet.h"
@@ -29,6 +30,24 @@ enum : unsigned {
 };
 
 class CGameMaster;
+
+// The picture shown with the wizard: a bordered pop-up centred on the
+// primary screen at the picture's own size (at most the screen's), which
+// never takes input.
+class CSubstrateWnd : public wl::TWindow {
+ public:
+  CSubstrateWnd();
+  // Shows the picture of the file `pathUtf8`; false, and no window, when the
+  // file is missing or not a picture.
+  bool Open(const std::string& pathUtf8);
+  int PictureWidth() const { return width_; }
+  int PictureHeight() const { return height_; }
+ protected:
+  void Paint(wl::TDC& dc, bool erase, wl::TRect& rect) override;
+ private:
+  wl::TDib picture_;
+  int width_ = 0, height_ = 0;
+};
 
 // The pages' common part: the sheet and its language.
 class WizardPage : public wl::TPropertyPage {
@@ -102,6 +121,18 @@ class CSavedGamePage : public WizardPage {
   std::vector<Record> records_;  // item data: index into records_
 };
 
+class CSetupRolesPage;
+
+// The selected participant's roles: drawn in grey while that participant
+// is not authorised.
+class CPlayerRoleList : public wl::TListBox {
+ public:
+  CPlayerRoleList(CSetupRolesPage& page, wl::TModule* module);
+  void DrawItem(wl::TDC& dc, int index, const wl::TRect& rect, bool selected) override;
+ private:
+  CSetupRolesPage& page_;
+};
+
 class CSetupRolesPage : public WizardPage, public IPartView {
  public:
   explicit CSetupRolesPage(CGameMaster& m);
@@ -125,6 +156,8 @@ class CSetupRolesPage : public WizardPage, public IPartView {
   HRESULT AddItem(tagPartData PD) override;
   HRESULT RemoveItem(int32_t ind) override;
   HRESULT UpdateItem(tagPartData PD) override;
+  // Whether the selected participant row's participant has logged on.
+  bool SelectedAuthorised() const;
 
   DECLARE_RESPONSE_TABLE(CSetupRolesPage)
  protected:
@@ -150,6 +183,7 @@ class CSetupRolesPage : public WizardPage, public IPartView {
   wl::TListView* Rows() const;
   wl::TListBox* List(int id) const;
 
+  CPlayerRoleList playerRoles_;
   com::ComPtr<ActivePartListener> listener_;
   DWORD cookie_ = 0;
   ISimulatorGame* game_ = nullptr;  // the storage's object, no reference
@@ -211,6 +245,9 @@ class CGameMaster : public wl::TPropertySheet {
   CNewGamePage newPage;
   CSetupRolesPage rolesPage;
   CSetupLocalTune localPage;
+  CSubstrateWnd banner;
+  // Full path of the banner picture (UTF-8), from the storage.
+  std::string substratePath;
 
  protected:
   void SetupWindow() override;

@@ -3,12 +3,14 @@
 // database holding the sample polygon and lesson.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <thread>
 
 #include "controller_env.h"
 #include "sample_db.h"
 #include "texts.h"
 #include "wizard.h"
+#include "wl/geometry.h"
 #include "wl/testing.h"
 
 namespace {
@@ -257,6 +259,166 @@ TEST_F(WizardTest, PageFlowsEndWithTheirAnswers) {
     // Only the active game stays: a game the wizard made and left is removed.
     EXPECT_EQ(StoredGames(), f.active ? 1u : 0u);
     EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+    ForgetGames();
+  }
+}
+
+// A 24-bit picture file of one colour, as the storage root's banner.
+std::string BitmapFile(int w, int h) {
+  const int row = (w * 3 + 3) / 4 * 4, size = 54 + row * h;
+  std::string b(static_cast<size_t>(size), '\0');
+  auto put = [&](size_t at, uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) b[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+  };
+  b[0] = 'B';
+  b[1] = 'M';
+  put(2, static_cast<uint32_t>(size), 4);
+  put(10, 54, 4);
+  put(14, 40, 4);
+  put(18, static_cast<uint32_t>(w), 4);
+  put(22, static_cast<uint32_t>(h), 4);
+  put(26, 1, 2);
+  put(28, 24, 2);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) put(54 + static_cast<size_t>(y * row + x * 3), 0x2040C0, 3);
+  return b;
+}
+
+// The storage root's picture stands as a banner while the wizard runs:
+// centred on the screen at its own size, never taking input, gone with the
+// wizard; a missing or damaged picture gives no banner and the wizard runs.
+TEST_F(WizardTest, TheStoragePictureIsShownAsABannerWhileTheWizardRuns) {
+  struct Case {
+    const char* name;
+    std::string bytes;  // empty: no file
+    bool banner;
+  };
+  const Case cases[] = {
+      {"no picture", "", false},
+      {"a picture 40 x 30", BitmapFile(40, 30), true},
+      {"a file that is no picture", "BM not a picture at all", false},
+  };
+  const std::string caption = U8(u8"Сетевой тренажер");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path file = root_ / "substrate.bmp";
+    fs::remove(file);
+    if (!c.bytes.empty()) testsupport::WriteFile(file, c.bytes);
+    MakeController();
+    bool seen = false;
+    EXPECT_EQ(Run([&](Sheet& s) {
+                wl::TWindow* banner = wt::FindTopLevel(caption);
+                seen = banner != nullptr;
+                if (banner) {
+                  EXPECT_FALSE(banner->IsWindowEnabled());
+                  EXPECT_TRUE(banner->IsWindowVisible());
+                  const wl::TRect r = banner->GetClientRect();
+                  EXPECT_EQ(r.Width(), 40);
+                  EXPECT_EQ(r.Height(), 30);
+                  const wl::TSize screen = ::ScreenFacts().ScreenSize();
+                  const wl::TPoint at = banner->ClientToScreen(wl::TPoint(0, 0));
+                  EXPECT_NEAR(at.x, (screen.cx - 40) / 2, 2);
+                  EXPECT_NEAR(at.y, (screen.cy - 30) / 2, 2);
+                }
+                ASSERT_TRUE(wt::Click(s, wl::IDCANCEL));
+              }),
+              S_FALSE);
+    EXPECT_EQ(seen, c.banner);
+    EXPECT_EQ(wt::FindTopLevel(caption), nullptr);
+    EXPECT_EQ(StoredGames(), 0u);
+    ForgetGames();
+  }
+}
+
+// The darkest pixel of a control as it is painted now.
+wl::TColor DarkestPixel(wl::TWindow& control, const fs::path& png) {
+  EXPECT_TRUE(wt::SaveScreenshot(control, png.string()));
+  wl::TDib shot;
+  EXPECT_TRUE(shot.LoadFile(png.string()));
+  wl::TColor darkest = wl::Rgb(255, 255, 255);
+  auto sum = [](wl::TColor c) { return wl::GetRValue(c) + wl::GetGValue(c) + wl::GetBValue(c); };
+  // Inside the border: the frame's own dark lines are not the items'.
+  for (int y = 3; y < shot.Height() - 3; ++y)
+    for (int x = 3; x < shot.Width() - 3; ++x)
+      if (const wl::TColor c = shot.GetPixel(x, y); sum(c) < sum(darkest)) darkest = c;
+  return darkest;
+}
+
+// The selected participant's roles are written in the window-text colour
+// once it has logged on, and in the grey-text colour before.
+TEST_F(WizardTest, TheRolesOfAParticipantNotLoggedOnAreGrey) {
+  MakeController();
+  AddParticipant(0x0A000001, 0, {StationRole(12350)});  // announced only
+  AddParticipant(0x0A000002, 7, {StationRole(12350)});  // logged on
+  std::vector<wl::TColor> text;
+  testsupport::TempFolder shots{"vel-pickwell-shots"};
+  EXPECT_EQ(Run([&](Sheet& s) {
+              NewSampleGame(s);
+              ASSERT_EQ(Page(s), 10003u);
+              for (int row : {0, 1}) {
+                ASSERT_TRUE(SelectRow(s, row));
+                auto* mine = Control<wl::TListBox>(s, 10008);
+                ASSERT_NE(mine, nullptr);
+                ASSERT_EQ(mine->GetCount(), 1);
+                wt::Pump();
+                text.push_back(DarkestPixel(*mine, shots.path() / ("row" + std::to_string(row) + ".png")));
+              }
+              ASSERT_TRUE(wt::Click(s, wl::IDCANCEL));
+            }),
+            S_FALSE);
+  ASSERT_EQ(text.size(), 2u);
+  auto near = [](wl::TColor a, wl::TColor b) {
+    return std::abs(wl::GetRValue(a) - wl::GetRValue(b)) + std::abs(wl::GetGValue(a) - wl::GetGValue(b)) +
+               std::abs(wl::GetBValue(a) - wl::GetBValue(b)) <
+           40;
+  };
+  ASSERT_FALSE(near(wl::GetSysColor(wl::COLOR_GRAYTEXT), wl::GetSysColor(wl::COLOR_WINDOWTEXT)));
+  EXPECT_TRUE(near(text[0], wl::GetSysColor(wl::COLOR_GRAYTEXT))) << std::hex << text[0];
+  EXPECT_TRUE(near(text[1], wl::GetSysColor(wl::COLOR_WINDOWTEXT))) << std::hex << text[1];
+}
+
+// Each participant row carries the icon of its activity: icon 10004 for a
+// participant that is active, icon 10005 for one that is not.
+TEST_F(WizardTest, ParticipantRowsShowTheIconOfTheirActivity) {
+  const wl::TColor active = wl::Rgb(0, 170, 0), inactive = wl::Rgb(158, 158, 174);
+  struct Case {
+    const char* name;
+    bool announced;  // else restored from a saved game, never connected
+    int image;
+  };
+  const Case cases[] = {{"announced and active", true, 1}, {"restored, not active", false, 0}};
+  testsupport::TempFolder shots{"vel-pickwell-icons"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MakeController();
+    if (c.announced) {
+      AddParticipant(0x0A000001, 7);
+    } else {
+      tagPartData restored{};
+      restored.DB_id = 11;
+      std::strcpy(restored.name, "saved");
+      ASSERT_EQ(parts_->AddSavedParticipant(&restored), S_OK);
+    }
+    std::set<wl::TColor> colours;
+    EXPECT_EQ(Run([&](Sheet& s) {
+                NewSampleGame(s);
+                ASSERT_EQ(Page(s), 10003u);
+                auto* rows = Control<wl::TListView>(s, 10007);
+                ASSERT_NE(rows, nullptr);
+                ASSERT_EQ(rows->GetItemCount(), 1);
+                EXPECT_EQ(rows->GetItemImage(0), c.image);
+                wt::Pump();
+                const fs::path png = shots / "rows.png";
+                ASSERT_TRUE(wt::SaveScreenshot(*rows, png.string()));
+                wl::TDib shot;
+                ASSERT_TRUE(shot.LoadFile(png.string()));
+                for (int y = 0; y < shot.Height(); ++y)
+                  for (int x = 0; x < shot.Width(); ++x) colours.insert(shot.GetPixel(x, y));
+                ASSERT_TRUE(wt::Click(s, wl::IDCANCEL));
+              }),
+              S_FALSE);
+    EXPECT_EQ(colours.count(active), c.image == 1 ? 1u : 0u);
+    EXPECT_EQ(colours.count(inactive), c.image == 0 ? 1u : 0u);
     ForgetGames();
   }
 }

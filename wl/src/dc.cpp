@@ -454,6 +454,19 @@ bool TMemoryDC::SavePng(const std::string& path) {
 TDib::TDib() : impl_(std::make_unique<Impl>()) {}
 TDib::~TDib() = default;
 
+TColor GetSysColor(int index) {
+  EnsureToolkit();
+  const QPalette pal = QApplication::palette();
+  switch (index) {
+    case COLOR_WINDOW: return FromQColor(pal.color(QPalette::Base));
+    case COLOR_WINDOWTEXT: return FromQColor(pal.color(QPalette::Text));
+    case COLOR_HIGHLIGHT: return FromQColor(pal.color(QPalette::Highlight));
+    case COLOR_HIGHLIGHTTEXT: return FromQColor(pal.color(QPalette::HighlightedText));
+    case COLOR_GRAYTEXT: return FromQColor(pal.color(QPalette::Disabled, QPalette::Text));
+    default: return Rgb(0, 0, 0);
+  }
+}
+
 bool TDib::LoadFile(const std::string& path) {
   EnsureToolkit();
   return impl_->image.load(QString::fromStdString(path));

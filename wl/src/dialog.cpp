@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QStyledItemDelegate>
 
 #include "impl.h"
 #include "qzlib/error.h"
@@ -431,10 +432,34 @@ QListWidget* List(const TWindow* w) { return qobject_cast<QListWidget*>(w->Impl(
 QComboBox* Combo(const TWindow* w) { return qobject_cast<QComboBox*>(w->Impl()->widget.data()); }
 }  // namespace
 
+namespace {
+
+// Paints the items of an owner-drawn list through its DrawItem.
+class OwnerDrawnItems : public QStyledItemDelegate {
+ public:
+  OwnerDrawnItems(THandle list, QObject* parent) : QStyledItemDelegate(parent), list_(list) {}
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    auto* box = dynamic_cast<TListBox*>(GetWindowPtr(list_));
+    if (!box) return;
+    painter->save();
+    painter->setClipRect(option.rect);
+    auto dc = MakePainterDC(*painter);
+    box->DrawItem(*dc, index.row(), FromQRect(option.rect), (option.state & QStyle::State_Selected) != 0);
+    painter->restore();
+  }
+ private:
+  THandle list_;
+};
+
+}  // namespace
+
+void TListBox::DrawItem(TDC&, int, const TRect&, bool) {}
+
 void TListBox::MakeWidget() {
   auto* l = new QListWidget(OwnerWidget(GetParent()));
   THandle ph = GetParent() ? GetParent()->GetHandle() : kNoHandle, self = GetHandle();
   uint16_t id = static_cast<uint16_t>(Attr.Id);
+  if (Attr.Style & LBS_OWNERDRAWFIXED) l->setItemDelegate(new OwnerDrawnItems(self, l));
   QObject::connect(l, &QListWidget::currentRowChanged, l, [ph, self, id](int) {
     wl::SendMessage(ph, WM_COMMAND, MakeWParam(id, LBN_SELCHANGE), static_cast<LPARAM>(self));
   });

@@ -150,7 +150,7 @@ uint32_t ParseStyleWords(const std::string& words, const std::string& cls, uint3
         {"left", ES_LEFT}, {"center", ES_CENTER}, {"right", ES_RIGHT}, {"multiline", ES_MULTILINE},
         {"password", ES_PASSWORD}, {"autohscroll", ES_AUTOHSCROLL}, {"readonly", ES_READONLY}, {"number", ES_NUMBER},
     };
-    static const std::pair<const char*, uint32_t> list[] = {{"notify", LBS_NOTIFY}, {"sort", LBS_SORT}};
+    static const std::pair<const char*, uint32_t> list[] = {{"notify", LBS_NOTIFY}, {"sort", LBS_SORT}, {"ownerdrawfixed", LBS_OWNERDRAWFIXED}, {"hasstrings", LBS_HASSTRINGS}};
     static const std::pair<const char*, uint32_t> combo[] = {
         {"simple", CBS_SIMPLE}, {"dropdown", CBS_DROPDOWN}, {"dropdownlist", CBS_DROPDOWNLIST}, {"sort", CBS_SORT},
     };

@@ -1,11 +1,17 @@
 // The report-style list view and the track bar.
+#include <QApplication>
 #include <QContextMenuEvent>
+#include <QEvent>
 #include <QHeaderView>
+#include <QStyle>
+#include <QIcon>
+#include <QPixmap>
 #include <QListWidget>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QTreeWidget>
 
+#include <cstdlib>
 #include <cstring>
 #include <numeric>
 
@@ -21,6 +27,17 @@ constexpr int kDataRole = Qt::UserRole;
 constexpr int kImageRole = Qt::UserRole + 1;
 
 QTreeWidget* Tree(const TWindow* w) { return qobject_cast<QTreeWidget*>(w->Impl()->widget.data()); }
+
+// The small images of a list view live on its widget.
+constexpr const char* kSmallImages = "wlSmallImages";
+
+// Shows the item's image from the list's small images (none when the
+// index has no image).
+void ShowImage(QTreeWidget* t, QTreeWidgetItem* item) {
+  const QList<QIcon> images = t->property(kSmallImages).value<QList<QIcon>>();
+  const int image = item->data(0, kImageRole).toInt();
+  item->setData(0, Qt::DecorationRole, image >= 0 && image < images.size() ? QVariant(images[image]) : QVariant());
+}
 QSlider* Slider(const TWindow* w) { return qobject_cast<QSlider*>(w->Impl()->widget.data()); }
 
 }  // namespace
@@ -83,9 +100,26 @@ int TListView::InsertItem(int index, const std::string& textUtf8, int image) {
   item->setText(0, FromUtf8(textUtf8));
   item->setData(0, kImageRole, image);
   item->setData(0, kDataRole, QVariant::fromValue<qlonglong>(0));
+  ShowImage(t, item);
   const QSignalBlocker quiet(t);
   t->insertTopLevelItem(index, item);
   return index;
+}
+
+int TListView::SetSmallImages(const std::vector<std::string>& filesUtf8) {
+  QTreeWidget* t = Tree(this);
+  if (!t) return 0;
+  QList<QIcon> images;
+  int loaded = 0;
+  for (const std::string& f : filesUtf8) {
+    QPixmap picture;
+    if (!f.empty() && picture.load(FromUtf8(f))) ++loaded;
+    images.push_back(picture.isNull() ? QIcon() : QIcon(picture));
+  }
+  t->setProperty(kSmallImages, QVariant::fromValue(images));
+  t->setIconSize(QSize(16, 16));
+  for (int i = 0; i < t->topLevelItemCount(); ++i) ShowImage(t, t->topLevelItem(i));
+  return loaded;
 }
 
 bool TListView::SetItemText(int item, int column, const std::string& textUtf8) {
@@ -107,6 +141,7 @@ bool TListView::SetItemImage(int item, int image) {
   QTreeWidgetItem* i = t ? t->topLevelItem(item) : nullptr;
   if (!i) return false;
   i->setData(0, kImageRole, image);
+  ShowImage(t, i);
   return true;
 }
 
@@ -248,8 +283,7 @@ std::string Bounded(const std::string& utf8) {
 
 TListViewSpec::TListViewSpec(TWindow* parent, int resourceId, const std::string& registryName, int columnCount,
                              TModule* module)
-    : TListView(parent, resourceId, module), registryKey_("SOFTWARE\\Ambrin\\VEL" + registryName),
-      columnCount_(columnCount) {}
+    : TListWindowEx(parent, resourceId, module, registryName, columnCount) {}
 
 std::vector<std::string> TListViewSpec::SplitLines(const std::string& text) {
   std::string rest = text;
@@ -358,7 +392,165 @@ std::vector<int> FromInt32s(const std::string& bytes, size_t count) {
 }
 }  // namespace
 
-void TListViewSpec::SaveColumns() {
+// ---------------------------------------------------------------------------
+// TListWindowEx
+
+namespace {
+
+// Ends the edit of a cell when its editor loses the focus.
+class CellEditorFocus : public QObject {
+ public:
+  CellEditorFocus(THandle list, QObject* parent) : QObject(parent), list_(list) {}
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    // The focus going to the list itself (a click on another cell) leaves
+    // the edit to the cell that the click starts.
+    if (e->type() == QEvent::FocusOut)
+      if (auto* l = dynamic_cast<TListWindowEx*>(GetWindowPtr(list_))) {
+        QWidget* list = l->Impl()->widget.data();
+        QWidget* now = QApplication::focusWidget();
+        if (!list || !now || (now != list && !list->isAncestorOf(now))) l->EndCellEdit();
+      }
+    return QObject::eventFilter(watched, e);
+  }
+ private:
+  THandle list_;
+};
+
+// The editor's text (its first 30 characters) as a decimal number; 0 when
+// it is none.
+long CellNumber(const TEdit& editor) {
+  const std::string text = editor.GetTextUtf8().substr(0, 30);
+  return std::strtol(text.c_str(), nullptr, 10);
+}
+
+}  // namespace
+
+TListWindowEx::TListWindowEx(TWindow* parent, int id, int x, int y, int w, int h, const std::string& registryName,
+                             int columnCount, TModule* module)
+    : TListView(parent, id, x, y, w, h, module), columnCount_(columnCount),
+      editor_(new TEdit(this, kCellEditorId, "", 148, 143, 32, 20, 255)) {
+  SetRegistryName(registryName);
+}
+
+TListWindowEx::TListWindowEx(TWindow* parent, int resourceId, TModule* module, const std::string& registryName,
+                             int columnCount)
+    : TListView(parent, resourceId, module), columnCount_(columnCount),
+      editor_(new TEdit(this, kCellEditorId, "", 148, 143, 32, 20, 255)) {
+  SetRegistryName(registryName);
+}
+
+void TListWindowEx::SetRegistryName(const std::string& name) { registryKey_ = "SOFTWARE\\Ambrin\\VEL" + name; }
+
+void TListWindowEx::SetupWindow() {
+  TListView::SetupWindow();
+  if (QTreeWidget* t = Tree(this)) {
+    t->setAllColumnsShowFocus(true);
+    t->header()->setSectionsMovable(true);
+    t->header()->setHighlightSections(true);
+    if (QWidget* e = editor_->Impl()->widget.data()) {
+      e->setParent(t->viewport());
+      e->installEventFilter(new CellEditorFocus(GetHandle(), e));
+    }
+  }
+  EndCellEdit();
+  editor_->Show(SW_HIDE);
+}
+
+void TListWindowEx::SetSortImage(int column, bool on) {
+  QTreeWidget* t = Tree(this);
+  if (!t || column < 0 || column >= t->columnCount()) return;
+  if (static_cast<int>(sortImages_.size()) < t->columnCount()) sortImages_.resize(static_cast<size_t>(t->columnCount()), -1);
+  const int image = on ? (descending_ ? 0 : 1) : -1;
+  sortImages_[static_cast<size_t>(column)] = image;
+  const QStyle::StandardPixmap arrow = image == 1 ? QStyle::SP_ArrowUp : QStyle::SP_ArrowDown;
+  t->headerItem()->setIcon(column, image < 0 ? QIcon() : t->style()->standardIcon(arrow));
+}
+
+void TListWindowEx::ClearSortImages() {
+  for (int c = GetColumnCount() - 1; c >= 0; --c) SetSortImage(c, false);
+}
+
+int TListWindowEx::SortImageOf(int column) const {
+  return column >= 0 && column < static_cast<int>(sortImages_.size()) ? sortImages_[static_cast<size_t>(column)] : -1;
+}
+
+bool TListWindowEx::GetItemDataOf(int row, intptr_t& data) const {
+  if (row < 0 || row >= GetItemCount()) return false;
+  data = GetItemData(row);
+  return true;
+}
+
+bool TListWindowEx::GetCellRect(int row, int column, TRect& rect) const {
+  QTreeWidget* t = Tree(this);
+  QTreeWidgetItem* item = t ? t->topLevelItem(row) : nullptr;
+  if (!item || column >= t->columnCount()) return false;
+  QRect r = t->visualItemRect(item);
+  if (column >= 0) {
+    const QRect cell = t->visualRect(t->model()->index(row, column));
+    if (!cell.isValid()) return false;
+    r = cell;
+  }
+  if (!r.isValid()) return false;
+  r.translate(t->viewport()->pos());
+  rect = FromQRect(r);
+  return true;
+}
+
+void TListWindowEx::WriteBack(bool onlyPositive) {
+  const long n = CellNumber(*editor_);
+  const bool shown = onlyPositive ? n >= 1 : n != 0;
+  SetItemText(editRow_, editColumn_, shown ? std::to_string(n) : std::string(" "));
+}
+
+void TListWindowEx::StartCellEdit(int row, int column) {
+  if (row == editRow_ && column == editColumn_) return;
+  QTreeWidget* t = Tree(this);
+  if (editRow_ != -1 && editColumn_ != -1) {
+    WriteBack(false);
+    editRow_ = editColumn_ = -1;
+    editor_->Show(SW_HIDE);
+    if (t) t->setFocus();
+  }
+  if (!t || row < 0 || column < 0) {
+    editRow_ = row;
+    editColumn_ = column;
+    return;
+  }
+  QTreeWidgetItem* item = t->topLevelItem(row);
+  if (!item || column >= t->columnCount()) return;
+  QRect r = t->visualRect(t->model()->index(row, column));
+  if (!r.isValid()) return;
+  r.adjust(1, 0, -1, -1);
+  editRow_ = row;
+  editColumn_ = column;
+  editor_->SetTextUtf8(GetItemText(row, column).substr(0, 30));
+  if (QWidget* e = editor_->Impl()->widget.data()) {
+    e->setGeometry(r);
+    e->show();
+    e->raise();
+    e->setFocus();
+  }
+}
+
+void TListWindowEx::EndCellEdit() {
+  if (editRow_ == -1 || editColumn_ == -1) return;
+  const int row = editRow_, column = editColumn_;
+  editRow_ = editColumn_ = -1;
+  const long n = CellNumber(*editor_);
+  SetItemText(row, column, n >= 1 ? std::to_string(n) : std::string(" "));
+  editor_->Show(SW_HIDE);
+}
+
+bool TListWindowEx::EditCellAt(TPoint at) {
+  QTreeWidget* t = Tree(this);
+  if (!t) return false;
+  const QModelIndex index = t->indexAt(QPoint(at.x, at.y) - t->viewport()->pos());
+  if (!index.isValid()) return false;
+  if (index.column() >= 1 && index.column() <= columnCount_) StartCellEdit(index.row(), index.column());
+  return true;
+}
+
+void TListWindowEx::SaveColumns() {
   if (!IsWindow() || GetColumnCount() == 0) return;
   const int headerItems = GetColumnCount();
   const int n = std::max(headerItems, columnCount_);
@@ -372,7 +564,7 @@ void TListViewSpec::SaveColumns() {
   key.SetBinary("ColumnWidth", Int32s(widths));
 }
 
-void TListViewSpec::LoadColumns() {
+void TListWindowEx::LoadColumns() {
   if (!IsWindow()) return;
   plat::RegKey key;
   if (plat::RegKey::Open(plat::RegHive::CurrentUser, registryKey_, key) != plat::RegOk) return;

@@ -151,6 +151,10 @@ class TWindowDC : public TMemoryDC {
   explicit TWindowDC(const class TWindow& window);
 };
 
+// The interface's colours by their system index.
+enum : int { COLOR_WINDOW = 5, COLOR_WINDOWTEXT = 8, COLOR_HIGHLIGHT = 13, COLOR_HIGHLIGHTTEXT = 14, COLOR_GRAYTEXT = 17 };
+TColor GetSysColor(int index);
+
 // A picture (device-independent bitmap).
 class TDib {
  public:

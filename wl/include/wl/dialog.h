@@ -164,6 +164,9 @@ class TListBox : public TControl {
   // A number kept with an item (0 until set); false for no such item.
   bool SetItemData(int index, intptr_t data);
   intptr_t GetItemData(int index) const;
+  // An owner-drawn list (LBS_OWNERDRAWFIXED) paints each item here, over
+  // the item's whole rectangle; the others draw their texts themselves.
+  virtual void DrawItem(TDC& dc, int index, const TRect& rect, bool selected);
  protected:
   void MakeWidget() override;
 };

@@ -30,6 +30,10 @@ class TListView : public TControl {
   int InsertItem(int index, const std::string& textUtf8, int image = -1);
   bool SetItemText(int item, int column, const std::string& textUtf8);
   std::string GetItemText(int item, int column) const;
+  // The rows' small images (16 x 16), image i from file i (UTF-8 paths; a
+  // file that is missing or no picture gives an empty image); the number
+  // of pictures loaded.
+  int SetSmallImages(const std::vector<std::string>& filesUtf8);
   bool SetItemImage(int item, int image);
   int GetItemImage(int item) const;  // -1: none
   bool SetItemData(int item, intptr_t data);
@@ -56,12 +60,68 @@ class TListView : public TControl {
   void MakeWidget() override;
 };
 
+// The list view of the program's tables: grid lines, full-row selection
+// and movable columns, an arrow in the header of the sorted column, a
+// column layout kept per list under HKCU "SOFTWARE\Ambrin\VEL" + the list's
+// name ("ColumnOrder", "ColumnWidth": 32-bit integers), and an editor of
+// numeric cells (control 1312) laid over the cell being edited.
+class TListWindowEx : public TListView {
+ public:
+  TListWindowEx(TWindow* parent, int id, int x, int y, int w, int h, const std::string& registryName,
+                int columnCount, TModule* module = nullptr);
+  TListWindowEx(TWindow* parent, int resourceId, TModule* module, const std::string& registryName, int columnCount);
+
+  enum : int { kCellEditorId = 1312 };
+  void SetRegistryName(const std::string& name);
+  const std::string& RegistryKey() const { return registryKey_; }
+  // The arrow in the header of `column` (ascending unless the list sorts
+  // descending), or none.
+  void SetSortImage(int column, bool on);
+  void ClearSortImages();
+  // -1: none; 0: the ascending arrow, 1: the descending one.
+  int SortImageOf(int column) const;
+  void SetSortDescending(bool descending) { descending_ = descending; }
+  // The layout of the first `columnCount` columns' widths and the order
+  // of all header columns.
+  void LoadColumns();
+  void SaveColumns();
+  bool GetItemDataOf(int row, intptr_t& data) const;
+  // A cell's rectangle in the list's client area; a column below 0 gives
+  // the row's.
+  bool GetCellRect(int row, int column, TRect& rect) const;
+  // Editing: the cell's text goes into the editor over the cell. Starting
+  // another cell writes the edited one back (a number not 0 as decimal
+  // text, 0 as a blank); ending the edit (also when the editor loses the
+  // focus) writes a number of 1 or more, any other value as a blank.
+  void StartCellEdit(int row, int column);
+  void EndCellEdit();
+  // A point (client area) on a cell other than the first column's starts
+  // editing it; false when it hits no row.
+  bool EditCellAt(TPoint at);
+  // The cell being edited (-1, -1: none) and its editor.
+  int EditedRow() const { return editRow_; }
+  int EditedColumn() const { return editColumn_; }
+  TEdit& CellEditor() const { return *editor_; }
+
+ protected:
+  void SetupWindow() override;
+
+ private:
+  void WriteBack(bool onlyPositive);
+  std::string registryKey_;
+  int columnCount_;
+  TEdit* editor_;  // a child: the window deletes it
+  int editRow_ = -1, editColumn_ = -1;
+  bool descending_ = false;
+  std::vector<int> sortImages_;
+};
+
 // A list view whose items may take several rows: an item's text is split
 // into lines, one row each. Items lie in the control in item order; the
 // first row of item i is the sum of the row counts of the items before it.
 // Its column layout is kept under HKCU "SOFTWARE\Ambrin\VEL" + the
 // list's name ("ColumnOrder", "ColumnWidth": 32-bit integers).
-class TListViewSpec : public TListView {
+class TListViewSpec : public TListWindowEx {
  public:
   TListViewSpec(TWindow* parent, int resourceId, const std::string& registryName, int columnCount,
                 TModule* module = nullptr);
@@ -87,12 +147,8 @@ class TListViewSpec : public TListView {
   bool SetItemSel(int item, bool on);
   bool EnsureItemVisible(int item);
   void DeleteAll();
-  void LoadColumns();
-  void SaveColumns();
 
  private:
-  std::string registryKey_;
-  int columnCount_;
   std::vector<int> rows_;  // rows of each item
 };
 

@@ -1,6 +1,10 @@
 #include "Net/GameStateSave.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "Lgk/FaultManager.h"
+#include "Se/Boards.h"
 #include "Se/ModelMemory.h"
 #include "Se/SeGlobal.h"
 #include "Se/StationIdentity.h"
@@ -26,6 +30,13 @@ gamestate::GameStateBlocks CurrentGameStateBlocks() {
   b.events = events.size() >= 4 ? events.substr(4) : std::string();
   ModelMemory& memory = ModelMemory::Instance();
   b.memory.memory.assign(memory.Live().begin(), memory.Live().begin() + memory.Count());
+  // The repeaters' index vector, one value per index; the file has no block
+  // for an empty one.
+  const std::vector<uint32_t>& repeaters = std::as_const(memory).Repeaters();
+  b.memory.index.assign(repeaters.begin(), repeaters.begin() + std::min<size_t>(repeaters.size(), memory.Count()));
+  qz::ByteWriter boards;
+  BoardTextTable::Instance().Write(boards);
+  b.memory.boards = boards.Take();
   b.blockCells = BlockCellsSaveBlock();
   b.doubleClaims = SaveDoubleClaimBlock();
   b.autoActionRoutes = SaveRequestBlock(AutoActionList());
@@ -127,6 +138,21 @@ bool RestoreClockAndGraph(const gamestate::Header& header) {
   return true;
 }
 
+// Blocks 5 and 6: value i of the index vector replaces the repeaters'
+// entry i (a longer vector grows the model memory to hold it), and the
+// number boards take their texts back.
+bool RestoreIndexAndBoards(const gamestate::ModelMemoryPart& part, std::string& error) {
+  ModelMemory& memory = ModelMemory::Instance();
+  if (part.index.size() > memory.Count()) memory.SetCount(static_cast<uint32_t>(part.index.size()));
+  std::vector<uint32_t>& repeaters = memory.Repeaters();
+  std::copy(part.index.begin(), part.index.end(), repeaters.begin());
+  if (!BoardTextRead(part.boards.data(), part.boards.size())) {
+    error = "табло-номера: блок повреждён";
+    return false;
+  }
+  return true;
+}
+
 bool RestoreControlModes(std::string_view blob, std::string& error) {
   std::vector<int32_t> modes;
   if (!gamestate::ReadControlModes(blob, SeGlobal().StationCount(), modes)) {
@@ -179,7 +205,7 @@ bool RestoreAll(std::string_view file, const VersionQuestionFn& askOtherVersion,
   ModelMemory& memory = ModelMemory::Instance();
   memory.Live() = b.memory.memory;
   memory.SetCount(static_cast<uint32_t>(b.memory.memory.size()));
-  return BlockCellsRestoreBlock(b.blockCells, error) && RestoreDoubleClaimBlock(b.doubleClaims, error) &&
+  return RestoreIndexAndBoards(b.memory, error) && BlockCellsRestoreBlock(b.blockCells, error) && RestoreDoubleClaimBlock(b.doubleClaims, error) &&
          RestoreRequestBlock(b.autoActionRoutes, AutoActionList(), error) &&
          RestoreAddressBlock(b.autoActionSwitches, AutoActionSwitchList(), error) &&
          RestoreDepartureBlock(b.departures, error) && RestoreRequestBlock(b.routeRequests, RouteRequestList(), error) &&

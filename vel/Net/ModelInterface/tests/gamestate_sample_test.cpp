@@ -5,7 +5,9 @@
 #include <cstring>
 
 #include "Net/GameStateSave.h"
+#include "Se/Boards.h"
 #include "Se/ModelMemory.h"
+#include "Se/SimulationServices.h"
 #include "Simulate/MovementEventQueue.h"
 #include "Hem/HemGlobal.h"
 #include "Lgk/FaultManager.h"
@@ -108,9 +110,12 @@ namespace {
 
 using namespace gamestate;
 
-// The state the full restore brings back beyond blocks 1 to 16: the control
-// modes, the bells and the game time.
+// The state the full restore brings back beyond blocks 1 to 16: the
+// repeaters' index vector and the number boards' texts, the control modes,
+// the bells and the game time.
 struct BackState {
+  std::vector<uint32_t> repeaters;
+  std::string boards;
   std::vector<int32_t> modes;
   std::vector<uint8_t> bells;
   int32_t gameTime = 0;
@@ -120,6 +125,11 @@ struct BackState {
 
 BackState TakeBackState() {
   BackState s;
+  const ModelMemory& memory = ModelMemory::Instance();
+  s.repeaters.assign(memory.Repeaters().begin(), memory.Repeaters().begin() + memory.Count());
+  qz::ByteWriter boards;
+  BoardTextTable::Instance().Write(boards);
+  s.boards = boards.Take();
   for (int32_t n = 1; n <= SeGlobal().StationCount(); ++n) s.modes.push_back(StationRecordByIndex(n)->ControlMode);
   COocBellList::Instance().Save(s.bells);
   s.gameTime = GameClock::Instance().CurrentGameTime();
@@ -132,12 +142,28 @@ class SampleFullRestore : public SampleGameState {
   void SetUp() override {
     SampleGameState::SetUp();
     StartGameFaultManager(nullptr);
+    board_ = FindObjectRecordByName(std::string("№1") + '\x01');
+    ASSERT_NE(board_, 0u);
+  }
+  void TearDown() override {
+    BoardTextTable::Instance().Clear();
+    SampleGameState::TearDown();
+  }
+  // The sample's board №1 shows `number`.
+  void ShowOnBoard(int32_t number) const {
+    BoardTextEntry e;
+    e.display.Init(board_, nullptr);
+    e.display.number = number;
+    e.display.text = std::to_string(number);
+    ASSERT_TRUE(BoardTextStore(e));
   }
   // A game whose state differs from the composition's everywhere the file
   // carries it; its file, and its state as the owners hold it.
   void MakeSavedGame() {
     ModelMemory& memory = ModelMemory::Instance();
     for (uint32_t i = 0; i < memory.Count(); i += 13) memory.Live()[i] ^= 0x44;
+    memory.Repeaters()[3] = 5;
+    ShowOnBoard(2);
     SetStationControlMode(1, 3);
     SetStationControlMode(2, 2);
     HEM_global().options = 0x1234;
@@ -147,9 +173,11 @@ class SampleFullRestore : public SampleGameState {
     file_ = ComposeCurrentGameState();
   }
   // The game moves on and changes all of it.
-  static void MoveOn() {
+  void MoveOn() const {
     ModelMemory& memory = ModelMemory::Instance();
     for (uint32_t i = 0; i < memory.Count(); i += 7) memory.Live()[i] ^= 0x0F;
+    memory.Repeaters()[3] = 9;
+    ShowOnBoard(1502);
     SetStationControlMode(1, 1);
     SetStationControlMode(2, 1);
     HEM_global().options = 0x0800;
@@ -157,6 +185,7 @@ class SampleFullRestore : public SampleGameState {
   }
   std::string front_, file_;
   BackState back_;
+  recstore::DbAddr board_ = 0;
 };
 
 TEST_F(SampleFullRestore, TheWholeFileBringsBackEveryBlockAndTheHeaderAndTheBellsMayBeMissing) {
