@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 
@@ -121,6 +122,62 @@ bool CopySample(const fs::path& folder) {
     if (entry.path().extension() == ".wcm")
       fs::copy_file(entry.path(), folder / entry.path().filename(), fs::copy_options::overwrite_existing);
   return true;
+}
+
+bool OnPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::istringstream folders(path ? path : "");
+  std::string folder;
+  while (std::getline(folders, folder, ':'))
+    if (!folder.empty() && access((fs::path(folder) / program).c_str(), X_OK) == 0) return true;
+  return false;
+}
+
+SampleProgramCopy::SampleProgramCopy(const fs::path& program, const std::string& prefix)
+    : temp_(prefix), program_(program) {
+  ok_ = CopySample(sample());
+  LinkProgram(program_, dir() / "bin");
+}
+
+bool SampleProgramCopy::SetGameSpeed(int factor) const {
+  const fs::path ini = sample() / "ambrin.ini";
+  std::string text = ReadFile(ini);
+  const std::string key = "\xC2\xF0\xE5\xEC\xFF=x", real = key + "1\r\n";  // "Время=x1"
+  const size_t at = text.find(real);
+  if (at == std::string::npos) return false;
+  text.replace(at, real.size(), key + std::to_string(factor) + "\r\n");
+  WriteFile(ini, text);
+  return true;
+}
+
+bool SampleProgramCopy::MoveLessonFault(const std::string& from, const std::string& to) const {
+  const fs::path faults = sample() / "lesson" / "faults.txt";
+  std::string text = ReadFile(faults);
+  const size_t at = text.find(from);
+  if (at == std::string::npos) return false;
+  text.replace(at, from.size(), to);
+  WriteFile(faults, text);
+  return true;
+}
+
+std::vector<std::string> SampleProgramCopy::VelCommand(int seconds) const {
+  return {(dir() / "bin" / program_.filename()).string(), "/I=" + (sample() / "ambrin.ini").string(),
+          "--run-seconds=" + std::to_string(seconds)};
+}
+
+plat::CapturedRun SampleProgramCopy::Run(int seconds) const { return RunIn(VelCommand(seconds)); }
+
+plat::CapturedRun SampleProgramCopy::RunOperated(const fs::path& operate, int seconds) const {
+  std::vector<std::string> argv = {"xvfb-run", "-a", "-s", "-screen 0 1024x768x24 -nolisten tcp", operate.string()};
+  for (std::string& a : VelCommand(seconds)) argv.push_back(std::move(a));
+  return RunIn(argv);
+}
+
+plat::CapturedRun SampleProgramCopy::RunIn(const std::vector<std::string>& argv) const {
+  plat::CaptureOptions options;
+  options.workingFolder = sample();
+  options.environment = VelEnvironment(dir());
+  return RunTool(argv, options, 180000);
 }
 
 bool ReplaceSettingLine(const fs::path& ini, const std::string& line, const std::string& by) {

@@ -91,4 +91,37 @@ void WriteSampleWindowState(const fs::path& folder);
 // fails.
 bool CopySample(const fs::path& folder);
 
+// Whether a program of that name is found in one of the folders of PATH.
+bool OnPath(const std::string& program);
+
+// A copy of the sample (sample/, CopySample) with `program` linked beside it
+// (bin/), in a folder of its own; Run starts the program on it, unattended,
+// for a number of seconds.
+class SampleProgramCopy {
+ public:
+  SampleProgramCopy(const fs::path& program, const std::string& prefix);
+  bool ok() const { return ok_; }
+  const fs::path& dir() const { return temp_.path(); }
+  fs::path sample() const { return temp_.path() / "sample"; }
+  // The game clock of the copy runs `factor` times real speed, as a teacher
+  // sets it: [настройка] "Время" = "x<factor>".
+  bool SetGameSpeed(int factor) const;
+  // Moves the lesson's fault from its minute "hh:mm" to another.
+  bool MoveLessonFault(const std::string& from, const std::string& to) const;
+  // Offscreen, nothing pressed.
+  plat::CapturedRun Run(int seconds) const;
+  // As scripts/run makes it without a display: on a private virtual X
+  // display, with Березино's operator clicking the through train's routes
+  // and the auto-action button (the script `operate`, scripts/operate-sample).
+  plat::CapturedRun RunOperated(const fs::path& operate, int seconds) const;
+
+ private:
+  std::vector<std::string> VelCommand(int seconds) const;
+  plat::CapturedRun RunIn(const std::vector<std::string>& argv) const;
+
+  TempFolder temp_;
+  fs::path program_;
+  bool ok_ = false;
+};
+
 }  // namespace testsupport

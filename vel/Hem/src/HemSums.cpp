@@ -4,6 +4,8 @@
 
 #include "Hem/HemFile.h"
 #include "Hem/HemGlobal.h"
+#include "Hem/VectThread.h"
+#include "Hem/HemEvents.h"
 
 namespace {
 
@@ -94,4 +96,35 @@ void HemRecalcAllSums(THemGlobal& g, time_t now) {
     t->sum_T_stop = t->sum_T_move = t->sum_L = 0;
     HemComputeSumsOfShift(*t, now, g);
   }
+}
+
+int32_t THemGlobal::ContinueThreads(time_t now, const std::function<bool(int32_t)>& tracked, bool simulating) {
+  constexpr time_t kCloseAfter = 3 * 24 * 3600;
+  const time_t m = now - now % 60;
+  if (continuedMinute != 0 && m - continuedMinute < 60) return 0;
+  continuedMinute = m;
+  int32_t moved = 0;
+  for (int32_t i = 0; i < vReal.Count(); ++i) {
+    HemThread& t = *vReal.At(i);
+    if ((t.flags_data & (TF_PREDICT | TF_FREEZED)) || t.PeDBA == 0) continue;
+    int32_t k = t.fact - 1;
+    while (k >= 0 && HemIsInfo(t.ArrayBody[k])) --k;
+    if (k < 1) continue;
+    HemEvent& e = t.ArrayBody[k];
+    const bool open = (e.Ops & TE_TEMP) && (e.Cat == ha_DISFORM || e.Cat == ha_SPANSTOP_END || e.Cat == ha_STAT_ON ||
+                                            e.Cat == ha_WARN_OFF || e.Cat == ha_USED2EMPTY);
+    if ((e.Cat != ha_MOVE && !open) || e.Moment >= m) continue;
+    // A span event's Park is the haul's other station.
+    const bool observed = simulating || (tracked && (tracked(e.ESR) || (!e.IsStationEvent() && e.Park > 0 && tracked(e.Park))));
+    if (!observed) continue;
+    if (m - t.ArrayBody[k - 1].Moment > kCloseAfter && t.IsUnitBound()) {
+      e.Ops &= ~int32_t(TE_TEMP);
+    } else {
+      e.Moment = m;
+      HemRefreshThread(t);
+      HemComputeSumsOfShift(t, now, *this);
+    }
+    ++moved;
+  }
+  return moved;
 }

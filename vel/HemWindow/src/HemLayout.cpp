@@ -436,8 +436,7 @@ THemLayoutGraph::THemLayoutGraph(THemGlobal& graph, wl::TWindow* parent, const c
   banner_ = new HemBanner(graph, this);
   column_ = new THemLayoutEdit(graph, this);
   rightNames_ = new THemNames(graph, this, "RNames", false);
-  splitter_ = new wl::TWindow(this, nullptr);
-  splitter_->Attr.Style = wl::WS_CHILD | wl::WS_VISIBLE;
+  splitter_ = new THemSplitter(*this, 5);
   graph.layoutWindow = this;
 }
 
@@ -493,11 +492,68 @@ void THemLayoutGraph::ApplySplitPercent() {
 }
 
 void THemLayoutGraph::SaveSplitPercent() {
-  const int32_t free = GetClientRect().Width() - 5;
+  const int32_t free = GetClientRect().Width() - (splitter_ ? splitter_->Width() : 5);
   if (free <= 0 || !graph_) return;
   const double share = 1.0 - double(graph_->GetClientRect().Width()) / double(free);
-  splitPermille_ = HemSplitPermilleOfShare(share);
-  HemSaveSplitPermille(splitPermille_);
+  // The pane keeps the width it has now; the stored share is for the
+  // next start.
+  HemSaveSplitPermille(HemSplitPermilleOfShare(share));
+}
+
+void THemLayoutGraph::SplitterMoved(int32_t moved) {
+  const int32_t width = GetClientRect().Width();
+  if (!names_ || !names_->IsWindow() || width <= 0) return;
+  // A whole percentage of the layout's width, as it stands (also 0).
+  const int32_t percent = int32_t(double(names_->GetClientRect().Width() + moved) * 100.0 / double(width));
+  splitPermille_ = percent * 10;
+  Relayout();
+  RedrawAllViews();
+  SaveSplitPercent();
+}
+
+// ---- the splitter ----------------------------------------------------------
+
+THemSplitter::THemSplitter(THemLayoutGraph& layout, int32_t width)
+    : wl::TWindow(&layout, "HemSplitter"), layout_(layout), width_(width) {
+  Attr.Style = wl::WS_CHILD | wl::WS_VISIBLE;
+}
+
+void THemSplitter::Paint(wl::TDC& dc, bool, wl::TRect&) {
+  // Only the vertical edges of a raised border show.
+  const wl::TRect r = GetClientRect();
+  dc.FillRect(r, wl::TBrush(wl::Rgb(192, 192, 192)));
+  dc.FillRect({r.left, r.top, r.left + 1, r.bottom}, wl::TBrush(wl::Rgb(255, 255, 255)));
+  dc.FillRect({r.right - 1, r.top, r.right, r.bottom}, wl::TBrush(wl::Rgb(128, 128, 128)));
+}
+
+int32_t THemSplitter::LayoutX(wl::LPARAM lParam) const {
+  const wl::TPoint at{int16_t(lParam & 0xFFFF), int16_t((lParam >> 16) & 0xFFFF)};
+  return layout_.ScreenToClient(ClientToScreen(at)).x;
+}
+
+wl::LRESULT THemSplitter::WindowProc(uint32_t msg, wl::WPARAM wParam, wl::LPARAM lParam) {
+  if (msg == wl::WM_LBUTTONDOWN) {
+    dragging_ = true;
+    startLeft_ = trackLeft_ = layout_.ScreenToClient(ClientToScreen({0, 0})).x;
+    return 0;
+  }
+  if (msg == wl::WM_MOUSEMOVE || msg == wl::WM_LBUTTONUP) {
+    if (!dragging_) return 0;
+    // The bar stays inside the layout, its right edge at most at the
+    // layout's.
+    const int32_t limit = std::max(0, layout_.GetClientRect().Width() - width_);
+    trackLeft_ = std::clamp(LayoutX(lParam), 0, limit);
+    const wl::TRect r = layout_.Rects().splitter;
+    // The bar is shown where it would go (the window layer paints no
+    // inverted bar over the other panes).
+    MoveWindow({trackLeft_, r.top, trackLeft_ + width_, r.bottom}, true);
+    if (msg == wl::WM_LBUTTONUP) {
+      dragging_ = false;
+      layout_.SplitterMoved(trackLeft_ - startLeft_);
+    }
+    return 0;
+  }
+  return wl::TWindow::WindowProc(msg, wParam, lParam);
 }
 
 void THemLayoutGraph::ShowEditColumn(bool show) {

@@ -8,6 +8,8 @@
 #include "Hem/HemTime.h"
 #include "HemWindow/HemGraph.h"
 #include "Net/PeerExchange.h"
+#include "Net/TeamFeature.h"
+#include "Spy/Observers.h"
 #include "Simulate/TQueueQuery.h"
 #include "qzlib/GameClock.h"
 #include "qzlib/GameSlots.h"
@@ -136,6 +138,13 @@ void PFunc_ArchiveWork() {
 
 void PFunc_ArchiveHours() { HEM_global().SaveAll(false); }
 
+void HemContinueThreads() {
+  THemGlobal& g = HEM_global();
+  if (!g.graphOn || !Leading()) return;
+  // Every mode but the field equipment's simulates the stations.
+  g.ContinueThreads(Now(), &SpyStationTracked, ModelExchangeMode() != Exchange::Field);
+}
+
 void PFunc_NewChange() {
   THemGlobal& g = HEM_global();
   if (g.graphWindow && g.graphWindow->IsWindow() && (g.options2 & NORM_SHOW)) g.graphWindow->Invalidate(true);
@@ -201,7 +210,6 @@ void PFunc_ProtUart() {}
 void SpyInfoCentreReceive() {}
 void XmlWarn_Opros() {}
 void XmlWind_Opros() {}
-void HemContinueThreads() {}
 void HEM_identify() {}
 void PFunc_ArchiveGame() {}
 void PFunc_WipeOldest() {}

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "Hem/HemGlobal.h"
@@ -103,6 +104,71 @@ TEST_F(HemWindowTest, ClickingTheHighlightedTabKeepsTheHighlight) {
   HEM_global().options |= kHemModeSpecialView;
   tabs->SendMessage(wl::WM_LBUTTONDOWN, wl::MK_LBUTTON, 5 | (5 << 16));
   EXPECT_TRUE(tabs->IsHighlighted(1));
+}
+
+// The stored share, none when nothing was stored.
+std::optional<uint32_t> StoredSplit() {
+  plat::RegKey key;
+  uint32_t value = 0;
+  if (plat::RegKey::Open(plat::RegHive::CurrentUser, "SOFTWARE\\Ambrin\\VEL\\HEM\\HemWindow", key) != plat::RegOk ||
+      key.GetDword("SplitPercent", value) != plat::RegOk)
+    return std::nullopt;
+  return value;
+}
+
+// In an 800-pixel layout the names pane starts at 160 pixels (20 percent),
+// the splitter right of it. A drag ends with the pane at a whole percentage
+// of the layout's width; the share of the width beside the splitter is
+// stored, 200 for one outside 50..950.
+TEST_F(HemWindowTest, DraggingTheSplitterGivesTheNamesPaneItsNewShare) {
+  struct Case {
+    const char* what;
+    int32_t to;  // the mouse's x in the layout at the release
+    int32_t names;
+    uint32_t stored;
+  } cases[] = {
+      {"eighty pixels to the right", 240, 240, 301},
+      {"released where it was pressed", 160, 160, 201},
+      {"past the right edge: stops at the edge less its width", 2000, 792, 200},
+      {"to the left edge: a pane of no width", -50, 0, 200},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    plat::RegDeleteTree(plat::RegHive::CurrentUser, "SOFTWARE\\Ambrin\\VEL\\HEM\\HemWindow");
+    THemLayoutGraph* layout = Open("12340-12350");
+    THemSplitter* splitter = layout->Splitter();
+    ASSERT_NE(splitter, nullptr);
+    ASSERT_EQ(layout->Names()->GetClientRect().Width(), 160);
+    ASSERT_EQ(layout->Rects().splitter.left, 160);
+    // The mouse at x of the layout, in the splitter's coordinates where it
+    // stands now (it follows the drag).
+    auto at = [&](int32_t x) {
+      const int32_t client = x - layout->ScreenToClient(splitter->ClientToScreen({0, 0})).x;
+      return wl::LPARAM((client & 0xFFFF) | (10 << 16));
+    };
+    splitter->SendMessage(wl::WM_LBUTTONDOWN, wl::MK_LBUTTON, at(162));
+    splitter->SendMessage(wl::WM_MOUSEMOVE, wl::MK_LBUTTON, at((160 + c.to) / 2));
+    EXPECT_TRUE(splitter->Dragging());
+    splitter->SendMessage(wl::WM_LBUTTONUP, 0, at(c.to));
+    EXPECT_FALSE(splitter->Dragging());
+    EXPECT_EQ(layout->Names()->GetClientRect().Width(), c.names);
+    EXPECT_EQ(layout->Rects().splitter.left, c.names);
+    EXPECT_EQ(StoredSplit(), std::optional<uint32_t>(c.stored));
+    // The share holds when the layout is resized (as its size handling
+    // lays it out again).
+    layout->MoveWindow({0, 0, 400, 400});
+    layout->Relayout();
+    EXPECT_EQ(layout->Names()->GetClientRect().Width(), c.names / 2);
+  }
+}
+
+TEST_F(HemWindowTest, ASplitterReleaseWithoutAPressChangesNothing) {
+  THemLayoutGraph* layout = Open("12340-12350");
+  layout->Splitter()->SendMessage(wl::WM_MOUSEMOVE, 0, 100 | (10 << 16));
+  layout->Splitter()->SendMessage(wl::WM_LBUTTONUP, 0, 100 | (10 << 16));
+  EXPECT_EQ(layout->Names()->GetClientRect().Width(), 160);
+  EXPECT_EQ(layout->Rects().splitter.left, 160);
+  EXPECT_EQ(StoredSplit(), std::nullopt);
 }
 
 TEST_F(HemWindowTest, TheRedrawQueueHoldsEachThreadOnceAndASizeChangeEmptiesIt) {

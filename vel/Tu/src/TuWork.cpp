@@ -1,5 +1,7 @@
 #include "Tu/TuWork.h"
 
+#include <cstdio>
+
 #include "Tu/TuBlink.h"
 #include "Tu/TuDecode.h"
 #include "Tu/TuExecute.h"
@@ -9,6 +11,7 @@
 #include "qzlib/GameClock.h"
 #include "Uart/RecordingChannel.h"
 #include "qzlib/error.h"
+#include "qzlib/trace.h"
 
 namespace {
 
@@ -34,8 +37,11 @@ void ExecuteReceivedWord(CommandRoad& road, const ReceivedCodeWord& received) {
     LogError("ТУ из канала %s: слово %06X: %s", received.channel.c_str(), unsigned(received.word), message);
   for (size_t i = 0; i < records.size(); ++i) {
     if (stations[i] == 0) continue;  // a record without key objects names no station
-    LogError("ТУ из канала %s: слово %06X: команда %.8s станции %d (вид %d)", received.channel.c_str(),
-             unsigned(received.word), records[i].name, int(stations[i]), kind);
+    // A command carried out is no error: it goes to the debug trace.
+    char line[512];
+    std::snprintf(line, sizeof line, "ТУ из канала %s: слово %06X: команда %.8s станции %d (вид %d)",
+                  received.channel.c_str(), unsigned(received.word), records[i].name, int(stations[i]), kind);
+    DebugTrace().PrintText(line);
     ExecuteTuCommand(road, stations[i], records[i], kind);
   }
 }

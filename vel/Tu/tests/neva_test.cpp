@@ -18,6 +18,7 @@
 #include "Tu/TuExecute.h"
 #include "Tu/TuLoading.h"
 #include "Tu/TuWork.h"
+#include "qzlib/trace.h"
 #include "Uart/RecordingChannel.h"
 #include "engine/CommandRoad.h"
 #include "qzlib/ByteImage.h"
@@ -177,7 +178,11 @@ TEST_F(NevaTest, CodeWordsFromTheChannelAreExecutedOrAnswered) {
   EXPECT_EQ(g_pressed, (Presses{P("=Ч", 1)}));
   const std::string log = testsupport::ReadFile(dir_ / "serious.err");
   EXPECT_NE(log.find("Больше двух импульсов в команде"), std::string::npos) << log;
-  EXPECT_NE(log.find("команда Ч станции 1"), std::string::npos) << log;
+  // The executed command goes to the debug trace, not to the error log.
+  EXPECT_EQ(log.find("команда Ч станции 1"), std::string::npos) << log;
+  DebugTrace().Flush();
+  EXPECT_NE(testsupport::ReadFile(DebugTrace().Path()).find("команда Ч станции 1"), std::string::npos)
+      << DebugTrace().Path();
 }
 
 }  // namespace

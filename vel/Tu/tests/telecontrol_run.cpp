@@ -78,9 +78,10 @@ TEST_F(TelecontrolRun, TheDispatchersCodeWordSetsTheEntryRoute) {
   const std::string fake = RunWithChannel(15);
   EXPECT_NE(fake.find("sent to station 1 the code word 0x0002C7"), std::string::npos) << fake;
   EXPECT_GE(OccupiedSections().size(), 5u);
-  const std::string log = testsupport::ReadFile(dir_ / "bin" / "serious.err");
-  EXPECT_NE(log.find("\xEA\xEE\xEC\xE0\xED\xE4\xE0 \xD7 \xF1\xF2\xE0\xED\xF6\xE8\xE8 1"), std::string::npos)
-      << "the executed command with its channel";
+  // The executed command with its channel is traced; it is no error.
+  const std::string executed = "\xEA\xEE\xEC\xE0\xED\xE4\xE0 \xD7 \xF1\xF2\xE0\xED\xF6\xE8\xE8 1";
+  EXPECT_NE(testsupport::ReadFile(sample_ / "system.dbg").find(executed), std::string::npos);
+  EXPECT_EQ(testsupport::ReadFile(dir_ / "bin" / "serious.err").find(executed), std::string::npos);
   EXPECT_FALSE(fs::exists(sample_ / "protocols" / "tu.pro")) << "a simulated command is not recorded";
 }
 

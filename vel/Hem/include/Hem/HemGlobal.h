@@ -15,6 +15,7 @@
 // are open.
 #include <climits>
 #include <cstdint>
+#include <functional>
 #include <ctime>
 #include <map>
 #include <optional>
@@ -167,6 +168,13 @@ class THemGlobal {
   void RegularTextDump(time_t now);
   void NetHemInit();
   int NetHemRefresh();
+  // Once a game minute: the open end of every live unit's thread (its last
+  // movement on a haul, or its provisional end) moves on to the current
+  // minute, so a standing or running train's line grows with the clock; a
+  // thread whose end has not moved for three days is closed there instead.
+  // `tracked` answers whether a station (number or code) is observed; with
+  // `simulating` every station counts. Answers the threads moved on.
+  int32_t ContinueThreads(time_t now, const std::function<bool(int32_t)>& tracked, bool simulating);
   bool IsShutDown() const { return shutDown_; }
 
   uint32_t options = 0;   // first option word
@@ -181,6 +189,7 @@ class THemGlobal {
   int32_t graphActive = 0;
   int32_t programMode = 0;
   time_t earliestMoment = 0;
+  time_t continuedMinute = 0;  // the last minute ContinueThreads handled
 
   bool graphOn = false;
   wl::TWindow* graphWindow = nullptr;   // `THemGraph`, none when closed

@@ -163,6 +163,29 @@ struct HemLayoutRects {
 };
 HemLayoutRects HemPlaceLayoutPanes(const HemLayoutSizes& s);
 
+// The bar between the names pane and the graph. Dragged sideways, it
+// follows the mouse inside the layout (up to the layout's right edge less
+// its own width); on release the names pane gets its new width as a share
+// of the layout's width, which the layout keeps on later resizing and
+// stores.
+class THemSplitter : public wl::TWindow {
+ public:
+  THemSplitter(THemLayoutGraph& layout, int32_t width);
+  int32_t Width() const { return width_; }
+  bool Dragging() const { return dragging_; }
+  void Paint(wl::TDC& dc, bool erase, wl::TRect& rect) override;
+  wl::LRESULT WindowProc(uint32_t msg, wl::WPARAM wParam, wl::LPARAM lParam) override;
+
+ private:
+  // The mouse's x in the layout's client coordinates.
+  int32_t LayoutX(wl::LPARAM lParam) const;
+
+  THemLayoutGraph& layout_;
+  int32_t width_;
+  bool dragging_ = false;
+  int32_t startLeft_ = 0, trackLeft_ = 0;  // the bar's left edge in the layout
+};
+
 class THemLayoutGraph : public wl::TWindow, public WindowStateIdentity {
  public:
   THemLayoutGraph(THemGlobal& graph, wl::TWindow* parent, const char* title);
@@ -179,6 +202,11 @@ class THemLayoutGraph : public wl::TWindow, public WindowStateIdentity {
   void Relayout();
   void ApplySplitPercent();
   void SaveSplitPercent();
+  // The splitter's drag ended with the bar moved by `moved` pixels.
+  void SplitterMoved(int32_t moved);
+  // The names pane's share of the width in use, in thousandths.
+  int32_t SplitPermille() const { return splitPermille_; }
+  THemSplitter* Splitter() const { return splitter_; }
   void ShowEditColumn(bool show);
   // Names panes rebuilt, the graph redrawn in full.
   void RedrawAllViews();
@@ -209,7 +237,7 @@ class THemLayoutGraph : public wl::TWindow, public WindowStateIdentity {
   THemLayoutEdit* column_ = nullptr;
   THemNames* rightNames_ = nullptr;
   THemNames* names_ = nullptr;
-  wl::TWindow* splitter_ = nullptr;
+  THemSplitter* splitter_ = nullptr;
   int32_t columnWidth_ = 0;
   HemLayoutRects rects_;
 };

@@ -24,64 +24,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A copy of the sample with the program linked beside it; Run starts the
-// program on it for a few seconds.
-class SampleCopy {
+// The sample with the program linked beside it; RunOperated clicks as
+// scripts/run does without a display.
+class SampleCopy : public testsupport::SampleProgramCopy {
  public:
-  SampleCopy() {
-    ok_ = testsupport::CopySample(dir() / "sample");
-    testsupport::LinkProgram(VEL_PROGRAM, dir() / "bin");
-  }
-  bool ok() const { return ok_; }
-  const fs::path& dir() const { return temp_.path(); }
-  // The game clock of the copy runs `factor` times real speed, as a teacher
-  // sets it: [настройка] "Время" = "x<factor>" (Windows-1251 bytes).
-  bool SetGameSpeed(int factor) const {
-    const fs::path ini = dir() / "sample" / "ambrin.ini";
-    std::string text = testsupport::ReadFile(ini);
-    const std::string key = "\xC2\xF0\xE5\xEC\xFF=x", real = key + "1\r\n";
-    const size_t at = text.find(real);
-    if (at == std::string::npos) return false;
-    text.replace(at, real.size(), key + std::to_string(factor) + "\r\n");
-    testsupport::WriteFile(ini, text);
-    return true;
-  }
-  plat::CapturedRun Run(int seconds) const { return RunTool(VelCommand(seconds)); }
-  // The run as scripts/run makes it without a display: on a private
-  // virtual X display, with Березино's operator clicking the through
-  // train's routes and the auto-action button (scripts/operate-sample).
+  SampleCopy() : SampleProgramCopy(VEL_PROGRAM, "simulation-run") {}
   plat::CapturedRun RunOperated(int seconds) const {
-    std::vector<std::string> argv = {"xvfb-run", "-a", "-s", "-screen 0 1024x768x24 -nolisten tcp",
-                                     VEL_OPERATE_SAMPLE};
-    for (std::string& a : VelCommand(seconds)) argv.push_back(std::move(a));
-    return RunTool(argv);
+    return SampleProgramCopy::RunOperated(VEL_OPERATE_SAMPLE, seconds);
   }
-
- private:
-  std::vector<std::string> VelCommand(int seconds) const {
-    return {(dir() / "bin" / "vel").string(), "/I=" + (dir() / "sample" / "ambrin.ini").string(),
-            "--run-seconds=" + std::to_string(seconds)};
-  }
-  plat::CapturedRun RunTool(const std::vector<std::string>& argv) const {
-    plat::CaptureOptions options;
-    options.workingFolder = dir() / "sample";
-    options.environment = testsupport::VelEnvironment(dir());
-    return testsupport::RunTool(argv, options, 180000);
-  }
-
-  testsupport::TempFolder temp_{"simulation-run"};
-  bool ok_ = false;
 };
 
-// Whether a program is found in one of the folders of PATH.
-bool OnPath(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  std::istringstream folders(path ? path : "");
-  std::string folder;
-  while (std::getline(folders, folder, ':'))
-    if (!folder.empty() && access((fs::path(folder) / program).c_str(), X_OK) == 0) return true;
-  return false;
-}
+using testsupport::OnPath;
 
 // The occupation records of the protocol ("Занят путь", 41): which
 // section, and whether it was occupied (flag bit 0) or freed.
@@ -226,12 +179,7 @@ TEST(SampleRun, TheOperatorsRoutesTakeTheThroughTrainThroughBerezino) {
   // The lesson's fault on 4СП waits for the section to be free at 08:01:
   // whether the operator's route over it stands by then depends on how fast
   // the machine starts the program, so this run puts the fault after it.
-  const fs::path faults = dir / "sample" / "lesson" / "faults.txt";
-  std::string text = testsupport::ReadFile(faults);
-  const size_t at = text.find("08:01");
-  ASSERT_NE(at, std::string::npos);
-  text.replace(at, 5, "09:00");
-  testsupport::WriteFile(faults, text);
+  ASSERT_TRUE(sample.MoveLessonFault("08:01", "09:00"));
   const plat::CapturedRun run = sample.RunOperated(30);
   ASSERT_EQ(run.end.exitCode, 0) << run.out << run.err;
   EXPECT_NE(run.out.find("the code keys of the route"), std::string::npos) << run.out << run.err;
