@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Hem/HemColors.h"
+#include "Hem/HemEvents.h"
 #include "Hem/HemGlobal.h"
 #include "Hem/HemImage.h"
 #include "Simulate/ModelLock.h"
@@ -335,4 +336,14 @@ wl::LRESULT THemGraph::WindowProc(uint32_t msg, wl::WPARAM wParam, wl::LPARAM lP
       break;
   }
   return wl::TWindow::WindowProc(msg, wParam, lParam);
+}
+
+std::string THemGraph::ThreadTipText(uint16_t thId) const {
+  const int32_t index = graph_.vReal.IndexOf(thId);
+  HemThread* t = index >= 0 ? graph_.vReal.At(index) : nullptr;
+  if (!t) return {};
+  std::string text = t->TrainNumber() ? std::to_string(t->TrainNumber()) : std::string("-");
+  const std::span<HemEvent> events = graph_.vReal.Events(index);
+  if (t->fact > 0 && size_t(t->fact) <= events.size()) text += "\r\n" + HemDescribeEvent(events[size_t(t->fact) - 1]);
+  return text;
 }

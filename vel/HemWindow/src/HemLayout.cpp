@@ -6,15 +6,18 @@
 #include <cstring>
 
 #include "Hem/HemColors.h"
+#include "Hem/HemEvents.h"
 #include "Hem/HemGlobal.h"
 #include "Hem/HemTime.h"
 #include "HemWindow/HemGraph.h"
 #include "Se/StationNames.h"
 #include "platform/registry.h"
+#include "qzlib/error.h"
 #include "qzlib/profile.h"
 #include "vel/CommandIds.h"
 #include "wl/dc.h"
 #include "wl/lang.h"
+#include "wl/tooltip.h"
 
 namespace {
 
@@ -359,14 +362,216 @@ wl::LRESULT THemNames::WindowProc(uint32_t msg, wl::WPARAM wParam, wl::LPARAM lP
 
 // ---- the event-time column -------------------------------------------------
 
+namespace {
+
+bool IsTimeRowKind(uint32_t cat) { return cat >= ha_FORMED && cat <= ha_THROUGH; }
+
+std::string ClockText(time_t t) {
+  tm parts{};
+  gmtime_r(&t, &parts);
+  char text[8];
+  std::snprintf(text, sizeof text, "%02d:%02d", parts.tm_hour, parts.tm_min);
+  return text;
+}
+
+}  // namespace
+
+void HemFillTimeRows(std::span<const HemEvent> facts, std::vector<HemTimeRow>& rows, uint32_t& threadFlags,
+                     std::optional<time_t> selectedMoment) {
+  for (HemTimeRow& row : rows) row.filled = false;
+  bool beforeSelection = true, stop = false;
+  for (size_t i = 0; i < facts.size(); ++i) {
+    if (!facts[i].IsStationEvent()) continue;
+    size_t last = i;
+    while (last + 1 < facts.size() && facts[last + 1].IsStationEvent() && facts[last + 1].ESR == facts[i].ESR) ++last;
+    const size_t first = i;
+    i = last;
+    const HemEvent& a = facts[first];
+    const HemEvent& b = facts[last];
+    if (!IsTimeRowKind(a.Cat) || !IsTimeRowKind(b.Cat)) {
+      LogError("Ошибка: Event.cat=%s", HemKindName(IsTimeRowKind(a.Cat) ? b.Cat : a.Cat).c_str());
+      continue;
+    }
+    for (HemTimeRow& row : rows) {
+      if (row.station != a.ESR) continue;
+      bool take = true;
+      if (row.filled) {
+        threadFlags |= kHemThreadReturns;
+        if (!selectedMoment) {
+          take = false;
+        } else if (a.Moment <= *selectedMoment) {
+          beforeSelection = false;
+        } else if (beforeSelection) {
+          stop = true;
+          take = false;
+        }
+      } else if ((threadFlags & kHemThreadReturns) && stop) {
+        take = false;
+      }
+      if (!take) continue;
+      row.filled = true;
+      row.first = int32_t(first);
+      row.last = int32_t(last);
+    }
+  }
+}
+
+HemEditNumber::HemEditNumber(THemGlobal& graph, wl::TWindow* parent, int32_t width, int32_t height)
+    : wl::TWindow(parent, nullptr), graph_(graph), width_(width), height_(height) {
+  Attr.Style = wl::WS_CHILD | wl::WS_VISIBLE;
+  Attr.W = width;
+  Attr.H = height;
+}
+
+THemLayoutEdit* HemEditNumber::Pane() const { return dynamic_cast<THemLayoutEdit*>(GetParent()); }
+
+std::string HemEditNumber::TipText() const {
+  if (!(graph_.options & kHemModeEdit) || graph_.editPaneThreadId == 0 || !graph_.graphWindow) return {};
+  auto* graph = dynamic_cast<THemGraph*>(graph_.graphWindow);
+  return graph ? graph->ThreadTipText(graph_.editPaneThreadId) : std::string();
+}
+
+void HemEditNumber::Paint(wl::TDC& dc, bool, wl::TRect& rect) {
+  dc.FillRect(rect, wl::TBrush(ItemColor("Фон окна графика", wl::Rgb(255, 255, 255))));
+  if (!text_ || !Pane()) return;
+  wl::TFont font;
+  font.height = -14;
+  font.weight = 400;
+  dc.SelectObject(font);
+  dc.SetTextColor(wl::Rgb(255, 255, 0));
+  dc.SetBkMode(wl::TRANSPARENT);
+  wl::TRect box = TextRect();
+  dc.DrawText(*text_, box, wl::DT_CENTER | wl::DT_VCENTER);
+  dc.RestoreFont();
+}
+
+wl::LRESULT HemEditNumber::WindowProc(uint32_t msg, wl::WPARAM wParam, wl::LPARAM lParam) {
+  switch (msg) {
+    case wl::WM_SETTEXT: {
+      const char* text = reinterpret_cast<const char*>(lParam);
+      text_ = text ? std::optional<std::string>(text) : std::nullopt;
+      if (IsWindow()) Invalidate(true);
+      return 1;
+    }
+    case wl::WM_LBUTTONDBLCLK: {
+      const wl::LRESULT r = wl::TWindow::WindowProc(msg, wParam, lParam);
+      if (Pane() && graph_.graphWindow) graph_.graphWindow->SendMessage(kHemMsgRedrawQueue);
+      return r;
+    }
+    case wl::WM_NOTIFY: {
+      auto* request = reinterpret_cast<wl::TWindowTipRequest*>(lParam);
+      if (wParam == wl::kWindowTipTool && request && request->hdr.code == wl::TTN_NEEDTEXT) {
+        request->text = TipText();
+        return 0;
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  return wl::TWindow::WindowProc(msg, wParam, lParam);
+}
+
+THemLayoutTime::THemLayoutTime(THemGlobal& graph, int32_t station, int32_t rowKey, wl::TWindow* parent)
+    : wl::TWindow(parent, nullptr), graph_(graph), station_(station), rowKey_(rowKey) {
+  Attr.Style = wl::WS_CHILD;
+  Attr.W = Width();
+  Attr.H = Height();
+}
+
+void THemLayoutTime::Fill(const HemEvent& first, const HemEvent& last) {
+  first_ = first;
+  last_ = last;
+  filled_ = true;
+  if (IsWindow()) Invalidate(true);
+}
+
+std::string THemLayoutTime::Text() const {
+  return filled_ ? ClockText(first_.Moment) + " - " + ClockText(last_.Moment) : std::string();
+}
+
+void THemLayoutTime::Paint(wl::TDC& dc, bool, wl::TRect& rect) {
+  dc.FillRect(rect, wl::TBrush(wl::Rgb(192, 192, 192)));
+  dc.SetTextColor(wl::Rgb(0, 0, 0));
+  dc.SetBkMode(wl::TRANSPARENT);
+  wl::TRect box = GetClientRect();
+  dc.DrawText(Text(), box, wl::DT_CENTER | wl::DT_VCENTER);
+}
+
 THemLayoutEdit::THemLayoutEdit(THemGlobal& graph, wl::TWindow* parent) : wl::TWindow(parent, nullptr), graph_(graph) {
   Attr.Style = wl::WS_CHILD | wl::WS_VISIBLE;
+  number_ = new HemEditNumber(graph, this, PreferredWidth(), 14);
 }
 
 int32_t THemLayoutEdit::PreferredWidth() const {
-  // Two time fields of hours and minutes with the dash between them.
   constexpr int32_t kSystemCharWidth = 7, kFrame = 1;
+  if (!rows_.empty()) return THemLayoutTime::Width() + kFrame;
+  // Two time fields of hours and minutes with the dash between them.
   return (kSystemCharWidth * 11 + kFrame + 11) * 3 / 2;
+}
+
+void THemLayoutEdit::SetHeaderHeight(int32_t height) {
+  headerHeight_ = std::max(0, height);
+  if (number_ && number_->IsWindow()) number_->MoveWindow({0, 0, GetClientRect().Width(), headerHeight_}, true);
+}
+
+void THemLayoutEdit::EvSize(unsigned sizeType, const wl::TSize& size) {
+  wl::TWindow::EvSize(sizeType, size);
+  SetHeaderHeight(headerHeight_);
+}
+
+void THemLayoutEdit::Paint(wl::TDC& dc, bool, wl::TRect& rect) {
+  dc.FillRect(rect, wl::TBrush(ItemColor("Фон окна графика", wl::Rgb(255, 255, 255))));
+  // The separator along the right edge, in the colour of active borders.
+  const wl::TRect c = GetClientRect();
+  dc.FillRect({c.right - 1, 0, c.right, c.bottom}, wl::TBrush(wl::Rgb(180, 180, 180)));
+}
+
+THemLayoutTime* THemLayoutEdit::PlaceRow(size_t n, int32_t station, int32_t rowKey, int32_t y) {
+  if (n >= rows_.size()) {
+    auto* row = new THemLayoutTime(graph_, station, rowKey, this);
+    rows_.push_back(row);
+    if (IsWindow()) row->Create();
+  }
+  THemLayoutTime* row = rows_[n];
+  if (row->IsWindow()) row->MoveWindow({0, y - 7, THemLayoutTime::Width(), y - 7 + THemLayoutTime::Height()}, true);
+  return row;
+}
+
+void THemLayoutEdit::HideRows() {
+  for (THemLayoutTime* row : rows_) {
+    row->Clear();
+    if (row->IsWindow()) row->Show(wl::SW_HIDE);
+  }
+}
+
+void THemLayoutEdit::RefreshRows() {
+  HideRows();
+  // One row per station line shown, at the line's height below the header
+  // (rows already made keep their order; new stations get new rows).
+  std::vector<HemTimeRow> wanted;
+  for (int32_t i = std::max(0, graph_.shownRowBegin);
+       i < std::min<int32_t>(graph_.shownRowEnd, int32_t(graph_.stationRows.size())); ++i) {
+    const HemStationRow& r = graph_.stationRows[size_t(i)];
+    if (r.y < 0 || r.SecondESR != 0 || r.FirstESR == 0) continue;
+    PlaceRow(wanted.size(), r.FirstESR, i, headerHeight_ + r.y + r.height / 2);
+    wanted.push_back({r.FirstESR, i});
+  }
+  HemThread* t = graph_.editPaneThreadId ? graph_.vReal.FindById(graph_.editPaneThreadId) : nullptr;
+  if (number_) {
+    const std::string caption = t && t->TrainNumber() ? std::to_string(t->TrainNumber()) : std::string();
+    number_->SendMessage(wl::WM_SETTEXT, 0, reinterpret_cast<wl::LPARAM>(t ? caption.c_str() : nullptr));
+  }
+  if (!t) return;
+  const int32_t index = graph_.vReal.IndexOf(t->ThId);
+  const std::span<HemEvent> events = graph_.vReal.Events(index);
+  const std::span<const HemEvent> facts(events.data(), size_t(std::min<int32_t>(t->fact, int32_t(events.size()))));
+  HemFillTimeRows(facts, wanted, t->flags_data, std::nullopt);
+  for (size_t n = 0; n < wanted.size() && n < rows_.size(); ++n) {
+    if (!wanted[n].filled) continue;
+    rows_[n]->Fill(facts[size_t(wanted[n].first)], facts[size_t(wanted[n].last)]);
+    if (rows_[n]->IsWindow()) rows_[n]->Show(wl::SW_SHOW);
+  }
 }
 
 // ---- the layout ------------------------------------------------------------
@@ -478,6 +683,7 @@ void THemLayoutGraph::Relayout() {
   put(names_, rects_.names);
   put(splitter_, rects_.splitter);
   put(column_, rects_.column);
+  if (column_) column_->SetHeaderHeight(rects_.graph.top - rects_.column.top);
   put(banner_, rects_.banner);
   put(graph_, rects_.graph);
   if (graph_ && graph_->IsWindow()) graph_->SizeChanged(0, {rects_.graph.Width(), rects_.graph.Height()});
@@ -562,6 +768,10 @@ void THemLayoutGraph::ShowEditColumn(bool show) {
   columnWidth_ = width;
   if (!show) SetFocus();
   Relayout();
+  if (show)
+    column_->RefreshRows();
+  else
+    column_->HideRows();
 }
 
 void THemLayoutGraph::RedrawAllViews() {

@@ -6,9 +6,12 @@
 // the registry.
 #include <cstdint>
 #include <ctime>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "Hem/HemRecords.h"
 #include "vel/WindowStateIdentity.h"
 #include "wl/window.h"
 
@@ -120,15 +123,106 @@ class THemNames : public wl::TWindow {
 
 // ---- the event-time column -------------------------------------------------
 
+// One station row of the column: the station (key), the row of the axis,
+// and the first and last event of the thread's visit there (indexes of
+// its fact events) when the row is filled.
+struct HemTimeRow {
+  int32_t station = 0;
+  int32_t rowKey = -1;
+  bool filled = false;
+  int32_t first = -1, last = -1;
+};
+// The thread's flag of a thread that comes back to a station it visited.
+constexpr uint32_t kHemThreadReturns = 0x100000;
+// Fills `rows` from the fact events of a thread: each run of station events
+// at one station gives the pair of its first and last event, taken by the
+// row of that station. A visit of a station whose row is filled already
+// marks the thread as returning (`threadFlags`) and is chosen against the
+// moment of the graph's selected event of the thread: a visit not later
+// than it replaces the row; a later one replaces it only after such a
+// visit, else it ends the taking of further returns; without a selected
+// event the first visit stays. A pair whose ends are not formed,
+// disformed, stop, start or pass events is logged and left out.
+void HemFillTimeRows(std::span<const HemEvent> facts, std::vector<HemTimeRow>& rows, uint32_t& threadFlags,
+                     std::optional<time_t> selectedMoment);
+
+class THemLayoutEdit;
+
+// The number label at the top of the event-time column: the text the
+// column gives it (the edited thread's caption), centred in light yellow;
+// its tip describes the thread, and a double click draws the graph's
+// queued threads.
+class HemEditNumber : public wl::TWindow {
+ public:
+  HemEditNumber(THemGlobal& graph, wl::TWindow* parent, int32_t width, int32_t height);
+  // The text shown; null until one is set (WM_SETTEXT).
+  const std::string* Text() const { return text_ ? &*text_ : nullptr; }
+  // The drawing rectangle (0, 0, width, height) given at construction.
+  wl::TRect TextRect() const { return {0, 0, width_, height_}; }
+  // The tip of the edit pane's thread: empty unless the graph is being
+  // edited, an edit-pane thread is set and the graph window is open.
+  std::string TipText() const;
+  void Paint(wl::TDC& dc, bool erase, wl::TRect& rect) override;
+  wl::LRESULT WindowProc(uint32_t msg, wl::WPARAM wParam, wl::LPARAM lParam) override;
+
+ private:
+  THemLayoutEdit* Pane() const;
+  THemGlobal& graph_;
+  std::optional<std::string> text_;
+  int32_t width_, height_;
+};
+
+// One row of the column: the first and last time of the thread at the
+// row's station, as "hh:mm".
+class THemLayoutTime : public wl::TWindow {
+ public:
+  THemLayoutTime(THemGlobal& graph, int32_t station, int32_t rowKey, wl::TWindow* parent);
+  int32_t Station() const { return station_; }
+  int32_t RowKey() const { return rowKey_; }
+  static int32_t Width() { return 2 * kTimeWidth + 6; }
+  static int32_t Height() { return 14; }
+  bool Filled() const { return filled_; }
+  void Fill(const HemEvent& first, const HemEvent& last);
+  void Clear() { filled_ = false; }
+  const HemEvent& FirstEvent() const { return first_; }
+  const HemEvent& LastEvent() const { return last_; }
+  std::string Text() const;
+  void Paint(wl::TDC& dc, bool erase, wl::TRect& rect) override;
+
+ private:
+  static constexpr int32_t kTimeWidth = 40;
+  THemGlobal& graph_;
+  int32_t station_, rowKey_;
+  bool filled_ = false;
+  HemEvent first_{}, last_{};
+};
+
 // The column of the thread being edited; hidden (zero width) until the
 // graph is edited.
 class THemLayoutEdit : public wl::TWindow {
  public:
   THemLayoutEdit(THemGlobal& graph, wl::TWindow* parent);
   int32_t PreferredWidth() const;
+  HemEditNumber* NumberLabel() const { return number_; }
+  // The height of the graph's header: the label takes it at the top.
+  void SetHeaderHeight(int32_t height);
+  // The n-th row gets its top at y - 7; a row is made for the station when
+  // there are fewer.
+  THemLayoutTime* PlaceRow(size_t n, int32_t station, int32_t rowKey, int32_t y);
+  // Places one row per station line of the axis (at the line's height
+  // below the header) and fills them from the edit pane's thread; the
+  // label shows the thread's number.
+  void RefreshRows();
+  void HideRows();
+  const std::vector<THemLayoutTime*>& Rows() const { return rows_; }
+  void Paint(wl::TDC& dc, bool erase, wl::TRect& rect) override;
+  void EvSize(unsigned sizeType, const wl::TSize& size) override;
 
  private:
   THemGlobal& graph_;
+  HemEditNumber* number_ = nullptr;
+  std::vector<THemLayoutTime*> rows_;
+  int32_t headerHeight_ = 14;
 };
 
 // ---- the layout ------------------------------------------------------------
