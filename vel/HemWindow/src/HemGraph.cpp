@@ -6,6 +6,7 @@
 #include "Hem/HemEvents.h"
 #include "Hem/HemGlobal.h"
 #include "Hem/HemImage.h"
+#include "HemWindow/HemLayout.h"
 #include "Simulate/ModelLock.h"
 #include "qzlib/GameClock.h"
 #include "vel/CommandIds.h"
@@ -185,6 +186,11 @@ void THemGraph::DrawTimeCursor() {
 void THemGraph::SetTimeOrigin(time_t t) {
   origin_ = t;
   for (int32_t& w : rebuild_) w = 2;
+  // The hours ruler follows the left edge.
+  if (auto* layout = dynamic_cast<THemLayoutGraph*>(graph_.layoutWindow); layout && layout->Ruler()) {
+    const int32_t words[3] = {0, 0, int32_t(t)};
+    layout->Ruler()->SendMessage(kHemMsgLeftTime, 0, reinterpret_cast<wl::LPARAM>(words));
+  }
   if (!IsWindow()) return;
   RebuildModel();
   Invalidate(true);

@@ -126,6 +126,113 @@ void HemVertNum::Paint(wl::TDC& dc, bool, wl::TRect& rect) {
   dc.FillRect(rect, wl::TBrush(ItemColor("Фон окна графика", wl::Rgb(255, 255, 255))));
 }
 
+// ---- the hours ruler -------------------------------------------------------
+
+int32_t HoursRulerFontSize() { return FontSizeOfItem("Часовая шкала", 10); }
+
+HoursWindow::HoursWindow(THemGlobal& graph, wl::TWindow* parent) : wl::TWindow(parent, nullptr), graph_(graph) {
+  Attr.Style = wl::WS_CHILD | wl::WS_VISIBLE;
+}
+
+THemGraph* HoursWindow::Graph() const { return dynamic_cast<THemGraph*>(graph_.graphWindow); }
+
+std::vector<HoursWindow::Label> HoursWindow::Labels(int32_t right,
+                                                    const std::function<int32_t(const std::string&)>& widthOf) const {
+  std::vector<Label> labels;
+  const THemGraph* graph = Graph();
+  if (!graph) return labels;
+  time_t t = leftTime_ - (((leftTime_ % 3600) + 3600) % 3600);
+  for (;; t += 3600) {
+    Label l;
+    l.text = std::to_string(((t / 3600) % 24 + 24) % 24);
+    l.x = graph->TimeToX(t) - widthOf(l.text) / 2;
+    if (l.x > right) break;
+    labels.push_back(std::move(l));
+  }
+  return labels;
+}
+
+std::string HoursWindow::TipText(int32_t x) {
+  const THemGraph* graph = Graph();
+  if (!graph) return {};
+  const time_t t = graph->Geometry().XToTime(x);
+  tm parts{};
+  gmtime_r(&t, &parts);
+  if (parts.tm_mday != tipDay_ || parts.tm_mon + 1 != tipMonth_ || parts.tm_year + 1900 != tipYear_) {
+    char text[16];
+    std::strftime(text, sizeof text, "%d.%m.%Y", &parts);
+    tip_ = text;
+    tipDay_ = parts.tm_mday;
+    tipMonth_ = parts.tm_mon + 1;
+    tipYear_ = parts.tm_year + 1900;
+  }
+  return tip_;
+}
+
+void HoursWindow::Paint(wl::TDC& dc, bool, wl::TRect& rect) {
+  dc.FillRect(rect, wl::TBrush(ItemColor("Фон часовой шкалы", wl::Rgb(255, 255, 255))));
+  const wl::TRect c = GetClientRect();
+  if (dragging_ && x0_ != x1_)
+    dc.FillRect({std::min(x0_, x1_), c.top, std::max(x0_, x1_), c.bottom}, wl::TBrush(wl::Rgb(224, 255, 255)));
+  dc.SetBkMode(wl::TRANSPARENT);
+  dc.SetTextColor(ItemColor("Часовая шкала", 0));
+  dc.SelectObject(FontOfItem("Часовая шкала", 10));
+  for (const Label& l : Labels(rect.right, [&](const std::string& text) { return dc.GetTextExtent(text).cx; }))
+    dc.TextOut(l.x, 0, l.text);
+  dc.RestoreFont();
+}
+
+wl::LRESULT HoursWindow::WindowProc(uint32_t msg, wl::WPARAM wParam, wl::LPARAM lParam) {
+  const int32_t x = int16_t(lParam & 0xFFFF);
+  switch (msg) {
+    case kHemMsgLeftTime:
+      if (lParam) {
+        leftTime_ = reinterpret_cast<const int32_t*>(lParam)[2];
+        if (IsWindow()) Invalidate(true);
+      }
+      return 0;
+    case kHemMsgColorsChanged:
+      if (IsWindow()) Invalidate(true);
+      return 0;
+    case wl::WM_LBUTTONDOWN:
+      dragging_ = true;
+      x0_ = x1_ = x;
+      return 0;
+    case wl::WM_MOUSEMOVE:
+      if (dragging_) {
+        const int32_t clamped = std::clamp(x, 0, std::max(0, GetClientRect().right));
+        if (clamped != x1_) {
+          x1_ = clamped;
+          if (IsWindow()) Invalidate(true);
+        }
+      }
+      return 0;
+    case wl::WM_LBUTTONUP: {
+      if (!dragging_) return 0;
+      dragging_ = false;
+      x1_ = std::clamp(x, 0, std::max(0, GetClientRect().right));
+      if (THemGraph* graph = Graph()) {
+        const HemGraphGeometry geo = graph->Geometry();
+        if (x1_ != x0_) graph->ScrollBy(geo.XToTime(x0_) - geo.XToTime(x1_));
+      }
+      x0_ = x1_ = 0;
+      if (IsWindow()) Invalidate(true);
+      return 0;
+    }
+    case wl::WM_NOTIFY: {
+      auto* request = reinterpret_cast<wl::TWindowTipRequest*>(lParam);
+      if (wParam == wl::kWindowTipTool && request && request->hdr.code == wl::TTN_NEEDTEXT) {
+        request->text = TipText(request->point.x);
+        return 0;
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  return wl::TWindow::WindowProc(msg, wParam, lParam);
+}
+
 // ---- the sheet tabs --------------------------------------------------------
 
 THemTabControl::THemTabControl(THemLayoutGraph& layout, THemGlobal& graph)
@@ -635,6 +742,7 @@ THemLayoutGraph::THemLayoutGraph(THemGlobal& graph, wl::TWindow* parent, const c
   selectedTab_ = 0;
   if (graph.sheets.VisibleCount() >= 2) tabs_ = new THemTabControl(*this, graph);
   vertNum_ = new HemVertNum(this);
+  ruler_ = new HoursWindow(graph, this);
   // The names pane is the graph's companion: it shows the current row.
   names_ = new THemNames(graph, this, "LNames", true);
   graph_ = new THemGraph(graph, this, names_, ResourceText(kTextHemGraphTitle).narrow);
@@ -675,6 +783,7 @@ void THemLayoutGraph::Relayout() {
   s.namesPermille = splitPermille_;
   s.columnWidth = columnWidth_;
   s.bannerHeight = banner_ ? 3 * banner_->LineHeight() + 6 : 0;
+  s.rulerHeight = ruler_ ? HoursRulerFontSize() + 4 : 0;
   rects_ = HemPlaceLayoutPanes(s);
   auto put = [](wl::TWindow* w, const wl::TRect& r) {
     if (w && w->IsWindow()) w->MoveWindow(r, true);
@@ -685,6 +794,7 @@ void THemLayoutGraph::Relayout() {
   put(column_, rects_.column);
   if (column_) column_->SetHeaderHeight(rects_.graph.top - rects_.column.top);
   put(banner_, rects_.banner);
+  put(ruler_, rects_.topRuler);
   put(graph_, rects_.graph);
   if (graph_ && graph_->IsWindow()) graph_->SizeChanged(0, {rects_.graph.Width(), rects_.graph.Height()});
   put(rightNames_, rects_.rightNames);
@@ -779,6 +889,7 @@ void THemLayoutGraph::RedrawAllViews() {
   if (rightNames_) rightNames_->Rebuild();
   if (graph_ && graph_->IsWindow()) graph_->SendMessage(kHemMsgColorsChanged);
   if (banner_ && banner_->IsWindow()) banner_->Invalidate(true);
+  if (ruler_ && ruler_->IsWindow()) ruler_->Invalidate(true);
 }
 
 void THemLayoutGraph::EvSize(unsigned sizeType, const wl::TSize& size) {

@@ -6,6 +6,7 @@
 // the registry.
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -44,6 +45,46 @@ class HemVertNum : public wl::TWindow {
  public:
   explicit HemVertNum(wl::TWindow* parent);
   void Paint(wl::TDC& dc, bool erase, wl::TRect& rect) override;
+};
+
+// ---- the hours ruler -------------------------------------------------------
+
+// The graph tells its rulers a new left-edge time: lParam points to three
+// 32-bit words, the third the time.
+inline constexpr uint32_t kHemMsgLeftTime = 1288;
+
+// The size of the hours ruler's font ("Часовая шкала").
+int32_t HoursRulerFontSize();
+
+// The ruler above the graph: one label per hour of day at the graph's time
+// of that hour; a drag along it moves the graph in time (to the right shows
+// earlier times), and its tip gives the date under the cursor.
+class HoursWindow : public wl::TWindow {
+ public:
+  HoursWindow(THemGlobal& graph, wl::TWindow* parent);
+  struct Label {
+    int32_t x = 0;
+    std::string text;
+  };
+  // The labels from the last whole hour before the left edge up to
+  // `right`, with the widths of their texts from `widthOf`.
+  std::vector<Label> Labels(int32_t right, const std::function<int32_t(const std::string&)>& widthOf) const;
+  time_t LeftTime() const { return leftTime_; }
+  bool Dragging() const { return dragging_; }
+  // The date under client x, when it differs from the date shown last;
+  // else the text shown last.
+  std::string TipText(int32_t x);
+  void Paint(wl::TDC& dc, bool erase, wl::TRect& rect) override;
+  wl::LRESULT WindowProc(uint32_t msg, wl::WPARAM wParam, wl::LPARAM lParam) override;
+
+ private:
+  THemGraph* Graph() const;
+  THemGlobal& graph_;
+  time_t leftTime_ = 0;
+  bool dragging_ = false;
+  int32_t x0_ = 0, x1_ = 0;
+  std::string tip_;
+  int32_t tipDay_ = 0, tipMonth_ = 0, tipYear_ = 0;
 };
 
 // ---- the sheet tabs --------------------------------------------------------
@@ -309,6 +350,7 @@ class THemLayoutGraph : public wl::TWindow, public WindowStateIdentity {
   THemTabControl* Tabs() const { return tabs_; }
   THemNames* Names() const { return names_; }
   HemBanner* Banner() const { return banner_; }
+  HoursWindow* Ruler() const { return ruler_; }
   THemLayoutEdit* Column() const { return column_; }
   const HemLayoutRects& Rects() const { return rects_; }
   int32_t SelectedTab() const { return selectedTab_; }
@@ -328,6 +370,7 @@ class THemLayoutGraph : public wl::TWindow, public WindowStateIdentity {
   HemVertNum* vertNum_ = nullptr;
   THemGraph* graph_ = nullptr;
   HemBanner* banner_ = nullptr;
+  HoursWindow* ruler_ = nullptr;
   THemLayoutEdit* column_ = nullptr;
   THemNames* rightNames_ = nullptr;
   THemNames* names_ = nullptr;

@@ -1,6 +1,6 @@
-// The event-time column of the train graph: which visit of a station its
-// row shows, and the column in the layout with its number label, rows,
-// tip and double click.
+// Panes of the train-graph layout: the event-time column (which visit of a
+// station its row shows; the column with its number label, rows, tip and
+// double click) and the hours ruler (its labels, drag and date tip).
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -200,6 +200,69 @@ TEST_F(HemEditColumnTest, TheLabelKeepsItsOwnCopyOfTheText) {
   EXPECT_EQ(*label->Text(), "2001");
   label->SendMessage(wl::WM_SETTEXT, 0, 0);
   EXPECT_EQ(label->Text(), nullptr);
+}
+
+TEST_F(HemEditColumnTest, TheRulerLabelsEachHourAtTheGraphsTimeOfThatHour) {
+  THemGraph* graph = layout_->Graph();
+  HoursWindow* ruler = layout_->Ruler();
+  ASSERT_NE(ruler, nullptr);
+  EXPECT_EQ(ruler->LeftTime(), graph->Origin()) << "the graph tells the ruler its left edge";
+  EXPECT_EQ(layout_->Rects().topRuler.top, layout_->Rects().banner.bottom);
+  EXPECT_GT(layout_->Rects().topRuler.Height(), 0);
+  // Left edge at 22:30 of a day: the labels start at 22 and go round midnight.
+  graph->SetTimeOrigin(3 * 86400 + 22 * 3600 + 1800);
+  const int32_t right = graph->GetClientRect().Width();
+  const std::vector<HoursWindow::Label> labels = ruler->Labels(right, [](const std::string&) { return 10; });
+  ASSERT_GE(labels.size(), 3u);
+  const char* hours[] = {"22", "23", "0"};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(labels[i].text, hours[i]);
+    EXPECT_EQ(labels[i].x, graph->TimeToX(3 * 86400 + (22 + time_t(i)) * 3600) - 5);
+  }
+  EXPECT_LT(labels.front().x, 0) << "the hour before the left edge";
+  EXPECT_LE(labels.back().x, right);
+}
+
+TEST_F(HemEditColumnTest, DraggingTheRulerMovesTheGraphAgainstTheDrag) {
+  struct Case {
+    const char* what;
+    bool press;
+    int32_t from, to;
+    int32_t movedPixels;  // the origin moves by the time of this many pixels
+  } cases[] = {
+      {"from 300 to 200: later times", true, 300, 200, 100},
+      {"from 200 to 300: earlier times", true, 200, 300, -100},
+      {"pressed and released in one place", true, 250, 250, 0},
+      {"released with no press", false, 300, 200, 0},
+      {"past the left edge: stops at the edge", true, 100, -400, 100},
+  };
+  THemGraph* graph = layout_->Graph();
+  HoursWindow* ruler = layout_->Ruler();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    graph->SetTimeOrigin(5 * 3600);
+    const time_t origin = graph->Origin();
+    auto at = [](int32_t x) { return wl::LPARAM((x & 0xFFFF) | (3 << 16)); };
+    if (c.press) ruler->SendMessage(wl::WM_LBUTTONDOWN, wl::MK_LBUTTON, at(c.from));
+    ruler->SendMessage(wl::WM_MOUSEMOVE, wl::MK_LBUTTON, at((c.from + c.to) / 2));
+    EXPECT_EQ(ruler->Dragging(), c.press);
+    ruler->SendMessage(wl::WM_LBUTTONUP, 0, at(c.to));
+    EXPECT_FALSE(ruler->Dragging());
+    EXPECT_EQ(graph->Origin() - origin, time_t(c.movedPixels) * 60 / graph->ScalePixels());
+    EXPECT_EQ(ruler->LeftTime(), graph->Origin());
+  }
+}
+
+TEST_F(HemEditColumnTest, TheRulersTipGivesTheDateUnderTheCursor) {
+  THemGraph* graph = layout_->Graph();
+  HoursWindow* ruler = layout_->Ruler();
+  // 19 December 2026, 23:00 at the left edge; midnight an hour later.
+  const time_t left = 1797638400 + 23 * 3600;
+  graph->SetTimeOrigin(left);
+  const int32_t midnight = graph->TimeToX(left + 3600);
+  EXPECT_EQ(wl::RequestWindowTip(*ruler, {midnight - 2, 2}), "19.12.2026");
+  EXPECT_EQ(wl::RequestWindowTip(*ruler, {midnight - 1, 2}), "19.12.2026") << "the same date, the same text";
+  EXPECT_EQ(wl::RequestWindowTip(*ruler, {midnight + 2, 2}), "20.12.2026");
 }
 
 }  // namespace
