@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "Hem/HemColors.h"
@@ -115,6 +116,66 @@ void HemBanner::Paint(wl::TDC& dc, bool, wl::TRect&) {
     dc.TextOut(std::max(0, (client.Width() - size.cx) / 2), y, text);
     y += size.cy;
   }
+  dc.RestoreFont();
+}
+
+std::string HemShiftBannerText(int32_t hour, int32_t shiftStart, int32_t sheetHours, const std::string& post,
+                               const std::string& previous, const std::string& current) {
+  const int32_t h = ((hour % 24) + 24) % 24;
+  int32_t s = ((shiftStart % 12) + 12) % 12;
+  // The first change at or after the edge's hour.
+  if (s < h) s = s + 12 * ((h - s - 1) / 12) + 12;
+  s %= 24;
+  auto range = [](int32_t from, int32_t to) {
+    char text[64];
+    std::snprintf(text, sizeof text, ResourceText(kTextHemShiftHours).narrow, int(from), int(to));
+    return std::string(text);
+  };
+  const std::string shifts = ResourceText(kTextHemShifts).narrow;
+  if (sheetHours != 24) {
+    const int32_t e = (h + 12) % 24;
+    if (h == s) return shifts + " " + range(s, e);
+    char text[512];
+    std::snprintf(text, sizeof text, ResourceText(kTextHemShiftDispatchers).narrow, int(h), int(s), post.c_str(),
+                  previous.c_str(), int(s), int(e), post.c_str(), current.c_str());
+    return text;
+  }
+  const int32_t b = (s + 12) % 24;
+  std::string text = shifts;
+  if (h != s) text += " " + range(h, s);
+  if (s != b) text += " " + range(s, b);
+  if (b != h) text += " " + range(b, h);
+  return text;
+}
+
+HemLowBanner::HemLowBanner(THemGlobal& graph, wl::TWindow* parent) : HemBanner(graph, parent), hem_(graph) {
+  SetCaption(ResourceText(kTextHemLowBannerTitle).narrow);
+}
+
+std::string HemLowBanner::Text() const {
+  const auto* graph = dynamic_cast<const THemGraph*>(hem_.graphWindow);
+  const time_t left = graph ? graph->Origin() : 0;
+  char shift[32] = {}, post[17] = {};
+  ProfileReadString("настройка", "Смена", "8", shift, sizeof shift);
+  ProfileReadString("настройка", "Должность", "ДНЦ", post, sizeof post);
+  // The dispatchers on duty come from the duty-shift component, which this
+  // workstation does not reach: their names stay empty.
+  return HemShiftBannerText(int32_t(((left / 3600) % 24 + 24) % 24), int32_t(std::strtol(shift, nullptr, 10)),
+                            HemSheetSettings().hours, post, "", "");
+}
+
+int32_t HemLowBanner::Height() const {
+  const int32_t h = LineHeight();
+  return h + h / 2;
+}
+
+void HemLowBanner::Paint(wl::TDC& dc, bool, wl::TRect& rect) {
+  dc.FillRect(rect, wl::TBrush(ItemColor("Фон окна графика", wl::Rgb(255, 255, 255))));
+  dc.SelectObject(FontOfItem("Заголовок графика", 14));
+  dc.SetTextColor(wl::Rgb(0, 0, 0));
+  dc.SetBkMode(wl::TRANSPARENT);
+  wl::TRect box = GetClientRect();
+  dc.DrawText(Text(), box, wl::DT_CENTER | wl::DT_VCENTER);
   dc.RestoreFont();
 }
 
@@ -750,6 +811,7 @@ THemLayoutGraph::THemLayoutGraph(THemGlobal& graph, wl::TWindow* parent, const c
   column_ = new THemLayoutEdit(graph, this);
   rightNames_ = new THemNames(graph, this, "RNames", false);
   splitter_ = new THemSplitter(*this, 5);
+  lowBanner_ = new HemLowBanner(graph, this);
   graph.layoutWindow = this;
 }
 
@@ -784,6 +846,7 @@ void THemLayoutGraph::Relayout() {
   s.columnWidth = columnWidth_;
   s.bannerHeight = banner_ ? 3 * banner_->LineHeight() + 6 : 0;
   s.rulerHeight = ruler_ ? HoursRulerFontSize() + 4 : 0;
+  s.lowBannerHeight = lowBanner_ ? lowBanner_->Height() : 0;
   rects_ = HemPlaceLayoutPanes(s);
   auto put = [](wl::TWindow* w, const wl::TRect& r) {
     if (w && w->IsWindow()) w->MoveWindow(r, true);
@@ -795,6 +858,7 @@ void THemLayoutGraph::Relayout() {
   if (column_) column_->SetHeaderHeight(rects_.graph.top - rects_.column.top);
   put(banner_, rects_.banner);
   put(ruler_, rects_.topRuler);
+  put(lowBanner_, rects_.lowBanner);
   put(graph_, rects_.graph);
   if (graph_ && graph_->IsWindow()) graph_->SizeChanged(0, {rects_.graph.Width(), rects_.graph.Height()});
   put(rightNames_, rects_.rightNames);
@@ -890,6 +954,7 @@ void THemLayoutGraph::RedrawAllViews() {
   if (graph_ && graph_->IsWindow()) graph_->SendMessage(kHemMsgColorsChanged);
   if (banner_ && banner_->IsWindow()) banner_->Invalidate(true);
   if (ruler_ && ruler_->IsWindow()) ruler_->Invalidate(true);
+  if (lowBanner_ && lowBanner_->IsWindow()) lowBanner_->Invalidate(true);
 }
 
 void THemLayoutGraph::EvSize(unsigned sizeType, const wl::TSize& size) {

@@ -1,6 +1,7 @@
 // Panes of the train-graph layout: the event-time column (which visit of a
 // station its row shows; the column with its number label, rows, tip and
-// double click) and the hours ruler (its labels, drag and date tip).
+// double click), the hours ruler (its labels, drag and date tip) and the
+// shift banner below the graph.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -263,6 +264,46 @@ TEST_F(HemEditColumnTest, TheRulersTipGivesTheDateUnderTheCursor) {
   EXPECT_EQ(wl::RequestWindowTip(*ruler, {midnight - 2, 2}), "19.12.2026");
   EXPECT_EQ(wl::RequestWindowTip(*ruler, {midnight - 1, 2}), "19.12.2026") << "the same date, the same text";
   EXPECT_EQ(wl::RequestWindowTip(*ruler, {midnight + 2, 2}), "20.12.2026");
+}
+
+class HemShiftBannerTest : public HemGameTest {
+ protected:
+  void SetUp() override {
+    HemGameTest::SetUp();
+    LoadLanguage(25);
+  }
+};
+
+TEST_F(HemShiftBannerTest, TheBannerNamesTheShiftsFromTheGraphsLeftEdge) {
+  struct Case {
+    int32_t hour, start, sheetHours;
+    const char* text;
+  } cases[] = {
+      {7, 8, 12, "7-8 ДНЦ Иванов, 8-19 ДНЦ Петров"},
+      {8, 8, 12, "Смены: 8-20"},
+      {20, 8, 12, "Смены: 20-8"},
+      {20, 20, 12, "Смены: 20-8"},  // the setting counts mod 12
+      {21, 8, 12, "21-8 ДНЦ Иванов, 8-9 ДНЦ Петров"},
+      {0, 7, 12, "0-7 ДНЦ Иванов, 7-12 ДНЦ Петров"},
+      {7, 8, 24, "Смены: 7-8 8-20 20-7"},
+      {8, 8, 24, "Смены: 8-20 20-8"},
+      {20, 8, 24, "Смены: 20-8 8-20"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(HemShiftBannerText(c.hour, c.start, c.sheetHours, "ДНЦ", "Иванов", "Петров"), c.text)
+        << c.hour << " " << c.start << " " << c.sheetHours;
+}
+
+TEST_F(HemEditColumnTest, TheShiftBannerStandsBelowTheGraphAndFollowsItsLeftEdge) {
+  HemLowBanner* banner = layout_->LowBanner();
+  ASSERT_NE(banner, nullptr);
+  const HemLayoutRects& r = layout_->Rects();
+  EXPECT_EQ(r.lowBanner.bottom, 400);
+  EXPECT_EQ(r.lowBanner.Height(), banner->Height());
+  EXPECT_GT(banner->Height(), 0);
+  EXPECT_LE(r.graph.bottom, r.lowBanner.top);
+  layout_->Graph()->SetTimeOrigin(7 * 3600 + 1800);
+  EXPECT_EQ(banner->Text(), "7-8 ДНЦ , 8-19 ДНЦ ") << "no dispatchers' names without the duty component";
 }
 
 }  // namespace

@@ -40,6 +40,28 @@ class HemBanner : public wl::TWindow {
   THemGlobal& graph_;
 };
 
+// The line of the shift banner for a graph whose left edge is at `hour`:
+// the shifts change at `shiftStart` ([настройка] "Смена", taken mod 12) and
+// 12 hours later. With 12-hour sheets it names the shift running at the
+// left edge and the next one with their dispatchers (`previous`, `current`)
+// under `post`, or only the next when the edge is at a change; with 24-hour
+// sheets it lists the hour ranges from the edge round the day.
+std::string HemShiftBannerText(int32_t hour, int32_t shiftStart, int32_t sheetHours, const std::string& post,
+                               const std::string& previous, const std::string& current);
+
+// The one-line shift banner below the graph, in the banner's font.
+class HemLowBanner : public HemBanner {
+ public:
+  HemLowBanner(THemGlobal& graph, wl::TWindow* parent);
+  std::string Text() const;
+  // The text's height plus half of it.
+  int32_t Height() const;
+  void Paint(wl::TDC& dc, bool erase, wl::TRect& rect) override;
+
+ private:
+  THemGlobal& hem_;
+};
+
 // The zero-width ruler at the right edge, in the graph's background.
 class HemVertNum : public wl::TWindow {
  public:
@@ -351,6 +373,7 @@ class THemLayoutGraph : public wl::TWindow, public WindowStateIdentity {
   THemNames* Names() const { return names_; }
   HemBanner* Banner() const { return banner_; }
   HoursWindow* Ruler() const { return ruler_; }
+  HemLowBanner* LowBanner() const { return lowBanner_; }
   THemLayoutEdit* Column() const { return column_; }
   const HemLayoutRects& Rects() const { return rects_; }
   int32_t SelectedTab() const { return selectedTab_; }
@@ -371,6 +394,7 @@ class THemLayoutGraph : public wl::TWindow, public WindowStateIdentity {
   THemGraph* graph_ = nullptr;
   HemBanner* banner_ = nullptr;
   HoursWindow* ruler_ = nullptr;
+  HemLowBanner* lowBanner_ = nullptr;
   THemLayoutEdit* column_ = nullptr;
   THemNames* rightNames_ = nullptr;
   THemNames* names_ = nullptr;
