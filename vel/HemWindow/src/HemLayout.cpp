@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "Hem/HemColors.h"
 #include "Hem/HemEvents.h"
@@ -706,6 +707,37 @@ THemLayoutTime* THemLayoutEdit::PlaceRow(size_t n, int32_t station, int32_t rowK
   return row;
 }
 
+std::optional<HemEvent> THemLayoutEdit::PickedEvent() const {
+  const int32_t index = pick_.thread ? graph_.vReal.IndexOf(pick_.thread) : -1;
+  HemThread* t = index >= 0 ? graph_.vReal.At(index) : nullptr;
+  if (!t || pick_.index < 0 || pick_.index >= t->UsedEvents()) return std::nullopt;
+  const std::span<HemEvent> events = graph_.vReal.Events(index);
+  if (size_t(pick_.index) >= events.size()) return std::nullopt;
+  return events[size_t(pick_.index)];
+}
+
+wl::LRESULT THemLayoutEdit::WindowProc(uint32_t msg, wl::WPARAM wParam, wl::LPARAM lParam) {
+  if (msg == kHemMsgPickedEvent) {
+    const std::unique_ptr<HemPickRecord> record(reinterpret_cast<HemPickRecord*>(lParam));
+    if (!record) return 0;
+    pick_ = {record->thread, record->index, -1, -1};
+    if (record->index < 0) return 0;
+    HemThread* t = graph_.vReal.FindById(record->thread);
+    if (t && (t->flags_data & kHemThreadReturns)) RefreshRows();
+    // The station whose name stands at the picked point's height becomes
+    // the current row (the names pane lies beside the graph's header too).
+    auto* layout = dynamic_cast<THemLayoutGraph*>(graph_.layoutWindow);
+    if (layout && layout->Names()) {
+      const int32_t offset = layout->Rects().graph.top - layout->Rects().names.top;
+      const int32_t row = layout->Names()->RowAtY(record->y + offset);
+      if (row >= 0 && row != graph_.currentStationRow && graph_.graphWindow)
+        graph_.graphWindow->SendMessage(kHemMsgCurrentRow, 0, row);
+    }
+    return 0;
+  }
+  return wl::TWindow::WindowProc(msg, wParam, lParam);
+}
+
 void THemLayoutEdit::HideRows() {
   for (THemLayoutTime* row : rows_) {
     row->Clear();
@@ -734,7 +766,11 @@ void THemLayoutEdit::RefreshRows() {
   const int32_t index = graph_.vReal.IndexOf(t->ThId);
   const std::span<HemEvent> events = graph_.vReal.Events(index);
   const std::span<const HemEvent> facts(events.data(), size_t(std::min<int32_t>(t->fact, int32_t(events.size()))));
-  HemFillTimeRows(facts, wanted, t->flags_data, std::nullopt);
+  // A returning thread shows the visit around the event picked on it.
+  std::optional<time_t> selected;
+  if (pick_.thread == t->ThId)
+    if (const std::optional<HemEvent> e = PickedEvent()) selected = e->Moment;
+  HemFillTimeRows(facts, wanted, t->flags_data, selected);
   for (size_t n = 0; n < wanted.size() && n < rows_.size(); ++n) {
     if (!wanted[n].filled) continue;
     rows_[n]->Fill(facts[size_t(wanted[n].first)], facts[size_t(wanted[n].last)]);

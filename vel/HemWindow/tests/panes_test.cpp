@@ -154,6 +154,42 @@ TEST_F(HemEditColumnTest, ShownForEditingTheColumnGivesTheEditedThreadsTimesAtIt
   EXPECT_FALSE(column->Rows()[0]->Filled());
 }
 
+TEST_F(HemEditColumnTest, APickOnAReturningThreadShowsTheVisitAroundThePickAndMakesItsLineCurrent) {
+  THemGlobal& g = HEM_global();
+  // Through A at 09:00 and B at 09:10, back at A from 09:30 to 09:40.
+  HemEvent events[6] = {Event(ha_THROUGH, 9 * 3600, A),        Event(ha_MOVE, 9 * 3600 + 60, A, B),
+                        Event(ha_THROUGH, 9 * 3600 + 600, B),  Event(ha_MOVE, 9 * 3600 + 700, B, A),
+                        Event(ha_STOP, 9 * 3600 + 1800, A),    Event(ha_START, 9 * 3600 + 2400, A)};
+  HemThread t = Thread(events, 6, 2);
+  const uint16_t id = g.vReal.At(g.vReal.Append(t))->ThId;
+  g.editPaneThreadId = id;
+  layout_->ShowEditColumn(true);
+  THemLayoutEdit* column = layout_->Column();
+  ASSERT_EQ(column->Rows().size(), 2u);
+  const THemLayoutTime* a = column->Rows()[0];
+  EXPECT_EQ(a->Text(), "09:00 - 09:00") << "with nothing picked, the first visit";
+  EXPECT_TRUE(g.vReal.FindById(id)->flags_data & kHemThreadReturns);
+
+  const HemStationRow& line = g.stationRows[size_t(a->RowKey())];
+  struct Case {
+    int32_t index;
+    const char* shown;
+  } cases[] = {{4, "09:30 - 09:40"}, {0, "09:00 - 09:00"}, {5, "09:30 - 09:40"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.index);
+    g.currentStationRow = -1;
+    column->SendMessage(kHemMsgPickedEvent, 0, reinterpret_cast<wl::LPARAM>(new HemPickRecord{id, c.index, 10, line.y + line.height / 2}));
+    EXPECT_EQ(column->Pick().thread, id);
+    EXPECT_EQ(column->Pick().index, c.index);
+    EXPECT_EQ(a->Text(), c.shown);
+    EXPECT_EQ(g.currentStationRow, a->RowKey());
+  }
+  // A pick with no event only remembers the thread.
+  column->SendMessage(kHemMsgPickedEvent, 0, reinterpret_cast<wl::LPARAM>(new HemPickRecord{id, -1, 10, 10}));
+  EXPECT_EQ(column->PickedEvent(), std::nullopt);
+  EXPECT_EQ(a->Text(), "09:30 - 09:40");
+}
+
 TEST_F(HemEditColumnTest, TheLabelsTipDescribesTheEditedThreadOnlyWhileEditing) {
   THemGlobal& g = HEM_global();
   const uint16_t id = AddTrain();

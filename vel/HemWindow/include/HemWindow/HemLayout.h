@@ -260,6 +260,15 @@ class THemLayoutTime : public wl::TWindow {
   HemEvent first_{}, last_{};
 };
 
+// What the graph tells the column about a pick (messages 1289, 1290,
+// 1538): the graph allocates the record with new, the column owns it.
+struct HemPickRecord {
+  uint16_t thread = 0;
+  int32_t index = -1;
+  int32_t x = -1, y = -1;
+};
+inline constexpr uint32_t kHemMsgPickedEvent = 1290;
+
 // The column of the thread being edited; hidden (zero width) until the
 // graph is edited.
 class THemLayoutEdit : public wl::TWindow {
@@ -278,10 +287,16 @@ class THemLayoutEdit : public wl::TWindow {
   void RefreshRows();
   void HideRows();
   const std::vector<THemLayoutTime*>& Rows() const { return rows_; }
+  const HemPickRecord& Pick() const { return pick_; }
+  void ClearPick() { pick_ = {}; }
+  // The event at the pick, when the picked thread has it.
+  std::optional<HemEvent> PickedEvent() const;
   void Paint(wl::TDC& dc, bool erase, wl::TRect& rect) override;
   void EvSize(unsigned sizeType, const wl::TSize& size) override;
+  wl::LRESULT WindowProc(uint32_t msg, wl::WPARAM wParam, wl::LPARAM lParam) override;
 
  private:
+  HemPickRecord pick_;
   THemGlobal& graph_;
   HemEditNumber* number_ = nullptr;
   std::vector<THemLayoutTime*> rows_;
