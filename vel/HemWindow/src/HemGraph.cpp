@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "Hem/HemColors.h"
+#include "Hem/HemEvents.h"
 #include "Hem/HemGlobal.h"
 #include "Hem/HemImage.h"
+#include "HemWindow/HemLayout.h"
 #include "Simulate/ModelLock.h"
 #include "qzlib/GameClock.h"
 #include "vel/CommandIds.h"
@@ -184,6 +186,11 @@ void THemGraph::DrawTimeCursor() {
 void THemGraph::SetTimeOrigin(time_t t) {
   origin_ = t;
   for (int32_t& w : rebuild_) w = 2;
+  // The hours ruler follows the left edge.
+  if (auto* layout = dynamic_cast<THemLayoutGraph*>(graph_.layoutWindow); layout && layout->Ruler()) {
+    const int32_t words[3] = {0, 0, int32_t(t)};
+    layout->Ruler()->SendMessage(kHemMsgLeftTime, 0, reinterpret_cast<wl::LPARAM>(words));
+  }
   if (!IsWindow()) return;
   RebuildModel();
   Invalidate(true);
@@ -335,4 +342,14 @@ wl::LRESULT THemGraph::WindowProc(uint32_t msg, wl::WPARAM wParam, wl::LPARAM lP
       break;
   }
   return wl::TWindow::WindowProc(msg, wParam, lParam);
+}
+
+std::string THemGraph::ThreadTipText(uint16_t thId) const {
+  const int32_t index = graph_.vReal.IndexOf(thId);
+  HemThread* t = index >= 0 ? graph_.vReal.At(index) : nullptr;
+  if (!t) return {};
+  std::string text = t->TrainNumber() ? std::to_string(t->TrainNumber()) : std::string("-");
+  const std::span<HemEvent> events = graph_.vReal.Events(index);
+  if (t->fact > 0 && size_t(t->fact) <= events.size()) text += "\r\n" + HemDescribeEvent(events[size_t(t->fact) - 1]);
+  return text;
 }

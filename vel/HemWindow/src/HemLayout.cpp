@@ -3,18 +3,23 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "Hem/HemColors.h"
+#include "Hem/HemEvents.h"
 #include "Hem/HemGlobal.h"
 #include "Hem/HemTime.h"
 #include "HemWindow/HemGraph.h"
 #include "Se/StationNames.h"
 #include "platform/registry.h"
+#include "qzlib/error.h"
 #include "qzlib/profile.h"
 #include "vel/CommandIds.h"
 #include "wl/dc.h"
 #include "wl/lang.h"
+#include "wl/tooltip.h"
 
 namespace {
 
@@ -115,12 +120,179 @@ void HemBanner::Paint(wl::TDC& dc, bool, wl::TRect&) {
   dc.RestoreFont();
 }
 
+std::string HemShiftBannerText(int32_t hour, int32_t shiftStart, int32_t sheetHours, const std::string& post,
+                               const std::string& previous, const std::string& current) {
+  const int32_t h = ((hour % 24) + 24) % 24;
+  int32_t s = ((shiftStart % 12) + 12) % 12;
+  // The first change at or after the edge's hour.
+  if (s < h) s = s + 12 * ((h - s - 1) / 12) + 12;
+  s %= 24;
+  auto range = [](int32_t from, int32_t to) {
+    char text[64];
+    std::snprintf(text, sizeof text, ResourceText(kTextHemShiftHours).narrow, int(from), int(to));
+    return std::string(text);
+  };
+  const std::string shifts = ResourceText(kTextHemShifts).narrow;
+  if (sheetHours != 24) {
+    const int32_t e = (h + 12) % 24;
+    if (h == s) return shifts + " " + range(s, e);
+    char text[512];
+    std::snprintf(text, sizeof text, ResourceText(kTextHemShiftDispatchers).narrow, int(h), int(s), post.c_str(),
+                  previous.c_str(), int(s), int(e), post.c_str(), current.c_str());
+    return text;
+  }
+  const int32_t b = (s + 12) % 24;
+  std::string text = shifts;
+  if (h != s) text += " " + range(h, s);
+  if (s != b) text += " " + range(s, b);
+  if (b != h) text += " " + range(b, h);
+  return text;
+}
+
+HemLowBanner::HemLowBanner(THemGlobal& graph, wl::TWindow* parent) : HemBanner(graph, parent), hem_(graph) {
+  SetCaption(ResourceText(kTextHemLowBannerTitle).narrow);
+}
+
+std::string HemLowBanner::Text() const {
+  const auto* graph = dynamic_cast<const THemGraph*>(hem_.graphWindow);
+  const time_t left = graph ? graph->Origin() : 0;
+  char shift[32] = {}, post[17] = {};
+  ProfileReadString("настройка", "Смена", "8", shift, sizeof shift);
+  ProfileReadString("настройка", "Должность", "ДНЦ", post, sizeof post);
+  // The dispatchers on duty come from the duty-shift component, which this
+  // workstation does not reach: their names stay empty.
+  return HemShiftBannerText(int32_t(((left / 3600) % 24 + 24) % 24), int32_t(std::strtol(shift, nullptr, 10)),
+                            HemSheetSettings().hours, post, "", "");
+}
+
+int32_t HemLowBanner::Height() const {
+  const int32_t h = LineHeight();
+  return h + h / 2;
+}
+
+void HemLowBanner::Paint(wl::TDC& dc, bool, wl::TRect& rect) {
+  dc.FillRect(rect, wl::TBrush(ItemColor("Фон окна графика", wl::Rgb(255, 255, 255))));
+  dc.SelectObject(FontOfItem("Заголовок графика", 14));
+  dc.SetTextColor(wl::Rgb(0, 0, 0));
+  dc.SetBkMode(wl::TRANSPARENT);
+  wl::TRect box = GetClientRect();
+  dc.DrawText(Text(), box, wl::DT_CENTER | wl::DT_VCENTER);
+  dc.RestoreFont();
+}
+
 HemVertNum::HemVertNum(wl::TWindow* parent) : wl::TWindow(parent, nullptr) {
   Attr.Style = wl::WS_CHILD | wl::WS_VISIBLE;
 }
 
 void HemVertNum::Paint(wl::TDC& dc, bool, wl::TRect& rect) {
   dc.FillRect(rect, wl::TBrush(ItemColor("Фон окна графика", wl::Rgb(255, 255, 255))));
+}
+
+// ---- the hours ruler -------------------------------------------------------
+
+int32_t HoursRulerFontSize() { return FontSizeOfItem("Часовая шкала", 10); }
+
+HoursWindow::HoursWindow(THemGlobal& graph, wl::TWindow* parent) : wl::TWindow(parent, nullptr), graph_(graph) {
+  Attr.Style = wl::WS_CHILD | wl::WS_VISIBLE;
+}
+
+THemGraph* HoursWindow::Graph() const { return dynamic_cast<THemGraph*>(graph_.graphWindow); }
+
+std::vector<HoursWindow::Label> HoursWindow::Labels(int32_t right,
+                                                    const std::function<int32_t(const std::string&)>& widthOf) const {
+  std::vector<Label> labels;
+  const THemGraph* graph = Graph();
+  if (!graph) return labels;
+  time_t t = leftTime_ - (((leftTime_ % 3600) + 3600) % 3600);
+  for (;; t += 3600) {
+    Label l;
+    l.text = std::to_string(((t / 3600) % 24 + 24) % 24);
+    l.x = graph->TimeToX(t) - widthOf(l.text) / 2;
+    if (l.x > right) break;
+    labels.push_back(std::move(l));
+  }
+  return labels;
+}
+
+std::string HoursWindow::TipText(int32_t x) {
+  const THemGraph* graph = Graph();
+  if (!graph) return {};
+  const time_t t = graph->Geometry().XToTime(x);
+  tm parts{};
+  gmtime_r(&t, &parts);
+  if (parts.tm_mday != tipDay_ || parts.tm_mon + 1 != tipMonth_ || parts.tm_year + 1900 != tipYear_) {
+    char text[16];
+    std::strftime(text, sizeof text, "%d.%m.%Y", &parts);
+    tip_ = text;
+    tipDay_ = parts.tm_mday;
+    tipMonth_ = parts.tm_mon + 1;
+    tipYear_ = parts.tm_year + 1900;
+  }
+  return tip_;
+}
+
+void HoursWindow::Paint(wl::TDC& dc, bool, wl::TRect& rect) {
+  dc.FillRect(rect, wl::TBrush(ItemColor("Фон часовой шкалы", wl::Rgb(255, 255, 255))));
+  const wl::TRect c = GetClientRect();
+  if (dragging_ && x0_ != x1_)
+    dc.FillRect({std::min(x0_, x1_), c.top, std::max(x0_, x1_), c.bottom}, wl::TBrush(wl::Rgb(224, 255, 255)));
+  dc.SetBkMode(wl::TRANSPARENT);
+  dc.SetTextColor(ItemColor("Часовая шкала", 0));
+  dc.SelectObject(FontOfItem("Часовая шкала", 10));
+  for (const Label& l : Labels(rect.right, [&](const std::string& text) { return dc.GetTextExtent(text).cx; }))
+    dc.TextOut(l.x, 0, l.text);
+  dc.RestoreFont();
+}
+
+wl::LRESULT HoursWindow::WindowProc(uint32_t msg, wl::WPARAM wParam, wl::LPARAM lParam) {
+  const int32_t x = int16_t(lParam & 0xFFFF);
+  switch (msg) {
+    case kHemMsgLeftTime:
+      if (lParam) {
+        leftTime_ = reinterpret_cast<const int32_t*>(lParam)[2];
+        if (IsWindow()) Invalidate(true);
+      }
+      return 0;
+    case kHemMsgColorsChanged:
+      if (IsWindow()) Invalidate(true);
+      return 0;
+    case wl::WM_LBUTTONDOWN:
+      dragging_ = true;
+      x0_ = x1_ = x;
+      return 0;
+    case wl::WM_MOUSEMOVE:
+      if (dragging_) {
+        const int32_t clamped = std::clamp(x, 0, std::max(0, GetClientRect().right));
+        if (clamped != x1_) {
+          x1_ = clamped;
+          if (IsWindow()) Invalidate(true);
+        }
+      }
+      return 0;
+    case wl::WM_LBUTTONUP: {
+      if (!dragging_) return 0;
+      dragging_ = false;
+      x1_ = std::clamp(x, 0, std::max(0, GetClientRect().right));
+      if (THemGraph* graph = Graph()) {
+        const HemGraphGeometry geo = graph->Geometry();
+        if (x1_ != x0_) graph->ScrollBy(geo.XToTime(x0_) - geo.XToTime(x1_));
+      }
+      x0_ = x1_ = 0;
+      if (IsWindow()) Invalidate(true);
+      return 0;
+    }
+    case wl::WM_NOTIFY: {
+      auto* request = reinterpret_cast<wl::TWindowTipRequest*>(lParam);
+      if (wParam == wl::kWindowTipTool && request && request->hdr.code == wl::TTN_NEEDTEXT) {
+        request->text = TipText(request->point.x);
+        return 0;
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  return wl::TWindow::WindowProc(msg, wParam, lParam);
 }
 
 // ---- the sheet tabs --------------------------------------------------------
@@ -359,14 +531,251 @@ wl::LRESULT THemNames::WindowProc(uint32_t msg, wl::WPARAM wParam, wl::LPARAM lP
 
 // ---- the event-time column -------------------------------------------------
 
+namespace {
+
+bool IsTimeRowKind(uint32_t cat) { return cat >= ha_FORMED && cat <= ha_THROUGH; }
+
+std::string ClockText(time_t t) {
+  tm parts{};
+  gmtime_r(&t, &parts);
+  char text[8];
+  std::snprintf(text, sizeof text, "%02d:%02d", parts.tm_hour, parts.tm_min);
+  return text;
+}
+
+}  // namespace
+
+void HemFillTimeRows(std::span<const HemEvent> facts, std::vector<HemTimeRow>& rows, uint32_t& threadFlags,
+                     std::optional<time_t> selectedMoment) {
+  for (HemTimeRow& row : rows) row.filled = false;
+  bool beforeSelection = true, stop = false;
+  for (size_t i = 0; i < facts.size(); ++i) {
+    if (!facts[i].IsStationEvent()) continue;
+    size_t last = i;
+    while (last + 1 < facts.size() && facts[last + 1].IsStationEvent() && facts[last + 1].ESR == facts[i].ESR) ++last;
+    const size_t first = i;
+    i = last;
+    const HemEvent& a = facts[first];
+    const HemEvent& b = facts[last];
+    if (!IsTimeRowKind(a.Cat) || !IsTimeRowKind(b.Cat)) {
+      LogError("Ошибка: Event.cat=%s", HemKindName(IsTimeRowKind(a.Cat) ? b.Cat : a.Cat).c_str());
+      continue;
+    }
+    for (HemTimeRow& row : rows) {
+      if (row.station != a.ESR) continue;
+      bool take = true;
+      if (row.filled) {
+        threadFlags |= kHemThreadReturns;
+        if (!selectedMoment) {
+          take = false;
+        } else if (a.Moment <= *selectedMoment) {
+          beforeSelection = false;
+        } else if (beforeSelection) {
+          stop = true;
+          take = false;
+        }
+      } else if ((threadFlags & kHemThreadReturns) && stop) {
+        take = false;
+      }
+      if (!take) continue;
+      row.filled = true;
+      row.first = int32_t(first);
+      row.last = int32_t(last);
+    }
+  }
+}
+
+HemEditNumber::HemEditNumber(THemGlobal& graph, wl::TWindow* parent, int32_t width, int32_t height)
+    : wl::TWindow(parent, nullptr), graph_(graph), width_(width), height_(height) {
+  Attr.Style = wl::WS_CHILD | wl::WS_VISIBLE;
+  Attr.W = width;
+  Attr.H = height;
+}
+
+THemLayoutEdit* HemEditNumber::Pane() const { return dynamic_cast<THemLayoutEdit*>(GetParent()); }
+
+std::string HemEditNumber::TipText() const {
+  if (!(graph_.options & kHemModeEdit) || graph_.editPaneThreadId == 0 || !graph_.graphWindow) return {};
+  auto* graph = dynamic_cast<THemGraph*>(graph_.graphWindow);
+  return graph ? graph->ThreadTipText(graph_.editPaneThreadId) : std::string();
+}
+
+void HemEditNumber::Paint(wl::TDC& dc, bool, wl::TRect& rect) {
+  dc.FillRect(rect, wl::TBrush(ItemColor("Фон окна графика", wl::Rgb(255, 255, 255))));
+  if (!text_ || !Pane()) return;
+  wl::TFont font;
+  font.height = -14;
+  font.weight = 400;
+  dc.SelectObject(font);
+  dc.SetTextColor(wl::Rgb(255, 255, 0));
+  dc.SetBkMode(wl::TRANSPARENT);
+  wl::TRect box = TextRect();
+  dc.DrawText(*text_, box, wl::DT_CENTER | wl::DT_VCENTER);
+  dc.RestoreFont();
+}
+
+wl::LRESULT HemEditNumber::WindowProc(uint32_t msg, wl::WPARAM wParam, wl::LPARAM lParam) {
+  switch (msg) {
+    case wl::WM_SETTEXT: {
+      const char* text = reinterpret_cast<const char*>(lParam);
+      text_ = text ? std::optional<std::string>(text) : std::nullopt;
+      if (IsWindow()) Invalidate(true);
+      return 1;
+    }
+    case wl::WM_LBUTTONDBLCLK: {
+      const wl::LRESULT r = wl::TWindow::WindowProc(msg, wParam, lParam);
+      if (Pane() && graph_.graphWindow) graph_.graphWindow->SendMessage(kHemMsgRedrawQueue);
+      return r;
+    }
+    case wl::WM_NOTIFY: {
+      auto* request = reinterpret_cast<wl::TWindowTipRequest*>(lParam);
+      if (wParam == wl::kWindowTipTool && request && request->hdr.code == wl::TTN_NEEDTEXT) {
+        request->text = TipText();
+        return 0;
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  return wl::TWindow::WindowProc(msg, wParam, lParam);
+}
+
+THemLayoutTime::THemLayoutTime(THemGlobal& graph, int32_t station, int32_t rowKey, wl::TWindow* parent)
+    : wl::TWindow(parent, nullptr), graph_(graph), station_(station), rowKey_(rowKey) {
+  Attr.Style = wl::WS_CHILD;
+  Attr.W = Width();
+  Attr.H = Height();
+}
+
+void THemLayoutTime::Fill(const HemEvent& first, const HemEvent& last) {
+  first_ = first;
+  last_ = last;
+  filled_ = true;
+  if (IsWindow()) Invalidate(true);
+}
+
+std::string THemLayoutTime::Text() const {
+  return filled_ ? ClockText(first_.Moment) + " - " + ClockText(last_.Moment) : std::string();
+}
+
+void THemLayoutTime::Paint(wl::TDC& dc, bool, wl::TRect& rect) {
+  dc.FillRect(rect, wl::TBrush(wl::Rgb(192, 192, 192)));
+  dc.SetTextColor(wl::Rgb(0, 0, 0));
+  dc.SetBkMode(wl::TRANSPARENT);
+  wl::TRect box = GetClientRect();
+  dc.DrawText(Text(), box, wl::DT_CENTER | wl::DT_VCENTER);
+}
+
 THemLayoutEdit::THemLayoutEdit(THemGlobal& graph, wl::TWindow* parent) : wl::TWindow(parent, nullptr), graph_(graph) {
   Attr.Style = wl::WS_CHILD | wl::WS_VISIBLE;
+  number_ = new HemEditNumber(graph, this, PreferredWidth(), 14);
 }
 
 int32_t THemLayoutEdit::PreferredWidth() const {
-  // Two time fields of hours and minutes with the dash between them.
   constexpr int32_t kSystemCharWidth = 7, kFrame = 1;
+  if (!rows_.empty()) return THemLayoutTime::Width() + kFrame;
+  // Two time fields of hours and minutes with the dash between them.
   return (kSystemCharWidth * 11 + kFrame + 11) * 3 / 2;
+}
+
+void THemLayoutEdit::SetHeaderHeight(int32_t height) {
+  headerHeight_ = std::max(0, height);
+  if (number_ && number_->IsWindow()) number_->MoveWindow({0, 0, GetClientRect().Width(), headerHeight_}, true);
+}
+
+void THemLayoutEdit::EvSize(unsigned sizeType, const wl::TSize& size) {
+  wl::TWindow::EvSize(sizeType, size);
+  SetHeaderHeight(headerHeight_);
+}
+
+void THemLayoutEdit::Paint(wl::TDC& dc, bool, wl::TRect& rect) {
+  dc.FillRect(rect, wl::TBrush(ItemColor("Фон окна графика", wl::Rgb(255, 255, 255))));
+  // The separator along the right edge, in the colour of active borders.
+  const wl::TRect c = GetClientRect();
+  dc.FillRect({c.right - 1, 0, c.right, c.bottom}, wl::TBrush(wl::Rgb(180, 180, 180)));
+}
+
+THemLayoutTime* THemLayoutEdit::PlaceRow(size_t n, int32_t station, int32_t rowKey, int32_t y) {
+  if (n >= rows_.size()) {
+    auto* row = new THemLayoutTime(graph_, station, rowKey, this);
+    rows_.push_back(row);
+    if (IsWindow()) row->Create();
+  }
+  THemLayoutTime* row = rows_[n];
+  if (row->IsWindow()) row->MoveWindow({0, y - 7, THemLayoutTime::Width(), y - 7 + THemLayoutTime::Height()}, true);
+  return row;
+}
+
+std::optional<HemEvent> THemLayoutEdit::PickedEvent() const {
+  const int32_t index = pick_.thread ? graph_.vReal.IndexOf(pick_.thread) : -1;
+  HemThread* t = index >= 0 ? graph_.vReal.At(index) : nullptr;
+  if (!t || pick_.index < 0 || pick_.index >= t->UsedEvents()) return std::nullopt;
+  const std::span<HemEvent> events = graph_.vReal.Events(index);
+  if (size_t(pick_.index) >= events.size()) return std::nullopt;
+  return events[size_t(pick_.index)];
+}
+
+wl::LRESULT THemLayoutEdit::WindowProc(uint32_t msg, wl::WPARAM wParam, wl::LPARAM lParam) {
+  if (msg == kHemMsgPickedEvent) {
+    const std::unique_ptr<HemPickRecord> record(reinterpret_cast<HemPickRecord*>(lParam));
+    if (!record) return 0;
+    pick_ = {record->thread, record->index, -1, -1};
+    if (record->index < 0) return 0;
+    HemThread* t = graph_.vReal.FindById(record->thread);
+    if (t && (t->flags_data & kHemThreadReturns)) RefreshRows();
+    // The station whose name stands at the picked point's height becomes
+    // the current row (the names pane lies beside the graph's header too).
+    auto* layout = dynamic_cast<THemLayoutGraph*>(graph_.layoutWindow);
+    if (layout && layout->Names()) {
+      const int32_t offset = layout->Rects().graph.top - layout->Rects().names.top;
+      const int32_t row = layout->Names()->RowAtY(record->y + offset);
+      if (row >= 0 && row != graph_.currentStationRow && graph_.graphWindow)
+        graph_.graphWindow->SendMessage(kHemMsgCurrentRow, 0, row);
+    }
+    return 0;
+  }
+  return wl::TWindow::WindowProc(msg, wParam, lParam);
+}
+
+void THemLayoutEdit::HideRows() {
+  for (THemLayoutTime* row : rows_) {
+    row->Clear();
+    if (row->IsWindow()) row->Show(wl::SW_HIDE);
+  }
+}
+
+void THemLayoutEdit::RefreshRows() {
+  HideRows();
+  // One row per station line shown, at the line's height below the header
+  // (rows already made keep their order; new stations get new rows).
+  std::vector<HemTimeRow> wanted;
+  for (int32_t i = std::max(0, graph_.shownRowBegin);
+       i < std::min<int32_t>(graph_.shownRowEnd, int32_t(graph_.stationRows.size())); ++i) {
+    const HemStationRow& r = graph_.stationRows[size_t(i)];
+    if (r.y < 0 || r.SecondESR != 0 || r.FirstESR == 0) continue;
+    PlaceRow(wanted.size(), r.FirstESR, i, headerHeight_ + r.y + r.height / 2);
+    wanted.push_back({r.FirstESR, i});
+  }
+  HemThread* t = graph_.editPaneThreadId ? graph_.vReal.FindById(graph_.editPaneThreadId) : nullptr;
+  if (number_) {
+    const std::string caption = t && t->TrainNumber() ? std::to_string(t->TrainNumber()) : std::string();
+    number_->SendMessage(wl::WM_SETTEXT, 0, reinterpret_cast<wl::LPARAM>(t ? caption.c_str() : nullptr));
+  }
+  if (!t) return;
+  const int32_t index = graph_.vReal.IndexOf(t->ThId);
+  const std::span<HemEvent> events = graph_.vReal.Events(index);
+  const std::span<const HemEvent> facts(events.data(), size_t(std::min<int32_t>(t->fact, int32_t(events.size()))));
+  // A returning thread shows the visit around the event picked on it.
+  std::optional<time_t> selected;
+  if (pick_.thread == t->ThId)
+    if (const std::optional<HemEvent> e = PickedEvent()) selected = e->Moment;
+  HemFillTimeRows(facts, wanted, t->flags_data, selected);
+  for (size_t n = 0; n < wanted.size() && n < rows_.size(); ++n) {
+    if (!wanted[n].filled) continue;
+    rows_[n]->Fill(facts[size_t(wanted[n].first)], facts[size_t(wanted[n].last)]);
+    if (rows_[n]->IsWindow()) rows_[n]->Show(wl::SW_SHOW);
+  }
 }
 
 // ---- the layout ------------------------------------------------------------
@@ -430,6 +839,7 @@ THemLayoutGraph::THemLayoutGraph(THemGlobal& graph, wl::TWindow* parent, const c
   selectedTab_ = 0;
   if (graph.sheets.VisibleCount() >= 2) tabs_ = new THemTabControl(*this, graph);
   vertNum_ = new HemVertNum(this);
+  ruler_ = new HoursWindow(graph, this);
   // The names pane is the graph's companion: it shows the current row.
   names_ = new THemNames(graph, this, "LNames", true);
   graph_ = new THemGraph(graph, this, names_, ResourceText(kTextHemGraphTitle).narrow);
@@ -437,6 +847,7 @@ THemLayoutGraph::THemLayoutGraph(THemGlobal& graph, wl::TWindow* parent, const c
   column_ = new THemLayoutEdit(graph, this);
   rightNames_ = new THemNames(graph, this, "RNames", false);
   splitter_ = new THemSplitter(*this, 5);
+  lowBanner_ = new HemLowBanner(graph, this);
   graph.layoutWindow = this;
 }
 
@@ -470,6 +881,8 @@ void THemLayoutGraph::Relayout() {
   s.namesPermille = splitPermille_;
   s.columnWidth = columnWidth_;
   s.bannerHeight = banner_ ? 3 * banner_->LineHeight() + 6 : 0;
+  s.rulerHeight = ruler_ ? HoursRulerFontSize() + 4 : 0;
+  s.lowBannerHeight = lowBanner_ ? lowBanner_->Height() : 0;
   rects_ = HemPlaceLayoutPanes(s);
   auto put = [](wl::TWindow* w, const wl::TRect& r) {
     if (w && w->IsWindow()) w->MoveWindow(r, true);
@@ -478,7 +891,10 @@ void THemLayoutGraph::Relayout() {
   put(names_, rects_.names);
   put(splitter_, rects_.splitter);
   put(column_, rects_.column);
+  if (column_) column_->SetHeaderHeight(rects_.graph.top - rects_.column.top);
   put(banner_, rects_.banner);
+  put(ruler_, rects_.topRuler);
+  put(lowBanner_, rects_.lowBanner);
   put(graph_, rects_.graph);
   if (graph_ && graph_->IsWindow()) graph_->SizeChanged(0, {rects_.graph.Width(), rects_.graph.Height()});
   put(rightNames_, rects_.rightNames);
@@ -562,6 +978,10 @@ void THemLayoutGraph::ShowEditColumn(bool show) {
   columnWidth_ = width;
   if (!show) SetFocus();
   Relayout();
+  if (show)
+    column_->RefreshRows();
+  else
+    column_->HideRows();
 }
 
 void THemLayoutGraph::RedrawAllViews() {
@@ -569,6 +989,8 @@ void THemLayoutGraph::RedrawAllViews() {
   if (rightNames_) rightNames_->Rebuild();
   if (graph_ && graph_->IsWindow()) graph_->SendMessage(kHemMsgColorsChanged);
   if (banner_ && banner_->IsWindow()) banner_->Invalidate(true);
+  if (ruler_ && ruler_->IsWindow()) ruler_->Invalidate(true);
+  if (lowBanner_ && lowBanner_->IsWindow()) lowBanner_->Invalidate(true);
 }
 
 void THemLayoutGraph::EvSize(unsigned sizeType, const wl::TSize& size) {

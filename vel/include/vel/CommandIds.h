@@ -613,3 +613,10 @@ inline constexpr uint32_t kTextHemBannerTitle = 12617;
 inline constexpr uint32_t kTextHemBannerPeriod = 12618;
 inline constexpr uint32_t kTextHemBannerDistrict = 12619;
 inline constexpr uint32_t kTextHemGraphTitle = 12679;
+// The shift banner below the graph: its title, the word before the shifts,
+// one shift ("%d-%d": the hours) and the two shifts of a 12-hour graph with
+// their dispatchers (hours, post, name; hours, post, name).
+inline constexpr uint32_t kTextHemLowBannerTitle = 12684;
+inline constexpr uint32_t kTextHemShifts = 14502;
+inline constexpr uint32_t kTextHemShiftHours = 14503;
+inline constexpr uint32_t kTextHemShiftDispatchers = 12813;

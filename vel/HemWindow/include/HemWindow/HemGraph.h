@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <ctime>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "Hem/HemDraw.h"
@@ -85,6 +86,9 @@ class THemGraph : public wl::TWindow {
   // The train numbers of those threads, in vector order (0 for a thread
   // without a number).
   std::vector<int32_t> DrawnTrainNumbers() const;
+  // The tip describing thread `thId`: its number and its last fact event;
+  // empty for a thread that is gone.
+  std::string ThreadTipText(uint16_t thId) const;
   // The state word's keyboard-scrolling bit (no auto-scroll while set).
   void SetKeyboardScrolling(bool on) { keyboardScrolling_ = on; }
 

@@ -6,9 +6,13 @@
 // the registry.
 #include <cstdint>
 #include <ctime>
+#include <functional>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "Hem/HemRecords.h"
 #include "vel/WindowStateIdentity.h"
 #include "wl/window.h"
 
@@ -36,11 +40,73 @@ class HemBanner : public wl::TWindow {
   THemGlobal& graph_;
 };
 
+// The line of the shift banner for a graph whose left edge is at `hour`:
+// the shifts change at `shiftStart` ([настройка] "Смена", taken mod 12) and
+// 12 hours later. With 12-hour sheets it names the shift running at the
+// left edge and the next one with their dispatchers (`previous`, `current`)
+// under `post`, or only the next when the edge is at a change; with 24-hour
+// sheets it lists the hour ranges from the edge round the day.
+std::string HemShiftBannerText(int32_t hour, int32_t shiftStart, int32_t sheetHours, const std::string& post,
+                               const std::string& previous, const std::string& current);
+
+// The one-line shift banner below the graph, in the banner's font.
+class HemLowBanner : public HemBanner {
+ public:
+  HemLowBanner(THemGlobal& graph, wl::TWindow* parent);
+  std::string Text() const;
+  // The text's height plus half of it.
+  int32_t Height() const;
+  void Paint(wl::TDC& dc, bool erase, wl::TRect& rect) override;
+
+ private:
+  THemGlobal& hem_;
+};
+
 // The zero-width ruler at the right edge, in the graph's background.
 class HemVertNum : public wl::TWindow {
  public:
   explicit HemVertNum(wl::TWindow* parent);
   void Paint(wl::TDC& dc, bool erase, wl::TRect& rect) override;
+};
+
+// ---- the hours ruler -------------------------------------------------------
+
+// The graph tells its rulers a new left-edge time: lParam points to three
+// 32-bit words, the third the time.
+inline constexpr uint32_t kHemMsgLeftTime = 1288;
+
+// The size of the hours ruler's font ("Часовая шкала").
+int32_t HoursRulerFontSize();
+
+// The ruler above the graph: one label per hour of day at the graph's time
+// of that hour; a drag along it moves the graph in time (to the right shows
+// earlier times), and its tip gives the date under the cursor.
+class HoursWindow : public wl::TWindow {
+ public:
+  HoursWindow(THemGlobal& graph, wl::TWindow* parent);
+  struct Label {
+    int32_t x = 0;
+    std::string text;
+  };
+  // The labels from the last whole hour before the left edge up to
+  // `right`, with the widths of their texts from `widthOf`.
+  std::vector<Label> Labels(int32_t right, const std::function<int32_t(const std::string&)>& widthOf) const;
+  time_t LeftTime() const { return leftTime_; }
+  bool Dragging() const { return dragging_; }
+  // The date under client x, when it differs from the date shown last;
+  // else the text shown last.
+  std::string TipText(int32_t x);
+  void Paint(wl::TDC& dc, bool erase, wl::TRect& rect) override;
+  wl::LRESULT WindowProc(uint32_t msg, wl::WPARAM wParam, wl::LPARAM lParam) override;
+
+ private:
+  THemGraph* Graph() const;
+  THemGlobal& graph_;
+  time_t leftTime_ = 0;
+  bool dragging_ = false;
+  int32_t x0_ = 0, x1_ = 0;
+  std::string tip_;
+  int32_t tipDay_ = 0, tipMonth_ = 0, tipYear_ = 0;
 };
 
 // ---- the sheet tabs --------------------------------------------------------
@@ -120,15 +186,121 @@ class THemNames : public wl::TWindow {
 
 // ---- the event-time column -------------------------------------------------
 
+// One station row of the column: the station (key), the row of the axis,
+// and the first and last event of the thread's visit there (indexes of
+// its fact events) when the row is filled.
+struct HemTimeRow {
+  int32_t station = 0;
+  int32_t rowKey = -1;
+  bool filled = false;
+  int32_t first = -1, last = -1;
+};
+// The thread's flag of a thread that comes back to a station it visited.
+constexpr uint32_t kHemThreadReturns = 0x100000;
+// Fills `rows` from the fact events of a thread: each run of station events
+// at one station gives the pair of its first and last event, taken by the
+// row of that station. A visit of a station whose row is filled already
+// marks the thread as returning (`threadFlags`) and is chosen against the
+// moment of the graph's selected event of the thread: a visit not later
+// than it replaces the row; a later one replaces it only after such a
+// visit, else it ends the taking of further returns; without a selected
+// event the first visit stays. A pair whose ends are not formed,
+// disformed, stop, start or pass events is logged and left out.
+void HemFillTimeRows(std::span<const HemEvent> facts, std::vector<HemTimeRow>& rows, uint32_t& threadFlags,
+                     std::optional<time_t> selectedMoment);
+
+class THemLayoutEdit;
+
+// The number label at the top of the event-time column: the text the
+// column gives it (the edited thread's caption), centred in light yellow;
+// its tip describes the thread, and a double click draws the graph's
+// queued threads.
+class HemEditNumber : public wl::TWindow {
+ public:
+  HemEditNumber(THemGlobal& graph, wl::TWindow* parent, int32_t width, int32_t height);
+  // The text shown; null until one is set (WM_SETTEXT).
+  const std::string* Text() const { return text_ ? &*text_ : nullptr; }
+  // The drawing rectangle (0, 0, width, height) given at construction.
+  wl::TRect TextRect() const { return {0, 0, width_, height_}; }
+  // The tip of the edit pane's thread: empty unless the graph is being
+  // edited, an edit-pane thread is set and the graph window is open.
+  std::string TipText() const;
+  void Paint(wl::TDC& dc, bool erase, wl::TRect& rect) override;
+  wl::LRESULT WindowProc(uint32_t msg, wl::WPARAM wParam, wl::LPARAM lParam) override;
+
+ private:
+  THemLayoutEdit* Pane() const;
+  THemGlobal& graph_;
+  std::optional<std::string> text_;
+  int32_t width_, height_;
+};
+
+// One row of the column: the first and last time of the thread at the
+// row's station, as "hh:mm".
+class THemLayoutTime : public wl::TWindow {
+ public:
+  THemLayoutTime(THemGlobal& graph, int32_t station, int32_t rowKey, wl::TWindow* parent);
+  int32_t Station() const { return station_; }
+  int32_t RowKey() const { return rowKey_; }
+  static int32_t Width() { return 2 * kTimeWidth + 6; }
+  static int32_t Height() { return 14; }
+  bool Filled() const { return filled_; }
+  void Fill(const HemEvent& first, const HemEvent& last);
+  void Clear() { filled_ = false; }
+  const HemEvent& FirstEvent() const { return first_; }
+  const HemEvent& LastEvent() const { return last_; }
+  std::string Text() const;
+  void Paint(wl::TDC& dc, bool erase, wl::TRect& rect) override;
+
+ private:
+  static constexpr int32_t kTimeWidth = 40;
+  THemGlobal& graph_;
+  int32_t station_, rowKey_;
+  bool filled_ = false;
+  HemEvent first_{}, last_{};
+};
+
+// What the graph tells the column about a pick (messages 1289, 1290,
+// 1538): the graph allocates the record with new, the column owns it.
+struct HemPickRecord {
+  uint16_t thread = 0;
+  int32_t index = -1;
+  int32_t x = -1, y = -1;
+};
+inline constexpr uint32_t kHemMsgPickedEvent = 1290;
+
 // The column of the thread being edited; hidden (zero width) until the
 // graph is edited.
 class THemLayoutEdit : public wl::TWindow {
  public:
   THemLayoutEdit(THemGlobal& graph, wl::TWindow* parent);
   int32_t PreferredWidth() const;
+  HemEditNumber* NumberLabel() const { return number_; }
+  // The height of the graph's header: the label takes it at the top.
+  void SetHeaderHeight(int32_t height);
+  // The n-th row gets its top at y - 7; a row is made for the station when
+  // there are fewer.
+  THemLayoutTime* PlaceRow(size_t n, int32_t station, int32_t rowKey, int32_t y);
+  // Places one row per station line of the axis (at the line's height
+  // below the header) and fills them from the edit pane's thread; the
+  // label shows the thread's number.
+  void RefreshRows();
+  void HideRows();
+  const std::vector<THemLayoutTime*>& Rows() const { return rows_; }
+  const HemPickRecord& Pick() const { return pick_; }
+  void ClearPick() { pick_ = {}; }
+  // The event at the pick, when the picked thread has it.
+  std::optional<HemEvent> PickedEvent() const;
+  void Paint(wl::TDC& dc, bool erase, wl::TRect& rect) override;
+  void EvSize(unsigned sizeType, const wl::TSize& size) override;
+  wl::LRESULT WindowProc(uint32_t msg, wl::WPARAM wParam, wl::LPARAM lParam) override;
 
  private:
+  HemPickRecord pick_;
   THemGlobal& graph_;
+  HemEditNumber* number_ = nullptr;
+  std::vector<THemLayoutTime*> rows_;
+  int32_t headerHeight_ = 14;
 };
 
 // ---- the layout ------------------------------------------------------------
@@ -215,6 +387,8 @@ class THemLayoutGraph : public wl::TWindow, public WindowStateIdentity {
   THemTabControl* Tabs() const { return tabs_; }
   THemNames* Names() const { return names_; }
   HemBanner* Banner() const { return banner_; }
+  HoursWindow* Ruler() const { return ruler_; }
+  HemLowBanner* LowBanner() const { return lowBanner_; }
   THemLayoutEdit* Column() const { return column_; }
   const HemLayoutRects& Rects() const { return rects_; }
   int32_t SelectedTab() const { return selectedTab_; }
@@ -234,6 +408,8 @@ class THemLayoutGraph : public wl::TWindow, public WindowStateIdentity {
   HemVertNum* vertNum_ = nullptr;
   THemGraph* graph_ = nullptr;
   HemBanner* banner_ = nullptr;
+  HoursWindow* ruler_ = nullptr;
+  HemLowBanner* lowBanner_ = nullptr;
   THemLayoutEdit* column_ = nullptr;
   THemNames* rightNames_ = nullptr;
   THemNames* names_ = nullptr;

@@ -1,0 +1,345 @@
+// Panes of the train-graph layout: the event-time column (which visit of a
+// station its row shows; the column with its number label, rows, tip and
+// double click), the hours ruler (its labels, drag and date tip) and the
+// shift banner below the graph.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Hem/HemGlobal.h"
+#include "HemWindow/HemGraph.h"
+#include "HemWindow/HemLayout.h"
+#include "hem_support.h"
+#include "qzlib/GameClock.h"
+#include "wl/lang.h"
+#include "wl/testing.h"
+#include "wl/tooltip.h"
+
+namespace {
+
+class HemTimeRowsTest : public HemGameTest {};
+
+constexpr int32_t A = 12340, B = 12350;
+
+// The fill of rows for A and B from a thread's events: the (first, last)
+// event index per row, -1 for an empty row.
+TEST_F(HemTimeRowsTest, EachStationRowShowsTheChosenVisitsFirstAndLastEvent) {
+  struct Case {
+    const char* what;
+    std::vector<HemEvent> events;
+    std::optional<time_t> selected;
+    std::pair<int32_t, int32_t> a, b;
+    bool returns;
+  } cases[] = {
+      {"a stop at A, a pass at B",
+       {Event(ha_STOP, 100, A), Event(ha_START, 160, A), Event(ha_MOVE, 200, A, B), Event(ha_THROUGH, 300, B)},
+       std::nullopt, {0, 1}, {3, 3}, false},
+      {"formed at A, disformed at B",
+       {Event(ha_FORMED, 100, A), Event(ha_MOVE, 200, A, B), Event(ha_STOP, 300, B), Event(ha_DISFORM, 400, B)},
+       std::nullopt, {0, 0}, {2, 3}, false},
+      {"back at A with no selected event: the first visit stays",
+       {Event(ha_THROUGH, 100, A), Event(ha_THROUGH, 300, B), Event(ha_STOP, 500, A), Event(ha_START, 560, A)},
+       std::nullopt, {0, 0}, {1, 1}, true},
+      {"back at A, the selected event after the return: the return",
+       {Event(ha_THROUGH, 100, A), Event(ha_THROUGH, 300, B), Event(ha_STOP, 500, A), Event(ha_START, 560, A)},
+       time_t(520), {2, 3}, {1, 1}, true},
+      {"back at A, the selected event before the return: the first visit",
+       {Event(ha_THROUGH, 100, A), Event(ha_THROUGH, 300, B), Event(ha_STOP, 500, A), Event(ha_START, 560, A)},
+       time_t(200), {0, 0}, {1, 1}, true},
+      {"a third visit after a taken return replaces it",
+       {Event(ha_THROUGH, 100, A), Event(ha_THROUGH, 200, B), Event(ha_THROUGH, 300, A), Event(ha_THROUGH, 400, B),
+        Event(ha_THROUGH, 500, A)},
+       time_t(350), {4, 4}, {3, 3}, true},
+      {"a return refused before the selection stops later returns",
+       {Event(ha_THROUGH, 100, A), Event(ha_THROUGH, 200, B), Event(ha_THROUGH, 300, A), Event(ha_THROUGH, 400, B),
+        Event(ha_THROUGH, 500, A)},
+       time_t(150), {0, 0}, {1, 1}, true},
+      {"a warning mark at A: the visit is left out",
+       {Event(ha_STOP, 100, A), Event(ha_WARN_ON, 150, A), Event(ha_THROUGH, 300, B)}, std::nullopt, {-1, -1},
+       {2, 2}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<HemTimeRow> rows = {{A, 0}, {B, 2}};
+    uint32_t flags = 0;
+    HemFillTimeRows(c.events, rows, flags, c.selected);
+    auto shown = [](const HemTimeRow& r) {
+      return r.filled ? std::pair<int32_t, int32_t>(r.first, r.last) : std::pair<int32_t, int32_t>(-1, -1);
+    };
+    EXPECT_EQ(shown(rows[0]), c.a);
+    EXPECT_EQ(shown(rows[1]), c.b);
+    EXPECT_EQ((flags & kHemThreadReturns) != 0, c.returns);
+  }
+  EXPECT_NE(SeriousErr().find("Ошибка: Event.cat=ha_WARN_ON"), std::string::npos) << SeriousErr();
+}
+
+// The layout reads its split share from a registry of the test's own.
+class HemEditColumnTest : public HemRegistryGameTest {
+ protected:
+  void SetUp() override {
+    HemRegistryGameTest::SetUp();
+    LoadLanguage(25);
+    GameClock::Instance().Set(10 * 3600, 0);
+    UseSettings("[ГИД]\r\nлист=12340-12350\r\n");
+    THemGlobal& g = HEM_global();
+    g.SetupStationAxis({});
+    g.sheets.Build(g.stationRows);
+    g.options2 |= GID_SHOW | GID_MASTER;
+    frame_ = std::make_unique<wl::TWindow>(nullptr, "граф");
+    frame_->Attr.W = 800;
+    frame_->Attr.H = 400;
+    layout_ = new THemLayoutGraph(g, frame_.get(), "граф");
+    layout_->Attr.W = 800;
+    layout_->Attr.H = 400;
+    ASSERT_TRUE(frame_->Create());
+    frame_->Show(wl::SW_SHOW);
+    wl::testing::Pump();
+  }
+  void TearDown() override {
+    frame_.reset();
+    HemRegistryGameTest::TearDown();
+  }
+  // Train 2 stands at A from 09:30 to 09:40 and leaves for B.
+  uint16_t AddTrain() {
+    HemEvent events[3] = {Event(ha_STOP, 9 * 3600 + 1800, A), Event(ha_START, 9 * 3600 + 2400, A),
+                          Event(ha_MOVE, 9 * 3600 + 2500, A, B)};
+    HemThread t = Thread(events, 3, 2);
+    const int32_t i = HEM_global().vReal.Append(t);
+    return i < 0 ? 0 : HEM_global().vReal.At(i)->ThId;
+  }
+  std::unique_ptr<wl::TWindow> frame_;
+  THemLayoutGraph* layout_ = nullptr;
+};
+
+TEST_F(HemEditColumnTest, ShownForEditingTheColumnGivesTheEditedThreadsTimesAtItsStationsLine) {
+  THemGlobal& g = HEM_global();
+  EXPECT_EQ(layout_->Rects().column.Width(), 0) << "hidden until the graph is edited";
+  g.editPaneThreadId = AddTrain();
+  layout_->ShowEditColumn(true);
+  wl::testing::Pump();
+  THemLayoutEdit* column = layout_->Column();
+  ASSERT_GT(layout_->Rects().column.Width(), 0);
+  HemEditNumber* label = column->NumberLabel();
+  ASSERT_NE(label->Text(), nullptr);
+  EXPECT_EQ(*label->Text(), "2");
+  // The label takes the column's width and the graph's header height.
+  const int32_t header = layout_->Rects().graph.top - layout_->Rects().column.top;
+  EXPECT_EQ(label->GetClientRect().Width(), column->GetClientRect().Width());
+  EXPECT_EQ(label->GetClientRect().Height(), header);
+
+  ASSERT_EQ(column->Rows().size(), 2u) << "a row for each station line";
+  const THemLayoutTime* a = column->Rows()[0];
+  const THemLayoutTime* b = column->Rows()[1];
+  EXPECT_EQ(a->Station(), A);
+  EXPECT_TRUE(a->Filled());
+  EXPECT_TRUE(a->IsWindowVisible());
+  EXPECT_EQ(a->Text(), "09:30 - 09:40");
+  EXPECT_FALSE(b->Filled()) << "the train has not reached B";
+  EXPECT_FALSE(b->IsWindowVisible());
+  // The row is centred on its station's line in the graph.
+  const HemStationRow& line = g.stationRows[size_t(a->RowKey())];
+  const wl::TRect placed = a->GetWindowRect();
+  const wl::TPoint top = column->ScreenToClient({placed.left, placed.top});
+  EXPECT_EQ(top.y, header + line.y + line.height / 2 - 7);
+
+  // Leaving the edit hides the rows; a thread that is gone leaves no text.
+  layout_->ShowEditColumn(false);
+  EXPECT_FALSE(a->Filled());
+  g.editPaneThreadId = 0;
+  layout_->ShowEditColumn(true);
+  EXPECT_EQ(label->Text(), nullptr);
+  EXPECT_FALSE(column->Rows()[0]->Filled());
+}
+
+TEST_F(HemEditColumnTest, APickOnAReturningThreadShowsTheVisitAroundThePickAndMakesItsLineCurrent) {
+  THemGlobal& g = HEM_global();
+  // Through A at 09:00 and B at 09:10, back at A from 09:30 to 09:40.
+  HemEvent events[6] = {Event(ha_THROUGH, 9 * 3600, A),        Event(ha_MOVE, 9 * 3600 + 60, A, B),
+                        Event(ha_THROUGH, 9 * 3600 + 600, B),  Event(ha_MOVE, 9 * 3600 + 700, B, A),
+                        Event(ha_STOP, 9 * 3600 + 1800, A),    Event(ha_START, 9 * 3600 + 2400, A)};
+  HemThread t = Thread(events, 6, 2);
+  const uint16_t id = g.vReal.At(g.vReal.Append(t))->ThId;
+  g.editPaneThreadId = id;
+  layout_->ShowEditColumn(true);
+  THemLayoutEdit* column = layout_->Column();
+  ASSERT_EQ(column->Rows().size(), 2u);
+  const THemLayoutTime* a = column->Rows()[0];
+  EXPECT_EQ(a->Text(), "09:00 - 09:00") << "with nothing picked, the first visit";
+  EXPECT_TRUE(g.vReal.FindById(id)->flags_data & kHemThreadReturns);
+
+  const HemStationRow& line = g.stationRows[size_t(a->RowKey())];
+  struct Case {
+    int32_t index;
+    const char* shown;
+  } cases[] = {{4, "09:30 - 09:40"}, {0, "09:00 - 09:00"}, {5, "09:30 - 09:40"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.index);
+    g.currentStationRow = -1;
+    column->SendMessage(kHemMsgPickedEvent, 0, reinterpret_cast<wl::LPARAM>(new HemPickRecord{id, c.index, 10, line.y + line.height / 2}));
+    EXPECT_EQ(column->Pick().thread, id);
+    EXPECT_EQ(column->Pick().index, c.index);
+    EXPECT_EQ(a->Text(), c.shown);
+    EXPECT_EQ(g.currentStationRow, a->RowKey());
+  }
+  // A pick with no event only remembers the thread.
+  column->SendMessage(kHemMsgPickedEvent, 0, reinterpret_cast<wl::LPARAM>(new HemPickRecord{id, -1, 10, 10}));
+  EXPECT_EQ(column->PickedEvent(), std::nullopt);
+  EXPECT_EQ(a->Text(), "09:30 - 09:40");
+}
+
+TEST_F(HemEditColumnTest, TheLabelsTipDescribesTheEditedThreadOnlyWhileEditing) {
+  THemGlobal& g = HEM_global();
+  const uint16_t id = AddTrain();
+  HemEditNumber* label = layout_->Column()->NumberLabel();
+  struct Case {
+    const char* what;
+    bool editing;
+    uint16_t thread;
+    bool tip;
+  } cases[] = {
+      {"editing the train", true, id, true},
+      {"not editing", false, id, false},
+      {"no thread in the edit pane", true, 0, false},
+      {"a thread that is gone", true, uint16_t(id + 100), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g.options = c.editing ? (g.options | kHemModeEdit) : (g.options & ~kHemModeEdit);
+    g.editPaneThreadId = c.thread;
+    const std::string tip = wl::RequestWindowTip(*label, {2, 2});
+    EXPECT_EQ(!tip.empty(), c.tip) << tip;
+    if (c.tip) {
+      EXPECT_EQ(tip.rfind("2\r\n", 0), 0u) << tip;
+    }
+  }
+}
+
+TEST_F(HemEditColumnTest, ADoubleClickOnTheLabelDrawsTheGraphsQueuedThreads) {
+  const uint16_t id = AddTrain();
+  THemGraph* graph = layout_->Graph();
+  graph->QueueThreadRedraw(id, false);
+  ASSERT_EQ(graph->RedrawQueue().size(), 1u);
+  layout_->Column()->NumberLabel()->SendMessage(wl::WM_LBUTTONDBLCLK, wl::MK_LBUTTON, 2 | (2 << 16));
+  EXPECT_TRUE(graph->RedrawQueue().empty());
+  EXPECT_EQ(graph->DrawnThreadCount(), 1);
+}
+
+TEST_F(HemEditColumnTest, TheLabelKeepsItsOwnCopyOfTheText) {
+  HemEditNumber* label = layout_->Column()->NumberLabel();
+  EXPECT_EQ(label->Text(), nullptr);
+  std::string text = "2001";
+  label->SendMessage(wl::WM_SETTEXT, 0, reinterpret_cast<wl::LPARAM>(text.c_str()));
+  text.assign("xxxx");
+  ASSERT_NE(label->Text(), nullptr);
+  EXPECT_EQ(*label->Text(), "2001");
+  label->SendMessage(wl::WM_SETTEXT, 0, 0);
+  EXPECT_EQ(label->Text(), nullptr);
+}
+
+TEST_F(HemEditColumnTest, TheRulerLabelsEachHourAtTheGraphsTimeOfThatHour) {
+  THemGraph* graph = layout_->Graph();
+  HoursWindow* ruler = layout_->Ruler();
+  ASSERT_NE(ruler, nullptr);
+  EXPECT_EQ(ruler->LeftTime(), graph->Origin()) << "the graph tells the ruler its left edge";
+  EXPECT_EQ(layout_->Rects().topRuler.top, layout_->Rects().banner.bottom);
+  EXPECT_GT(layout_->Rects().topRuler.Height(), 0);
+  // Left edge at 22:30 of a day: the labels start at 22 and go round midnight.
+  graph->SetTimeOrigin(3 * 86400 + 22 * 3600 + 1800);
+  const int32_t right = graph->GetClientRect().Width();
+  const std::vector<HoursWindow::Label> labels = ruler->Labels(right, [](const std::string&) { return 10; });
+  ASSERT_GE(labels.size(), 3u);
+  const char* hours[] = {"22", "23", "0"};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(labels[i].text, hours[i]);
+    EXPECT_EQ(labels[i].x, graph->TimeToX(3 * 86400 + (22 + time_t(i)) * 3600) - 5);
+  }
+  EXPECT_LT(labels.front().x, 0) << "the hour before the left edge";
+  EXPECT_LE(labels.back().x, right);
+}
+
+TEST_F(HemEditColumnTest, DraggingTheRulerMovesTheGraphAgainstTheDrag) {
+  struct Case {
+    const char* what;
+    bool press;
+    int32_t from, to;
+    int32_t movedPixels;  // the origin moves by the time of this many pixels
+  } cases[] = {
+      {"from 300 to 200: later times", true, 300, 200, 100},
+      {"from 200 to 300: earlier times", true, 200, 300, -100},
+      {"pressed and released in one place", true, 250, 250, 0},
+      {"released with no press", false, 300, 200, 0},
+      {"past the left edge: stops at the edge", true, 100, -400, 100},
+  };
+  THemGraph* graph = layout_->Graph();
+  HoursWindow* ruler = layout_->Ruler();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    graph->SetTimeOrigin(5 * 3600);
+    const time_t origin = graph->Origin();
+    auto at = [](int32_t x) { return wl::LPARAM((x & 0xFFFF) | (3 << 16)); };
+    if (c.press) ruler->SendMessage(wl::WM_LBUTTONDOWN, wl::MK_LBUTTON, at(c.from));
+    ruler->SendMessage(wl::WM_MOUSEMOVE, wl::MK_LBUTTON, at((c.from + c.to) / 2));
+    EXPECT_EQ(ruler->Dragging(), c.press);
+    ruler->SendMessage(wl::WM_LBUTTONUP, 0, at(c.to));
+    EXPECT_FALSE(ruler->Dragging());
+    EXPECT_EQ(graph->Origin() - origin, time_t(c.movedPixels) * 60 / graph->ScalePixels());
+    EXPECT_EQ(ruler->LeftTime(), graph->Origin());
+  }
+}
+
+TEST_F(HemEditColumnTest, TheRulersTipGivesTheDateUnderTheCursor) {
+  THemGraph* graph = layout_->Graph();
+  HoursWindow* ruler = layout_->Ruler();
+  // 19 December 2026, 23:00 at the left edge; midnight an hour later.
+  const time_t left = 1797638400 + 23 * 3600;
+  graph->SetTimeOrigin(left);
+  const int32_t midnight = graph->TimeToX(left + 3600);
+  EXPECT_EQ(wl::RequestWindowTip(*ruler, {midnight - 2, 2}), "19.12.2026");
+  EXPECT_EQ(wl::RequestWindowTip(*ruler, {midnight - 1, 2}), "19.12.2026") << "the same date, the same text";
+  EXPECT_EQ(wl::RequestWindowTip(*ruler, {midnight + 2, 2}), "20.12.2026");
+}
+
+class HemShiftBannerTest : public HemGameTest {
+ protected:
+  void SetUp() override {
+    HemGameTest::SetUp();
+    LoadLanguage(25);
+  }
+};
+
+TEST_F(HemShiftBannerTest, TheBannerNamesTheShiftsFromTheGraphsLeftEdge) {
+  struct Case {
+    int32_t hour, start, sheetHours;
+    const char* text;
+  } cases[] = {
+      {7, 8, 12, "7-8 ДНЦ Иванов, 8-19 ДНЦ Петров"},
+      {8, 8, 12, "Смены: 8-20"},
+      {20, 8, 12, "Смены: 20-8"},
+      {20, 20, 12, "Смены: 20-8"},  // the setting counts mod 12
+      {21, 8, 12, "21-8 ДНЦ Иванов, 8-9 ДНЦ Петров"},
+      {0, 7, 12, "0-7 ДНЦ Иванов, 7-12 ДНЦ Петров"},
+      {7, 8, 24, "Смены: 7-8 8-20 20-7"},
+      {8, 8, 24, "Смены: 8-20 20-8"},
+      {20, 8, 24, "Смены: 20-8 8-20"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(HemShiftBannerText(c.hour, c.start, c.sheetHours, "ДНЦ", "Иванов", "Петров"), c.text)
+        << c.hour << " " << c.start << " " << c.sheetHours;
+}
+
+TEST_F(HemEditColumnTest, TheShiftBannerStandsBelowTheGraphAndFollowsItsLeftEdge) {
+  HemLowBanner* banner = layout_->LowBanner();
+  ASSERT_NE(banner, nullptr);
+  const HemLayoutRects& r = layout_->Rects();
+  EXPECT_EQ(r.lowBanner.bottom, 400);
+  EXPECT_EQ(r.lowBanner.Height(), banner->Height());
+  EXPECT_GT(banner->Height(), 0);
+  EXPECT_LE(r.graph.bottom, r.lowBanner.top);
+  layout_->Graph()->SetTimeOrigin(7 * 3600 + 1800);
+  EXPECT_EQ(banner->Text(), "7-8 ДНЦ , 8-19 ДНЦ ") << "no dispatchers' names without the duty component";
+}
+
+}  // namespace
