@@ -24,6 +24,7 @@
 #include "movement/SpeedProfile.h"
 #include "movement/UnitsOnSection.h"
 #include "qzlib/GameClock.h"
+#include "qzlib/Packed.h"
 #include "qzlib/error.h"
 #include "qzlib/trace.h"
 
@@ -487,8 +488,8 @@ void CPe::CorrectLengthAfterReport(bool flag) {
     if (ch >= 0) m = std::min(m, ch);
     if (ct >= 0) m = std::min(m, ct);
     if (ch >= 0 || ct >= 0) {
-      DISTANCEG_TO_JOINT -= std::min(m, DISTANCEG_TO_JOINT);
-      DISTANCEH_TO_JOINT -= std::min(m, DISTANCEH_TO_JOINT);
+      DISTANCEG_TO_JOINT -= std::min(m, qz::Value(DISTANCEG_TO_JOINT));
+      DISTANCEH_TO_JOINT -= std::min(m, qz::Value(DISTANCEH_TO_JOINT));
     }
     CheckJointDistance();
   }

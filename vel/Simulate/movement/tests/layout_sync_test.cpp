@@ -180,7 +180,7 @@ TEST_F(LayoutSyncTest, AUnitHeldByTheLayoutKeepsTheMarkerAcceleration) {
   CPe unit(at);
   ASSERT_FALSE(unit.IsMoving());
   unit.HoldForLayout(recstore::G_PE, recstore::G_PE);
-  EXPECT_EQ(unit.SPEEDING_UP_ACC, 1);
+  EXPECT_EQ(qz::Value(unit.SPEEDING_UP_ACC), 1);
   EXPECT_NE(unit.FEATURES & kPeHeldByLayout, 0);
   OnChangeSpeed(unit);
   unit.Reload();
@@ -255,7 +255,7 @@ TEST_F(LayoutSyncTest, APlacementFollowsTheReportedSections) {
   unit.PlaceOnReportedSections({});
   unit.Reload();
   EXPECT_TRUE(unit.IsOffTrack());
-  EXPECT_EQ(unit.SG_PE, 0u);
+  EXPECT_EQ(qz::Value(unit.SG_PE), 0u);
   EXPECT_EQ(unit.OUT_OF_OBSCURE_PE, 1);
   EXPECT_EQ(unit.LEN_PE, 100) << "nothing else is cleared";
   EXPECT_EQ(LayoutRelevantUnits(), std::vector<DbAddr>{at}) << "a unit taken off the track matters for the layout";

@@ -70,7 +70,7 @@ TEST(PultExtRecords, EveryFieldComesBackAndTheBufferIsNeverOverrun) {
   e.node.values8[0] = 1, e.node.values8[1] = -2;
   e.node.third = "третий";
   e.node.values11[0] = 3, e.node.values11[1] = 4;
-  e.node.fourth = std::string("с\0нулём", 9);
+  e.node.fourth = std::string("с\0нулём", sizeof("с\0нулём") - 1);
   e.node.values14[0] = INT32_MIN, e.node.values14[1] = INT32_MAX;
   e.node.children = {Node("12", 1)};
   const size_t size = Bytes(e).size();

@@ -138,7 +138,7 @@ TEST_F(TransitImageTest, UnitsAndSwitchesComeBackInTheNextRun) {
   const CPe back(units[1]);
   EXPECT_EQ(back.NOMER_PE, before.NOMER_PE);
   EXPECT_EQ(qz::Value(back.G_PE), qz::Value(before.G_PE));
-  EXPECT_EQ(back.DISTANCEG_TO_JOINT, before.DISTANCEG_TO_JOINT);
+  EXPECT_EQ(qz::Value(back.DISTANCEG_TO_JOINT), qz::Value(before.DISTANCEG_TO_JOINT));
   EXPECT_FALSE(back.IsMoving()) << "every unit stands still";
   std::vector<int32_t> numbers;
   DbAddr backLoco = 0;

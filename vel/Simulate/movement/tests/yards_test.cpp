@@ -643,7 +643,7 @@ TEST_F(HumpYardUnits, EachDissolvingStepPushesTheNextCutOverTheHump) {
     for (const MovementEvent& e : MovementEventQueue::Instance().Events())
       if (e.type == 13) {
         const CPe cut(static_cast<DbAddr>(e.unit));
-        out.emplace_back(cut.ARRIVAL_WAY_PE, cut.MemberCount(true));
+        out.emplace_back(qz::Value(cut.ARRIVAL_WAY_PE), cut.MemberCount(true));
       }
     return out;
   };
