@@ -495,7 +495,9 @@ void CPe::CorrectLengthAfterReport(bool flag) {
   }
   const int32_t D = LengthOverSections() - LEN_PE;
   if (D != 0) {
-    int32_t& end = flag ? DISTANCEH_TO_JOINT : DISTANCEG_TO_JOINT;
+    // The record's fields are packed: the end's distance is read, changed
+    // and written back by value.
+    int32_t end = flag ? DISTANCEH_TO_JOINT : DISTANCEG_TO_JOINT;
     const int32_t c = flag ? boundary(PH_PE, H_PE, DISTANCEH_TO_JOINT) : boundary(PG_PE, G_PE, DISTANCEG_TO_JOINT);
     if (c >= 0 && std::abs(D) < c) {
       end = std::max(0, end - D);
@@ -503,6 +505,10 @@ void CPe::CorrectLengthAfterReport(bool flag) {
       if (c > 0) end -= c;
       LEN_PE = LengthOverSections();
     }
+    if (flag)
+      DISTANCEH_TO_JOINT = end;
+    else
+      DISTANCEG_TO_JOINT = end;
     CheckJointDistance();
   }
   if (IsMoving()) {

@@ -184,7 +184,7 @@ TEST_F(LayoutSyncTest, AUnitHeldByTheLayoutKeepsTheMarkerAcceleration) {
   EXPECT_NE(unit.FEATURES & kPeHeldByLayout, 0);
   OnChangeSpeed(unit);
   unit.Reload();
-  EXPECT_EQ(unit.SPEEDING_UP_ACC, 1) << "the re-plan kept it";
+  EXPECT_EQ(qz::Value(unit.SPEEDING_UP_ACC), 1) << "the re-plan kept it";
   unit.ReleaseLayoutHold();
   EXPECT_EQ(unit.FEATURES & kPeHeldByLayout, 0);
   EXPECT_FALSE(unit.IsMoving());
@@ -198,10 +198,10 @@ TEST_F(LayoutSyncTest, AUnitFoundByTheOtherEndIsTurnedRoundForTheHold) {
   const int32_t before = unit.KODN_PE;
   unit.FEATURES |= kPeHeldByLayout;
   unit.HoldForLayout(recstore::G_PE, recstore::H_PE);
-  EXPECT_NE(unit.KODN_PE, before);
+  EXPECT_NE(qz::Value(unit.KODN_PE), before);
   unit.StopUnit();
   unit.ReleaseLayoutHold();
-  EXPECT_EQ(unit.KODN_PE, before);
+  EXPECT_EQ(qz::Value(unit.KODN_PE), before);
 }
 
 // The driver's lines that the binding refuses change nothing and are said
@@ -256,8 +256,8 @@ TEST_F(LayoutSyncTest, APlacementFollowsTheReportedSections) {
   unit.Reload();
   EXPECT_TRUE(unit.IsOffTrack());
   EXPECT_EQ(qz::Value(unit.SG_PE), 0u);
-  EXPECT_EQ(unit.OUT_OF_OBSCURE_PE, 1);
-  EXPECT_EQ(unit.LEN_PE, 100) << "nothing else is cleared";
+  EXPECT_EQ(qz::Value(unit.OUT_OF_OBSCURE_PE), 1);
+  EXPECT_EQ(qz::Value(unit.LEN_PE), 100) << "nothing else is cleared";
   EXPECT_EQ(LayoutRelevantUnits(), std::vector<DbAddr>{at}) << "a unit taken off the track matters for the layout";
 
   // Both pieces of IIП reported: a unit of 100 m, shorter than the section.
@@ -267,9 +267,9 @@ TEST_F(LayoutSyncTest, APlacementFollowsTheReportedSections) {
   unit.Reload();
   EXPECT_EQ(qz::Value(unit.G_PE), A("IIП"));
   EXPECT_EQ(qz::Value(unit.H_PE), A("IIП"));
-  EXPECT_EQ(unit.OUT_OF_OBSCURE_PE, 0);
+  EXPECT_EQ(qz::Value(unit.OUT_OF_OBSCURE_PE), 0);
   EXPECT_EQ(unit.FEATURES & kPeOffTrack, 0);
-  EXPECT_GE(unit.DISTANCEG_TO_JOINT, 0);
+  EXPECT_GE(qz::Value(unit.DISTANCEG_TO_JOINT), 0);
   EXPECT_EQ(unit.DISTANCEH_TO_JOINT - unit.DISTANCEG_TO_JOINT, 100) << "the unit's length between its ends";
   EXPECT_TRUE(unit.MatchesLayoutOccupancy()) << "no layout locomotive: always";
   EXPECT_EQ(LayoutRelevantUnits(), std::vector<DbAddr>{at});

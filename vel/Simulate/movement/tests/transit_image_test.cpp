@@ -92,7 +92,7 @@ class TransitImageTest : public TrackFixture {
     for (int s = recstore::FirstMember(recstore::LBR_SET); s == recstore::kOk; s = recstore::NextMember(recstore::LBR_SET)) {
       recstore::LbrRec c{};
       recstore::ReadRecord(c);
-      out.push_back(c.TNM_LBR);
+      out.push_back(qz::Value(c.TNM_LBR));
     }
     return out;
   }
@@ -146,11 +146,11 @@ TEST_F(TransitImageTest, UnitsAndSwitchesComeBackInTheNextRun) {
     if (m.type == recstore::WAG_REC) {
       recstore::WagRec w{};
       ASSERT_TRUE(recstore::SetCurrentRecord(m.address) == 0 && recstore::ReadRecord(w) == 0);
-      numbers.push_back(w.NOMER_WAG);
+      numbers.push_back(qz::Value(w.NOMER_WAG));
     } else {
       recstore::LokRec l{};
       ASSERT_TRUE(recstore::SetCurrentRecord(m.address) == 0 && recstore::ReadRecord(l) == 0);
-      numbers.push_back(l.NOMER_LOK);
+      numbers.push_back(qz::Value(l.NOMER_LOK));
       if (l.NOMER_LOK == 1001) backLoco = m.address;
     }
   }
