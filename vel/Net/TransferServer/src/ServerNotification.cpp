@@ -174,7 +174,6 @@ void CTrnServerNotification::ReadData() {
 void CTrnServerNotification::HandleClient(uint32_t sender, const PupilDatagram& d) {
   CParticipantManager pm;
   if (FAILED(pm.Attach())) return;
-  heard_.insert(sender);
   IParticipantManager* parts = pm.pIPM;
   const Ip4 ip(sender);
   int32_t index = -1;
@@ -245,6 +244,11 @@ void CTrnServerNotification::HandleClient(uint32_t sender, const PupilDatagram& 
     }
   }
   if (answer != 0) SendText(sender, YouAreClientDatagram(answer));
+  // The pupil counts as heard (and may be asked to take the game) once it
+  // knows who it is: it named its id, it was just told it, or it is new. A
+  // kept participant whose record has no id yet is told on a later
+  // announcement; asked to take the game before, it would never learn it.
+  if (!d.bare || answer != 0 || added) heard_.insert(sender);
 }
 
 void CTrnServerNotification::HandlePlayerExit(uint32_t sender, int32_t id) {
