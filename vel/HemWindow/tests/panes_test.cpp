@@ -12,6 +12,7 @@
 #include "Hem/HemGlobal.h"
 #include "HemWindow/HemGraph.h"
 #include "HemWindow/HemLayout.h"
+#include "graph_frame.h"
 #include "hem_support.h"
 #include "qzlib/GameClock.h"
 #include "wl/lang.h"
@@ -84,17 +85,8 @@ class HemEditColumnTest : public HemRegistryGameTest {
     LoadLanguage(25);
     GameClock::Instance().Set(10 * 3600, 0);
     UseSettings("[ГИД]\r\nлист=12340-12350\r\n");
-    THemGlobal& g = HEM_global();
-    g.SetupStationAxis({});
-    g.sheets.Build(g.stationRows);
-    g.options2 |= GID_SHOW | GID_MASTER;
-    frame_ = std::make_unique<wl::TWindow>(nullptr, "граф");
-    frame_->Attr.W = 800;
-    frame_->Attr.H = 400;
-    layout_ = new THemLayoutGraph(g, frame_.get(), "граф");
-    layout_->Attr.W = 800;
-    layout_->Attr.H = 400;
-    ASSERT_TRUE(frame_->Create());
+    layout_ = OpenGraphFrame(frame_);
+    ASSERT_NE(layout_, nullptr);
     frame_->Show(wl::SW_SHOW);
     wl::testing::Pump();
   }

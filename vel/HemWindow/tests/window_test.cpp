@@ -12,6 +12,7 @@
 #include "HemWindow/HemGraph.h"
 #include "HemWindow/HemLayout.h"
 #include "HemWindow/HemPeriodicWork.h"
+#include "graph_frame.h"
 #include "hem_support.h"
 #include "platform/registry.h"
 #include "qzlib/GameClock.h"
@@ -42,17 +43,8 @@ class HemWindowTest : public HemRegistryGameTest {
   // The graph of `list` ([ГИД] "лист") in a frame of 800 x 400.
   THemLayoutGraph* Open(const std::string& list, const std::string& more = "") {
     UseSettings("[ГИД]\r\nлист=" + list + "\r\n" + more);
-    THemGlobal& g = HEM_global();
-    g.SetupStationAxis({});
-    g.sheets.Build(g.stationRows);
-    g.options2 |= GID_SHOW | GID_MASTER;
-    frame_ = std::make_unique<wl::TWindow>(nullptr, "граф");
-    frame_->Attr.W = 800;
-    frame_->Attr.H = 400;
-    auto* layout = new THemLayoutGraph(g, frame_.get(), "граф");
-    layout->Attr.W = 800;
-    layout->Attr.H = 400;
-    EXPECT_TRUE(frame_->Create());
+    THemLayoutGraph* layout = OpenGraphFrame(frame_);
+    EXPECT_NE(layout, nullptr);
     wl::testing::Pump();
     return layout;
   }
