@@ -13,23 +13,13 @@
 #include <thread>
 
 #include "platform/registry.h"
+#include "testsupport/support.h"
 
 namespace {
 
 using namespace orchestrix_db_test;
 
-bool OnPath(const char* tool) {
-  const char* path = std::getenv("PATH");
-  std::string rest = path ? path : "";
-  for (size_t at = 0; at <= rest.size();) {
-    const size_t end = rest.find(':', at);
-    const std::string dir = rest.substr(at, end == std::string::npos ? std::string::npos : end - at);
-    if (!dir.empty() && ::access((dir + "/" + tool).c_str(), X_OK) == 0) return true;
-    if (end == std::string::npos) break;
-    at = end + 1;
-  }
-  return false;
-}
+using testsupport::OnPath;
 
 class TeacherWizardTest : public TeacherProgramTest {
  protected:

@@ -23,18 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool OnPath(const std::string& tool) {
-  const char* path = std::getenv("PATH");
-  std::string rest = path ? path : "";
-  for (size_t at = 0; at <= rest.size();) {
-    const size_t end = rest.find(':', at);
-    const std::string dir = rest.substr(at, end == std::string::npos ? std::string::npos : end - at);
-    if (!dir.empty() && ::access((dir + "/" + tool).c_str(), X_OK) == 0) return true;
-    if (end == std::string::npos) break;
-    at = end + 1;
-  }
-  return false;
-}
+using testsupport::OnPath;
 
 // This process's environment without a display, so that the run makes its
 // virtual ones, with the build folder and an output folder of the test's.
