@@ -8,8 +8,10 @@
 //                     button and written to stderr, and the fatal stop's
 //                     message goes to stderr instead of the error window
 //   --screenshot=FILE save a picture of the main window just before that
-//                     close (PNG); a picture that cannot be saved makes the
-//                     exit status kScreenshotFailedStatus
+//                     close, or before an earlier one of the program's own
+//                     when it ends its game itself (a pupil whose server
+//                     ended the game) (PNG); a picture that cannot be saved
+//                     makes the exit status kScreenshotFailedStatus
 // Their values are checked before anything starts: a bad one is reported on
 // stderr with exit status 2, and so is any other word of two dashes and a
 // letter (a mistyped option, never taken for a composition), with the

@@ -83,30 +83,43 @@ TEST(ClassroomRun, TheTeacherAndTwoPupilsRunAtTheirOwnAddressesAndEveryMissingSt
   // (the script prints UTF-8; narrow literals here are 1251).
   EXPECT_NE(said.find(plat::ToUtf8("0. Преподаватель 0:0.0.0.0 тип_роли=515 участник=0 подключено=1")), std::string::npos)
       << said;
-  // Each pupil found the teacher and its database: it was asked to log on
-  // (and then received its game, or met the missing log-on dialog).
+  // Each pupil logged on, received its game and played until the teacher's
+  // server ended the game, which ended the pupil's through its own
+  // shut-down: exit status 0 and the picture of its main window at the end.
   for (const char* pupil : {"pupil1", "pupil2"}) {
-    const bool received = fs::exists(folder / pupil / "game" / "ambrin.ini");
-    const std::string log = testsupport::ReadFile(folder / (std::string(pupil) + ".log"));
-    EXPECT_TRUE(received || log.find("AuthenticationDialog") != std::string::npos) << pupil << ": " << log;
+    EXPECT_TRUE(fs::exists(folder / pupil / "game" / "ambrin.ini")) << pupil;
+    const std::string number(1, pupil[5]);
+    EXPECT_TRUE(std::regex_search(said, std::regex("pupil " + number + ": +vel /client at \\S+, exit status 0,")))
+        << said;
+    EXPECT_TRUE(fs::exists(folder / (std::string(pupil) + ".png"))) << pupil;
   }
+  // The results database holds the game (the saved game's row) and both
+  // pupils as participants of the game they played, each with the station
+  // operator's role (type 2) and the place it took (its station).
+  EXPECT_TRUE(std::regex_search(said, std::regex("begin and end of play\\):\n +[0-9]+\t"))) << said;
+  for (const char* row : {"\tИванов\tИван\tИванович\t2\t1\t", "\tПетров\tПётр\tПетрович\t2\t2\t"})
+    EXPECT_TRUE(std::regex_search(said, std::regex("    participant\t[0-9]+" + plat::ToUtf8(row)))) << said;
   // The lesson's through train runs on the server from the start: its
   // sections' occupation lines are in the server's protocol.
   const std::string moves = Field(said, "movement lines in the server's system\\.pro \\(\\S+\\): ([0-9]+)");
   EXPECT_GT(std::atoi(moves.c_str()), 0) << said;
-  // The teacher saved the game through its save-game dialog at the first
-  // minute of play: the results database keeps that saved game and the
-  // game it belongs to, and the game-state file taken out of it is whole.
-  EXPECT_NE(testsupport::ReadFile(folder / "teacher.log").find("operate-wizard: game saved as \"Classroom minute 1\""),
+  // The teacher saved the game through its save-game dialog at the minute
+  // of play the run names (once the pupils have joined): the results
+  // database keeps that saved game and the game it belongs to, and the
+  // game-state file taken out of it is whole.
+  const std::string named = Field(said, "saved game: +\"Classroom minute ([0-9]+)\"");
+  ASSERT_FALSE(named.empty()) << said;
+  EXPECT_NE(testsupport::ReadFile(folder / "teacher.log")
+                .find("operate-wizard: game saved as \"Classroom minute " + named + "\""),
             std::string::npos);
   EXPECT_NE(said.find("    games\t1\n"), std::string::npos) << said;
   EXPECT_NE(said.find("    saved games\t1\n"), std::string::npos) << said;
-  const fs::path saved = Field(said, "saved game: +\"Classroom minute 1\" .*, its game-state file (\\S+)");
+  const fs::path saved = Field(said, "saved game: +\"Classroom minute [0-9]+\" .*, its game-state file (\\S+)");
   ASSERT_FALSE(saved.empty()) << said;
   EXPECT_EQ(testsupport::ReadFile(saved).substr(0, 14), "5.2 build 1214");
   // Saved in the named minute, or later when the machine was slow to click.
   const std::string minute = Field(said, ", minute ([0-9]+) of play\n");
-  EXPECT_GE(std::atoi(minute.c_str()), 1) << said;
+  EXPECT_GE(std::atoi(minute.c_str()), std::atoi(named.c_str())) << said;
   // The automatic save the summary names is there.
   const std::string automatic = Field(said, "automatic save: +(\\S+)");
   if (!automatic.empty()) {

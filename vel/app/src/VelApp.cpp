@@ -136,16 +136,7 @@ class TCloseGuard : public wl::TWindow {
   void EvTimer(unsigned timerId) override {
     if (timerId == kRunLimitTimer) {
       KillTimer(kRunLimitTimer);
-      if (g_velApp && !g_velApp->Unattended().screenshotPath.empty()) g_velApp->SaveUnattendedScreenshot();
-      // No one has opened the menu of this run: the trace keeps what it
-      // would have shown.
-      TraceMainMenuState();
-      TraceSimulatedSeconds();
-      TraceTrainGraphThreads();
-      TraceTrainGraphWindow();
-      TraceFaults();
-      TraceTuProtocol();
-      TraceClientTable();
+      if (g_velApp) g_velApp->FinishUnattendedRun();
       RequestAppClose();
     } else if (timerId == kStopFlagTimer) {
       if (g_stopFlag && g_stopFlag->load()) {
@@ -155,6 +146,15 @@ class TCloseGuard : public wl::TWindow {
     }
   }
 };
+
+// The program ends its game itself: a pupil's server ended the game (its
+// connection is gone), or the automatic scrolling reached its end time. In
+// an unattended run that is the run's proper end, as when its time is up,
+// not a close before its time (a signal, the window closed by hand).
+void GameEndClose() {
+  if (g_velApp && g_velApp->Unattended().runSeconds > 0) g_velApp->FinishUnattendedRun();
+  RequestAppClose();
+}
 
 }  // namespace
 
@@ -175,7 +175,7 @@ TVelApp::TVelApp() : wl::TApplication("vel"), autoSave_(std::make_unique<Periodi
   ClearServerAddress();
   SetTeamMode(0);
   std::srand(100);
-  SetAppCloseRequester(&RequestAppClose);
+  SetAppCloseRequester(&GameEndClose);
 }
 
 TVelApp::~TVelApp() {
@@ -235,6 +235,21 @@ void TVelApp::SaveUnattendedScreenshot() {
   const std::string line = "vel: " + plat::ToUtf8("Не сохранить снимок главного окна в ") + path + "\n";
   std::fwrite(line.data(), 1, line.size(), stderr);
   LogError("Не сохранить снимок главного окна в %s", plat::FromUtf8(path).c_str());
+}
+
+void TVelApp::FinishUnattendedRun() {
+  if (unattendedRunFinished_) return;
+  unattendedRunFinished_ = true;
+  if (!unattended_.screenshotPath.empty()) SaveUnattendedScreenshot();
+  // No one has opened the menu of this run: the trace keeps what it would
+  // have shown.
+  TraceMainMenuState();
+  TraceSimulatedSeconds();
+  TraceTrainGraphThreads();
+  TraceTrainGraphWindow();
+  TraceFaults();
+  TraceTuProtocol();
+  TraceClientTable();
 }
 
 void TVelApp::Error(const std::exception& e) { RaiseErrorFmt("Исключение: %s", e.what()); }

@@ -89,6 +89,10 @@ class TVelApp : public wl::TApplication {
   // Saves the picture of UnattendedRun; a failure is reported (stderr and
   // serious.err) and remembered for the exit status.
   void SaveUnattendedScreenshot();
+  // The end of an unattended run (once): its picture and the traces of
+  // what its menus would have shown. Its time being up, or the program
+  // ending its game itself, come here before the close.
+  void FinishUnattendedRun();
 
   // The exit command of the window library (kCmExit).
   void CmExit();
@@ -130,6 +134,7 @@ class TVelApp : public wl::TApplication {
   bool comInitialised_ = false;
   bool screenshotFailed_ = false;
   bool screenshotSaved_ = false;
+  bool unattendedRunFinished_ = false;
 };
 
 // The application object while it exists.
