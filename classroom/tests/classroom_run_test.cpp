@@ -93,6 +93,13 @@ TEST(ClassroomRun, TheTeacherAndTwoPupilsRunAtTheirOwnAddressesAndEveryMissingSt
         << said;
     EXPECT_TRUE(fs::exists(folder / (std::string(pupil) + ".png"))) << pupil;
   }
+  // Pupil 1 clicked in its own station window: its request for Березино's
+  // control travelled to the server, which ran it for pupil 1's address
+  // under the workstation number of its role (a station operator, 2).
+  EXPECT_TRUE(std::regex_search(
+      said, std::regex(plat::ToUtf8("server: pupil 1's Команда \"___СУ_\" от [0-9]+:10\\.78\\.0\\.11 для станции 12340 "
+                                    "выполняется под номером рабочего места 2\n"))))
+      << said;
   // The results database holds the game (the saved game's row) and both
   // pupils as participants of the game they played, each with the station
   // operator's role (type 2) and the place it took (its station).
