@@ -11,6 +11,8 @@
 #include "Lgk/Heaven.h"
 #include "Lgk/RepairProcess.h"
 #include "Net/ClientMessages.h"
+#include "Net/FaultEventNotice.h"
+#include "Net/MsgBlocks.h"
 #include "Net/TeamFeature.h"
 #include "qzlib/trace.h"
 #include "wl/msgbox.h"
@@ -661,14 +663,22 @@ std::string FillTemplateFields(std::string text, int32_t object, int32_t unit) {
 }
 
 // A text to the operators of a station: on the server to the pupils who
-// control it, on a stand-alone workstation shown (in an unattended run
-// written to the trace), on a pupil's workstation nowhere.
-void TellStation(const std::string& text, const std::string& caption, int32_t station) {
+// control it (`notice` the crew's report that goes as message 'e', else a
+// text block); on a stand-alone workstation, or a server where no pupil
+// controls the station, shown (in an unattended run written to the trace);
+// on a pupil's workstation nowhere.
+void TellStation(const std::string& text, const std::string& caption, int32_t station,
+                 const FaultEventNotice* notice = nullptr) {
   const Exchange mode = ModelExchangeMode();
   if (mode == Exchange::Pupil) return;
   if (mode == Exchange::Server) {
-    if (station > 0) SendToClientsWithRights(text.c_str(), text.size() + 1, 'd', StationCode(station), 6);
-    return;
+    const std::vector<uint8_t> block =
+        notice != nullptr ? PackFaultEventNotice(*notice) : CTxtMsgBlock(text, caption).Pack();
+    if (station > 0 &&
+        SendToClientsWithRights(block.data(), block.size(), notice != nullptr ? 'e' : 'd', StationCode(station), 6))
+      return;
+    // No pupil controls the station: the teacher reads it, as it would
+    // without pupils.
   }
   if (IsUnattendedRun()) {
     DebugTrace().PrintFmt("%s: %s", caption.c_str(), text.c_str());
@@ -702,9 +712,15 @@ void FaultProcess::ReceiveEvent(FaultEvent e) {
     // A crew's message to the pupils, not a protocol entry.
     if (!repair_) return;
     const RepairCrew* crew = repair_->CrewOf(sender.shortName);
+    FaultEventNotice notice;
+    notice.fault = key_;
+    notice.kind = static_cast<int32_t>(e.head.journal);
+    notice.duty = sender.shortName;
+    if (crew != nullptr) notice.crew = crew->name;
+    notice.text = e.message;
     std::string from = sender.shortName;
-    if (crew != nullptr && !crew->name.empty()) from += " " + crew->name;
-    TellStation(e.message, "Сообщение: " + from, StationOfObject());
+    if (!notice.crew.empty()) from += " " + notice.crew;
+    TellStation(e.message, "Сообщение: " + from, StationOfObject(), &notice);
     return;
   }
   heaven.AddEvent(key_, std::move(e));
