@@ -1,7 +1,7 @@
 // A network message of a peer between the teacher's server and a pupil:
 // the first byte is the sub-kind, the rest its payload. Each reader sees
 // the payload (client information, slice head and bytes, a pupil's command,
-// a packed message block), and the message goes through the dispatch as the
+// a packed message block, a crew's report), and the message goes through the dispatch as the
 // server and as a pupil; a message block is read, not shown (its box would
 // wait for an answer).
 #include <cstddef>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Net/ClientRights.h"
+#include "Net/FaultEventNotice.h"
 #include "Net/MsgBlocks.h"
 #include "Net/NetCommandRoute.h"
 #include "Net/NetMessages.h"
@@ -41,7 +42,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   if (const auto block = MsgBlockFromPacked(payload, n))
     if (block->text.size() > n || (block->kind != 1 && block->kind != 2 && block->kind != 3)) __builtin_trap();
-  if (data[0] == kNwSubShowBlock) return 0;
+  if (const auto notice = ReadFaultEventNotice(payload, n)) {
+    if (notice->duty.size() >= kFaultNoticeDuty + 1 || notice->crew.size() >= kFaultNoticeCrew + 1 ||
+        kFaultNoticeHead + notice->text.size() >= n)
+      __builtin_trap();
+  }
+  // A shown block or crew report would wait for its box's answer.
+  if (data[0] == kNwSubShowBlock || data[0] == kNwSubFaultEvent) return 0;
 
   for (Exchange mode : {Exchange::Server, Exchange::Pupil}) {
     SetModelExchangeMode(mode);

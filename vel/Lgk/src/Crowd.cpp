@@ -73,4 +73,26 @@ void Crowd::Release(const RepairCrew& crew) {
     }
 }
 
+void Crowd::FreeAll() {
+  for (RepairCrew& c : crews_) {
+    c.busy = 0;
+    c.duty = 0;
+    c.assignment = 0;
+  }
+}
+
+bool Crowd::Retake(RepairCrew& crew) {
+  if (crew.busy != 0)
+    for (RepairCrew& c : crews_)
+      if (c.busy == 0 && c.name == crew.name) {
+        c.busy = 1;
+        c.duty = crew.duty;
+        c.assignment = crew.assignment;
+        crew.id = c.id;
+        return true;
+      }
+  crew.id = 0;
+  return false;
+}
+
 const char* Crowd::SpareSurname() { return kSpare; }

@@ -204,6 +204,11 @@ size_t FaultManagerFacade::LoadBlock(std::string_view block) {
   heaven_ = std::move(heaven);
   heaven_->SetFacade(this);
   processes_.Adopt(processes);
+  // The restored repairs hold their crews again; the rest of the pool is
+  // fresh.
+  crowd_.FreeAll();
+  for (size_t i = 0; i < processes_.Size(); ++i)
+    if (BPicker* repair = processes_.At(i)->Repair()) repair->RetakeCrews(crowd_);
   for (size_t i = 0; i < heaven_->Count(); ++i) {
     const BodyFault& f = *heaven_->At(i);
     if (f.status == kStatusWaiting) ScheduleStart(f.start, f.key);

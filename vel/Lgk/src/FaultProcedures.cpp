@@ -20,6 +20,7 @@
 #include <string_view>
 
 #include "Lgk/FaultManager.h"
+#include "Lgk/FaultModelServices.h"
 #include "Lgk/FaultRecords.h"
 #include "Net/ClientMessages.h"
 #include "Net/ClientRights.h"
@@ -105,12 +106,18 @@ bool IsHealthyTemplate(std::string_view name) { return name.starts_with("Исп�
 
 }  // namespace
 
-int32_t rpcfaultCallRepairTrain(const char* name, int32_t fault, int32_t unit, int32_t) {
+int32_t rpcfaultCallRepairTrain(const char* name, int32_t fault, int32_t unit, int32_t target) {
   FaultManagerFacade* facade = Served();
   if (facade == nullptr || !TeacherCall("rpcfaultCallRepairTrain")) return 0;
-  if (fault != 0) facade->SendRepairText(name ? name : "", fault, unit);
-  // A call of a unit without a fault goes to the movement, which this
-  // subsystem does not drive.
+  if (fault != 0) {
+    facade->SendRepairText(name ? name : "", fault, unit);
+  } else if (unit != 0) {
+    FaultModelServices* services = TheFaultModelServices();
+    if (services == nullptr)
+      LogError("Вызов \"%s\" единицы %d без модели движения", name ? name : "", static_cast<int>(unit));
+    else
+      services->CallUnitTo(unit, name ? name : "", target);
+  }
   return 1;
 }
 

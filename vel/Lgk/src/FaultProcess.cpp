@@ -4,19 +4,24 @@
 #include <cstdio>
 
 #include "Lgk/FaultFile.h"
+#include "Lgk/FaultLanguage.h"
 #include "Lgk/FaultManager.h"
 #include "Lgk/FaultModelServices.h"
 #include "Lgk/FaultRecords.h"
 #include "Lgk/Heaven.h"
 #include "Lgk/RepairProcess.h"
 #include "Net/ClientMessages.h"
+#include "Net/FaultEventNotice.h"
+#include "Net/MsgBlocks.h"
 #include "Net/TeamFeature.h"
 #include "qzlib/trace.h"
 #include "wl/msgbox.h"
+#include "Se/Boards.h"
 #include "Se/ElementEvents.h"
 #include "Se/ModelMemory.h"
 #include "Se/Repair.h"
 #include "Se/SeGlobal.h"
+#include "Se/SimulationServices.h"
 #include "Se/StationIdentity.h"
 #include "Se/o_base.h"
 #include "Simulate/SimulationClock.h"
@@ -39,6 +44,9 @@ int32_t MemoryIndexOf(int32_t object) {
   return element.Address() == 0 ? -1 : static_cast<int32_t>(qz::Value(element.HARD_POS));
 }
 
+// The units standing on an object that arming asks about.
+constexpr size_t kUnitsAskedAtArming = 6;
+
 uint8_t LiveStateAt(int32_t index) {
   ModelMemory& memory = ModelMemory::Instance();
   return index >= 1 && memory.Contains(index) ? memory.Live()[static_cast<size_t>(index)] : 0;
@@ -49,6 +57,17 @@ int RecordTypeAt(int32_t address) {
   if (address == 0 || recstore::SetCurrentRecord(static_cast<recstore::DbAddr>(address)) != recstore::kOk) return 0;
   if (recstore::CurrentRecordType(&type) != recstore::kOk) return 0;
   return type;
+}
+
+// Where the unit criteria of an object are kept: units stand on sections,
+// so an element that is part of another (OBJ_NATURE 2 or 4, a switch) has
+// them under its owner; any other object under itself.
+int32_t UnitCriteriaObject(int32_t object) {
+  if (object == 0) return 0;
+  const o_base element(static_cast<recstore::DbAddr>(object));
+  if (element.Address() == 0 || (element.OBJ_NATURE & 6) == 0) return object;
+  const recstore::DbAddr owner = element.MasterAddress();
+  return owner != 0 ? static_cast<int32_t>(owner) : object;
 }
 
 uint32_t FirstUnitOn(int32_t object) {
@@ -130,7 +149,7 @@ bool CriteriaIndex::UnitEvent(int32_t object, const recstore::PeRec& unit, int32
   return false;
 }
 
-bool IsUnitCriterionTest(int32_t type) { return type >= 12 && type <= 20 && type != 14; }
+bool IsUnitCriterionTest(int32_t type) { return type >= 11 && type <= 20 && type != 14; }
 
 bool CriterionNode::EvaluateUnit(const recstore::PeRec& pe) {
   if (!IsUnitCriterionTest(test)) return false;
@@ -140,9 +159,10 @@ bool CriterionNode::EvaluateUnit(const recstore::PeRec& pe) {
   const int32_t length = qz::Value(pe.LEN_PE);
   const int32_t weight = qz::Value(pe.MASSA_PE);
   int32_t speed = 0;
-  if (test == 19 || test == 20)
-    if (FaultModelServices* movement = TheFaultModelServices()) speed = movement->UnitSpeedNow(pe);
+  FaultModelServices* movement = TheFaultModelServices();
+  if ((test == 19 || test == 20) && movement != nullptr) speed = movement->UnitSpeedNow(pe);
   switch (test) {
+    case 11: r = movement != nullptr && movement->UnitOfCategory(pe, value); break;
     case 12: r = number == value; break;
     case 13: r = number > value; break;
     case 15: r = length <= value; break;
@@ -190,7 +210,7 @@ int CPicker::AddCriterion(const FaultCriterion& c) {
   node->value = qz::Value(c.value);
   node->test = type;
   node->unit = !object;
-  process_->Criteria().Register(node.get(), objectKey_);
+  process_->Criteria().Register(node.get(), object ? objectKey_ : UnitCriteriaObject(objectKey_));
   if (object) objectNodes_.push_back(std::move(node));
   else unitNodes_.push_back(std::move(node));
   ++criteria_;
@@ -235,9 +255,10 @@ void CPicker::RegisterAll() {
     n->picker = this;
     process_->Criteria().Register(n.get(), objectKey_);
   }
+  const int32_t unitObject = UnitCriteriaObject(objectKey_);
   for (auto& n : unitNodes_) {
     n->picker = this;
-    process_->Criteria().Register(n.get(), objectKey_);
+    process_->Criteria().Register(n.get(), unitObject);
   }
 }
 
@@ -510,13 +531,17 @@ void FaultProcess::Arm(const BlankFault_t& blank) {
       if (index < 1) continue;
       const uint8_t state = LiveStateAt(index);
       Criteria().ObjectChanged(state, state, index);
-      // And the unit standing on it, as by its event of kind 7.
-      if (pickers_.empty()) break;
-      const uint32_t unit = FirstUnitOn(object);
-      recstore::PeRec rec{};
-      if (unit != 0 && RecordTypeAt(static_cast<int32_t>(unit)) == recstore::PE_REC &&
-          recstore::ReadRecord(&rec, sizeof rec, recstore::PE_REC) == recstore::kOk)
-        Criteria().UnitEvent(object, rec, static_cast<int32_t>(unit));
+      // And the units standing on it, as by their events of kind 7, until
+      // one meets the criteria.
+      for (const recstore::DbAddr unit : UnitsOnSection(static_cast<recstore::DbAddr>(UnitCriteriaObject(object)),
+                                                        kUnitsAskedAtArming)) {
+        if (pickers_.empty()) break;
+        recstore::PeRec rec{};
+        if (RecordTypeAt(static_cast<int32_t>(unit)) != recstore::PE_REC ||
+            recstore::ReadRecord(&rec, sizeof rec, recstore::PE_REC) != recstore::kOk)
+          continue;
+        if (facade_->FaultRuleMatchObject(rec, static_cast<int32_t>(unit), 7)) break;
+      }
     }
     return;
   }
@@ -597,24 +622,63 @@ void FaultProcess::WakeTimers() {
 
 namespace {
 
-// The fields of a repair text that name the fault's place.
-std::string FillTemplateFields(std::string text, int32_t object) {
-  static const std::string kObject = "!ОБЪЕКТ!";
-  const std::string name = object != 0 ? o_base(static_cast<recstore::DbAddr>(object)).BaseName() : std::string();
-  for (size_t at = text.find(kObject); at != std::string::npos; at = text.find(kObject, at + name.size()))
-    text.replace(at, kObject.size(), name);
+// The fields of a crew's text that name the fault's place and unit: the
+// object, its station (or the haul's two), the track of a haul section, its
+// length, the unit and its speed, and the game time (with an offset when
+// one follows the mark). A field this system has no value for (the
+// kilometre posts) becomes empty, so no mark reaches the pupils.
+std::string FillTemplateFields(std::string text, int32_t object, int32_t unit) {
+  std::string name, station, track, length, unitText, speed;
+  if (object != 0) {
+    const o_base o(static_cast<recstore::DbAddr>(object));
+    if (o.Address() != 0) {
+      name = o.BaseName();
+      int32_t first = 0, second = 0;
+      if (o.IsTrackApproach() && SpanStationsOfObject(static_cast<uint32_t>(object), first, second)) {
+        station = "пер. " + StationDisplayName(first) + "-" + StationDisplayName(second);
+        track = std::to_string(qz::Value(o.STAGE_END) & 0x7F) + " гл.п.";
+      } else {
+        station = "ст." + StationDisplayName(StationCode(o.StationNumber()));
+      }
+      if ((o.OBJ_NATURE & 1) != 0) length = std::to_string(qz::Value(o.EXTENT_WAY));
+    }
+  }
+  recstore::PeRec pe{};
+  if (unit != 0 && RecordTypeAt(unit) == recstore::PE_REC &&
+      recstore::ReadRecord(&pe, sizeof pe, recstore::PE_REC) == recstore::kOk) {
+    unitText = std::to_string(qz::Value(pe.NOMER_PE) & ~0x100000);
+    if (FaultModelServices* movement = TheFaultModelServices()) speed = std::to_string(movement->UnitSpeedNow(pe));
+  }
+  const std::pair<const char*, const std::string*> fields[] = {
+      {"!ОБЪЕКТ!", &name},    {"!ПЕ!", &unitText},     {"!СТАНЦИЯ!", &station},  {"!ПУТЬ!", &track},
+      {"!СКОРОСТЬ!", &speed}, {"!КМПК_Н!", nullptr},   {"!КМПК_К!", nullptr},    {"!ДЛИНА!", &length},
+  };
+  for (const auto& [mark, value] : fields) {
+    const std::string_view m(mark);
+    const std::string v = value != nullptr ? *value : std::string();
+    for (size_t at = text.find(m); at != std::string::npos; at = text.find(m, at + v.size())) text.replace(at, m.size(), v);
+  }
+  FaultLanguageSourceTime(text, "!ВРЕМЯ_ТЕК!", static_cast<time_t>(SimSecond()));
   return text;
 }
 
 // A text to the operators of a station: on the server to the pupils who
-// control it, on a stand-alone workstation shown (in an unattended run
-// written to the trace), on a pupil's workstation nowhere.
-void TellStation(const std::string& text, const std::string& caption, int32_t station) {
+// control it (`notice` the crew's report that goes as message 'e', else a
+// text block); on a stand-alone workstation, or a server where no pupil
+// controls the station, shown (in an unattended run written to the trace);
+// on a pupil's workstation nowhere.
+void TellStation(const std::string& text, const std::string& caption, int32_t station,
+                 const FaultEventNotice* notice = nullptr) {
   const Exchange mode = ModelExchangeMode();
   if (mode == Exchange::Pupil) return;
   if (mode == Exchange::Server) {
-    if (station > 0) SendToClientsWithRights(text.c_str(), text.size() + 1, 'd', StationCode(station), 6);
-    return;
+    const std::vector<uint8_t> block =
+        notice != nullptr ? PackFaultEventNotice(*notice) : CTxtMsgBlock(text, caption).Pack();
+    if (station > 0 &&
+        SendToClientsWithRights(block.data(), block.size(), notice != nullptr ? 'e' : 'd', StationCode(station), 6))
+      return;
+    // No pupil controls the station: the teacher reads it, as it would
+    // without pupils.
   }
   if (IsUnattendedRun()) {
     DebugTrace().PrintFmt("%s: %s", caption.c_str(), text.c_str());
@@ -643,14 +707,20 @@ void FaultProcess::ReceiveEvent(FaultEvent e) {
     heaven.AddEvent(key_, std::move(e));
     return;
   }
-  e.message = FillTemplateFields(std::move(e.message), object_);
+  e.message = FillTemplateFields(std::move(e.message), object_, unit_);
   if (e.head.state != 2 && e.head.signerPost == 0) {
     // A crew's message to the pupils, not a protocol entry.
     if (!repair_) return;
     const RepairCrew* crew = repair_->CrewOf(sender.shortName);
+    FaultEventNotice notice;
+    notice.fault = key_;
+    notice.kind = static_cast<int32_t>(e.head.journal);
+    notice.duty = sender.shortName;
+    if (crew != nullptr) notice.crew = crew->name;
+    notice.text = e.message;
     std::string from = sender.shortName;
-    if (crew != nullptr && !crew->name.empty()) from += " " + crew->name;
-    TellStation(e.message, "Сообщение: " + from, StationOfObject());
+    if (!notice.crew.empty()) from += " " + notice.crew;
+    TellStation(e.message, "Сообщение: " + from, StationOfObject(), &notice);
     return;
   }
   heaven.AddEvent(key_, std::move(e));

@@ -434,6 +434,10 @@ int32_t BPicker::ElapsedRealSeconds() const {
 
 // ---- The saved form ----
 
+void BPicker::RetakeCrews(Crowd& pool) {
+  for (CrewAssignment& c : crews_) pool.Retake(c.crew);
+}
+
 void BPicker::Save(qz::ByteWriter& w) const {
   w.I32(required_);
   w.I32(finished_);

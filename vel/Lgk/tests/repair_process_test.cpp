@@ -289,4 +289,37 @@ TEST_F(RepairTest, ARestoredMeetingPointStillReleasesWhoWaitsThere) {
   EXPECT_EQ(restored.Manager().FindByKey(key_)->status, kStatusRepaired);
 }
 
+// The crew a saved repair holds is held again in the restored game's pool:
+// no other duty is given it, and the repair's completion frees that crew
+// and no other.
+TEST_F(RepairTest, ARestoredRepairHoldsItsCrewInThePool) {
+  Fire({Group("ШН", 0, {Pause(300)})});
+  Call(kShn);
+  ASSERT_NE(Repair()->CrewOf("ШН"), nullptr);
+  const std::string name = Repair()->CrewOf("ШН")->name;
+  const std::string block = facade_->SaveBlock();
+
+  FaultManagerFacade restored;
+  ASSERT_EQ(restored.LoadBlock(block), block.size());
+  auto poolCrew = [&](const std::string& n) -> const RepairCrew* {
+    for (const RepairCrew& c : restored.Crews().Crews())
+      if (c.name == n) return &c;
+    return nullptr;
+  };
+  const RepairCrew* held = poolCrew(name);
+  ASSERT_NE(held, nullptr);
+  EXPECT_EQ(held->busy, 1);
+  EXPECT_EQ(held->duty, kShn);
+  const BPicker& repair = *restored.Processes().ByKey(key_)->Repair();
+  ASSERT_NE(repair.CrewOf("ШН"), nullptr);
+  EXPECT_EQ(repair.CrewOf("ШН")->id, held->id);
+
+  const RepairCrew other = restored.Crews().Allocate(kPd, kCrewAssignment);
+  EXPECT_NE(other.name, name);
+  while (SimSecond() < 1300) restored.SecondPassed(++SimSecond());
+  ASSERT_EQ(restored.Manager().FindByKey(key_)->status, kStatusRepaired);
+  EXPECT_EQ(poolCrew(name)->busy, 0);
+  EXPECT_EQ(poolCrew(other.name)->busy, 1) << "the completion frees only the repair's own crew";
+}
+
 }  // namespace

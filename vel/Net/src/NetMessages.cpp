@@ -2,10 +2,12 @@
 
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "Net/ClientMessages.h"
 #include "Net/ClientRights.h"
+#include "Net/FaultEventNotice.h"
 #include "Net/MsgBlocks.h"
 #include "Net/NetCommandRoute.h"
 #include "Net/NetModel.h"
@@ -74,6 +76,11 @@ void DispatchNetMessage(uint8_t subKind, const uint8_t* payload, size_t size, ui
       break;
     }
     case kNwSubFaultEvent:
+      if (const std::optional<FaultEventNotice> notice = ReadFaultEventNotice(payload, size))
+        ShowFaultEventNotice(*notice);
+      else
+        Mprintf("Сообщение бригады от %s отвергнуто: %zu байт", NxAddressText(address, port).c_str(), size);
+      break;
     case kNwSubFaultSubstrate:
     case kNwSubUnitNotice:
     case kNwSubAmmeter:

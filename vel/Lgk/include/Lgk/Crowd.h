@@ -53,6 +53,15 @@ class Crowd {
   // The pool's crew with this identifier is free again (its keys stay); a
   // crew from outside the pool changes nothing.
   void Release(const RepairCrew& crew);
+  // Every crew free and never served, as in a fresh pool (a saved game is
+  // being restored).
+  void FreeAll();
+  // A crew read back from a saved repair takes its place in the pool again:
+  // the free crew of its name becomes busy with its keys, and the record
+  // takes that crew's identifier so that its release frees it. A crew that
+  // was not busy, or whose name no free crew has, is outside the pool
+  // (identifier 0). True when it was taken.
+  bool Retake(RepairCrew& crew);
 
   const std::vector<RepairCrew>& Crews() const { return crews_; }
   static const char* SpareSurname();

@@ -21,6 +21,9 @@ class FaultModelServices {
   // one, or with `firstOnly` until one accepts, the moving units before
   // the waiting ones. The number that accepted.
   virtual int32_t CallUnitsTo(const std::string& group, int32_t target, bool firstOnly) = 0;
+  // Offers the call to the place to the one unit at a record address: true
+  // when its group name is `group` and it goes.
+  virtual bool CallUnitTo(int32_t unit, const std::string& group, int32_t target) = 0;
   // The unit at a record address: stopped when it moves; started (15 km/h,
   // clipped to its own maximum) when it stands; its speed held to `limit`
   // km/h, or with a negative limit the fault's limit lifted.
@@ -29,6 +32,10 @@ class FaultModelServices {
   virtual void LimitUnitSpeed(int32_t unit, int32_t limit) = 0;
   // The unit's speed (km/h) at the current game time.
   virtual int32_t UnitSpeedNow(const recstore::PeRec& unit) = 0;
+  // Whether the unit is of a category of the unit-kind criterion: 0, 8, 10
+  // trains, 1, 7, 9 shunting kinds, 3 a shunting kind without a
+  // locomotive, 5 a train numbered 1001..3999, 6 one numbered 1..999.
+  virtual bool UnitOfCategory(const recstore::PeRec& unit, int32_t category) = 0;
 };
 
 void SetFaultModelServices(FaultModelServices* services);

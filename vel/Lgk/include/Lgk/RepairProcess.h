@@ -89,6 +89,8 @@ class BPicker {
   // their time left (at least a second), the waiters and the
   // synchronisation points made again, the clock running on.
   void Reinstall();
+  // The crews it holds take their places in the pool again (after a read).
+  void RetakeCrews(Crowd& pool);
 
   FaultProcess& Owner() const { return *owner_; }
   const std::vector<std::unique_ptr<RepairGroupRun>>& Groups() const { return groups_; }

@@ -22,6 +22,8 @@
 #include "qzlib/error.h"
 #include "qzlib/trace.h"
 #include "Se/ElementEvents.h"
+#include "Se/StationIdentity.h"
+#include "Se/o_base.h"
 #include "qzlib/Packed.h"
 #include "qzlib/parse_error.h"
 #include "sample_sink_fixture.h"
@@ -388,6 +390,34 @@ TEST_F(SampleLessonInputTest, TheInputAnnouncesTheFaultAtItsMinute) {
   ASSERT_EQ(inputs.Count(), 1u);
   EXPECT_EQ(inputs[0].State, kScenarioDone);
   EXPECT_EQ(ScenarioInputs().NextDueId, -1);
+}
+
+// A crew's text reaches the operators with every mark filled from the
+// fault: the object, its station, the game time, and nothing where this
+// system has no value (the kilometre posts).
+TEST_F(SampleLessonInputTest, ACrewsTextHasItsMarksFilled) {
+  BlankCommonAct say;
+  say.text = "!ОБЪЕКТ! !СТАНЦИЯ! [!КМПК_Н!!ПЕ!] !ДЛИНА! !ВРЕМЯ_ТЕК!";
+  RepairGroup automatic;
+  automatic.duty = "ДС";
+  automatic.flag = 1;
+  automatic.steps = {say};
+  BlankFault_t b;
+  b.names = {"текст бригады"};
+  b.kind = kFaultOfObject;
+  const recstore::DbAddr section = FindObjectByName(A("4СП"));
+  b.objects = {static_cast<int32_t>(section)};
+  b.repairs = {automatic};
+  FaultManagerFacade& faults = *GetFaultManager();
+  const int32_t key = faults.Manager().Add(b);
+  faults.ScheduleStart(kLessonStart + 1, key);
+  Step();
+  const std::string length = std::to_string(qz::Value(o_base(section).EXTENT_WAY));
+  const std::string trace = Trace();
+  EXPECT_NE(trace.find(": 4СП ст." + StationDisplayName(StationCode(1)) + " [] " + length + " 08:00 02.09.2024"),
+            std::string::npos)
+      << trace;
+  EXPECT_EQ(trace.find("!КМПК_Н!"), std::string::npos);
 }
 
 }  // namespace

@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "Net/ClientMessages.h"
+#include "Net/FaultEventNotice.h"
 #include "Se/ModelMemory.h"
 #include "Net/MsgBlocks.h"
 #include "Net/MsgDelivery.h"
@@ -530,6 +532,55 @@ TEST_F(StationExchange, ATextBlockIsShownInATimedBoxHereWhenNoClientTakesIt) {
   DeliverByStations(block.data(), block.size(), kNwSubShowBlock, {kBerezino}, 1);
   DeliverByStations(block.data(), block.size(), kNwSubShowBlock, {}, 1);
   EXPECT_EQ(boxes.shown.size(), 1u) << "a viewer took it; an empty list delivers nothing";
+}
+
+// A crew's report (message 'e') comes back as it was packed, with the
+// names cut to their fields; a payload short of its head or whose text has
+// no end is refused; the pupil shows it titled with the duty and the crew.
+TEST_F(StationExchange, ACrewsReportIsReadWithinItsBytesAndShownWithItsCrew) {
+  FaultEventNotice sent;
+  sent.fault = 16;
+  sent.kind = 4;
+  sent.duty = "ШН";
+  sent.crew = "Иванов";
+  sent.text = "Прибыл на 4СП";
+  const std::vector<uint8_t> packed = PackFaultEventNotice(sent);
+  ASSERT_EQ(packed.size(), sent.text.size() + 59);
+  const std::optional<FaultEventNotice> read = ReadFaultEventNotice(packed.data(), packed.size());
+  ASSERT_TRUE(read.has_value());
+  EXPECT_EQ(read->fault, 16);
+  EXPECT_EQ(read->kind, 4);
+  EXPECT_EQ(read->duty, "ШН");
+  EXPECT_EQ(read->crew, "Иванов");
+  EXPECT_EQ(read->text, "Прибыл на 4СП");
+
+  FaultEventNotice longNames = sent;
+  longNames.duty = std::string(25, 'D');
+  longNames.crew = std::string(40, 'C');
+  const std::vector<uint8_t> cut = PackFaultEventNotice(longNames);
+  const std::optional<FaultEventNotice> back = ReadFaultEventNotice(cut.data(), cut.size());
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(back->duty, std::string(19, 'D'));
+  EXPECT_EQ(back->crew, std::string(29, 'C'));
+
+  std::vector<uint8_t> full = packed;  // names filling their fields, no zero
+  std::fill(full.begin() + 8, full.begin() + 58, uint8_t{'x'});
+  const std::optional<FaultEventNotice> wide = ReadFaultEventNotice(full.data(), full.size());
+  ASSERT_TRUE(wide.has_value());
+  EXPECT_EQ(wide->duty, std::string(20, 'x'));
+  EXPECT_EQ(wide->crew, std::string(30, 'x'));
+  EXPECT_EQ(wide->text, "Прибыл на 4СП");
+
+  const std::vector<uint8_t> noEnd(packed.begin(), packed.end() - 1);
+  for (const size_t size : {size_t{0}, size_t{58}, noEnd.size()})
+    EXPECT_FALSE(ReadFaultEventNotice(size == noEnd.size() ? noEnd.data() : packed.data(), size).has_value()) << size;
+
+  ShownBoxes boxes;
+  SetModelExchangeMode(Exchange::Pupil);
+  DispatchNetMessage(kNwSubFaultEvent, packed.data(), packed.size(), 0x0100007F, 5000);
+  DispatchNetMessage(kNwSubFaultEvent, noEnd.data(), noEnd.size(), 0x0100007F, 5000);
+  SetModelExchangeMode(Exchange::Field);
+  EXPECT_EQ(boxes.shown, (std::vector<std::string>{"Сообщение: ШН Иванов|Прибыл на 4СП"}));
 }
 
 TEST_F(StationExchange, AStationsTextReachesItsOperatorsByExchangeMode) {

@@ -1,13 +1,21 @@
 #include "movement/FaultUnits.h"
 
+#include <vector>
+
+#include "Lgk/FaultManager.h"
 #include "Lgk/FaultModelServices.h"
 #include "Net/ModelInterface.h"
 #include "movement/CPe.h"
 #include "movement/FaultSpeedLimit.h"
 #include "movement/MovementEvents.h"
+#include "movement/MovementServices.h"
 #include "movement/PeArithmetic.h"
+#include "movement/TrainNumbers.h"
+#include "movement/UnitRecords.h"
 #include "Simulate/SimulationClock.h"
+#include "qzlib/Packed.h"
 #include "qzlib/error.h"
+#include "qzlib/trace.h"
 #include "recstore/engine.h"
 #include "recstore/schema.h"
 
@@ -30,10 +38,31 @@ class MovementFaultServices final : public FaultModelServices {
   int32_t SetObjectFlags(const std::string& switchName, int32_t value, int32_t mode) override {
     return model::rpcsetObjectFlags(switchName.c_str(), value, mode);
   }
-  int32_t CallUnitsTo(const std::string& group, int32_t target, bool) override {
-    // Units are not offered calls to a place by the movement yet.
-    LogError("Вызов \"%s\" к месту %d: ни одна единица не откликнулась", group.c_str(), static_cast<int>(target));
-    return 0;
+  int32_t CallUnitsTo(const std::string& group, int32_t target, bool firstOnly) override {
+    const std::vector<recstore::DbAddr> units = UnitRecords();
+    int32_t accepted = 0;
+    // With `firstOnly` the units that run in the game are asked first, then
+    // the ones still held back at their origin.
+    for (const bool heldToo : {false, true}) {
+      for (const recstore::DbAddr address : units) {
+        CPe unit(address);
+        if (!unit.Bound()) continue;
+        if (firstOnly && !heldToo && (unit.NOMER_PE & kPeNumberMarker) != 0) continue;
+        if (!ReleaseUnitBySignalText(unit, group.c_str(), static_cast<recstore::DbAddr>(target))) continue;
+        ++accepted;
+        if (firstOnly) return accepted;
+      }
+      if (!firstOnly) break;
+    }
+    if (accepted == 0)
+      DebugTrace().PrintFmt("Вызов \"%s\" к месту %d: ни одна единица не откликнулась", group.c_str(),
+                            static_cast<int>(target));
+    return accepted;
+  }
+  bool CallUnitTo(int32_t unit, const std::string& group, int32_t target) override {
+    if (!IsUnitRecord(unit)) return false;
+    CPe pe(static_cast<recstore::DbAddr>(unit));
+    return ReleaseUnitBySignalText(pe, group.c_str(), static_cast<recstore::DbAddr>(target));
   }
   void StopUnit(int32_t unit) override {
     if (!IsUnitRecord(unit)) return;
@@ -55,9 +84,27 @@ class MovementFaultServices final : public FaultModelServices {
     else ImposeFaultSpeedLimit(pe, limit);
   }
   int32_t UnitSpeedNow(const recstore::PeRec& unit) override { return PeSpeedAt(unit, SimSecond()); }
+  bool UnitOfCategory(const recstore::PeRec& unit, int32_t category) override {
+    const int kind = static_cast<unsigned char>(qz::Value(unit.TIP_PE));
+    const int32_t number = qz::Value(unit.NOMER_PE) & ~kPeNumberMarker;
+    switch (category) {
+      case 0: case 8: case 10: return IsTrainKind(kind);
+      case 1: case 7: case 9: return IsShuntingKind(kind);
+      case 3: return IsShuntingKind(kind) && (qz::Value(unit.FEATURES) & kPeHasLocomotive) == 0;
+      case 5: return IsTrainKind(kind) && number >= 1001 && number <= 3999;
+      case 6: return IsTrainKind(kind) && number >= 1 && number <= 999;
+      default: return false;
+    }
+  }
 };
 
 }  // namespace
+
+bool FaultCriteriaMatch(const CPe& unit, int kind) {
+  FaultManagerFacade* faults = GetFaultManager();
+  return faults != nullptr && unit.Bound() &&
+         faults->FaultRuleMatchObject(unit, static_cast<int32_t>(unit.address), kind);
+}
 
 void InstallFaultUnitServices() {
   static MovementFaultServices services;

@@ -17,4 +17,3 @@ bool SidingListsUnit(const CPe&) { return false; }
 bool IsReadyToStart(const CPe&) { return true; }
 void SendDriverMessage(const CPe&, int, int) {}
 bool IsUnitOrObjectFaulty(recstore::DbAddr) { return false; }
-bool FaultCriteriaMatch(const CPe&, int) { return false; }

@@ -69,7 +69,9 @@ bool UnitMembers(DbAddr unit, std::vector<DbAddr>& members) {
 
 bool IsOfType(DbAddr address, int type) { return CurrentUnitRecordType(static_cast<int32_t>(address)) == type; }
 
-std::vector<DbAddr> UnitRecords() {
+}  // namespace
+
+std::vector<recstore::DbAddr> UnitRecords() {
   std::vector<DbAddr> units;
   if (!recstore::IsOpen()) return units;
   for (int s = recstore::FirstRecord(recstore::PE_REC); s == recstore::kOk; s = recstore::NextRecord(recstore::PE_REC)) {
@@ -79,8 +81,6 @@ std::vector<DbAddr> UnitRecords() {
   }
   return units;
 }
-
-}  // namespace
 
 UnitListItem UnitListItem::Build(DbAddr unit) {
   UnitListItem item{};

@@ -3,11 +3,14 @@
 // unit fault's behaviour and criteria at work on the sample's units.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "Lgk/FaultManager.h"
 #include "Lgk/FaultService.h"
+#include "Se/Boards.h"
+#include "Se/o_base.h"
 #include "Simulate/MovementEventQueue.h"
 #include "Simulate/SimulationClock.h"
 #include "movement/CPe.h"
@@ -38,7 +41,12 @@ class FaultSpeedLimit : public SampleUnitsFixture {
     unit.CheckJointDistance();
     return unit.address;
   }
-  static std::vector<std::pair<int32_t, int32_t>> EventsOf(DbAddr unit) {
+  static void TakeOffTrack(DbAddr at) {
+    CPe unit(at);
+    unit.G_PE = unit.H_PE = unit.SG_PE = unit.SH_PE = 0;
+    unit.CheckJointDistance();
+  }
+    static std::vector<std::pair<int32_t, int32_t>> EventsOf(DbAddr unit) {
     std::vector<std::pair<int32_t, int32_t>> events;
     for (const MovementEvent& e : MovementEventQueue::Instance().Events())
       if (e.unit == static_cast<int32_t>(unit)) events.emplace_back(e.type, e.second);
@@ -164,33 +172,127 @@ TEST_F(FaultSpeedLimit, AUnitEventMeetsTheUnitCriteriaOfItsSections) {
       {"length up to 300 includes 300", 81, {15, 2, 300, 0, 0}, 4, true},
       {"speed from 40 on, at 60", 82, {20, 2, 40, 0, 0}, 0, true},
       {"speed below 40, at 60", 83, {19, 2, 40, 0, 0}, 0, false},
+      {"a train of the train kinds", 85, {11, 2, 0, 0, 0}, 0, true},
+      {"a train of the shunting kinds", 86, {11, 2, 7, 0, 0}, 0, false},
+      {"a train numbered 1001..3999", 2003, {11, 2, 5, 0, 0}, 7, true},
+      {"a train numbered 1..999 above it", 2004, {11, 2, 6, 0, 0}, 7, false},
+      {"a train numbered 1..999", 87, {11, 2, 6, 0, 0}, 0, true},
       {"an event kind of no criteria", 84, {12, 2, 84, 0, 0}, 5, false},
   };
   SimSecond() = 1000;
   InstallFaultUnitServices();
   for (const Case& c : cases) {
-    const DbAddr unit = Running(c.number, 60);
-    CPe pe(unit);
-    pe.LEN_PE = 300;
-    pe.CheckJointDistance();
     BlankFault_t b;
     b.names = {c.what};
     b.kind = kFaultOfUnit;
-    b.objects = {static_cast<int32_t>(qz::Value(pe.H_PE))};  // the tail's section
+    b.objects = {static_cast<int32_t>(A("3П"))};  // where the unit's tail will be
     b.criteria = {c.criterion};
     const int32_t key = faults.Manager().Add(b);
     faults.ScheduleStart(1000, key);
     faults.Tick(1000);
     const FaultProcess* p = faults.Processes().ByKey(key);
     ASSERT_NE(p, nullptr) << c.what;
-    ASSERT_FALSE(p->Attached()) << c.what << ": no unit event yet";
+    ASSERT_FALSE(p->Attached()) << c.what << ": no unit there yet";
+    const DbAddr unit = Running(c.number, 60);
+    CPe pe(unit);
+    pe.LEN_PE = 300;
+    pe.CheckJointDistance();
+    ASSERT_EQ(qz::Value(pe.H_PE), A("3П"));
     faults.FaultRuleMatchObject(CPe(unit), static_cast<int32_t>(unit), c.kind);
     EXPECT_EQ(p->Attached(), c.fires) << c.what;
     if (c.fires) {
       EXPECT_EQ(p->Unit(), static_cast<int32_t>(unit)) << c.what;
     }
     faults.Processes().Remove(key);
+    TakeOffTrack(unit);  // the next fault's arming would see it standing there
   }
+}
+
+// The movement's own events reach the criteria: a unit that stops on the
+// fault's section attaches the fault when it meets the criterion, and one
+// that does not leaves it waiting.
+TEST_F(FaultSpeedLimit, AUnitStoppingOnTheSectionMeetsTheCriteriaThere) {
+  StartFaultService();
+  FaultManagerFacade& faults = *GetFaultManager();
+  SimSecond() = 1000;
+  InstallFaultUnitServices();
+  const struct {
+    int32_t number;
+    bool fires;
+  } cases[] = {{2002, true}, {1502, false}};
+  for (const auto& c : cases) {
+    BlankFault_t b;
+    b.names = {"stop of " + std::to_string(c.number)};
+    b.kind = kFaultOfUnit;
+    b.objects = {static_cast<int32_t>(A("3П"))};
+    b.criteria = {{13, 2, 2000, 0, 0}};
+    const int32_t key = faults.Manager().Add(b);
+    faults.ScheduleStart(1000, key);
+    faults.Tick(1000);
+    const FaultProcess* p = faults.Processes().ByKey(key);
+    ASSERT_NE(p, nullptr);
+    ASSERT_FALSE(p->Attached());
+    const DbAddr unit = Running(c.number, 60);
+    CPe(unit).StopUnit();
+    EXPECT_EQ(p->Attached(), c.fires) << c.number;
+    if (c.fires) {
+      EXPECT_EQ(p->Unit(), static_cast<int32_t>(unit));
+    }
+    faults.Processes().Remove(key);
+    TakeOffTrack(unit);
+  }
+}
+
+// A fault's units are looked for where units stand: the unit criteria of a
+// switch are kept under the section that owns it, so a unit event there
+// meets them.
+TEST_F(FaultSpeedLimit, TheUnitCriteriaOfASwitchWatchItsSection) {
+  StartFaultService();
+  FaultManagerFacade& faults = *GetFaultManager();
+  SimSecond() = 1000;
+  const DbAddr sw = A("1");
+  const o_base element(sw);
+  ASSERT_NE(element.OBJ_NATURE & 6, 0) << "switch 1 is part of a section";
+  const DbAddr section = element.MasterAddress();
+  ASSERT_NE(section, 0u);
+  const DbAddr unit = UnitOfMembers(2011, "LW", section);
+  BlankFault_t b;
+  b.names = {"switch unit criterion"};
+  b.kind = kFaultOfUnit;
+  b.objects = {static_cast<int32_t>(sw)};
+  b.criteria = {{13, 2, 2000, 0, 0}};
+  const int32_t key = faults.Manager().Add(b);
+  faults.ScheduleStart(1000, key);
+  faults.Tick(1000);
+  const FaultProcess* p = faults.Processes().ByKey(key);
+  ASSERT_NE(p, nullptr);
+  EXPECT_TRUE(p->Attached()) << "the unit on the owning section counts at arming";
+  EXPECT_EQ(p->Unit(), static_cast<int32_t>(unit));
+}
+
+// Arming asks every unit standing on the object, not only the first: the
+// fault attaches to the one that meets its criteria.
+TEST_F(FaultSpeedLimit, ArmingFindsTheMatchingUnitAmongThoseStandingThere) {
+  StartFaultService();
+  FaultManagerFacade& faults = *GetFaultManager();
+  SimSecond() = 1000;
+  const DbAddr section = A("3П");
+  for (int32_t number : {2021, 2022, 2023}) UnitOfMembers(number, "LW", section);
+  const std::vector<DbAddr> standing = UnitsOnSection(section, 6);
+  ASSERT_EQ(standing.size(), 3u);
+  const DbAddr last = standing.back();
+  BlankFault_t b;
+  b.names = {"the last unit standing"};
+  b.kind = kFaultOfUnit;
+  b.objects = {static_cast<int32_t>(section)};
+  b.criteria = {{12, 2, static_cast<int32_t>(qz::Value(CPe(last).NOMER_PE)), 0, 0}};
+  const int32_t key = faults.Manager().Add(b);
+  faults.ScheduleStart(1000, key);
+  faults.Tick(1000);
+  const FaultProcess* p = faults.Processes().ByKey(key);
+  ASSERT_NE(p, nullptr);
+  EXPECT_TRUE(p->Attached());
+  EXPECT_EQ(p->Unit(), static_cast<int32_t>(last));
 }
 
 }  // namespace

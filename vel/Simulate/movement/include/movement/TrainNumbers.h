@@ -34,3 +34,15 @@ int32_t rpcsetTrainNumber(int32_t number, int32_t* size, char* record, int32_t* 
 // no control of the unit's station), else the change's
 // answer with `*number` the unit's new number. Answers 1.
 int32_t rpcchangeTrainNumber(int32_t* number, int32_t* result);
+
+// Lets a unit that was held back go to `object` (SIGNAL_OBJ): a unit that is
+// not held is only written and its recovery crew may arrive (the answer
+// says whether one did); a held one gets its number mark cleared and its
+// relative times made absolute, and enters the waiting list of its entry
+// section (waiting outside), appears on its entry section (the repair
+// vehicle) or has its head and tail events scheduled. True when released.
+bool ReleaseHeldUnit(CPe& unit, recstore::DbAddr object);
+// A call of the units named `text` (their SIGNAL_PE) to `object`: a unit of
+// that name is cleared to run (OSOTM_PE 0x04) and released; false, and
+// nothing changed, for a unit of another name.
+bool ReleaseUnitBySignalText(CPe& unit, const char* text, recstore::DbAddr object);

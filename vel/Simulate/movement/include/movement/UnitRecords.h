@@ -55,6 +55,9 @@ struct SidingWagonRecord {
 static_assert(sizeof(SidingWagonRecord) == 82);
 #pragma pack(pop)
 
+// The addresses of every rolling unit of the record store, in record order.
+std::vector<recstore::DbAddr> UnitRecords();
+
 // The units (all of them with the flag, else those without bit 20 of
 // NOMER_PE): the buffer starts with room for 100 and is grown to count + 10
 // while the count does not fit. Gives the count; `items` keeps the last
