@@ -331,6 +331,29 @@ TEST_F(LayoutSyncTest, APlacementFollowsTheReportedSections) {
   EXPECT_EQ(LayoutRelevantUnits(), std::vector<DbAddr>{at});
 }
 
+// The layout tracks its train where the unit of its locomotive is placed,
+// head first, and forgets it when the unit is taken off the track; a
+// locomotive that has no layout train is not tracked.
+TEST_F(LayoutSyncTest, ThePlacedTrainIsTrackedByTheLayout) {
+  const DbAddr at = Create(OnSection("Ч3П", "4СП", "", 300, 100));
+  AddMember(at, MemberLocomotive(1001));
+  AddMember(at, MemberLocomotive(2001));
+  ReportIIP(true, true);
+  CPe unit(at);
+  unit.PlaceOnReportedSections({A("IIП")});
+  EXPECT_EQ(Layout().TrackedSections(1001), (std::vector<uint32_t>{A("IIП")}));
+  EXPECT_TRUE(Layout().TrackedSections(2001).empty());
+  unit.Reload();
+  unit.PlaceOnReportedSections({A("4СП"), A("IIП")});
+  unit.Reload();
+  const std::vector<uint32_t> tracked = Layout().TrackedSections(1001);
+  ASSERT_EQ(tracked.size(), 2u);
+  EXPECT_EQ(tracked.front(), qz::Value(unit.G_PE)) << "head first, as placed";
+  EXPECT_EQ(tracked.back(), qz::Value(unit.H_PE));
+  unit.PlaceOnReportedSections({});
+  EXPECT_TRUE(Layout().TrackedSections(1001).empty());
+}
+
 // The wagon pool gives its wagons in order, only those of the kind asked
 // for (numbers from 10000000 up are loaded); a dissolved unit's members go
 // to the pools and the locomotive back into a unit.
