@@ -106,7 +106,7 @@ void Serve(int fd, const std::vector<Step>& steps, size_t& next, int32_t& first)
           if (!SendLine(fd, steps[next].line)) return;
           std::printf("at %d sent: %s\n", static_cast<int>(second), steps[next].line.c_str());
         }
-      } else if (line.rfind("SPEED ", 0) == 0) {
+      } else if (line.rfind("SPEED ", 0) == 0 || line.rfind("PLACED ", 0) == 0) {
         std::printf("%s\n", line.c_str());
       } else {
         std::printf("unknown line dropped: %.80s\n", line.c_str());

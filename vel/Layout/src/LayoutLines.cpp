@@ -89,6 +89,16 @@ std::string FormatLayoutSpeed(int32_t locomotive, int32_t speed, int direction) 
   return "SPEED " + std::to_string(locomotive) + " " + std::to_string(speed) + " " + std::to_string(direction);
 }
 
+std::string FormatLayoutPlacement(int32_t locomotive, const std::vector<LayoutPlacedSection>& sections) {
+  std::string line = "PLACED " + std::to_string(locomotive);
+  for (const LayoutPlacedSection& s : sections) {
+    const std::string more = " " + std::to_string(s.station) + " " + AnsiToUtf8(s.section);
+    if (line.size() + more.size() > kLayoutLineMax) break;
+    line += more;
+  }
+  return line;
+}
+
 std::vector<std::string> LayoutLineSplitter::Feed(std::string_view bytes) {
   std::vector<std::string> lines;
   qz::ByteReader r(bytes);

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "LayoutLink.h"
+#include "Se/o_base.h"
 #include "Simulate/TimedCommandQueue.h"
 #include "qzlib/GameClock.h"
 
@@ -26,6 +27,7 @@ void LayoutRegistry::Clear() {
     link = std::move(link_);
     sections_.clear();
     trains_.clear();
+    tracked_.clear();
   }
   link.reset();  // joins the thread outside the lock it takes
 }
@@ -68,6 +70,25 @@ bool LayoutRegistry::SectionElement(int32_t index, LayoutSectionPieceList& out) 
 bool LayoutRegistry::HasTrain(int32_t locomotive) const {
   std::lock_guard<std::mutex> guard(lock_);
   return locomotive != 0 && std::find(trains_.begin(), trains_.end(), locomotive) != trains_.end();
+}
+
+void LayoutRegistry::TrackTrain(int32_t locomotive, std::vector<uint32_t> sections) {
+  std::lock_guard<std::mutex> guard(lock_);
+  auto at = std::find_if(tracked_.begin(), tracked_.end(), [&](const auto& t) { return t.first == locomotive; });
+  if (sections.empty()) {
+    if (at != tracked_.end()) tracked_.erase(at);
+  } else if (at != tracked_.end()) {
+    at->second = std::move(sections);
+  } else {
+    tracked_.emplace_back(locomotive, std::move(sections));
+  }
+}
+
+std::vector<uint32_t> LayoutRegistry::TrackedSections(int32_t locomotive) const {
+  std::lock_guard<std::mutex> guard(lock_);
+  for (const auto& [loco, sections] : tracked_)
+    if (loco == locomotive) return sections;
+  return {};
 }
 
 std::string LayoutRegistry::PieceText(int32_t index, uint32_t from, int32_t percent) const {
@@ -131,6 +152,18 @@ void SetLayoutTrainSpeed(int32_t locomotive, double speed, int direction) {
 }
 
 bool HasLayoutTrain(int32_t locomotive) { return Layout().HasTrain(locomotive); }
+
+void TrackLayoutTrain(int32_t locomotive, const std::vector<uint32_t>& sections) {
+  LayoutRegistry& layout = Layout();
+  if (!layout.HasTrain(locomotive)) return;
+  layout.TrackTrain(locomotive, sections);
+  std::vector<LayoutPlacedSection> placed;
+  for (uint32_t s : sections) {
+    const o_base section(s);
+    placed.push_back({static_cast<int32_t>(section.StationNumber()), section.BaseName()});
+  }
+  layout.Send(FormatLayoutPlacement(locomotive, placed));
+}
 
 bool LayoutSectionElement(int32_t index, LayoutSectionPieceList& out) { return Layout().SectionElement(index, out); }
 

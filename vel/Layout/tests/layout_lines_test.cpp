@@ -81,6 +81,15 @@ TEST(LayoutLines, TheSplitterDropsOverlongLinesWhole) {
 TEST(LayoutLines, WhatTheProgramSends) {
   EXPECT_EQ(FormatLayoutTime(1234), "TIME 1234");
   EXPECT_EQ(FormatLayoutSpeed(1001, 100, 1), "SPEED 1001 100 1");
+  EXPECT_EQ(FormatLayoutPlacement(1001, {{1, "IIП"}, {1, "4СП"}}), AnsiToUtf8("PLACED 1001 1 IIП 1 4СП"));
+  EXPECT_EQ(FormatLayoutPlacement(1001, {}), "PLACED 1001") << "off the track";
+  // Sections that would take the line past the cap are left off its end.
+  const std::vector<LayoutPlacedSection> many(40, LayoutPlacedSection{12, "СП"});
+  const std::string line = FormatLayoutPlacement(7, many);
+  EXPECT_LE(line.size(), kLayoutLineMax);
+  EXPECT_GT(line.size(), kLayoutLineMax - 10);
+  LayoutLineSplitter splitter;
+  EXPECT_EQ(splitter.Feed(line + "\n").size(), 1u) << "the driver takes it whole";
 }
 
 }  // namespace

@@ -4,12 +4,19 @@
 #include <boost/format.hpp>
 
 #include "Simulate/SimulationClock.h"
+#include "Simulate/WaitMarkers.h"
 #include "qzlib/ByteImage.h"
 #include "qzlib/error.h"
 
 namespace {
 
 constexpr const char* kSource = "vel/Simulate/ms";
+
+// Wiring set once at start-up, the same for every game.
+WaitMarkerRegistrar& Registrar() {
+  static WaitMarkerRegistrar registrar = nullptr;
+  return registrar;
+}
 
 // Types of which a unit has at most one pending event.
 bool IsSingleType(int32_t type) { return type >= 1 && type <= 29 && type != 20 && type != 24 && type != 26 && type != 27; }
@@ -102,6 +109,8 @@ void MovementEventQueue::SmenaMS(int32_t unit, int32_t type, int32_t second, int
     if (exact > 0 && exact < second) exact = -1.0;
   }
   Insert(MovementEvent{second, type, unit, value1, value2, value3, exact});
+  if (Registrar() != nullptr && (type == 3 || type == 4 || type == 23 || type == 25 || type == 29))
+    Registrar()(unit, type, second);
 }
 
 void MovementEventQueue::RemoveUnitEventsOfType(int32_t unit, int32_t type) {
@@ -184,13 +193,22 @@ void MovementEventQueue::ShiftMovementEvents(int32_t unit, int32_t type, double 
 
 int32_t MovementEventQueue::FindWaitingUnit(int32_t type, int32_t fromSection, int32_t section, int32_t middle,
                                             int32_t speedFactor) const {
+  return FindWaitingUnitWhere(*this, type, speedFactor, [&](const MovementEvent& e) {
+    return e.value1 == fromSection && e.value2 == section && e.value3 == middle;
+  });
+}
+
+void SetWaitMarkerRegistrar(WaitMarkerRegistrar registrar) { Registrar() = registrar; }
+
+int32_t FindWaitingUnitWhere(const MovementEventQueue& queue, int32_t type, int32_t speedFactor,
+                             const std::function<bool(const MovementEvent&)>& matches) {
   if (type == 31) type = 24;
   if (type == 32) type = 26;
   if (type != 24 && type != 26) return 0;
   const int32_t horizon = SimSecond() + 2 * 20 * speedFactor;
-  for (const MovementEvent& e : events_) {
+  for (const MovementEvent& e : queue.Events()) {
     if (e.second > horizon) break;
-    if (e.type == type && e.value1 == fromSection && e.value2 == section && e.value3 == middle) return e.unit;
+    if (e.type == type && matches(e)) return e.unit;
   }
   return 0;
 }

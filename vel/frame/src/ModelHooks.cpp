@@ -7,6 +7,7 @@
 #include "frame/EventSounds.h"
 #include "interlocking/Topology.h"
 #include "movement/FaultUnits.h"
+#include "movement/LayoutSync.h"
 #include "movement/Waiting.h"
 #include "Net/ElementModelCalls.h"
 #include "Net/NetModelCalls.h"
@@ -17,6 +18,7 @@ void InstallModelHooks() {
   InstallBellOutputs();
   InstallWaitingListeners();
   InstallFaultUnitServices();
+  InstallWaitMarkers();
   InstallHemPlaces();
   // The graph's axis may lay out a span by the stations of its route.
   HemIntakeServices hem = HemServices();

@@ -33,6 +33,14 @@ std::string FormatLayoutReport(const LayoutReport& report);
 // of a locomotive's layout train.
 std::string FormatLayoutTime(int32_t second);
 std::string FormatLayoutSpeed(int32_t locomotive, int32_t speed, int direction);
+// The sections on which the program placed a locomotive's layout train,
+// head first: "PLACED <loco> <station> <section> ..." (names in UTF-8);
+// sections that would take the line past the cap are left off its end.
+struct LayoutPlacedSection {
+  int32_t station = 0;
+  std::string section;  // without the station character, in the code page
+};
+std::string FormatLayoutPlacement(int32_t locomotive, const std::vector<LayoutPlacedSection>& sections);
 
 // Cuts a byte stream into lines at '\n'. A line that grows past the cap is
 // dropped whole (counted in `overlong`), up to and with its line end.

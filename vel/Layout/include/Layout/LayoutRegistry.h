@@ -50,6 +50,11 @@ class LayoutRegistry {
 
   bool SectionElement(int32_t index, LayoutSectionPieceList& out) const;
   bool HasTrain(int32_t locomotive) const;
+  // The layout's train tracking: the sections (record addresses, head
+  // first) on which the program last placed the train of a locomotive;
+  // none for a train it never placed or took off the track.
+  void TrackTrain(int32_t locomotive, std::vector<uint32_t> sections);
+  std::vector<uint32_t> TrackedSections(int32_t locomotive) const;
   // The piece of the section that holds `percent`, numbered from 1 as the
   // layout's sensors count them; "" when the index is not bound.
   std::string PieceText(int32_t index, uint32_t from, int32_t percent) const;
@@ -71,6 +76,7 @@ class LayoutRegistry {
   mutable std::mutex lock_;
   std::vector<LayoutSectionBinding> sections_;
   std::vector<int32_t> trains_;
+  std::vector<std::pair<int32_t, std::vector<uint32_t>>> tracked_;
   std::unique_ptr<LayoutLink> link_;
 };
 
@@ -83,6 +89,10 @@ LayoutRegistry& Layout();
 // when the layout has none.
 void SetLayoutTrainSpeed(int32_t locomotive, double speed, int direction);
 bool HasLayoutTrain(int32_t locomotive);
+// A unit placed on the layout's sections (head first; none: taken off the
+// track): the train of each of its locomotives that the layout has is
+// tracked there, and the driver is told (the PLACED line).
+void TrackLayoutTrain(int32_t locomotive, const std::vector<uint32_t>& sections);
 
 // One line from the layout driver, as the link hands it over: a report is
 // applied to the game's registry and queued as timed commands; anything

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "Layout/LayoutRegistry.h"
 #include "Se/Adjacency.h"
 #include "Simulate/ModelSingletons.h"
 #include "UnitStore.h"
@@ -12,6 +13,7 @@
 #include "movement/LayoutSync.h"
 #include "movement/Waiting.h"
 #include "qzlib/GameSlots.h"
+#include "qzlib/Packed.h"
 #include "recstore/engine.h"
 
 using recstore::DbAddr;
@@ -70,11 +72,28 @@ void ApplyOccupiedSpan(int32_t& head, int32_t& tail, int32_t length, int32_t a0,
   }
 }
 
+namespace {
+
+// The layout's trains of the unit's locomotives follow it onto the
+// sections (head first; none: off the track).
+void TrackOnLayout(const CPe& unit, const std::vector<DbAddr>& sections) {
+  std::vector<DbAddr> locomotives;
+  if (!unit.Locomotives(locomotives)) return;
+  const std::vector<uint32_t> placed(sections.begin(), sections.end());
+  for (DbAddr at : locomotives) {
+    recstore::LokRec lok{};
+    if (ReadMemberRecord(at, lok)) TrackLayoutTrain(qz::Value(lok.NOMER_LOK), placed);
+  }
+}
+
+}  // namespace
+
 void CPe::PlaceOnReportedSections(std::vector<DbAddr> sections) {
   if (sections.empty()) {
     SG_PE = PG_PE = G_PE = SH_PE = PH_PE = H_PE = 0;
     OUT_OF_OBSCURE_PE = 1;
     CheckJointDistance();
+    TrackOnLayout(*this, sections);
     return;
   }
   DISTANCEG_TO_JOINT = DISTANCEH_TO_JOINT = -1;
@@ -140,8 +159,8 @@ void CPe::PlaceOnReportedSections(std::vector<DbAddr> sections) {
   }
   FEATURES &= ~kPeOffTrack;
   OUT_OF_OBSCURE_PE = 0;
-  // The layout's own train tracking comes with the layout model.
   CheckJointDistance();
+  TrackOnLayout(*this, sections);
 }
 
 bool CPe::MatchesLayoutOccupancy() const {

@@ -11,11 +11,13 @@
 #include "Layout/LayoutBinding.h"
 #include "Layout/LayoutHardware.h"
 #include "Layout/LayoutRegistry.h"
+#include "Layout/Spotting.h"
 #include "Se/Adjacency.h"
 #include "Se/SimulationServices.h"
 #include "Se/o_base.h"
 #include "Simulate/MovementEventQueue.h"
 #include "Simulate/SimulationClock.h"
+#include "Simulate/WaitMarkers.h"
 #include "UnitStore.h"
 #include "interlocking/SectionOccupancy.h"
 #include "movement/MovementCycle.h"
@@ -111,7 +113,61 @@ void StopTest(CPe& unit, bool entryPiece) {
   }
 }
 
-int32_t PlaceMiddleMetres(const TrackPlace& place) { return PlaceMiddle(place); }
+// A wait marker awaits the place: the piece of its section, seen from its
+// from-section, that holds its middle (metres from the from-section's
+// joint, as registered) is the place.
+bool MarkerAwaits(const MovementEvent& marker, const TrackPlace& place) {
+  const SectionPieces pieces =
+      SectionPieces::Load(static_cast<DbAddr>(marker.value1), static_cast<DbAddr>(marker.value2));
+  if (pieces.pieces.empty() || pieces.PieceIndexAt(pieces.length - marker.value3) < 0) return false;
+  return SamePlace(pieces.PlaceOfPieceAt(pieces.length - marker.value3), place);
+}
+
+DbAddr UnitAwaiting(int32_t kind, const TrackPlace& place) {
+  return static_cast<DbAddr>(FindWaitingUnitWhere(Queue(), kind, SpeedFactor(), [&](const MovementEvent& e) {
+    return MarkerAwaits(e, place);
+  }));
+}
+
+// The places an end awaits: the layout's pieces ahead of it on its section;
+// for the head, then the pieces of the section it heads for (a head in the
+// last piece of its section awaits the entry piece beyond), at most 3.
+std::vector<TrackPlace> AwaitedPlaces(const CPe& unit, bool head) {
+  const bool frozen = (unit.FEATURES & kPeFrozenForLayout) != 0;
+  std::vector<TrackPlace> places;
+  if (head) {
+    places = FreePlacesOnRoute(unit.PG_PE, unit.G_PE, frozen ? unit.DISTANCEG_TO_JOINT : unit.HeadJointDistance());
+    const SectionPieces ahead = SectionPieces::Load(unit.G_PE, unit.SG_PE);
+    for (const PiecePercents& p : ahead.pieces)
+      if (places.size() < 3) places.push_back(ahead.PlaceOf(p));
+  } else {
+    places = FreePlacesOnRoute(unit.PH_PE, unit.H_PE, frozen ? unit.DISTANCEH_TO_JOINT : unit.TailJointDistance());
+  }
+  return places;
+}
+
+void RegisterAwaitedPlaces(const CPe& unit, bool head, int32_t second) {
+  const int32_t marker = head ? 24 : 26;
+  const std::vector<TrackPlace> places = AwaitedPlaces(unit, head);
+  Queue().RemoveUnitEventsOfType(Id(unit), marker);
+  const int32_t due = second + kWaitRealSeconds * SpeedFactor();
+  for (const TrackPlace& p : places)
+    Queue().SmenaMS(Id(unit), marker, due, p.fromSection, p.section, -1.0, PlaceMiddle(p));
+}
+
+// After a head step (3), a tail step (4), a boundary event (23, 25) or a
+// freeze's time-out (29) was scheduled.
+void RegisterWaitMarkers(int32_t id, int32_t type, int32_t second) {
+  if (layout_hardware_kind(kLayoutQueryLayout) == 0) return;
+  const CPe unit(static_cast<DbAddr>(id));
+  if (!unit.Bound()) return;
+  if (type == 3 || type == 23) RegisterAwaitedPlaces(unit, true, second);
+  if (type == 4 || type == 25) RegisterAwaitedPlaces(unit, false, second);
+  if (type == 29) {
+    RegisterAwaitedPlaces(unit, true, Now());
+    RegisterAwaitedPlaces(unit, false, Now());
+  }
+}
 
 // The unit whose head stands at the joint before the place, the place
 // being the entry piece of the section ahead of it (the unit that waits at
@@ -133,6 +189,8 @@ DbAddr HeadAtJointBefore(const TrackPlace& place) {
 }
 
 }  // namespace
+
+void InstallWaitMarkers() { SetWaitMarkerRegistrar(&RegisterWaitMarkers); }
 
 // ---- Binding ----
 
@@ -309,14 +367,13 @@ void OnLayoutOccupied(const TimedCommandPlace& reported) {
     unit.HeadAtReportedPlace(place);
     return;
   }
-  const int32_t waiting = Queue().FindWaitingUnit(31, place.fromSection, place.section, PlaceMiddleMetres(place),
-                                                  SpeedFactor());
-  if (waiting != 0) {
-    CPe unit(static_cast<DbAddr>(waiting));
+  if (const DbAddr waiting = UnitAwaiting(31, place)) {
+    CPe unit(waiting);
     if (unit.Bound() && unit.CatchUpHead(place)) return;
   }
-  // The train-spotting list that takes unknown occupations is not built yet.
+  // No unit accounts for it: the train-spotting dialog places one there.
   DebugTrace().PrintFmt("Макет: занятие %s без ПЕ", PlaceText(place).c_str());
+  SpottingAddUnknownOccupation(static_cast<uint32_t>(place.section));
 }
 
 void CPe::HeadAtReportedPlace(const TimedCommandPlace& place) {
@@ -386,13 +443,15 @@ void OnLayoutReleased(const TimedCommandPlace& reported) {
     if (found != 0) {
       CPe unit(found);
       unit.TailAtReportedPlace(place, key);
-    } else if (const int32_t waiting = Queue().FindWaitingUnit(32, place.fromSection, place.section,
-                                                                PlaceMiddleMetres(place), SpeedFactor())) {
-      CPe unit(static_cast<DbAddr>(waiting));
+    } else if (const DbAddr waiting = UnitAwaiting(32, place)) {
+      CPe unit(waiting);
       if (unit.Bound()) unit.CatchUpTail(place);
     }
   }
-  if (!SectionHasOccupiedPieces(section)) ReleaseSectionInInterlocking(section);
+  if (!SectionHasOccupiedPieces(section)) {
+    ReleaseSectionInInterlocking(section);
+    SpottingRemoveSection(section);
+  }
 }
 
 void CPe::TailAtReportedPlace(const TimedCommandPlace& place, int foundKey) {

@@ -16,6 +16,8 @@
 #include "UnitStore.h"
 #include "movement/CPe.h"
 #include "movement/MotionReset.h"
+#include "platform/files.h"
+#include "platform/xml_input.h"
 #include "qzlib/crc.h"
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
@@ -89,6 +91,15 @@ std::vector<uint8_t> Decoded(const TiXmlElement& e) {
   return TransitUnBase64(text ? text : "");
 }
 
+// The element's record padded to the type's size; false when it is longer.
+bool PaddedRecord(const TiXmlElement& e, int type, std::vector<uint8_t>& out) {
+  out = Decoded(e);
+  const size_t size = RecordSize(type);
+  if (size == 0 || out.size() > size) return false;
+  out.resize(size, 0);
+  return true;
+}
+
 // A decimal attribute; false when it is missing or not a whole number.
 bool NumberAttribute(const TiXmlElement& e, const char* name, int64_t& out) {
   const char* text = e.Attribute(name);
@@ -97,6 +108,9 @@ bool NumberAttribute(const TiXmlElement& e, const char* name, int64_t& out) {
   const auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
   return ec == std::errc() && p == s.data() + s.size();
 }
+
+// The image's elements: Root, PE, sub.
+constexpr int kImageDepth = 3;
 
 std::filesystem::path ImagePath() { return std::filesystem::u8path(AnsiToUtf8(MncDir() + kTransitImageName)); }
 
@@ -116,13 +130,14 @@ std::vector<DbAddr> AllUnits() {
   return units;
 }
 
-// One unit's element from the store: its record, then its set members, each
+// One unit from the store: its record, then its set members, each
 // locomotive's crews after it.
-TiXmlElement* UnitElement(DbAddr unit) {
-  TiXmlElement* pe = Record(recstore::PE_REC, ReadCurrent(unit, recstore::PE_REC));
+TransitUnit UnitFromStore(DbAddr unit) {
+  TransitUnit out;
+  out.record = ReadCurrent(unit, recstore::PE_REC);
   for (const CPe::Member& m : CPe(unit).Members()) {
     if (m.type != recstore::WAG_REC && m.type != recstore::LOK_REC) continue;
-    pe->LinkEndChild(Record(m.type, ReadCurrent(m.address, m.type)));
+    out.members.push_back({m.type, ReadCurrent(m.address, m.type)});
     if (m.type != recstore::LOK_REC) continue;
     std::vector<DbAddr> crews;
     {
@@ -135,34 +150,50 @@ TiXmlElement* UnitElement(DbAddr unit) {
           crews.push_back(at);
         }
     }
-    for (DbAddr crew : crews) pe->LinkEndChild(Record(recstore::LBR_REC, ReadCurrent(crew, recstore::LBR_REC)));
+    for (DbAddr crew : crews) out.members.push_back({recstore::LBR_REC, ReadCurrent(crew, recstore::LBR_REC)});
   }
-  return pe;
+  return out;
 }
 
-// One unit from its element into the store. A member that cannot be made or
+// One unit of the image into the store. A member that cannot be made or
 // connected is deleted again and left out; a crew belongs to the locomotive
 // before it (every crew of a locomotive comes back to it).
-void UnitFromElement(const TiXmlElement& pe) {
-  const DbAddr unit = CreateRecordFromBytes(recstore::PE_REC, Decoded(pe));
+void UnitIntoStore(const TransitUnit& image) {
+  const DbAddr unit = CreateRecordFromBytes(recstore::PE_REC, image.record);
   if (unit == 0) return;
   DbAddr locomotive = 0;
-  for (const TiXmlElement* sub = pe.FirstChildElement("sub"); sub; sub = sub->NextSiblingElement("sub")) {
-    int64_t typ = 0;
-    if (!NumberAttribute(*sub, "typ", typ)) continue;
-    const int type = static_cast<int>(typ + 10000);
-    if (type != recstore::WAG_REC && type != recstore::LOK_REC && type != recstore::LBR_REC) continue;
+  for (const TransitRecord& member : image.members) {
+    const int type = member.type;
     if (type == recstore::LBR_REC && locomotive == 0) continue;
-    const DbAddr at = CreateRecordFromBytes(type, Decoded(*sub));
-    if (at == 0) continue;
     const bool crew = type == recstore::LBR_REC;
-    if (!ConnectLast(crew ? recstore::LBR_SET : recstore::WL_SET, crew ? locomotive : unit, at)) {
-      DeleteRecordAt(at);
+    const DbAddr at = CreateRecordFromBytes(type, member.bytes);
+    if (at == 0 || !ConnectLast(crew ? recstore::LBR_SET : recstore::WL_SET, crew ? locomotive : unit, at)) {
+      if (at != 0) DeleteRecordAt(at);
+      // The crews of a locomotive left out are not given to the one before.
+      if (!crew) locomotive = 0;
       continue;
     }
     if (type == recstore::LOK_REC) locomotive = at;
     if (type == recstore::WAG_REC) locomotive = 0;
   }
+}
+
+// One unit's element: false when its record does not fit.
+bool UnitFromElement(const TiXmlElement& pe, TransitUnit& out) {
+  if (!PaddedRecord(pe, recstore::PE_REC, out.record)) return false;
+  bool locomotive = false;
+  for (const TiXmlElement* sub = pe.FirstChildElement("sub"); sub; sub = sub->NextSiblingElement("sub")) {
+    int64_t typ = 0;
+    if (!NumberAttribute(*sub, "typ", typ) || typ < -20000 || typ > 20000) continue;
+    const int type = static_cast<int>(typ + 10000);
+    if (type != recstore::WAG_REC && type != recstore::LOK_REC && type != recstore::LBR_REC) continue;
+    if (type == recstore::LBR_REC && !locomotive) continue;
+    TransitRecord member{type, {}};
+    if (!PaddedRecord(*sub, type, member.bytes)) continue;
+    if (type != recstore::LBR_REC) locomotive = type == recstore::LOK_REC;
+    out.members.push_back(std::move(member));
+  }
+  return true;
 }
 
 }  // namespace
@@ -210,10 +241,7 @@ std::vector<uint8_t> TransitUnBase64(const std::string& text) {
   return out;
 }
 
-bool SaveLayoutTransit() {
-  if (layout_hardware_kind(kLayoutQueryLayout) != 1) return false;
-  uint32_t crc = 0;
-  if (!CompositionNumber(crc)) return false;
+std::string TransitImageText(const TransitImageContent& content, uint32_t composition) {
   TiXmlDocument doc;
   doc.LinkEndChild(new TiXmlDeclaration("1.0", "UTF-8", "yes"));
   auto* comment = new TiXmlComment();
@@ -222,21 +250,60 @@ bool SaveLayoutTransit() {
   auto* root = new TiXmlElement("Root");
   doc.LinkEndChild(root);
   int total = 0;
-  for (DbAddr unit : AllUnits()) {
-    root->LinkEndChild(UnitElement(unit));
+  for (const TransitUnit& unit : content.units) {
+    TiXmlElement* pe = Record(recstore::PE_REC, unit.record);
+    for (const TransitRecord& member : unit.members) pe->LinkEndChild(Record(member.type, member.bytes));
+    root->LinkEndChild(pe);
     root->SetAttribute("Total", ++total);
   }
   root->SetAttribute("Exe", kTransitImageVersion);
-  root->SetAttribute("Mnc", static_cast<int>(static_cast<int32_t>(crc)));
+  root->SetAttribute("Mnc", static_cast<int>(static_cast<int32_t>(composition)));
   auto* obj = new TiXmlElement("Obj");
-  obj->LinkEndChild(new TiXmlText(TransitBase64(ModelMemory::Instance().LiveView())));
+  obj->LinkEndChild(new TiXmlText(TransitBase64(content.objects)));
   root->LinkEndChild(obj);
   TiXmlPrinter printer;
   doc.Accept(&printer);
+  return std::string(printer.CStr(), printer.Size());
+}
+
+std::optional<TransitImageContent> ParseLayoutTransit(std::string_view text, uint32_t composition) {
+  // The parser trusts its input; only a plain, shallow document reaches it.
+  if (!plat::CheckXmlInput(text, kImageDepth)) return std::nullopt;
+  TiXmlDocument doc;
+  doc.Parse(std::string(text).c_str(), nullptr, TIXML_ENCODING_UTF8);
+  if (doc.Error()) return std::nullopt;
+  const TiXmlElement* root = doc.RootElement();
+  if (root == nullptr || std::strcmp(root->Value(), "Root") != 0) return std::nullopt;
+  const char* exe = root->Attribute("Exe");
+  if (exe == nullptr || std::string(exe) != kTransitImageVersion) return std::nullopt;
+  int64_t mnc = 0;
+  if (!NumberAttribute(*root, "Mnc", mnc)) {
+    if (root->Attribute("Mnc") != nullptr)
+      LogError("Образ макета: Mnc \"%s\" не число, образ не загружен", root->Attribute("Mnc"));
+    return std::nullopt;
+  }
+  if (static_cast<uint32_t>(mnc) != composition) return std::nullopt;
+  TransitImageContent content;
+  for (const TiXmlElement* pe = root->FirstChildElement("PE"); pe; pe = pe->NextSiblingElement("PE")) {
+    TransitUnit unit;
+    if (UnitFromElement(*pe, unit)) content.units.push_back(std::move(unit));
+  }
+  if (const TiXmlElement* obj = root->FirstChildElement("Obj")) content.objects = Decoded(*obj);
+  return content;
+}
+
+bool SaveLayoutTransit() {
+  if (layout_hardware_kind(kLayoutQueryLayout) != 1) return false;
+  uint32_t crc = 0;
+  if (!CompositionNumber(crc)) return false;
+  TransitImageContent content;
+  for (DbAddr unit : AllUnits()) content.units.push_back(UnitFromStore(unit));
+  content.objects = ModelMemory::Instance().LiveView();
+  const std::string text = TransitImageText(content, crc);
   // A reader sees the old image or the new one, never a part of it.
   const std::filesystem::path path = ImagePath(), temporary = path.string() + ".tmp";
   FILE* f = std::fopen(temporary.c_str(), "wb");
-  bool ok = f != nullptr && std::fwrite(printer.CStr(), 1, printer.Size(), f) == printer.Size();
+  bool ok = f != nullptr && std::fwrite(text.data(), 1, text.size(), f) == text.size();
   if (f != nullptr) ok = std::fclose(f) == 0 && ok;
   std::error_code error;
   if (ok) std::filesystem::rename(temporary, path, error);
@@ -252,23 +319,12 @@ bool LoadLayoutTransit() {
   if (layout_hardware_kind(kLayoutQueryLayout) != 1) return false;
   uint32_t crc = 0;
   if (!CompositionNumber(crc)) crc = 0;
-  TiXmlDocument doc;
-  if (!doc.LoadFile(ImagePath().string().c_str())) return false;
-  const TiXmlElement* root = doc.FirstChildElement("Root");
-  if (root == nullptr) return false;
-  const char* exe = root->Attribute("Exe");
-  if (exe == nullptr || std::string(exe) != kTransitImageVersion) return false;
-  int64_t mnc = 0;
-  if (!NumberAttribute(*root, "Mnc", mnc)) {
-    if (root->Attribute("Mnc") != nullptr)
-      LogError("Образ макета: Mnc \"%s\" не число, образ не загружен", root->Attribute("Mnc"));
-    return false;
-  }
-  if (static_cast<uint32_t>(mnc) != crc) return false;
-  for (const TiXmlElement* pe = root->FirstChildElement("PE"); pe; pe = pe->NextSiblingElement("PE"))
-    UnitFromElement(*pe);
-  const TiXmlElement* obj = root->FirstChildElement("Obj");
-  const std::vector<uint8_t> image = obj ? Decoded(*obj) : std::vector<uint8_t>{};
+  std::string text;
+  if (!plat::ReadWholeFile(ImagePath(), text)) return false;
+  const std::optional<TransitImageContent> content = ParseLayoutTransit(text, crc);
+  if (!content) return false;
+  for (const TransitUnit& unit : content->units) UnitIntoStore(unit);
+  const std::vector<uint8_t>& image = content->objects;
   std::vector<uint8_t>& live = ModelMemory::Instance().LiveView();
   // An image shorter than the memory restores the switches it covers; a
   // longer one no more than the memory holds.

@@ -10,6 +10,8 @@
 #include "Layout/LayoutLines.h"
 #include "Layout/LayoutModel.h"
 #include "Layout/LayoutRegistry.h"
+#include "Layout/Spotting.h"
+#include "frame/ModelHooks.h"
 #include "Simulate/TimedCommandQueue.h"
 #include "movement/LayoutSync.h"
 #include "movement/MovementServices.h"
@@ -29,6 +31,7 @@ class LayoutSyncTest : public TrackFixture {
                                                "[Секции1]\r\nIIП=50\r\nЧ3П=50\r\n");
     UseSettings(StoreSettings() + "[Файлы]\r\nописание_макета=" + description + "\r\n");
     BuildLayoutModel();
+    InstallModelHooks();
     savedSpeed_ = GameClock::Instance().Speed();
     GameClock::Instance().SetSpeed(1);
   }
@@ -36,6 +39,7 @@ class LayoutSyncTest : public TrackFixture {
     GameClock::Instance().SetSpeed(savedSpeed_);
     Layout().Clear();
     kTimedCommandQueueSlot->Clear();
+    kSpottingListSlot->Clear();
     TrackFixture::TearDown();
   }
 
@@ -63,6 +67,7 @@ class LayoutSyncTest : public TrackFixture {
     LayoutDriverLine(FormatLayoutReport(r));
     DrainTimedCommands();
   }
+  DbAddr FrozenBeforeIIP();
   static bool Frozen(DbAddr at) { return (CPe(at).FEATURES & kPeFrozenForLayout) != 0; }
   static const MovementEvent* Pending(DbAddr unit, int32_t type) {
     for (const MovementEvent& e : MovementEventQueue::Instance().Events())
@@ -101,17 +106,68 @@ TEST_F(LayoutSyncTest, AHeadEventAtABoundSectionWaitsForTheEntryPiece) {
   EXPECT_EQ(timeout->value1, 1) << "an occupation is awaited";
   EXPECT_EQ(qz::Value(CPe(at).G_PE), A("4СП"));
 
-  // A report of the far piece does not let it in.
-  ReportIIP(false, true);
-  EXPECT_TRUE(Frozen(at));
-  EXPECT_EQ(qz::Value(CPe(at).G_PE), A("4СП"));
-
   ReportIIP(true, true);
   const CPe entered(at);
   EXPECT_FALSE(Frozen(at));
   EXPECT_EQ(qz::Value(entered.G_PE), A("IIП")) << "the head step was made at once";
   EXPECT_EQ(Pending(at, 29), nullptr) << "the time-out is gone";
   EXPECT_TRUE(entered.IsMoving());
+}
+
+// The unit frozen at the joint to IIП awaits both of IIП's pieces (wait
+// markers, due when the wait would time out).
+DbAddr LayoutSyncTest::FrozenBeforeIIP() {
+  const DbAddr at = TrainBeforeIIP(10, 36);
+  CPe unit(at);
+  OnChangeSpeed(unit);
+  RunUntil(SimSecond() + 2, [](int32_t) {});
+  EXPECT_TRUE(Frozen(at));
+  std::vector<MovementEvent> awaited;
+  for (const MovementEvent& e : MovementEventQueue::Instance().Events())
+    if (e.unit == static_cast<int32_t>(at) && e.type == 24) awaited.push_back(e);
+  EXPECT_EQ(awaited.size(), 2u) << "the two pieces of IIП beyond the joint";
+  const int32_t length = SectionLength(A("IIП"));
+  for (size_t i = 0; i < awaited.size(); ++i) {
+    EXPECT_EQ(awaited[i].value1, static_cast<int32_t>(A("4СП")));
+    EXPECT_EQ(awaited[i].value2, static_cast<int32_t>(A("IIП")));
+    EXPECT_EQ(awaited[i].second, Pending(at, 29) ? Pending(at, 29)->second : -1);
+    EXPECT_NEAR(awaited[i].value3, length * (i == 0 ? 25 : 75) / 100, 1) << "the middle from 4СП's side";
+  }
+  return at;
+}
+
+// The layout reports the far piece: the real train is ahead, and the
+// waiting unit catches up with its head on that piece, logging what it did
+// not wait for.
+TEST_F(LayoutSyncTest, AWaitingUnitCatchesUpWithTheTrainAhead) {
+  const DbAddr at = FrozenBeforeIIP();
+  ASSERT_FALSE(HasFailure());
+  ReportIIP(false, true);
+  const CPe after(at);
+  EXPECT_FALSE(Frozen(at));
+  EXPECT_EQ(qz::Value(after.G_PE), A("IIП"));
+  EXPECT_EQ(qz::Value(after.PG_PE), A("4СП"));
+  EXPECT_LE(after.HeadJointDistance(), SectionLength(A("IIП")) / 2) << "the head stands on the far piece";
+  EXPECT_NE(Serious().find("НЕ ДОЖДАЛИСЬ ЗАНЯТИЯ СЕКЦИЙ: "), std::string::npos);
+  EXPECT_TRUE(kSpottingListSlot->Sections().empty());
+}
+
+// Without the markers (gone when the unit stops) the same report moves no
+// unit: IIП goes to the train-spotting list as an unknown occupation, once,
+// and leaves it when the layout reports it wholly free.
+TEST_F(LayoutSyncTest, AnOccupationNoUnitAwaitsGoesToTheSpottingList) {
+  const DbAddr at = FrozenBeforeIIP();
+  ASSERT_FALSE(HasFailure());
+  MovementEventQueue::Instance().RemoveUnitEventsOfType(static_cast<int32_t>(at), 24);
+  ReportIIP(false, true);
+  EXPECT_TRUE(Frozen(at));
+  EXPECT_EQ(qz::Value(CPe(at).G_PE), A("4СП"));
+  EXPECT_EQ(Serious().find("НЕ ДОЖДАЛИСЬ"), std::string::npos);
+  EXPECT_EQ(kSpottingListSlot->Sections(), (std::vector<uint32_t>{A("IIП")}));
+  ReportIIP(false, true);
+  EXPECT_EQ(kSpottingListSlot->Sections().size(), 1u) << "listed once";
+  ReportIIP(false, false);
+  EXPECT_TRUE(kSpottingListSlot->Sections().empty()) << "IIП is free again";
 }
 
 // The time-out after 40 real seconds: with the clock at factor 0 it is due
@@ -273,6 +329,29 @@ TEST_F(LayoutSyncTest, APlacementFollowsTheReportedSections) {
   EXPECT_EQ(unit.DISTANCEH_TO_JOINT - unit.DISTANCEG_TO_JOINT, 100) << "the unit's length between its ends";
   EXPECT_TRUE(unit.MatchesLayoutOccupancy()) << "no layout locomotive: always";
   EXPECT_EQ(LayoutRelevantUnits(), std::vector<DbAddr>{at});
+}
+
+// The layout tracks its train where the unit of its locomotive is placed,
+// head first, and forgets it when the unit is taken off the track; a
+// locomotive that has no layout train is not tracked.
+TEST_F(LayoutSyncTest, ThePlacedTrainIsTrackedByTheLayout) {
+  const DbAddr at = Create(OnSection("Ч3П", "4СП", "", 300, 100));
+  AddMember(at, MemberLocomotive(1001));
+  AddMember(at, MemberLocomotive(2001));
+  ReportIIP(true, true);
+  CPe unit(at);
+  unit.PlaceOnReportedSections({A("IIП")});
+  EXPECT_EQ(Layout().TrackedSections(1001), (std::vector<uint32_t>{A("IIП")}));
+  EXPECT_TRUE(Layout().TrackedSections(2001).empty());
+  unit.Reload();
+  unit.PlaceOnReportedSections({A("4СП"), A("IIП")});
+  unit.Reload();
+  const std::vector<uint32_t> tracked = Layout().TrackedSections(1001);
+  ASSERT_EQ(tracked.size(), 2u);
+  EXPECT_EQ(tracked.front(), qz::Value(unit.G_PE)) << "head first, as placed";
+  EXPECT_EQ(tracked.back(), qz::Value(unit.H_PE));
+  unit.PlaceOnReportedSections({});
+  EXPECT_TRUE(Layout().TrackedSections(1001).empty());
 }
 
 // The wagon pool gives its wagons in order, only those of the kind asked

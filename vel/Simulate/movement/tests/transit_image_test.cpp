@@ -244,3 +244,55 @@ TEST_F(TransitImageTest, AShortImageRestoresTheSwitchesItCovers) {
 }
 
 }  // namespace
+
+namespace {
+
+// The text of an image of composition 7 with the given units.
+std::string ImageText(const std::string& units) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\n"
+         "<Root Total=\"1\" Exe=\"5.2 build 1214\" Mnc=\"7\">" +
+         units + "<Obj>AQID</Obj></Root>";
+}
+
+std::string B64(size_t n) { return TransitBase64(std::vector<uint8_t>(n, 0x41)); }
+
+}  // namespace
+
+// The reader takes only a plain, shallow, well-formed document: damage that
+// would lead the XML parser astray (nesting, a text cut inside a character)
+// is refused before it parses; records too long for their type are left
+// out, and so are crews with no locomotive before them.
+TEST(TransitImageText, DamagedImagesAreRefusedOrTrimmed) {
+  const std::string good = ImageText("<PE typ=\"8\">" + B64(3) + "</PE>");
+  ASSERT_TRUE(ParseLayoutTransit(good, 7).has_value());
+  const std::string cut = good.substr(0, good.find("Total")) + "\xD0";
+  const char* refused[] = {
+      "",
+      "<Root Exe=\"5.2 build 1214\" Mnc=\"7\"><PE><sub><a>AA</a></sub></PE></Root>",
+      cut.c_str(),
+      "<Root Exe=\"5.2 build 1214\" Mnc=\"7\"><PE>&bad;</PE></Root>",
+      "<Root Exe=\"5.2 build 1214\" Mnc=\"7\"><PE></Root>",
+  };
+  for (const char* text : refused) EXPECT_FALSE(ParseLayoutTransit(text, 7).has_value()) << text;
+  EXPECT_FALSE(ParseLayoutTransit(good, 8).has_value()) << "another composition";
+
+  const auto trimmed = ParseLayoutTransit(
+      ImageText("<PE typ=\"8\">" + B64(sizeof(recstore::PeRec) + 1) + "<sub typ=\"9\">" + B64(1) + "</sub></PE>" +
+                "<PE typ=\"8\">" + B64(2) + "<sub typ=\"11\">" + B64(1) + "</sub><sub typ=\"10\">" +
+                B64(sizeof(recstore::LokRec) + 1) + "</sub><sub typ=\"9\">" + B64(1) + "</sub><sub typ=\"11\">" +
+                B64(1) + "</sub><sub typ=\"x\">" + B64(1) + "</sub></PE>"),
+      7);
+  ASSERT_TRUE(trimmed.has_value());
+  ASSERT_EQ(trimmed->units.size(), 1u) << "the unit whose record is too long is left out";
+  const TransitUnit& unit = trimmed->units[0];
+  EXPECT_EQ(unit.record.size(), sizeof(recstore::PeRec)) << "padded to its size";
+  ASSERT_EQ(unit.members.size(), 1u) << "only the wagon: the crews have no locomotive before them";
+  EXPECT_EQ(unit.members[0].type, recstore::WAG_REC);
+  EXPECT_EQ(trimmed->objects, (std::vector<uint8_t>{1, 2, 3}));
+
+  // Written again, it reads back the same.
+  const auto again = ParseLayoutTransit(TransitImageText(*trimmed, 7), 7);
+  ASSERT_TRUE(again.has_value());
+  EXPECT_EQ(again->units, trimmed->units);
+  EXPECT_EQ(again->objects, trimmed->objects);
+}

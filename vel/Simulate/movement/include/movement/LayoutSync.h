@@ -11,6 +11,11 @@
 
 #include "movement/Places.h"
 
+// Registers, with every head or tail step, boundary event and freeze
+// scheduled, the wait markers of the places the unit's ends await on the
+// layout (the movement-event queue's types 24 and 26). Once at start-up.
+void InstallWaitMarkers();
+
 // A section bound to a layout element (never with no layout hardware).
 bool IsLayoutBoundSection(recstore::DbAddr section);
 // The layout's pieces from a unit's end (on `section`, seen from `from`, at

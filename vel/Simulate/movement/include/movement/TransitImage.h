@@ -20,7 +20,9 @@
 // bytes without their trailing zeros; reading pads a record with zeros to
 // its size and ignores "len" and "Total".
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 inline constexpr const char* kTransitImageName = "maket_transit.xml";
@@ -28,6 +30,34 @@ inline constexpr const char* kTransitImageVersion = "5.2 build 1214";
 
 std::string TransitBase64(const std::vector<uint8_t>& bytes);
 std::vector<uint8_t> TransitUnBase64(const std::string& text);
+
+// The image's content: each unit's record and its members (wagons,
+// locomotives, each locomotive's crews after it) as record bytes, and the
+// model memory's bytes.
+struct TransitRecord {
+  int type = 0;  // recstore::WAG_REC, LOK_REC or LBR_REC
+  std::vector<uint8_t> bytes;
+  bool operator==(const TransitRecord&) const = default;
+};
+struct TransitUnit {
+  std::vector<uint8_t> record;  // the PE_REC
+  std::vector<TransitRecord> members;
+  bool operator==(const TransitUnit&) const = default;
+};
+struct TransitImageContent {
+  std::vector<TransitUnit> units;
+  std::vector<uint8_t> objects;
+};
+
+// The document of the content for the composition's CRC-32.
+std::string TransitImageText(const TransitImageContent& content, uint32_t composition);
+// The content of a document of this version and composition, or nothing
+// (not well-formed XML of the plain kind, another root, version or
+// composition, a composition number that is no number: logged). Records
+// come back padded with zeros to their size; a record longer than its type's
+// is left out (a unit's with all its members), so are members of another
+// type and crews with no locomotive before them.
+std::optional<TransitImageContent> ParseLayoutTransit(std::string_view text, uint32_t composition);
 
 // Only with a layout of kind 1. Load: false when there is no image of this
 // version and composition (missing, unreadable, another version or
