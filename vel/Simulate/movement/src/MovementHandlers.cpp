@@ -401,10 +401,21 @@ bool ApplyNearestRestriction(CPe& unit, const RestrictionItem& item, bool enteri
   if (item.Empty() || limit >= unit.V_BEG) return true;
   int32_t permitted = item.limitWithin;
   if (permitted == 0) return false;
+  // A unit that cannot brake (a group of wagons without a locomotive, or one
+  // whose brakes gave out with no smooth braking left) keeps the speed it
+  // has, entering the polygon or running on it: no limit ahead slows it, and
+  // it runs on into whatever stands or ends there. Only a place where no
+  // speed at all is permitted halts it, as for every unit.
+  const int32_t deceleration = BrakingDeceleration(unit);
+  if (deceleration == 0) {
+    unit.CheckJointDistance();
+    return true;
+  }
   if (!entering || (item.reasons & ~kLimitPending) != 0) {
     if (limit < permitted) {
-      // A unit that cannot brake must already be at the limit.
-      const int32_t curve = BrakingCurveSpeed(BrakingDeceleration(unit), limit, item.length);
+      // No room to brake from the limit within: the unit must be at the
+      // end limit already.
+      const int32_t curve = BrakingCurveSpeed(deceleration, limit, item.length);
       permitted = std::min(permitted, curve < 0 ? limit : curve);
     }
     if (limit < unit.V_END) unit.V_END = limit;

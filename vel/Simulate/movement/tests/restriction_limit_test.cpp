@@ -68,6 +68,38 @@ TEST_F(NearestRestrictionTest, TheItemDecidesTheSpeeds) {
   }
 }
 
+// A group of wagons without a locomotive has no brakes: no limit ahead, a
+// stop among them, lowers its speed, whether it runs on the polygon or is
+// about to enter it; only an item where no speed is permitted answers that
+// it may not run.
+TEST_F(NearestRestrictionTest, AUnitWithoutBrakesKeepsItsSpeed) {
+  struct Case {
+    const char* what;
+    RestrictionItem item;
+    bool entering;
+    bool answer;
+  } cases[] = {
+      {"a stop 100 m ahead", Item(80, 0, 100, kLimitSignal), false, true},
+      {"a slow approach to a buffer stop", Item(5, 5, 30, kLimitSignal), false, true},
+      {"entering at a slow approach", Item(5, 5, 30, 0), true, true},
+      {"entering at a pending limit", Item(30, 30, 400, kLimitPending), true, true},
+      {"no speed permitted at the unit", Item(0, 0, 400, kLimitFaulty), false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RestrictionProfiles().clear();
+    recstore::PeRec pe = OnSection("Ч1П", "Ч2П", "", 400, 150);
+    pe.FEATURES = 0;
+    CPe unit(Running(pe, 15));
+    ASSERT_EQ(BrakingDeceleration(unit), 0);
+    EXPECT_EQ(ApplyNearestRestriction(unit, c.item, c.entering), c.answer);
+    CPe stored(unit.address);
+    EXPECT_EQ(qz::Value(stored.V_BEG), 15);
+    EXPECT_EQ(qz::Value(stored.SPEEDING_UP_ACC), 0);
+    EXPECT_TRUE(stored.IsMoving());
+  }
+}
+
 // A stop right at the unit leaves no speed to brake from: the unit halts
 // where it is and the answer says it may not run.
 TEST_F(NearestRestrictionTest, NoRoomToBrakeHaltsTheUnit) {
