@@ -425,16 +425,23 @@ HemDrawModel HemBuildDrawModel(const THemGlobal& g, const HemColorFontTable& col
   model.options2 = g.options2;
   model.trackSpacing = g.wayRowHeight;
   model.highlighted = g.markedThreadId;
+  model.editPane = g.editPaneThreadId;
   model.rows = g.stationRows;
   model.groups = g.rowGroups;
   model.lines = g.rowLines;
   model.colors.CopyFrom(colors);
-  Vect_thread& real = const_cast<Vect_thread&>(g.vReal);
-  for (int32_t i = 0; i < real.Count(); ++i) {
-    const HemThread* t = real.At(i);
-    if (!t || t->UsedEvents() == 0) continue;
-    model.real.push_back({t->ThId, t->flags_data, HemBuildThreadImage(g, geometry, *t)});
-  }
+  auto copy = [&](const Vect_thread& from, std::vector<HemDrawnThread>& to) {
+    Vect_thread& v = const_cast<Vect_thread&>(from);
+    for (int32_t i = 0; i < v.Count(); ++i) {
+      const HemThread* t = v.At(i);
+      if (!t || t->UsedEvents() == 0) continue;
+      to.push_back({t->ThId, t->flags_data, HemBuildThreadImage(g, geometry, *t)});
+    }
+  };
+  copy(g.vReal, model.real);
+  // The other two graphs only when shown.
+  if (g.options2 & NORM_SHOW) copy(g.vNorm, model.norm);
+  if (g.options2 & kShowAsoup) copy(g.vASOUP, model.asoup);
   return model;
 }
 
@@ -505,18 +512,28 @@ void HemDrawStationLines(wl::TDC& dc, const HemDrawModel& model, const wl::TRect
   dc.RestorePen();
 }
 
-void HemDrawThreads(wl::TDC& dc, const HemDrawModel& model, const wl::TRect& update) {
-  if (!(model.options2 & GID_SHOW)) return;
+namespace {
+
+// Which threads of a vector are painted and in which colours.
+struct HemVectorPaint {
+  uint32_t mustHave = 0;     // 0: any
+  uint32_t mustNotHave = TF_NOT_IMAGE;
+  uint32_t ownColours = 0;   // ~0u: all
+  uint32_t forceDim = 0;
+};
+
+void DrawVector(wl::TDC& dc, const HemDrawModel& model, const wl::TRect& update,
+                const std::vector<HemDrawnThread>& threads, const HemVectorPaint& rule) {
   const uint32_t dim = ItemColor(model.colors, "Вспомогательные нитки поездов");
   const uint32_t highlight = ItemColor(model.colors, "Выделенная нитка");
-  const bool ownColors = (model.options2 & GID_MASTER) != 0;
   HemPaintContext paint;
   paint.background = ItemColor(model.colors, "Фон окна графика");
-  dc.SetBkMode(wl::TRANSPARENT);
   // The first thread of the vector ends on top.
-  for (auto it = model.real.rbegin(); it != model.real.rend(); ++it) {
-    if (it->flags & TF_NOT_IMAGE) continue;
-    const bool highlighted = ownColors && it->ThId != 0 && it->ThId == model.highlighted;
+  for (auto it = threads.rbegin(); it != threads.rend(); ++it) {
+    if ((rule.mustHave && !(it->flags & rule.mustHave)) || (it->flags & rule.mustNotHave)) continue;
+    const bool ownColors = (rule.ownColours == ~0u || (it->flags & rule.ownColours)) && !(it->flags & rule.forceDim);
+    const bool highlighted =
+        ownColors && it->ThId != 0 && (it->ThId == model.highlighted || it->ThId == model.editPane);
     for (const HemImageElement& e : it->image) {
       const wl::TRect b = HemElementBounds(e);
       if (!((b & update).Width() > 0 || (b.Width() <= 1 && b.left >= update.left && b.left < update.right))) continue;
@@ -526,6 +543,33 @@ void HemDrawThreads(wl::TDC& dc, const HemDrawModel& model, const wl::TRect& upd
       dc.SetTextColor(color);
       HemDrawElement(dc, e, paint);
     }
+  }
+}
+
+}  // namespace
+
+void HemDrawThreads(wl::TDC& dc, const HemDrawModel& model, const wl::TRect& update) {
+  const uint32_t shown = model.options2;
+  dc.SetBkMode(wl::TRANSPARENT);
+  if (shown & NORM_SHOW) {
+    HemVectorPaint norm;
+    if (shown & NORM_MASTER)
+      norm.ownColours = TF_PREDICT;
+    else
+      norm.mustHave = TF_PREDICT;
+    DrawVector(dc, model, update, model.norm, norm);
+  }
+  if (shown & GID_SHOW) {
+    HemVectorPaint real;
+    real.ownColours = (shown & GID_MASTER) ? ~0u : 0u;
+    DrawVector(dc, model, update, model.real, real);
+  }
+  if (shown & kShowAsoup) {
+    HemVectorPaint asoup;
+    asoup.ownColours = ~0u;
+    asoup.forceDim = TF_ASOUP_BINDED;
+    if (!(shown & kShowAsoupBound)) asoup.mustNotHave |= TF_ASOUP_BINDED;
+    DrawVector(dc, model, update, model.asoup, asoup);
   }
   dc.RestorePen();
 }

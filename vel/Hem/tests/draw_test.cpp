@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstring>
+#include <span>
 #include <vector>
 
 #include "Hem/HemColors.h"
@@ -142,6 +143,67 @@ TEST_F(HemDrawing, ExecutedThreadsAreDimWithoutTheMasterOption) {
   const HemDrawModel model = HemBuildDrawModel(g, colors, geo_, 200, 150);
   g.vReal.Clear(true);
   EXPECT_EQ(model.real.size(), 1u);
+}
+
+// One stay at 1001 in the normative or ASOUP graph: whether it is painted,
+// and in its own colour (white dashes of no category) or the dim one.
+TEST_F(HemDrawing, TheNormativeAndAsoupGraphsArePaintedAsTheOptionsShowThem) {
+  THemGlobal& g = HEM_global();
+  enum Drawn { None, Dim, Own };
+  struct Case {
+    const char* what;
+    Vect_thread* vector;
+    uint32_t threadFlags;
+    uint32_t shown;
+    Drawn drawn;
+  } cases[] = {
+      {"normative, shown, no forecast", &g.vNorm, 0, NORM_SHOW, None},
+      {"normative forecast", &g.vNorm, TF_PREDICT, NORM_SHOW, Dim},
+      {"normative forecast, not shown", &g.vNorm, TF_PREDICT, GID_SHOW, None},
+      {"normative leading: any thread, dim", &g.vNorm, 0, NORM_SHOW | NORM_MASTER, Dim},
+      {"normative leading: a forecast in its colours", &g.vNorm, TF_PREDICT, NORM_SHOW | NORM_MASTER, Own},
+      {"normative, not drawn", &g.vNorm, TF_PREDICT | TF_NOT_IMAGE, NORM_SHOW | NORM_MASTER, None},
+      {"ASOUP", &g.vASOUP, 0, kShowAsoup, Own},
+      {"ASOUP, not shown", &g.vASOUP, 0, GID_SHOW | NORM_SHOW, None},
+      {"ASOUP bound to a train", &g.vASOUP, TF_ASOUP_BINDED, kShowAsoup, None},
+      {"ASOUP bound, bound ones shown", &g.vASOUP, TF_ASOUP_BINDED, kShowAsoup | kShowAsoupBound, Dim},
+  };
+  HemColorFontTable colors{HemColorFontTable::DefaultsOnly{}};
+  // A dim colour of its own, so it stands out from the station's line.
+  colors.ParseValue(HemColorFontTable::FindItem("Вспомогательные нитки поездов"), "\"\",0,0 0 255",
+                    HemColorFontTable::Screen);
+  const uint32_t dim = wl::Rgb(0, 0, 255);
+  ASSERT_EQ(colors.ColorOf("Вспомогательные нитки поездов"), dim);
+  HemEvent events[] = {Event(ha_STOP, kOrigin + 600, 1001), Event(ha_START, kOrigin + 3000, 1001)};
+  // The stay's row without any thread: only pixels that differ from it
+  // count.
+  auto row = [&](uint32_t shown) {
+    g.options2 = shown;
+    const HemDrawModel model = HemBuildDrawModel(g, colors, geo_, 200, 150);
+    wl::TMemoryDC dc(200, 150);
+    HemPaintDrawModel(dc, model, {0, 0, 200, 150});
+    std::vector<uint32_t> pixels;
+    for (int x = 12; x < 48; ++x) pixels.push_back(dc.GetPixel(x, 0));
+    return pixels;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HemThread shell;
+    shell.flags_data = c.threadFlags;
+    const int32_t i = c.vector->AddRaw(shell, true);
+    ASSERT_TRUE(c.vector->LoadEvents(i, std::span<const HemEvent>(events, 2), 2));
+    const std::vector<uint32_t> drawn = row(c.shown);
+    c.vector->Clear(true);
+    const std::vector<uint32_t> plain = row(c.shown);
+    int white = 0, dark = 0;
+    for (size_t x = 0; x < drawn.size(); ++x) {
+      if (drawn[x] == plain[x]) continue;
+      white += drawn[x] == wl::Rgb(255, 255, 255);
+      dark += drawn[x] == dim;
+    }
+    EXPECT_EQ(white > 0, c.drawn == Own);
+    EXPECT_EQ(dark > 0, c.drawn == Dim);
+  }
 }
 
 TEST_F(HemDrawing, SymbolsTicksAndBreakArrowsMarkTheEvents) {
