@@ -30,9 +30,6 @@ wl::TPoint PointOf(wl::LPARAM lParam) {
   return {int16_t(wl::LoWord(uintptr_t(lParam))), int16_t(wl::HiWord(uintptr_t(lParam)))};
 }
 
-// Unit addresses; a thread with another PeDBA is a mark.
-constexpr int32_t kHighestPeDBA = 0x0FFFFFFF;
-
 }  // namespace
 
 THemGraph::THemGraph(THemGlobal& graph, wl::TWindow* parent, wl::TWindow* companion, const char* title)
@@ -452,7 +449,7 @@ void THemGraph::HoverHitTest(wl::TPoint p, unsigned keys) {
   const uint16_t hit = ThreadAt(p);
   const HemThread* t = hit ? graph_.vReal.FindById(hit) : nullptr;
   if (!t) return;
-  const bool mark = t->PeDBA < 0 || t->PeDBA > kHighestPeDBA;
+  const bool mark = !t->IsUnitBound();
   const bool asoupFree = !mark && t->PeDBA == 0 && (t->flags_data & TF_ASOUP);
   mouseMode_ &= ~(kMouseTrain | kMouseMark | kMouseAsoupFree | kMouseForecast);
   mouseMode_ |= mark ? kMouseMark : asoupFree ? kMouseAsoupFree : (t->flags_data & TF_PREDICT) ? kMouseForecast : kMouseTrain;
