@@ -6,4 +6,5 @@ TRect=0,0,1000,300
 WindowIsOpen=1
 [Гид]
 TRect=0,310,1000,640
+Масштаб=10
 WindowIsOpen=1

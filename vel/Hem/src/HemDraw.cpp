@@ -170,17 +170,20 @@ struct Builder {
     Vertical(p, x, y - s + 2, y + s - 2);
   }
 
-  void StationStay(const Place& m, const Place& t) {
+  // `inStationLine`: a station without its ways shown gets the stay on its
+  // line; `offset`: the ways' lines lie that much lower.
+  void StationStay(const Place& m, const Place& t, bool inStationLine = true, int32_t offset = 0) {
     const int32_t from = std::min(m.firstRow, t.firstRow), to = std::max(m.lastRow, t.lastRow);
     for (int32_t i = from; i <= to; ++i) {
       if (!IsStationRowOf(i, m.e->ESR)) continue;
       const HemStationRow& r = Row(i);
       if (!ShowsTracks(r)) {
+        if (!inStationLine) continue;
         Line(m, t, m.x, r.y, t.x, r.y);
         StopSymbol(m, t, r.y);
         continue;
       }
-      const int32_t y1 = r.y + TrackOffset(*m.e), y2 = r.y + TrackOffset(*t.e);
+      const int32_t y1 = r.y + offset + TrackOffset(*m.e), y2 = r.y + offset + TrackOffset(*t.e);
       if (y1 == y2) {
         Line(m, t, m.x, y1, t.x, y2);
         StopSymbol(m, t, y2);
@@ -315,6 +318,76 @@ struct Builder {
       const HemEvent::PlacePair a = m.e->Place(), b = t.e->Place();
       if ((a.station == b.station && a.second == b.second) || (a.station == b.second && a.second == b.station))
         SpanRun(m, t);
+      else
+        SpanCross(m, t);
+    }
+  }
+
+  // Two events on the two spans around a station: one line over the
+  // station's row, each end at its distance on its span.
+  void SpanCross(const Place& m, const Place& t) {
+    const HemEvent::PlacePair a = m.e->Place(), b = t.e->Place();
+    const int32_t c = (a.station == b.station || a.station == b.second) ? a.station : a.second;
+    if (c != b.station && c != b.second) return;
+    const int32_t mOther = c == a.station ? a.second : a.station;
+    const int32_t tOther = c == b.station ? b.second : b.station;
+    for (int32_t k = std::min(m.firstRow, t.firstRow); k <= std::max(m.lastRow, t.lastRow); ++k) {
+      if (!IsStationRowOf(k, c)) continue;
+      if (k == 0 || (Row(k).flags & 0x1) || k + 2 >= RowCount() || Row(k + 1).SecondESR == 0 ||
+          Row(k + 2).SecondESR != 0)
+        continue;
+      // The y of an event on the span row (above or below) that leads to
+      // its other station; -1 when neither does.
+      auto yOn = [&](const HemEvent& e, int32_t other) {
+        if (IsSpanRowOf(k - 1, c, other)) {
+          const HemStationRow& s = Row(k - 1);
+          return s.y + HemSpaceFromFirst(e, s, Row(k).y - s.y);
+        }
+        if (IsSpanRowOf(k + 1, c, other)) {
+          const HemStationRow& s = Row(k + 1);
+          return s.y + HemSpaceFromFirst(e, s, Row(k + 2).y - s.y);
+        }
+        return -1;
+      };
+      const int32_t ym = yOn(*m.e, mOther), yt = yOn(*t.e, tOther);
+      if (ym >= 0 && yt >= 0) Line(m, t, m.x, ym, t.x, yt);
+    }
+  }
+
+  // A station closed from m's time to t's: a box over its rows, at least
+  // 2 pixels wide and high.
+  void StationClosed(const Place& m, const Place& t) {
+    if (m.e->Cat != ha_STAT_OFF) return;
+    int32_t x1 = m.x, x2 = geo.TimeToX(t.e->Moment);
+    if (x1 == x2) {
+      --x1;
+      ++x2;
+    }
+    for (int32_t i = 0; i + 1 < RowCount(); ++i) {
+      if (!IsStationRowOf(i, m.e->ESR)) continue;
+      const HemStationRow& r = Row(i);
+      const int32_t z = r.height == 0 ? 1 : 0;
+      HemImageElement e = HemImageElement::Rect(x1, r.y - z, x2, r.y + r.height + z, color, HIE_SHAPE);
+      e.word1 = m.index;
+      e.word2 = t.index;
+      image.push_back(e);
+    }
+  }
+
+  // The pair of a mark thread, by the action of its earlier event.
+  void MarkPair(const Place& m, const Place& t) {
+    switch (m.e->Cat) {
+      case ha_STAT_OFF:
+        StationClosed(m, t);
+        break;
+      case ha_EMPTY2USED:
+        StationStay(m, t, false, 1);
+        break;
+      default:
+        // Context marks and warnings take their texts and colours from the
+        // warning records and the mark table, which the drawing does not
+        // read yet.
+        break;
     }
   }
 };
@@ -386,6 +459,21 @@ HemImage HemBuildThreadImage(const THemGlobal& g, const HemGraphGeometry& geomet
   if (thread.flags_data & TF_NOT_IMAGE) return image;
   const LineStyle style = StyleOf(g, thread);
   Builder b{g, geometry, style.color, image, thread.ThId};
+  const bool ofUnit = thread.PeDBA >= 0 && thread.PeDBA <= 0x0FFFFFFF;
+  if (!ofUnit) {
+    // A mark: each pair of events by the earlier one's action, always built.
+    const int32_t n = thread.UsedEvents();
+    for (int32_t i = 1; i < n; ++i) {
+      const HemEvent& m = thread.ArrayBody[i - 1];
+      const Place pm = b.PlaceOf(m, i - 1);
+      Place pt = b.PlaceOf(thread.ArrayBody[i], i);
+      // The rows the pair is drawn on are those of the earlier event.
+      pt.firstRow = std::min(pt.firstRow, pm.firstRow);
+      pt.lastRow = std::max(pt.lastRow, pm.lastRow);
+      b.MarkPair(pm, pt);
+    }
+    return image;
+  }
   // The predicted part is drawn for normative threads or when asked for.
   const bool predicted = (thread.flags_data & TF_NORM) || (g.options2 & VISIBLE_PREDICT);
   const int32_t end = predicted ? thread.UsedEvents() : thread.fact;
@@ -407,8 +495,7 @@ HemImage HemBuildThreadImage(const THemGlobal& g, const HemGraphGeometry& geomet
   }
   HemImageSetPattern(style.pattern, style.width, image, 0, image.size());
   // The train number along the last sloped line of a train's thread.
-  const bool ofUnit = thread.PeDBA >= 0 && thread.PeDBA <= 0x0FFFFFFF;
-  if (ofUnit && thread.ident.numberTrain != 0 && !image.empty()) {
+  if (thread.ident.numberTrain != 0 && !image.empty()) {
     const int32_t at = HemImageLastLabelSegment(image, int32_t(image.size()) - 1);
     HemImageAddLabel(std::to_string(thread.ident.numberTrain), image, at, kNumberDescent, 100);
   }
@@ -425,16 +512,23 @@ HemDrawModel HemBuildDrawModel(const THemGlobal& g, const HemColorFontTable& col
   model.options2 = g.options2;
   model.trackSpacing = g.wayRowHeight;
   model.highlighted = g.markedThreadId;
+  model.editPane = g.editPaneThreadId;
   model.rows = g.stationRows;
   model.groups = g.rowGroups;
   model.lines = g.rowLines;
   model.colors.CopyFrom(colors);
-  Vect_thread& real = const_cast<Vect_thread&>(g.vReal);
-  for (int32_t i = 0; i < real.Count(); ++i) {
-    const HemThread* t = real.At(i);
-    if (!t || t->UsedEvents() == 0) continue;
-    model.real.push_back({t->ThId, t->flags_data, HemBuildThreadImage(g, geometry, *t)});
-  }
+  auto copy = [&](const Vect_thread& from, std::vector<HemDrawnThread>& to) {
+    Vect_thread& v = const_cast<Vect_thread&>(from);
+    for (int32_t i = 0; i < v.Count(); ++i) {
+      const HemThread* t = v.At(i);
+      if (!t || t->UsedEvents() == 0) continue;
+      to.push_back({t->ThId, t->flags_data, HemBuildThreadImage(g, geometry, *t)});
+    }
+  };
+  copy(g.vReal, model.real);
+  // The other two graphs only when shown.
+  if (g.options2 & NORM_SHOW) copy(g.vNorm, model.norm);
+  if (g.options2 & kShowAsoup) copy(g.vASOUP, model.asoup);
   return model;
 }
 
@@ -505,18 +599,28 @@ void HemDrawStationLines(wl::TDC& dc, const HemDrawModel& model, const wl::TRect
   dc.RestorePen();
 }
 
-void HemDrawThreads(wl::TDC& dc, const HemDrawModel& model, const wl::TRect& update) {
-  if (!(model.options2 & GID_SHOW)) return;
+namespace {
+
+// Which threads of a vector are painted and in which colours.
+struct HemVectorPaint {
+  uint32_t mustHave = 0;     // 0: any
+  uint32_t mustNotHave = TF_NOT_IMAGE;
+  uint32_t ownColours = 0;   // ~0u: all
+  uint32_t forceDim = 0;
+};
+
+void DrawVector(wl::TDC& dc, const HemDrawModel& model, const wl::TRect& update,
+                const std::vector<HemDrawnThread>& threads, const HemVectorPaint& rule) {
   const uint32_t dim = ItemColor(model.colors, "Вспомогательные нитки поездов");
   const uint32_t highlight = ItemColor(model.colors, "Выделенная нитка");
-  const bool ownColors = (model.options2 & GID_MASTER) != 0;
   HemPaintContext paint;
   paint.background = ItemColor(model.colors, "Фон окна графика");
-  dc.SetBkMode(wl::TRANSPARENT);
   // The first thread of the vector ends on top.
-  for (auto it = model.real.rbegin(); it != model.real.rend(); ++it) {
-    if (it->flags & TF_NOT_IMAGE) continue;
-    const bool highlighted = ownColors && it->ThId != 0 && it->ThId == model.highlighted;
+  for (auto it = threads.rbegin(); it != threads.rend(); ++it) {
+    if ((rule.mustHave && !(it->flags & rule.mustHave)) || (it->flags & rule.mustNotHave)) continue;
+    const bool ownColors = (rule.ownColours == ~0u || (it->flags & rule.ownColours)) && !(it->flags & rule.forceDim);
+    const bool highlighted =
+        ownColors && it->ThId != 0 && (it->ThId == model.highlighted || it->ThId == model.editPane);
     for (const HemImageElement& e : it->image) {
       const wl::TRect b = HemElementBounds(e);
       if (!((b & update).Width() > 0 || (b.Width() <= 1 && b.left >= update.left && b.left < update.right))) continue;
@@ -526,6 +630,33 @@ void HemDrawThreads(wl::TDC& dc, const HemDrawModel& model, const wl::TRect& upd
       dc.SetTextColor(color);
       HemDrawElement(dc, e, paint);
     }
+  }
+}
+
+}  // namespace
+
+void HemDrawThreads(wl::TDC& dc, const HemDrawModel& model, const wl::TRect& update) {
+  const uint32_t shown = model.options2;
+  dc.SetBkMode(wl::TRANSPARENT);
+  if (shown & NORM_SHOW) {
+    HemVectorPaint norm;
+    if (shown & NORM_MASTER)
+      norm.ownColours = TF_PREDICT;
+    else
+      norm.mustHave = TF_PREDICT;
+    DrawVector(dc, model, update, model.norm, norm);
+  }
+  if (shown & GID_SHOW) {
+    HemVectorPaint real;
+    real.ownColours = (shown & GID_MASTER) ? ~0u : 0u;
+    DrawVector(dc, model, update, model.real, real);
+  }
+  if (shown & kShowAsoup) {
+    HemVectorPaint asoup;
+    asoup.ownColours = ~0u;
+    asoup.forceDim = TF_ASOUP_BINDED;
+    if (!(shown & kShowAsoupBound)) asoup.mustNotHave |= TF_ASOUP_BINDED;
+    DrawVector(dc, model, update, model.asoup, asoup);
   }
   dc.RestorePen();
 }

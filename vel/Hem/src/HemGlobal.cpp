@@ -114,6 +114,21 @@ void THemGlobal::ForgetSelections(const HemThread& t) {
     editPaneThreadId = 0;
   }
   if (duplicateThreadId == t.ThId) duplicateThreadId = 0;
+  for (uint16_t* id : {&newThread1, &newThread2, &lastChosenThread})
+    if (*id == t.ThId) *id = 0;
+}
+
+bool THemGlobal::SelectThread(uint16_t id) {
+  if (id != 0 && vReal.IndexOf(id) < 0 && vASOUP.IndexOf(id) < 0) return false;
+  editPaneThreadId = id;
+  return true;
+}
+
+void THemGlobal::DropNewThreads() {
+  for (uint16_t* id : {&newThread1, &newThread2}) {
+    if (*id != 0) vReal.RemoveById(*id);
+    *id = 0;
+  }
 }
 
 HemDisplayFilter THemGlobal::DisplayFilter() const {

@@ -2,6 +2,8 @@
 
 #include <climits>
 #include <cstring>
+#include <optional>
+#include <span>
 #include <vector>
 
 #include "Hem/HemColors.h"
@@ -142,6 +144,136 @@ TEST_F(HemDrawing, ExecutedThreadsAreDimWithoutTheMasterOption) {
   const HemDrawModel model = HemBuildDrawModel(g, colors, geo_, 200, 150);
   g.vReal.Clear(true);
   EXPECT_EQ(model.real.size(), 1u);
+}
+
+// One stay at 1001 in the normative or ASOUP graph: whether it is painted,
+// and in its own colour (white dashes of no category) or the dim one.
+TEST_F(HemDrawing, TheNormativeAndAsoupGraphsArePaintedAsTheOptionsShowThem) {
+  THemGlobal& g = HEM_global();
+  enum Drawn { None, Dim, Own };
+  struct Case {
+    const char* what;
+    Vect_thread* vector;
+    uint32_t threadFlags;
+    uint32_t shown;
+    Drawn drawn;
+  } cases[] = {
+      {"normative, shown, no forecast", &g.vNorm, 0, NORM_SHOW, None},
+      {"normative forecast", &g.vNorm, TF_PREDICT, NORM_SHOW, Dim},
+      {"normative forecast, not shown", &g.vNorm, TF_PREDICT, GID_SHOW, None},
+      {"normative leading: any thread, dim", &g.vNorm, 0, NORM_SHOW | NORM_MASTER, Dim},
+      {"normative leading: a forecast in its colours", &g.vNorm, TF_PREDICT, NORM_SHOW | NORM_MASTER, Own},
+      {"normative, not drawn", &g.vNorm, TF_PREDICT | TF_NOT_IMAGE, NORM_SHOW | NORM_MASTER, None},
+      {"ASOUP", &g.vASOUP, 0, kShowAsoup, Own},
+      {"ASOUP, not shown", &g.vASOUP, 0, GID_SHOW | NORM_SHOW, None},
+      {"ASOUP bound to a train", &g.vASOUP, TF_ASOUP_BINDED, kShowAsoup, None},
+      {"ASOUP bound, bound ones shown", &g.vASOUP, TF_ASOUP_BINDED, kShowAsoup | kShowAsoupBound, Dim},
+  };
+  HemColorFontTable colors{HemColorFontTable::DefaultsOnly{}};
+  // A dim colour of its own, so it stands out from the station's line.
+  colors.ParseValue(HemColorFontTable::FindItem("Вспомогательные нитки поездов"), "\"\",0,0 0 255",
+                    HemColorFontTable::Screen);
+  const uint32_t dim = wl::Rgb(0, 0, 255);
+  ASSERT_EQ(colors.ColorOf("Вспомогательные нитки поездов"), dim);
+  HemEvent events[] = {Event(ha_STOP, kOrigin + 600, 1001), Event(ha_START, kOrigin + 3000, 1001)};
+  // The stay's row without any thread: only pixels that differ from it
+  // count.
+  auto row = [&](uint32_t shown) {
+    g.options2 = shown;
+    const HemDrawModel model = HemBuildDrawModel(g, colors, geo_, 200, 150);
+    wl::TMemoryDC dc(200, 150);
+    HemPaintDrawModel(dc, model, {0, 0, 200, 150});
+    std::vector<uint32_t> pixels;
+    for (int x = 12; x < 48; ++x) pixels.push_back(dc.GetPixel(x, 0));
+    return pixels;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HemThread shell;
+    shell.flags_data = c.threadFlags;
+    const int32_t i = c.vector->AddRaw(shell, true);
+    ASSERT_TRUE(c.vector->LoadEvents(i, std::span<const HemEvent>(events, 2), 2));
+    const std::vector<uint32_t> drawn = row(c.shown);
+    c.vector->Clear(true);
+    const std::vector<uint32_t> plain = row(c.shown);
+    int white = 0, dark = 0;
+    for (size_t x = 0; x < drawn.size(); ++x) {
+      if (drawn[x] == plain[x]) continue;
+      white += drawn[x] == wl::Rgb(255, 255, 255);
+      dark += drawn[x] == dim;
+    }
+    EXPECT_EQ(white > 0, c.drawn == Own);
+    EXPECT_EQ(dark > 0, c.drawn == Dim);
+  }
+}
+
+// Five rows: 1001 at y 0, its span to 1002, 1002 at y 100, the span to
+// 1003, 1003 at y 200 (spans of 1000 m).
+TEST_F(HemDrawing, ARunFromOneSpanToTheNextCrossesTheStationBetweenThem) {
+  THemGlobal& g = HEM_global();
+  g.stationRows = {Row(1001, 0, 0, 0), Row(1001, 1002, 0, 100, 1000), Row(1002, 0, 100, 0),
+                   Row(1002, 1003, 100, 100, 1000), Row(1003, 0, 200, 0)};
+  auto onSpan = [&](time_t t, int32_t from, int32_t to, int32_t metres) {
+    HemEvent e = Event(ha_MOVE, kOrigin + t, from);
+    e.Park = to;
+    e.Waynum = metres;
+    return e;
+  };
+  struct Case {
+    const char* what;
+    HemEvent second;
+    uint16_t breakFlags;  // of 1002's row
+    bool drawn;
+    int32_t y2;
+  } cases[] = {
+      {"down over 1002", onSpan(1200, 1002, 1003, 500), 0, true, 150},
+      {"measured from the span's other end", onSpan(1200, 1003, 1002, 200), 0, true, 180},
+      {"a break above 1002", onSpan(1200, 1002, 1003, 500), 0x1, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g.stationRows[2].flags = c.breakFlags;
+    const HemThread t = Add({onSpan(600, 1001, 1002, 400), c.second}, 0);
+    const HemImage image = HemBuildThreadImage(g, geo_, t);
+    ASSERT_EQ(image.size(), c.drawn ? 1u : 0u);
+    if (!c.drawn) continue;
+    EXPECT_EQ(image[0].p1, (wl::TPoint{10, 40}));
+    EXPECT_EQ(image[0].p2, (wl::TPoint{20, c.y2}));
+    EXPECT_EQ(image[0].word1, 0);
+    EXPECT_EQ(image[0].word2, 1);
+  }
+  // Spans with no station in common give nothing.
+  const HemThread apart = Add({onSpan(600, 1001, 1002, 400), onSpan(1200, 1003, 1004, 100)}, 0);
+  EXPECT_TRUE(HemBuildThreadImage(g, geo_, apart).empty());
+}
+
+// A mark thread (no unit): a closed station is a box over its row from the
+// closing to the next event, at least 2 pixels wide, 2 high on a line of
+// no height; its other pairs are not drawn as a train's.
+TEST_F(HemDrawing, AClosedStationIsABoxOverItsRow) {
+  struct Case {
+    int32_t station;
+    time_t off, on;
+    std::optional<wl::TRect> box;
+  } cases[] = {
+      {1001, 600, 1800, wl::TRect{10, -1, 30, 1}},
+      {1001, 600, 610, wl::TRect{9, -1, 11, 1}},
+      {1002, 600, 1800, std::nullopt},  // the axis's last row
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.station);
+    HemThread t = Add({Event(ha_STAT_OFF, kOrigin + c.off, c.station), Event(ha_STAT_ON, kOrigin + c.on, c.station)}, 0);
+    t.PeDBA = -5;
+    const HemImage image = HemBuildThreadImage(HEM_global(), geo_, t);
+    ASSERT_EQ(image.size(), c.box ? 1u : 0u);
+    if (!c.box) continue;
+    EXPECT_EQ(image[0].kind, HemElementKind::Rect);
+    EXPECT_EQ(image[0].p1, (wl::TPoint{c.box->left, c.box->top}));
+    EXPECT_EQ(image[0].p2, (wl::TPoint{c.box->right, c.box->bottom}));
+  }
+  HemThread mark = Add({Event(ha_STOP, kOrigin + 600, 1001), Event(ha_START, kOrigin + 1200, 1001)}, 0);
+  mark.PeDBA = -5;
+  EXPECT_TRUE(HemBuildThreadImage(HEM_global(), geo_, mark).empty());
 }
 
 TEST_F(HemDrawing, SymbolsTicksAndBreakArrowsMarkTheEvents) {

@@ -26,6 +26,10 @@ uint32_t ScreenColor(const HemColorFontTable& c, int item) {
 
 time_t Now() { return GameClock::Instance().CurrentGameTime(); }
 
+wl::TPoint PointOf(wl::LPARAM lParam) {
+  return {int16_t(wl::LoWord(uintptr_t(lParam))), int16_t(wl::HiWord(uintptr_t(lParam)))};
+}
+
 }  // namespace
 
 THemGraph::THemGraph(THemGlobal& graph, wl::TWindow* parent, wl::TWindow* companion, const char* title)
@@ -85,6 +89,9 @@ void THemGraph::RebuildModel() {
   // and enters nothing.
   CNetFuncSync inside;
   model_ = HemBuildDrawModel(graph_, HemColors(), Geometry(), Width(), lastHeight_ > 0 ? lastHeight_ : r.Height());
+  regions_.clear();
+  for (const HemDrawnThread& t : model_.real)
+    regions_.push_back((t.flags & TF_NOT_IMAGE) ? HemRegion{} : HemImageRegion(t.image));
   stamps_.clear();
   Vect_thread& real = graph_.vReal;
   for (int32_t i = 0; i < real.Count(); ++i) {
@@ -186,10 +193,11 @@ void THemGraph::DrawTimeCursor() {
 void THemGraph::SetTimeOrigin(time_t t) {
   origin_ = t;
   for (int32_t& w : rebuild_) w = 2;
-  // The hours ruler follows the left edge.
-  if (auto* layout = dynamic_cast<THemLayoutGraph*>(graph_.layoutWindow); layout && layout->Ruler()) {
+  // The hours rulers follow the left edge.
+  if (auto* layout = dynamic_cast<THemLayoutGraph*>(graph_.layoutWindow)) {
     const int32_t words[3] = {0, 0, int32_t(t)};
-    layout->Ruler()->SendMessage(kHemMsgLeftTime, 0, reinterpret_cast<wl::LPARAM>(words));
+    for (HoursWindow* ruler : {layout->Ruler(), layout->BottomRuler()})
+      if (ruler) ruler->SendMessage(kHemMsgLeftTime, 0, reinterpret_cast<wl::LPARAM>(words));
   }
   if (!IsWindow()) return;
   RebuildModel();
@@ -220,7 +228,8 @@ void THemGraph::DefaultView() {
   const int32_t width = Width();
   const int32_t wanted = width <= 240 ? 480 / 240 : width / 240;
   bool changed = false;
-  if (wanted != pixels_ && wanted > 0) changed = SetScale(wanted, 1);
+  if (wanted != pixels_ && wanted > 0)
+    changed = (rememberedScale_ > 0 && SetScale(rememberedScale_, 1)) || SetScale(wanted, 1);
   const int32_t x = TimeToX(Now());
   const int32_t m5 = MarginPixels(5, 16), m10 = MarginPixels(10, 32);
   if (!(changed && x >= width - m10 && x < width - m5)) SetTimeOrigin(NowOrigin());
@@ -338,6 +347,15 @@ wl::LRESULT THemGraph::WindowProc(uint32_t msg, wl::WPARAM wParam, wl::LPARAM lP
     case wl::WM_CLOSE:
       if (!TrainGraphMayClose(false, false)) return 0;
       break;
+    case wl::WM_MOUSEMOVE:
+      HoverHitTest(PointOf(lParam), unsigned(wParam));
+      break;
+    case wl::WM_LBUTTONDOWN:
+      LeftButtonDown(PointOf(lParam), unsigned(wParam));
+      return 0;
+    case wl::WM_LBUTTONUP:
+      LeftButtonUp(PointOf(lParam));
+      return 0;
     default:
       break;
   }
@@ -352,4 +370,233 @@ std::string THemGraph::ThreadTipText(uint16_t thId) const {
   const std::span<HemEvent> events = graph_.vReal.Events(index);
   if (t->fact > 0 && size_t(t->fact) <= events.size()) text += "\r\n" + HemDescribeEvent(events[size_t(t->fact) - 1]);
   return text;
+}
+
+// ---- the mouse ----------------------------------------------------------
+
+const HemDrawnThread* THemGraph::DrawnThread(uint16_t thId) const {
+  for (const HemDrawnThread& t : model_.real)
+    if (t.ThId == thId) return &t;
+  return nullptr;
+}
+
+const HemRegion* THemGraph::RegionOf(uint16_t thId) const {
+  if (thId == 0) return nullptr;
+  for (size_t i = 0; i < model_.real.size() && i < regions_.size(); ++i)
+    if (model_.real[i].ThId == thId) return &regions_[i];
+  return nullptr;
+}
+
+uint16_t THemGraph::ThreadAt(wl::TPoint p) const {
+  if (!(model_.options2 & GID_SHOW)) return 0;
+  for (size_t i = 0; i < model_.real.size() && i < regions_.size(); ++i)
+    if (HemRegionContains(regions_[i], p)) return model_.real[i].ThId;
+  return 0;
+}
+
+int32_t THemGraph::EventAt(uint16_t thId, wl::TPoint p) const {
+  const HemDrawnThread* t = DrawnThread(thId);
+  return t ? HemImagePickEvent(t->image, p) : -1;
+}
+
+wl::TWindow* THemGraph::EditPane() const {
+  if (!(graph_.options & kHemModeEdit)) return nullptr;
+  auto* layout = dynamic_cast<THemLayoutGraph*>(graph_.layoutWindow);
+  THemLayoutEdit* column = layout ? layout->Column() : nullptr;
+  return column && column->IsWindow() ? column : nullptr;
+}
+
+void THemGraph::PostToPane(uint32_t msg, uint16_t thread, int32_t index, wl::TPoint p) {
+  if (wl::TWindow* pane = EditPane())
+    pane->PostMessage(msg, 0, reinterpret_cast<wl::LPARAM>(new HemPickRecord{thread, index, p.x, p.y}));
+}
+
+void THemGraph::Highlight(uint16_t thId, bool on) {
+  if (thId == 0) return;
+  // The copy is drawn with the graph's selections of the moment.
+  if (on || model_.highlighted == thId) model_.highlighted = on ? thId : 0;
+  model_.editPane = graph_.editPaneThreadId;
+  InvalidateThread(thId);
+}
+
+void THemGraph::ReleaseMarked() {
+  const uint16_t marked = graph_.markedThreadId;
+  if (marked == 0) return;
+  const bool editPane = marked == graph_.editPaneThreadId;
+  if (editPane && mouseState_ != 1) {
+    // The edit pane's thread stays drawn as selected.
+    graph_.markedThreadId = 0;
+    graph_.markedThreadRegion = 0;
+    model_.highlighted = 0;
+    return;
+  }
+  graph_.markedThreadId = 0;
+  graph_.markedThreadRegion = 0;
+  Highlight(marked, false);
+  if (editPane)
+    if (wl::TWindow* pane = EditPane()) pane->PostMessage(kHemMsgEndThreadEdit, marked, 0);
+  mouseMode_ &= ~(kMouseTrain | kMouseMark | kMouseAsoupFree | kMouseForecast);
+}
+
+void THemGraph::HoverHitTest(wl::TPoint p, unsigned keys) {
+  if (const HemRegion* marked = RegionOf(graph_.markedThreadId)) {
+    if (HemRegionContains(*marked, p)) return;
+    if ((mouseMode_ & kMouseMark) && mouseState_ == 2) return;
+  }
+  // Only the executed graph is drawn in this window: it is the one hit.
+  if (!(graph_.options2 & GID_SHOW)) return;
+  ReleaseMarked();
+  const uint16_t hit = ThreadAt(p);
+  const HemThread* t = hit ? graph_.vReal.FindById(hit) : nullptr;
+  if (!t) return;
+  const bool mark = !t->IsUnitBound();
+  const bool asoupFree = !mark && t->PeDBA == 0 && (t->flags_data & TF_ASOUP);
+  mouseMode_ &= ~(kMouseTrain | kMouseMark | kMouseAsoupFree | kMouseForecast);
+  mouseMode_ |= mark ? kMouseMark : asoupFree ? kMouseAsoupFree : (t->flags_data & TF_PREDICT) ? kMouseForecast : kMouseTrain;
+  const bool shift = (keys & wl::MK_SHIFT) != 0;
+  const bool becomes = mark ? mouseState_ != 2 && !(graph_.options & kHemModeEdit) && (mouseState_ != 1 || shift)
+                            : !shift;
+  if (!becomes) return;
+  graph_.markedThreadId = hit;
+  Highlight(hit, true);
+}
+
+void THemGraph::PressOnThread(wl::TPoint p) {
+  if (mouseMode_ & kMouseMark) return;
+  if ((graph_.options2 & NORM_MASTER) && !(graph_.options2 & GID_SHOW)) return;
+  const uint16_t before = graph_.editPaneThreadId;
+  const int32_t eventBefore = selectedEvent_;
+  const uint16_t marked = graph_.markedThreadId;
+  if (marked != 0 && graph_.SelectThread(marked)) {
+    graph_.editPaneThreadRegion = graph_.markedThreadRegion;
+  } else {
+    graph_.SelectThread(0);
+    graph_.editPaneThreadRegion = 0;
+    ReleaseMarked();
+  }
+  const uint16_t now = graph_.editPaneThreadId;
+  if (before != now) {
+    // The column forgets its pick of the old thread, which is drawn plainly.
+    if (auto* layout = dynamic_cast<THemLayoutGraph*>(graph_.layoutWindow); layout && layout->Column())
+      layout->Column()->ClearPick();
+    Highlight(before, false);
+    Highlight(now, now == graph_.markedThreadId);
+  }
+  if (mouseMode_ & kMouseAsoupFree) {
+    mouseMode_ |= kMouseAsoupDrag;
+  } else if (!(mouseMode_ & kMouseForecast)) {
+    mouseMode_ |= kMousePress;
+    if (now != 0 && now != before) {
+      PostToPane(kHemMsgNewThreadPoint, before, -1, {-1, -1});
+    } else if (now == 0) {
+      if (!(graph_.options & kHemModeEditOpen)) PostToPane(kHemMsgNewThreadPoint, 0, -1, p);
+    }
+    const HemRegion* region = RegionOf(now);
+    selectedEvent_ = region && HemRegionContains(*region, p) ? EventAt(now, p) : -1;
+    if (now != 0 && selectedEvent_ >= 0 && (selectedEvent_ != eventBefore || now != before))
+      PostToPane(kHemMsgPickedEvent, now, selectedEvent_, p);
+  }
+  if (now != 0) {
+    mouseState_ = 2;
+  } else {
+    mouseState_ = 0;
+    mouseMode_ = 0;
+  }
+}
+
+void THemGraph::LeftButtonDown(wl::TPoint p, unsigned keys) {
+  if (keys & wl::MK_RBUTTON) return;
+  if (mouseMode_ & kMouseSwallow) {
+    mouseMode_ &= ~kMouseSwallow;
+    return;
+  }
+  // A locked graph is not edited with the mouse.
+  constexpr int32_t kProgramLocked = 0x8;
+  if (graph_.programMode & kProgramLocked) return;
+  mouseState_ = 1;
+  down_ = p;
+  buttonHeld_ = true;
+  PressOnThread(p);
+}
+
+void THemGraph::LeftButtonUp(wl::TPoint p) {
+  if (mouseMode_ & kMouseSwallow) {
+    mouseMode_ &= ~kMouseSwallow;
+    return;
+  }
+  buttonHeld_ = false;
+  mouseState_ = 3;
+  if ((mouseMode_ & kMousePress) && graph_.editPaneThreadId != 0) {
+    // What the press was dragged to: a thread with its event there, or
+    // the point.
+    const uint16_t hit = ThreadAt(p);
+    const int32_t index = hit ? EventAt(hit, p) : -1;
+    if (hit == 0 || (mouseMode_ & kMouseMark))
+      PostToPane(kHemMsgJoinPick, 0, -1, p);
+    else
+      PostToPane(kHemMsgJoinPick, hit, index, {-1, -1});
+    mouseMode_ &= ~kMousePress;
+  }
+  mouseState_ = 0;
+}
+
+bool THemGraph::PlaceAtPoint(wl::TPoint p, HemEvent& place) const {
+  time_t t = Geometry().XToTime(p.x);
+  if (graph_.markedThreadId == 0) {
+    const time_t second = ((t % 60) + 60) % 60;
+    if (second >= 25 && second <= 35) t += 24 - second;
+  }
+  place = HemEvent{};
+  place.Moment = t;
+  // A station's line, as its name stands in the names pane; else the span
+  // row under the point.
+  auto* layout = dynamic_cast<THemLayoutGraph*>(graph_.layoutWindow);
+  if (layout && layout->Names()) {
+    const int32_t offset = layout->Rects().graph.top - layout->Rects().names.top;
+    const int32_t row = layout->Names()->RowAtY(p.y + offset);
+    if (row >= 0 && row < int32_t(graph_.stationRows.size()) && graph_.stationRows[size_t(row)].SecondESR == 0) {
+      place.Cat = ha_THROUGH;
+      place.ESR = graph_.stationRows[size_t(row)].FirstESR;
+      return place.ESR != 0;
+    }
+  }
+  const int32_t row = graph_.StationRowAt(p.y);
+  if (row < 0 || row >= int32_t(graph_.stationRows.size())) return false;
+  const HemStationRow& r = graph_.stationRows[size_t(row)];
+  if (r.FirstESR == 0) return false;
+  if (r.SecondESR == 0) {
+    place.Cat = ha_THROUGH;
+    place.ESR = r.FirstESR;
+    return true;
+  }
+  place.Cat = ha_MOVE;
+  place.ESR = r.FirstESR;
+  place.Park = r.SecondESR;
+  const int64_t within = std::clamp<int64_t>(p.y - r.y, 0, std::max(r.height, 1));
+  place.Waynum = int32_t(int64_t(r.Data) * within / std::max(r.height, 1));
+  return true;
+}
+
+uint16_t THemGraph::NewPointThread(int32_t x, int32_t y) {
+  auto* layout = dynamic_cast<THemLayoutGraph*>(graph_.layoutWindow);
+  if (!layout || !layout->Names()) return 0;
+  HemEvent place;
+  if (!PlaceAtPoint({x, y}, place)) return 0;
+  HemEvent events[2] = {place, place};
+  if (place.IsStationEvent()) {
+    events[0].Cat = ha_FORMED;
+    events[0].Moment = place.Moment - 5;
+    events[1].Cat = ha_DISFORM;
+  }
+  HemThread t;
+  t.Init(2, 0, events);
+  int32_t index;
+  {
+    CNetFuncSync inside;
+    index = graph_.vReal.Add(t);
+  }
+  if (index < 0) return 0;
+  const uint16_t id = graph_.vReal.At(index)->ThId;
+  QueueThreadRedraw(id, false);
+  return id;
 }

@@ -735,7 +735,60 @@ wl::LRESULT THemLayoutEdit::WindowProc(uint32_t msg, wl::WPARAM wParam, wl::LPAR
     }
     return 0;
   }
+  if (msg == kHemMsgNewThreadPoint) {
+    const std::unique_ptr<HemPickRecord> record(reinterpret_cast<HemPickRecord*>(lParam));
+    if (record) NewThreadAt(*record);
+    return 0;
+  }
+  if (msg == kHemMsgEndThreadEdit) {
+    // The end of an open edit closes it; keeping or undoing it needs the
+    // edit's backup copy, which nothing makes yet.
+    graph_.options &= ~kHemModeEditOpen;
+    return 0;
+  }
+  if (msg == kHemMsgJoinPick) {
+    const std::unique_ptr<HemPickRecord> record(reinterpret_cast<HemPickRecord*>(lParam));
+    return record ? JoinPick(*record) : 0;
+  }
   return wl::TWindow::WindowProc(msg, wParam, lParam);
+}
+
+void THemLayoutEdit::NewThreadAt(const HemPickRecord& point) {
+  const bool editing = (graph_.options & kHemModeEdit) != 0;
+  if (graph_.editPaneThreadId != 0) {
+    // A press chose another thread: its times fill the rows.
+    if (editing) RefreshRows();
+    return;
+  }
+  auto* graph = dynamic_cast<THemGraph*>(graph_.graphWindow);
+  if (!graph) return;
+  const uint16_t id = graph->NewPointThread(point.x, point.y);
+  graph_.newThread1 = id;
+  if (id == 0) return;
+  pick_ = {id, 0, point.x, point.y};
+  if (id != graph_.lastChosenThread && graph_.lastChosenThread != 0)
+    graph->SendMessage(kHemMsgDrawThread, 0, graph_.lastChosenThread);
+  graph_.lastChosenThread = id;
+}
+
+void THemLayoutEdit::EndPicking() {
+  graph_.DropNewThreads();
+  if (graph_.graphWindow) graph_.graphWindow->PostMessage(kHemMsgRemoveCursors, (graph_.options & kHemModeEdit) ? 0 : 1);
+}
+
+int32_t THemLayoutEdit::JoinPick(const HemPickRecord& r) {
+  auto exists = [&](uint16_t id) { return id == 0 || graph_.vReal.IndexOf(id) >= 0 || graph_.vASOUP.IndexOf(id) >= 0; };
+  const bool same = r.thread == pick_.thread && r.index == pick_.index && r.x == pick_.x && r.y == pick_.y;
+  if ((r.thread != 0 && r.index < 0) || same || !exists(pick_.thread) || !exists(r.thread)) {
+    EndPicking();
+    pick_ = {};
+    return 0;
+  }
+  // Joining the picked event to the one dragged to (or to a thread made at
+  // the empty place dragged to) is the thread operations' work with their
+  // edit question, which this column cannot reach yet: the picking ends.
+  EndPicking();
+  return 1;
 }
 
 void THemLayoutEdit::HideRows() {
@@ -806,6 +859,32 @@ void HemSaveSplitPermille(int32_t permille) {
   key.SetDword(kSplitValue, uint32_t(permille));
 }
 
+std::string HemLayoutCaption(uint32_t m, uint32_t s, bool extractChanged) {
+  uint32_t id = 0;
+  if ((m & 0x1) && !(m & 0x8)) id = kTextHemCaptionCalc;
+  if ((m & 0x4) && !(m & 0x2)) id = kTextHemCaptionEditOpen;
+  if ((m & 0x1) && (m & 0x8)) id = kTextHemCaptionCalcView;
+  if ((m & 0x4) && (m & 0x2)) id = kTextHemCaptionEditing;
+  if (s & 0x40) id = kTextHemCaptionAsoupAlone;
+  if ((m & 0x20) && (m & 0x2)) id = kTextHemCaptionForecast;
+  std::string text = id ? ResourceText(id).narrow : "";
+  if (id == kTextHemCaptionForecast && (s & 0x80)) text += ResourceText(kTextHemCaptionBoundAsoup).narrow;
+  if (!text.empty() && extractChanged) text += ResourceText(kTextHemCaptionExtract).narrow;
+  return text;
+}
+
+bool HemExtractChanged(const THemGlobal& g) {
+  return g.realMask != 127 || g.realLow != 0 || g.realHigh != 0 || g.normMask != 117 || g.normLow != 0 ||
+         g.normHigh != 0;
+}
+
+void THemLayoutGraph::UpdateCaption() {
+  const std::string text = HemLayoutCaption(hem_.options, hem_.options2, HemExtractChanged(hem_));
+  if (text.empty()) return;
+  SetCaption(text.c_str());
+  if (wl::TWindow* frame = GetParent()) frame->SetCaption(text.c_str());
+}
+
 HemLayoutRects HemPlaceLayoutPanes(const HemLayoutSizes& s) {
   HemLayoutRects r;
   const int32_t tabBottom = s.tabHeight;
@@ -840,6 +919,7 @@ THemLayoutGraph::THemLayoutGraph(THemGlobal& graph, wl::TWindow* parent, const c
   if (graph.sheets.VisibleCount() >= 2) tabs_ = new THemTabControl(*this, graph);
   vertNum_ = new HemVertNum(this);
   ruler_ = new HoursWindow(graph, this);
+  bottomRuler_ = new HoursWindow(graph, this);
   // The names pane is the graph's companion: it shows the current row.
   names_ = new THemNames(graph, this, "LNames", true);
   graph_ = new THemGraph(graph, this, names_, ResourceText(kTextHemGraphTitle).narrow);
@@ -860,6 +940,7 @@ int32_t THemLayoutGraph::Scale() const { return graph_ ? graph_->ScalePixels() :
 void THemLayoutGraph::SetupWindow() {
   wl::TWindow::SetupWindow();
   splitPermille_ = HemReadSplitPermille();
+  UpdateCaption();
   if (tabs_) {
     std::vector<std::string> names;
     for (int32_t i = 0; i < hem_.sheets.VisibleCount(); ++i)
@@ -894,6 +975,7 @@ void THemLayoutGraph::Relayout() {
   if (column_) column_->SetHeaderHeight(rects_.graph.top - rects_.column.top);
   put(banner_, rects_.banner);
   put(ruler_, rects_.topRuler);
+  put(bottomRuler_, rects_.bottomRuler);
   put(lowBanner_, rects_.lowBanner);
   put(graph_, rects_.graph);
   if (graph_ && graph_->IsWindow()) graph_->SizeChanged(0, {rects_.graph.Width(), rects_.graph.Height()});
@@ -989,7 +1071,8 @@ void THemLayoutGraph::RedrawAllViews() {
   if (rightNames_) rightNames_->Rebuild();
   if (graph_ && graph_->IsWindow()) graph_->SendMessage(kHemMsgColorsChanged);
   if (banner_ && banner_->IsWindow()) banner_->Invalidate(true);
-  if (ruler_ && ruler_->IsWindow()) ruler_->Invalidate(true);
+  for (HoursWindow* ruler : {ruler_, bottomRuler_})
+    if (ruler && ruler->IsWindow()) ruler->Invalidate(true);
   if (lowBanner_ && lowBanner_->IsWindow()) lowBanner_->Invalidate(true);
 }
 

@@ -8,10 +8,12 @@
 #include <string>
 #include "wl/notavailable.h"
 
-wl::TWindow* NewTrainGraphLayout() {
+wl::TWindow* NewTrainGraphLayout(int32_t rememberedScale) {
   THemGlobal& g = HEM_global();
   if (g.layoutWindow) return nullptr;  // only one layout at a time
-  return new THemLayoutGraph(g, nullptr, nullptr);
+  auto* layout = new THemLayoutGraph(g, nullptr, nullptr);
+  if (THemGraph* graph = layout->Graph()) graph->SetRememberedScale(rememberedScale);
+  return layout;
 }
 
 void TraceTrainGraphWindow() {

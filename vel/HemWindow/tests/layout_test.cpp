@@ -9,6 +9,8 @@
 #include "HemWindow/HemLayout.h"
 #include "hem_support.h"
 #include "platform/registry.h"
+#include "vel/CommandIds.h"
+#include "wl/lang.h"
 
 namespace {
 
@@ -137,6 +139,34 @@ TEST(HemBannerPeriod, TheSheetsDatesAreWrittenOnce) {
       {0, 12, "01.01.70"},  // before 2000 the year has two digits
   };
   for (const Case& c : cases) EXPECT_EQ(HemBannerPeriodText(c.t0, c.hours), c.text) << c.t0;
+}
+
+// The caption: the last rule that applies gives the text (the texts by
+// their ids, so the packs' wording plays no part).
+TEST(HemLayoutCaption, TheLastRuleThatAppliesNamesTheWindow) {
+  LoadLanguage(25);
+  auto text = [](uint32_t id) { return std::string(ResourceText(id).narrow); };
+  struct Case {
+    uint32_t mode, shown;
+    bool extract;
+    std::string caption;
+  } cases[] = {
+      {0, 0, false, ""},
+      {0, 0, true, ""},
+      {0x1, 0, false, text(kTextHemCaptionCalc)},
+      {0x1 | 0x8, 0, false, text(kTextHemCaptionCalcView)},
+      {0x4, 0, false, text(kTextHemCaptionEditOpen)},
+      {0x1 | 0x4, 0, false, text(kTextHemCaptionEditOpen)},
+      {0x4 | 0x2, 0, false, text(kTextHemCaptionEditing)},
+      {0x1, 0x40, false, text(kTextHemCaptionAsoupAlone)},
+      {0x20 | 0x2, 0x40, false, text(kTextHemCaptionForecast)},
+      {0x20 | 0x2, 0x80, false, text(kTextHemCaptionForecast) + text(kTextHemCaptionBoundAsoup)},
+      {0x1, 0x80, false, text(kTextHemCaptionCalc)},
+      {0x1, 0, true, text(kTextHemCaptionCalc) + text(kTextHemCaptionExtract)},
+  };
+  ASSERT_FALSE(text(kTextHemCaptionCalc).empty());
+  for (const Case& c : cases)
+    EXPECT_EQ(HemLayoutCaption(c.mode, c.shown, c.extract), c.caption) << std::hex << c.mode << " " << c.shown;
 }
 
 }  // namespace

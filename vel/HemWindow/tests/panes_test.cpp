@@ -1,17 +1,20 @@
 // Panes of the train-graph layout: the event-time column (which visit of a
 // station its row shows; the column with its number label, rows, tip and
-// double click), the hours ruler (its labels, drag and date tip) and the
+// double click; the graph's clicks that choose the thread and its event,
+// or make a new thread at an empty place), the hours ruler (its labels, drag and date tip) and the
 // shift banner below the graph.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "Hem/HemGlobal.h"
 #include "HemWindow/HemGraph.h"
 #include "HemWindow/HemLayout.h"
+#include "HemWindow/HemWindows.h"
 #include "graph_frame.h"
 #include "hem_support.h"
 #include "qzlib/GameClock.h"
@@ -231,6 +234,140 @@ TEST_F(HemEditColumnTest, TheLabelKeepsItsOwnCopyOfTheText) {
   EXPECT_EQ(label->Text(), nullptr);
 }
 
+// Mouse messages at a point of the graph window.
+wl::LPARAM At(wl::TPoint p) { return wl::LPARAM(uint16_t(p.x)) | (wl::LPARAM(uint16_t(p.y)) << 16); }
+
+// A point on the drawn segment between events `from` and `from + 1` of a
+// thread, a quarter of the way from the first.
+std::optional<wl::TPoint> OnSegment(THemGraph& graph, uint16_t id, int16_t from) {
+  THemGlobal& g = HEM_global();
+  const HemThread* t = g.vReal.FindById(id);
+  if (!t) return std::nullopt;
+  for (const HemImageElement& e : HemBuildThreadImage(g, graph.Geometry(), *t))
+    if ((e.flags & HIE_SEGMENT) && e.word1 == from && e.word2 == from + 1)
+      return wl::TPoint{e.p1.x + (e.p2.x - e.p1.x) / 4, e.p1.y + (e.p2.y - e.p1.y) / 4};
+  return std::nullopt;
+}
+
+// The y of a station's line in the graph.
+int32_t StationLineY(int32_t station) {
+  for (const HemStationRow& r : HEM_global().stationRows)
+    if (r.SecondESR == 0 && r.FirstESR == station) return r.y + r.height / 2;
+  return -1;
+}
+
+TEST_F(HemEditColumnTest, AClickOnAThreadChoosesItAndItsEventAndTheColumnShowsItsTimes) {
+  THemGlobal& g = HEM_global();
+  const uint16_t id = AddTrain();
+  THemGraph* graph = layout_->Graph();
+  graph->QueueChangedThreads();
+  wl::testing::Pump();
+  ASSERT_EQ(graph->DrawnThreadCount(), 1);
+  HemLayoutShowEditPane(true);
+  g.options |= kHemModeEdit;
+  wl::testing::Pump();
+  THemLayoutEdit* column = layout_->Column();
+  ASSERT_EQ(g.editPaneThreadId, 0);
+
+  // The stay at A, nearer its first event.
+  const std::optional<wl::TPoint> p = OnSegment(*graph, id, 0);
+  ASSERT_TRUE(p);
+  // With Shift held the thread under the pointer is not marked.
+  graph->SendMessage(wl::WM_MOUSEMOVE, wl::MK_SHIFT, At(*p));
+  EXPECT_EQ(g.markedThreadId, 0);
+  graph->SendMessage(wl::WM_MOUSEMOVE, 0, At(*p));
+  EXPECT_EQ(g.markedThreadId, id);
+  EXPECT_EQ(graph->ThreadAt({p->x, p->y + 40}), 0) << "away from the line nothing is hit";
+
+  g.currentStationRow = -1;
+  graph->SendMessage(wl::WM_LBUTTONDOWN, wl::MK_LBUTTON, At(*p));
+  wl::testing::Pump();
+  EXPECT_EQ(g.editPaneThreadId, id);
+  EXPECT_EQ(graph->SelectedEvent(), 0);
+  EXPECT_EQ(column->Pick().thread, id);
+  EXPECT_EQ(column->Pick().index, 0);
+  ASSERT_FALSE(column->Rows().empty());
+  const THemLayoutTime* a = column->Rows()[0];
+  EXPECT_EQ(a->Station(), A);
+  EXPECT_TRUE(a->IsWindowVisible());
+  EXPECT_EQ(a->Text(), "09:30 - 09:40");
+  EXPECT_EQ(g.currentStationRow, a->RowKey()) << "the picked event's station becomes the current row";
+
+  // Released on the same event, the pick names nothing to join to and the
+  // picking ends; the thread stays chosen.
+  graph->SendMessage(wl::WM_LBUTTONUP, 0, At(*p));
+  wl::testing::Pump();
+  EXPECT_EQ(column->Pick().thread, 0);
+  EXPECT_EQ(g.editPaneThreadId, id);
+  EXPECT_EQ(graph->MouseState(), 0);
+
+  // A press away from the thread lets it go (and, no thread being chosen
+  // then, gives the column the point for a new one).
+  graph->SendMessage(wl::WM_MOUSEMOVE, 0, At({p->x, p->y + 40}));
+  EXPECT_EQ(g.markedThreadId, 0);
+  graph->SendMessage(wl::WM_LBUTTONDOWN, wl::MK_LBUTTON, At({p->x, p->y + 40}));
+  graph->SendMessage(wl::WM_LBUTTONUP, 0, At({p->x, p->y + 40}));
+  wl::testing::Pump();
+  EXPECT_EQ(g.editPaneThreadId, 0);
+  EXPECT_NE(g.newThread1, id);
+}
+
+TEST_F(HemEditColumnTest, APressOnAnEmptyPlaceWhileEditingMakesATwoEventThreadAtTheStation) {
+  THemGlobal& g = HEM_global();
+  THemGraph* graph = layout_->Graph();
+  // Two seconds a pixel from 09:50:00.
+  ASSERT_TRUE(graph->Zoom(30));
+  graph->SetTimeOrigin(9 * 3600 + 3000);
+  const int32_t y = StationLineY(B);
+  ASSERT_GE(y, 0);
+  struct Case {
+    const char* what;
+    bool editing;
+    int32_t x;
+    time_t time;  // 0: no thread made
+  } cases[] = {
+      {"not editing", false, 20, 0},
+      {"40 s past the minute", true, 20, 9 * 3600 + 3040},
+      {"30 s past the minute is taken at 24", true, 15, 9 * 3600 + 3024},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.editing != bool(g.options & kHemModeEdit)) {
+      HemLayoutShowEditPane(c.editing);
+      g.options ^= kHemModeEdit;
+    }
+    g.editPaneThreadId = 0;
+    const int32_t before = g.vReal.Count();
+    graph->SendMessage(wl::WM_LBUTTONDOWN, wl::MK_LBUTTON, At({c.x, y}));
+    graph->SendMessage(wl::WM_LBUTTONUP, 0, At({c.x, y}));
+    wl::testing::Pump();
+    if (!c.time) {
+      EXPECT_EQ(g.vReal.Count(), before);
+      EXPECT_EQ(g.newThread1, 0);
+      continue;
+    }
+    ASSERT_EQ(g.vReal.Count(), before + 1);
+    const int32_t index = g.vReal.IndexOf(g.newThread1);
+    ASSERT_GE(index, 0);
+    const std::span<HemEvent> events = g.vReal.Events(index);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].Cat, uint32_t(ha_FORMED));
+    EXPECT_EQ(events[1].Cat, uint32_t(ha_DISFORM));
+    EXPECT_EQ(events[0].ESR, B);
+    EXPECT_EQ(events[1].ESR, B);
+    EXPECT_EQ(events[0].Moment, c.time - 5);
+    EXPECT_EQ(events[1].Moment, c.time);
+    EXPECT_EQ(layout_->Column()->Pick().thread, g.newThread1);
+    EXPECT_EQ(g.lastChosenThread, g.newThread1);
+    // A release that names nothing new ends the picking: the helper
+    // thread goes.
+    layout_->Column()->SendMessage(kHemMsgJoinPick, 0,
+                                   reinterpret_cast<wl::LPARAM>(new HemPickRecord{layout_->Column()->Pick()}));
+    EXPECT_EQ(g.vReal.Count(), before);
+    EXPECT_EQ(g.newThread1, 0);
+  }
+}
+
 TEST_F(HemEditColumnTest, TheRulerLabelsEachHourAtTheGraphsTimeOfThatHour) {
   THemGraph* graph = layout_->Graph();
   HoursWindow* ruler = layout_->Ruler();
@@ -250,6 +387,12 @@ TEST_F(HemEditColumnTest, TheRulerLabelsEachHourAtTheGraphsTimeOfThatHour) {
   }
   EXPECT_LT(labels.front().x, 0) << "the hour before the left edge";
   EXPECT_LE(labels.back().x, right);
+  // The ruler below the graph follows the same edge; it has no height.
+  HoursWindow* bottom = layout_->BottomRuler();
+  ASSERT_NE(bottom, nullptr);
+  EXPECT_EQ(bottom->LeftTime(), graph->Origin());
+  EXPECT_EQ(layout_->Rects().bottomRuler.top, layout_->Rects().lowBanner.top);
+  EXPECT_EQ(layout_->Rects().bottomRuler.Height(), 0);
 }
 
 TEST_F(HemEditColumnTest, DraggingTheRulerMovesTheGraphAgainstTheDrag) {

@@ -257,6 +257,32 @@ TEST_F(HemWindowTest, ScalesOutsideTenToEighteenHundredPixelsAnHourAreRefused) {
   }
 }
 
+TEST_F(HemWindowTest, TheGraphOpensAtTheScaleItsWindowStateKept) {
+  UseSettings("[ГИД]\r\nлист=12340-12350\r\n");
+  struct Case {
+    int32_t remembered;
+    bool taken;
+  } cases[] = {
+      {10, true},
+      {0, false},    // none kept: four hours across the graph
+      {100, false},  // refused: 6000 pixels an hour
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.remembered);
+    frame_.reset();
+    THemLayoutGraph* layout = OpenGraphFrame(frame_, c.remembered);
+    ASSERT_NE(layout, nullptr);
+    wl::testing::Pump();
+    const int32_t width = layout->Graph()->GetClientRect().Width();
+    ASSERT_GT(width, 480);
+    const int32_t scale = c.taken ? c.remembered : width / 240;
+    EXPECT_EQ(layout->Graph()->ScalePixels(), scale);
+    // The current moment stands 10 minutes (at least 32 pixels) before the
+    // right edge.
+    EXPECT_NEAR(layout->Graph()->TimeToX(10 * 3600), width - std::max(32, 10 * scale), 1);
+  }
+}
+
 TEST_F(HemWindowTest, TheSavedViewComesBackMovedOnByTheGameTimeSinceThen) {
   THemGraph* graph = Open("12340-12350")->Graph();
   graph->SetScale(6, 1);

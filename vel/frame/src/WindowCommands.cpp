@@ -22,6 +22,7 @@
 #include "frame/CommandTable.h"
 #include "frame/EventSounds.h"
 #include "frame/MainFrame.h"
+#include "frame/Placement.h"
 #include "frame/ToolBar.h"
 #include "platform/codepage.h"
 #include "shell/ExchangeMode.h"
@@ -258,7 +259,11 @@ void OpenStationWindow(TVelMDIClient& c, int32_t n) {
 void OpenTrainGraphWindow(TVelMDIClient& c) {
   if (!HEM_global().graphOn) return;
   if (TMDIChild* open = MdiChildOf(c, HEM_global().layoutWindow)) return c.ActivateChild(open);
-  TWindow* layout = NewTrainGraphLayout();
+  // The graph opens at the scale it had when it was last closed.
+  int32_t scale = 0;
+  if (CAllWindowsState* store = AllWindowsState())
+    if (const int i = store->Find(0, 0, kWsGraph); i >= 0) scale = store->GetScale(i);
+  TWindow* layout = NewTrainGraphLayout(scale);
   if (!layout) return;
   HEM_global().layoutWindow = layout;
   auto* child = new TVelMDIChild(c, c.GetCaption().c_str(), layout);

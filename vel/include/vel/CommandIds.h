@@ -620,3 +620,13 @@ inline constexpr uint32_t kTextHemLowBannerTitle = 12684;
 inline constexpr uint32_t kTextHemShifts = 14502;
 inline constexpr uint32_t kTextHemShiftHours = 14503;
 inline constexpr uint32_t kTextHemShiftDispatchers = 12813;
+// The graph window's caption by the graph's modes, the words added for the
+// bound ASOUP threads and for an extract other than the whole graph.
+inline constexpr uint32_t kTextHemCaptionCalc = 32780;
+inline constexpr uint32_t kTextHemCaptionEditOpen = 32781;
+inline constexpr uint32_t kTextHemCaptionCalcView = 32782;
+inline constexpr uint32_t kTextHemCaptionEditing = 32783;
+inline constexpr uint32_t kTextHemCaptionAsoupAlone = 32784;
+inline constexpr uint32_t kTextHemCaptionForecast = 32785;
+inline constexpr uint32_t kTextHemCaptionBoundAsoup = 32786;
+inline constexpr uint32_t kTextHemCaptionExtract = 12685;

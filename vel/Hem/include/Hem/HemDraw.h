@@ -52,12 +52,15 @@ struct HemDrawModel {
   int32_t width = 0, height = 0;
   uint32_t options = 0, options2 = 0;
   int32_t trackSpacing = 12;
-  uint16_t highlighted = 0;
+  uint16_t highlighted = 0;  // the marked thread
+  uint16_t editPane = 0;     // the edit pane's thread, drawn as the marked one
   std::vector<HemStationRow> rows;
   std::vector<HemRowGroup> groups;
   std::vector<HemRowLine> lines;
   HemColorFontTable colors{HemColorFontTable::DefaultsOnly{}};
   std::vector<HemDrawnThread> real;  // the executed graph, in vector order
+  std::vector<HemDrawnThread> norm;  // the normative graph
+  std::vector<HemDrawnThread> asoup;  // the threads of the ASOUP messages
 };
 
 // The image of one thread of the executed graph.
@@ -69,4 +72,10 @@ HemDrawModel HemBuildDrawModel(const THemGlobal& graph, const HemColorFontTable&
 void HemPaintDrawModel(wl::TDC& dc, const HemDrawModel& model, const wl::TRect& update);
 void HemDrawTimeGrid(wl::TDC& dc, const HemDrawModel& model, const wl::TRect& update);
 void HemDrawStationLines(wl::TDC& dc, const HemDrawModel& model, const wl::TRect& update);
+// The normative threads, then the executed ones, then the ASOUP ones, as
+// the second option word shows them: normative threads only forecast ones
+// unless the normative graph leads (then forecast ones in their own
+// colours), executed ones in their own colours while the executed graph
+// leads, ASOUP ones in their own colours, those bound to a train only on
+// request and dim.
 void HemDrawThreads(wl::TDC& dc, const HemDrawModel& model, const wl::TRect& update);

@@ -41,6 +41,8 @@ enum : uint32_t {
   NORM_MASTER = 0x4,
   NORM_SHOW = 0x8,
   ACCOUNT_SHOW = 0x10,
+  kShowAsoup = 0x20,        // ASOUP threads are shown
+  kShowAsoupBound = 0x80,   // ... also those bound to a train
   LENGHTCHECK = 0x100,
   WEIGHTCHECK = 0x200,
   PMT_SHOW = 0x1000,
@@ -57,6 +59,7 @@ enum : uint32_t {
   ASOUP_UPDATE = 0x400,
   AUTO_STIKED = 0x40000,
   kHemModeEdit = 0x2,
+  kHemModeEditOpen = 0x4,  // an edit of the edit pane's thread is open
   kHemModeSpecialView = 0x800,
   kHemModeFreeEdit = 0x2000,
   kHemModeBind = 0x4000,
@@ -262,6 +265,11 @@ class THemGlobal {
   uint16_t selectedThread1 = 0;
   uint16_t selectedThread2 = 0;
   uint16_t duplicateThreadId = 0;
+  // The threads the event-time column made from clicks on the graph, and
+  // the last of them chosen.
+  uint16_t newThread1 = 0;
+  uint16_t newThread2 = 0;
+  uint16_t lastChosenThread = 0;
 
   // The allocator before the vectors: they take ids from it.
   Idtf_t ids;
@@ -270,6 +278,11 @@ class THemGlobal {
   Vect_thread vASOUP;
 
   HemDisplayFilter DisplayFilter() const;
+  // The edit pane's thread becomes `id` (0: none); a thread that neither
+  // vReal nor vASOUP holds is refused, changing nothing.
+  bool SelectThread(uint16_t id);
+  // Removes the threads the column made from clicks (when still there).
+  void DropNewThreads();
   bool IsSelectedThread(uint16_t id) const { return id != 0 && (id == selectedThread1 || id == selectedThread2); }
 
   // Whether no other unit's thread of vReal with `number` has the train

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Hem/HemDraw.h"
+#include "Hem/HemImage.h"
 #include "Hem/HemTime.h"
 #include "wl/window.h"
 
@@ -24,6 +25,14 @@ class THemGlobal;
 // Messages of the graph window.
 inline constexpr uint32_t kHemMsgRedrawQueue = 1286;   // draw the queued threads
 inline constexpr uint32_t kHemMsgRemoveCursors = 1292;
+// To the event-time column: a press chose another thread or gave a point
+// for a new one (1289), a release names what the press was dragged to
+// (1538), the edit of the edit pane's thread ends (1294, wParam: the
+// thread). The pick record (HemWindow/HemLayout.h) of 1289 and 1538 is the
+// column's to free.
+inline constexpr uint32_t kHemMsgNewThreadPoint = 1289;
+inline constexpr uint32_t kHemMsgEndThreadEdit = 1294;
+inline constexpr uint32_t kHemMsgJoinPick = 1538;
 inline constexpr uint32_t kHemMsgCurrentRow = 1296;    // lParam: station row index
 inline constexpr uint32_t kHemMsgColorsChanged = 1298;
 inline constexpr uint32_t kHemMsgDrawThread = 1301;    // wParam: selected; lParam: ThId
@@ -75,7 +84,11 @@ class THemGraph : public wl::TWindow {
   // The origin that puts the current moment 10 minutes (at least 32
   // pixels) before the right edge.
   time_t NowOrigin() const;
+  // When the window's width asks for another scale than the current one,
+  // the scale remembered at the last close is taken (the width's own when
+  // none is remembered or it is refused): 4 hours across the window.
   void DefaultView();
+  void SetRememberedScale(int32_t pixelsPerMinute) { rememberedScale_ = pixelsPerMinute; }
   // The view saved before a zoom, moved on by the game time since then.
   void SaveView();
   void RestoreSavedView();
@@ -89,6 +102,33 @@ class THemGraph : public wl::TWindow {
   // The tip describing thread `thId`: its number and its last fact event;
   // empty for a thread that is gone.
   std::string ThreadTipText(uint16_t thId) const;
+  // The mouse: the thread under the pointer becomes the marked thread, a
+  // left press makes it the edit pane's thread and picks its event under
+  // the pointer, telling the event-time column while it is shown.
+  enum MouseMode : uint32_t {
+    kMouseTrain = 0x1,      // the thread last hit is a train's
+    kMouseMark = 0x2,       // ... a mark (no unit address)
+    kMouseAsoupFree = 0x4,  // ... an ASOUP thread without a unit
+    kMouseAsoupDrag = 0x8,
+    kMousePress = 0x10,     // a press on a thread waits for its release
+    kMouseSwallow = 0x40,   // the next press or release is not the graph's
+    kMouseForecast = 0x80,
+  };
+  uint32_t MouseMode() const { return mouseMode_; }
+  int32_t MouseState() const { return mouseState_; }
+  void SwallowNextClick() { mouseMode_ |= kMouseSwallow; }
+  int32_t SelectedEvent() const { return selectedEvent_; }
+  // The first thread of vReal, in vector order, whose hit region holds p.
+  uint16_t ThreadAt(wl::TPoint p) const;
+  // The place and time under a point: a station event at a station's line,
+  // else a haul event on the span row; false with no row there. With no
+  // marked thread a time 25 to 35 seconds past the minute is taken at 24.
+  bool PlaceAtPoint(wl::TPoint p, HemEvent& place) const;
+  // A new thread of vReal of two events at the place under the point: at
+  // a station, formed 5 seconds before the point's time and disformed at
+  // it. 0 when no place is there.
+  uint16_t NewPointThread(int32_t x, int32_t y);
+
   // The state word's keyboard-scrolling bit (no auto-scroll while set).
   void SetKeyboardScrolling(bool on) { keyboardScrolling_ = on; }
 
@@ -99,15 +139,35 @@ class THemGraph : public wl::TWindow {
   int32_t MarginPixels(int32_t minutes, int32_t atLeast) const;
   int32_t Width() const;
   void InvalidateCursorStrip(int32_t x);
+  const HemRegion* RegionOf(uint16_t thId) const;
+  const HemDrawnThread* DrawnThread(uint16_t thId) const;
+  // The column, while thread editing is on.
+  wl::TWindow* EditPane() const;
+  void PostToPane(uint32_t msg, uint16_t thread, int32_t index, wl::TPoint p);
+  void HoverHitTest(wl::TPoint p, unsigned keys);
+  void ReleaseMarked();
+  void PressOnThread(wl::TPoint p);
+  // The event of `thId`'s image under p, or -1.
+  int32_t EventAt(uint16_t thId, wl::TPoint p) const;
+  void LeftButtonDown(wl::TPoint p, unsigned keys);
+  void LeftButtonUp(wl::TPoint p);
+  void Highlight(uint16_t thId, bool on);
 
   THemGlobal& graph_;
   wl::TWindow* companion_;
   time_t origin_ = 0;
   int32_t pixels_ = 5;  // per 1 minute
+  int32_t rememberedScale_ = 0;
   std::vector<uint16_t> queue_;
   int32_t rebuild_[3] = {2, 2, 2};  // vReal, vNorm, vASOUP
   HemTimeCursor cursor_{-1, -1, 0};
   HemDrawModel model_;
+  std::vector<HemRegion> regions_;  // of model_.real, in its order
+  uint32_t mouseMode_ = 0;
+  int32_t mouseState_ = 0;  // 0 idle, 1 left down, 2 dragging, 3 left released
+  wl::TPoint down_;
+  bool buttonHeld_ = false;
+  int32_t selectedEvent_ = -1;
   // What each thread looked like when its image was last built.
   struct Stamp {
     int32_t events = 0;

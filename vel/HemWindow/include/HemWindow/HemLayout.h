@@ -296,6 +296,15 @@ class THemLayoutEdit : public wl::TWindow {
   wl::LRESULT WindowProc(uint32_t msg, wl::WPARAM wParam, wl::LPARAM lParam) override;
 
  private:
+  // A press without a selected thread gives a point for a new thread; with
+  // one, the rows show the thread chosen.
+  void NewThreadAt(const HemPickRecord& point);
+  // A release names the thread and event (or the point) the press was
+  // dragged to; the same pick, a vanished thread or an event-less thread
+  // ends the picking.
+  int32_t JoinPick(const HemPickRecord& r);
+  void EndPicking();
+
   HemPickRecord pick_;
   THemGlobal& graph_;
   HemEditNumber* number_ = nullptr;
@@ -313,6 +322,13 @@ int32_t HemReadSplitPermille();
 // pane; written only when inside 50..950.
 int32_t HemSplitPermilleOfShare(double share);
 void HemSaveSplitPermille(int32_t permille);
+
+// The caption of the graph window by the first (`mode`) and second
+// (`shown`) option words: the text of the last rule that applies, followed
+// by the text of a changed extract; empty when no rule applies.
+std::string HemLayoutCaption(uint32_t mode, uint32_t shown, bool extractChanged);
+// Whether the graph's extract differs from its defaults.
+bool HemExtractChanged(const THemGlobal& graph);
 
 // What the pane placement needs to know.
 struct HemLayoutSizes {
@@ -372,6 +388,9 @@ class THemLayoutGraph : public wl::TWindow, public WindowStateIdentity {
 
   // Places the panes by the constraint table.
   void Relayout();
+  // The caption of the layout and its frame from the graph's options; with
+  // no rule applying both keep the caption they have.
+  void UpdateCaption();
   void ApplySplitPercent();
   void SaveSplitPercent();
   // The splitter's drag ended with the bar moved by `moved` pixels.
@@ -388,6 +407,8 @@ class THemLayoutGraph : public wl::TWindow, public WindowStateIdentity {
   THemNames* Names() const { return names_; }
   HemBanner* Banner() const { return banner_; }
   HoursWindow* Ruler() const { return ruler_; }
+  // Below the graph, as high as the layout makes it (none so far).
+  HoursWindow* BottomRuler() const { return bottomRuler_; }
   HemLowBanner* LowBanner() const { return lowBanner_; }
   THemLayoutEdit* Column() const { return column_; }
   const HemLayoutRects& Rects() const { return rects_; }
@@ -409,6 +430,7 @@ class THemLayoutGraph : public wl::TWindow, public WindowStateIdentity {
   THemGraph* graph_ = nullptr;
   HemBanner* banner_ = nullptr;
   HoursWindow* ruler_ = nullptr;
+  HoursWindow* bottomRuler_ = nullptr;
   HemLowBanner* lowBanner_ = nullptr;
   THemLayoutEdit* column_ = nullptr;
   THemNames* rightNames_ = nullptr;

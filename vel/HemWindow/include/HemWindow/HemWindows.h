@@ -2,11 +2,15 @@
 // What the shell calls of the train graph's windows and dialogs. They come
 // with their own subsystem; until then each dialog says it is not
 // available.
+#include <cstdint>
+
 namespace wl { class TWindow; }
 
 // The layout window `THemLayoutGraph` on `HEM_global`, or none while one
 // exists; the caller makes it an MDI child's client.
-wl::TWindow* NewTrainGraphLayout();
+// The layout of the train-graph window; `rememberedScale` (pixels per
+// minute, 0 none) is the scale its window state kept from the last close.
+wl::TWindow* NewTrainGraphLayout(int32_t rememberedScale = 0);
 // The graph window's thread count in the program's trace (the end of an
 // unattended run reports it).
 void TraceTrainGraphWindow();
