@@ -3,6 +3,7 @@
 // again is bounded by the loop cap; a unit record that cannot be read is
 // logged and the section stays unexplained.
 #include "Spy/SpyOccupied.h"
+#include "Spy/SpySpecial.h"
 
 #include <cstring>
 #include <string>
@@ -39,20 +40,13 @@ using spy::SetStatus;
 using spy::SimulationOwnsUnits;
 using spy::Status;
 using spy::StatusOf;
+using spy::Dropped;
 using spy::UnitOn;
 
 // The section's state byte shows occupied.
 bool ShowsOccupied(DbAddr section) { return (spy::StateOf(section) & 0x7F) == 1; }
 
 bool HasEndOn(const SpyUnitRecord& u, DbAddr section) { return u.Head() == section || u.Tail() == section; }
-
-// A unit whose false freeness lasted past the limit of its kind no longer
-// counts: it is forgotten (its number leaves its sections).
-bool Dropped(SpyUnitRecord& u) {
-  if (SpyFalseFreeAge(u.Image()) >= 0) return false;
-  if (SpyForgetUnit(u.Address(), 0) == 0) SpyPropagateOccupancy(u.Address(), u.Image(), -1, 0);
-  return true;
-}
 
 void ClearStop(SpyUnitRecord& u) {
   u.Edit().TIMEPO_PE = 0;
@@ -286,8 +280,9 @@ int SpyTrackOccupied(DbAddr section, bool defer) {
     return kSpyStaysLz;
   }
   if (a.unit == 0 && b.unit == 0) {
-    // No unit nearby: X stays unexplained (the special stations, which
-    // may create a unit next to one of their ways, are not kept here).
+    // No unit nearby: a special station may explain X; otherwise it stays
+    // unexplained.
+    if (SpySpecialOf(section) != nullptr) return SpySpecialOccupied(section);
     SetStatus(section, kSpyLz);
     return kSpyStaysLz;
   }
@@ -372,6 +367,8 @@ int SpyOccupiedOneSide(const SpyNeighbourView& view, DbAddr section, bool defer)
     SetStatus(section, kSpyLz);
     return kSpyStaysLz;
   }
+  // A marked way may take its unit from a special section.
+  if (SpyMarkedWayOccupied(section) != 1) return kSpyHandled;
   if (defer) return kSpyDefer;
   // A section beyond X seen from the neighbour, with the neighbour's unit
   // standing still: X is occupied by something else.

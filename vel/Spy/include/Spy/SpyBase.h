@@ -32,6 +32,29 @@ struct SpyChange {
   uint32_t index = 0;     // model-memory index
 };
 
+// A station not modelled track by track: its special section stands for
+// its inner tracks, and the ways that lead to it are listed with it.
+struct SpySpecialWay {
+  uint32_t section = 0;
+  uint8_t direction = 0;  // 1 or 2 by the way's direction word, 0 without one
+};
+struct SpySpecialStation {
+  uint32_t section = 0;
+  int32_t station = 0;
+  int32_t extra = 0;     // the number in parentheses after the item
+  int32_t occupied = 0;  // game second it was last occupied (0: none)
+  int32_t freed = 0;     // game second it was last freed (0: none)
+  std::vector<SpySpecialWay> ways;  // at most 8
+};
+// A reception-departure section: its arrival and departure moments are
+// reported shifted by `shift` seconds.
+struct SpyReceptionSection {
+  uint32_t section = 0;
+  int32_t station = 0;
+  int32_t shift = 0;
+  int32_t occupied = 0, freed = 0;
+};
+
 struct SpyStatusTable {
   // "отслеживание" of [настройка]: nothing of the observers runs without it.
   bool trackingOn = false;
@@ -65,6 +88,10 @@ struct SpyStatusTable {
   // [ИВЦ] "ОтправлениеСборных", read at first use.
   bool collectingRead = false;
   std::vector<int32_t> collectingStations;
+  // [спец_станция]: the special stations and the reception-departure
+  // sections (sorted by address).
+  std::vector<SpySpecialStation> specials;
+  std::vector<SpyReceptionSection> receptions;
   // Units the movement found inconsistent: forgotten after the next pass.
   std::vector<uint32_t> postponedDeletions;
 };
