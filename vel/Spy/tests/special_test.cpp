@@ -19,6 +19,7 @@
 #include "qzlib/profile.h"
 #include "shell/ExchangeMode.h"
 #include "spy_sample.h"
+#include "spy_support.h"
 
 namespace {
 
@@ -227,6 +228,89 @@ TEST_F(SpySpecialTest, AUnitLeavesByAWayOfTheOtherDirectionOrWaitsForDeletion) {
       PostponeCancel(special_);
     }
     SpyForgetUnit(q, 0);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Marked ways of a station of their own: the special section "Спец" is
+// reached over the ways "1#" (even) and "2#" (odd).
+class SpyMarkedWayTest : public SpyGameTest {
+ protected:
+  void SetUp() override {
+    SpyGameTest::SetUp();
+    special_ = Element("Спец", 3, 1, 3);
+    first_ = Element("1#", 3, 1, 4);
+    second_ = Element("2#", 3, 1, 5);
+    plain_ = Element("3П", 3, 1, 6);
+    UseSettings("[настройка]\r\nотслеживание=вкл\r\n[спец_станция]\r\nпути=Спец:1\r\nСпец:1=1#:1-чет,2#:1-нечет\r\n");
+    Process();
+    ASSERT_NE(SpySpecialOf(special_), nullptr);
+  }
+  static SpyObjectStatus& StatusOf(int index) { return *SpyStatusAt(static_cast<uint32_t>(index)); }
+  static recstore::DbAddr Unit(recstore::DbAddr on, int kind) {
+    recstore::PeRec pe{};
+    pe.NOMER_PE = 9;
+    pe.TIP_PE = static_cast<char>(kind);
+    pe.G_PE = pe.H_PE = on;
+    pe.LAST_CHANGE_TIME_PE = static_cast<uint32_t>(kTen);
+    EXPECT_EQ(recstore::CreateRecord(pe), recstore::kOk);
+    recstore::DbAddr at = 0;
+    recstore::GetCurrentRecord(&at);
+    return at;
+  }
+  recstore::DbAddr special_ = 0, first_ = 0, second_ = 0, plain_ = 0;
+};
+
+// A marked way that shows occupied takes the train standing on a special
+// section that lists it: the train goes onto the way, the special section
+// is vacated and its pending deletion dropped. A section without '#'
+// before its station byte is not a marked way.
+TEST_F(SpyMarkedWayTest, AnOccupiedMarkedWayTakesTheTrainOffTheSpecialSection) {
+  EXPECT_EQ(SpyMarkedWayOccupied(plain_), 1);
+  const recstore::DbAddr train = Unit(special_, 0);
+  StatusOf(3).status = kSpyZn;
+  PostponeSchedule(special_, kSpyPostponeDelete, kTen, 360);
+  GameClock::Instance().Set(kTen + 30, 0);
+  EXPECT_EQ(SpyMarkedWayOccupied(first_), 0);
+  SpyUnitRecord u;
+  ASSERT_TRUE(u.Read(train));
+  EXPECT_EQ(u.Head(), first_);
+  EXPECT_EQ(u.Tail(), first_);
+  EXPECT_EQ(StatusOf(3).status, kSpySw);
+  EXPECT_EQ(StatusOf(4).status, kSpyZn);
+  EXPECT_TRUE(PostponeQueue().empty());
+}
+
+// A unit leaving a marked way goes onto the special section that was
+// occupied unexplained at most 360 s before, with the way's direction;
+// later, or with no such section, it is frozen on the way, which shows free
+// under it (LS).
+TEST_F(SpyMarkedWayTest, AUnitLeavingAMarkedWayGoesOntoTheSpecialSectionOccupiedJustBefore) {
+  struct Case {
+    int32_t since;
+    bool taken;
+  } cases[] = {{360, true}, {361, false}};
+  for (const Case& c : cases) {
+    const recstore::DbAddr unit = Unit(second_, 0);
+    StatusOf(5).status = kSpyZn;
+    StatusOf(3).status = kSpyLz;
+    GameClock::Instance().Set(kTen + c.since, 0);
+    SpySpecialOf(special_)->occupied = kTen;
+    EXPECT_EQ(SpyMarkedWayFreed(second_), c.taken ? 0 : 2) << c.since;
+    SpyUnitRecord u;
+    ASSERT_TRUE(u.Read(unit)) << c.since;
+    EXPECT_EQ(u.Head(), c.taken ? special_ : second_) << c.since;
+    EXPECT_EQ(StatusOf(3).status, c.taken ? kSpyZn : kSpyLz) << c.since;
+    EXPECT_EQ(StatusOf(5).status, c.taken ? kSpySw : kSpyLs) << c.since;
+    if (c.taken) {
+      EXPECT_EQ(qz::Value(u.Image().VBAD_PE), 2);
+      EXPECT_EQ(qz::Value(u.Image().TIMEG_PE), kTen + c.since);
+      EXPECT_EQ(SpySpecialOf(special_)->occupied, 0);
+    }
+    SpyForgetUnit(unit, 0);
   }
 }
 
