@@ -1,6 +1,6 @@
 // The special stations on the sample's Березино against the field: the
 // haul's dead end Ч1П stands for a station's inner tracks, reached over the
-// ways Н3П (even), Н2П (odd) and IП (no direction); IIП is a
+// ways Н3П (odd), Н2П (even) and IП (no direction); IIП is a
 // reception-departure section with a shift of 120 s.
 #include <gtest/gtest.h>
 
@@ -29,14 +29,14 @@ class SpySpecialTest : public SpySampleTest {
     SpySampleTest::SetUp();
     SetExchangeMode(Exchange::Field);
     ASSERT_TRUE(ProfileWriteString("спец_станция", "пути", "Ч1П:1(5), Нет:1"));
-    ASSERT_TRUE(ProfileWriteString("спец_станция", "Ч1П:1", "Н3П:1-чет,Н2П:1-нечет,IП:1"));
+    ASSERT_TRUE(ProfileWriteString("спец_станция", "Ч1П:1", "Н3П:1-нечет,Н2П:1-чет,IП:1"));
     ASSERT_TRUE(ProfileWriteString("спец_станция", "прием_отправление", "IIП:1(120),Нет:1"));
     SpyReadSpecialStations();
     special_ = Section("Ч1П");
-    even_ = Section("Н3П");
-    odd_ = Section("Н2П");
+    oddWay_ = Section("Н3П");
+    evenWay_ = Section("Н2П");
     ASSERT_NE(special_, 0u);
-    for (const recstore::DbAddr s : {special_, even_, odd_}) StatusOf(s) = {kSpySw, kTen, 0, 0};
+    for (const recstore::DbAddr s : {special_, oddWay_, evenWay_}) StatusOf(s) = {kSpySw, kTen, 0, 0};
   }
   static SpyObjectStatus& StatusOf(recstore::DbAddr section) {
     return *SpyStatusAt(static_cast<uint32_t>(Index(section)));
@@ -63,7 +63,7 @@ class SpySpecialTest : public SpySampleTest {
     EXPECT_TRUE(u.Read(unit));
     return u;
   }
-  recstore::DbAddr special_ = 0, even_ = 0, odd_ = 0;
+  recstore::DbAddr special_ = 0, oddWay_ = 0, evenWay_ = 0;
 };
 
 TEST(SpySpecialItems, AnItemNamesAnObjectByStationWithItsNumberOrWord) {
@@ -76,7 +76,7 @@ TEST(SpySpecialItems, AnItemNamesAnObjectByStationWithItsNumberOrWord) {
   } cases[] = {
       {"4СП:1", true, "4СП", 1, 0, ""},
       {"4СП:1(25)", true, "4СП", 1, 25, ""},
-      {"Ч3П:2-чет", true, "Ч3П", 2, 0, "чет"},
+      {"Ч3П:2-нечет", true, "Ч3П", 2, 0, "нечет"},
       {"A:B:3", true, "A:B", 3, 0, ""},  // the last colon separates the station
       {"4СП", false, "", 0, 0, ""},
       {":1", false, "", 0, 0, ""},
@@ -102,11 +102,11 @@ TEST_F(SpySpecialTest, TheSettingsGiveTheSpecialStationsAndReceptionSections) {
   EXPECT_EQ(SpyTable().specials.size(), 1u);
   EXPECT_EQ(s->extra, 5);
   ASSERT_EQ(s->ways.size(), 3u);
-  EXPECT_EQ(s->ways[0].section, even_);
+  EXPECT_EQ(s->ways[0].section, oddWay_);
   EXPECT_EQ(s->ways[0].direction, 1);
   EXPECT_EQ(s->ways[1].direction, 2);
   EXPECT_EQ(s->ways[2].direction, 0);
-  EXPECT_EQ(SpySpecialOf(even_), nullptr);
+  EXPECT_EQ(SpySpecialOf(oddWay_), nullptr);
   EXPECT_NE(Logged().find("Спец.станциЯ: нет об.Нет ст.1"), std::string::npos);
   ASSERT_EQ(SpyTable().receptions.size(), 1u);
   EXPECT_EQ(SpyTable().receptions[0].section, track_);
@@ -121,9 +121,9 @@ TEST_F(SpySpecialTest, TheSettingsGiveTheSpecialStationsAndReceptionSections) {
 // way's direction and its arrival second, and the way is vacated. Of two
 // such units the one on the later way with the same age is taken.
 TEST_F(SpySpecialTest, AUnitAtTheEndOfAWayGoesOntoTheSpecialSection) {
-  const recstore::DbAddr first = Unit(even_, 0, 0, kTen - 5);
-  const recstore::DbAddr second = Unit(odd_, 0, 0, kTen - 5);
-  StatusOf(even_).status = StatusOf(odd_).status = kSpyZn;
+  const recstore::DbAddr first = Unit(oddWay_, 0, 0, kTen - 5);
+  const recstore::DbAddr second = Unit(evenWay_, 0, 0, kTen - 5);
+  StatusOf(oddWay_).status = StatusOf(evenWay_).status = kSpyZn;
   GameClock::Instance().Set(kTen + 20, 0);
   EXPECT_EQ(SpySpecialOccupied(special_), 0);
   const SpyUnitRecord in = Read(second);
@@ -133,8 +133,8 @@ TEST_F(SpySpecialTest, AUnitAtTheEndOfAWayGoesOntoTheSpecialSection) {
   EXPECT_EQ(qz::Value(in.Image().VBAD_PE), 2);
   EXPECT_EQ(qz::Value(in.Image().TIMEG_PE), kTen + 20);
   EXPECT_EQ(StatusOf(special_).status, kSpyZn);
-  EXPECT_EQ(StatusOf(odd_).status, kSpySw);
-  EXPECT_EQ(Read(first).Head(), even_);
+  EXPECT_EQ(StatusOf(evenWay_).status, kSpySw);
+  EXPECT_EQ(Read(first).Head(), oddWay_);
   // A unit already there explains a second occupation.
   StatusOf(special_).status = kSpySw;
   EXPECT_EQ(SpySpecialOccupied(special_), 4);
@@ -147,7 +147,7 @@ TEST_F(SpySpecialTest, AUnitAtTheEndOfAWayGoesOntoTheSpecialSection) {
 // a new unit appears there 10 s later, as the observers hear it from the
 // redraw pass, unless one arrived meanwhile.
 TEST_F(SpySpecialTest, AnUnexplainedOccupationCreatesAUnitAtOnceOrTenSecondsLater) {
-  StatusOf(odd_).status = kSpyLz;
+  StatusOf(evenWay_).status = kSpyLz;
   EXPECT_EQ(SpySpecialOccupied(special_), 0);
   const std::vector<recstore::DbAddr> placed = UnitsOnSection(special_, 4);
   ASSERT_EQ(placed.size(), 1u);
@@ -155,7 +155,7 @@ TEST_F(SpySpecialTest, AnUnexplainedOccupationCreatesAUnitAtOnceOrTenSecondsLate
   EXPECT_EQ(qz::Value(Read(placed[0]).Image().ADDOPEN_PE), special_);
   EXPECT_EQ(SpyForgetUnit(placed[0], 0), 1);
 
-  StatusOf(odd_).status = StatusOf(special_).status = kSpySw;
+  StatusOf(evenWay_).status = StatusOf(special_).status = kSpySw;
   ModelMemory::Instance().StateView()[static_cast<size_t>(Index(special_))] = 1;
   SpyObjectChanged(0, 0, 0, 0, 0, 0);
   SpyObjectChanged(special_, 1, 0, o_base(special_).OBJTYPE, 0, Index(special_));
@@ -185,9 +185,9 @@ TEST_F(SpySpecialTest, AUnitLeavesByAWayOfTheOtherDirectionOrWaitsForDeletion) {
     recstore::DbAddr on;
     bool arrival;
   } cases[] = {
-      {"came in even, stood 240 s", 0, 1, 240, 0, odd_, true},
-      {"came in even, stood 241 s", 0, 1, 241, 0, odd_, false},
-      {"came in odd: no way of the other direction is free", 0, 2, 100, 2, special_, false},
+      {"came in odd, stood 240 s", 0, 1, 240, 0, evenWay_, true},
+      {"came in odd, stood 241 s", 0, 1, 241, 0, evenWay_, false},
+      {"came in even: no way of the other direction is free", 0, 2, 100, 2, special_, false},
       {"a locomotive", 1, 1, 100, 6, 0, false},
   };
   for (const Case& c : cases) {
@@ -199,8 +199,8 @@ TEST_F(SpySpecialTest, AUnitLeavesByAWayOfTheOtherDirectionOrWaitsForDeletion) {
       ASSERT_TRUE(u.WriteBack());
     }
     StatusOf(special_).status = kSpyZn;
-    StatusOf(odd_).status = kSpyLz;
-    StatusOf(even_).status = kSpySw;
+    StatusOf(evenWay_).status = kSpyLz;
+    StatusOf(oddWay_).status = kSpySw;
     GameClock::Instance().Set(kTen + c.stood, 0);
     EXPECT_EQ(SpySpecialFreed(special_), c.result) << c.what;
     SpyUnitRecord after;
@@ -213,11 +213,11 @@ TEST_F(SpySpecialTest, AUnitLeavesByAWayOfTheOtherDirectionOrWaitsForDeletion) {
     EXPECT_EQ(after.Head(), c.on) << c.what;
     EXPECT_EQ(after.Tail(), c.on) << c.what;
     EXPECT_EQ(after.Image().ARRIVAL_PE != 0, c.arrival) << c.what;
-    if (c.on == odd_) {
+    if (c.on == evenWay_) {
       EXPECT_EQ(qz::Value(after.Image().DEPARTURE_PE), 1) << c.what;
       EXPECT_EQ(qz::Value(after.Image().DEPARTURE_WAY_PE), special_) << c.what;
       EXPECT_EQ(qz::Value(after.Image().VBAD_PE), 0) << c.what;
-      EXPECT_EQ(StatusOf(odd_).status, kSpyZn) << c.what;
+      EXPECT_EQ(StatusOf(evenWay_).status, kSpyZn) << c.what;
       EXPECT_EQ(StatusOf(special_).status, kSpySw) << c.what;
     } else {
       EXPECT_EQ(StatusOf(special_).status, kSpyLs) << c.what;
@@ -236,7 +236,7 @@ TEST_F(SpySpecialTest, AUnitLeavesByAWayOfTheOtherDirectionOrWaitsForDeletion) {
 namespace {
 
 // Marked ways of a station of their own: the special section "Спец" is
-// reached over the ways "1#" (even) and "2#" (odd).
+// reached over the ways "1#" (odd) and "2#" (even).
 class SpyMarkedWayTest : public SpyGameTest {
  protected:
   void SetUp() override {
@@ -245,7 +245,7 @@ class SpyMarkedWayTest : public SpyGameTest {
     first_ = Element("1#", 3, 1, 4);
     second_ = Element("2#", 3, 1, 5);
     plain_ = Element("3П", 3, 1, 6);
-    UseSettings("[настройка]\r\nотслеживание=вкл\r\n[спец_станция]\r\nпути=Спец:1\r\nСпец:1=1#:1-чет,2#:1-нечет\r\n");
+    UseSettings("[настройка]\r\nотслеживание=вкл\r\n[спец_станция]\r\nпути=Спец:1\r\nСпец:1=1#:1-нечет,2#:1-чет\r\n");
     Process();
     ASSERT_NE(SpySpecialOf(special_), nullptr);
   }
