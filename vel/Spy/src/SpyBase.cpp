@@ -4,6 +4,7 @@
 // ask to wait (10) while other changes of the same pass are settled; once a
 // pass settles nothing, the rest are handled without waiting.
 #include "Spy/SpyBase.h"
+#include "Spy/SpyRecovery.h"
 #include "Spy/SpySpecial.h"
 
 #include <algorithm>
@@ -171,6 +172,7 @@ void SpyReadSettings() {
   t.stopAtEntry = ProfileReadBool("настройка", "ОстВхСв", false);
   t.settingsRead = true;
   SpyReadSpecialStations();
+  SpyReadAnalysisSettings();
   for (int s = 1; s <= StationCount(); ++s)
     if (TheElementEvents().IsStationActive(s)) SpyStationReset(s, 8);
   t.routeEntry.assign(count, 0);

@@ -3,7 +3,6 @@
 // again is bounded by the loop cap; a unit record that cannot be read is
 // logged and the section stays unexplained.
 #include "Spy/SpyOccupied.h"
-#include "Spy/SpySpecial.h"
 
 #include <cstring>
 #include <string>
@@ -18,6 +17,8 @@
 #include "Spy/Occupancy.h"
 #include "Spy/SpyActions.h"
 #include "Spy/SpyForget.h"
+#include "Spy/SpyRecovery.h"
+#include "Spy/SpySpecial.h"
 #include "Spy/SpyStops.h"
 #include "Spy/SpyBase.h"
 #include "Spy/SpyUnit.h"
@@ -197,6 +198,7 @@ bool SpyCreateNearby(DbAddr section, const SpyNeighbourView& view) {
   u.Edit().ADDOPEN_PE = view.section;
   u.Edit().TIMEOPEN_PE = Now();
   u.WriteBack();
+  SpyRecoverNewUnit(placed);
   if (Approach(view.section) && !SimulationOwnsUnits()) SpyEmitMove(ha_MOVE, placed, view.section, Now());
   return false;
 }
@@ -207,8 +209,11 @@ void SpyHeadEnters(DbAddr section, DbAddr from, SpyUnitRecord& u) {
     Confirm(section, u);
     return;
   }
+  const bool wasLocomotive = spy::Locomotive(u.Kind());
   SpyRecordPassage(from, section, u);
   u.WriteBack();
+  // A locomotive that became a train on the way looks for its identity.
+  if (wasLocomotive && SpyIsTrainKind(u.Kind()) && SpyRecoverNewUnit(u.Address()) == 0) u.Read(u.Address());
   if (Approach(section)) SpyEmitMove(ha_MOVE, u.Address(), section, Now());
   Confirm(section, u);
   SpyUnfreezeUnit(u.Address(), nullptr, false);
@@ -357,6 +362,7 @@ int SpyOccupiedOneSide(const SpyNeighbourView& view, DbAddr section, bool defer)
       u.Edit().FPO_PE = 0;
       u.WriteBack();
       Confirm(neighbour, u);
+      SpyRecoverNewUnit(placed);
       continue;
     }
     break;

@@ -55,6 +55,22 @@ struct SpyReceptionSection {
   int32_t occupied = 0, freed = 0;
 };
 
+// The identity recovery's records of a unit: where and when it appeared
+// without an identity or stood still while its section showed free, or was
+// forgotten (with its head section).
+struct SpyRecoveryRecord {
+  uint32_t unit = 0;
+  uint32_t head = 0;  // the forgotten list only
+  int32_t station = 0;
+  int32_t direction = 0;  // 1 odd, 2 even
+  int32_t second = 0;
+  int32_t second2 = 0;  // the forgotten list only
+};
+struct SpyDirectionPair {
+  int32_t from = 0, to = 0;  // station codes
+  int32_t direction = 0;
+};
+
 struct SpyStatusTable {
   // "отслеживание" of [настройка]: nothing of the observers runs without it.
   bool trackingOn = false;
@@ -92,6 +108,14 @@ struct SpyStatusTable {
   // sections (sorted by address).
   std::vector<SpySpecialStation> specials;
   std::vector<SpyReceptionSection> receptions;
+  // The identity recovery: on, with a station number differing by one
+  // counting as the same station; the direction table; the units that
+  // appeared without an identity, those frozen on a falsely free section,
+  // and those forgotten.
+  bool recoveryOn = false;
+  bool recoveryNeighbours = false;
+  std::vector<SpyDirectionPair> directions;
+  std::vector<SpyRecoveryRecord> appeared, frozen, forgotten;
   // Units the movement found inconsistent: forgotten after the next pass.
   std::vector<uint32_t> postponedDeletions;
 };
