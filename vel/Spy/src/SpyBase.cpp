@@ -4,6 +4,8 @@
 // ask to wait (10) while other changes of the same pass are settled; once a
 // pass settles nothing, the rest are handled without waiting.
 #include "Spy/SpyBase.h"
+#include "Spy/SpyRecovery.h"
+#include "Spy/SpySpecial.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -169,6 +171,8 @@ void SpyReadSettings() {
   t.keepBadSwitch = ProfileReadBool("настройка", "ОтклОшСтр", false);
   t.stopAtEntry = ProfileReadBool("настройка", "ОстВхСв", false);
   t.settingsRead = true;
+  SpyReadSpecialStations();
+  SpyReadAnalysisSettings();
   for (int s = 1; s <= StationCount(); ++s)
     if (TheElementEvents().IsStationActive(s)) SpyStationReset(s, 8);
   t.routeEntry.assign(count, 0);

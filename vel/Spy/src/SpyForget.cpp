@@ -12,6 +12,7 @@
 #include "Spy/Observers.h"
 #include "Spy/Occupancy.h"
 #include "Spy/SpyBase.h"
+#include "Spy/SpyRecovery.h"
 #include "Spy/SpyUnit.h"
 #include "SpySection.h"
 #include "qzlib/DbSlots.h"
@@ -71,11 +72,10 @@ void Unexplain(const recstore::PeRec& pe) {
 }  // namespace
 
 int SpyForgetUnit(DbAddr unit, int mode) {
-  (void)mode;
   if (unit == 0) return 0;
   // The simulation removes its own units; the observers leave them to it.
   if (SeGlobal().ExchangeMode() != Exchange::Field) return 0;
-  HemEventIntake(ha_FORGET, static_cast<int32_t>(unit), 0, 0, 0);
+  const uint16_t thread = HemEventIntake(ha_FORGET, static_cast<int32_t>(unit), 0, 0, 0);
   SpyUnitRecord u;
   if (!u.Read(unit)) {
     LogError("Отслеживание: ПЕ %X не прочитана", unit);
@@ -85,6 +85,20 @@ int SpyForgetUnit(DbAddr unit, int mode) {
   const bool noHead = pe.G_PE == 0, noTail = pe.H_PE == 0;
   if (noHead != noTail) return DeleteUnitRecord(unit) ? 1 : 0;
   const int code = noHead ? 0x80 : 0;
+  if (!SpyTable().status.empty()) {
+    SpyDropUnitRecords(unit, 1);
+    // The identity recovery remembers the unit: always with mode 1, with
+    // mode 0 only a unit frozen alone on a section that shows free.
+    if (mode >= 0 && pe.G_PE != 0) {
+      const int32_t now = GameClock::Instance().Now();
+      const int32_t station = o_base(pe.G_PE).StationNumber();
+      const int32_t frozen = static_cast<int32_t>(pe.PO_PE);
+      if (mode == 1)
+        SpyRememberForgotten(unit, pe.G_PE, station, SpyDirectionOfThread(unit, thread), now, now);
+      else if (frozen != 0 && pe.G_PE == pe.H_PE && SpyTrackingState(pe.G_PE) == kSpyLs)
+        SpyRememberForgotten(unit, pe.G_PE, station, SpyDirectionOfThread(unit, thread), frozen, now);
+    }
+  }
   SpyPropagateOccupancy(unit, pe, -1, code);
   if (!DeleteUnitRecord(unit)) return 0;
   if (!SpyTable().status.empty() && pe.H_PE != 0) Unexplain(pe);
@@ -92,7 +106,6 @@ int SpyForgetUnit(DbAddr unit, int mode) {
 }
 
 int SpyFreezeUnit(DbAddr unit, bool quiet) {
-  (void)quiet;  // the identity recovery of a frozen unit is not kept
   if (unit == 0) return 0;
   HemEventIntake(ha_FREEZE, static_cast<int32_t>(unit), 0, 0, 0);
   SpyUnitRecord u;
@@ -112,11 +125,13 @@ int SpyFreezeUnit(DbAddr unit, bool quiet) {
   u.Stamp();
   DbAddr ahead = u.AheadOfHead();
   if (ahead != 0 && SpyUnitStationTracked(ahead) == 0) return SpyForgetUnit(unit, 0) != 0 ? 1 : 0;
+  // A unit that gave its identity to one that appeared beside it is
+  // forgotten: the caller must not write it back.
+  if (!quiet && SpyRecoverFrozenUnit(unit) == 0) return 1;
   return 0;
 }
 
 int SpyUnfreezeUnit(DbAddr unit, recstore::PeRec* record, bool quiet) {
-  (void)quiet;
   SpyUnitRecord u;
   if (!u.Read(unit)) return 0;
   if (record != nullptr) u.Edit() = *record;
@@ -125,6 +140,7 @@ int SpyUnfreezeUnit(DbAddr unit, recstore::PeRec* record, bool quiet) {
   u.Edit().PO_PE = 0;
   SpyWriteUnit(u);
   if (record != nullptr) *record = u.Image();
+  if (!quiet) SpyDropUnitRecords(unit, 3);
   const uint16_t thread = HemEventIntake(ha_FREEZE_OFF, static_cast<int32_t>(unit), 0, 0, 0);
   // The graph may not know the unit; the answer still says it was frozen.
   return thread != 0 ? thread : 1;

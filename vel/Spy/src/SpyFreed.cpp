@@ -16,6 +16,7 @@
 #include "Spy/SpyActions.h"
 #include "Spy/SpyBase.h"
 #include "Spy/SpyForget.h"
+#include "Spy/SpySpecial.h"
 #include "Spy/SpyStops.h"
 #include "Spy/SpyUnit.h"
 #include "SpySection.h"
@@ -59,6 +60,16 @@ bool SwitchLost(DbAddr section) {
     if ((ModelMemory::Instance().StateOf(static_cast<uint32_t>(index)) & 3) == 0) return true;
   }
   return false;
+}
+
+// A freed marked way whose unit the marked ways dealt with: handed on to a
+// special section (0) or frozen there (2, the section LS).
+bool MarkedWayTook(DbAddr section, int& result) {
+  if (!MarkedWay(section)) return false;
+  result = SpyMarkedWayFreed(section);
+  if (result == kSpyHandled) return true;
+  result = kSpyFrozen;
+  return Status(section) == kSpyLs;
 }
 
 void NumberOff(DbAddr section, const SpyUnitRecord& u) {
@@ -111,8 +122,9 @@ int SpyTrackFreed(DbAddr section, bool defer) {
   const NeighbourPair n = AdjacencyNeighbours(section);
   const SpyNeighbourView a = SpyMakeView(n.first), b = SpyMakeView(n.second);
   if (a.unit == 0 && b.unit == 0) {
-    // No neighbour to go to (the special stations, which may take a unit
-    // away here, are not kept): the unit is frozen on the section.
+    // No neighbour to go to: a special station may take the unit away;
+    // elsewhere the unit is frozen on the section.
+    if (SpySpecialOf(section) != nullptr) return SpySpecialFreed(section);
     SpyUnitRecord u;
     if (!ReadUnit(unit, u)) {
       SetStatus(section, kSpySw);
@@ -126,6 +138,9 @@ int SpyTrackFreed(DbAddr section, bool defer) {
 
 int SpyFreedNoUnit(bool defer, DbAddr section) {
   if (defer) return kSpyDefer;
+  const NeighbourPair n = AdjacencyNeighbours(section);
+  if (SpySpecialOf(section) != nullptr && SpyMakeView(n.first).unit == 0 && SpyMakeView(n.second).unit == 0)
+    return SpySpecialFreed(section);
   SetStatus(section, kSpySw);
   return kSpyNoUnit;
 }
@@ -156,6 +171,7 @@ int SpyFreedOneSide(const SpyNeighbourView& view, DbAddr unit, DbAddr section, b
       }
       if (SpyIsTrainKind(u.Kind())) {
         if (u.OneSection()) {
+          if (int taken = 0; MarkedWayTook(section, taken)) return taken;
           if (defer) return kSpyDefer;
           return FreezeOn(section, u, false);
         }
@@ -185,6 +201,8 @@ int SpyFreedOneSide(const SpyNeighbourView& view, DbAddr unit, DbAddr section, b
       NumberOff(section, u);
       SpyForgetUnit(other, 0);
       SpyPropagateOccupancy(unit, u.Image(), 1, 0);
+    } else if (int taken = 0; MarkedWayTook(section, taken)) {
+      return taken;
     } else {
       NumberOff(section, u);
       SpyForgetUnit(unit, 0);
@@ -198,8 +216,10 @@ int SpyFreedOneSide(const SpyNeighbourView& view, DbAddr unit, DbAddr section, b
     return kSpyHandled;
   }
   if (TypeOf(section) == 4) return FreezeOn(section, u, false);
-  // The pockets and marked ways are not kept: a unit gone off an approach
-  // or a marked way is treated like any other that vanished.
+  // A marked way hands its unit to a special section. The pockets are not
+  // kept: a unit gone off an approach is treated like any other that
+  // vanished.
+  if (int taken = 0; MarkedWayTook(section, taken)) return taken;
   if (MarkedWay(section) || SwitchLost(section)) return FreezeOn(section, u, true);
   NumberOff(section, u);
   SpyForgetUnit(unit, 0);

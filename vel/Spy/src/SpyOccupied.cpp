@@ -17,6 +17,8 @@
 #include "Spy/Occupancy.h"
 #include "Spy/SpyActions.h"
 #include "Spy/SpyForget.h"
+#include "Spy/SpyRecovery.h"
+#include "Spy/SpySpecial.h"
 #include "Spy/SpyStops.h"
 #include "Spy/SpyBase.h"
 #include "Spy/SpyUnit.h"
@@ -39,20 +41,13 @@ using spy::SetStatus;
 using spy::SimulationOwnsUnits;
 using spy::Status;
 using spy::StatusOf;
+using spy::Dropped;
 using spy::UnitOn;
 
 // The section's state byte shows occupied.
 bool ShowsOccupied(DbAddr section) { return (spy::StateOf(section) & 0x7F) == 1; }
 
 bool HasEndOn(const SpyUnitRecord& u, DbAddr section) { return u.Head() == section || u.Tail() == section; }
-
-// A unit whose false freeness lasted past the limit of its kind no longer
-// counts: it is forgotten (its number leaves its sections).
-bool Dropped(SpyUnitRecord& u) {
-  if (SpyFalseFreeAge(u.Image()) >= 0) return false;
-  if (SpyForgetUnit(u.Address(), 0) == 0) SpyPropagateOccupancy(u.Address(), u.Image(), -1, 0);
-  return true;
-}
 
 void ClearStop(SpyUnitRecord& u) {
   u.Edit().TIMEPO_PE = 0;
@@ -203,6 +198,7 @@ bool SpyCreateNearby(DbAddr section, const SpyNeighbourView& view) {
   u.Edit().ADDOPEN_PE = view.section;
   u.Edit().TIMEOPEN_PE = Now();
   u.WriteBack();
+  SpyRecoverNewUnit(placed);
   if (Approach(view.section) && !SimulationOwnsUnits()) SpyEmitMove(ha_MOVE, placed, view.section, Now());
   return false;
 }
@@ -213,8 +209,11 @@ void SpyHeadEnters(DbAddr section, DbAddr from, SpyUnitRecord& u) {
     Confirm(section, u);
     return;
   }
+  const bool wasLocomotive = spy::Locomotive(u.Kind());
   SpyRecordPassage(from, section, u);
   u.WriteBack();
+  // A locomotive that became a train on the way looks for its identity.
+  if (wasLocomotive && SpyIsTrainKind(u.Kind()) && SpyRecoverNewUnit(u.Address()) == 0) u.Read(u.Address());
   if (Approach(section)) SpyEmitMove(ha_MOVE, u.Address(), section, Now());
   Confirm(section, u);
   SpyUnfreezeUnit(u.Address(), nullptr, false);
@@ -286,8 +285,9 @@ int SpyTrackOccupied(DbAddr section, bool defer) {
     return kSpyStaysLz;
   }
   if (a.unit == 0 && b.unit == 0) {
-    // No unit nearby: X stays unexplained (the special stations, which
-    // may create a unit next to one of their ways, are not kept here).
+    // No unit nearby: a special station may explain X; otherwise it stays
+    // unexplained.
+    if (SpySpecialOf(section) != nullptr) return SpySpecialOccupied(section);
     SetStatus(section, kSpyLz);
     return kSpyStaysLz;
   }
@@ -362,6 +362,7 @@ int SpyOccupiedOneSide(const SpyNeighbourView& view, DbAddr section, bool defer)
       u.Edit().FPO_PE = 0;
       u.WriteBack();
       Confirm(neighbour, u);
+      SpyRecoverNewUnit(placed);
       continue;
     }
     break;
@@ -372,6 +373,8 @@ int SpyOccupiedOneSide(const SpyNeighbourView& view, DbAddr section, bool defer)
     SetStatus(section, kSpyLz);
     return kSpyStaysLz;
   }
+  // A marked way may take its unit from a special section.
+  if (SpyMarkedWayOccupied(section) != 1) return kSpyHandled;
   if (defer) return kSpyDefer;
   // A section beyond X seen from the neighbour, with the neighbour's unit
   // standing still: X is occupied by something else.

@@ -2,10 +2,13 @@
 
 #include <vector>
 
+#include "Se/Adjacency.h"
 #include "Se/Boards.h"
 #include "Se/ModelMemory.h"
 #include "Se/SeGlobal.h"
 #include "Se/o_base.h"
+#include "Spy/Occupancy.h"
+#include "Spy/SpyForget.h"
 #include "Spy/SpyUnit.h"
 #include "qzlib/Exchange.h"
 #include "qzlib/GameClock.h"
@@ -56,9 +59,49 @@ int32_t StatusAge(DbAddr object) {
   return s == nullptr ? 0 : Now() - s->since;
 }
 
-DbAddr UnitOn(DbAddr section) {
+namespace {
+
+// Walks along the track stop after this many sections: the adjacency of a
+// damaged composition may close a ring.
+constexpr int kRunLimit = 4096;
+
+DbAddr FirstUnitEndOn(DbAddr section) {
   const std::vector<DbAddr> units = UnitsOnSection(section, 1);
   return units.empty() ? 0 : units.front();
+}
+
+// From the section outwards through the neighbour, over sections that hold
+// no unit end and are tracked as occupied (ZN or LS): the unit whose end
+// the walk reaches, 0 when it ends on another section first.
+DbAddr UnitReachedThrough(DbAddr section, DbAddr neighbour) {
+  DbAddr previous = section, current = neighbour;
+  for (int steps = 0; current != 0 && steps < kRunLimit; ++steps) {
+    if (const DbAddr unit = FirstUnitEndOn(current); unit != 0) return unit;
+    const int32_t s = Status(current);
+    if (s != kSpyZn && s != kSpyLs) return 0;
+    const DbAddr next = AdjacencyNext(previous, current);
+    previous = current;
+    current = next;
+  }
+  return 0;
+}
+
+}  // namespace
+
+DbAddr UnitOn(DbAddr section) {
+  if (section == 0) return 0;
+  if (const DbAddr end = FirstUnitEndOn(section); end != 0) return end;
+  // A section inside a unit's body: the unit that both walks reach.
+  const NeighbourPair around = AdjacencyNeighbours(section);
+  if (around.first == 0 || around.second == 0) return 0;
+  const DbAddr one = UnitReachedThrough(section, around.first);
+  return one != 0 && UnitReachedThrough(section, around.second) == one ? one : 0;
+}
+
+bool Dropped(SpyUnitRecord& u) {
+  if (SpyFalseFreeAge(u.Image()) >= 0) return false;
+  if (SpyForgetUnit(u.Address(), 0) == 0) SpyPropagateOccupancy(u.Address(), u.Image(), -1, 0);
+  return true;
 }
 
 bool ReadUnit(DbAddr address, SpyUnitRecord& u) {

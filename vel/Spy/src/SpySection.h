@@ -30,8 +30,14 @@ void SetStatus(recstore::DbAddr object, int32_t status);
 // Seconds since the object's status was set (0 without a status).
 int32_t StatusAge(recstore::DbAddr object);
 
-// The first unit recorded on the section (0 when none).
+// The unit on the section: the first whose head or tail stands there, else
+// the unit whose body covers it (walking outwards on both sides over
+// sections tracked as occupied reaches that same unit's ends); 0 when none.
 recstore::DbAddr UnitOn(recstore::DbAddr section);
+// A unit whose false freeness lasted past the limit of its kind no longer
+// counts: it is forgotten (its number leaves its sections) and true is
+// answered.
+bool Dropped(SpyUnitRecord& u);
 // Reads the unit record; a record that cannot be read is logged.
 bool ReadUnit(recstore::DbAddr address, SpyUnitRecord& u);
 // In the simulation, pupil-client and server modes the simulation owns the

@@ -2,6 +2,7 @@
 // the departure with its back-dated time and the leaving onto the span,
 // reported to the train graph; and the normative stop of a train.
 #include "Spy/SpyStops.h"
+#include "Spy/SpySpecial.h"
 
 #include <cstdlib>
 #include <string>
@@ -190,6 +191,7 @@ int SpyTrackArrival(DbAddr left, DbAddr entered, SpyUnitRecord& u, bool& handled
     pe.ARRIVAL_PE = 1;
     u.Stamp();
     Report(u, ha_ENTER, left, now, entered);
+    if (SpyIsTrainKind(u.Kind())) SpyReportShifted(ha_STOP, u.Address(), entered);
     if (!SpyIsNumberedTrack(entered)) return 1;
   } else if (!SpyIsNumberedTrack(entered)) {
     return 0;
@@ -261,6 +263,7 @@ void SpyTrackDeparture(DbAddr behind, DbAddr head, SpyUnitRecord& u, bool handle
     u.Edit().ARRIVAL_PE = 0;
     u.Edit().DEPARTURE_PE = 0;
     u.Stamp();
+    if (SpyIsTrainKind(u.Kind())) SpyReportShifted(ha_START, u.Address(), behind);
     Report(u, ha_LEAVE, head, now, behind);
     recstore::PeRec& e = u.Edit();
     e.DEPARTURE_WAY_PE = 0;

@@ -14,9 +14,11 @@
 #include "Se/Adjacency.h"
 #include "Se/ModelMemory.h"
 #include "Spy/SpyLog.h"
+#include "Spy/SpySpecial.h"
 #include "Spy/SpyUnit.h"
 #include "frame/ModelHooks.h"
 #include "qzlib/Packed.h"
+#include "qzlib/profile.h"
 #include "shell/ExchangeMode.h"
 #include "spy_sample.h"
 
@@ -70,46 +72,62 @@ class SpyPassageTest : public SpySampleTest {
     Shows(section, 1);
     SpyStatusAt(static_cast<uint32_t>(Index(section)))->status = kSpyZn;
   }
+
+  // Haul -> station -> haul: from the block section Ч2П over Ч3П,
+  // Березино's 4СП, IIП and 2СП out onto Ч4П'3. The train enters each
+  // section ahead with its head and leaves each behind with its tail, is
+  // never frozen nor forgotten, and shows "2" on №2 while it stands on IIП.
+  void RunFromTheHaulThroughTheStation() {
+    const recstore::DbAddr start = Section("Ч2П");
+    const std::vector<recstore::DbAddr> path = {Section("Ч3П"), Section("4СП"), Section("IIП"), Section("2СП"),
+                                                Section("Ч4П'3")};
+    for (const recstore::DbAddr s : path) ASSERT_NE(s, 0u);
+    PlaceOn(start, path[0]);
+    for (const recstore::DbAddr s : path) SpyWatchObject(static_cast<uint32_t>(Index(s)));
+    BoardTextTable::Instance().Clear();
+
+    recstore::DbAddr tail = start;
+    int32_t now = kTen;
+    std::string shownOnIIП;
+    for (const recstore::DbAddr head : path) {
+      GameClock::Instance().Set(now += 20, 0);
+      Report(head, 1);
+      SpyUnitRecord u;
+      ASSERT_TRUE(u.Read(unit_));
+      EXPECT_EQ(u.Head(), head) << o_base(head).BaseName();
+      EXPECT_EQ(u.Tail(), tail) << o_base(head).BaseName();
+      EXPECT_EQ(SpyStatusAt(static_cast<uint32_t>(Index(head)))->status, kSpyZn) << o_base(head).BaseName();
+      GameClock::Instance().Set(now += 20, 0);
+      Report(tail, 0);
+      ASSERT_TRUE(u.Read(unit_)) << o_base(tail).BaseName();
+      EXPECT_EQ(u.Tail(), head) << o_base(tail).BaseName();
+      EXPECT_EQ(u.Image().PO_PE, 0u);  // never frozen
+      EXPECT_EQ(SpyStatusAt(static_cast<uint32_t>(Index(tail)))->status, kSpySw) << o_base(tail).BaseName();
+      if (head == Section("IIП")) shownOnIIП = ShownBoards()["№2"];
+      tail = head;
+    }
+    EXPECT_EQ(shownOnIIП, "2");
+    EXPECT_EQ(ShownBoards().count("№2"), 0u);
+  }
 };
 
-// Haul -> station -> haul: from the block section Ч2П over Ч3П, Березино's
-// 4СП, IIП and 2СП out onto Ч4П'3. The train enters each section ahead with
-// its head and leaves each behind with its tail, is never frozen nor
-// forgotten, shows "2" on №2 while it stands on IIП, and its moves, the
-// entry and the leaving reach the graph in that order.
+// The train's moves, the entry and the leaving reach the graph in that
+// order.
 TEST_F(SpyPassageTest, ATrainRunFromTheHaulThroughTheStationOntoTheHaulIsFollowedAndReported) {
-  const recstore::DbAddr start = Section("Ч2П");
-  const std::vector<recstore::DbAddr> path = {Section("Ч3П"), Section("4СП"), Section("IIП"), Section("2СП"),
-                                              Section("Ч4П'3")};
-  for (const recstore::DbAddr s : path) ASSERT_NE(s, 0u);
-  PlaceOn(start, path[0]);
-  for (const recstore::DbAddr s : path) SpyWatchObject(static_cast<uint32_t>(Index(s)));
-  BoardTextTable::Instance().Clear();
-
-  recstore::DbAddr tail = start;
-  int32_t now = kTen;
-  std::string shownOnIIП;
-  for (const recstore::DbAddr head : path) {
-    GameClock::Instance().Set(now += 20, 0);
-    Report(head, 1);
-    SpyUnitRecord u;
-    ASSERT_TRUE(u.Read(unit_));
-    EXPECT_EQ(u.Head(), head) << o_base(head).BaseName();
-    EXPECT_EQ(u.Tail(), tail) << o_base(head).BaseName();
-    EXPECT_EQ(SpyStatusAt(static_cast<uint32_t>(Index(head)))->status, kSpyZn) << o_base(head).BaseName();
-    GameClock::Instance().Set(now += 20, 0);
-    Report(tail, 0);
-    ASSERT_TRUE(u.Read(unit_)) << o_base(tail).BaseName();
-    EXPECT_EQ(u.Tail(), head) << o_base(tail).BaseName();
-    EXPECT_EQ(u.Image().PO_PE, 0u);  // never frozen
-    EXPECT_EQ(SpyStatusAt(static_cast<uint32_t>(Index(tail)))->status, kSpySw) << o_base(tail).BaseName();
-    if (head == Section("IIП")) shownOnIIП = ShownBoards()["№2"];
-    tail = head;
-  }
-  EXPECT_EQ(shownOnIIП, "2");
-  EXPECT_EQ(ShownBoards().count("№2"), 0u);
-
+  RunFromTheHaulThroughTheStation();
   std::vector<std::string> expected = {"ha_MOVE", "ha_ENTER", "ha_LEAVE", "ha_MOVE"};
+  EXPECT_EQ(LoggedActions(), expected);
+}
+
+// With 4СП and 2СП as reception-departure sections the entry from the haul
+// is followed by the shifted stop at 4СП, and the shifted start at 2СП
+// comes before the leaving.
+TEST_F(SpyPassageTest, AtReceptionDepartureSectionsTheEntryAndTheLeavingAreReportedShifted) {
+  ASSERT_TRUE(ProfileWriteString("спец_станция", "прием_отправление", "4СП:1(120),2СП:1(120)"));
+  SpyReadSpecialStations();
+  ASSERT_EQ(SpyTable().receptions.size(), 2u);
+  RunFromTheHaulThroughTheStation();
+  std::vector<std::string> expected = {"ha_MOVE", "ha_ENTER", "ha_STOP", "ha_START", "ha_LEAVE", "ha_MOVE"};
   EXPECT_EQ(LoggedActions(), expected);
 }
 

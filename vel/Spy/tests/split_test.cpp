@@ -16,6 +16,7 @@
 #include "frame/ModelHooks.h"
 
 #include "Se/Adjacency.h"
+#include "Se/Boards.h"
 #include "Se/ModelMemory.h"
 #include "Spy/Occupancy.h"
 #include "Spy/SpyUnit.h"
@@ -90,6 +91,29 @@ TEST_F(SpySplitTest, AUnitDividedAtAFreedSectionKeepsItsHeadPartAndANewUnitTakes
   SpyUnitRecord again;
   ASSERT_TRUE(again.Read(unit_));
   EXPECT_TRUE((PlaceOf(again) == Place{head_, beyond_, track_, middle_}));
+}
+
+// A section inside a unit's body that the field shows free divides the
+// unit there, as the observers hear it from the redraw pass: the unit is
+// found on the section though neither of its ends stands on it; the tail part
+// on IIП becomes a unit of its own.
+TEST_F(SpySplitTest, FreeingASectionInsideAUnitsBodyDividesTheUnitThere) {
+  auto& memory = ModelMemory::Instance();
+  for (const recstore::DbAddr s : {track_, middle_, head_}) {
+    *SpyStatusAt(static_cast<uint32_t>(Index(s))) = {kSpyZn, kTen, 0, 0};
+    memory.StateView()[static_cast<size_t>(Index(s))] = 1;
+  }
+  memory.StateView()[static_cast<size_t>(Index(middle_))] = 0;
+  SpyObjectChanged(0, 0, 0, 0, 0, 0);
+  SpyObjectChanged(middle_, 0, 1, o_base(middle_).OBJTYPE, 0, Index(middle_));
+  SpyObjectChanged(0, 0, 0, 0, 0, 0);
+  SpyUnitRecord again;
+  ASSERT_TRUE(again.Read(unit_));
+  EXPECT_TRUE((PlaceOf(again) == Place{head_, beyond_, head_, beyond_}));
+  const std::vector<recstore::DbAddr> onTrack = UnitsOnSection(track_, 4);
+  ASSERT_EQ(onTrack.size(), 1u);
+  EXPECT_NE(onTrack.front(), unit_);
+  EXPECT_EQ(SpyStatusAt(static_cast<uint32_t>(Index(middle_)))->status, kSpySw);
 }
 
 // At a station listed for collecting departures the old identity goes with

@@ -32,6 +32,45 @@ struct SpyChange {
   uint32_t index = 0;     // model-memory index
 };
 
+// A station not modelled track by track: its special section stands for
+// its inner tracks, and the ways that lead to it are listed with it.
+struct SpySpecialWay {
+  uint32_t section = 0;
+  uint8_t direction = 0;  // 1 or 2 by the way's direction word, 0 without one
+};
+struct SpySpecialStation {
+  uint32_t section = 0;
+  int32_t station = 0;
+  int32_t extra = 0;     // the number in parentheses after the item
+  int32_t occupied = 0;  // game second it was last occupied (0: none)
+  int32_t freed = 0;     // game second it was last freed (0: none)
+  std::vector<SpySpecialWay> ways;  // at most 8
+};
+// A reception-departure section: its arrival and departure moments are
+// reported shifted by `shift` seconds.
+struct SpyReceptionSection {
+  uint32_t section = 0;
+  int32_t station = 0;
+  int32_t shift = 0;
+  int32_t occupied = 0, freed = 0;
+};
+
+// The identity recovery's records of a unit: where and when it appeared
+// without an identity or stood still while its section showed free, or was
+// forgotten (with its head section).
+struct SpyRecoveryRecord {
+  uint32_t unit = 0;
+  uint32_t head = 0;  // the forgotten list only
+  int32_t station = 0;
+  int32_t direction = 0;  // 1 odd, 2 even
+  int32_t second = 0;
+  int32_t second2 = 0;  // the forgotten list only
+};
+struct SpyDirectionPair {
+  int32_t from = 0, to = 0;  // station codes
+  int32_t direction = 0;
+};
+
 struct SpyStatusTable {
   // "отслеживание" of [настройка]: nothing of the observers runs without it.
   bool trackingOn = false;
@@ -65,6 +104,18 @@ struct SpyStatusTable {
   // [ИВЦ] "ОтправлениеСборных", read at first use.
   bool collectingRead = false;
   std::vector<int32_t> collectingStations;
+  // [спец_станция]: the special stations and the reception-departure
+  // sections (sorted by address).
+  std::vector<SpySpecialStation> specials;
+  std::vector<SpyReceptionSection> receptions;
+  // The identity recovery: on, with a station number differing by one
+  // counting as the same station; the direction table; the units that
+  // appeared without an identity, those frozen on a falsely free section,
+  // and those forgotten.
+  bool recoveryOn = false;
+  bool recoveryNeighbours = false;
+  std::vector<SpyDirectionPair> directions;
+  std::vector<SpyRecoveryRecord> appeared, frozen, forgotten;
   // Units the movement found inconsistent: forgotten after the next pass.
   std::vector<uint32_t> postponedDeletions;
 };

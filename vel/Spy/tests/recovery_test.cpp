@@ -1,0 +1,159 @@
+// The identity recovery on the sample's Березино against the field: train 2
+// stands alone on IIП heading for its first neighbour; a nameless train
+// appears on that neighbour heading the same way.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "Se/StationIdentity.h"
+#include "Spy/SpyForget.h"
+#include "Spy/SpyRecovery.h"
+#include "Spy/SpyUnit.h"
+#include "qzlib/Packed.h"
+#include "qzlib/profile.h"
+#include "shell/ExchangeMode.h"
+#include "spy_sample.h"
+
+namespace {
+
+class SpyRecoveryTest : public SpySampleTest {
+ protected:
+  void SetUp() override {
+    SpySampleTest::SetUp();
+    SetExchangeMode(Exchange::Field);
+    ASSERT_TRUE(ProfileWriteString("настройка", "ВосстановлениеПоездов", "вкл"));
+    SpyReadAnalysisSettings();
+    ASSERT_TRUE(SpyTable().recoveryOn);
+    beyond_ = AdjacencyNext(track_, ahead_);
+    SpyUnitRecord u;
+    ASSERT_TRUE(u.Read(unit_));
+    u.Edit().LAST_CHANGE_TIME_PE = static_cast<uint32_t>(kTen);
+    ASSERT_TRUE(u.WriteBack());
+  }
+  static SpyObjectStatus& StatusOf(recstore::DbAddr section) {
+    return *SpyStatusAt(static_cast<uint32_t>(Index(section)));
+  }
+  // A nameless train on the neighbour ahead of train 2, heading on, opened
+  // there at `opened`.
+  recstore::DbAddr Appeared(int32_t opened) {
+    recstore::PeRec pe{};
+    pe.G_PE = pe.H_PE = ahead_;
+    pe.SG_PE = pe.SH_PE = beyond_;
+    pe.ADDOPEN_PE = ahead_;
+    pe.TIMEOPEN_PE = opened;
+    pe.LAST_CHANGE_TIME_PE = static_cast<uint32_t>(opened);
+    EXPECT_EQ(recstore::CreateRecord(pe), recstore::kOk);
+    recstore::DbAddr at = 0;
+    recstore::GetCurrentRecord(&at);
+    return at;
+  }
+  static bool Exists(recstore::DbAddr unit) {
+    SpyUnitRecord u;
+    return u.Read(unit);
+  }
+  static int32_t Number(recstore::DbAddr unit) {
+    SpyUnitRecord u;
+    return u.Read(unit) ? static_cast<int32_t>(u.Image().NOMER_PE) : -1;
+  }
+  // Train 2 is frozen on IIП, which shows free under it.
+  void FreezeTrain() {
+    StatusOf(track_).status = kSpyLs;
+    last_ = SpyFreezeUnit(unit_, false);
+  }
+  recstore::DbAddr beyond_ = 0;
+  int last_ = -1;
+};
+
+// The direction table: pairs of station numbers in either order, odd and
+// even; a pair without its second number or with a zero station is logged
+// and left out.
+TEST_F(SpyRecoveryTest, TheDirectionTableGivesTheDirectionOfAnOrderedStationPair) {
+  SpyTable().directions.clear();
+  EXPECT_TRUE(SpyAddDirectionPairs("1-2", 1));
+  EXPECT_FALSE(SpyAddDirectionPairs("2-1,\r\n3-, 0-1", 2));
+  const int32_t a = StationCodeByIndex(1), b = StationCodeByIndex(2);
+  EXPECT_EQ(SpyDirection(a, b), 1);
+  EXPECT_EQ(SpyDirection(b, a), 2);
+  EXPECT_EQ(SpyDirection(a, a), 0);
+  EXPECT_EQ(SpyTable().directions.size(), 2u);
+  EXPECT_NE(testsupport::ReadFile(dir_ / "model" / "serious.err").find("неверная пара станций \"3-\""),
+            std::string::npos);
+}
+
+// A train frozen on its section gives its identity to a train that appears
+// beside it within 600 s, and is forgotten; at 601 s, or with another unit
+// standing between them, the new train stays nameless and is listed as
+// appeared.
+TEST_F(SpyRecoveryTest, ANewTrainTakesTheIdentityOfOneFrozenBesideItShortlyBefore) {
+  FreezeTrain();
+  ASSERT_EQ(last_, 0);
+  ASSERT_EQ(SpyTable().frozen.size(), 1u);
+  struct Case {
+    int32_t after;
+    bool between;
+    bool taken;
+  } cases[] = {{601, false, false}, {600, true, false}, {600, false, true}};
+  for (const Case& c : cases) {
+    recstore::DbAddr blocker = 0;
+    if (c.between) {
+      // The new train stands beyond a unit on the neighbour.
+      recstore::PeRec pe{};
+      pe.G_PE = pe.H_PE = ahead_;
+      pe.TIP_PE = 1;
+      ASSERT_EQ(recstore::CreateRecord(pe), recstore::kOk);
+      recstore::GetCurrentRecord(&blocker);
+    }
+    const recstore::DbAddr fresh = Appeared(kTen + c.after);
+    if (c.between) {
+      SpyUnitRecord u;
+      ASSERT_TRUE(u.Read(fresh));
+      const recstore::DbAddr further = AdjacencyNext(ahead_, beyond_);
+      u.SetPosition(beyond_, further, beyond_, further);
+      u.Edit().ADDOPEN_PE = beyond_;
+      ASSERT_TRUE(u.WriteBack());
+    }
+    GameClock::Instance().Set(kTen + c.after, 0);
+    EXPECT_EQ(SpyRecoverNewUnit(fresh), c.taken ? 0 : 1) << c.after << c.between;
+    EXPECT_EQ(Number(fresh), c.taken ? 2 : 0) << c.after << c.between;
+    EXPECT_EQ(Exists(unit_), !c.taken) << c.after << c.between;
+    const auto& appeared = SpyTable().appeared;
+    EXPECT_EQ(std::count_if(appeared.begin(), appeared.end(), [&](const SpyRecoveryRecord& r) { return r.unit == fresh; }),
+              c.taken ? 0 : 1)
+        << c.after << c.between;
+    if (SpyUnitRecord u; u.Read(fresh) && !c.taken) {
+      SpyDropUnitRecords(fresh, 1);
+      u.Release();
+    }
+    if (blocker != 0) SpyForgetUnit(blocker, -1);
+  }
+  EXPECT_TRUE(SpyTable().frozen.empty());
+}
+
+// The other way round: a train that appeared first takes the identity of
+// the train frozen beside it within 60 s; the frozen one is forgotten and
+// the freeze answers so. With the recovery off nothing is listed.
+TEST_F(SpyRecoveryTest, AFrozenTrainGivesItsIdentityToOneThatAppearedBesideItJustBefore) {
+  const recstore::DbAddr fresh = Appeared(kTen);
+  EXPECT_EQ(SpyRecoverNewUnit(fresh), 1);
+  ASSERT_EQ(SpyTable().appeared.size(), 1u);
+  GameClock::Instance().Set(kTen + 60, 0);
+  FreezeTrain();
+  EXPECT_EQ(last_, 1);
+  EXPECT_FALSE(Exists(unit_));
+  EXPECT_EQ(Number(fresh), 2);
+  SpyUnitRecord u;
+  ASSERT_TRUE(u.Read(fresh));
+  EXPECT_EQ(qz::Value(u.Image().ADDOPEN_PE), 0u);
+  EXPECT_EQ(qz::Value(u.Image().TIMEOPEN_PE), 0);
+  EXPECT_TRUE(SpyTable().appeared.empty());
+  EXPECT_TRUE(SpyTable().frozen.empty());
+
+  ASSERT_TRUE(ProfileWriteString("настройка", "ВосстановлениеПоездов", "выкл"));
+  SpyReadAnalysisSettings();
+  const recstore::DbAddr other = Appeared(kTen + 60);
+  EXPECT_EQ(SpyRecoverNewUnit(other), 1);
+  EXPECT_TRUE(SpyTable().appeared.empty());
+}
+
+}  // namespace
