@@ -70,7 +70,8 @@ int Count(const TDib& shot, TColor c) {
 
 // Up, the picture stands at the corner inside a raised edge; held down, one
 // pixel right and down inside a sunken edge; disabled, it is drawn again
-// dithered with the highlight colour.
+// dithered with the highlight colour; focused, a dotted rectangle runs
+// inside the edge.
 TEST_F(ButtonBorlTest, AnOwnerDrawnButtonShowsItsPictureByItsState) {
   Buttons d(module_.get());
   ASSERT_TRUE(d.Create());
@@ -105,6 +106,18 @@ TEST_F(ButtonBorlTest, AnOwnerDrawnButtonShowsItsPictureByItsState) {
   }
   ASSERT_TRUE(wt::HoldDown(d, 901, false));
   button.EnableWindow(true);
+
+  // With the focus, a dotted rectangle 4 pixels inside: every other pixel
+  // of its top line is black, the picture between them.
+  d.Show(SW_SHOW);
+  button.SetFocus();
+  wt::Pump();
+  TDib focused;
+  Shot(button, "buttonborl_focus.png", focused);
+  EXPECT_EQ(focused.GetPixel(4, 4), Rgb(0, 0, 0));
+  EXPECT_EQ(focused.GetPixel(5, 4), kRed);
+  EXPECT_EQ(focused.GetPixel(6, 4), Rgb(0, 0, 0));
+  EXPECT_EQ(focused.GetPixel(4, 6), Rgb(0, 0, 0));
 }
 
 // Without a picture an owner-drawn button draws nothing; a push button of
