@@ -4,6 +4,7 @@
 #include "rights.h"
 
 #include "com/bstr.h"
+#include "platform/codepage.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -16,11 +17,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A value that holds a participant's or a station's name. What the INI
-// layer cannot write safely is replaced by "без имени".
-void SetName(qz_ini::IniText& ini, std::string_view section, std::string_view key, std::string_view name) {
+// A value that holds a participant's name. The participant records keep
+// names in UTF-8, the settings files are 1251: the name is converted (a
+// character 1251 lacks becomes '?'), so that the workstation reads the
+// name it shows. What the INI layer cannot write safely is replaced by
+// "без имени".
+void SetName(qz_ini::IniText& ini, std::string_view section, std::string_view key, std::string_view utf8Name) {
+  const std::string name = plat::FromUtf8(utf8Name);
   if (ini.Set(section, key, name)) return;
-  LogLine("Имя «" + std::string(name) + "» не может быть записано в файл настроек, записано «без имени»");
+  LogLine("Имя «" + name + "» не может быть записано в файл настроек, записано «без имени»");
   ini.Set(section, key, "без имени");
 }
 

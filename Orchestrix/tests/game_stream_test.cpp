@@ -126,14 +126,16 @@ class GameStreamTest : public SampleDbTest {
                                   static_cast<int32_t>(folder.size() + 1));
   }
 
-  void AddPupil(uint32_t address, int32_t dbId, std::vector<tagGameRole> roles) {
+  // `utf8Name` is the participant's name as the records keep it.
+  void AddPupil(uint32_t address, int32_t dbId, std::vector<tagGameRole> roles,
+                const std::string& utf8Name = plat::ToUtf8("Иванов\r\n[сеть]")) {
     uint8_t name[] = "Не авторизован";
     ASSERT_EQ(parts_->AddActiveParticipant(Address(address), name, sizeof name), S_OK);
     tagPartData p{};
     int32_t at = -1;
     ASSERT_EQ(parts_->GetPupilByIP(Address(address), &p, &at), S_OK);
     p.DB_id = dbId;
-    std::strcpy(p.name, plat::ToUtf8("Иванов\r\n[сеть]").c_str());
+    std::snprintf(p.name, sizeof p.name, "%s", utf8Name.c_str());
     p.roles_count = static_cast<int32_t>(roles.size());
     for (size_t i = 0; i < roles.size(); ++i) p.roles[i] = roles[i];
     ASSERT_EQ(parts_->SetPart(at, &p), S_OK);
@@ -223,8 +225,9 @@ TEST_F(GameStreamTest, APupilGetsItsOwnKindsAndItsOwnSettings) {
   EXPECT_NE(ini.Value("СвязьГИД", "Полномочия").value_or("").find("АРМ_ДСП:[12340]"), std::string::npos);
   // The pupil listens at the port the teacher's file names it at.
   EXPECT_EQ(ini.Value("СвязьГИД", "Порт_Обмена").value_or(""), "3015");
-  // A name with a line break and brackets starts no line or section.
-  EXPECT_EQ(ini.Value("ДСП_1", "пользователь").value_or(""), plat::ToUtf8("Иванов[сеть]"));
+  // A name with a line break and brackets starts no line or section, and
+  // it is written in 1251, as the whole file is.
+  EXPECT_EQ(ini.Value("ДСП_1", "пользователь").value_or(""), "Иванов[сеть]");
   const std::vector<std::string> sections = ini.SectionNames();
   EXPECT_EQ(std::count(sections.begin(), sections.end(), std::string("сеть")), 1);
 
@@ -238,7 +241,9 @@ TEST_F(GameStreamTest, TheTeachersFileNamesEveryPeerAndEverySection) {
   StartGame();
   if (HasFatalFailure()) return;
   AddPupil(kPupilA, 11, {StationRole(12340, 1, "Березино")});
-  AddPupil(kPupilB, 12, {StationRole(12350, 2, "Озёрная")});
+  // A name with a letter 1251 lacks.
+  AddPupil(kPupilB, 12, {StationRole(12350, 2, "Озёрная")},
+           reinterpret_cast<const char*>(u8"Петров Jānis"));
   AddPupil(kPupilC, 13, {});
   IMemoryBlock* block = nullptr;
   ASSERT_EQ(parts_->GetServerIniFile(&block), S_OK);
@@ -259,6 +264,9 @@ TEST_F(GameStreamTest, TheTeachersFileNamesEveryPeerAndEverySection) {
   EXPECT_EQ(ini.Value("ДСП_2", "УправлениеПрямое").value_or(""), "2");
   EXPECT_EQ(ini.Value("ДСП_2", "Просмотр").value_or(""), "1 2");
   EXPECT_EQ(ini.Value("ДСП_2", "тип_роли").value_or(""), "2");
+  // The participants' names, in the file's 1251.
+  EXPECT_EQ(ini.Value("ДСП_1", "пользователь").value_or(""), "Иванов[сеть]");
+  EXPECT_EQ(ini.Value("ДСП_2", "пользователь").value_or(""), "Петров J?nis");
   EXPECT_EQ(ini.Value("СвязьГИД", "Полномочия").value_or(""), "{Сервер_Отслеживания:[12340-12350]}");
   int32_t sections = 0;
   ASSERT_EQ(parts_->GetCountSectNames(&sections), S_OK);

@@ -14,6 +14,7 @@
 #include <ctime>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "com/Orchestrix.h"
@@ -71,8 +72,11 @@ void AddTestPupil(IGameManager* games, IParticipantManager* parts) {
   // time only below, and the notification thread's clean-up may take a
   // record without them away in the meantime, so that gap is kept short.
   GiveSampleRole(games, ip);
-  uint8_t name[] = "pupil";
-  parts->AddActiveParticipant(ip, name, sizeof name);
+  // The records keep names in UTF-8, as the log-on gives them.
+  const std::u8string_view utf8Name = u8"Ученик Петров";
+  std::vector<uint8_t> name(utf8Name.begin(), utf8Name.end());
+  name.push_back(0);
+  parts->AddActiveParticipant(ip, name.data(), static_cast<int32_t>(name.size()));
   tagPartData p{};
   int32_t at = -1;
   if (parts->GetPupilByIP(ip, &p, &at) != S_OK) return;

@@ -327,13 +327,43 @@ void ConnectClick(QAbstractButton* b, TWindow* ctl) {
 }
 }  // namespace
 
+namespace {
+
+// A push button that its TButton paints (BS_OWNERDRAW).
+class OwnerDrawnButton : public QPushButton {
+ public:
+  OwnerDrawnButton(THandle button, const QString& text, QWidget* parent) : QPushButton(text, parent), button_(button) {}
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    auto* button = dynamic_cast<TButton*>(GetWindowPtr(button_));
+    if (!button) return;
+    unsigned state = 0;
+    if (isDown()) state |= TButton::ODS_SELECTED;
+    if (!isEnabled()) state |= TButton::ODS_DISABLED;
+    if (hasFocus()) state |= TButton::ODS_FOCUS;
+    QPainter painter(this);
+    auto dc = MakePainterDC(painter);
+    button->DrawItem(*dc, FromQRect(rect()), state);
+  }
+
+ private:
+  THandle button_;
+};
+
+}  // namespace
+
+void TButton::DrawItem(TDC&, const TRect&, unsigned) {}
+
 void TButton::MakeWidget() {
   QString text = InitialText(hasInitialUtf8_, initialTextUtf8_, title_);
   if ((Attr.Style & BS_TYPEMASK) == BS_GROUPBOX) {
     Impl()->widget = new QGroupBox(text, OwnerWidget(GetParent()));
     return;
   }
-  auto* b = new QPushButton(text, OwnerWidget(GetParent()));
+  auto* b = (Attr.Style & BS_TYPEMASK) == BS_OWNERDRAW
+                ? new OwnerDrawnButton(GetHandle(), text, OwnerWidget(GetParent()))
+                : new QPushButton(text, OwnerWidget(GetParent()));
   b->setAutoDefault(false);
   b->setDefault((Attr.Style & BS_TYPEMASK) == BS_DEFPUSHBUTTON);
   ConnectClick(b, this);

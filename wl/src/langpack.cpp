@@ -141,6 +141,7 @@ uint32_t ParseStyleWords(const std::string& words, const std::string& cls, uint3
         {"push", BS_PUSHBUTTON}, {"defpush", BS_DEFPUSHBUTTON}, {"checkbox", BS_CHECKBOX},
         {"autocheckbox", BS_AUTOCHECKBOX}, {"radio", BS_RADIOBUTTON}, {"autoradio", BS_AUTORADIOBUTTON},
         {"3state", BS_3STATE}, {"auto3state", BS_AUTO3STATE}, {"groupbox", BS_GROUPBOX},
+        {"ownerdraw", BS_OWNERDRAW},
     };
     static const std::pair<const char*, uint32_t> stat[] = {
         {"left", SS_LEFT}, {"center", SS_CENTER}, {"right", SS_RIGHT}, {"icon", SS_ICON},

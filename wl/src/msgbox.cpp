@@ -132,6 +132,15 @@ bool Click(TWindow& window, int id) {
   return true;
 }
 
+bool HoldDown(TWindow& window, int id, bool down) {
+  TWindow* c = FindControl(window, id);
+  auto* b = c ? qobject_cast<QAbstractButton*>(c->Impl()->widget.data()) : nullptr;
+  if (!b) return false;
+  b->setDown(down);
+  b->repaint();
+  return true;
+}
+
 bool TypeText(TWindow& window, int id, const std::string& utf8) {
   TWindow* c = FindControl(window, id);
   if (!c) return false;

@@ -13,6 +13,10 @@ inline constexpr CLSID CLSID_ActivePartListener = com::GuidLiteral("{B329E0EC-33
 inline constexpr const char* kNSPickwellProgId = "Pickwell.NSPickwell";
 inline constexpr const char* kNSPickwellVersionProgId = "Pickwell.NSPickwell.1";
 inline constexpr const char* kActivePartListenerProgId = "Pickwell.ActivePartListener";
+inline constexpr const char* kActivePartListenerVersionProgId = "Pickwell.ActivePartListener.1";
+// The library's AppID and type library, written by its registration.
+inline constexpr GUID APPID_Pickwell = com::GuidLiteral("{88A68750-B158-4165-9606-6DEE7043755F}");
+inline constexpr GUID LIBID_PickwellLib = com::GuidLiteral("{0BE55145-7E17-4FD0-9E01-2390602C6701}");
 
 struct IPickwell : IUnknown {
   static constexpr IID iid = com::GuidLiteral("{6FDFD571-5624-4C3B-A4FD-360F76988518}");

@@ -12,6 +12,7 @@
 #include "Tu/TuShell.h"
 #include "Tu/TuWindows.h"
 #include "vel/CommandIds.h"
+#include "wl/buttonborl.h"
 #include "wl/dialog.h"
 #include "wl/geometry.h"
 #include "wl/lang.h"
@@ -67,7 +68,11 @@ long TuLineNumber(const std::string& line, char mark) {
 // The list base.
 
 TU_ListDialog::TU_ListDialog(wl::TWindow* parent, std::string text, int templateId, wl::TModule* module)
-    : TRpcDialog(parent, templateId, module), text_(std::move(text)) {}
+    : TRpcDialog(parent, templateId, module), text_(std::move(text)) {
+  // The choose button shows a picture when the template makes it
+  // owner-drawn (the dialog deletes it).
+  new wl::TButtonBorl(this, kChooseButton, module);
+}
 
 wl::TListBox* TU_ListDialog::List() const { return dynamic_cast<wl::TListBox*>(GetDlgItem(kList)); }
 

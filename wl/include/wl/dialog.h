@@ -121,6 +121,12 @@ class TButton : public TControl {
   // Shows a picture on the button instead of its text (a glyph button);
   // none shows the text again.
   void SetGlyph(const TDib* glyph);
+
+  // The state bits an owner-drawn button (BS_OWNERDRAW) is drawn in.
+  enum : unsigned { ODS_SELECTED = 0x1, ODS_DISABLED = 0x4, ODS_FOCUS = 0x10 };
+  // An owner-drawn button paints itself here, over its whole rectangle;
+  // the button draws nothing of its own.
+  virtual void DrawItem(TDC& dc, const TRect& rect, unsigned state);
  protected:
   void MakeWidget() override;
 };

@@ -42,6 +42,8 @@ TWindow* FindControl(TWindow& window, int id);
 TWindow* FindTopLevel(const std::string& captionUtf8);
 // Presses a button (the click goes through the toolkit's signal path).
 bool Click(TWindow& window, int id);
+// Holds a button down (as a press not yet released) or lets it up again.
+bool HoldDown(TWindow& window, int id, bool down);
 // Types text (UTF-8) into an edit, as keystrokes would.
 bool TypeText(TWindow& window, int id, const std::string& utf8);
 // Presses the Up key (steps > 0) or the Down key (steps < 0) |steps|

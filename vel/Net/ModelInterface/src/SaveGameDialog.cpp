@@ -42,7 +42,8 @@ class CTrnSaveGameDlg : public TRpcDialog {
     if (ISimulatorStorage* storage = saver_->Storage()) {
       uint8_t* text = nullptr;
       int32_t length = 0;
-      if (SUCCEEDED(storage->GetAutoSavedGameName(&text, &length))) SetField(kName, TakeTaskText(text, length));
+      if (SUCCEEDED(storage->GetAutoSavedGameName(&text, &length)))
+        SetField(kName, LocalAutoSavedGameName(TakeTaskText(text, length)));
       text = nullptr;
       length = 0;
       if (SUCCEEDED(storage->GetAutoSavedGameDescr(&text, &length, GameClock::Instance().CurrentGameTime())))
@@ -97,6 +98,13 @@ DEFINE_RESPONSE_TABLE1(CTrnSaveGameDlg, TRpcDialog, wl::EvCommand(kSave, &CTrnSa
                        wl::EvCommand(kClearDescription, &CTrnSaveGameDlg::CmClearDescription))
 
 }  // namespace
+
+std::string LocalAutoSavedGameName(const std::string& name) {
+  std::string local = name;
+  for (const char16_t* fragment : {u"без названия", u"Вс", u"Пн", u"Вт", u"Ср", u"Чт", u"Пт", u"Сб"})
+    local = LocaliseFragment(local, fragment);
+  return local;
+}
 
 int RunSaveGameDialog(wl::TWindow* parent, GameSaver* saver) {
   return CTrnSaveGameDlg(parent, saver).Execute() == kSave ? kSave : kCancel;

@@ -183,4 +183,25 @@ TEST_F(SampleGameSaver, TheDialogStaysOpenAfterAFailedSaveAndClearsTheDescriptio
   wl::testing::SetMessageBoxHook(nullptr);
 }
 
+// The storage server's automatic name, as the dialog shows it: the Latvian
+// interface gets the Latvian weekday and "без названия"; the Russian one
+// the name as it came.
+TEST(SaveGameDialogName, TheAutomaticNameSpeaksTheInterfaceLanguage) {
+  const struct {
+    const char* day;
+    const char* latvian;
+  } days[] = {{"Вс", "Sv"},   {"Пн", "Pr."}, {"Вт", "Ot."}, {"Ср", "Tr."},
+              {"Чт", "Ct."},  {"Пт", "Pk."}, {"Сб", "St."}};
+  LoadLanguage(38);
+  for (const auto& d : days) {
+    const std::string name = std::string("без названия (14:05 ") + d.day + " 03:03:2024)";
+    EXPECT_EQ(LocalAutoSavedGameName(name), std::string("bez nosaukuma (14:05 ") + d.latvian + " 03:03:2024)")
+        << d.latvian;
+  }
+  // A name the user gave keeps its own words but for those fragments.
+  EXPECT_EQ(LocalAutoSavedGameName("Урок 3"), "Урок 3");
+  LoadLanguage(25);
+  EXPECT_EQ(LocalAutoSavedGameName("без названия (14:05 Ср 03:03:2024)"), "без названия (14:05 Ср 03:03:2024)");
+}
+
 }  // namespace

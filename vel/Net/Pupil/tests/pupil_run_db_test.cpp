@@ -98,6 +98,8 @@ TEST_F(PupilRunTest, APupilKeptFromASavedGameReceivesItsFilesAndPlaysToItsLimit)
   const std::string ini = testsupport::ReadFile(mine / "ambrin.ini");
   EXPECT_NE(ini.find("Имитация=клиент"), std::string::npos) << plat::ToUtf8(ini);
   EXPECT_NE(ini.find("роль=ДСП_1"), std::string::npos);
+  // The participant's name (UTF-8 in the records) in the file's 1251.
+  EXPECT_NE(ini.find("пользователь=Ученик Петров\r\n"), std::string::npos) << plat::ToUtf8(ini);
   // At the unattended end both name their client table and the slices
   // each station received beside the menu state.
   const std::string pupilTrace = testsupport::ReadFile(mine / "system.dbg"),

@@ -102,3 +102,7 @@ void AutoSaveGameTick(GameSaver* saver, PeriodicCountdown& schedule, int32_t now
 // The save-game dialog (template 2223) over `parent`: 901 after a save, 902
 // on cancel.
 int RunSaveGameDialog(wl::TWindow* parent, GameSaver* saver);
+// The storage server's automatic name (1251) as the dialog shows it: in the
+// Latvian interface its weekday abbreviation and "без названия" in their
+// Latvian forms; otherwise unchanged.
+std::string LocalAutoSavedGameName(const std::string& name);
