@@ -70,6 +70,71 @@ int32_t StationOfLine(std::string_view line) {
   return code > 0 && code <= INT32_MAX ? static_cast<int32_t>(code) : 0;
 }
 
+// A single-class line outside the chains: "^" station A, station B, the
+// class letter (Г freight, П passenger, Э, Д), then acceleration, running
+// time (optionally "+" and an addition) and deceleration, or the four as
+// separate values. Applied to the first pair of A and B in that order (its
+// A-to-B block), else of B and A (its B-to-A block); a running time of 0, or
+// no such pair, adds a pair of its own. False for any other line.
+bool ApplySingleClassLine(std::string_view line, std::vector<HemRunTimePair>& pairs) {
+  if (line.empty() || line.front() != '^') return false;
+  std::vector<std::string> tokens;
+  std::string token;
+  for (const char c : line.substr(1)) {
+    if (Blank(c) || c == ',') {
+      if (!token.empty()) tokens.push_back(token), token.clear();
+    } else {
+      token += c;
+    }
+  }
+  if (!token.empty()) tokens.push_back(token);
+  if (tokens.size() < 6 || tokens.size() > 7) return false;
+  const auto number = [](const std::string& t, long& out) {
+    char* end = nullptr;
+    out = std::strtol(t.c_str(), &end, 10);
+    return end != t.c_str();
+  };
+  long a = 0, b = 0;
+  if (!number(tokens[0], a) || !number(tokens[1], b) || a <= 0 || b <= 0 || a > INT32_MAX || b > INT32_MAX)
+    return false;
+  static const std::string_view kLetters[] = {"Г", "П", "Э", "Д"};
+  static const int kClassAB[] = {HemRunTimePair::kFreightAB, HemRunTimePair::kPassengerAB, HemRunTimePair::kExpressAB,
+                                 HemRunTimePair::kLongAB};
+  int cls = -1;
+  for (int i = 0; i < 4; ++i)
+    if (tokens[2] == kLetters[i]) cls = i;
+  if (cls < 0) return false;
+  std::vector<Value> values;
+  for (size_t i = 3; i < tokens.size(); ++i) {
+    const std::vector<Value> v = Values(tokens[i]);
+    if (v.size() != 1) return false;
+    values.push_back(v[0]);
+  }
+  int32_t block[4];
+  if (values.size() == 3) {
+    block[0] = values[0].value, block[1] = values[1].value, block[2] = values[1].addition, block[3] = values[2].value;
+  } else {
+    block[0] = values[0].value, block[1] = values[1].value, block[2] = values[2].value, block[3] = values[3].value;
+  }
+  const int32_t from = static_cast<int32_t>(a), to = static_cast<int32_t>(b);
+  auto found = std::find_if(pairs.begin(), pairs.end(), [&](const HemRunTimePair& p) { return p.a == from && p.b == to; });
+  bool reversed = false;
+  if (found == pairs.end()) {
+    found = std::find_if(pairs.begin(), pairs.end(), [&](const HemRunTimePair& p) { return p.a == to && p.b == from; });
+    reversed = found != pairs.end();
+  }
+  if (found == pairs.end() || block[HemRunTimePair::kRunning] == 0) {
+    HemRunTimePair added;
+    added.a = from;
+    added.b = to;
+    std::copy(block, block + 4, added.blocks[kClassAB[cls]]);
+    pairs.push_back(added);
+    return true;
+  }
+  std::copy(block, block + 4, found->blocks[kClassAB[cls] + (reversed ? 1 : 0)]);
+  return true;
+}
+
 }  // namespace
 
 bool HemParseRunTimes(std::string_view text, std::vector<HemRunTimePair>& out, HemRunTimeError* error) {
@@ -90,6 +155,7 @@ bool HemParseRunTimes(std::string_view text, std::vector<HemRunTimePair>& out, H
     ++lineNumber;
     if (line.size() > kLineLength) line = line.substr(0, kLineLength);
     const std::string_view body = TrimLeft(line);
+    if (state == 0 && ApplySingleClassLine(line, out)) continue;
     if (!line.empty() && line.front() == '~') {
       if (state >= 1 && state <= 4) return fail("строка \"~\" до четырёх строк значений");
       const int32_t station = StationOfLine(line);

@@ -60,6 +60,28 @@ TEST(HemRunTimesParse, ChainsGivePairsInBothDirections) {
     EXPECT_EQ(HemRunTimeCheck(pairs, c.request, c.from, c.to), c.seconds) << c.request << " " << c.from << "-" << c.to;
 }
 
+// Lines outside the chains set one class of a pair, in the line's
+// direction; a running time of 0 adds a pair that the look-ups never reach.
+TEST(HemRunTimesParse, SingleClassLinesSetOneClassOfAPair) {
+  std::vector<HemRunTimePair> pairs;
+  ASSERT_TRUE(HemParseRunTimes(std::string(kChain) +
+                                   "^ 12350 12340 Г 1 20 1\r\n"   // B to A of the pair A - B
+                                   "^\t12340,12350 П 1 0 1\r\n"  // running time 0
+                                   "^ 1 2 Э 1 2+1 3\r\n"          // a pair of its own
+                                   "^ 3 4 Г 1 2 1 3\r\n"          // four values
+                                   "^ 5 6 X 1 2 3\r\n^ 5 6 ГГ 1 2 3\r\n^ 5 Г 1 2\r\n^ 0 6 Г 1 2 3\r\n",
+                               pairs));
+  ASSERT_EQ(pairs.size(), 5u);
+  EXPECT_EQ(HemRunTimeCheck(pairs, kRunTimeRunning | kRunTimeAcceleration, kB, kA), 1260);
+  EXPECT_EQ(HemRunTimeCheck(pairs, kRunTimeRunning, kA, kB), 540) << "the other direction stays";
+  EXPECT_EQ(HemRunTimeCheck(pairs, kRunTimePassenger | kRunTimeRunning, kA, kB), 420);
+  EXPECT_EQ(pairs[2].a, kA);
+  EXPECT_EQ(pairs[2].blocks[HemRunTimePair::kPassengerAB][HemRunTimePair::kDeceleration], 60);
+  EXPECT_EQ(pairs[3].blocks[HemRunTimePair::kExpressAB][HemRunTimePair::kRunning], 120);
+  EXPECT_EQ(pairs[3].blocks[HemRunTimePair::kExpressAB][HemRunTimePair::kAddition], 60);
+  EXPECT_EQ(HemRunTimeCheck(pairs, kRunTimeRunning | kRunTimeAddition | kRunTimeDeceleration, 3, 4), 360);
+}
+
 TEST(HemRunTimesParse, FormatErrorsEmptyTheListAndTheOpenEndOfAChainIsDropped) {
   struct Case {
     const char* what;
@@ -76,7 +98,7 @@ TEST(HemRunTimesParse, FormatErrorsEmptyTheListAndTheOpenEndOfAChainIsDropped) {
       {"a station code 0", "~ 1\n1 1|1 1\n2|2\n3|3\n4 4|4 4\n~ x\n", false, 0, 6},
       {"a first line without a bar", "~ 1\n1 1 1 1\n", false, 0, 2},
       {"a fourth line with nothing after its bar", "~ 1\n1 1|1 1\n2|2\n3|3\n4 4|\n~ 2\n", false, 0, 5},
-      {"lines outside a chain and long lines", "; x\n" + std::string(400, '7') + "\n^ 1 2 Г 1 2 3\n", true, 0, 0},
+      {"lines outside a chain and long lines", "; x\n" + std::string(400, '7') + "\n^ 1 2\n", true, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -31,8 +31,9 @@ enum : int {
 };
 
 // The chains of the file's text ("~" station lines, each followed by its
-// four lines of values, "@" ending a chain; the other lines are not the
-// chains'). The first format error ends the reading with an empty list and
+// four lines of values, "@" ending a chain) and, outside the chains, the
+// single-class lines ("^" A B class values) that set one class of a pair;
+// other lines are not the norms'. The first format error ends the reading with an empty list and
 // its line number and text in `error`; true when there was none.
 struct HemRunTimeError {
   int line = 0;
