@@ -26,6 +26,7 @@
 
 #include "Hem/HemAxis.h"
 #include "Hem/HemRecords.h"
+#include "Hem/HemRunTimes.h"
 #include "Hem/HemSheets.h"
 #include "Hem/Idtf.h"
 #include "Hem/TrainCategories.h"
@@ -270,6 +271,11 @@ class THemGlobal {
   uint16_t newThread1 = 0;
   uint16_t newThread2 = 0;
   uint16_t lastChosenThread = 0;
+
+  // The running-time norms of the neighbouring stations (Hem/HemRunTimes.h)
+  // and the percentage above which a run counts as not kept.
+  std::vector<HemRunTimePair> runTimes;
+  int32_t runNormThreshold = 160;
 
   // The allocator before the vectors: they take ids from it.
   Idtf_t ids;
