@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <cstring>
@@ -33,6 +34,7 @@
 #include "Net/TeamFeature.h"
 #include "interlocking/BellLists.h"
 #include "interlocking/ControlModes.h"
+#include "interlocking/ElementAccess.h"
 #include "rpc/Client.h"
 #include "rpc/Marshal.h"
 #include "rpc/Server.h"
@@ -316,6 +318,43 @@ TEST_F(StationExchange, APupilsCommandRunsOnlyWithItsRights) {
     EXPECT_EQ(payload.size(), c.text.size() + 22);
     EXPECT_EQ(ExecutePupilCommand(payload.data(), payload.size(), c.address, c.port), c.answer) << c.what;
     EXPECT_EQ(State(A("Ч")) != before, c.runs) << c.what;
+  }
+}
+
+// In a classroom the dispatcher's side (the teacher's own workstation)
+// offers station control with "___СУ_"; the duty officer's pupil takes it
+// with the same button, and its rights for the station follow the mode.
+TEST_F(StationExchange, StationControlOfferedByTheTeacherIsTakenByThePupil) {
+  SetStationControlIndication(3, 1);
+  ServerWithPupil();
+  const size_t pupil = ClientIndexByAddress(kPupilAddress, kPupilPort);
+  ASSERT_EQ(ClientTable::Instance().RightsAt(pupil, 0), 0x11);
+  const std::string lamp = std::string("___СУ_") + static_cast<char>(1);
+  uint32_t size = 0;
+  uint8_t* memory = TheNetModel().Memory(size);
+  auto pupilPresses = [&] {
+    const std::vector<uint8_t> payload = PackPupilCommand({kBerezino, 0, 1, 1, 1, "___СУ_"});
+    ExecutePupilCommand(payload.data(), payload.size(), kPupilAddress, kPupilPort);
+  };
+  auto teacherPresses = [&] { ServerCommandSink(memory, size, lamp.c_str(), 1, 1, 1, 515); };
+  struct Step {
+    const char* what;
+    std::function<void()> press;
+    uint8_t lampState;
+    int32_t mode;
+    uint8_t rights;
+  } steps[] = {
+      {"the pupil alone asks nothing", pupilPresses, 0, 3, 0x11},
+      {"the teacher offers: the lamp blinks", teacherPresses, 129, 3, 0x11},
+      {"the teacher again changes nothing", teacherPresses, 129, 3, 0x11},
+      {"the pupil takes station control", pupilPresses, 1, 1, 0x13},
+      {"the pupil gives it back", pupilPresses, 0, 3, 0x11},
+  };
+  for (const Step& step : steps) {
+    step.press();
+    EXPECT_EQ(ObjectStateByName(lamp), step.lampState) << step.what;
+    EXPECT_EQ(StationControlModeOf(1), step.mode) << step.what;
+    EXPECT_EQ(ClientTable::Instance().RightsAt(pupil, 0), step.rights) << step.what;
   }
 }
 
