@@ -683,6 +683,77 @@ TEST_F(HumpYardUnits, EachDissolvingStepPushesTheNextCutOverTheHump) {
   EXPECT_EQ(CPe(unbound).MemberCount(true), 3);
 }
 
+// A shunting unit pushing its wagons along the approach 3П, its locomotive
+// at the rear, reaches the end of the track (no section ahead): the head
+// event there starts the dissolving, the first cut goes over the hump and
+// the unit pushes on at 3 km/h with its next MS_SHUNTING due. A unit that
+// may not be dissolved stops at the end with its wagons; so does a unit at
+// the end of the exit track 4П that is not bound for the sorting park.
+TEST_F(HumpYardUnits, AUnitReachingTheEndOfTheApproachIsPushedOverTheHump) {
+  auto arriving = [&](int32_t number, DbAddr on, std::vector<int32_t> targets, bool locomotive = true) {
+    recstore::PeRec probe{};
+    probe.G_PE = probe.H_PE = on;
+    CPe view;
+    view.Record() = probe;
+    const bool leadingFirst = view.Orientation() == 1;
+    if (!leadingFirst) std::reverse(targets.begin(), targets.end());
+    std::string kinds(targets.size(), 'W');
+    kinds.insert(leadingFirst ? kinds.end() : kinds.begin(), 'L');
+    CPe unit(Unit(number, kinds, on, targets));
+    if (locomotive) unit.FEATURES |= kPeHasLocomotive;
+    unit.DISTANCEG_TO_JOINT = 0;
+    unit.V_BEG = unit.V_END = unit.V_LIMIT = 10;
+    unit.T_BEG = kNow;
+    unit.CheckJointDistance();
+    return unit.address;
+  };
+  auto cutsMade = [] {
+    std::vector<std::pair<DbAddr, long>> out;
+    for (const MovementEvent& e : MovementEventQueue::Instance().Events())
+      if (e.type == 13) {
+        const CPe cut(static_cast<DbAddr>(e.unit));
+        out.emplace_back(qz::Value(cut.ARRIVAL_WAY_PE), cut.MemberCount(true));
+      }
+    return out;
+  };
+  using Cuts = std::vector<std::pair<DbAddr, long>>;
+
+  const DbAddr shunter = arriving(7, A("3П"), {Track(1), Track(1), Track(3)});
+  MovementEventQueue::Instance().Clear();
+  CPe unit(shunter);
+  ASSERT_EQ(qz::Value(unit.SG_PE), 0u);
+  OnHeadEvent(unit);
+  EXPECT_EQ(cutsMade(), (Cuts{{A("1С"), 2}}));
+  const CPe pushing(shunter);
+  EXPECT_TRUE(pushing.IsMoving());
+  EXPECT_EQ(pushing.MemberCount(true), 1);
+  EXPECT_EQ(qz::Value(pushing.V_LIMIT), 3);
+  int shunting = 0;
+  for (const auto& [type, second] : Events(shunter)) shunting += type == 16 && second > kNow;
+  EXPECT_EQ(shunting, 1) << "one next push is due";
+
+  struct Refused {
+    const char* what;
+    DbAddr on;
+    std::vector<int32_t> targets;
+    bool locomotive;
+  } refused[] = {
+      {"a wagon without its sorting way", A("3П"), {Track(1), 0}, true},
+      {"no locomotive", A("3П"), {Track(1), Track(1)}, false},
+      {"the exit track, not bound for the park", A("4П"), {Track(1), Track(1)}, true},
+  };
+  for (const Refused& c : refused) {
+    SCOPED_TRACE(c.what);
+    const DbAddr at = arriving(20, c.on, c.targets, c.locomotive);
+    MovementEventQueue::Instance().Clear();
+    CPe view(at);
+    OnHeadEvent(view);
+    EXPECT_TRUE(cutsMade().empty());
+    EXPECT_FALSE(CPe(at).IsMoving());
+    EXPECT_EQ(CPe(at).MemberCount(true), static_cast<long>(c.targets.size()));
+  }
+}
+
 TEST_F(HumpYardUnits, ARefusedCutStaysOnTheUnit) {
   Wagons(2, A("1С"), std::vector<int32_t>(20, 0));
   Wagons(3, A("2С"), std::vector<int32_t>(15, 0));

@@ -15,6 +15,7 @@
 #include "recstore/schema.h"
 
 struct TimedCommandPlace;
+class CHill;
 
 // FEATURES bits the unit code reads and writes.
 inline constexpr int32_t kPeBrakesFailed = 0x0001;
@@ -222,6 +223,13 @@ class CPe : public recstore::PeRec {
   // A moving unit whose head reached the end of a hump's track starts the
   // dissolving there.
   void StartDissolvingAtHump();
+  // The head reached the end of a track of the hump `hump` (no section
+  // ahead): from an approach track the unit is pushed over the hump when it
+  // may be dissolved (the first cut goes and the unit is planned on),
+  // otherwise it stops and the operator is told why; on an exit track it runs
+  // on into the sorting park when it is bound there (its arrival and
+  // departure ways set), else it stops.
+  void AtHumpTrackEnd(CHill& hump);
 
   // ---- Consist ----
   long MemberCount(bool wagonsOnly) const;
