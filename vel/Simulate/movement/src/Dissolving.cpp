@@ -111,6 +111,29 @@ void CPe::StartDissolvingAtHump() {
   DissolveStep(nullptr);
 }
 
+void CPe::AtHumpTrackEnd(CHill& hump) {
+  auto listed = [&](int32_t type) {
+    if (const std::vector<HumpTrack>* tracks = hump.TrackList(type))
+      for (const HumpTrack& track : *tracks)
+        if (track.Object == static_cast<int32_t>(G_PE)) return true;
+    return false;
+  };
+  if (listed(2)) {
+    std::string text;
+    if (MayDissolve(&text) && DissolveStep(&text)) {
+      Reload();
+      OUT_OF_OBSCURE_PE = 1;
+      CheckJointDistance();
+      Plan(*this);
+      return;
+    }
+    OnStop(*this);
+    if (!text.empty()) ShowMessage(text, kHumpMessageCode);
+    return;
+  }
+  if (!listed(4) || ARRIVAL_WAY_PE == 0 || DEPARTURE_WAY_PE == 0) OnStop(*this);
+}
+
 // The hump lets the unit go on pushing while its head stands on one of the
 // hump's approach tracks; then the next cut goes, or the unit stops with
 // the refusal's text.

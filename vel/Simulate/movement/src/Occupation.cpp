@@ -19,6 +19,7 @@
 #include "UnitStore.h"
 #include "interlocking/SectionOccupancy.h"
 #include "movement/CPe.h"
+#include "movement/Hump.h"
 #include "movement/MovementEvents.h"
 #include "movement/MovementServices.h"
 #include "movement/NearestUnits.h"
@@ -291,11 +292,15 @@ void CPe::HeadAtTrackEnd() {
   if (ReadObjectRecord(G_PE, head) && head.OBJTYPE == 4) {
     DeadEndRule(*this);
   } else if (Twilight* yard = FindYardBySection(static_cast<int32_t>(G_PE))) {
-    // A depot takes a lone locomotive in; the hump's push-over and the
-    // cargo yards' rules are not modelled here, so such a unit stops.
-    if (yard->YardNumber != kYardLocomotiveDepot ||
-        !yard->EnterYard(static_cast<int32_t>(address), static_cast<int32_t>(G_PE)))
+    // A depot takes a lone locomotive in and a hump dissolves the unit
+    // pushed over it; the cargo yards' rules are not modelled here, so such
+    // a unit stops.
+    if (auto* hump = yard->YardNumber == kHumpYardNumber ? dynamic_cast<CHill*>(yard) : nullptr) {
+      AtHumpTrackEnd(*hump);
+    } else if (yard->YardNumber != kYardLocomotiveDepot ||
+               !yard->EnterYard(static_cast<int32_t>(address), static_cast<int32_t>(G_PE))) {
       OnStop(*this);
+    }
   }
   // Without a yard the unit runs on: its tail leaves the track by the tail's
   // own rule, which lets it leave the polygon at the end of a haul.

@@ -1,7 +1,10 @@
 // The rules by which a unit may enter an industrial siding ("ПНП").
 #include "movement/CPe.h"
+#include "movement/MovementCycle.h"
 #include "movement/MovementServices.h"
 #include "movement/SpeedProfile.h"
+#include "movement/Waiting.h"
+#include "movement/Yards.h"
 
 bool CPe::MayEnterSiding(std::string* text) const {
   bool result = true;
@@ -38,4 +41,50 @@ bool CPe::MayEnterSiding(std::string* text) const {
 // the unit itself.
 bool SidingAcceptsUnit(CPe& unit, recstore::DbAddr section) {
   return SidingDescribedAt(section) && unit.MayEnterSiding(nullptr);
+}
+
+namespace {
+
+bool StoppingForPlace(const CPe& unit) {
+  return (unit.FEATURES & kPeStopBraking) != 0 ||
+         (unit.SPEEDING_UP_ACC != 0 && unit.SPEEDING_UP_ACC == StopDeceleration(unit));
+}
+
+bool EnteredAndWorked(const CPe& unit) {
+  return (unit.FEATURES & kPeInSiding) != 0 && (unit.FEATURES & kPeSidingWork) != 0;
+}
+
+}  // namespace
+
+bool CPe::SidingMayRegister() const { return !StoppingForPlace(*this); }
+bool CPe::SidingWorkOpen() const { return StoppingForPlace(*this) && !EnteredAndWorked(*this); }
+bool CPe::SidingWorkDone() const { return StoppingForPlace(*this) && EnteredAndWorked(*this); }
+bool CPe::SidingNotEntered() const { return StoppingForPlace(*this) && (FEATURES & kPeInSiding) == 0; }
+
+// A moving unit at the end of its track may run on into the place under its
+// head (a depot, the hump, a siding) unless the place is to take it in
+// there: a fault-free shunting unit at a depot, one pushing with its
+// locomotives at the rear at the hump, one that may still work at a siding.
+// The siding's capacity comes with the freight subsystem: a described siding
+// counts as having room.
+bool MayRunIntoPlace(const CPe& unit) {
+  if (unit.SG_PE != 0) return true;
+  if (unit.SidingNotEntered()) return false;
+  if (!unit.IsMoving()) return true;
+  const Twilight* place = unit.G_PE != 0 ? FindYardBySection(static_cast<int32_t>(unit.G_PE)) : nullptr;
+  if (place == nullptr || (unit.SPEEDING_UP_ACC != 0 && unit.SPEEDING_UP_ACC == StopDeceleration(unit)) ||
+      unit.V_END == 0)
+    return true;
+  if (unit.HeadJointDistance() < 0) return false;
+  const bool fit = !IsUnitOrObjectFaulty(unit.address) && IsShuntingKind(unit.TIP_PE);
+  const bool pushing = unit.LeadingLocomotives() != 0;
+  switch (place->YardNumber) {
+    case kYardLocomotiveDepot: return !fit;
+    case kYardHump: return !(fit && pushing);
+    case kYardCargo:
+      if (fit && pushing && SidingDescribedAt(unit.G_PE) && unit.MayEnterSiding(nullptr) && !unit.SidingWorkOpen())
+        return !unit.SidingWorkDone();
+      return true;
+    default: return true;
+  }
 }

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <memory>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "Se/composition/StationLoading.h"
 #include "movement/CPe.h"
 #include "movement/MovementEvents.h"
+#include "movement/Waiting.h"
 #include "movement/Yards.h"
 #include "platform/codepage.h"
 #include "qzlib/ByteImage.h"
@@ -538,6 +540,26 @@ class HumpYardUnits : public Yards {
     if (recstore::LastRecord(recstore::PE_REC) == recstore::kOk) recstore::GetCurrentRecord(&at);
     return at;
   }
+  // A shunting unit running at 10 km/h with its head at the joint at the
+  // end of the track `on`, its locomotive (when it has one) at the rear and
+  // the wagons' ways given from the leading end.
+  DbAddr Arriving(int32_t number, DbAddr on, std::vector<int32_t> targets, bool locomotive = true) {
+    recstore::PeRec probe{};
+    probe.G_PE = probe.H_PE = on;
+    CPe view;
+    view.Record() = probe;
+    const bool leadingFirst = view.Orientation() == 1;
+    if (!leadingFirst) std::reverse(targets.begin(), targets.end());
+    std::string kinds(targets.size(), 'W');
+    kinds.insert(leadingFirst ? kinds.end() : kinds.begin(), 'L');
+    CPe unit(Unit(number, kinds, on, targets));
+    if (locomotive) unit.FEATURES |= kPeHasLocomotive;
+    unit.DISTANCEG_TO_JOINT = 0;
+    unit.V_BEG = unit.V_END = unit.V_LIMIT = 10;
+    unit.T_BEG = kNow;
+    unit.CheckJointDistance();
+    return unit.address;
+  }
   using Timed = std::vector<std::pair<int32_t, int32_t>>;
 };
 
@@ -681,6 +703,90 @@ TEST_F(HumpYardUnits, EachDissolvingStepPushesTheNextCutOverTheHump) {
   EXPECT_FALSE(refused.DissolveStep(nullptr));
   EXPECT_TRUE(MovementEventQueue::Instance().Events().empty());
   EXPECT_EQ(CPe(unbound).MemberCount(true), 3);
+}
+
+// A shunting unit pushing its wagons along the approach 3П, its locomotive
+// at the rear, reaches the end of the track (no section ahead): the head
+// event there starts the dissolving, the first cut goes over the hump and
+// the unit pushes on at 3 km/h with its next MS_SHUNTING due. A unit that
+// may not be dissolved stops at the end with its wagons; so does a unit at
+// the end of the exit track 4П that is not bound for the sorting park.
+TEST_F(HumpYardUnits, AUnitReachingTheEndOfTheApproachIsPushedOverTheHump) {
+  auto cutsMade = [] {
+    std::vector<std::pair<DbAddr, long>> out;
+    for (const MovementEvent& e : MovementEventQueue::Instance().Events())
+      if (e.type == 13) {
+        const CPe cut(static_cast<DbAddr>(e.unit));
+        out.emplace_back(qz::Value(cut.ARRIVAL_WAY_PE), cut.MemberCount(true));
+      }
+    return out;
+  };
+  using Cuts = std::vector<std::pair<DbAddr, long>>;
+
+  const DbAddr shunter = Arriving(7, A("3П"), {Track(1), Track(1), Track(3)});
+  MovementEventQueue::Instance().Clear();
+  CPe unit(shunter);
+  ASSERT_EQ(qz::Value(unit.SG_PE), 0u);
+  OnHeadEvent(unit);
+  EXPECT_EQ(cutsMade(), (Cuts{{A("1С"), 2}}));
+  const CPe pushing(shunter);
+  EXPECT_TRUE(pushing.IsMoving());
+  EXPECT_EQ(pushing.MemberCount(true), 1);
+  EXPECT_EQ(qz::Value(pushing.V_LIMIT), 3);
+  int shunting = 0;
+  for (const auto& [type, second] : Events(shunter)) shunting += type == 16 && second > kNow;
+  EXPECT_EQ(shunting, 1) << "one next push is due";
+
+  struct Refused {
+    const char* what;
+    DbAddr on;
+    std::vector<int32_t> targets;
+    bool locomotive;
+  } refused[] = {
+      {"a wagon without its sorting way", A("3П"), {Track(1), 0}, true},
+      {"no locomotive", A("3П"), {Track(1), Track(1)}, false},
+      {"the exit track, not bound for the park", A("4П"), {Track(1), Track(1)}, true},
+  };
+  for (const Refused& c : refused) {
+    SCOPED_TRACE(c.what);
+    const DbAddr at = Arriving(20, c.on, c.targets, c.locomotive);
+    MovementEventQueue::Instance().Clear();
+    CPe view(at);
+    OnHeadEvent(view);
+    EXPECT_TRUE(cutsMade().empty());
+    EXPECT_FALSE(CPe(at).IsMoving());
+    EXPECT_EQ(CPe(at).MemberCount(true), static_cast<long>(c.targets.size()));
+  }
+}
+
+// Whether a unit at the end of its track may run on into the place under
+// its head: the hump keeps a pushing shunting unit (its locomotive at the
+// rear) for the dissolving; any other unit, or one already stopping, runs
+// on, and a unit stopping for a place's work that has not entered it may not.
+TEST_F(HumpYardUnits, OnlyAPushingShuntingUnitIsKeptAtTheHumpsEnd) {
+  struct Case {
+    const char* what;
+    std::function<void(CPe&)> change;
+    bool answer;
+  } cases[] = {
+      {"a shunting unit pushing at the hump", [](CPe&) {}, false},
+      {"a section ahead", [this](CPe& u) { u.SG_PE = A("IП"); }, true},
+      {"standing", [](CPe& u) { u.V_BEG = u.V_END = 0, u.T_BEG = 0; }, true},
+      {"standing, stopping for a place not entered",
+       [](CPe& u) { u.V_BEG = u.V_END = 0, u.T_BEG = 0, u.FEATURES |= kPeStopBraking; }, false},
+      {"coming to a stop", [](CPe& u) { u.V_END = 0; }, true},
+      {"a train", [](CPe& u) { u.TIP_PE = 0; }, true},
+      {"the locomotive leading", [](CPe& u) { u.ReverseMembers(); }, true},
+      {"the locomotive leading, the head past the joint", [](CPe& u) { u.ReverseMembers(), u.DISTANCEG_TO_JOINT = -5; }, false},
+      {"no place under the head", [this](CPe& u) { u.G_PE = u.H_PE = A("IП"); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CPe unit(Arriving(30, A("3П"), {Track(1), Track(3)}));
+    c.change(unit);
+    unit.CheckJointDistance();
+    EXPECT_EQ(MayRunIntoPlace(CPe(unit.address)), c.answer);
+  }
 }
 
 TEST_F(HumpYardUnits, ARefusedCutStaysOnTheUnit) {

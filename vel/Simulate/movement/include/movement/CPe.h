@@ -15,6 +15,7 @@
 #include "recstore/schema.h"
 
 struct TimedCommandPlace;
+class CHill;
 
 // FEATURES bits the unit code reads and writes.
 inline constexpr int32_t kPeBrakesFailed = 0x0001;
@@ -208,6 +209,15 @@ class CPe : public recstore::PeRec {
   // unit with one locomotive, alone or behind its wagons. With `text` the
   // refusals are added to it, each ending in a blank and a line feed.
   bool MayEnterSiding(std::string* text) const;
+  // The siding tests of a unit: it is stopping for a place's work when
+  // FEATURES 0x0080 is set or it brakes at its stopping deceleration.
+  // Registering is open to a unit that is not stopping so; the work is open
+  // while it has not both entered (0x0100) and worked (0x0200), done when it
+  // has; not entered while 0x0100 is clear.
+  bool SidingMayRegister() const;
+  bool SidingWorkOpen() const;
+  bool SidingWorkDone() const;
+  bool SidingNotEntered() const;
   // Whether the unit may be dissolved over the hump of its head's station:
   // a fault-free shunting unit with its locomotives at the rear and a
   // sorting way for each of its wagons. With `text` the refusals are added
@@ -222,6 +232,13 @@ class CPe : public recstore::PeRec {
   // A moving unit whose head reached the end of a hump's track starts the
   // dissolving there.
   void StartDissolvingAtHump();
+  // The head reached the end of a track of the hump `hump` (no section
+  // ahead): from an approach track the unit is pushed over the hump when it
+  // may be dissolved (the first cut goes and the unit is planned on),
+  // otherwise it stops and the operator is told why; on an exit track it runs
+  // on into the sorting park when it is bound there (its arrival and
+  // departure ways set), else it stops.
+  void AtHumpTrackEnd(CHill& hump);
 
   // ---- Consist ----
   long MemberCount(bool wagonsOnly) const;
