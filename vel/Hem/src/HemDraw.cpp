@@ -599,25 +599,42 @@ void HemDrawStationLines(wl::TDC& dc, const HemDrawModel& model, const wl::TRect
   dc.RestorePen();
 }
 
-namespace {
+HemVectorPaint HemPaintRule(uint32_t shown, HemVector v) {
+  HemVectorPaint rule;
+  switch (v) {
+    case HemVector::Norm:
+      rule.shown = (shown & NORM_SHOW) != 0;
+      if (shown & NORM_MASTER)
+        rule.ownColours = TF_PREDICT;
+      else
+        rule.mustHave = TF_PREDICT;
+      break;
+    case HemVector::Real:
+      rule.shown = (shown & GID_SHOW) != 0;
+      rule.ownColours = (shown & GID_MASTER) ? ~0u : 0u;
+      break;
+    case HemVector::Asoup:
+      rule.shown = (shown & kShowAsoup) != 0;
+      rule.ownColours = ~0u;
+      rule.forceDim = TF_ASOUP_BINDED;
+      if (!(shown & kShowAsoupBound)) rule.mustNotHave |= TF_ASOUP_BINDED;
+      break;
+  }
+  return rule;
+}
 
-// Which threads of a vector are painted and in which colours.
-struct HemVectorPaint {
-  uint32_t mustHave = 0;     // 0: any
-  uint32_t mustNotHave = TF_NOT_IMAGE;
-  uint32_t ownColours = 0;   // ~0u: all
-  uint32_t forceDim = 0;
-};
+namespace {
 
 void DrawVector(wl::TDC& dc, const HemDrawModel& model, const wl::TRect& update,
                 const std::vector<HemDrawnThread>& threads, const HemVectorPaint& rule) {
+  if (!rule.shown) return;
   const uint32_t dim = ItemColor(model.colors, "Вспомогательные нитки поездов");
   const uint32_t highlight = ItemColor(model.colors, "Выделенная нитка");
   HemPaintContext paint;
   paint.background = ItemColor(model.colors, "Фон окна графика");
   // The first thread of the vector ends on top.
   for (auto it = threads.rbegin(); it != threads.rend(); ++it) {
-    if ((rule.mustHave && !(it->flags & rule.mustHave)) || (it->flags & rule.mustNotHave)) continue;
+    if (!rule.Paints(it->flags)) continue;
     const bool ownColors = (rule.ownColours == ~0u || (it->flags & rule.ownColours)) && !(it->flags & rule.forceDim);
     const bool highlighted =
         ownColors && it->ThId != 0 && (it->ThId == model.highlighted || it->ThId == model.editPane);
@@ -636,28 +653,10 @@ void DrawVector(wl::TDC& dc, const HemDrawModel& model, const wl::TRect& update,
 }  // namespace
 
 void HemDrawThreads(wl::TDC& dc, const HemDrawModel& model, const wl::TRect& update) {
-  const uint32_t shown = model.options2;
   dc.SetBkMode(wl::TRANSPARENT);
-  if (shown & NORM_SHOW) {
-    HemVectorPaint norm;
-    if (shown & NORM_MASTER)
-      norm.ownColours = TF_PREDICT;
-    else
-      norm.mustHave = TF_PREDICT;
-    DrawVector(dc, model, update, model.norm, norm);
-  }
-  if (shown & GID_SHOW) {
-    HemVectorPaint real;
-    real.ownColours = (shown & GID_MASTER) ? ~0u : 0u;
-    DrawVector(dc, model, update, model.real, real);
-  }
-  if (shown & kShowAsoup) {
-    HemVectorPaint asoup;
-    asoup.ownColours = ~0u;
-    asoup.forceDim = TF_ASOUP_BINDED;
-    if (!(shown & kShowAsoupBound)) asoup.mustNotHave |= TF_ASOUP_BINDED;
-    DrawVector(dc, model, update, model.asoup, asoup);
-  }
+  DrawVector(dc, model, update, model.norm, HemPaintRule(model.options2, HemVector::Norm));
+  DrawVector(dc, model, update, model.real, HemPaintRule(model.options2, HemVector::Real));
+  DrawVector(dc, model, update, model.asoup, HemPaintRule(model.options2, HemVector::Asoup));
   dc.RestorePen();
 }
 

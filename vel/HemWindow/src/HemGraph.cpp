@@ -89,9 +89,13 @@ void THemGraph::RebuildModel() {
   // and enters nothing.
   CNetFuncSync inside;
   model_ = HemBuildDrawModel(graph_, HemColors(), Geometry(), Width(), lastHeight_ > 0 ? lastHeight_ : r.Height());
-  regions_.clear();
-  for (const HemDrawnThread& t : model_.real)
-    regions_.push_back((t.flags & TF_NOT_IMAGE) ? HemRegion{} : HemImageRegion(t.image));
+  // The hit regions of the threads painted.
+  for (const HemVector v : {HemVector::Real, HemVector::Norm, HemVector::Asoup}) {
+    std::vector<HemRegion>& regions = regions_[int(v)];
+    regions.clear();
+    const HemVectorPaint rule = HemPaintRule(model_.options2, v);
+    for (const HemDrawnThread& t : Drawn(v)) regions.push_back(rule.Paints(t.flags) ? HemImageRegion(t.image) : HemRegion{});
+  }
   stamps_.clear();
   Vect_thread& real = graph_.vReal;
   for (int32_t i = 0; i < real.Count(); ++i) {
@@ -105,13 +109,12 @@ void THemGraph::RebuildModel() {
 
 void THemGraph::InvalidateThread(uint16_t thId) {
   if (!IsWindow()) return;
-  for (const HemDrawnThread& t : model_.real) {
-    if (t.ThId != thId) continue;
-    for (const HemImageElement& e : t.image) {
-      wl::TRect b = HemElementBounds(e);
-      b = wl::TRect(b.left - kThreadMargin, b.top - kThreadMargin, b.right + kThreadMargin, b.bottom + kThreadMargin);
-      InvalidateRect(b, true);
-    }
+  const HemDrawnThread* t = DrawnThread(thId);
+  if (!t) return;
+  for (const HemImageElement& e : t->image) {
+    wl::TRect b = HemElementBounds(e);
+    b = wl::TRect(b.left - kThreadMargin, b.top - kThreadMargin, b.right + kThreadMargin, b.bottom + kThreadMargin);
+    InvalidateRect(b, true);
   }
 }
 
@@ -374,23 +377,34 @@ std::string THemGraph::ThreadTipText(uint16_t thId) const {
 
 // ---- the mouse ----------------------------------------------------------
 
+const std::vector<HemDrawnThread>& THemGraph::Drawn(HemVector v) const {
+  return v == HemVector::Norm ? model_.norm : v == HemVector::Asoup ? model_.asoup : model_.real;
+}
+
 const HemDrawnThread* THemGraph::DrawnThread(uint16_t thId) const {
-  for (const HemDrawnThread& t : model_.real)
-    if (t.ThId == thId) return &t;
+  if (thId == 0) return nullptr;
+  for (const HemVector v : {HemVector::Real, HemVector::Norm, HemVector::Asoup})
+    for (const HemDrawnThread& t : Drawn(v))
+      if (t.ThId == thId) return &t;
   return nullptr;
 }
 
 const HemRegion* THemGraph::RegionOf(uint16_t thId) const {
   if (thId == 0) return nullptr;
-  for (size_t i = 0; i < model_.real.size() && i < regions_.size(); ++i)
-    if (model_.real[i].ThId == thId) return &regions_[i];
+  for (const HemVector v : {HemVector::Real, HemVector::Norm, HemVector::Asoup}) {
+    const std::vector<HemDrawnThread>& drawn = Drawn(v);
+    const std::vector<HemRegion>& regions = regions_[int(v)];
+    for (size_t i = 0; i < drawn.size() && i < regions.size(); ++i)
+      if (drawn[i].ThId == thId) return &regions[i];
+  }
   return nullptr;
 }
 
-uint16_t THemGraph::ThreadAt(wl::TPoint p) const {
-  if (!(model_.options2 & GID_SHOW)) return 0;
-  for (size_t i = 0; i < model_.real.size() && i < regions_.size(); ++i)
-    if (HemRegionContains(regions_[i], p)) return model_.real[i].ThId;
+uint16_t THemGraph::ThreadAt(wl::TPoint p, HemVector v) const {
+  const std::vector<HemDrawnThread>& drawn = Drawn(v);
+  const std::vector<HemRegion>& regions = regions_[int(v)];
+  for (size_t i = 0; i < drawn.size() && i < regions.size(); ++i)
+    if (HemRegionContains(regions[i], p)) return drawn[i].ThId;
   return 0;
 }
 
@@ -443,11 +457,34 @@ void THemGraph::HoverHitTest(wl::TPoint p, unsigned keys) {
     if (HemRegionContains(*marked, p)) return;
     if ((mouseMode_ & kMouseMark) && mouseState_ == 2) return;
   }
-  // Only the executed graph is drawn in this window: it is the one hit.
-  if (!(graph_.options2 & GID_SHOW)) return;
+  // The graphs tried, by the kinds shown and the one leading.
+  const uint32_t s = graph_.options2;
+  std::vector<HemVector> order;
+  if ((s & GID_SHOW) && (mouseMode_ & kMouseAsoupDrag)) {
+    order = {HemVector::Real, HemVector::Asoup};
+  } else if ((s & GID_MASTER) && !(s & NORM_SHOW) && !(s & kShowAsoup)) {
+    order = {HemVector::Real};
+  } else if (!(s & NORM_MASTER) || (s & GID_SHOW)) {
+    if (s & kShowAsoupAlone) {
+      order = {HemVector::Asoup};
+    } else {
+      if (s & GID_SHOW) order.push_back(HemVector::Real);
+      if (s & NORM_SHOW) order.push_back(HemVector::Norm);
+      if (s & kShowAsoup) order.push_back(HemVector::Asoup);
+    }
+  } else {
+    order = {HemVector::Norm};
+  }
   ReleaseMarked();
-  const uint16_t hit = ThreadAt(p);
-  const HemThread* t = hit ? graph_.vReal.FindById(hit) : nullptr;
+  uint16_t hit = 0;
+  const HemThread* t = nullptr;
+  for (const HemVector v : order) {
+    hit = ThreadAt(p, v);
+    if (hit == 0) continue;
+    Vect_thread& vector = v == HemVector::Norm ? graph_.vNorm : v == HemVector::Asoup ? graph_.vASOUP : graph_.vReal;
+    t = vector.FindById(hit);
+    break;
+  }
   if (!t) return;
   const bool mark = !t->IsUnitBound();
   const bool asoupFree = !mark && t->PeDBA == 0 && (t->flags_data & TF_ASOUP);
@@ -537,6 +574,9 @@ void THemGraph::LeftButtonUp(wl::TPoint p) {
       PostToPane(kHemMsgJoinPick, hit, index, {-1, -1});
     mouseMode_ &= ~kMousePress;
   }
+  // Binding a dragged ASOUP thread to a train is not offered yet: the drag
+  // ends with the release.
+  mouseMode_ &= ~kMouseAsoupDrag;
   mouseState_ = 0;
 }
 

@@ -312,6 +312,50 @@ TEST_F(HemEditColumnTest, AClickOnAThreadChoosesItAndItsEventAndTheColumnShowsIt
   EXPECT_NE(g.newThread1, id);
 }
 
+// The same stay at A in one of the three graphs: which the pointer marks by
+// the kinds shown.
+TEST_F(HemEditColumnTest, ThePointerMarksAThreadOfTheGraphsShownAndLeading) {
+  THemGlobal& g = HEM_global();
+  THemGraph* graph = layout_->Graph();
+  HemEvent events[2] = {Event(ha_STOP, 9 * 3600 + 1800, A), Event(ha_START, 9 * 3600 + 2400, A)};
+  struct Case {
+    const char* what;
+    Vect_thread* vector;
+    uint32_t threadFlags;
+    uint32_t shown;
+    bool marked;
+  } cases[] = {
+      {"executed, shown", &g.vReal, 0, GID_SHOW | GID_MASTER, true},
+      {"executed, not shown", &g.vReal, 0, NORM_SHOW | NORM_MASTER, false},
+      {"ASOUP beside the executed graph", &g.vASOUP, TF_ASOUP, GID_SHOW | kShowAsoup, true},
+      {"ASOUP not shown", &g.vASOUP, TF_ASOUP, GID_SHOW | GID_MASTER, false},
+      {"ASOUP bound to a train, hidden", &g.vASOUP, TF_ASOUP | TF_ASOUP_BINDED, GID_SHOW | kShowAsoup, false},
+      {"normative forecast, normative graph leading", &g.vNorm, TF_PREDICT, NORM_SHOW | NORM_MASTER, true},
+      {"normative, executed graph leading alone", &g.vNorm, TF_PREDICT, GID_SHOW | GID_MASTER, false},
+      {"normative, executed and normative shown", &g.vNorm, TF_PREDICT, GID_SHOW | NORM_SHOW, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g.vReal.Clear(true);
+    g.vNorm.Clear(true);
+    g.vASOUP.Clear(true);
+    g.markedThreadId = 0;
+    g.options2 = c.shown;
+    HemThread t = Thread(events, 2, 2);
+    t.flags_data = c.threadFlags;
+    const int32_t i = c.vector->Append(t);
+    ASSERT_GE(i, 0);
+    const uint16_t id = c.vector->At(i)->ThId;
+    graph->SendMessage(kHemMsgColorsChanged);
+    // The stay's line, a quarter from its start.
+    const HemImage image = HemBuildThreadImage(g, graph->Geometry(), *c.vector->At(i));
+    ASSERT_FALSE(image.empty());
+    const wl::TPoint p{image[0].p1.x + (image[0].p2.x - image[0].p1.x) / 4, image[0].p1.y};
+    graph->SendMessage(wl::WM_MOUSEMOVE, 0, At(p));
+    EXPECT_EQ(g.markedThreadId, c.marked ? id : 0);
+  }
+}
+
 TEST_F(HemEditColumnTest, APressOnAnEmptyPlaceWhileEditingMakesATwoEventThreadAtTheStation) {
   THemGlobal& g = HEM_global();
   THemGraph* graph = layout_->Graph();

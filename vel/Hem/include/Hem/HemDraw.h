@@ -72,6 +72,20 @@ HemDrawModel HemBuildDrawModel(const THemGlobal& graph, const HemColorFontTable&
 void HemPaintDrawModel(wl::TDC& dc, const HemDrawModel& model, const wl::TRect& update);
 void HemDrawTimeGrid(wl::TDC& dc, const HemDrawModel& model, const wl::TRect& update);
 void HemDrawStationLines(wl::TDC& dc, const HemDrawModel& model, const wl::TRect& update);
+// Which threads of a vector are painted and in which colours.
+enum class HemVector { Real, Norm, Asoup };
+struct HemVectorPaint {
+  bool shown = false;
+  uint32_t mustHave = 0;  // 0: any
+  uint32_t mustNotHave = TF_NOT_IMAGE;
+  uint32_t ownColours = 0;  // ~0u: all
+  uint32_t forceDim = 0;
+  bool Paints(uint32_t flags) const {
+    return shown && (!mustHave || (flags & mustHave)) && !(flags & mustNotHave);
+  }
+};
+HemVectorPaint HemPaintRule(uint32_t shown, HemVector v);
+
 // The normative threads, then the executed ones, then the ASOUP ones, as
 // the second option word shows them: normative threads only forecast ones
 // unless the normative graph leads (then forecast ones in their own

@@ -43,6 +43,7 @@ enum : uint32_t {
   NORM_SHOW = 0x8,
   ACCOUNT_SHOW = 0x10,
   kShowAsoup = 0x20,        // ASOUP threads are shown
+  kShowAsoupAlone = 0x40,   // ... and no other graph is hit by the mouse
   kShowAsoupBound = 0x80,   // ... also those bound to a train
   LENGHTCHECK = 0x100,
   WEIGHTCHECK = 0x200,

@@ -118,8 +118,9 @@ class THemGraph : public wl::TWindow {
   int32_t MouseState() const { return mouseState_; }
   void SwallowNextClick() { mouseMode_ |= kMouseSwallow; }
   int32_t SelectedEvent() const { return selectedEvent_; }
-  // The first thread of vReal, in vector order, whose hit region holds p.
-  uint16_t ThreadAt(wl::TPoint p) const;
+  // The first thread painted of a vector, in vector order, whose hit
+  // region holds p.
+  uint16_t ThreadAt(wl::TPoint p, HemVector v = HemVector::Real) const;
   // The place and time under a point: a station event at a station's line,
   // else a haul event on the span row; false with no row there. With no
   // marked thread a time 25 to 35 seconds past the minute is taken at 24.
@@ -141,6 +142,7 @@ class THemGraph : public wl::TWindow {
   void InvalidateCursorStrip(int32_t x);
   const HemRegion* RegionOf(uint16_t thId) const;
   const HemDrawnThread* DrawnThread(uint16_t thId) const;
+  const std::vector<HemDrawnThread>& Drawn(HemVector v) const;
   // The column, while thread editing is on.
   wl::TWindow* EditPane() const;
   void PostToPane(uint32_t msg, uint16_t thread, int32_t index, wl::TPoint p);
@@ -162,7 +164,8 @@ class THemGraph : public wl::TWindow {
   int32_t rebuild_[3] = {2, 2, 2};  // vReal, vNorm, vASOUP
   HemTimeCursor cursor_{-1, -1, 0};
   HemDrawModel model_;
-  std::vector<HemRegion> regions_;  // of model_.real, in its order
+  // Of model_.real, .norm and .asoup, in their order.
+  std::vector<HemRegion> regions_[3];
   uint32_t mouseMode_ = 0;
   int32_t mouseState_ = 0;  // 0 idle, 1 left down, 2 dragging, 3 left released
   wl::TPoint down_;
