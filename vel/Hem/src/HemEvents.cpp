@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Hem/HemGlobal.h"
+#include "Hem/HemRunTimes.h"
 #include "Hem/HemSums.h"
 #include "qzlib/error.h"
 #include "wl/lang.h"
@@ -349,7 +350,11 @@ bool HemNormalize(HemThread& t, const HemEvent* added, int32_t& spanStop, time_t
     }
   }
   n.Walk();
-  if (!(t.flags_data & TF_CALCED)) HemComputeSumsOfShift(t, now, HEM_global());
+  if (!(t.flags_data & TF_CALCED)) {
+    HemComputeSumsOfShift(t, now, HEM_global());
+    HemNotifySumsRecomputed(HEM_global());
+  }
+  if (t.ShowsDeviations(HEM_global().options2)) HemComputeDeviations(t, HEM_global());
   if (n.changed) HemRefreshThread(t);
   if (n.spanStopEnded) spanStop = n.spanStop;
   return n.spanStopEnded;

@@ -8,6 +8,7 @@
 #include "Hem/HemEvents.h"
 #include "Hem/HemGlobal.h"
 #include "Hem/HemIdentity.h"
+#include "Hem/HemRunTimes.h"
 #include "qzlib/GameClock.h"
 #include "qzlib/GameSlots.h"
 #include "qzlib/error.h"
@@ -105,6 +106,9 @@ struct Intake {
     e.Waynum = r.place.way;
     if (action == ha_MOVE || action == ha_SPANSEMASTOP) e.Spanway = r.place.spanway & 0x7F;
     Append(e);
+    // A run that exceeded its norm: room for what the dispatcher marks on
+    // it (the run-norm notice itself belongs to the forecast).
+    if (HemRunNormExceeded(T(), g)) g.vReal.GrowEventReserve(index, 3);
     if (action == ha_THROUGH || action == ha_START) {
       int32_t moved = -1;
       if (HemMandatoryNumberChange(g, State().numberChanges, index, e.ESR, moved, now)) index = moved;

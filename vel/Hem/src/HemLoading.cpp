@@ -8,6 +8,7 @@
 #include "Hem/HemFile.h"
 #include "Hem/HemGlobal.h"
 #include "Hem/HemReport.h"
+#include "Hem/HemRunTimes.h"
 #include "platform/codepage.h"
 #include "platform/registry.h"
 #include "qzlib/error.h"
@@ -83,6 +84,10 @@ int32_t THemGlobal::Start() {
       // saved where a variant has none yet).
       HemColors();
       LoadDispatcherArea();
+      // The forecast's inputs: the running-time norms the runs are
+      // measured against.
+      runNormThreshold = HemRunNormThreshold();
+      HemLoadRunTimes(*this);
       RestoreGraph();
       NetHemInit();
     }

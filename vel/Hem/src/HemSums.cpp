@@ -6,6 +6,8 @@
 #include "Hem/HemGlobal.h"
 #include "Hem/VectThread.h"
 #include "Hem/HemEvents.h"
+#include "Hem/HemRunTimes.h"
+#include "wl/window.h"
 
 namespace {
 
@@ -96,6 +98,11 @@ void HemRecalcAllSums(THemGlobal& g, time_t now) {
     t->sum_T_stop = t->sum_T_move = t->sum_L = 0;
     HemComputeSumsOfShift(*t, now, g);
   }
+  HemNotifySumsRecomputed(g);
+}
+
+void HemNotifySumsRecomputed(const THemGlobal& g) {
+  if (g.layoutWindow && g.layoutWindow->IsWindow()) g.layoutWindow->PostMessage(kHemSumsRecomputed);
 }
 
 int32_t THemGlobal::ContinueThreads(time_t now, const std::function<bool(int32_t)>& tracked, bool simulating) {
@@ -121,6 +128,7 @@ int32_t THemGlobal::ContinueThreads(time_t now, const std::function<bool(int32_t
       e.Ops &= ~int32_t(TE_TEMP);
     } else {
       e.Moment = m;
+      HemComputeDeviations(t, *this);
       HemRefreshThread(t);
       HemComputeSumsOfShift(t, now, *this);
     }

@@ -14,6 +14,7 @@
 #include "Hem/HemRecords.h"
 
 class Vect_thread;
+class THemGlobal;
 
 // Opens slot `a` (0 .. used) by moving the events from `a` up; the slot
 // counts as fact when `a` is not past the fact part, else as predicted.
@@ -34,6 +35,23 @@ void HemAppendFactEvent(HemThread& t, const HemEvent& e);
 // second. True when a span stop of a minute or more has just ended; its
 // index is then in `spanStop`.
 bool HemNormalize(HemThread& t, const HemEvent* added, int32_t& spanStop, time_t now);
+
+// The dispatcher's correction of event `a` of thread `id` of vReal to
+// `edited` (marked as a manual event), then the thread normalised. With
+// kHemMoveInteractive (the graph window's edit) the reserve grows to two
+// slots and a station event moved by more than a minute (or into another
+// minute) that is a pass, or the first or last event without a neighbour at
+// its station, becomes a stop and a start, the edit taking the later half
+// when moved later and the earlier one when moved earlier, at least a
+// minute from the other; a stop moved onto (or past) the start after it at
+// its station, or a start moved onto the stop before it, joins the two into
+// one event with the edit's moment; a run event on a span becomes a span
+// stop whose start (moved earlier) or end (moved later) is the edit. Else
+// the edit replaces the event; a station event keeps its kind. Predicted
+// events after an edited end of the run move by the same time. False for a
+// thread or event that does not exist.
+constexpr int kHemMoveInteractive = 1;
+bool HemMoveEvent(THemGlobal& g, uint16_t id, int32_t a, const HemEvent& edited, int mode, time_t now);
 
 // Answers 2 (remove the thread), 1 (drop its reserve) or 0 (keep) for the
 // oldest moment `before` that the graph keeps.

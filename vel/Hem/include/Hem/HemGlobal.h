@@ -26,6 +26,7 @@
 
 #include "Hem/HemAxis.h"
 #include "Hem/HemRecords.h"
+#include "Hem/HemRunTimes.h"
 #include "Hem/HemSheets.h"
 #include "Hem/Idtf.h"
 #include "Hem/TrainCategories.h"
@@ -262,6 +263,11 @@ class THemGlobal {
   uint16_t selectedThread1 = 0;
   uint16_t selectedThread2 = 0;
   uint16_t duplicateThreadId = 0;
+
+  // The running-time norms of the neighbouring stations (Hem/HemRunTimes.h)
+  // and the percentage above which a run counts as not kept.
+  std::vector<HemRunTimePair> runTimes;
+  int32_t runNormThreshold = 160;
 
   // The allocator before the vectors: they take ids from it.
   Idtf_t ids;

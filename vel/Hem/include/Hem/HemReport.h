@@ -47,6 +47,19 @@ struct HemIntakeServices {
   // The stations of the topology's route from one station to another, both
   // included; empty when there is none.
   std::vector<int32_t> (*stationRoute)(int32_t from, int32_t to) = nullptr;
+  // Writes a thread's identification into the unit's record: the train
+  // number, the index, with `withMarks` the out-of-gauge marks (the record's
+  // packed field: the marks' bits, then the code), with `withType` the unit
+  // type. The observers are told of the changed record. False when the
+  // record cannot be read or nothing in it changed (then nothing is
+  // written).
+  bool (*writeUnitIdent)(int32_t unit, const HemTrainIdent& ident, bool withMarks, bool withType) = nullptr;
+  // The dispatch centre's text exchange: takes one text to send. The
+  // graph only makes the texts; without the exchange they are not sent.
+  void (*exchangeText)(const std::string& text) = nullptr;
+  // One information-centre message about a unit (action, notice kind, text,
+  // value); without the observers' channel nothing is sent.
+  void (*infoCentreMessage)(int32_t unit, uint32_t action, int kind, const std::string& text, int32_t value) = nullptr;
 };
 const HemIntakeServices& HemServices();
 void SetHemIntakeServices(const HemIntakeServices& services);

@@ -19,5 +19,12 @@ int32_t HemFirstEventInArea(const HemThread& t, int32_t index, const THemGlobal&
 void HemComputeSums(HemThread& t, time_t start, time_t end, THemGlobal& g);
 // The same over the shift of game time `now` (the accounting period).
 void HemComputeSumsOfShift(HemThread& t, time_t now, THemGlobal& g);
-// Every thread of vReal summed again; the category totals start from 0.
+// Every thread of vReal summed again; the category totals start from 0;
+// the layout window is told.
 void HemRecalcAllSums(THemGlobal& g, time_t now);
+
+// The message the graph layout window gets (no parameters) after sums were
+// recomputed, so that its indicators show the new speeds.
+constexpr uint32_t kHemSumsRecomputed = 1291;
+// Posts it when the layout window exists and has its window.
+void HemNotifySumsRecomputed(const THemGlobal& g);

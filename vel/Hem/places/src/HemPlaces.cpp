@@ -159,6 +159,10 @@ void FillIdentification(int32_t unit, HemTrainIdent& out) {
   std::memcpy(index, r.INDEX_PE, std::min(strnlen(r.INDEX_PE, sizeof r.INDEX_PE), sizeof index - 1));
   std::memcpy(out.index, index, sizeof index);
   out.CondLen = r.LEN_PE;
+  // The out-of-gauge field: the marks' bits (ВМ 1, Т 2, Д 4, Н 8, the same
+  // bits as the train properties), then the code.
+  out.QZD = static_cast<uint8_t>(static_cast<uint8_t>(r.LITER_PE[0]) & 0x0F);
+  std::memcpy(out.Negabarit, r.LITER_PE + 1, strnlen(r.LITER_PE + 1, sizeof out.Negabarit - 1));
 }
 
 }  // namespace
@@ -299,6 +303,41 @@ std::vector<HemWayRecord> HemCollectWayRecords() {
   return out;
 }
 
+bool HemWriteUnitIdent(int32_t unit, const HemTrainIdent& ident, bool withMarks, bool withType,
+                       recstore::PeRec* written) {
+  if (!IsUnitAddress(unit) || !recstore::IsOpen()) return false;
+  DbSlotHold hold(recstore::kBadAddress, recstore::kBadField);
+  recstore::PeRec r{};
+  if (recstore::SetCurrentRecord(static_cast<recstore::DbAddr>(unit)) != recstore::kOk ||
+      recstore::ReadRecord(r) != recstore::kOk)
+    return false;
+  const recstore::PeRec was = r;
+  r.NOMER_PE = ident.numberTrain;
+  // The graph keeps 13 characters of the index: a longer index of the unit
+  // that begins with them stays as it is.
+  const size_t kept = strnlen(ident.index, sizeof ident.index - 1);
+  const size_t had = strnlen(r.INDEX_PE, sizeof r.INDEX_PE);
+  const bool sameIndex = had >= kept && std::memcmp(r.INDEX_PE, ident.index, kept) == 0 &&
+                         (had == kept || kept == sizeof ident.index - 1);
+  if (!sameIndex) {
+    std::memset(r.INDEX_PE, 0, sizeof r.INDEX_PE);
+    std::memcpy(r.INDEX_PE, ident.index, kept);
+  }
+  if (withMarks) {
+    // The field's own bits beyond the marks stay.
+    r.LITER_PE[0] = static_cast<char>((static_cast<uint8_t>(r.LITER_PE[0]) & 0xF0) | (ident.QZD & 0x0F));
+    std::memset(r.LITER_PE + 1, 0, sizeof r.LITER_PE - 1);
+    std::memcpy(r.LITER_PE + 1, ident.Negabarit, strnlen(ident.Negabarit, sizeof r.LITER_PE - 2));
+  }
+  if (withType) r.TIP_PE = static_cast<char>(ident.type_pe);
+  if (std::memcmp(&was, &r, sizeof r) == 0) return false;
+  if (recstore::SetCurrentRecord(static_cast<recstore::DbAddr>(unit)) != recstore::kOk ||
+      recstore::WriteRecord(r) != recstore::kOk)
+    return false;
+  if (written) *written = r;
+  return true;
+}
+
 void InstallHemPlaces() {
   HemIntakeServices s;
   s.wayPlace = HemParseWayObject;
@@ -308,5 +347,8 @@ void InstallHemPlaces() {
   s.stationCode = [](int32_t number) { return StationCodeByIndex(number); };
   s.wayRecords = HemCollectWayRecords;
   s.stationName = StationDisplayName;
+  s.writeUnitIdent = [](int32_t unit, const HemTrainIdent& ident, bool withMarks, bool withType) {
+    return HemWriteUnitIdent(unit, ident, withMarks, withType, nullptr);
+  };
   SetHemIntakeServices(s);
 }

@@ -8,6 +8,7 @@
 #include "Hem/HemAxis.h"
 
 #include "Hem/HemReport.h"
+#include "recstore/schema.h"
 
 // A unit's place on a station way: station code, park (the number after an
 // apostrophe of the name, else 1), way (the number the name begins with; on
@@ -25,6 +26,12 @@ bool HemParseMoveObject(uint32_t object, uint32_t action, uint32_t toFrom, HemPl
 // The ways of the record store's track objects (kinds 3 and 4) whose names
 // give a way, for the graph's way table.
 std::vector<HemWayRecord> HemCollectWayRecords();
+
+// Writes a thread's identification into the unit's record (see
+// HemIntakeServices::writeUnitIdent); the record as written comes back in
+// `written`. False when the record was not read or nothing changed.
+bool HemWriteUnitIdent(int32_t unit, const HemTrainIdent& ident, bool withMarks, bool withType,
+                       recstore::PeRec* written);
 
 // Installs the services above into the intake.
 void InstallHemPlaces();

@@ -1,0 +1,27 @@
+// The running-time file of the forecast's norms: a text either gives whole
+// pairs of two different stations or, on a format error, none and the
+// line it stopped at; the look-ups answer a norm or -1 and never fail.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "Hem/HemRunTimes.h"
+#include "fuzz_support.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  std::vector<HemRunTimePair> pairs;
+  HemRunTimeError error;
+  if (HemParseRunTimes(text, pairs, &error)) {
+    FUZZ_CHECK(error.line == 0);
+    for (const HemRunTimePair& p : pairs) {
+      FUZZ_CHECK(p.a > 0 && p.b > 0);
+      for (int request : {0x1, 0x3, 0xF, 0x10F})
+        FUZZ_CHECK(HemRunTimeCheck(pairs, request, p.a, p.b == p.a ? p.a + 1 : p.b) >= -1);
+    }
+  } else {
+    FUZZ_CHECK(pairs.empty() && error.line >= 1 && !error.text.empty());
+  }
+  return 0;
+}
