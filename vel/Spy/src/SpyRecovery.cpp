@@ -20,6 +20,7 @@
 #include "SpySection.h"
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
+#include "recstore/MarkedText.h"
 #include "wl/lang.h"
 
 namespace {
@@ -50,11 +51,15 @@ int32_t Direction(const SpyUnitRecord& u) { return SpyMovementParity(u.AheadOfHe
 std::string Field(const char* text, size_t size) { return std::string(text, strnlen(text, size)); }
 
 // The unit takes the other's train number (when it has one), index and
-// letters, is no longer a unit just opened, and is reported changed.
-void TakeIdentity(SpyUnitRecord& u, int32_t number, const std::string& index, const std::string& letters) {
+// marked-text field (`marked`, a LITER_PE: the marks' flag byte and the
+// code, taken apart so a zero flag byte keeps the code), is no longer a
+// unit just opened, and is reported changed.
+void TakeIdentity(SpyUnitRecord& u, int32_t number, const std::string& index, const char* marked) {
+  const uint8_t marks = recstore::MarkedTextFlags(marked);
+  const std::string text = recstore::UnpackMarkedText(marked);
   u.Edit().ADDOPEN_PE = 0;
   u.Edit().TIMEOPEN_PE = 0;
-  u.SetIdentity(number > 0 ? number : static_cast<int32_t>(u.Image().NOMER_PE), index.c_str(), letters.c_str());
+  u.SetIdentity(number > 0 ? number : static_cast<int32_t>(u.Image().NOMER_PE), index.c_str(), marks, text);
   SpyWriteUnit(u);
   HemEventIntake(ha_CHANGED, static_cast<int32_t>(u.Address()), u.Head(), Now(), 0);
 }
@@ -200,7 +205,7 @@ int SpyRecoverNewUnit(DbAddr unit) {
     SpyUnitRecord c;
     if (ReadUnit(lost, c)) {
       TakeIdentity(u, c.Image().NOMER_PE, Field(c.Image().INDEX_PE, sizeof c.Image().INDEX_PE),
-                   Field(c.Image().LITER_PE, sizeof c.Image().LITER_PE));
+                   c.Image().LITER_PE);
       SpyDropUnitRecords(unit, 1);
       SpyForgetUnit(lost, -1);
       SpyDropUnitRecords(lost, 1);
@@ -218,7 +223,7 @@ int SpyRecoverNewUnit(DbAddr unit) {
     if (HemIdentOfPe(static_cast<int32_t>(r.unit), ident)) {
       if (ident.WeightBrutto > 0) u.Edit().MASSA_PE = static_cast<int16_t>(std::min(ident.WeightBrutto, 32767));
       TakeIdentity(u, ident.numberTrain, Field(ident.index, sizeof ident.index),
-                   Field(u.Image().LITER_PE, sizeof u.Image().LITER_PE));
+                   u.Image().LITER_PE);
       SpyDropUnitRecords(unit, 1);
       t.forgotten.erase(t.forgotten.begin() + fromForgotten);
       return 0;
@@ -247,7 +252,7 @@ int SpyRecoverFrozenUnit(DbAddr unit) {
     SpyUnitRecord c;
     if (ReadUnit(taker, c)) {
       TakeIdentity(c, u.Image().NOMER_PE, Field(u.Image().INDEX_PE, sizeof u.Image().INDEX_PE),
-                   Field(u.Image().LITER_PE, sizeof u.Image().LITER_PE));
+                   u.Image().LITER_PE);
       SpyDropUnitRecords(taker, 1);
       SpyDropUnitRecords(unit, 1);
       SpyForgetUnit(unit, -1);

@@ -28,6 +28,7 @@
 #include "qzlib/GameClock.h"
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
+#include "recstore/MarkedText.h"
 #include "recstore/engine.h"
 
 namespace {
@@ -152,17 +153,16 @@ void SpyUnitRecord::Reverse() {
   // no longer the train that left.
   if (image_.ABANDON_IOWAY != 0) {
     ReportToGraph(ha_FORGET, Head());
-    SetIdentity(0, "", "");
+    SetIdentity(0, "", 0, "");
     image_.ABANDON_IOWAY = 0;
   }
 }
 
-void SpyUnitRecord::SetIdentity(int32_t number, const char* index, const char* letters) {
+void SpyUnitRecord::SetIdentity(int32_t number, const char* index, uint8_t marks, std::string_view text) {
   image_.NOMER_PE = number;
   std::memset(image_.INDEX_PE, 0, sizeof image_.INDEX_PE);
-  std::memset(image_.LITER_PE, 0, sizeof image_.LITER_PE);
   std::strncpy(image_.INDEX_PE, index != nullptr ? index : "", sizeof image_.INDEX_PE);
-  std::strncpy(image_.LITER_PE, letters != nullptr ? letters : "", sizeof image_.LITER_PE);
+  recstore::PackMarkedText(image_.LITER_PE, marks, text);
   changed_ = true;
   // The boards take the number they show from the record store.
   WriteBack();

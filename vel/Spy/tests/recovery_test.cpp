@@ -3,6 +3,7 @@
 // appears on that neighbour heading the same way.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "Spy/SpyUnit.h"
 #include "qzlib/Packed.h"
 #include "qzlib/profile.h"
+#include "recstore/MarkedText.h"
 #include "shell/ExchangeMode.h"
 #include "spy_sample.h"
 
@@ -128,6 +130,30 @@ TEST_F(SpyRecoveryTest, ANewTrainTakesTheIdentityOfOneFrozenBesideItShortlyBefor
     if (blocker != 0) SpyForgetUnit(blocker, -1);
   }
   EXPECT_TRUE(SpyTable().frozen.empty());
+}
+
+// The identity taken over keeps the frozen train's marked-text field byte
+// for byte: a code behind a zero flag byte is not lost, and the train's
+// index comes along.
+TEST_F(SpyRecoveryTest, TheTakenIdentityKeepsTheFrozenTrainsCodeBehindAZeroFlagByte) {
+  {
+    SpyUnitRecord u;
+    ASSERT_TRUE(u.Read(unit_));
+    recstore::PackMarkedText(u.Edit().LITER_PE, 0, "1180");
+    std::memset(u.Edit().INDEX_PE, 0, sizeof u.Edit().INDEX_PE);
+    std::memcpy(u.Edit().INDEX_PE, "0001 002 0003", 13);
+    ASSERT_TRUE(u.WriteBack());
+  }
+  FreezeTrain();
+  ASSERT_EQ(last_, 0);
+  const recstore::DbAddr fresh = Appeared(kTen + 30);
+  GameClock::Instance().Set(kTen + 30, 0);
+  ASSERT_EQ(SpyRecoverNewUnit(fresh), 0);
+  SpyUnitRecord u;
+  ASSERT_TRUE(u.Read(fresh));
+  EXPECT_EQ(qz::Value(u.Image().NOMER_PE), 2);
+  EXPECT_EQ(std::string(u.Image().LITER_PE, sizeof u.Image().LITER_PE), std::string("\0" "1180\0", 6));
+  EXPECT_EQ(std::string(u.Image().INDEX_PE, strnlen(u.Image().INDEX_PE, sizeof u.Image().INDEX_PE)), "0001 002 0003");
 }
 
 // The other way round: a train that appeared first takes the identity of

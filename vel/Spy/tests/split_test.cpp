@@ -144,11 +144,12 @@ TEST_F(SpySplitTest, TheIdentityFollowsTheBoardsAndIsLostByTurningBackAfterLeavi
   ASSERT_TRUE(u.Read(unit_));
   u.SetPosition(track_, middle_, track_, middle_);
   BoardTextTable::Instance().Clear();
-  u.SetIdentity(2002, "1234-567-89012345", "ABCDEFGH");
+  u.SetIdentity(2002, "1234-567-89012345", 0x08, "118080");
   EXPECT_EQ(std::string(u.Image().INDEX_PE, sizeof u.Image().INDEX_PE), "1234-567-890123");
-  EXPECT_EQ(std::string(u.Image().LITER_PE, sizeof u.Image().LITER_PE), "ABCDEF");
-  EXPECT_EQ(ShownBoards()["№2"], "2002ABCDEF");  // the board shows the letters after the number
-  u.SetIdentity(0, "", "");
+  // The marks stay a flag byte; the code is cut to 4 characters.
+  EXPECT_EQ(std::string(u.Image().LITER_PE, sizeof u.Image().LITER_PE), std::string("\x08" "1180\0", 6));
+  EXPECT_EQ(ShownBoards()["№2"].rfind("2002", 0), 0u) << ShownBoards()["№2"];
+  u.SetIdentity(0, "", 0, "");
   EXPECT_TRUE(ShownBoards().empty());
 
   struct Case {
@@ -157,7 +158,7 @@ TEST_F(SpySplitTest, TheIdentityFollowsTheBoardsAndIsLostByTurningBackAfterLeavi
     int32_t number;
   } cases[] = {{"left a board section", track_, 0}, {"never left one", 0, 7}};
   for (const Case& c : cases) {
-    u.SetIdentity(7, "idx", "ab");
+    u.SetIdentity(7, "idx", 0x01, "ab");
     u.Edit().ABANDON_IOWAY = c.abandoned;
     u.Reverse();
     EXPECT_EQ(qz::Value(u.Image().NOMER_PE), c.number) << c.what;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Se/AdjIter.h"
@@ -15,6 +16,7 @@
 #include "qzlib/DbSlots.h"
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
+#include "recstore/MarkedText.h"
 #include "recstore/engine.h"
 #include "recstore/schema.h"
 
@@ -161,8 +163,9 @@ void FillIdentification(int32_t unit, HemTrainIdent& out) {
   out.CondLen = r.LEN_PE;
   // The out-of-gauge field: the marks' bits (ВМ 1, Т 2, Д 4, Н 8, the same
   // bits as the train properties), then the code.
-  out.QZD = static_cast<uint8_t>(static_cast<uint8_t>(r.LITER_PE[0]) & 0x0F);
-  std::memcpy(out.Negabarit, r.LITER_PE + 1, strnlen(r.LITER_PE + 1, sizeof out.Negabarit - 1));
+  out.QZD = static_cast<uint8_t>(recstore::MarkedTextFlags(r.LITER_PE) & 0x0F);
+  const std::string code = recstore::UnpackMarkedText(r.LITER_PE);
+  std::memcpy(out.Negabarit, code.data(), std::min(code.size(), sizeof out.Negabarit - 1));
 }
 
 }  // namespace
@@ -325,9 +328,8 @@ bool HemWriteUnitIdent(int32_t unit, const HemTrainIdent& ident, bool withMarks,
   }
   if (withMarks) {
     // The field's own bits beyond the marks stay.
-    r.LITER_PE[0] = static_cast<char>((static_cast<uint8_t>(r.LITER_PE[0]) & 0xF0) | (ident.QZD & 0x0F));
-    std::memset(r.LITER_PE + 1, 0, sizeof r.LITER_PE - 1);
-    std::memcpy(r.LITER_PE + 1, ident.Negabarit, strnlen(ident.Negabarit, sizeof r.LITER_PE - 2));
+    const uint8_t flags = static_cast<uint8_t>((recstore::MarkedTextFlags(r.LITER_PE) & 0xF0) | (ident.QZD & 0x0F));
+    recstore::PackMarkedText(r.LITER_PE, flags, std::string_view(ident.Negabarit, strnlen(ident.Negabarit, sizeof ident.Negabarit)));
   }
   if (withType) r.TIP_PE = static_cast<char>(ident.type_pe);
   if (std::memcmp(&was, &r, sizeof r) == 0) return false;

@@ -3,6 +3,7 @@
 // from and written back to the record store, and the moves of its head and
 // tail along the track with the status they leave on the sections.
 #include <cstdint>
+#include <string_view>
 
 #include "recstore/schema.h"
 
@@ -44,10 +45,11 @@ class SpyUnitRecord {
   // had left a board section the other way (ABANDON_IOWAY) loses its train
   // identity; a train is reported forgotten at its new head first.
   void Reverse();
-  // The train identity: number, index (15 letters at most) and letters (6
-  // at most); the boards of the unit's sections show the number, or lose
-  // it when the number is 0.
-  void SetIdentity(int32_t number, const char* index, const char* letters);
+  // The train identity: number, index (15 letters at most), and the marks'
+  // flag byte with its text (4 characters at most) packed into LITER_PE;
+  // the boards of the unit's sections show the number, or lose it when the
+  // number is 0.
+  void SetIdentity(int32_t number, const char* index, uint8_t marks, std::string_view text);
   // The action at the object, now, to the train graph; for train kinds only.
   void ReportToGraph(uint32_t kind, recstore::DbAddr object);
   // Sets a field of the image and marks it changed.
