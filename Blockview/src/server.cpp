@@ -4,10 +4,9 @@
 #include "mapped_file.h"
 
 #include "com/server.h"
-#include "platform/registry.h"
 
+#include <atomic>
 #include <new>
-#include <string>
 
 namespace {
 
@@ -64,72 +63,10 @@ class MappedFileFactory final : public IClassFactory {
   std::atomic<ULONG> refs_{0};
 };
 
-std::string Braced(const GUID& g) { return com::GuidToString(g); }
-
-bool Ok(plat::RegStatus st) { return st == plat::RegOk; }
-bool Gone(plat::RegStatus st) { return st == plat::RegOk || st == plat::RegFileNotFound; }
-
-HRESULT RegisterAppId() {
-  plat::RegKey app, module;
-  const bool ok = Ok(plat::RegKey::Create(plat::RegHive::ClassesRoot, "AppID\\" + Braced(APPID_Blockview), app)) &&
-                  Ok(app.SetString("", kAppIdName)) &&
-                  Ok(plat::RegKey::Create(plat::RegHive::ClassesRoot, std::string("AppID\\") + kAppIdModule, module)) &&
-                  Ok(module.SetString("AppID", Braced(APPID_Blockview)));
-  return ok ? S_OK : SELFREG_E_CLASS;
-}
-
-HRESULT UnregisterAppId() {
-  // The key AppID itself belongs to every server and stays.
-  const bool ok = Gone(plat::RegDeleteTree(plat::RegHive::ClassesRoot, "AppID\\" + Braced(APPID_Blockview))) &&
-                  Gone(plat::RegDeleteTree(plat::RegHive::ClassesRoot, std::string("AppID\\") + kAppIdModule));
-  return ok ? S_OK : SELFREG_E_CLASS;
-}
-
-HRESULT RegisterClassScript() {
-  const std::string clsidKey = "CLSID\\" + Braced(CLSID_MappedFile);
-  // The class key is written anew, without what an older registration left.
-  if (!Gone(plat::RegDeleteTree(plat::RegHive::ClassesRoot, clsidKey))) return SELFREG_E_CLASS;
-  const com::ServerClass cls{CLSID_MappedFile, kMappedFileProgId, kDescription, "Free"};
-  HRESULT hr = com::RegisterServerClass(cls, COM_THIS_LIBRARY);
-  if (FAILED(hr)) return hr;
-  plat::RegKey key, sub, independent;
-  bool ok = Ok(plat::RegKey::Open(plat::RegHive::ClassesRoot, clsidKey, key)) &&
-            Ok(key.SetString("AppID", Braced(APPID_Blockview))) &&
-            Ok(key.CreateSub("VersionIndependentProgID", sub)) && Ok(sub.SetString("", kMappedFileIndependentProgId)) &&
-            Ok(key.CreateSub("TypeLib", sub)) && Ok(sub.SetString("", Braced(LIBID_BlockviewLib))) &&
-            Ok(plat::RegKey::Create(plat::RegHive::ClassesRoot, kMappedFileIndependentProgId, independent)) &&
-            Ok(independent.SetString("", kDescription)) && Ok(independent.CreateSub("CLSID", sub)) &&
-            Ok(sub.SetString("", Braced(CLSID_MappedFile))) && Ok(independent.CreateSub("CurVer", sub)) &&
-            Ok(sub.SetString("", kMappedFileProgId));
-  return ok ? S_OK : SELFREG_E_CLASS;
-}
-
-HRESULT UnregisterClassScript() {
-  const com::ServerClass cls{CLSID_MappedFile, kMappedFileProgId, kDescription, "Free"};
-  HRESULT hr = com::UnregisterServerClass(cls);
-  CLSID current{};
-  // Another class may have taken the name over since; leave it alone then.
-  if (SUCCEEDED(CLSIDFromProgID(kMappedFileIndependentProgId, &current)) && current == CLSID_MappedFile &&
-      !Gone(plat::RegDeleteTree(plat::RegHive::ClassesRoot, kMappedFileIndependentProgId)))
-    hr = SELFREG_E_CLASS;
-  return hr;
-}
-
-// There are no type library files here: the interface header is the type
-// library. Its registry entry still names it, as clients look it up.
-HRESULT RegisterTypeLib() {
-  plat::RegKey key;
-  const bool ok =
-      Ok(plat::RegKey::Create(plat::RegHive::ClassesRoot, "TypeLib\\" + Braced(LIBID_BlockviewLib) + "\\1.0", key)) &&
-      Ok(key.SetString("", kTypeLibHelp));
-  return ok ? S_OK : SELFREG_E_CLASS;
-}
-
-HRESULT UnregisterTypeLib() {
-  return Gone(plat::RegDeleteTree(plat::RegHive::ClassesRoot, "TypeLib\\" + Braced(LIBID_BlockviewLib)))
-             ? S_OK
-             : SELFREG_E_CLASS;
-}
+const com::ClassScript kClass{{CLSID_MappedFile, kMappedFileProgId, kDescription, "Free"},
+                              kMappedFileIndependentProgId,
+                              APPID_Blockview,
+                              LIBID_BlockviewLib};
 
 }  // namespace
 
@@ -148,16 +85,16 @@ COM_EXPORT HRESULT DllGetClassObject(const CLSID& clsid, const IID& riid, void**
 COM_EXPORT HRESULT DllCanUnloadNow() { return moduleLocks.load() == 0 ? S_OK : S_FALSE; }
 
 COM_EXPORT HRESULT DllRegisterServer() {
-  HRESULT hr = RegisterAppId();
-  if (SUCCEEDED(hr)) hr = RegisterClassScript();
-  if (SUCCEEDED(hr)) hr = RegisterTypeLib();
+  HRESULT hr = com::RegisterAppId(APPID_Blockview, kAppIdName, kAppIdModule);
+  if (SUCCEEDED(hr)) hr = com::RegisterClassScript(kClass, COM_THIS_LIBRARY);
+  if (SUCCEEDED(hr)) hr = com::RegisterTypeLib(LIBID_BlockviewLib, kTypeLibHelp);
   return hr;
 }
 
 COM_EXPORT HRESULT DllUnregisterServer() {
-  HRESULT hr = UnregisterClassScript();
-  const HRESULT lib = UnregisterTypeLib();
-  const HRESULT app = UnregisterAppId();
+  HRESULT hr = com::UnregisterClassScript(kClass);
+  const HRESULT lib = com::UnregisterTypeLib(LIBID_BlockviewLib);
+  const HRESULT app = com::UnregisterAppId(APPID_Blockview, kAppIdModule);
   if (SUCCEEDED(hr)) hr = FAILED(lib) ? lib : app;
   return hr;
 }

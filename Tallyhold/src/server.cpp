@@ -30,7 +30,7 @@ bool RegisterExtras() {
   if (RegKey::Open(RegHive::ClassesRoot, "CLSID\\" + clsid, classKey) != RegOk) return false;
   std::string library;
   if (classKey.OpenSub("InprocServer32", server) != RegOk || server.GetString("", library) != RegOk) return false;
-  RegKey miscStatus, progId, appKey, appByName;
+  RegKey miscStatus;
   return classKey.SetString("AppID", appId) == RegOk &&
          SetDefault(classKey, "VersionIndependentProgID", kReportsDBManagerVersionIndependentProgId) &&
          SetDefault(classKey, "Programmable", "") && SetDefault(classKey, "Control", "") &&
@@ -39,13 +39,8 @@ bool RegisterExtras() {
          SetDefault(miscStatus, "1", "131473") &&
          SetDefault(classKey, "TypeLib", com::GuidToString(LIBID_Tallyhold)) &&
          SetDefault(classKey, "Version", "1.0") &&
-         RegKey::Create(RegHive::ClassesRoot, kReportsDBManagerVersionIndependentProgId, progId) == RegOk &&
-         progId.SetString("", "ReportsDBManager Class") == RegOk && SetDefault(progId, "CLSID", clsid) &&
-         SetDefault(progId, "CurVer", kReportsDBManagerProgId) &&
-         RegKey::Create(RegHive::ClassesRoot, "AppID\\" + appId, appKey) == RegOk &&
-         appKey.SetString("", "Tallyhold") == RegOk &&
-         RegKey::Create(RegHive::ClassesRoot, "AppID\\Tallyhold.DLL", appByName) == RegOk &&
-         appByName.SetString("AppID", appId) == RegOk;
+         SUCCEEDED(com::RegisterIndependentProgId(kReportsDBManagerClass, kReportsDBManagerVersionIndependentProgId)) &&
+         SUCCEEDED(com::RegisterAppId(APPID_Tallyhold, "Tallyhold", "Tallyhold.DLL"));
 }
 
 }  // namespace
@@ -63,19 +58,10 @@ COM_EXPORT HRESULT DllRegisterServer() {
 }
 
 COM_EXPORT HRESULT DllUnregisterServer() {
-  HRESULT hr = com::UnregisterServerClass(kReportsDBManagerClass);
-  bool ok = SUCCEEDED(hr);
-  auto drop = [&ok](const std::string& path) {
-    plat::RegStatus st = plat::RegDeleteTree(RegHive::ClassesRoot, path);
-    if (st != RegOk && st != plat::RegFileNotFound) ok = false;
-  };
-  CLSID current{};
-  // The version-independent ProgID only while it still names this class.
-  if (SUCCEEDED(CLSIDFromProgID(kReportsDBManagerVersionIndependentProgId, &current)) &&
-      current == CLSID_ReportsDBManager)
-    drop(kReportsDBManagerVersionIndependentProgId);
-  drop("AppID\\" + com::GuidToString(APPID_Tallyhold));
-  drop("AppID\\Tallyhold.DLL");
+  bool ok = SUCCEEDED(com::UnregisterServerClass(kReportsDBManagerClass));
+  ok = SUCCEEDED(com::UnregisterIndependentProgId(CLSID_ReportsDBManager, kReportsDBManagerVersionIndependentProgId)) &&
+       ok;
+  ok = SUCCEEDED(com::UnregisterAppId(APPID_Tallyhold, "Tallyhold.DLL")) && ok;
   return ok ? S_OK : SELFREG_E_CLASS;
 }
 

@@ -214,4 +214,86 @@ HRESULT UnregisterServerClass(const ServerClass& cls) {
   return ok ? S_OK : SELFREG_E_CLASS;
 }
 
+namespace {
+
+bool Ok(plat::RegStatus st) { return st == plat::RegOk; }
+// A key already gone is as good as a removed one.
+bool Gone(plat::RegStatus st) { return st == plat::RegOk || st == plat::RegFileNotFound; }
+
+bool SetDefault(const plat::RegKey& parent, std::string_view sub, std::string_view value) {
+  plat::RegKey key;
+  return Ok(parent.CreateSub(sub, key)) && Ok(key.SetString("", value));
+}
+
+}  // namespace
+
+HRESULT RegisterIndependentProgId(const ServerClass& cls, std::string_view independentProgId) {
+  plat::RegKey key;
+  const bool ok = Ok(plat::RegKey::Create(plat::RegHive::ClassesRoot, independentProgId, key)) &&
+                  Ok(key.SetString("", cls.description)) && SetDefault(key, "CLSID", GuidToString(cls.clsid)) &&
+                  SetDefault(key, "CurVer", cls.progId);
+  return ok ? S_OK : SELFREG_E_CLASS;
+}
+
+HRESULT UnregisterIndependentProgId(const CLSID& clsid, std::string_view independentProgId) {
+  CLSID current{};
+  if (SUCCEEDED(CLSIDFromProgID(independentProgId, &current)) && current == clsid &&
+      !Gone(plat::RegDeleteTree(plat::RegHive::ClassesRoot, independentProgId)))
+    return SELFREG_E_CLASS;
+  return S_OK;
+}
+
+HRESULT RegisterClassScript(const ClassScript& cls, const void* addressInLibrary) {
+  const std::string clsidKey = ClsidKey(cls.server.clsid);
+  // A registry without the classes root yet (RegKeyDeleted) holds no old
+  // class key either: the first registration in a fresh registry goes on.
+  if (const plat::RegStatus st = plat::RegDeleteTree(plat::RegHive::ClassesRoot, clsidKey);
+      !Gone(st) && st != plat::RegKeyDeleted)
+    return SELFREG_E_CLASS;
+  if (const HRESULT hr = RegisterServerClass(cls.server, addressInLibrary); FAILED(hr)) return hr;
+  plat::RegKey key;
+  const bool ok = Ok(plat::RegKey::Open(plat::RegHive::ClassesRoot, clsidKey, key)) &&
+                  (!cls.appId || Ok(key.SetString("AppID", GuidToString(*cls.appId)))) &&
+                  SetDefault(key, "VersionIndependentProgID", cls.independentProgId) &&
+                  SetDefault(key, "TypeLib", GuidToString(cls.typeLib));
+  if (!ok) return SELFREG_E_CLASS;
+  return RegisterIndependentProgId(cls.server, cls.independentProgId);
+}
+
+HRESULT UnregisterClassScript(const ClassScript& cls) {
+  const HRESULT hr = UnregisterServerClass(cls.server);
+  const HRESULT independent = UnregisterIndependentProgId(cls.server.clsid, cls.independentProgId);
+  return FAILED(independent) ? independent : hr;
+}
+
+HRESULT RegisterAppId(const GUID& appId, std::string_view name, std::string_view moduleFile) {
+  const std::string appIdText = GuidToString(appId);
+  plat::RegKey app, module;
+  const bool ok = Ok(plat::RegKey::Create(plat::RegHive::ClassesRoot, "AppID\\" + appIdText, app)) &&
+                  Ok(app.SetString("", name)) &&
+                  Ok(plat::RegKey::Create(plat::RegHive::ClassesRoot, "AppID\\" + std::string(moduleFile), module)) &&
+                  Ok(module.SetString("AppID", appIdText));
+  return ok ? S_OK : SELFREG_E_CLASS;
+}
+
+HRESULT UnregisterAppId(const GUID& appId, std::string_view moduleFile) {
+  // The key AppID itself belongs to every server and stays.
+  const bool byId = Gone(plat::RegDeleteTree(plat::RegHive::ClassesRoot, "AppID\\" + GuidToString(appId)));
+  const bool byModule = Gone(plat::RegDeleteTree(plat::RegHive::ClassesRoot, "AppID\\" + std::string(moduleFile)));
+  return byId && byModule ? S_OK : SELFREG_E_CLASS;
+}
+
+HRESULT RegisterTypeLib(const GUID& libId, std::string_view help) {
+  plat::RegKey key;
+  const bool ok =
+      Ok(plat::RegKey::Create(plat::RegHive::ClassesRoot, "TypeLib\\" + GuidToString(libId) + "\\1.0", key)) &&
+      Ok(key.SetString("", help));
+  return ok ? S_OK : SELFREG_E_CLASS;
+}
+
+HRESULT UnregisterTypeLib(const GUID& libId) {
+  return Gone(plat::RegDeleteTree(plat::RegHive::ClassesRoot, "TypeLib\\" + GuidToString(libId))) ? S_OK
+                                                                                                  : SELFREG_E_CLASS;
+}
+
 }  // namespace com

@@ -15,6 +15,7 @@
 
 #include <exception>
 #include <new>
+#include <optional>
 #include <string_view>
 
 #define COM_EXPORT extern "C" __attribute__((visibility("default")))
@@ -83,6 +84,38 @@ HRESULT RegisterServerClass(const ServerClass& cls, const void* addressInLibrary
 // Removes HKCR\CLSID\{clsid} and HKCR\<ProgID> (the latter only while it
 // still names this class). Keys already gone are not an error.
 HRESULT UnregisterServerClass(const ServerClass& cls);
+
+// HKCR\<independentProgId> (default: the class's description; CLSID;
+// CurVer: the class's versioned ProgID).
+HRESULT RegisterIndependentProgId(const ServerClass& cls, std::string_view independentProgId);
+// Removes HKCR\<independentProgId> while it still names `clsid`; another
+// class may have taken the name over since, and keeps it then.
+HRESULT UnregisterIndependentProgId(const CLSID& clsid, std::string_view independentProgId);
+
+// A class registered with both ProgIDs (`server.progId` is the versioned one).
+struct ClassScript {
+  ServerClass server;
+  std::string_view independentProgId;
+  std::optional<GUID> appId;  // none: the class key gets no "AppID" value
+  GUID typeLib;
+};
+
+// Writes the class key anew, without what an older registration left:
+// RegisterServerClass, then in CLSID\{clsid} "AppID", VersionIndependentProgID
+// and TypeLib, then RegisterIndependentProgId.
+HRESULT RegisterClassScript(const ClassScript& cls, const void* addressInLibrary);
+// UnregisterServerClass and UnregisterIndependentProgId.
+HRESULT UnregisterClassScript(const ClassScript& cls);
+
+// HKCR\AppID\{appId} (default: name) and HKCR\AppID\<moduleFile> (AppID:
+// {appId}), as a library's application id is registered.
+HRESULT RegisterAppId(const GUID& appId, std::string_view name, std::string_view moduleFile);
+HRESULT UnregisterAppId(const GUID& appId, std::string_view moduleFile);
+
+// HKCR\TypeLib\{libId}\1.0 (default: help). There are no type library files:
+// the interface header is the type library, but clients look its entry up.
+HRESULT RegisterTypeLib(const GUID& libId, std::string_view help);
+HRESULT UnregisterTypeLib(const GUID& libId);
 
 namespace detail {
 namespace {
