@@ -12,6 +12,7 @@
 #include "Lgk/FaultModelServices.h"
 #include "Lgk/FaultService.h"
 #include "Net/ModelInterface.h"
+#include "Se/Adjacency.h"
 #include "Simulate/MovementEventQueue.h"
 #include "Simulate/SimulationClock.h"
 #include "movement/CPe.h"
@@ -111,21 +112,36 @@ TEST_F(UnitCall, TheRecoveryTrainCallTakesTheFirstRunningUnitThenAHeldOne) {
 
 // Any other name calls every unit of it: a standing one is cleared to run
 // towards the place, a held one on the polygon gets its head and tail events
-// from now on.
+// from now on, a held repair vehicle is put on its way to appear there.
 TEST_F(UnitCall, AnyOtherNameCallsEveryUnitOfIt) {
   FaultModelServices& services = *TheFaultModelServices();
   const DbAddr target = A("4СП");
   const DbAddr standing = Unit(811, 8, "ЭЧД", A("3П"), false);
   const DbAddr held = Unit(812, 0, "ЭЧД", A("4П"), true);
   const DbAddr recovery = Unit(813, 8, "НВП", A("IIП"), false);
+  const DbAddr vehicle = Unit(814, 9, "ЭЧД", A("3П"), true);
+  {
+    CPe v(vehicle);  // a held repair vehicle waits to appear on its way
+    v.SG_PE = v.SH_PE = A("3П");
+    v.CheckJointDistance();
+  }
 
-  EXPECT_EQ(services.CallUnitsTo("ЭЧД", static_cast<int32_t>(target), false), 2);
+  EXPECT_EQ(services.CallUnitsTo("ЭЧД", static_cast<int32_t>(target), false), 3);
   EXPECT_TRUE(Called(standing, target));
   EXPECT_TRUE(Called(held, target));
   EXPECT_EQ(qz::Value(CPe(held).NOMER_PE), 812);
   EXPECT_EQ(EventsOf(held), (std::vector<std::pair<int32_t, int32_t>>{{3, 1030}, {4, 1040}}));
   EXPECT_TRUE(EventsOf(standing).empty()) << "a unit already in the game is only sent";
   EXPECT_TRUE(Untouched(recovery));
+
+  const CPe appearing(vehicle);
+  EXPECT_TRUE(Called(vehicle, target));
+  EXPECT_EQ(qz::Value(appearing.G_PE), A("3П"));
+  EXPECT_EQ(qz::Value(appearing.H_PE), A("3П"));
+  const NeighbourPair n = AdjacencyNeighbours(A("3П"));
+  EXPECT_EQ(qz::Value(appearing.SG_PE), n.first != 0 ? n.first : n.second);
+  EXPECT_EQ(static_cast<unsigned char>(appearing.LITER_PE[0]), 0xFF) << "it has still to appear";
+  EXPECT_EQ(EventsOf(vehicle), (std::vector<std::pair<int32_t, int32_t>>{{7, 1030}}));
 }
 
 // The program's two roads to a call: a repair step of a fault on 4СП sends
