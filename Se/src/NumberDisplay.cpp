@@ -13,6 +13,7 @@
 #include "qzlib/text_utils.h"
 #include "wl/lang.h"
 #include "qzlib/ModelSettings.h"
+#include "recstore/MarkedText.h"
 
 namespace {
 
@@ -24,7 +25,9 @@ constexpr uint32_t kTextKind3 = 14334;
 constexpr uint32_t kTextKind4 = 14335;
 constexpr uint32_t kTextCheckUp = 14459;
 
-std::string Letters(const recstore::PeRec& unit) { return std::string(unit.LITER_PE, strnlen(unit.LITER_PE, sizeof unit.LITER_PE)); }
+// The text of the unit's marked-text field: the letters after its flag byte
+// of train marks (the flags go to the board record on their own).
+std::string Letters(const recstore::PeRec& unit) { return recstore::UnpackMarkedText(unit.LITER_PE); }
 
 }  // namespace
 

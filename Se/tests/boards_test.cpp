@@ -18,6 +18,7 @@
 #include "qzlib/GameClock.h"
 #include "qzlib/profile.h"
 #include "qzlib/text_utils.h"
+#include "recstore/MarkedText.h"
 #include "recstore/engine.h"
 #include "sample_fixture.h"
 #include "wl/dc.h"
@@ -142,6 +143,27 @@ TEST(NumberDisplay, EachKindOfUnitShowsItsNumber) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(DisplayNumberOfUnit(c.unit), c.number) << int{c.unit.TIP_PE} << "/" << c.unit.NOMER_PE;
+}
+
+// The marked-text field holds a flag byte of train marks before its letters:
+// the board's text shows only the letters, its flags take the marks.
+TEST(NumberDisplay, AUnitsTextShowsItsLettersAndNotItsMarkByte) {
+  struct Case {
+    uint8_t marks;
+    const char* letters;
+    const char* text;
+  } cases[] = {
+      {0x00, "", "2002"}, {0x00, "1180", "20021180"}, {0x08, "1180", "20021180"}, {0x08, "", "2002"}, {0x3F, "AB", "2002AB"},
+  };
+  for (const Case& c : cases) {
+    recstore::PeRec unit = Unit(0, 2002);
+    recstore::PackMarkedText(unit.LITER_PE, c.marks, c.letters);
+    EXPECT_EQ(UnitDisplayText(unit), c.text) << int{c.marks} << "/" << c.letters;
+    NumberDisplayRecord record;
+    record.FillFromUnit(unit, 0, 0);
+    EXPECT_EQ(record.flags, c.marks & 0x3Fu) << int{c.marks};
+    EXPECT_EQ(record.text, c.text);
+  }
 }
 
 TEST_F(BoardTextTest, StoringReportsOnlyRealChanges) {
