@@ -12,7 +12,6 @@
 #include "Lgk/RepairProcess.h"
 #include "Net/ClientMessages.h"
 #include "Net/FaultEventNotice.h"
-#include "Net/MsgBlocks.h"
 #include "Net/TeamFeature.h"
 #include "qzlib/trace.h"
 #include "wl/msgbox.h"
@@ -672,11 +671,14 @@ void TellStation(const std::string& text, const std::string& caption, int32_t st
   const Exchange mode = ModelExchangeMode();
   if (mode == Exchange::Pupil) return;
   if (mode == Exchange::Server) {
-    const std::vector<uint8_t> block =
-        notice != nullptr ? PackFaultEventNotice(*notice) : CTxtMsgBlock(text, caption).Pack();
-    if (station > 0 &&
-        SendToClientsWithRights(block.data(), block.size(), notice != nullptr ? 'e' : 'd', StationCode(station), 6))
-      return;
+    bool taken = false;
+    if (station > 0 && notice != nullptr) {
+      const std::vector<uint8_t> block = PackFaultEventNotice(*notice);
+      taken = SendToClientsWithRights(block.data(), block.size(), 'e', StationCode(station), 6);
+    } else if (station > 0) {
+      taken = SendTextBlockToClientsWithRights(text, caption, StationCode(station), 6);
+    }
+    if (taken) return;
     // No pupil controls the station: the teacher reads it, as it would
     // without pupils.
   }

@@ -125,3 +125,10 @@ bool SendToClientsWithRights(const void* block, size_t size, char kind, int32_t 
   }
   return sent;
 }
+
+bool SendTextBlockToClientsWithRights(const std::string& text, const std::string& caption, int32_t stationCode,
+                                      int32_t rights) {
+  const std::vector<uint8_t> block = CTxtMsgBlock(text, caption).Pack();
+  if (block.empty()) return false;
+  return SendToClientsWithRights(block.data(), block.size(), static_cast<char>(kNwSubShowBlock), stationCode, rights);
+}

@@ -125,6 +125,7 @@ class PupilOfTheProgram : public PupilWorkstation {
     const fs::path ini = server_ / "ambrin.ini";
     ASSERT_TRUE(ReplaceSettingLine(ini, "Имитация=вкл", "Имитация=сервер 0"));
     Append(ini, "[СвязьГИД]\r\nПорт_Обмена=" + std::to_string(kServerPort) + "\r\nотладка=да\r\n");
+    ASSERT_NO_FATAL_FAILURE(PrepareServer());
     plat::CaptureOptions options;
     options.workingFolder = server_;
     options.environment = testsupport::VelEnvironment(dir_ / "server-home");
@@ -133,6 +134,8 @@ class PupilOfTheProgram : public PupilWorkstation {
   void TearDown() override {
     if (server.Running()) server.Finish(100);
   }
+  // Changes to the server's copy of the sample before it starts.
+  virtual void PrepareServer() {}
   // The server's peer-exchange trace, once it has ended by itself.
   std::string ServerTrace() {
     const plat::CapturedRun run = server.Finish(120000);
@@ -229,6 +232,41 @@ TEST_F(PupilOfTheProgram, RightsSlicesCommandsAndTimeBetweenTheServerAndItsPupil
            "Команда \"=Ч\" от " + pupilText + " для станции 12340 выполняется под номером рабочего места 2",
        })
     EXPECT_NE(trace.find(line), std::string::npos) << line;
+}
+
+// The teacher's scenario inputs of the sample's minute 08:01, one to each
+// station, on a server whose game starts at 08:00:30, so that they fall due
+// once the pupil has its rights.
+class PupilOfTheProgramWithInputs : public PupilOfTheProgram {
+ protected:
+  void PrepareServer() override {
+    const fs::path ini = server_ / "ambrin.ini";
+    ASSERT_TRUE(ReplaceSettingLine(ini, "Начало=02.09.2024 08:00:00", "Начало=02.09.2024 08:00:30"));
+    testsupport::WriteFile(server_ / "lesson" / "inputs.txt",
+                           "{02.09.24 08:01,5,ТКС,2[Закрыт перегон на Березино]}\r\n"
+                           "{02.09.24 08:01,5,ТКС,1[Неисправность рельсовой цепи 4СП: участок занят без поезда]}\r\n");
+  }
+};
+
+// A scenario input's text reaches the pupil who views its station as the
+// box the teacher sees; the input of a station it does not view does not.
+TEST_F(PupilOfTheProgramWithInputs, AScenarioInputsTextIsShownToThePupilWhoViewsItsStation) {
+  ASSERT_NO_FATAL_FAILURE(StartPupil());
+  const auto rights = pupil->Wait("RIGHTS", 40000);
+  ASSERT_TRUE(rights.has_value()) << "no client information from the server";
+  EXPECT_EQ(*rights, "RIGHTS 17 0") << "Березино viewed, Озёрная not";
+  const auto shown = pupil->Wait("BOX Сработала вводная", 40000);
+  ASSERT_TRUE(shown.has_value()) << "the input's text did not reach the pupil";
+  EXPECT_EQ(*shown, "BOX Сработала вводная|Неисправность рельсовой цепи 4СП: участок занят без поезда");
+  const std::vector<std::string> inputs = pupil->Collect("BOX Сработала вводная", 3000);
+  EXPECT_EQ(inputs.size(), 1u) << inputs.back();
+
+  pupil.reset();
+  ServerTrace();  // the server has ended and written its debug trace
+  const std::string teacher = testsupport::ReadFile(server_ / "system.dbg");
+  for (const char* text : {"Сработала вводная: Закрыт перегон на Березино",
+                           "Сработала вводная: Неисправность рельсовой цепи 4СП: участок занят без поезда"})
+    EXPECT_NE(teacher.find(text), std::string::npos) << "the teacher reads every input: " << text;
 }
 
 // The test plays the server: the pupil's client information, its command

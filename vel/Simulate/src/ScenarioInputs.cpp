@@ -290,13 +290,9 @@ int ScenarioInputSetState(int32_t id, uint8_t state) {
   const int32_t code = StationCodeByIndex(station);
   if (code == 0) return 0;
   const Exchange mode = ModelExchangeMode();
-  if (mode == Exchange::Server) {
-    HeapBlock block = HeapAllocBlock(static_cast<int32_t>(message.size() + 1));
-    if (block == nullptr) return 1;
-    std::memcpy(HeapBlockData(block), message.c_str(), message.size() + 1);
-    SendToClientsWithRights(HeapBlockData(block), message.size() + 1, 'd', code, 0x01);
-    HeapFreeBlock(block);
-  }
+  // The pupils who view the station read it as a text block captioned as
+  // the teacher's box; the teacher sees it in any case.
+  if (mode == Exchange::Server) SendTextBlockToClientsWithRights(message, kFiredCaption, code, 0x01);
   if (mode != Exchange::Pupil) ShowFiredText(message);
   return 0;
 }
