@@ -24,14 +24,7 @@ using com::ComPtr;
 
 namespace {
 
-// Runs the real regsvr with this process's environment (and so its
-// VEL_CONFIG_DIR) and gives its exit code.
-int RunRegsvr(const std::vector<std::string>& args) {
-  std::vector<std::string> all{VEL_REGSVR_PATH};
-  all.insert(all.end(), args.begin(), args.end());
-  return testsupport::RunTool(all).end.exitCode;
-}
-
+using testsupport::RunRegsvr;
 using testsupport::WriteFile;
 
 com::UniqueBstr Bstr(const fs::path& path) { return com::UniqueBstr(com::BstrFromUtf8(path.string())); }

@@ -17,21 +17,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-int RunRegsvr(std::vector<std::string> args, std::string& output) {
-  args.insert(args.begin(), VEL_REGSVR_PATH);
-  const plat::CapturedRun run = testsupport::RunTool(args);
-  output = run.out + run.err;
-  return run.end.exitCode;
-}
-
-// A key's value, or "<missing>" when the key is not there.
-std::string Value(const std::string& path, const std::string& name = "") {
-  plat::RegKey key;
-  std::string value;
-  if (plat::RegKey::Open(plat::RegHive::ClassesRoot, path, key) != plat::RegOk) return "<missing>";
-  if (key.GetString(name, value) != plat::RegOk) return "<no value>";
-  return value;
-}
+using testsupport::ClassesRootValue;
+using testsupport::RunRegsvr;
 
 class PickwellRegistration : public ::testing::Test {
  protected:
@@ -57,35 +44,35 @@ TEST_F(PickwellRegistration, BothClassesCarryTheAppIdAndTheTypeLibraryAndGoWithT
                   "Pickwell.ActivePartListener.1"}};
   for (const auto& c : classes) {
     const std::string key = "CLSID\\" + com::GuidToString(c.clsid);
-    EXPECT_EQ(Value(key), c.description);
-    EXPECT_TRUE(fs::equivalent(Value(key + "\\InprocServer32"), VEL_PICKWELL_PATH)) << c.description;
-    EXPECT_EQ(Value(key + "\\InprocServer32", "ThreadingModel"), "Free");
-    EXPECT_EQ(Value(key, "AppID"), appId);
-    EXPECT_EQ(Value(key + "\\TypeLib"), lib);
-    EXPECT_EQ(Value(key + "\\ProgID"), c.version);
-    EXPECT_EQ(Value(key + "\\VersionIndependentProgID"), c.independent);
-    EXPECT_EQ(Value(std::string(c.independent) + "\\CurVer"), c.version);
+    EXPECT_EQ(ClassesRootValue(key), c.description);
+    EXPECT_TRUE(fs::equivalent(ClassesRootValue(key + "\\InprocServer32"), VEL_PICKWELL_PATH)) << c.description;
+    EXPECT_EQ(ClassesRootValue(key + "\\InprocServer32", "ThreadingModel"), "Free");
+    EXPECT_EQ(ClassesRootValue(key, "AppID"), appId);
+    EXPECT_EQ(ClassesRootValue(key + "\\TypeLib"), lib);
+    EXPECT_EQ(ClassesRootValue(key + "\\ProgID"), c.version);
+    EXPECT_EQ(ClassesRootValue(key + "\\VersionIndependentProgID"), c.independent);
+    EXPECT_EQ(ClassesRootValue(std::string(c.independent) + "\\CurVer"), c.version);
     for (const char* progId : {c.independent, c.version}) {
       CLSID found{};
       ASSERT_EQ(CLSIDFromProgID(progId, &found), S_OK) << progId;
       EXPECT_TRUE(found == c.clsid) << progId;
     }
   }
-  EXPECT_EQ(Value("AppID\\" + appId), "Pickwell");
-  EXPECT_EQ(Value("AppID\\Pickwell.DLL", "AppID"), appId);
-  EXPECT_EQ(Value("TypeLib\\" + lib + "\\1.0"), "Pickwell 1.0 Type Library");
+  EXPECT_EQ(ClassesRootValue("AppID\\" + appId), "Pickwell");
+  EXPECT_EQ(ClassesRootValue("AppID\\Pickwell.DLL", "AppID"), appId);
+  EXPECT_EQ(ClassesRootValue("TypeLib\\" + lib + "\\1.0"), "Pickwell 1.0 Type Library");
 
   std::string output;
   ASSERT_EQ(RunRegsvr({"-u", VEL_PICKWELL_PATH}, output), 0) << output;
   for (const auto& c : classes) {
-    EXPECT_EQ(Value("CLSID\\" + com::GuidToString(c.clsid)), "<missing>");
+    EXPECT_EQ(ClassesRootValue("CLSID\\" + com::GuidToString(c.clsid)), "<missing>");
     for (const char* progId : {c.independent, c.version}) {
       CLSID found{};
       EXPECT_EQ(CLSIDFromProgID(progId, &found), REGDB_E_CLASSNOTREG) << progId;
     }
   }
   for (const std::string& key : {"AppID\\" + appId, std::string("AppID\\Pickwell.DLL"), "TypeLib\\" + lib})
-    EXPECT_EQ(Value(key), "<missing>") << key;
+    EXPECT_EQ(ClassesRootValue(key), "<missing>") << key;
 }
 
 }  // namespace

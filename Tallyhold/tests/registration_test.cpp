@@ -22,22 +22,8 @@ using com::ComPtr;
 
 namespace {
 
-// Runs the real regsvr with this process's environment (and so its
-// VEL_CONFIG_DIR); gives its exit code and what it wrote.
-int RunRegsvr(std::vector<std::string> args, std::string& output) {
-  args.insert(args.begin(), VEL_REGSVR_PATH);
-  const plat::CapturedRun run = testsupport::RunTool(args);
-  output = run.out + run.err;
-  return run.end.exitCode;
-}
-
-std::string DefaultValue(const std::string& path) {
-  plat::RegKey key;
-  std::string value;
-  if (plat::RegKey::Open(plat::RegHive::ClassesRoot, path, key) != plat::RegOk) return "<missing>";
-  if (key.GetString("", value) != plat::RegOk) return "<no default>";
-  return value;
-}
+using testsupport::ClassesRootValue;
+using testsupport::RunRegsvr;
 
 class RegisteredServer : public ::testing::Test {
  protected:
@@ -59,19 +45,19 @@ class RegisteredServer : public ::testing::Test {
 TEST_F(RegisteredServer, WritesTheClassKeysAndRemovesThem) {
   const std::string clsid = com::GuidToString(CLSID_ReportsDBManager);
   const std::string appId = com::GuidToString(APPID_Tallyhold);
-  EXPECT_EQ(DefaultValue("CLSID\\" + clsid), "ReportsDBManager Class");
-  EXPECT_TRUE(fs::equivalent(DefaultValue("CLSID\\" + clsid + "\\InprocServer32"), TALLYHOLD_LIBRARY_PATH));
+  EXPECT_EQ(ClassesRootValue("CLSID\\" + clsid), "ReportsDBManager Class");
+  EXPECT_TRUE(fs::equivalent(ClassesRootValue("CLSID\\" + clsid + "\\InprocServer32"), TALLYHOLD_LIBRARY_PATH));
   plat::RegKey server;
   std::string model;
   ASSERT_EQ(plat::RegKey::Open(plat::RegHive::ClassesRoot, "CLSID\\" + clsid + "\\InprocServer32", server), plat::RegOk);
   EXPECT_EQ(server.GetString("ThreadingModel", model), plat::RegOk);
   EXPECT_EQ(model, "Apartment");
-  EXPECT_EQ(DefaultValue("CLSID\\" + clsid + "\\ProgID"), "Tallyhold.ReportsDBManager.1");
-  EXPECT_EQ(DefaultValue("CLSID\\" + clsid + "\\VersionIndependentProgID"), "Tallyhold.ReportsDBManager");
-  EXPECT_EQ(DefaultValue("CLSID\\" + clsid + "\\TypeLib"), com::GuidToString(LIBID_Tallyhold));
-  EXPECT_EQ(DefaultValue("CLSID\\" + clsid + "\\MiscStatus\\1"), "131473");
-  EXPECT_EQ(DefaultValue("Tallyhold.ReportsDBManager\\CurVer"), "Tallyhold.ReportsDBManager.1");
-  EXPECT_EQ(DefaultValue("AppID\\" + appId), "Tallyhold");
+  EXPECT_EQ(ClassesRootValue("CLSID\\" + clsid + "\\ProgID"), "Tallyhold.ReportsDBManager.1");
+  EXPECT_EQ(ClassesRootValue("CLSID\\" + clsid + "\\VersionIndependentProgID"), "Tallyhold.ReportsDBManager");
+  EXPECT_EQ(ClassesRootValue("CLSID\\" + clsid + "\\TypeLib"), com::GuidToString(LIBID_Tallyhold));
+  EXPECT_EQ(ClassesRootValue("CLSID\\" + clsid + "\\MiscStatus\\1"), "131473");
+  EXPECT_EQ(ClassesRootValue("Tallyhold.ReportsDBManager\\CurVer"), "Tallyhold.ReportsDBManager.1");
+  EXPECT_EQ(ClassesRootValue("AppID\\" + appId), "Tallyhold");
 
   // Both ProgIDs name the class.
   for (const char* progId : {"Tallyhold.ReportsDBManager", "Tallyhold.ReportsDBManager.1"}) {
@@ -85,8 +71,8 @@ TEST_F(RegisteredServer, WritesTheClassKeysAndRemovesThem) {
   CLSID found{};
   EXPECT_EQ(CLSIDFromProgID("Tallyhold.ReportsDBManager", &found), REGDB_E_CLASSNOTREG);
   EXPECT_EQ(CLSIDFromProgID("Tallyhold.ReportsDBManager.1", &found), REGDB_E_CLASSNOTREG);
-  EXPECT_EQ(DefaultValue("CLSID\\" + clsid), "<missing>");
-  EXPECT_EQ(DefaultValue("AppID\\" + appId), "<missing>");
+  EXPECT_EQ(ClassesRootValue("CLSID\\" + clsid), "<missing>");
+  EXPECT_EQ(ClassesRootValue("AppID\\" + appId), "<missing>");
   void* p = nullptr;
   EXPECT_EQ(CoCreateInstance(CLSID_ReportsDBManager, nullptr, CLSCTX_INPROC_SERVER, IDBCommon::iid, &p),
             REGDB_E_CLASSNOTREG);

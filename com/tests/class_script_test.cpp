@@ -13,18 +13,11 @@
 
 namespace {
 
+using testsupport::ClassesRootValue;
+
 constexpr CLSID kClsid = com::GuidLiteral("{6B0C9E52-3F1A-4D7E-9A21-0C5D8E4B7F10}");
 constexpr CLSID kOtherClsid = com::GuidLiteral("{6B0C9E52-3F1A-4D7E-9A21-0C5D8E4B7F11}");
 constexpr GUID kLibId = com::GuidLiteral("{6B0C9E52-3F1A-4D7E-9A21-0C5D8E4B7F12}");
-
-// A key's value, or "<missing>" when the key is not there.
-std::string Value(const std::string& path, const std::string& name = "") {
-  plat::RegKey key;
-  std::string value;
-  if (plat::RegKey::Open(plat::RegHive::ClassesRoot, path, key) != plat::RegOk) return "<missing>";
-  if (key.GetString(name, value) != plat::RegOk) return "<no value>";
-  return value;
-}
 
 class ClassScriptTest : public ::testing::Test {
  protected:
@@ -44,17 +37,17 @@ TEST_F(ClassScriptTest, RewritesTheClassKeyAndWritesNoAppIdWithoutOne) {
   ASSERT_EQ(stale.SetString("", "old"), plat::RegOk);
 
   ASSERT_EQ(com::RegisterClassScript(script_, COM_THIS_LIBRARY), S_OK);
-  EXPECT_EQ(Value(key_ + "\\Stale"), "<missing>");
-  EXPECT_EQ(Value(key_, "AppID"), "<no value>");
-  EXPECT_EQ(Value(key_ + "\\VersionIndependentProgID"), "Scripted.Thing");
-  EXPECT_EQ(Value(key_ + "\\TypeLib"), com::GuidToString(kLibId));
-  EXPECT_EQ(Value("Scripted.Thing"), "Thing Class");
-  EXPECT_EQ(Value("Scripted.Thing\\CLSID"), com::GuidToString(kClsid));
-  EXPECT_EQ(Value("Scripted.Thing\\CurVer"), "Scripted.Thing.1");
+  EXPECT_EQ(ClassesRootValue(key_ + "\\Stale"), "<missing>");
+  EXPECT_EQ(ClassesRootValue(key_, "AppID"), "<no value>");
+  EXPECT_EQ(ClassesRootValue(key_ + "\\VersionIndependentProgID"), "Scripted.Thing");
+  EXPECT_EQ(ClassesRootValue(key_ + "\\TypeLib"), com::GuidToString(kLibId));
+  EXPECT_EQ(ClassesRootValue("Scripted.Thing"), "Thing Class");
+  EXPECT_EQ(ClassesRootValue("Scripted.Thing\\CLSID"), com::GuidToString(kClsid));
+  EXPECT_EQ(ClassesRootValue("Scripted.Thing\\CurVer"), "Scripted.Thing.1");
 
   ASSERT_EQ(com::UnregisterClassScript(script_), S_OK);
   for (const std::string& path : {key_, std::string("Scripted.Thing"), std::string("Scripted.Thing.1")})
-    EXPECT_EQ(Value(path), "<missing>") << path;
+    EXPECT_EQ(ClassesRootValue(path), "<missing>") << path;
   // Removing what is already gone is no error.
   EXPECT_EQ(com::UnregisterClassScript(script_), S_OK);
 }
@@ -66,9 +59,9 @@ TEST_F(ClassScriptTest, LeavesTheIndependentProgIdThatAnotherClassTookOver) {
   ASSERT_EQ(com::RegisterIndependentProgId(other, "Scripted.Thing"), S_OK);
 
   ASSERT_EQ(com::UnregisterClassScript(script_), S_OK);
-  EXPECT_EQ(Value(key_), "<missing>");
-  EXPECT_EQ(Value("Scripted.Thing\\CLSID"), com::GuidToString(kOtherClsid));
-  EXPECT_EQ(Value("Scripted.Thing\\CurVer"), "Scripted.Thing.2");
+  EXPECT_EQ(ClassesRootValue(key_), "<missing>");
+  EXPECT_EQ(ClassesRootValue("Scripted.Thing\\CLSID"), com::GuidToString(kOtherClsid));
+  EXPECT_EQ(ClassesRootValue("Scripted.Thing\\CurVer"), "Scripted.Thing.2");
 }
 
 }  // namespace

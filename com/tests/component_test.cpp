@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -30,9 +31,9 @@ struct ToolRun {
 // Runs the real regsvr as a child process with this process's environment
 // (and so its VEL_CONFIG_DIR).
 ToolRun RunRegsvr(std::vector<std::string> args) {
-  args.insert(args.begin(), VEL_REGSVR_PATH);
-  const plat::CapturedRun run = testsupport::RunTool(args);
-  return {run.end.exitCode, run.out + run.err};
+  ToolRun run;
+  run.exitCode = testsupport::RunRegsvr(std::move(args), run.output);
+  return run;
 }
 
 class CounterEvents final : public com::ComObject<ICounterEvents> {

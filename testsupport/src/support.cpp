@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "platform/files.h"
+#include "platform/registry.h"
 
 extern char** environ;
 
@@ -57,6 +58,26 @@ plat::CapturedRun RunTool(const std::vector<std::string>& argv, const plat::Capt
   if (run.end.state == plat::ProcessEnd::State::TimedOut)
     ADD_FAILURE() << argv[0] << " did not end within " << limitMs << " ms and was killed";
   return run;
+}
+
+int RunRegsvr(std::vector<std::string> args, std::string& output) {
+  args.insert(args.begin(), VEL_REGSVR_PATH);
+  const plat::CapturedRun run = RunTool(args);
+  output = run.out + run.err;
+  return run.end.exitCode;
+}
+
+int RunRegsvr(const std::vector<std::string>& args) {
+  std::string output;
+  return RunRegsvr(args, output);
+}
+
+std::string ClassesRootValue(const std::string& path, const std::string& name, const std::string& noValue) {
+  plat::RegKey key;
+  std::string value;
+  if (plat::RegKey::Open(plat::RegHive::ClassesRoot, path, key) != plat::RegOk) return "<missing>";
+  if (key.GetString(name, value) != plat::RegOk) return noValue;
+  return value;
 }
 
 bool EndStrayProcess(const fs::path& pidFile, uint32_t graceMs) {

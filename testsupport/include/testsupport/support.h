@@ -63,6 +63,17 @@ inline constexpr uint32_t kChildTimeLimitMs = 60000;
 plat::CapturedRun RunTool(const std::vector<std::string>& argv, const plat::CaptureOptions& options = {},
                           uint32_t limitMs = kChildTimeLimitMs);
 
+// Runs the registration tool (regsvr) with this process's environment, and
+// so its VEL_CONFIG_DIR, on `args`; its exit code, and in `output` what it
+// wrote to its output and error.
+int RunRegsvr(std::vector<std::string> args, std::string& output);
+int RunRegsvr(const std::vector<std::string>& args);
+// A value of a key under the registry's classes root (the hives of this
+// process's VEL_CONFIG_DIR): "<missing>" when the key is not there,
+// `noValue` when the key has no such value.
+std::string ClassesRootValue(const std::string& path, const std::string& name = "",
+                             const std::string& noValue = "<no value>");
+
 // Waits up to `graceMs` for a process that is not this process's child (one
 // started by a child, say) to be gone, and kills it when it is not; true when
 // it went by itself. The process id is read from `pidFile` (a decimal
