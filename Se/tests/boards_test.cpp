@@ -148,6 +148,8 @@ TEST(NumberDisplay, EachKindOfUnitShowsItsNumber) {
 // The marked-text field holds a flag byte of train marks before its letters:
 // the board's text shows only the letters, its flags take the marks.
 TEST(NumberDisplay, AUnitsTextShowsItsLettersAndNotItsMarkByte) {
+  testsupport::TempFolder dir("vel-marks");
+  ASSERT_TRUE(ProfileSetFile(dir.Write("ambrin.ini", "[настройка]\r\nЯзык=русский\r\n").c_str()));
   struct Case {
     uint8_t marks;
     const char* letters;
