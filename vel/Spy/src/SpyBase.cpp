@@ -5,7 +5,7 @@
 // pass settles nothing, the rest are handled without waiting.
 #include "Spy/SpyBase.h"
 #include "Spy/SpyRecovery.h"
-#include "Spy/SpySpecial.h"
+#include "Spy/SpyInnerTracks.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -16,7 +16,7 @@
 #include "Spy/SpyActions.h"
 #include "Spy/SpyBase.h"
 #include "Spy/SpyForget.h"
-#include "Spy/SpySpecial.h"
+#include "Spy/SpyInnerTracks.h"
 #include "Spy/SpyStops.h"
 #include "Spy/SpyUnit.h"
 #include "SpySection.h"

@@ -18,7 +18,7 @@
 #include "Spy/SpyActions.h"
 #include "Spy/SpyForget.h"
 #include "Spy/SpyRecovery.h"
-#include "Spy/SpySpecial.h"
+#include "Spy/SpyInnerTracks.h"
 #include "Spy/SpyStops.h"
 #include "Spy/SpyBase.h"
 #include "Spy/SpyUnit.h"

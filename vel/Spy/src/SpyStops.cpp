@@ -2,7 +2,7 @@
 // the departure with its back-dated time and the leaving onto the span,
 // reported to the train graph; and the normative stop of a train.
 #include "Spy/SpyStops.h"
-#include "Spy/SpySpecial.h"
+#include "Spy/SpyInnerTracks.h"
 
 #include <cstdlib>
 #include <string>

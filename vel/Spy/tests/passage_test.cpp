@@ -14,7 +14,7 @@
 #include "Se/Adjacency.h"
 #include "Se/ModelMemory.h"
 #include "Spy/SpyLog.h"
-#include "Spy/SpySpecial.h"
+#include "Spy/SpyInnerTracks.h"
 #include "Spy/SpyUnit.h"
 #include "frame/ModelHooks.h"
 #include "qzlib/Packed.h"

@@ -1,7 +1,7 @@
 // The special stations and the reception-departure sections: their
 // settings, the units going in and out of a special section over its ways,
 // and the shifted reports of a reception-departure section.
-#include "Spy/SpySpecial.h"
+#include "Spy/SpyInnerTracks.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -13,7 +13,7 @@
 #include "Spy/SpyForget.h"
 #include "Spy/SpyOccupied.h"
 #include "Spy/SpyPostpone.h"
-#include "Spy/SpySpecial.h"
+#include "Spy/SpyInnerTracks.h"
 #include "Spy/SpyUnit.h"
 #include "qzlib/Packed.h"
 #include "qzlib/profile.h"
