@@ -15,9 +15,12 @@
 #include "Net/StationRights.h"
 #include "Net/StationSlices.h"
 #include "Net/TeamFeature.h"
+#include "com/Tallyhold.h"
+#include "com/runtime.h"
 #include "qzlib/ByteImage.h"
 #include "qzlib/Packed.h"
 #include "qzlib/GameClock.h"
+#include "qzlib/error.h"
 #include "qzlib/profile.h"
 #include "qzlib/trace.h"
 #include "rpc/Server.h"
@@ -311,6 +314,16 @@ void SetStationMode(int32_t number, int32_t mode) {
   if (b.row >= 0) SetRightsKeepHandOver(b, mode == 3 ? 0x11 : 0x13);
   if (a.row >= 0) SendClientInfo(a.row);
   if (b.row >= 0 && b.row != a.row) SendClientInfo(b.row);
+  RecordStationMode(TheNetModel().Station(number).code, mode);
+}
+
+void RecordStationMode(int32_t code, int32_t mode) {
+  const ComApartment apartment;
+  const com::ComPtr<IUnknown> reports = ParticipantReports();
+  com::ComPtr<IDBGameManager> games;
+  if (!reports || FAILED(reports.As(games))) return;
+  if (FAILED(games->AddStationMode(code, mode, GameClock::Instance().Now())))
+    LogError("Режим управления станции %d не записан в базу отчётов", static_cast<int>(code));
 }
 
 void TakeControlBack(int32_t participantId) {

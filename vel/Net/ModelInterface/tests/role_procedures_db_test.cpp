@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "Net/ClientRights.h"
@@ -15,6 +16,7 @@
 #include "Net/RoleAssignment.h"
 #include "Net/TeamFeature.h"
 #include "platform/codepage.h"
+#include "qzlib/GameClock.h"
 #include "qzlib/GameSlots.h"
 #include "qzlib/Packed.h"
 #include "qzlib/profile.h"
@@ -173,6 +175,29 @@ TEST_F(RoleProcedures, OnAPupilsWorkstationOnlyTheGameStateAnswers) {
 // for each of the two pupils; the channel-break notices it posts are
 // recorded where the start-up posts them to the GUI thread.
 std::vector<NxConnNotice> g_notices;
+
+// Each change of a station's control mode goes to the results database's
+// game, at its game second; the same mode again adds nothing.
+TEST_F(RoleProcedures, AStationsControlModeChangesAreRecordedForTheGame) {
+  if (IsSkipped()) return;
+  GameClock::Instance().Set(8 * 3600 + 60, 0);
+  RecordStationMode(12340, 1);
+  RecordStationMode(12340, 1);
+  GameClock::Instance().Set(8 * 3600 + 90, 0);
+  RecordStationMode(12340, 3);
+  RecordStationMode(12350, 2);
+  std::vector<std::tuple<int, int, std::string>> rows;
+  for (const auto& row : Select("SELECT Station_ID, Mode, Play_time FROM sim_station_modes WHERE Game_ID = " +
+                                std::to_string(gameId_) + " ORDER BY Play_time, Station_ID"))
+    rows.emplace_back(static_cast<int>(row[0]), static_cast<int>(row[1]), std::string(row[2].c_str()));
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(std::get<0>(rows[0]), StationId(12340));
+  EXPECT_EQ(std::get<1>(rows[0]), 1);
+  EXPECT_EQ(std::get<1>(rows[1]), 3);
+  EXPECT_NE(std::get<2>(rows[0]), std::get<2>(rows[1])) << "each mode carries its own game time";
+  EXPECT_EQ(std::get<0>(rows[2]), StationId(12350));
+  EXPECT_EQ(std::get<1>(rows[2]), 2);
+}
 
 class PupilLogoff : public RoleProcedures {
  protected:

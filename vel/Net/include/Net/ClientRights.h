@@ -82,8 +82,13 @@ struct Responsible {
 };
 void FindResponsibleWorkstations(int32_t code, Responsible& a, Responsible& b);
 // Station control mode `mode` (1 to 3) of station `number`: the rights of
-// the dispatcher's and the duty officer's workstations follow it.
+// the dispatcher's and the duty officer's workstations follow it, and the
+// results database records the mode.
 void SetStationMode(int32_t number, int32_t mode);
+// Records station `code`'s control mode at the current game second in the
+// results database, when this workstation has one (the database keeps a
+// mode only when it differs from the station's last one).
+void RecordStationMode(int32_t code, int32_t mode);
 
 // ---- hand-over ----
 // The server takes back the stations that the participant's row controls
