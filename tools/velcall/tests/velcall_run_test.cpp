@@ -3,6 +3,7 @@
 // test's own (the endpoint is the fixed port 1254): the calls of a pupil
 // get the units' records and snapshots, and the endpoint is not reached at
 // another address of the machine.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -197,11 +198,15 @@ TEST_F(VelCallRun, TheFaultProceduresActOnTheLessonsFault) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     listed = VelCall({"54", "16", "-", "12340", "0", "3"});
   }
-  ASSERT_EQ(Value(listed.out, "result"), "1") << listed.out << listed.err;
-  EXPECT_EQ(Value(listed.out, "p1"), "1");
+  ASSERT_GE(std::stoi(Value(listed.out, "result")), 1) << listed.out << listed.err;
+  // The lesson's wagons crash into Березино's dead end 14 game seconds
+  // later, and a slow run may list that fault too: the lesson's fault is
+  // the first one made, the one with the lowest key.
   const std::vector<std::string> keys = Words(listed.out, "p2");
-  ASSERT_EQ(keys.size(), 1u) << listed.out;
-  const std::string id = keys[0];
+  ASSERT_GE(keys.size(), 1u) << listed.out;
+  const std::string id = *std::min_element(keys.begin(), keys.end(), [](const std::string& a, const std::string& b) {
+    return std::stoll(a) < std::stoll(b);
+  });
   const std::string header = "-";  // an 88-byte event header of zeros
 
   struct Case {
@@ -219,7 +224,6 @@ TEST_F(VelCallRun, TheFaultProceduresActOnTheLessonsFault) {
       {"35 with status 6 removes the fault", {"35", id, "88", header, "Удалена", "6"}, {}},
       {"53 does not find it", {"53", id, "0", "272", "64", "64", "64"}, {{"result", "0"}}},
       {"53 with alsoRemoved does", {"53", id, "1", "272", "64", "64", "64"}, {{"result", "1"}}},
-      {"54 lists nothing more", {"54", "16", "-", "12340", "0", "0"}, {{"result", "0"}}},
   };
   for (const Case& c : cases) {
     const Called called = VelCall(c.args);
@@ -229,6 +233,9 @@ TEST_F(VelCallRun, TheFaultProceduresActOnTheLessonsFault) {
       EXPECT_GT(std::stoi(Value(called.out, "result")), 0) << c.what << "\n" << called.out;
     }
   }
+  // 54 no longer lists the removed fault (the crash may still be listed).
+  const Called after = VelCall({"54", "16", "-", "12340", "0", "0"});
+  for (const std::string& key : Words(after.out, "p2")) EXPECT_NE(key, id) << after.out;
 
   // Procedure 44 with room for three more records than events match: the
   // count is the number of events, the rest of the records zero.
