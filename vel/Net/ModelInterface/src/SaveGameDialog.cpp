@@ -8,6 +8,7 @@
 #include "qzlib/GameClock.h"
 #include "wl/dialog.h"
 #include "wl/msgbox.h"
+#include "wl/regpos.h"
 #include "wl/rpcdialog.h"
 #include "wl/uicp.h"
 
@@ -27,9 +28,12 @@ std::string TakeTaskText(uint8_t* text, int32_t length) {
   return s;
 }
 
-class CTrnSaveGameDlg : public TRpcDialog {
+// The dialog reappears where the operator last left it (its position only:
+// the template fixes its size).
+class CTrnSaveGameDlg : public TRpcDialog, public TRegPosSaveWindow {
  public:
-  CTrnSaveGameDlg(wl::TWindow* parent, GameSaver* saver) : TRpcDialog(parent, kTemplate), saver_(saver) {}
+  CTrnSaveGameDlg(wl::TWindow* parent, GameSaver* saver)
+      : TRpcDialog(parent, kTemplate), TRegPosSaveWindow("\\SaveGameDialog", nullptr, false), saver_(saver) {}
   ~CTrnSaveGameDlg() override {
     if (saver_) saver_->SetWindow(0);
   }
@@ -38,6 +42,7 @@ class CTrnSaveGameDlg : public TRpcDialog {
  public:
   void SetupWindow() override {
     TRpcDialog::SetupWindow();
+    TRegPosSaveWindow::SetupWindow();
     if (!saver_) return;
     if (ISimulatorStorage* storage = saver_->Storage()) {
       uint8_t* text = nullptr;
@@ -51,6 +56,11 @@ class CTrnSaveGameDlg : public TRpcDialog {
     }
     if (wl::TWindow* name = GetDlgItem(kName)) name->SetFocus();
     saver_->SetWindow(static_cast<uintptr_t>(GetHandle()));
+  }
+
+  void Destroy(int retVal = 0) override {
+    TRegPosSaveWindow::Destroy(retVal);
+    TRpcDialog::Destroy(retVal);
   }
 
   void CmSave() {

@@ -2,6 +2,7 @@
 // the failures that must not reach the storage server.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -14,7 +15,9 @@
 #include "qzlib/GameClock.h"
 #include "recstore/engine.h"
 #include "testsupport/support.h"
+#include "platform/registry.h"
 #include "wl/lang.h"
+#include "wl/regpos.h"
 #include "wl/testing.h"
 // after the headers it uses
 #include "sample_sink_fixture.h"
@@ -181,6 +184,55 @@ TEST_F(SampleGameSaver, TheDialogStaysOpenAfterAFailedSaveAndClearsTheDescriptio
   EXPECT_EQ(RunSaveGameDialog(nullptr, nullptr), 901);
   wl::testing::SetModalHook(nullptr);
   wl::testing::SetMessageBoxHook(nullptr);
+}
+
+// The dialog keeps its position (not its size) under its registry key when
+// that key exists, and opens there the next time; without the key nothing is
+// written.
+TEST_F(SampleGameSaver, TheDialogReappearsWhereItWasLeft) {
+  LoadLanguage(25);
+  const fs::path hives = fs::path(testing::TempDir()) / "save_dialog_registry";
+  fs::remove_all(hives);
+  fs::create_directories(hives);
+  const char* before = std::getenv("VEL_CONFIG_DIR");
+  const std::string previous = before ? before : "";
+  ::setenv("VEL_CONFIG_DIR", hives.c_str(), 1);
+  const std::string path = std::string(kVelRegistryRoot) + "\\SaveGameDialog";
+
+  const auto moveAndCancel = [](const wl::TRect& to) {
+    wl::testing::SetModalHook([to](wl::TWindow& d) {
+      d.MoveWindow(to);
+      wl::testing::Click(d, 902);
+    });
+    EXPECT_EQ(RunSaveGameDialog(nullptr, nullptr), 902);
+  };
+  moveAndCancel(wl::TRect(120, 90, 520, 390));
+  plat::RegKey key;
+  EXPECT_EQ(plat::RegKey::Open(plat::RegHive::LocalMachine, path, key), plat::RegFileNotFound);
+
+  ASSERT_EQ(plat::RegKey::Create(plat::RegHive::LocalMachine, path, key), plat::RegOk);
+  moveAndCancel(wl::TRect(140, 110, 540, 410));
+  uint32_t x = 0, y = 0, w = 0;
+  ASSERT_EQ(key.GetDword("Pos.X", x), plat::RegOk);
+  ASSERT_EQ(key.GetDword("Pos.Y", y), plat::RegOk);
+  ASSERT_EQ(key.GetDword("Size.W", w), plat::RegOk);
+  EXPECT_EQ(x, 140u);
+  EXPECT_EQ(y, 110u);
+  EXPECT_EQ(static_cast<int32_t>(w), -1);
+
+  wl::TRect opened;
+  wl::testing::SetModalHook([&](wl::TWindow& d) {
+    opened = d.GetWindowRect();
+    wl::testing::Click(d, 902);
+  });
+  EXPECT_EQ(RunSaveGameDialog(nullptr, nullptr), 902);
+  EXPECT_EQ(opened.left, 140);
+  EXPECT_EQ(opened.top, 110);
+  wl::testing::SetModalHook(nullptr);
+  if (before)
+    ::setenv("VEL_CONFIG_DIR", previous.c_str(), 1);
+  else
+    ::unsetenv("VEL_CONFIG_DIR");
 }
 
 // The storage server's automatic name, as the dialog shows it: the Latvian

@@ -1,8 +1,7 @@
 #pragma once
 // Windows and dialogs reappear where the operator left them. Three stores:
-// - TRegPosSaveWindow: a window base keeping position and size under its own
-//   key below "SOFTWARE\Ambrin\VEL" in the machine part of the registry
-//   (the key is never created here: without it nothing is kept);
+// - TRegPosSaveWindow (wl/regpos.h, so that the windows of every subsystem
+//   can mix it in): position and size under the window's own registry key;
 // - DialogPosition: a dialog's rectangle as one text value under
 //   "Software\Ambrin\DlgPos" in the user part;
 // - CAllWindowsState: the window-state file "windowstate.ws" beside the
@@ -15,35 +14,8 @@
 #include <vector>
 
 #include "vel/WindowStateIdentity.h"
+#include "wl/regpos.h"
 #include "wl/window.h"
-
-inline constexpr const char* kVelRegistryRoot = "SOFTWARE\\Ambrin\\VEL";
-
-class TRegPosSaveWindow : virtual public wl::TWindow {
- public:
-  // Key path = (root, or "SOFTWARE\Ambrin\VEL" when none) followed by the
-  // key name, which therefore begins with a backslash. Without keepSize
-  // only the position is kept (the size values are written as -1).
-  TRegPosSaveWindow(const char* keyName, const char* root = nullptr, bool keepSize = true);
-  ~TRegPosSaveWindow() override;
-
-  // Restores the placement; the derived window calls it beside its window
-  // base's SetupWindow.
-  void SetupWindow() override;
-  // Stores the placement; the derived window calls it beside its window
-  // base's Destroy.
-  void Destroy(int retVal = 0) override;
-
-  // The low byte of a DWORD option kept in the same key; a missing value
-  // is written with the default first. The default when the key is missing.
-  uint8_t ReadOption(const char* valueName, uint32_t defaultValue);
-  long WriteOption(const char* valueName, uint32_t value);
-  const std::string& KeyPath() const { return keyPath_; }
-
- private:
-  std::string keyPath_;
-  bool keepSize_;
-};
 
 class DialogPosition {
  public:
