@@ -14,16 +14,6 @@ namespace {
 // The composition number the seeds carry.
 constexpr uint32_t kComposition = 12345;
 
-size_t Limit(int type) {
-  switch (type) {
-    case recstore::PE_REC: return sizeof(recstore::PeRec);
-    case recstore::WAG_REC: return sizeof(recstore::WagRec);
-    case recstore::LOK_REC: return sizeof(recstore::LokRec);
-    case recstore::LBR_REC: return sizeof(recstore::LbrRec);
-    default: return 0;
-  }
-}
-
 std::vector<uint8_t> Trimmed(std::vector<uint8_t> bytes) {
   while (!bytes.empty() && bytes.back() == 0) bytes.pop_back();
   return bytes;
@@ -37,11 +27,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto content = ParseLayoutTransit(text, kComposition);
   if (!content) return 0;
   for (const TransitUnit& unit : content->units) {
-    FUZZ_CHECK(unit.record.size() == Limit(recstore::PE_REC));
+    FUZZ_CHECK(unit.record.size() == TransitRecordSize(recstore::PE_REC));
     bool locomotive = false;
     for (const TransitRecord& m : unit.members) {
-      FUZZ_CHECK(Limit(m.type) != 0 && m.type != recstore::PE_REC);
-      FUZZ_CHECK(m.bytes.size() == Limit(m.type));
+      FUZZ_CHECK(TransitRecordSize(m.type) != 0 && m.type != recstore::PE_REC);
+      FUZZ_CHECK(m.bytes.size() == TransitRecordSize(m.type));
       FUZZ_CHECK(m.type != recstore::LBR_REC || locomotive);
       if (m.type != recstore::LBR_REC) locomotive = m.type == recstore::LOK_REC;
     }

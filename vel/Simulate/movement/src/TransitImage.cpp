@@ -31,18 +31,8 @@ namespace {
 
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-size_t RecordSize(int type) {
-  switch (type) {
-    case recstore::PE_REC: return sizeof(recstore::PeRec);
-    case recstore::WAG_REC: return sizeof(recstore::WagRec);
-    case recstore::LOK_REC: return sizeof(recstore::LokRec);
-    case recstore::LBR_REC: return sizeof(recstore::LbrRec);
-    default: return 0;
-  }
-}
-
 std::vector<uint8_t> ReadCurrent(DbAddr at, int type) {
-  std::vector<uint8_t> bytes(RecordSize(type));
+  std::vector<uint8_t> bytes(TransitRecordSize(type));
   StoreTolerance hold;
   if (bytes.empty() || recstore::SetCurrentRecord(at) != recstore::kOk ||
       recstore::ReadRecord(bytes.data(), bytes.size(), type) != recstore::kOk)
@@ -53,7 +43,7 @@ std::vector<uint8_t> ReadCurrent(DbAddr at, int type) {
 // The record of the type made from the bytes, zero-padded; 0 when they are
 // longer than the record.
 DbAddr CreateRecordFromBytes(int type, const std::vector<uint8_t>& bytes) {
-  const size_t size = RecordSize(type);
+  const size_t size = TransitRecordSize(type);
   if (size == 0 || bytes.size() > size) return 0;
   std::vector<uint8_t> image(size, 0);
   if (!bytes.empty()) std::memcpy(image.data(), bytes.data(), bytes.size());
@@ -94,7 +84,7 @@ std::vector<uint8_t> Decoded(const TiXmlElement& e) {
 // The element's record padded to the type's size; false when it is longer.
 bool PaddedRecord(const TiXmlElement& e, int type, std::vector<uint8_t>& out) {
   out = Decoded(e);
-  const size_t size = RecordSize(type);
+  const size_t size = TransitRecordSize(type);
   if (size == 0 || out.size() > size) return false;
   out.resize(size, 0);
   return true;
@@ -197,6 +187,16 @@ bool UnitFromElement(const TiXmlElement& pe, TransitUnit& out) {
 }
 
 }  // namespace
+
+size_t TransitRecordSize(int type) {
+  switch (type) {
+    case recstore::PE_REC: return sizeof(recstore::PeRec);
+    case recstore::WAG_REC: return sizeof(recstore::WagRec);
+    case recstore::LOK_REC: return sizeof(recstore::LokRec);
+    case recstore::LBR_REC: return sizeof(recstore::LbrRec);
+    default: return 0;
+  }
+}
 
 std::string TransitBase64(const std::vector<uint8_t>& bytes) {
   size_t n = bytes.size();

@@ -19,6 +19,7 @@
 // Base64 is that of RFC 2045 (CR LF after every 76 characters) over the
 // bytes without their trailing zeros; reading pads a record with zeros to
 // its size and ignores "len" and "Total".
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -48,6 +49,10 @@ struct TransitImageContent {
   std::vector<TransitUnit> units;
   std::vector<uint8_t> objects;
 };
+
+// The size of a unit's or member's record of the image by its record type
+// (unit, wagon, locomotive, crew); 0 for any other type.
+size_t TransitRecordSize(int type);
 
 // The document of the content for the composition's CRC-32.
 std::string TransitImageText(const TransitImageContent& content, uint32_t composition);
