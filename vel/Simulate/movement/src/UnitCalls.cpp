@@ -12,6 +12,7 @@
 #include "Se/o_base.h"
 #include "UnitStore.h"
 #include "movement/CPe.h"
+#include "movement/CheckUp.h"
 #include "movement/UnitSnapshot.h"
 #include "recstore/engine.h"
 

@@ -9,6 +9,7 @@
 #include "Simulate/SimulationClock.h"
 #include "UnitStore.h"
 #include "movement/CPe.h"
+#include "movement/CheckUp.h"
 #include "movement/MovementServices.h"
 #include "movement/UnitKindNames.h"
 #include "qzlib/GameClock.h"

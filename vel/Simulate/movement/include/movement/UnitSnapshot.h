@@ -143,8 +143,6 @@ inline bool PeSnapshotHasSecondHead(const UnitSnapshot& s) { return s.record.SG_
 // The map of wagon kinds of freight work: whether it has an entry for the
 // first digit of a wagon number.
 bool WagonKindDigitKnown(int digit);
-// The unit stands where the named workstation may operate.
-bool UnitInWorkstationArea(const CPe& unit, const char* workstation);
 // The fault service keeps a registry of fault states.
 bool FaultStateRegistryKept();
 // The speed warning that covers the unit: false when none was found; else
