@@ -18,6 +18,8 @@
 #include "Se/Adjacency.h"
 #include "Se/SimulationServices.h"
 #include "Simulate/SimulationClock.h"
+#include "movement/CPe.h"
+#include "movement/CheckUp.h"
 #include "movement/UnitSnapshot.h"
 #include "qzlib/Packed.h"
 #include "testsupport/PrivateNetwork.h"
@@ -912,6 +914,61 @@ TEST_F(StationExchange, APupilsUnitCallsTakeTheRightsOfItsOwnSession) {
   const Sees none = ask(true, 3101, own, 1, teacher.c_str(), false);
   EXPECT_FALSE(none.listed || none.counted || none.inArea || none.cancelled);
   EXPECT_TRUE(modules(true, teacher.c_str()).empty());
+}
+
+// Where a workstation sees a unit, on the server, by the rights of the
+// named rows: "ДСП_1" (role type 2) and a dispatcher's role (0x202) both
+// control Березино; the haul Н1П-Н2П-Н3П leaves Березино at 3СП. Only a
+// dispatcher sees a train between two haul sections, by the stations of
+// the haul.
+TEST_F(StationExchange, AWorkstationSeesTheUnitsWhereItMayOperate) {
+  ProfileWriteString("ДНЦ", "Просмотр", "12340");
+  ProfileWriteString("ДНЦ", "УправлениеПрямое", "12340");
+  ProfileWriteString("ДНЦ", "тип_роли", "514");
+  AddServerOwnRecord();
+  AddRow("ДСП_1", 2, kPupilAddress, kPupilPort);
+  const size_t dispatcher = AddRow("ДНЦ", 0x202, 0x0900007F, kPupilPort);
+  ASSERT_EQ(Row(dispatcher), (std::vector<uint8_t>{0x13, 0x00}));
+  auto at = [](const char* base) { return base[0] ? FindObjectRecordByName(A(base)) : recstore::DbAddr{0}; };
+  struct Case {
+    const char* what;
+    const char *head, *tail, *ahead;
+    int32_t features;
+    bool duty, dispatcher;
+  } cases[] = {
+      {"a station track", "3П", "3П", "", 0, true, true},
+      {"nothing ahead of the head", "3П", "3П", "-", 0, true, true},
+      {"no head section", "", "3П", "", 0, false, false},
+      {"braking to a stop outside a siding", "3П", "3П", "", kPeStopBraking, false, false},
+      {"braking to a stop in a siding's work", "3П", "3П", "", kPeStopBraking | kPeInSiding, true, true},
+      {"the haul's first section, heading in", "Н1П", "Н1П", "3СП", 0, true, true},
+      {"the haul's first section, heading out", "Н1П", "Н1П", "Н2П", 0, true, true},
+      {"inside the haul", "Н2П", "Н2П", "Н3П", 0, false, true},
+  };
+  auto unitOf = [&at](const Case& c) {
+    CPe unit;
+    unit.NOMER_PE = 2001;
+    unit.G_PE = at(c.head);
+    unit.H_PE = at(c.tail);
+    const NeighbourPair next = AdjacencyNeighbours(unit.G_PE != 0 ? unit.G_PE : unit.H_PE);
+    unit.SG_PE = std::string(c.ahead) == "-" ? 0 : c.ahead[0] ? at(c.ahead) : next.first != 0 ? next.first : next.second;
+    unit.FEATURES = c.features;
+    return unit;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const CPe unit = unitOf(c);
+    EXPECT_EQ(UnitInWorkstationArea(unit, "ДСП_1"), c.duty);
+    EXPECT_EQ(UnitInWorkstationArea(unit, "ДНЦ"), c.dispatcher);
+    EXPECT_EQ(UnitInWorkstationArea(unit, "нет такой роли"), std::string(c.ahead) == "-") << "no row";
+  }
+  // A workstation outside the server's exchange has no rights table: it
+  // sees every unit on the track that is not braking outside a siding.
+  SetModelExchangeMode(Exchange::Local);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.what) + ", stand-alone");
+    EXPECT_EQ(UnitInWorkstationArea(unitOf(c), ""), c.head[0] != '\0' && c.features != kPeStopBraking);
+  }
 }
 
 }  // namespace
