@@ -114,6 +114,12 @@ void PeInfoRecordClear(UnitInfoPart& part);
 // that the map of wagon kinds knows given to the digit pairs in ascending
 // order.
 void PeInfoRecordInit(UnitInfoPart& part);
+// The consist summary of the unit: the part reset (PeInfoRecordClear), then
+// each wagon and locomotive member counted into it (wagon counts by load
+// and number, the locomotive groups by traction with their latest series
+// and numbers, the total length, the securing mark). False for an unbound
+// unit, the part left reset.
+bool ConsistSummary(const CPe& unit, UnitInfoPart& part);
 // The line of one locomotive group: the traction text, the count and,
 // with the setting "СерияЛокомотиваТултип", the series; then "\r\n".
 // Empty for a group without locomotives.
