@@ -597,8 +597,8 @@ class HumpYardUnits : public Yards {
     LastSimulatedSecond() = SimSecond() = kNow;
     CPe unit(Unit(61, "LWWW", A("6П"), ways));
     unit.FEATURES |= kPeHasLocomotive;
-    unit.DISTANCEG_TO_JOINT = 100;
-    unit.DISTANCEH_TO_JOINT = 180;
+    unit.DISTANCEG_TO_JOINT = 20;
+    unit.DISTANCEH_TO_JOINT = 100;
     unit.CheckJointDistance();
     StartedEastwards(61, unit.address);
     return unit.address;
