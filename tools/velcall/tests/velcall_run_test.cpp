@@ -80,7 +80,7 @@ class VelCallRun : public ::testing::Test {
     options.workingFolder = sample_;
     options.environment = testsupport::VelEnvironment(dir_.path());
     ASSERT_TRUE(vel_.Start({(dir_ / "bin" / "vel").string(), "/I=" + (sample_ / "ambrin.ini").string(),
-                            "--run-seconds=20"},
+                            "--run-seconds=" + std::to_string(runSeconds_)},
                            options));
   }
   void TearDown() override {
@@ -109,6 +109,7 @@ class VelCallRun : public ::testing::Test {
   fs::path sample_ = dir_ / "sample";
   plat::CapturedProcess vel_;
   bool started_ = false;
+  int runSeconds_ = 20;  // how long the program runs
 };
 
 TEST_F(VelCallRun, APupilsCallsGetTheUnitsRecordsAndSnapshots) {
@@ -125,12 +126,13 @@ TEST_F(VelCallRun, APupilsCallsGetTheUnitsRecordsAndSnapshots) {
   // Procedure 128 at Березино: size 0 asks for the count alone; room for
   // one snapshot gets the first by number and nothing past it.
   const Called count = VelCall({"128", "12340", "0", "1", ""});
-  EXPECT_EQ(count.out, "result: 3\np3: 0 bytes\n");
+  EXPECT_EQ(count.out, "result: 4\np3: 0 bytes\n");
   const Called one = VelCall({"--snapshots", Settings(), "128", "12340", "944", "1", ""});
-  EXPECT_TRUE(Has(one.out, "result: 3\np3: 944 bytes\n    unit 2 (kind 0): ")) << one.out;
+  EXPECT_TRUE(Has(one.out, "result: 4\np3: 944 bytes\n    unit 2 (kind 0): ")) << one.out;
   EXPECT_FALSE(Has(one.out, "unit 51")) << one.out;
-  const Called all = VelCall({"--snapshots", Settings(), "128", "12340", "2832", "1", ""});
-  EXPECT_TRUE(Has(all.out, "unit 2 (kind 0)") && Has(all.out, "unit 51 (kind 1)") && Has(all.out, "unit 2001 (kind 0)"))
+  const Called all = VelCall({"--snapshots", Settings(), "128", "12340", "3776", "1", ""});
+  EXPECT_TRUE(Has(all.out, "unit 2 (kind 0)") && Has(all.out, "unit 51 (kind 1)") && Has(all.out, "unit 53 (kind 1)") &&
+              Has(all.out, "unit 2001 (kind 0)"))
       << all.out;
 }
 
@@ -254,6 +256,82 @@ TEST_F(VelCallRun, TheFaultProceduresActOnTheLessonsFault) {
   for (size_t i = static_cast<size_t>(events - 1) * 1424; i < static_cast<size_t>(events) * 1424; ++i)
     filled += bytes[i] != "00";
   EXPECT_GT(filled, 0u) << "the last counted record is filled";
+}
+
+// The 32-bit little-endian number at byte `at` of hex words.
+long Le32(const std::vector<std::string>& bytes, size_t at) {
+  if (at + 4 > bytes.size()) return -1;
+  unsigned long v = 0;
+  for (size_t i = 0; i < 4; ++i) v |= std::stoul(bytes[at + i], nullptr, 16) << (8 * i);
+  return static_cast<long>(static_cast<int32_t>(v));
+}
+
+class VelCallHumpRun : public VelCallRun {
+ protected:
+  VelCallHumpRun() { runSeconds_ = 45; }
+  // The wagons on each sorting track of the hump at Березино, in the yard's
+  // order (1С to 4С), from procedure 16's reports (wagons at byte 58); the
+  // tracks' objects (byte 42) into `objects`.
+  std::vector<long> Park(std::vector<long>* objects = nullptr) {
+    std::vector<long> wagons;
+    for (int i = 0; i < 4; ++i) {
+      const Called c = VelCall({"16", "12340", "", std::to_string(i), "366"});
+      const std::vector<std::string> report = Words(c.out, "p5");
+      if (c.status != 0 || report.size() != 366) return {};
+      wagons.push_back(Le32(report, 58));
+      if (objects) objects->push_back(Le32(report, 42));
+    }
+    return wagons;
+  }
+  // The number at byte `at` of unit 53's item in the unit list (procedure
+  // 29: 241 bytes a unit, its number at byte 0, its address at 191, its
+  // wagon count at 212); -1 when it is not listed.
+  static long Unit53(size_t at) {
+    const Called list = VelCall({"29", std::to_string(241 * 20), "1"});
+    const std::vector<std::string> units = Words(list.out, "p2");
+    for (size_t i = 0; (i + 1) * 241 <= units.size(); ++i)
+      if (Le32(units, i * 241) == 53) return Le32(units, i * 241 + at);
+    return -1;
+  }
+};
+
+// The sample's hump scenario through the real endpoint, as a pupil's
+// workstation drives it: the sorting tracks' objects (procedure 16), the
+// shunting unit 53 on 6П and its three wagons (procedures 29 and 28), each
+// wagon's sorting way (procedure 23: the two at the front for 1С, the one
+// next to the locomotive for 3С), then 53 started eastwards (procedure 2).
+// The wagons go over the hump and stand on 1С and 3С; 53 is a lone
+// locomotive again.
+TEST_F(VelCallHumpRun, APupilSendsTheLessonsWagonsOverTheHump) {
+  ASSERT_EQ(FirstAnswer({"128", "12340", "0", "1", ""}).status, 0);
+  std::vector<long> objects;
+  ASSERT_EQ(Park(&objects), (std::vector<long>{0, 0, 0, 0}));
+
+  const long unit = Unit53(191);
+  ASSERT_GT(unit, 0);
+  EXPECT_EQ(Unit53(212), 3) << "its wagons";
+  const Called members = VelCall({"28", std::to_string(unit), std::to_string(499 * 8)});
+  ASSERT_EQ(Value(members.out, "p4"), "3") << members.out.substr(0, 200);
+  const std::vector<std::string> bytes = Words(members.out, "p3");
+  int set = 0;
+  for (size_t i = 0; (i + 1) * 499 <= bytes.size(); ++i) {
+    const long address = Le32(bytes, i * 499 + 74);
+    const long number = Le32(bytes, i * 499 + 2);
+    if (address == 0) continue;  // a member that could not be read as a wagon
+    const long way = number == 50000001 ? objects[2] : objects[0];
+    EXPECT_EQ(VelCall({"23", std::to_string(address), std::to_string(way)}).out, "result: 1\n") << number;
+    ++set;
+  }
+  ASSERT_EQ(set, 3);
+  ASSERT_EQ(VelCall({"2", "53", "2"}).status, 0);
+
+  std::vector<long> park;
+  for (int i = 0; i < 350 && park != std::vector<long>{2, 0, 1, 0}; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    park = Park();
+  }
+  EXPECT_EQ(park, (std::vector<long>{2, 0, 1, 0}));
+  EXPECT_EQ(Unit53(212), 0) << "a lone locomotive";
 }
 
 }  // namespace

@@ -78,8 +78,10 @@ TEST_F(SamplePolygon, TheHumpYardOfBerezinoIsPlacedWithoutAMessage) {
   // The destinations given by name got their codes.
   EXPECT_EQ(+yard.SortingTracks[0].DestinationCode, 12350);
   EXPECT_EQ(+yard.SortingTracks[2].DestinationCode, 12360);
-  ASSERT_EQ(yard.ApproachTracks.size(), 1u);
+  ASSERT_EQ(yard.ApproachTracks.size(), 2u);
   EXPECT_EQ(yard.ApproachTracks[0].Object, Object("3П", 1));
+  EXPECT_EQ(yard.ApproachTracks[1].Object, Object("ГП", 1));
+  EXPECT_EQ(yard.ApproachTracks[1].Refs.size(), 4u);
   ASSERT_EQ(yard.ExitTracks.size(), 1u);
   EXPECT_EQ(yard.ExitTracks[0].Object, Object("4П", 1));
   EXPECT_EQ(yard.ExitTracks[0].Refs.size(), 3u);

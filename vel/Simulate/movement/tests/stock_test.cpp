@@ -545,6 +545,15 @@ TEST_F(StockTest, TheSampleLessonPlacesItsUnits) {
   EXPECT_EQ(qz::Value(wagons.TIMEG_PE), start + 30);
   EXPECT_EQ(wagons.MemberCount(true), 3);
   EXPECT_EQ(Live(A("В5П")) & 1, 0);
+  // The shunting locomotive 53 stands on the hump's lead-in 6П behind its
+  // three wagons, waiting for their sorting ways.
+  CPe hump = Unit(53);
+  EXPECT_EQ(hump.TIP_PE, 1);
+  EXPECT_EQ(qz::Value(hump.G_PE), A("6П"));
+  EXPECT_FALSE(hump.IsMoving());
+  EXPECT_EQ(hump.MemberCount(true), 3);
+  EXPECT_EQ(hump.Members().size(), 4u);
+  EXPECT_EQ(Live(A("6П")) & 1, 1);
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <memory>
 #include <cstring>
+#include <ctime>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -20,6 +22,11 @@
 #include "Se/o_base.h"
 #include "Simulate/MovementEventQueue.h"
 #include "Simulate/SimulationClock.h"
+#include "Simulate/SimulationStep.h"
+#include "Simulate/TimedCommandQueue.h"
+#include "movement/InitialState.h"
+#include "movement/SpeedProfile.h"
+#include "qzlib/GameClock.h"
 #include "Se/composition/StationLoading.h"
 #include "movement/CPe.h"
 #include "movement/MovementEvents.h"
@@ -502,6 +509,15 @@ class HumpYardUnits : public Yards {
     ASSERT_TRUE(StationTable()[0].HumpList);
     SimSecond() = kNow;
   }
+  void TearDown() override {
+    // What a run of the simulation leaves behind, and the clock running
+    // with real time again, as the other tests find it.
+    ClearWaitingLists();
+    RestrictionProfiles().clear();
+    TimedCommandQueue::Instance().Clear();
+    GameClock::Instance().Set(static_cast<int32_t>(std::time(nullptr)), 1);
+    Yards::TearDown();
+  }
   CHill& Hump() const { return StationTable()[0].HumpList->Yards.at(0); }
   int32_t Track(int n) const { return Hump().SortingTracks.at(static_cast<size_t>(n - 1)).Object; }
 
@@ -561,6 +577,54 @@ class HumpYardUnits : public Yards {
     return unit.address;
   }
   using Timed = std::vector<std::pair<int32_t, int32_t>>;
+  // The cuts on their way over the hump: for each unit with its arrival on
+  // a sorting track due, that track and its member count.
+  using Cuts = std::vector<std::pair<DbAddr, long>>;
+  static Cuts CutsMade() {
+    Cuts out;
+    for (const MovementEvent& e : MovementEventQueue::Instance().Events())
+      if (e.type == 13) {
+        const CPe cut(static_cast<DbAddr>(e.unit));
+        out.emplace_back(qz::Value(cut.ARRIVAL_WAY_PE), cut.MemberCount(true));
+      }
+    return out;
+  }
+  // A shunting unit of a locomotive and three wagons bound for `ways`
+  // (consist order, after the locomotive), standing on 6П, started
+  // eastwards and run by the simulation (StartedEastwards).
+  DbAddr PushedTowardsTheHump(const std::vector<int32_t>& ways) {
+    GameClock::Instance().Set(kNow, 0);
+    LastSimulatedSecond() = SimSecond() = kNow;
+    CPe unit(Unit(61, "LWWW", A("6П"), ways));
+    unit.FEATURES |= kPeHasLocomotive;
+    unit.DISTANCEG_TO_JOINT = 20;
+    unit.DISTANCEH_TO_JOINT = 100;
+    unit.CheckJointDistance();
+    StartedEastwards(61, unit.address);
+    return unit.address;
+  }
+  // Starts the unit eastwards as a pupil does (procedure 2, direction 2)
+  // and runs the simulation step until it has moved and stands with no cut
+  // on its way, for at most 1500 game seconds.
+  static void StartedEastwards(int32_t number, DbAddr unit) {
+    rpcdoPeOperation(number, 2);
+    bool moved = false, stopped = false;
+    for (int i = 0; i < 1500 && !stopped; ++i) {
+      GameClock::Instance().Set(LastSimulatedSecond() + 1, 0);
+      SimulationStep(nullptr);
+      const bool moving = CPe(unit).IsMoving();
+      moved = moved || moving;
+      stopped = moved && !moving && CutsMade().empty();
+    }
+    EXPECT_TRUE(stopped);
+  }
+  // The wagons standing on the sorting track n: the member count of the
+  // unit there (0 on an empty track).
+  long OnSortingTrack(int n) const {
+    SortingTrackState state;
+    if (!Hump().ForTrackOfObject(Track(n), state) || state.FirstUnit == 0) return 0;
+    return CPe(static_cast<DbAddr>(state.FirstUnit)).MemberCount(true);
+  }
 };
 
 TEST_F(HumpYardUnits, ACutGoesOverTheHumpToItsTrackOrASubstitute) {
@@ -660,22 +724,12 @@ TEST_F(HumpYardUnits, EachDissolvingStepPushesTheNextCutOverTheHump) {
     unit.CheckJointDistance();
     return unit.address;
   };
-  auto cuts = [] {
-    std::vector<std::pair<DbAddr, long>> out;
-    for (const MovementEvent& e : MovementEventQueue::Instance().Events())
-      if (e.type == 13) {
-        const CPe cut(static_cast<DbAddr>(e.unit));
-        out.emplace_back(qz::Value(cut.ARRIVAL_WAY_PE), cut.MemberCount(true));
-      }
-    return out;
-  };
-  using Cuts = std::vector<std::pair<DbAddr, long>>;
 
   const DbAddr shunter = make(7, {Track(1), Track(1), Track(3)});
   MovementEventQueue::Instance().Clear();
   CPe unit(shunter);
   ASSERT_TRUE(unit.DissolveStep(nullptr));
-  EXPECT_EQ(cuts(), (Cuts{{A("1С"), 2}}));
+  EXPECT_EQ(CutsMade(), (Cuts{{A("1С"), 2}}));
   const CPe pushing(shunter);
   EXPECT_EQ(pushing.MemberCount(true), 1);
   EXPECT_EQ(qz::Value(pushing.V_LIMIT), 3);
@@ -687,13 +741,13 @@ TEST_F(HumpYardUnits, EachDissolvingStepPushesTheNextCutOverTheHump) {
   MovementEventQueue::Instance().Clear();
   CPe next(shunter);
   OnShunting(next);
-  EXPECT_EQ(cuts(), (Cuts{{A("3С"), 1}}));
+  EXPECT_EQ(CutsMade(), (Cuts{{A("3С"), 1}}));
   EXPECT_EQ(CPe(shunter).MemberCount(true), 0);
 
   MovementEventQueue::Instance().Clear();
   CPe done(shunter);
   OnShunting(done);
-  EXPECT_TRUE(cuts().empty());
+  EXPECT_TRUE(CutsMade().empty());
   EXPECT_FALSE(CPe(shunter).IsMoving()) << "nothing left to cut: it stops";
 
   // Wagons without a way are no cut; nothing changes.
@@ -712,23 +766,12 @@ TEST_F(HumpYardUnits, EachDissolvingStepPushesTheNextCutOverTheHump) {
 // may not be dissolved stops at the end with its wagons; so does a unit at
 // the end of the exit track 4П that is not bound for the sorting park.
 TEST_F(HumpYardUnits, AUnitReachingTheEndOfTheApproachIsPushedOverTheHump) {
-  auto cutsMade = [] {
-    std::vector<std::pair<DbAddr, long>> out;
-    for (const MovementEvent& e : MovementEventQueue::Instance().Events())
-      if (e.type == 13) {
-        const CPe cut(static_cast<DbAddr>(e.unit));
-        out.emplace_back(qz::Value(cut.ARRIVAL_WAY_PE), cut.MemberCount(true));
-      }
-    return out;
-  };
-  using Cuts = std::vector<std::pair<DbAddr, long>>;
-
   const DbAddr shunter = Arriving(7, A("3П"), {Track(1), Track(1), Track(3)});
   MovementEventQueue::Instance().Clear();
   CPe unit(shunter);
   ASSERT_EQ(qz::Value(unit.SG_PE), 0u);
   OnHeadEvent(unit);
-  EXPECT_EQ(cutsMade(), (Cuts{{A("1С"), 2}}));
+  EXPECT_EQ(CutsMade(), (Cuts{{A("1С"), 2}}));
   const CPe pushing(shunter);
   EXPECT_TRUE(pushing.IsMoving());
   EXPECT_EQ(pushing.MemberCount(true), 1);
@@ -753,10 +796,66 @@ TEST_F(HumpYardUnits, AUnitReachingTheEndOfTheApproachIsPushedOverTheHump) {
     MovementEventQueue::Instance().Clear();
     CPe view(at);
     OnHeadEvent(view);
-    EXPECT_TRUE(cutsMade().empty());
+    EXPECT_TRUE(CutsMade().empty());
     EXPECT_FALSE(CPe(at).IsMoving());
     EXPECT_EQ(CPe(at).MemberCount(true), static_cast<long>(c.targets.size()));
   }
+}
+
+// The sample's second approach ГП ends at the hump with no section beyond
+// it. A shunting unit standing on its lead-in 6П, its locomotive at the
+// west end and three wagons bound (from the east end) for 1С, 1С and 3С, is
+// started eastwards as a pupil starts it and left to the simulation: it
+// runs onto ГП up to its end, where its wagons go over the hump in two
+// cuts, and the locomotive stays alone at the end of ГП.
+TEST_F(HumpYardUnits, AUnitStartedTowardsTheHumpIsDissolvedOntoTheSortingTracks) {
+  const CPe after(PushedTowardsTheHump({Track(3), Track(1), Track(1)}));
+  EXPECT_FALSE(after.IsMoving());
+  EXPECT_EQ(qz::Value(after.G_PE), A("ГП"));
+  EXPECT_EQ(qz::Value(after.DISTANCEG_TO_JOINT), 0) << "at the end of the approach";
+  EXPECT_EQ(after.MemberCount(true), 0) << "no wagon left";
+  EXPECT_EQ(after.Members().size(), 1u) << "the locomotive";
+  EXPECT_EQ(OnSortingTrack(1), 2);
+  EXPECT_EQ(OnSortingTrack(2), 0);
+  EXPECT_EQ(OnSortingTrack(3), 1);
+}
+
+// The same unit without the wagons' ways is refused at the hump: it stops
+// on ГП with all its wagons and nothing goes over.
+TEST_F(HumpYardUnits, AUnitWithoutItsWagonsWaysStopsAtTheHump) {
+  const CPe after(PushedTowardsTheHump({Track(3), 0, Track(1)}));
+  EXPECT_FALSE(after.IsMoving());
+  EXPECT_EQ(qz::Value(after.G_PE), A("ГП"));
+  EXPECT_EQ(after.MemberCount(true), 3);
+  for (int n = 1; n <= 4; ++n) EXPECT_EQ(OnSortingTrack(n), 0) << n;
+}
+
+// The sample lesson's shunting locomotive 53 stands on 6П with three
+// wagons ahead of it. A pupil gives the wagons their sorting ways (procedure
+// 23, one call a wagon, from the locomotive's end: 3С, 1С, 1С) and starts it
+// eastwards: the lesson runs on, the wagons go over the hump onto 1С and 3С,
+// and 53 is a lone locomotive at the end of ГП.
+TEST_F(HumpYardUnits, TheLessonsShuntingUnitIsDissolvedAtTheHump) {
+  StartLessonClock();
+  LastSimulatedSecond() = SimSecond();
+  ReadInitialMovementFile((std::filesystem::path(VEL_SAMPLE_POLYGON).parent_path() / "lesson" / "trains.txt").string());
+  CPe unit;
+  ASSERT_TRUE(unit.FindByNumber(53));
+  EXPECT_EQ(qz::Value(unit.G_PE), A("6П"));
+  EXPECT_FALSE(unit.IsMoving());
+  const std::vector<CPe::Member> members = unit.Members();
+  ASSERT_EQ(members.size(), 4u);
+  ASSERT_EQ(members[0].type, recstore::LOK_REC);
+  const int32_t ways[] = {Track(3), Track(1), Track(1)};
+  for (size_t i = 1; i < members.size(); ++i)
+    EXPECT_EQ(rpcgetDbField(static_cast<int32_t>(members[i].address), ways[i - 1]), 1) << i;
+
+  StartedEastwards(53, unit.address);
+  const CPe after(unit.address);
+  EXPECT_EQ(qz::Value(after.G_PE), A("ГП"));
+  EXPECT_EQ(after.Members().size(), 1u) << "the locomotive alone";
+  EXPECT_EQ(OnSortingTrack(1), 2);
+  EXPECT_EQ(OnSortingTrack(3), 1);
 }
 
 // Whether a unit at the end of its track may run on into the place under
