@@ -63,9 +63,7 @@ class HemRowEditTest : public HemGameTest {
     return s;
   }
   struct Step {
-    uint32_t cat;
-    time_t moment;
-    int32_t esr;
+    int64_t cat, moment, esr;
   };
   static std::vector<Step> Steps(const HemThreadCopy& s) {
     std::vector<Step> out;
