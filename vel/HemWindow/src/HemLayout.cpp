@@ -830,6 +830,18 @@ int32_t THemLayoutEdit::JoinPick(const HemPickRecord& r) {
   return 1;
 }
 
+void THemLayoutEdit::FocusRow(int32_t rowKey) {
+  if (!(graph_.options & kHemModeEdit) || graph_.editPaneThreadId == 0 || rowKey == graph_.currentStationRow) return;
+  bool inside = false;
+  for (const wl::TWindow* w = wl::GetActiveWindowPtr(); w && !inside; w = w->GetParent()) inside = w == this;
+  if (!inside) return;
+  for (THemLayoutTime* row : rows_)
+    if (row->RowKey() == rowKey && row->Filled()) {
+      row->FirstField()->SetFocus();
+      return;
+    }
+}
+
 bool THemLayoutEdit::ApplyRow(THemLayoutTime& row) {
   std::optional<time_t> t1 = row.FirstTime(), t2 = row.SecondTime();
   if (!t1 || !t2 || !row.Filled()) return false;

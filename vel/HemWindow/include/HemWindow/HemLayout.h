@@ -311,6 +311,10 @@ class THemLayoutEdit : public wl::TWindow {
   void ClearPick() { pick_ = {}; }
   // The event at the pick, when the picked thread has it.
   std::optional<HemEvent> PickedEvent() const;
+  // While the graph is edited with a thread chosen, the row of station row
+  // `rowKey` (when it is not the current one) takes the focus when the
+  // focus is in the column.
+  void FocusRow(int32_t rowKey);
   // Carries the times of a filled row into the edit pane's thread through
   // the working copy; the first change opens the edit, keeping the thread
   // as it was for its undo. A second time before the first becomes the
