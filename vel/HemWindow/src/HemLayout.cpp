@@ -815,17 +815,31 @@ void THemLayoutEdit::EndPicking() {
   if (graph_.graphWindow) graph_.graphWindow->PostMessage(kHemMsgRemoveCursors, (graph_.options & kHemModeEdit) ? 0 : 1);
 }
 
-int32_t THemLayoutEdit::JoinPick(const HemPickRecord& r) {
+int32_t THemLayoutEdit::JoinPick(const HemPickRecord& released) {
   auto exists = [&](uint16_t id) { return id == 0 || graph_.vReal.IndexOf(id) >= 0 || graph_.vASOUP.IndexOf(id) >= 0; };
+  HemPickRecord r = released;
   const bool same = r.thread == pick_.thread && r.index == pick_.index && r.x == pick_.x && r.y == pick_.y;
   if ((r.thread != 0 && r.index < 0) || same || !exists(pick_.thread) || !exists(r.thread)) {
     EndPicking();
     pick_ = {};
     return 0;
   }
-  // Joining the picked event to the one dragged to (or to a thread made at
-  // the empty place dragged to) is the thread operations' work with their
-  // edit question, which this column cannot reach yet: the picking ends.
+  auto* graph = dynamic_cast<THemGraph*>(graph_.graphWindow);
+  if (r.thread == 0) {
+    // Released on an empty place: a thread made there is the second end.
+    const uint16_t id = graph ? graph->NewPointThread(r.x, r.y) : 0;
+    graph_.newThread2 = id;
+    if (id == 0) {
+      EndPicking();
+      return 1;
+    }
+    r = {id, 0, r.x, r.y};
+    graph->SendMessage(kHemMsgShowEvent, 0, reinterpret_cast<wl::LPARAM>(new HemPickRecord{id, 0, -1, -1}));
+  }
+  // Joining the two picked events is the thread operations' join with the
+  // mouse (cut or combine, with their question), offered only to a
+  // workstation that works against field equipment; it is not made here, so
+  // the picking ends with the threads as they are.
   EndPicking();
   return 1;
 }

@@ -580,3 +580,43 @@ TEST_F(HemEditColumnTest, EventCursorsArePlacedOnceRemovedTogetherAndFollowTheCu
 }
 
 }  // namespace
+
+namespace {
+
+// A pick dragged from a thread to an empty place of a station line: a
+// thread made there is the second end (shown with its cursor); the picking
+// ends and both helper threads go, the picked thread unchanged.
+TEST_F(HemEditColumnTest, AReleaseOnAnEmptyPlaceMakesASecondEndThatGoesWhenThePickingEnds) {
+  THemGlobal& g = HEM_global();
+  const uint16_t id = AddTrain();
+  THemGraph* graph = layout_->Graph();
+  graph->QueueChangedThreads();
+  HemLayoutShowEditPane(true);
+  g.options |= kHemModeEdit;
+  wl::testing::Pump();
+  THemLayoutEdit* column = layout_->Column();
+  const std::span<HemEvent> was = g.vReal.Events(g.vReal.IndexOf(id));
+  const std::vector<HemEvent> before(was.begin(), was.end());
+  const int32_t y = StationLineY(B);
+  ASSERT_GE(y, 0);
+  struct Case {
+    const char* what;
+    int32_t y;
+  } cases[] = {{"on B's line", y}, {"below every row", 5000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    column->SendMessage(kHemMsgPickedEvent, 0, reinterpret_cast<wl::LPARAM>(new HemPickRecord{id, 0, -1, -1}));
+    ASSERT_EQ(column->Pick().thread, id);
+    const int32_t count = g.vReal.Count();
+    EXPECT_EQ(column->SendMessage(kHemMsgJoinPick, 0, reinterpret_cast<wl::LPARAM>(new HemPickRecord{0, -1, 20, c.y})),
+              1);
+    wl::testing::Pump();
+    EXPECT_EQ(g.vReal.Count(), count);
+    EXPECT_EQ(g.newThread2, 0);
+    EXPECT_TRUE(graph->EventCursors().empty());
+    const std::span<HemEvent> now = g.vReal.Events(g.vReal.IndexOf(id));
+    EXPECT_EQ(std::vector<HemEvent>(now.begin(), now.end()), before);
+  }
+}
+
+}  // namespace

@@ -335,7 +335,9 @@ class THemLayoutEdit : public wl::TWindow {
   void NewThreadAt(const HemPickRecord& point);
   // A release names the thread and event (or the point) the press was
   // dragged to; the same pick, a vanished thread or an event-less thread
-  // ends the picking.
+  // ends the picking (0). A point gets a thread of its own, the second new
+  // thread, shown with its event cursor; the new threads go when the
+  // picking ends (1).
   int32_t JoinPick(const HemPickRecord& r);
   void EndPicking();
 
