@@ -879,7 +879,7 @@ bool THemLayoutEdit::ApplyRow(THemLayoutTime& row) {
   if (!graph_.backupCopy || graph_.backupCopy->record.ThId != s->record.ThId) graph_.backupCopy = std::move(*s);
   graph_.options |= kHemModeEditOpen;
   HemPutThreadEvents(graph_, changed);
-  if (graph_.graphWindow) graph_.graphWindow->Invalidate(true);
+  if (auto* graph = dynamic_cast<THemGraph*>(graph_.graphWindow)) graph->QueueThreadRedraw(s->record.ThId, true);
   RefreshRows();
   return true;
 }
@@ -900,7 +900,7 @@ void THemLayoutEdit::CommitEdit(uint16_t id) {
     } else {
       HemPutThreadEvents(graph_, *backup);
     }
-    if (graph_.graphWindow) graph_.graphWindow->Invalidate(true);
+    if (auto* graph = dynamic_cast<THemGraph*>(graph_.graphWindow)) graph->QueueThreadRedraw(backup->record.ThId, true);
   }
   HideRows();
 }

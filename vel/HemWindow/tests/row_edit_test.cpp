@@ -164,6 +164,8 @@ class HemRowEditColumnTest : public HemRegistryGameTest {
   // The edit pane's thread in the shown column; its row at A.
   THemLayoutTime* EditRowOfA(uint16_t id) {
     THemGlobal& g = HEM_global();
+    layout_->Graph()->QueueChangedThreads();
+    wl::testing::Pump();
     g.editPaneThreadId = id;
     g.options |= kHemModeEdit;
     layout_->ShowEditColumn(true);
@@ -205,6 +207,9 @@ TEST_F(HemRowEditColumnTest, LeavingAnEditedRowChangesTheThreadAndRefusingTheQue
   EXPECT_FALSE(g.backupCopy);
 
   TypeAndLeave(*a, "09:32", "09:45");
+  const std::optional<wl::TPoint> drawn = layout_->Graph()->EventPoint(id, 0);
+  ASSERT_TRUE(drawn);
+  EXPECT_EQ(drawn->x, layout_->Graph()->TimeToX(H9 + 1920)) << "the graph draws the thread as changed";
   std::vector<HemEvent> after = EventsOf(id);
   ASSERT_EQ(after.size(), 3u);
   EXPECT_EQ(after[0].Moment, H9 + 1920);
@@ -224,6 +229,8 @@ TEST_F(HemRowEditColumnTest, LeavingAnEditedRowChangesTheThreadAndRefusingTheQue
   ASSERT_EQ(wl::testing::BoxLog().size(), 1u);
   EXPECT_EQ(wl::testing::BoxLog()[0].text, reinterpret_cast<const char*>(u8"Сохранить изменённые времена нити?"));
   EXPECT_EQ(EventsOf(id), before) << "undone from the backup copy, byte for byte";
+  ASSERT_TRUE(layout_->Graph()->EventPoint(id, 0));
+  EXPECT_EQ(layout_->Graph()->EventPoint(id, 0)->x, layout_->Graph()->TimeToX(H9 + 1800));
   EXPECT_FALSE(g.options & kHemModeEditOpen);
   EXPECT_FALSE(g.backupCopy);
 
