@@ -1,6 +1,7 @@
 #include "HemWindow/HemGraph.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <span>
 
@@ -9,9 +10,13 @@
 #include "Hem/HemGlobal.h"
 #include "Hem/HemImage.h"
 #include "HemWindow/HemLayout.h"
+#include "Se/SeGlobal.h"
 #include "Simulate/ModelLock.h"
 #include "qzlib/GameClock.h"
 #include "vel/CommandIds.h"
+#include "wl/lang.h"
+#include "wl/mdi.h"
+#include "wl/menu.h"
 
 namespace {
 
@@ -368,6 +373,12 @@ wl::LRESULT THemGraph::WindowProc(uint32_t msg, wl::WPARAM wParam, wl::LPARAM lP
     case wl::WM_LBUTTONUP:
       LeftButtonUp(PointOf(lParam));
       return 0;
+    case wl::WM_RBUTTONDOWN:
+      RightButtonDown(PointOf(lParam), unsigned(wParam));
+      return 0;
+    case wl::WM_RBUTTONUP:
+      RightButtonUp(PointOf(lParam));
+      return 0;
     default:
       break;
   }
@@ -722,4 +733,140 @@ uint16_t THemGraph::NewPointThread(int32_t x, int32_t y) {
   const uint16_t id = graph_.vReal.At(index)->ThId;
   QueueThreadRedraw(id, false);
   return id;
+}
+
+// ---- the pop-up menus and their commands --------------------------------
+
+namespace {
+
+wl::TMenu* MainMenu() {
+  wl::TApplication* app = wl::GetApplicationObject();
+  auto* frame = app ? dynamic_cast<wl::TMDIFrame*>(app->GetMainWindow()) : nullptr;
+  return frame ? frame->GetMenu() : nullptr;
+}
+
+void SendToMain(unsigned id) {
+  if (wl::TApplication* app = wl::GetApplicationObject())
+    if (wl::TWindow* main = app->GetMainWindow()) main->SendMessage(wl::WM_COMMAND, id, 0);
+}
+
+}  // namespace
+
+HemThread* THemGraph::MarkedTrainThread() const {
+  HemThread* t = graph_.vReal.FindById(graph_.markedThreadId);
+  if (!t || !t->IsUnitBound() || (t->flags_data & TF_PREDICT)) return nullptr;
+  return t;
+}
+
+std::vector<wl::TMenuItem> THemGraph::ContextMenu() const {
+  const uint16_t marked = graph_.markedThreadId;
+  if (marked == 0) {
+    // The marks and warnings entered at a point are not offered yet: the
+    // menu holds the main menu's train-graph modes.
+    if (wl::TMenu* menu = MainMenu())
+      if (wl::TMenuItem* modes = menu->FindPopup(ResourceText(kTextPopupGraphModes).narrow)) return modes->popup;
+    return {};
+  }
+  // Graph-only mode, marks, forecasts, normative and ASOUP threads have no
+  // commands built yet.
+  constexpr int32_t kProgramGraphOnly = 0x2;
+  if ((graph_.programMode & kProgramGraphOnly) || !MarkedTrainThread()) return {};
+  const std::unique_ptr<wl::TMenu> loaded = wl::TMenu::Load(LanguageModule(), kHemThreadMenuId);
+  if (!loaded || loaded->Items().empty()) return {};
+  return loaded->Items().front().popup;
+}
+
+void THemGraph::RightButtonDown(wl::TPoint p, unsigned keys) {
+  if (keys & wl::MK_LBUTTON) return;
+  constexpr int32_t kProgramLocked = 0x8;
+  if (graph_.programMode & kProgramLocked) return;
+  HoverHitTest(p, keys);
+  mouseState_ = 4;
+  down_ = p;
+  buttonHeld_ = true;
+}
+
+void THemGraph::RightButtonUp(wl::TPoint p) {
+  buttonHeld_ = false;
+  constexpr int32_t kProgramLocked = 0x8;
+  if (graph_.programMode & kProgramLocked) return;
+  const bool pressed = mouseState_ == 4;
+  mouseState_ = 0;
+  // A release dragged farther than a double click's reach opens nothing.
+  // (the window system's double-click rectangle is 4 pixels each way).
+  constexpr int32_t kDoubleClickReach = 4;
+  if (!pressed || std::abs(p.x - down_.x) > kDoubleClickReach || std::abs(p.y - down_.y) > kDoubleClickReach) return;
+  RemoveCursors(false);
+  mouseMode_ = 0;
+  const std::vector<wl::TMenuItem> items = ContextMenu();
+  if (items.empty()) return;
+  // The click that closes the menu is not the graph's.
+  mouseMode_ |= kMouseSwallow;
+  wl::TrackPopupMenu(items, *this, ClientToScreen(p));
+}
+
+void THemGraph::EvCommandEnable(wl::TCommandEnabler& ce) {
+  if (graph_.markedThreadId == 0) {
+    wl::TWindow::EvCommandEnable(ce);
+    return;
+  }
+  const HemThread* t = MarkedTrainThread();
+  switch (ce.GetId()) {
+    case kCmGraphStartThreadEdit:
+      ce.Enable(t && !IsSimulatorMode() && !(graph_.options & kHemModeEdit));
+      break;
+    case kCmGraphShowSchedule:
+      ce.Enable(t && t->TrainNumber() != 0);
+      ce.SetCheck(t && (t->flags_data & TF_DISPRASP) ? wl::TCommandEnabler::Checked : wl::TCommandEnabler::Unchecked);
+      break;
+    case kCmGraphClearAll:
+      ce.Enable(graph_.vReal.Count() > 0);
+      break;
+    default:
+      wl::TWindow::EvCommandEnable(ce);
+  }
+}
+
+wl::LRESULT THemGraph::EvCommand(unsigned id, wl::THandle control, unsigned notifyCode) {
+  mouseMode_ &= ~kMouseSwallow;
+  const uint16_t marked = graph_.markedThreadId;
+  const bool known = graph_.vReal.FindById(marked) || graph_.vNorm.FindById(marked) || graph_.vASOUP.FindById(marked);
+  if (marked == 0 || !known) {
+    SendToMain(id);
+    return 0;
+  }
+  HemThread* t = MarkedTrainThread();
+  switch (id) {
+    case kCmGraphStartThreadEdit:
+      if (!t || IsSimulatorMode()) return 0;
+      // The editing pane opens through the main menu's command; then the
+      // thread is taken as a left click at the point of the right one.
+      if (!(graph_.options & kHemModeEdit)) SendToMain(kCmEditThreads);
+      LeftButtonDown(down_, 0);
+      LeftButtonUp(down_);
+      mouseState_ = 0;
+      return 0;
+    case kCmGraphShowSchedule:
+      if (!t || t->TrainNumber() == 0) return 0;
+      {
+        CNetFuncSync inside;
+        t->flags_data ^= TF_DISPRASP;
+      }
+      return 0;
+    case kCmGraphClearAll: {
+      {
+        CNetFuncSync inside;
+        for (Vect_thread* v : {&graph_.vReal, &graph_.vASOUP})
+          for (int32_t i = v->Count() - 1; i >= 0; --i) v->RemoveAt(i);
+        graph_.markedThreadId = 0;
+        graph_.markedThreadRegion = 0;
+      }
+      for (int32_t& w : rebuild_) w = 2;
+      RebuildModel();
+      Invalidate(true);
+      return 0;
+    }
+    default:
+      return wl::TWindow::EvCommand(id, control, notifyCode);
+  }
 }

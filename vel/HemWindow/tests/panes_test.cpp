@@ -18,6 +18,7 @@
 #include "graph_frame.h"
 #include "hem_support.h"
 #include "qzlib/GameClock.h"
+#include "vel/CommandIds.h"
 #include "wl/lang.h"
 #include "wl/testing.h"
 #include "wl/tooltip.h"
@@ -617,6 +618,123 @@ TEST_F(HemEditColumnTest, AReleaseOnAnEmptyPlaceMakesASecondEndThatGoesWhenThePi
     const std::span<HemEvent> now = g.vReal.Events(g.vReal.IndexOf(id));
     EXPECT_EQ(std::vector<HemEvent>(now.begin(), now.end()), before);
   }
+}
+
+
+// The right button: a click in one place opens the marked thread's pop-up
+// menu; the menu hook's choice comes back to the graph as its command.
+class HemGraphMenuTest : public HemEditColumnTest {
+ protected:
+  void TearDown() override {
+    wl::testing::SetPopupMenuHook(nullptr);
+    HemEditColumnTest::TearDown();
+  }
+  // Train 2 drawn, the pointer over its stay; the point.
+  wl::TPoint OverTrain(uint16_t& id) {
+    id = AddTrain();
+    THemGraph* graph = layout_->Graph();
+    graph->QueueChangedThreads();
+    wl::testing::Pump();
+    const std::optional<wl::TPoint> p = OnSegment(*graph, id, 0);
+    EXPECT_TRUE(p);
+    graph->SendMessage(wl::WM_MOUSEMOVE, 0, At(*p));
+    EXPECT_EQ(HEM_global().markedThreadId, id);
+    return *p;
+  }
+  // A right press at `press` and release at `release`; the items the menu
+  // showed (none when no menu opened), `choose` taken as the choice.
+  std::optional<std::vector<wl::TMenuItem>> RightClick(wl::TPoint press, wl::TPoint release, unsigned choose) {
+    std::optional<std::vector<wl::TMenuItem>> shown;
+    wl::testing::SetPopupMenuHook([&](const std::vector<wl::TMenuItem>& items) {
+      shown = items;
+      return choose;
+    });
+    THemGraph* graph = layout_->Graph();
+    graph->SendMessage(wl::WM_RBUTTONDOWN, wl::MK_RBUTTON, At(press));
+    graph->SendMessage(wl::WM_RBUTTONUP, 0, At(release));
+    wl::testing::Pump();
+    wl::testing::SetPopupMenuHook(nullptr);
+    return shown;
+  }
+  static const wl::TMenuItem* Item(const std::vector<wl::TMenuItem>& items, unsigned id) {
+    for (const wl::TMenuItem& it : items)
+      if (!it.separator && it.id == id) return &it;
+    return nullptr;
+  }
+};
+
+TEST_F(HemGraphMenuTest, AThreadsMenuTogglesItsScheduleMarkAndTheClickClosingItIsNotTheGraphs) {
+  THemGlobal& g = HEM_global();
+  uint16_t id = 0;
+  const wl::TPoint p = OverTrain(id);
+
+  const auto first = RightClick(p, p, kCmGraphShowSchedule);
+  ASSERT_TRUE(first);
+  for (unsigned cmd : {kCmGraphStartThreadEdit, kCmGraphShowSchedule, kCmGraphClearAll}) {
+    const wl::TMenuItem* it = Item(*first, cmd);
+    ASSERT_NE(it, nullptr) << cmd;
+    EXPECT_FALSE(it->grayed) << cmd;
+  }
+  EXPECT_FALSE(Item(*first, kCmGraphShowSchedule)->checked);
+  EXPECT_TRUE(g.vReal.FindById(id)->flags_data & TF_DISPRASP);
+
+  // Shown again it is checked; closed without a choice, the next press
+  // does not choose the thread for editing.
+  const auto second = RightClick(p, p, 0);
+  ASSERT_TRUE(second);
+  EXPECT_TRUE(Item(*second, kCmGraphShowSchedule)->checked);
+  layout_->Graph()->SendMessage(wl::WM_LBUTTONDOWN, wl::MK_LBUTTON, At(p));
+  layout_->Graph()->SendMessage(wl::WM_LBUTTONUP, 0, At(p));
+  EXPECT_EQ(g.editPaneThreadId, 0);
+
+  EXPECT_TRUE(RightClick(p, p, kCmGraphShowSchedule));
+  EXPECT_FALSE(g.vReal.FindById(id)->flags_data & TF_DISPRASP);
+}
+
+TEST_F(HemGraphMenuTest, AReleaseFartherThanADoubleClickOrAThreadWithoutMenuOpensNothing) {
+  THemGlobal& g = HEM_global();
+  uint16_t id = 0;
+  const wl::TPoint p = OverTrain(id);
+  EXPECT_FALSE(RightClick(p, {p.x + 5, p.y}, kCmGraphShowSchedule));
+  EXPECT_FALSE(RightClick(p, {p.x, p.y - 5}, kCmGraphShowSchedule));
+  EXPECT_TRUE(RightClick(p, {p.x + 4, p.y + 4}, 0)) << "within the double-click rectangle";
+  EXPECT_FALSE(g.vReal.FindById(id)->flags_data & TF_DISPRASP);
+  // A mark (no unit) has no commands yet, so no menu.
+  g.vReal.FindById(id)->PeDBA = -1;
+  EXPECT_FALSE(RightClick(p, p, kCmGraphShowSchedule));
+}
+
+TEST_F(HemGraphMenuTest, StartingThreadEditingTakesTheThreadAsAClickAtTheMenusPoint) {
+  THemGlobal& g = HEM_global();
+  HemLayoutShowEditPane(true);
+  g.options |= kHemModeEdit;
+  wl::testing::Pump();
+  uint16_t id = 0;
+  const wl::TPoint p = OverTrain(id);
+  const auto shown = RightClick(p, p, 0);
+  ASSERT_TRUE(shown);
+  EXPECT_TRUE(Item(*shown, kCmGraphStartThreadEdit)->grayed) << "the editing pane is already shown";
+
+  g.options &= ~kHemModeEdit;
+  ASSERT_TRUE(RightClick(p, p, kCmGraphStartThreadEdit));
+  EXPECT_EQ(g.editPaneThreadId, id);
+  EXPECT_EQ(layout_->Graph()->MouseState(), 0);
+}
+
+TEST_F(HemGraphMenuTest, ClearingTheGraphRemovesEveryRealAndAsoupThread) {
+  THemGlobal& g = HEM_global();
+  uint16_t id = 0;
+  const wl::TPoint p = OverTrain(id);
+  HemEvent asoup[2] = {Event(ha_STOP, 9 * 3600, A), Event(ha_START, 9 * 3600 + 60, A)};
+  ASSERT_GE(g.vASOUP.Append(Thread(asoup, 2, 7)), 0);
+  AddTrain();
+  ASSERT_TRUE(RightClick(p, p, kCmGraphClearAll));
+  EXPECT_EQ(g.vReal.Count(), 0);
+  EXPECT_EQ(g.vASOUP.Count(), 0);
+  EXPECT_EQ(g.markedThreadId, 0);
+  EXPECT_EQ(layout_->Graph()->DrawnThreadCount(), 0);
+  // With nothing marked the item is gone from the graph's reach.
+  EXPECT_FALSE(RightClick(p, p, kCmGraphClearAll));
 }
 
 }  // namespace

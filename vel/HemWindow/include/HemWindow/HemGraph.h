@@ -20,6 +20,7 @@
 #include "Hem/HemDraw.h"
 #include "Hem/HemImage.h"
 #include "Hem/HemTime.h"
+#include "wl/langpack.h"
 #include "wl/window.h"
 
 class THemGlobal;
@@ -46,6 +47,9 @@ inline constexpr uint32_t kHemMsgCurrentRow = 1296;    // lParam: station row in
 inline constexpr uint32_t kHemMsgColorsChanged = 1298;
 inline constexpr uint32_t kHemMsgDrawThread = 1301;    // wParam: selected; lParam: ThId
 
+// The pack's pop-up menu of a train's thread.
+inline constexpr unsigned kHemThreadMenuId = 102;
+
 class THemGraph : public wl::TWindow {
  public:
   THemGraph(THemGlobal& graph, wl::TWindow* parent, wl::TWindow* companion, const char* title);
@@ -60,6 +64,15 @@ class THemGraph : public wl::TWindow {
   // nothing.
   void SizeChanged(unsigned sizeType, const wl::TSize& size);
   wl::LRESULT WindowProc(uint32_t msg, wl::WPARAM wParam, wl::LPARAM lParam) override;
+  // Commands act on the marked thread; without one they go to the main
+  // window.
+  wl::LRESULT EvCommand(unsigned id, wl::THandle control, unsigned notifyCode) override;
+  void EvCommandEnable(wl::TCommandEnabler& ce) override;
+  // The pop-up menu a right click opens for the marked thread: a train's
+  // thread has the pack's thread menu, an empty place the items of the main
+  // menu's train-graph modes; none (empty) for the kinds of thread that
+  // have no menu yet.
+  std::vector<wl::TMenuItem> ContextMenu() const;
 
   // Queues a thread for redraw (each ThId at most once, at the place of its
   // last queuing); with `now` the queue is drawn before the call returns.
@@ -172,6 +185,11 @@ class THemGraph : public wl::TWindow {
   int32_t EventAt(uint16_t thId, wl::TPoint p) const;
   void LeftButtonDown(wl::TPoint p, unsigned keys);
   void LeftButtonUp(wl::TPoint p);
+  void RightButtonDown(wl::TPoint p, unsigned keys);
+  void RightButtonUp(wl::TPoint p);
+  // The marked thread when it is a train's thread of vReal (bound to a
+  // unit, not a forecast), else none.
+  HemThread* MarkedTrainThread() const;
   void Highlight(uint16_t thId, bool on);
   void ShowEvent(const HemPickRecord& record);
   void RemoveCursors(bool releaseEditPane);
@@ -190,7 +208,8 @@ class THemGraph : public wl::TWindow {
   // Of model_.real, .norm and .asoup, in their order.
   std::vector<HemRegion> regions_[3];
   uint32_t mouseMode_ = 0;
-  int32_t mouseState_ = 0;  // 0 idle, 1 left down, 2 dragging, 3 left released
+  // 0 idle, 1 left down, 2 dragging, 3 left released, 4 right down
+  int32_t mouseState_ = 0;
   wl::TPoint down_;
   bool buttonHeld_ = false;
   int32_t selectedEvent_ = -1;
