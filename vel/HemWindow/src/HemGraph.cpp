@@ -739,10 +739,21 @@ uint16_t THemGraph::NewPointThread(int32_t x, int32_t y) {
 
 namespace {
 
-wl::TMenu* MainMenu() {
+wl::TMDIFrame* MainFrame() {
   wl::TApplication* app = wl::GetApplicationObject();
-  auto* frame = app ? dynamic_cast<wl::TMDIFrame*>(app->GetMainWindow()) : nullptr;
+  return app ? dynamic_cast<wl::TMDIFrame*>(app->GetMainWindow()) : nullptr;
+}
+
+wl::TMenu* MainMenu() {
+  wl::TMDIFrame* frame = MainFrame();
   return frame ? frame->GetMenu() : nullptr;
+}
+
+// The main menu's commands and enablers are the MDI client's.
+wl::TMDIClient* MainClient() {
+  wl::TMDIFrame* frame = MainFrame();
+  wl::TMDIClient* client = frame ? frame->GetClientWindow() : nullptr;
+  return client && client->IsWindow() ? client : nullptr;
 }
 
 void SendToMain(unsigned id) {
@@ -807,7 +818,10 @@ void THemGraph::RightButtonUp(wl::TPoint p) {
 
 void THemGraph::EvCommandEnable(wl::TCommandEnabler& ce) {
   if (graph_.markedThreadId == 0) {
-    wl::TWindow::EvCommandEnable(ce);
+    if (wl::TMDIClient* client = MainClient())
+      client->EvCommandEnable(ce);
+    else
+      wl::TWindow::EvCommandEnable(ce);
     return;
   }
   const HemThread* t = MarkedTrainThread();
@@ -832,7 +846,7 @@ wl::LRESULT THemGraph::EvCommand(unsigned id, wl::THandle control, unsigned noti
   const uint16_t marked = graph_.markedThreadId;
   const bool known = graph_.vReal.FindById(marked) || graph_.vNorm.FindById(marked) || graph_.vASOUP.FindById(marked);
   if (marked == 0 || !known) {
-    SendToMain(id);
+    if (wl::TMDIClient* client = MainClient()) client->SendMessage(wl::WM_COMMAND, id, 0);
     return 0;
   }
   HemThread* t = MarkedTrainThread();

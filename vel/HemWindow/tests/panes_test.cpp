@@ -20,6 +20,8 @@
 #include "qzlib/GameClock.h"
 #include "vel/CommandIds.h"
 #include "wl/lang.h"
+#include "wl/mdi.h"
+#include "wl/menu.h"
 #include "wl/testing.h"
 #include "wl/tooltip.h"
 
@@ -735,6 +737,48 @@ TEST_F(HemGraphMenuTest, ClearingTheGraphRemovesEveryRealAndAsoupThread) {
   EXPECT_EQ(layout_->Graph()->DrawnThreadCount(), 0);
   // With nothing marked the item is gone from the graph's reach.
   EXPECT_FALSE(RightClick(p, p, kCmGraphClearAll));
+}
+
+
+// The main window's MDI client: the commands it is given, and an enabler
+// that greys one of them.
+class RecordingClient : public wl::TMDIClient {
+ public:
+  std::vector<unsigned> commands;
+  unsigned greyed = 0;
+  wl::LRESULT EvCommand(unsigned id, wl::THandle, unsigned) override {
+    commands.push_back(id);
+    return 0;
+  }
+  void EvCommandEnable(wl::TCommandEnabler& ce) override {
+    if (ce.GetId() == greyed) ce.Enable(false);
+  }
+};
+
+TEST_F(HemGraphMenuTest, AnEmptyPlaceOffersTheMainMenusGraphModesAndTheirCommandsGoToTheMainWindow) {
+  wl::TApplication app("vel");
+  auto* client = new RecordingClient;
+  client->greyed = kCmEditThreads;
+  wl::TMDIFrame main("main", 0u, *client);
+  ASSERT_TRUE(main.Create());
+  main.SetMenu(wl::TMenu::Load(LanguageModule(), kMainMenuId));
+  app.SetMainWindow(&main);
+  wl::TMenuItem* modes = main.GetMenu()->FindPopup(ResourceText(kTextPopupGraphModes).narrow);
+  ASSERT_NE(modes, nullptr);
+  ASSERT_FALSE(modes->popup.empty());
+  const unsigned last = modes->popup.back().id;
+
+  const wl::TPoint empty{300, 20};
+  ASSERT_EQ(layout_->Graph()->ThreadAt(empty), 0);
+  const auto shown = RightClick(empty, empty, last);
+  app.SetMainWindow(nullptr);
+  ASSERT_TRUE(shown);
+  ASSERT_EQ(shown->size(), modes->popup.size());
+  for (size_t i = 0; i < shown->size(); ++i) EXPECT_EQ((*shown)[i].id, modes->popup[i].id) << i;
+  ASSERT_NE(Item(*shown, kCmEditThreads), nullptr);
+  EXPECT_TRUE(Item(*shown, kCmEditThreads)->grayed) << "the client's enabler decides";
+  EXPECT_FALSE(Item(*shown, last)->grayed);
+  EXPECT_EQ(client->commands, std::vector<unsigned>{last});
 }
 
 }  // namespace
