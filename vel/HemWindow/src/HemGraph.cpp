@@ -769,6 +769,23 @@ HemThread* THemGraph::MarkedTrainThread() const {
   return t;
 }
 
+HemThread* THemGraph::MarkedForecastNorm() const {
+  HemThread* t = graph_.vNorm.FindById(graph_.markedThreadId);
+  if (!t || !(graph_.options & PREDICT) || t->PeDBA < 1 || t->PeDBA > kHighestUnitAddress) return nullptr;
+  const int32_t n = t->TrainNumber();
+  return (n >= 1 && n <= 999) || (n >= 6001 && n <= 6999) ? t : nullptr;
+}
+
+namespace {
+
+std::vector<wl::TMenuItem> PackMenu(unsigned id) {
+  const std::unique_ptr<wl::TMenu> loaded = wl::TMenu::Load(LanguageModule(), id);
+  if (!loaded || loaded->Items().empty()) return {};
+  return loaded->Items().front().popup;
+}
+
+}  // namespace
+
 std::vector<wl::TMenuItem> THemGraph::ContextMenu() const {
   const uint16_t marked = graph_.markedThreadId;
   if (marked == 0) {
@@ -778,13 +795,15 @@ std::vector<wl::TMenuItem> THemGraph::ContextMenu() const {
       if (wl::TMenuItem* modes = menu->FindPopup(ResourceText(kTextPopupGraphModes).narrow)) return modes->popup;
     return {};
   }
-  // Graph-only mode, marks, forecasts, normative and ASOUP threads have no
-  // commands built yet.
-  constexpr int32_t kProgramGraphOnly = 0x2;
-  if ((graph_.programMode & kProgramGraphOnly) || !MarkedTrainThread()) return {};
-  const std::unique_ptr<wl::TMenu> loaded = wl::TMenu::Load(LanguageModule(), kHemThreadMenuId);
-  if (!loaded || loaded->Items().empty()) return {};
-  return loaded->Items().front().popup;
+  // Graph-only mode, marks, forecasts and ASOUP threads have no commands
+  // built yet.
+  if (graph_.vReal.FindById(marked)) {
+    constexpr int32_t kProgramGraphOnly = 0x2;
+    if ((graph_.programMode & kProgramGraphOnly) || !MarkedTrainThread()) return {};
+    return PackMenu(kHemThreadMenuId);
+  }
+  if (graph_.vNorm.FindById(marked)) return PackMenu(kHemNormMenuId);
+  return {};
 }
 
 void THemGraph::RightButtonDown(wl::TPoint p, unsigned keys) {
@@ -836,6 +855,13 @@ void THemGraph::EvCommandEnable(wl::TCommandEnabler& ce) {
     case kCmGraphClearAll:
       ce.Enable(graph_.vReal.Count() > 0);
       break;
+    case kCmGraphNormForecast: {
+      const HemThread* norm = MarkedForecastNorm();
+      ce.Enable(norm != nullptr);
+      ce.SetCheck(norm && (norm->flags_data & TF_PREDICT) ? wl::TCommandEnabler::Checked
+                                                          : wl::TCommandEnabler::Unchecked);
+      break;
+    }
     default:
       wl::TWindow::EvCommandEnable(ce);
   }
@@ -878,6 +904,23 @@ wl::LRESULT THemGraph::EvCommand(unsigned id, wl::THandle control, unsigned noti
       for (int32_t& w : rebuild_) w = 2;
       RebuildModel();
       Invalidate(true);
+      return 0;
+    }
+    case kCmGraphNormForecast: {
+      HemThread* norm = MarkedForecastNorm();
+      if (!norm) return 0;
+      {
+        CNetFuncSync inside;
+        norm->flags_data ^= TF_PREDICT;
+        // Without it the train's forecast threads go.
+        if (!(norm->flags_data & TF_PREDICT))
+          for (int32_t i = graph_.vReal.Count() - 1; i >= 0; --i) {
+            const HemThread* r = graph_.vReal.At(i);
+            if ((r->flags_data & TF_PREDICT) && r->TrainNumber() == norm->TrainNumber()) graph_.vReal.RemoveAt(i);
+          }
+      }
+      QueueChangedThreads();
+      RedrawQueued();
       return 0;
     }
     default:

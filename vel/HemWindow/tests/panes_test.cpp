@@ -781,4 +781,59 @@ TEST_F(HemGraphMenuTest, AnEmptyPlaceOffersTheMainMenusGraphModesAndTheirCommand
   EXPECT_EQ(client->commands, std::vector<unsigned>{last});
 }
 
+
+TEST_F(HemGraphMenuTest, ANormativeThreadsForecastTogglesAndClearingItRemovesTheTrainsForecastThreads) {
+  THemGlobal& g = HEM_global();
+  g.options2 |= NORM_SHOW | NORM_MASTER;  // normative threads drawn without a forecast too
+  g.options |= PREDICT;
+  HemEvent events[3] = {Event(ha_STOP, 9 * 3600 + 1800, A), Event(ha_START, 9 * 3600 + 2400, A),
+                        Event(ha_MOVE, 9 * 3600 + 2500, A, B)};
+  HemThread norm = Thread(events, 3, 2);
+  norm.PeDBA = 5;
+  const int32_t ni = g.vNorm.Append(norm);
+  ASSERT_GE(ni, 0);
+  const uint16_t normId = g.vNorm.At(ni)->ThId;
+  // Forecast threads of train 2 and of train 4.
+  for (int32_t number : {2, 4}) {
+    HemEvent later[2] = {Event(ha_STOP, 11 * 3600, A), Event(ha_START, 11 * 3600 + 60, A)};
+    HemThread f = Thread(later, 2, number);
+    f.flags_data |= TF_PREDICT;
+    ASSERT_GE(g.vReal.Append(f), 0);
+  }
+  THemGraph* graph = layout_->Graph();
+  graph->SendMessage(kHemMsgColorsChanged, 0, 0);
+  wl::testing::Pump();
+  std::optional<wl::TPoint> p;
+  for (const HemImageElement& e : HemBuildThreadImage(g, graph->Geometry(), *g.vNorm.At(ni)))
+    if ((e.flags & HIE_SEGMENT) && e.word1 == 0 && e.word2 == 1) p = wl::TPoint{(3 * e.p1.x + e.p2.x) / 4, e.p1.y};
+  ASSERT_TRUE(p);
+  graph->SendMessage(wl::WM_MOUSEMOVE, 0, At(*p));
+  ASSERT_EQ(g.markedThreadId, normId);
+
+  const auto first = RightClick(*p, *p, kCmGraphNormForecast);
+  ASSERT_TRUE(first);
+  ASSERT_NE(Item(*first, kCmGraphNormForecast), nullptr);
+  EXPECT_FALSE(Item(*first, kCmGraphNormForecast)->grayed);
+  EXPECT_FALSE(Item(*first, kCmGraphNormForecast)->checked);
+  EXPECT_TRUE(g.vNorm.At(ni)->flags_data & TF_PREDICT);
+  EXPECT_EQ(g.vReal.Count(), 2) << "setting it removes nothing";
+
+  const auto second = RightClick(*p, *p, kCmGraphNormForecast);
+  ASSERT_TRUE(second);
+  EXPECT_TRUE(Item(*second, kCmGraphNormForecast)->checked);
+  EXPECT_FALSE(g.vNorm.At(ni)->flags_data & TF_PREDICT);
+  ASSERT_EQ(g.vReal.Count(), 1);
+  EXPECT_EQ(g.vReal.At(0)->TrainNumber(), 4);
+
+  // A number no forecast follows, or no forecast shown: greyed.
+  for (const auto& [number, options] : {std::pair<int32_t, uint32_t>{1000, PREDICT}, std::pair<int32_t, uint32_t>{6500, 0u}}) {
+    g.vNorm.At(ni)->ident.numberTrain = number;
+    g.options = (g.options & ~PREDICT) | options;
+    const auto shown = RightClick(*p, *p, kCmGraphNormForecast);
+    ASSERT_TRUE(shown) << number;
+    EXPECT_TRUE(Item(*shown, kCmGraphNormForecast)->grayed) << number;
+    EXPECT_FALSE(g.vNorm.At(ni)->flags_data & TF_PREDICT) << number;
+  }
+}
+
 }  // namespace

@@ -122,6 +122,8 @@ inline constexpr unsigned kCmStationTuMenu = 11857;
 inline constexpr unsigned kCmGraphStartThreadEdit = 19075;
 inline constexpr unsigned kCmGraphShowSchedule = 19098;
 inline constexpr unsigned kCmGraphClearAll = 29024;
+// ... of a normative thread.
+inline constexpr unsigned kCmGraphNormForecast = 11878;
 inline constexpr unsigned kCmTuCommands = 51672;
 // The telecontrol station list (the current station chosen in it) and the
 // telecontrol setup dialog.

@@ -49,6 +49,8 @@ inline constexpr uint32_t kHemMsgDrawThread = 1301;    // wParam: selected; lPar
 
 // The pack's pop-up menu of a train's thread.
 inline constexpr unsigned kHemThreadMenuId = 102;
+// ... of a normative thread.
+inline constexpr unsigned kHemNormMenuId = 108;
 
 class THemGraph : public wl::TWindow {
  public:
@@ -190,6 +192,10 @@ class THemGraph : public wl::TWindow {
   // The marked thread when it is a train's thread of vReal (bound to a
   // unit, not a forecast), else none.
   HemThread* MarkedTrainThread() const;
+  // The marked thread when it is a normative thread a forecast can follow
+  // (a train's, numbered 1..999 or 6001..6999, while the forecast is
+  // shown), else none.
+  HemThread* MarkedForecastNorm() const;
   void Highlight(uint16_t thId, bool on);
   void ShowEvent(const HemPickRecord& record);
   void RemoveCursors(bool releaseEditPane);
