@@ -868,6 +868,8 @@ void THemGraph::EvCommandEnable(wl::TCommandEnabler& ce) {
 }
 
 wl::LRESULT THemGraph::EvCommand(unsigned id, wl::THandle control, unsigned notifyCode) {
+  // A control's notification is not a menu command.
+  if (control != wl::kNoHandle) return wl::TWindow::EvCommand(id, control, notifyCode);
   mouseMode_ &= ~kMouseSwallow;
   const uint16_t marked = graph_.markedThreadId;
   const bool known = graph_.vReal.FindById(marked) || graph_.vNorm.FindById(marked) || graph_.vASOUP.FindById(marked);
