@@ -1,15 +1,22 @@
 #include "HemWindow/HemGraph.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <span>
 
 #include "Hem/HemColors.h"
 #include "Hem/HemEvents.h"
 #include "Hem/HemGlobal.h"
 #include "Hem/HemImage.h"
 #include "HemWindow/HemLayout.h"
+#include "Se/SeGlobal.h"
 #include "Simulate/ModelLock.h"
 #include "qzlib/GameClock.h"
 #include "vel/CommandIds.h"
+#include "wl/lang.h"
+#include "wl/mdi.h"
+#include "wl/menu.h"
 
 namespace {
 
@@ -305,6 +312,9 @@ void THemGraph::Paint(wl::TDC& dc, bool, wl::TRect& rect) {
   HemDrawTimeGrid(dc, model_, rect);
   HemDrawStationLines(dc, model_, rect);
   HemDrawThreads(dc, model_, rect);
+  // The event cursors, light green squares on their events.
+  for (const auto& [id, index] : cursors_)
+    if (const std::optional<wl::TPoint> p = EventPoint(id, index)) dc.FillRect(CursorRect(*p), wl::TBrush(wl::Rgb(0, 255, 0)));
   // The cursor: a zigzag every 8 pixels, shifted down by its phase, in the
   // strip from x - 1 to x + 4; only where the after-now background is the
   // window's own.
@@ -326,11 +336,15 @@ wl::LRESULT THemGraph::WindowProc(uint32_t msg, wl::WPARAM wParam, wl::LPARAM lP
     case kHemMsgRedrawQueue:
       RedrawQueued();
       return 0;
-    case kHemMsgCurrentRow: {
-      const auto row = static_cast<int32_t>(lParam);
-      if (row < 0 || row >= int32_t(graph_.stationRows.size())) return 0;
-      graph_.currentStationRow = row;
-      if (companion_ && companion_->IsWindow()) companion_->Invalidate(true);
+    case kHemMsgCurrentRow:
+      CurrentRowChanged(static_cast<int32_t>(lParam));
+      return 0;
+    case kHemMsgRemoveCursors:
+      RemoveCursors(wParam != 0);
+      return 0;
+    case kHemMsgShowEvent: {
+      const std::unique_ptr<HemPickRecord> record(reinterpret_cast<HemPickRecord*>(lParam));
+      if (record) ShowEvent(*record);
       return 0;
     }
     case kHemMsgColorsChanged:
@@ -359,10 +373,90 @@ wl::LRESULT THemGraph::WindowProc(uint32_t msg, wl::WPARAM wParam, wl::LPARAM lP
     case wl::WM_LBUTTONUP:
       LeftButtonUp(PointOf(lParam));
       return 0;
+    case wl::WM_RBUTTONDOWN:
+      RightButtonDown(PointOf(lParam), unsigned(wParam));
+      return 0;
+    case wl::WM_RBUTTONUP:
+      RightButtonUp(PointOf(lParam));
+      return 0;
     default:
       break;
   }
   return wl::TWindow::WindowProc(msg, wParam, lParam);
+}
+
+void THemGraph::CurrentRowChanged(int32_t row) {
+  if (row < 0 || row >= int32_t(graph_.stationRows.size())) return;
+  if (wl::TWindow* pane = EditPane(); pane && graph_.editPaneThreadId != 0) {
+    // The column's row of that station takes the focus, and the event
+    // chosen moves to the thread's visit of the station.
+    if (auto* column = dynamic_cast<THemLayoutEdit*>(pane)) column->FocusRow(row);
+    const int32_t station = graph_.stationRows[size_t(row)].FirstESR;
+    const int32_t index = graph_.vReal.IndexOf(graph_.editPaneThreadId);
+    const std::span<HemEvent> events = index >= 0 ? graph_.vReal.Events(index) : std::span<HemEvent>();
+    const bool atRow = selectedEvent_ >= 0 && size_t(selectedEvent_) < events.size() &&
+                       events[size_t(selectedEvent_)].ESR == station;
+    if (!atRow) ShowStationEvent(station);
+  }
+  graph_.currentStationRow = row;
+  if (companion_ && companion_->IsWindow()) companion_->Invalidate(true);
+}
+
+std::optional<wl::TPoint> THemGraph::EventPoint(uint16_t thId, int32_t index) const {
+  const HemDrawnThread* t = DrawnThread(thId);
+  if (!t || index < 0) return std::nullopt;
+  for (const HemImageElement& e : t->image) {
+    if (e.kind != HemElementKind::Segment) continue;
+    if (e.word1 == index) return e.p1;
+    if (e.word2 == index) return e.p2;
+  }
+  return std::nullopt;
+}
+
+void THemGraph::ShowStationEvent(int32_t station) {
+  if (!EditPane() || graph_.editPaneThreadId == 0) return;
+  const uint16_t id = graph_.editPaneThreadId;
+  const int32_t index = graph_.vReal.IndexOf(id);
+  if (index < 0) return;
+  const std::span<HemEvent> events = graph_.vReal.Events(index);
+  for (size_t i = 0; i < events.size(); ++i) {
+    if (!events[i].IsStationEvent() || events[i].ESR != station) continue;
+    if (!EventPoint(id, int32_t(i))) return;
+    PostMessage(kHemMsgRemoveCursors, 0, 0);
+    PostMessage(kHemMsgShowEvent, 0, reinterpret_cast<wl::LPARAM>(new HemPickRecord{id, int32_t(i), -1, -1}));
+    return;
+  }
+}
+
+void THemGraph::ShowEvent(const HemPickRecord& record) {
+  const HemThread* t = graph_.vReal.FindById(record.thread);
+  if (!t || !t->IsUnitBound() || !t->IsEventIndex(record.index)) return;
+  const std::pair<uint16_t, int32_t> cursor{record.thread, record.index};
+  if (std::find(cursors_.begin(), cursors_.end(), cursor) == cursors_.end()) cursors_.push_back(cursor);
+  const std::optional<wl::TPoint> p = EventPoint(record.thread, record.index);
+  if (!p) return;
+  const wl::TRect client = GetClientRect();
+  if (p->x < client.left || p->x >= client.right || p->y < client.top || p->y >= client.bottom) {
+    // The event comes to the middle of the time shown.
+    const HemGraphGeometry g = Geometry();
+    const time_t span = g.XToTime(client.right) - origin_;
+    SetTimeOrigin(g.XToTime(p->x) - span / 2);
+    return;
+  }
+  if (IsWindow()) InvalidateRect(CursorRect(*p), true);
+}
+
+void THemGraph::RemoveCursors(bool releaseEditPane) {
+  for (const auto& [id, index] : cursors_)
+    if (const std::optional<wl::TPoint> p = EventPoint(id, index); p && IsWindow()) InvalidateRect(CursorRect(*p), true);
+  cursors_.clear();
+  if (releaseEditPane && graph_.editPaneThreadId != 0) {
+    if (graph_.markedThreadId == graph_.editPaneThreadId) {
+      graph_.markedThreadId = 0;
+      graph_.markedThreadRegion = 0;
+    }
+    Highlight(graph_.editPaneThreadId, false);
+  }
 }
 
 std::string THemGraph::ThreadTipText(uint16_t thId) const {
@@ -639,4 +733,199 @@ uint16_t THemGraph::NewPointThread(int32_t x, int32_t y) {
   const uint16_t id = graph_.vReal.At(index)->ThId;
   QueueThreadRedraw(id, false);
   return id;
+}
+
+// ---- the pop-up menus and their commands --------------------------------
+
+namespace {
+
+wl::TMDIFrame* MainFrame() {
+  wl::TApplication* app = wl::GetApplicationObject();
+  return app ? dynamic_cast<wl::TMDIFrame*>(app->GetMainWindow()) : nullptr;
+}
+
+wl::TMenu* MainMenu() {
+  wl::TMDIFrame* frame = MainFrame();
+  return frame ? frame->GetMenu() : nullptr;
+}
+
+// The main menu's commands and enablers are the MDI client's.
+wl::TMDIClient* MainClient() {
+  wl::TMDIFrame* frame = MainFrame();
+  wl::TMDIClient* client = frame ? frame->GetClientWindow() : nullptr;
+  return client && client->IsWindow() ? client : nullptr;
+}
+
+void SendToMain(unsigned id) {
+  if (wl::TApplication* app = wl::GetApplicationObject())
+    if (wl::TWindow* main = app->GetMainWindow()) main->SendMessage(wl::WM_COMMAND, id, 0);
+}
+
+}  // namespace
+
+HemThread* THemGraph::MarkedTrainThread() const {
+  HemThread* t = graph_.vReal.FindById(graph_.markedThreadId);
+  if (!t || !t->IsUnitBound() || (t->flags_data & TF_PREDICT)) return nullptr;
+  return t;
+}
+
+HemThread* THemGraph::MarkedForecastNorm() const {
+  HemThread* t = graph_.vNorm.FindById(graph_.markedThreadId);
+  if (!t || !(graph_.options & PREDICT) || t->PeDBA < 1 || t->PeDBA > kHighestUnitAddress) return nullptr;
+  const int32_t n = t->TrainNumber();
+  return (n >= 1 && n <= 999) || (n >= 6001 && n <= 6999) ? t : nullptr;
+}
+
+namespace {
+
+std::vector<wl::TMenuItem> PackMenu(unsigned id) {
+  const std::unique_ptr<wl::TMenu> loaded = wl::TMenu::Load(LanguageModule(), id);
+  if (!loaded || loaded->Items().empty()) return {};
+  return loaded->Items().front().popup;
+}
+
+}  // namespace
+
+std::vector<wl::TMenuItem> THemGraph::ContextMenu() const {
+  const uint16_t marked = graph_.markedThreadId;
+  if (marked == 0) {
+    // The marks and warnings entered at a point are not offered yet: the
+    // menu holds the main menu's train-graph modes.
+    if (wl::TMenu* menu = MainMenu())
+      if (wl::TMenuItem* modes = menu->FindPopup(ResourceText(kTextPopupGraphModes).narrow)) return modes->popup;
+    return {};
+  }
+  // Graph-only mode, marks, forecasts and ASOUP threads have no commands
+  // built yet.
+  if (graph_.vReal.FindById(marked)) {
+    constexpr int32_t kProgramGraphOnly = 0x2;
+    if ((graph_.programMode & kProgramGraphOnly) || !MarkedTrainThread()) return {};
+    return PackMenu(kHemThreadMenuId);
+  }
+  if (graph_.vNorm.FindById(marked)) return PackMenu(kHemNormMenuId);
+  return {};
+}
+
+void THemGraph::RightButtonDown(wl::TPoint p, unsigned keys) {
+  if (keys & wl::MK_LBUTTON) return;
+  constexpr int32_t kProgramLocked = 0x8;
+  if (graph_.programMode & kProgramLocked) return;
+  HoverHitTest(p, keys);
+  mouseState_ = 4;
+  down_ = p;
+  buttonHeld_ = true;
+}
+
+void THemGraph::RightButtonUp(wl::TPoint p) {
+  buttonHeld_ = false;
+  constexpr int32_t kProgramLocked = 0x8;
+  if (graph_.programMode & kProgramLocked) return;
+  const bool pressed = mouseState_ == 4;
+  mouseState_ = 0;
+  // A release dragged farther than a double click's reach opens nothing.
+  // (the window system's double-click rectangle is 4 pixels each way).
+  constexpr int32_t kDoubleClickReach = 4;
+  if (!pressed || std::abs(p.x - down_.x) > kDoubleClickReach || std::abs(p.y - down_.y) > kDoubleClickReach) return;
+  RemoveCursors(false);
+  mouseMode_ = 0;
+  const std::vector<wl::TMenuItem> items = ContextMenu();
+  if (items.empty()) return;
+  // The click that closes the menu is not the graph's.
+  mouseMode_ |= kMouseSwallow;
+  wl::TrackPopupMenu(items, *this, ClientToScreen(p));
+}
+
+void THemGraph::EvCommandEnable(wl::TCommandEnabler& ce) {
+  if (graph_.markedThreadId == 0) {
+    if (wl::TMDIClient* client = MainClient())
+      client->EvCommandEnable(ce);
+    else
+      wl::TWindow::EvCommandEnable(ce);
+    return;
+  }
+  const HemThread* t = MarkedTrainThread();
+  switch (ce.GetId()) {
+    case kCmGraphStartThreadEdit:
+      ce.Enable(t && !IsSimulatorMode() && !(graph_.options & kHemModeEdit));
+      break;
+    case kCmGraphShowSchedule:
+      ce.Enable(t && t->TrainNumber() != 0);
+      ce.SetCheck(t && (t->flags_data & TF_DISPRASP) ? wl::TCommandEnabler::Checked : wl::TCommandEnabler::Unchecked);
+      break;
+    case kCmGraphClearAll:
+      ce.Enable(graph_.vReal.Count() > 0);
+      break;
+    case kCmGraphNormForecast: {
+      const HemThread* norm = MarkedForecastNorm();
+      ce.Enable(norm != nullptr);
+      ce.SetCheck(norm && (norm->flags_data & TF_PREDICT) ? wl::TCommandEnabler::Checked
+                                                          : wl::TCommandEnabler::Unchecked);
+      break;
+    }
+    default:
+      wl::TWindow::EvCommandEnable(ce);
+  }
+}
+
+wl::LRESULT THemGraph::EvCommand(unsigned id, wl::THandle control, unsigned notifyCode) {
+  // A control's notification is not a menu command.
+  if (control != wl::kNoHandle) return wl::TWindow::EvCommand(id, control, notifyCode);
+  mouseMode_ &= ~kMouseSwallow;
+  const uint16_t marked = graph_.markedThreadId;
+  const bool known = graph_.vReal.FindById(marked) || graph_.vNorm.FindById(marked) || graph_.vASOUP.FindById(marked);
+  if (marked == 0 || !known) {
+    if (wl::TMDIClient* client = MainClient()) client->SendMessage(wl::WM_COMMAND, id, 0);
+    return 0;
+  }
+  HemThread* t = MarkedTrainThread();
+  switch (id) {
+    case kCmGraphStartThreadEdit:
+      if (!t || IsSimulatorMode()) return 0;
+      // The editing pane opens through the main menu's command; then the
+      // thread is taken as a left click at the point of the right one.
+      if (!(graph_.options & kHemModeEdit)) SendToMain(kCmEditThreads);
+      LeftButtonDown(down_, 0);
+      LeftButtonUp(down_);
+      mouseState_ = 0;
+      return 0;
+    case kCmGraphShowSchedule:
+      if (!t || t->TrainNumber() == 0) return 0;
+      {
+        CNetFuncSync inside;
+        t->flags_data ^= TF_DISPRASP;
+      }
+      return 0;
+    case kCmGraphClearAll: {
+      {
+        CNetFuncSync inside;
+        for (Vect_thread* v : {&graph_.vReal, &graph_.vASOUP})
+          for (int32_t i = v->Count() - 1; i >= 0; --i) v->RemoveAt(i);
+        graph_.markedThreadId = 0;
+        graph_.markedThreadRegion = 0;
+      }
+      for (int32_t& w : rebuild_) w = 2;
+      RebuildModel();
+      Invalidate(true);
+      return 0;
+    }
+    case kCmGraphNormForecast: {
+      HemThread* norm = MarkedForecastNorm();
+      if (!norm) return 0;
+      {
+        CNetFuncSync inside;
+        norm->flags_data ^= TF_PREDICT;
+        // Without it the train's forecast threads go.
+        if (!(norm->flags_data & TF_PREDICT))
+          for (int32_t i = graph_.vReal.Count() - 1; i >= 0; --i) {
+            const HemThread* r = graph_.vReal.At(i);
+            if ((r->flags_data & TF_PREDICT) && r->TrainNumber() == norm->TrainNumber()) graph_.vReal.RemoveAt(i);
+          }
+      }
+      QueueChangedThreads();
+      RedrawQueued();
+      return 0;
+    }
+    default:
+      return wl::TWindow::EvCommand(id, control, notifyCode);
+  }
 }

@@ -18,7 +18,10 @@
 #include "graph_frame.h"
 #include "hem_support.h"
 #include "qzlib/GameClock.h"
+#include "vel/CommandIds.h"
 #include "wl/lang.h"
+#include "wl/mdi.h"
+#include "wl/menu.h"
 #include "wl/testing.h"
 #include "wl/tooltip.h"
 
@@ -519,6 +522,318 @@ TEST_F(HemEditColumnTest, TheShiftBannerStandsBelowTheGraphAndFollowsItsLeftEdge
   EXPECT_LE(r.graph.bottom, r.lowBanner.top);
   layout_->Graph()->SetTimeOrigin(7 * 3600 + 1800);
   EXPECT_EQ(banner->Text(), "7-8 ДНЦ , 8-19 ДНЦ ") << "no dispatchers' names without the duty component";
+}
+
+}  // namespace
+
+namespace {
+
+// The event cursors of the graph window: placed by 1293 (once per event),
+// removed by 1292; an event outside the window brings the time around it
+// into view; a new current row while the thread is edited moves the cursor
+// to the thread's event at that station.
+TEST_F(HemEditColumnTest, EventCursorsArePlacedOnceRemovedTogetherAndFollowTheCurrentRow) {
+  THemGlobal& g = HEM_global();
+  const uint16_t id = AddTrain();
+  THemGraph* graph = layout_->Graph();
+  graph->QueueChangedThreads();
+  wl::testing::Pump();
+  auto show = [&](uint16_t thread, int32_t index) {
+    graph->SendMessage(kHemMsgShowEvent, 0, reinterpret_cast<wl::LPARAM>(new HemPickRecord{thread, index, -1, -1}));
+  };
+  using Cursors = std::vector<std::pair<uint16_t, int32_t>>;
+  ASSERT_TRUE(graph->EventPoint(id, 1));
+  show(id, 1);
+  show(id, 1);
+  show(id, 7);       // no such event
+  show(id + 50, 0);  // no such thread
+  EXPECT_EQ(graph->EventCursors(), (Cursors{{id, 1}}));
+  show(id, 0);
+  EXPECT_EQ(graph->EventCursors(), (Cursors{{id, 1}, {id, 0}}));
+  graph->SendMessage(kHemMsgRemoveCursors, 0, 0);
+  EXPECT_TRUE(graph->EventCursors().empty());
+
+  // Far out of view, the event comes to the middle of the time shown.
+  const int32_t width = graph->GetClientRect().Width();
+  graph->SetTimeOrigin(graph->Origin() + 6 * 3600);
+  wl::testing::Pump();
+  show(id, 0);
+  wl::testing::Pump();
+  EXPECT_NEAR(graph->TimeToX(9 * 3600 + 1800), width / 2, 2);
+
+  // While the thread is edited, a new current row of A puts the cursor on
+  // the thread's first event at A.
+  graph->SendMessage(kHemMsgRemoveCursors, 0, 0);
+  g.editPaneThreadId = id;
+  HemLayoutShowEditPane(true);
+  g.options |= kHemModeEdit;
+  wl::testing::Pump();
+  ASSERT_FALSE(layout_->Column()->Rows().empty());
+  const int32_t rowOfA = layout_->Column()->Rows()[0]->RowKey();
+  g.currentStationRow = -1;
+  graph->SendMessage(kHemMsgCurrentRow, 0, rowOfA);
+  wl::testing::Pump();
+  EXPECT_EQ(g.currentStationRow, rowOfA);
+  EXPECT_EQ(graph->EventCursors(), (Cursors{{id, 0}}));
+  // A negative row changes nothing.
+  graph->SendMessage(kHemMsgCurrentRow, 0, wl::LPARAM(-1));
+  wl::testing::Pump();
+  EXPECT_EQ(g.currentStationRow, rowOfA);
+  EXPECT_EQ(graph->EventCursors(), (Cursors{{id, 0}}));
+}
+
+}  // namespace
+
+namespace {
+
+// A pick dragged from a thread to an empty place of a station line: a
+// thread made there is the second end (shown with its cursor); the picking
+// ends and both helper threads go, the picked thread unchanged.
+TEST_F(HemEditColumnTest, AReleaseOnAnEmptyPlaceMakesASecondEndThatGoesWhenThePickingEnds) {
+  THemGlobal& g = HEM_global();
+  const uint16_t id = AddTrain();
+  THemGraph* graph = layout_->Graph();
+  graph->QueueChangedThreads();
+  HemLayoutShowEditPane(true);
+  g.options |= kHemModeEdit;
+  wl::testing::Pump();
+  THemLayoutEdit* column = layout_->Column();
+  const std::span<HemEvent> was = g.vReal.Events(g.vReal.IndexOf(id));
+  const std::vector<HemEvent> before(was.begin(), was.end());
+  const int32_t y = StationLineY(B);
+  ASSERT_GE(y, 0);
+  struct Case {
+    const char* what;
+    int32_t y;
+  } cases[] = {{"on B's line", y}, {"below every row", 5000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    column->SendMessage(kHemMsgPickedEvent, 0, reinterpret_cast<wl::LPARAM>(new HemPickRecord{id, 0, -1, -1}));
+    ASSERT_EQ(column->Pick().thread, id);
+    const int32_t count = g.vReal.Count();
+    EXPECT_EQ(column->SendMessage(kHemMsgJoinPick, 0, reinterpret_cast<wl::LPARAM>(new HemPickRecord{0, -1, 20, c.y})),
+              1);
+    wl::testing::Pump();
+    EXPECT_EQ(g.vReal.Count(), count);
+    EXPECT_EQ(g.newThread2, 0);
+    EXPECT_TRUE(graph->EventCursors().empty());
+    const std::span<HemEvent> now = g.vReal.Events(g.vReal.IndexOf(id));
+    EXPECT_EQ(std::vector<HemEvent>(now.begin(), now.end()), before);
+  }
+}
+
+
+// The right button: a click in one place opens the marked thread's pop-up
+// menu; the menu hook's choice comes back to the graph as its command.
+class HemGraphMenuTest : public HemEditColumnTest {
+ protected:
+  void TearDown() override {
+    wl::testing::SetPopupMenuHook(nullptr);
+    HemEditColumnTest::TearDown();
+  }
+  // Train 2 drawn, the pointer over its stay; the point.
+  wl::TPoint OverTrain(uint16_t& id) {
+    id = AddTrain();
+    THemGraph* graph = layout_->Graph();
+    graph->QueueChangedThreads();
+    wl::testing::Pump();
+    const std::optional<wl::TPoint> p = OnSegment(*graph, id, 0);
+    EXPECT_TRUE(p);
+    graph->SendMessage(wl::WM_MOUSEMOVE, 0, At(*p));
+    EXPECT_EQ(HEM_global().markedThreadId, id);
+    return *p;
+  }
+  // A right press at `press` and release at `release`; the items the menu
+  // showed (none when no menu opened), `choose` taken as the choice.
+  std::optional<std::vector<wl::TMenuItem>> RightClick(wl::TPoint press, wl::TPoint release, unsigned choose) {
+    std::optional<std::vector<wl::TMenuItem>> shown;
+    wl::testing::SetPopupMenuHook([&](const std::vector<wl::TMenuItem>& items) {
+      shown = items;
+      return choose;
+    });
+    THemGraph* graph = layout_->Graph();
+    graph->SendMessage(wl::WM_RBUTTONDOWN, wl::MK_RBUTTON, At(press));
+    graph->SendMessage(wl::WM_RBUTTONUP, 0, At(release));
+    wl::testing::Pump();
+    wl::testing::SetPopupMenuHook(nullptr);
+    return shown;
+  }
+  static const wl::TMenuItem* Item(const std::vector<wl::TMenuItem>& items, unsigned id) {
+    for (const wl::TMenuItem& it : items)
+      if (!it.separator && it.id == id) return &it;
+    return nullptr;
+  }
+};
+
+TEST_F(HemGraphMenuTest, AThreadsMenuTogglesItsScheduleMarkAndTheClickClosingItIsNotTheGraphs) {
+  THemGlobal& g = HEM_global();
+  uint16_t id = 0;
+  const wl::TPoint p = OverTrain(id);
+
+  const auto first = RightClick(p, p, kCmGraphShowSchedule);
+  ASSERT_TRUE(first);
+  for (unsigned cmd : {kCmGraphStartThreadEdit, kCmGraphShowSchedule, kCmGraphClearAll}) {
+    const wl::TMenuItem* it = Item(*first, cmd);
+    ASSERT_NE(it, nullptr) << cmd;
+    EXPECT_FALSE(it->grayed) << cmd;
+  }
+  EXPECT_FALSE(Item(*first, kCmGraphShowSchedule)->checked);
+  EXPECT_TRUE(g.vReal.FindById(id)->flags_data & TF_DISPRASP);
+
+  // Shown again it is checked; closed without a choice, the next press
+  // does not choose the thread for editing.
+  const auto second = RightClick(p, p, 0);
+  ASSERT_TRUE(second);
+  EXPECT_TRUE(Item(*second, kCmGraphShowSchedule)->checked);
+  layout_->Graph()->SendMessage(wl::WM_LBUTTONDOWN, wl::MK_LBUTTON, At(p));
+  layout_->Graph()->SendMessage(wl::WM_LBUTTONUP, 0, At(p));
+  EXPECT_EQ(g.editPaneThreadId, 0);
+
+  EXPECT_TRUE(RightClick(p, p, kCmGraphShowSchedule));
+  EXPECT_FALSE(g.vReal.FindById(id)->flags_data & TF_DISPRASP);
+}
+
+TEST_F(HemGraphMenuTest, AReleaseFartherThanADoubleClickOrAThreadWithoutMenuOpensNothing) {
+  THemGlobal& g = HEM_global();
+  uint16_t id = 0;
+  const wl::TPoint p = OverTrain(id);
+  EXPECT_FALSE(RightClick(p, {p.x + 5, p.y}, kCmGraphShowSchedule));
+  EXPECT_FALSE(RightClick(p, {p.x, p.y - 5}, kCmGraphShowSchedule));
+  EXPECT_TRUE(RightClick(p, {p.x + 4, p.y + 4}, 0)) << "within the double-click rectangle";
+  EXPECT_FALSE(g.vReal.FindById(id)->flags_data & TF_DISPRASP);
+  // A mark (no unit) has no commands yet, so no menu.
+  g.vReal.FindById(id)->PeDBA = -1;
+  EXPECT_FALSE(RightClick(p, p, kCmGraphShowSchedule));
+}
+
+TEST_F(HemGraphMenuTest, StartingThreadEditingTakesTheThreadAsAClickAtTheMenusPoint) {
+  THemGlobal& g = HEM_global();
+  HemLayoutShowEditPane(true);
+  g.options |= kHemModeEdit;
+  wl::testing::Pump();
+  uint16_t id = 0;
+  const wl::TPoint p = OverTrain(id);
+  const auto shown = RightClick(p, p, 0);
+  ASSERT_TRUE(shown);
+  EXPECT_TRUE(Item(*shown, kCmGraphStartThreadEdit)->grayed) << "the editing pane is already shown";
+
+  g.options &= ~kHemModeEdit;
+  ASSERT_TRUE(RightClick(p, p, kCmGraphStartThreadEdit));
+  EXPECT_EQ(g.editPaneThreadId, id);
+  EXPECT_EQ(layout_->Graph()->MouseState(), 0);
+}
+
+TEST_F(HemGraphMenuTest, ClearingTheGraphRemovesEveryRealAndAsoupThread) {
+  THemGlobal& g = HEM_global();
+  uint16_t id = 0;
+  const wl::TPoint p = OverTrain(id);
+  HemEvent asoup[2] = {Event(ha_STOP, 9 * 3600, A), Event(ha_START, 9 * 3600 + 60, A)};
+  ASSERT_GE(g.vASOUP.Append(Thread(asoup, 2, 7)), 0);
+  AddTrain();
+  ASSERT_TRUE(RightClick(p, p, kCmGraphClearAll));
+  EXPECT_EQ(g.vReal.Count(), 0);
+  EXPECT_EQ(g.vASOUP.Count(), 0);
+  EXPECT_EQ(g.markedThreadId, 0);
+  EXPECT_EQ(layout_->Graph()->DrawnThreadCount(), 0);
+  // With nothing marked the item is gone from the graph's reach.
+  EXPECT_FALSE(RightClick(p, p, kCmGraphClearAll));
+}
+
+
+// The main window's MDI client: the commands it is given, and an enabler
+// that greys one of them.
+class RecordingClient : public wl::TMDIClient {
+ public:
+  std::vector<unsigned> commands;
+  unsigned greyed = 0;
+  wl::LRESULT EvCommand(unsigned id, wl::THandle, unsigned) override {
+    commands.push_back(id);
+    return 0;
+  }
+  void EvCommandEnable(wl::TCommandEnabler& ce) override {
+    if (ce.GetId() == greyed) ce.Enable(false);
+  }
+};
+
+TEST_F(HemGraphMenuTest, AnEmptyPlaceOffersTheMainMenusGraphModesAndTheirCommandsGoToTheMainWindow) {
+  wl::TApplication app("vel");
+  auto* client = new RecordingClient;
+  client->greyed = kCmEditThreads;
+  wl::TMDIFrame main("main", 0u, *client);
+  ASSERT_TRUE(main.Create());
+  main.SetMenu(wl::TMenu::Load(LanguageModule(), kMainMenuId));
+  app.SetMainWindow(&main);
+  wl::TMenuItem* modes = main.GetMenu()->FindPopup(ResourceText(kTextPopupGraphModes).narrow);
+  ASSERT_NE(modes, nullptr);
+  ASSERT_FALSE(modes->popup.empty());
+  const unsigned last = modes->popup.back().id;
+
+  const wl::TPoint empty{300, 20};
+  ASSERT_EQ(layout_->Graph()->ThreadAt(empty), 0);
+  const auto shown = RightClick(empty, empty, last);
+  app.SetMainWindow(nullptr);
+  ASSERT_TRUE(shown);
+  ASSERT_EQ(shown->size(), modes->popup.size());
+  for (size_t i = 0; i < shown->size(); ++i) EXPECT_EQ((*shown)[i].id, modes->popup[i].id) << i;
+  ASSERT_NE(Item(*shown, kCmEditThreads), nullptr);
+  EXPECT_TRUE(Item(*shown, kCmEditThreads)->grayed) << "the client's enabler decides";
+  EXPECT_FALSE(Item(*shown, last)->grayed);
+  EXPECT_EQ(client->commands, std::vector<unsigned>{last});
+}
+
+
+TEST_F(HemGraphMenuTest, ANormativeThreadsForecastTogglesAndClearingItRemovesTheTrainsForecastThreads) {
+  THemGlobal& g = HEM_global();
+  g.options2 |= NORM_SHOW | NORM_MASTER;  // normative threads drawn without a forecast too
+  g.options |= PREDICT;
+  HemEvent events[3] = {Event(ha_STOP, 9 * 3600 + 1800, A), Event(ha_START, 9 * 3600 + 2400, A),
+                        Event(ha_MOVE, 9 * 3600 + 2500, A, B)};
+  HemThread norm = Thread(events, 3, 2);
+  norm.PeDBA = 5;
+  const int32_t ni = g.vNorm.Append(norm);
+  ASSERT_GE(ni, 0);
+  const uint16_t normId = g.vNorm.At(ni)->ThId;
+  // Forecast threads of train 2 and of train 4.
+  for (int32_t number : {2, 4}) {
+    HemEvent later[2] = {Event(ha_STOP, 11 * 3600, A), Event(ha_START, 11 * 3600 + 60, A)};
+    HemThread f = Thread(later, 2, number);
+    f.flags_data |= TF_PREDICT;
+    ASSERT_GE(g.vReal.Append(f), 0);
+  }
+  THemGraph* graph = layout_->Graph();
+  graph->SendMessage(kHemMsgColorsChanged, 0, 0);
+  wl::testing::Pump();
+  std::optional<wl::TPoint> p;
+  for (const HemImageElement& e : HemBuildThreadImage(g, graph->Geometry(), *g.vNorm.At(ni)))
+    if ((e.flags & HIE_SEGMENT) && e.word1 == 0 && e.word2 == 1) p = wl::TPoint{(3 * e.p1.x + e.p2.x) / 4, e.p1.y};
+  ASSERT_TRUE(p);
+  graph->SendMessage(wl::WM_MOUSEMOVE, 0, At(*p));
+  ASSERT_EQ(g.markedThreadId, normId);
+
+  const auto first = RightClick(*p, *p, kCmGraphNormForecast);
+  ASSERT_TRUE(first);
+  ASSERT_NE(Item(*first, kCmGraphNormForecast), nullptr);
+  EXPECT_FALSE(Item(*first, kCmGraphNormForecast)->grayed);
+  EXPECT_FALSE(Item(*first, kCmGraphNormForecast)->checked);
+  EXPECT_TRUE(g.vNorm.At(ni)->flags_data & TF_PREDICT);
+  EXPECT_EQ(g.vReal.Count(), 2) << "setting it removes nothing";
+
+  const auto second = RightClick(*p, *p, kCmGraphNormForecast);
+  ASSERT_TRUE(second);
+  EXPECT_TRUE(Item(*second, kCmGraphNormForecast)->checked);
+  EXPECT_FALSE(g.vNorm.At(ni)->flags_data & TF_PREDICT);
+  ASSERT_EQ(g.vReal.Count(), 1);
+  EXPECT_EQ(g.vReal.At(0)->TrainNumber(), 4);
+
+  // A number no forecast follows, or no forecast shown: greyed.
+  for (const auto& [number, options] : {std::pair<int32_t, uint32_t>{1000, PREDICT}, std::pair<int32_t, uint32_t>{6500, 0u}}) {
+    g.vNorm.At(ni)->ident.numberTrain = number;
+    g.options = (g.options & ~PREDICT) | options;
+    const auto shown = RightClick(*p, *p, kCmGraphNormForecast);
+    ASSERT_TRUE(shown) << number;
+    EXPECT_TRUE(Item(*shown, kCmGraphNormForecast)->grayed) << number;
+    EXPECT_FALSE(g.vNorm.At(ni)->flags_data & TF_PREDICT) << number;
+  }
 }
 
 }  // namespace

@@ -117,6 +117,13 @@ inline constexpr unsigned kCmFaultReconcile = 11950;
 
 // Telecontrol.
 inline constexpr unsigned kCmStationTuMenu = 11857;
+
+// The train graph window's pop-up menu of a train's thread.
+inline constexpr unsigned kCmGraphStartThreadEdit = 19075;
+inline constexpr unsigned kCmGraphShowSchedule = 19098;
+inline constexpr unsigned kCmGraphClearAll = 29024;
+// ... of a normative thread.
+inline constexpr unsigned kCmGraphNormForecast = 11878;
 inline constexpr unsigned kCmTuCommands = 51672;
 // The telecontrol station list (the current station chosen in it) and the
 // telecontrol setup dialog.
@@ -199,6 +206,7 @@ inline constexpr uint32_t kTextPopupReferenceLists = 12884;
 inline constexpr uint32_t kTextPopupProtocols = 12982;
 inline constexpr uint32_t kTextPopupBlackBox = 12983;
 inline constexpr uint32_t kTextPopupTrainGraph = 12995;
+inline constexpr uint32_t kTextPopupGraphModes = 12990;
 inline constexpr uint32_t kTextPopupTelecontrol = 12996;
 inline constexpr uint32_t kTextPopupGame = 13011;
 inline constexpr uint32_t kTextPopupWindow = 13012;
@@ -630,3 +638,5 @@ inline constexpr uint32_t kTextHemCaptionAsoupAlone = 32784;
 inline constexpr uint32_t kTextHemCaptionForecast = 32785;
 inline constexpr uint32_t kTextHemCaptionBoundAsoup = 32786;
 inline constexpr uint32_t kTextHemCaptionExtract = 12685;
+// The question whether an edited thread of the graph is kept.
+inline constexpr uint32_t kTextHemKeepEditQuestion = 12380;

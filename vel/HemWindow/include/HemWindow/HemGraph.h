@@ -12,19 +12,29 @@
 #include <cstdint>
 #include <ctime>
 #include <map>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Hem/HemDraw.h"
 #include "Hem/HemImage.h"
 #include "Hem/HemTime.h"
+#include "wl/langpack.h"
 #include "wl/window.h"
 
 class THemGlobal;
+struct HemPickRecord;
 
 // Messages of the graph window.
 inline constexpr uint32_t kHemMsgRedrawQueue = 1286;   // draw the queued threads
+// Removes the event cursors (wParam non-zero: the edit pane's thread is
+// no longer the marked one either).
 inline constexpr uint32_t kHemMsgRemoveCursors = 1292;
+// Shows an event: lParam an owned pick record (HemWindow/HemLayout.h) of
+// a thread of vReal and its event, which gets an event cursor; the graph
+// scrolls to an event outside the window.
+inline constexpr uint32_t kHemMsgShowEvent = 1293;
 // To the event-time column: a press chose another thread or gave a point
 // for a new one (1289), a release names what the press was dragged to
 // (1538), the edit of the edit pane's thread ends (1294, wParam: the
@@ -36,6 +46,11 @@ inline constexpr uint32_t kHemMsgJoinPick = 1538;
 inline constexpr uint32_t kHemMsgCurrentRow = 1296;    // lParam: station row index
 inline constexpr uint32_t kHemMsgColorsChanged = 1298;
 inline constexpr uint32_t kHemMsgDrawThread = 1301;    // wParam: selected; lParam: ThId
+
+// The pack's pop-up menu of a train's thread.
+inline constexpr unsigned kHemThreadMenuId = 102;
+// ... of a normative thread.
+inline constexpr unsigned kHemNormMenuId = 108;
 
 class THemGraph : public wl::TWindow {
  public:
@@ -51,6 +66,15 @@ class THemGraph : public wl::TWindow {
   // nothing.
   void SizeChanged(unsigned sizeType, const wl::TSize& size);
   wl::LRESULT WindowProc(uint32_t msg, wl::WPARAM wParam, wl::LPARAM lParam) override;
+  // Commands act on the marked thread; without one they go to the main
+  // window.
+  wl::LRESULT EvCommand(unsigned id, wl::THandle control, unsigned notifyCode) override;
+  void EvCommandEnable(wl::TCommandEnabler& ce) override;
+  // The pop-up menu a right click opens for the marked thread: a train's
+  // thread has the pack's thread menu, an empty place the items of the main
+  // menu's train-graph modes; none (empty) for the kinds of thread that
+  // have no menu yet.
+  std::vector<wl::TMenuItem> ContextMenu() const;
 
   // Queues a thread for redraw (each ThId at most once, at the place of its
   // last queuing); with `now` the queue is drawn before the call returns.
@@ -130,6 +154,16 @@ class THemGraph : public wl::TWindow {
   // it. 0 when no place is there.
   uint16_t NewPointThread(int32_t x, int32_t y);
 
+  // The image point of event `index` of thread `thId` (an end of one of
+  // its segments); none when the image has no such point.
+  std::optional<wl::TPoint> EventPoint(uint16_t thId, int32_t index) const;
+  // The event cursors: (thread, event index), in the order they were placed.
+  const std::vector<std::pair<uint16_t, int32_t>>& EventCursors() const { return cursors_; }
+  // While the event-time column is shown: the edit pane's thread's first
+  // station event at `station` (fact or predicted) gets the event cursor
+  // (1292, then 1293, posted) when it has a point on the graph.
+  void ShowStationEvent(int32_t station);
+
   // The state word's keyboard-scrolling bit (no auto-scroll while set).
   void SetKeyboardScrolling(bool on) { keyboardScrolling_ = on; }
 
@@ -153,7 +187,20 @@ class THemGraph : public wl::TWindow {
   int32_t EventAt(uint16_t thId, wl::TPoint p) const;
   void LeftButtonDown(wl::TPoint p, unsigned keys);
   void LeftButtonUp(wl::TPoint p);
+  void RightButtonDown(wl::TPoint p, unsigned keys);
+  void RightButtonUp(wl::TPoint p);
+  // The marked thread when it is a train's thread of vReal (bound to a
+  // unit, not a forecast), else none.
+  HemThread* MarkedTrainThread() const;
+  // The marked thread when it is a normative thread a forecast can follow
+  // (a train's, numbered 1..999 or 6001..6999, while the forecast is
+  // shown), else none.
+  HemThread* MarkedForecastNorm() const;
   void Highlight(uint16_t thId, bool on);
+  void ShowEvent(const HemPickRecord& record);
+  void RemoveCursors(bool releaseEditPane);
+  void CurrentRowChanged(int32_t row);
+  wl::TRect CursorRect(wl::TPoint p) const { return {p.x - 3, p.y - 3, p.x + 4, p.y + 4}; }
 
   THemGlobal& graph_;
   wl::TWindow* companion_;
@@ -167,7 +214,8 @@ class THemGraph : public wl::TWindow {
   // Of model_.real, .norm and .asoup, in their order.
   std::vector<HemRegion> regions_[3];
   uint32_t mouseMode_ = 0;
-  int32_t mouseState_ = 0;  // 0 idle, 1 left down, 2 dragging, 3 left released
+  // 0 idle, 1 left down, 2 dragging, 3 left released, 4 right down
+  int32_t mouseState_ = 0;
   wl::TPoint down_;
   bool buttonHeld_ = false;
   int32_t selectedEvent_ = -1;
@@ -178,6 +226,7 @@ class THemGraph : public wl::TWindow {
     uint32_t flags = 0;
   };
   std::map<uint16_t, Stamp> stamps_;
+  std::vector<std::pair<uint16_t, int32_t>> cursors_;
   int32_t lastWidth_ = 0, lastHeight_ = 0;
   bool keyboardScrolling_ = false;
   time_t savedAt_ = 0, savedOrigin_ = 0;
