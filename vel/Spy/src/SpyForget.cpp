@@ -12,6 +12,7 @@
 #include "Spy/Observers.h"
 #include "Spy/Occupancy.h"
 #include "Spy/SpyBase.h"
+#include "Spy/SpyPockets.h"
 #include "Spy/SpyRecovery.h"
 #include "Spy/SpyUnit.h"
 #include "SpySection.h"
@@ -100,6 +101,8 @@ int SpyForgetUnit(DbAddr unit, int mode) {
     }
   }
   SpyPropagateOccupancy(unit, pe, -1, code);
+  // A unit in a pocket leaves the pending list and its exit section's board.
+  if (noHead) SpyDropPending(unit);
   if (!DeleteUnitRecord(unit)) return 0;
   if (!SpyTable().status.empty() && pe.H_PE != 0) Unexplain(pe);
   return 1;
