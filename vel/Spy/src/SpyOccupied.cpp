@@ -370,8 +370,11 @@ int SpyOccupiedOneSide(const SpyNeighbourView& view, DbAddr section, bool defer)
       if (placed == 0) break;
       SpyUnitRecord u;
       if (!ReadUnit(placed, u)) break;
+      // The moment it appeared is also its opening, which the identity
+      // recovery needs with the place it was opened at.
       u.Edit().TIMEPO_PE = Now();
       u.Edit().ADDOPEN_PE = neighbour;
+      u.Edit().TIMEOPEN_PE = Now();
       u.Edit().FPO_PE = 0;
       u.WriteBack();
       Confirm(neighbour, u);

@@ -8,7 +8,9 @@
 #include <string>
 
 #include "Se/StationIdentity.h"
+#include "Se/ModelMemory.h"
 #include "Spy/SpyForget.h"
+#include "Spy/SpyOccupied.h"
 #include "Spy/SpyRecovery.h"
 #include "Spy/SpyUnit.h"
 #include "qzlib/Packed.h"
@@ -154,6 +156,40 @@ TEST_F(SpyRecoveryTest, TheTakenIdentityKeepsTheFrozenTrainsCodeBehindAZeroFlagB
   EXPECT_EQ(qz::Value(u.Image().NOMER_PE), 2);
   EXPECT_EQ(std::string(u.Image().LITER_PE, sizeof u.Image().LITER_PE), std::string("\0" "1180\0", 6));
   EXPECT_EQ(std::string(u.Image().INDEX_PE, strnlen(u.Image().INDEX_PE, sizeof u.Image().INDEX_PE)), "0001 002 0003");
+}
+
+// A unit placed on an occupied neighbour without one (the haul's Ч3П, next
+// to Березино's 4СП) is a train that appeared there: it takes the identity
+// of train 2, frozen on Ч2П behind it, before it steps into 4СП.
+TEST_F(SpyRecoveryTest, AUnitPlacedOnTheNeighbourOfAnOccupiedSectionTakesTheFrozenTrainsIdentity) {
+  const recstore::DbAddr haul = Section("Ч2П"), near = Section("Ч3П"), entered = Section("4СП");
+  ASSERT_EQ(AdjacencyNext(haul, near), entered);
+  SpyUnitRecord u;
+  ASSERT_TRUE(u.Read(unit_));
+  u.SetPosition(haul, near, haul, near);
+  ASSERT_TRUE(u.WriteBack());
+  StatusOf(haul).status = kSpyLs;
+  ASSERT_EQ(SpyFreezeUnit(unit_, false), 0);
+  ASSERT_EQ(SpyTable().frozen.size(), 1u);
+  // A nameless locomotive recorded on Ч3П, which is occupied but not
+  // explained by it.
+  recstore::PeRec pe{};
+  pe.TIP_PE = 1;
+  pe.G_PE = pe.H_PE = near;
+  pe.SG_PE = pe.SH_PE = entered;
+  pe.LAST_CHANGE_TIME_PE = static_cast<uint32_t>(kTen);
+  ASSERT_EQ(recstore::CreateRecord(pe), recstore::kOk);
+  recstore::DbAddr placed = 0;
+  ASSERT_EQ(recstore::GetCurrentRecord(&placed), recstore::kOk);
+  StatusOf(near).status = kSpyLz;
+  GameClock::Instance().Set(kTen + 30, 0);
+  ModelMemory::Instance().StateView()[static_cast<size_t>(Index(entered))] = 1;
+  EXPECT_EQ(SpyTrackOccupied(entered, false), kSpyHandled);
+  EXPECT_FALSE(Exists(unit_));
+  EXPECT_EQ(Number(placed), 2);
+  ASSERT_TRUE(u.Read(placed));
+  EXPECT_EQ(u.Head(), entered);
+  EXPECT_TRUE(SpyTable().frozen.empty());
 }
 
 // The other way round: a train that appeared first takes the identity of
