@@ -83,11 +83,14 @@ void NumberOn(DbAddr section, const SpyUnitRecord& u, int value, int code) {
   SpyShowNumberOnSection(u.Address(), section, u.Image(), value, code);
 }
 
+// The unit leaves the track for the pocket. It counts as frozen there (the
+// graph hears of its freeze), so that coming out ends the freeze.
 void OffTrack(SpyUnitRecord& u) {
   u.SetPosition(0, 0, 0, 0);
   u.Edit().TIMEPO_PE = 0;
   u.Edit().FPO_PE = 0;
   u.Edit().TIP_PE = 0;
+  u.Edit().PO_PE = static_cast<uint32_t>(Now());
 }
 
 // Before an entry is appended the oldest entries go while more than

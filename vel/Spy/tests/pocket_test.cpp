@@ -10,14 +10,20 @@
 #include <utility>
 #include <vector>
 
+#include "Hem/HemGlobal.h"
+#include "Hem/HemRecords.h"
+#include "Hem/HemReport.h"
+#include "Hem/VectThread.h"
 #include "Se/Adjacency.h"
 #include "Se/Boards.h"
 #include "Se/ModelMemory.h"
 #include "Spy/SpyForget.h"
 #include "Spy/SpyFreed.h"
+#include "Spy/SpyLog.h"
 #include "Spy/SpyOccupied.h"
 #include "Spy/SpyPockets.h"
 #include "Spy/SpyUnit.h"
+#include "frame/ModelHooks.h"
 #include "qzlib/Packed.h"
 #include "qzlib/profile.h"
 #include "shell/ExchangeMode.h"
@@ -254,17 +260,23 @@ TEST_F(SpyPocketTest, AUnitJumpsAShortGapOnlyWhenAllowed) {
     const char* value;  // [ИВЦ] "1-1"; nullptr: absent
     bool viaPocket;
     int result;
+    bool freeingQueued;  // a change that frees the unit's section waits in the queue
   };
   const Case cases[] = {
-      {nullptr, true, kSpyNotHandled},  // the default "0,60" allows no jump
-      {"0", true, kSpyNotHandled},
-      {"0,30", false, kSpyNotHandled},
-      {"0,30", true, kSpyHandled},
+      {nullptr, true, kSpyNotHandled, false},  // the default "0,60" allows no jump
+      {"0", true, kSpyNotHandled, false},
+      {"0,30", false, kSpyNotHandled, false},
+      {"0,30", false, kSpyDefer, true},
+      {"0,30", true, kSpyHandled, false},
   };
   for (const Case& c : cases) {  // the absent key first: the file has none
     SCOPED_TRACE(c.value != nullptr ? c.value : "(absent)");
     if (c.value != nullptr) ASSERT_TRUE(ProfileWriteString("ИВЦ", "1-1", c.value));
     SpyTable().viaPocket = c.viaPocket;
+    SpyTable().queue.clear();
+    if (c.freeingQueued)
+      SpyTable().queue.push_back({exit_, 0, 1, static_cast<uint8_t>(o_base(exit_).OBJTYPE), 0,
+                                  static_cast<uint32_t>(Index(exit_))});
     Stand(unit_, exit_, 0);
     StatusOf(entry_) = {kSpySw, kTen, 0, 0};
     EXPECT_EQ(SpyPocketJump(exit_, entry_, inside_), c.result);
@@ -276,6 +288,31 @@ TEST_F(SpyPocketTest, AUnitJumpsAShortGapOnlyWhenAllowed) {
       EXPECT_EQ(StatusOf(exit_).status, kSpyLz);
     }
   }
+}
+
+// With the train graph running: the unit's going into the pocket is its
+// move at the exit section and its freeze; its arrival is the move at the
+// far section and the end of the freeze.
+TEST_F(SpyPocketTest, TheGraphHearsTheUnitGoIntoThePocketAndComeOut) {
+  InstallModelHooks();
+  const HemIntakeServices& services = HemServices();
+  HEM_global().SetupStationAxis(services.wayRecords ? services.wayRecords() : std::vector<HemWayRecord>{});
+  ASSERT_TRUE(HEM_global().graphOn);
+  for (const recstore::DbAddr s : {exit_, entry_}) SpyWatchObject(static_cast<uint32_t>(Index(s)));
+  Describe("0,30,300");
+  Leave();
+  GameClock::Instance().Set(kTen + 40, 0);
+  ASSERT_EQ(Occupy(entry_), kSpyHandled);
+  // The log lists the moves and the end of the freeze (the freeze itself
+  // names no object).
+  const std::vector<std::string> expected = {"ha_MOVE", "ha_MOVE", "ha_FREEZE_OFF"};
+  EXPECT_EQ(LoggedActions(), expected);
+  // The graph's thread of the unit is no longer frozen.
+  Vect_thread& real = HEM_global().vReal;
+  const int32_t thread = real.IndexOfPe(static_cast<int32_t>(unit_));
+  ASSERT_GE(thread, 0);
+  ASSERT_NE(real.At(thread), nullptr);
+  EXPECT_EQ(real.At(thread)->flags_data & TF_FREEZED, 0u);
 }
 
 }  // namespace
