@@ -1,5 +1,6 @@
 // Dialogs from templates and the controls of dialogs.
 #include <QCheckBox>
+#include <QEvent>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -250,6 +251,27 @@ TEdit::TEdit(TWindow* parent, int id, const char* text, int x, int y, int w, int
 
 TEdit::TEdit(TWindow* parent, int resourceId, unsigned textLimit, TModule* module) : TStatic(parent, resourceId, textLimit, module) {}
 
+namespace {
+// Sends the parent EN_SETFOCUS and EN_KILLFOCUS of an edit; while the
+// notice of a loss is handled the window getting the focus is already the
+// active one (GetActiveWindowPtr).
+class EditFocusNotice : public QObject {
+ public:
+  EditFocusNotice(THandle parent, THandle self, uint16_t id, QObject* owner)
+      : QObject(owner), parent_(parent), self_(self), id_(id) {}
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut)
+      wl::SendMessage(parent_, WM_COMMAND, MakeWParam(id_, e->type() == QEvent::FocusIn ? EN_SETFOCUS : EN_KILLFOCUS),
+                      static_cast<LPARAM>(self_));
+    return QObject::eventFilter(watched, e);
+  }
+
+ private:
+  THandle parent_, self_;
+  uint16_t id_;
+};
+}  // namespace
+
 void TEdit::MakeWidget() {
   QWidget* parent = OwnerWidget(GetParent());
   QString text = InitialText(hasInitialUtf8_, initialTextUtf8_, title_);
@@ -269,6 +291,7 @@ void TEdit::MakeWidget() {
     if (Attr.Style & ES_PASSWORD) e->setEchoMode(QLineEdit::Password);
     if (textLimit_ > 0) e->setMaxLength(static_cast<int>(textLimit_ - 1));
     QObject::connect(e, &QLineEdit::textChanged, e, notify);
+    if (focusNotify_) e->installEventFilter(new EditFocusNotice(ph, self, id, e));
     Impl()->widget = e;
   }
 }

@@ -114,6 +114,9 @@ void THemGlobal::ForgetSelections(const HemThread& t) {
     editPaneThreadId = 0;
   }
   if (duplicateThreadId == t.ThId) duplicateThreadId = 0;
+  // An open edit of a thread that leaves the graph has nothing to undo.
+  if (backupCopy && backupCopy->record.ThId == t.ThId) backupCopy.reset();
+  if (workingCopy && workingCopy->record.ThId == t.ThId) workingCopy.reset();
   for (uint16_t* id : {&newThread1, &newThread2, &lastChosenThread})
     if (*id == t.ThId) *id = 0;
 }

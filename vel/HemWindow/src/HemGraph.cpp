@@ -1,6 +1,8 @@
 #include "HemWindow/HemGraph.h"
 
 #include <algorithm>
+#include <memory>
+#include <span>
 
 #include "Hem/HemColors.h"
 #include "Hem/HemEvents.h"
@@ -305,6 +307,9 @@ void THemGraph::Paint(wl::TDC& dc, bool, wl::TRect& rect) {
   HemDrawTimeGrid(dc, model_, rect);
   HemDrawStationLines(dc, model_, rect);
   HemDrawThreads(dc, model_, rect);
+  // The event cursors, light green squares on their events.
+  for (const auto& [id, index] : cursors_)
+    if (const std::optional<wl::TPoint> p = EventPoint(id, index)) dc.FillRect(CursorRect(*p), wl::TBrush(wl::Rgb(0, 255, 0)));
   // The cursor: a zigzag every 8 pixels, shifted down by its phase, in the
   // strip from x - 1 to x + 4; only where the after-now background is the
   // window's own.
@@ -326,11 +331,15 @@ wl::LRESULT THemGraph::WindowProc(uint32_t msg, wl::WPARAM wParam, wl::LPARAM lP
     case kHemMsgRedrawQueue:
       RedrawQueued();
       return 0;
-    case kHemMsgCurrentRow: {
-      const auto row = static_cast<int32_t>(lParam);
-      if (row < 0 || row >= int32_t(graph_.stationRows.size())) return 0;
-      graph_.currentStationRow = row;
-      if (companion_ && companion_->IsWindow()) companion_->Invalidate(true);
+    case kHemMsgCurrentRow:
+      CurrentRowChanged(static_cast<int32_t>(lParam));
+      return 0;
+    case kHemMsgRemoveCursors:
+      RemoveCursors(wParam != 0);
+      return 0;
+    case kHemMsgShowEvent: {
+      const std::unique_ptr<HemPickRecord> record(reinterpret_cast<HemPickRecord*>(lParam));
+      if (record) ShowEvent(*record);
       return 0;
     }
     case kHemMsgColorsChanged:
@@ -363,6 +372,80 @@ wl::LRESULT THemGraph::WindowProc(uint32_t msg, wl::WPARAM wParam, wl::LPARAM lP
       break;
   }
   return wl::TWindow::WindowProc(msg, wParam, lParam);
+}
+
+void THemGraph::CurrentRowChanged(int32_t row) {
+  if (row < 0 || row >= int32_t(graph_.stationRows.size())) return;
+  if (wl::TWindow* pane = EditPane(); pane && graph_.editPaneThreadId != 0) {
+    // The column's row of that station takes the focus, and the event
+    // chosen moves to the thread's visit of the station.
+    if (auto* column = dynamic_cast<THemLayoutEdit*>(pane)) column->FocusRow(row);
+    const int32_t station = graph_.stationRows[size_t(row)].FirstESR;
+    const int32_t index = graph_.vReal.IndexOf(graph_.editPaneThreadId);
+    const std::span<HemEvent> events = index >= 0 ? graph_.vReal.Events(index) : std::span<HemEvent>();
+    const bool atRow = selectedEvent_ >= 0 && size_t(selectedEvent_) < events.size() &&
+                       events[size_t(selectedEvent_)].ESR == station;
+    if (!atRow) ShowStationEvent(station);
+  }
+  graph_.currentStationRow = row;
+  if (companion_ && companion_->IsWindow()) companion_->Invalidate(true);
+}
+
+std::optional<wl::TPoint> THemGraph::EventPoint(uint16_t thId, int32_t index) const {
+  const HemDrawnThread* t = DrawnThread(thId);
+  if (!t || index < 0) return std::nullopt;
+  for (const HemImageElement& e : t->image) {
+    if (e.kind != HemElementKind::Segment) continue;
+    if (e.word1 == index) return e.p1;
+    if (e.word2 == index) return e.p2;
+  }
+  return std::nullopt;
+}
+
+void THemGraph::ShowStationEvent(int32_t station) {
+  if (!EditPane() || graph_.editPaneThreadId == 0) return;
+  const uint16_t id = graph_.editPaneThreadId;
+  const int32_t index = graph_.vReal.IndexOf(id);
+  if (index < 0) return;
+  const std::span<HemEvent> events = graph_.vReal.Events(index);
+  for (size_t i = 0; i < events.size(); ++i) {
+    if (!events[i].IsStationEvent() || events[i].ESR != station) continue;
+    if (!EventPoint(id, int32_t(i))) return;
+    PostMessage(kHemMsgRemoveCursors, 0, 0);
+    PostMessage(kHemMsgShowEvent, 0, reinterpret_cast<wl::LPARAM>(new HemPickRecord{id, int32_t(i), -1, -1}));
+    return;
+  }
+}
+
+void THemGraph::ShowEvent(const HemPickRecord& record) {
+  const HemThread* t = graph_.vReal.FindById(record.thread);
+  if (!t || !t->IsUnitBound() || !t->IsEventIndex(record.index)) return;
+  const std::pair<uint16_t, int32_t> cursor{record.thread, record.index};
+  if (std::find(cursors_.begin(), cursors_.end(), cursor) == cursors_.end()) cursors_.push_back(cursor);
+  const std::optional<wl::TPoint> p = EventPoint(record.thread, record.index);
+  if (!p) return;
+  const wl::TRect client = GetClientRect();
+  if (p->x < client.left || p->x >= client.right || p->y < client.top || p->y >= client.bottom) {
+    // The event comes to the middle of the time shown.
+    const HemGraphGeometry g = Geometry();
+    const time_t span = g.XToTime(client.right) - origin_;
+    SetTimeOrigin(g.XToTime(p->x) - span / 2);
+    return;
+  }
+  if (IsWindow()) InvalidateRect(CursorRect(*p), true);
+}
+
+void THemGraph::RemoveCursors(bool releaseEditPane) {
+  for (const auto& [id, index] : cursors_)
+    if (const std::optional<wl::TPoint> p = EventPoint(id, index); p && IsWindow()) InvalidateRect(CursorRect(*p), true);
+  cursors_.clear();
+  if (releaseEditPane && graph_.editPaneThreadId != 0) {
+    if (graph_.markedThreadId == graph_.editPaneThreadId) {
+      graph_.markedThreadId = 0;
+      graph_.markedThreadRegion = 0;
+    }
+    Highlight(graph_.editPaneThreadId, false);
+  }
 }
 
 std::string THemGraph::ThreadTipText(uint16_t thId) const {

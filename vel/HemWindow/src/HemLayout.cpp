@@ -12,13 +12,16 @@
 #include "Hem/HemGlobal.h"
 #include "Hem/HemTime.h"
 #include "HemWindow/HemGraph.h"
+#include "HemWindow/HemRowEdit.h"
 #include "Se/StationNames.h"
 #include "platform/registry.h"
+#include "qzlib/GameClock.h"
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
 #include "vel/CommandIds.h"
 #include "wl/dc.h"
 #include "wl/lang.h"
+#include "wl/msgbox.h"
 #include "wl/tooltip.h"
 
 namespace {
@@ -646,25 +649,63 @@ THemLayoutTime::THemLayoutTime(THemGlobal& graph, int32_t station, int32_t rowKe
   Attr.Style = wl::WS_CHILD;
   Attr.W = Width();
   Attr.H = Height();
+  firstField_ = new wl::TEdit(this, kFirstTimeId, "", 0, 0, kTimeWidth, Height(), 6);
+  new wl::TStatic(this, kDashId, "-", kTimeWidth, 0, 6, Height());
+  secondField_ = new wl::TEdit(this, kSecondTimeId, "", kTimeWidth + 6, 0, kTimeWidth, Height(), 6);
+  for (wl::TEdit* field : {firstField_, secondField_}) {
+    field->Attr.Style &= ~uint32_t(wl::WS_BORDER);
+    field->SetFocusNotify(true);
+  }
 }
 
 void THemLayoutTime::Fill(const HemEvent& first, const HemEvent& last) {
   first_ = first;
   last_ = last;
   filled_ = true;
+  firstField_->SetText(ClockText(first_.Moment).c_str());
+  secondField_->SetText(ClockText(last_.Moment).c_str());
   if (IsWindow()) Invalidate(true);
 }
 
 std::string THemLayoutTime::Text() const {
-  return filled_ ? ClockText(first_.Moment) + " - " + ClockText(last_.Moment) : std::string();
+  return filled_ ? firstField_->GetText() + " - " + secondField_->GetText() : std::string();
 }
 
+std::optional<time_t> THemLayoutTime::FirstTime() const { return HemTypedTime(firstField_->GetText(), first_.Moment); }
+
+std::optional<time_t> THemLayoutTime::SecondTime() const {
+  return HemTypedTime(secondField_->GetText(), last_.Moment);
+}
+
+void THemLayoutTime::ShowSecondTime(time_t t) { secondField_->SetText(ClockText(t).c_str()); }
+
 void THemLayoutTime::Paint(wl::TDC& dc, bool, wl::TRect& rect) {
-  dc.FillRect(rect, wl::TBrush(wl::Rgb(192, 192, 192)));
-  dc.SetTextColor(wl::Rgb(0, 0, 0));
-  dc.SetBkMode(wl::TRANSPARENT);
-  wl::TRect box = GetClientRect();
-  dc.DrawText(Text(), box, wl::DT_CENTER | wl::DT_VCENTER);
+  dc.FillRect(rect, wl::TBrush(editing_ ? wl::Rgb(255, 255, 255) : wl::Rgb(192, 192, 192)));
+}
+
+void THemLayoutTime::FocusChanged(bool got) {
+  if (got) {
+    editing_ = true;
+    if (IsWindow()) Invalidate(true);
+    return;
+  }
+  // The focus moving between the row's own fields leaves the edit open.
+  const wl::TWindow* now = wl::GetActiveWindowPtr();
+  if (now == firstField_ || now == secondField_) return;
+  editing_ = false;
+  if (auto* column = dynamic_cast<THemLayoutEdit*>(GetParent())) column->ApplyRow(*this);
+  if (IsWindow()) Invalidate(true);
+}
+
+wl::LRESULT THemLayoutTime::WindowProc(uint32_t msg, wl::WPARAM wParam, wl::LPARAM lParam) {
+  if (msg == wl::WM_COMMAND) {
+    const unsigned id = unsigned(wParam & 0xFFFF), code = unsigned(wParam >> 16);
+    if ((id == kFirstTimeId || id == kSecondTimeId) && (code == wl::EN_SETFOCUS || code == wl::EN_KILLFOCUS)) {
+      FocusChanged(code == wl::EN_SETFOCUS);
+      return 0;
+    }
+  }
+  return wl::TWindow::WindowProc(msg, wParam, lParam);
 }
 
 THemLayoutEdit::THemLayoutEdit(THemGlobal& graph, wl::TWindow* parent) : wl::TWindow(parent, nullptr), graph_(graph) {
@@ -741,9 +782,7 @@ wl::LRESULT THemLayoutEdit::WindowProc(uint32_t msg, wl::WPARAM wParam, wl::LPAR
     return 0;
   }
   if (msg == kHemMsgEndThreadEdit) {
-    // The end of an open edit closes it; keeping or undoing it needs the
-    // edit's backup copy, which nothing makes yet.
-    graph_.options &= ~kHemModeEditOpen;
+    CommitEdit(uint16_t(wParam));
     return 0;
   }
   if (msg == kHemMsgJoinPick) {
@@ -776,19 +815,94 @@ void THemLayoutEdit::EndPicking() {
   if (graph_.graphWindow) graph_.graphWindow->PostMessage(kHemMsgRemoveCursors, (graph_.options & kHemModeEdit) ? 0 : 1);
 }
 
-int32_t THemLayoutEdit::JoinPick(const HemPickRecord& r) {
+int32_t THemLayoutEdit::JoinPick(const HemPickRecord& released) {
   auto exists = [&](uint16_t id) { return id == 0 || graph_.vReal.IndexOf(id) >= 0 || graph_.vASOUP.IndexOf(id) >= 0; };
+  HemPickRecord r = released;
   const bool same = r.thread == pick_.thread && r.index == pick_.index && r.x == pick_.x && r.y == pick_.y;
   if ((r.thread != 0 && r.index < 0) || same || !exists(pick_.thread) || !exists(r.thread)) {
     EndPicking();
     pick_ = {};
     return 0;
   }
-  // Joining the picked event to the one dragged to (or to a thread made at
-  // the empty place dragged to) is the thread operations' work with their
-  // edit question, which this column cannot reach yet: the picking ends.
+  auto* graph = dynamic_cast<THemGraph*>(graph_.graphWindow);
+  if (r.thread == 0) {
+    // Released on an empty place: a thread made there is the second end.
+    const uint16_t id = graph ? graph->NewPointThread(r.x, r.y) : 0;
+    graph_.newThread2 = id;
+    if (id == 0) {
+      EndPicking();
+      return 1;
+    }
+    r = {id, 0, r.x, r.y};
+    graph->SendMessage(kHemMsgShowEvent, 0, reinterpret_cast<wl::LPARAM>(new HemPickRecord{id, 0, -1, -1}));
+  }
+  // Joining the two picked events is the thread operations' join with the
+  // mouse (cut or combine, with their question), offered only to a
+  // workstation that works against field equipment; it is not made here, so
+  // the picking ends with the threads as they are.
   EndPicking();
   return 1;
+}
+
+void THemLayoutEdit::FocusRow(int32_t rowKey) {
+  if (!(graph_.options & kHemModeEdit) || graph_.editPaneThreadId == 0 || rowKey == graph_.currentStationRow) return;
+  bool inside = false;
+  for (const wl::TWindow* w = wl::GetActiveWindowPtr(); w && !inside; w = w->GetParent()) inside = w == this;
+  if (!inside) return;
+  for (THemLayoutTime* row : rows_)
+    if (row->RowKey() == rowKey && row->Filled()) {
+      row->FirstField()->SetFocus();
+      return;
+    }
+}
+
+bool THemLayoutEdit::ApplyRow(THemLayoutTime& row) {
+  std::optional<time_t> t1 = row.FirstTime(), t2 = row.SecondTime();
+  if (!t1 || !t2 || !row.Filled()) return false;
+  if (*t1 > *t2) {
+    t2 = t1;
+    row.ShowSecondTime(*t2);
+  }
+  const HemEvent e1 = row.FirstEvent(), e2 = row.LastEvent();
+  if (*t1 == e1.Moment && *t2 == e2.Moment) return false;
+  std::optional<HemThreadCopy> s = HemCopyOfThread(graph_, graph_.editPaneThreadId);
+  if (!s) return false;
+  graph_.workingCopy = HemThreadCopy{s->record, HemRowWorkingCopy(*s, e1, e2, *t1, *t2), 0};
+  graph_.workingCopy->fact = int32_t(graph_.workingCopy->events.size());
+  HemThreadCopy changed = *s;
+  const bool applied =
+      HemApplyRowEdit(changed, graph_.workingCopy->events, e1, e2, GameClock::Instance().CurrentGameTime());
+  graph_.workingCopy.reset();
+  if (!applied) return false;
+  // The first change of the thread opens its edit: the thread as it was is
+  // kept for the undo.
+  if (!graph_.backupCopy || graph_.backupCopy->record.ThId != s->record.ThId) graph_.backupCopy = std::move(*s);
+  graph_.options |= kHemModeEditOpen;
+  HemPutThreadEvents(graph_, changed);
+  if (auto* graph = dynamic_cast<THemGraph*>(graph_.graphWindow)) graph->QueueThreadRedraw(s->record.ThId, true);
+  RefreshRows();
+  return true;
+}
+
+void THemLayoutEdit::CommitEdit(uint16_t id) {
+  if (!(graph_.options & kHemModeEditOpen)) return;
+  graph_.options &= ~kHemModeEditOpen;
+  std::optional<HemThreadCopy> backup = std::move(graph_.backupCopy);
+  graph_.backupCopy.reset();
+  graph_.workingCopy.reset();
+  if (id != 0 && backup && graph_.vReal.IndexOf(backup->record.ThId) >= 0) {
+    wl::THandle owner = graph_.graphWindow ? graph_.graphWindow->GetHandle() : wl::kNoHandle;
+    const bool keep = wl::MessageBox(owner, ResourceText(kTextHemKeepEditQuestion).narrow,
+                                     ResourceText(kTextHemGraphTitle).narrow,
+                                     wl::MB_YESNO | wl::MB_ICONQUESTION) == wl::IDYES;
+    if (keep) {
+      if (HemThread* t = graph_.vReal.FindById(backup->record.ThId)) HemRefreshThread(*t, TF_NEED_BUILD_IMAGE);
+    } else {
+      HemPutThreadEvents(graph_, *backup);
+    }
+    if (auto* graph = dynamic_cast<THemGraph*>(graph_.graphWindow)) graph->QueueThreadRedraw(backup->record.ThId, true);
+  }
+  HideRows();
 }
 
 void THemLayoutEdit::HideRows() {

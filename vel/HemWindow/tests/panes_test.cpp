@@ -522,3 +522,101 @@ TEST_F(HemEditColumnTest, TheShiftBannerStandsBelowTheGraphAndFollowsItsLeftEdge
 }
 
 }  // namespace
+
+namespace {
+
+// The event cursors of the graph window: placed by 1293 (once per event),
+// removed by 1292; an event outside the window brings the time around it
+// into view; a new current row while the thread is edited moves the cursor
+// to the thread's event at that station.
+TEST_F(HemEditColumnTest, EventCursorsArePlacedOnceRemovedTogetherAndFollowTheCurrentRow) {
+  THemGlobal& g = HEM_global();
+  const uint16_t id = AddTrain();
+  THemGraph* graph = layout_->Graph();
+  graph->QueueChangedThreads();
+  wl::testing::Pump();
+  auto show = [&](uint16_t thread, int32_t index) {
+    graph->SendMessage(kHemMsgShowEvent, 0, reinterpret_cast<wl::LPARAM>(new HemPickRecord{thread, index, -1, -1}));
+  };
+  using Cursors = std::vector<std::pair<uint16_t, int32_t>>;
+  ASSERT_TRUE(graph->EventPoint(id, 1));
+  show(id, 1);
+  show(id, 1);
+  show(id, 7);       // no such event
+  show(id + 50, 0);  // no such thread
+  EXPECT_EQ(graph->EventCursors(), (Cursors{{id, 1}}));
+  show(id, 0);
+  EXPECT_EQ(graph->EventCursors(), (Cursors{{id, 1}, {id, 0}}));
+  graph->SendMessage(kHemMsgRemoveCursors, 0, 0);
+  EXPECT_TRUE(graph->EventCursors().empty());
+
+  // Far out of view, the event comes to the middle of the time shown.
+  const int32_t width = graph->GetClientRect().Width();
+  graph->SetTimeOrigin(graph->Origin() + 6 * 3600);
+  wl::testing::Pump();
+  show(id, 0);
+  wl::testing::Pump();
+  EXPECT_NEAR(graph->TimeToX(9 * 3600 + 1800), width / 2, 2);
+
+  // While the thread is edited, a new current row of A puts the cursor on
+  // the thread's first event at A.
+  graph->SendMessage(kHemMsgRemoveCursors, 0, 0);
+  g.editPaneThreadId = id;
+  HemLayoutShowEditPane(true);
+  g.options |= kHemModeEdit;
+  wl::testing::Pump();
+  ASSERT_FALSE(layout_->Column()->Rows().empty());
+  const int32_t rowOfA = layout_->Column()->Rows()[0]->RowKey();
+  g.currentStationRow = -1;
+  graph->SendMessage(kHemMsgCurrentRow, 0, rowOfA);
+  wl::testing::Pump();
+  EXPECT_EQ(g.currentStationRow, rowOfA);
+  EXPECT_EQ(graph->EventCursors(), (Cursors{{id, 0}}));
+  // A negative row changes nothing.
+  graph->SendMessage(kHemMsgCurrentRow, 0, wl::LPARAM(-1));
+  wl::testing::Pump();
+  EXPECT_EQ(g.currentStationRow, rowOfA);
+  EXPECT_EQ(graph->EventCursors(), (Cursors{{id, 0}}));
+}
+
+}  // namespace
+
+namespace {
+
+// A pick dragged from a thread to an empty place of a station line: a
+// thread made there is the second end (shown with its cursor); the picking
+// ends and both helper threads go, the picked thread unchanged.
+TEST_F(HemEditColumnTest, AReleaseOnAnEmptyPlaceMakesASecondEndThatGoesWhenThePickingEnds) {
+  THemGlobal& g = HEM_global();
+  const uint16_t id = AddTrain();
+  THemGraph* graph = layout_->Graph();
+  graph->QueueChangedThreads();
+  HemLayoutShowEditPane(true);
+  g.options |= kHemModeEdit;
+  wl::testing::Pump();
+  THemLayoutEdit* column = layout_->Column();
+  const std::span<HemEvent> was = g.vReal.Events(g.vReal.IndexOf(id));
+  const std::vector<HemEvent> before(was.begin(), was.end());
+  const int32_t y = StationLineY(B);
+  ASSERT_GE(y, 0);
+  struct Case {
+    const char* what;
+    int32_t y;
+  } cases[] = {{"on B's line", y}, {"below every row", 5000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    column->SendMessage(kHemMsgPickedEvent, 0, reinterpret_cast<wl::LPARAM>(new HemPickRecord{id, 0, -1, -1}));
+    ASSERT_EQ(column->Pick().thread, id);
+    const int32_t count = g.vReal.Count();
+    EXPECT_EQ(column->SendMessage(kHemMsgJoinPick, 0, reinterpret_cast<wl::LPARAM>(new HemPickRecord{0, -1, 20, c.y})),
+              1);
+    wl::testing::Pump();
+    EXPECT_EQ(g.vReal.Count(), count);
+    EXPECT_EQ(g.newThread2, 0);
+    EXPECT_TRUE(graph->EventCursors().empty());
+    const std::span<HemEvent> now = g.vReal.Events(g.vReal.IndexOf(id));
+    EXPECT_EQ(std::vector<HemEvent>(now.begin(), now.end()), before);
+  }
+}
+
+}  // namespace

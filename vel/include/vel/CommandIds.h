@@ -630,3 +630,5 @@ inline constexpr uint32_t kTextHemCaptionAsoupAlone = 32784;
 inline constexpr uint32_t kTextHemCaptionForecast = 32785;
 inline constexpr uint32_t kTextHemCaptionBoundAsoup = 32786;
 inline constexpr uint32_t kTextHemCaptionExtract = 12685;
+// The question whether an edited thread of the graph is kept.
+inline constexpr uint32_t kTextHemKeepEditQuestion = 12380;

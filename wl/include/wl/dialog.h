@@ -105,8 +105,13 @@ class TEdit : public TStatic {
   void SetTextUtf8(const std::string& text);
   std::string GetTextUtf8() const;
   void SetReadOnly(bool readOnly);
+  // Also tell the parent when the edit gets (EN_SETFOCUS) and loses
+  // (EN_KILLFOCUS) the focus; set before the edit is created.
+  void SetFocusNotify(bool on) { focusNotify_ = on; }
  protected:
   void MakeWidget() override;
+ private:
+  bool focusNotify_ = false;
 };
 
 class TButton : public TControl {

@@ -102,6 +102,16 @@ constexpr int32_t kDefaultStationDistance = 10000;
 
 class THemGlobal;
 
+// A thread of vReal as the graph's edits keep it aside: its record (its
+// ThId names the thread) and its events, the first `fact` fact events and
+// the rest predicted. It never is a thread of a vector, so it is neither
+// drawn, saved nor sent to the peers.
+struct HemThreadCopy {
+  HemThread record;
+  std::vector<HemEvent> events;
+  int32_t fact = 0;
+};
+
 // The ids in use that the graph object shows the allocator: those of vReal,
 // vNorm and vASOUP; on a first pass it checks each vector for an id held
 // twice, an impossible state (the vectors refuse or re-issue duplicates).
@@ -272,6 +282,11 @@ class THemGlobal {
   uint16_t newThread1 = 0;
   uint16_t newThread2 = 0;
   uint16_t lastChosenThread = 0;
+  // The open edit of a station row of the edit pane's thread: the thread
+  // as it was before the edit (for its undo) and the row's working copy
+  // while it is carried into the thread.
+  std::optional<HemThreadCopy> backupCopy;
+  std::optional<HemThreadCopy> workingCopy;
 
   // The running-time norms of the neighbouring stations (Hem/HemRunTimes.h)
   // and the percentage above which a run counts as not kept.

@@ -12,7 +12,9 @@
 #include <cstdint>
 #include <ctime>
 #include <map>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Hem/HemDraw.h"
@@ -21,10 +23,17 @@
 #include "wl/window.h"
 
 class THemGlobal;
+struct HemPickRecord;
 
 // Messages of the graph window.
 inline constexpr uint32_t kHemMsgRedrawQueue = 1286;   // draw the queued threads
+// Removes the event cursors (wParam non-zero: the edit pane's thread is
+// no longer the marked one either).
 inline constexpr uint32_t kHemMsgRemoveCursors = 1292;
+// Shows an event: lParam an owned pick record (HemWindow/HemLayout.h) of
+// a thread of vReal and its event, which gets an event cursor; the graph
+// scrolls to an event outside the window.
+inline constexpr uint32_t kHemMsgShowEvent = 1293;
 // To the event-time column: a press chose another thread or gave a point
 // for a new one (1289), a release names what the press was dragged to
 // (1538), the edit of the edit pane's thread ends (1294, wParam: the
@@ -130,6 +139,16 @@ class THemGraph : public wl::TWindow {
   // it. 0 when no place is there.
   uint16_t NewPointThread(int32_t x, int32_t y);
 
+  // The image point of event `index` of thread `thId` (an end of one of
+  // its segments); none when the image has no such point.
+  std::optional<wl::TPoint> EventPoint(uint16_t thId, int32_t index) const;
+  // The event cursors: (thread, event index), in the order they were placed.
+  const std::vector<std::pair<uint16_t, int32_t>>& EventCursors() const { return cursors_; }
+  // While the event-time column is shown: the edit pane's thread's first
+  // station event at `station` (fact or predicted) gets the event cursor
+  // (1292, then 1293, posted) when it has a point on the graph.
+  void ShowStationEvent(int32_t station);
+
   // The state word's keyboard-scrolling bit (no auto-scroll while set).
   void SetKeyboardScrolling(bool on) { keyboardScrolling_ = on; }
 
@@ -154,6 +173,10 @@ class THemGraph : public wl::TWindow {
   void LeftButtonDown(wl::TPoint p, unsigned keys);
   void LeftButtonUp(wl::TPoint p);
   void Highlight(uint16_t thId, bool on);
+  void ShowEvent(const HemPickRecord& record);
+  void RemoveCursors(bool releaseEditPane);
+  void CurrentRowChanged(int32_t row);
+  wl::TRect CursorRect(wl::TPoint p) const { return {p.x - 3, p.y - 3, p.x + 4, p.y + 4}; }
 
   THemGlobal& graph_;
   wl::TWindow* companion_;
@@ -178,6 +201,7 @@ class THemGraph : public wl::TWindow {
     uint32_t flags = 0;
   };
   std::map<uint16_t, Stamp> stamps_;
+  std::vector<std::pair<uint16_t, int32_t>> cursors_;
   int32_t lastWidth_ = 0, lastHeight_ = 0;
   bool keyboardScrolling_ = false;
   time_t savedAt_ = 0, savedOrigin_ = 0;

@@ -14,6 +14,7 @@
 
 #include "Hem/HemRecords.h"
 #include "vel/WindowStateIdentity.h"
+#include "wl/dialog.h"
 #include "wl/window.h"
 
 class THemGlobal;
@@ -236,9 +237,13 @@ class HemEditNumber : public wl::TWindow {
 };
 
 // One row of the column: the first and last time of the thread at the
-// row's station, as "hh:mm".
+// row's station, each in a field of its own ("hh:mm", controls 1025 and
+// 1026) with a dash between them. While one of its fields has the focus the
+// row is white, else light grey; when the focus leaves both fields the
+// times typed are carried into the thread (the column's `ApplyRow`).
 class THemLayoutTime : public wl::TWindow {
  public:
+  static constexpr int kFirstTimeId = 1025, kSecondTimeId = 1026, kDashId = 1;
   THemLayoutTime(THemGlobal& graph, int32_t station, int32_t rowKey, wl::TWindow* parent);
   int32_t Station() const { return station_; }
   int32_t RowKey() const { return rowKey_; }
@@ -249,15 +254,30 @@ class THemLayoutTime : public wl::TWindow {
   void Clear() { filled_ = false; }
   const HemEvent& FirstEvent() const { return first_; }
   const HemEvent& LastEvent() const { return last_; }
+  // The two fields' texts, "hh:mm - hh:mm"; empty while not filled.
   std::string Text() const;
+  wl::TEdit* FirstField() const { return firstField_; }
+  wl::TEdit* SecondField() const { return secondField_; }
+  // The moments the fields hold over their events' moments; none for a
+  // field that holds no time.
+  std::optional<time_t> FirstTime() const;
+  std::optional<time_t> SecondTime() const;
+  // The second field shows `t`.
+  void ShowSecondTime(time_t t);
+  bool Editing() const { return editing_; }
   void Paint(wl::TDC& dc, bool erase, wl::TRect& rect) override;
+  wl::LRESULT WindowProc(uint32_t msg, wl::WPARAM wParam, wl::LPARAM lParam) override;
 
  private:
   static constexpr int32_t kTimeWidth = 40;
+  void FocusChanged(bool got);
   THemGlobal& graph_;
   int32_t station_, rowKey_;
   bool filled_ = false;
+  bool editing_ = false;
   HemEvent first_{}, last_{};
+  wl::TEdit* firstField_ = nullptr;
+  wl::TEdit* secondField_ = nullptr;
 };
 
 // What the graph tells the column about a pick (messages 1289, 1290,
@@ -291,6 +311,20 @@ class THemLayoutEdit : public wl::TWindow {
   void ClearPick() { pick_ = {}; }
   // The event at the pick, when the picked thread has it.
   std::optional<HemEvent> PickedEvent() const;
+  // While the graph is edited with a thread chosen, the row of station row
+  // `rowKey` (when it is not the current one) takes the focus when the
+  // focus is in the column.
+  void FocusRow(int32_t rowKey);
+  // Carries the times of a filled row into the edit pane's thread through
+  // the working copy; the first change opens the edit, keeping the thread
+  // as it was for its undo. A second time before the first becomes the
+  // first. False when nothing was changed.
+  bool ApplyRow(THemLayoutTime& row);
+  // The end of the edit of thread `id` (message 1294): only an open edit,
+  // which it closes; with a backup copy the dispatcher is asked whether the
+  // changed thread is kept, and on no the thread gets its events back from
+  // the copy. The rows are hidden.
+  void CommitEdit(uint16_t id);
   void Paint(wl::TDC& dc, bool erase, wl::TRect& rect) override;
   void EvSize(unsigned sizeType, const wl::TSize& size) override;
   wl::LRESULT WindowProc(uint32_t msg, wl::WPARAM wParam, wl::LPARAM lParam) override;
@@ -301,7 +335,9 @@ class THemLayoutEdit : public wl::TWindow {
   void NewThreadAt(const HemPickRecord& point);
   // A release names the thread and event (or the point) the press was
   // dragged to; the same pick, a vanished thread or an event-less thread
-  // ends the picking.
+  // ends the picking (0). A point gets a thread of its own, the second new
+  // thread, shown with its event cursor; the new threads go when the
+  // picking ends (1).
   int32_t JoinPick(const HemPickRecord& r);
   void EndPicking();
 
