@@ -9,7 +9,9 @@
 
 #include "Hem/HemEvents.h"
 #include "Hem/HemIntake.h"
+#include "Hem/HemGlobal.h"
 #include "Hem/HemRecords.h"
+#include "Hem/HemThreadOps.h"
 #include "Se/Adjacency.h"
 #include "Se/Boards.h"
 #include "Se/StationIdentity.h"
@@ -62,6 +64,23 @@ void TakeIdentity(SpyUnitRecord& u, int32_t number, const std::string& index, co
   u.SetIdentity(number > 0 ? number : static_cast<int32_t>(u.Image().NOMER_PE), index.c_str(), marks, text);
   SpyWriteUnit(u);
   HemEventIntake(ha_CHANGED, static_cast<int32_t>(u.Address()), u.Head(), Now(), 0);
+}
+
+// A lost unit's identity passes to the unit found in its place: the taker
+// takes the giver's number, index and marked text, the giver's thread in
+// the executed graph goes into the taker's (its history first), both lose
+// their recovery records and the giver is taken out of observation. False
+// when the giver's record cannot be read (nothing is changed).
+bool HandOver(SpyUnitRecord& taker, DbAddr giver) {
+  SpyUnitRecord c;
+  if (!ReadUnit(giver, c)) return false;
+  TakeIdentity(taker, c.Image().NOMER_PE, Field(c.Image().INDEX_PE, sizeof c.Image().INDEX_PE),
+               c.Image().LITER_PE);
+  HemMergeUnitThreads(HEM_global(), static_cast<int32_t>(taker.Address()), static_cast<int32_t>(giver), Now());
+  SpyDropUnitRecords(taker.Address(), 1);
+  SpyDropUnitRecords(giver, 1);
+  SpyForgetUnit(giver, -1);
+  return true;
 }
 
 // The record of `list` closest in time to `moment` that `fits`; -1 when
@@ -200,18 +219,7 @@ int SpyRecoverNewUnit(DbAddr unit) {
     return r.unit != unit && SameStation(r.station, station) && r.direction == direction &&
            SpyUnitsBetween(r.unit, unit, 0) == 1;
   });
-  if (fromFrozen >= 0) {
-    const DbAddr lost = t.frozen[static_cast<size_t>(fromFrozen)].unit;
-    SpyUnitRecord c;
-    if (ReadUnit(lost, c)) {
-      TakeIdentity(u, c.Image().NOMER_PE, Field(c.Image().INDEX_PE, sizeof c.Image().INDEX_PE),
-                   c.Image().LITER_PE);
-      SpyDropUnitRecords(unit, 1);
-      SpyForgetUnit(lost, -1);
-      SpyDropUnitRecords(lost, 1);
-      return 0;
-    }
-  }
+  if (fromFrozen >= 0 && HandOver(u, t.frozen[static_cast<size_t>(fromFrozen)].unit)) return 0;
   const int32_t now = Now();
   std::erase_if(t.forgotten, [now](const SpyRecoveryRecord& r) { return now - r.second > kForgottenKept; });
   const int fromForgotten = Closest(t.forgotten, openedAt, kForgottenWindow, [&](const SpyRecoveryRecord& r) {
@@ -248,16 +256,8 @@ int SpyRecoverFrozenUnit(DbAddr unit) {
            SpyUnitsBetween(unit, r.unit, 0) == 1;
   });
   if (to >= 0) {
-    const DbAddr taker = t.appeared[static_cast<size_t>(to)].unit;
     SpyUnitRecord c;
-    if (ReadUnit(taker, c)) {
-      TakeIdentity(c, u.Image().NOMER_PE, Field(u.Image().INDEX_PE, sizeof u.Image().INDEX_PE),
-                   u.Image().LITER_PE);
-      SpyDropUnitRecords(taker, 1);
-      SpyDropUnitRecords(unit, 1);
-      SpyForgetUnit(unit, -1);
-      return 0;
-    }
+    if (ReadUnit(t.appeared[static_cast<size_t>(to)].unit, c) && HandOver(c, unit)) return 0;
   }
   SpyDropUnitRecords(unit, 1);
   t.frozen.push_back({unit, 0, station, direction, now, 0});

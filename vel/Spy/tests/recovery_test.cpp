@@ -7,12 +7,16 @@
 #include <filesystem>
 #include <string>
 
+#include "Hem/HemGlobal.h"
+#include "Hem/HemIntake.h"
+#include "Hem/HemReport.h"
 #include "Se/StationIdentity.h"
 #include "Se/ModelMemory.h"
 #include "Spy/SpyForget.h"
 #include "Spy/SpyOccupied.h"
 #include "Spy/SpyRecovery.h"
 #include "Spy/SpyUnit.h"
+#include "frame/ModelHooks.h"
 #include "qzlib/Packed.h"
 #include "qzlib/profile.h"
 #include "recstore/MarkedText.h"
@@ -216,6 +220,83 @@ TEST_F(SpyRecoveryTest, AFrozenTrainGivesItsIdentityToOneThatAppearedBesideItJus
   const recstore::DbAddr other = Appeared(kTen + 60);
   EXPECT_EQ(SpyRecoverNewUnit(other), 1);
   EXPECT_TRUE(SpyTable().appeared.empty());
+}
+
+// With the train graph running, as the sample's settings start it.
+class SpyRecoveryGraphTest : public SpyRecoveryTest {
+ protected:
+  void SetUp() override {
+    SpyRecoveryTest::SetUp();
+    InstallModelHooks();
+    const HemIntakeServices& services = HemServices();
+    HEM_global().SetupStationAxis(services.wayRecords ? services.wayRecords() : std::vector<HemWayRecord>{});
+    ASSERT_TRUE(HEM_global().graphOn);
+  }
+  // The unit's thread in the executed graph, null for none.
+  static const HemThread* ThreadOf(recstore::DbAddr unit) {
+    Vect_thread& real = HEM_global().vReal;
+    const int32_t index = real.IndexOfPe(static_cast<int32_t>(unit));
+    return index < 0 ? nullptr : real.At(index);
+  }
+  static bool HasStopAt(recstore::DbAddr unit, int32_t moment) {
+    const int32_t index = HEM_global().vReal.IndexOfPe(static_cast<int32_t>(unit));
+    if (index < 0) return false;
+    for (const HemEvent& e : HEM_global().vReal.Events(index))
+      if (e.Cat == ha_STOP && e.Moment == moment) return true;
+    return false;
+  }
+};
+
+// Whichever of the two is recorded first, the train that takes train 2's
+// identity carries train 2's thread: the stop train 2 made on IIП is in its
+// thread, train 2's own thread has left the graph, and the taker's thread
+// is marked as glued from two.
+TEST_F(SpyRecoveryGraphTest, TheTrainFoundAgainCarriesTheLostTrainsThread) {
+  for (const bool frozenFirst : {true, false}) {
+    SCOPED_TRACE(frozenFirst ? "frozen first" : "appeared first");
+    if (!frozenFirst) {
+      // A fresh train 2 on IIП for the second round.
+      recstore::PeRec pe{};
+      pe.NOMER_PE = 2;
+      pe.G_PE = pe.H_PE = track_;
+      pe.SG_PE = pe.SH_PE = ahead_;
+      pe.LAST_CHANGE_TIME_PE = static_cast<uint32_t>(kTen);
+      ASSERT_EQ(recstore::CreateRecord(pe), recstore::kOk);
+      ASSERT_EQ(recstore::GetCurrentRecord(&unit_), recstore::kOk);
+    }
+    GameClock::Instance().Set(kTen, 0);
+    HemEventIntake(ha_STOP, static_cast<int32_t>(unit_), track_, kTen - 60, 0);
+    ASSERT_NE(ThreadOf(unit_), nullptr);
+    const uint16_t lost = ThreadOf(unit_)->ThId;
+    ASSERT_TRUE(HasStopAt(unit_, kTen - 60));
+
+    recstore::DbAddr fresh = 0;
+    if (frozenFirst) {
+      FreezeTrain();
+      ASSERT_EQ(last_, 0);
+      fresh = Appeared(kTen + 30);
+      GameClock::Instance().Set(kTen + 30, 0);
+      ASSERT_EQ(SpyRecoverNewUnit(fresh), 0);
+    } else {
+      fresh = Appeared(kTen);
+      ASSERT_EQ(SpyRecoverNewUnit(fresh), 1);
+      GameClock::Instance().Set(kTen + 30, 0);
+      FreezeTrain();
+      ASSERT_EQ(last_, 1);
+    }
+    EXPECT_EQ(Number(fresh), 2);
+    EXPECT_FALSE(Exists(unit_));
+    const HemThread* taken = ThreadOf(fresh);
+    ASSERT_NE(taken, nullptr);
+    EXPECT_TRUE(HasStopAt(fresh, kTen - 60));
+    EXPECT_NE(taken->flags_data & TF_GLUED, 0u);
+    EXPECT_EQ(HEM_global().vReal.IndexOf(lost), -1);
+
+    SpyUnitRecord u;
+    ASSERT_TRUE(u.Read(fresh));
+    HEM_global().vReal.RemoveAt(HEM_global().vReal.IndexOfPe(static_cast<int32_t>(fresh)));
+    u.Release();
+  }
 }
 
 }  // namespace
