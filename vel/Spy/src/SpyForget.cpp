@@ -95,9 +95,9 @@ int SpyForgetUnit(DbAddr unit, int mode) {
       const int32_t station = o_base(pe.G_PE).StationNumber();
       const int32_t frozen = static_cast<int32_t>(pe.PO_PE);
       if (mode == 1)
-        SpyRememberForgotten(unit, pe.G_PE, station, SpyDirectionOfThread(unit, thread), now, now);
+        SpyRememberForgotten(unit, pe.G_PE, station, SpyDirectionOfThread(unit, thread), now, now, thread);
       else if (frozen != 0 && pe.G_PE == pe.H_PE && SpyTrackingState(pe.G_PE) == kSpyLs)
-        SpyRememberForgotten(unit, pe.G_PE, station, SpyDirectionOfThread(unit, thread), frozen, now);
+        SpyRememberForgotten(unit, pe.G_PE, station, SpyDirectionOfThread(unit, thread), frozen, now, thread);
     }
   }
   SpyPropagateOccupancy(unit, pe, -1, code);

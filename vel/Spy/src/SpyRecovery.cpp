@@ -150,16 +150,20 @@ int32_t SpyDirection(int32_t from, int32_t to) {
 
 int32_t SpyDirectionOfThread(DbAddr unit, uint16_t thread) {
   int32_t from = 0, to = 0;
-  if (!HemFindThreadForPe(static_cast<int32_t>(unit), thread, from, to)) return 0;
+  // A forgotten unit's thread no longer names the unit: then it is found by
+  // its id.
+  if (!HemFindThreadForPe(static_cast<int32_t>(unit), thread, from, to) &&
+      (thread == 0 || !HemFindThreadForPe(0, thread, from, to)))
+    return 0;
   return SpyDirection(from, to);
 }
 
 void SpyRememberForgotten(DbAddr unit, DbAddr head, int32_t station, int32_t direction, int32_t second,
-                          int32_t second2) {
+                          int32_t second2, uint16_t thread) {
   if (!SpyTable().recoveryOn || unit == 0 || head == 0 || station == 0 || direction == 0 || second == 0 ||
       second2 == 0)
     return;
-  SpyTable().forgotten.push_back({unit, head, station, direction, second, second2});
+  SpyTable().forgotten.push_back({unit, head, station, direction, second, second2, thread});
 }
 
 int SpyDropUnitRecords(DbAddr unit, int which) {
@@ -227,11 +231,17 @@ int SpyRecoverNewUnit(DbAddr unit) {
   });
   if (fromForgotten >= 0) {
     const SpyRecoveryRecord r = t.forgotten[static_cast<size_t>(fromForgotten)];
+    // The lost unit's thread let go of it when it was forgotten: it is
+    // found by its id.
+    THemGlobal& graph = HEM_global();
+    const int32_t lost = r.thread != 0 ? graph.vReal.IndexOf(r.thread) : -1;
     HemTrainIdent ident{};
-    if (HemIdentOfPe(static_cast<int32_t>(r.unit), ident)) {
+    if (lost >= 0) ident = graph.vReal.At(lost)->ident;
+    if (lost >= 0 || HemIdentOfPe(static_cast<int32_t>(r.unit), ident)) {
       if (ident.WeightBrutto > 0) u.Edit().MASSA_PE = static_cast<int16_t>(std::min(ident.WeightBrutto, 32767));
       TakeIdentity(u, ident.numberTrain, Field(ident.index, sizeof ident.index),
                    u.Image().LITER_PE);
+      if (lost >= 0) HemMergeThreadInto(graph, static_cast<int32_t>(unit), r.thread, Now());
       SpyDropUnitRecords(unit, 1);
       t.forgotten.erase(t.forgotten.begin() + fromForgotten);
       return 0;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "Hem/HemEvents.h"
 #include "Hem/HemGlobal.h"
 #include "Hem/HemIntake.h"
 #include "Hem/HemReport.h"
@@ -297,6 +298,50 @@ TEST_F(SpyRecoveryGraphTest, TheTrainFoundAgainCarriesTheLostTrainsThread) {
     HEM_global().vReal.RemoveAt(HEM_global().vReal.IndexOfPe(static_cast<int32_t>(fresh)));
     u.Release();
   }
+}
+
+// A train forgotten on IIП after coming off the haul: a train that
+// appears beside it within 480 s takes its number and mass from the
+// forgotten train's thread, which no longer names its unit, and carries
+// that thread on.
+TEST_F(SpyRecoveryGraphTest, ATrainAppearingWhereOneWasForgottenTakesItsThread) {
+  {
+    SpyUnitRecord u;
+    ASSERT_TRUE(u.Read(unit_));
+    u.Edit().MASSA_PE = 3150;
+    ASSERT_TRUE(u.WriteBack());
+  }
+  HemEventIntake(ha_MOVE, static_cast<int32_t>(unit_), Section("Ч2П"), kTen - 300, 0);
+  HemEventIntake(ha_STOP, static_cast<int32_t>(unit_), track_, kTen - 60, 0);
+  ASSERT_NE(ThreadOf(unit_), nullptr);
+  const uint16_t lost = ThreadOf(unit_)->ThId;
+  int32_t from = 0, to = 0;
+  ASSERT_TRUE(HemFindThreadForPe(static_cast<int32_t>(unit_), 0, from, to));
+  // The new train heads back towards IIП; the table's direction of the
+  // thread's last run is the one it heads in.
+  const int32_t heading = SpyMovementParity(track_, ahead_);
+  ASSERT_NE(heading, 0);
+  SpyTable().directions = {{from, to, heading}};
+
+  ASSERT_EQ(SpyForgetUnit(unit_, 1), 1);
+  ASSERT_EQ(SpyTable().forgotten.size(), 1u);
+  EXPECT_EQ(SpyTable().forgotten[0].thread, lost);
+  const recstore::DbAddr fresh = Appeared(kTen + 400);
+  {
+    SpyUnitRecord u;
+    ASSERT_TRUE(u.Read(fresh));
+    u.SetPosition(ahead_, track_, ahead_, track_);
+    ASSERT_TRUE(u.WriteBack());
+  }
+  GameClock::Instance().Set(kTen + 400, 0);
+  ASSERT_EQ(SpyRecoverNewUnit(fresh), 0);
+  SpyUnitRecord u;
+  ASSERT_TRUE(u.Read(fresh));
+  EXPECT_EQ(qz::Value(u.Image().NOMER_PE), 2);
+  EXPECT_EQ(qz::Value(u.Image().MASSA_PE), 3150);
+  EXPECT_TRUE(HasStopAt(fresh, kTen - 60));
+  EXPECT_EQ(HEM_global().vReal.IndexOf(lost), -1);
+  EXPECT_TRUE(SpyTable().forgotten.empty());
 }
 
 }  // namespace

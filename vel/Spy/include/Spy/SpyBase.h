@@ -65,6 +65,9 @@ struct SpyRecoveryRecord {
   int32_t direction = 0;  // 1 odd, 2 even
   int32_t second = 0;
   int32_t second2 = 0;  // the forgotten list only
+  // The forgotten list only: the unit's thread in the executed graph, which
+  // let go of the unit when it was forgotten (0 for none).
+  uint16_t thread = 0;
 };
 struct SpyDirectionPair {
   int32_t from = 0, to = 0;  // station codes
