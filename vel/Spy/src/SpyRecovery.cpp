@@ -241,7 +241,10 @@ int SpyRecoverNewUnit(DbAddr unit) {
       if (ident.WeightBrutto > 0) u.Edit().MASSA_PE = static_cast<int16_t>(std::min(ident.WeightBrutto, 32767));
       TakeIdentity(u, ident.numberTrain, Field(ident.index, sizeof ident.index),
                    u.Image().LITER_PE);
-      if (lost >= 0) HemMergeThreadInto(graph, static_cast<int32_t>(unit), r.thread, Now());
+      if (lost >= 0)
+        HemMergeThreadInto(graph, static_cast<int32_t>(unit), r.thread, Now());
+      else
+        HemMergeUnitThreads(graph, static_cast<int32_t>(unit), static_cast<int32_t>(r.unit), Now());
       SpyDropUnitRecords(unit, 1);
       t.forgotten.erase(t.forgotten.begin() + fromForgotten);
       return 0;
