@@ -65,8 +65,13 @@ int32_t HemAppendEvents(THemGlobal& g, uint16_t a, uint16_t b, time_t now) {
 }
 
 int32_t HemMergeUnitThreads(THemGlobal& g, int32_t unitA, int32_t unitB, time_t now) {
+  const int32_t ib = IndexOfUnit(g.vReal, unitB);
+  return ib < 0 ? 0 : HemMergeThreadInto(g, unitA, g.vReal.At(ib)->ThId, now);
+}
+
+int32_t HemMergeThreadInto(THemGlobal& g, int32_t unitA, uint16_t threadB, time_t now) {
   Vect_thread& v = g.vReal;
-  const int32_t ia = IndexOfUnit(v, unitA), ib = IndexOfUnit(v, unitB);
+  const int32_t ia = IndexOfUnit(v, unitA), ib = threadB != 0 ? v.IndexOf(threadB) : -1;
   if (ia < 0 || ib < 0 || ia == ib) return 0;
   const uint16_t a = v.At(ia)->ThId, b = v.At(ib)->ThId;
   const HemThread* tb = v.At(ib);

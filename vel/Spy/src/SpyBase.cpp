@@ -170,6 +170,7 @@ void SpyReadSettings() {
   t.viaPocket = ProfileReadBool("настройка", "через_КАРМАН", false);
   t.keepBadSwitch = ProfileReadBool("настройка", "ОтклОшСтр", false);
   t.stopAtEntry = ProfileReadBool("настройка", "ОстВхСв", false);
+  t.pendingCapacity = 100;
   t.settingsRead = true;
   SpyReadSpecialStations();
   SpyReadAnalysisSettings();
@@ -320,6 +321,11 @@ void SpyStationReset(int stationNumber, int mode) {
           }
         }
       }
+    }
+    // So does every unit in a pocket whose far end lies at the station.
+    for (const SpyPendingPlacement& p : t.pending) {
+      const o_base e(p.entry);
+      if (e.Address() != 0 && e.StationNumber() == stationNumber) leaving.push_back(p.unit);
     }
     for (const uint32_t unit : leaving) SpyForgetUnit(unit, 0);
     for (uint32_t i = first; i <= last && i < t.status.size(); ++i) t.status[i] = SpyObjectStatus{kSpySw, Now(), 0, 0};

@@ -12,6 +12,7 @@
 #include "Spy/Observers.h"
 #include "Spy/Occupancy.h"
 #include "Spy/SpyBase.h"
+#include "Spy/SpyPockets.h"
 #include "Spy/SpyRecovery.h"
 #include "Spy/SpyUnit.h"
 #include "SpySection.h"
@@ -94,12 +95,14 @@ int SpyForgetUnit(DbAddr unit, int mode) {
       const int32_t station = o_base(pe.G_PE).StationNumber();
       const int32_t frozen = static_cast<int32_t>(pe.PO_PE);
       if (mode == 1)
-        SpyRememberForgotten(unit, pe.G_PE, station, SpyDirectionOfThread(unit, thread), now, now);
+        SpyRememberForgotten(unit, pe.G_PE, station, SpyDirectionOfThread(unit, thread), now, now, thread);
       else if (frozen != 0 && pe.G_PE == pe.H_PE && SpyTrackingState(pe.G_PE) == kSpyLs)
-        SpyRememberForgotten(unit, pe.G_PE, station, SpyDirectionOfThread(unit, thread), frozen, now);
+        SpyRememberForgotten(unit, pe.G_PE, station, SpyDirectionOfThread(unit, thread), frozen, now, thread);
     }
   }
   SpyPropagateOccupancy(unit, pe, -1, code);
+  // A unit in a pocket leaves the pending list and its exit section's board.
+  if (noHead) SpyDropPending(unit);
   if (!DeleteUnitRecord(unit)) return 0;
   if (!SpyTable().status.empty() && pe.H_PE != 0) Unexplain(pe);
   return 1;

@@ -17,6 +17,7 @@
 #include "Spy/SpyBase.h"
 #include "Spy/SpyForget.h"
 #include "Spy/SpyInnerTracks.h"
+#include "Spy/SpyPockets.h"
 #include "Spy/SpyStops.h"
 #include "Spy/SpyUnit.h"
 #include "SpySection.h"
@@ -101,6 +102,15 @@ int LeftBehind(DbAddr section, SpyUnitRecord& u) {
   return kSpyHandled;
 }
 
+// The unit left the approach into a pocket: the section is vacated unless
+// the unit was frozen on it instead.
+int IntoPocket(const SpyNeighbourView& view, DbAddr section, DbAddr unit) {
+  const int r = SpyLeaveIntoPocket(view, section, unit);
+  if (r != 0) return r;
+  SetStatus(section, kSpySw);
+  return kSpyHandled;
+}
+
 }  // namespace
 
 int SpyTrackFreed(DbAddr section, bool defer) {
@@ -151,7 +161,12 @@ int SpyFreedOneSide(const SpyNeighbourView& view, DbAddr unit, DbAddr section, b
   for (int pass = 0; pass < kSpyLoopCap && Active(neighbour); ++pass) {
     SpyUnitRecord u;
     if (!ReadUnit(unit, u)) break;
+    // A unit alone on an approach, heading for the track beyond it, left
+    // into a pocket.
+    const DbAddr beyond = SpyStep(neighbour, section);
+    const bool pocket = u.OneSection() && beyond != 0 && u.AheadOfHead() == beyond && Approach(section);
     if (other == unit || other == 0) {
+      if (pocket) return IntoPocket(view, section, unit);
       if (other == 0) {
         // The neighbour's unit has gone: this unit moves onto it.
         if (u.OneSection()) {
@@ -172,6 +187,8 @@ int SpyFreedOneSide(const SpyNeighbourView& view, DbAddr unit, DbAddr section, b
       if (SpyIsTrainKind(u.Kind())) {
         if (u.OneSection()) {
           if (int taken = 0; MarkedWayTook(section, taken)) return taken;
+          if (u.AheadOfHead() == 0 && Approach(section) && SpyStep(neighbour, section) != 0)
+            return IntoPocket(view, section, unit);
           if (defer) return kSpyDefer;
           return FreezeOn(section, u, false);
         }
@@ -201,6 +218,8 @@ int SpyFreedOneSide(const SpyNeighbourView& view, DbAddr unit, DbAddr section, b
       NumberOff(section, u);
       SpyForgetUnit(other, 0);
       SpyPropagateOccupancy(unit, u.Image(), 1, 0);
+    } else if (u.OneSection() && Approach(section)) {
+      return IntoPocket(view, section, unit);
     } else if (int taken = 0; MarkedWayTook(section, taken)) {
       return taken;
     } else {
@@ -216,10 +235,10 @@ int SpyFreedOneSide(const SpyNeighbourView& view, DbAddr unit, DbAddr section, b
     return kSpyHandled;
   }
   if (TypeOf(section) == 4) return FreezeOn(section, u, false);
-  // A marked way hands its unit to a special section. The pockets are not
-  // kept: a unit gone off an approach is treated like any other that
-  // vanished.
+  // A marked way hands its unit to a special section; a unit gone off an
+  // approach left into a pocket.
   if (int taken = 0; MarkedWayTook(section, taken)) return taken;
+  if (Approach(section)) return IntoPocket(view, section, unit);
   if (MarkedWay(section) || SwitchLost(section)) return FreezeOn(section, u, true);
   NumberOff(section, u);
   SpyForgetUnit(unit, 0);

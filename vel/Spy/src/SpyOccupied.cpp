@@ -19,6 +19,7 @@
 #include "Spy/SpyForget.h"
 #include "Spy/SpyRecovery.h"
 #include "Spy/SpyInnerTracks.h"
+#include "Spy/SpyPockets.h"
 #include "Spy/SpyStops.h"
 #include "Spy/SpyBase.h"
 #include "Spy/SpyUnit.h"
@@ -78,6 +79,17 @@ int FacingEnters(DbAddr section, const SpyNeighbourView& view, DbAddr unit, DbAd
   SpyHeadEnters(section, view.section, u);
   SetStatus(view.section, kSpySw);
   return kSpyHandled;
+}
+
+// A unit pending in a pocket whose far end is the section may arrive now:
+// it stands there, heading for the neighbour (0: the section's neighbour
+// away from the pocket).
+bool ArrivedFromPocket(DbAddr section, DbAddr neighbour) {
+  SpyPendingPlacement pending;
+  int index = SpyPendingIndexFor(section, pending);
+  if (index < 0 || SpyPocketTransit(pending, index) != 1) return false;
+  SpyPocketArrive(index, section, neighbour != 0 ? neighbour : SpyStep(pending.exit, section));
+  return true;
 }
 
 }  // namespace
@@ -285,8 +297,9 @@ int SpyTrackOccupied(DbAddr section, bool defer) {
     return kSpyStaysLz;
   }
   if (a.unit == 0 && b.unit == 0) {
-    // No unit nearby: a special station may explain X; otherwise it stays
-    // unexplained.
+    // No unit nearby: a unit coming out of a pocket or a special station
+    // may explain X; otherwise it stays unexplained.
+    if (ArrivedFromPocket(section, 0)) return kSpyHandled;
     if (SpySpecialOf(section) != nullptr) return SpySpecialOccupied(section);
     SetStatus(section, kSpyLz);
     return kSpyStaysLz;
@@ -357,8 +370,11 @@ int SpyOccupiedOneSide(const SpyNeighbourView& view, DbAddr section, bool defer)
       if (placed == 0) break;
       SpyUnitRecord u;
       if (!ReadUnit(placed, u)) break;
+      // The moment it appeared is also its opening, which the identity
+      // recovery needs with the place it was opened at.
       u.Edit().TIMEPO_PE = Now();
       u.Edit().ADDOPEN_PE = neighbour;
+      u.Edit().TIMEOPEN_PE = Now();
       u.Edit().FPO_PE = 0;
       u.WriteBack();
       Confirm(neighbour, u);
@@ -375,12 +391,19 @@ int SpyOccupiedOneSide(const SpyNeighbourView& view, DbAddr section, bool defer)
   }
   // A marked way may take its unit from a special section.
   if (SpyMarkedWayOccupied(section) != 1) return kSpyHandled;
+  // A unit expected from a pocket arrives, heading for the neighbour.
+  if (ArrivedFromPocket(section, neighbour)) return kSpyHandled;
   if (defer) return kSpyDefer;
+  if (SpyPocketReturn(section) == kSpyHandled) return kSpyHandled;
   // A section beyond X seen from the neighbour, with the neighbour's unit
-  // standing still: X is occupied by something else.
-  if (SpyStep(neighbour, section) != 0 && notAdvanced) {
-    SetStatus(section, kSpyLz);
-    return kSpyStaysLz;
+  // standing still: X is occupied by something else; otherwise a unit may
+  // have jumped a short gap onto X.
+  if (const DbAddr beyond = SpyStep(neighbour, section); beyond != 0) {
+    if (notAdvanced) {
+      SetStatus(section, kSpyLz);
+      return kSpyStaysLz;
+    }
+    if (const int r = SpyPocketJump(neighbour, section, beyond); r != kSpyNotHandled) return r;
   }
   if (UnitOn(neighbour) != 0) {
     if (Status(neighbour) == kSpyZn) {
@@ -422,7 +445,10 @@ int SpyOccupiedBothSides(const SpyNeighbourView& a, const SpyNeighbourView& b, D
       else SetStatus(from.section, ShowsOccupied(from.section) ? kSpyLz : kSpySw);
       return kSpyHandled;
     }
-    // Both units face X, or neither: nobody is known to have entered it.
+    // Both units face X, or neither: a unit expected from a pocket may
+    // explain it; otherwise nobody is known to have entered it.
+    const SpyNeighbourView& toward = Status(a.section) == kSpyZn || Status(a.section) == kSpyLs ? a : b;
+    if (ArrivedFromPocket(section, toward.section)) return kSpyHandled;
     break;
   }
   SetStatus(section, kSpyLz);

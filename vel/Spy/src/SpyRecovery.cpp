@@ -9,7 +9,9 @@
 
 #include "Hem/HemEvents.h"
 #include "Hem/HemIntake.h"
+#include "Hem/HemGlobal.h"
 #include "Hem/HemRecords.h"
+#include "Hem/HemThreadOps.h"
 #include "Se/Adjacency.h"
 #include "Se/Boards.h"
 #include "Se/StationIdentity.h"
@@ -62,6 +64,23 @@ void TakeIdentity(SpyUnitRecord& u, int32_t number, const std::string& index, co
   u.SetIdentity(number > 0 ? number : static_cast<int32_t>(u.Image().NOMER_PE), index.c_str(), marks, text);
   SpyWriteUnit(u);
   HemEventIntake(ha_CHANGED, static_cast<int32_t>(u.Address()), u.Head(), Now(), 0);
+}
+
+// A lost unit's identity passes to the unit found in its place: the taker
+// takes the giver's number, index and marked text, the giver's thread in
+// the executed graph goes into the taker's (its history first), both lose
+// their recovery records and the giver is taken out of observation. False
+// when the giver's record cannot be read (nothing is changed).
+bool HandOver(SpyUnitRecord& taker, DbAddr giver) {
+  SpyUnitRecord c;
+  if (!ReadUnit(giver, c)) return false;
+  TakeIdentity(taker, c.Image().NOMER_PE, Field(c.Image().INDEX_PE, sizeof c.Image().INDEX_PE),
+               c.Image().LITER_PE);
+  HemMergeUnitThreads(HEM_global(), static_cast<int32_t>(taker.Address()), static_cast<int32_t>(giver), Now());
+  SpyDropUnitRecords(taker.Address(), 1);
+  SpyDropUnitRecords(giver, 1);
+  SpyForgetUnit(giver, -1);
+  return true;
 }
 
 // The record of `list` closest in time to `moment` that `fits`; -1 when
@@ -131,16 +150,20 @@ int32_t SpyDirection(int32_t from, int32_t to) {
 
 int32_t SpyDirectionOfThread(DbAddr unit, uint16_t thread) {
   int32_t from = 0, to = 0;
-  if (!HemFindThreadForPe(static_cast<int32_t>(unit), thread, from, to)) return 0;
+  // A forgotten unit's thread no longer names the unit: then it is found by
+  // its id.
+  if (!HemFindThreadForPe(static_cast<int32_t>(unit), thread, from, to) &&
+      (thread == 0 || !HemFindThreadForPe(0, thread, from, to)))
+    return 0;
   return SpyDirection(from, to);
 }
 
 void SpyRememberForgotten(DbAddr unit, DbAddr head, int32_t station, int32_t direction, int32_t second,
-                          int32_t second2) {
+                          int32_t second2, uint16_t thread) {
   if (!SpyTable().recoveryOn || unit == 0 || head == 0 || station == 0 || direction == 0 || second == 0 ||
       second2 == 0)
     return;
-  SpyTable().forgotten.push_back({unit, head, station, direction, second, second2});
+  SpyTable().forgotten.push_back({unit, head, station, direction, second, second2, thread});
 }
 
 int SpyDropUnitRecords(DbAddr unit, int which) {
@@ -200,18 +223,7 @@ int SpyRecoverNewUnit(DbAddr unit) {
     return r.unit != unit && SameStation(r.station, station) && r.direction == direction &&
            SpyUnitsBetween(r.unit, unit, 0) == 1;
   });
-  if (fromFrozen >= 0) {
-    const DbAddr lost = t.frozen[static_cast<size_t>(fromFrozen)].unit;
-    SpyUnitRecord c;
-    if (ReadUnit(lost, c)) {
-      TakeIdentity(u, c.Image().NOMER_PE, Field(c.Image().INDEX_PE, sizeof c.Image().INDEX_PE),
-                   c.Image().LITER_PE);
-      SpyDropUnitRecords(unit, 1);
-      SpyForgetUnit(lost, -1);
-      SpyDropUnitRecords(lost, 1);
-      return 0;
-    }
-  }
+  if (fromFrozen >= 0 && HandOver(u, t.frozen[static_cast<size_t>(fromFrozen)].unit)) return 0;
   const int32_t now = Now();
   std::erase_if(t.forgotten, [now](const SpyRecoveryRecord& r) { return now - r.second > kForgottenKept; });
   const int fromForgotten = Closest(t.forgotten, openedAt, kForgottenWindow, [&](const SpyRecoveryRecord& r) {
@@ -219,11 +231,20 @@ int SpyRecoverNewUnit(DbAddr unit) {
   });
   if (fromForgotten >= 0) {
     const SpyRecoveryRecord r = t.forgotten[static_cast<size_t>(fromForgotten)];
+    // The lost unit's thread let go of it when it was forgotten: it is
+    // found by its id.
+    THemGlobal& graph = HEM_global();
+    const int32_t lost = r.thread != 0 ? graph.vReal.IndexOf(r.thread) : -1;
     HemTrainIdent ident{};
-    if (HemIdentOfPe(static_cast<int32_t>(r.unit), ident)) {
+    if (lost >= 0) ident = graph.vReal.At(lost)->ident;
+    if (lost >= 0 || HemIdentOfPe(static_cast<int32_t>(r.unit), ident)) {
       if (ident.WeightBrutto > 0) u.Edit().MASSA_PE = static_cast<int16_t>(std::min(ident.WeightBrutto, 32767));
       TakeIdentity(u, ident.numberTrain, Field(ident.index, sizeof ident.index),
                    u.Image().LITER_PE);
+      if (lost >= 0)
+        HemMergeThreadInto(graph, static_cast<int32_t>(unit), r.thread, Now());
+      else
+        HemMergeUnitThreads(graph, static_cast<int32_t>(unit), static_cast<int32_t>(r.unit), Now());
       SpyDropUnitRecords(unit, 1);
       t.forgotten.erase(t.forgotten.begin() + fromForgotten);
       return 0;
@@ -248,16 +269,8 @@ int SpyRecoverFrozenUnit(DbAddr unit) {
            SpyUnitsBetween(unit, r.unit, 0) == 1;
   });
   if (to >= 0) {
-    const DbAddr taker = t.appeared[static_cast<size_t>(to)].unit;
     SpyUnitRecord c;
-    if (ReadUnit(taker, c)) {
-      TakeIdentity(c, u.Image().NOMER_PE, Field(u.Image().INDEX_PE, sizeof u.Image().INDEX_PE),
-                   u.Image().LITER_PE);
-      SpyDropUnitRecords(taker, 1);
-      SpyDropUnitRecords(unit, 1);
-      SpyForgetUnit(unit, -1);
-      return 0;
-    }
+    if (ReadUnit(t.appeared[static_cast<size_t>(to)].unit, c) && HandOver(c, unit)) return 0;
   }
   SpyDropUnitRecords(unit, 1);
   t.frozen.push_back({unit, 0, station, direction, now, 0});

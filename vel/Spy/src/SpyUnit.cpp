@@ -419,6 +419,24 @@ bool SplitThreadTo(recstore::DbAddr to, recstore::DbAddr from, recstore::DbAddr 
 
 }  // namespace
 
+namespace {
+
+// The unit that takes the tail part divided off at `section`: the tail part
+// stands alone on its section, and the section beyond it (away from the
+// divided section, with nothing between) is LS with a one-section unit on
+// it. 0 when none.
+recstore::DbAddr TailPartTaker(const SpyUnitRecord& part, recstore::DbAddr section) {
+  if (!part.OneSection()) return 0;
+  const recstore::DbAddr beside = SpyStep(section, part.Head());
+  if (beside == 0 || spy::Status(beside) != kSpyLs || !AdjacencyAreMutual(part.Head(), beside)) return 0;
+  const recstore::DbAddr there = spy::UnitOn(beside);
+  SpyUnitRecord w;
+  if (there == 0 || there == part.Address() || !w.Read(there) || !w.OneSection() || w.Head() != beside) return 0;
+  return there;
+}
+
+}  // namespace
+
 recstore::DbAddr SpyUnitRecord::SplitAt(recstore::DbAddr section, recstore::DbAddr a, recstore::DbAddr b) {
   // Which neighbour lies on the head side: the walk from a away from the
   // section meets the head or the tail first.
@@ -463,6 +481,31 @@ recstore::DbAddr SpyUnitRecord::SplitAt(recstore::DbAddr section, recstore::DbAd
     image_.DEPARTURE_PE = 1;
     image_.TIMEH_PE = Now();
     HemEventIntake(ha_START, static_cast<int32_t>(address_), fresh.Head(), Now(), 0);
+  }
+  // The tail part, alone on its section, next to a one-section unit
+  // recorded on a section that shows free: that unit has run onto the
+  // tail part's section and is the tail part. It takes the section and
+  // the new unit goes.
+  if (const recstore::DbAddr taker = TailPartTaker(fresh, section); taker != 0) {
+    SpyUnitRecord w;
+    if (w.Read(taker)) {
+      const recstore::DbAddr from = w.Head(), on = fresh.Head();
+      SpyPropagateOccupancy(taker, w.Image(), -1, 0);
+      w.SetPosition(on, section, on, section);
+      changed_ = true;
+      Stamp();
+      w.Stamp();
+      SpyPropagateOccupancy(address_, image_, 1, 0);
+      spy::SetStatus(section, kSpySw);
+      spy::SetStatus(from, kSpySw);
+      if (spy::Approach(on)) SpyEmitMove(ha_MOVE, taker, on, Now());
+      else SpyRecordPassage(from, on, w);
+      w.WriteBack();
+      fresh.Release();
+      SpyPropagateOccupancy(taker, w.Image(), 1, 0);
+      spy::SetStatus(on, kSpyZn);
+      return taker;
+    }
   }
   if (fresh.OnApproach()) fresh.Edit().TIP_PE = 0;
   if (image_.DEPARTURE_PE != 0 || (image_.ARRIVAL_PE != 0 && image_.ARRIVAL_WAY_PE != 0)) image_.FEATURES |= 0x08;

@@ -48,21 +48,6 @@ class SpyPassageTest : public SpySampleTest {
     SpyObjectChanged(section, state, old, o_base(section).OBJTYPE, 0, Index(section));
     SpyObjectChanged(0, 0, 0, 0, 0, 0);
   }
-  // The action names of the log's lines, in order.
-  static std::vector<std::string> LoggedActions() {
-    std::vector<std::string> names;
-    FILE* f = std::fopen("_spy.dbg", "rb");
-    if (f == nullptr) return names;
-    std::string text;
-    char buffer[4096];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
-    std::fclose(f);
-    for (size_t at = text.find("ha_"); at != std::string::npos; at = text.find("ha_", at + 1)) {
-      const size_t end = text.find_first_of(" |\n", at);
-      names.push_back(text.substr(at, end - at));
-    }
-    return names;
-  }
   void PlaceOn(recstore::DbAddr section, recstore::DbAddr ahead) {
     SpyUnitRecord u;
     ASSERT_TRUE(u.Read(unit_));

@@ -7,10 +7,17 @@
 #include <filesystem>
 #include <string>
 
+#include "Hem/HemEvents.h"
+#include "Hem/HemGlobal.h"
+#include "Hem/HemIntake.h"
+#include "Hem/HemReport.h"
 #include "Se/StationIdentity.h"
+#include "Se/ModelMemory.h"
 #include "Spy/SpyForget.h"
+#include "Spy/SpyOccupied.h"
 #include "Spy/SpyRecovery.h"
 #include "Spy/SpyUnit.h"
+#include "frame/ModelHooks.h"
 #include "qzlib/Packed.h"
 #include "qzlib/profile.h"
 #include "recstore/MarkedText.h"
@@ -156,6 +163,40 @@ TEST_F(SpyRecoveryTest, TheTakenIdentityKeepsTheFrozenTrainsCodeBehindAZeroFlagB
   EXPECT_EQ(std::string(u.Image().INDEX_PE, strnlen(u.Image().INDEX_PE, sizeof u.Image().INDEX_PE)), "0001 002 0003");
 }
 
+// A unit placed on an occupied neighbour without one (the haul's Ч3П, next
+// to Березино's 4СП) is a train that appeared there: it takes the identity
+// of train 2, frozen on Ч2П behind it, before it steps into 4СП.
+TEST_F(SpyRecoveryTest, AUnitPlacedOnTheNeighbourOfAnOccupiedSectionTakesTheFrozenTrainsIdentity) {
+  const recstore::DbAddr haul = Section("Ч2П"), near = Section("Ч3П"), entered = Section("4СП");
+  ASSERT_EQ(AdjacencyNext(haul, near), entered);
+  SpyUnitRecord u;
+  ASSERT_TRUE(u.Read(unit_));
+  u.SetPosition(haul, near, haul, near);
+  ASSERT_TRUE(u.WriteBack());
+  StatusOf(haul).status = kSpyLs;
+  ASSERT_EQ(SpyFreezeUnit(unit_, false), 0);
+  ASSERT_EQ(SpyTable().frozen.size(), 1u);
+  // A nameless locomotive recorded on Ч3П, which is occupied but not
+  // explained by it.
+  recstore::PeRec pe{};
+  pe.TIP_PE = 1;
+  pe.G_PE = pe.H_PE = near;
+  pe.SG_PE = pe.SH_PE = entered;
+  pe.LAST_CHANGE_TIME_PE = static_cast<uint32_t>(kTen);
+  ASSERT_EQ(recstore::CreateRecord(pe), recstore::kOk);
+  recstore::DbAddr placed = 0;
+  ASSERT_EQ(recstore::GetCurrentRecord(&placed), recstore::kOk);
+  StatusOf(near).status = kSpyLz;
+  GameClock::Instance().Set(kTen + 30, 0);
+  ModelMemory::Instance().StateView()[static_cast<size_t>(Index(entered))] = 1;
+  EXPECT_EQ(SpyTrackOccupied(entered, false), kSpyHandled);
+  EXPECT_FALSE(Exists(unit_));
+  EXPECT_EQ(Number(placed), 2);
+  ASSERT_TRUE(u.Read(placed));
+  EXPECT_EQ(u.Head(), entered);
+  EXPECT_TRUE(SpyTable().frozen.empty());
+}
+
 // The other way round: a train that appeared first takes the identity of
 // the train frozen beside it within 60 s; the frozen one is forgotten and
 // the freeze answers so. With the recovery off nothing is listed.
@@ -180,6 +221,127 @@ TEST_F(SpyRecoveryTest, AFrozenTrainGivesItsIdentityToOneThatAppearedBesideItJus
   const recstore::DbAddr other = Appeared(kTen + 60);
   EXPECT_EQ(SpyRecoverNewUnit(other), 1);
   EXPECT_TRUE(SpyTable().appeared.empty());
+}
+
+// With the train graph running, as the sample's settings start it.
+class SpyRecoveryGraphTest : public SpyRecoveryTest {
+ protected:
+  void SetUp() override {
+    SpyRecoveryTest::SetUp();
+    InstallModelHooks();
+    const HemIntakeServices& services = HemServices();
+    HEM_global().SetupStationAxis(services.wayRecords ? services.wayRecords() : std::vector<HemWayRecord>{});
+    ASSERT_TRUE(HEM_global().graphOn);
+  }
+  // The unit's thread in the executed graph, null for none.
+  static const HemThread* ThreadOf(recstore::DbAddr unit) {
+    Vect_thread& real = HEM_global().vReal;
+    const int32_t index = real.IndexOfPe(static_cast<int32_t>(unit));
+    return index < 0 ? nullptr : real.At(index);
+  }
+  static bool HasStopAt(recstore::DbAddr unit, int32_t moment) {
+    const int32_t index = HEM_global().vReal.IndexOfPe(static_cast<int32_t>(unit));
+    if (index < 0) return false;
+    for (const HemEvent& e : HEM_global().vReal.Events(index))
+      if (e.Cat == ha_STOP && e.Moment == moment) return true;
+    return false;
+  }
+};
+
+// Whichever of the two is recorded first, the train that takes train 2's
+// identity carries train 2's thread: the stop train 2 made on IIП is in its
+// thread, train 2's own thread has left the graph, and the taker's thread
+// is marked as glued from two.
+TEST_F(SpyRecoveryGraphTest, TheTrainFoundAgainCarriesTheLostTrainsThread) {
+  for (const bool frozenFirst : {true, false}) {
+    SCOPED_TRACE(frozenFirst ? "frozen first" : "appeared first");
+    if (!frozenFirst) {
+      // A fresh train 2 on IIП for the second round.
+      recstore::PeRec pe{};
+      pe.NOMER_PE = 2;
+      pe.G_PE = pe.H_PE = track_;
+      pe.SG_PE = pe.SH_PE = ahead_;
+      pe.LAST_CHANGE_TIME_PE = static_cast<uint32_t>(kTen);
+      ASSERT_EQ(recstore::CreateRecord(pe), recstore::kOk);
+      ASSERT_EQ(recstore::GetCurrentRecord(&unit_), recstore::kOk);
+    }
+    GameClock::Instance().Set(kTen, 0);
+    HemEventIntake(ha_STOP, static_cast<int32_t>(unit_), track_, kTen - 60, 0);
+    ASSERT_NE(ThreadOf(unit_), nullptr);
+    const uint16_t lost = ThreadOf(unit_)->ThId;
+    ASSERT_TRUE(HasStopAt(unit_, kTen - 60));
+
+    recstore::DbAddr fresh = 0;
+    if (frozenFirst) {
+      FreezeTrain();
+      ASSERT_EQ(last_, 0);
+      fresh = Appeared(kTen + 30);
+      GameClock::Instance().Set(kTen + 30, 0);
+      ASSERT_EQ(SpyRecoverNewUnit(fresh), 0);
+    } else {
+      fresh = Appeared(kTen);
+      ASSERT_EQ(SpyRecoverNewUnit(fresh), 1);
+      GameClock::Instance().Set(kTen + 30, 0);
+      FreezeTrain();
+      ASSERT_EQ(last_, 1);
+    }
+    EXPECT_EQ(Number(fresh), 2);
+    EXPECT_FALSE(Exists(unit_));
+    const HemThread* taken = ThreadOf(fresh);
+    ASSERT_NE(taken, nullptr);
+    EXPECT_TRUE(HasStopAt(fresh, kTen - 60));
+    EXPECT_NE(taken->flags_data & TF_GLUED, 0u);
+    EXPECT_EQ(HEM_global().vReal.IndexOf(lost), -1);
+
+    SpyUnitRecord u;
+    ASSERT_TRUE(u.Read(fresh));
+    HEM_global().vReal.RemoveAt(HEM_global().vReal.IndexOfPe(static_cast<int32_t>(fresh)));
+    u.Release();
+  }
+}
+
+// A train forgotten on IIП after coming off the haul: a train that
+// appears beside it within 480 s takes its number and mass from the
+// forgotten train's thread, which no longer names its unit, and carries
+// that thread on.
+TEST_F(SpyRecoveryGraphTest, ATrainAppearingWhereOneWasForgottenTakesItsThread) {
+  {
+    SpyUnitRecord u;
+    ASSERT_TRUE(u.Read(unit_));
+    u.Edit().MASSA_PE = 3150;
+    ASSERT_TRUE(u.WriteBack());
+  }
+  HemEventIntake(ha_MOVE, static_cast<int32_t>(unit_), Section("Ч2П"), kTen - 300, 0);
+  HemEventIntake(ha_STOP, static_cast<int32_t>(unit_), track_, kTen - 60, 0);
+  ASSERT_NE(ThreadOf(unit_), nullptr);
+  const uint16_t lost = ThreadOf(unit_)->ThId;
+  int32_t from = 0, to = 0;
+  ASSERT_TRUE(HemFindThreadForPe(static_cast<int32_t>(unit_), 0, from, to));
+  // The new train heads back towards IIП; the table's direction of the
+  // thread's last run is the one it heads in.
+  const int32_t heading = SpyMovementParity(track_, ahead_);
+  ASSERT_NE(heading, 0);
+  SpyTable().directions = {{from, to, heading}};
+
+  ASSERT_EQ(SpyForgetUnit(unit_, 1), 1);
+  ASSERT_EQ(SpyTable().forgotten.size(), 1u);
+  EXPECT_EQ(SpyTable().forgotten[0].thread, lost);
+  const recstore::DbAddr fresh = Appeared(kTen + 400);
+  {
+    SpyUnitRecord u;
+    ASSERT_TRUE(u.Read(fresh));
+    u.SetPosition(ahead_, track_, ahead_, track_);
+    ASSERT_TRUE(u.WriteBack());
+  }
+  GameClock::Instance().Set(kTen + 400, 0);
+  ASSERT_EQ(SpyRecoverNewUnit(fresh), 0);
+  SpyUnitRecord u;
+  ASSERT_TRUE(u.Read(fresh));
+  EXPECT_EQ(qz::Value(u.Image().NOMER_PE), 2);
+  EXPECT_EQ(qz::Value(u.Image().MASSA_PE), 3150);
+  EXPECT_TRUE(HasStopAt(fresh, kTen - 60));
+  EXPECT_EQ(HEM_global().vReal.IndexOf(lost), -1);
+  EXPECT_TRUE(SpyTable().forgotten.empty());
 }
 
 }  // namespace

@@ -93,6 +93,60 @@ TEST_F(SpySplitTest, AUnitDividedAtAFreedSectionKeepsItsHeadPartAndANewUnitTakes
   EXPECT_TRUE((PlaceOf(again) == Place{head_, beyond_, track_, middle_}));
 }
 
+// The tail part alone on IIП next to a locomotive recorded on the section
+// beyond, which shows free: the locomotive ran onto IIП and is the tail
+// part. It stands there heading for the divided section, IIП's board shows
+// it, the section it left is vacated, and no new unit is left.
+// Without the locomotive's section showing free (ZN) the new unit stays.
+TEST_F(SpySplitTest, ATailPartNextToAUnitRecordedWhereTheFieldShowsFreeIsThatUnit) {
+  const recstore::DbAddr outer = AdjacencyNext(middle_, track_);
+  ASSERT_NE(outer, 0u);
+  for (const int32_t status : {kSpyZn, kSpyLs}) {
+    SCOPED_TRACE(status);
+    recstore::PeRec pe{};
+    pe.NOMER_PE = 7;
+    pe.TIP_PE = 1;
+    pe.G_PE = pe.H_PE = outer;
+    pe.SG_PE = pe.SH_PE = track_;
+    pe.LAST_CHANGE_TIME_PE = static_cast<uint32_t>(kTen);
+    ASSERT_EQ(recstore::CreateRecord(pe), recstore::kOk);
+    recstore::DbAddr loco = 0;
+    ASSERT_EQ(recstore::GetCurrentRecord(&loco), recstore::kOk);
+    *SpyStatusAt(static_cast<uint32_t>(Index(outer))) = {status, kTen, 0, 0};
+    *SpyStatusAt(static_cast<uint32_t>(Index(track_))) = {kSpyZn, kTen, 0, 0};
+    SpyUnitRecord u;
+    ASSERT_TRUE(u.Read(unit_));
+    u.SetPosition(head_, beyond_, track_, middle_);
+    ASSERT_TRUE(u.WriteBack());
+    const recstore::DbAddr taker = u.SplitAt(middle_, track_, head_);
+    ASSERT_NE(taker, 0u);
+    const std::vector<recstore::DbAddr> onTrack = UnitsOnSection(track_, 4);
+    ASSERT_EQ(onTrack.size(), 1u);
+    SpyUnitRecord again;
+    ASSERT_TRUE(again.Read(unit_));
+    EXPECT_TRUE((PlaceOf(again) == Place{head_, beyond_, head_, beyond_}));
+    if (status == kSpyLs) {
+      EXPECT_EQ(taker, loco);
+      EXPECT_EQ(onTrack.front(), loco);
+      SpyUnitRecord w;
+      ASSERT_TRUE(w.Read(loco));
+      EXPECT_TRUE((PlaceOf(w) == Place{track_, middle_, track_, middle_}));
+      EXPECT_EQ(SpyStatusAt(static_cast<uint32_t>(Index(outer)))->status, kSpySw);
+      EXPECT_EQ(SpyStatusAt(static_cast<uint32_t>(Index(track_)))->status, kSpyZn);
+      EXPECT_EQ(ShownBoards()["№2"], "лок");  // a locomotive's text
+    } else {
+      EXPECT_NE(taker, loco);
+      EXPECT_EQ(onTrack.front(), taker);
+      SpyUnitRecord part;
+      ASSERT_TRUE(part.Read(taker));
+      part.Release();
+      SpyUnitRecord w;
+      ASSERT_TRUE(w.Read(loco));
+      w.Release();
+    }
+  }
+}
+
 // A section inside a unit's body that the field shows free divides the
 // unit there, as the observers hear it from the redraw pass: the unit is
 // found on the section though neither of its ends stands on it; the tail part

@@ -4,9 +4,11 @@
 // the section beyond its first neighbour.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "../../Net/ModelInterface/tests/sample_model.h"
 #include "Se/Adjacency.h"
@@ -63,6 +65,23 @@ class SpySampleTest : public ::testing::Test {
       if (!text.empty()) shown[o_base(e.display.board).BaseName()] = text;
     }
     return shown;
+  }
+
+  // The action names of the observer log's lines ("_spy.dbg" in the
+  // working folder), in order.
+  static std::vector<std::string> LoggedActions() {
+    std::vector<std::string> names;
+    FILE* f = std::fopen("_spy.dbg", "rb");
+    if (f == nullptr) return names;
+    std::string text;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
+    std::fclose(f);
+    for (size_t at = text.find("ha_"); at != std::string::npos; at = text.find("ha_", at + 1)) {
+      const size_t end = text.find_first_of(" |\n", at);
+      names.push_back(text.substr(at, end - at));
+    }
+    return names;
   }
 
   static constexpr int32_t kTen = 1725271200;

@@ -36,6 +36,7 @@ class SpyTrainDataTest : public SpySampleTest {
     std::memset(u.Edit().LITER_PE, 0, sizeof u.Edit().LITER_PE);
     u.Edit().LITER_PE[0] = static_cast<char>(marks);
     std::memcpy(u.Edit().LITER_PE + 1, code, std::strlen(code));
+    u.Edit().MASSA_PE = 3150;
     EXPECT_TRUE(u.WriteBack());
     HemEventIntake(ha_STOP, static_cast<int32_t>(unit_), track_, kTen - 60, 0);
     const int32_t index = HEM_global().vReal.IndexOfPe(static_cast<int32_t>(unit_));
@@ -54,6 +55,7 @@ TEST_F(SpyTrainDataTest, TheThreadTakesTheUnitsMarksAndItsTrainDataGoBackInTheRe
   ASSERT_NE(id, 0);
   HemThread& t = *HEM_global().vReal.At(HEM_global().vReal.IndexOf(id));
   EXPECT_EQ(t.GetCaption(32, true, false), "2ДН1234");
+  EXPECT_EQ(qz::Value(t.ident.WeightBrutto), 3150) << "the gross weight is the unit's mass";
   // The thread's own data written back change nothing in the record.
   EXPECT_FALSE(HemWriteIdentToUnit(t));
 

@@ -22,3 +22,7 @@ int32_t HemAppendEvents(THemGlobal& g, uint16_t a, uint16_t b, time_t now);
 // normalised and refreshed. 1, or 0 when either unit has no thread or both
 // have the same one.
 int32_t HemMergeUnitThreads(THemGlobal& g, int32_t unitA, int32_t unitB, time_t now);
+// The same join of thread `b` (found by its id, as a thread that no longer
+// names its unit) into the thread of unit `unitA`. 1, or 0 when either is
+// missing or both are one.
+int32_t HemMergeThreadInto(THemGlobal& g, int32_t unitA, uint16_t b, time_t now);

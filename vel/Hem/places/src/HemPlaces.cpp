@@ -161,6 +161,7 @@ void FillIdentification(int32_t unit, HemTrainIdent& out) {
   std::memcpy(index, r.INDEX_PE, std::min(strnlen(r.INDEX_PE, sizeof r.INDEX_PE), sizeof index - 1));
   std::memcpy(out.index, index, sizeof index);
   out.CondLen = r.LEN_PE;
+  out.WeightBrutto = r.MASSA_PE;
   // The out-of-gauge field: the marks' bits (ВМ 1, Т 2, Д 4, Н 8, the same
   // bits as the train properties), then the code.
   out.QZD = static_cast<uint8_t>(recstore::MarkedTextFlags(r.LITER_PE) & 0x0F);

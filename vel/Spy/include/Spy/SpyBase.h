@@ -65,10 +65,22 @@ struct SpyRecoveryRecord {
   int32_t direction = 0;  // 1 odd, 2 even
   int32_t second = 0;
   int32_t second2 = 0;  // the forgotten list only
+  // The forgotten list only: the unit's thread in the executed graph, which
+  // let go of the unit when it was forgotten (0 for none).
+  uint16_t thread = 0;
 };
 struct SpyDirectionPair {
   int32_t from = 0, to = 0;  // station codes
   int32_t direction = 0;
+};
+
+// A unit that left an approach into a pocket (track between two observed
+// sections that is not modelled) and is expected at the far end.
+struct SpyPendingPlacement {
+  uint32_t unit = 0;
+  uint32_t entry = 0;  // the section beyond the gap, where the unit is expected
+  uint32_t exit = 0;   // the approach it left; its board keeps the number
+  int32_t moment = 0;  // game second it entered the pocket
 };
 
 struct SpyStatusTable {
@@ -116,6 +128,12 @@ struct SpyStatusTable {
   bool recoveryNeighbours = false;
   std::vector<SpyDirectionPair> directions;
   std::vector<SpyRecoveryRecord> appeared, frozen, forgotten;
+  // The units in pockets (oldest entries trimmed past the capacity, set
+  // when the settings are read) and the pocket keys already logged as
+  // undescribed.
+  std::vector<SpyPendingPlacement> pending;
+  size_t pendingCapacity = 100;
+  std::vector<std::string> undescribedPockets;
   // Units the movement found inconsistent: forgotten after the next pass.
   std::vector<uint32_t> postponedDeletions;
 };

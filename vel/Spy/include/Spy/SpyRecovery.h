@@ -25,9 +25,9 @@ int32_t SpyDirection(int32_t from, int32_t to);
 // by the thread id), 0 when unknown.
 int32_t SpyDirectionOfThread(recstore::DbAddr unit, uint16_t thread);
 // Remembers a forgotten unit (only with the recovery on and every value
-// set).
+// set) with its thread in the executed graph (0 for none).
 void SpyRememberForgotten(recstore::DbAddr unit, recstore::DbAddr head, int32_t station, int32_t direction,
-                          int32_t second, int32_t second2);
+                          int32_t second, int32_t second2, uint16_t thread = 0);
 // Removes the unit's records: from the appeared list for 1 and 2, from the
 // frozen list for 1 and 3. Result 1.
 int SpyDropUnitRecords(recstore::DbAddr unit, int which);

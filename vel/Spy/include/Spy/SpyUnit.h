@@ -75,9 +75,13 @@ class SpyUnitRecord {
   int MoveTo(recstore::DbAddr destination);
   // Divides the unit at the freed `section`, whose neighbours inside the
   // unit are `a` and `b`: this unit keeps the part on its head side, a new
-  // unit (number 0, kind 1) takes the part on the tail side. The new
-  // unit's address; 0, logged, when the unit cannot be divided (after its
-  // occupancy marks are gone, when the new record cannot be made).
+  // unit (number 0, kind 1) takes the part on the tail side. A tail part
+  // alone on its section beside a one-section unit recorded on a section
+  // that shows free (LS) is that unit: it takes the tail part's section
+  // (ZN), its own becomes vacated, and the new unit goes. The address of
+  // the unit holding the tail part; 0, logged, when the unit cannot be
+  // divided (after its occupancy marks are gone, when the new record
+  // cannot be made).
   recstore::DbAddr SplitAt(recstore::DbAddr section, recstore::DbAddr a, recstore::DbAddr b);
   // A straight unit gives its train identity to `other` at `section`: the
   // other becomes a train and the train graph gives it the part of this
