@@ -213,6 +213,10 @@ bool Ap70DeliverFile(const std::string& text, int /*messageKind*/, int requestFl
   return delivered;
 }
 
+bool Ap70SendText(const std::string& text, const char* namePattern) {
+  return Ap70DeliverFile(text, 0, 0, namePattern);
+}
+
 bool Ap70DepositNumbered(const std::string& source, int requestFlag, const char* namePattern) {
   std::lock_guard<std::mutex> guard(g_lock);
   return DepositLocked(g_state, source, requestFlag, namePattern);

@@ -35,7 +35,7 @@ void InstallModelHooks() {
   };
   // The graph's number-change texts go out through the dispatching
   // system's file exchange, as transfer files.
-  hem.exchangeText = [](const std::string& text) { Ap70DeliverFile(text, 0, 0, nullptr); };
+  hem.exchangeText = [](const std::string& text) { Ap70SendText(text); };
   SetHemIntakeServices(hem);
   SetHemActionLog(SpyLogAction);
 }

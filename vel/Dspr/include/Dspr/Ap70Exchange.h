@@ -30,6 +30,9 @@ std::string Ap70Catalogue();
 // True when delivered; the files variant only delivers, the ASOUP variant
 // answers true and deposits nothing, and without the exchange it is false.
 bool Ap70DeliverFile(const std::string& text, int messageKind, int requestFlag, const char* namePattern);
+// A text for the outside system as a transfer file (with `namePattern`,
+// under that name): the train graph's texts go this way.
+bool Ap70SendText(const std::string& text, const char* namePattern = nullptr);
 // Gives `source` the next counter value (1..999, then 0) and moves it into
 // place as above.
 bool Ap70DepositNumbered(const std::string& source, int requestFlag, const char* namePattern);
