@@ -14,6 +14,7 @@
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
 #include "testsupport/support.h"
+#include "vel/CommandIds.h"
 #include "wl/lang.h"
 
 namespace fs = std::filesystem;
@@ -42,7 +43,7 @@ class Ap70Send : public ::testing::Test {
     ASSERT_TRUE(ProfileSetFile(path.c_str()));
     Ap70Init();
   }
-  std::string FilesVariant() const { return std::string("вариант_АП70=") + ResourceText(13073).narrow + "\r\n"; }
+  std::string FilesVariant() const { return std::string("вариант_АП70=") + ResourceText(kTextAp70VariantFiles).narrow + "\r\n"; }
   std::string CatalogueLine() const { return "каталог_АП70=" + catalogue_.string() + "\r\n"; }
   static std::vector<std::string> Names(const fs::path& folder) {
     std::vector<std::string> names;
@@ -70,7 +71,7 @@ TEST_F(Ap70Send, OnlyTheFilesVariantWithACatalogueDeliversAndNoTemporaryFileStay
       {"a catalogue, the variant \"сеть\"", true, "вариант_АП70=сеть\r\n", false},
       {"the files variant without a catalogue", false, FilesVariant(), false},
       {"the catalogue disabled by its empty mark", false, FilesVariant() + "каталог_АП70=<пусто>\\\r\n", false},
-      {"the ASOUP variant", true, std::string("вариант_АП70=") + ResourceText(13310).narrow + "\r\n", true},
+      {"the ASOUP variant", true, std::string("вариант_АП70=") + ResourceText(kTextAp70VariantAsoup).narrow + "\r\n", true},
   };
   for (const Case& c : cases) {
     Start(c.variant + (c.catalogue ? CatalogueLine() : ""));
