@@ -223,17 +223,61 @@ bool HasStationRights(uint32_t address, uint16_t port, int32_t station, uint8_t 
   return (EffectiveRights(RightsByte(station, address, port)) & mask) != 0;
 }
 
-bool CallerHasStationRights(int32_t station, uint8_t mask) {
-  const rpc::CallPeer caller = rpc::CurrentCallPeer();
-  if (!caller.remote || ModelExchangeMode() != Exchange::Server) return true;
+namespace {
+
+// The first row from 1 up of the remote caller's address (one machine may
+// hold several rows), -1 when it has none.
+int32_t RemoteCallerRow(const rpc::CallPeer& caller) {
   const uint32_t address = htonl(caller.address);
   const std::vector<ClientTable::Record> records = ClientTable::Instance().Records();
   for (size_t i = 1; i < records.size(); ++i) {
     if (IsEmptyRecord(records[i])) continue;
-    const ClientRecordView v = ReadClientRecord(records[i]);
-    if (v.address == address) return HasStationRights(v.address, v.port, station, mask);
+    if (ReadClientRecord(records[i]).address == address) return static_cast<int32_t>(i);
   }
+  return -1;
+}
+
+bool RowHasStationRights(int32_t row, int32_t number, uint8_t mask) {
+  const int32_t n = NumberOf(number);
+  if (row < 0 || n == 0) return false;
+  const uint8_t rights = ClientTable::Instance().RightsAt(static_cast<size_t>(row), static_cast<size_t>(n - 1));
+  return (EffectiveRights(rights) & mask) != 0;
+}
+
+}  // namespace
+
+bool CallerHasStationRights(int32_t station, uint8_t mask) {
+  const rpc::CallPeer caller = rpc::CurrentCallPeer();
+  if (!caller.remote || ModelExchangeMode() != Exchange::Server) return true;
+  return RowHasStationRights(RemoteCallerRow(caller), station, mask);
+}
+
+int32_t SessionClientRow(const char* name) {
+  const rpc::CallPeer caller = rpc::CurrentCallPeer();
+  if (caller.remote) return RemoteCallerRow(caller);
+  return ClientIndexByName(name != nullptr ? name : "");
+}
+
+bool SessionHasStationRights(int32_t number, const char* name, uint8_t mask) {
+  if (ModelExchangeMode() != Exchange::Server) return true;
+  return RowHasStationRights(SessionClientRow(name), number, mask);
+}
+
+bool ClientMayOperateStation(int32_t code, const char* name) {
+  if (ModelExchangeMode() != Exchange::Server) return true;
+  const int32_t row = SessionClientRow(name);
+  if (row < 0) return false;
+  for (int32_t n = 1; n <= StationCount(); ++n)
+    if (TheNetModel().Station(n).code == code && RowHasStationRights(row, n, kRightDirect | kRightDispatcher))
+      return true;
   return false;
+}
+
+int32_t SessionRoleType(const char* name) {
+  if (ModelExchangeMode() != Exchange::Server) return OwnWorkstationNumber();
+  const int32_t row = SessionClientRow(name);
+  if (row < 0) return 0;
+  return ReadClientRecord(ClientTable::Instance().Get(static_cast<size_t>(row))).roleType;
 }
 
 uint8_t RightsOfStation(int32_t station) {

@@ -6,14 +6,10 @@
 // The signatures are those of the interface's table (Net/ModelInterface.h).
 #include <cstdint>
 
-struct ModuleTreeItem;
-
 int32_t rpcgetPeWagonInfo(int32_t, const char*, int32_t, char*) { return 0; }
 int32_t rpcgetWagonInfo(const char*, const char*, int32_t, char*) { return 0; }
 int32_t rpcgetPeInfoText(int32_t, int32_t*, char*) { return 0; }
 int32_t rpcresetObjectRecord(int32_t, const char*) { return 0; }
 int32_t rpcgetDcSetunMenu(int32_t, char*) { return 0; }
-int32_t rpcgetModuleTree(int32_t*, ModuleTreeItem*, const char*) { return 0; }
-int32_t rpcgetModuleCount() { return 0; }
 int32_t rpcgetModuleStations(int32_t, int32_t, int32_t, char*) { return 0; }
 int32_t rpcgetModuleApproaches(int32_t, int32_t, char*) { return 0; }

@@ -244,6 +244,27 @@ TEST_F(ModelRpc, TheStubsAnswerWhatTheLocalRoutinesGive) {
          const auto fn = remote ? rpcclient::rpclogoffPupil : rpclogoffPupil;
          return std::vector<int32_t>{fn(0, 4, address)};
        }},
+      {"consist summary of the first unit by address, cut to 440 bytes", [&firstUnit](bool remote) {
+         std::vector<char> out(440, 'x');
+         const auto fn = remote ? rpcclient::rpcgetPeInfoAt : rpcgetPeInfoAt;
+         std::vector<int32_t> answer{fn(firstUnit(), 440, out.data())};
+         answer.insert(answer.end(), out.begin(), out.end());
+         return answer;
+       }},
+      {"consist summary of unit 2401 by number", [](bool remote) {
+         std::vector<char> out(600, 'x');
+         const auto fn = remote ? rpcclient::rpcgetPeInfo : rpcgetPeInfo;
+         std::vector<int32_t> answer{fn(2401, 600, out.data())};
+         answer.insert(answer.end(), out.begin(), out.end());
+         return answer;
+       }},
+      {"consist summary of an unknown unit", [](bool remote) {
+         std::vector<char> out(545, 'x');
+         const auto fn = remote ? rpcclient::rpcgetPeInfo : rpcgetPeInfo;
+         std::vector<int32_t> answer{fn(77, 545, out.data())};
+         answer.insert(answer.end(), out.begin(), out.end());
+         return answer;
+       }},
       {"module tree",
        [](bool remote) {
          int32_t n = 3;

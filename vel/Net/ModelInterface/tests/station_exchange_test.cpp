@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -12,6 +13,16 @@
 #include <vector>
 
 #include "Net/ClientMessages.h"
+#include "Net/ModelInterface.h"
+#include "Net/ModelServer.h"
+#include "Se/Adjacency.h"
+#include "Se/SimulationServices.h"
+#include "Simulate/SimulationClock.h"
+#include "movement/CPe.h"
+#include "movement/CheckUp.h"
+#include "movement/UnitSnapshot.h"
+#include "qzlib/Packed.h"
+#include "testsupport/PrivateNetwork.h"
 #include "Net/FaultEventNotice.h"
 #include "Se/ModelMemory.h"
 #include "Net/MsgBlocks.h"
@@ -769,6 +780,195 @@ TEST_F(StationExchange, TheCallerOfARemoteRoutineNeedsControlOfTheStationOnTheSe
   EXPECT_EQ(AskRemotely(kOzernaya, control), 1);
   AskBinding().Unbind();
   server.Stop();
+}
+
+// The model interface of this process served on loopback, in a network
+// namespace of the test's own (its endpoint is the fixed port 1254), with
+// the client bound to it: a call through the stub is a remote call from
+// 127.0.0.1. The server is started once and serves until the process ends.
+bool ServeModelOnLoopback() {
+  static const bool served = [] {
+    return testsupport::EnterPrivateNetwork() && RpcServerStartOn(0x7F000001u, kModelEndpoint) == 0 &&
+           RpcClientBind("127.0.0.1") == 0;
+  }();
+  return served;
+}
+
+// A unit made in the record store with its head on the section and a
+// section ahead of it; its database address.
+int32_t UnitAt(int32_t number, const std::string& head) {
+  recstore::PeRec unit{};
+  unit.NOMER_PE = number;
+  unit.G_PE = unit.H_PE = FindObjectRecordByName(head);
+  EXPECT_NE(qz::Value(unit.G_PE), 0u) << head;
+  const NeighbourPair next = AdjacencyNeighbours(unit.G_PE);
+  unit.SG_PE = next.first != 0 ? next.first : next.second;
+  EXPECT_NE(qz::Value(unit.SG_PE), 0u) << head;
+  int32_t address = 0;
+  EXPECT_EQ(rpcdbNewRecord(&address, recstore::PE_REC, sizeof unit, reinterpret_cast<const char*>(&unit)), 1);
+  return address;
+}
+
+// The model's unit procedures take a pupil's rights from its own row of
+// the client table (the session of its address), never from the client
+// record the call names: a pupil of "ДСП_1" at 127.0.0.1 that names the
+// teacher or the dispatcher still sees and operates Березино's units only,
+// and a caller without a row of its own none at all. Calls of the server
+// itself go by the name.
+TEST_F(StationExchange, APupilsUnitCallsTakeTheRightsOfItsOwnSession) {
+  if (!ServeModelOnLoopback()) GTEST_SKIP() << "needs a network namespace of its own (root)";
+  // The dispatcher of Озёрная (under the dispatcher's control mode).
+  ProfileWriteString("ДНЦ", "Просмотр", "12350");
+  ProfileWriteString("ДНЦ", "УправлениеДНЦ", "12350");
+  ProfileWriteString("ДНЦ", "тип_роли", "512");
+  AddServerOwnRecord();
+  const size_t pupil = AddRow("ДСП_1", 2, 0x0100007F, kPupilPort);  // the caller
+  AddRow("ДНЦ", 0x200, 0x0900007F, kPupilPort);
+  const std::string teacher = ReadClientRecord(ClientTable::Instance().Get(0)).roleName;
+  ASSERT_EQ(Row(pupil), (std::vector<uint8_t>{0x13, 0x00}));
+
+  const int32_t own = UnitAt(3101, A("3П")), other = UnitAt(3102, std::string("IП") + '\x02');
+  const int32_t later = SimSecond() + 100;
+  // Both units in a check-up that a cancel would end.
+  auto running = [&](int32_t address) {
+    recstore::PeRec unit{};
+    ASSERT_EQ(rpcdbReadRecord(address, sizeof unit, reinterpret_cast<char*>(&unit)), 1);
+    unit.TIME_CHECK_UP = later;
+    unit.TIME_PREV_CHECK_UP = 0;
+    ASSERT_EQ(rpcdbWriteRecord(address, sizeof unit, reinterpret_cast<const char*>(&unit)), 1);
+  };
+  auto checkUpEnd = [](int32_t address) {
+    recstore::PeRec unit{};
+    EXPECT_EQ(rpcdbReadRecord(address, sizeof unit, reinterpret_cast<char*>(&unit)), 1);
+    return qz::Value(unit.TIME_CHECK_UP);
+  };
+  struct Sees {
+    bool listed, counted, inArea, cancelled;
+  };
+  // Procedures 0, 128, 135 and 138 (then 137, which cancels a running
+  // check-up) on one unit at its station, through the stub or locally.
+  auto ask = [&](bool remote, int32_t number, int32_t address, int32_t station, const char* name, bool toggle) {
+    std::array<int32_t, 8> list{};
+    const int32_t listed = remote ? rpcclient::rpcgetStationPeList(station, 8, list.data(), 1, name)
+                                  : rpcgetStationPeList(station, 8, list.data(), 1, name);
+    const int32_t counted = remote ? rpcclient::rpcgetStationPeSnapshot(station, 0, nullptr, 1, name)
+                                   : rpcgetStationPeSnapshot(station, 0, nullptr, 1, name);
+    UnitSnapshot snapshot;
+    snapshot.Clear();
+    const auto fn = remote ? rpcclient::rpcgetPeSnapshot : rpcgetPeSnapshot;
+    EXPECT_EQ(fn(address, sizeof snapshot, reinterpret_cast<char*>(&snapshot), name), 1);
+    running(address);
+    const auto op = toggle ? (remote ? rpcclient::rpctoggleCheckUp : rpctoggleCheckUp)
+                           : (remote ? rpcclient::rpccancelCheckUp : rpccancelCheckUp);
+    op(number, name);
+    return Sees{listed == 1 && list[0] == address, counted == 1, snapshot.inArea != 0, checkUpEnd(address) != later};
+  };
+  struct Case {
+    const char* what;
+    bool remote;
+    bool own;  // the unit of Березино, else that of Озёрная
+    std::string name;
+    bool sees;
+  };
+  const Case cases[] = {
+      {"the pupil's own station", true, true, "ДСП_1", true},
+      {"naming the teacher, its own station", true, true, teacher, true},
+      {"naming the teacher", true, false, teacher, false},
+      {"naming the dispatcher", true, false, "ДНЦ", false},
+      {"naming itself", true, false, "ДСП_1", false},
+      {"naming nobody", true, false, "", false},
+      {"the server for ДСП_1", false, false, "ДСП_1", false},
+      {"the server for the dispatcher", false, false, "ДНЦ", true},
+  };
+  for (const Case& c : cases) {
+    for (bool toggle : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (toggle ? ", toggled" : ", cancelled"));
+      const Sees got = ask(c.remote, c.own ? 3101 : 3102, c.own ? own : other, c.own ? 1 : 2, c.name.c_str(), toggle);
+      EXPECT_EQ(got.listed, c.sees);
+      EXPECT_EQ(got.counted, c.sees);
+      EXPECT_EQ(got.inArea, c.sees);
+      EXPECT_EQ(got.cancelled, c.sees);
+    }
+  }
+  // Procedure 126: the pupil's module tree holds Березино alone, whatever
+  // it names; the server's own call without a name lists both.
+  auto modules = [](bool remote, const char* name) {
+    int32_t n = 4;
+    ModuleTreeItem items[4] = {};
+    const int32_t r = remote ? rpcclient::rpcgetModuleTree(&n, items, name) : rpcgetModuleTree(&n, items, name);
+    std::vector<int32_t> codes;
+    for (int32_t i = 0; i < std::min(r, 4); ++i) codes.push_back(items[i].value);
+    return codes;
+  };
+  for (const std::string& name : {teacher, std::string("ДНЦ"), std::string()}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(modules(true, name.c_str()), std::vector<int32_t>{kBerezino});
+  }
+  EXPECT_EQ(modules(false, ""), (std::vector<int32_t>{kBerezino, kOzernaya}));
+  EXPECT_EQ(modules(false, "ДНЦ"), std::vector<int32_t>{kOzernaya});
+
+  // Without a row of its address the caller sees nothing, even as the
+  // teacher.
+  ClientTable::Instance().Erase(pupil);
+  ASSERT_EQ(ClientRowOfPeer(0x0100007F, kPupilPort), -1);
+  const Sees none = ask(true, 3101, own, 1, teacher.c_str(), false);
+  EXPECT_FALSE(none.listed || none.counted || none.inArea || none.cancelled);
+  EXPECT_TRUE(modules(true, teacher.c_str()).empty());
+}
+
+// Where a workstation sees a unit, on the server, by the rights of the
+// named rows: "ДСП_1" (role type 2) and a dispatcher's role (0x202) both
+// control Березино; the haul Н1П-Н2П-Н3П leaves Березино at 3СП. Only a
+// dispatcher sees a train between two haul sections, by the stations of
+// the haul.
+TEST_F(StationExchange, AWorkstationSeesTheUnitsWhereItMayOperate) {
+  ProfileWriteString("ДНЦ", "Просмотр", "12340");
+  ProfileWriteString("ДНЦ", "УправлениеПрямое", "12340");
+  ProfileWriteString("ДНЦ", "тип_роли", "514");
+  AddServerOwnRecord();
+  AddRow("ДСП_1", 2, kPupilAddress, kPupilPort);
+  const size_t dispatcher = AddRow("ДНЦ", 0x202, 0x0900007F, kPupilPort);
+  ASSERT_EQ(Row(dispatcher), (std::vector<uint8_t>{0x13, 0x00}));
+  auto at = [](const char* base) { return base[0] ? FindObjectRecordByName(A(base)) : recstore::DbAddr{0}; };
+  struct Case {
+    const char* what;
+    const char *head, *tail, *ahead;
+    int32_t features;
+    bool duty, dispatcher;
+  } cases[] = {
+      {"a station track", "3П", "3П", "", 0, true, true},
+      {"nothing ahead of the head", "3П", "3П", "-", 0, true, true},
+      {"no head section", "", "3П", "", 0, false, false},
+      {"braking to a stop outside a siding", "3П", "3П", "", kPeStopBraking, false, false},
+      {"braking to a stop in a siding's work", "3П", "3П", "", kPeStopBraking | kPeInSiding, true, true},
+      {"the haul's first section, heading in", "Н1П", "Н1П", "3СП", 0, true, true},
+      {"the haul's first section, heading out", "Н1П", "Н1П", "Н2П", 0, true, true},
+      {"inside the haul", "Н2П", "Н2П", "Н3П", 0, false, true},
+  };
+  auto unitOf = [&at](const Case& c) {
+    CPe unit;
+    unit.NOMER_PE = 2001;
+    unit.G_PE = at(c.head);
+    unit.H_PE = at(c.tail);
+    const NeighbourPair next = AdjacencyNeighbours(unit.G_PE != 0 ? unit.G_PE : unit.H_PE);
+    unit.SG_PE = std::string(c.ahead) == "-" ? 0 : c.ahead[0] ? at(c.ahead) : next.first != 0 ? next.first : next.second;
+    unit.FEATURES = c.features;
+    return unit;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const CPe unit = unitOf(c);
+    EXPECT_EQ(UnitInWorkstationArea(unit, "ДСП_1"), c.duty);
+    EXPECT_EQ(UnitInWorkstationArea(unit, "ДНЦ"), c.dispatcher);
+    EXPECT_EQ(UnitInWorkstationArea(unit, "нет такой роли"), std::string(c.ahead) == "-") << "no row";
+  }
+  // A workstation outside the server's exchange has no rights table: it
+  // sees every unit on the track that is not braking outside a siding.
+  SetModelExchangeMode(Exchange::Local);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.what) + ", stand-alone");
+    EXPECT_EQ(UnitInWorkstationArea(unitOf(c), ""), c.head[0] != '\0' && c.features != kPeStopBraking);
+  }
 }
 
 }  // namespace

@@ -68,6 +68,23 @@ bool HasStationRights(uint32_t address, uint16_t port, int32_t station, uint8_t 
 // row when one machine holds several) with those rights. Under the model
 // lock.
 bool CallerHasStationRights(int32_t station, uint8_t mask);
+// The client row whose rights a model routine serves for the workstation
+// `name` that a call carries. On the server a remote caller is its own
+// session, the row of its address as for CallerHasStationRights, whatever
+// name it sends: a pupil cannot borrow another row's rights by naming it.
+// A call on this workstation itself takes the first row from 0 with that
+// role name. -1: no such row. Under the model lock, server exchange mode.
+int32_t SessionClientRow(const char* name);
+// Whether the workstation `name` has one of the `mask` rights on station
+// `number` (by its session row, above); always outside the server exchange
+// mode, where no rights table exists.
+bool SessionHasStationRights(int32_t number, const char* name, uint8_t mask);
+// Whether it may operate (direct or dispatcher control) a station of that
+// ESR code: any station of the composition with the code will do.
+bool ClientMayOperateStation(int32_t code, const char* name);
+// The role type of its session row, 0 for none; outside the server exchange
+// mode this workstation's own (OwnWorkstationNumber).
+int32_t SessionRoleType(const char* name);
 bool StationControlAllowed(const ClientTable::Record& record, int32_t number);
 // Appends a matrix row for client `row` and fills it from the settings
 // section; false when the row is not in the table.

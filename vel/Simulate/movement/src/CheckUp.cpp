@@ -5,6 +5,8 @@
 #include <climits>
 #include <cstring>
 
+#include "Net/ClientRights.h"
+#include "Se/Adjacency.h"
 #include "Se/Boards.h"
 #include "Se/SimulationServices.h"
 #include "Se/StationIdentity.h"
@@ -25,6 +27,8 @@ constexpr int32_t kCheckUpReportKind = 20;
 // Wagon numbers from here on have eight digits and need the control
 // inspection.
 constexpr int32_t kControlledWagonNumber = 10000000;
+// Role types of the dispatchers, who see the trains on their hauls.
+constexpr int32_t kDispatcherRoleBits = 0x0201;
 
 void RefreshNumberDisplays(const CPe& unit) {
   for (const recstore::DbAddr section : unit.OccupiedSections()) {
@@ -122,6 +126,28 @@ void SetCheckUpPlace(CPe& unit) {
     unit.ESR1_CHECK_UP = first;
     unit.ESR2_CHECK_UP = second;
   }
+}
+
+bool UnitInWorkstationArea(const CPe& unit, const char* client) {
+  const char* name = client != nullptr ? client : "";
+  if (unit.G_PE == 0) return false;
+  if ((unit.FEATURES & kPeStopBraking) != 0 && (unit.FEATURES & kPeInSiding) == 0) return false;
+  if (unit.SG_PE == 0) return true;
+  if (!IsHaulBlockSection(unit.G_PE)) {
+    const o_base head(unit.G_PE);
+    return head.Address() != 0 && ClientMayOperateStation(head.StationCode(), name);
+  }
+  // The head on a haul: the stations next to it along the track.
+  for (const recstore::DbAddr side : {recstore::DbAddr(unit.SG_PE), AdjacencyNext(unit.SG_PE, unit.G_PE)}) {
+    if (side == 0 || IsHaulBlockSection(side)) continue;
+    const o_base object(side);
+    if (object.Address() != 0 && SessionHasStationRights(object.StationNumber(), name, kRightDirect | kRightDispatcher))
+      return true;
+  }
+  if ((SessionRoleType(name) & kDispatcherRoleBits) == 0) return false;
+  int32_t first = 0, second = 0;
+  if (!SpanStationsOfObject(unit.G_PE, first, second)) return false;
+  return ClientMayOperateStation(first, name) || ClientMayOperateStation(second, name);
 }
 
 recstore::DbAddr FirstPlaceObject(const CPe& unit) {

@@ -12,6 +12,7 @@
 #include "Se/o_base.h"
 #include "UnitStore.h"
 #include "movement/CPe.h"
+#include "movement/CheckUp.h"
 #include "movement/UnitSnapshot.h"
 #include "recstore/engine.h"
 
@@ -91,6 +92,46 @@ int32_t rpcgetPeRecord(int32_t number, int32_t* size, char* buffer, const char* 
     default:
       return 0;
   }
+}
+
+namespace {
+
+// The consist summary of the unit into the caller's buffer of `size`
+// bytes, cut to it: a caller that reserves fewer bytes than the summary
+// has (the interface's older 440) gets its first bytes, and bytes beyond
+// the summary are zero.
+void CopySummary(const UnitInfoPart& part, int32_t size, char* out) {
+  const size_t room = static_cast<size_t>(size);
+  std::memset(out, 0, room);
+  std::memcpy(out, &part, std::min(room, sizeof part));
+}
+
+}  // namespace
+
+// The consist summary of the unit at the address; 0 for an address that is
+// no unit's record.
+int32_t rpcgetPeInfoAt(int32_t address, int32_t size, char* out) {
+  if (out == nullptr || size <= 0) return 0;
+  UnitInfoPart part;
+  PeInfoRecordClear(part);
+  CopySummary(part, size, out);
+  if (address == 0 || !recstore::IsOpen()) return 0;
+  const CPe unit(static_cast<recstore::DbAddr>(address));
+  if (!ConsistSummary(unit, part)) return 0;
+  CopySummary(part, size, out);
+  return 1;
+}
+
+// The same for the unit of that number; the buffer is the reset summary
+// when none is found.
+int32_t rpcgetPeInfo(int32_t number, int32_t size, char* out) {
+  if (out == nullptr || size <= 0) return 0;
+  UnitInfoPart part;
+  PeInfoRecordClear(part);
+  CopySummary(part, size, out);
+  CPe unit;
+  if (!recstore::IsOpen() || !unit.FindByNumber(number)) return 0;
+  return rpcgetPeInfoAt(static_cast<int32_t>(unit.address), size, out);
 }
 
 // The snapshot of the unit at `address` made for the calling workstation;

@@ -9,6 +9,7 @@
 #include "Simulate/SimulationClock.h"
 #include "UnitStore.h"
 #include "movement/CPe.h"
+#include "movement/CheckUp.h"
 #include "movement/MovementServices.h"
 #include "movement/UnitKindNames.h"
 #include "qzlib/GameClock.h"
@@ -82,6 +83,19 @@ void CountLocomotive(UnitInfoPart& info, const recstore::LokRec& l) {
   }
 }
 
+void CountMembers(const std::vector<CPe::Member>& members, UnitInfoPart& info) {
+  const int assignedPairs = AssignedDigitPairs();
+  for (const CPe::Member& m : members) {
+    if (m.type == recstore::WAG_REC) {
+      recstore::WagRec w{};
+      if (ReadMemberRecord(m.address, w)) CountWagon(info, w, assignedPairs);
+    } else if (m.type == recstore::LOK_REC) {
+      recstore::LokRec l{};
+      if (ReadMemberRecord(m.address, l)) CountLocomotive(info, l);
+    }
+  }
+}
+
 void ReadObjectBlock(recstore::DbAddr object, bool unitInStore, recstore::ObjRec& block) {
   block = recstore::ObjRec{};
   if (!unitInStore || object == 0) return;
@@ -122,6 +136,13 @@ void UnitSnapshot::Clear() {
   speedLimit = kNoSpeedLimit;
 }
 
+bool ConsistSummary(const CPe& unit, UnitInfoPart& part) {
+  PeInfoRecordClear(part);
+  if (!unit.Bound()) return false;
+  CountMembers(unit.Members(), part);
+  return true;
+}
+
 void UnitSnapshot::Copy(const UnitSnapshot& other) { std::memcpy(static_cast<void*>(this), &other, sizeof *this); }
 
 void UnitSnapshot::Fill(const CPe& unit, const char* workstation) {
@@ -152,16 +173,7 @@ void UnitSnapshot::Fill(const CPe& unit, const char* workstation) {
   direction = d == 1 || d == 2 ? d : 0;
   // 6. The wagons and locomotives.
   PeInfoRecordInit(info);
-  const int assignedPairs = AssignedDigitPairs();
-  for (const CPe::Member& m : members) {
-    if (m.type == recstore::WAG_REC) {
-      recstore::WagRec w{};
-      if (ReadMemberRecord(m.address, w)) CountWagon(info, w, assignedPairs);
-    } else if (m.type == recstore::LOK_REC) {
-      recstore::LokRec l{};
-      if (ReadMemberRecord(m.address, l)) CountLocomotive(info, l);
-    }
-  }
+  CountMembers(members, info);
   // 7. The operation flags.
   isFree = !PeIsMoving(r) && !PeKindIs8To10(r) && bare == 0 ? 1 : 0;
   faulty = IsUnitOrObjectFaulty(unit.address) ? 1 : 0;

@@ -387,4 +387,46 @@ TEST_F(UnitSnapshotTest, RemoteProceduresAnswerSnapshotsWithinTheCallersSize) {
   EXPECT_EQ(rpcgetStationPeSnapshot(station + 1, 944, room.data(), 0, ""), 0) << "another station";
 }
 
+// Procedures 26 and 27: the consist summary that the snapshot carries, by
+// address or number, cut to the caller's size; bytes beyond the summary
+// are zero, and a unit that is not there leaves the reset summary.
+TEST_F(UnitSnapshotTest, TheConsistSummaryIsAnsweredWithinTheCallersSize) {
+  const DbAddr unit = Standing(2001, 0, kPeHasLocomotive);
+  AddMember(unit, Locomotive(55, "CHS7", 0));
+  AddMember(unit, Wagon(51234567, 0));
+  AddMember(unit, Wagon(1234567, 30, 0x02));
+  const UnitSnapshot expected = SnapshotOf(unit);
+  ASSERT_EQ(qz::Value(expected.info.wagons), 2);
+  UnitInfoPart reset;
+  PeInfoRecordClear(reset);
+  const auto bytes = [](const void* at, size_t n) {
+    const char* b = static_cast<const char*>(at);
+    return std::vector<char>(b, b + n);
+  };
+  struct Case {
+    const char* what;
+    bool byNumber;
+    int32_t unit, size, answer;
+  } cases[] = {
+      {"by address, whole", false, static_cast<int32_t>(unit), 545, 1},
+      {"by address, the older size", false, static_cast<int32_t>(unit), 440, 1},
+      {"by address, more room", false, static_cast<int32_t>(unit), 600, 1},
+      {"by number, whole", true, 2001, 545, 1},
+      {"by number, one byte", true, 2001, 1, 1},
+      {"an unknown number", true, 4444, 545, 0},
+      {"no address", false, 0, 545, 0},
+      {"a section's address", false, static_cast<int32_t>(A("4П")), 545, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<char> out(static_cast<size_t>(c.size) + 1, 'x');
+    EXPECT_EQ(c.byNumber ? rpcgetPeInfo(c.unit, c.size, out.data()) : rpcgetPeInfoAt(c.unit, c.size, out.data()),
+              c.answer);
+    const size_t n = std::min<size_t>(static_cast<size_t>(c.size), sizeof(UnitInfoPart));
+    EXPECT_EQ(bytes(out.data(), n), bytes(c.answer ? static_cast<const void*>(&expected.info) : &reset, n));
+    for (size_t i = n; i < static_cast<size_t>(c.size); ++i) ASSERT_EQ(out[i], 0) << i;
+    EXPECT_EQ(out[static_cast<size_t>(c.size)], 'x') << "nothing beyond the size";
+  }
+}
+
 }  // namespace

@@ -30,6 +30,16 @@ void CancelCheckUp(CPe& unit);
 // unit. Toggle cancels a running check-up and starts one otherwise.
 void CancelCheckUpFor(CPe& unit, const char* client);
 void ToggleCheckUpFor(CPe& unit, const char* client);
+// Whether the workstation of that client record may see and operate the
+// unit: a unit with its head section, not braking to a stop outside a
+// siding (FEATURES 0x0080 without 0x0100), whose head's station the
+// workstation may operate (direct or dispatcher control). A head on a haul section counts for the station of the section
+// ahead of the head or behind it, and for a dispatcher's role type (bits
+// 0x201) for either station of the haul. A unit without a section ahead
+// of its head is seen everywhere. The rights are those of the caller's
+// session (SessionClientRow): on the teacher's server a pupil's call is
+// judged by its own row, whatever client record it names.
+bool UnitInWorkstationArea(const CPe& unit, const char* client);
 // The station codes of where the unit stands, from its tail: the station
 // of the first object that is not a haul section, or the span's two.
 void SetCheckUpPlace(CPe& unit);

@@ -114,6 +114,12 @@ void PeInfoRecordClear(UnitInfoPart& part);
 // that the map of wagon kinds knows given to the digit pairs in ascending
 // order.
 void PeInfoRecordInit(UnitInfoPart& part);
+// The consist summary of the unit: the part reset (PeInfoRecordClear), then
+// each wagon and locomotive member counted into it (wagon counts by load
+// and number, the locomotive groups by traction with their latest series
+// and numbers, the total length, the securing mark). False for an unbound
+// unit, the part left reset.
+bool ConsistSummary(const CPe& unit, UnitInfoPart& part);
 // The line of one locomotive group: the traction text, the count and,
 // with the setting "СерияЛокомотиваТултип", the series; then "\r\n".
 // Empty for a group without locomotives.
@@ -143,8 +149,6 @@ inline bool PeSnapshotHasSecondHead(const UnitSnapshot& s) { return s.record.SG_
 // The map of wagon kinds of freight work: whether it has an entry for the
 // first digit of a wagon number.
 bool WagonKindDigitKnown(int digit);
-// The unit stands where the named workstation may operate.
-bool UnitInWorkstationArea(const CPe& unit, const char* workstation);
 // The fault service keeps a registry of fault states.
 bool FaultStateRegistryKept();
 // The speed warning that covers the unit: false when none was found; else
