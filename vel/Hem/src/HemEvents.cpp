@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -226,8 +227,26 @@ class Normalizer {
     }
     if ((P.Cat == ha_START || P.Cat == ha_THROUGH) &&
         ((C.Cat == ha_LEAVE && C.ESR == P.ESR) || (C.Cat == ha_MOVE && (C.ESR == P.ESR || C.Park == P.ESR)))) {
-      // Without the stations' minimum times the move folds into the start.
       P.Ops |= C.Ops & TE_WRONG_WAY;
+      if (C.Cat == ha_LEAVE) {
+        // Leaving the station later than its throat takes toward the
+        // neighbour: the train stood until then.
+        const std::optional<int32_t> minutes = HEM_global().neckTimes.MinimumMinutes(P.ESR, C.Park);
+        if (minutes && C.Moment - P.Moment > time_t(*minutes) * 60) {
+          if (P.Cat == ha_START) {
+            P.Moment = C.Moment;
+            return Remove(p, 1), true;
+          }
+          const time_t left = C.Moment;
+          const int32_t wrong = C.Ops & TE_WRONG_WAY;
+          P.Cat = ha_STOP;
+          C = P;
+          C.Cat = ha_START;
+          C.Moment = left;
+          C.Ops |= wrong;
+          return changed = true;
+        }
+      }
       return Remove(p, 1), true;
     }
     if ((P.Cat == ha_START || P.Cat == ha_THROUGH) && C.Cat == ha_LEAVE && C.ESR != P.ESR && C.Park != P.ESR) {
@@ -240,7 +259,15 @@ class Normalizer {
       C.Ops = ops;
       return changed = true;
     }
-    if ((C.Cat == ha_ENTER || C.Cat == ha_MOVE) && (X.Cat == ha_STOP || X.Cat == ha_THROUGH)) return Remove(p, 1), true;
+    if ((C.Cat == ha_ENTER || C.Cat == ha_MOVE) && (X.Cat == ha_STOP || X.Cat == ha_THROUGH)) {
+      // A stop reached later than the throat takes: the train stood from
+      // its entering on.
+      if (X.Cat == ha_STOP) {
+        const std::optional<int32_t> minutes = HEM_global().neckTimes.MinimumMinutes(X.ESR, X.Park);
+        if (minutes && X.Moment - C.Moment > time_t(*minutes) * 60) X.Moment = C.Moment;
+      }
+      return Remove(p, 1), true;
+    }
     if (C.Cat == ha_DISFORM || C.Cat == ha_FORMED) {
       C.Cat = C.Cat == ha_DISFORM ? ha_START : ha_STOP;
       return changed = true;

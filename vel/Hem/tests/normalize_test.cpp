@@ -158,6 +158,103 @@ TEST_F(NormalizeTest, CleanUpRulesFoldTheRunOfEvents) {
   }
 }
 
+// A station's throat time: a start or pass followed by the leaving of the
+// station later than the throat takes toward that neighbour was a stay
+// until then; a stop reached later than the time after the entering was
+// reached at the entering.
+TEST_F(NormalizeTest, ThroatTimesTurnLateLeavingsAndLateStopsIntoStays) {
+  // Station 10: toward 20 five minutes, at its park 1 two; station 40: any
+  // exit three (the trailing 7 has no pair).
+  UseSettings("[настройка]\r\n[ОтслеживаниеВыходПоГорловине]\r\n10=20,5,1,2\r\n40=0,3,7\r\n");
+  auto at = [](uint32_t cat, time_t moment, int32_t esr, int32_t park, int32_t way = 0) {
+    HemEvent e = Event(cat, moment, esr, park);
+    e.Waynum = way;
+    return e;
+  };
+  struct Case {
+    const char* what;
+    std::vector<HemEvent> run;
+    std::vector<uint32_t> kinds;
+    std::vector<time_t> moments;
+  };
+  const Case cases[] = {
+      {"a station without a time: the leaving folds into the start",
+       {at(ha_START, 0, 30, 1, 1), at(ha_LEAVE, 600, 30, 20), at(ha_MOVE, 700, 30, 20)},
+       {ha_START, ha_MOVE}, {0, 700}},
+      {"left within the time", {at(ha_START, 0, 10, 1, 1), at(ha_LEAVE, 300, 10, 20), at(ha_MOVE, 700, 10, 20)},
+       {ha_START, ha_MOVE}, {0, 700}},
+      {"left later: the start takes the leaving's moment",
+       {at(ha_START, 0, 10, 1, 1), at(ha_LEAVE, 301, 10, 20), at(ha_MOVE, 700, 10, 20)},
+       {ha_START, ha_MOVE}, {301, 700}},
+      {"a pass left later: a stop, then a start at the leaving",
+       {at(ha_THROUGH, 0, 10, 1, 1), at(ha_LEAVE, 400, 10, 20), at(ha_MOVE, 700, 10, 20)},
+       {ha_STOP, ha_START, ha_MOVE}, {0, 400, 700}},
+      {"a pass left within the time", {at(ha_THROUGH, 0, 10, 1, 1), at(ha_LEAVE, 200, 10, 20), at(ha_MOVE, 700, 10, 20)},
+       {ha_THROUGH, ha_MOVE}, {0, 700}},
+      {"toward a point without its own time: the station's time for any exit",
+       {at(ha_START, 0, 40, 1, 1), at(ha_LEAVE, 181, 40, 50), at(ha_MOVE, 700, 40, 50)},
+       {ha_START, ha_MOVE}, {181, 700}},
+      {"a move on the span folds without a time",
+       {at(ha_START, 0, 10, 1, 1), at(ha_MOVE, 900, 10, 20), at(ha_MOVE, 1000, 10, 20)},
+       {ha_START, ha_MOVE}, {0, 1000}},
+      {"a stop reached later than the park's time was reached at the entering",
+       {at(ha_MOVE, 0, 20, 10), at(ha_MOVE, 100, 10, 20), at(ha_STOP, 500, 10, 1, 1)},
+       {ha_MOVE, ha_STOP}, {0, 100}},
+      {"a stop reached within the time", {at(ha_MOVE, 0, 20, 10), at(ha_MOVE, 100, 10, 20), at(ha_STOP, 220, 10, 1, 1)},
+       {ha_MOVE, ha_STOP}, {0, 220}},
+      {"a pass keeps its moment", {at(ha_MOVE, 0, 20, 10), at(ha_MOVE, 100, 10, 20), at(ha_THROUGH, 500, 10, 1, 1)},
+       {ha_MOVE, ha_THROUGH}, {0, 500}},
+      {"a stop at a park without a time", {at(ha_MOVE, 0, 20, 10), at(ha_MOVE, 100, 10, 20), at(ha_STOP, 500, 10, 2, 1)},
+       {ha_MOVE, ha_STOP}, {0, 500}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fresh(static_cast<int32_t>(c.run.size()) + 1);
+    for (const HemEvent& e : c.run) HemAppendFactEvent(T(), e);
+    int32_t stop = -1;
+    HemNormalize(T(), nullptr, stop, 1000);
+    EXPECT_EQ(Kinds(), c.kinds);
+    std::vector<time_t> moments;
+    for (const HemEvent& e : HEM_global().vReal.Events(index_)) moments.push_back(e.Moment);
+    EXPECT_EQ(moments, c.moments);
+  }
+  // The start that a late pass gains stands at the pass's place.
+  Fresh(4);
+  for (const HemEvent& e : {at(ha_THROUGH, 0, 10, 1, 3), at(ha_LEAVE, 400, 10, 20), at(ha_MOVE, 700, 10, 20)})
+    HemAppendFactEvent(T(), e);
+  int32_t stop = -1;
+  HemNormalize(T(), nullptr, stop, 1000);
+  ASSERT_EQ(Kinds().size(), 3u);
+  const HemEvent start = HEM_global().vReal.Events(index_)[1];
+  EXPECT_EQ(qz::Value(start.ESR), 10);
+  EXPECT_EQ(qz::Value(start.Park), 1);
+  EXPECT_EQ(qz::Value(start.Waynum), 3);
+}
+
+TEST_F(NormalizeTest, ThroatTimesAreReadPerStationWhenFirstAskedAndKeepTheirFirstValues) {
+  YardNeckMoveTime& table = HEM_global().neckTimes;
+  EXPECT_FALSE(table.LoadStation(10));
+  EXPECT_FALSE(table.MinimumMinutes(10, 5).has_value());
+  // A station without settings is read again at a later use.
+  UseSettings("[ОтслеживаниеВыходПоГорловине]\r\n10=5,30,7\r\n");
+  EXPECT_EQ(table.MinimumMinutes(10, 5), 30);
+  const YardNeckTime entry = table.Find(10, 5);
+  EXPECT_EQ(entry.point, 5);
+  EXPECT_EQ(entry.reserved, 0);
+  EXPECT_EQ(entry.minutes, 30);
+  EXPECT_EQ(table.Find(10, 7).minutes, 0) << "a trailing single number is no pair";
+  // Loading the station again keeps what was loaded first.
+  UseSettings("[ОтслеживаниеВыходПоГорловине]\r\n10=5,45,6,2\r\n");
+  EXPECT_TRUE(table.LoadStation(10));
+  EXPECT_EQ(table.MinimumMinutes(10, 5), 30);
+  EXPECT_EQ(table.MinimumMinutes(10, 6), 2);
+  std::vector<std::string> lines;
+  table.ForEach([&](int32_t a, int32_t b, int32_t c) {
+    lines.push_back(std::to_string(a) + "->" + std::to_string(b) + ": " + std::to_string(c));
+  });
+  EXPECT_EQ(lines, (std::vector<std::string>{"10->5: 30", "10->6: 2"}));
+}
+
 // The running sums of a unit's thread: stays and runs inside the area and
 // the period, with the distances of the graph; the category of the number
 // gets the same amounts.

@@ -205,6 +205,10 @@ void PFunc_AnalizeGIDOutput() {
   HemWriteAnalysisFile();
 }
 
+// The shift file of the shared folder replaces the executed graph when it
+// changed (nothing without the folder setting).
+void NetHem_Refresh() { HEM_global().NetHemRefresh(); }
+
 // Tasks whose owners come later.
 void PFunc_ProtUart() {}
 void SpyInfoCentreReceive() {}
@@ -215,7 +219,6 @@ void PFunc_ArchiveGame() {}
 void PFunc_WipeOldest() {}
 void PFunc_NxSearchEqualThreads() {}
 void NetBBX_Refresh() {}
-void NetHem_Refresh() {}
 void PFunc_SeriousErrorShow() {}
 void ShowAP70_PathError() {}
 void PFunc_AutoSaveWindowState() {}

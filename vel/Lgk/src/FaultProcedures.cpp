@@ -392,6 +392,17 @@ int32_t rpcfaultRepairRequest(const char* text, int32_t fault) {
   return 1;
 }
 
+// A locomotive with the fault ran into a depot: the fault's process gets the
+// event as a repair text, as procedure 77 hands one over. Nothing on a
+// pupil's workstation and for a fault that has no process.
+bool SetDepotLoco(int32_t fault, const char* eventName) {
+  FaultManagerFacade* facade = Served();
+  if (facade == nullptr || fault == 0 || eventName == nullptr || facade->Processes().ByKey(fault) == nullptr)
+    return false;
+  facade->SendRepairText(eventName, fault, 0);
+  return true;
+}
+
 // Procedure 78: whether the fault's repair waits for the text.
 int32_t rpcfaultListsText(const char* text, int32_t fault, int32_t* awaited) {
   FaultManagerFacade* facade = Served();

@@ -8,6 +8,7 @@
 
 #include "Lgk/FaultManager.h"
 #include "Lgk/FaultService.h"
+#include "Lgk/RepairProcess.h"
 #include "Net/ModelInterface.h"
 #include "Se/SeGlobal.h"
 #include "Simulate/SimulationClock.h"
@@ -82,6 +83,41 @@ TEST_F(FaultRemoteTest, APupilsWorkstationAnswersNothing) {
   EXPECT_EQ(rpcfaultGetList(255, 1, &entry, &filled), 0);
   EXPECT_EQ(filled, 0);
   SeGlobal().SetExchangeMode(Exchange::Field, false);
+}
+
+// A locomotive that brings its fault into a depot hands the fault's repair
+// the depot's arrival, which a step of the repair waits for.
+TEST_F(FaultRemoteTest, ADepotArrivalReachesTheFaultsRepair) {
+  BlankCommonAct arrival;
+  arrival.explicitKind = kStepWaitSignal;
+  arrival.text = "прибытие_депо";
+  RepairGroup group;
+  group.duty = "ШН";
+  group.steps = {arrival};
+  BlankFault_t blank;
+  blank.names = {"Ремонт в депо"};
+  blank.repairs = {group};
+  FaultManagerFacade* facade = GetFaultManager();
+  const int32_t repair = facade->Manager().Add(blank);
+  facade->ScheduleStart(1000, repair);
+  facade->Tick(1000);
+  FaultProcess* process = facade->Processes().ByKey(repair);
+  ASSERT_NE(process, nullptr);
+  process->Attach(0, 0);
+  // The track fitter is called and waits for the locomotive.
+  facade->Messenger().ReportCall(8, repair, FaultEvent("прошу прибыть", 1, "Иванов", 2, kJournalDu46, 0));
+  ASSERT_NE(process->Repair(), nullptr);
+  ASSERT_TRUE(facade->IsRepairTextAwaited("прибытие_депо", repair));
+
+  SeGlobal().SetExchangeMode(Exchange::Pupil, false);
+  EXPECT_FALSE(SetDepotLoco(repair, "прибытие_депо")) << "a pupil's workstation hands nothing over";
+  SeGlobal().SetExchangeMode(Exchange::Field, false);
+  EXPECT_FALSE(SetDepotLoco(repair + 1000, "прибытие_депо")) << "no process of that fault";
+  EXPECT_FALSE(SetDepotLoco(0, "прибытие_депо"));
+  EXPECT_EQ(process->Repair()->FinishedCount(), 0);
+  EXPECT_TRUE(SetDepotLoco(repair, "прибытие_депо"));
+  EXPECT_FALSE(facade->IsRepairTextAwaited("прибытие_депо", repair));
+  EXPECT_EQ(process->Repair()->FinishedCount(), 1) << "the step waiting for the arrival went on";
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <strings.h>
 #include <system_error>
 
+#include "Dspr/Ap70Exchange.h"
 #include "Dspr/Warnings.h"
 #include "Hem/HemLoading.h"
 #include "interlocking/ApproachRegistry.h"
@@ -352,6 +353,9 @@ void LoadAll() {
     InitTelecontrol();
   }
   SelectExchangeMode();
+  // The dispatching system's file exchange takes its settings with the
+  // channels'.
+  Ap70Init();
   ReadMouseControlSetting();
   {
     LoadingStep step("Каналы межмашинного обмена");

@@ -180,6 +180,28 @@ TEST_F(VelStart, StandAloneRunStartsLoadsAndClosesThroughTheShutDown) {
   EXPECT_TRUE(IsStartEvent(records[1]));
 }
 
+// With the dispatching system's file exchange set up, the train graph's
+// number-change texts of the lesson's trains reach its catalogue as
+// numbered transfer files.
+TEST_F(VelStart, TheGraphsNumberChangeTextsReachTheExchangeCatalogue) {
+  const fs::path catalogue = dir_ / "exchange";
+  fs::create_directories(catalogue);
+  const fs::path ini = SettingsVariant(
+      "ambrin-ap70.ini", {{"[настройка]", "[настройка]\r\nвариант_АП70=файловый обмен\r\nкаталог_АП70=" +
+                                              catalogue.string()}});
+  Child vel;
+  Start(vel, StandAlone(10, ini));
+  EXPECT_EQ(vel.Wait(), 0) << vel.Err();
+  ASSERT_TRUE(fs::exists(catalogue / "1.DK"));
+  bool train2 = false;
+  for (const auto& entry : fs::directory_iterator(catalogue)) {
+    const std::string text = ReadFile(entry.path());
+    EXPECT_EQ(text.rfind("numberTrainOld=", 0), 0u) << entry.path() << ": " << text;
+    train2 = train2 || text.find("\r\nnumberTrain=0002\r\n") != std::string::npos;
+  }
+  EXPECT_TRUE(train2);
+}
+
 // A restored game whose saved data is missing or damaged starts, writes the
 // restore's error line and runs on, without a crash. Its record store is the
 // one a first run of the sample left (a restored game keeps the store files

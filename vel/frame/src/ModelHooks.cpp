@@ -1,5 +1,6 @@
 #include "frame/ModelHooks.h"
 
+#include "Dspr/Ap70Exchange.h"
 #include "Hem/HemIntake.h"
 #include "Hem/HemReport.h"
 #include "HemPlaces/HemPlaces.h"
@@ -32,6 +33,9 @@ void InstallModelHooks() {
     SpyPropagateOccupancy(static_cast<uint32_t>(unit), written, 1, 0);
     return true;
   };
+  // The graph's number-change texts go out through the dispatching
+  // system's file exchange, as transfer files.
+  hem.exchangeText = [](const std::string& text) { Ap70SendText(text); };
   SetHemIntakeServices(hem);
   SetHemActionLog(SpyLogAction);
 }

@@ -259,6 +259,13 @@ inline constexpr uint32_t kTextHumpNoTrack = 12783;
 inline constexpr uint32_t kTextHumpDoesNotFit = 12784;
 inline constexpr uint32_t kTextHumpNoSubstitute = 12785;
 
+// The outside dispatching system's file exchange: the names of its two
+// working variants in "вариант_АП70", and the status-line text of a file
+// that could not be moved into place (followed by the error, source, target).
+inline constexpr uint32_t kTextAp70VariantFiles = 13073;
+inline constexpr uint32_t kTextAp70VariantAsoup = 13310;
+inline constexpr uint32_t kTextAp70MoveFailed = 13307;
+
 // Boxes.
 inline constexpr uint32_t kTextNotInThisBuild = 13991;  // the caption of the boxes below
 inline constexpr uint32_t kTextNoPrinter = 13992;

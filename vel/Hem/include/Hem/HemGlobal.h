@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "Hem/HemAxis.h"
+#include "Hem/HemNeckTimes.h"
 #include "Hem/HemRecords.h"
 #include "Hem/HemRunTimes.h"
 #include "Hem/HemSheets.h"
@@ -292,6 +293,9 @@ class THemGlobal {
   // and the percentage above which a run counts as not kept.
   std::vector<HemRunTimePair> runTimes;
   int32_t runNormThreshold = 160;
+  // The stations' throat times, read from the settings as they are asked
+  // for (Hem/HemNeckTimes.h).
+  YardNeckMoveTime neckTimes;
 
   // The allocator before the vectors: they take ids from it.
   Idtf_t ids;

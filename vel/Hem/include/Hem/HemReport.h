@@ -54,8 +54,9 @@ struct HemIntakeServices {
   // record cannot be read or nothing in it changed (then nothing is
   // written).
   bool (*writeUnitIdent)(int32_t unit, const HemTrainIdent& ident, bool withMarks, bool withType) = nullptr;
-  // The dispatch centre's text exchange: takes one text to send. The
-  // graph only makes the texts; without the exchange they are not sent.
+  // The outside dispatching system's file exchange: takes one text to send
+  // (Dspr/Ap70Exchange.h, installed at start-up). The graph only makes the
+  // texts; without the exchange they are not sent.
   void (*exchangeText)(const std::string& text) = nullptr;
   // One information-centre message about a unit (action, notice kind, text,
   // value); without the observers' channel nothing is sent.

@@ -141,13 +141,15 @@ void TraceFaults();
 // simulation step must not re-enter the step.
 void ShowFaultBox(const std::string& text, const std::string& caption, unsigned style);
 
+// A locomotive with the registered fault ran into a depot: the fault gets
+// the event (for example "прибытие_депо"). False on a pupil's workstation
+// and when no fault process of that number takes it.
+bool SetDepotLoco(int32_t fault, const char* eventName);
+
 // ---- Stand-ins of the fault process ----
 // The repair crew of the unit's fault counts as arrived; false when the
 // unit has no fault under repair.
 bool RepairCrewArrive(uint32_t unit);
 // A unit released by its fault has its motion planned again.
 void ReplanReleasedUnit(uint32_t unit);
-// A locomotive with the registered fault ran into a depot: the fault gets
-// the event (for example "прибытие_депо"). False when no fault of that
-// number takes it.
-bool SetDepotLoco(int32_t fault, const char* eventName);
+

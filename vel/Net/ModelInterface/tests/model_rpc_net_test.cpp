@@ -150,8 +150,9 @@ TEST_F(ModelRpc, TheStubsAnswerWhatTheLocalRoutinesGive) {
       const auto make = remote ? rpcclient::rpcdbNewRecord : rpcdbNewRecord;
       const auto yard = remote ? rpcclient::rpcgetPeYardState : rpcgetPeYardState;
       const auto route = remote ? rpcclient::rpcgetPeRouteState : rpcgetPeRouteState;
+      const auto hump = remote ? rpcclient::rpcfindPeYard : rpcfindPeYard;
       return std::vector<int32_t>{make(&address, recstore::PE_REC, sizeof unit, reinterpret_cast<const char*>(&unit)),
-                                  yard(number, 0), yard(number, 4), yard(number, 1), route(number)};
+                                  yard(number, 0), yard(number, 4), yard(number, 1), route(number), hump(number)};
     };
   };
   // Procedure 139 into a buffer of the size, with a guard byte after it.
@@ -187,8 +188,9 @@ TEST_F(ModelRpc, TheStubsAnswerWhatTheLocalRoutinesGive) {
       {"a unit at the end of the approach track", unitInYard(2412, "3П\x01", 0)},
       {"a unit on a main track", unitInYard(2413, "IП\x01", 0)},
       {"yard and route of an unknown unit", [](bool remote) {
-         return remote ? std::vector<int32_t>{rpcclient::rpcgetPeYardState(77, 0), rpcclient::rpcgetPeRouteState(77)}
-                       : std::vector<int32_t>{rpcgetPeYardState(77, 0), rpcgetPeRouteState(77)};
+         return remote ? std::vector<int32_t>{rpcclient::rpcgetPeYardState(77, 0), rpcclient::rpcgetPeRouteState(77),
+                                              rpcclient::rpcfindPeYard(77)}
+                       : std::vector<int32_t>{rpcgetPeYardState(77, 0), rpcgetPeRouteState(77), rpcfindPeYard(77)};
        }},
       // The red caps, in this order on both ends.
       {"red cap removed before any", redCap(switch1, 1)},
@@ -289,6 +291,8 @@ TEST_F(ModelRpc, TheStubsAnswerWhatTheLocalRoutinesGive) {
   EXPECT_EQ(rpcgetPeRouteState(2411), 1);
   EXPECT_EQ(rpcgetPeRouteState(2412), 0);
   EXPECT_EQ(rpcgetPeYardState(2413, 0), 0);
+  EXPECT_EQ(rpcfindPeYard(2411), 1) << "the hump holds it";
+  EXPECT_EQ(rpcfindPeYard(2413), 0);
   // A unit number that finds no unit answers 0 with size 0, whatever size
   // was asked; the record sizes the procedures answer. The stub sends the
   // in-out array at the size given, so the array holds that many bytes.

@@ -30,6 +30,7 @@
 #include "Se/composition/StationLoading.h"
 #include "movement/CPe.h"
 #include "movement/MovementEvents.h"
+#include "movement/UnitSnapshot.h"
 #include "movement/Waiting.h"
 #include "movement/Yards.h"
 #include "platform/codepage.h"
@@ -626,6 +627,42 @@ class HumpYardUnits : public Yards {
     return CPe(static_cast<DbAddr>(state.FirstUnit)).MemberCount(true);
   }
 };
+
+// The model interface tells whether a hump holds a unit, and the unit's
+// snapshot carries the answer: the place of the head section counts first,
+// then the tail's, and a depot or no place at all is not a hump.
+TEST_F(HumpYardUnits, TheModelInterfaceTellsWhetherAHumpHoldsTheUnit) {
+  ASSERT_TRUE(LoadDepotLine("d:3,ТЧ-1,1,1,30,1Д"));
+  const auto depot = static_cast<DbAddr>(depotSections_[0]);
+  const auto free = static_cast<DbAddr>(depotSections_[1]);  // in no yard
+  struct Case {
+    const char* what;
+    DbAddr head, tail;
+    int32_t answer;
+  } cases[] = {
+      {"head and tail on the approach over the hump", A("3П"), A("3П"), 1},
+      {"the exit track is the hump's too", A("4П"), A("4П"), 1},
+      {"head in no yard, tail on the hump", free, A("3П"), 1},
+      {"head in the depot, tail on the hump", depot, A("3П"), 0},
+      {"head and tail in the depot", depot, depot, 0},
+      {"in no yard", free, free, 0},
+      {"off the track", 0, 0, 0},
+  };
+  int32_t number = 300;
+  for (const Case& c : cases) {
+    CPe unit(Unit(++number, "L"));
+    unit.G_PE = c.head;
+    unit.H_PE = c.tail;
+    unit.SG_PE = unit.SH_PE = unit.PG_PE = unit.PH_PE = 0;
+    unit.CheckJointDistance();
+    EXPECT_EQ(rpcfindPeYard(number), c.answer) << c.what;
+    UnitSnapshot snapshot;
+    snapshot.Clear();
+    snapshot.Fill(CPe(unit.address), "");
+    EXPECT_EQ(int32_t{qz::Value(snapshot.inYard)}, c.answer) << c.what;
+  }
+  EXPECT_EQ(rpcfindPeYard(999), 0) << "no such unit";
+}
 
 TEST_F(HumpYardUnits, ACutGoesOverTheHumpToItsTrackOrASubstitute) {
   const DbAddr train = Wagons(1, A("3П"), {Track(1), Track(1), Track(1), Track(3), Track(3)}, true);
