@@ -281,6 +281,31 @@ bool HemParseMoveObject(uint32_t object, uint32_t action, uint32_t toFrom, HemPl
   return true;
 }
 
+int32_t StationHighestPark(int32_t stationNumber) {
+  if (stationNumber <= 0 || !recstore::IsOpen()) return 0;
+  DbSlotHold hold(recstore::kBadAddress, recstore::kBadField);
+  int32_t highest = 0;
+  for (int status = recstore::FirstRecord(recstore::OBJ_REC); status == recstore::kOk;
+       status = recstore::NextRecord(recstore::OBJ_REC)) {
+    recstore::DbAddr address = 0;
+    recstore::ObjRec r{};
+    if (recstore::GetCurrentRecord(&address) != recstore::kOk || recstore::ReadRecord(r) != recstore::kOk) continue;
+    if ((r.OBJTYPE != 3 && r.OBJTYPE != 4) || (r.OBJ_NATURE & 1) == 0) continue;
+    const int n = o_base(address).StationNumber();
+    // The walk's position: the object's own reading moved the currency.
+    recstore::SetCurrentRecord(address);
+    if (n != stationNumber) continue;
+    // The park as a unit's place reads it: the number after an
+    // apostrophe, 1 without one (or with none readable).
+    char name[sizeof r.OBJNAME + 1] = {};
+    std::memcpy(name, r.OBJNAME, sizeof r.OBJNAME);
+    const char* apostrophe = std::strchr(name, '\'');
+    const int32_t park = apostrophe ? std::max(1, std::atoi(apostrophe + 1)) : 1;
+    highest = std::max(highest, park);
+  }
+  return highest;
+}
+
 std::vector<HemWayRecord> HemCollectWayRecords() {
   std::vector<HemWayRecord> out;
   if (!recstore::IsOpen()) return out;

@@ -83,6 +83,21 @@ TEST_F(HemPlacesTest, StationWaysGiveWayAndPark) {
   }
 }
 
+// The highest park counts the station's tracks only: a signal's
+// apostrophe or another station's tracks change nothing.
+TEST_F(HemPlacesTest, TheHighestParkIsThatOfTheStationsTracks) {
+  EXPECT_EQ(StationHighestPark(1), 0) << "no track yet";
+  Element("4П", 3, 1);
+  EXPECT_EQ(StationHighestPark(1), 1);
+  Element("Н'5", 7, 2);
+  EXPECT_EQ(StationHighestPark(1), 1) << "a signal is no track";
+  Element("12П'3", 4, 1);
+  Element("7П'2", 3, 1);
+  EXPECT_EQ(StationHighestPark(1), 3);
+  EXPECT_EQ(StationHighestPark(2), 0);
+  EXPECT_EQ(StationHighestPark(0), 0);
+}
+
 TEST_F(HemPlacesTest, AnythingButATrackElementIsRefusedAndLogged) {
   const recstore::DbAddr signal = Element("Ч", 7, 2);
   HemPlace place;

@@ -420,4 +420,46 @@ TEST_F(SampleLessonInputTest, ACrewsTextHasItsMarksFilled) {
   EXPECT_EQ(trace.find("!КМПК_Н!"), std::string::npos);
 }
 
+// The track a crew names: a station's track by the number its name begins
+// with (Березино has one park, so no park is named), a haul section by its
+// main track and the haul's two stations, a main track's Roman numeral by
+// nothing.
+TEST_F(SampleLessonInputTest, ACrewNamesTheTrackOfTheFaultsPlace) {
+  const std::string station = "ст." + StationDisplayName(StationCode(1));
+  int32_t first = 0, second = 0;
+  ASSERT_TRUE(SpanStationsOfObject(FindObjectByName(A("Н3П")), first, second));
+  const std::string haul = "пер. " + StationDisplayName(first) + "-" + StationDisplayName(second);
+  const struct {
+    const char* object;
+    std::string station, track;
+  } cases[] = {
+      {"4СП", station, "путь 4"},
+      {"3П", station, "путь 3"},
+      {"IП", station, ""},
+      {"Н3П", haul, "1 гл.п."},
+  };
+  FaultManagerFacade& faults = *GetFaultManager();
+  for (const auto& c : cases) {
+    BlankCommonAct say;
+    say.text = "<!ОБЪЕКТ!|!СТАНЦИЯ!|!ПУТЬ!>";
+    RepairGroup automatic;
+    automatic.duty = "ДС";
+    automatic.flag = 1;
+    automatic.steps = {say};
+    BlankFault_t b;
+    b.names = {std::string("путь бригады ") + c.object};
+    b.kind = kFaultOfObject;
+    b.objects = {static_cast<int32_t>(FindObjectByName(A(c.object)))};
+    b.repairs = {automatic};
+    faults.ScheduleStart(LastSimulatedSecond() + 1, faults.Manager().Add(b));
+  }
+  Step();
+  const std::string trace = Trace();
+  for (const auto& c : cases) {
+    const std::string want = std::string("<") + c.object + "|" + c.station + "|" + c.track + ">";
+    EXPECT_NE(trace.find(want), std::string::npos) << want << "\n" << trace;
+  }
+  EXPECT_EQ(trace.find("!ПУТЬ!"), std::string::npos);
+}
+
 }  // namespace
