@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "Lgk/FaultManager.h"
+#include "Net/FaultListRenewal.h"
 #include "Net/ModelBinding.h"
 #include "Net/ModelInterface.h"
 #include "Net/ModelServer.h"
@@ -255,6 +256,40 @@ TEST_F(SampleFaultTest, TheCalledElectromechanicRepairsTheSection) {
   EXPECT_EQ(State(A("4СП")) & 1, 0) << "freed: no unit stands on it";
   EXPECT_TRUE(EventSays(fault_, "ШН закончил работу"));
   EXPECT_EQ(Facade().Processes().Size(), 0u) << "released at the next tick";
+}
+
+// Signing an entry (procedure 90) replaces its header and tells the views
+// of fault protocols; a header of another size changes nothing and tells
+// nobody.
+TEST_F(SampleFaultTest, SigningAnEntryTellsTheFaultsProtocolViews) {
+  StepTo(kFaultSecond);
+  char header[88] = {};
+  header[0] = 2;
+  header[84] = 1;
+  ASSERT_EQ(rpcfaultReport(8, fault_, sizeof header, header, "4СП занят без поезда"), 1);
+  const std::vector<FaultEvent> events = Faults().EventsOf(fault_, 255);
+  ASSERT_FALSE(events.empty());
+  const int32_t number = events.front().number;
+
+  struct View : TRenewListMess {
+    void Renewal(int32_t key) override { heard.push_back(key); }
+    std::vector<int32_t> heard;
+  } view;
+  FaultEventHead signed_{};
+  std::memcpy(&signed_, &events.front().head, sizeof signed_);
+  signed_.signerPost = 8;
+  signed_.signTime = kFaultSecond;
+  EXPECT_EQ(rpcfaultApply(number, 87, reinterpret_cast<const char*>(&signed_)), 0);
+  EXPECT_TRUE(view.heard.empty());
+  FaultEvent kept;
+  ASSERT_TRUE(Faults().GetEvent(fault_, number, kept));
+  EXPECT_EQ(qz::Value(kept.head.signerPost), 0);
+
+  EXPECT_EQ(rpcfaultApply(number, sizeof signed_, reinterpret_cast<const char*>(&signed_)), 0)
+      << "no pupil to tell on a stand-alone workstation";
+  EXPECT_EQ(view.heard, std::vector<int32_t>{fault_});
+  ASSERT_TRUE(Faults().GetEvent(fault_, number, kept));
+  EXPECT_EQ(qz::Value(kept.head.signerPost), 8);
 }
 
 // A fault on the haul's approach section Ч4П'3: its protocol records name
