@@ -136,6 +136,9 @@ bool WalkSide(AdjIter& it, uint32_t start, uint32_t toFrom, Side& s, const std::
 
 bool IsUnitAddress(int32_t v) { return v > 0 && v <= 0x0FFFFFFF; }
 
+// The bit of NOMER_PE that marks a unit waiting for its signal.
+constexpr int32_t kHeldUnitNumberMarker = 0x100000;
+
 int UnitType(int32_t unit) {
   if (!IsUnitAddress(unit) || !recstore::IsOpen()) return -1;
   DbSlotHold hold(recstore::kBadAddress, recstore::kBadField);
@@ -154,7 +157,9 @@ void FillIdentification(int32_t unit, HemTrainIdent& out) {
   if (recstore::SetCurrentRecord(static_cast<recstore::DbAddr>(unit)) != recstore::kOk ||
       recstore::ReadRecord(r) != recstore::kOk)
     return;
-  out.numberTrain = r.NOMER_PE;
+  // A unit held for its signal carries a marker bit in its number; the
+  // graph shows and sends the train's own number.
+  out.numberTrain = r.NOMER_PE & ~kHeldUnitNumberMarker;
   out.type_pe = static_cast<uint8_t>(r.TIP_PE);
   // The unit's index text, cut to the field and ended with a zero.
   char index[sizeof out.index] = {};
@@ -340,7 +345,8 @@ bool HemWriteUnitIdent(int32_t unit, const HemTrainIdent& ident, bool withMarks,
       recstore::ReadRecord(r) != recstore::kOk)
     return false;
   const recstore::PeRec was = r;
-  r.NOMER_PE = ident.numberTrain;
+  // The held marker is the unit's own, not the graph's: it stays.
+  r.NOMER_PE = ident.numberTrain | (r.NOMER_PE & kHeldUnitNumberMarker);
   // The graph keeps 13 characters of the index: a longer index of the unit
   // that begins with them stays as it is.
   const size_t kept = strnlen(ident.index, sizeof ident.index - 1);
