@@ -1,7 +1,8 @@
 // A network message of a peer between the teacher's server and a pupil:
 // the first byte is the sub-kind, the rest its payload. Each reader sees
 // the payload (client information, slice head and bytes, a pupil's command,
-// a packed message block, a crew's report), and the message goes through the dispatch as the
+// a packed message block, a crew's report, a fault's
+// protocol notice), and the message goes through the dispatch as the
 // server and as a pupil; a message block is read, not shown (its box would
 // wait for an answer).
 #include <cstddef>
@@ -10,6 +11,7 @@
 
 #include "Net/ClientRights.h"
 #include "Net/FaultEventNotice.h"
+#include "Net/FaultListRenewal.h"
 #include "Net/MsgBlocks.h"
 #include "Net/NetCommandRoute.h"
 #include "Net/NetMessages.h"
@@ -47,6 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         kFaultNoticeHead + notice->text.size() >= n)
       __builtin_trap();
   }
+  if (ReadFaultListsNotice(payload, n).has_value() != (n == 4)) __builtin_trap();
   // A shown block or crew report would wait for its box's answer.
   if (data[0] == kNwSubShowBlock || data[0] == kNwSubFaultEvent) return 0;
 

@@ -8,6 +8,7 @@
 #include "Lgk/FaultFile.h"
 #include "Lgk/FaultModelServices.h"
 #include "Lgk/FaultRecords.h"
+#include "Simulate/SimulationClock.h"
 #include "Se/o_base.h"
 #include "qzlib/Packed.h"
 #include "recstore/schema.h"
@@ -148,6 +149,29 @@ void FaultManagerFacade::StateChanged(uint8_t newState, uint8_t oldState, int32_
 
 void FaultManagerFacade::SendRepairText(const std::string& text, int32_t fault, int32_t unit) {
   processes_.SendText(text, fault, unit);
+}
+
+bool FaultManagerFacade::ReportUnitArrival(int32_t place, const std::string& text, const std::string& group,
+                                           int32_t unit) {
+  if (place == 0) return false;
+  FaultProcess* process = nullptr;
+  for (size_t i = 0; i < processes_.Size() && process == nullptr; ++i) {
+    FaultProcess* p = processes_.At(i);
+    if (p->Repair() != nullptr && !p->Repair()->Groups().empty() && (p->Unit() == place || p->Object() == place))
+      process = p;
+  }
+  if (process == nullptr) return false;
+  FaultEvent e;
+  e.message = text;
+  e.head.kind = 1;
+  e.head.journal = kJournalScreen;
+  e.head.state = 0;
+  e.head.gameTime = static_cast<int32_t>(SimSecond());
+  DutyRecord duty{};
+  if (DutyByName(group, duty)) e.head.authorPost = duty.code;
+  process->ReceiveEvent(std::move(e));
+  process->StreamSend(group + "+", unit);
+  return true;
 }
 
 bool FaultManagerFacade::CompleteFault(int32_t fault) {

@@ -24,6 +24,7 @@
 #include "Lgk/FaultRecords.h"
 #include "Net/ClientMessages.h"
 #include "Net/ClientRights.h"
+#include "Net/FaultListRenewal.h"
 #include "Net/ModelInterface.h"
 #include "Net/TeamFeature.h"
 #include "Se/SeGlobal.h"
@@ -469,6 +470,7 @@ int32_t rpcfaultApply(int32_t number, int32_t size, const char* header) {
   const int32_t station = StationOfFault(*facade, *f);
   const bool told =
       station > 0 && SendToClientsWithRights(&key, sizeof key, 'j', StationCode(station), kControlRights);
+  RenewFaultLists(key);
   if (FaultProcess* p = facade->Processes().ByKey(key); p != nullptr && p->Repair() != nullptr) p->Repair()->Answer(e);
   return told ? 1 : 0;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "HemPlaces/HemPlaces.h"
 #include "Lgk/FaultFile.h"
 #include "Lgk/FaultLanguage.h"
 #include "Lgk/FaultManager.h"
@@ -622,8 +623,8 @@ void FaultProcess::WakeTimers() {
 namespace {
 
 // The fields of a crew's text that name the fault's place and unit: the
-// object, its station (or the haul's two), the track of a haul section, its
-// length, the unit and its speed, and the game time (with an offset when
+// object, its station (or the haul's two), the track of a haul section or
+// of a station, its length, the unit and its speed, and the game time (with an offset when
 // one follows the mark). A field this system has no value for (the
 // kilometre posts) becomes empty, so no mark reaches the pupils.
 std::string FillTemplateFields(std::string text, int32_t object, int32_t unit) {
@@ -633,9 +634,19 @@ std::string FillTemplateFields(std::string text, int32_t object, int32_t unit) {
     if (o.Address() != 0) {
       name = o.BaseName();
       int32_t first = 0, second = 0;
+      HemPlace way;
       if (o.IsTrackApproach() && SpanStationsOfObject(static_cast<uint32_t>(object), first, second)) {
         station = "пер. " + StationDisplayName(first) + "-" + StationDisplayName(second);
         track = std::to_string(qz::Value(o.STAGE_END) & 0x7F) + " гл.п.";
+      } else if ((o.OBJ_NATURE & 1) != 0 && o.OBJTYPE != 1 &&
+                 HemParseWayObject(static_cast<uint32_t>(object), ha_STOP, way)) {
+        // A track of a station, as the train graph splits it: the park
+        // named only where the station has more than one. A name that
+        // gives no number (the main tracks' Roman numerals) gives no track.
+        if (way.way > 0)
+          track = (StationHighestPark(way.stationNumber) > 1 ? "парк " + std::to_string(way.park) + " " : std::string()) +
+                  "путь " + std::to_string(way.way);
+        station = "ст." + StationDisplayName(way.esr);
       } else {
         station = "ст." + StationDisplayName(StationCode(o.StationNumber()));
       }

@@ -8,6 +8,7 @@
 #include "Net/ClientMessages.h"
 #include "Net/ClientRights.h"
 #include "Net/FaultEventNotice.h"
+#include "Net/FaultListRenewal.h"
 #include "Net/MsgBlocks.h"
 #include "Net/NetCommandRoute.h"
 #include "Net/NetModel.h"
@@ -81,10 +82,16 @@ void DispatchNetMessage(uint8_t subKind, const uint8_t* payload, size_t size, ui
       else
         Mprintf("Сообщение бригады от %s отвергнуто: %zu байт", NxAddressText(address, port).c_str(), size);
       break;
+    case kNwSubFaultLists:
+      if (const std::optional<int32_t> key = ReadFaultListsNotice(payload, size))
+        RenewFaultLists(*key);
+      else
+        Mprintf("Извещение о протоколе неисправности от %s отвергнуто: %zu байт", NxAddressText(address, port).c_str(),
+                size);
+      break;
     case kNwSubFaultSubstrate:
     case kNwSubUnitNotice:
     case kNwSubAmmeter:
-    case kNwSubFaultLists:
     case kNwSubCargoYard:
     case kNwSubDepot:
       Mprintf("Сообщение вида %u от %s не обработано", unsigned{subKind}, NxAddressText(address, port).c_str());

@@ -136,6 +136,9 @@ bool WalkSide(AdjIter& it, uint32_t start, uint32_t toFrom, Side& s, const std::
 
 bool IsUnitAddress(int32_t v) { return v > 0 && v <= 0x0FFFFFFF; }
 
+// The bit of NOMER_PE that marks a unit waiting for its signal.
+constexpr int32_t kHeldUnitNumberMarker = 0x100000;
+
 int UnitType(int32_t unit) {
   if (!IsUnitAddress(unit) || !recstore::IsOpen()) return -1;
   DbSlotHold hold(recstore::kBadAddress, recstore::kBadField);
@@ -154,7 +157,9 @@ void FillIdentification(int32_t unit, HemTrainIdent& out) {
   if (recstore::SetCurrentRecord(static_cast<recstore::DbAddr>(unit)) != recstore::kOk ||
       recstore::ReadRecord(r) != recstore::kOk)
     return;
-  out.numberTrain = r.NOMER_PE;
+  // A unit held for its signal carries a marker bit in its number; the
+  // graph shows and sends the train's own number.
+  out.numberTrain = r.NOMER_PE & ~kHeldUnitNumberMarker;
   out.type_pe = static_cast<uint8_t>(r.TIP_PE);
   // The unit's index text, cut to the field and ended with a zero.
   char index[sizeof out.index] = {};
@@ -282,6 +287,31 @@ bool HemParseMoveObject(uint32_t object, uint32_t action, uint32_t toFrom, HemPl
   return true;
 }
 
+int32_t StationHighestPark(int32_t stationNumber) {
+  if (stationNumber <= 0 || !recstore::IsOpen()) return 0;
+  DbSlotHold hold(recstore::kBadAddress, recstore::kBadField);
+  int32_t highest = 0;
+  for (int status = recstore::FirstRecord(recstore::OBJ_REC); status == recstore::kOk;
+       status = recstore::NextRecord(recstore::OBJ_REC)) {
+    recstore::DbAddr address = 0;
+    recstore::ObjRec r{};
+    if (recstore::GetCurrentRecord(&address) != recstore::kOk || recstore::ReadRecord(r) != recstore::kOk) continue;
+    if ((r.OBJTYPE != 3 && r.OBJTYPE != 4) || (r.OBJ_NATURE & 1) == 0) continue;
+    const int n = o_base(address).StationNumber();
+    // The walk's position: the object's own reading moved the currency.
+    recstore::SetCurrentRecord(address);
+    if (n != stationNumber) continue;
+    // The park as a unit's place reads it: the number after an
+    // apostrophe, 1 without one (or with none readable).
+    char name[sizeof r.OBJNAME + 1] = {};
+    std::memcpy(name, r.OBJNAME, sizeof r.OBJNAME);
+    const char* apostrophe = std::strchr(name, '\'');
+    const int32_t park = apostrophe ? std::max(1, std::atoi(apostrophe + 1)) : 1;
+    highest = std::max(highest, park);
+  }
+  return highest;
+}
+
 std::vector<HemWayRecord> HemCollectWayRecords() {
   std::vector<HemWayRecord> out;
   if (!recstore::IsOpen()) return out;
@@ -316,7 +346,8 @@ bool HemWriteUnitIdent(int32_t unit, const HemTrainIdent& ident, bool withMarks,
       recstore::ReadRecord(r) != recstore::kOk)
     return false;
   const recstore::PeRec was = r;
-  r.NOMER_PE = ident.numberTrain;
+  // The held marker is the unit's own, not the graph's: it stays.
+  r.NOMER_PE = ident.numberTrain | (r.NOMER_PE & kHeldUnitNumberMarker);
   // The graph keeps 13 characters of the index: a longer index of the unit
   // that begins with them stays as it is.
   const size_t kept = strnlen(ident.index, sizeof ident.index - 1);

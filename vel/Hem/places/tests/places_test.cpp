@@ -9,6 +9,7 @@
 #include "Hem/HemGlobal.h"
 #include "HemPlaces/HemPlaces.h"
 #include "qzlib/GameSlots.h"
+#include "qzlib/Packed.h"
 #include "Se/StationIdentity.h"
 #include "Se/composition/StationLoading.h"
 #include "qzlib/error.h"
@@ -83,6 +84,21 @@ TEST_F(HemPlacesTest, StationWaysGiveWayAndPark) {
   }
 }
 
+// The highest park counts the station's tracks only: a signal's
+// apostrophe or another station's tracks change nothing.
+TEST_F(HemPlacesTest, TheHighestParkIsThatOfTheStationsTracks) {
+  EXPECT_EQ(StationHighestPark(1), 0) << "no track yet";
+  Element("4П", 3, 1);
+  EXPECT_EQ(StationHighestPark(1), 1);
+  Element("Н'5", 7, 2);
+  EXPECT_EQ(StationHighestPark(1), 1) << "a signal is no track";
+  Element("12П'3", 4, 1);
+  Element("7П'2", 3, 1);
+  EXPECT_EQ(StationHighestPark(1), 3);
+  EXPECT_EQ(StationHighestPark(2), 0);
+  EXPECT_EQ(StationHighestPark(0), 0);
+}
+
 TEST_F(HemPlacesTest, AnythingButATrackElementIsRefusedAndLogged) {
   const recstore::DbAddr signal = Element("Ч", 7, 2);
   HemPlace place;
@@ -127,6 +143,35 @@ TEST_F(HemPlacesTest, SheetTabsAreNamedByTheirStations) {
   ASSERT_TRUE(ProfileSetFile(folder_.Write("ambrin.ini", "[ГИД]\r\nлист1=%s, %s и 12340\r\n").c_str()));
   set.Build(rows);
   EXPECT_EQ(set.SheetName(0), "Первая, Вторая и Первая");
+}
+
+// A unit's thread takes the unit's train number; a unit held for its signal
+// carries a marker bit in that number, which the thread does not show and
+// the thread's identification, written back to the unit, does not clear.
+TEST_F(HemPlacesTest, AUnitsThreadShowsItsTrainNumberWithoutTheHeldMarker) {
+  InstallHemPlaces();
+  HEM_global().graphOn = true;
+  const recstore::DbAddr way = Element("5П", 3, 1);
+  struct Case {
+    int32_t stored, shown;
+  } cases[] = {{2001, 2001}, {7 | 0x100000, 7}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    recstore::PeRec unit{};
+    unit.NOMER_PE = c.stored;
+    unit.TIP_PE = 8;
+    ASSERT_EQ(recstore::CreateRecord(unit), recstore::kOk);
+    recstore::DbAddr at = 0;
+    recstore::GetCurrentRecord(&at);
+    const int count = HEM_global().vReal.Count();
+    HemEventIntake(ha_FORMED, static_cast<int32_t>(at), way, 1000, 0);
+    ASSERT_EQ(HEM_global().vReal.Count(), count + 1);
+    EXPECT_EQ(qz::Value(HEM_global().vReal.At(count)->ident.numberTrain), c.shown);
+    recstore::PeRec after{};
+    ASSERT_EQ(recstore::SetCurrentRecord(at), recstore::kOk);
+    ASSERT_EQ(recstore::ReadRecord(after), recstore::kOk);
+    EXPECT_EQ(qz::Value(after.NOMER_PE), c.stored) << "the unit keeps its number";
+  }
 }
 
 }  // namespace

@@ -64,6 +64,13 @@ class FaultManagerFacade : public FaultFacade {
   // the recovery train's first that accepts (a moving one before the
   // waiting ones), every unit of any other group.
   void DispatchSpecialUnit(const std::string& group, int32_t fault);
+  // A unit sent to a fault's place arrived there (a recovery train, a
+  // repair vehicle): the process of the fault on `place` (a unit's or a
+  // station object's record address) whose repair has a crew tells the station's
+  // operators `text` as a message of the duty named `group`, then hears
+  // `group` with "+" from the unit, the arrival a repair group of that duty
+  // waits for. False when no such process is found.
+  bool ReportUnitArrival(int32_t place, const std::string& text, const std::string& group, int32_t unit);
   // Opens the document of a step: an existing file inside the lesson's or
   // the program's folder, with the desktop's opener and an argument list,
   // never a command line; anything else is refused with a log line.

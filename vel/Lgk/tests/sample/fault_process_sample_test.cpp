@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "Lgk/FaultManager.h"
+#include "Net/FaultListRenewal.h"
 #include "Net/ModelBinding.h"
 #include "Net/ModelInterface.h"
 #include "Net/ModelServer.h"
@@ -257,6 +258,40 @@ TEST_F(SampleFaultTest, TheCalledElectromechanicRepairsTheSection) {
   EXPECT_EQ(Facade().Processes().Size(), 0u) << "released at the next tick";
 }
 
+// Signing an entry (procedure 90) replaces its header and tells the views
+// of fault protocols; a header of another size changes nothing and tells
+// nobody.
+TEST_F(SampleFaultTest, SigningAnEntryTellsTheFaultsProtocolViews) {
+  StepTo(kFaultSecond);
+  char header[88] = {};
+  header[0] = 2;
+  header[84] = 1;
+  ASSERT_EQ(rpcfaultReport(8, fault_, sizeof header, header, "4СП занят без поезда"), 1);
+  const std::vector<FaultEvent> events = Faults().EventsOf(fault_, 255);
+  ASSERT_FALSE(events.empty());
+  const int32_t number = events.front().number;
+
+  struct View : TRenewListMess {
+    void Renewal(int32_t key) override { heard.push_back(key); }
+    std::vector<int32_t> heard;
+  } view;
+  FaultEventHead signed_{};
+  std::memcpy(&signed_, &events.front().head, sizeof signed_);
+  signed_.signerPost = 8;
+  signed_.signTime = kFaultSecond;
+  EXPECT_EQ(rpcfaultApply(number, 87, reinterpret_cast<const char*>(&signed_)), 0);
+  EXPECT_TRUE(view.heard.empty());
+  FaultEvent kept;
+  ASSERT_TRUE(Faults().GetEvent(fault_, number, kept));
+  EXPECT_EQ(qz::Value(kept.head.signerPost), 0);
+
+  EXPECT_EQ(rpcfaultApply(number, sizeof signed_, reinterpret_cast<const char*>(&signed_)), 0)
+      << "no pupil to tell on a stand-alone workstation";
+  EXPECT_EQ(view.heard, std::vector<int32_t>{fault_});
+  ASSERT_TRUE(Faults().GetEvent(fault_, number, kept));
+  EXPECT_EQ(qz::Value(kept.head.signerPost), 8);
+}
+
 // A fault on the haul's approach section Ч4П'3: its protocol records name
 // Березино, and the haul's other end, which names no station in the
 // sample, gives 0; Березино's haul list (procedure 54 with hauls) has only
@@ -418,6 +453,48 @@ TEST_F(SampleLessonInputTest, ACrewsTextHasItsMarksFilled) {
             std::string::npos)
       << trace;
   EXPECT_EQ(trace.find("!КМПК_Н!"), std::string::npos);
+}
+
+// The track a crew names: a station's track by the number its name begins
+// with (Березино has one park, so no park is named), a haul section by its
+// main track and the haul's two stations, a main track's Roman numeral by
+// nothing.
+TEST_F(SampleLessonInputTest, ACrewNamesTheTrackOfTheFaultsPlace) {
+  const std::string station = "ст." + StationDisplayName(StationCode(1));
+  int32_t first = 0, second = 0;
+  ASSERT_TRUE(SpanStationsOfObject(FindObjectByName(A("Н3П")), first, second));
+  const std::string haul = "пер. " + StationDisplayName(first) + "-" + StationDisplayName(second);
+  const struct {
+    const char* object;
+    std::string station, track;
+  } cases[] = {
+      {"4СП", station, "путь 4"},
+      {"3П", station, "путь 3"},
+      {"IП", station, ""},
+      {"Н3П", haul, "1 гл.п."},
+  };
+  FaultManagerFacade& faults = *GetFaultManager();
+  for (const auto& c : cases) {
+    BlankCommonAct say;
+    say.text = "<!ОБЪЕКТ!|!СТАНЦИЯ!|!ПУТЬ!>";
+    RepairGroup automatic;
+    automatic.duty = "ДС";
+    automatic.flag = 1;
+    automatic.steps = {say};
+    BlankFault_t b;
+    b.names = {std::string("путь бригады ") + c.object};
+    b.kind = kFaultOfObject;
+    b.objects = {static_cast<int32_t>(FindObjectByName(A(c.object)))};
+    b.repairs = {automatic};
+    faults.ScheduleStart(LastSimulatedSecond() + 1, faults.Manager().Add(b));
+  }
+  Step();
+  const std::string trace = Trace();
+  for (const auto& c : cases) {
+    const std::string want = std::string("<") + c.object + "|" + c.station + "|" + c.track + ">";
+    EXPECT_NE(trace.find(want), std::string::npos) << want << "\n" << trace;
+  }
+  EXPECT_EQ(trace.find("!ПУТЬ!"), std::string::npos);
 }
 
 }  // namespace

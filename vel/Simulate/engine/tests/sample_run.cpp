@@ -163,7 +163,10 @@ TEST(SampleRun, TheThroughTrainRunsBlockByBlockUpToTheClosedEntrySignal) {
 // The lesson's group of wagons enters the lead-in В5П at 08:00:30 and runs
 // into the buffer stop of the dead end 5П faster than the sample's dead-end
 // speed: at the end of the run the fault manager lists its crash once,
-// named after its template with its key, active, on 5П.
+// named after its template with its key, active, on 5П. The crash's repair
+// calls the recovery train 7 held behind В5П: it appears there, stops at
+// the wreck and its crew reports, while the game goes on (its driver's
+// message held the step while it waited for an answer).
 TEST(SampleRun, TheWagonsRunIntoTheDeadEndAndTheirCrashIsAFault) {
   const SampleCopy sample;
   ASSERT_TRUE(sample.ok());
@@ -176,9 +179,17 @@ TEST(SampleRun, TheWagonsRunIntoTheDeadEndAndTheirCrashIsAFault) {
   std::string line;
   bool crashed = false;
   std::vector<std::string> crashes;
-  while (std::getline(lines, line)) {
+  int appeared = -1, reported = -1, ended = -1;
+  for (int n = 0; std::getline(lines, line); ++n) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     crashed = crashed || line.find("Крушение ПЕ 52 в тупике") != std::string::npos;
+    if (line.find("Сообщение машиниста: Восстановительный поезд №7  появился на участке В5П Вызван") !=
+        std::string::npos)
+      appeared = n;
+    if (line.find("Сообщение: НВП ") != std::string::npos &&
+        line.find(": Прибыл для устранения последствий крушения поезда №52: 5П") != std::string::npos)
+      reported = n;
+    if (ended < 0 && line.find("Смоделировано секунд") != std::string::npos) ended = n;
     int key = 0, status = 0;
     char name[128] = {};
     if (std::sscanf(line.c_str(), "Неисправность %d \"%127[^\"]\" статус %d", &key, name, &status) == 3 &&
@@ -186,6 +197,9 @@ TEST(SampleRun, TheWagonsRunIntoTheDeadEndAndTheirCrashIsAFault) {
       crashes.push_back(line.substr(line.find("Неисправность")));
   }
   EXPECT_TRUE(crashed);
+  EXPECT_GE(appeared, 0);
+  EXPECT_GT(reported, appeared);
+  EXPECT_GT(ended, reported) << "the report comes while the game runs";
   ASSERT_EQ(crashes.size(), 1u);
   int key = 0;
   ASSERT_EQ(std::sscanf(crashes[0].c_str(), "Неисправность %d", &key), 1);

@@ -27,6 +27,7 @@
 #include "movement/Waiting.h"
 #include "qzlib/error.h"
 #include "qzlib/trace.h"
+#include "wl/window.h"
 #include "qzlib/Packed.h"
 
 using recstore::DbAddr;
@@ -295,7 +296,17 @@ void ShowRecoveryTrainMessage(CPe& unit) {
     text += "\nВызван";
     if (target.Address() != 0) text += " на " + target.BaseName();
   }
-  ShowTimedMessageBox(text.c_str(), "Сообщение машиниста", 0x40030);
+  // Never inside the step: the box waits for its answer, and the model
+  // would stand still until it came. Nobody answers the box of an
+  // unattended run: the trace keeps it.
+  if (IsUnattendedRun()) {
+    std::string line = text;
+    std::replace(line.begin(), line.end(), '\n', ' ');
+    DebugTrace().PrintFmt("Сообщение машиниста: %s", line.c_str());
+    return;
+  }
+  if (!wl::PostCall([text] { ShowTimedMessageBox(text.c_str(), "Сообщение машиниста", 0x40030); }))
+    ShowTimedMessageBox(text.c_str(), "Сообщение машиниста", 0x40030);
 }
 
 // ---- Signals ----

@@ -1,8 +1,11 @@
 // The repair vehicle (a unit of kind 9): its appearance on its way, where
 // it is removed at once when the way ahead is taken, and its arrival at the
 // fault it was sent to.
+#include <cstring>
 #include <string>
+#include <vector>
 
+#include "Lgk/FaultManager.h"
 #include "Se/ModelMemory.h"
 #include "Se/SeGlobal.h"
 #include "Se/StationIdentity.h"
@@ -10,6 +13,7 @@
 #include "Spy/Occupancy.h"
 #include "UnitStore.h"
 #include "movement/CPe.h"
+#include "movement/MessageBlocks.h"
 #include "movement/StoppingServices.h"
 #include "movement/UnitsOnSection.h"
 #include "movement/Waiting.h"
@@ -65,11 +69,16 @@ bool RecoveryStep(CPe& unit) {
     MdiMessageBox(("Появился лейтер на пути \"" + way + "\".").c_str(), title.c_str(), wl::MB_OK);
   }
   if (unit.SIGNAL_OBJ != 0 && (unit.SIGNAL_OBJ == unit.G_PE || unit.SIGNAL_OBJ == unit.H_PE)) {
-    // The crew of the fault hears of it once the fault library reports to
-    // crews; until then the report goes to the trace.
+    // The fault on its section hears of it, and its crew reports it.
     const o_base fault(unit.SIGNAL_OBJ);
-    DebugTrace().PrintFmt("Прибыл лейтер для устранения аварии: %s, ПЕ %d", fault.BaseName(),
-                          static_cast<int>(unit.PlainNumber()));
+    std::string text = std::string("Прибыл лейтер для устранения аварии: ") + fault.BaseName();
+    std::string where, detail;
+    std::vector<int32_t> stations;
+    if (UnitLocationTexts(unit, where, detail, stations)) text += ", " + where;
+    if (FaultManagerFacade* faults = GetFaultManager())
+      faults->ReportUnitArrival(static_cast<int32_t>(unit.SIGNAL_OBJ), text,
+                                std::string(unit.SIGNAL_PE, strnlen(unit.SIGNAL_PE, sizeof unit.SIGNAL_PE)),
+                                static_cast<int32_t>(unit.address));
     unit.SIGNAL_OBJ = 0;
     unit.CheckJointDistance();
   }

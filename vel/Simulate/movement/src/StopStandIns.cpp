@@ -36,8 +36,6 @@ std::vector<SentTemplate>& SentTemplateMessages() { return *kSentTemplates; }
 int BlockEntryAnswer(recstore::DbAddr, recstore::DbAddr) { return 0; }
 bool ApproachAccepts(recstore::DbAddr) { return true; }
 
-void RecoveryArrival(CPe&) {}
-
 void RaiseObjectFault(const char*, const char*, recstore::DbAddr) {}
 bool MarkFaultCrewArrived(int32_t) { return false; }
 

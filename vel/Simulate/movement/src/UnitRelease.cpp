@@ -29,9 +29,9 @@ bool ReleaseHeldUnit(CPe& unit, DbAddr object) {
   unit.SIGNAL_OBJ = object;
   if ((unit.NOMER_PE & kPeNumberMarker) == 0) {
     unit.CheckJointDistance();
-    RecoveryArrival(unit);
-    // The crew's arrival reports nothing back yet: none counts as arrived.
-    return false;
+    // A unit in the game is called where it stands: it answers whether it
+    // is there already.
+    return RecoveryArrival(unit);
   }
   unit.NOMER_PE &= ~kPeNumberMarker;
   const int32_t now = static_cast<int32_t>(SimSecond());

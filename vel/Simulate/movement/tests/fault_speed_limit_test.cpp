@@ -46,7 +46,7 @@ class FaultSpeedLimit : public SampleUnitsFixture {
     unit.G_PE = unit.H_PE = unit.SG_PE = unit.SH_PE = 0;
     unit.CheckJointDistance();
   }
-    static std::vector<std::pair<int32_t, int32_t>> EventsOf(DbAddr unit) {
+  static std::vector<std::pair<int32_t, int32_t>> EventsOf(DbAddr unit) {
     std::vector<std::pair<int32_t, int32_t>> events;
     for (const MovementEvent& e : MovementEventQueue::Instance().Events())
       if (e.unit == static_cast<int32_t>(unit)) events.emplace_back(e.type, e.second);
@@ -56,6 +56,30 @@ class FaultSpeedLimit : public SampleUnitsFixture {
     std::vector<int> kinds;
     for (const SentSituation& s : SentSituationMessages()) kinds.push_back(s.kind);
     return kinds;
+  }
+  // Starts the fault service with the game at second 1000, the second the
+  // faults below are armed at.
+  static FaultManagerFacade& StartFaultsAt1000() {
+    StartFaultService();
+    SimSecond() = 1000;
+    return *GetFaultManager();
+  }
+  // A fault of a unit, named `name`, on `object`, watching `criteria`.
+  static BlankFault_t UnitFault(std::string name, DbAddr object, std::vector<FaultCriterion> criteria = {}) {
+    BlankFault_t b;
+    b.names = {std::move(name)};
+    b.kind = kFaultOfUnit;
+    b.objects = {static_cast<int32_t>(object)};
+    b.criteria = std::move(criteria);
+    return b;
+  }
+  // Adds `b` (bound to `unit` when it is not 0) and arms it at second 1000;
+  // returns its key.
+  static int32_t ArmAt1000(FaultManagerFacade& faults, const BlankFault_t& b, DbAddr unit = 0) {
+    const int32_t key = faults.Manager().Add(b, static_cast<int32_t>(unit));
+    faults.ScheduleStart(1000, key);
+    faults.Tick(1000);  // the steps of no duration follow each other in one walk
+    return key;
   }
 };
 
@@ -105,8 +129,7 @@ TEST_F(FaultSpeedLimit, TheLimitsEventWithTheFaultGoneLiftsItAndReplansAtOnce) {
 // release lifts the held speed.
 TEST_F(FaultSpeedLimit, AUnitBehaviourStopsStartsAndLimitsTheUnit) {
   InstallFaultUnitServices();
-  StartFaultService();
-  FaultManagerFacade& faults = *GetFaultManager();
+  FaultManagerFacade& faults = StartFaultsAt1000();
   auto control = [](std::vector<int32_t> states, int32_t target) {
     BlankCommonAct s;
     s.unitFlag = 1;
@@ -132,17 +155,11 @@ TEST_F(FaultSpeedLimit, AUnitBehaviourStopsStartsAndLimitsTheUnit) {
       {"stop a standing unit: nothing", 75, 0, {control({0}, 0)}, false, 0},
       {"the limit released", 76, 60, {limit, control({-1}, -1)}, true, 0},
   };
-  SimSecond() = 1000;
   for (const Case& c : cases) {
     const DbAddr unit = Running(c.number, c.speed);
-    BlankFault_t b;
-    b.names = {c.what};
-    b.kind = kFaultOfUnit;
-    b.objects = {static_cast<int32_t>(qz::Value(CPe(unit).G_PE))};
+    BlankFault_t b = UnitFault(c.what, qz::Value(CPe(unit).G_PE));
     b.unitBehaviour = c.behaviour;
-    const int32_t key = faults.Manager().Add(b, static_cast<int32_t>(unit));
-    faults.ScheduleStart(1000, key);
-    faults.Tick(1000);  // the steps of no duration follow each other in one walk
+    const int32_t key = ArmAt1000(faults, b, unit);
     faults.SecondPassed(1000);
     ASSERT_EQ(faults.Processes().ByKey(key)->Unit(), static_cast<int32_t>(unit)) << c.what;
     const CPe after(unit);
@@ -156,8 +173,7 @@ TEST_F(FaultSpeedLimit, AUnitBehaviourStopsStartsAndLimitsTheUnit) {
 // an unmet one leaves it waiting; the head-only kind does not look at the
 // tail.
 TEST_F(FaultSpeedLimit, AUnitEventMeetsTheUnitCriteriaOfItsSections) {
-  StartFaultService();
-  FaultManagerFacade& faults = *GetFaultManager();
+  FaultManagerFacade& faults = StartFaultsAt1000();
   struct Case {
     const char* what;
     int32_t number;
@@ -179,17 +195,10 @@ TEST_F(FaultSpeedLimit, AUnitEventMeetsTheUnitCriteriaOfItsSections) {
       {"a train numbered 1..999", 87, {11, 2, 6, 0, 0}, 0, true},
       {"an event kind of no criteria", 84, {12, 2, 84, 0, 0}, 5, false},
   };
-  SimSecond() = 1000;
   InstallFaultUnitServices();
   for (const Case& c : cases) {
-    BlankFault_t b;
-    b.names = {c.what};
-    b.kind = kFaultOfUnit;
-    b.objects = {static_cast<int32_t>(A("3П"))};  // where the unit's tail will be
-    b.criteria = {c.criterion};
-    const int32_t key = faults.Manager().Add(b);
-    faults.ScheduleStart(1000, key);
-    faults.Tick(1000);
+    // On the section where the unit's tail will be.
+    const int32_t key = ArmAt1000(faults, UnitFault(c.what, A("3П"), {c.criterion}));
     const FaultProcess* p = faults.Processes().ByKey(key);
     ASSERT_NE(p, nullptr) << c.what;
     ASSERT_FALSE(p->Attached()) << c.what << ": no unit there yet";
@@ -212,23 +221,15 @@ TEST_F(FaultSpeedLimit, AUnitEventMeetsTheUnitCriteriaOfItsSections) {
 // fault's section attaches the fault when it meets the criterion, and one
 // that does not leaves it waiting.
 TEST_F(FaultSpeedLimit, AUnitStoppingOnTheSectionMeetsTheCriteriaThere) {
-  StartFaultService();
-  FaultManagerFacade& faults = *GetFaultManager();
-  SimSecond() = 1000;
+  FaultManagerFacade& faults = StartFaultsAt1000();
   InstallFaultUnitServices();
   const struct {
     int32_t number;
     bool fires;
   } cases[] = {{2002, true}, {1502, false}};
   for (const auto& c : cases) {
-    BlankFault_t b;
-    b.names = {"stop of " + std::to_string(c.number)};
-    b.kind = kFaultOfUnit;
-    b.objects = {static_cast<int32_t>(A("3П"))};
-    b.criteria = {{13, 2, 2000, 0, 0}};
-    const int32_t key = faults.Manager().Add(b);
-    faults.ScheduleStart(1000, key);
-    faults.Tick(1000);
+    const int32_t key =
+        ArmAt1000(faults, UnitFault("stop of " + std::to_string(c.number), A("3П"), {{13, 2, 2000, 0, 0}}));
     const FaultProcess* p = faults.Processes().ByKey(key);
     ASSERT_NE(p, nullptr);
     ASSERT_FALSE(p->Attached());
@@ -247,23 +248,14 @@ TEST_F(FaultSpeedLimit, AUnitStoppingOnTheSectionMeetsTheCriteriaThere) {
 // switch are kept under the section that owns it, so a unit event there
 // meets them.
 TEST_F(FaultSpeedLimit, TheUnitCriteriaOfASwitchWatchItsSection) {
-  StartFaultService();
-  FaultManagerFacade& faults = *GetFaultManager();
-  SimSecond() = 1000;
+  FaultManagerFacade& faults = StartFaultsAt1000();
   const DbAddr sw = A("1");
   const o_base element(sw);
   ASSERT_NE(element.OBJ_NATURE & 6, 0) << "switch 1 is part of a section";
   const DbAddr section = element.MasterAddress();
   ASSERT_NE(section, 0u);
   const DbAddr unit = UnitOfMembers(2011, "LW", section);
-  BlankFault_t b;
-  b.names = {"switch unit criterion"};
-  b.kind = kFaultOfUnit;
-  b.objects = {static_cast<int32_t>(sw)};
-  b.criteria = {{13, 2, 2000, 0, 0}};
-  const int32_t key = faults.Manager().Add(b);
-  faults.ScheduleStart(1000, key);
-  faults.Tick(1000);
+  const int32_t key = ArmAt1000(faults, UnitFault("switch unit criterion", sw, {{13, 2, 2000, 0, 0}}));
   const FaultProcess* p = faults.Processes().ByKey(key);
   ASSERT_NE(p, nullptr);
   EXPECT_TRUE(p->Attached()) << "the unit on the owning section counts at arming";
@@ -273,22 +265,14 @@ TEST_F(FaultSpeedLimit, TheUnitCriteriaOfASwitchWatchItsSection) {
 // Arming asks every unit standing on the object, not only the first: the
 // fault attaches to the one that meets its criteria.
 TEST_F(FaultSpeedLimit, ArmingFindsTheMatchingUnitAmongThoseStandingThere) {
-  StartFaultService();
-  FaultManagerFacade& faults = *GetFaultManager();
-  SimSecond() = 1000;
+  FaultManagerFacade& faults = StartFaultsAt1000();
   const DbAddr section = A("3П");
   for (int32_t number : {2021, 2022, 2023}) UnitOfMembers(number, "LW", section);
   const std::vector<DbAddr> standing = UnitsOnSection(section, 6);
   ASSERT_EQ(standing.size(), 3u);
   const DbAddr last = standing.back();
-  BlankFault_t b;
-  b.names = {"the last unit standing"};
-  b.kind = kFaultOfUnit;
-  b.objects = {static_cast<int32_t>(section)};
-  b.criteria = {{12, 2, static_cast<int32_t>(qz::Value(CPe(last).NOMER_PE)), 0, 0}};
-  const int32_t key = faults.Manager().Add(b);
-  faults.ScheduleStart(1000, key);
-  faults.Tick(1000);
+  const int32_t number = static_cast<int32_t>(qz::Value(CPe(last).NOMER_PE));
+  const int32_t key = ArmAt1000(faults, UnitFault("the last unit standing", section, {{12, 2, number, 0, 0}}));
   const FaultProcess* p = faults.Processes().ByKey(key);
   ASSERT_NE(p, nullptr);
   EXPECT_TRUE(p->Attached());

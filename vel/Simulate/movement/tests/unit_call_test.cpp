@@ -17,8 +17,12 @@
 #include "Simulate/SimulationClock.h"
 #include "movement/CPe.h"
 #include "movement/FaultUnits.h"
+#include "movement/StoppingServices.h"
 #include "movement/Waiting.h"
 #include "qzlib/Packed.h"
+#include "qzlib/error.h"
+#include "qzlib/trace.h"
+#include "testsupport/support.h"
 #include "unit_fixture.h"
 
 namespace {
@@ -178,6 +182,144 @@ TEST_F(UnitCall, ARepairStepAndTheStationsCallSendTheUnit) {
   EXPECT_TRUE(Called(other, train));
   EXPECT_EQ(model::rpcfaultCallRepairTrain("НВП", 0, static_cast<int32_t>(named), static_cast<int32_t>(train)), 1);
   EXPECT_TRUE(Untouched(named)) << "a unit of another name does not go";
+}
+
+// Recovery trains and wrecks of the tests below: a crash fault on the
+// wreck's head section with the wreck as its unit, with or without a
+// repair (the НВП group as the language makes it: waiting for the train,
+// then its work), started at once.
+class RecoveryAtWreck : public UnitCall {
+ protected:
+  void SetUp() override {
+    UnitCall::SetUp();
+    StartFaultService();
+    SetUnattendedRun(true);
+  }
+  void TearDown() override {
+    SetUnattendedRun(false);
+    UnitCall::TearDown();
+  }
+  static int32_t CrashFault(DbAddr wreck, bool withRepair) {
+    FaultManagerFacade& faults = *GetFaultManager();
+    BlankCommonAct wait;
+    wait.explicitKind = kStepWaitSignal;
+    wait.text = "НВП+";
+    BlankCommonAct work;
+    work.duration = 600;
+    RepairGroup group;
+    group.duty = "НВП";
+    group.flag = 1;
+    group.steps = {wait, work};
+    BlankFault_t b;
+    b.names = {"крушение " + std::to_string(CPe(wreck).PlainNumber())};
+    b.kind = kFaultOfObject;
+    b.objects = {static_cast<int32_t>(CPe(wreck).G_PE)};
+    if (withRepair) b.repairs = {group};
+    const int32_t key = faults.Manager().Add(b, static_cast<int32_t>(wreck));
+    faults.ScheduleStart(1000, key);
+    faults.Tick(1000);
+    return key;
+  }
+  std::string Trace() {
+    FlushTraces();
+    return testsupport::ReadFile(dir_ / "system.dbg");
+  }
+};
+
+// The recovery train sent to a wreck on its own section: the wreck's fault
+// hears "НВП+" from it (its НВП group waited for that) and takes it among
+// its units; the crew's report names the wreck and its place; the train's
+// call is used up.
+TEST_F(RecoveryAtWreck, TheFaultItWasSentToHearsOfItsArrival) {
+  FaultManagerFacade& faults = *GetFaultManager();
+  const DbAddr wreck = Unit(2501, 0, "", A("4П"), false);
+  const DbAddr recovery = Unit(831, 8, "НВП", A("4П"), false);
+  const int32_t key = CrashFault(wreck, true);
+  ASSERT_TRUE(faults.IsRepairTextAwaited("НВП+", key));
+  {
+    CPe r(recovery);
+    r.SIGNAL_OBJ = wreck;
+    r.OSOTM_PE |= 0x04;
+    r.CheckJointDistance();
+  }
+
+  CPe train(recovery);
+  EXPECT_TRUE(RecoveryArrival(train));
+  EXPECT_FALSE(faults.IsRepairTextAwaited("НВП+", key)) << "the НВП group goes on";
+  const std::vector<int32_t>& joined = faults.Processes().ByKey(key)->Units();
+  EXPECT_NE(std::find(joined.begin(), joined.end(), static_cast<int32_t>(recovery)), joined.end());
+  EXPECT_TRUE(Untouched(recovery)) << "its call is used up";
+  EXPECT_NE(Trace().find("Прибыл для устранения последствий крушения поезда №2501: 4П"), std::string::npos)
+      << Trace();
+
+  CPe lone(Unit(832, 8, "НВП", A("3П"), false));
+  EXPECT_FALSE(RecoveryArrival(lone)) << "no wreck where it stands";
+}
+
+// A wreck on the section ahead of the train's head, not called for: its
+// fault is told when the wreck stands and has a repair.
+TEST_F(RecoveryAtWreck, AWreckStandingAheadIsToldWithoutACall) {
+  const NeighbourPair n = AdjacencyNeighbours(A("4П"));
+  const DbAddr ahead = n.first != 0 ? n.first : n.second;
+  ASSERT_NE(ahead, 0u);
+  const struct {
+    bool moving, withRepair, told;
+  } cases[] = {{false, true, true}, {true, true, false}, {false, false, false}};
+  int32_t number = 2510;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(number);
+    const DbAddr wreck = Unit(number, 0, "", ahead, false);
+    if (c.moving) {
+      CPe w(wreck);
+      w.T_BEG = 1000;
+      w.V_BEG = 20;
+      w.CheckJointDistance();
+    }
+    CrashFault(wreck, c.withRepair);
+    const DbAddr recovery = Unit(number + 300, 8, "НВП", A("4П"), false);
+    CPe train(recovery);
+    train.SG_PE = ahead;
+    train.CheckJointDistance();
+    EXPECT_EQ(RecoveryArrival(train), c.told);
+    EXPECT_EQ(Trace().find("крушения поезда №" + std::to_string(number)) != std::string::npos, c.told);
+    for (const DbAddr gone : {wreck, recovery}) {
+      CPe u(gone);
+      RemoveUnitFromModel(u, 0, true);
+    }
+    ++number;
+  }
+}
+
+// The repair vehicle that reached the section of its fault: the fault's
+// group that waits for "ЭЧД+" goes on.
+TEST_F(RecoveryAtWreck, TheRepairVehicleAtItsSectionIsHeardByTheFault) {
+  FaultManagerFacade& faults = *GetFaultManager();
+  BlankCommonAct wait;
+  wait.explicitKind = kStepWaitSignal;
+  wait.text = "ЭЧД+";
+  BlankCommonAct work;
+  work.duration = 600;
+  RepairGroup group;
+  group.duty = "ЭЧК";
+  group.flag = 1;
+  group.steps = {wait, work};
+  BlankFault_t b;
+  b.names = {"обрыв контактной сети"};
+  b.kind = kFaultOfObject;
+  b.objects = {static_cast<int32_t>(A("3П"))};
+  b.repairs = {group};
+  const int32_t key = faults.Manager().Add(b);
+  faults.ScheduleStart(1000, key);
+  faults.Tick(1000);
+  ASSERT_TRUE(faults.IsRepairTextAwaited("ЭЧД+", key));
+  CPe vehicle(Unit(841, 9, "ЭЧД", A("3П"), false));
+  vehicle.LITER_PE[0] = 0;  // it has appeared on its way
+  vehicle.SIGNAL_OBJ = A("3П");
+  vehicle.CheckJointDistance();
+  EXPECT_TRUE(RecoveryStep(vehicle));
+  EXPECT_FALSE(faults.IsRepairTextAwaited("ЭЧД+", key));
+  EXPECT_EQ(qz::Value(CPe(vehicle.address).SIGNAL_OBJ), 0);
+  EXPECT_NE(Trace().find("Прибыл лейтер для устранения аварии: 3П"), std::string::npos) << Trace();
 }
 
 }  // namespace

@@ -23,6 +23,11 @@ bool HemParseWayObject(uint32_t object, uint32_t action, HemPlace& out);
 // when the ends cannot be told.
 bool HemParseMoveObject(uint32_t object, uint32_t action, uint32_t toFrom, HemPlace& out);
 
+// The highest park number among the station's tracks (track objects of
+// kinds 3 and 4 of that station number, parks read as above), at least 1;
+// 0 when the station has no track.
+int32_t StationHighestPark(int32_t stationNumber);
+
 // The ways of the record store's track objects (kinds 3 and 4) whose names
 // give a way, for the graph's way table.
 std::vector<HemWayRecord> HemCollectWayRecords();

@@ -49,10 +49,13 @@ int32_t TimetableDepartureSecond(int32_t stopSecond, int32_t arrival, int32_t de
 // [ТренажерНастройка] "ОтклДинамическихНеисправностей": accidents are
 // replaced by stops with a message (src/Accidents.cpp).
 bool AccidentsSwitchedOff();
-// A recovery locomotive's step (false: it does not stop now) and a
-// recovery train's arrival at its place.
+// A recovery locomotive's step (false: it does not stop now).
 bool RecoveryStep(CPe& unit);
-void RecoveryArrival(CPe& unit);
+// A recovery train (kind 8) at a crash site (src/RecoveryTrain.cpp): the
+// fault it was sent to (its SIGNAL_OBJ, a wrecked unit beside it or one of
+// its own sections) and every other fault of a unit on its sections or
+// standing against its ends hear of its arrival; true when one was told.
+bool RecoveryArrival(CPe& unit);
 // OUT_OF_OBSCURE_PE again: 1 while the head has run into a yard past its
 // joint or the tail is still inside one, else 0 (no write).
 void UpdateOutOfObscure(CPe& unit);
