@@ -97,6 +97,11 @@ class TeacherProgramTest : public SampleDbTest {
     std::vector<std::string> env = testsupport::VelEnvironment(dir_.path());
     for (std::string& e : env)
       if (e.rfind("VEL_CONFIG_DIR=", 0) == 0) e = "VEL_CONFIG_DIR=" + config_.string();
+    // Run through a virtual display, the pupil's windows show on it.
+    if (!through.empty()) {
+      std::erase_if(env, [](const std::string& e) { return e.rfind("QT_QPA_PLATFORM=", 0) == 0; });
+      env.push_back("QT_QPA_PLATFORM=xcb");
+    }
     plat::CaptureOptions options;
     options.workingFolder = folder;
     options.environment = env;

@@ -47,9 +47,10 @@ class TeacherWizardTest : public TeacherProgramTest {
 // the first available role (Березино's station operator) with "<<" once it
 // has logged on, and Finish starts the game. The pupil then receives the
 // game's files with that role, without a role selection of its own.
-// Disabled for now: the pupil started this way shows no login dialog
-// within its wait (the teacher's table never lists it), while the teacher's
-// wizard runs through; the cause is not found yet.
+// Disabled for now: the pupil logs on, but its role selection opens at once
+// and stays open after the teacher has given the role and pressed Finish, so
+// the pupil never takes its game and the teacher ends when its station-memory
+// partner does not connect.
 TEST_F(TeacherWizardTest, DISABLED_ARoleTheTeacherGivesALoggedOnPupilReachesThePupilsGame) {
   if (IsSkipped() || HasFatalFailure()) return;
   testsupport::ClassroomNetwork classroom(static_cast<uint16_t>(settings_.port));
