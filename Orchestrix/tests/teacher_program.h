@@ -42,7 +42,8 @@ class TeacherProgramTest : public SampleDbTest {
   // (TCP 1254) is then its own and not the machine's, which another test's
   // program may hold.
   plat::CapturedRun RunTeacher(int seconds, const std::vector<std::string>& more = {},
-                               testsupport::ClassroomNetwork* classroom = nullptr) {
+                               testsupport::ClassroomNetwork* classroom = nullptr,
+                               uint32_t limitMs = testsupport::kChildTimeLimitMs) {
     std::unique_ptr<testsupport::ClassroomNetwork> own;
     if (!classroom) {
       own = std::make_unique<testsupport::ClassroomNetwork>(static_cast<uint16_t>(settings_.port));
@@ -73,13 +74,43 @@ class TeacherProgramTest : public SampleDbTest {
       for (const std::string& a : {(dir_ / "bin" / "vel").string(), std::string("/teacher"),
                                    std::string("/db=127.0.0.1"), "--run-seconds=" + std::to_string(seconds)})
         argv.push_back(a);
-      run = classroom ? classroom->Run(testsupport::kTeacherAddress, argv, options, testsupport::kChildTimeLimitMs)
-                      : testsupport::RunTool(argv, options);
+      run = classroom ? classroom->Run(testsupport::kTeacherAddress, argv, options, limitMs)
+                      : testsupport::RunTool(argv, options, limitMs);
       if (run.err.find(tallyhold_test::U8(u8"TCP-порт 1254 сервера модели занят")) == std::string::npos) break;
       std::this_thread::sleep_for(std::chrono::seconds(1));
     }
     if (own) SetDatabasePort(static_cast<uint16_t>(settings_.port));
     return run;
+  }
+
+  // `vel /client` with `args` at `address` of the classroom, in its own
+  // working folder `folder`, run through `through` (a virtual display and
+  // the pupil's clicks, say) when it is given.
+  plat::CapturedRun RunPupil(testsupport::ClassroomNetwork& classroom, const std::string& address,
+                             const fs::path& folder, const std::vector<std::string>& args,
+                             const std::vector<std::string>& through = {}, uint32_t limitMs = 120000) {
+    fs::create_directories(folder);
+    // The pupil's installation has the icons and fonts of the polygon; the
+    // game's files come from the teacher.
+    for (const char* own : {"sample.ico", "sample.chr"})
+      fs::copy_file(dir_ / "sample" / own, folder / own, fs::copy_options::overwrite_existing);
+    std::vector<std::string> env = testsupport::VelEnvironment(dir_.path());
+    for (std::string& e : env)
+      if (e.rfind("VEL_CONFIG_DIR=", 0) == 0) e = "VEL_CONFIG_DIR=" + config_.string();
+    // Run through a virtual display, the pupil's windows show on it.
+    if (!through.empty()) {
+      std::erase_if(env, [](const std::string& e) { return e.rfind("QT_QPA_PLATFORM=", 0) == 0; });
+      env.push_back("QT_QPA_PLATFORM=xcb");
+    }
+    plat::CaptureOptions options;
+    options.workingFolder = folder;
+    options.environment = env;
+    std::vector<std::string> argv = through;
+    argv.push_back((dir_ / "bin" / "vel").string());
+    argv.push_back("/client");
+    argv.insert(argv.end(), args.begin(), args.end());
+    // Its wait for the game and its play: at most twice its seconds.
+    return classroom.Run(address, argv, options, limitMs);
   }
 
   fs::path config_;

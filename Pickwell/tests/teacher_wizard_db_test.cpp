@@ -12,7 +12,9 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/codepage.h"
 #include "platform/registry.h"
+#include "testsupport/ClassroomNetwork.h"
 #include "testsupport/support.h"
 
 namespace {
@@ -38,6 +40,63 @@ class TeacherWizardTest : public TeacherProgramTest {
     runThrough_ = {"xvfb-run", "-a", "-s", "-screen 0 1024x768x24 -nolisten tcp", VEL_OPERATE_WIZARD};
   }
 };
+
+// The teacher hands out the role: the pupil, a real `vel /client` in a
+// workstation of its own, only logs on (scripts/operate-pupil
+// --log-on-only); the teacher's wizard lists it on the role page, gives it
+// the first available role (Березино's station operator) with "<<" once it
+// has logged on, and Finish starts the game. The pupil then receives the
+// game's files with that role, without a role selection of its own.
+// Disabled for now: the pupil logs on, but its role selection opens at once
+// and stays open after the teacher has given the role and pressed Finish, so
+// the pupil never takes its game and the teacher ends when its station-memory
+// partner does not connect.
+TEST_F(TeacherWizardTest, DISABLED_ARoleTheTeacherGivesALoggedOnPupilReachesThePupilsGame) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  testsupport::ClassroomNetwork classroom(static_cast<uint16_t>(settings_.port));
+  if (!classroom.Available()) GTEST_SKIP() << "no network namespaces can be made here";
+  const std::string pupil = classroom.AddPupil();
+  ASSERT_FALSE(pupil.empty());
+  ASSERT_TRUE(SetDatabasePort(testsupport::kClassroomDatabasePort));
+  Insert("INSERT INTO Users (Surname, Name, Patronymic, Cluster, Sex) VALUES (" +
+         Quote(tallyhold_test::U8(u8"Иванов")) + ", " + Quote(tallyhold_test::U8(u8"Иван")) + ", " +
+         Quote(tallyhold_test::U8(u8"Иванович")) + ", 'D-1', 1)");
+  const fs::path loggedOn = dir_ / "pupil-logged-on";
+  runThrough_.push_back("--role-when=" + loggedOn.string());
+  plat::CapturedRun teacher, client;
+  // The teacher plays on after the pupil's limit: the pupil's end is its
+  // own, not the loss of its server.
+  std::thread run([&] { teacher = RunTeacher(40, {"QT_QPA_PLATFORM=xcb"}, &classroom, 180000); });
+  // The pupil's log-on waits for the teacher's server.
+  client = RunPupil(classroom, pupil, dir_ / "pupil",
+                    {std::string("/srv=") + testsupport::kTeacherAddress, "--run-seconds=90"},
+                    {"xvfb-run", "-a", "-s", "-screen 0 1024x768x24 -nolisten tcp", VEL_OPERATE_PUPIL,
+                     "--log-on-only=" + loggedOn.string(), "0"},
+                    240000);
+  run.join();
+  ASSERT_EQ(teacher.end.state, plat::ProcessEnd::State::Exited) << teacher.err;
+  EXPECT_EQ(teacher.end.exitCode, 0) << teacher.err;
+  ASSERT_EQ(client.end.state, plat::ProcessEnd::State::Exited) << client.err;
+  EXPECT_EQ(client.end.exitCode, 0) << client.err << testsupport::SystemErr(dir_ / "bin") << teacher.err;
+  EXPECT_NE(client.err.find("operate-pupil: logged on"), std::string::npos) << client.err;
+  EXPECT_EQ(client.err.find("operate-pupil: a role selection shows"), std::string::npos) << client.err;
+  EXPECT_NE(teacher.err.find("operate-wizard: role given"), std::string::npos) << teacher.err;
+  EXPECT_NE(teacher.err.find("operate-wizard: Finish pressed"), std::string::npos) << teacher.err;
+  // The pupil's game folder holds the game's files, its settings a pupil's
+  // with the role the teacher gave (settings files are 1251).
+  const fs::path mine = dir_ / "pupil/game";
+  EXPECT_TRUE(testsupport::ReadFile(mine / "mnc.mnc") == files_["sample.mnc"]);
+  const std::string ini = testsupport::ReadFile(mine / "ambrin.ini");
+  EXPECT_NE(ini.find("Имитация=клиент"), std::string::npos) << plat::ToUtf8(ini);
+  const size_t net = ini.find("[сеть]");
+  ASSERT_NE(net, std::string::npos) << plat::ToUtf8(ini);
+  const size_t role = ini.find("\nроль=", net);
+  EXPECT_NE(ini.find("\nроль=ДСП_1\r", net), std::string::npos) << plat::ToUtf8(ini);
+  EXPECT_TRUE(role != std::string::npos && ini.find("\n[", net) > role) << plat::ToUtf8(ini);
+  // The teacher's table has the pupil's row with that role, connected.
+  const std::string teacherTrace = testsupport::ReadFile(dir_ / "sample/game/system.dbg");
+  EXPECT_NE(teacherTrace.find("ДСП_1 "), std::string::npos) << plat::ToUtf8(teacherTrace);
+}
 
 TEST_F(TeacherWizardTest, TheTeachersClicksChooseTheSampleGameWhichIsStreamedAndRun) {
   if (IsSkipped() || HasFatalFailure()) return;

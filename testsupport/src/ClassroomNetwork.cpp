@@ -35,7 +35,8 @@ void InNamespace(int ns, F f) {
   t.join();
 }
 
-int ListenOnLoopback(uint16_t port) {
+// `host` in host order: the loopback, or every address of the namespace.
+int ListenOn(uint16_t port, uint32_t host) {
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return -1;
   const int one = 1;
@@ -43,7 +44,7 @@ int ListenOnLoopback(uint16_t port) {
   sockaddr_in a{};
   a.sin_family = AF_INET;
   a.sin_port = htons(port);
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_addr.s_addr = htonl(host);
   if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, 16) != 0) {
     ::close(fd);
     return -1;
@@ -74,7 +75,10 @@ ClassroomNetwork::ClassroomNetwork(uint16_t databasePort) : databasePort_(databa
   if (!Ip({"link", "set", "lo", "up"}) || !Ip({"link", "add", "br0", "type", "bridge"}) ||
       !Ip({"link", "set", "br0", "up"}) || !AddWorkstation(kTeacherAddress))
     return;
-  InNamespace(workstations_[kTeacherAddress], [&] { listener_ = ListenOnLoopback(kClassroomDatabasePort); });
+  // On every address of the teacher's workstation: the teacher reaches its
+  // database on its loopback, a pupil at the teacher's address, as in a
+  // classroom with the database on the teacher's computer.
+  InNamespace(workstations_[kTeacherAddress], [&] { listener_ = ListenOn(kClassroomDatabasePort, INADDR_ANY); });
   if (listener_ < 0) return;
   relay_ = std::thread([this] { Relay(); });
   available_ = true;

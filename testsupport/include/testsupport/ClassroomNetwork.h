@@ -7,7 +7,7 @@
 // start-up conversation (1254, 9998, 9999, 10001, 3015) work as in a
 // classroom. The private database server of the tests stays in the
 // machine's namespace: a relay thread listens on 3180 of the teacher's
-// loopback and connects each connection to the server's port on the
+// workstation (its loopback and its address) and connects each connection to the server's port on the
 // machine's loopback (a socket keeps the namespace it was made in).
 #include <atomic>
 #include <cstdint>

@@ -41,27 +41,6 @@ class PupilRunTest : public TeacherProgramTest {
     PrepareTeacherProgram();
     testsupport::WriteFile(dir_ / "bin/other/ooc_bell.wav", "");
   }
-
-  // `vel /client` with `args` at `address` of the classroom, in its own
-  // working folder `folder`.
-  plat::CapturedRun RunPupil(testsupport::ClassroomNetwork& classroom, const std::string& address,
-                             const fs::path& folder, const std::vector<std::string>& args) {
-    fs::create_directories(folder);
-    // The pupil's installation has the icons and fonts of the polygon; the
-    // game's files come from the teacher.
-    for (const char* own : {"sample.ico", "sample.chr"})
-      fs::copy_file(dir_ / "sample" / own, folder / own, fs::copy_options::overwrite_existing);
-    std::vector<std::string> env = testsupport::VelEnvironment(dir_.path());
-    for (std::string& e : env)
-      if (e.rfind("VEL_CONFIG_DIR=", 0) == 0) e = "VEL_CONFIG_DIR=" + config_.string();
-    plat::CaptureOptions options;
-    options.workingFolder = folder;
-    options.environment = env;
-    std::vector<std::string> argv{(dir_ / "bin" / "vel").string(), "/client"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    // Its wait for the game and its play: at most twice its seconds.
-    return classroom.Run(address, argv, options, 120000);
-  }
 };
 
 TEST_F(PupilRunTest, APupilKeptFromASavedGameReceivesItsFilesAndPlaysToItsLimit) {
