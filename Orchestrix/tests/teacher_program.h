@@ -86,7 +86,7 @@ class TeacherProgramTest : public SampleDbTest {
   // `vel /client` with `args` at `address` of the classroom, in its own
   // working folder `folder`, run through `through` (a virtual display and
   // the pupil's clicks, say) when it is given.
-  plat::CapturedRun RunPupil(testsupport::ClassroomNetwork& classroom, const std::string& address,
+  plat::CapturedRun RunPupilProgram(testsupport::ClassroomNetwork& classroom, const std::string& address,
                              const fs::path& folder, const std::vector<std::string>& args,
                              const std::vector<std::string>& through = {}, uint32_t limitMs = 120000) {
     fs::create_directories(folder);

@@ -68,7 +68,7 @@ TEST_F(TeacherWizardTest, DISABLED_ARoleTheTeacherGivesALoggedOnPupilReachesTheP
   // own, not the loss of its server.
   std::thread run([&] { teacher = RunTeacher(40, {"QT_QPA_PLATFORM=xcb"}, &classroom, 180000); });
   // The pupil's log-on waits for the teacher's server.
-  client = RunPupil(classroom, pupil, dir_ / "pupil",
+  client = RunPupilProgram(classroom, pupil, dir_ / "pupil",
                     {std::string("/srv=") + testsupport::kTeacherAddress, "--run-seconds=90"},
                     {"xvfb-run", "-a", "-s", "-screen 0 1024x768x24 -nolisten tcp", VEL_OPERATE_PUPIL,
                      "--log-on-only=" + loggedOn.string(), "0"},

@@ -58,7 +58,7 @@ TEST_F(PupilRunTest, APupilKeptFromASavedGameReceivesItsFilesAndPlaysToItsLimit)
   // The teacher plays on after the pupil's limit: the pupil's end is its
   // own, not the loss of its server.
   std::thread run([&] { teacher = RunTeacher(50, {"VEL_TEST_PUPIL=" + pupil + ":42"}, &classroom); });
-  client = RunPupil(classroom, pupil, dir_ / "pupil",
+  client = RunPupilProgram(classroom, pupil, dir_ / "pupil",
                     {std::string("/srv=") + testsupport::kTeacherAddress, "--run-seconds=25"});
   run.join();
   ASSERT_EQ(client.end.state, plat::ProcessEnd::State::Exited) << client.err;
@@ -168,7 +168,7 @@ TEST_F(PupilRunTest, AForgedServerInTheClassroomDrawsNoConnectionAndEmptiesNothi
     }
   });
   // No teacher runs: the pupil waits for its server, then gives up.
-  const plat::CapturedRun client = RunPupil(classroom, pupil, dir_ / "pupil",
+  const plat::CapturedRun client = RunPupilProgram(classroom, pupil, dir_ / "pupil",
                                             {std::string("/srv=") + testsupport::kTeacherAddress, "--run-seconds=8"});
   forging = false;
   forge.join();
