@@ -71,6 +71,7 @@ class LayoutSyncTest : public TrackFixture {
   }
   DbAddr FrozenBeforeIIP();
   DbAddr LeavingIIP(int32_t tail);
+  DbAddr TailFrozenOnIIP();
   static bool Frozen(DbAddr at) { return (CPe(at).FEATURES & kPeFrozenForLayout) != 0; }
   static const MovementEvent* Pending(DbAddr unit, int32_t type) {
     for (const MovementEvent& e : MovementEventQueue::Instance().Events())
@@ -196,63 +197,58 @@ DbAddr LayoutSyncTest::LeavingIIP(int32_t tail) {
 
 // The tail reaches the boundary inside IIП while the layout still reports
 // its piece occupied: the unit freezes awaiting the release, and its tail
-// awaits IIП's far piece (wait marker 26). The far piece's release finds
-// the unit by its tail on IIП (the wider search takes any tail on the
-// section heading that way), which is not in that piece: it stays frozen.
-// Its own piece's release lets it go on.
-TEST_F(LayoutSyncTest, AFrozenTailAwaitsTheReleaseOfItsOwnPiece) {
+// awaits IIП's far piece (wait marker 26).
+DbAddr LayoutSyncTest::TailFrozenOnIIP() {
   const int32_t length = SectionLength(A("IIП"));
-  ASSERT_GT(SectionLength(A("2СП")), 30);
+  EXPECT_GT(SectionLength(A("2СП")), 30);
   const DbAddr at = LeavingIIP(length / 2 + 10);
   CPe unit(at);
   OnChangeSpeed(unit);
-  ASSERT_NE(Pending(at, 25), nullptr) << "the tail's boundary inside IIП";
+  EXPECT_NE(Pending(at, 25), nullptr) << "the tail's boundary inside IIП";
   RunUntil(SimSecond() + 3, [](int32_t) {});
-  ASSERT_TRUE(Frozen(at)) << "10 m at 36 km/h takes about a second";
+  EXPECT_TRUE(Frozen(at)) << "10 m at 36 km/h takes about a second";
   const MovementEvent* timeout = Pending(at, 29);
-  ASSERT_NE(timeout, nullptr);
+  if (timeout == nullptr) {
+    ADD_FAILURE() << "no time-out";
+    return at;
+  }
   EXPECT_EQ(timeout->value1, 0) << "a release is awaited";
   std::vector<MovementEvent> awaited;
   for (const MovementEvent& e : MovementEventQueue::Instance().Events())
     if (e.unit == static_cast<int32_t>(at) && e.type == 26) awaited.push_back(e);
-  ASSERT_EQ(awaited.size(), 1u) << "the far piece of IIП, seen from 4СП";
-  EXPECT_EQ(awaited[0].value1, static_cast<int32_t>(A("4СП")));
-  EXPECT_EQ(awaited[0].value2, static_cast<int32_t>(A("IIП")));
-  EXPECT_NEAR(awaited[0].value3, length * 75 / 100, 1);
-  EXPECT_EQ(awaited[0].second, timeout->second);
-
-  const int32_t frozenAt = CPe(at).TailJointDistance();
-  ReportIIP(false, false);
-  EXPECT_TRUE(Frozen(at));
-  EXPECT_EQ(CPe(at).TailJointDistance(), frozenAt);
+  EXPECT_EQ(awaited.size(), 1u) << "the far piece of IIП, seen from 4СП";
+  for (const MovementEvent& e : awaited) {
+    EXPECT_EQ(e.value1, static_cast<int32_t>(A("4СП")));
+    EXPECT_EQ(e.value2, static_cast<int32_t>(A("IIП")));
+    EXPECT_NEAR(e.value3, length * 75 / 100, 1);
+    EXPECT_EQ(e.second, timeout->second);
+  }
   EXPECT_EQ(qz::Value(CPe(at).H_PE), A("IIП"));
+  return at;
+}
 
+// The release of the tail's own piece lets it go on past the boundary.
+TEST_F(LayoutSyncTest, AFrozenTailAwaitsTheReleaseOfItsOwnPiece) {
+  const DbAddr at = TailFrozenOnIIP();
+  ASSERT_FALSE(HasFailure());
   ReportIIP(true, false);
   const CPe after(at);
   EXPECT_FALSE(Frozen(at));
   EXPECT_EQ(Pending(at, 29), nullptr) << "the time-out is gone";
   EXPECT_TRUE(after.IsMoving());
-  EXPECT_LT(after.TailJointDistance(), length / 2) << "the tail past the boundary";
+  EXPECT_LT(after.TailJointDistance(), SectionLength(A("IIП")) / 2) << "the tail past the boundary";
   EXPECT_EQ(Serious().find("НЕ ДОЖДАЛИСЬ"), std::string::npos) << Serious();
 }
 
-// The catch-up of a waiting tail (the real train has released a place the
-// unit's tail still holds): the tail goes past IIП onto 2СП, where the head
-// is, just behind the joint, and the error log names what it did not wait
-// for.
+// The layout reports the far piece released while the frozen tail still
+// holds the piece before it: the real train is ahead. The unit awaits
+// that piece (wait marker 26), so its tail catches up past IIП onto 2СП, where the head is, just behind the
+// joint; the error log names what it did not wait for.
 TEST_F(LayoutSyncTest, AWaitingTailCatchesUpOntoTheHeadsSection) {
-  const int32_t length = SectionLength(A("IIП"));
-  const DbAddr at = LeavingIIP(length / 2 + 10);
-  CPe unit(at);
-  unit.FreezeForLayout(false);
-  TrackPlace far;
-  far.fromSection = static_cast<int32_t>(A("4СП"));
-  far.section = static_cast<int32_t>(A("IIП"));
-  far.fromPercent = 50;
-  far.toPercent = 100;
-  NormalisePlace(far);
-  unit.CatchUpTail(far);
-  unit.Reload();
+  const DbAddr at = TailFrozenOnIIP();
+  ASSERT_FALSE(HasFailure());
+  ReportIIP(false, false);
+  const CPe unit(at);
   EXPECT_FALSE(Frozen(at));
   EXPECT_EQ(Pending(at, 29), nullptr);
   EXPECT_EQ(qz::Value(unit.PH_PE), A("IIП"));
