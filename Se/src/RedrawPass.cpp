@@ -332,6 +332,7 @@ void InvalidateChanged(ModelMemory& m) {
     painted[i] = m.Display()[i];
     if (!dc) dc = WindowContext(*station);
     ElementInvalidate(e, station->Window, dc.get(), whole);
+    TheElementEvents().MarkStationPanel(e.Address());
   }
 }
 
@@ -374,7 +375,9 @@ void DrawObjectsPassAt(uint32_t now) {
   Blink(m, f);
   events.ApplyStationChangeNotes();
   if (m.PaintView().size() < m.Count()) SystemFailureAt("A", "Objdraw", 867);
+  events.BuildStationPanels();
   InvalidateChanged(m);
+  events.RefreshStationPanels();
   if (f.marking) events.SendStationSlices();
   events.OutsideLinksEndOfPass();
   if (events.UartHasPending()) events.UartProcessPending();

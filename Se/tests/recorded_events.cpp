@@ -88,6 +88,9 @@ class RecordingEvents final : public ElementEvents {
   bool LeadsPeerExchange() override { return true; }
   void MarkStationChanged(int32_t, int) override {}
   void SendStationSlices() override {}
+  void BuildStationPanels() override {}
+  void MarkStationPanel(uint32_t) override {}
+  void RefreshStationPanels() override {}
   void OpenStationChangeNotes() override {}
   void NoteChangedObject(uint32_t) override {}
   void ApplyStationChangeNotes() override {}

@@ -145,6 +145,11 @@ class ElementEvents {
   virtual bool LeadsPeerExchange() = 0;
   virtual void MarkStationChanged(int32_t index, int kind) = 0;
   virtual void SendStationSlices() = 0;
+  // The control-panel extensions' refresh flags: before the redraw pass
+  // draws, for every object it redraws, and after it.
+  virtual void BuildStationPanels() = 0;
+  virtual void MarkStationPanel(uint32_t address) = 0;
+  virtual void RefreshStationPanels() = 0;
   // The movement model's notes of the objects a pass changed.
   virtual void OpenStationChangeNotes() = 0;
   virtual void NoteChangedObject(uint32_t address) = 0;

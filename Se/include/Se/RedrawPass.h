@@ -39,6 +39,17 @@ class StationOverlayPainter {
   ~StationOverlayPainter() = default;
 };
 
+// A station window that shows a control-panel extension of its station:
+// the redraw pass has it refresh the extension when the station's route
+// objects changed. False when the window shows none.
+class StationPanelHost {
+ public:
+  virtual bool RefreshPanelExtension() = 0;
+
+ protected:
+  ~StationPanelHost() = default;
+};
+
 // Paints the elements of a station that meet a rectangle (cells, relative to
 // the station; pixels in logical units): the switches first, then the
 // elements crossing its border, then those anchored inside; then the

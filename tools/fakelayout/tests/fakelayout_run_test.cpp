@@ -41,23 +41,33 @@ class FakeLayoutRun : public ::testing::Test {
     std::string text;
     for (const std::string& line : script) text += AnsiToUtf8(line) + "\n";
     testsupport::WriteFile(dir_ / "script.txt", text);
+    RunWith(dir_ / "script.txt", seconds, false, afterStart);
+  }
+  // The same with a script file; `operated`: on a private virtual display,
+  // with Березино's operator clicking the through train's routes
+  // (scripts/operate-sample), as scripts/run does without a display.
+  template <typename F>
+  void RunWith(const fs::path& script, int seconds, bool operated, F&& afterStart) {
     const fs::path socket = sample_ / "fakelayout.sock";
     plat::CapturedProcess driver_;
-    ASSERT_TRUE(driver_.Start({FAKELAYOUT_PROGRAM, "--socket=" + socket.string(),
-                               "--script=" + (dir_ / "script.txt").string()}));
+    ASSERT_TRUE(driver_.Start({FAKELAYOUT_PROGRAM, "--socket=" + socket.string(), "--script=" + script.string()}));
     for (int i = 0; i < 100 && !fs::exists(socket); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_TRUE(fs::exists(socket)) << "the driver listens";
     plat::CaptureOptions options;
     options.workingFolder = sample_;
     options.environment = testsupport::VelEnvironment(dir_.path());
+    std::vector<std::string> argv;
+    if (operated) argv = {"xvfb-run", "-a", "-s", "-screen 0 1024x768x24 -nolisten tcp", VEL_OPERATE_SAMPLE};
+    for (const std::string& a : {(dir_ / "bin" / "vel").string(), "/I=" + (sample_ / "ambrin-layout.ini").string(),
+                                 "--run-seconds=" + std::to_string(seconds)})
+      argv.push_back(a);
     plat::CapturedProcess vel;
-    ASSERT_TRUE(vel.Start({(dir_ / "bin" / "vel").string(), "/I=" + (sample_ / "ambrin-layout.ini").string(),
-                           "--run-seconds=" + std::to_string(seconds)},
-                          options));
+    ASSERT_TRUE(vel.Start(argv, options));
     afterStart(driver_);
     const plat::CapturedRun run = vel.Finish(180000);
     EXPECT_EQ(run.end.state, plat::ProcessEnd::State::Exited);
     EXPECT_EQ(run.end.exitCode, 0) << run.out << run.err;
+    out_ = run.out;
     if (driver_.Running()) driver_.Signal(SIGTERM);
     driver_out_ = driver_.Finish(10000).out;
     trace_ = WideToUtf8(AnsiToWide(testsupport::ReadFile(sample_ / "system.dbg")));
@@ -75,7 +85,7 @@ class FakeLayoutRun : public ::testing::Test {
 
   testsupport::TempFolder dir_{"fakelayout-run"};
   fs::path sample_ = dir_ / "sample";
-  std::string driver_out_, trace_, errors_;
+  std::string driver_out_, trace_, errors_, out_;
 };
 
 // The layout's train runs 20 s behind: the model's train 2 waits 20 game
@@ -121,6 +131,57 @@ TEST_F(FakeLayoutRun, ALostDriverLeavesTheTrainFrozenUntilTheTimeOut) {
   EXPECT_EQ(released[0] - frozen[0], 400) << "the time-out of 40 real seconds";
   EXPECT_TRUE(Has(errors_, AnsiToUtf8("Макет: связь с драйвером макета потеряна"))) << errors_;
   EXPECT_TRUE(Has(errors_, AnsiToUtf8("НЕ ДОЖДАЛИСЬ ЗАНЯТИЯ СЕКЦИЙ: Ч2П-->Ч3П"))) << errors_;
+}
+
+// The sample's layout script with the operator's clicks: route Ч2 lets
+// train 2 go on from Ч3П, and at the entry of IIП, whose layout train lags
+// 20 s there, the model's train waits for the layout's report of IIП's
+// entry piece, then runs on; every report finds its unit.
+TEST_F(FakeLayoutRun, WithTheOperatorsRouteTrain2WaitsAtIIPForTheLayout) {
+  for (const char* tool : {"xvfb-run", "xdotool", "xwd"})
+    if (!testsupport::OnPath(tool)) GTEST_SKIP() << tool << " is missing; scripts/deps installs it";
+  testsupport::WriteSampleWindowState(sample_);
+  // The lesson's false occupation of 4СП at 08:01 would refuse route Ч2
+  // when the clicks come late on a loaded machine: it is put after the run.
+  const fs::path faults = sample_ / "lesson" / "faults.txt";
+  std::string lesson = testsupport::ReadFile(faults);
+  const size_t at = lesson.find("08:01");
+  ASSERT_NE(at, std::string::npos);
+  lesson.replace(at, 5, "09:00");
+  testsupport::WriteFile(faults, lesson);
+  RunWith(sample_ / "fakelayout.txt", 40, true, [](plat::CapturedProcess&) {});
+  ASSERT_TRUE(Has(out_, "the code keys of the route")) << out_;
+  // The trace's lines of train 2's waits, in their order.
+  std::vector<std::string> waits;
+  const std::string head = AnsiToUtf8("Макет: 2 #2 ");
+  for (size_t p = trace_.find(head); p != std::string::npos; p = trace_.find(head, p + 1))
+    waits.push_back(trace_.substr(p + head.size(), trace_.find('\n', p) - p - head.size()));
+  auto waitAt = [&](const std::string& joint) {
+    for (size_t i = 0; i < waits.size(); ++i)
+      if (Has(waits[i], AnsiToUtf8("ждёт занятия")) && Has(waits[i], AnsiToUtf8("(голова ") + joint)) return i;
+    return waits.size();
+  };
+  std::string all;
+  for (const std::string& w : waits) all += w + "\n";
+  // The head's waits at the entries of Ч3П (from the game's first second)
+  // and of IIП, in this order; the latter ends with the layout's report of
+  // IIП's entry piece at second 261 of the script.
+  const size_t atCh3 = waitAt(AnsiToUtf8("Ч2П-->Ч3П")), atII = waitAt(AnsiToUtf8("4СП-->IIП"));
+  ASSERT_LT(atCh3, waits.size()) << all;
+  ASSERT_LT(atII, waits.size()) << all;
+  EXPECT_LT(atCh3, atII) << all;
+  const std::vector<long> frozen = Seconds(AnsiToUtf8("ждёт занятия")), released = Seconds(AnsiToUtf8("дождалась"));
+  ASSERT_EQ(frozen.size(), 2u) << all;
+  ASSERT_GE(released.size(), 2u) << all;
+  // Every wait, the tail's for the releases as well, ends with a report.
+  for (size_t i = 0; i < waits.size(); i += 2) {
+    EXPECT_TRUE(Has(waits[i], AnsiToUtf8("ждёт "))) << all;
+    ASSERT_LT(i + 1, waits.size()) << all;
+    EXPECT_TRUE(Has(waits[i + 1], AnsiToUtf8("дождалась"))) << all;
+  }
+  EXPECT_GE(released[1] - frozen[0], 261) << all;
+  EXPECT_FALSE(Has(trace_, AnsiToUtf8("без ПЕ"))) << trace_;
+  EXPECT_FALSE(Has(errors_, AnsiToUtf8("НЕ ДОЖДАЛИСЬ"))) << errors_;
 }
 
 }  // namespace

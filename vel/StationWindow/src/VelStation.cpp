@@ -10,12 +10,14 @@
 #include "Se/RedrawPass.h"
 #include "Se/SeGlobal.h"
 #include "Se/composition/IconFont.h"
+#include "Se/StationIdentity.h"
 #include "Se/composition/StationLoading.h"
 #include "Station/StationShell.h"
 #include "Se/composition/VectorIcon.h"
 #include "StationWindow/StationServices.h"
 #include "StationWindow/StationText.h"
 #include "interlocking/RedCaps.h"
+#include "movement/InitialState.h"
 #include "qzlib/error.h"
 #include "qzlib/text_utils.h"
 #include "wl/dc.h"
@@ -161,6 +163,25 @@ void TVelStation::Paint(wl::TDC& dc, bool erase, wl::TRect& rect) {
 }
 
 void TVelStation::DrawRedCap(wl::TDC& dc, int station, const wl::TRect& rect) { ::DrawRedCap(dc, station, rect); }
+
+bool TVelStation::RefreshPanelExtension() {
+  PultExtEntry entry;
+  const int32_t number = index_ + 1;
+  if (!FindPultExtForStation(entry, number, StationRoleFlags(number))) return false;
+  const PultExtNode& n = entry.node;
+  if (!(n.width > 0) || !(n.height > 0)) {
+    Invalidate(false);
+    return true;
+  }
+  wl::TWindowDC dc(*this);
+  CellToWindow(*station_, dc, 0, 0);
+  const wl::TPoint a = dc.LPtoDP(wl::TPoint(static_cast<int>(std::floor(n.left)), static_cast<int>(std::floor(n.top))));
+  const wl::TPoint b = dc.LPtoDP(
+      wl::TPoint(static_cast<int>(std::ceil(n.left + n.width)), static_cast<int>(std::ceil(n.top + n.height))));
+  InvalidateRect(wl::TRect(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x) + 1, std::max(a.y, b.y) + 1),
+                 false);
+  return true;
+}
 
 void TVelStation::PaintCells(wl::TDC& dc, const wl::TRect& cells) {
   StationRecord& s = *station_;

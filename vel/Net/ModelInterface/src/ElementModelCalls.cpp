@@ -21,6 +21,7 @@
 #include "Net/StationSlices.h"
 #include "Net/TeamFeature.h"
 #include "Operator/ApproachTrains.h"
+#include "movement/StationPanels.h"
 #include "Operator/ExternalArmLauncher.h"
 #include "Se/ElementEvents.h"
 #include "Simulate/SimulationClock.h"
@@ -148,6 +149,9 @@ class ProgramElementEvents final : public ElementEvents {
   }
   void MarkStationChanged(int32_t index, int kind) override { ::MarkStationChanged(index, kind); }
   void SendStationSlices() override { ::SendStationSlices(); }
+  void BuildStationPanels() override { ::BuildStationPanelFlags(); }
+  void MarkStationPanel(uint32_t address) override { ::MarkStationPanelFlags(address); }
+  void RefreshStationPanels() override { ::RefreshStationPanels(); }
   void OpenStationChangeNotes() override { ::OpenStationChangeNotes(); }
   void NoteChangedObject(uint32_t address) override { ::NoteChangedObject(address); }
   void ApplyStationChangeNotes() override { ::ApplyStationChangeNotes(); }

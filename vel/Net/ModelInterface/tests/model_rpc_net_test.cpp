@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "interlocking/RedCaps.h"
 #include "Net/ModelServer.h"
 #include "Net/StationModelCalls.h"
+#include "Simulate/TimedCommandQueue.h"
 #include "movement/UnitSnapshot.h"
 #include "raw_connection.h"
 #include "recstore/engine.h"
@@ -309,6 +311,83 @@ TEST_F(ModelRpc, TheStubsAnswerWhatTheLocalRoutinesGive) {
   EXPECT_EQ(placeText(77, 16)(true), cleared) << "the buffer is cleared, nothing beyond it";
   // What the red caps above left: the first set and the removal counted.
   EXPECT_EQ(redCapVersion(true), (std::vector<int32_t>{1, 2}));
+}
+
+// Procedures 62 and 63 on both ends alike: the flag word of an element by
+// its name (a name that no element has answers 1 and leaves the value),
+// and the crank throw of a switch, which starts and is then refused while
+// it runs; another kind of throw, or an address that is no switch, is
+// refused. On a pupil's workstation the local routines answer 0 and touch
+// nothing, and the model's call asks the server.
+TEST_F(ModelRpc, TheFlagWordAndTheCrankThrowAnswerAlikeOnBothEnds) {
+  const std::string control = std::string("!1") + '\x01', unknown = "нет такого\x01";
+  const int32_t switch1 = static_cast<int32_t>(FindObjectRecordByName(std::string("1") + '\x01'));
+  const int32_t button = static_cast<int32_t>(FindObjectRecordByName(control));
+  ASSERT_NE(switch1, 0);
+  ASSERT_NE(button, 0);
+  auto flags = [](std::string name, int32_t before) {
+    return [name, before](bool remote) {
+      int32_t word = before;
+      const auto fn = remote ? rpcclient::rpcgetObjectFlags : rpcgetObjectFlags;
+      const int32_t r = fn(name.c_str(), &word);
+      return std::vector<int32_t>{r, word};
+    };
+  };
+  auto crank = [](TimedCommandKind kind, int32_t address) {
+    return [kind, address](bool remote) {
+      int32_t code = 0, flag = 0;
+      const auto fn = remote ? rpcclient::rpcgetObjectState : rpcgetObjectState;
+      const int32_t r = fn(static_cast<int32_t>(kind), address, 1, &code, &flag);
+      return std::vector<int32_t>{r, code, flag};
+    };
+  };
+  const Both cases[] = {
+      {"the control button's word", flags(control, 0)},
+      {"the word after procedure 61 set 2", [control](bool remote) {
+         const auto set = remote ? rpcclient::rpcsetObjectFlags : rpcsetObjectFlags;
+         const auto get = remote ? rpcclient::rpcgetObjectFlags : rpcgetObjectFlags;
+         int32_t word = 0;
+         return std::vector<int32_t>{set(control.c_str(), 2, 0), get(control.c_str(), &word), word};
+       }},
+      {"a name that no element has", flags(unknown, 0)},
+      {"an empty name", flags("", 0)},
+      {"a button's throw kind", crank(TimedCommandKind::ThrowPlusByButton, switch1)},
+      {"a crank throw of a button", crank(TimedCommandKind::ThrowPlusByCrank, button)},
+      {"a crank throw of no object", crank(TimedCommandKind::ThrowPlusByCrank, 0)},
+      {"a crank throw to plus", crank(TimedCommandKind::ThrowPlusByCrank, switch1)},
+      {"a crank throw to minus while it runs", crank(TimedCommandKind::ThrowMinusByCrank, switch1)},
+  };
+  std::map<std::string, std::vector<int32_t>> agreed;
+  for (const Both& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<int32_t> remote = c.call(true);
+    EXPECT_EQ(remote, c.call(false));
+    agreed[c.what] = remote;
+  }
+  // What both ends agreed on.
+  EXPECT_EQ(agreed["the word after procedure 61 set 2"], (std::vector<int32_t>{1, 1, 2}));
+  EXPECT_EQ(agreed["a name that no element has"], (std::vector<int32_t>{1, 0}));
+  EXPECT_EQ(agreed["a button's throw kind"].front(), 0);
+  EXPECT_EQ(agreed["a crank throw of a button"].front(), 0);
+  EXPECT_EQ(agreed["a crank throw to plus"].front(), 1);
+  EXPECT_EQ(agreed["a crank throw to minus while it runs"].front(), 0);
+  EXPECT_EQ(flags(control, 0)(false), (std::vector<int32_t>{1, 2}));
+  EXPECT_EQ(flags(unknown, 7)(false), (std::vector<int32_t>{1, 7})) << "the value is left as it was";
+  EXPECT_EQ(crank(TimedCommandKind::ThrowPlusByCrank, switch1)(false).front(), 0) << "the throw still runs";
+
+  // Only the server's word gets 4. As a pupil the local routines answer 0
+  // and leave their out values; the model's call reads the server's word.
+  ASSERT_EQ(rpcclient::rpcsetObjectFlags(control.c_str(), 4, 0), 1);
+  SetExchangeMode(Exchange::Pupil);
+  int32_t word = -1, code = -1, flag = -1;
+  EXPECT_EQ(rpcgetObjectFlags(control.c_str(), &word), 0);
+  EXPECT_EQ(word, -1);
+  EXPECT_EQ(rpcgetObjectState(static_cast<int32_t>(TimedCommandKind::ThrowPlusByCrank), switch1, 1, &code, &flag), 0);
+  EXPECT_EQ(code, -1);
+  EXPECT_EQ(flag, -1);
+  EXPECT_EQ(model::rpcgetObjectFlags(control.c_str(), &word), 1);
+  EXPECT_EQ(word, 6);
+  kTimedCommandQueueSlot->Clear();
 }
 
 // A unit's copy by the size asked: 191 its record, 944 the snapshot with

@@ -298,14 +298,17 @@ int32_t rpcsetObjectFlags(const char* name, int32_t value, int32_t mode) {
   return 1;
 }
 
-// The flag word of the element with that name: 1 with the word, 0 (and
-// the word 0) when no element has the name.
+// The flag word of the element with that name. A workstation that runs
+// the model answers 1 and writes the word where an element of that name
+// has one, leaving the out value as it was otherwise; a pupil's
+// workstation answers 0 and touches nothing (its words are the teacher's
+// server's).
 int32_t rpcgetObjectFlags(const char* name, int32_t* flags) {
-  *flags = 0;
-  if (!name) return 0;
+  if (OnPupilWorkstation()) return 0;
+  if (!name || !flags) return 1;
   recstore::ObjRec image{};
-  if (FindObjectRecordByName(name, &image) == 0 || image.HARD_POS < 1) return 0;
-  *flags = ObjectFlagWord(static_cast<uint16_t>(image.HARD_POS));
+  if (FindObjectRecordByName(name, &image) != 0 && image.HARD_POS >= 1)
+    *flags = ObjectFlagWord(static_cast<uint16_t>(image.HARD_POS));
   return 1;
 }
 

@@ -435,15 +435,21 @@ void OnLayoutReleased(const TimedCommandPlace& reported) {
     NormalisePlace(place);
     int key = recstore::H_PE;
     DbAddr found = FindUnitAtPlace(place, recstore::H_PE, 3);
+    const bool atPlace = found != 0;
     if (found == 0) found = FindUnitNearPlace(place, recstore::H_PE, 3);
     if (found == 0) {
       found = FindUnitNearPlace(place, recstore::G_PE, 3);
       key = recstore::G_PE;
     }
-    if (found != 0) {
+    // The wider search takes the nearest end heading for the place, which
+    // is the waiting tail itself when the place is one it awaits: the real
+    // train is ahead of it then, and the tail catches up instead of being
+    // held again short of the place.
+    const DbAddr waiting = UnitAwaiting(32, place);
+    if (found != 0 && (atPlace || found != waiting)) {
       CPe unit(found);
       unit.TailAtReportedPlace(place, key);
-    } else if (const DbAddr waiting = UnitAwaiting(32, place)) {
+    } else if (waiting != 0) {
       CPe unit(waiting);
       if (unit.Bound()) unit.CatchUpTail(place);
     }

@@ -5,6 +5,7 @@
 // simulation's drain of them).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "Layout/LayoutLines.h"
@@ -14,6 +15,7 @@
 #include "frame/ModelHooks.h"
 #include "Simulate/TimedCommandQueue.h"
 #include "movement/LayoutSync.h"
+#include "movement/Places.h"
 #include "movement/MovementServices.h"
 #include "qzlib/GameClock.h"
 #include "qzlib/Packed.h"
@@ -68,6 +70,8 @@ class LayoutSyncTest : public TrackFixture {
     DrainTimedCommands();
   }
   DbAddr FrozenBeforeIIP();
+  DbAddr LeavingIIP(int32_t tail);
+  DbAddr TailFrozenOnIIP();
   static bool Frozen(DbAddr at) { return (CPe(at).FEATURES & kPeFrozenForLayout) != 0; }
   static const MovementEvent* Pending(DbAddr unit, int32_t type) {
     for (const MovementEvent& e : MovementEventQueue::Instance().Events())
@@ -168,6 +172,92 @@ TEST_F(LayoutSyncTest, AnOccupationNoUnitAwaitsGoesToTheSpottingList) {
   EXPECT_EQ(kSpottingListSlot->Sections().size(), 1u) << "listed once";
   ReportIIP(false, false);
   EXPECT_TRUE(kSpottingListSlot->Sections().empty()) << "IIП is free again";
+}
+
+// A train at 36 km/h leaving IIП for 2СП, its head 30 m into 2СП and its
+// tail on IIП `tail` metres before the joint to 2СП, both of IIП's pieces
+// reported occupied before it is made.
+DbAddr LayoutSyncTest::LeavingIIP(int32_t tail) {
+  ReportIIP(true, true);
+  ReportIIP(false, true);
+  recstore::PeRec pe = OnSection("IIП", "2СП", "4СП", tail, static_cast<int16_t>(tail + 30));
+  pe.PG_PE = A("IIП");
+  pe.G_PE = A("2СП");
+  pe.SG_PE = AdjacencyNext(A("IIП"), A("2СП"));
+  pe.DISTANCEG_TO_JOINT = SectionLength(A("2СП")) - 30;
+  pe.DISTANCEH_TO_JOINT = tail;
+  pe.V_BEG = pe.V_END = 36;
+  pe.T_BEG = SimSecond();
+  pe.KODF_PE = 36;
+  pe.V_LIMIT = 36;
+  const DbAddr at = Create(pe);
+  AddMember(at, MemberLocomotive(1001));
+  return at;
+}
+
+// The tail reaches the boundary inside IIП while the layout still reports
+// its piece occupied: the unit freezes awaiting the release, and its tail
+// awaits IIП's far piece (wait marker 26).
+DbAddr LayoutSyncTest::TailFrozenOnIIP() {
+  const int32_t length = SectionLength(A("IIП"));
+  EXPECT_GT(SectionLength(A("2СП")), 30);
+  const DbAddr at = LeavingIIP(length / 2 + 10);
+  CPe unit(at);
+  OnChangeSpeed(unit);
+  EXPECT_NE(Pending(at, 25), nullptr) << "the tail's boundary inside IIП";
+  RunUntil(SimSecond() + 3, [](int32_t) {});
+  EXPECT_TRUE(Frozen(at)) << "10 m at 36 km/h takes about a second";
+  const MovementEvent* timeout = Pending(at, 29);
+  if (timeout == nullptr) {
+    ADD_FAILURE() << "no time-out";
+    return at;
+  }
+  EXPECT_EQ(timeout->value1, 0) << "a release is awaited";
+  std::vector<MovementEvent> awaited;
+  for (const MovementEvent& e : MovementEventQueue::Instance().Events())
+    if (e.unit == static_cast<int32_t>(at) && e.type == 26) awaited.push_back(e);
+  EXPECT_EQ(awaited.size(), 1u) << "the far piece of IIП, seen from 4СП";
+  for (const MovementEvent& e : awaited) {
+    EXPECT_EQ(e.value1, static_cast<int32_t>(A("4СП")));
+    EXPECT_EQ(e.value2, static_cast<int32_t>(A("IIП")));
+    EXPECT_NEAR(e.value3, length * 75 / 100, 1);
+    EXPECT_EQ(e.second, timeout->second);
+  }
+  EXPECT_EQ(qz::Value(CPe(at).H_PE), A("IIП"));
+  return at;
+}
+
+// The release of the tail's own piece lets it go on past the boundary.
+TEST_F(LayoutSyncTest, AFrozenTailAwaitsTheReleaseOfItsOwnPiece) {
+  const DbAddr at = TailFrozenOnIIP();
+  ASSERT_FALSE(HasFailure());
+  ReportIIP(true, false);
+  const CPe after(at);
+  EXPECT_FALSE(Frozen(at));
+  EXPECT_EQ(Pending(at, 29), nullptr) << "the time-out is gone";
+  EXPECT_TRUE(after.IsMoving());
+  EXPECT_LT(after.TailJointDistance(), SectionLength(A("IIП")) / 2) << "the tail past the boundary";
+  EXPECT_EQ(Serious().find("НЕ ДОЖДАЛИСЬ"), std::string::npos) << Serious();
+}
+
+// The layout reports the far piece released while the frozen tail still
+// holds the piece before it: the real train is ahead. The unit awaits
+// that piece (wait marker 26), so its tail catches up past IIП onto 2СП, where the head is, just behind the
+// joint; the error log names what it did not wait for.
+TEST_F(LayoutSyncTest, AWaitingTailCatchesUpOntoTheHeadsSection) {
+  const DbAddr at = TailFrozenOnIIP();
+  ASSERT_FALSE(HasFailure());
+  ReportIIP(false, false);
+  const CPe unit(at);
+  EXPECT_FALSE(Frozen(at));
+  EXPECT_EQ(Pending(at, 29), nullptr);
+  EXPECT_EQ(qz::Value(unit.PH_PE), A("IIП"));
+  EXPECT_EQ(qz::Value(unit.H_PE), A("2СП"));
+  EXPECT_EQ(qz::Value(unit.SH_PE), qz::Value(unit.SG_PE)) << "head and tail on 2СП, heading one way";
+  EXPECT_LE(unit.TailJointDistance(), std::lround(SectionLength(A("2СП")) * 0.99));
+  EXPECT_GT(unit.TailJointDistance(), unit.HeadJointDistance());
+  EXPECT_EQ(unit.LEN_PE, unit.LengthOverSections()) << "the length follows the ends";
+  EXPECT_NE(Serious().find("НЕ ДОЖДАЛИСЬ ОСВОБОЖДЕНИЯ СЕКЦИЙ: "), std::string::npos) << Serious();
 }
 
 // The time-out after 40 real seconds: with the clock at factor 0 it is due

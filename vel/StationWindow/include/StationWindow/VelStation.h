@@ -26,6 +26,7 @@ struct IconSet;
 class TVelStation : public TRpcWindow,
                     public WindowStateIdentity,
                     public StationOverlayPainter,
+                    public StationPanelHost,
                     public TuStationView {
  public:
   // The window of station index 0..count-1. An index outside, a station
@@ -44,6 +45,11 @@ class TVelStation : public TRpcWindow,
   bool PaintsEachUpdateRect() const override { return true; }
   void EvSize(unsigned sizeType, const wl::TSize& size) override;
   wl::LRESULT WindowProc(uint32_t msg, wl::WPARAM wParam, wl::LPARAM lParam) override;
+
+  // The control-panel extension of the station for its roles, when it has
+  // one: its rectangle (logical units of the station's picture; the whole
+  // window when it has none) is drawn again. False without an extension.
+  bool RefreshPanelExtension() override;
 
   StationRecord& Station() const { return *station_; }
   int StationIndex() const { return index_; }
