@@ -4,6 +4,10 @@
 #include <memory>
 
 #include "Hem/HemGlobal.h"
+#include "hem_support.h"
+#include "qzlib/GameClock.h"
+#include "wl/lang.h"
+#include "wl/testing.h"
 #include "HemWindow/HemGraph.h"
 #include "HemWindow/HemLayout.h"
 #include "wl/window.h"
@@ -27,3 +31,34 @@ inline THemLayoutGraph* OpenGraphFrame(std::unique_ptr<wl::TWindow>& frame, int3
   if (!frame->Create()) return nullptr;
   return layout;
 }
+
+// The graph of the stations 12340-12350 in its frame, shown at 10:00, with
+// the registry of the test's own (the layout reads its split share there).
+class HemGraphColumnTest : public HemRegistryGameTest {
+ protected:
+  void SetUp() override {
+    HemRegistryGameTest::SetUp();
+    LoadLanguage(25);
+    GameClock::Instance().Set(10 * 3600, 0);
+    UseSettings("[ГИД]\r\nлист=12340-12350\r\n");
+    layout_ = OpenGraphFrame(frame_);
+    ASSERT_NE(layout_, nullptr);
+    frame_->Show(wl::SW_SHOW);
+    wl::testing::Pump();
+  }
+  void TearDown() override {
+    frame_.reset();
+    HemRegistryGameTest::TearDown();
+  }
+  // Train 2 stands at 12340 from 09:30 to 09:40 and leaves for 12350.
+  uint16_t AddTrain() {
+    constexpr time_t kNine = 9 * 3600;
+    HemEvent events[3] = {Event(ha_STOP, kNine + 1800, 12340), Event(ha_START, kNine + 2400, 12340),
+                          Event(ha_MOVE, kNine + 2500, 12340, 12350)};
+    HemThread t = Thread(events, 3, 2);
+    const int32_t i = HEM_global().vReal.Append(t);
+    return i < 0 ? 0 : HEM_global().vReal.At(i)->ThId;
+  }
+  std::unique_ptr<wl::TWindow> frame_;
+  THemLayoutGraph* layout_ = nullptr;
+};

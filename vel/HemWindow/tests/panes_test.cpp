@@ -83,34 +83,7 @@ TEST_F(HemTimeRowsTest, EachStationRowShowsTheChosenVisitsFirstAndLastEvent) {
   EXPECT_NE(SeriousErr().find("Ошибка: Event.cat=ha_WARN_ON"), std::string::npos) << SeriousErr();
 }
 
-// The layout reads its split share from a registry of the test's own.
-class HemEditColumnTest : public HemRegistryGameTest {
- protected:
-  void SetUp() override {
-    HemRegistryGameTest::SetUp();
-    LoadLanguage(25);
-    GameClock::Instance().Set(10 * 3600, 0);
-    UseSettings("[ГИД]\r\nлист=12340-12350\r\n");
-    layout_ = OpenGraphFrame(frame_);
-    ASSERT_NE(layout_, nullptr);
-    frame_->Show(wl::SW_SHOW);
-    wl::testing::Pump();
-  }
-  void TearDown() override {
-    frame_.reset();
-    HemRegistryGameTest::TearDown();
-  }
-  // Train 2 stands at A from 09:30 to 09:40 and leaves for B.
-  uint16_t AddTrain() {
-    HemEvent events[3] = {Event(ha_STOP, 9 * 3600 + 1800, A), Event(ha_START, 9 * 3600 + 2400, A),
-                          Event(ha_MOVE, 9 * 3600 + 2500, A, B)};
-    HemThread t = Thread(events, 3, 2);
-    const int32_t i = HEM_global().vReal.Append(t);
-    return i < 0 ? 0 : HEM_global().vReal.At(i)->ThId;
-  }
-  std::unique_ptr<wl::TWindow> frame_;
-  THemLayoutGraph* layout_ = nullptr;
-};
+using HemEditColumnTest = HemGraphColumnTest;
 
 TEST_F(HemEditColumnTest, ShownForEditingTheColumnGivesTheEditedThreadsTimesAtItsStationsLine) {
   THemGlobal& g = HEM_global();

@@ -129,32 +129,17 @@ TEST_F(HemRowEditTest, EventsTheThreadNoLongerHoldsChangeNothing) {
   EXPECT_EQ(s.fact, 9);
 }
 
-class HemRowEditColumnTest : public HemRegistryGameTest {
+class HemRowEditColumnTest : public HemGraphColumnTest {
  protected:
   void SetUp() override {
-    HemRegistryGameTest::SetUp();
-    LoadLanguage(25);
-    GameClock::Instance().Set(10 * 3600, 0);
-    UseSettings("[ГИД]\r\nлист=12340-12350\r\n");
-    layout_ = OpenGraphFrame(frame_);
-    ASSERT_NE(layout_, nullptr);
-    frame_->Show(wl::SW_SHOW);
-    wl::testing::Pump();
+    HemGraphColumnTest::SetUp();
+    if (HasFatalFailure()) return;
     wl::testing::BoxLog().clear();
     wl::testing::SetMessageBoxHook([this](const wl::testing::BoxRecord&) { return answer_; });
   }
   void TearDown() override {
     wl::testing::SetMessageBoxHook(nullptr);
-    frame_.reset();
-    HemRegistryGameTest::TearDown();
-  }
-  // Train 2 stands at A from 09:30 to 09:40 and leaves for B.
-  uint16_t AddTrain() {
-    HemEvent events[3] = {Event(ha_STOP, H9 + 1800, A), Event(ha_START, H9 + 2400, A),
-                          Event(ha_MOVE, H9 + 2500, A, B)};
-    HemThread t = Thread(events, 3, 2);
-    const int32_t i = HEM_global().vReal.Append(t);
-    return i < 0 ? 0 : HEM_global().vReal.At(i)->ThId;
+    HemGraphColumnTest::TearDown();
   }
   std::vector<HemEvent> EventsOf(uint16_t id) {
     THemGlobal& g = HEM_global();
@@ -189,8 +174,6 @@ class HemRowEditColumnTest : public HemRegistryGameTest {
     EXPECT_FALSE(row.Editing());
   }
   int answer_ = wl::IDYES;
-  std::unique_ptr<wl::TWindow> frame_;
-  THemLayoutGraph* layout_ = nullptr;
 };
 
 TEST_F(HemRowEditColumnTest, LeavingAnEditedRowChangesTheThreadAndRefusingTheQuestionRestoresItExactly) {
