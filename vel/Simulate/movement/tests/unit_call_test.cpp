@@ -199,26 +199,33 @@ class RecoveryAtWreck : public UnitCall {
     SetUnattendedRun(false);
     UnitCall::TearDown();
   }
-  static int32_t CrashFault(DbAddr wreck, bool withRepair) {
+  // A fault of `object` whose repair group `duty` (when given) waits for
+  // the text `awaited` and then works 600 s; started at second 1000.
+  static int32_t WaitingFault(const std::string& name, int32_t object, int32_t owner, const char* duty,
+                              const char* awaited) {
     FaultManagerFacade& faults = *GetFaultManager();
     BlankCommonAct wait;
     wait.explicitKind = kStepWaitSignal;
-    wait.text = "НВП+";
+    wait.text = awaited ? awaited : "";
     BlankCommonAct work;
     work.duration = 600;
     RepairGroup group;
-    group.duty = "НВП";
+    group.duty = duty ? duty : "";
     group.flag = 1;
     group.steps = {wait, work};
     BlankFault_t b;
-    b.names = {"крушение " + std::to_string(CPe(wreck).PlainNumber())};
+    b.names = {name};
     b.kind = kFaultOfObject;
-    b.objects = {static_cast<int32_t>(CPe(wreck).G_PE)};
-    if (withRepair) b.repairs = {group};
-    const int32_t key = faults.Manager().Add(b, static_cast<int32_t>(wreck));
+    b.objects = {object};
+    if (duty) b.repairs = {group};
+    const int32_t key = faults.Manager().Add(b, owner);
     faults.ScheduleStart(1000, key);
     faults.Tick(1000);
     return key;
+  }
+  static int32_t CrashFault(DbAddr wreck, bool withRepair) {
+    return WaitingFault("крушение " + std::to_string(CPe(wreck).PlainNumber()), static_cast<int32_t>(CPe(wreck).G_PE),
+                        static_cast<int32_t>(wreck), withRepair ? "НВП" : nullptr, "НВП+");
   }
   std::string Trace() {
     FlushTraces();
@@ -294,23 +301,7 @@ TEST_F(RecoveryAtWreck, AWreckStandingAheadIsToldWithoutACall) {
 // group that waits for "ЭЧД+" goes on.
 TEST_F(RecoveryAtWreck, TheRepairVehicleAtItsSectionIsHeardByTheFault) {
   FaultManagerFacade& faults = *GetFaultManager();
-  BlankCommonAct wait;
-  wait.explicitKind = kStepWaitSignal;
-  wait.text = "ЭЧД+";
-  BlankCommonAct work;
-  work.duration = 600;
-  RepairGroup group;
-  group.duty = "ЭЧК";
-  group.flag = 1;
-  group.steps = {wait, work};
-  BlankFault_t b;
-  b.names = {"обрыв контактной сети"};
-  b.kind = kFaultOfObject;
-  b.objects = {static_cast<int32_t>(A("3П"))};
-  b.repairs = {group};
-  const int32_t key = faults.Manager().Add(b);
-  faults.ScheduleStart(1000, key);
-  faults.Tick(1000);
+  const int32_t key = WaitingFault("обрыв контактной сети", static_cast<int32_t>(A("3П")), 0, "ЭЧК", "ЭЧД+");
   ASSERT_TRUE(faults.IsRepairTextAwaited("ЭЧД+", key));
   CPe vehicle(Unit(841, 9, "ЭЧД", A("3П"), false));
   vehicle.LITER_PE[0] = 0;  // it has appeared on its way
