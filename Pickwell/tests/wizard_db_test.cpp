@@ -548,6 +548,46 @@ TEST_F(WizardTest, TheRolePageGivesRolesByItsRules) {
                                                  U8(u8"неизвестен")}));
 }
 
+// Restored pupils of a saved game that have not reconnected when the
+// teacher presses Finish have no address; the game gets none of them and
+// their kept roles stay free for whoever logs on later. (Every such record
+// answers to the address 0: handed over by address, the first one's role
+// was marked used twice and the second one's was left free.)
+TEST_F(WizardTest, RestoredPupilsThatHaveNotReconnectedLeaveTheirRolesFree) {
+  MakeController();
+  AddParticipant(0x0A000001, 7);  // logged on, no role yet
+  for (const auto& [id, esr] : {std::pair{11, 12340}, std::pair{12, 12350}}) {
+    tagPartData restored{};
+    restored.DB_id = id;
+    std::strcpy(restored.name, "saved");
+    restored.roles_count = 1;
+    restored.roles[0] = StationRole(esr);
+    ASSERT_EQ(parts_->AddSavedParticipant(&restored), S_OK);
+  }
+  EXPECT_EQ(Run([&](Sheet& s) {
+              NewSampleGame(s);
+              ASSERT_EQ(Page(s), 10003u);
+              ASSERT_TRUE(wt::Click(s, Sheet::ID_WIZFINISH));
+            }),
+            S_OK);
+  ISimulatorGame* game = nullptr;
+  ASSERT_EQ(games_m_->GetActiveGame(&game), S_OK);
+  tagGameRole* roles = nullptr;
+  int32_t count = 0;
+  ASSERT_EQ(game->GetAllRoles(&roles, &count, 0), S_OK);
+  std::set<int32_t> free;
+  for (int32_t i = 0; i < count; ++i) free.insert(roles[i].StationESR);
+  CoTaskMemFree(roles);
+  game->Release();
+  EXPECT_EQ(free, (std::set<int32_t>{12340, 12350}));
+  // The restored records went with the wizard; the logged-on pupil stays.
+  tagPartData p{};
+  int32_t at = -1;
+  EXPECT_EQ(parts_->GetPupilByDB_ID(11, &p, &at), S_FALSE);
+  EXPECT_EQ(parts_->GetPupilByDB_ID(12, &p, &at), S_FALSE);
+  EXPECT_EQ(parts_->GetPupilByDB_ID(7, &p, &at), S_OK);
+}
+
 // Pupils that announce themselves on other threads while the page is up
 // are each listed once, in the controller's order.
 TEST_F(WizardTest, ParticipantsAnnouncedOnOtherThreadsAreListedOnce) {
