@@ -186,6 +186,16 @@ TEST(ClassroomRun, WithRestoreTheTeacherStartsAgainOnTheSavedGameAndHasItsModelM
   EXPECT_TRUE(std::regex_search(said, std::regex("restored model memory: [1-9][0-9]* bytes, equal to the saved game's")))
       << said;
   EXPECT_EQ(said.find("--restore: the restored model memory differs"), std::string::npos) << said;
+  // The pupils logged on again while the teacher's role page waited for
+  // them, and each got back the role it had: the restored teacher's table
+  // has each one's own role at its own address, connected.
+  EXPECT_NE(testsupport::ReadFile(folder / "teacher-restore.log").find("operate-wizard: 2 participants active"),
+            std::string::npos);
+  for (const char* row : {"restored teacher: [0-9]+\\. ДСП_1 [0-9]+:10\\.78\\.0\\.11 .*подключено=1",
+                          "restored teacher: [0-9]+\\. ДСП_2 [0-9]+:10\\.78\\.0\\.12 .*подключено=1"})
+    EXPECT_TRUE(std::regex_search(said, std::regex(plat::ToUtf8(row)))) << said;
+  for (const char* line : {"pupil 1 reconnected to its role ДСП_1\n", "pupil 2 reconnected to its role ДСП_2\n"})
+    EXPECT_NE(said.find(plat::ToUtf8(line)), std::string::npos) << said;
 }
 
 }  // namespace
