@@ -1,6 +1,7 @@
 // The role page of a networked exercise: the participants the controller
 // knows, their roles, the speed-up and the pupils' self-registration.
 #include <cstring>
+#include <vector>
 
 #include "com/bstr.h"
 #include "com/connection_points.h"
@@ -461,14 +462,25 @@ bool CSetupRolesPage::OnWizardFinish() {
   master_.informator->GenerateGameRecord(master_.lessonGuid);
   I4 gameId = 0;
   if (master_.dbGames) master_.dbGames->GetGameID(&gameId);
-  ParticipantAddress* ips = nullptr;
-  int32_t count = 0;
-  master_.participants->GetAllPupils(&ips, &count);
-  if (count < 0 || !ips) count = 0;
+  ParticipantAddress* all = nullptr;
+  int32_t allCount = 0;
+  master_.participants->GetAllPupils(&all, &allCount);
+  if (allCount < 0 || !all) allCount = 0;
+  // The game gets the participants that have an address. A restored pupil
+  // that has not reconnected has none (it is dropped when the wizard
+  // closes): every such record answers to the address 0, so handing them
+  // over would give each one the first one's roles, mark those used for a
+  // pupil that is gone and leave the others' roles free.
+  std::vector<uint8_t> connected;
+  for (int32_t i = 0; i < allCount; ++i)
+    if (all[i][0] != 0 || all[i][1] != 0 || all[i][2] != 0 || all[i][3] != 0)
+      connected.insert(connected.end(), all[i], all[i] + sizeof(ParticipantAddress));
+  CoTaskMemFree(all);
+  auto* ips = reinterpret_cast<ParticipantAddress*>(connected.data());
+  const int32_t count = static_cast<int32_t>(connected.size() / sizeof(ParticipantAddress));
   const HRESULT handed = templ->SetParticipant(ips, count);
   const bool written = count == 0 || SUCCEEDED(handed);
   if (!written) {
-    CoTaskMemFree(ips);
     templ.Reset();
     ErrorBox(U8(u8"Невозможно передать данные по игрокам в выбранную игру"));
     return false;
@@ -485,7 +497,6 @@ bool CSetupRolesPage::OnWizardFinish() {
     templ->SetParticipantRoles(ips[i], pd.roles, RoleCount(pd));
     game_->AddUsedRoles(pd.roles, RoleCount(pd));
   }
-  CoTaskMemFree(ips);
   templ.Reset();
   game_->SetSpeedUp(speed);
   game_->SetGameID(gameId);

@@ -157,7 +157,8 @@ class WizardTest : public orchestrix_db_test::SampleDbTest {
   // it: the files of a new game of the sample lesson under `savedGuid`, a
   // game of the networked exercise (common game type 1).
   // With `withFiles` false the saved game has no files (making a game from
-  // it gives nothing).
+  // it gives nothing). The saved files name the game of the results
+  // database they belong to, as a save writes them.
   void StoreSavedGame(const char* savedGuid, bool withFiles = true) {
     MakeController();
     GUID polygon = G(kSamplePolygon), lesson = G(kSampleLesson), game{};
@@ -169,6 +170,15 @@ class WizardTest : public orchestrix_db_test::SampleDbTest {
                                   std::to_string(common) + ", '" + savedGuid + "', " +
                                   Quote(U8(u8"Сохранённая")) + ", " + Quote(U8(u8"строка 1\nстрока 2")) + ")");
     const fs::path folder = root_ / "SAVE" / pickwell::GuidText(game);
+    {
+      // [Описание] "ИдентификаторИгры" of the game's description file.
+      std::string ini = testsupport::ReadFile(folder / "game.ini");
+      const std::string section = "[Описание]", key = "ИдентификаторИгры=" + std::to_string(common) + "\r\n";
+      const size_t at = ini.find(section);
+      if (at == std::string::npos) ini += "\r\n" + section + "\r\n" + key;
+      else ini.insert(ini.find('\n', at) + 1, key);
+      testsupport::WriteFile(folder / "game.ini", ini);
+    }
     for (const auto& e : fs::directory_iterator(folder)) {
       if (!withFiles || !e.is_regular_file()) continue;
       const uint64_t file = Insert("INSERT INTO sim_files_storage (File_Name, File) VALUES (" +
@@ -548,6 +558,46 @@ TEST_F(WizardTest, TheRolePageGivesRolesByItsRules) {
                                                  U8(u8"неизвестен")}));
 }
 
+// Restored pupils of a saved game that have not reconnected when the
+// teacher presses Finish have no address; the game gets none of them and
+// their kept roles stay free for whoever logs on later. (Every such record
+// answers to the address 0: handed over by address, the first one's role
+// was marked used twice and the second one's was left free.)
+TEST_F(WizardTest, RestoredPupilsThatHaveNotReconnectedLeaveTheirRolesFree) {
+  MakeController();
+  AddParticipant(0x0A000001, 7);  // logged on, no role yet
+  for (const auto& [id, esr] : {std::pair{11, 12340}, std::pair{12, 12350}}) {
+    tagPartData restored{};
+    restored.DB_id = id;
+    std::strcpy(restored.name, "saved");
+    restored.roles_count = 1;
+    restored.roles[0] = StationRole(esr);
+    ASSERT_EQ(parts_->AddSavedParticipant(&restored), S_OK);
+  }
+  EXPECT_EQ(Run([&](Sheet& s) {
+              NewSampleGame(s);
+              ASSERT_EQ(Page(s), 10003u);
+              ASSERT_TRUE(wt::Click(s, Sheet::ID_WIZFINISH));
+            }),
+            S_OK);
+  ISimulatorGame* game = nullptr;
+  ASSERT_EQ(games_m_->GetActiveGame(&game), S_OK);
+  tagGameRole* roles = nullptr;
+  int32_t count = 0;
+  ASSERT_EQ(game->GetAllRoles(&roles, &count, 0), S_OK);
+  std::set<int32_t> free;
+  for (int32_t i = 0; i < count; ++i) free.insert(roles[i].StationESR);
+  CoTaskMemFree(roles);
+  game->Release();
+  EXPECT_EQ(free, (std::set<int32_t>{12340, 12350}));
+  // The restored records went with the wizard; the logged-on pupil stays.
+  tagPartData p{};
+  int32_t at = -1;
+  EXPECT_EQ(parts_->GetPupilByDB_ID(11, &p, &at), S_FALSE);
+  EXPECT_EQ(parts_->GetPupilByDB_ID(12, &p, &at), S_FALSE);
+  EXPECT_EQ(parts_->GetPupilByDB_ID(7, &p, &at), S_OK);
+}
+
 // Pupils that announce themselves on other threads while the page is up
 // are each listed once, in the controller's order.
 TEST_F(WizardTest, ParticipantsAnnouncedOnOtherThreadsAreListedOnce) {
@@ -726,6 +776,64 @@ TEST_F(WizardTest, TheContextMenuOfTheSavedGamesDeletesTheChosenOne) {
   EXPECT_EQ(left, 0);
   EXPECT_TRUE(Boxes().empty());
   EXPECT_EQ(SavedGamesInDatabase(kSavedGame), 0u);
+}
+
+// The pupils of a saved game come back on its role page with the roles
+// they held when it was saved; reconnecting there, each one's record takes
+// its new address, and Finish hands the game each one with its own role.
+TEST_F(WizardTest, RestoredPupilsReconnectingOnTheRolePageKeepTheirRoles) {
+  StoreSavedGame(kSavedGame);
+  std::vector<int32_t> ids;
+  for (const char8_t* surname : {u8"Иванов", u8"Петров"})
+    ids.push_back(static_cast<int32_t>(
+        Insert("INSERT INTO Users (Surname, Name, Patronymic, Cluster, Sex, Birth_time, Education) VALUES (" +
+               Quote(U8(surname)) + ", 'a', 'b', 'c', 1, '2004-03-01', 'd')")));
+  for (size_t i = 0; i < ids.size(); ++i)
+    Exec("INSERT INTO sim_events (Game_ID, Pupil_ID, IN_OUT, Role_ID, Place_ID, Time, Play_time) SELECT g.Game_ID, " +
+         std::to_string(ids[i]) + ", 1, 2, s.Station_ID, NOW(), '2024-09-02 08:00:52' FROM sim_saved_games g, "
+         "sim_station s WHERE g.GUID = '" + kSavedGame + "' AND s.ESR_code = " + std::to_string(12340 + 10 * i));
+  MakeController();
+  const uint32_t addresses[] = {0x0A4E000B, 0x0A4E000C};
+  std::vector<std::vector<int32_t>> kept;
+  EXPECT_EQ(Run([&](Sheet& s) {
+              ASSERT_TRUE(wt::Click(s, 10001));
+              ASSERT_TRUE(wt::Click(s, Sheet::ID_WIZNEXT));
+              ASSERT_TRUE(Choose(s, 10006, U8(u8"Сохранённая")));
+              ASSERT_TRUE(wt::Click(s, Sheet::ID_WIZNEXT));
+              ASSERT_EQ(Page(s), 10003u);
+              for (size_t i = 0; i < ids.size(); ++i) {
+                tagPartData p{};
+                int32_t at = -1;
+                ASSERT_EQ(parts_->GetPupilByDB_ID(ids[i], &p, &at), S_OK);
+                kept.emplace_back();
+                for (int32_t r = 0; r < p.roles_count; ++r) kept.back().push_back(p.roles[r].StationESR);
+                // The pupil logs on again from its workstation, as the
+                // server's announcement handling records it.
+                const orchestrix_test::Address a(addresses[i]);
+                uint8_t name[] = "new";
+                ASSERT_EQ(parts_->AddActiveParticipant(a, name, sizeof name), S_OK);
+                ASSERT_EQ(parts_->UpdateParticipantName(a, name, sizeof name, ids[i]), S_OK);
+              }
+              ASSERT_TRUE(wt::Click(s, Sheet::ID_WIZFINISH));
+            }),
+            S_OK);
+  EXPECT_EQ(kept, (std::vector<std::vector<int32_t>>{{12340}, {12350}}));
+  for (size_t i = 0; i < ids.size(); ++i) {
+    tagPartData p{};
+    int32_t at = -1;
+    ASSERT_EQ(parts_->GetPupilByDB_ID(ids[i], &p, &at), S_OK) << i;
+    EXPECT_EQ(p.ip, addresses[i]) << i;
+    EXPECT_EQ(p.activity, 1) << i;
+    ASSERT_EQ(p.roles_count, 1) << i;
+    EXPECT_EQ(p.roles[0].StationESR, 12340 + 10 * static_cast<int32_t>(i)) << i;
+  }
+  ParticipantAddress* ips = nullptr;
+  int32_t count = 0;
+  EXPECT_EQ(parts_->GetPupilsToTransfer(&ips, &count), S_OK);
+  CoTaskMemFree(ips);
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(parts_->GetAuthUnassignedPupils(&ips, &count), S_FALSE);
+  CoTaskMemFree(ips);
 }
 
 // The catalogue of the new-game page leaves out lessons that repeat an

@@ -93,12 +93,33 @@ TEST(ClassroomRun, TheTeacherAndTwoPupilsRunAtTheirOwnAddressesAndEveryMissingSt
         << said;
     EXPECT_TRUE(fs::exists(folder / (std::string(pupil) + ".png"))) << pupil;
   }
-  // Pupil 1 clicked in its own station window: its request for Березино's
-  // control travelled to the server, which ran it for pupil 1's address
-  // under the workstation number of its role (a station operator, 2).
-  EXPECT_TRUE(std::regex_search(
-      said, std::regex(plat::ToUtf8("server: pupil 1's Команда \"___СУ_\" от [0-9]+:10\\.78\\.0\\.11 для станции 12340 "
-                                    "выполняется под номером рабочего места 2\n"))))
+  // Березино's station control: the teacher offered it in its own station
+  // window, and pupil 1 took it with its own press of СУ, which the server
+  // ran for pupil 1's address under the workstation number of its role (a
+  // station operator, 2); pupil 1's row then has the control right.
+  EXPECT_NE(testsupport::ReadFile(folder / "teacher.log").find(plat::ToUtf8("Березино: station control offered")),
+            std::string::npos);
+  const std::string ranForPupil1 = "server: pupil 1's Команда \"([^\"]*)\" от [0-9]+:10\\.78\\.0\\.11 для станции 12340 "
+                                   "выполняется под номером рабочего места 2\n";
+  std::vector<std::string> ran;
+  const std::regex command(plat::ToUtf8(ranForPupil1.c_str()));
+  for (auto m = std::sregex_iterator(said.begin(), said.end(), command); m != std::sregex_iterator(); ++m)
+    ran.push_back((*m)[1].str());
+  EXPECT_NE(said.find(plat::ToUtf8("pupil 1 took Березино's station control: its row's rights for Березино are 13\n")),
+            std::string::npos)
+      << said;
+  // Then its route buttons and the auto-action button ran on the server in
+  // the order clicked, after the take, and none was refused for rights.
+  const std::vector<std::string> clicked = {plat::ToUtf8("___СУ_"), plat::ToUtf8("=Ч"), plat::ToUtf8("=Ч2"),
+                                            plat::ToUtf8("AЧ")};
+  size_t next = 0;
+  for (const std::string& text : ran)
+    if (next < clicked.size() && text == clicked[next]) ++next;
+  EXPECT_EQ(next, clicked.size()) << said;
+  EXPECT_EQ(said.find(plat::ToUtf8("отвергнута: нет прав управления")), std::string::npos) << said;
+  // The through train ran over those routes: the server's observers saw it
+  // leave Березино (without them it stops at the signal Ч).
+  EXPECT_TRUE(std::regex_search(said, std::regex(plat::ToUtf8("the through train left Березино over pupil 1's routes: .*ha_LEAVE"))))
       << said;
   // The results database holds the game (the saved game's row) and both
   // pupils as participants of the game they played, each with the station
@@ -165,6 +186,16 @@ TEST(ClassroomRun, WithRestoreTheTeacherStartsAgainOnTheSavedGameAndHasItsModelM
   EXPECT_TRUE(std::regex_search(said, std::regex("restored model memory: [1-9][0-9]* bytes, equal to the saved game's")))
       << said;
   EXPECT_EQ(said.find("--restore: the restored model memory differs"), std::string::npos) << said;
+  // The pupils logged on again while the teacher's role page waited for
+  // them, and each got back the role it had: the restored teacher's table
+  // has each one's own role at its own address, connected.
+  EXPECT_NE(testsupport::ReadFile(folder / "teacher-restore.log").find("operate-wizard: 2 participants active"),
+            std::string::npos);
+  for (const char* row : {"restored teacher: [0-9]+\\. ДСП_1 [0-9]+:10\\.78\\.0\\.11 .*подключено=1",
+                          "restored teacher: [0-9]+\\. ДСП_2 [0-9]+:10\\.78\\.0\\.12 .*подключено=1"})
+    EXPECT_TRUE(std::regex_search(said, std::regex(plat::ToUtf8(row)))) << said;
+  for (const char* line : {"pupil 1 reconnected to its role ДСП_1\n", "pupil 2 reconnected to its role ДСП_2\n"})
+    EXPECT_NE(said.find(plat::ToUtf8(line)), std::string::npos) << said;
 }
 
 }  // namespace
