@@ -8,6 +8,7 @@
 #include "Hem/HemGlobal.h"
 #include "Hem/HemThreadOps.h"
 #include "hem_support.h"
+#include "qzlib/Packed.h"
 
 namespace {
 
@@ -92,7 +93,7 @@ TEST_F(HemThreadOpsTest, AppendingCarriesTheFactEventsAndTheForecastAndKeepsTheS
   const std::vector<Step> want = {
       {ha_FORMED, H9, A}, {ha_STOP, H9 + 600, B}, {ha_START, H9 + 900, B}, {ha_MOVE, H9 + 1200, B}};
   EXPECT_EQ(Steps(a), want);
-  EXPECT_EQ(g.vReal.FindById(a)->forecast.stopStation, C);
+  EXPECT_EQ(qz::Value(g.vReal.FindById(a)->forecast.stopStation), C);
   EXPECT_NE(g.vReal.IndexOf(b), -1);
   EXPECT_EQ(HemAppendEvents(g, a, a, H9), 0);
   EXPECT_EQ(HemAppendEvents(g, a, 999, H9), 0);

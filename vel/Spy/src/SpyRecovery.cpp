@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "Hem/HemEvents.h"
-#include "Hem/HemIntake.h"
 #include "Hem/HemGlobal.h"
+#include "Hem/HemIntake.h"
 #include "Hem/HemRecords.h"
 #include "Hem/HemThreadOps.h"
 #include "Se/Adjacency.h"
@@ -20,6 +20,7 @@
 #include "Spy/SpyForget.h"
 #include "Spy/SpyUnit.h"
 #include "SpySection.h"
+#include "qzlib/Packed.h"
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
 #include "recstore/MarkedText.h"
@@ -238,7 +239,8 @@ int SpyRecoverNewUnit(DbAddr unit) {
     HemTrainIdent ident{};
     if (lost >= 0) ident = graph.vReal.At(lost)->ident;
     if (lost >= 0 || HemIdentOfPe(static_cast<int32_t>(r.unit), ident)) {
-      if (ident.WeightBrutto > 0) u.Edit().MASSA_PE = static_cast<int16_t>(std::min(ident.WeightBrutto, 32767));
+      if (ident.WeightBrutto > 0)
+        u.Edit().MASSA_PE = static_cast<int16_t>(std::min<int32_t>(qz::Value(ident.WeightBrutto), 32767));
       TakeIdentity(u, ident.numberTrain, Field(ident.index, sizeof ident.index),
                    u.Image().LITER_PE);
       if (lost >= 0)

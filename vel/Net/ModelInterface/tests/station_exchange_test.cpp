@@ -897,7 +897,7 @@ TEST_F(StationExchange, APupilsUnitCallsTakeTheRightsOfItsOwnSession) {
     ModuleTreeItem items[4] = {};
     const int32_t r = remote ? rpcclient::rpcgetModuleTree(&n, items, name) : rpcgetModuleTree(&n, items, name);
     std::vector<int32_t> codes;
-    for (int32_t i = 0; i < std::min(r, 4); ++i) codes.push_back(items[i].value);
+    for (int32_t i = 0; i < std::min(r, 4); ++i) codes.push_back(qz::Value(items[i].value));
     return codes;
   };
   for (const std::string& name : {teacher, std::string("ДНЦ"), std::string()}) {

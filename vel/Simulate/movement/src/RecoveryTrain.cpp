@@ -15,6 +15,7 @@
 #include "movement/StoppingServices.h"
 #include "movement/UnitsOnSection.h"
 #include "movement/Yards.h"
+#include "qzlib/Packed.h"
 #include "qzlib/error.h"
 
 using recstore::DbAddr;
@@ -81,7 +82,7 @@ bool RecoveryArrival(CPe& unit) {
   if (unit.H_PE != unit.G_PE) UnitsNotYetListed(unit.H_PE, units);
   // A unit that is not among the units of its own sections: the model's
   // lists are broken.
-  if (units.erase(unit.address) == 0) SystemFailureAt("A", "vel/Simulate/CPe_Crash", 372);
+  if (units.erase(qz::Value(unit.address)) == 0) SystemFailureAt("A", "vel/Simulate/CPe_Crash", 372);
   AddStandingNeighbours(unit, unit.SG_PE, units);
   AddStandingNeighbours(unit, BehindTail(unit), units);
 
