@@ -8,6 +8,9 @@
 // the exchange step has nothing pending and no channel wants a pass.
 #include <cstdint>
 
+// One channel of the set: its description, thread and protocol converter.
+struct UART_ChannelRecord;
+
 class UART_ChannelSet {
  public:
   // The process's set of channels, created on first use.
@@ -19,6 +22,9 @@ class UART_ChannelSet {
   uint8_t WantsAnotherPass() const { return 0; }
   // Whether any channel is described and runs.
   bool AnyChannelRuns() const { return false; }
+  // The first channel whose converter speaks the protocol of that kind, or
+  // none.
+  const UART_ChannelRecord* FindByProtocol(int /*kind*/) const { return nullptr; }
 };
 
 // The exchange step of a display of field equipment: reads the channels
