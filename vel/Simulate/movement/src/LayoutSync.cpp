@@ -169,6 +169,16 @@ void RegisterWaitMarkers(int32_t id, int32_t type, int32_t second) {
   }
 }
 
+// Whether the place is the head's next step: the entry piece of the
+// section ahead, or the piece after the head's on its own bound section.
+bool IsHeadsNextPlace(const CPe& unit, const TrackPlace& place) {
+  if (IsEntryPiece(place, unit.G_PE, unit.SG_PE)) return true;
+  if (!unit.HeadOnLayout()) return false;
+  const std::optional<TrackPlace> next =
+      SectionPieces::Load(unit.PG_PE, unit.G_PE).NextPieceAfter(unit.HeadJointDistance());
+  return next && SamePlace(*next, place);
+}
+
 // The unit whose head stands at the joint before the place, the place
 // being the entry piece of the section ahead of it (the unit that waits at
 // the joint for the layout to report the piece beyond).
@@ -360,14 +370,20 @@ void OnLayoutOccupied(const TimedCommandPlace& reported) {
   TrackPlace search = place;
   if (search.toPercent == 100 && search.fromPercent != 0) FlipPlace(search);
   DbAddr found = FindUnitAtPlace(search, recstore::G_PE, 3);
+  const bool atPlace = found != 0;
   if (found == 0) found = FindUnitNearPlace(search, recstore::G_PE, 3);
   if (found == 0) found = HeadAtJointBefore(place);
-  if (found != 0) {
+  // The wider search takes the nearest head heading for the place, which is
+  // the waiting head itself when the place is one it awaits beyond its next
+  // piece: the real train is ahead of it then, and the head catches up
+  // instead of being held again short of the place.
+  const DbAddr waiting = UnitAwaiting(31, place);
+  if (found != 0 && (atPlace || found != waiting || IsHeadsNextPlace(CPe(found), place))) {
     CPe unit(found);
     unit.HeadAtReportedPlace(place);
     return;
   }
-  if (const DbAddr waiting = UnitAwaiting(31, place)) {
+  if (waiting != 0) {
     CPe unit(waiting);
     if (unit.Bound() && unit.CatchUpHead(place)) return;
   }
@@ -404,6 +420,21 @@ void CPe::HeadAtReportedPlace(const TimedCommandPlace& place) {
 }
 
 bool CPe::CatchUpHead(const TimedCommandPlace& reported) {
+  if (static_cast<DbAddr>(reported.section) == G_PE && G_PE != 0) {
+    // The place lies on the head's own section: the head moves on to it
+    // when it is ahead.
+    const int32_t a =
+        static_cast<DbAddr>(reported.fromSection) == PG_PE ? reported.fromPercent : 100 - reported.toPercent;
+    if (DistanceAtPercent(a, SectionLength(G_PE)) >= HeadJointDistance()) return true;
+    LogError("НЕ ДОЖДАЛИСЬ ЗАНЯТИЯ СЕКЦИЙ: %s", PlacesText(PG_PE, G_PE, DISTANCEG_TO_JOINT, reported).c_str());
+    Unfreeze();
+    SettleJointDistances();
+    RestartSegmentNow(*this);
+    MoveHeadTo(*this, reported);
+    StopTest(*this, false);
+    CorrectLengthAfterReport(true);
+    return true;
+  }
   const std::vector<uint32_t> path = SectionPath(G_PE, SG_PE, 2, static_cast<uint32_t>(reported.section));
   if (path.size() < 2) return true;
   const DbAddr last = path.back(), before = path[path.size() - 2];

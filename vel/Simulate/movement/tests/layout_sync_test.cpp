@@ -156,6 +156,54 @@ TEST_F(LayoutSyncTest, AWaitingUnitCatchesUpWithTheTrainAhead) {
   EXPECT_TRUE(kSpottingListSlot->Sections().empty());
 }
 
+// IIП bound in three pieces, 0-25, 25-75 and 75-100: the head runs into
+// IIП and freezes at the boundary of the middle piece, awaiting it and the
+// far one. The layout then reports the far piece: the real train ran
+// ahead, past the middle piece's report, and the head catches up onto the
+// far piece instead of being held again short of the middle one.
+TEST_F(LayoutSyncTest, AHeadFrozenInsideASectionCatchesUpOntoAFartherPiece) {
+  dir_.Write("layout.ini", "[ДрайверМакета]\r\nлокомотивы=1001\r\n[Секции1]\r\nIIП=25,75\r\n");
+  BuildLayoutModel();
+  const bool seenFrom4 = AdjacencyNeighbours(A("IIП")).first == A("4СП");
+  // The piece `k` counted from 4СП's side.
+  auto report = [&](int k) {
+    const int32_t bounds[] = {0, 25, 75, 100};
+    LayoutReport r;
+    r.occupied = true;
+    r.station = 1;
+    r.section = "IIП";
+    r.fromPercent = seenFrom4 ? bounds[k] : 100 - bounds[k + 1];
+    r.toPercent = seenFrom4 ? bounds[k + 1] : 100 - bounds[k];
+    LayoutDriverLine(FormatLayoutReport(r));
+    DrainTimedCommands();
+  };
+  const DbAddr at = TrainBeforeIIP(10, 36);
+  CPe unit(at);
+  OnChangeSpeed(unit);
+  RunUntil(SimSecond() + 2, [](int32_t) {});
+  ASSERT_TRUE(Frozen(at));
+  report(0);
+  ASSERT_EQ(qz::Value(CPe(at).G_PE), A("IIП"));
+  const int32_t length = SectionLength(A("IIП"));
+  // A quarter of IIП at 10 m/s, and a little more.
+  RunUntil(SimSecond() + length / 40 + 3, [](int32_t) {});
+  ASSERT_TRUE(Frozen(at)) << "the head waits at the middle piece";
+  ASSERT_GE(CPe(at).HeadJointDistance(), length * 3 / 4 - 2);
+  int awaited = 0;
+  for (const MovementEvent& e : MovementEventQueue::Instance().Events())
+    awaited += e.unit == static_cast<int32_t>(at) && e.type == 24 ? 1 : 0;
+  ASSERT_EQ(awaited, 2) << "the middle and the far piece";
+
+  report(2);
+  const CPe after(at);
+  EXPECT_FALSE(Frozen(at));
+  EXPECT_EQ(Pending(at, 29), nullptr) << "the time-out is gone";
+  EXPECT_EQ(qz::Value(after.G_PE), A("IIП"));
+  EXPECT_LE(after.HeadJointDistance(), length / 4) << "the head stands on the far piece";
+  EXPECT_NE(Serious().find("НЕ ДОЖДАЛИСЬ ЗАНЯТИЯ СЕКЦИЙ: "), std::string::npos) << Serious();
+  EXPECT_TRUE(kSpottingListSlot->Sections().empty());
+}
+
 // Without the markers (gone when the unit stops) the same report moves no
 // unit: IIП goes to the train-spotting list as an unknown occupation, once,
 // and leaves it when the layout reports it wholly free.
