@@ -84,6 +84,23 @@ TEST_F(PanelSettings, APanelWithoutItsChannelOrFileCountsAsNone) {
   }
 }
 
+// The two queries keep their answers apart: a described layout is one
+// whichever query comes first, and the refused panel stays none.
+TEST_F(PanelSettings, TheLayoutAndThePanelAreAnsweredApart) {
+  const std::string layout = dir_.Write("layout.ini", "[ДрайверМакета]\r\n");
+  const std::string panel = dir_.Write("panel.ini", "[настройка]\r\nпульт=Брисал\r\n");
+  const std::string settings =
+      "[Файлы]\r\nописание_макета=" + layout + "\r\nописание_пульта=" + panel + "\r\n";
+  for (const bool panelFirst : {true, false}) {
+    SCOPED_TRACE(panelFirst ? "panel first" : "layout first");
+    ASSERT_TRUE(ProfileSetFile(dir_.Write("ambrin.ini", settings).c_str()));
+    if (panelFirst) EXPECT_EQ(layout_hardware_kind(kLayoutQueryPanel), 0);
+    EXPECT_EQ(layout_hardware_kind(kLayoutQueryLayout), 1);
+    EXPECT_EQ(layout_hardware_kind(kLayoutQueryPanel), 0);
+    EXPECT_EQ(layout_hardware_kind(kLayoutQueryLayout), 1);
+  }
+}
+
 TEST_F(PanelSettings, WithoutAPanelFileNothingIsLogged) {
   EXPECT_EQ(PanelKindWith(""), 0);
   EXPECT_EQ(layout_hardware_kind(kLayoutQueryLayout), 0);
