@@ -283,29 +283,73 @@ class VelCallHumpRun : public VelCallRun {
     }
     return wagons;
   }
-  // The number at byte `at` of unit 53's item in the unit list (procedure
-  // 29: 241 bytes a unit, its number at byte 0, its address at 191, its
-  // wagon count at 212); -1 when it is not listed.
-  static long Unit53(size_t at) {
+  // The number at byte `at` of unit `number`'s item in the unit list
+  // (procedure 29: 241 bytes a unit, its number at byte 0, its address at
+  // 191, its wagon count at 212); -1 when it is not listed.
+  static long UnitField(long number, size_t at) {
     const Called list = VelCall({"29", std::to_string(241 * 20), "1"});
     const std::vector<std::string> units = Words(list.out, "p2");
     for (size_t i = 0; (i + 1) * 241 <= units.size(); ++i)
-      if (Le32(units, i * 241) == 53) return Le32(units, i * 241 + at);
+      if (Le32(units, i * 241) == number) return Le32(units, i * 241 + at);
     return -1;
+  }
+  static long Unit53(size_t at) { return UnitField(53, at); }
+  // The numbers of unit 53's wagons in consist order (procedure 28: 499
+  // bytes a wagon, its number at byte 2).
+  static std::vector<long> Members53() {
+    const Called members = VelCall({"28", std::to_string(Unit53(191)), std::to_string(499 * 8)});
+    const std::vector<std::string> bytes = Words(members.out, "p3");
+    std::vector<long> numbers;
+    const long count = std::stol("0" + Value(members.out, "p4"));
+    for (long i = 0; i < count && static_cast<size_t>(i + 1) * 499 <= bytes.size(); ++i)
+      numbers.push_back(Le32(bytes, static_cast<size_t>(i) * 499 + 2));
+    return numbers;
+  }
+  // The numbers of the listed units.
+  static std::vector<long> UnitNumbers() {
+    const Called list = VelCall({"29", std::to_string(241 * 20), "1"});
+    const std::vector<std::string> units = Words(list.out, "p2");
+    std::vector<long> numbers;
+    for (size_t i = 0; (i + 1) * 241 <= units.size(); ++i) numbers.push_back(Le32(units, i * 241));
+    return numbers;
   }
 };
 
 // The sample's hump scenario through the real endpoint, as a pupil's
 // workstation drives it: the sorting tracks' objects (procedure 16), the
-// shunting unit 53 on 6П and its three wagons (procedures 29 and 28), each
-// wagon's sorting way (procedure 23: the two at the front for 1С, the one
-// next to the locomotive for 3С), then 53 started eastwards (procedure 2).
+// shunting unit 53 on 6П and its three wagons (procedures 29 and 28), cut
+// off and coupled again (procedures 66, 9 and 8), each wagon's sorting way
+// (procedure 23: the two at the front for 1С, the one next to the
+// locomotive for 3С), then 53 started eastwards (procedure 2).
 // The wagons go over the hump and stand on 1С and 3С; 53 is a lone
 // locomotive again.
 TEST_F(VelCallHumpRun, APupilSendsTheLessonsWagonsOverTheHump) {
   ASSERT_EQ(FirstAnswer({"128", "12340", "0", "1", ""}).status, 0);
   std::vector<long> objects;
   ASSERT_EQ(Park(&objects), (std::vector<long>{0, 0, 0, 0}));
+
+  // Before the push the pupil cuts the wagons off and couples them again:
+  // 53 is secured (procedure 66), cut before wagon 50000001 (procedure 9),
+  // so the wagons stand as a unit of their own with a drawn number, then
+  // 53 is coupled to them (procedure 8) and released.
+  const std::vector<long> consist = Members53();
+  ASSERT_EQ(consist.size(), 3u);
+  EXPECT_EQ(VelCall({"66", "53", "1", "0"}).out, "result: 1\n") << "secured";
+  const std::vector<long> before = UnitNumbers();
+  ASSERT_EQ(VelCall({"9", "53", "50000001", "1"}).out, "result: 0\n");
+  long cut = -1;
+  for (long n : UnitNumbers())
+    if (std::find(before.begin(), before.end(), n) == before.end()) cut = n;
+  EXPECT_GE(cut, 1000) << "the cut-off wagons' drawn number";
+  EXPECT_LE(cut, 3999);
+  EXPECT_EQ(UnitField(cut, 212), 3) << "the cut-off unit holds the wagons";
+  EXPECT_EQ(Unit53(212), 0) << "53 stands alone";
+  const Called coupled = VelCall({"8", "53", std::to_string(cut)});
+  ASSERT_EQ(Value(coupled.out, "result"), "0") << coupled.out;
+  EXPECT_EQ(Value(coupled.out, "p1"), "53") << "the locomotive's unit stays";
+  EXPECT_EQ(UnitField(cut, 0), -1) << "the wagons' unit left the model";
+  EXPECT_EQ(Members53(), consist) << "the consist in its track order again";
+  EXPECT_EQ(VelCall({"66", "53", "0", "0"}).out, "result: 0\n") << "released";
 
   const long unit = Unit53(191);
   ASSERT_GT(unit, 0);
