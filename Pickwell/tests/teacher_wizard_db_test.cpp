@@ -10,12 +10,14 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <map>
 #include <thread>
 
 #include "platform/codepage.h"
 #include "platform/registry.h"
 #include "testsupport/ClassroomNetwork.h"
 #include "testsupport/support.h"
+#include "vel/CommandIds.h"
 
 namespace {
 
@@ -46,12 +48,11 @@ class TeacherWizardTest : public TeacherProgramTest {
 // --log-on-only); the teacher's wizard lists it on the role page, gives it
 // the first available role (Березино's station operator) with "<<" once it
 // has logged on, and Finish starts the game. The pupil then receives the
-// game's files with that role, without a role selection of its own.
-// Disabled for now: the pupil logs on, but its role selection opens at once
-// and stays open after the teacher has given the role and pressed Finish, so
-// the pupil never takes its game and the teacher ends when its station-memory
-// partner does not connect.
-TEST_F(TeacherWizardTest, DISABLED_ARoleTheTeacherGivesALoggedOnPupilReachesThePupilsGame) {
+// game's files with that role, without a role selection of its own: the
+// server offers a role selection only once the teacher's game runs, and the
+// pupil then holds its role. Each workstation's menu keeps the items of its
+// kind: the teacher saves the game, the pupil has no such item.
+TEST_F(TeacherWizardTest, ARoleTheTeacherGivesALoggedOnPupilReachesThePupilsGame) {
   if (IsSkipped() || HasFatalFailure()) return;
   testsupport::ClassroomNetwork classroom(static_cast<uint16_t>(settings_.port));
   if (!classroom.Available()) GTEST_SKIP() << "no network namespaces can be made here";
@@ -96,6 +97,14 @@ TEST_F(TeacherWizardTest, DISABLED_ARoleTheTeacherGivesALoggedOnPupilReachesTheP
   // The teacher's table has the pupil's row with that role, connected.
   const std::string teacherTrace = testsupport::ReadFile(dir_ / "sample/game/system.dbg");
   EXPECT_NE(teacherTrace.find("ДСП_1 "), std::string::npos) << plat::ToUtf8(teacherTrace);
+  // The main menus as both runs left them in their traces at their ends.
+  const std::map<unsigned, bool> teacherMenu = testsupport::TracedMainMenu(teacherTrace),
+                                 pupilMenu = testsupport::TracedMainMenu(testsupport::ReadFile(mine / "system.dbg"));
+  // Each trace lists a whole menu, not a part of it.
+  ASSERT_GT(teacherMenu.size(), 60u) << plat::ToUtf8(teacherTrace);
+  ASSERT_GT(pupilMenu.size(), 60u);
+  EXPECT_TRUE(teacherMenu.count(kCmSaveGame));
+  EXPECT_FALSE(pupilMenu.count(kCmSaveGame));
 }
 
 TEST_F(TeacherWizardTest, TheTeachersClicksChooseTheSampleGameWhichIsStreamedAndRun) {

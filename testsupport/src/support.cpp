@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -50,6 +51,28 @@ std::string TempFolder::Write(const std::string& name, const std::string& bytes)
 }
 
 std::string SystemErr(const fs::path& errorFolder) { return ReadFile(errorFolder / "system.err"); }
+
+std::map<unsigned, bool> TracedMainMenu(const std::string& trace) {
+  std::istringstream lines(trace);
+  std::string line;
+  bool in = false;
+  std::map<unsigned, bool> state;
+  while (std::getline(lines, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line == "Состояние главного меню:") {
+      in = true;
+      state.clear();
+      continue;
+    }
+    unsigned id = 0;
+    char mark = 0;
+    if (in && std::sscanf(line.c_str(), "%u %c", &id, &mark) == 2 && (mark == '+' || mark == '-'))
+      state[id] = mark == '+';
+    else
+      in = false;
+  }
+  return state;
+}
 std::string SystemPro(const fs::path& protocolFolder) { return ReadFile(protocolFolder / "system.pro"); }
 
 plat::CapturedRun RunTool(const std::vector<std::string>& argv, const plat::CaptureOptions& options,

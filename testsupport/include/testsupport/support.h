@@ -4,6 +4,7 @@
 // protocol read back from where a run left them.
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,11 @@ class TempFolder {
 // event protocol file; both empty when not written.
 std::string SystemErr(const fs::path& errorFolder);
 std::string SystemPro(const fs::path& protocolFolder);
+
+// The main menu's items as an unattended run leaves them in its debug trace
+// (the bytes of "system.dbg"): item id → enabled. The last listing counts;
+// empty when the trace has none.
+std::map<unsigned, bool> TracedMainMenu(const std::string& trace);
 
 // How long a child may run before the test gives up on it and kills it.
 inline constexpr uint32_t kChildTimeLimitMs = 60000;

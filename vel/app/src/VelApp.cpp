@@ -205,6 +205,7 @@ int TVelApp::Run() {
     return end.status;
   }
   int status = 0;
+  messageLoopEntered_ = true;
   try {
     status = wl::TApplication::Run();
   } catch (const std::exception& e) {
@@ -540,9 +541,13 @@ bool TVelApp::ProcessAppMsg(wl::TMsg& msg) {
 }
 
 bool TVelApp::IdleAction(long idleCount) {
-  if (!workingFlagSet_) {
+  if (!workingFlagSet_ && messageLoopEntered_) {
     // The teacher's or the local trainer's game runs from here on: the
-    // server now offers the logged-on pupils their roles.
+    // server now offers the logged-on pupils without roles a role selection
+    // of their own. Idle turns of the start-up's modal loops do not count:
+    // while the wizard's role page is open the teacher hands out the roles,
+    // and a pupil's selection opened then would stay open over the roles
+    // the teacher gave it.
     workingFlagSet_ = true;
     if (com::ComPtr<IGeneralInformator> informator; TeamLink().controller && SUCCEEDED(TeamLink().controller.As(informator)))
       informator->ActivateWorkingFlag();

@@ -4,10 +4,8 @@
 // sample settings; only the settings' mode lines differ.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -55,26 +53,7 @@ class RealProgramMenu : public ::testing::Test {
   }
 
   // The menu's state from the debug trace beside the settings.
-  MenuState TracedMenu() {
-    std::istringstream lines(ReadFile(dir_ / "sample" / "system.dbg"));
-    std::string line;
-    bool in = false;
-    MenuState state;
-    while (std::getline(lines, line)) {
-      if (line == "Состояние главного меню:") {
-        in = true;
-        state.clear();
-        continue;
-      }
-      unsigned id = 0;
-      char mark = 0;
-      if (in && std::sscanf(line.c_str(), "%u %c", &id, &mark) == 2 && (mark == '+' || mark == '-'))
-        state[id] = mark == '+';
-      else
-        in = false;
-    }
-    return state;
-  }
+  MenuState TracedMenu() { return testsupport::TracedMainMenu(ReadFile(dir_ / "sample" / "system.dbg")); }
 
   std::string Err() { return err_; }
 

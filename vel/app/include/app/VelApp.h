@@ -126,8 +126,11 @@ class TVelApp : public wl::TApplication {
   std::string commandLine_;
   bool confirmOpen_ = false;
   bool terminated_ = false;
-  // The game runs from the first idle pass on (the controller is told once).
+  // The game runs from the first idle pass of the application's own loop
+  // on (the controller is told once); the start-up's dialogs, the game
+  // wizard among them, run before that loop.
   bool workingFlagSet_ = false;
+  bool messageLoopEntered_ = false;
   bool initialised_ = false;
   bool mainWindowBuilt_ = false;
   bool closeRequested_ = false;
