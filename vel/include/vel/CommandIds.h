@@ -261,10 +261,12 @@ inline constexpr uint32_t kTextHumpNoSubstitute = 12785;
 
 // The outside dispatching system's file exchange: the names of its two
 // working variants in "вариант_АП70", and the status-line text of a file
-// that could not be moved into place (followed by the error, source, target).
+// that could not be moved into place (followed by the error, source, target)
+// and of a taken file that could not be opened (followed by its name).
 inline constexpr uint32_t kTextAp70VariantFiles = 13073;
 inline constexpr uint32_t kTextAp70VariantAsoup = 13310;
 inline constexpr uint32_t kTextAp70MoveFailed = 13307;
+inline constexpr uint32_t kTextAp70OpenFailed = 13308;
 
 // Boxes.
 inline constexpr uint32_t kTextNotInThisBuild = 13991;  // the caption of the boxes below
