@@ -197,6 +197,9 @@ TEST_F(VelStart, TheGraphsNumberChangeTextsReachTheExchangeCatalogue) {
   for (const auto& entry : fs::directory_iterator(catalogue)) {
     const std::string text = ReadFile(entry.path());
     EXPECT_EQ(text.rfind("numberTrainOld=", 0), 0u) << entry.path() << ": " << text;
+    // A new thread's first text names it by its own id (id + 100000); id 0
+    // is no thread's.
+    EXPECT_EQ(text.find("numberTrainOld=100000\r\n"), std::string::npos) << entry.path() << ": " << text;
     train2 = train2 || text.find("\r\nnumberTrain=0002\r\n") != std::string::npos;
   }
   EXPECT_TRUE(train2);
