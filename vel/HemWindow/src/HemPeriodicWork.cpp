@@ -10,6 +10,7 @@
 #include "Net/PeerExchange.h"
 #include "Net/TeamFeature.h"
 #include "Spy/Observers.h"
+#include "Spy/SpyInfoCentre.h"
 #include "Simulate/TQueueQuery.h"
 #include "qzlib/GameClock.h"
 #include "qzlib/GameSlots.h"
@@ -211,7 +212,6 @@ void NetHem_Refresh() { HEM_global().NetHemRefresh(); }
 
 // Tasks whose owners come later.
 void PFunc_ProtUart() {}
-void SpyInfoCentreReceive() {}
 void XmlWarn_Opros() {}
 void XmlWind_Opros() {}
 void HEM_identify() {}

@@ -30,7 +30,6 @@ int32_t HemAutoSaveSeconds();
 // Tasks of subsystems not built yet: each does nothing until its owner
 // comes (a periodic task shows no box).
 void PFunc_ProtUart();
-void SpyInfoCentreReceive();
 void XmlWarn_Opros();
 void XmlWind_Opros();
 void HemContinueThreads();

@@ -1,0 +1,87 @@
+#pragma once
+// The messages of the information centre that arrive through the outside
+// exchange (Dspr/Ap70Exchange.h): the receive pump, the dispatch by frame,
+// the test log "test.dwc" and the train-operation frames (:004 and :333),
+// which give a unit of the simulation its train data.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// The fields of an operation frame, in their order; the frame's refusal
+// text is 14192 + the failing field (kFrame: the frame as a whole).
+enum class InfoCentreField : uint8_t {
+  kFrame,
+  kSender,
+  kStation,
+  kOperation,
+  kTime,
+  kCoordinate,
+  kNeighbour,
+  kNumber,
+  kIndex,
+  kLength,
+  kMass,
+  kMark,
+  kFlag,
+  kCategory,
+  kUnit,
+};
+inline constexpr uint32_t kTextInfoCentreFieldFirst = 14192;
+
+// One train operation of the information centre:
+// "(:004 KK SSSSS OO DDMMHHMM BB/CC NNNNN:TTTT IIII III IIII LLL MMMMM KKKK F CC UUUUUUUUUU:)"
+// (operations 4, 11, 54 and 61 name two neighbours, "NNNNN+NNNNN:").
+struct InfoCentreOperation {
+  bool frame333 = false;
+  int32_t sender = 0;     // KK, 2 digits
+  int32_t station = 0;    // station code, 5 digits
+  int32_t operation = 0;  // 2 digits
+  char time[9] = {};      // DDMMHHMM
+  int32_t coordinateB = 0, coordinateC = 0;
+  int32_t neighbours[2] = {};
+  int32_t number = 0;     // train number, 4 digits
+  char index[14] = {};    // 13 characters: digits and blanks
+  int32_t length = 0;     // 3 digits
+  int32_t mass = 0;       // 5 digits
+  char mark[5] = {};      // 4 characters
+  int32_t flag = 0;       // at most 2 digits
+  int32_t category = 0;   // at most 2 digits
+  uint32_t unitNumber = 0;  // 10 digits, 0 for no unit of the simulation
+
+  // The unit's marks: 8 for a mark other than "0000", 1 for a flag, 2 for
+  // category 3..5, 4 for category 4, 6 or 7.
+  uint8_t PackedFlags() const;
+};
+
+// The frame's number: the token between its first ':' and the next blank
+// ("004"); empty when there is none.
+std::string InfoCentreFrameNumber(std::string_view text);
+// Reads an operation frame (number "004" or "333"); false with the first
+// failing field in `failed` when a field is missing, too long or not of its
+// kind. Any bytes are safe.
+bool ReadInfoCentreOperation(std::string_view text, InfoCentreOperation& op, InfoCentreField& failed);
+
+// The unit of the simulation an operation names: its number XOR the
+// checkpoint code [ИВЦ] "КПП" shifted left by 24 must be a record of the
+// rolling units' file; otherwise the settings error log says which code
+// would have fitted and the answer is 0.
+uint32_t InfoCentreUnitAddress(uint32_t unitNumber);
+
+// Applies an operation frame: with a unit of the simulation, its record
+// takes the train data (kind 0, or 1 with ha_DISFORM reported for
+// operation 5), ha_CHANGED reaches the train graph and the occupancy is
+// re-announced. False when the frame is refused.
+bool SpyInfoCentreOperation(const InfoCentreOperation& op, const std::string& fileName);
+
+// Handles one received message; `fileName` is the name of a reply kept in
+// the exchange catalogue (empty for others). A message without text only
+// removes that file.
+void SpyInfoCentreDispatch(const std::string& text, std::string& fileName);
+// The receive pump, every game second from the graph's task table: takes
+// the waiting messages of the exchange and dispatches each.
+void SpyInfoCentreReceive();
+
+// Appends "@dd.mm.yy HH:MM>" (game time), the text and a newline to
+// "test.dwc" in the black box's folder ([пути] "ЧерныйЯщик"); over 50 MiB
+// the file becomes "test.dwo", replacing an older one.
+void SpyInfoCentreLog(const std::string& text);
