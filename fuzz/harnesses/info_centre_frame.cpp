@@ -1,6 +1,7 @@
-// The information centre's train-operation frames: any bytes are read field
-// by field; a frame read has its fixed fields whole and in their kinds, and
-// a refused one names a field.
+// The information centre's train-operation frames and train lists: any
+// bytes are read field by field; a frame read has its fixed fields whole and
+// in their kinds, a refused one names a field, and a list is read whole or
+// not at all.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -12,6 +13,15 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   InfoCentreFrameNumber(text);
+  InfoCentreTrainList list;
+  if (ReadInfoCentreTrainList(text, list)) {
+    for (const InfoCentreListEntry& e : list.entries) {
+      FUZZ_CHECK(std::strlen(e.kind) == 4 && std::strlen(e.index) == 13 && e.category <= 99);
+      FUZZ_CHECK(e.IsNumber() || std::string_view(e.kind).substr(0, 3) == "A00");
+    }
+  } else {
+    FUZZ_CHECK(list.entries.empty());
+  }
   InfoCentreOperation op;
   InfoCentreField failed = InfoCentreField::kFrame;
   if (!ReadInfoCentreOperation(text, op, failed)) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include "Hem/HemIntake.h"
 #include "Hem/HemRecords.h"
 #include "Spy/Occupancy.h"
+#include "Spy/SpyForget.h"
 #include "Spy/SpyUnit.h"
 #include "SpySection.h"
 #include "qzlib/ByteImage.h"
@@ -85,8 +87,14 @@ class FrameFields {
     const std::string_view v = Take(field, 1);
     if (ok() && v[0] != c) Fail(field);
   }
-  // The next character without taking it; 0 at the end.
+  // Any run of blanks and line ends.
+  void SkipSpace() {
+    while (ok() && (Peek() == ' ' || Peek() == '\r' || Peek() == '\n')) Take(InfoCentreField::kFrame, 1);
+  }
+  // The next character without taking it; 0 at the end and after a
+  // failure.
   char Peek() {
+    if (!ok()) return '\0';
     qz::ByteReader copy = r_;
     const std::string_view v = copy.View(1);
     return v.empty() ? '\0' : v[0];
@@ -149,7 +157,7 @@ bool KnownOperation(int32_t op) {
 
 }  // namespace
 
-uint8_t InfoCentreOperation::PackedFlags() const {
+uint8_t InfoCentrePackedFlags(const char* mark, int32_t flag, int32_t category) {
   uint8_t flags = 0;
   if (std::strncmp(mark, "0000", 4) != 0) flags |= 8;
   if (flag != 0) flags |= 1;
@@ -157,6 +165,8 @@ uint8_t InfoCentreOperation::PackedFlags() const {
   if (category == 4 || category == 6 || category == 7) flags |= 4;
   return flags;
 }
+
+uint8_t InfoCentreOperation::PackedFlags() const { return InfoCentrePackedFlags(mark, flag, category); }
 
 std::string InfoCentreFrameNumber(std::string_view text) {
   const size_t colon = text.find(':');
@@ -216,6 +226,97 @@ bool ReadInfoCentreOperation(std::string_view text, InfoCentreOperation& op, Inf
   failed = f.failed();
   op = InfoCentreOperation{};
   return false;
+}
+
+bool ReadInfoCentreTrainList(std::string_view text, InfoCentreTrainList& list) {
+  using F = InfoCentreField;
+  list = InfoCentreTrainList{};
+  FrameFields f(text);
+  f.Expect(F::kFrame, '(');
+  f.Expect(F::kFrame, ':');
+  if (f.ok() && f.Digits(F::kFrame, 3) != 3) f.Fail(F::kFrame);
+  f.Expect(F::kFrame, ' ');
+  list.sender = f.Digits(F::kSender, 2);
+  f.Expect(F::kSender, ' ');
+  f.Text(F::kTime, list.time, 8, [](char c) { return c >= '0' && c <= '9'; });
+  f.Expect(F::kTime, ' ');
+  list.station = f.Digits(F::kStation, 5);
+  // The two codes are parted by a blank or a '+'.
+  if (f.ok() && f.Peek() != ' ' && f.Peek() != '+') f.Fail(F::kStation);
+  if (f.ok()) f.Expect(F::kStation, f.Peek());
+  list.secondCode = f.Digits(F::kStation, 5);
+  f.Expect(F::kStation, ':');
+  for (;;) {
+    f.SkipSpace();
+    if (!f.ok()) break;
+    if (f.Peek() == ')') return true;
+    InfoCentreListEntry e;
+    const uint64_t unit = uint64_t(f.Digits(F::kUnit, 5)) * 100000u + uint64_t(f.Digits(F::kUnit, 5));
+    if (unit > 0xFFFFFFFFu) f.Fail(F::kUnit);
+    e.unitNumber = static_cast<uint32_t>(unit);
+    f.Expect(F::kUnit, ' ');
+    e.coordinateB = f.Digits(F::kCoordinate, 2);
+    f.Expect(F::kCoordinate, '/');
+    e.coordinateC = f.Digits(F::kCoordinate, 2);
+    f.Expect(F::kCoordinate, ' ');
+    f.Text(F::kNumber, e.kind, 4, [](char c) { return (c >= '0' && c <= '9') || c == 'A'; });
+    const std::string_view kind(e.kind);
+    if (f.ok() && !e.IsNumber() && kind != "A001" && kind != "A002" && kind != "A003" && kind != "A004")
+      f.Fail(F::kNumber);
+    if (f.ok() && e.IsNumber() && kind.find('A') != std::string_view::npos) f.Fail(F::kNumber);
+    f.Expect(F::kNumber, ' ');
+    f.Text(F::kIndex, e.index, 13, DigitOrBlank);
+    f.Expect(F::kIndex, ' ');
+    e.length = f.Digits(F::kLength, 3);
+    f.Expect(F::kLength, ' ');
+    e.mass = f.Digits(F::kMass, 5);
+    f.Expect(F::kMass, ' ');
+    f.Text(F::kMark, e.mark, 4, Printable);
+    f.Expect(F::kMark, ' ');
+    e.flag = f.Digits(F::kFlag, 1);
+    f.Expect(F::kFlag, ' ');
+    e.category = f.Digits(F::kCategory, 1);
+    if (f.ok() && f.Peek() >= '0' && f.Peek() <= '9') e.category = e.category * 10 + f.Digits(F::kCategory, 1);
+    // The entry ends with ':' or a line end.
+    if (f.ok() && f.Peek() != ':' && f.Peek() != '\n') f.Fail(F::kCategory);
+    if (f.ok()) f.Expect(F::kCategory, f.Peek());
+    if (!f.ok()) break;
+    list.entries.push_back(e);
+  }
+  list = InfoCentreTrainList{};
+  return false;
+}
+
+void SpyInfoCentreTrainList(const InfoCentreTrainList& list) {
+  for (const InfoCentreListEntry& e : list.entries) {
+    // Placing a unit for an entry without one: not built here yet.
+    if (e.unitNumber == 0) continue;
+    SpyUnitRecord u;
+    if (!u.Read(e.unitNumber)) continue;
+    const std::string_view kind(e.kind);
+    const int32_t now = spy::Now();
+    if (kind == "A002" || kind == "A004") {
+      // The centre knows no train here: the unit is forgotten.
+      SpyPropagateOccupancy(u.Address(), u.Image(), 1, 0);
+      SpyForgetUnit(u.Address(), 0);
+      continue;
+    }
+    recstore::PeRec& r = u.Edit();
+    if (kind == "A001") {
+      r.TIP_PE = 1;
+    } else if (kind == "A003") {
+      r.TIP_PE = 3;
+    } else {
+      r.NOMER_PE = std::atoi(e.kind);
+      r.TIP_PE = 0;
+    }
+    std::memset(r.INDEX_PE, 0, sizeof r.INDEX_PE);
+    std::memcpy(r.INDEX_PE, e.index, std::min(sizeof r.INDEX_PE, std::strlen(e.index)));
+    u.MarkChanged();
+    u.WriteBack();
+    HemEventIntake(ha_CHANGED, static_cast<int32_t>(u.Address()), u.Head(), now, 0);
+    SpyPropagateOccupancy(u.Address(), u.Image(), 1, 0);
+  }
 }
 
 uint32_t InfoCentreUnitAddress(uint32_t unitNumber) {
@@ -280,6 +381,14 @@ void SpyInfoCentreDispatch(const std::string& text, std::string& fileName) {
   // workstation yet: they are logged only.
   if (text.size() >= 13 && text.compare(9, 4, "3081") == 0) return;
   const std::string frame = InfoCentreFrameNumber(text);
+  if (frame == "003") {
+    InfoCentreTrainList list;
+    if (ReadInfoCentreTrainList(text, list))
+      SpyInfoCentreTrainList(list);
+    else if (!fileName.empty())
+      Ap70RemoveDoneFile(fileName);
+    return;
+  }
   if (frame != "004" && frame != "333") return;
   InfoCentreOperation op;
   InfoCentreField failed = InfoCentreField::kFrame;

@@ -109,6 +109,55 @@ TEST(InfoCentreFrame, TheFirstWrongFieldNamesTheRefusal) {
   }
 }
 
+constexpr const char* kList =
+    "(:003 05 01091430 12340+12330:\n"
+    "0050331664 02/04 2002 0001 002 0003 057 03150 1234 1 4:\n"
+    "0000000000 00/03 A001               000 00000 0000 0 0\n"
+    ")";
+
+TEST(InfoCentreFrame, ATrainListIsReadWholeOrNotAtAll) {
+  InfoCentreTrainList list;
+  ASSERT_TRUE(ReadInfoCentreTrainList(kList, list));
+  EXPECT_EQ(list.sender, 5);
+  EXPECT_STREQ(list.time, "01091430");
+  EXPECT_EQ(list.station, 12340);
+  EXPECT_EQ(list.secondCode, 12330);
+  ASSERT_EQ(list.entries.size(), 2u);
+  const InfoCentreListEntry& e = list.entries[0];
+  EXPECT_EQ(e.unitNumber, 50331664u);
+  EXPECT_EQ(e.coordinateB, 2);
+  EXPECT_EQ(e.coordinateC, 4);
+  EXPECT_TRUE(e.IsNumber());
+  EXPECT_STREQ(e.kind, "2002");
+  EXPECT_STREQ(e.index, "0001 002 0003");
+  EXPECT_EQ(e.category, 4);
+  EXPECT_EQ(InfoCentrePackedFlags(e.mark, e.flag, e.category), 8 | 1 | 2 | 4);
+  EXPECT_FALSE(list.entries[1].IsNumber());
+  EXPECT_STREQ(list.entries[1].kind, "A001");
+  EXPECT_TRUE(ReadInfoCentreTrainList("(:003 05 01091430 12340 00000:)", list)) << "no entries";
+  EXPECT_TRUE(list.entries.empty());
+
+  const std::string good = kList;
+  const auto with = [&good](size_t at, size_t count, const std::string& instead) {
+    return std::string(good).replace(at, count, instead);
+  };
+  const std::string refused[] = {
+      with(2, 3, "004"),             // another frame
+      with(23, 1, "-"),              // the codes' separator
+      with(48, 4, "A005"),           // no kind
+      with(48, 4, "20A2"),           // a number with a letter
+      with(53, 13, "0001-002-0003"), // the index
+      with(84, 1, "123"),             // a category of three digits
+      good.substr(0, good.size() - 1),  // no end of the list
+  };
+  for (const std::string& frame : refused) {
+    EXPECT_FALSE(ReadInfoCentreTrainList(frame, list)) << frame;
+    EXPECT_TRUE(list.entries.empty()) << frame;
+  }
+  for (size_t n = 0; n + 1 < good.size(); ++n)
+    EXPECT_FALSE(ReadInfoCentreTrainList(std::string_view(good).substr(0, n), list)) << n;
+}
+
 // The sample's model with the exchange on a catalogue of the test's own and
 // unit 2's thread started by a stop on IIП.
 class InfoCentreTest : public SpySampleTest {
@@ -218,6 +267,35 @@ TEST_F(InfoCentreTest, ARefusedFrameIsLoggedWithItsFieldAndChangesNoUnit) {
   }
   EXPECT_EQ(qz::Value(Record().NOMER_PE), 2);
   EXPECT_EQ(qz::Value(Thread().ident.numberTrain), 2);
+}
+
+TEST_F(InfoCentreTest, ATrainListGivesAListedUnitItsNumberAndIgnoresWhatIsNoUnit) {
+  char list[300];
+  std::snprintf(list, sizeof list,
+                "(:003 05 01091430 12340 00000:\n"
+                "%010u 02/04 2002 0001 002 0003 057 03150 1234 1 4:\n"
+                "%010u 02/04 3001 0001 002 0003 057 03150 1234 1 4:\n"
+                "0000000000 00/03 A001               000 00000 0000 0 0\n)",
+                unit_, track_);
+  Drop("1.DNC", list);
+  SpyInfoCentreReceive();
+  const recstore::PeRec r = Record();
+  EXPECT_EQ(qz::Value(r.NOMER_PE), 2002);
+  EXPECT_EQ(r.TIP_PE, 0);
+  EXPECT_EQ(std::string(r.INDEX_PE, strnlen(r.INDEX_PE, sizeof r.INDEX_PE)), "0001 002 0003");
+  EXPECT_EQ(qz::Value(Thread().ident.numberTrain), 2002);
+  EXPECT_EQ(HEM_global().vReal.Count(), 1) << "the section's address names no unit";
+
+  // "A002": the centre knows no train there, and the unit is forgotten
+  // (with field equipment, where the observers own the units' records).
+  SetExchangeMode(Exchange::Field);
+  std::snprintf(list, sizeof list, "(:003 05 01091430 12340 00000:%010u 02/04 A002               000 00000 0000 0 0:)",
+                unit_);
+  Drop("2.DNC", list);
+  GameClock::Instance().Set(kTen + 20, 0);
+  SpyInfoCentreReceive();
+  SpyUnitRecord u;
+  EXPECT_FALSE(u.Read(unit_));
 }
 
 TEST_F(InfoCentreTest, AUnitNumberOfAnotherCheckpointCodeNamesNoUnitAndTheLogSaysWhichCodeFits) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The fields of an operation frame, in their order; the frame's refusal
 // text is 14192 + the failing field (kFrame: the frame as a whole).
@@ -53,6 +54,31 @@ struct InfoCentreOperation {
   uint8_t PackedFlags() const;
 };
 
+// The units the centre lists for a station:
+// "(:003 KK DDMMHHMM SSSSS SSSSS:" then entries
+// "UUUUUUUUUU BB/CC TTTT IIII III IIII LLL MMMMM KKKK F CC:" (each ended by
+// ':' or a newline), and ")" to end the list. TTTT is a train number or a
+// kind: "A001" locomotive, "A002" no train, "A003", "A004" wagons.
+struct InfoCentreListEntry {
+  uint32_t unitNumber = 0;  // the unit's record address as it stands; 0: none
+  int32_t coordinateB = 0, coordinateC = 0;
+  char kind[5] = {};      // "A001".."A004", or the train number's digits
+  char index[14] = {};
+  int32_t length = 0, mass = 0;
+  char mark[5] = {};
+  int32_t flag = 0, category = 0;
+  bool IsNumber() const { return kind[0] >= '0' && kind[0] <= '9'; }
+};
+struct InfoCentreTrainList {
+  int32_t sender = 0;
+  char time[9] = {};
+  int32_t station = 0, secondCode = 0;
+  std::vector<InfoCentreListEntry> entries;
+};
+
+// The unit's marks packed from a mark, a flag and a category (as above).
+uint8_t InfoCentrePackedFlags(const char* mark, int32_t flag, int32_t category);
+
 // The frame's number: the token between its first ':' and the next blank
 // ("004"); empty when there is none.
 std::string InfoCentreFrameNumber(std::string_view text);
@@ -60,6 +86,15 @@ std::string InfoCentreFrameNumber(std::string_view text);
 // failing field in `failed` when a field is missing, too long or not of its
 // kind. Any bytes are safe.
 bool ReadInfoCentreOperation(std::string_view text, InfoCentreOperation& op, InfoCentreField& failed);
+
+// Reads a train list (number "003"), the whole list before any of it is
+// used; false when the header or an entry is malformed.
+bool ReadInfoCentreTrainList(std::string_view text, InfoCentreTrainList& list);
+// Applies a train list: each entry that names a rolling unit gives it the
+// kind or the train number and the index (the record written, ha_CHANGED
+// reported, the occupancy re-announced); "A002" (no train) and "A004" make
+// the unit forgotten instead, its record unchanged.
+void SpyInfoCentreTrainList(const InfoCentreTrainList& list);
 
 // The unit of the simulation an operation names: its number XOR the
 // checkpoint code [ИВЦ] "КПП" shifted left by 24 must be a record of the
