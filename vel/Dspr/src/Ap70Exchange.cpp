@@ -23,6 +23,7 @@
 #include "qzlib/trace.h"
 #include "vel/CommandIds.h"
 #include "wl/lang.h"
+#include "wl/msgbox.h"
 
 namespace fs = std::filesystem;
 
@@ -56,6 +57,7 @@ struct Ap70State {
   std::string moveFailedText;
   std::string openFailedText;
   int counter = 0;
+  int errorKind = 0;  // of the last failed catalogue check
   Ap70Scan scan;
 };
 
@@ -286,6 +288,29 @@ void RemoveFile(const std::string& path) {
   fs::remove(path, ec);
 }
 
+int CheckKind(int error) {
+  switch (error) {
+    case ENOENT: return 3;
+    case EACCES: case EPERM: case EROFS: return 4;
+    case ENOTDIR: return 2;
+    default: return 1;
+  }
+}
+
+// The catalogue's write check; 0 when it can be written.
+int CheckCatalogueKind(const std::string& catalogue) {
+  std::string name = catalogue + "VELXXXXXX";
+  const int fd = ::mkstemp(name.data());
+  if (fd < 0) return CheckKind(errno);
+  ::close(fd);
+  FILE* f = std::fopen(name.c_str(), "w");
+  if (!f) return fs::exists(name) ? 4 : 3;
+  const bool written = std::fputs(name.c_str(), f) >= 0;
+  if (std::fclose(f) != 0 || !written) return 5;
+  ::unlink(name.c_str());
+  return 0;
+}
+
 }  // namespace
 
 void Ap70Init() {
@@ -433,4 +458,53 @@ void Ap70RemoveDoneFile(std::string& name) {
   }
   if (!folder.empty() && IsPlainName(name)) RemoveFile(folder + name);
   name.clear();
+}
+
+bool Ap70CheckCatalogue() {
+  std::string catalogue;
+  {
+    std::lock_guard<std::mutex> guard(g_lock);
+    if (g_state.catalogue.empty()) return true;
+    if (g_state.variant != Ap70Variant::Files) return false;
+    catalogue = g_state.catalogue;
+  }
+  const int kind = CheckCatalogueKind(catalogue);
+  std::lock_guard<std::mutex> guard(g_lock);
+  if (kind != 0) g_state.errorKind = kind;
+  else g_state.errorKind = 0;
+  return kind == 0;
+}
+
+int Ap70CatalogueErrorKind() {
+  std::lock_guard<std::mutex> guard(g_lock);
+  return g_state.errorKind;
+}
+
+void ShowAP70_PathError() {
+  int kind;
+  std::string catalogue;
+  {
+    std::lock_guard<std::mutex> guard(g_lock);
+    kind = g_state.errorKind;
+    if (g_state.catalogue.empty() || g_state.variant != Ap70Variant::Files || kind < 1 || kind > 5) return;
+    catalogue = g_state.catalogue;
+    g_state.errorKind = 0;
+  }
+  std::string format;
+  if (kind == 2) {
+    format = "Отсутствует каталог \n%s";
+  } else {
+    const uint32_t id = kind == 1 ? kTextAp70NoAccessOther : kTextAp70PathNotFound + uint32_t(kind - 3);
+    if (const char* text = ResourceText(id).narrow) format = text;
+  }
+  // The pack's text names the catalogue where it has "%s"; it is never used
+  // as a format.
+  const size_t at = format.find("%s");
+  if (at != std::string::npos) format.replace(at, 2, catalogue);
+  else format += catalogue;
+  if (const char* tail = ResourceText(kTextAp70PathAdvice).narrow) format += tail;
+  const char* caption = ResourceText(kTextAp70PathCaption).narrow;
+  wl::MessageBeep(wl::MB_ICONERROR);
+  wl::MessageBox(wl::kNoHandle, format.c_str(), caption ? caption : "",
+                 wl::MB_OK | wl::MB_ICONERROR | wl::MB_TOPMOST | wl::MB_TASKMODAL);
 }

@@ -19,6 +19,7 @@
 #include "testsupport/support.h"
 #include "vel/CommandIds.h"
 #include "wl/lang.h"
+#include "wl/testing.h"
 
 namespace fs = std::filesystem;
 
@@ -264,6 +265,44 @@ TEST_F(Ap70Receive, AVanishedFileGivesNothingAndADoneReplyIsRemovedOnlyInsideThe
   }
   EXPECT_TRUE(fs::exists(outside));
   EXPECT_TRUE(Names(catalogue_).empty());
+}
+
+TEST_F(Ap70Send, TheCatalogueCheckNamesWhatFailedAndItsBoxShowsOnce) {
+  wl::testing::SetMessageBoxHook([](const wl::testing::BoxRecord&) { return wl::IDOK; });
+  const size_t boxesBefore = wl::testing::BoxLog().size();
+  const fs::path file = folder_.Write("plain", "x");
+  struct Case {
+    const char* what;
+    std::string settings;
+    bool passes;
+    int kind;
+    std::string named;  // a part of the catalogue in the box
+  } cases[] = {
+      {"no catalogue", FilesVariant(), true, 0, ""},
+      {"another variant", CatalogueLine(), false, 0, ""},
+      {"a catalogue that can be written", FilesVariant() + CatalogueLine(), true, 0, ""},
+      {"a missing catalogue", FilesVariant() + "каталог_АП70=" + (folder_.path() / "missing").string() + "\r\n", false, 3,
+       "/missing/"},
+      {"a file in the catalogue's place", FilesVariant() + "каталог_АП70=" + (file.string() + "/sub") + "\r\n", false, 2,
+       "/plain/sub/"},
+  };
+  for (const Case& c : cases) {
+    Start(c.settings);
+    EXPECT_EQ(Ap70CheckCatalogue(), c.passes) << c.what;
+    EXPECT_EQ(Ap70CatalogueErrorKind(), c.kind) << c.what;
+    EXPECT_TRUE(Names(catalogue_).empty()) << c.what << ": the check's file is gone";
+    ShowAP70_PathError();
+    ShowAP70_PathError();
+    const std::vector<wl::testing::BoxRecord>& boxes = wl::testing::BoxLog();
+    ASSERT_EQ(boxes.size() - boxesBefore, c.kind ? 1u : 0u) << c.what;
+    if (c.kind) {
+      EXPECT_NE(boxes.back().text.find(c.named), std::string::npos) << boxes.back().text;
+      EXPECT_EQ(boxes.back().caption, reinterpret_cast<const char*>(u8"Ошибка каталога обмена"));
+      EXPECT_EQ(Ap70CatalogueErrorKind(), 0);
+      wl::testing::BoxLog().resize(boxesBefore);
+    }
+  }
+  wl::testing::SetMessageBoxHook(nullptr);
 }
 
 }  // namespace

@@ -71,3 +71,16 @@ std::optional<std::string> Ap70Exchange(std::string* name);
 // Deletes a file of the catalogue by its name (a reply kept by its caller)
 // and clears the name. Only a plain name inside the catalogue is deleted.
 void Ap70RemoveDoneFile(std::string& name);
+
+// Proves that the catalogue can be written: a file "VELxxxxxx" is made in
+// it, written with its own name, closed and deleted. True without a
+// catalogue; false for any variant but the files one. A failure keeps its
+// kind for ShowAP70_PathError: 1 other, 2 not a folder, 3 not found, 4 no
+// access, 5 the write failed (the file made is then left).
+bool Ap70CheckCatalogue();
+// The kind of the last failed check, 0 when none is waiting.
+int Ap70CatalogueErrorKind();
+// The graph's periodic task: a failed check waiting (files variant, with a
+// catalogue) is shown once in a top-most error box with the error sound,
+// and forgotten.
+void ShowAP70_PathError();

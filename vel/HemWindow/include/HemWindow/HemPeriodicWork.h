@@ -40,7 +40,6 @@ void PFunc_NxSearchEqualThreads();
 void NetBBX_Refresh();
 void NetHem_Refresh();
 void PFunc_SeriousErrorShow();
-void ShowAP70_PathError();
 void PFunc_AutoSaveWindowState();
 void PFunc_AutoRestartHbx();
 void PFunc_Spy_Ext_Process_Ask();
