@@ -1,22 +1,29 @@
 #include "Dspr/Ap70Exchange.h"
 
 #include <fcntl.h>
+#include <fnmatch.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
+#include <new>
 #include <system_error>
+#include <vector>
 
+#include "qzlib/GameClock.h"
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
 #include "qzlib/trace.h"
 #include "vel/CommandIds.h"
 #include "wl/lang.h"
+#include "wl/msgbox.h"
 
 namespace fs = std::filesystem;
 
@@ -25,6 +32,18 @@ namespace {
 constexpr const char* kSection = "настройка";
 constexpr const char* kDefaultTransfer = "%d.DK";
 constexpr const char* kDefaultRequest = "%d.DKZ";
+constexpr const char* kDefaultReception = "*.DNC";
+constexpr size_t kRememberedFiles = 32;
+constexpr int kTakesInARow = 10;
+constexpr int32_t kRestAfterEmptyListing = 3;
+
+// The incoming side of one catalogue: the files of the last listing not yet
+// handed out (oldest first) and when the catalogue may be looked at again.
+struct Ap70Scan {
+  int32_t nextScan = 0;
+  int takes = 0;
+  std::vector<std::string> remembered;
+};
 
 // The exchange's state lives for the whole run, across games, and is not
 // saved; the model's thread sends while the GUI thread may start it.
@@ -33,8 +52,13 @@ struct Ap70State {
   std::string catalogue;  // with its trailing '/', empty when disabled
   std::string transferPattern = kDefaultTransfer;
   std::string requestPattern = kDefaultRequest;
+  std::string receptionMask = kDefaultReception;
+  std::string replyMarker;
   std::string moveFailedText;
+  std::string openFailedText;
   int counter = 0;
+  int errorKind = 0;  // of the last failed catalogue check
+  Ap70Scan scan;
 };
 
 std::mutex g_lock;
@@ -166,6 +190,127 @@ bool DepositLocked(Ap70State& s, const std::string& source, int requestFlag, con
   return ReplaceExchangeFile(source, target, true, s.moveFailedText);
 }
 
+// The mask's folder part (up to its last separator, as '/') and its name
+// part.
+std::pair<std::string, std::string> SplitMask(std::string mask) {
+  std::replace(mask.begin(), mask.end(), '\\', '/');
+  const size_t slash = mask.rfind('/');
+  if (slash == std::string::npos) return {std::string(), mask};
+  return {mask.substr(0, slash + 1), mask.substr(slash + 1)};
+}
+
+std::string ReplyMarkerOf(const std::string& mask) {
+  const size_t dot = mask.rfind('.');
+  return "_7_7_7_" + (dot == std::string::npos ? std::string() : mask.substr(dot));
+}
+
+// The 32 oldest non-empty files of `folder` whose names match `pattern`,
+// oldest first, as names.
+std::vector<std::string> ListOldest(const std::string& folder, const std::string& pattern) {
+  struct Entry {
+    fs::file_time_type written;
+    std::string name;
+  };
+  std::vector<Entry> entries;
+  const auto keepOldest = [&entries] {
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const Entry& a, const Entry& b) { return a.written < b.written; });
+    if (entries.size() > kRememberedFiles) entries.resize(kRememberedFiles);
+  };
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.empty() || name[0] == '.') continue;
+    if (::fnmatch(pattern.c_str(), name.c_str(), FNM_CASEFOLD) != 0) continue;
+    std::error_code entryError;
+    if (!it->is_regular_file(entryError)) continue;
+    const uintmax_t size = it->file_size(entryError);
+    if (entryError || (size & 0xFFFFFFFFu) == 0) continue;
+    const fs::file_time_type written = it->last_write_time(entryError);
+    if (entryError) continue;
+    entries.push_back({written, name});
+    if (entries.size() == 2 * kRememberedFiles) keepOldest();
+  }
+  keepOldest();
+  std::vector<std::string> names;
+  for (Entry& e : entries) names.push_back(std::move(e.name));
+  return names;
+}
+
+bool TakeOldestLocked(Ap70State& s, const std::string& mask, std::string& path) {
+  if (s.catalogue.empty()) return false;
+  Ap70Scan& scan = s.scan;
+  const int32_t now = GameClock::Instance().Now();
+  if (now < scan.nextScan) return false;
+  if (++scan.takes > kTakesInARow) {
+    scan.takes = 0;
+    return false;
+  }
+  scan.nextScan = now;
+  const auto [folder, pattern] = SplitMask(mask);
+  if (scan.remembered.empty()) scan.remembered = ListOldest(s.catalogue + folder, pattern);
+  if (scan.remembered.empty()) {
+    scan.takes = 0;
+    scan.nextScan = now + kRestAfterEmptyListing;
+    return false;
+  }
+  path = s.catalogue + folder + scan.remembered.front();
+  scan.remembered.erase(scan.remembered.begin());
+  return true;
+}
+
+enum class ReadResult { Read, NotOpened, Short };
+
+// Reads `path` whole; the file is left in place.
+ReadResult ReadWhole(const std::string& path, std::string& text) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return ReadResult::NotOpened;
+  std::error_code ec;
+  const uintmax_t size = fs::file_size(path, ec);
+  if (ec) return ReadResult::NotOpened;
+  try {
+    text.assign(static_cast<size_t>(size), '\0');
+  } catch (const std::bad_alloc&) {
+    LogError("Файл обмена %s (%ju байт) не помещается в памяти", path.c_str(), size);
+    return ReadResult::Short;
+  }
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  if (static_cast<uintmax_t>(in.gcount()) != size) {
+    text.resize(static_cast<size_t>(in.gcount()));
+    return ReadResult::Short;
+  }
+  return ReadResult::Read;
+}
+
+void RemoveFile(const std::string& path) {
+  std::error_code ec;
+  fs::permissions(path, fs::perms::owner_write, fs::perm_options::add, ec);
+  fs::remove(path, ec);
+}
+
+int CheckKind(int error) {
+  switch (error) {
+    case ENOENT: return 3;
+    case EACCES: case EPERM: case EROFS: return 4;
+    case ENOTDIR: return 2;
+    default: return 1;
+  }
+}
+
+// The catalogue's write check; 0 when it can be written.
+int CheckCatalogueKind(const std::string& catalogue) {
+  std::string name = catalogue + "VELXXXXXX";
+  const int fd = ::mkstemp(name.data());
+  if (fd < 0) return CheckKind(errno);
+  ::close(fd);
+  FILE* f = std::fopen(name.c_str(), "w");
+  if (!f) return fs::exists(name) ? 4 : 3;
+  const bool written = std::fputs(name.c_str(), f) >= 0;
+  if (std::fclose(f) != 0 || !written) return 5;
+  ::unlink(name.c_str());
+  return 0;
+}
+
 }  // namespace
 
 void Ap70Init() {
@@ -173,8 +318,15 @@ void Ap70Init() {
   s.transferPattern = ReadPattern("передача_АП70", kDefaultTransfer);
   s.requestPattern = ReadPattern("запрос_АП70", kDefaultRequest);
   s.catalogue = ReadCatalogue("каталог_АП70");
+  {
+    char mask[41] = {};
+    ProfileReadString(kSection, "прием_АП70", kDefaultReception, mask, sizeof mask);
+    s.receptionMask = mask[0] ? mask : kDefaultReception;
+    s.replyMarker = ReplyMarkerOf(s.receptionMask);
+  }
   s.variant = ReadVariant();
   if (const char* text = ResourceText(kTextAp70MoveFailed).narrow) s.moveFailedText = text;
+  if (const char* text = ResourceText(kTextAp70OpenFailed).narrow) s.openFailedText = text;
   std::lock_guard<std::mutex> guard(g_lock);
   g_state = std::move(s);
 }
@@ -229,4 +381,130 @@ bool CopyOrMoveExchangeFile(const std::string& source, const std::string& target
     failText = g_state.moveFailedText;
   }
   return ReplaceExchangeFile(source, target, move, failText);
+}
+
+std::string Ap70ReceptionMask() {
+  std::lock_guard<std::mutex> guard(g_lock);
+  return g_state.receptionMask;
+}
+
+std::string Ap70ReplyMarker() {
+  std::lock_guard<std::mutex> guard(g_lock);
+  return g_state.replyMarker;
+}
+
+bool Ap70TakeOldestFile(const std::string& mask, std::string& path) {
+  std::lock_guard<std::mutex> guard(g_lock);
+  return TakeOldestLocked(g_state, mask, path);
+}
+
+std::optional<std::string> Ap70ReadAndRemove(const std::string& path) {
+  std::string text;
+  switch (ReadWhole(path, text)) {
+    case ReadResult::NotOpened: {
+      std::string failText;
+      {
+        std::lock_guard<std::mutex> guard(g_lock);
+        failText = g_state.openFailedText;
+      }
+      Mprintf("%s: %s", failText.empty() ? "Ошибка обмена" : failText.c_str(), path.c_str());
+      return std::nullopt;
+    }
+    case ReadResult::Short:
+      // What was read is handed on; the file is taken again by a later call.
+      return text;
+    case ReadResult::Read:
+      break;
+  }
+  RemoveFile(path);
+  return text;
+}
+
+std::optional<std::string> Ap70Exchange(std::string* name) {
+  std::string path, marker;
+  {
+    std::lock_guard<std::mutex> guard(g_lock);
+    // The ASOUP variant's files pass through a converter that this
+    // workstation does not have: they are left in the catalogue.
+    if (g_state.variant != Ap70Variant::Files) return std::nullopt;
+    if (!TakeOldestLocked(g_state, g_state.receptionMask, path)) return std::nullopt;
+    marker = g_state.replyMarker;
+  }
+  std::string text;
+  switch (ReadWhole(path, text)) {
+    case ReadResult::NotOpened:
+      // Vanished since the listing, or not ours to read: nothing.
+      return std::nullopt;
+    case ReadResult::Short:
+      // Written or cut while being read: left for a later call.
+      LogError("Файл обмена %s прочитан не полностью", path.c_str());
+      return std::nullopt;
+    case ReadResult::Read:
+      break;
+  }
+  if (name) {
+    std::string file = fs::path(path).filename().string();
+    *name = file.find(marker) != std::string::npos ? std::move(file) : std::string();
+  }
+  RemoveFile(path);
+  return text;
+}
+
+void Ap70RemoveDoneFile(std::string& name) {
+  std::string folder;
+  {
+    std::lock_guard<std::mutex> guard(g_lock);
+    if (!g_state.catalogue.empty()) folder = g_state.catalogue + SplitMask(g_state.receptionMask).first;
+  }
+  if (!folder.empty() && IsPlainName(name)) RemoveFile(folder + name);
+  name.clear();
+}
+
+bool Ap70CheckCatalogue() {
+  std::string catalogue;
+  {
+    std::lock_guard<std::mutex> guard(g_lock);
+    if (g_state.catalogue.empty()) return true;
+    if (g_state.variant != Ap70Variant::Files) return false;
+    catalogue = g_state.catalogue;
+  }
+  const int kind = CheckCatalogueKind(catalogue);
+  std::lock_guard<std::mutex> guard(g_lock);
+  if (kind != 0) g_state.errorKind = kind;
+  else g_state.errorKind = 0;
+  return kind == 0;
+}
+
+int Ap70CatalogueErrorKind() {
+  std::lock_guard<std::mutex> guard(g_lock);
+  return g_state.errorKind;
+}
+
+void ShowAP70_PathError() {
+  int kind;
+  std::string catalogue;
+  {
+    std::lock_guard<std::mutex> guard(g_lock);
+    kind = g_state.errorKind;
+    if (g_state.catalogue.empty() || g_state.variant != Ap70Variant::Files || kind < 1 || kind > 5) return;
+    catalogue = g_state.catalogue;
+    g_state.errorKind = 0;
+  }
+  std::string format;
+  if (kind == 2) {
+    format = "Отсутствует каталог \n%s";
+  } else {
+    const uint32_t id = kind == 1 ? kTextAp70NoAccessOther : kTextAp70PathNotFound + uint32_t(kind - 3);
+    if (const char* text = ResourceText(id).narrow) format = text;
+  }
+  // The pack's text names the catalogue where it has "%s"; it is never used
+  // as a format.
+  const size_t at = format.find("%s");
+  if (at != std::string::npos) format.replace(at, 2, catalogue);
+  else format += catalogue;
+  if (const char* tail = ResourceText(kTextAp70PathAdvice).narrow) format += tail;
+  const char* caption = ResourceText(kTextAp70PathCaption).narrow;
+  wl::MessageBeep(wl::MB_ICONERROR);
+  wl::MessageBox(wl::kNoHandle, format.c_str(), caption ? caption : "",
+                 wl::MB_OK | wl::MB_ICONERROR | wl::MB_TOPMOST | wl::MB_TASKMODAL);
 }

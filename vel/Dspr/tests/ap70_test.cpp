@@ -1,9 +1,11 @@
-// The sending side of the file exchange with the outside dispatching
-// system: which settings make it deliver, the numbered names of the files it
-// drops into the catalogue, and what it refuses.
+// The file exchange with the outside dispatching system: which settings
+// make it deliver, the numbered names of the files it drops into the
+// catalogue, what it refuses, and the order and rests in which it takes the
+// incoming files.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -11,11 +13,13 @@
 #include <vector>
 
 #include "Dspr/Ap70Exchange.h"
+#include "qzlib/GameClock.h"
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
 #include "testsupport/support.h"
 #include "vel/CommandIds.h"
 #include "wl/lang.h"
+#include "wl/testing.h"
 
 namespace fs = std::filesystem;
 
@@ -140,6 +144,165 @@ TEST_F(Ap70Send, ACatalogueThatCannotBeWrittenLosesTheMessageAndTheProgramGoesOn
   EXPECT_FALSE(Ap70DeliverFile("lost", 0, 0, nullptr));
   EXPECT_TRUE(Names(temporary_).empty());
   EXPECT_FALSE(fs::exists(folder_.path() / "missing"));
+}
+
+// The receiving side, with the game clock standing still at kNow.
+class Ap70Receive : public Ap70Send {
+ protected:
+  static constexpr int32_t kNow = 10 * 3600;
+  void SetUp() override {
+    Ap70Send::SetUp();
+    GameClock::Instance().Set(kNow, 0);
+  }
+  // An incoming file written `age` seconds ago.
+  void Drop(const std::string& name, const std::string& text, int age) const {
+    const std::string path = (catalogue_ / name).string();
+    fs::create_directories(fs::path(path).parent_path());
+    testsupport::WriteFile(path, text);
+    fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::seconds(age));
+  }
+  // What `calls` receptions give: each text, "-" for a call that took none.
+  static std::vector<std::string> Receive(int calls) {
+    std::vector<std::string> got;
+    for (int i = 0; i < calls; ++i) {
+      const std::optional<std::string> text = Ap70Exchange(nullptr);
+      got.push_back(text ? *text : "-");
+    }
+    return got;
+  }
+};
+
+TEST_F(Ap70Receive, TheOldestOfAListingComeFirstTenInARowAndLaterFilesWaitForTheNextListing) {
+  Start(FilesVariant() + CatalogueLine());
+  // 40 files, f00 the oldest; besides them files that are never taken.
+  for (int i = 0; i < 40; ++i) Drop("f" + std::to_string(100 + i).substr(1) + ".DNC", std::to_string(i), 1000 - i);
+  Drop("empty.DNC", "", 2000);
+  Drop(".hidden.DNC", "hidden", 2000);
+  Drop("other.DK", "other", 2000);
+  Drop("lower.dnc", "lower", 500);
+
+  std::vector<std::string> expected;
+  const auto expectTaken = [&expected](int from, int to) {
+    for (int i = from; i < to; ++i) expected.push_back(std::to_string(i));
+  };
+  // The first listing keeps the 32 oldest; a call after ten takes rests.
+  expectTaken(0, 10), expected.push_back("-");
+  expectTaken(10, 20), expected.push_back("-");
+  expectTaken(20, 30), expected.push_back("-");
+  expectTaken(30, 32);
+  const std::vector<std::string> first = Receive(int(expected.size()));
+  EXPECT_EQ(first, expected);
+
+  // A file older than all the rest arrives: it waits for the next listing,
+  // which then gives it first; names compare without regard to case.
+  Drop("late.DNC", "late", 5000);
+  const std::vector<std::string> second = Receive(11);
+  const std::vector<std::string> rest{"late", "32", "33", "34", "35", "36", "37", "38", "-", "39", "lower"};
+  EXPECT_EQ(second, rest);
+  EXPECT_EQ(Names(catalogue_), (std::vector<std::string>{".hidden.DNC", "empty.DNC", "other.DK"}));
+}
+
+TEST_F(Ap70Receive, AnEmptyCatalogueRestsThreeGameSecondsAndAStandingClockKeepsItResting) {
+  Start(FilesVariant() + CatalogueLine());
+  EXPECT_FALSE(Ap70Exchange(nullptr));
+  Drop("1.DNC", "one", 10);
+  EXPECT_FALSE(Ap70Exchange(nullptr)) << "the clock stands";
+  GameClock::Instance().Set(kNow + 2, 0);
+  EXPECT_FALSE(Ap70Exchange(nullptr));
+  GameClock::Instance().Set(kNow + 3, 0);
+  EXPECT_EQ(Ap70Exchange(nullptr), std::optional<std::string>("one"));
+  EXPECT_FALSE(fs::exists(catalogue_ / "1.DNC"));
+}
+
+TEST_F(Ap70Receive, OnlyTheFilesVariantReceivesAndAReplyKeepsItsName) {
+  struct Case {
+    const char* what;
+    std::string settings;
+    std::string file;
+    std::optional<std::string> text;
+    std::string name;
+  };
+  const std::string files = FilesVariant() + CatalogueLine();
+  const Case cases[] = {
+      {"no exchange", CatalogueLine(), "1.DNC", std::nullopt, "unchanged"},
+      {"the ASOUP variant, without its converter",
+       std::string("вариант_АП70=") + ResourceText(kTextAp70VariantAsoup).narrow + "\r\n" + CatalogueLine(), "1.DNC",
+       std::nullopt, "unchanged"},
+      {"a message", files, "7.DNC", "(:004 text:)", ""},
+      {"a reply", files, "q12_7_7_7_.DNC", "(:002 answer:)", "q12_7_7_7_.DNC"},
+      {"a reply of another mask", files + "прием_АП70=in\\*.txt\r\n", "in/a_7_7_7_.txt", "(:002 in:)",
+       "a_7_7_7_.txt"},
+      {"the default mask's marker on another mask", files + "прием_АП70=*.txt\r\n", "b_7_7_7_.DNC.txt", "(:004 b:)",
+       ""},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(catalogue_);
+    Start(c.settings);
+    Drop(c.file, c.text.value_or("text"), 10);
+    std::string name = "unchanged";
+    EXPECT_EQ(Ap70Exchange(&name), c.text) << c.what;
+    EXPECT_EQ(name, c.name) << c.what;
+    EXPECT_EQ(fs::exists(catalogue_ / c.file), !c.text) << c.what;
+  }
+  Start(files + "прием_АП70=in\\*.txt\r\n");
+  EXPECT_EQ(Ap70ReplyMarker(), "_7_7_7_.txt");
+}
+
+TEST_F(Ap70Receive, AVanishedFileGivesNothingAndADoneReplyIsRemovedOnlyInsideTheCatalogue) {
+  Start(FilesVariant() + CatalogueLine());
+  Drop("1.DNC", "one", 20);
+  Drop("2.DNC", "two", 10);
+  EXPECT_EQ(Ap70Exchange(nullptr), std::optional<std::string>("one"));
+  fs::remove(catalogue_ / "2.DNC");
+  EXPECT_FALSE(Ap70Exchange(nullptr)) << "listed, then gone";
+  EXPECT_FALSE(Ap70ReadAndRemove((catalogue_ / "2.DNC").string()));
+
+  Drop("r_7_7_7_.DNC", "kept", 10);
+  const std::string outside = folder_.Write("outside.DNC", "outside");
+  for (std::string name : {std::string("../outside.DNC"), std::string("r_7_7_7_.DNC")}) {
+    Ap70RemoveDoneFile(name);
+    EXPECT_TRUE(name.empty());
+  }
+  EXPECT_TRUE(fs::exists(outside));
+  EXPECT_TRUE(Names(catalogue_).empty());
+}
+
+TEST_F(Ap70Send, TheCatalogueCheckNamesWhatFailedAndItsBoxShowsOnce) {
+  wl::testing::SetMessageBoxHook([](const wl::testing::BoxRecord&) { return wl::IDOK; });
+  const size_t boxesBefore = wl::testing::BoxLog().size();
+  const fs::path file = folder_.Write("plain", "x");
+  struct Case {
+    const char* what;
+    std::string settings;
+    bool passes;
+    int kind;
+    std::string named;  // a part of the catalogue in the box
+  } cases[] = {
+      {"no catalogue", FilesVariant(), true, 0, ""},
+      {"another variant", CatalogueLine(), false, 0, ""},
+      {"a catalogue that can be written", FilesVariant() + CatalogueLine(), true, 0, ""},
+      {"a missing catalogue", FilesVariant() + "каталог_АП70=" + (folder_.path() / "missing").string() + "\r\n", false, 3,
+       "/missing/"},
+      {"a file in the catalogue's place", FilesVariant() + "каталог_АП70=" + (file.string() + "/sub") + "\r\n", false, 2,
+       "/plain/sub/"},
+  };
+  for (const Case& c : cases) {
+    Start(c.settings);
+    EXPECT_EQ(Ap70CheckCatalogue(), c.passes) << c.what;
+    EXPECT_EQ(Ap70CatalogueErrorKind(), c.kind) << c.what;
+    EXPECT_TRUE(Names(catalogue_).empty()) << c.what << ": the check's file is gone";
+    ShowAP70_PathError();
+    ShowAP70_PathError();
+    const std::vector<wl::testing::BoxRecord>& boxes = wl::testing::BoxLog();
+    ASSERT_EQ(boxes.size() - boxesBefore, c.kind ? 1u : 0u) << c.what;
+    if (c.kind) {
+      EXPECT_NE(boxes.back().text.find(c.named), std::string::npos) << boxes.back().text;
+      EXPECT_EQ(boxes.back().caption, reinterpret_cast<const char*>(u8"Ошибка каталога обмена"));
+      EXPECT_EQ(Ap70CatalogueErrorKind(), 0);
+      wl::testing::BoxLog().resize(boxesBefore);
+    }
+  }
+  wl::testing::SetMessageBoxHook(nullptr);
 }
 
 }  // namespace

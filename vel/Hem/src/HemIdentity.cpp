@@ -92,6 +92,14 @@ bool HemSetIdentification(HemThread& t, const HemTrainIdent& ident, int32_t pe, 
   return numberChanged || unitChanged;
 }
 
+int32_t HemAddIdentifiedThread(Vect_thread& v, const HemTrainIdent& ident, int32_t pe, THemGlobal& g) {
+  const int32_t index = v.Add(HemThread{});
+  if (index < 0) return -1;
+  HemSetIdentification(*v.At(index), ident, pe, g);
+  HemRefreshThread(*v.At(index));
+  return index;
+}
+
 bool HemSetUnitTrainData(THemGlobal& g, uint16_t id, int32_t number, int type, const char* index,
                          const char* outOfGauge) {
   const int32_t at = g.vReal.IndexOf(id);

@@ -72,6 +72,12 @@ struct Intake {
     isNew = true;
     return index;
   }
+  // A new thread of the event's unit with the unit's identification.
+  int32_t NewIdentifiedThread() {
+    index = HemAddIdentifiedThread(g.vReal, r.ident, r.unit, g);
+    isNew = true;
+    return index;
+  }
   HemEvent* LastFact() {
     HemThread& t = T();
     return t.fact > 0 ? &t.ArrayBody[t.fact - 1] : nullptr;
@@ -223,10 +229,8 @@ struct Intake {
       if (r.action == ha_EMPTY2USED) {
         HemThread t = WayThread(r.unit, 0);
         if (NewThread(t) < 0) return 0;
-      } else {
-        HemThread t;
-        HemSetIdentification(t, r.ident, r.unit, HEM_global());
-        if (NewThread(t) < 0) return 0;
+      } else if (NewIdentifiedThread() < 0) {
+        return 0;
       }
     }
     switch (r.action) {
@@ -287,9 +291,7 @@ struct Intake {
     Append(e);
     Release();
     if (!StartsThread(r.ident.type_pe)) return 0;
-    HemThread n;
-    HemSetIdentification(n, r.ident, r.unit, HEM_global());
-    if (NewThread(n) < 0) return 0;
+    if (NewIdentifiedThread() < 0) return 0;
     e.Moment += 60;
     e.Cat = ha_FORMED;
     Append(e);

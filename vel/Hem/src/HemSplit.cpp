@@ -152,9 +152,7 @@ bool HemSplitOffUnitAt(THemGlobal& g, Vect_thread& v, int32_t newUnit, const Hem
     }
   }
   if (found < 0) return false;
-  HemThread fresh;
-  HemSetIdentification(fresh, newIdent, newUnit, g);
-  const int32_t f = v.Add(fresh);
+  const int32_t f = HemAddIdentifiedThread(v, newIdent, newUnit, g);
   if (f < 0) return false;
   // Room for a pass that becomes two events and the old thread's new end.
   v.EnsureEventReserve(c, 2);

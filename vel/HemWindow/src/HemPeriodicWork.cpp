@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "Dspr/Ap70Exchange.h"
 #include "Dspr/ForecastShell.h"
 #include "Hem/HemGlobal.h"
 #include "Hem/HemTime.h"
@@ -10,6 +11,7 @@
 #include "Net/PeerExchange.h"
 #include "Net/TeamFeature.h"
 #include "Spy/Observers.h"
+#include "Spy/SpyInfoCentre.h"
 #include "Simulate/TQueueQuery.h"
 #include "qzlib/GameClock.h"
 #include "qzlib/GameSlots.h"
@@ -146,6 +148,8 @@ void HemContinueThreads() {
 }
 
 void PFunc_NewChange() {
+  // A catalogue that cannot be written waits for its box.
+  Ap70CheckCatalogue();
   THemGlobal& g = HEM_global();
   if (g.graphWindow && g.graphWindow->IsWindow() && (g.options2 & NORM_SHOW)) g.graphWindow->Invalidate(true);
   constexpr uint32_t kFixedRecalcRange = 0x100;
@@ -211,7 +215,6 @@ void NetHem_Refresh() { HEM_global().NetHemRefresh(); }
 
 // Tasks whose owners come later.
 void PFunc_ProtUart() {}
-void SpyInfoCentreReceive() {}
 void XmlWarn_Opros() {}
 void XmlWind_Opros() {}
 void HEM_identify() {}
@@ -220,7 +223,6 @@ void PFunc_WipeOldest() {}
 void PFunc_NxSearchEqualThreads() {}
 void NetBBX_Refresh() {}
 void PFunc_SeriousErrorShow() {}
-void ShowAP70_PathError() {}
 void PFunc_AutoSaveWindowState() {}
 void PFunc_AutoRestartHbx() {}
 void PFunc_Spy_Ext_Process_Ask() {}

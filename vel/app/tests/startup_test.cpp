@@ -183,9 +183,14 @@ TEST_F(VelStart, StandAloneRunStartsLoadsAndClosesThroughTheShutDown) {
 // With the dispatching system's file exchange set up, the train graph's
 // number-change texts of the lesson's trains reach its catalogue as
 // numbered transfer files.
-TEST_F(VelStart, TheGraphsNumberChangeTextsReachTheExchangeCatalogue) {
+// The exchange both ways: the graph's texts go out as numbered files and a
+// waiting incoming file is taken, logged in the test log and deleted.
+TEST_F(VelStart, TheGraphsNumberChangeTextsReachTheExchangeCatalogueAndIncomingFilesAreTaken) {
   const fs::path catalogue = dir_ / "exchange";
   fs::create_directories(catalogue);
+  const std::string incoming =
+      "(:004 05 12340 77 01091430 02/04 12330:2002 0001 002 0003 057 03150 1234 1 4 0000000000:)";
+  WriteFile(catalogue / "7.DNC", incoming);
   const fs::path ini = SettingsVariant(
       "ambrin-ap70.ini", {{"[настройка]", "[настройка]\r\nвариант_АП70=файловый обмен\r\nкаталог_АП70=" +
                                               catalogue.string()}});
@@ -194,9 +199,18 @@ TEST_F(VelStart, TheGraphsNumberChangeTextsReachTheExchangeCatalogue) {
   EXPECT_EQ(vel.Wait(), 0) << vel.Err();
   ASSERT_TRUE(fs::exists(catalogue / "1.DK"));
   bool train2 = false;
+  EXPECT_FALSE(fs::exists(catalogue / "7.DNC"));
+  const std::string log = ReadFile(dir_ / "sample" / "protocols" / "test.dwc");
+  // An operation outside the table: the frame, then the refusal's line.
+  const size_t frame = log.find(">" + incoming + "\n@");
+  ASSERT_NE(frame, std::string::npos) << log;
+  EXPECT_NE(log.find("\n\n", frame + 1 + incoming.size()), std::string::npos) << log;
   for (const auto& entry : fs::directory_iterator(catalogue)) {
     const std::string text = ReadFile(entry.path());
     EXPECT_EQ(text.rfind("numberTrainOld=", 0), 0u) << entry.path() << ": " << text;
+    // A new thread's first text names it by its own id (id + 100000); id 0
+    // is no thread's.
+    EXPECT_EQ(text.find("numberTrainOld=100000\r\n"), std::string::npos) << entry.path() << ": " << text;
     train2 = train2 || text.find("\r\nnumberTrain=0002\r\n") != std::string::npos;
   }
   EXPECT_TRUE(train2);

@@ -261,10 +261,21 @@ inline constexpr uint32_t kTextHumpNoSubstitute = 12785;
 
 // The outside dispatching system's file exchange: the names of its two
 // working variants in "вариант_АП70", and the status-line text of a file
-// that could not be moved into place (followed by the error, source, target).
+// that could not be moved into place (followed by the error, source, target)
+// and of a taken file that could not be opened (followed by its name).
 inline constexpr uint32_t kTextAp70VariantFiles = 13073;
 inline constexpr uint32_t kTextAp70VariantAsoup = 13310;
 inline constexpr uint32_t kTextAp70MoveFailed = 13307;
+inline constexpr uint32_t kTextAp70OpenFailed = 13308;
+// The box of a catalogue that cannot be written: the first line by the
+// failure's kind (another error; not found, no access, the write failed),
+// each with "%s" for the catalogue, the advice after it and the caption.
+inline constexpr uint32_t kTextAp70NoAccessOther = 13311;
+inline constexpr uint32_t kTextAp70PathNotFound = 13312;
+inline constexpr uint32_t kTextAp70PathDenied = 13313;
+inline constexpr uint32_t kTextAp70PathWriteFailed = 13314;
+inline constexpr uint32_t kTextAp70PathAdvice = 13315;
+inline constexpr uint32_t kTextAp70PathCaption = 13316;
 
 // Boxes.
 inline constexpr uint32_t kTextNotInThisBuild = 13991;  // the caption of the boxes below

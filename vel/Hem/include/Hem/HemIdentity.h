@@ -7,6 +7,7 @@
 #include "Hem/HemRecords.h"
 
 class THemGlobal;
+class Vect_thread;
 
 // The forecast's category fields of the thread from the category table of
 // the graph: the priority of the number's forecast category (when the table
@@ -25,6 +26,12 @@ bool HemIsAccountingNumber(const THemGlobal& g, int32_t number);
 // TF_INDEX_CHANGED; then the category, and the unit's record takes the
 // identification. True when the number or the unit changed.
 bool HemSetIdentification(HemThread& t, const HemTrainIdent& ident, int32_t pe, THemGlobal& g);
+
+// Adds a new thread to `v` for the unit `pe` and gives it `ident`: the
+// thread has its id before its identification is set, so the number-change
+// text names that id, and a thread the allocator refuses sends nothing. The
+// new thread's index, -1 when it was refused.
+int32_t HemAddIdentifiedThread(Vect_thread& v, const HemTrainIdent& ident, int32_t pe, THemGlobal& g);
 
 // The text of a number change for the dispatch centre: the old number and
 // index, then the new ones; a number 0 is sent as the thread's id + 100000

@@ -30,7 +30,6 @@ int32_t HemAutoSaveSeconds();
 // Tasks of subsystems not built yet: each does nothing until its owner
 // comes (a periodic task shows no box).
 void PFunc_ProtUart();
-void SpyInfoCentreReceive();
 void XmlWarn_Opros();
 void XmlWind_Opros();
 void HemContinueThreads();
@@ -41,7 +40,6 @@ void PFunc_NxSearchEqualThreads();
 void NetBBX_Refresh();
 void NetHem_Refresh();
 void PFunc_SeriousErrorShow();
-void ShowAP70_PathError();
 void PFunc_AutoSaveWindowState();
 void PFunc_AutoRestartHbx();
 void PFunc_Spy_Ext_Process_Ask();

@@ -1,0 +1,122 @@
+#pragma once
+// The messages of the information centre that arrive through the outside
+// exchange (Dspr/Ap70Exchange.h): the receive pump, the dispatch by frame,
+// the test log "test.dwc" and the train-operation frames (:004 and :333),
+// which give a unit of the simulation its train data.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The fields of an operation frame, in their order; the frame's refusal
+// text is 14192 + the failing field (kFrame: the frame as a whole).
+enum class InfoCentreField : uint8_t {
+  kFrame,
+  kSender,
+  kStation,
+  kOperation,
+  kTime,
+  kCoordinate,
+  kNeighbour,
+  kNumber,
+  kIndex,
+  kLength,
+  kMass,
+  kMark,
+  kFlag,
+  kCategory,
+  kUnit,
+};
+inline constexpr uint32_t kTextInfoCentreFieldFirst = 14192;
+
+// One train operation of the information centre:
+// "(:004 KK SSSSS OO DDMMHHMM BB/CC NNNNN:TTTT IIII III IIII LLL MMMMM KKKK F CC UUUUUUUUUU:)"
+// (operations 4, 11, 54 and 61 name two neighbours, "NNNNN+NNNNN:").
+struct InfoCentreOperation {
+  bool frame333 = false;
+  int32_t sender = 0;     // KK, 2 digits
+  int32_t station = 0;    // station code, 5 digits
+  int32_t operation = 0;  // 2 digits
+  char time[9] = {};      // DDMMHHMM
+  int32_t coordinateB = 0, coordinateC = 0;
+  int32_t neighbours[2] = {};
+  int32_t number = 0;     // train number, 4 digits
+  char index[14] = {};    // 13 characters: digits and blanks
+  int32_t length = 0;     // 3 digits
+  int32_t mass = 0;       // 5 digits
+  char mark[5] = {};      // 4 characters
+  int32_t flag = 0;       // at most 2 digits
+  int32_t category = 0;   // at most 2 digits
+  uint32_t unitNumber = 0;  // 10 digits, 0 for no unit of the simulation
+
+  // The unit's marks: 8 for a mark other than "0000", 1 for a flag, 2 for
+  // category 3..5, 4 for category 4, 6 or 7.
+  uint8_t PackedFlags() const;
+};
+
+// The units the centre lists for a station:
+// "(:003 KK DDMMHHMM SSSSS SSSSS:" then entries
+// "UUUUUUUUUU BB/CC TTTT IIII III IIII LLL MMMMM KKKK F CC:" (each ended by
+// ':' or a newline), and ")" to end the list. TTTT is a train number or a
+// kind: "A001" locomotive, "A002" no train, "A003", "A004" wagons.
+struct InfoCentreListEntry {
+  uint32_t unitNumber = 0;  // the unit's record address as it stands; 0: none
+  int32_t coordinateB = 0, coordinateC = 0;
+  char kind[5] = {};      // "A001".."A004", or the train number's digits
+  char index[14] = {};
+  int32_t length = 0, mass = 0;
+  char mark[5] = {};
+  int32_t flag = 0, category = 0;
+  bool IsNumber() const { return kind[0] >= '0' && kind[0] <= '9'; }
+};
+struct InfoCentreTrainList {
+  int32_t sender = 0;
+  char time[9] = {};
+  int32_t station = 0, secondCode = 0;
+  std::vector<InfoCentreListEntry> entries;
+};
+
+// The unit's marks packed from a mark, a flag and a category (as above).
+uint8_t InfoCentrePackedFlags(const char* mark, int32_t flag, int32_t category);
+
+// The frame's number: the token between its first ':' and the next blank
+// ("004"); empty when there is none.
+std::string InfoCentreFrameNumber(std::string_view text);
+// Reads an operation frame (number "004" or "333"); false with the first
+// failing field in `failed` when a field is missing, too long or not of its
+// kind. Any bytes are safe.
+bool ReadInfoCentreOperation(std::string_view text, InfoCentreOperation& op, InfoCentreField& failed);
+
+// Reads a train list (number "003"), the whole list before any of it is
+// used; false when the header or an entry is malformed.
+bool ReadInfoCentreTrainList(std::string_view text, InfoCentreTrainList& list);
+// Applies a train list: each entry that names a rolling unit gives it the
+// kind or the train number and the index (the record written, ha_CHANGED
+// reported, the occupancy re-announced); "A002" (no train) and "A004" make
+// the unit forgotten instead, its record unchanged.
+void SpyInfoCentreTrainList(const InfoCentreTrainList& list);
+
+// The unit of the simulation an operation names: its number XOR the
+// checkpoint code [ИВЦ] "КПП" shifted left by 24 must be a record of the
+// rolling units' file; otherwise the settings error log says which code
+// would have fitted and the answer is 0.
+uint32_t InfoCentreUnitAddress(uint32_t unitNumber);
+
+// Applies an operation frame: with a unit of the simulation, its record
+// takes the train data (kind 0, or 1 with ha_DISFORM reported for
+// operation 5), ha_CHANGED reaches the train graph and the occupancy is
+// re-announced. False when the frame is refused.
+bool SpyInfoCentreOperation(const InfoCentreOperation& op, const std::string& fileName);
+
+// Handles one received message; `fileName` is the name of a reply kept in
+// the exchange catalogue (empty for others). A message without text only
+// removes that file.
+void SpyInfoCentreDispatch(const std::string& text, std::string& fileName);
+// The receive pump, every game second from the graph's task table: takes
+// the waiting messages of the exchange and dispatches each.
+void SpyInfoCentreReceive();
+
+// Appends "@dd.mm.yy HH:MM>" (game time), the text and a newline to
+// "test.dwc" in the black box's folder ([пути] "ЧерныйЯщик"); over 50 MiB
+// the file becomes "test.dwo", replacing an older one.
+void SpyInfoCentreLog(const std::string& text);

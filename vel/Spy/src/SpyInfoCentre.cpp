@@ -1,0 +1,435 @@
+#include "Spy/SpyInfoCentre.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <optional>
+#include <system_error>
+
+#include "Dspr/Ap70Exchange.h"
+#include "Hem/HemIntake.h"
+#include "Hem/HemRecords.h"
+#include "Spy/Occupancy.h"
+#include "Spy/SpyForget.h"
+#include "Spy/SpyUnit.h"
+#include "SpySection.h"
+#include "qzlib/ByteImage.h"
+#include "qzlib/GameSlots.h"
+#include "qzlib/error.h"
+#include "qzlib/profile.h"
+#include "recstore/MarkedText.h"
+#include "recstore/engine.h"
+#include "recstore/schema.h"
+#include "wl/lang.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uintmax_t kLogLimit = 52428800;
+
+// The settings the messages read, once per game on first use.
+struct InfoCentreState {
+  bool read = false;
+  std::string logPath;  // empty: no black-box folder
+  uint32_t checkpoint = 0;
+};
+constinit const GameSlot<InfoCentreState> kInfoCentreSlot("information centre messages");
+
+InfoCentreState& Settings() {
+  InfoCentreState& s = *kInfoCentreSlot;
+  if (!s.read) {
+    s.read = true;
+    char folder[260] = {};
+    ProfileReadPath("пути", "ЧерныйЯщик", "", folder, sizeof folder - 12, true);
+    if (folder[0]) s.logPath = (fs::path(folder) / "test.dwc").string();
+    s.checkpoint = static_cast<uint32_t>(ProfileReadInt("ИВЦ", "КПП", 0)) & 0xFF;
+  }
+  return s;
+}
+
+// The frame's fields through the bounded reader: a short frame fails the
+// reader, and the first field that failed names the refusal.
+class FrameFields {
+ public:
+  explicit FrameFields(std::string_view text) : r_(text) {}
+
+  bool ok() const { return r_.ok() && !refused_; }
+  InfoCentreField failed() const { return refused_ ? failed_ : last_; }
+
+  // `width` digits as a number.
+  int32_t Digits(InfoCentreField field, size_t width) {
+    const std::string_view v = Take(field, width);
+    int32_t value = 0;
+    for (char c : v) {
+      if (c < '0' || c > '9') return Fail(field), 0;
+      value = value * 10 + (c - '0');
+    }
+    return value;
+  }
+  // 1..`most` digits ended by `end` (taken too).
+  int32_t DigitsUpTo(InfoCentreField field, size_t most, char end) {
+    int32_t value = 0;
+    size_t count = 0;
+    for (;;) {
+      const std::string_view c = Take(field, 1);
+      if (!ok()) return 0;
+      if (c[0] == end && count > 0) return value;
+      if (c[0] < '0' || c[0] > '9' || ++count > most) return Fail(field), 0;
+      value = value * 10 + (c[0] - '0');
+    }
+  }
+  // Exactly this character.
+  void Expect(InfoCentreField field, char c) {
+    const std::string_view v = Take(field, 1);
+    if (ok() && v[0] != c) Fail(field);
+  }
+  // Any run of blanks and line ends.
+  void SkipSpace() {
+    while (ok() && (Peek() == ' ' || Peek() == '\r' || Peek() == '\n')) Take(InfoCentreField::kFrame, 1);
+  }
+  // The next character without taking it; 0 at the end and after a
+  // failure.
+  char Peek() {
+    if (!ok()) return '\0';
+    qz::ByteReader copy = r_;
+    const std::string_view v = copy.View(1);
+    return v.empty() ? '\0' : v[0];
+  }
+  template <size_t N>
+  void Text(InfoCentreField field, char (&out)[N], size_t width, bool (*allowed)(char)) {
+    const std::string_view v = Take(field, width);
+    for (char c : v)
+      if (!allowed(c)) return Fail(field);
+    if (ok()) std::memcpy(out, v.data(), v.size());
+  }
+  void Fail(InfoCentreField field) {
+    if (!ok()) return;
+    refused_ = true;
+    failed_ = field;
+  }
+
+ private:
+  std::string_view Take(InfoCentreField field, size_t width) {
+    // After a failure the fields read zeros; the first failing read names
+    // the refusal.
+    if (!ok()) return std::string_view("0000000000000000", width <= 16 ? width : 16);
+    last_ = field;
+    const std::string_view v = r_.View(width);
+    if (!r_.ok()) return std::string_view("0000000000000000", width <= 16 ? width : 16);
+    return v;
+  }
+
+  qz::ByteReader r_;
+  bool refused_ = false;  // a field found wrong (a short input fails the reader)
+  InfoCentreField failed_ = InfoCentreField::kFrame;
+  InfoCentreField last_ = InfoCentreField::kFrame;
+};
+
+bool DigitOrBlank(char c) { return c == ' ' || (c >= '0' && c <= '9'); }
+bool Printable(char c) { return c != ' ' && c != ':' && static_cast<unsigned char>(c) >= 0x20; }
+
+// Operations named by two neighbouring stations.
+bool TwoNeighbours(int32_t operation) {
+  return operation == 4 || operation == 11 || operation == 54 || operation == 61;
+}
+
+std::string FieldText(InfoCentreField field) {
+  const char* text = ResourceText(kTextInfoCentreFieldFirst + static_cast<uint32_t>(field)).narrow;
+  return text ? text : "";
+}
+
+// The rolling units' record file, the top byte of their addresses.
+uint32_t UnitFile() {
+  const recstore::RecordInfo* info = recstore::FindRecordInfo(recstore::PE_REC);
+  return info ? info->file : 0;
+}
+
+// Operations 51..63 act as 1..13.
+int32_t Acting(int32_t operation) { return operation >= 51 && operation <= 63 ? operation - 50 : operation; }
+
+bool KnownOperation(int32_t op) {
+  return (op >= 1 && op <= 13) || op == 24 || op == 49 || op == 99 || op == 40 || op == 41 || op == 90 || op == 91;
+}
+
+}  // namespace
+
+uint8_t InfoCentrePackedFlags(const char* mark, int32_t flag, int32_t category) {
+  uint8_t flags = 0;
+  if (std::strncmp(mark, "0000", 4) != 0) flags |= 8;
+  if (flag != 0) flags |= 1;
+  if (category >= 3 && category <= 5) flags |= 2;
+  if (category == 4 || category == 6 || category == 7) flags |= 4;
+  return flags;
+}
+
+uint8_t InfoCentreOperation::PackedFlags() const { return InfoCentrePackedFlags(mark, flag, category); }
+
+std::string InfoCentreFrameNumber(std::string_view text) {
+  const size_t colon = text.find(':');
+  if (colon == std::string_view::npos) return {};
+  const size_t end = text.find(' ', colon + 1);
+  return std::string(text.substr(colon + 1, end == std::string_view::npos ? std::string_view::npos : end - colon - 1));
+}
+
+bool ReadInfoCentreOperation(std::string_view text, InfoCentreOperation& op, InfoCentreField& failed) {
+  using F = InfoCentreField;
+  op = InfoCentreOperation{};
+  FrameFields f(text);
+  f.Expect(F::kFrame, '(');
+  f.Expect(F::kFrame, ':');
+  const int32_t frame = f.Digits(F::kFrame, 3);
+  if (f.ok() && frame != 4 && frame != 333) f.Fail(F::kFrame);
+  op.frame333 = frame == 333;
+  f.Expect(F::kFrame, ' ');
+  op.sender = f.Digits(F::kSender, 2);
+  f.Expect(F::kSender, ' ');
+  op.station = f.Digits(F::kStation, 5);
+  f.Expect(F::kStation, ' ');
+  op.operation = f.Digits(F::kOperation, 2);
+  f.Expect(F::kOperation, ' ');
+  f.Text(F::kTime, op.time, 8, [](char c) { return c >= '0' && c <= '9'; });
+  f.Expect(F::kTime, ' ');
+  op.coordinateB = f.Digits(F::kCoordinate, 2);
+  f.Expect(F::kCoordinate, '/');
+  op.coordinateC = f.Digits(F::kCoordinate, 2);
+  f.Expect(F::kCoordinate, ' ');
+  op.neighbours[0] = f.Digits(F::kNeighbour, 5);
+  if (f.ok() && f.Peek() == '+') {
+    f.Expect(F::kNeighbour, '+');
+    op.neighbours[1] = f.Digits(F::kNeighbour, 5);
+    if (f.ok() && !TwoNeighbours(op.operation)) f.Fail(F::kNeighbour);
+  } else if (f.ok() && TwoNeighbours(op.operation)) {
+    f.Fail(F::kNeighbour);
+  }
+  f.Expect(F::kNeighbour, ':');
+  op.number = f.Digits(F::kNumber, 4);
+  f.Expect(F::kNumber, ' ');
+  f.Text(F::kIndex, op.index, 13, DigitOrBlank);
+  f.Expect(F::kIndex, ' ');
+  op.length = f.Digits(F::kLength, 3);
+  f.Expect(F::kLength, ' ');
+  op.mass = f.Digits(F::kMass, 5);
+  f.Expect(F::kMass, ' ');
+  f.Text(F::kMark, op.mark, 4, Printable);
+  f.Expect(F::kMark, ' ');
+  op.flag = f.DigitsUpTo(F::kFlag, 2, ' ');
+  op.category = f.DigitsUpTo(F::kCategory, 2, ' ');
+  const uint64_t unit = uint64_t(f.Digits(F::kUnit, 5)) * 100000u + uint64_t(f.Digits(F::kUnit, 5));
+  if (unit > 0xFFFFFFFFu) f.Fail(F::kUnit);
+  op.unitNumber = static_cast<uint32_t>(unit);
+  f.Expect(F::kUnit, ':');
+  if (f.ok()) return true;
+  failed = f.failed();
+  op = InfoCentreOperation{};
+  return false;
+}
+
+bool ReadInfoCentreTrainList(std::string_view text, InfoCentreTrainList& list) {
+  using F = InfoCentreField;
+  list = InfoCentreTrainList{};
+  FrameFields f(text);
+  f.Expect(F::kFrame, '(');
+  f.Expect(F::kFrame, ':');
+  if (f.ok() && f.Digits(F::kFrame, 3) != 3) f.Fail(F::kFrame);
+  f.Expect(F::kFrame, ' ');
+  list.sender = f.Digits(F::kSender, 2);
+  f.Expect(F::kSender, ' ');
+  f.Text(F::kTime, list.time, 8, [](char c) { return c >= '0' && c <= '9'; });
+  f.Expect(F::kTime, ' ');
+  list.station = f.Digits(F::kStation, 5);
+  // The two codes are parted by a blank or a '+'.
+  if (f.ok() && f.Peek() != ' ' && f.Peek() != '+') f.Fail(F::kStation);
+  if (f.ok()) f.Expect(F::kStation, f.Peek());
+  list.secondCode = f.Digits(F::kStation, 5);
+  f.Expect(F::kStation, ':');
+  for (;;) {
+    f.SkipSpace();
+    if (!f.ok()) break;
+    if (f.Peek() == ')') return true;
+    InfoCentreListEntry e;
+    const uint64_t unit = uint64_t(f.Digits(F::kUnit, 5)) * 100000u + uint64_t(f.Digits(F::kUnit, 5));
+    if (unit > 0xFFFFFFFFu) f.Fail(F::kUnit);
+    e.unitNumber = static_cast<uint32_t>(unit);
+    f.Expect(F::kUnit, ' ');
+    e.coordinateB = f.Digits(F::kCoordinate, 2);
+    f.Expect(F::kCoordinate, '/');
+    e.coordinateC = f.Digits(F::kCoordinate, 2);
+    f.Expect(F::kCoordinate, ' ');
+    f.Text(F::kNumber, e.kind, 4, [](char c) { return (c >= '0' && c <= '9') || c == 'A'; });
+    const std::string_view kind(e.kind);
+    if (f.ok() && !e.IsNumber() && kind != "A001" && kind != "A002" && kind != "A003" && kind != "A004")
+      f.Fail(F::kNumber);
+    if (f.ok() && e.IsNumber() && kind.find('A') != std::string_view::npos) f.Fail(F::kNumber);
+    f.Expect(F::kNumber, ' ');
+    f.Text(F::kIndex, e.index, 13, DigitOrBlank);
+    f.Expect(F::kIndex, ' ');
+    e.length = f.Digits(F::kLength, 3);
+    f.Expect(F::kLength, ' ');
+    e.mass = f.Digits(F::kMass, 5);
+    f.Expect(F::kMass, ' ');
+    f.Text(F::kMark, e.mark, 4, Printable);
+    f.Expect(F::kMark, ' ');
+    e.flag = f.Digits(F::kFlag, 1);
+    f.Expect(F::kFlag, ' ');
+    e.category = f.Digits(F::kCategory, 1);
+    if (f.ok() && f.Peek() >= '0' && f.Peek() <= '9') e.category = e.category * 10 + f.Digits(F::kCategory, 1);
+    // The entry ends with ':' or a line end.
+    if (f.ok() && f.Peek() != ':' && f.Peek() != '\n') f.Fail(F::kCategory);
+    if (f.ok()) f.Expect(F::kCategory, f.Peek());
+    if (!f.ok()) break;
+    list.entries.push_back(e);
+  }
+  list = InfoCentreTrainList{};
+  return false;
+}
+
+void SpyInfoCentreTrainList(const InfoCentreTrainList& list) {
+  for (const InfoCentreListEntry& e : list.entries) {
+    // Placing a unit for an entry without one: not built here yet.
+    if (e.unitNumber == 0) continue;
+    SpyUnitRecord u;
+    if (!u.Read(e.unitNumber)) continue;
+    const std::string_view kind(e.kind);
+    const int32_t now = spy::Now();
+    if (kind == "A002" || kind == "A004") {
+      // The centre knows no train here: the unit is forgotten.
+      SpyPropagateOccupancy(u.Address(), u.Image(), 1, 0);
+      SpyForgetUnit(u.Address(), 0);
+      continue;
+    }
+    recstore::PeRec& r = u.Edit();
+    if (kind == "A001") {
+      r.TIP_PE = 1;
+    } else if (kind == "A003") {
+      r.TIP_PE = 3;
+    } else {
+      r.NOMER_PE = std::atoi(e.kind);
+      r.TIP_PE = 0;
+    }
+    std::memset(r.INDEX_PE, 0, sizeof r.INDEX_PE);
+    std::memcpy(r.INDEX_PE, e.index, std::min(sizeof r.INDEX_PE, std::strlen(e.index)));
+    u.MarkChanged();
+    u.WriteBack();
+    HemEventIntake(ha_CHANGED, static_cast<int32_t>(u.Address()), u.Head(), now, 0);
+    SpyPropagateOccupancy(u.Address(), u.Image(), 1, 0);
+  }
+}
+
+uint32_t InfoCentreUnitAddress(uint32_t unitNumber) {
+  if (unitNumber == 0) return 0;
+  const uint32_t code = Settings().checkpoint;
+  const uint32_t address = unitNumber ^ (code << 24);
+  const uint32_t file = UnitFile();
+  if ((address >> 24) != file) {
+    LogError("В посылке АСОУП неверный адрес подвижной единицы.\nВ ambrin.ini в разделе [%s] ключ %s должен быть равен %u.",
+             "ИВЦ", "КПП", (unitNumber >> 24) ^ file);
+    return 0;
+  }
+  return address;
+}
+
+bool SpyInfoCentreOperation(const InfoCentreOperation& op, const std::string& /*fileName*/) {
+  const int32_t acting = Acting(op.operation);
+  if (!KnownOperation(acting)) return false;
+  SpyUnitRecord u;
+  const uint32_t address = InfoCentreUnitAddress(op.unitNumber);
+  if (address == 0 || !u.Read(address)) {
+    // Without a unit of the simulation the operation is the train graph's
+    // identification by signal and the placing of a new unit: neither is
+    // built here yet, and the frame is taken as it is.
+    return true;
+  }
+  switch (acting) {
+    case 8: case 9: case 12: case 13: case 24: return false;
+    // Placing a unit beside the one named: not built here yet.
+    case 7: return true;
+    default: break;
+  }
+  recstore::PeRec& r = u.Edit();
+  const int32_t now = spy::Now();
+  if (acting == 5) {
+    r.TIP_PE = 1;
+    HemEventIntake(ha_DISFORM, static_cast<int32_t>(address), u.Head(), now, 0);
+  } else {
+    r.TIP_PE = 0;
+  }
+  r.NOMER_PE = op.number;
+  std::memset(r.INDEX_PE, 0, sizeof r.INDEX_PE);
+  std::memcpy(r.INDEX_PE, op.index, std::min(sizeof r.INDEX_PE, std::strlen(op.index)));
+  r.LEN_PE = static_cast<decltype(r.LEN_PE)>(op.length);
+  r.MASSA_PE = static_cast<decltype(r.MASSA_PE)>(op.mass);
+  recstore::PackMarkedText(r.LITER_PE, op.PackedFlags(), std::string_view(op.mark, std::strlen(op.mark)));
+  u.MarkChanged();
+  u.WriteBack();
+  HemEventIntake(ha_CHANGED, static_cast<int32_t>(address), u.Head(), now, 0);
+  SpyPropagateOccupancy(address, u.Image(), 1, 0);
+  return true;
+}
+
+void SpyInfoCentreDispatch(const std::string& text, std::string& fileName) {
+  if (text.empty()) {
+    Ap70RemoveDoneFile(fileName);
+    return;
+  }
+  SpyInfoCentreLog(text);
+  // The warnings regulation ("3081" at 9..12), the ASOUP messages and the
+  // request and train-list frames (001, 003) are not handled on this
+  // workstation yet: they are logged only.
+  if (text.size() >= 13 && text.compare(9, 4, "3081") == 0) return;
+  const std::string frame = InfoCentreFrameNumber(text);
+  if (frame == "003") {
+    InfoCentreTrainList list;
+    if (ReadInfoCentreTrainList(text, list))
+      SpyInfoCentreTrainList(list);
+    else if (!fileName.empty())
+      Ap70RemoveDoneFile(fileName);
+    return;
+  }
+  if (frame != "004" && frame != "333") return;
+  InfoCentreOperation op;
+  InfoCentreField failed = InfoCentreField::kFrame;
+  bool accepted = ReadInfoCentreOperation(text, op, failed);
+  if (accepted) {
+    accepted = SpyInfoCentreOperation(op, fileName);
+    if (!accepted) failed = InfoCentreField::kOperation;
+  }
+  if (accepted) return;
+  SpyInfoCentreLog(FieldText(failed) + "\n");
+  if (!fileName.empty()) Ap70RemoveDoneFile(fileName);
+}
+
+void SpyInfoCentreReceive() {
+  // Each call takes at most the exchange's run of files in a row.
+  for (;;) {
+    std::string name;
+    const std::optional<std::string> text = Ap70Exchange(&name);
+    if (!text) return;
+    SpyInfoCentreDispatch(*text, name);
+  }
+}
+
+void SpyInfoCentreLog(const std::string& text) {
+  const std::string& path = Settings().logPath;
+  if (path.empty()) return;
+  const time_t now = spy::Now();
+  struct tm parts {};
+  localtime_r(&now, &parts);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "@%d.%m.%y %H:%M>", &parts);
+  FILE* f = std::fopen(path.c_str(), "ab");
+  if (!f) return;
+  std::fputs(stamp, f);
+  std::fwrite(text.data(), 1, text.size(), f);
+  std::fputc('\n', f);
+  std::fclose(f);
+  std::error_code ec;
+  if (fs::file_size(path, ec) > kLogLimit && !ec) {
+    std::string older = path;
+    older.back() = 'o';
+    fs::rename(path, older, ec);
+  }
+}

@@ -1,0 +1,317 @@
+// The information centre's messages arriving through the outside exchange:
+// reading a train-operation frame field by field, the unit number's
+// checkpoint code, and a frame for a unit of the simulation giving the
+// unit and its train-graph thread the train data, with the test log.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "Dspr/Ap70Exchange.h"
+#include "Hem/HemGlobal.h"
+#include "Hem/HemIntake.h"
+#include "Hem/HemReport.h"
+#include "Spy/SpyInfoCentre.h"
+#include "Spy/SpyUnit.h"
+#include "frame/ModelHooks.h"
+#include "qzlib/Packed.h"
+#include "qzlib/profile.h"
+#include "recstore/MarkedText.h"
+#include "recstore/schema.h"
+#include "spy_sample.h"
+#include "vel/CommandIds.h"
+#include "wl/lang.h"
+
+namespace {
+
+using F = InfoCentreField;
+
+constexpr const char* kFrame =
+    "(:004 05 12340 01 01091430 02/04 12330:2002 0001 002 0003 057 03150 1234 1 4 0100663312:)";
+
+TEST(InfoCentreFrame, AnOperationFrameIsReadFieldByField) {
+  InfoCentreOperation op;
+  F failed = F::kFrame;
+  ASSERT_TRUE(ReadInfoCentreOperation(kFrame, op, failed));
+  EXPECT_FALSE(op.frame333);
+  EXPECT_EQ(op.sender, 5);
+  EXPECT_EQ(op.station, 12340);
+  EXPECT_EQ(op.operation, 1);
+  EXPECT_STREQ(op.time, "01091430");
+  EXPECT_EQ(op.coordinateB, 2);
+  EXPECT_EQ(op.coordinateC, 4);
+  EXPECT_EQ(op.neighbours[0], 12330);
+  EXPECT_EQ(op.neighbours[1], 0);
+  EXPECT_EQ(op.number, 2002);
+  EXPECT_STREQ(op.index, "0001 002 0003");
+  EXPECT_EQ(op.length, 57);
+  EXPECT_EQ(op.mass, 3150);
+  EXPECT_STREQ(op.mark, "1234");
+  EXPECT_EQ(op.flag, 1);
+  EXPECT_EQ(op.category, 4);
+  EXPECT_EQ(op.unitNumber, 100663312u);
+  EXPECT_EQ(op.PackedFlags(), 8 | 1 | 2 | 4);
+  EXPECT_EQ(InfoCentreFrameNumber(kFrame), "004");
+
+  // A passing train names both neighbours; a 333 frame, an empty index and
+  // a two-digit flag and category.
+  const std::string passing = "(:333 05 12340 54 01091430 02/04 12330+12350:0002 " + std::string(13, ' ') +
+                              " 000 00000 0000 10 12 0000000000:)";
+  ASSERT_TRUE(ReadInfoCentreOperation(passing, op, failed));
+  EXPECT_TRUE(op.frame333);
+  EXPECT_EQ(op.neighbours[1], 12350);
+  EXPECT_STREQ(op.index, "             ");
+  EXPECT_EQ(op.flag, 10);
+  EXPECT_EQ(op.category, 12);
+  EXPECT_EQ(op.unitNumber, 0u);
+  EXPECT_EQ(op.PackedFlags(), 1);
+}
+
+TEST(InfoCentreFrame, TheFirstWrongFieldNamesTheRefusal) {
+  const std::string good = kFrame;
+  const auto with = [&good](size_t at, size_t count, const std::string& instead) {
+    return std::string(good).replace(at, count, instead);
+  };
+  struct Case {
+    std::string frame;
+    F failed;
+  } cases[] = {
+      {"", F::kFrame},
+      {with(2, 3, "003"), F::kFrame},
+      {with(6, 2, "5 "), F::kSender},
+      {with(9, 5, "1234X"), F::kStation},
+      {with(15, 2, "4 "), F::kOperation},
+      {with(15, 2, "04"), F::kNeighbour},  // a passing train without its second neighbour
+      {with(38, 1, "+12350:"), F::kNeighbour},  // a second neighbour for a stop
+      {with(18, 8, "0109143"), F::kTime},
+      {with(27, 5, "02-04"), F::kCoordinate},
+      {with(39, 4, "20O2"), F::kNumber},
+      {with(44, 13, "0001-002-0003"), F::kIndex},
+      {with(58, 3, "57 "), F::kLength},
+      {with(62, 5, "3150 "), F::kMass},
+      {with(68, 4, "12:4"), F::kMark},
+      {with(73, 1, "123"), F::kFlag},
+      {with(75, 1, ""), F::kCategory},
+      {with(77, 10, "9999999999"), F::kUnit},  // beyond 32 bits
+      {with(77, 11, "01006633120:"), F::kUnit},
+  };
+  for (const Case& c : cases) {
+    InfoCentreOperation op;
+    F failed = F::kFrame;
+    EXPECT_FALSE(ReadInfoCentreOperation(c.frame, op, failed)) << c.frame;
+    EXPECT_EQ(failed, c.failed) << c.frame;
+  }
+  // Every cut of the frame is refused.
+  for (size_t n = 0; n + 2 < good.size(); ++n) {
+    InfoCentreOperation op;
+    F failed = F::kFrame;
+    EXPECT_FALSE(ReadInfoCentreOperation(std::string_view(good).substr(0, n), op, failed)) << n;
+  }
+}
+
+constexpr const char* kList =
+    "(:003 05 01091430 12340+12330:\n"
+    "0050331664 02/04 2002 0001 002 0003 057 03150 1234 1 4:\n"
+    "0000000000 00/03 A001               000 00000 0000 0 0\n"
+    ")";
+
+TEST(InfoCentreFrame, ATrainListIsReadWholeOrNotAtAll) {
+  InfoCentreTrainList list;
+  ASSERT_TRUE(ReadInfoCentreTrainList(kList, list));
+  EXPECT_EQ(list.sender, 5);
+  EXPECT_STREQ(list.time, "01091430");
+  EXPECT_EQ(list.station, 12340);
+  EXPECT_EQ(list.secondCode, 12330);
+  ASSERT_EQ(list.entries.size(), 2u);
+  const InfoCentreListEntry& e = list.entries[0];
+  EXPECT_EQ(e.unitNumber, 50331664u);
+  EXPECT_EQ(e.coordinateB, 2);
+  EXPECT_EQ(e.coordinateC, 4);
+  EXPECT_TRUE(e.IsNumber());
+  EXPECT_STREQ(e.kind, "2002");
+  EXPECT_STREQ(e.index, "0001 002 0003");
+  EXPECT_EQ(e.category, 4);
+  EXPECT_EQ(InfoCentrePackedFlags(e.mark, e.flag, e.category), 8 | 1 | 2 | 4);
+  EXPECT_FALSE(list.entries[1].IsNumber());
+  EXPECT_STREQ(list.entries[1].kind, "A001");
+  EXPECT_TRUE(ReadInfoCentreTrainList("(:003 05 01091430 12340 00000:)", list)) << "no entries";
+  EXPECT_TRUE(list.entries.empty());
+
+  const std::string good = kList;
+  const auto with = [&good](size_t at, size_t count, const std::string& instead) {
+    return std::string(good).replace(at, count, instead);
+  };
+  const std::string refused[] = {
+      with(2, 3, "004"),             // another frame
+      with(23, 1, "-"),              // the codes' separator
+      with(48, 4, "A005"),           // no kind
+      with(48, 4, "20A2"),           // a number with a letter
+      with(53, 13, "0001-002-0003"), // the index
+      with(84, 1, "123"),             // a category of three digits
+      good.substr(0, good.size() - 1),  // no end of the list
+  };
+  for (const std::string& frame : refused) {
+    EXPECT_FALSE(ReadInfoCentreTrainList(frame, list)) << frame;
+    EXPECT_TRUE(list.entries.empty()) << frame;
+  }
+  for (size_t n = 0; n + 1 < good.size(); ++n)
+    EXPECT_FALSE(ReadInfoCentreTrainList(std::string_view(good).substr(0, n), list)) << n;
+}
+
+// The sample's model with the exchange on a catalogue of the test's own and
+// unit 2's thread started by a stop on IIП.
+class InfoCentreTest : public SpySampleTest {
+ protected:
+  void SetUp() override {
+    SpySampleTest::SetUp();
+    LoadLanguage(25);
+    catalogue_ = dir_.path() / "exchange";
+    std::filesystem::create_directories(catalogue_);
+    std::string settings = testsupport::ReadFile(ProfileFilePath());
+    Insert(settings, "[настройка]\r\n",
+           std::string("вариант_АП70=") + ResourceText(kTextAp70VariantFiles).narrow + "\r\nкаталог_АП70=" +
+               catalogue_.string() + "\r\n");
+    Insert(settings, "[ИВЦ]\r\n", "КПП=5\r\n");
+    testsupport::WriteFile(ProfileFilePath(), settings);
+    ASSERT_TRUE(ProfileSetFile(ProfileFilePath().c_str()));
+    Ap70Init();
+    InstallModelHooks();
+    const HemIntakeServices& services = HemServices();
+    HEM_global().SetupStationAxis(services.wayRecords ? services.wayRecords() : std::vector<HemWayRecord>{});
+    ASSERT_TRUE(HEM_global().graphOn);
+    HemEventIntake(ha_STOP, static_cast<int32_t>(unit_), track_, kTen - 60, 0);
+    ASSERT_GE(HEM_global().vReal.IndexOfPe(static_cast<int32_t>(unit_)), 0);
+    GameClock::Instance().Set(kTen + 10, 0);
+  }
+  static void Insert(std::string& text, const std::string& header, const std::string& lines) {
+    const size_t at = text.find(header);
+    ASSERT_NE(at, std::string::npos) << header;
+    text.insert(at + header.size(), lines);
+  }
+  // The unit's number in the frames: its address with the checkpoint code 5
+  // in the top byte.
+  uint32_t UnitNumber() const { return unit_ ^ (5u << 24); }
+  std::string Frame(int operation, uint32_t unitNumber) const {
+    char frame[160];
+    std::snprintf(frame, sizeof frame,
+                  "(:004 05 12340 %02d 01091430 02/04 12330:2002 0001 002 0003 057 03150 1234 1 4 %010u:)", operation,
+                  unitNumber);
+    return frame;
+  }
+  void Drop(const std::string& name, const std::string& text) const {
+    testsupport::WriteFile(catalogue_ / name, text);
+  }
+  std::string TestLog() const { return testsupport::ReadFile(dir_.path() / "model" / "protocols" / "test.dwc"); }
+  const HemThread& Thread() const {
+    return *HEM_global().vReal.At(HEM_global().vReal.IndexOfPe(static_cast<int32_t>(unit_)));
+  }
+  recstore::PeRec Record() const {
+    SpyUnitRecord u;
+    EXPECT_TRUE(u.Read(unit_));
+    return u.Image();
+  }
+  std::string OutgoingTexts() const {
+    std::string all;
+    for (const auto& e : std::filesystem::directory_iterator(catalogue_))
+      if (e.path().extension() == ".DK") all += testsupport::ReadFile(e.path());
+    return all;
+  }
+
+  std::filesystem::path catalogue_;
+};
+
+TEST_F(InfoCentreTest, AnOperationForAUnitGivesItAndItsThreadTheTrainData) {
+  Drop("1.DNC", Frame(1, UnitNumber()));
+  SpyInfoCentreReceive();
+  EXPECT_FALSE(std::filesystem::exists(catalogue_ / "1.DNC"));
+
+  const recstore::PeRec r = Record();
+  EXPECT_EQ(qz::Value(r.NOMER_PE), 2002);
+  EXPECT_EQ(r.TIP_PE, 0);
+  EXPECT_EQ(std::string(r.INDEX_PE, strnlen(r.INDEX_PE, sizeof r.INDEX_PE)), "0001 002 0003");
+  EXPECT_EQ(qz::Value(r.LEN_PE), 57);
+  EXPECT_EQ(qz::Value(r.MASSA_PE), 3150);
+  EXPECT_EQ(recstore::MarkedTextFlags(r.LITER_PE), 8 | 1 | 2 | 4);
+  EXPECT_EQ(std::string(r.LITER_PE + 1, strnlen(r.LITER_PE + 1, sizeof r.LITER_PE - 1)), "1234");
+
+  // The graph's thread of the unit takes the number and tells the outside.
+  EXPECT_EQ(qz::Value(Thread().ident.numberTrain), 2002);
+  EXPECT_NE(OutgoingTexts().find("numberTrainOld=0002\r\n"), std::string::npos) << OutgoingTexts();
+  EXPECT_NE(OutgoingTexts().find("numberTrain=2002\r\n"), std::string::npos) << OutgoingTexts();
+
+  const std::string log = TestLog();
+  EXPECT_EQ(log.rfind("@02.09.24 10:00>", 0), 0u) << log;
+  EXPECT_NE(log.find(Frame(1, UnitNumber()) + "\n"), std::string::npos) << log;
+}
+
+TEST_F(InfoCentreTest, ARefusedFrameIsLoggedWithItsFieldAndChangesNoUnit) {
+  struct Case {
+    const char* what;
+    std::string frame;
+    F failed;
+  } cases[] = {
+      {"a unit may not be placed beside itself", Frame(8, UnitNumber()), F::kOperation},
+      {"an operation outside the table", Frame(77, UnitNumber()), F::kOperation},
+      {"a cut frame", Frame(1, UnitNumber()).substr(0, 40), F::kNumber},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    Drop(std::to_string(++n) + ".DNC", c.frame);
+    // The catalogue rests 3 game seconds after each empty look.
+    GameClock::Instance().Set(kTen + 10 + 3 * n, 0);
+    SpyInfoCentreReceive();
+    const std::string refusal = std::string(ResourceText(kTextInfoCentreFieldFirst + uint32_t(c.failed)).narrow);
+    ASSERT_FALSE(refusal.empty());
+    EXPECT_NE(TestLog().find(c.frame + "\n@02.09.24 10:00>" + refusal + "\n\n"), std::string::npos)
+        << c.what << "\n" << TestLog();
+  }
+  EXPECT_EQ(qz::Value(Record().NOMER_PE), 2);
+  EXPECT_EQ(qz::Value(Thread().ident.numberTrain), 2);
+}
+
+TEST_F(InfoCentreTest, ATrainListGivesAListedUnitItsNumberAndIgnoresWhatIsNoUnit) {
+  char list[300];
+  std::snprintf(list, sizeof list,
+                "(:003 05 01091430 12340 00000:\n"
+                "%010u 02/04 2002 0001 002 0003 057 03150 1234 1 4:\n"
+                "%010u 02/04 3001 0001 002 0003 057 03150 1234 1 4:\n"
+                "0000000000 00/03 A001               000 00000 0000 0 0\n)",
+                unit_, track_);
+  Drop("1.DNC", list);
+  SpyInfoCentreReceive();
+  const recstore::PeRec r = Record();
+  EXPECT_EQ(qz::Value(r.NOMER_PE), 2002);
+  EXPECT_EQ(r.TIP_PE, 0);
+  EXPECT_EQ(std::string(r.INDEX_PE, strnlen(r.INDEX_PE, sizeof r.INDEX_PE)), "0001 002 0003");
+  EXPECT_EQ(qz::Value(Thread().ident.numberTrain), 2002);
+  EXPECT_EQ(HEM_global().vReal.Count(), 1) << "the section's address names no unit";
+
+  // "A002": the centre knows no train there, and the unit is forgotten
+  // (with field equipment, where the observers own the units' records).
+  SetExchangeMode(Exchange::Field);
+  std::snprintf(list, sizeof list, "(:003 05 01091430 12340 00000:%010u 02/04 A002               000 00000 0000 0 0:)",
+                unit_);
+  Drop("2.DNC", list);
+  GameClock::Instance().Set(kTen + 20, 0);
+  SpyInfoCentreReceive();
+  SpyUnitRecord u;
+  EXPECT_FALSE(u.Read(unit_));
+}
+
+TEST_F(InfoCentreTest, AUnitNumberOfAnotherCheckpointCodeNamesNoUnitAndTheLogSaysWhichCodeFits) {
+  const uint32_t file = recstore::FindRecordInfo(recstore::PE_REC)->file;
+  const uint32_t address = (file << 24) | 16;
+  EXPECT_EQ(InfoCentreUnitAddress(address ^ (5u << 24)), address);
+  EXPECT_EQ(InfoCentreUnitAddress(0), 0u);
+  // A number made with code 7 decodes with 5 to another file.
+  EXPECT_EQ(InfoCentreUnitAddress(address ^ (7u << 24)), 0u);
+  const std::string err = testsupport::ReadFile(dir_.path() / "model" / "serious.err");
+  EXPECT_NE(err.find("[ИВЦ] ключ КПП должен быть равен 7."), std::string::npos) << err;
+
+  // Such a frame changes no unit.
+  Drop("1.DNC", Frame(1, UnitNumber() ^ (2u << 24)));
+  SpyInfoCentreReceive();
+  EXPECT_EQ(qz::Value(Record().NOMER_PE), 2);
+}
+
+}  // namespace
