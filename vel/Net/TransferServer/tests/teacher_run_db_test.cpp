@@ -192,7 +192,7 @@ TEST_F(TeacherRunTest, InTheClassroomPupilsAreAnsweredAndGetTheirOwnFiles) {
   int unnamedStatus = -1, pupilStatus = -1;
   std::vector<std::string> unnamed, pupil;
   std::thread other([&] { unnamed = RunPupil(classroom, second, "-", dir_ / "other", 8, unnamedStatus); });
-  pupil = RunPupil(classroom, first, "-", dir_ / "pupil", 15, pupilStatus);
+  pupil = RunPupil(classroom, first, "-", dir_ / "pupil", 40, pupilStatus);
   other.join();
   run.join();
   ASSERT_EQ(teacher.end.state, plat::ProcessEnd::State::Exited) << teacher.err;
