@@ -196,6 +196,39 @@ TEST(ClassroomRun, WithRestoreTheTeacherStartsAgainOnTheSavedGameAndHasItsModelM
     EXPECT_TRUE(std::regex_search(said, std::regex(plat::ToUtf8(row)))) << said;
   for (const char* line : {"pupil 1 reconnected to its role ДСП_1\n", "pupil 2 reconnected to its role ДСП_2\n"})
     EXPECT_NE(said.find(plat::ToUtf8(line)), std::string::npos) << said;
+  // Pupil 1 held Березино's control when the game was saved: its restored
+  // row has the control right again.
+  EXPECT_NE(said.find(plat::ToUtf8("Березино under its duty officer in the saved game: pupil 1's restored row has "
+                                   "rights 13 for it\n")),
+            std::string::npos)
+      << said;
+}
+
+TEST(ClassroomRun, APupilLostMidGameStartsAgainAndTakesBackItsGameAndRole) {
+  if (const std::string why = MissingForClassroom(); !why.empty()) GTEST_SKIP() << why;
+  testsupport::TempFolder out("vel-classroom");
+  const plat::CapturedRun run = RunClassroom(out, {"--lose-pupil"});
+  ASSERT_EQ(run.end.state, plat::ProcessEnd::State::Exited) << run.out << run.err;
+  const std::string& said = run.out;
+  // Pupil 2 was killed while it played, and started again in its
+  // workstation: without a log-on or a role choice it received its game
+  // with its role, the server sent it Озёрная's slices again, and the
+  // teacher's table has its row connected at its address at the end.
+  EXPECT_NE(said.find("pupil 2 lost:        killed mid-game"), std::string::npos) << said;
+  EXPECT_NE(said.find("pupil 2 again:       exit status 0\n"), std::string::npos) << said;
+  EXPECT_NE(said.find(plat::ToUtf8("pupil 2 again received its game with its role (роль=ДСП_2)\n")), std::string::npos)
+      << said;
+  EXPECT_TRUE(std::regex_search(said, std::regex(plat::ToUtf8("pupil 2 again: [1-9][0-9]* slices of Озёрная"))))
+      << said;
+  EXPECT_NE(said.find(plat::ToUtf8("pupil 2 reconnected to its role ДСП_2\n")), std::string::npos) << said;
+  // Meanwhile the server went on with pupil 1, which played to the end,
+  // and neither reported an error.
+  EXPECT_TRUE(std::regex_search(said, std::regex("pupil 1: +vel /client at \\S+, exit status 0,"))) << said;
+  EXPECT_NE(said.find("after pupil 2's loss neither the server nor pupil 1 reported an error\n"), std::string::npos)
+      << said;
+  const bool missing = said.find("Classroom steps that did not happen:") != std::string::npos;
+  EXPECT_FALSE(missing) << said.substr(missing ? said.find("Classroom steps that did not happen:") : 0);
+  EXPECT_EQ(run.end.exitCode, 0) << said << run.err;
 }
 
 }  // namespace

@@ -1,6 +1,15 @@
 // The frames of the recording channel: what a reader takes off the bytes
 // received so far.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
 
 #include "Uart/RecordingChannel.h"
 
@@ -40,6 +49,50 @@ TEST(RecordingChannel, FramesAreTakenOneByOneAndDamagedLengthsTakeNothing) {
   }
   EXPECT_TRUE(RecordingChannelFrame(1, nullptr, 61).empty());
   EXPECT_EQ(RecordingChannelFrame(1, nullptr, 0).size(), 6u);
+}
+
+// A recorder whose queue of connections is full (it serves another
+// program and takes no second one) leaves the caller going: no code word,
+// and no wait for the recorder. The call runs in a child process, which an
+// alarm ends should the connection stand still.
+TEST(RecordingChannel, ARecorderThatTakesNoConnectionDoesNotStopTheCaller) {
+  char folder[] = "/tmp/vel-recording-XXXXXX";
+  ASSERT_NE(::mkdtemp(folder), nullptr);
+  const std::string path = std::string(folder) + "/channel.sock";
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(listener, 0), 0);
+  // Connections nobody accepts, until the queue takes no more.
+  std::vector<int> waiting;
+  bool full = false;
+  for (int i = 0; i < 16 && !full; ++i) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    ASSERT_GE(fd, 0);
+    full = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 && errno == EAGAIN;
+    waiting.push_back(fd);
+  }
+  ASSERT_TRUE(full);
+  ::setenv("VEL_RECORDING_CHANNEL", path.c_str(), 1);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::alarm(20);
+    ReceivedCodeWord word;
+    ::_exit(UartReceiveCodeWord(word) ? 2 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ::unsetenv("VEL_RECORDING_CHANNEL");
+  for (int fd : waiting) ::close(fd);
+  ::close(listener);
+  ::unlink(path.c_str());
+  ::rmdir(folder);
+  ASSERT_TRUE(WIFEXITED(status)) << "the call stood still until the alarm ended it";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace

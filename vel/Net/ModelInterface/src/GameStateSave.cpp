@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "Lgk/FaultManager.h"
+#include "Net/StationModeReport.h"
 #include "Se/Boards.h"
 #include "Se/ModelMemory.h"
 #include "Se/SeGlobal.h"
@@ -162,8 +163,14 @@ bool RestoreControlModes(std::string_view blob, std::string& error) {
   const bool server = SeGlobal().ExchangeMode() == Exchange::Server;
   for (size_t i = 0; i < modes.size(); ++i) {
     const int n = static_cast<int>(i) + 1;
-    // The server keeps each station's own mode and applies it again.
-    SetStationControlMode(n, server ? StationControlModeOf(n) : modes[i]);
+    // A restored server has set no mode of its own (the loading leaves the
+    // modes to the saved game), so each station takes the saved one here
+    // too, and the workstations that serve it by their roles get their
+    // rights for it again: a pupil that held the station's control when
+    // the game was saved holds it again. The lamps came back with the
+    // model memory and stay as they are.
+    SetStationControlMode(n, modes[i]);
+    if (server) ReportStationMode(n, modes[i]);
   }
   return true;
 }

@@ -4,7 +4,9 @@
 
 #include <cstring>
 
+#include "Net/ClientRights.h"
 #include "Net/GameStateSave.h"
+#include "Net/TeamFeature.h"
 #include "Se/Boards.h"
 #include "Se/ModelMemory.h"
 #include "Se/SimulationServices.h"
@@ -17,6 +19,7 @@
 #include "interlocking/Routes.h"
 #include "qzlib/ByteImage.h"
 #include "qzlib/GameClock.h"
+#include "qzlib/profile.h"
 #include "testsupport/support.h"
 // after the headers it uses
 #include "sample_sink_fixture.h"
@@ -279,6 +282,59 @@ TEST_F(SampleFullRestore, DamagedFilesAreRefused) {
       ASSERT_EQ(n, bells) << "a file cut at " << n << " restored";
     }
   }
+}
+
+// The teacher's server restores a game in which Березино's duty officer
+// held the station's control: the station takes that mode again, and so
+// does the pupil's row of the client table take its control right, which
+// the table built at the start (no station had a mode yet) did not give.
+TEST_F(SampleFullRestore, OnTheServerTheSavedModesGiveThePupilsRowsTheirControlAgain) {
+  SetStationControlMode(1, 1);
+  SetStationControlMode(2, 3);
+  const std::string file = ComposeCurrentGameState();
+  for (const char* role : {"ДСП_1", "ДСП_2"}) {
+    const char* code = role[4] == '1' ? "12340" : "12350";
+    ProfileWriteString(role, "Просмотр", code);
+    ProfileWriteString(role, "УправлениеПрямое", code);
+    ProfileWriteString(role, "тип_роли", "2");
+  }
+  struct Server {
+    Server() {
+      SeGlobal().SetExchangeMode(Exchange::Server, true);
+      SetModelExchangeMode(Exchange::Server);
+    }
+    ~Server() {
+      SetModelExchangeMode(Exchange::Field);
+      SeGlobal().SetExchangeMode(Exchange::Local, true);
+      ClientTable::Instance().Clear();
+      ClientTable::Instance().ResetRights(0, 0);
+    }
+  } server;
+  ClientTable::Instance().Clear();
+  ClientTable::Instance().ResetRights(0, 0);
+  const auto rights = [](size_t row) {
+    return std::vector<uint8_t>{ClientTable::Instance().RightsAt(row, 0), ClientTable::Instance().RightsAt(row, 1)};
+  };
+  // The restored server's start: no station has a mode, and the rows of
+  // the saved game's participants are made, not yet connected.
+  SetStationControlMode(1, 0);
+  SetStationControlMode(2, 0);
+  AddServerOwnRecord();
+  std::vector<size_t> rows;
+  for (const char* role : {"ДСП_1", "ДСП_2"}) {
+    ClientRecordView v;
+    v.roleName = role;
+    v.roleType = 2;
+    rows.push_back(ClientTable::Instance().Add(MakeClientRecord(v)));
+    ASSERT_TRUE(LoadClientRights(rows.back(), role));
+    ASSERT_EQ(rights(rows.back())[role[4] == '1' ? 0 : 1], 0x11) << role;
+  }
+
+  ASSERT_TRUE(RestoreGameState(file, [](const std::string&) { return true; }));
+  EXPECT_EQ(StationRecordByIndex(1)->ControlMode, 1);
+  EXPECT_EQ(StationRecordByIndex(2)->ControlMode, 3);
+  EXPECT_EQ(rights(rows[0]), (std::vector<uint8_t>{0x13, 0x00})) << "Березино's duty officer controls it again";
+  EXPECT_EQ(rights(rows[1]), (std::vector<uint8_t>{0x00, 0x11})) << "Озёрная stays with the dispatcher";
 }
 
 }  // namespace

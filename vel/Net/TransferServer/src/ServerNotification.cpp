@@ -283,6 +283,9 @@ void CTrnServerNotification::PeriodicPass() {
     AddressList list;
     parts->GetUnversrionedPupils(&list.ips, &list.count);
     for (uint32_t a : list.Addresses()) {
+      // A participant kept from a saved game has no workstation until it
+      // announces itself again: it is versioned then, at its own address.
+      if (a == 0) continue;
       SendText(a, VersionDatagram());
       tagPartData p{};
       int32_t at = -1;

@@ -8,6 +8,7 @@
 
 #include "Net/Pupil/Authentication.h"
 #include "Net/TransferServer/ServerNotification.h"
+#include "qzlib/Packed.h"
 #include "teacher_game.h"
 #include "wl/lang.h"
 #include "wl/testing.h"
@@ -229,6 +230,43 @@ TEST_F(NotificationTest, AKeptPupilLearnsItsIdentityBeforeItIsAskedToTakeTheGame
   for (const std::string& text : a.seen) EXPECT_NE(text.rfind("TRANSFER_START", 0), 0u);
   a.Send(std::string("CLIENT42\0", 9), server.ReceivePort());
   EXPECT_TRUE(a.WaitFor("TRANSFER_START", 5000));
+  EXPECT_TRUE(server.Stop(5000));
+}
+
+// A pupil of a restored game has no address until its workstation
+// announces itself again: nothing is sent to "0.0.0.0" for it, and it is
+// versioned at the address it comes back from.
+TEST_F(NotificationTest, ASavedPupilIsSentTheVersionAtTheWorkstationItComesBackFrom) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  tagPartData saved{};
+  saved.DB_id = 42;
+  saved.activity = 1;
+  saved.last_update = static_cast<int64_t>(std::time(nullptr)) + 60;
+  saved.roles_count = 1;
+  saved.roles[0].type = kRoleStation;
+  saved.roles[0].StationESR = 12340;
+  saved.roles[0].StationNum = 1;
+  ASSERT_EQ(Parts()->AddSavedParticipant(&saved), S_OK);
+  asio::io_context io;
+  UdpPupil a(io, kPupil, 0);
+  CTrnServerNotification server(Setup(a.Port()));
+  ASSERT_TRUE(server.Start());
+  const auto savedRecord = [&] {
+    tagPartData p{};
+    int32_t at = -1;
+    EXPECT_EQ(Parts()->GetPupilByDB_ID(42, &p, &at), S_OK);
+    return p;
+  };
+  // Several periodic passes (every 300 ms) while it is away.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+  EXPECT_EQ(qz::Value(savedRecord().ip), 0u);
+  EXPECT_EQ(qz::Value(savedRecord().versioned), 0) << "versioned while it had no workstation";
+
+  a.Send(std::string("CLIENT\0", 7), server.ReceivePort());
+  a.Send(std::string("CLIENT42\0", 9), server.ReceivePort());
+  ASSERT_TRUE(Eventually([&] { return qz::Value(savedRecord().ip) == kPupil; }));
+  EXPECT_TRUE(a.WaitFor("VERSION", 3000));
+  EXPECT_TRUE(Eventually([&] { return qz::Value(savedRecord().versioned) == 1; }));
   EXPECT_TRUE(server.Stop(5000));
 }
 
