@@ -10,6 +10,7 @@
 #include "Lgk/FaultBlank.h"
 #include "Lgk/FaultDialogs.h"
 #include "Lgk/FaultEvent.h"
+#include "Lgk/FaultEventViews.h"
 #include "Lgk/FaultManager.h"
 #include "Lgk/FaultModelServices.h"
 #include "Net/ModelInterface.h"
@@ -495,7 +496,7 @@ class FullFaultList : public TRpcDialog {
     const int32_t cls = qz::Value(item.statusClass), key = qz::Value(item.faultKey);
     if (cls == 1 || cls == 2) return;
     if (qz::Value(item.target) == 2) {
-      if (ProtocolDebug()) ShowNotAvailableYet("CFaultCompletedViewDialog");
+      if (ProtocolDebug()) RunFaultCompletedView(this, key);
       return;
     }
     int32_t status = 0;
@@ -507,7 +508,7 @@ class FullFaultList : public TRpcDialog {
     if (status < kStatusRepaired)
       ShowFaultJournal(this, static_cast<uint32_t>(qz::Value(item.address)), key);
     else
-      ShowNotAvailableYet("CFaultCompletedViewDialog");
+      RunFaultCompletedView(this, key);
   }
 
   void CmComplete() { Force(true); }

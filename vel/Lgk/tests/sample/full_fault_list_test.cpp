@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "Lgk/FaultDialogs.h"
+#include "Lgk/FaultEventViews.h"
+#include "Net/FaultListRenewal.h"
+#include "Net/ModelInterface.h"
 #include "Lgk/FullFaultList.h"
 #include "platform/codepage.h"
 #include "qzlib/Packed.h"
@@ -219,6 +222,113 @@ TEST_F(FullFaultListTest, TheShellsCommandOpensTheDialog) {
   });
   RunFullFaultList(nullptr);
   EXPECT_EQ(caption, "Неисправности");
+}
+
+}  // namespace
+
+namespace {
+
+// The protocol views over the sample's fault: its journal entry signed by
+// the station's duty officer, a crew's report and the forced completion.
+class FaultEventViewTest : public FullFaultListTest {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(FullFaultListTest::SetUp());
+    StepTo(kFaultSecond);
+    // A pupil's journal entry (ДУ-46) and a crew's report.
+    ASSERT_NE(Faults().AddEvent(fault_, FaultEvent("4СП занят без поезда", 8, "Дежурный", 2, 1, 0)), 0);
+    ASSERT_NE(Faults().AddEvent(fault_, FaultEvent::Request("Электромеханик прибыл на место", "", kRequestAnswer)),
+              0);
+  }
+  static TListFaultEventView& View(wl::TWindow& d) {
+    return dynamic_cast<TListFaultEventView&>(*wl::testing::FindControl(d, 102));
+  }
+  static std::vector<std::string> Lines(wl::TWindow& d) {
+    auto& box = dynamic_cast<wl::TListBox&>(*wl::testing::FindControl(d, 113));
+    std::vector<std::string> out;
+    for (int i = 0; i < box.GetCount(); ++i) out.push_back(box.GetStringUtf8(i));
+    return out;
+  }
+};
+
+// The details of a forcibly completed fault open its completed view: the
+// crew's report with its game time, the outcome last; the protocol view
+// shows only the journal entry, as a sender row (the duty officer's name
+// gives "ДСП") and an empty recipient row.
+TEST_F(FaultEventViewTest, TheDetailsOfACompletedFaultShowHowItWasRepaired) {
+  ASSERT_NE(rpcfaultCreate(fault_, 0, nullptr, "Принудительное завершение неисправности", kStatusRepairedToo), 0);
+  std::vector<std::string> lines, sender, recipient;
+  int rows = -1;
+  std::string caption;
+  wl::testing::SetModalHook([&](wl::TWindow& d) {
+    if (wl::testing::FindControl(d, 113) == nullptr) {  // the list
+      Check(d, 104, true);
+      ASSERT_TRUE(List(d, 101).SetItemSelected(0, true));
+      wl::testing::Click(d, 907);
+      wl::testing::Click(d, 902);
+      return;
+    }
+    caption = d.GetCaption();
+    lines = Lines(d);
+    wl::TListView& view = View(d);
+    rows = view.GetItemCount();
+    if (rows == 2) {
+      sender = Row(view, 0);
+      recipient = Row(view, 1);
+    }
+    wl::testing::Click(d, 112);
+  });
+  RunFullFaultListDialog(nullptr);
+  EXPECT_EQ(caption, "Устранение неисправности.");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_TRUE(lines[0].starts_with("08:01:")) << lines[0];
+  EXPECT_NE(lines[0].find(U("Электромеханик прибыл на место")), std::string::npos) << lines[0];
+  EXPECT_EQ(lines[1], U("НЕИСПРАВНОСТЬ ЗАВЕРШЕНА ПРИНУДИТЕЛЬНО"));
+  ASSERT_EQ(rows, 2);
+  EXPECT_EQ(sender, (std::vector<std::string>{U("4СП занят без поезда"), "08:01", U("ДСП"), U("Дежурный")}));
+  EXPECT_EQ(recipient, (std::vector<std::string>{"", "", "", ""}));
+}
+
+// An open view of the fault reloads when the fault's protocol changes (a
+// renewal of another fault changes nothing); the view of an active fault's
+// completed view is not shown at all.
+TEST_F(FaultEventViewTest, AnOpenViewReloadsWhenItsFaultsProtocolChanges) {
+  int activeRuns = 0;
+  wl::testing::SetModalHook([&](wl::TWindow& d) {
+    ++activeRuns;
+    EXPECT_TRUE(Lines(d).empty()) << "an active fault's lines are not filled";
+    wl::testing::Click(d, 112);
+  });
+  RunFaultCompletedView(nullptr, fault_);
+  EXPECT_LE(activeRuns, 1);
+
+  ASSERT_NE(rpcfaultCreate(fault_, 0, nullptr, "Принудительное завершение неисправности", kStatusRepairedToo), 0);
+  std::vector<int> counts;
+  wl::testing::SetModalHook([&](wl::TWindow& d) {
+    TListFaultEventView& view = View(d);
+    counts.push_back(view.GetItemCount());
+    Faults().AddEvent(fault_, FaultEvent("Путь свободен", 8, "Дежурный", 2, 1, 0));
+    RenewFaultLists(fault_ + 1);
+    counts.push_back(view.GetItemCount());
+    RenewFaultLists(fault_);
+    counts.push_back(view.GetItemCount());
+    const std::vector<std::string> last = Row(view, view.GetItemCount() - 2);
+    EXPECT_EQ(last[0], U("Путь свободен"));
+    wl::testing::Click(d, 112);
+  });
+  EXPECT_EQ(RunFaultCompletedView(nullptr, fault_), 935);
+  EXPECT_EQ(counts, (std::vector<int>{2, 2, 4}));
+}
+
+// The duty column: the built-in duty officer's name and the teacher's
+// default name read "ДСП", any other name the duty's short name.
+TEST(FaultEventDuty, TheDutyOfficerAndTheTeacherShowAsDsp) {
+  DutyRecord shn{};
+  ASSERT_TRUE(DutyByName("ШН", shn));
+  char officer[30] = "Дежурный", teacher[30] = "Преподаватель", other[30] = "Иванов";
+  EXPECT_EQ(EventDutyText(shn, officer, sizeof officer), "ДСП");
+  EXPECT_EQ(EventDutyText(shn, teacher, sizeof teacher), "ДСП");
+  EXPECT_EQ(EventDutyText(shn, other, sizeof other), "ШН");
 }
 
 }  // namespace
