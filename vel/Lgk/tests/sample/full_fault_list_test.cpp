@@ -322,7 +322,7 @@ TEST_F(FaultEventViewTest, AnOpenViewReloadsWhenItsFaultsProtocolChanges) {
 
 // The duty column: the built-in duty officer's name and the teacher's
 // default name read "ДСП", any other name the duty's short name.
-TEST(FaultEventDuty, TheDutyOfficerAndTheTeacherShowAsDsp) {
+TEST_F(FullFaultListTest, TheDutyOfficerAndTheTeacherShowAsDspInProtocols) {
   DutyRecord shn{};
   ASSERT_TRUE(DutyByName("ШН", shn));
   char officer[30] = "Дежурный", teacher[30] = "Преподаватель", other[30] = "Иванов";
