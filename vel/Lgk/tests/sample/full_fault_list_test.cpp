@@ -1,7 +1,7 @@
-// The full fault list over the sample lesson's fault on Березино's 4СП:
-// the dialog as the teacher opens it, its filters, the forced completion
-// and deletion, the on/off marks; and the restricted dialog of a user who
-// is no administrator.
+// The fault windows over the sample lesson's fault on Березино's 4СП: the
+// full fault list as the teacher opens it, its filters, the forced
+// completion and deletion, the on/off marks, the restricted dialog of a
+// user who is no administrator; the protocol views; the quick fault entry.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -13,7 +13,9 @@
 #include "Net/FaultListRenewal.h"
 #include "Net/ModelInterface.h"
 #include "Lgk/FullFaultList.h"
+#include "Lgk/QuickFaultEntry.h"
 #include "platform/codepage.h"
+#include "Se/o_base.h"
 #include "qzlib/Packed.h"
 #include "wl/lang.h"
 #include "wl/listview.h"
@@ -329,6 +331,121 @@ TEST_F(FullFaultListTest, TheDutyOfficerAndTheTeacherShowAsDspInProtocols) {
   EXPECT_EQ(EventDutyText(shn, officer, sizeof officer), "ДСП");
   EXPECT_EQ(EventDutyText(shn, teacher, sizeof teacher), "ДСП");
   EXPECT_EQ(EventDutyText(shn, other, sizeof other), "ШН");
+}
+
+}  // namespace
+
+namespace {
+
+using QuickFaultEntryTest = FullFaultListTest;
+
+// On a track section only the section's template is offered, on a switch
+// only the switch's; the faults the simulation raises itself never.
+TEST_F(QuickFaultEntryTest, EachObjectIsOfferedTheTemplatesOfItsKind) {
+  const auto offered = [&](const std::string& name) {
+    const o_base o(static_cast<recstore::DbAddr>(FindObjectByName(A(name))));
+    QuickEntryTarget t;
+    t.nature = qz::Value(o.OBJ_NATURE);
+    t.objectType = qz::Value(o.OBJTYPE);
+    return QuickTemplates(Faults(), t, true, 2);
+  };
+  EXPECT_EQ(offered("4СП"), std::vector<std::string>{"Занятость участка"});
+  EXPECT_EQ(offered("4"), std::vector<std::string>{"Потеря контроля стрелки"});
+  QuickEntryTarget unit;
+  unit.unitMode = true;
+  EXPECT_TRUE(QuickTemplates(Faults(), unit, false, 1).empty()) << "the sample has no template of rolling units";
+}
+
+// The refusals of the entry, and a fault made with an object condition
+// that starts at once, or at the chosen time of the game's day.
+TEST_F(QuickFaultEntryTest, TheEntryRefusesIncompleteConditionsAndSchedulesTheFault) {
+  const int32_t section = static_cast<int32_t>(FindObjectByName(A("5П")));
+  struct Refusal {
+    QuickEntryChoice choice;
+    const char* box;
+  } refusals[] = {
+      {{"Занятость участка"}, "Необходимо указать условия возникновения неисправности!"},
+      {{"Занятость участка", 0, 2, ""}, "Введите номер ПЕ!"},
+      {{"Занятость участка", 0, 2, "12a"}, "Введите номер ПЕ!"},
+      {{"Занятость участка", 0, 1, "", 0, 1, ""}, "Введите параметр критерия для ПЕ!"},
+  };
+  const size_t before = Faults().Count();
+  for (const Refusal& r : refusals) {
+    const QuickEntryResult result = CreateQuickFault(Faults(), section, 0, r.choice, kStart);
+    EXPECT_EQ(result.key, 0) << r.box;
+    EXPECT_EQ(result.box, r.box);
+  }
+  EXPECT_EQ(Faults().Count(), before);
+
+  // ".состояние <свободен>" of a section is row 1 of its table.
+  ASSERT_STREQ(QuickObjectCriteria(1)[1].text, ".состояние <свободен>");
+  QuickEntryChoice now{"Занятость участка", 1};
+  const QuickEntryResult made = CreateQuickFault(Faults(), section, 0, now, kStart + 5);
+  ASSERT_NE(made.key, 0) << made.box;
+  const BodyFault& f = *Faults().FindByKey(made.key);
+  EXPECT_EQ(f.start, kStart + 5);
+  EXPECT_EQ(f.Name(), "Занятость участка(" + std::to_string(made.key) + ")");
+  ASSERT_EQ(f.criteria.size(), 1u);
+  EXPECT_EQ(qz::Value(f.criteria[0].type), 1);
+  EXPECT_EQ(qz::Value(f.criteria[0].subject), 1);
+  EXPECT_EQ(qz::Value(f.criteria[0].value), 0);
+  EXPECT_NE(f.criteriaText.find("\t.состояние <свободен>\n"), std::string::npos);
+  StepTo(kStart + 6);
+  EXPECT_EQ(State(A("5П")) & 1, 1) << "the template's behaviour holds the section";
+
+  QuickEntryChoice later{"Занятость участка", 0, 3, "", 1, 6, "60"};
+  later.startNow = false;
+  later.startTimeOfDay = 9 * 3600 + 30 * 60;
+  const QuickEntryResult timed = CreateQuickFault(Faults(), section, 0, later, kStart + 10);
+  ASSERT_NE(timed.key, 0);
+  const BodyFault& g = *Faults().FindByKey(timed.key);
+  EXPECT_EQ(g.start, 9 * 3600 + 30 * 60) << "the chosen time of the game's day";
+  ASSERT_EQ(g.criteria.size(), 2u);
+  EXPECT_EQ(qz::Value(g.criteria[0].type), 11) << ".тип";
+  EXPECT_EQ(qz::Value(g.criteria[0].value), 1) << "<маневровый>";
+  EXPECT_EQ(qz::Value(g.criteria[1].type), 20) << ".скорость>";
+  EXPECT_EQ(qz::Value(g.criteria[1].value), 60);
+  EXPECT_NE(g.criteriaText.find(".пе.тип=<маневровый>"), std::string::npos) << g.criteriaText;
+  EXPECT_NE(g.criteriaText.find(".пе.скорость>60"), std::string::npos) << g.criteriaText;
+}
+
+// The station window's command opens the dialog on 4СП: it names the
+// object and its station, offers the section's template, refuses a fault
+// without a condition and makes one with the condition chosen.
+TEST_F(QuickFaultEntryTest, TheDialogMakesTheFaultOfTheChosenCondition) {
+  const int32_t section = static_cast<int32_t>(FindObjectByName(A("4СП")));
+  std::string station, object, radio;
+  bool secondRadioShown = true;
+  int conditions = 0;
+  std::string chosen;
+  const size_t before = Faults().Count();
+  wl::testing::SetModalHook([&](wl::TWindow& d) {
+    station = wl::testing::TextOf(*wl::testing::FindControl(d, 614));
+    object = wl::testing::TextOf(*wl::testing::FindControl(d, 618));
+    radio = wl::testing::TextOf(*wl::testing::FindControl(d, 619));
+    secondRadioShown = wl::testing::FindControl(d, 620)->IsWindowVisible();
+    wl::testing::Click(d, 901);
+    auto& condition = dynamic_cast<wl::TComboBox&>(*wl::testing::FindControl(d, 609));
+    conditions = condition.GetCount();
+    ASSERT_EQ(condition.SetSelIndex(2), 2);
+    chosen = condition.GetString(2);
+    wl::testing::Click(d, 901);
+    if (d.IsWindow()) wl::testing::Click(d, 902);
+  });
+  RunExpressDialog(nullptr, static_cast<uint32_t>(section), 0);
+  EXPECT_EQ(station, U("ст. Березино"));
+  EXPECT_EQ(object, U("Участок: 4СП"));
+  EXPECT_EQ(radio, U("Занятость участка"));
+  EXPECT_FALSE(secondRadioShown);
+  EXPECT_EQ(conditions, 10) << "\"Нет\" and the nine conditions of a section";
+  EXPECT_EQ(chosen, ".состояние <занят>");
+  ASSERT_EQ(boxes_.size(), 1u) << boxes_.back().text;
+  EXPECT_EQ(boxes_[0].text, U("Необходимо указать условия возникновения неисправности!"));
+  ASSERT_EQ(Faults().Count(), before + 1);
+  const BodyFault& f = *Faults().At(Faults().Count() - 1);
+  ASSERT_EQ(f.criteria.size(), 1u);
+  EXPECT_EQ(qz::Value(f.criteria[0].type), 1);
+  EXPECT_EQ(qz::Value(f.criteria[0].value), 1) << "<занят>";
 }
 
 }  // namespace
