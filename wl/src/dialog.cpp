@@ -145,6 +145,8 @@ void TDialog::CreateTemplateControls() {
         bound = new TUpDown(this, id);
       } else if (QString::fromStdString(item.cls).compare(QLatin1String("SysListView32"), Qt::CaseInsensitive) == 0) {
         bound = new TListView(this, id);
+      } else if (QString::fromStdString(item.cls).compare(QLatin1String("SysTabControl32"), Qt::CaseInsensitive) == 0) {
+        bound = new TTabControl(this, id);
       } else if (QString::fromStdString(item.cls).compare(QLatin1String("msctls_trackbar32"), Qt::CaseInsensitive) == 0) {
         bound = new TTrackBar(this, id);
       } else if (QString::fromStdString(item.cls).compare(QLatin1String("SysDateTimePick32"), Qt::CaseInsensitive) == 0) {

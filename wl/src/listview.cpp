@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QTabBar>
 #include <QTreeWidget>
 
 #include <cstdlib>
@@ -254,9 +255,19 @@ bool TListView::SetItemSelected(int item, bool on) {
   QTreeWidget* t = Tree(this);
   QTreeWidgetItem* i = t ? t->topLevelItem(item) : nullptr;
   if (!i) return false;
-  if (on) return SetSelectedIndex(item);
-  i->setSelected(false);
+  if (on && t->selectionMode() != QAbstractItemView::ExtendedSelection) return SetSelectedIndex(item);
+  i->setSelected(on);
   return true;
+}
+
+void TListView::SetMultipleSelection(bool on) {
+  if (QTreeWidget* t = Tree(this))
+    t->setSelectionMode(on ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+}
+
+int TListView::GetSelectedCount() const {
+  QTreeWidget* t = Tree(this);
+  return t ? static_cast<int>(t->selectedItems().size()) : 0;
 }
 
 bool TListView::EnsureVisible(int item) {
@@ -644,6 +655,61 @@ TTrackBar::TTrackBar(TWindow* parent, int id, int x, int y, int w, int h, TModul
     : TControl(parent, id, nullptr, x, y, w, h, module) {}
 
 TTrackBar::TTrackBar(TWindow* parent, int resourceId, TModule* module) : TControl(parent, resourceId, module) {}
+
+// ---------------------------------------------------------------------------
+// TTabControl
+
+namespace {
+QTabBar* Tabs(const TWindow* w) { return qobject_cast<QTabBar*>(w->Impl()->widget.data()); }
+}  // namespace
+
+TTabControl::TTabControl(TWindow* parent, int id, int x, int y, int w, int h, TModule* module)
+    : TControl(parent, id, nullptr, x, y, w, h, module) {}
+
+TTabControl::TTabControl(TWindow* parent, int resourceId, TModule* module) : TControl(parent, resourceId, module) {}
+
+void TTabControl::MakeWidget() {
+  auto* b = new QTabBar(OwnerWidget(GetParent()));
+  b->setExpanding(false);
+  THandle ph = GetParent() ? GetParent()->GetHandle() : kNoHandle, self = GetHandle();
+  uint16_t id = static_cast<uint16_t>(Attr.Id);
+  QObject::connect(b, &QTabBar::currentChanged, b, [ph, self, id](int) {
+    wl::SendMessage(ph, WM_COMMAND, MakeWParam(id, TCN_SELCHANGE), static_cast<LPARAM>(self));
+  });
+  Impl()->widget = b;
+}
+
+int TTabControl::Add(const std::string& textUtf8) {
+  QTabBar* b = Tabs(this);
+  if (!b) return -1;
+  const QSignalBlocker quiet(b);
+  return b->addTab(FromUtf8(textUtf8));
+}
+
+int TTabControl::GetCount() const {
+  QTabBar* b = Tabs(this);
+  return b ? b->count() : 0;
+}
+
+int TTabControl::GetSel() const {
+  QTabBar* b = Tabs(this);
+  return b ? b->currentIndex() : -1;
+}
+
+bool TTabControl::SetSel(int index) {
+  QTabBar* b = Tabs(this);
+  if (!b || index < 0 || index >= b->count()) return false;
+  const QSignalBlocker quiet(b);
+  b->setCurrentIndex(index);
+  return true;
+}
+
+std::string TTabControl::GetText(int index) const {
+  QTabBar* b = Tabs(this);
+  return b ? b->tabText(index).toStdString() : std::string();
+}
+
+// ---------------------------------------------------------------------------
 
 void TTrackBar::MakeWidget() {
   auto* s = new QSlider(Qt::Horizontal, OwnerWidget(GetParent()));

@@ -1,12 +1,12 @@
 #include "Lgk/FaultDialogs.h"
 
+#include "Lgk/FullFaultList.h"
 #include "wl/notavailable.h"
 
-void RunFullFaultList(wl::TWindow*) { ShowNotAvailableYet("FullFaultList"); }
+void RunFullFaultList(wl::TWindow* parent) { RunFullFaultListDialog(parent); }
 void RunProtocolFaultDialog(wl::TWindow*) { ShowNotAvailableYet("TProtocolFaultDialog"); }
 void RunSetupLGKDlg(wl::TWindow*) { ShowNotAvailableYet("CSetupLGKDlg"); }
 void ShowFaultJournal(wl::TWindow*, uint32_t, int32_t) { ShowNotAvailableYet("JournalDU46_Dialog"); }
-void RunExpressDialog(wl::TWindow*, uint32_t, uint32_t) { ShowNotAvailableYet("ExpressDialog"); }
 void RunFaultInjection(wl::TWindow*) { ShowNotAvailableYet("FaultInjection"); }
 void RunRepairService(wl::TWindow*) { ShowNotAvailableYet("RepairService"); }
 void RunFailureList(wl::TWindow*) { ShowNotAvailableYet("FailureList"); }

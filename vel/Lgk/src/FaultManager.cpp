@@ -88,6 +88,11 @@ void FaultManagerFacade::ScheduleStart(int32_t start, int32_t key) {
 
 void FaultManagerFacade::QueueFaultRelease(int32_t key) { stops_.push_back(key); }
 
+void FaultManagerFacade::ScheduleStop(int32_t key) {
+  starts_.remove_if([key](const std::pair<int32_t, int32_t>& e) { return e.second == key; });
+  QueueFaultRelease(key);
+}
+
 void FaultManagerFacade::Tick(int32_t now) {
   while (!starts_.empty() && starts_.front().first <= now) {
     const int32_t key = starts_.front().second;

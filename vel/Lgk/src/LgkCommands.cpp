@@ -4,6 +4,7 @@
 #include "Lgk/LgkCommands.h"
 
 #include "Lgk/FaultDialogs.h"
+#include "Lgk/FullFaultList.h"
 #include "Net/NetShell.h"
 #include "vel/CommandIds.h"
 #include "vel/ComponentBox.h"
@@ -20,11 +21,18 @@ void LgkClient(const CommandCall&) {
 
 bool Connected(const CommandCall& c) { return c.facts.lgkConnect; }
 
+// The full fault list is offered while the game has a fault (up to ten are
+// asked for).
+bool GameHasFaults(const CommandCall&) {
+  int32_t keys[10];
+  int32_t n = 10;
+  return ListFaultKeys(n, keys);
+}
+
 }  // namespace
 
 void AddFaultCommands(CommandRows& t) {
-  t.push_back(Row(kCmFaultReconcile, [](const CommandCall& c) { RunFullFaultList(&c.client); },
-                  [](const CommandCall&) { return rpcfaultGetFullList(10) > 0; }));
+  t.push_back(Row(kCmFaultReconcile, [](const CommandCall& c) { RunFullFaultList(&c.client); }, GameHasFaults));
   t.push_back(Row(kCmFaultProtocol, [](const CommandCall& c) { RunProtocolFaultDialog(&c.client); },
                   [](const CommandCall& c) { return !c.facts.latvian; }));
   t.push_back(Row(kCmLgkTrace, LgkClient, Connected));

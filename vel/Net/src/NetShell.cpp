@@ -6,7 +6,6 @@
 bool ForecastCommandsAllowed() { return false; }
 void HemNetSignalAll(int) {}
 void HemNetSignalLeading(int) {}
-int rpcfaultGetFullList(int) { return 0; }
 bool rpcfaultGetObjectFault(uint32_t, int32_t& fault) {
   fault = 0;
   return false;

@@ -419,6 +419,12 @@ TEST_F(StationCommandsTest, TheUnitSubmenusOfASimulation) {
 // The quick fault entry is offered in the Russian interface only; it and
 // the journal open for the object under the cursor.
 TEST_F(StationCommandsTest, TheFaultEntryAndTheJournal) {
+  // Each quick entry opened: the object it names; closed at once.
+  std::vector<std::string> entries;
+  wl::testing::SetModalHook([&](wl::TWindow& d) {
+    if (wl::TWindow* object = wl::testing::FindControl(d, 618)) entries.push_back(wl::testing::TextOf(*object));
+    wl::testing::Click(d, 902);
+  });
   window_->SetCurrentObject(FindObjectByName(A("1")));
   EXPECT_TRUE(Enabled(kCmObjectFaultEntry));
   LoadLanguage(38);
@@ -426,12 +432,13 @@ TEST_F(StationCommandsTest, TheFaultEntryAndTheJournal) {
   LoadLanguage(25);
   window_->SendMessage(wl::WM_COMMAND, kCmObjectFaultEntry);
   window_->SendMessage(wl::WM_COMMAND, kCmObjectJournal);
-  ASSERT_EQ(boxes_.size(), 2u);
-  EXPECT_NE(boxes_[0].find("ExpressDialog"), std::string::npos) << boxes_[0];
-  EXPECT_NE(boxes_[1].find("JournalDU46_Dialog"), std::string::npos) << boxes_[1];
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0], reinterpret_cast<const char*>(u8"Стрелка: 1"));
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_NE(boxes_[0].find("JournalDU46_Dialog"), std::string::npos) << boxes_[0];
   window_->SetCurrentObject(0);
   window_->SendMessage(wl::WM_COMMAND, kCmObjectFaultEntry);
-  EXPECT_EQ(boxes_.size(), 2u) << "no object, nothing";
+  EXPECT_EQ(entries.size(), 1u) << "no object, nothing";
 
   // The key S opens it for the element at the mouse cell, not for a lamp
   // (OBJ_NATURE 8) nor an empty cell.
@@ -440,8 +447,9 @@ TEST_F(StationCommandsTest, TheFaultEntryAndTheJournal) {
     wl::testing::QueueKey(*window_, 'S', "s");
     wl::testing::Pump();
   }
-  ASSERT_EQ(boxes_.size(), 3u);
-  EXPECT_NE(boxes_[2].find("ExpressDialog"), std::string::npos) << boxes_[2];
+  wl::testing::SetModalHook(nullptr);
+  EXPECT_EQ(entries.size(), 2u);
+  EXPECT_EQ(boxes_.size(), 1u);
 }
 
 // The red cap goes on and off the switch that the cell's switch button

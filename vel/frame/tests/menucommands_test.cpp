@@ -136,6 +136,8 @@ TEST_F(MenuCommands, EveryCommandOfTheMainMenuRunsItsHandlerOrSaysItIsNotAvailab
       kCmLgkJournal, kCmPrint, kCmToggleAmmeter, kCmOperatorLogon, kCmDispatcherOrder, kCmDutyShift,
       kCmVelInfo, kCmChannelList, kCmFaultProtocol, kCmLgkSettings, kCmWagonTable, kCmNetConnections,
       kCmDebugHitch, kCmAbout, kCmLocoSendCommand, kCmWarningInput};
+  // A command whose dialog is built opens it: closed at once.
+  wl::testing::SetModalHook([](wl::TWindow& d) { d.Destroy(wl::IDCANCEL); });
   for (unsigned id : ids) {
     EXPECT_TRUE(Bound(id)) << id;
     if (id == kCmExit || id == kCmMinimizeProgram || id == kCmMaximizeAllScreens || id == kCmRestoreProgram ||
@@ -151,6 +153,7 @@ TEST_F(MenuCommands, EveryCommandOfTheMainMenuRunsItsHandlerOrSaysItIsNotAvailab
   bool named = false;
   for (const auto& b : wl::testing::BoxLog()) named |= b.text.find("THemProperties") != std::string::npos;
   EXPECT_TRUE(named);
+  wl::testing::SetModalHook(nullptr);
   SetTeamMode(0);
 }
 

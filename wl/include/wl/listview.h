@@ -15,6 +15,7 @@ enum : unsigned {
   LVN_SELCHANGE = 1,     // the selected row changed (or none is selected)
   LVN_DBLCLK = 2,
   TBN_POSCHANGED = 1,    // the track bar's position moved
+  TCN_SELCHANGE = 1,     // the tab control's current tab changed
 };
 
 class TListView : public TControl {
@@ -55,6 +56,10 @@ class TListView : public TControl {
   bool IsItemSelected(int item) const;
   bool SetItemSelected(int item, bool on);
   bool EnsureVisible(int item);
+  // Several rows may be selected at once (with Ctrl and Shift, or
+  // SetItemSelected); off by default.
+  void SetMultipleSelection(bool on);
+  int GetSelectedCount() const;
 
  protected:
   void MakeWidget() override;
@@ -166,6 +171,24 @@ struct TMenuListNotify {
 class TMenuListBox : public TListBox {
  public:
   TMenuListBox(TWindow* parent, int resourceId, TModule* module = nullptr) : TListBox(parent, resourceId, module) {}
+ protected:
+  void MakeWidget() override;
+};
+
+// A row of tabs; a change of the current tab tells the parent
+// (TCN_SELCHANGE). Texts are UTF-8.
+class TTabControl : public TControl {
+ public:
+  TTabControl(TWindow* parent, int id, int x, int y, int w, int h, TModule* module = nullptr);
+  TTabControl(TWindow* parent, int resourceId, TModule* module = nullptr);
+  // The tab's index; -1 when the control has no window.
+  int Add(const std::string& textUtf8);
+  int GetCount() const;
+  int GetSel() const;  // -1: none
+  // Makes the tab current without telling the parent.
+  bool SetSel(int index);
+  std::string GetText(int index) const;
+
  protected:
   void MakeWidget() override;
 };

@@ -13,7 +13,7 @@ void RunSetupLGKDlg(wl::TWindow* parent);
 // it, or opens one.
 void ShowFaultJournal(wl::TWindow* parent, uint32_t objectId, int32_t fault);
 // `ExpressDialog`, the quick fault entry for an object (and a rolling unit
-// of it, 0 for none), modal.
+// of it, 0 for none), modal (Lgk/QuickFaultEntry.h).
 void RunExpressDialog(wl::TWindow* parent, uint32_t objectId, uint32_t unit);
 // The fault injection, the repair service and the list of failures of the
 // game.

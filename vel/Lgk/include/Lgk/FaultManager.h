@@ -43,7 +43,9 @@ class FaultManagerFacade : public FaultFacade {
   void ScheduleStart(int32_t start, int32_t key);
   // The fault's process is removed at the next tick.
   void QueueFaultRelease(int32_t key);
-  void ScheduleStop(int32_t key) { QueueFaultRelease(key); }
+  // A fault switched off: its pending starts are cancelled and its process
+  // is removed at the next tick.
+  void ScheduleStop(int32_t key);
   // (start second, key), earliest first; keys to release, oldest first.
   const std::list<std::pair<int32_t, int32_t>>& PendingStarts() const { return starts_; }
   const std::list<int32_t>& PendingStops() const { return stops_; }

@@ -36,6 +36,9 @@ class FaultModelServices {
   // trains, 1, 7, 9 shunting kinds, 3 a shunting kind without a
   // locomotive, 5 a train numbered 1001..3999, 6 one numbered 1..999.
   virtual bool UnitOfCategory(const recstore::PeRec& unit, int32_t category) = 0;
+  // The unit's snapshot made for the named workstation, as the model's
+  // procedure 135 makes it here (`size` bytes into `buffer`); its answer.
+  virtual int32_t UnitSnapshotFor(int32_t unit, int32_t size, char* buffer, const char* workstation) = 0;
 };
 
 void SetFaultModelServices(FaultModelServices* services);

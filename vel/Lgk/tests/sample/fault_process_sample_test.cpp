@@ -27,49 +27,9 @@
 #include "Se/o_base.h"
 #include "qzlib/Packed.h"
 #include "qzlib/parse_error.h"
-#include "sample_sink_fixture.h"
+#include "sample_fault_fixture.h"
 
 namespace {
-
-constexpr int32_t kStart = 8 * 3600;            // the lesson starts at 08:00
-constexpr int32_t kFaultSecond = kStart + 60;  // its fault at 08:01
-
-class SampleFaultTest : public SampleSinkFixture {
- protected:
-  void SetUp() override {
-    const std::string lesson = std::string(VEL_SAMPLE_DIR) + "/lesson/";
-    ASSERT_NO_FATAL_FAILURE(ReadSample(StoreSettings() + "[настройка]\r\nУправлениеПрямое=да\r\n[вводные]\r\n" +
-                                       "шаблоны_неисправности=" + lesson + "fault_templates.txt\r\n" +
-                                       "неисправности=" + lesson + "faults.txt\r\n"));
-    LoadObjectTable(false);
-    SeGlobal().SetExchangeMode(Exchange::Local, true);
-    ClearRouteLists();
-    TimedCommandQueue::Instance().Clear();
-    GameClock::Instance().Set(kStart, 0);
-    LastSimulatedSecond() = kStart;
-    SimSecond() = kStart;
-    StartFaultService();
-    ASSERT_EQ(Faults().Count(), 1u);
-    fault_ = Faults().At(0)->key;
-  }
-  void TearDown() override {
-    SetModelExchangeMode(Exchange::Field);
-    SampleSinkFixture::TearDown();
-  }
-  static FaultManagerFacade& Facade() { return *GetFaultManager(); }
-  static Heaven& Faults() { return Facade().Manager(); }
-  static void StepTo(int32_t second) {
-    while (LastSimulatedSecond() < second) Step();
-  }
-  static bool EventSays(int32_t fault, const std::string& text) {
-    for (const FaultEvent& e : Faults().EventsOf(fault, 255))
-      if (e.message.find(text) != std::string::npos) return true;
-    return false;
-  }
-  static void Press(const std::string& name) { SimExecuteCommand(nullptr, 0, name.c_str(), 1, 1, 1, 515); }
-
-  int32_t fault_ = 0;
-};
 
 TEST_F(SampleFaultTest, TheSectionShowsOccupiedFromItsMinuteAndRefusesTheRoute) {
   EXPECT_EQ(Faults().FindByKey(fault_)->start, kFaultSecond);

@@ -17,8 +17,6 @@ void HemNetSignalAll(int signal);
 void HemNetSignalLeading(int signal);
 // The rights byte of this workstation for a station (bit 0x01: view).
 uint8_t RightsOfStation(int32_t stationNumber);
-// Procedure 54: faults of the game (at most `limit`); their count.
-int rpcfaultGetFullList(int limit);
 // Procedure 38: the fault of an object; false when none.
 bool rpcfaultGetObjectFault(uint32_t objectId, int32_t& fault);
 // Procedure 25: the 191-byte record of a rolling unit; false when it

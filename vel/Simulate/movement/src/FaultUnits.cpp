@@ -96,6 +96,9 @@ class MovementFaultServices final : public FaultModelServices {
       default: return false;
     }
   }
+  int32_t UnitSnapshotFor(int32_t unit, int32_t size, char* buffer, const char* workstation) override {
+    return rpcgetPeSnapshot(unit, size, buffer, workstation);
+  }
 };
 
 }  // namespace

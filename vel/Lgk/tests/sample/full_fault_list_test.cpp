@@ -1,0 +1,451 @@
+// The fault windows over the sample lesson's fault on Березино's 4СП: the
+// full fault list as the teacher opens it, its filters, the forced
+// completion and deletion, the on/off marks, the restricted dialog of a
+// user who is no administrator; the protocol views; the quick fault entry.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Lgk/FaultDialogs.h"
+#include "Lgk/FaultEventViews.h"
+#include "Net/FaultListRenewal.h"
+#include "Net/ModelInterface.h"
+#include "Lgk/FullFaultList.h"
+#include "Lgk/QuickFaultEntry.h"
+#include "platform/codepage.h"
+#include "Se/o_base.h"
+#include "qzlib/Packed.h"
+#include "wl/lang.h"
+#include "wl/listview.h"
+#include "wl/testing.h"
+#include "sample_fault_fixture.h"
+
+namespace {
+
+std::string U(const std::string& cp1251) { return plat::ToUtf8(cp1251); }
+
+class FullFaultListTest : public SampleFaultTest {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(SampleFaultTest::SetUp());
+    LoadLanguage(25);
+    previousMode_ = CurrentTeamMode().Mode;
+    SetTeamMode(3);  // the local trainer: the full dialog
+    wl::testing::SetMessageBoxHook([this](const wl::testing::BoxRecord& box) {
+      boxes_.push_back(box);
+      return answer_;
+    });
+  }
+  void TearDown() override {
+    wl::testing::SetModalHook(nullptr);
+    wl::testing::SetMessageBoxHook(nullptr);
+    SetTeamMode(previousMode_);
+    SampleFaultTest::TearDown();
+  }
+
+  // Runs the dialog with `work` inside its modal loop; the result.
+  static int Run(const std::function<void(wl::TWindow&)>& work) {
+    wl::testing::SetModalHook([work](wl::TWindow& d) {
+      work(d);
+      if (d.IsWindow()) wl::testing::Click(d, 902);
+    });
+    return RunFullFaultListDialog(nullptr);
+  }
+  static wl::TListView& List(wl::TWindow& d, int id) {
+    return dynamic_cast<wl::TListView&>(*wl::testing::FindControl(d, id));
+  }
+  static std::vector<std::string> Row(wl::TListView& list, int row) {
+    std::vector<std::string> out;
+    for (int c = 0; c < list.GetColumnCount(); ++c) out.push_back(list.GetItemText(row, c));
+    return out;
+  }
+  static void Check(wl::TWindow& d, int id, bool on) {
+    auto& box = dynamic_cast<wl::TCheckBox&>(*wl::testing::FindControl(d, id));
+    if ((box.GetCheck() == wl::TCheckBox::BF_CHECKED) != on) wl::testing::Click(d, id);
+  }
+  static bool Enabled(wl::TWindow& d, int id) { return wl::testing::FindControl(d, id)->IsWindowEnabled(); }
+  static bool Visible(wl::TWindow& d, int id) { return wl::testing::FindControl(d, id)->IsWindowVisible(); }
+
+  int previousMode_ = 0;
+  int answer_ = wl::IDYES;
+  std::vector<wl::testing::BoxRecord> boxes_;
+};
+
+// Before its minute the fault is scheduled and shows only with class 1
+// checked; once it fired it is active and shows on the objects tab with
+// its object, station and start, and not on the trains tab.
+TEST_F(FullFaultListTest, TheSectionsFaultIsListedWithItsPlaceOnceActive) {
+  StepTo(kFaultSecond - 1);
+  int before = -1, scheduled = -1;
+  Run([&](wl::TWindow& d) {
+    before = List(d, 101).GetItemCount();
+    Check(d, 106, true);
+    scheduled = List(d, 101).GetItemCount();
+  });
+  EXPECT_EQ(before, 0) << "only active faults at first";
+  EXPECT_EQ(scheduled, 1);
+
+  StepTo(kFaultSecond);
+  std::vector<std::string> headers, row;
+  int trains = -1, image = -1;
+  bool objectsShown = false, trainsShown = true;
+  Run([&](wl::TWindow& d) {
+    wl::TListView& objects = List(d, 101);
+    for (int c = 0; c < objects.GetColumnCount(); ++c) headers.push_back(objects.GetColumnHeader(c));
+    ASSERT_EQ(objects.GetItemCount(), 1);
+    row = Row(objects, 0);
+    image = objects.GetItemImage(0);
+    objectsShown = objects.IsWindowVisible();
+    trainsShown = List(d, 102).IsWindowVisible();
+    trains = List(d, 102).GetItemCount();
+  });
+  EXPECT_EQ(headers, (std::vector<std::string>{"", U("Тип неисправности"), U("Неисправный объект"), U("Станция"),
+                                                U("Начало")}));
+  ASSERT_EQ(row.size(), 5u);
+  EXPECT_EQ(row[2], U("4СП"));
+  EXPECT_NE(row[3].find(U("Березино")), std::string::npos) << row[3];
+  EXPECT_NE(row[4].find("08:01"), std::string::npos) << row[4];
+  EXPECT_FALSE(row[1].empty());
+  EXPECT_EQ(image, 1) << "switched on";
+  EXPECT_TRUE(objectsShown);
+  EXPECT_FALSE(trainsShown);
+  EXPECT_EQ(trains, 0);
+}
+
+// Forced completion asks first; No leaves the fault, Yes completes it with
+// the teacher's event, releases the section and shows it as finished.
+TEST_F(FullFaultListTest, AForcedCompletionAsksThenCompletesTheFault) {
+  StepTo(kFaultSecond);
+  ASSERT_EQ(State(A("4СП")) & 1, 1);
+  bool completeEnabled = false, deleteEnabled = false;
+  int afterNo = -1, afterYes = -1;
+  answer_ = wl::IDNO;
+  Run([&](wl::TWindow& d) {
+    wl::TListView& objects = List(d, 101);
+    EXPECT_FALSE(Enabled(d, 930)) << "nothing selected";
+    ASSERT_TRUE(objects.SetItemSelected(0, true));
+    wl::testing::Pump();
+    completeEnabled = Enabled(d, 930);
+    deleteEnabled = Enabled(d, 903);
+    wl::testing::Click(d, 930);
+    afterNo = Faults().FindByKey(fault_)->status;
+    answer_ = wl::IDYES;
+    wl::testing::Click(d, 930);
+    afterYes = Faults().FindByKey(fault_)->status;
+    Check(d, 104, false);
+    EXPECT_EQ(objects.GetItemCount(), 0) << "finished faults are not shown without their check box";
+  });
+  EXPECT_TRUE(completeEnabled);
+  EXPECT_TRUE(deleteEnabled);
+  EXPECT_EQ(afterNo, kStatusFired);
+  EXPECT_EQ(afterYes, kStatusRepairedToo);
+  ASSERT_EQ(boxes_.size(), 2u);
+  EXPECT_EQ(boxes_[0].text, U("Вы действительно хотите завершить неисправность?"));
+  EXPECT_EQ(boxes_[0].caption, U("Предупреждение"));
+  EXPECT_EQ(State(A("4СП")) & 1, 0) << "the section is released";
+  bool logged = false;
+  for (const FaultEvent& e : Faults().EventsOf(fault_, 255))
+    if (e.message == "Принудительное завершение неисправности") {
+      logged = true;
+      EXPECT_EQ(qz::Value(e.head.authorPost), 130);
+      EXPECT_EQ(std::string(e.head.authorSurname), "Преподаватель");
+      EXPECT_EQ(qz::Value(e.head.kind), 2);
+    }
+  EXPECT_TRUE(logged);
+}
+
+// A forced deletion removes the fault from the game and from the list.
+TEST_F(FullFaultListTest, AForcedDeletionRemovesTheFault) {
+  StepTo(kFaultSecond);
+  int rows = -1;
+  Run([&](wl::TWindow& d) {
+    ASSERT_TRUE(List(d, 101).SetItemSelected(0, true));
+    wl::testing::Click(d, 903);
+    rows = List(d, 101).GetItemCount();
+  });
+  EXPECT_EQ(Faults().FindByKey(fault_), nullptr);
+  EXPECT_EQ(rows, 0);
+  EXPECT_EQ(State(A("4СП")) & 1, 0) << "completed before it was removed";
+  ASSERT_FALSE(boxes_.empty());
+  EXPECT_EQ(boxes_[0].text, U("Вы действительно хотите удалить неисправность?"));
+}
+
+// A double click switches the scheduled fault off; OK hands the mark to the
+// fault, which then does not start at its minute; closing without OK
+// keeps it.
+TEST_F(FullFaultListTest, TheOffMarkReachesTheFaultOnlyWithOk) {
+  const auto toggle = [&](int closeWith) {
+    return Run([&](wl::TWindow& d) {
+      Check(d, 106, true);
+      wl::TListView& objects = List(d, 101);
+      ASSERT_EQ(objects.GetItemCount(), 1);
+      ASSERT_TRUE(objects.SetItemSelected(0, true));
+      wl::SendMessage(d.GetHandle(), wl::WM_COMMAND, wl::MakeWParam(101, wl::LVN_DBLCLK),
+                      static_cast<wl::LPARAM>(objects.GetHandle()));
+      EXPECT_EQ(objects.GetItemImage(0), 0) << "the image shows it off";
+      wl::testing::Click(d, closeWith);
+    });
+  };
+  EXPECT_EQ(toggle(902), 902);
+  EXPECT_EQ(Faults().FindByKey(fault_)->enabled, 1);
+  EXPECT_EQ(toggle(901), 901);
+  EXPECT_EQ(Faults().FindByKey(fault_)->enabled, 0);
+  StepTo(kFaultSecond + 1);
+  EXPECT_EQ(State(A("4СП")) & 1, 0) << "a fault switched off does not start";
+}
+
+// A user who is no administrator on a workstation that is not the server
+// sees neither scheduled nor started faults, nor the force buttons, the OK
+// button and the check boxes of those classes.
+TEST_F(FullFaultListTest, TheRestrictedUserSeesNoScheduledFaultNorForceButtons) {
+  SetTeamMode(0);
+  ASSERT_TRUE(FullFaultListRestricted());
+  EXPECT_TRUE(LoadFullFaultList(true).empty()) << "the fault is only scheduled";
+  EXPECT_EQ(LoadFullFaultList(false).size(), 1u);
+  std::vector<bool> shown;
+  int rows = -1;
+  Run([&](wl::TWindow& d) {
+    for (int id : {930, 903, 901, 106, 103, 909, 114}) shown.push_back(Visible(d, id));
+    Check(d, 104, true);
+    rows = List(d, 101).GetItemCount();
+  });
+  EXPECT_EQ(shown, (std::vector<bool>{false, false, false, false, false, true, true}));
+  EXPECT_EQ(rows, 0);
+}
+
+// The menu command opens the dialog.
+TEST_F(FullFaultListTest, TheShellsCommandOpensTheDialog) {
+  std::string caption;
+  wl::testing::SetModalHook([&](wl::TWindow& d) {
+    caption = d.GetCaption();
+    wl::testing::Click(d, 902);
+  });
+  RunFullFaultList(nullptr);
+  EXPECT_EQ(caption, "Неисправности");
+}
+
+}  // namespace
+
+namespace {
+
+// The protocol views over the sample's fault: its journal entry signed by
+// the station's duty officer, a crew's report and the forced completion.
+class FaultEventViewTest : public FullFaultListTest {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(FullFaultListTest::SetUp());
+    StepTo(kFaultSecond);
+    // A pupil's journal entry (ДУ-46) and a crew's report.
+    ASSERT_NE(Faults().AddEvent(fault_, FaultEvent("4СП занят без поезда", 8, "Дежурный", 2, 1, 0)), 0);
+    ASSERT_NE(Faults().AddEvent(fault_, FaultEvent::Request("Электромеханик прибыл на место", "", kRequestAnswer)),
+              0);
+  }
+  static TListFaultEventView& View(wl::TWindow& d) {
+    return dynamic_cast<TListFaultEventView&>(*wl::testing::FindControl(d, 102));
+  }
+  static std::vector<std::string> Lines(wl::TWindow& d) {
+    auto& box = dynamic_cast<wl::TListBox&>(*wl::testing::FindControl(d, 113));
+    std::vector<std::string> out;
+    for (int i = 0; i < box.GetCount(); ++i) out.push_back(box.GetStringUtf8(i));
+    return out;
+  }
+};
+
+// The details of a forcibly completed fault open its completed view: the
+// crew's report with its game time, the outcome last; the protocol view
+// shows only the journal entry, as a sender row (the duty officer's name
+// gives "ДСП") and an empty recipient row.
+TEST_F(FaultEventViewTest, TheDetailsOfACompletedFaultShowHowItWasRepaired) {
+  ASSERT_NE(rpcfaultCreate(fault_, 0, nullptr, "Принудительное завершение неисправности", kStatusRepairedToo), 0);
+  std::vector<std::string> lines, sender, recipient;
+  int rows = -1;
+  std::string caption;
+  wl::testing::SetModalHook([&](wl::TWindow& d) {
+    if (wl::testing::FindControl(d, 113) == nullptr) {  // the list
+      Check(d, 104, true);
+      ASSERT_TRUE(List(d, 101).SetItemSelected(0, true));
+      wl::testing::Click(d, 907);
+      wl::testing::Click(d, 902);
+      return;
+    }
+    caption = d.GetCaption();
+    lines = Lines(d);
+    wl::TListView& view = View(d);
+    rows = view.GetItemCount();
+    if (rows == 2) {
+      sender = Row(view, 0);
+      recipient = Row(view, 1);
+    }
+    wl::testing::Click(d, 112);
+  });
+  RunFullFaultListDialog(nullptr);
+  EXPECT_EQ(caption, "Устранение неисправности.");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_TRUE(lines[0].starts_with("08:01:")) << lines[0];
+  EXPECT_NE(lines[0].find(U("Электромеханик прибыл на место")), std::string::npos) << lines[0];
+  EXPECT_EQ(lines[1], U("НЕИСПРАВНОСТЬ ЗАВЕРШЕНА ПРИНУДИТЕЛЬНО"));
+  ASSERT_EQ(rows, 2);
+  EXPECT_EQ(sender, (std::vector<std::string>{U("4СП занят без поезда"), "08:01", U("ДСП"), U("Дежурный")}));
+  EXPECT_EQ(recipient, (std::vector<std::string>{"", "", "", ""}));
+}
+
+// An open view of the fault reloads when the fault's protocol changes (a
+// renewal of another fault changes nothing); the view of an active fault's
+// completed view is not shown at all.
+TEST_F(FaultEventViewTest, AnOpenViewReloadsWhenItsFaultsProtocolChanges) {
+  int activeRuns = 0;
+  wl::testing::SetModalHook([&](wl::TWindow& d) {
+    ++activeRuns;
+    EXPECT_TRUE(Lines(d).empty()) << "an active fault's lines are not filled";
+    wl::testing::Click(d, 112);
+  });
+  RunFaultCompletedView(nullptr, fault_);
+  EXPECT_LE(activeRuns, 1);
+
+  ASSERT_NE(rpcfaultCreate(fault_, 0, nullptr, "Принудительное завершение неисправности", kStatusRepairedToo), 0);
+  std::vector<int> counts;
+  wl::testing::SetModalHook([&](wl::TWindow& d) {
+    TListFaultEventView& view = View(d);
+    counts.push_back(view.GetItemCount());
+    Faults().AddEvent(fault_, FaultEvent("Путь свободен", 8, "Дежурный", 2, 1, 0));
+    RenewFaultLists(fault_ + 1);
+    counts.push_back(view.GetItemCount());
+    RenewFaultLists(fault_);
+    counts.push_back(view.GetItemCount());
+    const std::vector<std::string> last = Row(view, view.GetItemCount() - 2);
+    EXPECT_EQ(last[0], U("Путь свободен"));
+    wl::testing::Click(d, 112);
+  });
+  EXPECT_EQ(RunFaultCompletedView(nullptr, fault_), 935);
+  EXPECT_EQ(counts, (std::vector<int>{2, 2, 4}));
+}
+
+// The duty column: the built-in duty officer's name and the teacher's
+// default name read "ДСП", any other name the duty's short name.
+TEST_F(FullFaultListTest, TheDutyOfficerAndTheTeacherShowAsDspInProtocols) {
+  DutyRecord shn{};
+  ASSERT_TRUE(DutyByName("ШН", shn));
+  char officer[30] = "Дежурный", teacher[30] = "Преподаватель", other[30] = "Иванов";
+  EXPECT_EQ(EventDutyText(shn, officer, sizeof officer), "ДСП");
+  EXPECT_EQ(EventDutyText(shn, teacher, sizeof teacher), "ДСП");
+  EXPECT_EQ(EventDutyText(shn, other, sizeof other), "ШН");
+}
+
+}  // namespace
+
+namespace {
+
+using QuickFaultEntryTest = FullFaultListTest;
+
+// On a track section only the section's template is offered, on a switch
+// only the switch's; the faults the simulation raises itself never.
+TEST_F(QuickFaultEntryTest, EachObjectIsOfferedTheTemplatesOfItsKind) {
+  const auto offered = [&](const std::string& name) {
+    const o_base o(static_cast<recstore::DbAddr>(FindObjectByName(A(name))));
+    QuickEntryTarget t;
+    t.nature = qz::Value(o.OBJ_NATURE);
+    t.objectType = qz::Value(o.OBJTYPE);
+    return QuickTemplates(Faults(), t, true, 2);
+  };
+  EXPECT_EQ(offered("4СП"), std::vector<std::string>{"Занятость участка"});
+  EXPECT_EQ(offered("4"), std::vector<std::string>{"Потеря контроля стрелки"});
+  QuickEntryTarget unit;
+  unit.unitMode = true;
+  EXPECT_TRUE(QuickTemplates(Faults(), unit, false, 1).empty()) << "the sample has no template of rolling units";
+}
+
+// The refusals of the entry, and a fault made with an object condition
+// that starts at once, or at the chosen time of the game's day.
+TEST_F(QuickFaultEntryTest, TheEntryRefusesIncompleteConditionsAndSchedulesTheFault) {
+  const int32_t section = static_cast<int32_t>(FindObjectByName(A("5П")));
+  struct Refusal {
+    QuickEntryChoice choice;
+    const char* box;
+  } refusals[] = {
+      {{"Занятость участка"}, "Необходимо указать условия возникновения неисправности!"},
+      {{"Занятость участка", 0, 2, ""}, "Введите номер ПЕ!"},
+      {{"Занятость участка", 0, 2, "12a"}, "Введите номер ПЕ!"},
+      {{"Занятость участка", 0, 1, "", 0, 1, ""}, "Введите параметр критерия для ПЕ!"},
+  };
+  const size_t before = Faults().Count();
+  for (const Refusal& r : refusals) {
+    const QuickEntryResult result = CreateQuickFault(Faults(), section, 0, r.choice, kStart);
+    EXPECT_EQ(result.key, 0) << r.box;
+    EXPECT_EQ(result.box, r.box);
+  }
+  EXPECT_EQ(Faults().Count(), before);
+
+  // ".состояние <свободен>" of a section is row 1 of its table.
+  ASSERT_STREQ(QuickObjectCriteria(1)[1].text, ".состояние <свободен>");
+  QuickEntryChoice now{"Занятость участка", 1};
+  const QuickEntryResult made = CreateQuickFault(Faults(), section, 0, now, kStart + 5);
+  ASSERT_NE(made.key, 0) << made.box;
+  const BodyFault& f = *Faults().FindByKey(made.key);
+  EXPECT_EQ(f.start, kStart + 5);
+  EXPECT_EQ(f.Name(), "Занятость участка(" + std::to_string(made.key) + ")");
+  ASSERT_EQ(f.criteria.size(), 1u);
+  EXPECT_EQ(qz::Value(f.criteria[0].type), 1);
+  EXPECT_EQ(qz::Value(f.criteria[0].subject), 1);
+  EXPECT_EQ(qz::Value(f.criteria[0].value), 0);
+  EXPECT_NE(f.criteriaText.find("\t.состояние <свободен>\n"), std::string::npos);
+  StepTo(kStart + 6);
+  EXPECT_EQ(State(A("5П")) & 1, 1) << "the template's behaviour holds the section";
+
+  QuickEntryChoice later{"Занятость участка", 0, 3, "", 1, 6, "60"};
+  later.startNow = false;
+  later.startTimeOfDay = 9 * 3600 + 30 * 60;
+  const QuickEntryResult timed = CreateQuickFault(Faults(), section, 0, later, kStart + 10);
+  ASSERT_NE(timed.key, 0);
+  const BodyFault& g = *Faults().FindByKey(timed.key);
+  EXPECT_EQ(g.start, 9 * 3600 + 30 * 60) << "the chosen time of the game's day";
+  ASSERT_EQ(g.criteria.size(), 2u);
+  EXPECT_EQ(qz::Value(g.criteria[0].type), 11) << ".тип";
+  EXPECT_EQ(qz::Value(g.criteria[0].value), 1) << "<маневровый>";
+  EXPECT_EQ(qz::Value(g.criteria[1].type), 20) << ".скорость>";
+  EXPECT_EQ(qz::Value(g.criteria[1].value), 60);
+  EXPECT_NE(g.criteriaText.find(".пе.тип=<маневровый>"), std::string::npos) << g.criteriaText;
+  EXPECT_NE(g.criteriaText.find(".пе.скорость>60"), std::string::npos) << g.criteriaText;
+}
+
+// The station window's command opens the dialog on 4СП: it names the
+// object and its station, offers the section's template, refuses a fault
+// without a condition and makes one with the condition chosen.
+TEST_F(QuickFaultEntryTest, TheDialogMakesTheFaultOfTheChosenCondition) {
+  const int32_t section = static_cast<int32_t>(FindObjectByName(A("4СП")));
+  std::string station, object, radio;
+  bool secondRadioShown = true;
+  int conditions = 0;
+  std::string chosen;
+  const size_t before = Faults().Count();
+  wl::testing::SetModalHook([&](wl::TWindow& d) {
+    station = wl::testing::TextOf(*wl::testing::FindControl(d, 614));
+    object = wl::testing::TextOf(*wl::testing::FindControl(d, 618));
+    radio = wl::testing::TextOf(*wl::testing::FindControl(d, 619));
+    secondRadioShown = wl::testing::FindControl(d, 620)->IsWindowVisible();
+    wl::testing::Click(d, 901);
+    auto& condition = dynamic_cast<wl::TComboBox&>(*wl::testing::FindControl(d, 609));
+    conditions = condition.GetCount();
+    ASSERT_EQ(condition.SetSelIndex(2), 2);
+    chosen = condition.GetString(2);
+    wl::testing::Click(d, 901);
+    if (d.IsWindow()) wl::testing::Click(d, 902);
+  });
+  RunExpressDialog(nullptr, static_cast<uint32_t>(section), 0);
+  EXPECT_EQ(station, U("ст. Березино"));
+  EXPECT_EQ(object, U("Участок: 4СП"));
+  EXPECT_EQ(radio, U("Занятость участка"));
+  EXPECT_FALSE(secondRadioShown);
+  EXPECT_EQ(conditions, 10) << "\"Нет\" and the nine conditions of a section";
+  EXPECT_EQ(chosen, ".состояние <занят>");
+  ASSERT_EQ(boxes_.size(), 1u) << boxes_.back().text;
+  EXPECT_EQ(boxes_[0].text, U("Необходимо указать условия возникновения неисправности!"));
+  ASSERT_EQ(Faults().Count(), before + 1);
+  const BodyFault& f = *Faults().At(Faults().Count() - 1);
+  ASSERT_EQ(f.criteria.size(), 1u);
+  EXPECT_EQ(qz::Value(f.criteria[0].type), 1);
+  EXPECT_EQ(qz::Value(f.criteria[0].value), 1) << "<занят>";
+}
+
+}  // namespace
