@@ -451,6 +451,69 @@ void HemImageAddSegmentLateness(int32_t minutes, HemImage& image, int32_t index)
   }
 }
 
+namespace {
+
+// Hatches the inside of a rectangle at 45 degrees: kind 2 lines rising to
+// the right, kind 3 falling, kind 5 both. Two points walk the edges from a
+// corner, one step of the spacing at a time, and each pair is joined.
+void HatchRect(wl::TDC& dc, const HemImageElement& e) {
+  const int s = e.hatchSpacing;
+  if (s <= 0) return;
+  const int L = e.p1.x, T = e.p1.y, R = e.p2.x, B = e.p2.y;
+  if (e.hatchKind == 2 || e.hatchKind == 5) {
+    wl::TPoint a{L, B}, c{L, B};
+    while (a.x + s <= R) {
+      if (a.y > T) {
+        a.y -= s;
+        c.x += s;
+      } else {
+        a.x += s;
+        if (c.x < R)
+          c.x += s;
+        else
+          c.y -= s;
+      }
+      if (a.y < T) {
+        a.x += T - a.y;
+        a.y = T;
+      }
+      if (c.x > R) {
+        c.y -= c.x - R;
+        c.x = R;
+      }
+      dc.MoveTo(a.x, a.y);
+      dc.LineTo(c.x, c.y);
+    }
+  }
+  if (e.hatchKind == 3 || e.hatchKind == 5) {
+    wl::TPoint a{L, T}, c{L, T};
+    while (c.x + s <= R) {
+      if (c.y < B) {
+        c.y += s;
+        a.x += s;
+      } else {
+        c.x += s;
+        if (a.x < R - 1)
+          a.x += s;
+        else
+          a.y += s;
+      }
+      if (c.y > B) {
+        c.x += c.y - B;
+        c.y = B;
+      }
+      if (a.x > R - 1) {
+        a.y += a.x - (R - 1);
+        a.x = R - 1;
+      }
+      dc.MoveTo(a.x, a.y);
+      dc.LineTo(c.x, c.y);
+    }
+  }
+}
+
+}  // namespace
+
 void HemDrawElement(wl::TDC& dc, const HemImageElement& e, const HemPaintContext& paint) {
   switch (e.kind) {
     case HemElementKind::Segment:
@@ -471,6 +534,7 @@ void HemDrawElement(wl::TDC& dc, const HemImageElement& e, const HemPaintContext
       dc.SelectObject((e.flags & HIE_FILLED) ? wl::TBrush(e.fillColor) : wl::TBrush::Hollow());
       dc.Rectangle({e.p1.x, e.p1.y, e.p2.x, e.p2.y});
       dc.RestoreBrush();
+      if (e.flags & HIE_PATTERNED) HatchRect(dc, e);
       return;
     case HemElementKind::Ellipse:
       dc.SelectObject((e.flags & HIE_FILLED) ? wl::TBrush(paint.color) : wl::TBrush::Hollow());

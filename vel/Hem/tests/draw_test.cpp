@@ -9,8 +9,10 @@
 #include "Hem/HemColors.h"
 #include "Hem/HemDraw.h"
 #include "Hem/HemGlobal.h"
+#include "Hem/HemWarnings.h"
 #include "hem_support.h"
 #include "wl/dc.h"
+#include "wl/lang.h"
 
 namespace {
 
@@ -268,6 +270,7 @@ TEST_F(HemDrawing, AClosedStationIsABoxOverItsRow) {
     ASSERT_EQ(image.size(), c.box ? 1u : 0u);
     if (!c.box) continue;
     EXPECT_EQ(image[0].kind, HemElementKind::Rect);
+    EXPECT_EQ(image[0].color, HemColors().ColorOf("Потеря связи со станцией"));
     EXPECT_EQ(image[0].p1, (wl::TPoint{c.box->left, c.box->top}));
     EXPECT_EQ(image[0].p2, (wl::TPoint{c.box->right, c.box->bottom}));
   }
@@ -354,6 +357,205 @@ TEST_F(HemDrawing, AStayShowsTheStopSymbolOfItsSpecialInformation) {
     EXPECT_EQ(image[1].p2, c.p2) << c.kind << " " << c.end;
     EXPECT_TRUE(image[1].flags & HIE_FILLED);
   }
+}
+
+
+// Warnings on the section of the fixture: a mark thread of warning 7 and
+// its record among the graph's warning records.
+class HemWarningDrawing : public HemDrawing {
+ protected:
+  void SetUp() override {
+    HemDrawing::SetUp();
+    LoadLanguage(25);
+  }
+  static HemWarningRecord Station(int32_t start, int32_t end) {
+    HemWarningRecord w;
+    w.number = 7;
+    w.kind = 1;
+    w.firstPlace = 1001;
+    w.speedPassenger = w.speedFreight = w.speedMultiple = 40;
+    w.start = start;
+    w.end = end;
+    return w;
+  }
+  static HemWarningRecord Span(int32_t way, int32_t speed) {
+    HemWarningRecord w = Station(kOrigin + 600, kOrigin + 2400);
+    w.secondPlace = 1002;
+    w.speedPassenger = w.speedFreight = w.speedMultiple = speed;
+    w.distanceFrom = 1200;
+    w.distanceTo = 1800;
+    w.way = way;
+    w.organisation = 7107;
+    return w;
+  }
+  // The mark as the graph makes it from the record: its start at the
+  // warning's place, its end (no way offset), its information and, for a
+  // possession window, the service's window.
+  HemThread Mark(const HemWarningRecord& w, bool withRecord = true) {
+    THemGlobal& g = HEM_global();
+    g.restoredWarnings.clear();
+    if (withRecord) {
+      THemGlobal::RestoredWarning stored;
+      HemWriteWarningRecord(w, stored.bytes);
+      g.restoredWarnings.push_back(stored);
+    }
+    HemEvent on = Event(ha_WARN_ON, w.start, w.firstPlace, w.secondPlace);
+    on.Waynum = 500;
+    HemEvent off = Event(ha_WARN_OFF, w.end, w.firstPlace, w.secondPlace);
+    off.Waynum = 255;
+    HemEvent info = Event(ha_WARN_INFO, int32_t(uint32_t(w.speedPassenger) << 16 | uint32_t(w.way)), 0);
+    std::vector<HemEvent> events{on, off, info};
+    if (w.IsPossessionWindow()) {
+      HemEvent window = Event(ha_WIND_INFO, w.factualEnd, 0);
+      window.Waynum = w.organisation;
+      events.push_back(window);
+    }
+    HemThread t = Add(events, 0);
+    t.PeDBA = kHemWarningPseudoBase + w.number;
+    return t;
+  }
+  static std::vector<std::pair<wl::TPoint, wl::TPoint>> EndsOf(const HemImage& image) {
+    std::vector<std::pair<wl::TPoint, wl::TPoint>> ends;
+    for (const HemImageElement& e : image) ends.push_back({e.p1, e.p2});
+    return ends;
+  }
+};
+
+TEST_F(HemWarningDrawing, AStationWarningFramesItsRowForItsTime) {
+  using Ends = std::vector<std::pair<wl::TPoint, wl::TPoint>>;
+  // 10:10 .. 10:40 at 1001, whose line lies at y 0: solid lines 2 pixels
+  // off the line, dotted ones inside them.
+  const Ends frame{{{10, -2}, {40, -2}}, {{40, 2}, {10, 2}}, {{10, -1}, {40, -1}}, {{40, 1}, {10, 1}}};
+  struct Case {
+    const char* what;
+    int32_t start, end, factualEnd;
+    Ends ends;
+  } const cases[] = {
+      {"in force", int32_t(kOrigin + 600), int32_t(kOrigin + 2400), 0, frame},
+      {"ended early: the rest boxed", int32_t(kOrigin + 600), int32_t(kOrigin + 2400), int32_t(kOrigin + 3000),
+       [&] {
+         Ends e = frame;
+         e.push_back({{40, -2}, {50, 1}});
+         return e;
+       }()},
+      {"until cancelled: to the graph's edge", int32_t(kOrigin + 600), kHemWarningOpenEnd, 0,
+       {{{10, -2}, {201, -2}}, {{201, 2}, {10, 2}}, {{10, -1}, {201, -1}}, {{201, 1}, {10, 1}}}},
+      {"ended before the origin", int32_t(kOrigin - 3600), int32_t(kOrigin - 600), 0, {}},
+      {"ending at the origin", int32_t(kOrigin - 3600), int32_t(kOrigin), 0, {}},
+      {"starting beyond the graph's edge", int32_t(kOrigin + 4 * 3600), kHemWarningOpenEnd, 0, {}},
+  };
+  HemGraphGeometry geo = geo_;
+  geo.width = 200;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HemWarningRecord w = Station(c.start, c.end);
+    w.factualEnd = c.factualEnd;
+    const HemImage image = HemBuildThreadImage(HEM_global(), geo, Mark(w));
+    EXPECT_EQ(EndsOf(image), c.ends);
+    for (const HemImageElement& e : image) EXPECT_EQ(e.color, HemColors().ColorOf("Предупреждение"));
+    if (image.size() >= 4) {
+      EXPECT_EQ(image[2].flags & HIE_PATTERNED, uint32_t(HIE_PATTERNED));
+      EXPECT_EQ(image[2].pattern, kHemDottedPattern);
+      EXPECT_EQ(image[0].flags & HIE_PATTERNED, 0u);
+    }
+  }
+  // A mark whose warning the graph does not hold draws nothing.
+  EXPECT_TRUE(HemBuildThreadImage(HEM_global(), geo, Mark(Station(kOrigin + 600, kOrigin + 2400), false)).empty());
+}
+
+// On the span row (y 0 .. 100) a possession window is a hatched box with
+// its kilometres and way on a patch of the background; a speed warning a
+// thin bar at its place on the span (500 of 1000 m).
+TEST_F(HemWarningDrawing, ASpanWarningIsABoxOrABarOnTheSpanRow) {
+  struct Case {
+    const char* what;
+    int32_t way, speed;
+    uint8_t hatch;
+    const char* texts;
+  } const cases[] = {
+      {"possession, even way", 2, 0, 3, "1.2-1.8 |II путь"},
+      {"possession, odd way", 1, 0, 2, "1.2-1.8 |I путь"},
+      {"possession, no way", 0, 0, 5, "1.2-1.8 "},
+      {"possession, a way beyond ten", 12, 0, 3, "1.2-1.8 |? путь"},
+      {"speed warning", 2, 25, 0, ""},
+  };
+  const uint32_t background = HemColors().ColorOf("Фон окна графика");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HemWarningRecord w = Span(c.way, c.speed);
+    w.end = w.start + 70 * 60;  // 70 pixels
+    const HemImage image = HemBuildThreadImage(HEM_global(), geo_, Mark(w));
+    ASSERT_FALSE(image.empty());
+    const HemImageElement& box = image[0];
+    EXPECT_EQ(box.kind, HemElementKind::Rect);
+    if (c.speed != 0) {
+      ASSERT_EQ(image.size(), 1u);
+      EXPECT_EQ(box.p1, (wl::TPoint{10, 51}));
+      EXPECT_EQ(box.p2, (wl::TPoint{80, 53}));
+      EXPECT_EQ(box.flags & HIE_PATTERNED, 0u);
+      EXPECT_EQ(box.color, HemColors().ColorOf("Предупреждение"));
+      continue;
+    }
+    EXPECT_EQ(box.p1, (wl::TPoint{10, 1}));
+    EXPECT_EQ(box.p2, (wl::TPoint{80, 99}));
+    EXPECT_EQ(box.flags & HIE_PATTERNED, uint32_t(HIE_PATTERNED));
+    EXPECT_EQ(box.hatchKind, c.hatch);
+    EXPECT_EQ(box.hatchSpacing, 8);
+    EXPECT_EQ(box.color, HemColors().ColorOf("Окно службы Пути"));
+    // One above the other: together they do not fit across 66 pixels.
+    std::string texts;
+    int32_t lastY = 0;
+    for (size_t i = 1; i < image.size(); ++i) {
+      if (image[i].kind == HemElementKind::Rect) {
+        EXPECT_EQ(image[i].fillColor, background);
+        EXPECT_EQ(image[i].flags & HIE_FILLED, uint32_t(HIE_FILLED));
+        continue;
+      }
+      ASSERT_EQ(image[i].kind, HemElementKind::Numb);
+      EXPECT_GT(image[i].p1.y, lastY);
+      lastY = image[i].p1.y;
+      texts += (texts.empty() ? "" : "|") + std::string(image[i].Text());
+    }
+    EXPECT_EQ(texts, c.texts);
+  }
+  // A window of one minute leaves no room for its texts.
+  HemWarningRecord brief = Span(2, 0);
+  brief.end = brief.start + 60;
+  EXPECT_EQ(HemBuildThreadImage(HEM_global(), geo_, Mark(brief)).size(), 1u);
+  // Wide enough, the texts stand side by side; the service's colour follows
+  // the organisation.
+  HemWarningRecord wide = Span(2, 0);
+  wide.end = wide.start + 3 * 3600;
+  wide.organisation = 7108;
+  const HemImage image = HemBuildThreadImage(HEM_global(), geo_, Mark(wide));
+  ASSERT_EQ(image.size(), 4u);
+  EXPECT_EQ(image[0].color, HemColors().ColorOf("Окно службы Сигнализации и связи"));
+  EXPECT_EQ(image[2].p1.y, image[3].p1.y);
+  EXPECT_LT(image[2].p1.x, image[3].p1.x);
+}
+
+// Painted, a possession window's box is hatched inside; without the
+// hatch bit only its frame is drawn.
+TEST_F(HemWarningDrawing, APossessionWindowIsHatchedWhenPainted) {
+  HemColorFontTable colors{HemColorFontTable::DefaultsOnly{}};
+  const uint32_t window = colors.ColorOf("Окно службы Пути");
+  auto inside = [&](bool hatched) {
+    HemImage image = HemBuildThreadImage(HEM_global(), geo_, Mark(Span(0, 0)), colors);
+    image.resize(1);  // the box alone
+    if (!hatched) image[0].flags &= ~uint32_t(HIE_PATTERNED);
+    HemDrawModel model;
+    model.options2 = GID_SHOW | GID_MASTER;
+    model.colors.CopyFrom(colors);
+    model.real.push_back({7, 0, image});
+    wl::TMemoryDC dc(100, 120);
+    HemDrawThreads(dc, model, {0, 0, 100, 120});
+    int count = 0;
+    for (int y = 4; y < 96; ++y)
+      for (int x = 13; x < 37; ++x) count += dc.GetPixel(x, y) == window;
+    return count;
+  };
+  EXPECT_EQ(inside(false), 0);
+  EXPECT_GT(inside(true), 100);
 }
 
 }  // namespace

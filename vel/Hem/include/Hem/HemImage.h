@@ -59,6 +59,10 @@ struct HemImageElement {
   uint8_t letterWidth = 0, letterHeight = 0;
   uint32_t pattern = kHemSolidPattern;
   uint32_t fillColor = 0;
+  // Rectangles with HIE_PATTERNED: the hatch's spacing and kind (2 rising,
+  // 3 falling, 5 both; any other kind draws none).
+  int16_t hatchSpacing = 0;
+  uint8_t hatchKind = 0;
   uint8_t scale = 1;  // pen width multiplier; labels: font size in percent
   std::array<char, kHemLabelChars + 1> text{};
 

@@ -1,0 +1,87 @@
+// The warning records of the graph's marks.
+#include "Hem/HemWarnings.h"
+
+#include <cstring>
+
+#include "Hem/HemGlobal.h"
+#include "Hem/HemRecords.h"
+
+namespace {
+
+int32_t I32(const uint8_t* b, size_t at) {
+  return int32_t(uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24);
+}
+
+void PutI32(uint8_t* b, size_t at, int32_t v) {
+  const uint32_t u = uint32_t(v);
+  for (int i = 0; i < 4; ++i) b[at + size_t(i)] = uint8_t(u >> (8 * i));
+}
+
+}  // namespace
+
+HemWarningRecord HemReadWarningRecord(const uint8_t (&b)[kHemWarningRecordSize]) {
+  HemWarningRecord r;
+  r.firstPlace = I32(b, 0);
+  r.secondPlace = I32(b, 4);
+  r.way = I32(b, 8);
+  r.number = int16_t(uint16_t(b[12]) | uint16_t(b[13]) << 8);
+  r.kind = b[14];
+  r.distanceFrom = I32(b, 15);
+  r.distanceTo = I32(b, 19);
+  r.park = I32(b, 23);
+  r.speedPassenger = I32(b, 27);
+  r.speedFreight = I32(b, 31);
+  r.speedMultiple = I32(b, 35);
+  r.start = I32(b, 39);
+  r.end = I32(b, 43);
+  r.factualEnd = I32(b, 47);
+  r.flags = I32(b, 51);
+  r.organisation = I32(b, 74);
+  return r;
+}
+
+void HemWriteWarningRecord(const HemWarningRecord& r, uint8_t (&b)[kHemWarningRecordSize]) {
+  PutI32(b, 0, r.firstPlace);
+  PutI32(b, 4, r.secondPlace);
+  PutI32(b, 8, r.way);
+  b[12] = uint8_t(uint16_t(r.number));
+  b[13] = uint8_t(uint16_t(r.number) >> 8);
+  b[14] = r.kind;
+  PutI32(b, 15, r.distanceFrom);
+  PutI32(b, 19, r.distanceTo);
+  PutI32(b, 23, r.park);
+  PutI32(b, 27, r.speedPassenger);
+  PutI32(b, 31, r.speedFreight);
+  PutI32(b, 35, r.speedMultiple);
+  PutI32(b, 39, r.start);
+  PutI32(b, 43, r.end);
+  PutI32(b, 47, r.factualEnd);
+  PutI32(b, 51, r.flags);
+  PutI32(b, 74, r.organisation);
+}
+
+int32_t HemWarningNumberOfPe(int32_t pe) {
+  if ((uint32_t(pe) >> 24) != uint32_t(kHemWarningPseudoBase) >> 24) return -1;
+  return pe & 0xFFFFFF;
+}
+
+bool HemMarkWarning(const THemGlobal& g, const HemThread& t, HemWarningRecord& out) {
+  if (!t.ArrayBody || t.fact < 1) return false;
+  const uint32_t first = t.ArrayBody[0].Cat;
+  if (first != ha_WARN_ON && first != ha_ICNTXT_SPN && first != ha_ICNTXT_STN) return false;
+  const int32_t number = HemWarningNumberOfPe(t.PeDBA);
+  if (number < 0) return false;
+  for (const THemGlobal::RestoredWarning& w : g.restoredWarnings) {
+    HemWarningRecord r = HemReadWarningRecord(w.bytes);
+    if (int32_t(uint16_t(r.number)) != (number & 0xFFFF)) continue;
+    if (w.hasText) r.comment = w.text;
+    out = std::move(r);
+    return true;
+  }
+  return false;
+}
+
+const char* HemRomanTrack(int32_t track) {
+  static const char* const kRoman[] = {"I", "II", "III", "IV", "V", "VI", "VII", "VIII", "IX", "X"};
+  return track >= 1 && track <= 10 ? kRoman[track - 1] : "?";
+}
