@@ -596,8 +596,9 @@ HemImage HemBuildThreadImage(const THemGlobal& g, const HemGraphGeometry& geomet
   LineStyle style = StyleOf(g, thread);
   const bool ofUnit = thread.PeDBA >= 0 && thread.PeDBA <= 0x0FFFFFFF;
   if (!ofUnit && (thread.IsWarningMark() || thread.IsPossessionMark())) {
-    // Drawn whole from the warning's record; nothing once it has ended
-    // before the graph's origin.
+    // Drawn whole from the warning's record, when their kind is shown;
+    // nothing once it has ended before the graph's origin.
+    if (!thread.MatchesFilter(g.DisplayFilter())) return image;
     HemWarningRecord w;
     if (!HemMarkWarning(g, thread, w) || (w.end != 0 && w.end <= geometry.origin)) return image;
     Builder b{g, geometry, WarningColor(colors, thread), image, thread.ThId};

@@ -367,6 +367,7 @@ class HemWarningDrawing : public HemDrawing {
   void SetUp() override {
     HemDrawing::SetUp();
     LoadLanguage(25);
+    HEM_global().options2 |= kShowWarnings | kShowPossessions;
   }
   static HemWarningRecord Station(int32_t start, int32_t end) {
     HemWarningRecord w;
@@ -388,29 +389,13 @@ class HemWarningDrawing : public HemDrawing {
     w.organisation = 7107;
     return w;
   }
-  // The mark as the graph makes it from the record: its start at the
-  // warning's place, its end (no way offset), its information and, for a
-  // possession window, the service's window.
+  // The mark of the warning, its record kept by the graph unless told.
   HemThread Mark(const HemWarningRecord& w, bool withRecord = true) {
-    THemGlobal& g = HEM_global();
-    g.restoredWarnings.clear();
-    if (withRecord) {
-      THemGlobal::RestoredWarning stored;
-      HemWriteWarningRecord(w, stored.bytes);
-      g.restoredWarnings.push_back(stored);
-    }
-    HemEvent on = Event(ha_WARN_ON, w.start, w.firstPlace, w.secondPlace);
-    on.Waynum = 500;
-    HemEvent off = Event(ha_WARN_OFF, w.end, w.firstPlace, w.secondPlace);
-    off.Waynum = 255;
-    HemEvent info = Event(ha_WARN_INFO, int32_t(uint32_t(w.speedPassenger) << 16 | uint32_t(w.way)), 0);
-    std::vector<HemEvent> events{on, off, info};
-    if (w.IsPossessionWindow()) {
-      HemEvent window = Event(ha_WIND_INFO, w.factualEnd, 0);
-      window.Waynum = w.organisation;
-      events.push_back(window);
-    }
-    HemThread t = Add(events, 0);
+    if (withRecord)
+      KeepWarningRecord(w);
+    else
+      HEM_global().restoredWarnings.clear();
+    HemThread t = Add(WarningMarkEvents(w), 0);
     t.PeDBA = kHemWarningPseudoBase + w.number;
     return t;
   }
@@ -459,8 +444,16 @@ TEST_F(HemWarningDrawing, AStationWarningFramesItsRowForItsTime) {
       EXPECT_EQ(image[0].flags & HIE_PATTERNED, 0u);
     }
   }
-  // A mark whose warning the graph does not hold draws nothing.
-  EXPECT_TRUE(HemBuildThreadImage(HEM_global(), geo, Mark(Station(kOrigin + 600, kOrigin + 2400), false)).empty());
+  // A mark whose warning the graph does not hold draws nothing, nor one
+  // whose kind is not shown.
+  const HemWarningRecord w = Station(kOrigin + 600, kOrigin + 2400);
+  EXPECT_TRUE(HemBuildThreadImage(HEM_global(), geo, Mark(w, false)).empty());
+  HEM_global().options2 &= ~uint32_t(kShowWarnings);
+  EXPECT_TRUE(HemBuildThreadImage(HEM_global(), geo, Mark(w)).empty());
+  HemWarningRecord window = Span(0, 0);
+  EXPECT_FALSE(HemBuildThreadImage(HEM_global(), geo, Mark(window)).empty());
+  HEM_global().options2 &= ~uint32_t(kShowPossessions);
+  EXPECT_TRUE(HemBuildThreadImage(HEM_global(), geo, Mark(window)).empty());
 }
 
 // On the span row (y 0 .. 100) a possession window is a hatched box with

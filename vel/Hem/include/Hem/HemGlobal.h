@@ -53,6 +53,8 @@ enum : uint32_t {
   COMLATE_GRUZ_SHOW = 0x4000,
   DEVIA_PASS_SHOW = 0x8000,
   DEVIA_GRUZ_SHOW = 0x10000,
+  kShowWarnings = 0x20000,     // the marks of speed warnings are shown
+  kShowPossessions = 0x40000,  // the marks of possession windows are shown
   VISIBLE_PREDICT = 0x100000,
 };
 // First option word: persisted options and the run-time mode bits.
