@@ -1,9 +1,11 @@
 // The warning records of the graph's marks.
 #include "Hem/HemWarnings.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "Hem/HemGlobal.h"
+#include "Hem/HemIntake.h"
 #include "Hem/HemRecords.h"
 
 namespace {
@@ -65,12 +67,7 @@ int32_t HemWarningNumberOfPe(int32_t pe) {
   return pe & 0xFFFFFF;
 }
 
-bool HemMarkWarning(const THemGlobal& g, const HemThread& t, HemWarningRecord& out) {
-  if (!t.ArrayBody || t.fact < 1) return false;
-  const uint32_t first = t.ArrayBody[0].Cat;
-  if (first != ha_WARN_ON && first != ha_ICNTXT_SPN && first != ha_ICNTXT_STN) return false;
-  const int32_t number = HemWarningNumberOfPe(t.PeDBA);
-  if (number < 0) return false;
+bool HemWarningByNumber(const THemGlobal& g, int32_t number, HemWarningRecord& out) {
   for (const THemGlobal::RestoredWarning& w : g.restoredWarnings) {
     HemWarningRecord r = HemReadWarningRecord(w.bytes);
     if (int32_t(uint16_t(r.number)) != (number & 0xFFFF)) continue;
@@ -79,6 +76,77 @@ bool HemMarkWarning(const THemGlobal& g, const HemThread& t, HemWarningRecord& o
     return true;
   }
   return false;
+}
+
+bool HemMarkWarning(const THemGlobal& g, const HemThread& t, HemWarningRecord& out) {
+  if (!t.ArrayBody || t.fact < 1) return false;
+  const uint32_t first = t.ArrayBody[0].Cat;
+  if (first != ha_WARN_ON && first != ha_ICNTXT_SPN && first != ha_ICNTXT_STN) return false;
+  const int32_t number = HemWarningNumberOfPe(t.PeDBA);
+  return number >= 0 && HemWarningByNumber(g, number, out);
+}
+
+namespace {
+
+constexpr uint16_t kRowWarned = 0x10;
+
+// The events of a new kind-1 warning's mark, at `position` on its row and
+// with `endObject` on its end.
+void WarningEvents(const HemWarningRecord& w, uint32_t position, uint32_t endObject) {
+  const int32_t pe = kHemWarningPseudoBase + int32_t(uint16_t(w.number));
+  HemEventIntake(ha_WARN_ON, pe, position, w.start, 0);
+  HemEventIntake(ha_WARN_OFF, pe, endObject, w.end, 0);
+  HemEventIntake(ha_WARN_INFO, pe, uint32_t(uint16_t(w.number)),
+                 int32_t(uint32_t(w.speedPassenger) << 16 | (uint32_t(w.way) & 0xFFFF)), 0);
+  if (!w.HasSpeedLimit()) HemEventIntake(ha_WIND_INFO, pe, uint32_t(w.organisation), w.factualEnd, 0);
+}
+
+}  // namespace
+
+void HemWarningToGraph(const HemWarningRecord& w, int32_t mode, int32_t distanceFrom, int32_t distanceTo) {
+  THemGlobal& g = HEM_global();
+  if (!g.graphOn) return;
+  HemStationRow* row = nullptr;
+  for (HemStationRow& r : g.stationRows) {
+    if (r.SecondESR != 0 && ((r.FirstESR == w.firstPlace && r.SecondESR == w.secondPlace) ||
+                             (r.FirstESR == w.secondPlace && r.SecondESR == w.firstPlace))) {
+      row = &r;
+      break;
+    }
+  }
+  if (!row) return;
+  int32_t start = distanceFrom;
+  if (row->FirstESR == w.secondPlace) start = row->Data - distanceFrom - distanceTo;
+  if (w.kind == 2) {
+    if (mode & 0x3)
+      row->flags &= ~kRowWarned;
+    else
+      row->flags |= kRowWarned;
+  }
+  if ((mode & 0xFF) != 0 || w.kind != 1) return;
+  WarningEvents(w, uint32_t(std::max(start, 0)), uint32_t(std::max(distanceTo, 0)));
+}
+
+void HemStationWarningToGraph(const HemWarningRecord& w, int32_t mode) {
+  THemGlobal& g = HEM_global();
+  if (!g.graphOn) return;
+  for (HemStationRow& r : g.stationRows) {
+    if (r.SecondESR != 0 || r.FirstESR != w.firstPlace) continue;
+    if (w.kind == 1 && (r.flags & 0x02)) return;
+    if (w.kind == 2) {
+      if (mode & 0x3)
+        r.flags &= ~kRowWarned;
+      else
+        r.flags |= kRowWarned;
+    }
+    if ((mode & 0xFF) != 0 || w.kind != 1) return;
+    // The mark's end carries the warned way's place inside the row; 255
+    // when the way is not on the graph (the mark frames the whole row).
+    int result = 0;
+    const int32_t y = g.TrackRowY(w.firstPlace, w.park, w.way, result);
+    WarningEvents(w, 0, result == 0 && y >= 0 && y < 255 ? uint32_t(y) : 255u);
+    return;
+  }
 }
 
 const char* HemRomanTrack(int32_t track) {

@@ -9,6 +9,8 @@
 #include "Hem/HemColors.h"
 #include "Hem/HemDraw.h"
 #include "Hem/HemGlobal.h"
+#include "Hem/HemIntake.h"
+#include "Hem/HemLoading.h"
 #include "Hem/HemWarnings.h"
 #include "hem_support.h"
 #include "wl/dc.h"
@@ -549,6 +551,109 @@ TEST_F(HemWarningDrawing, APossessionWindowIsHatchedWhenPainted) {
   };
   EXPECT_EQ(inside(false), 0);
   EXPECT_GT(inside(true), 100);
+}
+
+
+// A new warning goes onto the graph through the intake as its mark, placed
+// by its record; the mark is then drawn like one made by hand.
+TEST_F(HemWarningDrawing, ANewWarningBecomesItsMarkThroughTheIntake) {
+  THemGlobal& g = HEM_global();
+  g.graphOn = true;
+  struct Case {
+    const char* what;
+    HemWarningRecord w;
+    std::vector<uint32_t> cats;
+    int32_t onWaynum;  // the start's place on the row
+  };
+  HemWarningRecord reversed = Span(2, 25);
+  std::swap(reversed.firstPlace, reversed.secondPlace);
+  reversed.distanceFrom = 200;
+  reversed.distanceTo = 300;
+  HemWarningRecord window = Span(2, 0);
+  window.factualEnd = int32_t(kOrigin + 1800);
+  const Case cases[] = {
+      {"at a station", Station(kOrigin + 600, kOrigin + 2400), {ha_WARN_ON, ha_WARN_OFF, ha_WARN_INFO}, 0},
+      {"a possession window on the span", window, {ha_WARN_ON, ha_WARN_OFF, ha_WARN_INFO, ha_WIND_INFO}, 1200},
+      {"on the span, named from its far end", reversed, {ha_WARN_ON, ha_WARN_OFF, ha_WARN_INFO}, 1000 - 200 - 300},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g.vReal.Clear(true);
+    KeepWarningRecord(c.w);
+    if (c.w.OnSpan())
+      HemWarningToGraph(c.w, 0, c.w.distanceFrom, c.w.distanceTo);
+    else
+      HemStationWarningToGraph(c.w, 0);
+    const int32_t i = g.vReal.IndexOfPe(kHemWarningPseudoBase + c.w.number);
+    ASSERT_GE(i, 0);
+    const HemThread& mark = *g.vReal.At(i);
+    std::vector<uint32_t> cats;
+    for (int32_t k = 0; k < mark.fact; ++k) cats.push_back(mark.ArrayBody[k].Cat);
+    EXPECT_EQ(cats, c.cats);
+    const HemEvent& on = mark.ArrayBody[0];
+    EXPECT_EQ(on.Moment, c.w.start);
+    EXPECT_EQ(on.ESR, c.w.firstPlace);
+    EXPECT_EQ(on.Park, c.w.secondPlace);
+    EXPECT_EQ(on.Waynum, c.onWaynum);
+    EXPECT_EQ(mark.ArrayBody[1].Moment, c.w.end);
+    EXPECT_EQ(uint32_t(mark.ArrayBody[2].Moment) >> 16, uint32_t(c.w.speedPassenger));
+    if (c.w.IsPossessionWindow()) {
+      EXPECT_TRUE(mark.IsPossessionMark());
+      EXPECT_EQ(mark.ArrayBody[3].Waynum, c.w.organisation);
+      EXPECT_EQ(mark.ArrayBody[3].Moment, c.w.factualEnd);
+    } else {
+      EXPECT_TRUE(mark.IsWarningMark());
+    }
+    EXPECT_FALSE(HemBuildThreadImage(g, geo_, mark).empty());
+  }
+
+  // An event of a warning the graph does not hold adds nothing, not even
+  // an empty thread; nor does a warning while the graph is off.
+  g.vReal.Clear(true);
+  g.restoredWarnings.clear();
+  EXPECT_EQ(HemEventIntake(ha_WARN_ON, kHemWarningPseudoBase + 9, 0, int32_t(kOrigin), 0), 0);
+  EXPECT_EQ(g.vReal.Count(), 0);
+  const HemWarningRecord w = Station(kOrigin + 600, kOrigin + 2400);
+  KeepWarningRecord(w);
+  g.graphOn = false;
+  HemStationWarningToGraph(w, 0);
+  EXPECT_EQ(g.vReal.Count(), 0);
+  g.graphOn = true;
+
+  // A row mark marks its station's row while new and unmarks it on a
+  // change.
+  HemWarningRecord rowMark = w;
+  rowMark.kind = 2;
+  HemStationWarningToGraph(rowMark, 0);
+  EXPECT_EQ(g.stationRows[0].flags & 0x10, 0x10);
+  EXPECT_EQ(g.vReal.Count(), 0);
+  HemStationWarningToGraph(rowMark, 1);
+  EXPECT_EQ(g.stationRows[0].flags & 0x10, 0);
+}
+
+// The restore hands its warning records on: the speed warnings and
+// possession windows among them are on the graph again, each once.
+TEST_F(HemWarningDrawing, RestoredWarningsAreMarkedOnTheGraphAgain) {
+  THemGlobal& g = HEM_global();
+  g.graphOn = true;
+  HemWarningRecord station = Station(kOrigin + 600, kOrigin + 2400);
+  HemWarningRecord span = Span(1, 0);
+  span.number = 8;
+  HemWarningRecord placeless = Station(kOrigin + 600, kOrigin + 2400);
+  placeless.number = 9;
+  placeless.firstPlace = 0;
+  g.restoredWarnings.clear();
+  for (const HemWarningRecord* w : {&station, &span, &placeless}) {
+    THemGlobal::RestoredWarning stored;
+    HemWriteWarningRecord(*w, stored.bytes);
+    g.restoredWarnings.push_back(stored);
+  }
+  HemApplyRestoredWarnings(0);
+  HemApplyRestoredWarnings(0);
+  EXPECT_EQ(g.vReal.Count(), 2);
+  EXPECT_GE(g.vReal.IndexOfPe(kHemWarningPseudoBase + 7), 0);
+  EXPECT_GE(g.vReal.IndexOfPe(kHemWarningPseudoBase + 8), 0);
+  EXPECT_EQ(g.restoredWarnings.size(), 3u) << "the records stay for the next file";
 }
 
 }  // namespace

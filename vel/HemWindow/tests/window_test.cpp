@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Hem/HemGlobal.h"
+#include "Hem/HemLoading.h"
 #include "Hem/HemWarnings.h"
 #include "HemWindow/HemGraph.h"
 #include "HemWindow/HemLayout.h"
@@ -233,14 +234,14 @@ TEST_F(HemWindowTest, ASpeedWarningAtAStationIsDrawnOverItsRowWhileWarningsAreSh
   w.speedPassenger = w.speedFreight = w.speedMultiple = 25;
   w.start = int32_t(now - 1800);
   w.end = int32_t(now + 600);
+  // As the restore of a graph file hands its warnings on: the mark comes
+  // through the intake, and the graph's periodic work draws it.
   KeepWarningRecord(w);
-  std::vector<HemEvent> events = WarningMarkEvents(w);
-  HemThread mark = Thread(events.data(), int32_t(events.size()));
-  mark.PeDBA = kHemWarningPseudoBase + w.number;
-  const int32_t i = g.vReal.Append(mark);
+  HemApplyRestoredWarnings(0);
+  const int32_t i = g.vReal.IndexOfPe(kHemWarningPseudoBase + w.number);
   ASSERT_GE(i, 0);
   const uint16_t id = g.vReal.At(i)->ThId;
-  graph->QueueThreadRedraw(id, false);
+  HEM_PeriodicWork();
   wl::testing::Pump();
   EXPECT_EQ(graph->DrawnThreadCount(), 1);
   // The frame's lower line runs 2 pixels below the station's row.

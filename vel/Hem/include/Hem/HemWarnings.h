@@ -43,6 +43,19 @@ void HemWriteWarningRecord(const HemWarningRecord& record, uint8_t (&bytes)[kHem
 // The warning number of a mark's unit address; -1 for any other address.
 int32_t HemWarningNumberOfPe(int32_t pe);
 
+// The graph's record of warning `number` (its low 16 bits); false when it
+// holds none.
+bool HemWarningByNumber(const THemGlobal& graph, int32_t number, HemWarningRecord& out);
+
+// A new speed warning or possession window (kind 1) becomes a mark through
+// the intake: its start, its end, its information and, without speed
+// limits, its window. A row mark (kind 2) marks its row (flag 0x10) while
+// it is new and unmarks it on a change or removal (`mode` bit 0x1 or 0x2).
+// The span form uses the span row of the warning's two places, the station
+// form the station row of its first place; nothing while the graph is off.
+void HemWarningToGraph(const HemWarningRecord& w, int32_t mode, int32_t distanceFrom, int32_t distanceTo);
+void HemStationWarningToGraph(const HemWarningRecord& w, int32_t mode);
+
 // The warning record of a mark thread (its first event a warning's or a
 // context mark's start); false when the thread is no such mark or the graph
 // holds no record of that number.
