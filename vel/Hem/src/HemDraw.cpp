@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "Hem/HemGlobal.h"
+#include "Hem/HemMarkTable.h"
 #include "Hem/HemWarnings.h"
 #include "qzlib/Packed.h"
 #include "wl/lang.h"
@@ -386,11 +387,41 @@ struct Builder {
       case ha_EMPTY2USED:
         StationStay(m, t, false, 1);
         break;
-      default:
-        // Warnings are drawn whole from their record (HemBuildThreadImage);
-        // context marks take their texts and colours from the mark table,
-        // which the drawing does not read yet.
+      case ha_ICNTXT_STN:
+      case ha_ICNTXT_SPN:
+        ContextMark(m, t);
         break;
+      default:
+        // Warnings are drawn whole from their record (HemBuildThreadImage).
+        break;
+    }
+  }
+
+  // A dispatcher's mark: a button at its moment on each row of its station
+  // (at its way, or the row's middle) or its span (at its place), in its
+  // type's colours and with its type's label.
+  void ContextMark(const Place& m, const Place& t) {
+    if (t.e->Cat != ha_ICNTXT_INFO) return;
+    if ((m.e->Ops & 0x200) && !(g.options & kHemShowFlaggedMarks)) return;
+    HemMarkEntry type;
+    if (!HemLoadMarkType(t.e->Park, type)) return;
+    const bool atStation = m.e->Cat == ha_ICNTXT_STN;
+    for (int32_t i = 0; i < RowCount(); ++i) {
+      const HemStationRow& r = Row(i);
+      if (r.y < 0) continue;
+      int32_t y = 0;
+      if (atStation) {
+        if (r.SecondESR != 0 || r.FirstESR != m.e->ESR) continue;
+        y = r.y + (ShowsTracks(r) && m.e->Waynum != 0 ? TrackOffset(*m.e) : r.height / 2);
+      } else {
+        if (!IsSpanRowOf(i, m.e->ESR, m.e->Park)) continue;
+        y = r.y + HemSpaceFromFirst(*m.e, r, r.height);
+      }
+      HemImageElement button = HemImageElement::Button(m.x, y, type.background, HIE_BUTTON);
+      button.fillColor = type.text;
+      const std::string_view label(type.label, strnlen(type.label, sizeof type.label));
+      HemButtonSetLabel(button, label, kDigitWidth * int(label.size()), kDigitHeight);
+      image.push_back(button);
     }
   }
 
@@ -780,6 +811,7 @@ void DrawVector(wl::TDC& dc, const HemDrawModel& model, const wl::TRect& update,
   const uint32_t highlight = ItemColor(model.colors, "Выделенная нитка");
   HemPaintContext paint;
   paint.background = ItemColor(model.colors, "Фон окна графика");
+  paint.highlight = highlight;
   // The first thread of the vector ends on top.
   for (auto it = threads.rbegin(); it != threads.rend(); ++it) {
     if (!rule.Paints(it->flags)) continue;

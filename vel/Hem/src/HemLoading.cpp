@@ -112,10 +112,10 @@ void HemReadSettings(int32_t) { HEM_global().Start(); }
 
 void HemApplyRestoredWarnings(int32_t) {
   // The restored records stay with the graph, which writes them into its
-  // next files as they came; the speed warnings and possession windows
-  // among them go onto the graph again as marks (the restore does not
-  // keep marks). Records without a place, and unit warnings and marks of
-  // their own kind that have not started yet, are not put on the graph.
+  // next files as they came; the speed warnings, possession windows, row
+  // marks and dispatcher's marks among them go onto the graph again (the
+  // restore does not keep marks). Records without a place, and marks that
+  // have not started yet, are not put on the graph.
   THemGlobal& g = HEM_global();
   const time_t now = GameClock::Instance().CurrentGameTime();
   const std::vector<THemGlobal::RestoredWarning> records = g.restoredWarnings;
@@ -123,7 +123,7 @@ void HemApplyRestoredWarnings(int32_t) {
     const HemWarningRecord w = HemReadWarningRecord(stored.bytes);
     if (w.firstPlace == 0) continue;
     if ((w.kind == 4 || (w.flags & 0x8000)) && w.start >= now) continue;
-    if (w.kind != 1 && w.kind != 2) continue;
+    if (w.kind != 1 && w.kind != 2 && w.kind != 4) continue;
     if (g.vReal.IndexOfPe(kHemWarningPseudoBase + int32_t(uint16_t(w.number))) >= 0) continue;  // on the graph already
     if (w.OnSpan())
       HemWarningToGraph(w, 0, w.distanceFrom, w.distanceTo);

@@ -101,6 +101,15 @@ void WarningEvents(const HemWarningRecord& w, uint32_t position, uint32_t endObj
   if (!w.HasSpeedLimit()) HemEventIntake(ha_WIND_INFO, pe, uint32_t(w.organisation), w.factualEnd, 0);
 }
 
+// The events of a new dispatcher's mark (kind 4): its place at its start,
+// then its type (the organisation field) and extent. A mark whose flags
+// have bit 15 is one of those shown only on request.
+void MarkEvents(const HemWarningRecord& w, uint32_t placeAction, uint32_t position, int32_t extent) {
+  const int32_t pe = kHemWarningPseudoBase + int32_t(uint16_t(w.number));
+  HemEventIntake(placeAction, pe, position, w.start, (w.flags & 0x8000) ? 1u : 0u);
+  HemEventIntake(ha_ICNTXT_INFO, pe, uint32_t(w.organisation) << 16 | (uint32_t(extent) & 0xFFFF), 0, 0);
+}
+
 }  // namespace
 
 void HemWarningToGraph(const HemWarningRecord& w, int32_t mode, int32_t distanceFrom, int32_t distanceTo) {
@@ -123,8 +132,9 @@ void HemWarningToGraph(const HemWarningRecord& w, int32_t mode, int32_t distance
     else
       row->flags |= kRowWarned;
   }
-  if ((mode & 0xFF) != 0 || w.kind != 1) return;
-  WarningEvents(w, uint32_t(std::max(start, 0)), uint32_t(std::max(distanceTo, 0)));
+  if ((mode & 0xFF) != 0) return;
+  if (w.kind == 1) WarningEvents(w, uint32_t(std::max(start, 0)), uint32_t(std::max(distanceTo, 0)));
+  if (w.kind == 4) MarkEvents(w, ha_ICNTXT_SPN, uint32_t(std::max(start, 0)), distanceTo);
 }
 
 void HemStationWarningToGraph(const HemWarningRecord& w, int32_t mode) {
@@ -139,7 +149,12 @@ void HemStationWarningToGraph(const HemWarningRecord& w, int32_t mode) {
       else
         r.flags |= kRowWarned;
     }
-    if ((mode & 0xFF) != 0 || w.kind != 1) return;
+    if ((mode & 0xFF) != 0) return;
+    if (w.kind == 4) {
+      MarkEvents(w, ha_ICNTXT_STN, 0, 0);
+      return;
+    }
+    if (w.kind != 1) return;
     // The mark's end carries the warned way's place inside the row; 255
     // when the way is not on the graph (the mark frames the whole row).
     int result = 0;

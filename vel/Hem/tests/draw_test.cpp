@@ -11,8 +11,10 @@
 #include "Hem/HemGlobal.h"
 #include "Hem/HemIntake.h"
 #include "Hem/HemLoading.h"
+#include "Hem/HemMarkTable.h"
 #include "Hem/HemWarnings.h"
 #include "hem_support.h"
+#include "platform/registry.h"
 #include "wl/dc.h"
 #include "wl/lang.h"
 
@@ -44,10 +46,10 @@ TEST(HemDrawGeometry, MinuteDigitsRoundToTheNearestMinute) {
 
 // A section of two stations and the span between them: 1001 at y 0, the
 // span from 0 to 100 (1000 m), 1002 at y 100.
-class HemDrawing : public HemGameTest {
+class HemDrawing : public HemRegistryGameTest {
  protected:
   void SetUp() override {
-    HemGameTest::SetUp();
+    HemRegistryGameTest::SetUp();
     THemGlobal& g = HEM_global();
     g.stationRows = {Row(1001, 0, 0, 0), Row(1001, 1002, 0, 100, 1000), Row(1002, 0, 100, 0)};
     g.options2 = GID_SHOW | GID_MASTER;
@@ -654,6 +656,104 @@ TEST_F(HemWarningDrawing, RestoredWarningsAreMarkedOnTheGraphAgain) {
   EXPECT_GE(g.vReal.IndexOfPe(kHemWarningPseudoBase + 7), 0);
   EXPECT_GE(g.vReal.IndexOfPe(kHemWarningPseudoBase + 8), 0);
   EXPECT_EQ(g.restoredWarnings.size(), 3u) << "the records stay for the next file";
+}
+
+
+// A dispatcher's mark is a button in its type's colours with its type's
+// label, at its moment on its station's row or at its place on the span.
+TEST_F(HemWarningDrawing, ADispatchersMarkIsAButtonOfItsType) {
+  THemGlobal& g = HEM_global();
+  g.graphOn = true;
+  // Type 7102 keeps red on yellow and the label "AB" in the registry.
+  plat::RegKey key;
+  ASSERT_EQ(plat::RegKey::Create(plat::RegHive::LocalMachine, kHemMarkColorsKey, key), plat::RegOk);
+  HemMarkEntry stored{wl::Rgb(255, 0, 0), wl::Rgb(255, 255, 0), "AB"};
+  key.SetBinary("7102", std::string_view(reinterpret_cast<const char*>(&stored), sizeof stored));
+  // A value of another size stands for the default.
+  key.SetBinary("7103", std::string_view("short", 5));
+  struct Case {
+    const char* what;
+    int32_t type, second, distance, flags;
+    bool flaggedShown;
+    std::optional<wl::TPoint> at;
+  } const cases[] = {
+      {"at a station, stored colours", 7102, 0, 0, 0, false, wl::TPoint{10, 0}},
+      {"at a station, default colours", 7103, 0, 0, 0, false, wl::TPoint{10, 0}},
+      {"on the span at its place", 7102, 1002, 500, 0, false, wl::TPoint{10, 50}},
+      {"a type below the table", 7100, 0, 0, 0, false, std::nullopt},
+      {"a type beyond the table", 7121, 0, 0, 0, false, std::nullopt},
+      {"shown on request, not asked for", 7102, 0, 0, 0x8000, false, std::nullopt},
+      {"shown on request, asked for", 7102, 0, 0, 0x8000, true, wl::TPoint{10, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g.vReal.Clear(true);
+    g.options = c.flaggedShown ? kHemShowFlaggedMarks : 0u;
+    HemWarningRecord w = Station(kOrigin + 600, kOrigin + 2400);
+    w.kind = 4;
+    w.organisation = c.type;
+    w.secondPlace = c.second;
+    w.distanceFrom = c.distance;
+    w.flags = c.flags;
+    KeepWarningRecord(w);
+    if (w.OnSpan())
+      HemWarningToGraph(w, 0, w.distanceFrom, w.distanceTo);
+    else
+      HemStationWarningToGraph(w, 0);
+    const int32_t i = g.vReal.IndexOfPe(kHemWarningPseudoBase + w.number);
+    ASSERT_GE(i, 0);
+    ASSERT_TRUE(g.vReal.At(i)->IsContextInfoMark());
+    const HemImage image = HemBuildThreadImage(g, geo_, *g.vReal.At(i));
+    ASSERT_EQ(image.size(), c.at ? 1u : 0u);
+    if (!c.at) continue;
+    const HemImageElement& b = image[0];
+    EXPECT_EQ(b.kind, HemElementKind::Button);
+    EXPECT_EQ(b.flags & HIE_BUTTON, uint32_t(HIE_BUTTON));
+    // Centred on its anchor around its label (6 x 11 pixels a character).
+    const int32_t half = (6 * int32_t(b.Text().size()) + 4) / 2;
+    EXPECT_EQ(b.p1, (wl::TPoint{c.at->x - half, c.at->y - 7}));
+    EXPECT_EQ(b.p2, (wl::TPoint{c.at->x + half, c.at->y + 7}));
+    if (c.type == 7102) {
+      EXPECT_EQ(b.Text(), "AB");
+      EXPECT_EQ(b.color, wl::Rgb(255, 0, 0));
+      EXPECT_EQ(b.fillColor, wl::Rgb(255, 255, 0));
+    } else {
+      EXPECT_EQ(b.Text(), HemMarkDefault(2).label);
+      EXPECT_FALSE(b.Text().empty());
+      EXPECT_EQ(b.color, wl::GetSysColor(15));
+      EXPECT_EQ(b.fillColor, wl::GetSysColor(18));
+    }
+  }
+}
+
+// Painted, a button is filled with its face inside a border; in the
+// highlight colour its face is the highlight; in the background it is
+// erased.
+TEST_F(HemWarningDrawing, AMarkButtonPaintsItsFace) {
+  HemImageElement b = HemImageElement::Button(50, 50, wl::Rgb(255, 0, 0), HIE_BUTTON);
+  b.fillColor = wl::Rgb(255, 255, 0);
+  HemButtonSetLabel(b, "", 12, 11);
+  struct Case {
+    const char* what;
+    uint32_t context, face;
+  } const cases[] = {
+      {"own colours", wl::Rgb(255, 0, 0), wl::Rgb(255, 0, 0)},
+      {"highlighted", wl::Rgb(0, 255, 0), wl::Rgb(0, 255, 0)},
+      {"dim: still its own face", wl::Rgb(0, 0, 255), wl::Rgb(255, 0, 0)},
+      {"erased", wl::Rgb(10, 10, 10), wl::Rgb(10, 10, 10)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    wl::TMemoryDC dc(100, 100);
+    dc.FillRect({0, 0, 100, 100}, wl::TBrush(wl::Rgb(200, 200, 200)));
+    HemPaintContext paint;
+    paint.color = c.context;
+    paint.background = wl::Rgb(10, 10, 10);
+    paint.highlight = wl::Rgb(0, 255, 0);
+    HemDrawElement(dc, b, paint);
+    EXPECT_EQ(dc.GetPixel(b.p1.x + 2, b.p1.y + 2), c.face);
+    EXPECT_EQ(dc.GetPixel(b.p2.x + 2, b.p2.y + 2), wl::Rgb(200, 200, 200)) << "nothing outside";
+  }
 }
 
 }  // namespace

@@ -73,6 +73,7 @@ enum : uint32_t {
   kHemModeForecastLink = 0x80000,
   kHemModeForecastExchange = 0x100000,
   kHemModeShowForecast = 0x400000,
+  kHemShowFlaggedMarks = 0x200000,  // marks made with the flag 0x200 are shown too
 };
 
 // One way row of a station on the graph: sorted by station, park, way.

@@ -51,6 +51,8 @@ bool HemWarningByNumber(const THemGlobal& graph, int32_t number, HemWarningRecor
 // the intake: its start, its end, its information and, without speed
 // limits, its window. A row mark (kind 2) marks its row (flag 0x10) while
 // it is new and unmarks it on a change or removal (`mode` bit 0x1 or 0x2).
+// A new dispatcher's mark (kind 4) becomes a mark thread of its place and
+// its type (the record's organisation field).
 // The span form uses the span row of the warning's two places, the station
 // form the station row of its first place; nothing while the graph is off.
 void HemWarningToGraph(const HemWarningRecord& w, int32_t mode, int32_t distanceFrom, int32_t distanceTo);
