@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -10,7 +11,10 @@
 #include <utility>
 
 #include "Hem/HemGlobal.h"
+#include "Hem/HemMarkTable.h"
+#include "Hem/HemWarnings.h"
 #include "qzlib/Packed.h"
+#include "wl/lang.h"
 #include "qzlib/error.h"
 
 namespace {
@@ -383,11 +387,161 @@ struct Builder {
       case ha_EMPTY2USED:
         StationStay(m, t, false, 1);
         break;
-      default:
-        // Context marks and warnings take their texts and colours from the
-        // warning records and the mark table, which the drawing does not
-        // read yet.
+      case ha_ICNTXT_STN:
+      case ha_ICNTXT_SPN:
+        ContextMark(m, t);
         break;
+      default:
+        // Warnings are drawn whole from their record (HemBuildThreadImage).
+        break;
+    }
+  }
+
+  // A dispatcher's mark: a button at its moment on each row of its station
+  // (at its way, or the row's middle) or its span (at its place), in its
+  // type's colours and with its type's label.
+  void ContextMark(const Place& m, const Place& t) {
+    if (t.e->Cat != ha_ICNTXT_INFO) return;
+    if ((m.e->Ops & 0x200) && !(g.options & kHemShowFlaggedMarks)) return;
+    HemMarkEntry type;
+    if (!HemLoadMarkType(t.e->Park, type)) return;
+    const bool atStation = m.e->Cat == ha_ICNTXT_STN;
+    for (int32_t i = 0; i < RowCount(); ++i) {
+      const HemStationRow& r = Row(i);
+      if (r.y < 0) continue;
+      int32_t y = 0;
+      if (atStation) {
+        if (r.SecondESR != 0 || r.FirstESR != m.e->ESR) continue;
+        y = r.y + (ShowsTracks(r) && m.e->Waynum != 0 ? TrackOffset(*m.e) : r.height / 2);
+      } else {
+        if (!IsSpanRowOf(i, m.e->ESR, m.e->Park)) continue;
+        y = r.y + HemSpaceFromFirst(*m.e, r, r.height);
+      }
+      HemImageElement button = HemImageElement::Button(m.x, y, type.background, HIE_BUTTON);
+      button.fillColor = type.text;
+      const std::string_view label(type.label, strnlen(type.label, sizeof type.label));
+      HemButtonSetLabel(button, label, kDigitWidth * int(label.size()), kDigitHeight);
+      image.push_back(button);
+    }
+  }
+
+  // The band of a warning on row i: [a, b], top to bottom.
+  std::pair<int32_t, int32_t> WarningBand(const HemWarningRecord& w, const HemThread& mark, int32_t i) const {
+    const HemStationRow& r = Row(i);
+    int32_t a = 0, b = 0;
+    if (w.OnSpan()) {
+      a = r.y + 1;
+      b = r.y + r.height - 1;
+    } else if (ShowsTracks(r) && mark.UsedEvents() > 1 && mark.ArrayBody[1].Waynum != 255) {
+      // The mark's end keeps the warned way's offset inside the row.
+      a = b = r.y + mark.ArrayBody[1].Waynum;
+    } else {
+      a = r.y - 2;
+      b = r.y + r.height + 2;
+      if (i + 1 < RowCount() && BreakAbove(Row(i + 1))) b -= 15;
+    }
+    if (a > b) std::swap(a, b);
+    return {a, b};
+  }
+
+  // A speed warning or a possession window, from its record: a double
+  // frame at a station, a hatched box over a span's row with its kilometres
+  // and way for a possession, a thin bar on the span at its place for any
+  // other warning; the time past the factual end boxed.
+  void Warning(const HemWarningRecord& w, const HemThread& mark, uint32_t background) {
+    if (w.end < geo.origin) return;
+    const int32_t x1 = std::max(geo.TimeToX(w.start), -1);
+    if (x1 > geo.width + 1) return;
+    const int32_t x2 = std::min(geo.TimeToX(w.end), geo.width + 1);
+    const int32_t xEnd = w.factualEnd != 0 ? geo.TimeToX(w.factualEnd) : 0;
+    std::string km, track;
+    if (w.OnSpan()) {
+      if (w.distanceFrom != 0 || w.distanceTo != 0) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.1f-%.1f ", w.distanceFrom / 1000.0, w.distanceTo / 1000.0);
+        km = text;
+      }
+      if (w.way != 0) track = std::string(HemRomanTrack(w.way)) + ResourceText(12540).narrow;
+    }
+    for (int32_t i = 0; i + 1 < RowCount(); ++i) {
+      const bool mine = w.OnSpan() ? IsSpanRowOf(i, w.firstPlace, w.secondPlace) : IsStationRowOf(i, w.firstPlace);
+      if (!mine) continue;
+      const auto [a, b] = WarningBand(w, mark, i);
+      if (!w.OnSpan()) {
+        image.push_back(HemImageElement::Line(x1, a, x2, a, color, HIE_SEGMENT));
+        image.push_back(HemImageElement::Line(x2, b, x1, b, color, HIE_SEGMENT));
+        for (const auto& [ya, yb] : {std::pair{a + 1, a + 1}, std::pair{b - 1, b - 1}}) {
+          HemImageElement dotted = HemImageElement::Line(ya == a + 1 ? x1 : x2, ya, ya == a + 1 ? x2 : x1, yb, color,
+                                                         HIE_SEGMENT | HIE_PATTERNED);
+          dotted.pattern = kHemDottedPattern;
+          image.push_back(dotted);
+        }
+        if (w.factualEnd != 0) FactualEnd(x2, a, xEnd, b - 1);
+      } else if (w.IsPossessionWindow()) {
+        HemImageElement box = HemImageElement::Rect(x1, a, x2, b, color, HIE_SHAPE | HIE_PATTERNED);
+        box.hatchSpacing = 8;
+        box.hatchKind = w.way == 0 ? 5 : (w.way % 2 != 0 ? 2 : 3);
+        image.push_back(box);
+        PossessionTexts(km, track, x1, a, x2, b, background);
+        if (w.factualEnd != 0) FactualEnd(x2, a, xEnd, b);
+      } else {
+        const HemStationRow& r = Row(i);
+        const int32_t y = a + HemSpaceFromFirst(mark.ArrayBody[0], r, r.height);
+        image.push_back(HemImageElement::Rect(x1, y, x2, y + 2, color, HIE_SHAPE));
+      }
+    }
+  }
+
+  void FactualEnd(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    HemImageElement box = HemImageElement::Rect(x1, y1, x2, y2, color, HIE_SHAPE);
+    box.hatchSpacing = 4;
+    image.push_back(box);
+  }
+
+  // The kilometres and the way inside the box, 2 pixels from its edges:
+  // side by side when they fit across, else one above the other when the
+  // kilometres fit across and both fit down, else not at all; on a patch of
+  // the background one pixel larger than the texts.
+  void PossessionTexts(const std::string& km, const std::string& track, int32_t x1, int32_t y1, int32_t x2,
+                       int32_t y2, uint32_t background) {
+    if (km.empty() && track.empty()) return;
+    const int32_t w1 = kDigitWidth * int32_t(km.size()), w2 = kDigitWidth * int32_t(track.size());
+    const int32_t h = kDigitHeight;
+    const int32_t innerW = x2 - x1 - 4, innerH = y2 - y1 - 4;
+    const int32_t cx = (x1 + x2) / 2, cy = (y1 + y2) / 2;
+    struct Placed {
+      const std::string* text;
+      int32_t left, top, width;
+    };
+    std::vector<Placed> placed;
+    if (w1 + w2 < innerW) {
+      const int32_t left = cx - (w1 + w2) / 2, top = cy - h / 2;
+      placed = {{&km, left, top, w1}, {&track, left + w1, top, w2}};
+    } else if (w1 < innerW && 2 * h <= innerH) {
+      const int32_t top = cy - h;
+      placed = {{&km, cx - w1 / 2, top, w1}, {&track, cx - w2 / 2, top + h, w2}};
+    } else {
+      return;
+    }
+    int32_t l = INT_MAX, t = INT_MAX, r = INT_MIN, btm = INT_MIN;
+    for (const Placed& p : placed) {
+      if (p.text->empty()) continue;
+      l = std::min(l, p.left);
+      t = std::min(t, p.top);
+      r = std::max(r, p.left + p.width);
+      btm = std::max(btm, p.top + h);
+    }
+    HemImageElement patch = HemImageElement::Rect(l - 1, t - 1, r + 1, btm + 1, background, HIE_SHAPE | HIE_FILLED);
+    patch.fillColor = background;
+    image.push_back(patch);
+    for (const Placed& p : placed) {
+      if (p.text->empty()) continue;
+      HemImageElement text = HemImageElement::Rect(0, 0, 0, 0, color, HIE_TEXT);
+      text.kind = HemElementKind::Numb;
+      text.p1 = text.p2 = {p.left + p.width / 2, p.top + h - kNumberDescent};
+      text.word1 = text.word2 = 0;
+      text.SetText(*p.text);
+      image.push_back(text);
     }
   }
 };
@@ -419,6 +573,18 @@ LineStyle StyleOf(const THemGlobal& g, const HemThread& t) {
 
 uint32_t ItemColor(const HemColorFontTable& colors, const char* name, uint32_t fallback = 0) {
   return colors.ColorOf(name, fallback);
+}
+
+// The colour of a warning's mark: a speed warning's, or that of the service
+// whose possession window it is (its organisation code on the fourth event).
+uint32_t WarningColor(const HemColorFontTable& colors, const HemThread& t) {
+  const bool speed = t.fact < 4 || (uint32_t(t.ArrayBody[2].Moment) >> 16) != 0;
+  if (speed) return ItemColor(colors, "Предупреждение");
+  switch (t.ArrayBody[3].Waynum) {
+    case 7107: return ItemColor(colors, "Окно службы Пути");
+    case 7108: return ItemColor(colors, "Окно службы Сигнализации и связи");
+    default: return ItemColor(colors, "Окно службы Энергоснабжения");
+  }
 }
 
 }  // namespace
@@ -454,12 +620,24 @@ int32_t HemSpaceFromFirst(const HemEvent& e, const HemStationRow& row, int32_t h
   return int32_t(int64_t(h) * std::max<int64_t>(b, 0) / row.Data);
 }
 
-HemImage HemBuildThreadImage(const THemGlobal& g, const HemGraphGeometry& geometry, const HemThread& thread) {
+HemImage HemBuildThreadImage(const THemGlobal& g, const HemGraphGeometry& geometry, const HemThread& thread,
+                             const HemColorFontTable& colors) {
   HemImage image;
   if (thread.flags_data & TF_NOT_IMAGE) return image;
-  const LineStyle style = StyleOf(g, thread);
-  Builder b{g, geometry, style.color, image, thread.ThId};
+  LineStyle style = StyleOf(g, thread);
   const bool ofUnit = thread.PeDBA >= 0 && thread.PeDBA <= 0x0FFFFFFF;
+  if (!ofUnit && (thread.IsWarningMark() || thread.IsPossessionMark())) {
+    // Drawn whole from the warning's record, when their kind is shown;
+    // nothing once it has ended before the graph's origin.
+    if (!thread.MatchesFilter(g.DisplayFilter())) return image;
+    HemWarningRecord w;
+    if (!HemMarkWarning(g, thread, w) || (w.end != 0 && w.end <= geometry.origin)) return image;
+    Builder b{g, geometry, WarningColor(colors, thread), image, thread.ThId};
+    b.Warning(w, thread, ItemColor(colors, "Фон окна графика"));
+    return image;
+  }
+  if (!ofUnit && thread.IsStationStateMark()) style.color = ItemColor(colors, "Потеря связи со станцией");
+  Builder b{g, geometry, style.color, image, thread.ThId};
   if (!ofUnit) {
     // A mark: each pair of events by the earlier one's action, always built.
     const int32_t n = thread.UsedEvents();
@@ -506,6 +684,7 @@ HemDrawModel HemBuildDrawModel(const THemGlobal& g, const HemColorFontTable& col
                                int32_t width, int32_t height) {
   HemDrawModel model;
   model.geometry = geometry;
+  model.geometry.width = width;
   model.width = width;
   model.height = height;
   model.options = g.options;
@@ -522,7 +701,7 @@ HemDrawModel HemBuildDrawModel(const THemGlobal& g, const HemColorFontTable& col
     for (int32_t i = 0; i < v.Count(); ++i) {
       const HemThread* t = v.At(i);
       if (!t || t->UsedEvents() == 0) continue;
-      to.push_back({t->ThId, t->flags_data, HemBuildThreadImage(g, geometry, *t)});
+      to.push_back({t->ThId, t->flags_data, HemBuildThreadImage(g, model.geometry, *t, colors)});
     }
   };
   copy(g.vReal, model.real);
@@ -632,6 +811,7 @@ void DrawVector(wl::TDC& dc, const HemDrawModel& model, const wl::TRect& update,
   const uint32_t highlight = ItemColor(model.colors, "Выделенная нитка");
   HemPaintContext paint;
   paint.background = ItemColor(model.colors, "Фон окна графика");
+  paint.highlight = highlight;
   // The first thread of the vector ends on top.
   for (auto it = threads.rbegin(); it != threads.rend(); ++it) {
     if (!rule.Paints(it->flags)) continue;

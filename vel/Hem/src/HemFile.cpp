@@ -266,7 +266,8 @@ bool ReadWarnings(FileReading& f) {
       w.hasText = true;
     }
     if (!f.in.ok()) return false;
-    if (w.hasText || int16_t(w.bytes[14] | (w.bytes[15] << 8)) == 1) f.g.restoredWarnings.push_back(std::move(w));
+    // The kind is the one byte at 14; the next bytes are the distance.
+    if (w.hasText || w.bytes[14] == 1) f.g.restoredWarnings.push_back(std::move(w));
   }
   return true;
 }

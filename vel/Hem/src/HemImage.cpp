@@ -173,6 +173,24 @@ HemImageElement HemImageElement::Line(int x1, int y1, int x2, int y2, uint32_t c
 HemImageElement HemImageElement::Rect(int x1, int y1, int x2, int y2, uint32_t color, uint32_t flags) {
   return Normalised(HemElementKind::Rect, x1, y1, x2, y2, color, flags);
 }
+HemImageElement HemImageElement::Button(int x, int y, uint32_t background, uint32_t flags) {
+  HemImageElement e = Base(HemElementKind::Button, x, y, x, y, background, flags);
+  e.word1 = int16_t(x);
+  e.word2 = int16_t(y);
+  return e;
+}
+
+void HemButtonSetLabel(HemImageElement& b, std::string_view label, int width, int height) {
+  // The system's border is one pixel wide and high.
+  constexpr int kBorder = 1;
+  const int sx = width + 2 * kBorder + 2, sy = height + 2 * kBorder + 2;
+  b.p1 = {b.word1 - sx / 2, b.word2 - sy / 2};
+  b.p2 = {b.word1 + sx / 2, b.word2 + sy / 2};
+  b.dx1 = int16_t((b.p2.x - b.p1.x - width + 1) / 2);
+  b.dy1 = int16_t((b.p2.y - b.p1.y - height + 1) / 2);
+  b.SetText(label, kHemMarkLabelChars);
+}
+
 HemImageElement HemImageElement::Ellipse(int x1, int y1, int x2, int y2, uint32_t color, uint32_t flags) {
   return Normalised(HemElementKind::Ellipse, x1, y1, x2, y2, color, flags);
 }
@@ -220,6 +238,8 @@ wl::TRect HemElementBounds(const HemImageElement& e) {
       // Measured from its text: a few characters right of its point.
       return e.p1 == e.p2 ? wl::TRect{e.p1.x, e.p1.y - 8, e.p1.x + 8 * int(e.Text().size()) + 1, e.p1.y + 9}
                           : Span(e.p1, e.p2);
+    case HemElementKind::Button:
+      return {e.p1.x, e.p1.y, e.p2.x, e.p2.y};
     case HemElementKind::Numb: {
       // The text around its anchor, generously: the label's font is the
       // painter's.
@@ -274,6 +294,9 @@ HemRegion HemElementRegion(const HemImageElement& e) {
       out.push_back(Box(r.left, r.top, r.right - 1, r.bottom - 1));
       return out;
     }
+    case HemElementKind::Button:
+      out.push_back(Box(e.p1.x, e.p1.y, e.p2.x, e.p2.y));
+      return out;
     case HemElementKind::Numb:
     case HemElementKind::Cursor:
       return {};
@@ -451,6 +474,69 @@ void HemImageAddSegmentLateness(int32_t minutes, HemImage& image, int32_t index)
   }
 }
 
+namespace {
+
+// Hatches the inside of a rectangle at 45 degrees: kind 2 lines rising to
+// the right, kind 3 falling, kind 5 both. Two points walk the edges from a
+// corner, one step of the spacing at a time, and each pair is joined.
+void HatchRect(wl::TDC& dc, const HemImageElement& e) {
+  const int s = e.hatchSpacing;
+  if (s <= 0) return;
+  const int L = e.p1.x, T = e.p1.y, R = e.p2.x, B = e.p2.y;
+  if (e.hatchKind == 2 || e.hatchKind == 5) {
+    wl::TPoint a{L, B}, c{L, B};
+    while (a.x + s <= R) {
+      if (a.y > T) {
+        a.y -= s;
+        c.x += s;
+      } else {
+        a.x += s;
+        if (c.x < R)
+          c.x += s;
+        else
+          c.y -= s;
+      }
+      if (a.y < T) {
+        a.x += T - a.y;
+        a.y = T;
+      }
+      if (c.x > R) {
+        c.y -= c.x - R;
+        c.x = R;
+      }
+      dc.MoveTo(a.x, a.y);
+      dc.LineTo(c.x, c.y);
+    }
+  }
+  if (e.hatchKind == 3 || e.hatchKind == 5) {
+    wl::TPoint a{L, T}, c{L, T};
+    while (c.x + s <= R) {
+      if (c.y < B) {
+        c.y += s;
+        a.x += s;
+      } else {
+        c.x += s;
+        if (a.x < R - 1)
+          a.x += s;
+        else
+          a.y += s;
+      }
+      if (c.y > B) {
+        c.x += c.y - B;
+        c.y = B;
+      }
+      if (a.x > R - 1) {
+        a.y += a.x - (R - 1);
+        a.x = R - 1;
+      }
+      dc.MoveTo(a.x, a.y);
+      dc.LineTo(c.x, c.y);
+    }
+  }
+}
+
+}  // namespace
+
 void HemDrawElement(wl::TDC& dc, const HemImageElement& e, const HemPaintContext& paint) {
   switch (e.kind) {
     case HemElementKind::Segment:
@@ -471,6 +557,7 @@ void HemDrawElement(wl::TDC& dc, const HemImageElement& e, const HemPaintContext
       dc.SelectObject((e.flags & HIE_FILLED) ? wl::TBrush(e.fillColor) : wl::TBrush::Hollow());
       dc.Rectangle({e.p1.x, e.p1.y, e.p2.x, e.p2.y});
       dc.RestoreBrush();
+      if (e.flags & HIE_PATTERNED) HatchRect(dc, e);
       return;
     case HemElementKind::Ellipse:
       dc.SelectObject((e.flags & HIE_FILLED) ? wl::TBrush(paint.color) : wl::TBrush::Hollow());
@@ -512,6 +599,35 @@ void HemDrawElement(wl::TDC& dc, const HemImageElement& e, const HemPaintContext
       }
       dc.SelectObject(font);
       dc.TextOut(e.p1.x + e.word1, e.p1.y + e.word2, std::string(e.Text()));
+      dc.RestoreDC();
+      return;
+    }
+    case HemElementKind::Button: {
+      const wl::TRect r{e.p1.x, e.p1.y, e.p2.x, e.p2.y};
+      // Printing shows a mark's comment, which the printout draws itself.
+      if (paint.printing) return;
+      if (paint.color == paint.background) {
+        dc.FillRect(r, wl::TBrush(paint.color));
+        return;
+      }
+      const uint32_t face = paint.color == paint.highlight ? paint.color : e.color;
+      dc.SaveDC();
+      // A raised border, sunken while pressed.
+      const bool pressed = (e.flags & HIE_PRESSED) != 0;
+      const wl::TPen light(wl::Rgb(255, 255, 255), 1), dark(wl::Rgb(64, 64, 64), 1);
+      dc.SelectObject(pressed ? dark : light);
+      dc.MoveTo(r.left, r.bottom - 1);
+      dc.LineTo(r.left, r.top);
+      dc.LineTo(r.right - 1, r.top);
+      dc.SelectObject(pressed ? light : dark);
+      dc.LineTo(r.right - 1, r.bottom - 1);
+      dc.LineTo(r.left, r.bottom - 1);
+      const wl::TRect inside{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
+      dc.FillRect(inside, wl::TBrush(face));
+      dc.SetBkMode(wl::OPAQUE);
+      dc.SetBkColor(face);
+      dc.SetTextColor(e.fillColor);
+      dc.TextOut(r.left + e.dx1, r.top + e.dy1, std::string(e.Text()));
       dc.RestoreDC();
       return;
     }

@@ -9,6 +9,7 @@
 #include "Hem/HemGlobal.h"
 #include "Hem/HemIdentity.h"
 #include "Hem/HemRunTimes.h"
+#include "Hem/HemWarnings.h"
 #include "qzlib/GameClock.h"
 #include "qzlib/GameSlots.h"
 #include "qzlib/error.h"
@@ -208,8 +209,43 @@ struct Intake {
     return t;
   }
 
+  static bool IsWarningAction(uint32_t a) {
+    return a == ha_ICNTXT_SPN || a == ha_ICNTXT_INFO || a == ha_WARN_ON || a == ha_WARN_OFF || a == ha_WARN_INFO ||
+           a == ha_ICNTXT_STN;
+  }
+
+  // An event of a warning's mark, placed by the warning's record.
+  uint16_t WarningEvent(const HemWarningRecord& w) {
+    HemEvent e;
+    e.Cat = r.action;
+    e.Moment = r.moment;
+    e.ESR = w.firstPlace;
+    e.Park = w.secondPlace;
+    e.Ops = (w.secondPlace == 0 ? TE_WRN_ST : 0) | (r.toFrom != 0 ? 0x200 : 0);
+    if ((r.action == ha_ICNTXT_STN || r.action == ha_ICNTXT_INFO) && r.object == 0) {
+      e.Waynum = 0;
+    } else if (r.action == ha_ICNTXT_STN) {
+      e.Park = int32_t((r.object >> 8) & 0xFF);
+      e.Waynum = int32_t(r.object & 0xFF);
+    } else if (r.action == ha_ICNTXT_INFO) {
+      e.Park = int32_t(r.object >> 16);
+      e.Waynum = int32_t(r.object & 0xFFFF);
+    } else {
+      e.Waynum = int32_t(r.object);
+    }
+    Append(e);
+    return T().ThId;
+  }
+
   uint16_t Run() {
     if (!KnownAction(r.action)) return Refuse(r, "ha_ ?"), 0;
+    // A warning's event needs the warning: without its record nothing is
+    // done, and no empty thread is left behind.
+    HemWarningRecord warning;
+    if (IsWarningAction(r.action)) {
+      const int32_t tagged = HemWarningNumberOfPe(r.unit);
+      if (!HemWarningByNumber(g, tagged >= 0 ? tagged : r.unit, warning)) return 0;
+    }
     if (r.action == ha_EMPTY2USED || r.action == ha_USED2EMPTY) {
       if (r.unit == 0) {
         if (!r.placed) return 0;
@@ -273,9 +309,20 @@ struct Intake {
       }
       case ha_EMPTY2USED: return r.placed ? StationWay() : 0;
       case ha_USED2EMPTY: return StationWayFreed();
+      case ha_ICNTXT_SPN: case ha_ICNTXT_INFO: case ha_WARN_ON: case ha_WARN_OFF: case ha_WARN_INFO:
+      case ha_ICNTXT_STN:
+        return WarningEvent(warning);
+      case ha_WIND_INFO: {
+        HemEvent e;
+        e.Cat = r.action;
+        e.Moment = r.moment;
+        e.ESR = g_services.stationCode ? g_services.stationCode(r.unit & 0xFF) : 0;
+        e.Park = g_services.stationCode ? g_services.stationCode((r.unit >> 8) & 0xFF) : 0;
+        e.Waynum = int32_t(r.object);
+        Append(e);
+        return 0;
+      }
       default:
-        // Warnings come with the speed-warning list; until then they add
-        // nothing.
         return 0;
     }
   }

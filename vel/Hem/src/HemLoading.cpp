@@ -3,14 +3,17 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "Hem/HemColors.h"
 #include "Hem/HemFile.h"
 #include "Hem/HemGlobal.h"
 #include "Hem/HemReport.h"
 #include "Hem/HemRunTimes.h"
+#include "Hem/HemWarnings.h"
 #include "platform/codepage.h"
 #include "platform/registry.h"
+#include "qzlib/GameClock.h"
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
 
@@ -108,7 +111,23 @@ int32_t THemGlobal::Start() {
 void HemReadSettings(int32_t) { HEM_global().Start(); }
 
 void HemApplyRestoredWarnings(int32_t) {
-  // The warnings' owner takes them over once it is built; until then the
-  // restored records stay with the graph, which writes them into its next
-  // files as they came.
+  // The restored records stay with the graph, which writes them into its
+  // next files as they came; the speed warnings, possession windows, row
+  // marks and dispatcher's marks among them go onto the graph again (the
+  // restore does not keep marks). Records without a place, and marks that
+  // have not started yet, are not put on the graph.
+  THemGlobal& g = HEM_global();
+  const time_t now = GameClock::Instance().CurrentGameTime();
+  const std::vector<THemGlobal::RestoredWarning> records = g.restoredWarnings;
+  for (const THemGlobal::RestoredWarning& stored : records) {
+    const HemWarningRecord w = HemReadWarningRecord(stored.bytes);
+    if (w.firstPlace == 0) continue;
+    if ((w.kind == 4 || (w.flags & 0x8000)) && w.start >= now) continue;
+    if (w.kind != 1 && w.kind != 2 && w.kind != 4) continue;
+    if (g.vReal.IndexOfPe(kHemWarningPseudoBase + int32_t(uint16_t(w.number))) >= 0) continue;  // on the graph already
+    if (w.OnSpan())
+      HemWarningToGraph(w, 0, w.distanceFrom, w.distanceTo);
+    else
+      HemStationWarningToGraph(w, 0);
+  }
 }

@@ -9,8 +9,14 @@
 #include "Hem/HemColors.h"
 #include "Hem/HemDraw.h"
 #include "Hem/HemGlobal.h"
+#include "Hem/HemIntake.h"
+#include "Hem/HemLoading.h"
+#include "Hem/HemMarkTable.h"
+#include "Hem/HemWarnings.h"
 #include "hem_support.h"
+#include "platform/registry.h"
 #include "wl/dc.h"
+#include "wl/lang.h"
 
 namespace {
 
@@ -40,10 +46,10 @@ TEST(HemDrawGeometry, MinuteDigitsRoundToTheNearestMinute) {
 
 // A section of two stations and the span between them: 1001 at y 0, the
 // span from 0 to 100 (1000 m), 1002 at y 100.
-class HemDrawing : public HemGameTest {
+class HemDrawing : public HemRegistryGameTest {
  protected:
   void SetUp() override {
-    HemGameTest::SetUp();
+    HemRegistryGameTest::SetUp();
     THemGlobal& g = HEM_global();
     g.stationRows = {Row(1001, 0, 0, 0), Row(1001, 1002, 0, 100, 1000), Row(1002, 0, 100, 0)};
     g.options2 = GID_SHOW | GID_MASTER;
@@ -268,6 +274,7 @@ TEST_F(HemDrawing, AClosedStationIsABoxOverItsRow) {
     ASSERT_EQ(image.size(), c.box ? 1u : 0u);
     if (!c.box) continue;
     EXPECT_EQ(image[0].kind, HemElementKind::Rect);
+    EXPECT_EQ(image[0].color, HemColors().ColorOf("Потеря связи со станцией"));
     EXPECT_EQ(image[0].p1, (wl::TPoint{c.box->left, c.box->top}));
     EXPECT_EQ(image[0].p2, (wl::TPoint{c.box->right, c.box->bottom}));
   }
@@ -353,6 +360,399 @@ TEST_F(HemDrawing, AStayShowsTheStopSymbolOfItsSpecialInformation) {
     EXPECT_EQ(image[1].p1, c.p1) << c.kind << " " << c.end;
     EXPECT_EQ(image[1].p2, c.p2) << c.kind << " " << c.end;
     EXPECT_TRUE(image[1].flags & HIE_FILLED);
+  }
+}
+
+
+// Warnings on the section of the fixture: a mark thread of warning 7 and
+// its record among the graph's warning records.
+class HemWarningDrawing : public HemDrawing {
+ protected:
+  void SetUp() override {
+    HemDrawing::SetUp();
+    LoadLanguage(25);
+    HEM_global().options2 |= kShowWarnings | kShowPossessions;
+  }
+  static HemWarningRecord Station(int32_t start, int32_t end) {
+    HemWarningRecord w;
+    w.number = 7;
+    w.kind = 1;
+    w.firstPlace = 1001;
+    w.speedPassenger = w.speedFreight = w.speedMultiple = 40;
+    w.start = start;
+    w.end = end;
+    return w;
+  }
+  static HemWarningRecord Span(int32_t way, int32_t speed) {
+    HemWarningRecord w = Station(kOrigin + 600, kOrigin + 2400);
+    w.secondPlace = 1002;
+    w.speedPassenger = w.speedFreight = w.speedMultiple = speed;
+    w.distanceFrom = 1200;
+    w.distanceTo = 1800;
+    w.way = way;
+    w.organisation = 7107;
+    return w;
+  }
+  // The mark of the warning, its record kept by the graph unless told.
+  HemThread Mark(const HemWarningRecord& w, bool withRecord = true) {
+    if (withRecord)
+      KeepWarningRecord(w);
+    else
+      HEM_global().restoredWarnings.clear();
+    HemThread t = Add(WarningMarkEvents(w), 0);
+    t.PeDBA = kHemWarningPseudoBase + w.number;
+    return t;
+  }
+  static std::vector<std::pair<wl::TPoint, wl::TPoint>> EndsOf(const HemImage& image) {
+    std::vector<std::pair<wl::TPoint, wl::TPoint>> ends;
+    for (const HemImageElement& e : image) ends.push_back({e.p1, e.p2});
+    return ends;
+  }
+};
+
+TEST_F(HemWarningDrawing, AStationWarningFramesItsRowForItsTime) {
+  using Ends = std::vector<std::pair<wl::TPoint, wl::TPoint>>;
+  // 10:10 .. 10:40 at 1001, whose line lies at y 0: solid lines 2 pixels
+  // off the line, dotted ones inside them.
+  const Ends frame{{{10, -2}, {40, -2}}, {{40, 2}, {10, 2}}, {{10, -1}, {40, -1}}, {{40, 1}, {10, 1}}};
+  struct Case {
+    const char* what;
+    int32_t start, end, factualEnd;
+    Ends ends;
+  } const cases[] = {
+      {"in force", int32_t(kOrigin + 600), int32_t(kOrigin + 2400), 0, frame},
+      {"ended early: the rest boxed", int32_t(kOrigin + 600), int32_t(kOrigin + 2400), int32_t(kOrigin + 3000),
+       [&] {
+         Ends e = frame;
+         e.push_back({{40, -2}, {50, 1}});
+         return e;
+       }()},
+      {"until cancelled: to the graph's edge", int32_t(kOrigin + 600), kHemWarningOpenEnd, 0,
+       {{{10, -2}, {201, -2}}, {{201, 2}, {10, 2}}, {{10, -1}, {201, -1}}, {{201, 1}, {10, 1}}}},
+      {"ended before the origin", int32_t(kOrigin - 3600), int32_t(kOrigin - 600), 0, {}},
+      {"ending at the origin", int32_t(kOrigin - 3600), int32_t(kOrigin), 0, {}},
+      {"starting beyond the graph's edge", int32_t(kOrigin + 4 * 3600), kHemWarningOpenEnd, 0, {}},
+  };
+  HemGraphGeometry geo = geo_;
+  geo.width = 200;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HemWarningRecord w = Station(c.start, c.end);
+    w.factualEnd = c.factualEnd;
+    const HemImage image = HemBuildThreadImage(HEM_global(), geo, Mark(w));
+    EXPECT_EQ(EndsOf(image), c.ends);
+    for (const HemImageElement& e : image) EXPECT_EQ(e.color, HemColors().ColorOf("Предупреждение"));
+    if (image.size() >= 4) {
+      EXPECT_EQ(image[2].flags & HIE_PATTERNED, uint32_t(HIE_PATTERNED));
+      EXPECT_EQ(image[2].pattern, kHemDottedPattern);
+      EXPECT_EQ(image[0].flags & HIE_PATTERNED, 0u);
+    }
+  }
+  // A mark whose warning the graph does not hold draws nothing, nor one
+  // whose kind is not shown.
+  const HemWarningRecord w = Station(kOrigin + 600, kOrigin + 2400);
+  EXPECT_TRUE(HemBuildThreadImage(HEM_global(), geo, Mark(w, false)).empty());
+  HEM_global().options2 &= ~uint32_t(kShowWarnings);
+  EXPECT_TRUE(HemBuildThreadImage(HEM_global(), geo, Mark(w)).empty());
+  HemWarningRecord window = Span(0, 0);
+  EXPECT_FALSE(HemBuildThreadImage(HEM_global(), geo, Mark(window)).empty());
+  HEM_global().options2 &= ~uint32_t(kShowPossessions);
+  EXPECT_TRUE(HemBuildThreadImage(HEM_global(), geo, Mark(window)).empty());
+}
+
+// On the span row (y 0 .. 100) a possession window is a hatched box with
+// its kilometres and way on a patch of the background; a speed warning a
+// thin bar at its place on the span (500 of 1000 m).
+TEST_F(HemWarningDrawing, ASpanWarningIsABoxOrABarOnTheSpanRow) {
+  struct Case {
+    const char* what;
+    int32_t way, speed;
+    uint8_t hatch;
+    const char* texts;
+  } const cases[] = {
+      {"possession, even way", 2, 0, 3, "1.2-1.8 |II путь"},
+      {"possession, odd way", 1, 0, 2, "1.2-1.8 |I путь"},
+      {"possession, no way", 0, 0, 5, "1.2-1.8 "},
+      {"possession, a way beyond ten", 12, 0, 3, "1.2-1.8 |? путь"},
+      {"speed warning", 2, 25, 0, ""},
+  };
+  const uint32_t background = HemColors().ColorOf("Фон окна графика");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HemWarningRecord w = Span(c.way, c.speed);
+    w.end = w.start + 70 * 60;  // 70 pixels
+    const HemImage image = HemBuildThreadImage(HEM_global(), geo_, Mark(w));
+    ASSERT_FALSE(image.empty());
+    const HemImageElement& box = image[0];
+    EXPECT_EQ(box.kind, HemElementKind::Rect);
+    if (c.speed != 0) {
+      ASSERT_EQ(image.size(), 1u);
+      EXPECT_EQ(box.p1, (wl::TPoint{10, 51}));
+      EXPECT_EQ(box.p2, (wl::TPoint{80, 53}));
+      EXPECT_EQ(box.flags & HIE_PATTERNED, 0u);
+      EXPECT_EQ(box.color, HemColors().ColorOf("Предупреждение"));
+      continue;
+    }
+    EXPECT_EQ(box.p1, (wl::TPoint{10, 1}));
+    EXPECT_EQ(box.p2, (wl::TPoint{80, 99}));
+    EXPECT_EQ(box.flags & HIE_PATTERNED, uint32_t(HIE_PATTERNED));
+    EXPECT_EQ(box.hatchKind, c.hatch);
+    EXPECT_EQ(box.hatchSpacing, 8);
+    EXPECT_EQ(box.color, HemColors().ColorOf("Окно службы Пути"));
+    // One above the other: together they do not fit across 66 pixels.
+    std::string texts;
+    int32_t lastY = 0;
+    for (size_t i = 1; i < image.size(); ++i) {
+      if (image[i].kind == HemElementKind::Rect) {
+        EXPECT_EQ(image[i].fillColor, background);
+        EXPECT_EQ(image[i].flags & HIE_FILLED, uint32_t(HIE_FILLED));
+        continue;
+      }
+      ASSERT_EQ(image[i].kind, HemElementKind::Numb);
+      EXPECT_GT(image[i].p1.y, lastY);
+      lastY = image[i].p1.y;
+      texts += (texts.empty() ? "" : "|") + std::string(image[i].Text());
+    }
+    EXPECT_EQ(texts, c.texts);
+  }
+  // A window of one minute leaves no room for its texts.
+  HemWarningRecord brief = Span(2, 0);
+  brief.end = brief.start + 60;
+  EXPECT_EQ(HemBuildThreadImage(HEM_global(), geo_, Mark(brief)).size(), 1u);
+  // Wide enough, the texts stand side by side; the service's colour follows
+  // the organisation.
+  HemWarningRecord wide = Span(2, 0);
+  wide.end = wide.start + 3 * 3600;
+  wide.organisation = 7108;
+  const HemImage image = HemBuildThreadImage(HEM_global(), geo_, Mark(wide));
+  ASSERT_EQ(image.size(), 4u);
+  EXPECT_EQ(image[0].color, HemColors().ColorOf("Окно службы Сигнализации и связи"));
+  EXPECT_EQ(image[2].p1.y, image[3].p1.y);
+  EXPECT_LT(image[2].p1.x, image[3].p1.x);
+}
+
+// Painted, a possession window's box is hatched inside; without the
+// hatch bit only its frame is drawn.
+TEST_F(HemWarningDrawing, APossessionWindowIsHatchedWhenPainted) {
+  HemColorFontTable colors{HemColorFontTable::DefaultsOnly{}};
+  const uint32_t window = colors.ColorOf("Окно службы Пути");
+  auto inside = [&](bool hatched) {
+    HemImage image = HemBuildThreadImage(HEM_global(), geo_, Mark(Span(0, 0)), colors);
+    image.resize(1);  // the box alone
+    if (!hatched) image[0].flags &= ~uint32_t(HIE_PATTERNED);
+    HemDrawModel model;
+    model.options2 = GID_SHOW | GID_MASTER;
+    model.colors.CopyFrom(colors);
+    model.real.push_back({7, 0, image});
+    wl::TMemoryDC dc(100, 120);
+    HemDrawThreads(dc, model, {0, 0, 100, 120});
+    int count = 0;
+    for (int y = 4; y < 96; ++y)
+      for (int x = 13; x < 37; ++x) count += dc.GetPixel(x, y) == window;
+    return count;
+  };
+  EXPECT_EQ(inside(false), 0);
+  EXPECT_GT(inside(true), 100);
+}
+
+
+// A new warning goes onto the graph through the intake as its mark, placed
+// by its record; the mark is then drawn like one made by hand.
+TEST_F(HemWarningDrawing, ANewWarningBecomesItsMarkThroughTheIntake) {
+  THemGlobal& g = HEM_global();
+  g.graphOn = true;
+  struct Case {
+    const char* what;
+    HemWarningRecord w;
+    std::vector<uint32_t> cats;
+    int32_t onWaynum;  // the start's place on the row
+  };
+  HemWarningRecord reversed = Span(2, 25);
+  std::swap(reversed.firstPlace, reversed.secondPlace);
+  reversed.distanceFrom = 200;
+  reversed.distanceTo = 300;
+  HemWarningRecord window = Span(2, 0);
+  window.factualEnd = int32_t(kOrigin + 1800);
+  const Case cases[] = {
+      {"at a station", Station(kOrigin + 600, kOrigin + 2400), {ha_WARN_ON, ha_WARN_OFF, ha_WARN_INFO}, 0},
+      {"a possession window on the span", window, {ha_WARN_ON, ha_WARN_OFF, ha_WARN_INFO, ha_WIND_INFO}, 1200},
+      {"on the span, named from its far end", reversed, {ha_WARN_ON, ha_WARN_OFF, ha_WARN_INFO}, 1000 - 200 - 300},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g.vReal.Clear(true);
+    KeepWarningRecord(c.w);
+    if (c.w.OnSpan())
+      HemWarningToGraph(c.w, 0, c.w.distanceFrom, c.w.distanceTo);
+    else
+      HemStationWarningToGraph(c.w, 0);
+    const int32_t i = g.vReal.IndexOfPe(kHemWarningPseudoBase + c.w.number);
+    ASSERT_GE(i, 0);
+    const HemThread& mark = *g.vReal.At(i);
+    std::vector<uint32_t> cats;
+    for (int32_t k = 0; k < mark.fact; ++k) cats.push_back(mark.ArrayBody[k].Cat);
+    EXPECT_EQ(cats, c.cats);
+    const HemEvent& on = mark.ArrayBody[0];
+    EXPECT_EQ(on.Moment, c.w.start);
+    EXPECT_EQ(on.ESR, c.w.firstPlace);
+    EXPECT_EQ(on.Park, c.w.secondPlace);
+    EXPECT_EQ(on.Waynum, c.onWaynum);
+    EXPECT_EQ(mark.ArrayBody[1].Moment, c.w.end);
+    EXPECT_EQ(uint32_t(mark.ArrayBody[2].Moment) >> 16, uint32_t(c.w.speedPassenger));
+    if (c.w.IsPossessionWindow()) {
+      EXPECT_TRUE(mark.IsPossessionMark());
+      EXPECT_EQ(mark.ArrayBody[3].Waynum, c.w.organisation);
+      EXPECT_EQ(mark.ArrayBody[3].Moment, c.w.factualEnd);
+    } else {
+      EXPECT_TRUE(mark.IsWarningMark());
+    }
+    EXPECT_FALSE(HemBuildThreadImage(g, geo_, mark).empty());
+  }
+
+  // An event of a warning the graph does not hold adds nothing, not even
+  // an empty thread; nor does a warning while the graph is off.
+  g.vReal.Clear(true);
+  g.restoredWarnings.clear();
+  EXPECT_EQ(HemEventIntake(ha_WARN_ON, kHemWarningPseudoBase + 9, 0, int32_t(kOrigin), 0), 0);
+  EXPECT_EQ(g.vReal.Count(), 0);
+  const HemWarningRecord w = Station(kOrigin + 600, kOrigin + 2400);
+  KeepWarningRecord(w);
+  g.graphOn = false;
+  HemStationWarningToGraph(w, 0);
+  EXPECT_EQ(g.vReal.Count(), 0);
+  g.graphOn = true;
+
+  // A row mark marks its station's row while new and unmarks it on a
+  // change.
+  HemWarningRecord rowMark = w;
+  rowMark.kind = 2;
+  HemStationWarningToGraph(rowMark, 0);
+  EXPECT_EQ(g.stationRows[0].flags & 0x10, 0x10);
+  EXPECT_EQ(g.vReal.Count(), 0);
+  HemStationWarningToGraph(rowMark, 1);
+  EXPECT_EQ(g.stationRows[0].flags & 0x10, 0);
+}
+
+// The restore hands its warning records on: the speed warnings and
+// possession windows among them are on the graph again, each once.
+TEST_F(HemWarningDrawing, RestoredWarningsAreMarkedOnTheGraphAgain) {
+  THemGlobal& g = HEM_global();
+  g.graphOn = true;
+  HemWarningRecord station = Station(kOrigin + 600, kOrigin + 2400);
+  HemWarningRecord span = Span(1, 0);
+  span.number = 8;
+  HemWarningRecord placeless = Station(kOrigin + 600, kOrigin + 2400);
+  placeless.number = 9;
+  placeless.firstPlace = 0;
+  g.restoredWarnings.clear();
+  for (const HemWarningRecord* w : {&station, &span, &placeless}) {
+    THemGlobal::RestoredWarning stored;
+    HemWriteWarningRecord(*w, stored.bytes);
+    g.restoredWarnings.push_back(stored);
+  }
+  HemApplyRestoredWarnings(0);
+  HemApplyRestoredWarnings(0);
+  EXPECT_EQ(g.vReal.Count(), 2);
+  EXPECT_GE(g.vReal.IndexOfPe(kHemWarningPseudoBase + 7), 0);
+  EXPECT_GE(g.vReal.IndexOfPe(kHemWarningPseudoBase + 8), 0);
+  EXPECT_EQ(g.restoredWarnings.size(), 3u) << "the records stay for the next file";
+}
+
+
+// A dispatcher's mark is a button in its type's colours with its type's
+// label, at its moment on its station's row or at its place on the span.
+TEST_F(HemWarningDrawing, ADispatchersMarkIsAButtonOfItsType) {
+  THemGlobal& g = HEM_global();
+  g.graphOn = true;
+  // Type 7102 keeps red on yellow and the label "AB" in the registry.
+  plat::RegKey key;
+  ASSERT_EQ(plat::RegKey::Create(plat::RegHive::LocalMachine, kHemMarkColorsKey, key), plat::RegOk);
+  HemMarkEntry stored{wl::Rgb(255, 0, 0), wl::Rgb(255, 255, 0), "AB"};
+  key.SetBinary("7102", std::string_view(reinterpret_cast<const char*>(&stored), sizeof stored));
+  // A value of another size stands for the default.
+  key.SetBinary("7103", std::string_view("short", 5));
+  struct Case {
+    const char* what;
+    int32_t type, second, distance, flags;
+    bool flaggedShown;
+    std::optional<wl::TPoint> at;
+  } const cases[] = {
+      {"at a station, stored colours", 7102, 0, 0, 0, false, wl::TPoint{10, 0}},
+      {"at a station, default colours", 7103, 0, 0, 0, false, wl::TPoint{10, 0}},
+      {"on the span at its place", 7102, 1002, 500, 0, false, wl::TPoint{10, 50}},
+      {"a type below the table", 7100, 0, 0, 0, false, std::nullopt},
+      {"a type beyond the table", 7121, 0, 0, 0, false, std::nullopt},
+      {"shown on request, not asked for", 7102, 0, 0, 0x8000, false, std::nullopt},
+      {"shown on request, asked for", 7102, 0, 0, 0x8000, true, wl::TPoint{10, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g.vReal.Clear(true);
+    g.options = c.flaggedShown ? kHemShowFlaggedMarks : 0u;
+    HemWarningRecord w = Station(kOrigin + 600, kOrigin + 2400);
+    w.kind = 4;
+    w.organisation = c.type;
+    w.secondPlace = c.second;
+    w.distanceFrom = c.distance;
+    w.flags = c.flags;
+    KeepWarningRecord(w);
+    if (w.OnSpan())
+      HemWarningToGraph(w, 0, w.distanceFrom, w.distanceTo);
+    else
+      HemStationWarningToGraph(w, 0);
+    const int32_t i = g.vReal.IndexOfPe(kHemWarningPseudoBase + w.number);
+    ASSERT_GE(i, 0);
+    ASSERT_TRUE(g.vReal.At(i)->IsContextInfoMark());
+    const HemImage image = HemBuildThreadImage(g, geo_, *g.vReal.At(i));
+    ASSERT_EQ(image.size(), c.at ? 1u : 0u);
+    if (!c.at) continue;
+    const HemImageElement& b = image[0];
+    EXPECT_EQ(b.kind, HemElementKind::Button);
+    EXPECT_EQ(b.flags & HIE_BUTTON, uint32_t(HIE_BUTTON));
+    // Centred on its anchor around its label (6 x 11 pixels a character).
+    const int32_t half = (6 * int32_t(b.Text().size()) + 4) / 2;
+    EXPECT_EQ(b.p1, (wl::TPoint{c.at->x - half, c.at->y - 7}));
+    EXPECT_EQ(b.p2, (wl::TPoint{c.at->x + half, c.at->y + 7}));
+    if (c.type == 7102) {
+      EXPECT_EQ(b.Text(), "AB");
+      EXPECT_EQ(b.color, wl::Rgb(255, 0, 0));
+      EXPECT_EQ(b.fillColor, wl::Rgb(255, 255, 0));
+    } else {
+      EXPECT_EQ(b.Text(), HemMarkDefault(2).label);
+      EXPECT_FALSE(b.Text().empty());
+      EXPECT_EQ(b.color, wl::GetSysColor(15));
+      EXPECT_EQ(b.fillColor, wl::GetSysColor(18));
+    }
+  }
+}
+
+// Painted, a button is filled with its face inside a border; in the
+// highlight colour its face is the highlight; in the background it is
+// erased.
+TEST_F(HemWarningDrawing, AMarkButtonPaintsItsFace) {
+  HemImageElement b = HemImageElement::Button(50, 50, wl::Rgb(255, 0, 0), HIE_BUTTON);
+  b.fillColor = wl::Rgb(255, 255, 0);
+  HemButtonSetLabel(b, "", 12, 11);
+  struct Case {
+    const char* what;
+    uint32_t context, face;
+  } const cases[] = {
+      {"own colours", wl::Rgb(255, 0, 0), wl::Rgb(255, 0, 0)},
+      {"highlighted", wl::Rgb(0, 255, 0), wl::Rgb(0, 255, 0)},
+      {"dim: still its own face", wl::Rgb(0, 0, 255), wl::Rgb(255, 0, 0)},
+      {"erased", wl::Rgb(10, 10, 10), wl::Rgb(10, 10, 10)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    wl::TMemoryDC dc(100, 100);
+    dc.FillRect({0, 0, 100, 100}, wl::TBrush(wl::Rgb(200, 200, 200)));
+    HemPaintContext paint;
+    paint.color = c.context;
+    paint.background = wl::Rgb(10, 10, 10);
+    paint.highlight = wl::Rgb(0, 255, 0);
+    HemDrawElement(dc, b, paint);
+    EXPECT_EQ(dc.GetPixel(b.p1.x + 2, b.p1.y + 2), c.face);
+    EXPECT_EQ(dc.GetPixel(b.p2.x + 2, b.p2.y + 2), wl::Rgb(200, 200, 200)) << "nothing outside";
   }
 }
 

@@ -482,11 +482,13 @@ TEST_F(HemFileOnDisk, TheSharedShiftFileIsReadAgainOnlyWhenItChanged) {
 
 TEST_F(HemFile, WarningsReadBackAreWrittenAgainWithTheirTexts) {
   // A kind-1 warning without a text, a kind-2 one with a text block (the
-  // field at 70 holds the writer's address), and a kind-2 one without a
-  // text, which the reader does not take.
-  auto warning = [](uint8_t kind, uint8_t mark, uint32_t textField) {
+  // field at 70 holds the writer's address), a kind-2 one without a text,
+  // which the reader does not take, and a kind-1 one whose distance from
+  // (the bytes after the kind) is 1200 m.
+  auto warning = [](uint8_t kind, uint8_t mark, uint32_t textField, int32_t from = 0) {
     std::string r(97, '\0');
     r[14] = static_cast<char>(kind);
+    std::memcpy(r.data() + 15, &from, 4);
     r[40] = static_cast<char>(mark);
     std::memcpy(r.data() + 70, &textField, 4);
     return r;
@@ -496,21 +498,22 @@ TEST_F(HemFile, WarningsReadBackAreWrittenAgainWithTheirTexts) {
   w.I32(0);
   w.I32(0);
   w.I32(0);
-  w.I32(3);
+  w.I32(4);
   w.Bytes(warning(1, 0x11, 0));
   w.Bytes(warning(2, 0x22, 0x0804A0C0u));
   w.I32(5);
   w.Bytes("скор5");
   w.Bytes(warning(2, 0x33, 0));
+  w.Bytes(warning(1, 0x44, 0, 1200));
   w.I32(0);
   const std::string file = Header(kHemBuildText) + std::string(w.Out());
   ASSERT_EQ(RestoreInNewGame(file, {}).status, HemRestoreStatus::Restored);
-  ASSERT_EQ(HEM_global().restoredWarnings.size(), 2u);
+  ASSERT_EQ(HEM_global().restoredWarnings.size(), 3u);
 
   const std::string saved = HEM_global().SaveGraph();
   qz::ByteReader in(std::string_view(saved).substr(kHemHeaderSize + 16));
-  ASSERT_EQ(in.I32(), 2);
-  std::string first(97, '\0'), second(97, '\0');
+  ASSERT_EQ(in.I32(), 3);
+  std::string first(97, '\0'), second(97, '\0'), third(97, '\0');
   in.Bytes(first.data(), 97);
   EXPECT_EQ(first, warning(1, 0x11, 0));
   in.Bytes(second.data(), 97);
@@ -519,11 +522,13 @@ TEST_F(HemFile, WarningsReadBackAreWrittenAgainWithTheirTexts) {
   std::string text(5, '\0');
   in.Bytes(text.data(), 5);
   EXPECT_EQ(text, "скор5");
+  in.Bytes(third.data(), 97);
+  EXPECT_EQ(third, warning(1, 0x44, 0, 1200));
   EXPECT_EQ(in.I32(), 0) << "no ASOUP threads";
   EXPECT_TRUE(in.AtEnd());
 
-  // And the saved file restores the same two.
+  // And the saved file restores the same three.
   ASSERT_EQ(RestoreInNewGame(saved, {}).status, HemRestoreStatus::Restored);
-  ASSERT_EQ(HEM_global().restoredWarnings.size(), 2u);
+  ASSERT_EQ(HEM_global().restoredWarnings.size(), 3u);
   EXPECT_EQ(HEM_global().restoredWarnings[1].text, "скор5");
 }

@@ -6,8 +6,10 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Hem/HemGlobal.h"
+#include "Hem/HemWarnings.h"
 #include "qzlib/GameSlots.h"
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
@@ -41,6 +43,31 @@ class HemGameTest : public ::testing::Test {
     e.ESR = esr;
     e.Park = park;
     return e;
+  }
+
+  // A warning's record among the graph's warning records, in place of any
+  // kept before.
+  static void KeepWarningRecord(const HemWarningRecord& w) {
+    THemGlobal::RestoredWarning stored;
+    HemWriteWarningRecord(w, stored.bytes);
+    HEM_global().restoredWarnings = {stored};
+  }
+  // The events of a warning's mark: its start at the warning's place (at
+  // 500 m on a span), its end (no way offset), its information and, for a
+  // possession window, the service's window.
+  static std::vector<HemEvent> WarningMarkEvents(const HemWarningRecord& w) {
+    HemEvent on = Event(ha_WARN_ON, w.start, w.firstPlace, w.secondPlace);
+    on.Waynum = 500;
+    HemEvent off = Event(ha_WARN_OFF, w.end, w.firstPlace, w.secondPlace);
+    off.Waynum = 255;
+    HemEvent info = Event(ha_WARN_INFO, int32_t(uint32_t(w.speedPassenger) << 16 | uint32_t(w.way)), 0);
+    std::vector<HemEvent> events{on, off, info};
+    if (w.IsPossessionWindow()) {
+      HemEvent window = Event(ha_WIND_INFO, w.factualEnd, 0);
+      window.Waynum = w.organisation;
+      events.push_back(window);
+    }
+    return events;
   }
 
   testsupport::TempFolder folder_{"hem"};

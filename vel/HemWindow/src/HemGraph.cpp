@@ -77,6 +77,7 @@ HemGraphGeometry THemGraph::Geometry() const {
   g.origin = origin_;
   g.pixels = pixels_;
   g.minutes = 1;
+  if (Width() > 0) g.width = Width();
   return g;
 }
 

@@ -9,6 +9,8 @@
 #include <string>
 
 #include "Hem/HemGlobal.h"
+#include "Hem/HemLoading.h"
+#include "Hem/HemWarnings.h"
 #include "HemWindow/HemGraph.h"
 #include "HemWindow/HemLayout.h"
 #include "HemWindow/HemPeriodicWork.h"
@@ -217,6 +219,43 @@ TEST_F(HemWindowTest, ThePeriodicWorkMovesTheCursorWithTheClockAndDrawsNewThread
   EXPECT_GT(graph->TimeCursor().x, x0);
   EXPECT_EQ(graph->TimeCursor().phase, 2);
   EXPECT_EQ(graph->DrawnThreadCount(), 1) << "the thread came through the queue";
+}
+
+TEST_F(HemWindowTest, ASpeedWarningAtAStationIsDrawnOverItsRowWhileWarningsAreShown) {
+  THemLayoutGraph* layout = Open("12340-12350");
+  THemGraph* graph = layout->Graph();
+  THemGlobal& g = HEM_global();
+  g.options2 |= kShowWarnings;
+  const time_t now = GameClock::Instance().CurrentGameTime();
+  HemWarningRecord w;
+  w.number = 3;
+  w.kind = 1;
+  w.firstPlace = 12340;
+  w.speedPassenger = w.speedFreight = w.speedMultiple = 25;
+  w.start = int32_t(now - 1800);
+  w.end = int32_t(now + 600);
+  // As the restore of a graph file hands its warnings on: the mark comes
+  // through the intake, and the graph's periodic work draws it.
+  KeepWarningRecord(w);
+  HemApplyRestoredWarnings(0);
+  const int32_t i = g.vReal.IndexOfPe(kHemWarningPseudoBase + w.number);
+  ASSERT_GE(i, 0);
+  const uint16_t id = g.vReal.At(i)->ThId;
+  HEM_PeriodicWork();
+  wl::testing::Pump();
+  EXPECT_EQ(graph->DrawnThreadCount(), 1);
+  // The frame's lower line runs 2 pixels below the station's row.
+  const auto row = std::find_if(g.stationRows.begin(), g.stationRows.end(),
+                                [](const HemStationRow& r) { return r.FirstESR == 12340 && r.SecondESR == 0; });
+  ASSERT_NE(row, g.stationRows.end());
+  const wl::TPoint onFrame{graph->TimeToX(w.start) + 20, row->y + row->height + 2};
+  EXPECT_EQ(graph->ThreadAt(onFrame), id);
+
+  g.options2 &= ~uint32_t(kShowWarnings);
+  graph->QueueThreadRedraw(id, false);
+  wl::testing::Pump();
+  EXPECT_EQ(graph->DrawnThreadCount(), 0);
+  EXPECT_EQ(graph->ThreadAt(onFrame), 0);
 }
 
 TEST_F(HemWindowTest, ArrowKeysScrollTheTimeUntilTheLastOneIsReleased) {

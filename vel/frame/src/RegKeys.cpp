@@ -19,19 +19,6 @@ TRegKey OpenRegKey(plat::RegHive parent, const char* keyName, uint32_t) {
 
 namespace {
 
-// Default labels: dictionary texts by id, or a literal (id 0).
-struct DefaultLabel {
-  uint32_t id;
-  const char* literal;
-};
-constexpr DefaultLabel kDefaultLabels[MarkColorSet::kKinds] = {
-    {kTextMarkPto, nullptr}, {0, "BO"},          {kTextMarkZak, nullptr}, {kTextMarkOgr, nullptr},
-    {kTextMarkSm, nullptr},  {kTextMarkTo, nullptr}, {kTextMarkOkn, nullptr}, {kTextMarkRem, nullptr},
-    {kTextMarkTeh, nullptr}, {kTextMarkPr, nullptr}, {0, "+"},              {kTextMarkVl, nullptr},
-    {kTextMarkRez, nullptr}, {0, "+/-"},         {kTextMarkPer, nullptr}, {kTextMarkEl, nullptr},
-    {kTextMarkPut, nullptr}, {kTextMarkScb, nullptr}, {kTextMarkSv, nullptr}, {kTextMarkDr, nullptr},
-};
-
 std::string ValueName(int kind) { return std::to_string(MarkColorSet::kFirstValue + static_cast<uint32_t>(kind)); }
 
 }  // namespace
@@ -46,15 +33,7 @@ MarkColorSet::~MarkColorSet() {
   if (changed_) Save();
 }
 
-void MarkColorSet::SetDefault(int kind) {
-  MarkColorEntry& e = entries[kind];
-  e.background = kSysColor3dFace;
-  e.text = kSysColorBtnText;
-  std::memset(e.label, 0, sizeof e.label);
-  const DefaultLabel& d = kDefaultLabels[kind];
-  const char* text = d.literal ? d.literal : ResourceText(d.id).narrow;
-  std::strncpy(e.label, text ? text : "", 4);
-}
+void MarkColorSet::SetDefault(int kind) { entries[kind] = HemMarkDefault(kind); }
 
 void MarkColorSet::Load() {
   TRegKey key = OpenRegKey(plat::RegHive::LocalMachine, keyName_.c_str(), KEY_ALL_ACCESS);
@@ -62,13 +41,7 @@ void MarkColorSet::Load() {
 }
 
 bool MarkColorSet::ReadEntry(const TRegKey& key, int kind) {
-  plat::RegValue v;
-  if (key.IsOpen() && key.key.QueryValue(ValueName(kind), v) == plat::RegOk && v.data.size() == sizeof(MarkColorEntry)) {
-    std::memcpy(&entries[kind], v.data.data(), sizeof(MarkColorEntry));
-    // The label is shown as a text: it ends within its field whatever was stored.
-    entries[kind].label[4] = 0;
-    return true;
-  }
+  if (HemReadMarkEntry(key.key, kind, entries[kind])) return true;
   SetDefault(kind);
   changed_ = true;
   return false;

@@ -28,6 +28,7 @@ struct HemGraphGeometry {
   time_t origin = 0;    // the time at x = 0
   int32_t pixels = 60;  // that many pixels ...
   int32_t minutes = 60;  // ... for that many minutes
+  int32_t width = kHemMaxX;  // the graph's width; marks are cut one pixel beyond it
 
   // Rounded to the nearest pixel, in 64 bits, clamped to ±kHemMaxX.
   int32_t TimeToX(time_t t) const;
@@ -63,8 +64,10 @@ struct HemDrawModel {
   std::vector<HemDrawnThread> asoup;  // the threads of the ASOUP messages
 };
 
-// The image of one thread of the executed graph.
-HemImage HemBuildThreadImage(const THemGlobal& graph, const HemGraphGeometry& geometry, const HemThread& thread);
+// The image of one thread of the executed graph; marks take their colours
+// from `colors`.
+HemImage HemBuildThreadImage(const THemGlobal& graph, const HemGraphGeometry& geometry, const HemThread& thread,
+                             const HemColorFontTable& colors = HemColors());
 HemDrawModel HemBuildDrawModel(const THemGlobal& graph, const HemColorFontTable& colors,
                                const HemGraphGeometry& geometry, int32_t width, int32_t height);
 

@@ -53,6 +53,8 @@ enum : uint32_t {
   COMLATE_GRUZ_SHOW = 0x4000,
   DEVIA_PASS_SHOW = 0x8000,
   DEVIA_GRUZ_SHOW = 0x10000,
+  kShowWarnings = 0x20000,     // the marks of speed warnings are shown
+  kShowPossessions = 0x40000,  // the marks of possession windows are shown
   VISIBLE_PREDICT = 0x100000,
 };
 // First option word: persisted options and the run-time mode bits.
@@ -71,6 +73,7 @@ enum : uint32_t {
   kHemModeForecastLink = 0x80000,
   kHemModeForecastExchange = 0x100000,
   kHemModeShowForecast = 0x400000,
+  kHemShowFlaggedMarks = 0x200000,  // marks made with the flag 0x200 are shown too
 };
 
 // One way row of a station on the graph: sorted by station, park, way.

@@ -14,7 +14,7 @@
 
 #include "wl/dc.h"
 
-enum class HemElementKind : uint8_t { Segment, Numb, ComingLate, Rect, Ellipse, Primitive, Triangle, Cursor };
+enum class HemElementKind : uint8_t { Segment, Numb, ComingLate, Rect, Ellipse, Primitive, Triangle, Cursor, Button };
 
 enum : uint32_t {
   HIE_SEGMENT = 0x0001,
@@ -48,7 +48,7 @@ struct HemImageElement {
   uint32_t color = 0;
   uint32_t flags = 0;
   // Segments: the thread's event numbers at p1 and p2. Labels: the text
-  // anchor's offset from p1. Markers: unused.
+  // anchor's offset from p1. Mark buttons: the anchor. Markers: unused.
   int16_t word1 = -1, word2 = -1;
   // Labels: the text angle in tenths of a degree; lateness labels: the text
   // format; markers: the kind 1 start, 2 stop, 3 passing.
@@ -59,6 +59,10 @@ struct HemImageElement {
   uint8_t letterWidth = 0, letterHeight = 0;
   uint32_t pattern = kHemSolidPattern;
   uint32_t fillColor = 0;
+  // Rectangles with HIE_PATTERNED: the hatch's spacing and kind (2 rising,
+  // 3 falling, 5 both; any other kind draws none).
+  int16_t hatchSpacing = 0;
+  uint8_t hatchKind = 0;
   uint8_t scale = 1;  // pen width multiplier; labels: font size in percent
   std::array<char, kHemLabelChars + 1> text{};
 
@@ -69,6 +73,9 @@ struct HemImageElement {
   static HemImageElement Triangle(int x, int y, uint32_t color, uint32_t flags);
   static HemImageElement ComingLate(int x, int y, uint32_t color, uint32_t flags);
   static HemImageElement Cursor(int x1, int y1, int x2, int y2, uint32_t color, uint32_t flags);
+  // A mark button anchored at (x, y) in its background colour; its text
+  // colour is `fillColor`, its label `text`, its label's offset (dx1, dy1).
+  static HemImageElement Button(int x, int y, uint32_t background, uint32_t flags);
 
   // Keeps the first characters that fit, never more than the label holds.
   void SetText(std::string_view s, size_t limit = kHemLabelChars);
@@ -77,6 +84,11 @@ struct HemImageElement {
 };
 
 using HemImage = std::vector<HemImageElement>;
+
+// Lays a mark button out around its anchor for a label of `width` x
+// `height` pixels: the button holds it with its border and a pixel round
+// it, the label centred; the label keeps at most 8 characters.
+void HemButtonSetLabel(HemImageElement& button, std::string_view label, int width, int height);
 
 // The three settings of [настройка] that shape hit testing and mark texts,
 // read once per game on first use.
@@ -123,6 +135,7 @@ struct HemPaintContext {
   bool printing = false;
   uint32_t color = 0;
   uint32_t background = 0;
+  uint32_t highlight = 0;  // a mark button drawn in it takes it as its face
   wl::TFont numberFont;
   wl::TFont latenessFont;
   int32_t penScale = 1;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "Hem/HemMarkTable.h"
 #include "platform/registry.h"
 #include "vel/CommandIds.h"
 
@@ -27,26 +28,16 @@ enum : uint32_t { KEY_READ = 0x20019, KEY_WRITE = 0x20006, KEY_ALL_ACCESS = 0xF0
 // Opens an existing key; creates nothing and reports nothing.
 TRegKey OpenRegKey(plat::RegHive parent, const char* keyName, uint32_t access);
 
-// A colour in the window library's form: a system colour is its index with
-// the high bit set (as the registry values of the marks store it).
-inline constexpr uint32_t kSysColor3dFace = 0x80000000u | 15;
-inline constexpr uint32_t kSysColorBtnText = 0x80000000u | 18;
-
-#pragma pack(push, 1)
-struct MarkColorEntry {
-  uint32_t background;
-  uint32_t text;
-  char label[5];  // at most 4 characters and a zero
-};
-#pragma pack(pop)
-static_assert(sizeof(MarkColorEntry) == 13, "mark entry as stored in the registry");
+// The entries, their defaults and their reading are the train graph's
+// (Hem/HemMarkTable.h); the set keeps them for the dialogs that edit them.
+using MarkColorEntry = HemMarkEntry;
 
 // The 20 kinds of mark of the train graph; one REG_BINARY value of 13 bytes
 // per kind, named 7101 + kind, under a key of the machine part.
 class MarkColorSet {
  public:
-  static constexpr int kKinds = 20;
-  static constexpr uint32_t kFirstValue = 7101;
+  static constexpr int kKinds = kHemMarkKinds;
+  static constexpr uint32_t kFirstValue = kHemFirstMarkType;
   static constexpr uint32_t kKeyDescriptionText = kTextMarkColorsKey;
 
   explicit MarkColorSet(const char* keyName);
@@ -70,4 +61,4 @@ class MarkColorSet {
 };
 
 // The key the users of the set open.
-inline constexpr const char* kMarkColorsKey = "SOFTWARE\\Ambrin\\VEL\\HEM\\MarkColors";
+inline constexpr const char* kMarkColorsKey = kHemMarkColorsKey;

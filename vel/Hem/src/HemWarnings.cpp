@@ -1,0 +1,170 @@
+// The warning records of the graph's marks.
+#include "Hem/HemWarnings.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "Hem/HemGlobal.h"
+#include "Hem/HemIntake.h"
+#include "Hem/HemRecords.h"
+
+namespace {
+
+int32_t I32(const uint8_t* b, size_t at) {
+  return int32_t(uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24);
+}
+
+void PutI32(uint8_t* b, size_t at, int32_t v) {
+  const uint32_t u = uint32_t(v);
+  for (int i = 0; i < 4; ++i) b[at + size_t(i)] = uint8_t(u >> (8 * i));
+}
+
+}  // namespace
+
+HemWarningRecord HemReadWarningRecord(const uint8_t (&b)[kHemWarningRecordSize]) {
+  HemWarningRecord r;
+  r.firstPlace = I32(b, 0);
+  r.secondPlace = I32(b, 4);
+  r.way = I32(b, 8);
+  r.number = int16_t(uint16_t(b[12]) | uint16_t(b[13]) << 8);
+  r.kind = b[14];
+  r.distanceFrom = I32(b, 15);
+  r.distanceTo = I32(b, 19);
+  r.park = I32(b, 23);
+  r.speedPassenger = I32(b, 27);
+  r.speedFreight = I32(b, 31);
+  r.speedMultiple = I32(b, 35);
+  r.start = I32(b, 39);
+  r.end = I32(b, 43);
+  r.factualEnd = I32(b, 47);
+  r.flags = I32(b, 51);
+  r.organisation = I32(b, 74);
+  return r;
+}
+
+void HemWriteWarningRecord(const HemWarningRecord& r, uint8_t (&b)[kHemWarningRecordSize]) {
+  PutI32(b, 0, r.firstPlace);
+  PutI32(b, 4, r.secondPlace);
+  PutI32(b, 8, r.way);
+  b[12] = uint8_t(uint16_t(r.number));
+  b[13] = uint8_t(uint16_t(r.number) >> 8);
+  b[14] = r.kind;
+  PutI32(b, 15, r.distanceFrom);
+  PutI32(b, 19, r.distanceTo);
+  PutI32(b, 23, r.park);
+  PutI32(b, 27, r.speedPassenger);
+  PutI32(b, 31, r.speedFreight);
+  PutI32(b, 35, r.speedMultiple);
+  PutI32(b, 39, r.start);
+  PutI32(b, 43, r.end);
+  PutI32(b, 47, r.factualEnd);
+  PutI32(b, 51, r.flags);
+  PutI32(b, 74, r.organisation);
+}
+
+int32_t HemWarningNumberOfPe(int32_t pe) {
+  if ((uint32_t(pe) >> 24) != uint32_t(kHemWarningPseudoBase) >> 24) return -1;
+  return pe & 0xFFFFFF;
+}
+
+bool HemWarningByNumber(const THemGlobal& g, int32_t number, HemWarningRecord& out) {
+  for (const THemGlobal::RestoredWarning& w : g.restoredWarnings) {
+    HemWarningRecord r = HemReadWarningRecord(w.bytes);
+    if (int32_t(uint16_t(r.number)) != (number & 0xFFFF)) continue;
+    if (w.hasText) r.comment = w.text;
+    out = std::move(r);
+    return true;
+  }
+  return false;
+}
+
+bool HemMarkWarning(const THemGlobal& g, const HemThread& t, HemWarningRecord& out) {
+  if (!t.ArrayBody || t.fact < 1) return false;
+  const uint32_t first = t.ArrayBody[0].Cat;
+  if (first != ha_WARN_ON && first != ha_ICNTXT_SPN && first != ha_ICNTXT_STN) return false;
+  const int32_t number = HemWarningNumberOfPe(t.PeDBA);
+  return number >= 0 && HemWarningByNumber(g, number, out);
+}
+
+namespace {
+
+constexpr uint16_t kRowWarned = 0x10;
+
+// The events of a new kind-1 warning's mark, at `position` on its row and
+// with `endObject` on its end.
+void WarningEvents(const HemWarningRecord& w, uint32_t position, uint32_t endObject) {
+  const int32_t pe = kHemWarningPseudoBase + int32_t(uint16_t(w.number));
+  HemEventIntake(ha_WARN_ON, pe, position, w.start, 0);
+  HemEventIntake(ha_WARN_OFF, pe, endObject, w.end, 0);
+  HemEventIntake(ha_WARN_INFO, pe, uint32_t(uint16_t(w.number)),
+                 int32_t(uint32_t(w.speedPassenger) << 16 | (uint32_t(w.way) & 0xFFFF)), 0);
+  if (!w.HasSpeedLimit()) HemEventIntake(ha_WIND_INFO, pe, uint32_t(w.organisation), w.factualEnd, 0);
+}
+
+// The events of a new dispatcher's mark (kind 4): its place at its start,
+// then its type (the organisation field) and extent. A mark whose flags
+// have bit 15 is one of those shown only on request.
+void MarkEvents(const HemWarningRecord& w, uint32_t placeAction, uint32_t position, int32_t extent) {
+  const int32_t pe = kHemWarningPseudoBase + int32_t(uint16_t(w.number));
+  HemEventIntake(placeAction, pe, position, w.start, (w.flags & 0x8000) ? 1u : 0u);
+  HemEventIntake(ha_ICNTXT_INFO, pe, uint32_t(w.organisation) << 16 | (uint32_t(extent) & 0xFFFF), 0, 0);
+}
+
+}  // namespace
+
+void HemWarningToGraph(const HemWarningRecord& w, int32_t mode, int32_t distanceFrom, int32_t distanceTo) {
+  THemGlobal& g = HEM_global();
+  if (!g.graphOn) return;
+  HemStationRow* row = nullptr;
+  for (HemStationRow& r : g.stationRows) {
+    if (r.SecondESR != 0 && ((r.FirstESR == w.firstPlace && r.SecondESR == w.secondPlace) ||
+                             (r.FirstESR == w.secondPlace && r.SecondESR == w.firstPlace))) {
+      row = &r;
+      break;
+    }
+  }
+  if (!row) return;
+  int32_t start = distanceFrom;
+  if (row->FirstESR == w.secondPlace) start = row->Data - distanceFrom - distanceTo;
+  if (w.kind == 2) {
+    if (mode & 0x3)
+      row->flags &= ~kRowWarned;
+    else
+      row->flags |= kRowWarned;
+  }
+  if ((mode & 0xFF) != 0) return;
+  if (w.kind == 1) WarningEvents(w, uint32_t(std::max(start, 0)), uint32_t(std::max(distanceTo, 0)));
+  if (w.kind == 4) MarkEvents(w, ha_ICNTXT_SPN, uint32_t(std::max(start, 0)), distanceTo);
+}
+
+void HemStationWarningToGraph(const HemWarningRecord& w, int32_t mode) {
+  THemGlobal& g = HEM_global();
+  if (!g.graphOn) return;
+  for (HemStationRow& r : g.stationRows) {
+    if (r.SecondESR != 0 || r.FirstESR != w.firstPlace) continue;
+    if (w.kind == 1 && (r.flags & 0x02)) return;
+    if (w.kind == 2) {
+      if (mode & 0x3)
+        r.flags &= ~kRowWarned;
+      else
+        r.flags |= kRowWarned;
+    }
+    if ((mode & 0xFF) != 0) return;
+    if (w.kind == 4) {
+      MarkEvents(w, ha_ICNTXT_STN, 0, 0);
+      return;
+    }
+    if (w.kind != 1) return;
+    // The mark's end carries the warned way's place inside the row; 255
+    // when the way is not on the graph (the mark frames the whole row).
+    int result = 0;
+    const int32_t y = g.TrackRowY(w.firstPlace, w.park, w.way, result);
+    WarningEvents(w, 0, result == 0 && y >= 0 && y < 255 ? uint32_t(y) : 255u);
+    return;
+  }
+}
+
+const char* HemRomanTrack(int32_t track) {
+  static const char* const kRoman[] = {"I", "II", "III", "IV", "V", "VI", "VII", "VIII", "IX", "X"};
+  return track >= 1 && track <= 10 ? kRoman[track - 1] : "?";
+}
