@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 #include <utility>
+#include <vector>
 
 #include "Lgk/FaultBlank.h"
 #include "Lgk/FaultDialogs.h"
@@ -18,7 +18,6 @@
 #include "Net/TeamFeature.h"
 #include "Net/UserList.h"
 #include "Se/StationIdentity.h"
-#include "movement/UnitSnapshot.h"
 #include "platform/codepage.h"
 #include "qzlib/Packed.h"
 #include "qzlib/error.h"
@@ -183,12 +182,11 @@ bool CanActOnFaultItem(const FullFaultEntry& entry) {
     if (qz::Value(item.address) != 0) return !IsStationViewOnly(a);
     return !IsStationViewOnly(a) || (b != 0 && !IsStationViewOnly(b));
   }
-  auto snapshot = std::make_unique<UnitSnapshot>();
-  std::memset(static_cast<void*>(snapshot.get()), 0, sizeof *snapshot);
+  std::vector<char> snapshot(kUnitSnapshotSize, 0);
   char role[21] = {};
   GetFaultUserIdentity(role, sizeof role, nullptr, 0);
-  const int32_t unit = qz::Value(item.address), size = static_cast<int32_t>(sizeof(UnitSnapshot));
-  char* buffer = reinterpret_cast<char*>(snapshot.get());
+  const int32_t unit = qz::Value(item.address), size = kUnitSnapshotSize;
+  char* buffer = snapshot.data();
   try {
     // Where the model runs here the movement makes the snapshot (the
     // movement links this library, so it is asked through its services).
@@ -201,7 +199,7 @@ bool CanActOnFaultItem(const FullFaultEntry& entry) {
   } catch (const std::exception&) {
     return false;
   }
-  return snapshot->inArea != 0 && snapshot->faulty != 0;
+  return snapshot[kUnitSnapshotInAreaAt] != 0 && snapshot[kUnitSnapshotFaultyAt] != 0;
 }
 
 // ------------------------------------------------------------ the user

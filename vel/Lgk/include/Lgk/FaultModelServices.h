@@ -10,6 +10,14 @@
 
 namespace recstore { struct PeRec; }
 
+// A unit's snapshot as procedure 135 hands it over: a record of this many
+// bytes, of which the fault list reads two flags (whether the unit is in
+// the asking workstation's area and whether it is faulty). The movement,
+// which makes the record, checks these against its own layout.
+inline constexpr int32_t kUnitSnapshotSize = 944;
+inline constexpr int32_t kUnitSnapshotInAreaAt = 933;
+inline constexpr int32_t kUnitSnapshotFaultyAt = 936;
+
 class FaultModelServices {
  public:
   virtual ~FaultModelServices() = default;

@@ -1,5 +1,6 @@
 #include "movement/FaultUnits.h"
 
+#include <cstddef>
 #include <vector>
 
 #include "Lgk/FaultManager.h"
@@ -12,6 +13,7 @@
 #include "movement/PeArithmetic.h"
 #include "movement/TrainNumbers.h"
 #include "movement/UnitRecords.h"
+#include "movement/UnitSnapshot.h"
 #include "Simulate/SimulationClock.h"
 #include "qzlib/Packed.h"
 #include "qzlib/error.h"
@@ -102,6 +104,11 @@ class MovementFaultServices final : public FaultModelServices {
 };
 
 }  // namespace
+
+// The fault list reads the snapshot by these sizes and places only.
+static_assert(sizeof(UnitSnapshot) == kUnitSnapshotSize);
+static_assert(offsetof(UnitSnapshot, inArea) == kUnitSnapshotInAreaAt);
+static_assert(offsetof(UnitSnapshot, faulty) == kUnitSnapshotFaultyAt);
 
 bool FaultCriteriaMatch(const CPe& unit, int kind) {
   FaultManagerFacade* faults = GetFaultManager();
