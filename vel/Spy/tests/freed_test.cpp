@@ -41,16 +41,7 @@ class SpyFreedTest : public SpySampleTest {
     return u.Read(unit);
   }
   recstore::DbAddr Unit(int32_t number, int kind, recstore::DbAddr on, recstore::DbAddr ahead) {
-    recstore::PeRec pe{};
-    pe.NOMER_PE = number;
-    pe.TIP_PE = static_cast<char>(kind);
-    pe.G_PE = pe.H_PE = on;
-    pe.SG_PE = pe.SH_PE = ahead;
-    pe.LAST_CHANGE_TIME_PE = static_cast<uint32_t>(kTen);
-    EXPECT_EQ(recstore::CreateRecord(pe), recstore::kOk);
-    recstore::DbAddr at = 0;
-    recstore::GetCurrentRecord(&at);
-    return at;
+    return PlaceUnit({.number = number, .kind = kind, .on = on, .ahead = ahead, .changed = kTen});
   }
 };
 
