@@ -1,8 +1,10 @@
 #include "HemPlaces/HemPlaces.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -14,6 +16,7 @@
 #include "Se/StationIdentity.h"
 #include "Se/o_base.h"
 #include "qzlib/DbSlots.h"
+#include "qzlib/Packed.h"
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
 #include "recstore/MarkedText.h"
@@ -149,14 +152,16 @@ int UnitType(int32_t unit) {
   return static_cast<uint8_t>(r.TIP_PE);
 }
 
-void FillIdentification(int32_t unit, HemTrainIdent& out) {
+}  // namespace
+
+bool HemFillUnitIdent(int32_t unit, HemTrainIdent& out) {
   out = HemTrainIdent{};
-  if (!IsUnitAddress(unit) || !recstore::IsOpen()) return;
+  if (!IsUnitAddress(unit) || !recstore::IsOpen()) return false;
   DbSlotHold hold(recstore::kBadAddress, recstore::kBadField);
   recstore::PeRec r{};
   if (recstore::SetCurrentRecord(static_cast<recstore::DbAddr>(unit)) != recstore::kOk ||
       recstore::ReadRecord(r) != recstore::kOk)
-    return;
+    return false;
   // A unit held for its signal carries a marker bit in its number; the
   // graph shows and sends the train's own number.
   out.numberTrain = r.NOMER_PE & ~kHeldUnitNumberMarker;
@@ -172,9 +177,8 @@ void FillIdentification(int32_t unit, HemTrainIdent& out) {
   out.QZD = static_cast<uint8_t>(recstore::MarkedTextFlags(r.LITER_PE) & 0x0F);
   const std::string code = recstore::UnpackMarkedText(r.LITER_PE);
   std::memcpy(out.Negabarit, code.data(), std::min(code.size(), sizeof out.Negabarit - 1));
+  return true;
 }
-
-}  // namespace
 
 bool HemParseWayObject(uint32_t object, uint32_t action, HemPlace& out) {
   o_base obj(object);
@@ -364,6 +368,10 @@ bool HemWriteUnitIdent(int32_t unit, const HemTrainIdent& ident, bool withMarks,
     recstore::PackMarkedText(r.LITER_PE, flags, std::string_view(ident.Negabarit, strnlen(ident.Negabarit, sizeof ident.Negabarit)));
   }
   if (withType) r.TIP_PE = static_cast<char>(ident.type_pe);
+  // The record's length and weight are 16-bit: larger values are kept at
+  // the field's limit rather than wrapped.
+  r.LEN_PE = static_cast<int16_t>(std::clamp<int32_t>(qz::Value(ident.CondLen), INT16_MIN, INT16_MAX));
+  r.MASSA_PE = static_cast<int16_t>(std::clamp<int32_t>(qz::Value(ident.WeightBrutto), INT16_MIN, INT16_MAX));
   if (std::memcmp(&was, &r, sizeof r) == 0) return false;
   if (recstore::SetCurrentRecord(static_cast<recstore::DbAddr>(unit)) != recstore::kOk ||
       recstore::WriteRecord(r) != recstore::kOk)
@@ -377,7 +385,7 @@ void InstallHemPlaces() {
   s.wayPlace = HemParseWayObject;
   s.spanPlace = HemParseMoveObject;
   s.unitType = UnitType;
-  s.fillIdentification = FillIdentification;
+  s.fillIdentification = [](int32_t unit, HemTrainIdent& out) { HemFillUnitIdent(unit, out); };
   s.stationCode = [](int32_t number) { return StationCodeByIndex(number); };
   s.wayRecords = HemCollectWayRecords;
   s.stationName = StationDisplayName;
