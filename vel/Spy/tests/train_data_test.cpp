@@ -134,7 +134,7 @@ TEST_F(SpyTrainDataTest, TheUnitsIdentificationForItsThreadComesFromItsRecord) {
   HemTrainIdent ident{};
   ASSERT_EQ(SpyThreadUnitInfo(unit_, ident), 1);
   EXPECT_EQ(qz::Value(ident.numberTrain), 2);
-  EXPECT_EQ(ident.type_pe, 8);
+  EXPECT_EQ(qz::Value(ident.type_pe), 8);
   EXPECT_EQ(Field(ident.index, sizeof ident.index), "0001 002 0003");
   EXPECT_EQ(qz::Value(ident.CondLen), 57);
   EXPECT_EQ(qz::Value(ident.WeightBrutto), 4200);
