@@ -340,7 +340,10 @@ TEST_F(SpyFreedTest, AUnitNoLongerFacingItsNeighboursIsDroppedAgainstTheField) {
     EXPECT_EQ(ShownBoards().count("№2"), c.kept ? 1u : 0u);
     SpyObjectChanged(0, 0, 0, 0, 0, 0);
     EXPECT_EQ(Exists(unit), c.kept);
-    if (!c.kept) EXPECT_NE(testsupport::ReadFile(dir_ / "model" / "serious.err").find("не на своих участках"), std::string::npos);
+    if (!c.kept) {
+      const std::string err = testsupport::ReadFile(dir_ / "model" / "serious.err");
+      EXPECT_NE(err.find("не на своих участках"), std::string::npos) << err;
+    }
 
     SetExchangeMode(Exchange::Field);
     if (Exists(unit)) {
