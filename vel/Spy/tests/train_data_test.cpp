@@ -91,33 +91,6 @@ TEST_F(SpyTrainDataTest, AUnitWithoutMarksKeepsItsFieldAndALongIndexBeginningWit
 
 namespace {
 
-// A thread that takes another identification (a copy from another thread)
-// gives the unit its number, length and weight; a weight beyond the
-// record's 16 bits is kept at the field's limit, not wrapped.
-TEST_F(SpyTrainDataTest, ANewIdentificationOfTheThreadGivesTheUnitItsLengthAndWeight) {
-  const uint16_t id = StartThread(0, "");
-  ASSERT_NE(id, 0);
-  struct Case {
-    int32_t number, length, weight;
-    int16_t storedLength, storedWeight;
-  } cases[] = {{2004, 57, 4200, 57, 4200}, {2006, 70000, 40000, INT16_MAX, INT16_MAX}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.number);
-    HemThread& t = *HEM_global().vReal.At(HEM_global().vReal.IndexOf(id));
-    HemTrainIdent ident = t.ident;
-    ident.numberTrain = c.number;
-    ident.CondLen = c.length;
-    ident.WeightBrutto = c.weight;
-    BoardTextTable::Instance().Clear();
-    HemSetIdentification(t, ident, t.PeDBA, HEM_global());
-    const recstore::PeRec r = Record();
-    EXPECT_EQ(qz::Value(r.NOMER_PE), c.number);
-    EXPECT_EQ(qz::Value(r.LEN_PE), c.storedLength);
-    EXPECT_EQ(qz::Value(r.MASSA_PE), c.storedWeight);
-    EXPECT_EQ(ShownBoards()["№2"].rfind(std::to_string(c.number), 0), 0u) << ShownBoards()["№2"];
-  }
-}
-
 // The identification read from a unit for its thread: the train's own
 // number (without the mark of a unit held at its signal), its index, kind,
 // length and weight; nothing (and result 0) for an address that is no

@@ -1,10 +1,8 @@
 #include "HemPlaces/HemPlaces.h"
 
-#include <algorithm>
-#include <climits>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -16,7 +14,6 @@
 #include "Se/StationIdentity.h"
 #include "Se/o_base.h"
 #include "qzlib/DbSlots.h"
-#include "qzlib/Packed.h"
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
 #include "recstore/MarkedText.h"
@@ -368,10 +365,6 @@ bool HemWriteUnitIdent(int32_t unit, const HemTrainIdent& ident, bool withMarks,
     recstore::PackMarkedText(r.LITER_PE, flags, std::string_view(ident.Negabarit, strnlen(ident.Negabarit, sizeof ident.Negabarit)));
   }
   if (withType) r.TIP_PE = static_cast<char>(ident.type_pe);
-  // The record's length and weight are 16-bit: larger values are kept at
-  // the field's limit rather than wrapped.
-  r.LEN_PE = static_cast<int16_t>(std::clamp<int32_t>(qz::Value(ident.CondLen), INT16_MIN, INT16_MAX));
-  r.MASSA_PE = static_cast<int16_t>(std::clamp<int32_t>(qz::Value(ident.WeightBrutto), INT16_MIN, INT16_MAX));
   if (std::memcmp(&was, &r, sizeof r) == 0) return false;
   if (recstore::SetCurrentRecord(static_cast<recstore::DbAddr>(unit)) != recstore::kOk ||
       recstore::WriteRecord(r) != recstore::kOk)

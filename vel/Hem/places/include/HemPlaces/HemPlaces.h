@@ -39,9 +39,8 @@ std::vector<HemWayRecord> HemCollectWayRecords();
 bool HemFillUnitIdent(int32_t unit, HemTrainIdent& out);
 
 // Writes a thread's identification into the unit's record (see
-// HemIntakeServices::writeUnitIdent), its length and weight too; the
-// record as written comes back in `written`. False when the record was not
-// read or nothing changed.
+// HemIntakeServices::writeUnitIdent); the record as written comes back in
+// `written`. False when the record was not read or nothing changed.
 bool HemWriteUnitIdent(int32_t unit, const HemTrainIdent& ident, bool withMarks, bool withType,
                        recstore::PeRec* written);
 
