@@ -86,16 +86,39 @@ DbAddr UnitReachedThrough(DbAddr section, DbAddr neighbour) {
   return 0;
 }
 
-}  // namespace
-
-DbAddr UnitOn(DbAddr section) {
-  if (section == 0) return 0;
+DbAddr UnitFoundOn(DbAddr section) {
   if (const DbAddr end = FirstUnitEndOn(section); end != 0) return end;
   // A section inside a unit's body: the unit that both walks reach.
   const NeighbourPair around = AdjacencyNeighbours(section);
   if (around.first == 0 || around.second == 0) return 0;
   const DbAddr one = UnitReachedThrough(section, around.first);
   return one != 0 && UnitReachedThrough(section, around.second) == one ? one : 0;
+}
+
+// The section ahead of an end is one of that end's neighbours; nothing
+// ahead (a unit at a track's end) is no contradiction.
+bool FacesNeighbour(DbAddr end, DbAddr ahead) { return ahead == 0 || AdjacencyIsNeighbour(ahead, end); }
+
+}  // namespace
+
+DbAddr UnitOn(DbAddr section) {
+  if (section == 0) return 0;
+  const DbAddr unit = UnitFoundOn(section);
+  if (unit == 0 || SimulationOwnsUnits()) return unit;
+  // Against the field the records follow the indications, which may have
+  // jumped: a unit whose ends no longer face their neighbours has lost its
+  // place. Its numbers leave the boards and its deletion is requested.
+  SpyUnitRecord u;
+  if (!ReadUnit(unit, u)) return 0;
+  const recstore::PeRec& r = u.Image();
+  if (r.G_PE != 0 && r.H_PE != 0 && FacesNeighbour(r.G_PE, r.SG_PE) && FacesNeighbour(r.H_PE, r.SH_PE))
+    return unit;
+  LogError("Отслеживание: ПЕ %X не на своих участках (голова %X, след.голова %X, хвост %X, след.хвост %X)", unit,
+           static_cast<uint32_t>(r.G_PE), static_cast<uint32_t>(r.SG_PE), static_cast<uint32_t>(r.H_PE),
+           static_cast<uint32_t>(r.SH_PE));
+  SpyPropagateOccupancy(unit, r, -1, 0);
+  SpyRequestPostponedDeletion(unit);
+  return 0;
 }
 
 bool Dropped(SpyUnitRecord& u) {

@@ -33,6 +33,9 @@ int32_t StatusAge(recstore::DbAddr object);
 // The unit on the section: the first whose head or tail stands there, else
 // the unit whose body covers it (walking outwards on both sides over
 // sections tracked as occupied reaches that same unit's ends); 0 when none.
+// Against the field a unit whose head or tail no longer neighbours the
+// section its record names ahead of it is taken off the boards, its
+// deletion requested, and 0 answered.
 recstore::DbAddr UnitOn(recstore::DbAddr section);
 // A unit whose false freeness lasted past the limit of its kind no longer
 // counts: it is forgotten (its number leaves its sections) and true is

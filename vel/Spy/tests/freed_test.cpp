@@ -11,6 +11,7 @@
 #include "Spy/SpyActions.h"
 #include "Spy/SpyForget.h"
 #include "Spy/SpyFreed.h"
+#include "Spy/SpyPostpone.h"
 #include "Spy/SpyUnit.h"
 #include "qzlib/Packed.h"
 #include "shell/ExchangeMode.h"
@@ -41,16 +42,7 @@ class SpyFreedTest : public SpySampleTest {
     return u.Read(unit);
   }
   recstore::DbAddr Unit(int32_t number, int kind, recstore::DbAddr on, recstore::DbAddr ahead) {
-    recstore::PeRec pe{};
-    pe.NOMER_PE = number;
-    pe.TIP_PE = static_cast<char>(kind);
-    pe.G_PE = pe.H_PE = on;
-    pe.SG_PE = pe.SH_PE = ahead;
-    pe.LAST_CHANGE_TIME_PE = static_cast<uint32_t>(kTen);
-    EXPECT_EQ(recstore::CreateRecord(pe), recstore::kOk);
-    recstore::DbAddr at = 0;
-    recstore::GetCurrentRecord(&at);
-    return at;
+    return PlaceUnit({.number = number, .kind = kind, .on = on, .ahead = ahead, .changed = kTen});
   }
 };
 
@@ -305,3 +297,58 @@ TEST_F(SpyFreedTest, ARearTrainTakesTheSectionOfAFrontTrainIdleForMoreThanTenMin
 }
 
 }  // namespace
+
+// Against the field a unit found on a section must face the neighbours of
+// its ends: one whose head or tail names a section ahead that is not a
+// neighbour has lost its place. It is not found, its number leaves the
+// board, and the next processing pass deletes it; in local simulation the
+// simulation's record is taken as it is.
+TEST_F(SpyFreedTest, AUnitNoLongerFacingItsNeighboursIsDroppedAgainstTheField) {
+  const recstore::DbAddr far = AdjacencyNext(track_, ahead_);
+  ASSERT_NE(far, 0u);
+  ASSERT_FALSE(AdjacencyIsNeighbour(far, track_));
+  ASSERT_EQ(SpyForgetUnit(unit_, -1), 1);
+  struct Case {
+    const char* what;
+    Exchange mode;
+    recstore::DbAddr headAhead, tailAhead;
+    bool kept;
+  } cases[] = {
+      {"facing its neighbours", Exchange::Field, ahead_, ahead_, true},
+      {"nothing ahead", Exchange::Field, 0, 0, true},
+      {"head facing a far section", Exchange::Field, far, ahead_, false},
+      {"tail facing a far section", Exchange::Field, ahead_, far, false},
+      {"in local simulation", Exchange::Local, far, far, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetExchangeMode(c.mode);
+    const recstore::DbAddr unit = Unit(2, 0, track_, ahead_);
+    ASSERT_NE(unit, 0u);
+    SpyUnitRecord u;
+    ASSERT_TRUE(u.Read(unit));
+    u.SetPosition(track_, c.headAhead, track_, c.tailAhead);
+    ASSERT_TRUE(u.WriteBack());
+    SpyPropagateOccupancy(unit, u.Image(), 1, 0);
+    ASSERT_EQ(ShownBoards()["№2"], "2");
+
+    // A deletion scheduled on the section records the unit found there.
+    PostponeSchedule(track_, kSpyPostponeDelete, kTen, 10);
+    ASSERT_FALSE(PostponeQueue().empty());
+    EXPECT_EQ(PostponeQueue().back().unit, c.kept ? unit : 0u);
+    PostponeCancel(track_);
+    EXPECT_EQ(ShownBoards().count("№2"), c.kept ? 1u : 0u);
+    SpyObjectChanged(0, 0, 0, 0, 0, 0);
+    EXPECT_EQ(Exists(unit), c.kept);
+    if (!c.kept) {
+      const std::string err = testsupport::ReadFile(dir_ / "model" / "serious.err");
+      EXPECT_NE(err.find("не на своих участках"), std::string::npos) << err;
+    }
+
+    SetExchangeMode(Exchange::Field);
+    if (Exists(unit)) {
+      SpyPropagateOccupancy(unit, u.Image(), -1, 0);
+      ASSERT_EQ(SpyForgetUnit(unit, -1), 1);
+    }
+  }
+}

@@ -47,16 +47,7 @@ class SpySpecialTest : public SpySampleTest {
   }
   // A one-section unit standing on `on` with `ahead` in front of it.
   static recstore::DbAddr Unit(recstore::DbAddr on, recstore::DbAddr ahead, int kind, int32_t changed) {
-    recstore::PeRec pe{};
-    pe.NOMER_PE = 7;
-    pe.TIP_PE = static_cast<char>(kind);
-    pe.G_PE = pe.H_PE = on;
-    pe.SG_PE = pe.SH_PE = ahead;
-    pe.LAST_CHANGE_TIME_PE = static_cast<uint32_t>(changed);
-    EXPECT_EQ(recstore::CreateRecord(pe), recstore::kOk);
-    recstore::DbAddr at = 0;
-    recstore::GetCurrentRecord(&at);
-    return at;
+    return PlaceUnit({.number = 7, .kind = kind, .on = on, .ahead = ahead, .changed = changed});
   }
   static SpyUnitRecord Read(recstore::DbAddr unit) {
     SpyUnitRecord u;
@@ -251,15 +242,7 @@ class SpyMarkedWayTest : public SpyGameTest {
   }
   static SpyObjectStatus& StatusOf(int index) { return *SpyStatusAt(static_cast<uint32_t>(index)); }
   static recstore::DbAddr Unit(recstore::DbAddr on, int kind) {
-    recstore::PeRec pe{};
-    pe.NOMER_PE = 9;
-    pe.TIP_PE = static_cast<char>(kind);
-    pe.G_PE = pe.H_PE = on;
-    pe.LAST_CHANGE_TIME_PE = static_cast<uint32_t>(kTen);
-    EXPECT_EQ(recstore::CreateRecord(pe), recstore::kOk);
-    recstore::DbAddr at = 0;
-    recstore::GetCurrentRecord(&at);
-    return at;
+    return PlaceUnit({.number = 9, .kind = kind, .on = on, .changed = kTen});
   }
   recstore::DbAddr special_ = 0, first_ = 0, second_ = 0, plain_ = 0;
 };

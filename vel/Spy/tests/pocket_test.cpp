@@ -62,11 +62,7 @@ class SpyPocketTest : public SpySampleTest {
     StatusOf(on) = {kSpyZn, kTen, 0, 0};
   }
   static recstore::DbAddr Unit(int32_t number, recstore::DbAddr on, recstore::DbAddr ahead) {
-    recstore::PeRec pe{};
-    pe.NOMER_PE = number;
-    EXPECT_EQ(recstore::CreateRecord(pe), recstore::kOk);
-    recstore::DbAddr at = 0;
-    recstore::GetCurrentRecord(&at);
+    const recstore::DbAddr at = PlaceUnit({.number = number});
     Stand(at, on, ahead);
     return at;
   }

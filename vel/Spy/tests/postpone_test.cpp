@@ -72,11 +72,8 @@ TEST_F(SpyPostponeTest, ADueEventIsCarriedOutOnlyWhenNothingChangedOnItsSection)
     // A fresh unit 2 on IIП and nobody around it.
     for (const recstore::DbAddr s : {track_, ahead_, behind_})
       for (int n = 0; n < 4 && UnitOn(s) != 0; ++n) SpyForgetUnit(UnitOn(s), 0);
-    recstore::PeRec pe{};
-    pe.NOMER_PE = 2;
-    pe.G_PE = pe.H_PE = track_;
-    ASSERT_EQ(recstore::CreateRecord(pe), recstore::kOk);
-    ASSERT_EQ(recstore::GetCurrentRecord(&unit_), recstore::kOk);
+    unit_ = PlaceUnit({.number = 2, .on = track_});
+    ASSERT_NE(unit_, 0u);
     GameClock::Instance().Set(kTen, 0);
     const recstore::DbAddr section = c.kind == kSpyPostponeDelete ? track_ : ahead_;
     PostponeSchedule(section, c.kind, kTen, 10);

@@ -46,16 +46,7 @@ class SpyRecoveryTest : public SpySampleTest {
   // A nameless train on the neighbour ahead of train 2, heading on, opened
   // there at `opened`.
   recstore::DbAddr Appeared(int32_t opened) {
-    recstore::PeRec pe{};
-    pe.G_PE = pe.H_PE = ahead_;
-    pe.SG_PE = pe.SH_PE = beyond_;
-    pe.ADDOPEN_PE = ahead_;
-    pe.TIMEOPEN_PE = opened;
-    pe.LAST_CHANGE_TIME_PE = static_cast<uint32_t>(opened);
-    EXPECT_EQ(recstore::CreateRecord(pe), recstore::kOk);
-    recstore::DbAddr at = 0;
-    recstore::GetCurrentRecord(&at);
-    return at;
+    return PlaceUnit({.on = ahead_, .ahead = beyond_, .changed = opened, .openedAt = ahead_, .opened = opened});
   }
   static bool Exists(recstore::DbAddr unit) {
     SpyUnitRecord u;
@@ -107,11 +98,8 @@ TEST_F(SpyRecoveryTest, ANewTrainTakesTheIdentityOfOneFrozenBesideItShortlyBefor
     recstore::DbAddr blocker = 0;
     if (c.between) {
       // The new train stands beyond a unit on the neighbour.
-      recstore::PeRec pe{};
-      pe.G_PE = pe.H_PE = ahead_;
-      pe.TIP_PE = 1;
-      ASSERT_EQ(recstore::CreateRecord(pe), recstore::kOk);
-      recstore::GetCurrentRecord(&blocker);
+      blocker = PlaceUnit({.kind = 1, .on = ahead_});
+      ASSERT_NE(blocker, 0u);
     }
     const recstore::DbAddr fresh = Appeared(kTen + c.after);
     if (c.between) {
@@ -178,14 +166,8 @@ TEST_F(SpyRecoveryTest, AUnitPlacedOnTheNeighbourOfAnOccupiedSectionTakesTheFroz
   ASSERT_EQ(SpyTable().frozen.size(), 1u);
   // A nameless locomotive recorded on Ч3П, which is occupied but not
   // explained by it.
-  recstore::PeRec pe{};
-  pe.TIP_PE = 1;
-  pe.G_PE = pe.H_PE = near;
-  pe.SG_PE = pe.SH_PE = entered;
-  pe.LAST_CHANGE_TIME_PE = static_cast<uint32_t>(kTen);
-  ASSERT_EQ(recstore::CreateRecord(pe), recstore::kOk);
-  recstore::DbAddr placed = 0;
-  ASSERT_EQ(recstore::GetCurrentRecord(&placed), recstore::kOk);
+  const recstore::DbAddr placed = PlaceUnit({.kind = 1, .on = near, .ahead = entered, .changed = kTen});
+  ASSERT_NE(placed, 0u);
   StatusOf(near).status = kSpyLz;
   GameClock::Instance().Set(kTen + 30, 0);
   ModelMemory::Instance().StateView()[static_cast<size_t>(Index(entered))] = 1;
@@ -257,13 +239,8 @@ TEST_F(SpyRecoveryGraphTest, TheTrainFoundAgainCarriesTheLostTrainsThread) {
     SCOPED_TRACE(frozenFirst ? "frozen first" : "appeared first");
     if (!frozenFirst) {
       // A fresh train 2 on IIП for the second round.
-      recstore::PeRec pe{};
-      pe.NOMER_PE = 2;
-      pe.G_PE = pe.H_PE = track_;
-      pe.SG_PE = pe.SH_PE = ahead_;
-      pe.LAST_CHANGE_TIME_PE = static_cast<uint32_t>(kTen);
-      ASSERT_EQ(recstore::CreateRecord(pe), recstore::kOk);
-      ASSERT_EQ(recstore::GetCurrentRecord(&unit_), recstore::kOk);
+      unit_ = PlaceUnit({.number = 2, .on = track_, .ahead = ahead_, .changed = kTen});
+      ASSERT_NE(unit_, 0u);
     }
     GameClock::Instance().Set(kTen, 0);
     HemEventIntake(ha_STOP, static_cast<int32_t>(unit_), track_, kTen - 60, 0);

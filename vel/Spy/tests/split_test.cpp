@@ -103,15 +103,8 @@ TEST_F(SpySplitTest, ATailPartNextToAUnitRecordedWhereTheFieldShowsFreeIsThatUni
   ASSERT_NE(outer, 0u);
   for (const int32_t status : {kSpyZn, kSpyLs}) {
     SCOPED_TRACE(status);
-    recstore::PeRec pe{};
-    pe.NOMER_PE = 7;
-    pe.TIP_PE = 1;
-    pe.G_PE = pe.H_PE = outer;
-    pe.SG_PE = pe.SH_PE = track_;
-    pe.LAST_CHANGE_TIME_PE = static_cast<uint32_t>(kTen);
-    ASSERT_EQ(recstore::CreateRecord(pe), recstore::kOk);
-    recstore::DbAddr loco = 0;
-    ASSERT_EQ(recstore::GetCurrentRecord(&loco), recstore::kOk);
+    const recstore::DbAddr loco = PlaceUnit({.number = 7, .kind = 1, .on = outer, .ahead = track_, .changed = kTen});
+    ASSERT_NE(loco, 0u);
     *SpyStatusAt(static_cast<uint32_t>(Index(outer))) = {status, kTen, 0, 0};
     *SpyStatusAt(static_cast<uint32_t>(Index(track_))) = {kSpyZn, kTen, 0, 0};
     SpyUnitRecord u;
@@ -277,13 +270,9 @@ TEST_F(SpySplitGraphTest, TheOtherUnitTakesTheThreadFromTheTrainsStartThere) {
   HemEventIntake(ha_STOP, static_cast<int32_t>(unit_), track_, kTen - 120, 0);
   HemEventIntake(ha_START, static_cast<int32_t>(unit_), track_, kTen - 60, 0);
   ASSERT_FALSE(Kinds(unit_).empty());
-  recstore::PeRec pe{};
-  pe.G_PE = pe.H_PE = track_;
-  pe.SG_PE = pe.SH_PE = middle_;
-  pe.TIP_PE = 1;
-  ASSERT_EQ(recstore::CreateRecord(pe), recstore::kOk);
-  recstore::DbAddr at = 0;
-  ASSERT_EQ(recstore::GetCurrentRecord(&at), recstore::kOk);
+  const TestUnit loco{.kind = 1, .on = track_, .ahead = middle_};
+  const recstore::DbAddr at = PlaceUnit(loco);
+  ASSERT_NE(at, 0u);
   SpyUnitRecord train, other;
   ASSERT_TRUE(train.Read(unit_));
   train.SetPosition(track_, middle_, track_, middle_);
@@ -298,10 +287,8 @@ TEST_F(SpySplitGraphTest, TheOtherUnitTakesTheThreadFromTheTrainsStartThere) {
 
   // A unit with no thread at all: nothing to split, the other is kind 1.
   SpyUnitRecord nameless, third;
-  pe.NOMER_PE = 0;
-  ASSERT_EQ(recstore::CreateRecord(pe), recstore::kOk);
-  recstore::DbAddr thirdAt = 0;
-  ASSERT_EQ(recstore::GetCurrentRecord(&thirdAt), recstore::kOk);
+  const recstore::DbAddr thirdAt = PlaceUnit(loco);
+  ASSERT_NE(thirdAt, 0u);
   ASSERT_TRUE(nameless.Read(at));
   ASSERT_TRUE(third.Read(thirdAt));
   HEM_global().vReal.RemoveAt(HEM_global().vReal.IndexOfPe(static_cast<int32_t>(at)));

@@ -20,6 +20,7 @@
 #include "qzlib/GameClock.h"
 #include "qzlib/GameSlots.h"
 #include "recstore/engine.h"
+#include "spy_units.h"
 #include "testsupport/support.h"
 
 class SpySampleTest : public ::testing::Test {
@@ -38,12 +39,8 @@ class SpySampleTest : public ::testing::Test {
     behind_ = n.second;
     ASSERT_NE(ahead_, 0u);
     ASSERT_NE(behind_, 0u);
-    recstore::PeRec pe{};
-    pe.NOMER_PE = 2;
-    pe.G_PE = pe.H_PE = track_;
-    pe.SG_PE = pe.SH_PE = ahead_;
-    ASSERT_EQ(recstore::CreateRecord(pe), recstore::kOk);
-    ASSERT_EQ(recstore::GetCurrentRecord(&unit_), recstore::kOk);
+    unit_ = PlaceUnit({.number = 2, .on = track_, .ahead = ahead_});
+    ASSERT_NE(unit_, 0u);
   }
   void TearDown() override {
     SetExchangeMode(Exchange::Field);

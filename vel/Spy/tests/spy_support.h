@@ -22,6 +22,7 @@
 #include "recstore/engine.h"
 #include "recstore/opening.h"
 #include "recstore/schema.h"
+#include "spy_units.h"
 #include "testsupport/support.h"
 
 class SpyGameTest : public ::testing::Test {

@@ -82,14 +82,7 @@ class SpyStationTrackTest : public SpyGameTest {
     ASSERT_EQ(recstore::Connect(recstore::SLAVE_SET), recstore::kOk);
   }
   recstore::DbAddr Train(int32_t number, int kind) {
-    recstore::PeRec pe{};
-    pe.NOMER_PE = number;
-    pe.TIP_PE = static_cast<char>(kind);
-    pe.G_PE = pe.H_PE = track_;
-    EXPECT_EQ(recstore::CreateRecord(pe), recstore::kOk);
-    recstore::DbAddr at = 0;
-    recstore::GetCurrentRecord(&at);
-    return at;
+    return PlaceUnit({.number = number, .kind = kind, .on = track_});
   }
   recstore::DbAddr board_ = 0, track_ = 0, approach_ = 0, exit_ = 0;
 };

@@ -12,6 +12,7 @@
 #include "Hem/HemIdentity.h"
 #include "Hem/HemIntake.h"
 #include "Hem/HemReport.h"
+#include "Spy/SpyIdentity.h"
 #include "Spy/SpyUnit.h"
 #include "frame/ModelHooks.h"
 #include "qzlib/Packed.h"
@@ -84,6 +85,39 @@ TEST_F(SpyTrainDataTest, AUnitWithoutMarksKeepsItsFieldAndALongIndexBeginningWit
   EXPECT_EQ(Field(r.INDEX_PE, sizeof r.INDEX_PE), "0001 002 00034");
   ASSERT_TRUE(HemSetUnitTrainData(HEM_global(), id, 7, 0, "0009 002 0003", nullptr));
   EXPECT_EQ(Field(Record().INDEX_PE, sizeof r.INDEX_PE), "0009 002 0003");
+}
+
+}  // namespace
+
+namespace {
+
+// The identification read from a unit for its thread: the train's own
+// number (without the mark of a unit held at its signal), its index, kind,
+// length and weight; nothing (and result 0) for an address that is no
+// unit's or whose record cannot be read.
+TEST_F(SpyTrainDataTest, TheUnitsIdentificationForItsThreadComesFromItsRecord) {
+  SpyUnitRecord u;
+  ASSERT_TRUE(u.Read(unit_));
+  u.Edit().NOMER_PE = 2 | 0x100000;
+  u.Edit().TIP_PE = 8;
+  u.Edit().LEN_PE = 57;
+  u.Edit().MASSA_PE = 4200;
+  std::memcpy(u.Edit().INDEX_PE, "0001 002 00034", 14);
+  ASSERT_TRUE(u.WriteBack());
+  HemTrainIdent ident{};
+  ASSERT_EQ(SpyThreadUnitInfo(unit_, ident), 1);
+  EXPECT_EQ(qz::Value(ident.numberTrain), 2);
+  EXPECT_EQ(qz::Value(ident.type_pe), 8);
+  EXPECT_EQ(Field(ident.index, sizeof ident.index), "0001 002 0003");
+  EXPECT_EQ(qz::Value(ident.CondLen), 57);
+  EXPECT_EQ(qz::Value(ident.WeightBrutto), 4200);
+
+  for (const uint32_t address : {0u, 0x10000000u, 0x80000001u, 0x0FFFFFF0u}) {
+    SCOPED_TRACE(address);
+    ident.numberTrain = 99;
+    EXPECT_EQ(SpyThreadUnitInfo(address, ident), 0);
+    EXPECT_EQ(qz::Value(ident.numberTrain), 0) << "the block is zeroed";
+  }
 }
 
 }  // namespace

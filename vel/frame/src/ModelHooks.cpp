@@ -4,7 +4,7 @@
 #include "Hem/HemIntake.h"
 #include "Hem/HemReport.h"
 #include "HemPlaces/HemPlaces.h"
-#include "Spy/Occupancy.h"
+#include "Spy/SpyIdentity.h"
 #include "Spy/SpyLog.h"
 #include "frame/EventSounds.h"
 #include "interlocking/Topology.h"
@@ -25,14 +25,13 @@ void InstallModelHooks() {
   // The graph's axis may lay out a span by the stations of its route.
   HemIntakeServices hem = HemServices();
   hem.stationRoute = [](int32_t from, int32_t to) { return TopologyFindPath(from, to); };
-  // A unit's record that takes a thread's identification shows it on the
+  // The observers read a unit's identification for its thread, and a
+  // unit's record that takes a thread's identification shows it on the
   // number boards of the sections it occupies.
-  hem.writeUnitIdent = [](int32_t unit, const HemTrainIdent& ident, bool withMarks, bool withType) {
-    recstore::PeRec written{};
-    if (!HemWriteUnitIdent(unit, ident, withMarks, withType, &written)) return false;
-    SpyPropagateOccupancy(static_cast<uint32_t>(unit), written, 1, 0);
-    return true;
+  hem.fillIdentification = [](int32_t unit, HemTrainIdent& out) {
+    SpyThreadUnitInfo(static_cast<uint32_t>(unit), out);
   };
+  hem.writeUnitIdent = SpyApplyThreadIdentity;
   // The graph's number-change texts go out through the dispatching
   // system's file exchange, as transfer files.
   hem.exchangeText = [](const std::string& text) { Ap70SendText(text); };

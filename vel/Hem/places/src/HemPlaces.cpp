@@ -149,14 +149,16 @@ int UnitType(int32_t unit) {
   return static_cast<uint8_t>(r.TIP_PE);
 }
 
-void FillIdentification(int32_t unit, HemTrainIdent& out) {
+}  // namespace
+
+bool HemFillUnitIdent(int32_t unit, HemTrainIdent& out) {
   out = HemTrainIdent{};
-  if (!IsUnitAddress(unit) || !recstore::IsOpen()) return;
+  if (!IsUnitAddress(unit) || !recstore::IsOpen()) return false;
   DbSlotHold hold(recstore::kBadAddress, recstore::kBadField);
   recstore::PeRec r{};
   if (recstore::SetCurrentRecord(static_cast<recstore::DbAddr>(unit)) != recstore::kOk ||
       recstore::ReadRecord(r) != recstore::kOk)
-    return;
+    return false;
   // A unit held for its signal carries a marker bit in its number; the
   // graph shows and sends the train's own number.
   out.numberTrain = r.NOMER_PE & ~kHeldUnitNumberMarker;
@@ -172,9 +174,8 @@ void FillIdentification(int32_t unit, HemTrainIdent& out) {
   out.QZD = static_cast<uint8_t>(recstore::MarkedTextFlags(r.LITER_PE) & 0x0F);
   const std::string code = recstore::UnpackMarkedText(r.LITER_PE);
   std::memcpy(out.Negabarit, code.data(), std::min(code.size(), sizeof out.Negabarit - 1));
+  return true;
 }
-
-}  // namespace
 
 bool HemParseWayObject(uint32_t object, uint32_t action, HemPlace& out) {
   o_base obj(object);
@@ -377,7 +378,7 @@ void InstallHemPlaces() {
   s.wayPlace = HemParseWayObject;
   s.spanPlace = HemParseMoveObject;
   s.unitType = UnitType;
-  s.fillIdentification = FillIdentification;
+  s.fillIdentification = [](int32_t unit, HemTrainIdent& out) { HemFillUnitIdent(unit, out); };
   s.stationCode = [](int32_t number) { return StationCodeByIndex(number); };
   s.wayRecords = HemCollectWayRecords;
   s.stationName = StationDisplayName;

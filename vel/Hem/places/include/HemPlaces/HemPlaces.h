@@ -32,6 +32,12 @@ int32_t StationHighestPark(int32_t stationNumber);
 // give a way, for the graph's way table.
 std::vector<HemWayRecord> HemCollectWayRecords();
 
+// A thread's identification from the unit's record: the train number
+// without the held marker, the index (13 characters), the kind, length and
+// weight, the out-of-gauge marks and code. False, with `out` zeroed, when
+// the address names no unit or its record cannot be read.
+bool HemFillUnitIdent(int32_t unit, HemTrainIdent& out);
+
 // Writes a thread's identification into the unit's record (see
 // HemIntakeServices::writeUnitIdent); the record as written comes back in
 // `written`. False when the record was not read or nothing changed.
