@@ -84,11 +84,7 @@ namespace {
 // Shows the block on the GUI thread, the way a workstation that receives it
 // does.
 void ShowOnGuiThread(const std::string& packed) {
-  qz::ByteReader head(packed);
-  const uint32_t size = head.U32();
-  if (!head.ok() || size > head.Left()) return;
-  std::shared_ptr<CBaseMsgBlock> block(
-      MsgBlockFromPacked(reinterpret_cast<const uint8_t*>(packed.data()) + 4, size).release());
+  std::shared_ptr<CBaseMsgBlock> block(MsgBlockFromSized(packed).release());
   if (!block) return;
   // Nobody would close a box of an unattended run: the trace keeps it.
   if (IsUnattendedRun()) {
