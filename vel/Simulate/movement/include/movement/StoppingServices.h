@@ -18,10 +18,12 @@
 // The unit's situation message of a kind (5 "ПередЩитом", 6 "ВнезапноЩит",
 // 11 "ВсталПередОкном", ...) to the stations concerned.
 void SendUnitSituation(recstore::DbAddr unit, int kind, int value);
-// A message template sent to the pupils about the unit.
+// A message template about the unit, expanded for it and sent as a text
+// block to the workstations of its head section's station; a template that
+// gives no text sends nothing.
 void SendTemplateMessage(const CPe& unit, const char* templateName);
-// Until the message templates are built: the templates sent in the game in
-// hand, oldest first.
+// The templates the units asked for in the game in hand, oldest first,
+// whether or not they gave a text.
 struct SentTemplate {
   recstore::DbAddr unit = 0;
   std::string name;
