@@ -1,10 +1,10 @@
 #pragma once
-// What the stop and the passage of switches use of modules that are not
-// built yet: the driver's situation messages and message templates, the
-// timetable, the accidents,
-// the block's answer for an entry, the approach zones, the fault registry
-// and the switch tree of a section. Each is a stand-in until its module
-// lands (src/StopStandIns.cpp). The waiting lists and reservations are
+// What the stop and the passage of switches use of other modules: the
+// driver's situation messages and message templates (src/MessageBlocks.cpp),
+// the timetable, the accidents, the block's answer for an entry, the
+// approach zones, the fault registry and the switch tree of a section.
+// Those of modules not built yet are stand-ins until their module lands
+// (src/StopStandIns.cpp). The waiting lists and reservations are
 // movement/Waiting.h.
 #include <cstdint>
 #include <string>
