@@ -5,18 +5,19 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "Net/MsgBlocks.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size < 4) return 0;
+  const std::string_view heap(reinterpret_cast<const char*>(data), size);
+  const std::unique_ptr<CBaseMsgBlock> block = MsgBlockFromSized(heap);
+  if (!block) return 0;
   uint32_t declared = 0;
   std::memcpy(&declared, data, 4);
-  if (declared > size - 4) return 0;
-  const std::unique_ptr<CBaseMsgBlock> block = MsgBlockFromPacked(data + 4, declared);
-  if (!block) return 0;
+  FUZZ_CHECK(declared <= size - 4);
   FUZZ_CHECK(block->text.size() <= declared);
   const std::vector<uint8_t> packed = block->Pack();
   if (packed.empty()) return 0;

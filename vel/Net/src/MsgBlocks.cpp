@@ -79,6 +79,14 @@ std::unique_ptr<CBaseMsgBlock> MsgBlockFromPacked(const uint8_t* data, size_t si
   return block;
 }
 
+std::unique_ptr<CBaseMsgBlock> MsgBlockFromSized(std::string_view heap) {
+  qz::ByteReader in(heap);
+  const uint32_t size = in.U32();
+  if (!in.ok() || size > in.Left()) return nullptr;
+  const std::string_view data = in.View(size);
+  return MsgBlockFromPacked(reinterpret_cast<const uint8_t*>(data.data()), data.size());
+}
+
 void ShowPackedBlock(const uint8_t* data, size_t size) {
   if (const std::unique_ptr<CBaseMsgBlock> block = MsgBlockFromPacked(data, size)) block->Show();
 }

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "qzlib/ByteImage.h"
@@ -92,6 +93,11 @@ class CPeObjMsgBlock : public CPeMsgBlock {
 // The block of kind 1, 2 or 3 that the bytes hold; none for another kind or
 // fewer than 4 bytes.
 std::unique_ptr<CBaseMsgBlock> MsgBlockFromPacked(const uint8_t* data, size_t size);
+// The block of a heap block as a workstation receives it: the 32-bit size
+// of the data, then the data. None when the size names more bytes than
+// came (a cut block) or the data holds no block; bytes after the data are
+// not the block's.
+std::unique_ptr<CBaseMsgBlock> MsgBlockFromSized(std::string_view heap);
 // Shows the block the bytes hold (nothing for none): the handler of
 // sub-kind 100.
 void ShowPackedBlock(const uint8_t* data, size_t size);

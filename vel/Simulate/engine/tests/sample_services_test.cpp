@@ -163,6 +163,32 @@ TEST_F(SampleServicesTest, SpansOfApproachSections) {
   EXPECT_EQ(second, 0);
 }
 
+// A haul's end that runs out of the drawing names its station by the number
+// after the apostrophe of its last section's name: the odd and even haul
+// tracks name none at Озёрная's end, so only Березино is known there; the
+// one-section haul Ч4П'3 names station 3 ([ИВЦ] gives it its code), and
+// both of its stations come back, the one first in the station table first.
+class SampleSpanNamesTest : public SampleServicesTest {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(ReadSample(StoreSettings() + "[ИВЦ]\r\n3=12330\r\n12330=3\r\n"));
+    LoadObjectTable(false);
+  }
+};
+
+TEST_F(SampleSpanNamesTest, AHaulEndBeyondTheDrawingNamesItsStationInTheSectionName) {
+  struct Case {
+    const char* section;
+    int32_t first, second;
+  } cases[] = {{"Н1П", 0, 12340}, {"Н3П", 0, 12340}, {"Ч1П", 0, 12340}, {"Ч4П'3", 12340, 12330}};
+  for (const Case& c : cases) {
+    int32_t first = -1, second = -1;
+    EXPECT_TRUE(SpanStationsOfObject(A(c.section), first, second)) << c.section;
+    EXPECT_EQ(first, c.first) << c.section;
+    EXPECT_EQ(second, c.second) << c.section;
+  }
+}
+
 TEST_F(SampleServicesTest, PathsAlongTheTrack) {
   using Names = std::vector<std::string>;
   struct Case {

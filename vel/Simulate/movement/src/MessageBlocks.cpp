@@ -6,7 +6,9 @@
 #include <cstring>
 #include <memory>
 
+#include "Net/ClientRights.h"
 #include "Net/MsgBlocks.h"
+#include "Net/MsgDelivery.h"
 #include "Se/SeGlobal.h"
 #include "Se/StationIdentity.h"
 #include "Se/o_base.h"
@@ -84,11 +86,7 @@ namespace {
 // Shows the block on the GUI thread, the way a workstation that receives it
 // does.
 void ShowOnGuiThread(const std::string& packed) {
-  qz::ByteReader head(packed);
-  const uint32_t size = head.U32();
-  if (!head.ok() || size > head.Left()) return;
-  std::shared_ptr<CBaseMsgBlock> block(
-      MsgBlockFromPacked(reinterpret_cast<const uint8_t*>(packed.data()) + 4, size).release());
+  std::shared_ptr<CBaseMsgBlock> block(MsgBlockFromSized(packed).release());
   if (!block) return;
   // Nobody would close a box of an unattended run: the trace keeps it.
   if (IsUnattendedRun()) {
@@ -163,3 +161,24 @@ void SendUnitSituation(recstore::DbAddr address, int kind, int value) {
 }
 
 std::vector<SentSituation>& SentSituationMessages() { return *kSentSituationsSlot; }
+
+namespace {
+constinit const GameSlot<std::vector<SentTemplate>> kSentTemplatesSlot("sent message templates");
+// The message blocks of the unit's own messages: shown on the workstations
+// of the head section's station, with the rights of direct or dispatcher
+// control.
+constexpr uint8_t kUnitMessageSubKind = 100;
+constexpr uint8_t kUnitMessageRights = kRightDirect | kRightDispatcher;
+}  // namespace
+
+void SendTemplateMessage(const CPe& unit, const char* templateName) {
+  const char* name = templateName != nullptr ? templateName : "";
+  DebugTrace().PrintFmt("Шаблон сообщения \"%s\" о ПЕ %d", name, static_cast<int>(unit.PlainNumber()));
+  kSentTemplatesSlot->push_back({unit.address, name});
+  // A template that gives no text for the unit sends nothing.
+  const std::string text = PeTemplateTextBlock(unit, name);
+  if (text.empty()) return;
+  CBaseMsgBlockSend(text, kUnitMessageSubKind, static_cast<uint32_t>(unit.G_PE), kUnitMessageRights);
+}
+
+std::vector<SentTemplate>& SentTemplateMessages() { return *kSentTemplatesSlot; }

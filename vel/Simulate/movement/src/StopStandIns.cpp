@@ -1,7 +1,6 @@
 // Stand-ins of what the stop and the switch passage use of modules that
 // are not built yet (movement/StoppingServices.h):
-// a message template is only traced and kept in the game's list, a
-// situation's template gives no text, a unit's place is its station's or
+// a message template gives no text, a unit's place is its station's or
 // span's name with the unit's name as its detail, the block and the approaches let
 // every unit enter, no fault is
 // registered, and no section's drawing gives a switch tree.
@@ -9,12 +8,6 @@
 #include "movement/CheckUp.h"
 #include "movement/MessageBlocks.h"
 #include "movement/StoppingServices.h"
-#include "qzlib/GameSlots.h"
-#include "qzlib/trace.h"
-
-namespace {
-constinit const GameSlot<std::vector<SentTemplate>> kSentTemplates("sent message templates");
-}  // namespace
 
 bool UnitLocationTexts(const CPe& unit, std::string& place, std::string& detail, std::vector<int32_t>& stations) {
   if (unit.G_PE == 0 || IsHiddenSection(unit.G_PE)) return false;
@@ -25,13 +18,6 @@ bool UnitLocationTexts(const CPe& unit, std::string& place, std::string& detail,
   return true;
 }
 std::string PeTemplateTextBlock(const CPe&, const char*) { return {}; }
-void SendTemplateMessage(const CPe& unit, const char* templateName) {
-  const char* name = templateName != nullptr ? templateName : "";
-  DebugTrace().PrintFmt("Шаблон сообщения \"%s\" о ПЕ %d", name, static_cast<int>(unit.PlainNumber()));
-  kSentTemplates->push_back({unit.address, name});
-}
-
-std::vector<SentTemplate>& SentTemplateMessages() { return *kSentTemplates; }
 
 int BlockEntryAnswer(recstore::DbAddr, recstore::DbAddr) { return 0; }
 bool ApproachAccepts(recstore::DbAddr) { return true; }

@@ -117,9 +117,7 @@ TEST_F(CheckUp, TheEndRecordsThePlaceAndReportsToTheStation) {
   const SentSituation& sent = SentSituationMessages()[0];
   EXPECT_EQ(sent.kind, 20);
   EXPECT_EQ(sent.stations, (std::vector<int32_t>{1}));
-  ASSERT_GT(sent.block.size(), 4u);
-  const std::unique_ptr<CBaseMsgBlock> report =
-      MsgBlockFromPacked(reinterpret_cast<const uint8_t*>(sent.block.data()) + 4, sent.block.size() - 4);
+  const std::unique_ptr<CBaseMsgBlock> report = MsgBlockFromSized(sent.block);
   ASSERT_TRUE(report);
   EXPECT_EQ(report->kind, 2);
   EXPECT_EQ(static_cast<const CPeMsgBlock&>(*report).value, 2001);

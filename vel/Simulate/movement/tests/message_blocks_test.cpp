@@ -92,6 +92,32 @@ TEST(MessageBlocks, EveryCutBlockIsReadInsideItsBytes) {
   }
 }
 
+// A heap block whose size names more bytes than came is refused whole: a
+// workstation shows nothing of a block cut on its way.
+TEST(MessageBlocks, AHeapBlockCutAnywhereIsRefused) {
+  CPeMsgBlock unit(2, 5, "text two");
+  unit.caption = "text one";
+  const std::string blocks[] = {SizedBlock(CTxtMsgBlock("a")), SizedBlock(unit),
+                                SizedBlock(CPeObjMsgBlock(2, 1, "only"))};
+  for (const std::string& whole : blocks) {
+    const int32_t kind = PackedBlockKind(whole);
+    for (size_t cut = 0; cut < whole.size(); ++cut)
+      EXPECT_FALSE(MsgBlockFromSized(std::string_view(whole).substr(0, cut))) << "kind " << kind << ", cut at " << cut;
+    const std::unique_ptr<CBaseMsgBlock> back = MsgBlockFromSized(whole);
+    ASSERT_TRUE(back) << "kind " << kind;
+    EXPECT_EQ(back->kind, kind);
+    // Bytes after the block are not read into it.
+    const std::unique_ptr<CBaseMsgBlock> followed = MsgBlockFromSized(whole + "tail");
+    ASSERT_TRUE(followed) << "kind " << kind;
+    EXPECT_EQ(followed->text, back->text);
+    EXPECT_EQ(followed->caption, back->caption);
+  }
+  // A size beyond what came, even by a long way.
+  std::string beyond = blocks[0];
+  beyond[3] = '\x7f';
+  EXPECT_FALSE(MsgBlockFromSized(beyond));
+}
+
 TEST(MessageBlocks, SituationNamesCoverKindsThreeToNineteen) {
   EXPECT_STREQ(UnitSituationName(3), "Неразгон");
   EXPECT_STREQ(UnitSituationName(11), "ВсталПередОкном");

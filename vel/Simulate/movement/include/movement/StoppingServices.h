@@ -1,10 +1,10 @@
 #pragma once
-// What the stop and the passage of switches use of modules that are not
-// built yet: the driver's situation messages and message templates, the
-// timetable, the accidents,
-// the block's answer for an entry, the approach zones, the fault registry
-// and the switch tree of a section. Each is a stand-in until its module
-// lands (src/StopStandIns.cpp). The waiting lists and reservations are
+// What the stop and the passage of switches use of other modules: the
+// driver's situation messages and message templates (src/MessageBlocks.cpp),
+// the timetable, the accidents, the block's answer for an entry, the
+// approach zones, the fault registry and the switch tree of a section.
+// Those of modules not built yet are stand-ins until their module lands
+// (src/StopStandIns.cpp). The waiting lists and reservations are
 // movement/Waiting.h.
 #include <cstdint>
 #include <string>
@@ -18,10 +18,12 @@
 // The unit's situation message of a kind (5 "ПередЩитом", 6 "ВнезапноЩит",
 // 11 "ВсталПередОкном", ...) to the stations concerned.
 void SendUnitSituation(recstore::DbAddr unit, int kind, int value);
-// A message template sent to the pupils about the unit.
+// A message template about the unit, expanded for it and sent as a text
+// block to the workstations of its head section's station; a template that
+// gives no text sends nothing.
 void SendTemplateMessage(const CPe& unit, const char* templateName);
-// Until the message templates are built: the templates sent in the game in
-// hand, oldest first.
+// The templates the units asked for in the game in hand, oldest first,
+// whether or not they gave a text.
 struct SentTemplate {
   recstore::DbAddr unit = 0;
   std::string name;
