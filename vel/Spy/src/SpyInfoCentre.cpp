@@ -132,6 +132,28 @@ class FrameFields {
 bool DigitOrBlank(char c) { return c == ' ' || (c >= '0' && c <= '9'); }
 bool Printable(char c) { return c != ' ' && c != ':' && static_cast<unsigned char>(c) >= 0x20; }
 
+// A unit number: ten digits, at most 32 bits.
+uint32_t UnitNumberField(FrameFields& f) {
+  using F = InfoCentreField;
+  const uint64_t unit = uint64_t(f.Digits(F::kUnit, 5)) * 100000u + uint64_t(f.Digits(F::kUnit, 5));
+  if (unit > 0xFFFFFFFFu) f.Fail(F::kUnit);
+  return static_cast<uint32_t>(unit);
+}
+
+// The train's index, length, mass and mark, each followed by a blank, as
+// both an operation and a train list's entry carry them.
+void TrainFields(FrameFields& f, char (&index)[14], int32_t& length, int32_t& mass, char (&mark)[5]) {
+  using F = InfoCentreField;
+  f.Text(F::kIndex, index, 13, DigitOrBlank);
+  f.Expect(F::kIndex, ' ');
+  length = f.Digits(F::kLength, 3);
+  f.Expect(F::kLength, ' ');
+  mass = f.Digits(F::kMass, 5);
+  f.Expect(F::kMass, ' ');
+  f.Text(F::kMark, mark, 4, Printable);
+  f.Expect(F::kMark, ' ');
+}
+
 // Operations named by two neighbouring stations.
 bool TwoNeighbours(int32_t operation) {
   return operation == 4 || operation == 11 || operation == 54 || operation == 61;
@@ -208,19 +230,10 @@ bool ReadInfoCentreOperation(std::string_view text, InfoCentreOperation& op, Inf
   f.Expect(F::kNeighbour, ':');
   op.number = f.Digits(F::kNumber, 4);
   f.Expect(F::kNumber, ' ');
-  f.Text(F::kIndex, op.index, 13, DigitOrBlank);
-  f.Expect(F::kIndex, ' ');
-  op.length = f.Digits(F::kLength, 3);
-  f.Expect(F::kLength, ' ');
-  op.mass = f.Digits(F::kMass, 5);
-  f.Expect(F::kMass, ' ');
-  f.Text(F::kMark, op.mark, 4, Printable);
-  f.Expect(F::kMark, ' ');
+  TrainFields(f, op.index, op.length, op.mass, op.mark);
   op.flag = f.DigitsUpTo(F::kFlag, 2, ' ');
   op.category = f.DigitsUpTo(F::kCategory, 2, ' ');
-  const uint64_t unit = uint64_t(f.Digits(F::kUnit, 5)) * 100000u + uint64_t(f.Digits(F::kUnit, 5));
-  if (unit > 0xFFFFFFFFu) f.Fail(F::kUnit);
-  op.unitNumber = static_cast<uint32_t>(unit);
+  op.unitNumber = UnitNumberField(f);
   f.Expect(F::kUnit, ':');
   if (f.ok()) return true;
   failed = f.failed();
@@ -251,9 +264,7 @@ bool ReadInfoCentreTrainList(std::string_view text, InfoCentreTrainList& list) {
     if (!f.ok()) break;
     if (f.Peek() == ')') return true;
     InfoCentreListEntry e;
-    const uint64_t unit = uint64_t(f.Digits(F::kUnit, 5)) * 100000u + uint64_t(f.Digits(F::kUnit, 5));
-    if (unit > 0xFFFFFFFFu) f.Fail(F::kUnit);
-    e.unitNumber = static_cast<uint32_t>(unit);
+    e.unitNumber = UnitNumberField(f);
     f.Expect(F::kUnit, ' ');
     e.coordinateB = f.Digits(F::kCoordinate, 2);
     f.Expect(F::kCoordinate, '/');
@@ -265,14 +276,7 @@ bool ReadInfoCentreTrainList(std::string_view text, InfoCentreTrainList& list) {
       f.Fail(F::kNumber);
     if (f.ok() && e.IsNumber() && kind.find('A') != std::string_view::npos) f.Fail(F::kNumber);
     f.Expect(F::kNumber, ' ');
-    f.Text(F::kIndex, e.index, 13, DigitOrBlank);
-    f.Expect(F::kIndex, ' ');
-    e.length = f.Digits(F::kLength, 3);
-    f.Expect(F::kLength, ' ');
-    e.mass = f.Digits(F::kMass, 5);
-    f.Expect(F::kMass, ' ');
-    f.Text(F::kMark, e.mark, 4, Printable);
-    f.Expect(F::kMark, ' ');
+    TrainFields(f, e.index, e.length, e.mass, e.mark);
     e.flag = f.Digits(F::kFlag, 1);
     f.Expect(F::kFlag, ' ');
     e.category = f.Digits(F::kCategory, 1);
