@@ -13,6 +13,7 @@
 #include "Hem/HemTime.h"
 #include "HemWindow/HemGraph.h"
 #include "HemWindow/HemRowEdit.h"
+#include "HemWindow/HemWaysNumbers.h"
 #include "Se/StationNames.h"
 #include "platform/registry.h"
 #include "qzlib/GameClock.h"
@@ -1032,6 +1033,7 @@ THemLayoutGraph::THemLayoutGraph(THemGlobal& graph, wl::TWindow* parent, const c
   selectedTab_ = 0;
   if (graph.sheets.VisibleCount() >= 2) tabs_ = new THemTabControl(*this, graph);
   vertNum_ = new HemVertNum(this);
+  ways_ = new WaysNumbers(graph, this, ResourceText(kTextHemWaysTitle).narrow);
   ruler_ = new HoursWindow(graph, this);
   bottomRuler_ = new HoursWindow(graph, this);
   // The names pane is the graph's companion: it shows the current row.
@@ -1063,6 +1065,7 @@ void THemLayoutGraph::SetupWindow() {
     tabs_->SelectTab(0);
     if (selectedTab_ != 0) tabs_->SelectTab(selectedTab_);
   }
+  trackColumnWidth_ = HemSheetShowsTracks(hem_) ? ways_->PreferredWidth() : 0;
   Relayout();
 }
 
@@ -1075,6 +1078,7 @@ void THemLayoutGraph::Relayout() {
   s.indicatorWidth = 0;
   s.namesPermille = splitPermille_;
   s.columnWidth = columnWidth_;
+  s.trackColumnWidth = trackColumnWidth_;
   s.bannerHeight = banner_ ? 3 * banner_->LineHeight() + 6 : 0;
   s.rulerHeight = ruler_ ? HoursRulerFontSize() + 4 : 0;
   s.lowBannerHeight = lowBanner_ ? lowBanner_->Height() : 0;
@@ -1086,6 +1090,7 @@ void THemLayoutGraph::Relayout() {
   put(names_, rects_.names);
   put(splitter_, rects_.splitter);
   put(column_, rects_.column);
+  put(ways_, rects_.trackColumn);
   if (column_) column_->SetHeaderHeight(rects_.graph.top - rects_.column.top);
   put(banner_, rects_.banner);
   put(ruler_, rects_.topRuler);
@@ -1180,7 +1185,15 @@ void THemLayoutGraph::ShowEditColumn(bool show) {
     column_->HideRows();
 }
 
+void THemLayoutGraph::ShowTrackColumn(bool show) {
+  const int32_t width = show && ways_ ? ways_->PreferredWidth() : 0;
+  if (width == trackColumnWidth_) return;
+  trackColumnWidth_ = width;
+  Relayout();
+}
+
 void THemLayoutGraph::RedrawAllViews() {
+  if (ways_ && ways_->IsWindow()) ways_->Invalidate(true);
   if (names_) names_->Rebuild();
   if (rightNames_) rightNames_->Rebuild();
   if (graph_ && graph_->IsWindow()) graph_->SendMessage(kHemMsgColorsChanged);
@@ -1207,6 +1220,7 @@ void THemLayoutGraph::PageSheets(int step) {
   } else {
     hem_.FitStationRows(step, true);
   }
+  ShowTrackColumn(HemSheetShowsTracks(hem_));
   RedrawAllViews();
 }
 
@@ -1261,6 +1275,8 @@ wl::LRESULT THemLayoutGraph::WindowProc(uint32_t msg, wl::WPARAM wParam, wl::LPA
       if (wParam == ' ' && graph_) graph_->SetTimeOrigin(graph_->NowOrigin());
       break;
     case kHemMsgColorsChanged:
+      if (ways_ && ways_->IsWindow()) ways_->SendMessage(kHemMsgColorsChanged);
+      trackColumnWidth_ = HemSheetShowsTracks(hem_) && ways_ ? ways_->PreferredWidth() : 0;
       Relayout();
       RedrawAllViews();
       return 0;
