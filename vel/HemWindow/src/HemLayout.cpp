@@ -524,7 +524,25 @@ void THemNames::EvSize(unsigned sizeType, const wl::TSize& size) {
   Rebuild();
 }
 
+void THemNames::ToggleTracks(int32_t row) {
+  if (row < 0 || row >= int32_t(graph_.stationRows.size())) return;
+  HemStationRow& r = graph_.stationRows[size_t(row)];
+  // A station without tracks has nothing to open.
+  if (r.SecondESR != 0 || r.FirstESR == 0 || r.groupCount <= 0) return;
+  r.Data = r.Data != 0 ? 0 : 1;
+  graph_.FitStationRows(0, true);
+  auto* layout = dynamic_cast<THemLayoutGraph*>(GetParent());
+  if (!layout) return;
+  layout->ShowTrackColumn(HemSheetShowsTracks(graph_));
+  layout->RedrawAllViews();
+}
+
 wl::LRESULT THemNames::WindowProc(uint32_t msg, wl::WPARAM wParam, wl::LPARAM lParam) {
+  if (msg == wl::WM_LBUTTONDBLCLK) {
+    const wl::LRESULT result = wl::TWindow::WindowProc(msg, wParam, lParam);
+    ToggleTracks(RowAtY(int16_t((lParam >> 16) & 0xFFFF)));
+    return result;
+  }
   if (msg == wl::WM_LBUTTONDOWN) {
     const int32_t row = RowAtY(int16_t((lParam >> 16) & 0xFFFF));
     if (row >= 0 && row != graph_.currentStationRow && graph_.graphWindow)

@@ -252,3 +252,38 @@ TEST_F(HemWaysColumn, APlaceOnAnExpandedStationTakesTheTrackAtItsHeight) {
     EXPECT_EQ(std::pair(int32_t(place.Park), int32_t(place.Waynum)), std::pair(c.park, c.way)) << c.line;
   }
 }
+
+TEST_F(HemWaysColumn, ADoubleClickOnAStationsNameOpensAndClosesItsTracks) {
+  Open("12340-12350");
+  THemNames* names = layout_->Names();
+  ASSERT_NE(names, nullptr);
+  THemGlobal& g = HEM_global();
+  auto nameY = [&](int32_t code) {
+    for (const THemNames::NameItem& it : names->Items())
+      if (g.stationRows[size_t(it.row)].FirstESR == code && g.stationRows[size_t(it.row)].SecondESR == 0)
+        return it.slot.placed;
+    return -1;
+  };
+  auto dblclick = [&](int32_t code) {
+    const int32_t y = nameY(code);
+    ASSERT_GE(y, 0) << code;
+    names->SendMessage(wl::WM_LBUTTONDBLCLK, wl::MK_LBUTTON, wl::LPARAM(4) | (wl::LPARAM(uint16_t(y)) << 16));
+  };
+  auto row = [&](int32_t code) -> const HemStationRow& {
+    for (const HemStationRow& r : g.stationRows)
+      if (r.FirstESR == code && r.SecondESR == 0) return r;
+    return g.stationRows.front();
+  };
+  // 12340 has no tracks: nothing changes.
+  dblclick(12340);
+  EXPECT_EQ(row(12340).Data, 0);
+  EXPECT_EQ(layout_->Rects().trackColumn.Width(), 0);
+  dblclick(12350);
+  EXPECT_NE(row(12350).Data, 0);
+  EXPECT_EQ(row(12350).height, 4 * g.wayRowHeight);
+  EXPECT_EQ(layout_->Rects().trackColumn.Width(), layout_->Ways()->PreferredWidth());
+  EXPECT_TRUE(HemRowShowsTracks(row(12350)));
+  dblclick(12350);
+  EXPECT_EQ(row(12350).Data, 0);
+  EXPECT_EQ(layout_->Rects().trackColumn.Width(), 0);
+}

@@ -179,6 +179,8 @@ class THemNames : public wl::TWindow {
 
  private:
   void BuildNames();
+  // A double click on a station's name opens or closes its tracks.
+  void ToggleTracks(int32_t row);
   THemGlobal& graph_;
   bool left_;
   bool built_ = false;
