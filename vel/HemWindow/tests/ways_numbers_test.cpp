@@ -121,14 +121,14 @@ class HemWaysColumn : public HemGraphColumnTest {
     GameClock::Instance().Set(10 * 3600, 0);
   }
   // The layout over 12340-12350 with `list` and the tracks 1, 2 of park 1
-  // and 3, 4 of park 2 at 12350.
-  void Open(const char* list) {
+  // and 3, 4 of park 2 at 12350 (all in park 1 with `onePark`).
+  void Open(const char* list, bool onePark = false) {
     UseSettings(std::string("[ГИД]\r\nлист=") + list + "\r\n");
     std::vector<HemWayRecord> ways;
     for (auto [park, way] : {std::pair{1, 1}, {1, 2}, {2, 3}, {2, 4}}) {
       HemWayRecord w;
       w.station = 12350;
-      w.park = park;
+      w.park = onePark ? 1 : park;
       w.way = way;
       w.flags = way == 1 ? 1 : 0;
       w.x = park * 100;
@@ -286,4 +286,20 @@ TEST_F(HemWaysColumn, ADoubleClickOnAStationsNameOpensAndClosesItsTracks) {
   dblclick(12350);
   EXPECT_EQ(row(12350).Data, 0);
   EXPECT_EQ(layout_->Rects().trackColumn.Width(), 0);
+}
+
+TEST_F(HemWaysColumn, AStationWithOneParkIgnoresDoubleClicksInTheColumn) {
+  Open("12340-12350*", true);
+  WaysNumbers* ways = layout_->Ways();
+  ASSERT_NE(ways, nullptr);
+  THemGlobal& g = HEM_global();
+  const HemStationRow& r = g.stationRows[size_t(ExpandedRow())];
+  ASSERT_EQ(r.groupCount, 1);
+  wl::TMemoryDC dc(100, 400);
+  wl::TRect all{0, 0, 100, 400};
+  ways->Paint(dc, true, all);
+  for (int32_t y = r.y; y < r.y + r.height; ++y)
+    for (int32_t x : {1, 3, 10, 30})
+      ways->SendMessage(wl::WM_LBUTTONDBLCLK, wl::MK_LBUTTON, wl::LPARAM(x) | (wl::LPARAM(uint16_t(y)) << 16));
+  EXPECT_EQ(int32_t(qz::Value(g.rowGroups[size_t(r.firstGroup)].a3)), 3);
 }
