@@ -129,11 +129,14 @@ HemWaysPicture HemWaysLayout(const std::vector<HemStationRow>& rows, const std::
 }
 
 bool HemWayAtPosition(const THemGlobal& graph, int32_t rowIndex, int32_t y, int32_t& group, int32_t& track) {
-  group = 0;
-  track = 0;
-  if (rowIndex < 0 || rowIndex >= int32_t(graph.stationRows.size())) return false;
+  const bool shows = rowIndex >= 0 && rowIndex < int32_t(graph.stationRows.size()) &&
+                     HemRowShowsTracks(graph.stationRows[size_t(rowIndex)]);
+  if (!shows) {
+    group = 0;
+    track = 0;
+    return false;
+  }
   const HemStationRow& row = graph.stationRows[size_t(rowIndex)];
-  if (!HemRowShowsTracks(row)) return false;
   const int32_t within = y - row.y;
   int32_t best = INT_MAX;
   ForEachWayLine(row, graph.rowGroups, graph.rowLines, graph.wayRowHeight, false,

@@ -46,7 +46,8 @@ HemWaysPicture HemWaysLayout(const std::vector<HemStationRow>& rows, const std::
                              const std::vector<HemRowLine>& lines, const HemWaysMetrics& m,
                              const std::string& closedSuffix);
 // The group and track nearest to graph height `y` in station row `row`: false
-// (both 0) when the row shows no tracks; the first of equal distances wins.
+// (both 0) when the row shows no tracks; the first of equal distances wins;
+// a row whose lines all lie at its top leaves both as they were.
 bool HemWayAtPosition(const THemGlobal& graph, int32_t row, int32_t y, int32_t& group, int32_t& track);
 // Whether some row of the current sheet shows its tracks.
 bool HemSheetShowsTracks(const THemGlobal& graph);
