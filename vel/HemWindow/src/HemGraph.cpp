@@ -10,6 +10,7 @@
 #include "Hem/HemGlobal.h"
 #include "Hem/HemImage.h"
 #include "HemWindow/HemLayout.h"
+#include "HemWindow/HemWaysNumbers.h"
 #include "Se/SeGlobal.h"
 #include "Simulate/ModelLock.h"
 #include "qzlib/GameClock.h"
@@ -675,6 +676,14 @@ void THemGraph::LeftButtonUp(wl::TPoint p) {
   mouseState_ = 0;
 }
 
+void THemGraph::PlaceTrack(int32_t row, int32_t y, HemEvent& place) const {
+  // An expanded station gives the track at that height.
+  int32_t park = 0, way = 0;
+  if (!HemWayAtPosition(graph_, row, y, park, way)) return;
+  place.Park = park;
+  place.Waynum = way;
+}
+
 bool THemGraph::PlaceAtPoint(wl::TPoint p, HemEvent& place) const {
   time_t t = Geometry().XToTime(p.x);
   if (graph_.markedThreadId == 0) {
@@ -692,6 +701,7 @@ bool THemGraph::PlaceAtPoint(wl::TPoint p, HemEvent& place) const {
     if (row >= 0 && row < int32_t(graph_.stationRows.size()) && graph_.stationRows[size_t(row)].SecondESR == 0) {
       place.Cat = ha_THROUGH;
       place.ESR = graph_.stationRows[size_t(row)].FirstESR;
+      PlaceTrack(row, p.y, place);
       return place.ESR != 0;
     }
   }
@@ -702,6 +712,7 @@ bool THemGraph::PlaceAtPoint(wl::TPoint p, HemEvent& place) const {
   if (r.SecondESR == 0) {
     place.Cat = ha_THROUGH;
     place.ESR = r.FirstESR;
+    PlaceTrack(row, p.y, place);
     return true;
   }
   place.Cat = ha_MOVE;

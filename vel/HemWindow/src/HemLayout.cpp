@@ -13,6 +13,7 @@
 #include "Hem/HemTime.h"
 #include "HemWindow/HemGraph.h"
 #include "HemWindow/HemRowEdit.h"
+#include "HemWindow/HemWaysNumbers.h"
 #include "Se/StationNames.h"
 #include "platform/registry.h"
 #include "qzlib/GameClock.h"
@@ -523,7 +524,25 @@ void THemNames::EvSize(unsigned sizeType, const wl::TSize& size) {
   Rebuild();
 }
 
+void THemNames::ToggleTracks(int32_t row) {
+  if (row < 0 || row >= int32_t(graph_.stationRows.size())) return;
+  HemStationRow& r = graph_.stationRows[size_t(row)];
+  // A station without tracks has nothing to open.
+  if (r.SecondESR != 0 || r.FirstESR == 0 || r.groupCount <= 0) return;
+  r.Data = r.Data != 0 ? 0 : 1;
+  graph_.FitStationRows(0, true);
+  auto* layout = dynamic_cast<THemLayoutGraph*>(GetParent());
+  if (!layout) return;
+  layout->ShowTrackColumn(HemSheetShowsTracks(graph_));
+  layout->RedrawAllViews();
+}
+
 wl::LRESULT THemNames::WindowProc(uint32_t msg, wl::WPARAM wParam, wl::LPARAM lParam) {
+  if (msg == wl::WM_LBUTTONDBLCLK) {
+    const wl::LRESULT result = wl::TWindow::WindowProc(msg, wParam, lParam);
+    ToggleTracks(RowAtY(int16_t((lParam >> 16) & 0xFFFF)));
+    return result;
+  }
   if (msg == wl::WM_LBUTTONDOWN) {
     const int32_t row = RowAtY(int16_t((lParam >> 16) & 0xFFFF));
     if (row >= 0 && row != graph_.currentStationRow && graph_.graphWindow)
@@ -1032,6 +1051,7 @@ THemLayoutGraph::THemLayoutGraph(THemGlobal& graph, wl::TWindow* parent, const c
   selectedTab_ = 0;
   if (graph.sheets.VisibleCount() >= 2) tabs_ = new THemTabControl(*this, graph);
   vertNum_ = new HemVertNum(this);
+  ways_ = new WaysNumbers(graph, this, ResourceText(kTextHemWaysTitle).narrow);
   ruler_ = new HoursWindow(graph, this);
   bottomRuler_ = new HoursWindow(graph, this);
   // The names pane is the graph's companion: it shows the current row.
@@ -1063,6 +1083,7 @@ void THemLayoutGraph::SetupWindow() {
     tabs_->SelectTab(0);
     if (selectedTab_ != 0) tabs_->SelectTab(selectedTab_);
   }
+  trackColumnWidth_ = HemSheetShowsTracks(hem_) ? ways_->PreferredWidth() : 0;
   Relayout();
 }
 
@@ -1075,6 +1096,7 @@ void THemLayoutGraph::Relayout() {
   s.indicatorWidth = 0;
   s.namesPermille = splitPermille_;
   s.columnWidth = columnWidth_;
+  s.trackColumnWidth = trackColumnWidth_;
   s.bannerHeight = banner_ ? 3 * banner_->LineHeight() + 6 : 0;
   s.rulerHeight = ruler_ ? HoursRulerFontSize() + 4 : 0;
   s.lowBannerHeight = lowBanner_ ? lowBanner_->Height() : 0;
@@ -1086,6 +1108,7 @@ void THemLayoutGraph::Relayout() {
   put(names_, rects_.names);
   put(splitter_, rects_.splitter);
   put(column_, rects_.column);
+  put(ways_, rects_.trackColumn);
   if (column_) column_->SetHeaderHeight(rects_.graph.top - rects_.column.top);
   put(banner_, rects_.banner);
   put(ruler_, rects_.topRuler);
@@ -1180,7 +1203,15 @@ void THemLayoutGraph::ShowEditColumn(bool show) {
     column_->HideRows();
 }
 
+void THemLayoutGraph::ShowTrackColumn(bool show) {
+  const int32_t width = show && ways_ ? ways_->PreferredWidth() : 0;
+  if (width == trackColumnWidth_) return;
+  trackColumnWidth_ = width;
+  Relayout();
+}
+
 void THemLayoutGraph::RedrawAllViews() {
+  if (ways_ && ways_->IsWindow()) ways_->Invalidate(true);
   if (names_) names_->Rebuild();
   if (rightNames_) rightNames_->Rebuild();
   if (graph_ && graph_->IsWindow()) graph_->SendMessage(kHemMsgColorsChanged);
@@ -1207,6 +1238,7 @@ void THemLayoutGraph::PageSheets(int step) {
   } else {
     hem_.FitStationRows(step, true);
   }
+  ShowTrackColumn(HemSheetShowsTracks(hem_));
   RedrawAllViews();
 }
 
@@ -1261,6 +1293,8 @@ wl::LRESULT THemLayoutGraph::WindowProc(uint32_t msg, wl::WPARAM wParam, wl::LPA
       if (wParam == ' ' && graph_) graph_->SetTimeOrigin(graph_->NowOrigin());
       break;
     case kHemMsgColorsChanged:
+      if (ways_ && ways_->IsWindow()) ways_->SendMessage(kHemMsgColorsChanged);
+      trackColumnWidth_ = HemSheetShowsTracks(hem_) && ways_ ? ways_->PreferredWidth() : 0;
       Relayout();
       RedrawAllViews();
       return 0;

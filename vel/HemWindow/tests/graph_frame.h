@@ -16,9 +16,10 @@
 // creates them; the layout belongs to the frame. Null when the frame could
 // not be created. `rememberedScale` is the graph's scale kept by the window
 // state (0 none).
-inline THemLayoutGraph* OpenGraphFrame(std::unique_ptr<wl::TWindow>& frame, int32_t rememberedScale = 0) {
+inline THemLayoutGraph* OpenGraphFrame(std::unique_ptr<wl::TWindow>& frame, int32_t rememberedScale = 0,
+                                       const std::vector<HemWayRecord>& ways = {}) {
   THemGlobal& g = HEM_global();
-  g.SetupStationAxis({});
+  g.SetupStationAxis(ways);
   g.sheets.Build(g.stationRows);
   g.options2 |= GID_SHOW | GID_MASTER;
   frame = std::make_unique<wl::TWindow>(nullptr, "граф");

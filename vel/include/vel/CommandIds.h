@@ -639,6 +639,9 @@ inline constexpr uint32_t kTextHemBannerTitle = 12617;
 inline constexpr uint32_t kTextHemBannerPeriod = 12618;
 inline constexpr uint32_t kTextHemBannerDistrict = 12619;
 inline constexpr uint32_t kTextHemGraphTitle = 12679;
+// The track-number column's title; the suffix of a closed park's number.
+inline constexpr uint32_t kTextHemWaysTitle = 12676;
+inline constexpr uint32_t kTextHemClosedPark = 13896;
 // The shift banner below the graph: its title, the word before the shifts,
 // one shift ("%d-%d": the hours) and the two shifts of a 12-hour graph with
 // their dispatchers (hours, post, name; hours, post, name).

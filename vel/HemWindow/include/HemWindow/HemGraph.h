@@ -168,6 +168,8 @@ class THemGraph : public wl::TWindow {
   void SetKeyboardScrolling(bool on) { keyboardScrolling_ = on; }
 
  private:
+  // The park and track of an expanded station row at graph height y.
+  void PlaceTrack(int32_t row, int32_t y, HemEvent& place) const;
   void RebuildModel();
   void InvalidateThread(uint16_t thId);
   void RedrawQueued();

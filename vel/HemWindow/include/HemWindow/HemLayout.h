@@ -179,6 +179,8 @@ class THemNames : public wl::TWindow {
 
  private:
   void BuildNames();
+  // A double click on a station's name opens or closes its tracks.
+  void ToggleTracks(int32_t row);
   THemGlobal& graph_;
   bool left_;
   bool built_ = false;
@@ -211,6 +213,7 @@ void HemFillTimeRows(std::span<const HemEvent> facts, std::vector<HemTimeRow>& r
                      std::optional<time_t> selectedMoment);
 
 class THemLayoutEdit;
+class WaysNumbers;
 
 // The number label at the top of the event-time column: the text the
 // column gives it (the edited thread's caption), centred in light yellow;
@@ -435,6 +438,9 @@ class THemLayoutGraph : public wl::TWindow, public WindowStateIdentity {
   int32_t SplitPermille() const { return splitPermille_; }
   THemSplitter* Splitter() const { return splitter_; }
   void ShowEditColumn(bool show);
+  // The track-number column at its preferred width, or at 0; the layout is
+  // placed again only when the width changes.
+  void ShowTrackColumn(bool show);
   // Names panes rebuilt, the graph redrawn in full.
   void RedrawAllViews();
 
@@ -447,6 +453,7 @@ class THemLayoutGraph : public wl::TWindow, public WindowStateIdentity {
   HoursWindow* BottomRuler() const { return bottomRuler_; }
   HemLowBanner* LowBanner() const { return lowBanner_; }
   THemLayoutEdit* Column() const { return column_; }
+  WaysNumbers* Ways() const { return ways_; }
   const HemLayoutRects& Rects() const { return rects_; }
   int32_t SelectedTab() const { return selectedTab_; }
   void SetSelectedTab(int32_t n) { selectedTab_ = n; }
@@ -473,5 +480,7 @@ class THemLayoutGraph : public wl::TWindow, public WindowStateIdentity {
   THemNames* names_ = nullptr;
   THemSplitter* splitter_ = nullptr;
   int32_t columnWidth_ = 0;
+  WaysNumbers* ways_ = nullptr;
+  int32_t trackColumnWidth_ = 0;
   HemLayoutRects rects_;
 };

@@ -1,0 +1,76 @@
+#pragma once
+// The track-number column of the train-graph layout: beside each expanded
+// station row it writes the park (group) numbers and the numbers of the
+// station's tracks at the heights of their lines in the graph, with a
+// bracket over the tracks of a park when the station has more than one.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Hem/HemAxis.h"
+#include "Hem/HemGlobal.h"
+#include "wl/window.h"
+
+// How the column measures: the height of one track line, the width of "MM"
+// + 1 in its font, the font's average character width; printing selects the
+// print kinds of the groups and Roman numerals for marked tracks 1..5.
+struct HemWaysMetrics {
+  int32_t rowHeight = 12;
+  int32_t mmWidth = 0;
+  int32_t charWidth = 0;
+  bool printing = false;
+};
+
+struct HemWaysText {
+  enum Colour { Number, Track, Marked };
+  std::string text;
+  int32_t x = 0;
+  int32_t y = 0;  // the text's vertical centre
+  Colour colour = Number;
+  int32_t group = -1;  // the group of a group number
+};
+struct HemWaysBracket {
+  int32_t x = 0, top = 0, bottom = 0;
+};
+struct HemWaysPicture {
+  std::vector<HemWaysText> texts;
+  std::vector<HemWaysBracket> brackets;
+};
+
+// Whether a row shows its tracks: a station row, expanded, placed, with
+// groups.
+bool HemRowShowsTracks(const HemStationRow& row);
+// What the column draws for `rows`; `closedSuffix` follows the number of a
+// closed group.
+HemWaysPicture HemWaysLayout(const std::vector<HemStationRow>& rows, const std::vector<HemRowGroup>& groups,
+                             const std::vector<HemRowLine>& lines, const HemWaysMetrics& m,
+                             const std::string& closedSuffix);
+// The group and track nearest to graph height `y` in station row `row`: false
+// (both 0) when the row shows no tracks; the first of equal distances wins;
+// a row whose lines all lie at its top leaves both as they were.
+bool HemWayAtPosition(const THemGlobal& graph, int32_t row, int32_t y, int32_t& group, int32_t& track);
+// Whether some row of the current sheet shows its tracks.
+bool HemSheetShowsTracks(const THemGlobal& graph);
+// The column's width for a font's "MM" width and average character width.
+int32_t HemWaysPreferredWidth(int32_t mmWidth, int32_t charWidth);
+
+class WaysNumbers : public wl::TWindow {
+ public:
+  WaysNumbers(THemGlobal& graph, wl::TWindow* parent, const char* title);
+
+  int32_t PreferredWidth();
+  // The column's measures in its current font.
+  HemWaysMetrics Measure();
+  void Paint(wl::TDC& dc, bool erase, wl::TRect& rect) override;
+  wl::LRESULT WindowProc(uint32_t msg, wl::WPARAM wParam, wl::LPARAM lParam) override;
+
+ private:
+  // A double click at `y`: the first group of a many-group row whose number
+  // holds the point opens or closes.
+  void ToggleGroupAt(int32_t x, int32_t y);
+
+  THemGlobal& graph_;
+  int32_t mmWidth_ = 0;
+  std::vector<HemWaysText> drawn_;  // the group numbers as last drawn, with their boxes below
+  std::vector<wl::TRect> boxes_;
+};

@@ -1,0 +1,305 @@
+// The track-number column: what it writes beside expanded stations, which
+// track lies at a height, and the column in the real layout.
+#include <gtest/gtest.h>
+
+#include "Hem/HemColors.h"
+#include "HemWindow/HemWaysNumbers.h"
+#include "graph_frame.h"
+#include "qzlib/Packed.h"
+#include "wl/dc.h"
+
+namespace {
+
+constexpr int32_t kH = 12, kMM = 20, kChar = 6;
+
+// A station row at `y` with the groups [first, first + count).
+HemStationRow StationRow(int32_t y, int32_t first, int32_t count) {
+  HemStationRow r;
+  r.y = y;
+  r.FirstESR = 12340;
+  r.Data = 1;
+  r.firstGroup = first;
+  r.groupCount = count;
+  return r;
+}
+
+HemRowGroup Group(int32_t park, int32_t kind, int32_t firstLine, int32_t lineCount) {
+  HemRowGroup g{};
+  g.park = park;
+  g.a3 = kind;
+  g.b3 = kind;
+  g.firstLine = firstLine;
+  g.lineCount = lineCount;
+  return g;
+}
+
+HemRowLine Line(int32_t way, uint8_t flags = 0, int32_t kind = 1) { return HemRowLine{way, kind, flags}; }
+
+struct Drawn {
+  std::string text;
+  int32_t x, y;
+  HemWaysText::Colour colour;
+  bool operator==(const Drawn&) const = default;
+};
+std::vector<Drawn> Texts(const HemWaysPicture& p) {
+  std::vector<Drawn> out;
+  for (const HemWaysText& t : p.texts) out.push_back({t.text, t.x, t.y, t.colour});
+  return out;
+}
+std::ostream& operator<<(std::ostream& os, const Drawn& d) {
+  return os << "{" << d.text << " " << d.x << "," << d.y << " " << int(d.colour) << "}";
+}
+
+using C = HemWaysText::Colour;
+
+}  // namespace
+
+TEST(HemWaysLayout, OneParkWritesItsTracksShiftedOnEveryOtherLine) {
+  const std::vector<HemRowGroup> groups = {Group(1, 3, 0, 4)};
+  // Track 9 is no track line (kind 2): neither written nor given a line.
+  const std::vector<HemRowLine> lines = {Line(1, 1), Line(3), Line(9, 0, 2), Line(6, 1)};
+  const HemWaysMetrics m{kH, kMM, kChar, false};
+  const HemWaysPicture p = HemWaysLayout({StationRow(100, 0, 1)}, groups, lines, m, " парк");
+  const int32_t x = kMM + 4;
+  EXPECT_EQ(Texts(p), (std::vector<Drawn>{{"1", x + kChar, 106, C::Marked}, {"3", x, 118, C::Track},
+                                          {"6", x + kChar, 130, C::Marked}}));
+  EXPECT_TRUE(p.brackets.empty());  // a single park has neither number nor bracket
+}
+
+TEST(HemWaysLayout, MarkedMainTracksAreRomanOnlyOnPaper) {
+  const std::vector<HemRowGroup> groups = {Group(1, 3, 0, 4)};
+  const std::vector<HemRowLine> lines = {Line(2, 1), Line(5, 1), Line(6, 1), Line(4)};
+  struct Case {
+    bool printing;
+    std::vector<std::string> texts;
+  };
+  for (const Case& c : {Case{false, {"2", "5", "6", "4"}}, Case{true, {"II", "V", "6", "4"}}}) {
+    const HemWaysPicture p = HemWaysLayout({StationRow(0, 0, 1)}, groups, lines, {kH, kMM, kChar, c.printing}, "");
+    std::vector<std::string> texts;
+    for (const HemWaysText& t : p.texts) texts.push_back(t.text);
+    EXPECT_EQ(texts, c.texts) << "printing " << c.printing;
+  }
+}
+
+TEST(HemWaysLayout, ParksOfAStationAreNumberedAndBracketedAndAClosedParkTakesOneLine) {
+  // Park 1 closed (two tracks, one line), park 2 open with three tracks, park
+  // 4 not drawn at all.
+  const std::vector<HemRowGroup> groups = {Group(1, 1, 0, 2), Group(2, 3, 2, 3), Group(4, 0, 5, 1)};
+  const std::vector<HemRowLine> lines = {Line(1), Line(2), Line(3), Line(4, 1), Line(5), Line(7)};
+  const HemWaysPicture p = HemWaysLayout({StationRow(50, 0, 3)}, groups, lines, {kH, kMM, kChar, false}, " парк");
+  const int32_t x = kMM + 4;
+  // The closed park's two tracks leave the shift as it was: park 2's first
+  // track is shifted.
+  EXPECT_EQ(Texts(p), (std::vector<Drawn>{{"1 парк", 1, 56, C::Number},
+                                          {"2", 1, 68 + kH, C::Number},
+                                          {"3", x + kChar, 68, C::Track},
+                                          {"4", x, 80, C::Marked},
+                                          {"5", x + kChar, 92, C::Track}}));
+  ASSERT_EQ(p.brackets.size(), 1u);
+  EXPECT_EQ(p.brackets[0].x, kMM + 1);
+  EXPECT_EQ(p.brackets[0].top, 62 + 2);
+  EXPECT_EQ(p.brackets[0].bottom, 98 - 2);
+}
+
+TEST(HemWaysLayout, RowsThatShowNoTracksAreLeftOut) {
+  const std::vector<HemRowGroup> groups = {Group(1, 3, 0, 1)};
+  const std::vector<HemRowLine> lines = {Line(1)};
+  HemStationRow collapsed = StationRow(0, 0, 1), hidden = StationRow(-1, 0, 1), span = StationRow(0, 0, 1),
+                noGroups = StationRow(0, -1, 0), endsRange = StationRow(0, 0, 1);
+  collapsed.Data = 0;
+  span.SecondESR = 12350;
+  endsRange.flags = kRowEndsRange;
+  for (const HemStationRow& r : {collapsed, hidden, span, noGroups, endsRange})
+    EXPECT_TRUE(HemWaysLayout({r}, groups, lines, {kH, kMM, kChar, false}, "").texts.empty()) << r.y << " " << r.Data;
+}
+
+class HemWaysColumn : public HemGraphColumnTest {
+ protected:
+  void SetUp() override {
+    HemRegistryGameTest::SetUp();
+    LoadLanguage(25);
+    GameClock::Instance().Set(10 * 3600, 0);
+  }
+  // The layout over 12340-12350 with `list` and the tracks 1, 2 of park 1
+  // and 3, 4 of park 2 at 12350 (all in park 1 with `onePark`).
+  void Open(const char* list, bool onePark = false) {
+    UseSettings(std::string("[ГИД]\r\nлист=") + list + "\r\n");
+    std::vector<HemWayRecord> ways;
+    for (auto [park, way] : {std::pair{1, 1}, {1, 2}, {2, 3}, {2, 4}}) {
+      HemWayRecord w;
+      w.station = 12350;
+      w.park = onePark ? 1 : park;
+      w.way = way;
+      w.flags = way == 1 ? 1 : 0;
+      w.x = park * 100;
+      w.y = way * 10;
+      ways.push_back(w);
+    }
+    layout_ = OpenGraphFrame(frame_, 0, ways);
+    ASSERT_NE(layout_, nullptr);
+    frame_->Show(wl::SW_SHOW);
+    wl::testing::Pump();
+  }
+  int32_t ExpandedRow() const {
+    const THemGlobal& g = HEM_global();
+    for (size_t i = 0; i < g.stationRows.size(); ++i)
+      if (HemRowShowsTracks(g.stationRows[i])) return int32_t(i);
+    return -1;
+  }
+};
+
+TEST_F(HemWaysColumn, TheColumnTakesItsWidthOnlyWhenAStationOfTheSheetIsExpanded) {
+  Open("12340-12350");
+  EXPECT_EQ(layout_->Rects().trackColumn.Width(), 0);
+  frame_.reset();
+  Open("12340-12350*");
+  ASSERT_NE(layout_->Ways(), nullptr);
+  ASSERT_GE(ExpandedRow(), 0);
+  const int32_t width = layout_->Rects().trackColumn.Width();
+  EXPECT_EQ(width, layout_->Ways()->PreferredWidth());
+  EXPECT_GT(width, 0);
+  // The graph starts right of the column.
+  EXPECT_EQ(layout_->Rects().graph.left, layout_->Rects().trackColumn.right);
+}
+
+TEST_F(HemWaysColumn, TheTrackNearestToAHeightIsFound) {
+  Open("12340-12350*");
+  const int32_t row = ExpandedRow();
+  ASSERT_GE(row, 0);
+  const THemGlobal& g = HEM_global();
+  const int32_t top = g.stationRows[size_t(row)].y, h = g.wayRowHeight;
+  struct Case {
+    int32_t y;
+    int32_t park, way;
+  };
+  for (const Case& c : {Case{top, 1, 1}, Case{top + h / 2, 1, 1}, Case{top + h + h / 2 - 1, 1, 2},
+                        Case{top + 2 * h + h / 2, 2, 3}, Case{top + 10 * h, 2, 4}}) {
+    int32_t park = -1, way = -1;
+    EXPECT_TRUE(HemWayAtPosition(g, row, c.y, park, way));
+    EXPECT_EQ(std::pair(park, way), std::pair(c.park, c.way)) << c.y - top;
+  }
+  int32_t park = -1, way = -1;
+  EXPECT_FALSE(HemWayAtPosition(g, 0, g.stationRows[0].y, park, way));
+  EXPECT_EQ(std::pair(park, way), std::pair(0, 0));
+}
+
+TEST_F(HemWaysColumn, TheNumbersAreWrittenAtTheirLines) {
+  Open("12340-12350*");
+  WaysNumbers* ways = layout_->Ways();
+  ASSERT_NE(ways, nullptr);
+  const THemGlobal& g = HEM_global();
+  const HemStationRow& r = g.stationRows[size_t(ExpandedRow())];
+  const wl::TRect place = layout_->Rects().trackColumn;
+  wl::TMemoryDC dc(place.Width(), place.Height());
+  wl::TRect all{0, 0, place.Width(), place.Height()};
+  ways->Paint(dc, true, all);
+  const wl::TColor background = dc.GetPixel(place.Width() - 1, 0);
+  // Right of the parks' brackets, where only the track numbers stand.
+  const int32_t numbers = ways->Measure().mmWidth + 4;
+  auto inked = [&](int32_t top, int32_t bottom) {
+    for (int32_t y = std::max(top, 0); y < std::min(bottom, place.Height()); ++y)
+      for (int32_t x = numbers; x < place.Width(); ++x)
+        if (dc.GetPixel(x, y) != background) return true;
+    return false;
+  };
+  // Four track lines, then nothing below them.
+  const int32_t h = g.wayRowHeight;
+  for (int32_t k = 0; k < 4; ++k) EXPECT_TRUE(inked(r.y + k * h + 2, r.y + (k + 1) * h - 2)) << "line " << k;
+  EXPECT_FALSE(inked(r.y + 4 * h + 4, place.Height()));
+  EXPECT_FALSE(inked(0, r.y - 4));
+}
+
+TEST_F(HemWaysColumn, ADoubleClickOnAParkNumberClosesAndOpensThePark) {
+  Open("12340-12350*");
+  WaysNumbers* ways = layout_->Ways();
+  ASSERT_NE(ways, nullptr);
+  THemGlobal& g = HEM_global();
+  const HemStationRow& r = g.stationRows[size_t(ExpandedRow())];
+  ASSERT_EQ(r.groupCount, 2);
+  wl::TMemoryDC dc(100, 400);
+  wl::TRect all{0, 0, 100, 400};
+  ways->Paint(dc, true, all);  // the park numbers' boxes are those last drawn
+  const int32_t h = g.wayRowHeight;
+  auto kind = [&](int32_t i) { return int32_t(qz::Value(g.rowGroups[size_t(r.firstGroup + i)].a3)); };
+  auto dblclick = [&](int32_t x, int32_t y) {
+    ways->SendMessage(wl::WM_LBUTTONDBLCLK, wl::MK_LBUTTON, wl::LPARAM(uint16_t(x)) | (wl::LPARAM(uint16_t(y)) << 16));
+  };
+  // Park 2's number stands between its two lines; a click beside it does nothing.
+  dblclick(60, r.y + 3 * h);
+  EXPECT_EQ(kind(1), 3);
+  dblclick(3, r.y + 3 * h);
+  EXPECT_EQ(kind(1), 1);
+  EXPECT_EQ(kind(0), 3);
+  ways->Paint(dc, true, all);
+  dblclick(3, r.y + 2 * h + h / 2);  // the closed park's one line
+  EXPECT_EQ(kind(1), 3);
+}
+
+TEST_F(HemWaysColumn, APlaceOnAnExpandedStationTakesTheTrackAtItsHeight) {
+  Open("12340-12350*");
+  const THemGlobal& g = HEM_global();
+  const int32_t row = ExpandedRow();
+  ASSERT_GE(row, 0);
+  const int32_t top = g.stationRows[size_t(row)].y, h = g.wayRowHeight;
+  struct Case {
+    int32_t line;
+    int32_t park, way;
+  };
+  for (const Case& c : {Case{0, 1, 1}, Case{1, 1, 2}, Case{2, 2, 3}, Case{3, 2, 4}}) {
+    HemEvent place;
+    ASSERT_TRUE(layout_->Graph()->PlaceAtPoint({200, top + c.line * h + h / 2}, place)) << c.line;
+    EXPECT_EQ(place.ESR, 12350);
+    EXPECT_EQ(std::pair(int32_t(place.Park), int32_t(place.Waynum)), std::pair(c.park, c.way)) << c.line;
+  }
+}
+
+TEST_F(HemWaysColumn, ADoubleClickOnAStationsNameOpensAndClosesItsTracks) {
+  Open("12340-12350");
+  THemNames* names = layout_->Names();
+  ASSERT_NE(names, nullptr);
+  THemGlobal& g = HEM_global();
+  auto nameY = [&](int32_t code) {
+    for (const THemNames::NameItem& it : names->Items())
+      if (g.stationRows[size_t(it.row)].FirstESR == code && g.stationRows[size_t(it.row)].SecondESR == 0)
+        return it.slot.placed;
+    return -1;
+  };
+  auto dblclick = [&](int32_t code) {
+    const int32_t y = nameY(code);
+    ASSERT_GE(y, 0) << code;
+    names->SendMessage(wl::WM_LBUTTONDBLCLK, wl::MK_LBUTTON, wl::LPARAM(4) | (wl::LPARAM(uint16_t(y)) << 16));
+  };
+  auto row = [&](int32_t code) -> const HemStationRow& {
+    for (const HemStationRow& r : g.stationRows)
+      if (r.FirstESR == code && r.SecondESR == 0) return r;
+    return g.stationRows.front();
+  };
+  // 12340 has no tracks: nothing changes.
+  dblclick(12340);
+  EXPECT_EQ(row(12340).Data, 0);
+  EXPECT_EQ(layout_->Rects().trackColumn.Width(), 0);
+  dblclick(12350);
+  EXPECT_NE(row(12350).Data, 0);
+  EXPECT_EQ(row(12350).height, 4 * g.wayRowHeight);
+  EXPECT_EQ(layout_->Rects().trackColumn.Width(), layout_->Ways()->PreferredWidth());
+  EXPECT_TRUE(HemRowShowsTracks(row(12350)));
+  dblclick(12350);
+  EXPECT_EQ(row(12350).Data, 0);
+  EXPECT_EQ(layout_->Rects().trackColumn.Width(), 0);
+}
+
+TEST_F(HemWaysColumn, AStationWithOneParkIgnoresDoubleClicksInTheColumn) {
+  Open("12340-12350*", true);
+  WaysNumbers* ways = layout_->Ways();
+  ASSERT_NE(ways, nullptr);
+  THemGlobal& g = HEM_global();
+  const HemStationRow& r = g.stationRows[size_t(ExpandedRow())];
+  ASSERT_EQ(r.groupCount, 1);
+  wl::TMemoryDC dc(100, 400);
+  wl::TRect all{0, 0, 100, 400};
+  ways->Paint(dc, true, all);
+  for (int32_t y = r.y; y < r.y + r.height; ++y)
+    for (int32_t x : {1, 3, 10, 30})
+      ways->SendMessage(wl::WM_LBUTTONDBLCLK, wl::MK_LBUTTON, wl::LPARAM(x) | (wl::LPARAM(uint16_t(y)) << 16));
+  EXPECT_EQ(int32_t(qz::Value(g.rowGroups[size_t(r.firstGroup)].a3)), 3);
+}
