@@ -5,6 +5,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <string_view>
 
 #include "Hem/HemEvents.h"
 #include "Hem/HemGlobal.h"
@@ -100,9 +101,14 @@ bool CheckParkWay(const THemGlobal& g, HemIdentSignal& s) {
   return false;
 }
 
-bool SameIndex(const HemTrainIdent& a, const HemTrainIdent& b) {
-  return std::strncmp(a.index, b.index, sizeof a.index) == 0;
+// The index texts compared without trailing blanks: the information centre
+// sends a train without an index as blanks, the graph keeps it empty.
+std::string_view IndexText(const HemTrainIdent& t) {
+  std::string_view s(t.index, strnlen(t.index, sizeof t.index));
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
 }
+bool SameIndex(const HemTrainIdent& a, const HemTrainIdent& b) { return IndexText(a) == IndexText(b); }
 
 void RecordCandidate(HemIdentRequest& r, const HemThread& t, int32_t index, int32_t difference) {
   r.candidate = t.ThId;

@@ -173,22 +173,32 @@ TEST_F(IdentQueueTest, TheCloserOfTwoRequestsForAThreadIsApplied) {
 }
 
 // A thread that already has the number and index matches at difference 0
-// without approach stations; a scanned request gives its identification to
+// without approach stations (an index of blanks is no index); a scanned
+// request gives its identification to
 // the observers once and leaves the queue.
 TEST_F(IdentQueueTest, ASameTrainMatchesExactlyAndItsIdentificationCanBeTaken) {
-  const uint16_t id = AddThread(2001, "0001_002_0003");
-  HemIdentifyBySignal(Signal(2001, "0001_002_0003", ha_STOP, kT + 100, 0, 0, kSt, 0), 0);
-  Clock(kT + 300);
-  HemIdentifyPending(-1);
-  ASSERT_EQ(Queue().size(), 1u);
-  EXPECT_EQ(Queue()[0].candidate, id);
-  EXPECT_EQ(Queue()[0].best, 0);
-  EXPECT_EQ(Queue()[0].candidateEvent, 1);
-  EXPECT_EQ(qz::Value(HemTakeIdentification(2002).numberTrain), 0);
-  const HemTrainIdent taken = HemTakeIdentification(2001);
-  EXPECT_EQ(qz::Value(taken.numberTrain), 2001);
-  EXPECT_STREQ(taken.index, "0001_002_0003");
-  EXPECT_TRUE(Queue().empty());
+  struct Case {
+    const char* threadIndex;
+    const char* signalIndex;
+  } cases[] = {{"0001_002_0003", "0001_002_0003"}, {"", "             "}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.signalIndex);
+    Clock(kT);
+    HEM_global().vReal.Clear(false);
+    const uint16_t id = AddThread(2001, c.threadIndex);
+    HemIdentifyBySignal(Signal(2001, c.signalIndex, ha_STOP, kT + 100, 0, 0, kSt, 0), 0);
+    Clock(kT + 300);
+    HemIdentifyPending(-1);
+    ASSERT_EQ(Queue().size(), 1u);
+    EXPECT_EQ(Queue()[0].candidate, id);
+    EXPECT_EQ(Queue()[0].best, 0);
+    EXPECT_EQ(Queue()[0].candidateEvent, 1);
+    EXPECT_EQ(qz::Value(HemTakeIdentification(2002).numberTrain), 0);
+    const HemTrainIdent taken = HemTakeIdentification(2001);
+    EXPECT_EQ(qz::Value(taken.numberTrain), 2001);
+    EXPECT_STREQ(taken.index, c.signalIndex);
+    EXPECT_TRUE(Queue().empty());
+  }
 }
 
 // A numberless thread is found only through its approach: a signal from a

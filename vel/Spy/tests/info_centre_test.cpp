@@ -305,6 +305,48 @@ TEST_F(InfoCentreTest, AnOperationForAUnitGivesItAndItsThreadTheTrainData) {
   EXPECT_NE(log.find(Frame(1, UnitNumber()) + "\n"), std::string::npos) << log;
 }
 
+// A stop reported without a unit of the simulation is a station signal:
+// it waits in the graph's queue, finds the sample train's thread standing
+// at that station and way, and is applied once its deadline passes. A
+// station without a known way takes no signal without a park and way.
+TEST_F(InfoCentreTest, AnOperationWithoutAUnitWaitsForTheThreadAtItsStation) {
+  const HemThread& t = Thread();
+  ASSERT_GT(t.fact, 0);
+  const HemEvent stop = t.ArrayBody[t.fact - 1];
+  // The sample's track objects give the axis no way numbers: the graph's
+  // way table names the way the train stands on.
+  ASSERT_TRUE(HEM_global().trackRows.empty());
+  HEM_global().trackRows.push_back({stop.ESR, stop.Park, stop.Waynum});
+  char index[14];
+  std::snprintf(index, sizeof index, "%-13.13s", t.ident.index);
+  char frame[160];
+  std::snprintf(frame, sizeof frame,
+                "(:004 05 %05d 01 02091000 %02d/%02d 00000:%04d %s 057 03150 0000 0 0 0000000000:)",
+                stop.ESR, stop.Park, stop.Waynum, qz::Value(t.ident.numberTrain), index);
+  HemIdentQueue().clear();
+  Drop("1.DNC", frame);
+  SpyInfoCentreReceive();
+  ASSERT_EQ(HemIdentQueue().size(), 1u) << frame;
+  const HemIdentRequest& r = HemIdentQueue()[0];
+  EXPECT_EQ(r.signal.station, stop.ESR);
+  EXPECT_EQ(r.signal.operation, int32_t(ha_STOP));
+  GameClock::Instance().Set(kTen + 200, 0);
+  HemIdentifyPending(-1);
+  EXPECT_EQ(HemIdentQueue()[0].candidate, t.ThId);
+  EXPECT_EQ(HemIdentQueue()[0].best, 0) << "the same train matches exactly";
+  EXPECT_EQ(HemIdentQueue()[0].done, 0);
+  GameClock::Instance().Set(kTen + 700, 0);
+  HemIdentifyPending(-1);
+  ASSERT_EQ(HemIdentQueue().size(), 1u);
+  EXPECT_EQ(HemIdentQueue()[0].done, 1);
+
+  HEM_global().trackRows.clear();
+  Drop("2.DNC", frame);
+  GameClock::Instance().Set(kTen + 710, 0);
+  SpyInfoCentreReceive();
+  EXPECT_EQ(HemIdentQueue().size(), 1u);
+}
+
 TEST_F(InfoCentreTest, ARefusedFrameIsLoggedWithItsFieldAndChangesNoUnit) {
   struct Case {
     const char* what;
