@@ -174,8 +174,8 @@ TEST_F(IdentQueueTest, TheCloserOfTwoRequestsForAThreadIsApplied) {
 
 // A thread that already has the number and index matches at difference 0
 // without approach stations (an index of blanks is no index); a scanned
-// request gives its identification to
-// the observers once and leaves the queue.
+// request gives its identification to the observers once and leaves the
+// queue.
 TEST_F(IdentQueueTest, ASameTrainMatchesExactlyAndItsIdentificationCanBeTaken) {
   struct Case {
     const char* threadIndex;
