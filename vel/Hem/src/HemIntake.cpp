@@ -7,6 +7,7 @@
 
 #include "Hem/HemEvents.h"
 #include "Hem/HemGlobal.h"
+#include "Hem/HemIdentQueue.h"
 #include "Hem/HemIdentity.h"
 #include "Hem/HemRunTimes.h"
 #include "Hem/HemWarnings.h"
@@ -398,5 +399,11 @@ uint16_t HemEventIntake(uint32_t action, int32_t unit, uint32_t object, int32_t 
     if (span && g_services.spanPlace) r.placed = g_services.spanPlace(object, base, other, r.place);
     if (way && g_services.wayPlace) r.placed = g_services.wayPlace(object, base, r.place);
   }
-  return HemTakeReport(g, r, GameClock::Instance().CurrentGameTime());
+  const uint16_t changed = HemTakeReport(g, r, GameClock::Instance().CurrentGameTime());
+  // A changed thread may be what a waiting identification request looks for.
+  if (changed != 0) {
+    const int32_t index = g.vReal.IndexOf(changed);
+    if (index >= 0) HemIdentifyPending(index);
+  }
+  return changed;
 }

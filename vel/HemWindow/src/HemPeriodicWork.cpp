@@ -6,6 +6,7 @@
 #include "Dspr/Ap70Exchange.h"
 #include "Dspr/ForecastShell.h"
 #include "Hem/HemGlobal.h"
+#include "Hem/HemIdentQueue.h"
 #include "Hem/HemTime.h"
 #include "HemWindow/HemGraph.h"
 #include "Net/PeerExchange.h"
@@ -213,11 +214,13 @@ void PFunc_AnalizeGIDOutput() {
 // changed (nothing without the folder setting).
 void NetHem_Refresh() { HEM_global().NetHemRefresh(); }
 
+// The pass over the graph's identification queue.
+void HEM_identify() { HemIdentifyPending(-1); }
+
 // Tasks whose owners come later.
 void PFunc_ProtUart() {}
 void XmlWarn_Opros() {}
 void XmlWind_Opros() {}
-void HEM_identify() {}
 void PFunc_ArchiveGame() {}
 void PFunc_WipeOldest() {}
 void PFunc_NxSearchEqualThreads() {}

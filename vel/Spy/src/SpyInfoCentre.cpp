@@ -336,15 +336,57 @@ uint32_t InfoCentreUnitAddress(uint32_t unitNumber) {
   return address;
 }
 
-bool SpyInfoCentreOperation(const InfoCentreOperation& op, const std::string& /*fileName*/) {
+bool InfoCentreSignal(const InfoCentreOperation& op, const std::string& fileName, time_t now, HemIdentSignal& out) {
+  out = HemIdentSignal{};
+  switch (Acting(op.operation)) {
+    case 1: out.operation = ha_STOP; out.fromStation = op.neighbours[0]; break;
+    case 2: case 3: out.operation = ha_START; out.toStation = op.neighbours[0]; break;
+    case 4: case 11:
+      out.operation = ha_THROUGH;
+      out.fromStation = op.neighbours[0];
+      out.toStation = op.neighbours[1];
+      break;
+    case 5: out.operation = ha_DISFORM; out.fromStation = op.neighbours[0]; break;
+    case 6: out.operation = ha_CHANGED; out.fromStation = op.neighbours[0]; break;
+    default: return false;
+  }
+  const auto two = [&op](int at) { return (op.time[at] - '0') * 10 + (op.time[at + 1] - '0'); };
+  if (std::strlen(op.time) != 8) return false;
+  struct tm year {};
+  if (!localtime_r(&now, &year)) return false;
+  struct tm when {};
+  when.tm_year = year.tm_year;
+  when.tm_mday = two(0);
+  when.tm_mon = two(2) - 1;
+  when.tm_hour = two(4);
+  when.tm_min = two(6);
+  when.tm_isdst = -1;
+  if (when.tm_mday < 1 || when.tm_mday > 31 || when.tm_mon < 0 || when.tm_mon > 11 || when.tm_hour > 23 ||
+      when.tm_min > 59)
+    return false;
+  out.time = static_cast<int32_t>(std::mktime(&when));
+  out.station = op.station;
+  out.park = op.coordinateB;
+  out.way = op.coordinateC;
+  out.ident.numberTrain = op.number;
+  std::memcpy(out.ident.index, op.index, sizeof op.index);
+  std::memcpy(out.ident.Negabarit, op.mark, sizeof op.mark);
+  out.ident.QZD = op.PackedFlags();
+  std::snprintf(out.ident.file_1042, sizeof out.ident.file_1042, "%s", fileName.c_str());
+  return true;
+}
+
+bool SpyInfoCentreOperation(const InfoCentreOperation& op, const std::string& fileName) {
   const int32_t acting = Acting(op.operation);
   if (!KnownOperation(acting)) return false;
   SpyUnitRecord u;
   const uint32_t address = InfoCentreUnitAddress(op.unitNumber);
   if (address == 0 || !u.Read(address)) {
-    // Without a unit of the simulation the operation is the train graph's
-    // identification by signal and the placing of a new unit: neither is
-    // built here yet, and the frame is taken as it is.
+    // Without a unit of the simulation the operation is a station signal
+    // for the train graph's identification; the placing of a new unit is
+    // not built here yet, and such a frame is taken as it is.
+    HemIdentSignal signal;
+    if (InfoCentreSignal(op, fileName, spy::Now(), signal)) HemIdentifyBySignal(signal, 0);
     return true;
   }
   switch (acting) {

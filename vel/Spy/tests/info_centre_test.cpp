@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ctime>
 #include <string>
 
 #include "Dspr/Ap70Exchange.h"
@@ -65,6 +66,66 @@ TEST(InfoCentreFrame, AnOperationFrameIsReadFieldByField) {
   EXPECT_EQ(op.category, 12);
   EXPECT_EQ(op.unitNumber, 0u);
   EXPECT_EQ(op.PackedFlags(), 1);
+}
+
+// An operation without a unit of the simulation is the train graph's
+// station signal: the kind and approach stations by the operation code, the
+// time in the year of the game, the coordinate as park and way.
+TEST(InfoCentreFrame, AnOperationWithoutAUnitIsAStationSignal) {
+  struct tm base {};
+  base.tm_year = 126;
+  base.tm_mon = 2;
+  base.tm_mday = 5;
+  base.tm_isdst = -1;
+  const time_t now = std::mktime(&base);
+  struct tm expect = base;
+  expect.tm_mon = 8;
+  expect.tm_mday = 1;
+  expect.tm_hour = 14;
+  expect.tm_min = 30;
+  expect.tm_isdst = -1;
+  const int32_t when = static_cast<int32_t>(std::mktime(&expect));
+  struct Case {
+    int32_t code;
+    const char* time;
+    bool signal;
+    int32_t operation, from, to;
+  } cases[] = {
+      {1, "01091430", true, ha_STOP, 12330, 0},     {51, "01091430", true, ha_STOP, 12330, 0},
+      {2, "01091430", true, ha_START, 0, 12330},    {3, "01091430", true, ha_START, 0, 12330},
+      {4, "01091430", true, ha_THROUGH, 12330, 12350}, {61, "01091430", true, ha_THROUGH, 12330, 12350},
+      {5, "01091430", true, ha_DISFORM, 12330, 0},  {6, "01091430", true, ha_CHANGED, 12330, 0},
+      {7, "01091430", false, 0, 0, 0},              {49, "01091430", false, 0, 0, 0},
+      {1, "32091430", false, 0, 0, 0},              {1, "01132430", false, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    InfoCentreOperation op;
+    op.station = 12340;
+    op.operation = c.code;
+    std::strcpy(op.time, c.time);
+    op.coordinateB = 2;
+    op.coordinateC = 4;
+    op.neighbours[0] = 12330;
+    op.neighbours[1] = c.to == 12350 ? 12350 : 0;
+    op.number = 2002;
+    std::strcpy(op.index, "0001 002 0003");
+    std::strcpy(op.mark, "1234");
+    HemIdentSignal s;
+    ASSERT_EQ(InfoCentreSignal(op, "a0000001.dnc", now, s), c.signal);
+    if (!c.signal) continue;
+    EXPECT_EQ(s.operation, c.operation);
+    EXPECT_EQ(s.fromStation, c.from);
+    EXPECT_EQ(s.toStation, c.to);
+    EXPECT_EQ(s.time, when);
+    EXPECT_EQ(s.station, 12340);
+    EXPECT_EQ(s.park, 2);
+    EXPECT_EQ(s.way, 4);
+    EXPECT_EQ(qz::Value(s.ident.numberTrain), 2002);
+    EXPECT_STREQ(s.ident.index, "0001 002 0003");
+    EXPECT_STREQ(s.ident.file_1042, "a0000001.dnc");
+    EXPECT_EQ(qz::Value(s.ident.QZD), 8);
+  }
 }
 
 TEST(InfoCentreFrame, TheFirstWrongFieldNamesTheRefusal) {
@@ -242,6 +303,48 @@ TEST_F(InfoCentreTest, AnOperationForAUnitGivesItAndItsThreadTheTrainData) {
   const std::string log = TestLog();
   EXPECT_EQ(log.rfind("@02.09.24 10:00>", 0), 0u) << log;
   EXPECT_NE(log.find(Frame(1, UnitNumber()) + "\n"), std::string::npos) << log;
+}
+
+// A stop reported without a unit of the simulation is a station signal:
+// it waits in the graph's queue, finds the sample train's thread standing
+// at that station and way, and is applied once its deadline passes. A
+// station without a known way takes no signal without a park and way.
+TEST_F(InfoCentreTest, AnOperationWithoutAUnitWaitsForTheThreadAtItsStation) {
+  const HemThread& t = Thread();
+  ASSERT_GT(t.fact, 0);
+  const HemEvent stop = t.ArrayBody[t.fact - 1];
+  // The sample's track objects give the axis no way numbers: the graph's
+  // way table names the way the train stands on.
+  ASSERT_TRUE(HEM_global().trackRows.empty());
+  HEM_global().trackRows.push_back({stop.ESR, stop.Park, stop.Waynum});
+  char index[14];
+  std::snprintf(index, sizeof index, "%-13.13s", t.ident.index);
+  char frame[160];
+  std::snprintf(frame, sizeof frame,
+                "(:004 05 %05d 01 02091000 %02d/%02d 00000:%04d %s 057 03150 0000 0 0 0000000000:)",
+                stop.ESR, stop.Park, stop.Waynum, qz::Value(t.ident.numberTrain), index);
+  HemIdentQueue().clear();
+  Drop("1.DNC", frame);
+  SpyInfoCentreReceive();
+  ASSERT_EQ(HemIdentQueue().size(), 1u) << frame;
+  const HemIdentRequest& r = HemIdentQueue()[0];
+  EXPECT_EQ(r.signal.station, stop.ESR);
+  EXPECT_EQ(r.signal.operation, int32_t(ha_STOP));
+  GameClock::Instance().Set(kTen + 200, 0);
+  HemIdentifyPending(-1);
+  EXPECT_EQ(HemIdentQueue()[0].candidate, t.ThId);
+  EXPECT_EQ(HemIdentQueue()[0].best, 0) << "the same train matches exactly";
+  EXPECT_EQ(HemIdentQueue()[0].done, 0);
+  GameClock::Instance().Set(kTen + 700, 0);
+  HemIdentifyPending(-1);
+  ASSERT_EQ(HemIdentQueue().size(), 1u);
+  EXPECT_EQ(HemIdentQueue()[0].done, 1);
+
+  HEM_global().trackRows.clear();
+  Drop("2.DNC", frame);
+  GameClock::Instance().Set(kTen + 710, 0);
+  SpyInfoCentreReceive();
+  EXPECT_EQ(HemIdentQueue().size(), 1u);
 }
 
 TEST_F(InfoCentreTest, ARefusedFrameIsLoggedWithItsFieldAndChangesNoUnit) {

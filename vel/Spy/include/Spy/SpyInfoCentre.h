@@ -4,9 +4,12 @@
 // the test log "test.dwc" and the train-operation frames (:004 and :333),
 // which give a unit of the simulation its train data.
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "Hem/HemIdentQueue.h"
 
 // The fields of an operation frame, in their order; the frame's refusal
 // text is 14192 + the failing field (kFrame: the frame as a whole).
@@ -53,6 +56,13 @@ struct InfoCentreOperation {
   // category 3..5, 4 for category 4, 6 or 7.
   uint8_t PackedFlags() const;
 };
+
+// The train graph's station signal of an operation without a unit of the
+// simulation (codes 1..6 and 11, or 51..56 and 61): the event kind with its
+// approach stations, the time DDMMHHMM in the year of `now` (seconds 0),
+// the coordinate as park and way, the train data and the message's file
+// name. False for the other codes and for a time that is not a date.
+bool InfoCentreSignal(const InfoCentreOperation& op, const std::string& fileName, time_t now, HemIdentSignal& out);
 
 // The units the centre lists for a station:
 // "(:003 KK DDMMHHMM SSSSS SSSSS:" then entries

@@ -1,0 +1,73 @@
+#pragma once
+// The graph's identification of its threads by station signals: a signal
+// (a train's identification with an operation at a station) from the
+// information centre or the message store becomes a request in the graph's
+// queue; each pass over the queue matches the requests against the threads
+// of vReal and gives the best matching thread its identification once the
+// request's deadline has passed.
+#include <cstdint>
+#include <vector>
+
+#include "Hem/HemRecords.h"
+
+class THemGlobal;
+
+// A station signal: the identification, then the station operation
+// (ha_FORMED .. ha_THROUGH; ha_MOVE only for a fictitious-station wait) at
+// a station at a game time, with park, way and the approach stations (0 =
+// not given).
+struct HemIdentSignal {
+  HemTrainIdent ident{};
+  int32_t station = 0;
+  int32_t operation = 0;
+  int32_t time = 0;
+  int32_t park = 0;
+  int32_t way = 0;
+  int32_t fromStation = 0;
+  int32_t toStation = 0;
+};
+
+// One request of the queue.
+struct HemIdentRequest {
+  HemIdentSignal signal;
+  uint16_t candidate = 0;       // the candidate thread's ThId, 0 none yet
+  int32_t candidateEvent = -1;  // its event index
+  int32_t best = 0;             // best time difference so far; 0 stops the scan
+  int32_t start = 0;            // not scanned before this game time
+  int32_t deadline = 0;         // the candidate is not taken before this time
+  int32_t kind = 0;             // 0 signal request
+  int32_t state = 0;            // 0 new (full scan due), 1 scanned
+  int32_t done = 0;             // 1 after the identification was applied
+};
+
+// The queue of the game's graph (created empty, never saved).
+std::vector<HemIdentRequest>& HemIdentQueue();
+
+// Entry of a signal; `cancel` is non-zero when the message that gave it was
+// cancelled. A signal with another operation or a train number outside
+// 1..9998, at a station the graph does not show, or without a usable park
+// and way at a station that is not tiny, is only logged. Answers 1 only
+// when a cancellation was carried out, else 0; nothing while the graph is
+// off.
+int HemIdentifyBySignal(const HemIdentSignal& signal, int cancel);
+
+// Queues a request for the signal: scanned from 180 s after its time, its
+// candidate taken 600 s after it (a fictitious-station wait: 600 s, 660 s).
+void HemAddSignalRequest(const HemIdentSignal& signal);
+
+// The pass over the queue: `start` -1 scans every thread for the due new
+// requests, else the index in vReal of the one thread that just changed.
+void HemIdentifyPending(int32_t start);
+
+// Removes the first scanned signal request of the train number and gives
+// its identification; a zero block when there is none.
+HemTrainIdent HemTakeIdentification(int32_t trainNumber);
+
+// Whether a thread's event of kind `kind` may be what operation `op`
+// reports: the same kind, a formation for a start, a stop or start for a
+// pass, a pass for a stop or start.
+bool HemOpCompatible(uint32_t kind, int32_t op);
+
+// The stations next to event `i` of the thread before and after it (0 when
+// none): the first neighbour that lies at another place.
+void HemEventNeighbours(const HemThread& t, int32_t i, int32_t& before, int32_t& after);

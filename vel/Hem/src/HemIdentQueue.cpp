@@ -1,0 +1,345 @@
+#include "Hem/HemIdentQueue.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <string_view>
+
+#include "Hem/HemEvents.h"
+#include "Hem/HemGlobal.h"
+#include "Hem/HemIdentity.h"
+#include "Hem/HemReport.h"
+#include "Hem/VectThread.h"
+#include "qzlib/GameClock.h"
+#include "qzlib/GameSlots.h"
+#include "qzlib/profile.h"
+#include "qzlib/trace.h"
+
+namespace {
+
+struct HemIdentState {
+  bool settingsRead = false;
+  bool log = false;
+  int tinyStation = 7;
+  bool splitOnRenumbering = true;
+  std::vector<HemIdentRequest> queue;
+};
+constinit const GameSlot<HemIdentState> kIdentSlot("train graph identification queue");
+
+HemIdentState& State() {
+  HemIdentState& s = *kIdentSlot;
+  if (!s.settingsRead) {
+    s.settingsRead = true;
+    s.log = ProfileReadBool("отладка", "печать_идентификации", false);
+    s.tinyStation = ProfileReadInt("ГИД", "КрошечнаяСтанция", 7);
+    s.splitOnRenumbering = ProfileReadBool("ГИД", "РазрывПриПеренумерации", true);
+  }
+  return s;
+}
+
+const char* OperationName(int32_t op) {
+  switch (op) {
+    case ha_FORMED: return "образование";
+    case ha_DISFORM: return "расформирование";
+    case ha_STOP: return "прибытие";
+    case ha_START: return "отправление";
+    case ha_THROUGH: return "проследование";
+    default: return "<}";
+  }
+}
+
+// One line of the identification log: the log word and the signal's time
+// of day, then the line's own values.
+template <class... A>
+void Log(const char* word, const HemIdentSignal& s, const char* format, A... args) {
+  if (!State().log) return;
+  char when[31] = "";
+  const time_t t = s.time;
+  struct tm local {};
+  if (localtime_r(&t, &local)) std::strftime(when, sizeof when, "%X", &local);
+  char line[512];
+  std::snprintf(line, sizeof line, format, word, when, args...);
+  DebugTrace().Print(line);
+}
+
+void LogSignal(const char* word, const HemIdentSignal& s, bool newLine = false) {
+  Log(word, s, newLine ? "\r\n%s(%s): сигнал ст%d п/п%d/%d %s (%d-->%d)" : "%s(%s): сигнал ст%d п/п%d/%d %s (%d-->%d)",
+      s.station, s.park, s.way, OperationName(s.operation), s.fromStation, s.toStation);
+}
+
+constexpr const char* kWord = "Идентификация";
+
+// The neighbour of `station` on the route towards `target`: 0 without a
+// route; false (the signal is dropped) for a route of the station alone.
+bool RouteNeighbour(int32_t target, int32_t station, int32_t& out) {
+  const auto find = HemServices().stationRoute;
+  const std::vector<int32_t> route = find ? HemRouteBetween(station, target, find) : std::vector<int32_t>{};
+  if (route.empty()) {
+    out = 0;
+    return true;
+  }
+  if (route.size() < 2) return false;
+  out = route[1];
+  return true;
+}
+
+bool CheckParkWay(const THemGlobal& g, HemIdentSignal& s) {
+  if (s.park == 0 && s.way == 0) return false;
+  if (s.park == 0) s.park = 1;
+  int result = -1;
+  g.TrackRowY(s.station, s.park, s.way, result);
+  if (result == 0) return true;
+  g.TrackRowY(s.station, s.way, s.park, result);
+  if (result == 0) {
+    std::swap(s.park, s.way);
+    return true;
+  }
+  s.park = 0;
+  s.way = 0;
+  return false;
+}
+
+// The index texts compared without trailing blanks: the information centre
+// sends a train without an index as blanks, the graph keeps it empty.
+std::string_view IndexText(const HemTrainIdent& t) {
+  std::string_view s(t.index, strnlen(t.index, sizeof t.index));
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
+}
+bool SameIndex(const HemTrainIdent& a, const HemTrainIdent& b) { return IndexText(a) == IndexText(b); }
+
+void RecordCandidate(HemIdentRequest& r, const HemThread& t, int32_t index, int32_t difference) {
+  r.candidate = t.ThId;
+  r.candidateEvent = index;
+  r.best = difference;
+  const int32_t eventTime = static_cast<int32_t>(t.ArrayBody[index].Moment);
+  r.deadline = std::max(r.signal.time, eventTime) + std::max(std::abs(difference), 600);
+}
+
+bool ApproachMatches(const HemThread& t, int32_t i, const HemIdentRequest& r) {
+  int32_t before = 0, after = 0;
+  HemEventNeighbours(t, i, before, after);
+  return (before != 0 && r.signal.fromStation != 0 && before == r.signal.fromStation) ||
+         (after != 0 && r.signal.toStation != 0 && after == r.signal.toStation);
+}
+
+bool IndexCompatible(const HemTrainIdent& index, const HemEvent& e, const HemIdentRequest& r) {
+  return HemOpCompatible(e.Cat, r.signal.operation) && SameIndex(index, r.signal.ident);
+}
+
+void MatchSignal(const HemThread& t, HemIdentRequest& r) {
+  if (!t.IsUnitBound() || t.fact <= 0 || !t.ArrayBody) return;
+  const int32_t time = r.signal.time;
+  const HemEvent* ev = t.ArrayBody;
+  if (!(t.flags_data & TF_BADCHRONO) && (ev[t.fact - 1].Moment < time - 599 || ev[0].Moment > time + 599)) return;
+  const int32_t number = t.TrainNumber();
+  if (r.signal.operation == ha_MOVE) {
+    const HemEvent& e = ev[0];
+    const bool onSpan = (e.Cat == ha_ENTER || e.Cat == ha_LEAVE || e.Cat == ha_MOVE) &&
+                        ((e.ESR == r.signal.fromStation && e.Park == r.signal.toStation) ||
+                         (e.ESR == r.signal.toStation && e.Park == r.signal.fromStation));
+    const int32_t d = static_cast<int32_t>(std::llabs(static_cast<long long>(e.Moment) - time));
+    if (!onSpan || d >= r.best || !ApproachMatches(t, 0, r)) return;
+    if (number == 0 || IndexCompatible(t.ident, e, r)) RecordCandidate(r, t, 0, d);
+    return;
+  }
+  for (int32_t i = 0; i < t.fact && r.best != 0; ++i) {
+    const HemEvent& e = ev[i];
+    const int32_t d = static_cast<int32_t>(std::llabs(static_cast<long long>(e.Moment) - time));
+    if (!e.IsStationEvent() || e.ESR != r.signal.station || d >= r.best) continue;
+    if (number == r.signal.ident.numberTrain && SameIndex(t.ident, r.signal.ident)) {
+      RecordCandidate(r, t, i, 0);
+      return;
+    }
+    const bool samePlace = (e.Park == r.signal.park && e.Waynum == r.signal.way) ||
+                           (e.Park != 0 && e.Waynum != 0 && r.signal.park == 0 && r.signal.way == 0);
+    if (!samePlace || !ApproachMatches(t, i, r)) continue;
+    if (number != 0) {
+      if (IndexCompatible(t.ident, e, r)) RecordCandidate(r, t, i, d);
+      return;
+    }
+    if (HemOpCompatible(e.Cat, r.signal.operation)) RecordCandidate(r, t, i, d);
+  }
+}
+
+// Gives the candidate thread the request's identification; false when the
+// thread is gone (the request keeps its candidate).
+bool ApplyIdentification(THemGlobal& g, std::vector<HemIdentRequest>& q, size_t i) {
+  HemThread* t = g.vReal.FindById(q[i].candidate);
+  if (!t) return false;
+  const HemIdentSignal& s = q[i].signal;
+  Log("Совпадение", s, "\r\n%s: сигнал ст%d п/п%d/%d %s (%d-->%d)", s.station, s.park, s.way,
+      s.operation >= int32_t(ha_STOP) && s.operation <= int32_t(ha_THROUGH) ? OperationName(s.operation) : "<}", s.fromStation,
+      s.toStation);
+  HemSetIdentification(*t, s.ident, t->PeDBA, g);
+  q[i].done = 1;
+  for (HemIdentRequest& other : q)
+    if (other.signal.ident.numberTrain == s.ident.numberTrain && SameIndex(other.signal.ident, s.ident))
+      other.done = 1;
+  HemRefreshThread(*t);
+  return true;
+}
+
+}  // namespace
+
+std::vector<HemIdentRequest>& HemIdentQueue() { return State().queue; }
+
+bool HemOpCompatible(uint32_t kind, int32_t op) {
+  const uint32_t o = static_cast<uint32_t>(op);
+  return kind == o || (kind == ha_FORMED && o == ha_START) ||
+         ((kind == ha_STOP || kind == ha_START) && o == ha_THROUGH) ||
+         (kind == ha_THROUGH && (o == ha_STOP || o == ha_START));
+}
+
+void HemEventNeighbours(const HemThread& t, int32_t i, int32_t& before, int32_t& after) {
+  before = after = 0;
+  if (!t.ArrayBody || !t.IsEventIndex(i)) return;
+  const HemEvent* ev = t.ArrayBody;
+  const HemEvent& at = ev[i];
+  const auto neighbour = [&at](const HemEvent& e, int32_t& out) {
+    if (at.IsStationEvent()) {
+      if (e.IsStationEvent()) {
+        if (e.ESR == at.ESR) return false;
+        out = e.ESR;
+        return true;
+      }
+      if (e.ESR == at.ESR) out = e.Park;
+      else if (e.Park == at.ESR) out = e.ESR;
+      return true;
+    }
+    if (e.IsStationEvent()) {
+      if (e.ESR == at.ESR || e.ESR == at.Park) out = e.ESR;
+      return true;
+    }
+    const HemStationPair x{at.ESR, at.Park}, y{e.ESR, e.Park};
+    const HemStationPair common = SpanCommonStation(x, y);
+    if (common.b != 0) return false;  // the same span
+    out = common.a;
+    return true;
+  };
+  for (int32_t j = i - 1; j >= 0; --j)
+    if (neighbour(ev[j], before)) break;
+  for (int32_t j = i + 1; j < t.UsedEvents(); ++j)
+    if (neighbour(ev[j], after)) break;
+}
+
+void HemAddSignalRequest(const HemIdentSignal& signal) {
+  HemIdentRequest r;
+  r.signal = signal;
+  r.best = 600;
+  if (HemEvent::IsStationKind(static_cast<uint32_t>(signal.operation))) {
+    r.start = signal.time + 180;
+    r.deadline = signal.time + 600;
+  } else {
+    r.start = signal.time + 600;
+    r.deadline = signal.time + 660;
+  }
+  State().queue.push_back(r);
+  Log(kWord, signal, "%s(%s): принимаем к идентификации");
+}
+
+int HemIdentifyBySignal(const HemIdentSignal& given, int cancel) {
+  THemGlobal& g = HEM_global();
+  if (!g.graphOn) return 0;
+  HemIdentSignal s = given;
+  LogSignal(kWord, s, true);
+  if (s.operation < int32_t(ha_FORMED) || s.operation > int32_t(ha_THROUGH) || s.ident.numberTrain <= 0 ||
+      s.ident.numberTrain >= 9999) {
+    Log(kWord, s, "%s(%s): отвергаем по коду операции");
+    return 0;
+  }
+  Log(kWord, s, "%s(%s): преобразованиe ЕСР");
+  LogSignal(kWord, s);
+  if (s.fromStation != 0) {
+    if (!RouteNeighbour(s.fromStation, s.station, s.fromStation)) return 0;
+    Log(kWord, s, "%s(%s): приближение ст (откуда)");
+    LogSignal(kWord, s);
+  }
+  if (s.toStation != 0) {
+    if (!RouteNeighbour(s.toStation, s.station, s.toStation)) return 0;
+    Log(kWord, s, "%s(%s): приближение ст (куда)");
+    LogSignal(kWord, s);
+  }
+  if (cancel) return 0;
+  Log(kWord, s, "%s(%s): после преобразования");
+  LogSignal(kWord, s);
+  const bool usable = CheckParkWay(g, s);
+  if (s.operation <= int32_t(ha_STOP)) {
+    bool shown = false;
+    for (const HemStationRow& row : g.stationRows)
+      if (row.SecondESR == 0 && row.FirstESR == s.station && !(row.flags & 0x02)) shown = true;
+    if (!shown) {
+      Log(kWord, s, "%s(%s): отвергаем - станция отсутствует");
+      return 0;
+    }
+  }
+  if (!usable) {
+    int32_t parks = 0;
+    const int32_t ways = g.CountParksAndWays(s.station, &parks);
+    if (parks + ways == 0 || parks > 1 || ways > State().tinyStation) {
+      Log(kWord, s, "%s(%s): отвергаем - ошибочный парк/путь");
+      return 0;
+    }
+  }
+  Log(kWord, s, "%s(%s): используем событие %d (%d:%d:%d)", s.station, (s.time / 3600) % 24, (s.time / 60) % 60,
+      s.time % 60);
+  HemAddSignalRequest(s);
+  HemIdentifyPending(-1);
+  return 0;
+}
+
+void HemIdentifyPending(int32_t start) {
+  THemGlobal& g = HEM_global();
+  if (!g.graphOn) return;
+  const int32_t now = static_cast<int32_t>(GameClock::Instance().CurrentGameTime());
+  std::vector<HemIdentRequest>& q = State().queue;
+  for (size_t i = 0; i < q.size();) {
+    HemIdentRequest& r = q[i];
+    if (r.done) {
+      ++i;
+      continue;
+    }
+    int32_t from = 0, to = 0;
+    if (r.state == 0 && r.start > now) {
+      from = to = 0;
+    } else if (r.state == 1) {
+      if (start >= 0 && start < g.vReal.Count()) from = start, to = start + 1;
+    } else {
+      from = 0, to = g.vReal.Count();
+      r.state = 1;
+    }
+    for (int32_t k = from; k < to && r.best != 0; ++k) MatchSignal(*g.vReal.At(k), r);
+    if (r.candidate == 0 || now <= r.deadline) {
+      if (now - r.signal.time >= 3601)
+        q.erase(q.begin() + static_cast<std::ptrdiff_t>(i));
+      else
+        ++i;
+      continue;
+    }
+    bool closerElsewhere = false;
+    for (const HemIdentRequest& other : q)
+      if (&other != &r && other.candidate == r.candidate && other.best < r.best) closerElsewhere = true;
+    if (closerElsewhere || !ApplyIdentification(g, q, i)) {
+      ++i;
+      continue;
+    }
+    const uint16_t taken = q[i].candidate;
+    for (size_t k = 0; k < q.size(); ++k)
+      if (k != i && q[k].candidate == taken) q[k].candidate = 0;
+    ++i;
+  }
+}
+
+HemTrainIdent HemTakeIdentification(int32_t trainNumber) {
+  std::vector<HemIdentRequest>& q = State().queue;
+  for (size_t i = 0; i < q.size(); ++i) {
+    if (q[i].kind == 0 && q[i].state == 1 && q[i].signal.ident.numberTrain == trainNumber) {
+      const HemTrainIdent ident = q[i].signal.ident;
+      q.erase(q.begin() + static_cast<std::ptrdiff_t>(i));
+      return ident;
+    }
+  }
+  return HemTrainIdent{};
+}

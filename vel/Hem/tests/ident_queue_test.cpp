@@ -1,0 +1,228 @@
+// The identification of threads by station signals through the graph's
+// queue of requests.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Hem/HemIdentQueue.h"
+#include "Hem/HemReport.h"
+#include "hem_support.h"
+#include "qzlib/GameClock.h"
+#include "qzlib/Packed.h"
+
+namespace {
+
+constexpr int32_t kT = 1'000'000;
+constexpr int32_t kSt = 100, kBefore = 200, kAfter = 300, kBig = 400, kSmall = 500;
+
+class IdentQueueTest : public HemGameTest {
+ protected:
+  void SetUp() override {
+    HemGameTest::SetUp();
+    THemGlobal& g = HEM_global();
+    g.graphOn = true;
+    HemStationRow row;
+    for (int32_t code : {kSt, kBig, kSmall}) {
+      row.FirstESR = code;
+      g.stationRows.push_back(row);
+    }
+    g.trackRows = {{kSt, 1, 2}, {kSt, 1, 5}};
+    for (int32_t w = 1; w <= 9; ++w) g.trackRows.push_back({kBig, 1, w});
+    for (int32_t w = 1; w <= 8; ++w) g.trackRows.push_back({kSmall, 1, w});
+    Clock(kT);
+    was_ = HemServices();
+    HemIntakeServices services = was_;
+    services.stationRoute = &Route;
+    SetHemIntakeServices(services);
+  }
+  void TearDown() override { SetHemIntakeServices(was_); }
+  // The line kBefore - kSt - kAfter.
+  static std::vector<int32_t> Route(int32_t from, int32_t to) {
+    const std::vector<int32_t> line{kBefore, kSt, kAfter};
+    std::vector<int32_t> route;
+    bool in = false;
+    for (int32_t code : line) {
+      if (code == from || code == to) {
+        route.push_back(code);
+        if (in || from == to) break;
+        in = true;
+      } else if (in) {
+        route.push_back(code);
+      }
+    }
+    if (!route.empty() && route.front() != from) return {};
+    return route;
+  }
+  HemIntakeServices was_;
+  static void Clock(int32_t now) { GameClock::Instance().Set(now, 0); }
+
+  static HemIdentSignal Signal(int32_t number, const char* index, int32_t op, int32_t time, int32_t park = 1,
+                               int32_t way = 5, int32_t station = kSt, int32_t from = kBefore) {
+    HemIdentSignal s;
+    s.ident.numberTrain = number;
+    std::snprintf(s.ident.index, sizeof s.ident.index, "%s", index);
+    s.station = station;
+    s.operation = op;
+    s.time = time;
+    s.park = park;
+    s.way = way;
+    s.fromStation = from;
+    return s;
+  }
+  // A train coming from kBefore, standing on way 1/5 of kSt from kT to
+  // kT + 120 and leaving towards kAfter.
+  uint16_t AddThread(int32_t number = 0, const char* index = "") {
+    HemEvent ev[4];
+    ev[0] = Event(ha_MOVE, kT - 300, kBefore, kSt);
+    ev[1] = Event(ha_STOP, kT, kSt, 1);
+    ev[1].Waynum = 5;
+    ev[2] = Event(ha_START, kT + 120, kSt, 1);
+    ev[2].Waynum = 5;
+    ev[3] = Event(ha_MOVE, kT + 300, kSt, kAfter);
+    HemThread t = Thread(ev, 0, number);
+    std::snprintf(t.ident.index, sizeof t.ident.index, "%s", index);
+    THemGlobal& g = HEM_global();
+    const int32_t i = g.vReal.Add(t);
+    g.vReal.LoadEvents(i, std::span<const HemEvent>(ev, 4), 4);
+    return g.vReal.At(i)->ThId;
+  }
+  static int32_t Number(uint16_t id) { return qz::Value(HEM_global().vReal.FindById(id)->ident.numberTrain); }
+  static std::vector<HemIdentRequest>& Queue() { return HemIdentQueue(); }
+};
+
+TEST_F(IdentQueueTest, SignalsAreQueuedOnlyWithAValidOperationStationAndPlace) {
+  struct Case {
+    const char* what;
+    HemIdentSignal signal;
+    bool queued;
+    int32_t park, way;  // of the queued request
+  } cases[] = {
+      {"number 0", Signal(0, "", ha_STOP, kT), false, 0, 0},
+      {"number 9999", Signal(9999, "", ha_STOP, kT), false, 0, 0},
+      {"a move from outside", Signal(2001, "", ha_MOVE, kT), false, 0, 0},
+      {"a station the graph does not show", Signal(2001, "", ha_STOP, kT, 1, 5, 700), false, 0, 0},
+      {"park 0 way 5 is park 1", Signal(2001, "", ha_STOP, kT, 0, 5), true, 1, 5},
+      {"park and way swapped", Signal(2001, "", ha_STOP, kT, 5, 1), true, 1, 5},
+      {"no usable way at a station of 9 ways", Signal(2001, "", ha_STOP, kT, 3, 3, kBig), false, 0, 0},
+      {"no usable way at a pass, a station of 9 ways", Signal(2001, "", ha_THROUGH, kT, 0, 0, kBig), false, 0, 0},
+      {"no usable way at a station of 8 ways", Signal(2001, "", ha_STOP, kT, 0, 0, kSmall), false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Queue().clear();
+    EXPECT_EQ(HemIdentifyBySignal(c.signal, 0), 0);
+    ASSERT_EQ(Queue().size(), c.queued ? 1u : 0u);
+    if (!c.queued) continue;
+    EXPECT_EQ(Queue()[0].signal.park, c.park);
+    EXPECT_EQ(Queue()[0].signal.way, c.way);
+    EXPECT_EQ(Queue()[0].start, kT + 180);
+    EXPECT_EQ(Queue()[0].best, 600);
+  }
+}
+
+TEST_F(IdentQueueTest, ATinyStationTakesSignalsWithoutAUsableWay) {
+  UseSettings("[ГИД]\r\nКрошечнаяСтанция=8\r\n");
+  HemIdentifyBySignal(Signal(2001, "", ha_STOP, kT, 0, 0, kSmall), 0);
+  EXPECT_EQ(Queue().size(), 1u);
+}
+
+TEST_F(IdentQueueTest, NothingIsQueuedWhileTheGraphIsOff) {
+  HEM_global().graphOn = false;
+  EXPECT_EQ(HemIdentifyBySignal(Signal(2001, "", ha_STOP, kT), 0), 0);
+  EXPECT_TRUE(Queue().empty());
+}
+
+// Two requests hold the same thread; whichever of them is closer in time
+// gives it its identification, the other loses its candidate and, without
+// another, expires an hour after its time while the applied one stays.
+TEST_F(IdentQueueTest, TheCloserOfTwoRequestsForAThreadIsApplied) {
+  struct Case {
+    int32_t firstTime, secondTime;
+    int32_t applied;  // number the thread gets
+  } cases[] = {{kT + 30, kT + 200, 2001}, {kT + 200, kT + 30, 2002}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.applied);
+    Clock(kT);
+    Queue().clear();
+    HEM_global().vReal.Clear(false);
+    const uint16_t id = AddThread();
+    HemIdentifyBySignal(Signal(2001, "A", ha_STOP, c.firstTime), 0);
+    HemIdentifyBySignal(Signal(2002, "B", ha_STOP, c.secondTime), 0);
+    Clock(kT + 400);
+    HemIdentifyPending(-1);
+    ASSERT_EQ(Queue().size(), 2u);
+    EXPECT_EQ(Queue()[0].candidate, id);
+    EXPECT_EQ(Queue()[1].candidate, id);
+    EXPECT_EQ(Number(id), 0) << "no candidate is taken before its deadline";
+    Clock(kT + 900);
+    HemIdentifyPending(-1);
+    EXPECT_EQ(Number(id), c.applied);
+    const size_t winner = c.applied == 2001 ? 0 : 1;
+    EXPECT_EQ(Queue()[winner].done, 1);
+    EXPECT_EQ(Queue()[1 - winner].done, 0);
+    EXPECT_EQ(Queue()[1 - winner].candidate, 0);
+    Clock(kT + 200 + 3600);
+    HemIdentifyPending(-1);
+    EXPECT_EQ(Queue().size(), 2u);
+    Clock(kT + 200 + 3601);
+    HemIdentifyPending(-1);
+    ASSERT_EQ(Queue().size(), 1u);
+    EXPECT_EQ(Queue()[0].signal.ident.numberTrain, c.applied);
+  }
+}
+
+// A thread that already has the number and index matches at difference 0
+// without approach stations (an index of blanks is no index); a scanned
+// request gives its identification to the observers once and leaves the
+// queue.
+TEST_F(IdentQueueTest, ASameTrainMatchesExactlyAndItsIdentificationCanBeTaken) {
+  struct Case {
+    const char* threadIndex;
+    const char* signalIndex;
+  } cases[] = {{"0001_002_0003", "0001_002_0003"}, {"", "             "}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.signalIndex);
+    Clock(kT);
+    HEM_global().vReal.Clear(false);
+    const uint16_t id = AddThread(2001, c.threadIndex);
+    HemIdentifyBySignal(Signal(2001, c.signalIndex, ha_STOP, kT + 100, 0, 0, kSt, 0), 0);
+    Clock(kT + 300);
+    HemIdentifyPending(-1);
+    ASSERT_EQ(Queue().size(), 1u);
+    EXPECT_EQ(Queue()[0].candidate, id);
+    EXPECT_EQ(Queue()[0].best, 0);
+    EXPECT_EQ(Queue()[0].candidateEvent, 1);
+    EXPECT_EQ(qz::Value(HemTakeIdentification(2002).numberTrain), 0);
+    const HemTrainIdent taken = HemTakeIdentification(2001);
+    EXPECT_EQ(qz::Value(taken.numberTrain), 2001);
+    EXPECT_STREQ(taken.index, c.signalIndex);
+    EXPECT_TRUE(Queue().empty());
+  }
+}
+
+// A numberless thread is found only through its approach: a signal from a
+// station it did not come from does not take it.
+TEST_F(IdentQueueTest, ANumberlessThreadNeedsAMatchingApproach) {
+  AddThread();
+  HemIdentifyBySignal(Signal(2001, "A", ha_STOP, kT, 1, 5, kSt, 0), 0);
+  Clock(kT + 300);
+  HemIdentifyPending(-1);
+  ASSERT_EQ(Queue().size(), 1u);
+  EXPECT_EQ(Queue()[0].candidate, 0);
+}
+
+TEST(HemIdentOps, KindsThatAnOperationMayReport) {
+  struct Case {
+    uint32_t kind;
+    int32_t op;
+    bool compatible;
+  } cases[] = {
+      {ha_STOP, ha_STOP, true},     {ha_FORMED, ha_START, true},  {ha_START, ha_FORMED, false},
+      {ha_STOP, ha_THROUGH, true},  {ha_START, ha_THROUGH, true}, {ha_THROUGH, ha_STOP, true},
+      {ha_THROUGH, ha_START, true}, {ha_DISFORM, ha_STOP, false}, {ha_THROUGH, ha_FORMED, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(HemOpCompatible(c.kind, c.op), c.compatible) << c.kind << " " << c.op;
+}
+
+}  // namespace
