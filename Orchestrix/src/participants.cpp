@@ -131,8 +131,21 @@ HRESULT NSController::AddSavedParticipant(tagPartData* PD) {
   if (!SaneRecord(*PD, part)) return E_INVALIDARG;
   std::lock_guard<std::mutex> lock(mutex_);
   const int at = FindByDbId(part.DB_id);
-  if (at >= 0) participants_[static_cast<size_t>(at)] = part;
-  else participants_.push_back(part);
+  if (at >= 0) {
+    // A pupil of the saved game that logged on before its saved record
+    // came (its log-on found nothing to bind to and named its own entry)
+    // keeps the workstation it is at: the record takes its saved roles, not
+    // the saved address, which would leave the pupil without its game.
+    tagPartData& live = participants_[static_cast<size_t>(at)];
+    if (part.DB_id != 0 && live.ip != 0 && live.activity == 1) {
+      part.ip = live.ip;
+      part.activity = live.activity;
+      part.last_update = live.last_update;
+    }
+    live = part;
+  } else {
+    participants_.push_back(part);
+  }
   return S_OK;
 }
 

@@ -68,6 +68,39 @@ TEST_F(ControllerTest, SectionNamesOfWorkstationsFollowTheirRoles) {
   EXPECT_EQ(name, nullptr);
 }
 
+// A restored game's pupil may log on before the teacher's role page has
+// brought back the saved game's records: its log-on names its own entry
+// with its id, and the saved record that comes later gives it its roles
+// but leaves it at its workstation. A saved record for a pupil that is not
+// connected keeps the saved record as it is.
+TEST_F(ControllerTest, ASavedRecordComingAfterItsPupilLoggedOnKeepsThePupilsWorkstation) {
+  const Address at(Ip(10, 78, 0, 12));
+  uint8_t name[] = "Не авторизован";
+  uint8_t surname[] = "Петров";
+  ASSERT_EQ(Parts()->AddActiveParticipant(at, name, sizeof name), S_OK);
+  ASSERT_EQ(Parts()->UpdateParticipantName(at, surname, sizeof surname, 43), S_OK);
+  tagPartData saved = Part(Ip(0, 0, 0, 0), 43, {Role(2, 500, 12)}, "Петров");
+  ASSERT_EQ(Parts()->AddSavedParticipant(&saved), S_OK);
+  tagPartData other = Part(Ip(0, 0, 0, 0), 42, {Role(2, 501, 15)}, "Иванов");
+  ASSERT_EQ(Parts()->AddSavedParticipant(&other), S_OK);
+
+  tagPartData got{};
+  int32_t index = -1;
+  ASSERT_EQ(Parts()->GetPupilByDB_ID(43, &got, &index), S_OK);
+  EXPECT_EQ(index, 0);
+  EXPECT_EQ(qz::Value(got.ip), Ip(10, 78, 0, 12));
+  EXPECT_EQ(qz::Value(got.activity), 1);
+  EXPECT_EQ(qz::Value(got.roles_count), 1);
+  EXPECT_EQ(qz::Value(got.roles[0].StationESR), 500);
+  ASSERT_EQ(Parts()->GetPupilByDB_ID(42, &got, &index), S_OK);
+  EXPECT_EQ(qz::Value(got.ip), 0u);
+  EXPECT_EQ(qz::Value(got.activity), 0);
+  ParticipantAddress* ips = nullptr;
+  int32_t count = 0;
+  Parts()->GetAllPupils(&ips, &count);
+  EXPECT_EQ(TakeAddresses(ips, count), (std::vector<uint32_t>{Ip(10, 78, 0, 12), 0u}));
+}
+
 TEST_F(ControllerTest, NotificationsFollowTheChangesOfTheList) {
   auto listener = Listen();
   const Address first(Ip(192, 168, 0, 10)), second(Ip(192, 168, 0, 11));

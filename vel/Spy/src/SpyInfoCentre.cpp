@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "Dspr/Ap70Exchange.h"
+#include "Hem/HemIdentQueue.h"
 #include "Hem/HemIntake.h"
 #include "Hem/HemRecords.h"
 #include "Spy/Occupancy.h"

@@ -10,6 +10,7 @@
 
 #include "Dspr/Ap70Exchange.h"
 #include "Hem/HemGlobal.h"
+#include "Hem/HemIdentQueue.h"
 #include "Hem/HemIntake.h"
 #include "Hem/HemReport.h"
 #include "Spy/SpyInfoCentre.h"

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Hem/HemIdentQueue.h"
+struct HemIdentSignal;  // Hem/HemIdentQueue.h
 
 // The fields of an operation frame, in their order; the frame's refusal
 // text is 14192 + the failing field (kFrame: the frame as a whole).
