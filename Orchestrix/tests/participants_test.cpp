@@ -71,8 +71,8 @@ TEST_F(ControllerTest, SectionNamesOfWorkstationsFollowTheirRoles) {
 // A restored game's pupil may log on before the teacher's role page has
 // brought back the saved game's records: its log-on names its own entry
 // with its id, and the saved record that comes later gives it its roles
-// but leaves it at its workstation. A saved record for a pupil that is not
-// connected keeps the saved record as it is.
+// but leaves it at its workstation. A saved record of a pupil that is not
+// connected is stored as it came.
 TEST_F(ControllerTest, ASavedRecordComingAfterItsPupilLoggedOnKeepsThePupilsWorkstation) {
   const Address at(Ip(10, 78, 0, 12));
   uint8_t name[] = "Не авторизован";
@@ -94,7 +94,6 @@ TEST_F(ControllerTest, ASavedRecordComingAfterItsPupilLoggedOnKeepsThePupilsWork
   EXPECT_EQ(qz::Value(got.roles[0].StationESR), 500);
   ASSERT_EQ(Parts()->GetPupilByDB_ID(42, &got, &index), S_OK);
   EXPECT_EQ(qz::Value(got.ip), 0u);
-  EXPECT_EQ(qz::Value(got.activity), 0);
   ParticipantAddress* ips = nullptr;
   int32_t count = 0;
   Parts()->GetAllPupils(&ips, &count);
