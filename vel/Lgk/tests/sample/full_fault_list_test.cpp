@@ -37,6 +37,11 @@ class FullFaultListTest : public SampleFaultTest {
       boxes_.push_back(box);
       return answer_;
     });
+    // A crew's report that an earlier game queued for the GUI thread (a
+    // repaired section's "Рельсовая цепь исправлена") is shown now, not in
+    // the middle of this test's dialog.
+    wl::testing::Pump();
+    boxes_.clear();
   }
   void TearDown() override {
     wl::testing::SetModalHook(nullptr);
