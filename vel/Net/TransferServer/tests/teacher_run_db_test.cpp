@@ -6,6 +6,7 @@
 #include "teacher_program.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -62,11 +63,18 @@ TEST_F(TeacherRunTest, TheAutomaticSaveGivesTheStorageTheRunningGamesFiles) {
   if (IsSkipped() || HasFatalFailure()) return;
   // The storage keeps an automatic save as its temporary game, whose folder
   // goes when the program ends: it is looked at while the program runs.
+  // It is looked at until the program ends (a busy machine's start-up can
+  // take longer than the run itself), within the child's own time limit.
   plat::CapturedRun teacher;
-  std::thread run([&] { teacher = RunTeacher(8); });
+  std::atomic<bool> ended{false};
+  std::thread run([&] {
+    teacher = RunTeacher(8);
+    ended = true;
+  });
   const fs::path current = root_ / "CURRENT";
   std::string state, store, graph;
-  for (int i = 0; i < 160 && state.size() < 102; ++i) {
+  const int polls = static_cast<int>(testsupport::kChildTimeLimitMs / 50) + 1;
+  for (int i = 0; i < polls && !ended && state.size() < 102; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     std::error_code ec;
     if (!fs::exists(current / "game.sav", ec)) continue;
