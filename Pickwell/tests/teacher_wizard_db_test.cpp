@@ -1,7 +1,7 @@
 // The real program with the real wizard: `vel /teacher` on a virtual
 // display, the component libraries and libPickwell.so registered by
 // regsvr, the reports object on a throw-away database of the private test
-// server (skipped without it, or without xvfb-run, xdotool and xprop). The teacher's
+// server (skipped without it, or without Xvfb, xdotool and xprop). The teacher's
 // clicks (scripts/operate-wizard) choose a new game of the sample polygon
 // and lesson and press Finish; the program then streams the game into its
 // game folder and runs it.
@@ -35,11 +35,12 @@ class TeacherWizardTest : public TeacherProgramTest {
   void SetUp() override {
     TeacherProgramTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    if (!OnPath("xvfb-run") || !OnPath("xdotool") || !OnPath("xprop")) GTEST_SKIP() << "no xvfb-run, xdotool or xprop";
+    if (!testsupport::VirtualDisplayAvailable() || !OnPath("xdotool") || !OnPath("xprop"))
+      GTEST_SKIP() << "no Xvfb, xdotool or xprop";
     StoreFiles();
     PrepareTeacherProgram();
     testsupport::WriteFile(dir_ / "bin/other/ooc_bell.wav", "");
-    runThrough_ = {"xvfb-run", "-a", "-s", "-screen 0 1024x768x24 -nolisten tcp", VEL_OPERATE_WIZARD};
+    runThrough_ = {testsupport::VirtualDisplayTool(), VEL_OPERATE_WIZARD};
   }
 };
 
@@ -71,7 +72,7 @@ TEST_F(TeacherWizardTest, ARoleTheTeacherGivesALoggedOnPupilReachesThePupilsGame
   // The pupil's log-on waits for the teacher's server.
   client = RunPupilProgram(classroom, pupil, dir_ / "pupil",
                     {std::string("/srv=") + testsupport::kTeacherAddress, "--run-seconds=90"},
-                    {"xvfb-run", "-a", "-s", "-screen 0 1024x768x24 -nolisten tcp", VEL_OPERATE_PUPIL,
+                    {testsupport::VirtualDisplayTool(), VEL_OPERATE_PUPIL,
                      "--log-on-only=" + loggedOn.string(), "0"},
                     240000);
   run.join();

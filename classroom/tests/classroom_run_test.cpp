@@ -50,7 +50,7 @@ std::string Field(const std::string& text, const std::string& pattern) {
 // Why the classroom cannot run here; empty when it can.
 std::string MissingForClassroom() {
   if (::geteuid() != 0 || !OnPath("ip")) return "network namespaces need root and ip";
-  for (const char* tool : {"xvfb-run", "xdotool", "xprop", "socat", "mariadb", "mariadbd"})
+  for (const char* tool : {"Xvfb", "xdotool", "xprop", "socat", "mariadb", "mariadbd"})
     if (!OnPath(tool)) return std::string("no ") + tool;
   return {};
 }

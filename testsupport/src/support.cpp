@@ -168,6 +168,10 @@ bool CopySample(const fs::path& folder) {
   return true;
 }
 
+std::string VirtualDisplayTool() { return VEL_XVFB_EXEC; }
+
+bool VirtualDisplayAvailable() { return OnPath("Xvfb"); }
+
 bool OnPath(const std::string& program) {
   const char* path = std::getenv("PATH");
   std::istringstream folders(path ? path : "");
@@ -212,7 +216,7 @@ std::vector<std::string> SampleProgramCopy::VelCommand(int seconds) const {
 plat::CapturedRun SampleProgramCopy::Run(int seconds) const { return RunIn(VelCommand(seconds)); }
 
 plat::CapturedRun SampleProgramCopy::RunOperated(const fs::path& operate, int seconds) const {
-  std::vector<std::string> argv = {"xvfb-run", "-a", "-s", "-screen 0 1024x768x24 -nolisten tcp", operate.string()};
+  std::vector<std::string> argv = {VirtualDisplayTool(), operate.string()};
   for (std::string& a : VelCommand(seconds)) argv.push_back(std::move(a));
   return RunIn(argv);
 }

@@ -111,6 +111,12 @@ bool CopySample(const fs::path& folder);
 // Whether a program of that name is found in one of the folders of PATH.
 bool OnPath(const std::string& program);
 
+// The command that runs another on a private virtual X display of its own
+// (scripts/xvfb-exec: the X server picks a free display, so programs started
+// side by side never share one), and whether its X server is installed.
+std::string VirtualDisplayTool();
+bool VirtualDisplayAvailable();
+
 // A copy of the sample (sample/, CopySample) with `program` linked beside it
 // (bin/), in a folder of its own; Run starts the program on it, unattended,
 // for a number of seconds.

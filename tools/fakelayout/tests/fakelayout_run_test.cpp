@@ -57,7 +57,7 @@ class FakeLayoutRun : public ::testing::Test {
     options.workingFolder = sample_;
     options.environment = testsupport::VelEnvironment(dir_.path());
     std::vector<std::string> argv;
-    if (operated) argv = {"xvfb-run", "-a", "-s", "-screen 0 1024x768x24 -nolisten tcp", VEL_OPERATE_SAMPLE};
+    if (operated) argv = {testsupport::VirtualDisplayTool(), VEL_OPERATE_SAMPLE};
     for (const std::string& a : {(dir_ / "bin" / "vel").string(), "/I=" + (sample_ / "ambrin-layout.ini").string(),
                                  "--run-seconds=" + std::to_string(seconds)})
       argv.push_back(a);
@@ -138,7 +138,7 @@ TEST_F(FakeLayoutRun, ALostDriverLeavesTheTrainFrozenUntilTheTimeOut) {
 // 20 s there, the model's train waits for the layout's report of IIП's
 // entry piece, then runs on; every report finds its unit.
 TEST_F(FakeLayoutRun, WithTheOperatorsRouteTrain2WaitsAtIIPForTheLayout) {
-  for (const char* tool : {"xvfb-run", "xdotool", "xwd"})
+  for (const char* tool : {"Xvfb", "xdotool", "xwd"})
     if (!testsupport::OnPath(tool)) GTEST_SKIP() << tool << " is missing; scripts/deps installs it";
   testsupport::WriteSampleWindowState(sample_);
   // The lesson's false occupation of 4СП at 08:01 would refuse route Ч2

@@ -218,7 +218,7 @@ TEST(SampleRun, TheWagonsRunIntoTheDeadEndAndTheirCrashIsAFault) {
 // held at Ч, starts when Ч2 opens, runs through IIП and leaves the polygon
 // over the haul section Ч4П'3.
 TEST(SampleRun, TheOperatorsRoutesTakeTheThroughTrainThroughBerezino) {
-  for (const char* tool : {"xvfb-run", "xdotool", "xwd"})
+  for (const char* tool : {"Xvfb", "xdotool", "xwd"})
     if (!OnPath(tool)) GTEST_SKIP() << tool << " is missing; scripts/deps installs it";
   const SampleCopy sample;
   ASSERT_TRUE(sample.ok());

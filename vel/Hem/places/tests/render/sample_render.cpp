@@ -59,7 +59,7 @@ class SampleRender : public SampleFixture {
 };
 
 TEST_F(SampleRender, TheThroughTrainReachesBerezinoAndTheFreightTrainStandsThereThroughTheRun) {
-  for (const char* tool : {"xvfb-run", "xdotool", "xwd"})
+  for (const char* tool : {"Xvfb", "xdotool", "xwd"})
     if (!testsupport::OnPath(tool)) GTEST_SKIP() << tool << " is missing; scripts/deps installs it";
 
   // The run: 60 seconds at ten times real speed. The lesson's fault on 4СП

@@ -1,0 +1,50 @@
+// The virtual display that the tests and scripts/run start programs on
+// (scripts/xvfb-exec).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "testsupport/support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool CanRun() { return testsupport::VirtualDisplayAvailable() && testsupport::OnPath("xdpyinfo"); }
+
+// Test programs run side by side, each starting its own display at the same
+// moment: every one gets a display, and no two the same.
+TEST(VirtualDisplay, ProgramsStartedSideBySideEachGetADisplayOfTheirOwn) {
+  if (!CanRun()) GTEST_SKIP() << "no Xvfb or xdpyinfo";
+  std::vector<plat::CapturedRun> runs(6);
+  std::vector<std::thread> starts;
+  for (plat::CapturedRun& run : runs)
+    starts.emplace_back([&run] {
+      run = testsupport::RunTool(
+          {testsupport::VirtualDisplayTool(), "sh", "-c", "xdpyinfo >/dev/null && printf %s \"$DISPLAY\""});
+    });
+  for (std::thread& t : starts) t.join();
+  std::set<std::string> displays;
+  for (const plat::CapturedRun& run : runs) {
+    EXPECT_TRUE(run.Succeeded()) << run.err;
+    displays.insert(run.out);
+  }
+  EXPECT_EQ(displays.size(), runs.size());
+}
+
+// The command's exit status is the tool's, and its display ends with it.
+TEST(VirtualDisplay, TheCommandsStatusIsTheToolsAndItsDisplayEndsWithIt) {
+  if (!CanRun()) GTEST_SKIP() << "no Xvfb or xdpyinfo";
+  const plat::CapturedRun run =
+      testsupport::RunTool({testsupport::VirtualDisplayTool(), "sh", "-c", "printf %s \"${DISPLAY#:}\"; exit 3"});
+  ASSERT_EQ(run.end.state, plat::ProcessEnd::State::Exited) << run.err;
+  EXPECT_EQ(run.end.exitCode, 3) << run.err;
+  ASSERT_FALSE(run.out.empty());
+  EXPECT_FALSE(fs::exists("/tmp/.X" + run.out + "-lock")) << "display :" << run.out << " still runs";
+}
+
+}  // namespace
