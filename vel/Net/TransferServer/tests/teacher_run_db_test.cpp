@@ -62,9 +62,9 @@ TEST_F(TeacherRunTest, TheChosenGameIsStreamedIntoTheTeachersGameFolderAndLoaded
 TEST_F(TeacherRunTest, TheAutomaticSaveGivesTheStorageTheRunningGamesFiles) {
   if (IsSkipped() || HasFatalFailure()) return;
   // The storage keeps an automatic save as its temporary game, whose folder
-  // goes when the program ends: it is looked at while the program runs.
-  // It is looked at until the program ends (a busy machine's start-up can
-  // take longer than the run itself), within the child's own time limit.
+  // goes when the program ends: it is looked at while the program runs,
+  // until the program ends (a busy machine's start-up can take longer than
+  // the run itself), within the child's own time limit.
   plat::CapturedRun teacher;
   std::atomic<bool> ended{false};
   std::thread run([&] {
@@ -74,7 +74,9 @@ TEST_F(TeacherRunTest, TheAutomaticSaveGivesTheStorageTheRunningGamesFiles) {
   const fs::path current = root_ / "CURRENT";
   std::string state, store, graph;
   const int polls = static_cast<int>(testsupport::kChildTimeLimitMs / 50) + 1;
-  for (int i = 0; i < polls && !ended && state.size() < 102; ++i) {
+  // The storage copies the saved files one by one: it is looked at until
+  // all three are there.
+  for (int i = 0; i < polls && !ended && (state.size() < 102 || store.empty() || graph.empty()); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     std::error_code ec;
     if (!fs::exists(current / "game.sav", ec)) continue;
