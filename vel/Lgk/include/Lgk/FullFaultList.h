@@ -41,6 +41,9 @@ enum : uint32_t {
 bool FaultListShows(const FaultListItem& item, uint32_t filter, int32_t firstStation, int32_t secondStation);
 // The row's image: 1 switched on, 0 off; a finished fault 3 or 2.
 int FaultListImage(const FaultListItem& item);
+// The row's background (a Windows colour value, red in the low byte): a
+// started fault pale yellow, an active one red, others the list's own.
+uint32_t FaultListRowColor(const FaultListItem& item);
 // Sort keys: 1 the object names (byte strings), 2 and 5 the array order
 // (`aPos`, `bPos`), 3 the start time, 4 the train index (unsigned bytes);
 // 0, 6 and 7 compare equal. Negative, zero or positive, ascending.

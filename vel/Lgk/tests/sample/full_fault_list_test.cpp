@@ -220,6 +220,84 @@ TEST_F(FullFaultListTest, TheRestrictedUserSeesNoScheduledFaultNorForceButtons) 
   EXPECT_EQ(rows, 0);
 }
 
+// Beside the lesson's active fault on 4СП a second fault on 3П, started at
+// the same second, waits for its section's transition into occupied. The
+// list starts in the faults' order; a click on the object column sorts by
+// the objects' names, a second click on it reverses them, and the type
+// column compares all rows as equal (the faults' order again). An active
+// row is red, a started one pale yellow. A single click on the image
+// column toggles the row's mark; one on another column does not.
+TEST_F(FullFaultListTest, ColumnClicksSortRowsAreColouredByClassAndTheImageColumnToggles) {
+  BlankFault_t waiting;
+  waiting.names = {"ждёт занятия 3П"};
+  waiting.kind = kFaultOfObject;
+  waiting.objects = {static_cast<int32_t>(FindObjectByName(A("3П")))};
+  waiting.criteria = {FaultCriterion{9, 1, 1, 0, 0}};
+  Facade().ScheduleStart(kFaultSecond, Faults().Add(waiting));
+  StepTo(kFaultSecond);
+
+  std::vector<std::vector<std::string>> orders;
+  std::vector<uint32_t> colours;
+  std::vector<int> marks, images;
+  Run([&](wl::TWindow& d) {
+    Check(d, 103, true);
+    auto& objects = dynamic_cast<wl::TListWindowEx&>(List(d, 101));
+    const auto order = [&] {
+      std::vector<std::string> names;
+      for (int r = 0; r < objects.GetItemCount(); ++r) names.push_back(objects.GetItemText(r, 2));
+      orders.push_back(names);
+      marks.push_back(objects.SortImageOf(2));
+    };
+    order();
+    for (int column : {2, 2, 1}) {
+      ASSERT_TRUE(wl::testing::ClickColumnHeader(objects, column));
+      order();
+    }
+    for (int r = 0; r < objects.GetItemCount(); ++r) colours.push_back(objects.GetItemBackground(r));
+    ASSERT_TRUE(wl::testing::ClickListCell(objects, 0, 2));
+    images.push_back(objects.GetItemImage(0));
+    ASSERT_TRUE(wl::testing::ClickListCell(objects, 0, 0));
+    images.push_back(objects.GetItemImage(0));
+  });
+  const std::vector<std::string> byFault{U("4СП"), U("3П")}, byName{U("3П"), U("4СП")};
+  EXPECT_EQ(orders, (std::vector<std::vector<std::string>>{byFault, byName, byFault, byFault}));
+  EXPECT_EQ(marks, (std::vector<int>{-1, 1, 0, -1})) << "the mark moves to the clicked column, its arrow turned";
+  EXPECT_EQ(colours, (std::vector<uint32_t>{0x5050FF, 0xB4FFFF})) << "active red, started pale yellow";
+  EXPECT_EQ(images, (std::vector<int>{1, 0})) << "only the image column toggles";
+}
+
+// A forced deletion of an active fault asks besides whether to remove it
+// from the protocols: No keeps its entries, Yes removes them.
+TEST_F(FullFaultListTest, ADeletionAsksWhetherTheProtocolsKeepTheFaultsEntries) {
+  for (const int answer : {wl::IDNO, wl::IDYES}) {
+    BlankFault_t b;
+    b.names = {answer == wl::IDYES ? "удаляется из протоколов" : "остаётся в протоколах"};
+    b.kind = kFaultOfObject;
+    b.objects = {static_cast<int32_t>(FindObjectByName(A("3П")))};
+    const int32_t key = Faults().Add(b);
+    Facade().ScheduleStart(LastSimulatedSecond() + 1, key);
+    Step();
+    ASSERT_EQ(Faults().FindByKey(key)->status, kStatusFired);
+    ASSERT_FALSE(Faults().EventsOf(key, 255).empty());
+    boxes_.clear();
+    wl::testing::SetMessageBoxHook([&](const wl::testing::BoxRecord& box) {
+      boxes_.push_back(box);
+      return boxes_.size() == 1 ? wl::IDYES : answer;
+    });
+    Run([&](wl::TWindow& d) {
+      wl::TListView& objects = List(d, 101);
+      ASSERT_EQ(objects.GetItemCount(), 1) << "the lesson's fault is only scheduled";
+      ASSERT_TRUE(objects.SetItemSelected(0, true));
+      wl::testing::Click(d, 903);
+    });
+    EXPECT_EQ(Faults().FindByKey(key), nullptr) << b.names[0];
+    ASSERT_EQ(boxes_.size(), 2u) << b.names[0];
+    EXPECT_EQ(boxes_[1].text, U("Удалить из протоколов?"));
+    EXPECT_EQ(boxes_[1].caption, U("Предупреждение"));
+    EXPECT_EQ(Faults().EventsOf(key, 255).empty(), answer == wl::IDYES) << b.names[0];
+  }
+}
+
 // The menu command opens the dialog.
 TEST_F(FullFaultListTest, TheShellsCommandOpensTheDialog) {
   std::string caption;
