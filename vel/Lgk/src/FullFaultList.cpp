@@ -18,6 +18,8 @@
 #include "Net/TeamFeature.h"
 #include "Net/UserList.h"
 #include "Se/StationIdentity.h"
+#include "com/Tallyhold.h"
+#include "com/bstr.h"
 #include "platform/codepage.h"
 #include "qzlib/Packed.h"
 #include "qzlib/error.h"
@@ -39,10 +41,17 @@ constexpr int32_t kTeacherDuty = 130;
 
 std::string Field(const char* text, size_t size) { return std::string(text, strnlen(text, size)); }
 
-FaultUserIdentity& Identity() {
-  static FaultUserIdentity identity;
-  return identity;
+// The workstation's user, once for the process: the user who signs is the
+// one of this workstation, whatever game it plays.
+struct IdentityState {
+  FaultUserIdentity id;
+  bool initialised = false;
+};
+IdentityState& IdentityHolder() {
+  static IdentityState state;
+  return state;
 }
+FaultUserIdentity& Identity() { return IdentityHolder().id; }
 
 bool ProtocolDebug() { return ProfileReadBool("настройка", "отладка", false); }
 
@@ -212,9 +221,28 @@ bool CanActOnFaultItem(const FullFaultEntry& entry) {
 
 // ------------------------------------------------------------ the user
 
-void InitFaultUserIdentity() {
+namespace {
+
+// The user's surname (1251, at most 100 characters); empty when the reports
+// object is missing or does not know the user.
+std::string SurnameOfUser(IUnknown* reports, int32_t userId) {
+  com::ComPtr<IDBPupilManager> pupils;
+  if (reports == nullptr || FAILED(com::ComPtr<IUnknown>(reports).As(pupils))) return {};
+  tagNetUserStruct user{};
+  std::string surname;
+  if (pupils->GetUserByID(userId, &user) == S_OK && user.m_Surname != nullptr) surname = com::BstrTo1251(user.m_Surname);
+  for (BSTR text : {user.m_Surname, user.m_Name, user.m_Patronymic, user.m_Group, user.m_Education})
+    if (text != nullptr) SysFreeString(text);
+  if (surname.size() > 100) surname.resize(100);
+  return surname;
+}
+
+}  // namespace
+
+void InitFaultUserIdentity(IUnknown* reports, int32_t userId) {
   FaultUserIdentity& id = Identity();
-  id.name = "Преподаватель";
+  id.name = userId != 0 ? SurnameOfUser(reports, userId) : "Преподаватель";
+  IdentityHolder().initialised = true;
   if (ModelExchangeMode() == Exchange::Pupil) {
     char role[1024] = {};
     ProfileReadString("сеть", "роль", "", role, sizeof role);
@@ -231,8 +259,8 @@ void InitFaultUserIdentity() {
 }
 
 int32_t GetFaultUserIdentity(char* role, size_t roleSize, char* name, size_t nameSize) {
+  if (!IdentityHolder().initialised) InitFaultUserIdentity();
   const FaultUserIdentity& id = Identity();
-  if (id.name.empty()) InitFaultUserIdentity();
   const auto copy = [](const std::string& from, char* to, size_t size) {
     if (to == nullptr || size == 0) return;
     const size_t n = std::min(from.size(), size - 1);
