@@ -531,4 +531,63 @@ TEST_F(QuickFaultEntryTest, TheDialogMakesTheFaultOfTheChosenCondition) {
   EXPECT_EQ(qz::Value(f.criteria[0].value), 1) << "<занят>";
 }
 
+// "Описание" shows the checked template's description as the lesson's
+// templates file has it, a line of it a line of the edit, over the entry,
+// and the entry stays open after it.
+TEST_F(QuickFaultEntryTest, TheDescriptionShowsTheCheckedTemplateAsTheFileHasIt) {
+  const int32_t sw = static_cast<int32_t>(FindObjectByName(A("4")));
+  std::string description;
+  bool entryOpenAfter = false;
+  wl::testing::SetModalHook([&](wl::TWindow& d) {
+    if (wl::testing::FindControl(d, 603) != nullptr) {
+      description = wl::testing::TextOf(*wl::testing::FindControl(d, 603));
+      wl::testing::Click(d, 901);
+      return;
+    }
+    wl::testing::Click(d, 907);
+    entryOpenAfter = d.IsWindow();
+    if (d.IsWindow()) wl::testing::Click(d, 902);
+  });
+  RunExpressDialog(nullptr, static_cast<uint32_t>(sw), 0);
+  EXPECT_TRUE(entryOpenAfter);
+  const std::string want = U("ШАБЛОН:\nПотеря контроля стрелки\nКЛАСС:\nстрелка\nТИП:\nодиночная\nспаренная\n");
+  EXPECT_EQ(description.substr(0, want.size()), want) << description;
+  EXPECT_NE(description.find(U("- Пауза 15:00\n")), std::string::npos) << description;
+  EXPECT_EQ(description.find(U("Занятость участка")), std::string::npos) << "only the checked template";
+}
+
+// The arrows beside the parameter step its number and do nothing on an
+// empty edit; they are off while no parameter is chosen.
+TEST_F(QuickFaultEntryTest, TheArrowsStepTheParametersNumberOnlyWhenThereIsOne) {
+  const int32_t section = static_cast<int32_t>(FindObjectByName(A("4СП")));
+  std::vector<std::string> values;
+  std::vector<bool> enabled;
+  wl::testing::SetModalHook([&](wl::TWindow& d) {
+    const auto choose = [&](int id, int row) {
+      dynamic_cast<wl::TComboBox&>(*wl::testing::FindControl(d, id)).SetSelIndex(row);
+      wl::SendMessage(d.GetHandle(), wl::WM_COMMAND, wl::MakeWParam(static_cast<uint16_t>(id), wl::CBN_SELCHANGE),
+                      static_cast<wl::LPARAM>(wl::testing::FindControl(d, id)->GetHandle()));
+    };
+    auto& value = dynamic_cast<wl::TEdit&>(*wl::testing::FindControl(d, 605));
+    enabled.push_back(Enabled(d, 625));
+    choose(611, 1);  // "Любая ПЕ"
+    choose(610, 1);  // ".длина<", 200
+    enabled.push_back(Enabled(d, 625));
+    values.push_back(value.GetText());
+    for (int steps : {2, -3}) {
+      wl::testing::StepArrows(d, 625, steps);
+      values.push_back(value.GetText());
+    }
+    value.SetText("");
+    wl::testing::StepArrows(d, 625, 1);
+    values.push_back(value.GetText());
+    choose(610, 0);  // "Нет"
+    enabled.push_back(Enabled(d, 625));
+    wl::testing::Click(d, 902);
+  });
+  RunExpressDialog(nullptr, static_cast<uint32_t>(section), 0);
+  EXPECT_EQ(enabled, (std::vector<bool>{false, true, false}));
+  EXPECT_EQ(values, (std::vector<std::string>{"200", "202", "199", ""}));
+}
+
 }  // namespace
