@@ -30,6 +30,7 @@ constexpr int kDataRole = Qt::UserRole;
 constexpr int kImageRole = Qt::UserRole + 1;
 // The column of the last click on the header or on a row.
 constexpr const char* kClickedColumn = "wlClickedColumn";
+constexpr const char* kClickedRow = "wlClickedRow";
 
 QTreeWidget* Tree(const TWindow* w) { return qobject_cast<QTreeWidget*>(w->Impl()->widget.data()); }
 
@@ -68,8 +69,9 @@ void TListView::MakeWidget() {
   QObject::connect(t, &QTreeWidget::itemDoubleClicked, t, [ph, self, id](QTreeWidgetItem*, int) {
     wl::SendMessage(ph, WM_COMMAND, MakeWParam(id, LVN_DBLCLK), static_cast<LPARAM>(self));
   });
-  QObject::connect(t, &QTreeWidget::itemClicked, t, [t, ph, self, id](QTreeWidgetItem*, int column) {
+  QObject::connect(t, &QTreeWidget::itemClicked, t, [t, ph, self, id](QTreeWidgetItem* item, int column) {
     t->setProperty(kClickedColumn, column);
+    t->setProperty(kClickedRow, t->indexOfTopLevelItem(item));
     wl::SendMessage(ph, WM_COMMAND, MakeWParam(id, LVN_CLICK), static_cast<LPARAM>(self));
   });
   t->header()->setSectionsClickable(true);
@@ -220,6 +222,12 @@ bool TListView::SetSelectedIndex(int item) {
 int TListView::ClickedColumn() const {
   QTreeWidget* t = Tree(this);
   const QVariant v = t ? t->property(kClickedColumn) : QVariant();
+  return v.isValid() ? v.toInt() : -1;
+}
+
+int TListView::ClickedRow() const {
+  QTreeWidget* t = Tree(this);
+  const QVariant v = t ? t->property(kClickedRow) : QVariant();
   return v.isValid() ? v.toInt() : -1;
 }
 

@@ -522,9 +522,9 @@ class FullFaultList : public TRpcDialog {
   void ClickedObjects() { ClickedRow(*objects_); }
   void ClickedTrains() { ClickedRow(*trains_); }
   void ClickedRow(wl::TListWindowEx& list) {
-    if (list.ClickedColumn() != 0) return;
-    const std::vector<size_t> selected = Selected();
-    if (selected.size() == 1) ToggleMark(selected[0]);
+    const int row = list.ClickedRow();
+    if (list.ClickedColumn() != 0 || row < 0 || row >= list.GetItemCount()) return;
+    ToggleMark(static_cast<size_t>(list.GetItemData(row)));
   }
 
   // The clicked column's key becomes the list's sort key, ascending; the

@@ -62,8 +62,10 @@ class TListView : public TControl {
   // SetItemSelected); off by default.
   void SetMultipleSelection(bool on);
   int GetSelectedCount() const;
-  // The column of the last header click or row click; -1 before any.
+  // The column of the last header click or row click, and the row of the
+  // last row click; -1 before any.
   int ClickedColumn() const;
+  int ClickedRow() const;
   // A row's background as a Windows colour value (red in the low byte);
   // kDefaultColor gives the list's own background back.
   enum : uint32_t { kDefaultColor = 0xFF000000u };

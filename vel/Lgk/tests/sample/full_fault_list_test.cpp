@@ -238,7 +238,7 @@ TEST_F(FullFaultListTest, ColumnClicksSortRowsAreColouredByClassAndTheImageColum
 
   std::vector<std::vector<std::string>> orders;
   std::vector<uint32_t> colours;
-  std::vector<int> marks, images;
+  std::vector<int> marks, images;  // images: row 0's times 10 plus row 1's
   Run([&](wl::TWindow& d) {
     Check(d, 103, true);
     auto& objects = dynamic_cast<wl::TListWindowEx&>(List(d, 101));
@@ -254,16 +254,19 @@ TEST_F(FullFaultListTest, ColumnClicksSortRowsAreColouredByClassAndTheImageColum
       order();
     }
     for (int r = 0; r < objects.GetItemCount(); ++r) colours.push_back(objects.GetItemBackground(r));
+    const auto both = [&] { images.push_back(objects.GetItemImage(0) * 10 + objects.GetItemImage(1)); };
     ASSERT_TRUE(wl::testing::ClickListCell(objects, 0, 2));
-    images.push_back(objects.GetItemImage(0));
+    both();
     ASSERT_TRUE(wl::testing::ClickListCell(objects, 0, 0));
-    images.push_back(objects.GetItemImage(0));
+    both();
+    ASSERT_TRUE(wl::testing::ClickListCell(objects, 1, 0));
+    both();
   });
   const std::vector<std::string> byFault{U("4СП"), U("3П")}, byName{U("3П"), U("4СП")};
   EXPECT_EQ(orders, (std::vector<std::vector<std::string>>{byFault, byName, byFault, byFault}));
   EXPECT_EQ(marks, (std::vector<int>{-1, 1, 0, -1})) << "the mark moves to the clicked column, its arrow turned";
   EXPECT_EQ(colours, (std::vector<uint32_t>{0x5050FF, 0xB4FFFF})) << "active red, started pale yellow";
-  EXPECT_EQ(images, (std::vector<int>{1, 0})) << "only the image column toggles";
+  EXPECT_EQ(images, (std::vector<int>{11, 1, 0})) << "only the image column toggles, and only the clicked row";
 }
 
 // A forced deletion of an active fault asks besides whether to remove it
