@@ -1,10 +1,12 @@
 // The fault description language: a template file, then a faults file on
-// those templates, as the fault service reads a lesson's files. Every error
-// is a ParseError in the report; nothing stops.
+// those templates, as the fault service reads a lesson's files, and the
+// description of the file's first template as the quick fault entry reads
+// it. Every error is a ParseError in the report; nothing stops.
 #include <cstddef>
 #include <cstdint>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "Lgk/FaultLanguage.h"
 #include "Lgk/Heaven.h"
@@ -32,5 +34,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   for (size_t i = 0; i < heaven.Count(); ++i)
     if (heaven.At(i)->objects.empty()) __builtin_trap();
+  if (const BodyFault* first = heaven.Templates().At(0)) {
+    std::istringstream again(text);
+    const std::vector<std::string> lines = ExtractFaultTemplate(again, first->Name(), world);
+    if (!lines.empty() && lines.front() != "ШАБЛОН:") __builtin_trap();
+    for (const std::string& line : lines)
+      if (line.size() > 1023) __builtin_trap();
+  }
   return 0;
 }

@@ -7,6 +7,7 @@
 #include <QIcon>
 #include <QPixmap>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QTabBar>
@@ -19,6 +20,7 @@
 #include "impl.h"
 #include "platform/registry.h"
 #include "wl/listview.h"
+#include "wl/testing.h"
 
 namespace wl {
 
@@ -26,6 +28,9 @@ namespace {
 
 constexpr int kDataRole = Qt::UserRole;
 constexpr int kImageRole = Qt::UserRole + 1;
+// The column of the last click on the header or on a row.
+constexpr const char* kClickedColumn = "wlClickedColumn";
+constexpr const char* kClickedRow = "wlClickedRow";
 
 QTreeWidget* Tree(const TWindow* w) { return qobject_cast<QTreeWidget*>(w->Impl()->widget.data()); }
 
@@ -63,6 +68,16 @@ void TListView::MakeWidget() {
   });
   QObject::connect(t, &QTreeWidget::itemDoubleClicked, t, [ph, self, id](QTreeWidgetItem*, int) {
     wl::SendMessage(ph, WM_COMMAND, MakeWParam(id, LVN_DBLCLK), static_cast<LPARAM>(self));
+  });
+  QObject::connect(t, &QTreeWidget::itemClicked, t, [t, ph, self, id](QTreeWidgetItem* item, int column) {
+    t->setProperty(kClickedColumn, column);
+    t->setProperty(kClickedRow, t->indexOfTopLevelItem(item));
+    wl::SendMessage(ph, WM_COMMAND, MakeWParam(id, LVN_CLICK), static_cast<LPARAM>(self));
+  });
+  t->header()->setSectionsClickable(true);
+  QObject::connect(t->header(), &QHeaderView::sectionClicked, t, [t, ph, self, id](int column) {
+    t->setProperty(kClickedColumn, column);
+    wl::SendMessage(ph, WM_COMMAND, MakeWParam(id, LVN_COLUMNCLICK), static_cast<LPARAM>(self));
   });
   Impl()->widget = t;
 }
@@ -202,6 +217,39 @@ bool TListView::SetSelectedIndex(int item) {
   i->setSelected(true);
   t->setCurrentItem(i);
   return true;
+}
+
+int TListView::ClickedColumn() const {
+  QTreeWidget* t = Tree(this);
+  const QVariant v = t ? t->property(kClickedColumn) : QVariant();
+  return v.isValid() ? v.toInt() : -1;
+}
+
+int TListView::ClickedRow() const {
+  QTreeWidget* t = Tree(this);
+  const QVariant v = t ? t->property(kClickedRow) : QVariant();
+  return v.isValid() ? v.toInt() : -1;
+}
+
+bool TListView::SetItemBackground(int item, uint32_t color) {
+  QTreeWidget* t = Tree(this);
+  QTreeWidgetItem* i = t ? t->topLevelItem(item) : nullptr;
+  if (!i) return false;
+  const QBrush brush = color == kDefaultColor
+                           ? QBrush()
+                           : QBrush(QColor(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
+                                           static_cast<int>((color >> 16) & 0xFF)));
+  for (int c = 0; c < t->columnCount(); ++c) i->setBackground(c, brush);
+  return true;
+}
+
+uint32_t TListView::GetItemBackground(int item) const {
+  QTreeWidget* t = Tree(this);
+  QTreeWidgetItem* i = t ? t->topLevelItem(item) : nullptr;
+  if (!i || i->background(0).style() == Qt::NoBrush) return kDefaultColor;
+  const QColor c = i->background(0).color();
+  return static_cast<uint32_t>(c.red()) | static_cast<uint32_t>(c.green()) << 8 |
+         static_cast<uint32_t>(c.blue()) << 16;
 }
 
 void TListView::SortByColumn(int column, bool ascending) {
@@ -749,5 +797,42 @@ int TTrackBar::GetPosition() const {
   QSlider* s = Slider(this);
   return s ? s->value() : 0;
 }
+
+namespace testing {
+
+namespace {
+
+// A press and a release of the left button at a point of the widget, given
+// to it at once.
+void LeftClick(QWidget* w, QPoint at) {
+  const QPointF local(at), global = w->mapToGlobal(local);
+  QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(w, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(w, &release);
+}
+
+}  // namespace
+
+bool ClickColumnHeader(TListView& list, int column) {
+  QTreeWidget* t = Tree(&list);
+  if (!t || column < 0 || column >= t->columnCount()) return false;
+  QHeaderView* header = t->header();
+  const int x = header->sectionViewportPosition(column) + header->sectionSize(column) / 2;
+  LeftClick(header->viewport(), QPoint(x, header->height() / 2));
+  return true;
+}
+
+bool ClickListCell(TListView& list, int row, int column) {
+  QTreeWidget* t = Tree(&list);
+  QTreeWidgetItem* item = t ? t->topLevelItem(row) : nullptr;
+  if (!item || column < 0 || column >= t->columnCount()) return false;
+  const QRect cell = t->visualItemRect(item);
+  const int x = t->header()->sectionViewportPosition(column) + t->header()->sectionSize(column) / 2;
+  LeftClick(t->viewport(), QPoint(x, cell.center().y()));
+  return true;
+}
+
+}  // namespace testing
 
 }  // namespace wl

@@ -263,6 +263,13 @@ class Translator {
   Translator(Heaven& manager, bool templateFile, const FaultLanguageWorld& world)
       : manager_(manager), templateFile_(templateFile), world_(world) {}
 
+  // Extraction: while the block of the wanted template is read, its lines
+  // are copied into `lines` as they are accepted.
+  void Extract(const std::string& wanted, std::vector<std::string>* lines) {
+    wanted_ = wanted;
+    extract_ = lines;
+  }
+
   FaultLanguageReport Run(std::istream& in) {
     std::string line;
     while (ReadPiece(in, line)) {
@@ -322,7 +329,9 @@ class Translator {
     if (line.empty()) return;
     for (const Keyword& k : Keywords()) {
       const std::string_view word = k.text;
-      if (line.starts_with(word)) return Finish(HandleKeyword(k.id, std::string_view(line).substr(word.size())));
+      if (!line.starts_with(word)) continue;
+      if (k.id != kFault) Copy(k.text);
+      return Finish(HandleKeyword(k.id, std::string_view(line).substr(word.size())));
     }
     switch (state_) {
       case kComment:
@@ -336,9 +345,11 @@ class Translator {
       case kObjectBehaviour:
       case kUnitBehaviour:
         if (!BehaviourStep(line, state_ == kUnitBehaviour)) throw ParseError(5, true);
+        Copy(line);
         return;
       case kRepair:
         if (!RepairStep(line)) throw ParseError(5, true);
+        Copy(line);
         return;
       default:
         throw ParseError(5, true);
@@ -651,6 +662,10 @@ class Translator {
       throw ParseError(25, true);
   }
 
+  void Copy(const std::string& line) {
+    if (copying_) extract_->push_back(line);
+  }
+
   static void Finish(std::string_view rest) {
     if (!IsBlankLine(rest)) throw ParseError(5, true);
   }
@@ -664,6 +679,7 @@ class Translator {
       case kStart: return Start(value);
       case kClassKw: {
         const std::string v = NormaliseBlanks(value);
+        Copy(v);
         blank_.faultClass = 0;
         for (const auto& c : kClasses)
           if (v == c.text) blank_.faultClass = c.code;
@@ -690,6 +706,7 @@ class Translator {
         if (!blank_.comment.empty() || state_ == kComment) throw ParseError(34, true);
         state_ = kComment;
         blank_.comment.append(SkipBlanks(value));
+        Copy(std::string(SkipBlanks(value)));
         return {};
       case kJournalKw: return Journals(value);
     }
@@ -701,6 +718,9 @@ class Translator {
     // The open block is made first, so that a name repeating the block
     // just before is found taken as well.
     if (!blank_.Name().empty()) EndBlock();
+    copying_ = extract_ != nullptr && name == wanted_;
+    Copy("ШАБЛОН:");
+    Copy(name);
     StorageTemplate& target = templateFile_ ? manager_.Templates() : manager_;
     if (target.FindByName(name) != nullptr) throw ParseError(3, true);
     blank_.names.push_back(name);
@@ -796,6 +816,7 @@ class Translator {
     while (true) {
       const size_t comma = value.find(',');
       const std::string item = NormaliseBlanks(value.substr(0, comma));
+      Copy(item);
       for (const auto& type : kTypes) {
         if (item != type.text) continue;
         if (blank_.faultClass == 0) blank_.types.push_back(0);
@@ -861,6 +882,9 @@ class Translator {
   bool startSet_ = false;
   bool firstTypeBit_ = false;
   State state_ = kNoSection;
+  std::string wanted_;
+  std::vector<std::string>* extract_ = nullptr;
+  bool copying_ = false;  // inside the wanted template's block
 };
 
 }  // namespace
@@ -868,6 +892,22 @@ class Translator {
 FaultLanguageReport TranslateFaultLanguage(std::istream& in, Heaven& manager, bool templateFile,
                                            const FaultLanguageWorld& world) {
   return Translator(manager, templateFile, world).Run(in);
+}
+
+std::vector<std::string> ExtractFaultTemplate(std::istream& in, const std::string& name,
+                                              const FaultLanguageWorld& world) {
+  std::vector<std::string> lines;
+  Heaven scratch(nullptr);
+  Translator t(scratch, true, world);
+  t.Extract(NormaliseBlanks(name), &lines);
+  t.Run(in);
+  return lines;
+}
+
+std::vector<std::string> ExtractFaultTemplateFile(const std::filesystem::path& file, const std::string& name) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return {};
+  return ExtractFaultTemplate(in, name, ModelFaultLanguageWorld());
 }
 
 FaultLanguageWorld ModelFaultLanguageWorld() {

@@ -7,15 +7,14 @@
 #include "qzlib/profile.h"
 #include "qzlib/trace.h"
 
-namespace {
-
-// A lesson file named in the settings' section "вводные".
-std::string LessonFile(const char* key) {
+std::string FaultLessonFile(const char* key) {
   if (ProfileFilePath().empty()) return {};  // no settings file: no lesson files
   char buffer[260] = {};
   ProfileReadPath("вводные", key, "", buffer, sizeof buffer, false);
   return buffer;
 }
+
+namespace {
 
 void Summary(const char* what, const std::string& file, int errors) {
   if (errors != 0) DebugTrace().PrintFmt("%s \"%s\": ошибок %d", what, file.c_str(), errors);
@@ -27,10 +26,10 @@ void Summary(const char* what, const std::string& file, int errors) {
 void StartFaultService(IUnknown* reports) {
   FaultManagerFacade* facade = StartGameFaultManager(reports);
   Heaven& heaven = facade->Manager();
-  const std::string templates = LessonFile("шаблоны_неисправности");
+  const std::string templates = FaultLessonFile("шаблоны_неисправности");
   Summary("Шаблоны неисправностей", templates, FaultLanguageReader(templates, &heaven, true, ""));
   heaven.CheckRequiredTemplates();
-  const std::string faults = LessonFile("неисправности");
+  const std::string faults = FaultLessonFile("неисправности");
   if (!faults.empty()) {
     Summary("Неисправности", faults, FaultLanguageReader(faults, &heaven, false, ""));
     DebugTrace().PrintFmt("Шаблонов неисправностей %d, неисправностей %d", static_cast<int>(heaven.Templates().Count()),

@@ -18,6 +18,8 @@
 #include "Net/TeamFeature.h"
 #include "Net/UserList.h"
 #include "Se/StationIdentity.h"
+#include "com/Tallyhold.h"
+#include "com/bstr.h"
 #include "platform/codepage.h"
 #include "qzlib/Packed.h"
 #include "qzlib/error.h"
@@ -39,10 +41,17 @@ constexpr int32_t kTeacherDuty = 130;
 
 std::string Field(const char* text, size_t size) { return std::string(text, strnlen(text, size)); }
 
-FaultUserIdentity& Identity() {
-  static FaultUserIdentity identity;
-  return identity;
+// The workstation's user, once for the process: the user who signs is the
+// one of this workstation, whatever game it plays.
+struct IdentityState {
+  FaultUserIdentity id;
+  bool initialised = false;
+};
+IdentityState& IdentityHolder() {
+  static IdentityState state;
+  return state;
 }
+FaultUserIdentity& Identity() { return IdentityHolder().id; }
 
 bool ProtocolDebug() { return ProfileReadBool("настройка", "отладка", false); }
 
@@ -67,6 +76,14 @@ bool FaultListShows(const FaultListItem& item, uint32_t filter, int32_t first, i
 int FaultListImage(const FaultListItem& item) {
   const int on = item.enabled != 0 ? 1 : 0;
   return qz::Value(item.statusClass) == 8 ? 2 + on : on;
+}
+
+uint32_t FaultListRowColor(const FaultListItem& item) {
+  switch (qz::Value(item.statusClass)) {
+    case 2: return 0xB4FFFF;
+    case 4: return 0x5050FF;
+    default: return wl::TListView::kDefaultColor;
+  }
 }
 
 int FaultListComparator(const FullFaultEntry& a, size_t aPos, const FullFaultEntry& b, size_t bPos, int key) {
@@ -204,9 +221,28 @@ bool CanActOnFaultItem(const FullFaultEntry& entry) {
 
 // ------------------------------------------------------------ the user
 
-void InitFaultUserIdentity() {
+namespace {
+
+// The user's surname (1251, at most 100 characters); empty when the reports
+// object is missing or does not know the user.
+std::string SurnameOfUser(IUnknown* reports, int32_t userId) {
+  com::ComPtr<IDBPupilManager> pupils;
+  if (reports == nullptr || FAILED(com::ComPtr<IUnknown>(reports).As(pupils))) return {};
+  tagNetUserStruct user{};
+  std::string surname;
+  if (pupils->GetUserByID(userId, &user) == S_OK && user.m_Surname != nullptr) surname = com::BstrTo1251(user.m_Surname);
+  for (BSTR text : {user.m_Surname, user.m_Name, user.m_Patronymic, user.m_Group, user.m_Education})
+    if (text != nullptr) SysFreeString(text);
+  if (surname.size() > 100) surname.resize(100);
+  return surname;
+}
+
+}  // namespace
+
+void InitFaultUserIdentity(IUnknown* reports, int32_t userId) {
   FaultUserIdentity& id = Identity();
-  id.name = "Преподаватель";
+  id.name = userId != 0 ? SurnameOfUser(reports, userId) : "Преподаватель";
+  IdentityHolder().initialised = true;
   if (ModelExchangeMode() == Exchange::Pupil) {
     char role[1024] = {};
     ProfileReadString("сеть", "роль", "", role, sizeof role);
@@ -223,8 +259,8 @@ void InitFaultUserIdentity() {
 }
 
 int32_t GetFaultUserIdentity(char* role, size_t roleSize, char* name, size_t nameSize) {
+  if (!IdentityHolder().initialised) InitFaultUserIdentity();
   const FaultUserIdentity& id = Identity();
-  if (id.name.empty()) InitFaultUserIdentity();
   const auto copy = [](const std::string& from, char* to, size_t size) {
     if (to == nullptr || size == 0) return;
     const size_t n = std::min(from.size(), size - 1);
@@ -429,6 +465,7 @@ class FullFaultList : public TRpcDialog {
       const FullFaultEntry& e = entries_[at];
       const int row = list.InsertItem(-1, "", FaultListImage(e.item));
       list.SetItemData(row, static_cast<intptr_t>(at));
+      list.SetItemBackground(row, FaultListRowColor(e.item));
       list.SetItemText(row, 1, Utf8(e.text1));
       const std::string place = Utf8(Field(e.item.placeName, sizeof e.item.placeName));
       const std::string start = Utf8(Field(e.item.startText, sizeof e.item.startText));
@@ -480,6 +517,36 @@ class FullFaultList : public TRpcDialog {
 
   void CmObjects() { DoubleClicked(); }
   void CmTrains() { DoubleClicked(); }
+
+  // A single click on the image column toggles the clicked row's mark.
+  void ClickedObjects() { ClickedRow(*objects_); }
+  void ClickedTrains() { ClickedRow(*trains_); }
+  void ClickedRow(wl::TListWindowEx& list) {
+    const int row = list.ClickedRow();
+    if (list.ClickedColumn() != 0 || row < 0 || row >= list.GetItemCount()) return;
+    ToggleMark(static_cast<size_t>(list.GetItemData(row)));
+  }
+
+  // The clicked column's key becomes the list's sort key, ascending; the
+  // sort column clicked again reverses the direction.
+  void ObjectsColumn() { ColumnClicked(*objects_, 0, kObjectColumns); }
+  void TrainsColumn() { ColumnClicked(*trains_, 1, kTrainColumns); }
+  template <size_t N>
+  void ColumnClicked(wl::TListWindowEx& list, int which, const ColumnSpec (&columns)[N]) {
+    const int column = list.ClickedColumn();
+    if (column < 0 || static_cast<size_t>(column) >= N) return;
+    if (column == sortColumn_[which]) {
+      descending_[which] = !descending_[which];
+    } else {
+      list.SetSortImage(sortColumn_[which], false);
+      sortColumn_[which] = column;
+      sortKey_[which] = columns[column].sortKey;
+      descending_[which] = false;
+    }
+    list.SetSortDescending(descending_[which]);
+    list.SetSortImage(column, true);
+    ShowList();
+  }
   void DoubleClicked() {
     const std::vector<size_t> selected = Selected();
     if (selected.size() != 1) return;
@@ -509,6 +576,12 @@ class FullFaultList : public TRpcDialog {
       RunFaultCompletedView(this, key);
   }
 
+  // The protocols are the model's: on a workstation without it (a
+  // pupil's, which may not delete) nothing is removed.
+  static void RemoveFaultFromProtocols(int32_t key) {
+    if (FaultManagerFacade* facade = GetFaultManager()) facade->Manager().RemoveFromProtocols(key);
+  }
+
   void CmComplete() { Force(true); }
   void CmDelete() { Force(false); }
 
@@ -531,6 +604,7 @@ class FullFaultList : public TRpcDialog {
     const char* text = completion ? "Принудительное завершение неисправности" : "Принудительное удаление неисправности";
     for (size_t at : selected) {
       FaultListItem& item = entries_[at].item;
+      const int32_t cls = qz::Value(item.statusClass);
       try {
         model::rpcfaultCreate(qz::Value(item.faultKey), static_cast<int32_t>(sizeof head),
                               reinterpret_cast<const char*>(&head), text,
@@ -538,6 +612,10 @@ class FullFaultList : public TRpcDialog {
       } catch (const std::exception& e) {
         LogError("Неисправность %d: %s", static_cast<int>(qz::Value(item.faultKey)), e.what());
       }
+      if (!completion && (cls == 4 || cls == 8) &&
+          wl::MessageBox(GetHandle(), Cp1251ToUi("Удалить из протоколов?").c_str(), Cp1251ToUi("Предупреждение").c_str(),
+                         wl::MB_YESNO | wl::MB_ICONQUESTION) == wl::IDYES)
+        RemoveFaultFromProtocols(qz::Value(item.faultKey));
       item.statusClass = 8;
     }
     if (!completion) entries_ = LoadFullFaultList(restricted_);
@@ -569,6 +647,7 @@ class FullFaultList : public TRpcDialog {
   uint32_t filter_ = kFaultListActive;
   std::pair<int32_t, int32_t> place_{0, 0};
   int sortKey_[2] = {2, 5};
+  int sortColumn_[2] = {1, 1};  // the column with the sort mark
   bool descending_[2] = {false, false};
   std::vector<int32_t> stationCodes_;
   std::vector<std::pair<int32_t, int32_t>> haulPairs_;
@@ -578,6 +657,10 @@ DEFINE_RESPONSE_TABLE1(FullFaultList, TRpcDialog,
                        wl::EvChildNotify(kTabs, wl::TCN_SELCHANGE, &FullFaultList::TabChanged),
                        wl::EvChildNotify(kObjectsList, wl::LVN_DBLCLK, &FullFaultList::CmObjects),
                        wl::EvChildNotify(kTrainsList, wl::LVN_DBLCLK, &FullFaultList::CmTrains),
+                       wl::EvChildNotify(kObjectsList, wl::LVN_CLICK, &FullFaultList::ClickedObjects),
+                       wl::EvChildNotify(kTrainsList, wl::LVN_CLICK, &FullFaultList::ClickedTrains),
+                       wl::EvChildNotify(kObjectsList, wl::LVN_COLUMNCLICK, &FullFaultList::ObjectsColumn),
+                       wl::EvChildNotify(kTrainsList, wl::LVN_COLUMNCLICK, &FullFaultList::TrainsColumn),
                        wl::EvChildNotify(kObjectsList, wl::LVN_SELCHANGE, &FullFaultList::UpdateButtons),
                        wl::EvChildNotify(kTrainsList, wl::LVN_SELCHANGE, &FullFaultList::UpdateButtons),
                        wl::EvChildNotify(kStations, wl::CBN_SELCHANGE, &FullFaultList::PlaceChanged),

@@ -256,7 +256,7 @@ int32_t Heaven::AddEventText(int32_t key, std::string text) {
   return AddFaultEvent(key, TextEvent(std::move(text)));
 }
 
-int32_t Heaven::ClearEvents(int32_t key) { return static_cast<int32_t>(events_.erase(key)); }
+int32_t Heaven::RemoveFromProtocols(int32_t key) { return static_cast<int32_t>(events_.erase(key)); }
 
 bool Heaven::HasEventNumber(int32_t number) const {
   return std::any_of(events_.begin(), events_.end(), [&](const auto& p) { return p.second.number == number; });

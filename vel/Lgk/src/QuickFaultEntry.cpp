@@ -9,9 +9,12 @@
 #include <string_view>
 
 #include "Lgk/FaultDialogs.h"
+#include "Lgk/FaultLanguage.h"
+#include "Lgk/FaultService.h"
 #include "Lgk/FaultManager.h"
 #include "Lgk/Heaven.h"
 #include "Se/StationIdentity.h"
+#include "Se/Tracks.h"
 #include "Se/o_base.h"
 #include "Simulate/SimulationClock.h"
 #include "platform/codepage.h"
@@ -23,6 +26,8 @@
 #include "wl/notavailable.h"
 #include "wl/rpcdialog.h"
 #include "wl/uicp.h"
+#include "wl/updown.h"
+#include "wl/scrollbar.h"
 
 namespace {
 
@@ -211,13 +216,41 @@ QuickEntryResult CreateQuickFault(Heaven& faults, int32_t object, int32_t unit, 
 namespace {
 
 constexpr int kTemplate = 602;
+constexpr int kDetailedTemplate = 601, kDescription = 603, kCloseDetails = 901;
 enum : int {
   kCreate = 901, kClose = 902, kDetails = 907, kObjectCondition = 609, kUnitSelection = 611, kUnitTypeBox = 612,
   kParameterBox = 610, kUnitNumberEdit = 604, kParameterEdit = 605, kStationText = 614, kTargetText = 618,
-  kTabs = 628, kStartNow = 627, kStartTime = 626, kFirstRadio = 619, kRadios = 6,
+  kTabs = 628, kStartNow = 627, kStartTime = 626, kFirstRadio = 619, kRadios = 6, kValueArrows = 625,
 };
+// The arrows rest at the middle of their range: a press moves them off it
+// by the step, which is added to the parameter's number, and they go back.
+constexpr int kArrowsRest = 0, kArrowsReach = 1000000;
 
 std::string Ui(const char* cp1251) { return Cp1251ToUi(cp1251); }
+
+// The description of a template as it stands in the templates file, one
+// line of the description a line of edit 603; 901 closes.
+class DetailedDialog : public TRpcDialog {
+ public:
+  DetailedDialog(wl::TWindow* parent, std::vector<std::string> lines)
+      : TRpcDialog(parent, kDetailedTemplate), lines_(std::move(lines)), text_(new wl::TEdit(this, kDescription)) {}
+
+  DECLARE_RESPONSE_TABLE(DetailedDialog)
+ public:
+  void SetupWindow() override {
+    TRpcDialog::SetupWindow();
+    std::string text;
+    for (const std::string& line : lines_) text += line + "\r\n";
+    text_->SetText(Ui(text.c_str()).c_str());
+  }
+
+ private:
+  void CmClose() { Destroy(kCloseDetails); }
+  std::vector<std::string> lines_;
+  wl::TEdit* text_;
+};
+
+DEFINE_RESPONSE_TABLE1(DetailedDialog, TRpcDialog, wl::EvCommand(kCloseDetails, &DetailedDialog::CmClose));
 
 class ExpressDialog : public TRpcDialog {
  public:
@@ -233,6 +266,7 @@ class ExpressDialog : public TRpcDialog {
         parameters_(new wl::TComboBox(this, kParameterBox)),
         number_(new wl::TEdit(this, kUnitNumberEdit, 5)),
         value_(new wl::TEdit(this, kParameterEdit)),
+        arrows_(new wl::TUpDown(this, kValueArrows)),
         startNow_(new wl::TCheckBox(this, kStartNow)),
         startTime_(new wl::TDateTimePicker(this, kStartTime)) {
     for (int i = 0; i < kRadios; ++i)
@@ -240,6 +274,8 @@ class ExpressDialog : public TRpcDialog {
     const o_base o(static_cast<recstore::DbAddr>(object));
     target_.nature = qz::Value(o.OBJ_NATURE);
     target_.objectType = qz::Value(o.OBJTYPE);
+    // A paired switch: more than one object carries its name.
+    target_.pairedSwitch = target_.nature == 4 && ObjectRecordsNamed(o.FullName()).size() > 1;
     target_.unitMode = !objectMode_;
   }
 
@@ -275,6 +311,9 @@ class ExpressDialog : public TRpcDialog {
     for (const NamedValue& v : kUnitTypes) types_->AddString(Ui(v.text).c_str());
     for (const NamedValue& v : kParameters) parameters_->AddString(Ui(v.text).c_str());
     for (wl::TComboBox* c : {conditions_, units_, types_, parameters_}) c->SetSelIndex(0);
+    arrows_->SetRange(kArrowsRest - kArrowsReach, kArrowsRest + kArrowsReach);
+    arrows_->SetPos(kArrowsRest);
+    arrows_->EnableWindow(false);
     FillTemplates();
     UnitSelectionChanged();
   }
@@ -308,14 +347,34 @@ class ExpressDialog : public TRpcDialog {
     if (s == kUnitType) types_->SetSelIndex(0);
     if (s <= kNoUnit) parameters_->SetSelIndex(0);
     const bool on = s > kNoUnit;
-    for (wl::TWindow* w : std::initializer_list<wl::TWindow*>{number_, types_, parameters_, value_}) w->EnableWindow(on);
-    if (parameters_->GetSelIndex() <= 0) value_->EnableWindow(false);
+    for (wl::TWindow* w : std::initializer_list<wl::TWindow*>{number_, types_, parameters_, value_, arrows_})
+      w->EnableWindow(on);
+    if (parameters_->GetSelIndex() <= 0) {
+      value_->EnableWindow(false);
+      arrows_->EnableWindow(false);
+    }
   }
 
   void ParameterChanged() {
     const int p = parameters_->GetSelIndex();
     value_->EnableWindow(p > 0);
+    arrows_->EnableWindow(p > 0);
     if (p > 0) value_->SetText(kParameters[p].defaultText);
+  }
+
+  // An arrow press steps the parameter's number; with an empty edit the
+  // step is refused.
+  wl::LRESULT EvValueArrows(wl::WPARAM wParam, wl::LPARAM lParam) {
+    if (lParam != static_cast<wl::LPARAM>(arrows_->GetHandle())) return 0;
+    const int step = static_cast<int16_t>(wl::HiWord(wParam)) - kArrowsRest;
+    arrows_->SetPos(kArrowsRest);
+    const std::string text = value_->GetText();
+    if (text.empty()) return 0;
+    long long number = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (ec != std::errc() || end != text.data() + text.size()) return 0;
+    value_->SetText(std::to_string(number + step).c_str());
+    return 0;
   }
 
   void StartNowClicked() { startTime_->EnableWindow(startNow_->GetCheck() != wl::TCheckBox::BF_CHECKED); }
@@ -350,7 +409,18 @@ class ExpressDialog : public TRpcDialog {
     Destroy(kCreate);
   }
 
-  void CmDetails() { ShowNotAvailableYet("DetailedDialog"); }
+  // The checked template's description, read again from the templates
+  // file.
+  void CmDetails() {
+    std::string name;
+    for (size_t i = 0; i < names_.size(); ++i)
+      if (radios_[i]->GetCheck() == wl::TCheckBox::BF_CHECKED) name = names_[i];
+    const std::string file = FaultLessonFile("шаблоны_неисправности");
+    std::vector<std::string> lines;
+    if (!name.empty() && !file.empty()) lines = ExtractFaultTemplateFile(file, name);
+    DetailedDialog details(this, std::move(lines));
+    details.Execute();
+  }
   void CmClose() { Destroy(kClose); }
 
   int32_t object_, unit_;
@@ -363,6 +433,7 @@ class ExpressDialog : public TRpcDialog {
   wl::TComboBox* parameters_;
   wl::TEdit* number_;
   wl::TEdit* value_;
+  wl::TUpDown* arrows_;
   wl::TCheckBox* startNow_;
   wl::TDateTimePicker* startTime_;
   std::vector<wl::TRadioButton*> radios_;
@@ -374,6 +445,7 @@ DEFINE_RESPONSE_TABLE1(ExpressDialog, TRpcDialog, wl::EvCommand(kCreate, &Expres
                        wl::EvCommand(kClose, &ExpressDialog::CmClose),
                        wl::EvCommand(kDetails, &ExpressDialog::CmDetails),
                        wl::EvCommand(kStartNow, &ExpressDialog::StartNowClicked),
+                       wl::EvMessage(wl::WM_VSCROLL, &ExpressDialog::EvValueArrows),
                        wl::EvChildNotify(kUnitSelection, wl::CBN_SELCHANGE, &ExpressDialog::UnitSelectionChanged),
                        wl::EvChildNotify(kParameterBox, wl::CBN_SELCHANGE, &ExpressDialog::ParameterChanged),
                        wl::EvChildNotify(kTabs, wl::TCN_SELCHANGE, &ExpressDialog::FillTemplates));

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -544,3 +545,59 @@ TEST(FaultLanguageTemplates, AliasesStopAtTheFirstTakenName) {
   EXPECT_EQ(h.Templates().FindByName("Первый шаблон"), h.Templates().FindByName("А"));
   EXPECT_EQ(h.Templates().FindByName("Четвёртый"), nullptr);
 }
+
+namespace {
+
+std::vector<std::string> Extracted(const std::string& text, const std::string& name) {
+  std::istringstream in(text);
+  return ExtractFaultTemplate(in, name, TwoStations());
+}
+
+// The description the quick fault entry shows of one template: the lines of
+// its block only, each accepted item a line, no criterion line, only the
+// comment's first line; a template that is not there gives nothing.
+TEST(FaultLanguageExtraction, TheLinesOfTheNamedTemplateOnly) {
+  std::ifstream sample(std::string(VEL_SAMPLE_DIR) + "/lesson/fault_templates.txt", std::ios::binary);
+  ASSERT_TRUE(sample);
+  const std::string file((std::istreambuf_iterator<char>(sample)), std::istreambuf_iterator<char>());
+  const std::vector<std::string> section{"ШАБЛОН:",
+                                         "Занятость участка",
+                                         "КЛАСС:",
+                                         "участок",
+                                         "ТИП:",
+                                         "изолированный",
+                                         "КОММЕНТАРИЙ:",
+                                         "Участок показывает занятость без поезда.",
+                                         "КРИТЕРИИ:",
+                                         "ПОВЕДЕНИЕ ОБЪЕКТА:",
+                                         "Управление объектом (<занят>,<занят>)",
+                                         "ДЕЙСТВИЯ ПО УСТРАНЕНИЮ:",
+                                         "* Вызов ШН",
+                                         "- Действие (прибытие)",
+                                         "- Пауза 10:00",
+                                         "- Управление объектом (<исправен>)",
+                                         "- Действие (итог{экран},<Рельсовая цепь исправлена>)"};
+  const struct {
+    const char* what;
+    std::string text, name;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"the sample's first template, up to the next one", file, "Занятость участка", section},
+      {"a name with blanks to normalise", file, "  Занятость   участка ", section},
+      {"the sample's last template, to the end of the file", file, "КРУШЕНИЕ ВАГОНОВ С СООБЩЕНИЕМ",
+       {"ШАБЛОН:", "КРУШЕНИЕ ВАГОНОВ С СООБЩЕНИЕМ", "КЛАСС:", "участок", "ТИП:", "изолированный", "КОММЕНТАРИЙ:",
+        "Вагоны разбиты при крушении.", "ПОВЕДЕНИЕ ОБЪЕКТА:", "Управление объектом (<занят>,<занят>)",
+        "ДЕЙСТВИЯ ПО УСТРАНЕНИЮ:", "* Автовызов ДНЦ", "- Сигнал (<НВП> послать)", "* Автовызов НВП",
+        "- Пауза 20:00"}},
+      {"no such template", file, "Нет такого", {}},
+      {"two types, a second comment line, a pause of a unit",
+       "ШАБЛОН: Другой\nКЛАСС: стрелка\nШАБЛОН: Стрелка\r\nКЛАСС:  стрелка \r\nТИП: одиночная ,  спаренная\r\n"
+       "КОММЕНТАРИЙ: первая // примечание\r\nвторая\r\nПОВЕДЕНИЕ ПЕ:\r\n  Пауза 1:00  \r\nШАБЛОН: Третий\r\n",
+       "Стрелка",
+       {"ШАБЛОН:", "Стрелка", "КЛАСС:", "стрелка", "ТИП:", "одиночная", "спаренная", "КОММЕНТАРИЙ:", "первая",
+        "ПОВЕДЕНИЕ ПЕ:", "Пауза 1:00"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Extracted(c.text, c.name), c.lines) << c.what;
+}
+
+}  // namespace

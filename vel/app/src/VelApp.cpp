@@ -16,6 +16,7 @@
 #include "Hem/HemGlobal.h"
 #include "HemWindow/HemWindows.h"
 #include "Lgk/FaultManager.h"
+#include "Lgk/FullFaultList.h"
 #include "Tu/TuProtocol.h"
 #include "Layout/LayoutHardware.h"
 #include "Net/GameSaver.h"
@@ -281,6 +282,8 @@ void TVelApp::InitInstance() {
   SetLanguageByName("");
   // 9. to 15.
   StartTeamLink();
+  // Fault protocols sign with the logged-on participant's surname.
+  InitFaultUserIdentity(TeamLink().reports.Get(), TeamLink().participantId);
   // 16.
   CheckListedFiles();
   // 17.

@@ -14,6 +14,8 @@ namespace wl {
 enum : unsigned {
   LVN_SELCHANGE = 1,     // the selected row changed (or none is selected)
   LVN_DBLCLK = 2,
+  LVN_COLUMNCLICK = 3,   // a column's header was clicked (ClickedColumn)
+  LVN_CLICK = 4,         // a row was clicked once (ClickedColumn: the cell's column)
   TBN_POSCHANGED = 1,    // the track bar's position moved
   TCN_SELCHANGE = 1,     // the tab control's current tab changed
 };
@@ -60,6 +62,15 @@ class TListView : public TControl {
   // SetItemSelected); off by default.
   void SetMultipleSelection(bool on);
   int GetSelectedCount() const;
+  // The column of the last header click or row click, and the row of the
+  // last row click; -1 before any.
+  int ClickedColumn() const;
+  int ClickedRow() const;
+  // A row's background as a Windows colour value (red in the low byte);
+  // kDefaultColor gives the list's own background back.
+  enum : uint32_t { kDefaultColor = 0xFF000000u };
+  bool SetItemBackground(int item, uint32_t color);
+  uint32_t GetItemBackground(int item) const;
 
  protected:
   void MakeWidget() override;

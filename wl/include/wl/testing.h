@@ -9,6 +9,8 @@
 #include "wl/langpack.h"
 #include "wl/window.h"
 
+namespace wl { class TListView; }
+
 namespace wl::testing {
 
 // One message box as it was asked for; texts in UTF-8.
@@ -54,6 +56,11 @@ bool StepArrows(TWindow& window, int id, int steps);
 std::string TextOf(TWindow& window);
 // The control's place in its dialog's client area.
 TRect PlaceOf(TWindow& control);
+// A left click on a list view's column header, or on a row's cell, given
+// at once to the toolkit as the mouse gives it; false when the list has no
+// such column or row.
+bool ClickColumnHeader(TListView& list, int column);
+bool ClickListCell(TListView& list, int row, int column);
 // Posts a left click to the window's widget at a client point, as the
 // system queues input.
 void QueueMouseClick(TWindow& window, TPoint at);

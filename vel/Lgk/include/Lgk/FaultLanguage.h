@@ -71,6 +71,16 @@ struct FaultLanguageReport {
 FaultLanguageReport TranslateFaultLanguage(std::istream& in, Heaven& manager, bool templateFile,
                                            const FaultLanguageWorld& world);
 
+// The description of one template as the quick fault entry shows it: the
+// lines of the named template's block of a template file, each accepted
+// item as one line (its keywords, the class, each type, the comment's
+// first line, every behaviour and repair line as cleaned; no criteria).
+// Empty when the file has no such template or cannot be opened. Errors of
+// the file are not reported again.
+std::vector<std::string> ExtractFaultTemplate(std::istream& in, const std::string& name,
+                                              const FaultLanguageWorld& world);
+std::vector<std::string> ExtractFaultTemplateFile(const std::filesystem::path& file, const std::string& name);
+
 // The aliases of the templates, in store order: `aliasOf` gives a
 // template's alias (empty for none). An alias already a name or alias of a
 // template stops the processing; the message of that, or empty.

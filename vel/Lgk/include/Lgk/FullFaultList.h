@@ -18,6 +18,7 @@
 #include "Lgk/FaultRecords.h"
 
 namespace wl { class TWindow; }
+struct IUnknown;
 
 // A fault as the list shows it: its record and the three texts of its
 // report (name, object names, criteria).
@@ -41,6 +42,9 @@ enum : uint32_t {
 bool FaultListShows(const FaultListItem& item, uint32_t filter, int32_t firstStation, int32_t secondStation);
 // The row's image: 1 switched on, 0 off; a finished fault 3 or 2.
 int FaultListImage(const FaultListItem& item);
+// The row's background (a Windows colour value, red in the low byte): a
+// started fault pale yellow, an active one red, others the list's own.
+uint32_t FaultListRowColor(const FaultListItem& item);
 // Sort keys: 1 the object names (byte strings), 2 and 5 the array order
 // (`aPos`, `bPos`), 3 the start time, 4 the train index (unsigned bytes);
 // 0, 6 and 7 compare equal. Negative, zero or positive, ascending.
@@ -75,13 +79,17 @@ bool CanActOnFaultItem(const FullFaultEntry& entry);
 
 // Who signs this workstation's fault events: on a pupil's workstation the
 // role of the settings ([сеть] "роль", cut at the first '_') and its duty;
-// elsewhere "ДНЦО" with duty 130. The full name is "Преподаватель".
+// elsewhere "ДНЦО" with duty 130. The full name is the surname of the
+// workstation's logged-on user (`userId`, a pupil of the reports database)
+// as the reports object gives it, empty when it cannot be asked; with no
+// user logged on (0) "Преподаватель". The start-up calls it once the user
+// is known; before that the first use takes no user.
 struct FaultUserIdentity {
   std::string role;  // at most 20 characters
   int32_t duty = 0;
   std::string name;  // at most 100 characters
 };
-void InitFaultUserIdentity();
+void InitFaultUserIdentity(IUnknown* reports = nullptr, int32_t userId = 0);
 // Copies what is asked for (zero-terminated inside the buffers); the duty.
 int32_t GetFaultUserIdentity(char* role, size_t roleSize, char* name, size_t nameSize);
 

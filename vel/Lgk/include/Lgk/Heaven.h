@@ -101,7 +101,8 @@ class Heaven : public StorageFaults {
   // 0 when faults exist and none has the key.
   int32_t AddFaultEvent(int32_t key, FaultEvent event);
   int32_t AddEventText(int32_t key, std::string text);
-  int32_t ClearEvents(int32_t key);
+  // Removes every protocol entry of the fault; their number.
+  int32_t RemoveFromProtocols(int32_t key);
   bool HasEventNumber(int32_t number) const;
   bool GetEvent(int32_t key, int32_t number, FaultEvent& out) const;
   bool ReplaceEvent(const int32_t* key, const FaultEvent& event);

@@ -328,6 +328,46 @@ TEST_F(SampleFaultTest, OneChangeFiresOnlyTheFirstPickerOfAnObject) {
   EXPECT_EQ(Faults().FindByKey(second)->status, kStatusFired);
 }
 
+// An object behaviour whose last step is a pause starts again from its
+// first step while the fault lasts: 4СП, occupied for 30 s and free for
+// 30 s, is occupied again a minute after the fault fired, and its second
+// round frees it again; after the fault is repaired nothing drives it.
+TEST_F(SampleFaultTest, ABehaviourEndingInAPauseRepeatsWhileTheFaultLasts) {
+  ASSERT_TRUE(Faults().EnableFault(fault_, false)) << "the lesson's own fault of 4СП stays off";
+  const recstore::DbAddr section = FindObjectByName(A("4СП"));
+  const auto control = [](int32_t state) {
+    BlankCommonAct step;
+    step.states = {state};
+    step.targetState = state;
+    return step;
+  };
+  BlankCommonAct pause;
+  pause.duration = 30;
+  BlankFault_t b;
+  b.names = {"мигающий участок"};
+  b.kind = kFaultOfObject;
+  b.objects = {static_cast<int32_t>(section)};
+  b.objectBehaviour = {control(1), pause, control(0), pause};
+  const int32_t fired = kStart + 5;
+  const int32_t key = Faults().Add(b);
+  Facade().ScheduleStart(fired, key);
+
+  const struct {
+    int32_t second;
+    int occupied;
+  } expect[] = {
+      {fired, 1}, {fired + 29, 1}, {fired + 30, 0}, {fired + 59, 0}, {fired + 60, 1}, {fired + 90, 0}, {fired + 120, 1},
+  };
+  for (const auto& e : expect) {
+    StepTo(e.second);
+    ASSERT_EQ(Faults().FindByKey(key)->status, kStatusFired) << e.second - fired;
+    EXPECT_EQ(State(A("4СП")) & 1, e.occupied) << "at " << e.second - fired << " s";
+  }
+  ASSERT_TRUE(Facade().CompleteFault(key));
+  StepTo(fired + 180);
+  EXPECT_EQ(State(A("4СП")) & 1, 0) << "repaired and free: no step drives it any more";
+}
+
 // The lesson as the program loads it, at its own start 02.09.2024 08:00:
 // the scenario input to Березино and the fault on 4СП come at 08:01. An
 // unattended run writes the input's box text to the debug trace.

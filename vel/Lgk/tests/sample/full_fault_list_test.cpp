@@ -220,6 +220,87 @@ TEST_F(FullFaultListTest, TheRestrictedUserSeesNoScheduledFaultNorForceButtons) 
   EXPECT_EQ(rows, 0);
 }
 
+// Beside the lesson's active fault on 4СП a second fault on 3П, started at
+// the same second, waits for its section's transition into occupied. The
+// list starts in the faults' order; a click on the object column sorts by
+// the objects' names, a second click on it reverses them, and the type
+// column compares all rows as equal (the faults' order again). An active
+// row is red, a started one pale yellow. A single click on the image
+// column toggles the row's mark; one on another column does not.
+TEST_F(FullFaultListTest, ColumnClicksSortRowsAreColouredByClassAndTheImageColumnToggles) {
+  BlankFault_t waiting;
+  waiting.names = {"ждёт занятия 3П"};
+  waiting.kind = kFaultOfObject;
+  waiting.objects = {static_cast<int32_t>(FindObjectByName(A("3П")))};
+  waiting.criteria = {FaultCriterion{9, 1, 1, 0, 0}};
+  Facade().ScheduleStart(kFaultSecond, Faults().Add(waiting));
+  StepTo(kFaultSecond);
+
+  std::vector<std::vector<std::string>> orders;
+  std::vector<uint32_t> colours;
+  std::vector<int> marks, images;  // images: row 0's times 10 plus row 1's
+  Run([&](wl::TWindow& d) {
+    Check(d, 103, true);
+    auto& objects = dynamic_cast<wl::TListWindowEx&>(List(d, 101));
+    const auto order = [&] {
+      std::vector<std::string> names;
+      for (int r = 0; r < objects.GetItemCount(); ++r) names.push_back(objects.GetItemText(r, 2));
+      orders.push_back(names);
+      marks.push_back(objects.SortImageOf(2));
+    };
+    order();
+    for (int column : {2, 2, 1}) {
+      ASSERT_TRUE(wl::testing::ClickColumnHeader(objects, column));
+      order();
+    }
+    for (int r = 0; r < objects.GetItemCount(); ++r) colours.push_back(objects.GetItemBackground(r));
+    const auto both = [&] { images.push_back(objects.GetItemImage(0) * 10 + objects.GetItemImage(1)); };
+    ASSERT_TRUE(wl::testing::ClickListCell(objects, 0, 2));
+    both();
+    ASSERT_TRUE(wl::testing::ClickListCell(objects, 0, 0));
+    both();
+    ASSERT_TRUE(wl::testing::ClickListCell(objects, 1, 0));
+    both();
+  });
+  const std::vector<std::string> byFault{U("4СП"), U("3П")}, byName{U("3П"), U("4СП")};
+  EXPECT_EQ(orders, (std::vector<std::vector<std::string>>{byFault, byName, byFault, byFault}));
+  EXPECT_EQ(marks, (std::vector<int>{-1, 1, 0, -1})) << "the mark moves to the clicked column, its arrow turned";
+  EXPECT_EQ(colours, (std::vector<uint32_t>{0x5050FF, 0xB4FFFF})) << "active red, started pale yellow";
+  EXPECT_EQ(images, (std::vector<int>{11, 1, 0})) << "only the image column toggles, and only the clicked row";
+}
+
+// A forced deletion of an active fault asks besides whether to remove it
+// from the protocols: No keeps its entries, Yes removes them.
+TEST_F(FullFaultListTest, ADeletionAsksWhetherTheProtocolsKeepTheFaultsEntries) {
+  for (const int answer : {wl::IDNO, wl::IDYES}) {
+    BlankFault_t b;
+    b.names = {answer == wl::IDYES ? "удаляется из протоколов" : "остаётся в протоколах"};
+    b.kind = kFaultOfObject;
+    b.objects = {static_cast<int32_t>(FindObjectByName(A("3П")))};
+    const int32_t key = Faults().Add(b);
+    Facade().ScheduleStart(LastSimulatedSecond() + 1, key);
+    Step();
+    ASSERT_EQ(Faults().FindByKey(key)->status, kStatusFired);
+    ASSERT_FALSE(Faults().EventsOf(key, 255).empty());
+    boxes_.clear();
+    wl::testing::SetMessageBoxHook([&](const wl::testing::BoxRecord& box) {
+      boxes_.push_back(box);
+      return boxes_.size() == 1 ? wl::IDYES : answer;
+    });
+    Run([&](wl::TWindow& d) {
+      wl::TListView& objects = List(d, 101);
+      ASSERT_EQ(objects.GetItemCount(), 1) << "the lesson's fault is only scheduled";
+      ASSERT_TRUE(objects.SetItemSelected(0, true));
+      wl::testing::Click(d, 903);
+    });
+    EXPECT_EQ(Faults().FindByKey(key), nullptr) << b.names[0];
+    ASSERT_EQ(boxes_.size(), 2u) << b.names[0];
+    EXPECT_EQ(boxes_[1].text, U("Удалить из протоколов?"));
+    EXPECT_EQ(boxes_[1].caption, U("Предупреждение"));
+    EXPECT_EQ(Faults().EventsOf(key, 255).empty(), answer == wl::IDYES) << b.names[0];
+  }
+}
+
 // The menu command opens the dialog.
 TEST_F(FullFaultListTest, TheShellsCommandOpensTheDialog) {
   std::string caption;
@@ -451,6 +532,65 @@ TEST_F(QuickFaultEntryTest, TheDialogMakesTheFaultOfTheChosenCondition) {
   ASSERT_EQ(f.criteria.size(), 1u);
   EXPECT_EQ(qz::Value(f.criteria[0].type), 1);
   EXPECT_EQ(qz::Value(f.criteria[0].value), 1) << "<занят>";
+}
+
+// "Описание" shows the checked template's description as the lesson's
+// templates file has it, a line of it a line of the edit, over the entry,
+// and the entry stays open after it.
+TEST_F(QuickFaultEntryTest, TheDescriptionShowsTheCheckedTemplateAsTheFileHasIt) {
+  const int32_t sw = static_cast<int32_t>(FindObjectByName(A("4")));
+  std::string description;
+  bool entryOpenAfter = false;
+  wl::testing::SetModalHook([&](wl::TWindow& d) {
+    if (wl::testing::FindControl(d, 603) != nullptr) {
+      description = wl::testing::TextOf(*wl::testing::FindControl(d, 603));
+      wl::testing::Click(d, 901);
+      return;
+    }
+    wl::testing::Click(d, 907);
+    entryOpenAfter = d.IsWindow();
+    if (d.IsWindow()) wl::testing::Click(d, 902);
+  });
+  RunExpressDialog(nullptr, static_cast<uint32_t>(sw), 0);
+  EXPECT_TRUE(entryOpenAfter);
+  const std::string want = U("ШАБЛОН:\nПотеря контроля стрелки\nКЛАСС:\nстрелка\nТИП:\nодиночная\nспаренная\n");
+  EXPECT_EQ(description.substr(0, want.size()), want) << description;
+  EXPECT_NE(description.find(U("- Пауза 15:00\n")), std::string::npos) << description;
+  EXPECT_EQ(description.find(U("Занятость участка")), std::string::npos) << "only the checked template";
+}
+
+// The arrows beside the parameter step its number and do nothing on an
+// empty edit; they are off while no parameter is chosen.
+TEST_F(QuickFaultEntryTest, TheArrowsStepTheParametersNumberOnlyWhenThereIsOne) {
+  const int32_t section = static_cast<int32_t>(FindObjectByName(A("4СП")));
+  std::vector<std::string> values;
+  std::vector<bool> enabled;
+  wl::testing::SetModalHook([&](wl::TWindow& d) {
+    const auto choose = [&](int id, int row) {
+      dynamic_cast<wl::TComboBox&>(*wl::testing::FindControl(d, id)).SetSelIndex(row);
+      wl::SendMessage(d.GetHandle(), wl::WM_COMMAND, wl::MakeWParam(static_cast<uint16_t>(id), wl::CBN_SELCHANGE),
+                      static_cast<wl::LPARAM>(wl::testing::FindControl(d, id)->GetHandle()));
+    };
+    auto& value = dynamic_cast<wl::TEdit&>(*wl::testing::FindControl(d, 605));
+    enabled.push_back(Enabled(d, 625));
+    choose(611, 1);  // "Любая ПЕ"
+    choose(610, 1);  // ".длина<", 200
+    enabled.push_back(Enabled(d, 625));
+    values.push_back(value.GetText());
+    for (int steps : {2, -3}) {
+      wl::testing::StepArrows(d, 625, steps);
+      values.push_back(value.GetText());
+    }
+    value.SetText("");
+    wl::testing::StepArrows(d, 625, 1);
+    values.push_back(value.GetText());
+    choose(610, 0);  // "Нет"
+    enabled.push_back(Enabled(d, 625));
+    wl::testing::Click(d, 902);
+  });
+  RunExpressDialog(nullptr, static_cast<uint32_t>(section), 0);
+  EXPECT_EQ(enabled, (std::vector<bool>{false, true, false}));
+  EXPECT_EQ(values, (std::vector<std::string>{"200", "202", "199", ""}));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "movement/FaultUnits.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -119,4 +120,31 @@ bool FaultCriteriaMatch(const CPe& unit, int kind) {
 void InstallFaultUnitServices() {
   static MovementFaultServices services;
   SetFaultModelServices(&services);
+}
+
+// ---- The unit look-ups of the fault procedures ----
+// Their signatures are those of the model interface's table
+// (Net/ModelInterface.h); they run under the model lock.
+
+int32_t rpcfaultGetPeFault(int32_t number, const char* index, int32_t* unitKey, int32_t size, char* snapshot,
+                           const char* workstation) {
+  *unitKey = 0;
+  CPe unit;
+  if (!unit.FindByNumberAndIndex(number, index) || unit.IsOutsideModel()) return 0;
+  *unitKey = static_cast<int32_t>(unit.address);
+  if (size == kUnitSnapshotSize && snapshot != nullptr)
+    rpcgetPeSnapshot(static_cast<int32_t>(unit.address), size, snapshot, workstation);
+  return 1;
+}
+
+int32_t rpcfaultGetStationFault(int32_t object, int32_t* fault) {
+  *fault = 0;
+  // The units standing on the object, as procedure 31 lists them; the
+  // first with a current fault names it.
+  constexpr int32_t kUnitsAsked = 6;
+  int32_t units[kUnitsAsked] = {};
+  const int32_t count = std::min(rpccheckPeArray(object, kUnitsAsked, units), kUnitsAsked);
+  for (int32_t i = 0; i < count; ++i)
+    if (const int32_t answer = rpcfaultGetObjectFault(units[i], fault); answer != 0) return answer;
+  return 0;
 }

@@ -3,12 +3,17 @@
 // unit fault's behaviour and criteria at work on the sample's units.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "Lgk/FaultManager.h"
+#include "Lgk/FaultModelServices.h"
 #include "Lgk/FaultService.h"
+#include "Net/ModelInterface.h"
 #include "Se/Boards.h"
 #include "Se/o_base.h"
 #include "Simulate/MovementEventQueue.h"
@@ -166,6 +171,49 @@ TEST_F(FaultSpeedLimit, AUnitBehaviourStopsStartsAndLimitsTheUnit) {
     EXPECT_EQ(after.IsMoving(), c.moving) << c.what;
     EXPECT_EQ(qz::Value(after.FEATURES) & 0x0060, c.limitBits) << c.what;
   }
+}
+
+// The fault procedures' unit look-ups: by number (and index) the unit on
+// the track with its address and snapshot (37); on an object the current
+// fault of the first unit standing there that has one (40).
+TEST_F(FaultSpeedLimit, TheFaultProceduresFindAUnitByItsNumberAndTheFaultOfTheUnitsOnAnObject) {
+  InstallFaultUnitServices();
+  FaultManagerFacade& faults = StartFaultsAt1000();
+  const DbAddr unit = Running(2001, 40);
+  const DbAddr section = qz::Value(CPe(unit).G_PE);
+  const std::string index(CPe(unit).INDEX_PE, strnlen(CPe(unit).INDEX_PE, sizeof CPe(unit).INDEX_PE));
+  const struct {
+    const char* what;
+    int32_t number;
+    std::string index;
+    int32_t found;
+  } lookups[] = {
+      {"by number", 2001, "", 1},
+      {"by number and its index", 2001, index, 1},
+      {"another index", 2001, index + "9", 0},
+      {"no such number", 2999, "", 0},
+  };
+  for (const auto& l : lookups) {
+    int32_t key = -1;
+    char snapshot[kUnitSnapshotSize] = {};
+    EXPECT_EQ(rpcfaultGetPeFault(l.number, l.index.c_str(), &key, kUnitSnapshotSize, snapshot, "ДСП_1"), l.found)
+        << l.what;
+    EXPECT_EQ(key, l.found != 0 ? static_cast<int32_t>(unit) : 0) << l.what;
+    EXPECT_EQ(std::any_of(std::begin(snapshot), std::end(snapshot), [](char c) { return c != 0; }), l.found != 0)
+        << l.what << ": the snapshot";
+  }
+
+  int32_t fault = -1;
+  EXPECT_EQ(rpcfaultGetStationFault(static_cast<int32_t>(section), &fault), 0) << "no fault yet";
+  EXPECT_EQ(fault, 0);
+  const int32_t key = ArmAt1000(faults, UnitFault("неисправность поезда 2001", section), unit);
+  EXPECT_EQ(rpcfaultGetStationFault(static_cast<int32_t>(section), &fault), 1);
+  EXPECT_EQ(fault, key);
+
+  TakeOffTrack(unit);
+  int32_t gone = -1;
+  EXPECT_EQ(rpcfaultGetPeFault(2001, "", &gone, 0, nullptr, "ДСП_1"), 0) << "off the track";
+  EXPECT_EQ(gone, 0);
 }
 
 // A unit's event reaches the unit criteria of the faults on the sections
