@@ -1,41 +1,25 @@
 #include "platform/keyboard.h"
 
-#include "platform/files.h"
 #include "platform/registry.h"
+#include "testsupport/support.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
-
-namespace fs = std::filesystem;
 
 namespace {
 
 // Each test gets its own config folder, so the user's hive starts empty.
 class KeyboardLayoutTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string tmpl = (plat::TempFolder() / "vel-keyboard-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-    ::setenv("VEL_CONFIG_DIR", dir_.c_str(), 1);
-  }
-  void TearDown() override {
-    ::unsetenv("VEL_CONFIG_DIR");
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
   static void Preload(const std::vector<std::pair<std::string, std::string>>& values) {
     plat::RegKey key;
     ASSERT_EQ(plat::RegKey::Create(plat::RegHive::CurrentUser, "Keyboard Layout\\Preload", key), plat::RegOk);
     for (const auto& [name, text] : values) ASSERT_EQ(key.SetString(name, text), plat::RegOk);
   }
-  fs::path dir_;
+  testsupport::ScopedConfigFolder hives_;
 };
 
 TEST_F(KeyboardLayoutTest, TheInstalledLayoutsAreThePreloadListInItsOrderWhileItFollowsOn) {

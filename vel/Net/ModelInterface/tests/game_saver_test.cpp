@@ -192,12 +192,7 @@ TEST_F(SampleGameSaver, TheDialogStaysOpenAfterAFailedSaveAndClearsTheDescriptio
 // written.
 TEST_F(SampleGameSaver, TheDialogReappearsWhereItWasLeft) {
   LoadLanguage(25);
-  const fs::path hives = fs::path(testing::TempDir()) / "save_dialog_registry";
-  fs::remove_all(hives);
-  fs::create_directories(hives);
-  const char* before = std::getenv("VEL_CONFIG_DIR");
-  const std::string previous = before ? before : "";
-  ::setenv("VEL_CONFIG_DIR", hives.c_str(), 1);
+  const testsupport::ScopedConfigFolder hives;
   const std::string path = std::string(kVelRegistryRoot) + "\\SaveGameDialog";
 
   const auto moveAndCancel = [](const wl::TRect& to) {
@@ -230,10 +225,6 @@ TEST_F(SampleGameSaver, TheDialogReappearsWhereItWasLeft) {
   EXPECT_EQ(opened.left, 140);
   EXPECT_EQ(opened.top, 110);
   wl::testing::SetModalHook(nullptr);
-  if (before)
-    ::setenv("VEL_CONFIG_DIR", previous.c_str(), 1);
-  else
-    ::unsetenv("VEL_CONFIG_DIR");
 }
 
 // While the dialog is open the keyboard types Russian: the first installed
@@ -241,12 +232,7 @@ TEST_F(SampleGameSaver, TheDialogReappearsWhereItWasLeft) {
 // dialog closes. Without a Russian layout the active one stays.
 TEST_F(SampleGameSaver, TheDialogTypesRussianAndGivesTheKeyboardBackWhenItCloses) {
   LoadLanguage(25);
-  const fs::path hives = fs::path(testing::TempDir()) / "save_dialog_keyboard";
-  fs::remove_all(hives);
-  fs::create_directories(hives);
-  const char* before = std::getenv("VEL_CONFIG_DIR");
-  const std::string previous = before ? before : "";
-  ::setenv("VEL_CONFIG_DIR", hives.c_str(), 1);
+  const testsupport::ScopedConfigFolder hives;
   const struct {
     std::vector<std::string> installed;
     uint32_t own, whileOpen;
@@ -270,10 +256,6 @@ TEST_F(SampleGameSaver, TheDialogTypesRussianAndGivesTheKeyboardBackWhenItCloses
     EXPECT_EQ(plat::ActiveKeyboardLayout(), c.own);
   }
   wl::testing::SetModalHook(nullptr);
-  if (before)
-    ::setenv("VEL_CONFIG_DIR", previous.c_str(), 1);
-  else
-    ::unsetenv("VEL_CONFIG_DIR");
 }
 
 // The storage server's automatic name, as the dialog shows it: the Latvian
