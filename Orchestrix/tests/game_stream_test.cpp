@@ -12,6 +12,8 @@
 #include "qzlib/IniText.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace orchestrix_db_test {
 namespace {
@@ -336,15 +338,22 @@ TEST_F(GameStreamTest, TheCatalogueListsThePolygonItsLessonAndItsRoleTemplate) {
   CoTaskMemFree(descr);
   GUID* lessons = nullptr;
   ASSERT_EQ(info_->GetAllLesson(&polygon, &lessons, &count), S_OK);
-  ASSERT_EQ(count, 1);
-  GUID lesson = lessons[0];
+  ASSERT_EQ(count, 2) << "the sample's two lessons";
+  const std::vector<GUID> listed(lessons, lessons + count);
   CoTaskMemFree(lessons);
-  EXPECT_EQ(lesson, G(kSampleLesson));
-  ASSERT_EQ(info_->GetLesson(&lesson, &name, &nameLen, &descr, &descrLen), S_OK);
-  EXPECT_EQ(std::string(reinterpret_cast<char*>(name)), tallyhold_test::U8(u8"Урок образца"));
-  EXPECT_EQ(nameLen, static_cast<int32_t>(tallyhold_test::U8(u8"Урок образца").size() + 1));
-  CoTaskMemFree(name);
-  CoTaskMemFree(descr);
+  EXPECT_EQ(listed, (std::vector<GUID>{G(kSampleLesson), G(kSampleLesson2)}));
+  const std::pair<const char8_t*, const char8_t*> texts[] = {
+      {u8"Урок образца", u8"d"}, {u8"Урок образца без неисправностей", u8"Те же поезда, без неисправностей и вводных"}};
+  for (size_t i = 0; i < listed.size(); ++i) {
+    GUID at = listed[i];
+    ASSERT_EQ(info_->GetLesson(&at, &name, &nameLen, &descr, &descrLen), S_OK) << i;
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(name)), tallyhold_test::U8(texts[i].first));
+    EXPECT_EQ(nameLen, static_cast<int32_t>(tallyhold_test::U8(texts[i].first).size() + 1));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(descr)), tallyhold_test::U8(texts[i].second));
+    CoTaskMemFree(name);
+    CoTaskMemFree(descr);
+  }
+  GUID lesson = listed[0];
 
   ComPtr<ILessonRoleTemplate> templ;
   ASSERT_EQ(info_->GetRoleTemplate(&lesson, templ.Put()), S_OK);

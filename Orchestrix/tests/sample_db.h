@@ -3,7 +3,8 @@
 // libraries registered by the real regsvr, a storage root on disk holding
 // the sample's storage layout (built by tools/mkcomposition), and the sample
 // polygon and its lesson loaded into a throw-away database of the private
-// test server. Skipped without the server.
+// test server, with the polygon's second lesson. Skipped without the
+// server.
 #include "../../Tallyhold/tests/db/fixture.h"
 
 #include "platform/codepage.h"
@@ -18,6 +19,9 @@ namespace fs = std::filesystem;
 
 inline constexpr const char* kSamplePolygon = "5b0c9a51-6d2e-4f31-8a77-0c1d2e3f4a5b";
 inline constexpr const char* kSampleLesson = "a1b2c3d4-e5f6-4789-8abc-def012345678";
+// The polygon's second lesson, listed after the first, as the main job's
+// classroom stores it: the same polygon, no files of its own.
+inline constexpr const char* kSampleLesson2 = "b2c3d4e5-f6a7-4890-9bcd-ef0123456789";
 
 class SampleDbTest : public tallyhold_test::DbTest {
  protected:
@@ -51,6 +55,10 @@ class SampleDbTest : public tallyhold_test::DbTest {
                                         Quote(tallyhold_test::U8(u8"Образец")) + ", 'd')"));
     Insert("INSERT INTO sim_lesson (GUID, Polygon_ID, Name, Descr, LessonNum) VALUES ('" + std::string(kSampleLesson) +
            "', " + std::to_string(polygonId_) + ", " + Quote(tallyhold_test::U8(u8"Урок образца")) + ", 'd', 1)");
+    Insert("INSERT INTO sim_lesson (GUID, Polygon_ID, Name, Descr, LessonNum) VALUES ('" +
+           std::string(kSampleLesson2) + "', " + std::to_string(polygonId_) + ", " +
+           Quote(tallyhold_test::U8(u8"Урок образца без неисправностей")) + ", " +
+           Quote(tallyhold_test::U8(u8"Те же поезда, без неисправностей и вводных")) + ", 2)");
     const uint64_t section = Insert("INSERT INTO sim_section (Polygon_ID, Section_name, ESR_code) VALUES (" +
                                     std::to_string(polygonId_) + ", " + Quote(tallyhold_test::U8(u8"Участок")) +
                                     ", 350)");

@@ -840,7 +840,7 @@ TEST_F(WizardTest, RestoredPupilsReconnectingOnTheRolePageKeepTheirRoles) {
 // identifier or a name within their polygon, one box each; the same name in
 // another polygon is a lesson of its own.
 TEST_F(WizardTest, TheCatalogueRefusesRepeatedLessonsOfAPolygon) {
-  const std::string renamed = "b2c3d4e5-f6a7-4890-9bcd-ef0123456789";
+  const std::string renamed = "b7c3d4e5-f6a7-4890-9bcd-ef0123456789";
   const std::string other = "c3d4e5f6-a7b8-4901-8cde-f01234567890";
   const std::string otherLesson = "d4e5f6a7-b8c9-4012-9def-012345678901";
   auto lesson = [&](const std::string& guid, I4 polygon, const char8_t* name) {
@@ -869,7 +869,44 @@ TEST_F(WizardTest, TheCatalogueRefusesRepeatedLessonsOfAPolygon) {
   EXPECT_EQ(Boxes(), expected);
   EXPECT_EQ(wt::BoxLog().front().caption, U8(u8"Тренажер"));
   EXPECT_EQ(wt::BoxLog().front().type, static_cast<unsigned>(wl::MB_OK));
-  EXPECT_EQ(lessonsOf, (std::map<std::string, int>{{U8(u8"Образец"), 1}, {U8(u8"Второй"), 1}}));
+  EXPECT_EQ(lessonsOf, (std::map<std::string, int>{{U8(u8"Образец"), 2}, {U8(u8"Второй"), 1}}))
+      << "the sample's two lessons, the repeats left out";
+}
+
+// The sample offers both roads: its two lessons on the new-game page, in
+// their order, and its saved game on the saved-game page. A game is made
+// from the second lesson as from the first, and Cancel takes it away again.
+TEST_F(WizardTest, TheCataloguePagesOfferTheSamplesTwoLessonsAndItsSavedGame) {
+  StoreSavedGame(kSavedGame);
+  MakeController();
+  std::vector<std::string> lessons, saved;
+  EXPECT_EQ(Run([&](Sheet& s) {
+              ASSERT_TRUE(wt::Click(s, Sheet::ID_WIZNEXT));
+              ASSERT_EQ(Page(s), 10001u);
+              ASSERT_TRUE(Choose(s, 10002, U8(u8"Образец")));
+              auto* list = Control<wl::TListBox>(s, 10003);
+              ASSERT_TRUE(list);
+              for (int i = 0; i < list->GetCount(); ++i) lessons.push_back(list->GetStringUtf8(i));
+              ASSERT_TRUE(Choose(s, 10003, U8(u8"Урок образца без неисправностей")));
+              ASSERT_TRUE(wt::Click(s, Sheet::ID_WIZNEXT));
+              ASSERT_EQ(Page(s), 10003u) << "the second lesson makes a game";
+              EXPECT_EQ(StoredGames(), 1u);
+              ASSERT_TRUE(wt::Click(s, Sheet::ID_WIZBACK));
+              ASSERT_TRUE(wt::Click(s, Sheet::ID_WIZBACK));
+              ASSERT_EQ(Page(s), 10000u);
+              ASSERT_TRUE(wt::Click(s, 10001));
+              ASSERT_TRUE(wt::Click(s, Sheet::ID_WIZNEXT));
+              ASSERT_EQ(Page(s), 10002u);
+              auto* games = Control<wl::TListBox>(s, 10006);
+              ASSERT_TRUE(games);
+              for (int i = 0; i < games->GetCount(); ++i) saved.push_back(games->GetStringUtf8(i));
+              ASSERT_TRUE(wt::Click(s, wl::IDCANCEL));
+            }),
+            S_FALSE);
+  EXPECT_EQ(lessons, (std::vector<std::string>{U8(u8"Урок образца"), U8(u8"Урок образца без неисправностей")}));
+  EXPECT_EQ(saved, std::vector<std::string>{U8(u8"Сохранённая")});
+  EXPECT_EQ(StoredGames(), 0u) << "no game of this wizard is left";
+  EXPECT_EQ(SavedGamesInDatabase(kSavedGame), 1u);
 }
 
 // Texts from the controller never read past their buffers, and what is not

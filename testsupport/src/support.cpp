@@ -45,6 +45,21 @@ TempFolder::~TempFolder() {
   fs::remove_all(path_, ec);
 }
 
+ScopedConfigFolder::ScopedConfigFolder() {
+  if (const char* before = std::getenv("VEL_CONFIG_DIR")) {
+    had_ = true;
+    previous_ = before;
+  }
+  ::setenv("VEL_CONFIG_DIR", folder_.path().c_str(), 1);
+}
+
+ScopedConfigFolder::~ScopedConfigFolder() {
+  if (had_)
+    ::setenv("VEL_CONFIG_DIR", previous_.c_str(), 1);
+  else
+    ::unsetenv("VEL_CONFIG_DIR");
+}
+
 std::string TempFolder::Write(const std::string& name, const std::string& bytes) const {
   WriteFile(path_ / name, bytes);
   return (path_ / name).string();

@@ -50,6 +50,22 @@ class TempFolder {
   fs::path path_;
 };
 
+// Registry hives of their own for as long as it lives: VEL_CONFIG_DIR names
+// a fresh folder, and the previous value (or none) comes back at the end.
+class ScopedConfigFolder {
+ public:
+  ScopedConfigFolder();
+  ~ScopedConfigFolder();
+  ScopedConfigFolder(const ScopedConfigFolder&) = delete;
+  ScopedConfigFolder& operator=(const ScopedConfigFolder&) = delete;
+  const fs::path& path() const { return folder_.path(); }
+
+ private:
+  TempFolder folder_{"vel-config"};
+  bool had_ = false;
+  std::string previous_;
+};
+
 // The error log that the program writes into its error folder, and the
 // event protocol file; both empty when not written.
 std::string SystemErr(const fs::path& errorFolder);

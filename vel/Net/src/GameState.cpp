@@ -143,11 +143,15 @@ std::string ComposeGameState(const Header& header, const GameStateBlocks& b) {
   out.Bytes(b.autoActionRoutes.empty() ? std::string_view("\0\0\0\0", 4) : std::string_view(b.autoActionRoutes));
   WriteBlob(out, "Вектор стрелок, участвующих в АД", b.autoActionSwitches);
   WriteBlob(out, "вектор маршрутов отправления", b.departures);
-  // Scenario inputs: the global record (its list reference zero) and no entries.
-  WriteTag(out, "глобальная структура по вводным");
-  out.Zeros(kScenarioGlobalSize);
-  WriteTag(out, "Блок неисправностей");
-  out.U32(0);
+  WriteTag(out, kScenarioInputsTag);
+  if (b.scenarioInputs.empty()) {
+    // No owner's bytes: a zero global record and no inputs.
+    out.Zeros(kScenarioGlobalSize);
+    WriteTag(out, "Блок неисправностей");
+    out.U32(0);
+  } else {
+    out.Bytes(b.scenarioInputs);
+  }
   WriteTag(out, "Блок текущих задаваемых маршрутов");
   out.Bytes(b.routeRequests.empty() ? std::string_view("\0\0\0\0", 4) : std::string_view(b.routeRequests));
   WriteBlob(out, "Испорченные объекты", b.damagedObjects);
@@ -189,9 +193,11 @@ bool ReadRouteList(std::string_view file, qz::ByteReader& in, std::string_view n
   return true;
 }
 
-// The scenario inputs: the global record, then the entries, read over.
-bool ReadScenarioInputs(qz::ByteReader& in) {
-  if (!ExpectTag(in, "глобальная структура по вводным")) return false;
+// The scenario inputs: the global record, then the entries, handed on as
+// their owner reads them.
+bool ReadScenarioInputs(std::string_view file, qz::ByteReader& in, std::string& out) {
+  if (!ExpectTag(in, kScenarioInputsTag)) return false;
+  const size_t start = in.Position();
   in.Skip(kScenarioGlobalSize);
   if (!ExpectTag(in, "Блок неисправностей")) return false;
   const uint32_t count = in.U32();
@@ -206,7 +212,9 @@ bool ReadScenarioInputs(qz::ByteReader& in) {
     in.Skip(kScenarioEntrySize);
     if (!ReadBlob(in, "Orders", blob) || !ReadBlob(in, "Comment", blob)) return false;
   }
-  return in.ok();
+  if (!in.ok()) return false;
+  out.assign(file.substr(start, in.Position() - start));
+  return true;
 }
 
 }  // namespace
@@ -223,7 +231,7 @@ bool ReadGameStateFront(std::string_view file, Header& header, GameStateBlocks& 
          ReadBlob(in, "Вектор объектов в двух маршрутах", b.doubleClaims) &&
          ReadRouteList(file, in, "Вектор маршрутов АД", b.autoActionRoutes) &&
          ReadBlob(in, "Вектор стрелок, участвующих в АД", b.autoActionSwitches) &&
-         ReadBlob(in, "вектор маршрутов отправления", b.departures) && ReadScenarioInputs(in) &&
+         ReadBlob(in, "вектор маршрутов отправления", b.departures) && ReadScenarioInputs(file, in, b.scenarioInputs) &&
          ReadRouteList(file, in, "Блок текущих задаваемых маршрутов", b.routeRequests) &&
          ReadBlob(in, "Испорченные объекты", b.damagedObjects);
   if (ok && end) *end = in.Position();

@@ -15,6 +15,7 @@
 #include "Se/StationIdentity.h"
 #include "Simulate/NeighbourServices.h"
 #include "Simulate/SimulationClock.h"
+#include "qzlib/ByteImage.h"
 #include "qzlib/profile.h"
 #include "qzlib/trace.h"
 #include "wl/window.h"
@@ -325,6 +326,124 @@ int ScenarioInputFire(int32_t id) {
   }
   ScenarioInputRefreshDue();
   return result;
+}
+
+// ---- The saved game ----
+
+namespace {
+
+constexpr size_t kGlobalRecordSize = 47;
+constexpr const char* kInputsTag = "Блок неисправностей";
+constexpr const char* kInputTag = "Вводная";
+constexpr const char* kOrdersTag = "Orders";
+constexpr const char* kTextTag = "Comment";
+
+void WriteSavedTag(qz::ByteWriter& out, const char* name) { out.Bytes(name, std::strlen(name) + 1); }
+
+bool ReadSavedTag(qz::ByteReader& in, const char* name) {
+  const size_t size = std::strlen(name) + 1;
+  if (in.View(size) == std::string_view(name, size)) return true;
+  in.Fail();
+  return false;
+}
+
+// A named block: the tag, the byte count and the bytes of the store's block
+// (none for handle 0).
+void WriteSavedBlock(qz::ByteWriter& out, const char* name, uint32_t handle) {
+  WriteSavedTag(out, name);
+  int32_t size = 0;
+  const void* data = HeapBlockData(ScenarioTextBlock(handle), &size);
+  const uint32_t n = data != nullptr && size > 0 ? static_cast<uint32_t>(size) : 0;
+  out.U32(n);
+  out.Bytes(data, n);
+}
+
+// The block read back and adopted by the store; a count of 0 gives handle 0.
+bool ReadSavedBlock(qz::ByteReader& in, const char* name, uint32_t& handle) {
+  handle = 0;
+  if (!ReadSavedTag(in, name)) return false;
+  const uint32_t n = in.U32();
+  if (!in.ok() || !in.Has(n)) {
+    in.Fail();
+    return false;
+  }
+  if (n == 0) return true;
+  HeapBlock block = HeapAllocBlock(n);
+  in.Bytes(HeapBlockData(block), n);
+  handle = ScenarioTextAdopt(block);
+  return true;
+}
+
+}  // namespace
+
+std::string ScenarioInputsSaveBlock() {
+  const ScenarioInputStore& store = ScenarioInputs();
+  qz::ByteWriter out;
+  out.I32(store.NextDueId);
+  out.I32(store.NextDueTime);
+  out.I32(store.NextId);
+  out.U32(0);  // the reference to the list
+  out.I16(store.Value1);
+  out.I16(store.Value2);
+  out.Zeros(kGlobalRecordSize - 20);
+  WriteSavedTag(out, kInputsTag);
+  qz_VectorOf<ScenarioInput> inputs(&ScenarioInputs().Inputs);
+  out.U32(inputs.Count());
+  for (uint32_t i = 0; i < inputs.Count(); ++i) {
+    ScenarioInput input = inputs[i];
+    WriteSavedTag(out, kInputTag);
+    const uint32_t orders = input.Orders, text = input.Text;
+    input.Orders = 0;
+    input.Text = 0;
+    out.Bytes(&input, sizeof input);
+    WriteSavedBlock(out, kOrdersTag, orders);
+    WriteSavedBlock(out, kTextTag, text);
+  }
+  return out.Take();
+}
+
+bool ScenarioInputsRestoreBlock(std::string_view block, std::string& error) {
+  ScenarioInputsClear();
+  ScenarioInputStore& store = ScenarioInputs();
+  qz::ByteReader in(block);
+  const int32_t nextDueId = in.I32(), nextDueTime = in.I32(), nextId = in.I32();
+  in.Skip(4);
+  const int16_t value1 = in.I16(), value2 = in.I16();
+  in.Skip(kGlobalRecordSize - 20);
+  const uint32_t count = ReadSavedTag(in, kInputsTag) ? in.U32() : 0;
+  constexpr size_t kLeast = sizeof("Вводная") + sizeof(ScenarioInput) + sizeof("Orders") + 4 + sizeof("Comment") + 4;
+  if (!in.ok() || !in.HasElements(count, kLeast)) {
+    error = "вводные: блок повреждён";
+    return false;
+  }
+  store.NextDueId = nextDueId;
+  store.NextDueTime = nextDueTime;
+  store.NextId = nextId;
+  store.Value1 = value1;
+  store.Value2 = value2;
+  qz_VectorOf<ScenarioInput> inputs(&store.Inputs);
+  for (uint32_t i = 0; i < count; ++i) {
+    ReadSavedTag(in, kInputTag);
+    ScenarioInput input = in.Record<ScenarioInput>();
+    uint32_t orders = 0, text = 0;
+    if (!ReadSavedBlock(in, kOrdersTag, orders) || !ReadSavedBlock(in, kTextTag, text) || !in.ok()) {
+      error = "вводные: блок повреждён";
+      return false;
+    }
+    // Firing an input of another kind is an impossible state of the store.
+    if (input.Kind != kScenarioKindText || input.State > kScenarioFailed) {
+      error = "вводные: неизвестный вид или состояние вводной";
+      return false;
+    }
+    input.Orders = orders;
+    input.Text = text;
+    inputs.Append(input);
+  }
+  if (!in.AtEnd()) {
+    error = "вводные: лишние байты в блоке";
+    return false;
+  }
+  return true;
 }
 
 // ---- Loading ----

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "Lgk/FaultManager.h"
+#include "Net/ClientRights.h"
 #include "Net/StationModeReport.h"
 #include "Se/Boards.h"
 #include "Se/ModelMemory.h"
@@ -13,6 +14,7 @@
 #include "qzlib/parse_error.h"
 #include "interlocking/ControlModes.h"
 #include "Simulate/MovementEventQueue.h"
+#include "Simulate/ScenarioInputs.h"
 #include "Simulate/SimulationClock.h"
 #include "interlocking/BellLists.h"
 #include "interlocking/Blocks.h"
@@ -43,6 +45,7 @@ gamestate::GameStateBlocks CurrentGameStateBlocks() {
   b.autoActionRoutes = SaveRequestBlock(AutoActionList());
   b.autoActionSwitches = SaveAddressBlock(AutoActionSwitchList());
   b.departures = SaveDepartureBlock();
+  b.scenarioInputs = ScenarioInputsSaveBlock();
   b.routeRequests = SaveRequestBlock(RouteRequestList());
   if (FaultManagerFacade* faults = GetFaultManager()) b.faults = faults->SaveBlock();
   for (int32_t s = 1; s <= SeGlobal().StationCount(); ++s) {
@@ -147,6 +150,10 @@ bool RestoreIndexAndBoards(const gamestate::ModelMemoryPart& part, std::string& 
   if (part.index.size() > memory.Count()) memory.SetCount(static_cast<uint32_t>(part.index.size()));
   std::vector<uint32_t>& repeaters = memory.Repeaters();
   std::copy(part.index.begin(), part.index.end(), repeaters.begin());
+  // The server derives again which workstations see a station through the
+  // repeaters of a station they view: the restored vector may link other
+  // stations than the loaded one did.
+  SyncRepeaterRights();
   if (!BoardTextRead(part.boards.data(), part.boards.size())) {
     error = "табло-номера: блок повреждён";
     return false;
@@ -215,7 +222,8 @@ bool RestoreAll(std::string_view file, const VersionQuestionFn& askOtherVersion,
   return RestoreIndexAndBoards(b.memory, error) && BlockCellsRestoreBlock(b.blockCells, error) && RestoreDoubleClaimBlock(b.doubleClaims, error) &&
          RestoreRequestBlock(b.autoActionRoutes, AutoActionList(), error) &&
          RestoreAddressBlock(b.autoActionSwitches, AutoActionSwitchList(), error) &&
-         RestoreDepartureBlock(b.departures, error) && RestoreRequestBlock(b.routeRequests, RouteRequestList(), error) &&
+         RestoreDepartureBlock(b.departures, error) && ScenarioInputsRestoreBlock(b.scenarioInputs, error) &&
+         RestoreRequestBlock(b.routeRequests, RouteRequestList(), error) &&
          (otherVersion || RestoreClockAndGraph(header)) && (!back || [&] {
            qz::ByteReader in(file);
            in.Skip(end);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Net/GameSaver.h"
+#include "Tu/TuKeyboard.h"
 #include "com/Vaultkeep.h"
 #include "qzlib/GameClock.h"
 #include "wl/dialog.h"
@@ -36,6 +37,7 @@ class CTrnSaveGameDlg : public TRpcDialog, public TRegPosSaveWindow {
       : TRpcDialog(parent, kTemplate), TRegPosSaveWindow("\\SaveGameDialog", nullptr, false), saver_(saver) {}
   ~CTrnSaveGameDlg() override {
     if (saver_) saver_->SetWindow(0);
+    if (russianKeyboard_) RestoreKeyboardLayout();
   }
 
   DECLARE_RESPONSE_TABLE(CTrnSaveGameDlg)
@@ -43,6 +45,8 @@ class CTrnSaveGameDlg : public TRpcDialog, public TRegPosSaveWindow {
   void SetupWindow() override {
     TRpcDialog::SetupWindow();
     TRegPosSaveWindow::SetupWindow();
+    // The name and description are typed in Russian.
+    russianKeyboard_ = SwitchToRussianKeyboard();
     if (!saver_) return;
     if (ISimulatorStorage* storage = saver_->Storage()) {
       uint8_t* text = nullptr;
@@ -100,6 +104,7 @@ class CTrnSaveGameDlg : public TRpcDialog, public TRegPosSaveWindow {
   }
 
   GameSaver* saver_;
+  bool russianKeyboard_ = false;
 };
 
 DEFINE_RESPONSE_TABLE1(CTrnSaveGameDlg, TRpcDialog, wl::EvCommand(kSave, &CTrnSaveGameDlg::CmSave),

@@ -15,6 +15,7 @@
 #include "qzlib/GameClock.h"
 #include "recstore/engine.h"
 #include "testsupport/support.h"
+#include "platform/keyboard.h"
 #include "platform/registry.h"
 #include "wl/lang.h"
 #include "wl/regpos.h"
@@ -191,12 +192,7 @@ TEST_F(SampleGameSaver, TheDialogStaysOpenAfterAFailedSaveAndClearsTheDescriptio
 // written.
 TEST_F(SampleGameSaver, TheDialogReappearsWhereItWasLeft) {
   LoadLanguage(25);
-  const fs::path hives = fs::path(testing::TempDir()) / "save_dialog_registry";
-  fs::remove_all(hives);
-  fs::create_directories(hives);
-  const char* before = std::getenv("VEL_CONFIG_DIR");
-  const std::string previous = before ? before : "";
-  ::setenv("VEL_CONFIG_DIR", hives.c_str(), 1);
+  const testsupport::ScopedConfigFolder hives;
   const std::string path = std::string(kVelRegistryRoot) + "\\SaveGameDialog";
 
   const auto moveAndCancel = [](const wl::TRect& to) {
@@ -229,10 +225,37 @@ TEST_F(SampleGameSaver, TheDialogReappearsWhereItWasLeft) {
   EXPECT_EQ(opened.left, 140);
   EXPECT_EQ(opened.top, 110);
   wl::testing::SetModalHook(nullptr);
-  if (before)
-    ::setenv("VEL_CONFIG_DIR", previous.c_str(), 1);
-  else
-    ::unsetenv("VEL_CONFIG_DIR");
+}
+
+// While the dialog is open the keyboard types Russian: the first installed
+// Russian layout is active, and the operator's own comes back when the
+// dialog closes. Without a Russian layout the active one stays.
+TEST_F(SampleGameSaver, TheDialogTypesRussianAndGivesTheKeyboardBackWhenItCloses) {
+  LoadLanguage(25);
+  const testsupport::ScopedConfigFolder hives;
+  const struct {
+    std::vector<std::string> installed;
+    uint32_t own, whileOpen;
+  } cases[] = {{{"00000409", "00000426", "00000419", "00010419"}, 0x426, 0x419},
+               {{"00000409", "00000426"}, 0x426, 0x426}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.installed.size());
+    plat::RegDeleteTree(plat::RegHive::CurrentUser, "Keyboard Layout");
+    plat::RegKey key;
+    ASSERT_EQ(plat::RegKey::Create(plat::RegHive::CurrentUser, "Keyboard Layout\\Preload", key), plat::RegOk);
+    for (size_t i = 0; i < c.installed.size(); ++i)
+      ASSERT_EQ(key.SetString(std::to_string(i + 1), c.installed[i]), plat::RegOk);
+    ASSERT_TRUE(plat::ActivateKeyboardLayout(c.own));
+    uint32_t whileOpen = 0;
+    wl::testing::SetModalHook([&](wl::TWindow& d) {
+      whileOpen = plat::ActiveKeyboardLayout();
+      wl::testing::Click(d, 902);
+    });
+    EXPECT_EQ(RunSaveGameDialog(nullptr, nullptr), 902);
+    EXPECT_EQ(whileOpen, c.whileOpen);
+    EXPECT_EQ(plat::ActiveKeyboardLayout(), c.own);
+  }
+  wl::testing::SetModalHook(nullptr);
 }
 
 // The storage server's automatic name, as the dialog shows it: the Latvian

@@ -3,14 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 
 #include "Net/ClientRights.h"
 #include "Net/GameStateSave.h"
+#include "Net/NetModel.h"
 #include "Net/TeamFeature.h"
 #include "Se/Boards.h"
 #include "Se/ModelMemory.h"
 #include "Se/SimulationServices.h"
 #include "Simulate/MovementEventQueue.h"
+#include "Simulate/ScenarioInputs.h"
 #include "Hem/HemGlobal.h"
 #include "Lgk/FaultManager.h"
 #include "Se/SeGlobal.h"
@@ -18,6 +21,8 @@
 #include "interlocking/BellLists.h"
 #include "interlocking/Routes.h"
 #include "qzlib/ByteImage.h"
+#include "qzlib/Qz_class.h"
+#include "qzlib/QZ_TrustMem.h"
 #include "qzlib/GameClock.h"
 #include "qzlib/profile.h"
 #include "testsupport/support.h"
@@ -335,6 +340,144 @@ TEST_F(SampleFullRestore, OnTheServerTheSavedModesGiveThePupilsRowsTheirControlA
   EXPECT_EQ(StationRecordByIndex(2)->ControlMode, 3);
   EXPECT_EQ(rights(rows[0]), (std::vector<uint8_t>{0x13, 0x00})) << "Березино's duty officer controls it again";
   EXPECT_EQ(rights(rows[1]), (std::vector<uint8_t>{0x00, 0x11})) << "Озёрная stays with the dispatcher";
+}
+
+// The scenario inputs as the store holds them: its global record, and each
+// input's fields (the block handles left out) with its orders and text.
+struct ScenarioState {
+  std::vector<int32_t> global;
+  std::vector<std::string> inputs;
+  bool operator==(const ScenarioState&) const = default;
+};
+
+std::string StoredBlockBytes(uint32_t handle) {
+  int32_t size = 0;
+  const void* data = HeapBlockData(ScenarioTextBlock(handle), &size);
+  return data && size > 0 ? std::string(static_cast<const char*>(data), static_cast<size_t>(size)) : std::string("-");
+}
+
+ScenarioState TakeScenarioState() {
+  const ScenarioInputStore& store = ScenarioInputs();
+  ScenarioState s{{store.NextDueId, store.NextDueTime, store.NextId, store.Value1, store.Value2}, {}};
+  qz_VectorOf<ScenarioInput> inputs(&ScenarioInputs().Inputs);
+  for (uint32_t i = 0; i < inputs.Count(); ++i) {
+    ScenarioInput input = inputs[i];
+    const std::string orders = StoredBlockBytes(input.Orders), text = StoredBlockBytes(input.Text);
+    input.Orders = input.Text = 0;
+    s.inputs.push_back(std::string(reinterpret_cast<const char*>(&input), sizeof input) + '|' + orders + '|' + text);
+  }
+  return s;
+}
+
+uint32_t AdoptBlock(std::string_view bytes) {
+  HeapBlock block = HeapAllocBlock(static_cast<uint32_t>(bytes.size()));
+  std::memcpy(HeapBlockData(block), bytes.data(), bytes.size());
+  return ScenarioTextAdopt(block);
+}
+
+// Two inputs, one carried out and one waiting for it, come back with their
+// states, orders and texts, replacing what the store holds then; an input
+// of a kind the store cannot fire, or of no known state, refuses the file.
+TEST_F(SampleFullRestore, TheScenarioInputsComeBackWithTheirStatesOrdersAndTexts) {
+  ScenarioInputsClear();
+  ScenarioInput first{};
+  first.Kind = kScenarioKindText;
+  first.Station = 1;
+  first.Text = AdoptBlock(std::string("Отказ 4СП на станции Березино\n\r") + '\0');
+  first.Orders = AdoptBlock(std::string("\x07\0\0\0\x09\0\0\0", 8));
+  first.DueTime = 36060;
+  first.Duration = 600;
+  ASSERT_EQ(ScenarioInputPut(first, -1), kScenarioPutDone);
+  ScenarioInput second{};
+  second.Kind = kScenarioKindText;
+  second.Station = 2;
+  second.Text = AdoptBlock(std::string("Восстановление на Озёрной\n\r") + '\0');
+  second.DueTime = kScenarioAfterAnother;
+  second.Link = 1;
+  ASSERT_EQ(ScenarioInputPut(second, -1), kScenarioPutDone);
+  {
+    qz_VectorOf<ScenarioInput> inputs(&ScenarioInputs().Inputs);
+    inputs[0].State = kScenarioDone;
+  }
+  ScenarioInputs().NextDueId = 2;
+  ScenarioInputs().NextDueTime = 36120;
+  ScenarioInputs().Value1 = 7;
+  const ScenarioState saved = TakeScenarioState();
+  const std::string file = ComposeCurrentGameState();
+
+  ScenarioInputsClear();
+  ScenarioInput other{};
+  other.Kind = kScenarioKindText;
+  other.Text = AdoptBlock("другая");
+  ASSERT_EQ(ScenarioInputPut(other, -1), kScenarioPutDone);
+  ASSERT_NE(TakeScenarioState(), saved);
+  ASSERT_TRUE(RestoreGameState(file, [](const std::string&) { return true; }));
+  EXPECT_EQ(TakeScenarioState(), saved);
+
+  // The first input's kind and state bytes, after its tag.
+  const size_t list = file.find(std::string("Блок неисправностей") + '\0');
+  ASSERT_NE(list, std::string::npos);
+  const size_t record = file.find(std::string("Вводная") + '\0', list) + sizeof("Вводная");
+  const struct {
+    size_t offset;
+    uint8_t value;
+  } damage[] = {{8, 2}, {28, 5}};
+  for (const auto& d : damage) {
+    SCOPED_TRACE(d.offset);
+    std::string bad = file;
+    bad[record + d.offset] = static_cast<char>(d.value);
+    EXPECT_FALSE(RestoreGameState(bad, [](const std::string&) { return true; }));
+  }
+  ScenarioInputsClear();
+}
+
+// A repeater of Озёрная's slice that repeats a byte of Березино's, known only
+// to the saved game: on the server, a workstation that views Озёрная sees
+// Березино through it once the file is restored; elsewhere no rights change.
+TEST_F(SampleFullRestore, TheRestoredRepeatersGiveTheServersViewersTheStationTheyRepeat) {
+  NetModel& model = TheNetModel();
+  const NetStation berezino = model.Station(1), ozernaya = model.Station(2);
+  ASSERT_LT(berezino.first, berezino.last);
+  ASSERT_LT(ozernaya.first, ozernaya.last);
+  ModelMemory& memory = ModelMemory::Instance();
+  const size_t repeater = static_cast<size_t>(ozernaya.first) + 1;
+  ASSERT_LT(repeater, memory.Count());
+  const uint32_t saved = std::exchange(memory.Repeaters()[repeater], static_cast<uint32_t>(berezino.first) + 1);
+  const std::string file = ComposeCurrentGameState();
+  memory.Repeaters()[repeater] = saved;
+  ProfileWriteString("ДСП_2", "Просмотр", "12350");
+  ProfileWriteString("ДСП_2", "тип_роли", "2");
+
+  for (const Exchange mode : {Exchange::Server, Exchange::Local}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    struct Mode {
+      explicit Mode(Exchange m) {
+        SeGlobal().SetExchangeMode(m, true);
+        SetModelExchangeMode(m == Exchange::Server ? Exchange::Server : Exchange::Field);
+      }
+      ~Mode() {
+        SetModelExchangeMode(Exchange::Field);
+        SeGlobal().SetExchangeMode(Exchange::Local, true);
+        ClientTable::Instance().Clear();
+        ClientTable::Instance().ResetRights(0, 0);
+      }
+    } set(mode);
+    ClientTable::Instance().Clear();
+    ClientTable::Instance().ResetRights(0, 0);
+    AddServerOwnRecord();
+    ClientRecordView v;
+    v.roleName = "ДСП_2";
+    v.roleType = 2;
+    const size_t row = ClientTable::Instance().Add(MakeClientRecord(v));
+    ASSERT_TRUE(LoadClientRights(row, "ДСП_2"));
+    ASSERT_EQ(ClientTable::Instance().RightsAt(row, 1), kRightView);
+    ASSERT_EQ(ClientTable::Instance().RightsAt(row, 0), 0);
+
+    ASSERT_TRUE(RestoreGameState(file, [](const std::string&) { return true; }));
+    EXPECT_EQ(memory.Repeaters()[repeater], static_cast<uint32_t>(berezino.first) + 1);
+    EXPECT_EQ(ClientTable::Instance().RightsAt(row, 0), mode == Exchange::Server ? kRightRepeater : 0);
+    EXPECT_EQ(ClientTable::Instance().RightsAt(row, 1), kRightView);
+  }
 }
 
 }  // namespace

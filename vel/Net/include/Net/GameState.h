@@ -38,6 +38,7 @@ inline constexpr const char* kIndexBlock = "Индексы повторител�
 inline constexpr const char* kBoardsBlock = "Вектор данных табло-номеров";
 inline constexpr const char* kControlModesBlock = "Текущие режимы управления станциями";
 inline constexpr const char* kBellsBlock = "Блок с описанием состояния звонка взреза";
+inline constexpr const char* kScenarioInputsTag = "глобальная структура по вводным";
 inline constexpr const char* kHumpYardsTag = "Вводная";
 inline constexpr const char* kDepotsBlock = "Блок с описанием локомотивных депо";
 
@@ -102,6 +103,7 @@ struct GameStateBlocks {
   std::string warningMarks, rulers, blockCells, doubleClaims;  // 7 to 10
   std::string autoActionRoutes;  // 11: count and records, as the routes write them
   std::string autoActionSwitches, departures;  // 12, 13
+  std::string scenarioInputs;                  // 14: what follows its first tag
   std::string routeRequests;                   // 15: as block 11
   std::string damagedObjects;                  // 16
   std::string faults;                          // 17: no tag of its own
@@ -111,8 +113,8 @@ struct GameStateBlocks {
   std::string depots;                          // 21: count and depots
   std::vector<uint8_t> bells;                  // 22
 };
-// The whole file: the header, then blocks 1 to 22. The scenario inputs
-// (block 14) are written as an empty list until they have an owner.
+// The whole file: the header, then blocks 1 to 22. Empty scenario inputs
+// (block 14) are written as a zero global record and no inputs.
 std::string ComposeGameState(const Header& header, const GameStateBlocks& blocks);
 inline constexpr size_t kScenarioGlobalSize = 47;
 inline constexpr size_t kRouteRecordSize = 47;
@@ -120,8 +122,9 @@ inline constexpr size_t kScenarioEntrySize = 33;
 
 // Reads the header and blocks 1 to 16 into `blocks` (the record lists 11 and
 // 15 as their owners read them: count, then each record with its blob).
-// Every count is checked against the bytes left; a scenario-input entry is
-// read over (they have no owner yet). False on any damage.
+// Every count is checked against the bytes left; block 14 is handed on as
+// its owner reads it (the global record, then the tagged inputs). False on
+// any damage.
 // `end` (when given) receives the offset where block 17 begins.
 bool ReadGameStateFront(std::string_view file, Header& header, GameStateBlocks& blocks, size_t* end = nullptr);
 

@@ -119,6 +119,20 @@ int ScenarioInputFire(int32_t id);
 // server, goes as a message of kind 'd' to the pupils that view its station.
 int ScenarioInputSetState(int32_t id, uint8_t state);
 
+// ---- The saved game ----
+
+// What follows the tag "глобальная структура по вводным" in a saved game:
+// the store's 47-byte global record (its reference to the list zero), the
+// tag "Блок неисправностей", the count of inputs, and each input as the tag
+// "Вводная", its 33 bytes (both block references zero) and its orders and
+// text as the named blocks "Orders" and "Comment". Format: vel/Net/README.md.
+std::string ScenarioInputsSaveBlock();
+// Clears the store, then takes the global record (but its list) and the
+// inputs back, each block adopted by the store. False with `error` on a
+// damaged block or an input of a kind the store does not fire; what was
+// read before stays.
+bool ScenarioInputsRestoreBlock(std::string_view block, std::string& error);
+
 // ---- The speed-warning forms ----
 #pragma pack(push, 1)
 struct WarningForm {
