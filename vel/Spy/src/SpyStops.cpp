@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "Dspr/SpanRecords.h"
 #include "Hem/HemGlobal.h"
 #include "Hem/HemIntake.h"
 #include "Hem/HemRecords.h"
@@ -95,6 +96,16 @@ void Report(SpyUnitRecord& u, uint32_t kind, DbAddr object, int32_t moment, DbAd
   HemEventIntake(kind, static_cast<int32_t>(u.Address()), object, moment, other);
 }
 
+// The train came from `from` into `into` over the span of `approach`: on a
+// span of several tracks a movement against the track's parity is reported.
+void ReportIfWrongWay(SpyUnitRecord& u, DbAddr approach, DbAddr from, DbAddr into) {
+  const o_base e(approach);
+  if (e.Address() == 0) return;
+  if (SpyWrongWay(CountSpanRecordsOfObject(approach), SpyMovementParity(into, from),
+                  static_cast<uint8_t>(e.STAGE_END)))
+    Report(u, ha_WRONG_WAY, into, Now(), from);
+}
+
 bool OtherUnitBeside(DbAddr section, DbAddr own) {
   const NeighbourPair n = AdjacencyNeighbours(section);
   for (const DbAddr s : {n.first, n.second}) {
@@ -106,6 +117,12 @@ bool OtherUnitBeside(DbAddr section, DbAddr own) {
 }
 
 }  // namespace
+
+bool SpyWrongWay(int spanTracks, int parity, uint8_t stageEnd) {
+  if (spanTracks <= 1) return false;
+  const bool evenTrack = (stageEnd & 0x80) != 0;
+  return (parity == 2 && evenTrack) || (parity == 1 && !evenTrack);
+}
 
 bool SpyHasNormativeStops(int32_t n) { return (n >= 1 && n <= 999) || (n >= 6001 && n <= 6999); }
 
@@ -191,6 +208,7 @@ int SpyTrackArrival(DbAddr left, DbAddr entered, SpyUnitRecord& u, bool& handled
     pe.ARRIVAL_PE = 1;
     u.Stamp();
     Report(u, ha_ENTER, left, now, entered);
+    ReportIfWrongWay(u, left, left, entered);
     if (SpyIsTrainKind(u.Kind())) SpyReportShifted(ha_STOP, u.Address(), entered);
     if (!SpyIsNumberedTrack(entered)) return 1;
   } else if (!SpyIsNumberedTrack(entered)) {
@@ -265,6 +283,7 @@ void SpyTrackDeparture(DbAddr behind, DbAddr head, SpyUnitRecord& u, bool handle
     u.Stamp();
     if (SpyIsTrainKind(u.Kind())) SpyReportShifted(ha_START, u.Address(), behind);
     Report(u, ha_LEAVE, head, now, behind);
+    ReportIfWrongWay(u, head, behind, head);
     recstore::PeRec& e = u.Edit();
     e.DEPARTURE_WAY_PE = 0;
     e.TIMEH_PE = 0;

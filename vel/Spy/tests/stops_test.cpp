@@ -28,6 +28,24 @@ TEST(SpyDeparture, OnlyTheNormativeNumberRangesHaveNormativeStops) {
   for (const int32_t n : {0, -5, 1000, 1500, 6000, 7000}) EXPECT_FALSE(SpyHasNormativeStops(n)) << n;
 }
 
+// A span track's parity is bit 7 of its approach's STAGE_END (set: even).
+// Only a span of several tracks has a wrong one; an unknown movement
+// parity is never wrong.
+TEST(SpyWrongWay, AMovementAgainstTheTracksParityIsWrongOnlyOnASpanOfSeveralTracks) {
+  struct Case {
+    int tracks, parity;
+    uint8_t stageEnd;
+    bool wrong;
+  } cases[] = {
+      {2, 2, 0x80, true},  {2, 1, 0x00, true},  {2, 1, 0x80, false}, {2, 2, 0x00, false},
+      {2, 2, 0x81, true},  {2, 1, 0x7F, true},  {2, 0, 0x80, false}, {2, 0, 0x00, false},
+      {1, 2, 0x80, false}, {1, 1, 0x00, false}, {0, 2, 0x80, false}, {3, 1, 0x01, true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(SpyWrongWay(c.tracks, c.parity, c.stageEnd), c.wrong)
+        << c.tracks << " tracks, parity " << c.parity << ", STAGE_END " << int{c.stageEnd};
+}
+
 using NormativeStopTest = SpyGameTest;
 
 HemEvent Event(uint32_t cat, time_t moment, int32_t esr) {

@@ -30,10 +30,11 @@ uint8_t LiveState(DbAddr object) {
   return element.Address() != 0 ? IndexStatePair(element).second : 0;
 }
 
-bool SimulationMode() {
-  const Exchange mode = SeGlobal().ExchangeMode();
-  return mode == Exchange::Local || mode == Exchange::Server;
-}
+// The simulation modes are local simulation, a pupil's workstation and the
+// server: each holds the model's own unit records (a pupil's come from its
+// server). Only against field equipment do the records follow indications
+// that may have jumped, as the observers also take it.
+bool SimulationMode() { return SeGlobal().ExchangeMode() != Exchange::Field; }
 
 // The track section an object stands for: a switch its section, a track
 // itself; 0 for anything else.

@@ -117,12 +117,18 @@ TEST_F(OnSampleTrack, AUnitAlongTheRunIsFoundOnASectionWithoutItsEnds) {
 }
 
 // Under field indications a found unit must lie where its neighbours say;
-// a record without a tail is dropped and logged, never a fatal stop.
+// a record without a tail is dropped and logged, never a fatal stop. Every
+// simulating workstation (a pupil's too, whose records its server keeps)
+// takes the record as it is, as the observers do.
 TEST_F(OnSampleTrack, AFoundUnitIsCheckedUnderFieldIndications) {
   const DbAddr good = Create(Unit(2001, {"Н2П", "Н1П", "Н3П", "Н3П", "Н2П", ""}, 200, 100, 1400));
   const DbAddr tailless = Create(Unit(2003, {"Н2П", "Н1П", "Н3П", "", "", ""}, 200, 100, 1400));
-  EXPECT_EQ(ValidateFoundUnit(tailless), tailless) << "a simulating workstation takes it as it is";
-  SeGlobal().SetExchangeMode(Exchange::Pupil, false);
+  for (const Exchange mode : {Exchange::Local, Exchange::Pupil, Exchange::Server}) {
+    SeGlobal().SetExchangeMode(mode, false);
+    EXPECT_EQ(ValidateFoundUnit(tailless), tailless) << "mode " << static_cast<int>(mode);
+  }
+  EXPECT_EQ(Serious().find("vel/Check_PE:36"), std::string::npos);
+  SeGlobal().SetExchangeMode(Exchange::Field, false);
   EXPECT_EQ(ValidateFoundUnit(good), good);
   EXPECT_EQ(ValidateFoundUnit(tailless), 0u);
   EXPECT_NE(Serious().find("vel/Check_PE:36"), std::string::npos);

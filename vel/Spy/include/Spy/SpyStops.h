@@ -3,6 +3,11 @@
 // departure time a train gets when it starts moving after a stop.
 #include <cstdint>
 
+// A movement of parity `parity` (1 odd, 2 even, 0 unknown) over an approach
+// whose STAGE_END is `stageEnd` runs on the wrong track: only where more
+// than one track joins the two stations (`spanTracks`), and when an even
+// movement meets bit 7 set or an odd one meets it clear.
+bool SpyWrongWay(int spanTracks, int parity, uint8_t stageEnd);
 // Only trains numbered 1 to 999 and 6001 to 6999 take their stop from the
 // normative graph.
 bool SpyHasNormativeStops(int32_t trainNumber);
