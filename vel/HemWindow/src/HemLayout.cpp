@@ -24,6 +24,7 @@
 #include "wl/lang.h"
 #include "wl/msgbox.h"
 #include "wl/tooltip.h"
+#include "wl/printer.h"
 
 namespace {
 
@@ -505,12 +506,37 @@ int32_t THemNames::RowAtY(int32_t y) {
   return -1;
 }
 
+void THemNames::PaintPrintHeading(wl::TDC& dc) {
+  const auto* layout = dynamic_cast<const THemLayoutGraph*>(GetParent());
+  const int32_t height = layout ? layout->Rects().graph.top - layout->Rects().names.top : 0;
+  if (height <= 0) return;
+  const wl::TRect box(0, 0, GetClientRect().Width(), height);
+  dc.SelectObject(wl::TPen(wl::Rgb(0, 0, 0), 2));
+  dc.SelectObject(wl::TBrush::Hollow());
+  dc.Rectangle(box);
+  dc.RestorePen();
+  dc.RestoreBrush();
+  wl::TFont font = FontOfItem("Название закрытой станции", 14);
+  font.height = font.height * 4 / 7;
+  dc.SelectObject(font);
+  dc.SetTextColor(wl::Rgb(0, 0, 0));
+  wl::TRect inside(box.left + 2, box.top + 2, box.right - 2, box.bottom - 2);
+  dc.DrawText(ResourceText(kTextHemNamesPrintHeading).narrow, inside, wl::DT_CENTER | wl::DT_VCENTER | wl::DT_WORDBREAK);
+  dc.RestoreFont();
+}
+
 void THemNames::Paint(wl::TDC& dc, bool, wl::TRect& rect) {
-  dc.FillRect(rect, wl::TBrush(ItemColor("Фон названий станций", wl::Rgb(255, 255, 255))));
-  dc.SelectObject(FontOfItem("Название закрытой станции", 14));
+  // On a page: the printer's background, black names under a heading.
+  const bool print = wl::PrintLayout();
+  const int background = HemColorFontTable::FindItem("Фон названий станций");
+  const uint32_t* printBackground = HemColors().Color(background, HemColorFontTable::Printer);
+  dc.FillRect(rect, wl::TBrush(print && printBackground ? *printBackground
+                                                        : ItemColor("Фон названий станций", wl::Rgb(255, 255, 255))));
   dc.SetBkMode(wl::TRANSPARENT);
-  const uint32_t plain = ItemColor("Название закрытой станции", 0);
-  const uint32_t current = ItemColor("Название текущей станции", plain);
+  if (print) PaintPrintHeading(dc);
+  dc.SelectObject(FontOfItem("Название закрытой станции", 14));
+  const uint32_t plain = print ? wl::Rgb(0, 0, 0) : ItemColor("Название закрытой станции", 0);
+  const uint32_t current = print ? plain : ItemColor("Название текущей станции", plain);
   for (const NameItem& it : Items()) {
     dc.SetTextColor(it.row == graph_.currentStationRow ? current : plain);
     const wl::TSize size = dc.GetTextExtent(it.name);
