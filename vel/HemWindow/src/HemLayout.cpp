@@ -33,10 +33,18 @@ constexpr const char* kSplitValue = "SplitPercent";
 
 uint32_t ItemColor(const char* name, uint32_t fallback) { return HemColors().ColorOf(name, fallback); }
 
+// The item's font; on a page its printer font where it has one.
+const HemFontSpec* ItemFont(const char* name) {
+  const int item = HemColorFontTable::FindItem(name);
+  if (item < 0) return nullptr;
+  if (wl::PrintLayout())
+    if (const HemFontSpec* font = HemColors().Font(item, HemColorFontTable::Printer)) return font;
+  return HemColors().Font(item, HemColorFontTable::Screen);
+}
+
 wl::TFont FontOfItem(const char* name, int32_t fallbackSize) {
   wl::TFont f;
-  const int item = HemColorFontTable::FindItem(name);
-  const HemFontSpec* font = item >= 0 ? HemColors().Font(item, HemColorFontTable::Screen) : nullptr;
+  const HemFontSpec* font = ItemFont(name);
   f.height = -(font && font->size > 0 ? font->size : fallbackSize);
   if (font) {
     f.weight = font->bold ? 700 : 400;
@@ -48,8 +56,7 @@ wl::TFont FontOfItem(const char* name, int32_t fallbackSize) {
 }
 
 int32_t FontSizeOfItem(const char* name, int32_t fallback) {
-  const int item = HemColorFontTable::FindItem(name);
-  const HemFontSpec* font = item >= 0 ? HemColors().Font(item, HemColorFontTable::Screen) : nullptr;
+  const HemFontSpec* font = ItemFont(name);
   return font && font->size > 0 ? font->size : fallback;
 }
 
