@@ -10,6 +10,7 @@
 #include "Hem/HemColors.h"
 #include "Hem/HemEvents.h"
 #include "Hem/HemGlobal.h"
+#include "Hem/HemThreadOps.h"
 #include "Hem/HemTime.h"
 #include "HemWindow/HemGraph.h"
 #include "HemWindow/HemRowEdit.h"
@@ -25,6 +26,7 @@
 #include "wl/msgbox.h"
 #include "wl/tooltip.h"
 #include "wl/printer.h"
+#include "Se/SeGlobal.h"
 
 namespace {
 
@@ -888,10 +890,20 @@ int32_t THemLayoutEdit::JoinPick(const HemPickRecord& released) {
     r = {id, 0, r.x, r.y};
     graph->SendMessage(kHemMsgShowEvent, 0, reinterpret_cast<wl::LPARAM>(new HemPickRecord{id, 0, -1, -1}));
   }
-  // Joining the two picked events is the thread operations' join with the
-  // mouse (cut or combine, with their question), offered only to a
-  // workstation that works against field equipment; it is not made here, so
-  // the picking ends with the threads as they are.
+  // Both ends on fact events of threads: the thread operations join them
+  // (cut or combine, with their question) on a workstation that works
+  // against field equipment; a simulating one keeps its graph as the
+  // simulation recorded it. No undo step can be left open here: edits keep
+  // none.
+  if (pick_.thread != 0 && r.thread != 0 && !IsSimulatorMode()) {
+    auto factIndex = [&](uint16_t id, int32_t index) {
+      const HemThread* t = graph_.vReal.FindById(id);
+      if (!t) t = graph_.vASOUP.FindById(id);
+      return t && index >= 0 && index < t->fact;
+    };
+    if (factIndex(pick_.thread, pick_.index) && factIndex(r.thread, r.index))
+      HemJoinPickedEvents(graph_, pick_.thread, pick_.index, r.thread, r.index);
+  }
   EndPicking();
   return 1;
 }
