@@ -5,7 +5,11 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QImage>
 #include <QWidget>
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <fstream>
 
 #include "impl.h"
@@ -20,9 +24,36 @@ std::vector<std::string> InstalledPrinters() {
 
 std::string DefaultPrinterName() { return QPrinterInfo::defaultPrinterName().toStdString(); }
 
+namespace {
+int g_printLayout = 0;
+int g_printingToPaper = 0;
+
+// a * b / c rounded to the nearest integer, with a 64-bit intermediate.
+int MulDiv(int a, int b, int c) {
+  return c == 0 ? 0 : static_cast<int>(std::llround(static_cast<double>(int64_t{a} * b) / c));
+}
+
+// An A4 page lying on its side, in pixels at 96 per inch.
+constexpr int kPicturePageWidth = 1123, kPicturePageHeight = 794;
+constexpr int kPictureDotsPerMeter = 3780;
+}  // namespace
+
+bool PrintLayout() { return g_printLayout > 0; }
+bool PrintingToPaper() { return g_printingToPaper > 0; }
+
+TSize PrintedArea(int width, int height, int resX, int resY) {
+  if (resX <= 0 || resY <= 0) return {width, height};
+  const int fullHeightWidth = MulDiv(MulDiv(height, resX, resY), 297, 210);
+  const int fullWidthHeight = MulDiv(MulDiv(width, resY, resX), 210, 297);
+  if (fullHeightWidth < width) return {fullHeightWidth, height};
+  if (fullWidthHeight < height) return {width, fullWidthHeight};
+  return {fullHeightWidth, fullWidthHeight};
+}
+
 struct TPrinter::Impl {
   std::unique_ptr<QPrinter> printer;
   bool valid = false;
+  std::string pictureFile;  // pages go to this picture instead
 };
 
 TPrinter::TPrinter() : impl_(std::make_unique<Impl>()) {
@@ -33,9 +64,26 @@ TPrinter::TPrinter() : impl_(std::make_unique<Impl>()) {
 
 TPrinter::~TPrinter() = default;
 
+std::unique_ptr<TPrinter> TPrinter::ToFile(const std::string& path) {
+  auto p = std::make_unique<TPrinter>();
+  const bool pdf = path.size() >= 4 && QString::fromStdString(path.substr(path.size() - 4)).toLower() == ".pdf";
+  if (pdf) {
+    p->impl_->printer = std::make_unique<QPrinter>(QPrinter::ScreenResolution);
+    p->impl_->printer->setOutputFormat(QPrinter::PdfFormat);
+    p->impl_->printer->setOutputFileName(QString::fromStdString(path));
+    p->impl_->printer->setPageOrientation(QPageLayout::Landscape);
+  } else {
+    p->impl_->printer.reset();
+    p->impl_->pictureFile = path;
+  }
+  p->impl_->valid = true;
+  return p;
+}
+
 unsigned TPrinter::GetError() const { return impl_->valid ? kNoError : kNoDefaultPrinter; }
 
 std::string TPrinter::DeviceName() const {
+  if (!impl_->pictureFile.empty()) return impl_->pictureFile;
   return impl_->valid ? impl_->printer->printerName().toStdString() : std::string();
 }
 
@@ -54,7 +102,7 @@ bool TPrinter::LoadSetup(const std::string& path) {
 }
 
 bool TPrinter::SaveSetup(const std::string& path) const {
-  if (!impl_->valid) return false;
+  if (!impl_->valid || !impl_->printer) return false;
   std::string tmp = path + ".tmp";
   {
     std::ofstream out(tmp, std::ios::trunc);
@@ -68,18 +116,44 @@ bool TPrinter::SaveSetup(const std::string& path) const {
 namespace {
 QWidget* WidgetOf(TWindow* w) { return w && w->Impl() ? w->Impl()->widget : nullptr; }
 
-void PaintWindow(QPrinter& printer, QWidget* widget) {
-  QPainter p(&printer);
-  QPixmap picture = widget->grab();
-  QRect page = p.viewport();
-  QSize size = picture.size();
-  size.scale(page.size(), Qt::KeepAspectRatio);
-  p.drawPixmap(QRect(page.topLeft(), size), picture);
+// The counters are lowered however the painting ends.
+struct PrintLayoutScope {
+  explicit PrintLayoutScope(bool toPaper) : toPaper_(toPaper) {
+    ++g_printLayout;
+    if (toPaper_) ++g_printingToPaper;
+  }
+  ~PrintLayoutScope() {
+    --g_printLayout;
+    if (toPaper_) --g_printingToPaper;
+  }
+  bool toPaper_;
+};
+
+// The window is given, for the time of the page, the client size of the
+// printed area in screen pixels, so that it lays itself out for the
+// page's proportions; it paints itself and its children into a picture
+// that fills the printed area.
+void PaintWindow(QPaintDevice& device, QWidget* widget, bool toPaper) {
+  QPainter p(&device);
+  const QRect page = p.viewport();
+  const int devX = device.logicalDpiX(), devY = device.logicalDpiY();
+  const TSize area = PrintedArea(page.width(), page.height(), devX, devY);
+  const QSize client(std::max(1, MulDiv(area.cx, widget->logicalDpiX(), devX)),
+                     std::max(1, MulDiv(area.cy, widget->logicalDpiY(), devY)));
+  const QSize saved = widget->size();
+  QPixmap picture;
+  {
+    PrintLayoutScope scope(toPaper);
+    widget->resize(client);
+    picture = widget->grab();
+    widget->resize(saved);
+  }
+  p.drawPixmap(QRect(page.topLeft(), QSize(area.cx, area.cy)), picture);
 }
 }  // namespace
 
 bool TPrinter::Setup(TWindow* parent) {
-  if (!impl_->valid) return false;
+  if (!impl_->valid || !impl_->printer) return false;
   QPageSetupDialog dlg(impl_->printer.get(), WidgetOf(parent));
   return dlg.exec() == QDialog::Accepted;
 }
@@ -87,17 +161,25 @@ bool TPrinter::Setup(TWindow* parent) {
 bool TPrinter::PrintWindow(TWindow& window, const char* documentName) {
   QWidget* w = WidgetOf(&window);
   if (!impl_->valid || !w) return false;
-  impl_->printer->setDocName(QString::fromStdString(documentName ? documentName : ""));
-  PaintWindow(*impl_->printer, w);
+  if (!impl_->pictureFile.empty()) {
+    QImage page(kPicturePageWidth, kPicturePageHeight, QImage::Format_RGB32);
+    page.setDotsPerMeterX(kPictureDotsPerMeter);
+    page.setDotsPerMeterY(kPictureDotsPerMeter);
+    page.fill(Qt::white);
+    PaintWindow(page, w, true);
+    return page.save(QString::fromStdString(impl_->pictureFile), "PNG");
+  }
+  impl_->printer->setDocName(FromCp(documentName ? documentName : ""));
+  PaintWindow(*impl_->printer, w, true);
   return true;
 }
 
 bool TPrinter::PreviewWindow(TWindow& window, const char* title) {
   QWidget* w = WidgetOf(&window);
-  if (!impl_->valid || !w) return false;
+  if (!impl_->valid || !impl_->printer || !w) return false;
   QPrintPreviewDialog dlg(impl_->printer.get(), WidgetOf(window.GetParent()));
   dlg.setWindowTitle(FromCp(title ? title : ""));
-  QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, [w](QPrinter* pr) { PaintWindow(*pr, w); });
+  QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, [w](QPrinter* pr) { PaintWindow(*pr, w, false); });
   dlg.exec();
   return true;
 }

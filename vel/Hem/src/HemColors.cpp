@@ -123,6 +123,17 @@ void HemColorFontTable::CopyFrom(const HemColorFontTable& other) {
   values_ = other.values_;
 }
 
+HemColorFontTable HemColorFontTable::ForPrinting(bool colours) const {
+  HemColorFontTable t{DefaultsOnly{}};
+  t.CopyFrom(*this);
+  for (int i = 0; i < kItemCount; ++i) {
+    if (const HemFontSpec* f = Font(i, Printer); f && t.FontRef(i, Screen)) *t.FontRef(i, Screen) = *f;
+    if (const uint32_t* c = Color(i, Printer); colours && c && t.ColorRef(i, Screen)) *t.ColorRef(i, Screen) = *c;
+    if (const auto n = Number(i, Printer); n && t.NumberRef(i, Screen)) *t.NumberRef(i, Screen) = uint32_t(*n);
+  }
+  return t;
+}
+
 const HemColorFontTable::Item& HemColorFontTable::ItemAt(int index) { return kItems[index]; }
 
 int HemColorFontTable::FindItem(std::string_view name) {

@@ -16,6 +16,7 @@
 #include "qzlib/Packed.h"
 #include "wl/lang.h"
 #include "qzlib/error.h"
+#include "wl/printer.h"
 
 namespace {
 
@@ -680,9 +681,27 @@ HemImage HemBuildThreadImage(const THemGlobal& g, const HemGraphGeometry& geomet
   return image;
 }
 
+HemPrintState HemCurrentPrintState(const HemColorFontTable& colors) {
+  HemPrintState s;
+  s.layout = wl::PrintLayout();
+  s.toPaper = wl::PrintingToPaper();
+  if (s.layout)
+    s.widthFactor = std::clamp(
+        colors.Number(HemColorFontTable::FindItem("Масштабирование толшины нитей"), HemColorFontTable::Printer)
+            .value_or(1),
+        0, 20);
+  return s;
+}
+
+uint32_t HemContrastColor(uint32_t color, uint32_t paper) {
+  color &= 0xFFFFFF;
+  return color == (paper & 0xFFFFFF) ? color ^ 0xFFFFFF : color;
+}
+
 HemDrawModel HemBuildDrawModel(const THemGlobal& g, const HemColorFontTable& colors, const HemGraphGeometry& geometry,
-                               int32_t width, int32_t height) {
+                               int32_t width, int32_t height, const HemPrintState& print) {
   HemDrawModel model;
+  model.print = print;
   model.geometry = geometry;
   model.geometry.width = width;
   model.width = width;
@@ -701,6 +720,8 @@ HemDrawModel HemBuildDrawModel(const THemGlobal& g, const HemColorFontTable& col
     for (int32_t i = 0; i < v.Count(); ++i) {
       const HemThread* t = v.At(i);
       if (!t || t->UsedEvents() == 0) continue;
+      // A forecast is no part of a printed graph.
+      if (print.toPaper && (t->flags_data & TF_PREDICT)) continue;
       to.push_back({t->ThId, t->flags_data, HemBuildThreadImage(g, model.geometry, *t, colors)});
     }
   };
@@ -713,10 +734,20 @@ HemDrawModel HemBuildDrawModel(const THemGlobal& g, const HemColorFontTable& col
 
 void HemDrawTimeGrid(wl::TDC& dc, const HemDrawModel& model, const wl::TRect& update) {
   const HemGraphGeometry& geo = model.geometry;
-  const uint32_t color = ItemColor(model.colors, "Сетка времени");
-  const int w = 3;
+  const bool print = model.print.layout;
+  // On paper: black, the hour lines as thick as the printer's item says,
+  // the others one device pixel.
+  const uint32_t color = print ? HemContrastColor(0, kHemPaper) : ItemColor(model.colors, "Сетка времени");
+  const int w = print ? std::clamp(model.colors
+                                       .Number(HemColorFontTable::FindItem("Толщина часовой линии"),
+                                               HemColorFontTable::Printer)
+                                       .value_or(0),
+                                   0, 20)
+                      : 3;
+  const int thin = print ? 0 : 1;
   dc.SetBkMode(wl::TRANSPARENT);
-  const wl::TPen heavy(color, w), half(color, 1, wl::PS_DASH), light(color, 1);
+  const wl::TPen heavy(color, w), half(color, thin, wl::PS_DASH), light(color, thin);
+  bool firstHour = true;
   time_t t0 = geo.XToTime(update.left - w);
   t0 -= ((t0 % 600) + 600) % 600;
   time_t t1 = geo.XToTime(update.right + w) + 599;
@@ -725,7 +756,9 @@ void HemDrawTimeGrid(wl::TDC& dc, const HemDrawModel& model, const wl::TRect& up
     int32_t x = geo.TimeToX(t);
     if (t % 3600 == 0) {
       dc.SelectObject(heavy);
-      x -= w / 2;
+      // The first hour line of a page leans into it.
+      x += (print && firstHour ? 1 : -1) * (w / 2);
+      firstHour = false;
     } else {
       dc.SelectObject(t % 1800 == 0 ? half : light);
     }
@@ -737,10 +770,14 @@ void HemDrawTimeGrid(wl::TDC& dc, const HemDrawModel& model, const wl::TRect& up
 
 void HemDrawStationLines(wl::TDC& dc, const HemDrawModel& model, const wl::TRect& update) {
   const HemColorFontTable& c = model.colors;
-  const wl::TPen main(ItemColor(c, "Приемо-отправочный путь главный"), 1), track(ItemColor(c, "Приемо-отправочный путь"), 1);
+  const bool print = model.print.layout;
+  auto shown = [print](uint32_t colour) { return print ? HemContrastColor(colour, kHemPaper) : colour; };
+  const wl::TPen main(shown(ItemColor(c, "Приемо-отправочный путь главный")), 1),
+      track(shown(ItemColor(c, "Приемо-отправочный путь")), 1);
   const int folded = HemColorFontTable::FindItem("Свёрнутый парк");
-  const wl::TPen park(*c.Color(folded, HemColorFontTable::Screen),
-                      std::clamp(c.Number(folded, HemColorFontTable::Screen).value_or(1), 1, 20));
+  const auto parkVariant = print ? HemColorFontTable::Printer : HemColorFontTable::Screen;
+  const wl::TPen park(shown(*c.Color(folded, parkVariant)),
+                      std::clamp(c.Number(folded, parkVariant).value_or(1), 1, 20));
   const wl::TPen axis(ItemColor(c, "Ось станции"), 1);
   const uint32_t breakColor = ItemColor(c, "Разрыв между частями графика");
   auto hline = [&](const wl::TPen& pen, int y) {
@@ -759,7 +796,7 @@ void HemDrawStationLines(wl::TDC& dc, const HemDrawModel& model, const wl::TRect
     for (int32_t gi = r.firstGroup; gi >= 0 && gi < r.firstGroup + r.groupCount && gi < int32_t(model.groups.size());
          ++gi) {
       const HemRowGroup g = model.groups[size_t(gi)];
-      const int32_t kind = qz::Value(g.a3);
+      const int32_t kind = print ? qz::Value(g.b3) : qz::Value(g.a3);
       if (kind == 1) {
         if (l < 0 || l > model.height) break;
         hline(park, l + 1);
@@ -807,9 +844,12 @@ namespace {
 void DrawVector(wl::TDC& dc, const HemDrawModel& model, const wl::TRect& update,
                 const std::vector<HemDrawnThread>& threads, const HemVectorPaint& rule) {
   if (!rule.shown) return;
-  const uint32_t dim = ItemColor(model.colors, "Вспомогательные нитки поездов");
-  const uint32_t highlight = ItemColor(model.colors, "Выделенная нитка");
+  const bool print = model.print.layout;
+  auto shown = [print](uint32_t colour) { return print ? HemContrastColor(colour, kHemPaper) : colour; };
+  const uint32_t dim = shown(ItemColor(model.colors, "Вспомогательные нитки поездов"));
+  const uint32_t highlight = shown(ItemColor(model.colors, "Выделенная нитка"));
   HemPaintContext paint;
+  paint.penScale = print ? model.print.widthFactor : 1;
   paint.background = ItemColor(model.colors, "Фон окна графика");
   paint.highlight = highlight;
   // The first thread of the vector ends on top.
@@ -821,7 +861,7 @@ void DrawVector(wl::TDC& dc, const HemDrawModel& model, const wl::TRect& update,
     for (const HemImageElement& e : it->image) {
       const wl::TRect b = HemElementBounds(e);
       if (!((b & update).Width() > 0 || (b.Width() <= 1 && b.left >= update.left && b.left < update.right))) continue;
-      const uint32_t color = highlighted ? highlight : ownColors ? e.color : dim;
+      const uint32_t color = highlighted ? highlight : ownColors ? shown(e.color) : dim;
       paint.color = color;
       dc.SelectObject(wl::TPen(color, std::max(1, int(e.scale) * paint.penScale)));
       dc.SetTextColor(color);
@@ -841,7 +881,8 @@ void HemDrawThreads(wl::TDC& dc, const HemDrawModel& model, const wl::TRect& upd
 }
 
 void HemPaintDrawModel(wl::TDC& dc, const HemDrawModel& model, const wl::TRect& update) {
-  dc.FillRect(update, wl::TBrush(ItemColor(model.colors, "Фон окна графика")));
+  // A page is not erased in the window's background: the paper shows.
+  dc.FillRect(update, wl::TBrush(model.print.layout ? kHemPaper : ItemColor(model.colors, "Фон окна графика")));
   HemDrawTimeGrid(dc, model, update);
   HemDrawStationLines(dc, model, update);
   HemDrawThreads(dc, model, update);

@@ -78,6 +78,15 @@ bool HemWarningByNumber(const THemGlobal& g, int32_t number, HemWarningRecord& o
   return false;
 }
 
+bool HemReplaceWarningRecord(THemGlobal& g, const HemWarningRecord& record) {
+  for (THemGlobal::RestoredWarning& w : g.restoredWarnings) {
+    if (HemReadWarningRecord(w.bytes).number != record.number) continue;
+    HemWriteWarningRecord(record, w.bytes);
+    return true;
+  }
+  return false;
+}
+
 bool HemMarkWarning(const THemGlobal& g, const HemThread& t, HemWarningRecord& out) {
   if (!t.ArrayBody || t.fact < 1) return false;
   const uint32_t first = t.ArrayBody[0].Cat;

@@ -152,6 +152,52 @@ TEST_F(HemDrawing, ExecutedThreadsAreDimWithoutTheMasterOption) {
   EXPECT_EQ(model.real.size(), 1u);
 }
 
+// A page: the paper stays white, a thread drawn white (no category) shows
+// black on it, the hour lines are black and one device pixel wide at their
+// time, the station's axis keeps its colour, and a forecast is left out of
+// a printout (a preview still shows it).
+TEST_F(HemDrawing, APageIsDrawnForThePaper) {
+  THemGlobal& g = HEM_global();
+  for (const uint32_t flags : {0u, uint32_t(TF_PREDICT)}) {
+    HemThread shell;
+    shell.ident.numberTrain = flags ? 3 : 2;
+    const int32_t i = g.vReal.AddRaw(shell, false);
+    HemEvent events[] = {Event(ha_STOP, kOrigin + 600, 1001), Event(ha_START, kOrigin + 3000, 1001)};
+    g.vReal.LoadEvents(i, std::span<const HemEvent>(events, 2), 2);
+    g.vReal.At(i)->flags_data |= flags;
+  }
+  const HemColorFontTable colors{HemColorFontTable::DefaultsOnly{}};
+  const HemGraphGeometry geo{kOrigin - 1800, 60, 60};  // 10:00 at x 30
+  constexpr int kHourX = 30, kSpanY = 50;
+  struct Case {
+    const char* what;
+    HemPrintState print;
+    size_t threads;
+    bool whiteStay;
+    uint32_t beforeHour, atHour;
+  } cases[] = {
+      {"screen", {}, 2, true, wl::Rgb(192, 192, 192), wl::Rgb(192, 192, 192)},
+      {"preview", {true, false, 1}, 2, false, wl::Rgb(255, 255, 255), wl::Rgb(0, 0, 0)},
+      {"paper", {true, true, 1}, 1, false, wl::Rgb(255, 255, 255), wl::Rgb(0, 0, 0)},
+  };
+  for (const Case& c : cases) {
+    const HemDrawModel model = HemBuildDrawModel(g, c.print.toPaper ? colors.ForPrinting(true) : colors, geo, 200, 150,
+                                                 c.print);
+    EXPECT_EQ(model.real.size(), c.threads) << c.what;
+    wl::TMemoryDC dc(200, 150);
+    HemPaintDrawModel(dc, model, {0, 0, 200, 150});
+    EXPECT_EQ(dc.GetPixel(kHourX, kSpanY), c.atHour) << c.what;
+    EXPECT_EQ(dc.GetPixel(kHourX - 2, kSpanY), c.beforeHour) << c.what;
+    // The stay on the station's axis at y 0 from x 40 to 80: white dashes
+    // over the black axis on the screen, all black on paper.
+    int white = 0;
+    for (int x = 42; x < 79; ++x) white += dc.GetPixel(x, 0) == wl::Rgb(255, 255, 255);
+    EXPECT_EQ(white > 0, c.whiteStay) << c.what;
+    EXPECT_EQ(dc.GetPixel(kHourX + 5, kSpanY), c.print.layout ? wl::Rgb(255, 255, 255) : wl::Rgb(128, 128, 128))
+        << c.what;
+  }
+}
+
 // One stay at 1001 in the normative or ASOUP graph: whether it is painted,
 // and in its own colour (white dashes of no category) or the dim one.
 TEST_F(HemDrawing, TheNormativeAndAsoupGraphsArePaintedAsTheOptionsShowThem) {

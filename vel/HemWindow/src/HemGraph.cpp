@@ -7,6 +7,8 @@
 
 #include "Hem/HemColors.h"
 #include "Hem/HemEvents.h"
+#include "Hem/HemWarnings.h"
+#include "Hem/VectThread.h"
 #include "Hem/HemGlobal.h"
 #include "Hem/HemImage.h"
 #include "HemWindow/HemLayout.h"
@@ -18,6 +20,7 @@
 #include "wl/lang.h"
 #include "wl/mdi.h"
 #include "wl/menu.h"
+#include "wl/printer.h"
 
 namespace {
 
@@ -297,14 +300,30 @@ void THemGraph::SizeChanged(unsigned sizeType, const wl::TSize& size) {
     queue_.clear();
   }
   lastHeight_ = size.cy;
-  if (newWidth && viewFollowsSize_ && IsWindow()) DefaultView();
+  // A printout lays the window out for its page and back again: the view
+  // stays as the user had it.
+  if (newWidth && viewFollowsSize_ && IsWindow() && !wl::PrintLayout()) DefaultView();
   if (IsWindow()) {
     RebuildModel();
     Invalidate(true);
   }
 }
 
+void THemGraph::PaintForPage(wl::TDC& dc, const wl::TRect& rect) {
+  HemDrawModel page;
+  {
+    CNetFuncSync inside;
+    const HemPrintState print = HemCurrentPrintState(HemColors());
+    page = HemBuildDrawModel(graph_, HemColors().ForPrinting(print.toPaper), Geometry(), Width(),
+                             lastHeight_ > 0 ? lastHeight_ : GetClientRect().Height(), print);
+  }
+  // Neither the time after the current moment nor the cursors have a place
+  // on a page.
+  HemPaintDrawModel(dc, page, rect);
+}
+
 void THemGraph::Paint(wl::TDC& dc, bool, wl::TRect& rect) {
+  if (wl::PrintLayout()) return PaintForPage(dc, rect);
   const HemColorFontTable& c = model_.colors;
   const uint32_t background = ScreenColor(c, kItemBackground), afterNow = ScreenColor(c, kItemAfterNow);
   dc.FillRect(rect, wl::TBrush(background));
@@ -368,6 +387,8 @@ wl::LRESULT THemGraph::WindowProc(uint32_t msg, wl::WPARAM wParam, wl::LPARAM lP
       break;
     case wl::WM_MOUSEMOVE:
       HoverHitTest(PointOf(lParam), unsigned(wParam));
+      // A held mark follows the pointer.
+      if (markHeld_ && mouseState_ == 2) MoveMarkTo(PointOf(lParam));
       break;
     case wl::WM_LBUTTONDOWN:
       LeftButtonDown(PointOf(lParam), unsigned(wParam));
@@ -650,6 +671,49 @@ void THemGraph::LeftButtonDown(wl::TPoint p, unsigned keys) {
   down_ = p;
   buttonHeld_ = true;
   PressOnThread(p);
+  // A dispatcher's mark is held until the release and follows the pointer.
+  if ((mouseMode_ & kMouseMark) && MarkedContextMark()) {
+    markHeld_ = true;
+    mouseState_ = 2;
+  }
+}
+
+HemThread* THemGraph::MarkedContextMark() const {
+  if (graph_.markedThreadId == 0) return nullptr;
+  HemThread* t = graph_.vReal.FindById(graph_.markedThreadId);
+  return t && t->IsContextInfoMark() && !(t->flags_data & TF_CHILD_THREAD) ? t : nullptr;
+}
+
+void THemGraph::MoveMarkTo(wl::TPoint p) {
+  HemThread* t = MarkedContextMark();
+  if (!t || t->UsedEvents() < 1) return;
+  HemWarningRecord record;
+  const bool hasRecord = HemMarkWarning(graph_, *t, record);
+  HemEvent place;
+  const bool placed = PlaceAtPoint(p, place);
+  {
+    CNetFuncSync inside;
+    HemEvent& first = t->ArrayBody[0];
+    first.Moment = place.Moment;
+    record.start = int32_t(place.Moment);
+    // Along its own station or span the mark takes the new place too.
+    if (placed && HemEventsAtSamePlace(first, place, false)) {
+      first.Waynum = place.Waynum;
+      if (!place.IsStationEvent()) {
+        first.Park = place.Park;
+        // The record counts its distance from its own first station.
+        const int32_t row = graph_.SpanRowIndex(place.ESR, place.Park);
+        const int32_t length = row >= 0 ? graph_.stationRows[size_t(row)].Data : 0;
+        record.distanceFrom =
+            place.ESR == record.firstPlace ? place.Waynum : std::max(0, length - place.Waynum - record.distanceTo);
+      }
+    }
+    if (hasRecord) HemReplaceWarningRecord(graph_, record);
+    first.Ops |= kTeNewForExport;
+    t->flags_data |= TF_MUSNTTRANSFER;
+    HemRefreshThread(*t, TF_NEED_BUILD_IMAGE);
+  }
+  QueueThreadRedraw(t->ThId, true);
 }
 
 void THemGraph::LeftButtonUp(wl::TPoint p) {
@@ -658,6 +722,12 @@ void THemGraph::LeftButtonUp(wl::TPoint p) {
     return;
   }
   buttonHeld_ = false;
+  if (markHeld_) {
+    markHeld_ = false;
+    if (mouseState_ == 2) MoveMarkTo(p);
+    mouseState_ = 0;
+    return;
+  }
   mouseState_ = 3;
   if ((mouseMode_ & kMousePress) && graph_.editPaneThreadId != 0) {
     // What the press was dragged to: a thread with its event there, or
@@ -790,13 +860,13 @@ HemThread* THemGraph::MarkedForecastNorm() const {
 
 namespace {
 
-std::vector<wl::TMenuItem> PackMenu(unsigned id) {
+}  // namespace
+
+std::vector<wl::TMenuItem> HemPackMenu(unsigned id) {
   const std::unique_ptr<wl::TMenu> loaded = wl::TMenu::Load(LanguageModule(), id);
   if (!loaded || loaded->Items().empty()) return {};
   return loaded->Items().front().popup;
 }
-
-}  // namespace
 
 std::vector<wl::TMenuItem> THemGraph::ContextMenu() const {
   const uint16_t marked = graph_.markedThreadId;
@@ -812,9 +882,9 @@ std::vector<wl::TMenuItem> THemGraph::ContextMenu() const {
   if (graph_.vReal.FindById(marked)) {
     constexpr int32_t kProgramGraphOnly = 0x2;
     if ((graph_.programMode & kProgramGraphOnly) || !MarkedTrainThread()) return {};
-    return PackMenu(kHemThreadMenuId);
+    return HemPackMenu(kHemThreadMenuId);
   }
-  if (graph_.vNorm.FindById(marked)) return PackMenu(kHemNormMenuId);
+  if (graph_.vNorm.FindById(marked)) return HemPackMenu(kHemNormMenuId);
   return {};
 }
 

@@ -10,6 +10,7 @@
 #include "Hem/HemColors.h"
 #include "Hem/HemEvents.h"
 #include "Hem/HemGlobal.h"
+#include "Hem/HemThreadOps.h"
 #include "Hem/HemTime.h"
 #include "HemWindow/HemGraph.h"
 #include "HemWindow/HemRowEdit.h"
@@ -24,6 +25,8 @@
 #include "wl/lang.h"
 #include "wl/msgbox.h"
 #include "wl/tooltip.h"
+#include "wl/printer.h"
+#include "Se/SeGlobal.h"
 
 namespace {
 
@@ -32,10 +35,18 @@ constexpr const char* kSplitValue = "SplitPercent";
 
 uint32_t ItemColor(const char* name, uint32_t fallback) { return HemColors().ColorOf(name, fallback); }
 
+// The item's font; on a page its printer font where it has one.
+const HemFontSpec* ItemFont(const char* name) {
+  const int item = HemColorFontTable::FindItem(name);
+  if (item < 0) return nullptr;
+  if (wl::PrintLayout())
+    if (const HemFontSpec* font = HemColors().Font(item, HemColorFontTable::Printer)) return font;
+  return HemColors().Font(item, HemColorFontTable::Screen);
+}
+
 wl::TFont FontOfItem(const char* name, int32_t fallbackSize) {
   wl::TFont f;
-  const int item = HemColorFontTable::FindItem(name);
-  const HemFontSpec* font = item >= 0 ? HemColors().Font(item, HemColorFontTable::Screen) : nullptr;
+  const HemFontSpec* font = ItemFont(name);
   f.height = -(font && font->size > 0 ? font->size : fallbackSize);
   if (font) {
     f.weight = font->bold ? 700 : 400;
@@ -47,8 +58,7 @@ wl::TFont FontOfItem(const char* name, int32_t fallbackSize) {
 }
 
 int32_t FontSizeOfItem(const char* name, int32_t fallback) {
-  const int item = HemColorFontTable::FindItem(name);
-  const HemFontSpec* font = item >= 0 ? HemColors().Font(item, HemColorFontTable::Screen) : nullptr;
+  const HemFontSpec* font = ItemFont(name);
   return font && font->size > 0 ? font->size : fallback;
 }
 
@@ -505,12 +515,37 @@ int32_t THemNames::RowAtY(int32_t y) {
   return -1;
 }
 
+void THemNames::PaintPrintHeading(wl::TDC& dc) {
+  const auto* layout = dynamic_cast<const THemLayoutGraph*>(GetParent());
+  const int32_t height = layout ? layout->Rects().graph.top - layout->Rects().names.top : 0;
+  if (height <= 0) return;
+  const wl::TRect box(0, 0, GetClientRect().Width(), height);
+  dc.SelectObject(wl::TPen(wl::Rgb(0, 0, 0), 2));
+  dc.SelectObject(wl::TBrush::Hollow());
+  dc.Rectangle(box);
+  dc.RestorePen();
+  dc.RestoreBrush();
+  wl::TFont font = FontOfItem("Название закрытой станции", 14);
+  font.height = font.height * 4 / 7;
+  dc.SelectObject(font);
+  dc.SetTextColor(wl::Rgb(0, 0, 0));
+  wl::TRect inside(box.left + 2, box.top + 2, box.right - 2, box.bottom - 2);
+  dc.DrawText(ResourceText(kTextHemNamesPrintHeading).narrow, inside, wl::DT_CENTER | wl::DT_VCENTER | wl::DT_WORDBREAK);
+  dc.RestoreFont();
+}
+
 void THemNames::Paint(wl::TDC& dc, bool, wl::TRect& rect) {
-  dc.FillRect(rect, wl::TBrush(ItemColor("Фон названий станций", wl::Rgb(255, 255, 255))));
-  dc.SelectObject(FontOfItem("Название закрытой станции", 14));
+  // On a page: the printer's background, black names under a heading.
+  const bool print = wl::PrintLayout();
+  const int background = HemColorFontTable::FindItem("Фон названий станций");
+  const uint32_t* printBackground = HemColors().Color(background, HemColorFontTable::Printer);
+  dc.FillRect(rect, wl::TBrush(print && printBackground ? *printBackground
+                                                        : ItemColor("Фон названий станций", wl::Rgb(255, 255, 255))));
   dc.SetBkMode(wl::TRANSPARENT);
-  const uint32_t plain = ItemColor("Название закрытой станции", 0);
-  const uint32_t current = ItemColor("Название текущей станции", plain);
+  if (print) PaintPrintHeading(dc);
+  dc.SelectObject(FontOfItem("Название закрытой станции", 14));
+  const uint32_t plain = print ? wl::Rgb(0, 0, 0) : ItemColor("Название закрытой станции", 0);
+  const uint32_t current = print ? plain : ItemColor("Название текущей станции", plain);
   for (const NameItem& it : Items()) {
     dc.SetTextColor(it.row == graph_.currentStationRow ? current : plain);
     const wl::TSize size = dc.GetTextExtent(it.name);
@@ -855,10 +890,20 @@ int32_t THemLayoutEdit::JoinPick(const HemPickRecord& released) {
     r = {id, 0, r.x, r.y};
     graph->SendMessage(kHemMsgShowEvent, 0, reinterpret_cast<wl::LPARAM>(new HemPickRecord{id, 0, -1, -1}));
   }
-  // Joining the two picked events is the thread operations' join with the
-  // mouse (cut or combine, with their question), offered only to a
-  // workstation that works against field equipment; it is not made here, so
-  // the picking ends with the threads as they are.
+  // Both ends on fact events of threads: the thread operations join them
+  // (cut or combine, with their question) on a workstation that works
+  // against field equipment; a simulating one keeps its graph as the
+  // simulation recorded it. No undo step can be left open here: edits keep
+  // none.
+  if (pick_.thread != 0 && r.thread != 0 && !IsSimulatorMode()) {
+    auto factIndex = [&](uint16_t id, int32_t index) {
+      const HemThread* t = graph_.vReal.FindById(id);
+      if (!t) t = graph_.vASOUP.FindById(id);
+      return t && index >= 0 && index < t->fact;
+    };
+    if (factIndex(pick_.thread, pick_.index) && factIndex(r.thread, r.index))
+      HemJoinPickedEvents(graph_, pick_.thread, pick_.index, r.thread, r.index);
+  }
   EndPicking();
   return 1;
 }

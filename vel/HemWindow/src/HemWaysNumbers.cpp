@@ -9,11 +9,18 @@
 #include "qzlib/Packed.h"
 #include "HemWindow/HemGraph.h"
 #include "HemWindow/HemLayout.h"
+#include "Net/NetShell.h"
+#include "wl/menu.h"
+#include "Hem/HemDraw.h"
 #include "wl/dc.h"
 #include "vel/CommandIds.h"
 #include "wl/lang.h"
+#include "wl/printer.h"
 
 namespace {
+
+// The workstation right that lets a user set how the graph's parks print.
+constexpr uint32_t kRightGraphLayout = 16;
 
 constexpr const char* kNumberItem = "Номер парка";
 constexpr const char* kTrackItem = "Номер приемоотправочного пути";
@@ -184,6 +191,7 @@ HemWaysMetrics WaysNumbers::Measure() {
   m.charWidth = dc.GetTextMetrics().aveCharWidth;
   dc.RestoreFont();
   m.rowHeight = graph_.wayRowHeight;
+  m.printing = wl::PrintLayout();
   return m;
 }
 
@@ -193,7 +201,8 @@ int32_t WaysNumbers::PreferredWidth() {
 }
 
 void WaysNumbers::Paint(wl::TDC& dc, bool, wl::TRect& rect) {
-  dc.FillRect(rect, wl::TBrush(HemColors().ColorOf("Фон окна графика", wl::Rgb(255, 255, 255))));
+  // Beside the graph, in its background (on a page, the paper).
+  dc.FillRect(rect, wl::TBrush(wl::PrintLayout() ? kHemPaper : HemColors().ColorOf("Фон окна графика", wl::Rgb(255, 255, 255))));
   if (GetClientRect().Width() == 0) return;
   const HemWaysMetrics m = Measure();
   if (m.mmWidth != mmWidth_) {
@@ -232,6 +241,23 @@ void WaysNumbers::Paint(wl::TDC& dc, bool, wl::TRect& rect) {
   dc.RestoreFont();
 }
 
+wl::LRESULT WaysNumbers::EvCommand(unsigned id, wl::THandle control, unsigned notifyCode) {
+  if (id != kCmWaysPrintAsShown) return wl::TWindow::EvCommand(id, control, notifyCode);
+  if (!HasRights(kRightGraphLayout) || menuRow_ < 0 || menuRow_ >= int32_t(graph_.stationRows.size())) return 0;
+  const HemStationRow& r = graph_.stationRows[size_t(menuRow_)];
+  for (int32_t gi = r.firstGroup; gi >= 0 && gi < r.firstGroup + r.groupCount && gi < int32_t(graph_.rowGroups.size());
+       ++gi) {
+    HemRowGroup& g = graph_.rowGroups[size_t(gi)];
+    g.b3 = qz::Value(g.a3);
+  }
+  return 0;
+}
+
+void WaysNumbers::EvCommandEnable(wl::TCommandEnabler& ce) {
+  if (ce.GetId() == kCmWaysPrintAsShown) return ce.Enable(HasRights(kRightGraphLayout));
+  wl::TWindow::EvCommandEnable(ce);
+}
+
 void WaysNumbers::ToggleGroupAt(int32_t x, int32_t y) {
   const int32_t row = graph_.StationRowAt(y);
   if (row < 0 || row >= int32_t(graph_.stationRows.size())) return;
@@ -253,6 +279,16 @@ wl::LRESULT WaysNumbers::WindowProc(uint32_t msg, wl::WPARAM wParam, wl::LPARAM 
     case wl::WM_LBUTTONDBLCLK:
       ToggleGroupAt(int16_t(lParam & 0xFFFF), int16_t((lParam >> 16) & 0xFFFF));
       return 0;
+    case wl::WM_RBUTTONDOWN: {
+      const wl::TPoint p{int16_t(lParam & 0xFFFF), int16_t((lParam >> 16) & 0xFFFF)};
+      const int32_t row = graph_.StationRowAt(p.y);
+      if (row < 0 || row >= int32_t(graph_.stationRows.size()) || graph_.stationRows[size_t(row)].groupCount <= 1)
+        return 0;
+      menuRow_ = row;
+      const std::vector<wl::TMenuItem> items = HemPackMenu(kHemWaysMenuId);
+      if (!items.empty()) wl::TrackPopupMenu(items, *this, ClientToScreen(p));
+      return 0;
+    }
     case kHemMsgColorsChanged:
       mmWidth_ = -1;  // measured again at the next paint
       Invalidate(true);

@@ -5,6 +5,7 @@
 // shift banner below the graph.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <span>
@@ -17,6 +18,7 @@
 #include "HemWindow/HemWindows.h"
 #include "graph_frame.h"
 #include "hem_support.h"
+#include "Se/SeGlobal.h"
 #include "qzlib/GameClock.h"
 #include "vel/CommandIds.h"
 #include "wl/lang.h"
@@ -388,6 +390,44 @@ TEST_F(HemEditColumnTest, APressOnAnEmptyPlaceWhileEditingMakesATwoEventThreadAt
   }
 }
 
+// A release on a fact event of another thread has the thread operations
+// join the two picked events on a workstation against field equipment; a
+// simulating workstation, or a pick beyond the facts, joins nothing.
+TEST_F(HemEditColumnTest, AReleaseOnAnotherThreadsFactEventJoinsThePicksOnlyAgainstFieldEquipment) {
+  const uint16_t a = AddTrain(), b = AddTrain();
+  THemLayoutEdit* column = layout_->Column();
+  ASSERT_NE(column, nullptr);
+  const Exchange mode = SeGlobal().ExchangeMode();
+  const bool sink = SeGlobal().ModelCommandSink();
+  wl::testing::SetMessageBoxHook([](const wl::testing::BoxRecord&) { return wl::IDOK; });
+  struct Case {
+    const char* what;
+    Exchange mode;
+    bool sink;
+    int32_t index;
+    bool joins;
+  } const cases[] = {
+      {"against field equipment", Exchange::Field, false, 1, true},
+      {"in a local simulation", Exchange::Local, true, 1, false},
+      {"beyond the second thread's facts", Exchange::Field, false, 3, false},
+  };
+  for (const Case& c : cases) {
+    SeGlobal().SetExchangeMode(c.mode, c.sink);
+    wl::testing::BoxLog().clear();
+    column->SendMessage(kHemMsgPickedEvent, 0, reinterpret_cast<wl::LPARAM>(new HemPickRecord{a, 0, -1, -1}));
+    EXPECT_EQ(column->SendMessage(kHemMsgJoinPick, 0, reinterpret_cast<wl::LPARAM>(new HemPickRecord{b, c.index, -1, -1})),
+              1)
+        << c.what;
+    const bool asked = std::any_of(wl::testing::BoxLog().begin(), wl::testing::BoxLog().end(),
+                                   [](const wl::testing::BoxRecord& box) {
+                                     return box.text.find("HemJoinPickedEvents") != std::string::npos;
+                                   });
+    EXPECT_EQ(asked, c.joins) << c.what;
+  }
+  wl::testing::SetMessageBoxHook(nullptr);
+  SeGlobal().SetExchangeMode(mode, sink);
+}
+
 TEST_F(HemEditColumnTest, TheRulerLabelsEachHourAtTheGraphsTimeOfThatHour) {
   THemGraph* graph = layout_->Graph();
   HoursWindow* ruler = layout_->Ruler();
@@ -579,6 +619,9 @@ TEST_F(HemEditColumnTest, AReleaseOnAnEmptyPlaceMakesASecondEndThatGoesWhenThePi
     const char* what;
     int32_t y;
   } cases[] = {{"on B's line", y}, {"below every row", 5000}};
+  // Against field equipment the picked event and the new end would be
+  // joined by the thread operations, which say they are not in this build.
+  wl::testing::SetMessageBoxHook([](const wl::testing::BoxRecord&) { return wl::IDOK; });
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     column->SendMessage(kHemMsgPickedEvent, 0, reinterpret_cast<wl::LPARAM>(new HemPickRecord{id, 0, -1, -1}));
@@ -593,6 +636,7 @@ TEST_F(HemEditColumnTest, AReleaseOnAnEmptyPlaceMakesASecondEndThatGoesWhenThePi
     const std::span<HemEvent> now = g.vReal.Events(g.vReal.IndexOf(id));
     EXPECT_EQ(std::vector<HemEvent>(now.begin(), now.end()), before);
   }
+  wl::testing::SetMessageBoxHook(nullptr);
 }
 
 

@@ -6,6 +6,7 @@
 #include "HemWindow/HemWaysNumbers.h"
 #include "graph_frame.h"
 #include "qzlib/Packed.h"
+#include "vel/CommandIds.h"
 #include "wl/dc.h"
 
 namespace {
@@ -302,4 +303,39 @@ TEST_F(HemWaysColumn, AStationWithOneParkIgnoresDoubleClicksInTheColumn) {
     for (int32_t x : {1, 3, 10, 30})
       ways->SendMessage(wl::WM_LBUTTONDBLCLK, wl::MK_LBUTTON, wl::LPARAM(x) | (wl::LPARAM(uint16_t(y)) << 16));
   EXPECT_EQ(int32_t(qz::Value(g.rowGroups[size_t(r.firstGroup)].a3)), 3);
+}
+
+// A right click on a station of two parks opens the parks' menu of the
+// pack; its command prints each park as the screen shows it. A station of
+// one park opens no menu, and the command then changes nothing.
+TEST_F(HemWaysColumn, TheParksMenuPrintsTheParksOfTheClickedStationAsTheScreenShowsThem) {
+  EXPECT_FALSE(HemPackMenu(kHemWaysMenuId).empty());
+  for (const bool onePark : {false, true}) {
+    SCOPED_TRACE(onePark ? "one park" : "two parks");
+    frame_.reset();
+    Open("12340-12350*", onePark);
+    WaysNumbers* ways = layout_->Ways();
+    ASSERT_NE(ways, nullptr);
+    THemGlobal& g = HEM_global();
+    const int32_t row = ExpandedRow();
+    ASSERT_GE(row, 0);
+    const HemStationRow& r = g.stationRows[size_t(row)];
+    // Park 1 shown open, park 2 closed; both still print as they came.
+    for (int32_t i = 0; i < r.groupCount; ++i) {
+      HemRowGroup& group = g.rowGroups[size_t(r.firstGroup + i)];
+      group.a3 = i == 0 ? 3 : 1;
+      group.b3 = 0;
+    }
+    ways->SendMessage(wl::WM_RBUTTONDOWN, wl::MK_RBUTTON, wl::LPARAM(3) | (wl::LPARAM(uint16_t(r.y + 2)) << 16));
+    wl::testing::Pump();
+    EXPECT_EQ(ways->MenuRow(), onePark ? -1 : row);
+    wl::TCommandEnabler ce(kCmWaysPrintAsShown);
+    ways->EvCommandEnable(ce);
+    EXPECT_TRUE(ce.Enabled());
+    ways->SendMessage(wl::WM_COMMAND, kCmWaysPrintAsShown, 0);
+    for (int32_t i = 0; i < r.groupCount; ++i) {
+      const HemRowGroup& group = g.rowGroups[size_t(r.firstGroup + i)];
+      EXPECT_EQ(int32_t(qz::Value(group.b3)), onePark ? 0 : int32_t(qz::Value(group.a3))) << "park " << i + 1;
+    }
+  }
 }

@@ -258,6 +258,73 @@ TEST_F(HemWindowTest, ASpeedWarningAtAStationIsDrawnOverItsRowWhileWarningsAreSh
   EXPECT_EQ(graph->ThreadAt(onFrame), 0);
 }
 
+// A dispatcher's mark pressed and dragged along its station's row moves to
+// the time under the release, and its warning record with it; a train's
+// thread dragged the same way stays where it is.
+TEST_F(HemWindowTest, ADispatchersMarkDraggedAlongItsRowMovesWithItsRecord) {
+  THemLayoutGraph* layout = Open("12340-12350");
+  THemGraph* graph = layout->Graph();
+  THemGlobal& g = HEM_global();
+  g.graphOn = true;
+  const time_t now = GameClock::Instance().CurrentGameTime();
+  const auto row = std::find_if(g.stationRows.begin(), g.stationRows.end(),
+                                [](const HemStationRow& r) { return r.FirstESR == 12340 && r.SecondESR == 0; });
+  ASSERT_NE(row, g.stationRows.end());
+  auto at = [](wl::TPoint p) { return wl::LPARAM((p.x & 0xFFFF) | (p.y << 16)); };
+  struct Case {
+    const char* what;
+    bool mark;
+  } const cases[] = {{"a dispatcher's mark", true}, {"a train's thread", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g.vReal.Clear(true);
+    HemWarningRecord w;
+    w.number = 5;
+    w.kind = 4;
+    w.organisation = 7102;
+    w.firstPlace = 12340;
+    w.start = int32_t(now - 3000);
+    w.end = int32_t(now + 600);
+    uint16_t id = 0;
+    if (c.mark) {
+      KeepWarningRecord(w);
+      HemStationWarningToGraph(w, 0);
+      const int32_t i = g.vReal.IndexOfPe(kHemWarningPseudoBase + w.number);
+      ASSERT_GE(i, 0);
+      id = g.vReal.At(i)->ThId;
+    } else {
+      id = AddThread(w.start);
+    }
+    graph->QueueChangedThreads();
+    wl::testing::Pump();
+    const wl::TPoint from{graph->TimeToX(w.start) + (c.mark ? 0 : 3), row->y};
+    ASSERT_EQ(graph->ThreadAt(from), id);
+    const wl::TPoint to{from.x + 60, from.y};
+    graph->SendMessage(wl::WM_MOUSEMOVE, 0, at(from));
+    graph->SendMessage(wl::WM_LBUTTONDOWN, wl::MK_LBUTTON, at(from));
+    graph->SendMessage(wl::WM_MOUSEMOVE, wl::MK_LBUTTON, at({from.x + 30, from.y}));
+    graph->SendMessage(wl::WM_LBUTTONUP, 0, at(to));
+    wl::testing::Pump();
+    const HemThread* t = g.vReal.FindById(id);
+    ASSERT_NE(t, nullptr);
+    if (!c.mark) {
+      EXPECT_EQ(t->ArrayBody[0].Moment, w.start);
+      EXPECT_FALSE(t->ArrayBody[0].Ops & kTeNewForExport);
+      continue;
+    }
+    const time_t moved = graph->Geometry().XToTime(to.x);
+    EXPECT_EQ(t->ArrayBody[0].Moment, moved);
+    EXPECT_TRUE(t->ArrayBody[0].Ops & kTeNewForExport);
+    HemWarningRecord record;
+    ASSERT_TRUE(HemMarkWarning(g, *t, record));
+    EXPECT_EQ(record.start, moved);
+    EXPECT_EQ(record.end, w.end);
+    EXPECT_EQ(graph->ThreadAt(to), id);
+    EXPECT_NE(graph->ThreadAt(from), id);
+    EXPECT_EQ(graph->MouseState(), 0);
+  }
+}
+
 TEST_F(HemWindowTest, ArrowKeysScrollTheTimeUntilTheLastOneIsReleased) {
   THemLayoutGraph* layout = Open("12340-12350");
   THemGraph* graph = layout->Graph();

@@ -15,6 +15,10 @@ bool rpcgetDbPeRecord(uint32_t, DbPeRecord& record) {
   return false;
 }
 bool PrintObjNamesSetting() { return false; }
+// The workstation table with its rights words comes with the shell's
+// networked start-up; until then every workstation holds its rights, as it
+// may give commands (the command filter still decides).
+bool HasRights(uint32_t) { return true; }
 namespace {
 int (*g_saveGameDialog)(wl::TWindow*) = nullptr;
 }  // namespace

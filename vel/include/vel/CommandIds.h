@@ -124,6 +124,9 @@ inline constexpr unsigned kCmGraphShowSchedule = 19098;
 inline constexpr unsigned kCmGraphClearAll = 29024;
 // ... of a normative thread.
 inline constexpr unsigned kCmGraphNormForecast = 11878;
+// ... of a station's parks in the track-number column: print them as the
+// screen shows them.
+inline constexpr unsigned kCmWaysPrintAsShown = 11835;
 inline constexpr unsigned kCmTuCommands = 51672;
 // The telecontrol station list (the current station chosen in it) and the
 // telecontrol setup dialog.
@@ -642,6 +645,8 @@ inline constexpr uint32_t kTextHemGraphTitle = 12679;
 // The track-number column's title; the suffix of a closed park's number.
 inline constexpr uint32_t kTextHemWaysTitle = 12676;
 inline constexpr uint32_t kTextHemClosedPark = 13896;
+// The heading of the station names on a printed graph.
+inline constexpr uint32_t kTextHemNamesPrintHeading = 12689;
 // The shift banner below the graph: its title, the word before the shifts,
 // one shift ("%d-%d": the hours) and the two shifts of a 12-hour graph with
 // their dispatchers (hours, post, name; hours, post, name).

@@ -2,6 +2,14 @@
 // Printers: one object per kind of document, made for the system's default
 // printer or for the printer its saved set-up names; the set-up dialog;
 // printing and previewing a window's picture. GUI thread only.
+//
+// A window is printed as it looks on the screen: it is resized for the time
+// of the page so that its client area has the proportions of the printed
+// area (an A4 sheet lying on its side), paints itself and its children, and
+// gets its size back. While it paints for a page, PrintLayout() is true
+// (and PrintingToPaper() too when the page goes to a printer or a file
+// rather than to a preview), so its drawing can leave out what serves only
+// the screen.
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,11 +23,25 @@ namespace wl {
 std::vector<std::string> InstalledPrinters();
 std::string DefaultPrinterName();
 
+// While a window paints for a page of a printout or a preview.
+bool PrintLayout();
+// ... of a printout that goes to a printer or a file.
+bool PrintingToPaper();
+// The part of a page of `width` x `height` device pixels (`resX`, `resY`
+// pixels per inch) that has the proportions 297 : 210 in physical length,
+// at the page's top left: the full height when that is narrower than the
+// page, else the full width when that is lower.
+TSize PrintedArea(int width, int height, int resX, int resY);
+
 class TPrinter {
  public:
   // The default printer; without one the printer reports kNoDefaultPrinter.
   TPrinter();
   ~TPrinter();
+  // A printer whose pages go to a file: a PDF document for a name ending in
+  // ".pdf", else a picture (PNG) of an A4 page lying on its side at 96
+  // pixels per inch.
+  static std::unique_ptr<TPrinter> ToFile(const std::string& path);
   TPrinter(const TPrinter&) = delete;
   TPrinter& operator=(const TPrinter&) = delete;
 

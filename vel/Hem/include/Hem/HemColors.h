@@ -54,6 +54,10 @@ class HemColorFontTable {
 
   // The fonts and values of another table (the items are the same list).
   void CopyFrom(const HemColorFontTable& other);
+  // A copy whose "Screen" variant takes the "Printer" variant's fonts and
+  // numbers wherever an item has them, and with `colours` its colours too,
+  // so that drawing code that reads the screen variant draws for print.
+  HemColorFontTable ForPrinting(bool colours) const;
 
   static const Item& ItemAt(int index);
   // The item of that name (case not regarded), or -1.

@@ -48,7 +48,23 @@ struct HemDrawnThread {
   HemImage image;
 };
 
+// How the graph is drawn for a page; all off on the screen.
+struct HemPrintState {
+  bool layout = false;   // for a printout or its preview
+  bool toPaper = false;  // for a printout that goes to a printer or a file
+  int32_t widthFactor = 1;  // every element's pen width is multiplied by it
+};
+// The state while the window layer lays a window onto a page; the factor
+// is the printer variant of "Масштабирование толшины нитей" (1 on the
+// screen).
+HemPrintState HemCurrentPrintState(const HemColorFontTable& colors);
+// Under print layout every colour is drawn so that it shows on the paper:
+// one equal to the paper's becomes its inverse.
+uint32_t HemContrastColor(uint32_t color, uint32_t paper);
+inline constexpr uint32_t kHemPaper = 0xFFFFFF;
+
 struct HemDrawModel {
+  HemPrintState print;
   HemGraphGeometry geometry;
   int32_t width = 0, height = 0;
   uint32_t options = 0, options2 = 0;
@@ -68,10 +84,14 @@ struct HemDrawModel {
 // from `colors`.
 HemImage HemBuildThreadImage(const THemGlobal& graph, const HemGraphGeometry& geometry, const HemThread& thread,
                              const HemColorFontTable& colors = HemColors());
+// For paper, `colors` is the printer's (HemColorFontTable::ForPrinting)
+// and forecast threads get no image.
 HemDrawModel HemBuildDrawModel(const THemGlobal& graph, const HemColorFontTable& colors,
-                               const HemGraphGeometry& geometry, int32_t width, int32_t height);
+                               const HemGraphGeometry& geometry, int32_t width, int32_t height,
+                               const HemPrintState& print = {});
 
-// Background, time grid, station lines and the threads, inside `update`.
+// Background (on a page, the paper), time grid, station lines and the
+// threads, inside `update`.
 void HemPaintDrawModel(wl::TDC& dc, const HemDrawModel& model, const wl::TRect& update);
 void HemDrawTimeGrid(wl::TDC& dc, const HemDrawModel& model, const wl::TRect& update);
 void HemDrawStationLines(wl::TDC& dc, const HemDrawModel& model, const wl::TRect& update);

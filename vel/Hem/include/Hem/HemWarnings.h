@@ -47,6 +47,10 @@ int32_t HemWarningNumberOfPe(int32_t pe);
 // holds none.
 bool HemWarningByNumber(const THemGlobal& graph, int32_t number, HemWarningRecord& out);
 
+// A changed record (a mark moved with the mouse) replaces the graph's
+// record of its number, its text kept; false when the graph holds none.
+bool HemReplaceWarningRecord(THemGlobal& graph, const HemWarningRecord& record);
+
 // A new speed warning or possession window (kind 1) becomes a mark through
 // the intake: its start, its end, its information and, without speed
 // limits, its window. A row mark (kind 2) marks its row (flag 0x10) while

@@ -51,6 +51,11 @@ inline constexpr uint32_t kHemMsgDrawThread = 1301;    // wParam: selected; lPar
 inline constexpr unsigned kHemThreadMenuId = 102;
 // ... of a normative thread.
 inline constexpr unsigned kHemNormMenuId = 108;
+// ... of a station's parks in the track-number column.
+inline constexpr unsigned kHemWaysMenuId = 101;
+// The items of the first pop-up of a pack's menu; none when the pack has
+// no such menu.
+std::vector<wl::TMenuItem> HemPackMenu(unsigned id);
 
 class THemGraph : public wl::TWindow {
  public:
@@ -171,6 +176,8 @@ class THemGraph : public wl::TWindow {
   // The park and track of an expanded station row at graph height y.
   void PlaceTrack(int32_t row, int32_t y, HemEvent& place) const;
   void RebuildModel();
+  // The graph as a printout's page shows it, built for the page.
+  void PaintForPage(wl::TDC& dc, const wl::TRect& rect);
   void InvalidateThread(uint16_t thId);
   void RedrawQueued();
   int32_t MarginPixels(int32_t minutes, int32_t atLeast) const;
@@ -199,6 +206,12 @@ class THemGraph : public wl::TWindow {
   // shown), else none.
   HemThread* MarkedForecastNorm() const;
   void Highlight(uint16_t thId, bool on);
+  // The marked thread when it is a dispatcher's mark (a context mark that
+  // is no child of another thread), else none.
+  HemThread* MarkedContextMark() const;
+  // The held mark to the place and time under p: its start event and its
+  // warning record take them, and it is drawn there.
+  void MoveMarkTo(wl::TPoint p);
   void ShowEvent(const HemPickRecord& record);
   void RemoveCursors(bool releaseEditPane);
   void CurrentRowChanged(int32_t row);
@@ -220,6 +233,7 @@ class THemGraph : public wl::TWindow {
   int32_t mouseState_ = 0;
   wl::TPoint down_;
   bool buttonHeld_ = false;
+  bool markHeld_ = false;  // a left press holds a dispatcher's mark
   int32_t selectedEvent_ = -1;
   // What each thread looked like when its image was last built.
   struct Stamp {

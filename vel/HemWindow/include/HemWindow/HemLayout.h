@@ -178,6 +178,8 @@ class THemNames : public wl::TWindow {
   wl::LRESULT WindowProc(uint32_t msg, wl::WPARAM wParam, wl::LPARAM lParam) override;
 
  private:
+  // The box above the names on a page, with the column's title.
+  void PaintPrintHeading(wl::TDC& dc);
   void BuildNames();
   // A double click on a station's name opens or closes its tracks.
   void ToggleTracks(int32_t row);

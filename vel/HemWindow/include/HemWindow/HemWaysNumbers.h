@@ -63,6 +63,12 @@ class WaysNumbers : public wl::TWindow {
   HemWaysMetrics Measure();
   void Paint(wl::TDC& dc, bool erase, wl::TRect& rect) override;
   wl::LRESULT WindowProc(uint32_t msg, wl::WPARAM wParam, wl::LPARAM lParam) override;
+  // A right click on a station of several parks opens the parks' menu and
+  // remembers the row; its command gives each park of that row the print
+  // kind of its screen kind (with right 16).
+  wl::LRESULT EvCommand(unsigned id, wl::THandle control, unsigned notifyCode) override;
+  void EvCommandEnable(wl::TCommandEnabler& ce) override;
+  int32_t MenuRow() const { return menuRow_; }
 
  private:
   // A double click at `y`: the first group of a many-group row whose number
@@ -71,6 +77,7 @@ class WaysNumbers : public wl::TWindow {
 
   THemGlobal& graph_;
   int32_t mmWidth_ = 0;
+  int32_t menuRow_ = -1;  // the row of the last parks' menu
   std::vector<HemWaysText> drawn_;  // the group numbers as last drawn, with their boxes below
   std::vector<wl::TRect> boxes_;
 };

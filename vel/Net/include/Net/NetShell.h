@@ -17,6 +17,9 @@ void HemNetSignalAll(int signal);
 void HemNetSignalLeading(int signal);
 // The rights byte of this workstation for a station (bit 0x01: view).
 uint8_t RightsOfStation(int32_t stationNumber);
+// Whether the rights word of this workstation's row in the workstation
+// table shares a bit with `mask` (right 16, right 31).
+bool HasRights(uint32_t mask);
 // Procedure 38: the fault of an object; false when none.
 bool rpcfaultGetObjectFault(uint32_t objectId, int32_t& fault);
 // Procedure 25: the 191-byte record of a rolling unit; false when it
