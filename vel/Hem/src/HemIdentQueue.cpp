@@ -164,6 +164,55 @@ void MatchSignal(const HemThread& t, HemIdentRequest& r) {
   }
 }
 
+// A span event's position measured from station `a` on a span of length L.
+int32_t FromStation(const HemEvent& e, int32_t a, int32_t length) { return e.ESR == a ? e.Waynum : length - e.Waynum; }
+
+bool IncludesStation(const HemEvent& e, int32_t station) {
+  const HemEvent::PlacePair p = e.Place();
+  return p.station == station || (!e.IsStationEvent() && p.second == station);
+}
+
+// The thread's passage at the meter's station A coming from B: a station
+// event at A after one at B or a span event, or the time at A between two
+// span positions (or a span position and B) in proportion.
+void MatchMeter(const HemThread& t, HemIdentRequest& r) {
+  if (!t.IsUnitBound() || t.fact <= 0 || !t.ArrayBody) return;
+  const int32_t time = r.meter.time, a = r.meter.stationA, b = r.meter.stationB;
+  const HemEvent* ev = t.ArrayBody;
+  if (!(t.flags_data & TF_BADCHRONO) && (ev[t.fact - 1].Moment < time - 299 || ev[0].Moment > time + 299)) return;
+  for (int32_t i = t.fact - 1; i >= 1 && r.best != 0; --i) {
+    const HemEvent &p = ev[i - 1], &e = ev[i];
+    const int64_t d = std::llabs(static_cast<long long>(e.Moment) - time);
+    if (d >= r.best || !IncludesStation(e, a) || !IncludesStation(p, b)) continue;
+    if (e.IsStationEvent()) {
+      if (e.ESR == a && ((p.IsStationEvent() && p.ESR == b) || !p.IsStationEvent()))
+        RecordCandidate(r, t, i, static_cast<int32_t>(d));
+      continue;
+    }
+    const int32_t length = HemStationDistance(a, b);
+    const int32_t x1 = FromStation(e, a, length);
+    int32_t x0 = 0;
+    if (p.IsStationEvent() && p.ESR == b)
+      x0 = length;
+    else if (!p.IsStationEvent())
+      x0 = FromStation(p, a, length);
+    else
+      continue;
+    if (x1 == x0) continue;
+    const int64_t passed =
+        static_cast<int64_t>(e.Moment) - int64_t(x1) * (static_cast<int64_t>(e.Moment) - p.Moment) / (x1 - x0);
+    const int64_t off = std::llabs(static_cast<long long>(passed - time));
+    if (off < r.best) RecordCandidate(r, t, i, static_cast<int32_t>(off));
+  }
+}
+
+void AnswerMeter(THemGlobal& g, const HemIdentRequest& r) {
+  const HemThread* t = g.vReal.FindById(r.candidate);
+  if (!t) return;
+  const auto send = HemServices().meterAnswer;
+  if (send) send(HemMeterAnswerText(r.meter, *t), r.meter);
+}
+
 // Gives the candidate thread the request's identification; false when the
 // thread is gone (the request keeps its candidate).
 bool ApplyIdentification(THemGlobal& g, std::vector<HemIdentRequest>& q, size_t i) {
@@ -310,7 +359,12 @@ void HemIdentifyPending(int32_t start) {
       from = 0, to = g.vReal.Count();
       r.state = 1;
     }
-    for (int32_t k = from; k < to && r.best != 0; ++k) MatchSignal(*g.vReal.At(k), r);
+    for (int32_t k = from; k < to && r.best != 0; ++k) {
+      if (r.kind == 1)
+        MatchMeter(*g.vReal.At(k), r);
+      else
+        MatchSignal(*g.vReal.At(k), r);
+    }
     if (r.candidate == 0 || now <= r.deadline) {
       if (now - r.signal.time >= 3601)
         q.erase(q.begin() + static_cast<std::ptrdiff_t>(i));
@@ -321,7 +375,16 @@ void HemIdentifyPending(int32_t start) {
     bool closerElsewhere = false;
     for (const HemIdentRequest& other : q)
       if (&other != &r && other.candidate == r.candidate && other.best < r.best) closerElsewhere = true;
-    if (closerElsewhere || !ApplyIdentification(g, q, i)) {
+    if (closerElsewhere) {
+      ++i;
+      continue;
+    }
+    if (r.kind == 1) {
+      AnswerMeter(g, r);
+      q.erase(q.begin() + static_cast<std::ptrdiff_t>(i));
+      continue;
+    }
+    if (!ApplyIdentification(g, q, i)) {
       ++i;
       continue;
     }
@@ -330,6 +393,38 @@ void HemIdentifyPending(int32_t start) {
       if (k != i && q[k].candidate == taken) q[k].candidate = 0;
     ++i;
   }
+}
+
+void HemAddMeterRequest(const HemMeterRecord& meter) {
+  HemIdentRequest r;
+  r.meter = meter;
+  r.signal.time = meter.time;
+  r.kind = 1;
+  r.best = 300;
+  r.start = meter.time;
+  r.deadline = meter.time + 300;
+  State().queue.push_back(r);
+}
+
+int HemIdentifyByMeter(const HemMeterRecord& meter) {
+  if (!HEM_global().graphOn) return 0;
+  HemAddMeterRequest(meter);
+  HemIdentifyPending(-1);
+  return 1;
+}
+
+std::string HemMeterAnswerText(const HemMeterRecord& meter, const HemThread& t) {
+  const int32_t number = t.TrainNumber();
+  std::string index = "0000_000_0000";
+  int32_t answered = t.ThId + 100000;
+  if (t.IsUnitBound() && number != 0) {
+    answered = number;
+    index.assign(t.ident.index, strnlen(t.ident.index, sizeof t.ident.index));
+  }
+  char text[128];
+  std::snprintf(text, sizeof text, "identMeter=%.*s\r\nnumberTrain=%04d\r\nindexTrain=%s\r\n",
+                static_cast<int>(strnlen(meter.device, sizeof meter.device)), meter.device, answered, index.c_str());
+  return text;
 }
 
 HemTrainIdent HemTakeIdentification(int32_t trainNumber) {
