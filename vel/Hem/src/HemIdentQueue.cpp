@@ -1,5 +1,6 @@
 #include "Hem/HemIdentQueue.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -215,18 +216,102 @@ void AnswerMeter(THemGlobal& g, const HemIdentRequest& r) {
 
 // Gives the candidate thread the request's identification; false when the
 // thread is gone (the request keeps its candidate).
-bool ApplyIdentification(THemGlobal& g, std::vector<HemIdentRequest>& q, size_t i) {
-  HemThread* t = g.vReal.FindById(q[i].candidate);
-  if (!t) return false;
-  const HemIdentSignal& s = q[i].signal;
-  Log("Совпадение", s, "\r\n%s: сигнал ст%d п/п%d/%d %s (%d-->%d)", s.station, s.park, s.way,
+void LogMatch(const char* word, const HemIdentSignal& s) {
+  Log(word, s, "\r\n%s: сигнал ст%d п/п%d/%d %s (%d-->%d)", s.station, s.park, s.way,
       s.operation >= int32_t(ha_STOP) && s.operation <= int32_t(ha_THROUGH) ? OperationName(s.operation) : "<}", s.fromStation,
       s.toStation);
-  HemSetIdentification(*t, s.ident, t->PeDBA, g);
+}
+
+// The request is done, and so is every request of its train number and
+// index.
+void MarkDone(std::vector<HemIdentRequest>& q, size_t i) {
+  const HemIdentSignal s = q[i].signal;
   q[i].done = 1;
   for (HemIdentRequest& other : q)
     if (other.signal.ident.numberTrain == s.ident.numberTrain && SameIndex(other.signal.ident, s.ident))
       other.done = 1;
+}
+
+// The same train (the same index) runs on under another number: the thread
+// is split at the candidate pass or start into the old part and a new
+// thread that takes the unit and the request's identification. A pass
+// becomes the old part's stop and disbanding and the new one's formation
+// and start, at least 120 s from stop to start, halfway to the signal's
+// time; after a start the new thread is formed 80 s and starts 120 s
+// later. False when the thread is gone or the event is neither.
+bool SplitOnRenumbering(THemGlobal& g, std::vector<HemIdentRequest>& q, size_t i) {
+  Vect_thread& v = g.vReal;
+  const uint16_t id = q[i].candidate;
+  int32_t a = -1;
+  for (int32_t x = 0; x < v.Count() && a < 0; ++x)
+    if (v.At(x)->ThId == id) a = x;
+  const int32_t k = q[i].candidateEvent;
+  if (a < 0 || k < 0 || k >= v.At(a)->fact) return false;
+  const HemEvent e = v.At(a)->ArrayBody[k];
+  if (e.Cat != ha_THROUGH && e.Cat != ha_START) return false;
+  HemThread fresh;
+  fresh.ident = v.At(a)->ident;
+  const int32_t n = v.Add(fresh);
+  if (n < 0) return false;
+  const int32_t moved = v.At(a)->fact - k;
+  v.EnsureEventReserve(n, moved + 1);
+  for (int32_t m = 0; m < moved; ++m) HemAppendFactEvent(*v.At(n), v.At(a)->ArrayBody[k + m]);
+  HemRemoveEvents(*v.At(a), k + 1, v.At(a)->fact - (k + 1));
+  const time_t t = e.Moment;
+  {
+    HemThread& born = *v.At(n);
+    HemInsertEventSlot(born, 0);
+    born.ArrayBody[0] = born.ArrayBody[1];
+    born.ArrayBody[0].Cat = ha_FORMED;
+    born.ArrayBody[1].Cat = ha_START;
+  }
+  if (e.Cat == ha_THROUGH) {
+    const time_t d = std::max<time_t>(q[i].signal.time - t, 120);
+    v.EnsureEventReserve(a, 1);
+    HemThread& old = *v.At(a);
+    HemInsertEventSlot(old, k);
+    old.ArrayBody[k] = old.ArrayBody[k + 1];
+    old.ArrayBody[k].Cat = ha_STOP;
+    old.ArrayBody[k].Moment = t;
+    old.ArrayBody[k + 1].Cat = ha_DISFORM;
+    old.ArrayBody[k + 1].Moment = t + d / 2 - 20;
+    HemThread& born = *v.At(n);
+    born.ArrayBody[0].Moment = t + d / 2 + 20;
+    born.ArrayBody[1].Moment = t + d;
+  } else {
+    HemThread& born = *v.At(n);
+    born.ArrayBody[0].Moment = t + 80;
+    born.ArrayBody[1].Moment = t + 120;
+  }
+  HemRefreshThread(*v.At(a));
+  LogMatch("Расщепление", q[i].signal);
+  // The new thread takes the unit; the old part ends where it stands and
+  // has nothing more to come.
+  HemThread& old = *v.At(a);
+  const int32_t unit = old.PeDBA;
+  old.PeDBA = 0;
+  HemRemoveEvents(old, old.fact, old.predict);
+  HemCloseOpenEnd(old, GameClock::Instance().CurrentGameTime());
+  v.At(n)->ident.numberTrain = 0;
+  v.At(n)->PeDBA = unit;
+  HemSetIdentification(*v.At(n), q[i].signal.ident, unit, g);
+  q[i].candidate = v.At(n)->ThId;
+  MarkDone(q, i);
+  HemRefreshThread(*v.At(a));
+  HemRefreshThread(*v.At(n));
+  return true;
+}
+
+bool ApplyIdentification(THemGlobal& g, std::vector<HemIdentRequest>& q, size_t i) {
+  HemThread* t = g.vReal.FindById(q[i].candidate);
+  if (!t) return false;
+  const HemIdentSignal& s = q[i].signal;
+  const int32_t had = t->ident.numberTrain;
+  if (had != 0 && had != s.ident.numberTrain && State().splitOnRenumbering && SameIndex(t->ident, s.ident))
+    return SplitOnRenumbering(g, q, i);
+  LogMatch("Совпадение", s);
+  HemSetIdentification(*t, s.ident, t->PeDBA, g);
+  MarkDone(q, i);
   HemRefreshThread(*t);
   return true;
 }

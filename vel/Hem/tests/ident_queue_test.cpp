@@ -307,6 +307,66 @@ TEST_F(IdentQueueTest, AMetersAnswerNamesTheTrainOrTheThread) {
   EXPECT_EQ(HemMeterAnswerText(m, numbered).rfind("identMeter=DDDDDDDDD\r\n", 0), 0u);
 }
 
+// The same train (its index) reported under another number at its pass or
+// start: the thread is split there. The old part ends with a stop and a
+// disbanding and keeps no unit; the new thread is formed and starts, at
+// least 120 s after the stop, halfway to the signal's time, and carries
+// the unit and the new number.
+TEST_F(IdentQueueTest, ARenumberedTrainSplitsItsThreadAtThePass) {
+  struct Case {
+    const char* what;
+    uint32_t kind;
+    int32_t signalAt;
+    std::vector<std::pair<uint32_t, int32_t>> oldEnd, fresh;
+  } cases[] = {
+      {"a pass soon after", ha_THROUGH, kT + 60, {{ha_STOP, kT}, {ha_DISFORM, kT + 40}},
+       {{ha_FORMED, kT + 80}, {ha_START, kT + 120}, {ha_MOVE, kT + 300}}},
+      {"a pass long after", ha_THROUGH, kT + 400, {{ha_STOP, kT}, {ha_DISFORM, kT + 180}},
+       {{ha_FORMED, kT + 220}, {ha_START, kT + 400}, {ha_MOVE, kT + 300}}},
+      {"a start", ha_START, kT + 60, {{ha_START, kT}}, {{ha_FORMED, kT + 80}, {ha_START, kT + 120}, {ha_MOVE, kT + 300}}},
+  };
+  constexpr int32_t kUnit = 0x03000010;
+  for (const Case& c : cases) {
+    THemGlobal& g = HEM_global();
+    g.vReal.Clear(true);
+    Queue().clear();
+    Clock(kT);
+    HemEvent ev[3] = {Event(ha_MOVE, kT - 300, kBefore, kSt), Event(c.kind, kT, kSt, 1),
+                      Event(ha_MOVE, kT + 300, kSt, kAfter)};
+    ev[1].Waynum = 5;
+    HemThread t = Thread(ev, 0, 2001);
+    std::snprintf(t.ident.index, sizeof t.ident.index, "0001 002 0003");
+    t.PeDBA = kUnit;
+    const int32_t i = g.vReal.Add(t);
+    g.vReal.LoadEvents(i, std::span<const HemEvent>(ev, 3), 3);
+    const uint16_t oldId = g.vReal.At(i)->ThId;
+
+    HemIdentifyBySignal(Signal(2002, "0001 002 0003", c.kind, c.signalAt), 0);
+    Clock(c.signalAt + 601);
+    HemIdentifyPending(-1);
+    ASSERT_EQ(g.vReal.Count(), 2) << c.what;
+    const HemThread& old = *g.vReal.FindById(oldId);
+    const HemThread& fresh = *g.vReal.At(g.vReal.At(0)->ThId == oldId ? 1 : 0);
+    EXPECT_EQ(old.PeDBA, 0) << c.what;
+    EXPECT_EQ(qz::Value(old.ident.numberTrain), 2001) << c.what;
+    EXPECT_EQ(fresh.PeDBA, kUnit) << c.what;
+    EXPECT_EQ(qz::Value(fresh.ident.numberTrain), 2002) << c.what;
+    ASSERT_GE(old.fact, 1 + int32_t(c.oldEnd.size())) << c.what;
+    for (size_t k = 0; k < c.oldEnd.size(); ++k) {
+      const HemEvent& e = old.ArrayBody[old.fact - int32_t(c.oldEnd.size()) + int32_t(k)];
+      EXPECT_EQ(e.Cat, c.oldEnd[k].first) << c.what << " old " << k;
+      EXPECT_EQ(e.Moment, c.oldEnd[k].second) << c.what << " old " << k;
+    }
+    ASSERT_EQ(fresh.fact, int32_t(c.fresh.size())) << c.what;
+    for (size_t k = 0; k < c.fresh.size(); ++k) {
+      EXPECT_EQ(fresh.ArrayBody[k].Cat, c.fresh[k].first) << c.what << " new " << k;
+      EXPECT_EQ(fresh.ArrayBody[k].Moment, c.fresh[k].second) << c.what << " new " << k;
+    }
+    ASSERT_EQ(Queue().size(), 1u);
+    EXPECT_EQ(Queue()[0].done, 1) << c.what;
+  }
+}
+
 TEST(HemIdentOps, KindsThatAnOperationMayReport) {
   struct Case {
     uint32_t kind;
