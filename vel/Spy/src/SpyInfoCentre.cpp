@@ -137,6 +137,15 @@ class FrameFields {
   InfoCentreField last_ = InfoCentreField::kFrame;
 };
 
+// "(:NNN " of the frame of that number.
+void Opening(FrameFields& f, int32_t number) {
+  using F = InfoCentreField;
+  f.Expect(F::kFrame, '(');
+  f.Expect(F::kFrame, ':');
+  if (f.ok() && f.Digits(F::kFrame, 3) != number) f.Fail(F::kFrame);
+  f.Expect(F::kFrame, ' ');
+}
+
 bool DigitOrBlank(char c) { return c == ' ' || (c >= '0' && c <= '9'); }
 bool Printable(char c) { return c != ' ' && c != ':' && static_cast<unsigned char>(c) >= 0x20; }
 
@@ -282,10 +291,7 @@ bool ReadInfoCentreRequest(std::string_view text, InfoCentreRequest& request) {
   using F = InfoCentreField;
   request = InfoCentreRequest{};
   FrameFields f(text);
-  f.Expect(F::kFrame, '(');
-  f.Expect(F::kFrame, ':');
-  if (f.ok() && f.Digits(F::kFrame, 3) != 1) f.Fail(F::kFrame);
-  f.Expect(F::kFrame, ' ');
+  Opening(f, 1);
   f.Text(F::kSender, request.sender, 2, Printable);
   f.Expect(F::kSender, ' ');
   f.Text(F::kTime, request.time, 8, Printable);
@@ -430,10 +436,7 @@ bool ReadInfoCentreTrainList(std::string_view text, InfoCentreTrainList& list) {
   using F = InfoCentreField;
   list = InfoCentreTrainList{};
   FrameFields f(text);
-  f.Expect(F::kFrame, '(');
-  f.Expect(F::kFrame, ':');
-  if (f.ok() && f.Digits(F::kFrame, 3) != 3) f.Fail(F::kFrame);
-  f.Expect(F::kFrame, ' ');
+  Opening(f, 3);
   list.sender = f.Digits(F::kSender, 2);
   f.Expect(F::kSender, ' ');
   f.Text(F::kTime, list.time, 8, [](char c) { return c >= '0' && c <= '9'; });
