@@ -477,6 +477,22 @@ TEST_F(InfoCentreTest, ARequestIsAnsweredWithTheUnitsOfTheSpanInNumberOrder) {
   }
 }
 
+// Operation 7 naming a unit of the simulation gives it the train data and
+// places the centre's train on the named way as well.
+TEST_F(InfoCentreTest, OperationSevenForAUnitAlsoPlacesOneOnTheNamedWay) {
+  const recstore::DbAddr siding = Section("7'1");
+  OccupiedWithoutUnit(siding);
+  char frame[160];
+  std::snprintf(frame, sizeof frame,
+                "(:004 05 12340 07 02091000 01/07 12330:2003 0001 002 0003 057 03150 1234 1 4 %010u:)", UnitNumber());
+  Drop("1.DNC", frame);
+  SpyInfoCentreReceive();
+  EXPECT_EQ(qz::Value(Record().NOMER_PE), 2003);
+  const std::vector<recstore::PeRec> placed = UnitsOn(siding);
+  ASSERT_EQ(placed.size(), 1u);
+  EXPECT_EQ(qz::Value(placed[0].NOMER_PE), 2003);
+}
+
 TEST_F(InfoCentreTest, ARefusedFrameIsLoggedWithItsFieldAndChangesNoUnit) {
   struct Case {
     const char* what;
