@@ -1,7 +1,7 @@
-// The information centre's train-operation frames and train lists: any
-// bytes are read field by field; a frame read has its fixed fields whole and
-// in their kinds, a refused one names a field, and a list is read whole or
-// not at all.
+// The information centre's requests, train-operation frames and train
+// lists: any bytes are read field by field; a request read has its four
+// fields whole, a frame read has its fixed fields whole and in their kinds,
+// a refused one names a field, and a list is read whole or not at all.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -13,6 +13,12 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   InfoCentreFrameNumber(text);
+  InfoCentreRequest request;
+  if (ReadInfoCentreRequest(text, request)) {
+    FUZZ_CHECK(std::strlen(request.sender) == 2 && std::strlen(request.time) == 8);
+    FUZZ_CHECK(std::strlen(request.keyA) == 5 && std::strlen(request.keyB) == 5);
+    FUZZ_CHECK(InfoCentreFrameNumber(text) == "001");
+  }
   InfoCentreTrainList list;
   if (ReadInfoCentreTrainList(text, list)) {
     for (const InfoCentreListEntry& e : list.entries) {

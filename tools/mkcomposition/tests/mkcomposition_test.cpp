@@ -116,9 +116,9 @@ TEST_F(MkcompositionTest, TheRangeErrorNamesTheNumbers) {
                                               u8"holds: the range of Березино is 1 to 30 \\(30 indexes\\), its "
                                               u8"objects need ([0-9]+)"))))
       << run.err;
-  // The sample's range fits its objects; 30 is too few of them.
+  // The sample's range (1 to 100) fits its objects; 30 is too few of them.
   EXPECT_GT(std::stoi(m[1]), 30);
-  EXPECT_LE(std::stoi(m[1]), 82);
+  EXPECT_LE(std::stoi(m[1]), 100);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "Hem/HemIdentQueue.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -164,20 +165,153 @@ void MatchSignal(const HemThread& t, HemIdentRequest& r) {
   }
 }
 
+// A span event's position measured from station `a` on a span of length L.
+int32_t FromStation(const HemEvent& e, int32_t a, int32_t length) { return e.ESR == a ? e.Waynum : length - e.Waynum; }
+
+bool IncludesStation(const HemEvent& e, int32_t station) {
+  const HemEvent::PlacePair p = e.Place();
+  return p.station == station || (!e.IsStationEvent() && p.second == station);
+}
+
+// The thread's passage at the meter's station A coming from B: a station
+// event at A after one at B or a span event, or the time at A between two
+// span positions (or a span position and B) in proportion.
+void MatchMeter(const HemThread& t, HemIdentRequest& r) {
+  if (!t.IsUnitBound() || t.fact <= 0 || !t.ArrayBody) return;
+  const int32_t time = r.meter.time, a = r.meter.stationA, b = r.meter.stationB;
+  const HemEvent* ev = t.ArrayBody;
+  if (!(t.flags_data & TF_BADCHRONO) && (ev[t.fact - 1].Moment < time - 299 || ev[0].Moment > time + 299)) return;
+  for (int32_t i = t.fact - 1; i >= 1 && r.best != 0; --i) {
+    const HemEvent &p = ev[i - 1], &e = ev[i];
+    const int64_t d = std::llabs(static_cast<long long>(e.Moment) - time);
+    if (d >= r.best || !IncludesStation(e, a) || !IncludesStation(p, b)) continue;
+    if (e.IsStationEvent()) {
+      if (e.ESR == a && ((p.IsStationEvent() && p.ESR == b) || !p.IsStationEvent()))
+        RecordCandidate(r, t, i, static_cast<int32_t>(d));
+      continue;
+    }
+    const int32_t length = HemStationDistance(a, b);
+    const int32_t x1 = FromStation(e, a, length);
+    int32_t x0 = 0;
+    if (p.IsStationEvent() && p.ESR == b)
+      x0 = length;
+    else if (!p.IsStationEvent())
+      x0 = FromStation(p, a, length);
+    else
+      continue;
+    if (x1 == x0) continue;
+    const int64_t passed =
+        static_cast<int64_t>(e.Moment) - int64_t(x1) * (static_cast<int64_t>(e.Moment) - p.Moment) / (x1 - x0);
+    const int64_t off = std::llabs(static_cast<long long>(passed - time));
+    if (off < r.best) RecordCandidate(r, t, i, static_cast<int32_t>(off));
+  }
+}
+
+void AnswerMeter(THemGlobal& g, const HemIdentRequest& r) {
+  const HemThread* t = g.vReal.FindById(r.candidate);
+  if (!t) return;
+  const auto send = HemServices().meterAnswer;
+  if (send) send(HemMeterAnswerText(r.meter, *t), r.meter);
+}
+
 // Gives the candidate thread the request's identification; false when the
 // thread is gone (the request keeps its candidate).
-bool ApplyIdentification(THemGlobal& g, std::vector<HemIdentRequest>& q, size_t i) {
-  HemThread* t = g.vReal.FindById(q[i].candidate);
-  if (!t) return false;
-  const HemIdentSignal& s = q[i].signal;
-  Log("Совпадение", s, "\r\n%s: сигнал ст%d п/п%d/%d %s (%d-->%d)", s.station, s.park, s.way,
+void LogMatch(const char* word, const HemIdentSignal& s) {
+  Log(word, s, "\r\n%s: сигнал ст%d п/п%d/%d %s (%d-->%d)", s.station, s.park, s.way,
       s.operation >= int32_t(ha_STOP) && s.operation <= int32_t(ha_THROUGH) ? OperationName(s.operation) : "<}", s.fromStation,
       s.toStation);
-  HemSetIdentification(*t, s.ident, t->PeDBA, g);
+}
+
+// The request is done, and so is every request of its train number and
+// index.
+void MarkDone(std::vector<HemIdentRequest>& q, size_t i) {
+  const HemIdentSignal s = q[i].signal;
   q[i].done = 1;
   for (HemIdentRequest& other : q)
     if (other.signal.ident.numberTrain == s.ident.numberTrain && SameIndex(other.signal.ident, s.ident))
       other.done = 1;
+}
+
+// The same train (the same index) runs on under another number: the thread
+// is split at the candidate pass or start into the old part and a new
+// thread that takes the unit and the request's identification. A pass
+// becomes the old part's stop and disbanding and the new one's formation
+// and start, at least 120 s from stop to start, halfway to the signal's
+// time; after a start the new thread is formed 80 s and starts 120 s
+// later. False when the thread is gone or the event is neither.
+bool SplitOnRenumbering(THemGlobal& g, std::vector<HemIdentRequest>& q, size_t i) {
+  Vect_thread& v = g.vReal;
+  const uint16_t id = q[i].candidate;
+  int32_t a = -1;
+  for (int32_t x = 0; x < v.Count() && a < 0; ++x)
+    if (v.At(x)->ThId == id) a = x;
+  const int32_t k = q[i].candidateEvent;
+  if (a < 0 || k < 0 || k >= v.At(a)->fact) return false;
+  const HemEvent e = v.At(a)->ArrayBody[k];
+  if (e.Cat != ha_THROUGH && e.Cat != ha_START) return false;
+  HemThread fresh;
+  fresh.ident = v.At(a)->ident;
+  const int32_t n = v.Add(fresh);
+  if (n < 0) return false;
+  const int32_t moved = v.At(a)->fact - k;
+  v.EnsureEventReserve(n, moved + 1);
+  for (int32_t m = 0; m < moved; ++m) HemAppendFactEvent(*v.At(n), v.At(a)->ArrayBody[k + m]);
+  HemRemoveEvents(*v.At(a), k + 1, v.At(a)->fact - (k + 1));
+  const time_t t = e.Moment;
+  {
+    HemThread& born = *v.At(n);
+    HemInsertEventSlot(born, 0);
+    born.ArrayBody[0] = born.ArrayBody[1];
+    born.ArrayBody[0].Cat = ha_FORMED;
+    born.ArrayBody[1].Cat = ha_START;
+  }
+  if (e.Cat == ha_THROUGH) {
+    const time_t d = std::max<time_t>(q[i].signal.time - t, 120);
+    v.EnsureEventReserve(a, 1);
+    HemThread& old = *v.At(a);
+    HemInsertEventSlot(old, k);
+    old.ArrayBody[k] = old.ArrayBody[k + 1];
+    old.ArrayBody[k].Cat = ha_STOP;
+    old.ArrayBody[k].Moment = t;
+    old.ArrayBody[k + 1].Cat = ha_DISFORM;
+    old.ArrayBody[k + 1].Moment = t + d / 2 - 20;
+    HemThread& born = *v.At(n);
+    born.ArrayBody[0].Moment = t + d / 2 + 20;
+    born.ArrayBody[1].Moment = t + d;
+  } else {
+    HemThread& born = *v.At(n);
+    born.ArrayBody[0].Moment = t + 80;
+    born.ArrayBody[1].Moment = t + 120;
+  }
+  HemRefreshThread(*v.At(a));
+  LogMatch("Расщепление", q[i].signal);
+  // The new thread takes the unit; the old part ends where it stands and
+  // has nothing more to come.
+  HemThread& old = *v.At(a);
+  const int32_t unit = old.PeDBA;
+  old.PeDBA = 0;
+  HemRemoveEvents(old, old.fact, old.predict);
+  HemCloseOpenEnd(old, GameClock::Instance().CurrentGameTime());
+  v.At(n)->ident.numberTrain = 0;
+  v.At(n)->PeDBA = unit;
+  HemSetIdentification(*v.At(n), q[i].signal.ident, unit, g);
+  q[i].candidate = v.At(n)->ThId;
+  MarkDone(q, i);
+  HemRefreshThread(*v.At(a));
+  HemRefreshThread(*v.At(n));
+  return true;
+}
+
+bool ApplyIdentification(THemGlobal& g, std::vector<HemIdentRequest>& q, size_t i) {
+  HemThread* t = g.vReal.FindById(q[i].candidate);
+  if (!t) return false;
+  const HemIdentSignal& s = q[i].signal;
+  const int32_t had = t->ident.numberTrain;
+  if (had != 0 && had != s.ident.numberTrain && State().splitOnRenumbering && SameIndex(t->ident, s.ident))
+    return SplitOnRenumbering(g, q, i);
+  LogMatch("Совпадение", s);
+  HemSetIdentification(*t, s.ident, t->PeDBA, g);
+  MarkDone(q, i);
   HemRefreshThread(*t);
   return true;
 }
@@ -310,7 +444,12 @@ void HemIdentifyPending(int32_t start) {
       from = 0, to = g.vReal.Count();
       r.state = 1;
     }
-    for (int32_t k = from; k < to && r.best != 0; ++k) MatchSignal(*g.vReal.At(k), r);
+    for (int32_t k = from; k < to && r.best != 0; ++k) {
+      if (r.kind == 1)
+        MatchMeter(*g.vReal.At(k), r);
+      else
+        MatchSignal(*g.vReal.At(k), r);
+    }
     if (r.candidate == 0 || now <= r.deadline) {
       if (now - r.signal.time >= 3601)
         q.erase(q.begin() + static_cast<std::ptrdiff_t>(i));
@@ -321,7 +460,16 @@ void HemIdentifyPending(int32_t start) {
     bool closerElsewhere = false;
     for (const HemIdentRequest& other : q)
       if (&other != &r && other.candidate == r.candidate && other.best < r.best) closerElsewhere = true;
-    if (closerElsewhere || !ApplyIdentification(g, q, i)) {
+    if (closerElsewhere) {
+      ++i;
+      continue;
+    }
+    if (r.kind == 1) {
+      AnswerMeter(g, r);
+      q.erase(q.begin() + static_cast<std::ptrdiff_t>(i));
+      continue;
+    }
+    if (!ApplyIdentification(g, q, i)) {
       ++i;
       continue;
     }
@@ -330,6 +478,38 @@ void HemIdentifyPending(int32_t start) {
       if (k != i && q[k].candidate == taken) q[k].candidate = 0;
     ++i;
   }
+}
+
+void HemAddMeterRequest(const HemMeterRecord& meter) {
+  HemIdentRequest r;
+  r.meter = meter;
+  r.signal.time = meter.time;
+  r.kind = 1;
+  r.best = 300;
+  r.start = meter.time;
+  r.deadline = meter.time + 300;
+  State().queue.push_back(r);
+}
+
+int HemIdentifyByMeter(const HemMeterRecord& meter) {
+  if (!HEM_global().graphOn) return 0;
+  HemAddMeterRequest(meter);
+  HemIdentifyPending(-1);
+  return 1;
+}
+
+std::string HemMeterAnswerText(const HemMeterRecord& meter, const HemThread& t) {
+  const int32_t number = t.TrainNumber();
+  std::string index = "0000_000_0000";
+  int32_t answered = t.ThId + 100000;
+  if (t.IsUnitBound() && number != 0) {
+    answered = number;
+    index.assign(t.ident.index, strnlen(t.ident.index, sizeof t.ident.index));
+  }
+  char text[128];
+  std::snprintf(text, sizeof text, "identMeter=%.*s\r\nnumberTrain=%04d\r\nindexTrain=%s\r\n",
+                static_cast<int>(strnlen(meter.device, sizeof meter.device)), meter.device, answered, index.c_str());
+  return text;
 }
 
 HemTrainIdent HemTakeIdentification(int32_t trainNumber) {

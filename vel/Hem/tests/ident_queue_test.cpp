@@ -2,6 +2,7 @@
 // queue of requests.
 #include <cstdio>
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -210,6 +211,160 @@ TEST_F(IdentQueueTest, ANumberlessThreadNeedsAMatchingApproach) {
   HemIdentifyPending(-1);
   ASSERT_EQ(Queue().size(), 1u);
   EXPECT_EQ(Queue()[0].candidate, 0);
+}
+
+// A meter at station A asks which train passed it coming from B. A thread
+// whose last event before A is on the span is timed at A in proportion
+// (here 2 km before A, 8 km from B in 800 s: A 200 s later); one whose
+// event is the stop at A is timed by it; a thread running the other way
+// matches nothing. The request is answered and removed once its deadline
+// has passed.
+TEST_F(IdentQueueTest, AMeterFindsTheThreadThatPassedItsStation) {
+  THemGlobal& g = HEM_global();
+  const auto add = [&g](std::vector<HemEvent> ev, int32_t number, const char* index) {
+    HemThread t = Thread(ev.data(), 0, number);
+    std::snprintf(t.ident.index, sizeof t.ident.index, "%s", index);
+    const int32_t i = g.vReal.Add(t);
+    g.vReal.LoadEvents(i, std::span<const HemEvent>(ev.data(), ev.size()), static_cast<int32_t>(ev.size()));
+    return g.vReal.At(i)->ThId;
+  };
+  HemEvent onSpan = Event(ha_MOVE, kT - 200, kSt, kBefore);
+  onSpan.Waynum = 2000;  // from kSt; the span is 10000 long by default
+  const uint16_t interpolated = add({Event(ha_START, kT - 1000, kBefore, 1), onSpan}, 2001, "0001 002 0003");
+  HemEvent reversed = Event(ha_MOVE, kT - 200, kSt, kBefore);
+  reversed.Waynum = 8000;
+  const uint16_t away = add({Event(ha_START, kT - 1000, kSt, 1), reversed}, 0, "");
+  HemEvent entering = Event(ha_MOVE, kT + 700, kSt, kAfter);
+  entering.Waynum = 500;
+  const uint16_t stopped = add({entering, Event(ha_STOP, kT + 1000, kSt, 1)}, 0, "");
+  ASSERT_NE(away, 0);
+
+  struct Case {
+    const char* what;
+    int32_t time, a, b;
+    uint16_t candidate;
+    int32_t best;
+  } cases[] = {
+      {"the passage in proportion", kT, kSt, kBefore, interpolated, 0},
+      {"50 s after the passage", kT + 50, kSt, kBefore, interpolated, 50},
+      {"the stop at A after the span", kT + 990, kSt, kAfter, stopped, 10},
+      {"the train of the other way at the far station", kT, kBefore, kSt, away, 0},
+      {"coming from a station no thread came from", kT, kSt, kAfter, 0, 300},
+  };
+  for (const Case& c : cases) {
+    Queue().clear();
+    Clock(c.time);
+    HemMeterRecord m{};
+    std::snprintf(m.device, sizeof m.device, "M17");
+    m.time = c.time;
+    m.stationA = c.a;
+    m.stationB = c.b;
+    EXPECT_EQ(HemIdentifyByMeter(m), 1) << c.what;
+    ASSERT_EQ(Queue().size(), 1u) << c.what;
+    EXPECT_EQ(Queue()[0].candidate, c.candidate) << c.what;
+    EXPECT_EQ(Queue()[0].best, c.best) << c.what;
+  }
+
+  // A request without a candidate waits; one with a candidate is taken
+  // 600 s after the passage.
+  Clock(kT + 1290);
+  HemIdentifyPending(-1);
+  EXPECT_EQ(Queue().size(), 1u) << "no candidate";
+  Queue().clear();
+  Clock(kT);
+  HemMeterRecord m{};
+  m.time = kT;
+  m.stationA = kSt;
+  m.stationB = kBefore;
+  HemIdentifyByMeter(m);
+  Clock(kT + 600);
+  HemIdentifyPending(-1);
+  EXPECT_EQ(Queue().size(), 1u) << "at the deadline";
+  Clock(kT + 601);
+  HemIdentifyPending(-1);
+  EXPECT_TRUE(Queue().empty()) << "answered and removed";
+
+  g.graphOn = false;
+  EXPECT_EQ(HemIdentifyByMeter(m), 0);
+  EXPECT_TRUE(Queue().empty());
+}
+
+TEST_F(IdentQueueTest, AMetersAnswerNamesTheTrainOrTheThread) {
+  HemMeterRecord m{};
+  std::snprintf(m.device, sizeof m.device, "M17");
+  HemThread numbered = Thread(nullptr, 0, 2001);
+  std::snprintf(numbered.ident.index, sizeof numbered.ident.index, "0001 002 0003");
+  numbered.ThId = 12;
+  EXPECT_EQ(HemMeterAnswerText(m, numbered), "identMeter=M17\r\nnumberTrain=2001\r\nindexTrain=0001 002 0003\r\n");
+  HemThread numberless = numbered;
+  numberless.ident.numberTrain = 0;
+  EXPECT_EQ(HemMeterAnswerText(m, numberless), "identMeter=M17\r\nnumberTrain=100012\r\nindexTrain=0000_000_0000\r\n");
+  HemThread pseudo = numbered;
+  pseudo.PeDBA = 0x10000000;
+  EXPECT_EQ(HemMeterAnswerText(m, pseudo), "identMeter=M17\r\nnumberTrain=100012\r\nindexTrain=0000_000_0000\r\n");
+  // A device text that fills its field is taken up to the field's end.
+  std::memset(m.device, 'D', sizeof m.device);
+  EXPECT_EQ(HemMeterAnswerText(m, numbered).rfind("identMeter=DDDDDDDDD\r\n", 0), 0u);
+}
+
+// The same train (its index) reported under another number at its pass or
+// start: the thread is split there. The old part ends with a stop and a
+// disbanding and keeps no unit; the new thread is formed and starts, at
+// least 120 s after the stop, halfway to the signal's time, and carries
+// the unit and the new number.
+TEST_F(IdentQueueTest, ARenumberedTrainSplitsItsThreadAtThePass) {
+  struct Case {
+    const char* what;
+    uint32_t kind;
+    int32_t signalAt;
+    std::vector<std::pair<uint32_t, int32_t>> oldEnd, fresh;
+  } cases[] = {
+      {"a pass soon after", ha_THROUGH, kT + 60, {{ha_STOP, kT}, {ha_DISFORM, kT + 40}},
+       {{ha_FORMED, kT + 80}, {ha_START, kT + 120}, {ha_MOVE, kT + 300}}},
+      {"a pass long after", ha_THROUGH, kT + 400, {{ha_STOP, kT}, {ha_DISFORM, kT + 180}},
+       {{ha_FORMED, kT + 220}, {ha_START, kT + 400}, {ha_MOVE, kT + 300}}},
+      {"a start", ha_START, kT + 60, {{ha_START, kT}}, {{ha_FORMED, kT + 80}, {ha_START, kT + 120}, {ha_MOVE, kT + 300}}},
+  };
+  constexpr int32_t kUnit = 0x03000010;
+  for (const Case& c : cases) {
+    THemGlobal& g = HEM_global();
+    g.vReal.Clear(true);
+    Queue().clear();
+    Clock(kT);
+    HemEvent ev[3] = {Event(ha_MOVE, kT - 300, kBefore, kSt), Event(c.kind, kT, kSt, 1),
+                      Event(ha_MOVE, kT + 300, kSt, kAfter)};
+    ev[1].Waynum = 5;
+    HemThread t = Thread(ev, 0, 2001);
+    std::snprintf(t.ident.index, sizeof t.ident.index, "0001 002 0003");
+    t.PeDBA = kUnit;
+    const int32_t i = g.vReal.Add(t);
+    g.vReal.LoadEvents(i, std::span<const HemEvent>(ev, 3), 3);
+    const uint16_t oldId = g.vReal.At(i)->ThId;
+
+    HemIdentifyBySignal(Signal(2002, "0001 002 0003", c.kind, c.signalAt), 0);
+    Clock(c.signalAt + 601);
+    HemIdentifyPending(-1);
+    ASSERT_EQ(g.vReal.Count(), 2) << c.what;
+    const HemThread& old = *g.vReal.FindById(oldId);
+    const HemThread& fresh = *g.vReal.At(g.vReal.At(0)->ThId == oldId ? 1 : 0);
+    EXPECT_EQ(old.PeDBA, 0) << c.what;
+    EXPECT_EQ(qz::Value(old.ident.numberTrain), 2001) << c.what;
+    EXPECT_EQ(fresh.PeDBA, kUnit) << c.what;
+    EXPECT_EQ(qz::Value(fresh.ident.numberTrain), 2002) << c.what;
+    ASSERT_GE(old.fact, 1 + int32_t(c.oldEnd.size())) << c.what;
+    for (size_t k = 0; k < c.oldEnd.size(); ++k) {
+      const HemEvent& e = old.ArrayBody[old.fact - int32_t(c.oldEnd.size()) + int32_t(k)];
+      EXPECT_EQ(e.Cat, c.oldEnd[k].first) << c.what << " old " << k;
+      EXPECT_EQ(e.Moment, c.oldEnd[k].second) << c.what << " old " << k;
+    }
+    ASSERT_EQ(fresh.fact, int32_t(c.fresh.size())) << c.what;
+    for (size_t k = 0; k < c.fresh.size(); ++k) {
+      EXPECT_EQ(fresh.ArrayBody[k].Cat, c.fresh[k].first) << c.what << " new " << k;
+      EXPECT_EQ(fresh.ArrayBody[k].Moment, c.fresh[k].second) << c.what << " new " << k;
+    }
+    ASSERT_EQ(Queue().size(), 1u);
+    EXPECT_EQ(Queue()[0].done, 1) << c.what;
+  }
 }
 
 TEST(HemIdentOps, KindsThatAnOperationMayReport) {

@@ -13,11 +13,18 @@
 #include "Hem/HemIdentQueue.h"
 #include "Hem/HemIntake.h"
 #include "Hem/HemRecords.h"
+#include "Se/SimulationServices.h"
+#include "Se/StationIdentity.h"
+#include "Se/o_base.h"
 #include "Spy/Occupancy.h"
 #include "Spy/SpyForget.h"
+#include "Spy/SpyOccupied.h"
+#include "Spy/SpyStops.h"
 #include "Spy/SpyUnit.h"
 #include "SpySection.h"
 #include "qzlib/ByteImage.h"
+#include "qzlib/DbSlots.h"
+#include "qzlib/Packed.h"
 #include "qzlib/GameSlots.h"
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
@@ -130,6 +137,15 @@ class FrameFields {
   InfoCentreField last_ = InfoCentreField::kFrame;
 };
 
+// "(:NNN " of the frame of that number.
+void Opening(FrameFields& f, int32_t number) {
+  using F = InfoCentreField;
+  f.Expect(F::kFrame, '(');
+  f.Expect(F::kFrame, ':');
+  if (f.ok() && f.Digits(F::kFrame, 3) != number) f.Fail(F::kFrame);
+  f.Expect(F::kFrame, ' ');
+}
+
 bool DigitOrBlank(char c) { return c == ' ' || (c >= '0' && c <= '9'); }
 bool Printable(char c) { return c != ' ' && c != ':' && static_cast<unsigned char>(c) >= 0x20; }
 
@@ -178,7 +194,181 @@ bool KnownOperation(int32_t op) {
   return (op >= 1 && op <= 13) || op == 24 || op == 49 || op == 99 || op == 40 || op == 41 || op == 90 || op == 91;
 }
 
+// Operations that place a unit of the simulation on the named object.
+bool PlacingOperation(int32_t acting) {
+  return acting == 7 || acting == 8 || acting == 9 || acting == 12 || acting == 13 || acting == 24;
+}
+
+// The object `name` (without its station suffix) at the station of the
+// code; 0 when the code names no station of the polygon or the station has
+// no such object.
+recstore::DbAddr ObjectAtStation(int32_t stationCode, const std::string& name) {
+  const uint8_t station = StationIndexByCode(stationCode);
+  if (station == 0) return 0;
+  return o_base(name + static_cast<char>(station), true).Address();
+}
+
+// Places a unit on the object and gives it the marks of the centre's
+// fields; the unit's address, 0 when nothing was placed.
+recstore::DbAddr PlaceUnit(recstore::DbAddr object, int32_t number, int kind, const char* index, uint8_t flags,
+                           const char* mark) {
+  if (object == 0) return 0;
+  const recstore::DbAddr placed = SpyPlaceUnit(object, number, kind, index, 0, 0);
+  SpyUnitRecord u;
+  if (placed == 0 || !u.Read(placed)) return placed;
+  recstore::PackMarkedText(u.Edit().LITER_PE, flags, std::string_view(mark, strnlen(mark, 4)));
+  u.MarkChanged();
+  u.WriteBack();
+  return placed;
+}
+
+// An operation's object: CC, an apostrophe and BB, both without leading
+// zeros ("4'1" for 01/04).
+recstore::DbAddr OperationObject(const InfoCentreOperation& op) {
+  return ObjectAtStation(op.station, std::to_string(op.coordinateC) + "'" + std::to_string(op.coordinateB));
+}
+
+// The request's numbers of its [ИВЦ] keys.
+int32_t KeyValue(const char* key, int32_t fallback) { return ProfileReadInt("ИВЦ", key, fallback); }
+
+// An object's coordinate "BB/CC": the number after the apostrophe of its
+// name ("01" for none or 0) and the number before it; "00/00" for none.
+std::string Coordinate(recstore::DbAddr object) {
+  if (object == 0) return "00/00";
+  const std::string name = o_base(object).BaseName();
+  const size_t apostrophe = name.find('\'');
+  const int before = std::atoi(name.c_str());
+  const int after = apostrophe == std::string::npos ? 0 : std::atoi(name.c_str() + apostrophe + 1);
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d/%02d", after == 0 ? 1 : after % 100, before % 100);
+  return text;
+}
+
+// The kind of a unit as the centre names it, or its train number.
+std::string KindOrNumber(const recstore::PeRec& r) {
+  switch (r.TIP_PE) {
+    case 1: case 7: return "A001";
+    case 2: return "A004";
+    case 3: return "A003";
+    default: break;
+  }
+  char text[16];
+  std::snprintf(text, sizeof text, "%04ld", static_cast<long>(qz::Value(r.NOMER_PE)) % 10000);
+  return text;
+}
+
+std::string IndexField(const recstore::PeRec& r) {
+  const std::string index(r.INDEX_PE, strnlen(r.INDEX_PE, sizeof r.INDEX_PE));
+  if (index.empty()) return "0000 000 0000";
+  char text[32];
+  std::snprintf(text, sizeof text, "%13.13s", index.c_str());
+  return text;
+}
+
+// The object of a listed unit: for a span its head (or tail) on an
+// approach section between the two stations, for a station its head (or
+// tail) on one of the station's numbered tracks; 0 when not listed.
+recstore::DbAddr ListedObject(const recstore::PeRec& r, int32_t a, int32_t b) {
+  const recstore::DbAddr head = qz::Value(r.G_PE), tail = qz::Value(r.H_PE);
+  if (head == 0 || tail == 0) return 0;
+  const auto listed = [a, b](recstore::DbAddr object) {
+    if (b != 0) {
+      if (!spy::Approach(object)) return false;
+      const uint32_t codes = SpanBoundaryCodes(object, -1);
+      const int32_t one = static_cast<int32_t>(codes & 0xFFFF), two = static_cast<int32_t>(codes >> 16);
+      return (one == a && two == b) || (one == b && two == a);
+    }
+    return SpyIsNumberedTrack(object) && o_base(object).StationNumber() == a;
+  };
+  if (listed(head)) return head;
+  if (tail != head && listed(tail)) return tail;
+  return 0;
+}
+
 }  // namespace
+
+bool ReadInfoCentreRequest(std::string_view text, InfoCentreRequest& request) {
+  using F = InfoCentreField;
+  request = InfoCentreRequest{};
+  FrameFields f(text);
+  Opening(f, 1);
+  f.Text(F::kSender, request.sender, 2, Printable);
+  f.Expect(F::kSender, ' ');
+  f.Text(F::kTime, request.time, 8, Printable);
+  f.Expect(F::kTime, ' ');
+  f.Text(F::kStation, request.keyA, 5, Printable);
+  f.Expect(F::kStation, ' ');
+  f.Text(F::kStation, request.keyB, 5, Printable);
+  f.Expect(F::kStation, ':');
+  if (f.ok()) return true;
+  request = InfoCentreRequest{};
+  return false;
+}
+
+std::string InfoCentreReplyText(const InfoCentreRequest& request, time_t now) {
+  const int32_t a = KeyValue(request.keyA, 0);
+  const int32_t b = KeyValue(request.keyB, 0);
+  if (a == 0) return {};
+  char checkpoint[8];
+  std::snprintf(checkpoint, sizeof checkpoint, "%02u", Settings().checkpoint % 100);
+  struct tm parts {};
+  localtime_r(&now, &parts);
+  char stamp[16];
+  std::strftime(stamp, sizeof stamp, "%d%m%H%M", &parts);
+  std::string reply = std::string("(:002 ") + checkpoint + " " + stamp + " " + request.keyA + " " + request.keyB + ":";
+
+  std::vector<std::pair<recstore::PeRec, recstore::DbAddr>> units;
+  if (recstore::IsOpen()) {
+    DbSlotHold hold(recstore::kBadAddress, recstore::kBadField);
+    for (int status = recstore::FirstRecord(recstore::PE_REC); status == recstore::kOk;
+         status = recstore::NextRecord(recstore::PE_REC)) {
+      recstore::DbAddr address = 0;
+      recstore::PeRec r{};
+      if (recstore::GetCurrentRecord(&address) != recstore::kOk || recstore::ReadRecord(r) != recstore::kOk) continue;
+      units.push_back({r, address});
+    }
+  }
+  std::stable_sort(units.begin(), units.end(), [](const auto& x, const auto& y) {
+    return qz::Value(x.first.NOMER_PE) < qz::Value(y.first.NOMER_PE);
+  });
+  const uint32_t code = Settings().checkpoint;
+  for (const auto& [r, address] : units) {
+    const recstore::DbAddr object = ListedObject(r, a, b);
+    if (object == 0) continue;
+    char number[16];
+    std::snprintf(number, sizeof number, "%010lu ", static_cast<unsigned long>(address ^ (code << 24)));
+    reply += number + Coordinate(object) + " " + KindOrNumber(r) + " " + IndexField(r) + ".";
+  }
+  if (b == 0 && recstore::IsOpen()) {
+    // The station's occupied track elements, with a unit or without.
+    std::vector<recstore::DbAddr> occupied;
+    {
+      DbSlotHold hold(recstore::kBadAddress, recstore::kBadField);
+      for (int status = recstore::FirstRecord(recstore::OBJ_REC); status == recstore::kOk;
+           status = recstore::NextRecord(recstore::OBJ_REC)) {
+        recstore::DbAddr address = 0;
+        if (recstore::GetCurrentRecord(&address) == recstore::kOk) occupied.push_back(address);
+      }
+    }
+    for (const recstore::DbAddr object : occupied) {
+      const o_base e(object);
+      if (e.StationNumber() != a || (e.OBJ_NATURE & 1) == 0 || spy::Approach(object) || spy::IndexOf(object) <= 0 ||
+          (spy::StateOf(object) & 1) == 0)
+        continue;
+      reply += "0000000000 " + Coordinate(object) + " 0000 0000 000 0000.";
+    }
+  }
+  reply.pop_back();
+  return reply + ":)";
+}
+
+bool SpyInfoCentreRequest(const InfoCentreRequest& request) {
+  const std::string reply = InfoCentreReplyText(request, spy::Now());
+  if (reply.empty()) return false;
+  const std::string key = std::string("кпп_") + request.sender;
+  Ap70DeliverFile(reply, 0, KeyValue(key.c_str(), 0) & 0xFF, nullptr);
+  return true;
+}
 
 uint8_t InfoCentrePackedFlags(const char* mark, int32_t flag, int32_t category) {
   uint8_t flags = 0;
@@ -246,10 +436,7 @@ bool ReadInfoCentreTrainList(std::string_view text, InfoCentreTrainList& list) {
   using F = InfoCentreField;
   list = InfoCentreTrainList{};
   FrameFields f(text);
-  f.Expect(F::kFrame, '(');
-  f.Expect(F::kFrame, ':');
-  if (f.ok() && f.Digits(F::kFrame, 3) != 3) f.Fail(F::kFrame);
-  f.Expect(F::kFrame, ' ');
+  Opening(f, 3);
   list.sender = f.Digits(F::kSender, 2);
   f.Expect(F::kSender, ' ');
   f.Text(F::kTime, list.time, 8, [](char c) { return c >= '0' && c <= '9'; });
@@ -294,8 +481,19 @@ bool ReadInfoCentreTrainList(std::string_view text, InfoCentreTrainList& list) {
 
 void SpyInfoCentreTrainList(const InfoCentreTrainList& list) {
   for (const InfoCentreListEntry& e : list.entries) {
-    // Placing a unit for an entry without one: not built here yet.
-    if (e.unitNumber == 0) continue;
+    if (e.unitNumber == 0) {
+      // A unit the centre knows and the simulation does not: placed on the
+      // station track CC (its number and the track-name suffix).
+      if (e.coordinateC == 0) continue;
+      const char* suffix = ResourceText(kTextInfoCentreTrackSuffix).narrow;
+      const recstore::DbAddr object =
+          ObjectAtStation(list.station, std::to_string(e.coordinateC) + (suffix ? suffix : ""));
+      const std::string_view kind(e.kind);
+      const int unitKind = kind == "A001" ? 1 : kind == "A003" ? 3 : kind == "A004" ? 2 : 0;
+      PlaceUnit(object, e.IsNumber() ? std::atoi(e.kind) : 0, unitKind, e.index,
+                InfoCentrePackedFlags(e.mark, e.flag, e.category), e.mark);
+      continue;
+    }
     SpyUnitRecord u;
     if (!u.Read(e.unitNumber)) continue;
     const std::string_view kind(e.kind);
@@ -382,18 +580,22 @@ bool SpyInfoCentreOperation(const InfoCentreOperation& op, const std::string& fi
   if (!KnownOperation(acting)) return false;
   SpyUnitRecord u;
   const uint32_t address = InfoCentreUnitAddress(op.unitNumber);
+  const auto place = [&op] {
+    PlaceUnit(OperationObject(op), op.number, 0, op.index, op.PackedFlags(), op.mark);
+  };
   if (address == 0 || !u.Read(address)) {
-    // Without a unit of the simulation the operation is a station signal
-    // for the train graph's identification; the placing of a new unit is
-    // not built here yet, and such a frame is taken as it is.
+    // Without a unit of the simulation the operation places one, or is a
+    // station signal for the train graph's identification.
+    if (PlacingOperation(acting)) {
+      place();
+      return true;
+    }
     HemIdentSignal signal;
     if (InfoCentreSignal(op, fileName, spy::Now(), signal)) HemIdentifyBySignal(signal, 0);
     return true;
   }
   switch (acting) {
     case 8: case 9: case 12: case 13: case 24: return false;
-    // Placing a unit beside the one named: not built here yet.
-    case 7: return true;
     default: break;
   }
   recstore::PeRec& r = u.Edit();
@@ -414,6 +616,8 @@ bool SpyInfoCentreOperation(const InfoCentreOperation& op, const std::string& fi
   u.WriteBack();
   HemEventIntake(ha_CHANGED, static_cast<int32_t>(address), u.Head(), now, 0);
   SpyPropagateOccupancy(address, u.Image(), 1, 0);
+  // A placing operation for a unit of the simulation places one as well.
+  if (acting == 7) place();
   return true;
 }
 
@@ -423,11 +627,16 @@ void SpyInfoCentreDispatch(const std::string& text, std::string& fileName) {
     return;
   }
   SpyInfoCentreLog(text);
-  // The warnings regulation ("3081" at 9..12), the ASOUP messages and the
-  // request and train-list frames (001, 003) are not handled on this
-  // workstation yet: they are logged only.
+  // The warnings regulation ("3081" at 9..12) and the ASOUP messages are
+  // not handled on this workstation yet: they are logged only.
   if (text.size() >= 13 && text.compare(9, 4, "3081") == 0) return;
   const std::string frame = InfoCentreFrameNumber(text);
+  if (frame == "001") {
+    InfoCentreRequest request;
+    if ((!ReadInfoCentreRequest(text, request) || !SpyInfoCentreRequest(request)) && !fileName.empty())
+      Ap70RemoveDoneFile(fileName);
+    return;
+  }
   if (frame == "003") {
     InfoCentreTrainList list;
     if (ReadInfoCentreTrainList(text, list))

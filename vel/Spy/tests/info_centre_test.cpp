@@ -13,6 +13,8 @@
 #include "Hem/HemIdentQueue.h"
 #include "Hem/HemIntake.h"
 #include "Hem/HemReport.h"
+#include "Se/ModelMemory.h"
+#include "Spy/SpyBase.h"
 #include "Spy/SpyInfoCentre.h"
 #include "Spy/SpyUnit.h"
 #include "frame/ModelHooks.h"
@@ -279,6 +281,25 @@ class InfoCentreTest : public SpySampleTest {
     return all;
   }
 
+  // The section shows occupied and the observers know no unit for it.
+  static void OccupiedWithoutUnit(recstore::DbAddr section) {
+    const auto index = static_cast<size_t>(Index(section));
+    ModelMemory::Instance().StateView()[index] = 1;
+    SpyStatusAt(static_cast<uint32_t>(index))->status = kSpyLz;
+  }
+  // The units whose head or tail stands on the object, in record order.
+  static std::vector<recstore::PeRec> UnitsOn(recstore::DbAddr object) {
+    std::vector<recstore::PeRec> units;
+    for (int status = recstore::FirstRecord(recstore::PE_REC); status == recstore::kOk;
+         status = recstore::NextRecord(recstore::PE_REC)) {
+      recstore::PeRec r{};
+      if (recstore::ReadRecord(r) != recstore::kOk) continue;
+      if (qz::Value(r.G_PE) == object || qz::Value(r.H_PE) == object) units.push_back(r);
+    }
+    return units;
+  }
+  static std::string IndexOf(const recstore::PeRec& r) { return std::string(r.INDEX_PE, strnlen(r.INDEX_PE, sizeof r.INDEX_PE)); }
+
   std::filesystem::path catalogue_;
 };
 
@@ -308,16 +329,14 @@ TEST_F(InfoCentreTest, AnOperationForAUnitGivesItAndItsThreadTheTrainData) {
 
 // A stop reported without a unit of the simulation is a station signal:
 // it waits in the graph's queue, finds the sample train's thread standing
-// at that station and way, and is applied once its deadline passes. A
-// station without a known way takes no signal without a park and way.
+// at that station, and is applied once its deadline passes. Березино's way
+// table holds its siding 7'1 alone, so the train's IIП is no way of it and
+// the small station takes the signal without its park and way; a station
+// without a known way takes none.
 TEST_F(InfoCentreTest, AnOperationWithoutAUnitWaitsForTheThreadAtItsStation) {
   const HemThread& t = Thread();
   ASSERT_GT(t.fact, 0);
   const HemEvent stop = t.ArrayBody[t.fact - 1];
-  // The sample's track objects give the axis no way numbers: the graph's
-  // way table names the way the train stands on.
-  ASSERT_TRUE(HEM_global().trackRows.empty());
-  HEM_global().trackRows.push_back({stop.ESR, stop.Park, stop.Waynum});
   char index[14];
   std::snprintf(index, sizeof index, "%-13.13s", t.ident.index);
   char frame[160];
@@ -331,6 +350,8 @@ TEST_F(InfoCentreTest, AnOperationWithoutAUnitWaitsForTheThreadAtItsStation) {
   const HemIdentRequest& r = HemIdentQueue()[0];
   EXPECT_EQ(r.signal.station, stop.ESR);
   EXPECT_EQ(r.signal.operation, int32_t(ha_STOP));
+  EXPECT_EQ(r.signal.park, 0);
+  EXPECT_EQ(r.signal.way, 0);
   GameClock::Instance().Set(kTen + 200, 0);
   HemIdentifyPending(-1);
   EXPECT_EQ(HemIdentQueue()[0].candidate, t.ThId);
@@ -346,6 +367,130 @@ TEST_F(InfoCentreTest, AnOperationWithoutAUnitWaitsForTheThreadAtItsStation) {
   GameClock::Instance().Set(kTen + 710, 0);
   SpyInfoCentreReceive();
   EXPECT_EQ(HemIdentQueue().size(), 1u);
+}
+
+// Березино's siding 7'1 is the way table's way 7 of park 1; an operation
+// that places a unit names it by the coordinate 01/07 and puts the centre's
+// train there, and one naming no object of a known station places none.
+TEST_F(InfoCentreTest, APlacingOperationPutsTheCentresTrainOnTheNamedWay) {
+  const recstore::DbAddr siding = Section("7'1");
+  ASSERT_NE(siding, 0u);
+  const std::vector<HemTrackRow>& ways = HEM_global().trackRows;
+  ASSERT_EQ(ways.size(), 1u);
+  EXPECT_EQ(ways[0].station, 12340);
+  EXPECT_EQ(ways[0].park, 1);
+  EXPECT_EQ(ways[0].way, 7);
+
+  OccupiedWithoutUnit(siding);
+  const auto frame = [](int operation, int station, const char* coordinate, int number) {
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "(:004 05 %05d %02d 02091000 %s 12330:%04d 0001 002 0003 057 03150 1234 1 4 0000000000:)", station,
+                  operation, coordinate, number);
+    return std::string(text);
+  };
+  struct Case {
+    const char* what;
+    std::string frame;
+  } nothing[] = {
+      {"no object 8'1 at the station", frame(7, 12340, "01/08", 2003)},
+      {"a station code of no station", frame(9, 99999, "01/07", 2003)},
+      {"a stop is a signal, no placing", frame(1, 12340, "01/07", 2003)},
+  };
+  int n = 0;
+  for (const Case& c : nothing) {
+    Drop(std::to_string(++n) + ".DNC", c.frame);
+    GameClock::Instance().Set(kTen + 10 + 3 * n, 0);
+    SpyInfoCentreReceive();
+    EXPECT_TRUE(UnitsOn(siding).empty()) << c.what;
+  }
+
+  Drop("placed.DNC", frame(57, 12340, "01/07", 2003));
+  GameClock::Instance().Set(kTen + 30, 0);
+  SpyInfoCentreReceive();
+  const std::vector<recstore::PeRec> placed = UnitsOn(siding);
+  ASSERT_EQ(placed.size(), 1u);
+  EXPECT_EQ(qz::Value(placed[0].NOMER_PE), 2003);
+  EXPECT_EQ(IndexOf(placed[0]), "0001 002 0003");
+  EXPECT_EQ(recstore::MarkedTextFlags(placed[0].LITER_PE), 8 | 1 | 2 | 4);
+  EXPECT_EQ(recstore::UnpackMarkedText(placed[0].LITER_PE), "1234");
+  EXPECT_NE(placed[0].TIP_PE, 7) << "no unit of the simulation was renamed";
+  EXPECT_EQ(qz::Value(Record().NOMER_PE), 2) << "the sample's unit keeps its number";
+}
+
+// A request names its station or span by keys of [ИВЦ]; the reply lists
+// the units on the span's approach sections in the order of their numbers
+// and goes out with the request flag of the sender's "кпп_" key. The
+// sample's Ч4П'3 leads to station 3 (12330); Ч1П's far end is no station
+// of the polygon, so its unit is on no span asked for. A station without
+// units or occupied tracks gets the bare header; a key that names no
+// station and a field of the wrong length get no reply.
+TEST_F(InfoCentreTest, ARequestIsAnsweredWithTheUnitsOfTheSpanInNumberOrder) {
+  ASSERT_TRUE(ProfileWriteString("ИВЦ", "12340", "1"));
+  ASSERT_TRUE(ProfileWriteString("ИВЦ", "12350", "2"));
+  ASSERT_TRUE(ProfileWriteString("ИВЦ", "12330", "3"));
+  ASSERT_TRUE(ProfileWriteString("ИВЦ", "кпп_07", "3"));
+  const recstore::DbAddr locomotive = PlaceUnit({.number = 5000, .kind = 7, .on = Section("Ч4П'3")});
+  const recstore::DbAddr train = PlaceUnit({.number = 3001, .on = Section("Ч4П'3")});
+  ASSERT_NE(PlaceUnit({.number = 3002, .on = Section("Ч1П")}), 0u);
+  ASSERT_NE(locomotive, 0u);
+  ASSERT_NE(train, 0u);
+  {
+    SpyUnitRecord u;
+    ASSERT_TRUE(u.Read(train));
+    std::strcpy(u.Edit().INDEX_PE, "0001 002 0003");
+    u.MarkChanged();
+    ASSERT_TRUE(u.WriteBack());
+  }
+  const auto replies = [this] {
+    std::vector<std::string> texts;
+    for (const auto& e : std::filesystem::directory_iterator(catalogue_))
+      if (e.path().extension() == ".DKZ") texts.push_back(testsupport::ReadFile(e.path()));
+    for (const auto& e : std::filesystem::directory_iterator(catalogue_))
+      if (e.path().extension() == ".DKZ") std::filesystem::remove(e.path());
+    return texts;
+  };
+  char span[200];
+  std::snprintf(span, sizeof span,
+                "(:002 05 02091000 12340 12330:%010u 03/00 3001 0001 002 0003.%010u 03/00 A001 0000 000 0000:)",
+                train ^ (5u << 24), locomotive ^ (5u << 24));
+  struct Case {
+    const char* what;
+    const char* request;
+    std::vector<std::string> reply;
+  } cases[] = {
+      {"the span", "(:001 07 02090959 12340 12330:)", {span}},
+      {"the span named the other way", "(:001 07 02090959 12330 12340:)",
+       {std::string(span).replace(18, 11, "12330 12340")}},
+      {"a span no approach leads to", "(:001 07 02090959 12340 12350:)", {"(:002 05 02091000 12340 12350:)"}},
+      {"Озёрная, empty", "(:001 07 02090959 12350 00000:)", {"(:002 05 02091000 12350 00000:)"}},
+      {"a key naming no station", "(:001 07 02090959 99999 00000:)", {}},
+      {"a short time", "(:001 07 0209095 12340 12350:)", {}},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    Drop(std::to_string(++n) + ".DNC", c.request);
+    GameClock::Instance().Set(kTen + 10 + 3 * n, 0);
+    SpyInfoCentreReceive();
+    EXPECT_EQ(replies(), c.reply) << c.what;
+    EXPECT_FALSE(std::filesystem::exists(catalogue_ / (std::to_string(n) + ".DNC"))) << c.what;
+  }
+}
+
+// Operation 7 naming a unit of the simulation gives it the train data and
+// places the centre's train on the named way as well.
+TEST_F(InfoCentreTest, OperationSevenForAUnitAlsoPlacesOneOnTheNamedWay) {
+  const recstore::DbAddr siding = Section("7'1");
+  OccupiedWithoutUnit(siding);
+  char frame[160];
+  std::snprintf(frame, sizeof frame,
+                "(:004 05 12340 07 02091000 01/07 12330:2003 0001 002 0003 057 03150 1234 1 4 %010u:)", UnitNumber());
+  Drop("1.DNC", frame);
+  SpyInfoCentreReceive();
+  EXPECT_EQ(qz::Value(Record().NOMER_PE), 2003);
+  const std::vector<recstore::PeRec> placed = UnitsOn(siding);
+  ASSERT_EQ(placed.size(), 1u);
+  EXPECT_EQ(qz::Value(placed[0].NOMER_PE), 2003);
 }
 
 TEST_F(InfoCentreTest, ARefusedFrameIsLoggedWithItsFieldAndChangesNoUnit) {
@@ -381,6 +526,7 @@ TEST_F(InfoCentreTest, ATrainListGivesAListedUnitItsNumberAndIgnoresWhatIsNoUnit
                 "%010u 02/04 3001 0001 002 0003 057 03150 1234 1 4:\n"
                 "0000000000 00/03 A001               000 00000 0000 0 0\n)",
                 unit_, track_);
+  OccupiedWithoutUnit(Section("3П"));
   Drop("1.DNC", list);
   SpyInfoCentreReceive();
   const recstore::PeRec r = Record();
@@ -388,7 +534,12 @@ TEST_F(InfoCentreTest, ATrainListGivesAListedUnitItsNumberAndIgnoresWhatIsNoUnit
   EXPECT_EQ(r.TIP_PE, 0);
   EXPECT_EQ(std::string(r.INDEX_PE, strnlen(r.INDEX_PE, sizeof r.INDEX_PE)), "0001 002 0003");
   EXPECT_EQ(qz::Value(Thread().ident.numberTrain), 2002);
-  EXPECT_EQ(HEM_global().vReal.Count(), 1) << "the section's address names no unit";
+  // The entry without a unit puts the centre's locomotive on Березино's
+  // 3П, the track of number 3.
+  const std::vector<recstore::PeRec> placed = UnitsOn(Section("3П"));
+  ASSERT_EQ(placed.size(), 1u);
+  EXPECT_EQ(qz::Value(placed[0].NOMER_PE), 0);
+  EXPECT_EQ(HEM_global().vReal.IndexOfPe(static_cast<int32_t>(track_)), -1) << "the section's address names no unit";
 
   // "A002": the centre knows no train there, and the unit is forgotten
   // (with field equipment, where the observers own the units' records).

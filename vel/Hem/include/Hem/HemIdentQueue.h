@@ -6,6 +6,7 @@
 // of vReal and gives the best matching thread its identification once the
 // request's deadline has passed.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "Hem/HemRecords.h"
@@ -27,15 +28,33 @@ struct HemIdentSignal {
   int32_t toStation = 0;
 };
 
+// A measuring device's question which train passed it at a time: the
+// device's record as the disk program sends it (the leading part is not
+// read here; the poller turns the device's coordinates into the station at
+// the device, A, and the neighbour that fixes the direction, B).
+#pragma pack(push, 1)
+struct HemMeterRecord {
+  char lead[13];
+  char device[9];  // NUL-terminated identifier
+  int32_t x;
+  int32_t y;
+  int32_t time;  // the passage, time_t
+  int32_t stationA;
+  int32_t stationB;
+};
+#pragma pack(pop)
+static_assert(sizeof(HemMeterRecord) == 42);
+
 // One request of the queue.
 struct HemIdentRequest {
-  HemIdentSignal signal;
+  HemIdentSignal signal;  // a meter request: a zero block, the meter's time
+  HemMeterRecord meter{};
   uint16_t candidate = 0;       // the candidate thread's ThId, 0 none yet
   int32_t candidateEvent = -1;  // its event index
   int32_t best = 0;             // best time difference so far; 0 stops the scan
   int32_t start = 0;            // not scanned before this game time
   int32_t deadline = 0;         // the candidate is not taken before this time
-  int32_t kind = 0;             // 0 signal request
+  int32_t kind = 0;             // 0 signal request, 1 meter request
   int32_t state = 0;            // 0 new (full scan due), 1 scanned
   int32_t done = 0;             // 1 after the identification was applied
 };
@@ -54,6 +73,17 @@ int HemIdentifyBySignal(const HemIdentSignal& signal, int cancel);
 // Queues a request for the signal: scanned from 180 s after its time, its
 // candidate taken 600 s after it (a fictitious-station wait: 600 s, 660 s).
 void HemAddSignalRequest(const HemIdentSignal& signal);
+
+// Entry of a meter record: queued (scanned from its time, the candidate
+// taken 300 s after it) and the pass run; 1, or 0 while the graph is off.
+// Its answer goes to the disk program when the candidate is taken.
+int HemIdentifyByMeter(const HemMeterRecord& meter);
+void HemAddMeterRequest(const HemMeterRecord& meter);
+// The answer to a meter for the thread that passed it:
+// "identMeter=<device>\r\nnumberTrain=%04d\r\nindexTrain=%s\r\n" with the
+// thread's train number and index, or, for a thread without a number or a
+// unit, its ThId + 100000 and "0000_000_0000".
+std::string HemMeterAnswerText(const HemMeterRecord& meter, const HemThread& thread);
 
 // The pass over the queue: `start` -1 scans every thread for the due new
 // requests, else the index in vReal of the one thread that just changed.

@@ -13,6 +13,7 @@
 #include "Hem/VectThread.h"
 
 class THemGlobal;
+struct HemMeterRecord;  // Hem/HemIdentQueue.h
 
 // The place of a report on a station way (station code, park, way) or on a
 // span (station code, other station code, distance), with the span track
@@ -58,6 +59,9 @@ struct HemIntakeServices {
   // (Dspr/Ap70Exchange.h, installed at start-up). The graph only makes the
   // texts; without the exchange they are not sent.
   void (*exchangeText)(const std::string& text) = nullptr;
+  // The answer to a meter's question, for the disk program that asked;
+  // without the disk program's exchange it is not sent.
+  void (*meterAnswer)(const std::string& text, const HemMeterRecord& meter) = nullptr;
   // One information-centre message about a unit (action, notice kind, text,
   // value); without the observers' channel nothing is sent.
   void (*infoCentreMessage)(int32_t unit, uint32_t action, int kind, const std::string& text, int32_t value) = nullptr;

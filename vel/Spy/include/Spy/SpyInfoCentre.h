@@ -31,6 +31,8 @@ enum class InfoCentreField : uint8_t {
   kUnit,
 };
 inline constexpr uint32_t kTextInfoCentreFieldFirst = 14192;
+// The suffix of a station track's name after its number ("4" + "П").
+inline constexpr uint32_t kTextInfoCentreTrackSuffix = 14183;
 
 // One train operation of the information centre:
 // "(:004 KK SSSSS OO DDMMHHMM BB/CC NNNNN:TTTT IIII III IIII LLL MMMMM KKKK F CC UUUUUUUUUU:)"
@@ -117,6 +119,29 @@ uint32_t InfoCentreUnitAddress(uint32_t unitNumber);
 // operation 5), ha_CHANGED reaches the train graph and the occupancy is
 // re-announced. False when the frame is refused.
 bool SpyInfoCentreOperation(const InfoCentreOperation& op, const std::string& fileName);
+
+// The centre's request for the trains of a station or a span:
+// "(:001 KK DDMMHHMM AAAAA BBBBB:" where A and B are keys of [ИВЦ] whose
+// values are station numbers (B "00" or 0: a station, else the span of A
+// and B).
+struct InfoCentreRequest {
+  char sender[3] = {};
+  char time[9] = {};
+  char keyA[6] = {};
+  char keyB[6] = {};
+};
+// Reads a request frame (number "001"); false when a field has another
+// length. Any bytes are safe.
+bool ReadInfoCentreRequest(std::string_view text, InfoCentreRequest& request);
+// The reply (:002) to a request: a header, then one entry per unit of the
+// simulation on the station's numbered tracks or on the span's approach
+// sections ("UUUUUUUUUU BB/CC TTTT IIIIIIIIIIIII."), for a station also one
+// per occupied track element without a unit; empty when key A names no
+// station. `now` stamps the header.
+std::string InfoCentreReplyText(const InfoCentreRequest& request, time_t now);
+// Answers a request through the exchange with the request flag of
+// [ИВЦ] "кпп_" + KK; false when the request is refused.
+bool SpyInfoCentreRequest(const InfoCentreRequest& request);
 
 // Handles one received message; `fileName` is the name of a reply kept in
 // the exchange catalogue (empty for others). A message without text only
