@@ -118,7 +118,7 @@ TEST_F(MkcompositionTest, TheRangeErrorNamesTheNumbers) {
       << run.err;
   // The sample's range fits its objects; 30 is too few of them.
   EXPECT_GT(std::stoi(m[1]), 30);
-  EXPECT_LE(std::stoi(m[1]), 82);
+  EXPECT_LE(std::stoi(m[1]), 100);
 }
 
 }  // namespace

@@ -378,4 +378,45 @@ TEST_F(VelCallHumpRun, APupilSendsTheLessonsWagonsOverTheHump) {
   EXPECT_EQ(Unit53(212), 0) << "a lone locomotive";
 }
 
+// The sample's locomotive depot through the real endpoint, as a pupil's
+// depot dialog reads it (procedure 13: one 34-byte item a stand, the unit
+// record at byte 0, the locomotive's number at 4, its series at 24). The
+// shunting locomotive 51 on the lead-in В7П answers the copy of size 204
+// with length 0 and a coupling to itself with 0, and stays; started
+// eastwards (procedure 2) it runs into the depot and takes the first of its
+// two stands.
+TEST_F(VelCallHumpRun, TheShuntingLocomotiveRunsIntoTheLessonsDepot) {
+  const std::string depot = reinterpret_cast<const char*>(u8"ТЧ-Березино");
+  const Called empty = FirstAnswer({"13", depot, "4"});
+  ASSERT_EQ(Value(empty.out, "result"), "1") << empty.out << empty.err;
+  EXPECT_EQ(Value(empty.out, "p2"), "2") << "one item a stand";
+  const std::vector<std::string> free = Words(empty.out, "p3");
+  EXPECT_EQ(Le32(free, 0), 0);
+  EXPECT_EQ(Le32(free, 34), 0);
+  EXPECT_EQ(Value(VelCall({"13", "-", "4"}).out, "p2"), "0") << "a name no depot has";
+
+  const long unit = UnitField(51, 191);
+  ASSERT_GT(unit, 0);
+  EXPECT_EQ(VelCall({"1", "51", "204", "-", ""}).out, "result: 1\np2: 0\np3: 0 bytes\n");
+  const Called self = VelCall({"8", "51", "51"});
+  EXPECT_EQ(Value(self.out, "result"), "0") << self.out;
+  EXPECT_EQ(Value(self.out, "p1"), "51");
+  EXPECT_EQ(UnitField(51, 191), unit) << "the unit stays as it was";
+
+  ASSERT_EQ(VelCall({"2", "51", "2"}).status, 0);
+  std::vector<std::string> stands;
+  while (vel_.Running()) {
+    stands = Words(VelCall({"13", depot, "4"}).out, "p3");
+    if (Le32(stands, 0) != 0) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_EQ(Le32(stands, 0), unit);
+  EXPECT_EQ(Le32(stands, 4), 3001);
+  std::vector<unsigned long> series;
+  for (size_t at = 24; at < 28; ++at) series.push_back(std::stoul(stands.at(at), nullptr, 16));
+  EXPECT_EQ(series, (std::vector<unsigned long>{0xD7, 0xCC, 0xDD, 0x32})) << "ЧМЭ2";
+  EXPECT_EQ(Le32(stands, 34), 0) << "the second stand stays free";
+  EXPECT_EQ(UnitField(51, 191), unit) << "listed still, off the track";
+}
+
 }  // namespace
