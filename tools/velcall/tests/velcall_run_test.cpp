@@ -266,6 +266,32 @@ long Le32(const std::vector<std::string>& bytes, size_t at) {
   return static_cast<long>(static_cast<int32_t>(v));
 }
 
+// The unit procedures' answers at their edges through the real endpoint:
+// the copy of size 204 only tells that the unit is there (answer 1, length
+// 0); a coupling of a unit to itself answers 0 and leaves the unit as it
+// was; the pending commands of 4П, under train 2001, asked with an array of
+// exactly their number (none) log that the array is small and still answer.
+TEST_F(VelCallRun, TheUnitProceduresAnswerAtTheirEdges) {
+  const Called there = FirstAnswer({"1", "2001", "204", "-", ""});
+  EXPECT_EQ(there.out, "result: 1\np2: 0\np3: 0 bytes\n") << there.err;
+
+  const Called before = VelCall({"1", "2001", "191", "-", ""});
+  const Called self = VelCall({"8", "2001", "2001"});
+  EXPECT_EQ(Value(self.out, "result"), "0") << self.out;
+  EXPECT_EQ(Value(self.out, "p1"), "2001");
+  const Called after = VelCall({"1", "2001", "191", "-", ""});
+  const std::vector<std::string> record = Words(after.out, "p3");
+  ASSERT_EQ(record.size(), 191u) << after.out;
+  EXPECT_EQ(record, Words(before.out, "p3")) << "the standing train's record is as it was";
+
+  const long section = Le32(record, 38);  // G_PE: 4П
+  ASSERT_GT(section, 0);
+  const Called pending = VelCall({"64", std::to_string(section), "0"});
+  EXPECT_EQ(Value(pending.out, "result"), "1") << pending.out;
+  EXPECT_EQ(Value(pending.out, "p2"), "0");
+  EXPECT_NE(testsupport::ReadFile(dir_ / "bin" / "serious.err").find("array size is small"), std::string::npos);
+}
+
 class VelCallHumpRun : public VelCallRun {
  protected:
   VelCallHumpRun() { runSeconds_ = 45; }
@@ -381,10 +407,8 @@ TEST_F(VelCallHumpRun, APupilSendsTheLessonsWagonsOverTheHump) {
 // The sample's locomotive depot through the real endpoint, as a pupil's
 // depot dialog reads it (procedure 13: one 34-byte item a stand, the unit
 // record at byte 0, the locomotive's number at 4, its series at 24). The
-// shunting locomotive 51 on the lead-in В7П answers the copy of size 204
-// with length 0 and a coupling to itself with 0, and stays; started
-// eastwards (procedure 2) it runs into the depot and takes the first of its
-// two stands.
+// shunting locomotive 51 on the lead-in В7П, started eastwards (procedure
+// 2), runs into the depot and takes the first of its two stands.
 TEST_F(VelCallHumpRun, TheShuntingLocomotiveRunsIntoTheLessonsDepot) {
   const std::string depot = reinterpret_cast<const char*>(u8"ТЧ-Березино");
   const Called empty = FirstAnswer({"13", depot, "4"});
@@ -397,11 +421,6 @@ TEST_F(VelCallHumpRun, TheShuntingLocomotiveRunsIntoTheLessonsDepot) {
 
   const long unit = UnitField(51, 191);
   ASSERT_GT(unit, 0);
-  EXPECT_EQ(VelCall({"1", "51", "204", "-", ""}).out, "result: 1\np2: 0\np3: 0 bytes\n");
-  const Called self = VelCall({"8", "51", "51"});
-  EXPECT_EQ(Value(self.out, "result"), "0") << self.out;
-  EXPECT_EQ(Value(self.out, "p1"), "51");
-  EXPECT_EQ(UnitField(51, 191), unit) << "the unit stays as it was";
 
   ASSERT_EQ(VelCall({"2", "51", "2"}).status, 0);
   std::vector<std::string> stands;
