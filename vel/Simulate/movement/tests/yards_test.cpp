@@ -929,6 +929,11 @@ TEST_F(HumpYardUnits, TheLessonsShuntingLocomotiveEndsItsRunInTheSampleDepot) {
   }
   EXPECT_TRUE(reached) << "the head ran onto the depot track";
   ASSERT_TRUE(inside);
+  // What was pending for it on the track does not bring it back.
+  for (int i = 0; i < 60; ++i) {
+    GameClock::Instance().Set(LastSimulatedSecond() + 1, 0);
+    SimulationStep(nullptr);
+  }
   const CPe in(at);
   EXPECT_TRUE(in.IsOffTrack());
   EXPECT_EQ(Live(A("В7П")) & 1, 0);
