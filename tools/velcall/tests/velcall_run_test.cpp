@@ -266,6 +266,32 @@ long Le32(const std::vector<std::string>& bytes, size_t at) {
   return static_cast<long>(static_cast<int32_t>(v));
 }
 
+// The unit procedures' answers at their edges through the real endpoint:
+// the copy of size 204 only tells that the unit is there (answer 1, length
+// 0); a coupling of a unit to itself answers 0 and leaves the unit as it
+// was; the pending commands of 4П, under train 2001, asked with an array of
+// exactly their number (none) log that the array is small and still answer.
+TEST_F(VelCallRun, TheUnitProceduresAnswerAtTheirEdges) {
+  const Called there = FirstAnswer({"1", "2001", "204", "-", ""});
+  EXPECT_EQ(there.out, "result: 1\np2: 0\np3: 0 bytes\n") << there.err;
+
+  const Called before = VelCall({"1", "2001", "191", "-", ""});
+  const Called self = VelCall({"8", "2001", "2001"});
+  EXPECT_EQ(Value(self.out, "result"), "0") << self.out;
+  EXPECT_EQ(Value(self.out, "p1"), "2001");
+  const Called after = VelCall({"1", "2001", "191", "-", ""});
+  const std::vector<std::string> record = Words(after.out, "p3");
+  ASSERT_EQ(record.size(), 191u) << after.out;
+  EXPECT_EQ(record, Words(before.out, "p3")) << "the standing train's record is as it was";
+
+  const long section = Le32(record, 38);  // G_PE: 4П
+  ASSERT_GT(section, 0);
+  const Called pending = VelCall({"64", std::to_string(section), "0"});
+  EXPECT_EQ(Value(pending.out, "result"), "1") << pending.out;
+  EXPECT_EQ(Value(pending.out, "p2"), "0");
+  EXPECT_NE(testsupport::ReadFile(dir_ / "bin" / "serious.err").find("array size is small"), std::string::npos);
+}
+
 class VelCallHumpRun : public VelCallRun {
  protected:
   VelCallHumpRun() { runSeconds_ = 45; }
@@ -376,6 +402,40 @@ TEST_F(VelCallHumpRun, APupilSendsTheLessonsWagonsOverTheHump) {
   }
   EXPECT_EQ(park, (std::vector<long>{2, 0, 1, 0}));
   EXPECT_EQ(Unit53(212), 0) << "a lone locomotive";
+}
+
+// The sample's locomotive depot through the real endpoint, as a pupil's
+// depot dialog reads it (procedure 13: one 34-byte item a stand, the unit
+// record at byte 0, the locomotive's number at 4, its series at 24). The
+// shunting locomotive 51 on the lead-in В7П, started eastwards (procedure
+// 2), runs into the depot and takes the first of its two stands.
+TEST_F(VelCallHumpRun, TheShuntingLocomotiveRunsIntoTheLessonsDepot) {
+  const std::string depot = reinterpret_cast<const char*>(u8"ТЧ-Березино");
+  const Called empty = FirstAnswer({"13", depot, "4"});
+  ASSERT_EQ(Value(empty.out, "result"), "1") << empty.out << empty.err;
+  EXPECT_EQ(Value(empty.out, "p2"), "2") << "one item a stand";
+  const std::vector<std::string> free = Words(empty.out, "p3");
+  EXPECT_EQ(Le32(free, 0), 0);
+  EXPECT_EQ(Le32(free, 34), 0);
+  EXPECT_EQ(Value(VelCall({"13", "-", "4"}).out, "p2"), "0") << "a name no depot has";
+
+  const long unit = UnitField(51, 191);
+  ASSERT_GT(unit, 0);
+
+  ASSERT_EQ(VelCall({"2", "51", "2"}).status, 0);
+  std::vector<std::string> stands;
+  while (vel_.Running()) {
+    stands = Words(VelCall({"13", depot, "4"}).out, "p3");
+    if (Le32(stands, 0) != 0) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_EQ(Le32(stands, 0), unit);
+  EXPECT_EQ(Le32(stands, 4), 3001);
+  std::vector<unsigned long> series;
+  for (size_t at = 24; at < 28; ++at) series.push_back(std::stoul(stands.at(at), nullptr, 16));
+  EXPECT_EQ(series, (std::vector<unsigned long>{0xD7, 0xCC, 0xDD, 0x32})) << "ЧМЭ2";
+  EXPECT_EQ(Le32(stands, 34), 0) << "the second stand stays free";
+  EXPECT_EQ(UnitField(51, 191), unit) << "listed still, off the track";
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "Net/StationRights.h"
 #include "Net/StationSlices.h"
 #include "Net/TeamFeature.h"
+#include "com/Orchestrix.h"
 #include "com/Tallyhold.h"
 #include "com/runtime.h"
 #include "qzlib/ByteImage.h"
@@ -397,6 +398,24 @@ void ToggleHandOver(int32_t number) {
     toggled = true;
   }
   if (toggled) table.SetRightsAt(0, at, static_cast<uint8_t>(table.RightsAt(0, at) ^ kRightHandedOver));
+}
+
+void ToggleHandOverForRole(const tagGameRole& role) {
+  if (ModelExchangeMode() != Exchange::Server || ClientTable::Instance().RightsRows() < 2) return;
+  const ComApartment apartment;
+  const com::ComPtr<IUnknown> controller = ParticipantController();
+  com::ComPtr<IGameManager> games;
+  if (!controller || FAILED(controller.As(games))) return;
+  ISimulatorGame* raw = nullptr;
+  if (FAILED(games->GetActiveGame(&raw)) || !raw) return;
+  const auto game = com::ComPtr<ISimulatorGame>::Adopt(raw);
+  tagGameRole asked = role;
+  tagStatRightInfo* rights = nullptr;
+  int32_t count = 0;
+  if (SUCCEEDED(game->GetStatRightFoRole(&asked, &rights, &count)) && rights)
+    for (int32_t i = 0; i < count; ++i)
+      if (qz::Value(rights[i].right) & (kRightDirect | kRightDispatcher)) ToggleHandOver(qz::Value(rights[i].StationNum));
+  CoTaskMemFree(rights);
 }
 
 void SyncRepeaterRights() {

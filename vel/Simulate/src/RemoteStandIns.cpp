@@ -6,8 +6,6 @@
 // The signatures are those of the interface's table (Net/ModelInterface.h).
 #include <cstdint>
 
-int32_t rpcgetPeTrainInfo(int32_t, int32_t*, char*) { return 0; }
-int32_t rpcgetPeTrainInfoAt(int32_t, int32_t*, char*) { return 0; }
 int32_t rpcpeUpdate(int32_t, int32_t) { return 0; }
 int32_t rpcsetRouteButton(int32_t, char) { return 0; }
 int32_t rpcgetRouteButtons(int32_t, char*) { return 0; }

@@ -12,6 +12,8 @@
 #include "Net/ClientRights.h"
 #include "Net/ModelServer.h"
 #include "Net/NetLoading.h"
+#include "Net/NetModel.h"
+#include "Net/NetModelCalls.h"
 #include "Net/NxConn.h"
 #include "Net/RoleAssignment.h"
 #include "Net/TeamFeature.h"
@@ -20,6 +22,8 @@
 #include "qzlib/GameSlots.h"
 #include "qzlib/Packed.h"
 #include "qzlib/profile.h"
+#include "Se/SeGlobal.h"
+#include "Se/composition/Composition.h"
 #include "rpc/Server.h"
 #include "shell/ExchangeMode.h"
 #include "role_game.h"
@@ -339,6 +343,58 @@ TEST_F(PupilLogoff, TheStartUpGivesEachParticipantWithRolesARowOfItsSection) {
   ApplyClientInfo(OwnClientInfo(section, "", kCallerId, 2), htonl(kCaller), kPupilPort);
   EXPECT_EQ(table.Count(), 2u);
   EXPECT_TRUE(ReadClientRecord(table.Get(1)).connected);
+}
+
+// The teacher hands over the stations that a role may control: Березино's
+// duty officer's role controls Березино, so every row that controls it
+// toggles the hand-over bit and the server's row with them; a row that
+// only views it, and Озёрная, stay. A second call takes control back.
+// Away from the server or without the controller nothing changes.
+TEST_F(PupilLogoff, TheTeacherHandsTheStationsOfARoleOverAndBack) {
+  if (IsSkipped()) return;
+  // The model's two stations, Березино and Озёрная, as the start-up
+  // gives them to the exchange.
+  struct TwoStations {
+    TwoStations() {
+      InstallNetModel();
+      SeGlobal().Stations().resize(2);
+      SeGlobal().Stations()[0].EsrCode = 12340;
+      SeGlobal().Stations()[1].EsrCode = 12350;
+    }
+    ~TwoStations() {
+      SeGlobal().Stations().clear();
+      SetNetModel(nullptr);
+    }
+  } stations;
+  ClientTable& table = ClientTable::Instance();
+  table.ResetRights(3, 2);
+  table.SetRightsAt(0, 0, 0x07 | kRightHandedOver);
+  table.SetRightsAt(0, 1, 0x07);
+  table.SetRightsAt(1, 0, 0x13);
+  table.SetRightsAt(1, 1, 0x01);
+  table.SetRightsAt(2, 0, 0x01);
+  const auto rights = [&] {
+    std::vector<int> out;
+    for (size_t row = 0; row < 3; ++row)
+      for (size_t station = 0; station < 2; ++station) out.push_back(table.RightsAt(row, station));
+    return out;
+  };
+  const std::vector<int> handedOver = rights();
+  const std::vector<int> takenBack = {0x07, 0x07, 0x33, 0x01, 0x01, 0x00};
+  const tagGameRole berezino = Station(12340);
+  ToggleHandOverForRole(berezino);
+  EXPECT_EQ(rights(), takenBack);
+  ToggleHandOverForRole(berezino);
+  EXPECT_EQ(rights(), handedOver);
+
+  SetParticipantController(nullptr);
+  ToggleHandOverForRole(berezino);
+  SetParticipantController(info_.Get(), common_.Get());
+  EXPECT_EQ(rights(), handedOver) << "without the controller";
+  SetExchangeMode(Exchange::Pupil);
+  ToggleHandOverForRole(berezino);
+  SetExchangeMode(Exchange::Server);
+  EXPECT_EQ(rights(), handedOver) << "on a pupil's workstation";
 }
 
 TEST(SweepLong, ReversesTheFourBytes) {

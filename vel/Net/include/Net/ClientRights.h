@@ -25,6 +25,8 @@ inline constexpr int32_t kServerWorkstationNumber = 515;
 inline constexpr uint8_t kRightView = 0x01, kRightDirect = 0x02, kRightDispatcher = 0x04, kRightRepeater = 0x08,
                          kRightControlRole = 0x10, kRightHandedOver = 0x20;
 
+struct tagGameRole;
+
 // ---- the client records ----
 struct ClientRecordView {
   std::string roleName;
@@ -118,6 +120,11 @@ void TakeControlBack(int32_t participantId);
 // the server's row 0 toggles it too. Only with the server's matrix (more
 // than one row).
 void ToggleHandOver(int32_t number);
+// The teacher hands over or takes back every station that the role may
+// control in the active game (its station rights with 0x02 or 0x04), each
+// as ToggleHandOver does. Only on the server with its matrix and a
+// participant controller.
+void ToggleHandOverForRole(const tagGameRole& role);
 // On the server, a workstation that views a station whose repeaters show
 // state bytes of another station gets 0x08 for that other station, so that
 // its slices reach it too.

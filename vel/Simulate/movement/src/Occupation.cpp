@@ -297,8 +297,19 @@ void CPe::HeadAtTrackEnd() {
     // a unit stops.
     if (auto* hump = yard->YardNumber == kHumpYardNumber ? dynamic_cast<CHill*>(yard) : nullptr) {
       AtHumpTrackEnd(*hump);
-    } else if (yard->YardNumber != kYardLocomotiveDepot ||
-               !yard->EnterYard(static_cast<int32_t>(address), static_cast<int32_t>(G_PE))) {
+    } else if (yard->YardNumber != kYardLocomotiveDepot) {
+      OnStop(*this);
+    } else if (const std::vector<DbAddr> under = OccupiedSections();
+               yard->EnterYard(static_cast<int32_t>(address), static_cast<int32_t>(G_PE))) {
+      // The depot took the unit off the track in its record; this view's
+      // copy, still on the track, must not be written over it, and the
+      // sections it stood on are free: no tail will pass their ends.
+      RemoveEvents(*this, 3);
+      RemoveEvents(*this, 4);
+      Reload();
+      for (const DbAddr section : under) ReleaseSectionByTail(*this, section);
+      return;
+    } else {
       OnStop(*this);
     }
   }

@@ -535,8 +535,8 @@ TEST_F(StockTest, TheSampleLessonPlacesItsUnits) {
   EXPECT_FALSE(freight.IsMoving());
   CPe shunting = Unit(51);
   EXPECT_EQ(shunting.TIP_PE, 1);
-  EXPECT_EQ(qz::Value(shunting.G_PE), A("IП"));
-  for (const char* section : {"Ч2П", "4П", "IП"}) EXPECT_EQ(Live(A(section)) & 1, 1) << section;
+  EXPECT_EQ(qz::Value(shunting.G_PE), A("В7П")) << "on the lead-in of the depot";
+  for (const char* section : {"Ч2П", "4П", "В7П"}) EXPECT_EQ(Live(A(section)) & 1, 1) << section;
   // The group of wagons waits outside the lead-in В5П of the dead end for
   // its moment, half a minute after the start.
   CPe wagons = Unit(52);

@@ -429,4 +429,41 @@ TEST_F(UnitSnapshotTest, TheConsistSummaryIsAnsweredWithinTheCallersSize) {
   }
 }
 
+// Procedures 3 and 4: the train information is one 60-byte record a
+// member and one more before each locomotive; a buffer that does not take
+// them all gets nothing, and the length needed comes back either way.
+TEST_F(UnitSnapshotTest, TheTrainInformationCountsALocomotiveTwice) {
+  const DbAddr unit = Standing(2001, 0, kPeHasLocomotive);
+  AddMember(unit, Locomotive(55, "CHS7", 0));
+  AddMember(unit, Wagon(51234567, 0));
+  AddMember(unit, Wagon(1234567, 30, 0x02));
+  AddMember(unit, Locomotive(56, "CHS7", 0));
+  constexpr int32_t kNeeded = 6 * 60;
+  struct Case {
+    const char* what;
+    bool byNumber;
+    int32_t unit, room, answer, length;
+    bool copied;
+  } cases[] = {
+      {"by number, room for all", true, 2001, kNeeded, 1, kNeeded, true},
+      {"by address, more room", false, static_cast<int32_t>(unit), kNeeded + 60, 1, kNeeded, true},
+      {"one byte short", true, 2001, kNeeded - 1, 1, kNeeded, false},
+      {"the length asked alone", false, static_cast<int32_t>(unit), 0, 1, kNeeded, false},
+      {"an unknown number", true, 4444, kNeeded, 0, kNeeded, false},
+      {"no address", false, 0, kNeeded, 0, kNeeded, false},
+      {"a section's address", false, static_cast<int32_t>(A("4П")), kNeeded, 0, kNeeded, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<char> out(static_cast<size_t>(c.room) + 1, 'x');
+    int32_t length = c.room;
+    EXPECT_EQ(c.byNumber ? rpcgetPeTrainInfo(c.unit, &length, out.data()) : rpcgetPeTrainInfoAt(c.unit, &length, out.data()),
+              c.answer);
+    EXPECT_EQ(length, c.answer ? c.length : c.room);
+    const size_t written = c.copied ? static_cast<size_t>(kNeeded) : 0;
+    for (size_t i = 0; i < out.size(); ++i)
+      ASSERT_EQ(out[i] == 'x', i >= written) << "byte " << i;
+  }
+}
+
 }  // namespace

@@ -895,6 +895,66 @@ TEST_F(HumpYardUnits, TheLessonsShuntingUnitIsDissolvedAtTheHump) {
   EXPECT_EQ(OnSortingTrack(3), 1);
 }
 
+// The sample lesson's depot ТЧ-Березино holds the depot track 7П; the
+// lesson's shunting locomotive 51 stands on its lead-in В7П. Started
+// eastwards as a pupil starts it, it runs to 7П's end, where the depot
+// takes it off the track, and the depot's procedures for other
+// workstations show it on the first of the two stands.
+TEST_F(HumpYardUnits, TheLessonsShuntingLocomotiveEndsItsRunInTheSampleDepot) {
+  const std::filesystem::path lesson = std::filesystem::path(VEL_SAMPLE_POLYGON).parent_path() / "lesson";
+  const int32_t start = StartLessonClock();
+  LastSimulatedSecond() = SimSecond();
+  ASSERT_TRUE(LoadDepotsFile((lesson / "depots.txt").string()));
+  ReadInitialMovementFile((lesson / "trains.txt").string());
+  const LocomotiveYard* depot = DepotByName("ТЧ-Березино");
+  ASSERT_NE(depot, nullptr);
+  EXPECT_EQ(depot->Capacity, 2);
+  EXPECT_EQ(depot->StandCount, 2);
+  EXPECT_EQ(depot->TimeValue, 1800);
+  EXPECT_EQ(depot->Members, (std::vector<int32_t>{I("7П")}));
+  CPe unit;
+  ASSERT_TRUE(unit.FindByNumber(51));
+  const DbAddr at = unit.address;
+  EXPECT_EQ(qz::Value(unit.G_PE), A("В7П"));
+  EXPECT_FALSE(unit.IsMoving());
+
+  rpcdoPeOperation(51, 2);
+  bool reached = false, inside = false;
+  for (int i = 0; i < 600 && !inside; ++i) {
+    GameClock::Instance().Set(LastSimulatedSecond() + 1, 0);
+    SimulationStep(nullptr);
+    const CPe now(at);
+    reached = reached || qz::Value(now.G_PE) == A("7П");
+    inside = DepotOfUnit(static_cast<int32_t>(at)) == depot;
+  }
+  EXPECT_TRUE(reached) << "the head ran onto the depot track";
+  ASSERT_TRUE(inside);
+  // What was pending for it on the track does not bring it back.
+  for (int i = 0; i < 60; ++i) {
+    GameClock::Instance().Set(LastSimulatedSecond() + 1, 0);
+    SimulationStep(nullptr);
+  }
+  const CPe in(at);
+  EXPECT_TRUE(in.IsOffTrack());
+  EXPECT_EQ(Live(A("В7П")) & 1, 0);
+  EXPECT_EQ(Live(A("7П")) & 1, 0) << "the depot track is free again";
+
+  DepotUnitItem items[3]{};
+  int32_t count = 3;
+  ASSERT_EQ(rpcgetDepotPeList("ТЧ-Березино", &count, items), 1);
+  ASSERT_EQ(count, 2) << "one item a stand";
+  EXPECT_EQ(items[0].values[0], static_cast<int32_t>(at));
+  EXPECT_EQ(items[0].values[1], 3001);
+  EXPECT_GT(items[0].values[2], start) << "entered during the run";
+  EXPECT_EQ(std::string(items[0].code, strnlen(items[0].code, sizeof items[0].code)), "ЧМЭ2");
+  EXPECT_EQ(items[1].values[0], 0) << "the second stand is free";
+  DepotRecord record{};
+  ASSERT_EQ(rpcgetDepotInfo(static_cast<int32_t>(at), &record), 1);
+  EXPECT_STREQ(record.name, "ТЧ-Березино");
+  EXPECT_EQ(std::string(record.text, 4), std::string("7П\x01", 3) + '\0');
+  EXPECT_EQ(record.text[4], '\0') << "the list ends with an empty name";
+}
+
 // Whether a unit at the end of its track may run on into the place under
 // its head: the hump keeps a pushing shunting unit (its locomotive at the
 // rear) for the dissolving; any other unit, or one already stopping, runs
