@@ -175,12 +175,34 @@ void ReleaseSectionByTail(const CPe& unit, DbAddr section) {
   TrainNumberLeftSection(unit.address, section);
 }
 
+// The unit's ends are first brought up to each joint they cross, so that
+// the head and tail steps run with the end at its joint: a step taken
+// short of the joint would add the new section's length to the metres
+// still left on the old one and put the end beyond its section's far end.
 void CPe::AdvanceBy(int32_t metres) {
   if (!IsMoving()) return;
   Rebase(V_END, SPEEDING_UP_ACC);
-  if (DISTANCEG_TO_JOINT < metres) OnHeadEvent(*this);
-  if (DISTANCEH_TO_JOINT < metres) OnTailEvent(*this);
-  const int32_t m = std::min({metres, DISTANCEG_TO_JOINT, DISTANCEH_TO_JOINT});
+  bool headCrossed = false, tailCrossed = false;
+  for (;;) {
+    const bool head = !headCrossed && DISTANCEG_TO_JOINT < metres;
+    const bool tail = !tailCrossed && DISTANCEH_TO_JOINT < metres;
+    if (!head && !tail) break;
+    // The nearer joint first; the head at a tie, as the events run.
+    const bool headFirst = head && (!tail || DISTANCEG_TO_JOINT <= DISTANCEH_TO_JOINT);
+    const int32_t toJoint = std::max(headFirst ? DISTANCEG_TO_JOINT : DISTANCEH_TO_JOINT, 0);
+    DISTANCEG_TO_JOINT -= toJoint;
+    DISTANCEH_TO_JOINT -= toJoint;
+    metres -= toJoint;
+    CheckJointDistance();
+    if (headFirst) {
+      headCrossed = true;
+      OnHeadEvent(*this);
+    } else {
+      tailCrossed = true;
+      OnTailEvent(*this);
+    }
+  }
+  const int32_t m = std::max(std::min({metres, DISTANCEG_TO_JOINT, DISTANCEH_TO_JOINT}), 0);
   DISTANCEG_TO_JOINT -= m;
   DISTANCEH_TO_JOINT -= m;
   CheckJointDistance();
