@@ -98,7 +98,10 @@ void UpdateOutOfObscure(CPe& unit) {
 double CPe::TimeToEndSpeed() const {
   if (SPEEDING_UP_ACC != 0) return (V_END - V_BEG) / (SPEEDING_UP_ACC * 0.0036);
   if (V_END == V_BEG) return 0;
-  // Without acceleration the end speed is never reached.
+  // Without acceleration the end speed is never reached; that is an error
+  // only for a unit that has brakes and traction (a locomotive, or a repair
+  // vehicle), not for a group of wagons.
+  if ((FEATURES & kPeHasLocomotive) == 0 && TIP_PE != 9) return -1;
   LogError("ПЕ %d: скорость %d км/ч не достигается без ускорения (%d км/ч)", static_cast<int>(PlainNumber()),
            static_cast<int>(V_END), static_cast<int>(V_BEG));
   return -1;
