@@ -297,8 +297,9 @@ class VelCallHumpRun : public VelCallRun {
   VelCallHumpRun() { runSeconds_ = 45; }
   // The wagons on each sorting track of the hump at Березино, in the yard's
   // order (1С to 4С), from procedure 16's reports (wagons at byte 58); the
-  // tracks' objects (byte 42) into `objects`.
-  std::vector<long> Park(std::vector<long>* objects = nullptr) {
+  // tracks' objects (byte 42) into `objects` and their destination
+  // stations (byte 25) into `stations`.
+  std::vector<long> Park(std::vector<long>* objects = nullptr, std::vector<long>* stations = nullptr) {
     std::vector<long> wagons;
     for (int i = 0; i < 4; ++i) {
       const Called c = VelCall({"16", "12340", "", std::to_string(i), "366"});
@@ -306,6 +307,7 @@ class VelCallHumpRun : public VelCallRun {
       if (c.status != 0 || report.size() != 366) return {};
       wagons.push_back(Le32(report, 58));
       if (objects) objects->push_back(Le32(report, 42));
+      if (stations) stations->push_back(Le32(report, 25));
     }
     return wagons;
   }
@@ -345,14 +347,18 @@ class VelCallHumpRun : public VelCallRun {
 // workstation drives it: the sorting tracks' objects (procedure 16), the
 // shunting unit 53 on 6П and its three wagons (procedures 29 and 28), cut
 // off and coupled again (procedures 66, 9 and 8), each wagon's sorting way
-// (procedure 23: the two at the front for 1С, the one next to the
-// locomotive for 3С), then 53 started eastwards (procedure 2).
+// (procedure 23: the first track whose destination station is the wagon's,
+// so the two at the front, bound for Озёрная, go to 1С and the one next to
+// the locomotive, bound for Лесная, to 3С), then 53 started eastwards
+// (procedure 2).
 // The wagons go over the hump and stand on 1С and 3С; 53 is a lone
 // locomotive again.
 TEST_F(VelCallHumpRun, APupilSendsTheLessonsWagonsOverTheHump) {
   ASSERT_EQ(FirstAnswer({"128", "12340", "0", "1", ""}).status, 0);
-  std::vector<long> objects;
-  ASSERT_EQ(Park(&objects), (std::vector<long>{0, 0, 0, 0}));
+  std::vector<long> objects, stations;
+  ASSERT_EQ(Park(&objects, &stations), (std::vector<long>{0, 0, 0, 0}));
+  ASSERT_EQ(stations[0], 12350) << "1С: Озёрная";
+  ASSERT_EQ(stations[2], 12360) << "3С: Лесная";
 
   // Before the push the pupil cuts the wagons off and couples them again:
   // 53 is secured (procedure 66), cut before wagon 50000001 (procedure 9),
@@ -388,7 +394,11 @@ TEST_F(VelCallHumpRun, APupilSendsTheLessonsWagonsOverTheHump) {
     const long address = Le32(bytes, i * 499 + 74);
     const long number = Le32(bytes, i * 499 + 2);
     if (address == 0) continue;  // a member that could not be read as a wagon
-    const long way = number == 50000001 ? objects[2] : objects[0];
+    const long destination = Le32(bytes, i * 499 + 9);
+    EXPECT_EQ(destination, number == 50000001 ? 12360 : 12350) << "the lesson's destination of " << number;
+    const auto track = std::find(stations.begin(), stations.end(), destination);
+    ASSERT_NE(track, stations.end()) << destination;
+    const long way = objects[static_cast<size_t>(track - stations.begin())];
     EXPECT_EQ(VelCall({"23", std::to_string(address), std::to_string(way)}).out, "result: 1\n") << number;
     ++set;
   }

@@ -166,7 +166,11 @@ TEST(SampleRun, TheThroughTrainRunsBlockByBlockUpToTheClosedEntrySignal) {
 // named after its template with its key, active, on 5П. The crash's repair
 // calls the recovery train 7 held behind В5П: it appears there, stops at
 // the wreck and its crew reports, while the game goes on (its driver's
-// message held the step while it waited for an answer).
+// message held the step while it waited for an answer). The program
+// writes no serious.err: running up to the wreck moves the recovery train
+// on at once, section by section, so no end of it is ever put beyond its
+// section's length ("distanceg_to_joint"), and the wagons without brakes
+// keeping their speed is no error of the planner.
 TEST(SampleRun, TheWagonsRunIntoTheDeadEndAndTheirCrashIsAFault) {
   const SampleCopy sample;
   ASSERT_TRUE(sample.ok());
@@ -205,6 +209,7 @@ TEST(SampleRun, TheWagonsRunIntoTheDeadEndAndTheirCrashIsAFault) {
   ASSERT_EQ(std::sscanf(crashes[0].c_str(), "Неисправность %d", &key), 1);
   const std::string k = std::to_string(key);
   EXPECT_EQ(crashes[0], "Неисправность " + k + " \"КРУШЕНИЕ ВАГОНОВ С СООБЩЕНИЕМ(" + k + ")\" статус 3 активна вкл объект 5П");
+  EXPECT_FALSE(fs::exists(dir / "bin" / "serious.err")) << testsupport::ReadFile(dir / "bin" / "serious.err");
 }
 
 // Березино's operator sets the through train's way at the start of the

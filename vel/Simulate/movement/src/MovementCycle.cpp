@@ -237,7 +237,10 @@ bool BrakesNormally(const CPe& unit) {
 
 namespace {
 
+// A unit without a locomotive (other than a repair vehicle) has neither
+// traction nor brakes by rule: that it keeps its speed is no error.
 void LogNoAcceleration(const CPe& unit, const char* what, int32_t from, int32_t to) {
+  if (!Watches(unit)) return;
   LogError("ПЕ %d: нет ускорения для %s с %d до %d км/ч", static_cast<int>(unit.PlainNumber()), what,
            static_cast<int>(from), static_cast<int>(to));
 }

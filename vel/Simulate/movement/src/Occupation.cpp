@@ -98,7 +98,10 @@ void UpdateOutOfObscure(CPe& unit) {
 double CPe::TimeToEndSpeed() const {
   if (SPEEDING_UP_ACC != 0) return (V_END - V_BEG) / (SPEEDING_UP_ACC * 0.0036);
   if (V_END == V_BEG) return 0;
-  // Without acceleration the end speed is never reached.
+  // Without acceleration the end speed is never reached; that is an error
+  // only for a unit that has brakes and traction (a locomotive, or a repair
+  // vehicle), not for a group of wagons.
+  if ((FEATURES & kPeHasLocomotive) == 0 && TIP_PE != 9) return -1;
   LogError("ПЕ %d: скорость %d км/ч не достигается без ускорения (%d км/ч)", static_cast<int>(PlainNumber()),
            static_cast<int>(V_END), static_cast<int>(V_BEG));
   return -1;
@@ -175,12 +178,34 @@ void ReleaseSectionByTail(const CPe& unit, DbAddr section) {
   TrainNumberLeftSection(unit.address, section);
 }
 
+// The unit's ends are first brought up to each joint they cross, so that
+// the head and tail steps run with the end at its joint: a step taken
+// short of the joint would add the new section's length to the metres
+// still left on the old one and put the end beyond its section's far end.
 void CPe::AdvanceBy(int32_t metres) {
   if (!IsMoving()) return;
   Rebase(V_END, SPEEDING_UP_ACC);
-  if (DISTANCEG_TO_JOINT < metres) OnHeadEvent(*this);
-  if (DISTANCEH_TO_JOINT < metres) OnTailEvent(*this);
-  const int32_t m = std::min({metres, DISTANCEG_TO_JOINT, DISTANCEH_TO_JOINT});
+  bool headCrossed = false, tailCrossed = false;
+  for (;;) {
+    const bool head = !headCrossed && DISTANCEG_TO_JOINT < metres;
+    const bool tail = !tailCrossed && DISTANCEH_TO_JOINT < metres;
+    if (!head && !tail) break;
+    // The nearer joint first; the head at a tie, as the events run.
+    const bool headFirst = head && (!tail || DISTANCEG_TO_JOINT <= DISTANCEH_TO_JOINT);
+    const int32_t toJoint = std::max(headFirst ? DISTANCEG_TO_JOINT : DISTANCEH_TO_JOINT, 0);
+    DISTANCEG_TO_JOINT -= toJoint;
+    DISTANCEH_TO_JOINT -= toJoint;
+    metres -= toJoint;
+    CheckJointDistance();
+    if (headFirst) {
+      headCrossed = true;
+      OnHeadEvent(*this);
+    } else {
+      tailCrossed = true;
+      OnTailEvent(*this);
+    }
+  }
+  const int32_t m = std::max(std::min({metres, DISTANCEG_TO_JOINT, DISTANCEH_TO_JOINT}), 0);
   DISTANCEG_TO_JOINT -= m;
   DISTANCEH_TO_JOINT -= m;
   CheckJointDistance();

@@ -4,16 +4,22 @@
 // timed commands of a station object. A unit is found by its number; one
 // that is not found gives the procedure's failure answer.
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 
 #include "Net/ModelInterface.h"
+#include "Se/SeGlobal.h"
 #include "Simulate/MovementEventQueue.h"
 #include "Simulate/SimulationClock.h"
 #include "Simulate/TimedCommandQueue.h"
 #include "UnitStore.h"
 #include "movement/CPe.h"
 #include "movement/MovementCycle.h"
+#include "movement/MovementEvents.h"
+#include "movement/MovementServices.h"
+#include "movement/SpeedProfile.h"
+#include "movement/StoppingServices.h"
 #include "qzlib/error.h"
 #include "recstore/engine.h"
 
@@ -22,6 +28,14 @@ namespace {
 constexpr int32_t kChangeSpeedEvent = 6;  // MS_CHANGESPEED
 constexpr int32_t kStartEvent = 9;        // MS_START
 constexpr int32_t kBackRequestEvent = 10;
+constexpr int32_t kOperationStart = 9;  // the fault subsystem's operation "start"
+// OSOTM_PE: pass the next signal on the operator's order; passed it.
+constexpr char kPassSignalOnOrder = 0x01, kPassedSignalOnOrder = 0x02;
+// FLAG_FIXING: the brake test is due after a coupling; secured.
+constexpr char kFixedAfterCoupling = 0x04, kSecuredByOperator = 0x01;
+// The situation "brake test" with its value "before the start".
+constexpr int kBrakeTestSituation = 2, kBrakeTestBeforeStart = 9;
+constexpr int32_t kTrainStartDelay = 6;  // seconds
 
 bool FindUnit(int32_t number, CPe& unit) { return recstore::IsOpen() && unit.FindByNumber(number); }
 
@@ -42,7 +56,7 @@ void GoOn(CPe& unit) {
     unit.CheckJointDistance();
     ScheduleAtOnce(unit, kChangeSpeedEvent);
   } else {
-    ScheduleStart(unit, SimSecond());
+    unit.StartOnRequest();
   }
 }
 
@@ -68,9 +82,9 @@ void rpcdoPeOperation(int32_t number, int32_t operation) {
       if (unit.Direction() == (operation == 1 ? 2 : 1)) {
         unit.Reverse();
         unit.CheckJointDistance();
-        ScheduleStart(unit, SimSecond());
+        unit.StartOnRequest();
       } else if (!unit.IsMoving()) {
-        ScheduleStart(unit, SimSecond());
+        unit.StartOnRequest();
       }
       break;
     case 3:
@@ -90,6 +104,25 @@ void rpcdoPeOperation(int32_t number, int32_t operation) {
     default:
       break;
   }
+}
+
+void CPe::StartOnRequest() {
+  if (!FaultAllowsUnitAction(address, kOperationStart) || CheckRouteState() == 0) return;
+  Reload();
+  // The operator's order lets the unit pass the signal ahead; with no
+  // signal ahead the unit counts as past it.
+  OSOTM_PE |= kPassSignalOnOrder;
+  recstore::DbAddr signal = 0;
+  int32_t distance = 0;
+  if (!NextSignalAhead(*this, signal, distance, 0, INT32_MAX) || signal == 0)
+    OSOTM_PE = static_cast<char>((OSOTM_PE & ~kPassSignalOnOrder) | kPassedSignalOnOrder);
+  SetSpeedLimit(ChosenSpeed(*this), kLimitStopOrder);
+  CheckJointDistance();
+  if (BrakeTestApplies() && (FLAG_FIXING & (kFixedAfterCoupling | kSecuredByOperator)) != 0) {
+    SendUnitSituation(address, kBrakeTestSituation, kBrakeTestBeforeStart);
+    return;
+  }
+  ScheduleStart(*this, SimSecond() + (IsShuntingKind(TIP_PE) ? 0 : kTrainStartDelay));
 }
 
 // The arrival or departure code for the unit's way: the section must be its

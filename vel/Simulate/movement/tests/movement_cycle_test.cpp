@@ -197,6 +197,53 @@ TEST_F(MovementCycleTest, AStandingUnitAheadIsSightedAt200Metres) {
   EXPECT_NE(Pending(at, 18), nullptr) << "the meeting of two trains";
 }
 
+// A unit running up to wagons that stand on the next section is moved up
+// to them at once: its head and then its tail step onto that section at
+// their joints, so neither end is ever placed beyond its section's far end
+// (no "distanceg_to_joint" line), and the unit ends with its length between
+// its ends, its head at the metre before the wagons' tail.
+TEST_F(MovementCycleTest, AUnitMovedUpToWagonsOnTheNextSectionStepsItsEndsAtTheirJoints) {
+  struct Case {
+    const char* what;
+    char kind;
+    int32_t head;  // metres of the moving unit's head before the joint
+    int16_t wagons;  // length of the standing wagons at the buffer stop
+    bool tailCrosses;
+  } cases[] = {{"a shunting unit, both ends cross", 1, 30, 42, true},
+               {"a recovery train, both ends cross", 8, 30, 42, true},
+               {"a shunting unit, only the head crosses", 1, 5, 90, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MovementEventQueue::Instance().Clear();
+    recstore::PeRec pe = OnSection("В5П", "5П", "", c.head, 20);
+    pe.TIP_PE = c.kind;
+    const DbAddr at = Running(pe, 15);
+    recstore::PeRec wagons = OnSection("5П", "", "В5П", 0, c.wagons);
+    wagons.NOMER_PE = 2003;
+    wagons.FEATURES = 0;
+    const DbAddr standing = Create(wagons);
+    CPe unit(at);
+    NearestUnit ahead;
+    ASSERT_TRUE(NearestUnitAhead(unit, ahead));
+    ASSERT_EQ(ahead.unit, standing);
+    AdvanceToStandingUnitAhead(unit);
+    const CPe after(at);
+    EXPECT_EQ(qz::Value(after.G_PE), A("5П"));
+    EXPECT_EQ(qz::Value(after.H_PE), A(c.tailCrosses ? "5П" : "В5П"));
+    EXPECT_EQ(qz::Value(after.DISTANCEG_TO_JOINT), 100 - 1 - (ahead.distance - c.head));
+    if (c.tailCrosses) EXPECT_EQ(after.DISTANCEH_TO_JOINT - after.DISTANCEG_TO_JOINT, 20);
+    EXPECT_EQ(Serious().find("distanceg_to_joint"), std::string::npos) << Serious();
+    // Both off the polygon, so that the next case finds only its own.
+    for (const DbAddr u : {at, standing}) {
+      recstore::PeRec off{};
+      CPe gone(u);
+      off.NOMER_PE = gone.NOMER_PE;
+      gone.Record() = off;
+      gone.CheckJointDistance();
+    }
+  }
+}
+
 // The speed a unit chooses: its limit, at most 20 km/h with signal-passage
 // marks and 5 km/h reversed; the shunting kinds are held to 40 km/h.
 TEST_F(MovementCycleTest, ChosenSpeeds) {

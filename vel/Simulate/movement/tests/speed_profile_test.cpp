@@ -205,8 +205,9 @@ TEST_F(SpeedProfileTest, PhasesOfAPlan) {
 }
 
 // Without traction a standing unit cannot start and without brakes a
-// moving one cannot slow down: no phase is planned for it, nothing is
-// divided by zero, and the error log says why.
+// moving one cannot slow down: no phase is planned for it and nothing is
+// divided by zero. The error log says why for a unit with a locomotive;
+// a group of wagons has neither by rule, which is no error.
 TEST_F(SpeedProfileTest, NoAccelerationMeansNoChange) {
   recstore::PeRec pe = OnSection("IП", "3СП", "1СП", 400, 300);
   pe.FEATURES = 0;  // no locomotive: no traction, no brakes
@@ -220,7 +221,7 @@ TEST_F(SpeedProfileTest, NoAccelerationMeansNoChange) {
   EXPECT_GE(plan.t2, kPhaseCounts);
   EXPECT_LT(plan.t3, kPhaseCounts);
   EXPECT_TRUE(std::isfinite(plan.t2));
-  EXPECT_NE(Serious().find("нет ускорения"), std::string::npos);
+  EXPECT_EQ(Serious().find("нет ускорения"), std::string::npos) << Serious();
 
   // A consist without mass (no mass counted for its locomotive) gets no
   // traction, and stands.
@@ -232,13 +233,23 @@ TEST_F(SpeedProfileTest, NoAccelerationMeansNoChange) {
   SimulationParameters().Values[2] = 0;
   EXPECT_EQ(TractionAcceleration(CPe(lone)), 0);
   EXPECT_NE(Serious().find("масса состава 0"), std::string::npos);
+  MotionPlan start;
+  start.item.limitWithin = 60, start.item.limitAtEnd = 60, start.item.length = 500, start.speed = 0;
+  EXPECT_EQ(PlanPhases(CPe(lone), start), 0) << "the locomotive stands";
+  EXPECT_NE(Serious().find("нет ускорения для разгона с 0 до 60"), std::string::npos) << Serious();
   InitSimulationParameters(false, false);
 
-  // A zero acceleration and a speed still to reach: no time, logged.
+  // A zero acceleration and a speed still to reach: no time, logged only
+  // for a unit with a locomotive.
   unit.V_BEG = 30, unit.V_END = 0, unit.SPEEDING_UP_ACC = 0, unit.T_BEG = SimSecond();
   EXPECT_EQ(unit.TimeToEndSpeed(), -1);
+  EXPECT_EQ(Serious().find("не достигается"), std::string::npos) << Serious();
   unit.V_END = 30;
   EXPECT_EQ(unit.TimeToEndSpeed(), 0);
+  CPe driven(lone);
+  driven.V_BEG = 30, driven.V_END = 0, driven.SPEEDING_UP_ACC = 0, driven.T_BEG = SimSecond();
+  EXPECT_EQ(driven.TimeToEndSpeed(), -1);
+  EXPECT_NE(Serious().find("скорость 0 км/ч не достигается без ускорения (30 км/ч)"), std::string::npos) << Serious();
 }
 
 }  // namespace

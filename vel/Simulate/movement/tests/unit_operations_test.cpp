@@ -14,6 +14,7 @@
 #include "Simulate/SimulationClock.h"
 #include "Simulate/TimedCommandQueue.h"
 #include "movement/CPe.h"
+#include "movement/MessageBlocks.h"
 #include "movement/MotionReset.h"
 #include "qzlib/Packed.h"
 #include "unit_fixture.h"
@@ -186,6 +187,62 @@ TEST_F(UnitOperations, TheDriversOperationsStartStopAndEndAStop) {
   moving.CheckJointDistance();
   rpcdoPeOperation(81, 3);
   EXPECT_FALSE(CPe(at).IsMoving());
+}
+
+// An operator's start of a standing unit (operation 0, or 1 and 2 in the
+// unit's own direction): the unit may pass the signal ahead on the order
+// (marked passed when there is none), at most 20 km/h with that cause; a
+// shunting unit starts now, a train after 6 s; a secured unit with wagons,
+// or one whose brake test is due after a coupling, reports the brake test
+// instead of starting.
+TEST_F(UnitOperations, AnOperatorsStartLetsTheUnitPassTheSignalAheadUnlessItIsSecured) {
+  struct Case {
+    const char* what;
+    int kind;
+    const char* members;
+    bool towardsExit;  // heading east, the exit signal Н3 at 3П's end
+    char fixing;
+    int operation;
+    std::vector<std::pair<int32_t, int32_t>> events;
+    char marks;
+    bool brakeTest;
+  } cases[] = {
+      {"a shunting unit, no signal ahead", 1, "LW", false, 2, 0, {{9, 1000}}, 0x02, false},
+      {"a train before the exit signal", 0, "LW", true, 2, 2, {{9, 1006}}, 0x01, false},
+      {"a secured shunting unit with wagons", 1, "LW", false, 1, 0, {}, 0x02, true},
+      {"a brake test due after a coupling", 1, "LW", false, 4, 0, {}, 0x02, true},
+      {"a lone locomotive marked secured", 1, "L", false, 1, 0, {{9, 1000}}, 0x02, false},
+  };
+  int32_t number = 301;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MovementEventQueue::Instance().Clear();
+    SentSituationMessages().clear();
+    const DbAddr at = Driven(number, c.members, c.kind);
+    {
+      CPe unit(at);
+      unit.V_LIMIT = unit.KODF_PE;
+      unit.FLAG_FIXING = c.fixing;
+      if (c.towardsExit) unit.SG_PE = unit.SH_PE = A("3СП");
+      unit.CheckJointDistance();
+    }
+    rpcdoPeOperation(number, c.operation);
+    const CPe after(at);
+    EXPECT_EQ(EventsOf(at), c.events);
+    EXPECT_EQ(after.OSOTM_PE & 0x03, c.marks);
+    EXPECT_EQ(qz::Value(after.CAUSE_LIMIT), 64);
+    EXPECT_EQ(qz::Value(after.V_LIMIT), 20);
+    ASSERT_EQ(SentSituationMessages().size(), c.brakeTest ? 1u : 0u);
+    if (c.brakeTest) {
+      EXPECT_EQ(SentSituationMessages()[0].kind, 2);
+      EXPECT_EQ(SentSituationMessages()[0].unit, at);
+    }
+    // Off the track, so that the next case's unit stands alone.
+    CPe gone(at);
+    gone.G_PE = gone.H_PE = gone.SG_PE = gone.SH_PE = 0;
+    gone.CheckJointDistance();
+    ++number;
+  }
 }
 
 TEST_F(UnitOperations, TheMotionResetLeavesAStandingUnitWithNothingPending) {

@@ -267,6 +267,13 @@ class CPe : public recstore::PeRec {
   // ---- Operations for other workstations ----
   // The end of a station stop asked for by an operator.
   void EndStopOnRequest();
+  // The start of a standing unit asked for by an operator: nothing unless
+  // the fault subsystem allows the unit to start and the place under its
+  // head lets it go on (`CheckRouteState`); the unit may then pass the
+  // signal ahead at the signal speed, a secured unit with a brake test due
+  // reports that instead of starting, a shunting unit starts at once and any
+  // other after 6 s.
+  void StartOnRequest();
   // The unit backs up at 5 km/h when it may go on reversed (no brake
   // shoes under it, the fault subsystem allowing operation 4); otherwise,
   // or when it does not start, it is turned back.
