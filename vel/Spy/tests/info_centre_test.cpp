@@ -421,10 +421,11 @@ TEST_F(InfoCentreTest, APlacingOperationPutsTheCentresTrainOnTheNamedWay) {
 // A request names its station or span by keys of [ИВЦ]; the reply lists
 // the units on the span's approach sections in the order of their numbers
 // and goes out with the request flag of the sender's "кпп_" key. The
-// sample's Ч4П'3 leads to station 3 (12330); Ч1П's far end is no station
-// of the polygon, so its unit is on no span asked for. A station without
-// units or occupied tracks gets the bare header; a key that names no
-// station and a field of the wrong length get no reply.
+// sample's Ч4П'3 leads to station 3 (12330); the haul between Березино and
+// Озёрная holds a unit on its last section Ч1П'2, whose name gives the far
+// station, and one on Н2П in its middle, which learns it from the haul's
+// end. A station without units or occupied tracks gets the bare header; a
+// key that names no station and a field of the wrong length get no reply.
 TEST_F(InfoCentreTest, ARequestIsAnsweredWithTheUnitsOfTheSpanInNumberOrder) {
   ASSERT_TRUE(ProfileWriteString("ИВЦ", "12340", "1"));
   ASSERT_TRUE(ProfileWriteString("ИВЦ", "12350", "2"));
@@ -432,7 +433,10 @@ TEST_F(InfoCentreTest, ARequestIsAnsweredWithTheUnitsOfTheSpanInNumberOrder) {
   ASSERT_TRUE(ProfileWriteString("ИВЦ", "кпп_07", "3"));
   const recstore::DbAddr locomotive = PlaceUnit({.number = 5000, .kind = 7, .on = Section("Ч4П'3")});
   const recstore::DbAddr train = PlaceUnit({.number = 3001, .on = Section("Ч4П'3")});
-  ASSERT_NE(PlaceUnit({.number = 3002, .on = Section("Ч1П")}), 0u);
+  const recstore::DbAddr farEnd = PlaceUnit({.number = 3002, .on = Section("Ч1П'2")});
+  const recstore::DbAddr middle = PlaceUnit({.number = 3003, .on = Section("Н2П")});
+  ASSERT_NE(farEnd, 0u);
+  ASSERT_NE(middle, 0u);
   ASSERT_NE(locomotive, 0u);
   ASSERT_NE(train, 0u);
   {
@@ -454,6 +458,10 @@ TEST_F(InfoCentreTest, ARequestIsAnsweredWithTheUnitsOfTheSpanInNumberOrder) {
   std::snprintf(span, sizeof span,
                 "(:002 05 02091000 12340 12330:%010u 03/00 3001 0001 002 0003.%010u 03/00 A001 0000 000 0000:)",
                 train ^ (5u << 24), locomotive ^ (5u << 24));
+  char haul[200];
+  std::snprintf(haul, sizeof haul,
+                "(:002 05 02091000 12340 12350:%010u 02/00 3002 0000 000 0000.%010u 01/00 3003 0000 000 0000:)",
+                farEnd ^ (5u << 24), middle ^ (5u << 24));
   struct Case {
     const char* what;
     const char* request;
@@ -462,7 +470,10 @@ TEST_F(InfoCentreTest, ARequestIsAnsweredWithTheUnitsOfTheSpanInNumberOrder) {
       {"the span", "(:001 07 02090959 12340 12330:)", {span}},
       {"the span named the other way", "(:001 07 02090959 12330 12340:)",
        {std::string(span).replace(18, 11, "12330 12340")}},
-      {"a span no approach leads to", "(:001 07 02090959 12340 12350:)", {"(:002 05 02091000 12340 12350:)"}},
+      {"the haul to Озёрная", "(:001 07 02090959 12340 12350:)", {haul}},
+      {"the haul named from Озёрная", "(:001 07 02090959 12350 12340:)",
+       {std::string(haul).replace(18, 11, "12350 12340")}},
+      {"a span no approach leads to", "(:001 07 02090959 12350 12330:)", {"(:002 05 02091000 12350 12330:)"}},
       {"Озёрная, empty", "(:001 07 02090959 12350 00000:)", {"(:002 05 02091000 12350 00000:)"}},
       {"a key naming no station", "(:001 07 02090959 99999 00000:)", {}},
       {"a short time", "(:001 07 0209095 12340 12350:)", {}},
