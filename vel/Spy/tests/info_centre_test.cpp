@@ -369,6 +369,33 @@ TEST_F(InfoCentreTest, AnOperationWithoutAUnitWaitsForTheThreadAtItsStation) {
   EXPECT_EQ(HemIdentQueue().size(), 1u);
 }
 
+// A signal that came as a reply file ("_7_7_7_" in its name) and finds no
+// thread within ten minutes of its time waits an hour and a second: then
+// it leaves the queue and the file of its name leaves the catalogue. A
+// moment before, both stay.
+TEST_F(InfoCentreTest, AnExpiredSignalDeletesTheReplyFileItCameFrom) {
+  const std::string reply = "1_7_7_7_.DNC";
+  const std::string frame =
+      "(:004 05 12340 01 02091200 00/00 00000:4444 0001 002 0003 057 03150 0000 0 0 0000000000:)";
+  HemIdentQueue().clear();
+  Drop(reply, frame);
+  SpyInfoCentreReceive();
+  ASSERT_EQ(HemIdentQueue().size(), 1u);
+  const int32_t time = HemIdentQueue()[0].signal.time;
+  EXPECT_EQ(time, kTen + 7200);
+  EXPECT_STREQ(HemIdentQueue()[0].signal.ident.file_1042, reply.c_str());
+  // The outside system's reply of that name, kept until the request is done.
+  Drop(reply, frame);
+  for (const int32_t after : {3600, 3601}) {
+    SCOPED_TRACE(after);
+    GameClock::Instance().Set(time + after, 0);
+    HemIdentifyPending(-1);
+    const bool expired = after == 3601;
+    EXPECT_EQ(HemIdentQueue().empty(), expired);
+    EXPECT_EQ(std::filesystem::exists(catalogue_ / reply), !expired);
+  }
+}
+
 // Березино's siding 7'1 is the way table's way 7 of park 1; an operation
 // that places a unit names it by the coordinate 01/07 and puts the centre's
 // train there, and one naming no object of a known station places none.
