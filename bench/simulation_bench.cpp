@@ -162,8 +162,8 @@ class LineGame {
   // tracks two on the first block section and one on each other.
   std::vector<recstore::DbAddr> PlaceTrains(int speed) {
     std::vector<recstore::DbAddr> placed;
-    const char* tracks[2][3] = {{"Н1П", "Н2П", "Н3П"},   // the odd track, eastwards
-                                {"Ч1П", "Ч2П", "Ч3П"}};  // the even track, westwards
+    const char* tracks[2][3] = {{"Н1П", "Н2П", "Н3П'2"},   // the odd track, eastwards
+                                {"Ч1П'2", "Ч2П", "Ч3П"}};  // the even track, westwards
     const struct {
       int section;
       int32_t head;

@@ -66,9 +66,9 @@ TEST_F(AdjacencyTest, TheSectionsOfBerezinoAreNeighboursAsDrawn) {
     std::set<std::string> neighbours;
   } cases[] = {
       {"1СП", {"", "IП"}},     {"IП", {"1СП", "3СП"}},  {"3СП", {"IП", "Н1П"}},  {"3П", {"1СП", "3СП"}},
-      {"Н1П", {"3СП", "Н2П"}}, {"Н2П", {"Н1П", "Н3П"}}, {"Н3П", {"Н2П", ""}},    {"2СП", {"Ч4П'3", "IIП"}},
+      {"Н1П", {"3СП", "Н2П"}}, {"Н2П", {"Н1П", "Н3П'2"}}, {"Н3П'2", {"Н2П", ""}},    {"2СП", {"Ч4П'3", "IIП"}},
       {"IIП", {"2СП", "4СП"}}, {"4СП", {"IIП", "Ч3П"}}, {"4П", {"2СП", "4СП"}},  {"Ч3П", {"4СП", "Ч2П"}},
-      {"Ч2П", {"Ч3П", "Ч1П"}}, {"Ч1П", {"Ч2П", ""}},   {"Ч4П'3", {"", "2СП"}},
+      {"Ч2П", {"Ч3П", "Ч1П'2"}}, {"Ч1П'2", {"Ч2П", ""}},   {"Ч4П'3", {"", "2СП"}},
   };
   for (const Case& c : cases) EXPECT_EQ(Neighbours(c.section), c.neighbours) << c.section;
   // Asked again (the straight sections from the run cache) they agree.
@@ -100,9 +100,9 @@ TEST_F(AdjacencyTest, StepsWalkAlongTheTrack) {
     const DbAddr next = AdjacencyNext(from, at);
     from = at, at = next;
   }
-  EXPECT_EQ(walk, (std::vector<std::string>{"3СП", "Н1П", "Н2П", "Н3П"}));
-  EXPECT_EQ(AdjacencyNextChecked(A("Н1П"), A("Н2П")), A("Н3П"));
-  EXPECT_EQ(AdjacencyNextTrack(A("Н1П"), A("Н2П")), A("Н3П"));
+  EXPECT_EQ(walk, (std::vector<std::string>{"3СП", "Н1П", "Н2П", "Н3П'2"}));
+  EXPECT_EQ(AdjacencyNextChecked(A("Н1П"), A("Н2П")), A("Н3П'2"));
+  EXPECT_EQ(AdjacencyNextTrack(A("Н1П"), A("Н2П")), A("Н3П'2"));
   // Not a neighbour, outside the simulation: the wrong step stops.
   EXPECT_EXIT(AdjacencyNext(A("IIП"), A("Н2П")), ::testing::ExitedWithCode(1), HasSubstr(U8(u8"неправильный переход")));
   EXPECT_EXIT(AdjacencyNext(A("IП"), 0), ::testing::ExitedWithCode(1), HasSubstr("NULL_DBA"));
@@ -120,7 +120,7 @@ TEST_F(AdjacencyTest, TheFallbackLeadsOutOfASwitchSectionEnteredFromItsUnsetBran
 
 TEST_F(AdjacencyTest, ASectionWithThreeNeighboursStopsWithTheLayers) {
   // Н2П of Березино made a repeater of Озёрная's IП, which has one
-  // neighbour (1СП) of its own: the repeater brings two more, Н1П and Н3П.
+  // neighbour (1СП) of its own: the repeater brings two more, Н1П and Н3П'2.
   // IП of Озёрная is asked nowhere else, so the process's run cache knows
   // nothing of it. Its other repeater is the lamp КП.
   ModelMemory& memory = ModelMemory::Instance();
@@ -132,7 +132,7 @@ TEST_F(AdjacencyTest, ASectionWithThreeNeighboursStopsWithTheLayers) {
   EXPECT_EQ(AdjacencyElementOrRepeater(master.Address(), 3), 0u);
   EXPECT_EXIT(AdjacencyNeighbours(master.Address()), ::testing::ExitedWithCode(1),
               ::testing::AllOf(HasSubstr(U8(u8"Ошибка разметки: участок имеет более двух соседей")),
-                               HasSubstr(U8(u8"слой 1: Участок      IП(2)     соседствует с     1СП(2)     ,     Н1П(1)     ,     Н3П(1)")),
+                               HasSubstr(U8(u8"слой 1: Участок      IП(2)     соседствует с     1СП(2)     ,     Н1П(1)     ,    Н3П'2(1)")),
                                HasSubstr(U8(u8"слой 2: Участок     Н2П(1)     соседствует с <пусто>")),
                                HasSubstr(U8(u8"слой 3: Участок      КП(2)     соседствует с <пусто>")),
                                ::testing::Not(HasSubstr(U8(u8"слой 4")))));
@@ -155,7 +155,7 @@ TEST_F(AdjacencyTest, KeptAnswersFollowTheRepeatersAndThePictures) {
   EXPECT_EQ(AdjacencyElementOrRepeater(master, 2), A("КП", 2));
 
   const EndNeighbours drawn = AdjacencyEndNeighbours(A("Н2П"));
-  EXPECT_EQ((std::set<DbAddr>{drawn.first, drawn.second}), (std::set<DbAddr>{A("Н1П"), A("Н3П")}));
+  EXPECT_EQ((std::set<DbAddr>{drawn.first, drawn.second}), (std::set<DbAddr>{A("Н1П"), A("Н3П'2")}));
   ASSERT_TRUE(PictureCursor::RemoveAll(o_base(A("Н2П"))));
   const EndNeighbours none = AdjacencyEndNeighbours(A("Н2П"));
   EXPECT_EQ(none.count, 0);
@@ -168,7 +168,7 @@ TEST_F(AdjacencyTest, KeptAnswersFollowTheRepeatersAndThePictures) {
   EXPECT_EQ(AdjacencyElementOrRepeater(A("IП", 2), 1), A("КП", 2));
   EXPECT_EQ(AdjacencyElementOrRepeater(A("IП", 2), 2), 0u);
   const EndNeighbours again = AdjacencyEndNeighbours(A("Н2П"));
-  EXPECT_EQ((std::set<DbAddr>{again.first, again.second}), (std::set<DbAddr>{A("Н1П"), A("Н3П")}));
+  EXPECT_EQ((std::set<DbAddr>{again.first, again.second}), (std::set<DbAddr>{A("Н1П"), A("Н3П'2")}));
 }
 
 TEST_F(AdjacencyTest, TheIteratorWalksSideAThenSideB) {
@@ -182,7 +182,7 @@ TEST_F(AdjacencyTest, TheIteratorWalksSideAThenSideB) {
     if (answer == AdjIter::kNothing) break;
   }
   const std::vector<std::pair<int, std::string>> expected = {
-      {64, "Н1П"}, {64, "3СП"}, {64, "IП"}, {64, "1СП"}, {8, ""}, {64, "Н3П"}, {8, ""}, {0, ""}};
+      {64, "Н1П"}, {64, "3СП"}, {64, "IП"}, {64, "1СП"}, {8, ""}, {64, "Н3П'2"}, {8, ""}, {0, ""}};
   EXPECT_EQ(walk, expected);
   EXPECT_FALSE(it.Flags() & AdjIter::kOneSided);
 
@@ -214,11 +214,11 @@ TEST_F(AdjacencyTest, ApproachElementsComeInTrackOrder) {
     for (DbAddr a : list) all.push_back(NameOf(a));
     return all;
   };
-  // From the middle of the odd haul track: the walk away from Н3П (an
+  // From the middle of the odd haul track: the walk away from Н3П'2 (an
   // approach element itself, so not the side one comes from) gives Н1П,
   // then the rest follow.
-  EXPECT_EQ(names(ApproachElementsInOrder(A("Н2П"))), (std::vector<std::string>{"Н2П", "Н1П", "Н3П"}));
-  EXPECT_EQ(names(ApproachElementsInOrder(A("Ч1П"))), (std::vector<std::string>{"Ч1П", "Ч2П", "Ч3П"}));
+  EXPECT_EQ(names(ApproachElementsInOrder(A("Н2П"))), (std::vector<std::string>{"Н2П", "Н1П", "Н3П'2"}));
+  EXPECT_EQ(names(ApproachElementsInOrder(A("Ч1П'2"))), (std::vector<std::string>{"Ч1П'2", "Ч2П", "Ч3П"}));
   EXPECT_TRUE(ApproachElementsInOrder(A("IП")).empty()) << "not an approach element";
 }
 

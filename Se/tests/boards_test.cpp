@@ -350,29 +350,29 @@ class BoardSampleTest : public SampleFixture {
 
 TEST_F(BoardSampleTest, TheStartGivesEachBoardTheWholeChainOfItsStretch) {
   // The haul board names its stretch by its two ends.
-  EXPECT_EQ(Slaves("№П"), (std::vector<std::string>{"Н1П", "Н3П"}));
+  EXPECT_EQ(Slaves("№П"), (std::vector<std::string>{"Н1П", "Н3П'2"}));
   std::vector<HaulSubEntry> subs;
   HaulBoardSubEntries(A("№П"), subs);
-  EXPECT_EQ(Names(subs), (std::vector<std::string>{"Н1П", "gap", "Н3П"})) << "sections that are not neighbours";
+  EXPECT_EQ(Names(subs), (std::vector<std::string>{"Н1П", "gap", "Н3П'2"})) << "sections that are not neighbours";
 
   // A set whose middle section has no neighbour towards the third gets a
   // gap after it.
-  SetNumberBoardSlaves({0, A("Ч2П"), A("Ч1П"), A("Н2П")}, A("№П2"));
+  SetNumberBoardSlaves({0, A("Ч2П"), A("Ч1П'2"), A("Н2П")}, A("№П2"));
   HaulBoardSubEntries(A("№П2"), subs);
-  EXPECT_EQ(Names(subs), (std::vector<std::string>{"Ч2П", "Ч1П", "gap", "Н2П"}));
-  for (const char* section : {"Ч2П", "Ч1П", "Н2П"}) {
+  EXPECT_EQ(Names(subs), (std::vector<std::string>{"Ч2П", "Ч1П'2", "gap", "Н2П"}));
+  for (const char* section : {"Ч2П", "Ч1П'2", "Н2П"}) {
     ASSERT_EQ(recstore::SetCurrentMember(recstore::SLAVE_SET, A(section)), recstore::kOk);
     ASSERT_EQ(recstore::Disconnect(recstore::SLAVE_SET), recstore::kOk);
   }
 
   // Restoring a saved game keeps the stored members.
   ReadNumberBoards(true);
-  EXPECT_EQ(Slaves("№П"), (std::vector<std::string>{"Н1П", "Н3П"}));
+  EXPECT_EQ(Slaves("№П"), (std::vector<std::string>{"Н1П", "Н3П'2"}));
 
   const int32_t stayed = ReadNumberBoards(false);
-  EXPECT_EQ(Slaves("№П"), (std::vector<std::string>{"Н1П", "Н2П", "Н3П"}));
+  EXPECT_EQ(Slaves("№П"), (std::vector<std::string>{"Н1П", "Н2П", "Н3П'2"}));
   HaulBoardSubEntries(A("№П"), subs);
-  EXPECT_EQ(Names(subs), (std::vector<std::string>{"Н1П", "Н2П", "Н3П"}));
+  EXPECT_EQ(Names(subs), (std::vector<std::string>{"Н1П", "Н2П", "Н3П'2"}));
   // The boards of one section and the repeater stay in the list; the board
   // of an approach section and the haul board leave it.
   std::vector<std::string> listed;
@@ -420,7 +420,7 @@ TEST_F(BoardSampleTest, TwoTrainsOnAHaulSectionShareItAndTheFirstLeavesNoTrace) 
   EXPECT_EQ(Live("№П"), 1);
   board.PaintNumber(Display(A("№П"), board.HARD_POS, 2003, "2003"), n2, 0x72);
   ASSERT_EQ(subs().size(), 4u) << "the second gets a copy";
-  EXPECT_EQ(Names(subs()), (std::vector<std::string>{"Н1П", "Н2П", "Н2П", "Н3П"}));
+  EXPECT_EQ(Names(subs()), (std::vector<std::string>{"Н1П", "Н2П", "Н2П", "Н3П'2"}));
   board.PaintNumber(Display(A("№П"), board.HARD_POS, 2001, "2001", kDisplayRemove), n2, 0x71);
   ASSERT_EQ(subs().size(), 3u) << "cleared and tidied away";
   EXPECT_EQ(subs()[1].trainKey, 0x72u);
@@ -553,12 +553,12 @@ TEST_F(TrainNumberTest, ASectionWithoutABoardShowsNothing) {
 }
 
 TEST_F(BoardSampleTest, ATrainInTheGapBesideASectionTakesTheGap) {
-  // Before the chain pass №П runs Н1П, gap, Н3П.
+  // Before the chain pass №П runs Н1П, gap, Н3П'2.
   o_numbas board = o_numbas::At(A("№П"));
   board.PaintNumber(Display(A("№П"), board.HARD_POS, 2001, "2001", kDisplayInGap), A("Н1П"), 0x71);
   BoardTextEntry e;
   ASSERT_TRUE(BoardTextFind(A("№П"), e));
-  ASSERT_EQ(Names(e.subEntries), (std::vector<std::string>{"Н1П", "gap", "Н3П"}));
+  ASSERT_EQ(Names(e.subEntries), (std::vector<std::string>{"Н1П", "gap", "Н3П'2"}));
   EXPECT_EQ(e.subEntries[1].trainKey, 0x71u);
   EXPECT_EQ(e.subEntries[1].display.flags & (kDisplayInGap | kDisplayRemove), 0u);
   board.PaintNumber(Display(A("№П"), board.HARD_POS, 2001, "2001", kDisplayInGap | kDisplayRemove), A("Н1П"), 0x71);

@@ -133,10 +133,10 @@ TEST_F(SignalSearchTest, ASignalKnowsItsSectionAndTheSectionBeyondItsEnd) {
     int station;
     const char *section, *beyond;
   } cases[] = {
-      {"Ч", 1, "Ч3П", "4СП"}, {"11", 1, "Н1П", "Н2П"}, {"13", 1, "Н2П", "Н3П"}, {"14", 1, "Ч2П", "Ч3П"},
-      {"12", 1, "Ч1П", "Ч2П"}, {"Ч1", 2, "IП", "1СП"},
+      {"Ч", 1, "Ч3П", "4СП"}, {"11", 1, "Н1П", "Н2П"}, {"13", 1, "Н2П", "Н3П'2"}, {"14", 1, "Ч2П", "Ч3П"},
+      {"12", 1, "Ч1П'2", "Ч2П"}, {"Ч1", 2, "IП", "1СП"},
       // The haul's tracks end at Березино's grid: nothing lies beyond Н.
-      {"Н", 2, "Н3П", ""},
+      {"Н", 2, "Н3П'2", ""},
   };
   for (const Case& c : cases) {
     const o_sema s = SignalNamed(c.signal, c.station);
@@ -153,19 +153,19 @@ TEST_F(SignalSearchTest, ASignalKnowsItsSectionAndTheSectionBeyondItsEnd) {
 }
 
 TEST_F(SignalSearchTest, TheSignalAtAJointTakesCompatibleTypesOnly) {
-  // 13 stands at the end of Н2П towards Н3П; 11 at that of Н1П towards Н2П.
-  EXPECT_EQ(SignalAtJoint(A("Н2П"), A("Н3П"), 7), A("13"));
-  EXPECT_EQ(SignalAtJoint(A("Н2П"), A("Н3П"), 0), A("13"));
-  EXPECT_EQ(SignalAtJoint(A("Н2П"), A("Н3П"), 30), A("13")) << "a route signal is asked, a type-7 one stands";
-  EXPECT_EQ(SignalAtJoint(A("Н2П"), A("Н3П"), 6), 0u) << "type 6 does not take a type-7 signal";
+  // 13 stands at the end of Н2П towards Н3П'2; 11 at that of Н1П towards Н2П.
+  EXPECT_EQ(SignalAtJoint(A("Н2П"), A("Н3П'2"), 7), A("13"));
+  EXPECT_EQ(SignalAtJoint(A("Н2П"), A("Н3П'2"), 0), A("13"));
+  EXPECT_EQ(SignalAtJoint(A("Н2П"), A("Н3П'2"), 30), A("13")) << "a route signal is asked, a type-7 one stands";
+  EXPECT_EQ(SignalAtJoint(A("Н2П"), A("Н3П'2"), 6), 0u) << "type 6 does not take a type-7 signal";
   EXPECT_EQ(SignalAtJoint(A("Н2П"), A("Н1П"), 7), 0u) << "the other end of Н2П has no signal";
-  EXPECT_EQ(SignalAtJoint(A("Н3П"), A("Н2П"), 7), 0u) << "13 faces away from Н3П";
+  EXPECT_EQ(SignalAtJoint(A("Н3П'2"), A("Н2П"), 7), 0u) << "13 faces away from Н3П'2";
 
   SetType(A("13"), 30);
-  EXPECT_EQ(SignalAtJoint(A("Н2П"), A("Н3П"), 7), A("13")) << "type 7 asked finds the route signal of type 30";
-  EXPECT_EQ(SignalAtJoint(A("Н2П"), A("Н3П"), 6), 0u);
+  EXPECT_EQ(SignalAtJoint(A("Н2П"), A("Н3П'2"), 7), A("13")) << "type 7 asked finds the route signal of type 30";
+  EXPECT_EQ(SignalAtJoint(A("Н2П"), A("Н3П'2"), 6), 0u);
 
-  EXPECT_EQ(SignalAtJoint(0, A("Н3П"), 7), 0u);
+  EXPECT_EQ(SignalAtJoint(0, A("Н3П'2"), 7), 0u);
   EXPECT_THAT(dir_.Read("serious.err"), HasSubstr("Поиск светофора в пустоте"));
 }
 

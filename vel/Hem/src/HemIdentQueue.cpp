@@ -451,10 +451,15 @@ void HemIdentifyPending(int32_t start) {
         MatchSignal(*g.vReal.At(k), r);
     }
     if (r.candidate == 0 || now <= r.deadline) {
-      if (now - r.signal.time >= 3601)
+      if (now - r.signal.time >= 3601) {
+        // The expired request takes the exchange file it came from along.
+        const char* name = r.signal.ident.file_1042;
+        const std::string file(name, strnlen(name, sizeof r.signal.ident.file_1042));
+        if (!file.empty() && HemServices().removeExchangeFile) HemServices().removeExchangeFile(file);
         q.erase(q.begin() + static_cast<std::ptrdiff_t>(i));
-      else
+      } else {
         ++i;
+      }
       continue;
     }
     bool closerElsewhere = false;

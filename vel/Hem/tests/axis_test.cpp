@@ -90,7 +90,7 @@ TEST_F(HemAxis, WayNames) {
     int32_t way, park;
   };
   const Case cases[] = {{"4'2", true, 4, 2}, {"4", true, 4, 1}, {"0", false, 0, 0},  {"4'0", false, 0, 0},
-                        {"4'", false, 0, 0}, {"Н3П", false, 0, 0}, {"12x", false, 0, 0}};
+                        {"4'", false, 0, 0}, {"Н3П'2", false, 0, 0}, {"12x", false, 0, 0}};
   for (const Case& c : cases) {
     HemWayRecord r;
     EXPECT_EQ(HemWayName(c.name, r), c.ok) << c.name;

@@ -258,7 +258,7 @@ TEST_F(SpyFreedTest, WithNoNeighbourExplainedTheUnitGoesToTheUnexplainedOneOrIsF
 // one forgotten; after 600 s the rear train is frozen on Ч2П instead.
 TEST_F(SpyFreedTest, ARearTrainTakesTheSectionOfAFrontTrainIdleForMoreThanTenMinutes) {
   const recstore::DbAddr rearOn = Section("Ч2П"), frontOn = Section("Ч3П"), entry = Section("4СП"),
-                         outer = Section("Ч1П");
+                         outer = Section("Ч1П'2");
   for (const int32_t idle : {600, 601}) {
     SCOPED_TRACE(idle);
     std::filesystem::remove(dir_ / "model" / "serious.err");

@@ -369,6 +369,33 @@ TEST_F(InfoCentreTest, AnOperationWithoutAUnitWaitsForTheThreadAtItsStation) {
   EXPECT_EQ(HemIdentQueue().size(), 1u);
 }
 
+// A signal that came as a reply file ("_7_7_7_" in its name) and finds no
+// thread within ten minutes of its time waits an hour and a second: then
+// it leaves the queue and the file of its name leaves the catalogue. A
+// moment before, both stay.
+TEST_F(InfoCentreTest, AnExpiredSignalDeletesTheReplyFileItCameFrom) {
+  const std::string reply = "1_7_7_7_.DNC";
+  const std::string frame =
+      "(:004 05 12340 01 02091200 00/00 00000:4444 0001 002 0003 057 03150 0000 0 0 0000000000:)";
+  HemIdentQueue().clear();
+  Drop(reply, frame);
+  SpyInfoCentreReceive();
+  ASSERT_EQ(HemIdentQueue().size(), 1u);
+  const int32_t time = HemIdentQueue()[0].signal.time;
+  EXPECT_EQ(time, kTen + 7200);
+  EXPECT_STREQ(HemIdentQueue()[0].signal.ident.file_1042, reply.c_str());
+  // The outside system's reply of that name, kept until the request is done.
+  Drop(reply, frame);
+  for (const int32_t after : {3600, 3601}) {
+    SCOPED_TRACE(after);
+    GameClock::Instance().Set(time + after, 0);
+    HemIdentifyPending(-1);
+    const bool expired = after == 3601;
+    EXPECT_EQ(HemIdentQueue().empty(), expired);
+    EXPECT_EQ(std::filesystem::exists(catalogue_ / reply), !expired);
+  }
+}
+
 // Березино's siding 7'1 is the way table's way 7 of park 1; an operation
 // that places a unit names it by the coordinate 01/07 and puts the centre's
 // train there, and one naming no object of a known station places none.
@@ -421,10 +448,11 @@ TEST_F(InfoCentreTest, APlacingOperationPutsTheCentresTrainOnTheNamedWay) {
 // A request names its station or span by keys of [ИВЦ]; the reply lists
 // the units on the span's approach sections in the order of their numbers
 // and goes out with the request flag of the sender's "кпп_" key. The
-// sample's Ч4П'3 leads to station 3 (12330); Ч1П's far end is no station
-// of the polygon, so its unit is on no span asked for. A station without
-// units or occupied tracks gets the bare header; a key that names no
-// station and a field of the wrong length get no reply.
+// sample's Ч4П'3 leads to station 3 (12330); the haul between Березино and
+// Озёрная holds a unit on its last section Ч1П'2, whose name gives the far
+// station, and one on Н2П in its middle, which learns it from the haul's
+// end. A station without units or occupied tracks gets the bare header; a
+// key that names no station and a field of the wrong length get no reply.
 TEST_F(InfoCentreTest, ARequestIsAnsweredWithTheUnitsOfTheSpanInNumberOrder) {
   ASSERT_TRUE(ProfileWriteString("ИВЦ", "12340", "1"));
   ASSERT_TRUE(ProfileWriteString("ИВЦ", "12350", "2"));
@@ -432,7 +460,10 @@ TEST_F(InfoCentreTest, ARequestIsAnsweredWithTheUnitsOfTheSpanInNumberOrder) {
   ASSERT_TRUE(ProfileWriteString("ИВЦ", "кпп_07", "3"));
   const recstore::DbAddr locomotive = PlaceUnit({.number = 5000, .kind = 7, .on = Section("Ч4П'3")});
   const recstore::DbAddr train = PlaceUnit({.number = 3001, .on = Section("Ч4П'3")});
-  ASSERT_NE(PlaceUnit({.number = 3002, .on = Section("Ч1П")}), 0u);
+  const recstore::DbAddr farEnd = PlaceUnit({.number = 3002, .on = Section("Ч1П'2")});
+  const recstore::DbAddr middle = PlaceUnit({.number = 3003, .on = Section("Н2П")});
+  ASSERT_NE(farEnd, 0u);
+  ASSERT_NE(middle, 0u);
   ASSERT_NE(locomotive, 0u);
   ASSERT_NE(train, 0u);
   {
@@ -454,6 +485,10 @@ TEST_F(InfoCentreTest, ARequestIsAnsweredWithTheUnitsOfTheSpanInNumberOrder) {
   std::snprintf(span, sizeof span,
                 "(:002 05 02091000 12340 12330:%010u 03/00 3001 0001 002 0003.%010u 03/00 A001 0000 000 0000:)",
                 train ^ (5u << 24), locomotive ^ (5u << 24));
+  char haul[200];
+  std::snprintf(haul, sizeof haul,
+                "(:002 05 02091000 12340 12350:%010u 02/00 3002 0000 000 0000.%010u 01/00 3003 0000 000 0000:)",
+                farEnd ^ (5u << 24), middle ^ (5u << 24));
   struct Case {
     const char* what;
     const char* request;
@@ -462,7 +497,10 @@ TEST_F(InfoCentreTest, ARequestIsAnsweredWithTheUnitsOfTheSpanInNumberOrder) {
       {"the span", "(:001 07 02090959 12340 12330:)", {span}},
       {"the span named the other way", "(:001 07 02090959 12330 12340:)",
        {std::string(span).replace(18, 11, "12330 12340")}},
-      {"a span no approach leads to", "(:001 07 02090959 12340 12350:)", {"(:002 05 02091000 12340 12350:)"}},
+      {"the haul to Озёрная", "(:001 07 02090959 12340 12350:)", {haul}},
+      {"the haul named from Озёрная", "(:001 07 02090959 12350 12340:)",
+       {std::string(haul).replace(18, 11, "12350 12340")}},
+      {"a span no approach leads to", "(:001 07 02090959 12350 12330:)", {"(:002 05 02091000 12350 12330:)"}},
       {"Озёрная, empty", "(:001 07 02090959 12350 00000:)", {"(:002 05 02091000 12350 00000:)"}},
       {"a key naming no station", "(:001 07 02090959 99999 00000:)", {}},
       {"a short time", "(:001 07 0209095 12340 12350:)", {}},

@@ -1,6 +1,6 @@
 // The special stations on the sample's Березино against the field: the
-// haul's dead end Ч1П stands for a station's inner tracks, reached over the
-// ways Н3П (odd), Н2П (even) and IП (no direction); IIП is a
+// haul's dead end Ч1П'2 stands for a station's inner tracks, reached over the
+// ways Н3П'2 (odd), Н2П (even) and IП (no direction); IIП is a
 // reception-departure section with a shift of 120 s.
 #include <gtest/gtest.h>
 
@@ -28,12 +28,12 @@ class SpySpecialTest : public SpySampleTest {
   void SetUp() override {
     SpySampleTest::SetUp();
     SetExchangeMode(Exchange::Field);
-    ASSERT_TRUE(ProfileWriteString("спец_станция", "пути", "Ч1П:1(5), Нет:1"));
-    ASSERT_TRUE(ProfileWriteString("спец_станция", "Ч1П:1", "Н3П:1-нечет,Н2П:1-чет,IП:1"));
+    ASSERT_TRUE(ProfileWriteString("спец_станция", "пути", "Ч1П'2:1(5), Нет:1"));
+    ASSERT_TRUE(ProfileWriteString("спец_станция", "Ч1П'2:1", "Н3П'2:1-нечет,Н2П:1-чет,IП:1"));
     ASSERT_TRUE(ProfileWriteString("спец_станция", "прием_отправление", "IIП:1(120),Нет:1"));
     SpyReadSpecialStations();
-    special_ = Section("Ч1П");
-    oddWay_ = Section("Н3П");
+    special_ = Section("Ч1П'2");
+    oddWay_ = Section("Н3П'2");
     evenWay_ = Section("Н2П");
     ASSERT_NE(special_, 0u);
     for (const recstore::DbAddr s : {special_, oddWay_, evenWay_}) StatusOf(s) = {kSpySw, kTen, 0, 0};

@@ -1,6 +1,6 @@
 // Units in pockets: on the sample's odd haul against the field, the block
-// sections Н2П and Н3П taken as the two ends of a pocket. Unit 2 stands
-// alone on Н2П heading for Н3П, a following train on Н1П (without a unit
+// sections Н2П and Н3П'2 taken as the two ends of a pocket. Unit 2 stands
+// alone on Н2П heading for Н3П'2, a following train on Н1П (without a unit
 // beside it a unit leaving a section is frozen there, not taken into the
 // pocket).
 #include <gtest/gtest.h>
@@ -38,7 +38,7 @@ class SpyPocketTest : public SpySampleTest {
     SetExchangeMode(Exchange::Field);
     behind_ = Section("Н1П");
     exit_ = Section("Н2П");
-    entry_ = Section("Н3П");
+    entry_ = Section("Н3П'2");
     ASSERT_EQ(AdjacencyNext(behind_, exit_), entry_);
     inside_ = AdjacencyNext(exit_, entry_);
     Stand(unit_, exit_, entry_);
@@ -91,8 +91,8 @@ class SpyPocketTest : public SpySampleTest {
   }
 
   // The sections of the sample's haul lie in one station: the key takes
-  // the station numbers of the span's ends.
-  static constexpr const char* kKey = "0-1";
+  // the station numbers of the span's ends, Березино and Озёрная.
+  static constexpr const char* kKey = "1-2";
   recstore::DbAddr behind_ = 0, exit_ = 0, entry_ = 0, inside_ = 0, follower_ = 0;
 };
 
@@ -164,7 +164,7 @@ TEST_F(SpyPocketTest, AnUndescribedPocketIsLoggedOnceAndNoUnitArrivesThroughIt) 
   }
   EXPECT_EQ(SpyTable().pending.size(), 1u);
   const std::string logged = Logged();
-  const std::string line = "Не описан карман 0-1.";
+  const std::string line = "Не описан карман 1-2.";
   ASSERT_NE(logged.find(line), std::string::npos) << logged;
   EXPECT_EQ(logged.find(line, logged.find(line) + 1), std::string::npos) << logged;
 }
@@ -176,7 +176,7 @@ TEST_F(SpyPocketTest, AUnitReenteringThePocketItCameOutOfIsReadyToArriveAtOnce) 
   Leave();
   GameClock::Instance().Set(kTen + 40, 0);
   ASSERT_EQ(Occupy(entry_), kSpyHandled);
-  // It turns back at once: from Н3П towards Н2П.
+  // It turns back at once: from Н3П'2 towards Н2П.
   SpyUnitRecord u = Read(unit_);
   u.SetPosition(entry_, exit_, entry_, exit_);
   ASSERT_TRUE(u.WriteBack());

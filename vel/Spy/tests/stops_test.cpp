@@ -90,7 +90,7 @@ class SpyStationTrackTest : public SpyGameTest {
     Process();
     board_ = Element("№3", 11, 0, 2);
     track_ = Element("3П'3", 3, 1, 3);
-    approach_ = Element("Ч1П", 1, 1, 4);
+    approach_ = Element("Ч1П'2", 1, 1, 4);
     exit_ = Element("1СП", 3, 1, 5);
     Member(board_, track_);
   }

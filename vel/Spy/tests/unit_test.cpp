@@ -150,7 +150,7 @@ TEST_F(SpyUnitTest, ANumberGoesToTheBoardsOfTheSectionsFromTailToHead) {
 // train, logged with its position; a tail reached that is no board
 // section is not straight either, without a message.
 TEST_F(SpyUnitTest, AUnitWhoseTrackFromTheHeadNeverReachesItsTailIsACrookedTrain) {
-  const recstore::DbAddr onBoard = Section("Ч3П"), block = Section("Ч2П"), outer = Section("Ч1П"),
+  const recstore::DbAddr onBoard = Section("Ч3П"), block = Section("Ч2П"), outer = Section("Ч1П'2"),
                          otherTrack = Section("Н2П");
   struct Case {
     const char* what;

@@ -35,6 +35,12 @@ void InstallModelHooks() {
   // The graph's number-change texts go out through the dispatching
   // system's file exchange, as transfer files.
   hem.exchangeText = [](const std::string& text) { Ap70SendText(text); };
+  // An identification request that expires deletes the reply file it came
+  // from in the exchange's catalogue.
+  hem.removeExchangeFile = [](const std::string& name) {
+    std::string done = name;
+    Ap70RemoveDoneFile(done);
+  };
   SetHemIntakeServices(hem);
   SetHemActionLog(SpyLogAction);
 }

@@ -59,6 +59,10 @@ struct HemIntakeServices {
   // (Dspr/Ap70Exchange.h, installed at start-up). The graph only makes the
   // texts; without the exchange they are not sent.
   void (*exchangeText)(const std::string& text) = nullptr;
+  // Deletes the exchange file of that name, which an identification
+  // request came from, once the request expires; without the exchange the
+  // file stays.
+  void (*removeExchangeFile)(const std::string& name) = nullptr;
   // The answer to a meter's question, for the disk program that asked;
   // without the disk program's exchange it is not sent.
   void (*meterAnswer)(const std::string& text, const HemMeterRecord& meter) = nullptr;

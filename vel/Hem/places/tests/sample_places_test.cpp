@@ -1,6 +1,6 @@
-// Where the sample's haul reports happen: the even haul track Ч1П .. Ч3П is
+// Where the sample's haul reports happen: the even haul track Ч1П'2 .. Ч3П is
 // drawn on Березино's grid and runs out at the edge of the drawing, where
-// Озёрная's exit route leads onto Ч1П (and onto Н3П, the odd track's last
+// Озёрная's exit route leads onto Ч1П'2 (and onto Н3П'2, the odd track's last
 // section). The graph places each section on the span Березино - Озёрная.
 // The one-section haul Ч4П'3 beyond Березино's west end names its approach,
 // station 3 of [ИВЦ] (Сосновка, 12330), as the sample's settings do.
@@ -39,8 +39,8 @@ TEST_F(SamplePlacesTest, HaulSectionsLieOnTheSpanBetweenTheTwoStations) {
     int32_t esr, other, way;
   } cases[] = {
       {"Ч3П", ha_MOVE, 12340, 12350, 750},  {"Ч3П", ha_ENTER, 12340, 12350, 0},
-      {"Ч2П", ha_MOVE, 12340, 12350, 2250}, {"Ч1П", ha_MOVE, 12340, 12350, 3750},
-      {"Н1П", ha_MOVE, 12340, 12350, 750},  {"Н3П", ha_LEAVE, 12340, 12350, 3000},
+      {"Ч2П", ha_MOVE, 12340, 12350, 2250}, {"Ч1П'2", ha_MOVE, 12340, 12350, 3750},
+      {"Н1П", ha_MOVE, 12340, 12350, 750},  {"Н3П'2", ha_LEAVE, 12340, 12350, 3000},
       {"Ч4П'3", ha_MOVE, 12340, 12330, 250}, {"Ч4П'3", ha_LEAVE, 12340, 12330, 0},
   };
   for (const Case& c : cases) {

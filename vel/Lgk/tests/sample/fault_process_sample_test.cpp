@@ -462,7 +462,7 @@ TEST_F(SampleLessonInputTest, ACrewsTextHasItsMarksFilled) {
 TEST_F(SampleLessonInputTest, ACrewNamesTheTrackOfTheFaultsPlace) {
   const std::string station = "ст." + StationDisplayName(StationCode(1));
   int32_t first = 0, second = 0;
-  ASSERT_TRUE(SpanStationsOfObject(FindObjectByName(A("Н3П")), first, second));
+  ASSERT_TRUE(SpanStationsOfObject(FindObjectByName(A("Н3П'2")), first, second));
   const std::string haul = "пер. " + StationDisplayName(first) + "-" + StationDisplayName(second);
   const struct {
     const char* object;
@@ -471,7 +471,7 @@ TEST_F(SampleLessonInputTest, ACrewNamesTheTrackOfTheFaultsPlace) {
       {"4СП", station, "путь 4"},
       {"3П", station, "путь 3"},
       {"IП", station, ""},
-      {"Н3П", haul, "1 гл.п."},
+      {"Н3П'2", haul, "1 гл.п."},
   };
   FaultManagerFacade& faults = *GetFaultManager();
   for (const auto& c : cases) {

@@ -918,7 +918,7 @@ TEST_F(StationExchange, APupilsUnitCallsTakeTheRightsOfItsOwnSession) {
 
 // Where a workstation sees a unit, on the server, by the rights of the
 // named rows: "ДСП_1" (role type 2) and a dispatcher's role (0x202) both
-// control Березино; the haul Н1П-Н2П-Н3П leaves Березино at 3СП. Only a
+// control Березино; the haul Н1П-Н2П-Н3П'2 leaves Березино at 3СП. Only a
 // dispatcher sees a train between two haul sections, by the stations of
 // the haul.
 TEST_F(StationExchange, AWorkstationSeesTheUnitsWhereItMayOperate) {
@@ -943,7 +943,7 @@ TEST_F(StationExchange, AWorkstationSeesTheUnitsWhereItMayOperate) {
       {"braking to a stop in a siding's work", "3П", "3П", "", kPeStopBraking | kPeInSiding, true, true},
       {"the haul's first section, heading in", "Н1П", "Н1П", "3СП", 0, true, true},
       {"the haul's first section, heading out", "Н1П", "Н1П", "Н2П", 0, true, true},
-      {"inside the haul", "Н2П", "Н2П", "Н3П", 0, false, true},
+      {"inside the haul", "Н2П", "Н2П", "Н3П'2", 0, false, true},
   };
   auto unitOf = [&at](const Case& c) {
     CPe unit;

@@ -148,16 +148,18 @@ TEST_F(SampleServicesTest, ObjectsByStationAndSharedStates) {
   EXPECT_NE(testsupport::ReadFile(dir_ / "serious.err").find("vel/Simulate/Service : 138"), std::string::npos);
 }
 
-// The haul's sections lie between Березино and the end of the drawn
-// haul, which names no station.
+// The haul's sections lie between Березино (1) and Озёрная (2), which the
+// last section of each track names.
 TEST_F(SampleServicesTest, SpansOfApproachSections) {
-  for (const char* section : {"Н1П", "Н2П", "Н3П", "Ч2П"}) EXPECT_EQ(SpanBoundaryCodes(A(section)), 1u) << section;
+  for (const char* section : {"Н1П", "Н2П", "Н3П'2", "Ч2П", "Ч1П'2"})
+    EXPECT_EQ(SpanBoundaryCodes(A(section)), (1u << 16) | 2u) << section;
   const uint32_t one = SpanBoundaryCodes(A("Н2П"), 5), other = SpanBoundaryCodes(A("Н2П"), 0);
   EXPECT_EQ(one, (other >> 16) | (other << 16));
   EXPECT_EQ(SpanBoundaryCodes(A("IП")), 0u);
   int32_t first = -1, second = -1;
   EXPECT_TRUE(SpanStationsOfObject(A("Н2П"), first, second));
-  EXPECT_EQ(second, 12340);
+  EXPECT_EQ(first, 12340);
+  EXPECT_EQ(second, 12350);
   EXPECT_FALSE(SpanStationsOfObject(A("IП"), first, second));
   EXPECT_EQ(first, 0);
   EXPECT_EQ(second, 0);
@@ -165,7 +167,7 @@ TEST_F(SampleServicesTest, SpansOfApproachSections) {
 
 // A haul's end that runs out of the drawing names its station by the number
 // after the apostrophe of its last section's name: the odd and even haul
-// tracks name none at Озёрная's end, so only Березино is known there; the
+// tracks name Озёрная (station 2) at their end beyond the drawing; the
 // one-section haul Ч4П'3 names station 3 ([ИВЦ] gives it its code), and
 // both of its stations come back, the one first in the station table first.
 class SampleSpanNamesTest : public SampleServicesTest {
@@ -180,7 +182,7 @@ TEST_F(SampleSpanNamesTest, AHaulEndBeyondTheDrawingNamesItsStationInTheSectionN
   struct Case {
     const char* section;
     int32_t first, second;
-  } cases[] = {{"Н1П", 0, 12340}, {"Н3П", 0, 12340}, {"Ч1П", 0, 12340}, {"Ч4П'3", 12340, 12330}};
+  } cases[] = {{"Н1П", 12340, 12350}, {"Н3П'2", 12340, 12350}, {"Ч1П'2", 12340, 12350}, {"Ч4П'3", 12340, 12330}};
   for (const Case& c : cases) {
     int32_t first = -1, second = -1;
     EXPECT_TRUE(SpanStationsOfObject(A(c.section), first, second)) << c.section;
@@ -197,7 +199,7 @@ TEST_F(SampleServicesTest, PathsAlongTheTrack) {
     const char* target;
     Names path;
   } cases[] = {
-      {"IП", "3СП", 10, nullptr, {"IП", "3СП", "Н1П", "Н2П", "Н3П"}},
+      {"IП", "3СП", 10, nullptr, {"IП", "3СП", "Н1П", "Н2П", "Н3П'2"}},
       {"IП", "3СП", 1, nullptr, {"IП", "3СП", "Н1П"}},
       {"IП", "3СП", 10, "Н1П", {"IП", "3СП", "Н1П"}},
       {"IП", "3СП", 1, "Н2П", {}},
@@ -215,7 +217,7 @@ TEST_F(SampleServicesTest, PathsAlongTheTrack) {
   struct End {
     const char* object;
     bool end;
-  } ends[] = {{"1СП", true}, {"Н3П", true}, {"IП", false}, {"Н2П", false}, {"Ч", false}};
+  } ends[] = {{"1СП", true}, {"Н3П'2", true}, {"IП", false}, {"Н2П", false}, {"Ч", false}};
   for (const End& e : ends) EXPECT_EQ(IsTrackEndSection(A(e.object)), e.end) << e.object;
 }
 
@@ -255,7 +257,7 @@ TEST_F(SampleServicesTest, StationExits) {
   EXPECT_EQ(RouteObjectCount(A("3П")), 0);
   struct Case {
     const char *object, *exit;
-  } cases[] = {{"IП", "IП"}, {"3П", "3П"}, {"Н2П", "Н3П"}, {"Н1П", "Н3П"}, {"Н3П", "Н3П"}, {"1СП", "1СП"}, {"Ч", "Ч"}};
+  } cases[] = {{"IП", "IП"}, {"3П", "3П"}, {"Н2П", "Н3П'2"}, {"Н1П", "Н3П'2"}, {"Н3П'2", "Н3П'2"}, {"1СП", "1СП"}, {"Ч", "Ч"}};
   for (const Case& c : cases) EXPECT_EQ(NameOf(StationExitObject(A(c.object))), c.exit) << c.object;
   EXPECT_EQ(RouteObjectCount(A("3П")), 1);
   EXPECT_EQ(NameOf(StationExitObject(A("3П"))), "3П");

@@ -116,7 +116,7 @@ TEST_F(BlockSystems, EachBlockSignalShowsWhetherTheBlockSectionAheadIsFree) {
 
 TEST_F(BlockSystems, TheChainFromTheMiddleRunsFromStationToStation) {
   // The haul's far end is the model's edge: its code is the approach's.
-  ASSERT_NO_FATAL_FAILURE(ReadVariant({{"esr 12340", "esr 100"}, {Utf8(u8"Н3П"), Utf8(u8"Н3П'Л")}}, "[ИВЦ]\r\nЛ=200\r\n"));
+  ASSERT_NO_FATAL_FAILURE(ReadVariant({{"esr 12340", "esr 100"}, {Utf8(u8"Н3П'2"), Utf8(u8"Н3П'Л")}}, "[ИВЦ]\r\nЛ=200\r\n"));
   const DbAddr n1 = Object("Н1П", 1), n2 = Object("Н2П", 1), n3 = Object("Н3П'Л", 1);
   HaulChain chain;
   int32_t a = -1, b = -1;
@@ -162,7 +162,7 @@ TEST_F(BlockSystems, SetUpMakesOneAutomaticSetPerHaulTrack) {
     semiAutomatic += cell.At(BlockCell::kKind) == kBlockPB;
   }
   EXPECT_EQ(std::pair(automatic, semiAutomatic), std::pair(2, 1)) << "the two haul tracks and the siding";
-  for (const Track& t : {Track{"Н1П", "Н3П", 1, {12340, 0}}, Track{"Ч3П", "Ч1П", 2, {0, 12340}}}) {
+  for (const Track& t : {Track{"Н1П", "Н3П'2", 1, {12340, 0}}, Track{"Ч3П", "Ч1П'2", 2, {0, 12340}}}) {
     const DbAddr first = Object(t.first, 1), last = Object(t.last, 1);
     BlockCell& cell = CellOf(first);
     EXPECT_EQ(cell.Kind(), kBlockAB) << t.first;
@@ -221,7 +221,7 @@ TEST_F(BlockSystems, AuxiliaryButtonsOfBothEndsTurnAnOccupiedHaul) {
       {Utf8(u8"  button xН at=48,1\n"), Utf8(u8"  button xН at=48,1\n") + end(u8"47,1", u8"46,1", u8"47,2", u8"46,2")},
       {Utf8(u8"  button xН at=22,1\n"), Utf8(u8"  button xН at=22,1\n") + end(u8"21,1", u8"20,1", u8"21,2", u8"20,2")},
       {Utf8(u8"buttons=xН objects=Н1П"), Utf8(u8"buttons=xН,xН1,xН2 objects=Н1П")},
-      {Utf8(u8"buttons=xН objects=Н3П@1"), Utf8(u8"buttons=xН,xН1,xН2 objects=Н3П@1")},
+      {Utf8(u8"buttons=xН objects=Н3П'2@1"), Utf8(u8"buttons=xН,xН1,xН2 objects=Н3П'2@1")},
       {"indexes 101 131", "indexes 101 140"},
   }));
   SetUpBlockSets();
@@ -377,7 +377,7 @@ TEST_F(BlockSystems, DispatcherPermissionLetsButton1AndTheBlockButtonTurnTheHaul
       {Utf8(u8"  button xН at=48,1\n"), Utf8(u8"  button wН at=48,1\n") + end1},
       {Utf8(u8"  button xН at=22,1\n"), Utf8(u8"  button wН at=22,1\n") + end2},
       {Utf8(u8"buttons=xН objects=Н1П,ОН,ПН,ЗН"), Utf8(u8"buttons=wН,wН1 objects=Н1П,РОН,ОН,ПН,ЗН")},
-      {Utf8(u8"buttons=xН objects=Н3П@1,ЗН@1,ПН@1,ОН@1"), Utf8(u8"buttons=wН,wН1 objects=Н3П@1,РОН,ЗН@1,ПН@1,ОН@1")},
+      {Utf8(u8"buttons=xН objects=Н3П'2@1,ЗН@1,ПН@1,ОН@1"), Utf8(u8"buttons=wН,wН1 objects=Н3П'2@1,РОН,ЗН@1,ПН@1,ОН@1")},
       {"indexes 101 131", "indexes 101 140"},
   }));
   SetUpBlockSets();
@@ -405,7 +405,7 @@ TEST_F(BlockSystems, SetunBlockPairsWithOneButtonPerEndAndShowsTheHaulOnLampD) {
   ASSERT_NO_FATAL_FAILURE(ReadVariant({
       {Utf8(u8"button xН"), Utf8(u8"button zН")},
       {Utf8(u8"buttons=xН objects=Н1П,ОН,ПН,ЗН"), Utf8(u8"buttons=zН objects=Н1П,ОН,ЗН")},
-      {Utf8(u8"buttons=xН objects=Н3П@1,ЗН@1,ПН@1,ОН@1"), Utf8(u8"buttons=zН objects=Н3П@1,ЗН@1,ОН@1")},
+      {Utf8(u8"buttons=xН objects=Н3П'2@1,ЗН@1,ПН@1,ОН@1"), Utf8(u8"buttons=zН objects=Н3П'2@1,ЗН@1,ОН@1")},
   }));
   SetUpBlockSets();
   BlockCell& cell = CellOf(Object("Н1П", 1));
@@ -428,8 +428,8 @@ TEST_F(BlockSystems, SetunBlockPairsWithOneButtonPerEndAndShowsTheHaulOnLampD) {
 
 TEST_F(BlockSystems, DifferentTrackNumbersStopTheSetUp) {
   ASSERT_NO_FATAL_FAILURE(ReadVariant(
-      {{Utf8(u8"object Н3П type=1 nature=1 bits=2 states=0:7,1:12,2:15 length=1500 stage=1"),
-        Utf8(u8"object Н3П type=1 nature=1 bits=2 states=0:7,1:12,2:15 length=1500 stage=3")}}));
+      {{Utf8(u8"object Н3П'2 type=1 nature=1 bits=2 states=0:7,1:12,2:15 length=1500 stage=1"),
+        Utf8(u8"object Н3П'2 type=1 nature=1 bits=2 states=0:7,1:12,2:15 length=1500 stage=3")}}));
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_DEATH(SetUpBlockSets(), Utf8(u8"неправильно размечен путь перегона\r\nосн. комплект - путь [13] : повторитель - путь [13]"));
 }

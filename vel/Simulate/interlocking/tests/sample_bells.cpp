@@ -333,7 +333,7 @@ TEST_F(SampleApproach, TheBorderSectionsOfTheHaulGetTheirZones) {
   EXPECT_EQ(west->first.element, Element(A("2СП")));
   EXPECT_EQ(west->second.element, 0u);
   for (const auto& [border, inner, beyond, station] :
-       {std::tuple{"Н1П", "Н2П", "Н3П", "3СП"}, std::tuple{"Ч3П", "Ч2П", "Ч1П", "4СП"}}) {
+       {std::tuple{"Н1П", "Н2П", "Н3П'2", "3СП"}, std::tuple{"Ч3П", "Ч2П", "Ч1П'2", "4СП"}}) {
     const ApproachZone* b = ZoneOf(A(border));
     ASSERT_NE(b, nullptr) << border;
     EXPECT_EQ(b->first.element, Element(A(inner))) << border;
@@ -383,7 +383,7 @@ void PumpAll() {
 }
 
 // A train runs in from the haul on the even track, whose block leads to
-// Березино: entering Ч2П while Ч1П is still occupied rings Березино's
+// Березино: entering Ч2П while Ч1П'2 is still occupied rings Березино's
 // approach bell and opens its notice window once; a train leaving over the
 // odd track, whose block leads away, rings nothing.
 TEST_F(SampleApproach, AUnitEnteringTheApproachRingsTheStation) {
@@ -395,12 +395,12 @@ TEST_F(SampleApproach, AUnitEnteringTheApproachRingsTheStation) {
   Enter(A("Н1П"));
   Enter(A("Н2П"));
   Leave(A("Н1П"));
-  Enter(A("Н3П"));
+  Enter(A("Н3П'2"));
   EXPECT_TRUE(sink_->Played().empty()) << "leaving the station";
   EXPECT_TRUE(COccupayBellList::Instance().Bells().empty());
 
-  Enter(A("Ч1П"));
-  EXPECT_TRUE(sink_->Played().empty()) << "Ч1П has no zone";
+  Enter(A("Ч1П'2"));
+  EXPECT_TRUE(sink_->Played().empty()) << "Ч1П'2 has no zone";
   Enter(A("Ч2П"));
   EXPECT_EQ(sink_->Played(), (std::vector<std::string>{kApproachSound}));
   ASSERT_EQ(COccupayBellList::Instance().Bells().count(kBerezino), 1u);
@@ -417,9 +417,9 @@ TEST_F(SampleApproach, AUnitEnteringTheApproachRingsTheStation) {
   // Ringing again keeps the one window; closing it lets the next ring open
   // a new one. Only a change of a section's state rings.
   auto ringAgain = [] {
-    Leave(A("Ч1П"));
+    Leave(A("Ч1П'2"));
     Leave(A("Ч2П"));
-    Enter(A("Ч1П"));
+    Enter(A("Ч1П'2"));
     Enter(A("Ч2П"));
   };
   ringAgain();
@@ -462,7 +462,7 @@ TEST_F(SampleApproach, AUnitEnteringTheApproachRingsTheStation) {
 // Without a main window no notice can be made: the bell hears so and tries
 // again at the next ring.
 TEST_F(SampleApproach, ANoticeThatCannotBeMadeIsForgotten) {
-  Enter(A("Ч1П"));
+  Enter(A("Ч1П'2"));
   Enter(A("Ч2П"));
   ASSERT_EQ(COccupayBellList::Instance().Bells().count(kBerezino), 1u);
   EXPECT_EQ(BerezinoNotice(), 0u);
@@ -485,7 +485,7 @@ TEST_F(SampleApproach, TheModelsNotificationsRunTheirWindowCallsOnTheGuiThread) 
 
   onModelThread([] {
     ApproachRegistry::Instance().CheckAtLoad();
-    Enter(A("Ч1П"));
+    Enter(A("Ч1П'2"));
     Enter(A("Ч2П"));
   });
   const uint32_t token = BerezinoNotice();
@@ -535,7 +535,7 @@ TEST_F(SampleApproach, APupilsWorkstationKeepsNoZones) {
 // the bell a second time.
 TEST_F(SampleApproach, TheInitialCheckRingsForTrainsStandingOnApproaches) {
   Live(A("Ч2П")) = 1;
-  Live(A("Ч1П")) = 1;
+  Live(A("Ч1П'2")) = 1;
   ApproachRegistry::Instance().CheckAtLoad();
   EXPECT_EQ(sink_->Played(), (std::vector<std::string>{kApproachSound, kApproachSound}));
   EXPECT_EQ(ApproachRegistry::Instance().Pending(), 0);

@@ -1,4 +1,4 @@
-// Accidents on the sample's odd haul track (Н3П - Н2П - Н1П westwards): two
+// Accidents on the sample's odd haul track (Н3П'2 - Н2П - Н1П westwards): two
 // units meeting, a dead end run into, a derailment and an unsecured group
 // of wagons that starts to roll, with the faults they raise in the fault
 // manager (named after their templates, on the unit's head section) and
@@ -33,7 +33,7 @@ class AccidentsTest : public TrackFixture {
     ASSERT_NO_FATAL_FAILURE(UseSettings(StoreSettings() + "[ТренажерНастройка]\r\nОтклДинамическихНеисправностей=1\r\n"));
   }
   static DbAddr Place(int32_t number, int32_t head, bool traction, int32_t speed = 0, bool east = false) {
-    recstore::PeRec pe = east ? OnSection("Н2П", "Н3П", "Н1П", head, 100) : OnSection("Н2П", "Н1П", "Н3П", head, 100);
+    recstore::PeRec pe = east ? OnSection("Н2П", "Н3П'2", "Н1П", head, 100) : OnSection("Н2П", "Н1П", "Н3П'2", head, 100);
     pe.NOMER_PE = number;
     pe.TIP_PE = traction ? 0 : 1;
     if (!traction) pe.FEATURES = 0;
@@ -172,11 +172,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<AccidentCase>& info) { return "case" + std::to_string(info.index); });
 
 // An unsecured group of wagons on Н2П, its head towards the odd direction
-// (east, Н3П), armed on placement: after the five-minute pause it starts to roll
+// (east, Н3П'2), armed on placement: after the five-minute pause it starts to roll
 // unless another unit stands less than 5 m ahead, in which case the check
 // is armed again.
 TEST_F(AccidentsTest, AnUnsecuredGroupRunsAwayUnlessAUnitStandsClose) {
-  ASSERT_EQ(NeighbourInDirection(A("Н2П"), true), A("Н3П")) << "the sample's odd direction";
+  ASSERT_EQ(NeighbourInDirection(A("Н2П"), true), A("Н3П'2")) << "the sample's odd direction";
   struct Case {
     int32_t gap;  // metres to the unit ahead
     bool accidentsOff;
@@ -236,11 +236,11 @@ TEST_F(AccidentsTest, ACrashFaultsBehaviourActsWhereTheUnitStands) {
 // Nothing holds a unit with traction, brake shoes or a recovery kind in
 // place less than the check: none of them is armed.
 TEST_F(AccidentsTest, UnitsHeldInPlaceAreNotArmed) {
-  recstore::PeRec shoes = OnSection("Н2П", "Н1П", "Н3П", 1000, 100);
+  recstore::PeRec shoes = OnSection("Н2П", "Н1П", "Н3П'2", 1000, 100);
   shoes.FEATURES = 0, shoes.TIP_PE = 1, shoes.DRAGS_COUNT_PE = 1;
-  recstore::PeRec recovery = OnSection("Н2П", "Н1П", "Н3П", 500, 100);
+  recstore::PeRec recovery = OnSection("Н2П", "Н1П", "Н3П'2", 500, 100);
   recovery.FEATURES = 0, recovery.TIP_PE = 9;
-  recstore::PeRec train = OnSection("Н2П", "Н1П", "Н3П", 200, 100);
+  recstore::PeRec train = OnSection("Н2П", "Н1П", "Н3П'2", 200, 100);
   for (const recstore::PeRec& pe : {shoes, recovery, train}) {
     CPe unit(Create(pe));
     ArmRunaway(unit);

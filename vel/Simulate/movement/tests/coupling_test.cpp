@@ -1,6 +1,6 @@
 // Coupling on the sample's haul section Н2П (1500 m): a train of a
 // locomotive and two wagons, and the shunting locomotive 51 standing
-// against its head or its tail. Odd trains run east (towards Н3П), even
+// against its head or its tail. Odd trains run east (towards Н3П'2), even
 // ones west.
 #include <gtest/gtest.h>
 
@@ -26,7 +26,7 @@ class CouplingTest : public TrackFixture {
   static Placed Place(int32_t number, int kind, const char* ahead, int32_t head, int wagons) {
     const bool west = std::string(ahead) == "Н1П";
     const int16_t length = static_cast<int16_t>(20 + 14 * wagons);
-    recstore::PeRec pe = OnSection("Н2П", ahead, west ? "Н3П" : "Н1П", head, length);
+    recstore::PeRec pe = OnSection("Н2П", ahead, west ? "Н3П'2" : "Н1П", head, length);
     pe.NOMER_PE = number;
     pe.TIP_PE = static_cast<char>(kind);
     Placed p{Create(pe), {}};
@@ -59,12 +59,12 @@ TEST_F(CouplingTest, TheTrainSurvivesAndTheConsistsJoinInTrackOrder) {
       {"west, at the head, train first", "Н1П", true, true},
       {"west, at the head, shunter first", "Н1П", true, false},
       {"west, at the tail", "Н1П", false, false},
-      {"east, at the head", "Н3П", true, false},
-      {"east, at the tail", "Н3П", false, true},
+      {"east, at the head", "Н3П'2", true, false},
+      {"east, at the tail", "Н3П'2", false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const int32_t number = std::string(c.ahead) == "Н3П" ? 2001 : 2002;
+    const int32_t number = std::string(c.ahead) == "Н3П'2" ? 2001 : 2002;
     const Placed train = Place(number, 0, c.ahead, 1000, 2);
     const Placed shunter = Place(51, 1, c.ahead, c.shunterAhead ? 980 : 1048, 0);
     const CPe before(train.unit);
@@ -103,8 +103,8 @@ TEST_F(CouplingTest, TheTrainSurvivesAndTheConsistsJoinInTrackOrder) {
 // Two trains, or a number that names no unit, are refused with 1 and
 // nothing changes; one number twice only answers 0.
 TEST_F(CouplingTest, RefusalsChangeNothing) {
-  const Placed train = Place(2001, 0, "Н3П", 1000, 2);
-  const Placed other = Place(2003, 0, "Н3П", 980, 0);
+  const Placed train = Place(2001, 0, "Н3П'2", 1000, 2);
+  const Placed other = Place(2003, 0, "Н3П'2", 980, 0);
   struct Case {
     int32_t first, second, answer;
   } cases[] = {{2001, 2003, 1}, {2003, 2001, 1}, {2001, 777, 1}, {777, 2001, 1}};
@@ -162,7 +162,7 @@ TEST_F(UncouplingTest, TheCutOffUnitTakesItsLocomotivesNumberWhenFree) {
     SCOPED_TRACE(taken ? "2501 taken" : "2501 free");
     const Placed unit = TwoLocomotives();
     Placed other{};
-    if (taken) other = Place(2501, 0, "Н3П", 200, 0);
+    if (taken) other = Place(2501, 0, "Н3П'2", 200, 0);
     ASSERT_EQ(rpcuncouplePe(51, 2501, 1), 0);
 
     const CPe kept(unit.unit);

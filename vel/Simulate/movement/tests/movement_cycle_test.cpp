@@ -40,12 +40,12 @@ class MovementCycleTest : public TrackFixture {
 // section in 60 s (the head's new distance is the section's length less
 // the metre of the joint).
 TEST_F(MovementCycleTest, ATrainAt60KmHCrossesA1000MetreSectionIn60Seconds) {
-  for (const char* s : {"Н3П", "Н2П", "Н1П"}) SetLength(s, 1000);
-  const DbAddr at = Running(OnSection("Н3П", "Н2П", "", 500, 300), 60);
+  for (const char* s : {"Н3П'2", "Н2П", "Н1П"}) SetLength(s, 1000);
+  const DbAddr at = Running(OnSection("Н3П'2", "Н2П", "", 500, 300), 60);
   CPe unit(at);
   OnChangeSpeed(unit);
   double enteredH2 = -1, leftH2 = -1;
-  DbAddr head = A("Н3П");
+  DbAddr head = A("Н3П'2");
   RunUntil(1200, [&](int32_t now) {
     const CPe seen(at);
     if (seen.G_PE != head) {
@@ -120,7 +120,7 @@ TEST_F(MovementCycleTest, ATrainStopsShortOfAClosedSignalAndStartsWhenItOpens) {
 // the error log, and the queue's other units go on in that second.
 TEST_F(MovementCycleTest, AUnitsEventsBeyond200ASecondWaitForTheNext) {
   const DbAddr looping = Create(OnSection("Ч3П", "4СП", "", 1000, 300));
-  recstore::PeRec quiet = OnSection("Н3П", "Н2П", "", 1000, 300);
+  recstore::PeRec quiet = OnSection("Н3П'2", "Н2П", "", 1000, 300);
   quiet.NOMER_PE = 2003;
   const DbAddr other = Create(quiet);
   MovementEventQueue& queue = MovementEventQueue::Instance();
@@ -148,10 +148,10 @@ TEST_F(MovementCycleTest, AUnitsEventsBeyond200ASecondWaitForTheNext) {
 // stays as it is.
 TEST_F(MovementCycleTest, ABackRequestRunsAStandingTrainBackSlowly) {
   SetLength("Ч3П", 2000);
-  SetLength("Н3П", 2000);
+  SetLength("Н3П'2", 2000);
   const DbAddr standing = Create(OnSection("Ч3П", "4СП", "", 1000, 300));
   AddLocomotive(standing);
-  recstore::PeRec shoe = OnSection("Н3П", "Н2П", "", 1000, 300);
+  recstore::PeRec shoe = OnSection("Н3П'2", "Н2П", "", 1000, 300);
   shoe.NOMER_PE = 2003;
   shoe.DRAGS_COUNT_PE = 1;
   const DbAddr held = Create(shoe);
@@ -399,7 +399,7 @@ class DeterminismTest : public TrackFixture {
     LastSimulatedSecond() = SimSecond() = 36000;
     std::vector<DbAddr> units;
     units.push_back(Running(OnSection("Ч2П", "Ч3П", "", 300, 400), 70));
-    recstore::PeRec second = OnSection("Н3П", "Н2П", "", 800, 200);
+    recstore::PeRec second = OnSection("Н3П'2", "Н2П", "", 800, 200);
     second.NOMER_PE = 2003;
     units.push_back(Running(second, 50));
     recstore::PeRec shunting = OnSection("IП", "3СП", "1СП", 300, 40);
@@ -444,7 +444,7 @@ TEST_F(DeterminismTest, TwoRunsFromOneStartGiveTheSameModel) {
   }
   // The units did run.
   EXPECT_NE(qz::Value(first.units[0].G_PE), A("Ч2П"));
-  EXPECT_NE(qz::Value(first.units[1].G_PE), A("Н3П"));
+  EXPECT_NE(qz::Value(first.units[1].G_PE), A("Н3П'2"));
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The units nearest ahead and behind along the track, on the sample's haul:
-// the odd track runs Н3П - Н2П - Н1П - 3СП - IП - 1СП westwards.
+// the odd track runs Н3П'2 - Н2П - Н1П - 3СП - IП - 1СП westwards.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -13,14 +13,14 @@ class NearestUnitsTest : public TrackFixture {};
 
 // A searching train heading west on Н2П 1000 m before the joint to Н1П;
 // another unit on the same section heading east, its head 550 m before
-// the joint to Н3П: 50 m ahead of the searcher's head, facing it.
+// the joint to Н3П'2: 50 m ahead of the searcher's head, facing it.
 TEST_F(NearestUnitsTest, AUnitAheadOnTheSameSectionFacingTheHead) {
-  const DbAddr searcher = Create(OnSection("Н2П", "Н1П", "Н3П", 1000, 300));
-  const DbAddr facing = Create(OnSection("Н2П", "Н3П", "Н1П", 550, 200));
+  const DbAddr searcher = Create(OnSection("Н2П", "Н1П", "Н3П'2", 1000, 300));
+  const DbAddr facing = Create(OnSection("Н2П", "Н3П'2", "Н1П", 550, 200));
   const CPe unit(searcher);
 
   std::vector<FoundUnit> items;
-  CollectUnitsOnSection(searcher, 0, A("Н3П"), A("Н2П"), 1000 - 1500, items);
+  CollectUnitsOnSection(searcher, 0, A("Н3П'2"), A("Н2П"), 1000 - 1500, items);
   ASSERT_EQ(items.size(), 1u) << "head and tail on the section: taken once";
   EXPECT_EQ(items[0].unit, facing);
   EXPECT_EQ(std::min(items[0].end1, items[0].end2), 50);
@@ -70,7 +70,7 @@ TEST_F(NearestUnitsTest, TheSearchAheadCoversThreeSectionsAnd400Metres) {
     SetLength("Н1П", 100);
     SetLength("3СП", 100);
     SetLength("IП", 100);
-    recstore::PeRec pe = OnSection("Н3П", "Н2П", "", 50, 100);
+    recstore::PeRec pe = OnSection("Н3П'2", "Н2П", "", 50, 100);
     const DbAddr searcher = Create(pe);
     recstore::PeRec other = OnSection(c.where, c.ahead, "", 20, 10);
     other.NOMER_PE = 2003;
@@ -94,9 +94,9 @@ TEST_F(NearestUnitsTest, TheSearchAheadCoversThreeSectionsAnd400Metres) {
 // unit ahead; a unit without section behind its head collects nothing on
 // its head section in the two-sided search but still walks on.
 TEST_F(NearestUnitsTest, UnitsBehindAndBothWays) {
-  recstore::PeRec pe = OnSection("Н2П", "Н1П", "Н3П", 500, 300);
+  recstore::PeRec pe = OnSection("Н2П", "Н1П", "Н3П'2", 500, 300);
   const DbAddr middle = Create(pe);
-  recstore::PeRec rear = OnSection("Н3П", "Н2П", "", 100, 200);
+  recstore::PeRec rear = OnSection("Н3П'2", "Н2П", "", 100, 200);
   rear.NOMER_PE = 2003;
   const DbAddr behindUnit = Create(rear);
   recstore::PeRec front = OnSection("Н1П", "3СП", "Н2П", 1400, 50);

@@ -1,7 +1,7 @@
 // The nearest restriction applied to a unit's speeds: a unit placed
 // running, or one about to enter the polygon, takes the first item of the
 // profile ahead before its first plan. On the sample's even track the
-// block signal 12 stands at the joint of Ч1П and Ч2П.
+// block signal 12 stands at the joint of Ч1П'2 and Ч2П.
 #include <gtest/gtest.h>
 
 #include "movement/MovementCycle.h"
@@ -15,8 +15,8 @@ namespace {
 class NearestRestrictionTest : public TrackFixture {
  protected:
   // A train with a locomotive running west at 80 km/h, 400 m before the
-  // joint of Ч1П and Ч2П.
-  CPe Train() { return CPe(Running(OnSection("Ч1П", "Ч2П", "", 400, 300), 80)); }
+  // joint of Ч1П'2 and Ч2П.
+  CPe Train() { return CPe(Running(OnSection("Ч1П'2", "Ч2П", "", 400, 300), 80)); }
 
   static RestrictionItem Item(int32_t within, int32_t atEnd, int32_t length, int32_t reasons) {
     RestrictionItem item;
@@ -88,7 +88,7 @@ TEST_F(NearestRestrictionTest, AUnitWithoutBrakesKeepsItsSpeed) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     RestrictionProfiles().clear();
-    recstore::PeRec pe = OnSection("Ч1П", "Ч2П", "", 400, 150);
+    recstore::PeRec pe = OnSection("Ч1П'2", "Ч2П", "", 400, 150);
     pe.FEATURES = 0;
     CPe unit(Running(pe, 15));
     ASSERT_EQ(BrakingDeceleration(unit), 0);
@@ -112,7 +112,7 @@ TEST_F(NearestRestrictionTest, NoRoomToBrakeHaltsTheUnit) {
 
 // Without sections the unit has no profile: nothing changes.
 TEST_F(NearestRestrictionTest, AUnitOffTheTrackKeepsItsSpeeds) {
-  recstore::PeRec pe = OnSection("Ч1П", "Ч2П", "", 400, 300);
+  recstore::PeRec pe = OnSection("Ч1П'2", "Ч2П", "", 400, 300);
   pe.G_PE = pe.SG_PE = pe.PG_PE = pe.H_PE = pe.SH_PE = pe.PH_PE = 0;
   CPe unit(Running(pe, 80));
   EXPECT_TRUE(LimitToNextRestriction(unit, false));

@@ -34,7 +34,7 @@ TEST_F(SidingEntryTest, RefusalTexts) {
   int32_t number = 100;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    recstore::PeRec pe = OnSection("Н2П", "Н1П", "Н3П", 200 + 100 * (number - 100), 50);
+    recstore::PeRec pe = OnSection("Н2П", "Н1П", "Н3П'2", 200 + 100 * (number - 100), 50);
     pe.NOMER_PE = number;
     pe.TIP_PE = static_cast<char>(c.kind);
     bool traction = false;

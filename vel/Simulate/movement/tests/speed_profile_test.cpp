@@ -1,6 +1,6 @@
 // The restriction profile ahead of a unit and the phase computation. On
 // the sample's even track trains run west towards Березино: the block
-// signal 12 stands at the joint of Ч1П and Ч2П, 14 at the joint of Ч2П and
+// signal 12 stands at the joint of Ч1П'2 and Ч2П, 14 at the joint of Ч2П and
 // Ч3П, and the entry signal Ч at the joint of Ч3П and 4СП.
 #include <gtest/gtest.h>
 
@@ -51,7 +51,7 @@ class SpeedProfileTest : public TrackFixture {
 // closed: the items of block 0 end with a stop 7 m short of Ч2П's end, the
 // last 30 m before it at 5 km/h.
 TEST_F(SpeedProfileTest, AClosedSignalTwoSectionsAheadEndsInAStop) {
-  CPe unit = West("Ч1П", "Ч2П");
+  CPe unit = West("Ч1П'2", "Ч2П");
   RestrictionProfile profile;
   ASSERT_TRUE(RebuildRestrictionProfile(unit, profile));
   EXPECT_EQ(profile.blocks.blocks[0].aspect, 1);
@@ -61,7 +61,7 @@ TEST_F(SpeedProfileTest, AClosedSignalTwoSectionsAheadEndsInAStop) {
   EXPECT_EQ(qz::Value(profile.blocks.blocks[2].signal), A("Ч"));
   ASSERT_GE(profile.items.size(), 3u);
   const RestrictionItem& head = profile.items[0];
-  EXPECT_EQ(head.section, A("Ч1П"));
+  EXPECT_EQ(head.section, A("Ч1П'2"));
   EXPECT_EQ(head.length, 400) << "from the head to the section's joint";
   const RestrictionItem& before = profile.items[1];
   const RestrictionItem& last = profile.items[2];
@@ -165,7 +165,7 @@ TEST_F(SpeedProfileTest, PhasesOfAPlan) {
   // leaves the speed as it is, the new plan is the same one, for ever. No
   // plan of a slow unit short of a stop begins so, light or heavy (a lone
   // locomotive and one with a train's mass behind it).
-  recstore::PeRec train = OnSection("Ч1П", "Ч2П", "", 400, 300);
+  recstore::PeRec train = OnSection("Ч1П'2", "Ч2П", "", 400, 300);
   train.NOMER_PE = 2003;
   const DbAddr heavyAt = Create(train);
   AddLocomotive(heavyAt);

@@ -330,7 +330,7 @@ TEST_F(StockTest, StandingTrainMovingRecoveryTrainAndScenarioTrain) {
       "{\r\n"
       "*77,ЧМЭ2,мн,ТЧ1,ОК\r\n"
       "}\r\n"
-      "p:6003,0001-002-0003,Н,50,+Пожар-00:10:00,Ч1П,1\r\n"
+      "p:6003,0001-002-0003,Н,50,+Пожар-00:10:00,Ч1П'2,1\r\n"
       "{\r\n"
       "*78,ЧС7,пс,ТЧ1,ОК\r\n"
       "}\r\n"
@@ -383,7 +383,7 @@ TEST_F(StockTest, StandingTrainMovingRecoveryTrainAndScenarioTrain) {
   EXPECT_EQ(qz::Value(scenario.TIMEG_PE), 600);
   EXPECT_EQ(scenario.LITER_PE[0], 8);
   EXPECT_EQ(qz::Value(scenario.G_PE), 0u) << "it waits outside";
-  EXPECT_EQ(qz::Value(scenario.SG_PE), A("Ч1П"));
+  EXPECT_EQ(qz::Value(scenario.SG_PE), A("Ч1П'2"));
   EXPECT_TRUE(EventsOf(scenario).empty());
 
   // The crew with both personnel numbers joins its locomotive.
@@ -499,7 +499,7 @@ TEST_F(StockTest, HardErrorsStopWithTheirLineInDvigErr) {
       {"m:5,40,station,Ч2П,1\n{\n1,0,5\n}\n", "должна быть на станции", "m:5"},
       {"p:2001,1234-5-5678,0,60,station,3П,1\n{\n1,0,5\n}\n", "Неверный индекс поезда номер 2001", "p:2001"},
       {"p:2001,1234-56-5678,0,60,when-is-this-a-very-long-time,3П,1\n{\n1,0,5\n}\n", "длиннее 25", "p:2001"},
-      {"p:2001,1234-56-5678,0,60,01.01.2000-10:00:00,Ч1П,1\n{\n1,0,5\n}\n", "больше чем на час", "p:2001"},
+      {"p:2001,1234-56-5678,0,60,01.01.2000-10:00:00,Ч1П'2,1\n{\n1,0,5\n}\n", "больше чем на час", "p:2001"},
       {"p:2001,1234-56-5678,ДТ/ABCD,60,station,3П,1\n{\n1,0,5\n}\n", "нет символа Н", "p:2001"},
   };
   for (const Case& c : cases) {
@@ -527,8 +527,8 @@ TEST_F(StockTest, TheSampleLessonPlacesItsUnits) {
   CPe through = Unit(2);
   EXPECT_EQ(qz::Value(through.G_PE), A("Ч2П"));
   EXPECT_EQ(qz::Value(through.SG_PE), A("Ч3П")) << "an even train runs towards Березино";
-  EXPECT_EQ(qz::Value(through.PG_PE), A("Ч1П")) << "the section behind the head";
-  EXPECT_EQ(qz::Value(through.PH_PE), A("Ч1П"));
+  EXPECT_EQ(qz::Value(through.PG_PE), A("Ч1П'2")) << "the section behind the head";
+  EXPECT_EQ(qz::Value(through.PH_PE), A("Ч1П'2"));
   EXPECT_TRUE(through.IsMoving());
   CPe freight = Unit(2001);
   EXPECT_EQ(qz::Value(freight.G_PE), A("4П"));

@@ -2,7 +2,7 @@
 // check, places on sections and the layout's pieces, and the stop of a
 // unit with its tail, its train-graph report and the head-step check.
 //
-// The odd track of the haul runs Н3П - Н2П - Н1П (1500 m each) into the
+// The odd track of the haul runs Н3П'2 - Н2П - Н1П (1500 m each) into the
 // switch section 3СП of Березино; the switch 1 belongs to 1СП.
 #include <gtest/gtest.h>
 
@@ -66,8 +66,8 @@ class OnSampleTrack : public SampleUnitsFixture {
 // One train's head and another's tail on Н2П: both, in increasing address
 // order; an array of one takes the first and the shortfall is logged.
 TEST_F(OnSampleTrack, TheUnitsOnASectionComeInAddressOrderAndAShortArrayIsLogged) {
-  const DbAddr a = Create(Unit(2001, {"Н2П", "Н1П", "Н3П", "Н3П", "Н2П", ""}, 200, 100, 1400));
-  const DbAddr b = Create(Unit(2003, {"Н1П", "3СП", "Н2П", "Н2П", "Н1П", "Н3П"}, 1000, 700, 1200));
+  const DbAddr a = Create(Unit(2001, {"Н2П", "Н1П", "Н3П'2", "Н3П'2", "Н2П", ""}, 200, 100, 1400));
+  const DbAddr b = Create(Unit(2003, {"Н1П", "3СП", "Н2П", "Н2П", "Н1П", "Н3П'2"}, 1000, 700, 1200));
   const int32_t low = static_cast<int32_t>(std::min(a, b)), high = static_cast<int32_t>(std::max(a, b));
   int32_t units[5] = {7, 7, 7, 7, 7};
   ASSERT_EQ(rpccheckPeArray(static_cast<int32_t>(A("Н2П")), 5, units), 2);
@@ -107,7 +107,7 @@ TEST_F(OnSampleTrack, ASwitchStandsForItsSectionAndOtherObjectsHoldNoUnit) {
 // A train longer than a block section: no end of it stands on Н2П, yet it
 // is found along the run from the sections on either side.
 TEST_F(OnSampleTrack, AUnitAlongTheRunIsFoundOnASectionWithoutItsEnds) {
-  const DbAddr train = Create(Unit(2005, {"Н1П", "3СП", "Н2П", "Н3П", "Н2П", ""}, 100, 100, 2900));
+  const DbAddr train = Create(Unit(2005, {"Н1П", "3СП", "Н2П", "Н3П'2", "Н2П", ""}, 100, 100, 2900));
   int32_t units[2] = {};
   ASSERT_EQ(rpccheckPeArray(static_cast<int32_t>(A("Н2П")), 2, units), 1);
   EXPECT_EQ(units[0], static_cast<int32_t>(train));
@@ -121,8 +121,8 @@ TEST_F(OnSampleTrack, AUnitAlongTheRunIsFoundOnASectionWithoutItsEnds) {
 // simulating workstation (a pupil's too, whose records its server keeps)
 // takes the record as it is, as the observers do.
 TEST_F(OnSampleTrack, AFoundUnitIsCheckedUnderFieldIndications) {
-  const DbAddr good = Create(Unit(2001, {"Н2П", "Н1П", "Н3П", "Н3П", "Н2П", ""}, 200, 100, 1400));
-  const DbAddr tailless = Create(Unit(2003, {"Н2П", "Н1П", "Н3П", "", "", ""}, 200, 100, 1400));
+  const DbAddr good = Create(Unit(2001, {"Н2П", "Н1П", "Н3П'2", "Н3П'2", "Н2П", ""}, 200, 100, 1400));
+  const DbAddr tailless = Create(Unit(2003, {"Н2П", "Н1П", "Н3П'2", "", "", ""}, 200, 100, 1400));
   for (const Exchange mode : {Exchange::Local, Exchange::Pupil, Exchange::Server}) {
     SeGlobal().SetExchangeMode(mode, false);
     EXPECT_EQ(ValidateFoundUnit(tailless), tailless) << "mode " << static_cast<int>(mode);
@@ -161,7 +161,7 @@ TEST_F(OnSampleTrack, ThePreferredUnitOnAnObject) {
 
 TEST_F(OnSampleTrack, PlacesFlipAndCompareFromEitherNeighbour) {
   const int32_t n1 = static_cast<int32_t>(A("Н1П")), n2 = static_cast<int32_t>(A("Н2П")),
-                n3 = static_cast<int32_t>(A("Н3П"));
+                n3 = static_cast<int32_t>(A("Н3П'2"));
   TrackPlace place{n1, n2, 10, 30};
   FlipPlace(place);
   EXPECT_EQ(place.fromSection, n3);
@@ -174,13 +174,13 @@ TEST_F(OnSampleTrack, PlacesFlipAndCompareFromEitherNeighbour) {
   EXPECT_TRUE(SamePlace({n1, n2, 10, 30}, {n3, n2, 70, 90}));
   EXPECT_FALSE(SamePlace({n1, n2, 10, 30}, {n3, n2, 10, 30}));
 
-  TrackPlace away{n1, n3, 10, 30};  // Н1П is no neighbour of Н3П
+  TrackPlace away{n1, n3, 10, 30};  // Н1П is no neighbour of Н3П'2
   FlipPlace(away);
   EXPECT_EQ(away.fromSection, n1);
   EXPECT_EQ(away.fromPercent, 10);
   TrackPlace whole{n1, n3, 0, 100};
   NormalisePlace(whole);
-  EXPECT_EQ(whole.fromSection, static_cast<int32_t>(AdjacencyNeighbours(A("Н3П")).second));
+  EXPECT_EQ(whole.fromSection, static_cast<int32_t>(AdjacencyNeighbours(A("Н3П'2")).second));
   TrackPlace part{n1, n3, 0, 90};
   NormalisePlace(part);
   EXPECT_EQ(part.fromSection, n1) << "only a place over the whole section";
@@ -233,7 +233,7 @@ TEST(SectionPiecesTest, PiecesByDistanceAndOccupation) {
 // A head 300 m before the joint towards Н1П stands in the place 15..25 %
 // of Н2П seen from Н1П, not in the place 50..60 %.
 TEST_F(OnSampleTrack, TheUnitAtAPlace) {
-  recstore::PeRec pe = Unit(2001, {"Н2П", "Н1П", "Н3П", "Н3П", "Н2П", ""}, 300, 100, 1300);
+  recstore::PeRec pe = Unit(2001, {"Н2П", "Н1П", "Н3П'2", "Н3П'2", "Н2П", ""}, 300, 100, 1300);
   const DbAddr train = Create(pe);
   const int32_t n1 = static_cast<int32_t>(A("Н1П")), n2 = static_cast<int32_t>(A("Н2П"));
   EXPECT_EQ(FindUnitAtPlace({n1, n2, 15, 25}, recstore::G_PE, 3), train);
@@ -246,9 +246,9 @@ TEST_F(OnSampleTrack, TheUnitAtAPlace) {
   EXPECT_EQ(near.distance, 10);
 
   const CPe unit(train);
-  const int32_t n3 = static_cast<int32_t>(A("Н3П"));
+  const int32_t n3 = static_cast<int32_t>(A("Н3П'2"));
   EXPECT_EQ(UnitEndAtPlace(unit, {n1, n2, 15, 25}), 1);
-  EXPECT_EQ(UnitEndAtPlace(unit, {n3, n2, 75, 85}), 1) << "the same stretch seen from Н3П";
+  EXPECT_EQ(UnitEndAtPlace(unit, {n3, n2, 75, 85}), 1) << "the same stretch seen from Н3П'2";
   EXPECT_EQ(UnitEndAtPlace(unit, {n1, n2, 30, 40}), 0);
   EXPECT_EQ(UnitEndAtPlace(unit, {n2, n3, 0, 10}), 2) << "the tail 100 m before the joint with Н2П";
   EXPECT_TRUE(FreePlacesOnRoute(A("Н1П"), A("Н2П"), 300).empty()) << "no layout divides the sections";
@@ -268,7 +268,7 @@ TEST_F(OnSampleTrack, TheStopReportToTheTrainGraph) {
       {"haul end, unit ahead", {"Н1П", "3СП", "Н2П", "", "", ""}, 0, kLimitSignal | kLimitUnitAhead, 0},
       {"haul end, work window", {"Н1П", "3СП", "Н2П", "", "", ""}, 0, kLimitSignal | kLimitWorkWindow, 0},
       {"haul end, other cause", {"Н1П", "3СП", "Н2П", "", "", ""}, 0, kLimitStopBoard, 0},
-      {"inside the haul", {"Н2П", "Н1П", "Н3П", "", "", ""}, 0, kLimitSignal, 0},
+      {"inside the haul", {"Н2П", "Н1П", "Н3П'2", "", "", ""}, 0, kLimitSignal, 0},
       {"off the haul before a station point", {"3СП", "IП", "Н1П", "", "", ""}, 2, kLimitSignal, 34},
       {"off the haul, haul end too", {"Н1П", "3СП", "Н2П", "", "", ""}, 2, kLimitSignal, 34},
   };
@@ -286,7 +286,7 @@ TEST_F(OnSampleTrack, TheStopReportToTheTrainGraph) {
 // says and the section it left is freed, its pending events go and its
 // limit returns to its own speed.
 TEST_F(OnSampleTrack, TheStopPutsTheTailByLength) {
-  recstore::PeRec pe = Unit(2001, {"Н1П", "3СП", "Н2П", "Н3П", "Н2П", ""}, 200, 100, 1600);
+  recstore::PeRec pe = Unit(2001, {"Н1П", "3СП", "Н2П", "Н3П'2", "Н2П", ""}, 200, 100, 1600);
   pe.T_BEG = SimSecond(), pe.V_BEG = pe.V_END = 36;
   pe.CAUSE_LIMIT = kLimitSignal, pe.V_LIMIT = 20;
   pe.OSOTM_PE = 0x03, pe.TRAVERSED_PATH = 500, pe.TIMEG_PE = 1040, pe.TIMEH_PE = 1020;
@@ -294,7 +294,7 @@ TEST_F(OnSampleTrack, TheStopPutsTheTailByLength) {
   for (DbAddr s : unit.OccupiedSections()) HeadSectionRefresh(nullptr, s);
   unit.ScheduleJointEvents(SimSecond());
   ASSERT_FALSE(MovementEventQueue::Instance().Events().empty());
-  ASSERT_EQ(Live(A("Н3П")) & 1, 1);
+  ASSERT_EQ(Live(A("Н3П'2")) & 1, 1);
 
   SimSecond() = 1010;  // 100 m on
   CPe moving(unit.address);
@@ -313,37 +313,37 @@ TEST_F(OnSampleTrack, TheStopPutsTheTailByLength) {
   EXPECT_EQ(qz::Value(stopped.CAUSE_LIMIT), 0);
   EXPECT_EQ(qz::Value(stopped.H_PE), A("Н2П")) << "1600 m from a head 100 m into Н1П end on Н2П";
   EXPECT_EQ(qz::Value(stopped.SH_PE), A("Н1П"));
-  EXPECT_EQ(qz::Value(stopped.PH_PE), A("Н3П"));
+  EXPECT_EQ(qz::Value(stopped.PH_PE), A("Н3П'2"));
   EXPECT_EQ(qz::Value(stopped.DISTANCEH_TO_JOINT), 1500);
-  EXPECT_EQ(Live(A("Н3П")) & 1, 0) << "the section the tail left is freed";
+  EXPECT_EQ(Live(A("Н3П'2")) & 1, 0) << "the section the tail left is freed";
   EXPECT_TRUE(MovementEventQueue::Instance().Events().empty());
 }
 
 // A limit marked to survive the stop stays; a tail that lags more than one
 // section is left where it is and logged.
 TEST_F(OnSampleTrack, AKeptLimitSurvivesAndATailFarBehindIsOnlyLogged) {
-  recstore::PeRec pe = Unit(2001, {"Н1П", "3СП", "Н2П", "Н3П", "Н2П", ""}, 200, 100, 100);
+  recstore::PeRec pe = Unit(2001, {"Н1П", "3СП", "Н2П", "Н3П'2", "Н2П", ""}, 200, 100, 100);
   pe.T_BEG = SimSecond(), pe.V_BEG = pe.V_END = 36;
   pe.CAUSE_LIMIT = kLimitKeptAtStop | kLimitSignal, pe.V_LIMIT = 20;
   CPe unit(Create(pe));
   unit.StopUnit();
   const CPe stopped(unit.address);
   EXPECT_EQ(qz::Value(stopped.V_LIMIT), 20);
-  EXPECT_EQ(qz::Value(stopped.H_PE), A("Н3П"));
+  EXPECT_EQ(qz::Value(stopped.H_PE), A("Н3П'2"));
   EXPECT_NE(Serious().find("Ошибка остановки ПЕ - хвост отстал более чем на один участок!"), std::string::npos);
 }
 
 // The halt of a standing unit only clears its path count, the overspeed
 // mark and the reversal; its tail and limit stay.
 TEST_F(OnSampleTrack, TheHaltOfAStandingUnit) {
-  recstore::PeRec pe = Unit(2001, {"Н1П", "3СП", "Н2П", "Н3П", "Н2П", ""}, 200, 100, 1600);
+  recstore::PeRec pe = Unit(2001, {"Н1П", "3СП", "Н2П", "Н3П'2", "Н2П", ""}, 200, 100, 1600);
   pe.TRAVERSED_PATH = 500, pe.FEATURES |= kPeOverspeedSeen, pe.V_LIMIT = 20, pe.CAUSE_LIMIT = 1;
   CPe unit(Create(pe));
   EXPECT_TRUE(OnStop(unit));
   const CPe after(unit.address);
   EXPECT_EQ(qz::Value(after.TRAVERSED_PATH), INT32_MIN);
   EXPECT_EQ(after.FEATURES & kPeOverspeedSeen, 0);
-  EXPECT_EQ(qz::Value(after.H_PE), A("Н3П"));
+  EXPECT_EQ(qz::Value(after.H_PE), A("Н3П'2"));
   EXPECT_EQ(qz::Value(after.V_LIMIT), 20);
   EXPECT_EQ(qz::Value(after.TIMEORIGSTOP), 0);
 }
@@ -351,7 +351,7 @@ TEST_F(OnSampleTrack, TheHaltOfAStandingUnit) {
 // Before the head steps: a head crossing planned later holds it; a saved
 // own speed of 0 stops the unit; a standing unit with no reason is logged.
 TEST_F(OnSampleTrack, TheHeadStepCheck) {
-  recstore::PeRec pe = Unit(2001, {"Н2П", "Н1П", "Н3П", "Н3П", "Н2П", ""}, 0, 100, 100);
+  recstore::PeRec pe = Unit(2001, {"Н2П", "Н1П", "Н3П'2", "Н3П'2", "Н2П", ""}, 0, 100, 100);
   pe.T_BEG = SimSecond(), pe.V_BEG = pe.V_END = 36;
   pe.TIMEG_PE = SimSecond() + 5;
   CPe later(Create(pe));

@@ -41,7 +41,7 @@ TEST_F(TrainNumbersTest, ClearingTheNumber) {
     AddMember(at, MemberLocomotive(2501));
     DbAddr other = 0;
     if (c.locomotiveNumberTaken) {
-      recstore::PeRec o = OnSection("Н3П", "Н2П", "", 100, 20);
+      recstore::PeRec o = OnSection("Н3П'2", "Н2П", "", 100, 20);
       o.NOMER_PE = 2501;
       other = Create(o);
     }
@@ -100,7 +100,7 @@ TEST_F(TrainNumbersTest, GivingANumber) {
     if (c.offTrack) pe.G_PE = pe.H_PE = 0;
     const DbAddr at = Create(pe);
     AddMember(at, MemberLocomotive(2501));
-    recstore::PeRec o = OnSection("Н3П", "Н2П", "", 100, 20);
+    recstore::PeRec o = OnSection("Н3П'2", "Н2П", "", 100, 20);
     o.NOMER_PE = 2501;
     const DbAddr other = Create(o);
     const CPe before(at);

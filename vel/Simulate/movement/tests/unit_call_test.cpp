@@ -49,7 +49,7 @@ class UnitCall : public SampleUnitsFixture {
     unit.FEATURES |= kPeHasLocomotive;
     std::memset(unit.SIGNAL_PE, 0, sizeof unit.SIGNAL_PE);
     std::memcpy(unit.SIGNAL_PE, signal, std::strlen(signal));
-    if (on == 0) unit.SG_PE = unit.SH_PE = A("Ч1П");
+    if (on == 0) unit.SG_PE = unit.SH_PE = A("Ч1П'2");
     if (held) {
       unit.NOMER_PE |= kPeNumberMarker;
       unit.TIMEG_PE = 30;

@@ -41,7 +41,7 @@ TEST_F(UnitPlaceSearchTest, NearestAndWithinOnTheHeadKey) {
   const DbAddr a = Unit(300, 0, A("3П"));
   const DbAddr b = Unit(500, 0, A("3П"));
   const DbAddr c = Unit(500, 0, A("3П"));            // as far as b, later in key order
-  const DbAddr elsewhere = Unit(400, 0, A("Ч1П"));  // another neighbour: never found
+  const DbAddr elsewhere = Unit(400, 0, A("Ч1П'2"));  // another neighbour: never found
   const UnitPlaceSearch s = Heads(400);
   EXPECT_EQ(s.Distance(a), 100);
   EXPECT_EQ(s.Distance(b), 100);

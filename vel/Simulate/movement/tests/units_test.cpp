@@ -107,7 +107,7 @@ TEST(UnitView, IsTheRecordWithItsAddressTimeAndFlag) {
 class UnitsTest : public SampleUnitsFixture {
  protected:
   // A standing train of 1400 m: head 200 m before the far end of Н2П, tail
-  // 100 m before the far end of Н3П, running west along the odd track.
+  // 100 m before the far end of Н3П'2, running west along the odd track.
   static recstore::PeRec OnHaul() {
     recstore::PeRec pe{};
     pe.NOMER_PE = 2001;
@@ -118,8 +118,8 @@ class UnitsTest : public SampleUnitsFixture {
     pe.LEN_PE = 1400;
     pe.G_PE = A("Н2П");
     pe.SG_PE = A("Н1П");
-    pe.PG_PE = A("Н3П");
-    pe.H_PE = A("Н3П");
+    pe.PG_PE = A("Н3П'2");
+    pe.H_PE = A("Н3П'2");
     pe.SH_PE = A("Н2П");
     pe.DISTANCEG_TO_JOINT = 200;
     pe.DISTANCEH_TO_JOINT = 100;
@@ -156,7 +156,7 @@ TEST_F(UnitsTest, AtHaulExitOnlyWithAStationSectionAhead) {
     bool exit;
   } cases[] = {
       {"head on the haul, a station ahead", "Н1П", "Н1П", "3СП", true},
-      {"haul ahead", "Н2П", "Н3П", "Н1П", false},
+      {"haul ahead", "Н2П", "Н3П'2", "Н1П", false},
       {"nothing ahead", "Н1П", "Н1П", "", false},
       {"tail alone on the haul", "", "Н1П", "3СП", true},
       {"in the station", "4СП", "4СП", "Ч3П", false},
@@ -233,7 +233,7 @@ TEST_F(UnitsTest, CoordinateCheck) {
   CPe unit(Create(OnHaul()));
   EXPECT_EQ(unit.LengthOverSections(), 1400);
   EXPECT_EQ(unit.LengthDiscrepancy(), 0);
-  EXPECT_EQ(unit.OccupiedSections(), (std::vector<DbAddr>{A("Н3П"), A("Н2П")}));
+  EXPECT_EQ(unit.OccupiedSections(), (std::vector<DbAddr>{A("Н3П'2"), A("Н2П")}));
   EXPECT_EQ(unit.Direction(), 1) << "west, towards smaller x";
   EXPECT_TRUE(unit.OnHaul());
 }
@@ -323,17 +323,17 @@ TEST_F(UnitsTest, HeadStepOntoTheNextSection) {
   unit.StepTail();
   EXPECT_EQ(qz::Value(unit.H_PE), A("Н2П"));
   EXPECT_EQ(qz::Value(unit.SH_PE), n1);
-  EXPECT_EQ(qz::Value(unit.PH_PE), A("Н3П"));
+  EXPECT_EQ(qz::Value(unit.PH_PE), A("Н3П'2"));
   EXPECT_EQ(qz::Value(unit.DISTANCEH_TO_JOINT), 100 + 1500 - 1);
 }
 
 TEST_F(UnitsTest, ReversalExchangesTheEnds) {
   CPe unit(Create(OnHaul()));
   unit.Reverse();
-  EXPECT_EQ(qz::Value(unit.G_PE), A("Н3П"));
+  EXPECT_EQ(qz::Value(unit.G_PE), A("Н3П'2"));
   EXPECT_EQ(qz::Value(unit.H_PE), A("Н2П"));
   EXPECT_EQ(qz::Value(unit.SG_PE), 0u) << "the tail's behind section was none";
-  EXPECT_EQ(qz::Value(unit.SH_PE), A("Н3П"));
+  EXPECT_EQ(qz::Value(unit.SH_PE), A("Н3П'2"));
   EXPECT_EQ(qz::Value(unit.DISTANCEG_TO_JOINT), 1400);
   EXPECT_EQ(qz::Value(unit.DISTANCEH_TO_JOINT), 1300);
   EXPECT_EQ(unit.Direction(), 2);
@@ -346,7 +346,7 @@ TEST_F(UnitsTest, ReversalExchangesTheEnds) {
   EXPECT_EQ(qz::Value(one.G_PE), A("Н2П"));
   EXPECT_EQ(qz::Value(one.H_PE), A("Н2П"));
   EXPECT_EQ(qz::Value(one.SG_PE), qz::Value(one.SH_PE));
-  EXPECT_EQ(qz::Value(one.SG_PE), A("Н3П"));
+  EXPECT_EQ(qz::Value(one.SG_PE), A("Н3П'2"));
   EXPECT_TRUE(one.CheckCoordinates());
 }
 
@@ -362,7 +362,7 @@ TEST_F(UnitsTest, ARecoveryTrainLeavingAHaulEndComesBackLater) {
     pe.LEN_PE = 150;
     pe.MASSA_PE = 500;
     pe.KODF_PE = c.ownSpeed;
-    pe.H_PE = A("Н3П");  // the head has left the polygon at the haul's end
+    pe.H_PE = A("Н3П'2");  // the head has left the polygon at the haul's end
     pe.SH_PE = 0;
     pe.T_BEG = 1000, pe.V_BEG = 60;
     CPe unit(Create(pe));
@@ -371,7 +371,7 @@ TEST_F(UnitsTest, ARecoveryTrainLeavingAHaulEndComesBackLater) {
     EXPECT_EQ(qz::Value(stored.TIMEH_PE), qz::Value(c.timeh)) << c.ownSpeed;
     EXPECT_EQ(stored.NOMER_PE, c.number) << c.ownSpeed;
     EXPECT_EQ(qz::Value(stored.H_PE), 0u);
-    EXPECT_EQ(qz::Value(stored.SG_PE), c.ownSpeed != 0 ? A("Н3П") : 0u);
+    EXPECT_EQ(qz::Value(stored.SG_PE), c.ownSpeed != 0 ? A("Н3П'2") : 0u);
     EXPECT_FALSE(stored.IsMoving());
   }
   EXPECT_NE(Serious().find("KODF_PE=0"), std::string::npos) << "the unit without its own speed is logged";
@@ -396,10 +396,10 @@ TEST_F(UnitsTest, AFrozenUnitTakesOnlyTheLayoutEvents) {
 }
 
 TEST_F(UnitsTest, AMissingDrawingLinkLeavesTheHeadWithoutASectionAhead) {
-  // Head on Н3П with the far IП said to be ahead: no neighbours, and the
+  // Head on Н3П'2 with the far IП said to be ahead: no neighbours, and the
   // drawing joins nothing between them.
   recstore::PeRec pe = OnHaul();
-  pe.G_PE = A("Н3П"), pe.SG_PE = A("IП"), pe.H_PE = A("Н3П"), pe.SH_PE = A("IП");
+  pe.G_PE = A("Н3П'2"), pe.SG_PE = A("IП"), pe.H_PE = A("Н3П'2"), pe.SH_PE = A("IП");
   pe.T_BEG = 1000, pe.V_BEG = 36;
   CPe unit(Create(pe));
   unit.StepHead();
@@ -415,7 +415,7 @@ TEST_F(UnitsTest, AMissingDrawingLinkLeavesTheHeadWithoutASectionAhead) {
 // signal is closed and the run is that of a train passing it, with the
 // planner's stand-in keeping its speed.)
 TEST_F(UnitsTest, ATrainRunsDownTheHaulSectionBySection) {
-  const std::vector<std::string> names = {"Н3П", "Н2П", "Н1П", "3СП", "IП", "1СП"};
+  const std::vector<std::string> names = {"Н3П'2", "Н2П", "Н1П", "3СП", "IП", "1СП"};
   for (const std::string& n : names) {
     obj_rec r;
     ASSERT_TRUE(ReadObjectRecord(A(n), r));
@@ -433,13 +433,13 @@ TEST_F(UnitsTest, ATrainRunsDownTheHaulSectionBySection) {
   bar.clear();
   SetMessageBarHook([](const std::string& text) { bar.push_back(text); });
 
-  recstore::PeRec pe = OnSection(A("Н3П"), A("Н2П"), 200, 600);
+  recstore::PeRec pe = OnSection(A("Н3П'2"), A("Н2П"), 200, 600);
   pe.T_BEG = SimSecond(), pe.V_BEG = pe.V_END = 72;
   CPe unit(Create(pe));
   ASSERT_TRUE(unit.CheckCoordinates());
   HeadSectionRefresh(&unit.Record(), 0);  // as the placement shows the unit
   unit.ScheduleJointEvents(SimSecond());
-  EXPECT_EQ(Live(A("Н3П")) & 1, 1);
+  EXPECT_EQ(Live(A("Н3П'2")) & 1, 1);
 
   std::vector<std::pair<std::string, int>> changes;  // section, occupied
   std::vector<uint8_t> before;
@@ -456,7 +456,7 @@ TEST_F(UnitsTest, ATrainRunsDownTheHaulSectionBySection) {
     ASSERT_TRUE(CPe(unit.address).CheckCoordinates() || !CPe(unit.address).IsMoving()) << t;
   }
   const std::vector<std::pair<std::string, int>> expected = {
-      {"Н2П", 1}, {"Н3П", 0}, {"Н1П", 1}, {"Н2П", 0}, {"3СП", 1}, {"IП", 1}, {"Н1П", 0}, {"3СП", 0},
+      {"Н2П", 1}, {"Н3П'2", 0}, {"Н1П", 1}, {"Н2П", 0}, {"3СП", 1}, {"IП", 1}, {"Н1П", 0}, {"3СП", 0},
   };
   EXPECT_EQ(changes, expected);
   const CPe at(unit.address);
@@ -484,7 +484,7 @@ TEST_F(UnitsTest, ATrainRunsDownTheHaulSectionBySection) {
   std::vector<std::pair<DbAddr, uint32_t>> records;
   for (const EventRecord& r : testsupport::ProtocolRecords(protocol))
     if (r.body.kind == kEventStateChange && r.body.code == 41) records.emplace_back(qz::Value(r.body.object), qz::Value(r.body.flags));
-  std::vector<std::pair<DbAddr, uint32_t>> wanted = {{A("Н3П"), 1u}};  // the placement
+  std::vector<std::pair<DbAddr, uint32_t>> wanted = {{A("Н3П'2"), 1u}};  // the placement
   for (const auto& c : expected) wanted.emplace_back(A(c.first), static_cast<uint32_t>(c.second));
   EXPECT_EQ(records, wanted);
   protocol.Close();
@@ -536,23 +536,23 @@ TEST_F(UnitsTest, TheTailFreesASectionNoOtherUnitHolds) {
   recstore::PeRec pe = OnHaul();
   CPe leaving(Create(pe));
   for (DbAddr s : leaving.OccupiedSections()) HeadSectionRefresh(nullptr, s);
-  ASSERT_EQ(Live(A("Н3П")) & 1, 1);
-  ReleaseSectionByTail(leaving, A("Н3П"));
-  EXPECT_EQ(Live(A("Н3П")) & 1, 1) << "the unit's own tail still stands there";
+  ASSERT_EQ(Live(A("Н3П'2")) & 1, 1);
+  ReleaseSectionByTail(leaving, A("Н3П'2"));
+  EXPECT_EQ(Live(A("Н3П'2")) & 1, 1) << "the unit's own tail still stands there";
 
-  leaving.H_PE = A("Н2П"), leaving.SH_PE = A("Н1П"), leaving.PH_PE = A("Н3П");
+  leaving.H_PE = A("Н2П"), leaving.SH_PE = A("Н1П"), leaving.PH_PE = A("Н3П'2");
   leaving.CheckJointDistance();
   recstore::PeRec other = OnHaul();
   other.NOMER_PE = 2003;
-  other.G_PE = other.H_PE = A("Н3П");
+  other.G_PE = other.H_PE = A("Н3П'2");
   other.SG_PE = other.SH_PE = A("Н2П");
   const DbAddr second = Create(other);
-  ReleaseSectionByTail(leaving, A("Н3П"));
-  EXPECT_EQ(Live(A("Н3П")) & 1, 1) << "another unit stands on it";
+  ReleaseSectionByTail(leaving, A("Н3П'2"));
+  EXPECT_EQ(Live(A("Н3П'2")) & 1, 1) << "another unit stands on it";
   recstore::SetCurrentRecord(second);
   recstore::DeleteRecord();
-  ReleaseSectionByTail(leaving, A("Н3П"));
-  EXPECT_EQ(Live(A("Н3П")) & 1, 0);
+  ReleaseSectionByTail(leaving, A("Н3П'2"));
+  EXPECT_EQ(Live(A("Н3П'2")) & 1, 0);
 }
 
 // The head steps through a switch section as its switch lies.
@@ -573,13 +573,13 @@ TEST_F(UnitsTest, HeadStepsThroughASwitchAsItLies) {
 }
 
 // A unit waiting outside the polygon at the haul's end (no head section,
-// its entry section ahead) comes in: its head enters Н3П and occupies it,
+// its entry section ahead) comes in: its head enters Н3П'2 and occupies it,
 // then its tail follows onto the same section.
 TEST_F(UnitsTest, AUnitWaitingOutsideEntersAtItsEntrySection) {
   recstore::PeRec pe = OnHaul();
   pe.LEN_PE = 100;
   pe.G_PE = pe.H_PE = pe.PG_PE = 0;
-  pe.SG_PE = pe.SH_PE = A("Н3П");
+  pe.SG_PE = pe.SH_PE = A("Н3П'2");
   pe.DISTANCEG_TO_JOINT = 0, pe.DISTANCEH_TO_JOINT = 100;
   pe.T_BEG = 1000, pe.V_BEG = pe.V_END = 36;
   CPe unit(Create(pe));
@@ -590,18 +590,18 @@ TEST_F(UnitsTest, AUnitWaitingOutsideEntersAtItsEntrySection) {
     ProcessDueMovementEvents();
     if (t == 1000) {
       const CPe in(unit.address);
-      EXPECT_EQ(qz::Value(in.G_PE), A("Н3П"));
+      EXPECT_EQ(qz::Value(in.G_PE), A("Н3П'2"));
       EXPECT_EQ(qz::Value(in.SG_PE), A("Н2П"));
       EXPECT_EQ(qz::Value(in.H_PE), 0u) << "the tail is still outside";
-      EXPECT_EQ(Live(A("Н3П")) & 1, 1);
+      EXPECT_EQ(Live(A("Н3П'2")) & 1, 1);
     }
   }
   const CPe in(unit.address);
-  EXPECT_EQ(qz::Value(in.H_PE), A("Н3П"));
+  EXPECT_EQ(qz::Value(in.H_PE), A("Н3П'2"));
   EXPECT_EQ(qz::Value(in.SH_PE), A("Н2П"));
   EXPECT_EQ(qz::Value(in.PH_PE), 0u);
   EXPECT_TRUE(in.CheckCoordinates());
-  EXPECT_EQ(Live(A("Н3П")) & 1, 1);
+  EXPECT_EQ(Live(A("Н3П'2")) & 1, 1);
 }
 
 // The start of a standing unit: a start condition of 0 keeps it standing

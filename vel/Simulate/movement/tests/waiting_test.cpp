@@ -205,7 +205,7 @@ TEST_F(SignalStartTest, ASignalWithoutAnApproachingUnitStartsNothing) {
   EXPECT_TRUE(MovementEventQueue::Instance().Events().empty());
 }
 
-// Two trains of the lesson due at the entry Ч1П at the same moment wait
+// Two trains of the lesson due at the entry Ч1П'2 at the same moment wait
 // outside the polygon, queued in the order of the lesson: only the first
 // has an entry event and enters at its second; the second stays outside,
 // first in the queue now, while the first's tail is on the entry section,
@@ -213,9 +213,9 @@ TEST_F(SignalStartTest, ASignalWithoutAnApproachingUnitStartsNothing) {
 TEST_F(SignalStartTest, TrainsDueAtOneEntryWaitTheirTurn) {
   const std::string lesson =
       dir_.Write("trains.txt",
-                 "p:2002,1234-001-0002,0,60,01.01.70-10:05:00,Ч1П,1\r\n{\r\n"
+                 "p:2002,1234-001-0002,0,60,01.01.70-10:05:00,Ч1П'2,1\r\n{\r\n"
                  "*1001,ЧС7,пс,ТЧ1,ОКТ\r\n20000001,0,10,0,0,0,0,0,0,0,0,0,0,0,42,24\r\n}\r\n"
-                 "p:2004,1234-001-0004,0,60,01.01.70-10:05:00,Ч1П,1\r\n{\r\n"
+                 "p:2004,1234-001-0004,0,60,01.01.70-10:05:00,Ч1П'2,1\r\n{\r\n"
                  "*1002,ЧС7,пс,ТЧ1,ОКТ\r\n20000002,0,10,0,0,0,0,0,0,0,0,0,0,0,42,24\r\n}\r\n");
   ReadInitialMovementFile(lesson);
   CPe first, second;
@@ -233,11 +233,11 @@ TEST_F(SignalStartTest, TrainsDueAtOneEntryWaitTheirTurn) {
   EXPECT_EQ(EventsOf(first.address, 3)[0].second, due);
   EXPECT_TRUE(EventsOf(second.address, 3).empty());
 
-  const DbAddr entry = At(A("Ч1П"));
+  const DbAddr entry = At(A("Ч1П'2"));
   ASSERT_TRUE(StepUntil(600, [&] { return CPe(first.address).G_PE == entry; })) << "the first enters";
   EXPECT_EQ(SimSecond(), due);
   EXPECT_EQ(FindWaitingRecord(first.address), nullptr);
-  EXPECT_EQ(State(A("Ч1П")) & 1, 1);
+  EXPECT_EQ(State(A("Ч1П'2")) & 1, 1);
   bool waitedOutside = true;
   auto secondWaits = [&] {
     const WaitingRecord* w = FindWaitingRecord(second.address);
@@ -269,7 +269,7 @@ class WaitingTest : public SampleUnitsFixture {
     ClearWaitingLists();
     SampleUnitsFixture::TearDown();
   }
-  // A train outside the polygon due at the entry Ч1П at `second`.
+  // A train outside the polygon due at the entry Ч1П'2 at `second`.
   DbAddr Outside(int32_t number, int kind, int32_t second) {
     recstore::PeRec pe{};
     pe.NOMER_PE = number;
@@ -277,7 +277,7 @@ class WaitingTest : public SampleUnitsFixture {
     pe.VBAD_PE = -1;
     pe.KODF_PE = 60;
     pe.LEN_PE = 100;
-    pe.SG_PE = A("Ч1П");
+    pe.SG_PE = A("Ч1П'2");
     pe.T_BEG = second;
     pe.TIMEG_PE = second;
     pe.V_BEG = pe.V_END = 60;
@@ -330,7 +330,7 @@ TEST_F(WaitingTest, UnitsQueueAtTheirEntryBySecondWithRecoveryTrainsFirst) {
     for (size_t i = 0; i < units.size(); ++i) {
       EXPECT_EQ(Order(units[i]), c.orders[i]) << c.name << ", unit " << i;
       EXPECT_EQ(Entry(units[i]), c.entries[i]) << c.name << ", unit " << i;
-      EXPECT_EQ(WaitingUnitAt(A("Ч1П"), c.orders[i]), units[i]) << c.name << ", unit " << i;
+      EXPECT_EQ(WaitingUnitAt(A("Ч1П'2"), c.orders[i]), units[i]) << c.name << ", unit " << i;
     }
   }
 }
@@ -437,17 +437,17 @@ TEST_F(WaitingTest, TheNextUnitMovesUpWhenTheFirstEnters) {
   const std::optional<WaitingRecord> again = AddWaitingUnit(first, true);
   ASSERT_TRUE(again.has_value());
   EXPECT_EQ(again->order, 0);
-  EXPECT_EQ(again->section, static_cast<int32_t>(A("Ч1П")));
+  EXPECT_EQ(again->section, static_cast<int32_t>(A("Ч1П'2")));
 
   // Before its second the first unit does not enter.
   CPe early(first);
   EXPECT_FALSE(TryEnterWaiting(early));
-  EXPECT_EQ(NextUnitToEnter(A("Ч1П")), 0u);
+  EXPECT_EQ(NextUnitToEnter(A("Ч1П'2")), 0u);
 
   SimSecond() = 1150;
   CPe entering(first);
   const int32_t crossing = entering.TIMEH_PE - entering.TIMEG_PE;
-  EXPECT_EQ(NextUnitToEnter(A("Ч1П")), first);
+  EXPECT_EQ(NextUnitToEnter(A("Ч1П'2")), first);
   const CPe entered(first);
   EXPECT_EQ(qz::Value(entered.TIMEG_PE), 1150);
   EXPECT_EQ(entered.TIMEH_PE - entered.TIMEG_PE, crossing);
@@ -463,7 +463,7 @@ TEST_F(WaitingTest, PostponingTheWaitersMovesOnlyTheFirstEntry) {
   const DbAddr first = Outside(3001, 0, 1100), second = Outside(3002, 0, 1200);
   AddWaitingUnit(first, true);
   AddWaitingUnit(second, true);
-  PostponeSectionWaiters(A("Ч1П"), 1300);
+  PostponeSectionWaiters(A("Ч1П'2"), 1300);
   EXPECT_EQ(Entry(first), 1300);
   EXPECT_EQ(FindWaitingRecord(first)->second, 1300);
   EXPECT_EQ(Entry(second), 0);
@@ -541,7 +541,7 @@ TEST_F(WaitingTest, TheUnitHeadingIntoAChangedHaulSectionPlansAgain) {
   for (const Case& c : cases) {
     MovementEventQueue::Instance().Clear();
     const bool haul = std::string(c.occupied) == "Н2П";
-    const char* before = haul ? "Н3П" : "2СП";
+    const char* before = haul ? "Н3П'2" : "2СП";
     const DbAddr near = place(number++, before, c.occupied, 200, c.nearSpeed);
     const DbAddr far = place(number++, before, c.occupied, 600, 60);
     recstore::PeRec occupier{};
