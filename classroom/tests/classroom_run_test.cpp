@@ -168,13 +168,11 @@ TEST(ClassroomRun, TheTeacherAndTwoPupilsRunAtTheirOwnAddressesAndEveryMissingSt
   EXPECT_EQ(list.out.find("vcr-" + tag + "-"), std::string::npos) << list.out;
 }
 
-// Disabled while a known fault stands: on the restored teacher's role page
-// a restored pupil that has logged on again is sometimes left without its
-// workstation when Finish is pressed (its row stays at 0.0.0.0), so it never
-// gets its game and the teacher waits for it until its run ends. Run it
-// with --gtest_also_run_disabled_tests (or scripts/run --classroom
-// --restore) while mending that.
-TEST(ClassroomRun, DISABLED_WithRestoreTheTeacherStartsAgainOnTheSavedGameAndHasItsModelMemory) {
+// The restored pupils take their games at the same moment (both are handed
+// over at Finish), and both workstations of this machine write the
+// topology to the one path their shared registry names: each must still
+// receive its game whole.
+TEST(ClassroomRun, WithRestoreTheTeacherStartsAgainOnTheSavedGameAndHasItsModelMemory) {
   if (const std::string why = MissingForClassroom(); !why.empty()) GTEST_SKIP() << why;
   testsupport::TempFolder out("vel-classroom");
   const plat::CapturedRun run = RunClassroom(out, {"--restore"});

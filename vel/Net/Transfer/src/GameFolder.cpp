@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <system_error>
 
@@ -148,9 +149,21 @@ int CTrnFile::OpenAs(bool staged) {
   std::optional<fs::path> path;
   if (kind_ == 3) path = TopologyFromRegistry();
   path_ = path.value_or(*folder / name);
-  if (staged) staged_ = fs::path(path_.string() + ".part");
-  const fs::path& target = staged ? staged_ : path_;
-  fd_ = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (staged) {
+    // A temporary name of this reception's own: two workstations of one
+    // machine share the registry's topology path, and receiving at once
+    // with one temporary name, one truncated the other's bytes and took
+    // its file away before its rename.
+    std::string name = path_.string() + ".XXXXXX.part";
+    fd_ = ::mkstemps(name.data(), 5);
+    if (fd_ >= 0) {
+      ::fchmod(fd_, 0644);
+      ::fcntl(fd_, F_SETFD, FD_CLOEXEC);
+      staged_ = name;
+    }
+  } else {
+    fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  }
   if (fd_ < 0) {
     staged_.clear();
     const std::string shown = plat::FromUtf8(path_.string());

@@ -126,6 +126,41 @@ TEST_F(GameFolderFiles, TheTopologyGoesWhereTheRegistrySaysWhenItIsSet) {
   EXPECT_EQ(testsupport::ReadFile(dir_ / "work/game/topology.stn"), "in the game folder");
 }
 
+// Two workstations of one machine receive the topology at once, both to
+// the path their shared registry names: each reception ends with its file
+// committed whole, the later one's bytes stay, and no temporary file is
+// left beside it. A reception that ends unfinished takes away only its own
+// temporary file.
+TEST_F(GameFolderFiles, ReceptionsOfOneFileAtOnceEachCommitTheirWholeFile) {
+  plat::RegKey key;
+  ASSERT_EQ(plat::RegKey::Create(plat::RegHive::LocalMachine, "Software\\Ambrin\\Vel\\Paths", key), plat::RegOk);
+  ASSERT_EQ(key.SetString("Топология", (dir_ / "shared/topology.stn").string()), plat::RegOk);
+  fs::create_directories(dir_ / "shared");
+  const std::string first(500, 'a'), second(300, 'b');
+  CTrnFile a(3), b(3), unfinished(3);
+  ASSERT_EQ(a.OpenStaged(), 1);
+  ASSERT_EQ(b.OpenStaged(), 1);
+  ASSERT_EQ(unfinished.OpenStaged(), 1);
+  size_t written = 0;
+  // Interleaved, as two transfer threads write their parcels.
+  for (size_t at = 0; at < first.size(); at += 100) {
+    ASSERT_TRUE(a.Write(std::string_view(first).substr(at, 100), written));
+    if (at < second.size()) {
+      ASSERT_TRUE(b.Write(std::string_view(second).substr(at, 100), written));
+    }
+    ASSERT_TRUE(unfinished.Write("c", written));
+  }
+  EXPECT_TRUE(a.Commit());
+  EXPECT_EQ(testsupport::ReadFile(dir_ / "shared/topology.stn"), first);
+  unfinished.Close();
+  EXPECT_TRUE(b.Commit());
+  EXPECT_EQ(testsupport::ReadFile(dir_ / "shared/topology.stn"), second);
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir_ / "shared")) names.push_back(e.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"topology.stn"});
+  EXPECT_TRUE(wl::testing::BoxLog().empty());
+}
+
 TEST_F(GameFolderFiles, AFileThatCannotBeMadeIsReportedAndRefused) {
   fs::create_directories(dir_ / "work/game/mnc.mnc");  // a folder where the file should be
   CTrnFile file(2);

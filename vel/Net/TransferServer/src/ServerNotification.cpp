@@ -48,6 +48,22 @@ int64_t Now() { return static_cast<int64_t>(std::time(nullptr)); }
 
 void ConnLog(const std::string& line) { ConnectionTrace().Print(line); }
 
+// The participant list as one line: each entry's address, id, activity and
+// role count, for the transfer trace.
+std::string ParticipantListText(IParticipantManager* parts) {
+  AddressList all;
+  parts->GetAllPupils(&all.ips, &all.count);
+  std::string text;
+  for (int32_t i = 0; i < all.count; ++i) {
+    tagPartData p{};
+    if (parts->GetPart(i, &p) != S_OK) break;
+    text += " [" + std::to_string(i) + "] " + ParticipantAddressText(qz::Value(p.ip)) + " id=" +
+            std::to_string(qz::Value(p.DB_id)) + " активен=" + std::to_string(qz::Value(p.activity)) +
+            " ролей=" + std::to_string(qz::Value(p.roles_count));
+  }
+  return text;
+}
+
 bool WorkingFlag() {
   com::ComPtr<IUnknown> controller = ParticipantController();
   com::ComPtr<IGeneralInformator> info;
@@ -133,7 +149,19 @@ void CTrnServerNotification::Run() {
     }
     CleanupPass();
     AnnouncementPass();
+    TraceParticipants();
   }
+}
+
+// Every change of the participant list, whoever made it, reaches the
+// transfer trace within one turn of this thread.
+void CTrnServerNotification::TraceParticipants() {
+  CParticipantManager pm;
+  if (FAILED(pm.Attach())) return;
+  std::string text = ParticipantListText(pm.pIPM);
+  if (text == tracedParticipants_) return;
+  tracedParticipants_ = std::move(text);
+  TrnTrace("Участники:" + tracedParticipants_);
 }
 
 void CTrnServerNotification::ReadData() {
@@ -243,6 +271,9 @@ void CTrnServerNotification::HandleClient(uint32_t sender, const PupilDatagram& 
       }
     }
   }
+  TrnTrace(ParticipantAddressText(sender) + " - CLIENT" + (d.bare ? std::string() : std::to_string(d.id)) +
+           ": запись " + std::to_string(index) + (added ? ", новая" : "") +
+           (answer != 0 ? ", ответ " + std::to_string(answer) : std::string()));
   if (answer != 0) SendText(sender, YouAreClientDatagram(answer));
   // The pupil counts as heard (and may be asked to take the game) once it
   // knows who it is: it named its id, it was just told it, or it is new. A

@@ -48,9 +48,11 @@ class CTrnFile {
   // 1 when the file was created for writing (an old one replaced); 0 after
   // the log line and the box, and, without a box, for a kind without a name.
   int Open();
-  // As Open, but the bytes go to a temporary name beside the file ("<name>.part")
-  // until Commit renames it: a file that never ends leaves no half file under
-  // its real name, and the old one stays until the new one is whole.
+  // As Open, but the bytes go to a temporary name of their own beside the
+  // file ("<name>.XXXXXX.part") until Commit renames it: a file that never
+  // ends leaves no half file under its real name, the old one stays until
+  // the new one is whole, and two receptions of one file at once each
+  // give it whole (the later rename wins).
   int OpenStaged();
   // Closes a staged file and gives it its real name; false (the temporary
   // file removed) when the rename fails or nothing was staged.

@@ -64,6 +64,7 @@ class CTrnServerNotification {
   void PeriodicPass();
   void CleanupPass();
   void AnnouncementPass();
+  void TraceParticipants();
 
   NotificationSetup setup_;
   std::mutex sendLock_;
@@ -75,6 +76,8 @@ class CTrnServerNotification {
   bool transferAnnounced_ = false;
   // The pupils that announced themselves to this thread (its own).
   std::unordered_set<uint32_t> heard_;
+  // The participant list as last traced.
+  std::string tracedParticipants_;
   // Last, so that its thread has ended before the members it uses go.
   NotificationSockets sockets_;
 };
