@@ -14,6 +14,7 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
+#include <QValidator>
 
 #include "impl.h"
 #include "qzlib/error.h"
@@ -21,6 +22,7 @@
 #include "wl/dialog.h"
 #include "wl/listview.h"
 #include "wl/updown.h"
+#include "wl/validator.h"
 
 namespace wl {
 
@@ -253,6 +255,8 @@ TEdit::TEdit(TWindow* parent, int id, const char* text, int x, int y, int w, int
 
 TEdit::TEdit(TWindow* parent, int resourceId, unsigned textLimit, TModule* module) : TStatic(parent, resourceId, textLimit, module) {}
 
+TEdit::~TEdit() = default;
+
 namespace {
 // Sends the parent EN_SETFOCUS and EN_KILLFOCUS of an edit; while the
 // notice of a loss is handled the window getting the focus is already the
@@ -272,7 +276,49 @@ class EditFocusNotice : public QObject {
   THandle parent_, self_;
   uint16_t id_;
 };
+
+// The typing check of a one-line edit: a keystroke whose text the edit's
+// validator would not take is refused. Texts the program sets are not
+// checked.
+class EditTypingCheck : public QValidator {
+ public:
+  EditTypingCheck(std::shared_ptr<TValidator> validator, QObject* owner)
+      : QValidator(owner), validator_(std::move(validator)) {}
+  State validate(QString& input, int&) const override {
+    return validator_->IsValidInput(ToCp(input).c_str()) ? Acceptable : Invalid;
+  }
+
+ private:
+  std::shared_ptr<TValidator> validator_;
+};
 }  // namespace
+
+void TEdit::SetValidator(TValidator* validator) {
+  validator_.reset(validator);
+  InstallValidator();
+}
+
+void TEdit::InstallValidator() {
+  auto* e = qobject_cast<QLineEdit*>(Impl()->widget.data());
+  if (!e) return;
+  if (const QValidator* old = e->validator()) {
+    e->setValidator(nullptr);
+    delete old;
+  }
+  if (validator_) e->setValidator(new EditTypingCheck(validator_, e));
+}
+
+bool TEdit::IsValid(bool reportError) {
+  if (!validator_) return true;
+  return validator_->Valid(GetText().c_str(), reportError ? this : nullptr);
+}
+
+bool TEdit::CanClose() {
+  if (!TStatic::CanClose()) return false;
+  if (!IsWindow() || !IsWindowEnabled() || IsValid(true)) return true;
+  SetFocus();
+  return false;
+}
 
 void TEdit::MakeWidget() {
   QWidget* parent = OwnerWidget(GetParent());
@@ -295,6 +341,7 @@ void TEdit::MakeWidget() {
     QObject::connect(e, &QLineEdit::textChanged, e, notify);
     if (focusNotify_) e->installEventFilter(new EditFocusNotice(ph, self, id, e));
     Impl()->widget = e;
+    InstallValidator();
   }
 }
 

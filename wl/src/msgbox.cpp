@@ -47,6 +47,7 @@ int ShowBox(THandle owner, const QString& qText, const QString& qCaption, unsign
   rec.caption = qCaption.toStdString();
   rec.text = qText.toStdString();
   rec.type = type;
+  rec.owner = owner;
   if (g_boxHook) {
     if (int answer = g_boxHook(rec)) {
       rec.answer = answer;

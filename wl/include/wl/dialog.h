@@ -1,5 +1,6 @@
 #pragma once
 // Dialogs built from templates, and the controls of dialogs.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,8 @@
 #include "wl/window.h"
 
 namespace wl {
+
+class TValidator;
 
 class TDialog : virtual public TWindow {
  public:
@@ -99,6 +102,7 @@ class TEdit : public TStatic {
  public:
   TEdit(TWindow* parent, int id, const char* text, int x, int y, int w, int h, unsigned textLimit = 0, bool multiline = false, TModule* module = nullptr);
   TEdit(TWindow* parent, int resourceId, unsigned textLimit = 0, TModule* module = nullptr);
+  ~TEdit() override;
   void SetText(const char* text) override;
   std::string GetText() const override;
   // UTF-8 texts, for what the interface code page cannot hold.
@@ -108,10 +112,23 @@ class TEdit : public TStatic {
   // Also tell the parent when the edit gets (EN_SETFOCUS) and loses
   // (EN_KILLFOCUS) the focus; set before the edit is created.
   void SetFocusNotify(bool on) { focusNotify_ = on; }
+
+  // The edit owns the validator (none removes it); see wl/validator.h.
+  void SetValidator(TValidator* validator);
+  TValidator* GetValidator() const { return validator_.get(); }
+  // The text passes the validator (true without one); with reportError
+  // the validator reports a refused text, the edit being its owner.
+  bool IsValid(bool reportError = false);
+  // A dialog closes only when every enabled edit's text is valid; a
+  // refused one takes the focus back.
+  bool CanClose() override;
  protected:
   void MakeWidget() override;
  private:
+  void InstallValidator();
   bool focusNotify_ = false;
+  // Shared with the widget's typing check, which may outlive the edit.
+  std::shared_ptr<TValidator> validator_;
 };
 
 class TButton : public TControl {

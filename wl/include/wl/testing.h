@@ -19,6 +19,7 @@ struct BoxRecord {
   std::string text;
   unsigned type = 0;
   int answer = 0;
+  THandle owner = kNoHandle;  // the window the box was asked for
 };
 
 // Every box shown, in order (the hook's answers included).
