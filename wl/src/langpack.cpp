@@ -287,7 +287,8 @@ std::unique_ptr<TLangPack> TLangPack::Load(const std::string& path, std::string*
       }
       TiXmlPrinter printer;
       e->Accept(&printer);
-      t.byteSize = printer.Size();
+      t.source = printer.Str();
+      t.byteSize = t.source.size();
       pack->dialogs_.push_back(std::move(t));
     } else if (tag == "menu") {
       TMenuTemplate m;

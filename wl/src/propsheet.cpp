@@ -34,7 +34,10 @@ constexpr int kButtonHeight = 26;
 // ---------------------------------------------------------------------------
 // TPropertyPage
 
-TPropertyPage::TPropertyPage(TResId resId, TModule* module) : TDialog(nullptr, resId, module) {
+TPropertyPage::TPropertyPage(TResId resId, TModule* module)
+    : TPropertyPage(module && module->Pack() ? module->Pack()->FindDialog(resId) : nullptr, module) {}
+
+TPropertyPage::TPropertyPage(const TDialogTemplate* tpl, TModule* module) : TDialog(nullptr, tpl, module) {
   // Shown inside the sheet, never as a window of its own.
   Attr.Style = (Attr.Style & ~(WS_POPUP | WS_CAPTION | WS_VISIBLE)) | WS_CHILD;
 }

@@ -1,12 +1,18 @@
 // Wizard-mode property sheets, the report list view and the track bar.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "test_support.h"
 #include "testsupport/support.h"
+#include "qzlib/error.h"
+#include "wl/errorwindow.h"
+#include "wl/langpack.h"
 #include "wl/listview.h"
+#include "wl/propertypagelng.h"
 #include "wl/propsheet.h"
+#include "wl/rpcdialog.h"
 
 namespace {
 
@@ -238,6 +244,91 @@ TEST_F(PropSheetTest, AMultiLineListViewKeepsItsItemsRowsAndColumnLayout) {
   }
   if (was) ::setenv("VEL_CONFIG_DIR", old.c_str(), 1);
   else ::unsetenv("VEL_CONFIG_DIR");
+}
+
+// Pages over the language templates: each keeps its own copy of the
+// template's text, zero-filled up to a multiple of 4 bytes.
+TEST_F(PropSheetTest, ALanguagePageCopiesItsTemplateIntoABlockOfWholeWords) {
+  auto packWithCaptions = [&](size_t first, size_t second) {
+    const std::string dialog = R"(<dialog id="%" caption="$" font="DejaVu Sans" size="8" x="0" y="0" width="200" height="80" style="child">
+    <control id="10" class="edit" x="4" y="4" width="60" height="12" text="" style="tabstop"/>
+  </dialog>
+)";
+    std::string text = R"(<?xml version="1.0" encoding="UTF-8"?>
+<langpack language="1049">
+)";
+    for (auto [id, length] : {std::pair{"110", first}, std::pair{"111", second}}) {
+      std::string d = dialog;
+      d.replace(d.find('%'), 1, id);
+      d.replace(d.find('$'), 1, std::string(length, 'x'));
+      text += d;
+    }
+    module_ = std::make_unique<TModule>("pages", folder_.Write("sizes.xml", text + "</langpack>\n"), false);
+    ASSERT_TRUE(module_->IsLoaded());
+  };
+  packWithCaptions(0, 0);
+  size_t bare = 0;
+  ASSERT_NE(LoadDialogTemplate(module_.get(), 110, &bare), nullptr);
+  ASSERT_LT(bare, 1000u);
+  packWithCaptions(1000 - bare, 1001 - bare);
+  struct Case {
+    unsigned id;
+    size_t templateSize, copySize;
+  };
+  for (const Case& c : {Case{110, 1000, 1000}, Case{111, 1001, 1004}}) {
+    SCOPED_TRACE(c.id);
+    size_t size = 0;
+    const TDialogTemplate* t = LoadDialogTemplate(module_.get(), c.id, &size);
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(size, c.templateSize);
+    TPropertyPageLng page(nullptr, c.id, "unused", 7, module_.get());
+    EXPECT_EQ(page.Flags(), TPropertyPageLng::PSP_DLGINDIRECT);
+    const std::vector<uint8_t>& copy = page.TemplateCopy();
+    ASSERT_EQ(copy.size(), c.copySize);
+    EXPECT_EQ(std::string(copy.begin(), copy.begin() + static_cast<long>(size)), t->source);
+    EXPECT_TRUE(std::all_of(copy.begin() + static_cast<long>(size), copy.end(), [](uint8_t b) { return b == 0; }));
+    EXPECT_EQ(page.Sheet(), nullptr) << "no sheet given, none joined";
+  }
+}
+
+TEST_F(PropSheetTest, LanguagePagesJoinTheirSheetAndShowTheirTemplatesControls) {
+  TPropertySheet sheet(nullptr, "W");
+  sheet.SetWizardMode();
+  TPropertyPageLng first(&sheet, 100, nullptr, 7, module_.get());
+  TPropertyPageLng second(&sheet, 101, nullptr, 7, module_.get());
+  ASSERT_EQ(sheet.Pages(), (std::vector<TPropertyPage*>{&first, &second}));
+  sheet.SetWizardButtons(TPropertySheet::PSWIZB_NEXT);
+  std::vector<std::string> seen;
+  Run(sheet, [&](TPropertySheet& s) {
+    EXPECT_EQ(s.ActivePage(), &first);
+    seen.push_back(Title(s));
+    EXPECT_NE(dynamic_cast<TEdit*>(wt::FindControl(first, 10)), nullptr);
+    EXPECT_TRUE(wt::Click(s, TPropertySheet::ID_WIZNEXT));
+    EXPECT_EQ(s.ActivePage(), &second);
+    seen.push_back(Title(s));
+    EXPECT_NE(dynamic_cast<TListView*>(wt::FindControl(second, 10)), nullptr);
+    EXPECT_NE(dynamic_cast<TTrackBar*>(wt::FindControl(second, 11)), nullptr);
+  });
+  EXPECT_EQ(seen, (std::vector<std::string>{wltest::U8(u8"Первая"), wltest::U8(u8"Вторая")}));
+}
+
+using PropSheetDeathTest = PropSheetTest;
+
+TEST_F(PropSheetDeathTest, ALanguagePageWithoutItsTemplateIsTheFatalStop) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        InstallCrashHandlers();
+        wltest::UsePacks(wltest::RealPacks());
+        SetErrorFolder(::testing::TempDir());
+        InstallErrorWindowForFatalStop();
+        wt::SetModalHook([](TWindow& w) {
+          fprintf(stderr, "window [%s]\n", wt::TextOf(*wt::FindControl(w, 101)).c_str());
+          wt::Click(w, IDOK);
+        });
+        TPropertyPageLng page(nullptr, 4242, nullptr, 7, module_.get());
+      },
+      ::testing::ExitedWithCode(1), wltest::U8(u8"window \\[Для TPropertyPageLng не удалось загрузить диалог с ID=4242\\]"));
 }
 
 }  // namespace

@@ -34,6 +34,7 @@ struct TDialogTemplate {
   uint32_t exStyle = 0;
   std::vector<TDialogItem> items;
   size_t byteSize = 0;       // size of the template's text in the pack
+  std::string source;        // that text (byteSize bytes)
 };
 
 struct TMenuItem {

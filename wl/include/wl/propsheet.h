@@ -16,6 +16,9 @@ class TPropertyPage : public TDialog {
   // Over the template `resId` of `module`'s pack; the page joins the sheet
   // with TPropertySheet::AddPage. The page is not owned by the sheet.
   TPropertyPage(TResId resId, TModule* module);
+  // Over a template already found (copied; none makes a page that cannot
+  // be shown).
+  TPropertyPage(const TDialogTemplate* tpl, TModule* module);
   ~TPropertyPage() override;
 
   // The identifier of the page's template: the page a Next or Back handler
