@@ -23,6 +23,7 @@
 #include "movement/MovementEvents.h"
 #include "movement/MovementServices.h"
 #include "movement/NearestUnits.h"
+#include "qzlib/Packed.h"
 #include "movement/StoppingServices.h"
 #include "movement/Yards.h"
 #include "qzlib/error.h"
@@ -192,7 +193,7 @@ void CPe::AdvanceBy(int32_t metres) {
     if (!head && !tail) break;
     // The nearer joint first; the head at a tie, as the events run.
     const bool headFirst = head && (!tail || DISTANCEG_TO_JOINT <= DISTANCEH_TO_JOINT);
-    const int32_t toJoint = std::max(headFirst ? DISTANCEG_TO_JOINT : DISTANCEH_TO_JOINT, 0);
+    const int32_t toJoint = std::max(qz::Value(headFirst ? DISTANCEG_TO_JOINT : DISTANCEH_TO_JOINT), 0);
     DISTANCEG_TO_JOINT -= toJoint;
     DISTANCEH_TO_JOINT -= toJoint;
     metres -= toJoint;

@@ -12,6 +12,7 @@
 #include "movement/ShiftReport.h"
 #include "qzlib/EventPro.h"
 #include "qzlib/GameClock.h"
+#include "qzlib/Packed.h"
 #include "unit_fixture.h"
 
 namespace {
@@ -37,7 +38,7 @@ class ShiftReportTest : public SampleUnitsFixture {
     for (const int station : {1, 2}) {
       EventBody body = MakeEventBody(kEventStateChange, 40);
       body.object = o_base(std::string(station == 1 ? "Ч" : "Н") + static_cast<char>(station), true).Address();
-      ASSERT_NE(body.object, 0u);
+      ASSERT_NE(qz::Value(body.object), 0u);
       ASSERT_TRUE(SetEventStation(body, station));
       EventPro::Instance().Add(body);
     }

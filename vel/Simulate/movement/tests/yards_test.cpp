@@ -943,11 +943,11 @@ TEST_F(HumpYardUnits, TheLessonsShuntingLocomotiveEndsItsRunInTheSampleDepot) {
   int32_t count = 3;
   ASSERT_EQ(rpcgetDepotPeList("ТЧ-Березино", &count, items), 1);
   ASSERT_EQ(count, 2) << "one item a stand";
-  EXPECT_EQ(items[0].values[0], static_cast<int32_t>(at));
-  EXPECT_EQ(items[0].values[1], 3001);
-  EXPECT_GT(items[0].values[2], start) << "entered during the run";
+  EXPECT_EQ(qz::Value(items[0].values[0]), static_cast<int32_t>(at));
+  EXPECT_EQ(qz::Value(items[0].values[1]), 3001);
+  EXPECT_GT(qz::Value(items[0].values[2]), start) << "entered during the run";
   EXPECT_EQ(std::string(items[0].code, strnlen(items[0].code, sizeof items[0].code)), "ЧМЭ2");
-  EXPECT_EQ(items[1].values[0], 0) << "the second stand is free";
+  EXPECT_EQ(qz::Value(items[1].values[0]), 0) << "the second stand is free";
   DepotRecord record{};
   ASSERT_EQ(rpcgetDepotInfo(static_cast<int32_t>(at), &record), 1);
   EXPECT_STREQ(record.name, "ТЧ-Березино");
