@@ -2,7 +2,7 @@
 // classroom's network namespaces.
 //
 //   faultproxy --near=NS --far=NS --pupil=ADDR --server=ADDR [--seed=N] [--every=N] [--most=N]
-//              [--seconds=N] [--to-server=PORT[:KIND[:MOST]]]... [--to-pupil=PORT[:KIND[:MOST]]]...
+//              [--seconds=N] [--to-server=PORT[:KIND[:MOST[:EVERY]]]]... [--to-pupil=...]...
 //              [--udp=PORT]...
 //
 // The pupil's namespace is linked to namespace `near`, which holds the
@@ -16,7 +16,7 @@
 // peer exchange's frames; "parcels": the start-up transfer's parcels and
 // receipts; "plain", the default: no units, passed as it comes) and, with a
 // generator seeded by --seed and the stream's order, about one unit in
-// --every (default 25) is dropped, sent twice, held back behind the next
+// EVERY (default --every, 25) is dropped, sent twice, held back behind the next
 // one, or damaged (one bit flipped, which the protocol's sums must find),
 // at most MOST (default --most, 6) of each per stream. Every fault is one line on
 // standard output; at the end, one line per stream with its counts. Ends
@@ -241,7 +241,7 @@ struct Listener {
   uint32_t target;
   uint16_t port;
   Kind kind;
-  int most;
+  int most, every;
   std::string toward;
   int streams = 0;
 };
@@ -287,7 +287,7 @@ void Accept(Listener& l) {
   p->ba.name = base + (fromPupil ? "server>pupil" : "pupil>server");
   for (Direction* d : {&p->ab, &p->ba}) {
     d->kind = l.kind;
-    d->every = g_every;
+    d->every = l.every;
     d->most = l.most;
     d->lastInput = Clock::now();
   }
@@ -327,7 +327,7 @@ void RelayDatagram(const UdpPort& u) {
   ::sendto(across, data, static_cast<size_t>(n), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
 }
 
-bool ParsePort(const std::string& text, uint16_t& port, Kind& kind, int& most) {
+bool ParsePort(const std::string& text, uint16_t& port, Kind& kind, int& most, int& every) {
   const size_t colon = text.find(':');
   const std::string number = text.substr(0, colon);
   std::string name = colon == std::string::npos ? "plain" : text.substr(colon + 1);
@@ -336,12 +336,18 @@ bool ParsePort(const std::string& text, uint16_t& port, Kind& kind, int& most) {
   if (number.empty() || *end || value < 1 || value > 65535) return false;
   port = static_cast<uint16_t>(value);
   most = g_most;
-  if (const size_t second = name.find(':'); second != std::string::npos) {
-    const std::string limit = name.substr(second + 1);
-    const long m = std::strtol(limit.c_str(), &end, 10);
-    if (limit.empty() || *end || m < 0 || m > 1000000) return false;
-    most = static_cast<int>(m);
-    name.resize(second);
+  every = g_every;
+  // The numbers after the kind: MOST, then EVERY.
+  for (int* field : {&most, &every}) {
+    const size_t at = name.find(':');
+    if (at == std::string::npos) break;
+    const std::string rest = name.substr(at + 1);
+    const size_t next = rest.find(':');
+    const std::string digits = rest.substr(0, next);
+    const long m = std::strtol(digits.c_str(), &end, 10);
+    if (digits.empty() || *end || m < 0 || m > 1000000) return false;
+    *field = static_cast<int>(m);
+    name = name.substr(0, at) + (next == std::string::npos ? "" : rest.substr(next));
   }
   if (name == "plain") kind = Kind::Plain;
   else if (name == "frames") kind = Kind::Frames;
@@ -353,7 +359,7 @@ bool ParsePort(const std::string& text, uint16_t& port, Kind& kind, int& most) {
 int Usage() {
   std::fprintf(stderr,
                "usage: faultproxy --near=NS --far=NS --pupil=ADDR --server=ADDR [--seed=N] [--every=N] [--most=N]\n"
-               "                  [--seconds=N] [--to-server=PORT[:plain|frames|parcels[:MOST]]]... [--to-pupil=...]... "
+               "                  [--seconds=N] [--to-server=PORT[:plain|frames|parcels[:MOST[:EVERY]]]]... [--to-pupil=...]... "
                "[--udp=PORT]...\n");
   return 2;
 }
@@ -402,15 +408,15 @@ int main(int argc, char** argv) {
   for (const auto& [toward, text] : tcp) {
     uint16_t port = 0;
     Kind kind = Kind::Plain;
-    int most = 0;
-    if (!ParsePort(text, port, kind, most)) return Usage();
+    int most = 0, every = 0;
+    if (!ParsePort(text, port, kind, most, every)) return Usage();
     const bool toServer = toward == "server";
     const int fd = BoundIn(toServer ? g_near : g_far, SOCK_STREAM, port);
     if (fd < 0) {
       std::fprintf(stderr, "faultproxy: cannot listen on port %u: %s\n", port, std::strerror(errno));
       return 1;
     }
-    g_listeners.push_back({fd, toServer ? g_far : g_near, toServer ? g_server : g_pupil, port, kind, most, toward});
+    g_listeners.push_back({fd, toServer ? g_far : g_near, toServer ? g_server : g_pupil, port, kind, most, every, toward});
   }
   for (uint16_t port : udp)
     if (UdpSocket(true, port) < 0 || UdpSocket(false, port) < 0) {
