@@ -95,6 +95,14 @@ void ExpectRouteInPupil1Slices(const std::string& said) {
   EXPECT_EQ(said.find("pupil 1's slices in order:"), std::string::npos) << said;
 }
 
+// No step of the lesson is missing from the run's summary, and it ends so.
+void ExpectEveryStep(const plat::CapturedRun& run) {
+  const std::string& said = run.out;
+  const bool missing = said.find("Classroom steps that did not happen:") != std::string::npos;
+  EXPECT_FALSE(missing) << said.substr(missing ? said.find("Classroom steps that did not happen:") : 0);
+  EXPECT_EQ(run.end.exitCode, 0) << said << run.err;
+}
+
 TEST(ClassroomRun, TheTeacherAndTwoPupilsRunAtTheirOwnAddressesAndEveryMissingStepFailsTheRun) {
   if (const std::string why = MissingForClassroom(); !why.empty()) GTEST_SKIP() << why;
   testsupport::TempFolder out("vel-classroom");
@@ -256,9 +264,7 @@ TEST(ClassroomRun, APupilLostMidGameStartsAgainAndTakesBackItsGameAndRole) {
   EXPECT_TRUE(std::regex_search(said, std::regex("pupil 1: +vel /client at \\S+, exit status 0,"))) << said;
   EXPECT_NE(said.find("after pupil 2's loss neither the server nor pupil 1 reported an error\n"), std::string::npos)
       << said;
-  const bool missing = said.find("Classroom steps that did not happen:") != std::string::npos;
-  EXPECT_FALSE(missing) << said.substr(missing ? said.find("Classroom steps that did not happen:") : 0);
-  EXPECT_EQ(run.end.exitCode, 0) << said << run.err;
+  ExpectEveryStep(run);
 }
 
 // A faulty link between pupil 1 and the server (tools/faultproxy), which
@@ -287,9 +293,7 @@ TEST(ClassroomRun, ThroughAFaultyLinkPupil1sCommandsAndSlicesArriveOnceAndInOrde
   EXPECT_TRUE(std::regex_search(said, std::regex("pupil 1: +vel /client at 10\\.78\\.0\\.11, exit status 0,"))) << said;
   EXPECT_TRUE(std::regex_search(said, std::regex(plat::ToUtf8("the through train left Березино over pupil 1's routes: .*ha_LEAVE"))))
       << said;
-  const bool missing = said.find("Classroom steps that did not happen:") != std::string::npos;
-  EXPECT_FALSE(missing) << said.substr(missing ? said.find("Classroom steps that did not happen:") : 0);
-  EXPECT_EQ(run.end.exitCode, 0) << said << run.err;
+  ExpectEveryStep(run);
 }
 
 }  // namespace
