@@ -2,7 +2,7 @@
 // classroom's network namespaces.
 //
 //   faultproxy --near=NS --far=NS --pupil=ADDR --server=ADDR [--seed=N] [--every=N] [--most=N]
-//              [--seconds=N] [--to-server=PORT[:KIND[:MOST[:EVERY]]]]... [--to-pupil=...]...
+//              [--seconds=N] [--to-server=PORT[:KIND[:MOST[:EVERY[:FAULTS]]]]]... [--to-pupil=...]...
 //              [--udp=PORT]...
 //
 // The pupil's namespace is linked to namespace `near`, which holds the
@@ -18,7 +18,9 @@
 // generator seeded by --seed and the stream's order, about one unit in
 // EVERY (default --every, 25) is dropped, sent twice, held back behind the next
 // one, or damaged (one bit flipped, which the protocol's sums must find),
-// at most MOST (default --most, 6) of each per stream. Every fault is one line on
+// at most MOST (default --most, 6) of each per stream. FAULTS names the
+// faults a port's streams get (default all): d dropped, u sent twice, h
+// held back, x damaged. Every fault is one line on
 // standard output; at the end, one line per stream with its counts. Ends
 // after --seconds (default 600) or at SIGTERM/SIGINT.
 #include <arpa/inet.h>
@@ -140,6 +142,7 @@ struct Direction {
   Kind kind = Kind::Plain;
   std::mt19937 random;
   int every = 25, most = 6;
+  unsigned allowed = (1u << FaultKinds) - 1;
   std::vector<uint8_t> in, out, held;
   Clock::time_point heldSince, lastInput;
   uint64_t units = 0;
@@ -165,7 +168,7 @@ struct Direction {
     const bool faulty = every > 0 && random() % static_cast<unsigned>(every) == 0;
     const int fault = static_cast<int>(random() % FaultKinds);
     const uint32_t spot = random();
-    if (!faulty || faults[fault] >= most || (fault == Reorder && !held.empty())) {
+    if (!faulty || !(allowed & (1u << fault)) || faults[fault] >= most || (fault == Reorder && !held.empty())) {
       Emit(unit);
       ReleaseHeld();
       return;
@@ -242,6 +245,7 @@ struct Listener {
   uint16_t port;
   Kind kind;
   int most, every;
+  unsigned faults;  // a bit for each fault the streams get
   std::string toward;
   int streams = 0;
 };
@@ -288,6 +292,7 @@ void Accept(Listener& l) {
   for (Direction* d : {&p->ab, &p->ba}) {
     d->kind = l.kind;
     d->every = l.every;
+    d->allowed = l.faults;
     d->most = l.most;
     d->lastInput = Clock::now();
   }
@@ -327,7 +332,7 @@ void RelayDatagram(const UdpPort& u) {
   ::sendto(across, data, static_cast<size_t>(n), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
 }
 
-bool ParsePort(const std::string& text, uint16_t& port, Kind& kind, int& most, int& every) {
+bool ParsePort(const std::string& text, uint16_t& port, Kind& kind, int& most, int& every, unsigned& faults) {
   const size_t colon = text.find(':');
   const std::string number = text.substr(0, colon);
   std::string name = colon == std::string::npos ? "plain" : text.substr(colon + 1);
@@ -337,6 +342,17 @@ bool ParsePort(const std::string& text, uint16_t& port, Kind& kind, int& most, i
   port = static_cast<uint16_t>(value);
   most = g_most;
   every = g_every;
+  faults = (1u << FaultKinds) - 1;
+  // The letters of the faults, after the numbers.
+  if (size_t at = name.find(':'); at != std::string::npos) {
+    const size_t last = name.rfind(':');
+    const std::string letters = name.substr(last + 1);
+    if (!letters.empty() && letters.find_first_not_of("duhx") == std::string::npos) {
+      faults = 0;
+      for (char c : letters) faults |= 1u << (c == 'd' ? Drop : c == 'u' ? Duplicate : c == 'h' ? Reorder : Damage);
+      name.resize(last);
+    }
+  }
   // The numbers after the kind: MOST, then EVERY.
   for (int* field : {&most, &every}) {
     const size_t at = name.find(':');
@@ -359,7 +375,7 @@ bool ParsePort(const std::string& text, uint16_t& port, Kind& kind, int& most, i
 int Usage() {
   std::fprintf(stderr,
                "usage: faultproxy --near=NS --far=NS --pupil=ADDR --server=ADDR [--seed=N] [--every=N] [--most=N]\n"
-               "                  [--seconds=N] [--to-server=PORT[:plain|frames|parcels[:MOST[:EVERY]]]]... [--to-pupil=...]... "
+               "                  [--seconds=N] [--to-server=PORT[:plain|frames|parcels[:MOST[:EVERY[:duhx]]]]]... [--to-pupil=...]... "
                "[--udp=PORT]...\n");
   return 2;
 }
@@ -409,14 +425,15 @@ int main(int argc, char** argv) {
     uint16_t port = 0;
     Kind kind = Kind::Plain;
     int most = 0, every = 0;
-    if (!ParsePort(text, port, kind, most, every)) return Usage();
+    unsigned faults = 0;
+    if (!ParsePort(text, port, kind, most, every, faults)) return Usage();
     const bool toServer = toward == "server";
     const int fd = BoundIn(toServer ? g_near : g_far, SOCK_STREAM, port);
     if (fd < 0) {
       std::fprintf(stderr, "faultproxy: cannot listen on port %u: %s\n", port, std::strerror(errno));
       return 1;
     }
-    g_listeners.push_back({fd, toServer ? g_far : g_near, toServer ? g_server : g_pupil, port, kind, most, every, toward});
+    g_listeners.push_back({fd, toServer ? g_far : g_near, toServer ? g_server : g_pupil, port, kind, most, every, faults, toward});
   }
   for (uint16_t port : udp)
     if (UdpSocket(true, port) < 0 || UdpSocket(false, port) < 0) {
