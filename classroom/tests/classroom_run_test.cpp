@@ -64,6 +64,45 @@ plat::CapturedRun RunClassroom(const testsupport::TempFolder& out, const std::ve
   return testsupport::RunTool(argv, options, 480000);
 }
 
+// The commands the server ran for pupil 1's address, under the workstation
+// number of its role (a station operator, 2), in the order they ran.
+std::vector<std::string> RanForPupil1(const std::string& said) {
+  const std::string ranForPupil1 = "server: pupil 1's Команда \"([^\"]*)\" от [0-9]+:10\\.78\\.0\\.11 для станции 12340 "
+                                   "выполняется под номером рабочего места 2\n";
+  std::vector<std::string> ran;
+  const std::regex command(plat::ToUtf8(ranForPupil1.c_str()));
+  for (auto m = std::sregex_iterator(said.begin(), said.end(), command); m != std::sregex_iterator(); ++m)
+    ran.push_back((*m)[1].str());
+  return ran;
+}
+
+// Pupil 1's clicks in its Березино window: the take of the station's
+// control, the through train's entry and exit routes, the auto-action.
+std::vector<std::string> Pupil1Clicks() {
+  return {plat::ToUtf8("___СУ_"), plat::ToUtf8("=Ч"), plat::ToUtf8("=Ч2"), plat::ToUtf8("AЧ")};
+}
+
+// Pupil 1's window shows the route from the server's slices: a slice of
+// Березино opened the route's signal (the entry signal Ч, or the exit
+// signal Ч2 when the train had passed Ч before pupil 1 joined), and its
+// slices carried the byte of IIП, the route's track; they were applied in
+// the order of the game seconds they were sent at.
+void ExpectRouteInPupil1Slices(const std::string& said) {
+  for (const char* shown : {"pupil 1's slice opened the route's signal: Срез станции 12340 секунды [0-9]+: "
+                            "\\[[0-9]+\\]Ч2?=1\n",
+                            "pupil 1's slice carried IIП: Срез станции 12340 секунды [0-9]+: \\[[0-9]+\\]IIП=[0-9]+\n"})
+    EXPECT_TRUE(std::regex_search(said, std::regex(plat::ToUtf8(shown)))) << said;
+  EXPECT_EQ(said.find("pupil 1's slices in order:"), std::string::npos) << said;
+}
+
+// No step of the lesson is missing from the run's summary, and it ends so.
+void ExpectEveryStep(const plat::CapturedRun& run) {
+  const std::string& said = run.out;
+  const bool missing = said.find("Classroom steps that did not happen:") != std::string::npos;
+  EXPECT_FALSE(missing) << said.substr(missing ? said.find("Classroom steps that did not happen:") : 0);
+  EXPECT_EQ(run.end.exitCode, 0) << said << run.err;
+}
+
 TEST(ClassroomRun, TheTeacherAndTwoPupilsRunAtTheirOwnAddressesAndEveryMissingStepFailsTheRun) {
   if (const std::string why = MissingForClassroom(); !why.empty()) GTEST_SKIP() << why;
   testsupport::TempFolder out("vel-classroom");
@@ -99,24 +138,19 @@ TEST(ClassroomRun, TheTeacherAndTwoPupilsRunAtTheirOwnAddressesAndEveryMissingSt
   // station operator, 2); pupil 1's row then has the control right.
   EXPECT_NE(testsupport::ReadFile(folder / "teacher.log").find(plat::ToUtf8("Березино: station control offered")),
             std::string::npos);
-  const std::string ranForPupil1 = "server: pupil 1's Команда \"([^\"]*)\" от [0-9]+:10\\.78\\.0\\.11 для станции 12340 "
-                                   "выполняется под номером рабочего места 2\n";
-  std::vector<std::string> ran;
-  const std::regex command(plat::ToUtf8(ranForPupil1.c_str()));
-  for (auto m = std::sregex_iterator(said.begin(), said.end(), command); m != std::sregex_iterator(); ++m)
-    ran.push_back((*m)[1].str());
+  const std::vector<std::string> ran = RanForPupil1(said);
   EXPECT_NE(said.find(plat::ToUtf8("pupil 1 took Березино's station control: its row's rights for Березино are 13\n")),
             std::string::npos)
       << said;
   // Then its route buttons and the auto-action button ran on the server in
   // the order clicked, after the take, and none was refused for rights.
-  const std::vector<std::string> clicked = {plat::ToUtf8("___СУ_"), plat::ToUtf8("=Ч"), plat::ToUtf8("=Ч2"),
-                                            plat::ToUtf8("AЧ")};
+  const std::vector<std::string> clicked = Pupil1Clicks();
   size_t next = 0;
   for (const std::string& text : ran)
     if (next < clicked.size() && text == clicked[next]) ++next;
   EXPECT_EQ(next, clicked.size()) << said;
   EXPECT_EQ(said.find(plat::ToUtf8("отвергнута: нет прав управления")), std::string::npos) << said;
+  ExpectRouteInPupil1Slices(said);
   // The through train ran over those routes: the server's observers saw it
   // leave Березино (without them it stops at the signal Ч).
   EXPECT_TRUE(std::regex_search(said, std::regex(plat::ToUtf8("the through train left Березино over pupil 1's routes: .*ha_LEAVE"))))
@@ -230,9 +264,36 @@ TEST(ClassroomRun, APupilLostMidGameStartsAgainAndTakesBackItsGameAndRole) {
   EXPECT_TRUE(std::regex_search(said, std::regex("pupil 1: +vel /client at \\S+, exit status 0,"))) << said;
   EXPECT_NE(said.find("after pupil 2's loss neither the server nor pupil 1 reported an error\n"), std::string::npos)
       << said;
-  const bool missing = said.find("Classroom steps that did not happen:") != std::string::npos;
-  EXPECT_FALSE(missing) << said.substr(missing ? said.find("Classroom steps that did not happen:") : 0);
-  EXPECT_EQ(run.end.exitCode, 0) << said << run.err;
+  ExpectEveryStep(run);
+}
+
+// A faulty link between pupil 1 and the server (tools/faultproxy), which
+// drops, duplicates, holds back and damages frames of their peer exchange
+// and parcels of the start-up transfer: the lesson goes on as without it.
+TEST(ClassroomRun, ThroughAFaultyLinkPupil1sCommandsAndSlicesArriveOnceAndInOrderAndItsFilesWhole) {
+  if (const std::string why = MissingForClassroom(); !why.empty()) GTEST_SKIP() << why;
+  testsupport::TempFolder out("vel-classroom");
+  const plat::CapturedRun run = RunClassroom(out, {"--fault-proxy"});
+  ASSERT_EQ(run.end.state, plat::ProcessEnd::State::Exited) << run.out << run.err;
+  const std::string& said = run.out;
+  // The proxy made faults of every kind on both streams.
+  EXPECT_NE(said.find("fault proxy between pupil 1 and the server: log "), std::string::npos) << said;
+  EXPECT_EQ(said.find("--fault-proxy: no unit of port"), std::string::npos) << said;
+  // Each of pupil 1's clicks ran on the server once, in the order clicked.
+  std::vector<std::string> ran;
+  for (const std::string& text : RanForPupil1(said))
+    for (const std::string& click : Pupil1Clicks())
+      if (text == click) ran.push_back(text);
+  EXPECT_EQ(ran, Pupil1Clicks()) << said;
+  ExpectRouteInPupil1Slices(said);
+  // Its game's files came whole, it played to the server's end, and the
+  // train ran over its routes.
+  EXPECT_TRUE(std::regex_search(said, std::regex("pupil 1's game files through the proxy: [1-9][0-9]* received as pupil 2's, [1-9][0-9]* equal")))
+      << said;
+  EXPECT_TRUE(std::regex_search(said, std::regex("pupil 1: +vel /client at 10\\.78\\.0\\.11, exit status 0,"))) << said;
+  EXPECT_TRUE(std::regex_search(said, std::regex(plat::ToUtf8("the through train left Березино over pupil 1's routes: .*ha_LEAVE"))))
+      << said;
+  ExpectEveryStep(run);
 }
 
 }  // namespace

@@ -27,6 +27,7 @@ class NoModel final : public NetModel {
   uint32_t RepeaterMaster(uint32_t) override { return 0; }
   int32_t StationOfObject(uint32_t) override { return 0; }
   std::vector<int32_t> StationCodesOfObject(uint32_t) override { return {}; }
+  std::string ObjectNameAt(uint32_t) override { return {}; }
   void ReceiveBellNotice(int32_t, uint8_t, int32_t) override {}
   bool IsControlModeCommand(const char*) override { return false; }
   const char* ExecuteCommand(uint8_t*, uint32_t, const char*, int, int, int, int) override { return nullptr; }

@@ -183,6 +183,24 @@ void SendChangedSlices(uint32_t address, uint16_t port) {
 
 void SendStationSlices() { SendChangedSlices(0, 0); }
 
+namespace {
+
+// The exchange trace of what a slice changes in this workstation's memory:
+// the game second it was sent at, then each byte that differs, by its
+// model-memory index, its object's name and its new value ("Срез станции
+// 12340 секунды 290: [37]Ч=3 [41]IIП=2").
+void TraceSliceChanges(int32_t code, int32_t second, const uint8_t* memory, int64_t pos, const uint8_t* bytes, int64_t n) {
+  std::string line;
+  for (int64_t i = 0; i < n; ++i) {
+    if (memory[pos + i] == bytes[i]) continue;
+    const uint32_t index = static_cast<uint32_t>(pos + i);
+    line += " [" + std::to_string(index) + "]" + TheNetModel().ObjectNameAt(index) + "=" + std::to_string(bytes[i]);
+  }
+  if (!line.empty()) NxLog("%s", "Срез станции " + std::to_string(code) + " секунды " + std::to_string(second) + ":" + line);
+}
+
+}  // namespace
+
 bool ApplySlice(const uint8_t* data, size_t size, uint8_t* memory, uint32_t memorySize) {
   SliceHeader h;
   if (!ReadSliceHeader(data, size, h)) return false;
@@ -199,7 +217,10 @@ bool ApplySlice(const uint8_t* data, size_t size, uint8_t* memory, uint32_t memo
   int64_t n = h.length;
   n = std::min<int64_t>(n, int64_t{st.last} - st.first - h.offset + 1);
   n = std::min<int64_t>(n, int64_t{memorySize} - pos);
-  if (n > 0 && pos >= 0 && memory) std::memcpy(memory + pos, data + kSliceHead, static_cast<size_t>(n));
+  if (n > 0 && pos >= 0 && memory) {
+    if (NxD_Xprintf::IsOn()) TraceSliceChanges(h.code, h.second, memory, pos, data + kSliceHead, n);
+    std::memcpy(memory + pos, data + kSliceHead, static_cast<size_t>(n));
+  }
   return true;
 }
 

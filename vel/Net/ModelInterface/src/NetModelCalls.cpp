@@ -76,6 +76,11 @@ class ModelForNet final : public NetModel {
       if (const int32_t code = Station(StationOfObject(sharer)).code; code > 0) codes.push_back(code);
     return codes;
   }
+  std::string ObjectNameAt(uint32_t index) override {
+    if (index == 0 || index > 0xFFFF) return {};
+    const uint32_t object = ObjectDbaByIndex(static_cast<uint16_t>(index));
+    return object != 0 ? o_base(static_cast<recstore::DbAddr>(object)).BaseName() : std::string();
+  }
   void ReceiveBellNotice(int32_t station, uint8_t flag, int32_t kind) override {
     const BellRecord record{station, flag, kind};
     if (kind == kBellSwitchBurst) COocBellList::Instance().Receive(record);

@@ -6,6 +6,7 @@
 // (InstallNetModel, Net/NetModelCalls.h); until then the workstation knows
 // no station and no memory.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 struct NetStation {
@@ -47,6 +48,9 @@ class NetModel {
   // The ESR codes (above 0) of the stations of the object and of every
   // object that repeats its state byte, in that order.
   virtual std::vector<int32_t> StationCodesOfObject(uint32_t object) = 0;
+  // The name (without its station character) of the object whose state is
+  // the model-memory byte `index`; empty for none.
+  virtual std::string ObjectNameAt(uint32_t index) = 0;
   // A bell-list notice (network sub-kind 103) to the list of its kind (1
   // switch-burst bells, 2 approach bells); another kind is dropped.
   virtual void ReceiveBellNotice(int32_t station, uint8_t flag, int32_t kind) = 0;
