@@ -8,18 +8,22 @@ ModelLock& ModelLock::Instance() {
   return lock;
 }
 
-void ModelLock::EnterLocked(std::unique_lock<std::mutex>& guard, uint32_t self) {
+bool ModelLock::EnterLocked(std::unique_lock<std::mutex>& guard, uint32_t self) {
   if (holder_ == self) {
     ++depth_;
-    return;
+    return true;
   }
+  if (closed_) return false;
   // A ticket lock: each thread waits for its number to come up and for the
-  // lock to be free.
+  // lock to be free. The close wakes every waiter, which then goes without
+  // the lock.
   const uint64_t ticket = nextTicket_++;
-  cv_.wait(guard, [&] { return holder_ == 0 && serving_ == ticket; });
+  cv_.wait(guard, [&] { return closed_ || (holder_ == 0 && serving_ == ticket); });
+  if (closed_) return false;
   ++serving_;
   holder_ = self;
   depth_ = 1;
+  return true;
 }
 
 void ModelLock::LeaveAllLocked(uint32_t self, int& depth) {
@@ -36,6 +40,7 @@ void ModelLock::CreateOwned() {
   std::unique_lock<std::mutex> guard(m_);
   owner_ = self;
   active_ = true;
+  closed_ = false;
   EnterLocked(guard, self);
 }
 
@@ -44,14 +49,18 @@ void ModelLock::ReleaseOwned() {
   std::unique_lock<std::mutex> guard(m_);
   if (owner_ != self) return;
   active_ = false;
+  closed_ = true;
+  // The waiters go without the lock: their tickets never come up.
+  serving_ = nextTicket_;
   int depth = 0;
   LeaveAllLocked(self, depth);
+  cv_.notify_all();
 }
 
-void ModelLock::Enter() {
+bool ModelLock::Enter() {
   const uint32_t self = plat::CurrentThreadId();
   std::unique_lock<std::mutex> guard(m_);
-  EnterLocked(guard, self);
+  return EnterLocked(guard, self);
 }
 
 void ModelLock::Leave() {
@@ -81,6 +90,11 @@ void ModelLock::Yield() {
 bool ModelLock::Active() const {
   std::lock_guard<std::mutex> guard(m_);
   return active_;
+}
+
+bool ModelLock::Closed() const {
+  std::lock_guard<std::mutex> guard(m_);
+  return closed_;
 }
 
 bool ModelLock::IsOwnerThread() const {
@@ -121,8 +135,8 @@ bool ModelLock::ServesLocalTools() const {
 CNetFuncSync::CNetFuncSync() {
   ModelLock& lock = ModelLock::Instance();
   if (lock.IsOwnerThread()) return;
-  lock.Enter();
-  entered_ = true;
+  entered_ = lock.Enter();
+  open_ = entered_;
 }
 
 CNetFuncSync::~CNetFuncSync() {

@@ -96,6 +96,73 @@ TEST(ModelLockTest, ReentryKeepsTheLockUntilTheLastLeave) {
   EXPECT_TRUE(other.load());
 }
 
+// The shut-down closes the model: threads waiting for it when the owner
+// releases it, and those that come afterwards, are refused without the lock
+// (they would work on a model that goes away); the owner's own entries still
+// pass. A new start opens it again, and the tickets the refused threads took
+// do not hold the next ones back.
+TEST(ModelLockTest, TheShutDownRefusesTheWaitingAndLaterThreadsUntilTheNextStart) {
+  ModelLock lock;
+  lock.CreateOwned();
+  std::atomic<int> refused{0}, entered{0};
+  std::vector<std::thread> waiters;
+  for (int i = 0; i < 2; ++i) {
+    waiters.emplace_back([&] {
+      if (lock.Enter()) {
+        ++entered;
+        lock.Leave();
+      } else {
+        EXPECT_FALSE(lock.HeldByCaller());
+        ++refused;
+      }
+    });
+    WaitForWaiters(lock, static_cast<uint32_t>(i + 1));
+  }
+  lock.ReleaseOwned();
+  for (auto& w : waiters) w.join();
+  EXPECT_EQ(refused.load(), 2);
+  EXPECT_EQ(entered.load(), 0);
+  EXPECT_TRUE(lock.Closed());
+  std::thread([&] { EXPECT_FALSE(lock.Enter()); }).join();
+  EXPECT_EQ(lock.Waiting(), 0u);
+
+  lock.CreateOwned();
+  EXPECT_FALSE(lock.Closed());
+  std::thread later([&] {
+    if (lock.Enter()) {
+      ++entered;
+      lock.Leave();
+    }
+  });
+  WaitForWaiters(lock, 1);
+  SetTeamMode(1);
+  lock.Yield();
+  later.join();
+  EXPECT_EQ(entered.load(), 1);
+  SetTeamMode(0);
+  lock.ReleaseOwned();
+}
+
+// A remote call's entry after the close: not open, nothing held.
+TEST(CNetFuncSyncTest, AfterTheShutDownAnotherThreadsEntryIsNotOpen) {
+  ModelLock& lock = ModelLock::Instance();
+  lock.CreateOwned();
+  {
+    CNetFuncSync onOwner;
+    EXPECT_TRUE(onOwner.Open());
+  }
+  std::atomic<bool> open{true};
+  std::thread waiting([&] {
+    CNetFuncSync sync;
+    open = sync.Open();
+    EXPECT_FALSE(ModelLock::Instance().HeldByCaller());
+  });
+  WaitForWaiters(lock, 1);
+  lock.ReleaseOwned();
+  waiting.join();
+  EXPECT_FALSE(open.load());
+}
+
 TEST(CNetFuncSyncTest, OwnerThreadPassesAndOtherThreadsWaitForTheIdlePoint) {
   ModelLock& lock = ModelLock::Instance();
   SetTeamMode(1);  // the teacher's server, the only mode that yields
@@ -120,9 +187,10 @@ TEST(CNetFuncSyncTest, OwnerThreadPassesAndOtherThreadsWaitForTheIdlePoint) {
   EXPECT_TRUE(ran.load());
   worker.join();
   lock.ReleaseOwned();
-  // The model is no longer active: idle points do nothing, threads enter freely.
+  // The model is no longer active: idle points do nothing, and another
+  // thread is refused at once instead of waiting.
   YieldModelLock();
-  std::thread([] { CNetFuncSync sync; }).join();
+  std::thread([] { EXPECT_FALSE(CNetFuncSync().Open()); }).join();
   SetTeamMode(0);
 }
 

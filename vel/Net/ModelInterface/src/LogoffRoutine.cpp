@@ -75,6 +75,7 @@ int32_t rpclogoffPupil(int32_t participantId, int32_t recordSize, const char* re
   const Ip4 address(qz::Value(part.ip));
 
   const CNetFuncSync model;
+  if (!model.Open()) return 0;  // the server shuts down: nothing is left to take back
   TakeControlBack(id);
   com::ComPtr<IGeneralInformator> informator;
   if (SUCCEEDED(controller.As(informator))) informator->ResetParticipant(address.bytes);

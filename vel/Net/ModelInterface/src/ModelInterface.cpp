@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <exception>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -47,7 +48,10 @@ bool Serve(qz::ByteReader& in, qz::ByteWriter& out) {
     if constexpr (F == Frame::FREE) {
       call.Invoke(Routine);
     } else {
+      // A call that waited for the model while the program shut down finds
+      // it closed: it is answered with the server's fault, not run.
       CNetFuncSync sync;
+      if (!sync.Open()) throw std::runtime_error("the model is closed");
       call.Invoke(Routine);
     }
   }
@@ -140,6 +144,13 @@ int32_t RpcServerStartOn(uint32_t address, uint16_t port, size_t bufferLimit) {
 }
 
 bool RpcServerStarted() { return g_serverStarted; }
+
+void RpcServerStop() {
+  std::lock_guard<std::mutex> guard(g_serverLock);
+  if (!g_server || !g_serverStarted) return;
+  g_server->Stop();
+  g_serverStarted = false;
+}
 
 int32_t RpcClientBind(const char* address) {
   std::string host, port;

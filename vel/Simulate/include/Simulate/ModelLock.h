@@ -27,13 +27,15 @@ class ModelLock {
   // On the GUI thread at start-up: enters the lock and makes the calling
   // thread its owner thread. The model is active from then on.
   void CreateOwned();
-  // The model is no longer active (shut-down): the owner leaves the lock
-  // and idle points stop yielding.
+  // The model is no longer active (shut-down): the owner leaves the lock,
+  // idle points stop yielding, and the model is closed: threads waiting to
+  // enter it and those that come later are refused, since the model they
+  // would work on goes away with the program.
   void ReleaseOwned();
 
   // Enter and leave, re-entrant; waiting threads are served first come,
-  // first served.
-  void Enter();
+  // first served. False, without entering, once the model is closed.
+  bool Enter();
   void Leave();
 
   // The owner thread at an idle point: when threads are waiting, lets all
@@ -42,6 +44,8 @@ class ModelLock {
   void Yield();
 
   bool Active() const;
+  // Closed by the shut-down's ReleaseOwned, until a CreateOwned.
+  bool Closed() const;
   bool IsOwnerThread() const;
   uint32_t OwnerThreadId() const;
   // Whether the calling thread holds the lock now.
@@ -58,7 +62,8 @@ class ModelLock {
   bool ServesLocalTools() const;
 
  private:
-  void EnterLocked(std::unique_lock<std::mutex>& guard, uint32_t self);
+  // False when the model was closed before or while waiting.
+  bool EnterLocked(std::unique_lock<std::mutex>& guard, uint32_t self);
   void LeaveAllLocked(uint32_t self, int& depth);
 
   mutable std::mutex m_;
@@ -69,6 +74,7 @@ class ModelLock {
   uint64_t serving_ = 0;
   uint32_t owner_ = 0;
   bool active_ = false;
+  bool closed_ = false;
   uint64_t handOvers_ = 0;
   bool servesLocalTools_ = false;
 };
@@ -83,8 +89,13 @@ class CNetFuncSync {
   CNetFuncSync(const CNetFuncSync&) = delete;
   CNetFuncSync& operator=(const CNetFuncSync&) = delete;
 
+  // False when another thread came once the model was closed (the program
+  // shuts down): it holds nothing and must not touch the model.
+  bool Open() const { return open_; }
+
  private:
   bool entered_ = false;
+  bool open_ = true;
 };
 
 // Idle points of the GUI thread: dialog idle turns, open menus, the

@@ -30,6 +30,11 @@ int32_t RpcServerStart(size_t bufferLimit = 0);
 // name another address.
 int32_t RpcServerStartOn(uint32_t address, uint16_t port, size_t bufferLimit = 0);
 bool RpcServerStarted();
+// At the shut-down, once the model is closed (ModelLock::ReleaseOwned) and
+// before the game's state goes: the server stops listening and waits for
+// the calls it is answering, so that none runs on the state that goes.
+// Calls that waited for the model are answered with a fault.
+void RpcServerStop();
 
 // Binds the client to the server at `address` (host name or dotted IPv4
 // address): caches the server's address on the first call, names the
