@@ -74,7 +74,7 @@ void ParcelBuffer::Drop(size_t count) {
   fill_ -= count;
 }
 
-std::optional<ParcelBuffer::Parcel> ParcelBuffer::Take(size_t maxData) {
+std::optional<ParcelBuffer::Parcel> ParcelBuffer::Take(size_t maxData, std::optional<Next> next) {
   // The first candidate that may still complete when more bytes come; the
   // bytes before it were rejected for good.
   std::optional<size_t> pending;
@@ -87,7 +87,7 @@ std::optional<ParcelBuffer::Parcel> ParcelBuffer::Take(size_t maxData) {
       pending = p;
       break;
     }
-    if (headSum != ByteSum(bytes_ + p + 1, 8) || n > maxData) continue;
+    if (headSum != ByteSum(bytes_ + p + 1, 8) || n > maxData || (next && !next->Fits(number))) continue;
     std::string_view data = r.View(n);
     const uint32_t dataSum = r.U32();
     if (!r.ok()) {
@@ -227,7 +227,7 @@ int CTrnTransfer::AnswerWait() {
     // A parcel that arrived together with the one delivered last waits in
     // the buffer: the socket would not wake us for it.
     ParcelBuffer copy = buffer_;
-    if (copy.Take(kMaxDataParcel)) return TrnWaitRead;
+    if (copy.Take(kMaxDataParcel, ParcelBuffer::Next{lastDelivered_})) return TrnWaitRead;
   }
   return WaitSocketUntil(WaitDeadline());
 }
@@ -304,7 +304,7 @@ int CTrnTransfer::ReadPacket(std::string& data, size_t maxData) {
       break;  // what is buffered may still hold a parcel
   }
   for (;;) {
-    std::optional<ParcelBuffer::Parcel> parcel = buffer_.Take(maxData);
+    std::optional<ParcelBuffer::Parcel> parcel = buffer_.Take(maxData, ParcelBuffer::Next{lastDelivered_});
     if (!parcel) return 0;
     if (SendReceipt(parcel->number) <= 0) {
       failed_ = true;

@@ -171,6 +171,43 @@ TEST(TransferFaults, EveryFileArrivesIdenticalAndOnceThroughLossDuplicationDamag
   }
 }
 
+// A file's bytes can hold what looks like a whole parcel: the sample's
+// composition file has runs of a 1 and sixteen zeros, an intact empty
+// parcel 0. When the chunk around such bytes arrives damaged, the scan
+// for the next start byte meets them; they must neither be delivered as
+// the chunk nor acknowledged, or the file loses the chunk and every later
+// packet is taken one step out of turn.
+TEST(TransferFaults, ParcelLookAlikesInADamagedChunkAreNotTakenForTheChunk) {
+  const std::string emptyParcel0 = ConvertPacketToParcel("", 0), valueParcel = ValueParcel(TrnMarkLastChunk, 900);
+  std::string bytes = Pattern(3 * 4096 - 100, 5);
+  for (size_t at : {40u, 1500u, 4096u + 60u, 8192u + 300u}) bytes.replace(at, emptyParcel0.size(), emptyParcel0);
+  bytes.replace(2000, valueParcel.size(), valueParcel);
+  bytes.replace(4096 + 2000, valueParcel.size(), valueParcel);
+  // Parcels as the sender sends them: 21, the kind, then chunk 0 (index 2,
+  // damaged; its resend is 3), 22, chunk 1 (5, damaged; again 6), 22,
+  // chunk 2, 23, and 24.
+  Line line;
+  FaultProxy proxy(line.senderSide.second.native_handle(), line.receiverSide.first.native_handle(),
+                   [](size_t i) { return i == 2 || i == 5 ? Act::DamageHeader : Act::Forward; },
+                   [](size_t) { return false; });
+  Sender sender(std::move(line.senderSide.first), {{2, bytes}});
+  Receiver receiver(std::move(line.receiverSide.second), kQuick);
+  receiver.Start();
+  sender.Start();
+  sender.Join();
+  receiver.Join();
+  EXPECT_EQ(sender.Result(), 1);
+  EXPECT_TRUE(receiver.ended);
+  EXPECT_EQ(receiver.fileCount[2], 1);
+  EXPECT_TRUE(receiver.files[2] == bytes) << receiver.files[2].size() << " bytes received of " << bytes.size();
+  // Each packet once, in turn; each damaged chunk cost one resend.
+  const std::vector<Packet> clean = {{4, TrnMarkFileStart}, {4, 2},    {4096, -1}, {4, TrnMarkNextChunk},
+                                     {4096, -1}, {4, TrnMarkNextChunk}, {3996, -1}, {4, TrnMarkLastChunk},
+                                     {4, TrnMarkTransferEnd}};
+  EXPECT_EQ(receiver.packets, clean);
+  EXPECT_EQ(proxy.Parcels(), clean.size() + 2);
+}
+
 TEST(TransferFaults, ASenderWithoutReceiptsGivesUpAfterFiveAttemptsAndTheExchangeEnds) {
   Line line;
   // The file start and the kind pass; every later parcel is lost.

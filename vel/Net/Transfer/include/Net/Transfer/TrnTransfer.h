@@ -59,11 +59,25 @@ class ParcelBuffer {
   // False, with nothing stored, when the bytes do not fit behind what is
   // buffered: the connection then ends as failed.
   bool Append(std::string_view bytes);
-  // The first intact parcel whose data length is at most `maxData`; it and
-  // everything before it leave the buffer. Without one, the bytes before
-  // the first candidate that may still complete leave the buffer (they can
-  // begin no parcel) and the rest stays.
-  std::optional<Parcel> Take(size_t maxData);
+  // The numbers the peer's next parcel can carry: 0 before any parcel was
+  // delivered; afterwards the one after the last delivered, or the last
+  // one again (a resend whose receipt was lost). The peer numbers its
+  // parcels by its count of receipts, so no other number is the peer's.
+  struct Next {
+    std::optional<uint32_t> lastDelivered;
+    bool Fits(uint32_t number) const {
+      return lastDelivered ? number == *lastDelivered || number == *lastDelivered + 1 : number == 0;
+    }
+  };
+  // The first intact parcel whose data length is at most `maxData` (and,
+  // with `next`, whose number fits it); it and everything before it leave
+  // the buffer. Without one, the bytes before the first candidate that may
+  // still complete leave the buffer (they can begin no parcel) and the
+  // rest stays. A file's bytes can hold what looks like a whole parcel (a
+  // start byte and sixteen zeros is an empty parcel 0): when the parcel
+  // around them is damaged, the scan meets them, and only the number tells
+  // them apart.
+  std::optional<Parcel> Take(size_t maxData, std::optional<Next> next = std::nullopt);
   size_t Size() const { return fill_; }
   size_t Room() const { return kReceiveBufferSize - fill_; }
 
@@ -137,8 +151,9 @@ class CTrnTransfer {
 
   // 1 and the data of one intact parcel of at most `maxData` bytes; 0 when no
   // complete parcel is buffered yet or the read failed (Failed() then says
-  // so). A parcel with the number of the last one delivered is acknowledged
-  // again and not delivered.
+  // so). Only the peer's next number or the last one's counts as a parcel
+  // (ParcelBuffer::Next); a parcel with the number of the last one
+  // delivered is acknowledged again and not delivered.
   int ReadPacket(std::string& data, size_t maxData = kMaxDataParcel);
   // The value of a packet of exactly 4 bytes; −1 for another length or when
   // no packet could be read.
