@@ -287,8 +287,11 @@ TEST_F(NotificationTest, RolesAreOfferedWhileTheGameRunsAndARefreshRequestWaitsF
   EXPECT_FALSE(a.WaitFor("TRN_ASSIGNMENT_START", 700));
   // Both log on and have no roles: each pass offers the roles, and the
   // first pass takes the waiting refresh request for both of them, once.
-  a.Send(std::string("CLIENT42\0", 9), port);
+  // The second pupil's user is there first, so that both log-ons come
+  // together (a pass between them would hand the request to the first
+  // alone).
   Insert("INSERT INTO Users (Pupil_ID, Surname) VALUES (43, 'Petrov')");
+  a.Send(std::string("CLIENT42\0", 9), port);
   b.Send(std::string("CLIENT43\0", 9), port);
   ASSERT_TRUE(Eventually([&] { return Part(kPupil)->DB_id == 42 && Part(kOther)->DB_id == 43; }));
   for (UdpPupil* p : {&a, &b}) {
