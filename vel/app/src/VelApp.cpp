@@ -92,10 +92,9 @@ constexpr unsigned kStopFlagTimer = 3;
 // A stop asked for by a signal is seen within a second: nobody watches that
 // delay, and a longer poll wakes the idle program less often.
 constexpr unsigned kStopFlagPollMs = 1000;
-// The model's server ends the calls it answers at the shut-down: those
-// refused by the closed model at once, one already in the model with the
-// results database's calls it makes.
-constexpr uint32_t kRpcServerStopTimeoutMs = 10000;
+// The calls in the model's routines at the shut-down end with the results
+// database's calls they make.
+constexpr uint32_t kRpcServerCloseWaitMs = 10000;
 
 // The start-up's boxes are topmost; their texts are the program's own
 // (1251) and are shown in the interface's code page. Nobody reads them in
@@ -634,13 +633,14 @@ int TVelApp::TermInstance(int status) {
   TeamLink().reports.Reset();
   ReleaseModelAtExit(ViewOnlyStart());
   UnloadTopology();
-  // The model closes: remote calls waiting for it are refused from here on,
-  // and the model's server stops answering before the game's state goes with
-  // the application (a pupil's log-off arriving now would otherwise run on
-  // that state as it goes).
+  // The model closes: remote calls waiting for it (the pupils' log-offs as
+  // the game ends) and later ones are answered without their routines, and
+  // the calls already in one are waited for, before the game's state goes
+  // with the application; a call running then would run on that state as
+  // it goes.
   ModelLock::Instance().ReleaseOwned();
-  if (!CallWithTimeout([] { RpcServerStop(); }, kRpcServerStopTimeoutMs))
-    LogThreadLeftRunning("сервера модели", kRpcServerStopTimeoutMs);
+  if (!RpcServerClose(kRpcServerCloseWaitMs))
+    LogError("Вызовы сервера модели не завершились за %u мс", kRpcServerCloseWaitMs);
   return status;
 }
 

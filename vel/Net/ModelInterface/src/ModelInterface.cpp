@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <exception>
 #include <mutex>
-#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -27,6 +26,17 @@ namespace {
 
 enum class Frame { LOCK, LOCK_C0, LOCK_C0_M0, SERVER_C0_M0, FREE };
 
+// The shut-down's close of the interface, and the calls inside a routine's
+// frame (trivially destructible: calls that come while the process ends
+// still read them).
+std::atomic<bool> g_closed{false};
+std::atomic<int> g_inFrame{0};
+
+struct InFrame {
+  InFrame() { ++g_inFrame; }
+  ~InFrame() { --g_inFrame; }
+};
+
 // The routines that answer at once in the exchange mode of this
 // workstation, before they touch the model.
 bool AnswersAtOnce(Frame frame) {
@@ -44,15 +54,18 @@ template <Frame F, auto Routine, class Ret, class... P>
 bool Serve(qz::ByteReader& in, qz::ByteWriter& out) {
   rpc::ServerCall<Ret, P...> call;
   if (!call.Read(in)) return false;
-  if (!AnswersAtOnce(F)) {
+  // Counted before the close is looked at: the close waits for every call
+  // that saw the interface open. Once it is closed (the program shuts down)
+  // a call is answered at once, as the routines that answer at once are,
+  // without touching the model or the game's state, which go.
+  const InFrame inFrame;
+  if (!g_closed && !AnswersAtOnce(F)) {
     if constexpr (F == Frame::FREE) {
       call.Invoke(Routine);
     } else {
-      // A call that waited for the model while the program shut down finds
-      // it closed: it is answered with the server's fault, not run.
+      // The model closed while the call waited for it: the same at-once answer.
       CNetFuncSync sync;
-      if (!sync.Open()) throw std::runtime_error("the model is closed");
-      call.Invoke(Routine);
+      if (sync.Open()) call.Invoke(Routine);
     }
   }
   call.Write(out);
@@ -145,11 +158,14 @@ int32_t RpcServerStartOn(uint32_t address, uint16_t port, size_t bufferLimit) {
 
 bool RpcServerStarted() { return g_serverStarted; }
 
-void RpcServerStop() {
-  std::lock_guard<std::mutex> guard(g_serverLock);
-  if (!g_server || !g_serverStarted) return;
-  g_server->Stop();
-  g_serverStarted = false;
+bool RpcServerClose(uint32_t waitMs) {
+  modelif::g_closed = true;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+  while (modelif::g_inFrame > 0) {
+    if (std::chrono::steady_clock::now() >= until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
 }
 
 int32_t RpcClientBind(const char* address) {

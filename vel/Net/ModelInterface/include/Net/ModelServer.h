@@ -30,11 +30,13 @@ int32_t RpcServerStart(size_t bufferLimit = 0);
 // name another address.
 int32_t RpcServerStartOn(uint32_t address, uint16_t port, size_t bufferLimit = 0);
 bool RpcServerStarted();
-// At the shut-down, once the model is closed (ModelLock::ReleaseOwned) and
-// before the game's state goes: the server stops listening and waits for
-// the calls it is answering, so that none runs on the state that goes.
-// Calls that waited for the model are answered with a fault.
-void RpcServerStop();
+// At the process's shut-down, once the model is closed
+// (ModelLock::ReleaseOwned) and before the game's state goes: every later
+// call is answered at once, as the routines that answer at once are,
+// without its routine (the server goes on listening, so a pupil that logs
+// off just then is answered, not cut off), and the calls already in a
+// routine are waited for, up to `waitMs`. True when none was left.
+bool RpcServerClose(uint32_t waitMs);
 
 // Binds the client to the server at `address` (host name or dotted IPv4
 // address): caches the server's address on the first call, names the
