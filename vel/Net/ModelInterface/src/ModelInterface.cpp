@@ -27,8 +27,10 @@ namespace {
 enum class Frame { LOCK, LOCK_C0, LOCK_C0_M0, SERVER_C0_M0, FREE };
 
 // The shut-down's close of the interface, and the calls inside a routine's
-// frame (trivially destructible: calls that come while the process ends
-// still read them).
+// frame. They belong to the process's server (as the server itself below),
+// not to a game: they must outlive the game's state, whose end they guard,
+// and stay trivially destructible, since calls that come while the process
+// ends still read them.
 std::atomic<bool> g_closed{false};
 std::atomic<int> g_inFrame{0};
 
