@@ -57,6 +57,15 @@ void ModelLock::ReleaseOwned() {
   cv_.notify_all();
 }
 
+void ModelLock::Close() {
+  const uint32_t self = plat::CurrentThreadId();
+  std::lock_guard<std::mutex> guard(m_);
+  if (owner_ != self) return;
+  closed_ = true;
+  serving_ = nextTicket_;
+  cv_.notify_all();
+}
+
 bool ModelLock::Enter() {
   const uint32_t self = plat::CurrentThreadId();
   std::unique_lock<std::mutex> guard(m_);

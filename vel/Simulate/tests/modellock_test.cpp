@@ -143,6 +143,32 @@ TEST(ModelLockTest, TheShutDownRefusesTheWaitingAndLaterThreadsUntilTheNextStart
   lock.ReleaseOwned();
 }
 
+// The shut-down's close while the owner still holds the model: a thread
+// waiting to enter and a later one are refused at once (the owner may be
+// joining them), the owner's own entries pass, and the release that follows
+// leaves it closed. Another thread cannot close it.
+TEST(ModelLockTest, TheCloseRefusesOtherThreadsWhileTheOwnerStillHoldsTheModel) {
+  ModelLock lock;
+  lock.CreateOwned();
+  std::thread([&] { lock.Close(); }).join();
+  EXPECT_FALSE(lock.Closed());
+  std::atomic<bool> entered{true};
+  std::thread waiting([&] { entered = lock.Enter(); });
+  WaitForWaiters(lock, 1);
+  lock.Close();
+  waiting.join();
+  EXPECT_FALSE(entered.load());
+  EXPECT_TRUE(lock.HeldByCaller());
+  ASSERT_TRUE(lock.Enter());
+  lock.Leave();
+  EXPECT_TRUE(lock.HeldByCaller());
+  std::thread([&] { EXPECT_FALSE(lock.Enter()); }).join();
+  EXPECT_EQ(lock.Waiting(), 0u);
+  lock.ReleaseOwned();
+  EXPECT_FALSE(lock.HeldByCaller());
+  EXPECT_TRUE(lock.Closed());
+}
+
 // A remote call's entry after the close: not open, nothing held.
 TEST(CNetFuncSyncTest, AfterTheShutDownAnotherThreadsEntryIsNotOpen) {
   ModelLock& lock = ModelLock::Instance();

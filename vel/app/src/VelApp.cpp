@@ -605,6 +605,10 @@ bool TVelApp::CloseApplication() {
 int TVelApp::TermInstance(int status) {
   if (terminated_) return status;
   terminated_ = true;
+  // From here no other thread enters the model: the threads stopped below
+  // (the teacher's notification thread logging a pupil off) are refused
+  // instead of waiting for the lock this thread holds while it joins them.
+  ModelLock::Instance().Close();
   DeleteMainFrame();
   ShutdownLanguage();
   switch (CurrentTeamMode().Mode) {

@@ -32,6 +32,11 @@ class ModelLock {
   // enter it and those that come later are refused, since the model they
   // would work on goes away with the program.
   void ReleaseOwned();
+  // The shut-down begins: on the owner thread, closes the model while the
+  // owner keeps holding it. Threads waiting to enter and later ones are
+  // refused, so a thread that the shut-down stops and joins never waits for
+  // the lock its joiner holds. ReleaseOwned then lets the lock go.
+  void Close();
 
   // Enter and leave, re-entrant; waiting threads are served first come,
   // first served. False, without entering, once the model is closed.
@@ -44,7 +49,7 @@ class ModelLock {
   void Yield();
 
   bool Active() const;
-  // Closed by the shut-down's ReleaseOwned, until a CreateOwned.
+  // Closed by the shut-down's Close or ReleaseOwned, until a CreateOwned.
   bool Closed() const;
   bool IsOwnerThread() const;
   uint32_t OwnerThreadId() const;
