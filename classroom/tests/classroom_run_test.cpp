@@ -82,14 +82,14 @@ std::vector<std::string> Pupil1Clicks() {
   return {plat::ToUtf8("___СУ_"), plat::ToUtf8("=Ч"), plat::ToUtf8("=Ч2"), plat::ToUtf8("AЧ")};
 }
 
-// Pupil 1's window shows the route from the server's slices: a slice of
-// Березино opened the route's signal (the entry signal Ч, or the exit
-// signal Ч2 when the train had passed Ч before pupil 1 joined), and its
-// slices carried the byte of IIП, the route's track; they were applied in
-// the order of the game seconds they were sent at.
+// Pupil 1's window shows its route from the server's slices: a slice of
+// Березино opened the exit signal Ч2, which only pupil 1's exit route
+// opens (the entry route is the recording channel's), and its slices
+// carried the byte of IIП, the route's track; they were applied in the
+// order of the game seconds they were sent at.
 void ExpectRouteInPupil1Slices(const std::string& said) {
-  for (const char* shown : {"pupil 1's slice opened the route's signal: Срез станции 12340 секунды [0-9]+: "
-                            "\\[[0-9]+\\]Ч2?=1\n",
+  for (const char* shown : {"pupil 1's slice opened its exit route's signal: Срез станции 12340 секунды [0-9]+: "
+                            "\\[[0-9]+\\]Ч2=1\n",
                             "pupil 1's slice carried IIП: Срез станции 12340 секунды [0-9]+: \\[[0-9]+\\]IIП=[0-9]+\n"})
     EXPECT_TRUE(std::regex_search(said, std::regex(plat::ToUtf8(shown)))) << said;
   EXPECT_EQ(said.find("pupil 1's slices in order:"), std::string::npos) << said;

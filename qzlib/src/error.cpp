@@ -28,6 +28,9 @@ constexpr int kVersionMajor = VEL_VERSION_MAJOR;
 constexpr int kVersionMinor = VEL_VERSION_MINOR;
 constexpr int kVersionBuild = VEL_VERSION_BUILD;
 constexpr mode_t kErrFileMode = 0640;
+// How long the fatal stop after a crash signal may take before the process
+// is ended without it: the error window closes itself after 15 s.
+constexpr unsigned kCrashStopSeconds = 30;
 
 std::atomic<pid_t> g_mainThread{0};
 std::atomic<bool> g_inFailure{false};
@@ -192,6 +195,13 @@ extern "C" void OnCrashSignal(int sig, siginfo_t* info, void* context) {
   // Back to the default action first: a second fault in the stop itself then
   // ends the process rather than looping.
   std::signal(sig, SIG_DFL);
+  // The stop runs in a program that has just failed: the failed code may
+  // hold the allocator's or another lock that the stop needs, and it would
+  // then wait for ever (holding the model's port, so that a restarted
+  // instance could not start). An alarm at its default action ends the
+  // process when the stop has not ended it in time.
+  std::signal(SIGALRM, SIG_DFL);
+  ::alarm(kCrashStopSeconds);
   SystemFailureSeh(sig, info, context);
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <regex>
 #include <set>
@@ -86,6 +87,24 @@ TEST_F(FatalStop, CrashSignalsAndTerminateEndTheSameWay) {
   EXPECT_EXIT({ InstallCrashHandlers(); std::thread([] { InstallThreadCrashHandlers(); throw 5; }).join(); },
               ::testing::ExitedWithCode(77), "");
   EXPECT_EQ(Read("system.err").rfind("Критическая ошибка (term_func)", 0), 0u);
+}
+
+// A stop after a crash signal that cannot finish (here a flush hook that
+// never returns, as a stop waiting for a lock the failed code holds) does
+// not keep the process: it ends by the alarm within its bound, its record
+// already written.
+TEST_F(FatalStop, AStopAfterACrashSignalThatHangsEndsWithinItsBound) {
+  SetErrorFolder(folder_.string());
+  EXPECT_EXIT(
+      {
+        InstallCrashHandlers();
+        fatal_hooks::AddFlush([] {
+          for (;;) ::pause();
+        });
+        std::raise(SIGSEGV);
+      },
+      ::testing::KilledBySignal(SIGALRM), "");
+  EXPECT_NE(Read("system.err").find("Обнаружена критическая ошибка"), std::string::npos);
 }
 
 TEST_F(FatalStop, DumpsOfOneSecondGetDistinctNumbers) {
