@@ -44,26 +44,27 @@ void ModelLock::CreateOwned() {
   EnterLocked(guard, self);
 }
 
+void ModelLock::CloseLocked() {
+  closed_ = true;
+  // The waiters go without the lock: their tickets never come up.
+  serving_ = nextTicket_;
+  cv_.notify_all();
+}
+
 void ModelLock::ReleaseOwned() {
   const uint32_t self = plat::CurrentThreadId();
   std::unique_lock<std::mutex> guard(m_);
   if (owner_ != self) return;
   active_ = false;
-  closed_ = true;
-  // The waiters go without the lock: their tickets never come up.
-  serving_ = nextTicket_;
+  CloseLocked();
   int depth = 0;
   LeaveAllLocked(self, depth);
-  cv_.notify_all();
 }
 
 void ModelLock::Close() {
   const uint32_t self = plat::CurrentThreadId();
   std::lock_guard<std::mutex> guard(m_);
-  if (owner_ != self) return;
-  closed_ = true;
-  serving_ = nextTicket_;
-  cv_.notify_all();
+  if (owner_ == self) CloseLocked();
 }
 
 bool ModelLock::Enter() {

@@ -70,6 +70,8 @@ class ModelLock {
   // False when the model was closed before or while waiting.
   bool EnterLocked(std::unique_lock<std::mutex>& guard, uint32_t self);
   void LeaveAllLocked(uint32_t self, int& depth);
+  // Refuses the waiting threads and every later one (m_ held).
+  void CloseLocked();
 
   mutable std::mutex m_;
   std::condition_variable cv_;
