@@ -15,10 +15,12 @@
 // A TCP stream is cut into the units of its protocol (KIND "frames": the
 // peer exchange's frames; "parcels": the start-up transfer's parcels and
 // receipts; "plain", the default: no units, passed as it comes) and, with a
-// generator seeded by --seed and the stream's order, about one unit in
-// EVERY (default --every, 25) is dropped, sent twice, held back behind the next
-// one, or damaged (one bit flipped, which the protocol's sums must find),
-// at most MOST (default --most, 6) of each per stream. FAULTS names the
+// generator seeded by --seed and the stream's order, one unit in each run of
+// EVERY (default --every, 25; at a random place in the run) is dropped, sent
+// twice, held back behind the next one, or damaged (one bit flipped, which
+// the protocol's sums must find), at most MOST (default --most, 6) of each
+// per stream. The kinds take turns (the one done least so far goes first),
+// so a stream of 4 × EVERY units has had each. FAULTS names the
 // faults a port's streams get (default all): d dropped, u sent twice, h
 // held back, x damaged. Every fault is one line on
 // standard output; at the end, one line per stream with its counts. Ends
@@ -146,6 +148,8 @@ struct Direction {
   std::vector<uint8_t> in, out, held;
   Clock::time_point heldSince, lastInput;
   uint64_t units = 0;
+  // The faulty unit of the current run of `every` units, and the run's end.
+  uint64_t nextFaulty = 0, runEnd = 0;
   int faults[FaultKinds] = {};
 
   void Emit(const std::vector<uint8_t>& unit) { out.insert(out.end(), unit.begin(), unit.end()); }
@@ -165,10 +169,13 @@ struct Direction {
   }
   void Take(std::vector<uint8_t> unit) {
     ++units;
-    const bool faulty = every > 0 && random() % static_cast<unsigned>(every) == 0;
-    const int fault = static_cast<int>(random() % FaultKinds);
+    if (every > 0 && units > runEnd) {
+      nextFaulty = runEnd + 1 + random() % static_cast<unsigned>(every);
+      runEnd += static_cast<uint64_t>(every);
+    }
+    const int fault = every > 0 && units == nextFaulty ? NextFault() : -1;
     const uint32_t spot = random();
-    if (!faulty || !(allowed & (1u << fault)) || faults[fault] >= most || (fault == Reorder && !held.empty())) {
+    if (fault < 0) {
       Emit(unit);
       ReleaseHeld();
       return;
@@ -194,6 +201,19 @@ struct Direction {
         break;
     }
     ReleaseHeld();
+  }
+  // The kind of the next fault: of the kinds still allowed, the one done
+  // least so far, ties taken from a random start; -1 when none is left (a
+  // unit is not held back while another is held).
+  int NextFault() {
+    const unsigned start = random() % FaultKinds;
+    int best = -1;
+    for (unsigned i = 0; i < FaultKinds; ++i) {
+      const int k = static_cast<int>((start + i) % FaultKinds);
+      if (!(allowed & (1u << k)) || faults[k] >= most || (k == Reorder && !held.empty())) continue;
+      if (best < 0 || faults[k] < faults[best]) best = k;
+    }
+    return best;
   }
   // Cuts what came into units.
   void Split(Clock::time_point now) {
