@@ -282,6 +282,7 @@ void TDC::FrameRect(const TRect& r, const TBrush& brush) {
 void TDC::Polygon(const TPoint* points, int count) {
   if (!points || count < 2) return;
   QPolygon poly;
+  poly.reserve(count);
   for (int i = 0; i < count; ++i) poly << QPoint(points[i].x, points[i].y);
   impl_->painter->drawPolygon(poly, Qt::OddEvenFill);
 }
@@ -289,6 +290,7 @@ void TDC::Polygon(const TPoint* points, int count) {
 void TDC::Polyline(const TPoint* points, int count) {
   if (!points || count < 2) return;
   QPolygon poly;
+  poly.reserve(count);
   for (int i = 0; i < count; ++i) poly << QPoint(points[i].x, points[i].y);
   impl_->painter->drawPolyline(poly);
 }
@@ -305,6 +307,23 @@ void TDC::SetPixel(int x, int y, TColor c) {
   const QPen pen = p->pen();
   p->setPen(ToQColor(c));
   p->drawPoint(x, y);
+  p->setPen(pen);
+}
+
+void TDC::SetPixels(const TPoint* points, int count, TColor c) {
+  if (!points || count < 1) return;
+  if (impl_->image) {
+    for (int i = 0; i < count; ++i) SetPixel(points[i].x, points[i].y, c);
+    return;
+  }
+  // One pen for all the points, drawn in one call.
+  QPainter* p = impl_->painter;
+  QPolygon spots;
+  spots.reserve(count);
+  for (int i = 0; i < count; ++i) spots << QPoint(points[i].x, points[i].y);
+  const QPen pen = p->pen();
+  p->setPen(ToQColor(c));
+  p->drawPoints(spots);
   p->setPen(pen);
 }
 

@@ -136,12 +136,23 @@ void TStatusBar::EvSize(unsigned, const TSize&) { LayoutSession(); }
 
 void TStatusBar::EvTimer(unsigned timerId) {
   if (timerId != kRefreshTimer) return;
-  bool changed = false;
-  for (const auto& g : gadgets_) changed |= g->Refresh();
-  if (changed) LayoutSession();
+  std::vector<const TGadget*> changed;
+  for (const auto& g : gadgets_)
+    if (g->Refresh()) changed.push_back(g.get());
+  if (changed.empty()) return;
+  // A new text that keeps its gadget's width is painted in its own place
+  // (the clock's, once a second); one that asks for another width places
+  // the gadgets again.
+  TMemoryDC probe(1, 1);
+  probe.SelectObject(font_);
+  for (const TGadget* g : changed) {
+    const int w = g->DesiredWidth(probe);
+    if (g->GetBounds().IsEmpty() || (w > 0 && w != g->GetBounds().Width())) return LayoutSession();
+  }
+  for (const TGadget* g : changed) InvalidateRect(g->GetBounds());
 }
 
-void TStatusBar::Paint(TDC& dc, bool, TRect&) {
+void TStatusBar::Paint(TDC& dc, bool, TRect& rect) {
   TRect all = GetClientRect();
   dc.FillRect(all, TBrush(Rgb(240, 240, 240)));
   dc.SelectObject(font_);
@@ -149,7 +160,9 @@ void TStatusBar::Paint(TDC& dc, bool, TRect&) {
   dc.SetTextColor(Rgb(0, 0, 0));
   for (const auto& g : gadgets_) {
     TRect r = g->GetBounds();
-    if (r.IsEmpty()) continue;
+    // A gadget draws only within its place: one outside the painted
+    // rectangle would be clipped away whole.
+    if (r.IsEmpty() || (r & rect).IsEmpty()) continue;
     if (style_ != None) {
       dc.SelectObject(TPen(Rgb(160, 160, 160)));
       dc.MoveTo(r.left, r.bottom - 1);

@@ -286,7 +286,7 @@ void TWindow::CreateScreenObject() {
   QWidget* parentWidget = OwnerWidget(parent_);
   bool child = (Attr.Style & WS_CHILD) && parentWidget;
   auto* w = new TWindowWidget(this, child ? parentWidget : nullptr);
-  if (PaintsEachUpdateRect()) w->setAttribute(Qt::WA_OpaquePaintEvent);
+  if (PaintsWholeUpdateRect()) w->setAttribute(Qt::WA_OpaquePaintEvent);
   if (!child && parentWidget) {
     // An owned top-level window: kept above its owner.
     w->setParent(parentWidget, Qt::Window);

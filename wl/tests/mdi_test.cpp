@@ -1,6 +1,9 @@
 // Menus, the MDI frame with its client and children, and status bars.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QEventLoop>
+
 #include <cstring>
 
 #include "test_support.h"
@@ -168,6 +171,59 @@ TEST(MdiTest, StatusBarGadgetsAndToolTips) {
   EXPECT_EQ(bar->RequestToolTipText(6), "");
   // The bar lies below the client.
   EXPECT_GE(bar->GetWindowRect().top, client->GetWindowRect().bottom);
+}
+
+// Runs the loop until `done` holds, or a generous safety limit passes (the
+// bar's one-second timer wakes each wait).
+template <typename F>
+bool PumpUntil(F done) {
+  for (int i = 0; i < 200 && !done(); ++i) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  return done();
+}
+
+// A bar that notes what it is asked to paint.
+class PaintedBar : public TStatusBar {
+ public:
+  using TStatusBar::TStatusBar;
+  void Paint(TDC& dc, bool erase, TRect& rect) override {
+    painted.push_back(rect);
+    TStatusBar::Paint(dc, erase, rect);
+  }
+  std::vector<TRect> painted;
+};
+
+// A clock whose new text keeps its width paints only its own place each
+// second; a text that needs another width places the gadgets again and
+// paints the whole bar.
+TEST(MdiTest, AStatusBarPaintsAgainOnlyTheTimeGadgetsThatChanged) {
+  EnsureToolkit();
+  for (bool growing : {false, true}) {
+    auto* client = new TMDIClient;
+    TDecoratedMDIFrame frame("frame", 0u, *client);
+    auto* bar = new PaintedBar(&frame);
+    int n = 0;
+    bar->Insert(std::make_unique<TTimeGadget>(5, [&n, growing] {
+      ++n;
+      return growing ? std::string(static_cast<size_t>(n), '8') : (n % 2 ? "08:00:01" : "08:00:02");
+    }, "08:00:00"));
+    bar->Insert(std::make_unique<TTextGadget>(6, "Готов", 10));
+    frame.Insert(*bar, TDecoratedMDIFrame::Bottom);
+    ASSERT_TRUE(frame.Create());
+    frame.Show(SW_SHOWNORMAL);
+    frame.MoveWindow(TRect(0, 0, 400, 300));
+    wt::Pump();
+    ASSERT_TRUE(PumpUntil([&] { return n >= 1 && !bar->painted.empty(); }));
+    const int seen = n;
+    wt::Pump();
+    bar->painted.clear();
+    ASSERT_TRUE(PumpUntil([&] { return n > seen && !bar->painted.empty(); })) << growing;
+    const TRect clock = bar->GadgetWithId(5)->GetBounds();
+    if (growing) {
+      EXPECT_EQ(bar->painted.front(), bar->GetClientRect()) << growing;
+    } else {
+      EXPECT_EQ(bar->painted, (std::vector<TRect>{clock}));
+    }
+  }
 }
 
 }  // namespace

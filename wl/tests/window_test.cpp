@@ -4,6 +4,7 @@
 #include <functional>
 
 #include <QApplication>
+#include <QImage>
 #include <QCoreApplication>
 #include <QPushButton>
 #include <QEventLoop>
@@ -252,16 +253,19 @@ TEST(WindowTest, RealMessageBoxIsAnsweredByItsDefaultButton) {
 // ordinary window gets one Paint of the rectangle that bounds them.
 class PaintLog : public TWindow {
  public:
-  explicit PaintLog(bool eachRect, TWindow* parent = nullptr) : TWindow(parent, "paint"), eachRect_(eachRect) {
+  explicit PaintLog(bool eachRect, TWindow* parent = nullptr, bool wholeRect = false)
+      : TWindow(parent, "paint"), eachRect_(eachRect), wholeRect_(wholeRect) {
     Attr.W = parent ? 200 : 400;
     Attr.H = parent ? 100 : 300;
   }
   void Paint(TDC&, bool, TRect& rect) override { painted.push_back(rect); }
   bool PaintsEachUpdateRect() const override { return eachRect_; }
+  bool PaintsWholeUpdateRect() const override { return eachRect_ || wholeRect_; }
   std::vector<TRect> painted;
 
  private:
   bool eachRect_;
+  bool wholeRect_;
 };
 
 TEST(WindowTest, AWindowThatAsksForItPaintsEachScatteredPlaceOnItsOwn) {
@@ -293,11 +297,16 @@ TEST(WindowTest, AWindowThatAsksForItPaintsEachScatteredPlaceOnItsOwn) {
 }
 
 // Such a window covers what it is given, so a change in it paints nothing
-// of the window beneath; an ordinary child lets its parent paint first.
+// of the window beneath, and so does one that only says it covers its
+// rectangle; an ordinary child lets its parent paint first.
 TEST(WindowTest, AWindowThatPaintsItsRectanglesWholeIsPaintedWithoutItsParent) {
-  for (bool eachRect : {true, false}) {
+  struct Case {
+    bool eachRect, wholeRect, parentPainted;
+  };
+  for (const Case c : {Case{true, false, false}, Case{false, true, false}, Case{false, false, true}}) {
+    const int name = c.eachRect * 2 + c.wholeRect;  // names the case in the messages
     PaintLog parent(false);
-    auto* child = new PaintLog(eachRect, &parent);  // the parent deletes it
+    auto* child = new PaintLog(c.eachRect, &parent, c.wholeRect);  // the parent deletes it
     ASSERT_TRUE(parent.Create());
     parent.Show(SW_SHOW);
     RunUntil([&] { return !parent.painted.empty() && !child->painted.empty(); });
@@ -307,9 +316,60 @@ TEST(WindowTest, AWindowThatPaintsItsRectanglesWholeIsPaintedWithoutItsParent) {
     child->InvalidateRect(TRect(10, 10, 20, 20));
     RunUntil([&] { return !child->painted.empty(); });
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-    EXPECT_EQ(child->painted, (std::vector<TRect>{TRect(10, 10, 20, 20)})) << eachRect;
-    EXPECT_EQ(parent.painted.empty(), eachRect) << eachRect;
+    EXPECT_EQ(child->painted, (std::vector<TRect>{TRect(10, 10, 20, 20)})) << name;
+    EXPECT_EQ(!parent.painted.empty(), c.parentPainted) << name;
   }
+}
+
+// Points set in one call are the pixels that setting each of them makes,
+// through the window's mapping: two windows, one painted each way.
+class PointsPainter : public TWindow {
+ public:
+  explicit PointsPainter(bool together) : TWindow(nullptr, "points"), together_(together) {
+    Attr.W = 40;
+    Attr.H = 30;
+  }
+  void Paint(TDC& dc, bool, TRect& rect) override {
+    dc.FillRect(rect, TBrush(Rgb(255, 255, 255)));
+    dc.SetViewportOrg(TPoint(5, 3));
+    const TPoint points[] = {{0, 0}, {2, 0}, {2, 1}, {30, 20}, {2, 1}, {-5, -3}};
+    if (together_) {
+      dc.SetPixels(points, 6, Rgb(255, 0, 0));
+    } else {
+      for (const TPoint& p : points) dc.SetPixel(p.x, p.y, Rgb(255, 0, 0));
+    }
+    dc.SetViewportOrg(TPoint(0, 0));
+    // The pen of the context is the one it had.
+    dc.MoveTo(0, 29);
+    dc.LineTo(40, 29);
+    ++paints;
+  }
+  int paints = 0;
+
+ private:
+  bool together_;
+};
+
+TEST(DcTest, PointsSetTogetherAreThePixelsEachSetAlone) {
+  std::vector<QImage> shots;
+  for (bool together : {true, false}) {
+    PointsPainter w(together);
+    ASSERT_TRUE(w.Create());
+    w.Show(SW_SHOW);
+    RunUntil([&w] { return w.paints > 0; });
+    const std::string path = wltest::ScreenshotPath(together ? "points_together.png" : "points_alone.png");
+    ASSERT_TRUE(wt::SaveScreenshot(w, path));
+    shots.emplace_back(QString::fromStdString(path));
+    ASSERT_FALSE(shots.back().isNull());
+  }
+  const QImage& together = shots[0];
+  EXPECT_EQ(together.pixelColor(5, 3), QColor(255, 0, 0));
+  EXPECT_EQ(together.pixelColor(7, 4), QColor(255, 0, 0));
+  EXPECT_EQ(together.pixelColor(35, 23), QColor(255, 0, 0));
+  EXPECT_EQ(together.pixelColor(0, 0), QColor(255, 0, 0));
+  EXPECT_EQ(together.pixelColor(6, 3), QColor(255, 255, 255));
+  EXPECT_EQ(together.pixelColor(10, 29), QColor(0, 0, 0));
+  EXPECT_EQ(together.convertToFormat(QImage::Format_RGB32), shots[1].convertToFormat(QImage::Format_RGB32));
 }
 
 TEST(DcTest, RectanglesCoverTheirPixelsExactly) {

@@ -422,7 +422,7 @@ void DrawPolygonsAt(wl::TDC& dc, std::vector<IconPolygon> polygons, wl::TPoint c
         dc.Polygon(points.data(), static_cast<int>(points.size()));
         // Every vertex is a pixel of the region; the outline's rasteriser
         // may leave out the end pixel of a slanted edge.
-        for (const wl::TPoint& p : points) dc.SetPixel(p.x, p.y, rgb);
+        dc.SetPixels(points.data(), static_cast<int>(points.size()), rgb);
       }
       for (wl::TPoint& p : points) p.x = ClampedCoordinate(static_cast<long long>(p.x) + step);
     }

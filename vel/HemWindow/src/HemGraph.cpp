@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "Hem/HemColors.h"
 #include "Hem/HemEvents.h"
@@ -344,11 +345,14 @@ void THemGraph::Paint(wl::TDC& dc, bool, wl::TRect& rect) {
   dc.SaveDC();
   dc.IntersectClipRect(wl::TRect(cursor_.x - 1, client.top, cursor_.x + 5, client.bottom));
   dc.SelectObject(wl::TPen(ScreenColor(c, kItemTimeLine), 1));
+  // Each zigzag ends where the next begins: one line through them all
+  // sets the same pixels as a line for each.
   const int32_t x = cursor_.x;
-  for (int32_t y = client.top + cursor_.phase - 16; y < client.bottom + 16; y += 8) {
-    const wl::TPoint zig[] = {{x, y}, {x + 3, y + 3}, {x, y + 4}, {x + 3, y + 7}, {x, y + 8}};
-    dc.Polyline(zig, 5);
-  }
+  int32_t y = client.top + cursor_.phase - 16;
+  std::vector<wl::TPoint> zigzag{{x, y}};
+  for (; y < client.bottom + 16; y += 8)
+    zigzag.insert(zigzag.end(), {{x + 3, y + 3}, {x, y + 4}, {x + 3, y + 7}, {x, y + 8}});
+  dc.Polyline(zigzag.data(), static_cast<int>(zigzag.size()));
   dc.RestoreDC();
 }
 

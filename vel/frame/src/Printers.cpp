@@ -9,6 +9,7 @@
 #include "FrameCommandRows.h"
 #include "Hem/HemGlobal.h"
 #include "Net/NetShell.h"
+#include "platform/tick.h"
 #include "qzlib/profile.h"
 #include "vel/CommandIds.h"
 #include "wl/lang.h"
@@ -31,6 +32,26 @@ std::string PrinterFile(int kind) {
 }
 
 int g_openPreviews = 0;
+
+// Whether a kind has a printer, as the last ask found it. The enablers ask
+// on every idle turn, and each ask of the desktop costs a connection to its
+// print service: an answer younger than a second is taken as it stands, so
+// a printer installed or taken away shows in the commands within a second.
+// The commands themselves always ask.
+constexpr uint32_t kPrinterAnswerMs = 1000;
+struct PrinterAnswer {
+  bool known = false;
+  bool present = false;
+  uint32_t at = 0;
+};
+std::array<PrinterAnswer, 4> g_printerAnswers;
+
+bool HasPrinterFor(int kind) {
+  if (kind < 0 || kind > 3) return false;
+  const PrinterAnswer& a = g_printerAnswers[static_cast<size_t>(kind)];
+  if (a.known && plat::GetTickCount() - a.at < kPrinterAnswerMs) return a.present;
+  return GetPrinterFor(kind) != nullptr;
+}
 
 bool GraphChildActive(TMDIClient& c) {
   TMDIChild* a = c.GetActiveMDIChild();
@@ -66,9 +87,9 @@ void PrinterSetup(const CommandCall& call, int kind) {
 }
 
 bool PrintEnabled(const CommandCall& c) {
-  return GraphChildActive(c.client) ? GetPrinterFor(kGraph) != nullptr : PrintObjNamesSetting();
+  return GraphChildActive(c.client) ? HasPrinterFor(kGraph) : PrintObjNamesSetting();
 }
-bool PreviewEnabled(const CommandCall& c) { return GraphChildActive(c.client) && GetPrinterFor(kGraph); }
+bool PreviewEnabled(const CommandCall& c) { return GraphChildActive(c.client) && HasPrinterFor(kGraph); }
 bool Russian(const CommandCall& c) { return !c.facts.latvian; }
 
 }  // namespace
@@ -88,14 +109,13 @@ TPrinter* GetPrinterFor(int kind) {
     std::string file = PrinterFile(kind);
     if (!file.empty()) p->LoadSetup(file);
   }
-  if (p->GetError() == TPrinter::kNoDefaultPrinter) {
-    p.reset();
-    return nullptr;
-  }
+  if (p->GetError() == TPrinter::kNoDefaultPrinter) p.reset();
+  g_printerAnswers[static_cast<size_t>(kind)] = {true, p != nullptr, plat::GetTickCount()};
   return p.get();
 }
 
 void RebuildPrinters() {
+  g_printerAnswers = {};
   std::string def = DefaultPrinterName();
   for (auto& p : Printers()) {
     if (!p) continue;
@@ -104,6 +124,7 @@ void RebuildPrinters() {
 }
 
 void DeletePrinters() {
+  g_printerAnswers = {};
   for (auto& p : Printers()) p.reset();
 }
 

@@ -89,6 +89,8 @@ class TDC {
   void Polygon(const TPoint* points, int count);
   void Polyline(const TPoint* points, int count);
   void SetPixel(int x, int y, TColor c);
+  // The points, each set as SetPixel sets it.
+  void SetPixels(const TPoint* points, int count, TColor c);
   // The colour at a logical point; memory contexts only (else 0xFFFFFFFF).
   TColor GetPixel(int x, int y);
   // Blends the whole picture of a memory context over the logical

@@ -240,6 +240,10 @@ class TWindow {
   // window's Paint covers every pixel of the rectangle it is given, so what
   // lies beneath the window is not painted first.
   virtual bool PaintsEachUpdateRect() const { return false; }
+  // Whether Paint covers every pixel of the rectangle it is given, so that
+  // what lies beneath the window (its parent, the frame around it) is not
+  // painted first. A window that paints each update rectangle does.
+  virtual bool PaintsWholeUpdateRect() const { return PaintsEachUpdateRect(); }
   virtual void EvTimer(unsigned timerId);
   virtual void EvSize(unsigned sizeType, const TSize& size);
   virtual void EvEnterIdle(unsigned source, THandle window);

@@ -65,6 +65,9 @@ class THemGraph : public wl::TWindow {
   void SetupWindow() override;
   bool CanClose() override;
   void Paint(wl::TDC& dc, bool erase, wl::TRect& rect) override;
+  // The graph fills its rectangle before it draws: the blinking time
+  // cursor's strip is painted without the layout and the frame beneath.
+  bool PaintsWholeUpdateRect() const override { return true; }
   void EvSize(unsigned sizeType, const wl::TSize& size) override;
   // A new size, from WM_SIZE or from the layout that placed the window
   // (the layer may tell the window later); a size already known does
