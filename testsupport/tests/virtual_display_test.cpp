@@ -36,6 +36,31 @@ TEST(VirtualDisplay, ProgramsStartedSideBySideEachGetADisplayOfTheirOwn) {
   EXPECT_EQ(displays.size(), runs.size());
 }
 
+// Programs in a network namespace of their own (as a classroom's
+// workstations are) and programs outside it, started at once, each get a
+// display of their own too: the X server's abstract socket is one per
+// namespace, so its own choice of a number gave both sides :0.
+TEST(VirtualDisplay, ProgramsInsideAndOutsideANetworkNamespaceGetDisplaysOfTheirOwn) {
+  if (!CanRun()) GTEST_SKIP() << "no Xvfb or xdpyinfo";
+  if (!testsupport::RunTool({"unshare", "-n", "true"}).Succeeded()) GTEST_SKIP() << "no network namespace can be made";
+  std::vector<plat::CapturedRun> runs(6);
+  std::vector<std::thread> starts;
+  for (size_t i = 0; i < runs.size(); ++i)
+    starts.emplace_back([&runs, i] {
+      std::vector<std::string> argv = {testsupport::VirtualDisplayTool(), "sh", "-c",
+                                       "xdpyinfo >/dev/null && sleep 1 && printf %s \"$DISPLAY\""};
+      if (i % 2) argv.insert(argv.begin(), {"unshare", "-n"});
+      runs[i] = testsupport::RunTool(argv);
+    });
+  for (std::thread& t : starts) t.join();
+  std::set<std::string> displays;
+  for (const plat::CapturedRun& run : runs) {
+    EXPECT_TRUE(run.Succeeded()) << run.err;
+    displays.insert(run.out);
+  }
+  EXPECT_EQ(displays.size(), runs.size());
+}
+
 // The command's exit status is the tool's, and its display ends with it.
 TEST(VirtualDisplay, TheCommandsStatusIsTheToolsAndItsDisplayEndsWithIt) {
   if (!CanRun()) GTEST_SKIP() << "no Xvfb or xdpyinfo";
