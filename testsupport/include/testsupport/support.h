@@ -128,8 +128,9 @@ bool CopySample(const fs::path& folder);
 bool OnPath(const std::string& program);
 
 // The command that runs another on a private virtual X display of its own
-// (scripts/xvfb-exec: the X server picks a free display, so programs started
-// side by side never share one), and whether its X server is installed.
+// (scripts/xvfb-exec: each takes a free display number with a lock of its
+// own, so programs started side by side, in a network namespace or not,
+// never share one), and whether its X server is installed.
 std::string VirtualDisplayTool();
 bool VirtualDisplayAvailable();
 
