@@ -637,11 +637,12 @@ int TVelApp::TermInstance(int status) {
   TeamLink().reports.Reset();
   ReleaseModelAtExit(ViewOnlyStart());
   UnloadTopology();
-  // The model closes: remote calls waiting for it (the pupils' log-offs as
-  // the game ends) and later ones are answered without their routines, and
-  // the calls already in one are waited for, before the game's state goes
-  // with the application; a call running then would run on that state as
-  // it goes.
+  // The owner lets the model go (other threads have been refused since the
+  // shut-down began), and the model's interface closes: remote calls (the
+  // pupils' log-offs as the game ends) are answered without their routines,
+  // and the calls already in one are waited for, before the game's state
+  // goes with the application; a call running then would run on that state
+  // as it goes.
   ModelLock::Instance().ReleaseOwned();
   if (!RpcServerClose(kRpcServerCloseWaitMs))
     LogError("Вызовы сервера модели не завершились за %u мс", kRpcServerCloseWaitMs);
