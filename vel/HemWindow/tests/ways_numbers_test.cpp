@@ -147,6 +147,17 @@ class HemWaysColumn : public HemGraphColumnTest {
       if (HemRowShowsTracks(g.stationRows[i])) return int32_t(i);
     return -1;
   }
+  // The expanded station's track column painted (the park numbers' boxes
+  // that a double click looks at are those last drawn).
+  void PaintColumn() {
+    wl::TMemoryDC dc(100, 400);
+    wl::TRect all{0, 0, 100, 400};
+    layout_->Ways()->Paint(dc, true, all);
+  }
+  void DoubleClickColumn(int32_t x, int32_t y) {
+    layout_->Ways()->SendMessage(wl::WM_LBUTTONDBLCLK, wl::MK_LBUTTON,
+                                 wl::LPARAM(uint16_t(x)) | (wl::LPARAM(uint16_t(y)) << 16));
+  }
 };
 
 TEST_F(HemWaysColumn, TheColumnTakesItsWidthOnlyWhenAStationOfTheSheetIsExpanded) {
@@ -212,27 +223,21 @@ TEST_F(HemWaysColumn, TheNumbersAreWrittenAtTheirLines) {
 
 TEST_F(HemWaysColumn, ADoubleClickOnAParkNumberClosesAndOpensThePark) {
   Open("12340-12350*");
-  WaysNumbers* ways = layout_->Ways();
-  ASSERT_NE(ways, nullptr);
+  ASSERT_NE(layout_->Ways(), nullptr);
   THemGlobal& g = HEM_global();
   const HemStationRow& r = g.stationRows[size_t(ExpandedRow())];
   ASSERT_EQ(r.groupCount, 2);
-  wl::TMemoryDC dc(100, 400);
-  wl::TRect all{0, 0, 100, 400};
-  ways->Paint(dc, true, all);  // the park numbers' boxes are those last drawn
+  PaintColumn();
   const int32_t h = g.wayRowHeight;
   auto kind = [&](int32_t i) { return int32_t(qz::Value(g.rowGroups[size_t(r.firstGroup + i)].a3)); };
-  auto dblclick = [&](int32_t x, int32_t y) {
-    ways->SendMessage(wl::WM_LBUTTONDBLCLK, wl::MK_LBUTTON, wl::LPARAM(uint16_t(x)) | (wl::LPARAM(uint16_t(y)) << 16));
-  };
   // Park 2's number stands between its two lines; a click beside it does nothing.
-  dblclick(60, r.y + 3 * h);
+  DoubleClickColumn(60, r.y + 3 * h);
   EXPECT_EQ(kind(1), 3);
-  dblclick(3, r.y + 3 * h);
+  DoubleClickColumn(3, r.y + 3 * h);
   EXPECT_EQ(kind(1), 1);
   EXPECT_EQ(kind(0), 3);
-  ways->Paint(dc, true, all);
-  dblclick(3, r.y + 2 * h + h / 2);  // the closed park's one line
+  PaintColumn();
+  DoubleClickColumn(3, r.y + 2 * h + h / 2);  // the closed park's one line
   EXPECT_EQ(kind(1), 3);
 }
 
@@ -291,17 +296,13 @@ TEST_F(HemWaysColumn, ADoubleClickOnAStationsNameOpensAndClosesItsTracks) {
 
 TEST_F(HemWaysColumn, AStationWithOneParkIgnoresDoubleClicksInTheColumn) {
   Open("12340-12350*", true);
-  WaysNumbers* ways = layout_->Ways();
-  ASSERT_NE(ways, nullptr);
+  ASSERT_NE(layout_->Ways(), nullptr);
   THemGlobal& g = HEM_global();
   const HemStationRow& r = g.stationRows[size_t(ExpandedRow())];
   ASSERT_EQ(r.groupCount, 1);
-  wl::TMemoryDC dc(100, 400);
-  wl::TRect all{0, 0, 100, 400};
-  ways->Paint(dc, true, all);
+  PaintColumn();
   for (int32_t y = r.y; y < r.y + r.height; ++y)
-    for (int32_t x : {1, 3, 10, 30})
-      ways->SendMessage(wl::WM_LBUTTONDBLCLK, wl::MK_LBUTTON, wl::LPARAM(x) | (wl::LPARAM(uint16_t(y)) << 16));
+    for (int32_t x : {1, 3, 10, 30}) DoubleClickColumn(x, y);
   EXPECT_EQ(int32_t(qz::Value(g.rowGroups[size_t(r.firstGroup)].a3)), 3);
 }
 
