@@ -192,6 +192,27 @@ std::vector<FullFaultEntry> LoadFullFaultList(bool restricted) {
 
 bool FullFaultListRestricted() { return ModelExchangeMode() != Exchange::Server && !IsAdministrator(); }
 
+std::vector<char> FaultUnitSnapshot(int32_t unit) {
+  std::vector<char> snapshot(kUnitSnapshotSize, 0);
+  char role[21] = {};
+  GetFaultUserIdentity(role, sizeof role, nullptr, 0);
+  try {
+    // Where the model runs here the movement makes the snapshot (the
+    // movement links this library, so it is asked through its services).
+    if (IsModelLocal()) {
+      FaultModelServices* services = TheFaultModelServices();
+      if (services == nullptr ||
+          services->UnitSnapshotFor(unit, kUnitSnapshotSize, snapshot.data(), role) == 0)
+        return {};
+    } else if (rpcclient::rpcgetPeSnapshot(unit, kUnitSnapshotSize, snapshot.data(), role) == 0) {
+      return {};
+    }
+  } catch (const std::exception&) {
+    return {};
+  }
+  return snapshot;
+}
+
 bool CanActOnFaultItem(const FullFaultEntry& entry) {
   const FaultListItem& item = entry.item;
   if (qz::Value(item.target) != 2) {
@@ -199,24 +220,8 @@ bool CanActOnFaultItem(const FullFaultEntry& entry) {
     if (qz::Value(item.address) != 0) return !IsStationViewOnly(a);
     return !IsStationViewOnly(a) || (b != 0 && !IsStationViewOnly(b));
   }
-  std::vector<char> snapshot(kUnitSnapshotSize, 0);
-  char role[21] = {};
-  GetFaultUserIdentity(role, sizeof role, nullptr, 0);
-  const int32_t unit = qz::Value(item.address), size = kUnitSnapshotSize;
-  char* buffer = snapshot.data();
-  try {
-    // Where the model runs here the movement makes the snapshot (the
-    // movement links this library, so it is asked through its services).
-    if (IsModelLocal()) {
-      FaultModelServices* services = TheFaultModelServices();
-      if (services == nullptr || services->UnitSnapshotFor(unit, size, buffer, role) == 0) return false;
-    } else if (rpcclient::rpcgetPeSnapshot(unit, size, buffer, role) == 0) {
-      return false;
-    }
-  } catch (const std::exception&) {
-    return false;
-  }
-  return snapshot[kUnitSnapshotInAreaAt] != 0 && snapshot[kUnitSnapshotFaultyAt] != 0;
+  const std::vector<char> snapshot = FaultUnitSnapshot(qz::Value(item.address));
+  return !snapshot.empty() && snapshot[kUnitSnapshotInAreaAt] != 0 && snapshot[kUnitSnapshotFaultyAt] != 0;
 }
 
 // ------------------------------------------------------------ the user

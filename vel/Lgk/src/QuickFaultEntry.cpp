@@ -12,6 +12,7 @@
 #include "Lgk/FaultLanguage.h"
 #include "Lgk/FaultService.h"
 #include "Lgk/FaultManager.h"
+#include "Lgk/FaultModelServices.h"
 #include "Lgk/Heaven.h"
 #include "Se/StationIdentity.h"
 #include "Se/Tracks.h"
@@ -277,6 +278,16 @@ class ExpressDialog : public TRpcDialog {
     // A paired switch: more than one object carries its name.
     target_.pairedSwitch = target_.nature == 4 && ObjectRecordsNamed(o.FullName()).size() > 1;
     target_.unitMode = !objectMode_;
+    // On a unit: its kind chooses the templates, its description heads the
+    // dialog (a unit the model no longer has offers no template).
+    if (!objectMode_) {
+      const std::vector<char> snapshot = FaultUnitSnapshot(unit);
+      FaultModelServices* services = TheFaultModelServices();
+      if (!snapshot.empty()) {
+        target_.unitKind = static_cast<unsigned char>(snapshot[kUnitSnapshotKindAt]);
+        if (services != nullptr) unitText_ = services->UnitSnapshotText(snapshot.data());
+      }
+    }
   }
 
   DECLARE_RESPONSE_TABLE(ExpressDialog)
@@ -305,6 +316,7 @@ class ExpressDialog : public TRpcDialog {
     const char* kind = target_.nature == 1 ? "Участок: " : target_.nature == 2 ? "Светофор: "
                      : target_.nature == 4 ? "Стрелка: " : nullptr;
     if (objectMode_ && kind != nullptr) SetText(kTargetText, kind + o.BaseName());
+    if (!objectMode_) SetText(kTargetText, "ПЕ: " + unitText_);
     rows_ = QuickObjectCriteria(target_.nature);
     for (const QuickCriterionRow& r : rows_) conditions_->AddString(Ui(r.text).c_str());
     for (const NamedValue& v : kUnitSelections) units_->AddString(Ui(v.text).c_str());
@@ -424,6 +436,7 @@ class ExpressDialog : public TRpcDialog {
   void CmClose() { Destroy(kClose); }
 
   int32_t object_, unit_;
+  std::string unitText_;
   bool objectMode_;
   QuickEntryTarget target_;
   wl::TTabControl* tabs_;

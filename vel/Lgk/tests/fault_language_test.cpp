@@ -516,7 +516,8 @@ TEST(FaultLanguageSample, TheLessonsFilesReadWithoutErrors) {
     flags = 0;
     return key == std::string("4СП") + '\1' ? 504 : 0;
   };
-  EXPECT_TRUE(TranslateFaultLanguage(templates, h, true, world).errors.empty());
+  for (const FaultLanguageError& e : TranslateFaultLanguage(templates, h, true, world).errors)
+    ADD_FAILURE() << "error " << e.error.Code() << " at: " << e.line;
   const BodyFault* section = h.Templates().FindByName("Занятость участка");
   ASSERT_NE(section, nullptr);
   EXPECT_EQ(section->objectBehaviour.size(), 1u);

@@ -79,7 +79,7 @@ bool SwitchLockCheck(wl::TWindow& window, const o_base& sw, int station, uint32_
 
 }  // namespace
 
-DEFINE_RESPONSE_TABLE1(TVelStation, TRpcWindow,
+DEFINE_RESPONSE_TABLE2(TVelStation, TRpcWindow, TStationPopupCommands,
                        wl::EvCommand(kCmObjectReference, &TVelStation::CmObjectReference),
                        wl::EvCommand(kCmObjectStateWatch, &TVelStation::CmObjectWatch),
                        wl::EvCommand(kCmRedCapSet, &TVelStation::CmRedCapSet),
@@ -97,6 +97,11 @@ DEFINE_RESPONSE_TABLE1(TVelStation, TRpcWindow,
                        wl::EvCommand(kCmTrainRadio, &TVelStation::CmTrainRadio),
                        wl::EvCommand(kCmObjectFaultEntry, &TVelStation::CmFaultEntry),
                        wl::EvCommandEnable(kCmObjectFaultEntry, &TVelStation::CeFaultEntry),
+                       wl::EvCommandAndId(kCmUnitFaultEntry, &TVelStation::CmUnitFaultEntry),
+                       wl::EvCommandAndId(kCmUnitFaultEntry + 1, &TVelStation::CmUnitFaultEntry),
+                       wl::EvCommandAndId(kCmUnitFaultEntry + 2, &TVelStation::CmUnitFaultEntry),
+                       wl::EvCommandAndId(kCmUnitFaultEntry + 3, &TVelStation::CmUnitFaultEntry),
+                       wl::EvCommandAndId(kCmUnitFaultEntry + 4, &TVelStation::CmUnitFaultEntry),
                        wl::EvCommand(kCmObjectJournal, &TVelStation::CmFaultJournal),
                        wl::EvCommand(kCmLogicFaults, &TVelStation::CmLogicFaults),
                        wl::EvCommand(kCmZoomIn, &TVelStation::CmZoomIn),
@@ -213,16 +218,21 @@ void TVelStation::CmSwitchUnmark() {
 
 void TVelStation::CmTrainRadio() { RunTrnRadioDlg(this, StationNumber(), {}); }
 
-void TVelStation::OpenFaultEntry(uint32_t object) {
+void TVelStation::OpenFaultEntry(uint32_t object, uint32_t unit) {
   // One quick fault entry at a time, across the windows.
   static bool open = false;
   if (open || object == 0) return;
   open = true;
-  RunExpressDialog(this, object, 0);
+  RunExpressDialog(this, object, unit);
   open = false;
 }
 
 void TVelStation::CmFaultEntry() { OpenFaultEntry(currentObject_); }
+
+void TVelStation::CmUnitFaultEntry(unsigned id) {
+  const uint32_t unit = StationPopupSlots[id - kCmUnitFaultEntry];
+  if (unit != 0) OpenFaultEntry(currentObject_, unit);
+}
 
 void TVelStation::CeFaultEntry(wl::TCommandEnabler& ce) { ce.Enable(CurrentLanguageId() != kLatvianLanguage); }
 

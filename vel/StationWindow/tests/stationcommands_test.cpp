@@ -416,6 +416,32 @@ TEST_F(StationCommandsTest, TheUnitSubmenusOfASimulation) {
   EXPECT_EQ(std::count(special.begin(), special.end(), kCmObjectRecord + 1), 1);
 }
 
+// The commands of a unit's submenu reach the window and act on the unit
+// that submenu lists: the consist sheet of the first unit (its dialog is
+// not built: the box that says so names it), the quick fault entry on the
+// second, nothing for a unit the menu did not list.
+TEST_F(StationCommandsTest, TheUnitSubmenusCommandsActOnTheirUnits) {
+  const DbAddr track = FindObjectByName(A("IП"));
+  PlaceTrain(track, 0, 100);
+  PlaceTrain(track, 1, 200, 4);
+  WatchMenus();
+  RightClick(14, 4);
+  ASSERT_EQ(shown_.size(), 1u);
+  std::vector<std::string> entries;
+  wl::testing::SetModalHook([&](wl::TWindow& d) {
+    if (wl::TWindow* heading = wl::testing::FindControl(d, 618)) entries.push_back(wl::testing::TextOf(*heading));
+    d.CloseWindow(wl::IDCANCEL);
+  });
+  window_->SendMessage(wl::WM_COMMAND, kCmObjectNaturList);
+  window_->SendMessage(wl::WM_COMMAND, kCmUnitFaultEntry + 1);
+  window_->SendMessage(wl::WM_COMMAND, kCmUnitFaultEntry + 2);  // no third unit
+  wl::testing::SetModalHook(nullptr);
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_NE(boxes_[0].find("TNaturListDlg"), std::string::npos) << boxes_[0];
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0], reinterpret_cast<const char*>(u8"ПЕ: Маневровый состав №группа вагонов")) << entries[0];
+}
+
 // The quick fault entry is offered in the Russian interface only; it and
 // the journal open for the object under the cursor.
 TEST_F(StationCommandsTest, TheFaultEntryAndTheJournal) {

@@ -1,95 +1,10 @@
-// Object pop-up commands of the station window.
+// The station window beside an open print preview.
 #include "frame/StationPopup.h"
 
-#include "Dspr/ForecastShell.h"
-#include "Lgk/FaultDialogs.h"
-#include "Net/NetShell.h"
-#include "Operator/OperatorDialogs.h"
 #include "frame/Printers.h"
-#include "vel/CommandIds.h"
-#include "wl/notavailable.h"
 #include "wl/mdi.h"
 
 using namespace wl;
-
-namespace {
-
-// Byte offsets of the rolling unit's record used here.
-constexpr size_t kPeKindAt = 0;
-constexpr size_t kPeTrainAt = 4;
-constexpr size_t kPeSecondNumberAt = 8;
-
-int32_t Int32At(const DbPeRecord& r, size_t at) {
-  return static_cast<int32_t>(r[at] | (r[at + 1] << 8) | (r[at + 2] << 16) | (static_cast<uint32_t>(r[at + 3]) << 24));
-}
-
-TStationPopupCommands& Self(TWindow& w) { return dynamic_cast<TStationPopupCommands&>(w); }
-
-TResponseEntry Group(unsigned id) {
-  return {TResponseEntry::Command, WM_COMMAND, id, 0, [id](TWindow& w, WPARAM, LPARAM) -> LRESULT {
-            Self(w).CmPopup(id);
-            return 0;
-          }, {}};
-}
-TResponseEntry Enable(unsigned id, bool (*test)(uint32_t slot0)) {
-  return {TResponseEntry::CommandEnable, WM_COMMAND, id, 0, {},
-          [test](TWindow& w, TCommandEnabler& ce) { ce.Enable(test(Self(w).StationPopupSlots[0])); }};
-}
-
-}  // namespace
-
-const TResponseTable* TStationPopupCommands::StaticResponseTable() {
-  static const TResponseTable table = [] {
-    TResponseTable t;
-    for (unsigned base : {kCmObjectIdentify, kCmObjectNaturList, kCmObjectFind, kCmObjectTrackWork, kCmObjectWarningFind,
-                          kCmObjectWarningFind2, kCmObjectRecord, kCmObjectLast})
-      for (unsigned i = 0; i < 5; ++i) t.entries.push_back(Group(base + i));
-    t.entries.push_back(Enable(kCmObjectIdentify, [](uint32_t s) { return s != 0; }));
-    t.entries.push_back(Enable(kCmObjectNaturList, [](uint32_t s) { return s != 0; }));
-    t.entries.push_back(Enable(kCmObjectFind, [](uint32_t) { return true; }));
-    // The warnings come with their subsystem: no unit can get or lose one yet.
-    t.entries.push_back(Enable(kCmObjectTrackWork, [](uint32_t s) { return s != 0 && false; }));
-    t.entries.push_back(Enable(kCmObjectWarningFind, [](uint32_t s) { return s != 0 && false; }));
-    t.entries.push_back(Enable(kCmObjectWarningFind2, [](uint32_t s) { return s != 0 && false; }));
-    return t;
-  }();
-  return &table;
-}
-
-void TStationPopupCommands::CmPopup(unsigned id) {
-  unsigned base = kCmObjectIdentify + (id - kCmObjectIdentify) / 5 * 5;
-  if (base == kCmObjectNoGroup) return;
-  uint32_t slot = StationPopupSlots[id - base];
-  if (slot == 0) return;
-  TWindow* owner = PopupOwner();
-  DbPeRecord rec{};
-  switch (base) {
-    case kCmObjectIdentify: ShowNotAvailableYet("TIdentifyDialog"); break;
-    case kCmObjectNaturList: RunNaturListDlg(owner, slot); break;
-    case kCmObjectFind: {
-      int32_t fault = 0;
-      rpcfaultGetObjectFault(slot, fault);
-      ShowFaultJournal(owner, slot, fault);
-      break;
-    }
-    case kCmObjectTrackWork: ShowNotAvailableYet("OpenTrackWorkWindow"); break;
-    case kCmObjectWarningFind: ShowNotAvailableYet("FindUnitWarning"); break;
-    case kCmObjectWarningFind2: ShowNotAvailableYet("FindUnitWarning"); break;
-    case kCmObjectRecord:
-      if (!rpcgetDbPeRecord(slot, rec)) return;
-      if (uint8_t kind = rec[kPeKindAt]; kind == 0 || kind == 8 || kind == 10) OpenTrnTrainDlg(owner, slot);
-      else OpenTrnManevrDlg(owner, slot);
-      break;
-    case kCmObjectLast: {
-      if (!rpcgetDbPeRecord(slot, rec)) return;
-      int32_t number = Int32At(rec, kPeTrainAt);
-      if (number == 0) number = Int32At(rec, kPeSecondNumberAt);
-      RunCallRepairTrain(owner, slot, number);
-      break;
-    }
-    default: break;
-  }
-}
 
 void StationMinMaxDuringPreview(LPARAM l) {
   auto* info = reinterpret_cast<TMinMaxInfo*>(l);

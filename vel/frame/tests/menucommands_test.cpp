@@ -16,6 +16,7 @@
 #include "frame/MainFrame.h"
 #include "frame/MenuTexts.h"
 #include "frame/Printers.h"
+#include "StationWindow/StationPopup.h"
 #include "frame/StationPopup.h"
 #include "frame/WindowCommands.h"
 #include "frame_support.h"

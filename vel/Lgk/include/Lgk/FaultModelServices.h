@@ -7,6 +7,7 @@
 // loaded. They are functions of the program, not a game's state.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace recstore { struct PeRec; }
 
@@ -17,6 +18,8 @@ namespace recstore { struct PeRec; }
 inline constexpr int32_t kUnitSnapshotSize = 944;
 inline constexpr int32_t kUnitSnapshotInAreaAt = 933;
 inline constexpr int32_t kUnitSnapshotFaultyAt = 936;
+// The unit record inside it, and that record's kind byte (TIP_PE).
+inline constexpr int32_t kUnitSnapshotKindAt = 545 + 27;
 
 class FaultModelServices {
  public:
@@ -47,9 +50,17 @@ class FaultModelServices {
   // The unit's snapshot made for the named workstation, as the model's
   // procedure 135 makes it here (`size` bytes into `buffer`); its answer.
   virtual int32_t UnitSnapshotFor(int32_t unit, int32_t size, char* buffer, const char* workstation) = 0;
+  // The description of the unit a snapshot of kUnitSnapshotSize bytes
+  // shows (its kind, number and index), in the interface's code page.
+  virtual std::string UnitSnapshotText(const char* snapshot) = 0;
 };
 
 void SetFaultModelServices(FaultModelServices* services);
 // None until the start-up installs them; a caller without them logs and
 // does nothing.
 FaultModelServices* TheFaultModelServices();
+
+// The unit's snapshot made for the fault subsystem's own workstation: by
+// the model here where it runs here, else by the server's. Empty when the
+// unit is not there or the model cannot be asked.
+std::vector<char> FaultUnitSnapshot(int32_t unit);

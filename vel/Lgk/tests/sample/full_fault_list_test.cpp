@@ -15,8 +15,10 @@
 #include "Lgk/FullFaultList.h"
 #include "Lgk/QuickFaultEntry.h"
 #include "platform/codepage.h"
+#include "Se/Boards.h"
 #include "Se/o_base.h"
 #include "qzlib/Packed.h"
+#include "recstore/engine.h"
 #include "wl/lang.h"
 #include "wl/listview.h"
 #include "wl/testing.h"
@@ -426,7 +428,8 @@ namespace {
 using QuickFaultEntryTest = FullFaultListTest;
 
 // On a track section only the section's template is offered, on a switch
-// only the switch's; the faults the simulation raises itself never.
+// only the switch's, on a unit the unit templates of its kind; the faults
+// the simulation raises itself never.
 TEST_F(QuickFaultEntryTest, EachObjectIsOfferedTheTemplatesOfItsKind) {
   const auto offered = [&](const std::string& name) {
     const o_base o(static_cast<recstore::DbAddr>(FindObjectByName(A(name))));
@@ -437,9 +440,78 @@ TEST_F(QuickFaultEntryTest, EachObjectIsOfferedTheTemplatesOfItsKind) {
   };
   EXPECT_EQ(offered("4СП"), std::vector<std::string>{"Занятость участка"});
   EXPECT_EQ(offered("4"), std::vector<std::string>{"Потеря контроля стрелки"});
-  QuickEntryTarget unit;
-  unit.unitMode = true;
-  EXPECT_TRUE(QuickTemplates(Faults(), unit, false, 1).empty()) << "the sample has no template of rolling units";
+  const std::vector<std::string> brakes{"Неисправность тормозов"};
+  // A train (kind 0) and a shunting unit (1) are of the template's types, a
+  // kind of no template type (4) is not, and without a unit nothing is.
+  for (const auto& [kind, want] : {std::pair{0, brakes}, std::pair{1, brakes}, std::pair{4, std::vector<std::string>{}},
+                                   std::pair{-1, std::vector<std::string>{}}}) {
+    QuickEntryTarget unit;
+    unit.unitMode = true;
+    unit.unitKind = kind;
+    EXPECT_EQ(QuickTemplates(Faults(), unit, false, 1), want) << "kind " << kind;
+  }
+}
+
+// Opened on a unit that a station window lists for its object, the entry
+// has the units' tab alone, shows the unit's description, offers the unit
+// templates of the unit's kind, and the fault it makes is the unit's. A
+// unit the model does not have offers no template.
+TEST_F(QuickFaultEntryTest, OnAUnitTheEntryOffersItsKindsTemplatesAndMakesTheUnitsFault) {
+  // Train 2001 standing on 4П, as the lesson has it.
+  const recstore::DbAddr track = FindObjectByName(A("4П"));
+  recstore::PeRec train{};
+  train.NOMER_PE = 2001;
+  train.G_PE = train.H_PE = track;
+  ASSERT_EQ(recstore::CreateRecord(train), recstore::kOk);
+  const std::vector<recstore::DbAddr> units = UnitsOnSection(track, 5);
+  ASSERT_EQ(units.size(), 1u);
+  struct Seen {
+    std::string heading, radio;
+    int tabs = 0;
+    bool radioShown = false;
+  };
+  std::vector<Seen> seen;
+  const size_t before = Faults().Count();
+  wl::testing::SetModalHook([&](wl::TWindow& d) {
+    if (wl::testing::FindControl(d, 618) == nullptr) {
+      ADD_FAILURE() << "another dialog: " << d.GetCaption();
+      return;
+    }
+    Seen s;
+    s.heading = wl::testing::TextOf(*wl::testing::FindControl(d, 618));
+    s.radio = wl::testing::TextOf(*wl::testing::FindControl(d, 619));
+    s.radioShown = wl::testing::FindControl(d, 619)->IsWindowVisible();
+    s.tabs = dynamic_cast<wl::TTabControl&>(*wl::testing::FindControl(d, 628)).GetCount();
+    seen.push_back(s);
+    if (seen.size() > 1) {
+      wl::testing::Click(d, 902);
+      return;
+    }
+    // "Любая ПЕ", then create.
+    auto& selection = dynamic_cast<wl::TComboBox&>(*wl::testing::FindControl(d, 611));
+    selection.SetSelIndex(1);
+    wl::SendMessage(d.GetHandle(), wl::WM_COMMAND, wl::MakeWParam(611, wl::CBN_SELCHANGE),
+                    static_cast<wl::LPARAM>(selection.GetHandle()));
+    wl::testing::Click(d, 901);
+    if (d.IsWindow()) wl::testing::Click(d, 902);
+  });
+  RunExpressDialog(nullptr, track, units[0]);
+  RunExpressDialog(nullptr, track, track);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].tabs, 1);
+  EXPECT_EQ(seen[0].heading.rfind(U("ПЕ: "), 0), 0u) << seen[0].heading;
+  EXPECT_NE(seen[0].heading.find("2001"), std::string::npos) << seen[0].heading;
+  EXPECT_TRUE(seen[0].radioShown);
+  EXPECT_EQ(seen[0].radio, U("Неисправность тормозов"));
+  EXPECT_EQ(seen[1].tabs, 1);
+  EXPECT_FALSE(seen[1].radioShown) << "no unit, no template";
+  ASSERT_EQ(Faults().Count(), before + 1);
+  const BodyFault& f = *Faults().At(Faults().Count() - 1);
+  EXPECT_EQ(f.unitAddress, static_cast<int32_t>(units[0]));
+  EXPECT_EQ(f.kind, kFaultOfUnit);
+  EXPECT_EQ(f.Name().rfind("Неисправность тормозов(", 0), 0u) << f.Name();
+  ASSERT_EQ(f.unitBehaviour.size(), 1u);
+  EXPECT_EQ(f.unitBehaviour[0].speed, 25);
 }
 
 // The refusals of the entry, and a fault made with an object condition

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <vector>
 
 #include "Lgk/FaultManager.h"
@@ -102,6 +103,11 @@ class MovementFaultServices final : public FaultModelServices {
   int32_t UnitSnapshotFor(int32_t unit, int32_t size, char* buffer, const char* workstation) override {
     return rpcgetPeSnapshot(unit, size, buffer, workstation);
   }
+  std::string UnitSnapshotText(const char* snapshot) override {
+    UnitSnapshot s;
+    std::memcpy(&s, snapshot, sizeof s);
+    return s.Text(true);
+  }
 };
 
 }  // namespace
@@ -110,6 +116,7 @@ class MovementFaultServices final : public FaultModelServices {
 static_assert(sizeof(UnitSnapshot) == kUnitSnapshotSize);
 static_assert(offsetof(UnitSnapshot, inArea) == kUnitSnapshotInAreaAt);
 static_assert(offsetof(UnitSnapshot, faulty) == kUnitSnapshotFaultyAt);
+static_assert(offsetof(UnitSnapshot, record) + offsetof(recstore::PeRec, TIP_PE) == kUnitSnapshotKindAt);
 
 bool FaultCriteriaMatch(const CPe& unit, int kind) {
   FaultManagerFacade* faults = GetFaultManager();

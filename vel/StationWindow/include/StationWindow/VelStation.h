@@ -15,6 +15,7 @@
 
 #include "Se/RedrawPass.h"
 #include "Simulate/TimedCommandQueue.h"
+#include "StationWindow/StationPopup.h"
 #include "Tu/TuStationInput.h"
 #include "engine/CommandRoad.h"
 #include "vel/WindowStateIdentity.h"
@@ -27,7 +28,8 @@ class TVelStation : public TRpcWindow,
                     public WindowStateIdentity,
                     public StationOverlayPainter,
                     public StationPanelHost,
-                    public TuStationView {
+                    public TuStationView,
+                    public TStationPopupCommands {
  public:
   // The window of station index 0..count-1. An index outside, a station
   // that has a live window already, a station without icon set: fatal
@@ -131,7 +133,8 @@ class TVelStation : public TRpcWindow,
   void SetCurrentObject(uint32_t address) { currentObject_ = address; }
   // The elements or rolling units the last object menu listed (0: none);
   // a command of a unit group addresses entry id - group base.
-  std::array<uint32_t, 5>& ObjectList() { return objectList_; }
+  std::array<uint32_t, 5>& ObjectList() { return StationPopupSlots; }
+  wl::TWindow* PopupOwner() override { return this; }
   // The tooltip's text for the mouse cell, composed again when the cursor
   // reached another object (empty: no tooltip).
   std::string TooltipText();
@@ -155,6 +158,9 @@ class TVelStation : public TRpcWindow,
   // and the DU-46 journal of its fault.
   void CmFaultEntry();
   void CeFaultEntry(wl::TCommandEnabler& ce);
+  // The quick fault entry on the object for the rolling unit a unit
+  // submenu lists (command id - its group's base).
+  void CmUnitFaultEntry(unsigned id);
   void CmFaultJournal();
   void CmLogicFaults();
   // The tool bar's zoom steps; its scale toggle is always disabled and
@@ -170,13 +176,12 @@ class TVelStation : public TRpcWindow,
  private:
   bool zoomDialogOpen_ = false;
   void CrankThrow(TimedCommandKind kind);
-  void OpenFaultEntry(uint32_t object);
+  void OpenFaultEntry(uint32_t object, uint32_t unit = 0);
   std::string SwitchOfCellButton() const;
   uint32_t currentObject_ = 0;
   uint32_t tooltipObject_ = 0;
   std::string tooltipText_;
   std::string tooltipButton_;
-  std::array<uint32_t, 5> objectList_{};
   DECLARE_RESPONSE_TABLE(TVelStation)
  public:
 
