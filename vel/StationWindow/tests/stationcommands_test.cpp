@@ -70,6 +70,16 @@ class StationCommandsTest : public StationWindowFixture {
     EXPECT_EQ(recstore::Connect(recstore::WL_SET), recstore::kOk);
     return unit;
   }
+  // Train 100 and the special shunting unit 200 on Березино's IП, and the
+  // object menu of IП opened (it lists both).
+  void OpenMenuOfTwoUnits() {
+    const DbAddr track = FindObjectByName(A("IП"));
+    PlaceTrain(track, 0, 100);
+    PlaceTrain(track, 1, 200, 4);
+    WatchMenus();
+    RightClick(14, 4);
+    ASSERT_EQ(shown_.size(), 1u);
+  }
   void RightClick(int column, int row) {
     wl::testing::QueueMouseButton(*window_, At(column, row), wl::MK_RBUTTON, true, wl::MK_RBUTTON);
     wl::testing::QueueMouseButton(*window_, At(column, row), wl::MK_RBUTTON, false, 0);
@@ -390,12 +400,7 @@ TEST_F(StationCommandsTest, Keys) {
 // the fault pop-up and gets the fault entry. Without a fault no recovery
 // train is offered.
 TEST_F(StationCommandsTest, TheUnitSubmenusOfASimulation) {
-  const DbAddr track = FindObjectByName(A("IП"));
-  PlaceTrain(track, 0, 100);
-  PlaceTrain(track, 1, 200, 4);
-  WatchMenus();
-  RightClick(14, 4);
-  ASSERT_EQ(shown_.size(), 1u);
+  ASSERT_NO_FATAL_FAILURE(OpenMenuOfTwoUnits());
   const std::vector<const wl::TMenuItem*> subs = Popups(shown_[0]);
   ASSERT_EQ(subs.size(), 2u);
   const std::string faults = wl::TMenu::MakeCommand(0, ResourceText(kTextUnitFaultPopup).narrow).text;
@@ -421,12 +426,7 @@ TEST_F(StationCommandsTest, TheUnitSubmenusOfASimulation) {
 // not built: the box that says so names it), the quick fault entry on the
 // second, nothing for a unit the menu did not list.
 TEST_F(StationCommandsTest, TheUnitSubmenusCommandsActOnTheirUnits) {
-  const DbAddr track = FindObjectByName(A("IП"));
-  PlaceTrain(track, 0, 100);
-  PlaceTrain(track, 1, 200, 4);
-  WatchMenus();
-  RightClick(14, 4);
-  ASSERT_EQ(shown_.size(), 1u);
+  ASSERT_NO_FATAL_FAILURE(OpenMenuOfTwoUnits());
   std::vector<std::string> entries;
   wl::testing::SetModalHook([&](wl::TWindow& d) {
     if (wl::TWindow* heading = wl::testing::FindControl(d, 618)) entries.push_back(wl::testing::TextOf(*heading));
