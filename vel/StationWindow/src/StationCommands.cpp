@@ -9,6 +9,7 @@
 #include "ModelCalls.h"
 #include "Lgk/FaultDialogs.h"
 #include "Net/ModelInterface.h"
+#include "Net/StationRights.h"
 #include "Operator/OperatorDialogs.h"
 #include "Se/SeGlobal.h"
 #include "Se/StationIdentity.h"
@@ -102,6 +103,10 @@ DEFINE_RESPONSE_TABLE2(TVelStation, TRpcWindow, TStationPopupCommands,
                        wl::EvCommandAndId(kCmUnitFaultEntry + 2, &TVelStation::CmUnitFaultEntry),
                        wl::EvCommandAndId(kCmUnitFaultEntry + 3, &TVelStation::CmUnitFaultEntry),
                        wl::EvCommandAndId(kCmUnitFaultEntry + 4, &TVelStation::CmUnitFaultEntry),
+                       wl::EvCommand(kCmObjectSpeedWarning, &TVelStation::CmSpeedWarning),
+                       wl::EvCommandEnable(kCmObjectSpeedWarning, &TVelStation::CeSpeedWarning),
+                       wl::EvCommandEnable(kCmObjectWarnings, &TVelStation::CeObjectWarnings),
+                       wl::EvCommandEnable(kCmObjectWarningCancel, &TVelStation::CeObjectWarnings),
                        wl::EvCommand(kCmObjectJournal, &TVelStation::CmFaultJournal),
                        wl::EvCommand(kCmLogicFaults, &TVelStation::CmLogicFaults),
                        wl::EvCommand(kCmZoomIn, &TVelStation::CmZoomIn),
@@ -235,6 +240,26 @@ void TVelStation::CmUnitFaultEntry(unsigned id) {
 }
 
 void TVelStation::CeFaultEntry(wl::TCommandEnabler& ce) { ce.Enable(CurrentLanguageId() != kLatvianLanguage); }
+
+// The speed warnings come with their subsystem: no object has one yet, so
+// a warning may be given to any object (its input is not built) and there
+// is none to show or cancel.
+void TVelStation::CmSpeedWarning() {
+  const o_base element(currentObject_);
+  if (element.Address() == 0) return;
+  const bool haul = element.OBJ_NATURE == 1 && element.OBJTYPE == 1;
+  ShowNotAvailableYet(haul ? "OpenSpanWarningInput" : "OpenObjectWarningInput");
+}
+
+void TVelStation::CeSpeedWarning(wl::TCommandEnabler& ce) {
+  const o_base element(currentObject_);
+  bool enable = element.Address() != 0;
+  if (enable && IsSimulatorMode())
+    enable = !IsStationViewOnly(element.StationCode()) && (element.OBJ_NATURE == 1 || element.OBJ_NATURE == 4);
+  ce.Enable(enable);
+}
+
+void TVelStation::CeObjectWarnings(wl::TCommandEnabler& ce) { ce.Enable(false); }
 
 void TVelStation::CmFaultJournal() {
   if (currentObject_ == 0) return;

@@ -442,6 +442,29 @@ TEST_F(StationCommandsTest, TheUnitSubmenusCommandsActOnTheirUnits) {
   EXPECT_EQ(entries[0], reinterpret_cast<const char*>(u8"ПЕ: Маневровый состав №группа вагонов")) << entries[0];
 }
 
+// The speed warning is offered on a section and a switch of a simulation,
+// not on a signal; its input, the object's warnings and their cancelling
+// come with the warnings, which no object has yet.
+TEST_F(StationCommandsTest, TheSpeedWarningIsOfferedOnSectionsAndSwitchesAndSaysItsInputIsNotBuilt) {
+  struct Case {
+    const char* name;
+    bool offered;
+  };
+  for (const Case& c : {Case{"IП", true}, Case{"1", true}, Case{"Ч", false}}) {
+    window_->SetCurrentObject(FindObjectByName(A(c.name)));
+    EXPECT_EQ(Enabled(kCmObjectSpeedWarning), c.offered) << c.name;
+    EXPECT_FALSE(Enabled(kCmObjectWarnings)) << c.name;
+    EXPECT_FALSE(Enabled(kCmObjectWarningCancel)) << c.name;
+  }
+  window_->SetCurrentObject(FindObjectByName(A("IП")));
+  window_->SendMessage(wl::WM_COMMAND, kCmObjectSpeedWarning);
+  window_->SetCurrentObject(0);
+  EXPECT_FALSE(Enabled(kCmObjectSpeedWarning));
+  window_->SendMessage(wl::WM_COMMAND, kCmObjectSpeedWarning);
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_NE(boxes_[0].find("WarningInput"), std::string::npos) << boxes_[0];
+}
+
 // The quick fault entry is offered in the Russian interface only; it and
 // the journal open for the object under the cursor.
 TEST_F(StationCommandsTest, TheFaultEntryAndTheJournal) {

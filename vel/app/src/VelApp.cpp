@@ -42,6 +42,7 @@
 #include "com/Tallyhold.h"
 #include "platform/codepage.h"
 #include "frame/AppCommands.h"
+#include "frame/Clock.h"
 #include "frame/CommandTable.h"
 #include "frame/ModelHooks.h"
 #include "Simulate/SimulationStep.h"
@@ -55,6 +56,7 @@
 #include "qzlib/profile.h"
 #include "qzlib/trace.h"
 #include "Se/ObjectTable.h"
+#include "Station/StationShell.h"
 #include "shell/CommandLine.h"
 #include "Net/NxConn.h"
 #include "Net/TimeSync.h"
@@ -341,6 +343,9 @@ void TVelApp::InitInstance() {
   // 33., 34.
   ActivateWindowStateStore();
   SetLoadedFrameStyle();
+  // 35. The floating clock, where its placement left it (hidden on a
+  // workstation with a control-panel extension).
+  CreateClockWindow(MainFrameWindow(), PanelExtensionPresent());
   // 37., 38.
   ExternalArmLauncher::Instance().launch_external_workstation();
   if (ExternalArmLauncher::Instance().Started())
@@ -579,6 +584,8 @@ bool TVelApp::CanClose() {
     if (answer != wl::IDYES) return false;
   }
   if (GetMainWindow()) SaveWindowStates();
+  // The floating clock's place and visibility, read again at the next start.
+  if (PopupTimeWindow* clock = ClockWindow()) WriteClockPlacement(clock->Placement());
   if (CurrentTeamMode().Mode == 2 && g_pupilLeave) {
     // The teacher's server may not answer: the workstation closes anyway.
     const int32_t participant = TeamLink().participantId;
@@ -609,6 +616,8 @@ int TVelApp::TermInstance(int status) {
   // (the teacher's notification thread logging a pupil off) are refused
   // instead of waiting for the lock this thread holds while it joins them.
   ModelLock::Instance().Close();
+  // The clock belongs to the main window: it goes first.
+  DestroyClockWindow();
   DeleteMainFrame();
   ShutdownLanguage();
   switch (CurrentTeamMode().Mode) {

@@ -274,4 +274,7 @@ PopupTimeWindow* CreateClockWindow(wl::TWindow* mainWindow, bool panelExtensionP
   return w;
 }
 
-void DestroyClockWindow() { delete g_clockWindow; }
+void DestroyClockWindow() {
+  delete g_clockWindow;
+  g_clockWindow = nullptr;
+}

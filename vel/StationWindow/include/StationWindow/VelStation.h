@@ -162,6 +162,10 @@ class TVelStation : public TRpcWindow,
   // submenu lists (command id - its group's base).
   void CmUnitFaultEntry(unsigned id);
   void CmFaultJournal();
+  // The speed warning of the object, its warnings and their cancelling.
+  void CmSpeedWarning();
+  void CeSpeedWarning(wl::TCommandEnabler& ce);
+  void CeObjectWarnings(wl::TCommandEnabler& ce);
   void CmLogicFaults();
   // The tool bar's zoom steps; its scale toggle is always disabled and
   // shows pressed while the zoom dialog is open.
