@@ -4,6 +4,8 @@
 // registry and its locks stay inside the folder.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <signal.h>
 
 #include <algorithm>
@@ -178,6 +180,33 @@ TEST_F(VelStart, StandAloneRunStartsLoadsAndClosesThroughTheShutDown) {
   ASSERT_EQ(records.size(), 2u);
   EXPECT_TRUE(IsStartEvent(records[0]));
   EXPECT_TRUE(IsStartEvent(records[1]));
+}
+
+// The floating clock is made at the end of start-up where its placement
+// says, at least its minimum size, and the program writes its place and
+// visibility back when it closes ([отладка] "ОтдельноеОкноВремени" keeps
+// them in the settings file, in the language pack's form): a shown clock
+// and a hidden one stay so.
+TEST_F(VelStart, TheClockWindowKeepsItsPlaceAndVisibilityFromRunToRun) {
+  for (const char* visible : {"1", "0"}) {
+    SCOPED_TRACE(visible);
+    const fs::path ini = SettingsVariant(
+        "clock.ini", {{"ОтдельноеОкноВремени=выкл", std::string("ОтдельноеОкноВремени=300,200,0,0,") + visible}});
+    Child vel;
+    Start(vel, StandAlone(2, ini));
+    EXPECT_EQ(vel.Wait(), 0) << vel.Err();
+    const std::string settings = ReadFile(ini);
+    const std::string key = "ОтдельноеОкноВремени=";
+    const size_t at = settings.find(key);
+    ASSERT_NE(at, std::string::npos);
+    int left = 0, top = 0, width = 0, height = 0, shown = -1;
+    ASSERT_EQ(std::sscanf(settings.c_str() + at + key.size(), "%d,%d,%d,%d,%d", &left, &top, &width, &height, &shown), 5)
+        << settings.substr(at, 60);
+    EXPECT_EQ(std::pair(left, top), std::pair(300, 200));
+    EXPECT_GT(width, 0);
+    EXPECT_GT(height, 0);
+    EXPECT_EQ(shown, std::atoi(visible));
+  }
 }
 
 // With the dispatching system's file exchange set up, the train graph's
