@@ -2,6 +2,7 @@
 #include "wl/controlbar.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "impl.h"
 #include "wl/tooltip.h"
@@ -124,9 +125,22 @@ void TControlBar::LayoutSession() {
   Invalidate();
 }
 
+namespace {
+int64_t SteadyMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+}  // namespace
+
+bool TControlBar::EnablersDue(uint64_t activity, int64_t nowMs, uint64_t lastActivity, int64_t lastMs) {
+  return lastMs < 0 || activity != lastActivity || nowMs - lastMs >= kTimerOnlyRefreshMs;
+}
+
 bool TControlBar::UpdateButtonStates() {
   TWindow* target = GetParent();
   if (!target) return false;
+  enabledAtActivity_ = ActivityCount();
+  enabledAtMs_ = SteadyMs();
   bool changed = false;
   for (Item& i : items_) {
     if (!i.button) continue;
@@ -155,6 +169,9 @@ bool TControlBar::UpdateButtonStates() {
 }
 
 bool TControlBar::PressGadget(unsigned id) {
+  // A timer may have changed what the enablers answer since the last idle
+  // turn asked them.
+  UpdateButtonStates();
   TButtonGadget* g = GadgetWithId(id);
   if (!g || !g->GetEnabled() || g->IsIndicator()) return false;
   TWindow* target = GetParent();
@@ -168,7 +185,7 @@ std::string TControlBar::GadgetHint(unsigned) { return {}; }
 
 bool TControlBar::IdleAction(long idleCount) {
   bool more = TWindow::IdleAction(idleCount);
-  if (IsWindow()) UpdateButtonStates();
+  if (IsWindow() && EnablersDue(ActivityCount(), SteadyMs(), enabledAtActivity_, enabledAtMs_)) UpdateButtonStates();
   return more;
 }
 
@@ -237,6 +254,7 @@ void TControlBar::Paint(TDC& dc, bool, TRect&) {
 LRESULT TControlBar::WindowProc(uint32_t msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_LBUTTONDOWN: {
+      UpdateButtonStates();
       const TPoint p = PointOf(lParam);
       const unsigned id = GadgetAt(p);
       const TButtonGadget* g = GadgetWithId(id);

@@ -52,6 +52,17 @@ std::atomic<uint64_t> g_postSeq{1};
 std::atomic<uint64_t> g_flushBelow{0};
 
 long g_idleCount = 0;
+uint64_t g_activity = 0;
+
+// What a timer's tick and the repaints it asks for bring, and nothing else.
+bool QuietEvent(QEvent::Type t) {
+  switch (t) {
+    case QEvent::Timer: case QEvent::UpdateRequest: case QEvent::UpdateLater: case QEvent::Paint:
+      return true;
+    default:
+      return false;
+  }
+}
 bool g_inIdle = false;
 bool g_idleScheduled = false;
 const QEvent* g_lastFiltered = nullptr;
@@ -122,6 +133,7 @@ unsigned VirtualKey(int key) {
 class AppFilter : public QObject {
  public:
   bool eventFilter(QObject* obj, QEvent* e) override {
+    if (!QuietEvent(e->type())) ++g_activity;
     if (e == g_lastFiltered) return false;  // the same event propagating to a parent
     TMsg m;
     switch (e->type()) {
@@ -220,6 +232,8 @@ void EnsureToolkit() {
   qApp->installEventFilter(g_filter);
   QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, [] { RunIdleTurn(); });
 }
+
+uint64_t ActivityCount() { return g_activity; }
 
 void RunIdleTurn() {
   if (g_inIdle || !g_dispatcher.load()) return;

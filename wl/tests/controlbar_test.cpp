@@ -20,10 +20,11 @@ class Doc : public TWindow {
   Doc() : TWindow(nullptr) {}
   std::vector<unsigned> got;
   bool toggled = false;
+  bool refusing = true;  // what the enabler of kRefused answers (a timer may change it)
   void CmAnswered() { got.push_back(kAnswered); }
   void CmRefused() { got.push_back(kRefused); }
   void CmToggle() { toggled = !toggled; }
-  void CeRefused(TCommandEnabler& ce) { ce.Enable(false); }
+  void CeRefused(TCommandEnabler& ce) { ce.Enable(!refusing); }
   void CeToggle(TCommandEnabler& ce) { ce.SetCheck(toggled ? TCommandEnabler::Checked : TCommandEnabler::Unchecked); }
   DECLARE_RESPONSE_TABLE(Doc)
 };
@@ -108,6 +109,50 @@ TEST_F(ControlBarTest, ButtonsTakeTheirStatesFromTheEnablersOfTheActiveDocument)
   wt::Pump();
   EXPECT_EQ(doc_->got.size(), 1u);
   EXPECT_TRUE(doc_->toggled);
+}
+
+// While only timers run, the bar asks the enablers a few times a second, so
+// what they answer may have changed since the last idle turn asked: a press
+// meets the answer of its own moment, both ways.
+TEST_F(ControlBarTest, APressMeetsWhatTheEnablersAnswerAtItsMomentNotAtTheLastIdleTurn) {
+  for (const bool refusingAtPress : {true, false}) {
+    SCOPED_TRACE(refusingAtPress ? "refused since the last asking" : "allowed since the last asking");
+    doc_->refusing = !refusingAtPress;
+    bar_->UpdateButtonStates();
+    ASSERT_EQ(bar_->GadgetWithId(kRefused)->GetEnabled(), refusingAtPress);
+    doc_->got.clear();
+    doc_->refusing = refusingAtPress;  // as a timer's tick may do
+    ClickOn(kRefused);
+    EXPECT_EQ(doc_->got, refusingAtPress ? std::vector<unsigned>{} : std::vector<unsigned>{kRefused});
+    EXPECT_EQ(bar_->GadgetWithId(kRefused)->GetEnabled(), !refusingAtPress);
+    // The same through the press alone.
+    doc_->refusing = !refusingAtPress;
+    EXPECT_EQ(bar_->PressGadget(kRefused), refusingAtPress);
+    wt::Pump();
+  }
+}
+
+// An idle turn asks the enablers after any event but a timer's tick or a
+// repaint; after only those, once the refresh time has passed.
+TEST(ControlBarEnablers, AnIdleTurnAsksAfterAnyOtherEventOrOnceTheTimersRefreshIsDue) {
+  constexpr int64_t kRefresh = TControlBar::kTimerOnlyRefreshMs;
+  struct Case {
+    uint64_t activity;
+    int64_t nowMs;
+    uint64_t lastActivity;
+    int64_t lastMs;
+    bool due;
+  } const cases[] = {
+      {0, 5, 0, -1, true},                         // never asked
+      {8, 1000, 7, 990, true},                     // an event came meanwhile
+      {7, 1000, 7, 1000, false},                   // only timers, just asked
+      {7, 1000 + kRefresh - 1, 7, 1000, false},    // only timers, not yet due
+      {7, 1000 + kRefresh, 7, 1000, true},         // only timers, due
+      {7, 1000 + 60 * kRefresh, 7, 1000, true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(TControlBar::EnablersDue(c.activity, c.nowMs, c.lastActivity, c.lastMs), c.due)
+        << c.activity << " at " << c.nowMs << " after " << c.lastActivity << " at " << c.lastMs;
 }
 
 TEST_F(ControlBarTest, TheHintOverAButtonIsTheBarsTextForIt) {

@@ -28,7 +28,7 @@ bool TThreadDeadChecker::Terminating() const { return terminate_.load() || state
 
 int TThreadDeadChecker::Run() {
   while (!Terminating()) {
-    wake_.Wait(limits_.pollMs);
+    wake_.Wait(WatchdogSleepMs(state_, limits_, plat::GetTickCount()));
     if (Terminating()) break;
     if (state_.armed.load() == 0) {
       // Busy on purpose: the age counts from the moment it is armed again.
@@ -57,6 +57,13 @@ bool TThreadDeadChecker::AskKeepWaiting() {
     if (waited >= limits_.askMs) return false;
     wake_.Wait(std::min(limits_.pollMs, limits_.askMs - waited));
   }
+}
+
+uint32_t WatchdogSleepMs(const WatchdogState& state, const WatchdogLimits& limits, uint32_t nowMs) {
+  if (state.armed.load() == 0 || state.mainThread.load() == 0) return limits.pollMs;
+  // Unsigned difference: the wrap of the tick count does no harm.
+  const uint32_t age = nowMs - state.heartbeat.load();
+  return age < limits.limitMs ? limits.limitMs - age + 1 : 1;
 }
 
 void RaiseWaitTimeout() { SystemFailureText("-=MESSAGE WAIT TIMEOUT=-"); }

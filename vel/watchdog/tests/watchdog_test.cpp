@@ -115,3 +115,40 @@ TEST_F(WatchdogTest, NoGuiThreadMeansNothingToWatch) {
 }
 
 }  // namespace
+
+namespace {
+
+// An armed watch over a beating GUI thread looks again only when the
+// heartbeat could first count as dead, not at every poll; a disarmed watch
+// and one without a GUI thread keep polling (the disarmed one refreshes the
+// heartbeat at each look, so that its age counts from the moment it is
+// armed again).
+TEST(WatchdogSleep, AnArmedWatchSleepsUntilTheHeartbeatCouldFirstBeDead) {
+  const WatchdogLimits limits{200, 90000, 30000};
+  struct Case {
+    int32_t armed;
+    uint32_t mainThread;
+    uint32_t heartbeat;
+    uint32_t now;
+    uint32_t sleepMs;
+  } const cases[] = {
+      {1, 7, 1000, 1000, 90001},            // just beaten: dead from 90001 ms of age
+      {1, 7, 1000, 31000, 60001},           // 30 s old
+      {1, 7, 1000, 90999, 2},               // one millisecond before the limit
+      {1, 7, 1000, 91000, 1},               // at the limit: the next look decides
+      {1, 7, 1000, 200000, 1},              // already past it
+      {1, 7, 0xFFFFFF00u, 0x100u, 89489},   // across the wrap of the tick count
+      {0, 7, 1000, 1000, 200},              // disarmed
+      {1, 0, 1000, 1000, 200},              // nothing to watch
+  };
+  for (const Case& c : cases) {
+    WatchdogState state;
+    state.armed = c.armed;
+    state.mainThread = c.mainThread;
+    state.heartbeat = c.heartbeat;
+    EXPECT_EQ(WatchdogSleepMs(state, limits, c.now), c.sleepMs)
+        << "armed " << c.armed << " main " << c.mainThread << " beat " << c.heartbeat << " now " << c.now;
+  }
+}
+
+}  // namespace

@@ -59,6 +59,13 @@ class TControlBar : public TWindow {
   // Asks the enablers of the frame for every button's state; true when one
   // changed (the bar then repaints).
   bool UpdateButtonStates();
+  // How stale the buttons may grow while only timers run: an idle turn asks
+  // the enablers again after any other event (ActivityCount), and after only
+  // timers once this long has passed; a press always asks first.
+  static constexpr int64_t kTimerOnlyRefreshMs = 250;
+  // Whether an idle turn asks the enablers, from the activity count and the
+  // steady clock (ms) now and at the last asking (none yet: a negative time).
+  static bool EnablersDue(uint64_t activity, int64_t nowMs, uint64_t lastActivity, int64_t lastMs);
   // What a click on the gadget does: an enabled command or toggle button
   // sends its command to the frame. False when the gadget is missing or
   // disabled.
@@ -98,6 +105,8 @@ class TControlBar : public TWindow {
   std::vector<Item> items_;
   TFont font_;
   unsigned pressed_ = 0;  // the gadget the left button went down on
+  uint64_t enabledAtActivity_ = 0;  // ActivityCount at the last asking
+  int64_t enabledAtMs_ = -1;        // the steady clock then (-1: never asked)
 };
 
 class TDockableControlBar : public TControlBar {

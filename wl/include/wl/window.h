@@ -434,5 +434,10 @@ TApplication* GetApplicationObject();
 void EnsureToolkit();
 // Grants one idle turn now (what the loop does when its queue empties).
 void RunIdleTurn();
+// A count of the GUI thread's events that grows with every event but a
+// timer's tick and a repaint (input, posted messages, windows shown, moved
+// or activated...): an idle turn that finds it unchanged since the last one
+// followed nothing but timers. GUI thread only.
+uint64_t ActivityCount();
 
 }  // namespace wl

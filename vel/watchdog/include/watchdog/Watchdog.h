@@ -45,6 +45,9 @@ struct WatchdogState {
 };
 
 struct WatchdogLimits {
+  // The look while there is nothing to time (disarmed, no GUI thread) and
+  // during the countdown; an armed watch sleeps until the heartbeat could
+  // first count as dead.
   uint32_t pollMs = 200;
   // The heartbeat counts as dead from limitMs + 1 of age.
   uint32_t limitMs = 90000;
@@ -82,6 +85,12 @@ class TThreadDeadChecker {
   plat::Event wake_;
   plat::Thread thread_;
 };
+
+// How long the watchdog sleeps before its next look at `state` at `nowMs`:
+// while armed, until the heartbeat's age would first pass the limit (a beat
+// meanwhile only moves that moment later, so nothing is missed); otherwise
+// one poll.
+uint32_t WatchdogSleepMs(const WatchdogState& state, const WatchdogLimits& limits, uint32_t nowMs);
 
 // The stop of a hung GUI thread: the fatal text "-=MESSAGE WAIT TIMEOUT=-".
 [[noreturn]] void RaiseWaitTimeout();
