@@ -83,13 +83,15 @@ std::vector<std::string> Pupil1Clicks() {
 }
 
 // Pupil 1's window shows its route from the server's slices: a slice of
-// Березино opened the exit signal Ч2, which only pupil 1's exit route
-// opens (the entry route is the recording channel's), and its slices
-// carried the byte of IIП, the route's track; they were applied in the
-// order of the game seconds they were sent at.
+// Березино showed its exit route (the exit signal Ч2 opened, or the
+// route's sections beyond it set or occupied by the leaving train), which
+// only pupil 1's exit route opens and leads to (the entry route is the
+// recording channel's), and its slices carried the byte of IIП, the
+// route's track; they were applied in the order of the game seconds they
+// were sent at.
 void ExpectRouteInPupil1Slices(const std::string& said) {
-  for (const char* shown : {"pupil 1's slice opened its exit route's signal: Срез станции 12340 секунды [0-9]+: "
-                            "\\[[0-9]+\\]Ч2=1\n",
+  for (const char* shown : {"pupil 1's slice showed its exit route: Срез станции 12340 секунды [0-9]+:"
+                            "( \\[[0-9]+\\](Ч2=1|2СП=[12]|Ч4П'3=[12]))+\n",
                             "pupil 1's slice carried IIП: Срез станции 12340 секунды [0-9]+: \\[[0-9]+\\]IIП=[0-9]+\n"})
     EXPECT_TRUE(std::regex_search(said, std::regex(plat::ToUtf8(shown)))) << said;
   EXPECT_EQ(said.find("pupil 1's slices in order:"), std::string::npos) << said;
