@@ -274,7 +274,4 @@ PopupTimeWindow* CreateClockWindow(wl::TWindow* mainWindow, bool panelExtensionP
   return w;
 }
 
-void DestroyClockWindow() {
-  delete g_clockWindow;
-  g_clockWindow = nullptr;
-}
+void DestroyClockWindow() { delete g_clockWindow; }
