@@ -34,11 +34,12 @@ std::string PrinterFile(int kind) {
 int g_openPreviews = 0;
 
 // Whether a kind has a printer, as the last ask found it. The enablers ask
-// on every idle turn, and each ask of the desktop costs a connection to its
-// print service: an answer younger than a second is taken as it stands, so
-// a printer installed or taken away shows in the commands within a second.
-// The commands themselves always ask.
-constexpr uint32_t kPrinterAnswerMs = 1000;
+// on every idle turn, and each ask of the desktop costs two questions to its
+// print service (four connections where it does not run): an answer younger
+// than five seconds is taken as it stands, so a printer installed or taken
+// away shows in the commands' look within five seconds. The commands
+// themselves always ask.
+constexpr uint32_t kPrinterAnswerMs = 5000;
 struct PrinterAnswer {
   bool known = false;
   bool present = false;
