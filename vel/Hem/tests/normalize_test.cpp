@@ -158,6 +158,44 @@ TEST_F(NormalizeTest, CleanUpRulesFoldTheRunOfEvents) {
   }
 }
 
+// Normalizing is settled in one go: what a restore normalizes and saves
+// reads back and normalizes to the same events, also when the clean-up
+// folds the first events into a provisional pass.
+TEST_F(NormalizeTest, ANormalizedThreadStaysAsItIsWhenNormalizedAgain) {
+  auto at = [](uint32_t cat, time_t moment, int32_t esr, int32_t park, int32_t way = 0, int32_t ops = 0) {
+    HemEvent e = Event(cat, moment, esr, park);
+    e.Waynum = way;
+    e.Ops = ops;
+    return e;
+  };
+  struct Case {
+    const char* what;
+    std::vector<HemEvent> run;
+    std::vector<uint32_t> kinds;
+  };
+  const Case cases[] = {
+      {"a provisional stay at one moment folds into the opening pass",
+       {at(ha_STOP, 100, 10, 1, 1, TE_TEMP), at(ha_START, 100, 10, 1, 1, TE_TEMP), at(ha_MOVE, 300, 30, 40)},
+       {ha_THROUGH, ha_MOVE}},
+      {"a provisional opening pass before another station",
+       {at(ha_THROUGH, 100, 10, 1, 1, TE_TEMP), at(ha_MOVE, 200, 10, 20), at(ha_STOP, 300, 20, 1, 1)},
+       {ha_THROUGH, ha_STOP}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fresh(static_cast<int32_t>(c.run.size()));
+    for (const HemEvent& e : c.run) HemAppendFactEvent(T(), e);
+    int32_t stop = -1;
+    HemNormalize(T(), nullptr, stop, 1000);
+    EXPECT_EQ(Kinds(), c.kinds);
+    EXPECT_FALSE(HEM_global().vReal.Events(index_)[0].Ops & TE_TEMP) << "the opening pass is a real one";
+    const std::vector<HemEvent> once(HEM_global().vReal.Events(index_).begin(), HEM_global().vReal.Events(index_).end());
+    HemNormalize(T(), nullptr, stop, 1000);
+    const std::vector<HemEvent> twice(HEM_global().vReal.Events(index_).begin(), HEM_global().vReal.Events(index_).end());
+    EXPECT_EQ(twice, once);
+  }
+}
+
 // A station's throat time: a start or pass followed by the leaving of the
 // station later than the throat takes toward that neighbour was a stay
 // until then; a stop reached later than the time after the entering was
