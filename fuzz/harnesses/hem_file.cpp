@@ -11,6 +11,7 @@
 #include "Hem/HemGlobal.h"
 #include "empty_settings.h"
 #include "fuzz_support.h"
+#include "qzlib/GameClock.h"
 #include "qzlib/GameSlots.h"
 
 namespace {
@@ -18,6 +19,11 @@ namespace {
 std::string RestoreAndSave(std::string_view bytes, const HemRestoreOptions& options, HemRestoreResult& result) {
   GameSlots game;
   game.Install();
+  // The game's clock stands at the restore time, as the program restores at
+  // its game time: a new game's clock starts at the wall time, and a thread
+  // restored would take that second as its last change, so two games a
+  // second apart would write different bytes.
+  GameClock::Instance().Set(static_cast<int32_t>(options.now), 0);
   THemGlobal& graph = HEM_global();
   result = HemRestoreFromBytes(graph, bytes, options);
   if (result.status == HemRestoreStatus::BadVersion) FUZZ_CHECK(graph.vReal.Count() == 0 && graph.vASOUP.Count() == 0);

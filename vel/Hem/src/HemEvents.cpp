@@ -367,16 +367,25 @@ bool HemNormalize(HemThread& t, const HemEvent* added, int32_t& spanStop, time_t
     n.changed = true;
   }
   n.ImpliedStops();
-  if (t.fact >= 2) {
+  // A provisional pass that opens the thread and is not followed by its
+  // station is a real pass.
+  const auto firstPass = [&t, &n] {
+    if (t.fact < 2) return false;
     HemEvent& first = t.ArrayBody[0];
     const HemEvent& second = t.ArrayBody[1];
-    if (first.Cat == ha_THROUGH && (first.Ops & TE_TEMP) && !StationAt(second, first.ESR)) {
-      first.Ops &= ~TE_TEMP;
-      n.changed = true;
-      t.flags_data &= ~uint32_t(TF_CALCED);
-    }
-  }
+    if (first.Cat != ha_THROUGH || !(first.Ops & TE_TEMP) || StationAt(second, first.ESR)) return false;
+    first.Ops &= ~TE_TEMP;
+    n.changed = true;
+    t.flags_data &= ~uint32_t(TF_CALCED);
+    return true;
+  };
+  firstPass();
   n.Walk();
+  // The walk can fold the first events into such a pass; it is settled the
+  // same way, so that a thread normalized again stays as it is. Each round
+  // clears the mark of the first event, which only a fold can bring back,
+  // and a fold takes an event away.
+  for (int32_t round = 0; round <= t.fact && firstPass(); ++round) n.Walk();
   if (!(t.flags_data & TF_CALCED)) {
     HemComputeSumsOfShift(t, now, HEM_global());
     HemNotifySumsRecomputed(HEM_global());

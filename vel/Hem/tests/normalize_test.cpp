@@ -22,6 +22,22 @@ class NormalizeTest : public HemGameTest {
     return *HEM_global().vReal.At(index_);
   }
   HemThread& T() { return *HEM_global().vReal.At(index_); }
+  // An event at a way and with marks.
+  static HemEvent At(uint32_t cat, time_t moment, int32_t esr, int32_t park, int32_t way = 0, int32_t ops = 0) {
+    HemEvent e = Event(cat, moment, esr, park);
+    e.Waynum = way;
+    e.Ops = ops;
+    return e;
+  }
+  // Appends the run to a fresh thread without spare slots and normalizes it
+  // once.
+  void Normalized(const std::vector<HemEvent>& run) {
+    Fresh(static_cast<int32_t>(run.size()));
+    for (const HemEvent& e : run) HemAppendFactEvent(T(), e);
+    ASSERT_EQ(T().reserv, 0);
+    int32_t stop = -1;
+    HemNormalize(T(), nullptr, stop, 1000);
+  }
   bool Add(const HemEvent& e, time_t now = 0) {
     int32_t p = -1;
     return HemNormalize(T(), &e, p, now);
@@ -91,12 +107,6 @@ TEST_F(NormalizeTest, SpanStopShorterThanAMinuteIsRemoved) {
 // The clean-up walk on a run of fact events laid down as they are (no
 // spare slot, so no implied stop comes between them), each case one rule.
 TEST_F(NormalizeTest, CleanUpRulesFoldTheRunOfEvents) {
-  auto at = [](uint32_t cat, time_t moment, int32_t esr, int32_t park, int32_t way = 0, int32_t ops = 0) {
-    HemEvent e = Event(cat, moment, esr, park);
-    e.Waynum = way;
-    e.Ops = ops;
-    return e;
-  };
   struct Case {
     const char* rule;
     std::vector<HemEvent> run;
@@ -107,34 +117,34 @@ TEST_F(NormalizeTest, CleanUpRulesFoldTheRunOfEvents) {
   };
   const Case cases[] = {
       {"5: left a station and entered the next: the station events alone",
-       {at(ha_STOP, 0, 10, 1, 1), at(ha_LEAVE, 100, 10, 20), at(ha_ENTER, 200, 10, 20), at(ha_STOP, 300, 20, 1, 1)},
+       {At(ha_STOP, 0, 10, 1, 1), At(ha_LEAVE, 100, 10, 20), At(ha_ENTER, 200, 10, 20), At(ha_STOP, 300, 20, 1, 1)},
        {ha_STOP, ha_STOP}, -1, 0, 0},
       {"8: provisional pass, then the stop on the same way",
-       {at(ha_MOVE, 0, 1, 2), at(ha_THROUGH, 100, 2, 1, 1, TE_TEMP), at(ha_STOP, 150, 2, 1, 1), at(ha_MOVE, 400, 2, 3)},
+       {At(ha_MOVE, 0, 1, 2), At(ha_THROUGH, 100, 2, 1, 1, TE_TEMP), At(ha_STOP, 150, 2, 1, 1), At(ha_MOVE, 400, 2, 3)},
        {ha_MOVE, ha_STOP, ha_START, ha_MOVE}, -1, 0, 0},
       {"8: provisional pass, then the stop on another way",
-       {at(ha_MOVE, 0, 1, 2), at(ha_THROUGH, 100, 2, 1, 1, TE_TEMP), at(ha_STOP, 150, 2, 1, 2), at(ha_MOVE, 400, 2, 3)},
+       {At(ha_MOVE, 0, 1, 2), At(ha_THROUGH, 100, 2, 1, 1, TE_TEMP), At(ha_STOP, 150, 2, 1, 2), At(ha_MOVE, 400, 2, 3)},
        {ha_MOVE, ha_STOP, ha_MOVE}, -1, 0, 0},
       {"10: entered one span and left the next: a pass between them",
-       {at(ha_MOVE, 0, 10, 20), at(ha_ENTER, 100, 10, 20), at(ha_LEAVE, 200, 20, 30), at(ha_MOVE, 300, 20, 30)},
+       {At(ha_MOVE, 0, 10, 20), At(ha_ENTER, 100, 10, 20), At(ha_LEAVE, 200, 20, 30), At(ha_MOVE, 300, 20, 30)},
        {ha_MOVE, ha_THROUGH, ha_MOVE}, 1, 150, 20},
       {"11: entered and left the same span before the end",
-       {at(ha_MOVE, 0, 10, 20), at(ha_ENTER, 100, 10, 20), at(ha_LEAVE, 200, 20, 10), at(ha_MOVE, 300, 10, 20)},
+       {At(ha_MOVE, 0, 10, 20), At(ha_ENTER, 100, 10, 20), At(ha_LEAVE, 200, 20, 10), At(ha_MOVE, 300, 10, 20)},
        {ha_MOVE, ha_MOVE}, -1, 0, 0},
       {"11: not when the leaving is the last fact event",
-       {at(ha_MOVE, 0, 10, 20), at(ha_ENTER, 100, 10, 20), at(ha_LEAVE, 200, 10, 20)},
+       {At(ha_MOVE, 0, 10, 20), At(ha_ENTER, 100, 10, 20), At(ha_LEAVE, 200, 10, 20)},
        {ha_MOVE, ha_ENTER, ha_LEAVE}, -1, 0, 0},
       {"18: left a span away from the start: a pass at the span's station",
-       {at(ha_START, 0, 10, 1, 1), at(ha_LEAVE, 300, 20, 30), at(ha_MOVE, 400, 20, 30)},
+       {At(ha_START, 0, 10, 1, 1), At(ha_LEAVE, 300, 20, 30), At(ha_MOVE, 400, 20, 30)},
        {ha_START, ha_THROUGH, ha_MOVE}, 1, 200, 20},
       {"25: a span stop reported again at its place is one stop",
-       {at(ha_MOVE, 0, 1, 2, 700), at(ha_SPANSEMASTOP, 100, 1, 2, 700), at(ha_SPANSTOP_END, 200, 1, 2, 700),
-        Event(ha_SPANSTOP_INFO, 0, 0), at(ha_SPANSEMASTOP, 210, 1, 2, 700), at(ha_SPANSTOP_END, 400, 1, 2, 700),
+       {At(ha_MOVE, 0, 1, 2, 700), At(ha_SPANSEMASTOP, 100, 1, 2, 700), At(ha_SPANSTOP_END, 200, 1, 2, 700),
+        Event(ha_SPANSTOP_INFO, 0, 0), At(ha_SPANSEMASTOP, 210, 1, 2, 700), At(ha_SPANSTOP_END, 400, 1, 2, 700),
         Event(ha_SPANSTOP_INFO, 0, 0)},
        {ha_MOVE, ha_SPANSEMASTOP, ha_SPANSTOP_END, ha_SPANSTOP_INFO}, -1, 0, 0},
       {"25: not at another place",
-       {at(ha_MOVE, 0, 1, 2, 700), at(ha_SPANSEMASTOP, 100, 1, 2, 700), at(ha_SPANSTOP_END, 200, 1, 2, 700),
-        Event(ha_SPANSTOP_INFO, 0, 0), at(ha_SPANSEMASTOP, 210, 1, 2, 900), at(ha_SPANSTOP_END, 400, 1, 2, 900),
+       {At(ha_MOVE, 0, 1, 2, 700), At(ha_SPANSEMASTOP, 100, 1, 2, 700), At(ha_SPANSTOP_END, 200, 1, 2, 700),
+        Event(ha_SPANSTOP_INFO, 0, 0), At(ha_SPANSEMASTOP, 210, 1, 2, 900), At(ha_SPANSTOP_END, 400, 1, 2, 900),
         Event(ha_SPANSTOP_INFO, 0, 0)},
        {ha_MOVE, ha_SPANSEMASTOP, ha_SPANSTOP_END, ha_SPANSTOP_INFO, ha_SPANSEMASTOP, ha_SPANSTOP_END,
         ha_SPANSTOP_INFO},
@@ -142,11 +152,7 @@ TEST_F(NormalizeTest, CleanUpRulesFoldTheRunOfEvents) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rule);
-    Fresh(static_cast<int32_t>(c.run.size()));
-    for (const HemEvent& e : c.run) HemAppendFactEvent(T(), e);
-    ASSERT_EQ(T().reserv, 0);
-    int32_t stop = -1;
-    HemNormalize(T(), nullptr, stop, 1000);
+    Normalized(c.run);
     EXPECT_EQ(Kinds(), c.kinds);
     if (c.through >= 0 && static_cast<size_t>(c.through) < Kinds().size()) {
       const HemEvent pass = HEM_global().vReal.Events(index_)[static_cast<size_t>(c.through)];
@@ -155,6 +161,36 @@ TEST_F(NormalizeTest, CleanUpRulesFoldTheRunOfEvents) {
       EXPECT_EQ(pass.Park, -1);
     }
     EXPECT_EQ(T().fact + T().reserv, static_cast<int32_t>(c.run.size())) << "slots given back to the thread's reserve";
+  }
+}
+
+// Normalizing is settled in one go: what a restore normalizes and saves
+// reads back and normalizes to the same events, also when the clean-up
+// folds the first events into a provisional pass.
+TEST_F(NormalizeTest, ANormalizedThreadStaysAsItIsWhenNormalizedAgain) {
+  struct Case {
+    const char* what;
+    std::vector<HemEvent> run;
+    std::vector<uint32_t> kinds;
+  };
+  const Case cases[] = {
+      {"a provisional stay at one moment folds into the opening pass",
+       {At(ha_STOP, 100, 10, 1, 1, TE_TEMP), At(ha_START, 100, 10, 1, 1, TE_TEMP), At(ha_MOVE, 300, 30, 40)},
+       {ha_THROUGH, ha_MOVE}},
+      {"a provisional opening pass before another station",
+       {At(ha_THROUGH, 100, 10, 1, 1, TE_TEMP), At(ha_MOVE, 200, 10, 20), At(ha_STOP, 300, 20, 1, 1)},
+       {ha_THROUGH, ha_STOP}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Normalized(c.run);
+    EXPECT_EQ(Kinds(), c.kinds);
+    EXPECT_FALSE(HEM_global().vReal.Events(index_)[0].Ops & TE_TEMP) << "the opening pass is a real one";
+    const std::vector<HemEvent> once(HEM_global().vReal.Events(index_).begin(), HEM_global().vReal.Events(index_).end());
+    int32_t stop = -1;
+    HemNormalize(T(), nullptr, stop, 1000);
+    const std::vector<HemEvent> twice(HEM_global().vReal.Events(index_).begin(), HEM_global().vReal.Events(index_).end());
+    EXPECT_EQ(twice, once);
   }
 }
 
@@ -179,32 +215,32 @@ TEST_F(NormalizeTest, ThroatTimesTurnLateLeavingsAndLateStopsIntoStays) {
   };
   const Case cases[] = {
       {"a station without a time: the leaving folds into the start",
-       {at(ha_START, 0, 30, 1, 1), at(ha_LEAVE, 600, 30, 20), at(ha_MOVE, 700, 30, 20)},
+       {At(ha_START, 0, 30, 1, 1), At(ha_LEAVE, 600, 30, 20), At(ha_MOVE, 700, 30, 20)},
        {ha_START, ha_MOVE}, {0, 700}},
-      {"left within the time", {at(ha_START, 0, 10, 1, 1), at(ha_LEAVE, 300, 10, 20), at(ha_MOVE, 700, 10, 20)},
+      {"left within the time", {At(ha_START, 0, 10, 1, 1), At(ha_LEAVE, 300, 10, 20), At(ha_MOVE, 700, 10, 20)},
        {ha_START, ha_MOVE}, {0, 700}},
       {"left later: the start takes the leaving's moment",
-       {at(ha_START, 0, 10, 1, 1), at(ha_LEAVE, 301, 10, 20), at(ha_MOVE, 700, 10, 20)},
+       {At(ha_START, 0, 10, 1, 1), At(ha_LEAVE, 301, 10, 20), At(ha_MOVE, 700, 10, 20)},
        {ha_START, ha_MOVE}, {301, 700}},
       {"a pass left later: a stop, then a start at the leaving",
-       {at(ha_THROUGH, 0, 10, 1, 1), at(ha_LEAVE, 400, 10, 20), at(ha_MOVE, 700, 10, 20)},
+       {At(ha_THROUGH, 0, 10, 1, 1), At(ha_LEAVE, 400, 10, 20), At(ha_MOVE, 700, 10, 20)},
        {ha_STOP, ha_START, ha_MOVE}, {0, 400, 700}},
-      {"a pass left within the time", {at(ha_THROUGH, 0, 10, 1, 1), at(ha_LEAVE, 200, 10, 20), at(ha_MOVE, 700, 10, 20)},
+      {"a pass left within the time", {At(ha_THROUGH, 0, 10, 1, 1), At(ha_LEAVE, 200, 10, 20), At(ha_MOVE, 700, 10, 20)},
        {ha_THROUGH, ha_MOVE}, {0, 700}},
       {"toward a point without its own time: the station's time for any exit",
-       {at(ha_START, 0, 40, 1, 1), at(ha_LEAVE, 181, 40, 50), at(ha_MOVE, 700, 40, 50)},
+       {At(ha_START, 0, 40, 1, 1), At(ha_LEAVE, 181, 40, 50), At(ha_MOVE, 700, 40, 50)},
        {ha_START, ha_MOVE}, {181, 700}},
       {"a move on the span folds without a time",
-       {at(ha_START, 0, 10, 1, 1), at(ha_MOVE, 900, 10, 20), at(ha_MOVE, 1000, 10, 20)},
+       {At(ha_START, 0, 10, 1, 1), At(ha_MOVE, 900, 10, 20), At(ha_MOVE, 1000, 10, 20)},
        {ha_START, ha_MOVE}, {0, 1000}},
       {"a stop reached later than the park's time was reached at the entering",
-       {at(ha_MOVE, 0, 20, 10), at(ha_MOVE, 100, 10, 20), at(ha_STOP, 500, 10, 1, 1)},
+       {At(ha_MOVE, 0, 20, 10), At(ha_MOVE, 100, 10, 20), At(ha_STOP, 500, 10, 1, 1)},
        {ha_MOVE, ha_STOP}, {0, 100}},
-      {"a stop reached within the time", {at(ha_MOVE, 0, 20, 10), at(ha_MOVE, 100, 10, 20), at(ha_STOP, 220, 10, 1, 1)},
+      {"a stop reached within the time", {At(ha_MOVE, 0, 20, 10), At(ha_MOVE, 100, 10, 20), At(ha_STOP, 220, 10, 1, 1)},
        {ha_MOVE, ha_STOP}, {0, 220}},
-      {"a pass keeps its moment", {at(ha_MOVE, 0, 20, 10), at(ha_MOVE, 100, 10, 20), at(ha_THROUGH, 500, 10, 1, 1)},
+      {"a pass keeps its moment", {At(ha_MOVE, 0, 20, 10), At(ha_MOVE, 100, 10, 20), At(ha_THROUGH, 500, 10, 1, 1)},
        {ha_MOVE, ha_THROUGH}, {0, 500}},
-      {"a stop at a park without a time", {at(ha_MOVE, 0, 20, 10), at(ha_MOVE, 100, 10, 20), at(ha_STOP, 500, 10, 2, 1)},
+      {"a stop at a park without a time", {At(ha_MOVE, 0, 20, 10), At(ha_MOVE, 100, 10, 20), At(ha_STOP, 500, 10, 2, 1)},
        {ha_MOVE, ha_STOP}, {0, 500}},
   };
   for (const Case& c : cases) {
@@ -220,7 +256,7 @@ TEST_F(NormalizeTest, ThroatTimesTurnLateLeavingsAndLateStopsIntoStays) {
   }
   // The start that a late pass gains stands at the pass's place.
   Fresh(4);
-  for (const HemEvent& e : {at(ha_THROUGH, 0, 10, 1, 3), at(ha_LEAVE, 400, 10, 20), at(ha_MOVE, 700, 10, 20)})
+  for (const HemEvent& e : {At(ha_THROUGH, 0, 10, 1, 3), At(ha_LEAVE, 400, 10, 20), At(ha_MOVE, 700, 10, 20)})
     HemAppendFactEvent(T(), e);
   int32_t stop = -1;
   HemNormalize(T(), nullptr, stop, 1000);
