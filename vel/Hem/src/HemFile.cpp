@@ -174,10 +174,20 @@ struct FileReading {
 
 void Normalize(Vect_thread& v, int32_t index, time_t now) {
   int32_t spanStop = -1;
-  HemThread* t = v.At(index);
-  v.EnsureEventReserve(index, 2);
-  t = v.At(index);
-  HemNormalize(*t, nullptr, spanStop, now);
+  // Each stop implied between two spans takes two slots of the reserve: while
+  // a pass grew the thread and used its reserve up, it gets two more and is
+  // normalized again, so that a restored thread holds all of them and reads
+  // back as it is written. A pass adds at most one pair where two spans met,
+  // so the thread's own events bound the passes.
+  const int32_t passes = v.At(index)->fact;
+  for (int32_t pass = 0;; ++pass) {
+    v.EnsureEventReserve(index, 2);
+    HemThread* t = v.At(index);
+    const int32_t before = t->fact;
+    HemNormalize(*t, nullptr, spanStop, now);
+    t = v.At(index);
+    if (t->reserv >= 2 || t->fact <= before || pass >= passes) break;
+  }
 }
 
 // The vReal section.

@@ -173,6 +173,27 @@ TEST_F(HemFile, ARoundTripKeepsRowsThreadsEventsAndItemsByteForByte) {
   EXPECT_EQ(FirstDifference(second, first), std::string::npos);
 }
 
+// A thread that stopped on three spans in a row, which meet at two stations
+// with nothing between: the restore puts in the stop and start implied at
+// each, not one a restore, so what it writes out restores to the same graph.
+TEST_F(HemFile, ARestoreImpliesEveryStopBetweenSpansAtOnce) {
+  AddThread(7, 5,
+            {Station(ha_START, 1000, 12340, 1), Span(ha_SPANSTOP, 1100, 12340, 12350, 100),
+             Span(ha_SPANSTOP, 1400, 12350, 12360, 100), Span(ha_SPANSTOP, 1700, 12360, 12370, 100)},
+            4, 2001);
+  HemRestoreOptions options;
+  options.savedGame = true;
+  ASSERT_EQ(RestoreInNewGame(HEM_global().SaveGraph(), options).status, HemRestoreStatus::Restored);
+  std::vector<std::pair<uint32_t, int32_t>> stops;
+  for (const HemEvent& e : EventsOf(7))
+    if (e.Cat == ha_STOP || e.Cat == ha_START) stops.emplace_back(e.Cat, e.ESR);
+  EXPECT_EQ(stops, (std::vector<std::pair<uint32_t, int32_t>>{
+                       {ha_START, 12340}, {ha_STOP, 12350}, {ha_START, 12350}, {ha_STOP, 12360}, {ha_START, 12360}}));
+  const std::string once = HEM_global().SaveGraph();
+  ASSERT_EQ(RestoreInNewGame(once, options).status, HemRestoreStatus::Restored);
+  EXPECT_EQ(FirstDifference(HEM_global().SaveGraph(), once), std::string::npos);
+}
+
 TEST_F(HemFile, PartialRestoreCutsTheFactEventsBackToTheGameTime) {
   UseSettings("[ГИД]\r\nрасстояние_12340-12350=2000\r\n");
   const time_t now = 1000;
