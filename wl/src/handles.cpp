@@ -53,6 +53,11 @@ std::atomic<uint64_t> g_flushBelow{0};
 
 long g_idleCount = 0;
 uint64_t g_activity = 0;
+// The events other than repaints, and their count at the last idle turn.
+// A pass of the loop that only painted changed nothing an idle action looks
+// at: the loop about to wait after it runs no turn of its own.
+uint64_t g_stirring = 0;
+uint64_t g_stirringAtIdle = ~uint64_t(0);
 
 // What a timer's tick and the repaints it asks for bring, and nothing else.
 bool QuietEvent(QEvent::Type t) {
@@ -62,6 +67,9 @@ bool QuietEvent(QEvent::Type t) {
     default:
       return false;
   }
+}
+bool RepaintEvent(QEvent::Type t) {
+  return t == QEvent::UpdateRequest || t == QEvent::UpdateLater || t == QEvent::Paint;
 }
 bool g_inIdle = false;
 bool g_idleScheduled = false;
@@ -134,6 +142,7 @@ class AppFilter : public QObject {
  public:
   bool eventFilter(QObject* obj, QEvent* e) override {
     if (!QuietEvent(e->type())) ++g_activity;
+    if (!RepaintEvent(e->type())) ++g_stirring;
     if (e == g_lastFiltered) return false;  // the same event propagating to a parent
     TMsg m;
     switch (e->type()) {
@@ -230,7 +239,9 @@ void EnsureToolkit() {
   g_dispatcher.store(new Dispatcher);
   g_filter = new AppFilter;
   qApp->installEventFilter(g_filter);
-  QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, [] { RunIdleTurn(); });
+  QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, [] {
+    if (g_stirring != g_stirringAtIdle) RunIdleTurn();
+  });
 }
 
 uint64_t ActivityCount() { return g_activity; }
@@ -238,6 +249,7 @@ uint64_t ActivityCount() { return g_activity; }
 void RunIdleTurn() {
   if (g_inIdle || !g_dispatcher.load()) return;
   g_inIdle = true;
+  g_stirringAtIdle = g_stirring;
   // The owner of an open menu or of a running modal dialog hears that the
   // loop is idle, with the kind of loop.
   if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
@@ -298,6 +310,12 @@ bool PostCall(std::function<void()> call) {
   if (!d || !call) return false;
   QCoreApplication::postEvent(d, new CallEvent(std::move(call)));
   return true;
+}
+
+bool WakeForIdleTurn() {
+  // The call is an event like any other: the loop runs an idle turn before
+  // it waits again.
+  return PostCall([] {});
 }
 
 bool OnGuiThread() {

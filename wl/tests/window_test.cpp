@@ -1,6 +1,7 @@
 // Windows, messages, timers, idle turns, response tables and drawing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include <QApplication>
@@ -294,6 +295,103 @@ TEST(WindowTest, AWindowThatAsksForItPaintsEachScatteredPlaceOnItsOwn) {
     EXPECT_EQ(paintsOf(w, {TRect(0, 0, 200, 100), TRect(0, 100, 200, 200)}), (std::vector<TRect>{TRect(0, 0, 200, 200)}))
         << eachRect;
   }
+}
+
+// The loop runs an idle turn when it is about to wait after a message or a
+// timer's tick, and none after a pass that only painted: a repaint changes
+// nothing that an idle action looks at.
+class IdlePaintLog : public PaintLog {
+ public:
+  IdlePaintLog() : PaintLog(false) {}
+  std::vector<std::string> log;
+  std::function<void()> after;  // called after each entry
+  void Paint(TDC& dc, bool erase, TRect& rect) override {
+    PaintLog::Paint(dc, erase, rect);
+    Log("paint");
+  }
+  bool IdleAction(long n) override {
+    Log("idle");
+    return PaintLog::IdleAction(n);
+  }
+  void EvTimer(unsigned) override { Log("tick"); }
+  LRESULT WindowProc(uint32_t msg, WPARAM w, LPARAM l) override {
+    if (msg == WM_USER + 5) Log("user");
+    return PaintLog::WindowProc(msg, w, l);
+  }
+
+ private:
+  void Log(const char* what) {
+    log.push_back(what);
+    if (after) after();
+  }
+};
+
+TEST(WindowTest, AnIdleTurnFollowsMessagesAndTicksButNotAPassThatOnlyPainted) {
+  IdlePaintLog w;
+  ASSERT_TRUE(w.Create());
+  w.Show(SW_SHOW);
+  RunUntil([&w] { return !w.painted.empty(); });
+  // Every other event of the thread goes into the log as "event": those of
+  // the toolkit come at their own moments.
+  struct Others : QObject {
+    IdlePaintLog* w = nullptr;
+    bool eventFilter(QObject*, QEvent* e) override {
+      const QEvent::Type t = e->type();
+      if (t != QEvent::UpdateRequest && t != QEvent::UpdateLater && t != QEvent::Paint) w->log.push_back("event");
+      return false;
+    }
+  } others;
+  others.w = &w;
+  qApp->installEventFilter(&others);
+  // The real loop, which waits between events, until `done` holds after an
+  // entry, or for the given time.
+  auto loop = [&w](const std::function<bool()>& done, int limitMs) {
+    // Neither object has a parent: a child's arrival is an event too.
+    QEventLoop loop;
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    w.after = [&] {
+      if (done()) loop.quit();
+    };
+    limit.start(limitMs);
+    loop.exec();
+    w.after = nullptr;
+  };
+  // Whether `later` comes after the first `first` in the log.
+  auto follows = [&w](const char* first, const char* later) {
+    const auto at = std::find(w.log.begin(), w.log.end(), std::string(first));
+    return at != w.log.end() && std::find(at, w.log.end(), std::string(later)) != w.log.end();
+  };
+
+  // A repaint alone: once painted, the loop waits again without a turn; a
+  // turn comes only after some other event (what came before the log
+  // began may bring the first).
+  w.log.clear();
+  w.InvalidateRect(TRect(10, 10, 20, 20));
+  loop([&] { return follows("paint", "paint"); }, 10000);
+  loop([] { return false; }, 50);
+  ASSERT_NE(std::find(w.log.begin(), w.log.end(), "paint"), w.log.end());
+  bool stirred = true;
+  for (size_t i = 0; i < w.log.size(); ++i) {
+    if (w.log[i] == "idle") {
+      EXPECT_TRUE(stirred) << "a turn after nothing but a repaint, entry " << i << " of " << ::testing::PrintToString(w.log);
+      stirred = false;
+    } else if (w.log[i] != "paint") {
+      stirred = true;
+    }
+  }
+  // A posted message and a window's timer each bring a turn.
+  w.log.clear();
+  w.PostMessage(WM_USER + 5, 0, 0);
+  loop([&] { return follows("user", "idle"); }, 10000);
+  EXPECT_TRUE(follows("user", "idle"));
+  w.log.clear();
+  w.SetTimer(3, 10);
+  loop([&] { return follows("tick", "idle"); }, 10000);
+  w.KillTimer(3);
+  EXPECT_TRUE(follows("tick", "idle"));
+  qApp->removeEventFilter(&others);
 }
 
 // Such a window covers what it is given, so a change in it paints nothing

@@ -18,6 +18,14 @@ bool ModelLock::EnterLocked(std::unique_lock<std::mutex>& guard, uint32_t self) 
   // lock to be free. The close wakes every waiter, which then goes without
   // the lock.
   const uint64_t ticket = nextTicket_++;
+  if (waitNotice_ && self != owner_ && !(holder_ == 0 && serving_ == ticket)) {
+    // The ticket is drawn: the owner's next idle point lets this thread in
+    // even if it comes before the wait below.
+    void (*notice)() = waitNotice_;
+    guard.unlock();
+    notice();
+    guard.lock();
+  }
   cv_.wait(guard, [&] { return closed_ || (holder_ == 0 && serving_ == ticket); });
   if (closed_) return false;
   ++serving_;
@@ -135,6 +143,11 @@ uint64_t ModelLock::HandOvers() const {
 void ModelLock::SetServesLocalTools(bool on) {
   std::lock_guard<std::mutex> guard(m_);
   servesLocalTools_ = on;
+}
+
+void ModelLock::SetWaitNotice(void (*notice)()) {
+  std::lock_guard<std::mutex> guard(m_);
+  waitNotice_ = notice;
 }
 
 bool ModelLock::ServesLocalTools() const {

@@ -313,9 +313,7 @@ void TVelApp::InitInstance() {
   // control-panel extension; the station model tells that once it exists.
   CreateWindowStateStore(true);
   ModelLock::Instance().CreateOwned();
-  // Dialogs of the program let waiting threads into the model at their idle
-  // turns, as the application's idle handler does.
-  SetModelLockYield([] { return ModelLock::Instance().IsOwnerThread(); }, &YieldModelLock);
+  ConnectModelLockToLoop();
   // 22.
   InitMainWindow();
   MoveFrameToStartRect();

@@ -22,6 +22,7 @@
 #include "shell/DateTime.h"
 #include "shell/ExchangeMode.h"
 #include "shell/Notifications.h"
+#include "wl/rpcdialog.h"
 
 namespace {
 
@@ -174,6 +175,11 @@ bool AppIdleAction(long, bool libraryAnswer) {
   }
   YieldModelLock();
   return libraryAnswer;
+}
+
+void ConnectModelLockToLoop() {
+  SetModelLockYield([] { return ModelLock::Instance().IsOwnerThread(); }, &YieldModelLock);
+  ModelLock::Instance().SetWaitNotice([] { wl::WakeForIdleTurn(); });
 }
 
 int64_t ShutdownTimeFromText(const char* text) {

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -18,6 +19,7 @@
 #include "platform/sync.h"
 #include "shell/CycleStep.h"
 #include "shell/ExchangeMode.h"
+#include "wl/rpcdialog.h"
 #include "wl/window.h"
 
 namespace {
@@ -253,6 +255,48 @@ TEST_F(MainTickTest, WorkerWaitingInTheModelGetsInAtTheNextIdlePoint) {
   lock.ReleaseOwned();
   SetTeamMode(0);
   window.Destroy();
+}
+
+// Nothing runs a timer here, so the loop sleeps between events; a thread
+// that queues for the model while it sleeps wakes it, and the idle turn
+// that follows lets the thread in, well before anything else would wake
+// the loop.
+TEST_F(MainTickTest, AThreadThatQueuesForTheModelWakesTheSleepingLoop) {
+  PreFilterApp app;
+  ModelLock& lock = ModelLock::Instance();
+  SetTeamMode(1);
+  lock.CreateOwned();
+  ConnectModelLockToLoop();
+
+  QEventLoop loop;
+  QTimer limit;
+  limit.setSingleShot(true);
+  QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+  std::atomic<bool> entered{false};
+  std::thread worker([&] {
+    // Long enough for the loop to have gone to sleep.
+    plat::Sleep(300);
+    CNetFuncSync sync;
+    entered = sync.Open();
+    QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
+  });
+  limit.start(20000);
+  loop.exec();
+  const bool beforeTheLimit = limit.isActive();
+  // Without the wake the thread still waits: idle turns of its own let it in.
+  for (int i = 0; i < 10000 && !entered; ++i) {
+    wl::RunIdleTurn();
+    plat::Sleep(1);
+  }
+  worker.join();
+  EXPECT_TRUE(entered.load());
+  EXPECT_TRUE(beforeTheLimit) << "the waiting thread got in only when the limit's timer woke the loop";
+  EXPECT_TRUE(lock.HeldByCaller());
+
+  ModelLock::Instance().SetWaitNotice(nullptr);
+  SetModelLockYield(nullptr, nullptr);
+  lock.ReleaseOwned();
+  SetTeamMode(0);
 }
 
 }  // namespace

@@ -432,8 +432,14 @@ TApplication* GetApplicationObject();
 // Makes sure the toolkit runs in this process (a default application when
 // the program made none). GUI thread only.
 void EnsureToolkit();
-// Grants one idle turn now (what the loop does when its queue empties).
+// Grants one idle turn now. The loop runs one when it is about to wait
+// after any event but a repaint: a pass that only painted changed nothing an
+// idle action looks at.
 void RunIdleTurn();
+// Wakes the GUI thread's loop from any thread for an idle turn: a thread
+// that needs something the GUI thread hands out only at idle turns (the
+// model lock) calls it before it waits. False while the toolkit is not up.
+bool WakeForIdleTurn();
 // A count of the GUI thread's events that grows with every event but a
 // timer's tick and a repaint (input, posted messages, windows shown, moved
 // or activated...): an idle turn that finds it unchanged since the last one

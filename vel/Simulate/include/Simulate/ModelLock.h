@@ -65,6 +65,11 @@ class ModelLock {
   // endpoint stays open until the process ends, and so does this.
   void SetServesLocalTools(bool on);
   bool ServesLocalTools() const;
+  // Called by a thread other than the owner before it waits to enter: the
+  // owner lets waiting threads in only at its idle points, and its loop may
+  // be asleep with nothing else to wake it. Runs outside the lock, on the
+  // waiting thread; none by default.
+  void SetWaitNotice(void (*notice)());
 
  private:
   // False when the model was closed before or while waiting.
@@ -84,6 +89,7 @@ class ModelLock {
   bool closed_ = false;
   uint64_t handOvers_ = 0;
   bool servesLocalTools_ = false;
+  void (*waitNotice_)() = nullptr;
 };
 
 // The scoped entry into the model for calls from other threads (remote

@@ -78,6 +78,13 @@ StepRunState& StepRun();
 // yield. Returns `libraryAnswer`.
 bool AppIdleAction(long idleCount, bool libraryAnswer);
 
+// Joins the model lock to the GUI thread's loop once the lock is created:
+// the program's dialogs let waiting threads into the model at their idle
+// turns as the application's idle action does, and a thread that queues for
+// the model wakes the loop for its next idle turn, so a remote call finds
+// its way in while the program waits for input.
+void ConnectModelLockToLoop();
+
 // kCmAutoScrollStep: in key-step mode (and while the time does not come from the
 // peer) moves the frozen clock one second and runs a cycle step; ends the
 // run when the auto-scroll's shutdown time has come.
