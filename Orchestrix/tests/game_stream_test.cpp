@@ -64,6 +64,7 @@ class GameStreamTest : public SampleDbTest {
     const char* tmp = std::getenv("TMPDIR");
     oldTmp_ = tmp ? tmp : "";
     hadTmp_ = tmp != nullptr;
+    tmpChanged_ = true;
     ::setenv("TMPDIR", (dir_ / "tmp").c_str(), 1);
     // The lesson's other files, that the sample does not have.
     for (const char* other : {"norm.gra", "vv.pvx", "vv_gd_dp.qzm", "vv.qzm", "faults.qzm", "fault_templ.qzm",
@@ -78,8 +79,11 @@ class GameStreamTest : public SampleDbTest {
     parts_.Reset();
     games_m_.Reset();
     info_.Reset();
-    if (hadTmp_) ::setenv("TMPDIR", oldTmp_.c_str(), 1);
-    else ::unsetenv("TMPDIR");
+    // The program's own temporary folder comes back (or none, as before).
+    if (tmpChanged_ && hadTmp_)
+      ::setenv("TMPDIR", oldTmp_.c_str(), 1);
+    else if (tmpChanged_)
+      ::unsetenv("TMPDIR");
     SampleDbTest::TearDown();
   }
 
@@ -152,6 +156,7 @@ class GameStreamTest : public SampleDbTest {
 
   std::string oldTmp_;
   bool hadTmp_ = false;
+  bool tmpChanged_ = false;
   ComPtr<IGeneralInformator> info_;
   ComPtr<IGameManager> games_m_;
   ComPtr<IParticipantManager> parts_;

@@ -3,8 +3,12 @@
 // next, whatever the order in which the program runs them. A suite that made
 // one game for all its tests (in SetUpTestSuite) keeps it.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <string>
 
 #include "qzlib/GameSlots.h"
 #include "qzlib/trace.h"
@@ -29,10 +33,33 @@ class GamePerTest : public testing::EmptyTestEventListener {
   std::unique_ptr<GameSlots> game_;
 };
 
+// Each test program keeps its temporary files in a folder of its own and
+// removes it when its tests are done: what a death test's child makes (a
+// child of the "threadsafe" style runs its test's fixture again) and the
+// error files and dumps of the fatal stops that death tests provoke would
+// otherwise stay behind in the system's temporary folder. The programs a
+// test starts, and the death tests' children, inherit the folder.
+std::filesystem::path MakePrivateTemporaryFolder() {
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern = (std::filesystem::path(base && *base ? base : "/tmp") / "vel-tests-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) return {};
+  ::setenv("TMPDIR", pattern.c_str(), 1);
+  ::setenv("TEST_TMPDIR", pattern.c_str(), 1);
+  return pattern;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
+  // A death test's child works in its parent's folder.
+  const bool deathChild = !GTEST_FLAG_GET(internal_run_death_test).empty();
+  const std::filesystem::path temporary = deathChild ? std::filesystem::path() : MakePrivateTemporaryFolder();
   testing::UnitTest::GetInstance()->listeners().Append(new GamePerTest);
-  return RUN_ALL_TESTS();
+  const int result = RUN_ALL_TESTS();
+  if (!temporary.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(temporary, ec);
+  }
+  return result;
 }

@@ -38,9 +38,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The private folder of the record store while the tool builds it; a
+// description error found meanwhile must not leave it behind.
+fs::path g_scratchFolder;
+
 // A description error: the file, the line and what is wrong.
 [[noreturn]] void Fail(const std::string& where, const std::string& what) {
   std::fprintf(stderr, "%s: %s\n", where.c_str(), what.c_str());
+  if (!g_scratchFolder.empty()) {
+    std::error_code ec;
+    fs::remove_all(g_scratchFolder, ec);
+  }
   std::exit(2);
 }
 
@@ -1037,6 +1045,7 @@ int main(int argc, char** argv) {
   std::string folderTemplate = (fs::temp_directory_path() / "mkcomposition-XXXXXX").string();
   if (!::mkdtemp(folderTemplate.data())) Fail(folderTemplate, "no temporary folder");
   const fs::path store = folderTemplate;
+  g_scratchFolder = store;
   recstore::PrepareStoreDictionary(store);
   recstore::OpenStoreFiles(store, true);
   RecordBuilder(polygon).Build();
@@ -1054,6 +1063,7 @@ int main(int argc, char** argv) {
   }
   content.StoreFiles = CollectStoreFiles(store);
   fs::remove_all(store, ec);
+  g_scratchFolder.clear();
   if (const std::string why = WriteCompositionFile(out / polygon.composition, content, packed); !why.empty())
     Fail((out / polygon.composition).string(), why);
   if (layoutComplete) WriteStorageLayout(out, polygon, storage, lessonGuid, lessonName, settings);

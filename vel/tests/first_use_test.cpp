@@ -123,6 +123,8 @@ class FirstUse : public ::testing::Test {
     std::string tag = name;
     for (char& c : tag)
       if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    // A table of cases starts afresh for each: the previous case's folder goes.
+    if (!dir_.empty()) fs::remove_all(dir_);
     dir_ = fs::temp_directory_path() / ("vel_first_use_" + tag + "_" + std::to_string(::getpid()));
     fs::remove_all(dir_);
     for (const char* d : {"bin", "cfg", "run"}) fs::create_directories(dir_ / d);

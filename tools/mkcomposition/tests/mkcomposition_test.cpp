@@ -3,6 +3,8 @@
 // what to mend.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <regex>
 #include <string>
@@ -32,10 +34,21 @@ class MkcompositionTest : public ::testing::Test {
     fs::copy(fs::path(VEL_SAMPLE_DIR) / "polygon", dir_ / "polygon", fs::copy_options::recursive);
     fs::copy(fs::path(VEL_SAMPLE_DIR) / "ESN_rus.nam", dir_ / "ESN_rus.nam");
   }
+  // The tool runs with a temporary folder of the test's own, so that a
+  // test sees what it leaves there.
   plat::CapturedRun Build() {
+    fs::create_directories(Scratch());
+    plat::CaptureOptions options;
+    options.environment.emplace();
+    for (char** e = environ; *e; ++e)
+      if (std::string(*e).rfind("TMPDIR=", 0) != 0) options.environment->push_back(*e);
+    options.environment->push_back("TMPDIR=" + Scratch().string());
     return testsupport::RunTool({VEL_MKCOMPOSITION, (dir_ / "polygon" / "polygon.txt").string(),
-                                 (dir_ / "out").string(), "--names=" + (dir_ / "ESN_rus.nam").string()});
+                                 (dir_ / "out").string(), "--names=" + (dir_ / "ESN_rus.nam").string()},
+                                options);
   }
+  fs::path Scratch() const { return dir_ / "tmp"; }
+  bool ScratchIsEmpty() const { return fs::is_empty(Scratch()); }
   fs::path Polygon(const char* name) const { return dir_ / "polygon" / name; }
   testsupport::TempFolder dir_{"mkcomposition-test"};
 };
@@ -45,6 +58,7 @@ TEST_F(MkcompositionTest, TheSampleBuildsWithItsNamesList) {
   EXPECT_TRUE(run.Succeeded()) << run.err;
   EXPECT_TRUE(fs::exists(dir_ / "out" / "sample.mnc"));
   EXPECT_TRUE(fs::exists(dir_ / "out" / "hill_def.qzm"));
+  EXPECT_TRUE(ScratchIsEmpty());
 }
 
 // One fault a case: the file it is made in, the text replaced, and what the
@@ -92,6 +106,7 @@ TEST_F(MkcompositionTest, EachFaultIsNamedWithWhatToMend) {
     EXPECT_EQ(run.end.exitCode, 2) << run.err;
     EXPECT_NE(run.err.find(f.message), std::string::npos) << run.err;
     EXPECT_FALSE(fs::exists(dir_ / "out" / "sample.mnc"));
+    EXPECT_TRUE(ScratchIsEmpty());
   }
 }
 
@@ -119,6 +134,9 @@ TEST_F(MkcompositionTest, TheRangeErrorNamesTheNumbers) {
   // The sample's range (1 to 100) fits its objects; 30 is too few of them.
   EXPECT_GT(std::stoi(m[1]), 30);
   EXPECT_LE(std::stoi(m[1]), 100);
+  // The error comes while the records are built, from the tool's private
+  // folder: it goes with the tool.
+  EXPECT_TRUE(ScratchIsEmpty());
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include "sample_db.h"
 
 #include <boost/asio.hpp>
+#include <optional>
+#include <string>
 
 #include "Net/ParticipantManager.h"
 #include "testsupport/transfer_ends.h"
@@ -37,6 +39,8 @@ class TeacherGameTest : public SampleDbTest {
     SampleDbTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     fs::create_directories(dir_ / "tmp");
+    if (const char* before = std::getenv("TMPDIR")) tmpBefore_ = before;
+    tmpChanged_ = true;
     ::setenv("TMPDIR", (dir_ / "tmp").c_str(), 1);
     cwd_ = fs::current_path();
     fs::create_directories(dir_ / "teacher");
@@ -64,7 +68,11 @@ class TeacherGameTest : public SampleDbTest {
     info_.Reset();
     wl::testing::SetMessageBoxHook(nullptr);
     if (!cwd_.empty()) fs::current_path(cwd_);
-    ::unsetenv("TMPDIR");
+    // The program's own temporary folder comes back (or none, as before).
+    if (tmpChanged_ && tmpBefore_)
+      ::setenv("TMPDIR", tmpBefore_->c_str(), 1);
+    else if (tmpChanged_)
+      ::unsetenv("TMPDIR");
     SampleDbTest::TearDown();
   }
 
@@ -133,6 +141,8 @@ class TeacherGameTest : public SampleDbTest {
 
   com::ComPtr<IGeneralInformator> info_;
   fs::path cwd_;
+  std::optional<std::string> tmpBefore_;
+  bool tmpChanged_ = false;
 };
 
 }  // namespace teacher_test
