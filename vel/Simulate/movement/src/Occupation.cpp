@@ -16,6 +16,7 @@
 #include "Simulate/MovementEventQueue.h"
 #include "Simulate/SimulationClock.h"
 #include "Spy/MovementObservers.h"
+#include "Spy/SpyStops.h"
 #include "UnitStore.h"
 #include "interlocking/SectionOccupancy.h"
 #include "movement/CPe.h"
@@ -215,20 +216,20 @@ void CPe::AdvanceBy(int32_t metres) {
 void CPe::ReportHeadStep() {
   const int32_t unit = static_cast<int32_t>(address);
   const bool behindHaul = PG_PE != 0 && IsHaulBlockSection(PG_PE), headHaul = IsHaulBlockSection(G_PE);
-  // The wrong-track test on a haul whose span records run both ways.
+  // The wrong-track test on a haul whose span records run both ways: the
+  // observers' rule of a movement against the track's parity.
   auto wrongTrack = [&](DbAddr record) {
-    const int direction = HaulDirectionBetween(PG_PE, G_PE);
-    if (direction == 0) return;
     obj_rec r;
     if (!ReadObjectRecord(record, r)) return;
-    const bool high = (static_cast<uint8_t>(r.STAGE_END) & 0x80) != 0;
-    if ((high && direction == 2) || (!high && direction == 1)) HemEventIntake(ha_WRONG_WAY, unit, G_PE, SimSecond(), PG_PE);
+    if (SpyWrongWay(CountSpanRecordsOfObject(record), HaulDirectionBetween(PG_PE, G_PE),
+                    static_cast<uint8_t>(r.STAGE_END)))
+      HemEventIntake(ha_WRONG_WAY, unit, G_PE, SimSecond(), PG_PE);
   };
   if (PG_PE != 0) {
     if (behindHaul && !headHaul) {
       FPO_PE = 2;
       HemEventIntake(ha_ENTER, unit, PG_PE, SimSecond(), G_PE);
-      if (CountSpanRecordsOfObject(PG_PE) > 1) wrongTrack(PG_PE);
+      wrongTrack(PG_PE);
       CheckJointDistance();
       return;
     }
@@ -241,7 +242,7 @@ void CPe::ReportHeadStep() {
         if (FPO_PE == 2) HemEventIntake(ha_THROUGH, unit, PO_PE, TIMEPO_PE, 0);
       }
       HemEventIntake(ha_LEAVE, unit, G_PE, SimSecond(), PG_PE);
-      if (CountSpanRecordsOfObject(G_PE) > 1) wrongTrack(G_PE);
+      wrongTrack(G_PE);
       FPO_PE = 0;
       PO_PE = 0;
       TIMEPO_PE = 0;
