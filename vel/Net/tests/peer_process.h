@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "Net/NxFrame.h"
+#include "testsupport/ports.h"
 
 extern char** environ;
 
@@ -34,8 +35,9 @@ inline uint32_t Ms() {
   return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-// Ports of one test run: a block of its own per process.
-inline uint16_t PortBase() { return static_cast<uint16_t>(20000 + (::getpid() % 400) * 50); }
+// Ports of one test run: a block of its own per process, which no other
+// test process and no other listener has.
+inline uint16_t PortBase() { return testsupport::ReservedPortBlock(); }
 
 class Folder {
  public:

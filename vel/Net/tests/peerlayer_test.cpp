@@ -18,6 +18,7 @@
 #include "NxInternal.h"
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
+#include "testsupport/ports.h"
 #include "wl/testing.h"
 
 namespace {
@@ -270,7 +271,7 @@ TEST_F(SettingsFolder, NoExchangePortNoThreadAndOneThreadAtMost) {
   EXPECT_FALSE(NxConn_IsRunning());
   Use("[настройка]\nРежим=x\n");
   EXPECT_FALSE(NxConn_Init());
-  const uint16_t port = static_cast<uint16_t>(30000 + getpid() % 2000);
+  const uint16_t port = testsupport::ReservedPortBlock();
   Use("[СвязьГИД]\nПорт_Обмена=" + std::to_string(port) + "\n");
   ASSERT_TRUE(NxConn_Init());
   EXPECT_TRUE(NxConn_IsRunning());
@@ -282,7 +283,7 @@ TEST_F(SettingsFolder, NoExchangePortNoThreadAndOneThreadAtMost) {
 }
 
 TEST_F(SettingsFolder, AConnectionHandedOverByAnotherThreadIsIdentified) {
-  const uint16_t port = static_cast<uint16_t>(36000 + getpid() % 2000);
+  const uint16_t port = static_cast<uint16_t>(testsupport::ReservedPortBlock() + 1);
   Use("[СвязьГИД]\nПорт_Обмена=" + std::to_string(port) + "\n");
   ASSERT_TRUE(NxConn_Init());
   // A connected pair on loopback: one end goes to the layer from a thread
@@ -323,7 +324,7 @@ TEST_F(SettingsFolder, ATimeSyncPortBelow1024ShowsTheBoxAndSynchronisesNothing) 
   EXPECT_EQ(boxes, 1);
   EXPECT_FALSE(low.IsMaster());
   EXPECT_FALSE(low.IsSlave());
-  const uint16_t port = static_cast<uint16_t>(33000 + getpid() % 2000);
+  const uint16_t port = static_cast<uint16_t>(testsupport::ReservedPortBlock() + 2);
   Use("[СвязьГИД]\nСинхронизацияВремени=ведомый, порт " + std::to_string(port) + "\n");
   TimeSyncSocket slave;
   EXPECT_TRUE(slave.IsSlave());
