@@ -10,8 +10,10 @@
 #include "qzlib/Packed.h"
 #include "platform/registry.h"
 #include "qzlib/IniText.h"
+#include "testsupport/support.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -61,11 +63,7 @@ class GameStreamTest : public SampleDbTest {
     if (IsSkipped() || HasFatalFailure()) return;
     // The settings files are composed in the temporary folder.
     fs::create_directories(dir_ / "tmp");
-    const char* tmp = std::getenv("TMPDIR");
-    oldTmp_ = tmp ? tmp : "";
-    hadTmp_ = tmp != nullptr;
-    tmpChanged_ = true;
-    ::setenv("TMPDIR", (dir_ / "tmp").c_str(), 1);
+    tmp_.emplace("TMPDIR", (dir_ / "tmp").string());
     // The lesson's other files, that the sample does not have.
     for (const char* other : {"norm.gra", "vv.pvx", "vv_gd_dp.qzm", "vv.qzm", "faults.qzm", "fault_templ.qzm",
                               "message.qzm", "vv_pe.qzm", "vv_act.qzm", "pnp_priv.qzm", "pnp_vv.qzm", "norm_gr.01",
@@ -79,11 +77,8 @@ class GameStreamTest : public SampleDbTest {
     parts_.Reset();
     games_m_.Reset();
     info_.Reset();
-    // The program's own temporary folder comes back (or none, as before).
-    if (tmpChanged_ && hadTmp_)
-      ::setenv("TMPDIR", oldTmp_.c_str(), 1);
-    else if (tmpChanged_)
-      ::unsetenv("TMPDIR");
+    // The program's own temporary folder comes back.
+    tmp_.reset();
     SampleDbTest::TearDown();
   }
 
@@ -154,9 +149,7 @@ class GameStreamTest : public SampleDbTest {
     return names;
   }
 
-  std::string oldTmp_;
-  bool hadTmp_ = false;
-  bool tmpChanged_ = false;
+  std::optional<testsupport::ScopedEnv> tmp_;
   ComPtr<IGeneralInformator> info_;
   ComPtr<IGameManager> games_m_;
   ComPtr<IParticipantManager> parts_;

@@ -9,7 +9,6 @@
 #include <sys/stat.h>
 
 #include <fstream>
-#include <optional>
 
 using namespace plat_test;
 namespace fs = std::filesystem;
@@ -90,28 +89,9 @@ TEST(Files, FindFileNoCaseMatchesCyrillicNames) {
   EXPECT_FALSE(plat::FindFileNoCase(dir / "no-such-folder", "x"));
 }
 
-namespace {
-// Puts an environment variable back as it was when the test ends.
-class EnvRestorer {
- public:
-  explicit EnvRestorer(const char* name) : name_(name) {
-    if (const char* v = ::getenv(name)) old_ = v;
-  }
-  ~EnvRestorer() {
-    if (old_)
-      ::setenv(name_, old_->c_str(), 1);
-    else
-      ::unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
-}  // namespace
 
 TEST(Files, UserConfigFolderFollowsTheEnvironmentAndIsCreated) {
-  EnvRestorer vel("VEL_CONFIG_DIR"), xdg("XDG_CONFIG_HOME"), home("HOME");
+  testsupport::ScopedEnv vel("VEL_CONFIG_DIR"), xdg("XDG_CONFIG_HOME"), home("HOME");
   ScratchFolder dir;
   ::setenv("VEL_CONFIG_DIR", (dir / "cfg" / "vel").c_str(), 1);
   EXPECT_EQ(plat::UserConfigFolder(), dir / "cfg" / "vel");

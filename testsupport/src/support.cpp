@@ -45,20 +45,21 @@ TempFolder::~TempFolder() {
   fs::remove_all(path_, ec);
 }
 
-ScopedConfigFolder::ScopedConfigFolder() {
-  if (const char* before = std::getenv("VEL_CONFIG_DIR")) {
+ScopedEnv::ScopedEnv(std::string name) : name_(std::move(name)) {
+  if (const char* before = std::getenv(name_.c_str())) {
     had_ = true;
     previous_ = before;
   }
-  ::setenv("VEL_CONFIG_DIR", folder_.path().c_str(), 1);
 }
 
-ScopedConfigFolder::~ScopedConfigFolder() {
+ScopedEnv::~ScopedEnv() {
   if (had_)
-    ::setenv("VEL_CONFIG_DIR", previous_.c_str(), 1);
+    ::setenv(name_.c_str(), previous_.c_str(), 1);
   else
-    ::unsetenv("VEL_CONFIG_DIR");
+    ::unsetenv(name_.c_str());
 }
+
+void ScopedEnv::Set(const std::string& value) const { ::setenv(name_.c_str(), value.c_str(), 1); }
 
 std::string TempFolder::Write(const std::string& name, const std::string& bytes) const {
   WriteFile(path_ / name, bytes);

@@ -117,10 +117,7 @@ TEST(ListWindowExTest, TheSortArrowFollowsTheListsSortDirection) {
 // The layout is kept under the list's own key: the order of every header
 // column and the widths of the first `columnCount` ones.
 TEST(ListWindowExTest, TheLayoutIsKeptUnderTheListsNameForItsCountedColumns) {
-  testsupport::TempFolder config{"vel-wl-registry"};
-  const char* was = std::getenv("VEL_CONFIG_DIR");
-  const std::string old = was ? was : "";
-  ::setenv("VEL_CONFIG_DIR", config.path().c_str(), 1);
+  testsupport::ScopedConfigFolder config;
   {
     Table t("ASOUPinfo", 2);
     EXPECT_EQ(t.list->RegistryKey(), "SOFTWARE\\Ambrin\\VELASOUPinfo");
@@ -141,8 +138,6 @@ TEST(ListWindowExTest, TheLayoutIsKeptUnderTheListsNameForItsCountedColumns) {
     t.list->LoadColumns();
     EXPECT_EQ(t.list->GetColumnOrder(), (std::vector<int>{0, 1, 2}));
   }
-  if (was) ::setenv("VEL_CONFIG_DIR", old.c_str(), 1);
-  else ::unsetenv("VEL_CONFIG_DIR");
 }
 
 }  // namespace

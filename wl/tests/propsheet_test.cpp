@@ -182,10 +182,7 @@ TEST_F(PropSheetTest, ListViewAndTrackBarOfATemplate) {
 // Items of several rows; the rows of an item follow its lines, and the
 // column layout comes back from the user's registry.
 TEST_F(PropSheetTest, AMultiLineListViewKeepsItsItemsRowsAndColumnLayout) {
-  testsupport::TempFolder config{"vel-wl-registry"};
-  const char* was = std::getenv("VEL_CONFIG_DIR");
-  const std::string old = was ? was : "";
-  ::setenv("VEL_CONFIG_DIR", config.path().c_str(), 1);
+  testsupport::ScopedConfigFolder config;
   EXPECT_EQ(TListViewSpec::SplitLines("a\r\nb"), (std::vector<std::string>{"a ", "b"}));
   EXPECT_EQ(TListViewSpec::SplitLines(""), (std::vector<std::string>{""}));
   EXPECT_EQ(TListViewSpec::SplitLines("x\n"), (std::vector<std::string>{"x"}));
@@ -242,8 +239,6 @@ TEST_F(PropSheetTest, AMultiLineListViewKeepsItsItemsRowsAndColumnLayout) {
       EXPECT_EQ(list->ItemCount(), 0);
     });
   }
-  if (was) ::setenv("VEL_CONFIG_DIR", old.c_str(), 1);
-  else ::unsetenv("VEL_CONFIG_DIR");
 }
 
 // Pages over the language templates: each keeps its own copy of the

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/process.h"
@@ -50,20 +51,36 @@ class TempFolder {
   fs::path path_;
 };
 
+// An environment variable as it was when the object was made comes back
+// when it goes: its previous value, or none when it had none. Set() changes
+// it in between; an object made but never set puts back nothing new.
+class ScopedEnv {
+ public:
+  explicit ScopedEnv(std::string name);
+  ScopedEnv(std::string name, const std::string& value) : ScopedEnv(std::move(name)) { Set(value); }
+  ~ScopedEnv();
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+  void Set(const std::string& value) const;
+
+ private:
+  std::string name_;
+  bool had_ = false;
+  std::string previous_;
+};
+
 // Registry hives of their own for as long as it lives: VEL_CONFIG_DIR names
 // a fresh folder, and the previous value (or none) comes back at the end.
 class ScopedConfigFolder {
  public:
-  ScopedConfigFolder();
-  ~ScopedConfigFolder();
+  ScopedConfigFolder() = default;
   ScopedConfigFolder(const ScopedConfigFolder&) = delete;
   ScopedConfigFolder& operator=(const ScopedConfigFolder&) = delete;
   const fs::path& path() const { return folder_.path(); }
 
  private:
   TempFolder folder_{"vel-config"};
-  bool had_ = false;
-  std::string previous_;
+  ScopedEnv setting_{"VEL_CONFIG_DIR", folder_.path().string()};
 };
 
 // The error log that the program writes into its error folder, and the

@@ -32,14 +32,7 @@ class Ap70Send : public ::testing::Test {
     SetErrorFolder(folder_.path().string());
     fs::create_directories(catalogue_);
     fs::create_directories(temporary_);
-    if (const char* was = std::getenv("TMPDIR")) tmpWas_ = was;
-    ::setenv("TMPDIR", temporary_.c_str(), 1);
-  }
-  void TearDown() override {
-    if (tmpWas_)
-      ::setenv("TMPDIR", tmpWas_->c_str(), 1);
-    else
-      ::unsetenv("TMPDIR");
+    tmp_.Set(temporary_.string());
   }
   // Starts the exchange with these lines of [настройка] (1251 bytes).
   void Start(const std::string& lines) {
@@ -59,7 +52,7 @@ class Ap70Send : public ::testing::Test {
   testsupport::TempFolder folder_{"ap70"};
   fs::path catalogue_ = folder_.path() / "exchange";
   fs::path temporary_ = folder_.path() / "tmp";
-  std::optional<std::string> tmpWas_;
+  testsupport::ScopedEnv tmp_{"TMPDIR"};
 };
 
 TEST_F(Ap70Send, OnlyTheFilesVariantWithACatalogueDeliversAndNoTemporaryFileStays) {

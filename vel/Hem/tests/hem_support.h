@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,15 +77,8 @@ class HemGameTest : public ::testing::Test {
 class HemRegistryGameTest : public HemGameTest {
  protected:
   void SetUp() override {
-    if (const char* was = std::getenv("VEL_CONFIG_DIR")) configWas_ = was;
-    ::setenv("VEL_CONFIG_DIR", (folder_.path() / "cfg").c_str(), 1);
+    config_.Set((folder_.path() / "cfg").string());
     HemGameTest::SetUp();
   }
-  void TearDown() override {
-    if (configWas_)
-      ::setenv("VEL_CONFIG_DIR", configWas_->c_str(), 1);
-    else
-      ::unsetenv("VEL_CONFIG_DIR");
-  }
-  std::optional<std::string> configWas_;
+  testsupport::ScopedEnv config_{"VEL_CONFIG_DIR"};
 };

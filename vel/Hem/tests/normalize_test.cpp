@@ -202,11 +202,6 @@ TEST_F(NormalizeTest, ThroatTimesTurnLateLeavingsAndLateStopsIntoStays) {
   // Station 10: toward 20 five minutes, at its park 1 two; station 40: any
   // exit three (the trailing 7 has no pair).
   UseSettings("[настройка]\r\n[ОтслеживаниеВыходПоГорловине]\r\n10=20,5,1,2\r\n40=0,3,7\r\n");
-  auto at = [](uint32_t cat, time_t moment, int32_t esr, int32_t park, int32_t way = 0) {
-    HemEvent e = Event(cat, moment, esr, park);
-    e.Waynum = way;
-    return e;
-  };
   struct Case {
     const char* what;
     std::vector<HemEvent> run;

@@ -94,7 +94,9 @@ TEST_F(PanelSettings, TheLayoutAndThePanelAreAnsweredApart) {
   for (const bool panelFirst : {true, false}) {
     SCOPED_TRACE(panelFirst ? "panel first" : "layout first");
     ASSERT_TRUE(ProfileSetFile(dir_.Write("ambrin.ini", settings).c_str()));
-    if (panelFirst) EXPECT_EQ(layout_hardware_kind(kLayoutQueryPanel), 0);
+    if (panelFirst) {
+      EXPECT_EQ(layout_hardware_kind(kLayoutQueryPanel), 0);
+    }
     EXPECT_EQ(layout_hardware_kind(kLayoutQueryLayout), 1);
     EXPECT_EQ(layout_hardware_kind(kLayoutQueryPanel), 0);
     EXPECT_EQ(layout_hardware_kind(kLayoutQueryLayout), 1);

@@ -267,7 +267,9 @@ TEST_F(SpyPocketTest, AUnitJumpsAShortGapOnlyWhenAllowed) {
   };
   for (const Case& c : cases) {  // the absent key first: the file has none
     SCOPED_TRACE(c.value != nullptr ? c.value : "(absent)");
-    if (c.value != nullptr) ASSERT_TRUE(ProfileWriteString("ИВЦ", "1-1", c.value));
+    if (c.value != nullptr) {
+      ASSERT_TRUE(ProfileWriteString("ИВЦ", "1-1", c.value));
+    }
     SpyTable().viaPocket = c.viaPocket;
     SpyTable().queue.clear();
     if (c.freeingQueued)

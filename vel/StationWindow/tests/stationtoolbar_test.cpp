@@ -7,7 +7,6 @@
 
 #include <cstdlib>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "Se/ObjectTable.h"
@@ -20,6 +19,7 @@
 #include "sample_fixture.h"
 #include "shell/ExchangeMode.h"
 #include "shell/ShellSettings.h"
+#include "testsupport/support.h"
 #include "vel/CommandIds.h"
 #include "wl/lang.h"
 #include "wl/testing.h"
@@ -29,9 +29,8 @@ namespace {
 class StationToolBarTest : public SampleFixture {
  protected:
   void SetUp() override {
-    if (const char* was = std::getenv("VEL_CONFIG_DIR")) configWas_ = was;
     std::filesystem::create_directories(dir_ / "cfg");
-    ::setenv("VEL_CONFIG_DIR", (dir_ / "cfg").c_str(), 1);
+    config_.Set((dir_ / "cfg").string());
     IconSetTable().clear();
     ASSERT_NO_FATAL_FAILURE(ReadSample(StoreSettings()));
     ReadShellSettings();
@@ -58,8 +57,6 @@ class StationToolBarTest : public SampleFixture {
     wl::testing::SetMessageBoxHook(nullptr);
     delete frame_;
     app_.reset();
-    if (configWas_) ::setenv("VEL_CONFIG_DIR", configWas_->c_str(), 1);
-    else ::unsetenv("VEL_CONFIG_DIR");
     SampleFixture::TearDown();
   }
   void Press(unsigned id) {
@@ -71,7 +68,7 @@ class StationToolBarTest : public SampleFixture {
   std::unique_ptr<wl::TApplication> app_;
   TVelDecMDIFrame* frame_ = nullptr;
   TVelStation* station_ = nullptr;
-  std::optional<std::string> configWas_;
+  testsupport::ScopedEnv config_{"VEL_CONFIG_DIR"};
 };
 
 TEST_F(StationToolBarTest, TheZoomButtonsStepTheActiveStationWindow) {

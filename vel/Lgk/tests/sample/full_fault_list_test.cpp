@@ -514,6 +514,23 @@ TEST_F(QuickFaultEntryTest, OnAUnitTheEntryOffersItsKindsTemplatesAndMakesTheUni
   EXPECT_EQ(f.unitBehaviour[0].speed, 25);
 }
 
+namespace {
+
+// The quick entry's choice of the section-occupancy template: the object's
+// condition, the unit's selection with its number, the criterion's parameter.
+QuickEntryChoice Occupancy(int objectCondition, int unitSelection = 0, const std::string& unitNumber = "",
+                           int parameter = 0) {
+  QuickEntryChoice choice;
+  choice.templateName = "Занятость участка";
+  choice.objectCondition = objectCondition;
+  choice.unitSelection = unitSelection;
+  choice.unitNumber = unitNumber;
+  choice.parameter = parameter;
+  return choice;
+}
+
+}  // namespace
+
 // The refusals of the entry, and a fault made with an object condition
 // that starts at once, or at the chosen time of the game's day.
 TEST_F(QuickFaultEntryTest, TheEntryRefusesIncompleteConditionsAndSchedulesTheFault) {
@@ -522,10 +539,10 @@ TEST_F(QuickFaultEntryTest, TheEntryRefusesIncompleteConditionsAndSchedulesTheFa
     QuickEntryChoice choice;
     const char* box;
   } refusals[] = {
-      {{"Занятость участка"}, "Необходимо указать условия возникновения неисправности!"},
-      {{"Занятость участка", 0, 2, ""}, "Введите номер ПЕ!"},
-      {{"Занятость участка", 0, 2, "12a"}, "Введите номер ПЕ!"},
-      {{"Занятость участка", 0, 1, "", 0, 1, ""}, "Введите параметр критерия для ПЕ!"},
+      {Occupancy(0), "Необходимо указать условия возникновения неисправности!"},
+      {Occupancy(0, 2, ""), "Введите номер ПЕ!"},
+      {Occupancy(0, 2, "12a"), "Введите номер ПЕ!"},
+      {Occupancy(0, 1, "", 1), "Введите параметр критерия для ПЕ!"},
   };
   const size_t before = Faults().Count();
   for (const Refusal& r : refusals) {
@@ -537,7 +554,7 @@ TEST_F(QuickFaultEntryTest, TheEntryRefusesIncompleteConditionsAndSchedulesTheFa
 
   // ".состояние <свободен>" of a section is row 1 of its table.
   ASSERT_STREQ(QuickObjectCriteria(1)[1].text, ".состояние <свободен>");
-  QuickEntryChoice now{"Занятость участка", 1};
+  QuickEntryChoice now = Occupancy(1);
   const QuickEntryResult made = CreateQuickFault(Faults(), section, 0, now, kStart + 5);
   ASSERT_NE(made.key, 0) << made.box;
   const BodyFault& f = *Faults().FindByKey(made.key);

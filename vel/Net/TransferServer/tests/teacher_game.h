@@ -11,6 +11,7 @@
 #include <string>
 
 #include "Net/ParticipantManager.h"
+#include "testsupport/support.h"
 #include "testsupport/transfer_ends.h"
 #include "wl/testing.h"
 #include "wl/types.h"
@@ -39,9 +40,7 @@ class TeacherGameTest : public SampleDbTest {
     SampleDbTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     fs::create_directories(dir_ / "tmp");
-    if (const char* before = std::getenv("TMPDIR")) tmpBefore_ = before;
-    tmpChanged_ = true;
-    ::setenv("TMPDIR", (dir_ / "tmp").c_str(), 1);
+    tmp_.emplace("TMPDIR", (dir_ / "tmp").string());
     cwd_ = fs::current_path();
     fs::create_directories(dir_ / "teacher");
     fs::current_path(dir_ / "teacher");
@@ -68,11 +67,8 @@ class TeacherGameTest : public SampleDbTest {
     info_.Reset();
     wl::testing::SetMessageBoxHook(nullptr);
     if (!cwd_.empty()) fs::current_path(cwd_);
-    // The program's own temporary folder comes back (or none, as before).
-    if (tmpChanged_ && tmpBefore_)
-      ::setenv("TMPDIR", tmpBefore_->c_str(), 1);
-    else if (tmpChanged_)
-      ::unsetenv("TMPDIR");
+    // The program's own temporary folder comes back.
+    tmp_.reset();
     SampleDbTest::TearDown();
   }
 
@@ -141,8 +137,7 @@ class TeacherGameTest : public SampleDbTest {
 
   com::ComPtr<IGeneralInformator> info_;
   fs::path cwd_;
-  std::optional<std::string> tmpBefore_;
-  bool tmpChanged_ = false;
+  std::optional<testsupport::ScopedEnv> tmp_;
 };
 
 }  // namespace teacher_test

@@ -231,7 +231,9 @@ TEST_F(MovementCycleTest, AUnitMovedUpToWagonsOnTheNextSectionStepsItsEndsAtThei
     EXPECT_EQ(qz::Value(after.G_PE), A("5П"));
     EXPECT_EQ(qz::Value(after.H_PE), A(c.tailCrosses ? "5П" : "В5П"));
     EXPECT_EQ(qz::Value(after.DISTANCEG_TO_JOINT), 100 - 1 - (ahead.distance - c.head));
-    if (c.tailCrosses) EXPECT_EQ(after.DISTANCEH_TO_JOINT - after.DISTANCEG_TO_JOINT, 20);
+    if (c.tailCrosses) {
+      EXPECT_EQ(after.DISTANCEH_TO_JOINT - after.DISTANCEG_TO_JOINT, 20);
+    }
     EXPECT_EQ(Serious().find("distanceg_to_joint"), std::string::npos) << Serious();
     // Both off the polygon, so that the next case finds only its own.
     for (const DbAddr u : {at, standing}) {
