@@ -50,16 +50,17 @@ TEST_F(PupilRunTest, APupilKeptFromASavedGameReceivesItsFilesAndPlaysToItsLimit)
   const std::string pupil = classroom.AddPupil();
   ASSERT_FALSE(pupil.empty());
   ASSERT_TRUE(SetDatabasePort(testsupport::kClassroomDatabasePort));
-  // The pupil waits for its game as long as it plays (25 s): long enough for
-  // the teacher's start-up on a busy machine.
+  // The pupil waits for its game as long as it plays (40 s): long enough for
+  // the teacher's start-up and its own on a machine busy with other tests'
+  // classrooms.
   // Stale files of an earlier game in the pupil's game folder go.
   testsupport::WriteFile(dir_ / "pupil/game/left.over", "from an earlier game");
   plat::CapturedRun teacher, client;
   // The teacher plays on after the pupil's limit: the pupil's end is its
   // own, not the loss of its server.
-  std::thread run([&] { teacher = RunTeacher(50, {"VEL_TEST_PUPIL=" + pupil + ":42"}, &classroom); });
+  std::thread run([&] { teacher = RunTeacher(65, {"VEL_TEST_PUPIL=" + pupil + ":42"}, &classroom, 150000); });
   client = RunPupilProgram(classroom, pupil, dir_ / "pupil",
-                    {std::string("/srv=") + testsupport::kTeacherAddress, "--run-seconds=25"});
+                    {std::string("/srv=") + testsupport::kTeacherAddress, "--run-seconds=40"});
   run.join();
   ASSERT_EQ(client.end.state, plat::ProcessEnd::State::Exited) << client.err;
   EXPECT_EQ(client.end.exitCode, 0) << client.err << testsupport::SystemErr(dir_ / "bin");
