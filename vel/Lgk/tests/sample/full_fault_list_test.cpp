@@ -452,6 +452,36 @@ TEST_F(QuickFaultEntryTest, EachObjectIsOfferedTheTemplatesOfItsKind) {
   }
 }
 
+// A switch's templates by its type: a switch whose name more than one
+// object carries (a paired switch) is offered the templates of type 4
+// ("спаренная"), a single one those of the other types ("одиночная" 3); a
+// template of both types, or of none, is offered on either.
+TEST(QuickFaultEntryRule, APairedSwitchIsOfferedThePairedTemplatesAndASingleOneTheOthers) {
+  struct Case {
+    std::vector<int32_t> types;
+    bool onSingle, onPaired;
+  } cases[] = {
+      {{4}, false, true},
+      {{3}, true, false},
+      {{3, 4}, true, true},
+      {{}, true, true},
+  };
+  for (const Case& c : cases) {
+    BlankFault_t t("Потеря контроля стрелки", "", 0, 0);
+    t.faultClass = 2;
+    t.types = c.types;
+    QuickEntryTarget target;
+    target.nature = 4;
+    SCOPED_TRACE(testing::PrintToString(c.types));
+    EXPECT_EQ(QuickTemplateOffered(t, target, true, 2), c.onSingle);
+    target.pairedSwitch = true;
+    EXPECT_EQ(QuickTemplateOffered(t, target, true, 2), c.onPaired);
+    // A section is offered no switch template, paired or not.
+    target.nature = 1;
+    EXPECT_FALSE(QuickTemplateOffered(t, target, true, 2));
+  }
+}
+
 // Opened on a unit that a station window lists for its object, the entry
 // has the units' tab alone, shows the unit's description, offers the unit
 // templates of the unit's kind, and the fault it makes is the unit's. A
