@@ -4,7 +4,9 @@
 // shares with the test, the password file, the program linked into the
 // test's folder; and `vel /teacher` run for some seconds.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -81,6 +83,20 @@ class TeacherProgramTest : public SampleDbTest {
     }
     if (own) SetDatabasePort(static_cast<uint16_t>(settings_.port));
     return run;
+  }
+
+  // Waits (two minutes at most) until the teacher run that sets `ended`
+  // when it returns has chosen its game: its game folder has the game's
+  // composition. A workstation that announces itself before the choice is a
+  // new one to the teacher (asked to log on), not a participant the game
+  // keeps. False when the teacher ended or the time is up first.
+  bool WaitForTeachersGame(const std::atomic<bool>& ended) const {
+    const fs::path chosen = dir_ / "sample/game/mnc.mnc";
+    for (int i = 0; i < 1200 && !ended; ++i) {
+      if (fs::exists(chosen)) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return fs::exists(chosen);
   }
 
   // `vel /client` with `args` at `address` of the classroom, in its own

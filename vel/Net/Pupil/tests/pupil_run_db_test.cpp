@@ -50,17 +50,24 @@ TEST_F(PupilRunTest, APupilKeptFromASavedGameReceivesItsFilesAndPlaysToItsLimit)
   const std::string pupil = classroom.AddPupil();
   ASSERT_FALSE(pupil.empty());
   ASSERT_TRUE(SetDatabasePort(testsupport::kClassroomDatabasePort));
-  // The pupil waits for its game as long as it plays (40 s): long enough for
-  // the teacher's start-up and its own on a machine busy with other tests'
-  // classrooms.
   // Stale files of an earlier game in the pupil's game folder go.
   testsupport::WriteFile(dir_ / "pupil/game/left.over", "from an earlier game");
+  ASSERT_FALSE(fs::exists(dir_ / "sample/game/mnc.mnc"));
   plat::CapturedRun teacher, client;
+  std::atomic<bool> teacherEnded{false};
   // The teacher plays on after the pupil's limit: the pupil's end is its
   // own, not the loss of its server.
-  std::thread run([&] { teacher = RunTeacher(65, {"VEL_TEST_PUPIL=" + pupil + ":42"}, &classroom, 150000); });
+  std::thread run([&] {
+    teacher = RunTeacher(65, {"VEL_TEST_PUPIL=" + pupil + ":42"}, &classroom, 150000);
+    teacherEnded = true;
+  });
+  // The kept pupil comes to the game the teacher has chosen.
+  EXPECT_TRUE(WaitForTeachersGame(teacherEnded));
+  // It then waits for its game 30 s at most and plays 30 s: it ends well
+  // before the teacher's 65 s of play, which count from the teacher's main
+  // window, after the choice.
   client = RunPupilProgram(classroom, pupil, dir_ / "pupil",
-                    {std::string("/srv=") + testsupport::kTeacherAddress, "--run-seconds=40"});
+                    {std::string("/srv=") + testsupport::kTeacherAddress, "--run-seconds=30"});
   run.join();
   ASSERT_EQ(client.end.state, plat::ProcessEnd::State::Exited) << client.err;
   EXPECT_EQ(client.end.exitCode, 0) << client.err << testsupport::SystemErr(dir_ / "bin");
@@ -69,7 +76,8 @@ TEST_F(PupilRunTest, APupilKeptFromASavedGameReceivesItsFilesAndPlaysToItsLimit)
 
   const fs::path mine = dir_ / "pupil/game", teachers = dir_ / "sample/game";
   EXPECT_FALSE(fs::exists(mine / "left.over"));
-  EXPECT_EQ(testsupport::ReadFile(mine / "mnc.mnc"), files_["sample.mnc"]);
+  // (Compared without printing: the composition is binary.)
+  EXPECT_TRUE(testsupport::ReadFile(mine / "mnc.mnc") == files_["sample.mnc"]);
   EXPECT_EQ(testsupport::ReadFile(mine / "vv.pvx"), "bytes of vv.pvx");
   // Only the pupil's kinds: no hump file.
   EXPECT_FALSE(fs::exists(mine / "hill_def.qzm"));

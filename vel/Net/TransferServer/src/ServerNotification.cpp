@@ -275,11 +275,15 @@ void CTrnServerNotification::HandleClient(uint32_t sender, const PupilDatagram& 
            ": запись " + std::to_string(index) + (added ? ", новая" : "") +
            (answer != 0 ? ", ответ " + std::to_string(answer) : std::string()));
   if (answer != 0) SendText(sender, YouAreClientDatagram(answer));
-  // The pupil counts as heard (and may be asked to take the game) once it
-  // knows who it is: it named its id, it was just told it, or it is new. A
-  // kept participant whose record has no id yet is told on a later
-  // announcement; asked to take the game before, it would never learn it.
-  if (!d.bare || answer != 0 || added) heard_.insert(sender);
+  // The pupil counts as heard once it knows who it is: it named its id, it
+  // was just told it, or it is new and knows none. It is asked to take the
+  // game only while that id is its record's: a kept participant whose
+  // record has no id yet, or one heard as new before the saved game's
+  // participants came, is told its id on a later announcement; asked to
+  // take the game before, it would never learn it.
+  if (!d.bare) heard_[sender] = d.id;
+  else if (answer != 0) heard_[sender] = answer;
+  else if (added) heard_[sender] = 0;
 }
 
 void CTrnServerNotification::HandlePlayerExit(uint32_t sender, int32_t id) {
@@ -376,8 +380,14 @@ void CTrnServerNotification::AnnouncementPass() {
     // learns its identity from the answer to its first announcement before
     // it takes the game.
     std::vector<uint32_t> ready;
-    for (uint32_t a : list.Addresses())
-      if (heard_.count(a)) ready.push_back(a);
+    for (uint32_t a : list.Addresses()) {
+      const auto heard = heard_.find(a);
+      tagPartData p{};
+      int32_t at = -1;
+      if (heard != heard_.end() && pm.pIPM->GetPupilByIP(Ip4(a).bytes, &p, &at) == S_OK &&
+          qz::Value(p.DB_id) == heard->second)
+        ready.push_back(a);
+    }
     TrnTrace("CTrnServerNotification::Run: Известить " + std::to_string(ready.size()) + " клиентов о начале раздач");
     for (uint32_t a : ready) SendText(a, kTransferStartText);
     return;

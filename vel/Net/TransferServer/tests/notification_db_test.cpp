@@ -233,6 +233,34 @@ TEST_F(NotificationTest, AKeptPupilLearnsItsIdentityBeforeItIsAskedToTakeTheGame
   EXPECT_TRUE(server.Stop(5000));
 }
 
+// A kept pupil's workstation that announces itself while the teacher is
+// still choosing the game is heard as a new one; the saved game's
+// participants then give its address the kept record. It is told that
+// record's id before it is asked to take the game, which it could not take
+// without it.
+TEST_F(NotificationTest, APupilHeardAsNewBeforeTheSavedGameCameLearnsItsKeptIdentityFirst) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  asio::io_context io;
+  UdpPupil a(io, kPupil, 0);
+  CTrnServerNotification server(Setup(a.Port()));
+  ASSERT_TRUE(server.Start());
+  a.Send(std::string("CLIENT\0", 7), server.ReceivePort());
+  ASSERT_TRUE(Eventually([&] { return Part(kPupil).has_value(); }));
+  // The game is chosen: the saved game's participant at this address.
+  AddPupil(kPupil);
+  server.EnableTransferStart();
+  a.seen.clear();
+  EXPECT_FALSE(a.WaitFor("TRANSFER_START", 1500));
+  a.Send(std::string("CLIENT\0", 7), server.ReceivePort());
+  const std::optional<std::string> identity = a.WaitFor("YOU_ARE_CLIENT", 2000);
+  ASSERT_TRUE(identity);
+  EXPECT_EQ(identity->substr(0, identity->find('\0')), "YOU_ARE_CLIENT42");
+  for (const std::string& text : a.seen) EXPECT_NE(text.rfind("TRANSFER_START", 0), 0u) << text;
+  a.Send(std::string("CLIENT42\0", 9), server.ReceivePort());
+  EXPECT_TRUE(a.WaitFor("TRANSFER_START", 5000));
+  EXPECT_TRUE(server.Stop(5000));
+}
+
 // A pupil of a restored game has no address until its workstation
 // announces itself again: nothing is sent to "0.0.0.0" for it, and it is
 // versioned at the address it comes back from.

@@ -89,9 +89,13 @@ class TeacherGameTest : public SampleDbTest {
     com::ComPtr<IParticipantManager> parts;
     ASSERT_EQ(info_.As(parts), S_OK);
     uint8_t name[] = "pupil";
-    ASSERT_EQ(parts->AddActiveParticipant(Ip4(address).bytes, name, sizeof name), S_OK);
     tagPartData p{};
     int32_t at = -1;
+    // A record at the address (a workstation heard before) takes the
+    // participant, as the game class does.
+    if (parts->GetPupilByIP(Ip4(address).bytes, &p, &at) != S_OK) {
+      ASSERT_EQ(parts->AddActiveParticipant(Ip4(address).bytes, name, sizeof name), S_OK);
+    }
     ASSERT_EQ(parts->GetPupilByIP(Ip4(address).bytes, &p, &at), S_OK);
     p.DB_id = 42;
     p.roles_count = 1;

@@ -197,8 +197,11 @@ TEST_F(TeacherRunTest, InTheClassroomPupilsAreAnsweredAndGetTheirOwnFiles) {
   ASSERT_TRUE(SetDatabasePort(testsupport::kClassroomDatabasePort));
   // The game class gives the first pupil the id 42 and Березино's station
   // operator's role.
+  // A pupil heard before the teacher has chosen its game is told its id on
+  // a later announcement, and only then asked for its files: 30 s of play
+  // cover that round and the transfer on a busy machine.
   plat::CapturedRun teacher;
-  std::thread run([&] { teacher = RunTeacher(20, {"VEL_TEST_PUPIL=" + first + ":42"}, &classroom); });
+  std::thread run([&] { teacher = RunTeacher(30, {"VEL_TEST_PUPIL=" + first + ":42"}, &classroom); });
   int unnamedStatus = -1, pupilStatus = -1;
   std::vector<std::string> unnamed, pupil;
   std::thread other([&] { unnamed = RunPupil(classroom, second, "-", dir_ / "other", 8, unnamedStatus); });
@@ -237,7 +240,8 @@ TEST_F(TeacherRunTest, InTheClassroomPupilsAreAnsweredAndGetTheirOwnFiles) {
     ++same;
   }
   EXPECT_GE(same, 3u);
-  EXPECT_EQ(testsupport::ReadFile(mine / "mnc.mnc"), files_["sample.mnc"]);
+  // (Compared without printing: the composition is binary.)
+  EXPECT_TRUE(testsupport::ReadFile(mine / "mnc.mnc") == files_["sample.mnc"]);
   EXPECT_EQ(testsupport::ReadFile(mine / "vv.pvx"), "bytes of vv.pvx");
   // The pupil's settings are its own.
   const std::string ini = testsupport::ReadFile(mine / "ambrin.ini");

@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 #include <tuple>
-#include <unordered_set>
+#include <unordered_map>
 
 #include "Net/Transfer/NotificationSockets.h"
 #include "Net/Transfer/TrnKeywords.h"
@@ -74,8 +74,9 @@ class CTrnServerNotification {
   bool periodicDone_ = false;
   int64_t lastTransferAnnounce_ = 0;
   bool transferAnnounced_ = false;
-  // The pupils that announced themselves to this thread (its own).
-  std::unordered_set<uint32_t> heard_;
+  // The pupils that announced themselves to this thread (its own), each
+  // with the participant id it knows (0: none).
+  std::unordered_map<uint32_t, int32_t> heard_;
   // The participant list as last traced.
   std::string tracedParticipants_;
   // Last, so that its thread has ended before the members it uses go.
