@@ -19,7 +19,7 @@ TEST_F(ServerTransferTest, TheTeachersOwnStreamFillsAClearedGameFolder) {
   const int written = StreamGameDataLocally();
   EXPECT_FALSE(fs::exists(dir_ / "teacher/game/stale.txt"));
   const fs::path game = dir_ / "teacher/game";
-  EXPECT_EQ(testsupport::ReadFile(game / "mnc.mnc"), files_["sample.mnc"]);
+  EXPECT_TRUE(testsupport::ReadFile(game / "mnc.mnc") == files_["sample.mnc"]);
   EXPECT_EQ(testsupport::ReadFile(game / "vv.pvx"), "bytes of vv.pvx");
   EXPECT_EQ(testsupport::ReadFile(game / "hill_def.qzm"), "bytes of hill_def.qzm");
   EXPECT_EQ(testsupport::ReadFile(game / "windowstate.ws"), "bytes of 16777343_windowstate.ws");

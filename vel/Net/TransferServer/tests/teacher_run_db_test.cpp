@@ -49,7 +49,7 @@ TEST_F(TeacherRunTest, TheChosenGameIsStreamedIntoTheTeachersGameFolderAndLoaded
   EXPECT_EQ(run.end.exitCode, 0) << run.err << testsupport::SystemErr(dir_ / "bin");
   const fs::path game = dir_ / "sample/game";
   EXPECT_FALSE(fs::exists(game / "left.over"));
-  EXPECT_EQ(testsupport::ReadFile(game / "mnc.mnc"), files_["sample.mnc"]);
+  EXPECT_TRUE(testsupport::ReadFile(game / "mnc.mnc") == files_["sample.mnc"]);
   EXPECT_EQ(testsupport::ReadFile(game / "vv.pvx"), "bytes of vv.pvx");
   EXPECT_EQ(testsupport::ReadFile(game / "hill_def.qzm"), "bytes of hill_def.qzm");
   EXPECT_EQ(testsupport::ReadFile(game / "windowstate.ws"), "bytes of 16777343_windowstate.ws");
