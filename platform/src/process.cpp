@@ -1,6 +1,7 @@
 #include "platform/process.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -127,6 +128,8 @@ ProcessEnd WaitProcess(int pid, uint32_t timeoutMs) {
 }
 
 int ProcessId() { return static_cast<int>(::getpid()); }
+
+void CompactHeap() { ::malloc_trim(0); }
 
 namespace {
 

@@ -157,7 +157,12 @@ class AppFilter : public QObject {
         auto* ke = static_cast<QKeyEvent*>(e);
         TWindow* w = WindowOfWidget(obj);
         if (!w) return false;
-        m = {w->GetHandle(), e->type() == QEvent::KeyPress ? WM_KEYDOWN : WM_KEYUP, VirtualKey(ke->key()), 1};
+        // A key pressed with Alt is a system key, with the context bit
+        // (29) in its flags.
+        const bool alt = ke->modifiers() & Qt::AltModifier;
+        const bool press = e->type() == QEvent::KeyPress;
+        m = {w->GetHandle(), alt ? (press ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (press ? WM_KEYDOWN : WM_KEYUP),
+             VirtualKey(ke->key()), alt ? LPARAM(1) | LPARAM(1) << 29 : LPARAM(1)};
         break;
       }
       case QEvent::MouseButtonPress:

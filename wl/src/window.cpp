@@ -110,7 +110,9 @@ std::string& ShownWindowTip() {
 
 void TWindowWidget::keyPressEvent(QKeyEvent* e) {
   const unsigned key = VirtualKeyOfToolkitKey(e->key());
-  if (key != 0) SendMessage(handle_, WM_KEYDOWN, key, 1);
+  // A key pressed with Alt is a system key, with the context bit (29).
+  if (key != 0 && (e->modifiers() & Qt::AltModifier)) SendMessage(handle_, WM_SYSKEYDOWN, key, LPARAM(1) | LPARAM(1) << 29);
+  else if (key != 0) SendMessage(handle_, WM_KEYDOWN, key, 1);
   const std::string typed = ToCp(e->text());
   if (typed.size() == 1) SendMessage(handle_, WM_CHAR, static_cast<unsigned char>(typed[0]), 1);
   if (key == 0 && typed.size() != 1) QWidget::keyPressEvent(e);

@@ -48,6 +48,10 @@ ProcessEnd WaitProcess(int pid, uint32_t timeoutMs = kInfinite);
 // This process's id.
 int ProcessId();
 
+// Hands the free memory at the top of the process heap back to the system
+// (where a Windows program compacts its heap).
+void CompactHeap();
+
 // Running a program with its output captured: standard input from
 // /dev/null, standard output and standard error each into a text of its own.
 struct CaptureOptions {

@@ -50,6 +50,9 @@ struct Builder {
   uint32_t color;
   HemImage& image;
   uint16_t threadId;
+  // The lines of a movement on the wrong track and the track's name,
+  // labelled once the styles are applied.
+  std::vector<std::pair<int32_t, const char*>> wrongTrackLabels{};
 
   const HemStationRow& Row(int32_t i) const { return g.stationRows[size_t(i)]; }
   int32_t RowCount() const { return int32_t(g.stationRows.size()); }
@@ -91,6 +94,14 @@ struct Builder {
     e.word1 = m.index;
     e.word2 = t.index;
     image.push_back(e);
+    // A run on the wrong track names the span's track on its line (not on
+    // the ticks and arrows of its ends). A line from a station to a span is
+    // laid from the span's end, so the span event's mark counts as the
+    // station's; the span event of the pair holds the track.
+    const bool toSpan = m.e->IsStationEvent() && !t.e->IsStationEvent();
+    const HemEvent& span = toSpan ? *t.e : *m.e;
+    if (((m.e->Ops | (toSpan ? t.e->Ops : 0)) & TE_WRONG_WAY) && !(extra & HIE_NO_PATTERN) && span.Spanway != 0)
+      wrongTrackLabels.emplace_back(int32_t(image.size()) - 1, HemRomanTrack(span.Spanway));
     return image.back();
   }
   void Vertical(const Place& p, int x, int y1, int y2) { Line(p, p, x, y1, x, y2, HIE_NO_PATTERN); }
@@ -656,11 +667,24 @@ HemImage HemBuildThreadImage(const THemGlobal& g, const HemGraphGeometry& geomet
   // The predicted part is drawn for normative threads or when asked for.
   const bool predicted = (thread.flags_data & TF_NORM) || (g.options2 & VISIBLE_PREDICT);
   const int32_t end = predicted ? thread.UsedEvents() : thread.fact;
+  const bool deviations = thread.ShowsDeviations(g.options2);
+  // The deviation of each drawn fact station event, at the last sloped line
+  // drawn up to it.
+  std::vector<std::pair<int32_t, int32_t>> deviationLabels;
+  // Where the part drawn after the confirmed forecast begins (0: none).
+  size_t unconfirmedFrom = 0;
+  bool inConfirmed = false;
   Place m;
   bool haveM = false;
   bool symbol = false;  // at most one event of a build shows its symbol
   for (int32_t i = 0; i < end; ++i) {
     const HemEvent& e = thread.ArrayBody[i];
+    if (i >= thread.fact && unconfirmedFrom == 0) {
+      // The leading predicted events fixed by the forecast are confirmed.
+      if (i == thread.fact) inConfirmed = true;
+      if (inConfirmed && !(e.Ops & kTeFixedPrediction)) inConfirmed = false;
+      if (!inConfirmed) unconfirmedFrom = image.size();
+    }
     if (HemEvent::IsInformationKind(e.Cat)) continue;
     const Place t = b.PlaceOf(e, i);
     if (!t.Shown()) continue;
@@ -668,11 +692,24 @@ HemImage HemBuildThreadImage(const THemGlobal& g, const HemGraphGeometry& geomet
       if (!symbol && (t.e->Ops & TE_ASOUP)) symbol = b.EventSymbol(t);
       if (!symbol && (m.e->Ops & TE_ASOUP)) symbol = b.EventSymbol(m);
       b.Pair(m, t);
+      if (deviations && i < thread.fact && e.IsStationEvent() && !image.empty())
+        deviationLabels.emplace_back(e.Deviation, int32_t(image.size()) - 1);
     }
     m = t;
     haveM = true;
   }
   HemImageSetPattern(style.pattern, style.width, image, 0, image.size());
+  const bool unconfirmedDrawn = unconfirmedFrom > 0 && unconfirmedFrom < image.size();
+  for (const auto& [index, track] : b.wrongTrackLabels) HemImageAddLabel(track, image, index, kNumberDescent, 100);
+  for (const auto& [minutes, index] : deviationLabels) HemImageAddSegmentLateness(minutes, image, index);
+  // The lateness the forecast expects at the end of the fact and confirmed
+  // parts, when the rest of the forecast was drawn after them.
+  const int32_t number = thread.ident.numberTrain;
+  const bool passenger = (number >= 1 && number <= 999) || (number >= 6001 && number <= 6999);
+  const bool freight = number >= 1001 && number <= 3999;
+  if (((passenger && (g.options2 & COMLATE_PASS_SHOW)) || (freight && (g.options2 & COMLATE_GRUZ_SHOW))) &&
+      unconfirmedDrawn && thread.ComingLate != 0)
+    HemImageAddEndLateness(thread.ComingLate, image, unconfirmedFrom);
   // The train number along the last sloped line of a train's thread.
   if (thread.ident.numberTrain != 0 && !image.empty()) {
     const int32_t at = HemImageLastLabelSegment(image, int32_t(image.size()) - 1);

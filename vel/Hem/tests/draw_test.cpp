@@ -105,6 +105,104 @@ TEST_F(HemDrawing, ARunBetweenStationsCrossesTheSpanWithMinuteDigits) {
   EXPECT_NE(SeriousErr().find("1001-1002"), std::string::npos);
 }
 
+// The labels of one kind in an image, in order.
+std::vector<const HemImageElement*> Labels(const HemImage& image, uint32_t flag) {
+  std::vector<const HemImageElement*> out;
+  for (const HemImageElement& e : image)
+    if (e.flags & flag) out.push_back(&e);
+  return out;
+}
+
+// With the deviations shown, a fact station event's deviation stands at the
+// middle of the last sloped line drawn up to it; an event without one, or
+// the option off, gives none.
+TEST_F(HemDrawing, TheDeviationsOfFactStationEventsStandAtTheLastSlopedLine) {
+  HemEvent onSpan = Event(ha_MOVE, kOrigin + 900, 1001);
+  onSpan.Park = 1002;
+  onSpan.Waynum = 500;
+  HemEvent through = Event(ha_THROUGH, kOrigin + 600, 1001), stop = Event(ha_STOP, kOrigin + 1200, 1002);
+  through.Deviation = 3;  // the first event ends no pair
+  stop.Deviation = -2;
+  const HemThread t = Add({through, onSpan, stop, Event(ha_START, kOrigin + 1800, 1002)}, 2);
+  EXPECT_TRUE(Labels(HemBuildThreadImage(HEM_global(), geo_, t), HIE_LATENESS).empty()) << "not shown";
+  HEM_global().options2 |= DEVIA_PASS_SHOW;
+  const HemImage image = HemBuildThreadImage(HEM_global(), geo_, t);
+  const auto labels = Labels(image, HIE_LATENESS);
+  ASSERT_EQ(labels.size(), 1u);
+  EXPECT_EQ(labels[0]->kind, HemElementKind::ComingLate);
+  EXPECT_EQ(labels[0]->Text(), "-2");
+  // The line from the span to 1002, (15, 50) .. (20, 100), at its middle.
+  EXPECT_EQ(labels[0]->p1.y, 75);
+  EXPECT_NEAR(labels[0]->p1.x, 17, 2);
+  HEM_global().options2 = (HEM_global().options2 & ~uint32_t(DEVIA_PASS_SHOW)) | DEVIA_GRUZ_SHOW;
+  EXPECT_TRUE(Labels(HemBuildThreadImage(HEM_global(), geo_, t), HIE_LATENESS).empty()) << "a freight option";
+}
+
+// The lateness the forecast expects stands 10 pixels right of the end of the
+// fact part when the unconfirmed forecast is drawn after it, for the trains
+// its option names.
+TEST_F(HemDrawing, TheExpectedLatenessStandsWhereTheFactAndConfirmedPartsEnd) {
+  HemEvent onSpan = Event(ha_MOVE, kOrigin + 1200, 1001);
+  onSpan.Park = 1002;
+  onSpan.Waynum = 500;
+  struct Case {
+    const char* what;
+    int32_t number;
+    uint32_t options;
+    int32_t fixedPredicted;  // leading predicted events of the confirmed forecast
+    bool label;
+  } const cases[] = {
+      {"a passenger train with its option", 2, COMLATE_PASS_SHOW, 0, true},
+      {"a freight train with its option", 2001, COMLATE_GRUZ_SHOW, 0, true},
+      {"a passenger train with the freight option", 2, COMLATE_GRUZ_SHOW, 0, false},
+      {"the confirmed forecast ends before the rest", 2, COMLATE_PASS_SHOW, 1, true},
+      {"the whole forecast confirmed", 2, COMLATE_PASS_SHOW, 2, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<HemEvent> events = {Event(ha_STOP, kOrigin + 600, 1001), Event(ha_START, kOrigin + 900, 1001), onSpan,
+                                    Event(ha_STOP, kOrigin + 1800, 1002)};
+    for (int32_t k = 0; k < c.fixedPredicted; ++k) events[size_t(2 + k)].Ops |= kTeFixedPrediction;
+    events_ = events;
+    HemThread t;
+    t.Init(2, 2, events_.data());
+    t.ident.numberTrain = c.number;
+    t.ThId = 7;
+    t.ComingLate = 5;
+    HEM_global().options2 = GID_SHOW | GID_MASTER | VISIBLE_PREDICT | c.options;
+    const HemImage image = HemBuildThreadImage(HEM_global(), geo_, t);
+    const auto labels = Labels(image, HIE_LATENESS);
+    ASSERT_EQ(labels.size(), c.label ? 1u : 0u) << c.what;
+    if (!c.label) continue;
+    EXPECT_EQ(labels[0]->Text(), "+05") << c.what;
+    // The stay ends at x 15; with the confirmed run to the span, at 20.
+    EXPECT_EQ(labels[0]->p1.x, (c.fixedPredicted ? 20 : 15) + 10) << c.what;
+  }
+}
+
+// A run on the wrong track names the span's track (Roman numerals) along
+// its line.
+TEST_F(HemDrawing, ARunOnTheWrongTrackNamesTheSpansTrack) {
+  HemEvent onSpan = Event(ha_MOVE, kOrigin + 900, 1001);
+  onSpan.Park = 1002;
+  onSpan.Waynum = 500;
+  onSpan.Spanway = 2;
+  const HemThread right = Add({Event(ha_THROUGH, kOrigin + 600, 1001), onSpan, Event(ha_STOP, kOrigin + 1200, 1002)}, 2);
+  const HemImage plain = HemBuildThreadImage(HEM_global(), geo_, right);
+  for (const HemImageElement& e : plain) EXPECT_NE(e.Text(), "II");
+  onSpan.Ops |= TE_WRONG_WAY;
+  const HemThread wrong = Add({Event(ha_THROUGH, kOrigin + 600, 1001), onSpan, Event(ha_STOP, kOrigin + 1200, 1002)}, 2);
+  const HemImage image = HemBuildThreadImage(HEM_global(), geo_, wrong);
+  std::vector<const HemImageElement*> tracks;
+  for (const HemImageElement& e : image)
+    if (e.kind == HemElementKind::Numb && e.Text() == "II") tracks.push_back(&e);
+  // Both lines that run on the span, from 1001 and on to 1002.
+  ASSERT_EQ(tracks.size(), 2u);
+  EXPECT_EQ(tracks[0]->p1, (wl::TPoint{10, 0}));
+  EXPECT_EQ(tracks[0]->p2, (wl::TPoint{15, 50}));
+  EXPECT_EQ(tracks[1]->p1, (wl::TPoint{15, 50}));
+  EXPECT_EQ(tracks[1]->p2, (wl::TPoint{20, 100}));
+}
+
 TEST_F(HemDrawing, AStationToStationLineLeavesAndEntersTheRowEdges) {
   const HemThread t = Add({Event(ha_STOP, kOrigin + 1200, 1002), Event(ha_THROUGH, kOrigin + 2400, 1001)}, 1);
   const HemImage image = HemBuildThreadImage(HEM_global(), geo_, t);

@@ -5,6 +5,7 @@
 
 #include "Hem/HemPeriodic.h"
 #include "hem_support.h"
+#include "qzlib/trace.h"
 
 namespace {
 
@@ -83,6 +84,10 @@ TEST_F(PeriodicScheduler, ALongCallIsTracedWithItsNameAndNotStopped) {
   s.Run(kHour + 1, true);
   EXPECT_EQ(g_tick, 3000u);  // ran both times
   EXPECT_EQ(s.Threshold(), 1500);
+  // The program's trace names the task and how long it took.
+  FlushTraces();
+  const std::string trace = folder_.Read("system.dbg");
+  EXPECT_NE(trace.find("HEM_global::PeriodicWork - 1500 ms for call PFunc_Slow"), std::string::npos) << trace;
 }
 
 TEST_F(PeriodicScheduler, TheAutoSaveIntervalIsDecidedOnceWithoutEndingTheRun) {

@@ -23,6 +23,7 @@
 #include "vel/CommandIds.h"
 #include "wl/dc.h"
 #include "wl/lang.h"
+#include "wl/mdi.h"
 #include "wl/msgbox.h"
 #include "wl/tooltip.h"
 #include "wl/printer.h"
@@ -65,7 +66,7 @@ int32_t FontSizeOfItem(const char* name, int32_t fallback) {
 // Virtual keys of the graph's keyboard.
 enum : unsigned {
   kVkPrior = 0x21, kVkNext = 0x22, kVkEnd = 0x23, kVkHome = 0x24,
-  kVkLeft = 0x25, kVkUp = 0x26, kVkRight = 0x27, kVkDown = 0x28,
+  kVkLeft = 0x25, kVkUp = 0x26, kVkRight = 0x27, kVkDown = 0x28, kVkF3 = 0x72,
 };
 constexpr wl::LPARAM kExtendedKey = 1 << 24;
 constexpr wl::LPARAM kWasDown = 1 << 30;
@@ -326,6 +327,12 @@ void THemTabControl::SetTabs(std::vector<std::string> names) {
   if (IsWindow()) Invalidate(true);
 }
 
+void THemTabControl::RenameTabs(std::vector<std::string> names) {
+  if (names.size() != names_.size()) return;
+  names_ = std::move(names);
+  if (IsWindow()) Invalidate(true);
+}
+
 void THemTabControl::SelectTab(int32_t n) {
   if (n < 0 || n >= Count()) return;
   lit_[size_t(n)] = true;
@@ -507,12 +514,24 @@ int32_t THemNames::PreferredWidth() {
   return widest + 5;
 }
 
-int32_t THemNames::RowAtY(int32_t y) {
-  for (const NameItem& it : Items()) {
-    const int32_t h = it.slot.height;
-    if (y >= it.slot.placed - h / 2 && y < it.slot.placed + h / 2 + (h & 1)) return it.row;
+int32_t HemNameSlotAtY(const std::vector<HemNameSlot>& slots, int32_t y) {
+  int32_t above = -1, below = -1;
+  for (size_t i = 0; i < slots.size(); ++i) {
+    const int32_t top = slots[i].placed - slots[i].height / 2, bottom = slots[i].placed + slots[i].height / 2;
+    if (top < y && (above < 0 || top > slots[size_t(above)].placed - slots[size_t(above)].height / 2))
+      above = int32_t(i);
+    if (bottom > y && (below < 0 || bottom < slots[size_t(below)].placed + slots[size_t(below)].height / 2))
+      below = int32_t(i);
   }
-  return -1;
+  return above >= 0 && above == below ? above : -1;
+}
+
+int32_t THemNames::RowAtY(int32_t y) {
+  const std::vector<NameItem>& items = Items();
+  std::vector<HemNameSlot> slots;
+  for (const NameItem& it : items) slots.push_back(it.slot);
+  const int32_t i = HemNameSlotAtY(slots, y);
+  return i < 0 ? -1 : items[size_t(i)].row;
 }
 
 void THemNames::PaintPrintHeading(wl::TDC& dc) {
@@ -1110,6 +1129,16 @@ THemLayoutGraph::THemLayoutGraph(THemGlobal& graph, wl::TWindow* parent, const c
   graph.layoutWindow = this;
 }
 
+namespace {
+
+std::vector<std::string> VisibleSheetNames(const HemSheetSet& sheets) {
+  std::vector<std::string> names;
+  for (int32_t i = 0; i < sheets.VisibleCount(); ++i) names.push_back(sheets.SheetName(sheets.TabAt(i, true).sheet));
+  return names;
+}
+
+}  // namespace
+
 THemLayoutGraph::~THemLayoutGraph() {
   if (hem_.layoutWindow == this) hem_.layoutWindow = nullptr;
 }
@@ -1121,15 +1150,17 @@ void THemLayoutGraph::SetupWindow() {
   splitPermille_ = HemReadSplitPermille();
   UpdateCaption();
   if (tabs_) {
-    std::vector<std::string> names;
-    for (int32_t i = 0; i < hem_.sheets.VisibleCount(); ++i)
-      names.push_back(hem_.sheets.SheetName(hem_.sheets.TabAt(i, true).sheet));
-    tabs_->SetTabs(std::move(names));
+    tabs_->SetTabs(VisibleSheetNames(hem_.sheets));
     tabs_->SelectTab(0);
     if (selectedTab_ != 0) tabs_->SelectTab(selectedTab_);
   }
   trackColumnWidth_ = HemSheetShowsTracks(hem_) ? ways_->PreferredWidth() : 0;
   Relayout();
+}
+
+void THemLayoutGraph::ShowSheetNames() {
+  if (tabs_) tabs_->RenameTabs(VisibleSheetNames(hem_.sheets));
+  RedrawAllViews();
 }
 
 void THemLayoutGraph::Relayout() {
@@ -1332,6 +1363,18 @@ wl::LRESULT THemLayoutGraph::WindowProc(uint32_t msg, wl::WPARAM wParam, wl::LPA
       break;
     case wl::WM_KEYUP:
       KeyUp(unsigned(wParam), lParam);
+      break;
+    case wl::WM_SYSKEYDOWN:
+      // Alt+F3 closes the active window of the main window's client.
+      if (wParam == kVkF3) {
+        for (wl::TWindow* w = GetParent(); w; w = w->GetParent()) {
+          auto* client = dynamic_cast<wl::TMDIClient*>(w);
+          if (!client) continue;
+          if (wl::TMDIChild* active = client->GetActiveMDIChild()) active->PostMessage(wl::WM_CLOSE);
+          break;
+        }
+        return 0;
+      }
       break;
     case wl::WM_CHAR:
       // The space shows the current time.

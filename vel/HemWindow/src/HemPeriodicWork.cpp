@@ -8,6 +8,7 @@
 #include "Hem/HemGlobal.h"
 #include "Hem/HemIdentQueue.h"
 #include "Hem/HemTime.h"
+#include "Hem/HemTrim.h"
 #include "HemWindow/HemGraph.h"
 #include "Net/PeerExchange.h"
 #include "Net/TeamFeature.h"
@@ -19,6 +20,7 @@
 #include "qzlib/TextFileReader.h"
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
+#include "platform/process.h"
 #include "vel/CommandIds.h"
 #include "wl/lang.h"
 #include "wl/msgbox.h"
@@ -62,6 +64,10 @@ struct GraphPeriodicWork {
   int64_t lgkLast = 0;
 };
 constinit const GameSlot<GraphPeriodicWork> kPeriodicSlot("train graph periodic work");
+
+// The shell's writing of the window-state file (installed once by the
+// start-up; the same for every game).
+void (*g_saveWindowState)() = nullptr;
 
 }  // namespace
 
@@ -140,6 +146,23 @@ void PFunc_ArchiveWork() {
 }
 
 void PFunc_ArchiveHours() { HEM_global().SaveAll(false); }
+
+void PFunc_WipeOldest() {
+  THemGlobal& g = HEM_global();
+  if (!g.graphOn || !Leading()) return;
+  const time_t now = Now();
+  HemTrimVector(g.vReal, now);
+  HemTrimVector(g.vASOUP, now);
+  plat::CompactHeap();
+}
+
+void SetWindowStateSaving(void (*save)()) { g_saveWindowState = save; }
+bool WindowStateSavingInstalled() { return g_saveWindowState != nullptr; }
+
+void PFunc_AutoSaveWindowState() {
+  if (!g_saveWindowState) SystemFailureAt("A", "PFunc_AutoSaveWindowState", __LINE__);
+  g_saveWindowState();
+}
 
 void HemContinueThreads() {
   THemGlobal& g = HEM_global();
@@ -222,11 +245,9 @@ void PFunc_ProtUart() {}
 void XmlWarn_Opros() {}
 void XmlWind_Opros() {}
 void PFunc_ArchiveGame() {}
-void PFunc_WipeOldest() {}
 void PFunc_NxSearchEqualThreads() {}
 void NetBBX_Refresh() {}
 void PFunc_SeriousErrorShow() {}
-void PFunc_AutoSaveWindowState() {}
 void PFunc_AutoRestartHbx() {}
 void PFunc_Spy_Ext_Process_Ask() {}
 void StartAnalizeTrainInfo() {}

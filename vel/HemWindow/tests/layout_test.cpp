@@ -115,6 +115,22 @@ TEST(HemNamesPlacement, NamesThatCannotFitAreSpreadEvenly) {
   for (size_t i = 2; i < s.size(); ++i) EXPECT_NEAR(s[i].placed - s[i - 1].placed, step, 1) << i;
 }
 
+// A height picks a name only inside that name alone: in the overlap of two
+// names, between names and outside them it picks none.
+TEST(HemNamesPlacement, AHeightPicksTheNameWhoseBandAloneHoldsIt) {
+  std::vector<HemNameSlot> s(3);
+  // Bands 10..24, 20..34 (overlapping the first) and 50..64.
+  s[0].placed = 17;
+  s[1].placed = 27;
+  s[2].placed = 57;
+  for (HemNameSlot& slot : s) slot.height = 14;
+  const struct {
+    int32_t y, slot;
+  } cases[] = {{15, 0}, {19, 0}, {22, -1}, {24, 1}, {30, 1}, {40, -1}, {57, 2}, {5, -1}, {70, -1}};
+  for (const auto& c : cases) EXPECT_EQ(HemNameSlotAtY(s, c.y), c.slot) << c.y;
+  EXPECT_EQ(HemNameSlotAtY({}, 10), -1);
+}
+
 time_t Utc(int year, int month, int day, int hour) {
   tm t{};
   t.tm_year = year - 1900;

@@ -13,6 +13,7 @@
 #include "hem_support.h"
 #include "qzlib/GameClock.h"
 #include "testsupport/support.h"
+#include "frame/Placement.h"
 
 namespace {
 
@@ -20,6 +21,7 @@ class HemSharedGraph : public HemRegistryGameTest {
  protected:
   void SetUp() override {
     HemRegistryGameTest::SetUp();
+    InstallWindowStateSaving();
     GameClock::Instance().Set(kNow, 0);
   }
   // The graph file of `threads` threads, each a stop at station 12340.

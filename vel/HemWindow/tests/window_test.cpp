@@ -22,6 +22,7 @@
 #include "vel/CommandIds.h"
 #include "wl/lang.h"
 #include "wl/testing.h"
+#include "frame/Placement.h"
 
 namespace {
 
@@ -34,6 +35,7 @@ class HemWindowTest : public HemRegistryGameTest {
  protected:
   void SetUp() override {
     HemRegistryGameTest::SetUp();
+    InstallWindowStateSaving();
     LoadLanguage(25);
     plat::RegDeleteTree(plat::RegHive::CurrentUser, "SOFTWARE\\Ambrin\\VEL\\HEM\\HemWindow");
     GameClock::Instance().Set(10 * 3600, 0);
@@ -481,6 +483,45 @@ TEST_F(HemAutoSave, AnUnattendedRunIsNeverAsked) {
   });
   EXPECT_EQ(HemAutoSaveSeconds(), 300);
   EXPECT_EQ(asked, 0);
+}
+
+// Row 13 trims the history of the executed and the ASOUP graph at its
+// phase, and only while the graph is on.
+class HemWipeOldest : public HemGameTest {
+ protected:
+  void SetUp() override {
+    HemGameTest::SetUp();
+    InstallWindowStateSaving();
+  }
+  // One thread stopped three days before `now` and one an hour before.
+  static void OldAndNew(Vect_thread& v, time_t now) {
+    for (const time_t age : {3 * 86400, 3600}) {
+      HemEvent e[1] = {Event(ha_STOP, now - age, 12340)};
+      ASSERT_GE(v.Append(Thread(e, 1, int32_t(age / 3600))), 0);
+    }
+  }
+};
+
+TEST_F(HemWipeOldest, RowThirteenWipesBothGraphsAtItsPhaseWhileTheGraphIsOn) {
+  constexpr time_t kStart = 1725264000 + 10 * 3600 + 50;  // 10:00:50
+  THemGlobal& g = HEM_global();
+  GameClock& clock = GameClock::Instance();
+  OldAndNew(g.vReal, kStart);
+  OldAndNew(g.vASOUP, kStart);
+  g.graphOn = false;
+  clock.Set(kStart, 0);
+  HEM_PeriodicWork();  // every row is due in the first call
+  EXPECT_EQ(g.vReal.Count(), 2) << "skipped while the graph is off";
+  g.graphOn = true;
+  clock.Set(kStart + 593, 0);  // 10:10:43
+  HEM_PeriodicWork();
+  EXPECT_EQ(g.vReal.Count(), 2) << "the row waits for its phase";
+  clock.Set(kStart + 594, 0);  // 10:10:44
+  HEM_PeriodicWork();
+  ASSERT_EQ(g.vReal.Count(), 1);
+  EXPECT_EQ(g.vReal.At(0)->ident.numberTrain, 1);
+  ASSERT_EQ(g.vASOUP.Count(), 1);
+  EXPECT_EQ(g.vASOUP.At(0)->ident.numberTrain, 1);
 }
 
 TEST(HemPeriodicTable, TwentyEightRowsWithTheTaskQueueAsRowEleven) {

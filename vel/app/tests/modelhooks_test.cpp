@@ -7,6 +7,7 @@
 #include "interlocking/BellOutputs.h"
 #include "interlocking/ButtonHandlers.h"
 #include "interlocking/SectionOccupancy.h"
+#include "HemWindow/HemPeriodicWork.h"
 #include "Se/ElementEvents.h"
 
 namespace {
@@ -24,6 +25,8 @@ const Hook kHooks[] = {
     {"bell outputs", &BellOutputsInstalled, [] { SetBellOutputs(nullptr); }, [] { TheBellOutputs().Stop(); }},
     {"occupancy events", &OccupancyEventsInstalled, [] { SetOccupancyEvents(nullptr); },
      [] { NotifySectionChange(0); }},
+    {"window-state saving", &WindowStateSavingInstalled, [] { SetWindowStateSaving(nullptr); },
+     [] { PFunc_AutoSaveWindowState(); }},
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "Dspr/ForecastShell.h"
 #include "Hem/HemGlobal.h"
+#include "HemWindow/HemLayout.h"
 #include "Operator/OperatorDialogs.h"
 #include "Se/SeGlobal.h"
 #include "Station/StationShell.h"
@@ -48,8 +49,11 @@ bool CmSwitchLanguage(TVelMDIClient& client) {
     live->Touch();
     frame->DrawMenuBar();
   }
-  // The graph's banner and tabs, the indicator bar and the tool bar come
-  // with their windows; the layout has nothing to re-lay yet.
+  // The sheets are named by their stations, whose names change with the
+  // language; an open graph shows the new names on its tabs. The banner,
+  // the indicator bar and the tool bar come with their windows.
+  HEM_global().sheets.RenameAll();
+  if (auto* layout = dynamic_cast<THemLayoutGraph*>(HEM_global().layoutWindow)) layout->ShowSheetNames();
   ForecastInputsFree();
   ForecastInputsReset();
   ClearSimTextTable();

@@ -7,6 +7,7 @@
 #include "Spy/SpyIdentity.h"
 #include "Spy/SpyLog.h"
 #include "frame/EventSounds.h"
+#include "frame/Placement.h"
 #include "interlocking/Topology.h"
 #include "movement/FaultUnits.h"
 #include "movement/LayoutSync.h"
@@ -22,6 +23,7 @@ void InstallModelHooks() {
   InstallFaultUnitServices();
   InstallWaitMarkers();
   InstallHemPlaces();
+  InstallWindowStateSaving();
   // The graph's axis may lay out a span by the stations of its route.
   HemIntakeServices hem = HemServices();
   hem.stationRoute = [](int32_t from, int32_t to) { return TopologyFindPath(from, to); };

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "IniFile.h"
+#include "HemWindow/HemPeriodicWork.h"
 #include "frame/RegKeys.h"
 #include "qzlib/Qz_class.h"
 #include "qzlib/error.h"
@@ -118,6 +119,12 @@ std::string RectText(const TRect& r) {
 
 CAllWindowsState* AllWindowsState() { return g_store; }
 void SetAllWindowsState(CAllWindowsState* store) { g_store = store; }
+
+void InstallWindowStateSaving() {
+  SetWindowStateSaving([] {
+    if (CAllWindowsState* store = AllWindowsState()) store->Save();
+  });
+}
 
 void CAllWindowsState::SetStationIndexByCode(StationIndexByCode lookup) { g_stationIndexByCode = lookup; }
 

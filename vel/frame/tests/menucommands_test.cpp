@@ -8,6 +8,9 @@
 
 #include "Dspr/DsprCommands.h"
 #include "Hem/HemGlobal.h"
+#include "HemWindow/HemLayout.h"
+#include "Se/StationNames.h"
+#include "frame/ModelHooks.h"
 #include "Net/Logon.h"
 #include "Net/TeamFeature.h"
 #include "Station/StationShell.h"
@@ -306,6 +309,48 @@ TEST_F(MenuCommands, TheLanguageSwitchRelabelsTheLiveMenu) {
   Send(kCmSwitchLanguage);
   EXPECT_EQ(CurrentLanguageId(), 1049);
   EXPECT_EQ(menu->FindCommand(kCmCloseAllStationWindows)->text, russian);
+}
+
+// The graph's tabs are named by the stations of their sheets in the
+// interface's language: the switch renames an open graph's tabs, keeping the
+// one selected; Alt+F3 in the graph closes the active window.
+TEST_F(MenuCommands, TheLanguageSwitchRenamesTheGraphsTabsAndAltF3ClosesTheActiveWindow) {
+  InstallModelHooks();  // the graph's station names are the station model's
+  StationNamesList& names = StationNamesList::Instance();
+  names.Clear();
+  names.ReadText("12340=Березино,100.0\r\n12350=Озёрная,112.5\r\n12360=Лесная,125.0\r\n", kLanguageRussian);
+  names.ReadText("12340=Berezina\r\n12350=Ezera\r\n12360=Meza\r\n", kLanguageLatvian);
+  UseSettings("[настройка]\r\nРежим=управление\r\n[ГИД]\r\nлист=12340-12350;12350-12360\r\n");
+  THemGlobal& g = HEM_global();
+  g.graphOn = true;
+  g.SetupStationAxis({});
+  g.sheets.Build(g.stationRows);
+  Send(kCmTrainGraphWindow);
+  auto* layout = dynamic_cast<THemLayoutGraph*>(g.layoutWindow);
+  ASSERT_NE(layout, nullptr);
+  THemTabControl* tabs = layout->Tabs();
+  ASSERT_NE(tabs, nullptr);
+  ASSERT_EQ(tabs->Count(), 2);
+  EXPECT_EQ(tabs->TabName(0), "Березино - Озёрная");
+  EXPECT_EQ(tabs->TabName(1), "Озёрная - Лесная");
+  tabs->SelectTab(1);
+  ASSERT_TRUE(CmSwitchLanguage(*VelMDIClient()));
+  EXPECT_EQ(tabs->TabName(0), "Berezina - Ezera");
+  EXPECT_EQ(tabs->TabName(1), "Ezera - Meza");
+  EXPECT_EQ(tabs->Selected(), 1);
+  EXPECT_EQ(g.sheets.SheetName(0), "Berezina - Ezera");
+
+  OpenStation(1234, 2);
+  ASSERT_EQ(VelMDIClient()->GetMDIChildren().size(), 2u);
+  // Alt+F3 arrives as a system key; F3 alone does nothing.
+  layout->SendMessage(wl::WM_KEYDOWN, 0x72, 1);
+  wl::testing::Pump();
+  EXPECT_EQ(VelMDIClient()->GetMDIChildren().size(), 2u);
+  layout->SendMessage(wl::WM_SYSKEYDOWN, 0x72, 1 | (1 << 29));
+  wl::testing::Pump();
+  ASSERT_EQ(VelMDIClient()->GetMDIChildren().size(), 1u);
+  EXPECT_EQ(VelMDIClient()->GetMDIChildren().front()->GetClientWindow(), layout) << "the station window was active";
+  names.Clear();
 }
 
 TEST_F(MenuCommands, APackWithoutAnExpectedPopupIsRefused) {

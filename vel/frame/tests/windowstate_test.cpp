@@ -1,9 +1,12 @@
 // The window-state file "windowstate.ws".
 #include <gtest/gtest.h>
 
+#include "HemWindow/HemPeriodicWork.h"
 #include "frame/MainFrame.h"
+#include "frame/ModelHooks.h"
 #include "frame/Placement.h"
 #include "frame_support.h"
+#include "qzlib/GameSlots.h"
 #include "wl/testing.h"
 
 namespace {
@@ -203,6 +206,33 @@ TEST_F(WindowState, ChangesNeedAnActiveStoreAndAnIndexInside) {
   EXPECT_TRUE(s.Get(r, 0));
   EXPECT_TRUE(r.dirty);
   EXPECT_EQ(r.open, 0);
+}
+
+// The train graph's periodic work writes what changed in the process's
+// store every 10 game seconds, at second 1 of each ten, as installed by the
+// start-up.
+TEST_F(WindowState, ThePeriodicWorkWritesTheChangesEveryTenGameSeconds) {
+  Write("windowstate.ws", kFile);
+  GameSlots game;
+  game.Install();
+  InstallModelHooks();
+  CAllWindowsState s;
+  ASSERT_TRUE(s.Load());
+  s.SetActive(true);
+  SetAllWindowsState(&s);
+  constexpr int32_t kStart = 1725264000 + 10 * 3600 + 5;  // hh:00:05
+  GameClock& clock = GameClock::Instance();
+  clock.Set(kStart, 0);
+  HEM_PeriodicWork();
+  s.SetRect(0, 7, 8, 407, 308);
+  clock.Set(kStart + 5, 0);
+  HEM_PeriodicWork();
+  EXPECT_EQ(Read("windowstate.ws").find("TRect=7,8,407,308"), std::string::npos) << "not before hh:00:11";
+  clock.Set(kStart + 6, 0);
+  HEM_PeriodicWork();
+  EXPECT_NE(Read("windowstate.ws").find("[Гид]\r\nTRect=7,8,407,308\r\n"), std::string::npos);
+  EXPECT_FALSE(s.IsModified());
+  SetAllWindowsState(nullptr);
 }
 
 }  // namespace

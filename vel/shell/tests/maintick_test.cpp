@@ -21,6 +21,7 @@
 #include "shell/ExchangeMode.h"
 #include "wl/rpcdialog.h"
 #include "wl/window.h"
+#include "frame/Placement.h"
 
 namespace {
 
@@ -113,6 +114,9 @@ TEST_F(MainTickTest, TheTickRunsThePeriodicTasksOncePerGameSecond) {
   EXPECT_EQ(DefaultMainTickParts().periodicTasks, nullptr);
   ProcessMainTickParts().hemPeriodicWork = DefaultMainTickParts().hemPeriodicWork;
   ASSERT_NE(ProcessMainTickParts().hemPeriodicWork, nullptr);
+  // The graph's periodic work writes the window-state file as the program's
+  // start-up installs it (no store here: nothing written).
+  InstallWindowStateSaving();
   GameClock& clock = GameClock::Instance();
   const int32_t time = clock.CurrentGameTime(), speed = clock.Speed();
   clock.Set(86400, 0);

@@ -121,7 +121,11 @@ class THemTabControl : public wl::TWindow {
   static constexpr int kControlId = 643;
   THemTabControl(THemLayoutGraph& layout, THemGlobal& graph);
   void SetTabs(std::vector<std::string> names);
+  // New names for the same tabs, keeping the selection and the highlight;
+  // nothing when the count differs.
+  void RenameTabs(std::vector<std::string> names);
   int32_t Count() const { return int32_t(names_.size()); }
+  const std::string& TabName(int32_t n) const { return names_.at(size_t(n)); }
   // Highlights and selects tab n, taking the highlight from the one before.
   void SelectTab(int32_t n);
   int32_t Selected() const { return selected_; }
@@ -151,6 +155,11 @@ struct HemNameSlot {
   int32_t height = 0;
   int32_t placed = 0;
 };
+// The slot whose name band (placed y ± height / 2) alone holds pane height
+// y: the slot with the greatest top above y must be the one with the least
+// bottom below it, so a height inside two overlapping names, or between two
+// names, gives -1.
+int32_t HemNameSlotAtY(const std::vector<HemNameSlot>& slots, int32_t y);
 // Places the names between `top` and `bottom` without overlap (one pixel
 // apart), each group of names that would overlap moved apart about the
 // middle of their lines; when they cannot all fit they are spread evenly
@@ -445,6 +454,9 @@ class THemLayoutGraph : public wl::TWindow, public WindowStateIdentity {
   void ShowTrackColumn(bool show);
   // Names panes rebuilt, the graph redrawn in full.
   void RedrawAllViews();
+  // The tabs take the sheets' names as they are now (after the interface
+  // language changed the stations' names) and the views are redrawn.
+  void ShowSheetNames();
 
   THemGraph* Graph() const { return graph_; }
   THemTabControl* Tabs() const { return tabs_; }

@@ -24,6 +24,17 @@ void PFunc_ChangePredictByTime();
 void PFunc_AnaliseGraphSection();
 void PFunc_ClearLGKDatabase();
 void PFunc_AnalizeGIDOutput();
+// Trims the history of vReal and vASOUP (HemTrimVector) and compacts the
+// heap: graph on and this workstation leading.
+void PFunc_WipeOldest();
+// Writes the window-state file through the start-up's hook (every 10 game
+// seconds); a run without the hook installed is a fault of the start-up
+// and stops.
+void PFunc_AutoSaveWindowState();
+// The writing of the window-state file, a window store of the layers above
+// (installed by InstallModelHooks, frame/ModelHooks.h).
+void SetWindowStateSaving(void (*save)());
+bool WindowStateSavingInstalled();
 // The interval of the timed graph save in seconds, decided once per game.
 int32_t HemAutoSaveSeconds();
 
@@ -35,12 +46,10 @@ void XmlWind_Opros();
 void HemContinueThreads();
 void HEM_identify();
 void PFunc_ArchiveGame();
-void PFunc_WipeOldest();
 void PFunc_NxSearchEqualThreads();
 void NetBBX_Refresh();
 void NetHem_Refresh();
 void PFunc_SeriousErrorShow();
-void PFunc_AutoSaveWindowState();
 void PFunc_AutoRestartHbx();
 void PFunc_Spy_Ext_Process_Ask();
 void SPY_ProcessPostpone();

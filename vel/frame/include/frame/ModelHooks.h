@@ -5,7 +5,8 @@
 // outputs (frame/EventSounds.h), the interlocking's occupancy events that
 // the movement's waiting lists hear (movement/Waiting.h), the movement's
 // answers to the faults (movement/FaultUnits.h) and the train
-// graph's reading of places and units (HemPlaces/HemPlaces.h). The start-up
+// graph's reading of places and units (HemPlaces/HemPlaces.h) and its
+// periodic writing of the window-state file (frame/Placement.h). The start-up
 // installs them once, before the first station file is read; a test that
 // builds the model installs them the same way.
 void InstallModelHooks();

@@ -112,3 +112,7 @@ class CAllWindowsState {
 // The process's window-state store (created by the start-up; none before).
 CAllWindowsState* AllWindowsState();
 void SetAllWindowsState(CAllWindowsState* store);
+// Installs the train graph's periodic writing of the process's store
+// (SetWindowStateSaving, HemWindow/HemPeriodicWork.h): what changed is
+// written, nothing while there is no store.
+void InstallWindowStateSaving();
