@@ -24,6 +24,7 @@
 #include "movement/MovementEvents.h"
 #include "movement/MovementServices.h"
 #include "movement/SpeedProfile.h"
+#include "movement/TrainNumbers.h"
 #include "movement/Waiting.h"
 #include "qzlib/error.h"
 #include "qzlib/trace.h"

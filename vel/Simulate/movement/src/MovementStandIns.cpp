@@ -14,6 +14,5 @@
 bool YardAtHeadEnd(CPe&) { return false; }
 bool SidingListsUnit(const CPe&) { return false; }
 
-bool IsReadyToStart(const CPe&) { return true; }
 void SendDriverMessage(const CPe&, int, int) {}
 bool IsUnitOrObjectFaulty(recstore::DbAddr) { return false; }

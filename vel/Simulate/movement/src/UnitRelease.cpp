@@ -1,11 +1,14 @@
-// Releasing units that the lesson holds back until they are called, and
-// calling units by their signal name to a place (a fault's recovery train).
+// Releasing units that the lesson holds back until they are called,
+// calling units by their signal name to a place (a fault's recovery train),
+// and whether a standing unit may start.
 #include <cstring>
 
 #include "Se/Adjacency.h"
+#include "Se/SeGlobal.h"
 #include "Simulate/MovementEventQueue.h"
 #include "Simulate/SimulationClock.h"
 #include "movement/CPe.h"
+#include "movement/MovementCycle.h"
 #include "movement/StoppingServices.h"
 #include "movement/TrainNumbers.h"
 #include "movement/Waiting.h"
@@ -22,6 +25,9 @@ constexpr int32_t kStopEvent = 7;
 constexpr char kRecoveryClearedToRun = 0x04;
 // LITER_PE[0] of a repair vehicle that has still to appear on its way.
 constexpr unsigned char kNotYetAppeared = 0xFF;
+// The fault subsystem's operation code of a start.
+constexpr int32_t kStartOperation = 9;
+constexpr int kRecoveryTrainKind = 8, kRepairVehicleKind = 9;
 
 }  // namespace
 
@@ -44,7 +50,7 @@ bool ReleaseHeldUnit(CPe& unit, DbAddr object) {
     return true;
   }
   MovementEventQueue& queue = MovementEventQueue::Instance();
-  if (unit.TIP_PE == 9) {
+  if (unit.TIP_PE == kRepairVehicleKind) {
     const DbAddr entry = unit.SG_PE;
     const NeighbourPair n = AdjacencyNeighbours(unit.SH_PE);
     const DbAddr ahead = n.first != 0 ? n.first : n.second;
@@ -59,7 +65,7 @@ bool ReleaseHeldUnit(CPe& unit, DbAddr object) {
     queue.SmenaMS(static_cast<int32_t>(unit.address), kStopEvent, unit.TIMEG_PE, -1, -1, 0);
     return true;
   }
-  if (unit.TIP_PE == 8) {
+  if (unit.TIP_PE == kRecoveryTrainKind) {
     unit.OSOTM_PE |= kRecoveryClearedToRun;
     unit.CheckJointDistance();
   }
@@ -79,4 +85,20 @@ bool ReleaseUnitBySignalText(CPe& unit, const char* text, DbAddr object) {
   }
   ReleaseHeldUnit(unit, object);
   return true;
+}
+
+bool IsStartHeldBack(const CPe& unit) {
+  return PeCheckUpPending(unit.Record()) ||
+         (unit.TIP_PE == kRecoveryTrainKind && (unit.OSOTM_PE & kRecoveryClearedToRun) == 0) || InRestartPause(unit);
+}
+
+bool IsStartForbidden(const CPe& unit) {
+  return !FaultAllowsUnitAction(unit.address, kStartOperation) ||
+         (!unit.IsMoving() && (unit.FEATURES & kPeBrakesFailed) != 0);
+}
+
+bool IsReadyToStart(const CPe& unit) {
+  const bool placed = (unit.G_PE != 0 && unit.H_PE != 0) || (unit.SG_PE != 0 && unit.SH_PE != 0);
+  const bool drawn = (unit.FEATURES & kPeHasLocomotive) != 0 || unit.TIP_PE == kRepairVehicleKind;
+  return unit.T_BEG <= SimSecond() && placed && drawn && !IsStartHeldBack(unit) && !IsStartForbidden(unit);
 }

@@ -6,11 +6,11 @@
 #include "Net/ModelInterface.h"
 #include "Se/Adjacency.h"
 #include "Se/o_base.h"
-#include "Simulate/SimulationClock.h"
 #include "UnitStore.h"
 #include "movement/CPe.h"
 #include "movement/CheckUp.h"
 #include "movement/MovementServices.h"
+#include "movement/TrainNumbers.h"
 #include "movement/UnitKindNames.h"
 #include "qzlib/GameClock.h"
 #include "qzlib/ModelSettings.h"
@@ -150,11 +150,7 @@ void UnitSnapshot::Fill(const CPe& unit, const char* workstation) {
   record = unit.Record();
   const recstore::PeRec& r = record;
   // 2. Ready to start.
-  const bool onTrack = (r.G_PE != 0 && r.H_PE != 0) || (r.SG_PE != 0 && r.SH_PE != 0);
-  ready = r.T_BEG <= SimSecond() && onTrack && ((r.FEATURES & kPeCheckUpUnit) != 0 || r.TIP_PE == 9) &&
-                  IsReadyToStart(unit)
-              ? 1
-              : 0;
+  ready = IsReadyToStart(unit) ? 1 : 0;
   // 3. The objects under head and tail.
   const bool inStore = unit.address != 0;
   ReadObjectBlock(r.G_PE, inStore, headObject);

@@ -20,6 +20,7 @@
 #include "movement/MovementServices.h"
 #include "movement/Places.h"
 #include "movement/StoppingServices.h"
+#include "movement/TrainNumbers.h"
 #include "qzlib/GameClock.h"
 #include "qzlib/Qz_class.h"
 #include "qzlib/error.h"

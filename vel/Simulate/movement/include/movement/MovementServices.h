@@ -47,7 +47,6 @@ bool YardAtHeadEnd(CPe& unit);
 
 // ---- Others ----
 void EraseRestrictionProfile(recstore::DbAddr unit);
-bool IsReadyToStart(const CPe& unit);
 void SendDriverMessage(const CPe& unit, int kind, int code);
 bool UnitBoundToLayout(const CPe& unit);
 // The unit waits for the layout to report its head section occupied (or

@@ -46,3 +46,16 @@ bool ReleaseHeldUnit(CPe& unit, recstore::DbAddr object);
 // that name is cleared to run (OSOTM_PE 0x04) and released; false, and
 // nothing changed, for a unit of another name.
 bool ReleaseUnitBySignalText(CPe& unit, const char* text, recstore::DbAddr object);
+
+// Whether a standing unit may start now: its start second has come, it
+// stands on the track (head and tail sections, or the sections ahead of
+// both), it has a locomotive or is a repair vehicle, and its start is
+// neither held back nor forbidden.
+bool IsReadyToStart(const CPe& unit);
+// Held back for a while: a wagon check-up runs (the game clock is before
+// TIME_CHECK_UP), a recovery train is not cleared to run yet (OSOTM_PE
+// 0x04), or the pause after a stop has not run out.
+bool IsStartHeldBack(const CPe& unit);
+// Forbidden: the fault subsystem does not allow the unit to start
+// (operation 9), or the unit stands with failed brakes (FEATURES 0x0001).
+bool IsStartForbidden(const CPe& unit);
