@@ -2,11 +2,13 @@
 // train kept at its station after it stopped.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "Hem/HemGlobal.h"
 #include "Simulate/MovementEventQueue.h"
 #include "movement/MovementServices.h"
+#include "movement/SpeedProfile.h"
 #include "movement/StoppingServices.h"
 #include "movement/Timetable.h"
 #include "qzlib/GameSlots.h"
@@ -118,6 +120,90 @@ TEST_F(TimetableStopTest, ATrainKeepsItsTimetabledDwellFromItsActualStop) {
     }
     RemoveUnitFromModel(unit, 0, true);
   }
+}
+
+// The exit signal counts as closed for a timetable train until the train
+// graph has its arrival at the signal's station: train 5 stands on 3П
+// heading east, the exit signal Н3 at the track's end; its executed path
+// (the unit's thread with its index) says whether it has arrived.
+class TimetableSignalTest : public TimetableStopTest {
+ protected:
+  static constexpr const char* kIndex = "1234-001-0005";
+  DbAddr Train(int32_t number) {
+    recstore::PeRec pe = OnSection("3П", "3СП", "", 400, 20);
+    pe.NOMER_PE = number;
+    std::strcpy(pe.INDEX_PE, kIndex);
+    return Create(pe);
+  }
+  // The unit's executed thread: `fact` events done, then `forecast` more.
+  static void Executed(DbAddr unit, const char* index, std::vector<HemEvent> events, int32_t forecast = 0) {
+    HemThread t;
+    t.Init(static_cast<int32_t>(events.size()) - forecast, forecast, events.data());
+    t.ident.numberTrain = 5;
+    std::strncpy(t.ident.index, index, sizeof t.ident.index - 1);
+    t.PeDBA = static_cast<int32_t>(unit);
+    ASSERT_GE(HEM_global().vReal.Add(t), 0);
+  }
+};
+
+TEST_F(TimetableSignalTest, TheTrainStopsAtTheExitSignalUntilItHasArrived) {
+  HemEvent forecastStop = At(ha_STOP, kBerezino, H(10, 0));
+  forecastStop.Ops |= TE_TEMP;
+  const HemEvent entered = At(ha_ENTER, kBerezino, H(9, 58));
+  struct Case {
+    const char* what;
+    int32_t number;
+    const char* signal;
+    bool path;
+    const char* index;
+    std::vector<HemEvent> events;
+    int32_t forecast;
+    bool stops;
+  } cases[] = {
+      {"entered, not arrived", 5, "Н3", true, kIndex, {entered}, 0, true},
+      {"a path without events", 5, "Н3", true, kIndex, {}, 0, true},
+      {"arrived", 5, "Н3", true, kIndex, {entered, At(ha_STOP, kBerezino, H(10, 0))}, 0, false},
+      {"formed there", 5, "Н3", true, kIndex, {At(ha_FORMED, kBerezino, H(9, 0))}, 0, false},
+      {"arrived at another station", 5, "Н3", true, kIndex, {At(ha_STOP, kOzernaya, H(9, 0))}, 0, true},
+      {"the arrival only forecast", 5, "Н3", true, kIndex, {entered, forecastStop}, 1, true},
+      {"the arrival marked temporary", 5, "Н3", true, kIndex, {entered, forecastStop}, 0, true},
+      {"the unit's path has another index", 5, "Н3", true, "1234-001-0099", {entered}, 0, false},
+      {"the unit has no path", 5, "Н3", false, kIndex, {}, 0, false},
+      {"a train the timetable has no stop for", 7, "Н3", true, kIndex, {entered}, 0, false},
+      {"a freight train", 2001, "Н3", true, kIndex, {entered}, 0, false},
+      {"the entry signal Ч, on its approach section", 5, "Ч", true, kIndex, {entered}, 0, false},
+      {"Н1, on IП that its number board owns", 5, "Н1", true, kIndex, {entered}, 0, false},
+      {"the shunting signal М1", 5, "М1", true, kIndex, {entered}, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HEM_global().vReal.Clear(true);
+    const DbAddr at = Train(c.number);
+    if (c.path) {
+      ASSERT_NO_FATAL_FAILURE(Executed(at, c.index, c.events, c.forecast));
+    }
+    EXPECT_EQ(StopsHereByTimetable(CPe(at), A(c.signal)), c.stops);
+    CPe unit(at);
+    RemoveUnitFromModel(unit, 0, true);
+  }
+}
+
+// The restriction profile takes the open exit signal as closed while the
+// train has to stop there, and as open once it has arrived.
+TEST_F(TimetableSignalTest, TheProfileEndsAtTheOpenExitSignalUntilTheArrival) {
+  Live("Н3") = 1;
+  const DbAddr at = Train(5);
+  CPe unit(at);
+  RestrictionProfile profile;
+  ASSERT_NO_FATAL_FAILURE(Executed(at, kIndex, {At(ha_ENTER, kBerezino, H(9, 58))}));
+  RebuildRestrictionProfile(unit, profile);
+  EXPECT_EQ(qz::Value(profile.blocks.blocks[0].aspect), 0) << "closed for the train";
+
+  HEM_global().vReal.Clear(true);
+  ASSERT_NO_FATAL_FAILURE(Executed(at, kIndex, {At(ha_STOP, kBerezino, H(10, 0))}));
+  RebuildRestrictionProfile(unit, profile);
+  EXPECT_EQ(qz::Value(profile.blocks.blocks[0].signal), A("Н3"));
+  EXPECT_NE(qz::Value(profile.blocks.blocks[0].aspect), 0) << "open once it has arrived";
 }
 
 }  // namespace
