@@ -7,10 +7,12 @@
 #include <random>
 #include <vector>
 
+#include "Lgk/FaultManager.h"
 #include "Se/Adjacency.h"
 #include "Se/SeGlobal.h"
 #include "Simulate/ModelSingletons.h"
 #include "Simulate/MovementEventQueue.h"
+#include "movement/CheckUp.h"
 #include "movement/InitialState.h"
 #include "movement/MovementCycle.h"
 #include "movement/MovementServices.h"
@@ -26,6 +28,7 @@ namespace {
 constexpr int32_t kFixedAfterCoupling = 4;
 // The fault subsystem's operation code of coupling.
 constexpr int32_t kCoupleOperation = 7;
+constexpr int kRepairVehicleKind = 9;
 
 // The members, in order, move from `from` to the end of `to`'s consist.
 bool MoveMembers(const CPe& from, const std::vector<CPe::Member>& members, DbAddr to) {
@@ -130,6 +133,14 @@ int32_t CouplePe(int32_t& first, int32_t second) {
   a.FLAG_FIXING = kFixedAfterCoupling;
   MarkLoneLocomotiveFixed(a);
   a.CheckJointDistance();
+  // The joined consist is not the one that was being checked.
+  CancelCheckUp(a);
+  // A unit that its fault kept from coupling and that can move by itself
+  // has its repair crew with it now.
+  for (const CPe* unit : {&a, &b})
+    if (!FaultAllowsUnitAction(unit->address, kCoupleOperation) &&
+        ((unit->FEATURES & kPeHasLocomotive) != 0 || unit->TIP_PE == kRepairVehicleKind))
+      RepairCrewArrive(unit->address);
   ArmRunaway(a);
   CPe gone(b.address);
   RemoveUnitFromModel(gone, 0, true);
@@ -362,6 +373,7 @@ int32_t UncouplePe(CPe& unit, int32_t member, bool keepFront) {
   ArmRunaway(cutOff);
   TraceUnit("********Отцепка************", unit);
   TraceUnit("********Отцепка************", cutOff);
+  CancelCheckUp(cutOff);
   return kUncoupleDone;
 }
 

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "movement/CheckUp.h"
 #include "movement/Coupling.h"
 #include "movement/NearestUnits.h"
 #include "movement/Waiting.h"
@@ -100,6 +101,24 @@ TEST_F(CouplingTest, TheTrainSurvivesAndTheConsistsJoinInTrackOrder) {
   }
 }
 
+// A wagon check-up that was running on the train ends with the coupling:
+// the joined consist is another one. Its end comes back to the one before
+// and its end event goes.
+TEST_F(CouplingTest, CouplingCancelsTheTrainsWagonCheckUp) {
+  const Placed train = Place(2001, 0, "Н3П'2", 1000, 2);
+  Place(51, 1, "Н3П'2", 980, 0);
+  CPe checked(train.unit);
+  StartCheckUp(checked);
+  ASSERT_TRUE(IsCheckUpRunning(CPe(train.unit)));
+  int32_t first = 51;
+  ASSERT_EQ(CouplePe(first, 2001), 0);
+  const CPe joined(train.unit);
+  EXPECT_FALSE(IsCheckUpRunning(joined));
+  EXPECT_EQ(qz::Value(joined.TIME_CHECK_UP), 0);
+  for (const MovementEvent& e : MovementEventQueue::Instance().Events())
+    EXPECT_NE(qz::Value(e.type), kFinishCheckUpEvent) << "the check-up's end is gone";
+}
+
 // Two trains, or a number that names no unit, are refused with 1 and
 // nothing changes; one number twice only answers 0.
 TEST_F(CouplingTest, RefusalsChangeNothing) {
@@ -163,6 +182,12 @@ TEST_F(UncouplingTest, TheCutOffUnitTakesItsLocomotivesNumberWhenFree) {
     const Placed unit = TwoLocomotives();
     Placed other{};
     if (taken) other = Place(2501, 0, "Н3П'2", 200, 0);
+    {
+      // A check-up on the unit stays the unit's; the part cut off has none.
+      CPe checked(unit.unit);
+      checked.TIME_CHECK_UP = SimSecond() + 600;
+      checked.CheckJointDistance();
+    }
     ASSERT_EQ(rpcuncouplePe(51, 2501, 1), 0);
 
     const CPe kept(unit.unit);
@@ -176,6 +201,8 @@ TEST_F(UncouplingTest, TheCutOffUnitTakesItsLocomotivesNumberWhenFree) {
     const CPe cut(near.unit);
     EXPECT_EQ(Members(cut.address), std::vector<DbAddr>{unit.members[1]});
     EXPECT_EQ(qz::Value(cut.TIP_PE), 1);
+    EXPECT_FALSE(IsCheckUpRunning(cut));
+    EXPECT_TRUE(IsCheckUpRunning(kept));
     EXPECT_EQ(qz::Value(kept.LEN_PE), 20);
     EXPECT_EQ(qz::Value(cut.LEN_PE), 20);
     if (taken) {
