@@ -18,6 +18,7 @@
 #include "Se/o_base.h"
 #include "Simulate/NeighbourServices.h"
 #include "movement/CPe.h"
+#include "movement/NearestUnits.h"
 #include "movement/UnitsOnSection.h"
 #include "Net/ModelInterface.h"
 #include "platform/codepage.h"
@@ -425,6 +426,8 @@ constexpr int kRefusalMessageCode = 100;
 
 int CPe::CheckRouteState() {
   if (SG_PE != 0) return 1;
+  // A unit standing ahead, not the place, is what the unit meets first.
+  if (NearestUnit ahead; NearestUnitAhead(*this, ahead)) return 1;
   Twilight* yard = FindYardBySection(static_cast<int32_t>(G_PE));
   if (yard == nullptr) return 1;
   if (yard->YardNumber != kYardHump && yard->YardNumber != kYardCargo) return 1;

@@ -27,6 +27,7 @@
 #include "movement/InitialState.h"
 #include "movement/SpeedProfile.h"
 #include "qzlib/GameClock.h"
+#include "qzlib/trace.h"
 #include "Se/composition/StationLoading.h"
 #include "movement/CPe.h"
 #include "movement/MovementEvents.h"
@@ -865,6 +866,59 @@ TEST_F(HumpYardUnits, AUnitWithoutItsWagonsWaysStopsAtTheHump) {
   EXPECT_EQ(qz::Value(after.G_PE), A("ГП"));
   EXPECT_EQ(after.MemberCount(true), 3);
   for (int n = 1; n <= 4; ++n) EXPECT_EQ(OnSortingTrack(n), 0) << n;
+}
+
+// Whether a unit on ГП that may not be dissolved (a wagon without its
+// sorting way) may go on (procedure 124): the hump's refusal is told to the
+// station, and at the end of ГП the unit may not go on. With another unit
+// standing ahead of it within reach, that unit and not the hump is what it
+// meets: it may go on, and nothing is told.
+TEST_F(HumpYardUnits, AUnitStandingAheadComesBeforeTheHumpsRefusal) {
+  static std::vector<std::string> told;
+  SetMessageBarHook([](const std::string& text) { told.push_back(text); });
+  struct Case {
+    const char* what;
+    int32_t head;
+    bool unitAhead;
+    int32_t answer;
+    bool refusalTold;
+  } cases[] = {
+      {"at the end of ГП", 0, false, 0, true},
+      {"30 m before the end", 30, false, 1, true},
+      {"30 m before the end, a unit standing 10 m ahead", 30, true, 1, false},
+  };
+  int32_t number = 20;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    told.clear();
+    CPe unit(Arriving(++number, A("ГП"), {0}));
+    unit.V_BEG = unit.V_END = 0;
+    unit.T_BEG = 0;
+    unit.PG_PE = unit.PH_PE = A("6П");
+    unit.DISTANCEG_TO_JOINT = c.head;
+    unit.DISTANCEH_TO_JOINT = c.head + unit.LEN_PE;
+    unit.CheckJointDistance();
+    DbAddr ahead = 0;
+    if (c.unitAhead) {
+      CPe wagon(Unit(90, "W", A("ГП")));
+      wagon.PG_PE = wagon.PH_PE = A("6П");
+      wagon.DISTANCEG_TO_JOINT = 0;
+      wagon.DISTANCEH_TO_JOINT = wagon.LEN_PE;
+      wagon.CheckJointDistance();
+      ahead = wagon.address;
+    }
+    EXPECT_EQ(rpcgetPeRouteState(number), c.answer);
+    const bool refused = std::any_of(told.begin(), told.end(), [](const std::string& text) {
+      return text.find("не указан путь сорт. парка") != std::string::npos;
+    });
+    EXPECT_EQ(refused, c.refusalTold);
+    for (DbAddr u : {unit.address, ahead}) {
+      if (u == 0) continue;
+      CPe view(u);
+      RemoveUnitFromModel(view, 0, true);
+    }
+  }
+  SetMessageBarHook(nullptr);
 }
 
 // The sample lesson's shunting locomotive 53 stands on 6П with three

@@ -278,8 +278,9 @@ class CPe : public recstore::PeRec {
   // shoes under it, the fault subsystem allowing operation 4); otherwise,
   // or when it does not start, it is turned back.
   void TryBackUp();
-  // 1 when the unit may go on: a section ahead of its head, or a head that
-  // no hump or cargo yard holds, or one with metres left to its joint.
+  // 1 when the unit may go on: a section ahead of its head or a unit
+  // standing ahead within reach (then no place matters), or a head that no
+  // hump or cargo yard holds, or one with metres left to its joint.
   int CheckRouteState();
   // Tells the operators of the head element's station a text about the unit.
   void ShowMessage(const std::string& text, int code) const;
