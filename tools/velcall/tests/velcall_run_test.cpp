@@ -83,8 +83,11 @@ class VelCallRun : public ::testing::Test {
                             "--run-seconds=" + std::to_string(runSeconds_)},
                            options));
   }
-  void TearDown() override {
+  void TearDown() override { AwaitEnd(); }
+  // Waits for the end of the program's run, which has to exit with 0.
+  void AwaitEnd() {
     if (!started_) return;
+    started_ = false;
     const plat::CapturedRun run = vel_.Finish(120000);
     EXPECT_EQ(run.end.state, plat::ProcessEnd::State::Exited);
     EXPECT_EQ(run.end.exitCode, 0) << run.out << run.err;
@@ -412,6 +415,9 @@ TEST_F(VelCallHumpRun, APupilSendsTheLessonsWagonsOverTheHump) {
   }
   EXPECT_EQ(park, (std::vector<long>{2, 0, 1, 0}));
   EXPECT_EQ(Unit53(212), 0) << "a lone locomotive";
+  // The run ends without a serious error.
+  AwaitEnd();
+  EXPECT_FALSE(fs::exists(dir_ / "bin" / "serious.err")) << testsupport::ReadFile(dir_ / "bin" / "serious.err");
 }
 
 // The sample's locomotive depot through the real endpoint, as a pupil's
