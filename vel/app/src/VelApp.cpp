@@ -599,8 +599,10 @@ bool TVelApp::CloseApplication() {
   watchdog_.closing = 1;
   if (teacherTransfer_) teacherTransfer_->Closing();
   // A model that drives a physical layout keeps its units and switches for
-  // the next run.
+  // the next run, and the results database keeps them with the game.
   SaveLayoutTransit();
+  if (layout_hardware_kind(kLayoutQueryLayout) != 0 || layout_hardware_kind(kLayoutQueryPanel) != 0)
+    StoreLayoutTransit(TeamLink().reports.Get());
   NxConn_Shutdown();
   // The outside links and the outside workstation program stop here once
   // they exist.

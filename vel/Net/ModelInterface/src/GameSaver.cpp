@@ -14,6 +14,7 @@
 #include "com/Orchestrix.h"
 #include "com/Tallyhold.h"
 #include "com/Vaultkeep.h"
+#include "movement/TransitImage.h"
 #include "qzlib/GameClock.h"
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
@@ -113,10 +114,14 @@ bool GameSaver::Save(bool autosaving, const std::optional<std::string>& name,
     return false;
   };
   if (!CurrentTeamMode().ServerSide) return fail("режим не сохраняет игру");
+  // The saved game takes the layout's units and switches as they are now.
+  SaveLayoutTransit();
   if (autosaving && reports_) {
     com::ComPtr<IDBGameManager> games;
-    if (SUCCEEDED(reports_.As(games)))
+    if (SUCCEEDED(reports_.As(games))) {
       games->PostInitializeEndTime(static_cast<I8>(GameClock::Instance().CurrentGameTime()));
+      if (layout_hardware_kind(kLayoutQueryLayout) == 1) StoreLayoutTransit(games.Get());
+    }
   }
   if (!PrepareFiles(reason)) return fail(reason);
   if (!storage_) return fail("нет сервера хранения");
@@ -135,6 +140,17 @@ bool GameSaver::Save(bool autosaving, const std::optional<std::string>& name,
                                         size(descrText, description.has_value()));
   if (hr != S_OK) return fail("сервер хранения не сохранил игру");
   return true;
+}
+
+void StoreLayoutTransit(IUnknown* reports) {
+  com::ComPtr<IDBGameManager> games;
+  if (!reports || FAILED(reports->QueryInterface(IDBGameManager::iid, games.PutVoid()))) return;
+  // The path in the program's code page, with its zero.
+  std::string path = MncDir() + kTransitImageName;
+  const HRESULT hr = games->SaveMaket(static_cast<I4>(path.size() + 1), reinterpret_cast<UI1*>(path.data()),
+                                      MAKET_TRANSIT);
+  if (hr != S_OK) LogError("Образ макета %s не сохранён в базе результатов (0x%08X)", kTransitImageName,
+                           static_cast<unsigned>(hr));
 }
 
 bool PeriodicCountdown::Due(int32_t now) {

@@ -77,6 +77,13 @@ class GameSaver {
   uintptr_t window_ = 0;
 };
 
+// Stores the layout transit image "maket_transit.xml" beside the
+// composition in the results database as the game polygon's file of kind
+// MAKET_TRANSIT, when `reports` answers IDBGameManager (a failure is
+// logged). The shut-down and the automatic save call it on a workstation
+// with a physical layout, after the image was written.
+void StoreLayoutTransit(IUnknown* reports);
+
 // The automatic save's schedule: every `period` game seconds at the second
 // `phase` of each game hour (modulo the period); a jump of the game time by
 // more than a period keeps the phase and saves once at most.
