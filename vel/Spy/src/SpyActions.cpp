@@ -38,6 +38,19 @@ DbAddr SpySignalFacing(DbAddr section, DbAddr towards, int type) {
   return 0;
 }
 
+DbAddr SpySignalTarget(DbAddr signal, DbAddr* owner, DbAddr* faced) {
+  if (owner != nullptr) *owner = 0;
+  if (faced != nullptr) *faced = 0;
+  const o_base s(signal);
+  if (signal == 0 || s.Address() == 0) return 0;
+  const DbAddr section = s.MasterAddress();
+  if (section == 0) return 0;
+  const DbAddr target = AdjacencyNeighbourAtEnd(section, static_cast<int8_t>(s.STAGE_END));
+  if (owner != nullptr) *owner = section;
+  if (faced != nullptr) *faced = target;
+  return target;
+}
+
 int SpyCheckSignalStop(DbAddr unit, DbAddr section, int32_t moment) {
   if (unit == 0 || section == 0) return 0;
   SpyUnitRecord u;

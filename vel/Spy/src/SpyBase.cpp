@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <new>
 
+#include "Se/Adjacency.h"
 #include "Se/Boards.h"
 #include "Se/ElementEvents.h"
 #include "Se/ModelMemory.h"
@@ -21,9 +22,11 @@
 #include "Spy/Observers.h"
 #include "Spy/Occupancy.h"
 #include "Spy/SpyForget.h"
+#include "Spy/SpyActions.h"
 #include "Spy/SpyFreed.h"
 #include "Spy/SpyLog.h"
 #include "Spy/SpyOccupied.h"
+#include "Spy/SpyUnit.h"
 #include "qzlib/DbSlots.h"
 #include "qzlib/GameClock.h"
 #include "qzlib/GameSlots.h"
@@ -204,9 +207,22 @@ int SpyProcessChange(const SpyChange& c, bool defer) {
     if (o == 1) return SpyTrackFreed(e.Address(), defer);
   }
   if (nature & 2) {
-    if (Type(e) == 7) {
+    // The logic control's signal checks and events, and the signal watch's
+    // handling of a signal that opens or closes, come with those parts;
+    // the route a signal opens is marked here.
+    const uint8_t type = Type(e);
+    if (type == 6) {
+      if (c.oldState == 0 && c.newState == 1) SpyMarkRouteEntry(c.object);
+      return 0;
+    }
+    if (type == 7) {
       const int bits = static_cast<int>(e.HARD_BITS);
-      if ((bits == 1 || bits == 2) && c.oldState == 1 && c.newState != 1 && defer) return 10;
+      if (bits != 1 && bits != 2) return 0;
+      if (c.oldState != 1 && c.newState == 1) {
+        SpyMarkRouteEntry(c.object);
+        return 0;
+      }
+      if (c.oldState == 1 && c.newState != 1 && defer) return 10;
     }
     return 0;
   }
@@ -345,6 +361,25 @@ void SpyStationReset(int stationNumber, int mode) {
 void SpyExpireChangeBursts(int32_t) {
   // The per-object change counts belong to the logic control, which keeps
   // none yet: nothing to expire.
+}
+
+void SpyMarkRouteEntry(uint32_t signal) {
+  SpyStatusTable& t = SpyTable();
+  recstore::DbAddr previous = 0, current = 0;
+  if (t.routeEntry.empty() || SpySignalTarget(signal, &previous, &current) == 0) return;
+  ModelMemory& m = ModelMemory::Instance();
+  // A route passes each section once: the memory's size bounds a walk that
+  // the field's data might turn into a cycle.
+  for (uint32_t steps = 0; current != 0 && steps < m.Count(); ++steps) {
+    const int32_t index = static_cast<int16_t>(o_base(current).HARD_POS);
+    if (index <= 0 || static_cast<size_t>(index) >= t.routeEntry.size()) break;
+    if ((m.StateOf(static_cast<uint32_t>(index)) & 0xBF) != 2) break;
+    if (!AdjacencyIsNeighbour(previous, current)) break;
+    t.routeEntry[static_cast<size_t>(index)] = previous;
+    const recstore::DbAddr next = SpyStep(previous, current);
+    previous = current;
+    current = next;
+  }
 }
 
 void SpyRouteEntryTick() {

@@ -249,7 +249,13 @@ bool SpyFacingUnit(DbAddr section, const SpyNeighbourView& view, DbAddr& unit, D
   return true;
 }
 
-int SpyTrackOccupied(DbAddr section, bool defer) {
+namespace {
+
+int BothSides(const SpyNeighbourView& a, const SpyNeighbourView& b, DbAddr section, bool defer, int& budget);
+
+// The examination of a section that shows occupied. `budget` bounds the
+// examinations again after a unit was placed beside it.
+int TrackOccupied(DbAddr section, bool defer, int& budget) {
   SpyObjectStatus* s = StatusOf(section);
   if (s == nullptr) return kSpyHandled;
   if (s->until != 0) {
@@ -304,8 +310,114 @@ int SpyTrackOccupied(DbAddr section, bool defer) {
     SetStatus(section, kSpyLz);
     return kSpyStaysLz;
   }
-  if (a.unit != 0 && b.unit != 0) return SpyOccupiedBothSides(a, b, section, defer);
+  if (a.unit != 0 && b.unit != 0) return BothSides(a, b, section, defer, budget);
   return SpyOccupiedOneSide(a.unit != 0 ? a : b, section, defer);
+}
+
+bool Active(DbAddr section) {
+  const int32_t st = Status(section);
+  return st == kSpyZn || st == kSpyLs;
+}
+
+// A signal of `kinds` facing the movement from `from` into `section`
+// shows open.
+bool OpenSignalInto(DbAddr from, DbAddr section, int kinds) {
+  DbAddr signal = 0;
+  return SpySignalAhead(from, section, kinds, signal) == 1;
+}
+
+int BothSides(const SpyNeighbourView& a0, const SpyNeighbourView& b0, DbAddr section, bool defer, int& budget) {
+  for (int pass = 0; pass < kSpyLoopCap; ++pass) {
+    // A neighbour's unit falsely free for too long no longer counts.
+    for (const SpyNeighbourView& v : {a0, b0})
+      if (const int32_t index = spy::IndexOf(v.section); index > 0)
+        SpyCheckFalseFreeSection(v.section, static_cast<uint32_t>(index));
+    const SpyNeighbourView a = SpyMakeView(a0.section), b = SpyMakeView(b0.section);
+    const bool activeA = Active(a.section), activeB = Active(b.section);
+
+    // A route set from a fictitious section into X through an open signal
+    // brought a unit the model does not hold onto X: it stands on X,
+    // heading on along the route.
+    for (const SpyNeighbourView& v : {a, b}) {
+      if (TypeOf(v.section) != 28) continue;
+      if (!OpenSignalInto(v.section, section, 6) && !OpenSignalInto(v.section, section, 7)) continue;
+      const int32_t index = spy::IndexOf(section);
+      const std::vector<uint32_t>& entries = SpyTable().routeEntry;
+      if (!AdjacencyIsNeighbour(v.section, section) || index <= 0 ||
+          static_cast<size_t>(index) >= entries.size() || entries[static_cast<size_t>(index)] != v.section)
+        continue;
+      SetStatus(section, kSpyLz);
+      SpyPlaceUnit(section, SpyStep(v.section, section));
+      return kSpyHandled;
+    }
+
+    // One neighbour unexplained but a station track or in a set route,
+    // with an open signal from it into X: a unit came from there. It is
+    // placed there heading for X, and X is examined again. A neighbour
+    // whose unit is still recorded there is left to the facing check
+    // below: placing would rename that unit.
+    if (activeA != activeB) {
+      const SpyNeighbourView& v = activeA ? b : a;
+      if (v.unit == 0 && (SpyIsNumberedTrack(v.section) || (spy::StateOf(v.section) & 0xBF) == 2) &&
+          (OpenSignalInto(v.section, section, 7) || OpenSignalInto(v.section, section, 6))) {
+        if (--budget <= 0) return kSpyHandled;
+        SetStatus(v.section, kSpyLz);
+        if (SpyPlaceUnit(v.section, section) != 0) return TrackOccupied(section, defer, budget);
+      }
+    }
+
+    if (defer && !activeA && !activeB) return kSpyDefer;
+    DbAddr unitA = 0, sectionA = 0, unitB = 0, sectionB = 0;
+    const bool facesA = SpyFacingUnit(section, a, unitA, sectionA);
+    const bool facesB = SpyFacingUnit(section, b, unitB, sectionB);
+    if (facesA != facesB) {
+      const SpyNeighbourView& from = facesA ? a : b;
+      SpyUnitRecord u;
+      if (!ReadUnit(facesA ? unitA : unitB, u)) break;
+      if (u.Head() != from.section || u.AheadOfHead() != section) u.Reverse();
+      if (u.Head() != from.section) break;
+      if (u.AheadOfHead() != section) u.Edit().SG_PE = section;
+      u.AdvanceHead();
+      ClearStop(u);
+      const bool left = u.Tail() != from.section;
+      SpyHeadEnters(section, from.section, u);
+      if (!left) SetStatus(from.section, ShowsOccupied(from.section) ? kSpyZn : kSpyLs);
+      else SetStatus(from.section, ShowsOccupied(from.section) ? kSpyLz : kSpySw);
+      SpySignalPassed(from.section, section);
+      return kSpyHandled;
+    }
+    // Both units face X, or neither: a unit expected from a pocket may
+    // explain it; otherwise nobody is known to have entered it.
+    const SpyNeighbourView& toward = Status(a.section) == kSpyZn || Status(a.section) == kSpyLs ? a : b;
+    if (ArrivedFromPocket(section, toward.section)) return kSpyHandled;
+    break;
+  }
+  SetStatus(section, kSpyLz);
+  return kSpyStaysLz;
+}
+
+}  // namespace
+
+int SpyTrackOccupied(DbAddr section, bool defer) {
+  int budget = kSpyLoopCap;
+  return TrackOccupied(section, defer, budget);
+}
+
+void SpySignalPassed(DbAddr neighbour, DbAddr section) {
+  DbAddr signal = 0;
+  int shows = SpySignalAhead(neighbour, section, 1, signal);
+  if (shows != 1) {
+    DbAddr other = 0;
+    if (const int r = SpySignalAhead(neighbour, section, 4, other); r != 0) {
+      shows = r;
+      signal = other;
+    }
+  }
+  // A unit passed an open signal: the signal's alarm. One that passed a
+  // closed signal is for the logic-fault controller, which is not kept.
+  if (shows == 1 && signal != 0)
+    GameClock::Instance().AddAlarm(SpyTable().signalAlarmDelay,
+                                   reinterpret_cast<void*>(static_cast<uintptr_t>(signal)));
 }
 
 int SpyOccupiedOneSide(const SpyNeighbourView& view, DbAddr section, bool defer) {
@@ -420,37 +532,6 @@ int SpyOccupiedOneSide(const SpyNeighbourView& view, DbAddr section, bool defer)
 }
 
 int SpyOccupiedBothSides(const SpyNeighbourView& a, const SpyNeighbourView& b, DbAddr section, bool defer) {
-  for (int pass = 0; pass < kSpyLoopCap; ++pass) {
-    bool anyActive = false;
-    for (const SpyNeighbourView& v : {a, b}) {
-      const int32_t st = Status(v.section);
-      if (st == kSpyZn || st == kSpyLs) anyActive = true;
-    }
-    if (defer && !anyActive) return kSpyDefer;
-    DbAddr unitA = 0, sectionA = 0, unitB = 0, sectionB = 0;
-    const bool facesA = SpyFacingUnit(section, a, unitA, sectionA);
-    const bool facesB = SpyFacingUnit(section, b, unitB, sectionB);
-    if (facesA != facesB) {
-      const SpyNeighbourView& from = facesA ? a : b;
-      SpyUnitRecord u;
-      if (!ReadUnit(facesA ? unitA : unitB, u)) break;
-      if (u.Head() != from.section || u.AheadOfHead() != section) u.Reverse();
-      if (u.Head() != from.section) break;
-      if (u.AheadOfHead() != section) u.Edit().SG_PE = section;
-      u.AdvanceHead();
-      ClearStop(u);
-      const bool left = u.Tail() != from.section;
-      SpyHeadEnters(section, from.section, u);
-      if (!left) SetStatus(from.section, ShowsOccupied(from.section) ? kSpyZn : kSpyLs);
-      else SetStatus(from.section, ShowsOccupied(from.section) ? kSpyLz : kSpySw);
-      return kSpyHandled;
-    }
-    // Both units face X, or neither: a unit expected from a pocket may
-    // explain it; otherwise nobody is known to have entered it.
-    const SpyNeighbourView& toward = Status(a.section) == kSpyZn || Status(a.section) == kSpyLs ? a : b;
-    if (ArrivedFromPocket(section, toward.section)) return kSpyHandled;
-    break;
-  }
-  SetStatus(section, kSpyLz);
-  return kSpyStaysLz;
+  int budget = kSpyLoopCap;
+  return BothSides(a, b, section, defer, budget);
 }

@@ -17,3 +17,8 @@ bool SpyIsTrainKind(int kind);
 // The signal of `type` (7 or 8; 0: either) among the section's slaves that
 // guards the section's end towards `towards` (its STAGE_END); 0 when none.
 recstore::DbAddr SpySignalFacing(recstore::DbAddr section, recstore::DbAddr towards, int type);
+// The section a signal belongs to (the owner of the signal in SLAVE_SET)
+// and the neighbour of that section at the end the signal guards (its
+// STAGE_END): the faced section, or 0 when the signal has no section.
+recstore::DbAddr SpySignalTarget(recstore::DbAddr signal, recstore::DbAddr* owner = nullptr,
+                                 recstore::DbAddr* faced = nullptr);

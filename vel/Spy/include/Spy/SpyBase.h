@@ -100,6 +100,9 @@ struct SpyStatusTable {
   // Per model-memory index: the object through which a set route enters a
   // section beyond a signal that just opened.
   std::vector<uint32_t> routeEntry;
+  // The delay of the game-clock alarm that a unit passing an open signal
+  // sets for the signal: no setting of the observers gives one.
+  uint32_t signalAlarmDelay = 0;
   struct RouteRelease {
     uint32_t object;
     int32_t due;
@@ -167,5 +170,11 @@ void SpyRunPostponedDeletions();
 // The two main-tick hooks.
 void SpyExpireChangeBursts(int32_t second);
 void SpyRouteEntryTick();
+// A signal that opened: from the section it belongs to into the section it
+// faces and on over the sections in a set route (state 2 in the image the
+// redraw pass draws from), each section's route-entry slot gets the
+// section before it. The walk ends at a section not in a route, at two
+// sections that are no neighbours, or where the track ends.
+void SpyMarkRouteEntry(uint32_t signal);
 // The state written for a settled change goes into the byte at its index of
 // the image the redraw pass draws from.

@@ -40,6 +40,10 @@ int SpyOccupiedBothSides(const SpyNeighbourView& a, const SpyNeighbourView& b, r
 // its number is shown on the section, the section becomes ZN; entering an
 // approach section is reported as a move when the observers own the units.
 void SpyHeadEnters(recstore::DbAddr section, recstore::DbAddr from, SpyUnitRecord& unit);
+// A unit passed from `neighbour` into `section`: the signal facing that
+// movement (a train signal, else a shunting signal) that shows open gets
+// its game-clock alarm.
+void SpySignalPassed(recstore::DbAddr neighbour, recstore::DbAddr section);
 // The unit on the neighbour whose head or tail faces the section: true with
 // the unit and the section it stands on.
 bool SpyFacingUnit(recstore::DbAddr section, const SpyNeighbourView& view, recstore::DbAddr& unit,
