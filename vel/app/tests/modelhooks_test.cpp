@@ -9,6 +9,7 @@
 #include "interlocking/SectionOccupancy.h"
 #include "HemWindow/HemPeriodicWork.h"
 #include "Se/ElementEvents.h"
+#include "movement/ShiftReport.h"
 
 namespace {
 
@@ -27,6 +28,8 @@ const Hook kHooks[] = {
      [] { NotifySectionChange(0); }},
     {"window-state saving", &WindowStateSavingInstalled, [] { SetWindowStateSaving(nullptr); },
      [] { PFunc_AutoSaveWindowState(); }},
+    {"telecontrol protocol reader", &TelecontrolProtocolReaderInstalled, [] { SetTelecontrolProtocolReader(nullptr); },
+     [] { ProtocolTextBlock(6, ProtocolPeriod{}); }},
 };
 
 }  // namespace

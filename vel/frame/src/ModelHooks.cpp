@@ -6,11 +6,13 @@
 #include "HemPlaces/HemPlaces.h"
 #include "Spy/SpyIdentity.h"
 #include "Spy/SpyLog.h"
+#include "Tu/TuProtocol.h"
 #include "frame/EventSounds.h"
 #include "frame/Placement.h"
 #include "interlocking/Topology.h"
 #include "movement/FaultUnits.h"
 #include "movement/LayoutSync.h"
+#include "movement/ShiftReport.h"
 #include "movement/Waiting.h"
 #include "Net/ElementModelCalls.h"
 #include "Net/NetModelCalls.h"
@@ -45,4 +47,7 @@ void InstallModelHooks() {
   };
   SetHemIntakeServices(hem);
   SetHemActionLog(SpyLogAction);
+  // The protocol texts of the movement include the telecontrol protocol.
+  SetTelecontrolProtocolReader(
+      [](int32_t from, int32_t to, int32_t station) { return LoadTuProtocol(from, to, station); });
 }

@@ -7,6 +7,7 @@
 #include "qzlib/EventPro.h"
 #include "qzlib/GameClock.h"
 #include "qzlib/QZ_TrustMem.h"
+#include "qzlib/error.h"
 
 namespace {
 
@@ -43,15 +44,27 @@ std::string GameTimeLine() {
   return std::string(text) + "\n\n\r";
 }
 
+TelecontrolProtocolReader g_telecontrolReader = nullptr;
+
 }  // namespace
+
+void SetTelecontrolProtocolReader(TelecontrolProtocolReader reader) { g_telecontrolReader = reader; }
+
+bool TelecontrolProtocolReaderInstalled() { return g_telecontrolReader != nullptr; }
 
 std::string ProtocolTextBlock(int kind, const ProtocolPeriod& period) {
   // The record mask selects among the protocol's record kinds; the event
   // protocol's text holds them all, which is what the mask 15 asks for.
   const int32_t eventKind = EventKindOf(kind);
   std::string text;
-  if (eventKind >= 0)
+  if (eventKind >= 0) {
     text = TakeText(EventPro::Instance().QueryText(eventKind, period.from, period.to, period.shifts, period.station));
+  } else if (kind == 6) {
+    if (g_telecontrolReader == nullptr) SystemFailureAt("A", "vel/Simulate/protocol", 6);
+    // The telecontrol protocol ends its text with a line feed and a
+    // carriage return, so a period without a line is those two alone.
+    text = g_telecontrolReader(period.from, period.to, period.station).value_or("");
+  }
   // The event protocol ends its text with a carriage return, so a period
   // without a line is that carriage return alone.
   return text.empty() || text == "\r" ? std::string("\n\r") : text;

@@ -3,12 +3,15 @@
 // end; the protocol texts it is made of.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "Se/EventNames.h"
 #include "Se/ObjectTable.h"
 #include "Se/composition/StationLoading.h"
 #include "Se/o_base.h"
+#include "Tu/TuProtocol.h"
+#include "frame/ModelHooks.h"
 #include "movement/ShiftReport.h"
 #include "qzlib/EventPro.h"
 #include "qzlib/GameClock.h"
@@ -96,11 +99,30 @@ TEST_F(ShiftReportTest, AnEmptyProtocolTextIsALineFeedAndACarriageReturn) {
     const char* what;
     int kind;
     ProtocolPeriod period;
-  } cases[] = {{"the telecontrol protocol", 6, {start_, start_ + 86400, 0, 1, 15}},
-               {"an unknown kind", 9, {start_, start_ + 86400, 0, 1, 15}},
+  } cases[] = {{"an unknown kind", 9, {start_, start_ + 86400, 0, 1, 15}},
                {"a period before the events", 1, {start_ - 86400, start_ - 3600, 0, 0, 15}}};
   for (const Case& c : cases) EXPECT_EQ(ProtocolTextBlock(c.kind, c.period), "\n\r") << c.what;
   EXPECT_NE(ProtocolTextBlock(1, {start_, start_ + 86400, 0, 1, 15}).find("Сигнал Ч открыт"), std::string::npos);
+}
+
+// The telecontrol protocol's text is that of the station's commands in the
+// period, the newest first, closed by a line feed and a carriage return;
+// without a protocol file it is those two alone.
+TEST_F(ShiftReportTest, TheTelecontrolProtocolTextHoldsTheStationsCommandsOfThePeriod) {
+  InstallModelHooks();
+  const std::string path = TuProtocolPath();
+  std::filesystem::remove(path);
+  const ProtocolPeriod period{start_, start_ + 3600, 0, 1, 15};
+  EXPECT_EQ(ProtocolTextBlock(6, period), "\n\r") << "no protocol file";
+  const TuProtocolRecord records[] = {
+      {start_ + 100, 1, 10, {'1', '2', 0, 0, 0, 0, 0, 0}},
+      {start_ + 200, 1, 20, {'3', 0, 0, 0, 0, 0, 0, 0}},
+      {start_ + 200, 2, 10, {'1', '2', 0, 0, 0, 0, 0, 0}},   // another station
+      {start_ + 7200, 1, 10, {'1', '2', 0, 0, 0, 0, 0, 0}},  // after the period
+  };
+  for (const TuProtocolRecord& r : records) ASSERT_EQ(TuProtocolWrite(path, r.time, r.station, r.kind, r.code), 1);
+  EXPECT_EQ(ProtocolTextBlock(6, period), TuProtocolLine(records[1]) + TuProtocolLine(records[0]) + "\n\r");
+  std::filesystem::remove(path);
 }
 
 }  // namespace

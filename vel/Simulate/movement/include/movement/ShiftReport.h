@@ -3,6 +3,7 @@
 // for the protocol view ("Отчет о работе за смену"), and the protocol text
 // of one kind that it is made of.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 // A period of the protocols: game seconds from and to, the shifts (0 the
@@ -16,11 +17,18 @@ struct ProtocolPeriod {
 };
 
 // The protocol text of a kind for the period: 1 the object events, 2 the
-// operator commands, 3 the system events of the event protocol. The
-// telecontrol protocol (6) is read by the telecontrol subsystem, which
-// stands above the movement; it and any other kind, or a period without
-// any line, give the two characters "\n\r".
+// operator commands, 3 the system events of the event protocol, 6 the
+// telecontrol protocol of the period's station. Any other kind, or a period
+// without any line, gives the two characters "\n\r".
 std::string ProtocolTextBlock(int kind, const ProtocolPeriod& period);
+
+// The telecontrol protocol's text of a station for [from, to] (none when
+// its file cannot be read). The telecontrol subsystem stands above the
+// movement: the start-up installs its reader, and a protocol text of kind
+// 6 asked for without it is the fatal stop.
+using TelecontrolProtocolReader = std::optional<std::string> (*)(int32_t from, int32_t to, int32_t station);
+void SetTelecontrolProtocolReader(TelecontrolProtocolReader reader);
+bool TelecontrolProtocolReaderInstalled();
 
 // The sections of the report (a bit set).
 enum ShiftReportSection : int {
