@@ -492,6 +492,38 @@ TEST_F(LayoutSyncTest, ThePlacedTrainIsTrackedByTheLayout) {
   EXPECT_TRUE(Layout().TrackedSections(1001).empty());
 }
 
+// A unit with the layout's locomotive matches the layout only where the
+// layout reports its whole stretch occupied. IIП is 850 m long, its two
+// pieces 425 m each; the unit of 100 m stands with its head h metres
+// before the joint to 2СП, so it covers 750 - h to 850 - h seen from 4СП:
+// the far piece for h 300, the near one (the entry from 4СП) for h 600,
+// both for h 375.
+TEST_F(LayoutSyncTest, AUnitWithALayoutLocomotiveMatchesWhereTheLayoutReportsItsStretch) {
+  struct Case {
+    int32_t head;
+    bool nearOccupied, farOccupied, matches;
+  };
+  const Case cases[] = {
+      {300, true, true, true},   {300, false, true, true},   {300, true, false, false}, {300, false, false, false},
+      {600, true, false, true},  {600, false, true, false},  {375, true, false, false}, {375, false, true, false},
+      {375, true, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "head " << c.head << " near " << c.nearOccupied << " far " << c.farOccupied);
+    // The layout's pieces first: the unit then stands where it was put.
+    ReportIIP(true, c.nearOccupied);
+    ReportIIP(false, c.farOccupied);
+    const DbAddr at = Create(OnSection("IIП", "2СП", "4СП", c.head, 100));
+    AddMember(at, MemberLocomotive(1001));
+    const CPe unit(at);
+    EXPECT_EQ(unit.MatchesLayoutOccupancy(), c.matches);
+    // Without the layout's locomotive the layout does not matter.
+    const DbAddr plain = Create(OnSection("IIП", "2СП", "4СП", c.head, 100));
+    AddMember(plain, MemberLocomotive(2001));
+    EXPECT_TRUE(CPe(plain).MatchesLayoutOccupancy());
+  }
+}
+
 // The wagon pool gives its wagons in order, only those of the kind asked
 // for (numbers from 10000000 up are loaded); a dissolved unit's members go
 // to the pools and the locomotive back into a unit.
