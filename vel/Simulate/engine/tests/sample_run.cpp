@@ -301,4 +301,78 @@ TEST(SampleRun, TheOperatorsRoutesTakeTheThroughTrainThroughBerezino) {
   EXPECT_TRUE(has(2001, "ha_FORMED ", "12340  |     4 ")) << "the freight train on 4П";
 }
 
+// The same operated run, as the observers follow it ("отслеживание" on,
+// the observer log watching Березино's IIП and its entry signal Ч): while
+// train 2 stands on IIП the log's unit row under IIП names train 2's unit,
+// and the trace shows the number board №2 over IIП carrying "2". In the
+// local simulation the simulation owns the units and reports their
+// actions itself; the observers only confirm the sections then. So train
+// 2's entry at Березino is checked as the train graph recorded it: the
+// intake's trace ("HEM_data") has the simulation's ha_ENTER (5) of train
+// 2's unit, and the graph thread of train 2, into which the intake folds
+// the entry and the leaving, has the pass ha_THROUGH at Березино.
+TEST(SampleRun, TheObserversFollowTrain2OverIIPAndItsBoardShowsItsNumber) {
+  for (const char* tool : {"Xvfb", "xdotool", "xwd"})
+    if (!OnPath(tool)) GTEST_SKIP() << tool << " is missing; scripts/deps installs it";
+  const SampleCopy sample;
+  ASSERT_TRUE(sample.ok());
+  ASSERT_TRUE(sample.SetGameSpeed(10));
+  const fs::path& dir = sample.dir();
+  testsupport::WriteSampleWindowState(dir / "sample");
+  ASSERT_TRUE(sample.MoveLessonFault("08:01", "09:00"));
+  const plat::CapturedRun run = sample.RunOperated(30);
+  ASSERT_EQ(run.end.exitCode, 0) << run.out << run.err;
+
+  // Train 2's unit from the movement's trace, its actions at the graph's
+  // intake, and its thread from the thread dump at the end.
+  const std::string trace = testsupport::ReadFile(dir / "sample" / "system.dbg");
+  std::istringstream lines(trace);
+  unsigned unit = 0;
+  std::vector<unsigned> actions;
+  std::vector<std::string> thread;
+  bool inTrain2 = false;
+  for (std::string line; std::getline(lines, line);) {
+    int number = 0, pe = 0;
+    unsigned address = 0, action = 0, id = 0, events = 0;
+    if (std::sscanf(line.c_str(), "-------->DvigPE_TechJump1<--------- ПЕ %d [%u]", &number, &address) == 2 &&
+        number == 2)
+      unit = address;
+    if (std::sscanf(line.c_str(), "HEM_data %u %u", &action, &address) == 2 && unit != 0 && address == unit)
+      actions.push_back(action);
+    if (std::sscanf(line.c_str(), "Нить %u поезд %d ПЕ %d событий %u", &id, &number, &pe, &events) == 4)
+      inTrain2 = number == 2;
+    else if (inTrain2 && line.find("ha_") != std::string::npos)
+      thread.push_back(line);
+    else
+      inTrain2 = false;
+  }
+  ASSERT_NE(unit, 0u) << "train 2 did not move";
+  EXPECT_NE(std::find(actions.begin(), actions.end(), 5u), actions.end()) << "the simulation's ha_ENTER of train 2";
+  bool passed = false;
+  for (const std::string& e : thread)
+    passed = passed || (e.find("ha_THROUGH ") != std::string::npos && e.find("12340 ") != std::string::npos);
+  EXPECT_TRUE(passed) << "train 2's thread passes Березино";
+
+  // The board over IIП while the train stood there.
+  EXPECT_NE(trace.find("табло №2 \"2\" над IIП"), std::string::npos);
+
+  // The observer log's columns: the header names the watched objects; each
+  // state row is followed by a row of the units on them.
+  char pe[32];
+  std::snprintf(pe, sizeof pe, "%X:%X ", unit >> 24, unit & 0xFFFFFF);
+  std::istringstream log(testsupport::ReadFile(dir / "sample" / "_spy.dbg"));
+  size_t column = 0;
+  bool onTrack = false;
+  for (std::string line; std::getline(log, line);) {
+    std::vector<std::string> row;
+    std::istringstream in(line);
+    for (std::string cell; std::getline(in, cell, '|');) row.push_back(cell);
+    for (size_t i = 1; column == 0 && i < row.size(); ++i)
+      if (row[i].find("IIП(1)") != std::string::npos) column = i;
+    if (column != 0 && column < row.size() && row[column].rfind(pe, 0) == 0) onTrack = true;
+  }
+  EXPECT_NE(column, 0u) << "IIП is watched";
+  EXPECT_TRUE(onTrack) << "train 2's unit " << pe << "on IIП in _spy.dbg";
+}
+
 }  // namespace
