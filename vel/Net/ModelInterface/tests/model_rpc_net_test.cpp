@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Net/ModelInterface.h"
+#include "engine/CommandRoad.h"
 #include "interlocking/ButtonHandlers.h"
 #include "interlocking/ElementAccess.h"
 #include "interlocking/RedCaps.h"
@@ -387,6 +388,64 @@ TEST_F(ModelRpc, TheFlagWordAndTheCrankThrowAnswerAlikeOnBothEnds) {
   EXPECT_EQ(flag, -1);
   EXPECT_EQ(model::rpcgetObjectFlags(control.c_str(), &word), 1);
   EXPECT_EQ(word, 6);
+  kTimedCommandQueueSlot->Clear();
+}
+
+// A pupil's switch commands are enabled as the server's switch allows: a
+// throw or a mark pending there (procedure 64) disables the crank throws
+// and the mark, as the local road's own check does on the same model; a
+// command pending for another switch does not. Nothing runs the timed
+// commands here, so each case leaves its switch busy and takes its own.
+TEST_F(ModelRpc, APupilsSwitchCommandsWaitForTheServersPendingThrowsAndMarks) {
+  using Kind = OperatorCommand::Kind;
+  struct Case {
+    const char* what;
+    const char* sw;
+    std::function<void(int32_t address, const std::string& name, bool remote)> pend;
+    bool free;
+  };
+  auto crank = [](int32_t address, const std::string&, bool remote) {
+    int32_t code = 0, flag = 0;
+    const auto fn = remote ? rpcclient::rpcgetObjectState : rpcgetObjectState;
+    ASSERT_EQ(fn(static_cast<int32_t>(TimedCommandKind::ThrowPlusByCrank), address, 1, &code, &flag), 1);
+  };
+  auto mark = [](int32_t mode) {
+    return [mode](int32_t, const std::string& name, bool remote) {
+      const auto fn = remote ? rpcclient::rpcsetObjectFlags : rpcsetObjectFlags;
+      ASSERT_EQ(fn(name.c_str(), 1, mode), 1);
+    };
+  };
+  const Case cases[] = {
+      {"a crank throw runs", "1", crank, false},
+      {"a mark takes hold in a minute", "2", mark(0), false},
+      {"an unmark takes hold in a minute", "3", mark(1), false},
+      {"the other switches are busy, this one not", "4", [](int32_t, const std::string&, bool) {}, true},
+  };
+  CommandRoad local(RoadMode::LocalModel, nullptr), pupil(RoadMode::PupilOfServer, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = std::string(c.sw) + '\x01';
+    const auto address = static_cast<int32_t>(FindObjectRecordByName(name));
+    ASSERT_NE(address, 0);
+    c.pend(address, name, true);
+    c.pend(address, name, false);
+    auto enabled = [address](CommandRoad& road) {
+      std::vector<bool> out;
+      for (Kind kind : {Kind::CrankToPlus, Kind::CrankToMinus, Kind::SwitchMark, Kind::SwitchUnmark}) {
+        OperatorCommand command;
+        command.kind = kind;
+        command.object = static_cast<uint32_t>(address);
+        out.push_back(road.WouldAct(command));
+      }
+      return out;
+    };
+    const std::vector<bool> here = enabled(local);
+    SetExchangeMode(Exchange::Pupil);
+    const std::vector<bool> asked = enabled(pupil);
+    SetExchangeMode(Exchange::Local);
+    EXPECT_EQ(asked, (std::vector<bool>{c.free, c.free, c.free, false})) << "an unmarked switch is not unmarked";
+    EXPECT_EQ(asked, here) << "the pupil's road and the local road";
+  }
   kTimedCommandQueueSlot->Clear();
 }
 

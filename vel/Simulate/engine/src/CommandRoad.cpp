@@ -1,5 +1,6 @@
 #include "engine/CommandRoad.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "Net/ModelInterface.h"
@@ -43,9 +44,26 @@ bool RunOnLocalModel(const OperatorCommand& c, bool dryRun) {
   return false;
 }
 
+// How many kinds of a switch's pending timed commands a pupil reads.
+constexpr int32_t kPendingKindsRead = 10;
+
+// Whether a throw or a mark keeps the switch busy on the server: one of
+// its pending timed commands (as many as are read) throws it (34..39) or
+// locks or unlocks it (45, 46). A switch the server does not answer for
+// counts as busy.
+bool BusyOnServer(uint32_t sw) {
+  int32_t kinds[kPendingKindsRead] = {};
+  int32_t count = kPendingKindsRead;
+  if (model::rpcgetObjectIdList(static_cast<int32_t>(sw), &count, kinds) != 1) return true;
+  for (int32_t i = 0; i < std::clamp(count, 0, kPendingKindsRead); ++i)
+    if (KeepsSwitchBusy(static_cast<TimedCommandKind>(kinds[i]))) return true;
+  return false;
+}
+
 // A pupil's workstation: the teacher's server runs the command. The
 // interface has no dry run of its own, so the question goes to the
-// server's state that the command's routine checks (red cap, flag word).
+// server's state that the command's routine checks (red cap, flag word,
+// the switch's pending throws and marks).
 bool RunOnServer(const OperatorCommand& c, bool dryRun) {
   int32_t station = 0, code = 0, flag = 0, flags = 0;
   const std::string name = c.object != 0 ? o_base(c.object).FullName() : c.name;
@@ -56,14 +74,15 @@ bool RunOnServer(const OperatorCommand& c, bool dryRun) {
       return dryRun ? IsRedCapSet(c.name) : RemoveRedCapFromSwitch(c.name);
     case Kind::CrankToPlus:
     case Kind::CrankToMinus:
-      if (dryRun) return model::rpcgetObjectFlags(name.c_str(), &flags) == 1 && (flags & 3) == 0;
+      if (dryRun)
+        return model::rpcgetObjectFlags(name.c_str(), &flags) == 1 && (flags & 3) == 0 && !BusyOnServer(c.object);
       return model::rpcgetObjectState(static_cast<int32_t>(ThrowKind(c.kind)), static_cast<int32_t>(c.object), 0, &code, &flag) == 1;
     case Kind::SwitchMark:
     case Kind::SwitchUnmark: {
       const bool unmark = c.kind == Kind::SwitchUnmark;
       if (dryRun) {
         if (model::rpcgetObjectFlags(name.c_str(), &flags) != 1) return false;
-        return unmark ? (flags & 1) != 0 : (flags & 3) == 0;
+        return unmark ? (flags & 1) != 0 : (flags & 3) == 0 && !BusyOnServer(c.object);
       }
       return model::rpcsetObjectFlags(name.c_str(), 1, unmark ? 1 : 0) == 1;
     }

@@ -253,10 +253,13 @@ int32_t SwitchMarkChange(recstore::DbAddr sw, bool unmark, bool dryRun) {
 
 bool SwitchBusy(recstore::DbAddr sw) {
   for (const TimedCommandKind kind : TimedCommandQueue::Instance().KindsOfObject(static_cast<int32_t>(sw)))
-    if ((kind >= TimedCommandKind::ThrowPlusByButton && kind <= TimedCommandKind::ThrowMinusByCrank) ||
-        kind == TimedCommandKind::Lock || kind == TimedCommandKind::Unlock)
-      return true;
+    if (KeepsSwitchBusy(kind)) return true;
   return false;
+}
+
+bool KeepsSwitchBusy(TimedCommandKind kind) {
+  return (kind >= TimedCommandKind::ThrowPlusByButton && kind <= TimedCommandKind::ThrowMinusByCrank) ||
+         kind == TimedCommandKind::Lock || kind == TimedCommandKind::Unlock;
 }
 
 int32_t rpcgetRedCap(const char* name, int32_t* flag) {

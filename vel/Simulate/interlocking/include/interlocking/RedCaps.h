@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "Simulate/TimedCommandQueue.h"
 #include "recstore/schema.h"
 #include "wl/types.h"
 
@@ -131,3 +132,5 @@ int32_t RedCapChange(const char* name, int32_t action, int32_t* station, bool dr
 int32_t SwitchMarkChange(recstore::DbAddr sw, bool unmark, bool dryRun);
 // Whether a throw (34..39) or a mark (45, 46) of the switch is queued.
 bool SwitchBusy(recstore::DbAddr sw);
+// Whether a queued timed command of the kind keeps its switch busy so.
+bool KeepsSwitchBusy(TimedCommandKind kind);
