@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "Layout/LayoutLines.h"
 #include "Layout/LayoutModel.h"
@@ -14,6 +16,7 @@
 #include "Layout/Spotting.h"
 #include "frame/ModelHooks.h"
 #include "Simulate/TimedCommandQueue.h"
+#include "movement/Coupling.h"
 #include "movement/LayoutSync.h"
 #include "movement/Places.h"
 #include "movement/MovementServices.h"
@@ -559,6 +562,67 @@ TEST_F(LayoutSyncTest, LooseStockComesFromThePoolsInTheirOrder) {
   EXPECT_EQ(LooseLocomotives(), std::vector<DbAddr>{loco});
   EXPECT_EQ(pools.wagons, (std::vector<DbAddr>{w3, w1, w2, loaded})) << "w3, then the unit's wagons in its order";
   pools = {};
+}
+
+// Procedure 9 refuses with 3, and cuts nothing, a unit that stands with its
+// head or its tail on a section bound to the layout; the same unit on 4СП
+// alone is cut. Each case is a shunting unit of its own number with two
+// locomotives, the unit's number and 2500 more.
+TEST_F(LayoutSyncTest, AUnitOnTheLayoutIsNotUncoupled) {
+  constexpr int32_t kLayoutBound = 3;
+  const int32_t lengthIIP = SectionLength(A("IIП"));
+  struct Case {
+    const char* what;
+    int32_t number;
+    std::function<void(recstore::PeRec&)> place;  // over a unit on 4СП heading for IIП
+    int32_t answer;
+  } cases[] = {
+      {"on 4СП", 51, [](recstore::PeRec&) {}, kUncoupleDone},
+      {"its head on IIП", 52,
+       [&](recstore::PeRec& pe) {
+         pe.G_PE = A("IIП");
+         pe.PG_PE = A("4СП");
+         pe.SG_PE = AdjacencyNext(A("4СП"), A("IIП"));
+         pe.DISTANCEG_TO_JOINT = lengthIIP - 10;
+         pe.DISTANCEH_TO_JOINT = 30;
+       },
+       kLayoutBound},
+      {"its tail on IIП", 53,
+       [&](recstore::PeRec& pe) {
+         pe = OnSection("IIП", "2СП", "4СП", 10, 40);
+         pe.PG_PE = A("IIП");
+         pe.G_PE = A("2СП");
+         pe.SG_PE = AdjacencyNext(A("IIП"), A("2СП"));
+         pe.DISTANCEG_TO_JOINT = SectionLength(A("2СП")) - 30;
+       },
+       kLayoutBound},
+      {"wholly on IIП", 54, [](recstore::PeRec& pe) { pe = OnSection("IIП", "2СП", "4СП", 100, 40); }, kLayoutBound},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    recstore::PeRec pe = OnSection("4СП", "IIП", "", 200, 40);
+    c.place(pe);
+    pe.NOMER_PE = c.number;
+    pe.TIP_PE = 1;
+    const DbAddr at = Create(pe);
+    const DbAddr first = MemberLocomotive(c.number), second = MemberLocomotive(2500 + c.number);
+    AddMember(at, first);
+    AddMember(at, second);
+    ASSERT_EQ(UnitBoundToLayout(CPe(at)), c.answer == kLayoutBound);
+
+    EXPECT_EQ(rpcuncouplePe(c.number, 2500 + c.number, 1), c.answer);
+    std::vector<DbAddr> members;
+    for (const CPe::Member& m : CPe(at).Members()) members.push_back(m.address);
+    CPe cut;
+    if (c.answer == kUncoupleDone) {
+      EXPECT_EQ(members, std::vector<DbAddr>{first});
+      EXPECT_TRUE(cut.FindByNumber(2500 + c.number)) << "the cut-off locomotive is a unit of its own";
+    } else {
+      EXPECT_EQ(members, (std::vector<DbAddr>{first, second}));
+      EXPECT_EQ(qz::Value(CPe(at).LEN_PE), 40);
+      EXPECT_FALSE(cut.FindByNumber(2500 + c.number));
+    }
+  }
 }
 
 }  // namespace
