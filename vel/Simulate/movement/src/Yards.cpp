@@ -20,6 +20,8 @@
 #include "movement/CPe.h"
 #include "movement/NearestUnits.h"
 #include "movement/UnitsOnSection.h"
+#include "Net/ClientMessages.h"
+#include "Net/ClientRights.h"
 #include "Net/ModelInterface.h"
 #include "platform/codepage.h"
 #include "qzlib/ByteImage.h"
@@ -189,6 +191,21 @@ int32_t LoneLocomotive(int32_t unit) {
 
 }  // namespace
 
+void NotifyYardChanged(const Twilight& yard) {
+  std::vector<int32_t> codes;
+  for (const int32_t track : yard.Members)
+    for (const int32_t code : StationsOfSharingObjects(static_cast<uint32_t>(track)))
+      if (code > 0 && std::find(codes.begin(), codes.end(), code) == codes.end()) codes.push_back(code);
+  for (const int32_t code : codes) {
+    qz::ByteWriter notice;
+    notice.Bytes(yard.YardName, sizeof yard.YardName);
+    notice.I32(code);
+    // Whether some pupil took it does not matter here: this workstation
+    // has no depot dialog of its own to refresh.
+    SendToClientsWithRights(notice.Out().data(), notice.Out().size(), 'l', code, kRightView);
+  }
+}
+
 bool CanEnterYard(const LocomotiveYard& yard, int32_t unit) {
   return LoneLocomotive(unit) != 0 && static_cast<int32_t>(yard.Units.size()) < yard.Capacity;
 }
@@ -223,6 +240,7 @@ bool LocomotiveYard::EnterYard(int32_t unit, int32_t) {
   int32_t fault = 0;
   model::rpcfaultGetObjectFault(unit, &fault);
   if (fault != 0) SetDepotLoco(fault, "прибытие_депо");
+  NotifyYardChanged(*this);
   return true;
 }
 
@@ -250,6 +268,7 @@ bool LocomotiveYard::LeaveYard(int32_t unit, int32_t section) {
   queue.SmenaMS(unit, kHeadEvent, view.T_BEG, -1, -1, -1.0);
   queue.SmenaMS(unit, kTailEvent, static_cast<int32_t>(std::floor(tail)), -1, -1, tail);
   queue.SmenaMS(unit, kChangeSpeedEvent, static_cast<int32_t>(std::floor(tail + 1.0)), view.KODF_PE, -1, -1.0);
+  NotifyYardChanged(*this);
   return true;
 }
 

@@ -15,7 +15,11 @@
 #include <vector>
 
 #include "movement/Hump.h"
+#include "Net/ClientRights.h"
 #include "Net/ModelInterface.h"
+#include "Net/NxConn.h"
+#include "Net/PeerExchange.h"
+#include "Net/TeamFeature.h"
 #include "Se/ModelMemory.h"
 #include "Se/ObjectTable.h"
 #include "Se/SeGlobal.h"
@@ -41,6 +45,8 @@
 #include "unit_fixture.h"
 #include "testsupport/support.h"
 #include "qzlib/Packed.h"
+#include "qzlib/profile.h"
+#include "peer_process.h"
 
 namespace {
 
@@ -462,6 +468,80 @@ TEST_F(Yards, OtherWorkstationsReadTheDepotAndSendALocomotiveOut) {
   EXPECT_EQ(result, 1);
   EXPECT_EQ(qz::Value(CPe(first).SG_PE), static_cast<DbAddr>(depotSections_[1]));
   EXPECT_EQ(Depot(0)->Units, (std::vector<int32_t>{static_cast<int32_t>(second)}));
+}
+
+// A locomotive that runs into Березино's depot and out again is told to
+// every pupil who views Березино, over its own connection of the peer
+// exchange: message 'l' with the depot's 35 name bytes and the station's
+// ESR code, once for the entry and once for the leaving. A pupil who views
+// Озёрная only is told nothing.
+TEST_F(Yards, ThePupilsWhoViewTheDepotsStationAreToldOfItsChanges) {
+  constexpr int32_t kBerezino = 12340;
+  const uint16_t port = testsupport::ReservedPortBlock();
+  ProfileWriteString("СвязьГИД", "Порт_Обмена", std::to_string(port).c_str());
+  // The teacher's server of a networked game, with the pupils' rows.
+  struct Server {
+    Server() { SetModelExchangeMode(Exchange::Server); }
+    ~Server() {
+      ClientTable::Instance().Clear();
+      ClientTable::Instance().ResetRights(0, 0);
+      SetModelExchangeMode(Exchange::Field);
+      NxConn_Shutdown();
+    }
+  } server;
+  ASSERT_TRUE(NxConn_Init());
+  struct Pupil {
+    const char* address;
+    uint16_t port;
+    const char* role;
+    const char* views;  // ESR code
+    size_t told;
+    nxtest::RawPeer peer;
+  } pupils[] = {{"127.0.0.2", static_cast<uint16_t>(port + 1), "ДСП_1", "12340", 2, {}},
+                {"127.0.0.3", static_cast<uint16_t>(port + 2), "ДСП_2", "12350", 0, {}}};
+  ClientTable& table = ClientTable::Instance();
+  table.Clear();
+  table.ResetRights(0, 0);
+  AddServerOwnRecord();
+  for (Pupil& p : pupils) {
+    ASSERT_TRUE(p.peer.ConnectFrom(p.address, port));
+    ASSERT_TRUE(p.peer.Write(nxtest::Identify(p.port, kNxPeerModel)));
+    ProfileWriteString(p.role, "Просмотр", p.views);
+    ClientRecordView v;
+    v.roleName = p.role;
+    v.address = inet_addr(p.address);
+    v.port = htons(p.port);
+    v.connected = true;
+    ASSERT_TRUE(LoadClientRights(table.Add(MakeClientRecord(v)), p.role));
+    // The layer takes the pupil in once it read its identification.
+    for (int i = 0; i < 100 && !(NxPeerState(v.address, v.port) & kNxPeerModel); ++i) usleep(20000);
+    ASSERT_NE(NxPeerState(v.address, v.port) & kNxPeerModel, 0u) << p.address;
+  }
+
+  const std::string name = "ТЧ-Березино";
+  ASSERT_TRUE(LoadDepotLine("d:1," + name + ",2,2,30,7П"));
+  const DbAddr loco = Unit(21, "L", A("7П"));
+  ASSERT_TRUE(Depot(0)->EnterYard(static_cast<int32_t>(loco), 0));
+  ASSERT_TRUE(Depot(0)->LeaveYard(static_cast<int32_t>(loco), I("7П")));
+
+  std::string notice = name;
+  notice.resize(35, '\0');
+  notice.append(reinterpret_cast<const char*>(&kBerezino), 4);
+  for (Pupil& p : pupils) {
+    SCOPED_TRACE(p.address);
+    std::vector<std::string> told;
+    uint32_t highest = 0;
+    const uint32_t until = nxtest::Ms() + (p.told ? 5000 : 500);
+    while (int32_t(until - nxtest::Ms()) > 0 && (p.told == 0 || told.size() < p.told))
+      for (const nxtest::RawPeer::Frame& f : p.peer.Read(50)) {
+        if (f.kind == kNxKindAck) continue;
+        p.peer.Write(nxtest::Ack(f.number));
+        if (f.number <= highest) continue;  // sent again
+        highest = f.number;
+        if (f.kind == kNxKindModelBlock && !f.data.empty() && f.data[0] == 'l') told.push_back(f.data.substr(1));
+      }
+    EXPECT_EQ(told, std::vector<std::string>(p.told, notice));
+  }
 }
 
 TEST_F(Yards, TheStateWatchSeesItsObjectsChange) {

@@ -104,6 +104,12 @@ LocomotiveYard* DepotOfUnit(int32_t unit);
 // The depot of that name; none when no depot has it.
 LocomotiveYard* DepotByName(std::string_view name);
 
+// Tells the pupils that the yard changed: to every pupil who may view a
+// station of the yard's tracks (or of an object sharing a track's state
+// byte) goes the depot-change message 'l', the yard's 35 name bytes and
+// that station's ESR code, so that their depot dialogs read the yard again.
+void NotifyYardChanged(const Twilight& yard);
+
 // A lone locomotive that the depot has room for (no change made).
 bool CanEnterYard(const LocomotiveYard& yard, int32_t unit);
 // The first yard of that exact name: when it is a depot, it takes the unit.
