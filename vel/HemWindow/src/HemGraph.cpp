@@ -206,6 +206,19 @@ void THemGraph::DrawTimeCursor() {
   if (cursor_.Step()) InvalidateCursorStrip(cursor_.x);
 }
 
+bool THemGraph::TimeCursorInView() const {
+  if (!IsWindow() || !cursor_.Drawn()) return false;
+  const int32_t x = TimeToX(Now());
+  return x >= 0 && x < Width();
+}
+
+void THemGraph::FollowClockJump() {
+  DrawTimeCursor();
+  if (!IsWindow() || TimeCursorInView()) return;
+  SetTimeOrigin(NowOrigin());
+  cursor_.x = TimeToX(Now());
+}
+
 void THemGraph::SetTimeOrigin(time_t t) {
   origin_ = t;
   for (int32_t& w : rebuild_) w = 2;

@@ -10,6 +10,7 @@
 #include "Hem/HemTime.h"
 #include "Hem/HemTrim.h"
 #include "HemWindow/HemGraph.h"
+#include "HemWindow/HemWindows.h"
 #include "Net/PeerExchange.h"
 #include "Net/TeamFeature.h"
 #include "Spy/Observers.h"
@@ -115,10 +116,31 @@ void HEM_PeriodicWork() {
   w.scheduler.Run(Now(), g.graphOn);
 }
 
-void PFunc_JustTimeAnimate() {
+namespace {
+
+// The graph window while the graph is on and its window open.
+THemGraph* ShownGraph() {
   THemGlobal& g = HEM_global();
-  if (!g.graphOn || !g.graphWindow || !g.graphWindow->IsWindow()) return;
-  if (auto* graph = dynamic_cast<THemGraph*>(g.graphWindow)) graph->DrawTimeCursor();
+  if (!g.graphOn || !g.graphWindow || !g.graphWindow->IsWindow()) return nullptr;
+  return dynamic_cast<THemGraph*>(g.graphWindow);
+}
+
+}  // namespace
+
+void ConnectTrainGraphToTimeSync() {
+  TimeCursorView view;
+  view.cursorInView = [] {
+    const THemGraph* graph = ShownGraph();
+    return graph != nullptr && graph->TimeCursorInView();
+  };
+  view.followJump = [] {
+    if (THemGraph* graph = ShownGraph()) graph->FollowClockJump();
+  };
+  SetTimeCursorView(view);
+}
+
+void PFunc_JustTimeAnimate() {
+  if (THemGraph* graph = ShownGraph()) graph->DrawTimeCursor();
 }
 
 int32_t HemAutoSaveSeconds() {

@@ -14,6 +14,8 @@
 #include "HemWindow/HemGraph.h"
 #include "HemWindow/HemLayout.h"
 #include "HemWindow/HemPeriodicWork.h"
+#include "HemWindow/HemWindows.h"
+#include "Net/PeerExchange.h"
 #include "graph_frame.h"
 #include "hem_support.h"
 #include "platform/registry.h"
@@ -221,6 +223,44 @@ TEST_F(HemWindowTest, ThePeriodicWorkMovesTheCursorWithTheClockAndDrawsNewThread
   EXPECT_GT(graph->TimeCursor().x, x0);
   EXPECT_EQ(graph->TimeCursor().phase, 2);
   EXPECT_EQ(graph->DrawnThreadCount(), 1) << "the thread came through the queue";
+}
+
+// A time received from the server makes the clock jump: connected as the
+// start-up connects it, the graph draws its cursor at the new moment and,
+// when that lies outside the window, scrolls to it. A jump inside the view
+// keeps the view; a view the user scrolled away from the cursor stays.
+TEST_F(HemWindowTest, AReceivedTimeBringsTheCurrentMomentIntoView) {
+  THemGraph* graph = Open("12340-12350")->Graph();
+  ConnectTrainGraphToTimeSync();
+  GameClock& clock = GameClock::Instance();
+  struct Case {
+    const char* what;
+    int32_t jump;         // seconds
+    time_t scrolled;      // by the user before the jump
+    bool follows;         // the view moves to the current moment
+  } cases[] = {
+      {"three hours on", 3 * 3600, 0, true},
+      {"eight hours back", -8 * 3600, 0, true},
+      {"half an hour back, inside the view", -1800, 0, false},
+      {"the user looks a day back", 3 * 3600, -24 * 3600, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    graph->SetTimeOrigin(graph->NowOrigin());
+    HEM_PeriodicWork();
+    ASSERT_TRUE(graph->TimeCursorInView());
+    if (c.scrolled) graph->ScrollBy(c.scrolled);
+    wl::testing::Pump();
+    const time_t origin = graph->Origin();
+    TimeSyncApply(static_cast<uint32_t>(clock.CurrentGameTime() + c.jump), 0);
+    wl::testing::Pump();
+    EXPECT_EQ(graph->Origin(), c.follows ? graph->NowOrigin() : origin);
+    EXPECT_EQ(graph->TimeCursorInView(), !c.scrolled);
+    if (!c.scrolled) {
+      EXPECT_EQ(graph->TimeCursor().x, graph->TimeToX(clock.CurrentGameTime())) << "drawn again";
+    }
+  }
+  SetTimeCursorView({});
 }
 
 TEST_F(HemWindowTest, ASpeedWarningAtAStationIsDrawnOverItsRowWhileWarningsAreShown) {

@@ -23,7 +23,12 @@ struct TimeExchange {
 
 constinit const GameSlot<TimeExchange> kTimeExchangeSlot("time exchange");
 
+// The program's train graph window, connected once at its start-up.
+TimeCursorView g_timeCursorView;
+
 }  // namespace
+
+void SetTimeCursorView(const TimeCursorView& view) { g_timeCursorView = view; }
 
 void TimeSyncApply(uint32_t second, uint32_t speed) {
   if (speed > static_cast<uint32_t>(GameClock::kMaxSpeed) || second > 0x7FFFFFFFu) return;
@@ -32,12 +37,15 @@ void TimeSyncApply(uint32_t second, uint32_t speed) {
   t.applied = true;
   t.lastSecond = second;
   t.lastSpeed = speed;
+  const TimeCursorView& view = g_timeCursorView;
+  const bool cursorShown = view.cursorInView && view.cursorInView();
   GameClock& clock = GameClock::Instance();
   const bool paused = clock.IsPaused();
   if (paused && speed != 0) clock.Resume();
   if (!paused && speed == 0) clock.Pause();
   clock.Set(static_cast<int32_t>(second), static_cast<int32_t>(speed));
   TheNetModel().FollowClock(clock.Now());
+  if (cursorShown && view.followJump) view.followJump();
 }
 
 bool TimeSyncReceive(uint32_t address, uint16_t port) {

@@ -15,6 +15,7 @@
 #include "Dspr/Ap70Exchange.h"
 #include "Dspr/Warnings.h"
 #include "Hem/HemLoading.h"
+#include "HemWindow/HemWindows.h"
 #include "interlocking/ApproachRegistry.h"
 #include "Layout/LayoutHardware.h"
 #include "Layout/LayoutModel.h"
@@ -146,6 +147,9 @@ void StartPeerExchange() {
   up.exchangeMode = &ExchangeMode;
   up.serverAddress = []() -> uint32_t { return CurrentTeamMode().Mode == 2 ? TeamLinkHosts().serverAddress : 0; };
   NxConn_SetUpcalls(up);
+  // The times the exchange brings keep the train graph's view at the
+  // current moment.
+  ConnectTrainGraphToTimeSync();
   NxConn_Init();
 }
 

@@ -93,6 +93,11 @@ class THemGraph : public wl::TWindow {
   void QueueChangedThreads();
   // Erases, moves and steps the current-time cursor (once a game second).
   void DrawTimeCursor();
+  // Whether the current-time cursor is shown, inside the window.
+  bool TimeCursorInView() const;
+  // After the game clock jumped: the cursor drawn at the new moment, and
+  // the view moved to the current moment when the cursor lies outside it.
+  void FollowClockJump();
 
   // Time to pixels and back, at the window's origin and scale.
   int32_t TimeToX(time_t t) const { return Geometry().TimeToX(t); }

@@ -11,6 +11,10 @@ namespace wl { class TWindow; }
 // The layout of the train-graph window; `rememberedScale` (pixels per
 // minute, 0 none) is the scale its window state kept from the last close.
 wl::TWindow* NewTrainGraphLayout(int32_t rememberedScale = 0);
+// A jump of the game clock that a received time makes (Net's
+// TimeSyncApply) keeps the graph window's current-time cursor in view; the
+// start-up connects it once.
+void ConnectTrainGraphToTimeSync();
 // The graph window's thread count in the program's trace (the end of an
 // unattended run reports it).
 void TraceTrainGraphWindow();

@@ -53,8 +53,21 @@ void NxReceiveModelBlock(uint32_t address, uint16_t port);
 // the clock speed 0..10); true when a time was applied.
 bool TimeSyncReceive(uint32_t address, uint16_t port);
 // Applies a game second and clock speed; the same pair twice in a row does
-// nothing the second time.
+// nothing the second time. When the train graph showed its current-time
+// cursor before, the cursor is drawn again after the jump, and the graph
+// scrolls to the current moment when the cursor now lies outside it.
 void TimeSyncApply(uint32_t second, uint32_t speed);
+// The train graph's window, which lies above this library, as a jump of the
+// game clock asks it: whether the window is open and shows its current-time
+// cursor inside it, and, after the jump, to draw the cursor again and bring
+// the current moment into view when it lies outside. The start-up of the
+// program connects its graph window once (ConnectTrainGraphToTimeSync); a
+// workstation without one connects nothing and no graph follows a jump.
+struct TimeCursorView {
+  bool (*cursorInView)() = nullptr;
+  void (*followJump)() = nullptr;
+};
+void SetTimeCursorView(const TimeCursorView& view);
 // Every game second: the simulated second to the peers of the model
 // exchange, once per second that changed.
 void PFunc_TimeSync();
