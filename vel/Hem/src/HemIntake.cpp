@@ -170,9 +170,17 @@ struct Intake {
         HemRefreshThread(*t);
         return 0;
       }
-      t->PeDBA = HemRetagPseudoPe(static_cast<int32_t>(retiredFrom), true);
-      HemRefreshThread(*t);
-      NewThread(WayThread(r.unit, 1));
+      // The new thread first: when no id is left it is refused, and the
+      // old thread keeps the way (the occupation goes unrecorded) rather
+      // than the way losing its live thread.
+      const int32_t old = index;
+      if (NewThread(WayThread(r.unit, 1)) < 0) {
+        index = old;
+        return 0;
+      }
+      HemThread& retired = *g.vReal.At(old);
+      retired.PeDBA = HemRetagPseudoPe(static_cast<int32_t>(retiredFrom), true);
+      HemRefreshThread(retired);
       Append(e);
       appended = true;
     }

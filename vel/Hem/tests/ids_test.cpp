@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Hem/HemGlobal.h"
+#include "Hem/HemReport.h"
 #include "Hem/Idtf.h"
 #include "hem_support.h"
 
@@ -58,6 +59,44 @@ TEST_F(HemIds, AFullLastWindowRefusesTheThreadAndTheProgramGoesOn) {
   const int32_t i = g.vReal.Add(Blank());
   ASSERT_GE(i, 0);
   EXPECT_GT(g.vReal.At(i)->ThId, 101);
+}
+
+// A station way re-occupied after more than a minute starts a new thread;
+// with no id left the occupation goes unrecorded and the way keeps its
+// thread, live, and the program goes on.
+TEST_F(HemIds, AWayReoccupiedWhenNoIdIsLeftKeepsItsThread) {
+  THemGlobal& g = HEM_global();
+  auto occupation = [&](uint32_t action, time_t moment) {
+    HemReport r;
+    r.action = action;
+    r.object = 77;
+    r.moment = moment;
+    r.placed = true;
+    r.place = {100, 1, 4};
+    r.place.stationNumber = 2;
+    return HemTakeReport(g, r, moment);
+  };
+  occupation(ha_EMPTY2USED, 1000);
+  occupation(ha_USED2EMPTY, 1100);
+  ASSERT_EQ(g.vReal.Count(), 1);
+  const int32_t live = g.vReal.At(0)->PeDBA;
+  const int32_t events = g.vReal.At(0)->fact;
+  HeldIds others(g.ids);
+  for (int id = 2; id <= 0xFFFF; ++id) others.held.push_back(static_cast<uint16_t>(id));
+  g.ids.ForgetRange();
+
+  EXPECT_EQ(occupation(ha_EMPTY2USED, 1200), 0);
+  ASSERT_EQ(g.vReal.Count(), 1);
+  EXPECT_EQ(g.vReal.At(0)->PeDBA, live) << "the way's thread is not retired without a successor";
+  EXPECT_EQ(g.vReal.At(0)->fact, events);
+  EXPECT_NE(SeriousErr().find("Idtf_t = Overflow"), std::string::npos);
+
+  // With ids free again the next occupation retires the old thread.
+  others.held.clear();
+  occupation(ha_EMPTY2USED, 1400);
+  ASSERT_EQ(g.vReal.Count(), 2);
+  EXPECT_EQ(g.vReal.At(0)->PeDBA, HemRetagPseudoPe(live, true));
+  EXPECT_EQ(g.vReal.At(1)->PeDBA, live);
 }
 
 TEST_F(HemIds, TheBitmapWindowHandsItsFreeIdsFromTheTopDown) {
