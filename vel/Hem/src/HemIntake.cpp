@@ -84,13 +84,16 @@ struct Intake {
     HemThread& t = T();
     return t.fact > 0 ? &t.ArrayBody[t.fact - 1] : nullptr;
   }
-  // The unit leaves its thread: one event left goes with it, more are
+  // The unit leaves its thread: one event left goes with it; with more the
+  // thread's open end closes (nothing will move it on) and it is
   // normalised.
   void Release() {
     HemThread& t = T();
     t.PeDBA = 0;
     if (t.UsedEvents() == 1) {
       HemRemoveEvents(t, 0, 1);
+    } else if (t.fact > 0) {
+      HemCloseOpenEnd(t, now);
     } else if (t.UsedEvents() > 1) {
       int32_t p = 0;
       HemNormalize(t, nullptr, p, now);

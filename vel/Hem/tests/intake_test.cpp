@@ -155,10 +155,16 @@ TEST_F(IntakeTest, ReportsWithoutAThreadThatCannotStartOneAreIgnored) {
 TEST_F(IntakeTest, ForgetReleasesTheUnit) {
   Report(ha_MOVE, 100, {100, 200, 5});
   Report(ha_MOVE, 160, {100, 200, 50});
+  Report(ha_STOP, 200, {100, 1, 3}, 0, 200);
+  ASSERT_EQ(Events().back().Ops & TE_TEMP, TE_TEMP);
   const uint16_t id = HEM_global().vReal.At(0)->ThId;
-  EXPECT_EQ(Report(ha_FORGET, 200), id);
+  EXPECT_EQ(Report(ha_FORGET, 260, {100, 1, 3}, 0, 260), id);
   EXPECT_EQ(HEM_global().vReal.At(0)->PeDBA, 0);
   EXPECT_EQ(HemRealIndexOfPe(kUnit), -1);
+  // Nothing moves the thread on: its open end is closed.
+  const auto e = Events();
+  EXPECT_EQ(e.back().Cat, ha_DISFORM);
+  for (const HemEvent& x : e) EXPECT_EQ(x.Ops & TE_TEMP, 0) << HemDescribeEvent(x);
 }
 
 TEST_F(IntakeTest, NumberChangeListParses) {
