@@ -116,6 +116,7 @@ struct Intake {
     e.Park = r.place.park;
     e.Waynum = r.place.way;
     if (action == ha_MOVE || action == ha_SPANSEMASTOP) e.Spanway = r.place.spanway & 0x7F;
+    if ((t.flags_data & TF_GLUED) && !e.IsStationEvent()) HemAddImpliedPass(e);
     Append(e);
     // A run that exceeded its norm: room for what the dispatcher marks on
     // it (the run-norm notice itself belongs to the forecast).
@@ -141,6 +142,28 @@ struct Intake {
       Append(info);
     }
     return 0;
+  }
+
+  // A glued thread (two threads joined where the unit was lost) has no
+  // event at the station between the span it was lost on and the span it
+  // goes on from: the train passed there, halfway in time between the two.
+  void HemAddImpliedPass(const HemEvent& e) {
+    HemThread& t = T();
+    int32_t k = t.fact - 1;
+    if (k >= 0 && t.ArrayBody[k].Cat == ha_SPANSTOP_INFO) --k;
+    if (k < 0 || t.ArrayBody[k].IsStationEvent()) return;
+    const HemEvent last = t.ArrayBody[k];
+    const bool firstShared = e.ESR == last.ESR || e.ESR == last.Park;
+    const bool secondShared = e.Park == last.ESR || e.Park == last.Park;
+    if (firstShared == secondShared) return;  // the same span, or two apart
+    HemEvent pass;
+    pass.Cat = ha_THROUGH;
+    pass.Moment = e.Moment / 2 + last.Moment / 2;
+    pass.ESR = firstShared ? e.ESR : e.Park;
+    pass.Park = 1;
+    pass.Waynum = 0;
+    t.flags_data &= ~uint32_t(TF_GLUED);
+    Append(pass);
   }
 
   uint16_t StationWay() {

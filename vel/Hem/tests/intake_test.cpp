@@ -4,6 +4,7 @@
 
 #include "Hem/HemEvents.h"
 #include "Hem/HemReport.h"
+#include "Hem/HemThreadOps.h"
 #include "hem_support.h"
 #include "qzlib/Packed.h"
 
@@ -165,6 +166,60 @@ TEST_F(IntakeTest, ForgetReleasesTheUnit) {
   const auto e = Events();
   EXPECT_EQ(e.back().Cat, ha_DISFORM);
   for (const HemEvent& x : e) EXPECT_EQ(x.Ops & TE_TEMP, 0) << HemDescribeEvent(x);
+}
+
+// Unit 4321 was lost on the span 100-200 and its thread glued onto unit
+// kUnit's: the first move of kUnit on a neighbouring span gives the thread
+// its pass at the station between, halfway in time; a move on the same span
+// or on a span that shares no station with it gives none, nor does an
+// unglued thread.
+TEST_F(IntakeTest, AGluedThreadPassesTheStationBetweenItsSpans) {
+  constexpr int32_t kLost = 4321;
+  struct Case {
+    const char* what;
+    bool glued;
+    HemPlace next;
+    int32_t pass;  // station of the pass, 0 none
+  } cases[] = {
+      {"the next span", true, {200, 300, 40}, 200},
+      {"the next span, counted from its far end", true, {300, 200, 9000}, 200},
+      {"the same span", true, {200, 100, 40}, 0},
+      {"a span two stations on", true, {300, 400, 40}, 0},
+      {"not glued", false, {200, 300, 40}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HEM_global().vReal.Clear(true);
+    Report(ha_MOVE, 100, {100, 200, 5}, 0, 100, kLost);
+    Report(ha_MOVE, 161, {100, 200, 50}, 0, 161, kLost);
+    int32_t unit = kLost;
+    if (c.glued) {
+      Report(ha_CHANGED, 200, {}, 0, 200);  // kUnit's thread, still empty
+      ASSERT_EQ(HemMergeUnitThreads(HEM_global(), kUnit, kLost, 200), 1);
+      unit = kUnit;
+    }
+    Report(ha_MOVE, 401, c.next, 0, 401, unit);
+    const int32_t index = HemRealIndexOfPe(unit);
+    ASSERT_GE(index, 0);
+    std::vector<HemEvent> passes;
+    for (const HemEvent& e : Events(index))
+      if (e.Cat == ha_THROUGH) passes.push_back(e);
+    const HemThread& t = *HEM_global().vReal.At(index);
+    if (c.pass == 0) {
+      EXPECT_TRUE(passes.empty());
+      EXPECT_EQ((t.flags_data & TF_GLUED) != 0, c.glued) << "the mark waits for a neighbouring span";
+      continue;
+    }
+    ASSERT_EQ(passes.size(), 1u);
+    EXPECT_EQ(passes[0].ESR, c.pass);
+    EXPECT_EQ(passes[0].Moment, 280) << "161 / 2 + 401 / 2, each halved";
+    EXPECT_EQ(passes[0].Park, 1);
+    EXPECT_EQ(passes[0].Waynum, 0);
+    EXPECT_EQ(passes[0].Ops & TE_TEMP, 0);
+    EXPECT_EQ(Events(index).back().Cat, ha_MOVE);
+    EXPECT_EQ(Events(index).back().Moment, 401);
+    EXPECT_EQ(t.flags_data & TF_GLUED, 0u);
+  }
 }
 
 TEST_F(IntakeTest, NumberChangeListParses) {
