@@ -116,6 +116,11 @@ struct Intake {
     e.Park = r.place.park;
     e.Waynum = r.place.way;
     if (action == ha_MOVE || action == ha_SPANSEMASTOP) e.Spanway = r.place.spanway & 0x7F;
+    bool leavesStation = false;
+    if (action == ha_ENTER || action == ha_LEAVE || action == ha_MOVE) {
+      const HemEvent* last = LastFact();
+      leavesStation = last && last->IsStationEvent();
+    }
     if ((t.flags_data & TF_GLUED) && !e.IsStationEvent()) HemAddImpliedPass(e);
     Append(e);
     // A run that exceeded its norm: room for what the dispatcher marks on
@@ -141,6 +146,10 @@ struct Intake {
       info.Cat = ha_SPANSTOP_INFO;
       Append(info);
     }
+    // A unit at a station, a unit's first move or a unit leaving a station:
+    // the thread may be what a waiting identification request looks for.
+    if (IsUnitAddress(r.unit) && ((action & 0x20) || (isNew && action == ha_MOVE) || leavesStation))
+      HemIdentifyPending(index);
     return 0;
   }
 
@@ -433,11 +442,5 @@ uint16_t HemEventIntake(uint32_t action, int32_t unit, uint32_t object, int32_t 
     if (span && g_services.spanPlace) r.placed = g_services.spanPlace(object, base, other, r.place);
     if (way && g_services.wayPlace) r.placed = g_services.wayPlace(object, base, r.place);
   }
-  const uint16_t changed = HemTakeReport(g, r, GameClock::Instance().CurrentGameTime());
-  // A changed thread may be what a waiting identification request looks for.
-  if (changed != 0) {
-    const int32_t index = g.vReal.IndexOf(changed);
-    if (index >= 0) HemIdentifyPending(index);
-  }
-  return changed;
+  return HemTakeReport(g, r, GameClock::Instance().CurrentGameTime());
 }

@@ -219,6 +219,66 @@ TEST_F(IdentQueueTest, ANumberlessThreadNeedsAMatchingApproach) {
 // event is the stop at A is timed by it; a thread running the other way
 // matches nothing. The request is answered and removed once its deadline
 // has passed.
+// A unit's report looks at the waiting requests when the unit is at a
+// station, makes its first move or leaves a station; a move on along a span
+// does not. Train 2001's signal: stopped on way 1/5 at kT + 100, scanned
+// from kT + 180.
+TEST_F(IdentQueueTest, AUnitsMovementLooksForWaitingRequests) {
+  constexpr int32_t kUnit = 1234;
+  struct Step {
+    uint32_t action;
+    int32_t moment;
+    HemPlace place;
+  };
+  const HemPlace way{kSt, 1, 5}, span{kSt, kAfter, 500};
+  struct Case {
+    const char* what;
+    bool scannedBefore;  // a full scan ran before the unit's thread existed
+    bool otherThread;    // a thread of train 2001 from kBefore is on the graph
+    std::vector<Step> steps;
+    bool found;
+  } cases[] = {
+      {"a stop at the station", true, false, {{ha_STOP, kT + 100, way}}, true},
+      {"leaving the station", false, false,
+       {{ha_STOP, kT + 100, way}, {ha_START, kT + 120, way}, {ha_MOVE, kT + 300, span}}, true},
+      {"moving on along the span", false, false,
+       {{ha_STOP, kT + 100, way}, {ha_START, kT + 120, way}, {ha_MOVE, kT + 150, span}, {ha_MOVE, kT + 300, span}},
+       false},
+      {"a unit's first move", false, true, {{ha_MOVE, kT + 300, HemPlace{kAfter, 400, 900}}}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Clock(kT);
+    Queue().clear();
+    HEM_global().vReal.Clear(false);
+    const uint16_t other = c.otherThread ? AddThread() : 0;
+    HemIdentifyBySignal(Signal(2001, "             ", ha_STOP, kT + 100, 1, 5, kSt, c.otherThread ? kBefore : 0), 0);
+    ASSERT_EQ(Queue().size(), 1u);
+    if (c.scannedBefore) {
+      Clock(kT + 300);
+      HemIdentifyPending(-1);
+      ASSERT_EQ(Queue()[0].state, 1);
+    }
+    for (const Step& s : c.steps) {
+      if (!c.scannedBefore) Clock(s.moment);
+      HemReport r;
+      r.action = s.action;
+      r.unit = kUnit;
+      r.object = 77;
+      r.moment = s.moment;
+      r.unitType = 0;
+      r.ident.numberTrain = 2001;
+      r.placed = true;
+      r.place = s.place;
+      HemTakeReport(HEM_global(), r, s.moment);
+    }
+    const int32_t own = HEM_global().vReal.IndexOfPe(kUnit);
+    ASSERT_GE(own, 0);
+    const uint16_t expected = c.otherThread ? other : HEM_global().vReal.At(own)->ThId;
+    EXPECT_EQ(Queue()[0].candidate, c.found ? expected : 0);
+  }
+}
+
 TEST_F(IdentQueueTest, AMeterFindsTheThreadThatPassedItsStation) {
   THemGlobal& g = HEM_global();
   const auto add = [&g](std::vector<HemEvent> ev, int32_t number, const char* index) {
