@@ -222,6 +222,96 @@ TEST_F(IntakeTest, AGluedThreadPassesTheStationBetweenItsSpans) {
   }
 }
 
+// What a kind change and a stop on a span leave on the graph. A unit whose
+// kind changes ends its thread with a closed disbanding at the current
+// second (two minutes earlier for a dropped thread) and leaves it; of a
+// kind that has a thread it goes on in a new one formed a minute later
+// (dropped for kind 4), whose id the report answers. A stop on a span is
+// its start, an open end and the stop's information entry.
+TEST_F(IntakeTest, KindChangesAndSpanStopsBecomeTheirEventSequences) {
+  struct Step {
+    uint32_t action;
+    time_t moment;
+    HemPlace place;
+    int type;
+  };
+  struct Want {
+    uint32_t cat;
+    time_t moment;
+    int32_t open;  // TE_TEMP or 0
+  };
+  struct Thread {
+    bool unit, dropped;
+    bool whole;               // `events` are all of the thread's, else its last
+    std::vector<Want> events;
+  };
+  const HemPlace way{100, 1, 3}, span{100, 200, 500};
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;
+    bool newThread;  // the last report answers the new thread's id
+    std::vector<Thread> threads;
+  } cases[] = {
+      {"kind 0 to 4",
+       {{ha_STOP, 200, way, 0}, {ha_CHANGED, 500, way, 4}},
+       true,
+       {{false, false, false, {{ha_DISFORM, 500, 0}}},
+        {true, true, true, {{ha_FORMED, 560, 0}, {ha_DISFORM, 560, TE_TEMP}}}}},
+      {"kind 0 to 4 and back to 0",
+       {{ha_STOP, 200, way, 0}, {ha_CHANGED, 500, way, 4}, {ha_CHANGED, 1000, way, 0}},
+       true,
+       {{false, false, false, {{ha_DISFORM, 500, 0}}},
+        {false, true, false, {{ha_DISFORM, 880, 0}}},
+        {true, false, true, {{ha_FORMED, 940, 0}, {ha_DISFORM, 940, TE_TEMP}}}}},
+      {"kind 0 to 7, which has no thread",
+       {{ha_STOP, 200, way, 0}, {ha_CHANGED, 500, way, 7}},
+       false,
+       {{false, false, false, {{ha_DISFORM, 500, 0}}}}},
+      {"a stop on a span",
+       {{ha_SPANSEMASTOP, 300, span, 0}},
+       false,
+       {{true, false, true, {{ha_SPANSEMASTOP, 300, 0}, {ha_SPANSTOP_END, 300, TE_TEMP}, {ha_SPANSTOP_INFO, 0, 0}}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HEM_global().vReal.Clear(true);
+    uint16_t answer = 0;
+    for (const Step& s : c.steps) answer = Report(s.action, s.moment, s.place, s.type, s.moment);
+    ASSERT_EQ(Threads(), int32_t(c.threads.size()));
+    EXPECT_EQ(answer != 0, c.newThread);
+    if (c.newThread) {
+      EXPECT_EQ(answer, HEM_global().vReal.At(Threads() - 1)->ThId);
+    }
+    for (int32_t i = 0; i < Threads(); ++i) {
+      SCOPED_TRACE(i);
+      const Thread& want = c.threads[size_t(i)];
+      const HemThread& t = *HEM_global().vReal.At(i);
+      EXPECT_EQ(t.PeDBA, want.unit ? kUnit : 0);
+      EXPECT_EQ((t.flags_data & TF_DROPPED) != 0, want.dropped);
+      const auto e = Events(i);
+      if (want.whole) {
+        ASSERT_EQ(e.size(), want.events.size());
+      } else {
+        ASSERT_GE(e.size(), want.events.size());
+      }
+      const size_t from = e.size() - want.events.size();
+      for (size_t k = 0; k < want.events.size(); ++k) {
+        const HemEvent& x = e[from + k];
+        EXPECT_EQ(x.Cat, want.events[k].cat) << HemDescribeEvent(x);
+        EXPECT_EQ(x.Moment, want.events[k].moment) << HemDescribeEvent(x);
+        EXPECT_EQ(x.Ops & TE_TEMP, want.events[k].open) << HemDescribeEvent(x);
+      }
+    }
+    if (c.steps.back().action == ha_SPANSEMASTOP) {
+      const auto e = Events(0);
+      EXPECT_EQ(e[1].ESR, 100);
+      EXPECT_EQ(e[1].Park, 200);
+      EXPECT_EQ(e[1].Waynum, 500);
+      EXPECT_EQ(e[2].ESR, 0);
+    }
+  }
+}
+
 TEST_F(IntakeTest, NumberChangeListParses) {
   std::vector<HemNumberChange> out;
   ASSERT_TRUE(HemParseNumberChanges("12345(1001-1999),23456(2001-2999)", out));
