@@ -44,9 +44,16 @@ void HemApplyCategory(HemThread& t, const THemGlobal& g) {
 }
 
 bool HemIsAccountingNumber(const THemGlobal& g, int32_t number) {
+  if (number == 0 || g.AccountingCategories().empty()) return false;
   const TrainCategoryTable& table = g.categories.indicators;
   const int32_t row = table.FindByNumber(number);
   return row >= 0 && g.IsAccountingCategoryKey(table.rows[static_cast<size_t>(row)].Key());
+}
+
+bool HemIsAccountable(const HemThread& t, const THemGlobal& g) {
+  if (t.flags_data & TF_ACCOUNT) return true;
+  if (t.flags_data & TF_NOTACCOUNT) return false;
+  return HemIsAccountingNumber(g, t.TrainNumber());
 }
 
 std::string HemNumberChangeText(const HemThread& t, const HemTrainIdent& next) {

@@ -4,6 +4,7 @@
 
 #include "Hem/HemFile.h"
 #include "Hem/HemGlobal.h"
+#include "Hem/HemIdentity.h"
 #include "Hem/VectThread.h"
 #include "Hem/HemEvents.h"
 #include "Hem/HemRunTimes.h"
@@ -99,6 +100,14 @@ void HemRecalcAllSums(THemGlobal& g, time_t now) {
     HemComputeSumsOfShift(*t, now, g);
   }
   HemNotifySumsRecomputed(g);
+}
+
+void THemGlobal::RefreshAccounting(time_t now) {
+  for (int32_t i = 0; i < vReal.Count(); ++i) {
+    HemThread& t = *vReal.At(i);
+    if (t.IsUnitBound() && !HemIsAccountable(t, *this)) t.flags_data &= ~uint32_t(TF_NEED_ACCMARK);
+  }
+  HemRecalcAllSums(*this, now);
 }
 
 void HemNotifySumsRecomputed(const THemGlobal& g) {

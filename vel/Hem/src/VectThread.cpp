@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <mutex>
 
+#include "Hem/HemGlobal.h"
+#include "Hem/HemIdentity.h"
 #include "Hem/Idtf.h"
 #include "qzlib/GameClock.h"
+#include "qzlib/GameSlots.h"
 #include "qzlib/Qz_class.h"
 #include "qzlib/error.h"
 
@@ -20,9 +23,10 @@ void HemRefreshThread(HemThread& t, uint32_t extraFlags) {
   t.hNewImage = nullptr;
   uint32_t add = extraFlags;
   if (!(t.flags_data & TF_NEED_ERASE_IMAGE)) add |= TF_NEED_BUILD_IMAGE;
-  // The accounting categories of the numbers come with the category table;
-  // until then only a thread marked for accounting asks for its mark.
-  if (t.flags_data & TF_ACCOUNT) add |= TF_NEED_ACCMARK;
+  // An accountable thread asks for its accounting mark: one marked for
+  // accounting, or of an accounting category of the game's graph.
+  if ((t.flags_data & TF_ACCOUNT) || (GameSlots::AnyInstalled() && HemIsAccountable(t, HEM_global())))
+    add |= TF_NEED_ACCMARK;
   t.flags_data |= add;
   t.LastChange = GameClock::Instance().CurrentGameTime();
   t.flags_data &= ~uint32_t(TF_MUSNTTRANSFER);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "Hem/HemGlobal.h"
 #include "Hem/HemIdentity.h"
 #include "Hem/TrainCategories.h"
 #include "hem_support.h"
@@ -236,6 +237,49 @@ TEST_F(TrainCategories, ANewIdentificationBringsTheCategoryOfItsNumber) {
   std::strcpy(passenger.index, "1234 567 8901");
   EXPECT_FALSE(HemSetIdentification(t, passenger, 1234, g));
   EXPECT_NE(t.flags_data & TF_INDEX_CHANGED, 0u) << "the same number with another index";
+}
+
+// A unit's thread of an accounting category asks for its accounting mark
+// whenever it is refreshed, unless it is marked out of accounting; the
+// refresh of the accounting takes the request from every unit's thread
+// that is not accountable and recomputes the sums.
+TEST_F(TrainCategories, AThreadOfAnAccountingCategoryAsksForItsAccountingMark) {
+  THemGlobal& g = HEM_global();
+  ASSERT_TRUE(file_.ReadAll(File(kSample), g.categories));
+  g.AddAccountingCategory((1001u << 16) | 3999);
+  struct Case {
+    const char* what;
+    int32_t number;
+    uint32_t flags;
+    int32_t pe;
+    bool asks;   // after a refresh
+    bool keeps;  // a request after the accounting's refresh
+  } cases[] = {
+      {"freight", 2001, 0, 1234, true, true},
+      {"freight marked out", 2001, TF_NOTACCOUNT, 1234, false, false},
+      {"passenger", 50, 0, 1234, false, false},
+      {"passenger marked for accounting", 50, TF_ACCOUNT, 1234, true, true},
+      {"a station way's thread", 2001, 0, 0x7D010101, false, true},
+  };
+  for (const Case& c : cases) {
+    HemThread t;
+    t.PeDBA = c.pe;
+    t.ident.numberTrain = c.number;
+    t.flags_data = c.flags;
+    ASSERT_GE(g.vReal.AddRaw(t, false), 0);
+  }
+  for (int32_t i = 0; i < g.vReal.Count(); ++i) {
+    SCOPED_TRACE(cases[i].what);
+    EXPECT_EQ((g.vReal.At(i)->flags_data & TF_NEED_ACCMARK) != 0, cases[i].asks);
+    g.vReal.At(i)->flags_data |= TF_NEED_ACCMARK;
+    g.vReal.At(i)->flags_data &= ~uint32_t(TF_CALCED);
+  }
+  g.RefreshAccounting(1725256800);
+  for (int32_t i = 0; i < g.vReal.Count(); ++i) {
+    SCOPED_TRACE(cases[i].what);
+    EXPECT_EQ((g.vReal.At(i)->flags_data & TF_NEED_ACCMARK) != 0, cases[i].keeps);
+    EXPECT_NE(g.vReal.At(i)->flags_data & TF_CALCED, 0u) << "the sums are recomputed";
+  }
 }
 
 }  // namespace

@@ -252,6 +252,7 @@ void PFunc_ClearLGKDatabase() {
 
 void PFunc_AnalizeGIDOutput() {
   if (!HEM_global().graphOn) return;
+  HEM_global().RefreshAccounting(Now());
   HemWriteAnalysisFile();
 }
 

@@ -364,6 +364,11 @@ class THemGlobal {
   void AddAccountingCategory(uint32_t key) { accounting_.push_back(key); }
   // Whether the category of the two keys (key1 << 16 | key2) is listed.
   bool IsAccountingCategoryKey(uint32_t key) const;
+  // After a change of the accounting categories and with the shift
+  // analysis: a unit's thread that is not accountable drops its request
+  // for an accounting mark (an accountable one keeps it for the accounting
+  // strip), then every thread's sums are recomputed.
+  void RefreshAccounting(time_t now);
 
   // The vASOUP threads whose ids a vReal thread (or an earlier vASOUP
   // thread) holds get new ids; one that cannot get an id leaves the vector.

@@ -15,8 +15,12 @@ class Vect_thread;
 // passenger or 6001..6999 train, else 1).
 void HemApplyCategory(HemThread& t, const THemGlobal& g);
 
-// Whether the train number falls into an accounting category of the graph.
+// Whether the train number falls into an accounting category of the graph
+// (number 0 never does).
 bool HemIsAccountingNumber(const THemGlobal& g, int32_t number);
+// Whether the thread counts for accounting: marked for it (TF_ACCOUNT), or
+// not marked out of it (TF_NOTACCOUNT) and of an accounting category.
+bool HemIsAccountable(const HemThread& t, const THemGlobal& g);
 
 // Gives the thread the identification `ident` and the unit `pe`: a unit's
 // train tells the dispatch centre's text exchange of its number change, the
