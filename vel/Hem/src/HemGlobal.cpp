@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Hem/HemEvents.h"
+#include "Hem/HemReport.h"
 #include "qzlib/GameClock.h"
 #include "qzlib/GameSlots.h"
 #include "qzlib/OrdEsr.h"
@@ -251,9 +252,10 @@ int32_t THemGlobal::StationDistance(int32_t a, int32_t b) {
     for (const HemStationRow& r : stationRows)
       if ((r.FirstESR == a && r.SecondESR == b) || (r.FirstESR == b && r.SecondESR == a)) return r.Data;
   }
-  // The kilometre posts of the station-name list are not read yet: the
-  // settings are the only other source.
-  const int32_t found = DistanceFromSettings(a, b);
+  // The settings first, then the stations' kilometre posts of the
+  // station-name list.
+  int32_t found = DistanceFromSettings(a, b);
+  if (found <= 0 && HemServices().kilometreDistance) found = HemServices().kilometreDistance(a, b);
   if (found > 0) {
     distanceCache_.push_back({a, b, found});
     return found;

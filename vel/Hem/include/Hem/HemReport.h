@@ -45,6 +45,10 @@ struct HemIntakeServices {
   // The name of the station of a code in the language shown (1251), empty
   // when it has none.
   std::string (*stationName)(int32_t code) = nullptr;
+  // Metres between two stations (codes) by the kilometre positions of the
+  // station-name list; 0 when either position is missing or the stations
+  // share no axis.
+  int32_t (*kilometreDistance)(int32_t a, int32_t b) = nullptr;
   // The stations of the topology's route from one station to another, both
   // included; empty when there is none.
   std::vector<int32_t> (*stationRoute)(int32_t from, int32_t to) = nullptr;

@@ -12,6 +12,7 @@
 #include "Se/ObjectServices.h"
 #include "Se/SimulationServices.h"
 #include "Se/StationIdentity.h"
+#include "Se/StationNames.h"
 #include "Se/o_base.h"
 #include "qzlib/DbSlots.h"
 #include "qzlib/error.h"
@@ -382,6 +383,7 @@ void InstallHemPlaces() {
   s.stationCode = [](int32_t number) { return StationCodeByIndex(number); };
   s.wayRecords = HemCollectWayRecords;
   s.stationName = StationDisplayName;
+  s.kilometreDistance = DistanceBetweenStations;
   s.writeUnitIdent = [](int32_t unit, const HemTrainIdent& ident, bool withMarks, bool withType) {
     return HemWriteUnitIdent(unit, ident, withMarks, withType, nullptr);
   };

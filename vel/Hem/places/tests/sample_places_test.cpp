@@ -6,13 +6,18 @@
 // station 3 of [ИВЦ] (Сосновка, 12330), as the sample's settings do.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "Hem/HemGlobal.h"
 #include "HemPlaces/HemPlaces.h"
 #include "Se/ObjectTable.h"
+#include "Se/StationIdentity.h"
+#include "Se/StationNames.h"
+#include "Se/composition/StationLoading.h"
 #include "Se/o_base.h"
 #include "qzlib/GameSlots.h"
+#include "qzlib/profile.h"
 #include "sample_fixture.h"
 
 namespace {
@@ -54,6 +59,49 @@ TEST_F(SamplePlacesTest, HaulSectionsLieOnTheSpanBetweenTheTwoStations) {
     EXPECT_EQ(place.way, c.way);
   }
   EXPECT_EQ(dir_.Read("serious.err").find("Не определить перегон"), std::string::npos);
+}
+
+// The graph's distance of two stations: a setting of [ГИД] first, then the
+// stations' kilometre posts on their common line (the sample's station-name
+// list: Березино 100.0, Озёрная 112.5, Лесная 125.0 on the main line), then
+// the default.
+class SampleDistanceTest : public SampleFixture {
+ protected:
+  void SetUp() override {
+    std::filesystem::copy_file(std::filesystem::path(VEL_SAMPLE_POLYGON).parent_path() / "ESN_rus.nam",
+                               dir_ / "ESN_rus.nam");
+    game_.Install();
+    ASSERT_NO_FATAL_FAILURE(ReadSample(Settings("")));
+    StationNamesList::Instance().Clear();
+    StationNamesList::Instance().Load();
+    // The sample's composition gives its stations no kilometre posts:
+    // they get the names list's.
+    ASSERT_EQ(StationTable().size(), 2u);
+    StationTable()[0].Position = 100000;
+    StationTable()[1].Position = 112500;
+    InstallHemPlaces();
+  }
+  void TearDown() override {
+    StationNamesList::Instance().Clear();
+    SampleFixture::TearDown();
+  }
+  std::string Settings(const std::string& graph) const {
+    return StoreSettings() + "[Файлы]\r\nкоды_ЕСР=<inipath>\\ESN_rus.nam\r\n[ГИД]\r\n" + graph;
+  }
+  GameSlots game_;
+};
+
+TEST_F(SampleDistanceTest, StationsWithoutASettingAreAsFarApartAsTheirKilometrePosts) {
+  UseSettings(Settings("расстояние_12350-12360=3000\r\n"));
+  struct Case {
+    int32_t a, b, distance;
+  } cases[] = {
+      {12340, 12350, 12500},
+      {12360, 12350, 3000},                    // the setting, not the posts' 12500
+      {12340, 12330, kDefaultStationDistance},  // not in the list
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(HEM_global().StationDistance(c.a, c.b), c.distance) << c.a << "-" << c.b;
 }
 
 }  // namespace
