@@ -397,24 +397,12 @@ bool ThreadEndsStopped(const SpyUnitRecord& u) {
   return n >= 2 && events[n - 2].Cat == ha_STOP && events[n - 1].Cat == ha_DISFORM && (events[n - 1].Ops & TE_TEMP);
 }
 
-// The train graph splits `from`'s thread at its last start or pass at the
-// object's station and gives the rest to unit `to`; false when it cannot.
+// The unit `to` divided off `from` at the object's way takes the part of
+// `from`'s thread from its last start or pass on that way (a pass becomes a
+// stop and a start there); `from` keeps the rest, ending with an open
+// disbanding now. False when the thread has no such event.
 bool SplitThreadTo(recstore::DbAddr to, recstore::DbAddr from, recstore::DbAddr object) {
-  THemGlobal& graph = HEM_global();
-  const int32_t index = graph.vReal.IndexOfPe(static_cast<int32_t>(from));
-  HemPlace place;
-  if (index < 0 || HemServices().wayPlace == nullptr || !HemServices().wayPlace(object, ha_START, place)) return false;
-  const std::span<HemEvent> events = graph.vReal.Events(index);
-  for (size_t i = events.size(); i-- > 0;) {
-    const HemEvent& e = events[i];
-    if ((e.Cat != ha_START && e.Cat != ha_THROUGH) || e.ESR != place.esr) continue;
-    int32_t fresh = -1;
-    if (!HemSplitThreadAt(graph.vReal, index, static_cast<int32_t>(i), fresh, Now())) return false;
-    HemThread* n = graph.vReal.At(fresh);
-    if (n != nullptr) HemSetIdentification(*n, n->ident, static_cast<int32_t>(to), graph);
-    return true;
-  }
-  return false;
+  return HEM_global().vReal.SplitOffUnit(static_cast<int32_t>(to), static_cast<int32_t>(from), object, Now());
 }
 
 }  // namespace

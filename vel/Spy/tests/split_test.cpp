@@ -283,7 +283,13 @@ TEST_F(SpySplitGraphTest, TheOtherUnitTakesTheThreadFromTheTrainsStartThere) {
   EXPECT_EQ(other.Kind(), 0);
   const std::vector<uint32_t> taken = Kinds(at);
   ASSERT_FALSE(taken.empty());
-  EXPECT_EQ(taken.front(), static_cast<uint32_t>(ha_FORMED));
+  // The division gives the other unit the thread from the train's start on
+  // the track; the train keeps what came before, ending with an open
+  // disbanding there.
+  EXPECT_EQ(taken.front(), static_cast<uint32_t>(ha_START));
+  const std::vector<uint32_t> kept = Kinds(unit_);
+  ASSERT_FALSE(kept.empty());
+  EXPECT_EQ(kept.back(), static_cast<uint32_t>(ha_DISFORM));
 
   // A unit with no thread at all: nothing to split, the other is kind 1.
   SpyUnitRecord nameless, third;
