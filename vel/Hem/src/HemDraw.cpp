@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -583,6 +584,64 @@ LineStyle StyleOf(const THemGlobal& g, const HemThread& t) {
   return s;
 }
 
+// The normative style of a train number, from the forecast rows of the
+// category file (number 0 takes only the default row); white dashes when
+// the number has no row.
+LineStyle NormativeStyleOf(const THemGlobal& g, int32_t number) {
+  LineStyle s;
+  const TrainCategoryTable& table = g.categories.forecast;
+  const int32_t row = table.FindByNumber(number);
+  if (row < 0 || (number == 0 && table.rows[size_t(row)].Key() != 0)) return s;
+  const TrainCategoryRow& r = table.rows[size_t(row)];
+  s.color = r.colour1;
+  s.pattern = r.pattern;
+  s.width = std::max<uint8_t>(r.width, 1);
+  return s;
+}
+
+// How the walk of a train's thread draws one event after the one before.
+enum class Adjusted { Draw, Merge };
+
+// A temporary passage merged into the stay around it, or drawn as the stop
+// where the fact ends; a stop at the very place of the event before takes
+// its time. `e` is the event in hand (changed in place), `m` the one drawn
+// before it, `next` the event after it (none at the end).
+Adjusted AdjustEvent(HemEvent& e, Place& t, const Place& m, const HemEvent* next, int32_t index, int32_t fact) {
+  const HemEvent& before = *m.e;
+  const bool atStation = before.IsStationEvent() && before.ESR == e.ESR;
+  switch (e.Cat) {
+    case ha_STOP:
+      if (atStation && before.Park == e.Park && before.Waynum == e.Waynum) {
+        e.Moment = before.Moment;
+        t.x = m.x;
+      }
+      break;
+    case ha_THROUGH:
+      if (!(e.Ops & TE_TEMP)) break;
+      if (atStation && !(before.Ops & TE_TEMP)) return Adjusted::Merge;
+      if (index >= fact - 1) {
+        // Where the fact ends the train is taken to stand.
+        e.Cat = ha_STOP;
+        e.Ops = 0;
+      } else if (next && next->IsStationEvent() && next->ESR == e.ESR) {
+        return Adjusted::Merge;
+      } else {
+        e.Ops &= ~TE_TEMP;
+      }
+      break;
+    case ha_ENTER:
+    case ha_LEAVE:
+    case ha_MOVE:
+    case ha_FORMED:
+    case ha_START:
+      e.Ops &= ~TE_TEMP;
+      break;
+    default:
+      break;
+  }
+  return Adjusted::Draw;
+}
+
 uint32_t ItemColor(const HemColorFontTable& colors, const char* name, uint32_t fallback = 0) {
   return colors.ColorOf(name, fallback);
 }
@@ -671,26 +730,40 @@ HemImage HemBuildThreadImage(const THemGlobal& g, const HemGraphGeometry& geomet
   // The deviation of each drawn fact station event, at the last sloped line
   // drawn up to it.
   std::vector<std::pair<int32_t, int32_t>> deviationLabels;
-  // Where the part drawn after the confirmed forecast begins (0: none).
-  size_t unconfirmedFrom = 0;
-  bool inConfirmed = false;
+  // The forecast is drawn in the category's normative style: the part the
+  // forecast fixed (its leading events) one pixel wider.
+  const LineStyle normative = NormativeStyleOf(g, thread.ident.numberTrain);
+  LineStyle confirmedStyle = normative;
+  confirmedStyle.width = uint8_t(std::min(normative.width + 1, 255));
+  // Where the confirmed part and the rest of the forecast begin among the
+  // elements (none while not reached).
+  std::optional<size_t> confirmedFrom, unconfirmedFrom;
   Place m;
   bool haveM = false;
   bool symbol = false;  // at most one event of a build shows its symbol
+  // The events as drawn (adjusted copies): the one in hand and the one
+  // before it, in turns.
+  HemEvent drawn[2];
+  int slot = 0;
   for (int32_t i = 0; i < end; ++i) {
     const HemEvent& e = thread.ArrayBody[i];
-    if (i >= thread.fact && unconfirmedFrom == 0) {
+    if (i >= thread.fact && !unconfirmedFrom) {
       // The leading predicted events fixed by the forecast are confirmed.
-      if (i == thread.fact) inConfirmed = true;
-      if (inConfirmed && !(e.Ops & kTeFixedPrediction)) inConfirmed = false;
-      if (!inConfirmed) unconfirmedFrom = image.size();
+      if (i == thread.fact && (e.Ops & kTeFixedPrediction)) confirmedFrom = image.size();
+      if (!(e.Ops & kTeFixedPrediction)) unconfirmedFrom = image.size();
+      b.color = normative.color;
     }
     if (HemEvent::IsInformationKind(e.Cat)) continue;
-    const Place t = b.PlaceOf(e, i);
+    Place t = b.PlaceOf(e, i);
     if (!t.Shown()) continue;
     if (haveM && std::min(m.firstRow, t.firstRow) <= std::max(m.lastRow, t.lastRow)) {
       if (!symbol && (t.e->Ops & TE_ASOUP)) symbol = b.EventSymbol(t);
       if (!symbol && (m.e->Ops & TE_ASOUP)) symbol = b.EventSymbol(m);
+      drawn[slot] = e;
+      t.e = &drawn[slot];
+      const HemEvent* next = i + 1 < thread.UsedEvents() ? &thread.ArrayBody[i + 1] : nullptr;
+      if (AdjustEvent(drawn[slot], t, m, next, i, thread.fact) == Adjusted::Merge) continue;
+      slot ^= 1;
       b.Pair(m, t);
       if (deviations && i < thread.fact && e.IsStationEvent() && !image.empty())
         deviationLabels.emplace_back(e.Deviation, int32_t(image.size()) - 1);
@@ -698,8 +771,14 @@ HemImage HemBuildThreadImage(const THemGlobal& g, const HemGraphGeometry& geomet
     m = t;
     haveM = true;
   }
-  HemImageSetPattern(style.pattern, style.width, image, 0, image.size());
-  const bool unconfirmedDrawn = unconfirmedFrom > 0 && unconfirmedFrom < image.size();
+  // The fact part in the thread's own style, then the forecast's parts.
+  const size_t forecastFrom = confirmedFrom.value_or(unconfirmedFrom.value_or(image.size()));
+  HemImageSetPattern(style.pattern, style.width, image, 0, forecastFrom);
+  if (confirmedFrom)
+    HemImageSetPattern(confirmedStyle.pattern, confirmedStyle.width, image, *confirmedFrom,
+                       unconfirmedFrom.value_or(image.size()));
+  if (unconfirmedFrom) HemImageSetPattern(normative.pattern, normative.width, image, *unconfirmedFrom, image.size());
+  const bool unconfirmedDrawn = unconfirmedFrom && *unconfirmedFrom > 0 && *unconfirmedFrom < image.size();
   for (const auto& [index, track] : b.wrongTrackLabels) HemImageAddLabel(track, image, index, kNumberDescent, 100);
   for (const auto& [minutes, index] : deviationLabels) HemImageAddSegmentLateness(minutes, image, index);
   // The lateness the forecast expects at the end of the fact and confirmed
@@ -709,7 +788,7 @@ HemImage HemBuildThreadImage(const THemGlobal& g, const HemGraphGeometry& geomet
   const bool freight = number >= 1001 && number <= 3999;
   if (((passenger && (g.options2 & COMLATE_PASS_SHOW)) || (freight && (g.options2 & COMLATE_GRUZ_SHOW))) &&
       unconfirmedDrawn && thread.ComingLate != 0)
-    HemImageAddEndLateness(thread.ComingLate, image, unconfirmedFrom);
+    HemImageAddEndLateness(thread.ComingLate, image, *unconfirmedFrom);
   // The train number along the last sloped line of a train's thread.
   if (thread.ident.numberTrain != 0 && !image.empty()) {
     const int32_t at = HemImageLastLabelSegment(image, int32_t(image.size()) - 1);

@@ -13,6 +13,7 @@
 #include "Hem/HemLoading.h"
 #include "Hem/HemMarkTable.h"
 #include "Hem/HemWarnings.h"
+#include "Hem/TrainCategories.h"
 #include "hem_support.h"
 #include "platform/registry.h"
 #include "wl/dc.h"
@@ -21,6 +22,7 @@
 namespace {
 
 constexpr time_t kOrigin = 36000;  // 10:00
+constexpr uint32_t kWhiteTest = 0xFFFFFF;  // wl::Rgb(255, 255, 255)
 
 TEST(HemDrawGeometry, TimesMapToClampedPixels) {
   const HemGraphGeometry geo{kOrigin, 60, 60};
@@ -176,6 +178,176 @@ TEST_F(HemDrawing, TheExpectedLatenessStandsWhereTheFactAndConfirmedPartsEnd) {
     EXPECT_EQ(labels[0]->Text(), "+05") << c.what;
     // The stay ends at x 15; with the confirmed run to the span, at 20.
     EXPECT_EQ(labels[0]->p1.x, (c.fixedPredicted ? 20 : 15) + 10) << c.what;
+  }
+}
+
+// A category's drawing row and its forecast row for the numbers 1..999.
+void UseCategory(uint32_t display, uint8_t displayWidth, uint32_t forecast, uint32_t forecastPattern,
+                 uint8_t forecastWidth) {
+  TrainCategoryRow d;
+  d.low = 1;
+  d.high = 999;
+  d.flags = kCategoryDisplayRow;
+  d.colour1 = display;
+  d.pattern = kHemSolidPattern;
+  d.width = displayWidth;
+  TrainCategoryRow f = d;
+  f.flags = kCategoryForecastRow;
+  f.colour1 = forecast;
+  f.pattern = forecastPattern;
+  f.width = forecastWidth;
+  HEM_global().categories.display.rows = {d};
+  HEM_global().categories.forecast.rows = {f};
+}
+
+// The fact part keeps the category's drawing; the forecast takes the
+// category's normative style, one pixel wider for the part the forecast
+// fixed; a number without a forecast row draws its forecast in white dashes.
+TEST_F(HemDrawing, TheForecastIsDrawnInTheNormativeStyleAndItsFixedPartWider) {
+  const uint32_t green = wl::Rgb(0, 200, 0), red = wl::Rgb(200, 0, 0), dashes = 0x0F0F0F0Fu;
+  UseCategory(green, 1, red, dashes, 2);
+  HemEvent onSpan = Event(ha_MOVE, kOrigin + 1200, 1001);
+  onSpan.Park = 1002;
+  onSpan.Waynum = 500;
+  struct Case {
+    const char* what;
+    int32_t number;
+    bool fixed;  // the forecast fixed its first event
+    // Per element (the stay at 1001, the run to the span, the run to 1002,
+    // the stay there): colour, width, pattern.
+    uint32_t color[4];
+    uint8_t width[4];
+    uint32_t pattern[4];
+  } const cases[] = {
+      {"the forecast's first event fixed", 2, true, {green, red, red, red}, {1, 3, 2, 2},
+       {kHemSolidPattern, dashes, dashes, dashes}},
+      {"nothing fixed", 2, false, {green, red, red, red}, {1, 2, 2, 2}, {kHemSolidPattern, dashes, dashes, dashes}},
+      {"no category", 1001, true, {kWhiteTest, kWhiteTest, kWhiteTest, kWhiteTest}, {1, 2, 1, 1},
+       {0x55555555u, 0x55555555u, 0x55555555u, 0x55555555u}},
+  };
+  HEM_global().options2 = GID_SHOW | GID_MASTER | VISIBLE_PREDICT;
+  for (const Case& c : cases) {
+    std::vector<HemEvent> events = {Event(ha_STOP, kOrigin + 600, 1001), Event(ha_START, kOrigin + 900, 1001), onSpan,
+                                    Event(ha_STOP, kOrigin + 1800, 1002), Event(ha_START, kOrigin + 2400, 1002)};
+    if (c.fixed) events[2].Ops |= kTeFixedPrediction;
+    events_ = events;
+    HemThread t;
+    t.Init(2, 3, events_.data());
+    t.ident.numberTrain = c.number;
+    t.ThId = 7;
+    const HemImage image = HemBuildThreadImage(HEM_global(), geo_, t);
+    std::vector<const HemImageElement*> lines;
+    for (const HemImageElement& e : image)
+      if (e.flags & HIE_SEGMENT) lines.push_back(&e);
+    ASSERT_EQ(lines.size(), 4u) << c.what;
+    for (size_t k = 0; k < 4; ++k) {
+      EXPECT_EQ(lines[k]->color, c.color[k]) << c.what << " " << k;
+      EXPECT_EQ(lines[k]->scale, c.width[k]) << c.what << " " << k;
+      EXPECT_EQ(lines[k]->pattern, c.pattern[k]) << c.what << " " << k;
+      EXPECT_EQ(bool(lines[k]->flags & HIE_PATTERNED), c.pattern[k] != kHemSolidPattern) << c.what << " " << k;
+    }
+  }
+}
+
+// Three stations, 1001 at y 0, 1002 at y 100 and 1003 at y 200, with the
+// spans between them.
+class HemDrawingThreeStations : public HemDrawing {
+ protected:
+  void SetUp() override {
+    HemDrawing::SetUp();
+    HEM_global().stationRows = {Row(1001, 0, 0, 0),   Row(1001, 1002, 0, 100, 1000), Row(1002, 0, 100, 0),
+                                Row(1002, 1003, 100, 100, 1000), Row(1003, 0, 200, 0)};
+  }
+  static HemEvent Temp(HemEvent e) {
+    e.Ops |= TE_TEMP;
+    return e;
+  }
+  // The lines of the thread's image.
+  std::vector<HemImageElement> Lines(std::vector<HemEvent> events, int32_t fact) {
+    events_ = std::move(events);
+    HemThread t;
+    t.Init(fact, int32_t(events_.size()) - fact, events_.data());
+    t.ident.numberTrain = 2;
+    t.ThId = 7;
+    std::vector<HemImageElement> lines;
+    for (const HemImageElement& e : HemBuildThreadImage(HEM_global(), geo_, t))
+      if (e.flags & HIE_SEGMENT) lines.push_back(e);
+    return lines;
+  }
+};
+
+// A temporary passage is drawn as a stop where the fact ends (its arrival
+// minute shows); elsewhere it stays a passage, whose minute stands on the
+// line that leaves.
+TEST_F(HemDrawingThreeStations, ATemporaryPassageEndingTheFactIsDrawnAsAStop) {
+  HEM_global().options2 |= VISIBLE_PREDICT;
+  const std::vector<HemEvent> events = {Event(ha_THROUGH, kOrigin + 600, 1001),
+                                        Temp(Event(ha_THROUGH, kOrigin + 1200, 1002)),
+                                        Event(ha_THROUGH, kOrigin + 1800, 1003)};
+  struct Case {
+    int32_t fact;
+    bool digit;
+  } const cases[] = {{2, true}, {3, false}};
+  for (const Case& c : cases) {
+    const std::vector<HemImageElement> lines = Lines(events, c.fact);
+    ASSERT_EQ(lines.size(), 2u) << c.fact;
+    EXPECT_EQ(lines[0].p2, (wl::TPoint{20, 100})) << c.fact;
+    EXPECT_EQ(bool(lines[0].flags & HIE_LAST_LETTER), c.digit) << c.fact;
+    if (c.digit) {
+      EXPECT_EQ(lines[0].lastLetter, '0');
+    }
+  }
+}
+
+// A temporary passage at the station where the train stands, or just
+// before its next event there, is no event of the drawing: the lines run
+// from the event before it; a stop at the very place of the event before it
+// takes that event's time.
+TEST_F(HemDrawingThreeStations, TemporaryPassagesMergeIntoTheStayAndAStopAtTheSamePlaceTakesItsTime) {
+  struct Case {
+    const char* what;
+    std::vector<HemEvent> events;
+    int32_t fact;
+    std::vector<std::pair<wl::TPoint, wl::TPoint>> lines;
+  };
+  HemEvent stopOnWay = Event(ha_STOP, kOrigin + 1500, 1002), startOnWay = Event(ha_START, kOrigin + 2100, 1002);
+  stopOnWay.Park = startOnWay.Park = 1;
+  stopOnWay.Waynum = startOnWay.Waynum = 3;
+  HemEvent throughOnWay = Event(ha_THROUGH, kOrigin + 1200, 1002);
+  throughOnWay.Park = 1;
+  throughOnWay.Waynum = 3;
+  HemEvent otherWay = stopOnWay;
+  otherWay.Waynum = 4;
+  const Case cases[] = {
+      {"a passage during a stay",
+       {Event(ha_STOP, kOrigin + 600, 1002), Temp(Event(ha_THROUGH, kOrigin + 900, 1002)),
+        Event(ha_THROUGH, kOrigin + 2400, 1003)},
+       3,
+       {{{10, 100}, {40, 200}}}},
+      {"a passage after a temporary stop is drawn",
+       {Temp(Event(ha_STOP, kOrigin + 600, 1002)), Temp(Event(ha_THROUGH, kOrigin + 900, 1002)),
+        Event(ha_THROUGH, kOrigin + 2400, 1003)},
+       3,
+       {{{10, 100}, {15, 100}}, {{15, 100}, {40, 200}}}},
+      {"a passage before the stop at its station",
+       {Event(ha_THROUGH, kOrigin + 600, 1001), Temp(Event(ha_THROUGH, kOrigin + 1200, 1002)),
+        Event(ha_STOP, kOrigin + 1500, 1002), Event(ha_START, kOrigin + 2100, 1002)},
+       4,
+       {{{10, 0}, {25, 100}}, {{25, 100}, {35, 100}}}},
+      {"a stop at the passage's place",
+       {Event(ha_THROUGH, kOrigin + 600, 1001), throughOnWay, stopOnWay, startOnWay}, 4,
+       {{{10, 0}, {20, 100}}, {{20, 100}, {20, 100}}, {{20, 100}, {35, 100}}}},
+      {"a stop on another way",
+       {Event(ha_THROUGH, kOrigin + 600, 1001), throughOnWay, otherWay, startOnWay}, 4,
+       {{{10, 0}, {20, 100}}, {{20, 100}, {25, 100}}, {{25, 100}, {35, 100}}}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<HemImageElement> lines = Lines(c.events, c.fact);
+    ASSERT_EQ(lines.size(), c.lines.size()) << c.what;
+    for (size_t k = 0; k < lines.size(); ++k) {
+      EXPECT_EQ(lines[k].p1, c.lines[k].first) << c.what << " " << k;
+      EXPECT_EQ(lines[k].p2, c.lines[k].second) << c.what << " " << k;
+    }
   }
 }
 

@@ -15,6 +15,7 @@
 #include "HemWindow/HemGraph.h"
 #include "HemWindow/HemRowEdit.h"
 #include "HemWindow/HemWaysNumbers.h"
+#include "Se/StationIdentity.h"
 #include "Se/StationNames.h"
 #include "platform/registry.h"
 #include "qzlib/GameClock.h"
@@ -458,6 +459,7 @@ void HemPlaceNames(std::vector<HemNameSlot>& slots, int32_t top, int32_t bottom)
 THemNames::THemNames(THemGlobal& graph, wl::TWindow* parent, const char* name, bool left)
     : wl::TWindow(parent, name), graph_(graph), left_(left) {
   Attr.Style = wl::WS_CHILD | wl::WS_VISIBLE;
+  graph.lastStationCode = -1;
 }
 
 THemNames::~THemNames() = default;
@@ -493,6 +495,9 @@ void THemNames::BuildNames() {
     if (r.flags & 0x400) continue;
     NameItem item;
     item.row = i;
+    item.station = r.FirstESR;
+    item.expanded = r.Data != 0;
+    item.warnings = (r.flags & 0x10) != 0;
     const char* name = StationNamesList::Instance().NameOf(r.FirstESR, CurrentPrimaryLanguage());
     item.name = name && *name ? std::string(name).substr(0, 18) : std::to_string(r.FirstESR);
     item.slot.wanted = offset + r.y + r.height / 2;
@@ -563,14 +568,83 @@ void THemNames::Paint(wl::TDC& dc, bool, wl::TRect& rect) {
   dc.SetBkMode(wl::TRANSPARENT);
   if (print) PaintPrintHeading(dc);
   dc.SelectObject(FontOfItem("Название закрытой станции", 14));
-  const uint32_t plain = print ? wl::Rgb(0, 0, 0) : ItemColor("Название закрытой станции", 0);
-  const uint32_t current = print ? plain : ItemColor("Название текущей станции", plain);
+  const uint32_t warned = ItemColor("Название станции с предупреждениями", 0);
   for (const NameItem& it : Items()) {
-    dc.SetTextColor(it.row == graph_.currentStationRow ? current : plain);
+    dc.SetTextColor(NameColor(it, print));
     const wl::TSize size = dc.GetTextExtent(it.name);
     dc.TextOut(2, it.slot.placed - size.cy / 2, it.name);
+    if (it.warnings) {
+      // The station has speed warnings: its name is underlined.
+      dc.SelectObject(wl::TPen(warned, 1));
+      const int32_t y = it.slot.placed + it.slot.height / 2;
+      dc.MoveTo(2, y);
+      dc.LineTo(2 + size.cx, y);
+      dc.RestorePen();
+    }
   }
   dc.RestoreFont();
+}
+
+uint32_t THemNames::NameColor(const NameItem& item, bool print) const {
+  if (print) return wl::Rgb(0, 0, 0);
+  const uint32_t plain = ItemColor("Название закрытой станции", 0);
+  if (item.row == graph_.currentStationRow) return ItemColor("Название текущей станции", plain);
+  if (item.expanded) return ItemColor("Название раскрытой станции", plain);
+  if (item.warnings) return ItemColor("Название станции с предупреждениями", plain);
+  return plain;
+}
+
+std::string THemNames::TipAt(int32_t y) {
+  for (const NameItem& it : Items()) {
+    const int32_t h = it.slot.height;
+    if (y < it.slot.placed - h / 2 || y >= it.slot.placed + h / 2 + (h & 1)) continue;
+    char text[256];
+    std::snprintf(text, sizeof text, ResourceText(kTextStationLinkTip).narrow, it.name.c_str(), it.station);
+    return text;
+  }
+  return {};
+}
+
+int32_t THemNames::NoteMouse(wl::WPARAM keys, wl::LPARAM at) {
+  const int32_t row = RowAtY(int16_t((at >> 16) & 0xFFFF));
+  if (row >= 0) {
+    clickedRow_ = row;
+    const HemStationRow& r = graph_.stationRows[size_t(row)];
+    if (r.SecondESR == 0 && r.FirstESR != 0) graph_.lastStationCode = r.FirstESR;
+  }
+  mouseKeys_ = uint32_t(keys);
+  return row;
+}
+
+void THemNames::OpenStationWindow(int32_t row) {
+  if (row < 0 || row >= int32_t(graph_.stationRows.size())) return;
+  const int32_t number = StationIndexByCode(graph_.stationRows[size_t(row)].FirstESR);
+  if (number < 1 || number > StationCount()) return;
+  if (row != graph_.currentStationRow && graph_.graphWindow)
+    graph_.graphWindow->PostMessage(kHemMsgCurrentRow, 0, row);
+  if (wl::TMDIClient* main = SeGlobal().MainWindow())
+    main->PostMessage(wl::WM_COMMAND, wl::WPARAM(kCmTrainGraphWindow + unsigned(number)), 0);
+}
+
+wl::LRESULT THemNames::EvCommand(unsigned id, wl::THandle control, unsigned notifyCode) {
+  if (id == kCmNamesStationWindow) {
+    OpenStationWindow(clickedRow_);
+    return 0;
+  }
+  return wl::TWindow::EvCommand(id, control, notifyCode);
+}
+
+void THemNames::CleanupWindow() {
+  if (PanelExtensionsLoaded()) {
+    if (wl::TMDIClient* main = SeGlobal().MainWindow()) {
+      const int32_t number = graph_.lastStationCode > 0 ? StationIndexByCode(graph_.lastStationCode) : 0;
+      if (graph_.lastStationCode <= 0)
+        main->PostMessage(wl::WM_COMMAND, wl::WPARAM(kCmStationWindowFirst), 0);
+      else if (number >= 1 && number <= StationCount())
+        main->PostMessage(wl::WM_COMMAND, wl::WPARAM(kCmTrainGraphWindow + unsigned(number)), 0);
+    }
+  }
+  wl::TWindow::CleanupWindow();
 }
 
 void THemNames::EvSize(unsigned sizeType, const wl::TSize& size) {
@@ -592,15 +666,40 @@ void THemNames::ToggleTracks(int32_t row) {
 }
 
 wl::LRESULT THemNames::WindowProc(uint32_t msg, wl::WPARAM wParam, wl::LPARAM lParam) {
-  if (msg == wl::WM_LBUTTONDBLCLK) {
-    const wl::LRESULT result = wl::TWindow::WindowProc(msg, wParam, lParam);
-    ToggleTracks(RowAtY(int16_t((lParam >> 16) & 0xFFFF)));
-    return result;
-  }
-  if (msg == wl::WM_LBUTTONDOWN) {
-    const int32_t row = RowAtY(int16_t((lParam >> 16) & 0xFFFF));
-    if (row >= 0 && row != graph_.currentStationRow && graph_.graphWindow)
-      graph_.graphWindow->PostMessage(kHemMsgCurrentRow, 0, row);
+  switch (msg) {
+    case wl::WM_LBUTTONDBLCLK: {
+      const wl::LRESULT result = wl::TWindow::WindowProc(msg, wParam, lParam);
+      ToggleTracks(NoteMouse(wParam, lParam));
+      return result;
+    }
+    case wl::WM_LBUTTONDOWN: {
+      const wl::LRESULT result = wl::TWindow::WindowProc(msg, wParam, lParam);
+      const int32_t row = NoteMouse(wParam, lParam);
+      if (row >= 0 && row != graph_.currentStationRow && graph_.graphWindow)
+        graph_.graphWindow->PostMessage(kHemMsgCurrentRow, 0, row);
+      return result;
+    }
+    case wl::WM_LBUTTONUP:
+    case wl::WM_RBUTTONDOWN: {
+      const wl::LRESULT result = wl::TWindow::WindowProc(msg, wParam, lParam);
+      NoteMouse(wParam, lParam);
+      return result;
+    }
+    case wl::WM_RBUTTONUP: {
+      const wl::LRESULT result = wl::TWindow::WindowProc(msg, wParam, lParam);
+      OpenStationWindow(NoteMouse(wParam, lParam));
+      return result;
+    }
+    case wl::WM_NOTIFY: {
+      auto* request = reinterpret_cast<wl::TWindowTipRequest*>(lParam);
+      if (wParam == wl::kWindowTipTool && request && request->hdr.code == wl::TTN_NEEDTEXT) {
+        request->text = TipAt(request->point.y);
+        return 0;
+      }
+      break;
+    }
+    default:
+      break;
   }
   return wl::TWindow::WindowProc(msg, wParam, lParam);
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "Hem/HemGlobal.h"
@@ -25,6 +26,13 @@
 #include "wl/lang.h"
 #include "wl/testing.h"
 #include "frame/Placement.h"
+#include "Hem/HemColors.h"
+#include "Se/SeGlobal.h"
+#include "Se/StationIdentity.h"
+#include "Se/composition/Composition.h"
+#include "Se/composition/StationLoading.h"
+#include "wl/mdi.h"
+#include "wl/tooltip.h"
 
 namespace {
 
@@ -456,6 +464,176 @@ TEST_F(HemWindowTest, AClickOnAStationNameMakesItsRowCurrent) {
   EXPECT_EQ(HEM_global().currentStationRow, row);
   EXPECT_EQ(names->RowAtY(items[0].slot.placed), items[0].row);
   EXPECT_EQ(names->RowAtY(-50), -1);
+}
+
+// The main window of a test: the commands posted to it.
+struct MainClient : wl::TMDIClient {
+  std::vector<unsigned> commands;
+  wl::LRESULT WindowProc(uint32_t msg, wl::WPARAM w, wl::LPARAM l) override {
+    if (msg == wl::WM_COMMAND) commands.push_back(wl::LoWord(uintptr_t(w)));
+    return wl::TMDIClient::WindowProc(msg, w, l);
+  }
+};
+
+// The workstation's stations: Озёрная is its second, Березино is none of
+// its own unless asked.
+void UseStations(bool withBerezino) {
+  std::vector<StationRecord> stations(2);
+  stations[0].EsrCode = withBerezino ? 12340 : 99990;
+  stations[1].EsrCode = 12350;
+  SeGlobal().Stations() = stations;
+  ResetStationIdentityCaches();
+}
+
+// A right click on a name, or the names pane's command after any click on
+// one, makes the row current and opens the window of its station; a
+// station that is not the workstation's, or a height without a name, opens
+// nothing.
+TEST_F(HemWindowTest, ARightClickOnANameOpensItsStationsWindow) {
+  THemLayoutGraph* layout = Open("12340-12350");
+  UseStations(false);
+  MainClient main;
+  ASSERT_TRUE(main.Create());
+  SeGlobal().SetMainWindow(&main);
+  THemNames* names = layout->Names();
+  const std::vector<THemNames::NameItem> items = names->Items();
+  ASSERT_EQ(items.size(), 2u);
+  ASSERT_EQ(items[1].station, 12350);
+  const auto at = [](int32_t y) { return wl::LPARAM(2 | (y << 16)); };
+  const unsigned ozernaya = kCmTrainGraphWindow + 2;
+
+  names->SendMessage(wl::WM_RBUTTONDOWN, wl::MK_RBUTTON, at(items[1].slot.placed));
+  names->SendMessage(wl::WM_RBUTTONUP, 0, at(items[1].slot.placed));
+  wl::testing::Pump();
+  EXPECT_EQ(main.commands, std::vector<unsigned>{ozernaya});
+  EXPECT_EQ(HEM_global().currentStationRow, items[1].row);
+  EXPECT_EQ(names->ClickedRow(), items[1].row);
+  EXPECT_EQ(HEM_global().lastStationCode, 12350);
+
+  // Березино is not this workstation's station.
+  main.commands.clear();
+  names->SendMessage(wl::WM_RBUTTONUP, 0, at(items[0].slot.placed));
+  wl::testing::Pump();
+  EXPECT_TRUE(main.commands.empty());
+  EXPECT_EQ(HEM_global().currentStationRow, items[1].row) << "not made current either";
+  EXPECT_EQ(names->ClickedRow(), items[0].row);
+  EXPECT_EQ(HEM_global().lastStationCode, 12340);
+  names->SendMessage(wl::WM_COMMAND, kCmNamesStationWindow, 0);
+  wl::testing::Pump();
+  EXPECT_TRUE(main.commands.empty());
+
+  // A release below the names keeps the row clicked before; the command
+  // opens that row's station.
+  names->SendMessage(wl::WM_LBUTTONUP, 0, at(items[1].slot.placed));
+  names->SendMessage(wl::WM_RBUTTONUP, 0, at(items[1].slot.placed + 100));
+  wl::testing::Pump();
+  EXPECT_TRUE(main.commands.empty());
+  EXPECT_EQ(names->ClickedRow(), items[1].row);
+  names->SendMessage(wl::WM_COMMAND, kCmNamesStationWindow, 0);
+  wl::testing::Pump();
+  EXPECT_EQ(main.commands, std::vector<unsigned>{ozernaya});
+  SeGlobal().SetMainWindow(nullptr);
+}
+
+// With the control-panel extensions the graph's names panes open, as they
+// go, the window of the station last clicked, or the first station's when
+// none was; without them nothing is opened.
+TEST_F(HemWindowTest, ClosingTheGraphOpensTheLastClickedStationsWindowWithThePanelExtensions) {
+  UseStations(true);
+  MainClient main;
+  ASSERT_TRUE(main.Create());
+  SeGlobal().SetMainWindow(&main);
+  struct Case {
+    bool extensions, click;
+    unsigned command;
+  } const cases[] = {{true, true, kCmTrainGraphWindow + 2}, {true, false, kCmStationWindowFirst}, {false, true, 0}};
+  for (const Case& c : cases) {
+    TheCompositionTables().PultExt.reset();
+    if (c.extensions) TheCompositionTables().PultExt = std::string(4, '\0');
+    THemLayoutGraph* layout = Open("12340-12350");
+    THemNames* names = layout->Names();
+    const std::vector<THemNames::NameItem> items = names->Items();
+    ASSERT_EQ(items.size(), 2u);
+    if (c.click) names->SendMessage(wl::WM_LBUTTONDOWN, wl::MK_LBUTTON, wl::LPARAM(2 | (items[1].slot.placed << 16)));
+    wl::testing::Pump();
+    main.commands.clear();
+    frame_.reset();
+    wl::testing::Pump();
+    std::vector<unsigned> want;
+    // Both panes, the left one and the right one of no width, ask.
+    if (c.command) want = {c.command, c.command};
+    EXPECT_EQ(main.commands, want) << c.extensions << c.click;
+  }
+  TheCompositionTables().PultExt.reset();
+  SeGlobal().SetMainWindow(nullptr);
+}
+
+// Each name has its tip: the station's name and code; a height without a
+// name has none.
+TEST_F(HemWindowTest, EachNameHasItsTipWithTheStationsCode) {
+  THemLayoutGraph* layout = Open("12340-12350");
+  THemNames* names = layout->Names();
+  const std::vector<THemNames::NameItem> items = names->Items();
+  ASSERT_EQ(items.size(), 2u);
+  for (const THemNames::NameItem& it : items) {
+    const std::string tip = wl::RequestWindowTip(*names, {2, it.slot.placed});
+    EXPECT_NE(tip.find(it.name), std::string::npos) << tip;
+    EXPECT_NE(tip.find(std::to_string(it.station)), std::string::npos) << tip;
+  }
+  EXPECT_NE(wl::RequestWindowTip(*names, {2, items[0].slot.placed}),
+            wl::RequestWindowTip(*names, {2, items[1].slot.placed}));
+  EXPECT_EQ(wl::RequestWindowTip(*names, {2, items[1].slot.placed + 100}), "");
+}
+
+// A name takes its station's state: the current one, one with its tracks
+// shown, one with speed warnings (underlined too), or the plain colour.
+TEST_F(HemWindowTest, NamesAreColouredByTheirStationsStateAndWarnedOnesUnderlined) {
+  THemLayoutGraph* layout = Open("12340-12350");
+  THemNames* names = layout->Names();
+  THemGlobal& g = HEM_global();
+  const HemColorFontTable& colors = HemColors();
+  const uint32_t plain = colors.ColorOf("Название закрытой станции", 0) & 0xFFFFFF;
+  const uint32_t current = colors.ColorOf("Название текущей станции", 0) & 0xFFFFFF;
+  const uint32_t expanded = colors.ColorOf("Название раскрытой станции", 0) & 0xFFFFFF;
+  const uint32_t warned = colors.ColorOf("Название станции с предупреждениями", 0) & 0xFFFFFF;
+  ASSERT_EQ(std::set<uint32_t>({plain, current, expanded, warned}).size(), 4u) << "the test needs four colours";
+  std::vector<THemNames::NameItem> items = names->Items();
+  ASSERT_EQ(items.size(), 2u);
+  const int32_t first = items[0].row, second = items[1].row;
+  // The colours found on the band of each name, and whether its underline
+  // row holds the warnings' colour.
+  const auto paint = [&](int32_t i, uint32_t want) {
+    names->Rebuild();
+    const THemNames::NameItem it = names->Items()[size_t(i)];
+    const wl::TRect client = names->GetClientRect();
+    wl::TMemoryDC dc(client.Width(), client.Height());
+    wl::TRect r = client;
+    names->Paint(dc, true, r);
+    int found = 0, under = 0;
+    int32_t lowest = -1;
+    for (int32_t y = it.slot.placed - it.slot.height; y <= it.slot.placed + it.slot.height; ++y)
+      for (int32_t x = 0; x < client.Width(); ++x) {
+        const uint32_t c = dc.GetPixel(x, y) & 0xFFFFFF;
+        if (c == want) {
+          ++found;
+          lowest = std::max(lowest, y);
+        }
+      }
+    for (int32_t x = 2; x < 12; ++x) under += (dc.GetPixel(x, lowest) & 0xFFFFFF) == warned;
+    return std::pair<int, bool>(found, under == 10);
+  };
+  g.currentStationRow = second;
+  EXPECT_GT(paint(1, current).first, 0);
+  EXPECT_GT(paint(0, plain).first, 0);
+  EXPECT_FALSE(paint(0, plain).second) << "no underline";
+  g.stationRows[size_t(first)].flags |= 0x10;
+  const auto [warnedPixels, underlined] = paint(0, warned);
+  EXPECT_GT(warnedPixels, 0);
+  EXPECT_TRUE(underlined);
+  g.stationRows[size_t(first)].Data = 1;
+  EXPECT_GT(paint(0, expanded).first, 0) << "the tracks shown come first";
+  g.currentStationRow = first;
+  EXPECT_GT(paint(0, current).first, 0) << "the current station comes before all";
 }
 
 class CommandRecorder : public wl::TWindow {

@@ -270,6 +270,8 @@ class THemGlobal {
   int32_t forecastIntervalSeconds = 900;
   bool lastSaveSet = false;
   int32_t currentStationRow = INT_MAX;
+  // The station of the last name clicked in the names pane (-1: none).
+  int32_t lastStationCode = -1;
   int32_t rowMarker = -1;
 
   // Selections of the graph windows (thread ids, 0 = none).

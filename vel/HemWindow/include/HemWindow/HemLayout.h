@@ -172,9 +172,12 @@ class THemNames : public wl::TWindow {
   ~THemNames() override;
   struct NameItem {
     int32_t row = -1;
+    int32_t station = 0;
     std::string name;
     std::string kilometre;
     HemNameSlot slot;
+    bool expanded = false;  // the station's tracks are shown
+    bool warnings = false;  // row flag 0x10: underlined
   };
   // Drops the list; it is built again at the next paint.
   void Rebuild();
@@ -182,9 +185,23 @@ class THemNames : public wl::TWindow {
   int32_t PreferredWidth();
   // The station row whose name covers pane height y, or -1.
   int32_t RowAtY(int32_t y);
+  // The station row under the last mouse event that hit a name, -1 before.
+  int32_t ClickedRow() const { return clickedRow_; }
+  // Makes the row current and opens its station's window, when its station
+  // is one of this workstation's; nothing for a negative row.
+  void OpenStationWindow(int32_t row);
+  // The tip over pane height y: the name and code of the station there;
+  // empty outside the names.
+  std::string TipAt(int32_t y);
   void Paint(wl::TDC& dc, bool erase, wl::TRect& rect) override;
   void EvSize(unsigned sizeType, const wl::TSize& size) override;
   wl::LRESULT WindowProc(uint32_t msg, wl::WPARAM wParam, wl::LPARAM lParam) override;
+  wl::LRESULT EvCommand(unsigned id, wl::THandle control, unsigned notifyCode) override;
+
+ protected:
+  // With the control-panel extensions the last station named by a click
+  // gets its window as the graph goes (the first station's without one).
+  void CleanupWindow() override;
 
  private:
   // The box above the names on a page, with the column's title.
@@ -192,9 +209,15 @@ class THemNames : public wl::TWindow {
   void BuildNames();
   // A double click on a station's name opens or closes its tracks.
   void ToggleTracks(int32_t row);
+  // Records the row under a mouse event and its station.
+  int32_t NoteMouse(wl::WPARAM keys, wl::LPARAM at);
+  // The colour of a name by its station's state.
+  uint32_t NameColor(const NameItem& item, bool print) const;
   THemGlobal& graph_;
   bool left_;
   bool built_ = false;
+  int32_t clickedRow_ = -1;
+  uint32_t mouseKeys_ = 0;
   std::vector<NameItem> items_;
 };
 
