@@ -77,6 +77,9 @@ FaultManagerFacade::FaultManagerFacade() : heaven_(std::make_unique<Heaven>(this
 FaultManagerFacade::~FaultManagerFacade() {
   starts_.clear();
   stops_.clear();
+  // The registry goes before the processes: a game that ends lets no unit
+  // go, and the movement does not plan a unit of a game being torn down.
+  registry_.Clear();
   processes_.Clear();
 }
 
@@ -189,6 +192,25 @@ bool FaultManagerFacade::CompleteFault(int32_t fault) {
 bool FaultManagerFacade::CompleteRepair(int32_t objectKey) {
   const BodyFault* f = heaven_->FindActiveFaultOn(objectKey);
   return f != nullptr && CompleteFault(f->key);
+}
+
+bool FaultManagerFacade::CompleteUnitRepair(uint32_t unitKey) {
+  return registry_.IsUnitFaulty(unitKey) && CompleteRepair(static_cast<int32_t>(unitKey));
+}
+
+bool RepairCrewArrive(uint32_t unit) {
+  FaultManagerFacade* faults = GetFaultManager();
+  return faults != nullptr && faults->CompleteUnitRepair(unit);
+}
+
+void ReplanReleasedUnit(uint32_t unit) {
+  if (unit == 0) return;
+  FaultModelServices* services = TheFaultModelServices();
+  if (services == nullptr) {
+    LogError("Единица %u отпущена неисправностью без модели движения", static_cast<unsigned>(unit));
+    return;
+  }
+  services->ReevaluateUnit(static_cast<int32_t>(unit));
 }
 
 bool FaultManagerFacade::AllowsState(int32_t index, uint8_t state) {

@@ -356,9 +356,10 @@ void AMediatorPe::Apply() {
       FaultStateRegistry& registry = owner.Facade().Registry();
       registry.PutUnit(static_cast<uint32_t>(unit), model->Actions());
       if (target == -1) {
+        // Let go: the unit is taken up again, its fault limit gone.
         registry.ReleaseUnit(static_cast<uint32_t>(unit), 1);
         owner.speedLimit = kNoSpeed;
-        if (movement != nullptr) movement->LimitUnitSpeed(unit, kNoSpeed);
+        if (movement != nullptr) movement->ReevaluateUnit(unit);
       } else if (!stateList.empty()) {
         model->Actions()->Assign(stateList);
         // 0 stops a moving unit, 1 starts a standing one; the movement

@@ -58,6 +58,8 @@ class FaultManagerFacade : public FaultFacade {
   // Completes the current fault of an object or unit (key) that has a
   // process; false when there is none.
   bool CompleteRepair(int32_t objectKey);
+  // The same for a rolling unit, only while the registry holds it.
+  bool CompleteUnitRepair(uint32_t unitKey);
   // Completes the fault's process by its fault key; false without one.
   bool CompleteFault(int32_t fault);
   // Whether the fault's repair waits for exactly this text.
@@ -155,10 +157,12 @@ void ShowFaultBox(const std::string& text, const std::string& caption, unsigned 
 // and when no fault process of that number takes it.
 bool SetDepotLoco(int32_t fault, const char* eventName);
 
-// ---- Stand-ins of the fault process ----
-// The repair crew of the unit's fault counts as arrived; false when the
-// unit has no fault under repair.
+// The movement's call before it raises an accident on a unit (a crash, a
+// derailment, a runaway): the unit's current fault is completed when the
+// fault-state registry holds the unit, so the new fault does not meet the
+// old one's process. False without the fault service or such a fault.
 bool RepairCrewArrive(uint32_t unit);
-// A unit released by its fault has its motion planned again.
+// A unit let go by its fault is taken up again by the movement
+// (FaultModelServices::ReevaluateUnit); key 0 does nothing.
 void ReplanReleasedUnit(uint32_t unit);
 

@@ -2,7 +2,7 @@
 // What the fault subsystem asks of the model above it (the interlocking
 // and the movement link the fault library, so it cannot call them by
 // name): setting a switch's flags, sending rolling units of a group to a
-// fault's place, and acting on a faulty unit. The movement provides them;
+// fault's place, and acting on a faulty unit and on one its fault let go. The movement provides them;
 // the start-up installs them once (frame/ModelHooks.h), before a game is
 // loaded. They are functions of the program, not a game's state.
 #include <cstdint>
@@ -41,6 +41,12 @@ class FaultModelServices {
   virtual void StopUnit(int32_t unit) = 0;
   virtual void StartUnit(int32_t unit) = 0;
   virtual void LimitUnitSpeed(int32_t unit, int32_t limit) = 0;
+  // The unit at a record address, let go by its fault (repaired, removed,
+  // or no longer held), is taken up again by the movement: its failed
+  // brakes, wreck and fault speed-limit marks (FEATURES 0x01, 0x02, 0x20,
+  // 0x40) are cleared, its record written back and its motion planned
+  // again from where it stands. Nothing for an address that is no unit.
+  virtual void ReevaluateUnit(int32_t unit) = 0;
   // The unit's speed (km/h) at the current game time.
   virtual int32_t UnitSpeedNow(const recstore::PeRec& unit) = 0;
   // Whether the unit is of a category of the unit-kind criterion: 0, 8, 10

@@ -46,10 +46,16 @@ void RaiseUnitFault(const CPe& unit, const char* faultTemplate, const char* text
                                  static_cast<int32_t>(unit.address));
 }
 
-// An old fault's crew counts as arrived, the unit is marked wrecked and
-// written back.
+// A fault the unit still has is completed first, the unit is marked
+// wrecked and written back. The completion lets the unit go and the
+// movement plans it again from its record; the view is read again so that
+// this write keeps that, and the unit is stopped where the accident finds
+// it, its new plan's events removed.
 void MarkWrecked(CPe& unit) {
-  RepairCrewArrive(unit.address);
+  if (RepairCrewArrive(unit.address)) {
+    unit.Reload();
+    unit.StopUnit();
+  }
   unit.FEATURES |= kPeWrecked;
   unit.CheckJointDistance();
 }

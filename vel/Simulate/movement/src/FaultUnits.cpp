@@ -87,6 +87,13 @@ class MovementFaultServices final : public FaultModelServices {
     if (limit < 0) LiftFaultSpeedLimit(pe);
     else ImposeFaultSpeedLimit(pe, limit);
   }
+  void ReevaluateUnit(int32_t unit) override {
+    if (!IsUnitRecord(unit)) return;
+    CPe pe(static_cast<recstore::DbAddr>(unit));
+    pe.FEATURES &= ~(kPeBrakesFailed | kPeWrecked | kPeFaultLimitArmed | kPeFaultLimitInForce);
+    pe.CheckJointDistance();
+    OnChangeSpeed(pe);
+  }
   int32_t UnitSpeedNow(const recstore::PeRec& unit) override { return PeSpeedAt(unit, SimSecond()); }
   bool UnitOfCategory(const recstore::PeRec& unit, int32_t category) override {
     const int kind = static_cast<unsigned char>(qz::Value(unit.TIP_PE));

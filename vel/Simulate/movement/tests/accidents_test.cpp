@@ -10,6 +10,7 @@
 
 #include "Lgk/FaultManager.h"
 #include "Lgk/FaultService.h"
+#include "movement/FaultUnits.h"
 #include "movement/InitialState.h"
 #include "movement/MovementCycle.h"
 #include "movement/StoppingServices.h"
@@ -170,6 +171,48 @@ INSTANTIATE_TEST_SUITE_P(
         AccidentCase{"derailment with accidents off",
                      Accident::kDerail, true, true, 40, true, V{}, V{"ОстановкаВместоСхода"}, false, false}),
     [](const ::testing::TestParamInfo<AccidentCase>& info) { return "case" + std::to_string(info.index); });
+
+// A train that derails while a fault of its own is running: the fault that
+// holds the unit in the fault-state registry (its behaviour stopped it) is
+// completed before the derailment's fault is raised; a fault that holds
+// nothing of the unit goes on. The completion lets the unit go and the
+// movement plans it again, but the wreck stays where it is: standing,
+// marked, nothing of a new motion pending.
+TEST_F(AccidentsTest, AnAccidentCompletesTheFaultThatHoldsTheUnitFirst) {
+  InstallFaultUnitServices();
+  FaultManagerFacade& faults = *GetFaultManager();
+  BlankCommonAct stop;
+  stop.unitFlag = 1;
+  stop.states = {0};
+  stop.targetState = 0;
+  for (const bool held : {true, false}) {
+    SCOPED_TRACE(held ? "held by its fault" : "a fault that holds nothing");
+    const DbAddr unit = Place(held ? 2001 : 2003, held ? 1000 : 600, true, 40);
+    BlankFault_t b;
+    b.names = {"неисправность тормозов"};
+    b.kind = kFaultOfUnit;
+    b.objects = {static_cast<int32_t>(qz::Value(CPe(unit).G_PE))};
+    if (held) b.unitBehaviour = {stop};
+    const int32_t key = faults.Manager().Add(b, static_cast<int32_t>(unit));
+    faults.ScheduleStart(SimSecond(), key);
+    faults.Tick(SimSecond());
+    faults.SecondPassed(SimSecond());
+    ASSERT_EQ(CPe(unit).IsMoving(), !held);
+    const int32_t running = faults.Manager().FindByKey(key)->status;
+    ForgetFaults();
+
+    CPe wreck(unit);
+    Derail(wreck);
+    EXPECT_EQ(faults.Manager().FindByKey(key)->status, held ? kStatusRepaired : running);
+    EXPECT_EQ(Faults(unit, 0), V{"СХОД/Сход поезда@1"});
+    EXPECT_TRUE(Wrecked(unit));
+    EXPECT_FALSE(CPe(unit).IsMoving());
+    for (const MovementEvent& e : MovementEventQueue::Instance().Events())
+      EXPECT_NE(e.unit, static_cast<int32_t>(unit)) << "event " << e.type;
+
+    ForgetFaults();
+  }
+}
 
 // An unsecured group of wagons on Н2П, its head towards the odd direction
 // (east, Н3П'2), armed on placement: after the five-minute pause it starts to roll

@@ -173,6 +173,52 @@ TEST_F(FaultSpeedLimit, AUnitBehaviourStopsStartsAndLimitsTheUnit) {
   }
 }
 
+// A train its fault held to 25 km/h and then stopped is taken up again
+// when the fault lets it go: the repair completed, the fault removed or
+// marked repaired by the teacher (procedure 35 with status 6 or 7). Its
+// fault-limit marks are cleared and the movement plans it to run again;
+// while the fault holds it, it stands.
+TEST_F(FaultSpeedLimit, AUnitItsFaultStoppedRunsAgainWhenTheFaultLetsItGo) {
+  InstallFaultUnitServices();
+  FaultManagerFacade& faults = StartFaultsAt1000();
+  BlankCommonAct limit;
+  limit.unitFlag = 1;
+  limit.speed = 25;
+  BlankCommonAct stop;
+  stop.unitFlag = 1;
+  stop.states = {0};
+  stop.targetState = 0;
+  struct Case {
+    const char* what;
+    int32_t status;  // 0: the repair's own completion
+  };
+  const Case cases[] = {{"the repair completed", 0}, {"removed", kStatusDeleted}, {"marked repaired", kStatusRepaired}};
+  int32_t number = 91;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const DbAddr unit = Running(number++, 60);
+    BlankFault_t b = UnitFault(c.what, qz::Value(CPe(unit).G_PE));
+    b.unitBehaviour = {limit, stop};
+    const int32_t key = ArmAt1000(faults, b, unit);
+    faults.SecondPassed(1000);
+    ASSERT_FALSE(CPe(unit).IsMoving());
+    ASSERT_NE(qz::Value(CPe(unit).FEATURES) & 0x0060, 0) << "the fault's limit marks the unit";
+    ASSERT_FALSE(faults.AllowsUnitAction(unit, kUnitStart));
+
+    MovementEventQueue::Instance().Clear();
+    if (c.status == 0) {
+      ASSERT_TRUE(faults.CompleteFault(key));
+    } else {
+      ASSERT_NE(model::rpcfaultCreate(key, 0, "", "снята", c.status), 0);
+    }
+    const CPe after(unit);
+    EXPECT_EQ(qz::Value(after.FEATURES) & 0x0063, 0);
+    EXPECT_TRUE(faults.AllowsUnitAction(unit, kUnitStart));
+    EXPECT_TRUE(after.IsMoving()) << "planned to run again";
+    EXPECT_FALSE(EventsOf(unit).empty()) << "its motion's events planned";
+  }
+}
+
 // The fault procedures' unit look-ups: by number (and index) the unit on
 // the track with its address and snapshot (37); on an object the current
 // fault of the first unit standing there that has one (40).
