@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Lgk/FaultManager.h"
+#include "qzlib/ByteImage.h"
 #include "qzlib/parse_error.h"
 
 namespace {
@@ -90,6 +91,51 @@ TEST(FaultBlockHeader, OnlyVersionOneReadsAndARefusalChangesNothing) {
       ASSERT_EQ(target.Manager().Count(), 1u) << c.what;
       EXPECT_EQ(target.Manager().At(0)->Name(), "Своя") << c.what << ": the running faults stay";
     }
+  }
+}
+
+// A block whose processes do not fit its faults is refused whole: a
+// process of a fault the block does not hold fails with 104, one whose
+// units include an address that is no rolling unit with 103 (here no unit
+// record exists at all). The running faults stay in both cases.
+TEST(FaultBlockHeader, AProcessWithoutItsFaultOrWithANonUnitIsRefused) {
+  FaultManagerFacade source;
+  const int32_t key = source.Manager().Add(Named("Исходная"));
+  source.ScheduleStart(100, key);
+  source.Tick(100);
+  ASSERT_EQ(source.Processes().Size(), 1u);
+  const std::string block = source.SaveBlock();
+  const std::string header = block.substr(0, block.find('\0') + 1);
+  qz::ByteWriter processes;
+  source.Processes().Save(processes);
+
+  // The same header and processes after a manager that has no fault.
+  FaultManagerFacade empty;
+  qz::ByteWriter noFaults;
+  empty.Manager().Save(noFaults);
+  const std::string orphan = header + noFaults.Take() + processes.Take();
+
+  source.Processes().At(0)->StreamSend("НВП+", 4242);
+  ASSERT_EQ(source.Processes().At(0)->Units(), std::vector<int32_t>{4242});
+  const std::string strayUnit = source.SaveBlock();
+
+  struct Case {
+    const char* what;
+    const std::string& image;
+    int code;
+  } cases[] = {{"a process without its fault", orphan, 104}, {"a unit that is not one", strayUnit, 103}};
+  for (const Case& c : cases) {
+    FaultManagerFacade target;
+    target.Manager().Add(Named("Своя"));
+    try {
+      target.LoadBlock(c.image);
+      ADD_FAILURE() << c.what << ": taken";
+    } catch (const ParseError& e) {
+      EXPECT_EQ(e.Code(), c.code) << c.what;
+    }
+    ASSERT_EQ(target.Manager().Count(), 1u) << c.what;
+    EXPECT_EQ(target.Manager().At(0)->Name(), "Своя") << c.what << ": the running faults stay";
+    EXPECT_EQ(target.Processes().Size(), 0u) << c.what;
   }
 }
 

@@ -4,18 +4,25 @@
 // crew-call messenger wakes the pauses and tells first from repeated calls.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Lgk/FaultManager.h"
 #include "Lgk/FaultRecords.h"
 #include "Lgk/RepairProcess.h"
 #include "Simulate/SimulationClock.h"
+#include "qzlib/error.h"
 #include "qzlib/profile.h"
 #include "testsupport/support.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 constexpr int32_t kShn = 8, kPd = 16, kDs = 1;
 
@@ -171,6 +178,26 @@ TEST_F(RepairTest, AnUnlistedDutyWorksThePauseAndNeverCountsAndAnUncalledOneBloc
   EXPECT_EQ(Status(), kStatusFired);
 }
 
+// A required group whose duty the lesson gave no work (no steps), called or
+// automatic, counts as done: the repair never waits for it, the status
+// texts name only the groups that work, and the repair completes when the
+// others have finished.
+TEST_F(RepairTest, AnEmptyRequiredGroupCountsAsDone) {
+  for (const int32_t flag : {0, 1}) {
+    SCOPED_TRACE(flag == 0 ? "called" : "automatic");
+    Reset();
+    Fire({Group("ПД", flag, {}), Group("ШН", 0, {Pause(10)})});
+    EXPECT_EQ(Repair()->RequiredCount(), 1);
+    EXPECT_EQ(Repair()->StatusText(), " Ожидается вызов ШН");
+    Call(kShn);
+    EXPECT_EQ(Repair()->StatusText(), "Работы выполняет: ШН");
+    RunTo(1009);
+    EXPECT_EQ(Status(), kStatusFired);
+    RunTo(1010);
+    EXPECT_EQ(Status(), kStatusRepaired);
+  }
+}
+
 // Two duties meeting at a point: the first waits (" ожидает "), the second
 // releases both (" начинают работу").
 TEST_F(RepairTest, TheLastToArriveAtAPointReleasesTheOthers) {
@@ -320,6 +347,63 @@ TEST_F(RepairTest, ARestoredRepairHoldsItsCrewInThePool) {
   ASSERT_EQ(restored.Manager().FindByKey(key_)->status, kStatusRepaired);
   EXPECT_EQ(poolCrew(name)->busy, 0);
   EXPECT_EQ(poolCrew(other.name)->busy, 1) << "the completion frees only the repair's own crew";
+}
+
+// The document of a step goes to the desktop's opener (xdg-open, found on
+// PATH; here one that writes down its arguments) as the one argument after
+// its name, however the name reads; a name that is not an existing file
+// inside the lesson's or the program's folder is refused, logged, and
+// nothing is started.
+TEST_F(RepairTest, AStepsDocumentOpensOnlyInsideTheLessonAndAsOneArgument) {
+  testsupport::TempFolder outside("vel-outside");
+  const fs::path bin = folder_ / "bin";
+  const fs::path args = bin / "args";
+  folder_.Write("bin/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '" + args.string() + "'\n");
+  fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+  testsupport::ScopedEnv path("PATH");
+  path.Set(bin.string() + ":" + std::getenv("PATH"));
+  const std::string errors = ErrorFolder();
+  SetErrorFolder(folder_.path().string());
+
+  const std::string odd = folder_.Write("docs/план $(touch pwned); x.txt", "документ");
+  outside.Write("doc.txt", "x");
+  const std::string prefixSibling = folder_.path().string() + "2";
+  testsupport::WriteFile(fs::path(prefixSibling) / "doc.txt", "x");
+  const std::string refused[] = {
+      "",
+      "нет такого.txt",
+      "docs",
+      "../" + outside.path().filename().string() + "/doc.txt",
+      (outside / "doc.txt").string(),
+      prefixSibling + "/doc.txt",
+  };
+  auto step = [](const std::string& name) {
+    BlankCommonAct s;
+    s.explicitKind = kStepOpenDocument;
+    s.argument = name;
+    return s;
+  };
+  for (const std::string& name : refused) {
+    EXPECT_FALSE(facade_->OpenStepDocument(step(name))) << name;
+    EXPECT_NE(testsupport::ReadFile(folder_ / "serious.err").find("Документ шага неисправности \"" + name + "\" не открыт"),
+              std::string::npos)
+        << name;
+  }
+  EXPECT_FALSE(fs::exists(args)) << "nothing was started";
+
+  ASSERT_TRUE(facade_->OpenStepDocument(step("docs/план $(touch pwned); x.txt")));
+  const std::string expected = "1\n" + fs::weakly_canonical(odd).string() + "\n";
+  std::string got;
+  for (int i = 0; i < 2000 && got != expected; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    got = testsupport::ReadFile(args);
+  }
+  EXPECT_EQ(got, expected);
+  EXPECT_FALSE(folder_.Exists("pwned"));
+  EXPECT_FALSE(fs::exists("pwned")) << "no shell read the name";
+
+  fs::remove_all(prefixSibling);
+  SetErrorFolder(errors);
 }
 
 }  // namespace
