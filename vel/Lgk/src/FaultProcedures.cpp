@@ -341,6 +341,39 @@ int32_t rpcfaultCheckPe(int32_t key) {
   return p ? p->stateValue : -1;
 }
 
+namespace {
+
+// The object's current fault has its process: it is under way.
+bool FaultUnderWay(const FaultManagerFacade& facade, recstore::DbAddr object) {
+  const BodyFault* f = facade.Manager().FindActiveFaultOn(static_cast<int32_t>(object));
+  return f != nullptr && facade.Processes().ByKey(f->key) != nullptr;
+}
+
+}  // namespace
+
+// Procedure 82: whether the object (the master of its state) or, for a
+// track section, one of the switches of its set has a fault under way.
+// Nothing is faulty against the field equipment or on a pupil's
+// workstation.
+int32_t rpcisObjectFaulty(int32_t object) {
+  const Exchange mode = SeGlobal().ExchangeMode();
+  if (mode == Exchange::Field || mode == Exchange::Pupil || object == 0) return 0;
+  const FaultManagerFacade* facade = GetFaultManager();
+  if (facade == nullptr) return 0;
+  const o_base asked(static_cast<recstore::DbAddr>(object));
+  if (asked.Address() == 0) return 0;
+  const recstore::DbAddr master = asked.Find();
+  const o_base real = master != 0 && master != asked.Address() ? o_base(master) : asked;
+  if (real.Address() == 0) return 0;
+  if (FaultUnderWay(*facade, real.Address())) return 1;
+  if ((real.OBJ_NATURE & 1) == 0) return 0;
+  for (long n = 0; n < real.SlaveCount(); ++n) {
+    o_base member;
+    if (real.SlaveAt(n, member) && (member.OBJ_NATURE & 4) != 0 && FaultUnderWay(*facade, member.Address())) return 1;
+  }
+  return 0;
+}
+
 // Procedure 73: the duties the fault's repair groups call (the automatic
 // ones left out), in group order.
 int32_t rpcfaultGetPeFaults(int32_t fault, int32_t* n, int32_t* codes) {

@@ -7,4 +7,3 @@
 
 int32_t rpcfaultIsOnPe(int32_t, int32_t, char*) { return 0; }
 int32_t rpcfaultCounter(int32_t, int32_t) { return 0; }
-int32_t rpcisObjectFaulty(int32_t) { return 0; }

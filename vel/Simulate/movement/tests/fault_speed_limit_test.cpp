@@ -219,6 +219,37 @@ TEST_F(FaultSpeedLimit, AUnitItsFaultStoppedRunsAgainWhenTheFaultLetsItGo) {
   }
 }
 
+// Procedure 82 on the sample: a fault under way on switch 4 makes the
+// switch and its section 4СП faulty, not another section; the fault's
+// completion ends it; against the field equipment and on a pupil's
+// workstation nothing is faulty.
+TEST_F(FaultSpeedLimit, AnObjectIsFaultyWhileItOrASwitchOfItsSectionHasAFaultUnderWay) {
+  FaultManagerFacade& faults = StartFaultsAt1000();
+  const int32_t section = static_cast<int32_t>(A("4СП")), sw = static_cast<int32_t>(A("4"));
+  const int32_t other = static_cast<int32_t>(A("3П"));
+  ASSERT_NE(sw, 0);
+  EXPECT_EQ(model::rpcisObjectFaulty(section), 0);
+  BlankFault_t b;
+  b.names = {"стрелка 4 без контроля"};
+  b.kind = kFaultOfObject;
+  b.objects = {sw};
+  const int32_t key = ArmAt1000(faults, b);
+  struct Case {
+    Exchange mode;
+    int32_t object, faulty;
+  } cases[] = {{Exchange::Local, sw, 1},     {Exchange::Local, section, 1},  {Exchange::Local, other, 0},
+               {Exchange::Server, section, 1}, {Exchange::Field, section, 0}, {Exchange::Pupil, sw, 0}};
+  for (const Case& c : cases) {
+    SeGlobal().SetExchangeMode(c.mode, true);
+    EXPECT_EQ(model::rpcisObjectFaulty(c.object), c.faulty)
+        << static_cast<int>(c.mode) << " " << o_base(static_cast<DbAddr>(c.object)).BaseName();
+  }
+  SeGlobal().SetExchangeMode(Exchange::Local, true);
+  ASSERT_TRUE(faults.CompleteFault(key));
+  EXPECT_EQ(model::rpcisObjectFaulty(section), 0);
+  EXPECT_EQ(model::rpcisObjectFaulty(sw), 0);
+}
+
 // The fault procedures' unit look-ups: by number (and index) the unit on
 // the track with its address and snapshot (37); on an object the current
 // fault of the first unit standing there that has one (40).
