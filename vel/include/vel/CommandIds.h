@@ -67,8 +67,6 @@ inline constexpr unsigned kCmIndividualAccount = 11859;
 inline constexpr unsigned kCmUndo = 24321;
 inline constexpr unsigned kCmScale = 51696;
 inline constexpr unsigned kCmCloseTrainGraph = 11885;
-// The names pane: the window of the station last clicked.
-inline constexpr unsigned kCmNamesStationWindow = 11900;
 inline constexpr unsigned kCmEditThreads = 51684;
 inline constexpr unsigned kCmStationInput = 11844;
 inline constexpr unsigned kCmFreeEdit = 51698;

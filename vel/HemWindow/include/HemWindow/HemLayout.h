@@ -166,6 +166,10 @@ int32_t HemNameSlotAtY(const std::vector<HemNameSlot>& slots, int32_t y);
 // with equal overlaps. The slots are in order of their wanted heights.
 void HemPlaceNames(std::vector<HemNameSlot>& slots, int32_t top, int32_t bottom);
 
+// The names pane's own command: the window of the station last clicked
+// (sent to the pane; no menu of the language packs carries it).
+inline constexpr unsigned kCmNamesStationWindow = 11900;
+
 class THemNames : public wl::TWindow {
  public:
   THemNames(THemGlobal& graph, wl::TWindow* parent, const char* name, bool left);
