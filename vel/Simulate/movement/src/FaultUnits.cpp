@@ -131,6 +131,19 @@ bool FaultCriteriaMatch(const CPe& unit, int kind) {
          faults->FaultRuleMatchObject(unit, static_cast<int32_t>(unit.address), kind);
 }
 
+// A rolling unit is faulty while the fault-state registry holds it; a
+// station object while it, or for a track section a switch of its set, has
+// a fault under way (procedure 82's answer, which also says "not faulty"
+// against the field equipment and on a pupil's workstation).
+bool IsUnitOrObjectFaulty(recstore::DbAddr key) {
+  if (key == 0) return false;
+  if (IsUnitRecord(static_cast<int32_t>(key))) {
+    FaultManagerFacade* faults = GetFaultManager();
+    return faults != nullptr && faults->Registry().IsUnitFaulty(key);
+  }
+  return model::rpcisObjectFaulty(static_cast<int32_t>(key)) != 0;
+}
+
 void InstallFaultUnitServices() {
   static MovementFaultServices services;
   SetFaultModelServices(&services);

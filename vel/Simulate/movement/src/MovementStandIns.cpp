@@ -15,4 +15,3 @@ bool YardAtHeadEnd(CPe&) { return false; }
 bool SidingListsUnit(const CPe&) { return false; }
 
 void SendDriverMessage(const CPe&, int, int) {}
-bool IsUnitOrObjectFaulty(recstore::DbAddr) { return false; }

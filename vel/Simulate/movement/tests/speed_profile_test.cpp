@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
+#include "Lgk/FaultManager.h"
+#include "Lgk/FaultService.h"
 #include "movement/MovementCycle.h"
 #include "movement/MovementServices.h"
 #include "movement/SpeedProfile.h"
@@ -250,6 +253,62 @@ TEST_F(SpeedProfileTest, NoAccelerationMeansNoChange) {
   driven.V_BEG = 30, driven.V_END = 0, driven.SPEEDING_UP_ACC = 0, driven.T_BEG = SimSecond();
   EXPECT_EQ(driven.TimeToEndSpeed(), -1);
   EXPECT_NE(Serious().find("скорость 0 км/ч не достигается без ускорения (30 км/ч)"), std::string::npos) << Serious();
+}
+
+// A fault under way on a section ahead, or on a switch of a station's
+// section ahead, gives that section's item the limit 0 as faulty: the
+// aspects are applied no further and no item follows it. The fault's
+// completion lifts it.
+TEST_F(SpeedProfileTest, AFaultySectionAheadPermitsNoSpeed) {
+  StartFaultService();
+  FaultManagerFacade& faults = *GetFaultManager();
+  struct Case {
+    const char* faultOn;
+    const char* head;
+    const char* ahead;
+    const char* behind;
+    int8_t kind;
+  } cases[] = {{"Ч2П", "Ч1П'2", "Ч2П", "", 0}, {"3", "IП", "3СП", "1СП", 1}};
+  int32_t number = 2001;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.faultOn);
+    recstore::PeRec pe = OnSection(c.head, c.ahead, c.behind, 400, 100);
+    pe.NOMER_PE = number++;
+    pe.TIP_PE = c.kind;
+    CPe unit(Create(pe));
+    const DbAddr faulty = A(c.ahead);
+    auto itemsOn = [&](const RestrictionProfile& p) {
+      std::vector<RestrictionItem> on;
+      for (const RestrictionItem& item : p.items)
+        if (item.section == faulty) on.push_back(item);
+      return on;
+    };
+    RestrictionProfile profile;
+    RebuildRestrictionProfile(unit, profile);
+    ASSERT_FALSE(itemsOn(profile).empty());
+    for (const RestrictionItem& item : profile.items) EXPECT_EQ(item.reasons & kLimitFaulty, 0);
+
+    BlankFault_t b;
+    b.names = {std::string("неисправность ") + c.faultOn};
+    b.kind = kFaultOfObject;
+    b.objects = {static_cast<int32_t>(A(c.faultOn))};
+    const int32_t key = faults.Manager().Add(b, 0);
+    faults.ScheduleStart(SimSecond(), key);
+    faults.Tick(SimSecond());
+    RebuildRestrictionProfile(unit, profile);
+    const std::vector<RestrictionItem> on = itemsOn(profile);
+    ASSERT_FALSE(on.empty());
+    EXPECT_EQ(on.back().limitWithin, 0);
+    EXPECT_EQ(on.back().limitAtEnd, 0);
+    EXPECT_EQ(on.back().reasons & kLimitFaulty, kLimitFaulty);
+    EXPECT_EQ(profile.items.back().section, faulty) << "nothing is planned beyond the faulty section";
+    ASSERT_GE(profile.items.size(), 2u);
+    EXPECT_EQ(profile.items[profile.items.size() - on.size() - 1].section, A(c.head));
+
+    ASSERT_TRUE(faults.CompleteFault(key));
+    RebuildRestrictionProfile(unit, profile);
+    for (const RestrictionItem& item : profile.items) EXPECT_EQ(item.reasons & kLimitFaulty, 0);
+  }
 }
 
 }  // namespace

@@ -54,6 +54,8 @@ bool UnitBoundToLayout(const CPe& unit);
 void FreezeForLayout(CPe& unit, bool awaitingOccupation);
 void RescheduleLayoutSectionEvents(CPe& unit);
 void SendModelSpeedToLayout(const CPe& unit);
+// A unit the fault-state registry holds, or a station object (for a track
+// section also a switch of its set) with a fault under way (src/FaultUnits.cpp).
 bool IsUnitOrObjectFaulty(recstore::DbAddr object);
 bool FaultCriteriaMatch(const CPe& unit, int kind);
 
