@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -31,6 +32,18 @@ class SampleCopy : public testsupport::SampleProgramCopy {
   SampleCopy() : SampleProgramCopy(VEL_PROGRAM, "simulation-run") {}
   plat::CapturedRun RunOperated(int seconds) const {
     return SampleProgramCopy::RunOperated(VEL_OPERATE_SAMPLE, seconds);
+  }
+  // The operated run of train 2 through Березино at game speed 10, 30 s.
+  // The lesson's fault on 4СП waits for the section to be free at 08:01:
+  // whether the operator's route over it stands by then depends on how fast
+  // the machine starts the program, so the run puts the fault after it.
+  // Nothing when the copy could not be prepared (with the test's failure).
+  std::optional<plat::CapturedRun> RunTrain2Operated() const {
+    const bool ready = ok() && SetGameSpeed(10) && MoveLessonFault("08:01", "09:00");
+    EXPECT_TRUE(ready) << "the sample copy for the operated run";
+    if (!ready) return std::nullopt;
+    testsupport::WriteSampleWindowState(dir() / "sample");
+    return RunOperated(30);
   }
 };
 
@@ -226,15 +239,10 @@ TEST(SampleRun, TheOperatorsRoutesTakeTheThroughTrainThroughBerezino) {
   for (const char* tool : {"Xvfb", "xdotool", "xwd"})
     if (!OnPath(tool)) GTEST_SKIP() << tool << " is missing; scripts/deps installs it";
   const SampleCopy sample;
-  ASSERT_TRUE(sample.ok());
-  ASSERT_TRUE(sample.SetGameSpeed(10));
   const fs::path& dir = sample.dir();
-  testsupport::WriteSampleWindowState(dir / "sample");
-  // The lesson's fault on 4СП waits for the section to be free at 08:01:
-  // whether the operator's route over it stands by then depends on how fast
-  // the machine starts the program, so this run puts the fault after it.
-  ASSERT_TRUE(sample.MoveLessonFault("08:01", "09:00"));
-  const plat::CapturedRun run = sample.RunOperated(30);
+  const std::optional<plat::CapturedRun> operated = sample.RunTrain2Operated();
+  ASSERT_TRUE(operated);
+  const plat::CapturedRun& run = *operated;
   ASSERT_EQ(run.end.exitCode, 0) << run.out << run.err;
   EXPECT_NE(run.out.find("the code keys of the route"), std::string::npos) << run.out << run.err;
   EXPECT_FALSE(fs::exists(dir / "sample" / "dvig.err"));
@@ -315,12 +323,10 @@ TEST(SampleRun, TheObserversFollowTrain2OverIIPAndItsBoardShowsItsNumber) {
   for (const char* tool : {"Xvfb", "xdotool", "xwd"})
     if (!OnPath(tool)) GTEST_SKIP() << tool << " is missing; scripts/deps installs it";
   const SampleCopy sample;
-  ASSERT_TRUE(sample.ok());
-  ASSERT_TRUE(sample.SetGameSpeed(10));
   const fs::path& dir = sample.dir();
-  testsupport::WriteSampleWindowState(dir / "sample");
-  ASSERT_TRUE(sample.MoveLessonFault("08:01", "09:00"));
-  const plat::CapturedRun run = sample.RunOperated(30);
+  const std::optional<plat::CapturedRun> operated = sample.RunTrain2Operated();
+  ASSERT_TRUE(operated);
+  const plat::CapturedRun& run = *operated;
   ASSERT_EQ(run.end.exitCode, 0) << run.out << run.err;
 
   // Train 2's unit from the movement's trace, its actions at the graph's
