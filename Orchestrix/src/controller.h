@@ -87,6 +87,8 @@ class NSController final : public com::ComObject<IGeneralInformator, IGameManage
   HRESULT GetSectNameByIdx(int32_t idx, uint8_t** ppName, int32_t* pSize) override;
   HRESULT GetServerIniFile(IMemoryBlock** ppMemBlock) override;
   HRESULT DeactivateParticipant(const uint8_t ip[4]) override;
+  HRESULT StampParticipantHeard(int32_t ind, int64_t when) override;
+  HRESULT MarkParticipantVersioned(int32_t ind) override;
 
   // IDataMaker
   HRESULT BeginPostedData(const uint8_t ip[4], uint8_t* dirPath, int32_t len) override;

@@ -335,6 +335,20 @@ HRESULT NSController::SetPart(int32_t ind, tagPartData* PD) {
   return S_OK;
 }
 
+HRESULT NSController::StampParticipantHeard(int32_t ind, int64_t when) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (ind < 0 || static_cast<size_t>(ind) >= participants_.size()) return S_FALSE;
+  participants_[static_cast<size_t>(ind)].last_update = when;
+  return S_OK;
+}
+
+HRESULT NSController::MarkParticipantVersioned(int32_t ind) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (ind < 0 || static_cast<size_t>(ind) >= participants_.size()) return S_FALSE;
+  participants_[static_cast<size_t>(ind)].versioned = 1;
+  return S_OK;
+}
+
 HRESULT NSController::RemoveParticipant(const uint8_t ip[4]) {
   if (!ip) return E_POINTER;
   std::vector<Event> events;

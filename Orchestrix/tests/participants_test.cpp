@@ -7,6 +7,7 @@
 #include "platform/codepage.h"
 #include "qzlib/Packed.h"
 
+#include <atomic>
 #include <string>
 #include <thread>
 
@@ -204,6 +205,41 @@ TEST_F(ControllerTest, ParticipantsComeAndGoFromManyThreadsAtOnce) {
   ASSERT_EQ(parts->GetAllPupils(&ips, &count), S_OK);
   CoTaskMemFree(ips);
   EXPECT_EQ(count, static_cast<int32_t>(kThreads * kEach / 2));
+}
+
+TEST_F(ControllerTest, StampingAHeardPupilKeepsTheRolesTheWizardGivesMeanwhile) {
+  // The teacher's notification stamps each pupil it hears (every few
+  // seconds) while the wizard gives roles through GetPart and SetPart: the
+  // stamp changes its own field only, so no role given meanwhile is undone.
+  IParticipantManager* parts = Parts().Get();
+  tagPartData pupil = Part(Ip(10, 0, 0, 5), 42, {});
+  ASSERT_EQ(parts->AddSavedParticipant(&pupil), S_OK);
+  std::atomic<bool> done{false};
+  std::thread heard([parts, &done] {
+    for (int64_t when = 1; when <= 200000 && !done; ++when) {
+      parts->StampParticipantHeard(0, when);
+      parts->MarkParticipantVersioned(0);
+    }
+  });
+  constexpr int32_t kRoles = 16;
+  for (int32_t n = 0; n < kRoles; ++n) {
+    tagPartData p{};
+    ASSERT_EQ(parts->GetPart(0, &p), S_OK);
+    p.roles[n] = Role(2, 500 + n, 12);
+    p.roles_count = n + 1;
+    ASSERT_EQ(parts->SetPart(0, &p), S_OK);
+    std::this_thread::yield();
+  }
+  done = true;
+  heard.join();
+  tagPartData got{};
+  ASSERT_EQ(parts->GetPart(0, &got), S_OK);
+  EXPECT_EQ(qz::Value(got.roles_count), kRoles);
+  EXPECT_EQ(qz::Value(got.versioned), 1);
+  EXPECT_GT(qz::Value(got.last_update), 0);
+  EXPECT_EQ(qz::Value(got.DB_id), 42);
+  EXPECT_EQ(parts->StampParticipantHeard(1, 5), S_FALSE);
+  EXPECT_EQ(parts->MarkParticipantVersioned(-1), S_FALSE);
 }
 
 TEST_F(ControllerTest, WhatCallersHandInStaysInsideTheRecord) {

@@ -174,6 +174,12 @@ struct IParticipantManager : IUnknown {
   virtual HRESULT GetSectNameByIdx(int32_t idx, uint8_t** ppName, int32_t* pSize) = 0;
   virtual HRESULT GetServerIniFile(IMemoryBlock** ppMemBlock) = 0;
   virtual HRESULT DeactivateParticipant(const uint8_t ip[4]) = 0;
+  // Sets one field of record `ind` under the list's lock: the time it was
+  // last heard, or its versioned mark. A whole record read and written back
+  // by another thread (GetPart, SetPart) could undo the roles the wizard
+  // gave meanwhile. S_FALSE for an index outside the list.
+  virtual HRESULT StampParticipantHeard(int32_t ind, int64_t when) = 0;
+  virtual HRESULT MarkParticipantVersioned(int32_t ind) = 0;
 };
 
 struct IDataMaker : IUnknown {

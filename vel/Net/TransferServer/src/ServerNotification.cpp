@@ -223,8 +223,7 @@ void CTrnServerNotification::HandleClient(uint32_t sender, const PupilDatagram& 
     parts->AddActiveParticipant(ip.bytes, reinterpret_cast<uint8_t*>(name.data()), static_cast<int32_t>(name.size()));
     tagPartData p{};
     if (parts->GetPupilByIP(ip.bytes, &p, &at) == S_OK) {
-      p.last_update = Now();
-      parts->SetPart(at, &p);
+      parts->StampParticipantHeard(at, Now());
       index = at;
     }
     added = true;
@@ -232,10 +231,7 @@ void CTrnServerNotification::HandleClient(uint32_t sender, const PupilDatagram& 
   }
   if (!(d.bare && added) && index >= 0) {
     tagPartData p{};
-    if (SUCCEEDED(parts->GetPart(index, &p))) {
-      p.last_update = Now();
-      parts->SetPart(index, &p);
-    }
+    if (SUCCEEDED(parts->GetPart(index, &p))) parts->StampParticipantHeard(index, Now());
     if (d.bare && qz::Value(p.DB_id) != 0) {
       answer = qz::Value(p.DB_id);
     } else if (!d.bare) {
@@ -324,10 +320,7 @@ void CTrnServerNotification::PeriodicPass() {
       SendText(a, VersionDatagram());
       tagPartData p{};
       int32_t at = -1;
-      if (parts->GetPupilByIP(Ip4(a).bytes, &p, &at) == S_OK) {
-        p.versioned = 1;
-        parts->SetPart(at, &p);
-      }
+      if (parts->GetPupilByIP(Ip4(a).bytes, &p, &at) == S_OK) parts->MarkParticipantVersioned(at);
     }
   }
   {
