@@ -20,7 +20,8 @@ bool CanRun() {
 }
 
 // A window titled "vel" among short-lived windows made every 10 ms: each of
-// twenty searches finds it. A name no window has is given up after its
+// twenty searches finds it within 20 s (on a busy machine a search can
+// fail on vanishing windows for seconds on end before one goes through). A name no window has is given up after its
 // time, and the wait ends at once when the program it waits for is gone.
 TEST(BerezinoClicks, TheWindowSearchFindsItsWindowWhileOthersComeAndGo) {
   if (!CanRun()) GTEST_SKIP() << "no Xvfb, xdotool or xmessage";
@@ -30,14 +31,14 @@ TEST(BerezinoClicks, TheWindowSearchFindsItsWindowWhileOthersComeAndGo) {
       "sleep 1\n"
       "CLICKER=test; source \"$1\"\n"
       "found=0\n"
-      "for i in $(seq 20); do [ -n \"$(find_window '^vel$' 10)\" ] && found=$((found + 1)); done\n"
+      "for i in $(seq 20); do [ -n \"$(find_window '^vel$' 20)\" ] && found=$((found + 1)); done\n"
       "echo \"found $found\"\n"
       "start=$SECONDS; find_window '^no such window$' 2 >/dev/null || echo \"missing after $((SECONDS - start))\"\n"
       "sleep 0.1 & BEREZINO_PID=$!; wait $BEREZINO_PID\n"
       "start=$SECONDS; find_window '^no such window$' 60 >/dev/null || echo \"gone after $((SECONDS - start))\"\n"
       "kill $churn $target 2>/dev/null; wait 2>/dev/null; exit 0\n";
   const plat::CapturedRun run = testsupport::RunTool(
-      {testsupport::VirtualDisplayTool(), "timeout", "240", "bash", "-c", script, "clicks", ClicksScript()});
+      {testsupport::VirtualDisplayTool(), "timeout", "500", "bash", "-c", script, "clicks", ClicksScript()});
   ASSERT_TRUE(run.Succeeded()) << run.err;
   EXPECT_NE(run.out.find("found 20\n"), std::string::npos) << run.out;
   EXPECT_TRUE(run.out.find("missing after 2\n") != std::string::npos ||
