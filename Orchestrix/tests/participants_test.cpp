@@ -214,13 +214,16 @@ TEST_F(ControllerTest, StampingAHeardPupilKeepsTheRolesTheWizardGivesMeanwhile) 
   IParticipantManager* parts = Parts().Get();
   tagPartData pupil = Part(Ip(10, 0, 0, 5), 42, {});
   ASSERT_EQ(parts->AddSavedParticipant(&pupil), S_OK);
-  std::atomic<bool> done{false};
-  std::thread heard([parts, &done] {
+  std::atomic<bool> done{false}, stamping{false};
+  std::thread heard([parts, &done, &stamping] {
     for (int64_t when = 1; when <= 200000 && !done; ++when) {
       parts->StampParticipantHeard(0, when);
       parts->MarkParticipantVersioned(0);
+      stamping = true;
     }
   });
+  // The roles are given while the stamps go on, not before the thread runs.
+  while (!stamping) std::this_thread::yield();
   constexpr int32_t kRoles = 16;
   for (int32_t n = 0; n < kRoles; ++n) {
     tagPartData p{};
