@@ -1,5 +1,7 @@
 # Helpers shared by every folder of the project.
 
+include(${CMAKE_CURRENT_LIST_DIR}/TestShards.cmake)
+
 # Options of our own targets: warnings, and narrow literals stored as
 # Windows-1251 bytes (the code page of the files, settings and peers).
 # The fuzzing build (clang, VEL_FUZZ) cannot convert literals: clang keeps
@@ -32,11 +34,17 @@ function(vel_library name)
   target_link_libraries(${name} PUBLIC ${A_PUBLIC_LIBS} PRIVATE ${A_PRIVATE_LIBS})
 endfunction()
 
-# vel_test(name SOURCES ... [LIBS ...] [LABELS ...] [PROPERTIES k v ...])
-# A GoogleTest executable registered with CTest test by test, and as a whole
-# (NAME.whole). Its main runs each test in a game of its own.
+# vel_test(name SOURCES ... [LIBS ...] [LABELS ...] [PROPERTIES k v ...] [SHARDS n])
+# A GoogleTest executable. Its main runs each test in a game of its own.
+# `scripts/test` runs it whole, in a shuffled order, as one process
+# (NAME.whole), or as SHARDS processes that each run every n-th test of it
+# whole and shuffled (NAME.whole.1 ... NAME.whole.n): each test runs once,
+# and a test that depends on what another left in the process fails there.
+# The tests are also registered one by one, labelled "single" beside their
+# program's labels, so that `ctest -R Suite.Test` runs one test alone;
+# `scripts/test` leaves those out unless a test or label is asked for.
 function(vel_test name)
-  cmake_parse_arguments(A "" "" "SOURCES;LIBS;LABELS;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(A "" "SHARDS" "SOURCES;LIBS;LABELS;PROPERTIES" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   vel_target_options(${name})
   if(VEL_FUZZ)
@@ -45,6 +53,30 @@ function(vel_test name)
     set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL TRUE)
   endif()
   target_link_libraries(${name} PRIVATE ${A_LIBS} testmain GTest::gtest GTest::gmock Threads::Threads)
+  set(environment "VEL_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+  # gtest_discover_tests spills a list value word by word into its
+  # properties, so the single entries get only their environment there and
+  # their labels and properties from an include that ctest reads after the
+  # discovered tests (the list of their names is ${name}_TESTS there).
+  gtest_discover_tests(${name}
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "${environment}")
+  set(single_labels single ${A_LABELS})
+  set(single_props "LABELS [==[${single_labels}]==]")
+  set(pairs ${A_PROPERTIES})
+  while(pairs)
+    list(POP_FRONT pairs key value)
+    string(APPEND single_props " ${key} [==[${value}]==]")
+  endwhile()
+  set(labels_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake")
+  file(WRITE "${labels_file}"
+    "foreach(t IN LISTS ${name}_TESTS)\n  set_tests_properties(\"\${t}\" PROPERTIES ${single_props})\nendforeach()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${labels_file}")
+
+  if(NOT A_SHARDS AND DEFINED VEL_SHARDS_${name})
+    set(A_SHARDS ${VEL_SHARDS_${name}})
+  endif()
   set(props)
   if(A_LABELS)
     list(APPEND props LABELS "${A_LABELS}")
@@ -52,16 +84,20 @@ function(vel_test name)
   if(A_PROPERTIES)
     list(APPEND props ${A_PROPERTIES})
   endif()
-  gtest_discover_tests(${name}
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ${props} ENVIRONMENT "VEL_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
-  # The same tests once more as one process in a shuffled order: a test that
-  # depends on what another left in the process fails here.
-  add_test(NAME ${name}.whole COMMAND ${name} --gtest_shuffle
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-  set_tests_properties(${name}.whole PROPERTIES ${props}
-    ENVIRONMENT "VEL_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR}" TIMEOUT 600)
+  if(NOT A_SHARDS OR A_SHARDS LESS 2)
+    add_test(NAME ${name}.whole COMMAND ${name} --gtest_shuffle
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${name}.whole PROPERTIES TIMEOUT 600 ${props} ENVIRONMENT "${environment}")
+  else()
+    math(EXPR last "${A_SHARDS} - 1")
+    foreach(index RANGE ${last})
+      math(EXPR number "${index} + 1")
+      add_test(NAME ${name}.whole.${number} COMMAND ${name} --gtest_shuffle
+        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+      set_tests_properties(${name}.whole.${number} PROPERTIES TIMEOUT 600 ${props}
+        ENVIRONMENT "${environment};GTEST_TOTAL_SHARDS=${A_SHARDS};GTEST_SHARD_INDEX=${index}")
+    endforeach()
+  endif()
 endfunction()
 
 # vel_benchmark(name SOURCES ... [LIBS ...])

@@ -1,0 +1,20 @@
+# The test programs whose whole run is long, with the number of shards each
+# runs as (see vel_test): a shard runs every n-th test of its program whole
+# and shuffled, side by side with the others. The counts keep a shard near a
+# minute on a loaded machine; measured with `scripts/test --timings`, the
+# seconds of the whole run at 15 jobs beside other builds.
+set(VEL_SHARDS_se_composition_tests 5)      # 276 s
+set(VEL_SHARDS_velcall_tests 4)             # 194 s
+set(VEL_SHARDS_interlocking_safety_tests 3) # 135 s
+set(VEL_SHARDS_movement_tests 2)            # 117 s
+set(VEL_SHARDS_simengine_run_tests 2)       # 113 s
+set(VEL_SHARDS_station_exchange_net_tests 2) # 109 s
+set(VEL_SHARDS_fakelayout_tests 2)          # 107 s
+set(VEL_SHARDS_pupil_run_db_tests 2)        # 83 s
+set(VEL_SHARDS_recstore_tests 2)            # 81 s
+set(VEL_SHARDS_transfer_server_db_tests 2)  # 79 s
+set(VEL_SHARDS_teacher_run_db_tests 2)      # 77 s
+set(VEL_SHARDS_pickwell_teacher_db_tests 2) # 75 s
+set(VEL_SHARDS_pupil_dialog_db_tests 2)     # 72 s
+set(VEL_SHARDS_velapp_tests 2)              # 69 s
+set(VEL_SHARDS_tallyhold_db_tests 2)        # 67 s
