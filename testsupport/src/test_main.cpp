@@ -11,6 +11,7 @@
 #include <string>
 
 #include "qzlib/GameSlots.h"
+#include "qzlib/error.h"
 #include "qzlib/trace.h"
 
 namespace {
@@ -55,6 +56,10 @@ int main(int argc, char** argv) {
   // A death test's child works in its parent's folder.
   const bool deathChild = !GTEST_FLAG_GET(internal_run_death_test).empty();
   const std::filesystem::path temporary = deathChild ? std::filesystem::path() : MakePrivateTemporaryFolder();
+  // The error log of the tests' own process goes to that folder too, not to
+  // the program's folder in the build (a test that reads its log sets a
+  // folder of its own).
+  if (const char* folder = std::getenv("TMPDIR"); folder && *folder) SetErrorFolder(folder);
   testing::UnitTest::GetInstance()->listeners().Append(new GamePerTest);
   const int result = RUN_ALL_TESTS();
   if (!temporary.empty()) {

@@ -3,6 +3,7 @@
 // (headless), the packs of the tests, and where screenshots go.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -25,9 +26,16 @@ inline std::string TestPacks() { return WL_TEST_PACKS; }
 // earlier test of the run set).
 inline std::string RealPacks() { return plat::ProgramFolder().string(); }
 
+// Screenshots go to the folder VEL_TEST_SCREENSHOTS names, for review, or
+// else into the test program's own temporary folder, which goes with it:
+// the tests write nothing into the build folder.
 inline std::string ScreenshotPath(const std::string& name) {
-  std::filesystem::create_directories(WL_SCREENSHOT_DIR);
-  return std::string(WL_SCREENSHOT_DIR) + "/" + name;
+  const char* review = std::getenv("VEL_TEST_SCREENSHOTS");
+  const char* temporary = std::getenv("TMPDIR");
+  const std::filesystem::path folder = review && *review ? std::filesystem::path(review)
+                                       : std::filesystem::path(temporary && *temporary ? temporary : "/tmp") / "screenshots";
+  std::filesystem::create_directories(folder);
+  return (folder / name).string();
 }
 
 // Uses the given packs with a fresh dictionary, Russian first.

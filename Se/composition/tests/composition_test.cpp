@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/stackdump.h"
 #include "platform/files.h"
 #include "qzlib/ByteImage.h"
 #include "qzlib/error.h"
@@ -602,8 +603,13 @@ TEST_F(CompositionTest, CutAndChangedCompositionsStopWithATextAndNoCrash) {
     for (int k = 0; k < 1 + round % 3; ++k) changed[rng() % changed.size()] ^= static_cast<char>(1 + rng() % 255);
     forms.push_back({"changed, round " + std::to_string(round), changed});
   }
+  // Each damaged form ends in the fatal stop, whose dump names the frames
+  // from the program's debug information. The first trace of a thread
+  // reads that information; taken here once, every child forked from this
+  // thread has it already instead of reading it again.
+  (void)plat::StackTraceText(0);
   // A few readers at a time, each with its own store folder.
-  constexpr int kWorkers = 4;
+  constexpr int kWorkers = 8;
   std::vector<fs::path> inis;
   for (int w = 0; w < kWorkers; ++w) {
     inis.push_back(dir_ / ("w" + std::to_string(w) + ".ini"));
