@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "../../Net/ModelInterface/tests/sample_model.h"
+#include "../../NetGame/ModelInterface/tests/sample_model.h"
 #include "Se/Adjacency.h"
 #include "Se/Boards.h"
 #include "Se/o_base.h"
