@@ -18,6 +18,7 @@
 
 #include "platform/sound.h"
 #include "test_support.h"
+#include "testsupport/wait.h"
 
 namespace {
 
@@ -99,7 +100,7 @@ TEST(SoundDevice, RefusesWhatItCannotPlayAndReportsTheEndOfAWave) {
   EXPECT_FALSE(device->Start(junk, [&ends] { ++ends; }));
   EXPECT_FALSE(device->Start(folder.path().string() + "/none.wav", [&ends] { ++ends; }));
   ASSERT_TRUE(device->Start(wave, [&ends] { ++ends; }));
-  for (int i = 0; i < 100 && ends == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  testsupport::WaitUntil([&] { return ends != 0; }, "the end of the wave");
   EXPECT_EQ(ends, 1);
   // A wave cut off by Stop reports no end. The device takes the samples as
   // fast as they come, so the wave cut off is one whose end comes only

@@ -1,6 +1,7 @@
 #include "qzlib/error.h"
 
 #include "qzlib/DryRun.h"
+#include "qzlib/GameSlots.h"
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -264,35 +265,59 @@ void RaiseErrorFmt2(const char* format, const std::string& first, const std::str
   SystemFailureFmt(format, first, second);
 }
 
+namespace {
+
+// The texts LogError has written in a game: their CRC-32 values, the first
+// 32 of them. A game slot, so that a new game (and each test's game) writes
+// each text again; a call with no game in hand uses the process's table.
+// The memory is of one file as well: a new error folder (another
+// workstation folder) starts with none.
+struct ErrorLogMemory {
+  static constexpr int kRemembered = 32;
+  std::mutex lock;
+  std::string file;
+  uint32_t crcs[kRemembered] = {};
+  int count = 0;
+
+  // Whether the text is new to the file, remembering it while there is room.
+  bool FirstTime(const std::string& path, const char* text, size_t length) {
+    std::lock_guard<std::mutex> guard(lock);
+    if (path != file) {
+      file = path;
+      count = 0;
+    }
+    if (length == 0) return true;
+    const uint32_t crc = Crc32(text, length);
+    for (int i = 0; i < count; ++i)
+      if (crcs[i] == crc) return false;
+    if (count < kRemembered) crcs[count++] = crc;
+    return true;
+  }
+};
+
+constinit const GameSlot<ErrorLogMemory> kErrorLogMemory("error log memory");
+
+// Serialises the appends of threads that log at once.
+std::mutex& SeriousErrLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+}  // namespace
+
 void LogError(const char* format, ...) {
   if (InDryRun()) return;
-  static std::mutex lock;
-  // The texts already written to one file: a new error folder (another
-  // workstation folder, another test) starts with none.
-  static std::string rememberedFile;
-  static uint32_t remembered[32];
-  static int rememberedCount = 0;
-
   char text[5120];
   va_list args;
   va_start(args, format);
   std::vsnprintf(text, sizeof text, format, args);  // cuts at 5119 characters
   va_end(args);
-  size_t length = std::strlen(text);
+  const size_t length = std::strlen(text);
 
   const std::string file = ErrFilePath("serious.err");
-  std::lock_guard<std::mutex> guard(lock);
-  if (file != rememberedFile) {
-    rememberedFile = file;
-    rememberedCount = 0;
-  }
-  if (length > 0) {
-    uint32_t crc = Crc32(text, length);
-    for (int i = 0; i < rememberedCount; ++i)
-      if (remembered[i] == crc) return;
-    if (rememberedCount < 32) remembered[rememberedCount++] = crc;
-  }
+  if (!kErrorLogMemory->FirstTime(file, text, length)) return;
   std::string entry = "\n" + CTimeText(time(nullptr)) + std::string(text, length) + "\n";
+  std::lock_guard<std::mutex> guard(SeriousErrLock());
   if (std::strstr(format, "++++Stack") || std::strstr(format, "(+dmp)"))
     entry += "\nФайл дампа: " + WriteDump("") + "\n";
   int fd = OpenForAppend(file);

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <thread>
 
+#include "qzlib/GameSlots.h"
 #include "test_support.h"
 
 class FatalStop : public ErrorFolderTest {};
@@ -217,6 +218,27 @@ TEST_F(ErrorLog, AnotherFolderGetsTheTextsAgain) {
       ::testing::ExitedWithCode(0), "");
   EXPECT_EQ(CountOf(Read("serious.err"), "kept 1\n"), 1u);
   EXPECT_EQ(CountOf(testsupport::ReadFile(second / "serious.err"), "kept 1\n"), 1u);
+}
+
+// The memory of written texts belongs to the game in hand: a new game (the
+// next lesson, the next test) writes each text again, with room for 32 of
+// its own, and the game it covered keeps its memory when it comes back.
+TEST_F(ErrorLog, EachGameRemembersItsOwnTexts) {
+  SetErrorFolder(folder_.string());
+  LogError("in the first game");
+  for (int i = 0; i < 32; ++i) LogError("first game's text %d", i);
+  {
+    GameSlots next;
+    next.Install();
+    LogError("in the first game");
+    LogError("in the first game");
+    for (int i = 0; i < 31; ++i) LogError("second game's text %d", i);
+    LogError("second game's text %d", 0);
+  }
+  LogError("in the first game");
+  const std::string log = Read("serious.err");
+  EXPECT_EQ(CountOf(log, "in the first game\n"), 2u) << log;
+  EXPECT_EQ(CountOf(log, "second game's text 0\n"), 1u) << log;
 }
 
 TEST_F(ErrorLog, OnlyThirtyTwoTextsAreRemembered) {

@@ -19,10 +19,18 @@
 #include "raw_connection.h"
 #include "server_process.h"
 #include "test_interface.h"
+#include "testsupport/wait.h"
 
 namespace rpctest {
 
 rpc::Binding& TestBinding() {
+  static rpc::Binding binding(TestInterfaceId());
+  return binding;
+}
+
+// A second binding to the test's server, for a look beside the call that a
+// test holds on TestBinding.
+rpc::Binding& ProbeBinding() {
   static rpc::Binding binding(TestInterfaceId());
   return binding;
 }
@@ -140,7 +148,20 @@ TEST_F(RpcNet, AServerKilledMidCallIsAFailureOfTheCallAndARebindAfterItsRestartW
     }
     returned = true;
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // Killed once the server holds the call, not before it arrived: a quick
+  // call beside it, on a binding of its own (so that the test's binding
+  // keeps no connection of its own beyond the held one), sees the hold run.
+  ASSERT_TRUE(ProbeBinding().Bind("127.0.0.1", port_));
+  ASSERT_TRUE(testsupport::WaitUntil(
+      [] {
+        try {
+          return rpc::Stub<&ProbeBinding, 2, int32_t>::Call() >= 1;
+        } catch (const rpc::CallError&) {
+          return false;
+        }
+      },
+      "the server to hold the call"));
+  ProbeBinding().Unbind();
   server_.Kill();
   caller.join();
   EXPECT_TRUE(returned);

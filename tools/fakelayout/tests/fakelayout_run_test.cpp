@@ -17,6 +17,7 @@
 #include "platform/process.h"
 #include "qzlib/text_utils.h"
 #include "testsupport/support.h"
+#include "testsupport/wait.h"
 
 namespace {
 
@@ -51,8 +52,7 @@ class FakeLayoutRun : public ::testing::Test {
     const fs::path socket = sample_ / "fakelayout.sock";
     plat::CapturedProcess driver_;
     ASSERT_TRUE(driver_.Start({FAKELAYOUT_PROGRAM, "--socket=" + socket.string(), "--script=" + script.string()}));
-    for (int i = 0; i < 100 && !fs::exists(socket); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_TRUE(fs::exists(socket)) << "the driver listens";
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return fs::exists(socket); }, "the driver to listen on " + socket.string()));
     plat::CaptureOptions options;
     options.workingFolder = sample_;
     options.environment = testsupport::VelEnvironment(dir_.path());

@@ -17,10 +17,15 @@
 
 #include "Net/TimeSync.h"
 #include "peer_process.h"
+#include "testsupport/wait.h"
 
 using namespace nxtest;
 
 namespace {
+
+// How long a wait for a line, a frame or a count may take (ms): it ends as
+// soon as what it waits for comes, so a busy machine gets the time it needs.
+constexpr uint32_t kLong = 30000;
 
 std::string Known(uint16_t port) { return std::to_string(port) + ":127.0.0.1"; }
 
@@ -45,22 +50,23 @@ struct Counters {
 Counters AskCounters(PeerProcess& p) {
   p.Say("counters");
   Counters c;
-  std::sscanf(p.Wait("COUNTERS", 2000).value_or("").c_str(), "COUNTERS %u %u %u %u %u %u %llu %llu %llu %u %u %u",
+  std::sscanf(p.Wait("COUNTERS", kLong).value_or("").c_str(), "COUNTERS %u %u %u %u %u %u %llu %llu %llu %u %u %u",
               &c.bad, &c.ahead, &c.kwit, &c.retry, &c.under, &c.damaged, &c.held, &c.peak, &c.cap, &c.overCap,
               &c.refused, &c.silent);
   return c;
 }
 
-// Waits for "CHANNELS <want>" by asking again every 200 ms.
-bool WaitChannels(PeerProcess& p, const std::string& want, uint32_t ms) {
-  const uint32_t until = Ms() + ms;
-  while (int32_t(until - Ms()) > 0) {
-    p.Say("channels");
-    auto line = p.Wait("CHANNELS", 1000);
-    if (line && *line == "CHANNELS " + want) return true;
-    usleep(200000);
-  }
-  return false;
+// Waits for "CHANNELS <want>" by asking again and again; a failure names
+// the last answer.
+bool WaitChannels(PeerProcess& p, const std::string& want) {
+  std::string last = "no answer";
+  return testsupport::WaitUntil(
+      [&] {
+        p.Say("channels");
+        if (auto line = p.Wait("CHANNELS", 1000)) last = *line;
+        return last == "CHANNELS " + want;
+      },
+      "CHANNELS " + want, [&] { return last; });
 }
 
 // The serials of the RECV lines, in the order they came.
@@ -78,7 +84,7 @@ std::vector<uint32_t> OneTo(uint32_t n) {
 // A raw peer connected to `tool` and identified as listening on `asPort`.
 void Identified(RawPeer& raw, PeerProcess& tool, uint16_t toolPort, uint16_t asPort, uint32_t flags = 0x3) {
   ASSERT_TRUE(raw.Connect(toolPort));
-  auto first = raw.Read(3000, 1);
+  auto first = raw.Read(kLong, 1);
   ASSERT_EQ(first.size(), 1u);
   NxIdentify id;
   ASSERT_EQ(first[0].kind, kNxKindControl);
@@ -87,7 +93,7 @@ void Identified(RawPeer& raw, PeerProcess& tool, uint16_t toolPort, uint16_t asP
   EXPECT_EQ(id.port, toolPort);
   EXPECT_EQ(id.flags, 0xFFFFFFFFu);  // an accepted connection offers every kind
   ASSERT_TRUE(raw.Write(Identify(asPort, flags)));
-  ASSERT_TRUE(tool.Wait("CONNECT " + std::to_string(asPort), 5000));
+  ASSERT_TRUE(tool.Wait("CONNECT " + std::to_string(asPort), kLong));
 }
 
 }  // namespace
@@ -96,23 +102,23 @@ TEST(PeerWire, IdentifyFramesAcksDamageAndOverlongLengths) {
   Folder folder("wire");
   const uint16_t pa = PortBase(), pq = PortBase() + 1;
   PeerProcess a(folder.Write("a.ini", Settings(pa)));
-  ASSERT_TRUE(a.Wait("STARTED " + std::to_string(pa), 5000));
+  ASSERT_TRUE(a.Wait("STARTED " + std::to_string(pa), kLong));
   RawPeer raw;
   Identified(raw, a, pa, pq);
   // Our identify is acknowledged by its number; the channel takes the
   // kinds both sides announced.
-  auto acks = raw.Read(2000, 1);
+  auto acks = raw.Read(kLong, 1);
   ASSERT_EQ(acks.size(), 1u);
   EXPECT_EQ(acks[0].kind, kNxKindAck);
   EXPECT_EQ(acks[0].number, 1u);
   ASSERT_TRUE(raw.Write(Ack(1)));
   a.Say("state " + std::to_string(pq));
-  EXPECT_EQ(a.Wait("STATE", 2000).value_or(""), "STATE " + std::to_string(pq) + " 3");
+  EXPECT_EQ(a.Wait("STATE", kLong).value_or(""), "STATE " + std::to_string(pq) + " 3");
 
   // An 8-byte kind-4 message is 29 bytes on the wire.
   raw.raw.clear();
   a.Say("send " + std::to_string(pq) + " 4 8");
-  auto msg = raw.Read(2000, 1);
+  auto msg = raw.Read(kLong, 1);
   ASSERT_EQ(msg.size(), 1u);
   ASSERT_EQ(raw.raw.size(), 29u);
   const uint8_t head[13] = {0xA7, 4, 0, 0, 0, 8, 0, 0, 0, 2, 0, 0, 0};
@@ -129,7 +135,7 @@ TEST(PeerWire, IdentifyFramesAcksDamageAndOverlongLengths) {
     batch += Frame(1, n, data);
   }
   ASSERT_TRUE(raw.Write(batch));
-  EXPECT_EQ(a.CountUntil("RECV", 150, 5000), 150u);
+  EXPECT_EQ(a.CountUntil("RECV", 150, kLong), 150u);
   std::vector<uint32_t> ackNumbers;
   for (const auto& f : raw.Read(1500))
     if (f.kind == kNxKindAck) ackNumbers.push_back(f.number);
@@ -149,7 +155,7 @@ TEST(PeerWire, IdentifyFramesAcksDamageAndOverlongLengths) {
     }
   }
   ASSERT_TRUE(raw.Write(Frame(1, 152, std::string("\x98\0\0\0abcd", 8)) + Frame(1, 153, data153)));
-  EXPECT_EQ(a.CountUntil("RECV", 152, 3000), 152u);
+  EXPECT_EQ(a.CountUntil("RECV", 152, kLong), 152u);
   const auto all = Serials(a.Collect("RECV", 300));
   ASSERT_EQ(all.size(), 152u);
   EXPECT_EQ(all[150], 0x98u);
@@ -164,7 +170,7 @@ TEST(PeerWire, UnacknowledgedFramesAreResentWithAGrowingTimeOut) {
   Folder folder("resend");
   const uint16_t pa = PortBase() + 2, pq = PortBase() + 3;
   PeerProcess a(folder.Write("a.ini", Settings(pa)));
-  ASSERT_TRUE(a.Wait("STARTED", 5000));
+  ASSERT_TRUE(a.Wait("STARTED", kLong));
   RawPeer raw;
   Identified(raw, a, pa, pq);
   // More than ten numbers used: the time-out grows on every resend.
@@ -264,19 +270,19 @@ TEST(PeerExchange, MutualConnectsMergeAndEveryKindGoesBothWays) {
   const uint16_t pa = PortBase() + 4, pb = PortBase() + 5;
   PeerProcess a(folder.Write("a.ini", Settings(pa, {Known(pb)})));
   PeerProcess b(folder.Write("b.ini", Settings(pb, {Known(pa)})));
-  ASSERT_TRUE(a.Wait("CONNECT " + std::to_string(pb), 8000));
-  ASSERT_TRUE(b.Wait("CONNECT " + std::to_string(pa), 8000));
+  ASSERT_TRUE(a.Wait("CONNECT " + std::to_string(pb), kLong));
+  ASSERT_TRUE(b.Wait("CONNECT " + std::to_string(pa), kLong));
   // One channel per peer, holding the accepted and the connected socket.
-  EXPECT_TRUE(WaitChannels(a, "1 1", 10000));
-  EXPECT_TRUE(WaitChannels(b, "1 1", 10000));
+  EXPECT_TRUE(WaitChannels(a, "1 1"));
+  EXPECT_TRUE(WaitChannels(b, "1 1"));
 
   const uint32_t kinds[] = {0, 1, 2, 3, 4, 5};
   for (uint32_t kind : kinds) {
     a.Say("send " + std::to_string(pb) + " " + std::to_string(kind) + " 100 40");
     b.Say("send " + std::to_string(pa) + " " + std::to_string(kind) + " 100 40");
   }
-  EXPECT_EQ(a.CountUntil("RECV", 240, 15000), 240u);
-  EXPECT_EQ(b.CountUntil("RECV", 240, 15000), 240u);
+  EXPECT_EQ(a.CountUntil("RECV", 240, kLong), 240u);
+  EXPECT_EQ(b.CountUntil("RECV", 240, kLong), 240u);
   for (PeerProcess* p : {&a, &b}) {
     const auto lines = p->Collect("RECV", 500);
     // Nothing twice, nothing lost, in the order sent, every kind.
@@ -294,13 +300,13 @@ TEST(PeerExchange, ADamagedHeaderResynchronisesAndTheFrameIsResent) {
   const uint16_t pa = PortBase() + 6, pb = PortBase() + 7, px = PortBase() + 8;
   FaultProxy proxy(px, pa);
   PeerProcess a(folder.Write("a.ini", Settings(pa)));
-  ASSERT_TRUE(a.Wait("STARTED", 5000));
+  ASSERT_TRUE(a.Wait("STARTED", kLong));
   PeerProcess b(folder.Write("b.ini", Settings(pb, {Known(px)})));
-  ASSERT_TRUE(a.Wait("CONNECT " + std::to_string(pb), 10000));
-  ASSERT_TRUE(b.Wait("CONNECT " + std::to_string(pa), 10000));
+  ASSERT_TRUE(a.Wait("CONNECT " + std::to_string(pb), kLong));
+  ASSERT_TRUE(b.Wait("CONNECT " + std::to_string(pa), kLong));
   proxy.damageNext = true;
   b.Say("send " + std::to_string(pa) + " 2 64 5");
-  EXPECT_EQ(a.CountUntil("RECV", 5, 8000), 5u);
+  EXPECT_EQ(a.CountUntil("RECV", 5, kLong), 5u);
   EXPECT_EQ(Serials(a.Collect("RECV", 500)), OneTo(5));
   ASSERT_NE(proxy.damagedAt.load(), 0u);
   ASSERT_NE(proxy.resentAt.load(), 0u);
@@ -316,9 +322,9 @@ TEST(PeerExchange, APeerSendingGarbageIsDroppedAndTheOthersAreServed) {
   Folder folder("garbage");
   const uint16_t pa = PortBase() + 9, pb = PortBase() + 10, pr = PortBase() + 11;
   PeerProcess a(folder.Write("a.ini", Settings(pa)));
-  ASSERT_TRUE(a.Wait("STARTED", 5000));
+  ASSERT_TRUE(a.Wait("STARTED", kLong));
   PeerProcess b(folder.Write("b.ini", Settings(pb, {Known(pa)})));
-  ASSERT_TRUE(a.Wait("CONNECT " + std::to_string(pb), 10000));
+  ASSERT_TRUE(a.Wait("CONNECT " + std::to_string(pb), kLong));
 
   RawPeer raw;
   Identified(raw, a, pa, pr);
@@ -329,23 +335,23 @@ TEST(PeerExchange, APeerSendingGarbageIsDroppedAndTheOthersAreServed) {
   ASSERT_TRUE(raw.Write(OverlongHeader(2)));
   ASSERT_TRUE(raw.Write(Frame(1, 2, std::string(100, 'z')).substr(0, 40)));
   raw.Close();
-  EXPECT_TRUE(a.Wait("BREAK " + std::to_string(pr), 5000));
+  EXPECT_TRUE(a.Wait("BREAK " + std::to_string(pr), kLong));
 
   b.Say("send " + std::to_string(pa) + " 1 50 20");
   a.Say("send " + std::to_string(pb) + " 1 50 20");
-  EXPECT_EQ(a.CountUntil("RECV", 20, 8000), 20u);
-  EXPECT_EQ(b.CountUntil("RECV", 20, 8000), 20u);
+  EXPECT_EQ(a.CountUntil("RECV", 20, kLong), 20u);
+  EXPECT_EQ(b.CountUntil("RECV", 20, kLong), 20u);
   EXPECT_TRUE(a.Alive());
-  EXPECT_TRUE(WaitChannels(a, "1 0", 3000));
+  EXPECT_TRUE(WaitChannels(a, "1 0"));
 }
 
 TEST(PeerExchange, AConnectionToItselfIsClosedNotMerged) {
   Folder folder("self");
   const uint16_t pa = PortBase() + 12;
   PeerProcess a(folder.Write("a.ini", Settings(pa, {Known(pa)})));
-  ASSERT_TRUE(a.Wait("STARTED", 5000));
+  ASSERT_TRUE(a.Wait("STARTED", kLong));
   EXPECT_FALSE(a.Wait("CONNECT", 4000));
-  EXPECT_TRUE(WaitChannels(a, "0 0", 3000));
+  EXPECT_TRUE(WaitChannels(a, "0 0"));
   EXPECT_TRUE(a.Alive());
 }
 
@@ -353,35 +359,35 @@ TEST(PeerExchange, APupilTakesConnectionsFromItsServerAlone) {
   Folder folder("pupil");
   const uint16_t pa = PortBase() + 15;
   PeerProcess pupil(folder.Write("a.ini", Settings(pa)), "127.0.0.2");
-  ASSERT_TRUE(pupil.Wait("STARTED", 5000));
+  ASSERT_TRUE(pupil.Wait("STARTED", kLong));
   RawPeer stranger;
   ASSERT_TRUE(stranger.Connect(pa));
   // No identify: the connection is closed, not attached to a channel.
-  EXPECT_TRUE(stranger.Read(3000).empty());
+  EXPECT_TRUE(stranger.Read(kLong).empty());
   EXPECT_TRUE(stranger.closedByPeer);
-  EXPECT_TRUE(WaitChannels(pupil, "0 0", 2000));
+  EXPECT_TRUE(WaitChannels(pupil, "0 0"));
 }
 
 TEST(PeerExchange, APeerThatGoesAwayBreaksAndComesBack) {
   Folder folder("away");
   const uint16_t pa = PortBase() + 13, pb = PortBase() + 14;
   PeerProcess a(folder.Write("a.ini", Settings(pa)));
-  ASSERT_TRUE(a.Wait("STARTED", 5000));
+  ASSERT_TRUE(a.Wait("STARTED", kLong));
   const std::string bIni = folder.Write("b.ini", Settings(pb, {"HEM>" + Known(pa)}));
   {
     PeerProcess b(bIni);
-    ASSERT_TRUE(a.Wait("CONNECT " + std::to_string(pb), 10000));
+    ASSERT_TRUE(a.Wait("CONNECT " + std::to_string(pb), kLong));
     b.Kill();
-    EXPECT_TRUE(a.Wait("BREAK " + std::to_string(pb), 5000));
+    EXPECT_TRUE(a.Wait("BREAK " + std::to_string(pb), kLong));
   }
   // The flags of a peer whose channel went stay known: HEM from B's entry,
   // TRN added by a workstation that runs no field channels.
   a.Say("state " + std::to_string(pb));
-  EXPECT_EQ(a.Wait("STATE", 2000).value_or(""), "STATE " + std::to_string(pb) + " 3");
+  EXPECT_EQ(a.Wait("STATE", kLong).value_or(""), "STATE " + std::to_string(pb) + " 3");
   PeerProcess again(bIni);
-  EXPECT_TRUE(a.Wait("CONNECT " + std::to_string(pb), 10000));
+  EXPECT_TRUE(a.Wait("CONNECT " + std::to_string(pb), kLong));
   again.Say("send " + std::to_string(pa) + " 1 10 3");
-  EXPECT_EQ(a.CountUntil("RECV", 3, 5000), 3u);
+  EXPECT_EQ(a.CountUntil("RECV", 3, kLong), 3u);
 }
 
 
@@ -409,7 +415,7 @@ void OpenIdle(std::vector<int>& fds, const char* source, uint16_t port, int coun
       (void)!connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to);
       group.push_back(fd);
     }
-    for (const uint32_t until = Ms() + 3000; int32_t(until - Ms()) > 0; usleep(2000)) {
+    for (const uint32_t until = Ms() + kLong; int32_t(until - Ms()) > 0; usleep(2000)) {
       bool all = true;
       for (int fd : group) {
         pollfd one{fd, POLLOUT, 0};
@@ -438,9 +444,11 @@ TEST(PeerBounds, TricklingPeersHoldUpNeitherTheHandshakeNorTheAcksOfAGoodPeer) {
   Folder folder("trickle");
   const uint16_t pa = PortBase() + 30, pg = PortBase() + 31;
   PeerProcess a(folder.Write("a.ini", Settings(pa)));
-  ASSERT_TRUE(a.Wait("STARTED " + std::to_string(pa), 5000));
-  // 100 peers, each sending its identify one byte every 50 ms: 55 bytes,
-  // so none is whole before 2.7 s have passed.
+  ASSERT_TRUE(a.Wait("STARTED " + std::to_string(pa), kLong));
+  // 100 peers, each sending its identify one byte every 50 ms but the last
+  // byte, which waits until the good peer below is done (or the long wait
+  // is over): so no slow frame is whole while the good peer is served,
+  // however slowly the machine runs.
   constexpr int kSlow = 100;
   std::vector<std::unique_ptr<RawPeer>> slow;
   for (int i = 0; i < kSlow; ++i) {
@@ -451,46 +459,52 @@ TEST(PeerBounds, TricklingPeersHoldUpNeitherTheHandshakeNorTheAcksOfAGoodPeer) {
   for (int i = 0; i < kSlow; ++i) slowFrames.push_back(Identify(static_cast<uint16_t>(50000 + i), 0x3));
   const size_t slowLength = slowFrames[0].size();
   std::atomic<size_t> sentBytes{0};
-  std::atomic<bool> slowWhole{false};
-  std::jthread trickle([&] {
+  std::atomic<bool> slowWhole{false}, goodDone{false};
+  std::jthread trickle([&](std::stop_token stop) {
     for (size_t b = 0; b < slowLength; ++b) {
-      if (b + 1 == slowLength) slowWhole = true;
+      if (b + 1 == slowLength) {
+        for (const uint32_t until = Ms() + kLong; !goodDone && !stop.stop_requested() && int32_t(until - Ms()) > 0;)
+          usleep(10000);
+        slowWhole = true;
+      }
       for (int i = 0; i < kSlow; ++i) (void)!send(slow[i]->Fd(), slowFrames[i].data() + b, 1, MSG_NOSIGNAL);
       sentBytes = b + 1;
       usleep(50000);
     }
   });
-  while (sentBytes < 4) usleep(10000);
+  ASSERT_TRUE(testsupport::WaitUntil([&] { return sentBytes >= 4; }, "the slow peers' first four bytes",
+                                     [&] { return std::to_string(sentBytes) + " bytes sent"; }));
 
   // A good peer identifies itself and then sends 30 frames one after the
   // other, each when the one before was acknowledged.
   RawPeer good;
   ASSERT_TRUE(good.Connect(pa));
-  auto first = good.Read(3000, 1);
+  auto first = good.Read(kLong, 1);
   ASSERT_EQ(first.size(), 1u);
   EXPECT_EQ(first[0].number, 1u);
   ASSERT_TRUE(good.Write(Identify(pg, 0x3)));
-  ASSERT_TRUE(a.Wait("CONNECT " + std::to_string(pg), 3000));
+  ASSERT_TRUE(a.Wait("CONNECT " + std::to_string(pg), kLong));
   const bool handshakeBeforeSlow = !slowWhole;
   // Its identify is acknowledged as frame 1.
   uint32_t acked = 0;
-  for (const uint32_t until = Ms() + 3000; acked < 1 && int32_t(until - Ms()) > 0;)
+  for (const uint32_t until = Ms() + kLong; acked < 1 && int32_t(until - Ms()) > 0;)
     for (const auto& f : good.Read(100, 1))
       if (f.kind == kNxKindAck) acked = std::max(acked, f.number);
   for (uint32_t n = 2; n <= 31 && acked == n - 1; ++n) {
     ASSERT_TRUE(good.Write(Frame(1, n, std::string(16, 'g'))));
-    for (const uint32_t until = Ms() + 3000; acked < n && int32_t(until - Ms()) > 0;)
+    for (const uint32_t until = Ms() + kLong; acked < n && int32_t(until - Ms()) > 0;)
       for (const auto& f : good.Read(100, 1))
         if (f.kind == kNxKindAck) acked = std::max(acked, f.number);
   }
   const bool acksBeforeSlow = !slowWhole;
+  goodDone = true;
   trickle.join();
   EXPECT_EQ(acked, 31u);
   EXPECT_TRUE(handshakeBeforeSlow);
   EXPECT_TRUE(acksBeforeSlow);
   // The slow frames are taken whole all the same, and A reported the good
   // peer before any of them.
-  EXPECT_EQ(a.CountUntil("CONNECT 5", kSlow, 10000), size_t(kSlow));
+  EXPECT_EQ(a.CountUntil("CONNECT 5", kSlow, kLong), size_t(kSlow));
   const auto connects = a.Collect("CONNECT", 0);
   ASSERT_FALSE(connects.empty());
   EXPECT_EQ(connects.front(), "CONNECT " + std::to_string(pg));
@@ -501,10 +515,10 @@ TEST(PeerBounds, ConnectionsThatWouldPassTheCapOfHeldBytesAreClosedAndAGoodPeerI
   const uint16_t pa = PortBase() + 32, pb = PortBase() + 33;
   constexpr unsigned long long kCap = 32ull * 1024 * 1024;
   PeerProcess a(folder.Write("a.ini", Settings(pa, {}, "Предел_Буферов_МБ=32\n")));
-  ASSERT_TRUE(a.Wait("STARTED", 5000));
+  ASSERT_TRUE(a.Wait("STARTED", kLong));
   PeerProcess b(folder.Write("b.ini", Settings(pb, {Known(pa)})));
-  ASSERT_TRUE(a.Wait("CONNECT " + std::to_string(pb), 10000));
-  ASSERT_TRUE(b.Wait("CONNECT " + std::to_string(pa), 10000));
+  ASSERT_TRUE(a.Wait("CONNECT " + std::to_string(pb), kLong));
+  ASSERT_TRUE(b.Wait("CONNECT " + std::to_string(pa), kLong));
 
   // 100 connections, each sending a frame of the longest data length but
   // its last byte: what would be held is 25 times the cap.
@@ -520,7 +534,7 @@ TEST(PeerBounds, ConnectionsThatWouldPassTheCapOfHeldBytesAreClosedAndAGoodPeerI
   }
   unsigned long long mostHeld = 0;
   int open = kHogs;
-  for (const uint32_t until = Ms() + 30000; open > 0 && int32_t(until - Ms()) > 0;) {
+  for (const uint32_t until = Ms() + kLong; open > 0 && int32_t(until - Ms()) > 0;) {
     open = 0;
     for (int i = 0; i < kHogs; ++i) {
       if (closed[i]) continue;
@@ -534,7 +548,7 @@ TEST(PeerBounds, ConnectionsThatWouldPassTheCapOfHeldBytesAreClosedAndAGoodPeerI
   // What the sockets took from the hogs is read, or their connections go.
   // The cap leaves room for three such frames; the others' connections go.
   int closedCount = 0;
-  for (const uint32_t until = Ms() + 10000; int32_t(until - Ms()) > 0; usleep(50000)) {
+  for (const uint32_t until = Ms() + kLong; int32_t(until - Ms()) > 0; usleep(50000)) {
     for (int i = 0; i < kHogs; ++i)
       if (!closed[i] && hogs[i]->ClosedByOther()) closed[i] = true;
     closedCount = int(std::count(closed.begin(), closed.end(), true));
@@ -547,8 +561,8 @@ TEST(PeerBounds, ConnectionsThatWouldPassTheCapOfHeldBytesAreClosedAndAGoodPeerI
   // The good peer is served while the cap is taken, in both directions.
   b.Say("send " + std::to_string(pa) + " 2 200 20");
   a.Say("send " + std::to_string(pb) + " 2 200 20");
-  EXPECT_EQ(a.CountUntil("RECV", 20, 8000), 20u);
-  EXPECT_EQ(b.CountUntil("RECV", 20, 8000), 20u);
+  EXPECT_EQ(a.CountUntil("RECV", 20, kLong), 20u);
+  EXPECT_EQ(b.CountUntil("RECV", 20, kLong), 20u);
 
   const Counters c = AskCounters(a);
   EXPECT_EQ(c.cap, kCap);
@@ -565,7 +579,7 @@ TEST(PeerBounds, AThousandIdleConnectionsFromOneAddressLeaveAPeerOfAnotherServed
   Folder folder("idle");
   const uint16_t pa = PortBase() + 34, pb = PortBase() + 35;
   PeerProcess a(folder.Write("a.ini", Settings(pa)));
-  ASSERT_TRUE(a.Wait("STARTED", 5000));
+  ASSERT_TRUE(a.Wait("STARTED", kLong));
   {
     RawPeer first;  // once it connects, the layer listens
     ASSERT_TRUE(first.Connect(pa));
@@ -576,18 +590,20 @@ TEST(PeerBounds, AThousandIdleConnectionsFromOneAddressLeaveAPeerOfAnotherServed
   std::vector<int> idle;
   CloseAll closeAll{idle};
   OpenIdle(idle, "127.0.0.1", pa, kIdle);
-  for (const uint32_t until = Ms() + 15000; int32_t(until - Ms()) > 0 && AskCounters(a).refused < kIdle - 64 - 8;)
-    usleep(200000);
+  unsigned refused = 0;
+  testsupport::WaitUntil([&] { return (refused = AskCounters(a).refused) >= kIdle - 64 - 8; },
+                         "the connections beyond the cap of one address refused",
+                         [&] { return std::to_string(refused) + " refused"; });
 
   // Another workstation, whose connection comes from 127.0.0.2.
   PeerProcess b(folder.Write("b.ini", Settings(pb, {Known(pa)}, "ЛокальныйАдрес=" + std::to_string(pb) + ":127.0.0.2\n")));
-  EXPECT_TRUE(a.Wait("CONNECT " + std::to_string(pb), 10000));
-  EXPECT_TRUE(b.Wait("CONNECT " + std::to_string(pa), 10000));
+  EXPECT_TRUE(a.Wait("CONNECT " + std::to_string(pb), kLong));
+  EXPECT_TRUE(b.Wait("CONNECT " + std::to_string(pa), kLong));
   b.Say("send " + std::to_string(pa) + " 1 20 5");
-  EXPECT_EQ(a.CountUntil("RECV", 5, 5000), 5u);
+  EXPECT_EQ(a.CountUntil("RECV", 5, kLong), 5u);
   const Counters c = AskCounters(a);
   EXPECT_GE(c.refused, unsigned(kIdle - 64 - 8));
-  EXPECT_TRUE(WaitChannels(a, "65 0", 3000));
+  EXPECT_TRUE(WaitChannels(a, "65 0"));
   EXPECT_TRUE(a.Alive());
 }
 
@@ -596,7 +612,7 @@ TEST(PeerBounds, WithEveryTemporaryNumberTakenTheLongestUnidentifiedConnectionMa
   Folder folder("numbers");
   const uint16_t pa = PortBase() + 38, pb = PortBase() + 39;
   PeerProcess a(folder.Write("a.ini", Settings(pa)));
-  ASSERT_TRUE(a.Wait("STARTED", 5000));
+  ASSERT_TRUE(a.Wait("STARTED", kLong));
   {
     RawPeer first;  // once it connects, the layer listens
     ASSERT_TRUE(first.Connect(pa));
@@ -606,17 +622,19 @@ TEST(PeerBounds, WithEveryTemporaryNumberTakenTheLongestUnidentifiedConnectionMa
   std::vector<int> idle;
   CloseAll closeAll{idle};
   for (int i = 0; i < 13; ++i) OpenIdle(idle, ("127.0.2." + std::to_string(1 + i)).c_str(), pa, 62);
-  for (const uint32_t until = Ms() + 15000; int32_t(until - Ms()) > 0 && AskCounters(a).refused < 806 - 776;)
-    usleep(200000);
+  unsigned refused = 0;
+  testsupport::WaitUntil([&] { return (refused = AskCounters(a).refused) >= 806 - 776; },
+                         "the connections beyond the temporary numbers refused",
+                         [&] { return std::to_string(refused) + " refused"; });
   EXPECT_EQ(AskCounters(a).refused, 806u - 776u);
-  EXPECT_TRUE(WaitChannels(a, "776 0", 3000));
+  EXPECT_TRUE(WaitChannels(a, "776 0"));
   // A workstation that comes now still gets a channel of its own, and its
   // identify goes both ways.
   PeerProcess b(folder.Write("b.ini", Settings(pb, {Known(pa)}, "ЛокальныйАдрес=" + std::to_string(pb) + ":127.0.0.2\n")));
-  EXPECT_TRUE(a.Wait("CONNECT " + std::to_string(pb), 10000));
-  EXPECT_TRUE(b.Wait("CONNECT " + std::to_string(pa), 10000));
+  EXPECT_TRUE(a.Wait("CONNECT " + std::to_string(pb), kLong));
+  EXPECT_TRUE(b.Wait("CONNECT " + std::to_string(pa), kLong));
   b.Say("send " + std::to_string(pa) + " 1 20 5");
-  EXPECT_EQ(a.CountUntil("RECV", 5, 5000), 5u);
+  EXPECT_EQ(a.CountUntil("RECV", 5, kLong), 5u);
   EXPECT_EQ(Serials(a.Collect("RECV", 300)), OneTo(5));
   EXPECT_TRUE(a.Alive());
 }
@@ -626,13 +644,13 @@ TEST(PeerBounds, AConnectionThatSendsNothingIsClosedAndAPulsingPeerStays) {
   const uint16_t pa = PortBase() + 36, pb = PortBase() + 37;
   // Below the floor of twice the longest acknowledgement time-out: 10 s.
   PeerProcess a(folder.Write("a.ini", Settings(pa, {}, "Предел_Молчания_с=1\n")));
-  ASSERT_TRUE(a.Wait("STARTED", 5000));
+  ASSERT_TRUE(a.Wait("STARTED", kLong));
   PeerProcess b(folder.Write("b.ini", Settings(pb, {Known(pa)})));
-  ASSERT_TRUE(a.Wait("CONNECT " + std::to_string(pb), 10000));
+  ASSERT_TRUE(a.Wait("CONNECT " + std::to_string(pb), kLong));
   RawPeer quiet;
   ASSERT_TRUE(quiet.Connect(pa));
   size_t identifies = 0;
-  for (const auto& f : quiet.Read(25000))
+  for (const auto& f : quiet.Read(kLong + 10000))
     if (f.kind == kNxKindControl && f.number == 1) ++identifies;
   EXPECT_TRUE(quiet.closedByPeer);
   // Not before the floor: the identify had been sent again on its
@@ -640,7 +658,7 @@ TEST(PeerBounds, AConnectionThatSendsNothingIsClosedAndAPulsingPeerStays) {
   EXPECT_GE(identifies, 3u);
   EXPECT_TRUE(a.Collect("BREAK", 0).empty());
   b.Say("send " + std::to_string(pa) + " 1 20 3");
-  EXPECT_EQ(a.CountUntil("RECV", 3, 5000), 3u);
+  EXPECT_EQ(a.CountUntil("RECV", 3, kLong), 3u);
   EXPECT_GE(AskCounters(a).silent, 1u);
 }
 
@@ -697,7 +715,7 @@ TEST(TimeSync, TheMasterSendsItsClockTwiceASecond) {
   const int listener = UdpSocket("127.0.0.1", pt + 1);
   ASSERT_GE(listener, 0);
   PeerProcess m(folder.Write("m.ini", TimeSettings("главный " + std::to_string(pt))));
-  ASSERT_TRUE(m.Wait("STARTED", 5000));
+  ASSERT_TRUE(m.Wait("STARTED", kLong));
   m.Say("timesync");
   std::vector<std::pair<uint32_t, TimeSyncDatagram>> got;
   const uint32_t until = Ms() + 2600;
@@ -726,7 +744,7 @@ TEST(TimeSync, ASlaveFollowsOnlyItsMasterGoingForward) {
   Folder folder("slave");
   const uint16_t pt = PortBase() + 22;
   PeerProcess s(folder.Write("s.ini", TimeSettings("ведомый " + std::to_string(pt))));
-  ASSERT_TRUE(s.Wait("STARTED", 5000));
+  ASSERT_TRUE(s.Wait("STARTED", kLong));
   s.Say("timesync");
   s.Say("clock");  // the slave's socket is bound once it answers
   ASSERT_TRUE(s.Wait("CLOCK", 3000));

@@ -16,6 +16,7 @@
 #include "qzlib/EventPro.h"
 #include "testsupport/protocol.h"
 #include "testsupport/support.h"
+#include "testsupport/wait.h"
 #include "qzlib/Packed.h"
 
 namespace {
@@ -39,8 +40,7 @@ class TelecontrolRun : public ::testing::Test {
     const std::string socket = (dir_ / "channel.sock").string();
     plat::CapturedProcess fake;
     EXPECT_TRUE(fake.Start({VEL_FAKECHANNEL, socket, "--send=1:0x2C7", "--after=1000", "--seconds=120"}));
-    for (int i = 0; i < 100 && !fs::exists(socket); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_TRUE(fs::exists(socket));
+    testsupport::WaitUntil([&] { return fs::exists(socket); }, "the fake channel's socket " + socket);
     plat::CaptureOptions options;
     options.workingFolder = sample_;
     options.environment = testsupport::VelEnvironment(dir_.path());

@@ -29,6 +29,7 @@
 #include "shell/ExchangeMode.h"
 #include "wl/printer.h"
 #include "wl/testing.h"
+#include "testsupport/wait.h"
 
 namespace {
 
@@ -395,8 +396,11 @@ TEST_F(MenuCommands, TextReportsOpenInTheEditorWithAnArgumentVector) {
   ASSERT_EQ(argv.size(), 2u);
   EXPECT_EQ(argv[1], folder_.path().string() + "/a b; rm x.txt");
   Send(kCmReportProfile);
-  for (int i = 0; i < 200 && !Exists("args.txt"); ++i) usleep(10000);
-  EXPECT_EQ(Read("args.txt"), folder_.path().string() + "/profile.txt\n");
+  // The editor writes its arguments once it runs: waited for whole.
+  const std::string expected = folder_.path().string() + "/profile.txt\n";
+  std::string seen;
+  testsupport::WaitUntil([&] { return (seen = Read("args.txt")) == expected; }, "the editor's arguments " + expected,
+                         [&] { return "\"" + seen + "\""; });
 }
 
 TEST_F(MenuCommands, WithoutAPrinterPrintingSaysSo) {

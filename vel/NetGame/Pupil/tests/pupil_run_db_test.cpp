@@ -56,16 +56,18 @@ TEST_F(PupilRunTest, APupilKeptFromASavedGameReceivesItsFilesAndPlaysToItsLimit)
   plat::CapturedRun teacher, client;
   std::atomic<bool> teacherEnded{false};
   // The teacher plays on after the pupil's limit: the pupil's end is its
-  // own, not the loss of its server.
+  // own, not the loss of its server. Its run's limit is a bound for a slow
+  // machine, not its time.
   std::thread run([&] {
-    teacher = RunTeacher(65, {"VEL_TEST_PUPIL=" + pupil + ":42"}, &classroom, 150000);
+    teacher = RunTeacher(90, {"VEL_TEST_PUPIL=" + pupil + ":42"}, &classroom, 300000);
     teacherEnded = true;
   });
   // The kept pupil comes to the game the teacher has chosen.
   EXPECT_TRUE(WaitForTeachersGame(teacherEnded));
-  // It then waits for its game 30 s at most and plays 30 s: it ends well
-  // before the teacher's 65 s of play, which count from the teacher's main
-  // window, after the choice.
+  // It then waits for its game 30 s at most and plays 30 s: it ends before
+  // the teacher's 90 s of play (counted from the teacher's main window,
+  // after the choice), with 30 s to spare for its own start-up on a busy
+  // machine.
   client = RunPupilProgram(classroom, pupil, dir_ / "pupil",
                     {std::string("/srv=") + testsupport::kTeacherAddress, "--run-seconds=30"});
   run.join();

@@ -199,13 +199,25 @@ TEST_F(TeacherRunTest, InTheClassroomPupilsAreAnsweredAndGetTheirOwnFiles) {
   // operator's role.
   // A pupil heard before the teacher has chosen its game is told its id on
   // a later announcement, and only then asked for its files: 30 s of play
-  // cover that round and the transfer on a busy machine.
+  // cover that round and the transfer on a busy machine. The teacher's
+  // start-up before its play takes what the machine gives it: the limit of
+  // its run is a bound, not its time, and the pupil announces itself until
+  // its files have come (two minutes at most), however late the teacher
+  // starts to listen.
   plat::CapturedRun teacher;
-  std::thread run([&] { teacher = RunTeacher(30, {"VEL_TEST_PUPIL=" + first + ":42"}, &classroom); });
+  std::atomic<bool> teacherEnded{false};
+  std::thread run([&] {
+    teacher = RunTeacher(30, {"VEL_TEST_PUPIL=" + first + ":42"}, &classroom, 240000);
+    teacherEnded = true;
+  });
   int unnamedStatus = -1, pupilStatus = -1;
   std::vector<std::string> unnamed, pupil;
-  std::thread other([&] { unnamed = RunPupil(classroom, second, "-", dir_ / "other", 8, unnamedStatus); });
-  pupil = RunPupil(classroom, first, "-", dir_ / "pupil", 40, pupilStatus);
+  // The workstation without a role comes once the teacher has its game, and
+  // announces itself for 20 s of the teacher's play.
+  std::thread other([&] {
+    if (WaitForTeachersGame(teacherEnded)) unnamed = RunPupil(classroom, second, "-", dir_ / "other", 20, unnamedStatus);
+  });
+  pupil = RunPupil(classroom, first, "-", dir_ / "pupil", 120, pupilStatus);
   other.join();
   run.join();
   ASSERT_EQ(teacher.end.state, plat::ProcessEnd::State::Exited) << teacher.err;

@@ -44,6 +44,7 @@
 #include "sample_fixture.h"
 #include "unit_fixture.h"
 #include "testsupport/support.h"
+#include "testsupport/wait.h"
 #include "qzlib/Packed.h"
 #include "qzlib/profile.h"
 #include "peer_process.h"
@@ -514,8 +515,8 @@ TEST_F(Yards, ThePupilsWhoViewTheDepotsStationAreToldOfItsChanges) {
     v.connected = true;
     ASSERT_TRUE(LoadClientRights(table.Add(MakeClientRecord(v)), p.role));
     // The layer takes the pupil in once it read its identification.
-    for (int i = 0; i < 100 && !(NxPeerState(v.address, v.port) & kNxPeerModel); ++i) usleep(20000);
-    ASSERT_NE(NxPeerState(v.address, v.port) & kNxPeerModel, 0u) << p.address;
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return (NxPeerState(v.address, v.port) & kNxPeerModel) != 0; },
+                                       std::string("the layer to take in the pupil at ") + p.address));
   }
 
   const std::string name = "ТЧ-Березино";
