@@ -380,7 +380,8 @@ void SetCurrentStationSuffix(char suffix) { Game().stationSuffix = suffix; }
 char CurrentStationSuffix() { return Game().stationSuffix; }
 
 const char* ObjectNameWithStation(const char* word) {
-  static std::string buffer;
+  // One buffer per thread: the simulation and the GUI thread both ask.
+  thread_local std::string buffer;
   buffer = word ? word : "";
   buffer.push_back(Game().stationSuffix);
   return buffer.c_str();

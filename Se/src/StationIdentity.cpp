@@ -174,7 +174,9 @@ bool HasSeveralShownStations(int32_t code) {
 
 const char* StationShortRecord(int32_t number) {
   if (number < 1) return nullptr;
-  static std::string text;
+  // Per thread, as the other returned texts of this file: the pointer lives
+  // until this thread's next call.
+  thread_local std::string text;
   if (const StationRecord* s = StationRecordByIndex(number))
     text = NameText(s->StationName, sizeof s->StationName);
   else
@@ -214,7 +216,7 @@ std::u16string StationNameWide(int32_t code) {
 std::u16string StationNameWideOfNumber(int32_t value) { return StationNameWide(StationCodeByIndex(value)); }
 
 const char* StationPairText(int32_t a, int32_t b) {
-  static std::string text;
+  thread_local std::string text;
   auto name = [](int32_t v) {
     std::string n = v <= 255 ? StationShortName(v) : StationDisplayName(v);
     return n.empty() ? std::string("?") : n;
@@ -318,7 +320,7 @@ int DistrictStationIndex() {
 }
 
 const char* PrintDistrictName() {
-  static char text[260];
+  thread_local char text[260];
   ProfileReadString("Настройка печати", "Участок", "", text, sizeof text);
   if (text[0]) return text;
   const int i = DistrictStationIndex();

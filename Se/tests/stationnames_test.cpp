@@ -5,7 +5,9 @@
 
 #include <filesystem>
 #include <string>
+#include <thread>
 
+#include "Se/SimulationServices.h"
 #include "Se/StationIdentity.h"
 #include "Se/StationNames.h"
 #include "Se/composition/StationLoading.h"
@@ -216,6 +218,27 @@ TEST_F(SampleIdentityTest, NumbersCodesAndNames) {
   EXPECT_EQ(StationCodes(codes), 2u);
   EXPECT_TRUE(IsStationShown(1)) << "no display setting shows every station";
   EXPECT_FALSE(HasSeveralShownStations(12340));
+}
+
+// A returned text stays as it was while another thread asks for another one:
+// the simulation thread and the GUI thread both name stations and objects.
+TEST_F(SampleIdentityTest, ReturnedTextsAreNotSharedBetweenThreads) {
+  const char* pair = StationPairText(1, 44444);
+  const char* name = StationShortRecord(1);
+  const char* object = ObjectNameWithStation("1П");
+  const std::string objectBefore = object;
+  std::string theirs[3];
+  std::thread([&] {
+    theirs[0] = StationPairText(12350, 7);
+    theirs[1] = StationShortRecord(7);
+    theirs[2] = ObjectNameWithStation("2СП");
+  }).join();
+  EXPECT_STREQ(pair, "Березино - ?");
+  EXPECT_STREQ(name, "Березино");
+  EXPECT_EQ(std::string(object), objectBefore);
+  EXPECT_EQ(theirs[0], "Озёрная - Дальняя");
+  EXPECT_EQ(theirs[1], "Дальняя");
+  EXPECT_EQ(theirs[2].substr(0, theirs[2].size() - 1), "2СП");
 }
 
 // The approach after the apostrophe of a haul section's name is looked up in

@@ -131,6 +131,7 @@ HRESULT SimulatorStorage::GetAllGames(GUID** ppGUID, int32_t* pCount, int32_t is
     int32_t count = 0;
     games->GetAllGames(&ids, &count, is_net);
     TakeGuids(ids, count, ppGUID, pCount);
+    RememberSavedGames(*ppGUID, *pCount);
   }
   return S_OK;
 }

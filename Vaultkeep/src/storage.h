@@ -69,10 +69,16 @@ class SimulatorStorage final : public com::ComObject<ISimulatorStorage> {
   IUnknown* ReportsObject();
   HRESULT CreateGame(com::ComPtr<ISimulatorGame>& game);
   void AddToList(const GUID& guid, com::ComPtr<ISimulatorGame>& game, bool makeActive);
+  // True for a game whose rows in the results database this storage may
+  // delete: one it lists, the temporary game, the previous run's game, or a
+  // saved game it offered (GetAllGames) or opened (AddSavedGame).
+  bool AnswersFor(const GUID& guid);
+  void RememberSavedGames(const GUID* ids, int32_t count);
 
   std::mutex mutex_;           // guards everything below
   IUnknown* reports_ = nullptr;  // kept without a reference: the caller keeps it alive
   std::vector<std::pair<GUID, ISimulatorGame*>> games_;  // one reference each
+  std::vector<GUID> savedGames_;  // saved games of the database offered or opened here
   std::unique_ptr<GameCatalogue> catalogue_;
   com::UniqueBstr substrate_;
 };

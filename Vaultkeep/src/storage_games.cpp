@@ -14,6 +14,7 @@
 #include "platform/codepage.h"
 #include "platform/files.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -164,6 +165,30 @@ void SimulatorStorage::AddToList(const GUID& guid, com::ComPtr<ISimulatorGame>& 
   games_.emplace_back(guid, game.Detach());
 }
 
+void SimulatorStorage::RememberSavedGames(const GUID* ids, int32_t count) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (int32_t i = 0; ids && i < count; ++i)
+    if (!IsNullGuid(ids[i]) && std::find(savedGames_.begin(), savedGames_.end(), ids[i]) == savedGames_.end())
+      savedGames_.push_back(ids[i]);
+}
+
+bool SimulatorStorage::AnswersFor(const GUID& guid) {
+  if (IsNullGuid(guid)) return false;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const auto& entry : games_)
+      if (entry.first == guid) return true;
+    if (catalogue_ && catalogue_->tempGame == guid) return true;
+    if (std::find(savedGames_.begin(), savedGames_.end(), guid) != savedGames_.end()) return true;
+  }
+  // The previous run's game as the file names it now: the participant server
+  // discards a crashed run's game by this GUID.
+  std::string root;
+  GUID previous{};
+  return ReadStorageRoot(root) && ReadIdentifier(BoundedPathJoin(root, "game_prev.ini"), previous) &&
+         previous == guid;
+}
+
 // ---- making games ----------------------------------------------------------
 
 HRESULT SimulatorStorage::AddNewGame(GUID* polyID, GUID* lesID, GUID* pGameID) {
@@ -235,15 +260,17 @@ HRESULT SimulatorStorage::AddSavedGame(GUID* g) {
       made = record.folder == folder + "/";
     }
   }
-  *g = fresh;
-  if (made) {
-    GameInfoBlock block = ToInfoBlock(record);
-    game->SetGameInfo(reinterpret_cast<uint8_t*>(&block));
-  } else {
-    // The game has no record and so cannot delete the folder fetched for
-    // it: the storage, which made the folder, removes it now.
+  if (!made) {
+    // Without a record the game could do nothing and could not delete the
+    // folder fetched for it: the storage, which made the folder, removes it,
+    // lists nothing and leaves the active game and the caller's GUID alone.
     DeleteStorageFolder(folder);
+    return E_FAIL;
   }
+  RememberSavedGames(g, 1);
+  *g = fresh;
+  GameInfoBlock block = ToInfoBlock(record);
+  game->SetGameInfo(reinterpret_cast<uint8_t*>(&block));
   AddToList(fresh, game, true);
   return S_OK;
 }
@@ -449,7 +476,9 @@ HRESULT SimulatorStorage::RemoveGame(GUID* gameID) {
   auto games = Reports<IDBGameManager>();
   if (!games) return E_FAIL;
   GUID id = *gameID;
-  games->CompleteRemoveGameByGUID(&id);
+  // The database deletes a saved game's stored files and its common game for
+  // whatever GUID it is given: only a game of this storage goes there.
+  if (AnswersFor(id)) games->CompleteRemoveGameByGUID(&id);
   games.Reset();
 
   const bool hadFolder = !OwnedGameFolders(id).empty();

@@ -325,5 +325,88 @@ TEST_F(StorageDbTest, ARecoveredGameComesBackByteForByteAndIsRemovedWhole) {
   crashed.Reset();
 }
 
+TEST_F(StorageDbTest, AddSavedGameWithoutALessonFailsAndLeavesNothing) {
+  const GUID active = NewGame();
+  ASSERT_EQ(Storage()->GenerateGameRecord(GUID{}), S_OK);
+  ASSERT_EQ(Save("Урок без урока", "d"), S_OK);
+  GUID saved{};
+  ASSERT_TRUE(vaultkeep::ParseGuidText(SelectText("SELECT GUID FROM sim_saved_games"), saved));
+  const std::string savedGame = "Game_ID = (SELECT Game_ID FROM sim_saved_games)";
+  ISimulatorGame* before = nullptr;
+  ASSERT_EQ(Storage()->GetActiveGame(&before), S_OK);
+
+  // Its common game names no lesson of the database: no record can be made.
+  Exec("UPDATE sim_common_game SET Lesson_ID = " + std::to_string(lessonId_ + 1000) + " WHERE " + savedGame);
+  GUID g = saved;
+  EXPECT_EQ(Storage()->AddSavedGame(&g), E_FAIL);
+  EXPECT_TRUE(g == saved) << "the caller's GUID is left as it was";
+  ISimulatorGame* after = nullptr;
+  ASSERT_EQ(Storage()->GetActiveGame(&after), S_OK);
+  EXPECT_EQ(after, before) << "the active game stays";
+  EXPECT_EQ(SaveFolders(), std::vector<std::string>{vaultkeep::GuidText(active)}) << "no folder is left under SAVE";
+
+  // The whole saved game opens as a new game that becomes the active one.
+  Exec("UPDATE sim_common_game SET Lesson_ID = " + std::to_string(lessonId_) + " WHERE " + savedGame);
+  ASSERT_EQ(Storage()->AddSavedGame(&g), S_OK);
+  EXPECT_FALSE(g == saved);
+  ASSERT_EQ(Storage()->GetActiveGame(&after), S_OK);
+  EXPECT_NE(after, before);
+  ISimulatorGame* listed = nullptr;
+  EXPECT_EQ(Storage()->GetGame(&g, &listed), S_OK);
+  EXPECT_EQ(listed, after);
+  EXPECT_TRUE(fs::exists(root_ / "SAVE" / vaultkeep::GuidText(g) / "worksave.hem"));
+}
+
+TEST_F(StorageDbTest, RemoveGameDeletesDatabaseRowsOnlyForGamesTheStorageAnswersFor) {
+  NewGame();
+  ASSERT_EQ(Storage()->GenerateGameRecord(GUID{}), S_OK);
+  ASSERT_EQ(Save("Первая", "d"), S_OK);
+  ASSERT_EQ(Save("Вторая", "d"), S_OK);
+  auto savedGuid = [&](const char* utf8Name) {
+    GUID out{};
+    EXPECT_TRUE(vaultkeep::ParseGuidText(
+        SelectText("SELECT GUID FROM sim_saved_games WHERE Name = " + Quote(utf8Name)), out));
+    return out;
+  };
+  const GUID first = savedGuid(U8(u8"Первая").c_str()), second = savedGuid(U8(u8"Вторая").c_str());
+  auto rowsOf = [&](const GUID& saved) {
+    const std::string guid = Quote(vaultkeep::GuidText(saved));
+    return std::vector<int64_t>{
+        Count("sim_saved_games", "GUID = " + guid),
+        Count("sim_saved_games_files", "SavedGame_ID IN (SELECT SavedGame_ID FROM sim_saved_games WHERE GUID = " +
+                                           guid + ")"),
+        Count("sim_common_game", "Game_ID IN (SELECT Game_ID FROM sim_saved_games WHERE GUID = " + guid + ")")};
+  };
+  const std::vector<int64_t> whole = rowsOf(first);
+  ASSERT_EQ(whole[0], 1);
+  ASSERT_GE(whole[1], 5);
+  ASSERT_EQ(whole[2], 1);
+  const int64_t files = Count("sim_files_storage");
+
+  // The next run's storage: it has neither listed nor offered these games,
+  // and no previous run's game names them.
+  storage_.Reset();
+  GUID id = first;
+  EXPECT_EQ(Storage()->RemoveGame(&id), S_FALSE);
+  EXPECT_EQ(rowsOf(first), whole) << "a game the storage does not answer for keeps its rows";
+  EXPECT_EQ(Count("sim_files_storage"), files);
+
+  // Named by "game_prev.ini" as a crashed run leaves it: discarded whole.
+  ASSERT_TRUE(vaultkeep::WriteIdentifier(Narrow(root_ / "game_prev.ini"), first));
+  EXPECT_EQ(Storage()->RemoveGame(&id), S_FALSE) << "no folder of it is left";
+  EXPECT_EQ(rowsOf(first), (std::vector<int64_t>{0, 0, 0}));
+  EXPECT_EQ(Count("sim_files_storage"), files - whole[1]) << "only its own stored files go";
+
+  // Offered by the game list, as the wizard deletes a saved game.
+  id = second;
+  GUID* guids = nullptr;
+  int32_t count = 0;
+  ASSERT_EQ(Storage()->GetAllGames(&guids, &count, 1), S_OK);
+  CoTaskMemFree(guids);
+  ASSERT_EQ(count, 1);
+  EXPECT_EQ(Storage()->RemoveGame(&id), S_FALSE);
+  EXPECT_EQ(rowsOf(second), (std::vector<int64_t>{0, 0, 0}));
+}
+
 }  // namespace
 }  // namespace vaultkeep_test

@@ -118,21 +118,38 @@ NamedMutex& NamedMutex::operator=(NamedMutex&& other) noexcept {
   return *this;
 }
 
+// True when the descriptor and the path name one file: a holder that
+// released the name has removed its file, and a claim that locked that old
+// file in between holds nothing another process can see.
+static bool SameFileAsPath(int fd, const fs::path& file) {
+  struct stat held {}, named {};
+  if (::fstat(fd, &held) != 0) return false;
+  if (::lstat(file.c_str(), &named) != 0) return false;
+  return held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
 bool NamedMutex::TryLock() {
   std::lock_guard<std::mutex> g(HeldGuard());
   if (fd_ >= 0 || HeldFiles().count(lockFile_.string())) return false;
-  int fd = OpenLockFile(lockFile_);
   for (;;) {
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) break;
-    if (errno == EINTR) continue;
-    int e = errno;
+    int fd = OpenLockFile(lockFile_);
+    for (;;) {
+      if (::flock(fd, LOCK_EX | LOCK_NB) == 0) break;
+      if (errno == EINTR) continue;
+      int e = errno;
+      ::close(fd);
+      if (e == EWOULDBLOCK) return false;
+      Fail(e, "cannot lock " + lockFile_.string());
+    }
+    if (SameFileAsPath(fd, lockFile_)) {
+      HeldFiles().insert(lockFile_.string());
+      fd_ = fd;
+      return true;
+    }
+    // The file was removed by its holder's release after we opened it:
+    // the name is free, claim it again through the path.
     ::close(fd);
-    if (e == EWOULDBLOCK) return false;
-    Fail(e, "cannot lock " + lockFile_.string());
   }
-  HeldFiles().insert(lockFile_.string());
-  fd_ = fd;
-  return true;
 }
 
 bool NamedMutex::Lock(uint32_t timeoutMs) {
@@ -152,6 +169,9 @@ bool NamedMutex::Lock(uint32_t timeoutMs) {
 void NamedMutex::Unlock() {
   if (fd_ < 0) return;
   std::lock_guard<std::mutex> g(HeldGuard());
+  // Removed while still held, so that only the holder ever removes it and a
+  // claim that opened it meanwhile sees it gone and opens again.
+  ::unlink(lockFile_.c_str());
   ::close(fd_);  // drops the flock
   fd_ = -1;
   HeldFiles().erase(lockFile_.string());

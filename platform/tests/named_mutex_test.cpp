@@ -7,9 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <new>
+#include <vector>
 #include <thread>
 
 using namespace plat_test;
@@ -110,4 +116,78 @@ TEST(NamedMutex, HeldByAnotherProcessIsFreeWhenItDies) {
   EXPECT_EQ(end.exitCode, 128 + SIGKILL);
   EXPECT_TRUE(waited);
   EXPECT_TRUE(m.IsHeld());
+}
+
+TEST(NamedMutex, ReleasedLockFilesAreRemoved) {
+  // Every record-store folder has a mutex of its own; released ones must not
+  // pile up as files in the shared lock folder.
+  ScratchFolder dir;
+  std::vector<plat::NamedMutex> held;
+  std::vector<std::filesystem::path> released;
+  for (int i = 0; i < 10000; ++i) {
+    plat::NamedMutex m = plat::NamedMutex::ForPath(dir / ("store" + std::to_string(i)));
+    ASSERT_TRUE(m.TryLock()) << i;
+    if (i % 1000 == 0) {
+      held.push_back(std::move(m));
+    } else {
+      m.Unlock();
+      released.push_back(m.LockFile());
+    }
+  }
+  for (const auto& file : released) ASSERT_FALSE(std::filesystem::exists(file)) << file;
+  for (const auto& m : held) EXPECT_TRUE(std::filesystem::exists(m.LockFile())) << m.LockFile();
+  // A released name can be claimed again.
+  plat::NamedMutex again = plat::NamedMutex::ForPath(dir / "store1");
+  EXPECT_TRUE(again.TryLock());
+}
+
+TEST(NamedMutex, ProcessesThatClaimWhileAnotherReleasesNeverBothHold) {
+  // Three processes claim and release one name 1000 times each. A release
+  // removes the file, so a claim that opened it just before may lock a file
+  // that no longer has the name while a third process creates and locks a
+  // new one; the claim must notice and not count as held.
+  const std::string name = UniqueName("race");
+  struct Shared {
+    std::atomic<int> holders;
+    std::atomic<int> overlaps;
+  };
+  void* mem = ::mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(mem, MAP_FAILED);
+  auto* shared = new (mem) Shared{};
+  constexpr int kRounds = 1000;
+  std::vector<pid_t> children;
+  for (int c = 0; c < 3; ++c) {
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      int code = 0;
+      const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+      plat::NamedMutex m = plat::NamedMutex::ForName(name);
+      for (int round = 0; round < kRounds && code == 0; ++round) {
+        while (!m.TryLock()) {
+          if (std::chrono::steady_clock::now() > giveUp) {
+            code = 3;
+            break;
+          }
+          std::this_thread::yield();
+        }
+        if (code) break;
+        if (shared->holders.fetch_add(1) != 0) shared->overlaps.fetch_add(1);
+        for (int spin = 0; spin < 50; ++spin) std::this_thread::yield();
+        shared->holders.fetch_sub(1);
+        m.Unlock();
+      }
+      ::_exit(code);
+    }
+    children.push_back(pid);
+  }
+  for (pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "a claimer gave up after 30 s without the mutex (status " << status << ")";
+  }
+  EXPECT_EQ(shared->overlaps.load(), 0) << "two processes held the mutex at once";
+  EXPECT_FALSE(std::filesystem::exists(plat::NamedMutex::ForName(name).LockFile()));
+  ::munmap(mem, sizeof(Shared));
 }

@@ -45,6 +45,8 @@ void ModelSettings::Read() {
   extraServiceWorkSeconds_ = ProfileReadInt("ТренажерНастройка", "ВремяРаботыЛишнихСлужб", 300);
   if (extraServiceWorkSeconds_ < 0) extraServiceWorkSeconds_ = 300;
   ProfileReadString("настройка", "Цвет", "12,11,10,15", numberColours_, sizeof numberColours_);
+  ProfileReadString("настройка", "Время", "", timeText_, sizeof timeText_);
+  keyStepTime_ = std::strcmp(timeText_, "клавиша") == 0;
 }
 
 const ModelSettings& CurrentModelSettings() {

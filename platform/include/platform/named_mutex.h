@@ -9,9 +9,11 @@
 // table of held names makes a second claim fail as well, from any thread and
 // through any object: the mutex is not re-entrant.
 //
-// Lock files stay in place after release (removing them would let two
-// processes lock different files of one name). The descriptor is closed on
-// exec; a child made by fork without exec shares the parent's lock.
+// Release removes the lock file while still holding it, so the folder keeps
+// only the held names' files. A claim that locked a file checks that the path
+// still names that file (device and inode) and otherwise opens again, so two
+// processes never hold one name through two files. The descriptor is closed
+// on exec; a child made by fork without exec shares the parent's lock.
 #include "platform/tick.h"
 
 #include <filesystem>

@@ -73,6 +73,12 @@ class ModelSettings {
   // value gives 300): game seconds a called service with nothing to repair
   // works before it reports so.
   int32_t ExtraServiceWorkSeconds() const { return extraServiceWorkSeconds_; }
+  // [настройка] "Время" (default empty, at most 31 characters): the game
+  // clock's setting, a speed factor or "клавиша".
+  const char* TimeText() const { return timeText_; }
+  // The game time goes on by a key press, one step at a time ("Время" is
+  // "клавиша").
+  bool KeyStepTime() const { return keyStepTime_; }
 
  private:
   bool directControl_ = false;
@@ -97,6 +103,8 @@ class ModelSettings {
   int32_t wagonInspectionSeconds_ = 60;
   int32_t wagonControlSeconds_ = 60;
   char numberColours_[31] = "12,11,10,15";
+  char timeText_[32] = "";
+  bool keyStepTime_ = false;
 };
 
 // The settings of the settings file in use; GUI thread or the model lock's

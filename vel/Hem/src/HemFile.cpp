@@ -553,8 +553,9 @@ void THemGlobal::RestoreGraph() {
   options.savedGame = ProfileHasValue("вводные", "СохрДанные");
   options.now = GameClock::Instance().CurrentGameTime();
   saveAllowed = true;
-  const std::optional<std::string> path = HemGraphFilePath(kHemWorkCopy, options.now);
-  if (!path) return;
+  // "СохранениеГИД" only keeps the graph from being written: a working copy
+  // on disk is restored all the same.
+  const std::optional<std::string> path = HemWorkCopyPath();
   std::string bytes;
   if (!plat::ReadWholeFile(FsPath(*path), bytes)) return;
   const HemRestoreResult r = HemRestoreFromBytes(*this, bytes, options);
@@ -600,6 +601,8 @@ std::string HemShiftFileName(time_t t) {
   return name;
 }
 
+std::string HemWorkCopyPath() { return Folder("ЧерныйЯщик") + kHemWorkCopyName; }
+
 std::optional<std::string> HemGraphFilePath(int type, time_t now) {
   bool set = false;
   if (type == kHemServerCopy) {
@@ -609,11 +612,11 @@ std::optional<std::string> HemGraphFilePath(int type, time_t now) {
     if (name.empty()) return std::nullopt;
     return folder + name;
   }
-  const std::string folder = Folder("ЧерныйЯщик");
   if (type == kHemWorkCopy) {
     if (!ProfileReadBool("отладка", "СохранениеГИД", true)) return std::nullopt;
-    return folder + kHemWorkCopyName;
+    return HemWorkCopyPath();
   }
+  const std::string folder = Folder("ЧерныйЯщик");
   const std::string name = HemShiftFileName(now);
   if (name.empty()) return std::nullopt;
   return folder + name;

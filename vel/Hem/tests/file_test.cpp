@@ -459,6 +459,27 @@ TEST_F(HemFileOnDisk, ASavedGraphIsRestoredByTheNextGame) {
   EXPECT_EQ(qz::Value(HEM_global().vReal.FindById(4)->ident.numberTrain), 2001);
 }
 
+// "СохранениеГИД" off keeps the working copy from being written, and only
+// that: the copy a previous game left is restored all the same.
+TEST_F(HemFileOnDisk, SavingTheGraphSwitchedOffStillRestoresTheWorkingCopy) {
+  THemGlobal& g = HEM_global();
+  g.graphActive = 1;
+  g.RestoreGraph();
+  AddThread(4, 3, {Station(ha_STOP, 100, 12340, 1)}, 1);
+  g.SaveAll(false);
+  const std::string saved = WorkCopy();
+  ASSERT_FALSE(saved.empty());
+  UseSettings("[пути]\r\nЧерныйЯщик=" + folder_.path().string() + "\r\n[отладка]\r\nСохранениеГИД=нет\r\n");
+  NewGame();
+  THemGlobal& next = HEM_global();
+  next.graphActive = 1;
+  next.RestoreGraph();
+  EXPECT_EQ(next.vReal.Count(), 1) << "the working copy is read";
+  AddThread(5, 8, {Station(ha_STOP, 200, 12350, 2)}, 1, 1);
+  next.SaveAll(false);
+  EXPECT_EQ(WorkCopy(), saved) << "and never written";
+}
+
 TEST_F(HemFileOnDisk, TheSharedShiftFileIsReadAgainOnlyWhenItChanged) {
   // Two workstations' graphs in the shared folder's current shift file.
   const std::filesystem::path net = folder_.path() / "net";

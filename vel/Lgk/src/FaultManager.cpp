@@ -93,6 +93,9 @@ void FaultManagerFacade::QueueFaultRelease(int32_t key) { stops_.push_back(key);
 
 void FaultManagerFacade::ScheduleStop(int32_t key) {
   starts_.remove_if([key](const std::pair<int32_t, int32_t>& e) { return e.second == key; });
+  // A fault turned off lets its object go as its repair would: removing the
+  // process alone left the object as the fault had driven it.
+  if (FaultProcess* process = processes_.ByKey(key)) process->GiveObjectBack();
   QueueFaultRelease(key);
 }
 

@@ -584,7 +584,11 @@ void FaultProcess::StreamSend(const std::string& text, int32_t unit) {
   if (repair_) repair_->TextArrived(text);
 }
 
-void FaultProcess::CompleteRepair() {
+void FaultProcess::GiveObjectBack() {
+  if (attached_) ReleaseToModel();
+}
+
+void FaultProcess::ReleaseToModel() {
   FaultStateRegistry& registry = facade_->Registry();
   if (unit_ != 0) {
     registry.RemoveUnit(static_cast<uint32_t>(unit_));
@@ -595,6 +599,10 @@ void FaultProcess::CompleteRepair() {
       RepairObject(index);
     }
   }
+}
+
+void FaultProcess::CompleteRepair() {
+  ReleaseToModel();
   facade_->Manager().SetFaultStatus(key_, kStatusRepaired);
   if (repair_) {
     const int32_t seconds = repair_->ElapsedRealSeconds();

@@ -6,6 +6,8 @@
 #include "Lgk/FaultDialogs.h"
 #include "Lgk/FullFaultList.h"
 #include "Net/NetShell.h"
+#include "platform/tick.h"
+#include "qzlib/GameSlots.h"
 #include "vel/CommandIds.h"
 #include "vel/ComponentBox.h"
 
@@ -21,12 +23,29 @@ void LgkClient(const CommandCall&) {
 
 bool Connected(const CommandCall& c) { return c.facts.lgkConnect; }
 
+// The last answer of the fault list to the menu's enabler: the enabler runs
+// at every idle pass, and on a pupil's workstation each question is a
+// remote call, so the list is asked at most once a second.
+struct FaultMenuAnswer {
+  bool asked = false;
+  bool hasFaults = false;
+  uint32_t askedAt = 0;  // tick count, ms
+};
+constinit const GameSlot<FaultMenuAnswer> kFaultMenuAnswerSlot("fault menu answer");
+constexpr uint32_t kFaultMenuAskEveryMs = 1000;
+
 // The full fault list is offered while the game has a fault (up to ten are
 // asked for).
 bool GameHasFaults(const CommandCall&) {
+  FaultMenuAnswer& last = *kFaultMenuAnswerSlot;
+  const uint32_t now = plat::GetTickCount();
+  if (last.asked && now - last.askedAt < kFaultMenuAskEveryMs) return last.hasFaults;
   int32_t keys[10];
   int32_t n = 10;
-  return ListFaultKeys(n, keys);
+  last.hasFaults = ListFaultKeys(n, keys);
+  last.asked = true;
+  last.askedAt = now;
+  return last.hasFaults;
 }
 
 }  // namespace

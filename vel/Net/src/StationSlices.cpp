@@ -13,6 +13,7 @@
 #include "qzlib/ByteImage.h"
 #include "qzlib/GameClock.h"
 #include "qzlib/GameSlots.h"
+#include "qzlib/ModelSettings.h"
 #include "qzlib/profile.h"
 #include "qzlib/trace.h"
 
@@ -70,11 +71,7 @@ bool SelectChangeStation(SliceBook& book, int32_t index) {
   return false;
 }
 
-int32_t TimeMode() {
-  char value[32] = {};
-  ProfileReadString("настройка", "Время", "", value, sizeof value);
-  return std::strcmp(value, "клавиша") == 0 ? 0 : 1;
-}
+int32_t TimeMode() { return CurrentModelSettings().KeyStepTime() ? 0 : 1; }
 
 template <class T>
 void Put(std::vector<uint8_t>& out, size_t at, T value) {

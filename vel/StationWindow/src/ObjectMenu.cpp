@@ -10,6 +10,7 @@
 #include "engine/CommandRoad.h"
 #include "ModelCalls.h"
 #include "Net/ModelInterface.h"
+#include "Net/NetShell.h"
 #include "Net/PeerExchange.h"
 #include "Se/Boards.h"
 #include "Se/ModelMemory.h"
@@ -17,6 +18,8 @@
 #include "Se/Painted.h"
 #include "Se/SeGlobal.h"
 #include "Se/o_base.h"
+#include "Layout/LayoutBinding.h"
+#include "Layout/LayoutHardware.h"
 #include "Station/StationShell.h"
 #include "StationWindow/StationMouse.h"
 #include "StationWindow/StationServices.h"
@@ -24,6 +27,7 @@
 #include "Uart/ChannelSet.h"
 #include "interlocking/ButtonHandlers.h"
 #include "interlocking/ControlModes.h"
+#include "movement/LayoutSync.h"
 #include "qzlib/profile.h"
 #include "qzlib/ModelSettings.h"
 #include "vel/CommandIds.h"
@@ -33,6 +37,9 @@
 #include "qzlib/GameSlots.h"
 
 namespace {
+
+// The right of the workstation table that lets a workstation give commands.
+constexpr uint32_t kRightGiveCommands = 31;
 
 bool g_menuOpen = false;
 // What this file keeps of the game in hand.
@@ -66,6 +73,17 @@ void ShiftIds(std::vector<wl::TMenuItem>& items, unsigned by) {
     if (it.IsPopup()) ShiftIds(it.popup, by);
     else if (!it.separator && it.id != 0) it.id += by;
   }
+}
+
+// The set-train item of a free track element, while rolling stock taken off
+// the model waits to be set into a train.
+bool OffersSetTrain(const o_base& element) {
+  if (!MayGiveCommands() || element.OBJ_NATURE != 1 || !RollingStockListsNotEmpty()) return false;
+  const std::vector<uint8_t>& view = ModelMemory::Instance().StateView();
+  const auto at = static_cast<size_t>(element.HARD_POS);
+  if (at >= view.size() || view[at] != 1) return false;
+  if (IsUnderRollingStock(element.Address()) != 0) return false;
+  return layout_hardware_kind(kLayoutQueryLayout) != 0 && LayoutBinding(element.HARD_POS).AllowsUnitCommands();
 }
 
 // The items of unit i's submenu: the pack's menu 5100 + i, or the first
@@ -104,6 +122,8 @@ void AddUnitMenus(TVelStation& window, wl::TMenu& menu, const o_base& element, b
       if (!special) sub.RemovePopup(ResourceText(kTextUnitFaultPopup).narrow);
       if (MayGiveCommands() && special)
         sub.Items().push_back(wl::TMenu::MakeCommand(kCmUnitFaultEntry + i, ResourceText(kTextUnitFaultEntry).narrow));
+      if (MayGiveCommands() && LayoutBinding(element.HARD_POS).AllowsUnitCommands())
+        sub.Items().push_back(wl::TMenu::MakeCommand(kCmUnitRemove + i, Text(kTextUnitRemove).c_str()));
       if (!HasFault(units[i])) sub.RemoveCommandEverywhere(kCmObjectLast + i);
     } else {
       sub.RemoveCommandEverywhere(kCmObjectRecord + i);
@@ -200,6 +220,14 @@ uint32_t ObjectUnderCursor(TVelStation& window) {
   return found;
 }
 
+bool MayGiveCommands() {
+  switch (SeGlobal().ExchangeMode()) {
+    case Exchange::Server: return true;
+    case Exchange::Pupil: return false;
+    default: return HasRights(kRightGiveCommands);
+  }
+}
+
 std::vector<wl::TMenuItem> ObjectMenuItems(TVelStation& window, uint32_t object, bool simulation) {
   window.ObjectList().fill(0);
   auto loaded = wl::TMenu::Load(LanguageModule(), simulation ? kSimulationObjectMenu : kPlainObjectMenu);
@@ -222,6 +250,8 @@ std::vector<wl::TMenuItem> ObjectMenuItems(TVelStation& window, uint32_t object,
     if (!MayGiveCommands() || element.OBJ_NATURE == 8) menu.RemoveCommandEverywhere(kCmObjectFaultEntry);
     if (!HasFault(object)) menu.RemoveCommandEverywhere(kCmObjectJournal);
     SwitchItems(window, menu, element);
+    if (OffersSetTrain(element))
+      menu.Items().push_back(wl::TMenu::MakeCommand(kCmSetTrain, Text(kTextLayoutAndPanel).c_str()));
   }
   for (wl::TMenuItem& sub : unitMenus) menu.Items().push_back(std::move(sub));
   return menu.Items();

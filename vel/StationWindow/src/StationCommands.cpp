@@ -24,6 +24,7 @@
 #include "interlocking/ButtonHandlers.h"
 #include "interlocking/RedCaps.h"
 #include "interlocking/SwitchThrows.h"
+#include "movement/UnitSnapshot.h"
 #include "qzlib/GameClock.h"
 #include "qzlib/profile.h"
 #include "vel/CommandIds.h"
@@ -103,6 +104,17 @@ DEFINE_RESPONSE_TABLE2(TVelStation, TRpcWindow, TStationPopupCommands,
                        wl::EvCommandAndId(kCmUnitFaultEntry + 2, &TVelStation::CmUnitFaultEntry),
                        wl::EvCommandAndId(kCmUnitFaultEntry + 3, &TVelStation::CmUnitFaultEntry),
                        wl::EvCommandAndId(kCmUnitFaultEntry + 4, &TVelStation::CmUnitFaultEntry),
+                       wl::EvCommandAndId(kCmUnitRemove, &TVelStation::CmUnitRemove),
+                       wl::EvCommandAndId(kCmUnitRemove + 1, &TVelStation::CmUnitRemove),
+                       wl::EvCommandAndId(kCmUnitRemove + 2, &TVelStation::CmUnitRemove),
+                       wl::EvCommandAndId(kCmUnitRemove + 3, &TVelStation::CmUnitRemove),
+                       wl::EvCommandAndId(kCmUnitRemove + 4, &TVelStation::CmUnitRemove),
+                       wl::EvCommandEnable(kCmUnitRemove, &TVelStation::CeRoadCommand),
+                       wl::EvCommandEnable(kCmUnitRemove + 1, &TVelStation::CeRoadCommand),
+                       wl::EvCommandEnable(kCmUnitRemove + 2, &TVelStation::CeRoadCommand),
+                       wl::EvCommandEnable(kCmUnitRemove + 3, &TVelStation::CeRoadCommand),
+                       wl::EvCommandEnable(kCmUnitRemove + 4, &TVelStation::CeRoadCommand),
+                       wl::EvCommand(kCmSetTrain, &TVelStation::CmSetTrain),
                        wl::EvCommand(kCmObjectSpeedWarning, &TVelStation::CmSpeedWarning),
                        wl::EvCommandEnable(kCmObjectSpeedWarning, &TVelStation::CeSpeedWarning),
                        wl::EvCommandEnable(kCmObjectWarnings, &TVelStation::CeObjectWarnings),
@@ -168,6 +180,12 @@ OperatorCommand TVelStation::MenuCommand(unsigned id) const {
     case kCmCrankToMinus: c.kind = Kind::CrankToMinus; break;
     case kCmSwitchMark: c.kind = Kind::SwitchMark; break;
     default: c.kind = Kind::SwitchUnmark; break;
+  }
+  // A unit of the menu's submenus (slot i of command 5155 + i).
+  if (id >= kCmUnitRemove && id < kCmUnitRemove + StationPopupSlots.size()) {
+    c.kind = Kind::UnitRemove;
+    c.object = StationPopupSlots[id - kCmUnitRemove];
+    return c;
   }
   // The red caps go on the switch of the button under the cursor, the
   // throws and marks on the switch under it.
@@ -238,6 +256,26 @@ void TVelStation::CmUnitFaultEntry(unsigned id) {
   const uint32_t unit = StationPopupSlots[id - kCmUnitFaultEntry];
   if (unit != 0) OpenFaultEntry(currentObject_, unit);
 }
+
+// Asked first: the question, the unit's text and "?". Cancel changes
+// nothing; OK takes the unit off the model on the road.
+void TVelStation::CmUnitRemove(unsigned id) {
+  const OperatorCommand c = MenuCommand(id);
+  if (c.object == 0) return;
+  UnitSnapshot snapshot;
+  snapshot.Clear();
+  std::string unitText;
+  if (AskModel([&] {
+        return model::rpcgetPeSnapshot(static_cast<int32_t>(c.object), static_cast<int32_t>(sizeof snapshot),
+                                       reinterpret_cast<char*>(&snapshot), "");
+      }) == 1)
+    unitText = snapshot.Text(true);
+  const std::string question = ResourceText(kTextUnitRemoveQuestion).narrow + Cp1251ToUi("\r\n" + unitText + "?");
+  if (RunConfirmDlg(*this, question, ResourceText(kTextTuConfirmGo).narrow)) road_.Execute(c);
+}
+
+// The set-train dialog comes with the freight work's dialogs.
+void TVelStation::CmSetTrain() { ShowNotAvailableYet("CTrnSetTrainDlg"); }
 
 void TVelStation::CeFaultEntry(wl::TCommandEnabler& ce) { ce.Enable(CurrentLanguageId() != kLatvianLanguage); }
 

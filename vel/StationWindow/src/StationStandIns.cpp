@@ -6,12 +6,18 @@
 #include <string>
 
 #include "Se/ObjectServices.h"
+#include "wl/msgbox.h"
 #include "wl/notavailable.h"
+#include "wl/window.h"
 
 // Every workstation controls the stations it shows until the rights of the
 // game's workstations are kept (the command filter still decides).
 bool HasControlRights(int32_t) { return true; }
-bool MayGiveCommands() { return true; }
+
+bool RunConfirmDlg(wl::TWindow& parent, const std::string& question, const std::string& caption) {
+  return wl::MessageBox(parent.GetHandle(), question.c_str(), caption.c_str(),
+                        wl::MB_OKCANCEL | wl::MB_ICONQUESTION) == wl::IDOK;
+}
 
 std::string UnitTitle(const recstore::PeRec& unit) {
   return IsTrainUnitKind(unit.TIP_PE) ? "Поезд" : "ПЕ";

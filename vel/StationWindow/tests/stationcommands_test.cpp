@@ -13,6 +13,11 @@
 #include "StationWindow/StationServices.h"
 #include "interlocking/ButtonHandlers.h"
 #include "interlocking/ElementAccess.h"
+#include "movement/CPe.h"
+#include "movement/LayoutSync.h"
+#include "qzlib/DbSlots.h"
+#include "qzlib/profile.h"
+#include "testsupport/support.h"
 #include "qzlib/text_utils.h"
 #include "vel/CommandIds.h"
 #include "wl/mdi.h"
@@ -407,15 +412,21 @@ TEST_F(StationCommandsTest, TheUnitSubmenusOfASimulation) {
 
   const std::vector<unsigned> train = Commands(subs[0]->popup);
   EXPECT_EQ(train.front(), kCmObjectIdentify);
-  EXPECT_EQ(train.back(), kCmObjectRecord);
-  EXPECT_EQ(subs[0]->popup.back().text, AnsiToUtf8("Операции с ПЕ"));
+  // The moved unit operations, then the removal every unit gets.
+  ASSERT_GE(train.size(), 2u);
+  EXPECT_EQ(train[train.size() - 2], kCmObjectRecord);
+  EXPECT_EQ(train.back(), kCmUnitRemove);
+  ASSERT_GE(subs[0]->popup.size(), 2u);
+  EXPECT_EQ(subs[0]->popup[subs[0]->popup.size() - 2].text, AnsiToUtf8("Операции с ПЕ"));
   EXPECT_EQ(std::count(train.begin(), train.end(), kCmObjectLast), 0);
   EXPECT_EQ(std::count(train.begin(), train.end(), kCmUnitFaultEntry), 0);
   EXPECT_TRUE(Popups(subs[0]->popup).empty());
 
   const std::vector<unsigned> special = Commands(subs[1]->popup);
   EXPECT_EQ(std::count(special.begin(), special.end(), kCmObjectIdentify + 1), 0);
-  EXPECT_EQ(special.back(), kCmUnitFaultEntry + 1);
+  ASSERT_GE(special.size(), 2u);
+  EXPECT_EQ(special[special.size() - 2], kCmUnitFaultEntry + 1);
+  EXPECT_EQ(special.back(), kCmUnitRemove + 1);
   ASSERT_EQ(Popups(subs[1]->popup).size(), 1u);
   EXPECT_EQ(Popups(subs[1]->popup)[0]->text, faults);
   EXPECT_EQ(std::count(special.begin(), special.end(), kCmObjectRecord + 1), 1);
@@ -440,6 +451,101 @@ TEST_F(StationCommandsTest, TheUnitSubmenusCommandsActOnTheirUnits) {
   EXPECT_NE(boxes_[0].find("TNaturListDlg"), std::string::npos) << boxes_[0];
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0], reinterpret_cast<const char*>(u8"ПЕ: Маневровый состав №группа вагонов")) << entries[0];
+}
+
+// Where the workstation may give commands: the server always, a pupil's
+// workstation never, any other by its right 31.
+TEST_F(StationCommandsTest, UnitRemoveIsOfferedOnlyWhereTheWorkstationMayGiveCommands) {
+  const struct {
+    Exchange mode;
+    bool may;
+  } cases[] = {{Exchange::Server, true}, {Exchange::Pupil, false}, {Exchange::Local, true}, {Exchange::Field, true}};
+  for (const auto& c : cases) {
+    SetExchangeMode(c.mode);
+    EXPECT_EQ(MayGiveCommands(), c.may) << static_cast<int>(c.mode);
+  }
+  SetExchangeMode(Exchange::Local);
+}
+
+// "Снять ПЕ с модели" on train 2001 of IП: asked first with the unit's
+// text; Cancel changes nothing; OK takes it off the model on the road, its
+// wagon kept in the rolling-stock lists, and the free track then offers the
+// set-train item (the sample's settings given a layout description).
+TEST_F(StationCommandsTest, UnitRemoveAsksAndTakesTheUnitOffTheModelKeepingItsStock) {
+  const std::string layout = (dir_ / "layout.ini").string();
+  dir_.Write("layout.ini", "[макет]\r\n");
+  const std::string settings = testsupport::ReadFile(ProfileFilePath());
+  ASSERT_TRUE(ProfileSetFile(
+      dir_.Write("with-layout.ini", settings + "\r\n[Файлы]\r\nописание_макета=" + layout + "\r\n").c_str()));
+  RollingStockLists() = {};
+  const DbAddr track = FindObjectByName(A("IП"));
+  const DbAddr unit = PlaceTrain(track, 0, 2001);
+  std::vector<DbAddr> members;
+  for (const CPe::Member& m : CPe(unit).Members()) members.push_back(m.address);
+  ASSERT_EQ(members.size(), 1u);
+
+  WatchMenus();
+  RightClick(14, 4);
+  ASSERT_EQ(shown_.size(), 1u);
+  const std::vector<const wl::TMenuItem*> subs = Popups(shown_[0]);
+  ASSERT_EQ(subs.size(), 1u);
+  ASSERT_FALSE(subs[0]->popup.empty());
+  EXPECT_EQ(subs[0]->popup.back().id, kCmUnitRemove);
+  EXPECT_EQ(subs[0]->popup.back().text, wl::TMenu::MakeCommand(0, ResourceText(kTextUnitRemove).narrow).text);
+  const std::vector<unsigned> items = Commands(shown_[0]);
+  EXPECT_EQ(std::count(items.begin(), items.end(), kCmSetTrain), 0) << "no stock waits, and the track is taken";
+  EXPECT_TRUE(Enabled(kCmUnitRemove));
+  EXPECT_FALSE(Enabled(kCmUnitRemove + 1)) << "the menu listed no second unit";
+
+  std::vector<wl::testing::BoxRecord> asked;
+  int answer = wl::IDCANCEL;
+  wl::testing::SetMessageBoxHook([&](const wl::testing::BoxRecord& box) {
+    asked.push_back(box);
+    return answer;
+  });
+  window_->SendMessage(wl::WM_COMMAND, kCmUnitRemove);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].caption, AnsiToUtf8("Выполнить"));
+  EXPECT_EQ(asked[0].text.rfind(AnsiToUtf8("Снять с модели\r\n"), 0), 0u) << asked[0].text;
+  EXPECT_NE(asked[0].text.find("2001"), std::string::npos) << asked[0].text;
+  EXPECT_EQ(asked[0].text.back(), '?');
+  // A record of that type at the address (a removed one is an answer here).
+  auto stored = [](DbAddr at, auto& record) {
+    const DbSlotHold tolerated(recstore::kBadAddress, recstore::kBadField);
+    return recstore::SetCurrentRecord(at) == recstore::kOk && recstore::ReadRecord(record) == recstore::kOk;
+  };
+  recstore::PeRec record{};
+  EXPECT_TRUE(stored(unit, record)) << "Cancel keeps the unit";
+  EXPECT_FALSE(RollingStockListsNotEmpty());
+
+  answer = wl::IDOK;
+  window_->SendMessage(wl::WM_COMMAND, kCmUnitRemove);
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_FALSE(stored(unit, record) && record.NOMER_PE == 2001) << "OK takes the unit off the model";
+  EXPECT_EQ(RollingStockLists().wagons, members);
+  recstore::WagRec wagon{};
+  EXPECT_TRUE(stored(members[0], wagon)) << "its wagon's record stays";
+  EXPECT_EQ(wagon.NOMER_WAG, 20010);
+  EXPECT_FALSE(Enabled(kCmUnitRemove)) << "the unit is gone";
+
+  // The layout reports the free track occupied (state 1) where the model
+  // has no unit: the kept stock can be set into a train there.
+  RightClick(14, 4);
+  ASSERT_EQ(shown_.size(), 2u);
+  std::vector<unsigned> free = Commands(shown_[1]);
+  EXPECT_EQ(std::count(free.begin(), free.end(), kCmSetTrain), 0) << "the layout does not report the track occupied";
+  recstore::ObjRec image{};
+  FindObjectByName(A("IП"), &image);
+  uint8_t& shown = ModelMemory::Instance().StateView()[static_cast<size_t>(image.HARD_POS)];
+  const uint8_t was = shown;
+  shown = 1;
+  RightClick(14, 4);
+  ASSERT_EQ(shown_.size(), 3u);
+  EXPECT_TRUE(Popups(shown_[2]).empty());
+  free = Commands(shown_[2]);
+  EXPECT_EQ(std::count(free.begin(), free.end(), kCmSetTrain), 1) << "the kept stock can be set into a train";
+  shown = was;
+  RollingStockLists() = {};
 }
 
 // The speed warning is offered on a section and a switch of a simulation,

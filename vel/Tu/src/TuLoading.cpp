@@ -16,6 +16,7 @@
 #include "Tu/TuWcm.h"
 #include "platform/tick.h"
 #include "qzlib/GameClock.h"
+#include "qzlib/ModelSettings.h"
 #include "qzlib/profile.h"
 
 namespace {
@@ -74,7 +75,7 @@ void CollectSignalLamps(TuSystem& system) {
   }
 }
 
-bool KeyClockSetting() { return ReadText("настройка", "Время", 20) == "клавиша"; }
+bool KeyClockSetting() { return CurrentModelSettings().KeyStepTime(); }
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 
 #include "Tu/TuSystem.h"
 #include "qzlib/error.h"
+#include "qzlib/ModelSettings.h"
 #include "qzlib/profile.h"
 
 const std::array<int, 31> kTuOptionAtPosition = {
@@ -18,11 +19,7 @@ namespace {
 
 constexpr const char* kSection = "НастройкаТУ";
 
-bool KeyClock() {
-  char text[32] = {};
-  ProfileReadString("настройка", "Время", "", text, sizeof text);
-  return std::strcmp(text, "клавиша") == 0;
-}
+bool KeyClock() { return CurrentModelSettings().KeyStepTime(); }
 
 }  // namespace
 

@@ -378,6 +378,8 @@ inline constexpr uint32_t kTextRedCapRemove = 13035;
 inline constexpr uint32_t kTextUnitFaultPopup = 14367;
 inline constexpr uint32_t kTextUnitFaultEntry = 14479;
 inline constexpr uint32_t kTextUnitRemove = 14480;
+// The question before a unit is taken off the model (then its text and "?").
+inline constexpr uint32_t kTextUnitRemoveQuestion = 13139;
 // The switch operations of the object menu: a switch that a unit stands
 // on (the switch's name) for a throw and for an unmark, the caption (the
 // station's name), a trailed-through switch (the operation) and the
@@ -454,6 +456,8 @@ inline constexpr unsigned kCmStationWindowPopup = 11800;
 inline constexpr unsigned kCmRedCapRemove = 18874;
 inline constexpr unsigned kCmUnitFaultEntry = 5150;
 inline constexpr unsigned kCmUnitRemove = 5155;
+// The set-train dialog of a free track element.
+inline constexpr unsigned kCmSetTrain = 11815;
 inline constexpr unsigned kCmLogicFaults = 9103;
 // The locomotive utilities 11930..11939 (locomotive index 0..9).
 inline constexpr unsigned kCmLocoUtilityFirst = 11930;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "qzlib/ModelSettings.h"
 #include "qzlib/profile.h"
 
 namespace {
@@ -45,8 +46,9 @@ SimulationSetting SimulationOf(const std::string& v) {
 void ShellSettings::Read() {
   *this = ShellSettings();
   if (ProfileFilePath().empty()) return;
-  timeText_ = Text("настройка", "Время", "", 31);
-  keyStepMode_ = timeText_ == "клавиша";
+  // The clock's setting is read with the model's settings, once.
+  timeText_ = CurrentModelSettings().TimeText();
+  keyStepMode_ = CurrentModelSettings().KeyStepTime();
   simulation_ = SimulationOf(Text("настройка", "Имитация", "выкл", 79));
   timeSpeed_ = SpeedFactor(timeText_);
   position_ = Text("настройка", "Должность", "", 599);

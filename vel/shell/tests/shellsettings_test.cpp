@@ -1,6 +1,7 @@
 // The shell's settings object: each key read once into its accessor.
 #include <gtest/gtest.h>
 
+#include "qzlib/ModelSettings.h"
 #include "shell/ShellSettings.h"
 #include "shell_support.h"
 
@@ -27,6 +28,10 @@ TEST(ShellSettingsTest, TheClockSettingGivesKeyStepModeOrASpeed) {
     EXPECT_EQ(Settings().KeyStepMode(), c.keyStep) << c.value;
     EXPECT_EQ(Settings().TimeSpeedFactor(), c.speed) << c.value;
     EXPECT_EQ(Settings().TimeText(), c.value);
+    // The model's libraries (telecontrol, the pupil's station slices) ask
+    // the same one reading.
+    EXPECT_EQ(CurrentModelSettings().KeyStepTime(), c.keyStep) << c.value;
+    EXPECT_STREQ(CurrentModelSettings().TimeText(), c.value);
   }
 }
 

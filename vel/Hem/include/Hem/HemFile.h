@@ -79,6 +79,8 @@ time_t HemShiftStart(time_t t);
 // server copy ([пути] "ВыводНаСервер"); none when it is switched off.
 enum HemGraphFile : int { kHemShiftFile = 0, kHemWorkCopy = 1, kHemServerCopy = 2 };
 std::optional<std::string> HemGraphFilePath(int type, time_t now);
+// The working copy's path whatever "СохранениеГИД" says: the restore reads it.
+std::string HemWorkCopyPath();
 inline constexpr char kHemWorkCopyName[] = "worksave.hem";
 // The suffix of a working copy that the restore refused and put aside.
 inline constexpr char kHemRefusedSuffix[] = ".bad";

@@ -11,6 +11,9 @@ class LayoutBinding {
   explicit LayoutBinding(int32_t index) : index_(index) {}
   // One of the bound layout elements throws its element (a switch) itself.
   bool ThrowsItself() const;
+  // The bound layout elements allow the rolling-unit commands on the
+  // station element (the object menu offers them only then).
+  bool AllowsUnitCommands() const;
   // The value goes to the bound elements' throw operation when one throws
   // its element itself, else to their value operation.
   void SetValue(int32_t value) const;

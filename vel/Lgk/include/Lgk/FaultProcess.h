@@ -221,6 +221,9 @@ class FaultProcess {
   // A text from the model: the recovery train announcing itself joins.
   void StreamSend(const std::string& text, int32_t unit);
   void CompleteRepair();
+  // The object or unit the fault drives goes back to the model's own
+  // control, as at the end of the repair; nothing before the fault held it.
+  void GiveObjectBack();
   void ReleaseUnits();
 
   // The repair process, made when the fault attaches; none before.
@@ -260,6 +263,10 @@ class FaultProcess {
   int32_t speedLimit = kNoSpeed;
 
  private:
+  // The registry's hold on the object or unit ends and the object is
+  // repaired (its state worked out by the model again).
+  void ReleaseToModel();
+
   std::vector<std::unique_ptr<CPicker>> pickers_;
   std::unique_ptr<BehaviorModel> objModel_;
   std::unique_ptr<BehaviorModel> peModel_;

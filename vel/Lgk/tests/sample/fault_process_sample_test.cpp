@@ -96,6 +96,44 @@ TEST_F(SampleFaultTest, TheWagonsCrashInTheDeadEndHoldsItsSection) {
   EXPECT_EQ(State(A("5П")) & 1, 0) << "free once repaired, with no unit on it";
 }
 
+// A fault turned off. Once it holds its object (fired, detected, in the
+// journal, repaired) the on/off flag is frozen: turning it off changes
+// nothing and only the repair lets the object go. When the teacher has set
+// its status back to started and then turns it off, the fault's process
+// ends and gives the object back as a repair does: the lesson's 4СП, held
+// occupied with no unit on it, is free again.
+TEST_F(SampleFaultTest, FaultOffKeepsADrivenSwitchUntilItsRepairOrGivesItBackWhenItStops) {
+  const recstore::DbAddr sw = FindObjectByName(A("1"));
+  ASSERT_NE(sw, 0u);
+  StepTo(kStart + 10);
+  const uint8_t controlled = State(A("1"));
+  const int32_t held = Faults().RaiseFault("Потеря контроля стрелки",
+                                           BlankFault_t("", "Потеря контроля стрелки", static_cast<int32_t>(sw), 0), 0);
+  ASSERT_NE(held, 0);
+  Step();
+  ASSERT_EQ(Faults().FindByKey(held)->status, kStatusFired);
+  const uint8_t driven = State(A("1"));
+  EXPECT_NE(driven, controlled) << "the fault drives the switch out of control";
+  Faults().FindByKey(held)->SetEnabled(false);
+  Step();
+  EXPECT_EQ(Faults().FindByKey(held)->enabled, 1) << "frozen while the fault holds the switch";
+  EXPECT_NE(Facade().Processes().ByKey(held), nullptr) << "its process goes on";
+  EXPECT_EQ(State(A("1")), driven) << "the switch stays out of control until the repair";
+  ASSERT_TRUE(Facade().CompleteFault(held));
+  Step();
+  EXPECT_EQ(Facade().Processes().ByKey(held), nullptr) << "the repair ends it";
+
+  StepTo(kFaultSecond);
+  ASSERT_EQ(Faults().FindByKey(fault_)->status, kStatusFired);
+  ASSERT_EQ(State(A("4СП")) & 1, 1) << "held occupied";
+  Faults().SetFaultStatus(fault_, kStatusStarted);
+  Faults().FindByKey(fault_)->SetEnabled(false);
+  EXPECT_EQ(Faults().FindByKey(fault_)->enabled, 0);
+  Step();
+  EXPECT_EQ(Facade().Processes().ByKey(fault_), nullptr) << "its process ended";
+  EXPECT_EQ(State(A("4СП")) & 1, 0) << "and the section is the model's again: free, with no unit on it";
+}
+
 // A save a minute after the fault started, read into a fresh facade, gives
 // the same faults with their events numbered anew and the section held
 // again; a block of another version is refused and the running faults stay.

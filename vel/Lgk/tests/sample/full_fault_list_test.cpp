@@ -4,12 +4,16 @@
 // user who is no administrator; the protocol views; the quick fault entry.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <functional>
+#include <thread>
 #include <string>
 #include <vector>
 
 #include "Lgk/FaultDialogs.h"
 #include "Lgk/FaultEventViews.h"
+#include "Lgk/LgkCommands.h"
 #include "Net/FaultListRenewal.h"
 #include "Net/ModelInterface.h"
 #include "Lgk/FullFaultList.h"
@@ -19,7 +23,9 @@
 #include "Se/o_base.h"
 #include "qzlib/Packed.h"
 #include "recstore/engine.h"
+#include "vel/CommandIds.h"
 #include "wl/lang.h"
+#include "wl/mdi.h"
 #include "wl/listview.h"
 #include "wl/testing.h"
 #include "sample_fault_fixture.h"
@@ -304,6 +310,29 @@ TEST_F(FullFaultListTest, ADeletionAsksWhetherTheProtocolsKeepTheFaultsEntries) 
 }
 
 // The menu command opens the dialog.
+// The main menu's full fault list is enabled while the game has a fault.
+// Its enabler runs at every idle pass (a remote call each on a pupil's
+// workstation), so it asks the list at most once a second: a change shows
+// within that second, not at the very next pass.
+TEST_F(FullFaultListTest, TheFaultListMenuAsksTheListAtMostOnceASecond) {
+  CommandRows rows;
+  AddFaultCommands(rows);
+  const auto row = std::find_if(rows.begin(), rows.end(), [](const CommandRow& r) { return r.first == kCmFaultReconcile; });
+  ASSERT_NE(row, rows.end());
+  ASSERT_NE(row->enabled, nullptr);
+  wl::TMDIClient client;
+  const ShellFacts facts{};
+  const CommandCall call{client, kCmFaultReconcile, facts};
+  ASSERT_TRUE(row->enabled(call)) << "the lesson's fault is listed";
+  ASSERT_TRUE(Faults().DeleteFault(fault_));
+  EXPECT_TRUE(row->enabled(call)) << "the answer of the last second stands";
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  bool enabled = true;
+  while ((enabled = row->enabled(call)) && std::chrono::steady_clock::now() < giveUp)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_FALSE(enabled) << "waited 30 s for the menu to see that the game has no fault left";
+}
+
 TEST_F(FullFaultListTest, TheShellsCommandOpensTheDialog) {
   std::string caption;
   wl::testing::SetModalHook([&](wl::TWindow& d) {

@@ -179,5 +179,9 @@ void AutoSaveGameTick(GameSaver* saver, PeriodicCountdown& schedule, int32_t now
   if (!saver || !CurrentTeamMode().ServerSide) return;
   if (!ProfileReadBool("настройка", "АвтосохранениеИгры", true)) return;
   std::string why;
-  if (!saver->Save(true, std::nullopt, std::nullopt, &why)) LogError("Автосохранение игры: %s", why.c_str());
+  // The error log writes a text only once: the game time makes each failed
+  // save a line of its own.
+  if (!saver->Save(true, std::nullopt, std::nullopt, &why))
+    LogError("Автосохранение игры в %02d:%02d:%02d не выполнено: %s", now / 3600, now / 60 % 60, now % 60,
+             why.c_str());
 }

@@ -13,6 +13,7 @@
 #include "Net/TeamFeature.h"
 #include "Se/ModelMemory.h"
 #include "qzlib/GameClock.h"
+#include "qzlib/error.h"
 #include "recstore/engine.h"
 #include "testsupport/support.h"
 #include "platform/keyboard.h"
@@ -146,6 +147,30 @@ TEST_F(SampleGameSaver, AGameSavNotWrittenFailsTheSaveKeepsThePreviousFileAndLea
   SetTeamMode(2);
   EXPECT_FALSE(saver.Save(true, std::nullopt, std::nullopt, &why));
   EXPECT_EQ(why, "режим не сохраняет игру");
+}
+
+// Each failed automatic save leaves its own line in serious.err, with the
+// game time of its try; the error log writes a repeated text only once.
+TEST_F(SampleGameSaver, AutoSaveFailuresAreEachLoggedWithTheirGameTime) {
+  testsupport::TempFolder errors("autosave-errors");
+  const std::string folderBefore = ErrorFolder();
+  SetErrorFolder(errors.path().string());
+  GameSaver saver(nullptr, nullptr);  // no storage server: every save fails
+  PeriodicCountdown schedule(300, 35);
+  // Due at 36000, then at 36035 and 36335 (36010 is not due).
+  for (int32_t now : {36000, 36010, 36035, 36335}) AutoSaveGameTick(&saver, schedule, now);
+  const std::string log = errors.Read("serious.err");
+  SetErrorFolder(folderBefore);
+  std::vector<std::string> lines;
+  for (size_t at = log.find("Автосохранение игры"); at != std::string::npos;
+       at = log.find("Автосохранение игры", at + 1))
+    lines.push_back(log.substr(at, log.find('\n', at) - at));
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "Автосохранение игры в 10:00:00 не выполнено: нет сервера хранения",
+                       "Автосохранение игры в 10:00:35 не выполнено: нет сервера хранения",
+                       "Автосохранение игры в 10:05:35 не выполнено: нет сервера хранения",
+                   }))
+      << log;
 }
 
 }  // namespace

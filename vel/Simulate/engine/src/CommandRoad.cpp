@@ -11,6 +11,7 @@
 #include "interlocking/RedCaps.h"
 #include "interlocking/Routes.h"
 #include "interlocking/SwitchThrows.h"
+#include "movement/LayoutSync.h"
 #include "qzlib/DryRun.h"
 #include "rpc/Client.h"
 
@@ -39,6 +40,10 @@ bool RunOnLocalModel(const OperatorCommand& c, bool dryRun) {
     }
     case Kind::SwitchMark:
     case Kind::SwitchUnmark: return SwitchMarkChange(sw, c.kind == Kind::SwitchUnmark, dryRun) == 1;
+    case Kind::UnitRemove: {
+      ModelAccessScope access;
+      return TakeUnitOffModel(static_cast<recstore::DbAddr>(c.object), dryRun);
+    }
     case Kind::Button: break;
   }
   return false;

@@ -711,6 +711,20 @@ void ReadInitialMovement() {
   ReadInitialMovementFile(path);
 }
 
+namespace {
+
+// One step of the walk that looks for the signal a placed unit faces: where
+// the switches of a section are set away from the element the walk comes
+// from, it goes on along the section's picture, as a simulation step does.
+// The strict step would end the program where the model drives field
+// equipment (exchange mode 0), whose switches the lesson does not set.
+DbAddr WalkStep(DbAddr previous, DbAddr current) {
+  if (previous == 0 || AdjacencyIsNeighbour(previous, current)) return AdjacencyNext(previous, current);
+  return AdjacencyFallbackNext(previous, current);
+}
+
+}  // namespace
+
 DbAddr NeighbourInDirection(DbAddr section, bool odd) {
   NeighbourPair n = AdjacencyNeighbours(section);
   if (n.first == 0 && n.second != 0) n.first = AdjacencyNext(n.second, section);
@@ -727,7 +741,7 @@ DbAddr NeighbourInDirection(DbAddr section, bool odd) {
         const bool sideIsOdd = (o_base(signal).EXTENT_WAY & 1) != 0;
         return sideIsOdd == odd ? sides[side] : sides[1 - side];
       }
-      const DbAddr next = AdjacencyNext(previous, current);
+      const DbAddr next = WalkStep(previous, current);
       previous = current;
       current = next;
     }

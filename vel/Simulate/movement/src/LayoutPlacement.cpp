@@ -199,12 +199,26 @@ std::vector<DbAddr> LayoutRelevantUnits() {
   return out;
 }
 
-LooseStock& LoosePools() { return *kLooseStockSlot; }
-std::vector<DbAddr> LooseLocomotives() { return LoosePools().locomotives; }
+LooseStock& RollingStockLists() { return *kLooseStockSlot; }
+std::vector<DbAddr> LooseLocomotives() { return RollingStockLists().locomotives; }
+bool RollingStockListsNotEmpty() {
+  const LooseStock& lists = RollingStockLists();
+  return !lists.locomotives.empty() || !lists.wagons.empty();
+}
+
+bool TakeUnitOffModel(DbAddr unit, bool dryRun) {
+  recstore::PeRec record{};
+  if (unit == 0 || !ReadUnitRecord(unit, record)) return false;
+  if (dryRun) return true;
+  CPe view(unit);
+  if (!view.Bound()) return false;
+  view.DissolveIntoPools();
+  return true;
+}
 
 void CPe::TakeWagonsFromPool(int count, bool loaded) {
   if (!Bound() || count < 0) return;
-  std::vector<DbAddr>& pool = LoosePools().wagons;
+  std::vector<DbAddr>& pool = RollingStockLists().wagons;
   for (; count > 0 && !pool.empty(); --count) {
     recstore::WagRec w{};
     if (!ReadMemberRecord(pool.front(), w)) {
@@ -242,13 +256,13 @@ void CPe::TakeLocomotiveFromPool(DbAddr locomotive) {
   LEN_PE += l.LEN_LOK;
   FEATURES |= kPeHasLocomotive;
   CheckJointDistance();
-  std::vector<DbAddr>& pool = LoosePools().locomotives;
+  std::vector<DbAddr>& pool = RollingStockLists().locomotives;
   pool.erase(std::remove(pool.begin(), pool.end(), locomotive), pool.end());
 }
 
 void CPe::DissolveIntoPools() {
   if (!Bound()) return;
-  LooseStock& pools = LoosePools();
+  LooseStock& pools = RollingStockLists();
   for (const Member& m : Members()) {
     if (m.type == recstore::LOK_REC) pools.locomotives.push_back(m.address);
     if (m.type == recstore::WAG_REC) pools.wagons.push_back(m.address);

@@ -532,7 +532,7 @@ TEST_F(LayoutSyncTest, AUnitWithALayoutLocomotiveMatchesWhereTheLayoutReportsIts
 // to the pools and the locomotive back into a unit.
 TEST_F(LayoutSyncTest, LooseStockComesFromThePoolsInTheirOrder) {
   const DbAddr at = Create(OnSection("IIП", "2СП", "", 300, 20));
-  LooseStock& pools = LoosePools();
+  LooseStock& pools = RollingStockLists();
   pools = {};
   const DbAddr w1 = MemberWagon(1), w2 = MemberWagon(2), w3 = MemberWagon(3);
   pools.wagons = {w1, w2, w3};

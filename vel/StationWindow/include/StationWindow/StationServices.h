@@ -12,10 +12,15 @@
 class TVelStation;
 namespace wl { class TWindow; }
 
-// The rights of this workstation: control of a station (number), and
-// commands at all (stand-ins, src/StationStandIns.cpp).
+// The rights of this workstation: control of a station (number; a
+// stand-in, src/StationStandIns.cpp), and commands at all: the server may,
+// a pupil's workstation never, any other when it holds right 31.
 bool HasControlRights(int32_t stationNumber);
 bool MayGiveCommands();
+// The confirmation dialog: the question under the caption (both in the
+// interface's code page); true for OK. A stand-in that asks with a message
+// box of OK and Cancel (src/StationStandIns.cpp).
+bool RunConfirmDlg(wl::TWindow& parent, const std::string& question, const std::string& caption);
 // The title of a rolling unit in menus, which its number follows
 // (stand-in).
 std::string UnitTitle(const recstore::PeRec& unit);

@@ -161,6 +161,10 @@ class TVelStation : public TRpcWindow,
   // The quick fault entry on the object for the rolling unit a unit
   // submenu lists (command id - its group's base).
   void CmUnitFaultEntry(unsigned id);
+  // Takes the unit of a submenu off the model, once the operator agrees;
+  // the set-train dialog of a free track element.
+  void CmUnitRemove(unsigned id);
+  void CmSetTrain();
   void CmFaultJournal();
   // The speed warning of the object, its warnings and their cancelling.
   void CmSpeedWarning();

@@ -33,6 +33,7 @@ struct OperatorCommand {
     CrankToMinus,
     SwitchMark,
     SwitchUnmark,
+    UnitRemove,    // `object` is the unit's record address: it is taken off the model
   };
   Kind kind = Kind::Button;
   std::string name;

@@ -27,11 +27,18 @@ std::string PlacesText(recstore::DbAddr from, recstore::DbAddr section, int32_t 
 // or tail section bound to it, and those taken off the track.
 std::vector<recstore::DbAddr> LayoutRelevantUnits();
 // The game's loose locomotives and wagons (records of no unit), in the
-// order they came in.
+// order they came in: taken off the model, they wait to be set into a
+// train again.
 struct LooseStock {
   std::vector<recstore::DbAddr> locomotives, wagons;
 };
-LooseStock& LoosePools();
+LooseStock& RollingStockLists();
+bool RollingStockListsNotEmpty();
+// Takes the unit off the model: its locomotives and wagons go to the
+// rolling-stock lists (their records stay in the store) and the unit is
+// removed. With `dryRun` nothing changes. Whether the unit was (would be)
+// taken off: false for an address that is no unit.
+bool TakeUnitOffModel(recstore::DbAddr unit, bool dryRun = false);
 std::vector<recstore::DbAddr> LooseLocomotives();
 
 // The distances of a unit's ends over an occupied span (metres from the
