@@ -92,6 +92,9 @@ void DriveObject(int32_t object, int32_t index, int32_t target) {
   uint8_t& live = memory.Live()[static_cast<size_t>(index)];
   if (!FaultStateChanged(index, live, value)) return;
   live = value;
+  // Written past the interlocking's setters: the routes over the element
+  // judge their signals again (a switch driven out of control closes them).
+  TheElementEvents().ElementStateForced(static_cast<uint32_t>(object));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "Hem/HemIntake.h"
 #include "interlocking/ApproachRegistry.h"
 #include "interlocking/BellLists.h"
+#include "interlocking/RouteRelease.h"
 #include "interlocking/SectionRelease.h"
 #include "Layout/LayoutBinding.h"
 #include "Layout/LayoutHardware.h"
@@ -44,6 +45,7 @@ class ProgramElementEvents final : public ElementEvents {
  public:
   void SectionOccupied(uint32_t section) override { ::SectionOccupied(section); }
   void SectionFreed(uint32_t section) override { ::SectionFreed(section); }
+  void ElementStateForced(uint32_t element) override { RecheckRoutesOver(element); }
   void SwitchBurstReason(int32_t station, bool reason) override {
     if (reason)
       COocBellList::Instance().AddReasonAt(station);

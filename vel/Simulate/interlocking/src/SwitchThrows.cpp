@@ -148,6 +148,22 @@ void WithdrawPendingThrows(const std::string& name) {
       }
 }
 
+}  // namespace
+
+bool SwitchThrowPending(DbAddr sw) {
+  const o_base element(sw);
+  if (element.Address() == 0) return false;
+  TimedCommandQueue& queue = TimedCommandQueue::Instance();
+  for (DbAddr at : ObjectRecordsNamed(o_switch(element).FullName()))
+    for (const TimedCommandKind kind : queue.KindsOfObject(static_cast<int32_t>(at)))
+      if (kind == kThrowPlusByButton || kind == kThrowMinusByButton || kind == kThrowPlusByRoute ||
+          kind == kThrowMinusByRoute || kind == kThrowPlusByCrank || kind == kThrowMinusByCrank)
+        return true;
+  return false;
+}
+
+namespace {
+
 // The position that the route holding the element wants of it, 0 when the
 // claim names no route-object of the element.
 int ClaimedPosition(DbAddr element, DbAddr claim) {

@@ -3,6 +3,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "Lgk/FaultBlank.h"
+#include "Lgk/FaultManager.h"
+#include "Lgk/FaultService.h"
+#include "Lgk/QuickFaultEntry.h"
 #include "Se/ModelMemory.h"
 #include "Se/SeGlobal.h"
 #include "Se/o_base.h"
@@ -120,6 +124,8 @@ std::string GameCommand::Text() const {
     case kRightClick: return "right " + at;
     case kCrank: return "crank " + at + (value == 2 ? " plus" : " minus");
     case kRedCap: return "cap " + at + (value ? " on" : " off");
+    case kFault: return "fault " + at + " " + kQuickFaults[value].text;
+    case kComplete: return "complete " + at;
     case kWait: return std::to_string(value) + " s";
   }
   return {};
@@ -149,11 +155,28 @@ GameCommand SampleGameFixture::Parse(const std::string& text) {
     c.kind = GameCommand::kRedCap;
     place(second);
     c.value = third == "on" ? 1 : 0;
+  } else if (first == "fault") {
+    c.kind = GameCommand::kFault;
+    place(second);
+    const auto kind = std::find_if(std::begin(kQuickFaults), std::end(kQuickFaults),
+                                   [&third](const QuickFaultKind& k) { return third == k.text; });
+    if (kind == std::end(kQuickFaults)) ADD_FAILURE() << "no quick fault \"" << third << "\"";
+    c.value = kind == std::end(kQuickFaults) ? 0 : static_cast<int>(kind - std::begin(kQuickFaults));
+  } else if (first == "complete") {
+    c.kind = GameCommand::kComplete;
+    place(second);
   } else {
     c.kind = GameCommand::kPress;
     place(first);
   }
   return c;
+}
+
+std::string SampleGameFixture::MoreSettings() const {
+  // The lesson's fault templates, without its faults: a session makes its
+  // own.
+  const std::filesystem::path lesson = std::filesystem::path(VEL_SAMPLE_POLYGON).parent_path() / "lesson";
+  return "[вводные]\r\nшаблоны_неисправности=" + (lesson / "fault_templates.txt").string() + "\r\n";
 }
 
 void SampleGameFixture::StartGame() {
@@ -163,6 +186,7 @@ void SampleGameFixture::StartGame() {
   ClearWaitingLists();
   RedCapList::Instance().Clear();
   SimulationLoadingStep(true);
+  StartFaultService();
   ReadInitialMovementFile(Lesson());
   seen_.clear();
   breaks_.clear();
@@ -178,6 +202,17 @@ void SampleGameFixture::TearDown() {
 }
 
 void SampleGameFixture::EndGame() {
+  // The teacher deletes every fault of the game (the full list's deletion
+  // completes it first) and the second passes: the fault service, which
+  // outlives a restart, starts the next game with none.
+  if (FaultManagerFacade* faults = GetFaultManager()) {
+    std::vector<int32_t> keys;
+    for (size_t i = 0; i < faults->Manager().Count(); ++i) keys.push_back(faults->Manager().At(i)->key);
+    const char text[] = "Неисправность удалена";
+    for (const int32_t key : keys) rpcfaultCreate(key, 0, "", text, kStatusDeleted);
+    faults->Tick(static_cast<int32_t>(SimSecond()));
+    EXPECT_EQ(faults->Processes().Size(), 0u) << "a fault's process outlives its game";
+  }
   MovementEventQueue::Instance().Clear();
   RestrictionProfiles().clear();
   ClearWaitingLists();
@@ -203,7 +238,8 @@ void SampleGameFixture::RestartGame() {
   fs::create_directories(StoreFolder(), ignored);
   const fs::path settings = StoreFolder() / "ambrin.ini";
   std::ofstream(settings, std::ios::binary)
-      << "[пути]\r\nВремФайлы=" + StoreFolder().string() + "\r\n[настройка]\r\nУправлениеПрямое=да\r\n";
+      << "[пути]\r\nВремФайлы=" + StoreFolder().string() + "\r\n[настройка]\r\nУправлениеПрямое=да\r\n" +
+             MoreSettings();
   ASSERT_TRUE(ProfileSetFile(settings.string().c_str()));
   ReadStationComposition((dir_ / "out" / "sample.mnc").string(), false);
   LoadObjectTable(false);
@@ -249,6 +285,27 @@ void SampleGameFixture::Run(const GameCommand& c) {
       rpcsetRedCap(full.c_str(), c.value ? 0 : 1, &station);
       break;
     }
+    case GameCommand::kFault: {
+      FaultManagerFacade* faults = GetFaultManager();
+      const o_base object(full, true);
+      if (faults == nullptr || object.Address() == 0) break;
+      const QuickFaultKind& kind = kQuickFaults[c.value];
+      QuickEntryChoice choice;
+      choice.templateName = kind.templateName;
+      const std::vector<QuickCriterionRow> rows = QuickObjectCriteria(object.OBJ_NATURE);
+      for (size_t i = 0; i < rows.size(); ++i)
+        if (std::string(rows[i].text) == kind.condition) choice.objectCondition = static_cast<int>(i);
+      CreateQuickFault(faults->Manager(), static_cast<int32_t>(object.Address()), 0, choice,
+                       static_cast<int32_t>(SimSecond()));
+      break;
+    }
+    case GameCommand::kComplete: {
+      int32_t fault = 0;
+      rpcfaultGetObjectFaultByName(full.c_str(), &fault);
+      const char text[] = "Неисправность устранена";
+      if (fault != 0) rpcfaultCreate(fault, 0, "", text, kStatusRepaired);
+      break;
+    }
     case GameCommand::kWait:
       for (int i = 0; i < c.value; ++i) {
         Step();
@@ -264,7 +321,8 @@ void SampleGameFixture::Run(const GameCommand& c) {
 std::string SampleGameFixture::CheckRules() {
   std::ostringstream broken;
   // The switches: a claimed one keeps its position (a route's own throw
-  // may bring it from no position into the route's), and none moves under
+  // may bring it from no position into the route's, a fault may take it
+  // out of control), and none moves under
   // an occupied section or the lit lock-all lamp.
   std::vector<SwitchSeen> now;
   for (const Named& s : kSwitches) {
@@ -283,7 +341,12 @@ std::string SampleGameFixture::CheckRules() {
       int wanted = 0;
       for (const RouteElement& e : ElementsOf(RouteOfRecord(seen.claim)))
         if (e.object == at) wanted = e.wanted;
-      if (moved && was.claim != 0 && was.claim == seen.claim && !(was.position == 0 && seen.position == wanted))
+      // A fault may take a claimed switch out of control: it shows no
+      // position then, and the signals over it must be closed.
+      int32_t fault = 0;
+      rpcfaultGetObjectFaultByName(name.c_str(), &fault);
+      const bool lost = seen.position == 0 && fault != 0;
+      if (moved && was.claim != 0 && was.claim == seen.claim && !(was.position == 0 && seen.position == wanted) && !lost)
         broken << "switch " << s.name << "@" << s.station << " moved " << was.position << "->" << seen.position
                << " while claimed; ";
       if (moved && was.occupied && seen.occupied)

@@ -26,17 +26,35 @@
 #include "movement/Waiting.h"
 #include "sample_sink_fixture.h"
 
-// One operator action or a pause, with the text a failing run prints.
+// One operator action, a teacher's fault action or a pause, with the text
+// a failing run prints.
 struct GameCommand {
-  enum Kind { kPress, kRightClick, kCrank, kRedCap, kWait } kind = kWait;
+  enum Kind { kPress, kRightClick, kCrank, kRedCap, kFault, kComplete, kWait } kind = kWait;
   std::string name;  // without the station suffix
   int station = 1;
-  int value = 0;  // crank: 2 plus, 1 minus; red cap: 1 on, 0 off; wait: seconds
+  // crank: 2 plus, 1 minus; red cap: 1 on, 0 off; fault: its index in
+  // kQuickFaults; wait: seconds
+  int value = 0;
   std::string Text() const;
+};
+
+// The teacher's quick faults the sessions use: the text of the command,
+// the sample's template and the object condition under which it starts.
+struct QuickFaultKind {
+  const char* text;
+  const char* templateName;
+  const char* condition;
+};
+inline constexpr QuickFaultKind kQuickFaults[] = {
+    {"occupied-when-free", "Занятость участка", ".состояние <свободен>"},
+    {"occupied-when-locked", "Занятость участка", ".состояние <назначен>"},
+    {"lost-control-at-plus", "Потеря контроля стрелки", ".состояние <+>"},
+    {"lost-control-at-minus", "Потеря контроля стрелки", ".состояние <->"},
 };
 
 class SampleGameFixture : public SampleSinkFixture {
  protected:
+  std::string MoreSettings() const override;
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(SampleSinkFixture::SetUp());
     StartGame();
@@ -50,7 +68,10 @@ class SampleGameFixture : public SampleSinkFixture {
   // checking the rules after each (`check` empty: no check).
   void Run(const GameCommand& command);
   // The command of the text ("=М2@1", "right =Ч2@1", "crank 4@1 minus",
-  // "cap 1@1 on", "3 s"); a name without "@" is Березино's.
+  // "cap 1@1 on", "fault 1СП@1 occupied-when-locked", "complete 1СП@1",
+  // "3 s"); a name without "@" is Березино's. A fault is the teacher's
+  // quick fault entry starting now; "complete" is the full fault list's
+  // forced completion of the object's fault (status repaired).
   static GameCommand Parse(const std::string& text);
   void Run(const std::vector<std::string>& texts) {
     for (const std::string& t : texts) Run(Parse(t));

@@ -128,4 +128,61 @@ TEST_F(SampleSafetyTest, ATwoButtonRouteSets) {
   EXPECT_EQ(Breaks(), "");
 }
 
+// Faults and crank throws under set routes: each sequence once left a
+// signal open over a section that showed occupied or that its route did
+// not hold, or over a switch without position or with a throw queued, or
+// let a train run onto a switch without position. The signal named is
+// closed by the end of the sequence.
+TEST_F(SampleSafetyTest, FaultsAndCrankThrowsLeaveNoSignalOpenOverAnUnsafeRoute) {
+  struct Case {
+    std::vector<std::string> sequence;
+    const char* signal;
+    int station;
+  } cases[] = {
+      // A section of the set route starts to show occupied.
+      {{"=М1@1", "fault 1СП@1 occupied-when-locked", "1 s"}, "М1", 1},
+      {{"=Н@2", "fault IП@2 occupied-when-locked", "1 s"}, "Н", 2},
+      // The fault waits for the route to lock its section.
+      {{"fault 2СП@1 occupied-when-locked", "=М2@1", "1 s"}, "М2", 1},
+      // A switch of the set route loses its control.
+      {{"=М2@1", "1 s", "fault 2@1 lost-control-at-plus", "1 s"}, "М2", 1},
+      // A fault's completion, with the route's code keys pressed under it.
+      {{"-4@1", "3 s", "fault IIП@1 occupied-when-free", "^Ч@1", "^Ч2@1", "3 s", "complete IIП@1", "=Ч@1"}, "Ч", 1},
+      // A route asked for over a switch whose crank throw runs.
+      {{"-3@1", "3 s", "crank 3@1 minus", "1 s", "=Н3@1"}, "Н3", 1},
+      // A route asked for while a crank throw of its switch runs, with
+      // train 2 coming up to it.
+      {{"28 s", "crank 4@1 minus", "87 s", "=Ч@1", "14 s"}, "Ч", 1},
+  };
+  for (const Case& c : cases) {
+    RestartGame();
+    Run(c.sequence);
+    std::string text;
+    for (const std::string& t : c.sequence) text += t + "; ";
+    EXPECT_EQ(Breaks(), "") << text;
+    EXPECT_FALSE(Open(c.signal, c.station)) << text;
+  }
+}
+
+// A "?" press on the route Ч -> IIП while train 2 runs up to Ч marks a
+// manual cancel: the signal closes at once, but the route is released only
+// by the confirmation ("man_can") and its 180 s, and a section freed while
+// it blinks keeps its claim. Train 2, too close to stop, runs on into 4СП:
+// 4СП and switch 4 (in plus) stay held by the route while it is there.
+TEST_F(SampleSafetyTest, AMarkedRouteStaysLockedUnderTheTrainThatEntersIt) {
+  Run({"49 s", "=Ч@1", "22 s", "?IIП@1"});
+  EXPECT_FALSE(Open("Ч"));
+  bool entered = false;
+  for (int second = 1; second <= 32; ++second) {
+    Run({"1 s"});
+    if ((State(A("4СП")) & 1) == 0) continue;
+    entered = true;
+    EXPECT_NE(Claim(A("4СП")), 0u) << "4СП, occupied, after " << second << " s";
+    EXPECT_NE(Claim(A("4")), 0u) << "switch 4 under the train, after " << second << " s";
+    EXPECT_EQ(State(A("4")) & 3, 2) << "after " << second << " s";
+  }
+  EXPECT_TRUE(entered) << "train 2 entered 4СП";
+  EXPECT_EQ(Breaks(), "");
+}
+
 }  // namespace

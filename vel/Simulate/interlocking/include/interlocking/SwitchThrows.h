@@ -69,6 +69,10 @@ uint8_t StateOfRecord(const recstore::ObjRec& image);
 // position lamp: the switch of a physical panel may be thrown.
 bool SwitchMayBeThrown(recstore::DbAddr sw);
 
+// A throw of any kind (button, route, crank) is queued for the switch or
+// one of its namesakes: it has no position a route may trust until then.
+bool SwitchThrowPending(recstore::DbAddr sw);
+
 // ---- Throws ----
 // Takes the switch out of position towards `target` (2 plus, 1 minus) and
 // queues the timed command of `kind` that completes it, unless the fault
