@@ -189,6 +189,7 @@ void SampleGameFixture::StartGame() {
   StartFaultService();
   ReadInitialMovementFile(Lesson());
   seen_.clear();
+  heads_.clear();
   breaks_.clear();
   lastBreak_.clear();
   CheckRules();
@@ -275,9 +276,10 @@ void SampleGameFixture::Run(const GameCommand& c) {
       SimExecuteCommand(nullptr, 0, full.c_str(), c.kind == GameCommand::kPress ? 1 : 0, 1, 1, 515);
       break;
     case GameCommand::kCrank: {
-      int32_t code = 0, flag = 0;
-      rpcgetObjectState(static_cast<int32_t>(c.value == 2 ? kThrowPlusByCrank : kThrowMinusByCrank),
-                        static_cast<int32_t>(FindObjectByName(full)), c.station, &code, &flag);
+      crankCode_ = crankFlag_ = 0;
+      crankAnswer_ = rpcgetObjectState(static_cast<int32_t>(c.value == 2 ? kThrowPlusByCrank : kThrowMinusByCrank),
+                                       static_cast<int32_t>(FindObjectByName(full)), c.station, &crankCode_,
+                                       &crankFlag_);
       break;
     }
     case GameCommand::kRedCap: {
@@ -388,13 +390,26 @@ std::string SampleGameFixture::CheckRules() {
     standing.push_back(elements);
   }
 
-  // Two trains never stand on one section.
+  // Two trains never stand on one section, and none runs onto a switch
+  // that shows no position.
   std::vector<std::vector<DbAddr>> places;
+  std::vector<DbAddr> heads;
   for (int32_t number : kTrains) {
     CPe unit;
-    if (!unit.FindByNumber(number)) continue;
+    const bool found = unit.FindByNumber(number);
+    heads.push_back(found ? DbAddr(unit.G_PE) : 0);
+    if (!found) continue;
     places.push_back({unit.G_PE, unit.H_PE});
+    const DbAddr head = heads.back();
+    if (head == 0 || (heads_.size() == heads.size() && heads_.back() == head)) continue;
+    for (const Named& s : kSwitches) {
+      recstore::ObjRec image{};
+      const DbAddr sw = FindObjectByName(Full(s.name, s.station), &image);
+      if (sw != 0 && o_base(sw).MasterAddress() == head && (Live(image.HARD_POS) & 3) == 0)
+        broken << "train " << number << " ran onto switch " << s.name << "@" << s.station << " without position; ";
+    }
   }
+  heads_ = heads;
   for (size_t i = 0; i < places.size(); ++i)
     for (size_t j = i + 1; j < places.size(); ++j)
       for (DbAddr a : places[i])

@@ -83,6 +83,9 @@ class SampleGameFixture : public SampleSinkFixture {
   // Every rule break seen by Run, with the command it followed.
   std::vector<std::string> breaks_;
   long long commands_ = 0, seconds_ = 0;
+  // The last crank command's answer: started (1) or refused (0), with the
+  // refusal's code and flag.
+  int32_t crankAnswer_ = 0, crankCode_ = 0, crankFlag_ = 0;
 
   static std::string Signal(const char* name, int station = 1) { return name + std::string(1, static_cast<char>(station)); }
 
@@ -100,6 +103,8 @@ class SampleGameFixture : public SampleSinkFixture {
     bool lockAll = false;
   };
   std::vector<SwitchSeen> seen_;
+  // The head section of each of kTrains at the last check (0 off the track).
+  std::vector<recstore::DbAddr> heads_;
   int restarts_ = 0;
   std::string lastBreak_;
 };

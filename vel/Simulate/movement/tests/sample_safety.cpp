@@ -185,4 +185,44 @@ TEST_F(SampleSafetyTest, AMarkedRouteStaysLockedUnderTheTrainThatEntersIt) {
   EXPECT_EQ(Breaks(), "");
 }
 
+// A crank throw takes its switch out of position at once, even into the
+// position it shows already, and the "!" lamp stays lit for the throw's
+// 120 s; a route over the switch waits for it. On a switch a set route
+// holds, the crank is refused as held by a route, and the route and its
+// signal stay as they were.
+TEST_F(SampleSafetyTest, ACrankThrowIsAThrowForItsWholeTime) {
+  Run({"-3@1", "3 s"});
+  ASSERT_EQ(State(A("3")) & 3, 1);
+  Run({"crank 3@1 minus"});
+  EXPECT_EQ(crankAnswer_, 1);
+  EXPECT_EQ(State(A("3")) & 3, 0) << "out of position at once";
+  EXPECT_EQ(State(A("!3")), 1);
+  Run({"=Н3@1", "118 s"});
+  EXPECT_EQ(State(A("3")) & 3, 0) << "still without position after 118 s";
+  EXPECT_EQ(State(A("!3")), 1);
+  EXPECT_FALSE(Open("Н3"));
+  EXPECT_EQ(Claim(A("3")), 0u) << "the route claims no switch being thrown";
+  Run({"3 s"});
+  EXPECT_EQ(State(A("3")) & 3, 1) << "the throw completed";
+  EXPECT_EQ(State(A("!3")), 0);
+  EXPECT_EQ(Breaks(), "");
+
+  RestartGame();
+  Run({"=Ч@1", "12 s"});
+  ASSERT_TRUE(Open("Ч"));
+  const recstore::DbAddr claim = Claim(A("4"));
+  const uint8_t position = State(A("4")) & 3;
+  ASSERT_NE(claim, 0u);
+  Run({"crank 4@1 minus"});
+  EXPECT_EQ(crankAnswer_, 0) << "refused";
+  EXPECT_EQ(crankCode_, 2) << "held by a route";
+  EXPECT_EQ(crankFlag_, 1);
+  Run({"1 s"});
+  EXPECT_TRUE(Open("Ч"));
+  EXPECT_EQ(Claim(A("4")), claim);
+  EXPECT_EQ(State(A("4")) & 3, position);
+  EXPECT_EQ(State(A("!4")), 0);
+  EXPECT_EQ(Breaks(), "");
+}
+
 }  // namespace

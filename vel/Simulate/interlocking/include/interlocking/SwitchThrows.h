@@ -90,14 +90,15 @@ struct SwitchObstacle {
 // OR_STATE: 2 or 1). 0 when it stands there already, when a throw was
 // started, or when nothing is thrown at the station (route-button mode 3);
 // otherwise what blocks it: 1 (no switch, or a flag), the switch's own
-// index (no position, or a section under it, reported in `obstacle` when
-// given), or the index of its lit position lamp (route-button mode 0) or of
-// its lit lock lamp.
+// index (no position, a throw of any kind queued, or a section under it,
+// reported in `obstacle` when given), or the index of its lit position lamp
+// (route-button mode 0) or of its lit lock lamp.
 int32_t RouteSwitchNeeded(recstore::DbAddr sw, int position, SwitchObstacle* obstacle);
 
 // The crank handle's throw (kind 38 plus, 39 minus): 0 started, 1 refused
-// with the refusal code and flag set: 1 lock lamp, 2 switch held by a route,
-// 3 section assigned to a route, 4 auxiliary throw element missing or off,
+// with the refusal code and flag set: 1 lock lamp or flag-word lock
+// (SwitchFlagsHold), 2 switch held by a route, 3 section assigned to a
+// route, 4 auxiliary throw element missing or off,
 // 6 rolling unit on the switch's section (flag 0), each with flag 1 unless
 // said. A section held by a route refuses without a code. The dry run
 // answers the same and changes nothing (no event, no box, no log line).
