@@ -8,6 +8,7 @@
 #include "Lgk/FaultService.h"
 #include "Lgk/QuickFaultEntry.h"
 #include "Se/ModelMemory.h"
+#include "engine/CommandRoad.h"
 #include "Se/SeGlobal.h"
 #include "Se/o_base.h"
 #include "interlocking/RouteRelease.h"
@@ -122,6 +123,8 @@ std::string GameCommand::Text() const {
   switch (kind) {
     case kPress: return at;
     case kRightClick: return "right " + at;
+    case kHold: return "hold " + at + " " + std::to_string(value) + " s";
+    case kMark: return (value ? "mark " : "unmark ") + at;
     case kCrank: return "crank " + at + (value == 2 ? " plus" : " minus");
     case kRedCap: return "cap " + at + (value ? " on" : " off");
     case kFault: return "fault " + at + " " + kQuickFaults[value].text;
@@ -144,6 +147,14 @@ GameCommand SampleGameFixture::Parse(const std::string& text) {
   if (second == "s") {
     c.kind = GameCommand::kWait;
     c.value = std::stoi(first);
+  } else if (first == "hold") {
+    c.kind = GameCommand::kHold;
+    place(second);
+    c.value = std::stoi(third);
+  } else if (first == "mark" || first == "unmark") {
+    c.kind = GameCommand::kMark;
+    place(second);
+    c.value = first == "mark" ? 1 : 0;
   } else if (first == "right") {
     c.kind = GameCommand::kRightClick;
     place(second);
@@ -199,7 +210,16 @@ void SampleGameFixture::TearDown() {
   EndGame();
   SampleSinkFixture::TearDown();
   std::error_code ignored;
-  if (restarts_ > 0) std::filesystem::remove_all(StoreFolder().parent_path() == dir_.path() ? StoreFolder() : StoreFolder().parent_path(), ignored);
+  // The forked children of a series leave their folders there too.
+  if (StoreBase() != dir_.path()) std::filesystem::remove_all(StoreBase(), ignored);
+  else if (restarts_ > 0) std::filesystem::remove_all(StoreFolder(), ignored);
+}
+
+void SampleGameFixture::EndSeries() {
+  EndGame();
+  recstore::Close();
+  std::error_code ignored;
+  for (int i = 0; i < 2; ++i) std::filesystem::remove_all(StoreBase() / (storeTag_ + "store" + std::to_string(i)), ignored);
 }
 
 void SampleGameFixture::EndGame() {
@@ -251,11 +271,14 @@ void SampleGameFixture::RestartGame() {
   StartGame();
 }
 
-std::filesystem::path SampleGameFixture::StoreFolder() const {
+std::filesystem::path SampleGameFixture::StoreBase() const {
   namespace fs = std::filesystem;
   const fs::path memory = "/dev/shm";
-  const fs::path base = fs::is_directory(memory) ? memory / ("vel-safety-" + dir_.path().filename().string()) : dir_.path();
-  return base / ("store" + std::to_string(restarts_ % 2));
+  return fs::is_directory(memory) ? memory / ("vel-safety-" + dir_.path().filename().string()) : dir_.path();
+}
+
+std::filesystem::path SampleGameFixture::StoreFolder() const {
+  return StoreBase() / (storeTag_ + "store" + std::to_string(restarts_ % 2));
 }
 
 void SampleGameFixture::Note(const std::string& after) {
@@ -275,6 +298,25 @@ void SampleGameFixture::Run(const GameCommand& c) {
       // presses, the right one sends the release.
       SimExecuteCommand(nullptr, 0, full.c_str(), c.kind == GameCommand::kPress ? 1 : 0, 1, 1, 515);
       break;
+    case GameCommand::kHold:
+      SimExecuteCommand(nullptr, 0, full.c_str(), 1, 1, 1, 515);
+      ++commands_;
+      Note("the press of " + c.Text());
+      for (int i = 0; i < c.value; ++i) {
+        Step();
+        ++seconds_;
+        Note(c.Text());
+      }
+      SimExecuteCommand(nullptr, 0, full.c_str(), 0, 1, 1, 515);
+      break;
+    case GameCommand::kMark: {
+      OperatorCommand mark;
+      mark.kind = c.value ? OperatorCommand::Kind::SwitchMark : OperatorCommand::Kind::SwitchUnmark;
+      mark.name = full;
+      mark.object = static_cast<uint32_t>(FindObjectByName(full));
+      CommandRoad(RoadMode::LocalModel, nullptr).Execute(mark);
+      break;
+    }
     case GameCommand::kCrank: {
       crankCode_ = crankFlag_ = 0;
       crankAnswer_ = rpcgetObjectState(static_cast<int32_t>(c.value == 2 ? kThrowPlusByCrank : kThrowMinusByCrank),
@@ -337,18 +379,23 @@ std::string SampleGameFixture::CheckRules() {
     seen.occupied = (SwitchMasterState(name, nullptr) & 1) != 0;
     const StationRecord* station = SeGlobal().Station(static_cast<unsigned char>(s.station));
     seen.lockAll = station && station->LockAllLamp != 0 && Live(station->LockAllLamp) != 0;
+    int32_t fault = 0;
+    rpcfaultGetObjectFaultByName(name.c_str(), &fault);
+    seen.faulted = fault != 0;
+    seen.kept = seen.position;
     if (!seen_.empty()) {
       const SwitchSeen& was = seen_[now.size()];
-      const bool moved = was.position != seen.position;
+      if (seen.position == 0) seen.kept = was.kept;
+      // A fault may take a switch out of control (it shows no position
+      // then, and the signals over it must be closed), and its end gives
+      // it back the position it had: neither is a move.
+      const bool lost = seen.position == 0 && seen.faulted;
+      const bool regained = was.position == 0 && was.faulted && seen.position == was.kept;
+      const bool moved = was.position != seen.position && !lost && !regained;
       int wanted = 0;
       for (const RouteElement& e : ElementsOf(RouteOfRecord(seen.claim)))
         if (e.object == at) wanted = e.wanted;
-      // A fault may take a claimed switch out of control: it shows no
-      // position then, and the signals over it must be closed.
-      int32_t fault = 0;
-      rpcfaultGetObjectFaultByName(name.c_str(), &fault);
-      const bool lost = seen.position == 0 && fault != 0;
-      if (moved && was.claim != 0 && was.claim == seen.claim && !(was.position == 0 && seen.position == wanted) && !lost)
+      if (moved && was.claim != 0 && was.claim == seen.claim && !(was.position == 0 && seen.position == wanted))
         broken << "switch " << s.name << "@" << s.station << " moved " << was.position << "->" << seen.position
                << " while claimed; ";
       if (moved && was.occupied && seen.occupied)
@@ -418,11 +465,19 @@ std::string SampleGameFixture::CheckRules() {
   return broken.str();
 }
 
+int SessionSeconds(const std::vector<GameCommand>& session) {
+  int seconds = 0;
+  for (const GameCommand& c : session) seconds += c.Seconds();
+  return seconds;
+}
+
 std::vector<GameCommand> RandomSession(uint32_t seed, int length) {
   // Every operator command of the sample: the route buttons (left and
-  // right click), the switch buttons, the manual cancel, the cancel list,
-  // auto-action, the lock-all lamp, the block buttons, the crank handle and
-  // the red caps.
+  // right click, and a press held a few seconds), the switch buttons, the
+  // manual cancel, the cancel list, auto-action, the lock-all lamp, the
+  // block buttons, the crank handle, the switches' marks and the red caps;
+  // and the teacher's quick faults on the routes' sections and switches
+  // with their forced completion.
   static const std::vector<Named> kButtons = {
       {"=Ч", 1},   {"=Ч2", 1},  {"=Н1", 1},  {"=Н3", 1},  {"=М1", 1},  {"=М2", 1},  {"=М3", 1},  {"^Ч", 1},
       {"^Ч2", 1},  {"+1", 1},   {"-1", 1},   {"!1", 1},   {"+2", 1},   {"-2", 1},   {"!2", 1},   {"+3", 1},
@@ -431,34 +486,60 @@ std::vector<GameCommand> RandomSession(uint32_t seed, int length) {
       {"ЗС", 1},   {"xН", 1},   {"xЧ", 1},   {"=Н", 2},   {"=Ч1", 2},  {"+1", 2},   {"-1", 2},   {"xН", 2},
       {"xЧ", 2},   {"bП", 2},   {"bП1", 2},  {"bП2", 2}};
   static const std::vector<Named> kCapped = {{"1", 1}, {"2", 1}, {"3", 1}, {"4", 1}, {"1", 2}, {"IП", 1}, {"IIП", 1}};
+  static const std::vector<Named> kRouteSections = {{"1СП", 1}, {"2СП", 1}, {"3СП", 1}, {"4СП", 1},
+                                                    {"IП", 1},  {"IIП", 1}, {"4П", 1},  {"IП", 2}};
   std::mt19937 random(seed);
   auto pick = [&random](size_t n) { return static_cast<size_t>(std::uniform_int_distribution<size_t>(0, n - 1)(random)); };
+  // A fault's object: a section (its two occupancy faults) or a switch
+  // (its two losses of control).
+  auto faultObject = [&](GameCommand& c) {
+    const size_t at = pick(kRouteSections.size() + std::size(kSwitches));
+    const bool section = at < kRouteSections.size();
+    const Named& n = section ? kRouteSections[at] : kSwitches[at - kRouteSections.size()];
+    c.name = n.name;
+    c.station = n.station;
+    return section;
+  };
   std::vector<GameCommand> session;
   for (int i = 0; i < length; ++i) {
     GameCommand c;
     const size_t roll = pick(100);
-    if (roll < 40) {
+    if (roll < 38) {
       c.kind = GameCommand::kWait;
       // Mostly a few seconds; now and then long enough for a cancel's
       // delay or a crank throw to run out.
       c.value = pick(10) == 0 ? 60 + static_cast<int>(pick(130)) : 1 + static_cast<int>(pick(8));
-    } else if (roll < 85) {
+    } else if (roll < 76) {
       const Named& b = kButtons[pick(kButtons.size())];
-      c.kind = pick(4) == 0 ? GameCommand::kRightClick : GameCommand::kPress;
+      const size_t how = pick(8);
+      c.kind = how < 2 ? GameCommand::kRightClick : how < 3 ? GameCommand::kHold : GameCommand::kPress;
+      if (c.kind == GameCommand::kHold) c.value = 1 + static_cast<int>(pick(5));
       c.name = b.name;
       c.station = b.station;
-    } else if (roll < 93) {
+    } else if (roll < 83) {
       const Named& s = kSwitches[pick(std::size(kSwitches))];
       c.kind = GameCommand::kCrank;
       c.name = s.name;
       c.station = s.station;
       c.value = pick(2) == 0 ? 2 : 1;
-    } else {
+    } else if (roll < 88) {
       const Named& s = kCapped[pick(kCapped.size())];
       c.kind = GameCommand::kRedCap;
       c.name = s.name;
       c.station = s.station;
       c.value = static_cast<int>(pick(2));
+    } else if (roll < 90) {
+      const Named& s = kSwitches[pick(std::size(kSwitches))];
+      c.kind = GameCommand::kMark;
+      c.name = s.name;
+      c.station = s.station;
+      c.value = static_cast<int>(pick(2));
+    } else if (roll < 96) {
+      c.kind = GameCommand::kFault;
+      c.value = (faultObject(c) ? 0 : 2) + static_cast<int>(pick(2));
+    } else {
+      c.kind = GameCommand::kComplete;
+      faultObject(c);
     }
     session.push_back(c);
   }
