@@ -53,6 +53,7 @@ inline constexpr QuickFaultKind kQuickFaults[] = {
     {"occupied-when-locked", "Занятость участка", ".состояние <назначен>"},
     {"lost-control-at-plus", "Потеря контроля стрелки", ".состояние <+>"},
     {"lost-control-at-minus", "Потеря контроля стрелки", ".состояние <->"},
+    {"occupied-on-entry", "Занятость участка", ".переход_в_состояние <занят>"},
 };
 
 class SampleGameFixture : public SampleSinkFixture {

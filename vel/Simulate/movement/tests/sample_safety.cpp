@@ -225,4 +225,23 @@ TEST_F(SampleSafetyTest, ACrankThrowIsAThrowForItsWholeTime) {
   EXPECT_EQ(Breaks(), "");
 }
 
+// A fault's end gives a section the occupancy of the units really on it:
+// train 2, let in by Ч, stands on IIП, which a fault made show occupied as
+// the train entered; the fault's forced completion leaves IIП occupied
+// under the train, and its route's claims with it.
+TEST_F(SampleSafetyTest, AFaultsEndLeavesTheSectionUnderATrainOccupied) {
+  Run({"=Ч@1", "1 s", "fault IIП@1 occupied-on-entry", "150 s"});
+  CPe train;
+  ASSERT_TRUE(train.FindByNumber(2));
+  const recstore::DbAddr track = FindObjectByName(A("IIП"));
+  ASSERT_TRUE(train.G_PE == track || train.H_PE == track) << "train 2 on IIП";
+  int32_t fault = 0;
+  rpcfaultGetObjectFaultByName(A("IIП").c_str(), &fault);
+  ASSERT_NE(fault, 0) << "the fault on IIП started";
+  ASSERT_EQ(State(A("IIП")) & 1, 1);
+  Run({"complete IIП@1", "1 s"});
+  EXPECT_EQ(State(A("IIП")) & 1, 1) << "occupied by train 2";
+  EXPECT_EQ(Breaks(), "");
+}
+
 }  // namespace
