@@ -244,4 +244,28 @@ TEST_F(SampleSafetyTest, AFaultsEndLeavesTheSectionUnderATrainOccupied) {
   EXPECT_EQ(Breaks(), "");
 }
 
+// A switch a fault takes out of control shows no position while the fault
+// lasts and gets the position it had back when the fault is completed.
+TEST_F(SampleSafetyTest, ASwitchOutOfControlGetsItsPositionBackAtTheFaultsEnd) {
+  struct Case {
+    std::vector<std::string> before;
+    const char* sw;
+    const char* fault;
+    int position;
+  } cases[] = {
+      {{}, "2", "fault 2@1 lost-control-at-plus", 2},
+      {{"-3@1", "5 s"}, "3", "fault 3@1 lost-control-at-minus", 1},
+  };
+  for (const Case& c : cases) {
+    RestartGame();
+    Run(c.before);
+    ASSERT_EQ(State(A(c.sw)) & 3, c.position) << c.fault;
+    Run({c.fault, "2 s"});
+    EXPECT_EQ(State(A(c.sw)) & 3, 0) << c.fault;
+    Run({std::string("complete ") + c.sw + "@1", "1 s"});
+    EXPECT_EQ(State(A(c.sw)) & 3, c.position) << "after the completion of " << c.fault;
+    EXPECT_EQ(Breaks(), "") << c.fault;
+  }
+}
+
 }  // namespace
