@@ -21,6 +21,7 @@ bool RepairObject(int32_t index) {
     DebugTrace().PrintFmt(" %s %d : Исправление стрелки %s - состояние %d", __FILE__, __LINE__, element.BaseName(),
                           static_cast<int>(state));
     memory.Live()[static_cast<size_t>(index)] = state;
+    TheElementEvents().ElementStateForced(element.Address());
   } else if (element.OBJ_NATURE & 1) {
     const uint32_t unit = TheElementEvents().FirstUnitOnSection(element.Address());
     if (unit == 0) {

@@ -12,6 +12,7 @@ class RecordingEvents final : public ElementEvents {
  public:
   void SectionOccupied(uint32_t section) override { g_record.sectionsOccupied.push_back(section); }
   void SectionFreed(uint32_t section) override { g_record.sectionsFreed.push_back(section); }
+  void ElementStateForced(uint32_t) override {}
   void SwitchBurstReason(int32_t station, bool reason) override { g_record.burstReasons.emplace_back(station, reason); }
   void ElementsBound() override { ++g_record.elementsBound; }
 

@@ -32,6 +32,10 @@ class ElementEvents {
   // repair found occupied or free.
   virtual void SectionOccupied(uint32_t section) = 0;
   virtual void SectionFreed(uint32_t section) = 0;
+  // A fault's shown state or a repair changed what the element (record
+  // address) shows outside the interlocking's setters: the routes over it
+  // are judged again.
+  virtual void ElementStateForced(uint32_t element) = 0;
   // A switch of the station (number) stood without position too long
   // (`reason` true), or found its position again (false): the station's
   // switch-burst bell gains or loses that reason.

@@ -90,8 +90,16 @@ void DriveObject(int32_t object, int32_t index, int32_t target) {
   if (index < 1 || !memory.Contains(index)) return;
   const uint8_t value = static_cast<uint8_t>(target & 0xFF);
   uint8_t& live = memory.Live()[static_cast<size_t>(index)];
+  // A switch driven out of control keeps the position it had in bits 2
+  // and 3, as a refused throw does: the repair gives it back from there.
+  uint8_t kept = 0;
+  if ((element.OBJ_NATURE & 4) != 0 && (value & 0x0F) == 0)
+    kept = static_cast<uint8_t>(((live & 3) != 0 ? live & 3 : (live >> 2) & 3) << 2);
   if (!FaultStateChanged(index, live, value)) return;
-  live = value;
+  live = static_cast<uint8_t>(value | kept);
+  // Written past the interlocking's setters: the routes over the element
+  // judge their signals again (a switch driven out of control closes them).
+  TheElementEvents().ElementStateForced(static_cast<uint32_t>(object));
 }
 
 }  // namespace

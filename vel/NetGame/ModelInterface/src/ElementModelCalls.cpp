@@ -9,6 +9,7 @@
 #include "Hem/HemIntake.h"
 #include "interlocking/ApproachRegistry.h"
 #include "interlocking/BellLists.h"
+#include "interlocking/RouteRelease.h"
 #include "interlocking/SectionRelease.h"
 #include "Layout/LayoutBinding.h"
 #include "Layout/LayoutHardware.h"
@@ -22,6 +23,7 @@
 #include "Net/TeamFeature.h"
 #include "Operator/ApproachTrains.h"
 #include "movement/StationPanels.h"
+#include "movement/UnitsOnSection.h"
 #include "Operator/ExternalArmLauncher.h"
 #include "Se/ElementEvents.h"
 #include "Simulate/SimulationClock.h"
@@ -31,7 +33,6 @@
 #include "Spy/Occupancy.h"
 #include "Tu/ActiveStations.h"
 #include "Tu/RouteTimers.h"
-#include "Tu/SectionUnits.h"
 #include "Tu/TuLamps.h"
 #include "Uart/ChannelFlags.h"
 #include "Uart/ExtYugBits.h"
@@ -44,6 +45,7 @@ class ProgramElementEvents final : public ElementEvents {
  public:
   void SectionOccupied(uint32_t section) override { ::SectionOccupied(section); }
   void SectionFreed(uint32_t section) override { ::SectionFreed(section); }
+  void ElementStateForced(uint32_t element) override { RecheckRoutesOver(element); }
   void SwitchBurstReason(int32_t station, bool reason) override {
     if (reason)
       COocBellList::Instance().AddReasonAt(station);
@@ -100,7 +102,7 @@ class ProgramElementEvents final : public ElementEvents {
   }
 
   bool IsStationActive(int stationNumber) override { return ::IsStationActive(stationNumber); }
-  uint32_t FirstUnitOnSection(uint32_t sectionAddress) override { return ::FirstUnitOnSection(sectionAddress); }
+  uint32_t FirstUnitOnSection(uint32_t sectionAddress) override { return FirstUnitOnObject(sectionAddress); }
   bool TakeRouteTimer(uint32_t route) override { return ::TakeRouteTimer(route); }
   bool TelecontrolLampListed(uint32_t address) override { return ::TelecontrolLampListed(address); }
   void TelecontrolLampHook(uint32_t address, uint8_t state) override { ::TelecontrolLampHook(address, state); }

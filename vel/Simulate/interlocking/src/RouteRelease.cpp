@@ -42,6 +42,9 @@ void SectionOccupied(uint32_t address) {
   if (!SetObjectState(section.HARD_POS, static_cast<uint8_t>((StateAt(section.HARD_POS) & 0x81) | 1))) return;
   ApproachRegistry::Instance().OnSectionChanged(address);
   RecheckRoutesOfSection(address);
+  // Any section of a route that shows occupied breaks the zones over it,
+  // not only the section in front of a signal.
+  RecheckRoutesOver(address);
   NotifySectionChange(address);
   if (section.OBJTYPE == 1) RefreshBlockOccupancy(address, 1);
 }

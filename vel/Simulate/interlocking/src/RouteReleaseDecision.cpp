@@ -15,6 +15,7 @@
 #include "interlocking/ElementAccess.h"
 #include "interlocking/RouteRelease.h"
 #include "interlocking/Routes.h"
+#include "interlocking/SwitchThrows.h"
 #include "qzlib/error.h"
 #include "qzlib/Packed.h"
 
@@ -26,6 +27,7 @@ struct Member {
   RoutePair pair;
   recstore::ObjRec image{};
   int16_t signal = 0;  // SEMA_HP of the route-object
+  int wanted = 0;      // OR_STATE of the route-object: a switch's position
 };
 
 // The route's elements in route order with their images and signals.
@@ -36,7 +38,10 @@ std::vector<Member> MembersOf(recstore::DbAddr route) {
     m.pair = pair;
     ReadObjectRecord(pair.object, m.image);
     recstore::OrRec link{};
-    if (Read(pair.routeObject, link)) m.signal = link.SEMA_HP;
+    if (Read(pair.routeObject, link)) {
+      m.signal = link.SEMA_HP;
+      m.wanted = link.OR_STATE;
+    }
     out.push_back(m);
   }
   return out;
@@ -266,6 +271,7 @@ void SwitchPositionChanged(recstore::DbAddr sw, uint8_t state) {
       RecheckRouteSignal(image.OBJ_IN_ROUTE);
   }
   SetObjectState(image.HARD_POS, state);
+  RecheckRoutesOver(sw);
 }
 
 std::vector<recstore::DbAddr> RoutesOfSection(recstore::DbAddr section) {
@@ -308,15 +314,35 @@ bool IsRouteIntact(recstore::DbAddr p, int type) {
     if (m.signal != 0 && m.signal != ownSignal) return true;
     const bool own = m.image.OBJ_IN_ROUTE == m.pair.routeObject;
     if (m.image.OBJ_NATURE == 4) {
-      if (!own) return false;
+      // A switch stands for the route only in the route's position with no
+      // throw queued: a throw takes it out of position, whatever it shows.
+      if (!own || (StateAt(m.image.HARD_POS) & 3) != m.wanted ||
+          SwitchThrowPending(m.pair.object))
+        return false;
       continue;
     }
     const bool standing = type == 6 && m.pair.object == last;
     const uint8_t state = StateAt(m.image.HARD_POS);
     if (!own && !standing) return false;
     if (state != 2 && !(standing && state == 1)) return false;
+    // A unit on the section keeps the zone broken whatever the section
+    // shows: a fault may show it free.
+    if (!standing && IsUnderRollingStock(m.pair.object) != 0) return false;
   }
   return true;
+}
+
+void RecheckRoutesOver(recstore::DbAddr element) {
+  const o_base e(element);
+  if (e.Address() == 0) return;
+  std::vector<recstore::DbAddr> claims;
+  if (e.OBJ_NATURE == 1) {
+    claims = RoutesOfSection(element);
+  } else if (e.OBJ_NATURE == 4) {
+    const o_base sw = e.OBJTYPE == 2 ? e : o_base(e.Find());
+    if (sw.Address() != 0 && sw.OBJ_IN_ROUTE != 0) claims.push_back(sw.OBJ_IN_ROUTE);
+  }
+  for (const recstore::DbAddr claim : claims) CloseSignalsOfReleasedRoute(RouteOfRecord(claim));
 }
 
 recstore::DbAddr RouteOfClosedSignal(recstore::DbAddr address) {

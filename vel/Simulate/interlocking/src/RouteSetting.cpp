@@ -15,6 +15,7 @@
 #include "interlocking/ButtonHandlers.h"
 #include "interlocking/Blocks.h"
 #include "interlocking/ElementAccess.h"
+#include "interlocking/RouteRelease.h"
 #include "interlocking/Routes.h"
 #include "interlocking/SwitchThrows.h"
 #include "qzlib/error.h"
@@ -282,12 +283,21 @@ void SetRouteSignals(recstore::DbAddr route, bool open) {
 }
 
 void OpenRouteSignals(recstore::DbAddr route) {
-  std::vector<int16_t> signals;
+  // Each signal with the first route-object it covers: it opens only over
+  // a zone that stands whole from there (IsRouteIntact), so that a section
+  // that shows occupied, one the route did not claim, or a switch out of
+  // position or being thrown keeps it closed.
+  std::vector<std::pair<int16_t, recstore::DbAddr>> signals;
   for (const RoutePair& p : RouteObjects(route)) {
     recstore::OrRec link{};
     if (!Read(p.routeObject, link)) continue;
     const int16_t signal = link.SEMA_HP;  // by value: the record is packed
-    if (signal != 0 && std::find(signals.begin(), signals.end(), signal) == signals.end()) signals.push_back(signal);
+    if (signal != 0 && std::find_if(signals.begin(), signals.end(), [signal](const auto& s) {
+                         return s.first == signal;
+                       }) == signals.end())
+      signals.push_back({signal, p.routeObject});
   }
-  for (const int16_t index : signals) SetSignalOpen(o_base(RecordAtIndex(index)), true);
+  const int type = RouteTypeAndFirstSignal(route, nullptr);
+  for (const auto& [index, first] : signals)
+    if (IsRouteIntact(first, type)) SetSignalOpen(o_base(RecordAtIndex(index)), true);
 }

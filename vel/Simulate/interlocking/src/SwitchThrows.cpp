@@ -148,6 +148,22 @@ void WithdrawPendingThrows(const std::string& name) {
       }
 }
 
+}  // namespace
+
+bool SwitchThrowPending(DbAddr sw) {
+  const o_base element(sw);
+  if (element.Address() == 0) return false;
+  TimedCommandQueue& queue = TimedCommandQueue::Instance();
+  for (DbAddr at : ObjectRecordsNamed(o_switch(element).FullName()))
+    for (const TimedCommandKind kind : queue.KindsOfObject(static_cast<int32_t>(at)))
+      if (kind == kThrowPlusByButton || kind == kThrowMinusByButton || kind == kThrowPlusByRoute ||
+          kind == kThrowMinusByRoute || kind == kThrowPlusByCrank || kind == kThrowMinusByCrank)
+        return true;
+  return false;
+}
+
+namespace {
+
 // The position that the route holding the element wants of it, 0 when the
 // claim names no route-object of the element.
 int ClaimedPosition(DbAddr element, DbAddr claim) {
@@ -358,7 +374,9 @@ int32_t RouteSwitchNeeded(DbAddr sw, int position, SwitchObstacle* obstacle) {
   const o_base element(sw);
   if (!IsSwitch(element)) return 1;
   const uint8_t state = LiveState(element.HARD_POS);
-  if ((state & 3) == 0) return element.HARD_POS;
+  // A switch without position, or with a throw of any kind still queued,
+  // is busy: the route waits for it rather than claim it.
+  if ((state & 3) == 0 || SwitchThrowPending(sw)) return element.HARD_POS;
   if ((state & 3) == position) return 0;
   const std::string name = element.FullName();
   int32_t master = 0;
@@ -390,7 +408,8 @@ int RequestSwitchThrow(DbAddr sw, TimedCommandKind kind, int32_t* code, int32_t*
   const o_switch element{o_base(sw)};
   if (!IsSwitch(element)) return 1;
   const std::string name = element.FullName();
-  if (SwitchLockLampLit(sw) != 0) return refuse(1, 1);
+  // The flag word's lock holds the crank as it holds the buttons.
+  if (SwitchLockLampLit(sw) != 0 || SwitchFlagsHold(sw)) return refuse(1, 1);
   if (SwitchNameClaimed(name)) return refuse(2, 1);
   if (const DbAddr owner = element.MasterAddress(); owner != 0 && o_base(owner).OBJ_IN_ROUTE != 0) return 1;
   if (!dryRun && !IsSwitchFreeOfAutoAction(sw)) LogError("Стрелка фиксирована автодействием");

@@ -24,7 +24,7 @@
 class SampleSinkFixture : public SampleFixture {
  protected:
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(ReadSample(StoreSettings() + "[настройка]\r\nУправлениеПрямое=да\r\n"));
+    ASSERT_NO_FATAL_FAILURE(ReadSample(StoreSettings() + "[настройка]\r\nУправлениеПрямое=да\r\n" + MoreSettings()));
     LoadObjectTable(false);
     SeGlobal().SetExchangeMode(Exchange::Local, true);
     ClearRouteLists();
@@ -40,6 +40,8 @@ class SampleSinkFixture : public SampleFixture {
     recstore::Close();
     SampleFixture::TearDown();
   }
+  // Settings sections a fixture adds to those of the sample.
+  virtual std::string MoreSettings() const { return {}; }
   // A name of the first station (Березино).
   static std::string A(const std::string& base) { return base + '\x01'; }
   static uint8_t& State(const std::string& name) {

@@ -3,7 +3,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "Lgk/FaultBlank.h"
+#include "Lgk/FaultManager.h"
+#include "Lgk/FaultService.h"
+#include "Lgk/QuickFaultEntry.h"
 #include "Se/ModelMemory.h"
+#include "engine/CommandRoad.h"
 #include "Se/SeGlobal.h"
 #include "Se/o_base.h"
 #include "interlocking/RouteRelease.h"
@@ -118,8 +123,12 @@ std::string GameCommand::Text() const {
   switch (kind) {
     case kPress: return at;
     case kRightClick: return "right " + at;
+    case kHold: return "hold " + at + " " + std::to_string(value) + " s";
+    case kMark: return (value ? "mark " : "unmark ") + at;
     case kCrank: return "crank " + at + (value == 2 ? " plus" : " minus");
     case kRedCap: return "cap " + at + (value ? " on" : " off");
+    case kFault: return "fault " + at + " " + kQuickFaults[value].text;
+    case kComplete: return "complete " + at;
     case kWait: return std::to_string(value) + " s";
   }
   return {};
@@ -138,6 +147,14 @@ GameCommand SampleGameFixture::Parse(const std::string& text) {
   if (second == "s") {
     c.kind = GameCommand::kWait;
     c.value = std::stoi(first);
+  } else if (first == "hold") {
+    c.kind = GameCommand::kHold;
+    place(second);
+    c.value = std::stoi(third);
+  } else if (first == "mark" || first == "unmark") {
+    c.kind = GameCommand::kMark;
+    place(second);
+    c.value = first == "mark" ? 1 : 0;
   } else if (first == "right") {
     c.kind = GameCommand::kRightClick;
     place(second);
@@ -149,11 +166,28 @@ GameCommand SampleGameFixture::Parse(const std::string& text) {
     c.kind = GameCommand::kRedCap;
     place(second);
     c.value = third == "on" ? 1 : 0;
+  } else if (first == "fault") {
+    c.kind = GameCommand::kFault;
+    place(second);
+    const auto kind = std::find_if(std::begin(kQuickFaults), std::end(kQuickFaults),
+                                   [&third](const QuickFaultKind& k) { return third == k.text; });
+    if (kind == std::end(kQuickFaults)) ADD_FAILURE() << "no quick fault \"" << third << "\"";
+    c.value = kind == std::end(kQuickFaults) ? 0 : static_cast<int>(kind - std::begin(kQuickFaults));
+  } else if (first == "complete") {
+    c.kind = GameCommand::kComplete;
+    place(second);
   } else {
     c.kind = GameCommand::kPress;
     place(first);
   }
   return c;
+}
+
+std::string SampleGameFixture::MoreSettings() const {
+  // The lesson's fault templates, without its faults: a session makes its
+  // own.
+  const std::filesystem::path lesson = std::filesystem::path(VEL_SAMPLE_POLYGON).parent_path() / "lesson";
+  return "[вводные]\r\nшаблоны_неисправности=" + (lesson / "fault_templates.txt").string() + "\r\n";
 }
 
 void SampleGameFixture::StartGame() {
@@ -163,8 +197,10 @@ void SampleGameFixture::StartGame() {
   ClearWaitingLists();
   RedCapList::Instance().Clear();
   SimulationLoadingStep(true);
+  StartFaultService();
   ReadInitialMovementFile(Lesson());
   seen_.clear();
+  heads_.clear();
   breaks_.clear();
   lastBreak_.clear();
   CheckRules();
@@ -174,10 +210,30 @@ void SampleGameFixture::TearDown() {
   EndGame();
   SampleSinkFixture::TearDown();
   std::error_code ignored;
-  if (restarts_ > 0) std::filesystem::remove_all(StoreFolder().parent_path() == dir_.path() ? StoreFolder() : StoreFolder().parent_path(), ignored);
+  // The forked children of a series leave their folders there too.
+  if (StoreBase() != dir_.path()) std::filesystem::remove_all(StoreBase(), ignored);
+  else if (restarts_ > 0) std::filesystem::remove_all(StoreFolder(), ignored);
+}
+
+void SampleGameFixture::EndSeries() {
+  EndGame();
+  recstore::Close();
+  std::error_code ignored;
+  for (int i = 0; i < 2; ++i) std::filesystem::remove_all(StoreBase() / (storeTag_ + "store" + std::to_string(i)), ignored);
 }
 
 void SampleGameFixture::EndGame() {
+  // The teacher deletes every fault of the game (the full list's deletion
+  // completes it first) and the second passes: the fault service, which
+  // outlives a restart, starts the next game with none.
+  if (FaultManagerFacade* faults = GetFaultManager()) {
+    std::vector<int32_t> keys;
+    for (size_t i = 0; i < faults->Manager().Count(); ++i) keys.push_back(faults->Manager().At(i)->key);
+    const char text[] = "Неисправность удалена";
+    for (const int32_t key : keys) rpcfaultCreate(key, 0, "", text, kStatusDeleted);
+    faults->Tick(static_cast<int32_t>(SimSecond()));
+    EXPECT_EQ(faults->Processes().Size(), 0u) << "a fault's process outlives its game";
+  }
   MovementEventQueue::Instance().Clear();
   RestrictionProfiles().clear();
   ClearWaitingLists();
@@ -203,7 +259,8 @@ void SampleGameFixture::RestartGame() {
   fs::create_directories(StoreFolder(), ignored);
   const fs::path settings = StoreFolder() / "ambrin.ini";
   std::ofstream(settings, std::ios::binary)
-      << "[пути]\r\nВремФайлы=" + StoreFolder().string() + "\r\n[настройка]\r\nУправлениеПрямое=да\r\n";
+      << "[пути]\r\nВремФайлы=" + StoreFolder().string() + "\r\n[настройка]\r\nУправлениеПрямое=да\r\n" +
+             MoreSettings();
   ASSERT_TRUE(ProfileSetFile(settings.string().c_str()));
   ReadStationComposition((dir_ / "out" / "sample.mnc").string(), false);
   LoadObjectTable(false);
@@ -214,11 +271,14 @@ void SampleGameFixture::RestartGame() {
   StartGame();
 }
 
-std::filesystem::path SampleGameFixture::StoreFolder() const {
+std::filesystem::path SampleGameFixture::StoreBase() const {
   namespace fs = std::filesystem;
   const fs::path memory = "/dev/shm";
-  const fs::path base = fs::is_directory(memory) ? memory / ("vel-safety-" + dir_.path().filename().string()) : dir_.path();
-  return base / ("store" + std::to_string(restarts_ % 2));
+  return fs::is_directory(memory) ? memory / ("vel-safety-" + dir_.path().filename().string()) : dir_.path();
+}
+
+std::filesystem::path SampleGameFixture::StoreFolder() const {
+  return StoreBase() / (storeTag_ + "store" + std::to_string(restarts_ % 2));
 }
 
 void SampleGameFixture::Note(const std::string& after) {
@@ -238,15 +298,56 @@ void SampleGameFixture::Run(const GameCommand& c) {
       // presses, the right one sends the release.
       SimExecuteCommand(nullptr, 0, full.c_str(), c.kind == GameCommand::kPress ? 1 : 0, 1, 1, 515);
       break;
+    case GameCommand::kHold:
+      SimExecuteCommand(nullptr, 0, full.c_str(), 1, 1, 1, 515);
+      ++commands_;
+      Note("the press of " + c.Text());
+      for (int i = 0; i < c.value; ++i) {
+        Step();
+        ++seconds_;
+        Note(c.Text());
+      }
+      SimExecuteCommand(nullptr, 0, full.c_str(), 0, 1, 1, 515);
+      break;
+    case GameCommand::kMark: {
+      OperatorCommand mark;
+      mark.kind = c.value ? OperatorCommand::Kind::SwitchMark : OperatorCommand::Kind::SwitchUnmark;
+      mark.name = full;
+      mark.object = static_cast<uint32_t>(FindObjectByName(full));
+      CommandRoad(RoadMode::LocalModel, nullptr).Execute(mark);
+      break;
+    }
     case GameCommand::kCrank: {
-      int32_t code = 0, flag = 0;
-      rpcgetObjectState(static_cast<int32_t>(c.value == 2 ? kThrowPlusByCrank : kThrowMinusByCrank),
-                        static_cast<int32_t>(FindObjectByName(full)), c.station, &code, &flag);
+      crankCode_ = crankFlag_ = 0;
+      crankAnswer_ = rpcgetObjectState(static_cast<int32_t>(c.value == 2 ? kThrowPlusByCrank : kThrowMinusByCrank),
+                                       static_cast<int32_t>(FindObjectByName(full)), c.station, &crankCode_,
+                                       &crankFlag_);
       break;
     }
     case GameCommand::kRedCap: {
       int32_t station = 0;
       rpcsetRedCap(full.c_str(), c.value ? 0 : 1, &station);
+      break;
+    }
+    case GameCommand::kFault: {
+      FaultManagerFacade* faults = GetFaultManager();
+      const o_base object(full, true);
+      if (faults == nullptr || object.Address() == 0) break;
+      const QuickFaultKind& kind = kQuickFaults[c.value];
+      QuickEntryChoice choice;
+      choice.templateName = kind.templateName;
+      const std::vector<QuickCriterionRow> rows = QuickObjectCriteria(object.OBJ_NATURE);
+      for (size_t i = 0; i < rows.size(); ++i)
+        if (std::string(rows[i].text) == kind.condition) choice.objectCondition = static_cast<int>(i);
+      CreateQuickFault(faults->Manager(), static_cast<int32_t>(object.Address()), 0, choice,
+                       static_cast<int32_t>(SimSecond()));
+      break;
+    }
+    case GameCommand::kComplete: {
+      int32_t fault = 0;
+      rpcfaultGetObjectFaultByName(full.c_str(), &fault);
+      const char text[] = "Неисправность устранена";
+      if (fault != 0) rpcfaultCreate(fault, 0, "", text, kStatusRepaired);
       break;
     }
     case GameCommand::kWait:
@@ -264,7 +365,8 @@ void SampleGameFixture::Run(const GameCommand& c) {
 std::string SampleGameFixture::CheckRules() {
   std::ostringstream broken;
   // The switches: a claimed one keeps its position (a route's own throw
-  // may bring it from no position into the route's), and none moves under
+  // may bring it from no position into the route's, a fault may take it
+  // out of control), and none moves under
   // an occupied section or the lit lock-all lamp.
   std::vector<SwitchSeen> now;
   for (const Named& s : kSwitches) {
@@ -277,9 +379,19 @@ std::string SampleGameFixture::CheckRules() {
     seen.occupied = (SwitchMasterState(name, nullptr) & 1) != 0;
     const StationRecord* station = SeGlobal().Station(static_cast<unsigned char>(s.station));
     seen.lockAll = station && station->LockAllLamp != 0 && Live(station->LockAllLamp) != 0;
+    int32_t fault = 0;
+    rpcfaultGetObjectFaultByName(name.c_str(), &fault);
+    seen.faulted = fault != 0;
+    seen.kept = seen.position;
     if (!seen_.empty()) {
       const SwitchSeen& was = seen_[now.size()];
-      const bool moved = was.position != seen.position;
+      if (seen.position == 0) seen.kept = was.kept;
+      // A fault may take a switch out of control (it shows no position
+      // then, and the signals over it must be closed), and its end gives
+      // it back the position it had: neither is a move.
+      const bool lost = seen.position == 0 && seen.faulted;
+      const bool regained = was.position == 0 && was.faulted && seen.position == was.kept;
+      const bool moved = was.position != seen.position && !lost && !regained;
       int wanted = 0;
       for (const RouteElement& e : ElementsOf(RouteOfRecord(seen.claim)))
         if (e.object == at) wanted = e.wanted;
@@ -325,13 +437,26 @@ std::string SampleGameFixture::CheckRules() {
     standing.push_back(elements);
   }
 
-  // Two trains never stand on one section.
+  // Two trains never stand on one section, and none runs onto a switch
+  // that shows no position.
   std::vector<std::vector<DbAddr>> places;
+  std::vector<DbAddr> heads;
   for (int32_t number : kTrains) {
     CPe unit;
-    if (!unit.FindByNumber(number)) continue;
+    const bool found = unit.FindByNumber(number);
+    heads.push_back(found ? DbAddr(unit.G_PE) : 0);
+    if (!found) continue;
     places.push_back({unit.G_PE, unit.H_PE});
+    const DbAddr head = heads.back();
+    if (head == 0 || (heads_.size() == heads.size() && heads_.back() == head)) continue;
+    for (const Named& s : kSwitches) {
+      recstore::ObjRec image{};
+      const DbAddr sw = FindObjectByName(Full(s.name, s.station), &image);
+      if (sw != 0 && o_base(sw).MasterAddress() == head && (Live(image.HARD_POS) & 3) == 0)
+        broken << "train " << number << " ran onto switch " << s.name << "@" << s.station << " without position; ";
+    }
   }
+  heads_ = heads;
   for (size_t i = 0; i < places.size(); ++i)
     for (size_t j = i + 1; j < places.size(); ++j)
       for (DbAddr a : places[i])
@@ -340,11 +465,19 @@ std::string SampleGameFixture::CheckRules() {
   return broken.str();
 }
 
+int SessionSeconds(const std::vector<GameCommand>& session) {
+  int seconds = 0;
+  for (const GameCommand& c : session) seconds += c.Seconds();
+  return seconds;
+}
+
 std::vector<GameCommand> RandomSession(uint32_t seed, int length) {
   // Every operator command of the sample: the route buttons (left and
-  // right click), the switch buttons, the manual cancel, the cancel list,
-  // auto-action, the lock-all lamp, the block buttons, the crank handle and
-  // the red caps.
+  // right click, and a press held a few seconds), the switch buttons, the
+  // manual cancel, the cancel list, auto-action, the lock-all lamp, the
+  // block buttons, the crank handle, the switches' marks and the red caps;
+  // and the teacher's quick faults on the routes' sections and switches
+  // with their forced completion.
   static const std::vector<Named> kButtons = {
       {"=Ч", 1},   {"=Ч2", 1},  {"=Н1", 1},  {"=Н3", 1},  {"=М1", 1},  {"=М2", 1},  {"=М3", 1},  {"^Ч", 1},
       {"^Ч2", 1},  {"+1", 1},   {"-1", 1},   {"!1", 1},   {"+2", 1},   {"-2", 1},   {"!2", 1},   {"+3", 1},
@@ -353,34 +486,60 @@ std::vector<GameCommand> RandomSession(uint32_t seed, int length) {
       {"ЗС", 1},   {"xН", 1},   {"xЧ", 1},   {"=Н", 2},   {"=Ч1", 2},  {"+1", 2},   {"-1", 2},   {"xН", 2},
       {"xЧ", 2},   {"bП", 2},   {"bП1", 2},  {"bП2", 2}};
   static const std::vector<Named> kCapped = {{"1", 1}, {"2", 1}, {"3", 1}, {"4", 1}, {"1", 2}, {"IП", 1}, {"IIП", 1}};
+  static const std::vector<Named> kRouteSections = {{"1СП", 1}, {"2СП", 1}, {"3СП", 1}, {"4СП", 1},
+                                                    {"IП", 1},  {"IIП", 1}, {"4П", 1},  {"IП", 2}};
   std::mt19937 random(seed);
   auto pick = [&random](size_t n) { return static_cast<size_t>(std::uniform_int_distribution<size_t>(0, n - 1)(random)); };
+  // A fault's object: a section (its two occupancy faults) or a switch
+  // (its two losses of control).
+  auto faultObject = [&](GameCommand& c) {
+    const size_t at = pick(kRouteSections.size() + std::size(kSwitches));
+    const bool section = at < kRouteSections.size();
+    const Named& n = section ? kRouteSections[at] : kSwitches[at - kRouteSections.size()];
+    c.name = n.name;
+    c.station = n.station;
+    return section;
+  };
   std::vector<GameCommand> session;
   for (int i = 0; i < length; ++i) {
     GameCommand c;
     const size_t roll = pick(100);
-    if (roll < 40) {
+    if (roll < 38) {
       c.kind = GameCommand::kWait;
       // Mostly a few seconds; now and then long enough for a cancel's
       // delay or a crank throw to run out.
       c.value = pick(10) == 0 ? 60 + static_cast<int>(pick(130)) : 1 + static_cast<int>(pick(8));
-    } else if (roll < 85) {
+    } else if (roll < 76) {
       const Named& b = kButtons[pick(kButtons.size())];
-      c.kind = pick(4) == 0 ? GameCommand::kRightClick : GameCommand::kPress;
+      const size_t how = pick(8);
+      c.kind = how < 2 ? GameCommand::kRightClick : how < 3 ? GameCommand::kHold : GameCommand::kPress;
+      if (c.kind == GameCommand::kHold) c.value = 1 + static_cast<int>(pick(5));
       c.name = b.name;
       c.station = b.station;
-    } else if (roll < 93) {
+    } else if (roll < 83) {
       const Named& s = kSwitches[pick(std::size(kSwitches))];
       c.kind = GameCommand::kCrank;
       c.name = s.name;
       c.station = s.station;
       c.value = pick(2) == 0 ? 2 : 1;
-    } else {
+    } else if (roll < 88) {
       const Named& s = kCapped[pick(kCapped.size())];
       c.kind = GameCommand::kRedCap;
       c.name = s.name;
       c.station = s.station;
       c.value = static_cast<int>(pick(2));
+    } else if (roll < 90) {
+      const Named& s = kSwitches[pick(std::size(kSwitches))];
+      c.kind = GameCommand::kMark;
+      c.name = s.name;
+      c.station = s.station;
+      c.value = static_cast<int>(pick(2));
+    } else if (roll < 96) {
+      c.kind = GameCommand::kFault;
+      c.value = (faultObject(c) ? 0 : 2) + static_cast<int>(pick(2));
+    } else {
+      c.kind = GameCommand::kComplete;
+      faultObject(c);
     }
     session.push_back(c);
   }

@@ -26,17 +26,39 @@
 #include "movement/Waiting.h"
 #include "sample_sink_fixture.h"
 
-// One operator action or a pause, with the text a failing run prints.
+// One operator action, a teacher's fault action or a pause, with the text
+// a failing run prints.
 struct GameCommand {
-  enum Kind { kPress, kRightClick, kCrank, kRedCap, kWait } kind = kWait;
+  enum Kind { kPress, kRightClick, kHold, kCrank, kRedCap, kMark, kFault, kComplete, kWait } kind = kWait;
   std::string name;  // without the station suffix
   int station = 1;
-  int value = 0;  // crank: 2 plus, 1 minus; red cap: 1 on, 0 off; wait: seconds
+  // hold: the seconds between the press and its release; crank: 2 plus,
+  // 1 minus; red cap and mark: 1 on, 0 off; fault: its index in
+  // kQuickFaults; wait: seconds
+  int value = 0;
+  // The game seconds the command takes.
+  int Seconds() const { return kind == kWait || kind == kHold ? value : 0; }
   std::string Text() const;
+};
+
+// The teacher's quick faults the sessions use: the text of the command,
+// the sample's template and the object condition under which it starts.
+struct QuickFaultKind {
+  const char* text;
+  const char* templateName;
+  const char* condition;
+};
+inline constexpr QuickFaultKind kQuickFaults[] = {
+    {"occupied-when-free", "Занятость участка", ".состояние <свободен>"},
+    {"occupied-when-locked", "Занятость участка", ".состояние <назначен>"},
+    {"lost-control-at-plus", "Потеря контроля стрелки", ".состояние <+>"},
+    {"lost-control-at-minus", "Потеря контроля стрелки", ".состояние <->"},
+    {"occupied-on-entry", "Занятость участка", ".переход_в_состояние <занят>"},
 };
 
 class SampleGameFixture : public SampleSinkFixture {
  protected:
+  std::string MoreSettings() const override;
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(SampleSinkFixture::SetUp());
     StartGame();
@@ -49,8 +71,14 @@ class SampleGameFixture : public SampleSinkFixture {
   // Runs the command; a pause works its seconds one simulation step each,
   // checking the rules after each (`check` empty: no check).
   void Run(const GameCommand& command);
-  // The command of the text ("=М2@1", "right =Ч2@1", "crank 4@1 minus",
-  // "cap 1@1 on", "3 s"); a name without "@" is Березино's.
+  // The command of the text ("=М2@1", "right =Ч2@1", "hold =Ч@1 3 s",
+  // "crank 4@1 minus", "cap 1@1 on", "mark 1@1", "unmark 1@1",
+  // "fault 1СП@1 occupied-when-locked", "complete 1СП@1", "3 s"); a name
+  // without "@" is Березино's. A hold presses the button and releases it
+  // the seconds later; a mark goes through the command road as the station
+  // window's menu sends it. A fault is the teacher's quick fault entry
+  // starting now; "complete" is the full fault list's forced completion of
+  // the object's fault (status repaired).
   static GameCommand Parse(const std::string& text);
   void Run(const std::vector<std::string>& texts) {
     for (const std::string& t : texts) Run(Parse(t));
@@ -62,6 +90,16 @@ class SampleGameFixture : public SampleSinkFixture {
   // Every rule break seen by Run, with the command it followed.
   std::vector<std::string> breaks_;
   long long commands_ = 0, seconds_ = 0;
+  // The last crank command's answer: started (1) or refused (0), with the
+  // refusal's code and flag.
+  int32_t crankAnswer_ = 0, crankCode_ = 0, crankFlag_ = 0;
+
+  // The record stores of the restarts go to folders named after the tag:
+  // a forked child of a series has its own.
+  void SetStoreTag(const std::string& tag) { storeTag_ = tag; }
+  // Ends the game in hand and removes its record stores (a forked child
+  // before it exits).
+  void EndSeries();
 
   static std::string Signal(const char* name, int station = 1) { return name + std::string(1, static_cast<char>(station)); }
 
@@ -70,18 +108,27 @@ class SampleGameFixture : public SampleSinkFixture {
   void EndGame();
   // The record store's folder of the current restart.
   std::filesystem::path StoreFolder() const;
+  // The folder of the restarts' record stores.
+  std::filesystem::path StoreBase() const;
   void Note(const std::string& after);
 
   struct SwitchSeen {
     int position = 0;
+    int kept = 0;  // the last position shown, while it shows none
+    bool faulted = false;
     recstore::DbAddr claim = 0;
     bool occupied = false;
     bool lockAll = false;
   };
   std::vector<SwitchSeen> seen_;
+  // The head section of each of kTrains at the last check (0 off the track).
+  std::vector<recstore::DbAddr> heads_;
   int restarts_ = 0;
+  std::string storeTag_;
   std::string lastBreak_;
 };
 
 // A random operator session on the sample: the seed decides every command.
 std::vector<GameCommand> RandomSession(uint32_t seed, int length);
+// The game seconds the session spans.
+int SessionSeconds(const std::vector<GameCommand>& session);

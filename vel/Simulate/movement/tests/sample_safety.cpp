@@ -128,4 +128,144 @@ TEST_F(SampleSafetyTest, ATwoButtonRouteSets) {
   EXPECT_EQ(Breaks(), "");
 }
 
+// Faults and crank throws under set routes: each sequence once left a
+// signal open over a section that showed occupied or that its route did
+// not hold, or over a switch without position or with a throw queued, or
+// let a train run onto a switch without position. The signal named is
+// closed by the end of the sequence.
+TEST_F(SampleSafetyTest, FaultsAndCrankThrowsLeaveNoSignalOpenOverAnUnsafeRoute) {
+  struct Case {
+    std::vector<std::string> sequence;
+    const char* signal;
+    int station;
+  } cases[] = {
+      // A section of the set route starts to show occupied.
+      {{"=М1@1", "fault 1СП@1 occupied-when-locked", "1 s"}, "М1", 1},
+      {{"=Н@2", "fault IП@2 occupied-when-locked", "1 s"}, "Н", 2},
+      // The fault waits for the route to lock its section.
+      {{"fault 2СП@1 occupied-when-locked", "=М2@1", "1 s"}, "М2", 1},
+      // A switch of the set route loses its control.
+      {{"=М2@1", "1 s", "fault 2@1 lost-control-at-plus", "1 s"}, "М2", 1},
+      // A fault's completion, with the route's code keys pressed under it.
+      {{"-4@1", "3 s", "fault IIП@1 occupied-when-free", "^Ч@1", "^Ч2@1", "3 s", "complete IIП@1", "=Ч@1"}, "Ч", 1},
+      // A route asked for over a switch whose crank throw runs.
+      {{"-3@1", "3 s", "crank 3@1 minus", "1 s", "=Н3@1"}, "Н3", 1},
+      // A route asked for while a crank throw of its switch runs, with
+      // train 2 coming up to it.
+      {{"28 s", "crank 4@1 minus", "87 s", "=Ч@1", "14 s"}, "Ч", 1},
+  };
+  for (const Case& c : cases) {
+    RestartGame();
+    Run(c.sequence);
+    std::string text;
+    for (const std::string& t : c.sequence) text += t + "; ";
+    EXPECT_EQ(Breaks(), "") << text;
+    EXPECT_FALSE(Open(c.signal, c.station)) << text;
+  }
+}
+
+// A "?" press on the route Ч -> IIП while train 2 runs up to Ч marks a
+// manual cancel: the signal closes at once, but the route is released only
+// by the confirmation ("man_can") and its 180 s, and a section freed while
+// it blinks keeps its claim. Train 2, too close to stop, runs on into 4СП:
+// 4СП and switch 4 (in plus) stay held by the route while it is there.
+TEST_F(SampleSafetyTest, AMarkedRouteStaysLockedUnderTheTrainThatEntersIt) {
+  Run({"49 s", "=Ч@1", "22 s", "?IIП@1"});
+  EXPECT_FALSE(Open("Ч"));
+  bool entered = false;
+  for (int second = 1; second <= 32; ++second) {
+    Run({"1 s"});
+    if ((State(A("4СП")) & 1) == 0) continue;
+    entered = true;
+    EXPECT_NE(Claim(A("4СП")), 0u) << "4СП, occupied, after " << second << " s";
+    EXPECT_NE(Claim(A("4")), 0u) << "switch 4 under the train, after " << second << " s";
+    EXPECT_EQ(State(A("4")) & 3, 2) << "after " << second << " s";
+  }
+  EXPECT_TRUE(entered) << "train 2 entered 4СП";
+  EXPECT_EQ(Breaks(), "");
+}
+
+// A crank throw takes its switch out of position at once, even into the
+// position it shows already, and the "!" lamp stays lit for the throw's
+// 120 s; a route over the switch waits for it. On a switch a set route
+// holds, the crank is refused as held by a route, and the route and its
+// signal stay as they were.
+TEST_F(SampleSafetyTest, ACrankThrowIsAThrowForItsWholeTime) {
+  Run({"-3@1", "3 s"});
+  ASSERT_EQ(State(A("3")) & 3, 1);
+  Run({"crank 3@1 minus"});
+  EXPECT_EQ(crankAnswer_, 1);
+  EXPECT_EQ(State(A("3")) & 3, 0) << "out of position at once";
+  EXPECT_EQ(State(A("!3")), 1);
+  Run({"=Н3@1", "118 s"});
+  EXPECT_EQ(State(A("3")) & 3, 0) << "still without position after 118 s";
+  EXPECT_EQ(State(A("!3")), 1);
+  EXPECT_FALSE(Open("Н3"));
+  EXPECT_EQ(Claim(A("3")), 0u) << "the route claims no switch being thrown";
+  Run({"3 s"});
+  EXPECT_EQ(State(A("3")) & 3, 1) << "the throw completed";
+  EXPECT_EQ(State(A("!3")), 0);
+  EXPECT_EQ(Breaks(), "");
+
+  RestartGame();
+  Run({"=Ч@1", "12 s"});
+  ASSERT_TRUE(Open("Ч"));
+  const recstore::DbAddr claim = Claim(A("4"));
+  const uint8_t position = State(A("4")) & 3;
+  ASSERT_NE(claim, 0u);
+  Run({"crank 4@1 minus"});
+  EXPECT_EQ(crankAnswer_, 0) << "refused";
+  EXPECT_EQ(crankCode_, 2) << "held by a route";
+  EXPECT_EQ(crankFlag_, 1);
+  Run({"1 s"});
+  EXPECT_TRUE(Open("Ч"));
+  EXPECT_EQ(Claim(A("4")), claim);
+  EXPECT_EQ(State(A("4")) & 3, position);
+  EXPECT_EQ(State(A("!4")), 0);
+  EXPECT_EQ(Breaks(), "");
+}
+
+// A fault's end gives a section the occupancy of the units really on it:
+// train 2, let in by Ч, stands on IIП, which a fault made show occupied as
+// the train entered; the fault's forced completion leaves IIП occupied
+// under the train, and its route's claims with it.
+TEST_F(SampleSafetyTest, AFaultsEndLeavesTheSectionUnderATrainOccupied) {
+  Run({"=Ч@1", "1 s", "fault IIП@1 occupied-on-entry", "150 s"});
+  CPe train;
+  ASSERT_TRUE(train.FindByNumber(2));
+  const recstore::DbAddr track = FindObjectByName(A("IIП"));
+  ASSERT_TRUE(train.G_PE == track || train.H_PE == track) << "train 2 on IIП";
+  int32_t fault = 0;
+  rpcfaultGetObjectFaultByName(A("IIП").c_str(), &fault);
+  ASSERT_NE(fault, 0) << "the fault on IIП started";
+  ASSERT_EQ(State(A("IIП")) & 1, 1);
+  Run({"complete IIП@1", "1 s"});
+  EXPECT_EQ(State(A("IIП")) & 1, 1) << "occupied by train 2";
+  EXPECT_EQ(Breaks(), "");
+}
+
+// A switch a fault takes out of control shows no position while the fault
+// lasts and gets the position it had back when the fault is completed.
+TEST_F(SampleSafetyTest, ASwitchOutOfControlGetsItsPositionBackAtTheFaultsEnd) {
+  struct Case {
+    std::vector<std::string> before;
+    const char* sw;
+    const char* fault;
+    int position;
+  } cases[] = {
+      {{}, "2", "fault 2@1 lost-control-at-plus", 2},
+      {{"-3@1", "5 s"}, "3", "fault 3@1 lost-control-at-minus", 1},
+  };
+  for (const Case& c : cases) {
+    RestartGame();
+    Run(c.before);
+    ASSERT_EQ(State(A(c.sw)) & 3, c.position) << c.fault;
+    Run({c.fault, "2 s"});
+    EXPECT_EQ(State(A(c.sw)) & 3, 0) << c.fault;
+    Run({std::string("complete ") + c.sw + "@1", "1 s"});
+    EXPECT_EQ(State(A(c.sw)) & 3, c.position) << "after the completion of " << c.fault;
+    EXPECT_EQ(Breaks(), "") << c.fault;
+  }
+}
+
 }  // namespace

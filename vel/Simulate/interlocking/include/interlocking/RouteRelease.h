@@ -41,5 +41,13 @@ void SwitchPositionChanged(recstore::DbAddr sw, uint8_t state);
 std::vector<recstore::DbAddr> RoutesOfSection(recstore::DbAddr section);
 void RecheckRoutesOfSection(recstore::DbAddr section);
 // Whether the route still stands from the route-object to the next
-// signal's zone (or its end), for a route of the type.
+// signal's zone (or its end), for a route of the type: every section
+// claimed by it, showing locked free and with no unit on it (a shunting
+// route's last section may be occupied), every switch claimed by it, in
+// the route's position and with no throw queued.
 bool IsRouteIntact(recstore::DbAddr routeObject, int type);
+// The element (a section or a switch) changed what it shows: every open
+// signal of the routes over it whose zone is no longer intact closes, the
+// same game second. The occupancy reactions call it, and so does a fault
+// that drives or repairs an element outside the setters.
+void RecheckRoutesOver(recstore::DbAddr element);

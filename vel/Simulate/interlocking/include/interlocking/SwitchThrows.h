@@ -69,6 +69,10 @@ uint8_t StateOfRecord(const recstore::ObjRec& image);
 // position lamp: the switch of a physical panel may be thrown.
 bool SwitchMayBeThrown(recstore::DbAddr sw);
 
+// A throw of any kind (button, route, crank) is queued for the switch or
+// one of its namesakes: it has no position a route may trust until then.
+bool SwitchThrowPending(recstore::DbAddr sw);
+
 // ---- Throws ----
 // Takes the switch out of position towards `target` (2 plus, 1 minus) and
 // queues the timed command of `kind` that completes it, unless the fault
@@ -86,14 +90,15 @@ struct SwitchObstacle {
 // OR_STATE: 2 or 1). 0 when it stands there already, when a throw was
 // started, or when nothing is thrown at the station (route-button mode 3);
 // otherwise what blocks it: 1 (no switch, or a flag), the switch's own
-// index (no position, or a section under it, reported in `obstacle` when
-// given), or the index of its lit position lamp (route-button mode 0) or of
-// its lit lock lamp.
+// index (no position, a throw of any kind queued, or a section under it,
+// reported in `obstacle` when given), or the index of its lit position lamp
+// (route-button mode 0) or of its lit lock lamp.
 int32_t RouteSwitchNeeded(recstore::DbAddr sw, int position, SwitchObstacle* obstacle);
 
 // The crank handle's throw (kind 38 plus, 39 minus): 0 started, 1 refused
-// with the refusal code and flag set: 1 lock lamp, 2 switch held by a route,
-// 3 section assigned to a route, 4 auxiliary throw element missing or off,
+// with the refusal code and flag set: 1 lock lamp or flag-word lock
+// (SwitchFlagsHold), 2 switch held by a route, 3 section assigned to a
+// route, 4 auxiliary throw element missing or off,
 // 6 rolling unit on the switch's section (flag 0), each with flag 1 unless
 // said. A section held by a route refuses without a code. The dry run
 // answers the same and changes nothing (no event, no box, no log line).
