@@ -25,20 +25,28 @@ namespace fs = std::filesystem;
 
 using testsupport::OnPath;
 
+// Whether a run has the field phase after its lesson: one test keeps it,
+// so that it is tested beside the classroom; the others leave it out.
+enum class FieldPhase { kKept, kLeftOut };
+
 // This process's environment without a display, so that the run makes its
 // virtual ones, with the build folder and an output folder of the test's.
-std::vector<std::string> RunEnvironment(const fs::path& out) {
+// The test's build is the run's: the run builds nothing.
+std::vector<std::string> RunEnvironment(const fs::path& out, FieldPhase field) {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     const std::string entry = *e;
     bool dropped = false;
-    for (const char* name : {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=", "VEL_BUILD_DIR=", "VEL_RUN_OUT="})
+    for (const char* name : {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=", "VEL_BUILD_DIR=", "VEL_RUN_OUT=",
+                             "VEL_NO_BUILD=", "VEL_NO_FIELD=", "VEL_XVFB_DISPLAY_FILE="})
       if (entry.rfind(name, 0) == 0) dropped = true;
     if (!dropped) env.push_back(entry);
   }
   env.push_back(std::string("VEL_BUILD_DIR=") + VEL_BINARY_DIR);
   env.push_back("VEL_RUN_OUT=" + out.string());
   env.push_back("VEL_JOBS=2");
+  env.push_back("VEL_NO_BUILD=1");
+  if (field == FieldPhase::kLeftOut) env.push_back("VEL_NO_FIELD=1");
   return env;
 }
 
@@ -56,9 +64,10 @@ std::string MissingForClassroom() {
 }
 
 // scripts/run --classroom for 30 s with `more` options, its output in `out`.
-plat::CapturedRun RunClassroom(const testsupport::TempFolder& out, const std::vector<std::string>& more = {}) {
+plat::CapturedRun RunClassroom(const testsupport::TempFolder& out, const std::vector<std::string>& more = {},
+                               FieldPhase field = FieldPhase::kLeftOut) {
   plat::CaptureOptions options;
-  options.environment = RunEnvironment(out.path());
+  options.environment = RunEnvironment(out.path(), field);
   std::vector<std::string> argv = {"/bin/bash", VEL_SCRIPTS_RUN, "--classroom", "--seconds=30"};
   argv.insert(argv.end(), more.begin(), more.end());
   return testsupport::RunTool(argv, options, 480000);
@@ -108,9 +117,19 @@ void ExpectEveryStep(const plat::CapturedRun& run) {
 TEST(ClassroomRun, TheTeacherAndTwoPupilsRunAtTheirOwnAddressesAndEveryMissingStepFailsTheRun) {
   if (const std::string why = MissingForClassroom(); !why.empty()) GTEST_SKIP() << why;
   testsupport::TempFolder out("vel-classroom");
-  const plat::CapturedRun run = RunClassroom(out);
+  const plat::CapturedRun run = RunClassroom(out, {}, FieldPhase::kKept);
   ASSERT_EQ(run.end.state, plat::ProcessEnd::State::Exited) << run.out << run.err;
   const std::string& said = run.out;
+  // The run took the test's build as it stands, and ran the field phase
+  // after the lesson.
+  EXPECT_TRUE(std::regex_search(said, std::regex("  build check: +[0-9.]+ s +\\(skipped: VEL_NO_BUILD=1\\)\n"))) << said;
+  EXPECT_NE(said.find("vel (field) ended with exit status 0.\n"), std::string::npos) << said;
+  // The run's phases each with its wall time: a phase whose start or end
+  // was not seen shows none.
+  for (const char* phase : {"database start", "teacher start-up", "pupil 1 start-up", "pupil 2 start-up", "join", "play",
+                            "end", "summary", "field phase", "whole run"})
+    EXPECT_TRUE(std::regex_search(said, std::regex(std::string("\n  ") + phase + ": +[0-9]+\\.[0-9] s")))
+        << phase << "\n" << said;
 
   // Each workstation at an address of its own.
   EXPECT_NE(said.find("teacher:             vel /teacher at 10.78.0.1,"), std::string::npos) << said;
