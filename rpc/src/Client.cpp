@@ -3,6 +3,11 @@
 // Boost 1.74 Asio uses std::exchange without including <utility>.
 #include <utility>
 
+#include <cerrno>
+
+#include <poll.h>
+#include <sys/socket.h>
+
 #include <boost/asio.hpp>
 
 #include "qzlib/ByteImage.h"
@@ -59,6 +64,22 @@ struct Binding::Connection {
     });
     if (!RunUntil(deadline, done)) throw CallError(CallStatus::TimedOut);
     if (ec) throw CallError(onError);
+  }
+
+  // Whether the connection, idle since its last reply, can carry a call:
+  // not when the server closed it meanwhile (it closes connections silent
+  // for too long) nor when it holds bytes nobody asked for. Asked before
+  // the call is sent, so that a call is never sent on a connection already
+  // gone and then again on another.
+  bool StillOpen() {
+    if (!socket.is_open()) return false;
+    pollfd p{socket.native_handle(), POLLIN, 0};
+    const int ready = ::poll(&p, 1, 0);
+    if (ready == 0) return true;
+    if (ready < 0) return false;
+    char c;
+    const ssize_t n = ::recv(p.fd, &c, 1, MSG_PEEK | MSG_DONTWAIT);
+    return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
   }
 };
 
@@ -127,9 +148,10 @@ std::string Binding::Call(uint16_t procedure, std::string_view payload) {
     callId = nextCallId_++;
     generation = generation_;
     deadline = Clock::now() + timeout_;
-    if (!idle_.empty()) {
+    while (!idle_.empty() && !conn) {
       conn = std::move(idle_.back());
       idle_.pop_back();
+      if (!conn->StillOpen()) conn.reset();
     }
   }
   if (!conn) {

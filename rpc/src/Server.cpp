@@ -5,6 +5,7 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <atomic>
 #include <boost/asio.hpp>
 #include <chrono>
@@ -13,6 +14,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "qzlib/error.h"
@@ -90,6 +92,42 @@ Answer AnswerFrameBytes(const Interface& iface, std::string_view bytes) {
   return AnswerCall(iface, h, bytes.substr(kFrameHeadSize, h.PayloadSize()));
 }
 
+namespace {
+
+// Lets one line through a second and counts the ones held back, so that a
+// caller that connects without pause cannot fill the error log.
+class OnceASecond {
+ public:
+  // True when a line may be written now; `heldBack` then holds the lines
+  // not written since the last one.
+  bool Take(uint32_t& heldBack) {
+    std::lock_guard<std::mutex> guard(lock_);
+    const auto now = std::chrono::steady_clock::now();
+    if (last_ && now - *last_ < std::chrono::seconds(1)) {
+      ++unlogged_;
+      return false;
+    }
+    last_ = now;
+    heldBack = unlogged_;
+    unlogged_ = 0;
+    return true;
+  }
+
+ private:
+  std::mutex lock_;
+  std::optional<std::chrono::steady_clock::time_point> last_;
+  uint32_t unlogged_ = 0;
+};
+
+std::string DottedAddress(uint32_t address) {
+  in_addr a{htonl(address)};
+  char text[INET_ADDRSTRLEN] = {};
+  inet_ntop(AF_INET, &a, text, sizeof text);
+  return text;
+}
+
+}  // namespace
+
 struct Server::Impl {
   explicit Impl(const Interface& i) : iface(i) {}
 
@@ -110,45 +148,97 @@ struct Server::Impl {
   void Release(size_t n) { held -= n; }
   void LogOverLimit(uint32_t address, size_t wanted) {
     ++closedOverLimit;
-    std::lock_guard<std::mutex> guard(logLock);
-    // At most one line a second: a caller that connects without pause
-    // cannot fill the error log.
-    const auto now = std::chrono::steady_clock::now();
-    if (lastLog && now - *lastLog < std::chrono::seconds(1)) {
-      ++unlogged;
-      return;
-    }
-    lastLog = now;
-    in_addr a{htonl(address)};
-    char text[INET_ADDRSTRLEN] = {};
-    inet_ntop(AF_INET, &a, text, sizeof text);
+    uint32_t heldBack = 0;
+    if (!overLimitLog.Take(heldBack)) return;
     LogError("RPC: соединение с %s закрыто: %zu байт не помещаются в предел буферов всех соединений %zu байт "
              "(ещё закрыто без записи: %u)",
-             text, wanted, limit.load(), unlogged);
-    unlogged = 0;
+             DottedAddress(address).c_str(), wanted, limit.load(), heldBack);
+  }
+
+  // A connection of `address` is taken when the address holds fewer than
+  // the cap; it then counts until its session ends (Leave).
+  bool Enter(uint32_t address) {
+    ++accepted;
+    std::lock_guard<std::mutex> guard(connectionLock);
+    unsigned& n = perAddress[address];
+    const unsigned cap = maxPerAddress.load();
+    if (cap != 0 && n >= cap) {
+      ++closedAtAccept;
+      return false;
+    }
+    ++n;
+    ++openCount;
+    return true;
+  }
+  void Leave(uint32_t address) {
+    std::lock_guard<std::mutex> guard(connectionLock);
+    const auto it = perAddress.find(address);
+    if (it == perAddress.end()) return;
+    if (--it->second == 0) perAddress.erase(it);
+    --openCount;
+  }
+  void LogOverCap(uint32_t address) {
+    uint32_t heldBack = 0;
+    if (!overCapLog.Take(heldBack)) return;
+    LogError("RPC: соединение с %s закрыто при приёме: с этого адреса уже открыто %u соединений "
+             "(ещё закрыто без записи: %u)",
+             DottedAddress(address).c_str(), maxPerAddress.load(), heldBack);
   }
 
   struct Session : std::enable_shared_from_this<Session> {
-    Session(Impl& owner, tcp::socket s) : impl(owner), socket(std::move(s)) {
+    Session(Impl& owner, tcp::socket s) : impl(owner), socket(std::move(s)), idle(socket.get_executor()) {
       boost::system::error_code ec;
       const tcp::endpoint remote = socket.remote_endpoint(ec);
       if (!ec && remote.address().is_v4()) peer = remote.address().to_v4().to_uint();
     }
-    ~Session() { impl.Release(heldBody + heldOut); }
+    ~Session() {
+      impl.Release(heldBody + heldOut);
+      if (counted) impl.Leave(peer);
+    }
 
     void Close() {
+      ++idleArm;
       boost::system::error_code ignored;
+      idle.cancel(ignored);
       socket.shutdown(tcp::socket::shutdown_both, ignored);
       socket.close(ignored);
     }
 
+    // The server waits for the peer from now on: the idle time runs. The
+    // timer holds the session weakly, so that a connection the peer closed
+    // goes at once and frees its place under the address's cap.
+    void AwaitPeer() {
+      const int64_t ms = impl.idleMs.load();
+      if (ms <= 0) return;
+      const uint64_t arm = ++idleArm;
+      idle.expires_after(std::chrono::milliseconds(ms));
+      std::weak_ptr<Session> weak = weak_from_this();
+      idle.async_wait([weak, arm](const boost::system::error_code& ec) {
+        const std::shared_ptr<Session> self = weak.lock();
+        // A wait overtaken by the peer's bytes (or a later wait) is void,
+        // also when its handler was already due.
+        if (ec || !self || self->idleArm != arm) return;
+        ++self->impl.closedIdle;
+        self->Close();
+      });
+    }
+    // The peer did what the server waited for.
+    void PeerDone() {
+      ++idleArm;
+      boost::system::error_code ignored;
+      idle.cancel(ignored);
+    }
+
     void ReadHead() {
+      AwaitPeer();
       auto self = shared_from_this();
       asio::async_read(socket, asio::buffer(head), [self](const boost::system::error_code& ec, size_t) {
         if (!ec) self->OnHead();
       });
     }
 
+    // The idle time set at ReadHead runs on while the rest of the call
+    // comes: a peer that stops in the middle of a call is silent too.
     void OnHead() {
       if (!ReadFrameHead(head, sizeof head, header)) return Send(AnswerBadHead(header));
       if (!impl.Hold(header.PayloadSize())) {
@@ -166,7 +256,7 @@ struct Server::Impl {
     Answer Run() {
       const CallerScope caller(peer);
       Answer answer;
-      if (impl.Refused(peer)) {
+      if (impl.Refused(peer, header.procedure)) {
         answer = Fault(header, kFaultAccessDenied);
       } else {
         CallPeerScope scope(peer);
@@ -179,6 +269,8 @@ struct Server::Impl {
     }
 
     void OnBody() {
+      // The routine's time is not the peer's silence.
+      PeerDone();
       if (impl.Quick(header) && impl.TakeCallSlot()) {
         Answer answer = Run();
         impl.GiveCallSlot();
@@ -203,8 +295,11 @@ struct Server::Impl {
       heldOut = answer.frame.size();
       out = std::move(answer.frame);
       const bool close = answer.close;
+      // A peer that does not take its answer is silent as well.
+      AwaitPeer();
       auto self = shared_from_this();
       asio::async_write(socket, asio::buffer(out), [self, close](const boost::system::error_code& ec, size_t) {
+        self->PeerDone();
         std::string().swap(self->out);
         self->impl.Release(self->heldOut);
         self->heldOut = 0;
@@ -215,7 +310,10 @@ struct Server::Impl {
 
     Impl& impl;
     tcp::socket socket;
+    asio::steady_timer idle;
+    uint64_t idleArm = 0;  // the wait of the idle timer that counts
     uint32_t peer = 0;
+    bool counted = false;  // under its address's cap
     uint8_t head[kFrameHeadSize] = {};
     FrameHeader header;
     std::string body;
@@ -230,7 +328,14 @@ struct Server::Impl {
       } else {
         boost::system::error_code ignored;
         socket.set_option(tcp::no_delay(true), ignored);
-        std::make_shared<Session>(*this, std::move(socket))->ReadHead();
+        auto session = std::make_shared<Session>(*this, std::move(socket));
+        if (Enter(session->peer)) {
+          session->counted = true;
+          session->ReadHead();
+        } else {
+          LogOverCap(session->peer);
+          session->Close();
+        }
       }
       Accept();
     });
@@ -284,17 +389,37 @@ struct Server::Impl {
     slotFreed.notify_one();
   }
 
-  bool Refused(uint32_t address) {
-    std::lock_guard<std::mutex> guard(m);
-    return filter && !filter(address);
+  // The filter is taken under its lock and asked outside it (and outside
+  // every other lock of the server): it may wait for locks of the program.
+  // A filter that throws refuses.
+  bool Refused(uint32_t address, uint16_t procedure) {
+    std::shared_ptr<const PeerFilter> f;
+    {
+      std::lock_guard<std::mutex> guard(filterLock);
+      f = filter;
+    }
+    if (!f || !*f) return false;
+    try {
+      return !(*f)(address, procedure);
+    } catch (...) {
+      return true;
+    }
   }
 
   const Interface iface;
   // Before the context: its handlers hold sessions, which give their bytes
-  // back when the context destroys them.
+  // and their place under their address's cap back when the context
+  // destroys them.
   std::atomic<size_t> limit{kDefaultBufferLimit};
   std::atomic<size_t> held{0}, peak{0};
   std::atomic<uint32_t> closedOverLimit{0};
+  OnceASecond overLimitLog, overCapLog;
+  std::atomic<unsigned> maxPerAddress{kRpcMaxConnectionsPerAddress};
+  std::atomic<int64_t> idleMs{0};
+  std::mutex connectionLock;
+  std::unordered_map<uint32_t, unsigned> perAddress;
+  uint32_t openCount = 0;  // under connectionLock
+  std::atomic<uint32_t> accepted{0}, closedAtAccept{0}, closedIdle{0};
   asio::io_context io;
   tcp::acceptor acceptor{io};
   std::thread ioThread;
@@ -303,15 +428,13 @@ struct Server::Impl {
   std::condition_variable cv;
   std::deque<std::function<void()>> jobs;
   bool stopping = false;
-  PeerFilter filter;
+  std::mutex filterLock;
+  std::shared_ptr<const PeerFilter> filter;
   uint16_t port = 0;
   unsigned maxCalls = 1;
   std::atomic<unsigned> running{0};
   std::mutex slotLock;
   std::condition_variable slotFreed;
-  std::mutex logLock;
-  std::optional<std::chrono::steady_clock::time_point> lastLog;
-  uint32_t unlogged = 0;
 };
 
 Server::Server(const Interface& iface) : impl_(std::make_unique<Impl>(iface)) {}
@@ -354,9 +477,26 @@ ServerBuffers Server::Buffers() const {
   return {impl_->held.load(), impl_->peak.load(), impl_->limit.load(), impl_->closedOverLimit.load()};
 }
 
+void Server::SetMaxConnectionsPerAddress(unsigned connections) { impl_->maxPerAddress = connections; }
+
+void Server::SetIdleTimeout(std::chrono::milliseconds idle) { impl_->idleMs = std::max<int64_t>(idle.count(), 0); }
+
+ServerConnections Server::Connections() const {
+  ServerConnections c;
+  {
+    std::lock_guard<std::mutex> guard(impl_->connectionLock);
+    c.open = impl_->openCount;
+  }
+  c.accepted = impl_->accepted.load();
+  c.closedAtAccept = impl_->closedAtAccept.load();
+  c.closedIdle = impl_->closedIdle.load();
+  return c;
+}
+
 void Server::SetPeerFilter(PeerFilter filter) {
-  std::lock_guard<std::mutex> guard(impl_->m);
-  impl_->filter = std::move(filter);
+  auto shared = filter ? std::make_shared<const PeerFilter>(std::move(filter)) : nullptr;
+  std::lock_guard<std::mutex> guard(impl_->filterLock);
+  impl_->filter = std::move(shared);
 }
 
 void Server::Stop() {

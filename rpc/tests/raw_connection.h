@@ -29,8 +29,14 @@ inline sockaddr_in Ipv4Address(uint32_t address, uint16_t port) {
 // A raw connection to the server, for frames the stubs would never send.
 class RawConnection {
  public:
-  explicit RawConnection(uint16_t port) {
+  // From `source` (host byte order, another loopback address such as
+  // 127.0.0.2) when not 0.
+  explicit RawConnection(uint16_t port, uint32_t source = 0) {
     fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    if (source != 0) {
+      const sockaddr_in from = Ipv4Address(source, 0);
+      if (bind(fd_, reinterpret_cast<const sockaddr*>(&from), sizeof from) != 0) return;
+    }
     const sockaddr_in a = Ipv4Address(INADDR_LOOPBACK, port);
     connected_ = connect(fd_, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0;
     timeval tv{5, 0};

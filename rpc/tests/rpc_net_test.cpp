@@ -8,6 +8,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <string>
 #include <iterator>
 #include <memory>
 #include <thread>
@@ -103,6 +105,11 @@ TEST_F(RpcNet, EveryParameterKindTravelsBothWays) {
 // fewer ever arrive) and answers how many holds had ended before it began: the
 // one call beyond the limit began only after another had ended.
 TEST_F(RpcNet, ThirtyCallsRunAtOnceAndTheThirtyFirstWaits) {
+  // All callers share this machine's one address: no cap per address.
+  ServerProcess uncapped;
+  const std::string line = uncapped.Start({RPC_TEST_SERVER, "0", "per-address=0"});
+  ASSERT_EQ(line.rfind("PORT ", 0), 0u) << line;
+  ASSERT_TRUE(TestBinding().Bind("127.0.0.1", static_cast<uint16_t>(std::stoi(line.substr(5)))));
   constexpr int kCallers = 31;
   std::vector<std::thread> callers;
   std::vector<int32_t> endedBefore(kCallers, -1);
@@ -279,8 +286,9 @@ TEST_F(RpcNet, CallsThatWouldPassTheCapOfHeldBytesCloseTheirConnectionAndSmallCa
   std::filesystem::create_directories(errors);
   constexpr size_t kLimit = 16u << 20;
   ServerProcess capped;
-  const std::string line =
-      capped.Start({RPC_TEST_SERVER, "0", "limit=" + std::to_string(kLimit), "errors=" + errors.string()});
+  // The ten hogs below come from one address: no cap per address.
+  const std::string line = capped.Start(
+      {RPC_TEST_SERVER, "0", "limit=" + std::to_string(kLimit), "errors=" + errors.string(), "per-address=0"});
   ASSERT_EQ(line.rfind("PORT ", 0), 0u) << line;
   const uint16_t port = static_cast<uint16_t>(std::stoi(line.substr(5)));
   // Ten calls announcing the largest payload, each short of its last byte:
@@ -343,6 +351,137 @@ TEST_F(RpcNet, ANegativeArraySizeIsRefusedByTheServer) {
     EXPECT_EQ(e.Status(), rpc::CallStatus::Fault);
     EXPECT_EQ(e.FaultCodeSent(), rpc::kFaultBadStubData);
   }
+}
+
+
+// A server of its own with these arguments after the port; its port, 0 when
+// it did not start.
+uint16_t StartWith(ServerProcess& server, std::vector<std::string> args) {
+  args.insert(args.begin(), {RPC_TEST_SERVER, "0"});
+  const std::string line = server.Start(args);
+  return line.rfind("PORT ", 0) == 0 ? static_cast<uint16_t>(std::stoi(line.substr(5))) : 0;
+}
+
+struct Connections {
+  unsigned open = 0, accepted = 0, closedAtAccept = 0, closedIdle = 0;
+};
+Connections ConnectionsOf(ServerProcess& server) {
+  Connections c;
+  std::sscanf(server.Ask("c").c_str(), "CONNECTIONS %u %u %u %u", &c.open, &c.accepted, &c.closedAtAccept,
+              &c.closedIdle);
+  return c;
+}
+std::string Shown(const Connections& c) {
+  return "open " + std::to_string(c.open) + ", accepted " + std::to_string(c.accepted) + ", closed at accept " +
+         std::to_string(c.closedAtAccept) + ", closed idle " + std::to_string(c.closedIdle);
+}
+
+// Asks the server until `done` holds, within a generous deadline; fails
+// saying what it waited for and what it saw last.
+bool AwaitConnections(ServerProcess& server, const char* what, const std::function<bool(const Connections&)>& done) {
+  Connections last;
+  for (const auto until = Clock::now() + std::chrono::seconds(30); Clock::now() < until;) {
+    last = ConnectionsOf(server);
+    if (done(last)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ADD_FAILURE() << "waited 30 s for " << what << "; last seen: " << Shown(last);
+  return false;
+}
+
+std::string AddFrame(uint32_t a, uint32_t b) { return CallFrame(0, U32(a) + U32(b)); }
+
+TEST_F(RpcNet, TheFilterIsAskedForTheProcedureOfEachCall) {
+  ServerProcess refusing;
+  const uint16_t port = StartWith(refusing, {"refuse-loopback", "open=2"});
+  ASSERT_NE(port, 0);
+  ASSERT_TRUE(TestBinding().Bind("127.0.0.1", port));
+  // Procedure 2 stays open to the refused address, procedure 0 does not.
+  EXPECT_EQ(client::MostAtOnce(), 0);
+  try {
+    client::Add(1, 1);
+    FAIL() << "procedure 0 is refused";
+  } catch (const rpc::CallError& e) {
+    EXPECT_EQ(e.FaultCodeSent(), rpc::kFaultAccessDenied);
+  }
+  EXPECT_EQ(client::MostAtOnce(), 0) << "the refusal closed only its own connection";
+}
+
+TEST_F(RpcNet, ANinthConnectionFromOneAddressIsClosedAtAcceptWhileOtherAddressesAreServed) {
+  static_assert(rpc::kRpcMaxConnectionsPerAddress == 8);
+  const auto errors = std::filesystem::temp_directory_path() / ("rpc_per_address_" + std::to_string(getpid()));
+  std::filesystem::create_directories(errors);
+  ServerProcess server;
+  const uint16_t port = StartWith(server, {"errors=" + errors.string()});
+  ASSERT_NE(port, 0);
+  std::vector<std::unique_ptr<RawConnection>> eight;
+  for (unsigned i = 0; i < rpc::kRpcMaxConnectionsPerAddress; ++i) {
+    eight.push_back(std::make_unique<RawConnection>(port));
+    ASSERT_TRUE(eight.back()->Connected());
+    EXPECT_EQ(ReplyPayload(*eight.back(), AddFrame(i, 1)), U32(i + 1)) << "connection " << i + 1;
+  }
+  RawConnection ninth(port);
+  ASSERT_TRUE(ninth.Connected()) << "the kernel takes it; the server closes it";
+  EXPECT_TRUE(ninth.ClosedWithin(30000)) << "the ninth connection of 127.0.0.1 stays open";
+  // Another address of the machine has places of its own, and the eight
+  // are still served.
+  RawConnection other(port, 0x7F000002u);
+  ASSERT_TRUE(other.Connected());
+  EXPECT_EQ(ReplyPayload(other, AddFrame(20, 22)), U32(42));
+  EXPECT_EQ(ReplyPayload(*eight.front(), AddFrame(2, 2)), U32(4));
+  const Connections c = ConnectionsOf(server);
+  EXPECT_EQ(c.closedAtAccept, 1u) << Shown(c);
+  EXPECT_EQ(c.open, 9u) << Shown(c);
+  // A connection that ends gives its place back: a new one is served.
+  eight.pop_back();
+  ASSERT_TRUE(AwaitConnections(server, "the eighth connection's end", [](const Connections& n) { return n.open == 8; }));
+  RawConnection again(port);
+  ASSERT_TRUE(again.Connected());
+  EXPECT_EQ(ReplyPayload(again, AddFrame(3, 4)), U32(7));
+  // One line for the refusal, which names the address.
+  std::ifstream log(errors / "serious.err", std::ios::binary);
+  const std::string text{std::istreambuf_iterator<char>(log), {}};
+  EXPECT_NE(text.find("127.0.0.1 закрыто при приёме"), std::string::npos) << text;
+  std::filesystem::remove_all(errors);
+}
+
+TEST_F(RpcNet, ASilentConnectionIsClosedAndTheBindingsNextCallGoesOnceOnANewOne) {
+  ServerProcess server;
+  const uint16_t port = StartWith(server, {"idle-ms=300"});
+  ASSERT_NE(port, 0);
+  ASSERT_TRUE(TestBinding().Bind("127.0.0.1", port));
+  EXPECT_EQ(client::Add(1, 2), 3);
+  // The binding keeps that connection idle; a raw one opened after it is
+  // silent for less time. Once it is closed, so is the binding's.
+  RawConnection silent(port);
+  ASSERT_TRUE(silent.Connected());
+  EXPECT_TRUE(silent.ClosedWithin(30000)) << "a connection silent past the idle time stays open";
+  ASSERT_TRUE(AwaitConnections(server, "both silent connections closed",
+                               [](const Connections& n) { return n.closedIdle == 2 && n.open == 0; }));
+  // The call is not sent on the closed connection (it would be lost there),
+  // but once, on a new one.
+  EXPECT_EQ(client::Add(2, 3), 5);
+  const Connections c = ConnectionsOf(server);
+  EXPECT_EQ(c.accepted, 3u) << Shown(c);
+  EXPECT_EQ(c.open, 1u) << Shown(c);
+}
+
+TEST_F(RpcNet, TheIdleTimeCountsOnlyTheWaitsForThePeer) {
+  ServerProcess server;
+  const uint16_t port = StartWith(server, {"idle-ms=300"});
+  ASSERT_NE(port, 0);
+  ASSERT_TRUE(TestBinding().Bind("127.0.0.1", port));
+  // A routine that runs five times the idle time: its connection is kept and
+  // carries the next call.
+  EXPECT_EQ(client::Hold(1500), 0);
+  EXPECT_EQ(client::Add(1, 1), 2);
+  EXPECT_EQ(ConnectionsOf(server).accepted, 1u);
+  // A peer that stops in the middle of a call is silent too.
+  RawConnection halfway(port);
+  ASSERT_TRUE(halfway.Connected());
+  const std::string frame = AddFrame(1, 1);
+  halfway.Send(frame.substr(0, frame.size() - 2));
+  EXPECT_TRUE(halfway.ClosedWithin(30000)) << "a call cut short keeps its connection open";
 }
 
 }  // namespace

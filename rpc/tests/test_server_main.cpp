@@ -119,11 +119,19 @@ int main(int argc, char** argv) {
   const rpc::Interface iface{rpctest::TestInterfaceId(), rpctest::kEntries, rpctest::kProcedureCount, rpctest::kQuick};
   rpc::Server server(iface);
   uint32_t address = INADDR_ANY;
+  int open = -1;
+  for (int i = 2; i < argc; ++i)
+    if (std::strncmp(argv[i], "open=", 5) == 0) open = std::atoi(argv[i] + 5);
   for (int i = 2; i < argc; ++i) {
     if (std::strncmp(argv[i], "address=", 8) == 0) address = ntohl(inet_addr(argv[i] + 8));
     if (std::strcmp(argv[i], "refuse-loopback") == 0)
-      server.SetPeerFilter([](uint32_t address) { return address != 0x7F000001u; });
+      server.SetPeerFilter(
+          [open](uint32_t address, uint16_t procedure) { return address != 0x7F000001u || procedure == open; });
     if (std::strncmp(argv[i], "limit=", 6) == 0) server.SetBufferLimit(std::strtoull(argv[i] + 6, nullptr, 10));
+    if (std::strncmp(argv[i], "per-address=", 12) == 0)
+      server.SetMaxConnectionsPerAddress(static_cast<unsigned>(std::strtoul(argv[i] + 12, nullptr, 10)));
+    if (std::strncmp(argv[i], "idle-ms=", 8) == 0)
+      server.SetIdleTimeout(std::chrono::milliseconds(std::strtoll(argv[i] + 8, nullptr, 10)));
     if (std::strncmp(argv[i], "errors=", 7) == 0) SetErrorFolder(argv[i] + 7);
   }
   if (!server.Listen(address, port, rpctest::kMaxCalls)) {
@@ -134,9 +142,15 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   char c;
   while (read(0, &c, 1) > 0) {
-    if (c != 'b') continue;
-    const rpc::ServerBuffers b = server.Buffers();
-    std::printf("BUFFERS %zu %zu %zu %u\n", b.held, b.peak, b.limit, b.closedOverLimit);
+    if (c == 'b') {
+      const rpc::ServerBuffers b = server.Buffers();
+      std::printf("BUFFERS %zu %zu %zu %u\n", b.held, b.peak, b.limit, b.closedOverLimit);
+    } else if (c == 'c') {
+      const rpc::ServerConnections n = server.Connections();
+      std::printf("CONNECTIONS %u %u %u %u\n", n.open, n.accepted, n.closedAtAccept, n.closedIdle);
+    } else {
+      continue;
+    }
     std::fflush(stdout);
   }
   _exit(0);

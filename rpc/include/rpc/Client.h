@@ -4,7 +4,10 @@
 //
 // A call takes an idle connection of the binding (or opens one), sends the
 // call frame and waits for its reply within the binding's time-out; a
-// connection that failed or timed out is closed, never reused. Calls of
+// connection that failed or timed out is closed, never reused. An idle
+// connection that the server closed meanwhile (a server closes silent
+// ones) is dropped before anything is sent on it. A call is sent once: a
+// call whose connection breaks fails, it is never sent again. Calls of
 // several threads run at once, each on its own connection.
 //
 // A call that does not come back (no server, the connection lost, the time

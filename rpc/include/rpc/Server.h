@@ -9,6 +9,14 @@
 // reading thread instead, while fewer calls than the limit run. A frame that is damaged, too long, for another interface or
 // procedure, or whose arguments do not decode gets a fault frame, and its
 // connection is closed; every other connection goes on.
+//
+// One address holds at most SetMaxConnectionsPerAddress connections at once
+// (kRpcMaxConnectionsPerAddress unless set); one more is closed as soon as
+// it is accepted. A connection on which the server waits for its peer (for
+// the next call, the rest of a call, or the peer to take its answer) longer
+// than the idle time (SetIdleTimeout; none unless set) is closed; the time a
+// routine runs does not count.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -74,8 +82,22 @@ struct CallPeer {
 CallPeer CurrentCallPeer();
 
 // Decides per call whether a peer (IPv4 address in host byte order) is
-// served; a refused call gets the fault kFaultAccessDenied.
-using PeerFilter = std::function<bool(uint32_t address)>;
+// served the procedure it calls; a refused call gets the fault
+// kFaultAccessDenied. Asked on a call thread before the routine, holding
+// none of the server's locks, so it may take the caller's own.
+using PeerFilter = std::function<bool(uint32_t address, uint16_t procedure)>;
+
+// The connections one peer address may hold open at once.
+inline constexpr unsigned kRpcMaxConnectionsPerAddress = 8;
+
+// The server's connections: open now, and closed by the server on its own
+// (not by a fault or the peer).
+struct ServerConnections {
+  uint32_t open = 0;
+  uint32_t accepted = 0;          // every connection taken, the closed ones too
+  uint32_t closedAtAccept = 0;    // over the cap of their address
+  uint32_t closedIdle = 0;        // the peer silent longer than the idle time
+};
 
 // The IPv4 address (host byte order) of the peer whose call the current
 // thread is running for a server; 0 on a thread that runs no served call
@@ -103,6 +125,11 @@ class Server {
   // may only use the cap less an eighth: the rest stays for small calls.
   void SetBufferLimit(size_t bytes);
   ServerBuffers Buffers() const;
+  // 0: no cap per address.
+  void SetMaxConnectionsPerAddress(unsigned connections);
+  // 0 (the default): a silent connection stays open.
+  void SetIdleTimeout(std::chrono::milliseconds idle);
+  ServerConnections Connections() const;
   void SetPeerFilter(PeerFilter filter);
   // Closes the endpoint and every connection; waits for running calls.
   void Stop();

@@ -7,12 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/process.h"
 #include "raw_connection.h"
+#include "rpc/Client.h"
+#include "rpc/Frame.h"
 #include "testsupport/support.h"
 
 namespace {
@@ -74,7 +77,7 @@ class VelCallRun : public ::testing::Test {
     const size_t s = ini.find(section);
     ASSERT_NE(s, std::string::npos);
     ini.insert(s + section.size(),
-               "\xC0\xE4\xF0\xE5\xF1_\xD1\xE5\xF0\xE2\xE5\xF0\xE0_RPC=127.0.0.1\r\n");
+               "\xC0\xE4\xF0\xE5\xF1_\xD1\xE5\xF0\xE2\xE5\xF0\xE0_RPC=127.0.0.1\r\n" + extraSettings_);
     testsupport::WriteFile(sample_ / "ambrin.ini", ini);
     plat::CaptureOptions options;
     options.workingFolder = sample_;
@@ -113,6 +116,7 @@ class VelCallRun : public ::testing::Test {
   plat::CapturedProcess vel_;
   bool started_ = false;
   int runSeconds_ = 20;  // how long the program runs
+  std::string extraSettings_;  // more lines of [настройка]
 };
 
 TEST_F(VelCallRun, APupilsCallsGetTheUnitsRecordsAndSnapshots) {
@@ -452,6 +456,74 @@ TEST_F(VelCallHumpRun, TheShuntingLocomotiveRunsIntoTheLessonsDepot) {
   EXPECT_EQ(series, (std::vector<unsigned long>{0xD7, 0xCC, 0xDD, 0x32})) << "ЧМЭ2";
   EXPECT_EQ(Le32(stands, 34), 0) << "the second stand stays free";
   EXPECT_EQ(UnitField(51, 191), unit) << "listed still, off the track";
+}
+
+
+// The model's endpoint of the real program, whose settings close a
+// connection silent for 2 s ([настройка] "RPC_Молчание_с").
+class RpcServerLimits : public VelCallRun {
+ protected:
+  RpcServerLimits() { extraSettings_ = "RPC_Молчание_с=2\r\n"; }
+  static rpc::InterfaceId ModelId() {
+    rpc::InterfaceId id;
+    rpc::ParseUuid("05e75f44-5d71-4c20-a3ac-3248f9c82010", id.uuid);
+    id.major = 1;
+    return id;
+  }
+  // Procedure 127 (the module count), which takes no parameter.
+  static std::string ModuleCountCall() { return rpc::WriteFrame(rpc::FrameKind::Call, ModelId(), 127, 1, ""); }
+};
+
+TEST_F(RpcServerLimits, TheCapAndTheIdleCloseLeaveVelcallWorking) {
+  static constexpr uint16_t kEndpoint = 1254;
+  ASSERT_EQ(FirstAnswer({"127"}).status, 0);
+
+  // Eight connections of this machine are served and a ninth is closed at
+  // once. A round in which one of the eight fell silent for 2 s (a busy
+  // machine) and gave its place to the ninth does not count.
+  bool ninthClosed = false;
+  for (int round = 0; round < 5 && !ninthClosed; ++round) {
+    std::vector<std::unique_ptr<RawConnection>> eight;
+    for (int i = 0; i < 8; ++i) {
+      eight.push_back(std::make_unique<RawConnection>(kEndpoint));
+      ASSERT_TRUE(eight.back()->Connected());
+      ASSERT_NE(ReplyPayload(*eight.back(), ModuleCountCall()), "no reply") << "connection " << i + 1;
+    }
+    RawConnection ninth(kEndpoint);
+    ASSERT_TRUE(ninth.Connected());
+    if (ReplyPayload(ninth, ModuleCountCall()) == "no reply") {
+      ninthClosed = true;
+    } else {
+      const bool oneWentSilent =
+          std::any_of(eight.begin(), eight.end(), [](const auto& c) { return c->ClosedWithin(0); });
+      ASSERT_TRUE(oneWentSilent) << "a ninth connection of 127.0.0.1 is served beside eight open ones";
+    }
+  }
+  EXPECT_TRUE(ninthClosed) << "no round closed the ninth connection";
+  EXPECT_NE(testsupport::ReadFile(dir_ / "bin" / "serious.err").find("127.0.0.1 закрыто при приёме"),
+            std::string::npos);
+
+  // A connection silent past the setting is closed; the client's idle one,
+  // older still, is dropped before the next call, which goes on a new one.
+  rpc::Binding binding(ModelId());
+  ASSERT_TRUE(binding.Bind("127.0.0.1", kEndpoint));
+  EXPECT_EQ(binding.Call(127, "").size(), 4u);
+  RawConnection silent(kEndpoint);
+  ASSERT_TRUE(silent.Connected());
+  EXPECT_TRUE(silent.ClosedWithin(30000)) << "a connection silent for 2 s stays open";
+  try {
+    EXPECT_EQ(binding.Call(127, "").size(), 4u);
+  } catch (const rpc::CallError& e) {
+    ADD_FAILURE() << "the call after the idle close failed: " << e.what();
+  }
+  binding.Unbind();
+
+  // velcall opens one connection a run: more runs in a row than the cap
+  // all answer.
+  for (int run = 0; run < 10; ++run) {
+    const Called c = VelCall({"127"});
+    EXPECT_EQ(c.status, 0) << "run " << run + 1 << ": " << c.err;
+  }
 }
 
 }  // namespace

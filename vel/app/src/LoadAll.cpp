@@ -167,7 +167,8 @@ void OpenLocalModelEndpoint() {
   }
   const uint32_t address = ntohl(where.Address());
   const uint16_t port = where.Port() != 0 ? ntohs(where.Port()) : kModelEndpoint;
-  if (RpcServerStartOn(address, port, size_t{Settings().RpcBufferCapMiB()} << 20) == 0) {
+  const size_t bufferCap = size_t{Settings().RpcBufferCapMiB()} << 20;
+  if (RpcServerStartOn(address, port, bufferCap, Settings().RpcIdleSeconds()) == 0) {
     ModelLock::Instance().SetServesLocalTools(true);
     std::string host, portText;
     IpAddress::Split(text, host, portText);

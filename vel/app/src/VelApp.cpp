@@ -385,7 +385,7 @@ void TVelApp::StartServerSide() {
     }
   }
   // Another instance holding the endpoint ends this one here.
-  RpcServerStart(size_t{Settings().RpcBufferCapMiB()} << 20);
+  RpcServerStart(size_t{Settings().RpcBufferCapMiB()} << 20, Settings().RpcIdleSeconds());
   SetExchangeMode(Exchange::Server);
   com::ComPtr<IUnknown> controller;
   if (FAILED(CreateByProgId(kNSControllerIndependentProgId, controller))) {

@@ -62,6 +62,8 @@ void ShellSettings::Read() {
   graphSheetSet_ = !Text("ГИД", "лист", "", 255).empty();
   localRpcEndpoint_ = Text("настройка", "Адрес_Сервера_RPC", "", 79);
   rpcBufferCapMiB_ = std::min<size_t>(std::strtoul(Text("настройка", "Предел_Буферов_RPC_МБ", "", 19).c_str(), nullptr, 10), 65536);
+  const unsigned long idle = std::strtoul(Text("настройка", "RPC_Молчание_с", "", 19).c_str(), nullptr, 10);
+  rpcIdleSeconds_ = idle == 0 ? kDefaultRpcIdleSeconds : static_cast<uint32_t>(std::min<unsigned long>(idle, 86400));
 }
 
 const ShellSettings& Settings() { return g_settings; }

@@ -67,6 +67,20 @@ TEST(ShellSettingsTest, TheCapOfTheRemoteProceduresBuffersIsInMebibytes) {
   }
 }
 
+TEST(ShellSettingsTest, TheIdleTimeOfTheRemoteProceduresConnectionsIsInSeconds) {
+  shelltest::TempFolder folder;
+  const struct {
+    const char* value;  // null: no key
+    uint32_t seconds;
+  } cases[] = {{nullptr, 300}, {"", 300}, {"abc", 300}, {"0", 300}, {"2", 2}, {"9999999", 86400}};
+  for (const auto& c : cases) {
+    std::string text = "[настройка]\r\n";
+    if (c.value) text += std::string("RPC_Молчание_с=") + c.value + "\r\n";
+    shelltest::UseSettings(folder, text);
+    EXPECT_EQ(Settings().RpcIdleSeconds(), c.seconds) << (c.value ? c.value : "(none)");
+  }
+}
+
 TEST(ShellSettingsTest, ReadOnceTheObjectKeepsWhatTheFileSaidThen) {
   shelltest::TempFolder folder;
   shelltest::UseSettings(folder,

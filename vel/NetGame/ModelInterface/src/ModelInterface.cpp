@@ -7,10 +7,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 
+#include "Net/PeerAdmission.h"
 #include "Se/SeGlobal.h"
 #include "Simulate/ModelLock.h"
 #include "Uart/IpAddress.h"
@@ -101,16 +103,27 @@ std::atomic<uint32_t> g_serverAddress{0};
 std::atomic<bool> g_clientBound{false};
 
 std::mutex g_filterLock;
-rpc::PeerFilter g_filter;
+std::shared_ptr<const rpc::PeerFilter> g_filter;
 
 void FailureBox(uint32_t textId) {
   const std::string text = ResourceText(textId).narrow, caption = ResourceText(kCaptionText).narrow;
   wl::MessageBox(wl::kNoHandle, text.c_str(), caption.c_str(), wl::MB_OK | wl::MB_ICONINFORMATION | wl::MB_TOPMOST);
 }
 
-bool ClientAllowed(uint32_t address) {
-  std::lock_guard<std::mutex> guard(g_filterLock);
-  return !g_filter || g_filter(address);
+// Asked by the server for every call before its routine, outside the
+// server's locks and the model's. Counted as a call in a frame: the close
+// at the shut-down waits for it, since the filter reads the game's client
+// table, which goes with the game's state after the close. Once closed,
+// every call is answered at once without its routine: nothing to refuse.
+bool ClientAllowed(uint32_t address, uint16_t procedure) {
+  const modelif::InFrame inFrame;
+  if (modelif::g_closed) return true;
+  std::shared_ptr<const rpc::PeerFilter> filter;
+  {
+    std::lock_guard<std::mutex> guard(g_filterLock);
+    filter = g_filter;
+  }
+  return !filter || !*filter || (*filter)(address, procedure);
 }
 
 std::string Dotted(uint32_t networkOrder) {
@@ -125,17 +138,22 @@ const rpc::Interface& ModelInterface() {
   return iface;
 }
 
-int32_t RpcServerStart(size_t bufferLimit) { return RpcServerStartOn(INADDR_ANY, kModelEndpoint, bufferLimit); }
+int32_t RpcServerStart(size_t bufferLimit, uint32_t idleSeconds) {
+  return RpcServerStartOn(INADDR_ANY, kModelEndpoint, bufferLimit, idleSeconds);
+}
 
-int32_t RpcServerStartOn(uint32_t address, uint16_t port, size_t bufferLimit) {
+int32_t RpcServerStartOn(uint32_t address, uint16_t port, size_t bufferLimit, uint32_t idleSeconds) {
   std::lock_guard<std::mutex> guard(g_serverLock);
   if (g_serverStarted) return 0;
+  // Before the first call can come.
+  SetRpcClientFilter(&AdmitModelPeer);
   try {
     if (!g_server) {
       g_server = new rpc::Server(ModelInterface());
       g_server->SetPeerFilter(&ClientAllowed);
-      if (bufferLimit) g_server->SetBufferLimit(bufferLimit);
     }
+    if (bufferLimit) g_server->SetBufferLimit(bufferLimit);
+    g_server->SetIdleTimeout(std::chrono::seconds(idleSeconds != 0 ? idleSeconds : kRpcIdleSecondsDefault));
     for (int attempt = 1; attempt <= kServerTries; ++attempt) {
       if (g_server->Listen(address, port, kModelMaxCalls)) {
         g_serverStarted = true;
@@ -205,6 +223,7 @@ void SetRpcServerAddress(uint32_t address) {
 }
 
 void SetRpcClientFilter(rpc::PeerFilter filter) {
+  auto shared = filter ? std::make_shared<const rpc::PeerFilter>(std::move(filter)) : nullptr;
   std::lock_guard<std::mutex> guard(g_filterLock);
-  g_filter = std::move(filter);
+  g_filter = std::move(shared);
 }

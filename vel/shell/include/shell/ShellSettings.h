@@ -61,6 +61,11 @@ class ShellSettings {
   // none; the teacher's and the local trainer's start-up open theirs on
   // every address whatever this says.
   const std::string& LocalRpcEndpoint() const { return localRpcEndpoint_; }
+  // [настройка] "RPC_Молчание_с": the seconds (at most 86400) after which the
+  // model's remote-procedure server closes a connection on which it waits
+  // for its peer (the time a routine runs does not count); 300 when missing,
+  // 0 or no number.
+  uint32_t RpcIdleSeconds() const { return rpcIdleSeconds_; }
   // [настройка] "Язык": the interface language's name as written
   // ("русский", "латышский"; empty when none).
   const std::string& LanguageName() const { return languageName_; }
@@ -83,6 +88,8 @@ class ShellSettings {
   bool graphSheetSet_ = false;
   size_t rpcBufferCapMiB_ = 0;
   std::string localRpcEndpoint_;
+  static constexpr uint32_t kDefaultRpcIdleSeconds = 300;
+  uint32_t rpcIdleSeconds_ = kDefaultRpcIdleSeconds;
 };
 
 // The process's settings object.

@@ -16,19 +16,27 @@ constexpr uint16_t kModelEndpoint = 1254;
 constexpr unsigned kModelMaxCalls = 30;
 // The result of a start or bind that failed after its box.
 constexpr int32_t kRpcAborted = static_cast<int32_t>(0x80004004u);
+// A connection on which the server waits for its peer this long is closed
+// (ShellSettings::RpcIdleSeconds, [настройка] "RPC_Молчание_с").
+constexpr uint32_t kRpcIdleSecondsDefault = 300;
 
 // Starts the server: 5 tries 100 ms apart to take the endpoint, then
 // "Программа уже запущена!" in the error window and the end of the
 // process with code 0 (an unattended run ends with the reason and
 // kNotStartedStatus instead). 0 when it serves, kRpcAborted after the
 // failure box. `bufferLimit` caps the bytes held for all connections
-// together (0 keeps the server's default).
-int32_t RpcServerStart(size_t bufferLimit = 0);
+// together (0 keeps the server's default); a connection silent for
+// `idleSeconds` (0: kRpcIdleSecondsDefault) is closed, and one address holds
+// at most rpc::kRpcMaxConnectionsPerAddress connections. The server serves
+// the peers that AdmitModelPeer admits (Net/PeerAdmission.h): it installs
+// that filter (SetRpcClientFilter) before it listens.
+int32_t RpcServerStart(size_t bufferLimit = 0, uint32_t idleSeconds = kRpcIdleSecondsDefault);
 // The same on one IPv4 address (host byte order) and port only: a
 // stand-alone workstation that its settings open to workstation tools
 // (ShellSettings::LocalRpcEndpoint) serves there, the loopback unless they
 // name another address.
-int32_t RpcServerStartOn(uint32_t address, uint16_t port, size_t bufferLimit = 0);
+int32_t RpcServerStartOn(uint32_t address, uint16_t port, size_t bufferLimit = 0,
+                         uint32_t idleSeconds = kRpcIdleSecondsDefault);
 bool RpcServerStarted();
 // At the process's shut-down, once the model is closed
 // (ModelLock::ReleaseOwned) and before the game's state goes: every later
@@ -52,7 +60,7 @@ bool RpcClientBound();
 uint32_t RpcServerAddress();
 void SetRpcServerAddress(uint32_t address);
 
-// Calls from addresses (host byte order) that the filter refuses get a
-// fault. None (the default) serves every caller; the networking switches it
-// on once its client table exists.
+// Calls that the filter refuses (by the caller's address, host byte order,
+// and the procedure) get the fault kFaultAccessDenied. The server's start
+// installs AdmitModelPeer; none serves every caller.
 void SetRpcClientFilter(rpc::PeerFilter filter);
