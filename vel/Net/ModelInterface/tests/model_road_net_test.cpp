@@ -11,7 +11,6 @@
 #include <fstream>
 #include <functional>
 #include <map>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -214,7 +213,9 @@ TEST_F(ModelChangingProcedures, ARefusalIsLoggedAtMostOnceASecondPerAddress) {
   calls[61]();
   const bool withinTheSecond = std::chrono::steady_clock::now() - first < std::chrono::milliseconds(900);
   ASSERT_NO_FATAL_FAILURE(WaitForLogLine(Refusal(57)));
-  if (withinTheSecond) EXPECT_EQ(ErrorLog().find(Refusal(61)), std::string::npos) << ErrorLog();
+  if (withinTheSecond) {
+    EXPECT_EQ(ErrorLog().find(Refusal(61)), std::string::npos) << ErrorLog();
+  }
   // A third procedure, asked until its line comes.
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (ErrorLog().find(Refusal(63)) == std::string::npos) {

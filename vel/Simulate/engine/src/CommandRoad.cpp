@@ -22,6 +22,7 @@
 #include "interlocking/Routes.h"
 #include "interlocking/SwitchThrows.h"
 #include "qzlib/DryRun.h"
+#include "qzlib/GameSlots.h"
 #include "rpc/Client.h"
 
 namespace {
@@ -219,6 +220,12 @@ RoadCall CallOf(const OperatorCommand& c, bool dryRun) {
 }
 
 }  // namespace
+
+namespace {
+constinit const GameSlot<CommandRoad> kCommandRoadSlot("command road");
+}  // namespace
+
+CommandRoad& GameCommandRoad() { return *kCommandRoadSlot; }
 
 bool CommandRoad::Admits(const RoadCaller& caller, const RoadCall& call) {
   if (caller.IsHere() || ModelExchangeMode() != Exchange::Server) return true;

@@ -9,10 +9,10 @@
 // A menu item's enabled state is the road's dry run of its command
 // (WouldAct): the same code as the execution, run in a mode that changes
 // nothing.
+#include <vector>
 #include <cstdint>
 #include <string>
 #include "engine/RoadCaller.h"
-#include <vector>
 
 // The command sink of a mode: (model memory, its size, command text, press
 // flag, gate flag, extra value, source) -> result text or none.
@@ -109,3 +109,8 @@ class CommandRoad {
   RoadMode mode_ = RoadMode::ViewOnly;
   CommandSinkFn sink_ = nullptr;
 };
+
+// The game's road. It belongs to the game: the loading pass chooses it for
+// its game, and a game made after another starts view only until it is
+// chosen again.
+CommandRoad& GameCommandRoad();
