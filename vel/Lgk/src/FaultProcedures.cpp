@@ -5,14 +5,11 @@
 //
 // Each runs under the model lock (the interface's table takes it). On a
 // pupil's workstation, or without the fault service, each answers 0.
-// Removing, completing or making faults, and calling units, are the
-// teacher's session's: on the teacher's server the teacher's dialogs call
-// locally, so a remote caller there is a pupil's workstation and is
-// refused (a stand-alone trainer serves only its own tools). A pupil
-// reports, signs and uses the "Исправный ..." templates only at stations it
-// controls. A refusal answers the failure value and is logged with the
-// caller's address.
-#include <arpa/inet.h>
+// Who may call which (a pupil reports, signs and uses the "Исправный ..."
+// templates at stations it controls; removing, completing or making faults
+// and calling units are the teacher's session's) is checked on the command
+// road before a routine runs (Net/ModelChangingProcedures.h), with the
+// look-ups of Lgk/FaultStations.h.
 
 #include <algorithm>
 #include <cstring>
@@ -22,6 +19,7 @@
 #include "Lgk/FaultManager.h"
 #include "Lgk/FaultModelServices.h"
 #include "Lgk/FaultRecords.h"
+#include "Lgk/FaultStations.h"
 #include "Net/ClientMessages.h"
 #include "Net/ClientRights.h"
 #include "Net/FaultListRenewal.h"
@@ -34,7 +32,6 @@
 #include "Simulate/SimulationClock.h"
 #include "qzlib/Packed.h"
 #include "qzlib/error.h"
-#include "rpc/Server.h"
 
 namespace {
 
@@ -46,24 +43,6 @@ FaultManagerFacade* Served() {
   return GetFaultManager();
 }
 
-std::string CallerText() {
-  const rpc::CallPeer peer = rpc::CurrentCallPeer();
-  const in_addr from{htonl(peer.address)};
-  char dotted[INET_ADDRSTRLEN] = {};
-  inet_ntop(AF_INET, &from, dotted, sizeof dotted);
-  return dotted;
-}
-
-// The exchange mode of the rights table (Net/ClientRights.h).
-bool PupilCall() { return rpc::CurrentCallPeer().remote && ModelExchangeMode() == Exchange::Server; }
-
-// The teacher's session: not a pupil's workstation calling the server.
-bool TeacherCall(const char* procedure) {
-  if (!PupilCall()) return true;
-  LogError("%s: вызов с %s отклонён: нужен сеанс преподавателя", procedure, CallerText().c_str());
-  return false;
-}
-
 int32_t StationOfFault(const FaultManagerFacade& facade, const BodyFault& f) {
   const int32_t object = f.objectAddress != 0 ? f.objectAddress : (f.objects.empty() ? 0 : f.objects.front());
   if (object != 0) {
@@ -72,16 +51,6 @@ int32_t StationOfFault(const FaultManagerFacade& facade, const BodyFault& f) {
   }
   if (const FaultProcess* p = facade.Processes().ByKey(f.key)) return p->StationOfObject();
   return 0;
-}
-
-// A pupil acts on a fault only at a station it controls.
-bool ControlsFaultStation(const FaultManagerFacade& facade, const BodyFault& f, const char* procedure) {
-  if (!PupilCall()) return true;
-  const int32_t station = StationOfFault(facade, f);
-  if (station > 0 && CallerHasStationRights(station, kControlRights)) return true;
-  LogError("%s: вызов с %s отклонён: нет прав управления станцией %d", procedure, CallerText().c_str(),
-           static_cast<int>(station));
-  return false;
 }
 
 // A text into a buffer of *len bytes: len becomes the bytes written, the
@@ -105,11 +74,36 @@ FaultEvent EventOf(int32_t size, const char* header, const char* text) {
 
 bool IsHealthyTemplate(std::string_view name) { return name.starts_with("Исправный"); }
 
+// The fault that holds event `number`, 0 for none.
+int32_t FaultOfEvent(const FaultManagerFacade& facade, int32_t number) {
+  int32_t key = 0;
+  for (const auto& [k, event] : facade.Manager().ListEvents(255))
+    if (event.number == number) key = k;
+  return key;
+}
+
 }  // namespace
+
+int32_t StationOfFaultKey(int32_t key) {
+  FaultManagerFacade* facade = Served();
+  const BodyFault* f = facade != nullptr && key != 0 ? facade->Manager().FindByKey(key) : nullptr;
+  return f != nullptr ? StationOfFault(*facade, *f) : 0;
+}
+
+int32_t StationOfFaultEvent(int32_t number) {
+  FaultManagerFacade* facade = Served();
+  return facade != nullptr ? StationOfFaultKey(FaultOfEvent(*facade, number)) : 0;
+}
+
+bool IsFaultReportStatus(int32_t status) {
+  return status == 0 || status == kStatusDetected || status == kStatusJournal;
+}
+
+bool IsHealthyFaultTemplate(const char* name) { return name != nullptr && IsHealthyTemplate(name); }
 
 int32_t rpcfaultCallRepairTrain(const char* name, int32_t fault, int32_t unit, int32_t target) {
   FaultManagerFacade* facade = Served();
-  if (facade == nullptr || !TeacherCall("rpcfaultCallRepairTrain")) return 0;
+  if (facade == nullptr) return 0;
   if (fault != 0) {
     facade->SendRepairText(name ? name : "", fault, unit);
   } else if (unit != 0) {
@@ -129,8 +123,6 @@ int32_t rpcfaultCreate(int32_t fault, int32_t size, const char* header, const ch
   Heaven& h = facade->Manager();
   BodyFault* f = h.FindByKey(fault);
   if (f == nullptr) return 0;
-  const bool report = status == 0 || status == kStatusDetected || status == kStatusJournal;
-  if (report ? !ControlsFaultStation(*facade, *f, "rpcfaultAddEvent") : !TeacherCall("rpcfaultAddEvent")) return 0;
   switch (status) {
     case 0: break;
     case kStatusDeleted:
@@ -207,7 +199,7 @@ int32_t rpcfaultGetHint(int32_t fault, int32_t* len, char* text) {
 int32_t rpcfaultReport(int32_t duty, int32_t fault, int32_t size, const char* header, const char* text) {
   FaultManagerFacade* facade = Served();
   const BodyFault* f = facade ? facade->Manager().FindByKey(fault) : nullptr;
-  if (f == nullptr || !ControlsFaultStation(*facade, *f, "rpcfaultReport")) return 0;
+  if (f == nullptr) return 0;
   facade->Messenger().ReportCall(duty, fault, EventOf(size, header, text));
   return 1;
 }
@@ -227,7 +219,7 @@ int32_t rpcfaultSetDuty(int32_t fault, int32_t size, const char* header, const c
   FaultProcess* p = facade ? facade->Processes().ByKey(fault) : nullptr;
   if (p == nullptr) return 0;
   const BodyFault* f = facade->Manager().FindByKey(fault);
-  if (f == nullptr || !ControlsFaultStation(*facade, *f, "rpcfaultSetDuty")) return 0;
+  if (f == nullptr) return 0;
   const FaultEvent event = EventOf(size, header, text);
   facade->Manager().AddEvent(fault, event);
   if (p->Repair() != nullptr) p->Repair()->Answer(event);
@@ -301,15 +293,6 @@ int32_t rpcfaultFind(int32_t* fault, const char* templateName, int32_t objectKey
   if (facade == nullptr || templateName == nullptr) return 0;
   Heaven& h = facade->Manager();
   const BodyFault* t = h.Templates().FindByName(templateName);
-  if (t != nullptr && IsHealthyTemplate(templateName) && PupilCall()) {
-    const o_base o(static_cast<recstore::DbAddr>(objectKey));
-    if (o.Address() == 0 || !CallerHasStationRights(o.StationNumber(), kControlRights)) {
-      LogError("rpcfaultCreateFromTemplate: вызов с %s отклонён: нет прав управления станцией", CallerText().c_str());
-      return 0;
-    }
-  } else if (!TeacherCall("rpcfaultCreateFromTemplate")) {
-    return 0;
-  }
   if (t != nullptr) {
     BlankFault_t blank("", "", objectKey, static_cast<int32_t>(SimSecond()));
     blank.MergeTemplate(*t);
@@ -329,7 +312,7 @@ int32_t rpcfaultFind(int32_t* fault, const char* templateName, int32_t objectKey
 int32_t rpcfaultSetText(int32_t fault, const char* text) {
   FaultManagerFacade* facade = Served();
   BodyFault* f = facade ? facade->Manager().FindByKey(fault) : nullptr;
-  if (f == nullptr || text == nullptr || !TeacherCall("rpcfaultAppendText")) return 0;
+  if (f == nullptr || text == nullptr) return 0;
   f->comment += text;
   return 1;
 }
@@ -448,7 +431,7 @@ int32_t rpcfaultListsText(const char* text, int32_t fault, int32_t* awaited) {
 // Procedure 79: the answer of an event.
 int32_t rpcfaultSetStationText(int32_t number, int32_t duty, const char* name) {
   FaultManagerFacade* facade = Served();
-  if (facade == nullptr || !TeacherCall("rpcfaultSetEventAnswer")) return 0;
+  if (facade == nullptr) return 0;
   FaultEvent e;
   if (!facade->Manager().GetEvent(0, number, e)) return 0;
   std::memset(e.head.signerSurname, 0, sizeof e.head.signerSurname);
@@ -490,11 +473,9 @@ int32_t rpcfaultGetRecord(int32_t number, FaultListEntry* out) {
 int32_t rpcfaultApply(int32_t number, int32_t size, const char* header) {
   FaultManagerFacade* facade = Served();
   if (facade == nullptr || size != static_cast<int32_t>(sizeof(FaultEventHead)) || header == nullptr) return 0;
-  int32_t key = 0;
-  for (const auto& [k, event] : facade->Manager().ListEvents(255))
-    if (event.number == number) key = k;
+  int32_t key = FaultOfEvent(*facade, number);
   const BodyFault* f = key != 0 ? facade->Manager().FindByKey(key) : nullptr;
-  if (f == nullptr || !ControlsFaultStation(*facade, *f, "rpcfaultApply")) return 0;
+  if (f == nullptr) return 0;
   FaultEvent e;
   if (!facade->Manager().GetEvent(key, number, e)) return 0;
   std::memcpy(&e.head, header, sizeof e.head);

@@ -41,7 +41,7 @@ const char* ExecuteCommandFor(const std::string& text, uint8_t* memory, uint32_t
   if (address != 0 || port != 0)
     NxLog("%s", Mprintf("Команда \"%s\" от %s для станции %d выполняется под номером рабочего места %d", text.c_str(),
                         NxAddressText(address, port).c_str(), code, workstation));
-  return model.ExecuteCommand(memory, size, full.c_str(), value1, value2, value3, workstation);
+  return model.ExecuteCommand(memory, size, full.c_str(), value1, value2, value3, workstation, address, port);
 }
 
 }  // namespace
@@ -85,12 +85,10 @@ std::string ExecutePupilCommand(const uint8_t* data, size_t size, uint32_t addre
   }
   const int32_t s = TheNetModel().StationOfIdentity(c.code, c.flags);
   if (s <= 0) return ResourceText(kTextUnknownStation).narrow;
-  // A row that holds the control role without the control may only ask
-  // for it, with the station's control-mode commands.
-  const uint8_t rights = EffectiveRights(RightsByte(s, address, port));
-  const bool controls = (rights & (kRightDirect | kRightDispatcher)) != 0;
-  const bool asks = (rights & kRightControlRole) && TheNetModel().IsControlModeCommand(c.text.c_str());
-  if (!controls && !asks) {
+  // The command road's check of the peer's row (a row that holds the
+  // control role without the control may only ask for it, with the
+  // station's control-mode commands).
+  if (!TheNetModel().AdmitsPeerCommand(address, port, s, c.text.c_str())) {
     NxLog("%s", Mprintf("Команда \"%s\" от %s для станции %d отвергнута: нет прав управления", c.text.c_str(),
                         who.c_str(), c.code));
     return {};

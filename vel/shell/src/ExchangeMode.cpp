@@ -54,13 +54,7 @@ void SetExchangeMode(Exchange mode) {
   // The model's context keeps the mode too (IsSimulatorMode asks it).
   SeGlobal().SetExchangeMode(mode, SeGlobal().ModelCommandSink());
 }
-namespace {
-// The road belongs to the game: the loading pass chooses it for its game,
-// and a game made after another starts view only until it is chosen again.
-constinit const GameSlot<CommandRoad> kCommandRoadSlot("command road");
-}  // namespace
-
-CommandRoad& ShellCommandRoad() { return *kCommandRoadSlot; }
+CommandRoad& ShellCommandRoad() { return GameCommandRoad(); }
 void SetShellCommandRoad(const CommandRoad& road) {
   ShellCommandRoad() = road;
   SeGlobal().SetExchangeMode(SeGlobal().ExchangeMode(), road.ReachesModel());

@@ -56,9 +56,16 @@ class NetModel {
   virtual void ReceiveBellNotice(int32_t station, uint8_t flag, int32_t kind) = 0;
   // Whether the text is one of the station's control-mode commands.
   virtual bool IsControlModeCommand(const char* text) = 0;
-  // The simulation's command sink, run under `workstation`.
+  // Whether the command road admits a peer's command message `text` (the
+  // button's name, without its station byte) for station `number`. The
+  // address and port are as the exchange block carries them (network
+  // order). A refusal is logged by the road.
+  virtual bool AdmitsPeerCommand(uint32_t address, uint16_t port, int32_t number, const char* text) = 0;
+  // The command `text` (ending in its station byte) on the game's command
+  // road, run under `workstation`, for the peer at the address and port
+  // (network order; both 0: this workstation).
   virtual const char* ExecuteCommand(uint8_t* memory, uint32_t size, const char* text, int press, int gate,
-                                     int extra, int workstation) = 0;
+                                     int extra, int workstation, uint32_t address, uint16_t port) = 0;
 };
 
 // The installed model; a model without stations before InstallNetModel.

@@ -11,9 +11,16 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <tuple>
+#include <type_traits>
 
 #include "Net/PeerAdmission.h"
+#include "Lgk/FaultStations.h"
+#include "Net/ModelChangingProcedures.h"
+#include "RoadEntries.h"
 #include "Se/SeGlobal.h"
+#include "engine/CommandRoad.h"
+#include "movement/UnitStations.h"
 #include "Simulate/ModelLock.h"
 #include "Uart/IpAddress.h"
 #include "qzlib/error.h"
@@ -53,8 +60,119 @@ bool AnswersAtOnce(Frame frame) {
   }
 }
 
+// A model-changing procedure's routine as the command road's entry of its
+// row: the caller's rights on what the call acts on are checked first, and
+// a refused call runs nothing and answers the row's failure result. The
+// row's argument positions must name parameters of the types its target
+// reads, or this does not compile.
+template <size_t RowIndex, auto Routine, class Fn>
+struct RoadEntry;
+
+template <size_t RowIndex, auto Routine, class R, class... A>
+struct RoadEntry<RowIndex, Routine, R(A...)> {
+  static constexpr ModelChangingProcedure kRow = kModelChangingProcedures[RowIndex];
+  using Args = std::tuple<A...>;
+  template <int8_t I>
+  using Arg = std::tuple_element_t<static_cast<size_t>(I), Args>;
+
+  template <int8_t I>
+  static int32_t UnitAt(const Args& args) {
+    if constexpr (std::is_same_v<Arg<I>, int32_t*>) {
+      return std::get<I>(args) != nullptr ? StationOfUnitNumber(*std::get<I>(args)) : 0;
+    } else {
+      static_assert(std::is_same_v<Arg<I>, int32_t>, "a unit is named by a long");
+      return StationOfUnitNumber(std::get<I>(args));
+    }
+  }
+
+  static std::vector<int32_t> Stations(const Args& args) {
+    constexpr int8_t I = kRow.argument;
+    if constexpr (kRow.target == RoadTarget::None) {
+      return {};
+    } else if constexpr (kRow.target == RoadTarget::Unit || kRow.target == RoadTarget::UnitRef) {
+      return {UnitAt<I>(args)};
+    } else if constexpr (kRow.target == RoadTarget::UnitPair) {
+      return {UnitAt<I>(args), UnitAt<kRow.second>(args)};
+    } else if constexpr (kRow.target == RoadTarget::ObjectName || kRow.target == RoadTarget::NameStation) {
+      static_assert(std::is_same_v<Arg<I>, const char*>, "an object's name is a string");
+      const char* name = std::get<I>(args);
+      return {kRow.target == RoadTarget::ObjectName ? StationOfObjectName(name) : StationOfNameByte(name)};
+    } else {
+      static_assert(std::is_same_v<Arg<I>, int32_t>, "a record, object, fault or event is named by a long");
+      const int32_t value = std::get<I>(args);
+      switch (kRow.target) {
+        case RoadTarget::UnitRecord: return {StationOfUnitRecord(value)};
+        case RoadTarget::Object: return {StationOfObjectAddress(value)};
+        case RoadTarget::Fault: return {StationOfFaultKey(value)};
+        default: return {StationOfFaultEvent(value)};
+      }
+    }
+  }
+
+  // Whether this call is the teacher's session's.
+  static bool TeacherOnly(const Args& args) {
+    constexpr int8_t I = kRow.rightsArgument;
+    if constexpr (kRow.rights == RoadRights::TeacherSession) {
+      static_assert(kRow.target == RoadTarget::None, "the teacher's session needs no station");
+      return true;
+    } else if constexpr (kRow.rights == RoadRights::StationControlForAReport) {
+      static_assert(std::is_same_v<Arg<I>, int32_t>, "a fault's status is a long");
+      return !IsFaultReportStatus(std::get<I>(args));
+    } else if constexpr (kRow.rights == RoadRights::StationControlForAHealthyTemplate) {
+      static_assert(std::is_same_v<Arg<I>, const char*>, "a template's name is a string");
+      return !IsHealthyFaultTemplate(std::get<I>(args));
+    } else {
+      return false;
+    }
+  }
+
+  static R Run(A... a) {
+    const Args args{a...};
+    RoadCall call;
+    call.procedure = kRow.number;
+    call.dryRun = kRow.dryRun;
+    call.participant = kRow.rights == RoadRights::Participant;
+    call.teacherSession = TeacherOnly(args);
+    if (!call.teacherSession && !call.participant) call.stations = Stations(args);
+    if (CommandRoad::Admits(CallerOfCurrentCall(), call)) return Routine(a...);
+    if constexpr (kRow.failureOut >= 0) {
+      static_assert(std::is_same_v<Arg<kRow.failureOut>, int32_t*>, "a refusal's out value is a long");
+      if (int32_t* out = std::get<kRow.failureOut>(args)) *out = kRow.failureOutValue;
+    }
+    if constexpr (!std::is_void_v<R>) return static_cast<R>(kRow.failure);
+  }
+};
+
+// The routine the frame runs for procedure N: a model-changing one as its
+// road entry.
+template <int N, auto Routine>
+constexpr auto EntryOf() {
+  constexpr size_t row = ModelChangingRowOf(N);
+  if constexpr (row < kModelChangingProcedureCount)
+    return &RoadEntry<row, Routine, std::remove_pointer_t<decltype(Routine)>>::Run;
+  else
+    return Routine;
+}
+
+// Each row names a procedure of the table, once, by its routine.
+#define VEL_MODELIF_ROW_CHECK(num, name, ...)                                                     \
+  static_assert(ModelChangingRowOf(num) == kModelChangingProcedureCount ||                        \
+                    kModelChangingProcedures[ModelChangingRowOf(num)].routine == #name,           \
+                "the row of procedure " #num " names another routine");
+VEL_MODEL_PROCEDURES(VEL_MODELIF_ROW_CHECK)
+#undef VEL_MODELIF_ROW_CHECK
+
+consteval bool RowsAreProceduresOnce() {
+  for (size_t i = 0; i < kModelChangingProcedureCount; ++i) {
+    const int32_t n = kModelChangingProcedures[i].number;
+    if (n < 0 || n >= static_cast<int32_t>(kProcedureCount) || ModelChangingRowOf(n) != i) return false;
+  }
+  return true;
+}
+static_assert(RowsAreProceduresOnce(), "a row of no procedure, or two rows of one");
+
 // The server routine frame of one procedure around its local routine.
-template <Frame F, auto Routine, class Ret, class... P>
+template <int N, Frame F, auto Routine, class Ret, class... P>
 bool Serve(qz::ByteReader& in, qz::ByteWriter& out) {
   rpc::ServerCall<Ret, P...> call;
   if (!call.Read(in)) return false;
@@ -65,18 +183,18 @@ bool Serve(qz::ByteReader& in, qz::ByteWriter& out) {
   const InFrame inFrame;
   if (!g_closed && !AnswersAtOnce(F)) {
     if constexpr (F == Frame::FREE) {
-      call.Invoke(Routine);
+      call.Invoke(EntryOf<N, Routine>());
     } else {
       // The model closed while the call waited for it: the same at-once answer.
       CNetFuncSync sync;
-      if (sync.Open()) call.Invoke(Routine);
+      if (sync.Open()) call.Invoke(EntryOf<N, Routine>());
     }
   }
   call.Write(out);
   return true;
 }
 
-#define VEL_MODELIF_ENTRY(num, name, ret, frame, ...) &Serve<Frame::frame, static_cast<name##_t*>(&::name), ret __VA_OPT__(, ) __VA_ARGS__>,
+#define VEL_MODELIF_ENTRY(num, name, ret, frame, ...) &Serve<num, Frame::frame, static_cast<name##_t*>(&::name), ret __VA_OPT__(, ) __VA_ARGS__>,
 const rpc::Entry kEntries[kProcedureCount] = {VEL_MODEL_PROCEDURES(VEL_MODELIF_ENTRY)};
 #undef VEL_MODELIF_ENTRY
 

@@ -1,6 +1,9 @@
 #include "Net/NetModelCalls.h"
 
+#include <arpa/inet.h>
+
 #include <algorithm>
+#include <string>
 #include <utility>
 
 #include "engine/CommandRoad.h"
@@ -87,16 +90,34 @@ class ModelForNet final : public NetModel {
     if (kind == kBellApproach) COccupayBellList::Instance().Receive(record);
   }
   bool IsControlModeCommand(const char* text) override { return text && IsControlModeButtonName(text); }
+  bool AdmitsPeerCommand(uint32_t address, uint16_t port, int32_t number, const char* text) override {
+    RoadCall call;
+    call.procedure = kPupilCommandCall;
+    call.stations = {number};
+    call.controlModeCommand = IsControlModeCommand(text);
+    return CommandRoad::Admits(PeerOf(address, port), call);
+  }
   // The command runs on the road of the model's own clicks, under the
   // workstation number.
-  const char* ExecuteCommand(uint8_t*, uint32_t, const char* text, int press, int, int, int workstation) override {
+  const char* ExecuteCommand(uint8_t*, uint32_t, const char* text, int press, int, int, int workstation,
+                             uint32_t address, uint16_t port) override {
     CommandRoad road(RoadMode::LocalModel, &SimExecuteCommand);
     OperatorCommand command;
     command.name = text ? text : "";
     command.press = press;
     command.source = workstation;
+    command.caller = address != 0 || port != 0 ? PeerOf(address, port) : RoadCaller::Here();
     road.Execute(command);
     return nullptr;
+  }
+
+ private:
+  // A peer by the address and port of an exchange block (network order).
+  static RoadCaller PeerOf(uint32_t address, uint16_t port) {
+    const auto* b = reinterpret_cast<const uint8_t*>(&address);
+    return RoadCaller::PeerAt(std::to_string(b[0]) + "." + std::to_string(b[1]) + "." + std::to_string(b[2]) + "." +
+                                  std::to_string(b[3]),
+                              ntohs(port));
   }
 };
 

@@ -1,18 +1,29 @@
 #include "engine/CommandRoad.h"
 
+#include <arpa/inet.h>
+
 #include <algorithm>
+#include <chrono>
+#include <map>
+#include <mutex>
 #include <vector>
+
+#include "Net/ClientRights.h"
+#include "Net/TeamFeature.h"
+#include "qzlib/error.h"
 
 #include "Net/ModelInterface.h"
 #include "Se/ModelMemory.h"
 #include "Se/o_base.h"
 #include "interlocking/ButtonHandlers.h"
+#include "interlocking/ControlModes.h"
 #include "interlocking/ElementAccess.h"
 #include "interlocking/RedCaps.h"
 #include "interlocking/Routes.h"
 #include "interlocking/SwitchThrows.h"
 #include "movement/LayoutSync.h"
 #include "qzlib/DryRun.h"
+#include "qzlib/GameSlots.h"
 #include "rpc/Client.h"
 
 namespace {
@@ -140,7 +151,93 @@ class MemoryImage {
   std::vector<uint16_t> blink_;
 };
 
+// The client-table row of a peer: for a command message the row of its
+// address and exchange port, for a remote call (port 0: its connection's
+// port is no row's) the first row from 1 up of its address. -1: none.
+int32_t RowOfPeer(const RoadCaller& caller) {
+  in_addr parsed{};
+  if (inet_pton(AF_INET, caller.address.c_str(), &parsed) != 1) return -1;
+  const uint32_t address = parsed.s_addr;  // the table keeps network order
+  if (caller.port != 0) return ClientRowOfPeer(address, htons(caller.port));
+  const std::vector<ClientTable::Record> records = ClientTable::Instance().Records();
+  for (size_t i = 1; i < records.size(); ++i)
+    if (!IsEmptyRecord(records[i]) && ReadClientRecord(records[i]).address == address) return static_cast<int32_t>(i);
+  return -1;
+}
+
+bool PeerMay(const RoadCaller& caller, const RoadCall& call) {
+  if (call.teacherSession) return false;
+  const int32_t row = RowOfPeer(caller);
+  if (row < 1) return false;
+  if (call.participant) return true;
+  if (call.stations.empty()) return false;
+  const ClientTable& table = ClientTable::Instance();
+  const size_t width = table.RightsWidth();
+  for (const int32_t station : call.stations) {
+    if (station < 1 || static_cast<size_t>(station) > width) return false;
+    const uint8_t rights =
+        EffectiveRights(table.RightsAt(static_cast<size_t>(row), static_cast<size_t>(station - 1)));
+    const bool controls = (rights & (kRightDirect | kRightDispatcher)) != 0;
+    const bool asks = call.controlModeCommand && (rights & kRightControlRole) != 0;
+    if (!controls && !asks) return false;
+  }
+  return true;
+}
+
+// At most one refusal line a second per address: a peer that keeps calling
+// does not fill the error log. The times belong to the process's log, not
+// to a game.
+void LogRefusal(int32_t procedure, const std::string& address) {
+  static std::mutex lock;
+  static std::map<std::string, std::chrono::steady_clock::time_point> last;
+  const auto now = std::chrono::steady_clock::now();
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    const auto it = last.find(address);
+    if (it != last.end() && now - it->second < std::chrono::seconds(1)) return;
+    last[address] = now;
+  }
+  LogError("Вызов %d от %s отвергнут: нет прав", static_cast<int>(procedure), address.c_str());
+}
+
+// The station whose number a button's or a switch's name ends in.
+int32_t StationByte(const std::string& name) { return name.empty() ? 0 : static_cast<unsigned char>(name.back()); }
+
+// What a command asks of a peer's rights: control of the station of its
+// button, red cap or switch.
+RoadCall CallOf(const OperatorCommand& c, bool dryRun) {
+  RoadCall call;
+  call.procedure = kPupilCommandCall;
+  call.dryRun = dryRun;
+  switch (c.kind) {
+    case Kind::Button:
+      call.stations = {StationByte(c.name)};
+      call.controlModeCommand = !c.name.empty() && IsControlModeButtonName(c.name.substr(0, c.name.size() - 1));
+      break;
+    case Kind::RedCapSet:
+    case Kind::RedCapRemove: call.stations = {StationByte(c.name)}; break;
+    default: {
+      const o_base sw(static_cast<recstore::DbAddr>(c.object));
+      call.stations = {c.object != 0 && sw.Address() != 0 ? sw.StationNumber() : 0};
+    }
+  }
+  return call;
+}
+
 }  // namespace
+
+namespace {
+constinit const GameSlot<CommandRoad> kCommandRoadSlot("command road");
+}  // namespace
+
+CommandRoad& GameCommandRoad() { return *kCommandRoadSlot; }
+
+bool CommandRoad::Admits(const RoadCaller& caller, const RoadCall& call) {
+  if (caller.IsHere() || ModelExchangeMode() != Exchange::Server) return true;
+  if (PeerMay(caller, call)) return true;
+  if (!call.dryRun) LogRefusal(call.procedure, caller.address);
+  return false;
+}
 
 bool CommandRoad::Execute(const OperatorCommand& command) { return Run(command, false); }
 
@@ -148,6 +245,9 @@ bool CommandRoad::WouldAct(const OperatorCommand& command) { return Run(command,
 
 bool CommandRoad::Run(const OperatorCommand& c, bool dryRun) {
   if (mode_ == RoadMode::ViewOnly) return false;
+  // A peer's command runs only with its rights; a refused one runs nothing,
+  // not even its dry run.
+  if (!c.caller.IsHere() && !Admits(c.caller, CallOf(c, dryRun))) return false;
   if (IsMenuCommand(c.kind)) {
     // The menu commands act on a model; field equipment takes buttons only.
     try {

@@ -153,9 +153,6 @@ int32_t rpccouplePe(int32_t* first, int32_t second) {
   if (first == nullptr) return kCoupleBothTrains;
   CPe one, two;
   if (!recstore::IsOpen() || !one.FindByNumber(*first) || !two.FindByNumber(second)) return kCoupleBothTrains;
-  // The caller controls the stations of both: each may be the one that
-  // leaves the model.
-  if (!CallerControlsUnit(one) || !CallerControlsUnit(two)) return kCoupleBothTrains;
   if (*first == second) return kCoupleDone;
   return CouplePe(*first, second);
 }
@@ -384,6 +381,6 @@ int32_t UncoupleUnlessLayoutBound(CPe& unit, int32_t member, bool keepFront) {
 
 int32_t rpcuncouplePe(int32_t number, int32_t member, int32_t keepFront) {
   CPe unit;
-  if (!recstore::IsOpen() || !unit.FindByNumber(number) || !CallerControlsUnit(unit)) return kUncoupleNoMember;
+  if (!recstore::IsOpen() || !unit.FindByNumber(number)) return kUncoupleNoMember;
   return UncoupleUnlessLayoutBound(unit, member, keepFront != 0);
 }

@@ -101,10 +101,6 @@ int32_t rpcsetTrainNumber(int32_t number, int32_t* size, char* record, int32_t* 
   std::memcpy(&change, record, sizeof change);
   CPe unit;
   if (!recstore::IsOpen() || !unit.FindByNumber(number)) return 1;
-  if (!CallerControlsUnit(unit)) {
-    *result = 2;
-    return 1;
-  }
   if (unit.G_PE == 0 && unit.H_PE == 0) return 1;
   *result = ChangeTrainNumber(unit, false, change.NOMER_PE & ~kPeNumberMarker, &change);
   return 1;
@@ -115,7 +111,7 @@ int32_t rpcchangeTrainNumber(int32_t* number, int32_t* result) {
   CPe unit;
   *result = 0;
   if (!recstore::IsOpen() || !unit.FindByNumber(*number)) return 1;
-  if (!CallerControlsUnit(unit) || MayNotRenumber(unit)) {
+  if (MayNotRenumber(unit)) {
     *result = 2;
     return 1;
   }

@@ -14,6 +14,7 @@
 #include "movement/CPe.h"
 #include "movement/CheckUp.h"
 #include "movement/UnitSnapshot.h"
+#include "movement/UnitStations.h"
 #include "recstore/engine.h"
 
 namespace {
@@ -63,8 +64,10 @@ int32_t UnitStationNumber(const CPe& unit) {
   return object.Address() != 0 ? object.StationNumber() : 0;
 }
 
-bool CallerControlsUnit(const CPe& unit) {
-  return CallerHasStationRights(UnitStationNumber(unit), kRightDirect | kRightDispatcher);
+int32_t StationOfUnitNumber(int32_t number) {
+  CPe unit;
+  if (!recstore::IsOpen() || !unit.FindByNumber(number)) return 0;
+  return UnitStationNumber(unit);
 }
 
 // The copy of unit `number`: size 191 asks for its PE_REC record, 944 for

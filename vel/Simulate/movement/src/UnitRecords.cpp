@@ -5,6 +5,10 @@
 // it must have, and the size a caller names must be that type's size, so a
 // stale, random or foreign address answers 0 and writes nothing.
 #include "movement/UnitRecords.h"
+#include "movement/UnitStations.h"
+
+#include "UnitStore.h"
+#include "movement/CPe.h"
 
 #include <cstring>
 
@@ -291,6 +295,20 @@ int32_t rpcgetDbSetShortRecords(int32_t unit, int32_t* letter, int32_t bufferSiz
   if (outSize) *outSize = static_cast<int32_t>(bytes);
   if (buffer && bytes != 0 && bytes <= bufferSize) std::memcpy(buffer, records.data(), static_cast<size_t>(bytes));
   return 1;
+}
+
+int32_t StationOfUnitRecord(int32_t address) {
+  int type = CurrentUnitRecordType(address);
+  if (type == recstore::WAG_REC || type == recstore::LOK_REC) {
+    if (recstore::IsMember(recstore::WL_SET) != recstore::kOk || recstore::FindOwner(recstore::WL_SET) != recstore::kOk)
+      return 0;
+    DbAddr owner = 0;
+    if (recstore::GetCurrentRecord(&owner) != recstore::kOk) return 0;
+    address = static_cast<int32_t>(owner);
+    type = CurrentUnitRecordType(address);
+  }
+  if (type != recstore::PE_REC) return 0;
+  return UnitStationNumber(CPe(static_cast<DbAddr>(address)));
 }
 
 int32_t rpcdbConnectToSet(int32_t address, int32_t* owner) {

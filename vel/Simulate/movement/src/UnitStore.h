@@ -40,6 +40,3 @@ class CPe;
 // The station of the unit's head (its tail, else its entry section while it
 // waits outside); 0 when it has none.
 int32_t UnitStationNumber(const CPe& unit);
-// Whether the workstation that called the running model routine controls
-// the unit's station (direct or dispatcher control; every local call does).
-bool CallerControlsUnit(const CPe& unit);

@@ -9,8 +9,10 @@
 // A menu item's enabled state is the road's dry run of its command
 // (WouldAct): the same code as the execution, run in a mode that changes
 // nothing.
+#include <vector>
 #include <cstdint>
 #include <string>
+#include "engine/RoadCaller.h"
 
 // The command sink of a mode: (model memory, its size, command text, press
 // flag, gate flag, extra value, source) -> result text or none.
@@ -43,6 +45,31 @@ struct OperatorCommand {
   // the end of a route set gives 0).
   int extra = 1;
   int source = 0;
+  // Who asks: this workstation unless a peer's call or message brought it.
+  RoadCaller caller;
+};
+
+// The call number of a pupil's command message (network sub-kind 33) in
+// the road's refusal line.
+inline constexpr int32_t kPupilCommandCall = 33;
+
+// What an entry of the road asks of its caller's rights: control (direct
+// or dispatcher, not handed over) of every station it acts on, or the
+// teacher's session.
+struct RoadCall {
+  // The remote procedure's number, 33 for a pupil's command message.
+  int32_t procedure = 0;
+  // Station numbers; a call whose object was not found names station 0,
+  // which nobody controls.
+  std::vector<int32_t> stations;
+  bool teacherSession = false;
+  // Names no station: any peer with a row of its own may.
+  bool participant = false;
+  // A station's control-mode button: a row holding the control role (not
+  // yet the control) may press it to ask for the control.
+  bool controlModeCommand = false;
+  // A refused dry run writes no line.
+  bool dryRun = false;
 };
 
 class CommandRoad {
@@ -67,9 +94,24 @@ class CommandRoad {
   // run, stopped at its first write, with the model memory put back.
   bool WouldAct(const OperatorCommand& command);
 
+  // Whether the caller may make the call. This workstation always may, and
+  // so does every caller outside the server exchange mode (no rights table
+  // exists there). On the server a peer needs a client-table row of its own
+  // (by address and port for a command message, by address for a remote
+  // call) with control of every station the call names; the teacher's
+  // session is never a peer's. A refusal (not of a dry run) writes
+  // "Вызов N от <address> отвергнут: нет прав" to the error log, at most
+  // once a second per address.
+  static bool Admits(const RoadCaller& caller, const RoadCall& call);
+
  private:
   bool Run(const OperatorCommand& command, bool dryRun);
 
   RoadMode mode_ = RoadMode::ViewOnly;
   CommandSinkFn sink_ = nullptr;
 };
+
+// The game's road. It belongs to the game: the loading pass chooses it for
+// its game, and a game made after another starts view only until it is
+// chosen again.
+CommandRoad& GameCommandRoad();
