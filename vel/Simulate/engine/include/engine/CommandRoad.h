@@ -8,9 +8,11 @@
 //
 // A menu item's enabled state is the road's dry run of its command
 // (WouldAct): the same code as the execution, run in a mode that changes
-// nothing.
+// nothing. A pupil's road asks the teacher's server, which runs the same
+// command on its own road, dry or for real, and answers whether it acts.
 #include <cstdint>
 #include <string>
+#include "engine/RoadCaller.h"
 
 // The command sink of a mode: (model memory, its size, command text, press
 // flag, gate flag, extra value, source) -> result text or none.
@@ -33,6 +35,11 @@ struct OperatorCommand {
     CrankToMinus,
     SwitchMark,
     SwitchUnmark,
+    // Whether the route `object` could be set (`press` 1) or has a setting
+    // to cancel (`press` 0) at the station numbered `extra`; only a dry
+    // run, whose answer (RoadAnswer) is the route setting's result and the
+    // object that blocks it.
+    RouteCheck,
   };
   Kind kind = Kind::Button;
   std::string name;
@@ -42,6 +49,16 @@ struct OperatorCommand {
   // the end of a route set gives 0).
   int extra = 1;
   int source = 0;
+  // Who asks: this workstation unless a peer's call or message brought it.
+  RoadCaller caller;
+};
+
+// What a dry run found beside its yes or no: for a route check the route
+// setting's result (8 no such route, 2 or 4 blocked, else free) and the
+// object that blocks it.
+struct RoadAnswer {
+  int result = 0;
+  uint32_t object = 0;
 };
 
 class CommandRoad {
@@ -65,9 +82,11 @@ class CommandRoad {
   // act now. A button of the local model runs the model's own code as a dry
   // run, stopped at its first write, with the model memory put back.
   bool WouldAct(const OperatorCommand& command);
+  // The same, with what the dry run found.
+  bool WouldAct(const OperatorCommand& command, RoadAnswer& answer);
 
  private:
-  bool Run(const OperatorCommand& command, bool dryRun);
+  bool Run(const OperatorCommand& command, bool dryRun, RoadAnswer& answer);
 
   RoadMode mode_ = RoadMode::ViewOnly;
   CommandSinkFn sink_ = nullptr;
