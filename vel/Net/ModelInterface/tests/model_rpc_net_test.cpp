@@ -17,6 +17,7 @@
 
 #include "Net/ModelInterface.h"
 #include "engine/CommandRoad.h"
+#include "engine/RoadCommandMessage.h"
 #include "interlocking/ButtonHandlers.h"
 #include "interlocking/ElementAccess.h"
 #include "interlocking/RedCaps.h"
@@ -725,12 +726,27 @@ OperatorCommand SwitchCommand(OperatorCommand::Kind kind, uint32_t sw) {
   return c;
 }
 
+// The server's road runs the command as a pupil's call of procedure 143
+// for real; whether it acted.
+bool ServerExecutes(const OperatorCommand& c) {
+  const std::vector<uint8_t> payload = PackRoadCommand(c);
+  EXPECT_FALSE(payload.empty()) << c.name;
+  int32_t result = 0, object = 0;
+  return rpcclient::rpcroadCommand(0, static_cast<int32_t>(c.kind), static_cast<int32_t>(payload.size()),
+                                   reinterpret_cast<const char*>(payload.data()), &result, &object) == 1;
+}
+
+// The sample's buttons and menu items on a pupil's road over the real
+// server, as SampleButtonRoad checks them on the road of a local model.
+class SampleButtonRoadOfAPupil : public ModelRpc {};
+
 // On a pupil, every press and release of every sample button and every
 // menu command of every switch (in the states the commands themselves lead
 // to) is answered by the server: the dry run leaves the server's model byte
-// for byte as it was, and it foretells the execution, which acts exactly
-// when it changes the server's model.
-TEST_F(ModelRpc, APupilsDryRunAndExecutionAgreeOnTheServerForEveryButtonAndMenuItem) {
+// for byte as it was, and it foretells the server's execution (a menu
+// command's by the pupil's road, a button's as the server's road runs it),
+// which acts exactly when it changes the server's model.
+TEST_F(SampleButtonRoadOfAPupil, EveryButtonsAndMenuItemsDryRunAnswersAsTheServersExecution) {
   using Kind = OperatorCommand::Kind;
   CommandRoad pupil(RoadMode::PupilOfServer, nullptr);
   auto check = [&](const OperatorCommand& c, const std::string& what) {
@@ -739,7 +755,7 @@ TEST_F(ModelRpc, APupilsDryRunAndExecutionAgreeOnTheServerForEveryButtonAndMenuI
     const bool would = pupil.WouldAct(c);
     const std::string dry = ServerImage(server_);
     EXPECT_EQ(dry, before) << "the dry run changed the server's " << ImageDifference(dry, before);
-    const bool did = pupil.Execute(c);
+    const bool did = c.kind == Kind::Button ? ServerExecutes(c) : pupil.Execute(c);
     const std::string after = ServerImage(server_);
     EXPECT_EQ(would, did) << "the dry run and the execution";
     EXPECT_EQ(did, after != before) << "acted, and the server's " << ImageDifference(after, before) << " changed";
@@ -889,7 +905,7 @@ TEST_F(ModelRpc, APupilsRouteCheckIsTheServersDryRun) {
     button.name = std::string("=Ч") + '\x01';
     button.press = press;
     button.source = 515;
-    pupil.Execute(button);
+    ServerExecutes(button);
     local.Execute(button);
   }
   EXPECT_NE(answers("the entry route set"), fresh) << "the server's route shows in the pupil's answers";

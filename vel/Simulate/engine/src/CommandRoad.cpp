@@ -59,7 +59,7 @@ bool RunOnLocalModel(const OperatorCommand& c, bool dryRun, RoadAnswer& answer) 
 
 // A pupil's workstation: the teacher's server runs the same command on its
 // own road, for real or as its dry run (procedure 143), and answers whether
-// it acts. A command the server cannot be told (a station it does not
+// it acts (with the pupil's rights on the station). A command the server cannot be told (a station it does not
 // know) is refused here.
 bool RunOnServer(const OperatorCommand& command, bool dryRun, RoadAnswer& answer) {
   OperatorCommand c = command;
@@ -138,9 +138,21 @@ bool CommandRoad::WouldAct(const OperatorCommand& command, RoadAnswer& answer) {
 }
 
 bool CommandRoad::Run(const OperatorCommand& c, bool dryRun, RoadAnswer& answer) {
+  // A route check asks the model this workstation shows, also where the
+  // field equipment drives it; a pupil's asks the server (below).
+  if (c.kind == Kind::RouteCheck && mode_ != RoadMode::PupilOfServer) return RunOnLocalModel(c, dryRun, answer);
   if (mode_ == RoadMode::ViewOnly) return false;
   if (mode_ == RoadMode::PupilOfServer) {
-    // Buttons and menu commands alike: the server's road answers.
+    // A button's press goes to the server as the pupil's command message,
+    // which the server runs under the pupil's rights and workstation
+    // number: handed on, taken. Its dry run, and every menu command, is the
+    // server's road's answer.
+    if (c.kind == Kind::Button && !dryRun) {
+      if (!sink_) return false;
+      ModelMemory& memory = ModelMemory::Instance();
+      sink_(memory.Live().data(), memory.Count(), c.name.c_str(), c.press, 1, c.extra, c.source);
+      return true;
+    }
     try {
       return RunOnServer(c, dryRun, answer);
     } catch (const rpc::CallError&) {

@@ -9,7 +9,9 @@
 // A menu item's enabled state is the road's dry run of its command
 // (WouldAct): the same code as the execution, run in a mode that changes
 // nothing. A pupil's road asks the teacher's server, which runs the same
-// command on its own road, dry or for real, and answers whether it acts.
+// command on its own road and answers whether it acts: every dry run and
+// every menu command; a button's press itself goes as the pupil's command
+// message, which the server runs under the pupil's workstation.
 #include <cstdint>
 #include <string>
 #include "engine/RoadCaller.h"
@@ -38,7 +40,8 @@ struct OperatorCommand {
     // Whether the route `object` could be set (`press` 1) or has a setting
     // to cancel (`press` 0) at the station numbered `extra`; only a dry
     // run, whose answer (RoadAnswer) is the route setting's result and the
-    // object that blocks it.
+    // object that blocks it. Asked of the model this workstation shows in
+    // every mode (the server's on a pupil).
     RouteCheck,
   };
   Kind kind = Kind::Button;
