@@ -849,6 +849,34 @@ TEST_F(ModelRpc, APupilsMarkIsRefusedOnTheServerAsLocally) {
   kTimedCommandQueueSlot->Clear();
 }
 
+// On a teacher's server, a peer without a client row of its own (so without
+// control of any station) runs nothing through procedure 143: every menu
+// command and button, for real and as its dry run, answers "does not act"
+// and leaves the server's model byte for byte.
+TEST_F(ModelRpc, APeerWithoutRightsRunsNoRoadCommandOnTheServer) {
+  using Kind = OperatorCommand::Kind;
+  server_.Kill();
+  ASSERT_EQ(server_.Start({MODEL_TEST_SERVER, (dir_ / "server").string(), "server"}), "STARTED");
+  RpcClientUnbind();
+  ASSERT_EQ(RpcClientBind("127.0.0.1"), 0);
+  CommandRoad pupil(RoadMode::PupilOfServer, nullptr);
+  const uint32_t sw = static_cast<uint32_t>(FindObjectRecordByName(std::string("1") + '\x01'));
+  ASSERT_NE(sw, 0u);
+  OperatorCommand cap = SwitchCommand(Kind::RedCapSet, sw), route;
+  cap.object = 0;
+  route.name = std::string("=Ч") + '\x01';
+  route.source = 515;
+  const OperatorCommand commands[] = {cap, SwitchCommand(Kind::CrankToPlus, sw), SwitchCommand(Kind::SwitchMark, sw),
+                                      route};
+  const std::string before = ServerImage(server_);
+  for (const OperatorCommand& c : commands) {
+    SCOPED_TRACE(c.name + " kind " + std::to_string(static_cast<int>(c.kind)));
+    EXPECT_FALSE(pupil.WouldAct(c));
+    EXPECT_FALSE(c.kind == Kind::Button ? ServerExecutes(c) : pupil.Execute(c));
+  }
+  EXPECT_EQ(ServerImage(server_), before);
+}
+
 // A pupil's route check (the telecontrol's check before a route command) is
 // the server's dry run: for every route of the sample's buttons, set and
 // cancelled, its answer is the server's route setting's (that of the same

@@ -5,7 +5,9 @@
 // (model_image.h), taken inside the model lock.
 //
 // With a folder (a copy of the built sample) as its argument it first loads
-// the sample polygon's model from it.
+// the sample polygon's model from it; a second argument "server" makes it
+// a teacher's server (exchange mode 3) with an empty client table, where no
+// peer has rights on a station.
 #include <unistd.h>
 
 #include <cstdio>
@@ -24,6 +26,7 @@
 
 int main(int argc, char** argv) {
   if (argc > 1 && !LoadSampleModel(argv[1])) return 4;
+  if (argc > 2 && std::string(argv[2]) == "server") SetExchangeMode(Exchange::Server);
   // The event protocol in the sample's folder, so that a command's events
   // show in the model's image.
   if (argc > 1 && EventPro::Instance().Open("events.pro", "test", 86400) != 0) return 5;
