@@ -53,31 +53,33 @@ std::string Formatted(uint32_t id, const std::string& argument) {
   return text;
 }
 
-// The switch operations need a switch (OBJ_NATURE 4) that was not trailed
-// through; a trailed one is refused with a box, the reference texts' word
-// for the switch and the operation or the general refusal.
-bool SwitchOperationCheck(wl::TWindow& window, const o_base& element, const char* operation) {
-  if (element.Address() == 0 || element.OBJ_NATURE != 4) return false;
-  if (!o_switch(element).CheckTrailThrough()) return true;
-  char reference[1025] = {};
-  AskModel([&] {
-    return model::rpcgetWagonInfo(element.FullName().c_str(), operation, static_cast<int32_t>(sizeof reference - 1),
-                                  reference);
-  });
-  const std::string text = reference[0] != '\0' ? Cp1251ToUi(reference) : Formatted(kTextSwitchTrailed, operation);
-  wl::MessageBox(window.GetHandle(), text.c_str(), ResourceText(kTextSwitchRefusedCaption).narrow,
-                 wl::MB_OK | wl::MB_ICONWARNING);
-  return false;
+// Why the road refused a switch operation, in a box: a switch trailed
+// through gets the reference texts' word for the switch and the operation
+// (or the general refusal) under the refusal caption; one that a rolling
+// unit stands on gets the operation's text `occupied` (the switch's name)
+// under the station's caption, where the operation needs it free (0 for
+// none). Other refusals (marked, busy) have no box: the item was disabled.
+// The road decides; this only tells the operator which of its reasons held.
+void ShowSwitchRefusal(wl::TWindow& window, const o_base& sw, const char* operation, int station,
+                       uint32_t occupied) {
+  if (o_switch(sw).CheckTrailThrough()) {
+    char reference[1025] = {};
+    AskModel([&] {
+      return model::rpcgetWagonInfo(sw.FullName().c_str(), operation, static_cast<int32_t>(sizeof reference - 1),
+                                    reference);
+    });
+    const std::string text = reference[0] != '\0' ? Cp1251ToUi(reference) : Formatted(kTextSwitchTrailed, operation);
+    wl::MessageBox(window.GetHandle(), text.c_str(), ResourceText(kTextSwitchRefusedCaption).narrow,
+                   wl::MB_OK | wl::MB_ICONWARNING);
+    return;
+  }
+  if (occupied == 0 || IsUnderRollingStock(sw.Address()) == 0) return;
+  wl::MessageBox(window.GetHandle(), Formatted(occupied, sw.BaseName()).c_str(),
+                 Formatted(kTextSwitchLockCaption, StationShortName(station)).c_str(), wl::MB_OK | wl::MB_ICONWARNING);
 }
 
-// No rolling unit stands on the switch; else the box with the text of the
-// operation (the switch's name) under the station's caption.
-bool SwitchLockCheck(wl::TWindow& window, const o_base& sw, int station, uint32_t refusal) {
-  if (IsUnderRollingStock(sw.Address()) == 0) return true;
-  wl::MessageBox(window.GetHandle(), Formatted(refusal, sw.BaseName()).c_str(),
-                 Formatted(kTextSwitchLockCaption, StationShortName(station)).c_str(), wl::MB_OK | wl::MB_ICONWARNING);
-  return false;
-}
+// The switch operations act on a switch (OBJ_NATURE 4) only.
+bool IsSwitch(const o_base& element) { return element.Address() != 0 && element.OBJ_NATURE == 4; }
 
 }  // namespace
 
@@ -216,10 +218,11 @@ void TVelStation::CmRedCapRemove() {
 
 void TVelStation::CrankThrow(TimedCommandKind kind) {
   const o_base sw(currentObject_);
-  if (!SwitchOperationCheck(*this, sw, "РучОп")) return;
-  // No rolling unit may stand on a switch thrown by hand.
-  if (!SwitchLockCheck(*this, sw, StationNumber(), kTextSwitchOccupied)) return;
-  road_.Execute(MenuCommand(kind == kThrowPlusByCrank ? kCmCrankToPlus : kCmCrankToMinus));
+  if (!IsSwitch(sw)) return;
+  // The throw refuses a switch trailed through or one a rolling unit
+  // stands on; the box says which.
+  if (!road_.Execute(MenuCommand(kind == kThrowPlusByCrank ? kCmCrankToPlus : kCmCrankToMinus)))
+    ShowSwitchRefusal(*this, sw, "РучОп", StationNumber(), kTextSwitchOccupied);
 }
 
 void TVelStation::CmCrankToPlus() { CrankThrow(kThrowPlusByCrank); }
@@ -227,16 +230,14 @@ void TVelStation::CmCrankToMinus() { CrankThrow(kThrowMinusByCrank); }
 
 void TVelStation::CmSwitchMark() {
   const o_base sw(currentObject_);
-  if (!SwitchOperationCheck(*this, sw, "РучОп2")) return;
-  road_.Execute(MenuCommand(kCmSwitchMark));
+  if (IsSwitch(sw) && !road_.Execute(MenuCommand(kCmSwitchMark)))
+    ShowSwitchRefusal(*this, sw, "РучОп2", StationNumber(), 0);
 }
 
 void TVelStation::CmSwitchUnmark() {
   const o_base sw(currentObject_);
-  if (!SwitchOperationCheck(*this, sw, "РучОп2") ||
-      !SwitchLockCheck(*this, sw, StationNumber(), kTextSwitchUnmarkOccupied))
-    return;
-  road_.Execute(MenuCommand(kCmSwitchUnmark));
+  if (IsSwitch(sw) && !road_.Execute(MenuCommand(kCmSwitchUnmark)))
+    ShowSwitchRefusal(*this, sw, "РучОп2", StationNumber(), kTextSwitchUnmarkOccupied);
 }
 
 void TVelStation::CmTrainRadio() { RunTrnRadioDlg(this, StationNumber(), {}); }

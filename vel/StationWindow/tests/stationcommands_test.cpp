@@ -308,6 +308,57 @@ TEST_F(StationCommandsTest, TheUnmarkIsEnabledOnlyWhileTheSwitchIsMarked) {
   EXPECT_FALSE(Enabled(kCmSwitchUnmark));
 }
 
+// A rolling unit on the switch: the crank throws, and the unmark of a
+// marked switch, are disabled, since the road refuses them; the mark is
+// not. Each item's enabled state is what its command then does: an enabled
+// one queues its timed command, a disabled one queues nothing and shows the
+// occupied switch's box.
+TEST_F(StationCommandsTest, ASwitchItemIsDisabledExactlyWhenItsCommandIsRefused) {
+  recstore::ObjRec image{};
+  ASSERT_NE(FindObjectByName(A("1"), &image), 0u);
+  int32_t& flags = ObjectFlagWord(static_cast<uint16_t>(image.HARD_POS));
+  struct Case {
+    const char* what;
+    bool unit;
+    int32_t flags;
+    unsigned id;
+    bool enabled;
+    uint32_t box;  // the text of the refusal's box, 0 for none
+  } cases[] = {
+      {"a throw to plus, free", false, 0, kCmCrankToPlus, true, 0},
+      {"a throw to plus, unit", true, 0, kCmCrankToPlus, false, kTextSwitchOccupied},
+      {"a throw to minus, unit", true, 0, kCmCrankToMinus, false, kTextSwitchOccupied},
+      {"a mark, unit", true, 0, kCmSwitchMark, true, 0},
+      {"an unmark, marked, free", false, 1, kCmSwitchUnmark, true, 0},
+      {"an unmark, marked, unit", true, 1, kCmSwitchUnmark, false, kTextSwitchUnmarkOccupied},
+      {"a throw, marked, free", false, 1, kCmCrankToPlus, false, 0},
+  };
+  window_->SetCurrentObject(FindObjectByName(A("1")));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TimedCommandQueue::Instance().Clear();
+    boxes_.clear();
+    flags = c.flags;
+    const DbAddr unit = c.unit ? PlaceUnit(FindObjectByName(A("1СП")), 0, 2001) : 0;
+    EXPECT_EQ(Enabled(c.id), c.enabled);
+    window_->SendMessage(wl::WM_COMMAND, c.id);
+    EXPECT_EQ(TimedCommandQueue::Instance().Size(), c.enabled ? 1u : 0u) << "the command's timed command";
+    if (c.box == 0) {
+      EXPECT_TRUE(boxes_.empty());
+    } else {
+      char want[256];
+      std::snprintf(want, sizeof want, ResourceText(c.box).narrow, "1");
+      EXPECT_EQ(boxes_, std::vector<std::string>{AnsiToUtf8(want)});
+    }
+    if (unit != 0) {
+      ASSERT_EQ(recstore::SetCurrentRecord(unit), recstore::kOk);
+      recstore::DeleteRecord();
+    }
+  }
+  flags = 0;
+  TimedCommandQueue::Instance().Clear();
+}
+
 // The watch of the replay: armed by the command, stopped only after its
 // question is answered Yes.
 TEST_F(StationCommandsTest, TheWatchAsksBeforeItStops) {

@@ -5,8 +5,7 @@
 
 #include "Se/ModelMemory.h"
 #include "Se/o_base.h"
-#include "interlocking/Routes.h"
-#include "qzlib/DryRun.h"
+#include "engine/CommandRoad.h"
 #include "qzlib/Packed.h"
 #include "vel/CommandIds.h"
 #include "wl/lang.h"
@@ -33,28 +32,31 @@ uint32_t Text(int offset) { return kTextTuCheckFirst + uint32_t(offset); }
 
 }  // namespace
 
-int CheckRouteRequest(uint32_t route, int32_t station, bool cancel, uint32_t& conflicting) {
+int CheckRouteRequest(CommandRoad& road, uint32_t route, int32_t station, bool cancel, uint32_t& conflicting) {
   conflicting = 0;
-  int result = 8;
-  recstore::DbAddr blocking = 0;
-  if (cancel) {
-    // Only whether there is a route: a cancellation is never blocked.
-    DryRun::Run([&] { result = SetRouteDirect(route, station, true, &blocking); });
-    return result == 8 ? 8 : 1;
-  }
-  // The interlocking's own route setting answers, as a dry run: where it
-  // would act (bring the switches of an open signal back) the route is not
-  // free to be set as it stands.
-  if (DryRun::Run([&] { result = SetRouteDirect(route, station, false, &blocking); })) return 4;
-  if (result == 8) return 8;
-  conflicting = blocking;
-  return result == 2 || result == 4 ? result : 1;
+  OperatorCommand check;
+  check.kind = OperatorCommand::Kind::RouteCheck;
+  check.object = route;
+  check.press = cancel ? 0 : 1;
+  check.extra = station;
+  RoadAnswer answer;
+  // The interlocking's own route setting answers, as the road's dry run:
+  // where it would act (bring the switches of an open signal back) the
+  // route is not free to be set as it stands. A cancellation asks only
+  // whether there is a route: it is never blocked.
+  const bool acts = road.WouldAct(check, answer);
+  if (cancel) return answer.result == 8 ? 8 : 1;
+  if (acts) return 4;
+  if (answer.result == 8) return 8;
+  conflicting = answer.object;
+  return answer.result == 2 || answer.result == 4 ? answer.result : 1;
 }
 
-int DonCommandCheck(const TuSystem& system, const TuCommand& record, int32_t station, bool cancel) {
+int DonCommandCheck(CommandRoad& road, const TuSystem& system, const TuCommand& record, int32_t station,
+                    bool cancel) {
   if (!system.OptionOn(kTuOptDonCheck) || record.routeObject <= 0) return 1;
   uint32_t conflicting = 0;
-  const int r = CheckRouteRequest(static_cast<uint32_t>(record.routeObject), station, cancel, conflicting);
+  const int r = CheckRouteRequest(road, static_cast<uint32_t>(record.routeObject), station, cancel, conflicting);
   if (r == 2 || r == 4) return ConfirmDonCommand(system, station, r, conflicting, record);
   return 1;
 }

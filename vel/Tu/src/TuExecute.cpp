@@ -275,7 +275,7 @@ int ApplyTuCommand(CommandRoad& road, TuCommand& record, int32_t station, int ki
   }
   // A Don station's cancel is its companion record (0xAF + name).
   const bool cancel = system.kind == TuKind::Don ? static_cast<unsigned char>(record.name[0]) == 0xAF : kind == 30;
-  if (DonCommandCheck(system, record, station, cancel) == 0) return -1;
+  if (DonCommandCheck(road, system, record, station, cancel) == 0) return -1;
   switch (system.kind) {
     case TuKind::Neva:
       if (road.ReachesModel()) {

@@ -190,10 +190,10 @@ TEST_F(TuInputTest, TheRouteCheckAsksOnlyForABlockedRouteThatIsSet) {
   ASSERT_EQ(FindTuCommand(1, entry, system.Commands(system.stations[0])), 1);
   entry.routeObject = static_cast<int32_t>(route);
 
-  EXPECT_EQ(DonCommandCheck(system, entry, 1, false), 1) << "a free route";
+  EXPECT_EQ(DonCommandCheck(road_, system, entry, 1, false), 1) << "a free route";
   TuCommand noRoute = entry;
   noRoute.routeObject = static_cast<int32_t>(FindObjectRecordByName(std::string("^Ч") + '\x01'));
-  EXPECT_EQ(DonCommandCheck(system, noRoute, 1, false), 1) << "an object that is no route";
+  EXPECT_EQ(DonCommandCheck(road_, system, noRoute, 1, false), 1) << "an object that is no route";
   EXPECT_TRUE(boxes.empty());
 
   // 4СП occupied: the operator is asked, and the check changed nothing.
@@ -204,7 +204,7 @@ TEST_F(TuInputTest, TheRouteCheckAsksOnlyForABlockedRouteThatIsSet) {
     ASSERT_TRUE(SetObjectState(qz::Value(section.HARD_POS), 1));
   }
   const std::vector<uint8_t> before(ModelMemory::Instance().Live().begin(), ModelMemory::Instance().Live().end());
-  EXPECT_EQ(DonCommandCheck(system, entry, 1, false), 0);
+  EXPECT_EQ(DonCommandCheck(road_, system, entry, 1, false), 0);
   ASSERT_EQ(boxes.size(), 1u);
   // The boxes' texts are UTF-8.
   EXPECT_NE(boxes[0].text.find(reinterpret_cast<const char*>(u8"занят участок 4СП")), std::string::npos)
@@ -212,8 +212,8 @@ TEST_F(TuInputTest, TheRouteCheckAsksOnlyForABlockedRouteThatIsSet) {
   EXPECT_EQ(boxes[0].caption, reinterpret_cast<const char*>(u8"Маршрут Ч на IIП"));
   EXPECT_EQ(std::vector<uint8_t>(ModelMemory::Instance().Live().begin(), ModelMemory::Instance().Live().end()), before);
   answer = wl::IDYES;
-  EXPECT_EQ(DonCommandCheck(system, entry, 1, false), 1);
-  EXPECT_EQ(DonCommandCheck(system, entry, 1, true), 1) << "a cancellation is never blocked";
+  EXPECT_EQ(DonCommandCheck(road_, system, entry, 1, false), 1);
+  EXPECT_EQ(DonCommandCheck(road_, system, entry, 1, true), 1) << "a cancellation is never blocked";
   EXPECT_EQ(boxes.size(), 2u);
 
   // On the command's road: a "no" sends nothing.
@@ -226,7 +226,7 @@ TEST_F(TuInputTest, TheRouteCheckAsksOnlyForABlockedRouteThatIsSet) {
 
   // Option 25 off: never checked.
   system.options[kTuOptDonCheck] = 0;
-  EXPECT_EQ(DonCommandCheck(system, entry, 1, false), 1);
+  EXPECT_EQ(DonCommandCheck(road_, system, entry, 1, false), 1);
   EXPECT_EQ(boxes.size(), 4u);
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// The remote-procedure interface of the model: the 143 procedures through
+// The remote-procedure interface of the model: the 144 procedures through
 // which a pupil's workstation works on the teacher's server's model.
 //
 // VEL_MODEL_PROCEDURES is the one table of the interface: number, name,
@@ -266,11 +266,12 @@ template <class R> using RecordOut = rpc::RecordOut<R>;
   X(139, rpcgetPePlaceText, void, LOCK, L, LIO, CharsInOutRef<2>) \
   X(140, rpcgetGamePolygonGuid, void, LOCK, LIO, CharsInOutRef<1>) \
   X(141, rpcgetRoleShortNames, void, LOCK_C0, L, CharsInOut<1>) \
-  X(142, rpcgetSignalState, int32_t, LOCK_C0, L)
+  X(142, rpcgetSignalState, int32_t, LOCK_C0, L) \
+  X(143, rpcroadCommand, int32_t, LOCK_C0_M0, L, L, L, CharsIn<3>, LO, LO)
 
 namespace modelif {
 
-constexpr uint16_t kProcedureCount = 143;
+constexpr uint16_t kProcedureCount = 144;
 
 // The signature of each procedure: modelif::<name>_t.
 #define VEL_MODELIF_SIGNATURE(num, name, ret, frame, ...) \
@@ -278,7 +279,7 @@ constexpr uint16_t kProcedureCount = 143;
 VEL_MODEL_PROCEDURES(VEL_MODELIF_SIGNATURE)
 #undef VEL_MODELIF_SIGNATURE
 
-// The table is numbered 0 to 142 in order.
+// The table is numbered 0 to 143 in order.
 #define VEL_MODELIF_NUMBER(num, name, ...) num,
 inline constexpr uint16_t kNumbers[] = {VEL_MODEL_PROCEDURES(VEL_MODELIF_NUMBER)};
 #undef VEL_MODELIF_NUMBER

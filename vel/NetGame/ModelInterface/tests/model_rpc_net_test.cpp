@@ -17,9 +17,13 @@
 
 #include "Net/ModelInterface.h"
 #include "engine/CommandRoad.h"
+#include "engine/RoadCommandMessage.h"
 #include "interlocking/ButtonHandlers.h"
 #include "interlocking/ElementAccess.h"
 #include "interlocking/RedCaps.h"
+#include "interlocking/Routes.h"
+#include "Simulate/SimulationStep.h"
+#include "model_image.h"
 #include "Net/ModelServer.h"
 #include "Net/StationModelCalls.h"
 #include "Simulate/TimedCommandQueue.h"
@@ -635,7 +639,7 @@ TEST_F(ModelRpc, BadCallsGetAFaultAndAnotherClientIsStillServed) {
     std::string frame;
     uint32_t fault;
   } cases[] = {
-      {"procedure 143", ModelCall(143, ""), rpc::kFaultProcedureRange},
+      {"procedure 144", ModelCall(144, ""), rpc::kFaultProcedureRange},
       {"truncated body", ModelCall(9, U32(1) + U32(2)), rpc::kFaultBadStubData},
       {"count above the bytes sent", ModelCall(103, U32(5) + U32(191) + U32(191) + "abc"), rpc::kFaultBadStubData},
       {"string without a NUL", ModelCall(36, U32(3) + "abc"), rpc::kFaultBadStubData},
@@ -677,6 +681,267 @@ TEST_F(ModelRpc, AStoppedServerIsACallFailureAndARestartedOneIsServedAfterANewBi
   RpcClientUnbind();
   ASSERT_EQ(RpcClientBind("127.0.0.1"), 0);
   EXPECT_EQ(rpcclient::rpcuncouplePe(99, 1, 0), 1);
+}
+
+
+// ------------------------------------------------- a pupil's road commands
+
+// The server's model as its digests; fails the test when the server does
+// not answer.
+std::string ServerImage(ServerProcess& server) {
+  const std::string image = server.Ask("IMAGE\n");
+  EXPECT_EQ(image.rfind("memory=", 0), 0u) << "the test server's image line: \"" << image << "\"";
+  return image;
+}
+
+// The names of all buttons of the sample, in the store's order.
+std::vector<std::string> SampleButtonNames() {
+  std::vector<std::string> names;
+  for (int status = recstore::FirstRecord(recstore::BUTTON_REC); status == recstore::kOk;
+       status = recstore::NextRecord(recstore::BUTTON_REC)) {
+    recstore::ButtonRec button{};
+    if (recstore::ReadRecord(button) != recstore::kOk) continue;
+    names.emplace_back(button.BUTTON_NAME, strnlen(button.BUTTON_NAME, sizeof button.BUTTON_NAME));
+  }
+  return names;
+}
+
+// The record addresses of the sample's switches.
+std::vector<uint32_t> SampleSwitches() {
+  std::vector<uint32_t> switches;
+  ModelMemory& memory = ModelMemory::Instance();
+  for (uint32_t i = 1; i < memory.Count(); ++i) {
+    const o_base element(memory.RecordAddresses()[i]);
+    if (element.Address() != 0 && element.OBJ_NATURE == 4 && element.HARD_POS == static_cast<int16_t>(i))
+      switches.push_back(element.Address());
+  }
+  return switches;
+}
+
+OperatorCommand SwitchCommand(OperatorCommand::Kind kind, uint32_t sw) {
+  OperatorCommand c;
+  c.kind = kind;
+  c.object = sw;
+  c.name = o_base(sw).FullName();
+  return c;
+}
+
+// The server's road runs the command as a pupil's call of procedure 143
+// for real; whether it acted.
+bool ServerExecutes(const OperatorCommand& c) {
+  const std::vector<uint8_t> payload = PackRoadCommand(c);
+  EXPECT_FALSE(payload.empty()) << c.name;
+  int32_t result = 0, object = 0;
+  return rpcclient::rpcroadCommand(0, static_cast<int32_t>(c.kind), static_cast<int32_t>(payload.size()),
+                                   reinterpret_cast<const char*>(payload.data()), &result, &object) == 1;
+}
+
+// The sample's buttons and menu items on a pupil's road over the real
+// server, as SampleButtonRoad checks them on the road of a local model.
+class SampleButtonRoadOfAPupil : public ModelRpc {};
+
+// On a pupil, every press and release of every sample button and every
+// menu command of every switch (in the states the commands themselves lead
+// to) is answered by the server: the dry run leaves the server's model byte
+// for byte as it was, and it foretells the server's execution (a menu
+// command's by the pupil's road, a button's as the server's road runs it),
+// which acts exactly when it changes the server's model.
+TEST_F(SampleButtonRoadOfAPupil, EveryButtonsAndMenuItemsDryRunAnswersAsTheServersExecution) {
+  using Kind = OperatorCommand::Kind;
+  CommandRoad pupil(RoadMode::PupilOfServer, nullptr);
+  auto check = [&](const OperatorCommand& c, const std::string& what) {
+    SCOPED_TRACE(what);
+    const std::string before = ServerImage(server_);
+    const bool would = pupil.WouldAct(c);
+    const std::string dry = ServerImage(server_);
+    EXPECT_EQ(dry, before) << "the dry run changed the server's " << ImageDifference(dry, before);
+    const bool did = c.kind == Kind::Button ? ServerExecutes(c) : pupil.Execute(c);
+    const std::string after = ServerImage(server_);
+    EXPECT_EQ(would, did) << "the dry run and the execution";
+    EXPECT_EQ(did, after != before) << "acted, and the server's " << ImageDifference(after, before) << " changed";
+    return did;
+  };
+  const std::vector<std::string> buttons = SampleButtonNames();
+  ASSERT_GT(buttons.size(), 10u);
+  int buttonsActed = 0;
+  for (const std::string& name : buttons)
+    for (const int press : {1, 0}) {
+      OperatorCommand c;
+      c.name = name;
+      c.press = press;
+      c.source = 515;
+      buttonsActed += check(c, name + " press " + std::to_string(press)) ? 1 : 0;
+    }
+  EXPECT_GT(buttonsActed, 0) << "some buttons act on the server";
+
+  const std::vector<uint32_t> switches = SampleSwitches();
+  ASSERT_FALSE(switches.empty());
+  // A red cap set, set again (refused), removed, removed again (refused);
+  // an unmark of an unmarked switch (refused); a throw, a second throw and
+  // a mark, as the routes the buttons left allow (the server runs no timed
+  // commands here, so a throw keeps its switch busy).
+  const std::pair<Kind, int> steps[] = {{Kind::RedCapSet, 1},    {Kind::RedCapSet, 0},    {Kind::RedCapRemove, 1},
+                                        {Kind::RedCapRemove, 0}, {Kind::SwitchUnmark, 0}, {Kind::CrankToPlus, -1},
+                                        {Kind::CrankToMinus, -1}, {Kind::SwitchMark, -1}};
+  int switchCommandsActed = 0;
+  for (const uint32_t sw : switches) {
+    for (const auto& [kind, acts] : steps) {
+      OperatorCommand c = SwitchCommand(kind, sw);
+      if (kind == Kind::RedCapSet || kind == Kind::RedCapRemove) c.object = 0;
+      const std::string what = c.name + " menu command " + std::to_string(static_cast<int>(kind));
+      const bool did = check(c, what);
+      if (acts >= 0) EXPECT_EQ(did, acts == 1) << what;
+      else switchCommandsActed += did ? 1 : 0;
+    }
+  }
+  EXPECT_GT(switchCommandsActed, 0) << "some throw or mark is taken";
+  kTimedCommandQueueSlot->Clear();
+}
+
+// A pupil's mark (and unmark) runs the server's own mark: a switch marked
+// there, or busy with a throw or a mark, is refused and nothing is queued,
+// as the local road refuses it on the same state; a free switch is marked.
+TEST_F(ModelRpc, APupilsMarkIsRefusedOnTheServerAsLocally) {
+  using Kind = OperatorCommand::Kind;
+  struct Case {
+    const char* what;
+    const char* sw;
+    std::function<void(int32_t address, const std::string& name, bool remote)> make;
+    bool markActs, unmarkActs;
+  };
+  auto crank = [](int32_t address, const std::string&, bool remote) {
+    int32_t code = 0, flag = 0;
+    const auto fn = remote ? rpcclient::rpcgetObjectState : rpcgetObjectState;
+    ASSERT_EQ(fn(static_cast<int32_t>(TimedCommandKind::ThrowPlusByCrank), address, 1, &code, &flag), 1);
+  };
+  auto flags = [](int32_t value) {
+    return [value](int32_t, const std::string& name, bool remote) {
+      const auto fn = remote ? rpcclient::rpcsetObjectFlags : rpcsetObjectFlags;
+      ASSERT_EQ(fn(name.c_str(), value, 0), 1);
+    };
+  };
+  const Case cases[] = {
+      {"marked", "1", flags(3), false, true},
+      {"a crank throw runs", "2", crank, false, false},
+      {"a mark takes hold in a minute", "3", flags(1), false, false},
+      {"free", "4", [](int32_t, const std::string&, bool) {}, true, false},
+  };
+  CommandRoad local(RoadMode::LocalModel, nullptr), pupil(RoadMode::PupilOfServer, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = std::string(c.sw) + '\x01';
+    const auto address = static_cast<uint32_t>(FindObjectRecordByName(name));
+    ASSERT_NE(address, 0u);
+    c.make(static_cast<int32_t>(address), name, true);
+    c.make(static_cast<int32_t>(address), name, false);
+    for (const auto& [kind, acts] : {std::pair{Kind::SwitchUnmark, c.unmarkActs}, std::pair{Kind::SwitchMark, c.markActs}}) {
+      OperatorCommand command;
+      command.kind = kind;
+      command.object = address;
+      const std::string before = ServerImage(server_);
+      const bool asked = pupil.Execute(command);
+      const std::string after = ServerImage(server_);
+      EXPECT_EQ(asked, acts) << "command " << static_cast<int>(kind) << " on the server";
+      EXPECT_EQ(after != before, acts) << "the server's " << ImageDifference(after, before);
+      EXPECT_EQ(local.Execute(command), acts) << "command " << static_cast<int>(kind) << " here";
+    }
+  }
+  kTimedCommandQueueSlot->Clear();
+}
+
+// On a teacher's server, a peer without a client row of its own (so without
+// control of any station) runs nothing through procedure 143: every menu
+// command and button, for real and as its dry run, answers "does not act"
+// and leaves the server's model byte for byte.
+TEST_F(ModelRpc, APeerWithoutRightsRunsNoRoadCommandOnTheServer) {
+  using Kind = OperatorCommand::Kind;
+  server_.Kill();
+  ASSERT_EQ(server_.Start({MODEL_TEST_SERVER, (dir_ / "server").string(), "server"}), "STARTED");
+  RpcClientUnbind();
+  ASSERT_EQ(RpcClientBind("127.0.0.1"), 0);
+  CommandRoad pupil(RoadMode::PupilOfServer, nullptr);
+  const uint32_t sw = static_cast<uint32_t>(FindObjectRecordByName(std::string("1") + '\x01'));
+  ASSERT_NE(sw, 0u);
+  OperatorCommand cap = SwitchCommand(Kind::RedCapSet, sw), route;
+  cap.object = 0;
+  route.name = std::string("=Ч") + '\x01';
+  route.source = 515;
+  const OperatorCommand commands[] = {cap, SwitchCommand(Kind::CrankToPlus, sw), SwitchCommand(Kind::SwitchMark, sw),
+                                      route};
+  const std::string before = ServerImage(server_);
+  for (const OperatorCommand& c : commands) {
+    SCOPED_TRACE(c.name + " kind " + std::to_string(static_cast<int>(c.kind)));
+    EXPECT_FALSE(pupil.WouldAct(c));
+    EXPECT_FALSE(c.kind == Kind::Button ? ServerExecutes(c) : pupil.Execute(c));
+  }
+  EXPECT_EQ(ServerImage(server_), before);
+}
+
+// A pupil's route check (the telecontrol's check before a route command) is
+// the server's dry run: for every route of the sample's buttons, set and
+// cancelled, its answer is the server's route setting's (that of the same
+// model loaded in this process), in the fresh sample and once the entry
+// route Ч is set on both; the server's model stays byte for byte,
+// an address that is no route is "no route", and a check run for real does
+// nothing.
+TEST_F(ModelRpc, APupilsRouteCheckIsTheServersDryRun) {
+  using Kind = OperatorCommand::Kind;
+  std::vector<uint32_t> routes;
+  for (const std::string& name : SampleButtonNames())
+    for (int n = 0; n < 4; ++n) {
+      const uint32_t route = RouteOfButton(name, n);
+      if (route != 0 && std::find(routes.begin(), routes.end(), route) == routes.end()) routes.push_back(route);
+    }
+  ASSERT_GT(routes.size(), 1u);
+  const uint32_t noRoute = static_cast<uint32_t>(FindObjectRecordByName(std::string("^Ч") + '\x01'));
+  routes.push_back(noRoute);
+  CommandRoad local(RoadMode::LocalModel, &SimExecuteCommand), pupil(RoadMode::PupilOfServer, nullptr);
+  auto check = [&](uint32_t route, int press) {
+    OperatorCommand c;
+    c.kind = Kind::RouteCheck;
+    c.object = route;
+    c.press = press;
+    c.extra = 1;
+    return c;
+  };
+  // Every check's answer (acts, result, blocking object) on both roads.
+  auto answers = [&](const char* state) {
+    SCOPED_TRACE(state);
+    const std::string before = ServerImage(server_);
+    std::vector<std::array<int64_t, 3>> out;
+    for (const uint32_t route : routes)
+      for (const int press : {1, 0}) {
+        SCOPED_TRACE("route " + std::to_string(route) + " press " + std::to_string(press));
+        RoadAnswer here, asked;
+        const bool localActs = local.WouldAct(check(route, press), here);
+        const bool pupilActs = pupil.WouldAct(check(route, press), asked);
+        const std::array<int64_t, 3> a{pupilActs, asked.result, asked.object};
+        EXPECT_EQ(a, (std::array<int64_t, 3>{localActs, here.result, here.object}));
+        if (route == noRoute) EXPECT_EQ(asked.result, 8) << "no route";
+        out.push_back(a);
+      }
+    EXPECT_EQ(ServerImage(server_), before) << "the route checks changed the server's model";
+    return out;
+  };
+  const auto fresh = answers("fresh");
+  EXPECT_NE(std::count_if(fresh.begin(), fresh.end(), [](const auto& a) { return a[0] == 0 && a[1] == 1; }), 0)
+      << "some route of the fresh sample is free";
+
+  // The entry route Ч set on both by its button.
+  for (const int press : {1, 0}) {
+    OperatorCommand button;
+    button.name = std::string("=Ч") + '\x01';
+    button.press = press;
+    button.source = 515;
+    ServerExecutes(button);
+    local.Execute(button);
+  }
+  EXPECT_NE(answers("the entry route set"), fresh) << "the server's route shows in the pupil's answers";
+
+  const std::string before = ServerImage(server_);
+  EXPECT_FALSE(pupil.Execute(check(routes.front(), 1)));
+  EXPECT_EQ(ServerImage(server_), before);
+  kTimedCommandQueueSlot->Clear();
 }
 
 }  // namespace

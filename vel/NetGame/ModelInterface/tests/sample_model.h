@@ -7,7 +7,9 @@
 #include <filesystem>
 
 #include "movement/Hump.h"
+#include "movement/Waiting.h"
 #include "Net/ElementModelCalls.h"
+#include "Net/NetModelCalls.h"
 #include "Se/ObjectTable.h"
 #include "Se/SeGlobal.h"
 #include "Se/StationIdentity.h"
@@ -19,6 +21,10 @@
 inline bool LoadSampleModel(const std::filesystem::path& folder) {
   // The element model's events, as the start-up installs them.
   InstallElementEvents();
+  // The stations and memory the exchange knows, as the start-up installs them.
+  InstallNetModel();
+  // What the movement hears of the sections.
+  InstallWaitingListeners();
   SetErrorFolder(folder.string());
   if (!ProfileSetFile((folder / "ambrin.ini").c_str())) return false;
   ResetStationIdentityCaches();

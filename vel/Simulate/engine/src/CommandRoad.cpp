@@ -22,6 +22,7 @@
 #include "interlocking/Routes.h"
 #include "interlocking/SwitchThrows.h"
 #include "movement/LayoutSync.h"
+#include "engine/RoadCommandMessage.h"
 #include "qzlib/DryRun.h"
 #include "qzlib/GameSlots.h"
 #include "rpc/Client.h"
@@ -36,7 +37,7 @@ TimedCommandKind ThrowKind(Kind kind) { return kind == Kind::CrankToPlus ? kThro
 
 // The model of this workstation: the command's own routine, with its dry
 // run.
-bool RunOnLocalModel(const OperatorCommand& c, bool dryRun) {
+bool RunOnLocalModel(const OperatorCommand& c, bool dryRun, RoadAnswer& answer) {
   const auto sw = static_cast<recstore::DbAddr>(c.object);
   int32_t station = 0, code = 0, flag = 0;
   switch (c.kind) {
@@ -55,57 +56,41 @@ bool RunOnLocalModel(const OperatorCommand& c, bool dryRun) {
       ModelAccessScope access;
       return TakeUnitOffModel(static_cast<recstore::DbAddr>(c.object), dryRun);
     }
-    case Kind::Button: break;
-  }
-  return false;
-}
-
-// How many kinds of a switch's pending timed commands a pupil reads.
-constexpr int32_t kPendingKindsRead = 10;
-
-// Whether a throw or a mark keeps the switch busy on the server: one of
-// its pending timed commands (as many as are read) throws it (34..39) or
-// locks or unlocks it (45, 46). A switch the server does not answer for
-// counts as busy.
-bool BusyOnServer(uint32_t sw) {
-  int32_t kinds[kPendingKindsRead] = {};
-  int32_t count = kPendingKindsRead;
-  if (model::rpcgetObjectIdList(static_cast<int32_t>(sw), &count, kinds) != 1) return true;
-  for (int32_t i = 0; i < std::clamp(count, 0, kPendingKindsRead); ++i)
-    if (KeepsSwitchBusy(static_cast<TimedCommandKind>(kinds[i]))) return true;
-  return false;
-}
-
-// A pupil's workstation: the teacher's server runs the command. The
-// interface has no dry run of its own, so the question goes to the
-// server's state that the command's routine checks (red cap, flag word,
-// the switch's pending throws and marks).
-bool RunOnServer(const OperatorCommand& c, bool dryRun) {
-  int32_t station = 0, code = 0, flag = 0, flags = 0;
-  const std::string name = c.object != 0 ? o_base(c.object).FullName() : c.name;
-  switch (c.kind) {
-    case Kind::RedCapSet:
-      return dryRun ? !IsRedCapSet(c.name) : SetRedCapOnSwitch(c.name);
-    case Kind::RedCapRemove:
-      return dryRun ? IsRedCapSet(c.name) : RemoveRedCapFromSwitch(c.name);
-    case Kind::CrankToPlus:
-    case Kind::CrankToMinus:
-      if (dryRun)
-        return model::rpcgetObjectFlags(name.c_str(), &flags) == 1 && (flags & 3) == 0 && !BusyOnServer(c.object);
-      return model::rpcgetObjectState(static_cast<int32_t>(ThrowKind(c.kind)), static_cast<int32_t>(c.object), 0, &code, &flag) == 1;
-    case Kind::SwitchMark:
-    case Kind::SwitchUnmark: {
-      const bool unmark = c.kind == Kind::SwitchUnmark;
-      if (dryRun) {
-        if (model::rpcgetObjectFlags(name.c_str(), &flags) != 1) return false;
-        return unmark ? (flags & 1) != 0 : (flags & 3) == 0 && !BusyOnServer(c.object);
-      }
-      return model::rpcsetObjectFlags(name.c_str(), 1, unmark ? 1 : 0) == 1;
+    case Kind::RouteCheck: {
+      // The interlocking's own route setting, stopped at its first write:
+      // a setting that would write (bring the switches of an open signal
+      // back) acts. There is no route check for real.
+      if (!dryRun) return false;
+      recstore::DbAddr blocking = 0;
+      int result = 8;
+      const bool acts = DryRun::Run([&] { result = SetRouteDirect(sw, c.extra, c.press == 0, &blocking); });
+      answer.result = result;
+      answer.object = blocking;
+      return acts;
     }
     case Kind::Button: break;
   }
-  (void)station;
   return false;
+}
+
+// A pupil's workstation: the teacher's server runs the same command on its
+// own road, for real or as its dry run (procedure 143), and answers whether
+// it acts (with the pupil's rights on the station). A command the server cannot be told (a station it does not
+// know) is refused here.
+bool RunOnServer(const OperatorCommand& command, bool dryRun, RoadAnswer& answer) {
+  OperatorCommand c = command;
+  if (c.kind != Kind::Button && c.kind != Kind::RouteCheck && c.kind != Kind::RedCapSet &&
+      c.kind != Kind::RedCapRemove && c.name.empty() && c.object != 0)
+    c.name = o_base(c.object).FullName();
+  const std::vector<uint8_t> payload = PackRoadCommand(c);
+  if (payload.empty()) return false;
+  int32_t result = 0, object = 0;
+  const int32_t acts = rpcclient::rpcroadCommand(dryRun ? 1 : 0, static_cast<int32_t>(c.kind),
+                                                 static_cast<int32_t>(payload.size()),
+                                                 reinterpret_cast<const char*>(payload.data()), &result, &object);
+  answer.result = result;
+  answer.object = static_cast<uint32_t>(object);
+  return acts == 1;
 }
 
 // The arrays of the model memory that a command may write directly, without
@@ -239,30 +224,54 @@ bool CommandRoad::Admits(const RoadCaller& caller, const RoadCall& call) {
   return false;
 }
 
-bool CommandRoad::Execute(const OperatorCommand& command) { return Run(command, false); }
+bool CommandRoad::Execute(const OperatorCommand& command) {
+  RoadAnswer answer;
+  return Run(command, false, answer);
+}
 
-bool CommandRoad::WouldAct(const OperatorCommand& command) { return Run(command, true); }
+bool CommandRoad::WouldAct(const OperatorCommand& command) {
+  RoadAnswer answer;
+  return Run(command, true, answer);
+}
 
-bool CommandRoad::Run(const OperatorCommand& c, bool dryRun) {
+bool CommandRoad::WouldAct(const OperatorCommand& command, RoadAnswer& answer) {
+  answer = RoadAnswer{};
+  return Run(command, true, answer);
+}
+
+bool CommandRoad::Run(const OperatorCommand& c, bool dryRun, RoadAnswer& answer) {
+  // A route check asks the model this workstation shows, also where the
+  // field equipment drives it; a pupil's asks the server (below).
+  if (c.kind == Kind::RouteCheck && mode_ != RoadMode::PupilOfServer) return RunOnLocalModel(c, dryRun, answer);
   if (mode_ == RoadMode::ViewOnly) return false;
   // A peer's command runs only with its rights; a refused one runs nothing,
   // not even its dry run.
   if (!c.caller.IsHere() && !Admits(c.caller, CallOf(c, dryRun))) return false;
-  if (IsMenuCommand(c.kind)) {
-    // The menu commands act on a model; field equipment takes buttons only.
+  if (mode_ == RoadMode::PupilOfServer) {
+    // A button's press goes to the server as the pupil's command message,
+    // which the server runs under the pupil's rights and workstation
+    // number: handed on, taken. Its dry run, and every menu command, is the
+    // server's road's answer.
+    if (c.kind == Kind::Button && !dryRun) {
+      if (!sink_) return false;
+      ModelMemory& memory = ModelMemory::Instance();
+      sink_(memory.Live().data(), memory.Count(), c.name.c_str(), c.press, 1, c.extra, c.source);
+      return true;
+    }
     try {
-      if (mode_ == RoadMode::LocalModel) return RunOnLocalModel(c, dryRun);
-      if (mode_ == RoadMode::PupilOfServer) return RunOnServer(c, dryRun);
+      return RunOnServer(c, dryRun, answer);
     } catch (const rpc::CallError&) {
       // A lost server refuses.
     }
     return false;
   }
+  // The menu commands act on a model; field equipment takes buttons only.
+  if (IsMenuCommand(c.kind)) return mode_ == RoadMode::LocalModel && RunOnLocalModel(c, dryRun, answer);
   if (!sink_) return false;
   ModelMemory& memory = ModelMemory::Instance();
   if (mode_ != RoadMode::LocalModel) {
-    // The command is handed on to the server or the field channels, which
-    // answer nothing back: taken. Its dry run hands on nothing.
+    // The command is handed on to the field channels, which answer nothing
+    // back: taken. Its dry run hands on nothing.
     if (!dryRun) sink_(memory.Live().data(), memory.Count(), c.name.c_str(), c.press, 1, c.extra, c.source);
     return true;
   }

@@ -15,6 +15,7 @@
 #include "Net/StationSlices.h"
 #include "Se/SeGlobal.h"
 #include "Se/StationIdentity.h"
+#include "Se/Tracks.h"
 #include "Se/o_base.h"
 #include "Simulate/NeighbourServices.h"
 #include "Simulate/TimedCommandQueue.h"
@@ -242,8 +243,10 @@ int32_t SwitchMarkChange(recstore::DbAddr sw, bool unmark, bool dryRun) {
   if (element.Address() == 0 || element.OBJ_NATURE != 4 || element.HARD_POS < 1) return 0;
   const int32_t flags = ObjectFlagWord(static_cast<uint16_t>(element.HARD_POS));
   // A mark needs a switch that is neither marked nor busy with a throw or
-  // a mark; an unmark needs a marked one.
+  // a mark; an unmark needs a marked one that no rolling unit stands on.
+  // Neither is done on a switch trailed through.
   if (unmark ? (flags & 1) == 0 : (flags & 3) != 0 || SwitchBusy(sw)) return 0;
+  if (o_switch(element).CheckTrailThrough() || (unmark && IsUnderRollingStock(sw) != 0)) return 0;
   if (dryRun) return 1;
   // The lock comes a minute later, through the timed commands.
   TimedCommandQueue::Instance().AddAfter(60, unmark ? TimedCommandKind::Unlock : TimedCommandKind::Lock, static_cast<int32_t>(sw),

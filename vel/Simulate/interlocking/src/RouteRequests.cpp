@@ -444,9 +444,11 @@ int SetRouteDirect(recstore::DbAddr route, int station, bool testOnly, recstore:
   request.routeType = static_cast<int16_t>(RouteTypeAndFirstSignal(route, &signal));
   int result = 1;
   if (!testOnly) {
+    // The route's first signal, where it has one of a known kind: a route
+    // from outside without it is tried as a route whose signal is closed,
+    // never a stop.
     o_base element(signal);
-    ClassifyObject(element);
-    if (signal != 0 && SignalIsOpen(element)) {
+    if (signal != 0 && ClassifyFromOutside(element) && SignalIsOpen(element)) {
       result = 4;
       for (const RoutePair& p : RouteObjects(route)) {
         recstore::ObjRec image{};

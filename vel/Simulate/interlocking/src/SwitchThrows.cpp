@@ -486,8 +486,9 @@ int32_t rpcgetObjectState(int32_t kind, int32_t sw, int32_t, int32_t* code, int3
 int32_t CrankThrowCommand(DbAddr sw, TimedCommandKind kind, int32_t* code, int32_t* flag, bool dryRun) {
   const o_base element(sw);
   if (element.Address() == 0 || element.OBJ_NATURE != kSwitchNature || element.HARD_POS < 1) return 0;
-  // A marked switch, and one that a throw or a mark keeps busy, is not
-  // thrown by hand.
+  // A marked switch, one that a throw or a mark keeps busy, one trailed
+  // through and one a rolling unit stands on are not thrown by hand.
   if ((ObjectFlagWord(static_cast<uint16_t>(element.HARD_POS)) & 3) != 0 || SwitchBusy(sw)) return 0;
+  if (o_switch(element).CheckTrailThrough() || IsUnderRollingStock(sw) != 0) return 0;
   return RequestSwitchThrow(sw, kind, code, flag, dryRun) == 0 ? 1 : 0;
 }

@@ -7,13 +7,17 @@
 
 #include "Tu/TuSystem.h"
 
+class CommandRoad;
+
 // 1 the route can be set, 2 or 4 blocked (the conflicting object, when one
 // is known, in `conflicting`), 8 no route object. A cancellation (`cancel`)
-// is never blocked. The check changes nothing in the model.
-int CheckRouteRequest(uint32_t route, int32_t station, bool cancel, uint32_t& conflicting);
+// is never blocked. The check is the road's dry run of a route check
+// (the teacher's server's on a pupil): it changes nothing in the model.
+int CheckRouteRequest(CommandRoad& road, uint32_t route, int32_t station, bool cancel, uint32_t& conflicting);
 
 // 1 send, 0 do not send.
-int DonCommandCheck(const TuSystem& system, const TuCommand& record, int32_t station, bool cancel);
+int DonCommandCheck(CommandRoad& road, const TuSystem& system, const TuCommand& record, int32_t station,
+                    bool cancel);
 
 // The box of a blocked route: 1 when the operator answers yes. A route
 // whose conflict is a locked route (nature 8) is only reported, with 0.

@@ -8,10 +8,14 @@
 //
 // A menu item's enabled state is the road's dry run of its command
 // (WouldAct): the same code as the execution, run in a mode that changes
-// nothing.
-#include <vector>
+// nothing. A pupil's road asks the teacher's server, which runs the same
+// command on its own road and answers whether it acts: every dry run and
+// every menu command; a button's press itself goes as the pupil's command
+// message, which the server runs under the pupil's workstation.
 #include <cstdint>
 #include <string>
+#include <vector>
+
 #include "engine/RoadCaller.h"
 
 // The command sink of a mode: (model memory, its size, command text, press
@@ -36,6 +40,12 @@ struct OperatorCommand {
     SwitchMark,
     SwitchUnmark,
     UnitRemove,    // `object` is the unit's record address: it is taken off the model
+    // Whether the route `object` could be set (`press` 1) or has a setting
+    // to cancel (`press` 0) at the station numbered `extra`; only a dry
+    // run, whose answer (RoadAnswer) is the route setting's result and the
+    // object that blocks it. Asked of the model this workstation shows in
+    // every mode (the server's on a pupil).
+    RouteCheck,
   };
   Kind kind = Kind::Button;
   std::string name;
@@ -72,6 +82,14 @@ struct RoadCall {
   bool dryRun = false;
 };
 
+// What a dry run found beside its yes or no: for a route check the route
+// setting's result (8 no such route, 2 or 4 blocked, else free) and the
+// object that blocks it.
+struct RoadAnswer {
+  int result = 0;
+  uint32_t object = 0;
+};
+
 class CommandRoad {
  public:
   // View only.
@@ -93,6 +111,8 @@ class CommandRoad {
   // act now. A button of the local model runs the model's own code as a dry
   // run, stopped at its first write, with the model memory put back.
   bool WouldAct(const OperatorCommand& command);
+  // The same, with what the dry run found.
+  bool WouldAct(const OperatorCommand& command, RoadAnswer& answer);
 
   // Whether the caller may make the call. This workstation always may, and
   // so does every caller outside the server exchange mode (no rights table
@@ -105,7 +125,7 @@ class CommandRoad {
   static bool Admits(const RoadCaller& caller, const RoadCall& call);
 
  private:
-  bool Run(const OperatorCommand& command, bool dryRun);
+  bool Run(const OperatorCommand& command, bool dryRun, RoadAnswer& answer);
 
   RoadMode mode_ = RoadMode::ViewOnly;
   CommandSinkFn sink_ = nullptr;

@@ -126,9 +126,11 @@ bool RemoveRedCapFromSwitch(const std::string& name);
 // - procedure 57's routine: action 0 sets, 1 removes the red cap of the
 //   switch named N; 1 when it did (or would);
 int32_t RedCapChange(const char* name, int32_t action, int32_t* station, bool dryRun);
-// - the mark (or unmark) of a switch (record address): a mark needs a
-//   switch neither marked nor busy, an unmark a marked one; it queues the
-//   mark's timed command (45, 46) for a minute later. 1 when it did.
+// - the mark (or unmark) of a switch (record address), a local one and a
+//   pupil's alike: a mark needs a switch neither marked nor busy, an unmark
+//   a marked one that no rolling unit stands on, and neither is done on a
+//   switch trailed through; it queues the mark's timed command (45, 46)
+//   for a minute later. 1 when it did (or would).
 int32_t SwitchMarkChange(recstore::DbAddr sw, bool unmark, bool dryRun);
 // Whether a throw (34..39) or a mark (45, 46) of the switch is queued.
 bool SwitchBusy(recstore::DbAddr sw);

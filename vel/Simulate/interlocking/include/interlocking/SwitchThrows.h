@@ -103,8 +103,9 @@ int32_t RouteSwitchNeeded(recstore::DbAddr sw, int position, SwitchObstacle* obs
 // said. A section held by a route refuses without a code. The dry run
 // answers the same and changes nothing (no event, no box, no log line).
 int RequestSwitchThrow(recstore::DbAddr sw, TimedCommandKind kind, int32_t* code, int32_t* flag, bool dryRun);
-// The operator's crank throw of a switch (record address) as procedure
-// 61's routine runs it: refused for a marked switch and a busy one, then
+// The operator's crank throw of a switch (record address), from the window,
+// a pupil or the remote procedure: refused for a marked switch, a busy one,
+// one trailed through and one a rolling unit stands on, then
 // RequestSwitchThrow; 1 when the throw started (or would).
 int32_t CrankThrowCommand(recstore::DbAddr sw, TimedCommandKind kind, int32_t* code, int32_t* flag, bool dryRun);
 
