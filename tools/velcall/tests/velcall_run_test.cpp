@@ -478,36 +478,43 @@ TEST_F(RpcServerLimits, TheCapAndTheIdleCloseLeaveVelcallWorking) {
   static constexpr uint16_t kEndpoint = 1254;
   ASSERT_EQ(FirstAnswer({"127"}).status, 0);
 
-  // Eight connections of this machine are served and a ninth is closed at
-  // once. A round in which one of the eight fell silent for 2 s (a busy
-  // machine) and gave its place to the ninth does not count.
+  // Eight connections of one address of this machine are served and a
+  // ninth is closed at once. A round in which one of the eight fell silent
+  // for 2 s (a busy machine) and gave its place to the ninth does not count.
+  // They come from 127.0.0.2: the places they leave come free only once the
+  // server has seen them closed, and the calls below come from 127.0.0.1.
+  constexpr uint32_t kOther = 0x7F000002u;
   bool ninthClosed = false;
   for (int round = 0; round < 5 && !ninthClosed; ++round) {
     std::vector<std::unique_ptr<RawConnection>> eight;
     for (int i = 0; i < 8; ++i) {
-      eight.push_back(std::make_unique<RawConnection>(kEndpoint));
+      eight.push_back(std::make_unique<RawConnection>(kEndpoint, kOther));
       ASSERT_TRUE(eight.back()->Connected());
       ASSERT_NE(ReplyPayload(*eight.back(), ModuleCountCall()), "no reply") << "connection " << i + 1;
     }
-    RawConnection ninth(kEndpoint);
+    RawConnection ninth(kEndpoint, kOther);
     ASSERT_TRUE(ninth.Connected());
     if (ReplyPayload(ninth, ModuleCountCall()) == "no reply") {
       ninthClosed = true;
     } else {
       const bool oneWentSilent =
           std::any_of(eight.begin(), eight.end(), [](const auto& c) { return c->ClosedWithin(0); });
-      ASSERT_TRUE(oneWentSilent) << "a ninth connection of 127.0.0.1 is served beside eight open ones";
+      ASSERT_TRUE(oneWentSilent) << "a ninth connection of 127.0.0.2 is served beside eight open ones";
     }
   }
   EXPECT_TRUE(ninthClosed) << "no round closed the ninth connection";
-  EXPECT_NE(testsupport::ReadFile(dir_ / "bin" / "serious.err").find("127.0.0.1 закрыто при приёме"),
+  EXPECT_NE(testsupport::ReadFile(dir_ / "bin" / "serious.err").find("127.0.0.2 закрыто при приёме"),
             std::string::npos);
 
   // A connection silent past the setting is closed; the client's idle one,
   // older still, is dropped before the next call, which goes on a new one.
   rpc::Binding binding(ModelId());
   ASSERT_TRUE(binding.Bind("127.0.0.1", kEndpoint));
-  EXPECT_EQ(binding.Call(127, "").size(), 4u);
+  try {
+    EXPECT_EQ(binding.Call(127, "").size(), 4u);
+  } catch (const rpc::CallError& e) {
+    FAIL() << "the first call failed: " << e.what();
+  }
   RawConnection silent(kEndpoint);
   ASSERT_TRUE(silent.Connected());
   EXPECT_TRUE(silent.ClosedWithin(30000)) << "a connection silent for 2 s stays open";
