@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/CommandRoad.h"
 #include "Net/ClientMessages.h"
 #include "Net/ModelInterface.h"
 #include "Net/ModelServer.h"
@@ -102,7 +103,9 @@ class StationExchange : public SampleSinkFixture {
     return out;
   }
   // The server's own row 0 and the pupil of "ДСП_1" in row 1.
+  // The server's game road, as its start-up chooses it, with a pupil's row.
   static void ServerWithPupil() {
+    GameCommandRoad() = CommandRoad(RoadMode::LocalModel, &ServerCommandSink);
     AddServerOwnRecord();
     ApplyClientInfo(OwnClientInfo("ДСП_1", "Иванов", 7, 2), kPupilAddress, kPupilPort);
   }
