@@ -41,7 +41,7 @@ const char* ExecuteCommandFor(const std::string& text, uint8_t* memory, uint32_t
   if (address != 0 || port != 0)
     NxLog("%s", Mprintf("Команда \"%s\" от %s для станции %d выполняется под номером рабочего места %d", text.c_str(),
                         NxAddressText(address, port).c_str(), code, workstation));
-  return model.ExecuteCommand(memory, size, full.c_str(), value1, value2, value3, workstation, address, port);
+  return model.ExecuteCommand(memory, size, full.c_str(), value1, value2, value3, workstation);
 }
 
 }  // namespace
@@ -93,11 +93,14 @@ std::string ExecutePupilCommand(const uint8_t* data, size_t size, uint32_t addre
                         who.c_str(), c.code));
     return {};
   }
-  uint32_t memorySize = 0;
-  uint8_t* memory = TheNetModel().Memory(memorySize);
-  const char* result = ExecuteCommandFor(c.text, memory, memorySize, c.value1, c.value2, c.value3, c.code, c.flags,
-                                         address, port);
-  return result ? result : "";
+  // On the game's road with the peer as its caller: the road's sink (the
+  // server's, below) runs it under the peer's workstation number. The road
+  // gives the sink its own gate value, as it does for the server's clicks.
+  if (ModelExchangeMode() != Exchange::Server) return ResourceText(kTextNotServer).narrow;
+  std::string full = c.text;
+  full.push_back(static_cast<char>(s));
+  TheNetModel().RoadCommand(full.c_str(), c.value1, c.value3, address, port);
+  return {};
 }
 
 void NetCommandHandler(const uint8_t* data, size_t size, uint32_t address, uint16_t port) {
@@ -128,5 +131,10 @@ const char* ServerCommandSink(uint8_t* memory, uint32_t size, const char* text, 
   if (!SplitCommand(text, body, station)) return "";
   const NetStation st = TheNetModel().Station(station);
   const ClientRecordView v = ReadClientRecord(own);
-  return ExecuteCommandFor(body, memory, size, press, gate, extra, st.code, st.flags, v.address, v.port);
+  // A peer's command runs under the peer's workstation number, the
+  // server's own under its own.
+  uint32_t address = v.address;
+  uint16_t port = v.port;
+  TheNetModel().RunningCommandPeer(address, port);
+  return ExecuteCommandFor(body, memory, size, press, gate, extra, st.code, st.flags, address, port);
 }

@@ -61,11 +61,16 @@ class NetModel {
   // address and port are as the exchange block carries them (network
   // order). A refusal is logged by the road.
   virtual bool AdmitsPeerCommand(uint32_t address, uint16_t port, int32_t number, const char* text) = 0;
-  // The command `text` (ending in its station byte) on the game's command
-  // road, run under `workstation`, for the peer at the address and port
-  // (network order; both 0: this workstation).
+  // A peer's command `text` (ending in its station byte) on the game's
+  // command road, with the peer at the address and port (network order) as
+  // its caller; whether it acted.
+  virtual bool RoadCommand(const char* text, int press, int extra, uint32_t address, uint16_t port) = 0;
+  // Whether the command the game's road runs now is a peer's, and then its
+  // address and port (network order).
+  virtual bool RunningCommandPeer(uint32_t& address, uint16_t& port) = 0;
+  // The simulation's command sink, run under `workstation`.
   virtual const char* ExecuteCommand(uint8_t* memory, uint32_t size, const char* text, int press, int gate,
-                                     int extra, int workstation, uint32_t address, uint16_t port) = 0;
+                                     int extra, int workstation) = 0;
 };
 
 // The installed model; a model without stations before InstallNetModel.

@@ -97,18 +97,27 @@ class ModelForNet final : public NetModel {
     call.controlModeCommand = IsControlModeCommand(text);
     return CommandRoad::Admits(PeerOf(address, port), call);
   }
-  // The command runs on the road of the model's own clicks, under the
-  // workstation number.
-  const char* ExecuteCommand(uint8_t*, uint32_t, const char* text, int press, int, int, int workstation,
-                             uint32_t address, uint16_t port) override {
-    CommandRoad road(RoadMode::LocalModel, &SimExecuteCommand);
+  bool RoadCommand(const char* text, int press, int extra, uint32_t address, uint16_t port) override {
     OperatorCommand command;
     command.name = text ? text : "";
     command.press = press;
-    command.source = workstation;
-    command.caller = address != 0 || port != 0 ? PeerOf(address, port) : RoadCaller::Here();
-    road.Execute(command);
-    return nullptr;
+    command.extra = extra;
+    command.caller = PeerOf(address, port);
+    return GameCommandRoad().Execute(command);
+  }
+  bool RunningCommandPeer(uint32_t& address, uint16_t& port) override {
+    const RoadCaller& caller = CommandRoad::RunningCaller();
+    in_addr parsed{};
+    if (caller.IsHere() || inet_pton(AF_INET, caller.address.c_str(), &parsed) != 1) return false;
+    address = parsed.s_addr;
+    port = htons(caller.port);
+    return true;
+  }
+  // The simulation's sink under the workstation number: the road that
+  // brought the command has checked it, and runs it once.
+  const char* ExecuteCommand(uint8_t* memory, uint32_t size, const char* text, int press, int gate, int extra,
+                             int workstation) override {
+    return SimExecuteCommand(memory, size, text, press, gate, extra, workstation);
   }
 
  private:

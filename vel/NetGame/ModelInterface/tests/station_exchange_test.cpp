@@ -1,17 +1,22 @@
 // The station rights, the client information, the pupils' commands, the
 // station slices and the game time of a networked game on the sample
 // polygon (Березино = station 1, ESR 12340; Озёрная = station 2, ESR 12350).
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <iterator>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "engine/CommandRoad.h"
+#include "qzlib/error.h"
 #include "Net/ClientMessages.h"
 #include "Net/ModelInterface.h"
 #include "Net/ModelServer.h"
@@ -102,7 +107,9 @@ class StationExchange : public SampleSinkFixture {
     return out;
   }
   // The server's own row 0 and the pupil of "ДСП_1" in row 1.
+  // The server's game road, as its start-up chooses it, with a pupil's row.
   static void ServerWithPupil() {
+    GameCommandRoad() = CommandRoad(RoadMode::LocalModel, &ServerCommandSink);
     AddServerOwnRecord();
     ApplyClientInfo(OwnClientInfo("ДСП_1", "Иванов", 7, 2), kPupilAddress, kPupilPort);
   }
@@ -330,6 +337,37 @@ TEST_F(StationExchange, APupilsCommandRunsOnlyWithItsRights) {
     EXPECT_EQ(ExecutePupilCommand(payload.data(), payload.size(), c.address, c.port), c.answer) << c.what;
     EXPECT_EQ(State(A("Ч")) != before, c.runs) << c.what;
   }
+}
+
+// A peer's command on the game's road runs only with the peer's rights; its
+// dry run changes nothing and writes nothing, also when it is refused.
+TEST_F(StationExchange, APeersCommandOnTheRoadIsCheckedAndItsRefusedDryRunWritesNothing) {
+  ServerWithPupil();
+  State(A("4")) = 2;
+  const RoadCaller pupil = RoadCaller::PeerAt("127.0.0.2", ntohs(kPupilPort));
+  auto command = [&pupil](const char* text, int station) {
+    OperatorCommand c;
+    c.name = std::string(text) + static_cast<char>(station);
+    c.caller = pupil;
+    return c;
+  };
+  auto errors = [] {
+    std::ifstream in(ErrorFolder() + "/serious.err", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string line = "Вызов 33 от 127.0.0.2 отвергнут: нет прав";
+  const OperatorCommand viewOnly = command("=Н", 2);
+  EXPECT_FALSE(GameCommandRoad().WouldAct(viewOnly));
+  EXPECT_EQ(errors().find(line), std::string::npos) << errors();
+  EXPECT_FALSE(GameCommandRoad().Execute(viewOnly));
+  EXPECT_NE(errors().find(line), std::string::npos) << errors();
+
+  const uint8_t before = State(A("Ч"));
+  const OperatorCommand own = command("=Ч", 1);
+  EXPECT_TRUE(GameCommandRoad().WouldAct(own));
+  EXPECT_EQ(State(A("Ч")), before);
+  EXPECT_TRUE(GameCommandRoad().Execute(own));
+  EXPECT_NE(State(A("Ч")), before);
 }
 
 // In a classroom the dispatcher's side (the teacher's own workstation)

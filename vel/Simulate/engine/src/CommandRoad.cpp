@@ -213,7 +213,27 @@ RoadCall CallOf(const OperatorCommand& c, bool dryRun) {
 
 namespace {
 constinit const GameSlot<CommandRoad> kCommandRoadSlot("command road");
+
+thread_local const RoadCaller* t_runningCaller = nullptr;
+
+// The command's caller while its sink runs (the server's sink runs a peer's
+// command under the peer's workstation number).
+class RunningCallerScope {
+ public:
+  explicit RunningCallerScope(const RoadCaller& caller) : saved_(t_runningCaller) { t_runningCaller = &caller; }
+  ~RunningCallerScope() { t_runningCaller = saved_; }
+  RunningCallerScope(const RunningCallerScope&) = delete;
+  RunningCallerScope& operator=(const RunningCallerScope&) = delete;
+
+ private:
+  const RoadCaller* saved_;
+};
 }  // namespace
+
+const RoadCaller& CommandRoad::RunningCaller() {
+  static const RoadCaller here = RoadCaller::Here();
+  return t_runningCaller != nullptr ? *t_runningCaller : here;
+}
 
 CommandRoad& GameCommandRoad() { return *kCommandRoadSlot; }
 
@@ -268,6 +288,7 @@ bool CommandRoad::Run(const OperatorCommand& c, bool dryRun, RoadAnswer& answer)
   // The menu commands act on a model; field equipment takes buttons only.
   if (IsMenuCommand(c.kind)) return mode_ == RoadMode::LocalModel && RunOnLocalModel(c, dryRun, answer);
   if (!sink_) return false;
+  const RunningCallerScope running(c.caller);
   ModelMemory& memory = ModelMemory::Instance();
   if (mode_ != RoadMode::LocalModel) {
     // The command is handed on to the field channels, which answer nothing

@@ -123,6 +123,9 @@ class CommandRoad {
   // "Вызов N от <address> отвергнут: нет прав" to the error log, at most
   // once a second per address.
   static bool Admits(const RoadCaller& caller, const RoadCall& call);
+  // The caller of the command whose sink runs now on this thread; this
+  // workstation outside a sink.
+  static const RoadCaller& RunningCaller();
 
  private:
   bool Run(const OperatorCommand& command, bool dryRun, RoadAnswer& answer);
