@@ -183,7 +183,7 @@ OperatorCommand TVelStation::MenuCommand(unsigned id) const {
     case kCmSwitchMark: c.kind = Kind::SwitchMark; break;
     default: c.kind = Kind::SwitchUnmark; break;
   }
-  // A unit of the menu's submenus (slot i of command 5155 + i).
+  // A unit of the menu's submenus: slot i for the removal command i.
   if (id >= kCmUnitRemove && id < kCmUnitRemove + StationPopupSlots.size()) {
     c.kind = Kind::UnitRemove;
     c.object = StationPopupSlots[id - kCmUnitRemove];
