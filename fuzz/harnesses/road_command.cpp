@@ -40,7 +40,10 @@ class OneStation : public NetModel {
   std::string ObjectNameAt(uint32_t) override { return {}; }
   void ReceiveBellNotice(int32_t, uint8_t, int32_t) override {}
   bool IsControlModeCommand(const char*) override { return false; }
-  const char* ExecuteCommand(uint8_t*, uint32_t, const char*, int, int, int, int) override { return nullptr; }
+  bool AdmitsPeerCommand(uint32_t, uint16_t, int32_t, const char*) override { return false; }
+  const char* ExecuteCommand(uint8_t*, uint32_t, const char*, int, int, int, int, uint32_t, uint16_t) override {
+    return nullptr;
+  }
 };
 
 }  // namespace

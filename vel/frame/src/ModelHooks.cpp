@@ -16,14 +16,12 @@
 #include "movement/Waiting.h"
 #include "Net/ElementModelCalls.h"
 #include "Net/NetModelCalls.h"
-#include "Net/RoadCommandRoutine.h"
 #include "shell/ExchangeMode.h"
 
 void InstallModelHooks() {
   InstallElementEvents();
   InstallNetModel();
   // A pupil's road commands run on the game's road.
-  SetRoadOfPeers(&ShellCommandRoad);
   InstallBellOutputs();
   InstallWaitingListeners();
   InstallFaultUnitServices();

@@ -15,7 +15,6 @@
 
 #include "Net/ModelInterface.h"
 #include "Net/ModelServer.h"
-#include "Net/RoadCommandRoutine.h"
 #include "engine/CommandRoad.h"
 #include "Simulate/SimulationStep.h"
 #include "Simulate/ModelLock.h"
@@ -34,7 +33,6 @@ int main(int argc, char** argv) {
   // choice gives it: pupils' road commands run on it.
   if (argc > 1) SetShellCommandRoad(CommandRoad(RoadMode::LocalModel, &SimExecuteCommand));
   // As the start-up installs it: pupils' road commands run on that road.
-  SetRoadOfPeers(&ShellCommandRoad);
   if (RpcServerStart() != 0) return 3;
   std::printf("STARTED\n");
   std::fflush(stdout);

@@ -201,6 +201,7 @@ RoadCall CallOf(const OperatorCommand& c, bool dryRun) {
       break;
     case Kind::RedCapSet:
     case Kind::RedCapRemove: call.stations = {StationByte(c.name)}; break;
+    case Kind::RouteCheck: call.stations = {c.extra}; break;
     default: {
       const o_base sw(static_cast<recstore::DbAddr>(c.object));
       call.stations = {c.object != 0 && sw.Address() != 0 ? sw.StationNumber() : 0};
