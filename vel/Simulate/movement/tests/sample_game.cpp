@@ -9,6 +9,12 @@
 #include "Lgk/QuickFaultEntry.h"
 #include "Se/ModelMemory.h"
 #include "engine/CommandRoad.h"
+#include "Simulate/SimulationStep.h"
+#include "Tu/TuCommand.h"
+#include "Tu/TuExecute.h"
+#include "Tu/TuLoading.h"
+#include "Tu/TuSystem.h"
+#include "wl/testing.h"
 #include "Se/SeGlobal.h"
 #include "Se/o_base.h"
 #include "interlocking/RouteRelease.h"
@@ -125,6 +131,7 @@ std::string GameCommand::Text() const {
     case kRightClick: return "right " + at;
     case kHold: return "hold " + at + " " + std::to_string(value) + " s";
     case kMark: return (value ? "mark " : "unmark ") + at;
+    case kTu: return "tu " + std::to_string(value);
     case kCrank: return "crank " + at + (value == 2 ? " plus" : " minus");
     case kRedCap: return "cap " + at + (value ? " on" : " off");
     case kFault: return "fault " + at + " " + kQuickFaults[value].text;
@@ -151,6 +158,9 @@ GameCommand SampleGameFixture::Parse(const std::string& text) {
     c.kind = GameCommand::kHold;
     place(second);
     c.value = std::stoi(third);
+  } else if (first == "tu") {
+    c.kind = GameCommand::kTu;
+    c.value = std::stoi(second);
   } else if (first == "mark" || first == "unmark") {
     c.kind = GameCommand::kMark;
     place(second);
@@ -187,7 +197,10 @@ std::string SampleGameFixture::MoreSettings() const {
   // The lesson's fault templates, without its faults: a session makes its
   // own.
   const std::filesystem::path lesson = std::filesystem::path(VEL_SAMPLE_POLYGON).parent_path() / "lesson";
-  return "[вводные]\r\nшаблоны_неисправности=" + (lesson / "fault_templates.txt").string() + "\r\n";
+  // It follows the section "настройка": telecontrol on, with the Neva
+  // tables of the sample.
+  return "ТУ=вкл\r\n[управление]\r\nДЦ=НЕВА\r\nРежим=1,2\r\n[вводные]\r\nшаблоны_неисправности=" +
+         (lesson / "fault_templates.txt").string() + "\r\n";
 }
 
 void SampleGameFixture::StartGame() {
@@ -198,6 +211,7 @@ void SampleGameFixture::StartGame() {
   RedCapList::Instance().Clear();
   SimulationLoadingStep(true);
   StartFaultService();
+  InitTelecontrol();
   ReadInitialMovementFile(Lesson());
   seen_.clear();
   heads_.clear();
@@ -315,6 +329,31 @@ void SampleGameFixture::Run(const GameCommand& c) {
       mark.name = full;
       mark.object = static_cast<uint32_t>(FindObjectByName(full));
       CommandRoad(RoadMode::LocalModel, nullptr).Execute(mark);
+      break;
+    }
+    case GameCommand::kTu: {
+      TuSystem& tu = TheTuSystem();
+      TuCommand record{};
+      if (!tu.ready || tu.stations.empty() || FindTuCommand(c.value, record, tu.Commands(tu.stations[0])) != 1) {
+        breaks_.push_back("no telecontrol command " + std::to_string(c.value));
+        break;
+      }
+      // Nothing is confirmed in a window: a box is answered no, a window
+      // closed, and either is a broken rule.
+      std::string shown;
+      wl::testing::SetMessageBoxHook([&shown](const wl::testing::BoxRecord&) {
+        shown = "a box";
+        return 7;  // IDNO
+      });
+      wl::testing::SetModalHook([&shown](wl::TWindow& w) {
+        shown = "a window";
+        w.CloseWindow(2);
+      });
+      CommandRoad road(RoadMode::LocalModel, &SimExecuteCommand);
+      ExecuteTuCommand(road, 1, record, 10);
+      wl::testing::SetMessageBoxHook(nullptr);
+      wl::testing::SetModalHook(nullptr);
+      if (!shown.empty() && breaks_.size() < 20) breaks_.push_back("telecontrol showed " + shown + " (after " + c.Text() + ")");
       break;
     }
     case GameCommand::kCrank: {
@@ -475,7 +514,8 @@ std::vector<GameCommand> RandomSession(uint32_t seed, int length) {
   // Every operator command of the sample: the route buttons (left and
   // right click, and a press held a few seconds), the switch buttons, the
   // manual cancel, the cancel list, auto-action, the lock-all lamp, the
-  // block buttons, the crank handle, the switches' marks and the red caps;
+  // block buttons, the crank handle, the switches' marks, the red caps and
+  // Березино's telecontrol commands;
   // and the teacher's quick faults on the routes' sections and switches
   // with their forced completion.
   static const std::vector<Named> kButtons = {
@@ -528,7 +568,10 @@ std::vector<GameCommand> RandomSession(uint32_t seed, int length) {
       c.name = s.name;
       c.station = s.station;
       c.value = static_cast<int>(pick(2));
-    } else if (roll < 90) {
+    } else if (roll < 89) {
+      c.kind = GameCommand::kTu;
+      c.value = 1 + static_cast<int>(pick(8));
+    } else if (roll < 91) {
       const Named& s = kSwitches[pick(std::size(kSwitches))];
       c.kind = GameCommand::kMark;
       c.name = s.name;

@@ -29,11 +29,12 @@
 // One operator action, a teacher's fault action or a pause, with the text
 // a failing run prints.
 struct GameCommand {
-  enum Kind { kPress, kRightClick, kHold, kCrank, kRedCap, kMark, kFault, kComplete, kWait } kind = kWait;
+  enum Kind { kPress, kRightClick, kHold, kCrank, kRedCap, kMark, kTu, kFault, kComplete, kWait } kind = kWait;
   std::string name;  // without the station suffix
   int station = 1;
   // hold: the seconds between the press and its release; crank: 2 plus,
-  // 1 minus; red cap and mark: 1 on, 0 off; fault: its index in
+  // 1 minus; red cap and mark: 1 on, 0 off; telecontrol: the number of
+  // the command in Березино's table; fault: its index in
   // kQuickFaults; wait: seconds
   int value = 0;
   // The game seconds the command takes.
@@ -72,11 +73,14 @@ class SampleGameFixture : public SampleSinkFixture {
   // checking the rules after each (`check` empty: no check).
   void Run(const GameCommand& command);
   // The command of the text ("=М2@1", "right =Ч2@1", "hold =Ч@1 3 s",
-  // "crank 4@1 minus", "cap 1@1 on", "mark 1@1", "unmark 1@1",
+  // "crank 4@1 minus", "cap 1@1 on", "mark 1@1", "unmark 1@1", "tu 6",
   // "fault 1СП@1 occupied-when-locked", "complete 1СП@1", "3 s"); a name
   // without "@" is Березино's. A hold presses the button and releases it
   // the seconds later; a mark goes through the command road as the station
-  // window's menu sends it. A fault is the teacher's quick fault entry
+  // window's menu sends it; "tu N" is Березино's telecontrol command N as
+  // the dispatcher sends it (over the command road, the Neva tables). A
+  // box or window telecontrol would show is answered no and counts as a
+  // broken rule. A fault is the teacher's quick fault entry
   // starting now; "complete" is the full fault list's forced completion of
   // the object's fault (status repaired).
   static GameCommand Parse(const std::string& text);

@@ -146,8 +146,9 @@ TEST_F(SampleSafetyTest, FaultsAndCrankThrowsLeaveNoSignalOpenOverAnUnsafeRoute)
       {{"fault 2СП@1 occupied-when-locked", "=М2@1", "1 s"}, "М2", 1},
       // A switch of the set route loses its control.
       {{"=М2@1", "1 s", "fault 2@1 lost-control-at-plus", "1 s"}, "М2", 1},
-      // A fault's completion, with the route's code keys pressed under it.
-      {{"-4@1", "3 s", "fault IIП@1 occupied-when-free", "^Ч@1", "^Ч2@1", "3 s", "complete IIП@1", "=Ч@1"}, "Ч", 1},
+      // A fault's completion, with the route's telecontrol command (its two
+      // code keys) sent under it.
+      {{"-4@1", "3 s", "fault IIП@1 occupied-when-free", "tu 6", "3 s", "complete IIП@1", "=Ч@1"}, "Ч", 1},
       // A route asked for over a switch whose crank throw runs.
       {{"-3@1", "3 s", "crank 3@1 minus", "1 s", "=Н3@1"}, "Н3", 1},
       // A route asked for while a crank throw of its switch runs, with
@@ -265,6 +266,28 @@ TEST_F(SampleSafetyTest, ASwitchOutOfControlGetsItsPositionBackAtTheFaultsEnd) {
     Run({std::string("complete ") + c.sw + "@1", "1 s"});
     EXPECT_EQ(State(A(c.sw)) & 3, c.position) << "after the completion of " << c.fault;
     EXPECT_EQ(Breaks(), "") << c.fault;
+  }
+}
+
+// Березино's telecontrol commands work the interlocking as its buttons do:
+// command 1 sets the route Ч, command 6 sets it by its two code keys, and
+// commands 5 and 4 throw switch 1 to minus and back.
+TEST_F(SampleSafetyTest, TelecontrolCommandsWorkTheInterlocking) {
+  struct Case {
+    std::vector<std::string> commands;
+    const char* object;
+    int mask, state;
+  } cases[] = {
+      {{"tu 1", "12 s"}, "IIП", 0xFF, 2},
+      {{"-4@1", "5 s", "tu 6", "12 s"}, "IIП", 0xFF, 2},
+      {{"tu 5", "5 s"}, "1", 3, 1},
+      {{"tu 5", "5 s", "tu 4", "5 s"}, "1", 3, 2},
+  };
+  for (const Case& c : cases) {
+    RestartGame();
+    Run(c.commands);
+    EXPECT_EQ(State(A(c.object)) & c.mask, c.state) << c.commands.front() << " ... " << c.commands.back();
+    EXPECT_EQ(Breaks(), "") << c.commands.front();
   }
 }
 
