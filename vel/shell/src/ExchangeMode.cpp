@@ -21,8 +21,6 @@
 
 namespace {
 
-// Read by the remote-procedure call threads as well as the GUI thread.
-std::atomic<Exchange> g_mode{Exchange::Field};
 ExchangeStepFn g_step = nullptr;
 bool g_keyStep = false;
 uint32_t g_ammeter = 0;
@@ -47,13 +45,6 @@ void SetUpModbusController() {
 
 }  // namespace
 
-Exchange ExchangeMode() { return g_mode; }
-void SetExchangeMode(Exchange mode) {
-  g_mode = mode;
-  SetModelExchangeMode(mode);
-  // The model's context keeps the mode too (IsSimulatorMode asks it).
-  SeGlobal().SetExchangeMode(mode, SeGlobal().ModelCommandSink());
-}
 namespace {
 // The road belongs to the game: the loading pass chooses it for its game,
 // and a game made after another starts view only until it is chosen again.
@@ -63,7 +54,7 @@ constinit const GameSlot<CommandRoad> kCommandRoadSlot("command road");
 CommandRoad& ShellCommandRoad() { return *kCommandRoadSlot; }
 void SetShellCommandRoad(const CommandRoad& road) {
   ShellCommandRoad() = road;
-  SeGlobal().SetExchangeMode(SeGlobal().ExchangeMode(), road.ReachesModel());
+  SeGlobal().SetModelCommandSink(road.ReachesModel());
 }
 ExchangeStepFn ExchangeStep() { return g_step; }
 void SetExchangeStep(ExchangeStepFn step) { g_step = step; }
