@@ -80,7 +80,7 @@ void SelectExchangeMode() {
   if (std::strcmp(mode, "управление") != 0 && (!hem.HasRole() || hem.IsTrackingServer())) {
     // A display of field equipment: the channels drive the model, commands
     // go nowhere.
-    SetShellCommandRoad(CommandRoad(RoadMode::ViewOnly, nullptr));
+    SetShellCommandRoad(CommandRoad(RoadModeFor(Exchange::Field, false), nullptr));
     SetExchangeStep(&ChannelExchangeStep);
     UartReadChannelOptions(0);
     if (!KeyStepMode()) AutoRestart::Instance().SetArmed(true);
@@ -89,22 +89,22 @@ void SelectExchangeMode() {
 
   const SimulationSetting sim = Settings().Simulation();
   if (sim == SimulationSetting::Local) {
-    SetShellCommandRoad(CommandRoad(RoadMode::LocalModel, &SimExecuteCommand));
+    SetShellCommandRoad(CommandRoad(RoadModeFor(Exchange::Local, false), &SimExecuteCommand));
     SetExchangeStep(&SimulationStep);
     SetExchangeMode(Exchange::Local);
   } else if (sim == SimulationSetting::Client) {
-    SetShellCommandRoad(CommandRoad(RoadMode::PupilOfServer, &PupilCommandSink));
+    SetShellCommandRoad(CommandRoad(RoadModeFor(Exchange::Pupil, false), &PupilCommandSink));
     SetExchangeStep(&PupilExchangeStep);
     SetExchangeMode(Exchange::Pupil);
   } else if (sim == SimulationSetting::Server || sim == SimulationSetting::LocalServer) {
-    SetShellCommandRoad(CommandRoad(RoadMode::LocalModel, &ServerCommandSink));
+    SetShellCommandRoad(CommandRoad(RoadModeFor(Exchange::Server, false), &ServerCommandSink));
     SetExchangeStep(&SimulationStep);
     SetExchangeMode(Exchange::Server);
   } else if (HemNetActive()) {
-    SetShellCommandRoad(CommandRoad(RoadMode::ViewOnly, nullptr));
+    SetShellCommandRoad(CommandRoad(RoadModeFor(Exchange::Field, false), nullptr));
     SetExchangeStep(&PupilExchangeStep);
   } else {
-    SetShellCommandRoad(CommandRoad(RoadMode::FieldEquipment, &ChannelCommandSink));
+    SetShellCommandRoad(CommandRoad(RoadModeFor(Exchange::Field, true), &ChannelCommandSink));
     SetExchangeStep(&SimulationStep);
   }
 

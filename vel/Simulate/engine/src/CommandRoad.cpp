@@ -137,6 +137,16 @@ class MemoryImage {
 
 }  // namespace
 
+RoadMode RoadModeFor(Exchange exchange, bool fieldTakesCommands) {
+  switch (exchange) {
+    case Exchange::Local:
+    case Exchange::Server: return RoadMode::LocalModel;
+    case Exchange::Pupil: return RoadMode::PupilOfServer;
+    case Exchange::Field: return fieldTakesCommands ? RoadMode::FieldEquipment : RoadMode::ViewOnly;
+  }
+  return RoadMode::ViewOnly;  // no mode of ours: commands go nowhere
+}
+
 bool CommandRoad::Execute(const OperatorCommand& command) { return Run(command, false); }
 
 bool CommandRoad::WouldAct(const OperatorCommand& command) { return Run(command, true); }
