@@ -28,12 +28,12 @@ void Run(TQueueValue value) { g_runs += static_cast<int64_t>(value); }
 // the others far away.
 struct Game {
   Game() {
-    SeGlobal().SetExchangeMode(Exchange::Local, SeGlobal().ModelCommandSink());
+    SetExchangeMode(Exchange::Local);
     SimSecond() = 0;
     for (int i = 0; i < kLive - kDue; ++i) TQueueQuery::Instance().Add(kFar + i, Run, static_cast<TQueueValue>(i), -1);
     for (int i = 0; i < kDue; ++i) TQueueQuery::Instance().Add(1, Run, static_cast<TQueueValue>(kLive + i), -1);
   }
-  ~Game() { SeGlobal().SetExchangeMode(Exchange::Field, SeGlobal().ModelCommandSink()); }
+  ~Game() { SetExchangeMode(Exchange::Field); }
   ModelState state;
 };
 

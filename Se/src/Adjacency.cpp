@@ -30,7 +30,7 @@ constinit const GameSlot<std::map<DbAddr, NeighbourPair>> kRunCacheSlot("adjacen
 
 std::map<DbAddr, NeighbourPair>& RunCache() { return *kRunCacheSlot; }
 
-bool Simulating() { return SeGlobal().ExchangeMode() != Exchange::Field; }
+bool Simulating() { return ExchangeMode() != Exchange::Field; }
 
 int IndexOf(DbAddr element) {
   if (element == 0 || element == kAdjacencyMarker) return -1;

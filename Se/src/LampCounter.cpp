@@ -31,7 +31,7 @@ void o_counter::SetCount(int64_t count) {
 
 void o_counter::InitCount() {
   int64_t start = 0;
-  if (RestoringSavedData() || SeGlobal().ExchangeMode() == Exchange::Pupil) {
+  if (RestoringSavedData() || ExchangeMode() == Exchange::Pupil) {
     start = Count();
   } else {
     const recstore::DbAddr first = SlaveCount() > 0 ? SlaveRecordAt(0) : 0;

@@ -347,7 +347,7 @@ void DrawObjectsPassAt(uint32_t now) {
   if (m.Count() < 2) return;
   ElementEvents& events = TheElementEvents();
   PassFlags f;
-  f.marking = SeGlobal().ExchangeMode() == Exchange::Server || events.LeadsPeerExchange();
+  f.marking = ExchangeMode() == Exchange::Server || events.LeadsPeerExchange();
   f.channel = events.UartChannelsRunning();
   f.tracking = events.SpyTrackingOn();
   f.now = now;

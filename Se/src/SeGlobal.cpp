@@ -36,11 +36,6 @@ std::vector<IconSet>& SeGlobalContext::IconSets() { return IconSetTable(); }
 CompositionTables& SeGlobalContext::Tables() { return TheCompositionTables(); }
 FontSet& SeGlobalContext::Fonts() { return TheFontSet(); }
 
-void SeGlobalContext::SetExchangeMode(Exchange mode, bool modelCommandSink) {
-  exchangeMode_ = mode;
-  modelSink_ = modelCommandSink;
-}
-
 void SeGlobalContext::AddAlias(uint32_t value, uint32_t key) {
   auto at = std::upper_bound(aliases_.begin(), aliases_.end(), key,
                              [](uint32_t k, const std::pair<uint32_t, uint32_t>& p) { return k < p.second; });
@@ -56,7 +51,7 @@ FaultFacade* SeGlobalContext::FaultManager() {
 
 bool IsSimulatorMode() {
   const SeGlobalContext& c = SeGlobal();
-  return c.ModelCommandSink() || c.ExchangeMode() == Exchange::Local;
+  return c.ModelCommandSink() || ExchangeMode() == Exchange::Local;
 }
 
 bool PanelExtensionsLoaded() { return TheCompositionTables().PultExt.has_value(); }

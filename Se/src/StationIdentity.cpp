@@ -256,7 +256,7 @@ int32_t ApproachOfObjectName(const char* objectName) {
 // ---- Display set ----
 
 bool IsStationShown(const StationIdentity& key) {
-  const Exchange mode = SeGlobal().ExchangeMode();
+  const Exchange mode = ExchangeMode();
   const uint8_t number = StationIndexByCodeAndFlags(key);
   if (mode == Exchange::Pupil || mode == Exchange::Server)
     return (TheElementEvents().RightsOfStation(number) & 0x01) != 0;
@@ -276,7 +276,7 @@ bool IsStationShown(int32_t number) {
 }
 
 bool IsStationCodeShown(int32_t code) {
-  const Exchange mode = SeGlobal().ExchangeMode();
+  const Exchange mode = ExchangeMode();
   if (mode == Exchange::Pupil || mode == Exchange::Server)
     for (uint8_t n : StationNumbersOfCode(code))
       if (TheElementEvents().RightsOfStation(n) & 0x01) return true;

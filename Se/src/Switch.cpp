@@ -270,7 +270,7 @@ SimTimings& SimTimings::Instance() { return *kSimTimingsSlot; }
 
 void SimTimings::Fill() {
   // The layout's motors and the panels' relays are slower than the model.
-  const bool slow = SeGlobal().ExchangeMode() != Exchange::Field &&
+  const bool slow = ExchangeMode() != Exchange::Field &&
                     TheElementEvents().LayoutHardwarePresent();
   singleThrow = slow ? 6 : 3;
   namesakeThrow = slow ? 12 : 6;

@@ -109,13 +109,15 @@ TEST_F(AdjacencyTest, StepsWalkAlongTheTrack) {
 }
 
 TEST_F(AdjacencyTest, TheFallbackLeadsOutOfASwitchSectionEnteredFromItsUnsetBranch) {
-  SeGlobal().SetExchangeMode(Exchange::Local, true);
+  SetExchangeMode(Exchange::Local);
+  SeGlobal().SetModelCommandSink(true);
   Throw("1", 2);  // straight on; a train comes from 3П
   EXPECT_EQ(AdjacencyNext(A("3П"), A("1СП")), 0u) << "the common end leads off the drawing";
   Throw("3", 2);
   // Into 3СП from 3П with switch 3 straight on: out by the common end.
   EXPECT_EQ(AdjacencyNext(A("3П"), A("3СП")), A("Н1П"));
-  SeGlobal().SetExchangeMode(Exchange::Field, false);
+  SetExchangeMode(Exchange::Field);
+  SeGlobal().SetModelCommandSink(false);
 }
 
 TEST_F(AdjacencyTest, ASectionWithThreeNeighboursStopsWithTheLayers) {

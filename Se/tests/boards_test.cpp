@@ -321,7 +321,8 @@ class BoardSampleTest : public SampleFixture {
   }
   void TearDown() override {
     BoardTextTable::Instance().Clear();
-    SeGlobal().SetExchangeMode(Exchange::Field, false);
+    SetExchangeMode(Exchange::Field);
+    SeGlobal().SetModelCommandSink(false);
     ModelMemory::Instance().Clear();
     SampleFixture::TearDown();
   }
@@ -444,7 +445,8 @@ TEST_F(BoardSampleTest, AHardBoardAndItsSectionKeepInStep) {
       {true, 3, 0, 1, 1} /* shown occupied and locked: the section keeps occupied */,
   };
   for (const Case& c : cases) {
-    SeGlobal().SetExchangeMode(c.sink ? Exchange::Local : Exchange::Field, c.sink);
+    SetExchangeMode(c.sink ? Exchange::Local : Exchange::Field);
+    SeGlobal().SetModelCommandSink(c.sink);
     Live("IП") = c.section;
     Live("№1") = c.board;
     o_numbas::At(A("№1")).Refresh();

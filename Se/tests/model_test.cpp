@@ -232,10 +232,12 @@ TEST_F(SampleModelTest, StationTitlesAndControlModes) {
   StationTable()[1].ControlFlags = 1;
   StationTitle(2, title, sizeof title);
   EXPECT_STREQ(title, " 2: Озёрная, ЕСР 12350, ");
-  SeGlobal().SetExchangeMode(Exchange::Local, true);
+  SetExchangeMode(Exchange::Local);
+  SeGlobal().SetModelCommandSink(true);
   StationTitle(2, title, sizeof title);
   EXPECT_STREQ(title, " 2: Озёрная, ЕСР 12350,  [АУ]");
-  SeGlobal().SetExchangeMode(Exchange::Field, false);
+  SetExchangeMode(Exchange::Field);
+  SeGlobal().SetModelCommandSink(false);
   // Two stations of one code carry their roles.
   StationTable()[1].EsrCode = 12340;
   StationTable()[1].RoleFlags = 2;

@@ -169,7 +169,8 @@ TEST_F(RedrawTest, ASwitchThatLosesItsPositionKeepsTheLastOneInThePass) {
 // the model's command sink the board follows its section), and a board
 // asked to fetch its state again first brings it in step with its section.
 TEST_F(RedrawTest, AStripsChangeReachesItsBoardInTheSamePass) {
-  SeGlobal().SetExchangeMode(Exchange::Local, true);
+  SetExchangeMode(Exchange::Local);
+  SeGlobal().SetModelCommandSink(true);
   const uint32_t track = Index("IП"), board = Index("№1");
   struct Case {
     uint8_t trackLive;      // the section's new live byte (processed too when fetching)
@@ -198,7 +199,8 @@ TEST_F(RedrawTest, AStripsChangeReachesItsBoardInTheSamePass) {
   // The board was brought in step each time: nothing was logged as a
   // state that keeps asking to be fetched.
   EXPECT_EQ(dir_.Read("serious.err").find("Зацикливание при получении состояния объекта"), std::string::npos);
-  SeGlobal().SetExchangeMode(Exchange::Field, false);
+  SetExchangeMode(Exchange::Field);
+  SeGlobal().SetModelCommandSink(false);
 }
 
 // The blink step reaches the lamp classes too: the pulse lamp ИМП lights

@@ -45,7 +45,8 @@ class SwitchTest : public SampleFixture {
   }
   void TearDown() override {
     GameClock::Instance().RemoveAlarm(Key(Switch1()));
-    SeGlobal().SetExchangeMode(Exchange::Field, false);
+    SetExchangeMode(Exchange::Field);
+    SeGlobal().SetModelCommandSink(false);
     EventPro::Instance().Close();
     SampleFixture::TearDown();
   }
@@ -130,7 +131,8 @@ TEST_F(SwitchTest, PositionRegainedAfterTheAlarmWritesTheSwitchEvent) {
 }
 
 TEST_F(SwitchTest, WhileSimulatingTheSwitchLampsFollowThePosition) {
-  SeGlobal().SetExchangeMode(Exchange::Local, true);
+  SetExchangeMode(Exchange::Local);
+  SeGlobal().SetModelCommandSink(true);
   o_switch sw = Switch1();
   const o_base lost(Named("!1", 1), true), plus(Named("+1", 1), true), minus(Named("-1", 1), true);
   Processed(sw) = Live(sw) = 0x02;
@@ -296,7 +298,8 @@ TEST_F(SwitchTest, ThrowsKeepTheirDelayUnlessTheLayoutThrowsTheSwitchItself) {
 // A strip without a master (3П stands beside no board) leaves the boards
 // alone; IП keeps its hard board №1 in step when the model takes commands.
 TEST_F(SwitchTest, AStripKeepsItsBoardInStep) {
-  SeGlobal().SetExchangeMode(Exchange::Local, true);
+  SetExchangeMode(Exchange::Local);
+  SeGlobal().SetModelCommandSink(true);
   const o_strip side{o_base(Named("3П", 1), true)};
   ASSERT_EQ(side.MasterAddress(), 0u);
   const o_base board(Named("№1", 1), true);

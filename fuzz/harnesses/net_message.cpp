@@ -54,11 +54,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (data[0] == kNwSubShowBlock || data[0] == kNwSubFaultEvent) return 0;
 
   for (Exchange mode : {Exchange::Server, Exchange::Pupil}) {
-    SetModelExchangeMode(mode);
+    SetExchangeMode(mode);
     ClientTable::Instance().Clear();
     DispatchNetMessage(data[0], payload, n, 0x0200007F, 5000);
   }
-  SetModelExchangeMode(Exchange::Field);
+  SetExchangeMode(Exchange::Field);
   ClientTable::Instance().Clear();
   return 0;
 }

@@ -1,7 +1,9 @@
 // The main of every test program: GoogleTest's, with each test run in a game
 // of its own, so that nothing one test leaves in a game's state reaches the
 // next, whatever the order in which the program runs them. A suite that made
-// one game for all its tests (in SetUpTestSuite) keeps it.
+// one game for all its tests (in SetUpTestSuite) keeps it. A test in a game
+// of its own also starts on a workstation of field equipment, as a program
+// does before its start chooses the exchange mode.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -10,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "qzlib/Exchange.h"
 #include "qzlib/GameSlots.h"
 #include "qzlib/error.h"
 #include "qzlib/trace.h"
@@ -22,6 +25,7 @@ class GamePerTest : public testing::EmptyTestEventListener {
     if (GameSlots::AnyInstalled()) return;
     game_ = std::make_unique<GameSlots>();
     game_->Install();
+    SetExchangeMode(Exchange::Field);
   }
   // The test's trace lines go to its own trace file, as a program's go to
   // its file when it ends, not to the next test's.

@@ -35,11 +35,10 @@ class SeGlobalContext {
   CompositionTables& Tables();
   FontSet& Fonts();
 
-  // 0 none, 1 local simulation, 2 pupil client, 3 server; set by the
-  // exchange-mode selection together with whether the command sink it
-  // installs is the model's (simulation, pupil client or server).
-  Exchange ExchangeMode() const { return exchangeMode_; }
-  void SetExchangeMode(Exchange mode, bool modelCommandSink);
+  // Whether the command sink that the exchange-mode selection installs is
+  // the model's (simulation, pupil client or server). The exchange mode
+  // itself is the workstation's one, ExchangeMode() (qzlib/Exchange.h).
+  void SetModelCommandSink(bool modelCommandSink) { modelSink_ = modelCommandSink; }
   bool ModelCommandSink() const { return modelSink_; }
 
   // The owner of message boxes (the main window's MDI client); none before
@@ -61,7 +60,6 @@ class SeGlobalContext {
   FaultFacade* FaultManager();
 
  private:
-  Exchange exchangeMode_ = Exchange::Field;
   bool modelSink_ = false;
   wl::TMDIClient* mainWindow_ = nullptr;
   bool noStations_ = false;

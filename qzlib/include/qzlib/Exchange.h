@@ -10,3 +10,10 @@ enum class Exchange : int32_t {
   Pupil = 2,   // client of a server (a pupil's workstation)
   Server = 3,  // server of a networked game
 };
+
+// The one exchange mode of the workstation, for every layer that asks
+// (field equipment until the start chooses another). The team start sets it
+// before the game exists, the loading pass's selection again; the remote
+// procedures' threads read it beside the GUI thread.
+Exchange ExchangeMode();
+void SetExchangeMode(Exchange mode);

@@ -190,7 +190,7 @@ void HemContinueThreads() {
   THemGlobal& g = HEM_global();
   if (!g.graphOn || !Leading()) return;
   // Every mode but the field equipment's simulates the stations.
-  g.ContinueThreads(Now(), &SpyStationTracked, ModelExchangeMode() != Exchange::Field);
+  g.ContinueThreads(Now(), &SpyStationTracked, ExchangeMode() != Exchange::Field);
 }
 
 void PFunc_NewChange() {

@@ -397,7 +397,7 @@ TEST_F(HemEditColumnTest, AReleaseOnAnotherThreadsFactEventJoinsThePicksOnlyAgai
   const uint16_t a = AddTrain(), b = AddTrain();
   THemLayoutEdit* column = layout_->Column();
   ASSERT_NE(column, nullptr);
-  const Exchange mode = SeGlobal().ExchangeMode();
+  const Exchange mode = ExchangeMode();
   const bool sink = SeGlobal().ModelCommandSink();
   wl::testing::SetMessageBoxHook([](const wl::testing::BoxRecord&) { return wl::IDOK; });
   struct Case {
@@ -412,7 +412,8 @@ TEST_F(HemEditColumnTest, AReleaseOnAnotherThreadsFactEventJoinsThePicksOnlyAgai
       {"beyond the second thread's facts", Exchange::Field, false, 3, false},
   };
   for (const Case& c : cases) {
-    SeGlobal().SetExchangeMode(c.mode, c.sink);
+    SetExchangeMode(c.mode);
+    SeGlobal().SetModelCommandSink(c.sink);
     wl::testing::BoxLog().clear();
     column->SendMessage(kHemMsgPickedEvent, 0, reinterpret_cast<wl::LPARAM>(new HemPickRecord{a, 0, -1, -1}));
     EXPECT_EQ(column->SendMessage(kHemMsgJoinPick, 0, reinterpret_cast<wl::LPARAM>(new HemPickRecord{b, c.index, -1, -1})),
@@ -425,7 +426,8 @@ TEST_F(HemEditColumnTest, AReleaseOnAnotherThreadsFactEventJoinsThePicksOnlyAgai
     EXPECT_EQ(asked, c.joins) << c.what;
   }
   wl::testing::SetMessageBoxHook(nullptr);
-  SeGlobal().SetExchangeMode(mode, sink);
+  SetExchangeMode(mode);
+  SeGlobal().SetModelCommandSink(sink);
 }
 
 TEST_F(HemEditColumnTest, TheRulerLabelsEachHourAtTheGraphsTimeOfThatHour) {

@@ -39,7 +39,7 @@ namespace {
 constexpr uint8_t kControlRights = 6;
 
 FaultManagerFacade* Served() {
-  if (SeGlobal().ExchangeMode() == Exchange::Pupil) return nullptr;
+  if (ExchangeMode() == Exchange::Pupil) return nullptr;
   return GetFaultManager();
 }
 
@@ -339,7 +339,7 @@ bool FaultUnderWay(const FaultManagerFacade& facade, recstore::DbAddr object) {
 // Nothing is faulty against the field equipment or on a pupil's
 // workstation.
 int32_t rpcisObjectFaulty(int32_t object) {
-  const Exchange mode = SeGlobal().ExchangeMode();
+  const Exchange mode = ExchangeMode();
   if (mode == Exchange::Field || mode == Exchange::Pupil || object == 0) return 0;
   const FaultManagerFacade* facade = GetFaultManager();
   if (facade == nullptr) return 0;

@@ -696,7 +696,7 @@ std::string FillTemplateFields(std::string text, int32_t object, int32_t unit) {
 // on a pupil's workstation nowhere.
 void TellStation(const std::string& text, const std::string& caption, int32_t station,
                  const FaultEventNotice* notice = nullptr) {
-  const Exchange mode = ModelExchangeMode();
+  const Exchange mode = ExchangeMode();
   if (mode == Exchange::Pupil) return;
   if (mode == Exchange::Server) {
     bool taken = false;

@@ -17,7 +17,7 @@ static_assert(sizeof(FaultListEntry) == sizeof(FaultListTransferRecord));
 namespace {
 
 Heaven* ServedManager() {
-  if (SeGlobal().ExchangeMode() == Exchange::Pupil) return nullptr;
+  if (ExchangeMode() == Exchange::Pupil) return nullptr;
   FaultManagerFacade* f = GetFaultManager();
   return f ? &f->Manager() : nullptr;
 }

@@ -190,7 +190,7 @@ std::vector<FullFaultEntry> LoadFullFaultList(bool restricted) {
   return entries;
 }
 
-bool FullFaultListRestricted() { return ModelExchangeMode() != Exchange::Server && !IsAdministrator(); }
+bool FullFaultListRestricted() { return ExchangeMode() != Exchange::Server && !IsAdministrator(); }
 
 std::vector<char> FaultUnitSnapshot(int32_t unit) {
   std::vector<char> snapshot(kUnitSnapshotSize, 0);
@@ -248,7 +248,7 @@ void InitFaultUserIdentity(IUnknown* reports, int32_t userId) {
   FaultUserIdentity& id = Identity();
   id.name = userId != 0 ? SurnameOfUser(reports, userId) : "Преподаватель";
   IdentityHolder().initialised = true;
-  if (ModelExchangeMode() == Exchange::Pupil) {
+  if (ExchangeMode() == Exchange::Pupil) {
     char role[1024] = {};
     ProfileReadString("сеть", "роль", "", role, sizeof role);
     std::string text(role);
@@ -630,7 +630,7 @@ class FullFaultList : public TRpcDialog {
   void CmPrint() { ShowNotAvailableYet("IPrnLstCtrl"); }
 
   void CmApply() {
-    if (ModelExchangeMode() == Exchange::Pupil) return;
+    if (ExchangeMode() == Exchange::Pupil) return;
     if (FaultManagerFacade* facade = GetFaultManager())
       for (const FullFaultEntry& e : entries_)
         if (e.item.changed != 0) facade->Manager().EnableFault(qz::Value(e.item.faultKey), e.item.enabled != 0);

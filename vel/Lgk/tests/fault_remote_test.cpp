@@ -75,14 +75,16 @@ TEST_F(FaultRemoteTest, AFaultsEntriesAndAUnitsCurrentFault) {
 }
 
 TEST_F(FaultRemoteTest, APupilsWorkstationAnswersNothing) {
-  SeGlobal().SetExchangeMode(Exchange::Pupil, false);
+  SetExchangeMode(Exchange::Pupil);
+  SeGlobal().SetModelCommandSink(false);
   int32_t count = -1, filled = -1;
   FaultListEntry entry;
   EXPECT_EQ(rpcfaultGetListCount(255, &count), 0);
   EXPECT_EQ(count, 0);
   EXPECT_EQ(rpcfaultGetList(255, 1, &entry, &filled), 0);
   EXPECT_EQ(filled, 0);
-  SeGlobal().SetExchangeMode(Exchange::Field, false);
+  SetExchangeMode(Exchange::Field);
+  SeGlobal().SetModelCommandSink(false);
 }
 
 // A locomotive that brings its fault into a depot hands the fault's repair
@@ -109,9 +111,11 @@ TEST_F(FaultRemoteTest, ADepotArrivalReachesTheFaultsRepair) {
   ASSERT_NE(process->Repair(), nullptr);
   ASSERT_TRUE(facade->IsRepairTextAwaited("прибытие_депо", repair));
 
-  SeGlobal().SetExchangeMode(Exchange::Pupil, false);
+  SetExchangeMode(Exchange::Pupil);
+  SeGlobal().SetModelCommandSink(false);
   EXPECT_FALSE(SetDepotLoco(repair, "прибытие_депо")) << "a pupil's workstation hands nothing over";
-  SeGlobal().SetExchangeMode(Exchange::Field, false);
+  SetExchangeMode(Exchange::Field);
+  SeGlobal().SetModelCommandSink(false);
   EXPECT_FALSE(SetDepotLoco(repair + 1000, "прибытие_депо")) << "no process of that fault";
   EXPECT_FALSE(SetDepotLoco(0, "прибытие_депо"));
   EXPECT_EQ(process->Repair()->FinishedCount(), 0);

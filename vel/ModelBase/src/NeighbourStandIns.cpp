@@ -10,7 +10,7 @@
 #include "qzlib/trace.h"
 
 void NotifyStationText(int32_t station, const char* title, const char* text, int32_t rights) {
-  const Exchange mode = ModelExchangeMode();
+  const Exchange mode = ExchangeMode();
   if (mode == Exchange::Server || mode == Exchange::Pupil) {
     SendCaptionedTextToStation(text ? text : "", title ? title : "", station, static_cast<uint8_t>(rights));
     return;

@@ -290,7 +290,7 @@ int ScenarioInputSetState(int32_t id, uint8_t state) {
   const std::string message = MessageText(text);
   const int32_t code = StationCodeByIndex(station);
   if (code == 0) return 0;
-  const Exchange mode = ModelExchangeMode();
+  const Exchange mode = ExchangeMode();
   // The pupils who view the station read it as a text block captioned as
   // the teacher's box; the teacher sees it in any case.
   if (mode == Exchange::Server) SendTextBlockToClientsWithRights(message, kFiredCaption, code, 0x01);
@@ -666,7 +666,7 @@ std::string ScenarioLoadErrorText(const std::string& file, const ScenarioLoadErr
 
 void ScenarioInputsLoad() {
   ScenarioInputsClear();
-  const Exchange mode = ModelExchangeMode();
+  const Exchange mode = ExchangeMode();
   if (mode != Exchange::Local && mode != Exchange::Server) return;
   if (ProfileFilePath().empty()) return;
   char path[129] = {};

@@ -45,7 +45,7 @@ int32_t NextDue(int32_t now, int32_t due, int32_t period) {
 TQueueQuery& TQueueQuery::Instance() { return *kTQueueQuerySlot; }
 
 int32_t TQueueQuery::Now() {
-  if (SeGlobal().ExchangeMode() != Exchange::Field) return SimSecond();
+  if (ExchangeMode() != Exchange::Field) return SimSecond();
   return GameClock::Instance().CurrentGameTime();
 }
 

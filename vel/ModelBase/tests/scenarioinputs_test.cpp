@@ -177,7 +177,7 @@ class ScenarioFile : public ScenarioStore {
   }
   void TearDown() override {
     ProfileSetFile("");
-    SetModelExchangeMode(Exchange::Field);
+    SetExchangeMode(Exchange::Field);
     ::unsetenv("TZ");
     ::tzset();
     ScenarioStore::TearDown();
@@ -196,7 +196,7 @@ TEST_F(ScenarioFile, OnlyAWorkstationThatRunsTheModelLoadsTheFile) {
   } cases[] = {{Exchange::Local, 1}, {Exchange::Server, 1}, {Exchange::Pupil, 0}, {Exchange::Field, 0}};
   for (const Case& c : cases) {
     ScenarioInputPut(Input(5), -1);
-    SetModelExchangeMode(c.mode);
+    SetExchangeMode(c.mode);
     ScenarioInputsLoad();
     EXPECT_EQ(Count(), c.inputs) << static_cast<int>(c.mode) << ": the store is emptied first";
   }
@@ -205,7 +205,7 @@ TEST_F(ScenarioFile, OnlyAWorkstationThatRunsTheModelLoadsTheFile) {
       << Serious();
   // No file: nothing, silently.
   fs::remove(folder_ / "v.txt");
-  SetModelExchangeMode(Exchange::Local);
+  SetExchangeMode(Exchange::Local);
   ScenarioInputsLoad();
   EXPECT_EQ(Count(), 0u);
 }

@@ -33,12 +33,12 @@ class TaskQueueTest : public ::testing::Test {
   void SetUp() override {
     g_runs.clear();
     g_action = nullptr;
-    SeGlobal().SetExchangeMode(Exchange::Local, SeGlobal().ModelCommandSink());
+    SetExchangeMode(Exchange::Local);
     At(0);
   }
   void TearDown() override {
     g_action = nullptr;
-    SeGlobal().SetExchangeMode(Exchange::Field, SeGlobal().ModelCommandSink());
+    SetExchangeMode(Exchange::Field);
   }
   // The model's second and the game clock both at `second`.
   void At(int32_t second) {

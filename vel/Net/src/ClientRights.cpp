@@ -76,7 +76,7 @@ void SetRightsKeepHandOver(const Responsible& entry, uint8_t value) {
 
 // The server's own row 0 notes the stations that the client rows control.
 void MarkHandedOver(bool all) {
-  if (ModelExchangeMode() != Exchange::Server) return;
+  if (ExchangeMode() != Exchange::Server) return;
   ClientTable& table = ClientTable::Instance();
   const size_t rows = table.RightsRows();
   if (rows < 2) return;
@@ -200,7 +200,7 @@ bool ConfiguredRoleType(const std::string& section, int32_t& type) {
 }
 
 int32_t RoleTypeOf(const std::string& section) {
-  const Exchange mode = ModelExchangeMode();
+  const Exchange mode = ExchangeMode();
   if (mode != Exchange::Server && mode != Exchange::Pupil) return 0;
   char value[100] = {};
   ProfileReadString(mode == Exchange::Server ? section.c_str() : "сеть", "тип_роли", "", value, sizeof value);
@@ -249,7 +249,7 @@ bool RowHasStationRights(int32_t row, int32_t number, uint8_t mask) {
 
 bool CallerHasStationRights(int32_t station, uint8_t mask) {
   const rpc::CallPeer caller = rpc::CurrentCallPeer();
-  if (!caller.remote || ModelExchangeMode() != Exchange::Server) return true;
+  if (!caller.remote || ExchangeMode() != Exchange::Server) return true;
   return RowHasStationRights(RemoteCallerRow(caller), station, mask);
 }
 
@@ -260,12 +260,12 @@ int32_t SessionClientRow(const char* name) {
 }
 
 bool SessionHasStationRights(int32_t number, const char* name, uint8_t mask) {
-  if (ModelExchangeMode() != Exchange::Server) return true;
+  if (ExchangeMode() != Exchange::Server) return true;
   return RowHasStationRights(SessionClientRow(name), number, mask);
 }
 
 bool ClientMayOperateStation(int32_t code, const char* name) {
-  if (ModelExchangeMode() != Exchange::Server) return true;
+  if (ExchangeMode() != Exchange::Server) return true;
   const int32_t row = SessionClientRow(name);
   if (row < 0) return false;
   for (int32_t n = 1; n <= StationCount(); ++n)
@@ -275,7 +275,7 @@ bool ClientMayOperateStation(int32_t code, const char* name) {
 }
 
 int32_t SessionRoleType(const char* name) {
-  if (ModelExchangeMode() != Exchange::Server) return OwnWorkstationNumber();
+  if (ExchangeMode() != Exchange::Server) return OwnWorkstationNumber();
   const int32_t row = SessionClientRow(name);
   if (row < 0) return 0;
   return ReadClientRecord(ClientTable::Instance().Get(static_cast<size_t>(row))).roleType;
@@ -287,7 +287,7 @@ uint8_t RightsOfStation(int32_t station) {
 }
 
 bool IsStationViewOnly(int32_t station) {
-  const Exchange mode = ModelExchangeMode();
+  const Exchange mode = ExchangeMode();
   if (mode != Exchange::Pupil && mode != Exchange::Server) return false;
   const uint8_t r = RightsOfStation(station);
   if (r & kRightHandedOver) return true;
@@ -296,7 +296,7 @@ bool IsStationViewOnly(int32_t station) {
 
 bool IsStationCommandBlocked(int32_t station, const char* name) {
   if (IsStationViewOnly(station)) return true;
-  const Exchange mode = ModelExchangeMode();
+  const Exchange mode = ExchangeMode();
   if (mode != Exchange::Pupil && mode != Exchange::Server) return false;
   const uint8_t r = RightsOfStation(station);
   // A role that names the station without holding its control may only ask
@@ -372,7 +372,7 @@ void RecordStationMode(int32_t code, int32_t mode) {
 }
 
 void TakeControlBack(int32_t participantId) {
-  if (ModelExchangeMode() != Exchange::Server || participantId == 0) return;
+  if (ExchangeMode() != Exchange::Server || participantId == 0) return;
   const int32_t row = ClientIndexById(participantId);
   if (row < 1) return;
   ClientTable& table = ClientTable::Instance();
@@ -401,7 +401,7 @@ void ToggleHandOver(int32_t number) {
 }
 
 void ToggleHandOverForRole(const tagGameRole& role) {
-  if (ModelExchangeMode() != Exchange::Server || ClientTable::Instance().RightsRows() < 2) return;
+  if (ExchangeMode() != Exchange::Server || ClientTable::Instance().RightsRows() < 2) return;
   const ComApartment apartment;
   const com::ComPtr<IUnknown> controller = ParticipantController();
   com::ComPtr<IGameManager> games;
@@ -419,7 +419,7 @@ void ToggleHandOverForRole(const tagGameRole& role) {
 }
 
 void SyncRepeaterRights() {
-  if (ModelExchangeMode() != Exchange::Server) return;
+  if (ExchangeMode() != Exchange::Server) return;
   NetModel& model = TheNetModel();
   const int32_t n = StationCount();
   auto stationOf = [&](uint32_t index) {
@@ -527,7 +527,7 @@ void ApplyClientInfo(const ClientInfo& info, uint32_t address, uint16_t port) {
   // The role type decides what a pupil may control and under which number
   // its commands run: the server's settings of the role count, not the
   // pupil's claim (which counts only where the settings give none).
-  const bool pupil = (address != 0 || port != 0) && ModelExchangeMode() == Exchange::Server;
+  const bool pupil = (address != 0 || port != 0) && ExchangeMode() == Exchange::Server;
   if (int32_t configured = 0; pupil && ConfiguredRoleType(info.roleName, configured)) {
     if (configured != info.roleType)
       Mprintf("Рабочее место %s заявило тип роли %d для %s: принят тип %d", NxAddressText(address, port).c_str(),
@@ -537,7 +537,7 @@ void ApplyClientInfo(const ClientInfo& info, uint32_t address, uint16_t port) {
   const ClientTable::Record record = MakeClientRecord(v);
   if (row < 0) {
     row = static_cast<int32_t>(table.Add(record));
-    if (ModelExchangeMode() != Exchange::Pupil) {
+    if (ExchangeMode() != Exchange::Pupil) {
       LoadClientRights(static_cast<size_t>(row), info.roleName);
       MarkHandedOver(false);
       SyncRepeaterRights();
@@ -576,7 +576,7 @@ void ReceiveClientInfo(const uint8_t* data, size_t size, uint32_t address, uint1
     Mprintf("Сведения о рабочем месте от %s отвергнуты: %zu байт", NxAddressText(address, port).c_str(), size);
     return;
   }
-  const Exchange mode = ModelExchangeMode();
+  const Exchange mode = ExchangeMode();
   if (mode == Exchange::Server) {
     if (address == 0 && port == 0) return;  // address 0 is the server's own record
     ApplyClientInfo(info, address, port);
@@ -629,7 +629,7 @@ void SendClientInfo(int32_t row) {
 
 void BuildClientTableFromParticipants() {
   ClientTable& table = ClientTable::Instance();
-  if (ModelExchangeMode() != Exchange::Server) {
+  if (ExchangeMode() != Exchange::Server) {
     table.ResetRights(1, static_cast<size_t>(std::max<int32_t>(0, StationCount())));
     return;
   }
@@ -666,7 +666,7 @@ void BuildClientTableFromParticipants() {
 }
 
 void AddServerOwnRecord() {
-  if (ModelExchangeMode() != Exchange::Server) return;
+  if (ExchangeMode() != Exchange::Server) return;
   char role[1024] = {};
   ProfileReadString("сеть", "роль", "без имени", role, sizeof role);
   ClientInfo info = OwnClientInfo(role, "", 0, kServerWorkstationNumber);

@@ -35,7 +35,7 @@ bool SendBlockToStation(const CTxtMsgBlock& block, int32_t station, uint8_t mask
                         int boxStyle) {
   const std::vector<uint8_t> packed = block.Pack();
   if (packed.empty()) return false;
-  const Exchange mode = ModelExchangeMode();
+  const Exchange mode = ExchangeMode();
   if (mode == Exchange::Pupil) return true;
   if (mode == Exchange::Server) {
     if (!SendToClientsWithRights(packed.data(), packed.size(), static_cast<char>(kNwSubShowBlock),
@@ -114,7 +114,7 @@ int32_t ResponsibleClientOfObject(uint32_t object) {
 }
 
 void MsgDelivery::Deliver() const {
-  if (ModelExchangeMode() == Exchange::Server) {
+  if (ExchangeMode() == Exchange::Server) {
     const std::vector<int32_t> codes = TheNetModel().StationCodesOfObject(object);
     DeliverByStations(payload.data(), payload.size(), subKind, codes, mask);
     return;

@@ -30,7 +30,7 @@ bool SplitCommand(const char* text, std::string& body, int32_t& station) {
 
 const char* ExecuteCommandFor(const std::string& text, uint8_t* memory, uint32_t size, int value1, int value2,
                               int value3, int32_t code, int32_t flags, uint32_t address, uint16_t port) {
-  if (ModelExchangeMode() != Exchange::Server) return ResourceText(kTextNotServer).narrow;
+  if (ExchangeMode() != Exchange::Server) return ResourceText(kTextNotServer).narrow;
   NetModel& model = TheNetModel();
   const int32_t s = model.StationOfIdentity(code, flags);
   if (s <= 0) return ResourceText(kTextUnknownStation).narrow;
@@ -96,7 +96,7 @@ std::string ExecutePupilCommand(const uint8_t* data, size_t size, uint32_t addre
   // On the game's road with the peer as its caller: the road's sink (the
   // server's, below) runs it under the peer's workstation number. The road
   // gives the sink its own gate value, as it does for the server's clicks.
-  if (ModelExchangeMode() != Exchange::Server) return ResourceText(kTextNotServer).narrow;
+  if (ExchangeMode() != Exchange::Server) return ResourceText(kTextNotServer).narrow;
   std::string full = c.text;
   full.push_back(static_cast<char>(s));
   TheNetModel().RoadCommand(full.c_str(), c.value1, c.value3, address, port);
@@ -104,7 +104,7 @@ std::string ExecutePupilCommand(const uint8_t* data, size_t size, uint32_t addre
 }
 
 void NetCommandHandler(const uint8_t* data, size_t size, uint32_t address, uint16_t port) {
-  if (ModelExchangeMode() != Exchange::Server) return;
+  if (ExchangeMode() != Exchange::Server) return;
   ExecutePupilCommand(data, size, address, port);
 }
 

@@ -16,7 +16,7 @@ void PreparePeerChannels() {}
 // a pupil's one row of rights waits for the server's client information.
 // The waiting dialog comes with the team start-up.
 void NwStartupDialogs() {
-  if (ModelExchangeMode() == Exchange::Server && ClientTable::Instance().Count() == 0) AddServerOwnRecord();
+  if (ExchangeMode() == Exchange::Server && ClientTable::Instance().Count() == 0) AddServerOwnRecord();
   BuildClientTableFromParticipants();
-  if (ModelExchangeMode() == Exchange::Server) SyncRepeaterRights();
+  if (ExchangeMode() == Exchange::Server) SyncRepeaterRights();
 }

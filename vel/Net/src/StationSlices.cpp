@@ -143,7 +143,7 @@ void SendChangedSlices(uint32_t address, uint16_t port) {
   if (book.pending.empty()) return;
   std::vector<PendingChange> changes;
   changes.swap(book.pending);
-  if (ModelExchangeMode() != Exchange::Server) return;  // no train-graph peers take slices yet
+  if (ExchangeMode() != Exchange::Server) return;  // no train-graph peers take slices yet
   NetModel& model = TheNetModel();
   uint32_t drawnSize = 0;
   const uint8_t* drawn = model.DrawnMemory(drawnSize);
@@ -235,7 +235,7 @@ void StoreReceivedSlice(const uint8_t* data, size_t size, uint32_t address, uint
   // A pupil takes slices from the server's row only.
   const ClientTable::Record server = ClientTable::Instance().Get(0);
   const ClientRecordView v = ReadClientRecord(server);
-  if (ModelExchangeMode() != Exchange::Pupil || IsEmptyRecord(server) || v.address != address || v.port != port) {
+  if (ExchangeMode() != Exchange::Pupil || IsEmptyRecord(server) || v.address != address || v.port != port) {
     NxLog("%s", Mprintf("Срез станции от %s отвергнут: это не сервер занятия", who.c_str()));
     return;
   }

@@ -15,8 +15,6 @@ constexpr TeamFeatureRecord kModes[] = {
 };
 
 std::atomic<const TeamFeatureRecord*> g_current{&kModes[0]};
-// Read by the remote-procedure call threads as well as the GUI thread.
-std::atomic<Exchange> g_exchangeMode{Exchange::Field};
 
 }  // namespace
 
@@ -29,8 +27,4 @@ const TeamFeatureRecord& CurrentTeamMode() { return *g_current.load(); }
 
 void SetTeamMode(int mode) { g_current.store(&TeamFeature(mode)); }
 
-void SetModelExchangeMode(Exchange mode) { g_exchangeMode.store(mode); }
-
-Exchange ModelExchangeMode() { return g_exchangeMode.load(); }
-
-bool IsModelLocal() { return g_exchangeMode.load() != Exchange::Pupil; }
+bool IsModelLocal() { return ExchangeMode() != Exchange::Pupil; }

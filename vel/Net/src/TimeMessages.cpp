@@ -74,7 +74,7 @@ void PFunc_TimeSync() {
   const int32_t now = TheNetModel().SimulatedSecond();
   if (now == t.lastSent) return;
   t.lastSent = now;
-  if (ModelExchangeMode() != Exchange::Server) {
+  if (ExchangeMode() != Exchange::Server) {
     const HemNetState& hem = HemNetState::Instance();
     if (hem.HasRole() && !hem.IsTrackingServer()) return;
   }

@@ -35,11 +35,11 @@ TEST(TeamFeatureTest, TheExchangeModeDecidesWhereTheModelRuns) {
     for (int exchange = 0; exchange <= 3; ++exchange) {
       SCOPED_TRACE(::testing::Message() << "team " << team << ", exchange " << exchange);
       SetTeamMode(team);
-      SetModelExchangeMode(static_cast<Exchange>(exchange));
+      SetExchangeMode(static_cast<Exchange>(exchange));
       EXPECT_EQ(IsModelLocal(), exchange != 2);
     }
   SetTeamMode(0);
-  SetModelExchangeMode(Exchange::Field);
+  SetExchangeMode(Exchange::Field);
 }
 
 TEST(TeamFeatureTest, ModeOutsideTheTableIsTheFatalStop) {

@@ -17,7 +17,7 @@ TEST(ApproachTrains, TheReleaseIsAOneOffTaskThatReportsItsLateness) {
   testsupport::TempFolder errors("vel-approach");
   SetErrorFolder(errors.path().string());
   ModelState game;
-  SeGlobal().SetExchangeMode(Exchange::Local, SeGlobal().ModelCommandSink());
+  SetExchangeMode(Exchange::Local);
   SimSecond() = 1000;
   TQueueQuery& queue = TQueueQuery::Instance();
   struct Case {
@@ -35,7 +35,7 @@ TEST(ApproachTrains, TheReleaseIsAOneOffTaskThatReportsItsLateness) {
   queue.Renew();
   EXPECT_TRUE(queue.Tasks().empty());
   EXPECT_NE(errors.Read("serious.err").find("Расхождение текущего времени="), std::string::npos);
-  SeGlobal().SetExchangeMode(Exchange::Field, SeGlobal().ModelCommandSink());
+  SetExchangeMode(Exchange::Field);
   SetErrorFolder("");
 }
 

@@ -75,7 +75,7 @@ void Unexplain(const recstore::PeRec& pe) {
 int SpyForgetUnit(DbAddr unit, int mode) {
   if (unit == 0) return 0;
   // The simulation removes its own units; the observers leave them to it.
-  if (SeGlobal().ExchangeMode() != Exchange::Field) return 0;
+  if (ExchangeMode() != Exchange::Field) return 0;
   const uint16_t thread = HemEventIntake(ha_FORGET, static_cast<int32_t>(unit), 0, 0, 0);
   SpyUnitRecord u;
   if (!u.Read(unit)) {

@@ -133,6 +133,6 @@ bool ReadUnit(DbAddr address, SpyUnitRecord& u) {
   return false;
 }
 
-bool SimulationOwnsUnits() { return SeGlobal().ExchangeMode() != Exchange::Field; }
+bool SimulationOwnsUnits() { return ExchangeMode() != Exchange::Field; }
 
 }  // namespace spy

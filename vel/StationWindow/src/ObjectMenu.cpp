@@ -258,12 +258,12 @@ std::vector<wl::TMenuItem> ObjectMenuItems(TVelStation& window, uint32_t object,
 }
 
 void ShowWindowMenu(TVelStation& window) {
-  if (SeGlobal().ExchangeMode() != Exchange::Field && CurrentModelSettings().QuickTrainRadioCall()) window.CmTrainRadio();
+  if (ExchangeMode() != Exchange::Field && CurrentModelSettings().QuickTrainRadioCall()) window.CmTrainRadio();
 }
 
 void ShowObjectMenu(TVelStation& window) {
   if (g_menuOpen) return;
-  const bool simulation = SeGlobal().ExchangeMode() != Exchange::Field;
+  const bool simulation = ExchangeMode() != Exchange::Field;
   const uint32_t object = ObjectUnderCursor(window);
   if (object == 0) {
     ShowWindowMenu(window);

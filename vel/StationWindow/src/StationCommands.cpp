@@ -355,7 +355,7 @@ bool TVelStation::Character(unsigned character) {
       return true;
     case '.':
     case '/':
-      if (SeGlobal().ExchangeMode() == Exchange::Field) return false;
+      if (ExchangeMode() == Exchange::Field) return false;
       CmTrainRadio();
       return true;
     default: return false;

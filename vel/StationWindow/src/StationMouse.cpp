@@ -159,7 +159,7 @@ bool TVelStation::SendCellButton(int press) {
     if (filter == ControlModeFilter::SendAsControlModeButton) return true;
     DrawObjectsPass();
   }
-  if (SeGlobal().ExchangeMode() == Exchange::Field && press == 1 && name[0] == '=') return false;
+  if (ExchangeMode() == Exchange::Field && press == 1 && name[0] == '=') return false;
   return name[0] != '!' && name[0] != '+' && name[0] != '-';
 }
 

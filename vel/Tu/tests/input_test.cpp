@@ -310,7 +310,8 @@ TEST_F(TuInputTest, TheTelecontrolOffKeyOfAStationSwitchesItsTelecontrol) {
       {{lamp, lamp + reinterpret_cast<const char*>(u8"  object ТУо type=9 nature=8 bits=1 states=0:0,1:10 at=49,13\n")}}));
   LoadObjectTable(false);
   InitTelecontrol();
-  SeGlobal().SetExchangeMode(Exchange::Local, false);
+  SetExchangeMode(Exchange::Local);
+  SeGlobal().SetModelCommandSink(false);
   InitStationControlModes(true);
   TuSystem& system = TheTuSystem();
   ASSERT_TRUE(system.ready);

@@ -67,7 +67,8 @@ class TuInputTest : public SampleFixture {
     InitTelecontrol();
     ASSERT_TRUE(TheTuSystem().ready);
     // A simulating workstation: the stations get their control modes.
-    SeGlobal().SetExchangeMode(Exchange::Local, false);
+    SetExchangeMode(Exchange::Local);
+    SeGlobal().SetModelCommandSink(false);
     InitStationControlModes(true);
     SelectTuStation(TheTuSystem(), 1);
   }

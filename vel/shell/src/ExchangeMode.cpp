@@ -21,8 +21,6 @@
 
 namespace {
 
-// Read by the remote-procedure call threads as well as the GUI thread.
-std::atomic<Exchange> g_mode{Exchange::Field};
 ExchangeStepFn g_step = nullptr;
 bool g_keyStep = false;
 uint32_t g_ammeter = 0;
@@ -47,17 +45,10 @@ void SetUpModbusController() {
 
 }  // namespace
 
-Exchange ExchangeMode() { return g_mode; }
-void SetExchangeMode(Exchange mode) {
-  g_mode = mode;
-  SetModelExchangeMode(mode);
-  // The model's context keeps the mode too (IsSimulatorMode asks it).
-  SeGlobal().SetExchangeMode(mode, SeGlobal().ModelCommandSink());
-}
 CommandRoad& ShellCommandRoad() { return GameCommandRoad(); }
 void SetShellCommandRoad(const CommandRoad& road) {
   ShellCommandRoad() = road;
-  SeGlobal().SetExchangeMode(SeGlobal().ExchangeMode(), road.ReachesModel());
+  SeGlobal().SetModelCommandSink(road.ReachesModel());
 }
 ExchangeStepFn ExchangeStep() { return g_step; }
 void SetExchangeStep(ExchangeStepFn step) { g_step = step; }
@@ -83,7 +74,7 @@ void SelectExchangeMode() {
   if (std::strcmp(mode, "управление") != 0 && (!hem.HasRole() || hem.IsTrackingServer())) {
     // A display of field equipment: the channels drive the model, commands
     // go nowhere.
-    SetShellCommandRoad(CommandRoad(RoadMode::ViewOnly, nullptr));
+    SetShellCommandRoad(CommandRoad(RoadModeFor(Exchange::Field, false), nullptr));
     SetExchangeStep(&ChannelExchangeStep);
     UartReadChannelOptions(0);
     if (!KeyStepMode()) AutoRestart::Instance().SetArmed(true);
@@ -92,22 +83,22 @@ void SelectExchangeMode() {
 
   const SimulationSetting sim = Settings().Simulation();
   if (sim == SimulationSetting::Local) {
-    SetShellCommandRoad(CommandRoad(RoadMode::LocalModel, &SimExecuteCommand));
+    SetShellCommandRoad(CommandRoad(RoadModeFor(Exchange::Local, false), &SimExecuteCommand));
     SetExchangeStep(&SimulationStep);
     SetExchangeMode(Exchange::Local);
   } else if (sim == SimulationSetting::Client) {
-    SetShellCommandRoad(CommandRoad(RoadMode::PupilOfServer, &PupilCommandSink));
+    SetShellCommandRoad(CommandRoad(RoadModeFor(Exchange::Pupil, false), &PupilCommandSink));
     SetExchangeStep(&PupilExchangeStep);
     SetExchangeMode(Exchange::Pupil);
   } else if (sim == SimulationSetting::Server || sim == SimulationSetting::LocalServer) {
-    SetShellCommandRoad(CommandRoad(RoadMode::LocalModel, &ServerCommandSink));
+    SetShellCommandRoad(CommandRoad(RoadModeFor(Exchange::Server, false), &ServerCommandSink));
     SetExchangeStep(&SimulationStep);
     SetExchangeMode(Exchange::Server);
   } else if (HemNetActive()) {
-    SetShellCommandRoad(CommandRoad(RoadMode::ViewOnly, nullptr));
+    SetShellCommandRoad(CommandRoad(RoadModeFor(Exchange::Field, false), nullptr));
     SetExchangeStep(&PupilExchangeStep);
   } else {
-    SetShellCommandRoad(CommandRoad(RoadMode::FieldEquipment, &ChannelCommandSink));
+    SetShellCommandRoad(CommandRoad(RoadModeFor(Exchange::Field, true), &ChannelCommandSink));
     SetExchangeStep(&SimulationStep);
   }
 

@@ -187,8 +187,9 @@ TEST_F(SampleFaultTest, TheSavedBlockRestoresTheRunningFault) {
 TEST_F(SampleFaultTest, APupilCannotMakeRemoveOrCompleteAFault) {
   StepTo(kFaultSecond);
   ASSERT_EQ(Faults().FindByKey(fault_)->status, kStatusFired);
-  SeGlobal().SetExchangeMode(Exchange::Server, true);
-  SetModelExchangeMode(Exchange::Server);
+  SetExchangeMode(Exchange::Server);
+  SeGlobal().SetModelCommandSink(true);
+  SetExchangeMode(Exchange::Server);
   rpc::Server server(ModelInterface());
   ASSERT_TRUE(server.Listen(0x7F000001, 0, kModelMaxCalls));
   ASSERT_TRUE(ModelBinding().Bind("127.0.0.1", server.Port()));
@@ -213,8 +214,9 @@ TEST_F(SampleFaultTest, APupilCannotMakeRemoveOrCompleteAFault) {
   EXPECT_EQ(Faults().Count(), 2u);
   EXPECT_GT(rpcfaultCreate(fault_, 88, header, "Удалена преподавателем", kStatusDeleted), 0);
   EXPECT_EQ(Faults().FindByKey(fault_), nullptr);
-  SetModelExchangeMode(Exchange::Field);
-  SeGlobal().SetExchangeMode(Exchange::Local, true);
+  SetExchangeMode(Exchange::Field);
+  SetExchangeMode(Exchange::Local);
+  SeGlobal().SetModelCommandSink(true);
 }
 
 // The lesson's repair: until the pupil calls ШН (procedure 49) the hint
@@ -419,8 +421,9 @@ class SampleLessonInputTest : public SampleSinkFixture {
                                        "fault_templates.txt\r\nнеисправности=" + lesson + "faults.txt\r\n" +
                                        "файл_вводные=" + lesson + "inputs.txt\r\n"));
     LoadObjectTable(false);
-    SeGlobal().SetExchangeMode(Exchange::Local, true);
-    SetModelExchangeMode(Exchange::Local);
+    SetExchangeMode(Exchange::Local);
+    SeGlobal().SetModelCommandSink(true);
+    SetExchangeMode(Exchange::Local);
     ClearRouteLists();
     TimedCommandQueue::Instance().Clear();
     GameClock::Instance().Set(kLessonStart, 0);
@@ -434,7 +437,7 @@ class SampleLessonInputTest : public SampleSinkFixture {
   void TearDown() override {
     SetUnattendedRun(false);
     ScenarioInputsClear();
-    SetModelExchangeMode(Exchange::Field);
+    SetExchangeMode(Exchange::Field);
     SampleSinkFixture::TearDown();
     ::unsetenv("TZ");
     ::tzset();

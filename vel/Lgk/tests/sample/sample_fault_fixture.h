@@ -24,7 +24,8 @@ class SampleFaultTest : public SampleSinkFixture {
                                        "шаблоны_неисправности=" + lesson + "fault_templates.txt\r\n" +
                                        "неисправности=" + lesson + "faults.txt\r\n"));
     LoadObjectTable(false);
-    SeGlobal().SetExchangeMode(Exchange::Local, true);
+    SetExchangeMode(Exchange::Local);
+    SeGlobal().SetModelCommandSink(true);
     ClearRouteLists();
     TimedCommandQueue::Instance().Clear();
     GameClock::Instance().Set(kStart, 0);
@@ -35,7 +36,7 @@ class SampleFaultTest : public SampleSinkFixture {
     fault_ = Faults().At(0)->key;
   }
   void TearDown() override {
-    SetModelExchangeMode(Exchange::Field);
+    SetExchangeMode(Exchange::Field);
     SampleSinkFixture::TearDown();
   }
   static FaultManagerFacade& Facade() { return *GetFaultManager(); }

@@ -31,7 +31,3 @@ void SetTeamMode(int mode);
 // tick. The team mode does not decide it: a stand-alone workstation whose
 // settings make it a client of a server has no model of its own either.
 bool IsModelLocal();
-// The exchange mode that IsModelLocal follows; the shell's SetExchangeMode
-// keeps it told. Any thread may read it.
-void SetModelExchangeMode(Exchange mode);
-Exchange ModelExchangeMode();

@@ -167,7 +167,7 @@ bool RestoreControlModes(std::string_view blob, std::string& error) {
     error = "режимы управления: больше значений, чем станций";
     return false;
   }
-  const bool server = SeGlobal().ExchangeMode() == Exchange::Server;
+  const bool server = ExchangeMode() == Exchange::Server;
   for (size_t i = 0; i < modes.size(); ++i) {
     const int n = static_cast<int>(i) + 1;
     // A restored server has set no mode of its own (the loading leaves the

@@ -51,7 +51,7 @@ struct InFrame {
 // The routines that answer at once in the exchange mode of this
 // workstation, before they touch the model.
 bool AnswersAtOnce(Frame frame) {
-  const Exchange mode = SeGlobal().ExchangeMode();
+  const Exchange mode = ExchangeMode();
   switch (frame) {
     case Frame::LOCK_C0: return mode == Exchange::Pupil;
     case Frame::LOCK_C0_M0:

@@ -91,7 +91,8 @@ class SampleContinuation : public SampleGameFixture {
     ASSERT_TRUE(RestoringSavedData());
     ReadStationComposition((dir_ / "out" / "sample.mnc").string(), false);
     LoadObjectTable(true);
-    SeGlobal().SetExchangeMode(Exchange::Local, true);
+    SetExchangeMode(Exchange::Local);
+    SeGlobal().SetModelCommandSink(true);
     InitSimulationParameters(false, false);
     MovementEventQueue::Instance().Clear();
     RestrictionProfiles().clear();

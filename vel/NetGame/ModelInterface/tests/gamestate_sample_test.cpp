@@ -305,12 +305,14 @@ TEST_F(SampleFullRestore, OnTheServerTheSavedModesGiveThePupilsRowsTheirControlA
   }
   struct Server {
     Server() {
-      SeGlobal().SetExchangeMode(Exchange::Server, true);
-      SetModelExchangeMode(Exchange::Server);
+      SetExchangeMode(Exchange::Server);
+      SeGlobal().SetModelCommandSink(true);
+      SetExchangeMode(Exchange::Server);
     }
     ~Server() {
-      SetModelExchangeMode(Exchange::Field);
-      SeGlobal().SetExchangeMode(Exchange::Local, true);
+      SetExchangeMode(Exchange::Field);
+      SetExchangeMode(Exchange::Local);
+      SeGlobal().SetModelCommandSink(true);
       ClientTable::Instance().Clear();
       ClientTable::Instance().ResetRights(0, 0);
     }
@@ -452,12 +454,14 @@ TEST_F(SampleFullRestore, TheRestoredRepeatersGiveTheServersViewersTheStationThe
     SCOPED_TRACE(static_cast<int>(mode));
     struct Mode {
       explicit Mode(Exchange m) {
-        SeGlobal().SetExchangeMode(m, true);
-        SetModelExchangeMode(m == Exchange::Server ? Exchange::Server : Exchange::Field);
+        SetExchangeMode(m);
+        SeGlobal().SetModelCommandSink(true);
+        SetExchangeMode(m == Exchange::Server ? Exchange::Server : Exchange::Field);
       }
       ~Mode() {
-        SetModelExchangeMode(Exchange::Field);
-        SeGlobal().SetExchangeMode(Exchange::Local, true);
+        SetExchangeMode(Exchange::Field);
+        SetExchangeMode(Exchange::Local);
+        SeGlobal().SetModelCommandSink(true);
         ClientTable::Instance().Clear();
         ClientTable::Instance().ResetRights(0, 0);
       }

@@ -78,10 +78,10 @@ class StationExchange : public SampleSinkFixture {
     ProfileWriteString("ДСП_1", "Просмотр", "12340");
     ProfileWriteString("ДСП_1", "УправлениеПрямое", "12340");
     ProfileWriteString("ДСП_1", "тип_роли", "2");
-    SetModelExchangeMode(Exchange::Server);
+    SetExchangeMode(Exchange::Server);
   }
   void TearDown() override {
-    SetModelExchangeMode(Exchange::Field);
+    SetExchangeMode(Exchange::Field);
     ClientTable::Instance().Clear();
     ClientTable::Instance().ResetRights(0, 0);
     SampleSinkFixture::TearDown();
@@ -206,12 +206,12 @@ TEST_F(StationExchange, ViewOnlyFollowsTheOwnRowInANetworkedGameOnly) {
       {Exchange::Pupil, 0x13, false}, {Exchange::Server, 0x33, true}, {Exchange::Server, 0x11, false},
   };
   for (const Case& c : cases) {
-    SetModelExchangeMode(c.mode);
+    SetExchangeMode(c.mode);
     ClientTable::Instance().SetRightsAt(0, 0, c.rights);
     EXPECT_EQ(IsStationViewOnly(kBerezino), c.viewOnly) << int(c.mode) << " " << int(c.rights);
   }
   // The control role alone asks for the control and nothing else.
-  SetModelExchangeMode(Exchange::Pupil);
+  SetExchangeMode(Exchange::Pupil);
   ClientTable::Instance().SetRightsAt(0, 0, 0x11);
   EXPECT_TRUE(IsStationCommandBlocked(1, "=Ч\x01"));
   EXPECT_FALSE(IsStationCommandBlocked(1, "РУ_\x01"));
@@ -286,7 +286,7 @@ TEST_F(StationExchange, APupilsRoleTypeIsTheServersOfItsRole) {
 }
 
 TEST_F(StationExchange, APupilTakesRightsFromItsServerOnly) {
-  SetModelExchangeMode(Exchange::Pupil);
+  SetExchangeMode(Exchange::Pupil);
   static uint32_t server = 0;
   server = 0x0100007F;
   NxConnUpcalls up;
@@ -491,7 +491,7 @@ TEST_F(StationExchange, ASliceIsCutToItsStation) {
 }
 
 TEST_F(StationExchange, APupilTakesSlicesFromItsServerOnly) {
-  SetModelExchangeMode(Exchange::Pupil);
+  SetExchangeMode(Exchange::Pupil);
   ClientInfo rights = OwnClientInfo("ДСП_1", "", 0, 2);
   ApplyRightsFromServer(rights, 0x0100007F, 6000);
   const NetStation first = TheNetModel().Station(1);
@@ -664,10 +664,10 @@ TEST_F(StationExchange, ACrewsReportIsReadWithinItsBytesAndShownWithItsCrew) {
     EXPECT_FALSE(ReadFaultEventNotice(size == noEnd.size() ? noEnd.data() : packed.data(), size).has_value()) << size;
 
   ShownBoxes boxes;
-  SetModelExchangeMode(Exchange::Pupil);
+  SetExchangeMode(Exchange::Pupil);
   DispatchNetMessage(kNwSubFaultEvent, packed.data(), packed.size(), 0x0100007F, 5000);
   DispatchNetMessage(kNwSubFaultEvent, noEnd.data(), noEnd.size(), 0x0100007F, 5000);
-  SetModelExchangeMode(Exchange::Field);
+  SetExchangeMode(Exchange::Field);
   EXPECT_EQ(boxes.shown, (std::vector<std::string>{"Сообщение: ШН Иванов|Прибыл на 4СП"}));
 }
 
@@ -687,7 +687,7 @@ TEST_F(StationExchange, AStationsTextReachesItsOperatorsByExchangeMode) {
       {Exchange::Local, 2, 2},
   };
   for (const Case& c : cases) {
-    SetModelExchangeMode(c.mode);
+    SetExchangeMode(c.mode);
     EXPECT_TRUE(SendCaptionedTextToStation("Поезд прибыл", "ст.Озёрная", c.station, 6)) << int(c.mode);
     EXPECT_EQ(boxes.shown.size(), c.shown) << int(c.mode) << " " << c.station;
   }
@@ -696,7 +696,7 @@ TEST_F(StationExchange, AStationsTextReachesItsOperatorsByExchangeMode) {
 }
 
 TEST_F(StationExchange, ABellNoticeReachesTheBellListOfItsKind) {
-  SetModelExchangeMode(Exchange::Pupil);
+  SetExchangeMode(Exchange::Pupil);
   COocBellList& bells = COocBellList::Instance();
   bells.Clear();
   auto notice = [](int32_t station, uint8_t flag, int32_t kind) {
@@ -814,7 +814,7 @@ TEST_F(StationExchange, TheCallerOfARemoteRoutineNeedsControlOfTheStationOnTheSe
   EXPECT_EQ(AskRemotely(kBerezino, control), 0);
   EXPECT_EQ(AskRemotely(kBerezino, kRightView), 1);
   // Outside the server exchange mode there is no rights table to ask.
-  SetModelExchangeMode(Exchange::Local);
+  SetExchangeMode(Exchange::Local);
   EXPECT_EQ(AskRemotely(kOzernaya, control), 1);
   AskBinding().Unbind();
   server.Stop();
@@ -1002,7 +1002,7 @@ TEST_F(StationExchange, AWorkstationSeesTheUnitsWhereItMayOperate) {
   }
   // A workstation outside the server's exchange has no rights table: it
   // sees every unit on the track that is not braking outside a siding.
-  SetModelExchangeMode(Exchange::Local);
+  SetExchangeMode(Exchange::Local);
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.what) + ", stand-alone");
     EXPECT_EQ(UnitInWorkstationArea(unitOf(c), ""), c.head[0] != '\0' && c.features != kPeStopBraking);

@@ -50,7 +50,7 @@ class StationModelCalls : public ::testing::Test {
   }
   void TearDown() override {
     wl::testing::SetMessageBoxHook(nullptr);
-    SetModelExchangeMode(Exchange::Field);
+    SetExchangeMode(Exchange::Field);
     ClientTable::Instance().Clear();
   }
   static void ExpectOneBox(uint32_t text) {
@@ -83,7 +83,7 @@ TEST_F(StationModelCalls, AMovingOrFaultyUnitIsRefused) {
 TEST_F(StationModelCalls, AFaultyUnitOnAPupilsWorkstationAsksTheServerNothing) {
   // The pupil's workstation is bound to no server here: a call on the
   // model would go to the stub, which throws on the unbound binding.
-  SetModelExchangeMode(Exchange::Pupil);
+  SetExchangeMode(Exchange::Pupil);
   int32_t unit = 2001;
   EXPECT_FALSE(AssignTrainNumber(wl::kNoHandle, Unit(0, 0, 0, 2), unit, 3005, "1234-567-8901", 1, "Н"));
   ExpectOneBox(kTextTrainFaulty);
@@ -104,7 +104,7 @@ TEST_F(StationModelCalls, AFaultyUnitOnAPupilsWorkstationAsksTheServerNothing) {
 }
 
 TEST_F(StationModelCalls, WhereTheModelRunsTheLocalRoutinesAnswer) {
-  SetModelExchangeMode(Exchange::Local);
+  SetExchangeMode(Exchange::Local);
   // A unit's copy, answered here: there is no unit 1, so even the size
   // handshake answers 0 with size 0.
   int32_t size = 204;
@@ -162,17 +162,17 @@ class SampleModelTest : public ::testing::Test {
 TEST_F(SampleModelTest, APupilsSwitchAsksTheServer) {
   const o_switch sw(o_base(std::string("1") + '\x01', true));
   ModelMemory::Instance().Processed()[static_cast<size_t>(sw.HARD_POS)] = 0x08;
-  SetModelExchangeMode(Exchange::Pupil);
+  SetExchangeMode(Exchange::Pupil);
   EXPECT_THROW(sw.IsPositioned(), rpc::CallError);
   EXPECT_THROW(sw.CheckTrailThrough(), rpc::CallError);
-  SetModelExchangeMode(Exchange::Field);
+  SetExchangeMode(Exchange::Field);
 }
 
 // Where the model runs here, the snapshot of a unit comes from the local
 // routine, into the caller's snapshot or a new one; none for an address
 // that holds no unit.
 TEST_F(SampleModelTest, AUnitsSnapshotIsFetchedOrNoneComes) {
-  SetModelExchangeMode(Exchange::Local);
+  SetExchangeMode(Exchange::Local);
   recstore::PeRec unit{};
   unit.NOMER_PE = 1601;
   unit.G_PE = unit.H_PE = FindObjectRecordByName(std::string("IП") + '\x01');
@@ -188,7 +188,7 @@ TEST_F(SampleModelTest, AUnitsSnapshotIsFetchedOrNoneComes) {
   const std::unique_ptr<UnitSnapshot> filled = FetchUnitSnapshot(static_cast<int32_t>(at), std::move(given));
   EXPECT_EQ(filled.get(), place) << "the caller's snapshot is filled";
   EXPECT_EQ(FetchUnitSnapshot(static_cast<int32_t>(unit.G_PE)), nullptr) << "a section is no unit";
-  SetModelExchangeMode(Exchange::Field);
+  SetExchangeMode(Exchange::Field);
 }
 
 // The end of an object's or a unit's update on the sample model: the

@@ -69,7 +69,7 @@ void CNwWaitUsers::SetupWindow() {
   // without a wait), the others every 2 s.
   SetTimer(kTimer, 1);
   if (CPreLoadWindow::Instance && CPreLoadWindow::Instance->IsWindow()) CPreLoadWindow::Instance->Show(wl::SW_HIDE);
-  const bool server = ModelExchangeMode() == Exchange::Server;
+  const bool server = ExchangeMode() == Exchange::Server;
   if (wl::TWindow* all = GetDlgItem(kAllHere)) all->Show(wl::SW_HIDE);
   if (!server)
     if (wl::TWindow* abort = GetDlgItem(kAbortButton)) abort->Show(wl::SW_HIDE);
@@ -112,7 +112,7 @@ void CNwWaitUsers::Tick() {
   for (; channelsListed_ < channels.size(); ++channelsListed_)
     Add(Text(kChannelText) + std::to_string(ntohs(channels[channelsListed_].port)) + ":" +
         ParticipantAddressText(ntohl(channels[channelsListed_].address)));
-  if (ModelExchangeMode() == Exchange::Server) {
+  if (ExchangeMode() == Exchange::Server) {
     const std::vector<ClientTable::Record> records = table.Records();
     for (; recordsListed_ < records.size(); ++recordsListed_) {
       const ClientRecordView r = ReadClientRecord(records[recordsListed_]);
@@ -144,7 +144,7 @@ void CNwWaitUsers::CmAbort() {
   if (wl::MessageBox(GetHandle(), Cp1251ToUi(text).c_str(), Cp1251ToUi(caption).c_str(),
                      wl::MB_YESNO | wl::MB_ICONQUESTION | wl::MB_TOPMOST) != wl::IDYES)
     return;
-  if (ModelExchangeMode() != Exchange::Server) {
+  if (ExchangeMode() != Exchange::Server) {
     try {
       model::rpcaddPupilEvent(participantId_);
       model::rpclogoffPupil(participantId_, 0, "");
@@ -157,7 +157,7 @@ void CNwWaitUsers::CmAbort() {
 }
 
 bool RunWaitUsersDialog(int32_t participantId) {
-  const Exchange mode = ModelExchangeMode();
+  const Exchange mode = ExchangeMode();
   if (mode != Exchange::Server && mode != Exchange::Pupil) return true;
   // Without the exchange no partner can come: there is nothing to wait for.
   if (NxConn_OwnPort() == 0) {

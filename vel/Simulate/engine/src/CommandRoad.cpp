@@ -212,6 +212,16 @@ RoadCall CallOf(const OperatorCommand& c, bool dryRun) {
 
 }  // namespace
 
+RoadMode RoadModeFor(Exchange exchange, bool fieldTakesCommands) {
+  switch (exchange) {
+    case Exchange::Local:
+    case Exchange::Server: return RoadMode::LocalModel;
+    case Exchange::Pupil: return RoadMode::PupilOfServer;
+    case Exchange::Field: return fieldTakesCommands ? RoadMode::FieldEquipment : RoadMode::ViewOnly;
+  }
+  return RoadMode::ViewOnly;  // no mode of ours: commands go nowhere
+}
+
 namespace {
 constinit const GameSlot<CommandRoad> kCommandRoadSlot("command road");
 
@@ -239,7 +249,7 @@ const RoadCaller& CommandRoad::RunningCaller() {
 CommandRoad& GameCommandRoad() { return *kCommandRoadSlot; }
 
 bool CommandRoad::Admits(const RoadCaller& caller, const RoadCall& call) {
-  if (caller.IsHere() || ModelExchangeMode() != Exchange::Server) return true;
+  if (caller.IsHere() || ExchangeMode() != Exchange::Server) return true;
   if (PeerMay(caller, call)) return true;
   if (!call.dryRun) LogRefusal(call.procedure, caller.address);
   return false;

@@ -43,7 +43,7 @@ constexpr size_t kCommandTextLimit = 12;
 
 // Exchange modes of a workstation that owns the trains.
 bool OwnsTrains() {
-  const Exchange mode = SeGlobal().ExchangeMode();
+  const Exchange mode = ExchangeMode();
   return mode == Exchange::Local || mode == Exchange::Server;
 }
 

@@ -95,7 +95,8 @@ GameImage RunSampleGame(const fs::path& folder, int seconds, GameImage* loaded =
   game.Clock().Set(kStart, 0);
   ReadStationComposition((out / "sample.mnc").string(), false);
   LoadObjectTable(false);
-  SeGlobal().SetExchangeMode(Exchange::Local, true);
+  SetExchangeMode(Exchange::Local);
+  SeGlobal().SetModelCommandSink(true);
   SimulationLoadingStep(true);
   InitSimulation(true, false);
   LoadDepotsAndSidings();

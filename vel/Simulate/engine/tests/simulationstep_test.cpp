@@ -68,11 +68,13 @@ TEST_F(SimulationStepTest, TimedCommandsAndMovementEventsBySecond) {
   mq.SmenaMS(1, 20, 200001, -1, -1, -1.0);
   mq.SmenaMS(1, 20, 200004, -1, -1, -1.0);
   LastSimulatedSecond() = 200000;
-  SeGlobal().SetExchangeMode(Exchange::Field, false);
+  SetExchangeMode(Exchange::Field);
+  SeGlobal().SetModelCommandSink(false);
   SimulateSecondsUpTo(200003);
   EXPECT_EQ(tq.Size(), 0u);
   EXPECT_EQ(mq.Events().size(), 2u);
-  SeGlobal().SetExchangeMode(Exchange::Local, true);
+  SetExchangeMode(Exchange::Local);
+  SeGlobal().SetModelCommandSink(true);
   SimulateSecondsUpTo(200003);
   ASSERT_EQ(mq.Events().size(), 1u);
   EXPECT_EQ(mq.Events()[0].second, 200004);

@@ -38,7 +38,7 @@ constinit const GameSlot<ApproachGame> kApproachGameSlot("approach zones build")
 ApproachGame& Game() { return *kApproachGameSlot; }
 
 // A pupil's workstation of a networked game leaves the zones to the server.
-bool ZonesOff() { return IsSimulatorMode() && SeGlobal().ExchangeMode() == Exchange::Pupil; }
+bool ZonesOff() { return IsSimulatorMode() && ExchangeMode() == Exchange::Pupil; }
 
 uint8_t LiveState(uint32_t element) { return element == 0 ? 0 : routestore::StateAt(o_base(element).HARD_POS); }
 
@@ -229,7 +229,7 @@ void ApproachRegistry::OnSectionChanged(uint32_t section) {
 void ApproachRegistry::Notify(int32_t station) {
   if (ZonesOff()) return;
   const BellRecord record{station, pending_, kBellApproach};
-  const Exchange mode = SeGlobal().ExchangeMode();
+  const Exchange mode = ExchangeMode();
   if (IsSimulatorMode() && mode != Exchange::Pupil && mode != Exchange::Server) {
     COccupayBellList::Instance().Receive(record);
     return;
@@ -260,7 +260,7 @@ void ApproachRegistry::StopAtSignalNotice(uint32_t unit, uint32_t signal) {
   if (!ReadUnit(unit, record) || zones_.find(MasterOf(record.G_PE)) == zones_.end()) return;
   // Shown where the notices appear locally; the pupils' copy waits for the
   // network's unit notices.
-  const Exchange mode = SeGlobal().ExchangeMode();
+  const Exchange mode = ExchangeMode();
   if (IsSimulatorMode() && mode != Exchange::Pupil && mode != Exchange::Server)
     TheBellOutputs().ShowStopNotice(unit, signal);
 }

@@ -89,8 +89,8 @@ int32_t StationAfterPrefix(const char* name, const char* prefix) {
   return name && std::strlen(name) > length ? static_cast<unsigned char>(name[length]) : 0;
 }
 
-bool ServerOfNetworkedGame() { return SeGlobal().ExchangeMode() == Exchange::Server; }
-bool PupilWorkstation() { return SeGlobal().ExchangeMode() == Exchange::Pupil; }
+bool ServerOfNetworkedGame() { return ExchangeMode() == Exchange::Server; }
+bool PupilWorkstation() { return ExchangeMode() == Exchange::Pupil; }
 
 }  // namespace
 

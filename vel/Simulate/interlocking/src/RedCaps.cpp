@@ -31,7 +31,7 @@ namespace {
 // The station of a switch name: the value of its last character.
 int StationOfName(const std::string& name) { return name.empty() ? 0 : static_cast<uint8_t>(name.back()); }
 
-bool OnPupilWorkstation() { return SeGlobal().ExchangeMode() == Exchange::Pupil; }
+bool OnPupilWorkstation() { return ExchangeMode() == Exchange::Pupil; }
 
 // Whether the item carries exactly the name.
 bool NameIs(const RedCapItem& item, const std::string& name) {

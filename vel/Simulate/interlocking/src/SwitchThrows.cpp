@@ -80,7 +80,7 @@ void ReportThrowUnderUnit(const std::string& name, DbAddr sw) {
   WriteSwitchEvent(name, kEventSwitchEmergency, 0, sw);
   const std::string text = "АВАРИЙНАЯ СИТУАЦИЯ:\n Попытка перевода стрелки " + name.substr(0, name.size() - 1) +
                            "\nпод подвижным составом";
-  if (SeGlobal().ExchangeMode() == Exchange::Server) {
+  if (ExchangeMode() == Exchange::Server) {
     const std::vector<uint8_t> block = CTxtMsgBlock(text, "Ошибка").Pack();
     if (SendToClientsWithRights(block.data(), block.size(), 'd', StationCodeByIndex(StationOf(name)), 6)) return;
   }
@@ -101,7 +101,7 @@ bool AuxiliaryThrowOn(const std::string& name) {
 // Layout or panel hardware doubles the throw times when an exchange mode
 // runs.
 bool SlowThrows() {
-  return SeGlobal().ExchangeMode() != Exchange::Field &&
+  return ExchangeMode() != Exchange::Field &&
          (layout_hardware_kind(kLayoutQueryLayout) != 0 || layout_hardware_kind(kLayoutQueryPanel) != 0);
 }
 
@@ -472,7 +472,7 @@ int CompleteCrankThrow(const recstore::ObjRec& sw, TimedCommandKind kind) {
 }
 
 int32_t rpcgetObjectState(int32_t kind, int32_t sw, int32_t, int32_t* code, int32_t* flag) {
-  if (SeGlobal().ExchangeMode() == Exchange::Pupil) return 0;
+  if (ExchangeMode() == Exchange::Pupil) return 0;
   // The kind and the address come from a pupil's workstation: anything but
   // a crank throw of a switch is refused.
   if (kind != static_cast<int32_t>(kThrowPlusByCrank) && kind != static_cast<int32_t>(kThrowMinusByCrank)) {

@@ -45,7 +45,8 @@ class BlockSystems : public SampleFixture {
     ASSERT_NO_FATAL_FAILURE(ReadSample(StoreSettings() + "[настройка]\r\nУправлениеПрямое=да\r\n" + settings,
                                        replacements));
     LoadObjectTable(false);
-    SeGlobal().SetExchangeMode(Exchange::Local, true);
+    SetExchangeMode(Exchange::Local);
+    SeGlobal().SetModelCommandSink(true);
     ResetBlockSystems();
     wl::testing::BoxLog().clear();
     wl::testing::SetMessageBoxHook([](const wl::testing::BoxRecord& box) {
@@ -56,7 +57,8 @@ class BlockSystems : public SampleFixture {
   void TearDown() override {
     wl::testing::SetMessageBoxHook(nullptr);
     ResetBlockSystems();
-    SeGlobal().SetExchangeMode(Exchange::Field, false);
+    SetExchangeMode(Exchange::Field);
+    SeGlobal().SetModelCommandSink(false);
     recstore::Close();
     SampleFixture::TearDown();
   }

@@ -51,7 +51,8 @@ class StationModelFixture : public ::testing::Test {
     recstore::Close();
     StationTable().clear();
     ModelMemory::Instance().Clear();
-    SeGlobal().SetExchangeMode(Exchange::Field, false);
+    SetExchangeMode(Exchange::Field);
+    SeGlobal().SetModelCommandSink(false);
   }
 
   // A new element `base` + station suffix at index `index` (0: none).

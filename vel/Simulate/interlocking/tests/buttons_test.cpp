@@ -263,7 +263,8 @@ class ControlModesTest : public StationModelFixture {};
 TEST_F(ControlModesTest, StationControlRequestAndConfirm) {
   Element("___СУ_", 1, 9, 8, 30);
   Element("РУ_", 1, 9, 8, 31);
-  SeGlobal().SetExchangeMode(Exchange::Local, true);
+  SetExchangeMode(Exchange::Local);
+  SeGlobal().SetModelCommandSink(true);
   const std::string su = Named("___СУ_", 1);
   ExecuteButtonCommand(su.c_str(), 1, 1, 0x201);
   EXPECT_EQ(Live(30), 129);
@@ -334,7 +335,8 @@ TEST_F(ControlModesTest, InitialModesAndRights) {
   }
 
   EXPECT_EQ(StationCommandRights(1), 6) << "outside the simulator modes";
-  SeGlobal().SetExchangeMode(Exchange::Local, true);
+  SetExchangeMode(Exchange::Local);
+  SeGlobal().SetModelCommandSink(true);
   struct Right {
     int32_t mode, roles, rights;
   } rights[] = {{1, 2, 6}, {1, 1, 16}, {2, 2, 6}, {2, 1, 16}, {3, 1, 6}, {3, 2, 16}, {0, 3, 0}};
@@ -353,7 +355,8 @@ TEST_F(ControlModesTest, InitAtLoad) {
   auto& t = StationTable();
   t[0].EsrCode = 777;
   t[1].RoleFlags = 2;
-  SeGlobal().SetExchangeMode(Exchange::Local, true);
+  SetExchangeMode(Exchange::Local);
+  SeGlobal().SetModelCommandSink(true);
   InitStationControlModes(false);
   EXPECT_EQ(StationControlModeOf(1), 3);
   EXPECT_EQ(Live(30), 0);
@@ -368,7 +371,8 @@ TEST_F(ControlModesTest, InitAtLoad) {
 // allows them has every button sent as usual, and one without a mode none.
 TEST_F(ControlModesTest, FilterOfRefusedStations) {
   using F = ControlModeFilter;
-  SeGlobal().SetExchangeMode(Exchange::Local, true);
+  SetExchangeMode(Exchange::Local);
+  SeGlobal().SetModelCommandSink(true);
   struct Case {
     int32_t mode, roles;
     const char* button;

@@ -12,6 +12,7 @@
 #include <tuple>
 #include <vector>
 
+#include "Net/ClientRights.h"
 #include "Se/ModelMemory.h"
 #include "Se/ObjectTable.h"
 #include "Se/RedrawPass.h"
@@ -56,10 +57,12 @@ class SampleBells : public SampleFixture {
                                        "[Файлы]\r\nЗвонокОповещения=" + kApproachSound +
                                        "\r\n[настройка]\r\nУправлениеПрямое=да\r\nЗвонокВзреза=" + kBurstSound +
                                        "\r\nОповещениеЗанятиеУчасткаПриближения=да\r\n"
-                                       "[звук]\r\nSoundBlaster=1\r\nпуть=/snd\r\n"));
+                                       "[звук]\r\nSoundBlaster=1\r\nпуть=/snd\r\n"
+                                       "[сеть]\r\nроль=Преподаватель\r\n"));
     LoadObjectTable(false);
     LoadLanguage(25);
-    SeGlobal().SetExchangeMode(Exchange::Local, true);
+    SetExchangeMode(Exchange::Local);
+    SeGlobal().SetModelCommandSink(true);
     SimTimings::Instance().Fill();
     COocBellList::Instance().Clear();
     COccupayBellList::Instance().Clear();
@@ -75,7 +78,8 @@ class SampleBells : public SampleFixture {
     COocBellList::Instance().Clear();
     COccupayBellList::Instance().Clear();
     ApproachRegistry::Instance().Reset();
-    SeGlobal().SetExchangeMode(Exchange::Field, false);
+    SetExchangeMode(Exchange::Field);
+    SeGlobal().SetModelCommandSink(false);
     recstore::Close();
     SampleFixture::TearDown();
   }
@@ -211,7 +215,11 @@ TEST_F(SampleBells, TheExchangeModeDecidesWhereTheBellSounds) {
   for (const Case& c : cases) {
     COocBellList::Instance().Clear();
     sink_->Clear();
-    SeGlobal().SetExchangeMode(static_cast<Exchange>(c.mode), true);
+    SetExchangeMode(static_cast<Exchange>(c.mode));
+    SeGlobal().SetModelCommandSink(true);
+    // The teacher's own row, with its rights on every station, as the
+    // server's start makes it from its role.
+    if (c.mode == 3) AddServerOwnRecord();
     AtPlusWithControl(A("1"));
     DrawObjectsPass();
     Burst(A("1"));
@@ -522,10 +530,12 @@ TEST_F(SampleApproach, TheModelsNotificationsRunTheirWindowCallsOnTheGuiThread) 
 // server: it builds none and rings nothing.
 TEST_F(SampleApproach, APupilsWorkstationKeepsNoZones) {
   ApproachRegistry::Instance().Reset();
-  SeGlobal().SetExchangeMode(Exchange::Pupil, true);
+  SetExchangeMode(Exchange::Pupil);
+  SeGlobal().SetModelCommandSink(true);
   ApproachRegistry::BuildZones();
   EXPECT_TRUE(ApproachRegistry::Instance().Zones().empty());
-  SeGlobal().SetExchangeMode(Exchange::Local, true);
+  SetExchangeMode(Exchange::Local);
+  SeGlobal().SetModelCommandSink(true);
   ApproachRegistry::BuildZones();
   EXPECT_TRUE(ApproachRegistry::Instance().Zones().empty()) << "built once per run";
 }

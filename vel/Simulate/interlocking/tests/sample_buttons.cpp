@@ -24,10 +24,12 @@ class SampleButtonsTest : public SampleFixture {
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(ReadSample(StoreSettings() + "[настройка]\r\nУправлениеПрямое=да\r\n"));
     LoadObjectTable(false);
-    SeGlobal().SetExchangeMode(Exchange::Local, true);
+    SetExchangeMode(Exchange::Local);
+    SeGlobal().SetModelCommandSink(true);
   }
   void TearDown() override {
-    SeGlobal().SetExchangeMode(Exchange::Field, false);
+    SetExchangeMode(Exchange::Field);
+    SeGlobal().SetModelCommandSink(false);
     recstore::Close();
     SampleFixture::TearDown();
   }

@@ -26,7 +26,8 @@ class SampleSinkFixture : public SampleFixture {
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(ReadSample(StoreSettings() + "[настройка]\r\nУправлениеПрямое=да\r\n" + MoreSettings()));
     LoadObjectTable(false);
-    SeGlobal().SetExchangeMode(Exchange::Local, true);
+    SetExchangeMode(Exchange::Local);
+    SeGlobal().SetModelCommandSink(true);
     ClearRouteLists();
     TimedCommandQueue::Instance().Clear();
     GameClock::Instance().Set(36000, 0);
@@ -36,7 +37,8 @@ class SampleSinkFixture : public SampleFixture {
   void TearDown() override {
     TimedCommandQueue::Instance().Clear();
     ClearRouteLists();
-    SeGlobal().SetExchangeMode(Exchange::Field, false);
+    SetExchangeMode(Exchange::Field);
+    SeGlobal().SetModelCommandSink(false);
     recstore::Close();
     SampleFixture::TearDown();
   }

@@ -27,13 +27,15 @@ class SampleSwitchThrowsTest : public SampleFixture {
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(ReadSample(StoreSettings() + "[настройка]\r\nУправлениеПрямое=да\r\n"));
     LoadObjectTable(false);
-    SeGlobal().SetExchangeMode(Exchange::Local, true);
+    SetExchangeMode(Exchange::Local);
+    SeGlobal().SetModelCommandSink(true);
     TimedCommandQueue::Instance().Clear();
     SimSecond() = 2000;
   }
   void TearDown() override {
     TimedCommandQueue::Instance().Clear();
-    SeGlobal().SetExchangeMode(Exchange::Field, false);
+    SetExchangeMode(Exchange::Field);
+    SeGlobal().SetModelCommandSink(false);
     recstore::Close();
     SampleFixture::TearDown();
   }

@@ -71,7 +71,8 @@ class SwitchThrowsTest : public StationModelFixture {
     station.LockOddLamp = kLockOdd;
     station.LockEvenLamp = kLockEven;
     for (int i : {kSwitch12, kSwitch13, kSwitch5, kSwitch5b}) Live(i) = 2;
-    SeGlobal().SetExchangeMode(Exchange::Local, true);
+    SetExchangeMode(Exchange::Local);
+    SeGlobal().SetModelCommandSink(true);
     TimedCommandQueue::Instance().Clear();
     SimSecond() = 1000;
     ASSERT_EQ(EventPro::Instance().Open((folder_ / "system.pro").string(), "test", 86400), 0);
@@ -260,7 +261,8 @@ TEST_F(SwitchThrowsTest, OccupiedSectionAndTheEmergency) {
   TearDown();
   SetUp();
   for (Exchange mode : {Exchange::Local, Exchange::Server}) {
-    SeGlobal().SetExchangeMode(mode, true);
+    SetExchangeMode(mode);
+    SeGlobal().SetModelCommandSink(true);
     Live(kSection12) = 1;
     Live(kWk) = 1;
     UnitOn(section12_);
@@ -311,10 +313,12 @@ TEST_F(SwitchThrowsTest, CrankThrowRefusalsAndCompletion) {
     SetUp();
   }
   int32_t code = -1, flag = -1;
-  SeGlobal().SetExchangeMode(Exchange::Pupil, true);
+  SetExchangeMode(Exchange::Pupil);
+  SeGlobal().SetModelCommandSink(true);
   EXPECT_EQ(rpcgetObjectState(static_cast<int32_t>(kThrowPlusByCrank), static_cast<int32_t>(sw12_), 1, &code, &flag), 0)
       << "a pupil's workstation has no model";
-  SeGlobal().SetExchangeMode(Exchange::Local, true);
+  SetExchangeMode(Exchange::Local);
+  SeGlobal().SetModelCommandSink(true);
   EXPECT_EQ(rpcgetObjectState(static_cast<int32_t>(kThrowMinusByButton), static_cast<int32_t>(sw12_), 1, &code, &flag), 0)
       << "not a crank kind";
   EXPECT_EQ(rpcgetObjectState(static_cast<int32_t>(kThrowMinusByCrank), static_cast<int32_t>(section12_), 1, &code, &flag), 0)

@@ -145,7 +145,8 @@ TEST_F(UnitRecordsTest, SetsAndFields) {
   const recstore::DbAddr empty = Unit(2003);
   recstore::PeRec pe{};
   EXPECT_EQ(rpcgetDbPeRecord(static_cast<int32_t>(empty), 191, reinterpret_cast<char*>(&pe)), 1);
-  SeGlobal().SetExchangeMode(Exchange::Local, true);
+  SetExchangeMode(Exchange::Local);
+  SeGlobal().SetModelCommandSink(true);
   EXPECT_EQ(rpcgetDbPeRecord(static_cast<int32_t>(empty), 191, reinterpret_cast<char*>(&pe)), 0);
   EXPECT_EQ(rpcgetDbPeRecord(static_cast<int32_t>(unit), 191, reinterpret_cast<char*>(&pe)), 1);
   EXPECT_EQ(pe.NOMER_PE, 2002);

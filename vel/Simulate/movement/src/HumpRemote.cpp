@@ -44,7 +44,7 @@ bool PutReport(const SortingTrackState& state, char* report) {
 
 int32_t rpcgetHill(int32_t code, int32_t* textSize, char* name, int32_t* count) {
   if (count) *count = 0;
-  if (SeGlobal().ExchangeMode() == Exchange::Pupil || !count) return 0;
+  if (ExchangeMode() == Exchange::Pupil || !count) return 0;
   const std::string wanted = WantedName(textSize, name);
   CHill yard;
   if (!FindHumpYard(code, yard, wanted.empty() ? nullptr : wanted.c_str()) || !PutName(yard, textSize, name)) return 0;

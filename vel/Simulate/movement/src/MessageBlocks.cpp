@@ -155,7 +155,7 @@ void SendUnitSituation(recstore::DbAddr address, int kind, int value) {
   DebugTrace().PrintFmt("Ситуация %d ПЕ %d", kind, static_cast<int>(unit.PlainNumber()));
   // The raw records of kinds 1 and 2 are read by the dialogs of the pupils'
   // exchange; a local workstation shows the blocks.
-  if (kind != 1 && kind != 2 && SeGlobal().ExchangeMode() != Exchange::Pupil)
+  if (kind != 1 && kind != 2 && ExchangeMode() != Exchange::Pupil)
     ShowOnGuiThread(block);
   kSentSituationsSlot->push_back({address, kind, std::move(block), std::move(stations)});
 }

@@ -23,7 +23,7 @@ struct StationPanelGame {
 constinit const GameSlot<StationPanelGame> kStationPanelSlot("station panel flags");
 
 bool SimulatingMode() {
-  const Exchange mode = SeGlobal().ExchangeMode();
+  const Exchange mode = ExchangeMode();
   return mode == Exchange::Local || mode == Exchange::Pupil || mode == Exchange::Server;
 }
 

@@ -190,7 +190,7 @@ int32_t rpcgetDbShortRecord(int32_t address, int32_t* size, char* buffer) {
 int32_t rpcgetDbPeRecord(int32_t address, int32_t size, char* buffer) {
   if (!buffer || size != static_cast<int32_t>(sizeof(recstore::PeRec))) return 0;
   if (CurrentUnitRecordType(address) != recstore::PE_REC) return 0;
-  if (SeGlobal().ExchangeMode() != Exchange::Field) {
+  if (ExchangeMode() != Exchange::Field) {
     std::vector<DbAddr> members;
     if (!UnitMembers(static_cast<DbAddr>(address), members) || members.empty()) return 0;
     recstore::SetCurrentRecord(static_cast<DbAddr>(address));

@@ -34,7 +34,7 @@ uint8_t LiveState(DbAddr object) {
 // server: each holds the model's own unit records (a pupil's come from its
 // server). Only against field equipment do the records follow indications
 // that may have jumped, as the observers also take it.
-bool SimulationMode() { return SeGlobal().ExchangeMode() != Exchange::Field; }
+bool SimulationMode() { return ExchangeMode() != Exchange::Field; }
 
 // The track section an object stands for: a switch its section, a track
 // itself; 0 for anything else.
@@ -91,7 +91,7 @@ int CollectUnitsOnObject(DbAddr object, UnitAddressSet& units) {
   const DbAddr section = TrackSectionOf(object);
   if (section == 0) return 0;
   int count = CollectUnitEnds(section, units);
-  const DbAddr along = SeGlobal().ExchangeMode() == Exchange::Field || SpyOccupancyTableExists() ? FindUnitAlongTrackedRun(section)
+  const DbAddr along = ExchangeMode() == Exchange::Field || SpyOccupancyTableExists() ? FindUnitAlongTrackedRun(section)
                                                                                    : FindUnitOnOccupiedRun(section);
   if (along != 0 && units.insert(along).second) ++count;
   return count;
@@ -151,7 +151,7 @@ DbAddr FindUnitAlongTrackedRun(DbAddr section, DbAddr* unit, DbAddr* before) {
 }
 
 DbAddr FindUnitOnSection(DbAddr section, DbAddr, DbAddr* unit, DbAddr* before) {
-  if (SeGlobal().ExchangeMode() == Exchange::Field && !SpyOccupancyTableExists()) return 0;
+  if (ExchangeMode() == Exchange::Field && !SpyOccupancyTableExists()) return 0;
   if (unit != nullptr && before == nullptr) SystemFailureAt("Поиск ПЕ на участке без участка для ответа", "vel/Check_PE", 245);
   const DbAddr track = TrackSectionOf(section);
   if (track == 0) return 0;

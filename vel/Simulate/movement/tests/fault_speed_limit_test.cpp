@@ -240,11 +240,16 @@ TEST_F(FaultSpeedLimit, AnObjectIsFaultyWhileItOrASwitchOfItsSectionHasAFaultUnd
   } cases[] = {{Exchange::Local, sw, 1},     {Exchange::Local, section, 1},  {Exchange::Local, other, 0},
                {Exchange::Server, section, 1}, {Exchange::Field, section, 0}, {Exchange::Pupil, sw, 0}};
   for (const Case& c : cases) {
-    SeGlobal().SetExchangeMode(c.mode, true);
-    EXPECT_EQ(model::rpcisObjectFaulty(c.object), c.faulty)
-        << static_cast<int>(c.mode) << " " << o_base(static_cast<DbAddr>(c.object)).BaseName();
+    SetExchangeMode(c.mode);
+    SeGlobal().SetModelCommandSink(true);
+    // A pupil's model call goes to its server; the routine itself, should
+    // it run there, answers none too.
+    const int32_t faulty =
+        c.mode == Exchange::Pupil ? ::rpcisObjectFaulty(c.object) : model::rpcisObjectFaulty(c.object);
+    EXPECT_EQ(faulty, c.faulty) << static_cast<int>(c.mode) << " " << o_base(static_cast<DbAddr>(c.object)).BaseName();
   }
-  SeGlobal().SetExchangeMode(Exchange::Local, true);
+  SetExchangeMode(Exchange::Local);
+  SeGlobal().SetModelCommandSink(true);
   ASSERT_TRUE(faults.CompleteFault(key));
   EXPECT_EQ(model::rpcisObjectFaulty(section), 0);
   EXPECT_EQ(model::rpcisObjectFaulty(sw), 0);

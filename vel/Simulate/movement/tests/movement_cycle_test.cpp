@@ -391,7 +391,8 @@ class DeterminismTest : public TrackFixture {
     Image image;
     ReadSample("[пути]\r\nВремФайлы=" + (dir_ / store).string() + "\r\n[настройка]\r\nУправлениеПрямое=да\r\n");
     LoadObjectTable(false);
-    SeGlobal().SetExchangeMode(Exchange::Local, true);
+    SetExchangeMode(Exchange::Local);
+    SeGlobal().SetModelCommandSink(true);
     InitSimulationParameters(false, false);
     ClearRouteLists();
     TimedCommandQueue::Instance().Clear();
@@ -423,7 +424,8 @@ class DeterminismTest : public TrackFixture {
     TimedCommandQueue::Instance().Clear();
     ClearRouteLists();
     MovementEventQueue::Instance().Clear();
-    SeGlobal().SetExchangeMode(Exchange::Field, false);
+    SetExchangeMode(Exchange::Field);
+    SeGlobal().SetModelCommandSink(false);
     recstore::Close();
     SampleFixture::TearDown();
     // The clock runs with real time again, as the other tests find it.

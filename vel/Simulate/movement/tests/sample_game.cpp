@@ -278,7 +278,8 @@ void SampleGameFixture::RestartGame() {
   ASSERT_TRUE(ProfileSetFile(settings.string().c_str()));
   ReadStationComposition((dir_ / "out" / "sample.mnc").string(), false);
   LoadObjectTable(false);
-  SeGlobal().SetExchangeMode(Exchange::Local, true);
+  SetExchangeMode(Exchange::Local);
+  SeGlobal().SetModelCommandSink(true);
   GameClock::Instance().Set(36000, 0);
   LastSimulatedSecond() = 36000;
   SimSecond() = 36000;

@@ -61,7 +61,8 @@ TEST_F(StationPanelsTest, TheFlagsAreBuiltOnceFromTheExtensionTable) {
 
   // Against the field equipment no station's extension counts.
   StationPanelFlags().clear();
-  SeGlobal().SetExchangeMode(Exchange::Field, false);
+  SetExchangeMode(Exchange::Field);
+  SeGlobal().SetModelCommandSink(false);
   BuildStationPanelFlags();
   EXPECT_EQ(Words(), (std::vector<int32_t>{1, 1}));
 }
@@ -92,7 +93,8 @@ TEST_F(StationPanelsTest, AnObjectMarksItsStationAndARoutesObjectTheRouteBit) {
   }
   for (StationPanelFlag& f : StationPanelFlags()) f.flags &= kPanelHasExtension;
   MarkStationPanelFlags(0);
-  SeGlobal().SetExchangeMode(Exchange::Field, false);
+  SetExchangeMode(Exchange::Field);
+  SeGlobal().SetModelCommandSink(false);
   MarkStationPanelFlags(A("IIП"));
   EXPECT_EQ(Words(), (std::vector<int32_t>{4, 0})) << "nothing against the field equipment";
 }

@@ -112,7 +112,8 @@ TEST_F(OnSampleTrack, AUnitAlongTheRunIsFoundOnASectionWithoutItsEnds) {
   ASSERT_EQ(rpccheckPeArray(static_cast<int32_t>(A("Н2П")), 2, units), 1);
   EXPECT_EQ(units[0], static_cast<int32_t>(train));
   EXPECT_EQ(FindUnitOnOccupiedRun(A("Н2П")), train);
-  SeGlobal().SetExchangeMode(Exchange::Field, false);
+  SetExchangeMode(Exchange::Field);
+  SeGlobal().SetModelCommandSink(false);
   EXPECT_EQ(FindUnitOnOccupiedRun(A("Н2П")), 0u) << "only a simulating workstation walks the run";
 }
 
@@ -124,11 +125,13 @@ TEST_F(OnSampleTrack, AFoundUnitIsCheckedUnderFieldIndications) {
   const DbAddr good = Create(Unit(2001, {"Н2П", "Н1П", "Н3П'2", "Н3П'2", "Н2П", ""}, 200, 100, 1400));
   const DbAddr tailless = Create(Unit(2003, {"Н2П", "Н1П", "Н3П'2", "", "", ""}, 200, 100, 1400));
   for (const Exchange mode : {Exchange::Local, Exchange::Pupil, Exchange::Server}) {
-    SeGlobal().SetExchangeMode(mode, false);
+    SetExchangeMode(mode);
+    SeGlobal().SetModelCommandSink(false);
     EXPECT_EQ(ValidateFoundUnit(tailless), tailless) << "mode " << static_cast<int>(mode);
   }
   EXPECT_EQ(Serious().find("vel/Check_PE:36"), std::string::npos);
-  SeGlobal().SetExchangeMode(Exchange::Field, false);
+  SetExchangeMode(Exchange::Field);
+  SeGlobal().SetModelCommandSink(false);
   EXPECT_EQ(ValidateFoundUnit(good), good);
   EXPECT_EQ(ValidateFoundUnit(tailless), 0u);
   EXPECT_NE(Serious().find("vel/Check_PE:36"), std::string::npos);

@@ -61,7 +61,8 @@ class TrackFixture : public SampleFixture {
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(ReadSample(StoreSettings()));
     LoadObjectTable(false);
-    SeGlobal().SetExchangeMode(Exchange::Local, true);
+    SetExchangeMode(Exchange::Local);
+    SeGlobal().SetModelCommandSink(true);
     InitSimulationParameters(false, false);
     MovementEventQueue::Instance().Clear();
     RestrictionProfiles().clear();
@@ -70,7 +71,8 @@ class TrackFixture : public SampleFixture {
   void TearDown() override {
     MovementEventQueue::Instance().Clear();
     RestrictionProfiles().clear();
-    SeGlobal().SetExchangeMode(Exchange::Field, false);
+    SetExchangeMode(Exchange::Field);
+    SeGlobal().SetModelCommandSink(false);
     recstore::Close();
     SampleFixture::TearDown();
   }

@@ -26,14 +26,16 @@ class SampleUnitsFixture : public SampleFixture {
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(ReadSample(StoreSettings()));
     LoadObjectTable(false);
-    SeGlobal().SetExchangeMode(Exchange::Local, true);
+    SetExchangeMode(Exchange::Local);
+    SeGlobal().SetModelCommandSink(true);
     InitSimulationParameters(false, false);  // as the loading pass sets them
     MovementEventQueue::Instance().Clear();
     SimSecond() = 1000;
   }
   void TearDown() override {
     MovementEventQueue::Instance().Clear();
-    SeGlobal().SetExchangeMode(Exchange::Field, false);
+    SetExchangeMode(Exchange::Field);
+    SeGlobal().SetModelCommandSink(false);
     recstore::Close();
     SampleFixture::TearDown();
   }

@@ -291,7 +291,8 @@ TEST_F(UnitSnapshotTest, DescriptionTexts) {
   const std::string shunting = Text(kTextShuntingDescription), mark = Text(kTextLocomotivesShort);
   bool ok = false;
   // Outside the simulation modes the counts are shown.
-  SeGlobal().SetExchangeMode(Exchange::Field, false);
+  SetExchangeMode(Exchange::Field);
+  SeGlobal().SetModelCommandSink(false);
   EXPECT_EQ(describe(1, kPeHasLocomotive, 1, 2, 0, ok), shunting + " (" + mark + "+2/0)");
   EXPECT_EQ(describe(1, kPeHasLocomotive, 0, 0, 0, ok), shunting + " ()");
   EXPECT_EQ(describe(1, kPeHasLocomotive, 3, 1, 1, ok), shunting + " (3" + mark + "+1/1)");
@@ -299,7 +300,8 @@ TEST_F(UnitSnapshotTest, DescriptionTexts) {
   EXPECT_EQ(describe(0, kPeHasLocomotive, 1, 0, 0, ok), "");
   EXPECT_TRUE(ok);
   // In a simulation mode the kind decides.
-  SeGlobal().SetExchangeMode(Exchange::Local, true);
+  SetExchangeMode(Exchange::Local);
+  SeGlobal().SetModelCommandSink(true);
   EXPECT_EQ(describe(8, kPeHasLocomotive, 1, 0, 0, ok), "");  // kind 8 has no plain name
   EXPECT_EQ(describe(1, kPeHasLocomotive, 1, 2, 0, ok), shunting + " (" + mark + "+2/0)");
   EXPECT_EQ(describe(1, 0, 0, 2, 0, ok), Text(kTextKindShunting));

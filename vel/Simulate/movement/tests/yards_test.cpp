@@ -482,11 +482,11 @@ TEST_F(Yards, ThePupilsWhoViewTheDepotsStationAreToldOfItsChanges) {
   ProfileWriteString("СвязьГИД", "Порт_Обмена", std::to_string(port).c_str());
   // The teacher's server of a networked game, with the pupils' rows.
   struct Server {
-    Server() { SetModelExchangeMode(Exchange::Server); }
+    Server() { SetExchangeMode(Exchange::Server); }
     ~Server() {
       ClientTable::Instance().Clear();
       ClientTable::Instance().ResetRights(0, 0);
-      SetModelExchangeMode(Exchange::Field);
+      SetExchangeMode(Exchange::Field);
       NxConn_Shutdown();
     }
   } server;

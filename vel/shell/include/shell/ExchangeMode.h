@@ -2,8 +2,9 @@
 // The exchange mode: what drives the model memory and where operator
 // commands go, decided once per start by SelectExchangeMode.
 //
-// ExchangeMode (qzlib/Exchange.h): field equipment, local simulation, client
-// of a server (pupil) or server of a networked game. It fixes the exchange
+// ExchangeMode() (qzlib/Exchange.h, the one copy): field equipment, local
+// simulation, client of a server (pupil) or server of a networked game. It
+// fixes the exchange
 // step, which the cycle step calls with the model memory, and the command
 // road, which takes every operator command. Both are set once and stay for
 // the run; the GUI thread reads them.
@@ -15,8 +16,6 @@
 // The exchange step: takes the model memory; returns 1 when nothing more is
 // pending.
 using ExchangeStepFn = uint32_t (*)(uint8_t* modelMemory);
-Exchange ExchangeMode();
-void SetExchangeMode(Exchange mode);
 ExchangeStepFn ExchangeStep();
 void SetExchangeStep(ExchangeStepFn step);
 // The command road of the game in hand (engine/CommandRoad.h), which every
@@ -27,7 +26,8 @@ CommandRoad& ShellCommandRoad();
 void SetShellCommandRoad(const CommandRoad& road);
 
 // Whether the workstation simulates its model is the model's context's
-// answer, `IsSimulatorMode` (Se/SeGlobal.h), which these setters keep told.
+// answer, `IsSimulatorMode` (Se/SeGlobal.h): the exchange mode, and whether
+// the road reaches a model, which SetShellCommandRoad keeps told.
 
 // Key-step mode: [настройка] "Время" = "клавиша" freezes the game clock,
 // which then moves one second per key step. Set by the start of the clock

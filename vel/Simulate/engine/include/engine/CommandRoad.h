@@ -18,6 +18,8 @@
 
 #include "engine/RoadCaller.h"
 
+#include "qzlib/Exchange.h"
+
 // The command sink of a mode: (model memory, its size, command text, press
 // flag, gate flag, extra value, source) -> result text or none.
 using CommandSinkFn = const char* (*)(uint8_t* modelMemory, uint32_t size, const char* text, int press,
@@ -29,6 +31,12 @@ enum class RoadMode {
   FieldEquipment,  // commands go to the field channels
   ViewOnly,        // commands go nowhere
 };
+
+// The road mode of an exchange mode. The two stay apart: local simulation
+// and a networked game's server both run the model here, and against field
+// equipment the commands go to the field channels where the field takes
+// commands (`fieldTakesCommands`), nowhere on a display of the channels.
+RoadMode RoadModeFor(Exchange exchange, bool fieldTakesCommands);
 
 struct OperatorCommand {
   enum class Kind {
