@@ -41,9 +41,9 @@ class OneStation : public NetModel {
   void ReceiveBellNotice(int32_t, uint8_t, int32_t) override {}
   bool IsControlModeCommand(const char*) override { return false; }
   bool AdmitsPeerCommand(uint32_t, uint16_t, int32_t, const char*) override { return false; }
-  const char* ExecuteCommand(uint8_t*, uint32_t, const char*, int, int, int, int, uint32_t, uint16_t) override {
-    return nullptr;
-  }
+  bool RoadCommand(const char*, int, int, uint32_t, uint16_t) override { return false; }
+  bool RunningCommandPeer(uint32_t&, uint16_t&) override { return false; }
+  const char* ExecuteCommand(uint8_t*, uint32_t, const char*, int, int, int, int) override { return nullptr; }
 };
 
 }  // namespace

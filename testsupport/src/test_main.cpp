@@ -13,6 +13,7 @@
 #include <string>
 
 #include "qzlib/Exchange.h"
+#include "qzlib/Exchange.h"
 #include "qzlib/GameSlots.h"
 #include "qzlib/error.h"
 #include "qzlib/trace.h"
@@ -25,6 +26,10 @@ class GamePerTest : public testing::EmptyTestEventListener {
     if (GameSlots::AnyInstalled()) return;
     game_ = std::make_unique<GameSlots>();
     game_->Install();
+    // The workstation's exchange mode is the program's, chosen at its start:
+    // each test's game starts as a program does, against field equipment,
+    // whatever mode the test before it chose.
+    SetExchangeMode(Exchange::Field);
     SetExchangeMode(Exchange::Field);
   }
   // The test's trace lines go to its own trace file, as a program's go to

@@ -29,6 +29,7 @@
 #include "interlocking/ControlModes.h"
 #include "movement/LayoutSync.h"
 #include "qzlib/profile.h"
+#include "qzlib/Exchange.h"
 #include "qzlib/ModelSettings.h"
 #include "vel/CommandIds.h"
 #include "wl/lang.h"
@@ -221,7 +222,7 @@ uint32_t ObjectUnderCursor(TVelStation& window) {
 }
 
 bool MayGiveCommands() {
-  switch (SeGlobal().ExchangeMode()) {
+  switch (ExchangeMode()) {
     case Exchange::Server: return true;
     case Exchange::Pupil: return false;
     default: return HasRights(kRightGiveCommands);

@@ -18,6 +18,7 @@
 #include "movement/InitialState.h"
 #include "movement/SpeedProfile.h"
 #include "movement/Waiting.h"
+#include "qzlib/Exchange.h"
 #include "qzlib/profile.h"
 #include "sample_sink_fixture.h"
 
@@ -38,7 +39,8 @@ class FieldStart : public SampleSinkFixture {
     ASSERT_TRUE(ProfileSetFile(settings.string().c_str()));
     ReadStationComposition((dir_ / "out" / "sample.mnc").string(), false);
     LoadObjectTable(false);
-    SeGlobal().SetExchangeMode(Exchange::Field, true);
+    SetExchangeMode(Exchange::Field);
+    SeGlobal().SetModelCommandSink(true);
     GameClock::Instance().Set(8 * 3600, 0);
     LastSimulatedSecond() = SimSecond() = 8 * 3600;
     InitSimulationParameters(true, false);
