@@ -3,6 +3,7 @@
 # and shuffled, side by side with the others. The counts keep a shard near a
 # minute on a loaded machine; measured with `scripts/test --timings`, the
 # seconds of the whole run at 15 jobs beside other builds.
+set(VEL_SHARDS_classroom_run_tests 4)       # 619 s: one lesson a shard
 set(VEL_SHARDS_se_composition_tests 5)      # 276 s
 set(VEL_SHARDS_velcall_tests 4)             # 194 s
 set(VEL_SHARDS_interlocking_safety_tests 3) # 135 s

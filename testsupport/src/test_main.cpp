@@ -13,7 +13,6 @@
 #include <string>
 
 #include "qzlib/Exchange.h"
-#include "qzlib/Exchange.h"
 #include "qzlib/GameSlots.h"
 #include "qzlib/error.h"
 #include "qzlib/trace.h"
@@ -29,7 +28,6 @@ class GamePerTest : public testing::EmptyTestEventListener {
     // The workstation's exchange mode is the program's, chosen at its start:
     // each test's game starts as a program does, against field equipment,
     // whatever mode the test before it chose.
-    SetExchangeMode(Exchange::Field);
     SetExchangeMode(Exchange::Field);
   }
   // The test's trace lines go to its own trace file, as a program's go to

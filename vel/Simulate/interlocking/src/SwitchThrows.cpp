@@ -489,6 +489,12 @@ int32_t CrankThrowCommand(DbAddr sw, TimedCommandKind kind, int32_t* code, int32
   // A marked switch, one that a throw or a mark keeps busy, one trailed
   // through and one a rolling unit stands on are not thrown by hand.
   if ((ObjectFlagWord(static_cast<uint16_t>(element.HARD_POS)) & 3) != 0 || SwitchBusy(sw)) return 0;
-  if (o_switch(element).CheckTrailThrough() || IsUnderRollingStock(sw) != 0) return 0;
+  if (o_switch(element).CheckTrailThrough()) return 0;
+  if (IsUnderRollingStock(sw) != 0) {
+    // The throw request's own answer for a unit on the switch's section.
+    if (code) *code = 6;
+    if (flag) *flag = 0;
+    return 0;
+  }
   return RequestSwitchThrow(sw, kind, code, flag, dryRun) == 0 ? 1 : 0;
 }
