@@ -176,6 +176,9 @@ TEST(ClassroomRun, TheTeacherAndTwoPupilsRunAtTheirOwnAddressesAndEveryMissingSt
   // leave Березино (without them it stops at the signal Ч).
   EXPECT_TRUE(std::regex_search(said, std::regex(plat::ToUtf8("the through train left Березино over pupil 1's routes: .*ha_LEAVE"))))
       << said;
+  // Pupil 1's own remote call on Озёрная, pupil 2's station, was refused
+  // by the server's road and logged there.
+  EXPECT_NE(said.find(plat::ToUtf8("Rights: pupil 1 refused on Озёрная: 57\n")), std::string::npos) << said;
   // The results database holds the game (the saved game's row) and both
   // pupils as participants of the game they played, each with the station
   // operator's role (type 2) and the place it took (its station).
