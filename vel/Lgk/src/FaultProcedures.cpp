@@ -412,7 +412,7 @@ int32_t rpcfaultRepairRequest(const char* text, int32_t fault) {
 // A locomotive with the fault ran into a depot: the fault's process gets the
 // event as a repair text, as procedure 77 hands one over. Nothing on a
 // pupil's workstation and for a fault that has no process.
-bool SetDepotLoco(int32_t fault, const char* eventName) {
+bool rpcsetDepotLoco(int32_t fault, const char* eventName) {
   FaultManagerFacade* facade = Served();
   if (facade == nullptr || fault == 0 || eventName == nullptr || facade->Processes().ByKey(fault) == nullptr)
     return false;

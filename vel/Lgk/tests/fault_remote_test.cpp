@@ -113,13 +113,13 @@ TEST_F(FaultRemoteTest, ADepotArrivalReachesTheFaultsRepair) {
 
   SetExchangeMode(Exchange::Pupil);
   SeGlobal().SetModelCommandSink(false);
-  EXPECT_FALSE(SetDepotLoco(repair, "прибытие_депо")) << "a pupil's workstation hands nothing over";
+  EXPECT_FALSE(rpcsetDepotLoco(repair, "прибытие_депо")) << "a pupil's workstation hands nothing over";
   SetExchangeMode(Exchange::Field);
   SeGlobal().SetModelCommandSink(false);
-  EXPECT_FALSE(SetDepotLoco(repair + 1000, "прибытие_депо")) << "no process of that fault";
-  EXPECT_FALSE(SetDepotLoco(0, "прибытие_депо"));
+  EXPECT_FALSE(rpcsetDepotLoco(repair + 1000, "прибытие_депо")) << "no process of that fault";
+  EXPECT_FALSE(rpcsetDepotLoco(0, "прибытие_депо"));
   EXPECT_EQ(process->Repair()->FinishedCount(), 0);
-  EXPECT_TRUE(SetDepotLoco(repair, "прибытие_депо"));
+  EXPECT_TRUE(rpcsetDepotLoco(repair, "прибытие_депо"));
   EXPECT_FALSE(facade->IsRepairTextAwaited("прибытие_депо", repair));
   EXPECT_EQ(process->Repair()->FinishedCount(), 1) << "the step waiting for the arrival went on";
 }

@@ -576,7 +576,8 @@ TEST_F(StationCommandsTest, UnitRemoveAsksAndTakesTheUnitOffTheModelKeepingItsSt
   EXPECT_EQ(RollingStockLists().wagons, members);
   recstore::WagRec wagon{};
   EXPECT_TRUE(stored(members[0], wagon)) << "its wagon's record stays";
-  EXPECT_EQ(wagon.NOMER_WAG, 20010);
+  const int32_t wagonNumber = wagon.NOMER_WAG;  // a packed field, read by value
+  EXPECT_EQ(wagonNumber, 20010);
   EXPECT_FALSE(Enabled(kCmUnitRemove)) << "the unit is gone";
 
   // The layout reports the free track occupied (state 1) where the model

@@ -155,7 +155,7 @@ void ShowFaultBox(const std::string& text, const std::string& caption, unsigned 
 // A locomotive with the registered fault ran into a depot: the fault gets
 // the event (for example "прибытие_депо"). False on a pupil's workstation
 // and when no fault process of that number takes it.
-bool SetDepotLoco(int32_t fault, const char* eventName);
+bool rpcsetDepotLoco(int32_t fault, const char* eventName);
 
 // The movement's call before it raises an accident on a unit (a crash, a
 // derailment, a runaway): the unit's current fault is completed when the

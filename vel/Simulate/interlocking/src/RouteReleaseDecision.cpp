@@ -340,7 +340,10 @@ void RecheckRoutesOver(recstore::DbAddr element) {
     claims = RoutesOfSection(element);
   } else if (e.OBJ_NATURE == 4) {
     const o_base sw = e.OBJTYPE == 2 ? e : o_base(e.Find());
-    if (sw.Address() != 0 && sw.OBJ_IN_ROUTE != 0) claims.push_back(sw.OBJ_IN_ROUTE);
+    // The packed record's field by value: a reference to it would be
+    // misaligned.
+    const recstore::DbAddr inRoute = sw.OBJ_IN_ROUTE;
+    if (sw.Address() != 0 && inRoute != 0) claims.push_back(inRoute);
   }
   for (const recstore::DbAddr claim : claims) CloseSignalsOfReleasedRoute(RouteOfRecord(claim));
 }

@@ -239,7 +239,7 @@ bool LocomotiveYard::EnterYard(int32_t unit, int32_t) {
   // A locomotive that brings a fault along tells the fault its arrival.
   int32_t fault = 0;
   model::rpcfaultGetObjectFault(unit, &fault);
-  if (fault != 0) SetDepotLoco(fault, "прибытие_депо");
+  if (fault != 0) rpcsetDepotLoco(fault, "прибытие_депо");
   NotifyYardChanged(*this);
   return true;
 }
