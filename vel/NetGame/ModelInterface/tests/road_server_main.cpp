@@ -14,6 +14,7 @@
 #include <arpa/inet.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -49,12 +50,36 @@ uint64_t Fnv(uint64_t h, const std::string& bytes) {
   return h;
 }
 
+std::string Hex(uint64_t h) {
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
+  return text;
+}
+
+constexpr uint64_t kFnvStart = 1469598103934665603ull;
+
+// The fault block's first line stamps the wall time of its writing
+// ("Неисправности: time=dd.mm.yy  HH:MM:SS"): left out, so that a second
+// passing between two digests is no change of the game.
+std::string WithoutFaultStamp(std::string state) {
+  const std::string mark = "Неисправности: time=";
+  const size_t at = state.find(mark);
+  if (at != std::string::npos) {
+    const size_t from = at + mark.size();
+    const size_t n = std::min<size_t>(18, state.size() - from);
+    state.replace(from, n, n, ' ');
+  }
+  return state;
+}
+
+// The digests of what a call may change, each named, so that a difference
+// says where it lies.
 std::string Digest() {
-  uint64_t h = 1469598103934665603ull;
-  h = Fnv(h, ComposeCurrentGameState());
-  h = Fnv(h, recstore::ContentsImage());
+  std::string out = "game " + Hex(Fnv(kFnvStart, WithoutFaultStamp(ComposeCurrentGameState())));
+  out += " records " + Hex(Fnv(kFnvStart, recstore::ContentsImage()));
   TimedCommandQueue& queue = TimedCommandQueue::Instance();
-  h = Fnv(h, std::to_string(queue.Size()));
+  uint64_t h = Fnv(kFnvStart, std::to_string(queue.Size()));
+  uint64_t flags = kFnvStart;
   for (uint32_t index = 1; index <= 0xFFFF; ++index) {
     const uint32_t object = ObjectDbaByIndex(static_cast<uint16_t>(index));
     if (object == 0) continue;
@@ -63,16 +88,16 @@ std::string Digest() {
     // The objects' flag words (marks, locks).
     const o_base element(static_cast<recstore::DbAddr>(object));
     if (element.Address() != 0 && element.HARD_POS >= 1)
-      h = Fnv(h, std::to_string(ObjectFlagWord(static_cast<uint16_t>(element.HARD_POS))));
+      flags = Fnv(flags, std::to_string(ObjectFlagWord(static_cast<uint16_t>(element.HARD_POS))));
   }
+  out += " queue " + Hex(h) + " flags " + Hex(flags);
+  uint64_t caps = kFnvStart;
   for (int station = 1; station <= SeGlobal().StationCount(); ++station) {
     char names[4096] = {};
     const size_t n = RedCapList::Instance().CopyNames(station, names, sizeof names);
-    h = Fnv(h, std::string(names, n) + std::to_string(RedCapList::Instance().Version(station)));
+    caps = Fnv(caps, std::string(names, n) + std::to_string(RedCapList::Instance().Version(station)));
   }
-  char text[17];
-  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
-  return text;
+  return out + " caps " + Hex(caps);
 }
 
 }  // namespace
