@@ -1,6 +1,8 @@
 #include "Simulate/MovementEventQueue.h"
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
 #include <boost/format.hpp>
 
 #include "Simulate/SimulationClock.h"
@@ -37,62 +39,49 @@ int CompareMovementEvents(const MovementEvent& a, const MovementEvent& b) {
 
 MovementEventQueue& MovementEventQueue::Instance() { return *kMovementEventQueueSlot; }
 
-namespace {
-
-bool Before(const MovementEvent& x, const MovementEvent& y) { return CompareMovementEvents(x, y) < 0; }
-
-MovementEvent AtPlace(int32_t second, double exact, int32_t type) {
-  MovementEvent e{};
-  e.second = second;
-  e.exact = exact;
-  e.type = type;
-  return e;
+bool MovementEventQueue::EntryBefore::operator()(const Entry& a, const Entry& b) const {
+  // CompareMovementEvents' order, with an exact moment that is not a number
+  // after every other of its second, so that the tree's order is total.
+  if (a.event.second != b.event.second) return a.event.second < b.event.second;
+  const bool aNan = std::isnan(a.event.exact), bNan = std::isnan(b.event.exact);
+  if (aNan != bNan) return bNan;
+  if (!aNan && a.event.exact != b.event.exact) return a.event.exact < b.event.exact;
+  if (a.event.type != b.event.type) return a.event.type < b.event.type;
+  return a.stamp < b.stamp;
 }
 
-bool SamePlace(const MovementEvent& e, int32_t second, double exact, int32_t type) {
-  return e.second == second && e.type == type && (e.exact == exact || (e.exact != e.exact && exact != exact));
+std::vector<MovementEvent> MovementEventQueue::Events() const {
+  std::vector<MovementEvent> out;
+  out.reserve(events_.size());
+  for (const Entry& entry : events_) out.push_back(entry.event);
+  return out;
 }
-
-}  // namespace
 
 void MovementEventQueue::Insert(const MovementEvent& e) {
-  // After every record that is not later: equal records keep their order.
-  auto at = std::upper_bound(events_.begin(), events_.end(), e, Before);
-  events_.insert(at, e);
-  byUnit_[e.unit].push_back(Place{e.second, e.exact, e.type});
+  // A new stamp is above every other: the event goes after all records
+  // that are not later, and equal records keep their order.
+  const Ordered::const_iterator at = events_.insert(events_.end(), Entry{e, nextStamp_++});
+  byUnit_[e.unit].push_back(at);
 }
 
-size_t MovementEventQueue::PositionOf(int32_t unit, const Place& place) const {
-  const MovementEvent key = AtPlace(place.second, place.exact, place.type);
-  size_t i = static_cast<size_t>(std::lower_bound(events_.begin(), events_.end(), key, Before) - events_.begin());
-  for (; i < events_.size(); ++i)
-    if (events_[i].unit == unit && SamePlace(events_[i], place.second, place.exact, place.type)) return i;
-  // An exact moment that orders nothing (not a number) is looked for from
-  // the start.
-  for (i = 0; i < events_.size(); ++i)
-    if (events_[i].unit == unit && SamePlace(events_[i], place.second, place.exact, place.type)) return i;
-  return events_.size();
-}
-
-void MovementEventQueue::Erase(size_t position) {
-  const MovementEvent& e = events_[position];
-  auto unit = byUnit_.find(e.unit);
+void MovementEventQueue::Erase(Ordered::const_iterator at) {
+  const auto unit = byUnit_.find(at->event.unit);
   if (unit != byUnit_.end()) {
-    std::vector<Place>& places = unit->second;
-    for (size_t k = 0; k < places.size(); ++k)
-      if (SamePlace(e, places[k].second, places[k].exact, places[k].type)) {
-        places[k] = places.back();
-        places.pop_back();
+    std::vector<Ordered::const_iterator>& entries = unit->second;
+    for (size_t k = 0; k < entries.size(); ++k)
+      if (entries[k] == at) {
+        entries[k] = entries.back();
+        entries.pop_back();
         break;
       }
-    if (places.empty()) byUnit_.erase(unit);
+    if (entries.empty()) byUnit_.erase(unit);
   }
-  events_.erase(events_.begin() + static_cast<std::ptrdiff_t>(position));
+  events_.erase(at);
 }
 
-void MovementEventQueue::IndexAll() {
-  byUnit_.clear();
-  for (const MovementEvent& e : events_) byUnit_[e.unit].push_back(Place{e.second, e.exact, e.type});
+void MovementEventQueue::Assign(const std::vector<MovementEvent>& ordered) {
+  Clear();
+  for (const MovementEvent& e : ordered) Insert(e);
 }
 
 void MovementEventQueue::SmenaMS(int32_t unit, int32_t type, int32_t second, int32_t value1, int32_t value2,
@@ -116,31 +105,30 @@ void MovementEventQueue::SmenaMS(int32_t unit, int32_t type, int32_t second, int
 void MovementEventQueue::RemoveUnitEventsOfType(int32_t unit, int32_t type) {
   const auto found = byUnit_.find(unit);
   if (found == byUnit_.end()) return;
-  // The places to remove: of the type itself only the first in the queue's
-  // order unless the type allows several; of a group every one.
-  std::vector<Place> removed;
-  const Place* first = nullptr;
-  for (const Place& p : found->second) {
-    if (p.type == type) {
+  // Of the type itself only the first in the queue's order unless the type
+  // allows several; of a group every one.
+  std::vector<Ordered::const_iterator> removed;
+  Ordered::const_iterator first = events_.end();
+  for (const Ordered::const_iterator at : found->second) {
+    const int32_t t = at->event.type;
+    if (t == type) {
       if (IsMultiType(type)) {
-        removed.push_back(p);
-      } else if (first == nullptr || CompareMovementEvents(AtPlace(p.second, p.exact, p.type),
-                                                           AtPlace(first->second, first->exact, first->type)) < 0) {
-        first = &p;
+        removed.push_back(at);
+      } else if (first == events_.end() || EntryBefore()(*at, *first)) {
+        first = at;
       }
-    } else if ((type == kMovementGroupLate && p.type >= 23) || (type == kMovementGroupAll && p.type != 29)) {
-      removed.push_back(p);
+    } else if ((type == kMovementGroupLate && t >= 23) || (type == kMovementGroupAll && t != 29)) {
+      removed.push_back(at);
     }
   }
-  if (first != nullptr) removed.push_back(*first);
-  for (const Place& p : removed)
-    if (const size_t at = PositionOf(unit, p); at < events_.size()) Erase(at);
+  if (first != events_.end()) removed.push_back(first);
+  for (const Ordered::const_iterator at : removed) Erase(at);
 }
 
 bool MovementEventQueue::PopDueMovementEvent(int32_t limit, MovementEvent& out) {
-  if (events_.empty() || events_.front().second > limit) return false;
-  out = events_.front();
-  Erase(0);
+  if (events_.empty() || events_.begin()->event.second > limit) return false;
+  out = events_.begin()->event;
+  Erase(events_.begin());
   SimSecond() = out.second;
   return true;
 }
@@ -150,45 +138,74 @@ void MovementEventQueue::ShiftMovementEvents(int32_t unit, int32_t type, double 
   if (delay == 0.0) return;
   const auto found = byUnit_.find(unit);
   if (found == byUnit_.end()) return;
-  auto shifts = [&](const MovementEvent& e) {
-    return e.unit == unit && (e.type == type || (type == kMovementGroupAll && IsSpeedType(e.type)));
+  const auto shifts = [&](const MovementEvent& e) {
+    return e.type == type || (type == kMovementGroupAll && IsSpeedType(e.type));
   };
-  bool any = false;
-  for (const Place& p : found->second) any = any || p.type == type || (type == kMovementGroupAll && IsSpeedType(p.type));
-  if (!any) return;
-  // The shifted events leave the queue in their order and come back merged
-  // with the others. Events equal in the order keep the order they had, as
-  // a stable sort of the whole queue keeps it: each event carries its
-  // position from before.
+  // The shifted events, as they stood, in the queue's order.
+  std::vector<Entry> before;
+  for (const Ordered::const_iterator at : found->second)
+    if (shifts(at->event)) before.push_back(*at);
+  if (before.empty()) return;
+  std::sort(before.begin(), before.end(), EntryBefore());
+  for (const Entry& entry : before) Erase(events_.find(entry));
+  auto moved = [delay](MovementEvent e) {
+    if (e.exact <= 0) e.exact = static_cast<double>(e.second);
+    e.exact += delay;
+    e.second = static_cast<int32_t>(e.exact);
+    return e;
+  };
+  // A stable sort of the whole queue keeps equal events in the order they
+  // had. New stamps put the shifted events after the others
+  // equal to them and keep their own order: right unless one of those
+  // others stood after a shifted event before, which takes the whole merge.
+  std::vector<MovementEvent> after;
+  after.reserve(before.size());
+  bool stampsKeepTheOrder = true;
+  for (const Entry& entry : before) {
+    after.push_back(moved(entry.event));
+    const auto equalEnd = events_.lower_bound(Entry{after.back(), UINT64_MAX});
+    if (equalEnd == events_.begin()) continue;
+    const Entry& lastEqual = *std::prev(equalEnd);
+    const bool equal = !EntryBefore()(Entry{lastEqual.event, 0}, Entry{after.back(), 0}) &&
+                       !EntryBefore()(Entry{after.back(), 0}, Entry{lastEqual.event, 0});
+    if (equal && !EntryBefore()(lastEqual, entry))
+      stampsKeepTheOrder = false;
+  }
+  if (stampsKeepTheOrder) {
+    for (const MovementEvent& e : after) Insert(e);
+    return;
+  }
+  // Each event with its position from before, the shifted ones merged back.
   struct Held {
     MovementEvent e;
     size_t was;
   };
-  std::vector<Held> moved, kept;
+  std::vector<Held> kept, shifted;
   kept.reserve(events_.size());
-  for (size_t i = 0; i < events_.size(); ++i) {
-    MovementEvent e = events_[i];
-    if (shifts(e)) {
-      if (e.exact <= 0) e.exact = static_cast<double>(e.second);
-      e.exact += delay;
-      e.second = static_cast<int32_t>(e.exact);
-      moved.push_back({e, i});
-    } else {
-      kept.push_back({e, i});
+  {
+    size_t position = 0, next = 0;
+    auto k = events_.begin();
+    while (k != events_.end() || next < before.size()) {
+      if (next < before.size() && (k == events_.end() || EntryBefore()(before[next], *k))) {
+        shifted.push_back({after[next], position++});
+        ++next;
+      } else {
+        kept.push_back({k->event, position++});
+        ++k;
+      }
     }
   }
-  auto before = [](const Held& x, const Held& y) {
+  const auto held = [](const Held& x, const Held& y) {
     const int c = CompareMovementEvents(x.e, y.e);
     return c != 0 ? c < 0 : x.was < y.was;
   };
-  std::sort(moved.begin(), moved.end(), before);
-  std::vector<Held> merged(events_.size());
-  std::merge(kept.begin(), kept.end(), moved.begin(), moved.end(), merged.begin(), before);
-  for (size_t i = 0; i < merged.size(); ++i) events_[i] = merged[i].e;
-  std::vector<Place>& places = byUnit_[unit];
-  places.clear();
-  for (const MovementEvent& e : events_)
-    if (e.unit == unit) places.push_back(Place{e.second, e.exact, e.type});
+  std::sort(shifted.begin(), shifted.end(), held);
+  std::vector<Held> merged(kept.size() + shifted.size());
+  std::merge(kept.begin(), kept.end(), shifted.begin(), shifted.end(), merged.begin(), held);
+  std::vector<MovementEvent> ordered;
+  ordered.reserve(merged.size());
+  for (const Held& h : merged) ordered.push_back(h.e);
+  Assign(ordered);
 }
 
 int32_t MovementEventQueue::FindWaitingUnit(int32_t type, int32_t fromSection, int32_t section, int32_t middle,
@@ -206,23 +223,26 @@ int32_t FindWaitingUnitWhere(const MovementEventQueue& queue, int32_t type, int3
   if (type == 32) type = 26;
   if (type != 24 && type != 26) return 0;
   const int32_t horizon = SimSecond() + 2 * 20 * speedFactor;
-  for (const MovementEvent& e : queue.Events()) {
-    if (e.second > horizon) break;
-    if (e.type == type && matches(e)) return e.unit;
-  }
-  return 0;
+  int32_t waiting = 0;
+  queue.VisitInOrder([&](const MovementEvent& e) {
+    if (e.second > horizon) return false;
+    if (e.type == type && matches(e)) waiting = e.unit;
+    return waiting == 0;
+  });
+  return waiting;
 }
 
 bool MovementEventQueue::IsCloseStopPending(int32_t unit) const {
   const auto found = byUnit_.find(unit);
-  return found != byUnit_.end() && std::any_of(found->second.begin(), found->second.end(),
-                                               [](const Place& p) { return p.type == kMovementCloseStop; });
+  return found != byUnit_.end() &&
+         std::any_of(found->second.begin(), found->second.end(),
+                     [](const Ordered::const_iterator at) { return at->event.type == kMovementCloseStop; });
 }
 
 std::string MovementEventQueue::SaveBlock() const {
   qz::ByteWriter w;
   w.I32(static_cast<int32_t>(events_.size() * sizeof(MovementEvent)));
-  for (const MovementEvent& e : events_) w.Record(e);
+  for (const Entry& entry : events_) w.Record(entry.event);
   return w.Take();
 }
 
@@ -252,7 +272,6 @@ bool MovementEventQueue::RestoreBlock(std::string_view block, std::string& error
   // A block written by another program may be out of order.
   std::stable_sort(restored.begin(), restored.end(),
                    [](const MovementEvent& x, const MovementEvent& y) { return CompareMovementEvents(x, y) < 0; });
-  events_ = std::move(restored);
-  IndexAll();
+  Assign(restored);
   return true;
 }

@@ -6,6 +6,7 @@
 //
 // No lock of its own: all callers hold the model lock.
 #include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -44,10 +45,13 @@ class MovementEventQueue {
  public:
   static MovementEventQueue& Instance();
 
-  const std::vector<MovementEvent>& Events() const { return events_; }
+  // The pending events in the queue's order.
+  std::vector<MovementEvent> Events() const;
+  size_t Size() const { return events_.size(); }
   void Clear() {
     events_.clear();
     byUnit_.clear();
+    nextStamp_ = 0;
   }
 
   // Schedules an event, replacing the unit's pending event of the same type
@@ -68,6 +72,13 @@ class MovementEventQueue {
   int32_t FindWaitingUnit(int32_t type, int32_t fromSection, int32_t section, int32_t middle,
                           int32_t speedFactor) const;
   bool IsCloseStopPending(int32_t unit) const;
+  // Calls `visit` for the events in the queue's order until it answers
+  // false.
+  template <typename Visit>
+  void VisitInOrder(Visit&& visit) const {
+    for (const Entry& entry : events_)
+      if (!visit(entry.event)) return;
+  }
 
   // The saved block: int32 byte size of the records, then the records.
   std::string SaveBlock() const;
@@ -76,24 +87,29 @@ class MovementEventQueue {
   bool RestoreBlock(std::string_view block, std::string& error);
 
  private:
-  // Where an event stands in the queue's order (its other fields do not
-  // order it).
-  struct Place {
-    int32_t second;
-    double exact;
-    int32_t type;
+  // An event with its stamp: events equal in second, exact moment and type
+  // stand in the order of their stamps, which grow with each scheduling, so
+  // equal events keep the order in which they came.
+  struct Entry {
+    MovementEvent event;
+    uint64_t stamp;
   };
+  struct EntryBefore {
+    bool operator()(const Entry& a, const Entry& b) const;
+  };
+  using Ordered = std::set<Entry, EntryBefore>;
   void Insert(const MovementEvent& e);
-  // The position in events_ of the unit's event at the place: the first
-  // such one in the queue's order; the queue's size when there is none.
-  size_t PositionOf(int32_t unit, const Place& place) const;
-  void Erase(size_t position);
-  void IndexAll();
+  void Erase(Ordered::const_iterator at);
+  // Takes the events in this order as the whole queue, stamped anew.
+  void Assign(const std::vector<MovementEvent>& ordered);
 
-  std::vector<MovementEvent> events_;
-  // The places of each unit's pending events, in no order: a unit's events
-  // are found without a walk through the whole queue.
-  std::unordered_map<int32_t, std::vector<Place>> byUnit_;
+  // A balanced tree: scheduling, the head's removal and a unit's removals
+  // cost the logarithm of the queue's length, not a move of its tail.
+  Ordered events_;
+  // Each unit's pending events, in no order: a unit's events are found
+  // without a walk through the whole queue.
+  std::unordered_map<int32_t, std::vector<Ordered::const_iterator>> byUnit_;
+  uint64_t nextStamp_ = 0;
 };
 
 // The movement events of the game in hand: *kMovementEventQueueSlot.

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -76,10 +77,10 @@ class LayoutSyncTest : public TrackFixture {
   DbAddr LeavingIIP(int32_t tail);
   DbAddr TailFrozenOnIIP();
   static bool Frozen(DbAddr at) { return (CPe(at).FEATURES & kPeFrozenForLayout) != 0; }
-  static const MovementEvent* Pending(DbAddr unit, int32_t type) {
+  static std::optional<MovementEvent> Pending(DbAddr unit, int32_t type) {
     for (const MovementEvent& e : MovementEventQueue::Instance().Events())
-      if (e.unit == static_cast<int32_t>(unit) && e.type == type) return &e;
-    return nullptr;
+      if (e.unit == static_cast<int32_t>(unit) && e.type == type) return e;
+    return std::nullopt;
   }
 
   int32_t savedSpeed_ = 1;
@@ -108,8 +109,8 @@ TEST_F(LayoutSyncTest, AHeadEventAtABoundSectionWaitsForTheEntryPiece) {
   OnChangeSpeed(unit);
   RunUntil(SimSecond() + 2, [](int32_t) {});
   ASSERT_TRUE(Frozen(at)) << "10 m at 36 km/h takes one second";
-  const MovementEvent* timeout = Pending(at, 29);
-  ASSERT_NE(timeout, nullptr);
+  const std::optional<MovementEvent> timeout = Pending(at, 29);
+  ASSERT_TRUE(timeout.has_value());
   EXPECT_EQ(timeout->value1, 1) << "an occupation is awaited";
   EXPECT_EQ(qz::Value(CPe(at).G_PE), A("4СП"));
 
@@ -117,7 +118,7 @@ TEST_F(LayoutSyncTest, AHeadEventAtABoundSectionWaitsForTheEntryPiece) {
   const CPe entered(at);
   EXPECT_FALSE(Frozen(at));
   EXPECT_EQ(qz::Value(entered.G_PE), A("IIП")) << "the head step was made at once";
-  EXPECT_EQ(Pending(at, 29), nullptr) << "the time-out is gone";
+  EXPECT_FALSE(Pending(at, 29).has_value()) << "the time-out is gone";
   EXPECT_TRUE(entered.IsMoving());
 }
 
@@ -200,7 +201,7 @@ TEST_F(LayoutSyncTest, AHeadFrozenInsideASectionCatchesUpOntoAFartherPiece) {
   report(2);
   const CPe after(at);
   EXPECT_FALSE(Frozen(at));
-  EXPECT_EQ(Pending(at, 29), nullptr) << "the time-out is gone";
+  EXPECT_FALSE(Pending(at, 29).has_value()) << "the time-out is gone";
   EXPECT_EQ(qz::Value(after.G_PE), A("IIП"));
   EXPECT_LE(after.HeadJointDistance(), length / 4) << "the head stands on the far piece";
   EXPECT_NE(Serious().find("НЕ ДОЖДАЛИСЬ ЗАНЯТИЯ СЕКЦИЙ: "), std::string::npos) << Serious();
@@ -255,11 +256,11 @@ DbAddr LayoutSyncTest::TailFrozenOnIIP() {
   const DbAddr at = LeavingIIP(length / 2 + 10);
   CPe unit(at);
   OnChangeSpeed(unit);
-  EXPECT_NE(Pending(at, 25), nullptr) << "the tail's boundary inside IIП";
+  EXPECT_TRUE(Pending(at, 25).has_value()) << "the tail's boundary inside IIП";
   RunUntil(SimSecond() + 3, [](int32_t) {});
   EXPECT_TRUE(Frozen(at)) << "10 m at 36 km/h takes about a second";
-  const MovementEvent* timeout = Pending(at, 29);
-  if (timeout == nullptr) {
+  const std::optional<MovementEvent> timeout = Pending(at, 29);
+  if (!timeout.has_value()) {
     ADD_FAILURE() << "no time-out";
     return at;
   }
@@ -285,7 +286,7 @@ TEST_F(LayoutSyncTest, AFrozenTailAwaitsTheReleaseOfItsOwnPiece) {
   ReportIIP(true, false);
   const CPe after(at);
   EXPECT_FALSE(Frozen(at));
-  EXPECT_EQ(Pending(at, 29), nullptr) << "the time-out is gone";
+  EXPECT_FALSE(Pending(at, 29).has_value()) << "the time-out is gone";
   EXPECT_TRUE(after.IsMoving());
   EXPECT_LT(after.TailJointDistance(), SectionLength(A("IIП")) / 2) << "the tail past the boundary";
   EXPECT_EQ(Serious().find("НЕ ДОЖДАЛИСЬ"), std::string::npos) << Serious();
@@ -301,7 +302,7 @@ TEST_F(LayoutSyncTest, AWaitingTailCatchesUpOntoTheHeadsSection) {
   ReportIIP(false, false);
   const CPe unit(at);
   EXPECT_FALSE(Frozen(at));
-  EXPECT_EQ(Pending(at, 29), nullptr);
+  EXPECT_FALSE(Pending(at, 29).has_value());
   EXPECT_EQ(qz::Value(unit.PH_PE), A("IIП"));
   EXPECT_EQ(qz::Value(unit.H_PE), A("2СП"));
   EXPECT_EQ(qz::Value(unit.SH_PE), qz::Value(unit.SG_PE)) << "head and tail on 2СП, heading one way";
@@ -327,8 +328,8 @@ TEST_F(LayoutSyncTest, WithSpeedFactorZeroTheTimeOutFiresInTheSameStep) {
     CPe unit(at);
     const int32_t now = SimSecond();
     unit.FreezeForLayout(true);
-    const MovementEvent* timeout = Pending(at, 29);
-    ASSERT_NE(timeout, nullptr);
+    const std::optional<MovementEvent> timeout = Pending(at, 29);
+    ASSERT_TRUE(timeout.has_value());
     EXPECT_EQ(timeout->second, now + c.due);
     EXPECT_DOUBLE_EQ(timeout->exact, now + c.due);
     if (c.factor == 0) {

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,10 +29,10 @@ namespace {
 
 class MovementCycleTest : public TrackFixture {
  protected:
-  static const MovementEvent* Pending(DbAddr unit, int32_t type) {
+  static std::optional<MovementEvent> Pending(DbAddr unit, int32_t type) {
     for (const MovementEvent& e : MovementEventQueue::Instance().Events())
-      if (e.unit == static_cast<int32_t>(unit) && e.type == type) return &e;
-    return nullptr;
+      if (e.unit == static_cast<int32_t>(unit) && e.type == type) return e;
+    return std::nullopt;
   }
 };
 
@@ -51,8 +52,8 @@ TEST_F(MovementCycleTest, ATrainAt60KmHCrossesA1000MetreSectionIn60Seconds) {
     if (seen.G_PE != head) {
       if (seen.G_PE == A("Н2П")) {
         enteredH2 = now;
-        const MovementEvent* next = Pending(at, 3);
-        ASSERT_NE(next, nullptr);
+        const std::optional<MovementEvent> next = Pending(at, 3);
+        ASSERT_TRUE(next.has_value());
         leftH2 = next->exact;
       }
       head = seen.G_PE;
@@ -100,8 +101,8 @@ TEST_F(MovementCycleTest, ATrainStopsShortOfAClosedSignalAndStartsWhenItOpens) {
   waiting.CheckJointDistance();
   EXPECT_TRUE(InRestartPause(waiting));
   ScheduleStart(waiting, SimSecond());
-  const MovementEvent* start = Pending(at, 9);
-  ASSERT_NE(start, nullptr);
+  const std::optional<MovementEvent> start = Pending(at, 9);
+  ASSERT_TRUE(start.has_value());
   EXPECT_EQ(start->second, stoppedAt + 120) << "a train waits two minutes";
   const int32_t restart = start->second;
   RunUntil(restart + 30, [&](int32_t now) {
@@ -189,12 +190,12 @@ TEST_F(MovementCycleTest, AStandingUnitAheadIsSightedAt200Metres) {
   ASSERT_TRUE(NearestUnitAhead(unit, ahead));
   ASSERT_EQ(ahead.distance, 1000);
   ScheduleSighting(unit, ahead);
-  const MovementEvent* sighting = Pending(at, 12);
-  ASSERT_NE(sighting, nullptr);
+  const std::optional<MovementEvent> sighting = Pending(at, 12);
+  ASSERT_TRUE(sighting.has_value());
   EXPECT_EQ(sighting->second, 1040);
   EXPECT_EQ(sighting->value1, static_cast<int32_t>(other));
   RunUntil(1040, [](int32_t) {});
-  EXPECT_NE(Pending(at, 18), nullptr) << "the meeting of two trains";
+  EXPECT_TRUE(Pending(at, 18).has_value()) << "the meeting of two trains";
 }
 
 // A unit running up to wagons that stand on the next section is moved up
@@ -278,11 +279,11 @@ TEST_F(MovementCycleTest, TheLastPhaseAndTheLastMetre) {
   item.limitWithin = 36, item.limitAtEnd = 0, item.length = 118, item.section = A("IП");
   profile.items = {item};
   PlanFromProfile(unit, profile);
-  const MovementEvent* stop = Pending(at, 7);
-  ASSERT_NE(stop, nullptr);
+  const std::optional<MovementEvent> stop = Pending(at, 7);
+  ASSERT_TRUE(stop.has_value());
   EXPECT_NEAR(stop->exact - SimSecond(), 10 / 0.425, 0.01) << "36 km/h down to 0 at 425 mm/s2";
   EXPECT_EQ(qz::Value(CPe(at).V_END), 0);
-  EXPECT_EQ(Pending(at, 6), nullptr);
+  EXPECT_FALSE(Pending(at, 6).has_value());
 
   recstore::PeRec pe = OnSection("IIП", "4СП", "2СП", 401, 300);
   pe.NOMER_PE = 2003;
@@ -344,8 +345,8 @@ TEST_F(MovementCycleTest, BrakeShoes) {
   EXPECT_FALSE(ShoeSpeedLimit(unit, type, metres));
   EXPECT_EQ(type, 20);
   SuperviseBrakeShoes(unit);
-  const MovementEvent* recalc = Pending(at, 20);
-  ASSERT_NE(recalc, nullptr);
+  const std::optional<MovementEvent> recalc = Pending(at, 20);
+  ASSERT_TRUE(recalc.has_value());
   // 30 km/h falls 5.6 s on; the time is counted in whole seconds up.
   EXPECT_GE(recalc->exact - SimSecond(), 10 / (500 * 0.0036));
   EXPECT_LE(recalc->exact - SimSecond(), 6.5);

@@ -276,7 +276,7 @@ TEST_F(UnitsTest, JointEventsAreScheduledForAMovingUnitOnly) {
   pe.T_BEG = 1000, pe.V_BEG = 36, pe.V_END = 36;
   CPe moving(Create(pe));
   moving.ScheduleJointEvents(1000);
-  const std::vector<MovementEvent>& q = MovementEventQueue::Instance().Events();
+  const std::vector<MovementEvent> q = MovementEventQueue::Instance().Events();
   ASSERT_EQ(q.size(), 2u);
   EXPECT_EQ(q[0].type, 4);  // the tail's 100 m first
   EXPECT_EQ(q[0].second, 1010);
@@ -291,7 +291,7 @@ TEST_F(UnitsTest, JointEventsAreScheduledForAMovingUnitOnly) {
   CPe braking(Create(pe));
   braking.ScheduleJointEvents(1000);
   std::vector<std::pair<int32_t, int32_t>> got;
-  for (const MovementEvent& e : q) got.emplace_back(e.type, e.second);
+  for (const MovementEvent& e : MovementEventQueue::Instance().Events()) got.emplace_back(e.type, e.second);
   EXPECT_EQ(got, (std::vector<std::pair<int32_t, int32_t>>{{3, 1020}, {7, 1020}}))
       << "the tail never reaches its joint";
 }
