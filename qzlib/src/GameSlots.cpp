@@ -20,9 +20,7 @@ GameSlots& ProcessTable() {
 
 }  // namespace
 
-size_t GameSlotBase::Index() const {
-  size_t index = index_.load(std::memory_order_acquire);
-  if (index != 0) return index - 1;
+size_t GameSlotBase::FirstIndex() const {
   const size_t taken = g_slotCount.fetch_add(1) + 1;
   if (taken > kMaxSlots) SYSTEM_FAILURE_HERE("too many game slots");
   size_t expected = 0;
@@ -75,14 +73,12 @@ void GameSlots::Install() {
   g_current.store(this);
 }
 
-void* GameSlots::ObjectOf(const GameSlotBase& slot) {
+void* GameSlots::MakeObjectOf(const GameSlotBase& slot) {
   const size_t index = slot.Index();
-  void* object = objects_[index].load(std::memory_order_acquire);
-  if (object != nullptr) return object;
   // Recursive: the constructor of one object may ask for another's, which
   // is then made first and so ends after it.
   std::lock_guard<std::recursive_mutex> guard(makeLock_);
-  object = objects_[index].load(std::memory_order_relaxed);
+  void* object = objects_[index].load(std::memory_order_relaxed);
   if (object != nullptr) return object;
   object = slot.make_();
   ends_[index] = slot.end_;

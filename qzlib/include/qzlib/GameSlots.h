@@ -35,7 +35,10 @@ class GameSlotBase {
 
   // The slot's place in a table, given on its first use (so that a slot is
   // usable whatever the order in which the program's statics are made).
-  size_t Index() const;
+  size_t Index() const {
+    const size_t index = index_.load(std::memory_order_acquire);
+    return index != 0 ? index - 1 : FirstIndex();
+  }
   const char* Name() const { return name_; }
 
  protected:
@@ -48,6 +51,8 @@ class GameSlotBase {
 
  private:
   friend class GameSlots;
+  // Gives the slot its index on its first use.
+  size_t FirstIndex() const;
   const char* name_;
   Make make_;
   End end_;
@@ -69,8 +74,12 @@ class GameSlots {
   void Install();
   bool IsInstalled() const { return installed_; }
 
-  // The object of `slot`, made now when the table has none yet.
-  void* ObjectOf(const GameSlotBase& slot);
+  // The object of `slot`, made now when the table has none yet. Inline: the
+  // model asks for its objects many times in each step.
+  void* ObjectOf(const GameSlotBase& slot) {
+    void* object = objects_[slot.Index()].load(std::memory_order_acquire);
+    return object != nullptr ? object : MakeObjectOf(slot);
+  }
   // The object of `slot`, or null when none was made.
   void* FindObjectOf(const GameSlotBase& slot) const;
   // How many objects the table has made.
@@ -83,6 +92,7 @@ class GameSlots {
 
  private:
   using End = void (*)(void*);
+  void* MakeObjectOf(const GameSlotBase& slot);
   std::unique_ptr<std::atomic<void*>[]> objects_;
   std::unique_ptr<End[]> ends_;
   // Indices in the order their objects were made.
