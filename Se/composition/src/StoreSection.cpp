@@ -17,6 +17,8 @@
 #include "recstore/engine.h"
 #include "recstore/opening.h"
 #include "qzlib/GameSlots.h"
+#include "wl/msgbox.h"
+#include "wl/window.h"
 
 namespace {
 
@@ -102,15 +104,27 @@ void ExtractStoreFiles(CompositionStream& stream, const std::filesystem::path& f
 
 }  // namespace
 
-bool TakeSavedStoreFiles(const std::filesystem::path& folder) {
+namespace {
+
+// The folder of the restored game's game-state file; empty when no game is
+// being restored.
+std::filesystem::path SavedGameFolder(std::string* named = nullptr) {
   char value[260] = {};
   ProfileReadPath("вводные", "СохрДанные", "", value, sizeof value, false);
-  if (value[0] == '\0') return false;
-  const std::filesystem::path saved = std::filesystem::path(plat::ToUtf8(value)).parent_path();
-  // Without the store's files beside it the files in the folder stay (a
-  // game-state file given on its own).
+  if (named) *named = value;
+  if (value[0] == '\0') return {};
+  return std::filesystem::path(plat::ToUtf8(value)).parent_path();
+}
+
+}  // namespace
+
+bool TakeSavedStoreFiles(const std::filesystem::path& folder) {
+  const std::filesystem::path saved = SavedGameFolder();
+  if (saved.empty()) return false;
+  // A saved game is its game-state file with the store's files beside it:
+  // the file alone names addresses of a store that is not there.
   std::error_code present;
-  if (!std::filesystem::exists(saved / "db_mns.000", present)) return true;
+  if (!std::filesystem::exists(saved / "db_mns.000", present)) return false;
   bool all = true;
   for (int n = 0; n <= 9; ++n) {
     char name[16];
@@ -122,6 +136,9 @@ bool TakeSavedStoreFiles(const std::filesystem::path& folder) {
       std::filesystem::remove(to, ec);
       continue;
     }
+    // A game folder that is the store folder holds the saved files already.
+    if (std::filesystem::equivalent(from, to, ec)) continue;
+    ec.clear();
     std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, ec);
     if (ec) all = false;
   }
@@ -144,6 +161,30 @@ bool IsStoreFileName(const std::string& name) {
 
 bool RecordStoreInitialisedEmpty() { return Game().storeMadeEmpty; }
 
+namespace {
+
+// The start cannot restore the game on the store it has: the reason in a box
+// (none in a run without an operator), the error log and on stderr, and the
+// start ends with a non-zero status.
+[[noreturn]] void StopWithoutSavedStore(const std::filesystem::path& folder) {
+  std::string named;
+  const std::filesystem::path saved = SavedGameFolder(&named);
+  std::error_code present;
+  const std::string text =
+      std::filesystem::exists(saved / "db_mns.000", present)
+          ? "Не скопированы файлы базы данных сохраненной игры в папку '" + plat::FromUtf8(folder.string()) + "'"
+          : "Для сохранённой игры нет файлов базы станции рядом с " + named;
+  if (!IsUnattendedRun()) {
+    wl::TApplication* app = wl::AppObjectForTables();
+    wl::TWindow* main = app ? app->GetMainWindow() : nullptr;
+    wl::MessageBox(main ? main->GetHandle() : wl::kNoHandle, text.c_str(), "Восстановление игры",
+                   wl::MB_OK | wl::MB_ICONERROR);
+  }
+  EndUnattendedStart(text);
+}
+
+}  // namespace
+
 bool OpenRecordStore(CompositionStream& stream, StationRecord& station, const std::filesystem::path& folder) {
   recstore::PrepareStoreDictionary(folder);
   const uint64_t size = static_cast<uint64_t>(station.Columns) * static_cast<uint64_t>(station.Rows);
@@ -160,8 +201,7 @@ bool OpenRecordStore(CompositionStream& stream, StationRecord& station, const st
     ExtractStoreFiles(stream, folder);
     // A restored game's store is the one saved with it, which lies beside
     // its game-state file.
-    if (RestoringSavedData() && !TakeSavedStoreFiles(folder))
-      LogError("Не скопированы файлы базы данных сохраненной игры в папку '%s'", plat::FromUtf8(folder.string()).c_str());
+    if (RestoringSavedData() && !TakeSavedStoreFiles(folder)) StopWithoutSavedStore(folder);
   } else {
     initialise = true;
   }

@@ -28,6 +28,8 @@ bool IsStoreFileName(const std::string& name);
 // A restored game ([вводные] "СохрДанные" names its game-state file): the
 // record store's files "db_mns.000" to "db_mns.009" that lie beside that
 // file replace those of `folder` (one missing there is removed here); with
-// no "db_mns.000" beside it the folder's files stay. False when a file could
-// not be copied or nothing is being restored.
+// no "db_mns.000" beside it (a game-state file alone is no saved game)
+// nothing is copied. False then, when a file could not be copied, or when
+// nothing is being restored. A game folder that is the store folder is
+// left as it is.
 bool TakeSavedStoreFiles(const std::filesystem::path& folder);

@@ -533,6 +533,52 @@ TEST_F(CompositionTest, StoreFilesThatCannotBeWrittenStopWithTheReason) {
               HasSubstr(U8(u8"Ошибка записи файла ") + (dir_ / "store" / "db_mns.000").string()));
 }
 
+// A restored game's store is the one saved beside its game-state file, byte
+// for byte; a game folder that is the store folder keeps its files and logs
+// nothing; a game-state file on its own is no saved game: the start ends
+// with the reason and a non-zero status instead of opening a store that is
+// not there.
+TEST_F(CompositionTest, ARestoredGameTakesTheStoreSavedWithItAndALoneGameStateFileStops) {
+  const std::string path = Case(Sample());
+  ReadStationComposition(path, false);
+  recstore::Close();
+  recstore::UnlockStoreFolder();
+  const fs::path store = dir_ / "store", saved = dir_ / "saved", lone = dir_ / "lone";
+  fs::create_directories(saved);
+  fs::create_directories(lone);
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(store)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("db_mns.0", 0) != 0) continue;
+    names.push_back(name);
+    fs::copy_file(entry.path(), saved / name);
+    fs::remove(entry.path());
+  }
+  ASSERT_FALSE(names.empty());
+  for (const fs::path& folder : {saved, lone}) ASSERT_TRUE(plat::WriteFileAtomic(folder / "game.sav", "state"));
+  const auto restoring = [&](const fs::path& game) {
+    ASSERT_TRUE(plat::WriteFileAtomic(dir_ / "ambrin.ini", "[пути]\r\nВремФайлы=" + store.string() +
+                                                              "\r\n[вводные]\r\nСохрДанные=" +
+                                                              (game / "game.sav").string() + "\r\n"));
+    ASSERT_TRUE(ProfileSetFile((dir_ / "ambrin.ini").c_str()));
+  };
+
+  for (const fs::path& game : {saved, store}) {
+    SCOPED_TRACE(game.string());
+    restoring(game);
+    ReadStationComposition(path, false);
+    recstore::Close();
+    recstore::UnlockStoreFolder();
+    for (const std::string& name : names) EXPECT_EQ(ReadAllBytes(store / name), ReadAllBytes(saved / name)) << name;
+    const std::string log = fs::exists(dir_ / "serious.err") ? ReadAllBytes(dir_ / "serious.err") : "";
+    EXPECT_EQ(log.find("Не скопированы"), std::string::npos) << log;
+  }
+
+  restoring(lone);
+  EXPECT_EXIT(ReadStationComposition(path, false), ::testing::ExitedWithCode(kNotStartedStatus),
+              HasSubstr(U8(u8"Для сохранённой игры нет файлов базы станции рядом с ") + (lone / "game.sav").string()));
+}
+
 TEST_F(CompositionTest, EmbeddedFileNamesOnlyOfTheStore) {
   for (const char* good : {"db_mns.000", "DB_MNS.008", "db_mns.dbd"}) EXPECT_TRUE(IsStoreFileName(good)) << good;
   for (const char* bad : {"db_mns.00", "../db_mns.000", "db_mns.0/0", "x.000", "db_mns.0000", "db_mns.a00", ""})

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "Lgk/Crowd.h"
 #include "Lgk/FaultFile.h"
 #include "Lgk/FaultModelServices.h"
 #include "Lgk/FaultRecords.h"
@@ -239,16 +240,44 @@ std::string FaultManagerFacade::SaveBlock() const {
   return w.Take();
 }
 
+namespace {
+
+// The block read into new objects; the reader left after it. The saved
+// crews set the crew counter as they are read; a refused block gives it
+// back.
+void ParseFaultBlock(qz::ByteReader& r, std::unique_ptr<Heaven>& heaven, FaultProcessList& processes) {
+  const int32_t crewCounter = RepairCrewCounter();
+  try {
+    CheckHeader(r);
+    heaven = std::make_unique<Heaven>(nullptr);
+    heaven->Load(r);
+    processes.Load(*heaven, r);
+    if (!r.ok()) faultfile::Damaged();
+  } catch (...) {
+    RepairCrewCounter() = crewCounter;
+    throw;
+  }
+}
+
+}  // namespace
+
+size_t FaultManagerFacade::CheckBlock(std::string_view block) {
+  qz::ByteReader r(block);
+  const int32_t crewCounter = RepairCrewCounter();
+  std::unique_ptr<Heaven> heaven;
+  FaultProcessList processes(this);
+  ParseFaultBlock(r, heaven, processes);
+  RepairCrewCounter() = crewCounter;
+  return r.Position();
+}
+
 size_t FaultManagerFacade::LoadBlock(std::string_view block) {
   qz::ByteReader r(block);
-  CheckHeader(r);
   // Everything is read into new objects first: a damaged block leaves the
   // running faults, processes and registry as they were.
-  auto heaven = std::make_unique<Heaven>(nullptr);
-  heaven->Load(r);
+  std::unique_ptr<Heaven> heaven;
   FaultProcessList processes(this);
-  processes.Load(*heaven, r);
-  if (!r.ok()) faultfile::Damaged();
+  ParseFaultBlock(r, heaven, processes);
 
   registry_.Clear();
   processes_.Clear();

@@ -25,6 +25,7 @@
 #include "Se/StationIdentity.h"
 #include "Se/o_base.h"
 #include "Simulate/SimulationClock.h"
+#include "qzlib/DbSlots.h"
 #include "qzlib/Packed.h"
 #include "qzlib/error.h"
 #include "recstore/engine.h"
@@ -52,11 +53,23 @@ uint8_t LiveStateAt(int32_t index) {
   return index >= 1 && memory.Contains(index) ? memory.Live()[static_cast<size_t>(index)] : 0;
 }
 
+// The record type at an address, 0 for none. Addresses come from saved
+// games and peers too: one that is no record is an answer here, not the
+// record store's fatal stop.
 int RecordTypeAt(int32_t address) {
   int type = 0;
-  if (address == 0 || recstore::SetCurrentRecord(static_cast<recstore::DbAddr>(address)) != recstore::kOk) return 0;
+  if (address == 0 || !recstore::IsOpen()) return 0;
+  DbSlotHold tolerate(recstore::kBadAddress);
+  if (recstore::SetCurrentRecord(static_cast<recstore::DbAddr>(address)) != recstore::kOk) return 0;
   if (recstore::CurrentRecordType(&type) != recstore::kOk) return 0;
   return type;
+}
+
+// Whether a saved address is none or a record of the type. Without an open
+// record store no address names a record yet, and none is looked up before
+// one is open: the address is taken as it stands.
+bool IsNoneOr(int32_t address, int type) {
+  return address == 0 || !recstore::IsOpen() || RecordTypeAt(address) == type;
 }
 
 // Where the unit criteria of an object are kept: units stand on sections,
@@ -291,6 +304,12 @@ void CPicker::Save(qz::ByteWriter& w) const {
       w.I32(n->test);
     }
   }
+}
+
+// A saved picker's object is none or an object record, its unit none or a
+// unit record.
+void CPicker::CheckSavedAddresses() const {
+  if (!IsNoneOr(objectKey_, recstore::OBJ_REC) || !IsNoneOr(unitKey_, recstore::PE_REC)) throw ParseError(103, true);
 }
 
 void CPicker::Load(qz::ByteReader& r) {
@@ -869,6 +888,7 @@ FaultProcess::FaultProcess(FaultManagerFacade* facade, Heaven& heaven, qz::ByteR
   }
   for (int32_t unit : units_)
     if (RecordTypeAt(unit) != recstore::PE_REC) throw ParseError(103, true);
+  for (const auto& p : pickers_) p->CheckSavedAddresses();
 }
 
 // ---- The list ----
@@ -926,6 +946,13 @@ void FaultProcessList::Save(qz::ByteWriter& w) const {
 }
 
 void FaultProcessList::Load(Heaven& heaven, qz::ByteReader& r) {
+  // Every fault's place, started or waiting, is a record of its kind: a
+  // stale or foreign address would reach the model when the fault arms.
+  for (size_t i = 0; i < heaven.Count(); ++i) {
+    const BodyFault& f = *heaven.At(i);
+    if (!IsNoneOr(f.objectAddress, recstore::OBJ_REC) || !IsNoneOr(f.unitAddress, recstore::PE_REC))
+      throw ParseError(103, true);
+  }
   const int32_t count = read_count(r);
   for (int32_t i = 0; i < count; ++i) items_.push_back(std::make_unique<FaultProcess>(facade_, heaven, r));
 }

@@ -505,7 +505,11 @@ BPicker::BPicker(FaultProcess* owner, qz::ByteReader& r) : owner_(owner) {
     std::string text;
     read_string(r, text);
     const int32_t index = read_i32(r);
-    if (index >= 0 && static_cast<size_t>(index) < order.size()) awaited_.emplace_back(text, order[static_cast<size_t>(index)]);
+    // -1 is what the writer gives for a step it could not find; any other
+    // index names one of the steps read above.
+    if (index == -1) continue;
+    if (index < 0 || static_cast<size_t>(index) >= order.size()) Damaged();
+    awaited_.emplace_back(text, order[static_cast<size_t>(index)]);
   }
   const int32_t received = read_count(r);
   for (int32_t i = 0; i < received; ++i) {

@@ -90,8 +90,23 @@ void WriteModelMemoryPart(qz::ByteWriter& out, const ModelMemoryPart& part) {
   WriteBlob(out, kBoardsBlock, part.boards);
 }
 
-bool ReadModelMemoryPart(qz::ByteReader& in, const Header& header, ModelMemoryPart& part) {
+std::string LoadErrorLine(std::string_view fileName, const BlockPlace& place, std::string_view reason) {
+  return std::string(fileName) + ": блок " + std::to_string(place.block) + " \"" + place.name + "\", смещение " +
+         std::to_string(place.offset) + ": " + std::string(reason);
+}
+
+namespace {
+
+void Begin(std::vector<BlockPlace>* places, const qz::ByteReader& in, int block, std::string_view name) {
+  if (places) places->push_back({block, std::string(name), in.Position()});
+}
+
+}  // namespace
+
+bool ReadModelMemoryPart(qz::ByteReader& in, const Header& header, ModelMemoryPart& part,
+                         std::vector<BlockPlace>* places) {
   part = {};
+  Begin(places, in, 4, kMemoryBlock);
   if (!ExpectTag(in, kMemoryBlock)) return false;
   const uint32_t n = in.U32();
   if (!in.ok() || n > header.memorySize || !in.Has(n)) {
@@ -102,6 +117,7 @@ bool ReadModelMemoryPart(qz::ByteReader& in, const Header& header, ModelMemoryPa
   in.Bytes(part.memory.data(), n);
   // Block 5 is written only when the index vector has values.
   if (PeekTag(in, kIndexBlock)) {
+    Begin(places, in, 5, kIndexBlock);
     ExpectTag(in, kIndexBlock);
     const uint32_t bytes = in.U32();
     if (!in.ok() || bytes % 4 != 0 || bytes / 4 > kMaxMemorySize || !in.Has(bytes)) {
@@ -111,6 +127,7 @@ bool ReadModelMemoryPart(qz::ByteReader& in, const Header& header, ModelMemoryPa
     part.index.resize(bytes / 4);
     for (uint32_t& value : part.index) value = in.U32();
   }
+  Begin(places, in, 6, kBoardsBlock);
   return ReadBlob(in, kBoardsBlock, part.boards);
 }
 
@@ -135,26 +152,26 @@ std::string ComposeGameState(const Header& header, const GameStateBlocks& b) {
   WriteBlob(out, kApproachOccupancyBlock, b.approachOccupancy);
   WriteBlob(out, kApproachOrderBlock, b.approachOrder);
   WriteModelMemoryPart(out, b.memory);
-  WriteBlob(out, "Вектор засечек для предупржедений", b.warningMarks);
-  WriteBlob(out, "Вектор описания всех линеек на перегонах", b.rulers);
-  WriteBlob(out, "Вектор ячеек автоблокировки", b.blockCells);
-  WriteBlob(out, "Вектор объектов в двух маршрутах", b.doubleClaims);
-  WriteTag(out, "Вектор маршрутов АД");
+  WriteBlob(out, kTag<u8"Вектор засечек для предупржедений">, b.warningMarks);
+  WriteBlob(out, kTag<u8"Вектор описания всех линеек на перегонах">, b.rulers);
+  WriteBlob(out, kTag<u8"Вектор ячеек автоблокировки">, b.blockCells);
+  WriteBlob(out, kTag<u8"Вектор объектов в двух маршрутах">, b.doubleClaims);
+  WriteTag(out, kTag<u8"Вектор маршрутов АД">);
   out.Bytes(b.autoActionRoutes.empty() ? std::string_view("\0\0\0\0", 4) : std::string_view(b.autoActionRoutes));
-  WriteBlob(out, "Вектор стрелок, участвующих в АД", b.autoActionSwitches);
-  WriteBlob(out, "вектор маршрутов отправления", b.departures);
+  WriteBlob(out, kTag<u8"Вектор стрелок, участвующих в АД">, b.autoActionSwitches);
+  WriteBlob(out, kTag<u8"вектор маршрутов отправления">, b.departures);
   WriteTag(out, kScenarioInputsTag);
   if (b.scenarioInputs.empty()) {
     // No owner's bytes: a zero global record and no inputs.
     out.Zeros(kScenarioGlobalSize);
-    WriteTag(out, "Блок неисправностей");
+    WriteTag(out, kTag<u8"Блок неисправностей">);
     out.U32(0);
   } else {
     out.Bytes(b.scenarioInputs);
   }
-  WriteTag(out, "Блок текущих задаваемых маршрутов");
+  WriteTag(out, kTag<u8"Блок текущих задаваемых маршрутов">);
   out.Bytes(b.routeRequests.empty() ? std::string_view("\0\0\0\0", 4) : std::string_view(b.routeRequests));
-  WriteBlob(out, "Испорченные объекты", b.damagedObjects);
+  WriteBlob(out, kTag<u8"Испорченные объекты">, b.damagedObjects);
   out.Bytes(b.faults);
   WriteBlob(out, kControlModesBlock, ControlModesBlock(b.controlModes));
   out.Bytes(b.freightPoints);
@@ -177,7 +194,7 @@ bool ReadRouteList(std::string_view file, qz::ByteReader& in, std::string_view n
   if (!ExpectTag(in, name)) return false;
   const size_t start = in.Position();
   const uint32_t count = in.U32();
-  constexpr std::string_view kBlobName = "Блок элементов искусственной разделки";
+  constexpr std::string_view kBlobName = kTag<u8"Блок элементов искусственной разделки">;
   constexpr size_t kLeast = kRouteRecordSize + kBlobName.size() + 1 + 4;
   if (!in.ok() || !in.HasElements(count, kLeast)) {
     in.Fail();
@@ -199,16 +216,16 @@ bool ReadScenarioInputs(std::string_view file, qz::ByteReader& in, std::string& 
   if (!ExpectTag(in, kScenarioInputsTag)) return false;
   const size_t start = in.Position();
   in.Skip(kScenarioGlobalSize);
-  if (!ExpectTag(in, "Блок неисправностей")) return false;
+  if (!ExpectTag(in, kTag<u8"Блок неисправностей">)) return false;
   const uint32_t count = in.U32();
-  constexpr size_t kLeast = sizeof("Вводная") + kScenarioEntrySize + 2 * (1 + 4);
+  constexpr size_t kLeast = (std::string_view(kTag<u8"Вводная">).size() + 1) + kScenarioEntrySize + 2 * (1 + 4);
   if (!in.ok() || !in.HasElements(count, kLeast)) {
     in.Fail();
     return false;
   }
   std::string blob;
   for (uint32_t i = 0; i < count; ++i) {
-    if (!ExpectTag(in, "Вводная")) return false;
+    if (!ExpectTag(in, kTag<u8"Вводная">)) return false;
     in.Skip(kScenarioEntrySize);
     if (!ReadBlob(in, "Orders", blob) || !ReadBlob(in, "Comment", blob)) return false;
   }
@@ -219,21 +236,33 @@ bool ReadScenarioInputs(std::string_view file, qz::ByteReader& in, std::string& 
 
 }  // namespace
 
-bool ReadGameStateFront(std::string_view file, Header& header, GameStateBlocks& b, size_t* end) {
+bool ReadGameStateFront(std::string_view file, Header& header, GameStateBlocks& b, size_t* end,
+                        std::vector<BlockPlace>* places) {
   b = {};
+  if (places) places->clear();
   qz::ByteReader in(file);
+  Begin(places, in, 0, "заголовок");
   if (!ReadHeader(in, header)) return false;
-  const bool ok = ReadBlob(in, kEventsBlock, b.events) && ReadBlob(in, kApproachOccupancyBlock, b.approachOccupancy) &&
-         ReadBlob(in, kApproachOrderBlock, b.approachOrder) && ReadModelMemoryPart(in, header, b.memory) &&
-         ReadBlob(in, "Вектор засечек для предупржедений", b.warningMarks) &&
-         ReadBlob(in, "Вектор описания всех линеек на перегонах", b.rulers) &&
-         ReadBlob(in, "Вектор ячеек автоблокировки", b.blockCells) &&
-         ReadBlob(in, "Вектор объектов в двух маршрутах", b.doubleClaims) &&
-         ReadRouteList(file, in, "Вектор маршрутов АД", b.autoActionRoutes) &&
-         ReadBlob(in, "Вектор стрелок, участвующих в АД", b.autoActionSwitches) &&
-         ReadBlob(in, "вектор маршрутов отправления", b.departures) && ReadScenarioInputs(file, in, b.scenarioInputs) &&
-         ReadRouteList(file, in, "Блок текущих задаваемых маршрутов", b.routeRequests) &&
-         ReadBlob(in, "Испорченные объекты", b.damagedObjects);
+  const auto blob = [&](int block, std::string_view name, std::string& out) {
+    Begin(places, in, block, name);
+    return ReadBlob(in, name, out);
+  };
+  const auto list = [&](int block, std::string_view name, std::string& out) {
+    Begin(places, in, block, name);
+    return ReadRouteList(file, in, name, out);
+  };
+  const bool ok = blob(1, kEventsBlock, b.events) && blob(2, kApproachOccupancyBlock, b.approachOccupancy) &&
+                  blob(3, kApproachOrderBlock, b.approachOrder) && ReadModelMemoryPart(in, header, b.memory, places) &&
+                  blob(7, kTag<u8"Вектор засечек для предупржедений">, b.warningMarks) &&
+                  blob(8, kTag<u8"Вектор описания всех линеек на перегонах">, b.rulers) &&
+                  blob(9, kTag<u8"Вектор ячеек автоблокировки">, b.blockCells) &&
+                  blob(10, kTag<u8"Вектор объектов в двух маршрутах">, b.doubleClaims) &&
+                  list(11, kTag<u8"Вектор маршрутов АД">, b.autoActionRoutes) &&
+                  blob(12, kTag<u8"Вектор стрелок, участвующих в АД">, b.autoActionSwitches) &&
+                  blob(13, kTag<u8"вектор маршрутов отправления">, b.departures) &&
+                  (Begin(places, in, 14, kScenarioInputsTag), ReadScenarioInputs(file, in, b.scenarioInputs)) &&
+                  list(15, kTag<u8"Блок текущих задаваемых маршрутов">, b.routeRequests) &&
+                  blob(16, kTag<u8"Испорченные объекты">, b.damagedObjects);
   if (ok && end) *end = in.Position();
   return ok;
 }

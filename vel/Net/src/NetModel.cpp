@@ -28,6 +28,8 @@ class NoModel final : public NetModel {
   int32_t StationOfObject(uint32_t) override { return 0; }
   std::vector<int32_t> StationCodesOfObject(uint32_t) override { return {}; }
   std::string ObjectNameAt(uint32_t) override { return {}; }
+  std::string BoardsData() override { return {}; }
+  bool ApplyBoardsData(const uint8_t*, size_t) override { return false; }
   void ReceiveBellNotice(int32_t, uint8_t, int32_t) override {}
   bool IsControlModeCommand(const char*) override { return false; }
   bool AdmitsPeerCommand(uint32_t, uint16_t, int32_t, const char*) override { return false; }

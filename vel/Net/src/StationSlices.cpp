@@ -162,8 +162,12 @@ void SendChangedSlices(uint32_t address, uint16_t port) {
     h.controlMode = c.controlMode;
     h.offset = c.from - c.first;
     h.length = c.to - c.from + 1;
+    h.boards = c.flags;
     if (h.offset < 0 || h.length <= 0 || !drawn || static_cast<uint32_t>(c.to) >= drawnSize) continue;
     const std::vector<uint8_t> head = PackSliceHeader(h);
+    // Marked bytes (flags non-zero) may be number boards' states: their
+    // texts follow the bytes.
+    const std::string boards = h.boards != 0 ? model.BoardsData() : std::string();
     const int32_t s = model.StationOfIdentity(c.code, c.stationFlags);
     if (s <= 0) continue;
     for (size_t row = 1; row < records.size(); ++row) {
@@ -173,7 +177,9 @@ void SendChangedSlices(uint32_t address, uint16_t port) {
       if ((address || port) && (v.address != address || v.port != port)) continue;
       if (!(table.RightsAt(row, static_cast<size_t>(s - 1)) & (kRightView | kRightRepeater))) continue;
       SendPieces(kNwSubSlice, {v.address, v.port},
-                 {{head.data(), head.size()}, {drawn + c.from, static_cast<size_t>(h.length)}});
+                 {{head.data(), head.size()},
+                  {drawn + c.from, static_cast<size_t>(h.length)},
+                  {reinterpret_cast<const uint8_t*>(boards.data()), boards.size()}});
     }
   }
 }
@@ -217,6 +223,12 @@ bool ApplySlice(const uint8_t* data, size_t size, uint8_t* memory, uint32_t memo
   if (n > 0 && pos >= 0 && memory) {
     if (NxD_Xprintf::IsOn()) TraceSliceChanges(h.code, h.second, memory, pos, data + kSliceHead, n);
     std::memcpy(memory + pos, data + kSliceHead, static_cast<size_t>(n));
+  }
+  // The number boards' data follow the slice's bytes when its flags say so.
+  if (h.boards != 0) {
+    const size_t at = kSliceHead + static_cast<size_t>(h.length);
+    if (!model.ApplyBoardsData(data + at, size - at))
+      NxLog("%s", "Срез станции " + std::to_string(h.code) + ": данные табло-номеров отвергнуты");
   }
   return true;
 }

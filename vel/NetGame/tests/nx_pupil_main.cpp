@@ -15,8 +15,9 @@
 //   quit
 // It reports STARTED <port>, STATION <number> <code> <first> <last>,
 // CONNECT/BREAK <port>, MSG <sub-kind> <payload bytes>, SLICE <code>
-// <offset> <length> <second> <speed> <control mode> before a slice is
-// applied, RIGHTS <byte per station> after client information, TIME <second>
+// <offset> <length> <second> <speed> <control mode> <flags> <bytes of the
+// number boards' data> before a slice is applied, BOARDS <bytes of the
+// workstation's own number boards' data> after a slice with them, RIGHTS <byte per station> after client information, TIME <second>
 // <speed> after each time message, BOX <caption>|<text> for each box it
 // shows (answered at once, as an operator would), and ENDED.
 #include <arpa/inet.h>
@@ -83,11 +84,14 @@ void TakeModelBlock(uint32_t address, uint16_t port) {
   const size_t size = message.size() - 1;
   Say("MSG " + std::to_string(subKind) + " " + std::to_string(size));
   SliceHeader h;
-  if (subKind == kNwSubSlice && ReadSliceHeader(payload, size, h))
+  const bool slice = subKind == kNwSubSlice && ReadSliceHeader(payload, size, h);
+  if (slice)
     Say("SLICE " + std::to_string(h.code) + " " + std::to_string(h.offset) + " " + std::to_string(h.length) + " " +
-        std::to_string(h.second) + " " + std::to_string(h.speed) + " " + std::to_string(h.controlMode));
+        std::to_string(h.second) + " " + std::to_string(h.speed) + " " + std::to_string(h.controlMode) + " " +
+        std::to_string(h.boards) + " " + std::to_string(size - kSliceHead - static_cast<size_t>(h.length)));
   DispatchNetMessage(subKind, payload, size, address, port);
   if (subKind == kNwSubClientInfo) SayRights();
+  if (slice && h.boards != 0) Say("BOARDS " + std::to_string(TheNetModel().BoardsData().size()));
 }
 
 void Receive(uint32_t address, uint16_t port) {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -167,6 +168,7 @@ TEST_F(PupilOfTheProgram, RightsSlicesCommandsAndTimeBetweenTheServerAndItsPupil
   EXPECT_EQ(Number(*slice, 2), 0) << *slice;
   EXPECT_EQ(Number(*slice, 3), stations[0].last - stations[0].first + 1) << *slice;
   EXPECT_EQ(Number(*slice, 6), 3) << *slice;
+  EXPECT_EQ(Number(*slice, 7), 0) << "the whole station, marked without flags: " << *slice;
 
   // The commands, in turn: the pupil's through its command road, a
   // stranger's with the same bytes on a connection of its own.
@@ -212,6 +214,16 @@ TEST_F(PupilOfTheProgram, RightsSlicesCommandsAndTimeBetweenTheServerAndItsPupil
   const std::vector<std::string> rights = pupil->Collect("RIGHTS", 0);
   EXPECT_EQ(rights.back(), "RIGHTS 19 0");
   const std::vector<std::string> slices = pupil->Collect("SLICE", 0);
+  // What the redraw pass marked carries the server's number boards' data
+  // after the slice's bytes, and the pupil's boards take them.
+  std::vector<std::string> marked;
+  std::copy_if(slices.begin(), slices.end(), std::back_inserter(marked),
+               [](const std::string& l) { return Number(l, 7) == 1; });
+  ASSERT_FALSE(marked.empty()) << "no slice of the redraw pass carried the number boards";
+  const std::vector<std::string> boards = pupil->Collect("BOARDS", 0);
+  ASSERT_FALSE(boards.empty());
+  EXPECT_GT(Number(marked.back(), 8), 0) << "the sample's train-number boards hold texts: " << marked.back();
+  EXPECT_EQ(Number(boards.back(), 1), Number(marked.back(), 8)) << boards.back() << " after " << marked.back();
   EXPECT_TRUE(std::none_of(slices.begin(), slices.end(),
                            [](const std::string& l) { return Number(l, 1) == kOzernaya; }))
       << "a slice of Озёрная";

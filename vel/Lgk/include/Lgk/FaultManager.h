@@ -108,6 +108,9 @@ class FaultManagerFacade : public FaultFacade {
   // 102 for another version, 103 for a unit that is not one, 104 for a
   // process whose fault is missing; on any error the state stays.
   size_t LoadBlock(std::string_view block);
+  // Reads a block as LoadBlock does and takes nothing: the bytes it would
+  // use, the same ParseErrors.
+  size_t CheckBlock(std::string_view block);
 
  private:
   CriteriaIndex criteria_;

@@ -100,6 +100,8 @@ class CPicker {
 
   void Save(qz::ByteWriter& w) const;
   void Load(qz::ByteReader& r);
+  // Throws ParseError 103 when a loaded address is no record of its kind.
+  void CheckSavedAddresses() const;
 
   int32_t ObjectKey() const { return objectKey_; }
   int32_t BehaviourKind() const { return behaviourKind_; }

@@ -26,21 +26,58 @@ inline constexpr size_t kHeaderSize = 102;
 // The model memory's size is a 16-bit value.
 inline constexpr uint32_t kMaxMemorySize = 65535;
 inline constexpr size_t kMaxTag = 50;
+
+// A text of the file as its Windows-1251 bytes, made at compile time from a
+// UTF-8 text: a narrow literal holds 1251 bytes only where the compiler
+// converts it, and the file's tags must be the same bytes in every build.
+template <size_t N>
+struct FileText {
+  char bytes[N] = {};
+  size_t size = 0;
+  consteval FileText(const char8_t (&text)[N]) {
+    for (size_t i = 0; i + 1 < N;) {
+      const unsigned c = text[i];
+      if (c < 0x80) {
+        bytes[size++] = static_cast<char>(c);
+        ++i;
+        continue;
+      }
+      if ((c & 0xE0) != 0xC0 || i + 2 >= N) throw "not a Cyrillic letter";
+      const unsigned code = ((c & 0x1Fu) << 6) | (static_cast<unsigned>(text[i + 1]) & 0x3Fu);
+      i += 2;
+      if (code >= 0x410 && code <= 0x44F)
+        bytes[size++] = static_cast<char>(0xC0 + code - 0x410);
+      else if (code == 0x401)
+        bytes[size++] = static_cast<char>(0xA8);
+      else if (code == 0x451)
+        bytes[size++] = static_cast<char>(0xB8);
+      else
+        throw "a letter outside the Cyrillic letters of Windows-1251";
+    }
+  }
+};
+// A block's name tag: its 1251 bytes, checked at compile time to fit the
+// reader's room with the terminating zero.
+template <FileText T>
+inline constexpr const char* kTag = [] {
+  static_assert(T.size + 1 <= kMaxTag, "a tag longer than the room for it");
+  return T.bytes;
+}();
 inline constexpr const char* kLoadError = "Ошибка при загрузке сохраненной игры";
 inline constexpr const char* kVersionCaption = "Ошибка восстановления игры";
 
 // Block names of the file's first part, in file order.
-inline constexpr const char* kEventsBlock = "Массив событий";
-inline constexpr const char* kApproachOccupancyBlock = "Блок условной занятости подходов";
-inline constexpr const char* kApproachOrderBlock = "Блок очередности пе на подходах";
-inline constexpr const char* kMemoryBlock = "Желаемые состояния объектов";
-inline constexpr const char* kIndexBlock = "Индексы повторителей и данных табло-номеров";
-inline constexpr const char* kBoardsBlock = "Вектор данных табло-номеров";
-inline constexpr const char* kControlModesBlock = "Текущие режимы управления станциями";
-inline constexpr const char* kBellsBlock = "Блок с описанием состояния звонка взреза";
-inline constexpr const char* kScenarioInputsTag = "глобальная структура по вводным";
-inline constexpr const char* kHumpYardsTag = "Вводная";
-inline constexpr const char* kDepotsBlock = "Блок с описанием локомотивных депо";
+inline constexpr const char* kEventsBlock = kTag<u8"Массив событий">;
+inline constexpr const char* kApproachOccupancyBlock = kTag<u8"Блок условной занятости подходов">;
+inline constexpr const char* kApproachOrderBlock = kTag<u8"Блок очередности пе на подходах">;
+inline constexpr const char* kMemoryBlock = kTag<u8"Желаемые состояния объектов">;
+inline constexpr const char* kIndexBlock = kTag<u8"Индексы повторителей и данных табло-номеров">;
+inline constexpr const char* kBoardsBlock = kTag<u8"Вектор данных табло-номеров">;
+inline constexpr const char* kControlModesBlock = kTag<u8"Текущие режимы управления станциями">;
+inline constexpr const char* kBellsBlock = kTag<u8"Блок с описанием состояния звонка взреза">;
+inline constexpr const char* kScenarioInputsTag = kTag<u8"глобальная структура по вводным">;
+inline constexpr const char* kHumpYardsTag = kTag<u8"Вводная">;
+inline constexpr const char* kDepotsBlock = kTag<u8"Блок с описанием локомотивных депо">;
 
 struct Header {
   std::string version = kVersion;  // at most 49 bytes are kept
@@ -72,6 +109,16 @@ void WriteBlob(qz::ByteWriter& out, std::string_view name, std::string_view byte
 // The count is capped by the bytes left before anything is allocated.
 bool ReadBlob(qz::ByteReader& in, std::string_view name, std::string& bytes);
 
+// Where a block of the file begins: its number in file order (1 to 22, 0
+// for the header), its name and its offset, for the load error's line.
+struct BlockPlace {
+  int block = 0;
+  std::string name;
+  size_t offset = 0;
+};
+// "<file>: блок N \"name\", смещение M: reason".
+std::string LoadErrorLine(std::string_view fileName, const BlockPlace& place, std::string_view reason);
+
 // Blocks 4 to 6: the model memory, its index vector of repeaters and number
 // boards, the number boards' data.
 struct ModelMemoryPart {
@@ -83,7 +130,9 @@ void WriteModelMemoryPart(qz::ByteWriter& out, const ModelMemoryPart& part);
 // Block 4 must not exceed the header's model memory size; block 5 must hold
 // a multiple of 4 bytes and at most 65 535 values. The memory comes back at
 // the header's size (the saved bytes first, zeros after).
-bool ReadModelMemoryPart(qz::ByteReader& in, const Header& header, ModelMemoryPart& part);
+// `places` (when given) receives where each block begins as it is read.
+bool ReadModelMemoryPart(qz::ByteReader& in, const Header& header, ModelMemoryPart& part,
+                         std::vector<BlockPlace>* places = nullptr);
 
 // Block 18: one control mode per station.
 std::string ControlModesBlock(const std::vector<int32_t>& modes);
@@ -125,8 +174,11 @@ inline constexpr size_t kScenarioEntrySize = 33;
 // Every count is checked against the bytes left; block 14 is handed on as
 // its owner reads it (the global record, then the tagged inputs). False on
 // any damage.
-// `end` (when given) receives the offset where block 17 begins.
-bool ReadGameStateFront(std::string_view file, Header& header, GameStateBlocks& blocks, size_t* end = nullptr);
+// `end` (when given) receives the offset where block 17 begins; `places`
+// (when given) where each block begins as it is read, so that on failure
+// its last entry names the damaged block.
+bool ReadGameStateFront(std::string_view file, Header& header, GameStateBlocks& blocks, size_t* end = nullptr,
+                        std::vector<BlockPlace>* places = nullptr);
 
 // The train graph's 40-byte state record: ten 32-bit values, little-endian.
 std::array<uint8_t, kHemRecordSize> HemRecordBytes(const std::array<uint32_t, kHemRecordSize / 4>& words);

@@ -51,6 +51,12 @@ class NetModel {
   // The name (without its station character) of the object whose state is
   // the model-memory byte `index`; empty for none.
   virtual std::string ObjectNameAt(uint32_t index) = 0;
+  // The number boards' data in their wire form, sent after a station slice
+  // whose flags ask for them.
+  virtual std::string BoardsData() = 0;
+  // Applies received number boards' data; false when they do not parse
+  // (the boards stay as they were).
+  virtual bool ApplyBoardsData(const uint8_t* data, size_t size) = 0;
   // A bell-list notice (network sub-kind 103) to the list of its kind (1
   // switch-burst bells, 2 approach bells); another kind is dropped.
   virtual void ReceiveBellNotice(int32_t station, uint8_t flag, int32_t kind) = 0;

@@ -121,8 +121,8 @@ bool ReadFaultBlock(qz::ByteReader& in, std::string& error) {
   try {
     in.Skip(faults->LoadBlock(rest));
     return in.ok();
-  } catch (const ParseError&) {
-    error = "блок неисправностей повреждён";
+  } catch (const ParseError& e) {
+    error = "блок неисправностей повреждён (" + std::to_string(e.Code()) + ")";
     return false;
   }
 }
@@ -182,17 +182,73 @@ bool RestoreControlModes(std::string_view blob, std::string& error) {
   return true;
 }
 
-// Blocks 17 to 22, from `in` standing where block 17 begins.
-bool RestoreBack(qz::ByteReader& in, std::string& error) {
+// Why and where a restore was refused.
+struct Refusal {
+  gamestate::BlockPlace place;
+  std::string reason;
+};
+
+// Blocks 17 to 22 read as their owners read them, with nothing taken, from
+// `in` standing where block 17 begins: a damaged block is refused before
+// any owner has taken one.
+bool CheckBack(qz::ByteReader& in, Refusal& refusal) {
+  std::string& error = refusal.reason;
+  const auto begin = [&](int block, const char* name) { refusal.place = {block, name, in.Position()}; };
+  begin(17, "Блок неисправностей");
+  if (!gamestate::PeekTag(in, gamestate::kControlModesBlock)) {
+    FaultManagerFacade* faults = GetFaultManager();
+    if (!faults) {
+      error = "нет службы неисправностей";
+      return false;
+    }
+    qz::ByteReader probe = in;
+    try {
+      in.Skip(faults->CheckBlock(probe.View(probe.Left())));
+    } catch (const ParseError& e) {
+      error = "блок неисправностей повреждён (" + std::to_string(e.Code()) + ")";
+      return false;
+    }
+  }
+  begin(18, gamestate::kControlModesBlock);
+  std::string blob;
+  std::vector<int32_t> modes;
+  if (!gamestate::ReadBlob(in, gamestate::kControlModesBlock, blob)) return false;
+  if (!gamestate::ReadControlModes(blob, SeGlobal().StationCount(), modes)) {
+    error = "режимы управления: больше значений, чем станций";
+    return false;
+  }
+  begin(20, gamestate::kHumpYardsTag);
+  if (!gamestate::ExpectTag(in, gamestate::kHumpYardsTag) || !HumpYardsCheckFrom(in, error)) return false;
+  begin(21, gamestate::kDepotsBlock);
+  if (!gamestate::ExpectTag(in, gamestate::kDepotsBlock) || !CheckYards(in)) return false;
+  if (in.AtEnd()) return true;
+  begin(22, gamestate::kBellsBlock);
+  if (!gamestate::ExpectTag(in, gamestate::kBellsBlock)) return false;
+  const uint32_t n = in.U32();
+  return in.ok() && in.Has(n);
+}
+
+// Blocks 17 to 22, from `in` standing where block 17 begins. `taken` tells
+// whether an owner of them took its block.
+bool RestoreBack(qz::ByteReader& in, Refusal& refusal, bool& taken) {
+  std::string& error = refusal.reason;
+  const auto begin = [&](int block, const char* name) { refusal.place = {block, name, in.Position()}; };
+  begin(17, "Блок неисправностей");
   if (!ReadFaultBlock(in, error)) return false;
+  taken = true;
+  begin(18, gamestate::kControlModesBlock);
   std::string modes;
   if (!gamestate::ReadBlob(in, gamestate::kControlModesBlock, modes) || !RestoreControlModes(modes, error))
     return false;
+  begin(19, "Грузовые пункты");
   if (!ReadFreightPointsBlock(in)) return false;
+  begin(20, gamestate::kHumpYardsTag);
   if (!gamestate::ExpectTag(in, gamestate::kHumpYardsTag) || !HumpYardsRestoreFrom(in, error)) return false;
+  begin(21, gamestate::kDepotsBlock);
   if (!gamestate::ExpectTag(in, gamestate::kDepotsBlock) || !ReadYards(in)) return false;
   // The bells came later: a file may end before them.
   if (in.AtEnd()) return true;
+  begin(22, gamestate::kBellsBlock);
   if (!gamestate::ExpectTag(in, gamestate::kBellsBlock)) return false;
   const uint32_t n = in.U32();
   if (!in.ok() || !in.Has(n)) return false;
@@ -200,49 +256,103 @@ bool RestoreBack(qz::ByteReader& in, std::string& error) {
   return in.ok();
 }
 
-bool RestoreAll(std::string_view file, const VersionQuestionFn& askOtherVersion, bool back) {
+// The owners take their blocks in file order; the first that refuses names
+// its block in `refusal`.
+bool RestoreOwners(std::string_view file, const gamestate::Header& header, const gamestate::GameStateBlocks& b,
+                   const std::vector<gamestate::BlockPlace>& places, size_t end, bool clock, bool back,
+                   Refusal& refusal, bool& backTaken) {
+  std::string& error = refusal.reason;
+  const auto at = [&](int block) {
+    for (const gamestate::BlockPlace& p : places)
+      if (p.block == block) refusal.place = p;
+    return true;
+  };
+  qz::ByteWriter events;
+  events.I32(static_cast<int32_t>(b.events.size()));
+  events.Bytes(b.events);
+  if (!(at(1) && MovementEventQueue::Instance().RestoreBlock(events.Out(), error))) return false;
+  ModelMemory& memory = ModelMemory::Instance();
+  memory.Live() = b.memory.memory;
+  memory.SetCount(static_cast<uint32_t>(b.memory.memory.size()));
+  const bool front = at(6) && RestoreIndexAndBoards(b.memory, error) && at(9) &&
+                     BlockCellsRestoreBlock(b.blockCells, error) && at(10) &&
+                     RestoreDoubleClaimBlock(b.doubleClaims, error) && at(11) &&
+                     RestoreRequestBlock(b.autoActionRoutes, AutoActionList(), error) && at(12) &&
+                     RestoreAddressBlock(b.autoActionSwitches, AutoActionSwitchList(), error) && at(13) &&
+                     RestoreDepartureBlock(b.departures, error) && at(14) &&
+                     ScenarioInputsRestoreBlock(b.scenarioInputs, error) && at(15) &&
+                     RestoreRequestBlock(b.routeRequests, RouteRequestList(), error);
+  if (!front) return false;
+  if (clock) RestoreClockAndGraph(header);
+  if (!back) return true;
+  qz::ByteReader in(file);
+  in.Skip(end);
+  return RestoreBack(in, refusal, backTaken);
+}
+
+// A refused restore leaves the game as it was: the owners take back the
+// game's own state, composed through the save road before the first of
+// them took a block.
+bool RestoreAll(std::string_view file, const VersionQuestionFn& askOtherVersion, bool back, Refusal& refusal) {
   gamestate::Header header;
+  refusal = {{0, "заголовок", 0}, "заголовок повреждён"};
   {
     qz::ByteReader in(file);
     if (!gamestate::ReadHeader(in, header)) return false;
   }
   const bool otherVersion = gamestate::IsOtherVersion(header);
-  if (otherVersion && !(askOtherVersion && askOtherVersion(header.version))) return false;
+  if (otherVersion && !(askOtherVersion && askOtherVersion(header.version))) {
+    refusal.reason = "другая версия, восстановление отменено";
+    return false;
+  }
   gamestate::GameStateBlocks b;
+  std::vector<gamestate::BlockPlace> places;
   size_t end = 0;
-  if (!gamestate::ReadGameStateFront(file, header, b, &end)) return false;
-  std::string error;
-  qz::ByteWriter events;
-  events.I32(static_cast<int32_t>(b.events.size()));
-  events.Bytes(b.events);
-  if (!MovementEventQueue::Instance().RestoreBlock(events.Out(), error)) return false;
-  ModelMemory& memory = ModelMemory::Instance();
-  memory.Live() = b.memory.memory;
-  memory.SetCount(static_cast<uint32_t>(b.memory.memory.size()));
-  return RestoreIndexAndBoards(b.memory, error) && BlockCellsRestoreBlock(b.blockCells, error) && RestoreDoubleClaimBlock(b.doubleClaims, error) &&
-         RestoreRequestBlock(b.autoActionRoutes, AutoActionList(), error) &&
-         RestoreAddressBlock(b.autoActionSwitches, AutoActionSwitchList(), error) &&
-         RestoreDepartureBlock(b.departures, error) && ScenarioInputsRestoreBlock(b.scenarioInputs, error) &&
-         RestoreRequestBlock(b.routeRequests, RouteRequestList(), error) &&
-         (otherVersion || RestoreClockAndGraph(header)) && (!back || [&] {
-           qz::ByteReader in(file);
-           in.Skip(end);
-           return RestoreBack(in, error);
-         }());
+  if (!gamestate::ReadGameStateFront(file, header, b, &end, &places)) {
+    if (!places.empty()) refusal.place = places.back();
+    refusal.reason = "блок повреждён или выходит за конец файла";
+    return false;
+  }
+  if (back) {
+    qz::ByteReader in(file);
+    in.Skip(end);
+    if (!CheckBack(in, refusal)) {
+      if (refusal.reason.empty()) refusal.reason = "блок повреждён или выходит за конец файла";
+      return false;
+    }
+  }
+  // The game's own state through the save road, for an owner that refuses
+  // its block after others took theirs. The blocks 17 to 22 are put back
+  // only when one of their owners took its block.
+  const std::string own = ComposeCurrentGameState();
+  bool backTaken = false;
+  if (RestoreOwners(file, header, b, places, end, !otherVersion, back, refusal, backTaken)) return true;
+  if (refusal.reason.empty()) refusal.reason = "блок повреждён или выходит за конец файла";
+  gamestate::Header ownHeader;
+  gamestate::GameStateBlocks ownBlocks;
+  std::vector<gamestate::BlockPlace> ownPlaces;
+  size_t ownEnd = 0;
+  Refusal again;
+  if (!gamestate::ReadGameStateFront(own, ownHeader, ownBlocks, &ownEnd, &ownPlaces) ||
+      !RestoreOwners(own, ownHeader, ownBlocks, ownPlaces, ownEnd, true, backTaken, again, backTaken))
+    LogError("%s", gamestate::LoadErrorLine("игра до восстановления", again.place, again.reason).c_str());
+  return false;
+}
+
+bool Restore(std::string_view file, const VersionQuestionFn& askOtherVersion, bool back, std::string_view name) {
+  Refusal refusal;
+  if (RestoreAll(file, askOtherVersion, back, refusal)) return true;
+  LogError("%s", gamestate::LoadErrorLine(name, refusal.place, refusal.reason).c_str());
+  LogError("%s", gamestate::kLoadError);
+  return false;
 }
 
 }  // namespace
 
-bool RestoreGameStateFront(std::string_view file) {
-  if (RestoreAll(file, {}, false)) return true;
-  LogError("%s", gamestate::kLoadError);
-  return false;
-}
+bool RestoreGameStateFront(std::string_view file) { return Restore(file, {}, false, "game.sav"); }
 
-bool RestoreGameState(std::string_view file, const VersionQuestionFn& askOtherVersion) {
-  if (RestoreAll(file, askOtherVersion, true)) return true;
-  LogError("%s", gamestate::kLoadError);
-  return false;
+bool RestoreGameState(std::string_view file, const VersionQuestionFn& askOtherVersion, std::string_view name) {
+  return Restore(file, askOtherVersion, true, name);
 }
 
 bool RestoreGameStateFromSettings(const VersionQuestionFn& askOtherVersion) {
@@ -254,5 +364,6 @@ bool RestoreGameStateFromSettings(const VersionQuestionFn& askOtherVersion) {
     LogError("%s", gamestate::kLoadError);
     return false;
   }
-  return RestoreGameState(file, askOtherVersion);
+  const std::string_view named(path);
+  return RestoreGameState(file, askOtherVersion, named.substr(named.find_last_of("/\\") + 1));
 }

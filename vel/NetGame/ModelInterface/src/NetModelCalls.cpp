@@ -10,6 +10,7 @@
 #include "interlocking/BellLists.h"
 #include "interlocking/ControlModes.h"
 #include "Net/NetModel.h"
+#include "Se/Boards.h"
 #include "Se/ModelMemory.h"
 #include "Se/SeGlobal.h"
 #include "Se/SimulationServices.h"
@@ -84,6 +85,12 @@ class ModelForNet final : public NetModel {
     const uint32_t object = ObjectDbaByIndex(static_cast<uint16_t>(index));
     return object != 0 ? o_base(static_cast<recstore::DbAddr>(object)).BaseName() : std::string();
   }
+  std::string BoardsData() override {
+    qz::ByteWriter out;
+    BoardTextTable::Instance().Write(out);
+    return out.Take();
+  }
+  bool ApplyBoardsData(const uint8_t* data, size_t size) override { return BoardTextRead(data, size); }
   void ReceiveBellNotice(int32_t station, uint8_t flag, int32_t kind) override {
     const BellRecord record{station, flag, kind};
     if (kind == kBellSwitchBurst) COocBellList::Instance().Receive(record);

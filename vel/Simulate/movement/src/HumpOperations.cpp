@@ -560,6 +560,11 @@ bool HumpYardsRestoreBlock(std::string_view block, std::string& error) {
   return PlaceSavedHumpYards(yards, error);
 }
 
+bool HumpYardsCheckFrom(qz::ByteReader& in, std::string& error) {
+  std::vector<CHill_with_ESR> yards;
+  return ReadSavedHumpYards(in, yards, error);
+}
+
 bool HumpYardsRestoreFrom(qz::ByteReader& in, std::string& error) {
   std::vector<CHill_with_ESR> yards;
   return ReadSavedHumpYards(in, yards, error) && PlaceSavedHumpYards(yards, error);

@@ -368,15 +368,32 @@ void WriteYards(qz::ByteWriter& out) {
   }
 }
 
-bool ReadYards(qz::ByteReader& in) {
+namespace {
+
+// The block's depots, read whole before any is placed.
+bool ReadSavedDepots(qz::ByteReader& in, std::vector<std::unique_ptr<LocomotiveYard>>& depots) {
   const int32_t count = in.I32();
-  if (!in.ok() || count < 0) return false;
+  if (!in.ok() || count < 0 || !in.HasElements(static_cast<uint64_t>(count), 16)) return false;
   for (int32_t i = 0; i < count; ++i) {
     auto depot = std::make_unique<LocomotiveYard>();
     if (!ReadDepotState(in, *depot) || depot->YardNumber != kYardLocomotiveDepot) return false;
-    PutDepot(std::move(depot));
+    depots.push_back(std::move(depot));
   }
   return true;
+}
+
+}  // namespace
+
+bool ReadYards(qz::ByteReader& in) {
+  std::vector<std::unique_ptr<LocomotiveYard>> depots;
+  if (!ReadSavedDepots(in, depots)) return false;
+  for (auto& depot : depots) PutDepot(std::move(depot));
+  return true;
+}
+
+bool CheckYards(qz::ByteReader& in) {
+  std::vector<std::unique_ptr<LocomotiveYard>> depots;
+  return ReadSavedDepots(in, depots);
 }
 
 // ---- Cargo yards ----

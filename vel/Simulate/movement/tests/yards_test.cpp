@@ -262,11 +262,12 @@ TEST_F(Yards, TheSavedBlockKeepsTheDepotsAndReplacesTheFilesOnes) {
   EXPECT_EQ(Depot(1)->Name(), "ТЧ-2");
   EXPECT_EQ(Depot(1)->TimeValue, 600);
 
-  // Cut short after the first depot: it stays, the rest is refused.
+  // Cut short after the first depot: the block is refused whole, the first
+  // depot is not placed either.
   ClearLocomotiveYards();
   qz::ByteReader cut(std::string_view(block).substr(0, block.size() - 3));
   EXPECT_FALSE(ReadYards(cut));
-  EXPECT_EQ(LocomotiveYards().size(), 1u);
+  EXPECT_EQ(LocomotiveYards().size(), 0u);
   // A stand count beyond the bytes is refused before anything is made.
   qz::ByteWriter huge;
   huge.I32(1);

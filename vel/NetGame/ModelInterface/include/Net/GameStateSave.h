@@ -15,8 +15,10 @@ bool WriteGameStateFile(const std::string& path);
 
 // The restore of a saved game's blocks 1 to 16 into the game in hand: the
 // movement events, the model memory, the automatic block's cells and the
-// route lists. A damaged file writes "Ошибка при загрузке сохраненной игры"
-// to the error log and answers false; what was restored before stays.
+// route lists. A damaged file writes the damaged block's line
+// ("game.sav: блок N \"name\", смещение M: reason") and "Ошибка при загрузке
+// сохраненной игры" to the error log and answers false; the game in hand is
+// left as it was.
 bool RestoreGameStateFront(std::string_view file);
 
 // Asked with the file's version when it differs from this program's; true
@@ -25,7 +27,9 @@ using VersionQuestionFn = std::function<bool(const std::string& fileVersion)>;
 // The full restore: blocks 1 to 22 (the bells' block may be missing), the
 // game time and the train graph's record of the header. Same failure
 // handling as above; a question answered No (or none asked) is a failure.
-bool RestoreGameState(std::string_view file, const VersionQuestionFn& askOtherVersion);
+// `name` is the file's name in the error line.
+bool RestoreGameState(std::string_view file, const VersionQuestionFn& askOtherVersion,
+                      std::string_view name = "game.sav");
 // The restore at the start of a restored game: the file named under
 // [вводные] "СохрДанные"; a file that cannot be read counts as damaged.
 bool RestoreGameStateFromSettings(const VersionQuestionFn& askOtherVersion);

@@ -213,6 +213,8 @@ bool HumpYardsRestoreBlock(std::string_view block, std::string& error);
 // The same block read from `in` as part of a larger file: `in` is left just
 // after the yards (marked bad when they are damaged).
 bool HumpYardsRestoreFrom(qz::ByteReader& in, std::string& error);
+// Reads the yards from `in` as HumpYardsRestoreFrom does and places none.
+bool HumpYardsCheckFrom(qz::ByteReader& in, std::string& error);
 
 // The loading pass: reads the file of [вводные] "файл_горки" and places its
 // hump yard at its station. No path or no file: no hump yard, nothing shown.

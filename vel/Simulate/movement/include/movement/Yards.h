@@ -135,9 +135,11 @@ bool LoadDepotLine(std::string_view line);
 // ---- The saved game's block of depots ----
 void WriteYards(qz::ByteWriter& out);
 // Reads the block's depots into the list; a depot of the same name that the
-// depots file made is replaced. False as soon as one depot cannot be read
-// (the ones before stay).
+// depots file made is replaced. All are read before any is placed: false,
+// and the list as it was, when one cannot be read.
 bool ReadYards(qz::ByteReader& in);
+// Reads the block as ReadYards does and places nothing.
+bool CheckYards(qz::ByteReader& in);
 
 // ---- Cargo yards ----
 // The state of a section of a cargo yard: 0 for none or an object that is
