@@ -39,6 +39,9 @@ bool ManualEvent::IsSet() const {
 
 int WaitForEvents(ManualEvent* const* events, int count, uint32_t timeoutMs, int socketFd, short socketEvents,
                   int socketPosition) {
+  // A socket watched for nothing is not watched: poll would still report
+  // its hang-up every time.
+  if (socketEvents == 0) socketFd = -1;
   std::vector<pollfd> fds;
   fds.reserve(static_cast<size_t>(count) + 1);
   for (int i = 0; i < count; ++i) fds.push_back({events[i] ? events[i]->Handle() : -1, POLLIN, 0});
