@@ -1,5 +1,7 @@
 #include "Uart/ChannelSet.h"
 
+#include "Uart/IoManager.h"
+
 #include "qzlib/trace.h"
 
 UART_ChannelSet& UART_ChannelSet::Instance() {
@@ -7,7 +9,8 @@ UART_ChannelSet& UART_ChannelSet::Instance() {
   return set;
 }
 
-void UART_ChannelSet::Shutdown() {}
+// The pool goes with the channels it served.
+void UART_ChannelSet::Shutdown() { IO_manager::ShutDown(); }
 
 uint32_t ChannelExchangeStep(uint8_t*) { return 1; }
 void ChannelPostStep(uint8_t*) {}
@@ -22,3 +25,7 @@ const char* ChannelCommandSink(uint8_t*, uint32_t, const char*, int, int, int, i
   Mprintf("Каналы связи с полевыми устройствами ещё не доступны: команда не передана");
   return nullptr;
 }
+
+// No channel runs until the channel set is built: nothing is relayed.
+bool UartChannelsStarted() { return false; }
+uint8_t UartChannelSendRawTo(int, uint8_t, const uint8_t*, int) { return 0; }

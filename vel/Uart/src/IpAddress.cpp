@@ -2,11 +2,14 @@
 
 #include <arpa/inet.h>
 #include <netdb.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 
 #include <cctype>
 #include <cstring>
+
+namespace {
+// The parser's work copy holds at most this many characters of a text.
+constexpr size_t kLongestText = 499;
+}  // namespace
 
 void IpAddress::Split(const std::string& text, std::string& host, std::string& port) {
   size_t cut = std::string::npos;
@@ -26,9 +29,21 @@ void IpAddress::Split(const std::string& text, std::string& host, std::string& p
   }
 }
 
-IpAddress::IpAddress(const std::string& text) {
+IpAddress::IpAddress(const std::string& text) { Parse(text); }
+
+void IpAddress::Clear() { Init(0, 0, AF_INET); }
+
+void IpAddress::Init(uint16_t port, uint32_t address, uint16_t family) {
+  family_ = family;
+  port_ = port;
+  address_ = address;
+  std::memset(reserved_, 0, sizeof reserved_);
+}
+
+void IpAddress::Parse(const std::string& whole) {
+  Clear();
   std::string host, port;
-  Split(text, host, port);
+  Split(whole.substr(0, kLongestText), host, port);
   // Blanks around the parts are no part of a name.
   auto trim = [](std::string& s) {
     size_t b = s.find_first_not_of(" \t");
@@ -47,18 +62,41 @@ IpAddress::IpAddress(const std::string& text) {
     if (portValue > 0xFFFF) return;
   }
 
+  uint32_t address = 0;
   in_addr numeric{};
   if (inet_pton(AF_INET, host.c_str(), &numeric) == 1) {
-    address_ = numeric.s_addr;
+    address = numeric.s_addr;
   } else {
     addrinfo hints{};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
     if (getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || !found) return;
-    address_ = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr.s_addr;
+    address = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr.s_addr;
     freeaddrinfo(found);
   }
-  if (address_ == 0) return;
+  if (address == 0) return;
+  address_ = address;
   port_ = htons(static_cast<uint16_t>(portValue));
+}
+
+bool SocketAddressEqual(const IpAddress& a, const IpAddress& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+uint32_t IpAddressFromText(const std::string& text) {
+  in_addr numeric{};
+  if (inet_pton(AF_INET, text.c_str(), &numeric) != 1) return 0xFFFFFFFFu;
+  return numeric.s_addr;
+}
+
+std::string IpAddressToText(uint32_t address) {
+  in_addr a{};
+  a.s_addr = address;
+  char text[INET_ADDRSTRLEN] = {};
+  inet_ntop(AF_INET, &a, text, sizeof text);
+  return text;
+}
+
+bool IpAddressIsDotted(const std::string& text) {
+  in_addr numeric{};
+  return inet_pton(AF_INET, text.c_str(), &numeric) == 1;
 }

@@ -46,3 +46,9 @@ bool OuterChannelRecordsPresent();
 // serves the station.
 const char* ChannelCommandSink(uint8_t* modelMemory, uint32_t size, const char* text, int press, int gate,
                                int extra, int source);
+
+// Set once start-up has checked the channel threads; cleared when they stop.
+bool UartChannelsStarted();
+// Sends a raw frame (`length` bytes of `kind`) on the channel of that
+// index; 0 when it is refused.
+uint8_t UartChannelSendRawTo(int channel, uint8_t kind, const uint8_t* data, int length);

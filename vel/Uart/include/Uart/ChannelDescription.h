@@ -1,0 +1,42 @@
+#pragma once
+// One field-device channel's description as the settings give it: the port,
+// the protocol, the stations the channel serves and its options. A plain
+// record copied by value into the channel's record and read by its
+// converter and port thread.
+#include <bitset>
+#include <cstdint>
+
+struct ChannelDescription {
+  // 2 NetBIOS, 4 UDP, 5 DSP board, 17 serial port, 19 TCP; bit 0x10 marks
+  // the byte-stream kinds.
+  uint32_t portKind = 0;
+  char portName[12] = {};
+  uint8_t tcpServer = 0;
+  uint8_t activeConnect = 1;
+  char keyName[30] = {};
+  int32_t channelIndex = 0;
+  char sourceName[30] = {};
+  int32_t sourceIndex = -1;
+  char portParams[50] = {};
+  uint8_t dtr = 0;
+  uint8_t rts = 0;
+  uint8_t cts = 0;
+  char name1[21] = {};
+  char name2[21] = {};
+  char name3[21] = {};
+  char name4[21] = {};
+  int32_t lineClass = 0;
+  int32_t dspWidth = 0;
+  int32_t receiveShift = 0;
+  uint8_t traktn = 0;
+  uint8_t protocol = 0;
+  // Stations 1..127 the channel serves.
+  std::bitset<128> stations;
+  uint8_t stationsEnumerated = 0;
+  int32_t abonFirst = 0;
+  int32_t abonLast = 0;
+  uint8_t reserved = 0;
+  uint32_t timing1 = 0;
+  uint32_t timing2 = 0;
+  uint32_t gapMs = 0;
+};
