@@ -1,0 +1,25 @@
+#pragma once
+// The texts of speed warnings and track-work windows: positions as
+// kilometre and picket, the automatic-block text of a window on a two-track
+// span. All 8-bit texts; the interface words follow the interface's code
+// page.
+#include <cstdint>
+#include <string>
+
+#include "Dspr/WarningRecord.h"
+
+// "<km>км <picket>пк": 12345 -> "12км 3пк", 300 -> "0км 3пк"; a position of
+// fewer than three digits -> "0.0". (Declared for the station model in
+// Dspr/ApproachMarks.h too.)
+std::string KilometreText(int32_t position);
+// "%5.1f" of the metres in kilometres.
+std::string MetresAsKm(int32_t metres);
+
+// The other main way (1 or 2) of a window on way 1 or 2 whose automatic
+// block does not work in the regular (flag 0x20 clear), respectively
+// irregular (flag 0x40 clear), direction; else 0.
+int32_t WindowOtherTrackNoRegular(const WarningRecord& record);
+int32_t WindowOtherTrackNoIrregular(const WarningRecord& record);
+// Appends "АБ по <other> гл. пути " and the working directions of a window
+// on way 1 or 2; nothing for any other record.
+void WarningAutoBlockText(const WarningRecord& record, std::string& text);
