@@ -6,6 +6,7 @@
 
 #include "Dspr/WarningRecord.h"
 #include "qzlib/GameSlots.h"
+#include "qzlib/Packed.h"
 #include "qzlib/OrdEsr.h"
 
 namespace {
@@ -87,11 +88,11 @@ TEST_F(WarningRecordTest, TheEntryTakesThePlaceKindCodesAndZone) {
     SCOPED_TRACE(testing::Message() << c.one << "/" << c.two);
     const WarningEntry e = MakeWarningEntry(Span(c.one, c.two, 12300, 12350, 40));
     EXPECT_EQ(e.PlaceKind, c.kind);
-    EXPECT_EQ(e.CodeOne, c.codeOne);
-    EXPECT_EQ(e.CodeTwo, c.codeTwo);
-    EXPECT_EQ(e.ZoneFrom, 12300);
-    EXPECT_EQ(e.ZoneTo, 12350);
-    EXPECT_EQ(e.record.EsrOne, c.one);  // the record itself is kept as given
+    EXPECT_EQ(qz::Value(e.CodeOne), c.codeOne);
+    EXPECT_EQ(qz::Value(e.CodeTwo), c.codeTwo);
+    EXPECT_EQ(qz::Value(e.ZoneFrom), 12300);
+    EXPECT_EQ(qz::Value(e.ZoneTo), 12350);
+    EXPECT_EQ(qz::Value(e.record.EsrOne), c.one);  // the record itself is kept as given
   }
 }
 
@@ -99,7 +100,7 @@ TEST_F(WarningRecordTest, CancellingByTypeAndPlace) {
   WarningRecord dated = Span(1, 2, 0, 0, 40);
   EXPECT_FALSE(WarningCancelled(dated));
   CancelWarning(dated);
-  EXPECT_EQ(dated.TimeEnd, dated.TimeStart);
+  EXPECT_EQ(qz::Value(dated.TimeEnd), dated.TimeStart);
   EXPECT_TRUE(WarningCancelled(dated));
 
   WarningRecord open = Span(1, 0, 5, 0, 40);
@@ -111,8 +112,8 @@ TEST_F(WarningRecordTest, CancellingByTypeAndPlace) {
   train.TimeEnd = train.TimeStart = 0;
   EXPECT_FALSE(WarningCancelled(train));
   CancelWarning(train);
-  EXPECT_EQ(train.Vpas, -1);
-  EXPECT_EQ(train.TimeEnd, 0);
+  EXPECT_EQ(qz::Value(train.Vpas), -1);
+  EXPECT_EQ(qz::Value(train.TimeEnd), 0);
   EXPECT_TRUE(WarningCancelled(train));
 
   for (uint8_t type : {2, 4}) {
@@ -172,13 +173,13 @@ TEST_F(WarningRecordTest, LookupsByTypeAndId) {
   WarningRecord guard = FreshWarningRecord();
   slots[2] = guard;
   EXPECT_EQ(WarningsByType(1, slots, 2), 2);  // never more than asked
-  EXPECT_EQ(slots[0].Id, 5);
-  EXPECT_EQ(slots[1].Id, 7);
+  EXPECT_EQ(qz::Value(slots[0].Id), 5);
+  EXPECT_EQ(qz::Value(slots[1].Id), 7);
   EXPECT_EQ(std::memcmp(&slots[2], &guard, sizeof guard), 0);
 
   WarningRecord out;
   EXPECT_EQ(FindWarningById(out, 7), 2);
-  EXPECT_EQ(out.Vpas, 25);
+  EXPECT_EQ(qz::Value(out.Vpas), 25);
   EXPECT_EQ(FindWarningById(out, -1), 3);  // the low 16 bits: 0xFFFF
   EXPECT_EQ(FindWarningById(out, 9), -1);
   WarningRecord zero;
@@ -198,9 +199,9 @@ TEST_F(WarningRecordTest, TrainWarningsByUnitNumberTypeAndWay) {
   Add(Train(0x1234, 2001, 60), 3);
   WarningRecord out;
   ASSERT_TRUE(FindTrainWarning(0x1234, 0, 2001, 1, &out));
-  EXPECT_EQ(out.Id, 2);
+  EXPECT_EQ(qz::Value(out.Id), 2);
   ASSERT_TRUE(FindTrainWarning(0x1234, 3, 2001, 0, &out));
-  EXPECT_EQ(out.Id, 2);
+  EXPECT_EQ(qz::Value(out.Id), 2);
   EXPECT_FALSE(FindTrainWarning(0x1234, 0, 2002, 1, nullptr));
   EXPECT_FALSE(FindTrainWarning(0x1234, 0, 2001, 4, nullptr));
   EXPECT_FALSE(FindTrainWarning(0x1234, 5, 2001, 1, nullptr));
@@ -224,15 +225,15 @@ TEST_F(WarningRecordTest, WarningsOnASpanByTimeWayAndKindWithTheirLimitsMerged) 
 
   WarningRecord out;
   ASSERT_TRUE(FindWarningsOnSpan(12350, 12340, 2500, 1500, &out, 1, false));
-  EXPECT_EQ(out.Id, 1);  // the first copied, the second merged into it
-  EXPECT_EQ(out.DistanceFrom, 12300);
-  EXPECT_EQ(out.DistanceTo, 12600);
-  EXPECT_EQ(out.Vpas, 40);
-  EXPECT_EQ(out.Vgr, 30);
-  EXPECT_EQ(out.Vels, 40);
+  EXPECT_EQ(qz::Value(out.Id), 1);  // the first copied, the second merged into it
+  EXPECT_EQ(qz::Value(out.DistanceFrom), 12300);
+  EXPECT_EQ(qz::Value(out.DistanceTo), 12600);
+  EXPECT_EQ(qz::Value(out.Vpas), 40);
+  EXPECT_EQ(qz::Value(out.Vgr), 30);
+  EXPECT_EQ(qz::Value(out.Vels), 40);
 
   ASSERT_TRUE(FindWarningsOnSpan(12340, 12350, 0, 5000, &out, 0, true));
-  EXPECT_EQ(out.Id, 3);
+  EXPECT_EQ(qz::Value(out.Id), 3);
   EXPECT_FALSE(FindWarningsOnSpan(12340, 12350, 2001, 3000, nullptr, 0, false));  // after their end
   EXPECT_TRUE(FindWarningsOnSpan(12340, 12350, 2000, 3000, nullptr, 0, false));   // the end touches
   EXPECT_FALSE(FindWarningsOnSpan(12340, 12360, 0, 5000, nullptr, 0, false));

@@ -23,3 +23,27 @@ int32_t WindowOtherTrackNoIrregular(const WarningRecord& record);
 // Appends "АБ по <other> гл. пути " and the working directions of a window
 // on way 1 or 2; nothing for any other record.
 void WarningAutoBlockText(const WarningRecord& record, std::string& text);
+
+#pragma pack(push, 1)
+// The display text of a warning or window: fixed, zero-terminated fields.
+struct WarningDisplayText {
+  uint8_t flags;  // 0x01 station, 0x02 no place, 0x04 ended, 0x08 window
+  char title[40];
+  char speeds[45];
+  char placeKind[9];
+  char placeName[50];
+  char zone[24];
+  char track[20];
+  char period[40];
+};
+#pragma pack(pop)
+static_assert(sizeof(WarningDisplayText) == 229);
+
+// Fills `out` (zeroed first) for a type-1 record; a longer text is cut to
+// its field.
+void FormatTrackWorkWindow(WarningDisplayText& out, const WarningRecord& record, bool noTitle);
+
+// Appends the protocol line of a warning (place, object or zone, speed,
+// start, end, "#index"), its comment when its block holds more than 15
+// bytes, and a rule of 76 '-'.
+void TrackWorkWindowText(const WarningRecord& record, std::string& text, int index);
