@@ -29,25 +29,6 @@ std::recursive_mutex& TableLock() { return qz_Vector::RegistryLock(); }
 
 }  // namespace
 
-WarningRecord FreshWarningRecord() {
-  WarningRecord record{};
-  record.Flags = kWarningFreshFlags;
-  record.Cause = kWarningNoCause;
-  return record;
-}
-
-WarningEntry MakeWarningEntry(const WarningRecord& record) {
-  WarningEntry entry;
-  std::memset(&entry, 0x30, sizeof entry);
-  entry.record = record;
-  entry.CodeOne = StationValueToCode(record.EsrOne);
-  entry.CodeTwo = StationValueToCode(record.EsrTwo);
-  entry.ZoneFrom = record.DistanceFrom;
-  entry.ZoneTo = record.DistanceTo;
-  entry.PlaceKind = record.EsrOne == 0 ? kWarningOfTrain : record.EsrTwo != 0 ? kWarningOnSpan : kWarningAtStation;
-  return entry;
-}
-
 bool WarningCancelled(const WarningRecord& record) {
   if (record.Type != 1) return true;
   if (!WarningHasPlace(record)) return record.Vpas < 0;
@@ -73,12 +54,6 @@ bool WarningHasPlace(const WarningRecord& record) { return record.EsrOne != 0 ||
 
 bool StationPairMatches(int32_t a1, int32_t a2, int32_t b1, int32_t b2) {
   return std::min(a1, a2) == std::min(b1, b2) && std::max(a1, a2) == std::max(b1, b2);
-}
-
-int32_t StationValueToCode(int32_t value) {
-  if (value < 1 || value > 254) return value;
-  const int32_t code = EsrOfStationNumber(static_cast<uint8_t>(value));
-  return code != OE_t::kInvalid ? code : value;
 }
 
 int32_t NormalizeStationToNumber(int32_t value) {
