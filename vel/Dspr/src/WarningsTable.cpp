@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Dspr/WarningRecord.h"
+#include "Dspr/WarningServices.h"
 #include "qzlib/GameSlots.h"
 #include "qzlib/OrdEsr.h"
 #include "qzlib/Packed.h"
@@ -65,6 +66,17 @@ int32_t NormalizeStationToNumber(int32_t value) {
 bool WarningEntryCancelled(const WarningEntry& entry) {
   if (entry.record.Type == 4) return !WarningHasComment(entry.record);
   return WarningCancelled(entry.record);
+}
+
+bool HasWarningPlace(WarningEntry& entry) {
+  entry.CodeOne = StationValueToCode(entry.CodeOne);
+  entry.CodeTwo = StationValueToCode(entry.CodeTwo);
+  return entry.PlaceKind == kWarningOfTrain || entry.record.Type == 4 || entry.CodeOne != 0;
+}
+
+bool WarningEntryAcceptable(const WarningEntry& entry) {
+  if (entry.record.Type == 4) return entry.CodeOne != 0 && entry.record.TimeStart != 0;
+  return WarningValidityCode(entry.record) == 0;
 }
 
 int WarningLastError() { return Game().lastError; }

@@ -146,6 +146,41 @@ TEST_F(WarningRecordTest, SpeedsWindowsAndStationPairs) {
   EXPECT_EQ(NormalizeStationToNumber(2), 2);
 }
 
+TEST_F(WarningRecordTest, PlacesAndAcceptanceOfEntries) {
+  WarningEntry span = MakeWarningEntry(Span(1, 2, 0, 0, 40));
+  span.CodeOne = 1;  // a number left in place is converted by the test
+  EXPECT_TRUE(HasWarningPlace(span));
+  EXPECT_EQ(qz::Value(span.CodeOne), 12340);
+  // The validity reads the record's own stations, which must be codes.
+  EXPECT_FALSE(WarningEntryAcceptable(span));
+  EXPECT_TRUE(WarningEntryAcceptable(MakeWarningEntry(Span(12340, 12350, 0, 0, 40))));
+
+  WarningRecord train = Train(0x1234, 2001, 60);
+  WarningEntry t = MakeWarningEntry(train);
+  EXPECT_TRUE(HasWarningPlace(t));
+  EXPECT_TRUE(WarningEntryAcceptable(t));
+  train.IndexPE[0] = 0;
+  EXPECT_FALSE(WarningEntryAcceptable(MakeWarningEntry(train)));  // code 8
+
+  WarningRecord mark = FreshWarningRecord();
+  mark.Type = 4;
+  mark.EsrOne = 12340;
+  WarningEntry m = MakeWarningEntry(mark);
+  EXPECT_FALSE(WarningEntryAcceptable(m));  // no start
+  m.record.TimeStart = 1000;
+  EXPECT_TRUE(WarningEntryAcceptable(m));
+  EXPECT_TRUE(WarningEntryCancelled(m));  // a mark without its text
+  SetWarningCommentBlock(m.record, NewWarningComment("Метка"));
+  EXPECT_FALSE(WarningEntryCancelled(m));
+  ReleaseWarningComment(WarningCommentBlock(m.record));
+
+  WarningRecord nowhere = Span(0, 0, 0, 0, 40);
+  nowhere.Type = 2;
+  WarningEntry n = MakeWarningEntry(nowhere);
+  n.PlaceKind = kWarningAtStation;
+  EXPECT_FALSE(HasWarningPlace(n));
+}
+
 TEST_F(WarningRecordTest, AnEmptyTableAnswersEveryLookupWithoutBeingMade) {
   WarningRecord out = Span(1, 2, 3, 4, 5);
   EXPECT_EQ(WarningsCountByType(1), 0);

@@ -33,6 +33,12 @@ inline bool StationPairDiffers(int32_t a1, int32_t a2, int32_t b1, int32_t b2) {
 // A known station's code becomes its number; other values stay.
 int32_t NormalizeStationToNumber(int32_t value);
 bool WarningEntryCancelled(const WarningEntry& entry);
+// Converts the entry's stations to codes in place; whether it has a place
+// (a train's, a graph mark, or a first station).
+bool HasWarningPlace(WarningEntry& entry);
+// A graph mark needs its station and start; any other entry a validity
+// code of 0 (Dspr/WarningServices.h).
+bool WarningEntryAcceptable(const WarningEntry& entry);
 
 // ---- The last refusal ----
 enum WarningError : int {
