@@ -100,7 +100,7 @@ TEST_F(WarningRecordTest, CancellingByTypeAndPlace) {
   WarningRecord dated = Span(1, 2, 0, 0, 40);
   EXPECT_FALSE(WarningCancelled(dated));
   CancelWarning(dated);
-  EXPECT_EQ(qz::Value(dated.TimeEnd), dated.TimeStart);
+  EXPECT_EQ(qz::Value(dated.TimeEnd), qz::Value(dated.TimeStart));
   EXPECT_TRUE(WarningCancelled(dated));
 
   WarningRecord open = Span(1, 0, 5, 0, 40);
