@@ -225,3 +225,13 @@ void TrackWorkWindowText(const WarningRecord& r, std::string& text, int index) {
   }
   text += std::string(76, '-') + "\n";
 }
+
+void SpanEndsText(std::string& text, int32_t stationA, int32_t stationB, const int32_t (&ends)[2]) {
+  const int32_t stations[2] = {stationA, stationB};
+  for (int i = 0; i < 2; ++i) {
+    std::string name = StationDisplayName(StationValueToCode(stations[i]));
+    if (name.empty()) name = "????";
+    if (i == 1) text += "-";
+    text += name + "(" + MetresAsKm(ends[i]) + ")";
+  }
+}

@@ -44,6 +44,11 @@ TEST_F(WarningText, KilometreAndPicketOfAPosition) {
   for (const auto& c : cases) EXPECT_EQ(KilometreText(c.metres), c.text) << c.metres;
   EXPECT_EQ(MetresAsKm(12345), " 12.3");
   EXPECT_EQ(MetresAsKm(100000), "100.0");
+
+  // Stations that the settings do not name.
+  std::string span = "На ";
+  SpanEndsText(span, 12340, 12350, {100000, 112500});
+  EXPECT_EQ(span, "На ????" "(100.0)-????" "(112.5)");
 }
 
 TEST_F(WarningText, TheAutomaticBlockOfTheOtherMainWay) {

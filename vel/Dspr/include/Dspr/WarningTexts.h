@@ -47,3 +47,7 @@ void FormatTrackWorkWindow(WarningDisplayText& out, const WarningRecord& record,
 // start, end, "#index"), its comment when its block holds more than 15
 // bytes, and a rule of 76 '-'.
 void TrackWorkWindowText(const WarningRecord& record, std::string& text, int index);
+
+// "<name A>(<km>)-<name B>(<km>)" of a span's stations (codes or numbers;
+// "????" for one without a name) with the given end positions in metres.
+void SpanEndsText(std::string& text, int32_t stationA, int32_t stationB, const int32_t (&ends)[2]);
