@@ -7,59 +7,55 @@
 #include "Hem/HemGlobal.h"
 #include "Hem/HemIntake.h"
 #include "Hem/HemRecords.h"
+#include "qzlib/WarningRecord.h"
 
-namespace {
-
-int32_t I32(const uint8_t* b, size_t at) {
-  return int32_t(uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24);
-}
-
-void PutI32(uint8_t* b, size_t at, int32_t v) {
-  const uint32_t u = uint32_t(v);
-  for (int i = 0; i < 4; ++i) b[at + size_t(i)] = uint8_t(u >> (8 * i));
-}
-
-}  // namespace
-
+// Both go through the one layout of the record (qzlib/WarningRecord.h);
+// the bytes the graph does not read (object, text reference, index, cause)
+// stay as they are.
 HemWarningRecord HemReadWarningRecord(const uint8_t (&b)[kHemWarningRecordSize]) {
+  static_assert(kHemWarningRecordSize == sizeof(WarningRecord));
+  WarningRecord w;
+  std::memcpy(&w, b, sizeof w);
   HemWarningRecord r;
-  r.firstPlace = I32(b, 0);
-  r.secondPlace = I32(b, 4);
-  r.way = I32(b, 8);
-  r.number = int16_t(uint16_t(b[12]) | uint16_t(b[13]) << 8);
-  r.kind = b[14];
-  r.distanceFrom = I32(b, 15);
-  r.distanceTo = I32(b, 19);
-  r.park = I32(b, 23);
-  r.speedPassenger = I32(b, 27);
-  r.speedFreight = I32(b, 31);
-  r.speedMultiple = I32(b, 35);
-  r.start = I32(b, 39);
-  r.end = I32(b, 43);
-  r.factualEnd = I32(b, 47);
-  r.flags = I32(b, 51);
-  r.organisation = I32(b, 74);
+  r.firstPlace = w.EsrOne;
+  r.secondPlace = w.EsrTwo;
+  r.way = w.Way;
+  r.number = static_cast<int16_t>(w.Id);
+  r.kind = w.Type;
+  r.distanceFrom = w.DistanceFrom;
+  r.distanceTo = w.DistanceTo;
+  r.park = w.Park;
+  r.speedPassenger = w.Vpas;
+  r.speedFreight = w.Vgr;
+  r.speedMultiple = w.Vels;
+  r.start = w.TimeStart;
+  r.end = w.TimeEnd;
+  r.factualEnd = w.TimeFactEnd;
+  r.flags = w.Flags;
+  r.organisation = w.Org;
   return r;
 }
 
 void HemWriteWarningRecord(const HemWarningRecord& r, uint8_t (&b)[kHemWarningRecordSize]) {
-  PutI32(b, 0, r.firstPlace);
-  PutI32(b, 4, r.secondPlace);
-  PutI32(b, 8, r.way);
-  b[12] = uint8_t(uint16_t(r.number));
-  b[13] = uint8_t(uint16_t(r.number) >> 8);
-  b[14] = r.kind;
-  PutI32(b, 15, r.distanceFrom);
-  PutI32(b, 19, r.distanceTo);
-  PutI32(b, 23, r.park);
-  PutI32(b, 27, r.speedPassenger);
-  PutI32(b, 31, r.speedFreight);
-  PutI32(b, 35, r.speedMultiple);
-  PutI32(b, 39, r.start);
-  PutI32(b, 43, r.end);
-  PutI32(b, 47, r.factualEnd);
-  PutI32(b, 51, r.flags);
-  PutI32(b, 74, r.organisation);
+  WarningRecord w;
+  std::memcpy(&w, b, sizeof w);
+  w.EsrOne = r.firstPlace;
+  w.EsrTwo = r.secondPlace;
+  w.Way = r.way;
+  w.Id = static_cast<uint16_t>(r.number);
+  w.Type = r.kind;
+  w.DistanceFrom = r.distanceFrom;
+  w.DistanceTo = r.distanceTo;
+  w.Park = r.park;
+  w.Vpas = r.speedPassenger;
+  w.Vgr = r.speedFreight;
+  w.Vels = r.speedMultiple;
+  w.TimeStart = r.start;
+  w.TimeEnd = r.end;
+  w.TimeFactEnd = r.factualEnd;
+  w.Flags = r.flags;
+  w.Org = r.organisation;
+  std::memcpy(b, &w, sizeof w);
 }
 
 int32_t HemWarningNumberOfPe(int32_t pe) {

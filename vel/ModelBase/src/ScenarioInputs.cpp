@@ -23,6 +23,7 @@
 #include "qzlib/Packed.h"
 #include "qzlib/error.h"
 #include "qzlib/GameSlots.h"
+#include "qzlib/WarningRecord.h"
 
 namespace {
 
@@ -700,21 +701,21 @@ void ScenarioInputsLoad() {
 
 WarningForm NewWarningForm() { return WarningForm{}; }
 
+// The forms are the bytes of the warnings' record and entry (one layout).
+static_assert(sizeof(WarningForm) == sizeof(WarningRecord) && sizeof(WarningTableEntry) == sizeof(WarningEntry));
+
 WarningForm NewWarningSearchForm() {
-  WarningForm form{};
-  const int32_t flags = 0x100, value = 1601;
-  std::memcpy(form.bytes + 51, &flags, 4);
-  std::memcpy(form.bytes + 93, &value, 4);
+  const WarningRecord record = FreshWarningRecord();
+  WarningForm form;
+  std::memcpy(form.bytes, &record, sizeof form.bytes);
   return form;
 }
 
 WarningTableEntry WarningTableEntryFromForm(const WarningForm& form) {
-  WarningTableEntry entry{};
-  std::memcpy(entry.form, form.bytes, sizeof entry.form);
-  std::memcpy(&entry.firstStation, form.bytes + 0, 4);
-  std::memcpy(&entry.secondStation, form.bytes + 4, 4);
-  std::memcpy(&entry.value15, form.bytes + 15, 4);
-  std::memcpy(&entry.value19, form.bytes + 19, 4);
-  entry.kind = entry.firstStation == 0 ? 2 : entry.secondStation != 0 ? 4 : 1;
+  WarningRecord record;
+  std::memcpy(&record, form.bytes, sizeof record);
+  const WarningEntry made = MakeWarningEntry(record);
+  WarningTableEntry entry;
+  std::memcpy(&entry, &made, sizeof entry);
   return entry;
 }

@@ -151,7 +151,9 @@ static_assert(sizeof(WarningForm) == 97);
 static_assert(sizeof(WarningTableEntry) == 114);
 
 WarningForm NewWarningForm();
-// All 0, then the flags 0x100 and the value at byte 93 1601.
+// The bytes of a fresh warning record (FreshWarningRecord,
+// qzlib/WarningRecord.h): all 0, then the flags 0x100 and the cause 1601.
 WarningForm NewWarningSearchForm();
-// Kind 4 with both station codes, 1 with the first alone, 2 without it.
+// The bytes of the record's table entry (MakeWarningEntry): kind 4 with
+// both stations, 1 with the first alone, 2 without it.
 WarningTableEntry WarningTableEntryFromForm(const WarningForm& form);

@@ -1,0 +1,44 @@
+#pragma once
+// The span table of the speed warnings: the boundary sections where each
+// span meets its stations, collected while the station files are read, and
+// after the build one record per span and way. Layouts: vel/Dspr/README.md.
+// The table is the game's; before the build its lookups find nothing.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#pragma pack(push, 1)
+struct BoundaryRecord {
+  int32_t object;      // record address of the approach section
+  int32_t coordinate;  // its line coordinate, metres (signed)
+  int32_t station;     // 0 when collected
+  uint8_t way;         // its STAGE_END byte: the way in the low seven bits
+};
+struct SpanRecord {
+  int32_t objectA;      // boundary section at the first end
+  int32_t coordinateA;  // |its coordinate|, metres
+  int32_t stationA;     // station code, 0 none
+  int32_t objectB;      // section at the far end
+  int32_t coordinateB;  // the far end's coordinate as walked, metres
+  int32_t stationB;
+  uint8_t way;        // the first boundary's STAGE_END byte
+  int32_t direction;  // +1 coordinates grow from A towards B, -1 they fall
+};
+#pragma pack(pop)
+static_assert(sizeof(BoundaryRecord) == 13);
+static_assert(sizeof(SpanRecord) == 29);
+
+// An approach track section with a coordinate, from the station-file
+// reader: appended to the boundaries while the table is not built.
+void AddSpanBoundary(uint32_t object, int32_t coordinate, uint8_t stageEnd);
+// The boundaries collected and not yet walked.
+std::vector<BoundaryRecord> SpanBoundaries();
+
+// Whether the built table exists.
+bool SpanTableLoaded();
+// The number of span records (ways) between two stations (numbers or
+// codes, either order); 0 without a table.
+int CountSpanRecords(int32_t stationA, int32_t stationB);
+// The built table's order: by stationA, then stationB and way; a record
+// without stationB by its coordinates. Negative: a before b.
+int CompareSpanRecords(const SpanRecord& a, const SpanRecord& b);

@@ -1,0 +1,45 @@
+#pragma once
+// Small operations on a warning record that the table, the application of
+// warnings, the dialogs and the importers share: validity, zone tests,
+// comparison, text blocks and object names. None keeps state.
+#include <cstdint>
+#include <string>
+
+#include "Dspr/WarningRecord.h"
+
+// A code of 10000..99999 is valid; a smaller one is widened by 10 (written
+// back) and valid when it then reaches 10000; any other is not.
+bool NormaliseEsr(int32_t& code);
+
+// 0 valid; 8 a train warning without index or speed, 3 no start time,
+// 1 no valid first station, 5 (simulation) a closure reaching a track end,
+// 6 a station warning naming no object.
+int WarningValidityCode(const WarningRecord& record);
+
+// Whether a span restriction's zone reaches outside min(a, b)..max(a, b).
+bool WarningZoneOutside(const WarningRecord& record, int32_t a, int32_t b);
+// Clamps a span restriction's zone into min(a, b)..max(a, b).
+void ClampWarningZone(WarningRecord& record, int32_t a, int32_t b);
+
+// The two lie at the same place at overlapping times.
+bool WarningSamePlace(const WarningRecord& record, const WarningRecord& other);
+// Every field that matters is equal, the comment's bytes too.
+bool WarningEquals(const WarningRecord& record, const WarningRecord& other);
+
+// In a simulation mode, whether a closure (smallest speed 0) holds a track
+// end object: at a station the object at DistanceFrom.
+bool ClosureHitsTrackEnd(const WarningRecord& record);
+// The station object test: a track object of OBJTYPE 5, or one that misses
+// a neighbour and has an apostrophe in its name.
+bool IsTrackEndObject(uint32_t object);
+
+// The record gets a new text block of the text (none for an empty text);
+// the caller owns it until the table takes the record.
+void SetWarningComment(WarningRecord& record, const std::string& text);
+// Releases the record's block and clears the reference.
+void FreeHeapBuffer(WarningRecord& record);
+// A train warning's three speeds; the object fields cleared.
+void SetTrainWarningSpeeds(WarningRecord& record, int32_t speed);
+// The station object's name, type and nature into the record (cleared
+// first); nothing for a span warning.
+void WarningObjectName(uint32_t object, WarningRecord& record);
