@@ -289,6 +289,10 @@ inline constexpr uint32_t kTextOrderTemplatesLoading = 13937;
 inline constexpr uint32_t kTextOrderTemplateBadLevel = 13938;
 inline constexpr uint32_t kTextOrderTemplateBadTitle = 13939;
 inline constexpr uint32_t kTextOrderTemplateErrorCaption = 12580;
+// An order's typed time (hour, minute) or date refused, and their caption.
+inline constexpr uint32_t kTextOrderBadTime = 13932;
+inline constexpr uint32_t kTextOrderDateCaption = 13933;
+inline constexpr uint32_t kTextOrderBadDate = 13934;
 
 // Boxes.
 inline constexpr uint32_t kTextNotInThisBuild = 13991;  // the caption of the boxes below
