@@ -293,6 +293,11 @@ inline constexpr uint32_t kTextOrderTemplateErrorCaption = 12580;
 inline constexpr uint32_t kTextOrderBadTime = 13932;
 inline constexpr uint32_t kTextOrderDateCaption = 13933;
 inline constexpr uint32_t kTextOrderBadDate = 13934;
+// The order journal: a listed entry's heading ("%d": the number, "%s": the
+// author), and the query's reversed time and number ranges.
+inline constexpr uint32_t kTextJournalEntryHeading = 13926;
+inline constexpr uint32_t kTextJournalTimesReversed = 13957;
+inline constexpr uint32_t kTextJournalNumbersReversed = 13958;
 
 // Boxes.
 inline constexpr uint32_t kTextNotInThisBuild = 13991;  // the caption of the boxes below
