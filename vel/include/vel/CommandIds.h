@@ -293,6 +293,9 @@ inline constexpr uint32_t kTextOrderTemplateErrorCaption = 12580;
 inline constexpr uint32_t kTextOrderBadTime = 13932;
 inline constexpr uint32_t kTextOrderDateCaption = 13933;
 inline constexpr uint32_t kTextOrderBadDate = 13934;
+// The marker in front of an order's recipients: exactly 7 characters, which
+// the printout's recipients column cuts off.
+inline constexpr uint32_t kTextOrderRecipientsMarker = 13931;
 // The order journal: a listed entry's heading ("%d": the number, "%s": the
 // author), and the query's reversed time and number ranges.
 inline constexpr uint32_t kTextJournalEntryHeading = 13926;
