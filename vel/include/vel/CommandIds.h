@@ -280,6 +280,28 @@ inline constexpr uint32_t kTextAp70PathWriteFailed = 13314;
 inline constexpr uint32_t kTextAp70PathAdvice = 13315;
 inline constexpr uint32_t kTextAp70PathCaption = 13316;
 
+// The dispatcher's order templates: the box of a file that cannot be opened
+// ("%s": the path) and its caption, the progress dialog's caption, the two
+// syntax errors ("%d": the line number) and their caption.
+inline constexpr uint32_t kTextOrderTemplatesNotOpened = 13936;
+inline constexpr uint32_t kTextOrderTemplatesNotOpenedCaption = 12004;
+inline constexpr uint32_t kTextOrderTemplatesLoading = 13937;
+inline constexpr uint32_t kTextOrderTemplateBadLevel = 13938;
+inline constexpr uint32_t kTextOrderTemplateBadTitle = 13939;
+inline constexpr uint32_t kTextOrderTemplateErrorCaption = 12580;
+// An order's typed time (hour, minute) or date refused, and their caption.
+inline constexpr uint32_t kTextOrderBadTime = 13932;
+inline constexpr uint32_t kTextOrderDateCaption = 13933;
+inline constexpr uint32_t kTextOrderBadDate = 13934;
+// The marker in front of an order's recipients: exactly 7 characters, which
+// the printout's recipients column cuts off.
+inline constexpr uint32_t kTextOrderRecipientsMarker = 13931;
+// The order journal: a listed entry's heading ("%d": the number, "%s": the
+// author), and the query's reversed time and number ranges.
+inline constexpr uint32_t kTextJournalEntryHeading = 13926;
+inline constexpr uint32_t kTextJournalTimesReversed = 13957;
+inline constexpr uint32_t kTextJournalNumbersReversed = 13958;
+
 // Boxes.
 inline constexpr uint32_t kTextNotInThisBuild = 13991;  // the caption of the boxes below
 inline constexpr uint32_t kTextNoPrinter = 13992;
