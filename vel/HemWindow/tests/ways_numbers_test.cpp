@@ -4,6 +4,9 @@
 
 #include "Hem/HemColors.h"
 #include "HemWindow/HemWaysNumbers.h"
+#include "Net/Logon.h"
+#include "Net/UserList.h"
+#include "qzlib/profile.h"
 #include "graph_frame.h"
 #include "qzlib/Packed.h"
 #include "vel/CommandIds.h"
@@ -308,13 +311,20 @@ TEST_F(HemWaysColumn, AStationWithOneParkIgnoresDoubleClicksInTheColumn) {
 
 // A right click on a station of two parks opens the parks' menu of the
 // pack; its command prints each park as the screen shows it. A station of
-// one park opens no menu, and the command then changes nothing.
+// one park opens no menu, and the command then changes nothing; nor does it
+// for a user without right 16 (the plain user), for whom it is disabled.
 TEST_F(HemWaysColumn, TheParksMenuPrintsTheParksOfTheClickedStationAsTheScreenShowsThem) {
   EXPECT_FALSE(HemPackMenu(kHemWaysMenuId).empty());
-  for (const bool onePark : {false, true}) {
+  for (const auto [onePark, administrator] : {std::pair{false, true}, {true, true}, {false, false}}) {
     SCOPED_TRACE(onePark ? "one park" : "two parks");
+    SCOPED_TRACE(administrator ? "administrator" : "plain user");
     frame_.reset();
     Open("12340-12350*", onePark);
+    // The loading pass's logon: the administrator with [отладка] "Админ".
+    ProfileWriteString("отладка", "Админ", administrator ? "да" : "нет");
+    HeapFreeBlock(UserList());
+    UserList() = nullptr;
+    BuildUserTable();
     WaysNumbers* ways = layout_->Ways();
     ASSERT_NE(ways, nullptr);
     THemGlobal& g = HEM_global();
@@ -332,11 +342,15 @@ TEST_F(HemWaysColumn, TheParksMenuPrintsTheParksOfTheClickedStationAsTheScreenSh
     EXPECT_EQ(ways->MenuRow(), onePark ? -1 : row);
     wl::TCommandEnabler ce(kCmWaysPrintAsShown);
     ways->EvCommandEnable(ce);
-    EXPECT_TRUE(ce.Enabled());
+    EXPECT_EQ(ce.Enabled(), administrator);
     ways->SendMessage(wl::WM_COMMAND, kCmWaysPrintAsShown, 0);
     for (int32_t i = 0; i < r.groupCount; ++i) {
       const HemRowGroup& group = g.rowGroups[size_t(r.firstGroup + i)];
-      EXPECT_EQ(int32_t(qz::Value(group.b3)), onePark ? 0 : int32_t(qz::Value(group.a3))) << "park " << i + 1;
+      EXPECT_EQ(int32_t(qz::Value(group.b3)), onePark || !administrator ? 0 : int32_t(qz::Value(group.a3)))
+          << "park " << i + 1;
     }
   }
+  HeapFreeBlock(UserList());
+  UserList() = nullptr;
+  SetCurrentUserId(0);
 }

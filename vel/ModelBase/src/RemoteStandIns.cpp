@@ -1,5 +1,5 @@
 // Stand-ins of the model interface's routines of this subsystem
-// (rolling units, depots, object states, route buttons and signals):
+// (rolling units, depots, object states and signals):
 // until the subsystem is built each answers its "none" result (0, or the
 // value the interface gives for an unknown object), clears its out values
 // and changes nothing else.
@@ -7,6 +7,4 @@
 #include <cstdint>
 
 int32_t rpcpeUpdate(int32_t, int32_t) { return 0; }
-int32_t rpcsetRouteButton(int32_t, char) { return 0; }
-int32_t rpcgetRouteButtons(int32_t, char*) { return 0; }
 int32_t rpcgetSignalState(int32_t) { return 0; }

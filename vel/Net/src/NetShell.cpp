@@ -1,6 +1,7 @@
 #include "Net/NetShell.h"
 
 #include "Net/PeerExchange.h"
+#include "Net/UserList.h"
 #include "wl/notavailable.h"
 
 bool ForecastCommandsAllowed() { return false; }
@@ -15,10 +16,9 @@ bool rpcgetDbPeRecord(uint32_t, DbPeRecord& record) {
   return false;
 }
 bool PrintObjNamesSetting() { return false; }
-// The workstation table with its rights words comes with the shell's
-// networked start-up; until then every workstation holds its rights, as it
-// may give commands (the command filter still decides).
-bool HasRights(uint32_t) { return true; }
+// The rights word of the user logged on at this workstation; nobody logged
+// on (or an id the list does not hold) has none.
+bool HasRights(uint32_t mask) { return UserHasRight(mask, CurrentUserId(), UserList()); }
 namespace {
 int (*g_saveGameDialog)(wl::TWindow*) = nullptr;
 }  // namespace

@@ -1,6 +1,5 @@
 // Stand-ins of what the station windows ask of subsystems that are not in
-// this build: the rights of this workstation on a station, the titles of
-// rolling units and the logic-fault database's client. Each is one named function, replaced when its subsystem comes.
+// this build: the titles of rolling units and the logic-fault database's client. Each is one named function, replaced when its subsystem comes.
 #include "StationWindow/StationServices.h"
 
 #include <string>
@@ -9,10 +8,6 @@
 #include "wl/msgbox.h"
 #include "wl/notavailable.h"
 #include "wl/window.h"
-
-// Every workstation controls the stations it shows until the rights of the
-// game's workstations are kept (the command filter still decides).
-bool HasControlRights(int32_t) { return true; }
 
 bool RunConfirmDlg(wl::TWindow& parent, const std::string& question, const std::string& caption) {
   return wl::MessageBox(parent.GetHandle(), question.c_str(), caption.c_str(),

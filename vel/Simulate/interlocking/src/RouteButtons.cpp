@@ -14,6 +14,7 @@
 #include "interlocking/ButtonHandlers.h"
 #include "interlocking/ElementAccess.h"
 #include "interlocking/HeldButtons.h"
+#include "interlocking/RouteRequestSetup.h"
 #include "interlocking/Routes.h"
 #include "qzlib/error.h"
 
@@ -40,11 +41,10 @@ o_base ElementAtButton(const ButtonRecord& button, int type, int nature) {
 // A new request of the button's station for the route, stage 3.
 RouteRequest& AppendRequest(const std::string& buttonName, recstore::DbAddr route) {
   RouteRequest r;
+  RouteRequestInit(r, buttonName.empty() ? 0 : static_cast<unsigned char>(buttonName.back()), false);
   r.stage = 3;
   r.buttons = 1;
   r.route = route;
-  r.station = static_cast<uint8_t>(buttonName.empty() ? 0 : static_cast<unsigned char>(buttonName.back()));
-  r.stationCode = StationCodeByIndex(r.station);
   RouteRequestList().push_back(std::move(r));
   return RouteRequestList().back();
 }

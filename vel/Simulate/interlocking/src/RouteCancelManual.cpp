@@ -18,6 +18,7 @@
 #include "interlocking/ButtonHandlers.h"
 #include "interlocking/ElementAccess.h"
 #include "interlocking/RouteRelease.h"
+#include "interlocking/RouteRequestSetup.h"
 #include "interlocking/Routes.h"
 
 using buttonnames::StationOfName;
@@ -41,8 +42,7 @@ RouteRequest& RequestOfStation(int station) {
   const int32_t index = RequestIndexOfStation(station);
   if (index >= 0) return list[static_cast<size_t>(index)];
   RouteRequest request;
-  request.station = static_cast<uint8_t>(station);
-  request.stationCode = StationCodeByIndex(station);
+  RouteRequestInit(request, station, false);
   list.push_back(request);
   return list.back();
 }

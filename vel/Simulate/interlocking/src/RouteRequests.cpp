@@ -14,6 +14,7 @@
 #include "Simulate/TimedCommandQueue.h"
 #include "interlocking/ButtonHandlers.h"
 #include "interlocking/ElementAccess.h"
+#include "interlocking/RouteRequestSetup.h"
 #include "interlocking/Routes.h"
 #include "qzlib/DbSlots.h"
 #include "qzlib/error.h"
@@ -42,10 +43,8 @@ constexpr size_t kHolderLimit = 30;
 
 RouteRequest NewRequest(int station, int32_t stage, int32_t context) {
   RouteRequest r;
+  RouteRequestInit(r, station, context == 0);
   r.stage = stage;
-  r.noLock = context == 0 ? 1 : 0;
-  r.station = static_cast<uint8_t>(station);
-  r.stationCode = StationCodeByIndex(station);
   return r;
 }
 
@@ -137,6 +136,7 @@ void DropRouteRequest(int32_t index, bool log) {
   if (StationRouteButtonMode(request.station) != 1) RouteSettingLampOff(request.station);
   for (const recstore::DbAddr button : RouteButtons(request.route)) SetObjectStateByName(ButtonName(button), 0);
   if (request.manualCancel.empty()) {
+    RouteRequestFreeTexts(request);
     Game().requests.erase(Game().requests.begin() + index);
     return;
   }

@@ -6,16 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "Net/ControlRights.h"
 #include "recstore/schema.h"
 #include "wl/langpack.h"
 
 class TVelStation;
 namespace wl { class TWindow; }
 
-// The rights of this workstation: control of a station (number; a
-// stand-in, src/StationStandIns.cpp), and commands at all: the server may,
-// a pupil's workstation never, any other when it holds right 31.
-bool HasControlRights(int32_t stationNumber);
+// The rights of this workstation: control of a station (HasControlRights,
+// by station number), and commands at all: the server may, a pupil's
+// workstation never, any other when it holds right 31.
 bool MayGiveCommands();
 // The confirmation dialog: the question under the caption (both in the
 // interface's code page); true for OK. A stand-in that asks with a message
