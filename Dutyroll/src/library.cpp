@@ -1,11 +1,15 @@
 // libDutyroll.so: the class DutyrollComponent with its two interfaces, and
 // the library's registration entry points.
+#include "DispatcherOrdersWnd.h"
 #include "Dutyroll/DutyShiftData.h"
 
 #include "com/Dutyroll.h"
 #include "com/server.h"
 #include "platform/files.h"
 
+#include <dlfcn.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,14 +17,12 @@ namespace dutyroll {
 
 namespace {
 
-// A stage as the component keeps it: its own copies of the station names.
-struct StageCopy {
-  int32_t esr1 = 0;
-  int32_t esr2 = 0;
-  std::string station1;
-  std::string station2;
-  int32_t wayCount = 0;
-};
+// The library's resources lie beside it as "Dutyroll.xml".
+std::string PackPath() {
+  Dl_info info{};
+  if (!dladdr(reinterpret_cast<const void*>(&PackPath), &info) || !info.dli_fname) return "Dutyroll.xml";
+  return (std::filesystem::path(info.dli_fname).parent_path() / "Dutyroll.xml").string();
+}
 
 using GetterFn = HRESULT (*)(const CDutyShiftData&, int32_t, std::string&);
 
@@ -85,11 +87,7 @@ class DutyrollComponent final : public com::ComObject<IDutyrollComponent, IDispa
 
   HRESULT SetStageList(tagStage* stage, int32_t nSize) override {
     if (nSize > 0 && !stage) return E_POINTER;
-    for (int32_t i = 0; i < nSize; ++i) {
-      const tagStage& s = stage[i];
-      stages_.push_back(StageCopy{s.ESR1, s.ESR2, s.Station1 ? s.Station1 : "", s.Station2 ? s.Station2 : "",
-                                  s.WayCount});
-    }
+    AppendStages(stages_, stage, nSize);
     return S_OK;
   }
   HRESULT SetCurrentTime(int32_t time) override {
@@ -97,8 +95,11 @@ class DutyrollComponent final : public com::ComObject<IDutyrollComponent, IDispa
     return S_OK;
   }
   HRESULT DispDoModal() override {
-    // The closed-stage order form is not part of this library yet.
-    return E_NOTIMPL;
+    wl::TModule module("Dutyroll", PackPath(), false);
+    if (!module.IsLoaded()) return E_FAIL;
+    CDispatcherOrdersWnd form(stages_, &module);
+    form.Execute();
+    return S_OK;
   }
 
  private:
