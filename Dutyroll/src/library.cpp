@@ -1,6 +1,7 @@
 // libDutyroll.so: the class DutyrollComponent with its two interfaces, and
 // the library's registration entry points.
 #include "DispatcherOrdersWnd.h"
+#include "ReliefDlg.h"
 #include "Dutyroll/DutyShiftData.h"
 
 #include "com/Dutyroll.h"
@@ -55,8 +56,17 @@ HRESULT CurrentDsp(const CDutyShiftData& data, int32_t esr, std::string& name) {
 class DutyrollComponent final : public com::ComObject<IDutyrollComponent, IDispatcherOrders> {
  public:
   HRESULT DoModal() override {
-    // The registration dialog is not part of this library yet.
-    return E_NOTIMPL;
+    wl::TModule module("Dutyroll", PackPath(), false);
+    if (!module.IsLoaded()) return E_FAIL;
+    // The dialog's own data: the stations given, loaded from the file
+    // without adding others.
+    CDutyShiftData data;
+    data.SetSettingsPath(data_.SettingsPath());
+    data.imposedDispatcher = data_.imposedDispatcher;
+    data.stations = registrationStations_;
+    data.Load(false);
+    CReliefDlg dialog(std::move(data), right_, &module);
+    return dialog.Execute() == wl::IDOK ? S_OK : S_FALSE;
   }
   HRESULT AddStationToList(BSTR strStationName, int32_t lEsr) override {
     registrationStations_.push_back(CDutyStation{lEsr, com::BstrTo1251(strStationName), {}});
