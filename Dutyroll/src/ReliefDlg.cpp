@@ -129,6 +129,22 @@ void CReliefDlg::DispatcherChosen() {
   MakeCurrent(text);
 }
 
+// A typed dispatcher unknown to the box becomes the current one without
+// rotating the officers; a known beginning chooses its item.
+void CReliefDlg::DispatcherBoxLeft() {
+  const std::string text = box_->GetText();
+  if (text.empty()) return;
+  const int found = FindInBox(text, false);
+  if (found >= 0) {
+    box_->SetSelIndex(found);
+    return;
+  }
+  data_.dispatchers.AddAtFront(text);
+  box_->InsertString(text.c_str(), 0);
+  box_->SetSelIndex(0);
+  FillStationList();
+}
+
 // A duty file that cannot be written is shown, and the dialog does not
 // report a registration that was not kept.
 void CReliefDlg::CmOkSave() {
@@ -141,6 +157,7 @@ void CReliefDlg::CmOkSave() {
 }
 
 DEFINE_RESPONSE_TABLE1(CReliefDlg, wl::TDialog, wl::EvCommand(kIdReliefOk, &CReliefDlg::CmOkSave),
-                       wl::EvChildNotify(kIdDispatcherBox, wl::CBN_SELCHANGE, &CReliefDlg::DispatcherChosen));
+                       wl::EvChildNotify(kIdDispatcherBox, wl::CBN_SELCHANGE, &CReliefDlg::DispatcherChosen),
+                       wl::EvChildNotify(kIdDispatcherBox, wl::CBN_KILLFOCUS, &CReliefDlg::DispatcherBoxLeft));
 
 }  // namespace dutyroll

@@ -39,6 +39,7 @@ class CReliefDlg : public wl::TDialog {
   // the second item to the last and then the first, or from the first; -1.
   int FindInBox(const std::string& text, bool fromFirst) const;
   void DispatcherChosen();
+  void DispatcherBoxLeft();
   void CmOkSave();
   std::string EnterSurnameText() const;
 

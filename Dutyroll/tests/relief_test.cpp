@@ -184,6 +184,39 @@ TEST_F(ReliefTest, ChoosingAnotherDispatcherRotatesTheOfficersAndOkWritesTheFile
   EXPECT_EQ(saved.stations[0].officers.Front().name, "A");
 }
 
+TEST_F(ReliefTest, ATypedDispatcherTakenOnLeavingTheBoxDoesNotRotateTheOfficers) {
+  const struct {
+    std::string typed;
+    std::vector<std::string> items;
+    std::vector<std::string> saved;
+  } cases[] = {{"Новый", {"Новый", "D1", "D2"}, {"Новый", "D1", "D2"}},
+               // A beginning of a known name only chooses its item.
+               {"d2", {"D1", "D2"}, {"D1", "D2"}},
+               {"", {"D1", "D2"}, {"D1", "D2"}}};
+  for (const auto& c : cases) {
+    temp_.Write("relief.dat", fileBytes_);
+    Shown shown;
+    Run(DialogData(), 1,
+        [&](wl::TWindow& d) {
+          auto& box = dynamic_cast<wl::TComboBox&>(*wl::testing::FindControl(d, dutyroll::kIdDispatcherBox));
+          box.SetFocus();
+          wl::testing::Pump();
+          box.SetText(c.typed.c_str());
+          wl::testing::FindControl(d, dutyroll::kIdReliefOk)->SetFocus();
+          wl::testing::Pump();
+          shown = Look(d);
+        },
+        dutyroll::kIdReliefOk);
+    EXPECT_EQ(shown.boxItems, c.items) << c.typed;
+    EXPECT_EQ(shown.officers[0], "A") << c.typed;
+    CDutyShiftData saved = Data();
+    saved.Load(true);
+    std::vector<std::string> names;
+    for (const CDutyPerson& p : saved.dispatchers.Entries()) names.push_back(p.name);
+    EXPECT_EQ(names, c.saved) << c.typed;
+  }
+}
+
 TEST_F(ReliefTest, AnImposedDispatcherBecomesCurrentAndTheOfficersRotate) {
   const struct {
     std::string imposed;
