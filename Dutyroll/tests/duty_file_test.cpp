@@ -128,7 +128,8 @@ TEST(DutyFileArchive, LengthsAndCountsTakeTheirThreeForms) {
 TEST(DutyFileArchive, AStringMarkedWideIsReadAsUtf16AndConvertedTo1251) {
   // "Ив" as UTF-16LE after the wide mark, in the one-byte and the 16-bit length forms.
   for (const std::string& length : {"\x02"s, "\xFF\x02\x00"s}) {
-    qz::ByteReader in("\xFF\xFE\xFF"s + length + "\x18\x04\x32\x04"s + "tail"s);
+    const std::string bytes = "\xFF\xFE\xFF"s + length + "\x18\x04\x32\x04"s + "tail"s;
+    qz::ByteReader in(bytes);
     EXPECT_EQ(dutyroll::ReadArchiveString(in), "Ив");
     EXPECT_TRUE(in.ok());
     EXPECT_EQ(in.Left(), 4u);
