@@ -667,6 +667,29 @@ TComboBox::TComboBox(TWindow* parent, int id, int x, int y, int w, int h, uint32
 TComboBox::TComboBox(TWindow* parent, int resourceId, unsigned textLimit, TModule* module)
     : TListBox(parent, resourceId, module), textLimit_(textLimit) {}
 
+namespace {
+// Sends the parent CBN_SETFOCUS and CBN_KILLFOCUS of a combo box. Its own
+// list opening and closing moves no focus away from the box.
+class ComboFocusNotice : public QObject {
+ public:
+  ComboFocusNotice(THandle parent, THandle self, uint16_t id, QObject* owner)
+      : QObject(owner), parent_(parent), self_(self), id_(id) {}
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut) {
+      if (static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason)
+        wl::SendMessage(parent_, WM_COMMAND,
+                        MakeWParam(id_, e->type() == QEvent::FocusIn ? CBN_SETFOCUS : CBN_KILLFOCUS),
+                        static_cast<LPARAM>(self_));
+    }
+    return QObject::eventFilter(watched, e);
+  }
+
+ private:
+  THandle parent_, self_;
+  uint16_t id_;
+};
+}  // namespace
+
 void TComboBox::MakeWidget() {
   auto* c = new QComboBox(OwnerWidget(GetParent()));
   uint32_t kind = Attr.Style & 3;
@@ -681,6 +704,7 @@ void TComboBox::MakeWidget() {
     QObject::connect(c, &QComboBox::editTextChanged, c, [ph, self, id](const QString&) {
       wl::SendMessage(ph, WM_COMMAND, MakeWParam(id, CBN_EDITCHANGE), static_cast<LPARAM>(self));
     });
+  c->installEventFilter(new ComboFocusNotice(ph, self, id, c));
   Impl()->widget = c;
 }
 
