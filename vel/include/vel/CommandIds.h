@@ -670,3 +670,11 @@ inline constexpr uint32_t kTextHemCaptionBoundAsoup = 32786;
 inline constexpr uint32_t kTextHemCaptionExtract = 12685;
 // The question whether an edited thread of the graph is kept.
 inline constexpr uint32_t kTextHemKeepEditQuestion = 12380;
+// The warning time dialog: caption and the start's and end's labels, for a
+// possession window and for a speed warning.
+inline constexpr uint32_t kTextHemPossessionTimeCaption = 12374;
+inline constexpr uint32_t kTextHemPossessionStartLabel = 12375;
+inline constexpr uint32_t kTextHemPossessionEndLabel = 12376;
+inline constexpr uint32_t kTextHemWarningTimeCaption = 12377;
+inline constexpr uint32_t kTextHemWarningStartLabel = 12378;
+inline constexpr uint32_t kTextHemWarningEndLabel = 12379;
