@@ -678,3 +678,6 @@ inline constexpr uint32_t kTextHemPossessionEndLabel = 12376;
 inline constexpr uint32_t kTextHemWarningTimeCaption = 12377;
 inline constexpr uint32_t kTextHemWarningStartLabel = 12378;
 inline constexpr uint32_t kTextHemWarningEndLabel = 12379;
+// The automatic-block work dialog: the box of its options ("%d": the
+// span's other track).
+inline constexpr uint32_t kTextHemAutoBlockOtherTrack = 12034;
