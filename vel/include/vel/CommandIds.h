@@ -681,3 +681,8 @@ inline constexpr uint32_t kTextHemWarningEndLabel = 12379;
 // The automatic-block work dialog: the box of its options ("%d": the
 // span's other track).
 inline constexpr uint32_t kTextHemAutoBlockOtherTrack = 12034;
+// The accounting period dialog: the display formats of its start and end
+// pickers and the end's text (hour, minute, day, month, year).
+inline constexpr uint32_t kTextHemRecalcStartPickerFormat = 12965;
+inline constexpr uint32_t kTextHemRecalcEndPickerFormat = 12966;
+inline constexpr uint32_t kTextHemRecalcEndFormat = 12967;
