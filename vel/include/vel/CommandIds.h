@@ -686,3 +686,9 @@ inline constexpr uint32_t kTextHemAutoBlockOtherTrack = 12034;
 inline constexpr uint32_t kTextHemRecalcStartPickerFormat = 12965;
 inline constexpr uint32_t kTextHemRecalcEndPickerFormat = 12966;
 inline constexpr uint32_t kTextHemRecalcEndFormat = 12967;
+// The thread debug information: its caption for a numbered train ("%d",
+// "%s": number and index) and for another unit ("%X": its address), and
+// the title of the event list's index column.
+inline constexpr uint32_t kTextHemThreadDebugTrain = 13231;
+inline constexpr uint32_t kTextHemThreadDebugUnit = 13232;
+inline constexpr uint32_t kTextHemThreadDebugIndexColumn = 12539;
