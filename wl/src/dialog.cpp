@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QIcon>
 #include <QPushButton>
+#include <QButtonGroup>
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
@@ -118,7 +119,12 @@ void TDialog::CreateScreenObject() {
 }
 
 void TDialog::CreateTemplateControls() {
+  // Radio buttons that go checked one at a time: from an item with the
+  // group style to the next such item, as the template's groups run.
+  // Without any group style in the template all of them are one set.
+  QButtonGroup* radios = nullptr;
   for (const TDialogItem& item : tpl_.items) {
+    if (item.style & WS_GROUP) radios = new QButtonGroup(Impl()->widget.data());
     TControl* bound = nullptr;
     for (TWindow* c : Children()) {
       auto* ctl = dynamic_cast<TControl*>(c);
@@ -160,6 +166,8 @@ void TDialog::CreateTemplateControls() {
     }
     bound->TakeTemplateItem(item, MapDialogRect(TRect(item.x, item.y, item.x + item.cx, item.y + item.cy)));
     bound->Create();
+    if (auto* radio = qobject_cast<QRadioButton*>(bound->Impl()->widget.data()); radio && radios && radio->autoExclusive())
+      radios->addButton(radio);
     if (item.cls == "button" && (item.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON) defaultId_ = static_cast<int>(item.id);
   }
 }

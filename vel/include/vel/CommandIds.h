@@ -692,3 +692,25 @@ inline constexpr uint32_t kTextHemCaptionBoundAsoup = 32786;
 inline constexpr uint32_t kTextHemCaptionExtract = 12685;
 // The question whether an edited thread of the graph is kept.
 inline constexpr uint32_t kTextHemKeepEditQuestion = 12380;
+// The warning time dialog: caption and the start's and end's labels, for a
+// possession window and for a speed warning.
+inline constexpr uint32_t kTextHemPossessionTimeCaption = 12374;
+inline constexpr uint32_t kTextHemPossessionStartLabel = 12375;
+inline constexpr uint32_t kTextHemPossessionEndLabel = 12376;
+inline constexpr uint32_t kTextHemWarningTimeCaption = 12377;
+inline constexpr uint32_t kTextHemWarningStartLabel = 12378;
+inline constexpr uint32_t kTextHemWarningEndLabel = 12379;
+// The automatic-block work dialog: the box of its options ("%d": the
+// span's other track).
+inline constexpr uint32_t kTextHemAutoBlockOtherTrack = 12034;
+// The accounting period dialog: the display formats of its start and end
+// pickers and the end's text (hour, minute, day, month, year).
+inline constexpr uint32_t kTextHemRecalcStartPickerFormat = 12965;
+inline constexpr uint32_t kTextHemRecalcEndPickerFormat = 12966;
+inline constexpr uint32_t kTextHemRecalcEndFormat = 12967;
+// The thread debug information: its caption for a numbered train ("%d",
+// "%s": number and index) and for another unit ("%X": its address), and
+// the title of the event list's index column.
+inline constexpr uint32_t kTextHemThreadDebugTrain = 13231;
+inline constexpr uint32_t kTextHemThreadDebugUnit = 13232;
+inline constexpr uint32_t kTextHemThreadDebugIndexColumn = 12539;

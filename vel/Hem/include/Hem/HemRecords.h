@@ -372,6 +372,11 @@ class HemThread {
   // flags.
   HemThread CopyIdent() const;
 
+  // Every field of the record as text lines (CR LF) for the debug window
+  // and the analysis log; the address slots show the record's form (0), so
+  // no address of the process reaches a log (Hem/HemThreadDebug.h).
+  std::string DebugDump() const;
+
   // The record of the thread as it stands, its addresses written as 0 and
   // the special-information slot as 1 or 0.
   HemThreadRecord ToRecord() const;
