@@ -246,7 +246,9 @@ TEST_F(KtsControllerTest, ADueCheckRaisesSoundRingAndAKindSixRecord) {
   ASSERT_NE(LgkMarkerOf(switch_), nullptr);
   EXPECT_EQ(LgkMarkerOf(switch_)->active, 1);
   EXPECT_EQ(LgkMarkerOf(switch_)->secondFlag, 1);
-  if (SoundObservable()) EXPECT_EQ(Played(), std::vector<std::string>{sound_});
+  if (SoundObservable()) {
+    EXPECT_EQ(Played(), std::vector<std::string>{sound_});
+  }
 
   // Cleared by the observers: the marker goes with a kind-9 record.
   GameClock::Instance().Set(kNow + 50, 0);
@@ -298,7 +300,9 @@ TEST_F(KtsControllerTest, ExcusedOrSwitchedOffChecksRaiseNothing) {
   GameClock::Instance().Set(kNow, 0);
   ScheduleSwitch();
   EXPECT_EQ(RaiseAt(kNow + 35).size(), 1u);
-  if (SoundObservable()) EXPECT_TRUE(Played().empty());
+  if (SoundObservable()) {
+    EXPECT_TRUE(Played().empty());
+  }
 }
 
 TEST(LgkMarkerRingTest, TheRingOfACellIsItsSquareWidenedByHalfACell) {

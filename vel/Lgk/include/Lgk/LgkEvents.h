@@ -13,6 +13,7 @@
 #include <mutex>
 #include <vector>
 
+#include "com/LogicFaultDb.h"
 #include "platform/sync.h"
 
 enum LgkEventKind : int32_t {
@@ -25,36 +26,7 @@ enum LgkEventKind : int32_t {
   kLgkEventCleared = 9,    // an alarm marker cleared
 };
 
-#pragma pack(push, 1)
-// All of it zero unless set; texts are terminated inside their fields.
-struct LgkEventRecord {
-  int32_t kind = 0;                 // LgkEventKind
-  char stationName[100] = {};       // the station's short name
-  int32_t stationCode = 0;
-  int32_t spanStationCode = 0;      // the span's other end, for objects of type 1
-  char objectName[20] = {};         // without the station-number byte
-  int32_t objectClass = 0;
-  int32_t faultType = 0;            // LgkFaultType
-  char presetComment[254] = {};     // the first bytes of the entry's comment file
-  int32_t eventTime = 0;            // game seconds
-  int32_t alarmTime = 0;
-  int32_t secondFlag = 0;
-  int32_t hasCommentFile = 0;
-  int32_t confirmationTime = 0;     // or the clearing time
-  char confirmedBy[100] = {};       // "предустановлен" in an alarm
-  char position[20] = {};           // "Должность" of the confirming person
-  char comment[1000] = {};
-  uint16_t reserved = 0;
-  uint16_t trailer = 0;
-};
-#pragma pack(pop)
-static_assert(sizeof(LgkEventRecord) == 1538);
-static_assert(offsetof(LgkEventRecord, stationCode) == 104 && offsetof(LgkEventRecord, objectName) == 112);
-static_assert(offsetof(LgkEventRecord, faultType) == 136 && offsetof(LgkEventRecord, presetComment) == 140);
-static_assert(offsetof(LgkEventRecord, eventTime) == 394 && offsetof(LgkEventRecord, alarmTime) == 398);
-static_assert(offsetof(LgkEventRecord, confirmationTime) == 410 && offsetof(LgkEventRecord, confirmedBy) == 414);
-static_assert(offsetof(LgkEventRecord, position) == 514 && offsetof(LgkEventRecord, comment) == 534);
-static_assert(offsetof(LgkEventRecord, trailer) == 1536);
+// `LgkEventRecord`: com/LogicFaultDb.h, where the database client takes it.
 
 // Copies a text into a record's field of `width` bytes, cut to end inside
 // it; true when it fitted.
@@ -75,6 +47,8 @@ class LgkEventQueue {
   size_t Size() const;
   // The synchroniser's wait for a push (the auto-reset event "mainLGK").
   plat::WaitResult WaitForPush(uint32_t timeoutMs) { return wake_.Wait(timeoutMs); }
+  // Wakes the waiter without a record (its end).
+  void Wake() { wake_.Set(); }
 
  private:
   mutable std::mutex lock_;
