@@ -158,6 +158,14 @@ void StopLgkSynchroniser() {
   DestroyLgkEventQueue();
 }
 
+void StartLogicFaultControl(bool connect) {
+  InitKtsStationStates(GameClock::Instance().Now());
+  if (!connect) return;
+  CreateLgkTable();
+  LgkTableLoad(ConnectionParametersPath());
+  StartLgkSynchroniser();
+}
+
 LogicFaultDBSynhronizer* LgkSynchroniserOfGame() {
   SynchroniserHolder* holder = kSynchroniser.FindIn(GameSlots::Current());
   return holder ? holder->synchroniser.get() : nullptr;

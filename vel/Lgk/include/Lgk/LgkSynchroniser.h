@@ -56,6 +56,10 @@ class LogicFaultDBSynhronizer {
 void StartLgkSynchroniser();
 void StopLgkSynchroniser();
 LogicFaultDBSynhronizer* LgkSynchroniserOfGame();
+// The start-up of the logic-fault control: the stations' KTS states for
+// every run; with [dbLGK] "connect" on, the settings table loaded and the
+// synchroniser started.
+void StartLogicFaultControl(bool connect);
 // The client id of the game's registration (0 without one).
 int32_t LgkClientId();
 
