@@ -69,7 +69,7 @@ void BoundedCopy(char* field, size_t width, std::string_view text,
              where.file_name(), static_cast<int>(where.line()));
     text = text.substr(0, width - 1);
   }
-  std::memcpy(field, text.data(), text.size());
+  if (!text.empty()) std::memcpy(field, text.data(), text.size());
   field[text.size()] = '\0';
 }
 

@@ -257,10 +257,10 @@ TEST_F(KtsControllerTest, ADueCheckRaisesSoundRingAndAKindSixRecord) {
   EXPECT_EQ(LgkMarkerOf(switch_)->active, 0);
   LgkEventRecord cleared;
   ASSERT_TRUE(queue_->TakeFront(cleared));
-  EXPECT_EQ(cleared.kind, kLgkEventCleared);
+  EXPECT_EQ(int32_t{cleared.kind}, kLgkEventCleared);
   EXPECT_STREQ(cleared.objectName, "СТР1");
-  EXPECT_EQ(cleared.objectClass, 2);
-  EXPECT_EQ(cleared.confirmationTime, kNow + 50);
+  EXPECT_EQ(int32_t{cleared.objectClass}, 2);
+  EXPECT_EQ(int32_t{cleared.confirmationTime}, kNow + 50);
 }
 
 // Checks that die without an alarm, and one without sound.

@@ -63,7 +63,7 @@ TEST_F(LgkEventsTest, TheQueueKeepsPushOrderAndDropsTheOldestPastItsBound) {
 
   LgkEventRecord r;
   int32_t expected = 4;
-  while (queue.TakeFront(r)) EXPECT_EQ(r.eventTime, expected++);
+  while (queue.TakeFront(r)) EXPECT_EQ(int32_t{r.eventTime}, expected++);
   EXPECT_EQ(expected, total + 1);
   EXPECT_TRUE(queue.Empty());
   EXPECT_FALSE(queue.TakeFront(r));
@@ -83,7 +83,7 @@ TEST_F(LgkEventsTest, APushWakesTheDrainerAndNoPushIsLost) {
   while (next <= 300) {
     ASSERT_EQ(queue.WaitForPush(30000), plat::WaitResult::Signalled) << "waited for record " << next;
     LgkEventRecord r;
-    while (queue.TakeFront(r)) ASSERT_EQ(r.eventTime, next++);
+    while (queue.TakeFront(r)) ASSERT_EQ(int32_t{r.eventTime}, next++);
   }
   producer.join();
   EXPECT_TRUE(queue.Empty());
@@ -98,7 +98,7 @@ TEST(LgkEventRecordText, TextsAreCutToEndInsideTheirField) {
   const std::string longText(300, 'a');
   EXPECT_FALSE(LgkCopyText(r.presetComment, sizeof r.presetComment, longText.c_str()));
   EXPECT_EQ(std::strlen(r.presetComment), sizeof r.presetComment - 1);
-  EXPECT_EQ(r.eventTime, 0) << "nothing written past the field";
+  EXPECT_EQ(int32_t{r.eventTime}, 0) << "nothing written past the field";
 }
 
 StationRecord NamedStation(const char* name, int32_t code, uint8_t number) {
@@ -155,14 +155,14 @@ TEST_F(KtsSwitchTest, AStationOfTheTableQueuesItsSwitchAndOthersOnlyChangeState)
   ASSERT_TRUE(queue.TakeFront(on));
   ASSERT_TRUE(queue.TakeFront(off));
   EXPECT_FALSE(queue.TakeFront(none));
-  EXPECT_EQ(on.kind, kLgkEventKtsOn);
-  EXPECT_EQ(on.faultType, kLgkStationOn);
-  EXPECT_EQ(on.eventTime, 5000);
+  EXPECT_EQ(int32_t{on.kind}, kLgkEventKtsOn);
+  EXPECT_EQ(int32_t{on.faultType}, kLgkStationOn);
+  EXPECT_EQ(int32_t{on.eventTime}, 5000);
   EXPECT_STREQ(on.stationName, "Березино");
-  EXPECT_EQ(on.stationCode, 12340);
-  EXPECT_EQ(off.kind, kLgkEventKtsOff);
-  EXPECT_EQ(off.faultType, kLgkStationOff);
-  EXPECT_EQ(off.eventTime, 5100);
+  EXPECT_EQ(int32_t{on.stationCode}, 12340);
+  EXPECT_EQ(int32_t{off.kind}, kLgkEventKtsOff);
+  EXPECT_EQ(int32_t{off.faultType}, kLgkStationOff);
+  EXPECT_EQ(int32_t{off.eventTime}, 5100);
 }
 
 }  // namespace
