@@ -9,6 +9,7 @@
 #include "Hem/HemIdentQueue.h"
 #include "Hem/HemTime.h"
 #include "Hem/HemTrim.h"
+#include "Lgk/LgkSynchroniser.h"
 #include "HemWindow/HemGraph.h"
 #include "HemWindow/HemWindows.h"
 #include "Net/PeerExchange.h"
@@ -274,4 +275,3 @@ void PFunc_SeriousErrorShow() {}
 void PFunc_AutoRestartHbx() {}
 void PFunc_Spy_Ext_Process_Ask() {}
 void StartAnalizeTrainInfo() {}
-void LgkDatabaseClear(int32_t) {}

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "Lgk/LgkSynchroniser.h"
 #include "Se/ObjectServices.h"
 #include "wl/msgbox.h"
 #include "wl/notavailable.h"
@@ -18,7 +19,7 @@ std::string UnitTitle(const recstore::PeRec& unit) {
   return IsTrainUnitKind(unit.TIP_PE) ? "Поезд" : "ПЕ";
 }
 
-int32_t LogicFaultClientId() { return 0; }
+int32_t LogicFaultClientId() { return LgkClientId(); }
 // The filter goes to the outside component with the connection settings,
 // which may hold a password: neither is written anywhere.
 void LogicFaultDatabaseShow(wl::TWindow*, const std::string&, int32_t, const std::string&) {

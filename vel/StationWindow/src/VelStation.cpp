@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "Lgk/KtsController.h"
 #include "Se/RedrawPass.h"
 #include "Se/SeGlobal.h"
 #include "Se/composition/IconFont.h"
@@ -159,6 +160,8 @@ void TVelStation::Paint(wl::TDC& dc, bool erase, wl::TRect& rect) {
                               std::min<int>(s.Rows - 1, ceilDiv(logical.bottom)));
   if (!logical.IsEmpty()) PaintStationRect(this, dc, objectCells, logical);
   PaintTexts(s, dc, logical);
+  // The logic-fault alarms' rings over the picture.
+  LgkMarkersPaint(dc, index_ + 1, logical);
   dc.RestoreDC();
 }
 

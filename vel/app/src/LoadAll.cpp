@@ -73,6 +73,7 @@
 #include "shell/CycleStep.h"
 #include "shell/DateTime.h"
 #include "shell/ShellSettings.h"
+#include "Lgk/LgkSynchroniser.h"
 #include "shell/ExchangeMode.h"
 #include "shell/Notifications.h"
 #include "wl/preload.h"
@@ -445,6 +446,10 @@ void LoadAll() {
       SetTuToolBar(VelToolBar());
       UpdateTuToolBarIndicator(TheTuSystem());
     });
+  }
+  {
+    LoadingStep step("Логический контроль");
+    StartLogicFaultControl(Settings().LgkConnect());
   }
   if (ExchangeStep() == &SimulationStep) {
     LoadingStep step("Служба неисправностей");

@@ -16,6 +16,7 @@
 #include "Hem/HemGlobal.h"
 #include "HemWindow/HemWindows.h"
 #include "Lgk/FaultManager.h"
+#include "Lgk/LgkSynchroniser.h"
 #include "Lgk/FullFaultList.h"
 #include "Tu/TuProtocol.h"
 #include "Layout/LayoutHardware.h"
@@ -637,7 +638,9 @@ int TVelApp::TermInstance(int status) {
       break;
   }
   // The team threads stop before the controller goes; the logic-fault
-  // synchroniser stops here (through StopThreadBounded) once it exists.
+  // synchroniser sends its stop record and is joined, and only then its
+  // settings table and queue go.
+  StopLgkSynchroniser();
   teacherTransfer_.reset();
   SetSaveGameDialog(nullptr);
   gameSaver_.reset();

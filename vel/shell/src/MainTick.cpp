@@ -6,6 +6,7 @@
 #include "Hem/HemGlobal.h"
 #include "HemWindow/HemPeriodicWork.h"
 #include "Layout/LayoutHardware.h"
+#include "Lgk/KtsController.h"
 #include "Net/PeerExchange.h"
 #include "Net/TeamFeature.h"
 #include "Simulate/ModelLock.h"
@@ -86,7 +87,7 @@ MainTickParts DefaultMainTickParts() {
   // train graph's periodic work.
   p.periodicTasks = nullptr;
   p.hemPeriodicWork = &HEM_PeriodicWork;
-  p.lgkPeriodicWork = nullptr;
+  p.lgkPeriodicWork = &RaiseDueAlarms;
   p.spyFirstPass = [](int second) { SpyExpireChangeBursts(second); };
   p.spySecondPass = &SpyRouteEntryTick;
   p.yieldModelLock = &YieldModelLock;

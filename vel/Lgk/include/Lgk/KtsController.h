@@ -1,0 +1,82 @@
+#pragma once
+// The KTS controller: pending logic-fault checks of station objects, due
+// after the delays of the settings table (Lgk/LgkTable.h), and the alarm
+// step that runs the due ones on every main tick: a sound, a red ring on
+// the station window and a record of kind 6 for the database.
+//
+// The controller, the markers and the alarm sound belong to the game (slot
+// "KTS controller"); the controller is none until the synchroniser makes
+// it, and every caller asks first.
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "Lgk/LgkEvents.h"
+#include "recstore/schema.h"
+
+namespace plat { class SoundSink; }
+namespace wl { class TDC; struct TRect; }
+
+struct KtsPendingCheck {
+  int32_t createdAt = 0;
+  int32_t dueAt = 0;
+  recstore::DbAddr object = 0;
+  recstore::DbAddr related[10] = {};
+  int32_t relatedCount = 0;
+  int32_t excusingStates[5] = {};
+  int32_t stateCount = 0;
+  int32_t faultType = 0;
+};
+
+class KtsController {
+ public:
+  // A report that the object just did what `faultType` is checked for.
+  // Nothing is scheduled unless the object's station is on (its KTS state,
+  // past its KTS delay, its control) and an entry or its class's template
+  // names the object; a newer report replaces a pending one. Counts beyond
+  // the arrays are cut to them. Any thread.
+  void Schedule(recstore::DbAddr object, int32_t faultType, const recstore::DbAddr* related, int32_t relatedCount,
+                const int32_t* excusingStates, int32_t stateCount);
+  bool IsPending(recstore::DbAddr object) const;
+  void RemovePending(recstore::DbAddr object);
+  // The first check when it is due at `now`, taken off the list.
+  bool TakeDue(int32_t now, KtsPendingCheck& out);
+  std::vector<KtsPendingCheck> Pending() const;
+
+ private:
+  mutable std::mutex lock_;
+  std::vector<KtsPendingCheck> checks_;  // sorted by due time
+};
+
+KtsController* KtsControllerOfGame();
+KtsController& CreateKtsController();
+
+// What the observers and the link watch call.
+bool IsEventPending(recstore::DbAddr object);
+void CancelPendingEvent(recstore::DbAddr object);
+
+struct LgkMarker {
+  int32_t active = 0;
+  int32_t secondFlag = 0;
+  recstore::DbAddr object = 0;
+};
+// The objects whose marker is active, in the order they were marked (an
+// object alarmed again while marked stands twice).
+std::vector<recstore::DbAddr> LgkMarkedObjects();
+const LgkMarker* LgkMarkerOf(recstore::DbAddr object);
+
+// Runs the due checks (the GUI thread's main tick).
+void RaiseDueAlarms();
+// An active marker switched off by the observers: one occurrence leaves the
+// marked list and a record of kind 9 is queued.
+void LgkObjectCleared(recstore::DbAddr object);
+// The ring of the object at cell (x, y), in the station's cell
+// coordinates.
+wl::TRect LgkMarkerRing(int x, int y);
+// Draws the rings of the station's marked objects that meet `paint`.
+void LgkMarkersPaint(wl::TDC& dc, int32_t station, const wl::TRect& paint);
+
+// Where the alarms' sounds play: the machine's sound device, or, without
+// one, the sink that lists what would have played.
+plat::SoundSink& LgkAlarmSoundSink();
