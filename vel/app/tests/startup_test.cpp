@@ -247,12 +247,18 @@ TEST_F(VelStart, TheGraphsNumberChangeTextsReachTheExchangeCatalogueAndIncomingF
 
 // A restored game whose saved data is missing or damaged starts, writes the
 // restore's error line and runs on, without a crash. Its record store is the
-// one a first run of the sample left (a restored game keeps the store files
-// it finds).
+// one a first run of the sample left, copied beside the game-state file (a
+// saved game is the file with its store's files).
 TEST_F(VelStart, ADamagedSavedGameGivesTheErrorLineAndTheGameRunsOn) {
   Child first;
   Start(first, StandAlone(1));
   ASSERT_EQ(first.Wait(), 0) << first.Err();
+  for (const auto& entry : fs::directory_iterator(dir_ / "sample" / "tmp")) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("db_mns.0", 0) == 0)
+      fs::copy_file(entry.path(), dir_ / "sample" / name, fs::copy_options::overwrite_existing);
+  }
+  ASSERT_TRUE(fs::exists(dir_ / "sample" / "db_mns.000"));
   struct Case {
     const char* what;
     std::string bytes;  // none: the file is missing
