@@ -53,7 +53,9 @@ std::string StationLinkTooltipText(const std::string& button, int32_t ownCode) {
   char text[512];
   std::snprintf(text, sizeof text, ResourceText(kTextStationLinkTip).narrow, name.c_str(), code);
   std::string tip = text;
-  const std::string kilometre = KilometreText(StationKilometreByCode(code));
+  // A station whose position is unknown (-1) has no kilometre part.
+  const int32_t position = StationKilometreByCode(code);
+  const std::string kilometre = position >= 0 ? KilometreText(position) : std::string();
   if (!kilometre.empty()) {
     std::snprintf(text, sizeof text, ResourceText(kTextStationLinkKilometre).narrow, kilometre.c_str());
     tip += text;

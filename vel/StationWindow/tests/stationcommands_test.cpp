@@ -297,11 +297,12 @@ TEST_F(StationCommandsTest, TooltipTexts) {
   link.BUTTON_X = 12;
   link.BUTTON_Y = 9;
   ASSERT_EQ(recstore::CreateRecord(link), recstore::kOk);
-  EXPECT_EQ(wl::RequestWindowTip(*window_, At(12, 9)), std::string("Станция Березино (12340)"));
+  // The sample's stations stand at position 0, a known kilometre.
+  EXPECT_EQ(wl::RequestWindowTip(*window_, At(12, 9)), std::string("Станция Березино (12340), 0.0"));
   window_->Station().EsrCode = 750;  // a node: the code after the dots
-  EXPECT_EQ(wl::RequestWindowTip(*window_, At(12, 9)), std::string("Станция Березино (12340)")) << "kept";
+  EXPECT_EQ(wl::RequestWindowTip(*window_, At(12, 9)), std::string("Станция Березино (12340), 0.0")) << "kept";
   EXPECT_EQ(wl::RequestWindowTip(*window_, At(6, 4)), "");
-  EXPECT_EQ(wl::RequestWindowTip(*window_, At(12, 9)), std::string("Станция Озёрная (12350)"));
+  EXPECT_EQ(wl::RequestWindowTip(*window_, At(12, 9)), std::string("Станция Озёрная (12350), 0.0"));
   window_->Station().EsrCode = 12340;
 
   o_base signal(FindObjectByName(A("Ч")));
