@@ -40,3 +40,20 @@ struct ChannelDescription {
   uint32_t timing2 = 0;
   uint32_t gapMs = 0;
 };
+
+#include <string>
+
+// The NetBIOS adapter number named by a description's "LANA="; -1 takes the
+// first adapter that resets.
+extern int NetbiosLana;
+
+// The code of a protocol keyword (compared without regard to case), or
+// `fallback` when no keyword is equal.
+int ProtocolCodeByName(const char* text, int fallback);
+
+// Reads one description `value` of settings key `key` into `out`. Answers
+// false with the full message in `error` when the description is wrong.
+bool ParseChannelDescription(const char* key, const char* value, ChannelDescription& out, std::string& error);
+
+// The same, and a wrong description stops the program with its message.
+ChannelDescription ChannelDescriptionParser(const char* key, const char* value);
