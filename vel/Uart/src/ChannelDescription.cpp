@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 
 #include "Uart/ChannelPorts.h"
 #include "qzlib/error.h"
+#include "qzlib/profile.h"
 
 int NetbiosLana = -1;
 
@@ -402,4 +404,147 @@ ChannelDescription ChannelDescriptionParser(const char* key, const char* value) 
   std::string error;
   if (!ParseChannelDescription(key, value, d, error)) SystemFailure(error);
   return d;
+}
+
+void SortChannelDescriptions(ChannelDescriptionList& list) {
+  std::stable_sort(list.begin(), list.end(), [](const ChannelDescription& a, const ChannelDescription& b) {
+    const bool aSerial = a.lineClass == 0, bSerial = b.lineClass == 0;
+    if (aSerial != bSerial) return aSerial;
+    if (int c = std::strcmp(a.portName, b.portName)) return c < 0;
+    if (a.lineClass != b.lineClass) return a.lineClass < b.lineClass;
+    return std::strcmp(a.keyName, b.keyName) < 0;
+  });
+}
+
+namespace {
+
+// The first and one-past-last station of the run of `set` holding `s`.
+std::pair<int, int> RunAround(const std::bitset<128>& set, int s) {
+  int first = s, last = s + 1;
+  while (first > 0 && set.test(static_cast<size_t>(first - 1))) --first;
+  while (last < 128 && set.test(static_cast<size_t>(last))) ++last;
+  return {first, last};
+}
+
+}  // namespace
+
+void ResolveStationOverlaps(ChannelDescriptionList& list) {
+  for (size_t i = 0; i < list.size(); ++i)
+    for (size_t j = i + 1; j < list.size(); ++j) {
+      ChannelDescription& a = list[i];
+      ChannelDescription& b = list[j];
+      std::bitset<128> common = a.stations & b.stations;
+      for (int s = 0; s < 128; ++s) {
+        if (!common.test(static_cast<size_t>(s))) continue;
+        const auto ra = RunAround(a.stations, s), rb = RunAround(b.stations, s), c = RunAround(common, s);
+        ChannelDescription* loser;
+        if (a.stationsEnumerated != b.stationsEnumerated)
+          loser = a.stationsEnumerated ? &b : &a;
+        else
+          loser = (ra.second - ra.first) > (rb.second - rb.first) ? &a : &b;
+        for (int t = c.first; t < c.second; ++t) {
+          loser->stations.reset(static_cast<size_t>(t));
+          common.reset(static_cast<size_t>(t));
+        }
+      }
+    }
+}
+
+bool ParseDistributionList(ChannelDescriptionList& list, const std::string& text, std::string& error) {
+  auto fail = [&](const char* item, std::string_view name) {
+    error = std::string("Ошибка [") + kSection + "] ЛК.Рассылка=" + item + std::string(name) + "?";
+    return false;
+  };
+  auto find = [&](std::string_view name) -> ChannelDescription* {
+    for (auto& d : list)
+      if (name == d.keyName) return &d;
+    return nullptr;
+  };
+  std::string_view firstSource;
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t end = text.find_first_of("+()", i);
+    std::string_view source = std::string_view(text).substr(i, (end == std::string::npos ? text.size() : end) - i);
+    if (source.empty()) return true;
+    if (firstSource.empty()) firstSource = source;
+    if (end == std::string::npos || text[end] != '(') return fail("", source);
+    ChannelDescription* from = find(source);
+    if (!from) return fail("/?/", source);
+    const std::string sourceKey = from->keyName;
+    i = end + 1;
+    for (;;) {
+      end = text.find_first_of("+)", i);
+      std::string_view target = std::string_view(text).substr(i, (end == std::string::npos ? text.size() : end) - i);
+      if (target.empty()) return true;
+      ChannelDescription* to = find(target);
+      if (!to) return fail("/>=/", target);
+      if (to->sourceName[0]) return fail("/рр/", target);
+      CopyField(to->sourceName, sizeof to->sourceName, sourceKey);
+      if (end == std::string::npos) return fail("", firstSource);
+      i = end + 1;
+      if (text[end] == ')') break;
+    }
+    if (i < text.size() && text[i] == ',') ++i;
+  }
+  return true;
+}
+
+bool SharedSerialPortsAgree(const ChannelDescriptionList& list) {
+  for (size_t i = 0; i + 1 < list.size(); ++i) {
+    const ChannelDescription& a = list[i];
+    const ChannelDescription& b = list[i + 1];
+    if (a.lineClass == 0 && b.lineClass == 0 && std::strcmp(a.portName, b.portName) == 0 &&
+        (std::strcmp(a.portParams, b.portParams) != 0 || a.protocol != b.protocol))
+      return false;
+  }
+  return true;
+}
+
+void LinkDistributionSources(ChannelDescriptionList& list) {
+  for (auto& d : list) {
+    if (!d.sourceName[0]) continue;
+    for (size_t k = 0; k < list.size(); ++k)
+      if (std::strcmp(list[k].keyName, d.sourceName) == 0) {
+        d.sourceIndex = static_cast<int32_t>(k);
+        break;
+      }
+  }
+}
+
+void LoadChannelDescriptions(ChannelDescriptionList& list, int& status, int& repeat) {
+  list.clear();
+  repeat = 0;
+  std::vector<char> keys(40960);
+  const int length = ProfileReadString(kSection, nullptr, "", keys.data(), static_cast<int>(keys.size()));
+  const std::string_view prefix = "ЛК";
+  for (int at = 0; at < length && keys[static_cast<size_t>(at)];) {
+    const std::string key(keys.data() + at);
+    at += static_cast<int>(key.size()) + 1;
+    if (key.compare(0, prefix.size(), prefix) != 0 || (key.size() > prefix.size() && key[prefix.size()] != '_'))
+      continue;
+    char value[200] = {};
+    ProfileReadString(kSection, key.c_str(), "", value, sizeof value);
+    if (std::strcmp(value, "повтор") == 0) {
+      repeat = 1;
+      list.clear();
+      break;
+    }
+    list.push_back(ChannelDescriptionParser(key.c_str(), value));
+  }
+  if (list.empty()) {
+    status = repeat ? -1 : 0;
+    return;
+  }
+  SortChannelDescriptions(list);
+  ResolveStationOverlaps(list);
+  std::vector<char> text(513);
+  for (;;) {
+    const int got = ProfileReadString(kSection, "ЛК.Рассылка", "", text.data(), static_cast<int>(text.size()));
+    if (static_cast<size_t>(got) + 1 < text.size()) break;
+    text.resize(2 * static_cast<size_t>(got) + 1);
+  }
+  std::string error;
+  if (!ParseDistributionList(list, text.data(), error)) SystemFailure(error);
+  if (!SharedSerialPortsAgree(list)) SystemFailureAt("A", "uart_cfg", __LINE__);
+  LinkDistributionSources(list);
 }
