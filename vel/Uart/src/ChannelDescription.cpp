@@ -548,3 +548,18 @@ void LoadChannelDescriptions(ChannelDescriptionList& list, int& status, int& rep
   if (!SharedSerialPortsAgree(list)) SystemFailureAt("A", "uart_cfg", __LINE__);
   LinkDistributionSources(list);
 }
+
+void ApplyProtocolDefaults(ChannelDescriptionList& list, bool externalTrainer, const ChannelPauses& pauses) {
+  for (auto& d : list) ApplyTimingDefaults(d, externalTrainer, pauses);
+}
+
+long ReadControlDuration(const char* key, long fallback, long minimum, long maximum) {
+  char text[20] = {};
+  ProfileReadString("управление", key, "-1", text, sizeof text);
+  long value = std::strtol(text, nullptr, 10);
+  if (value == 0) return fallback;
+  // Well past any limit, and far from overflowing on the way to milliseconds.
+  value = std::clamp(value, -1000000000L, 1000000000L);
+  if (!std::strstr(text, "ms")) value *= 1000;
+  return value < minimum || value > maximum ? fallback : value;
+}

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Uart/ChannelDescription.h"
+#include "Uart/ChannelPorts.h"
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
 #include "testsupport/support.h"
@@ -191,4 +192,32 @@ TEST_F(ChannelDescriptionSettings, WrongSettingsStopTheProgram) {
         StoppedByTheFatalStop, c.message)
         << c.settings;
   }
+}
+
+TEST_F(ChannelDescriptionSettings, ControlDurationsAreSecondsOrMilliseconds) {
+  Settings(
+      "Режим=управление\r\n[управление]\r\nП1=3\r\nП2=250ms\r\nП3=0\r\nП4=x\r\nП5=999\r\nП6=20 ms\r\nП7=-5ms\r\n"
+      "П8=99999999999999\r\n");
+  struct Case {
+    const char* key;
+    long expected;
+  } cases[] = {{"П1", 3000}, {"П2", 250}, {"П3", 77}, {"П4", 77}, {"П5", 77},
+               {"П6", 77},   {"П7", 77},  {"П8", 77}, {"П9", 77}};
+  for (const auto& c : cases) EXPECT_EQ(ReadControlDuration(c.key, 77, 50, 60000), c.expected) << c.key;
+  EXPECT_EQ(ReadControlDuration("П6", 77, 10, 60000), 20);
+}
+
+TEST(ChannelDescriptionList, ProtocolDefaultsReachEveryDescription) {
+  // The descriptions' own gaps meet the pauses: trakt takes the larger,
+  // dialog its own when it has one.
+  ChannelDescriptionList list{Described("ЛК_1", "Tcpip(a/1) trakt 1-2 зазор=150ms"),
+                              Described("ЛК_2", "Tcpip(b/1) dialog 1-2 зазор=2"),
+                              Described("ЛК_3", "COM1 9600 N 8 1 IRQ4 tk")};
+  ChannelPauses pauses;
+  pauses.trakt = 700;
+  ApplyProtocolDefaults(list, false, pauses);
+  EXPECT_EQ(list[0].gapMs, 700u);
+  EXPECT_EQ(list[1].gapMs, 2000u);
+  EXPECT_EQ(list[2].timing1, 1000u);
+  EXPECT_EQ(list[2].timing2, 31000u);
 }

@@ -86,3 +86,12 @@ void LinkDistributionSources(ChannelDescriptionList& list);
 // `repeat` 1 when a key holds "повтор" (the list is then empty). A wrong
 // description or distribution list stops the program.
 void LoadChannelDescriptions(ChannelDescriptionList& list, int& status, int& repeat);
+
+struct ChannelPauses;
+// Sets every description's timing values by its protocol.
+void ApplyProtocolDefaults(ChannelDescriptionList& list, bool externalTrainer, const ChannelPauses& pauses);
+
+// A duration of section "управление" in milliseconds: its leading number,
+// in milliseconds when the text holds "ms", else in seconds; 0, a missing
+// key or a value outside minimum..maximum gives `fallback`.
+long ReadControlDuration(const char* key, long fallback, long minimum, long maximum);
