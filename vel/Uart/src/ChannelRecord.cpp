@@ -14,3 +14,26 @@ UART_ChannelRecord::~UART_ChannelRecord() {
   delete converter;
   converter = nullptr;
 }
+
+// Every call from outside the channel's thread holds the record's lock, so a
+// converter never sees two callers at once.
+std::string UartChannelStatusText(UART_ChannelRecord& record, bool withTitle) {
+  plat::CsGuard hold(record.lock);
+  if (record.converter) return record.converter->StatusText(withTitle);
+  return record.description.portName;
+}
+
+uint8_t UartChannelSend(UART_ChannelRecord& record, int station, uint8_t kind, const uint8_t* data, int length) {
+  plat::CsGuard hold(record.lock);
+  return record.converter ? record.converter->Encode(station, kind, data, length) : 0;
+}
+
+uint8_t UartChannelSendRaw(UART_ChannelRecord& record, uint8_t kind, const uint8_t* data) {
+  // -73 marks a raw frame to the converters.
+  return UartChannelSend(record, -73, kind, data, 0);
+}
+
+uint8_t UartChannelRequest(UART_ChannelRecord& record, int code) {
+  plat::CsGuard hold(record.lock);
+  return record.converter ? record.converter->Request(code) : 0;
+}

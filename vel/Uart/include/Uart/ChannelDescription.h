@@ -40,3 +40,58 @@ struct ChannelDescription {
   uint32_t timing2 = 0;
   uint32_t gapMs = 0;
 };
+
+#include <string>
+
+// The NetBIOS adapter number named by a description's "LANA="; -1 takes the
+// first adapter that resets.
+extern int NetbiosLana;
+
+// The code of a protocol keyword (compared without regard to case), or
+// `fallback` when no keyword is equal.
+int ProtocolCodeByName(const char* text, int fallback);
+
+// Reads one description `value` of settings key `key` into `out`. Answers
+// false with the full message in `error` when the description is wrong.
+bool ParseChannelDescription(const char* key, const char* value, ChannelDescription& out, std::string& error);
+
+// The same, and a wrong description stops the program with its message.
+ChannelDescription ChannelDescriptionParser(const char* key, const char* value);
+
+#include <vector>
+
+using ChannelDescriptionList = std::vector<ChannelDescription>;
+
+// Orders the descriptions: serial lines first, then by port name, line
+// class and key name.
+void SortChannelDescriptions(ChannelDescriptionList& list);
+
+// Leaves every station with one description: of two claiming a run, a range
+// gives it up to an enumeration, else the one whose own run is longer (the
+// later one on equal lengths).
+void ResolveStationOverlaps(ChannelDescriptionList& list);
+
+// Reads the distribution setting "source(target+target),source(target)" into
+// the targets' source names. Answers false with the message in `error`.
+bool ParseDistributionList(ChannelDescriptionList& list, const std::string& text, std::string& error);
+
+// False when two descriptions of one serial port differ in line settings or
+// protocol (the list sorted).
+bool SharedSerialPortsAgree(const ChannelDescriptionList& list);
+
+// Sets each target's source position from its source name.
+void LinkDistributionSources(ChannelDescriptionList& list);
+
+// Reads every description key of [настройка]. `status` becomes -1 and
+// `repeat` 1 when a key holds "повтор" (the list is then empty). A wrong
+// description or distribution list stops the program.
+void LoadChannelDescriptions(ChannelDescriptionList& list, int& status, int& repeat);
+
+struct ChannelPauses;
+// Sets every description's timing values by its protocol.
+void ApplyProtocolDefaults(ChannelDescriptionList& list, bool externalTrainer, const ChannelPauses& pauses);
+
+// A duration of section "управление" in milliseconds: its leading number,
+// in milliseconds when the text holds "ms", else in seconds; 0, a missing
+// key or a value outside minimum..maximum gives `fallback`.
+long ReadControlDuration(const char* key, long fallback, long minimum, long maximum);

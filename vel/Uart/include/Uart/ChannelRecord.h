@@ -21,3 +21,17 @@ struct UART_ChannelRecord {
   // Serialises every call into the converter from outside its thread.
   plat::CriticalSection lock;
 };
+
+#include <cstdint>
+#include <string>
+
+// The channel's status: its converter's text, or its port name when it has
+// no converter.
+std::string UartChannelStatusText(UART_ChannelRecord& record, bool withTitle);
+// Hands a command for `station` to the channel's converter; 0 when the
+// channel has none or the converter refuses it.
+uint8_t UartChannelSend(UART_ChannelRecord& record, int station, uint8_t kind, const uint8_t* data, int length);
+// Sends a frame as it stands: the converter takes its size from the message.
+uint8_t UartChannelSendRaw(UART_ChannelRecord& record, uint8_t kind, const uint8_t* data);
+// Passes a request code to the channel's converter; 0 without one.
+uint8_t UartChannelRequest(UART_ChannelRecord& record, int code);
