@@ -36,6 +36,13 @@ std::vector<BoundaryRecord> SpanBoundaries();
 
 // Whether the built table exists.
 bool SpanTableLoaded();
+// Builds the table once from the collected boundaries by walking the track
+// adjacency from each to the span's far end; every inconsistency goes to
+// "tat.err", and a build that wrote any line shows the error box and stops
+// the program. Nothing without boundaries or after a build.
+void BuildSpanTable();
+// The built records in table order (empty before the build).
+std::vector<SpanRecord> SpanRecords();
 // The number of span records (ways) between two stations (numbers or
 // codes, either order); 0 without a table.
 int CountSpanRecords(int32_t stationA, int32_t stationB);
