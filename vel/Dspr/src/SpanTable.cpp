@@ -11,6 +11,8 @@
 #include "Dspr/LayoutErrors.h"
 #include "Dspr/SpanRecords.h"
 #include "Dspr/WarningRecord.h"
+#include "Dspr/WarningServices.h"
+#include "Se/SeGlobal.h"
 #include "Se/Adjacency.h"
 #include "Se/SimulationServices.h"
 #include "Se/StationIdentity.h"
@@ -267,6 +269,104 @@ int CountSpanRecordsOfObject(uint32_t object) {
   const uint32_t codes = SpanBoundaryCodes(object);
   if (codes == 0) return 0;
   return CountSpanRecords(static_cast<int32_t>((codes >> 16) & 0xFF), static_cast<int32_t>(codes & 0xFF));
+}
+
+namespace {
+
+// Whether the record joins the two stations (numbers or codes), either way.
+bool SpanJoins(const SpanRecord& r, int32_t a, int32_t b) {
+  return StationPairMatches(ToStationCode(r.stationA), ToStationCode(r.stationB), ToStationCode(a), ToStationCode(b));
+}
+
+bool WaysMeet(int32_t way, uint8_t recordWay) { return way == 0 || (way & recordWay) != 0; }
+
+}  // namespace
+
+bool SpanEndsByStations(int32_t& a, int32_t& b) {
+  const auto& spans = kSpanTableSlot->spans;
+  if (!spans) return false;
+  for (size_t i = spans->size(); i-- > 0;) {
+    const SpanRecord r = (*spans)[i];
+    if (!SpanJoins(r, a, b)) continue;
+    const bool aFirst = ToStationCode(a) == r.stationA;
+    a = aFirst ? r.coordinateA : r.coordinateB;
+    b = aFirst ? r.coordinateB : r.coordinateA;
+    return true;
+  }
+  return false;
+}
+
+int FindSpanRecordOfEntry(WarningEntry& entry) {
+  const auto& spans = kSpanTableSlot->spans;
+  if (entry.CodeOne == 0 && entry.CodeTwo == 0 && entry.ZoneFrom == 0 && entry.ZoneTo == 0) return -1;
+  if (entry.ZoneFrom != 0 && (entry.ZoneTo == 0 || entry.ZoneTo == entry.ZoneFrom)) {
+    entry.ZoneTo = static_cast<int32_t>(std::min<int64_t>(int64_t{entry.ZoneFrom} + 99, INT32_MAX));
+    if (StationKilometre(entry.CodeOne) > StationKilometre(entry.CodeTwo)) {
+      const int32_t from = entry.ZoneFrom;
+      entry.ZoneFrom = entry.ZoneTo;
+      entry.ZoneTo = from;
+    }
+  }
+  if (!spans) return -1;
+  const auto known = [](int32_t value) {
+    const int32_t n = value == 0 ? 0 : ToStationNumber(value);
+    return n > 0 && n <= 255;
+  };
+  const bool stationsKnown = known(entry.CodeOne) && known(entry.CodeTwo);
+  const int32_t from = entry.ZoneFrom, to = entry.ZoneTo;
+  const int32_t lo = std::min(from, to), hi = std::max(from, to);
+  const bool zone = lo != 0 || hi != 0;
+  if (!stationsKnown && !zone) return -1;
+  const int32_t way = entry.record.Way;
+  for (size_t i = spans->size(); i-- > 0;) {
+    const SpanRecord r = (*spans)[i];
+    if (!WaysMeet(way, r.way)) continue;
+    if (stationsKnown) {
+      if (!SpanJoins(r, entry.CodeOne, entry.CodeTwo)) continue;
+      if (!zone) {
+        const bool oneFirst = ToStationCode(entry.CodeOne) == ToStationCode(r.stationA);
+        entry.ZoneFrom = oneFirst ? r.coordinateA : r.coordinateB;
+        entry.ZoneTo = oneFirst ? r.coordinateB : r.coordinateA;
+        entry.record.DistanceFrom = entry.ZoneFrom;
+        entry.record.DistanceTo = entry.ZoneTo;
+      }
+      return static_cast<int>(i);
+    }
+    const int32_t a = r.coordinateA, b = r.coordinateB;
+    const int32_t low = std::min(a, b), high = std::max(a, b);
+    if (hi >= low && lo <= high) {
+      entry.CodeOne = r.stationA;
+      entry.CodeTwo = r.stationB;
+      return static_cast<int>(i);
+    }
+  }
+  return -1;
+}
+
+void AdjustSpanEndsForEdges(SpanRecord& record) {
+  if (!IsSimulatorMode()) return;
+  if (const uint32_t a = static_cast<uint32_t>(record.objectA); a != 0 && IsTrackEndObject(a))
+    record.coordinateA = record.coordinateA + ReadSpanObject(a).length;
+  if (const uint32_t b = static_cast<uint32_t>(record.objectB); b != 0 && IsTrackEndObject(b))
+    record.coordinateB = record.coordinateB - ReadSpanObject(b).length;
+}
+
+bool SpanZoneEnds(const WarningRecord& record, int32_t out[2]) {
+  WarningEntry entry = MakeWarningEntry(record);
+  const int start = FindSpanRecordOfEntry(entry);
+  if (start < 0) return false;
+  const std::vector<SpanRecord>& spans = *kSpanTableSlot->spans;
+  const int32_t way = record.Way;
+  for (int i = start; i >= 0; --i) {
+    SpanRecord r = spans[static_cast<size_t>(i)];
+    if (!SpanJoins(r, entry.CodeOne, entry.CodeTwo) || !WaysMeet(way, r.way)) continue;
+    if (SmallestSpeed(record) == 0) AdjustSpanEndsForEdges(r);
+    const bool oneFirst = ToStationCode(entry.CodeOne) == ToStationCode(r.stationA);
+    out[0] = oneFirst ? r.coordinateA : r.coordinateB;
+    out[1] = oneFirst ? r.coordinateB : r.coordinateA;
+    return true;
+  }
+  return false;
 }
 
 int CompareSpanRecords(const SpanRecord& a, const SpanRecord& b) {
