@@ -197,7 +197,7 @@ void WalkSpanFromBoundary(BuildState& b) {
   LengthCheck(b, SpanLength{ToStationCode(stationA), ToStationCode(stationB),
                             static_cast<int32_t>(std::abs(int64_t{r.coordinateA} - farCoordinate))});
   if (!cameBack && std::abs(farCoordinate - pos) > 99)
-    TatErrWrite(LayoutMessageFormat(13447), stationA, stationB, way & 0x7F, coordinate * 0.001,
+    TatErrWrite(LayoutMessageFormat(13447), ToStationCode(stationA), ToStationCode(stationB), way & 0x7F, coordinate * 0.001,
                 static_cast<double>(farCoordinate) * 0.001, coordinate * 0.001, static_cast<double>(pos) * 0.001);
   b.boundaries.erase(far);
 }

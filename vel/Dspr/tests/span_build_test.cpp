@@ -6,11 +6,11 @@
 #include "../../NetGame/ModelInterface/tests/sample_model.h"
 #include "Dspr/LayoutErrors.h"
 #include "Dspr/SpanTable.h"
-#include "qzlib/WarningRecord.h"
 #include "Se/SeGlobal.h"
 #include "Se/o_base.h"
 #include "qzlib/GameSlots.h"
 #include "qzlib/Packed.h"
+#include "qzlib/WarningRecord.h"
 #include "recstore/engine.h"
 #include "testsupport/support.h"
 
