@@ -265,17 +265,18 @@ TEST_F(StationCommandsTest, TooltipTexts) {
   wl::testing::Pump();
   EXPECT_EQ(wl::testing::ShownWindowTip(), "");
 
-  // A link button on an empty cell names the station of its code.
+  // A link button on an empty cell names the station of its code and its
+  // kilometre on the line.
   recstore::ButtonRec link{};
   SetButtonName(link, std::string("..12350") + '\x01');
   link.BUTTON_X = 12;
   link.BUTTON_Y = 9;
   ASSERT_EQ(recstore::CreateRecord(link), recstore::kOk);
-  EXPECT_EQ(wl::RequestWindowTip(*window_, At(12, 9)), std::string("Станция Березино (12340)"));
+  EXPECT_EQ(wl::RequestWindowTip(*window_, At(12, 9)), std::string("Станция Березино (12340), 100км 0пк"));
   window_->Station().EsrCode = 750;  // a node: the code after the dots
-  EXPECT_EQ(wl::RequestWindowTip(*window_, At(12, 9)), std::string("Станция Березино (12340)")) << "kept";
+  EXPECT_EQ(wl::RequestWindowTip(*window_, At(12, 9)), std::string("Станция Березино (12340), 100км 0пк")) << "kept";
   EXPECT_EQ(wl::RequestWindowTip(*window_, At(6, 4)), "");
-  EXPECT_EQ(wl::RequestWindowTip(*window_, At(12, 9)), std::string("Станция Озёрная (12350)"));
+  EXPECT_EQ(wl::RequestWindowTip(*window_, At(12, 9)), std::string("Станция Озёрная (12350), 112км 5пк"));
   window_->Station().EsrCode = 12340;
 
   o_base signal(FindObjectByName(A("Ч")));
