@@ -582,6 +582,13 @@ class RecordBuilder {
     Check(o.line, recstore::SetCurrentRecord(self.address), "reading the object");
     Check(o.line, recstore::ReadRecord(rec), "reading the object");
     bool changed = false;
+    // An approach section's line coordinate (metres, signed) shares the
+    // field of the master a repeater names.
+    if (auto it = o.options.find("coord"); it != o.options.end()) {
+      if (o.options.count("repeats")) Fail(o.line.where, "coord= and repeats= share one field");
+      rec.OBJ_IN_ROUTE = static_cast<recstore::DbAddr>(static_cast<int32_t>(Number(o.line, it->second, -2147483647L, 2147483647L)));
+      changed = true;
+    }
     if (auto it = o.options.find("repeats"); it != o.options.end()) {
       rec.OBJ_IN_ROUTE = static_cast<recstore::DbAddr>(find(it->second).index);
       changed = true;

@@ -250,7 +250,7 @@ TEST_F(WarningRecordTest, WarningsOnASpanByTimeWayAndKindWithTheirLimitsMerged) 
   WarningRecord second = Span(12350, 12340, 12300, 12500, 40);  // the pair reversed
   second.Vgr = 30;
   WarningRecord window = Span(12340, 12350, 0, 0, 0);
-  WarningRecord otherWay = Span(12340, 12350, 11990, 12100, 10);
+  WarningRecord otherWay = Span(12340, 12350, 12030, 12130, 10);
   otherWay.Way = 2;
   first.Way = 1;
   Add(first, 1);

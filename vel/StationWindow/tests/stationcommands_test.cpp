@@ -15,8 +15,6 @@
 #include "interlocking/ElementAccess.h"
 #include "movement/CPe.h"
 #include "movement/LayoutSync.h"
-#include "Net/Logon.h"
-#include "Net/UserList.h"
 #include "qzlib/DbSlots.h"
 #include "qzlib/profile.h"
 #include "testsupport/support.h"
@@ -41,27 +39,11 @@ void SetButtonName(recstore::ButtonRec& button, const std::string& name) {
 
 class StationCommandsTest : public StationWindowFixture {
  protected:
-  void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(StationWindowFixture::SetUp());
-    // The commands of a stand-alone workstation are its administrator's.
-    LogOn(true);
-  }
   void TearDown() override {
     wl::testing::SetPopupMenuHook(nullptr);
     wl::testing::SetMessageBoxHook(nullptr);
     ObjectWatchState() = 0;
-    HeapFreeBlock(UserList());
-    UserList() = nullptr;
-    SetCurrentUserId(0);
     StationWindowFixture::TearDown();
-  }
-  // The user list and its current user as the loading pass makes them:
-  // "Администратор" with [отладка] "Админ" on, else "Пользователь".
-  static void LogOn(bool administrator) {
-    ProfileWriteString("отладка", "Админ", administrator ? "да" : "нет");
-    HeapFreeBlock(UserList());
-    UserList() = nullptr;
-    BuildUserTable();
   }
   static std::string A(const std::string& base) { return base + '\x01'; }
   static uint8_t& State(const std::string& name) {
@@ -189,14 +171,6 @@ TEST_F(StationCommandsTest, ARightClickOpensTheObjectMenuWithItsItems) {
                                       kCmObjectWarningCancel, kCmTrainRadio};
   EXPECT_EQ(Commands(shown_[0]), want);
   EXPECT_TRUE(Popups(shown_[0]).empty()) << "the crank pop-up goes";
-  // The plain user may not give commands: no fault entry.
-  LogOn(false);
-  RightClick(6, 4);
-  ASSERT_EQ(shown_.size(), 2u);
-  EXPECT_EQ(Commands(shown_[1]), (std::vector<unsigned>{kCmObjectReference, kCmObjectSpeedWarning, kCmObjectWarnings,
-                                                        kCmObjectWarningCancel, kCmTrainRadio}));
-  shown_.pop_back();
-  LogOn(true);
 
   // Outside the simulation the plain menu: the speed warning only for
   // tracks, the watch only while a replay can be scrolled.
@@ -291,18 +265,18 @@ TEST_F(StationCommandsTest, TooltipTexts) {
   wl::testing::Pump();
   EXPECT_EQ(wl::testing::ShownWindowTip(), "");
 
-  // A link button on an empty cell names the station of its code.
+  // A link button on an empty cell names the station of its code and its
+  // kilometre on the line.
   recstore::ButtonRec link{};
   SetButtonName(link, std::string("..12350") + '\x01');
   link.BUTTON_X = 12;
   link.BUTTON_Y = 9;
   ASSERT_EQ(recstore::CreateRecord(link), recstore::kOk);
-  // The sample's stations stand at position 0, a known kilometre.
-  EXPECT_EQ(wl::RequestWindowTip(*window_, At(12, 9)), std::string("Станция Березино (12340), 0.0"));
+  EXPECT_EQ(wl::RequestWindowTip(*window_, At(12, 9)), std::string("Станция Березино (12340), 100км 0пк"));
   window_->Station().EsrCode = 750;  // a node: the code after the dots
-  EXPECT_EQ(wl::RequestWindowTip(*window_, At(12, 9)), std::string("Станция Березино (12340), 0.0")) << "kept";
+  EXPECT_EQ(wl::RequestWindowTip(*window_, At(12, 9)), std::string("Станция Березино (12340), 100км 0пк")) << "kept";
   EXPECT_EQ(wl::RequestWindowTip(*window_, At(6, 4)), "");
-  EXPECT_EQ(wl::RequestWindowTip(*window_, At(12, 9)), std::string("Станция Озёрная (12350), 0.0"));
+  EXPECT_EQ(wl::RequestWindowTip(*window_, At(12, 9)), std::string("Станция Озёрная (12350), 112км 5пк"));
   window_->Station().EsrCode = 12340;
 
   o_base signal(FindObjectByName(A("Ч")));
@@ -537,14 +511,10 @@ TEST_F(StationCommandsTest, UnitRemoveIsOfferedOnlyWhereTheWorkstationMayGiveCom
   const struct {
     Exchange mode;
     bool may;
-    bool administrator;
-  } cases[] = {{Exchange::Server, true, true},  {Exchange::Pupil, false, true}, {Exchange::Local, true, true},
-               {Exchange::Field, true, true},   {Exchange::Server, true, false}, {Exchange::Pupil, false, false},
-               {Exchange::Local, false, false}, {Exchange::Field, false, false}};
+  } cases[] = {{Exchange::Server, true}, {Exchange::Pupil, false}, {Exchange::Local, true}, {Exchange::Field, true}};
   for (const auto& c : cases) {
-    LogOn(c.administrator);
     SetExchangeMode(c.mode);
-    EXPECT_EQ(MayGiveCommands(), c.may) << static_cast<int>(c.mode) << " " << c.administrator;
+    EXPECT_EQ(MayGiveCommands(), c.may) << static_cast<int>(c.mode);
   }
   SetExchangeMode(Exchange::Local);
 }

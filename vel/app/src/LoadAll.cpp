@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "Dspr/Ap70Exchange.h"
+#include "Dspr/SpanTable.h"
 #include "Dspr/Warnings.h"
 #include "Hem/HemLoading.h"
 #include "HemWindow/HemWindows.h"
@@ -291,6 +292,8 @@ void LoadStationFiles(const std::string& compositionFile, bool clientSettings) {
   // The object table shows progress lines of its own.
   BuildEventTextTable(RecordStoreInitialisedEmpty());
   LoadObjectTable(ReadMainIniFlag());
+  // The speed warnings' span table from the approach sections just read.
+  BuildSpanTable();
   // The pictures' masks become outline polygons, at a fresh start only.
   if (!ReadMainIniFlag()) VectoriseComposition();
   ComputeExportFlags();

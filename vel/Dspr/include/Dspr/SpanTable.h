@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "qzlib/WarningRecord.h"
+
 #pragma pack(push, 1)
 struct BoundaryRecord {
   int32_t object;      // record address of the approach section
@@ -36,9 +38,36 @@ std::vector<BoundaryRecord> SpanBoundaries();
 
 // Whether the built table exists.
 bool SpanTableLoaded();
+// Builds the table once from the collected boundaries by walking the track
+// adjacency from each to the span's far end; every inconsistency goes to
+// "tat.err", and a build that wrote any line shows the error box and stops
+// the program. Nothing without boundaries or after a build.
+void BuildSpanTable();
+// The built records in table order (empty before the build).
+std::vector<SpanRecord> SpanRecords();
 // The number of span records (ways) between two stations (numbers or
 // codes, either order); 0 without a table.
 int CountSpanRecords(int32_t stationA, int32_t stationB);
+// For two stations (numbers or codes, either order), each receives the
+// coordinate of its own end of their span; false without a table or such a
+// span (both left as they were).
+bool SpanEndsByStations(int32_t& a, int32_t& b);
+// The index of the span record that holds the entry's zone, searched from
+// the last record: a point zone becomes 99 m long first (running down when
+// CodeOne's axis lies above CodeTwo's); with both stations known a record
+// of those stations (a whole-span entry takes the record's ends as its zone
+// and distances, ZoneFrom at CodeOne's end), with a station unknown one
+// whose coordinates overlap the zone (the entry takes its stations). A
+// non-zero Way must share a bit with the record's way byte. -1 for none.
+int FindSpanRecordOfEntry(WarningEntry& entry);
+// The coordinates of the warning's span ends (the one at EsrOne first),
+// each end moved inwards over a track end object in a simulator when the
+// warning stops traffic; false when no span holds it.
+bool SpanZoneEnds(const WarningRecord& record, int32_t out[2]);
+// In a simulator: an end whose boundary object is a track end object is
+// moved inwards by that object's length.
+void AdjustSpanEndsForEdges(SpanRecord& record);
+
 // The built table's order: by stationA, then stationB and way; a record
 // without stationB by its coordinates. Negative: a before b.
 int CompareSpanRecords(const SpanRecord& a, const SpanRecord& b);
