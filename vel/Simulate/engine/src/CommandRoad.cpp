@@ -171,20 +171,16 @@ bool PeerMay(const RoadCaller& caller, const RoadCall& call) {
 }
 
 // This workstation's own call needs its control of every station it names
-// where it runs the model: by the post against the control mode, on the
-// server not while a pupil controls the station. A control-mode button
-// asks for the control, and a call of the teacher's session or of a
-// participant names no station. A pupil's command is the server's to
-// check against the pupil's row (and to log when refused); the field
-// channels' workstation leaves its commands to the field equipment.
+// (a pupil's by its own client-table row, any other by the post against
+// the control mode, the server's not while a pupil controls it). A
+// control-mode button asks for the control, and a call of the teacher's
+// session or of a participant names no station. The field channels'
+// workstation shows the stations' modes as the field reports them; its
+// commands stay with the field equipment's own checks.
 bool HereMay(const RoadCall& call) {
   if (call.teacherSession || call.participant || call.controlModeCommand) return true;
-  const Exchange mode = ExchangeMode();
-  if (mode != Exchange::Local && mode != Exchange::Server) return true;
-  // A station the call could not name (0) is left to the command itself,
-  // as this workstation's calls always were.
-  return std::all_of(call.stations.begin(), call.stations.end(),
-                     [](int32_t s) { return s < 1 || HasControlRights(s); });
+  if (ExchangeMode() == Exchange::Field) return true;
+  return std::all_of(call.stations.begin(), call.stations.end(), [](int32_t s) { return HasControlRights(s); });
 }
 
 // At most one refusal line a second per address: a peer that keeps calling
