@@ -73,8 +73,14 @@ TEST_F(RouteRequestTest, RouteButtonIdsAndStationButtonIdsHaveTheirRanges) {
   struct Case {
     int32_t id;
     bool route, station;
-  } cases[] = {{3999, false, false}, {4000, true, false},  {4999, true, false}, {5000, false, true},
-               {5999, false, true},  {6000, false, false}, {0, false, false},   {-4000, false, false}};
+  } cases[] = {{3999, false, false},
+               {4000, true, false},
+               {kFirstStationButtonId - 1, true, false},
+               {5000, false, true},
+               {5999, false, true},
+               {6000, false, false},
+               {0, false, false},
+               {-4000, false, false}};
   for (const Case& c : cases) {
     EXPECT_EQ(IsRouteButtonId(c.id), c.route) << c.id;
     EXPECT_EQ(IsStationButtonId(c.id), c.station) << c.id;

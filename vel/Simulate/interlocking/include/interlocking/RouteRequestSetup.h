@@ -6,11 +6,11 @@
 
 #include "interlocking/Routes.h"
 
-// Station buttons and route buttons of the station windows' panels.
-inline constexpr int32_t kFirstRouteButtonId = 4000, kLastRouteButtonId = 4999;
-inline constexpr int32_t kFirstStationButtonId = 5000, kLastStationButtonId = 5999;
-inline bool IsRouteButtonId(int32_t id) { return id >= kFirstRouteButtonId && id <= kLastRouteButtonId; }
-inline bool IsStationButtonId(int32_t id) { return id >= kFirstStationButtonId && id <= kLastStationButtonId; }
+// Route buttons and station buttons of the station windows' panels: each
+// range ends where the next begins.
+inline constexpr int32_t kFirstRouteButtonId = 4000, kFirstStationButtonId = 5000, kStationButtonIdsEnd = 6000;
+inline bool IsRouteButtonId(int32_t id) { return id >= kFirstRouteButtonId && id < kFirstStationButtonId; }
+inline bool IsStationButtonId(int32_t id) { return id >= kFirstStationButtonId && id < kStationButtonIdsEnd; }
 
 // A fresh request of the station: no watched obstacle, no route, stage 1,
 // route type 7, the station's number and code, empty lists and zero
