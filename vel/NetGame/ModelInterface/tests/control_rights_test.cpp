@@ -3,15 +3,10 @@
 // role flags and the control mode, and the logged-on user's rights word.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
-#include <vector>
 #include <string>
 
 #include "Net/ClientRights.h"
-#include "engine/CommandRoad.h"
-#include "interlocking/RedCaps.h"
-#include "Se/o_base.h"
 #include "Net/ControlRights.h"
 #include "Net/Logon.h"
 #include "Net/NetModel.h"
@@ -130,50 +125,6 @@ TEST_F(Rights, TheServerLeavesAStationThatAPupilControls) {
   EXPECT_FALSE(HasControlRights(2));
   Post(1, 0x203, 1);
   EXPECT_FALSE(HasControlRights(1)) << "mode 1 never passes";
-}
-
-// The road asks this workstation's own control of the station a command
-// names: a red cap on Березино's switch 1 is taken while the post fits the
-// control mode, refused in "СУ" and on the server while a pupil controls
-// the station. A control-mode button asks for the control and passes.
-TEST_F(Rights, TheRoadRefusesThisWorkstationsCommandOnAStationItDoesNotControl) {
-  CommandRoad road(RoadMode::LocalModel, &SimExecuteCommand);
-  OperatorCommand cap;
-  cap.kind = OperatorCommand::Kind::RedCapSet;
-  cap.object = FindObjectByName(A("1"));
-  ASSERT_NE(cap.object, 0u);
-  cap.name = o_base(cap.object).FullName();
-  auto capped = [] {
-    char names[1024] = {};
-    return RedCapList::Instance().CopyNames(1, names, sizeof names) > 0;
-  };
-  SetExchangeMode(Exchange::Local);
-  Post(1, 0x203, 1);
-  const std::vector<uint8_t> memory(ModelMemory::Instance().LiveView().begin(), ModelMemory::Instance().LiveView().end());
-  EXPECT_FALSE(road.WouldAct(cap));
-  EXPECT_FALSE(road.Execute(cap));
-  EXPECT_FALSE(capped());
-  EXPECT_TRUE(std::equal(memory.begin(), memory.end(), ModelMemory::Instance().LiveView().begin()));
-  RoadCall modeButton;
-  modeButton.stations = {1};
-  modeButton.controlModeCommand = true;
-  EXPECT_TRUE(CommandRoad::Admits(RoadCaller::Here(), modeButton)) << "asking for the control";
-  modeButton.controlModeCommand = false;
-  EXPECT_FALSE(CommandRoad::Admits(RoadCaller::Here(), modeButton));
-
-  SetExchangeMode(Exchange::Server);
-  Post(1, 0x203, 2);
-  AddRow("Преподаватель", 0);
-  const size_t pupil = AddRow("ДСП_1", 0x0200007F);
-  ClientTable::Instance().SetRightsAt(pupil, 0, 0x12);
-  EXPECT_FALSE(road.WouldAct(cap));
-  EXPECT_FALSE(road.Execute(cap));
-  EXPECT_FALSE(capped()) << "pupil 1 controls Березино";
-  ClientTable::Instance().SetRightsAt(pupil, 0, 0x32);
-  EXPECT_TRUE(road.WouldAct(cap));
-  EXPECT_TRUE(road.Execute(cap));
-  EXPECT_TRUE(capped()) << "handed back to the teacher";
-  RedCapList::Instance().Clear();
 }
 
 // The user the logon chose: "Пользователь" holds no right, "Администратор"

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "Net/ClientRights.h"
-#include "Net/ControlRights.h"
 #include "Net/TeamFeature.h"
 #include "qzlib/error.h"
 
@@ -170,19 +169,6 @@ bool PeerMay(const RoadCaller& caller, const RoadCall& call) {
   return true;
 }
 
-// This workstation's own call needs its control of every station it names
-// (a pupil's by its own client-table row, any other by the post against
-// the control mode, the server's not while a pupil controls it). A
-// control-mode button asks for the control, and a call of the teacher's
-// session or of a participant names no station. The field channels'
-// workstation shows the stations' modes as the field reports them; its
-// commands stay with the field equipment's own checks.
-bool HereMay(const RoadCall& call) {
-  if (call.teacherSession || call.participant || call.controlModeCommand) return true;
-  if (ExchangeMode() == Exchange::Field) return true;
-  return std::all_of(call.stations.begin(), call.stations.end(), [](int32_t s) { return HasControlRights(s); });
-}
-
 // At most one refusal line a second per address: a peer that keeps calling
 // does not fill the error log. The times belong to the process's log, not
 // to a game.
@@ -263,8 +249,7 @@ const RoadCaller& CommandRoad::RunningCaller() {
 CommandRoad& GameCommandRoad() { return *kCommandRoadSlot; }
 
 bool CommandRoad::Admits(const RoadCaller& caller, const RoadCall& call) {
-  if (caller.IsHere()) return HereMay(call);
-  if (ExchangeMode() != Exchange::Server) return true;
+  if (caller.IsHere() || ExchangeMode() != Exchange::Server) return true;
   if (PeerMay(caller, call)) return true;
   if (!call.dryRun) LogRefusal(call.procedure, caller.address);
   return false;
@@ -292,7 +277,7 @@ bool CommandRoad::Run(const OperatorCommand& c, bool dryRun, RoadAnswer& answer)
   if (mode_ == RoadMode::ViewOnly) return false;
   // A peer's command runs only with its rights; a refused one runs nothing,
   // not even its dry run.
-  if (!Admits(c.caller, CallOf(c, dryRun))) return false;
+  if (!c.caller.IsHere() && !Admits(c.caller, CallOf(c, dryRun))) return false;
   if (mode_ == RoadMode::PupilOfServer) {
     // A button's press goes to the server as the pupil's command message,
     // which the server runs under the pupil's rights and workstation

@@ -15,7 +15,6 @@
 #include "Se/o_base.h"
 #include "Simulate/NeighbourServices.h"
 #include "engine/CommandRoad.h"
-#include "interlocking/ControlModes.h"
 #include "interlocking/HeldButtons.h"
 #include "interlocking/RedCaps.h"
 #include "interlocking/SwitchThrows.h"
@@ -65,10 +64,6 @@ class SampleCommandRoad : public SampleRouteFixture {
  protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(SampleRouteFixture::SetUp());
-    // Each station in its starting control mode, as the loading pass sets
-    // it: the road takes this workstation's commands on the stations whose
-    // post fits the mode.
-    InitStationControlModes(true);
     ModelMemory& memory = ModelMemory::Instance();
     for (uint32_t i = 1; i < memory.Count(); ++i) {
       const o_base element(memory.RecordAddresses()[i]);
