@@ -356,7 +356,9 @@ void CreateDataConversioner(UART_ChannelRecord& record, bool externalTrainer) {
   plat::CsGuard g(record.lock);
   const ChannelDescription& d = record.description;
   const uint8_t kind = d.protocol;
-  if (kind == 7 || kind == 8 || kind == 11 || kind > 14) SystemFailureAt("\"CreateDataConversioner: unknown protocol\"", "uart_dc", 2613);
+  // The stop's line names the module first, then the quoted reason.
+  if (kind == 7 || kind == 8 || kind == 11 || kind > 14)
+    SystemFailureAt("uart_dc", "\"CreateDataConversioner: unknown protocol\"", 2613);
   DC_base* converter = nullptr;
   if (kind == 13 || kind == 14) {
     converter = new (std::nothrow) DC_stub(d, kind);

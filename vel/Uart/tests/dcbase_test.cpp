@@ -265,8 +265,11 @@ TEST(DcBaseDeath, TooFewWaitHandlesAndUnknownKindsStopTheProgram) {
         },
         StoppedByTheFatalStop, "");
     err = testsupport::ReadFile(folder / "system.err");
-    EXPECT_NE(err.find("\"CreateDataConversioner: unknown protocol\""), std::string::npos) << err;
-    EXPECT_NE(err.find("uart_dc : 2613"), std::string::npos) << err;
+    // The stop's line as the channels' log readers know it: the module
+    // first, then the quoted reason.
+    EXPECT_NE(err.find(":#uart_dc=> \"CreateDataConversioner: unknown protocol\" : 2613"),
+              std::string::npos)
+        << err;
     fs::remove(folder / "system.err");
   }
   SetErrorFolder(saved);

@@ -169,18 +169,24 @@ bool PeerMay(const RoadCaller& caller, const RoadCall& call) {
   return true;
 }
 
+// When each address's last refusal was written: the game's, as the error
+// log's memory of texts is, so a new game starts with none.
+struct RefusalTimes {
+  std::mutex lock;
+  std::map<std::string, std::chrono::steady_clock::time_point> last;
+};
+constinit const GameSlot<RefusalTimes> kRefusalTimesSlot("road refusal times");
+
 // At most one refusal line a second per address: a peer that keeps calling
-// does not fill the error log. The times belong to the process's log, not
-// to a game.
+// does not fill the error log.
 void LogRefusal(int32_t procedure, const std::string& address) {
-  static std::mutex lock;
-  static std::map<std::string, std::chrono::steady_clock::time_point> last;
+  RefusalTimes& times = *kRefusalTimesSlot;
   const auto now = std::chrono::steady_clock::now();
   {
-    std::lock_guard<std::mutex> guard(lock);
-    const auto it = last.find(address);
-    if (it != last.end() && now - it->second < std::chrono::seconds(1)) return;
-    last[address] = now;
+    std::lock_guard<std::mutex> guard(times.lock);
+    const auto it = times.last.find(address);
+    if (it != times.last.end() && now - it->second < std::chrono::seconds(1)) return;
+    times.last[address] = now;
   }
   LogError("Вызов %d от %s отвергнут: нет прав", static_cast<int>(procedure), address.c_str());
 }

@@ -129,7 +129,7 @@ class CommandRoad {
   // call) with control of every station the call names; the teacher's
   // session is never a peer's. A refusal (not of a dry run) writes
   // "Вызов N от <address> отвергнут: нет прав" to the error log, at most
-  // once a second per address.
+  // once a second per address in a game.
   static bool Admits(const RoadCaller& caller, const RoadCall& call);
   // The caller of the command whose sink runs now on this thread; this
   // workstation outside a sink.
