@@ -360,13 +360,14 @@ bool SaveDsprSettings(DsprSettings& settings, std::string* why) {
   w.Record(settings);
   // Other workstations may read it meanwhile: written aside, then renamed.
   const fs::path path = DsprSettingsPath();
-  const fs::path temporary = path.string() + ".new";
+  std::string temporary = ((path.has_parent_path() ? path.parent_path() : fs::path(".")) / "VELXXXXXX").string();
   {
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    int fd = ::mkstemp(temporary.data());
     if (fd < 0) {
       SetWhy(why, SystemReason(errno));
       return false;
     }
+    ::fchmod(fd, 0644);  // mkstemp makes it the owner's alone
     bool ok = WriteAt(fd, w.Out().data(), w.Out().size(), 0);
     int error = errno;
     if (::close(fd) != 0 && ok) {
