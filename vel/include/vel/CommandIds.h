@@ -508,6 +508,8 @@ inline constexpr uint32_t kTextRegistrationDone = 14542;
 // The wait for the workstations: its dialog and texts (the cancel question's
 // caption is kCloseConfirmCaption).
 inline constexpr unsigned kWaitUsersDialog = 58;
+// The confirmation of a logic-fault alarm.
+inline constexpr unsigned kLgkConfirmationDialog = 110;
 inline constexpr uint32_t kTextWaitForServer = 12144;
 inline constexpr uint32_t kTextWaitCount = 12145;
 inline constexpr uint32_t kTextWaitForWorkstations = 12146;
