@@ -41,7 +41,7 @@ void ShowItem(wl::TDialog& dialog, int id, bool show) {
 
 }  // namespace
 
-DEFINE_RESPONSE_TABLE1(TLGKConfirmationDlg, TRpcDialog,
+DEFINE_RESPONSE_TABLE1(TLGKConfirmationDlg, wl::TDialog,
                        wl::EvCommand(TLGKConfirmationDlg::kConfirmButton, &TLGKConfirmationDlg::CmConfirm),
                        wl::EvCommand(wl::IDOK, &TLGKConfirmationDlg::CmConfirm));
 
@@ -50,7 +50,7 @@ TLGKConfirmationDlg::TLGKConfirmationDlg(int32_t mode, const LgkEventRecord& rec
 
 TLGKConfirmationDlg::TLGKConfirmationDlg(int32_t mode, const LgkEventRecord& record, const std::string& dispatcher,
                                          wl::TWindow* parent)
-    : TRpcDialog(parent, wl::TResId(kLgkConfirmationDialog)),
+    : wl::TDialog(parent, LoadDialogTemplate(nullptr, wl::TResId(kLgkConfirmationDialog), nullptr)),
       mode_(mode),
       record_(record),
       dispatcher_(dispatcher),
@@ -63,7 +63,7 @@ TLGKConfirmationDlg::~TLGKConfirmationDlg() { *alive_ = false; }
 void TLGKConfirmationDlg::Destroy(int retVal) {
   const bool modeless = IsWindow() && !IsModal();
   KillTimer(kCountDownTimer);
-  TRpcDialog::Destroy(retVal);
+  wl::TDialog::Destroy(retVal);
   if (!modeless || deletePosted_) return;
   deletePosted_ = true;
   std::shared_ptr<bool> alive = alive_;
@@ -73,7 +73,7 @@ void TLGKConfirmationDlg::Destroy(int retVal) {
 }
 
 void TLGKConfirmationDlg::SetupWindow() {
-  TRpcDialog::SetupWindow();
+  wl::TDialog::SetupWindow();
   SetItemText(*this, kStationText, FieldText(record_.stationName, sizeof record_.stationName));
   SetItemText(*this, kObjectText, FieldText(record_.objectName, sizeof record_.objectName));
   const int32_t faultType = record_.faultType;
@@ -149,7 +149,7 @@ void TLGKConfirmationDlg::CmConfirm() {
 }
 
 void TLGKConfirmationDlg::EvTimer(unsigned timerId) {
-  if (timerId != kCountDownTimer) return TRpcDialog::EvTimer(timerId);
+  if (timerId != kCountDownTimer) return wl::TDialog::EvTimer(timerId);
   CountDown(std::time(nullptr));
 }
 

@@ -87,6 +87,7 @@ class KtsControllerTest : public ::testing::Test {
     if (auto* recording = dynamic_cast<plat::RecordingSoundSink*>(&LgkAlarmSoundSink())) recording->Clear();
   }
   void TearDown() override {
+    wl::testing::SetMessageBoxHook(nullptr);
     recstore::Close();
     StationTable().clear();
     ResetStationIdentityCaches();
@@ -313,6 +314,8 @@ TEST_F(KtsControllerTest, ExcusedOrSwitchedOffChecksRaiseNothing) {
 // opens none. Nobody is on duty here, so the dialog offers its count-down.
 TEST_F(KtsControllerTest, AnAlarmOpensTheConfirmationOnlyWhenItsEntryAsksForOne) {
   LoadLanguage(25);
+  // The loop turn below also runs boxes other code posted earlier.
+  wl::testing::SetMessageBoxHook([](const wl::testing::BoxRecord&) { return wl::IDOK; });
   const std::string caption = AnsiToUtf8("Логическая неисправность");
   ScheduleSwitch();
   EXPECT_EQ(RaiseAt(kNow + 35).size(), 1u);
@@ -335,6 +338,7 @@ TEST_F(KtsControllerTest, AnAlarmOpensTheConfirmationOnlyWhenItsEntryAsksForOne)
   LgkEventRecord confirmed;
   ASSERT_TRUE(queue_->TakeFront(confirmed));
   EXPECT_EQ(int32_t{confirmed.kind}, kLgkEventConfirmed);
+  wl::testing::SetMessageBoxHook(nullptr);
 }
 
 TEST(LgkMarkerRingTest, TheRingOfACellIsItsSquareWidenedByHalfACell) {

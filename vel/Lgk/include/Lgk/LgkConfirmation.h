@@ -12,7 +12,7 @@
 #include "com/LogicFaultDb.h"
 #include "wl/rpcdialog.h"
 
-class TLGKConfirmationDlg : public TRpcDialog {
+class TLGKConfirmationDlg : public wl::TDialog {
  public:
   static constexpr int kConfirmButton = 107, kCommentEdit = 108, kStationText = 109, kObjectText = 110,
                        kFaultText = 111, kEventTimeText = 112, kAlarmTimeText = 113, kPositionText = 102,
