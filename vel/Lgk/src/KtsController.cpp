@@ -6,6 +6,7 @@
 #include <fstream>
 #include <memory>
 
+#include "Lgk/LgkConfirmation.h"
 #include "Lgk/LgkTable.h"
 #include "Se/ModelMemory.h"
 #include "Se/SimulationServices.h"
@@ -221,6 +222,7 @@ void RaiseDueAlarms() {
     SetMarker(*kKtsState, o, entry->secondFlag);
     record.kind = kLgkEventAlarm;
     if (LgkEventQueue* queue = LgkEventQueueOfGame()) queue->Push(record);
+    if (entry->confirmationMode != kLgkConfirmNone) OpenLgkConfirmation(entry->confirmationMode, record);
   }
 }
 

@@ -4,6 +4,13 @@
 // look-ups (37, 40) are the movement's (movement/FaultUnits.cpp).
 // The signatures are those of the interface's table (Net/ModelInterface.h).
 #include <cstdint>
+#include <string>
+
+#include "Lgk/LgkConfirmation.h"
 
 int32_t rpcfaultIsOnPe(int32_t, int32_t, char*) { return 0; }
 int32_t rpcfaultCounter(int32_t, int32_t) { return 0; }
+
+// The duty-shift component is not part of this build: nobody is registered
+// on duty, so a logic-fault confirmation offers only its count-down.
+std::string LgkCurrentDispatcher() { return {}; }

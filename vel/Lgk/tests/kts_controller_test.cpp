@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Lgk/KtsController.h"
+#include "Lgk/LgkConfirmation.h"
 #include "Lgk/LgkEvents.h"
 #include "Lgk/LgkTable.h"
 #include "Se/ModelMemory.h"
@@ -19,10 +20,13 @@
 #include "qzlib/GameSlots.h"
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
+#include "qzlib/text_utils.h"
 #include "recstore/engine.h"
 #include "recstore/opening.h"
 #include "recstore/schema.h"
 #include "testsupport/support.h"
+#include "wl/lang.h"
+#include "wl/testing.h"
 #include "wl/types.h"
 
 namespace {
@@ -83,6 +87,7 @@ class KtsControllerTest : public ::testing::Test {
     if (auto* recording = dynamic_cast<plat::RecordingSoundSink*>(&LgkAlarmSoundSink())) recording->Clear();
   }
   void TearDown() override {
+    wl::testing::SetMessageBoxHook(nullptr);
     recstore::Close();
     StationTable().clear();
     ResetStationIdentityCaches();
@@ -303,6 +308,37 @@ TEST_F(KtsControllerTest, ExcusedOrSwitchedOffChecksRaiseNothing) {
   if (SoundObservable()) {
     EXPECT_TRUE(Played().empty());
   }
+}
+
+// An entry with a confirmation mode opens one dialog per alarm; mode 0
+// opens none. Nobody is on duty here, so the dialog offers its count-down.
+TEST_F(KtsControllerTest, AnAlarmOpensTheConfirmationOnlyWhenItsEntryAsksForOne) {
+  LoadLanguage(25);
+  // The loop turn below also runs boxes other code posted earlier.
+  wl::testing::SetMessageBoxHook([](const wl::testing::BoxRecord&) { return wl::IDOK; });
+  const std::string caption = AnsiToUtf8("Логическая неисправность");
+  ScheduleSwitch();
+  EXPECT_EQ(RaiseAt(kNow + 35).size(), 1u);
+  EXPECT_EQ(wl::testing::FindTopLevel(caption), nullptr);
+
+  entry_->confirmationMode = 3;
+  GameClock::Instance().Set(kNow, 0);
+  ScheduleSwitch();
+  const std::vector<LgkEventRecord> raised = RaiseAt(kNow + 35);
+  ASSERT_EQ(raised.size(), 1u);
+  auto* dialog = dynamic_cast<TLGKConfirmationDlg*>(wl::testing::FindTopLevel(caption));
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(dialog->IsWindowVisible());
+  EXPECT_EQ(dialog->Mode(), 1);
+  EXPECT_EQ(std::memcmp(&dialog->Record(), &raised[0], sizeof(LgkEventRecord)), 0) << "the alarm's own record";
+  // Closing it confirms; the dialog goes at the next turn of the loop.
+  ASSERT_TRUE(wl::testing::Click(*dialog, TLGKConfirmationDlg::kConfirmButton));
+  wl::testing::Pump();
+  EXPECT_EQ(wl::testing::FindTopLevel(caption), nullptr);
+  LgkEventRecord confirmed;
+  ASSERT_TRUE(queue_->TakeFront(confirmed));
+  EXPECT_EQ(int32_t{confirmed.kind}, kLgkEventConfirmed);
+  wl::testing::SetMessageBoxHook(nullptr);
 }
 
 TEST(LgkMarkerRingTest, TheRingOfACellIsItsSquareWidenedByHalfACell) {

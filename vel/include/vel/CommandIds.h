@@ -530,6 +530,10 @@ inline constexpr uint32_t kTextRegistrationDone = 14542;
 // The wait for the workstations: its dialog and texts (the cancel question's
 // caption is kCloseConfirmCaption).
 inline constexpr unsigned kWaitUsersDialog = 58;
+// The confirmation of a logic-fault alarm.
+inline constexpr unsigned kLgkConfirmationDialog = 110;
+// The logic-fault control's station dialog.
+inline constexpr unsigned kLgkStationDialog = 14569;
 inline constexpr uint32_t kTextWaitForServer = 12144;
 inline constexpr uint32_t kTextWaitCount = 12145;
 inline constexpr uint32_t kTextWaitForWorkstations = 12146;
