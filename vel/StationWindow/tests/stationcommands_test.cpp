@@ -15,6 +15,8 @@
 #include "interlocking/ElementAccess.h"
 #include "movement/CPe.h"
 #include "movement/LayoutSync.h"
+#include "Net/Logon.h"
+#include "Net/UserList.h"
 #include "qzlib/DbSlots.h"
 #include "qzlib/profile.h"
 #include "testsupport/support.h"
@@ -39,11 +41,27 @@ void SetButtonName(recstore::ButtonRec& button, const std::string& name) {
 
 class StationCommandsTest : public StationWindowFixture {
  protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(StationWindowFixture::SetUp());
+    // The commands of a stand-alone workstation are its administrator's.
+    LogOn(true);
+  }
   void TearDown() override {
     wl::testing::SetPopupMenuHook(nullptr);
     wl::testing::SetMessageBoxHook(nullptr);
     ObjectWatchState() = 0;
+    HeapFreeBlock(UserList());
+    UserList() = nullptr;
+    SetCurrentUserId(0);
     StationWindowFixture::TearDown();
+  }
+  // The user list and its current user as the loading pass makes them:
+  // "Администратор" with [отладка] "Админ" on, else "Пользователь".
+  static void LogOn(bool administrator) {
+    ProfileWriteString("отладка", "Админ", administrator ? "да" : "нет");
+    HeapFreeBlock(UserList());
+    UserList() = nullptr;
+    BuildUserTable();
   }
   static std::string A(const std::string& base) { return base + '\x01'; }
   static uint8_t& State(const std::string& name) {
@@ -171,6 +189,14 @@ TEST_F(StationCommandsTest, ARightClickOpensTheObjectMenuWithItsItems) {
                                       kCmObjectWarningCancel, kCmTrainRadio};
   EXPECT_EQ(Commands(shown_[0]), want);
   EXPECT_TRUE(Popups(shown_[0]).empty()) << "the crank pop-up goes";
+  // The plain user may not give commands: no fault entry.
+  LogOn(false);
+  RightClick(6, 4);
+  ASSERT_EQ(shown_.size(), 2u);
+  EXPECT_EQ(Commands(shown_[1]), (std::vector<unsigned>{kCmObjectReference, kCmObjectSpeedWarning, kCmObjectWarnings,
+                                                        kCmObjectWarningCancel, kCmTrainRadio}));
+  shown_.pop_back();
+  LogOn(true);
 
   // Outside the simulation the plain menu: the speed warning only for
   // tracks, the watch only while a replay can be scrolled.
@@ -511,10 +537,14 @@ TEST_F(StationCommandsTest, UnitRemoveIsOfferedOnlyWhereTheWorkstationMayGiveCom
   const struct {
     Exchange mode;
     bool may;
-  } cases[] = {{Exchange::Server, true}, {Exchange::Pupil, false}, {Exchange::Local, true}, {Exchange::Field, true}};
+    bool administrator;
+  } cases[] = {{Exchange::Server, true, true},  {Exchange::Pupil, false, true}, {Exchange::Local, true, true},
+               {Exchange::Field, true, true},   {Exchange::Server, true, false}, {Exchange::Pupil, false, false},
+               {Exchange::Local, false, false}, {Exchange::Field, false, false}};
   for (const auto& c : cases) {
+    LogOn(c.administrator);
     SetExchangeMode(c.mode);
-    EXPECT_EQ(MayGiveCommands(), c.may) << static_cast<int>(c.mode);
+    EXPECT_EQ(MayGiveCommands(), c.may) << static_cast<int>(c.mode) << " " << c.administrator;
   }
   SetExchangeMode(Exchange::Local);
 }

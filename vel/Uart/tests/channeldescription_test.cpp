@@ -49,11 +49,11 @@ TEST(ChannelDescription, SerialLinesTakeTheirSettingsAndProtocol) {
 }
 
 TEST(ChannelDescription, NetworkFormsTakeTheirAddressesAndConnectionKind) {
-  ChannelDescription tcp = Parsed("Tcpip(REMOTE=10.1.2.3/5001) trakt 3-9 зазор=200ms");
+  ChannelDescription tcp = Parsed("Tcpip(REMOTE=10.1.2.3/4001) trakt 3-9 зазор=200ms");
   EXPECT_EQ(tcp.portKind, 19u);
   EXPECT_STREQ(tcp.portName, "TCPIP");
-  EXPECT_STREQ(tcp.name3, "10.1.2.3/5001");
-  EXPECT_STREQ(tcp.portParams, "Tcpip(REMOTE=10.1.2.3/5001) trakt 3-9 зазор=200ms");
+  EXPECT_STREQ(tcp.name3, "10.1.2.3/4001");
+  EXPECT_STREQ(tcp.portParams, "Tcpip(REMOTE=10.1.2.3/4001) trakt 3-9 зазор=200ms");
   EXPECT_EQ(tcp.protocol, 9);
   EXPECT_EQ(StationsText(tcp), "3 4 5 6 7 8 9");
   EXPECT_EQ(tcp.gapMs, 200u);
@@ -202,7 +202,7 @@ TEST(ChannelDescription, KeywordsAndLongFieldsAreCut) {
   EXPECT_EQ(ProtocolCodeByName("impuls", 9), 9);
   EXPECT_EQ(Parsed("Tcpip(h/1) TRAKTN").traktn, 0);
   EXPECT_EQ(Parsed("Tcpip(h/1) traktn").traktn, 1);
-  ChannelDescription d = Parsed("Tcpip(REMOTE=a-very-long-host-name-beyond-the-field/5001) tk",
+  ChannelDescription d = Parsed("Tcpip(REMOTE=a-very-long-host-name-beyond-the-field/4001) tk",
                                 "ЛК_с_очень_длинным_именем_ключа");
   // The address keeps its terminator within the 21-byte field.
   EXPECT_EQ(std::string(d.name3), "a-very-long-host-nam");

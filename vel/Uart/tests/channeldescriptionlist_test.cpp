@@ -125,7 +125,7 @@ TEST(ChannelDescriptionList, SerialLinesComeFirstAndOnePortAgrees) {
 TEST_F(ChannelDescriptionSettings, TheLoaderReadsOnlyDescriptionKeys) {
   Settings(
       "Режим=управление\r\nЛКX=COM9 9600 N 8 1 IRQ3 tk\r\nЛК.ВнешнийТренажер=1\r\n"
-      "ЛК_2=Tcpip(REMOTE=10.1.2.3/5001) trakt 1-10\r\nЛК=COM3 9600 N 8 1 IRQ4 neva 8-12\r\n"
+      "ЛК_2=Tcpip(REMOTE=10.1.2.3/4001) trakt 1-10\r\nЛК=COM3 9600 N 8 1 IRQ4 neva 8-12\r\n"
       "ЛК.Рассылка=ЛК_2(ЛК)\r\n");
   ChannelDescriptionList list;
   int status = 0, repeat = 0;
