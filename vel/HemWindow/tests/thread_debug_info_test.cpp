@@ -1,5 +1,6 @@
 // The thread debug information dialog over the game's graph, modeless as
 // the graph window's command opens it; its idle turns driven by the test.
+#include <filesystem>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -58,7 +59,9 @@ TEST_F(ThreadDebugInfoTest, ShowsTheMarkedThreadsRecordIdentificationAndEvents) 
   EXPECT_EQ(list.GetItemText(2, 4), "12340");
   EXPECT_EQ(list.GetItemData(2), 2);
   EXPECT_FALSE(wt::FindControl(*d, 909)->IsWindowEnabled());
-  EXPECT_TRUE(wt::SaveScreenshot(*d, std::string(VEL_SCREENSHOT_DIR) + "/thread_debug_info.png"));
+  // The picture goes to the test program's own temporary folder, not into
+  // the build.
+  EXPECT_TRUE(wt::SaveScreenshot(*d, (std::filesystem::temp_directory_path() / "thread_debug_info.png").string()));
 }
 
 TEST_F(ThreadDebugInfoTest, RefreshesAtIdleOnlyWhenTheThreadsLastChangeMoves) {
