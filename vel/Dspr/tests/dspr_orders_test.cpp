@@ -19,6 +19,7 @@
 #include "qzlib/ByteImage.h"
 #include "qzlib/GameClock.h"
 #include "testsupport/support.h"
+#include "qzlib/Packed.h"
 
 namespace fs = std::filesystem;
 
@@ -115,8 +116,8 @@ TEST_F(OrdersFileTest, TheRingFillsToTwoThousandThenOverwritesTheOldest) {
   // The oldest is now slot 1; the newest, in slot 0, comes last.
   auto all = QueryOrders(File(), 1, 0, 0, 0, "");
   ASSERT_EQ(all.size(), 2000u);
-  EXPECT_EQ(all.front().time, 1001);
-  EXPECT_EQ(all.back().time, 9000);
+  EXPECT_EQ(qz::Value(all.front().time), 1001);
+  EXPECT_EQ(qz::Value(all.back().time), 9000);
 }
 
 TEST_F(OrdersFileTest, TheAppendToTheLastSlotWrapsTheNextSlotToZero) {
@@ -181,9 +182,9 @@ TEST_F(OrdersFileTest, ARewriteChangesOnlyTheLastRecord) {
   ASSERT_TRUE(RewriteLastOrder(File(), *last));
   auto all = QueryOrders(File(), 1, 0, 0, 0, "");
   ASSERT_EQ(all.size(), 4u);
-  EXPECT_EQ(all[3].cancelled, 1);
-  EXPECT_EQ(all[3].time, 1003);
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(all[i].cancelled, 0) << i;
+  EXPECT_EQ(qz::Value(all[3].cancelled), 1);
+  EXPECT_EQ(qz::Value(all[3].time), 1003);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(qz::Value(all[i].cancelled), 0) << i;
   EXPECT_EQ(NextSlotOnDisk(), 4);
 }
 
@@ -278,7 +279,7 @@ TEST_F(OrdersFileTest, TwoWritersAtOnceLoseNoOrder) {
   EXPECT_EQ(NextSlotOnDisk(), 2 * kEach);
   EXPECT_EQ(fs::file_size(File()), 24u + 870u * 2 * kEach);
   std::set<int32_t> times;
-  for (const auto& r : QueryOrders(File(), 1, 0, 0, 0, "")) times.insert(r.time);
+  for (const auto& r : QueryOrders(File(), 1, 0, 0, 0, "")) times.insert(qz::Value(r.time));
   EXPECT_EQ(times.size(), size_t(2 * kEach));
 }
 
@@ -316,20 +317,20 @@ TEST_F(DsprSettingsTest, AShortFileGivesTheDefaultsAndALongerOneCountsAsGood) {
   DsprSettings s{};
   testsupport::WriteFile(Ini(), image.substr(0, 784));
   LoadDsprSettings(s, "Иванов");
-  EXPECT_EQ(s.textColor, 0x000000u);
-  EXPECT_EQ(s.fieldColor, 0x0000FFu);    // red
-  EXPECT_EQ(s.bracketColor, 0xFF0000u);  // blue
-  EXPECT_EQ(s.markColor, 0x00FF00u);     // green
-  EXPECT_EQ(s.editorBack, 0xFFFFFFu);
-  EXPECT_EQ(s.nextNumber, 1);
-  EXPECT_EQ(s.editorFont.weight, 400);
+  EXPECT_EQ(qz::Value(s.textColor), 0x000000u);
+  EXPECT_EQ(qz::Value(s.fieldColor), 0x0000FFu);    // red
+  EXPECT_EQ(qz::Value(s.bracketColor), 0xFF0000u);  // blue
+  EXPECT_EQ(qz::Value(s.markColor), 0x00FF00u);     // green
+  EXPECT_EQ(qz::Value(s.editorBack), 0xFFFFFFu);
+  EXPECT_EQ(qz::Value(s.nextNumber), 1);
+  EXPECT_EQ(qz::Value(s.editorFont.weight), 400);
   EXPECT_STREQ(s.ordersFolder, "");
   EXPECT_STREQ(s.dispatcherName, "Иванов");
 
   testsupport::WriteFile(Ini(), image + "x");
   LoadDsprSettings(s, "Иванов");
-  EXPECT_EQ(s.fieldColor, 0x123456u);
-  EXPECT_EQ(s.nextNumber, 42);
+  EXPECT_EQ(qz::Value(s.fieldColor), 0x123456u);
+  EXPECT_EQ(qz::Value(s.nextNumber), 42);
   EXPECT_STREQ(s.ordersFolder, dir_.path().c_str());
   EXPECT_STREQ(s.dispatcherName, "Иванов");
 }
@@ -345,7 +346,7 @@ TEST_F(DsprSettingsTest, SavingWrites785BytesWithoutTheDispatchersName) {
   EXPECT_EQ(bytes.substr(732, 49), std::string(49, '\0'));
   DsprSettings back{};
   LoadDsprSettings(back, "Петров");
-  EXPECT_EQ(back.nextNumber, 7);
+  EXPECT_EQ(qz::Value(back.nextNumber), 7);
   EXPECT_STREQ(back.dispatcherName, "Петров");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path()), fs::directory_iterator()), 1);
 }
@@ -372,7 +373,7 @@ TEST_F(DsprSettingsTest, TheNumberRestartsWhenThisDispatchersLastOrderIsFromAnEa
     DsprSettings s = Saved(15);
     std::strcpy(s.dispatcherName, "Иванов");
     CheckOrderNumberRestartAt(s, c.gameTime);
-    EXPECT_EQ(s.nextNumber, c.expected) << c.what;
+    EXPECT_EQ(qz::Value(s.nextNumber), c.expected) << c.what;
   }
 }
 
@@ -382,10 +383,10 @@ TEST_F(DsprSettingsTest, LoadingTheSettingsRestartsTheNumberByTheGameClock) {
   ASSERT_TRUE(SaveDsprSettings(s));
   GameClock::Instance().Set(GameTime(2025, 3, 20), 0);
   LoadDsprSettings(s, "Иванов");
-  EXPECT_EQ(s.nextNumber, 15);
+  EXPECT_EQ(qz::Value(s.nextNumber), 15);
   GameClock::Instance().Set(GameTime(2025, 4, 2), 0);
   LoadDsprSettings(s, "Иванов");
-  EXPECT_EQ(s.nextNumber, 1);
+  EXPECT_EQ(qz::Value(s.nextNumber), 1);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "qzlib/GameClock.h"
 #include "vel/CommandIds.h"
 #include "wl/lang.h"
+#include "qzlib/Packed.h"
 
 namespace {
 
@@ -43,13 +44,13 @@ TEST_F(OrderJournalTest, TheJournalOpensWithTheTwelveHourShiftOfTheGameTime) {
     EXPECT_EQ(to, c.to) << c.now;
   }
   DsprQuery query = DefaultJournalQuery(GameTime(2025, 4, 3, 9), 15);
-  EXPECT_EQ(query.numberFrom, 14);
-  EXPECT_EQ(query.numberTo, 14);
-  EXPECT_EQ(query.mode, 0);
+  EXPECT_EQ(qz::Value(query.numberFrom), 14);
+  EXPECT_EQ(qz::Value(query.numberTo), 14);
+  EXPECT_EQ(qz::Value(query.mode), 0);
   EXPECT_STREQ(query.pattern, "");
   query = DefaultJournalQuery(GameTime(2025, 4, 3, 9), 1);
-  EXPECT_EQ(query.numberFrom, 1);
-  EXPECT_EQ(query.numberTo, 1);
+  EXPECT_EQ(qz::Value(query.numberFrom), 1);
+  EXPECT_EQ(qz::Value(query.numberTo), 1);
 }
 
 TEST_F(OrderJournalTest, ReversedRangesAreRefused) {
