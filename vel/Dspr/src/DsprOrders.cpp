@@ -33,11 +33,13 @@ void SetWhy(std::string* why, std::string text) {
 
 std::string SystemReason(int error) { return std::strerror(error); }
 
-// Writes all of `size` bytes at `offset`; false with errno set otherwise.
-bool WriteAt(int fd, const void* data, size_t size, uint64_t offset) {
-  const char* p = static_cast<const char*>(data);
+// Moves all of `size` bytes at `offset` with `step` (pread or pwrite),
+// going on after an interruption or a partial move; false with errno set
+// otherwise (EIO for an end of file).
+template <typename Byte, typename Step>
+bool WholeAt(Step step, int fd, Byte* p, size_t size, uint64_t offset) {
   while (size > 0) {
-    ssize_t n = ::pwrite(fd, p, size, static_cast<off_t>(offset));
+    const ssize_t n = step(fd, p, size, static_cast<off_t>(offset));
     if (n < 0) {
       if (errno == EINTR) continue;
       return false;
@@ -53,24 +55,14 @@ bool WriteAt(int fd, const void* data, size_t size, uint64_t offset) {
   return true;
 }
 
+// Writes all of `size` bytes at `offset`; false with errno set otherwise.
+bool WriteAt(int fd, const void* data, size_t size, uint64_t offset) {
+  return WholeAt(::pwrite, fd, static_cast<const char*>(data), size, offset);
+}
+
 // Reads exactly `size` bytes at `offset`; false on a short read or error.
 bool ReadAt(int fd, void* data, size_t size, uint64_t offset) {
-  char* p = static_cast<char*>(data);
-  while (size > 0) {
-    ssize_t n = ::pread(fd, p, size, static_cast<off_t>(offset));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (n == 0) {
-      errno = EIO;
-      return false;
-    }
-    p += n;
-    size -= static_cast<size_t>(n);
-    offset += static_cast<uint64_t>(n);
-  }
-  return true;
+  return WholeAt(::pread, fd, static_cast<char*>(data), size, offset);
 }
 
 // Copies a text into a fixed field: at most `width` bytes, the rest zeros.

@@ -11,6 +11,7 @@
 int32_t rpcfaultIsOnPe(int32_t, int32_t, char*) { return 0; }
 int32_t rpcfaultCounter(int32_t, int32_t) { return 0; }
 
-// The duty-shift component is not part of this build: nobody is registered
-// on duty, so a logic-fault confirmation offers only its count-down.
+// The program does not ask the duty-shift component who is on duty yet
+// (its wrapper in the program is still to come): nobody is on duty, so a
+// logic-fault confirmation offers only its count-down.
 std::string LgkCurrentDispatcher() { return {}; }
