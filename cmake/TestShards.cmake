@@ -19,3 +19,30 @@ set(VEL_SHARDS_pickwell_teacher_db_tests 2) # 75 s
 set(VEL_SHARDS_pupil_dialog_db_tests 2)     # 72 s
 set(VEL_SHARDS_velapp_tests 2)              # 69 s
 set(VEL_SHARDS_tallyhold_db_tests 2)        # 67 s
+set(VEL_SHARDS_net_peer_tests 2)            # 54 s
+
+# The seconds of the longest whole runs (measured as above), which ctest is
+# given as each entry's cost: it starts the costly entries first, and a fresh
+# build has no timing history of its own, so without them a long run that
+# happened to be declared late kept the whole suite waiting at its end. A
+# sharded program's cost is its seconds divided among its shards.
+set(VEL_SECONDS_classroom_run_tests 760)
+set(VEL_SECONDS_se_composition_tests 276)
+set(VEL_SECONDS_velcall_tests 210)
+set(VEL_SECONDS_interlocking_safety_tests 135)
+set(VEL_SECONDS_movement_tests 117)
+set(VEL_SECONDS_simengine_run_tests 113)
+set(VEL_SECONDS_station_exchange_net_tests 109)
+set(VEL_SECONDS_fakelayout_tests 107)
+set(VEL_SECONDS_pupil_run_db_tests 120)
+set(VEL_SECONDS_recstore_tests 81)
+set(VEL_SECONDS_transfer_server_db_tests 79)
+set(VEL_SECONDS_teacher_run_db_tests 77)
+set(VEL_SECONDS_pickwell_teacher_db_tests 100)
+set(VEL_SECONDS_pupil_dialog_db_tests 72)
+set(VEL_SECONDS_velapp_tests 69)
+set(VEL_SECONDS_tallyhold_db_tests 67)
+set(VEL_SECONDS_hem_render_tests 61)
+set(VEL_SECONDS_net_peer_tests 54)
+set(VEL_SECONDS_qzlib_tests 41)
+set(VEL_SECONDS_tu_run_tests 21)

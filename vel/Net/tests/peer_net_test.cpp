@@ -312,9 +312,11 @@ TEST(PeerExchange, ADamagedHeaderResynchronisesAndTheFrameIsResent) {
   ASSERT_NE(proxy.resentAt.load(), 0u);
   // The lost frame comes again at the latest with the acknowledgement
   // time-out (2000 ms after the last acknowledgement), or at once when an
-  // acknowledgement arrives that leaves the window short.
+  // acknowledgement arrives that leaves the window short. The bound leaves
+  // a loaded machine 3 s of scheduling beside the time-out; a resend that
+  // waited for anything else (the 30 s connection watch) is far above it.
   EXPECT_GT(int32_t(proxy.resentAt - proxy.damagedAt), 0);
-  EXPECT_LT(int32_t(proxy.resentAt - proxy.damagedAt), 2500);
+  EXPECT_LT(int32_t(proxy.resentAt - proxy.damagedAt), 2000 + 3000);
   EXPECT_GT(AskCounters(a).damaged, 0u);
 }
 
