@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QIcon>
 #include <QPixmap>
 #include <QListWidget>
@@ -36,6 +37,7 @@ QTreeWidget* Tree(const TWindow* w) { return qobject_cast<QTreeWidget*>(w->Impl(
 
 // The small images of a list view live on its widget.
 constexpr const char* kSmallImages = "wlSmallImages";
+constexpr const char* kCheckBoxes = "wlCheckBoxes";
 
 // Shows the item's image from the list's small images (none when the
 // index has no image).
@@ -117,9 +119,44 @@ int TListView::InsertItem(int index, const std::string& textUtf8, int image) {
   item->setData(0, kImageRole, image);
   item->setData(0, kDataRole, QVariant::fromValue<qlonglong>(0));
   ShowImage(t, item);
+  if (t->property(kCheckBoxes).toBool()) {
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    item->setCheckState(0, Qt::Unchecked);
+  }
   const QSignalBlocker quiet(t);
   t->insertTopLevelItem(index, item);
   return index;
+}
+
+void TListView::SetCheckBoxes(bool on) {
+  QTreeWidget* t = Tree(this);
+  if (!t) return;
+  t->setProperty(kCheckBoxes, on);
+  const QSignalBlocker quiet(t);
+  for (int i = 0; i < t->topLevelItemCount(); ++i) {
+    QTreeWidgetItem* item = t->topLevelItem(i);
+    if (on) {
+      item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+      item->setCheckState(0, Qt::Unchecked);
+    } else {
+      item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
+      item->setData(0, Qt::CheckStateRole, QVariant());
+    }
+  }
+}
+
+bool TListView::SetItemChecked(int item, bool on) {
+  QTreeWidget* t = Tree(this);
+  QTreeWidgetItem* i = t ? t->topLevelItem(item) : nullptr;
+  if (!i || !t->property(kCheckBoxes).toBool()) return false;
+  i->setCheckState(0, on ? Qt::Checked : Qt::Unchecked);
+  return true;
+}
+
+bool TListView::IsItemChecked(int item) const {
+  QTreeWidget* t = Tree(this);
+  QTreeWidgetItem* i = t ? t->topLevelItem(item) : nullptr;
+  return i && t->property(kCheckBoxes).toBool() && i->checkState(0) == Qt::Checked;
 }
 
 int TListView::SetSmallImages(const std::vector<std::string>& filesUtf8) {
@@ -830,6 +867,23 @@ bool ClickListCell(TListView& list, int row, int column) {
   const QRect cell = t->visualItemRect(item);
   const int x = t->header()->sectionViewportPosition(column) + t->header()->sectionSize(column) / 2;
   LeftClick(t->viewport(), QPoint(x, cell.center().y()));
+  return true;
+}
+
+bool ClickListCheckBox(TListView& list, int row) {
+  QTreeWidget* t = Tree(&list);
+  QTreeWidgetItem* item = t ? t->topLevelItem(row) : nullptr;
+  if (!item || !t->property(kCheckBoxes).toBool() || t->columnCount() == 0) return false;
+  // Where the style draws the row's check box in its first column.
+  QStyleOptionViewItem option;
+  option.initFrom(t->viewport());
+  option.rect = t->visualItemRect(item);
+  option.rect.setLeft(t->header()->sectionViewportPosition(0));
+  option.rect.setWidth(t->header()->sectionSize(0));
+  option.features |= QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+  option.text = item->text(0);
+  const QRect box = t->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, t);
+  LeftClick(t->viewport(), box.center());
   return true;
 }
 

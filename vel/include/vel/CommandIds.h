@@ -532,7 +532,8 @@ inline constexpr uint32_t kTextRegistrationDone = 14542;
 inline constexpr unsigned kWaitUsersDialog = 58;
 // The confirmation of a logic-fault alarm.
 inline constexpr unsigned kLgkConfirmationDialog = 110;
-// The logic-fault control's station dialog.
+// The logic-fault control's set-up of its stations, and one station.
+inline constexpr unsigned kLgkSetupDialog = 14568;
 inline constexpr unsigned kLgkStationDialog = 14569;
 inline constexpr uint32_t kTextWaitForServer = 12144;
 inline constexpr uint32_t kTextWaitCount = 12145;

@@ -71,6 +71,12 @@ class TListView : public TControl {
   enum : uint32_t { kDefaultColor = 0xFF000000u };
   bool SetItemBackground(int item, uint32_t color);
   uint32_t GetItemBackground(int item) const;
+  // A check box before each row's text, which the user switches with a
+  // click (a report view's check-box style); off by default. Rows inserted
+  // after it is on start unchecked.
+  void SetCheckBoxes(bool on);
+  bool SetItemChecked(int item, bool on);
+  bool IsItemChecked(int item) const;
 
  protected:
   void MakeWidget() override;

@@ -62,6 +62,8 @@ TRect PlaceOf(TWindow& control);
 // such column or row.
 bool ClickColumnHeader(TListView& list, int column);
 bool ClickListCell(TListView& list, int row, int column);
+// A click on a row's check box (a list with SetCheckBoxes).
+bool ClickListCheckBox(TListView& list, int row);
 // Posts a left click to the window's widget at a client point, as the
 // system queues input.
 void QueueMouseClick(TWindow& window, TPoint at);

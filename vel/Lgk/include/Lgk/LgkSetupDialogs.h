@@ -1,9 +1,12 @@
 #pragma once
-// The set-up of the logic-fault control's stations: the dialog that edits
-// one station's name, delays and on/off state.
+// The set-up of the logic-fault control's stations: the list of configured
+// stations with their control-on check boxes, and the dialog that edits one
+// station's name, delays and on/off state. Every change is written to the
+// settings file at once, key by key.
 #include <cstdint>
 #include <string>
 
+#include "wl/listview.h"
 #include "wl/rpcdialog.h"
 
 class LgkTable;
@@ -39,3 +42,29 @@ class CCreateLGKStationDlg : public TRpcDialog {
   int32_t ktsDelay_ = 0;
   bool on_ = false;
 };
+
+class CSetupLGKDlg : public TRpcDialog {
+ public:
+  static constexpr int kList = 102, kAdd = 103, kDelete = 104, kEdit = 105;
+
+  CSetupLGKDlg(wl::TWindow* parent, LgkTable& table);
+
+  DECLARE_RESPONSE_TABLE(CSetupLGKDlg)
+ public:
+  void SetupWindow() override;
+  wl::TListView& List() const { return *list_; }
+
+ private:
+  void CmOk();
+  void CmAdd();
+  void CmDelete();
+  void CmEdit();
+  // The row of a station number, or -1.
+  int RowOf(int32_t number) const;
+
+  LgkTable& table_;
+  wl::TListView* list_;
+};
+
+// Opens the set-up of the game's settings table (none: nothing opens).
+void RunSetupLgkDialog(wl::TWindow* parent);
