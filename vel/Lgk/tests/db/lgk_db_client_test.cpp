@@ -124,7 +124,7 @@ TEST_F(LgkDatabase, TheControlsStartAlarmAndEndAreRecordedAndTheClearingRemovesO
 
   LgkEventRecord alarm;
   alarm.kind = kLgkEventAlarm;
-  alarm.eventTime = 20050;
+  alarm.eventTime = 20040;
   alarm.stationCode = 12340;
   std::strcpy(alarm.stationName, "Березино");
   std::strcpy(alarm.objectName, "СТР1");
@@ -135,7 +135,7 @@ TEST_F(LgkDatabase, TheControlsStartAlarmAndEndAreRecordedAndTheClearingRemovesO
   GameClock::Instance().Set(20100 + 86400, 0);
   StopLgkSynchroniser();
   EXPECT_EQ(Rows("SELECT Kind, EventTime, ObjName, ClientID FROM Faults ORDER BY FaultID"),
-            (std::vector<std::string>{"2|20000||" + std::to_string(id), "6|20050|СТР1|" + std::to_string(id),
+            (std::vector<std::string>{"2|20000||" + std::to_string(id), "6|20040|СТР1|" + std::to_string(id),
                                       "3|106500||" + std::to_string(id)}));
 
   // 24 hours before the game time now: the start and the alarm are older.
