@@ -156,6 +156,12 @@ void CancelPendingEvent(recstore::DbAddr object) {
   if (KtsController* c = KtsControllerOfGame()) c->RemovePending(object);
 }
 
+void KtsRecordAccess(recstore::DbAddr object, int32_t code, const recstore::DbAddr* related, int32_t relatedCount,
+                     const int32_t* excusingStates, int32_t stateCount) {
+  if (code < 0 || code >= kLgkFaultTypeCount) return;
+  if (KtsController* c = KtsControllerOfGame()) c->Schedule(object, code, related, relatedCount, excusingStates, stateCount);
+}
+
 std::vector<recstore::DbAddr> LgkMarkedObjects() {
   const KtsState* s = StateOfGame();
   return s ? s->marked : std::vector<recstore::DbAddr>{};

@@ -1,6 +1,7 @@
 #include "Lgk/LgkEvents.h"
 
 #include <cstring>
+#include <mutex>
 
 #include "Lgk/LgkTable.h"
 #include "Se/StationIdentity.h"
@@ -15,6 +16,8 @@ struct LgkEventState {
   // Made once by the start-up; never resized, so a channel thread may hold
   // a station's entry.
   std::unique_ptr<std::vector<KtsStationState>> stations;
+  std::unique_ptr<std::vector<LgkLinkAlarm>> linkAlarms;  // made beside the stations
+  std::mutex linkAlarmLock;  // the channel threads set, the windows read
 };
 constinit const GameSlot<LgkEventState> kLgkEvents("logic-fault events");
 
@@ -86,7 +89,22 @@ void InitKtsStationStates(int32_t startTime) {
     const int32_t code = StationCode(n);
     if (code >= 700 && code <= 799) (*states)[static_cast<size_t>(n)] = {1, startTime};
   }
+  kLgkEvents->linkAlarms = std::make_unique<std::vector<LgkLinkAlarm>>(states->size());
   kLgkEvents->stations = std::move(states);
+}
+
+void LgkAlarmSet(int32_t number, bool up) {
+  LgkEventState* s = EventsOfGame();
+  if (!s || !s->linkAlarms || number < 0 || static_cast<size_t>(number) >= s->linkAlarms->size()) return;
+  std::lock_guard<std::mutex> guard(s->linkAlarmLock);
+  (*s->linkAlarms)[static_cast<size_t>(number)] = {up, GameClock::Instance().Now()};
+}
+
+std::optional<LgkLinkAlarm> LgkLinkAlarmOf(int32_t number) {
+  LgkEventState* s = EventsOfGame();
+  if (!s || !s->linkAlarms || number < 0 || static_cast<size_t>(number) >= s->linkAlarms->size()) return std::nullopt;
+  std::lock_guard<std::mutex> guard(s->linkAlarmLock);
+  return (*s->linkAlarms)[static_cast<size_t>(number)];
 }
 
 KtsStationState* KtsStationStateOf(int32_t number) {

@@ -212,6 +212,44 @@ TEST_F(KtsControllerTest, ASecondReportReplacesThePendingCheckAndItIsDueAfterThe
   EXPECT_TRUE(IsEventPending(switch_));
 }
 
+// The recorder schedules an event as the report of its code's fault type,
+// with the related objects and excusing states it is given; a code no entry
+// checks for, or no fault type at all, makes nothing.
+TEST_F(KtsControllerTest, TheRecorderReportsItsCodeAsTheFaultTypeChecked) {
+  const recstore::DbAddr related[] = {section_};
+  const int32_t states[] = {1, 2};
+  KtsRecordAccess(switch_, kLgkSwitchControlLost, related, 1, states, 2);
+  std::vector<KtsPendingCheck> pending = controller_->Pending();
+  ASSERT_EQ(pending.size(), 1u);
+  EXPECT_EQ(pending[0].object, switch_);
+  EXPECT_EQ(pending[0].faultType, kLgkSwitchControlLost);
+  EXPECT_EQ(pending[0].relatedCount, 1);
+  EXPECT_EQ(pending[0].related[0], section_);
+  EXPECT_EQ(pending[0].stateCount, 2);
+  EXPECT_EQ(pending[0].excusingStates[1], 2);
+  for (int32_t code : {int32_t{kLgkSignalAspect}, -1, kLgkFaultTypeCount, 1000}) {
+    KtsRecordAccess(other_, code, nullptr, 0, nullptr, 0);
+    EXPECT_FALSE(controller_->IsPending(other_)) << code;
+  }
+}
+
+// The link alarm of a station: set with its time, read back; a station out
+// of range is ignored.
+TEST_F(KtsControllerTest, TheLinkAlarmOfAStationIsSetWithItsTime) {
+  EXPECT_EQ(LgkLinkAlarmOf(1)->up, false);
+  LgkAlarmSet(1, true);
+  EXPECT_TRUE(LgkLinkAlarmOf(1)->up);
+  EXPECT_EQ(LgkLinkAlarmOf(1)->setAt, kNow);
+  GameClock::Instance().Set(kNow + 7, 0);
+  LgkAlarmSet(1, false);
+  EXPECT_FALSE(LgkLinkAlarmOf(1)->up);
+  EXPECT_EQ(LgkLinkAlarmOf(1)->setAt, kNow + 7);
+  LgkAlarmSet(2, true);
+  LgkAlarmSet(-1, true);
+  EXPECT_FALSE(LgkLinkAlarmOf(2).has_value());
+  EXPECT_FALSE(LgkLinkAlarmOf(-1).has_value());
+}
+
 // The alarm's record, sound and ring; nothing before the due time.
 TEST_F(KtsControllerTest, ADueCheckRaisesSoundRingAndAKindSixRecord) {
   const std::string comment(300, 'к');

@@ -55,6 +55,15 @@ KtsController& CreateKtsController();
 // What the observers and the link watch call.
 bool IsEventPending(recstore::DbAddr object);
 void CancelPendingEvent(recstore::DbAddr object);
+// The logic-control recorder: an event of the object whose code is the
+// fault type it is checked for (1 a switch lost control, 3 and 5 a unit left
+// a section or an approach section without explanation, 4 a section occupied
+// without explanation, 6 a route, 7 a signal, 8 a unit passed a closed
+// signal, 12 an automatic block set), with its related objects and the
+// states of theirs that excuse it; scheduled as a report (Schedule). Nothing
+// without the controller. Any thread.
+void KtsRecordAccess(recstore::DbAddr object, int32_t code, const recstore::DbAddr* related, int32_t relatedCount,
+                     const int32_t* excusingStates, int32_t stateCount);
 
 struct LgkMarker {
   int32_t active = 0;

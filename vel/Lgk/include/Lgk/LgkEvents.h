@@ -11,6 +11,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "com/LogicFaultDb.h"
@@ -77,3 +78,14 @@ KtsStationState* KtsStationStateOf(int32_t number);
 // the states or the settings table nothing happens; a station with a valid
 // settings record queues a record of kind 4 or 5.
 void KtsStationSwitch(int32_t number, bool on);
+
+// The link alarm of a station, as the link watch of the field channels
+// reports it: up or not, and the game time it was last set. The states are
+// made with the KTS states; a station out of range, or a call before them,
+// is ignored (and reads as none). Any thread.
+struct LgkLinkAlarm {
+  bool up = false;
+  int32_t setAt = 0;  // game seconds
+};
+void LgkAlarmSet(int32_t number, bool up);
+std::optional<LgkLinkAlarm> LgkLinkAlarmOf(int32_t number);
