@@ -41,10 +41,16 @@ void HemPeriodicScheduler::Run(int32_t now, bool graphOn) {
     }
   }
   if (threshold_ > 100) --threshold_;
-  for (HemPeriodicRow& r : rows_) {
+  for (size_t i = 0; i < rows_.size(); ++i) {
+    HemPeriodicRow& r = rows_[i];
     if (r.countdown >= 1) continue;
     const uint32_t start = ticks_();
-    if (r.routine && (graphOn || !r.needsGraph)) r.routine();
+    if (r.routine && (graphOn || !r.needsGraph)) {
+      if (run_)
+        run_(r, static_cast<int32_t>(i));
+      else
+        r.routine();
+    }
     r.countdown += r.period;
     if (!durationCheck_) continue;
     const int32_t took = int32_t(ticks_() - start);

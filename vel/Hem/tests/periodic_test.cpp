@@ -44,6 +44,26 @@ TEST_F(PeriodicScheduler, RowsAreAlignedToTheHourWhateverTheStart) {
   EXPECT_EQ(ranAt, (std::vector<int32_t>{20 * 60 + 55, 30 * 60 + 55}));
 }
 
+// A runner runs each due row's routine in its place: it sees the row and
+// its index, and a row the graph's absence skips reaches it not at all.
+std::vector<std::string>* g_ran = nullptr;
+void NameAndRun(const HemPeriodicRow& row, int32_t index) {
+  g_ran->push_back(std::string(row.name) + ":" + std::to_string(index));
+  row.routine();
+}
+
+TEST_F(PeriodicScheduler, ARunnerRunsEachDueRowWithItsPlace) {
+  HemPeriodicScheduler s({{1, 0, false, &Note<0>, "first"}, {1, 0, true, &Note<1>, "graph"}});
+  std::vector<std::string> ran;
+  g_ran = &ran;
+  s.SetRunner(&NameAndRun);
+  EXPECT_EQ(Call(s, kHour, false), std::vector<int>{0});
+  EXPECT_EQ(ran, std::vector<std::string>{"first:0"});
+  EXPECT_EQ(Call(s, kHour + 1, true), (std::vector<int>{0, 1}));
+  EXPECT_EQ(ran, (std::vector<std::string>{"first:0", "first:0", "graph:1"}));
+  g_ran = nullptr;
+}
+
 TEST_F(PeriodicScheduler, AJumpOfTheClockRunsNoRowMoreThanOnce) {
   HemPeriodicScheduler s({{3600, 100, false, &Note<0>, "hourly"}, {1, 1, false, &Note<1>, "every second"}});
   EXPECT_EQ(Call(s, kHour), (std::vector<int>{0, 1}));  // the hourly one is due again in 100 s

@@ -12,6 +12,7 @@
 #include "Lgk/LgkSynchroniser.h"
 #include "HemWindow/HemGraph.h"
 #include "HemWindow/HemWindows.h"
+#include "Net/HeapGrowth.h"
 #include "Net/PeerExchange.h"
 #include "Net/TeamFeature.h"
 #include "Spy/Observers.h"
@@ -49,7 +50,15 @@ bool AskToKeepAutoSave(int32_t value) {
 }
 
 // The table and the tasks' own memory, one of each per game.
+// Each task runs inside a heap growth tracer: the debug trace shows which
+// task made the heap grow past its largest size so far.
+void RunTraced(const HemPeriodicRow& row, int32_t index) {
+  HeapGrowthTracer trace(row.name, index);
+  row.routine();
+}
+
 struct GraphPeriodicWork {
+  GraphPeriodicWork() { scheduler.SetRunner(&RunTraced); }
   HemPeriodicScheduler scheduler{HemPeriodicTableRows()};
   bool durationCheckRead = false;
   bool autoSaveDecided = false;

@@ -34,6 +34,10 @@ class HemPeriodicScheduler {
   // Calls longer than the threshold are written to the program's trace
   // with the row's name (the setting "КонтрольДлительностиФункции").
   void SetDurationCheck(bool on) { durationCheck_ = on; }
+  // What runs a due row's routine (none: the routine itself); it gets the
+  // row and its place in the table, and calls the routine.
+  using Runner = void (*)(const HemPeriodicRow& row, int32_t index);
+  void SetRunner(Runner run) { run_ = run; }
   int32_t Threshold() const { return threshold_; }
 
   const std::vector<HemPeriodicRow>& Rows() const { return rows_; }
@@ -44,6 +48,7 @@ class HemPeriodicScheduler {
   int32_t last_ = 0;  // 0 before the first call
   int32_t threshold_ = 1000;
   bool durationCheck_ = false;
+  Runner run_ = nullptr;
 };
 
 // The interval of the timed graph save from [настройка] "АвтосохранениеГИД"
