@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -63,14 +64,38 @@ std::string MissingForClassroom() {
   return {};
 }
 
-// scripts/run --classroom for 30 s with `more` options, its output in `out`.
+// scripts/run --classroom --verbose for 30 s with `more` options, its
+// output in `out`. The full summary it prints is the run's run.log, line
+// for line, and the short summary after it fits one screen (25 lines of
+// 100 columns) and ends naming the run's folder and its full summary.
 plat::CapturedRun RunClassroom(const testsupport::TempFolder& out, const std::vector<std::string>& more = {},
                                FieldPhase field = FieldPhase::kLeftOut) {
   plat::CaptureOptions options;
   options.environment = RunEnvironment(out.path(), field);
-  std::vector<std::string> argv = {"/bin/bash", VEL_SCRIPTS_RUN, "--classroom", "--seconds=30"};
+  std::vector<std::string> argv = {"/bin/bash", VEL_SCRIPTS_RUN, "--classroom", "--seconds=30", "--verbose"};
   argv.insert(argv.end(), more.begin(), more.end());
-  return testsupport::RunTool(argv, options, 480000);
+  plat::CapturedRun run = testsupport::RunTool(argv, options, 480000);
+  const fs::path folder = Field(run.out, "Output folder: +(\\S+)");
+  EXPECT_FALSE(folder.empty()) << run.out;
+  if (folder.empty()) return run;
+  const std::string log = testsupport::ReadFile(folder / "run.log");
+  EXPECT_EQ(run.out.compare(0, log.size(), log), 0) << "run.log:\n" << log << "\nstdout:\n" << run.out;
+  const std::string brief = run.out.substr(std::min(log.size(), run.out.size()));
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < brief.size();) {
+    const size_t end = std::min(brief.find('\n', at), brief.size());
+    lines.push_back(brief.substr(at, end - at));
+    at = end + 1;
+  }
+  EXPECT_LE(lines.size(), 25u) << brief;
+  for (const std::string& line : lines) EXPECT_LE(plat::Utf8ToUtf16(line).size(), 100u) << line;
+  EXPECT_FALSE(lines.empty() || lines.back() != "Full summary: " + (folder / "run.log").string()) << brief;
+  // A step that did not happen is a failure, and failures stand first.
+  if (run.out.find("Classroom steps that did not happen:") != std::string::npos) {
+    EXPECT_EQ(brief.rfind("FAILED: ", 0), 0u) << brief;
+    EXPECT_NE(brief.find("FAILED: classroom step that did not happen: "), std::string::npos) << brief;
+  }
+  return run;
 }
 
 // The commands the server ran for pupil 1's address, under the workstation
