@@ -9,6 +9,8 @@
 #include "Lgk/LgkConfirmation.h"
 #include "Lgk/LgkTable.h"
 #include "Se/ModelMemory.h"
+#include "Se/SeGlobal.h"
+#include "Se/composition/Composition.h"
 #include "Se/SimulationServices.h"
 #include "Se/StationIdentity.h"
 #include "Se/o_base.h"
@@ -18,6 +20,7 @@
 #include "qzlib/GameSlots.h"
 #include "qzlib/error.h"
 #include "wl/dc.h"
+#include "wl/window.h"
 
 namespace {
 
@@ -226,6 +229,7 @@ void RaiseDueAlarms() {
 
     if (entry->soundFile[0] != '\0') LgkAlarmSoundSink().Start(plat::ToUtf8(entry->soundFile), [] {});
     SetMarker(*kKtsState, o, entry->secondFlag);
+    LgkMarkerInvalidate(check.object);
     record.kind = kLgkEventAlarm;
     if (LgkEventQueue* queue = LgkEventQueueOfGame()) queue->Push(record);
     if (entry->confirmationMode != kLgkConfirmNone) OpenLgkConfirmation(entry->confirmationMode, record);
@@ -239,6 +243,7 @@ void LgkObjectCleared(recstore::DbAddr object) {
   if (o.HARD_POS >= 0 && static_cast<size_t>(o.HARD_POS) < s->markers.size())
     s->markers[static_cast<size_t>(o.HARD_POS)].active = 0;
   if (const auto it = std::find(s->marked.begin(), s->marked.end(), object); it != s->marked.end()) s->marked.erase(it);
+  LgkMarkerInvalidate(object);
   const int32_t number = StationOf(o);
   LgkEventRecord record;
   record.kind = kLgkEventCleared;
@@ -252,6 +257,25 @@ void LgkObjectCleared(recstore::DbAddr object) {
 }
 
 wl::TRect LgkMarkerRing(int x, int y) { return {x * 8 - 4, y * 8 - 4, x * 8 + 12, y * 8 + 12}; }
+
+std::optional<wl::TRect> LgkMarkerWindowRect(recstore::DbAddr object) {
+  const o_base o(object);
+  StationRecord* station = StationRecordByIndex(StationOf(o));
+  if (!station || !station->Window || !station->Window->IsWindow()) return std::nullopt;
+  // The ring through the window's scale and scroll, as its painting maps
+  // the picture.
+  wl::TWindowDC dc(*station->Window);
+  CellToWindow(*station, dc, 0, 0);
+  const wl::TRect ring = LgkMarkerRing(o.OBJ_X, o.OBJ_Y);
+  const wl::TPoint a = dc.LPtoDP(ring.TopLeft()), b = dc.LPtoDP(ring.BottomRight());
+  return wl::TRect(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x) + 1, std::max(a.y, b.y) + 1);
+}
+
+void LgkMarkerInvalidate(recstore::DbAddr object) {
+  const std::optional<wl::TRect> rect = LgkMarkerWindowRect(object);
+  if (!rect) return;
+  StationRecordByIndex(StationOf(o_base(object)))->Window->InvalidateRect(*rect, true);
+}
 
 void LgkMarkersPaint(wl::TDC& dc, int32_t station, const wl::TRect& paint) {
   const KtsState* s = StateOfGame();

@@ -9,14 +9,16 @@
 // it, and every caller asks first.
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Lgk/LgkEvents.h"
 #include "recstore/schema.h"
+#include "wl/types.h"
 
 namespace plat { class SoundSink; }
-namespace wl { class TDC; struct TRect; }
+namespace wl { class TDC; }
 
 struct KtsPendingCheck {
   int32_t createdAt = 0;
@@ -85,6 +87,11 @@ void LgkObjectCleared(recstore::DbAddr object);
 wl::TRect LgkMarkerRing(int x, int y);
 // Draws the rings of the station's marked objects that meet `paint`.
 void LgkMarkersPaint(wl::TDC& dc, int32_t station, const wl::TRect& paint);
+// The object's ring in its station window's coordinates (the window's scale
+// and scroll applied), or none when the station has no open window; the
+// invalidation draws it again (with erase), when a marker is set or cleared.
+std::optional<wl::TRect> LgkMarkerWindowRect(recstore::DbAddr object);
+void LgkMarkerInvalidate(recstore::DbAddr object);
 
 // Where the alarms' sounds play: the machine's sound device, or, without
 // one, the sink that lists what would have played.
