@@ -444,6 +444,8 @@ struct TMemoryDC::Image {
   QPainter painter;
 };
 
+void TMemoryDC::CopyTo(TDib& dib) const { dib.GetImpl()->image = image_->image.copy(); }
+
 TMemoryDC::TMemoryDC(int width, int height, TColor fill) : image_(std::make_unique<Image>()) {
   EnsureToolkit();
   image_->image = QImage(std::max(1, width), std::max(1, height), QImage::Format_RGB32);

@@ -140,6 +140,8 @@ class TMemoryDC : public TDC {
   ~TMemoryDC() override;
   TSize GetSize() const;
   bool SavePng(const std::string& path);
+  // The picture drawn so far, as a picture of its own.
+  void CopyTo(class TDib& dib) const;
  private:
   struct Image;
   std::unique_ptr<Image> image_;
