@@ -222,6 +222,7 @@ int ToolkitKeyOf(unsigned vk) {
     case 0x09: return Qt::Key_Tab;
     case 0x0D: return Qt::Key_Return;
     case 0x1B: return Qt::Key_Escape;
+    case 0x20: return Qt::Key_Space;
     case 0x21: return Qt::Key_PageUp;
     case 0x22: return Qt::Key_PageDown;
     case 0x23: return Qt::Key_End;
