@@ -444,6 +444,8 @@ struct TMemoryDC::Image {
   QPainter painter;
 };
 
+void TMemoryDC::CopyTo(TDib& dib) const { dib.GetImpl()->image = image_->image.copy(); }
+
 TMemoryDC::TMemoryDC(int width, int height, TColor fill) : image_(std::make_unique<Image>()) {
   EnsureToolkit();
   image_->image = QImage(std::max(1, width), std::max(1, height), QImage::Format_RGB32);
@@ -482,6 +484,13 @@ TColor GetSysColor(int index) {
     case COLOR_HIGHLIGHT: return FromQColor(pal.color(QPalette::Highlight));
     case COLOR_HIGHLIGHTTEXT: return FromQColor(pal.color(QPalette::HighlightedText));
     case COLOR_GRAYTEXT: return FromQColor(pal.color(QPalette::Disabled, QPalette::Text));
+    case COLOR_BTNFACE: return FromQColor(pal.color(QPalette::Button));
+    case COLOR_BTNSHADOW: return FromQColor(pal.color(QPalette::Dark));
+    case COLOR_BTNTEXT: return FromQColor(pal.color(QPalette::ButtonText));
+    case COLOR_BTNHIGHLIGHT: return FromQColor(pal.color(QPalette::Light));
+    case COLOR_3DLIGHT: return FromQColor(pal.color(QPalette::Midlight));
+    case COLOR_INFOTEXT: return FromQColor(pal.color(QPalette::ToolTipText));
+    case COLOR_INFOBK: return FromQColor(pal.color(QPalette::ToolTipBase));
     default: return Rgb(0, 0, 0);
   }
 }

@@ -587,12 +587,20 @@ int TListBox::AddString(const char* text) { return AddListString(*this, FromCp(t
 int TListBox::AddStringUtf8(const std::string& text) { return AddListString(*this, FromUtf8(text)); }
 
 std::string TListBox::GetStringUtf8(int index) const {
+  if (auto* c = qobject_cast<QComboBox*>(Impl()->widget.data()))
+    return index >= 0 && index < c->count() ? c->itemText(index).toStdString() : std::string();
   QListWidget* l = List(this);
   if (!l || index < 0 || index >= l->count()) return std::string();
   return l->item(index)->text().toStdString();
 }
 
 bool TListBox::SetItemData(int index, intptr_t data) {
+  // A combo box keeps the data with its own items.
+  if (auto* c = qobject_cast<QComboBox*>(Impl()->widget.data())) {
+    if (index < 0 || index >= c->count()) return false;
+    c->setItemData(index, QVariant::fromValue<qlonglong>(data), Qt::UserRole);
+    return true;
+  }
   QListWidget* l = List(this);
   if (!l || index < 0 || index >= l->count()) return false;
   l->item(index)->setData(Qt::UserRole, QVariant::fromValue<qlonglong>(data));
@@ -600,6 +608,8 @@ bool TListBox::SetItemData(int index, intptr_t data) {
 }
 
 intptr_t TListBox::GetItemData(int index) const {
+  if (auto* c = qobject_cast<QComboBox*>(Impl()->widget.data()))
+    return index >= 0 && index < c->count() ? static_cast<intptr_t>(c->itemData(index, Qt::UserRole).toLongLong()) : 0;
   QListWidget* l = List(this);
   if (!l || index < 0 || index >= l->count()) return 0;
   return static_cast<intptr_t>(l->item(index)->data(Qt::UserRole).toLongLong());

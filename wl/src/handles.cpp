@@ -229,6 +229,11 @@ QtMessageHandler g_previousMessageHandler = nullptr;
 
 void DropOffscreenSizeHintWarning(QtMsgType type, const QMessageLogContext& context, const QString& message) {
   if (type == QtWarningMsg && message == QLatin1String("This plugin does not support propagateSizeHints()")) return;
+  // Nor does it hand the mouse or the keyboard to one window (the colour
+  // popup holds both while it runs); the toolkit routes them all the same.
+  if (type == QtWarningMsg && (message == QLatin1String("This plugin does not support grabbing the mouse") ||
+                               message == QLatin1String("This plugin does not support grabbing the keyboard")))
+    return;
   if (g_previousMessageHandler) g_previousMessageHandler(type, context, message);
 }
 

@@ -140,6 +140,8 @@ class TMemoryDC : public TDC {
   ~TMemoryDC() override;
   TSize GetSize() const;
   bool SavePng(const std::string& path);
+  // The picture drawn so far, as a picture of its own.
+  void CopyTo(class TDib& dib) const;
  private:
   struct Image;
   std::unique_ptr<Image> image_;
@@ -155,6 +157,11 @@ class TWindowDC : public TMemoryDC {
 
 // The interface's colours by their system index.
 enum : int { COLOR_WINDOW = 5, COLOR_WINDOWTEXT = 8, COLOR_HIGHLIGHT = 13, COLOR_HIGHLIGHTTEXT = 14, COLOR_GRAYTEXT = 17 };
+// The colours of buttons, three-dimensional edges and tips.
+enum : int {
+  COLOR_BTNFACE = 15, COLOR_BTNSHADOW = 16, COLOR_BTNTEXT = 18, COLOR_BTNHIGHLIGHT = 20, COLOR_3DLIGHT = 22,
+  COLOR_INFOTEXT = 23, COLOR_INFOBK = 24,
+};
 TColor GetSysColor(int index);
 
 // A picture (device-independent bitmap).
