@@ -614,7 +614,18 @@ HbxWatch ReadHbxWatch() {
   return watch;
 }
 
-void HbxServiceRestart(uint32_t) {}
+namespace {
+class NoServiceManager : public HbxServiceControl {
+ public:
+  void Restart(uint32_t) override {}
+};
+NoServiceManager g_noServiceManager;
+std::atomic<HbxServiceControl*> g_hbxControl{&g_noServiceManager};
+}  // namespace
+
+void SetHbxServiceControl(HbxServiceControl* control) { g_hbxControl = control ? control : &g_noServiceManager; }
+
+void HbxServiceRestart(uint32_t pauseMs) { g_hbxControl.load()->Restart(pauseMs); }
 
 int ThUdpClient::Run() {
   UART_ChannelRecord* record = Record();
@@ -742,6 +753,68 @@ int ThUdpClient::Run() {
   c.PrependNote(" ShutDown;");
   socket.Close();
   return 1;
+}
+
+// ---- DSP board ----
+
+DspPort MakeDspPort(DspPortAccess& access, uint16_t base, bool width16) {
+  // Mode bits m3, m4, m5: 4, 8, 16 on a 16-bit board, 32, 16, 8 on an
+  // 8-bit one. A read selects with m3 and m5, without m4.
+  DspPort port = width16 ? DspPort(access, base, 4, 8, 16) : DspPort(access, base, 32, 16, 8);
+  port.WriteControl(255);
+  return port;
+}
+
+bool DspPollTs(DspPort& board, int offset, DC_base& c) {
+  const uint16_t status = board.Read(kDspStatus, 0);
+  std::string note = " генер.ТУ ";
+  for (int bit = 0; bit < 4; ++bit) note += (status & (1u << bit)) ? static_cast<char>('1' + bit) : '.';
+  note += " слыш.ТС ";
+  for (int bit = 4; bit < 8; ++bit) note += (status & (1u << bit)) ? static_cast<char>('1' + bit - 4) : '_';
+  const bool low = status & 0x4000, high = status & 0x8000;
+  note += low && high ? " уровень ТС не определен" : low ? " уровень ТС занижен" : high ? " уровень ТС завышен"
+                                                                                  : " уровень ТС в норме";
+  c.SetNote(note.c_str());
+
+  // A word the board changes between its two reads is no word yet.
+  const uint16_t w = board.Read(kDspTsReady, 0);
+  plat::Sleep(1);
+  if (w == 0 || board.Read(kDspTsReady, 0) != w) return false;
+  const uint16_t d = board.Read(kDspTsData, 0);
+  board.Write(kDspTsReady, 0, 0);
+  plat::Sleep(1);
+  if (board.Read(kDspTsReady, 0) != 0) return false;
+
+  uint8_t frame[4];
+  if (c.ProtocolKind() == 4) {
+    uint32_t v = static_cast<uint32_t>(d) | (static_cast<uint32_t>(w) << 16);
+    const uint32_t low4 = (v >> 28) & 0xF, high3 = (v >> 25) & 0x7;
+    const uint32_t n = ((high3 * 4 + static_cast<uint32_t>(offset)) * 4 + low4) + 1;
+    v = (v & ~0xFE000000u) | ((n & 0xF) << 28) | (((n >> 4) & 0x7) << 25);
+    for (int i = 0; i < 4; ++i) frame[i] = static_cast<uint8_t>(v >> (8 * i));
+  } else if (c.ProtocolKind() == 5) {
+    if ((w >> 8) == 0xFF) return false;
+    const uint16_t w2 = static_cast<uint16_t>((w & 0xF00F) | (((offset * 4) & 0xFF) << 4));
+    frame[0] = static_cast<uint8_t>(d);
+    frame[1] = static_cast<uint8_t>(d >> 8);
+    frame[2] = static_cast<uint8_t>(w2);
+    frame[3] = static_cast<uint8_t>(w2 >> 8);
+  } else {
+    return false;
+  }
+  c.Feed(4, frame);
+  return true;
+}
+
+bool DspSendTu(DspPort& board, uint16_t first, uint16_t second, uint8_t& commandFlag, bool gateOff, bool gateOpen) {
+  // Paced commands clear the flag after each word; without this the board
+  // would never get another.
+  if (!commandFlag && gateOpen) commandFlag = 1;
+  if (!commandFlag || board.Read(kDspTu2, 0) != 0) return false;
+  board.Write(kDspTu1, first, 0);
+  board.Write(kDspTu2, static_cast<uint16_t>(second | 0x8000), 0);
+  commandFlag = gateOff ? 1 : 0;
+  return true;
 }
 
 // ---- DSP timing ----

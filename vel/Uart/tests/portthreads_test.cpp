@@ -12,6 +12,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -32,7 +33,8 @@ namespace {
 // more; sends the bytes of `Send` once enabled.
 class RecordingConverter : public DC_base {
  public:
-  RecordingConverter(const ChannelDescription& d, int frameRest) : DC_base(d, 4), frameRest_(frameRest) {}
+  RecordingConverter(const ChannelDescription& d, int frameRest, uint8_t kind = 4)
+      : DC_base(d, kind), frameRest_(frameRest) {}
   void Feed(int length, const uint8_t* data) override {
     {
       std::lock_guard g(m_);
@@ -389,6 +391,152 @@ TEST_F(PortThreadTest, TheHbxWatchIsReadWithItsWriteBacks) {
     ProfileReadString("настройка", "ПаузаHBX", "", text, sizeof text);
     EXPECT_STREQ(text, c.pauseAfter) << c.lines;
   }
+}
+
+// A DSP board behind its ports: the address written at base + 2 selects
+// the register that base + 4 reads or writes. Reads of the ready register
+// come from a script while it lasts.
+class SimulatedBoard : public DspPortAccess {
+ public:
+  explicit SimulatedBoard(uint16_t base) : base_(base) {}
+  void Out16(uint16_t port, uint16_t value) override {
+    if (port == base_ + 2) address_ = value;
+    if (port == base_ + 4) registers_[address_] = value;
+  }
+  uint16_t In16(uint16_t port) override {
+    if (port != base_ + 4) return 0xFFFF;
+    if (address_ == kDspTsReady && !readyScript_.empty()) {
+      const uint16_t v = readyScript_.front();
+      readyScript_.erase(readyScript_.begin());
+      return v;
+    }
+    return registers_[address_];
+  }
+  std::map<uint16_t, uint16_t> registers_;
+  std::vector<uint16_t> readyScript_;
+
+ private:
+  uint16_t base_;
+  uint16_t address_ = 0;
+};
+
+TEST(PortThread, TheDspBoardsStatusIsShownInTheNote) {
+  struct {
+    uint16_t status;
+    const char* note;
+  } cases[] = {
+      {0x0000, " генер.ТУ .... слыш.ТС ____ уровень ТС в норме"},
+      {0x00A5, " генер.ТУ 1.3. слыш.ТС _2_4 уровень ТС в норме"},
+      {0x4000, " генер.ТУ .... слыш.ТС ____ уровень ТС занижен"},
+      {0x8000, " генер.ТУ .... слыш.ТС ____ уровень ТС завышен"},
+      {0xC00F, " генер.ТУ 1234 слыш.ТС ____ уровень ТС не определен"},
+  };
+  ChannelDescription d;
+  for (auto& c : cases) {
+    DC_stub converter(d, 4);
+    SimulatedBoard ports(0x300);
+    DspPort board = MakeDspPort(ports, 0x300, true);
+    ports.registers_[kDspStatus] = c.status;
+    EXPECT_FALSE(DspPollTs(board, 0, converter)) << "no telesignal word ready";
+    EXPECT_STREQ(converter.Note(), c.note) << std::hex << c.status;
+  }
+}
+
+TEST(PortThread, ADspTelesignalWordIsTakenOnlyWhenItHoldsStill) {
+  ChannelDescription d;
+  struct {
+    uint8_t kind;
+    std::vector<uint16_t> ready;  // the ready register's reads
+    int offset;
+    bool fed;
+    uint32_t frame;
+  } cases[] = {
+      // Neva: subscriber field 0 (high 0, low 0) with offset 1 gives 5.
+      {4, {0x0012, 0x0012, 0}, 1, true, 0x50120034u},
+      // High bits 7, low bits 1, offset 1: 118, high 7 and low 6.
+      {4, {0x1E12, 0x1E12, 0}, 1, true, 0x6E120034u},
+      {4, {0x0012, 0x0013}, 0, false, 0},         // changed between the two reads
+      {4, {0x0012, 0x0012, 0x0012}, 0, false, 0},  // not cleared after the acknowledgement
+      {4, {0, 0}, 0, false, 0},
+      // Chdc: the offset times four in bits 4..11.
+      {5, {0x3005, 0x3005, 0}, 2, true, 0x30850034u},
+      {5, {0xFF05, 0xFF05, 0}, 2, false, 0},
+  };
+  for (auto& c : cases) {
+    RecordingConverter converter(d, 0, c.kind);
+    SimulatedBoard ports(0x300);
+    DspPort board = MakeDspPort(ports, 0x300, true);
+    ports.registers_[kDspTsData] = 0x0034;
+    ports.readyScript_ = c.ready;
+    EXPECT_EQ(DspPollTs(board, c.offset, converter), c.fed) << int(c.kind) << " " << std::hex << c.ready[0];
+    std::string expected;
+    if (c.fed)
+      for (int i = 0; i < 4; ++i) expected += static_cast<char>(c.frame >> (8 * i));
+    EXPECT_EQ(converter.Received(), expected) << int(c.kind) << " " << std::hex << c.ready[0];
+    if (c.fed) EXPECT_EQ(ports.registers_[kDspTsReady], 0) << "acknowledged";
+  }
+}
+
+TEST(PortThread, DspCommandsWaitForTheBoardAndThePacedGate) {
+  SimulatedBoard ports(0x300);
+  DspPort board = MakeDspPort(ports, 0x300, false);
+  uint8_t flag = 1;
+  ASSERT_TRUE(DspSendTu(board, 0x1234, 0x0056, flag, false, false));
+  EXPECT_EQ(ports.registers_[kDspTu1], 0x1234);
+  EXPECT_EQ(ports.registers_[kDspTu2], 0x8056) << "bit 15 marks a new command";
+  EXPECT_EQ(flag, 0) << "paced: the flag waits for the gate";
+  ports.registers_[kDspTu2] = 0;
+  EXPECT_FALSE(DspSendTu(board, 1, 2, flag, false, false)) << "the gate is shut";
+  ports.registers_[kDspTu2] = 0x8002;
+  EXPECT_FALSE(DspSendTu(board, 1, 2, flag, false, true)) << "the board has not taken the last one";
+  EXPECT_EQ(flag, 1) << "the open gate armed the flag";
+  ports.registers_[kDspTu2] = 0;
+  EXPECT_TRUE(DspSendTu(board, 1, 2, flag, true, false));
+  EXPECT_EQ(flag, 1) << "unpaced commands keep the flag";
+}
+
+class RecordingHbx : public HbxServiceControl {
+ public:
+  void Restart(uint32_t pause) override {
+    std::lock_guard g(m);
+    pauses.push_back(pause);
+  }
+  size_t Count() {
+    std::lock_guard g(m);
+    return pauses.size();
+  }
+  std::mutex m;
+  std::vector<uint32_t> pauses;
+};
+
+TEST_F(PortThreadTest, AUdpChannelSilentPastTheHbxWaitRestartsTheService) {
+  ASSERT_TRUE(ProfileSetFile(dir_.Write("ambrin.ini", "[настройка]\r\nОжиданиеHBX=1\r\nПаузаHBX=0\r\n").c_str()));
+  RecordingHbx hbx;
+  SetHbxServiceControl(&hbx);
+  const uint16_t block = testsupport::ReservedPortBlock();
+  ASSERT_NE(block, 0);
+  const uint16_t own = static_cast<uint16_t>(block + 2);
+  const std::string value = "UdpIp(LOCAL=127.0.0.1/" + std::to_string(own) + ";REMOTE=127.0.0.1/" +
+                            std::to_string(block + 3) + ") dialog 3-3";
+  RecordingConverter& c = Channel(value.c_str());
+  Run<ThUdpClient>();
+  EXPECT_EQ(hbx.Count(), 0u) << "no restart before anything was received";
+  const int peer = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  to.sin_port = htons(own);
+  ASSERT_EQ(sendto(peer, "x", 1, 0, reinterpret_cast<sockaddr*>(&to), sizeof to), 1);
+  ASSERT_TRUE(testsupport::WaitUntil([&] { return hbx.Count() >= 1; }, "the service restarted after a silent second",
+                                     [&] { return std::to_string(c.ErrorCount(kErrHbxRestart)); }));
+  EXPECT_GE(c.ErrorCount(kErrHbxRestart), 1u);
+  {
+    std::lock_guard g(hbx.m);
+    EXPECT_EQ(hbx.pauses.front(), 500u) << "half the wait";
+  }
+  record_.reset();
+  SetHbxServiceControl(nullptr);
+  close(peer);
 }
 
 }  // namespace

@@ -164,9 +164,18 @@ struct HbxWatch {
   uint32_t pause = 0;
 };
 HbxWatch ReadHbxWatch();
-// Restarts the outside HBX service; this workstation has no service
-// manager, so it returns as when the service cannot be opened.
+// Restarts the outside HBX service through the service control set (by
+// default this workstation's, which has no service manager and returns as
+// when the service cannot be opened).
 void HbxServiceRestart(uint32_t pauseMs);
+// How the service is stopped and started again.
+class HbxServiceControl {
+ public:
+  virtual ~HbxServiceControl() = default;
+  virtual void Restart(uint32_t pauseMs) = 0;
+};
+// Null sets the default back.
+void SetHbxServiceControl(HbxServiceControl* control);
 
 // The DSP board's resend limit (game seconds, 5..60 else 10) and poll
 // interval (ms, 10..500 else 100).
@@ -202,3 +211,24 @@ class DspPort {
   uint16_t maskA_, maskB_, maskC_;
   uint16_t control_ = 0;
 };
+
+// The DSP board's register addresses.
+enum : uint16_t {
+  kDspTsData = 0x7000,
+  kDspTsReady = 0x7001,
+  kDspTu1 = 0x7006,
+  kDspTu2 = 0x7007,
+  kDspStatus = 0x7010,
+};
+// The board for its width: the select masks (the third, fourth and fifth
+// mode bits) of a 16-bit or an 8-bit board at base port `base`.
+DspPort MakeDspPort(DspPortAccess& access, uint16_t base, bool width16);
+// One poll of the board: its status into the converter's note, then a
+// telesignal word read twice alike, taken and acknowledged, fed to the
+// converter as a Neva (kind 4) or Chdc (kind 5) frame with the subscriber
+// offset put in. Whether a frame was fed.
+bool DspPollTs(DspPort& board, int subscriberOffset, DC_base& converter);
+// Writes a telecontrol word pair when the command flag is set and the board
+// has taken the last one; the flag then takes the gate's off flag. A flag
+// the gate left clear is armed again when the gate opens.
+bool DspSendTu(DspPort& board, uint16_t first, uint16_t second, uint8_t& commandFlag, bool gateOff, bool gateOpen);
