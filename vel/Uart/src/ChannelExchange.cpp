@@ -205,28 +205,16 @@ std::vector<std::string> UartChannelSummary() {
     std::string line = "Канал: ";
     line += c ? c->Title() : record.description.portName;
     line += thread && thread->IsRunning() && thread->IsReady() ? " запущен" : " не запущен";
-    char part[160];
-    if (c) {
-      uint32_t received = 0, sent = 0;
-      int queued = 0;
-      const_cast<DC_base*>(c)->Counters(received, sent, queued);
-      std::snprintf(part, sizeof part, ", принято байт %u, кадров принято %u, передано %u, в очереди %d",
-                    c->BytesReceived(), received, sent, queued);
-      line += part;
-      std::string errors;
-      for (int bit = 0; bit < kErrorBits; ++bit)
-        if (c->ErrorCount(bit)) {
-          std::snprintf(part, sizeof part, " %s=%u", UartErrorName(bit), c->ErrorCount(bit));
-          errors += part;
-        }
-      line += ", ошибки:" + (errors.empty() ? std::string(" нет") : errors);
-      if (c->stopError) {
-        std::snprintf(part, sizeof part, ", прекратила работу (ошибка %u)", c->stopError);
-        line += part;
-      }
-      line += ", примечание:";
-      line += c->Note();
-    }
+    char part[64];
+    std::snprintf(part, sizeof part, ", принято байт %u;", c ? c->BytesReceived() : 0u);
+    line += part;
+    // The status text on one line: its note, counters and errors.
+    std::string status = UartChannelStatusText(record, false);
+    for (char& ch : status)
+      if (ch == '\r' || ch == '\n') ch = ' ';
+    // Without the activity spinner at its end.
+    while (!status.empty() && std::strchr(" .-/|\\", status.back())) status.pop_back();
+    line += status;
     lines.push_back(line);
   }
   return lines;
