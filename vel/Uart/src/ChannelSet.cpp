@@ -1,24 +1,191 @@
 #include "Uart/ChannelSet.h"
 
-#include "Uart/IoManager.h"
+#include <cstring>
 
+#include "Uart/ChannelPorts.h"
+#include "Uart/ChannelRecord.h"
+#include "Uart/DcBase.h"
+#include "Uart/IoManager.h"
+#include "Uart/ThreadUart.h"
+#include "platform/tick.h"
+#include "qzlib/error.h"
 #include "qzlib/trace.h"
+
+namespace {
+std::atomic<bool> g_channelsStarted{false};
+
+// Polls `done` every `stepMs` until it holds or `limitMs` have passed.
+template <typename Condition>
+bool PollUntil(Condition done, uint32_t stepMs, uint32_t limitMs) {
+  const uint32_t begin = plat::GetTickCount();
+  for (;;) {
+    if (done()) return true;
+    if (plat::GetTickCount() - begin >= limitMs) return done();
+    plat::Sleep(stepMs);
+  }
+}
+}  // namespace
 
 UART_ChannelSet& UART_ChannelSet::Instance() {
   static UART_ChannelSet set;
   return set;
 }
 
-// The pool goes with the channels it served.
-void UART_ChannelSet::Shutdown() { IO_manager::ShutDown(); }
+UART_ChannelSet::~UART_ChannelSet() { StopAll(); }
 
-uint32_t ChannelExchangeStep(uint8_t*) { return 1; }
+bool UART_ChannelSet::StartAll(ChannelDescriptionList& descriptions, plat::CriticalSection* sharedLock,
+                               bool externalTrainer, const ChannelPauses& pauses) {
+  if (!records_.empty()) StopAll();
+  ApplyProtocolDefaults(descriptions, externalTrainer, pauses);
+  if (descriptions.empty()) return false;
+
+  for (size_t i = 0; i < descriptions.size(); ++i) {
+    descriptions[i].channelIndex = static_cast<int32_t>(i);
+    auto record = std::make_unique<UART_ChannelRecord>();
+    record->description = descriptions[i];
+    CreateChannelThread(*record, sharedLock);
+    CreateDataConversioner(*record, externalTrainer);
+    records_.push_back(std::move(record));
+  }
+  for (auto& record : records_)
+    if (record->thread) record->thread->Start();
+
+  // A timeout here is no error by itself: the check below names the
+  // channel that did not come up.
+  PollUntil([this] { return AllStarted(); }, 50, 60000);
+  plat::Sleep(100);
+  g_channelsStarted = true;
+
+  for (auto& record : records_) {
+    UartClue* thread = record->thread;
+    if (!thread || !thread->IsRunning() || !thread->IsReady()) {
+      LogError("Нить обмена %s завершилась сразу после запуска.", record->description.portName);
+      return false;
+    }
+  }
+  return true;
+}
+
+void UART_ChannelSet::StopAll() {
+  g_channelsStarted = false;
+  for (auto& record : records_)
+    if (record->thread) record->thread->RequestStop();
+  PollUntil([this] { return !AnyRunning(); }, 100, 60000);
+  // Each record joins its thread before its converter goes, so a thread
+  // that outlived the wait never works on a freed converter.
+  records_.clear();
+  // A frame taken but not consumed goes back to the pool with its channels.
+  if (pending_) IO_manager::Instance().Free(pending_);
+  pending_ = nullptr;
+}
+
+UART_ChannelRecord* UART_ChannelSet::At(int index) const {
+  if (index < 0 || index >= Count()) return nullptr;
+  return records_[static_cast<size_t>(index)].get();
+}
+
+int UART_ChannelSet::IndexOf(int station) const {
+  if (station < 0 || station > 127) return -1;
+  for (int i = 0; i < Count(); ++i) {
+    const DC_base* converter = records_[static_cast<size_t>(i)]->converter;
+    if (converter && converter->Stations().test(static_cast<size_t>(station))) return i;
+  }
+  return -1;
+}
+
+const UART_ChannelRecord* UART_ChannelSet::FindByProtocol(int kind) const {
+  for (auto& record : records_)
+    if (record->converter && record->converter->ProtocolKind() == kind) return record.get();
+  return nullptr;
+}
+
+bool UART_ChannelSet::AllStarted() const {
+  for (auto& record : records_) {
+    const UartClue* thread = record->thread;
+    if (!thread) return false;
+    if (thread->IsRunning()) {
+      if (!thread->IsReady()) return false;
+    } else if (thread->GetState() != UartClue::State::Finished) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool UART_ChannelSet::AllRunning() const {
+  for (auto& record : records_)
+    if (!record->thread || !record->thread->IsRunning() || !record->thread->IsReady()) return false;
+  return true;
+}
+
+bool UART_ChannelSet::AnyRunning() const {
+  for (auto& record : records_)
+    if (record->thread && record->thread->IsRunning()) return true;
+  return false;
+}
+
+uint32_t UART_ChannelSet::BytesReceived() const {
+  uint32_t sum = 0;
+  for (auto& record : records_)
+    if (record->converter) sum += record->converter->BytesReceived();
+  return sum;
+}
+
+IO_tstamp_buffer* UART_ChannelSet::PeekReceived() {
+  if (!pending_) pending_ = IO_manager::Instance().TakeReceived();
+  return pending_;
+}
+
+uint8_t UART_ChannelSet::ReceivedKind() {
+  IO_tstamp_buffer* frame = PeekReceived();
+  return frame ? frame->kind : 0;
+}
+
+void UART_ChannelSet::TakeReceived(IO_tstamp_buffer& out) {
+  IO_tstamp_buffer* frame = PeekReceived();
+  if (!frame) {
+    out.Reset();
+    out.kind = 0;
+    return;
+  }
+  out.Reset(frame);
+  IO_manager::Instance().Free(frame);
+  pending_ = nullptr;
+}
+
+uint8_t UART_ChannelSet::WantsAnotherPass() {
+  if (pending_) return 1;
+  return IO_manager::Instance().ReceivedList().Count() > 0 ? 1 : 0;
+}
+
+
+int UartTakeFrameForModel(IO_tstamp_buffer& out) {
+  UART_ChannelSet& set = UART_ChannelSet::Instance();
+  // The black box records and replays nothing yet: every frame is live.
+  set.intakeTime = UartGameTime();
+  if (set.ReceivedKind() == 0) return 1;
+  set.TakeReceived(out);
+  if (out.length < 0 || out.length > kIoBufferSize) {
+    LogError("Посылка превысила максимальную длину %d байт", kIoBufferSize);
+    return 0;
+  }
+  set.intakeTime = out.timeStamp;
+  return 2;
+}
+
+int UartChannelIndexByName(const char* name) {
+  if (!name) return -1;
+  const ChannelDescriptionList& list = UartChannelDescriptions();
+  for (size_t i = 0; i < list.size(); ++i)
+    if (std::strncmp(list[i].keyName, name, sizeof list[i].keyName) == 0 &&
+        std::strlen(name) < sizeof list[i].keyName)
+      return static_cast<int>(i);
+  return -1;
+}
+
 void ChannelPostStep(uint8_t*) {}
 bool BlackBoxReplay() { return false; }
 
-// The channel descriptions are read with the channels themselves; until
-// then the settings describe none.
-void UartReadChannelOptions(int) {}
 bool OuterChannelRecordsPresent() { return false; }
 
 const char* ChannelCommandSink(uint8_t*, uint32_t, const char*, int, int, int, int) {
@@ -26,6 +193,9 @@ const char* ChannelCommandSink(uint8_t*, uint32_t, const char*, int, int, int, i
   return nullptr;
 }
 
-// No channel runs until the channel set is built: nothing is relayed.
-bool UartChannelsStarted() { return false; }
-uint8_t UartChannelSendRawTo(int, uint8_t, const uint8_t*, int) { return 0; }
+bool UartChannelsStarted() { return g_channelsStarted.load(); }
+
+uint8_t UartChannelSendRawTo(int channel, uint8_t kind, const uint8_t* data, int) {
+  UART_ChannelRecord* record = UART_ChannelSet::Instance().At(channel);
+  return record ? UartChannelSendRaw(*record, kind, data) : 0;
+}

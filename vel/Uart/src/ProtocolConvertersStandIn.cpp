@@ -1,11 +1,20 @@
-// The protocol converters come with their own work; until then every kind
-// is a converter without a protocol, which takes everything and sends
-// nothing.
+// The protocol converters of the kinds built so far (TS_don, keyboard,
+// Neva and Chdc); every
+// other kind, until its own comes, is a converter without a protocol, which
+// takes everything and sends nothing.
 #include <new>
 
 #include "Uart/DcBase.h"
+#include "Uart/DcDon.h"
+#include "Uart/DcNeva.h"
 #include "Uart/ProtocolConverters.h"
 
-DC_base* CreateProtocolConverter(uint8_t kind, const ChannelDescription& description, bool) {
-  return new (std::nothrow) DC_stub(description, kind);
+DC_base* CreateProtocolConverter(uint8_t kind, const ChannelDescription& description, bool externalTrainer) {
+  switch (kind) {
+    case 2: return new (std::nothrow) DC_TS_don(description);
+    case 3: return new (std::nothrow) DC_KB_don(description);
+    case 4: return new (std::nothrow) DC_Neva(description, externalTrainer);
+    case 5: return new (std::nothrow) DC_Chdc(description);
+    default: return new (std::nothrow) DC_stub(description, kind);
+  }
 }

@@ -10,6 +10,8 @@
 #include "Uart/ChannelRecord.h"
 #include "Uart/ThreadUart.h"
 #include "qzlib/error.h"
+#include "qzlib/profile.h"
+#include "testsupport/support.h"
 
 namespace {
 
@@ -118,6 +120,48 @@ TEST(ChannelSet, SerialLinesGetTheirTimePerByte) {
   EXPECT_EQ(SerialPerByteTimeout(9600, 7, true, 2), 32u);  // 11 bits: 1.15 ms
   EXPECT_EQ(SerialPerByteTimeout(115200, 8, false, 0), 31u);
   EXPECT_EQ(SerialPerByteTimeout(300, 8, false, 1), 65u);  // 10.5 bits: 35 ms
+}
+
+TEST(ChannelSet, SerialPortNamesFindTheirDevice) {
+  testsupport::TempFolder dir;
+  ASSERT_TRUE(ProfileSetFile(dir.Write("ambrin.ini", "[настройка]\r\n").c_str()));
+  const std::string beside = dir.Write("COM3", "");
+  struct {
+    const char* name;
+    std::string path;
+  } cases[] = {
+      {"COM3", beside},                  // an entry beside the settings
+      {"\\\\.\\COM3", beside},
+      {"COM12", "/dev/ttyS11"},
+      {"\\\\.\\COM1", "/dev/ttyS0"},
+      {"COM0", "COM0"},                  // no such serial line: opened as named, and fails
+      {"COM3X", "COM3X"},
+      {"\\\\.\\..", ".."},            // never looked up beside the settings
+  };
+  for (auto& c : cases) EXPECT_EQ(ChannelPortPath(c.name), c.path) << c.name;
+  ProfileSetFile("");
+}
+
+TEST(ChannelSet, APortThatIsNoTerminalIsNotOpened) {
+  testsupport::TempFolder dir;
+  SetErrorFolder(dir.path().string());
+  ASSERT_TRUE(ProfileSetFile(dir.Write("ambrin.ini", "[настройка]\r\n").c_str()));
+  dir.Write("COM5", "");
+  ChannelDescription d;
+  std::string error;
+  ASSERT_TRUE(ParseChannelDescription("ЛК_1", "COM5 9600 N 8 1 IRQ4 neva 1-1", d, error)) << error;
+  uint32_t perByte = 0;
+  EXPECT_EQ(OpenChannelPort(d, perByte), -1);
+  EXPECT_EQ(perByte, 3u);
+  ParsePortName(d, "TCPIP", 5);
+  EXPECT_EQ(OpenChannelPort(d, perByte), -1) << "a TCP channel opens no port";
+  ParsePortName(d, "DSP16", 5);
+  EXPECT_EQ(OpenChannelPort(d, perByte), -1);
+  const std::string log = testsupport::ReadFile(dir / "serious.err");
+  EXPECT_NE(log.find("Ошибка открытия порта \"COM5\" (операция GetCommState код 25)"), std::string::npos) << log;
+  EXPECT_NE(log.find("Не получить доступ к драйверу GiveIO"), std::string::npos) << log;
+  ProfileSetFile("");
+  SetErrorFolder("");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // the thread that drives the port, and a serial line's time per byte.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "Uart/ChannelDescription.h"
 #include "platform/sync.h"
@@ -34,3 +35,14 @@ void CreateChannelThread(UART_ChannelRecord& record, plat::CriticalSection* shar
 // time (start, data, parity and stop bits) rounded up, plus 30.
 // `stopBitsCode` is 0, 1 or 2 for 1, 1.5 or 2 stop bits.
 uint32_t SerialPerByteTimeout(uint32_t baud, int dataBits, bool parity, int stopBitsCode);
+
+// Opens the description's serial port or device: the entry of its name
+// ("COMn", also "\\.\COMn") in the folder of the main settings file when
+// it exists (a device, or a link to a pseudo-terminal), else
+// /dev/ttyS<n-1>; its line settings become the terminal's. Sets the per-byte
+// time-out (3 until a port is open). The handle, or -1 (logged with the
+// operation that failed); TCP and NetBIOS open nothing, and the DSP board's
+// port-access driver has no form here.
+int OpenChannelPort(const ChannelDescription& description, uint32_t& perByteTimeout);
+// The path OpenChannelPort opens for a port name.
+std::string ChannelPortPath(const char* portName);

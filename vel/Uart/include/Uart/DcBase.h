@@ -106,6 +106,8 @@ class DC_base {
   // Gives the frame being received back to the pool.
   void DropFrame();
 
+  // The frame being received, or null.
+  IO_tstamp_buffer* CurrentFrame() const { return current_; }
   const char* Title() const { return title_; }
   const char* Note() const { return note_; }
   uint8_t ProtocolKind() const { return protocolKind_; }

@@ -122,7 +122,11 @@ class CUARTStreamSocket : public CUARTSocket {
   enum ConnectionState { kIdle = 0, kConnecting = 1, kConnected = 2, kListening = 3 };
   CUARTStreamSocket() = default;
   CUARTStreamSocket(const IpAddress& local) : CUARTSocket(local, AF_INET, SOCK_STREAM, 6) {}
-  explicit CUARTStreamSocket(int acceptedHandle) : CUARTSocket(acceptedHandle) {}
+  // An accepted connection is connected and can be written at once.
+  explicit CUARTStreamSocket(int acceptedHandle) : CUARTSocket(acceptedHandle) {
+    state_ = kConnected;
+    writeArmed_ = true;
+  }
 
   int Listen(int backlog);
   int Connect();
