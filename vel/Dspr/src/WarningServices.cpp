@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Dspr/SpanTable.h"
 #include "Hem/HemGlobal.h"
 #include "Se/Adjacency.h"
 #include "Se/SeGlobal.h"
 #include "Se/o_base.h"
+#include "qzlib/Exchange.h"
 #include "qzlib/Packed.h"
 
 namespace {
@@ -118,9 +120,13 @@ bool IsTrackEndObject(uint32_t object) {
 
 bool ClosureHitsTrackEnd(const WarningRecord& record) {
   if (!IsSimulatorMode() || record.Type == 4 || SmallestSpeed(record) != 0) return false;
-  // The objects a span closure covers come with the span table's walk; a
-  // station closure names its object.
-  if (record.EsrTwo != 0) return false;
+  // A span closure by the sections its zone covers (asked only in a game
+  // that simulates with an exchange mode); a station closure by its object.
+  if (record.EsrTwo != 0) {
+    if (ExchangeMode() == Exchange::Field) return false;
+    const std::vector<uint32_t> covered = SpanCoveredObjects(record, -1);
+    return std::any_of(covered.begin(), covered.end(), IsTrackEndObject);
+  }
   return IsTrackEndObject(static_cast<uint32_t>(record.DistanceFrom));
 }
 
