@@ -19,6 +19,7 @@
 #include "Se/StationIdentity.h"
 #include "Se/o_base.h"
 #include "Net/ClientRights.h"
+#include "qzlib/ByteImage.h"
 #include "qzlib/GameSlots.h"
 #include "qzlib/error.h"
 #include "wl/lang.h"
@@ -585,4 +586,33 @@ std::vector<uint32_t> SpanCoveredObjectsForWorkstation(const WarningRecord& reco
     return o.Address() == 0 || !ClientMayOperateStation(o.StationCode(), name);
   });
   return covered;
+}
+
+std::string SpanTableSaveBlock() {
+  const auto& spans = kSpanTableSlot->spans;
+  if (!spans) return {};
+  std::string block(spans->size() * sizeof(SpanRecord), '\0');
+  if (!spans->empty()) std::memcpy(block.data(), spans->data(), block.size());
+  return block;
+}
+
+bool SpanTableRestoreBlock(std::string_view block, std::string& error) {
+  if (block.empty()) return true;
+  if (block.size() % sizeof(SpanRecord) != 0) {
+    error = "длина блока " + std::to_string(block.size()) + " не кратна записи перегона (29)";
+    return false;
+  }
+  qz::ByteReader in(block);
+  std::vector<SpanRecord> spans;
+  const size_t count = block.size() / sizeof(SpanRecord);
+  spans.reserve(count);
+  for (size_t i = 0; i < count; ++i) spans.push_back(in.Record<SpanRecord>());
+  if (!in.AtEnd()) {
+    error = "блок перегонов не прочитан";
+    return false;
+  }
+  SpanTableGame& game = *kSpanTableSlot;
+  game.spans = std::move(spans);
+  game.boundaries.clear();
+  return true;
 }

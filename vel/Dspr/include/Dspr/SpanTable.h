@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "qzlib/WarningRecord.h"
@@ -98,6 +99,15 @@ bool IsAdjacentTo(uint32_t a, uint32_t b);
 std::vector<uint32_t> SpanCoveredObjects(const WarningRecord& record, int start, int32_t* ends = nullptr);
 // Those of them at whose stations the workstation of that name may operate.
 std::vector<uint32_t> SpanCoveredObjectsForWorkstation(const WarningRecord& record, const char* workstation);
+
+// The built table as the saved game's block 7: each record's 29 bytes in
+// table order; empty without a table.
+std::string SpanTableSaveBlock();
+// A saved table becomes the game's, so a restored game has the table it was
+// saved with. An empty block leaves the game's table as it is; a block
+// whose length is no multiple of the record is refused (the reason in
+// `error`) and changes nothing.
+bool SpanTableRestoreBlock(std::string_view block, std::string& error);
 
 // The built table's order: by stationA, then stationB and way; a record
 // without stationB by its coordinates. Negative: a before b.
