@@ -5,6 +5,9 @@
 
 #include "Dspr/SpanTable.h"
 #include "Hem/HemGlobal.h"
+#include "Net/ClientRights.h"
+#include "Net/PeerLinkRights.h"
+#include "Net/StationRights.h"
 #include "Se/Adjacency.h"
 #include "Se/SeGlobal.h"
 #include "Se/o_base.h"
@@ -157,4 +160,19 @@ void WarningObjectName(uint32_t object, WarningRecord& record) {
   std::memcpy(record.ObjName, rec.OBJNAME, sizeof record.ObjName - 1);
   record.ObjType = static_cast<uint8_t>(rec.OBJTYPE);
   record.ObjNature = static_cast<uint8_t>(rec.OBJ_NATURE);
+}
+
+bool WarningWithinRights(const WarningRecord& record) {
+  const uint8_t type = record.Type;
+  if (type != 1 && type != 2 && type != 4) return false;
+  if (type == 1 && !WarningHasPlace(record)) return TrainWarningAccessible(static_cast<uint32_t>(record.DistanceFrom));
+  if (record.EsrTwo != 0) {
+    if (type != 1) return HemNetAllowedByKind(type, record.EsrOne, record.EsrTwo);
+    const Exchange mode = ExchangeMode();
+    if (mode != Exchange::Server && mode != Exchange::Pupil) return true;
+    const ClientTable::Record own = ClientTable::Instance().Get(0);
+    if (IsEmptyRecord(own)) return false;
+    return !SpanCoveredObjectsForWorkstation(record, ReadClientRecord(own).roleName.c_str()).empty();
+  }
+  return HemNetAllowedMask(30, record.EsrOne) && !IsStationViewOnly(record.EsrOne);
 }

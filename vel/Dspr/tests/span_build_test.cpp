@@ -9,6 +9,7 @@
 #include "Dspr/WarningRecord.h"
 #include "Dspr/WarningServices.h"
 #include "Dspr/Warnings.h"
+#include "Net/ClientRights.h"
 #include "qzlib/Exchange.h"
 #include "qzlib/GameClock.h"
 #include "qzlib/trace.h"
@@ -317,6 +318,52 @@ TEST_F(SpanLookupTest, GetWarningInfoFindsTheWarningsCoveringAnObject) {
   // An address that is no object record: the located stop.
   EXPECT_DEATH(GetWarningInfo(0x0FFFFFF0, nullptr, 1, 0), "Vel.warning");
   ClearWarningsTable();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SpanLookupTest, WarningWithinRightsFollowsTheOwnRowsStationsInANetworkedGame) {
+  WarningRecord span = Entry(12340, 12350, 0).record;
+  WarningRecord station = Entry(12340, 0, 0).record;
+  WarningRecord mark = span;
+  mark.Type = 4;
+  WarningRecord other = span;
+  other.Type = 3;
+  const auto own = [](const char* role) {
+    ClientTable::Instance().Clear();
+    if (role == nullptr) return;
+    ClientRecordView v;
+    v.roleName = role;
+    v.roleType = 2;
+    ASSERT_EQ(ClientTable::Instance().Add(MakeClientRecord(v)), 0u);
+    ASSERT_TRUE(LoadClientRights(0, role));
+    // Both stations under their duty officers' direct control.
+    SetStationMode(1, 1);
+    SetStationMode(2, 1);
+  };
+  const struct {
+    Exchange mode;
+    const char* role;  // this workstation's own row, none when null
+    bool span, station;
+  } cases[] = {
+      {Exchange::Local, nullptr, true, true},
+      {Exchange::Server, nullptr, false, false},    // no own row: no rights
+      {Exchange::Server, "ДСП_1", true, true},      // Березино's sections carry the haul
+      {Exchange::Server, "ДСП_2", false, false},    // Озёрная's workstation: no right at Березино
+      {Exchange::Pupil, "ДСП_1", true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.role ? c.role : "-") + " " + std::to_string(int(c.mode)));
+    SetExchangeMode(c.mode);
+    own(c.role);
+    EXPECT_EQ(WarningWithinRights(span), c.span);
+    EXPECT_EQ(WarningWithinRights(station), c.station);
+    EXPECT_TRUE(WarningWithinRights(mark));  // the peer link's right, with no link
+    EXPECT_FALSE(WarningWithinRights(other));
+  }
+  ClientTable::Instance().Clear();
 }
 
 }  // namespace
