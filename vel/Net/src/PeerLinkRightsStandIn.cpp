@@ -5,3 +5,5 @@
 bool HemNetAllowedByKind(int32_t, int32_t, int32_t) { return true; }
 
 bool HemNetAllowedMask(int32_t, int32_t, int32_t) { return true; }
+
+void HemWarningsTransmit(int32_t, uint16_t) {}
