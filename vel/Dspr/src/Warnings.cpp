@@ -6,6 +6,3 @@
 int32_t NextDueWarningTime() { return NextWarningMoment(); }
 void SetNextDueWarningTime(int32_t gameTime) { SetNextWarningMoment(gameTime); }
 void WarningsPassRun() { WarningsTimedPass(); }
-
-// The warnings file is not read yet: the reload finds none.
-void WarningsReloadFromLog() {}

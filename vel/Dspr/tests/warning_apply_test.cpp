@@ -3,6 +3,7 @@
 // clock.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "Dspr/WarningRecord.h"
 #include "Dspr/WarningServices.h"
 #include "Dspr/Warnings.h"
+#include "Dspr/WarningsFile.h"
 #include "Se/SeGlobal.h"
 #include "Se/o_base.h"
 #include "qzlib/Exchange.h"
@@ -222,6 +224,126 @@ TEST_F(WarningApplyTest, ATrainWarningLastsFromItsEntryUntilCancelled) {
   CancelWarning(r);
   ASSERT_TRUE(ApplyWarning(r, kWarningChangeOrCancel));
   EXPECT_FALSE(FindTrainWarning(0x1234, 0, 2, 1, nullptr));
+}
+
+}  // namespace
+
+namespace {
+
+// The sample's speed warning over Ч2П with its comment, a window over Н2П and
+// a train's warning.
+class WarningsFileTest : public WarningApplyTest {
+ protected:
+  void EnterThree() {
+    WarningRecord speed = Span(2, 105600, 106900, 40, T, kNoDueWarning);
+    SetWarningComment(speed, "Ремонт пути");
+    ASSERT_TRUE(ApplyWarning(speed, kWarningNew)) << WarningLastError();
+    WarningRecord window = Span(1, 105600, 106900, 0, T + 600, T + 4200);
+    ASSERT_TRUE(ApplyWarning(window, kWarningNew)) << WarningLastError();
+    WarningRecord train = FreshWarningRecord();
+    train.Type = 1;
+    train.DistanceFrom = 0x1234;
+    train.DistanceTo = 2;
+    train.Vpas = train.Vgr = train.Vels = 25;
+    std::strcpy(train.IndexPE, "2001");
+    ASSERT_TRUE(ApplyWarning(train, kWarningNew)) << WarningLastError();
+    ASSERT_EQ(WarningsTableCount(), 3u);
+  }
+  std::string path_ = (dir_ / "warning.wrn").string();
+};
+
+TEST_F(WarningsFileTest, AnEmptyTableSavesTheHeaderAndACountOfNothing) {
+  std::string reason;
+  ASSERT_TRUE(SaveWarningsFileTo(path_, reason)) << reason;
+  const std::string bytes = testsupport::ReadFile(path_);
+  EXPECT_EQ(bytes, std::string("QZ HEM \0\0" "5.2 build 1214\0" "\0\0\0\0", 28));
+  EnterThree();
+  ASSERT_TRUE(LoadWarningsFileFrom(path_, reason)) << reason;
+  EXPECT_EQ(WarningsTableCount(), 0u);
+  EXPECT_EQ(Broked("Ч2П") & 0xF0, 0) << "the cancelled warning's marks are cleared";
+}
+
+TEST_F(WarningsFileTest, SavedWarningsComeBackInPlaceOfThoseInForceWithTheirTexts) {
+  EnterThree();
+  std::string reason;
+  ASSERT_TRUE(SaveWarningsFileTo(path_, reason)) << reason;
+  const std::string bytes = testsupport::ReadFile(path_);
+  // Three records, one text block "Ремонт пути" and its zero.
+  EXPECT_EQ(bytes.size(), 28 + 3 * 97 + 4 + std::strlen("Ремонт пути") + 1);
+
+  // Other warnings in force: they go, the file's come with new ids.
+  ClearWarningsTable();
+  WarningRecord other = Span(2, 104100, 104200, 60, T, T + 600);
+  ASSERT_TRUE(ApplyWarning(other, kWarningNew));
+  ASSERT_TRUE(LoadWarningsFileFrom(path_, reason)) << reason;
+  ASSERT_EQ(WarningsTableCount(), 2u) << "the train's warning is not restored";
+  WarningEntry speed{}, window{};
+  ASSERT_TRUE(WarningsTableAt(0, speed));
+  ASSERT_TRUE(WarningsTableAt(1, window));
+  EXPECT_EQ(WarningCommentText(speed.record), "Ремонт пути");
+  EXPECT_EQ(qz::Value(speed.record.Vpas), 40);
+  EXPECT_FALSE(WarningHasComment(window.record));
+  EXPECT_TRUE(IsTrackWorkWindow(window.record));
+  EXPECT_EQ(Broked("Ч3П") & 0xF0, 0) << "the replaced warning's marks are cleared";
+  EXPECT_EQ(Broked("Ч2П") & 0xF0, 0x60);
+  EXPECT_EQ(Broked("Н2П") & 0xF0, 0x90);
+}
+
+TEST_F(WarningsFileTest, EveryCutOrDamagedFileIsRefusedAndLeavesTheWarningsInForce) {
+  EnterThree();
+  std::string reason;
+  ASSERT_TRUE(SaveWarningsFileTo(path_, reason)) << reason;
+  const std::string bytes = testsupport::ReadFile(path_);
+  std::vector<std::string> bad;
+  for (size_t n = 0; n < bytes.size(); ++n) bad.push_back(bytes.substr(0, n));
+  bad.push_back(bytes + '\0');
+  std::string count = bytes;
+  count[24] = 4;  // more records than the file holds
+  bad.push_back(count);
+  std::string text = bytes;
+  std::memset(text.data() + 28 + 97, 0xFF, 4);  // the text block's length
+  bad.push_back(text);
+  const std::string damaged = (dir_ / "damaged.wrn").string();
+  for (const std::string& b : bad) {
+    testsupport::WriteFile(damaged, b);
+    EXPECT_FALSE(LoadWarningsFileFrom(damaged, reason)) << b.size();
+    EXPECT_FALSE(reason.empty());
+    ASSERT_EQ(WarningsTableCount(), 3u) << b.size();
+  }
+  EXPECT_FALSE(LoadWarningsFileFrom((dir_ / "absent.wrn").string(), reason));
+  EXPECT_EQ(WarningsTableCount(), 3u);
+}
+
+TEST_F(WarningsFileTest, CancelAllWarningsEndsOnAnEntryItsCancellationLeaves) {
+  EnterThree();
+  // The train warning cancelled in the table stays there after a mode-3
+  // cancellation of an already cancelled record.
+  WarningEntry train{};
+  ASSERT_TRUE(WarningsTableAt(2, train));
+  train.record.Vpas = -1;
+  WarningsTableReplace(2, train);
+  CancelAllWarnings();
+  EXPECT_EQ(WarningsTableCount(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WarningsFileTest, TheReloadJoinsTheDefaultFilesWarningsAndRefusesThoseInForce) {
+  WarningsReloadFromLog();  // no file: nothing
+  EXPECT_EQ(WarningsTableCount(), 0u);
+  EnterThree();
+  std::string reason;
+  const std::string path = WarningFilePath();
+  EXPECT_EQ(std::filesystem::path(path).filename(), "warning.wrn");
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  ASSERT_TRUE(SaveWarningsFileTo(path, reason)) << reason;
+  WarningsReloadFromLog();
+  EXPECT_EQ(WarningsTableCount(), 3u) << "each of the file's warnings is in force already";
+  ClearWarningsTable();
+  WarningsReloadFromLog();
+  EXPECT_EQ(WarningsTableCount(), 2u);
 }
 
 }  // namespace
