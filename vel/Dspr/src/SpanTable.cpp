@@ -1,6 +1,7 @@
 #include "Dspr/SpanTable.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -17,6 +18,8 @@
 #include "Se/SimulationServices.h"
 #include "Se/StationIdentity.h"
 #include "Se/o_base.h"
+#include "Net/ClientRights.h"
+#include "qzlib/ByteImage.h"
 #include "qzlib/GameSlots.h"
 #include "qzlib/error.h"
 #include "wl/lang.h"
@@ -77,6 +80,36 @@ int32_t ApproachStationOf(const SpanObject& o) {
   return value > 0 && value <= INT32_MAX ? ToStationNumber(static_cast<int32_t>(value)) : 0;
 }
 
+// Where a walk along a span starts from one of its end sections: the
+// station at that end (a number, 0 none) and the first object along the
+// span. At a dead end the station is the one named after the apostrophe;
+// otherwise the neighbour that is no approach section is the station's and
+// the other one lies along the span.
+struct SpanWalkStart {
+  int32_t station = 0;
+  uint32_t ahead = 0;
+  bool deadEnd = false;
+};
+SpanWalkStart StartAlongSpan(const SpanObject& start) {
+  SpanWalkStart w;
+  const NeighbourPair n = AdjacencyNeighbours(start.address);
+  if ((n.first == 0) != (n.second == 0)) {
+    w.deadEnd = true;
+    w.ahead = n.first != 0 ? n.first : n.second;
+    w.station = ApproachStationOf(start);
+    return w;
+  }
+  const SpanObject one = ReadSpanObject(n.first), two = ReadSpanObject(n.second);
+  if (one.type != 1 && two.type == 1) {
+    w.station = one.station;
+    w.ahead = two.address;
+  } else if (two.type != 1 && one.type == 1) {
+    w.station = two.station;
+    w.ahead = one.address;
+  }
+  return w;
+}
+
 // One span-length check item: both stations and the end-to-end length.
 struct SpanLength {
   int32_t stationA, stationB, length;
@@ -115,25 +148,13 @@ void WalkSpanFromBoundary(BuildState& b) {
   b.spans.push_back(r);
 
   // The side towards the station and the side along the span.
-  const NeighbourPair n = AdjacencyNeighbours(start.address);
-  int32_t stationA = 0, stationB = 0, axis = 0;
-  uint32_t ahead = 0;
-  if ((n.first == 0) != (n.second == 0)) {
-    // A dead end: the line's station is named after the apostrophe.
-    ahead = n.first != 0 ? n.first : n.second;
-    stationA = ApproachStationOf(start);
-    if (stationA == 0) return;
+  const SpanWalkStart along = StartAlongSpan(start);
+  int32_t stationA = along.station, stationB = 0, axis = 0;
+  const uint32_t ahead = along.ahead;
+  if (stationA == 0) return;
+  if (along.deadEnd) {
     axis = StationKilometre(start.station);
   } else {
-    const SpanObject one = ReadSpanObject(n.first), two = ReadSpanObject(n.second);
-    if (one.type != 1 && two.type == 1) {
-      stationA = one.station;
-      ahead = two.address;
-    } else if (two.type != 1 && one.type == 1) {
-      stationA = two.station;
-      ahead = one.address;
-    }
-    if (stationA == 0) return;
     axis = StationKilometre(stationA);
     if (axis == 0) {
       TatErrWrite(LayoutMessageFormat(13443), stationA);
@@ -227,6 +248,7 @@ void BuildSpanTable() {
                           unsigned{s.way}, int32_t{s.coordinateA}, int32_t{s.coordinateB}, int32_t{s.direction});
   DebugTrace().Flush();
   if (TatErrWritten()) {
+    PrintTrackLengths();
     wl::MessageBox(wl::kNoHandle, Cp1251ToUi(ResourceText(13449).narrow ? ResourceText(13449).narrow : "").c_str(),
                    Cp1251ToUi(ResourceText(13450).narrow ? ResourceText(13450).narrow : "").c_str(),
                    wl::MB_OK | wl::MB_ICONERROR | wl::MB_TOPMOST);
@@ -379,4 +401,218 @@ int CompareSpanRecords(const SpanRecord& a, const SpanRecord& b) {
   if (std::abs(int64_t{a.coordinateB}) < std::abs(int64_t{b.coordinateA})) return -1;
   if (std::abs(int64_t{b.coordinateB}) < std::abs(int64_t{a.coordinateA})) return 1;
   return 0;
+}
+
+std::vector<std::string> TrackLengthLines() {
+  std::vector<std::string> lines{"ДЛИНЫ УП"};
+  const auto& spans = kSpanTableSlot->spans;
+  if (!spans) return lines;
+  char line[160];
+  for (size_t i = spans->size(); i-- > 0;) {
+    SpanObject o = ReadSpanObject(static_cast<uint32_t>((*spans)[i].objectA));
+    const SpanWalkStart along = StartAlongSpan(o);
+    std::snprintf(line, sizeof line, "Ст.%d", int{along.station});
+    lines.emplace_back(line);
+    // Each section once: a closed loop of sections ends the report's walk.
+    std::set<uint32_t> visited{o.address};
+    uint32_t from = o.address, current = along.ahead;
+    for (;;) {
+      std::snprintf(line, sizeof line, "'%s'ст.%d=%d", o.name.c_str(), int{o.station}, int{static_cast<int16_t>(o.length)});
+      lines.emplace_back(line);
+      if (current == 0 || !visited.insert(current).second) break;
+      o = ReadSpanObject(current);
+      if (o.type != 1) {
+        std::snprintf(line, sizeof line, "Ст.%d", int{o.station});
+        lines.emplace_back(line);
+        break;
+      }
+      const uint32_t next = AdjacencyNext(from, current);
+      from = current;
+      current = next;
+    }
+    lines.emplace_back();
+  }
+  return lines;
+}
+
+void PrintTrackLengths() {
+  for (const std::string& line : TrackLengthLines()) {
+    // An empty text prints nothing in the sink: the empty line is a blank.
+    DebugTrace().PrintText(line.empty() ? " " : line.c_str());
+  }
+  DebugTrace().Flush();
+}
+
+int32_t ObjectPositionOnSpan(uint32_t object, WarningEntry* probe) {
+  const SpanObject wanted = ReadSpanObject(object);
+  if (wanted.type != 1) return 0;
+  const auto& spans = kSpanTableSlot->spans;
+  if (!spans) return 0;
+  const uint32_t codes = SpanBoundaryCodes(object);
+  const int32_t a = ToStationCode(static_cast<int32_t>((codes >> 16) & 0xFF));
+  const int32_t b = ToStationCode(static_cast<int32_t>(codes & 0xFF));
+  for (size_t i = spans->size(); i-- > 0;) {
+    const SpanRecord r = (*spans)[i];
+    if (!StationPairMatches(r.stationA, r.stationB, a, b) || r.way != wanted.way) continue;
+    // From the first boundary along the span; each object passed once.
+    SpanObject o = ReadSpanObject(static_cast<uint32_t>(r.objectA));
+    const SpanWalkStart along = StartAlongSpan(o);
+    if (along.station == 0) return 0;
+    const int32_t sign = r.direction < 0 ? -1 : 1;
+    int64_t p = r.coordinateA;
+    std::set<uint32_t> visited{o.address};
+    uint32_t from = o.address, current = along.ahead;
+    bool met = false;
+    for (;;) {
+      if (o.type != 1) return 0;
+      if (sign < 0) p -= o.length;
+      if (o.address == wanted.address) {
+        met = true;
+        break;
+      }
+      if (sign > 0) p += o.length;
+      if (current == 0 || !visited.insert(current).second) {
+        p = -1;
+        break;
+      }
+      o = ReadSpanObject(current);
+      const uint32_t next = AdjacencyNext(from, current);
+      from = current;
+      current = next;
+    }
+    if (!met || p < 0 || p > INT32_MAX) continue;
+    if (probe != nullptr) {
+      probe->CodeOne = std::min(a, b);
+      probe->CodeTwo = std::max(a, b);
+      probe->ZoneFrom = static_cast<int32_t>(p);
+      probe->ZoneTo = static_cast<int32_t>(std::min<int64_t>(p + wanted.length, INT32_MAX));
+      probe->record.Way = wanted.way & 0x7F;
+    }
+    return static_cast<int32_t>(p);
+  }
+  return 0;
+}
+
+int32_t StationLinePosition(int32_t station) {
+  if (station > 0 && station < 256) return StationKilometre(station);
+  const auto& spans = kSpanTableSlot->spans;
+  if (!spans) return 0;
+  int32_t best = INT32_MIN;
+  uint32_t end = 0;
+  for (size_t i = spans->size(); i-- > 0;) {
+    const SpanRecord r = (*spans)[i];
+    int32_t coordinate = 0;
+    uint32_t object = 0;
+    if (r.stationA == station) {
+      coordinate = r.coordinateA;
+      object = static_cast<uint32_t>(r.objectA);
+    } else if (r.stationB == station) {
+      coordinate = r.coordinateB;
+      object = static_cast<uint32_t>(r.objectB);
+    } else {
+      continue;
+    }
+    // A later-searched end wins a tie: the lowest-indexed of equal ends.
+    if (end == 0 || coordinate >= best) {
+      best = coordinate;
+      end = object;
+    }
+  }
+  return end == 0 ? 0 : ObjectPositionOnSpan(end, nullptr);
+}
+
+bool IsTrackEndAt(uint32_t object) { return object != 0 && IsTrackEndObject(object); }
+
+bool IsAdjacentTo(uint32_t a, uint32_t b) {
+  if (b == 0) return false;
+  if (a == 0) return true;
+  const NeighbourPair n = AdjacencyNeighbours(b);
+  return n.first == a || n.second == a;
+}
+
+std::vector<uint32_t> SpanCoveredObjects(const WarningRecord& record, int start, int32_t* ends) {
+  std::vector<uint32_t> covered;
+  const auto& spans = kSpanTableSlot->spans;
+  if (!spans || spans->empty()) return covered;
+  const int32_t one = record.EsrOne, two = record.EsrTwo;
+  const int32_t way = record.Way;
+  const int32_t from = record.DistanceFrom, to = record.DistanceTo;
+  const bool wholeSpan = from == 0 && to == 0;
+  size_t i = start < 0 || static_cast<size_t>(start) >= spans->size() ? spans->size() : static_cast<size_t>(start) + 1;
+  while (i-- > 0) {
+    const SpanRecord r = (*spans)[i];
+    if (!SpanJoins(r, one, two) || !WaysMeet(way, r.way)) continue;
+    const int32_t low = std::min(r.coordinateA, r.coordinateB), high = std::max(r.coordinateA, r.coordinateB);
+    const int32_t lo = wholeSpan ? low : std::min(from, to), hi = wholeSpan ? high : std::max(from, to);
+    if (hi < low || lo > high) continue;
+    if (ends != nullptr) {
+      const bool oneFirst = ToStationCode(one) == r.stationA;
+      ends[0] = oneFirst ? r.coordinateA : r.coordinateB;
+      ends[1] = oneFirst ? r.coordinateB : r.coordinateA;
+      return covered;
+    }
+    // Along the span from its first end, each section's extent against the
+    // zone; past the zone's far end, at the far end object or off the span
+    // the walk stops. Each object is passed once.
+    SpanObject o = ReadSpanObject(static_cast<uint32_t>(r.objectA));
+    const SpanWalkStart along = StartAlongSpan(o);
+    const int64_t sign = r.direction < 0 ? -1 : 1;
+    int64_t p = r.coordinateA;
+    std::set<uint32_t> visited{o.address};
+    uint32_t previous = o.address, current = along.ahead;
+    for (;;) {
+      if (o.type != 1) break;
+      const int64_t q = p + sign * o.length;
+      const int64_t sectionLow = std::min(p, q), sectionHigh = std::max(p, q);
+      if (sectionHigh > lo && sectionLow < hi) covered.push_back(o.address);
+      const bool pastZone = sign > 0 ? q >= hi : q <= lo;
+      if (pastZone || o.address == static_cast<uint32_t>(r.objectB)) break;
+      p = q;
+      if (current == 0 || !visited.insert(current).second) break;
+      o = ReadSpanObject(current);
+      const uint32_t next = AdjacencyNext(previous, current);
+      previous = current;
+      current = next;
+    }
+  }
+  return covered;
+}
+
+std::vector<uint32_t> SpanCoveredObjectsForWorkstation(const WarningRecord& record, const char* workstation) {
+  std::vector<uint32_t> covered = SpanCoveredObjects(record, -1, nullptr);
+  const char* name = workstation != nullptr ? workstation : "";
+  std::erase_if(covered, [name](uint32_t object) {
+    const o_base o(static_cast<recstore::DbAddr>(object));
+    return o.Address() == 0 || !ClientMayOperateStation(o.StationCode(), name);
+  });
+  return covered;
+}
+
+std::string SpanTableSaveBlock() {
+  const auto& spans = kSpanTableSlot->spans;
+  if (!spans) return {};
+  std::string block(spans->size() * sizeof(SpanRecord), '\0');
+  if (!spans->empty()) std::memcpy(block.data(), spans->data(), block.size());
+  return block;
+}
+
+bool SpanTableRestoreBlock(std::string_view block, std::string& error) {
+  if (block.empty()) return true;
+  if (block.size() % sizeof(SpanRecord) != 0) {
+    error = "длина блока " + std::to_string(block.size()) + " не кратна записи перегона (29)";
+    return false;
+  }
+  qz::ByteReader in(block);
+  std::vector<SpanRecord> spans;
+  const size_t count = block.size() / sizeof(SpanRecord);
+  spans.reserve(count);
+  for (size_t i = 0; i < count; ++i) spans.push_back(in.Record<SpanRecord>());
+  if (!in.AtEnd()) {
+    error = "блок перегонов не прочитан";
+    return false;
+  }
+  SpanTableGame& game = *kSpanTableSlot;
+  game.spans = std::move(spans);
+  game.boundaries.clear();
+  return true;
 }

@@ -3,10 +3,15 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Dspr/SpanTable.h"
 #include "Hem/HemGlobal.h"
+#include "Net/ClientRights.h"
+#include "Net/PeerLinkRights.h"
+#include "Net/StationRights.h"
 #include "Se/Adjacency.h"
 #include "Se/SeGlobal.h"
 #include "Se/o_base.h"
+#include "qzlib/Exchange.h"
 #include "qzlib/Packed.h"
 
 namespace {
@@ -118,9 +123,13 @@ bool IsTrackEndObject(uint32_t object) {
 
 bool ClosureHitsTrackEnd(const WarningRecord& record) {
   if (!IsSimulatorMode() || record.Type == 4 || SmallestSpeed(record) != 0) return false;
-  // The objects a span closure covers come with the span table's walk; a
-  // station closure names its object.
-  if (record.EsrTwo != 0) return false;
+  // A span closure by the sections its zone covers (asked only in a game
+  // that simulates with an exchange mode); a station closure by its object.
+  if (record.EsrTwo != 0) {
+    if (ExchangeMode() == Exchange::Field) return false;
+    const std::vector<uint32_t> covered = SpanCoveredObjects(record, -1);
+    return std::any_of(covered.begin(), covered.end(), IsTrackEndObject);
+  }
   return IsTrackEndObject(static_cast<uint32_t>(record.DistanceFrom));
 }
 
@@ -151,4 +160,19 @@ void WarningObjectName(uint32_t object, WarningRecord& record) {
   std::memcpy(record.ObjName, rec.OBJNAME, sizeof record.ObjName - 1);
   record.ObjType = static_cast<uint8_t>(rec.OBJTYPE);
   record.ObjNature = static_cast<uint8_t>(rec.OBJ_NATURE);
+}
+
+bool WarningWithinRights(const WarningRecord& record) {
+  const uint8_t type = record.Type;
+  if (type != 1 && type != 2 && type != 4) return false;
+  if (type == 1 && !WarningHasPlace(record)) return TrainWarningAccessible(static_cast<uint32_t>(record.DistanceFrom));
+  if (record.EsrTwo != 0) {
+    if (type != 1) return HemNetAllowedByKind(type, record.EsrOne, record.EsrTwo);
+    const Exchange mode = ExchangeMode();
+    if (mode != Exchange::Server && mode != Exchange::Pupil) return true;
+    const ClientTable::Record own = ClientTable::Instance().Get(0);
+    if (IsEmptyRecord(own)) return false;
+    return !SpanCoveredObjectsForWorkstation(record, ReadClientRecord(own).roleName.c_str()).empty();
+  }
+  return HemNetAllowedMask(30, record.EsrOne) && !IsStationViewOnly(record.EsrOne);
 }

@@ -1,21 +1,8 @@
 #include "Dspr/Warnings.h"
 
-#include "qzlib/GameSlots.h"
+#include "Dspr/WarningApply.h"
 
-namespace {
-// What this file keeps of the game in hand.
-struct DueWarningGame {
-  int32_t nextDue = kNoDueWarning;
-};
-constinit const GameSlot<DueWarningGame> kDueWarningGameSlot("due warnings");
-DueWarningGame& Game() { return *kDueWarningGameSlot; }
-}
-
-int32_t NextDueWarningTime() { return Game().nextDue; }
-void SetNextDueWarningTime(int32_t gameTime) { Game().nextDue = gameTime; }
-
-// No warnings can be entered yet: a pass finds none, so none is due after it.
-void WarningsPassRun() { Game().nextDue = kNoDueWarning; }
-
-// No warning has ever been logged: the reload finds none.
-void WarningsReloadFromLog() {}
+// The shell's names of the pass and its moment.
+int32_t NextDueWarningTime() { return NextWarningMoment(); }
+void SetNextDueWarningTime(int32_t gameTime) { SetNextWarningMoment(gameTime); }
+void WarningsPassRun() { WarningsTimedPass(); }

@@ -6,7 +6,12 @@
 #include <vector>
 
 #include "Dspr/WarningRecord.h"
+#include "Dspr/SpanTable.h"
 #include "Dspr/WarningServices.h"
+#include "Se/StationIdentity.h"
+#include "Se/o_base.h"
+#include "qzlib/GameClock.h"
+#include "qzlib/error.h"
 #include "qzlib/GameSlots.h"
 #include "qzlib/OrdEsr.h"
 #include "qzlib/Packed.h"
@@ -276,4 +281,44 @@ bool FindWarningsOnSpan(int32_t stationA, int32_t stationB, int32_t timeA, int32
     return true;
   });
   return any;
+}
+
+int GetWarningInfo(uint32_t object, WarningRecord* out, uint8_t type, int n) {
+  if (!WarningsTableExists() || (out != nullptr && n <= 0)) return 0;
+  obj_rec rec{};
+  if (object == 0 || !ReadObjectRecord(static_cast<recstore::DbAddr>(object), rec))
+    SystemFailureAt("Vel\\warning", __FILE__, __LINE__);
+  const bool onSpan = static_cast<unsigned char>(rec.OBJTYPE) == 1 && static_cast<unsigned char>(rec.OBJ_NATURE) == 1;
+  WarningEntry probe = MakeWarningEntry(FreshWarningRecord());
+  if (onSpan) {
+    if (ObjectPositionOnSpan(object, &probe) == 0) return 0;
+  } else {
+    const size_t length = strnlen(rec.OBJNAME, sizeof rec.OBJNAME);
+    const int32_t number = length == 0 ? 0 : static_cast<unsigned char>(rec.OBJNAME[length - 1]);
+    probe.CodeOne = number > 0 && number < 255 ? StationCodeByIndex(number) : number;
+    probe.CodeTwo = 0;
+    probe.ZoneFrom = static_cast<int32_t>(object);
+  }
+  const int32_t now = GameClock::Instance().Now();
+  int found = 0;
+  ForEachEntry([&](size_t, const WarningEntry& e) {
+    const WarningRecord& r = e.record;
+    if (r.Type != type || r.TimeEnd <= now) return true;
+    if (!StationPairMatches(e.CodeOne, e.CodeTwo, probe.CodeOne, probe.CodeTwo)) return true;
+    if (onSpan) {
+      const int32_t way = r.Way, objectWay = probe.record.Way;
+      if (way != 0 && objectWay != 0 && (way & objectWay) == 0) return true;
+      // The section's extent against the zone, as the covered sections of a
+      // span warning are found (SpanCoveredObjects).
+      const int32_t lo = std::min(qz::Value(e.ZoneFrom), qz::Value(e.ZoneTo));
+      const int32_t hi = std::max(qz::Value(e.ZoneFrom), qz::Value(e.ZoneTo));
+      if (!(probe.ZoneTo > lo && probe.ZoneFrom < hi)) return true;
+    } else if (e.ZoneFrom != probe.ZoneFrom) {
+      return true;
+    }
+    if (out != nullptr) out[found] = r;
+    ++found;
+    return out == nullptr || found < n;
+  });
+  return found;
 }

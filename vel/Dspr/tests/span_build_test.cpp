@@ -6,6 +6,13 @@
 #include "../../NetGame/ModelInterface/tests/sample_model.h"
 #include "Dspr/LayoutErrors.h"
 #include "Dspr/SpanTable.h"
+#include "Dspr/WarningRecord.h"
+#include "Dspr/WarningServices.h"
+#include "Dspr/Warnings.h"
+#include "Net/ClientRights.h"
+#include "qzlib/Exchange.h"
+#include "qzlib/GameClock.h"
+#include "qzlib/trace.h"
 #include "Se/SeGlobal.h"
 #include "Se/o_base.h"
 #include "qzlib/GameSlots.h"
@@ -160,6 +167,203 @@ TEST_F(SpanLookupTest, SpanZoneEndsStartAtTheFirstStation) {
   EXPECT_EQ(out[0], 104000);
   EXPECT_EQ(out[1], 107000);
   EXPECT_FALSE(SpanZoneEnds(Entry(12340, 12360, 0).record, out));
+}
+
+}  // namespace
+
+namespace {
+
+// The haul of the sample: way 1 Н1П, Н2П, Н3П'2 and way 2 Ч3П, Ч2П, Ч1П'2,
+// 1500 m each from 104000 up; Н3П'2 and Ч1П'2 end the track adjacency.
+TEST_F(SpanLookupTest, ObjectPositionOnSpanCountsAlongTheSectionsOfItsWay) {
+  const struct {
+    const char* section;
+    int32_t position;
+    int32_t way;  // of the probe, with its zone the section's extent
+  } cases[] = {
+      {"Н1П", 104000, 1}, {"Н2П", 105500, 1}, {"Н3П'2", 107000, 1},
+      {"Ч3П", 104000, 2}, {"Ч2П", 105500, 2}, {"Ч1П'2", 107000, 2},
+      {"Ч4П'3", 0, 0},  // an approach section on no span of the table
+      {"3П", 0, 0},     // a station section
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.section);
+    WarningEntry probe = MakeWarningEntry(FreshWarningRecord());
+    EXPECT_EQ(ObjectPositionOnSpan(Section(c.section), &probe), c.position);
+    if (c.position == 0) {
+      EXPECT_EQ(qz::Value(probe.ZoneFrom), 0);  // the probe is left alone
+      continue;
+    }
+    EXPECT_EQ(qz::Value(probe.CodeOne), 12340);
+    EXPECT_EQ(qz::Value(probe.CodeTwo), 12350);
+    EXPECT_EQ(qz::Value(probe.ZoneFrom), c.position);
+    EXPECT_EQ(qz::Value(probe.ZoneTo), c.position + 1500);
+    EXPECT_EQ(qz::Value(probe.record.Way), c.way);
+  }
+  EXPECT_EQ(ObjectPositionOnSpan(0), 0);
+}
+
+TEST_F(SpanLookupTest, StationLinePositionAndTheNeighbourTests) {
+  // A number: its axis; a code: the start of its highest span end section.
+  EXPECT_EQ(StationLinePosition(1), 100000);
+  EXPECT_EQ(StationLinePosition(2), 112500);
+  EXPECT_EQ(StationLinePosition(12340), 104000);
+  EXPECT_EQ(StationLinePosition(12350), 107000);
+  EXPECT_EQ(StationLinePosition(12360), 0);
+
+  const uint32_t n1 = Section("Н1П"), n2 = Section("Н2П"), n3 = Section("Н3П'2");
+  const struct {
+    uint32_t a, b;
+    bool adjacent;
+  } pairs[] = {{n1, n2, true}, {n2, n1, true}, {n3, n2, true}, {n1, n3, false}, {0, n2, true}, {n2, 0, false}};
+  for (const auto& p : pairs) EXPECT_EQ(IsAdjacentTo(p.a, p.b), p.adjacent) << p.a << " " << p.b;
+  EXPECT_TRUE(IsTrackEndAt(n3));
+  EXPECT_FALSE(IsTrackEndAt(n2));
+  EXPECT_FALSE(IsTrackEndAt(0));
+}
+
+TEST_F(SpanLookupTest, TrackLengthsReportWalksEachSpanFromItsFirstBoundary) {
+  const std::vector<std::string> expected = {
+      "ДЛИНЫ УП",
+      "Ст.1", "'Ч3П'ст.1=1500", "'Ч2П'ст.1=1500", "'Ч1П'2'ст.1=1500", "",
+      "Ст.1", "'Н1П'ст.1=1500", "'Н2П'ст.1=1500", "'Н3П'2'ст.1=1500", "",
+  };
+  EXPECT_EQ(TrackLengthLines(), expected);
+  PrintTrackLengths();
+  const std::string trace = testsupport::ReadFile(DebugTrace().Path());
+  EXPECT_NE(trace.find("ДЛИНЫ УП\nСт.1\n'Ч3П'ст.1=1500\n"), std::string::npos) << DebugTrace().Path();
+}
+
+TEST_F(SpanLookupTest, SpanCoveredObjectsFollowTheZoneAndWay) {
+  const uint32_t n1 = Section("Н1П"), n2 = Section("Н2П"), n3 = Section("Н3П'2");
+  const uint32_t c3 = Section("Ч3П"), c2 = Section("Ч2П");
+  const struct {
+    const char* what;
+    WarningRecord record;
+    std::vector<uint32_t> covered;
+  } cases[] = {
+      {"the whole span on way 1", Entry(12340, 12350, 1).record, {n1, n2, n3}},
+      {"given from the far station", Entry(12350, 12340, 1).record, {n1, n2, n3}},
+      {"a zone over two sections on both ways", Entry(12340, 12350, 0, 105600, 105000).record, {c3, c2, n1, n2}},
+      {"a zone from a section's end takes only the next", Entry(12340, 12350, 1, 105500, 106000).record, {n2}},
+      {"station numbers", Entry(1, 2, 1, 104000, 104100).record, {n1}},
+      {"a zone beyond the span", Entry(12340, 12350, 1, 109000, 110000).record, {}},
+      {"another span", Entry(12340, 12360, 0).record, {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SpanCoveredObjects(c.record, -1), c.covered) << c.what;
+
+  int32_t ends[2] = {};
+  EXPECT_TRUE(SpanCoveredObjects(Entry(12350, 12340, 2, 105000, 105100).record, -1, ends).empty());
+  EXPECT_EQ(ends[0], 108500);
+  EXPECT_EQ(ends[1], 104000);
+  // From the first record down only: way 2's record is the second.
+  EXPECT_TRUE(SpanCoveredObjects(Entry(12340, 12350, 2).record, 0).empty());
+}
+
+TEST_F(SpanLookupTest, AClosureReachingTheTrackEndIsRefusedInAGameThatSimulates) {
+  ASSERT_TRUE(IsSimulatorMode());
+  WarningRecord whole = Entry(12340, 12350, 1).record;
+  whole.TimeStart = 1000;
+  whole.TimeEnd = 5000;
+  WarningRecord part = whole;
+  part.DistanceFrom = 104500;
+  part.DistanceTo = 106000;
+  WarningRecord slow = whole;  // a speed limit, no closure
+  whole.Vpas = whole.Vgr = whole.Vels = 0;
+  part.Vpas = part.Vgr = part.Vels = 0;
+
+  SetExchangeMode(Exchange::Local);
+  EXPECT_TRUE(ClosureHitsTrackEnd(whole));
+  EXPECT_EQ(WarningValidityCode(whole), kWarningClosesTrackEnd);
+  EXPECT_FALSE(ClosureHitsTrackEnd(part));
+  EXPECT_EQ(WarningValidityCode(part), 0);
+  EXPECT_FALSE(ClosureHitsTrackEnd(slow));
+  // Against field equipment the span's sections are not asked.
+  SetExchangeMode(Exchange::Field);
+  EXPECT_FALSE(ClosureHitsTrackEnd(whole));
+}
+
+TEST_F(SpanLookupTest, GetWarningInfoFindsTheWarningsCoveringAnObject) {
+  const int32_t now = GameClock::Instance().Now();
+  const auto put = [&](WarningEntry e, uint8_t type, int32_t end) {
+    e.record.Type = type;
+    e.record.TimeStart = 1000;
+    e.record.TimeEnd = end;
+    WarningsTableAppend(e);
+  };
+  const uint32_t n1 = Section("Н1П"), n2 = Section("Н2П"), n3 = Section("Н3П'2"), c2 = Section("Ч2П");
+  const uint32_t station = Section("3П");
+  EXPECT_EQ(GetWarningInfo(n1, nullptr, 1, 0), 0);  // no table
+  put(Entry(12340, 12350, 1, 105000, 105600), 1, kNoDueWarning);  // Н1П and Н2П
+  put(Entry(12350, 12340, 0, 105400, 105450), 1, kNoDueWarning);  // Н1П and Ч3П, any way
+  put(Entry(12340, 12350, 2, 104000, 108500), 1, now);            // over, not counted
+  put(Entry(12340, 12350, 1, 104000, 108500), 2, kNoDueWarning);  // another type
+  WarningEntry atStation = Entry(12340, 0, 0);
+  atStation.ZoneFrom = static_cast<int32_t>(station);
+  put(atStation, 1, kNoDueWarning);
+
+  const struct {
+    uint32_t object;
+    uint8_t type;
+    int count;
+  } cases[] = {{n1, 1, 2}, {n2, 1, 1}, {n3, 1, 0}, {c2, 1, 0}, {n3, 2, 1}, {station, 1, 1}, {Section("4П"), 1, 0}};
+  for (const auto& c : cases) EXPECT_EQ(GetWarningInfo(c.object, nullptr, c.type, 0), c.count) << c.object;
+
+  WarningRecord out[2] = {};
+  EXPECT_EQ(GetWarningInfo(n1, out, 1, 1), 1);  // never more than asked for
+  EXPECT_EQ(qz::Value(out[0].DistanceFrom), 105000);
+  EXPECT_EQ(qz::Value(out[1].DistanceFrom), 0);
+  EXPECT_EQ(GetWarningInfo(n1, out, 1, 2), 2);
+  EXPECT_EQ(qz::Value(out[1].DistanceFrom), 105400);
+  // An address that is no object record: the located stop.
+  EXPECT_DEATH(GetWarningInfo(0x0FFFFFF0, nullptr, 1, 0), "Vel.warning");
+  ClearWarningsTable();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SpanLookupTest, WarningWithinRightsFollowsTheOwnRowsStationsInANetworkedGame) {
+  WarningRecord span = Entry(12340, 12350, 0).record;
+  WarningRecord station = Entry(12340, 0, 0).record;
+  WarningRecord mark = span;
+  mark.Type = 4;
+  WarningRecord other = span;
+  other.Type = 3;
+  const auto own = [](const char* role) {
+    ClientTable::Instance().Clear();
+    if (role == nullptr) return;
+    ClientRecordView v;
+    v.roleName = role;
+    v.roleType = 2;
+    ASSERT_EQ(ClientTable::Instance().Add(MakeClientRecord(v)), 0u);
+    ASSERT_TRUE(LoadClientRights(0, role));
+    // Both stations under their duty officers' direct control.
+    SetStationMode(1, 1);
+    SetStationMode(2, 1);
+  };
+  const struct {
+    Exchange mode;
+    const char* role;  // this workstation's own row, none when null
+    bool span, station;
+  } cases[] = {
+      {Exchange::Local, nullptr, true, true},
+      {Exchange::Server, nullptr, false, false},    // no own row: no rights
+      {Exchange::Server, "ДСП_1", true, true},      // Березино's sections carry the haul
+      {Exchange::Server, "ДСП_2", false, false},    // Озёрная's workstation: no right at Березино
+      {Exchange::Pupil, "ДСП_1", true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.role ? c.role : "-") + " " + std::to_string(int(c.mode)));
+    SetExchangeMode(c.mode);
+    own(c.role);
+    EXPECT_EQ(WarningWithinRights(span), c.span);
+    EXPECT_EQ(WarningWithinRights(station), c.station);
+    EXPECT_TRUE(WarningWithinRights(mark));  // the peer link's right, with no link
+    EXPECT_FALSE(WarningWithinRights(other));
+  }
+  ClientTable::Instance().Clear();
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 // The table is the game's; before the build its lookups find nothing.
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "qzlib/WarningRecord.h"
@@ -67,6 +69,45 @@ bool SpanZoneEnds(const WarningRecord& record, int32_t out[2]);
 // In a simulator: an end whose boundary object is a track end object is
 // moved inwards by that object's length.
 void AdjustSpanEndsForEdges(SpanRecord& record);
+
+// The report "ДЛИНЫ УП" of the section lengths along every span, from the
+// last record to the first: the station at the first end, each section
+// "'name'ст.N=length" along the span, the station at the far end, a blank.
+std::vector<std::string> TrackLengthLines();
+// Writes that report to the debug trace (a failed build does before its
+// box).
+void PrintTrackLengths();
+// The coordinate of an approach section's start on its span, walked from
+// the first boundary of the span record of its stations and way (counted
+// down on a span whose coordinates fall); 0 for any other object or one on
+// no span. A probe given receives the span's stations (smaller code
+// first), the section's extent as its zone and its way.
+int32_t ObjectPositionOnSpan(uint32_t object, WarningEntry* probe = nullptr);
+// A station number's axis coordinate; for a station code the position of
+// the span end at that station with the largest coordinate (0 none).
+int32_t StationLinePosition(int32_t station);
+// Whether the object is a track end object (false for none).
+bool IsTrackEndAt(uint32_t object);
+// Whether a is one of b's two track neighbours: false when b is none, true
+// when a is none.
+bool IsAdjacentTo(uint32_t a, uint32_t b);
+// The track sections of a span warning's zone (0 and 0: the whole span), of
+// every span record from `start` (negative: the last) down to the first
+// whose stations and way are the warning's. With `ends` given, the first
+// such record's two end coordinates instead (the one at EsrOne first), and
+// nothing is collected.
+std::vector<uint32_t> SpanCoveredObjects(const WarningRecord& record, int start, int32_t* ends = nullptr);
+// Those of them at whose stations the workstation of that name may operate.
+std::vector<uint32_t> SpanCoveredObjectsForWorkstation(const WarningRecord& record, const char* workstation);
+
+// The built table as the saved game's block 7: each record's 29 bytes in
+// table order; empty without a table.
+std::string SpanTableSaveBlock();
+// A saved table becomes the game's, so a restored game has the table it was
+// saved with. An empty block leaves the game's table as it is; a block
+// whose length is no multiple of the record is refused (the reason in
+// `error`) and changes nothing.
+bool SpanTableRestoreBlock(std::string_view block, std::string& error);
 
 // The built table's order: by stationA, then stationB and way; a record
 // without stationB by its coordinates. Negative: a before b.

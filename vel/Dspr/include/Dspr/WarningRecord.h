@@ -85,6 +85,14 @@ bool FindTrainWarning(int32_t unit, int32_t way, int32_t number, uint8_t type, W
 bool FindWarningsOnSpan(int32_t stationA, int32_t stationB, int32_t timeA, int32_t timeB, WarningRecord* out,
                         int32_t way, bool windows);
 
+// The warnings of `type` in force (TimeEnd later than now) that cover a
+// station object, copied into out (at most n; out none: only counted); their
+// number. An approach section is covered by a span entry of its stations and
+// way whose zone reaches into the section; any other object by a station
+// entry naming it. 0 without a table; an address that is no object record
+// is the located stop.
+int GetWarningInfo(uint32_t object, WarningRecord* out, uint8_t type, int n);
+
 // A text block of the game's store, owned by the caller; the number goes
 // into a record's Comment bytes. Released by ReleaseWarningComment.
 uint32_t NewWarningComment(const std::string& text);

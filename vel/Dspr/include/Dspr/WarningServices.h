@@ -33,6 +33,18 @@ bool ClosureHitsTrackEnd(const WarningRecord& record);
 // a neighbour and has an apostrophe in its name.
 bool IsTrackEndObject(uint32_t object);
 
+// Whether this workstation may handle the warning: a train warning when it
+// may operate the train's unit; a station-object warning or graph mark on a
+// span when the peer link allows its kind there; a span restriction always,
+// except on a teacher's server or a pupil's workstation whose own client
+// record is empty or whose stations hold none of the sections the zone
+// covers; a warning at a station when the peer link allows it and this
+// workstation does not only view the station. Any other type: false.
+bool WarningWithinRights(const WarningRecord& record);
+// Whether this workstation may operate the rolling unit and, in a
+// simulator, the unit's train has a warning.
+bool TrainWarningAccessible(uint32_t unit);
+
 // The record gets a new text block of the text (none for an empty text);
 // the caller owns it until the table takes the record.
 void SetWarningComment(WarningRecord& record, const std::string& text);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "Dspr/SpanTable.h"
 #include "Lgk/FaultManager.h"
 #include "Net/ClientRights.h"
 #include "Net/StationModeReport.h"
@@ -40,6 +41,7 @@ gamestate::GameStateBlocks CurrentGameStateBlocks() {
   qz::ByteWriter boards;
   BoardTextTable::Instance().Write(boards);
   b.memory.boards = boards.Take();
+  b.warningMarks = SpanTableSaveBlock();
   b.blockCells = BlockCellsSaveBlock();
   b.doubleClaims = SaveDoubleClaimBlock();
   b.autoActionRoutes = SaveRequestBlock(AutoActionList());
@@ -274,7 +276,8 @@ bool RestoreOwners(std::string_view file, const gamestate::Header& header, const
   ModelMemory& memory = ModelMemory::Instance();
   memory.Live() = b.memory.memory;
   memory.SetCount(static_cast<uint32_t>(b.memory.memory.size()));
-  const bool front = at(6) && RestoreIndexAndBoards(b.memory, error) && at(9) &&
+  const bool front = at(6) && RestoreIndexAndBoards(b.memory, error) && at(7) &&
+                     SpanTableRestoreBlock(b.warningMarks, error) && at(9) &&
                      BlockCellsRestoreBlock(b.blockCells, error) && at(10) &&
                      RestoreDoubleClaimBlock(b.doubleClaims, error) && at(11) &&
                      RestoreRequestBlock(b.autoActionRoutes, AutoActionList(), error) && at(12) &&

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <utility>
 
+#include "Dspr/SpanTable.h"
 #include "Net/ClientRights.h"
 #include "Net/GameStateSave.h"
 #include "Net/NetModel.h"
@@ -431,6 +432,27 @@ TEST_F(SampleFullRestore, TheScenarioInputsComeBackWithTheirStatesOrdersAndTexts
     EXPECT_FALSE(RestoreGameState(bad, [](const std::string&) { return true; }));
   }
   ScenarioInputsClear();
+}
+
+TEST_F(SampleFullRestore, TheSpanTableComesBackAsItWasSaved) {
+  BuildSpanTable();
+  const std::vector<SpanRecord> built = SpanRecords();
+  ASSERT_EQ(built.size(), 2u);
+  const std::string file = ComposeCurrentGameState();
+
+  // Another table in the game: the file's comes back over it.
+  std::string error;
+  ASSERT_TRUE(SpanTableRestoreBlock(std::string_view(SpanTableSaveBlock()).substr(0, sizeof(SpanRecord)), error));
+  ASSERT_EQ(SpanRecords().size(), 1u);
+  ASSERT_TRUE(RestoreGameState(file, [](const std::string&) { return true; }));
+  const std::vector<SpanRecord> restored = SpanRecords();
+  ASSERT_EQ(restored.size(), built.size());
+  EXPECT_EQ(std::memcmp(restored.data(), built.data(), built.size() * sizeof(SpanRecord)), 0);
+
+  // A block cut inside a record is refused and the game keeps its table.
+  EXPECT_FALSE(SpanTableRestoreBlock(std::string(30, '\0'), error));
+  EXPECT_NE(error.find("29"), std::string::npos) << error;
+  EXPECT_EQ(SpanRecords().size(), 2u);
 }
 
 // A repeater of Озёрная's slice that repeats a byte of Березино's, known only

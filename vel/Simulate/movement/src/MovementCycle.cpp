@@ -19,6 +19,7 @@
 #include "interlocking/SectionOccupancy.h"
 #include "movement/MovementEvents.h"
 #include "movement/MovementServices.h"
+#include "movement/UnitSpeedLimits.h"
 #include "qzlib/GameClock.h"
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
@@ -124,21 +125,18 @@ int32_t WarningsSpeedLimit(const CPe& unit) {
 
 void ApplyWarningLimit(CPe& unit) {
   const int32_t limit = WarningsSpeedLimit(unit);
-  if (limit == kNoLimit) {
-    // The warning speed is lifted: the unit's own speed comes back.
-    if (unit.VBAD_PE >= 0) {
-      unit.KODF_PE = unit.VBAD_PE;
-      unit.VBAD_PE = -1;
-    }
-    ResetLimitToOwnSpeed(unit);
-    unit.CheckJointDistance();
-    if (unit.IsMoving() && unit.SpeedNow() != unit.KODF_PE) ScheduleNow(unit, 6);
+  if (limit != kNoLimit) {
+    LimitUnitSpeed(unit, limit);
     return;
   }
-  if (limit < unit.SpeedNow() && unit.SPEEDING_UP_ACC >= 0) ScheduleNow(unit, 6);
-  if (unit.VBAD_PE < 0) unit.VBAD_PE = unit.KODF_PE;
-  unit.KODF_PE = static_cast<int16_t>(limit);
+  // The warning speed is lifted: the unit's own speed comes back.
+  if (unit.VBAD_PE >= 0) {
+    ReleaseUnitSpeedLimit(unit);
+    return;
+  }
+  ResetLimitToOwnSpeed(unit);
   unit.CheckJointDistance();
+  if (unit.IsMoving() && unit.SpeedNow() != unit.KODF_PE) ScheduleNow(unit, 6);
 }
 
 void ApplyWarningLimitAfterTail(CPe& unit, DbAddr left) {

@@ -1,0 +1,376 @@
+#include "Dspr/WarningApply.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "Dspr/SpanTable.h"
+#include "Dspr/WarningServices.h"
+#include "Dspr/Warnings.h"
+#include "Se/ModelMemory.h"
+#include "Hem/HemGlobal.h"
+#include "Net/PeerLinkRights.h"
+#include "Se/SeGlobal.h"
+#include "Se/SimulationServices.h"
+#include "Se/StationIdentity.h"
+#include "Se/o_base.h"
+#include "qzlib/GameClock.h"
+#include "qzlib/GameSlots.h"
+#include "qzlib/Packed.h"
+#include "qzlib/error.h"
+
+namespace {
+
+struct WarningPassGame {
+  int32_t nextMoment = kNoDueWarning;
+};
+constinit const GameSlot<WarningPassGame> kWarningPassSlot("warnings pass");
+
+int32_t Now() { return GameClock::Instance().Now(); }
+
+bool HasStationModel() { return (HEM_global().programMode & kGraphOnlyMode) == 0; }
+
+bool EntryCancelled(const WarningEntry& e) {
+  return e.record.Type == 4 ? !WarningHasComment(e.record) : WarningCancelled(e.record);
+}
+
+// The entry's record as the span services read a warning: its stations as
+// codes and its zone as located.
+WarningRecord PlacedRecord(const WarningEntry& e) {
+  WarningRecord r = e.record;
+  r.EsrOne = e.CodeOne;
+  r.EsrTwo = e.CodeTwo;
+  r.DistanceFrom = e.ZoneFrom;
+  r.DistanceTo = e.ZoneTo;
+  return r;
+}
+
+void ToCodes(WarningEntry& e) {
+  const auto code = [](int32_t v) { return v > 0 && v < 255 ? StationCodeByIndex(v) : v; };
+  e.CodeOne = code(e.CodeOne);
+  e.CodeTwo = code(e.CodeTwo);
+}
+
+// The objects a station or span entry marks, the marking refused with its
+// code (nothing written then).
+bool ZoneObjects(WarningEntry& e, std::vector<uint32_t>& objects) {
+  objects.clear();
+  // A cancelled warning only clears its marks: no closure check holds it.
+  const bool closing = !EntryCancelled(e) && SmallestSpeed(e.record) == 0;
+  if (e.PlaceKind == 4) {
+    const int i = FindSpanRecordOfEntry(e);
+    if (i < 0) {
+      if (e.record.Flags & 0x10) SetWarningLastError(kWarningNoPlace);
+      return false;
+    }
+    if (e.ZoneFrom != 0 && e.ZoneTo == 0) e.ZoneTo = static_cast<int32_t>(std::min<int64_t>(int64_t{e.ZoneFrom} + 99, INT32_MAX));
+    objects = SpanCoveredObjects(PlacedRecord(e), i);
+    if (objects.empty() && (e.record.Flags & 0x10)) {
+      SetWarningLastError(kWarningNoPlace);
+      return false;
+    }
+    if (IsSimulatorMode() && closing &&
+        std::any_of(objects.begin(), objects.end(), IsTrackEndObject)) {
+      SetWarningLastError(kWarningClosesTrackEnd);
+      return false;
+    }
+    return true;
+  }
+  const uint32_t object = static_cast<uint32_t>(qz::Value(e.ZoneFrom));
+  if ((object == 0 && e.record.ObjName[0] == 0) || !HasStationModel()) {
+    SetWarningLastError(kWarningNoObject);
+    return false;
+  }
+  if (closing && ClosureHitsTrackEnd(e.record)) {
+    SetWarningLastError(kWarningClosesTrackEnd);
+    return false;
+  }
+  if (object != 0) objects.push_back(object);
+  return true;
+}
+
+// The indicator byte of an "ICN" object of a station-object warning.
+void SetIndicator(uint32_t object, uint8_t value) {
+  obj_rec rec{};
+  if (object == 0 || !ReadObjectRecord(object, rec)) return;
+  if (static_cast<uint8_t>(rec.OBJ_NATURE) != 8) return;
+  const size_t n = strnlen(rec.OBJNAME, sizeof rec.OBJNAME);
+  if (std::string_view(rec.OBJNAME, n).find("ICN") == std::string_view::npos) return;
+  const int32_t index = static_cast<int16_t>(rec.HARD_POS);
+  if (index >= 0 && static_cast<uint32_t>(index) < ModelMemory::Instance().Count())
+    SetObjectStateByIndex(static_cast<uint16_t>(index), value);
+}
+
+bool MarkEntry(WarningEntry& e) { return e.PlaceKind == 4 ? MarkSpanZone(e) : MarkStationZone(e); }
+
+// Marks the entry after a new one came into the table.
+void PassSingleWarning(WarningEntry& e) {
+  const int32_t now = Now();
+  WarningPassGame& game = *kWarningPassSlot;
+  const int64_t soon = int64_t{e.record.TimeStart} - 3600;
+  if (soon <= now && now < e.record.TimeEnd) {
+    game.nextMoment = std::min(game.nextMoment, now < e.record.TimeStart ? e.record.TimeStart : e.record.TimeEnd);
+    MarkEntry(e);
+  } else {
+    game.nextMoment = static_cast<int32_t>(std::min<int64_t>(game.nextMoment, std::max<int64_t>(soon, INT32_MIN)));
+  }
+}
+
+int FindEntryById(uint16_t id, WarningEntry& out) {
+  for (size_t i = 0; WarningsTableAt(i, out); ++i)
+    if (out.record.Id == id) return static_cast<int>(i);
+  return -1;
+}
+
+uint16_t Saturated16(int64_t value, const char* what) {
+  if (value <= 0xFFFF) return static_cast<uint16_t>(std::max<int64_t>(value, 0));
+  LogError("Предупреждение: %s зоны %lld м больше 65535 м", what, static_cast<long long>(value));
+  return 0xFFFF;
+}
+
+}  // namespace
+
+int32_t NextWarningMoment() { return kWarningPassSlot->nextMoment; }
+void SetNextWarningMoment(int32_t moment) { kWarningPassSlot->nextMoment = moment; }
+
+uint8_t WarningStateByte(const WarningEntry& e) {
+  const int32_t now = Now();
+  const WarningRecord& r = e.record;
+  if (EntryCancelled(e) || now >= r.TimeEnd || int64_t{now} < int64_t{r.TimeStart} - 3600) return 0;
+  uint8_t state = now < r.TimeStart ? 0x80 : 0x40;
+  if (r.Type == 1) state |= IsTrackWorkWindow(r) ? 0x10 : 0x20;
+  return state;
+}
+
+int32_t NextWarningMomentOf(const WarningEntry& e, int32_t running) {
+  const int64_t now = Now(), start = e.record.TimeStart, end = e.record.TimeEnd;
+  if (start > now + 3600 && start < int64_t{running} + 3600) return static_cast<int32_t>(start - 3600);
+  if (start > now && start < running) return static_cast<int32_t>(start);
+  if (end > now && end < running) return static_cast<int32_t>(end);
+  return running;
+}
+
+void WarningsTimedPass() {
+  WarningPassGame& game = *kWarningPassSlot;
+  if (game.nextMoment == kNoDueWarning) game.nextMoment = Now();
+  const int32_t moment = game.nextMoment;
+  int32_t next = kNoDueWarning;
+  WarningEntry e{};
+  for (size_t i = 0; WarningsTableAt(i, e); ++i) {
+    if (e.record.TimeEnd >= moment && e.record.Type == 1 && e.PlaceKind != 2) {
+      WarningEntry marked = e;
+      MarkEntry(marked);
+    }
+    next = NextWarningMomentOf(e, next);
+  }
+  game.nextMoment = next;
+}
+
+void SetObjectWarningState(uint8_t state, uint32_t object) {
+  if (object == 0) return;
+  for (const uint32_t each : ObjectsSharingStateByte(object)) {
+    o_base o(static_cast<recstore::DbAddr>(each));
+    if (o.Address() == 0) continue;
+    o.SetMarking(state & 0xF0);
+  }
+}
+
+void SetZoneState(const std::vector<uint32_t>& objects, uint8_t state) {
+  if (objects.empty() || !HasStationModel()) return;
+  for (const uint32_t object : objects) SetObjectWarningState(state, object);
+}
+
+bool MarkStationZone(WarningEntry& e) {
+  if (e.record.Type == 2) {
+    const uint32_t object = static_cast<uint32_t>(qz::Value(e.ZoneFrom));
+    if (object == 0) {
+      SetWarningLastError(kWarningNoObject);
+      return false;
+    }
+    SetIndicator(object, 1);
+    return true;
+  }
+  std::vector<uint32_t> objects;
+  if (!ZoneObjects(e, objects)) return false;
+  SetZoneState(objects, WarningStateByte(e));
+  return true;
+}
+
+bool MarkSpanZone(WarningEntry& e, int32_t* ends) {
+  if (ends != nullptr) {
+    const int i = FindSpanRecordOfEntry(e);
+    if (i < 0) {
+      if (e.record.Flags & 0x10) SetWarningLastError(kWarningNoPlace);
+      return false;
+    }
+    SpanCoveredObjects(PlacedRecord(e), i, ends);
+    return true;
+  }
+  std::vector<uint32_t> objects;
+  if (!ZoneObjects(e, objects)) return false;
+  SetZoneState(objects, WarningStateByte(e));
+  return true;
+}
+
+uint32_t WarningZoneExtent(WarningEntry& e) {
+  int32_t ends[2] = {0, 0};
+  if (!MarkSpanZone(e, ends) || ends[0] == 0) return 0;
+  const int32_t lo = std::min(ends[0], ends[1]), hi = std::max(ends[0], ends[1]);
+  int32_t& low = e.ZoneFrom <= e.ZoneTo ? e.ZoneFrom : e.ZoneTo;
+  int32_t& high = e.ZoneFrom <= e.ZoneTo ? e.ZoneTo : e.ZoneFrom;
+  if (low < lo || low > hi) low = lo;
+  if (high < lo || high > hi) high = hi;
+  const int64_t length = std::abs(int64_t{e.ZoneFrom} - e.ZoneTo);
+  const bool falling = e.ZoneFrom >= e.ZoneTo;
+  const int32_t reference = ends[0] > ends[1] ? (falling ? ends[0] : ends[1]) : (falling ? ends[1] : ends[0]);
+  const int64_t distance = std::abs(int64_t{reference} - e.ZoneFrom);
+  return uint32_t{Saturated16(distance, "отступ")} << 16 | Saturated16(length, "длина");
+}
+
+void SpanEndCoordinates(int32_t out[2], int32_t a, int32_t b, int32_t way) {
+  out[0] = out[1] = 0;
+  if (a == 0 || b == 0) return;
+  WarningRecord r = FreshWarningRecord();
+  r.EsrOne = a;
+  r.EsrTwo = b;
+  r.Way = way;
+  WarningEntry e = MakeWarningEntry(r);
+  ToCodes(e);
+  int32_t ends[2] = {0, 0};
+  if (MarkSpanZone(e, ends) && ends[0] != 0 && ends[1] != 0) {
+    out[0] = ends[0];
+    out[1] = ends[1];
+    return;
+  }
+  out[0] = StationKilometre(a);
+  out[1] = StationKilometre(b);
+}
+
+int32_t SpanLengthOfEntry(const WarningEntry& entry) {
+  int32_t ends[2];
+  SpanEndCoordinates(ends, entry.CodeOne, entry.CodeTwo, entry.record.Way);
+  return static_cast<int32_t>(std::min<int64_t>(std::abs(int64_t{ends[0]} - ends[1]), INT32_MAX));
+}
+
+bool InstallWarning(WarningEntry& e, uint8_t mode) {
+  WarningRecord& r = e.record;
+  const uint32_t block = WarningCommentBlock(r);
+  const auto refuse = [&](uint32_t keep) {
+    if (block != 0 && block != keep) ReleaseWarningComment(block);
+    if (block != keep) SetWarningCommentBlock(r, 0);
+    return false;
+  };
+  if (e.PlaceKind != 2 && r.TimeEnd <= r.TimeStart && mode == kWarningNew) {
+    SetWarningLastError(kWarningBadTimes);
+    return refuse(0);
+  }
+  if (mode & 3) {
+    WarningEntry stored{};
+    const int index = FindEntryById(r.Id, stored);
+    if (index < 0) return refuse(0);
+    const uint32_t storedBlock = WarningCommentBlock(stored.record);
+    if (WarningEquals(stored.record, r)) return false;
+    // The new data is marked first: a refused marking leaves the stored
+    // entry, its text and its marks as they were.
+    if (r.Type != 4 && e.PlaceKind != 2) {
+      std::vector<uint32_t> objects;
+      if (!ZoneObjects(e, objects)) return refuse(storedBlock);
+      std::vector<uint32_t> old;
+      WarningEntry before = stored;
+      const int code = WarningLastError();
+      if (ZoneObjects(before, old)) SetZoneState(old, 0);
+      SetWarningLastError(code);
+      SetZoneState(objects, WarningStateByte(e));
+    }
+    WarningsTableReplace(static_cast<size_t>(index), e);
+    if (mode == kWarningChangeOrCancel && EntryCancelled(e)) {
+      HemWarningsTransmit(11, r.Id);
+      WarningsTableRemove(static_cast<size_t>(index));
+      SetWarningCommentBlock(r, 0);
+    } else if (mode == kWarningChangeOrCancel) {
+      HemWarningsTransmit(10, r.Id);
+    }
+    WarningsTimedPass();
+    return true;
+  }
+  // A new warning.
+  const bool acceptable = r.Type == 4 ? e.CodeOne != 0 && r.TimeStart != 0 : WarningValidityCode(PlacedRecord(e)) == 0;
+  if (!acceptable) return refuse(0);
+  WarningEntry other{};
+  for (size_t i = 0; WarningsTableAt(i, other); ++i) {
+    if (!WarningSamePlace(PlacedRecord(other), PlacedRecord(e)) || EntryCancelled(other)) continue;
+    SetWarningLastError(kWarningDuplicate);
+    return refuse(WarningCommentBlock(other.record));
+  }
+  r.Id = HEM_global().ids.Next();
+  WarningsTableAppend(e);
+  HemWarningsTransmit(10, r.Id);
+  if ((e.PlaceKind == 1 || e.PlaceKind == 4) && r.Type != 4) PassSingleWarning(e);
+  return true;
+}
+
+bool ApplyStationWarning(WarningEntry& e, uint8_t mode) {
+  if (!InstallWarning(e, mode)) return false;
+  if ((mode & 3) != 0 && e.record.Type == 2) SetIndicator(static_cast<uint32_t>(qz::Value(e.ZoneFrom)), 0);
+  return true;
+}
+
+bool ApplyTrainWarning(WarningEntry& e, uint8_t mode) {
+  if (mode == kWarningNew) {
+    e.record.TimeStart = Now();
+    e.record.TimeEnd = kNoDueWarning;
+  }
+  return InstallWarning(e, mode);
+}
+
+bool ApplySpanWarning(WarningEntry& e, uint8_t mode) {
+  if (e.record.Type == 4) return InstallWarning(e, mode);
+  // The zone runs the way the stations' kilometres do. A point zone (no
+  // end, or its end at its start) is left as it is: turned round it would
+  // run from the span's start to the point, and its 99 m are laid the same
+  // way when it is located.
+  const bool point = e.ZoneFrom != 0 && (e.ZoneTo == 0 || e.ZoneTo == e.ZoneFrom);
+  const bool down = StationKilometre(e.CodeOne) > StationKilometre(e.CodeTwo);
+  if (!point && (down ? e.ZoneFrom < e.ZoneTo : e.ZoneFrom > e.ZoneTo)) {
+    std::swap(e.ZoneFrom, e.ZoneTo);
+    const int32_t from = e.record.DistanceFrom;
+    e.record.DistanceFrom = e.record.DistanceTo;
+    e.record.DistanceTo = from;
+  }
+  const uint32_t extent = WarningZoneExtent(e);
+  if (extent == 0 && HasStationModel()) {
+    SetWarningLastError(kWarningZoneNotLocated);
+    return false;
+  }
+  return InstallWarning(e, mode);
+}
+
+bool ApplyWarning(WarningRecord& record, uint8_t mode) {
+  SetWarningLastError(kWarningOk);
+  WarningEntry e = MakeWarningEntry(record);
+  ToCodes(e);
+  const auto refused = [&] {
+    // A refused new record's text is released once (unless the table's
+    // handling released it already); the caller keeps none. A refused
+    // change keeps a text the table's entry holds.
+    if (mode == kWarningNew) FreeHeapBuffer(e.record);
+    if (WarningCommentBlock(e.record) == 0) SetWarningCommentBlock(record, 0);
+    return false;
+  };
+  if (e.PlaceKind != 2 && record.Type != 4 && e.CodeOne == 0) {
+    SetWarningLastError(kWarningNoPlace);
+    return refused();
+  }
+  bool done = false;
+  switch (e.PlaceKind) {
+    case 1: done = ApplyStationWarning(e, mode); break;
+    case 2: done = ApplyTrainWarning(e, mode); break;
+    case 4: done = ApplySpanWarning(e, mode); break;
+    default: SystemFailureAt("Vel\\warning", __FILE__, __LINE__);
+  }
+  if (!done) return refused();
+  record = e.record;
+  SetNextWarningMoment(Now());
+  WarningsTimedPass();
+  return true;
+}
