@@ -502,6 +502,13 @@ inline constexpr unsigned kCmObjectLast = 5145;
 inline constexpr unsigned kClockGadgetId = 17201;
 inline constexpr unsigned kSecondGadgetId = 17458;
 
+// The insistent boxes: the command by which a box takes the activation
+// back; the information box about a rolling unit.
+inline constexpr unsigned kCmUserBoxActivate = 1025;
+inline constexpr unsigned kPeInfoBoxDialog = 311;
+// The driver's securing question.
+inline constexpr unsigned kSecuringQuestionDialog = 310;
+
 // The approach notice window: its dialog template and the text naming the
 // station ("%s": the station's display name).
 inline constexpr unsigned kApproachNoticeDialog = 106;
