@@ -506,8 +506,9 @@ inline constexpr unsigned kSecondGadgetId = 17458;
 // back; the information box about a rolling unit.
 inline constexpr unsigned kCmUserBoxActivate = 1025;
 inline constexpr unsigned kPeInfoBoxDialog = 311;
-// The driver's securing question.
+// The driver's securing question; the uncoupling choice.
 inline constexpr unsigned kSecuringQuestionDialog = 310;
+inline constexpr unsigned kRascepDialog = 67;
 
 // The approach notice window: its dialog template and the text naming the
 // station ("%s": the station's display name).
