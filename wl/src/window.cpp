@@ -18,6 +18,7 @@
 #include <algorithm>
 
 #include "impl.h"
+#include "wl/activation.h"
 #include "wl/langpack.h"
 #include "wl/tooltip.h"
 
@@ -168,9 +169,29 @@ short GetAsyncKeyState(int virtualKey) {
   return down ? static_cast<short>(0x8000) : 0;
 }
 
+namespace {
+
+// WM_ACTIVATE (wl/activation.h). The toolkit names the newly active window
+// when the change is made, so the window losing the activation learns who
+// took it; the one gaining it is not told who lost it.
+void SendActivation(THandle handle, bool active, bool minimised) {
+  THandle other = kNoHandle;
+  if (!active)
+    if (TWindow* to = WindowOfWidget(QApplication::activeWindow())) other = to->GetHandle();
+  SendMessage(handle, WM_ACTIVATE, MakeWParam(static_cast<uint16_t>(active ? WA_ACTIVE : WA_INACTIVE), minimised ? 1 : 0),
+              static_cast<LPARAM>(other));
+}
+
+}  // namespace
+
 TDialogWidget::TDialogWidget(TWindow* owner, QWidget* parent) : QDialog(parent), handle_(owner->GetHandle()) {
   // A dialog hears the mouse moving over it without a button held.
   setMouseTracking(true);
+  // ... and the program gaining or losing the activation (WM_ACTIVATEAPP).
+  const THandle h = handle_;
+  QObject::connect(qApp, &QGuiApplication::applicationStateChanged, this, [h](Qt::ApplicationState state) {
+    SendMessage(h, WM_ACTIVATEAPP, state == Qt::ApplicationActive ? 1 : 0, 0);
+  });
 }
 
 bool TDialogWidget::event(QEvent* e) {
@@ -179,6 +200,7 @@ bool TDialogWidget::event(QEvent* e) {
   // track the mouse).
   if (e->type() == QEvent::ChildPolished)
     if (auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(e)->child())) child->setMouseTracking(true);
+  if (e->type() == QEvent::ActivationChange) SendActivation(handle_, isActiveWindow(), isMinimized());
   return QDialog::event(e);
 }
 

@@ -1,4 +1,5 @@
 #include "Net/NetMessages.h"
+#include "Net/SecuringNotice.h"
 
 #include <cstring>
 #include <limits>
@@ -89,8 +90,15 @@ void DispatchNetMessage(uint8_t subKind, const uint8_t* payload, size_t size, ui
         Mprintf("Извещение о протоколе неисправности от %s отвергнуто: %zu байт", NxAddressText(address, port).c_str(),
                 size);
       break;
-    case kNwSubFaultSubstrate:
     case kNwSubUnitNotice:
+      // The server's driver asks a pupil's operator; a server or a
+      // stand-alone workstation asks its own operator without a message.
+      if (const std::optional<SecuringNotice> notice = ReadSecuringNotice(payload, size))
+        HandleSecuringNotice(*notice);
+      else
+        Mprintf("Вопрос машиниста от %s отвергнут: %zu байт", NxAddressText(address, port).c_str(), size);
+      break;
+    case kNwSubFaultSubstrate:
     case kNwSubAmmeter:
     case kNwSubCargoYard:
     case kNwSubDepot:

@@ -35,6 +35,8 @@
 #include "Net/TransferServer/TeacherTransfer.h"
 #include "com/Pickwell.h"
 #include "Operator/ExternalArmLauncher.h"
+#include "Operator/SecuringQuestion.h"
+#include "Operator/UnitDialogBase.h"
 #include "Simulate/ModelLock.h"
 #include "Simulate/TQueueQuery.h"
 #include "Uart/ChannelSet.h"
@@ -128,6 +130,15 @@ std::string ReadDatabasePassword() {
   return line;
 }
 
+// The exit status of the close under way: 0, or the status of the close
+// after the server was lost.
+int g_closeStatus = 0;
+
+void ServerLostClose(int status) {
+  g_closeStatus = status;
+  RequestAppClose();
+}
+
 // A hidden child of the main frame: the frame asks its children whether it
 // may close, so the application's CanClose is asked through it; when the
 // frame is destroyed the message loop ends. It also carries the timers of a
@@ -138,7 +149,7 @@ class TCloseGuard : public wl::TWindow {
   bool CanClose() override { return g_velApp ? g_velApp->CanClose() : true; }
   void CleanupWindow() override {
     wl::TWindow::CleanupWindow();
-    if (g_velApp) g_velApp->Quit(0);
+    if (g_velApp) g_velApp->Quit(g_closeStatus);
   }
   void EvTimer(unsigned timerId) override {
     if (timerId == kRunLimitTimer) {
@@ -183,6 +194,8 @@ TVelApp::TVelApp() : wl::TApplication("vel"), autoSave_(std::make_unique<Periodi
   SetTeamMode(0);
   std::srand(100);
   SetAppCloseRequester(&GameEndClose);
+  SetServerLostExit(&ServerLostClose);
+  InstallDriverMessageWindows();
 }
 
 TVelApp::~TVelApp() {
@@ -598,6 +611,8 @@ bool TVelApp::CanClose() {
 bool TVelApp::CloseApplication() {
   watchdog_.armed = 0;
   watchdog_.closing = 1;
+  // The unit dialogs' timers do no more periodic work.
+  TBase_PE_Dlg::SetApplicationClosing(true);
   if (teacherTransfer_) teacherTransfer_->Closing();
   // A model that drives a physical layout keeps its units and switches for
   // the next run, and the results database keeps them with the game.

@@ -502,6 +502,20 @@ inline constexpr unsigned kCmObjectLast = 5145;
 inline constexpr unsigned kClockGadgetId = 17201;
 inline constexpr unsigned kSecondGadgetId = 17458;
 
+// The insistent boxes: the command by which a box takes the activation
+// back; the information box about a rolling unit.
+inline constexpr unsigned kCmUserBoxActivate = 1025;
+inline constexpr unsigned kPeInfoBoxDialog = 311;
+// The driver's securing question; the uncoupling choice.
+inline constexpr unsigned kSecuringQuestionDialog = 310;
+inline constexpr unsigned kRascepDialog = 67;
+// The coupling dialog's texts: the check-up pending (two lines) and the
+// captions of a refused coupling and a refused uncoupling.
+inline constexpr uint32_t kTextCheckUpPending = 14460;
+inline constexpr uint32_t kTextCheckUpPendingWait = 14461;
+inline constexpr uint32_t kTextCouplingCaption = 14467;
+inline constexpr uint32_t kTextUncouplingCaption = 14468;
+
 // The approach notice window: its dialog template and the text naming the
 // station ("%s": the station's display name).
 inline constexpr unsigned kApproachNoticeDialog = 106;

@@ -14,4 +14,3 @@
 bool YardAtHeadEnd(CPe&) { return false; }
 bool SidingListsUnit(const CPe&) { return false; }
 
-void SendDriverMessage(const CPe&, int, int) {}
