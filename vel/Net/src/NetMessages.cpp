@@ -89,9 +89,11 @@ void DispatchNetMessage(uint8_t subKind, const uint8_t* payload, size_t size, ui
         Mprintf("Извещение о протоколе неисправности от %s отвергнуто: %zu байт", NxAddressText(address, port).c_str(),
                 size);
       break;
+    case kNwSubAmmeter:
+      TheNetModel().FetchAmmeterSamples();
+      break;
     case kNwSubFaultSubstrate:
     case kNwSubUnitNotice:
-    case kNwSubAmmeter:
     case kNwSubCargoYard:
     case kNwSubDepot:
       Mprintf("Сообщение вида %u от %s не обработано", unsigned{subKind}, NxAddressText(address, port).c_str());

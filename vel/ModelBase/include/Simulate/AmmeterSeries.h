@@ -27,6 +27,8 @@ void SetAmmeterNominal(float nominal);
 inline constexpr size_t kAmmeterMaxSamples = 20000;
 // The bytes of one block of remote procedure 83 before its samples.
 inline constexpr size_t kAmmeterBlockHead = 9;
+// The room a pupil's fetch gives each station: a block of 120 samples.
+inline constexpr size_t kAmmeterFetchBytesPerStation = 489;
 
 // The samples of one throw from the current `start`: a ramp over a quarter
 // of the throw, a hold, and a fall; a namesake throw dips to half the
