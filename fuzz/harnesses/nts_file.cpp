@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t i = 0; i < list.entries.size(); ++i) {
     const NTS& e = list.entries[i];
     FUZZ_CHECK(e.Header == (i % (kNtsBitsPerPage + 1) == 0));
-    FUZZ_CHECK(e.Name.size() <= 49 && e.Comment.size() <= 299 && e.Line.size() <= kNtsLineBytes);
+    FUZZ_CHECK(e.Name.size() <= 47 && e.Comment.size() <= 299 && e.Line.size() <= kNtsLineBytes);
     if (e.Header) continue;
     FUZZ_CHECK(e.Position >= 1 && e.Position <= kNtsBitsPerPage);
     FUZZ_CHECK(e.Page == static_cast<int32_t>(i / (kNtsBitsPerPage + 1)) + 1);

@@ -41,6 +41,7 @@ class OneStation : public NetModel {
   std::string BoardsData() override { return {}; }
   bool ApplyBoardsData(const uint8_t*, size_t) override { return false; }
   void ReceiveBellNotice(int32_t, uint8_t, int32_t) override {}
+  void FetchAmmeterSamples() override {}
   bool IsControlModeCommand(const char*) override { return false; }
   bool AdmitsPeerCommand(uint32_t, uint16_t, int32_t, const char*) override { return false; }
   bool RoadCommand(const char*, int, int, uint32_t, uint16_t) override { return false; }

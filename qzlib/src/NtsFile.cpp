@@ -11,7 +11,8 @@
 
 namespace {
 
-constexpr size_t kNameChars = 49;
+// The name's field holds 48 bytes with its terminator.
+constexpr size_t kNameChars = 47;
 constexpr size_t kCommentChars = 299;
 
 // Builds the list: headers before every group of 16 records, pages and
@@ -21,6 +22,13 @@ class NtsBuilder {
   explicit NtsBuilder(bool paging) : paging_(paging) { AddHeader(); }
 
   void Record(std::string name, std::string comment, std::string line, int32_t lineNumber) {
+    // A group is complete and another bit follows: the next group's header
+    // (none after the last group, so each header has its 16 bits behind it).
+    if (position_ == kNtsBitsPerPage) {
+      AddHeader();
+      ++page_;
+      position_ = 0;
+    }
     NTS e;
     e.Name = std::move(name);
     e.Comment = std::move(comment);
@@ -33,12 +41,6 @@ class NtsBuilder {
     }
     entries_.push_back(std::move(e));
     ++records_;
-    // A group is complete: the next group's header, and its first bit.
-    if (position_ == kNtsBitsPerPage) {
-      AddHeader();
-      ++page_;
-      position_ = 0;
-    }
   }
 
   int Records() const { return records_; }
@@ -111,7 +113,12 @@ NtsList ParseNtsText(std::string_view bytes, const std::string& defaultName, boo
     const size_t colon = line.find(':');
     std::string name = line.substr(0, std::min(colon, kNameChars));
     if (name.empty()) name = defaultName.substr(0, kNameChars);
-    std::string comment = colon == std::string::npos ? std::string() : line.substr(colon + 1, kCommentChars);
+    // The comment runs to a second colon; what follows it is not used.
+    std::string comment;
+    if (colon != std::string::npos) {
+      const size_t second = line.find(':', colon + 1);
+      comment = line.substr(colon + 1, std::min(second == std::string::npos ? line.size() : second - colon - 1, kCommentChars));
+    }
     builder.Record(std::move(name), std::move(comment), std::move(line), lineNumber);
   }
   if (builder.Records() == 0) {

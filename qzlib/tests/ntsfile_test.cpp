@@ -37,7 +37,7 @@ TEST(NtsFileTest, NoFileGivesTwoThousandPlaceholdersInGroups) {
   testsupport::TempFolder dir("nts");
   const NtsList list = LoadNtsFile((dir / "none.nts").string(), "сигнал", true);
   EXPECT_EQ(list.subscriber, -1);
-  ASSERT_EQ(list.entries.size(), 1u + 2000u + 125u);
+  ASSERT_EQ(list.entries.size(), 2000u + 125u);
   int records = 0, headers = 0;
   for (size_t i = 0; i < list.entries.size(); ++i) {
     const NTS& e = list.entries[i];
@@ -54,7 +54,8 @@ TEST(NtsFileTest, NoFileGivesTwoThousandPlaceholdersInGroups) {
     EXPECT_EQ(e.Position, (records - 1) % 16 + 1);
   }
   EXPECT_EQ(records, 2000);
-  EXPECT_EQ(list.entries.back().Name, "    126");
+  EXPECT_EQ(list.entries.back().Name, "???????");
+  EXPECT_EQ(list.entries[list.entries.size() - 17].Name, "    125");
 }
 
 TEST(NtsFileTest, SubscriberLineAndTwoRecords) {
@@ -79,10 +80,10 @@ TEST(NtsFileTest, LinesBecomeNamesAndComments) {
   } cases[] = {
       {"no name takes the default", Oem(u8":только комментарий\n"), "сигнал", "только комментарий"},
       {"an empty line keeps its bit", "\n", "сигнал", ""},
-      {"the comment keeps further colons", "A:b:c\n", "A", "b:c"},
+      {"the comment ends at a second colon", "A:b:c\n", "A", "b"},
       {"one pair of quotes goes", "\"\"A:b\"\"\n", "\"A", "b\""},
       {"a last line without its end keeps its text", "AB:cd", "AB", "cd"},
-      {"a long name is cut", std::string(60, 'N') + ":c\n", std::string(49, 'N'), "c"},
+      {"a long name is cut", std::string(60, 'N') + ":c\n", std::string(47, 'N'), "c"},
       {"a long comment is cut", "A:" + std::string(320, 'c') + "\n", "A", std::string(299, 'c')},
       {"a second subscriber line is a record", Oem(u8"Абонент=1\nАбонент=2\n"), "Абонент=2", ""},
       {"no number, no subscriber", Oem(u8"Абонент=x\n"), "Абонент=x", ""},
@@ -119,11 +120,25 @@ TEST(NtsFileTest, GroupsFollowTheRecordsNotTheLinesRead) {
   EXPECT_TRUE(plain.entries[17].Header);
 }
 
+// Two whole groups give their two headers and no third one behind them.
+TEST(NtsFileTest, ThirtyTwoBitsGiveTwoGroupsOfSeventeenEntries) {
+  std::string file;
+  for (int i = 1; i <= 32; ++i) file += "S" + std::to_string(i) + ":c\r\n";
+  const NtsList list = ParseNtsText(file, "d", true);
+  ASSERT_EQ(list.entries.size(), 34u);
+  EXPECT_EQ(list.entries[0].Name, "    1");
+  EXPECT_EQ(list.entries[17].Name, "    2");
+  EXPECT_TRUE(list.entries[17].Header);
+  EXPECT_EQ(list.entries[33].Name, "S32");
+  EXPECT_EQ(list.entries[33].Page, 2);
+  EXPECT_EQ(list.entries[33].Position, 16);
+}
+
 TEST(NtsFileTest, ALineLongerThanTheBufferIsReadAsTwo) {
   const std::string file = std::string(kNtsLineBytes, 'a') + "bc:d\nE\n";
   const NtsList list = ParseNtsText(file, "d", true);
   ASSERT_EQ(list.entries.size(), 4u);
-  EXPECT_EQ(list.entries[1].Name, std::string(49, 'a'));
+  EXPECT_EQ(list.entries[1].Name, std::string(47, 'a'));
   EXPECT_EQ(list.entries[1].Line.size(), kNtsLineBytes);
   EXPECT_EQ(list.entries[2].Name, "bc");
   EXPECT_EQ(list.entries[2].LineNumber, 2);
@@ -133,7 +148,7 @@ TEST(NtsFileTest, ALineLongerThanTheBufferIsReadAsTwo) {
 TEST(NtsFileTest, AFileWithoutBitsGivesThePlaceholders) {
   const NtsList list = ParseNtsText(Oem(u8"Абонент=3\r\n"), "d", true);
   EXPECT_EQ(list.subscriber, 3);
-  ASSERT_EQ(list.entries.size(), 2126u);
+  ASSERT_EQ(list.entries.size(), 2125u);
   EXPECT_EQ(list.entries[1].Name, "???????");
 }
 

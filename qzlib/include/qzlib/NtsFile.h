@@ -12,7 +12,7 @@
 // One entry of the list: a bit's record, or a group header (name "    N",
 // page and position 0).
 struct NTS {
-  std::string Name;     // at most 49 characters
+  std::string Name;     // at most 47 characters (a 48-byte field with its terminator)
   std::string Comment;  // at most 299 characters
   std::string Line;     // the line as kept (1251, line end and quotes removed)
   int32_t LineNumber = 0;
@@ -32,7 +32,7 @@ struct NtsList {
 };
 
 // The list from the bytes of a file. Without a single record the list is
-// the first header and 2000 placeholders "???????" (with their headers).
+// 2000 placeholders "???????" in their groups.
 NtsList ParseNtsText(std::string_view bytes, const std::string& defaultName, bool paging);
 // The same for a file; a missing or unreadable file reads as an empty one.
 NtsList LoadNtsFile(const std::string& path, const std::string& defaultName, bool paging);

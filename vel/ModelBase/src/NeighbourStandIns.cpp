@@ -20,7 +20,6 @@ void NotifyStationText(int32_t station, const char* title, const char* text, int
 
 void FaultStreamSendToObject(uint32_t, const char*) {}
 
-void AmpermetrAddSamples(int32_t, int32_t, int32_t, bool, bool) {}
 // Until the operator windows keep the trains waiting at the model's edge,
 // there is nobody to hold back or let in.
 void ApproachMaxUpdate(int32_t, uint32_t) {}

@@ -98,8 +98,10 @@ void DispatchNetMessage(uint8_t subKind, const uint8_t* payload, size_t size, ui
       else
         Mprintf("Вопрос машиниста от %s отвергнут: %zu байт", NxAddressText(address, port).c_str(), size);
       break;
-    case kNwSubFaultSubstrate:
     case kNwSubAmmeter:
+      TheNetModel().FetchAmmeterSamples();
+      break;
+    case kNwSubFaultSubstrate:
     case kNwSubCargoYard:
     case kNwSubDepot:
       Mprintf("Сообщение вида %u от %s не обработано", unsigned{subKind}, NxAddressText(address, port).c_str());

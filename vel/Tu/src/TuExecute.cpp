@@ -2,6 +2,7 @@
 // sub-commands and separation wait, the single command on the command road,
 // and the switch of the current station.
 #include "Tu/TuExecute.h"
+#include "Tu/Ampermetr.h"
 
 #include <cstdio>
 #include <cstring>
@@ -310,6 +311,8 @@ int WaitTuSeparation(const TuCommand& record) {
 }
 
 int SelectTuStation(TuSystem& system, int32_t n) {
+  // The ammeter takes the station asked for when it was attached since.
+  AmpermetrSetStation(StationCodeByIndex(n));
   if (!system.ready || system.stations.empty() || n == 0 || n == system.CurrentStation()) return 1;
   const int32_t asked = n;
   char key[16];

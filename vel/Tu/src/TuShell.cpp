@@ -5,10 +5,6 @@
 #include "wl/notavailable.h"
 
 void SelectTuStation(int32_t index) { SelectTuStation(TheTuSystem(), index); }
-wl::TWindow* OpenTractCheck() { return nullptr; }
-void RunCheckTractTS(wl::TWindow*, int32_t) { ShowNotAvailableYet("CCheckTractTS"); }
-bool AmpermetrVisible() { return false; }
-void ShowAmpermetr(bool) { ShowNotAvailableYet("Ampermetr"); }
 void RunStationTuMenu(wl::TWindow* parent) {
   if (!StationTuMenu() && parent) {
     auto* menu = new CMenuStTU(parent);

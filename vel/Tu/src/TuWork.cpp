@@ -63,4 +63,3 @@ void TuPendingCommandWork(CommandRoad& road) {
   TsPollTick(system, road, plat::GetTickCount(), system.pollStationCount);
 }
 
-uint32_t CreateAmpermetrWindow(uint32_t, uintptr_t, uint32_t) { return 0; }

@@ -6,6 +6,7 @@
 #include "Net/Logon.h"
 #include "Operator/OperatorDialogs.h"
 #include "Trn_window/TrnWindows.h"
+#include "Tu/Ampermetr.h"
 #include "Tu/TuShell.h"
 #include "frame/Clock.h"
 #include "frame/MainFrame.h"
@@ -87,9 +88,9 @@ void AddAppCommands(CommandRows& t) {
                  PopupTimeWindow* w = ClockWindow();
                  ce.SetText(ResourceText(w && w->IsWindowVisible() ? kTextHideClock : kTextShowClock).narrow);
                }});
-  t.push_back({kCmToggleAmmeter, kCmToggleAmmeter, [](const CommandCall&) { ShowAmpermetr(!AmpermetrVisible()); },
+  t.push_back({kCmToggleAmmeter, kCmToggleAmmeter, [](const CommandCall&) { AmpermetrToggle(); },
                nullptr, nullptr, [](const CommandCall&, TCommandEnabler& ce) {
-                 ce.SetText(ResourceText(AmpermetrVisible() ? kTextHideAmmeter : kTextShowAmmeter).narrow);
+                 ce.SetText(ResourceText(AmpermetrIsVisible() ? kTextHideAmmeter : kTextShowAmmeter).narrow);
                }});
   // The pause item (and the tool bar's pause gadget) says what it will do.
   t.push_back({kCmPause, kCmPause, TogglePause, nullptr, nullptr, [](const CommandCall& c, TCommandEnabler& ce) {

@@ -5,6 +5,8 @@
 
 #include "FrameInternal.h"
 #include "Station/StationShell.h"
+#include "Se/SeGlobal.h"
+#include "Tu/Ampermetr.h"
 #include "Tu/TuWindows.h"
 #include "qzlib/error.h"
 #include "wl/geometry.h"
@@ -95,11 +97,34 @@ void TVelMDIChild::PerformCreate() {
   if (GetSystemMetrics(SM_CMONITORS) > 1) Restore();
 }
 
+// The ammeter follows the active station window: a station window of the
+// simulator (codes 700..799 excepted) wants it and takes it along; the
+// train graph and the channel protocol do not want it; a child that loses
+// the activation lets it go.
+void TVelMDIChild::FollowWithAmmeter(THandle deactivated, THandle activated) {
+  if (deactivated == GetHandle() && activated != GetHandle()) {
+    ShowAmpermetr(false);
+    AmpermetrAttach(nullptr);
+  }
+  const WindowStateIdentity* id = Identity();
+  if (activated != GetHandle() || !id) return;
+  const int32_t kind = id->WindowStateKind();
+  if (kind == kWsGraph || kind == kWsProtocol) {
+    ShowAmpermetr(false);
+    return;
+  }
+  const int32_t code = id->StationCode();
+  const bool approach = code >= 700 && code <= 799;
+  if (!approach) ShowAmpermetr(true);
+  AmpermetrAttach(approach || !IsSimulatorMode() ? nullptr : this);
+}
+
 LRESULT TVelMDIChild::EvMdiActivate(WPARAM w, LPARAM l) {
   TMDIChild::DefaultProcessing(WM_MDIACTIVATE, w, l);
   THandle activated = static_cast<THandle>(l);
   // A telecontrol command window belongs to the active station window.
   if (activated == GetHandle()) CloseTuCommandWindowOfOther(GetClientWindow());
+  FollowWithAmmeter(static_cast<THandle>(w), activated);
   if (activated != GetHandle() || !Identity()) return 0;
   CAllWindowsState* store = AllWindowsState();
   if (!store) return 0;

@@ -3,12 +3,15 @@
 
 #include <thread>
 
+#include <cstring>
 #include <memory>
 
 #include "frame/Clock.h"
 #include "frame/MainFrame.h"
 #include "frame/ToolBar.h"
 #include "shell/ExchangeMode.h"
+#include "Tu/Ampermetr.h"
+#include "Tu/TuWork.h"
 #include "qzlib/trace.h"
 #include "frame_support.h"
 #include "wl/testing.h"
@@ -141,6 +144,45 @@ TEST_F(MainWindow, ActivationMovesTheRecordToTheEndOfTheOrderOfUse) {
   store_->Save();
   std::string f = Read("windowstate.ws");
   EXPECT_NE(f.find("LRU=1300:2,1234:1"), std::string::npos) << f;
+}
+
+// The ammeter follows the active station window: wanted by a station of
+// the simulator, whose next station selection it then displays; not
+// wanted by a station of 700..799.
+TEST_F(MainWindow, TheAmmeterFollowsTheActiveStationWindow) {
+  uint32_t two;
+  const float nominal = 2.0f;
+  std::memcpy(&two, &nominal, 4);
+  ASSERT_NE(CreateAmpermetrWindow(frame_->GetHandle(), 0, two), 0u);
+  wl::TWindow* ammeter = AmpermetrWindow();
+  ASSERT_NE(ammeter, nullptr);
+  EXPECT_FALSE(ammeter->IsWindowVisible());
+
+  TVelMDIChild* a = OpenStation(12340, 1, wl::TSize(100, 100));
+  TVelMDIChild* approach = OpenStation(750, 2, wl::TSize(100, 100));
+  VelMDIClient()->ActivateChild(a);
+  EXPECT_TRUE(ammeter->IsWindowVisible());
+  AmpermetrSetStation(12340);
+  EXPECT_EQ(AmpermetrStation(), 12340);
+
+  VelMDIClient()->ActivateChild(approach);
+  EXPECT_FALSE(ammeter->IsWindowVisible());
+  // Attached to no window, the next selection still takes its station.
+  AmpermetrSetStation(750);
+  EXPECT_EQ(AmpermetrStation(), 750);
+  AmpermetrSetStation(12340);
+  EXPECT_EQ(AmpermetrStation(), 750) << "one selection per attach";
+
+  VelMDIClient()->ActivateChild(a);
+  EXPECT_TRUE(ammeter->IsWindowVisible());
+  // The user's hiding holds while the windows change.
+  AmpermetrToggle();
+  VelMDIClient()->ActivateChild(approach);
+  VelMDIClient()->ActivateChild(a);
+  EXPECT_FALSE(ammeter->IsWindowVisible());
+  AmpermetrToggle();
+  EXPECT_TRUE(ammeter->IsWindowVisible());
+  DestroyAmpermetrWindow();
 }
 
 TEST_F(MainWindow, AShrinkingClientCutsItsChildren) {

@@ -229,6 +229,17 @@ inline constexpr uint32_t kTextShowClock = 12980;
 inline constexpr uint32_t kTextHideAmmeter = 14364;
 inline constexpr uint32_t kTextShowAmmeter = 14365;
 
+// The telesignal tract check: the name of a bit without one.
+inline constexpr uint32_t kTextTractBitNoName = 12067;
+
+// The delay reasons: the texts of the table's records run from the first
+// to the last (one reason shares another's), then the text of "no reason"
+// and the prefix of a reason's text.
+inline constexpr uint32_t kTextDelayReasonFirst = 12198;
+inline constexpr uint32_t kTextDelayReasonLast = 12367;
+inline constexpr uint32_t kTextNoDelayReason = 12368;
+inline constexpr uint32_t kTextDelayReasonPrefix = 12369;
+
 // The administrator's password when the settings name none.
 inline constexpr uint32_t kTextAdministratorPassword = 13103;
 

@@ -23,7 +23,8 @@ int32_t& ObjectFlagWord(uint16_t index);
 // The switch-current ammeter of a station: the curve of one switch throw of
 // `durationMs`, begun `offsetMs` into the current game second; a namesake
 // throw, and a throw that the fault subsystem keeps from moving (blocked).
-// Until the ammeter is built nothing is drawn.
+// The curve joins the game's series (Simulate/AmmeterSeries.h) and the
+// pupils with the view right on the station are told (message 'i').
 void AmpermetrAddSamples(int32_t stationCode, int32_t durationMs, int32_t offsetMs, bool namesake, bool blocked);
 // The trains that wait to enter the model at a haul end section: none may
 // appear before now + `lockSeconds` (the operator windows), and the ones

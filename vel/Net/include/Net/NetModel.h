@@ -60,6 +60,9 @@ class NetModel {
   // A bell-list notice (network sub-kind 103) to the list of its kind (1
   // switch-burst bells, 2 approach bells); another kind is dropped.
   virtual void ReceiveBellNotice(int32_t station, uint8_t flag, int32_t kind) = 0;
+  // New ammeter samples on the server (network sub-kind 'i'): a pupil
+  // fetches the series of its polygon's stations (remote procedure 83).
+  virtual void FetchAmmeterSamples() = 0;
   // Whether the text is one of the station's control-mode commands.
   virtual bool IsControlModeCommand(const char* text) = 0;
   // Whether the command road admits a peer's command message `text` (the

@@ -16,6 +16,8 @@
 #include "Se/SimulationServices.h"
 #include "Se/o_base.h"
 #include "Se/StationIdentity.h"
+#include "Net/ModelInterface.h"
+#include "Simulate/AmmeterSeries.h"
 #include "Simulate/SimulationClock.h"
 #include "Simulate/SimulationStep.h"
 #include "Se/composition/Composition.h"
@@ -95,6 +97,23 @@ class ModelForNet final : public NetModel {
     const BellRecord record{station, flag, kind};
     if (kind == kBellSwitchBurst) COocBellList::Instance().Receive(record);
     if (kind == kBellApproach) COccupayBellList::Instance().Receive(record);
+  }
+  void FetchAmmeterSamples() override {
+    // Every station of the polygon once, with room for 120 samples each.
+    std::vector<int32_t> codes;
+    StationCodes(codes);
+    std::sort(codes.begin(), codes.end());
+    codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
+    if (codes.empty()) return;
+    std::string buffer(codes.size() * kAmmeterFetchBytesPerStation, '\0');
+    int32_t size = static_cast<int32_t>(buffer.size());
+    try {
+      model::rpcgetAmmeterSeries(static_cast<int32_t>(codes.size()), codes.data(), &size, buffer.data());
+    } catch (const rpc::CallError&) {
+      return;  // the server is gone: the old series play on
+    }
+    if (size > 0 && static_cast<size_t>(size) <= buffer.size())
+      TheAmmeterSeries().Receive(std::string_view(buffer.data(), static_cast<size_t>(size)));
   }
   bool IsControlModeCommand(const char* text) override { return text && IsControlModeButtonName(text); }
   bool AdmitsPeerCommand(uint32_t address, uint16_t port, int32_t number, const char* text) override {

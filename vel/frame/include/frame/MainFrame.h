@@ -139,6 +139,7 @@ class TVelMDIChild : public wl::TMDIChild {
   bool IsClosing() const { return closing_; }
 
   wl::LRESULT EvMdiActivate(wl::WPARAM, wl::LPARAM);
+  void FollowWithAmmeter(wl::THandle deactivated, wl::THandle activated);
   wl::LRESULT EvSysCommand(wl::WPARAM, wl::LPARAM);
   wl::LRESULT EvWindowPosChanging(wl::WPARAM, wl::LPARAM);
   wl::LRESULT EvWindowPosChanged(wl::WPARAM, wl::LPARAM);

@@ -1,0 +1,133 @@
+// The ammeter window: the user's and the active window's say on whether it
+// shows, the station it displays, the needle as its timer plays the game's
+// series by a test clock, and the blocks of remote procedure 83.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "Simulate/AmmeterSeries.h"
+#include "Simulate/ModelState.h"
+#include "Simulate/NeighbourServices.h"
+#include "Tu/Ampermetr.h"
+#include "Tu/TuWork.h"
+#include "qzlib/GameClock.h"
+#include "tu_fixture.h"
+#include "wl/testing.h"
+#include "wl/window.h"
+
+int32_t rpcgetAmmeterSeries(int32_t count, const int32_t* codes, int32_t* size, char* buffer);
+
+namespace {
+
+uint32_t FloatBits(float f) {
+  uint32_t bits;
+  std::memcpy(&bits, &f, 4);
+  return bits;
+}
+
+class AmmeterWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(tutest::UseSettings(folder_, "[настройка]\r\n"));
+    speed_ = GameClock::Instance().Speed();
+    ASSERT_NE(CreateAmpermetrWindow(0, 0, FloatBits(2.0f)), 0u);
+  }
+  void TearDown() override {
+    DestroyAmpermetrWindow();
+    GameClock::Instance().SetSpeed(speed_);
+  }
+  testsupport::TempFolder folder_{"tu-ammeter"};
+  ModelState game_;
+  int32_t speed_ = 1;
+};
+
+TEST_F(AmmeterWindowTest, ShowsWhenWantedAndNotHiddenByTheUser) {
+  wl::TWindow* w = AmpermetrWindow();
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->GetWindowRect().Width(), 90);
+  EXPECT_EQ(w->GetWindowRect().Height(), 84);
+  EXPECT_FALSE(w->IsWindowVisible());
+  EXPECT_TRUE(AmpermetrIsVisible());
+
+  ShowAmpermetr(true);
+  EXPECT_TRUE(w->IsWindowVisible());
+  EXPECT_FALSE(AmpermetrToggle());  // was not hidden by the user
+  EXPECT_FALSE(w->IsWindowVisible());
+  EXPECT_FALSE(AmpermetrIsVisible());
+  ShowAmpermetr(true);  // the user's hiding wins over the active window
+  EXPECT_FALSE(w->IsWindowVisible());
+  EXPECT_TRUE(AmpermetrToggle());
+  EXPECT_TRUE(w->IsWindowVisible());
+  ShowAmpermetr(false);
+  EXPECT_FALSE(w->IsWindowVisible());
+  EXPECT_TRUE(AmpermetrIsVisible()) << "the active window's wish is not the user's choice";
+
+  // A second creation keeps the one instrument.
+  EXPECT_EQ(CreateAmpermetrWindow(0, 0, FloatBits(4.0f)), w->GetHandle());
+  EXPECT_FLOAT_EQ(AmpermetrNominalCurrent(), 2.0f);
+}
+
+TEST_F(AmmeterWindowTest, TheCreationArgumentIsLimited) {
+  DestroyAmpermetrWindow();
+  EXPECT_EQ(AmpermetrWindow(), nullptr);
+  ASSERT_NE(CreateAmpermetrWindow(0, 0, FloatBits(4.0f)), 0u);
+  EXPECT_FLOAT_EQ(AmpermetrNominalCurrent(), 3.7f);
+  DestroyAmpermetrWindow();
+  ASSERT_NE(CreateAmpermetrWindow(0, 0, FloatBits(0.3f)), 0u);
+  EXPECT_FLOAT_EQ(AmpermetrNominalCurrent(), 0.5f);
+  DestroyAmpermetrWindow();
+  ASSERT_NE(CreateAmpermetrWindow(0, 0, FloatBits(2.0f)), 0u);
+}
+
+TEST_F(AmmeterWindowTest, TheStationIsTakenOnlyAfterAnAttach) {
+  AmpermetrSetStation(100);
+  EXPECT_EQ(AmpermetrStation(), 0);
+  AmpermetrAttach(nullptr);
+  AmpermetrSetStation(100);
+  EXPECT_EQ(AmpermetrStation(), 100);
+  AmpermetrSetStation(200);
+  EXPECT_EQ(AmpermetrStation(), 100) << "the mark is cleared by the first selection";
+}
+
+TEST_F(AmmeterWindowTest, TheNeedlePlaysTheDisplayedStationsCurveAtTheClocksSpeed) {
+  AmpermetrAttach(nullptr);
+  AmpermetrSetStation(100);
+  AmpermetrAddSamples(100, 4000, 0, false, false);
+  AmpermetrAddSamples(200, 4000, 0, false, false);
+
+  GameClock::Instance().SetSpeed(0);
+  uint32_t now = 5000;
+  EXPECT_EQ(AmpermetrTimerTick(now), 0.0f);
+  EXPECT_EQ(AmpermetrNeedle(), wl::TPoint(13, 37));
+
+  GameClock::Instance().SetSpeed(1);
+  float v = 0;
+  for (int i = 0; i < 20; ++i) v = AmpermetrTimerTick(now += 60);
+  EXPECT_FLOAT_EQ(v, 2.0f);
+  EXPECT_NE(AmpermetrNeedle(), wl::TPoint(13, 37));
+  EXPECT_GT(AmpermetrNeedle().x, 13);
+  const std::string shot = ::testing::TempDir() + "ammeter.png";
+  ShowAmpermetr(true);
+  wl::testing::Pump();
+  EXPECT_TRUE(wl::testing::SaveScreenshot(*AmpermetrWindow(), shot));
+
+  // The other station's curve played on too, and the fetch finds it.
+  char buffer[2 * 489];
+  int32_t size = sizeof buffer;
+  const int32_t codes[] = {200};
+  rpcgetAmmeterSeries(1, codes, &size, buffer);
+  EXPECT_EQ(size, static_cast<int32_t>(9 + 4 * (82 - 20)));
+  int32_t station;
+  std::memcpy(&station, buffer, 4);
+  EXPECT_EQ(station, 200);
+  // No room, no codes: nothing written.
+  size = 8;
+  rpcgetAmmeterSeries(1, codes, &size, buffer);
+  EXPECT_EQ(size, 0);
+  size = sizeof buffer;
+  rpcgetAmmeterSeries(0, nullptr, &size, buffer);
+  EXPECT_EQ(size, 0);
+}
+
+}  // namespace
