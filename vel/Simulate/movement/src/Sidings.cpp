@@ -1,5 +1,6 @@
 // The rules by which a unit may enter an industrial siding ("ПНП").
 #include "movement/CPe.h"
+#include "Se/o_base.h"
 #include "movement/MovementCycle.h"
 #include "movement/MovementServices.h"
 #include "movement/SpeedProfile.h"
@@ -34,6 +35,20 @@ bool CPe::MayEnterSiding(std::string* text) const {
   if (LeadingLocomotives() == 0) refuse("Заезжать на ПНП необходимо вагонами вперед \n");
   if (locomotives == 0) result = false;
   return result;
+}
+
+namespace {
+// Object types of a head section: an approach track, and a track that a
+// special place (depot, hump, siding) may hold.
+constexpr int kApproachTrackType = 1, kPlaceTrackType = 5;
+}  // namespace
+
+bool CPe::AtDeadEnd() const {
+  if (G_PE == 0 || SG_PE != 0) return false;
+  obj_rec head;
+  // An approach track ends where the polygon does, not in a buffer stop.
+  if (!ReadObjectRecord(G_PE, head) || head.OBJTYPE == kApproachTrackType) return false;
+  return head.OBJTYPE != kPlaceTrackType || FindYardBySection(static_cast<int32_t>(G_PE)) == nullptr;
 }
 
 // The cargo yards' capacity comes with the freight subsystem; until then

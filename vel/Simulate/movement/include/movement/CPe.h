@@ -218,6 +218,10 @@ class CPe : public recstore::PeRec {
   bool SidingWorkOpen() const;
   bool SidingWorkDone() const;
   bool SidingNotEntered() const;
+  // The head stands at the end of its track: it has a section and none
+  // ahead, its object is no approach track (type 1), and it is no track of
+  // a special place (type 5 that a yard holds), which takes the unit in.
+  bool AtDeadEnd() const;
   // Whether the unit may be dissolved over the hump of its head's station:
   // a fault-free shunting unit with its locomotives at the rear and a
   // sorting way for each of its wagons. With `text` the refusals are added
