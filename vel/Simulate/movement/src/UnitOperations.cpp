@@ -102,7 +102,7 @@ void rpcdoPeOperation(int32_t number, int32_t operation) {
 }
 
 void CPe::StartOnRequest() {
-  if (!FaultAllowsUnitAction(address, kOperationStart) || CheckRouteState() == 0) return;
+  if (!FaultAllowsUnitAction(address, kOperationStart) || !MayGoOn()) return;
   Reload();
   // The operator's order lets the unit pass the signal ahead; with no
   // signal ahead the unit counts as past it.
