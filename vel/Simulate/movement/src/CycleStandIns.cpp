@@ -1,10 +1,8 @@
 // Stand-ins of the services the movement cycle uses from modules that are
-// not built yet, one function each: no speed warning covers a section, no
-// switch sends a unit onto its diverging branch, and no siding is
-// described.
+// not built yet, one function each: no speed warning covers a section and
+// no switch sends a unit onto its diverging branch.
 #include "movement/MovementCycle.h"
 #include "movement/SpeedProfile.h"
 
 int32_t SectionWarningSpeed(const CPe&, recstore::DbAddr) { return kNoLimit; }
 bool SwitchDivergesTowards(recstore::DbAddr, recstore::DbAddr) { return false; }
-bool SidingDescribedAt(recstore::DbAddr) { return false; }
