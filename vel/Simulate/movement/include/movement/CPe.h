@@ -309,6 +309,10 @@ class CPe : public recstore::PeRec {
 
   // ---- Names ----
   std::string Name() const;
+  // The unit's information line: its kind name, its name and ":"; for a
+  // train with locomotives " Л. №" and their numbers; with wagons their
+  // count; always its length in metres. Texts of the interface's language.
+  std::string InfoText() const;
   int32_t PlainNumber() const { return NOMER_PE & ~kPeNumberMarker; }
 };
 #pragma pack(pop)
