@@ -439,6 +439,10 @@ inline constexpr uint32_t kTextKindWorkTrain = 13031;
 inline constexpr uint32_t kTextKindRecoveryTrain = 13032;
 inline constexpr uint32_t kTextShuntingDescription = 14438;
 inline constexpr uint32_t kTextLocomotivesShort = 14440;
+// The parts of a unit's information line: its wagons, its length in metres.
+inline constexpr uint32_t kTextInfoWagons = 13986;
+inline constexpr uint32_t kTextInfoLength = 14485;
+inline constexpr uint32_t kTextInfoMetres = 14486;
 // The caption of a driver's message that carries none, and the sentence
 // of a finished wagon check-up ("%s": the station or span).
 inline constexpr uint32_t kTextDriverMessageCaption = 12583;

@@ -5,6 +5,7 @@
 // section. With accidents switched off by the teacher each of them is an
 // ordinary stop with a message template instead.
 #include <cstdint>
+#include <vector>
 
 #include "Lgk/FaultManager.h"
 #include "Simulate/MovementEventQueue.h"
@@ -16,6 +17,7 @@
 #include "movement/MovementEvents.h"
 #include "movement/MovementServices.h"
 #include "movement/NearestUnits.h"
+#include "movement/SpeedProfile.h"
 #include "movement/StoppingServices.h"
 #include "qzlib/ModelSettings.h"
 #include "qzlib/trace.h"
@@ -210,6 +212,17 @@ void Runaway(CPe& unit) {
     return;
   }
   if (reversed) unit.Reverse();
+  if (unit.AtDeadEnd()) {
+    // Against a buffer stop the group rolls only as far as its profile
+    // leaves room.
+    RestrictionProfile profile;
+    RebuildRestrictionProfile(unit, profile);
+    const std::vector<RestrictionItem>& items = profile.items;
+    if (items.empty() || (items.front().length == 0 && items.size() < 2)) {
+      if (reversed) unit.Reverse();
+      return;
+    }
+  }
   RaiseUnitFault(unit, "Уход вагонов", "Уход поезда");
   unit.CheckJointDistance();
 }

@@ -14,10 +14,12 @@
 #include "Simulate/MovementEventQueue.h"
 #include "movement/CheckUp.h"
 #include "movement/InitialState.h"
+#include "movement/Locomotives.h"
 #include "movement/MovementCycle.h"
 #include "movement/MovementServices.h"
 #include "movement/NearestUnits.h"
 #include "movement/Waiting.h"
+#include "movement/Wagons.h"
 #include "qzlib/trace.h"
 #include "recstore/engine.h"
 
@@ -149,11 +151,37 @@ int32_t CouplePe(int32_t& first, int32_t second) {
   return kCoupleDone;
 }
 
+int32_t RefreshCouplers(CPe& unit, recstore::DbAddr cut) {
+  if (cut != 0) {
+    const int32_t code = UncouplingSecuringCode(unit, cut);
+    if (code != 0) return code;
+  }
+  // Each member's coupler is told whether the cut is at it: only the cut
+  // member stays marked. A member whose mark is right is not written.
+  auto refresh = [cut](CBaseCar& member) {
+    const bool atCut = member.address == cut;
+    if (member.address != 0 && member.IsMarked() != atCut) member.SetMarked(atCut);
+  };
+  for (const CPe::Member& m : unit.Members()) {
+    if (m.type == recstore::WAG_REC) {
+      CCar car(m.address);
+      refresh(car);
+    } else if (m.type == recstore::LOK_REC) {
+      CLok locomotive(m.address);
+      refresh(locomotive);
+    }
+  }
+  return 0;
+}
+
 int32_t rpccouplePe(int32_t* first, int32_t second) {
   if (first == nullptr) return kCoupleBothTrains;
   CPe one, two;
   if (!recstore::IsOpen() || !one.FindByNumber(*first) || !two.FindByNumber(second)) return kCoupleBothTrains;
-  if (*first == second) return kCoupleDone;
+  if (*first == second) {
+    RefreshCouplers(one, 0);
+    return kCoupleDone;
+  }
   return CouplePe(*first, second);
 }
 
@@ -356,6 +384,9 @@ int32_t UncouplePe(CPe& unit, int32_t member, bool keepFront) {
   }
   if (cutOff.FLAG_FIXING == kFixedAfterCoupling) MarkLoneLocomotiveFixed(cutOff);
   MarkLoneLocomotiveFixed(unit);
+  // The cut is made: no member of either part stays marked for it.
+  RefreshCouplers(cutOff, 0);
+  RefreshCouplers(unit, 0);
   unit.UpdateTractionFlag();
   cutOff.UpdateTractionFlag();
   if (wasBrakeFailed) {
@@ -372,6 +403,13 @@ int32_t UncouplePe(CPe& unit, int32_t member, bool keepFront) {
   TraceUnit("********Отцепка************", cutOff);
   CancelCheckUp(cutOff);
   return kUncoupleDone;
+}
+
+int32_t UncoupleAtMark(CPe& unit) {
+  const int direction = unit.Direction();
+  const int32_t code = UncouplePe(unit, 0, direction != 2);
+  if (direction == 2 && unit.Direction() == 1) unit.Reverse();
+  return code;
 }
 
 int32_t UncoupleUnlessLayoutBound(CPe& unit, int32_t member, bool keepFront) {

@@ -1,8 +1,7 @@
 // Stand-ins of the services the movement cycle uses from modules that are
 // not built yet, one function each: no switch sends a unit onto its
-// diverging branch, and no siding is described.
+// diverging branch.
 #include "movement/MovementCycle.h"
 #include "movement/SpeedProfile.h"
 
 bool SwitchDivergesTowards(recstore::DbAddr, recstore::DbAddr) { return false; }
-bool SidingDescribedAt(recstore::DbAddr) { return false; }

@@ -1,5 +1,7 @@
 // The rules by which a unit may enter an industrial siding ("ПНП").
 #include "movement/CPe.h"
+#include "Se/o_base.h"
+#include "TrnFreight/Sidings.h"
 #include "movement/MovementCycle.h"
 #include "movement/MovementServices.h"
 #include "movement/SpeedProfile.h"
@@ -36,11 +38,33 @@ bool CPe::MayEnterSiding(std::string* text) const {
   return result;
 }
 
-// The cargo yards' capacity comes with the freight subsystem; until then
-// no siding is described (SidingDescribedAt), so this answers only for
-// the unit itself.
+namespace {
+// Object types of a head section: an approach track, and a track that a
+// special place (depot, hump, siding) may hold.
+constexpr int kApproachTrackType = 1, kPlaceTrackType = 5;
+}  // namespace
+
+bool CPe::AtDeadEnd() const {
+  if (G_PE == 0 || SG_PE != 0) return false;
+  obj_rec head;
+  // An approach track ends where the polygon does, not in a buffer stop.
+  if (!ReadObjectRecord(G_PE, head) || head.OBJTYPE == kApproachTrackType) return false;
+  return head.OBJTYPE != kPlaceTrackType || FindYardBySection(static_cast<int32_t>(G_PE)) == nullptr;
+}
+
+bool SidingDescribedAt(recstore::DbAddr section) {
+  return FindShipYardForObject(static_cast<int32_t>(section)) != 0;
+}
+
+namespace {
+bool SidingHasRoom(recstore::DbAddr section) {
+  const int32_t siding = FindShipYardForObject(static_cast<int32_t>(section));
+  return siding != 0 && ShipYardTotalCapacity(siding) != 0;
+}
+}  // namespace
+
 bool SidingAcceptsUnit(CPe& unit, recstore::DbAddr section) {
-  return SidingDescribedAt(section) && unit.MayEnterSiding(nullptr);
+  return SidingDescribedAt(section) && unit.MayEnterSiding(nullptr) && SidingHasRoom(section);
 }
 
 namespace {
@@ -65,8 +89,6 @@ bool CPe::SidingNotEntered() const { return StoppingForPlace(*this) && (FEATURES
 // head (a depot, the hump, a siding) unless the place is to take it in
 // there: a fault-free shunting unit at a depot, one pushing with its
 // locomotives at the rear at the hump, one that may still work at a siding.
-// The siding's capacity comes with the freight subsystem: a described siding
-// counts as having room.
 bool MayRunIntoPlace(const CPe& unit) {
   if (unit.SG_PE != 0) return true;
   if (unit.SidingNotEntered()) return false;
@@ -82,7 +104,8 @@ bool MayRunIntoPlace(const CPe& unit) {
     case kYardLocomotiveDepot: return !fit;
     case kYardHump: return !(fit && pushing);
     case kYardCargo:
-      if (fit && pushing && SidingDescribedAt(unit.G_PE) && unit.MayEnterSiding(nullptr) && !unit.SidingWorkOpen())
+      if (fit && pushing && SidingDescribedAt(unit.G_PE) && unit.MayEnterSiding(nullptr) && SidingHasRoom(unit.G_PE) &&
+          !unit.SidingWorkOpen())
         return !unit.SidingWorkDone();
       return true;
     default: return true;

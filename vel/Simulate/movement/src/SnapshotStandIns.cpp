@@ -1,11 +1,9 @@
 // Stand-ins of what the unit snapshot and the kind names use of modules not
 // built yet (declared in movement/UnitSnapshot.h and movement/UnitKindNames.h):
-// freight work has no map of wagon kinds, the fault
-// service keeps no registry of fault states, and the train graph has no
-// train categories.
+// the fault service keeps no registry of fault states, and the train graph
+// has no train categories.
 #include "movement/UnitKindNames.h"
 #include "movement/UnitSnapshot.h"
 
-bool WagonKindDigitKnown(int) { return false; }
 bool FaultStateRegistryKept() { return false; }
 bool TrainCategoryName(int32_t, std::string&) { return false; }

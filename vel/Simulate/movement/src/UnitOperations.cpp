@@ -18,6 +18,7 @@
 #include "movement/MovementCycle.h"
 #include "movement/MovementEvents.h"
 #include "movement/MovementServices.h"
+#include "movement/ObjectAddress.h"
 #include "movement/SpeedProfile.h"
 #include "movement/StoppingServices.h"
 #include "qzlib/error.h"
@@ -58,12 +59,6 @@ void GoOn(CPe& unit) {
   } else {
     unit.StartOnRequest();
   }
-}
-
-// The address names an object record that can be read now.
-bool IsObjectRecord(int32_t address) {
-  recstore::ObjRec record{};
-  return address != 0 && ReadMemberRecord(static_cast<recstore::DbAddr>(address), record);
 }
 
 }  // namespace
@@ -107,7 +102,7 @@ void rpcdoPeOperation(int32_t number, int32_t operation) {
 }
 
 void CPe::StartOnRequest() {
-  if (!FaultAllowsUnitAction(address, kOperationStart) || CheckRouteState() == 0) return;
+  if (!FaultAllowsUnitAction(address, kOperationStart) || !MayGoOn()) return;
   Reload();
   // The operator's order lets the unit pass the signal ahead; with no
   // signal ahead the unit counts as past it.
@@ -151,7 +146,7 @@ int32_t rpcdoPeCommand(int32_t number, int32_t departure, int32_t section, int32
 // holds. An array with no room beyond them is logged as small.
 int32_t rpcgetObjectIdList(int32_t object, int32_t* count, int32_t* kinds) {
   if (count == nullptr) return 0;
-  if (!recstore::IsOpen() || !IsObjectRecord(object)) {
+  if (!recstore::IsOpen() || !IsObjectRecordAddress(object)) {
     *count = 0;
     return 0;
   }

@@ -12,6 +12,7 @@
 #include "movement/MovementServices.h"
 #include "movement/TrainNumbers.h"
 #include "movement/UnitKindNames.h"
+#include "movement/WagonGroups.h"
 #include "qzlib/GameClock.h"
 #include "qzlib/ModelSettings.h"
 #include "vel/CommandIds.h"
@@ -29,44 +30,10 @@ constexpr char kMemberMark = 0x02;
 
 std::string SeriesText(const char (&series)[8]) { return std::string(series, strnlen(series, sizeof series)); }
 
-bool SeriesListed(const LocomotiveGroup& g, const char (&series)[8]) {
-  for (const auto& s : g.series)
-    if (std::memcmp(s, series, sizeof s) == 0) return true;
-  return false;
-}
-
-// Puts the series first unless it is listed; the others move down one
-// place and the sixth drops out.
-void PutSeriesFirst(LocomotiveGroup& g, const char (&series)[8]) {
-  if (SeriesListed(g, series)) return;
-  std::memmove(g.series[1], g.series[0], sizeof g.series[0] * (kSeriesListed - 1));
-  std::memcpy(g.series[0], series, sizeof g.series[0]);
-}
-
-// Puts the number first; the others move down and the eighth drops out.
-void PutNumberFirst(LocomotiveGroup& g, int32_t number) {
-  std::memmove(&g.numbers[1], &g.numbers[0], sizeof g.numbers[0] * (kNumbersListed - 1));
-  std::memcpy(&g.numbers[0], &number, sizeof number);
-}
-
-// How many digit pairs PeInfoRecordInit gives a digit: the later pairs
-// keep digit 0 without standing for it, so the wagon count leaves them out.
-int AssignedDigitPairs() {
-  int n = 0;
-  for (int digit = 0; digit <= 9 && n < 10; ++digit)
-    if (WagonKindDigitKnown(digit)) ++n;
-  return n;
-}
-
-void CountWagon(UnitInfoPart& info, const recstore::WagRec& w, int assignedPairs) {
-  ++info.wagons;
-  if (w.NETTO_WAG == 0) ++info.emptyWagons;
-  else ++info.loadedWagons;
-  const int32_t first = w.NOMER_WAG / 10000000;
-  if (first != 0) ++info.numberedWagons;
-  else ++info.otherWagons;
-  for (int i = 0; i < assignedPairs; ++i)
-    if (info.digits[i].digit == first) ++info.digits[i].count;
+// A member counted into the summary: its group or class, and the length and
+// securing mark of the whole consist.
+void CountWagon(UnitInfoPart& info, const recstore::WagRec& w) {
+  WagonGroupsAddWagon(info, w);
   info.length += static_cast<uint8_t>(w.LEN_WAG);
   if ((w.HREN_WAG & kMemberMark) != 0) info.mark = 1;
 }
@@ -74,21 +41,14 @@ void CountWagon(UnitInfoPart& info, const recstore::WagRec& w, int assignedPairs
 void CountLocomotive(UnitInfoPart& info, const recstore::LokRec& l) {
   info.length += static_cast<uint8_t>(l.LEN_LOK);
   if ((l.HREN_LOK & kMemberMark) != 0) info.mark = 1;
-  for (LocomotiveGroup& g : info.groups) {
-    if (g.traction != l.POD_LOK) continue;
-    ++g.count;
-    PutSeriesFirst(g, l.TIP_LOK);
-    PutNumberFirst(g, l.NOMER_LOK);
-    return;
-  }
+  WagonGroupsAddLocomotive(info, l);
 }
 
 void CountMembers(const std::vector<CPe::Member>& members, UnitInfoPart& info) {
-  const int assignedPairs = AssignedDigitPairs();
   for (const CPe::Member& m : members) {
     if (m.type == recstore::WAG_REC) {
       recstore::WagRec w{};
-      if (ReadMemberRecord(m.address, w)) CountWagon(info, w, assignedPairs);
+      if (ReadMemberRecord(m.address, w)) CountWagon(info, w);
     } else if (m.type == recstore::LOK_REC) {
       recstore::LokRec l{};
       if (ReadMemberRecord(m.address, l)) CountLocomotive(info, l);
@@ -119,15 +79,7 @@ bool TellsDirection(recstore::DbAddr object) {
 void PeInfoRecordClear(UnitInfoPart& part) {
   std::memset(part.groups, 0, sizeof part.groups);
   std::memset(part.digits, 0, sizeof part.digits);
-  PeInfoRecordInit(part);
-}
-
-void PeInfoRecordInit(UnitInfoPart& part) {
-  std::memset(&part, 0, sizeof part);
-  for (int32_t code = 0; code < 5; ++code) part.groups[code].traction = code;
-  int pair = 0;
-  for (int32_t digit = 0; digit <= 9 && pair < 10; ++digit)
-    if (WagonKindDigitKnown(digit)) part.digits[pair++].digit = digit;
+  WagonGroupsInit(part);
 }
 
 void UnitSnapshot::Clear() {
@@ -168,7 +120,7 @@ void UnitSnapshot::Fill(const CPe& unit, const char* workstation) {
   const int d = TellsDirection(r.G_PE) && TellsDirection(r.SG_PE) ? unit.Direction() : 0;
   direction = d == 1 || d == 2 ? d : 0;
   // 6. The wagons and locomotives.
-  PeInfoRecordInit(info);
+  WagonGroupsInit(info);
   CountMembers(members, info);
   // 7. The operation flags.
   isFree = !PeIsMoving(r) && !PeKindIs8To10(r) && bare == 0 ? 1 : 0;
@@ -190,17 +142,7 @@ bool UnitSnapshot::IsIdleWithWagons() const { return info.wagons != 0 && !PeIsMo
 std::string UnitSnapshot::KindText(bool groupWord) const {
   const int kind = record.TIP_PE;
   if (kind != 1 && kind != 7 && kind != 9) return std::to_string(record.NOMER_PE);
-  std::string text;
-  for (const LocomotiveGroup& g : info.groups) {
-    for (int i = 0; i < kNumbersListed; ++i) {
-      const int32_t number = g.numbers[i];  // by value: the record is packed
-      if (number == 0) break;
-      if (!text.empty()) text += ",";
-      text += std::to_string(number);
-    }
-  }
-  if (text.empty() && groupWord) text = "группа вагонов";
-  return text;
+  return WagonGroupsNumbersText(info, groupWord);
 }
 
 std::string UnitSnapshot::Text(bool withIndex) const {
@@ -246,9 +188,9 @@ std::string UnitSnapshot::CompositionText() const {
         if (merged[j] || groups[j].count == 0 || !((a == 0 && b == 1) || (a == 1 && b == 0))) continue;
         groups[i].count += groups[j].count;
         for (int s = kSeriesListed - 1; s >= 0; --s)
-          if (groups[j].series[s][0] != 0) PutSeriesFirst(groups[i], groups[j].series[s]);
+          if (groups[j].series[s][0] != 0) WagonGroupKeepSeries(groups[i], groups[j].series[s]);
         for (int n = kNumbersListed - 1; n >= 0; --n)
-          if (groups[j].numbers[n] != 0) PutNumberFirst(groups[i], groups[j].numbers[n]);
+          if (groups[j].numbers[n] != 0) WagonGroupKeepNumber(groups[i], groups[j].numbers[n]);
         merged[j] = true;
       }
     }

@@ -23,6 +23,7 @@
 #include "Net/ClientMessages.h"
 #include "Net/ClientRights.h"
 #include "Net/ModelInterface.h"
+#include "TrnFreight/Sidings.h"
 #include "platform/codepage.h"
 #include "qzlib/ByteImage.h"
 #include "qzlib/TextFileReader.h"
@@ -460,24 +461,63 @@ namespace {
 constexpr int kRefusalMessageCode = 100;
 }  // namespace
 
-int CPe::CheckRouteState() {
+int CPe::CheckPlaceAtStop(std::string& text) {
+  text.clear();
   if (SG_PE != 0) return 1;
   // A unit standing ahead, not the place, is what the unit meets first.
   if (NearestUnit ahead; NearestUnitAhead(*this, ahead)) return 1;
-  Twilight* yard = FindYardBySection(static_cast<int32_t>(G_PE));
+  const Twilight* yard = FindYardBySection(static_cast<int32_t>(G_PE));
   if (yard == nullptr) return 1;
-  if (yard->YardNumber != kYardHump && yard->YardNumber != kYardCargo) return 1;
-  // At the end of the hump's approach track a unit that may not be
-  // dissolved tells the operator why.
-  if (const auto* hump = dynamic_cast<const CHill*>(yard); hump != nullptr) {
-    size_t index = 0;
-    std::string text;
-    if (HumpTrackIndex(hump->ApproachTracks, static_cast<int32_t>(G_PE), &index) && !MayDissolve(&text) &&
-        !text.empty())
-      ShowMessage(text, kRefusalMessageCode);
+  switch (yard->YardNumber) {
+    case kYardHump: {
+      // At the end of the hump's approach track a unit that may not be
+      // dissolved is refused, with the reasons.
+      const auto* hump = dynamic_cast<const CHill*>(yard);
+      size_t index = 0;
+      if (hump != nullptr && HumpTrackIndex(hump->ApproachTracks, static_cast<int32_t>(G_PE), &index) &&
+          !MayDissolve(&text))
+        return 3;
+      return 0;
+    }
+    case kYardCargo: {
+      const int32_t siding = FindShipYardForObject(static_cast<int32_t>(G_PE));
+      if (siding == 0) return 1;
+      if (!MayEnterSiding(&text)) return 3;
+      if (ShipYardTotalCapacity(siding) != 0) return 0;
+      text += "на ПНП уже есть локомотив\n";
+      return 3;
+    }
+    default: return 1;
+  }
+}
+
+bool CPe::MayGoOn() {
+  std::string text;
+  switch (CheckPlaceAtStop(text)) {
+    case 0: {
+      const int32_t siding = FindShipYardForObject(static_cast<int32_t>(G_PE));
+      if (siding != 0 && SidingMayRegister()) RegisterUnitInShipYard(siding, static_cast<int32_t>(address));
+      break;
+    }
+    case 3:
+      if (!text.empty()) ShowMessage(text, kRefusalMessageCode);
+      break;
+    default: return true;
   }
   Reload();
-  return DISTANCEG_TO_JOINT < 1 ? 0 : 1;
+  return DISTANCEG_TO_JOINT >= 1;
+}
+
+int32_t CPe::EnterSiding() {
+  if (SG_PE != 0) return 1;
+  if (NearestUnit ahead; NearestUnitAhead(*this, ahead)) return 1;
+  if (model::rpcisObjectFaulty(static_cast<int32_t>(G_PE)) != 0) return 0;
+  const int32_t siding = FindShipYardForObject(static_cast<int32_t>(G_PE));
+  if (siding == 0) return 0;
+  if (!MayEnterSiding(nullptr) || ShipYardTotalCapacity(siding) == 0 || !SidingMayRegister()) return 0;
+  FEATURES |= kPeInSiding;
+  CheckJointDistance();
+  return RegisterUnitInShipYard(siding, static_cast<int32_t>(address));
 }
 
 void CPe::ShowMessage(const std::string& text, int code) const {

@@ -32,7 +32,7 @@ int32_t rpcgetPeYardState(int32_t number, int32_t yardKind) {
 int32_t rpcgetPeRouteState(int32_t number) {
   CPe unit;
   if (!recstore::IsOpen() || !unit.FindByNumber(number)) return 0;
-  return unit.CheckRouteState();
+  return unit.MayGoOn() ? 1 : 0;
 }
 
 // 1 when the place that holds the unit is a hump yard: the place of its head

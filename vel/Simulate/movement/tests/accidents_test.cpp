@@ -11,6 +11,7 @@
 #include "Lgk/FaultManager.h"
 #include "Lgk/FaultService.h"
 #include "movement/FaultUnits.h"
+#include "movement/Yards.h"
 #include "movement/InitialState.h"
 #include "movement/MovementCycle.h"
 #include "movement/StoppingServices.h"
@@ -256,6 +257,36 @@ TEST_F(AccidentsTest, AnUnsecuredGroupRunsAwayUnlessAUnitStandsClose) {
     SentTemplateMessages().clear();
     SimSecond() = 1000;
   }
+}
+
+// The head at a dead end: a section and none ahead, no approach track, no
+// track that a special place takes the unit into.
+TEST_F(AccidentsTest, DeadEndIsTheEndOfATrackThatNoPlaceTakesOver) {
+  // ГП (type 5) ends in a siding while one is filed over it.
+  Twilight siding("ПНП", kYardCargo);
+  siding.AddSection(static_cast<int32_t>(A("ГП")));
+  struct Case {
+    const char* head;
+    const char* ahead;
+    bool filed;
+    bool deadEnd;
+  } cases[] = {
+      {"5П", "", false, true},      // the buffer stop of the dead-end track (type 4)
+      {"В5П", "5П", false, false},  // a section ahead
+      {"ГП", "", false, true},      // type 5 that no place holds
+      {"ГП", "", true, false},      // type 5 in a place: the place takes the unit in
+      {"Ч3П", "", false, false},    // an approach track ends at the polygon's edge
+  };
+  for (const Case& c : cases) {
+    if (c.filed) FileYard(&siding);
+    recstore::PeRec pe = OnSection(c.head, c.ahead, "", 10, 20);
+    pe.SG_PE = pe.SH_PE = *c.ahead != 0 ? A(c.ahead) : 0;
+    EXPECT_EQ(CPe(Create(pe)).AtDeadEnd(), c.deadEnd) << c.head << (c.filed ? " in a siding" : "");
+    UnfileYard(&siding);
+  }
+  recstore::PeRec nowhere = OnSection("5П", "", "В5П", 10, 20);
+  nowhere.G_PE = nowhere.SG_PE = 0;
+  EXPECT_FALSE(CPe(Create(nowhere)).AtDeadEnd()) << "no head section";
 }
 
 // Where a crash fault's behaviour acts: with unit behaviour on the section

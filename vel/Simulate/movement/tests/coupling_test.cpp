@@ -9,6 +9,8 @@
 #include "movement/CheckUp.h"
 #include "movement/Coupling.h"
 #include "movement/NearestUnits.h"
+#include "movement/Locomotives.h"
+#include "movement/Wagons.h"
 #include "movement/Waiting.h"
 #include "qzlib/Packed.h"
 #include "track_fixture.h"
@@ -139,6 +141,35 @@ TEST_F(CouplingTest, RefusalsChangeNothing) {
   EXPECT_EQ(qz::Value(CPe(train.unit).LEN_PE), 48);
 }
 
+// Procedure 8 with one number twice only refreshes the unit's couplers: a
+// member marked for a cut loses its mark, the consist stays. With a cut
+// member the securing check answers first: an unsecured unit with traction
+// and wagons gives 2 and no mark changes; a secured one keeps only the cut
+// member marked.
+TEST_F(CouplingTest, CouplersRefreshedOnTheSameNumberTwiceAndAtACut) {
+  const Placed train = Place(2001, 0, "Н3П'2", 1000, 2);
+  CCar marked(train.members[2]);
+  ASSERT_TRUE(marked.SetMarked(true));
+  int32_t same = 2001;
+  EXPECT_EQ(rpccouplePe(&same, 2001), 0);
+  EXPECT_EQ(same, 2001);
+  EXPECT_FALSE(CCar(train.members[2]).IsMarked());
+  EXPECT_EQ(Members(train.unit), train.members);
+
+  CPe unit(train.unit);
+  ASSERT_EQ(unit.FLAG_FIXING & 0x01, 0);
+  ASSERT_TRUE(CCar(train.members[2]).SetMarked(true));
+  EXPECT_EQ(RefreshCouplers(unit, train.members[1]), 2);
+  EXPECT_TRUE(CCar(train.members[2]).IsMarked()) << "a refusal changes nothing";
+  EXPECT_FALSE(CCar(train.members[1]).IsMarked());
+  unit.FLAG_FIXING = 1;
+  unit.CheckJointDistance();
+  EXPECT_EQ(RefreshCouplers(unit, train.members[1]), 0);
+  EXPECT_FALSE(CLok(train.members[0]).IsMarked());
+  EXPECT_TRUE(CCar(train.members[1]).IsMarked());
+  EXPECT_FALSE(CCar(train.members[2]).IsMarked());
+}
+
 }  // namespace
 
 namespace {
@@ -216,6 +247,52 @@ TEST_F(UncouplingTest, TheCutOffUnitTakesItsLocomotivesNumberWhenFree) {
       if (u == 0) continue;
       CPe view(u);
       RemoveUnitFromModel(view, 0, true);
+    }
+    MovementEventQueue::Instance().Clear();
+  }
+}
+
+// The cut at the marked member keeps the unit's direction, whichever way it
+// heads; the marks are gone from both parts. Without a marked member
+// nothing is cut (1).
+TEST_F(UncouplingTest, UncoupleAtMarkKeepsTheDirection) {
+  for (const char* ahead : {"Н1П", "Н3П'2"}) {
+    SCOPED_TRACE(ahead);
+    const Placed unit = Place(51, 1, ahead, 1000, 0);
+    {
+      CPe view(unit.unit);
+      view.LEN_PE = 40;
+      view.DISTANCEH_TO_JOINT = 1040;
+      view.CheckJointDistance();
+    }
+    const DbAddr second = MemberLocomotive(2501);
+    AddMember(unit.unit, second);
+    CPe view(unit.unit);
+    const int direction = view.Direction();
+    ASSERT_NE(direction, 0);
+    EXPECT_EQ(UncoupleAtMark(view), 1);
+    EXPECT_EQ(Members(unit.unit), (std::vector<DbAddr>{unit.members[0], second}));
+
+    ASSERT_TRUE(CLok(second).SetMarked(true));
+    CPe again(unit.unit);
+    EXPECT_EQ(UncoupleAtMark(again), 0);
+    // The unit keeps the part at its head end: the first member heads a
+    // unit of direction 1, the last one a unit of direction 2.
+    const CPe kept(unit.unit);
+    EXPECT_EQ(kept.Direction(), direction);
+    EXPECT_EQ(qz::Value(kept.LEN_PE), 20);
+    EXPECT_EQ(Members(unit.unit), std::vector<DbAddr>{direction == 1 ? unit.members[0] : second});
+    EXPECT_FALSE(CLok(second).IsMarked());
+    std::vector<DbAddr> units;
+    for (int at = recstore::FirstRecord(recstore::PE_REC); at == 0; at = recstore::NextRecord(recstore::PE_REC)) {
+      DbAddr u = 0;
+      recstore::GetCurrentRecord(&u);
+      units.push_back(u);
+    }
+    EXPECT_EQ(units.size(), 2u) << "the part cut off is a unit of its own";
+    for (DbAddr u : units) {
+      CPe gone(u);
+      RemoveUnitFromModel(gone, 0, true);
     }
     MovementEventQueue::Instance().Clear();
   }

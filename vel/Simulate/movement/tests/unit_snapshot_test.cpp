@@ -313,6 +313,32 @@ TEST_F(UnitSnapshotTest, DescriptionTexts) {
 // Procedure 65: a scenario input may concern only a numbered, indexed,
 // unwrecked unit on the track that is not braking to a stop outside a
 // siding; an address of another record is no unit.
+// The information line: kind name, name and ":", the train's locomotive
+// numbers after "Л. №", the wagons when there are any, the length.
+TEST_F(UnitSnapshotTest, InfoTextNamesTheTrainsLocomotivesItsWagonsAndItsLength) {
+  const std::string wagons = Text(kTextInfoWagons), length = " " + Text(kTextInfoLength) + " 100" + Text(kTextInfoMetres);
+  ASSERT_FALSE(wagons.empty());
+  const DbAddr train = Standing(2001, 0, kPeHasLocomotive);
+  AddMember(train, Locomotive(1507, "ВЛ10", 0));
+  AddMember(train, Wagon(50000001, 20));
+  AddMember(train, Wagon(50000002, 0));
+  const std::string trainText = CPe(train).InfoText();
+  EXPECT_EQ(trainText, KindName(CPe(train).Record()) + " 2001: Л. №1507 " + wagons + "2" + length);
+  EXPECT_NE(trainText.find("Л. №1507"), std::string::npos);
+
+  // Five locomotives alone: no wagons part (the numbers in the summary's
+  // order, the last one met first); a shunting unit is named by its first
+  // locomotive and has no locomotive numbers part.
+  const DbAddr engines = Standing(2003, 0, kPeHasLocomotive);
+  for (int32_t n = 1; n <= 5; ++n) AddMember(engines, Locomotive(3000 + n, "ЧС2", 0));
+  EXPECT_EQ(CPe(engines).InfoText(),
+            KindName(CPe(engines).Record()) + " 2003: Л. №3001,3002,3003,3004,3005" + length);
+  const DbAddr shunter = Standing(51, 1, kPeHasLocomotive);
+  AddMember(shunter, Locomotive(4001, "ЧМЭ3", 1));
+  AddMember(shunter, Wagon(1234, 0));
+  EXPECT_EQ(CPe(shunter).InfoText(), KindName(CPe(shunter).Record()) + " 4001: " + wagons + "1" + length);
+}
+
 TEST_F(UnitSnapshotTest, ScenarioChecksConcernOnlyLiveUnitsOnTheTrack) {
   struct Case {
     const char* name;

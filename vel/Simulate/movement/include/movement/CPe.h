@@ -218,6 +218,10 @@ class CPe : public recstore::PeRec {
   bool SidingWorkOpen() const;
   bool SidingWorkDone() const;
   bool SidingNotEntered() const;
+  // The head stands at the end of its track: it has a section and none
+  // ahead, its object is no approach track (type 1), and it is no track of
+  // a special place (type 5 that a yard holds), which takes the unit in.
+  bool AtDeadEnd() const;
   // Whether the unit may be dissolved over the hump of its head's station:
   // a fault-free shunting unit with its locomotives at the rear and a
   // sorting way for each of its wagons. With `text` the refusals are added
@@ -269,7 +273,7 @@ class CPe : public recstore::PeRec {
   void EndStopOnRequest();
   // The start of a standing unit asked for by an operator: nothing unless
   // the fault subsystem allows the unit to start and the place under its
-  // head lets it go on (`CheckRouteState`); the unit may then pass the
+  // head lets it go on (`MayGoOn`); the unit may then pass the
   // signal ahead at the signal speed, a secured unit with a brake test due
   // reports that instead of starting, a shunting unit starts at once and any
   // other after 6 s.
@@ -278,10 +282,22 @@ class CPe : public recstore::PeRec {
   // shoes under it, the fault subsystem allowing operation 4); otherwise,
   // or when it does not start, it is turned back.
   void TryBackUp();
-  // 1 when the unit may go on: a section ahead of its head or a unit
-  // standing ahead within reach (then no place matters), or a head that no
-  // hump or cargo yard holds, or one with metres left to its joint.
-  int CheckRouteState();
+  // The place under the head at a stop: 1 when no place matters (a section
+  // ahead, a unit standing ahead within reach, no hump or described siding
+  // there), 0 when the place accepts the unit, 3 when it refuses it with
+  // the reasons in `text` (a hump's approach end that may not dissolve the
+  // unit, a siding the unit may not enter or that has a locomotive already:
+  // "на ПНП уже есть локомотив").
+  int CheckPlaceAtStop(std::string& text);
+  // The place check with its consequences: an accepting siding registers
+  // the unit (when it may register), a refusal is told to the operators;
+  // either way false while the head has no metre left to its joint.
+  bool MayGoOn();
+  // A unit arrived at a described siding registers there when it may enter,
+  // the siding has room and it may register: FEATURES 0x0100, the siding's
+  // answer. 1 with a section or a unit ahead; 0 on a faulty section, without
+  // a siding or when it may not.
+  int32_t EnterSiding();
   // Tells the operators of the head element's station a text about the unit.
   void ShowMessage(const std::string& text, int code) const;
   // Member addresses with their record types.
@@ -293,6 +309,10 @@ class CPe : public recstore::PeRec {
 
   // ---- Names ----
   std::string Name() const;
+  // The unit's information line: its kind name, its name and ":"; for a
+  // train with locomotives " Л. №" and their numbers; with wagons their
+  // count; always its length in metres. Texts of the interface's language.
+  std::string InfoText() const;
   int32_t PlainNumber() const { return NOMER_PE & ~kPeNumberMarker; }
 };
 #pragma pack(pop)

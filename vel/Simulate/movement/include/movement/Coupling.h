@@ -18,8 +18,14 @@ inline constexpr int32_t kCoupleFaultsForbid = 2;
 // other units the first survives unless the sidings list it.
 int32_t CouplePe(int32_t& first, int32_t second);
 
+// The couplers of the unit's members refreshed: with a cut member the
+// securing check before uncoupling answers first (its refusal code, nothing
+// changed); then each member is told whether the cut is at it (only the
+// cut member keeps its mark, bit 0x02). 0 when refreshed.
+int32_t RefreshCouplers(CPe& unit, recstore::DbAddr cut);
+
 // The model interface's routine (procedure 8): CouplePe, or for one number
-// twice only an answer 0 for a unit that is there.
+// twice only the couplers of a unit that is there refreshed, answer 0.
 int32_t rpccouplePe(int32_t* first, int32_t second);
 
 // Result codes of UncouplePe besides the securing check's refusals.
@@ -31,6 +37,10 @@ inline constexpr int32_t kUncoupleNoMember = 1;  // or no unit, or no free numbe
 // shunting unit, else those before it; the unit keeps its number and
 // index. Nothing changes on a refusal.
 int32_t UncouplePe(CPe& unit, int32_t member, bool keepFront);
+// UncouplePe at the marked member, the part with the unit's head end
+// kept: a unit of direction 2 keeps direction 2 after the cut. 1 when no
+// member is marked (nothing changes).
+int32_t UncoupleAtMark(CPe& unit);
 // UncouplePe, refused with 3 while the unit stands on sections bound to the
 // physical layout.
 int32_t UncoupleUnlessLayoutBound(CPe& unit, int32_t member, bool keepFront);

@@ -115,6 +115,7 @@ bool SwitchDivergesTowards(recstore::DbAddr section, recstore::DbAddr next);
 int32_t SectionWarningSpeed(const CPe& unit, recstore::DbAddr section);
 // The unit must stop at the signal by its timetable.
 bool StopsHereByTimetable(const CPe& unit, recstore::DbAddr signal);
-// A siding is described at the section, and whether it accepts the unit.
+// A siding is described at the section (the freight work's), and whether it
+// accepts the unit: it may enter and the siding has room.
 bool SidingDescribedAt(recstore::DbAddr section);
 bool SidingAcceptsUnit(CPe& unit, recstore::DbAddr section);

@@ -108,12 +108,8 @@ static_assert(offsetof(UnitSnapshot, onLayout) == 939);
 static_assert(offsetof(UnitSnapshot, speedLimit) == 940);
 
 // The information part reset in its two steps: the locomotive groups and
-// digit pairs zeroed, then PeInfoRecordInit.
+// digit pairs zeroed, then WagonGroupsInit (movement/WagonGroups.h).
 void PeInfoRecordClear(UnitInfoPart& part);
-// All zero, the five groups given the traction codes 0..4, and the digits
-// that the map of wagon kinds knows given to the digit pairs in ascending
-// order.
-void PeInfoRecordInit(UnitInfoPart& part);
 // The consist summary of the unit: the part reset (PeInfoRecordClear), then
 // each wagon and locomotive member counted into it (wagon counts by load
 // and number, the locomotive groups by traction with their latest series
@@ -146,9 +142,6 @@ inline bool PeSnapshotHasCheckUp(const UnitSnapshot& s) {
 inline bool PeSnapshotHasSecondHead(const UnitSnapshot& s) { return s.record.SG_PE != 0; }
 
 // ---- What the snapshot uses of modules not built yet ----
-// The map of wagon kinds of freight work: whether it has an entry for the
-// first digit of a wagon number.
-bool WagonKindDigitKnown(int digit);
 // The fault service keeps a registry of fault states.
 bool FaultStateRegistryKept();
 // The speed warning that covers the unit: false when none was found; else
