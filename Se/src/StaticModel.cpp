@@ -38,7 +38,7 @@ ObjectDescription DescriptionOf(recstore::DbAddr address) {
   obj_rec rec;
   ObjectDescription d;
   if (ReadObjectRecord(address, rec))
-    d = {true, static_cast<uint8_t>(rec.OBJTYPE), static_cast<uint8_t>(rec.OBJ_NATURE), rec.HARD_POS};
+    d = {true, static_cast<uint8_t>(rec.OBJTYPE), static_cast<uint8_t>(rec.OBJ_NATURE), rec.HARD_POS, rec.EXTENT_WAY};
   if (recstore::LayoutGeneration() == before) CurrentStaticModel().descriptions[address] = d;
   return d;
 }

@@ -45,6 +45,7 @@ TEST_F(ObjectDescriptionTest, DescriptionsGiveWhatTheRecordsHold) {
       EXPECT_EQ(d.type, static_cast<uint8_t>(rec.OBJTYPE));
       EXPECT_EQ(d.nature, static_cast<uint8_t>(rec.OBJ_NATURE));
       EXPECT_EQ(d.hardPos, rec.HARD_POS);
+      EXPECT_EQ(d.extent, rec.EXTENT_WAY);
       EXPECT_EQ(DescribedType(at), ObjectRecordType(at));
     }
   }

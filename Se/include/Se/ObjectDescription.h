@@ -1,7 +1,7 @@
 #pragma once
 // What the movement's walks along the track ask of an element record many
-// times a second: whether the address holds one, its OBJTYPE, OBJ_NATURE
-// and HARD_POS. These lie in the record's description (the fields before
+// times a second: whether the address holds one, its OBJTYPE, OBJ_NATURE,
+// HARD_POS and EXTENT_WAY. These lie in the record's description (the fields before
 // its working state, OBJ_IN_ROUTE on), which changes only by a write that
 // moves recstore::LayoutGeneration, so each answer is kept in the game's
 // state until then. Unlike ReadObjectRecord, an answer that is kept leaves
@@ -15,6 +15,7 @@ struct ObjectDescription {
   uint8_t type = 0;      // OBJTYPE
   uint8_t nature = 0;    // OBJ_NATURE
   int16_t hardPos = 0;   // HARD_POS
+  int16_t extent = 0;    // EXTENT_WAY: a section's length in metres
 };
 
 // None (present false) for 0, a closed store or an address without an

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "Se/Adjacency.h"
+#include "Se/ModelMemory.h"
 #include "Se/ObjectDescription.h"
 #include "Se/SeGlobal.h"
 #include "Se/Signals.h"
@@ -69,9 +70,13 @@ void EraseRestrictionProfile(DbAddr unit) { RestrictionProfiles().erase(unit); }
 
 namespace {
 
+// The live state byte of the element, as IndexStatePair gives it; 0 for
+// none.
 uint8_t LiveState(DbAddr object) {
-  const o_base element(object);
-  return element.Address() != 0 ? IndexStatePair(element).second : 0;
+  const ObjectDescription d = DescriptionOf(object);
+  if (!d.present) return 0;
+  ModelMemory& memory = ModelMemory::Instance();
+  return memory.Contains(d.hardPos) ? memory.Live()[static_cast<size_t>(d.hardPos)] : uint8_t{0};
 }
 
 bool IsOccupied(DbAddr section) { return LiveState(section) == 1; }
