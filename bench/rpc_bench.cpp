@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "against_baseline.h"
+#include "raw_echo.h"
 #include "rpc/Client.h"
 #include "rpc/Marshal.h"
 #include "rpc/Server.h"
@@ -35,6 +36,13 @@ rpc::Binding& BenchBinding() {
   return binding;
 }
 
+// The same interface served without quick procedures: every call goes to
+// a call thread and its answer back.
+rpc::Binding& HandedOffBinding() {
+  static rpc::Binding binding(BenchId());
+  return binding;
+}
+
 int32_t Add(int32_t a, int32_t b) { return a + b; }
 int32_t Snapshot(int32_t n, char* out) {
   std::memset(out, 0x5A, static_cast<size_t>(n));
@@ -45,6 +53,7 @@ using AddCall = rpc::ServerCall<int32_t, rpc::Long, rpc::Long>;
 using SnapshotCall = rpc::ServerCall<int32_t, rpc::Long, rpc::OutArray<char, rpc::SizeIs<1>>>;
 constexpr auto& AddStub = rpc::Stub<&BenchBinding, 0, int32_t, rpc::Long, rpc::Long>::Call;
 constexpr auto& SnapshotStub = rpc::Stub<&BenchBinding, 1, int32_t, rpc::Long, rpc::OutArray<char, rpc::SizeIs<1>>>::Call;
+constexpr auto& HandedOffAddStub = rpc::Stub<&HandedOffBinding, 0, int32_t, rpc::Long, rpc::Long>::Call;
 
 template <class Call, auto Fn>
 bool Serve(qz::ByteReader& in, qz::ByteWriter& out) {
@@ -60,65 +69,21 @@ const rpc::Entry kEntries[] = {&Serve<AddCall, &Add>, &Serve<SnapshotCall, &Snap
 constexpr size_t kSmallCall = rpc::kFrameHeadSize + 8, kSmallReply = rpc::kFrameHeadSize + 4;
 constexpr size_t kRecordCall = rpc::kFrameHeadSize + 4, kRecordReply = rpc::kFrameHeadSize + 4 + 944 + 4;
 
-bool ReadAll(int fd, char* p, size_t n) {
-  while (n) {
-    const ssize_t got = recv(fd, p, n, 0);
-    if (got <= 0) return false;
-    p += got;
-    n -= static_cast<size_t>(got);
-  }
-  return true;
-}
-
-// The ping-pong peer: each request starts with its own length and the
-// length of the answer wanted.
-class RawEcho {
- public:
-  RawEcho() {
-    listen_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    listen(listen_, 8);
-    socklen_t len = sizeof a;
-    getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &len);
-    port_ = ntohs(a.sin_port);
-    thread_ = std::thread([this] {
-      for (;;) {
-        const int fd = accept(listen_, nullptr, nullptr);
-        if (fd < 0) return;
-        std::thread([fd] {
-          int one = 1;
-          setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-          std::vector<char> buf(1 << 16);
-          uint32_t sizes[2];
-          while (ReadAll(fd, reinterpret_cast<char*>(sizes), 8) && ReadAll(fd, buf.data(), sizes[0] - 8))
-            if (send(fd, buf.data(), sizes[1], MSG_NOSIGNAL) < 0) break;
-          close(fd);
-        }).detach();
-      }
-    });
-    thread_.detach();
-  }
-  uint16_t Port() const { return port_; }
-
- private:
-  int listen_ = -1;
-  uint16_t port_ = 0;
-  std::thread thread_;
-};
-
 // Both routines never wait: the server answers them on its reading thread.
 const bool kQuick[] = {true, true};
 
 struct Peers {
-  Peers() : server(rpc::Interface{BenchId(), kEntries, 2, kQuick}) {
+  Peers() : server(rpc::Interface{BenchId(), kEntries, 2, kQuick}), handedOff(rpc::Interface{BenchId(), kEntries, 2}) {
+    // The 30 callers come from one address, past the runtime's cap of
+    // connections per address.
+    server.SetMaxConnectionsPerAddress(0);
     server.Listen(0, 30);
     BenchBinding().Bind("127.0.0.1", server.Port());
+    handedOff.Listen(0, 30);
+    HandedOffBinding().Bind("127.0.0.1", handedOff.Port());
   }
-  rpc::Server server;
-  RawEcho echo;
+  rpc::Server server, handedOff;
+  bench::RawEcho echo;
 };
 
 Peers& ThePeers() {
@@ -126,47 +91,31 @@ Peers& ThePeers() {
   return *peers;
 }
 
-// A raw client of the echo peer: one ping-pong of the given sizes.
-class RawClient {
- public:
-  RawClient(size_t request, size_t reply) : out_(request), in_(reply) {
-    fd_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(ThePeers().echo.Port());
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    int one = 1;
-    setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    const uint32_t sizes[2] = {static_cast<uint32_t>(request), static_cast<uint32_t>(reply)};
-    std::memcpy(out_.data(), sizes, 8);
-  }
-  ~RawClient() { close(fd_); }
-  bool RoundTrip() {
-    send(fd_, out_.data(), out_.size(), MSG_NOSIGNAL);
-    return ReadAll(fd_, in_.data(), in_.size());
-  }
-
- private:
-  int fd_ = -1;
-  std::vector<char> out_, in_;
-};
-
 // Each pair runs the call and the raw round trip of the same frame sizes in
 // turns, so that both see the same load of the machine; "ratio" is the
 // call's time over the raw one's.
 void BM_RpcSmallAgainstRaw(benchmark::State& state) {
   ThePeers();
-  RawClient raw(kSmallCall, kSmallReply);
+  bench::RawClient raw(ThePeers().echo.Port(), kSmallCall, kSmallReply);
   bool lost = false;
   bench::RunAgainstBaseline(
       state, 200, [] { benchmark::DoNotOptimize(AddStub(20, 22)); }, [&] { lost |= !raw.RoundTrip(); });
   if (lost) state.SkipWithError("echo lost");
 }
 
+// The small call handed to a call thread and back.
+void BM_RpcSmallHandedOffAgainstRaw(benchmark::State& state) {
+  ThePeers();
+  bench::RawClient raw(ThePeers().echo.Port(), kSmallCall, kSmallReply);
+  bool lost = false;
+  bench::RunAgainstBaseline(
+      state, 200, [] { benchmark::DoNotOptimize(HandedOffAddStub(20, 22)); }, [&] { lost |= !raw.RoundTrip(); });
+  if (lost) state.SkipWithError("echo lost");
+}
+
 void BM_RpcRecord944AgainstRaw(benchmark::State& state) {
   ThePeers();
-  RawClient raw(kRecordCall, kRecordReply);
+  bench::RawClient raw(ThePeers().echo.Port(), kRecordCall, kRecordReply);
   std::vector<char> record(944);
   bool lost = false;
   bench::RunAgainstBaseline(
@@ -187,6 +136,7 @@ void BM_RpcSmall30Callers(benchmark::State& state) {
 }
 
 BENCHMARK(BM_RpcSmallAgainstRaw)->UseManualTime();
+BENCHMARK(BM_RpcSmallHandedOffAgainstRaw)->UseManualTime();
 BENCHMARK(BM_RpcRecord944AgainstRaw)->UseManualTime();
 BENCHMARK(BM_RpcSmall)->UseRealTime();
 BENCHMARK(BM_RpcSmall30Callers)->Threads(30)->UseRealTime();
@@ -218,6 +168,14 @@ int main(int argc, char** argv) {
   std::printf("\nRatios (time per round trip; goal at most 1.5 against raw TCP):\n");
   for (const auto& [name, r] : reporter.ratios) std::printf("%-60s %.2f\n", (name + " / raw").c_str(), r);
   ratio("BM_RpcSmall30Callers/real_time/threads:30", "BM_RpcSmall/real_time");
+  // The goals, as scripts/bench collects them.
+  std::fflush(stdout);
+  auto goal = [&](const char* name, const char* figure, double most) {
+    if (auto r = reporter.ratios.find(name); r != reporter.ratios.end())
+      std::printf("goal: %s | %.2fx | <= %.1fx | %s\n", figure, r->second, most, r->second <= most ? "met" : "not met");
+  };
+  goal("BM_ModelReadAgainstRaw/manual_time", "model interface, read procedure 1 against raw TCP", 1.3);
+  goal("BM_ModelChangeAgainstRaw/manual_time", "model interface, model-changing procedure 57 against raw TCP", 1.5);
   benchmark::Shutdown();
   return 0;
 }

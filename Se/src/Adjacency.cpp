@@ -6,6 +6,7 @@
 #include <map>
 
 #include "Se/ModelMemory.h"
+#include "Se/ObjectDescription.h"
 #include "Se/Painted.h"
 #include "Se/SeGlobal.h"
 #include "StaticModel.h"
@@ -34,8 +35,8 @@ bool Simulating() { return ExchangeMode() != Exchange::Field; }
 
 int IndexOf(DbAddr element) {
   if (element == 0 || element == kAdjacencyMarker) return -1;
-  const o_base e(element);
-  return e.Address() == 0 ? -1 : e.HARD_POS;
+  const ObjectDescription d = DescriptionOf(element);
+  return d.present ? d.hardPos : -1;
 }
 
 std::string Label(DbAddr element) {
@@ -101,12 +102,12 @@ bool AdjacencyRelaxed() { return Game().relaxed; }
 
 bool AdjacencyIsTrack(DbAddr element) {
   if (element == 0) return true;
-  obj_rec rec{};
-  if (!ReadObjectRecord(element, rec)) {
+  const ObjectDescription d = DescriptionOf(element);
+  if (!d.present) {
     LogError("Сбой системы:#A=> Adjacency : 72");
     return false;
   }
-  return rec.OBJ_NATURE == 1;
+  return d.nature == 1;
 }
 
 DbAddr AdjacencyMasterOf(DbAddr element) {

@@ -1,5 +1,6 @@
 #include "StaticModel.h"
 
+#include "Se/o_base.h"
 #include "qzlib/GameSlots.h"
 
 namespace {
@@ -14,6 +15,7 @@ void StaticModel::Clear() {
   repeaters.clear();
   neighbourAtEnd.clear();
   signalsAtJoint.clear();
+  descriptions.clear();
 }
 
 StaticModel& CurrentStaticModel() {
@@ -24,4 +26,19 @@ StaticModel& CurrentStaticModel() {
     model.generation = now;
   }
   return model;
+}
+
+ObjectDescription DescriptionOf(recstore::DbAddr address) {
+  if (address == 0 || !recstore::IsOpen()) return {};
+  {
+    StaticModel& model = CurrentStaticModel();
+    if (const auto hit = model.descriptions.find(address); hit != model.descriptions.end()) return hit->second;
+  }
+  const uint64_t before = recstore::LayoutGeneration();
+  obj_rec rec;
+  ObjectDescription d;
+  if (ReadObjectRecord(address, rec))
+    d = {true, static_cast<uint8_t>(rec.OBJTYPE), static_cast<uint8_t>(rec.OBJ_NATURE), rec.HARD_POS, rec.EXTENT_WAY};
+  if (recstore::LayoutGeneration() == before) CurrentStaticModel().descriptions[address] = d;
+  return d;
 }

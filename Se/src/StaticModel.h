@@ -1,8 +1,9 @@
 #pragma once
 // What the movement asks of the loaded polygon many times a second and what
 // stays the same while the polygon stays loaded: the pieces' headers of the
-// elements' pictures, the repeaters of each element, and the neighbour that
-// each end of a picture joins. Kept in the game's state and worked out again
+// elements' pictures, the repeaters of each element, the neighbour that
+// each end of a picture joins, and the descriptions of the element records
+// (Se/ObjectDescription.h). Kept in the game's state and worked out again
 // when the record store's description of the elements changes
 // (recstore::LayoutGeneration: the store opened, closed or emptied, an
 // element or picture record written); the repeaters and the signals at the
@@ -13,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Se/ObjectDescription.h"
 #include "Se/Painted.h"
 #include "recstore/engine.h"
 
@@ -36,6 +38,8 @@ struct StaticModel {
   };
   std::unordered_map<uint64_t, std::vector<SignalsAnswer>> signalsAtJoint;
   uint64_t signalsLinkVersion = 0;
+  // DescriptionOf, by the address, none-answers too.
+  std::unordered_map<recstore::DbAddr, ObjectDescription> descriptions;
 
   void Clear();
 };

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include <arpa/inet.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <atomic>
@@ -281,37 +282,73 @@ struct Server::Impl {
         self->impl.TakeCallSlotWaiting();
         Answer answer = self->Run();
         self->impl.GiveCallSlot();
-        asio::post(self->socket.get_executor(), [self, a = std::move(answer)]() mutable { self->Send(std::move(a)); });
+        // The call thread writes what the socket takes at once itself and
+        // starts the write of a rest or the read of the next call, so that
+        // the hand-off costs the one wake-up of this thread: the answer
+        // waits for no second thread. While the call runs nothing of the
+        // session is pending on the reading thread (no read, no write, no
+        // idle wait: PeerDone came before the call), so this thread is the
+        // only one that works on the socket and the timer until the read or
+        // write it starts completes there; Stop ends the call threads
+        // before the reading thread.
+        const bool held = self->impl.Hold(answer.frame.size());
+        const size_t sent = held ? self->SendNow(answer.frame) : 0;
+        self->Send(std::move(answer), held, sent);
       });
     }
 
+    // Writes the start of a frame without waiting: the bytes the socket
+    // took (none when it takes none now or fails; the write of the rest
+    // finds the error).
+    size_t SendNow(const std::string& frame) {
+      const ssize_t n = ::send(socket.native_handle(), frame.data(), frame.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+      return n > 0 ? static_cast<size_t>(n) : 0;
+    }
+
     void Send(Answer answer) {
+      const bool held = impl.Hold(answer.frame.size());
+      Send(std::move(answer), held, 0);
+    }
+
+    // `held`: the answer's bytes count against the cap; `sent`: how many of
+    // them are written already.
+    void Send(Answer answer, bool held, size_t sent) {
       // A caller that does not read its answers holds them here: they count
       // against the same cap.
-      if (!impl.Hold(answer.frame.size())) {
+      if (!held) {
         impl.LogOverLimit(peer, answer.frame.size());
         return Close();
       }
       heldOut = answer.frame.size();
       out = std::move(answer.frame);
       const bool close = answer.close;
+      if (sent == out.size()) return Sent(false, close);
       // A peer that does not take its answer is silent as well.
       AwaitPeer();
       auto self = shared_from_this();
-      asio::async_write(socket, asio::buffer(out), [self, close](const boost::system::error_code& ec, size_t) {
-        self->PeerDone();
-        std::string().swap(self->out);
-        self->impl.Release(self->heldOut);
-        self->heldOut = 0;
-        if (ec || close) return self->Close();
-        self->ReadHead();
-      });
+      asio::async_write(socket, asio::buffer(out.data() + sent, out.size() - sent),
+                        [self, close](const boost::system::error_code& ec, size_t) {
+                          self->PeerDone();
+                          self->Sent(static_cast<bool>(ec), close);
+                        });
+    }
+
+    // The answer is written (or its write failed): its bytes are given back
+    // and the next call is read, unless the connection closes.
+    void Sent(bool failed, bool close) {
+      std::string().swap(out);
+      impl.Release(heldOut);
+      heldOut = 0;
+      if (failed || close) return Close();
+      ReadHead();
     }
 
     Impl& impl;
     tcp::socket socket;
     asio::steady_timer idle;
-    uint64_t idleArm = 0;  // the wait of the idle timer that counts
+    // The wait of the idle timer that counts; a call thread arms the next
+    // wait while a void one's handler may still look on the reading thread.
+    std::atomic<uint64_t> idleArm{0};
     uint32_t peer = 0;
     bool counted = false;  // under its address's cap
     uint8_t head[kFrameHeadSize] = {};

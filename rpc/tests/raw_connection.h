@@ -44,6 +44,9 @@ class RawConnection {
   }
   ~RawConnection() { close(fd_); }
   bool Connected() const { return connected_; }
+  // Keeps what the peer's socket takes in small: a large answer then waits
+  // in the server until this end reads.
+  void ShrinkReceiveBuffer(int bytes) { setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes); }
   void Send(const std::string& bytes) {
     if (::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) < 0) sendFailed_ = true;
   }

@@ -466,6 +466,59 @@ TEST_F(RpcNet, ASilentConnectionIsClosedAndTheBindingsNextCallGoesOnceOnANewOne)
   EXPECT_EQ(c.open, 1u) << Shown(c);
 }
 
+// A call thread writes what the socket takes of its answer at once and the
+// reading thread the rest: an answer larger than the sockets take arrives
+// whole and in order, also to a peer that reads it only later, its bytes
+// are given back once written, and the connection carries the next call.
+TEST_F(RpcNet, AnswersOfCallThreadsArriveWholeAlsoWhenThePeerReadsThemLate) {
+  ServerProcess server;
+  const uint16_t port = StartWith(server, {"handed-off"});
+  ASSERT_NE(port, 0);
+  ASSERT_TRUE(TestBinding().Bind("127.0.0.1", port));
+  // The largest answer a frame carries: more than the sockets on the way
+  // take at once.
+  std::string in(rpc::kMaxPayload - 8, '\0');
+  for (size_t i = 0; i < in.size(); ++i) in[i] = static_cast<char>(i * 7 + i / 251);
+  const std::string reversed(in.rbegin(), in.rend());
+  for (const size_t n : {size_t{1}, size_t{1000}, in.size()}) {
+    SCOPED_TRACE(n);
+    std::string out(n, '\0');
+    ASSERT_EQ(client::Reverse(static_cast<int32_t>(n), in.data() + in.size() - n, out.data()), static_cast<int32_t>(n));
+    EXPECT_TRUE(out == reversed.substr(0, n)) << "the answer's bytes came out of order or short";
+    EXPECT_EQ(client::Add(40, 2), 42);
+  }
+  EXPECT_EQ(ConnectionsOf(server).accepted, 1u) << "each answer and call took the one connection";
+
+  // A raw peer that takes its answer only once the server holds its rest.
+  RawConnection late(port);
+  ASSERT_TRUE(late.Connected());
+  late.ShrinkReceiveBuffer(64 << 10);
+  late.Send(CallFrame(3, U32(static_cast<uint32_t>(in.size())) + U32(static_cast<uint32_t>(in.size())) + in));
+  unsigned long long held = 0;
+  testsupport::WaitUntil(
+      [&] {
+        std::sscanf(server.Ask("b").c_str(), "BUFFERS %llu", &held);
+        return held >= in.size();
+      },
+      "the server to hold the answer that the peer does not read yet",
+      [&] { return "held " + std::to_string(held); });
+  rpc::FrameHeader h;
+  std::string payload;
+  ASSERT_TRUE(late.ReadFrame(h, payload));
+  ASSERT_EQ(payload.size(), 4 + in.size() + 4);
+  EXPECT_TRUE(payload.compare(4, in.size(), reversed) == 0) << "the late peer's answer came out of order or short";
+  late.Send(AddFrame(2, 3));
+  ASSERT_TRUE(late.ReadFrame(h, payload));
+  EXPECT_EQ(payload, U32(5));
+  testsupport::WaitUntil(
+      [&] {
+        std::sscanf(server.Ask("b").c_str(), "BUFFERS %llu", &held);
+        return held == 0;
+      },
+      "the written answers' bytes to come free",
+      [&] { return "held " + std::to_string(held); });
+}
+
 TEST_F(RpcNet, TheIdleTimeCountsOnlyTheWaitsForThePeer) {
   ServerProcess server;
   const uint16_t port = StartWith(server, {"idle-ms=300"});

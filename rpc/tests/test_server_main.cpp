@@ -116,7 +116,12 @@ const bool kQuick[kProcedureCount] = {true, false, true, true, true, true, true,
 
 int main(int argc, char** argv) {
   const uint16_t port = argc > 1 ? static_cast<uint16_t>(std::atoi(argv[1])) : 0;
-  const rpc::Interface iface{rpctest::TestInterfaceId(), rpctest::kEntries, rpctest::kProcedureCount, rpctest::kQuick};
+  // "handed-off": no procedure is quick, every call goes to a call thread.
+  bool handedOff = false;
+  for (int i = 2; i < argc; ++i)
+    if (std::strcmp(argv[i], "handed-off") == 0) handedOff = true;
+  const rpc::Interface iface{rpctest::TestInterfaceId(), rpctest::kEntries, rpctest::kProcedureCount,
+                             handedOff ? nullptr : rpctest::kQuick};
   rpc::Server server(iface);
   uint32_t address = INADDR_ANY;
   int open = -1;

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "Se/Adjacency.h"
+#include "Se/ObjectDescription.h"
 #include "Se/SeGlobal.h"
 #include "Se/o_base.h"
 #include "Simulate/SimulationClock.h"
@@ -82,7 +83,11 @@ bool IsHiddenSection(DbAddr section) {
   return (static_cast<uint16_t>(r.HARD_POS) & 0xFF) == 0xF0;
 }
 
-int32_t SectionLength(DbAddr section) { return o_base::GetLength(section); }
+// As o_base::GetLength: a track section's EXTENT_WAY, 0 for anything else.
+int32_t SectionLength(DbAddr section) {
+  const ObjectDescription d = DescriptionOf(section);
+  return d.present && d.nature == 1 ? d.extent : 0;
+}
 
 // ---- Lifecycle ----
 

@@ -6,6 +6,8 @@
 #include <algorithm>
 
 #include "Se/Adjacency.h"
+#include "Se/ModelMemory.h"
+#include "Se/ObjectDescription.h"
 #include "Se/SeGlobal.h"
 #include "Se/Signals.h"
 #include "Se/Tracks.h"
@@ -68,16 +70,20 @@ void EraseRestrictionProfile(DbAddr unit) { RestrictionProfiles().erase(unit); }
 
 namespace {
 
+// The live state byte of the element, as IndexStatePair gives it; 0 for
+// none.
 uint8_t LiveState(DbAddr object) {
-  const o_base element(object);
-  return element.Address() != 0 ? IndexStatePair(element).second : 0;
+  const ObjectDescription d = DescriptionOf(object);
+  if (!d.present) return 0;
+  ModelMemory& memory = ModelMemory::Instance();
+  return memory.Contains(d.hardPos) ? memory.Live()[static_cast<size_t>(d.hardPos)] : uint8_t{0};
 }
 
 bool IsOccupied(DbAddr section) { return LiveState(section) == 1; }
 
 // The hump signal's speed for aspects 6 and 7, at most 20; -1 without one.
 int32_t HumpSignalSpeed(const CPe& unit, DbAddr signal) {
-  DbAddr s = signal != 0 && ObjectRecordType(signal) == 20 ? signal : 0;
+  DbAddr s = signal != 0 && DescribedType(signal) == 20 ? signal : 0;
   if (s == 0 && unit.PG_PE != 0 && unit.G_PE != 0) s = SignalAtJoint(unit.PG_PE, unit.G_PE, 20);
   if (s == 0) return -1;
   return std::min(o_sema_h(s).AspectSpeed(), 20);
@@ -156,7 +162,7 @@ int Builder::SignalAspect(DbAddr cur, DbAddr next, DbAddr& signal) {
   // The signals standing at the joint, of each kind the unit looks at.
   auto at = [cur, next](int type) {
     const DbAddr s = SignalAtJoint(cur, next, type);
-    return s != 0 && ObjectRecordType(s) == type ? s : DbAddr{0};
+    return s != 0 && DescribedType(s) == type ? s : DbAddr{0};
   };
   if (train) {
     trainSignal = at(7);
@@ -195,16 +201,16 @@ void Builder::Run() {
       p_.totalLength -= p_.items.back().length - std::max(0, head);
       p_.items.back().length = std::max(0, head);
     }
-    previousType = ObjectRecordType(unit_.G_PE);
+    previousType = DescribedType(unit_.G_PE);
   }
   const bool train = IsTrainKind(unit_.TIP_PE);
   SectionWalkGuard guard("Профиль ограничений скорости");
   while (next != 0 && t_.current >= 0 && t_.current <= 4 && !ended) {
     if (!guard.Enter(cur, next)) break;
-    obj_rec nr;
-    if (!ReadObjectRecord(next, nr) || nr.OBJ_NATURE != 1) break;
+    const ObjectDescription nr = DescriptionOf(next);
+    if (!nr.present || nr.nature != 1) break;
     walked = true;
-    const int nextType = static_cast<uint8_t>(nr.OBJTYPE);
+    const int nextType = nr.type;
     const int32_t length = SectionLength(next);
     DbAddr signal = 0;
     const int aspect = cur != 0 ? SignalAspect(cur, next, signal) : -1;
@@ -244,7 +250,7 @@ void Builder::Run() {
     previousType = nextType;
   }
   if (t_.current > 4) t_.current = 4;
-  const int lastType = ObjectRecordType(last);
+  const int lastType = DescribedType(last);
   if (t_.current == 0 && !t_.hasLength && unit_.G_PE != 0) {
     // No signal was met: the end of what was walked decides.
     const int32_t headLength = SectionLength(unit_.G_PE);
@@ -304,7 +310,7 @@ void BuildAlongTrack(CPe& unit, RestrictionProfile& profile) { Builder(unit, pro
 void NormaliseAspects(SignalBlockTable& table, bool stopOrder) {
   SignalBlock* b = table.blocks;
   if (stopOrder && !OneOf(b[0].aspect, {1, 2, 3, 4, 6})) {
-    const int type = ObjectRecordType(b[0].section);
+    const int type = DescribedType(b[0].section);
     if (b[0].signal != 0 || type == 1 || type == 5) b[0].aspect = 5;
   }
   for (int k = 3; k >= 1; --k) {
@@ -337,7 +343,7 @@ void ApplyAspects(CPe& unit, RestrictionProfile& p) {
     if (index > 4) break;
     total += item.length;
     const SignalBlock& block = p.blocks.blocks[index];
-    const bool deadEnd = block.aspect == 0 && ObjectRecordType(block.section) == 4;
+    const bool deadEnd = block.aspect == 0 && DescribedType(block.section) == 4;
     SignalBlock effective = block;
     if (!watches && unit.TIP_PE != 9 && !deadEnd) effective.aspect = 2;
     const int32_t a = effective.aspect;
