@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "Se/Boards.h"
 #include "Se/Lamps.h"
 #include "Se/ModelMemory.h"
 #include "Se/ObjectTable.h"
@@ -24,6 +25,7 @@
 #include "qzlib/EventPro.h"
 #include "qzlib/GameClock.h"
 #include "qzlib/text_utils.h"
+#include "qzlib/trace.h"
 #include "recstore/engine.h"
 #include "sample_fixture.h"
 #include "wl/dc.h"
@@ -270,6 +272,76 @@ TEST_F(LampsTest, ACounterCountsModulo10000AndShowsFourDigits) {
     }
   }
   counter.SetCount(0);
+}
+
+// The counter's count in the debug trace, as the server and its clients
+// write it: the start count even when unchanged, each change of its own,
+// and each change a received board-text table makes (a removed entry is a
+// count of 0). An entry whose key is not the record at its index is not
+// taken for a counter.
+TEST_F(LampsTest, TheTraceGivesEachCountAndEachChangeAReceivedTableMakes) {
+  o_counter counter(Element("СЧ"));
+  ASSERT_EQ(counter.Class(), SeClass::o_counter);
+  BoardTextTable& table = BoardTextTable::Instance();
+  const std::string line = "Счётчик СЧ станции Березино: ";
+  size_t from = 0;
+  // The lines written since the last call.
+  auto added = [&] {
+    FlushTraces();
+    const std::string trace = dir_.Read("system.dbg");
+    std::vector<std::string> lines;
+    for (size_t at = trace.find("Счётчик ", from); at != std::string::npos; at = trace.find("Счётчик ", at + 1))
+      lines.push_back(trace.substr(at, trace.find('\n', at) - at));
+    from = trace.size();
+    return lines;
+  };
+  auto count = [&](int n) { return line + std::to_string(n); };
+  added();
+  const int start = static_cast<int>(counter.Address() & 0xFF);
+  counter.InitCount();
+  counter.InitCount();  // unchanged: written all the same
+  EXPECT_EQ(added(), (std::vector<std::string>{count(start), count(start)}));
+  counter.SetCount(42);
+  counter.SetCount(42);
+  counter.SetCount(10043);
+  EXPECT_EQ(added(), (std::vector<std::string>{count(42), count(43)}));
+
+  // Tables as a server sends them: the count 7, the same again, none.
+  auto bytes = [&table] {
+    qz::ByteWriter out;
+    table.Write(out);
+    return out.Take();
+  };
+  counter.SetCount(7);
+  const std::string seven = bytes();
+  counter.SetCount(0);
+  const std::string none = bytes();
+  counter.SetCount(43);
+  added();
+  struct Case {
+    const std::string* table;
+    std::vector<std::string> lines;
+  } cases[] = {{&seven, {count(7)}}, {&seven, {}}, {&none, {count(0)}}, {&none, {}}, {&seven, {count(7)}}};
+  for (const Case& c : cases) {
+    const std::vector<BoardTextEntry> before = table.Entries();
+    ASSERT_TRUE(BoardTextRead(c.table->data(), c.table->size()));
+    TraceCounterChanges(before);
+    EXPECT_EQ(added(), c.lines) << c.table->size();
+  }
+  EXPECT_EQ(counter.Count(), 7);
+
+  // The counter's index under another key: no counter's entry, and the key
+  // is never read as a record.
+  BoardTextEntry foreign;
+  foreign.display.board = 0x0400FFF0u;
+  foreign.display.stateIndex = counter.HARD_POS;
+  foreign.display.number = 9;
+  const std::vector<BoardTextEntry> before = table.Entries();
+  table.Clear();
+  ASSERT_TRUE(table.Store(foreign));
+  TraceCounterChanges(before);
+  EXPECT_EQ(added(), (std::vector<std::string>{count(0)})) << "the counter's own entry went";
+  table.Clear();
 }
 
 TEST_F(LampsTest, TheLampOperationsAreThoseOfTheElementsClass) {

@@ -197,6 +197,10 @@ TEST(ClassroomRun, TheTeacherAndTwoPupilsRunAtTheirOwnAddressesAndEveryMissingSt
   EXPECT_EQ(next, clicked.size()) << said;
   EXPECT_EQ(said.find(plat::ToUtf8("отвергнута: нет прав управления")), std::string::npos) << said;
   ExpectRouteInPupil1Slices(said);
+  // The slices carried the number boards: pupil 1 ends with the count of
+  // Березино's counter the server ended with.
+  EXPECT_TRUE(std::regex_search(said, std::regex(plat::ToUtf8("\n  Boards: teacher СЧ ([0-9]+), pupil 1 СЧ \\1\n"))))
+      << said;
   // The through train ran over those routes: the server's observers saw it
   // leave Березино (without them it stops at the signal Ч).
   EXPECT_TRUE(std::regex_search(said, std::regex(plat::ToUtf8("the through train left Березино over pupil 1's routes: .*ha_LEAVE"))))
@@ -273,6 +277,11 @@ TEST(ClassroomRun, WithRestoreTheTeacherStartsAgainOnTheSavedGameAndHasItsModelM
   EXPECT_TRUE(std::regex_search(said, std::regex("restored model memory: [1-9][0-9]* bytes, equal to the saved game's")))
       << said;
   EXPECT_EQ(said.find("--restore: the restored model memory differs"), std::string::npos) << said;
+  // The restore ran on the store files saved with the game and reported
+  // no error of its own.
+  EXPECT_NE(said.find("  the restored teacher's serious.err: empty\n"), std::string::npos) << said;
+  EXPECT_TRUE(std::regex_search(said, std::regex("  restored store files: [1-9][0-9]*, equal to the saved game's\n")))
+      << said;
   // The pupils logged on again while the teacher's role page waited for
   // them, and each got back the role it had: the restored teacher's table
   // has each one's own role at its own address, connected.

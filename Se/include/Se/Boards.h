@@ -163,6 +163,9 @@ inline size_t BoardTextSize() { return BoardTextTable::Instance().Size(); }
 // program's own fault (fatal).
 void BoardTextWrite(void* buffer, size_t size);
 inline bool BoardTextRead(const void* buffer, size_t size) { return BoardTextTable::Instance().Read(buffer, size); }
+// After the table was replaced by a received one: the debug trace's line of
+// each counter whose count differs from its count in `before`.
+void TraceCounterChanges(const std::vector<BoardTextEntry>& before);
 
 // One free sub-entry per slave of the haul board in set order, with gap
 // sub-entries where two sections of the set are not neighbours.

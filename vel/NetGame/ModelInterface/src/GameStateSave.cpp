@@ -156,10 +156,12 @@ bool RestoreIndexAndBoards(const gamestate::ModelMemoryPart& part, std::string& 
   // repeaters of a station they view: the restored vector may link other
   // stations than the loaded one did.
   SyncRepeaterRights();
+  const std::vector<BoardTextEntry> before = BoardTextTable::Instance().Entries();
   if (!BoardTextRead(part.boards.data(), part.boards.size())) {
     error = "табло-номера: блок повреждён";
     return false;
   }
+  TraceCounterChanges(before);
   return true;
 }
 

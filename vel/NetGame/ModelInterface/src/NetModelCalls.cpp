@@ -92,7 +92,12 @@ class ModelForNet final : public NetModel {
     BoardTextTable::Instance().Write(out);
     return out.Take();
   }
-  bool ApplyBoardsData(const uint8_t* data, size_t size) override { return BoardTextRead(data, size); }
+  bool ApplyBoardsData(const uint8_t* data, size_t size) override {
+    const std::vector<BoardTextEntry> before = BoardTextTable::Instance().Entries();
+    if (!BoardTextRead(data, size)) return false;
+    TraceCounterChanges(before);
+    return true;
+  }
   void ReceiveBellNotice(int32_t station, uint8_t flag, int32_t kind) override {
     const BellRecord record{station, flag, kind};
     if (kind == kBellSwitchBurst) COocBellList::Instance().Receive(record);

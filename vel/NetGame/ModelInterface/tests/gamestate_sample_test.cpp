@@ -11,6 +11,7 @@
 #include "Net/NetModel.h"
 #include "Net/TeamFeature.h"
 #include "Se/Boards.h"
+#include "Se/Lamps.h"
 #include "Se/ModelMemory.h"
 #include "Se/SimulationServices.h"
 #include "Simulate/MovementEventQueue.h"
@@ -26,6 +27,7 @@
 #include "qzlib/QZ_TrustMem.h"
 #include "qzlib/GameClock.h"
 #include "qzlib/profile.h"
+#include "qzlib/trace.h"
 #include "testsupport/support.h"
 // after the headers it uses
 #include "sample_sink_fixture.h"
@@ -223,6 +225,26 @@ TEST_F(SampleFullRestore, TheWholeFileBringsBackEveryBlockAndTheHeaderAndTheBell
     EXPECT_EQ(FrontImage(), front_);
     EXPECT_EQ(TakeBackState(), back_);
   }
+}
+
+// A restored game's counter takes its saved count back, and the debug
+// trace's last line of the counter gives that count (the lines a reader of
+// the trace compares with a client's).
+TEST_F(SampleFullRestore, TheRestoredCounterCountIsTheTracesLastLineOfTheCounter) {
+  o_counter counter(FindObjectRecordByName(std::string("СЧ") + '\x01'));
+  ASSERT_EQ(counter.Class(), SeClass::o_counter);
+  counter.SetCount(7);
+  MakeSavedGame();
+  MoveOn();
+  counter.SetCount(42);
+  ASSERT_TRUE(RestoreGameState(file_, [](const std::string&) { return true; }));
+  EXPECT_EQ(counter.Count(), 7);
+  FlushTraces();
+  const std::string trace = dir_.Read("system.dbg");
+  const std::string line = "Счётчик СЧ станции Березино: ";
+  const size_t last = trace.rfind(line);
+  ASSERT_NE(last, std::string::npos) << trace;
+  EXPECT_EQ(trace.substr(last + line.size(), trace.find('\n', last) - last - line.size()), "7");
 }
 
 TEST_F(SampleFullRestore, AnotherVersionIsAskedAboutAndNoStopsWhileYesKeepsTheClock) {
