@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -56,8 +57,15 @@ TEST_F(SampleSettings, PassTheWholeFileCheckAndGiveAStandAloneSimulation) {
         if (SystemProtocolPath() != IniFolder(true) + "protocols/system.pro") std::_Exit(16);
         if (SystemProtocolKeepTime() != 48 * 3600) std::_Exit(17);
         if (Value("настройка", "Язык") != "русский") std::_Exit(18);
-        // Nothing that would need a database or a saved game.
-        if (ProfileReadBool("dbLGK", "connect", false)) std::_Exit(19);
+        // The logic-fault control on, its table and its database's
+        // connection file beside the settings (without the database client
+        // registered it works without a database); no saved game.
+        if (!ProfileReadBool("dbLGK", "connect", false)) std::_Exit(19);
+        for (const char* key : {"ТаблицаСтанций", "ПараметрыСоединенийБД"}) {
+          char path[256] = {};
+          ProfileReadPath("dbLGK", key, "", path, sizeof path, false);
+          if (!std::filesystem::is_regular_file(path)) std::_Exit(21);
+        }
         if (ProfileReadBool("ТренажерНастройка", "ВосстановлениеИгры", true)) std::_Exit(20);
         std::_Exit(0);
       },
