@@ -12,6 +12,7 @@
 #include "Se/StationIdentity.h"
 #include "Simulate/AmmeterSeries.h"
 #include "Tu/TuWork.h"
+#include "platform/registry.h"
 #include "platform/tick.h"
 #include "qzlib/GameClock.h"
 #include "wl/dc.h"
@@ -90,7 +91,7 @@ class TAmpermetrWindow : public wl::TWindow {
 
   float nominal_;
   int32_t station_ = 0;
-  bool hiddenByUser_ = false, wanted_ = false, takeStation_ = false;
+  bool hiddenByUser_ = false, wanted_ = false, takeStation_ = false, profileApplied_ = false;
   wl::TWindow* attached_ = nullptr;
   AmmeterPlayer player_;
   wl::TPoint needle_ = wl::TPoint(13, 37);
@@ -183,6 +184,22 @@ void AmpermetrPlace(int x, int y, bool visible) {
   if (height > 0 && y > height) y = height - kHeight;
   if (g_window->IsWindow()) g_window->SetWindowPos(x, y, kWidth, kHeight, wl::SWP_NOZORDER | wl::SWP_NOACTIVATE);
   ShowAsWanted(*g_window);
+}
+
+void AmpermetrApplyProfile() {
+  if (!g_window || g_window->profileApplied_) return;
+  g_window->profileApplied_ = true;
+  // Hidden until the user shows it, unless the user's profile says where
+  // and whether it was shown.
+  AmpermetrPlace(676, 126, false);
+  plat::RegKey key;
+  if (plat::RegKey::Open(plat::RegHive::CurrentUser, "SOFTWARE\\Ambrin\\VEL\\Profiles\\PopupAmpermetr", key) !=
+      plat::RegOk)
+    return;
+  uint32_t x = 0, y = 0, visible = 0;
+  if (key.GetDword("x", x) == plat::RegOk && key.GetDword("y", y) == plat::RegOk &&
+      key.GetDword("visible", visible) == plat::RegOk)
+    AmpermetrPlace(static_cast<int32_t>(x), static_cast<int32_t>(y), visible != 0);
 }
 
 void AmpermetrAttach(wl::TWindow* child) {

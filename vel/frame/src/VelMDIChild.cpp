@@ -102,6 +102,7 @@ void TVelMDIChild::PerformCreate() {
 // train graph and the channel protocol do not want it; a child that loses
 // the activation lets it go.
 void TVelMDIChild::FollowWithAmmeter(THandle deactivated, THandle activated) {
+  if (activated == GetHandle()) AmpermetrApplyProfile();
   if (deactivated == GetHandle() && activated != GetHandle()) {
     ShowAmpermetr(false);
     AmpermetrAttach(nullptr);

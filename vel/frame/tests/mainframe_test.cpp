@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/registry.h"
 #include "frame/Clock.h"
 #include "frame/MainFrame.h"
 #include "frame/ToolBar.h"
@@ -161,6 +162,10 @@ TEST_F(MainWindow, TheAmmeterFollowsTheActiveStationWindow) {
   TVelMDIChild* a = OpenStation(12340, 1, wl::TSize(100, 100));
   TVelMDIChild* approach = OpenStation(750, 2, wl::TSize(100, 100));
   VelMDIClient()->ActivateChild(a);
+  EXPECT_FALSE(ammeter->IsWindowVisible()) << "hidden until the user shows it (no profile)";
+  EXPECT_EQ(AmpermetrRect().left, 676);
+  EXPECT_EQ(AmpermetrRect().top, 126);
+  AmpermetrToggle();
   EXPECT_TRUE(ammeter->IsWindowVisible());
   AmpermetrSetStation(12340);
   EXPECT_EQ(AmpermetrStation(), 12340);
@@ -182,6 +187,28 @@ TEST_F(MainWindow, TheAmmeterFollowsTheActiveStationWindow) {
   EXPECT_FALSE(ammeter->IsWindowVisible());
   AmpermetrToggle();
   EXPECT_TRUE(ammeter->IsWindowVisible());
+  DestroyAmpermetrWindow();
+}
+
+// The user's profile places the ammeter at the first activation, shown
+// when it says so.
+TEST_F(MainWindow, TheAmmeterTakesTheUsersProfileAtTheFirstActivation) {
+  plat::RegKey key;
+  ASSERT_EQ(plat::RegKey::Create(plat::RegHive::CurrentUser, "SOFTWARE\\Ambrin\\VEL\\Profiles\\PopupAmpermetr", key),
+            plat::RegOk);
+  key.SetDword("x", 300);
+  key.SetDword("y", 200);
+  key.SetDword("visible", 1);
+  uint32_t two;
+  const float nominal = 2.0f;
+  std::memcpy(&two, &nominal, 4);
+  ASSERT_NE(CreateAmpermetrWindow(frame_->GetHandle(), 0, two), 0u);
+  TVelMDIChild* a = OpenStation(12340, 1, wl::TSize(100, 100));
+  VelMDIClient()->ActivateChild(a);
+  EXPECT_TRUE(AmpermetrWindow()->IsWindowVisible());
+  EXPECT_TRUE(AmpermetrIsVisible());
+  EXPECT_EQ(AmpermetrRect().left, 300);
+  EXPECT_EQ(AmpermetrRect().top, 200);
   DestroyAmpermetrWindow();
 }
 
