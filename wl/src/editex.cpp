@@ -72,7 +72,12 @@ struct CurrentEventScope {
 // Turns the line edit's input into the window's messages.
 class EditExInput : public QObject {
  public:
-  EditExInput(TEditEx* owner, QLineEdit* edit) : QObject(edit), handle_(owner->GetHandle()), edit_(edit) {}
+  EditExInput(TEditEx* owner, QLineEdit* edit)
+      : QObject(edit),
+        handle_(owner->GetHandle()),
+        edit_(edit),
+        notifyParent_(owner->FocusNotify() && owner->GetParent() ? owner->GetParent()->GetHandle() : kNoHandle),
+        id_(static_cast<uint16_t>(owner->GetId())) {}
 
   bool eventFilter(QObject* watched, QEvent* e) override {
     if (watched != edit_) return false;
@@ -83,6 +88,10 @@ class EditExInput : public QObject {
         StandardHandling::Run(edit_, e);
         g_current.done = true;
         SendMessage(handle_, WM_SETFOCUS, kNoHandle, 0);
+        // The focus is taken here, so the edit's own focus notice does not
+        // see it: the parent that asked for notices gets this one from here.
+        if (notifyParent_ != kNoHandle)
+          SendMessage(notifyParent_, WM_COMMAND, MakeWParam(id_, EN_SETFOCUS), static_cast<LPARAM>(handle_));
         return true;
       }
       case QEvent::FocusOut: {
@@ -130,6 +139,8 @@ class EditExInput : public QObject {
 
   THandle handle_;
   QPointer<QLineEdit> edit_;
+  THandle notifyParent_;
+  uint16_t id_;
 };
 
 TEditEx::TEditEx(TWindow* parent, int id, const char* text, int x, int y, int w, int h, unsigned textLimit,

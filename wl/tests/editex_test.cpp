@@ -181,3 +181,38 @@ TEST_F(EditExTest, AKeyTheKeyDownHandlerKeepsTypesNothing) {
 }
 
 }  // namespace
+
+// A window that records the focus notices of its fields.
+class NoticedFields : public TWindow {
+ public:
+  NoticedFields() : TWindow(nullptr, "noticed") {
+    Attr.W = 200;
+    Attr.H = 60;
+    first = new TEditEx(this, 21, "", 10, 10, 40, 22, 3);
+    second = new TEditEx(this, 22, "", 60, 10, 40, 22, 3);
+    first->SetFocusNotify(true);
+  }
+  LRESULT WindowProc(uint32_t msg, WPARAM wParam, LPARAM lParam) override {
+    if (msg == WM_COMMAND && (wParam >> 16) != EN_CHANGE) notices.push_back(wParam);
+    return TWindow::WindowProc(msg, wParam, lParam);
+  }
+  TEditEx* first;
+  TEditEx* second;
+  std::vector<WPARAM> notices;
+};
+
+TEST(EditExNotices, AFieldThatAsksForFocusNoticesReportsGettingAndLosingTheFocus) {
+  NoticedFields w;
+  ASSERT_TRUE(w.Create());
+  w.Show(SW_SHOW);
+  w.BringToForeground();
+  wt::Pump();
+  w.first->SetFocus();
+  wt::Pump();
+  w.second->SetFocus();
+  wt::Pump();
+  w.second->SetFocus();
+  wt::Pump();
+  const std::vector<WPARAM> want{MakeWParam(21, EN_SETFOCUS), MakeWParam(21, EN_KILLFOCUS)};
+  EXPECT_EQ(w.notices, want) << "the field without notices tells nothing";
+}

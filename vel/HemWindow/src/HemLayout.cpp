@@ -710,14 +710,6 @@ namespace {
 
 bool IsTimeRowKind(uint32_t cat) { return cat >= ha_FORMED && cat <= ha_THROUGH; }
 
-std::string ClockText(time_t t) {
-  tm parts{};
-  gmtime_r(&t, &parts);
-  char text[8];
-  std::snprintf(text, sizeof text, "%02d:%02d", parts.tm_hour, parts.tm_min);
-  return text;
-}
-
 }  // namespace
 
 void HemFillTimeRows(std::span<const HemEvent> facts, std::vector<HemTimeRow>& rows, uint32_t& threadFlags,
@@ -816,63 +808,101 @@ wl::LRESULT HemEditNumber::WindowProc(uint32_t msg, wl::WPARAM wParam, wl::LPARA
   return wl::TWindow::WindowProc(msg, wParam, lParam);
 }
 
+namespace {
+
+// The row's colours: white while one of its fields is edited, else light
+// grey; the text is black.
+wl::TColor RowColor(bool editing) { return editing ? wl::Rgb(255, 255, 255) : wl::Rgb(192, 192, 192); }
+
+std::string EntryText(const TTimeLayout& entry) {
+  return entry.HoursEdit()->GetText() + ":" + entry.MinutesEdit()->GetText();
+}
+
+std::optional<time_t> EntryTime(const TTimeLayout& entry) {
+  time_t t = 0;
+  if (!entry.GetTime(t)) return std::nullopt;
+  return t;
+}
+
+}  // namespace
+
 THemLayoutTime::THemLayoutTime(THemGlobal& graph, int32_t station, int32_t rowKey, wl::TWindow* parent)
     : wl::TWindow(parent, nullptr), graph_(graph), station_(station), rowKey_(rowKey) {
   Attr.Style = wl::WS_CHILD;
+  firstTime_ = new TTimeLayout(this, kFirstTimeId, this);
+  secondTime_ = new TTimeLayout(this, kSecondTimeId, this);
+  const int32_t w = firstTime_->GetPreferredWidth();
+  firstTime_->Attr.X = 0;
+  new wl::TStatic(this, kDashId, "-", w, 0, 6, Height());
+  secondTime_->Attr.X = w + 6;
+  for (TTimeLayout* entry : {firstTime_, secondTime_}) {
+    entry->Attr.Y = 0;
+    entry->SetColors(RowColor(false), wl::Rgb(0, 0, 0));
+    for (wl::TEdit* field : {static_cast<wl::TEdit*>(entry->HoursEdit()), static_cast<wl::TEdit*>(entry->MinutesEdit())})
+      field->SetFocusNotify(true);
+  }
   Attr.W = Width();
   Attr.H = Height();
-  firstField_ = new wl::TEdit(this, kFirstTimeId, "", 0, 0, kTimeWidth, Height(), 6);
-  new wl::TStatic(this, kDashId, "-", kTimeWidth, 0, 6, Height());
-  secondField_ = new wl::TEdit(this, kSecondTimeId, "", kTimeWidth + 6, 0, kTimeWidth, Height(), 6);
-  for (wl::TEdit* field : {firstField_, secondField_}) {
-    field->Attr.Style &= ~uint32_t(wl::WS_BORDER);
-    field->SetFocusNotify(true);
-  }
 }
+
+int32_t THemLayoutTime::Width() const { return 2 * firstTime_->GetPreferredWidth() + 6; }
+int32_t THemLayoutTime::Height() const { return std::max(14, firstTime_->GetPreferredHeight()); }
 
 void THemLayoutTime::Fill(const HemEvent& first, const HemEvent& last) {
   first_ = first;
   last_ = last;
   filled_ = true;
-  firstField_->SetText(ClockText(first_.Moment).c_str());
-  secondField_->SetText(ClockText(last_.Moment).c_str());
+  firstTime_->SetEvent(first_);
+  secondTime_->SetEvent(last_);
+  // An entry keeps a reference of another kind of event; it still shows the
+  // row's times.
+  firstTime_->SetTime(first_.Moment);
+  secondTime_->SetTime(last_.Moment);
   if (IsWindow()) Invalidate(true);
 }
 
 std::string THemLayoutTime::Text() const {
-  return filled_ ? firstField_->GetText() + " - " + secondField_->GetText() : std::string();
+  return filled_ ? EntryText(*firstTime_) + " - " + EntryText(*secondTime_) : std::string();
 }
 
-std::optional<time_t> THemLayoutTime::FirstTime() const { return HemTypedTime(firstField_->GetText(), first_.Moment); }
+std::optional<time_t> THemLayoutTime::FirstTime() const {
+  if (firstTime_->StoredEvent().Moment != first_.Moment) return std::nullopt;
+  return EntryTime(*firstTime_);
+}
 
 std::optional<time_t> THemLayoutTime::SecondTime() const {
-  return HemTypedTime(secondField_->GetText(), last_.Moment);
+  if (secondTime_->StoredEvent().Moment != last_.Moment) return std::nullopt;
+  return EntryTime(*secondTime_);
 }
 
-void THemLayoutTime::ShowSecondTime(time_t t) { secondField_->SetText(ClockText(t).c_str()); }
+void THemLayoutTime::ShowSecondTime(time_t t) { secondTime_->SetTime(t); }
 
-void THemLayoutTime::Paint(wl::TDC& dc, bool, wl::TRect& rect) {
-  dc.FillRect(rect, wl::TBrush(editing_ ? wl::Rgb(255, 255, 255) : wl::Rgb(192, 192, 192)));
+void THemLayoutTime::Paint(wl::TDC& dc, bool, wl::TRect& rect) { dc.FillRect(rect, wl::TBrush(RowColor(editing_))); }
+
+bool THemLayoutTime::OwnsField(const wl::TWindow* w) const {
+  for (const TTimeLayout* entry : {firstTime_, secondTime_})
+    if (w && (w == entry->HoursEdit() || w == entry->MinutesEdit())) return true;
+  return false;
 }
 
 void THemLayoutTime::FocusChanged(bool got) {
   if (got) {
     editing_ = true;
-    if (IsWindow()) Invalidate(true);
-    return;
+  } else {
+    // The focus moving between the row's own fields leaves the edit open.
+    if (OwnsField(wl::GetActiveWindowPtr())) return;
+    editing_ = false;
+    if (auto* column = dynamic_cast<THemLayoutEdit*>(GetParent())) column->ApplyRow(*this);
   }
-  // The focus moving between the row's own fields leaves the edit open.
-  const wl::TWindow* now = wl::GetActiveWindowPtr();
-  if (now == firstField_ || now == secondField_) return;
-  editing_ = false;
-  if (auto* column = dynamic_cast<THemLayoutEdit*>(GetParent())) column->ApplyRow(*this);
+  for (TTimeLayout* entry : {firstTime_, secondTime_}) entry->SetColors(RowColor(editing_), wl::Rgb(0, 0, 0));
   if (IsWindow()) Invalidate(true);
 }
 
 wl::LRESULT THemLayoutTime::WindowProc(uint32_t msg, wl::WPARAM wParam, wl::LPARAM lParam) {
   if (msg == wl::WM_COMMAND) {
     const unsigned id = unsigned(wParam & 0xFFFF), code = unsigned(wParam >> 16);
-    if ((id == kFirstTimeId || id == kSecondTimeId) && (code == wl::EN_SETFOCUS || code == wl::EN_KILLFOCUS)) {
+    if ((id == TTimeLayout::kHoursId || id == TTimeLayout::kMinutesId) &&
+        (code == wl::EN_SETFOCUS || code == wl::EN_KILLFOCUS)) {
       FocusChanged(code == wl::EN_SETFOCUS);
       return 0;
     }
@@ -887,7 +917,7 @@ THemLayoutEdit::THemLayoutEdit(THemGlobal& graph, wl::TWindow* parent) : wl::TWi
 
 int32_t THemLayoutEdit::PreferredWidth() const {
   constexpr int32_t kSystemCharWidth = 7, kFrame = 1;
-  if (!rows_.empty()) return THemLayoutTime::Width() + kFrame;
+  if (!rows_.empty()) return rows_.front()->Width() + kFrame;
   // Two time fields of hours and minutes with the dash between them.
   return (kSystemCharWidth * 11 + kFrame + 11) * 3 / 2;
 }
@@ -916,7 +946,7 @@ THemLayoutTime* THemLayoutEdit::PlaceRow(size_t n, int32_t station, int32_t rowK
     if (IsWindow()) row->Create();
   }
   THemLayoutTime* row = rows_[n];
-  if (row->IsWindow()) row->MoveWindow({0, y - 7, THemLayoutTime::Width(), y - 7 + THemLayoutTime::Height()}, true);
+  if (row->IsWindow()) row->MoveWindow({0, y - 7, row->Width(), y - 7 + row->Height()}, true);
   return row;
 }
 
@@ -1033,7 +1063,7 @@ void THemLayoutEdit::FocusRow(int32_t rowKey) {
   if (!inside) return;
   for (THemLayoutTime* row : rows_)
     if (row->RowKey() == rowKey && row->Filled()) {
-      row->FirstField()->SetFocus();
+      row->FirstLayout()->HoursEdit()->SetFocus();
       return;
     }
 }

@@ -149,5 +149,12 @@ wl::LRESULT TTimeLayout::EvFocusRequest(wl::WPARAM direction, wl::LPARAM id) {
 
 wl::LRESULT TTimeLayout::WindowProc(uint32_t msg, wl::WPARAM wParam, wl::LPARAM lParam) {
   if (msg == wl::EditFieldStep) return EvFocusRequest(wParam, lParam);
+  // The edits' focus notices go on to the pane, which keeps its edit open
+  // while the focus stays among its fields.
+  if (msg == wl::WM_COMMAND && GetParent()) {
+    const unsigned id = unsigned(wParam & 0xFFFF), code = unsigned(wParam >> 16);
+    if ((id == kHoursId || id == kMinutesId) && (code == wl::EN_SETFOCUS || code == wl::EN_KILLFOCUS))
+      return GetParent()->SendMessage(msg, wParam, lParam);
+  }
   return wl::TWindow::WindowProc(msg, wParam, lParam);
 }

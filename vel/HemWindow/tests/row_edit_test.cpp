@@ -158,20 +158,30 @@ class HemRowEditColumnTest : public HemGraphColumnTest {
     const auto& rows = layout_->Column()->Rows();
     return rows.empty() ? nullptr : rows[0];
   }
-  // Types the two times into the row's fields and moves the focus on to
-  // the graph, as the dispatcher does.
-  void TypeAndLeave(THemLayoutTime& row, const char* first, const char* second) {
-    row.FirstField()->SetFocus();
+  // Types the two times ("hh:mm") into the row's hours and minutes fields
+  // and moves the focus on to the graph, as the dispatcher does.
+  void TypeAndLeave(THemLayoutTime& row, const std::string& first, const std::string& second) {
+    TTimeLayout& one = *row.FirstLayout();
+    TTimeLayout& two = *row.SecondLayout();
+    one.HoursEdit()->SetFocus();
     wl::testing::Pump();
     EXPECT_TRUE(row.Editing()) << "the row is white while a field has the focus";
-    row.FirstField()->SetText(first);
-    row.SecondField()->SetFocus();
+    EXPECT_EQ(one.GetBkColor(), wl::Rgb(255, 255, 255)) << "and so are its entries";
+    one.HoursEdit()->SetText(first.substr(0, 2).c_str());
+    one.MinutesEdit()->SetFocus();
+    wl::testing::Pump();
+    one.MinutesEdit()->SetText(first.substr(3, 2).c_str());
+    two.HoursEdit()->SetFocus();
     wl::testing::Pump();
     EXPECT_TRUE(row.Editing()) << "moving between the row's fields keeps the edit";
-    row.SecondField()->SetText(second);
+    two.HoursEdit()->SetText(second.substr(0, 2).c_str());
+    two.MinutesEdit()->SetFocus();
+    wl::testing::Pump();
+    two.MinutesEdit()->SetText(second.substr(3, 2).c_str());
     layout_->Graph()->SetFocus();
     wl::testing::Pump();
     EXPECT_FALSE(row.Editing());
+    EXPECT_EQ(one.GetBkColor(), wl::Rgb(192, 192, 192)) << "the entries are grey again";
   }
   int answer_ = wl::IDYES;
 };

@@ -9,6 +9,7 @@
 
 #include "HemWindow/TimeLayout.h"
 #include "wl/testing.h"
+#include "wl/timevalidator.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ class TimeLayoutTest : public ::testing::Test {
     tzset();
     parent.Attr.W = 200;
     parent.Attr.H = 60;
-    layout = new TTimeLayout(nullptr, 1025, &parent);  // the parent deletes it
+    layout = new TTimeLayout(nullptr, wl::TTimeValidator::kFirstTimeKind, &parent);  // the parent deletes it
     ASSERT_TRUE(parent.Create());
   }
   void TearDown() override {
@@ -108,7 +109,7 @@ TEST_F(TimeLayoutTest, OnlyAStationEventOfTheEditedKindsBecomesTheReference) {
 }
 
 TEST_F(TimeLayoutTest, WithoutAWindowNothingIsReadAndNoHandlesAreGiven) {
-  TTimeLayout loose(nullptr, 1026, nullptr);
+  TTimeLayout loose(nullptr, wl::TTimeValidator::kSecondTimeKind, nullptr);
   time_t t = 777;
   EXPECT_EQ(loose.GetTime(t), 0);
   EXPECT_EQ(t, 777);

@@ -112,6 +112,7 @@ class TEdit : public TStatic {
   // Also tell the parent when the edit gets (EN_SETFOCUS) and loses
   // (EN_KILLFOCUS) the focus; set before the edit is created.
   void SetFocusNotify(bool on) { focusNotify_ = on; }
+  bool FocusNotify() const { return focusNotify_; }
 
   // The edit owns the validator (none removes it); see wl/validator.h.
   void SetValidator(TValidator* validator);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Hem/HemRecords.h"
+#include "HemWindow/TimeLayout.h"
 #include "vel/WindowStateIdentity.h"
 #include "wl/dialog.h"
 #include "wl/window.h"
@@ -278,47 +279,49 @@ class HemEditNumber : public wl::TWindow {
 };
 
 // One row of the column: the first and last time of the thread at the
-// row's station, each in a field of its own ("hh:mm", controls 1025 and
-// 1026) with a dash between them. While one of its fields has the focus the
-// row is white, else light grey; when the focus leaves both fields the
-// times typed are carried into the thread (the column's `ApplyRow`).
+// row's station, each in a time entry of its own (hours and minutes, kinds
+// 1025 and 1026) with a dash between them. While one of its fields has the
+// focus the row and its entries are white, else light grey; when the focus
+// leaves all four fields the times typed are carried into the thread (the
+// column's `ApplyRow`).
 class THemLayoutTime : public wl::TWindow {
  public:
   static constexpr int kFirstTimeId = 1025, kSecondTimeId = 1026, kDashId = 1;
   THemLayoutTime(THemGlobal& graph, int32_t station, int32_t rowKey, wl::TWindow* parent);
   int32_t Station() const { return station_; }
   int32_t RowKey() const { return rowKey_; }
-  static int32_t Width() { return 2 * kTimeWidth + 6; }
-  static int32_t Height() { return 14; }
+  // Two entries' preferred width with the dash's 6 between them.
+  int32_t Width() const;
+  int32_t Height() const;
   bool Filled() const { return filled_; }
   void Fill(const HemEvent& first, const HemEvent& last);
   void Clear() { filled_ = false; }
   const HemEvent& FirstEvent() const { return first_; }
   const HemEvent& LastEvent() const { return last_; }
-  // The two fields' texts, "hh:mm - hh:mm"; empty while not filled.
+  // The two entries' texts, "hh:mm - hh:mm"; empty while not filled.
   std::string Text() const;
-  wl::TEdit* FirstField() const { return firstField_; }
-  wl::TEdit* SecondField() const { return secondField_; }
-  // The moments the fields hold over their events' moments; none for a
-  // field that holds no time.
+  TTimeLayout* FirstLayout() const { return firstTime_; }
+  TTimeLayout* SecondLayout() const { return secondTime_; }
+  // The moments the entries hold, each read back near its event's moment;
+  // none for an entry without a window.
   std::optional<time_t> FirstTime() const;
   std::optional<time_t> SecondTime() const;
-  // The second field shows `t`.
+  // The second entry shows `t`.
   void ShowSecondTime(time_t t);
   bool Editing() const { return editing_; }
   void Paint(wl::TDC& dc, bool erase, wl::TRect& rect) override;
   wl::LRESULT WindowProc(uint32_t msg, wl::WPARAM wParam, wl::LPARAM lParam) override;
 
  private:
-  static constexpr int32_t kTimeWidth = 40;
   void FocusChanged(bool got);
+  bool OwnsField(const wl::TWindow* w) const;
   THemGlobal& graph_;
   int32_t station_, rowKey_;
   bool filled_ = false;
   bool editing_ = false;
   HemEvent first_{}, last_{};
-  wl::TEdit* firstField_ = nullptr;
-  wl::TEdit* secondField_ = nullptr;
+  TTimeLayout* firstTime_ = nullptr;
+  TTimeLayout* secondTime_ = nullptr;
 };
 
 // What the graph tells the column about a pick (messages 1289, 1290,
