@@ -1,10 +1,10 @@
 // The protocol converters of the kinds built so far (TS_don, keyboard,
-// Neva and Chdc); every
-// other kind, until its own comes, is a converter without a protocol, which
-// takes everything and sends nothing.
+// Neva, Chdc and Dialog); every other kind, until its own comes, is a
+// converter without a protocol, which takes everything and sends nothing.
 #include <new>
 
 #include "Uart/DcBase.h"
+#include "Uart/DcDialog.h"
 #include "Uart/DcDon.h"
 #include "Uart/DcNeva.h"
 #include "Uart/ProtocolConverters.h"
@@ -15,6 +15,7 @@ DC_base* CreateProtocolConverter(uint8_t kind, const ChannelDescription& descrip
     case 3: return new (std::nothrow) DC_KB_don(description);
     case 4: return new (std::nothrow) DC_Neva(description, externalTrainer);
     case 5: return new (std::nothrow) DC_Chdc(description);
+    case 10: return new (std::nothrow) DC_Dialog(description);
     default: return new (std::nothrow) DC_stub(description, kind);
   }
 }
