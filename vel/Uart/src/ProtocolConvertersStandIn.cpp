@@ -1,4 +1,4 @@
-// The protocol converters of the kinds built so far (TS_don, keyboard,
+// The protocol converters of the kinds built so far (tk, TS_don, keyboard,
 // Neva, Chdc and Dialog); every other kind, until its own comes, is a
 // converter without a protocol, which takes everything and sends nothing.
 #include <new>
@@ -6,11 +6,13 @@
 #include "Uart/DcBase.h"
 #include "Uart/DcDialog.h"
 #include "Uart/DcDon.h"
+#include "Uart/DcTk.h"
 #include "Uart/DcNeva.h"
 #include "Uart/ProtocolConverters.h"
 
 DC_base* CreateProtocolConverter(uint8_t kind, const ChannelDescription& description, bool externalTrainer) {
   switch (kind) {
+    case 1: return new (std::nothrow) DC_tk(description);
     case 2: return new (std::nothrow) DC_TS_don(description);
     case 3: return new (std::nothrow) DC_KB_don(description);
     case 4: return new (std::nothrow) DC_Neva(description, externalTrainer);
