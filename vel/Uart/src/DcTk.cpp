@@ -237,3 +237,96 @@ uint8_t DC_tk::Request(int code) {
   uint8_t frame[20] = {13, static_cast<uint8_t>(code), 20};
   return Encode(0, ProtocolKind(), frame, 20);
 }
+
+void DC_skps::PutByte(uint8_t byte) {
+  if (!current_ || current_->length == 0) {
+    // Only byte 12 begins a frame.
+    if (byte != 12) return;
+    if (!current_ && !BeginFrame(6)) return;
+  }
+  // A frame is complete at its own length (at most 20 bytes), so the buffer
+  // never fills.
+  current_->data[current_->length++] = byte;
+  if (BytesMissing(*current_) > 0) return;
+  if (TkFrameSum(current_->data) == 0) {
+    UartRelayFrame(*this, *current_, 6);
+    if (streamFlag) Acknowledge(*current_);
+    DeliverFrame();
+  } else {
+    DropFrame();
+  }
+}
+
+void DC_skps::Acknowledge(const IO_tstamp_buffer& frame) {
+  const uint8_t subscriber = frame.data[1];
+  const uint8_t checksum = frame.data[TkFrameLength(frame.data) - 1];
+  const uint8_t ack[5] = {12, subscriber, 0xE5, checksum,
+                          static_cast<uint8_t>(15 - subscriber - checksum)};
+  IO_tstamp_buffer* out = AllocFrame();
+  if (!out) return;
+  if (!out->fill(6, ack, sizeof ack, UartGameTime())) {
+    IO_manager::Instance().Free(out);
+    return;
+  }
+  QueueFrame(out);
+  answerPending_ = 1;
+  SetActive(true);
+}
+
+uint8_t DC_skps::NextByte() {
+  IO_tstamp_buffer* head = nullptr;
+  {
+    plat::CsGuard g(sendQueue_.Lock());
+    head = sendQueue_.Head();
+  }
+  uint8_t r = 0;
+  if (head) {
+    r = NextQueuedByte();
+    // Each frame by its own length: a command 20 bytes, an
+    // acknowledgement 5.
+    if (head->length >= TkFrameLength(head->data)) {
+      PopHead();
+      ++framesSent;
+      answerPending_ = QueueEmpty() ? 0 : 1;
+    }
+  } else {
+    answerPending_ = 0;
+  }
+  SetSending();
+  return r;
+}
+
+void DC_skps::Abort() {
+  DropFrame();
+  answerPending_ = QueueEmpty() ? 0 : 1;
+  SetSending();
+}
+
+void DC_skps::OnTimers(int mask, uint32_t) {
+  if (mask & 1) timerA = kNoDeadline;
+  if (mask & 2) timerB = kNoDeadline;
+}
+
+uint8_t DC_skps::Encode(int, uint8_t kind, const uint8_t* data, int) {
+  // Only frames of the tk family; the 0xEB form has no length of its own
+  // here and is refused.
+  if (kind != 6 || !data || data[0] != 12) return 0;
+  uint8_t command[20];
+  std::memcpy(command, data, sizeof command);
+  TkFrameSetChecksum(command);
+  IO_tstamp_buffer* frame = AllocFrame();
+  if (!frame) return 0;
+  if (!frame->fill(6, command, UartMessageLength(6, command, sizeof command), UartGameTime())) {
+    IO_manager::Instance().Free(frame);
+    return 0;
+  }
+  QueueFrame(frame);
+  answerPending_ = 1;
+  SetActive(true);
+  return 1;
+}
+
+uint8_t DC_skps::Request(int code) {
+  uint8_t frame[20] = {12, static_cast<uint8_t>(code), 0xC5};
+  return Encode(0, ProtocolKind(), frame, 5);
+}

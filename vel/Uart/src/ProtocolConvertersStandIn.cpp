@@ -1,6 +1,7 @@
-// The protocol converters of the kinds built so far (tk, TS_don, keyboard,
-// Neva, Chdc and Dialog); every other kind, until its own comes, is a
-// converter without a protocol, which takes everything and sends nothing.
+// The protocol converters of the kinds built so far (tk, skps, TS_don,
+// keyboard, Neva, Chdc and Dialog); every other kind, until its own comes,
+// is a converter without a protocol, which takes everything and sends
+// nothing.
 #include <new>
 
 #include "Uart/DcBase.h"
@@ -17,6 +18,7 @@ DC_base* CreateProtocolConverter(uint8_t kind, const ChannelDescription& descrip
     case 3: return new (std::nothrow) DC_KB_don(description);
     case 4: return new (std::nothrow) DC_Neva(description, externalTrainer);
     case 5: return new (std::nothrow) DC_Chdc(description);
+    case 6: return new (std::nothrow) DC_skps(description);
     case 10: return new (std::nothrow) DC_Dialog(description);
     default: return new (std::nothrow) DC_stub(description, kind);
   }

@@ -122,4 +122,40 @@ TEST_F(DcTkTest, AFrameWhoseGapRanOutIsDropped) {
   EXPECT_EQ(IO_manager::Instance().TakeReceived(), nullptr);
 }
 
+TEST_F(DcTkTest, SkpsFramesStartAtTwelveAndAreAcknowledged) {
+  DC_skps c(d_);
+  uint8_t frame[5] = {12, 3, 0x45, 9, 0};
+  TkFrameSetChecksum(frame);
+  ASSERT_EQ(frame[4], 0xA3);
+  Bytes line{0x55};
+  line.insert(line.end(), frame, frame + 5);
+  c.Feed(static_cast<int>(line.size()), line.data());
+  IO_tstamp_buffer* got = IO_manager::Instance().TakeReceived();
+  ASSERT_NE(got, nullptr) << "the 0x55 before it is dropped";
+  EXPECT_EQ(Bytes(got->data, got->data + got->length), Bytes(frame, frame + 5));
+  EXPECT_EQ(got->kind, 6);
+  IO_manager::Instance().Free(got);
+  EXPECT_EQ(Sent(c), (Bytes{0x0C, 0x03, 0xE5, 0xA3, 0x69}));
+
+  frame[3] = 10;  // a wrong checksum: dropped without an answer
+  c.Feed(5, frame);
+  EXPECT_EQ(IO_manager::Instance().TakeReceived(), nullptr);
+  EXPECT_TRUE(Sent(c).empty());
+}
+
+TEST_F(DcTkTest, SkpsCommandsGoOutWhole) {
+  DC_skps c(d_);
+  uint8_t command[20] = {12, 5, 0x54, 1, 2, 3};  // sub-type 2, 20 bytes
+  ASSERT_EQ(c.Encode(1, 6, command, 20), 1);
+  EXPECT_EQ(c.Encode(1, 1, command, 20), 0) << "kind 6 only";
+  const uint8_t other[20] = {1, 5};
+  EXPECT_EQ(c.Encode(1, 6, other, 20), 0) << "only frames that begin with 12";
+  const Bytes out = Sent(c);
+  ASSERT_EQ(out.size(), 20u);
+  EXPECT_EQ(TkFrameSum(out.data()), 0);
+  ASSERT_EQ(c.Request(7), 1);
+  EXPECT_EQ(Sent(c), (Bytes{12, 7, 0xC5, 0, static_cast<uint8_t>(-(12 + 7 + 0xC5))}));
+  EXPECT_EQ(FramesSent(c), 2u);
+}
+
 }  // namespace

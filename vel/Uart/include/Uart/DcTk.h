@@ -33,7 +33,7 @@ class DC_tk : public DC_base {
 
   int Retries() const { return retries_; }
 
- private:
+ protected:
   bool HeadSent();
   void SetSending() { SetActive(answerPending_ || sendPending_); }
 
@@ -41,4 +41,21 @@ class DC_tk : public DC_base {
   int retries_ = 0;
   uint8_t answerPending_ = 0;
   uint8_t sendPending_ = 0;
+};
+
+// The skps converter: frames start with byte 12, and every good frame is
+// answered with a five-byte acknowledgement frame. Queued frames go out
+// whole, each by its own length.
+class DC_skps : public DC_tk {
+ public:
+  explicit DC_skps(const ChannelDescription& d) : DC_tk(d, 6) {}
+
+  void PutByte(uint8_t byte) override;
+  uint8_t NextByte() override;
+  void Abort() override;
+  void OnTimers(int mask, uint32_t now) override;
+  uint8_t Request(int code) override;
+  uint8_t Encode(int station, uint8_t kind, const uint8_t* data, int length) override;
+  // Queues the acknowledgement of the frame just received.
+  void Acknowledge(const IO_tstamp_buffer& frame);
 };
