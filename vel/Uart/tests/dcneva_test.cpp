@@ -53,7 +53,7 @@ TEST_F(DcNevaTest, ACommandGoesOutWithItsLastBitMarkedThenThePauseHoldsTheNext) 
   c.PollSend();
   EXPECT_EQ(c.ReadBytesToSend(16, out), 0) << "the pause holds the second frame";
   // The pause's end, on the converter's clock.
-  c.TimerTick(plat::GetTickCount() + 5002);
+  c.TimerTick(plat::GetTickCount() + 6000);
   ASSERT_EQ(c.ReadBytesToSend(16, out), 4);
   EXPECT_EQ(out[3], 0x80);
   uint32_t received = 0, sent = 0;

@@ -208,13 +208,13 @@ TEST(PortThread, ATcpLinkIsLostOrWokenByItsTicks) {
 TEST(PortThread, WakeUpsAreCountedInTheNote) {
   ChannelDescription d;
   DC_stub c(d, 9);
-  c.SetNote(" подключён к 127.0.0.1/4001; ");
+  c.SetNote(" подключён к 127.0.0.1/47; ");
   TcpCountWakeUp(c);
-  EXPECT_STREQ(c.Note(), " побудка=1 подключён к 127.0.0.1/4001; ");
+  EXPECT_STREQ(c.Note(), " побудка=1 подключён к 127.0.0.1/47; ");
   TcpCountWakeUp(c);
-  EXPECT_STREQ(c.Note(), " побудка=2 подключён к 127.0.0.1/4001; ");
+  EXPECT_STREQ(c.Note(), " побудка=2 подключён к 127.0.0.1/47; ");
   for (int i = 3; i <= 10; ++i) TcpCountWakeUp(c);
-  EXPECT_STREQ(c.Note(), " побудка=0 подключён к 127.0.0.1/4001; ") << "the tenth";
+  EXPECT_STREQ(c.Note(), " побудка=0 подключён к 127.0.0.1/47; ") << "the tenth";
 }
 
 // A listening socket of the test on loopback.
