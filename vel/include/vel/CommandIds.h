@@ -530,6 +530,8 @@ inline constexpr uint32_t kTextCheckUpPending = 14460;
 inline constexpr uint32_t kTextCheckUpPendingWait = 14461;
 inline constexpr uint32_t kTextCouplingCaption = 14467;
 inline constexpr uint32_t kTextUncouplingCaption = 14468;
+// The caption of a refused operation on a car or a faulty unit.
+inline constexpr uint32_t kTextUnitOperationCaption = 14500;
 
 // The approach notice window: its dialog template and the text naming the
 // station ("%s": the station's display name).

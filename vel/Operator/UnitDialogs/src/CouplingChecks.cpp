@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Net/ModelInterface.h"
+#include "Net/StationModelCalls.h"
 #include "Trn_window/StationHeirs.h"
 #include "movement/PeArithmetic.h"
 #include "movement/UnitSnapshot.h"
@@ -152,4 +153,28 @@ void ShowRefusal(int32_t unit, const Refusal& refusal) {
     wl::MessageBox(wl::kNoHandle, refusal.text.c_str(), refusal.caption.c_str(), wl::MB_ICONINFORMATION | wl::MB_TOPMOST);
   else
     ShowPeInfoBox(unit, refusal.text, refusal.caption);
+}
+
+bool ReportSecuring(int32_t unit, int32_t flag) {
+  if (unit <= 0) return false;
+  UnitSnapshot snapshot{};
+  snapshot.Clear();
+  int32_t size = static_cast<int32_t>(sizeof snapshot);
+  try {
+    if (GetPeRecordAnywhere(unit, &size, reinterpret_cast<char*>(&snapshot)) == 0 ||
+        size != static_cast<int32_t>(sizeof snapshot))
+      return false;
+    if (IsMoving(snapshot)) {
+      ShowRefusal(unit, {"Подвижная единица в движении", "Доклад неверен", true});
+      return false;
+    }
+    if (IsFaulty(snapshot)) {
+      ShowRefusal(unit, {"ПЕ неисправна", Text(kTextUnitOperationCaption), true});
+      return false;
+    }
+    model::rpcreportPe(unit, flag, -1);
+  } catch (const rpc::CallError&) {
+    return false;
+  }
+  return true;
 }

@@ -11,6 +11,7 @@
 #include "Se/SimulationServices.h"
 #include "Trn_window/UserBox.h"
 #include "movement/UnitSnapshot.h"
+#include "platform/codepage.h"
 #include "qzlib/GameClock.h"
 #include "qzlib/GameSlots.h"
 #include "recstore/engine.h"
@@ -216,6 +217,51 @@ TEST_F(CouplingModelTest, ALoneUnitHasNoDistanceAndNoNeighbourToCoupleWith) {
   wl::testing::Pump();
   ASSERT_EQ(TUserBox::OpenBoxes().size(), 1u);
   EXPECT_EQ(TUserBox::OpenBoxes()[0]->GetCaption(), "Прицепка невозможна!");
+}
+
+TEST_F(CouplingModelTest, ASecuringReportReachesTheModelOnlyForAStandingSoundUnit) {
+  wl::testing::BoxLog().clear();
+  wl::testing::SetMessageBoxHook([](const wl::testing::BoxRecord&) { return wl::IDOK; });
+  const recstore::DbAddr section = FindObjectRecordByName(std::string("IП") + '\x01');
+  auto make = [&](int32_t number, int32_t features, int32_t tBeg, int32_t speed) {
+    recstore::PeRec unit{};
+    unit.NOMER_PE = number;
+    unit.TIP_PE = 1;
+    unit.FEATURES = features;
+    unit.T_BEG = tBeg;
+    unit.V_BEG = speed;
+    unit.G_PE = unit.H_PE = section;
+    EXPECT_EQ(recstore::CreateRecord(unit), recstore::kOk);
+    recstore::DbAddr at = 0;
+    recstore::GetCurrentRecord(&at);
+    return at;
+  };
+  auto fixing = [](recstore::DbAddr at) {
+    recstore::PeRec r{};
+    EXPECT_EQ(recstore::SetCurrentRecord(at), recstore::kOk);
+    EXPECT_EQ(recstore::ReadRecord(r), recstore::kOk);
+    return r.FLAG_FIXING;
+  };
+  const recstore::DbAddr standing = make(1601, 0, 0, 0);
+  const recstore::DbAddr moving = make(1602, 0, 100, 40);
+  const recstore::DbAddr faulty = make(1603, 0x02, 0, 0);
+  EXPECT_TRUE(ReportSecuring(1601, 1));
+  EXPECT_EQ(fixing(standing), 1);
+  EXPECT_TRUE(ReportSecuring(1601, 0));
+  EXPECT_EQ(fixing(standing), 2);
+  EXPECT_TRUE(wl::testing::BoxLog().empty());
+
+  EXPECT_FALSE(ReportSecuring(1602, 1));
+  EXPECT_FALSE(ReportSecuring(1603, 1));
+  EXPECT_FALSE(ReportSecuring(4711, 1)) << "no such unit: nothing, no box";
+  EXPECT_EQ(fixing(moving), 0);
+  EXPECT_EQ(fixing(faulty), 0);
+  ASSERT_EQ(wl::testing::BoxLog().size(), 2u);
+  EXPECT_EQ(wl::testing::BoxLog()[0].text, plat::ToUtf8("Подвижная единица в движении"));
+  EXPECT_EQ(wl::testing::BoxLog()[0].caption, plat::ToUtf8("Доклад неверен"));
+  EXPECT_EQ(wl::testing::BoxLog()[1].text, plat::ToUtf8("ПЕ неисправна"));
+  EXPECT_EQ(wl::testing::BoxLog()[1].caption, plat::ToUtf8(ResourceText(kTextUnitOperationCaption).narrow));
+  wl::testing::SetMessageBoxHook(nullptr);
 }
 
 }  // namespace

@@ -81,3 +81,9 @@ Refusal NotSecuredRefusal(int32_t ownUnit);
 
 // Shows the boxes.
 void ShowRefusal(int32_t unit, const Refusal& refusal);
+
+// The operator's report that unit `unit` is secured (flag 1) or released
+// (0): told to the model for a unit that stands and is sound; a moving or
+// faulty unit is refused with its box. False when nothing was told (the
+// unit cannot be fetched, or was refused).
+bool ReportSecuring(int32_t unit, int32_t flag);
