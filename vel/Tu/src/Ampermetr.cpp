@@ -26,6 +26,8 @@ constexpr int kWidth = 90, kHeight = 84;
 constexpr unsigned kPlayTimer = 1;
 constexpr unsigned kPlayPeriodMs = 60;
 constexpr int kCentreX = 44, kCentreY = 52;
+// How near the ammeter must lie to the station window's edges to dock.
+constexpr int kDockReach = 45;
 // The picture of the dial face in the language pack.
 constexpr unsigned kDialPicture = 600;
 
@@ -62,6 +64,48 @@ class TAmpermetrWindow : public wl::TWindow {
     if (id == kPlayTimer) Tick(plat::GetTickCount());
   }
 
+  // A left press on the dial moves the window as its caption would.
+  wl::LRESULT WindowProc(uint32_t msg, wl::WPARAM wParam, wl::LPARAM lParam) override {
+    const wl::TPoint at(static_cast<int16_t>(lParam & 0xFFFF), static_cast<int16_t>((lParam >> 16) & 0xFFFF));
+    switch (msg) {
+      case wl::WM_LBUTTONDOWN:
+        dragging_ = true;
+        grip_ = at;
+        return 0;
+      case wl::WM_MOUSEMOVE:
+        if (dragging_) {
+          const wl::TPoint screen = ClientToScreen(at);
+          const wl::TRect r(screen.x - grip_.x, screen.y - grip_.y, screen.x - grip_.x + kWidth, screen.y - grip_.y + kHeight);
+          MoveTo(r);
+          docked_ = attached_ && AmpermetrDocked(r, childRect_);
+        }
+        return 0;
+      case wl::WM_LBUTTONUP:
+        if (dragging_) {
+          // Where the moves left it, and by what the grip stands off the
+          // release point (the whole drag when no move was heard).
+          dragging_ = false;
+          wl::TRect r = GetWindowRect();
+          r.Offset(at.x - grip_.x, at.y - grip_.y);
+          EndMove(r);
+        }
+        return 0;
+      default:
+        return wl::TWindow::WindowProc(msg, wParam, lParam);
+    }
+  }
+
+  // The end of a move: docked test, keep on screen, snap, place.
+  void EndMove(wl::TRect r) {
+    docked_ = attached_ && AmpermetrDocked(r, childRect_);
+    r = AmpermetrKeptOnScreen(r, wl::GetSystemMetrics(wl::SM_CXSCREEN), wl::GetSystemMetrics(wl::SM_CYSCREEN));
+    if (docked_) r = AmpermetrSnapped(r, childRect_);
+    MoveTo(r);
+  }
+  void MoveTo(const wl::TRect& r) {
+    if (IsWindow()) SetWindowPos(r.left, r.top, kWidth, kHeight, wl::SWP_NOZORDER | wl::SWP_NOACTIVATE);
+  }
+
   float Tick(uint32_t nowMs) {
     const float v = player_.Tick(TheAmmeterSeries(), station_, GameClock::Instance().Speed(), nominal_, nowMs,
                                  [] { return std::rand(); });
@@ -93,6 +137,9 @@ class TAmpermetrWindow : public wl::TWindow {
   int32_t station_ = 0;
   bool hiddenByUser_ = false, wanted_ = false, takeStation_ = false, profileApplied_ = false;
   wl::TWindow* attached_ = nullptr;
+  wl::TRect childRect_;  // the attached window's rectangle on the screen
+  bool docked_ = false, dragging_ = false;
+  wl::TPoint grip_;
   AmmeterPlayer player_;
   wl::TPoint needle_ = wl::TPoint(13, 37);
 
@@ -205,7 +252,54 @@ void AmpermetrApplyProfile() {
 void AmpermetrAttach(wl::TWindow* child) {
   if (!g_window) return;
   g_window->attached_ = child;
+  if (child && child->IsWindow()) {
+    g_window->childRect_ = child->GetWindowRect();
+    g_window->docked_ = AmpermetrDocked(AmpermetrRect(), g_window->childRect_);
+  } else {
+    g_window->docked_ = false;
+  }
   g_window->takeStation_ = true;
+}
+
+void AmpermetrFollowChild(wl::TWindow* child, const wl::TRect& screenRect) {
+  if (!g_window || !child || child != g_window->attached_) return;
+  if (screenRect.left == 0 && screenRect.top == 0 && screenRect.Width() == 0 && screenRect.Height() == 0) return;
+  const wl::TRect before = g_window->childRect_;
+  g_window->childRect_ = screenRect;
+  wl::TRect r = AmpermetrRect();
+  if (g_window->docked_) r.Offset(screenRect.left - before.left, screenRect.top - before.top);
+  g_window->EndMove(r);
+}
+
+bool AmpermetrDocked(const wl::TRect& a, const wl::TRect& c) {
+  return a.bottom - c.bottom <= kDockReach && c.left - a.left <= kDockReach && c.top - a.top <= kDockReach &&
+         a.right - c.right <= kDockReach && c.Height() > kHeight && c.Width() > kWidth;
+}
+
+wl::TRect AmpermetrSnapped(const wl::TRect& a, const wl::TRect& c) {
+  wl::TRect r = a;
+  if (std::abs(a.top - c.top) <= kDockReach) {
+    r.top = c.top;
+    if (std::abs(a.bottom - c.bottom) <= kDockReach) r.top = c.bottom - kHeight;
+  }
+  if (std::abs(a.left - c.left) <= kDockReach) {
+    r.left = c.left;
+    if (std::abs(a.right - c.right) <= kDockReach) r.left = c.right - kWidth;
+  }
+  r.right = r.left + kWidth;
+  r.bottom = r.top + kHeight;
+  return r;
+}
+
+wl::TRect AmpermetrKeptOnScreen(const wl::TRect& a, int screenWidth, int screenHeight) {
+  wl::TRect r = a;
+  if (screenWidth > 0 && r.right > screenWidth) r.left = screenWidth - kWidth;
+  if (screenHeight > 0 && r.bottom > screenHeight) r.top = screenHeight - kHeight;
+  if (r.left < 0) r.left = 0;  // the right edge left of 90
+  if (r.top < 0) r.top = 0;
+  r.right = r.left + kWidth;
+  r.bottom = r.top + kHeight;
+  return r;
 }
 
 void AmpermetrSetStation(int32_t stationCode) {

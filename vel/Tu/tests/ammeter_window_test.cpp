@@ -130,4 +130,73 @@ TEST_F(AmmeterWindowTest, TheNeedlePlaysTheDisplayedStationsCurveAtTheClocksSpee
   EXPECT_EQ(size, 0);
 }
 
+TEST_F(AmmeterWindowTest, DocksWithinReachOfTheStationWindowAndSnapsToItsEdges) {
+  const wl::TRect child(100, 100, 500, 400);
+  struct Case {
+    wl::TPoint at;
+    bool docked;
+    wl::TPoint snapped;
+  } cases[] = {
+      {{120, 130}, true, {100, 100}},   // near the top-left corner: snaps there
+      {{140, 140}, true, {100, 100}},   // 40 pixels in: still within reach
+      {{150, 140}, true, {150, 100}},   // 50 pixels from the left edge: the top only
+      {{250, 300}, true, {250, 300}},   // inside, near no edge but the bottom
+      {{60, 60}, true, {100, 100}},     // outside, within reach
+      {{40, 130}, false, {40, 130}},    // 60 pixels out on the left
+      {{460, 330}, false, {460, 330}},  // 50 pixels out on the right
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.at.x) + "," + std::to_string(c.at.y));
+    const wl::TRect a(c.at.x, c.at.y, c.at.x + 90, c.at.y + 84);
+    EXPECT_EQ(AmpermetrDocked(a, child), c.docked);
+    if (c.docked) {
+      EXPECT_EQ(AmpermetrSnapped(a, child), wl::TRect(c.snapped.x, c.snapped.y, c.snapped.x + 90, c.snapped.y + 84));
+    }
+  }
+  // The bottom and right edges are tried once the top and left ones hold:
+  // in a window little higher and wider than the ammeter it goes to them.
+  const wl::TRect small(100, 100, 200, 200);
+  ASSERT_TRUE(AmpermetrDocked(wl::TRect(105, 110, 195, 194), small));
+  EXPECT_EQ(AmpermetrSnapped(wl::TRect(105, 110, 195, 194), small), wl::TRect(110, 116, 200, 200));
+  // A station window only 80 pixels high never docks.
+  EXPECT_FALSE(AmpermetrDocked(wl::TRect(100, 100, 190, 184), wl::TRect(100, 100, 500, 180)));
+  // Kept on a screen of 1024 x 768.
+  EXPECT_EQ(AmpermetrKeptOnScreen(wl::TRect(1000, 700, 1090, 784), 1024, 768), wl::TRect(934, 684, 1024, 768));
+  EXPECT_EQ(AmpermetrKeptOnScreen(wl::TRect(-10, -5, 80, 79), 1024, 768), wl::TRect(0, 0, 90, 84));
+}
+
+// Dragged by its dial near the attached window's corner, the ammeter snaps
+// there; the window moving takes the docked ammeter along.
+TEST_F(AmmeterWindowTest, ADragEndsSnappedAndTheWindowTakesItAlong) {
+  wl::TWindow station(nullptr, "station");
+  station.Attr.X = 100;
+  station.Attr.Y = 100;
+  station.Attr.W = 400;
+  station.Attr.H = 300;
+  ASSERT_TRUE(station.Create());
+  station.Show(wl::SW_SHOW);
+  wl::testing::Pump();
+  const wl::TRect child = station.GetWindowRect();
+  AmpermetrPlace(child.left + 50, child.top + 50, true);
+  AmpermetrAttach(&station);
+  ShowAmpermetr(true);
+  wl::testing::Pump();
+  wl::TWindow& ammeter = *AmpermetrWindow();
+  ASSERT_EQ(AmpermetrRect().left, child.left + 50);
+  // Grab at (10, 10), let go 30 pixels up and left.
+  wl::testing::QueueMouseButton(ammeter, wl::TPoint(10, 10), wl::MK_LBUTTON, true, wl::MK_LBUTTON);
+  wl::testing::Pump();
+  const wl::TRect moved = AmpermetrRect();
+  wl::testing::QueueMouseButton(ammeter, wl::TPoint(-20, -20), wl::MK_LBUTTON, false, 0);
+  wl::testing::Pump();
+  EXPECT_EQ(AmpermetrRect().left, child.left) << "from " << moved.left;
+  EXPECT_EQ(AmpermetrRect().top, child.top);
+  EXPECT_EQ(AmpermetrRect().Width(), 90);
+
+  AmpermetrFollowChild(&station, wl::TRect(child.left + 40, child.top + 20, child.right + 40, child.bottom + 20));
+  EXPECT_EQ(AmpermetrRect().left, child.left + 40);
+  EXPECT_EQ(AmpermetrRect().top, child.top + 20);
+  AmpermetrAttach(nullptr);
+}
+
 }  // namespace

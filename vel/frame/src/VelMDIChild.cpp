@@ -177,6 +177,7 @@ LRESULT TVelMDIChild::EvWindowPosChanging(WPARAM, LPARAM l) {
 LRESULT TVelMDIChild::EvWindowPosChanged(WPARAM, LPARAM l) {
   auto* pos = reinterpret_cast<TWindowPos*>(l);
   if (pos && (pos->flags & SWP_NOSIZE) && (pos->flags & SWP_NOMOVE)) return 0;
+  AmpermetrFollowChild(this, GetWindowRect());
   CAllWindowsState* store = AllWindowsState();
   if (!store || !Identity() || closing_) return 0;
   int idx = FindRecord();

@@ -45,3 +45,15 @@ float AmpermetrTimerTick(uint32_t nowMs);
 // The needle's end point as drawn now.
 wl::TPoint AmpermetrNeedle();
 float AmpermetrNominalCurrent();
+
+// The docking of the ammeter (screen rectangles): docked to the attached
+// station window when it lies within 45 pixels inside each of its edges
+// and the window is larger than the ammeter; a docked ammeter snaps to the
+// edges it lies within 45 pixels of (top, else bottom; left, else right);
+// kept on a screen of the given size.
+bool AmpermetrDocked(const wl::TRect& ammeter, const wl::TRect& child);
+wl::TRect AmpermetrSnapped(const wl::TRect& ammeter, const wl::TRect& child);
+wl::TRect AmpermetrKeptOnScreen(const wl::TRect& ammeter, int screenWidth, int screenHeight);
+// The attached station window moved or changed size (its new rectangle on
+// the screen): a docked ammeter moves with it, then snaps again.
+void AmpermetrFollowChild(wl::TWindow* child, const wl::TRect& screenRect);
