@@ -32,8 +32,8 @@ void TraceCount(const o_base& counter, int32_t count) {
 
 // The count an entry of the board-text table holds when it is a counter's
 // own entry (its key the record at its model-memory index, of type 25);
-// -1 for any other entry. The key is never read as a record by itself: a
-// received table's keys come from a peer.
+// -1 for any other entry, such as one a peer sent under a key that is not
+// the record at its index.
 int32_t CounterEntryCount(const BoardTextEntry& entry, recstore::DbAddr& address) {
   const ModelMemory& memory = ModelMemory::Instance();
   const int32_t index = entry.display.stateIndex;

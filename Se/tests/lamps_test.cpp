@@ -330,8 +330,7 @@ TEST_F(LampsTest, TheTraceGivesEachCountAndEachChangeAReceivedTableMakes) {
   }
   EXPECT_EQ(counter.Count(), 7);
 
-  // The counter's index under another key: no counter's entry, and the key
-  // is never read as a record.
+  // The counter's index under another key: not the counter's entry.
   BoardTextEntry foreign;
   foreign.display.board = 0x0400FFF0u;
   foreign.display.stateIndex = counter.HARD_POS;
