@@ -347,3 +347,35 @@ TEST_F(WarningsFileTest, TheReloadJoinsTheDefaultFilesWarningsAndRefusesThoseInF
 }
 
 }  // namespace
+
+namespace {
+
+// The sample's warnings file is what the table saves for its one warning:
+// 40 km/h on way 2 of Березино – Озёрная over Ч2П alone, from the lesson's
+// start until cancelled, "Ремонт пути"; loaded, it frames Ч2П in force.
+TEST_F(WarningsFileTest, TheSampleFileIsWhatTheTableSavesForItsWarning) {
+  constexpr int32_t kLessonStart = 1725264000;  // 02.09.2024 08:00:00 game time
+  At(kLessonStart);
+  WarningRecord speed = Span(2, 105600, 106900, 40, kLessonStart, kNoDueWarning);
+  SetWarningComment(speed, "Ремонт пути");
+  ASSERT_TRUE(ApplyWarning(speed, kWarningNew)) << WarningLastError();
+  std::string reason;
+  ASSERT_TRUE(SaveWarningsFileTo(path_, reason)) << reason;
+  const std::string sample = (std::filesystem::path(VEL_SAMPLE_DIR) / "warning.wrn").string();
+  const std::string saved = testsupport::ReadFile(path_);
+  EXPECT_EQ(saved, testsupport::ReadFile(sample));
+
+  CancelAllWarnings();
+  EXPECT_EQ(Broked("Ч2П") & 0xF0, 0);
+  ASSERT_TRUE(LoadWarningsFileFrom(sample, reason)) << reason;
+  ASSERT_EQ(WarningsTableCount(), 1u);
+  WarningEntry loaded{};
+  ASSERT_TRUE(WarningsTableAt(0, loaded));
+  EXPECT_EQ(WarningCommentText(loaded.record), "Ремонт пути");
+  EXPECT_EQ(qz::Value(loaded.record.Vpas), 40);
+  EXPECT_EQ(Broked("Ч2П") & 0xF0, 0x60);
+  EXPECT_EQ(Broked("Ч3П") & 0xF0, 0);
+  EXPECT_EQ(Broked("Ч1П'2") & 0xF0, 0);
+}
+
+}  // namespace
