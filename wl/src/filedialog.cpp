@@ -57,10 +57,13 @@ std::vector<FileFilter> ParseFileFilter(const std::string& filter) {
   return out;
 }
 
-std::string OpenFileDialog(THandle owner, const std::string& folder, const std::string& defaultExtension,
-                           const std::string& filter, unsigned flags) {
+namespace {
+
+// The open and the save dialog: the same dialog, its accept mode apart.
+std::string FileDialog(THandle owner, const std::string& folder, const std::string& defaultExtension,
+                       const std::string& filter, unsigned flags, bool save) {
   if (g_fileHook) {
-    if (std::optional<std::string> answer = g_fileHook({folder, defaultExtension, filter, flags})) return *answer;
+    if (std::optional<std::string> answer = g_fileHook({folder, defaultExtension, filter, flags, save})) return *answer;
   }
   EnsureToolkit();
   TWindow* ownerWindow = GetWindowPtr(owner);
@@ -69,8 +72,10 @@ std::string OpenFileDialog(THandle owner, const std::string& folder, const std::
     // The toolkit's own dialog: it looks the same on every desktop and runs
     // in the program's event loop like every other dialog.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode((flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    // A save asks before it replaces an existing file (the toolkit's own
+    // question).
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(!save && (flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     if (!folder.empty()) dialog.setDirectory(PathToQt(folder));
     if (!defaultExtension.empty()) dialog.setDefaultSuffix(FromCp(defaultExtension));
     QStringList nameFilters;
@@ -100,6 +105,18 @@ std::string OpenFileDialog(THandle owner, const std::string& folder, const std::
     MessageBox(owner, Cp1251ToUi("Имя файла содержит буквы, которых нет в кодировке программы. Выберите другой файл.").c_str(),
                Cp1251ToUi("Внимание!").c_str(), MB_OK | MB_ICONEXCLAMATION);
   }
+}
+
+}  // namespace
+
+std::string OpenFileDialog(THandle owner, const std::string& folder, const std::string& defaultExtension,
+                           const std::string& filter, unsigned flags) {
+  return FileDialog(owner, folder, defaultExtension, filter, flags, false);
+}
+
+std::string SaveFileDialog(THandle owner, const std::string& folder, const std::string& defaultExtension,
+                           const std::string& filter, unsigned flags) {
+  return FileDialog(owner, folder, defaultExtension, filter, flags, true);
 }
 
 namespace testing {

@@ -71,6 +71,15 @@ TEST_F(FileDialogTest, ATypedNameGetsTheDefaultExtensionAndComesBackIn1251) {
             (std::vector<std::string>{wltest::U8(u8"Композиция (*.mnc)"), wltest::U8(u8"Все файлы (*)")}));
 }
 
+// The save dialog takes a name of no file yet, with the default extension,
+// and writes nothing itself.
+TEST_F(FileDialogTest, TheSaveDialogTakesANewName) {
+  wt::SetFileDialogShownHook([](const wt::FileDialogDriver& d) { d.choose(wltest::U8(u8"Новый")); });
+  EXPECT_EQ(SaveFileDialog(kNoHandle, Folder1251(), "mnc", "Композиция (*.mnc)|*.mnc|", OFN_NOCHANGEDIR | OFN_EXPLORER),
+            Folder1251() + "Новый.mnc");
+  EXPECT_FALSE(fs::exists(folder_ / wltest::U8(u8"Новый.mnc"))) << "the dialog writes nothing";
+}
+
 TEST_F(FileDialogTest, ACancelGivesNothing) {
   wt::SetFileDialogShownHook([](const wt::FileDialogDriver& d) { d.cancel(); });
   EXPECT_EQ(Open(), "");

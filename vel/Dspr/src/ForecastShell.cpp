@@ -13,8 +13,5 @@ void ForecastCheckStationLists() {}
 void ForecastInputsFree() {}
 void ForecastInputsReset() {}
 int WarningsCountByKey(int) { return 0; }
-bool WarningsTableEmpty() { return true; }
 void RunFullWarningList(wl::TWindow*) { ShowNotAvailableYet("FullWarningList"); }
-void WarningsReadFile(wl::TWindow*) { ShowNotAvailableYet("WarningsReadFile"); }
-void WarningsWriteFile(wl::TWindow*) { ShowNotAvailableYet("WarningsWriteFile"); }
 void RunDispPrik(wl::TWindow*) { ShowNotAvailableYet("DispPrik"); }

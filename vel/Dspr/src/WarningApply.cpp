@@ -18,6 +18,7 @@
 #include "qzlib/GameSlots.h"
 #include "qzlib/Packed.h"
 #include "qzlib/error.h"
+#include "qzlib/trace.h"
 
 namespace {
 
@@ -372,5 +373,12 @@ bool ApplyWarning(WarningRecord& record, uint8_t mode) {
   record = e.record;
   SetNextWarningMoment(Now());
   WarningsTimedPass();
+  // The trace line of each accepted change (the run's summary lists them).
+  DebugTrace().PrintFmt("Предупреждение %d режим %d: %d-%d путь %d зона %d..%d скорости %d/%d/%d время %d..%d",
+                        static_cast<int>(e.record.Id), static_cast<int>(mode), static_cast<int>(e.record.EsrOne),
+                        static_cast<int>(e.record.EsrTwo), static_cast<int>(e.record.Way),
+                        static_cast<int>(e.record.DistanceFrom), static_cast<int>(e.record.DistanceTo),
+                        static_cast<int>(e.record.Vpas), static_cast<int>(e.record.Vgr), static_cast<int>(e.record.Vels),
+                        static_cast<int>(e.record.TimeStart), static_cast<int>(e.record.TimeEnd));
   return true;
 }

@@ -39,8 +39,13 @@ std::string WarningsFileBytes() {
   WarningEntry e{};
   for (size_t i = 0; WarningsTableAt(i, e); ++i) {
     THemGlobal::RestoredWarning w;
-    std::memcpy(w.bytes, &e.record, sizeof w.bytes);
     w.hasText = WarningHasComment(e.record);
+    // The store's block number means nothing outside this run: the file
+    // says only whether a text follows (1), so that equal tables give equal
+    // files.
+    WarningRecord saved = e.record;
+    SetWarningCommentBlock(saved, w.hasText ? 1 : 0);
+    std::memcpy(w.bytes, &saved, sizeof w.bytes);
     // The block is the text with its terminating zero.
     if (w.hasText) w.text = WarningCommentText(e.record) + '\0';
     warnings.push_back(std::move(w));

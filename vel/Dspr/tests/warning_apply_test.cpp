@@ -5,10 +5,12 @@
 
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "../../NetGame/ModelInterface/tests/sample_model.h"
+#include "Dspr/ForecastShell.h"
 #include "Dspr/SpanTable.h"
 #include "Dspr/WarningApply.h"
 #include "Dspr/WarningRecord.h"
@@ -20,6 +22,7 @@
 #include "qzlib/Exchange.h"
 #include "qzlib/GameClock.h"
 #include "qzlib/GameSlots.h"
+#include "wl/filedialog.h"
 #include "qzlib/Packed.h"
 #include "recstore/engine.h"
 #include "testsupport/support.h"
@@ -344,6 +347,77 @@ TEST_F(WarningsFileTest, TheReloadJoinsTheDefaultFilesWarningsAndRefusesThoseInF
   ClearWarningsTable();
   WarningsReloadFromLog();
   EXPECT_EQ(WarningsTableCount(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+// The sample's warnings file is what the table saves for its one warning:
+// 40 km/h on way 2 of Березино – Озёрная over Ч2П alone, from the lesson's
+// start until cancelled, "Ремонт пути"; loaded, it frames Ч2П in force.
+TEST_F(WarningsFileTest, TheSampleFileIsWhatTheTableSavesForItsWarning) {
+  constexpr int32_t kLessonStart = 1725264000;  // 02.09.2024 08:00:00 game time
+  At(kLessonStart);
+  WarningRecord speed = Span(2, 105600, 106900, 40, kLessonStart, kNoDueWarning);
+  SetWarningComment(speed, "Ремонт пути");
+  ASSERT_TRUE(ApplyWarning(speed, kWarningNew)) << WarningLastError();
+  std::string reason;
+  ASSERT_TRUE(SaveWarningsFileTo(path_, reason)) << reason;
+  const std::string sample = (std::filesystem::path(VEL_SAMPLE_DIR) / "warning.wrn").string();
+  const std::string saved = testsupport::ReadFile(path_);
+  EXPECT_EQ(saved, testsupport::ReadFile(sample));
+
+  CancelAllWarnings();
+  EXPECT_EQ(Broked("Ч2П") & 0xF0, 0);
+  ASSERT_TRUE(LoadWarningsFileFrom(sample, reason)) << reason;
+  ASSERT_EQ(WarningsTableCount(), 1u);
+  WarningEntry loaded{};
+  ASSERT_TRUE(WarningsTableAt(0, loaded));
+  EXPECT_EQ(WarningCommentText(loaded.record), "Ремонт пути");
+  EXPECT_EQ(qz::Value(loaded.record.Vpas), 40);
+  EXPECT_EQ(Broked("Ч2П") & 0xF0, 0x60);
+  EXPECT_EQ(Broked("Ч3П") & 0xF0, 0);
+  EXPECT_EQ(Broked("Ч1П'2") & 0xF0, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The menu's write asks a save dialog for the file and writes the table
+// there; its read asks an open dialog for an existing file and puts the
+// file's warnings in place of those in force.
+TEST_F(WarningsFileTest, TheMenuCommandsWriteAndReadTheFileTheDialogsChoose) {
+  EnterThree();
+  EXPECT_FALSE(WarningsTableEmpty());
+  std::vector<wl::testing::FileDialogRecord> asked;
+  wl::testing::SetFileDialogHook([&](const wl::testing::FileDialogRecord& r) -> std::optional<std::string> {
+    asked.push_back(r);
+    return path_;
+  });
+  WarningsWriteFile(nullptr);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_TRUE(asked[0].save);
+  EXPECT_EQ(asked[0].defaultExtension, "wrn");
+  EXPECT_EQ(testsupport::ReadFile(path_), WarningsFileBytes());
+
+  CancelAllWarnings();
+  EXPECT_TRUE(WarningsTableEmpty());
+  WarningsReadFile(nullptr);
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_FALSE(asked[1].save);
+  EXPECT_NE(asked[1].flags & wl::OFN_FILEMUSTEXIST, 0u);
+  EXPECT_EQ(WarningsTableCount(), 2u) << "the file's warnings but the train's";
+
+  // A cancelled dialog writes and reads nothing.
+  wl::testing::SetFileDialogHook([](const wl::testing::FileDialogRecord&) { return std::optional<std::string>(""); });
+  std::filesystem::remove(path_);
+  WarningsWriteFile(nullptr);
+  EXPECT_FALSE(std::filesystem::exists(path_));
+  WarningsReadFile(nullptr);
+  EXPECT_EQ(WarningsTableCount(), 2u);
+  wl::testing::SetFileDialogHook(nullptr);
 }
 
 }  // namespace

@@ -6,5 +6,4 @@
 // The signatures are those of the interface's table (Net/ModelInterface.h).
 #include <cstdint>
 
-int32_t rpcpeUpdate(int32_t, int32_t) { return 0; }
 int32_t rpcgetSignalState(int32_t) { return 0; }

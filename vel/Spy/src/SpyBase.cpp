@@ -391,3 +391,18 @@ void SpyRouteEntryTick() {
     t.routeEntry[static_cast<size_t>(index)] = 0;
   t.routeReleases.erase(t.routeReleases.begin());
 }
+
+bool IsStationTrackElement(uint32_t address) {
+  if (address == 0) return false;
+  const o_base element(static_cast<recstore::DbAddr>(address));
+  if (element.Address() == 0 || element.OBJTYPE == 1) return false;
+  if (element.MasterAddress() != 0) return false;
+  const std::string name = element.BaseName();
+  const size_t apostrophe = name.find('\'');
+  if (apostrophe == std::string::npos) return true;
+  // The digits right after it, read as a number: any digit but 0 makes it
+  // other than 0.
+  for (size_t i = apostrophe + 1; i < name.size() && name[i] >= '0' && name[i] <= '9'; ++i)
+    if (name[i] != '0') return true;
+  return false;
+}

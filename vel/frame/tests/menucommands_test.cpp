@@ -4,7 +4,9 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <set>
+#include <string>
 
 #include "Dspr/DsprCommands.h"
 #include "Hem/HemGlobal.h"
@@ -27,6 +29,7 @@
 #include "qzlib/GameClock.h"
 #include "qzlib/GameSlots.h"
 #include "shell/ExchangeMode.h"
+#include "wl/filedialog.h"
 #include "wl/printer.h"
 #include "wl/testing.h"
 #include "testsupport/wait.h"
@@ -132,7 +135,7 @@ TEST_F(MenuCommands, EveryCommandOfTheMainMenuRunsItsHandlerOrSaysItIsNotAvailab
       kCmGraphSheets, kCmIndividualAccount, kCmUndo, kCmExportPermanentWarnings,
       kCmExportTemporaryWarnings, kCmImportPermanentWarnings, kCmImportTemporaryWarnings, kCmClearPermanentWarnings,
       kCmClearTemporaryWarnings, kCmComputeForecast, kCmForecastNorms, kCmMainWayMode, kCmWaySpecialisation,
-      kCmAllWarnings, kCmReadWarnings, kCmWriteWarnings, kCmProtocolTu, kCmProtocolEc, kCmProtocolSys, kCmProtocolPe,
+      kCmAllWarnings, kCmProtocolTu, kCmProtocolEc, kCmProtocolSys, kCmProtocolPe,
       kCmChannelProtocol, kCmFileErrors, kCmCopyBlackBox, kCmBlackBoxArchive, kCmBlackBoxRecordView,
       kCmServerArchive, kCmGraphArchive, kCmMarks, kCmBlackBoxReplay,
       kCmLocoCalibration, kCmScaleSpeed, kCmIndicators, kCmCategoryPriorities, kCmRecalcSpeeds,
@@ -143,6 +146,8 @@ TEST_F(MenuCommands, EveryCommandOfTheMainMenuRunsItsHandlerOrSaysItIsNotAvailab
       kCmDebugHitch, kCmAbout, kCmLocoSendCommand, kCmWarningInput};
   // A command whose dialog is built opens it: closed at once.
   wl::testing::SetModalHook([](wl::TWindow& d) { d.Destroy(wl::IDCANCEL); });
+  // A command that asks for a file gets a cancel of its dialog.
+  wl::testing::SetFileDialogHook([](const wl::testing::FileDialogRecord&) { return std::optional<std::string>(""); });
   for (unsigned id : ids) {
     EXPECT_TRUE(Bound(id)) << id;
     if (id == kCmExit || id == kCmMinimizeProgram || id == kCmMaximizeAllScreens || id == kCmRestoreProgram ||
@@ -159,6 +164,7 @@ TEST_F(MenuCommands, EveryCommandOfTheMainMenuRunsItsHandlerOrSaysItIsNotAvailab
   for (const auto& b : wl::testing::BoxLog()) named |= b.text.find("THemProperties") != std::string::npos;
   EXPECT_TRUE(named);
   wl::testing::SetModalHook(nullptr);
+  wl::testing::SetFileDialogHook(nullptr);
   SetTeamMode(0);
 }
 

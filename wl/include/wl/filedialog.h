@@ -1,5 +1,5 @@
 #pragma once
-// The file-open dialog. Paths are narrow 1251 texts (file names on disk are
+// The file-open and file-save dialogs. Paths are narrow 1251 texts (file names on disk are
 // UTF-8); the filter text is in the interface code page.
 #include <functional>
 #include <optional>
@@ -36,6 +36,10 @@ std::vector<FileFilter> ParseFileFilter(const std::string& filter);
 // working folder is never changed.
 std::string OpenFileDialog(THandle owner, const std::string& folder, const std::string& defaultExtension,
                            const std::string& filter, unsigned flags);
+// The file-save dialog, as the open one: any name may be typed, and the
+// dialog asks before an existing file is chosen.
+std::string SaveFileDialog(THandle owner, const std::string& folder, const std::string& defaultExtension,
+                           const std::string& filter, unsigned flags);
 
 namespace testing {
 
@@ -45,6 +49,7 @@ struct FileDialogRecord {
   std::string defaultExtension;
   std::string filter;
   unsigned flags = 0;
+  bool save = false;  // the save dialog
 };
 
 // A hook that sees each file dialog before it is shown: a value answers the

@@ -123,6 +123,8 @@ class ModelChangingProcedures : public ::testing::Test {
         {76, [f] { return rpcclient::rpcfaultSetDutyFlag2(f.fault, 1); }},
         {77, [f] { return rpcclient::rpcfaultRepairRequest("Ремонт", f.fault); }},
         {79, [f] { return rpcclient::rpcfaultSetStationText(f.event, 0, "Иванов"); }},
+        // No stub of the program calls it; the interface's own stub does.
+        {81, [f] { return modelif::StubOf<81, int32_t, modelif::L, modelif::L>::Call(f.unitAddress, -1); }},
         {85, [] { char none[1] = {}; return rpcclient::rpcsetApproachTrains(0, none); }},
         {90, [f, head] { return rpcclient::rpcfaultApply(f.event, static_cast<int32_t>(head.size()), head.data()); }},
         {100, [] { return rpcclient::rpcsetPeStateFlags(kUnit, 0x40, 0); }},

@@ -7,6 +7,7 @@
 #include "Simulate/SimulationClock.h"
 #include "movement/CPe.h"
 #include "movement/MovementCycle.h"
+#include "qzlib/trace.h"
 
 namespace {
 
@@ -17,6 +18,13 @@ void ScheduleSpeedChange(const CPe& unit) {
 }
 
 // The unit's motion takes the new limit.
+// The trace line of a changed warning limit (the run's summary lists them).
+void TraceLimitChange(const CPe& unit, int32_t before) {
+  if (unit.KODF_PE == before) return;
+  DebugTrace().PrintFmt("Ограничение скорости ПЕ %d: %d -> %d км/ч", static_cast<int>(unit.PlainNumber()),
+                        static_cast<int>(before), static_cast<int>(unit.KODF_PE));
+}
+
 void TakeLimit(CPe& unit) {
   ResetLimitToOwnSpeed(unit);
   if (UnitIsMoving(unit) && UnitSpeedNow(unit) != unit.KODF_PE) ScheduleSpeedChange(unit);
@@ -32,6 +40,7 @@ bool UnitIsMoving(const CPe& unit) { return unit.IsMoving(); }
 int32_t UnitSpeedNow(const CPe& unit) { return unit.SpeedNow(); }
 
 void SetUnitSpeedLimit(CPe& unit, int32_t limit, int32_t saved) {
+  const int32_t before = unit.KODF_PE;
   int32_t l = limit < 0 ? int32_t{unit.KODF_PE} : limit;
   if (saved < 0) {
     unit.KODF_PE = Clamped16(l);
@@ -43,6 +52,7 @@ void SetUnitSpeedLimit(CPe& unit, int32_t limit, int32_t saved) {
     if (l < unit.KODF_PE || (l > unit.KODF_PE && savedOne)) unit.KODF_PE = Clamped16(l);
     if (!savedOne) unit.VBAD_PE = Clamped16(saved);
   }
+  TraceLimitChange(unit, before);
   TakeLimit(unit);
 }
 
@@ -54,7 +64,9 @@ bool LimitUnitSpeed(CPe& unit, int32_t limit) {
 
 void ReleaseUnitSpeedLimit(CPe& unit) {
   if (unit.VBAD_PE < 0) return;
+  const int32_t before = unit.KODF_PE;
   unit.KODF_PE = unit.VBAD_PE;
+  TraceLimitChange(unit, before);
   unit.VBAD_PE = -1;
   TakeLimit(unit);
 }

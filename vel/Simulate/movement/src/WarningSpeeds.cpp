@@ -5,11 +5,16 @@
 
 #include "Dspr/WarningRecord.h"
 #include "Dspr/WarningServices.h"
+#include "Net/ModelInterface.h"
 #include "movement/CPe.h"
 #include "movement/MovementCycle.h"
 #include "movement/SpeedProfile.h"
 #include "movement/UnitSnapshot.h"
+#include "movement/MovementServices.h"
+#include "qzlib/DbSlots.h"
+#include "qzlib/Exchange.h"
 #include "qzlib/GameClock.h"
+#include "recstore/engine.h"
 
 namespace {
 
@@ -43,4 +48,25 @@ bool SpeedWarningLimit(const CPe& unit, int32_t& limit) {
   if (v == kNoLimit) return false;
   limit = v;
   return true;
+}
+
+// Procedure 81: the unit takes the limits of the warnings in force at once
+// (a train warning entered, changed or cancelled). Nothing where no model
+// runs (the field equipment's display, a pupil's workstation). The address
+// comes from a peer: only a unit's own record is touched.
+int32_t rpcpeUpdate(int32_t address, int32_t /*value*/) {
+  const Exchange mode = ExchangeMode();
+  if (mode == Exchange::Field || mode == Exchange::Pupil) return 0;
+  if (address == 0 || !recstore::IsOpen()) return 0;
+  {
+    DbSlotHold tolerate(recstore::kBadAddress, recstore::kBadField);
+    int type = 0;
+    if (recstore::SetCurrentRecord(static_cast<recstore::DbAddr>(address)) != recstore::kOk ||
+        recstore::CurrentRecordType(&type) != recstore::kOk || type != recstore::PE_REC)
+      return 0;
+  }
+  CPe unit(static_cast<recstore::DbAddr>(address));
+  if (unit.address == 0) return 0;
+  ApplyWarningLimit(unit);
+  return 1;
 }

@@ -11,6 +11,7 @@
 #include "Dspr/WarningApply.h"
 #include "Dspr/WarningRecord.h"
 #include "Dspr/WarningServices.h"
+#include "Net/ModelInterface.h"
 #include "Simulate/MovementEventQueue.h"
 #include "Simulate/SimulationClock.h"
 #include "movement/CPe.h"
@@ -49,6 +50,14 @@ class UnitSpeedLimit : public SampleUnitsFixture {
     for (const MovementEvent& e : MovementEventQueue::Instance().Events())
       n += e.unit == static_cast<int32_t>(unit) && e.type == 6;
     return n;
+  }
+  // The stored bytes of an element's record.
+  static std::vector<uint8_t> RecordBytes(DbAddr at) {
+    recstore::ObjRec record{};
+    EXPECT_EQ(recstore::SetCurrentRecord(at), recstore::kOk);
+    EXPECT_EQ(recstore::ReadRecord(record), recstore::kOk);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&record);
+    return std::vector<uint8_t>(bytes, bytes + sizeof record);
   }
   static std::pair<int32_t, int32_t> Limits(DbAddr at) {
     const CPe unit(at);
@@ -161,6 +170,46 @@ TEST_F(UnitSpeedLimit, TheWarningsInForceUnderTheUnitLimitItAndTheirEndGivesItsS
     CPe unit(at);
     ApplyWarningLimit(unit);
   }
+  EXPECT_EQ(Limits(at), std::pair(80, -1));
+}
+
+// Procedure 81: the unit of a train warning takes its limit at once; an
+// address that is no unit's record, and a workstation without the model,
+// touch nothing.
+TEST_F(UnitSpeedLimit, AnUpdateOfTheUnitTakesItsTrainWarningAtOnce) {
+  StartLessonClock();
+  const DbAddr at = Train(A("Ч2П"), 80);
+  WarningRecord train = FreshWarningRecord();
+  train.Type = 1;
+  train.DistanceFrom = static_cast<int32_t>(at);
+  train.DistanceTo = CPe(at).NOMER_PE;
+  train.Vpas = train.Vgr = train.Vels = 40;
+  std::strcpy(train.IndexPE, "2001");
+  ASSERT_TRUE(ApplyWarning(train, kWarningNew)) << WarningLastError();
+  EXPECT_EQ(Limits(at), std::pair(80, -1)) << "the entry alone leaves the unit";
+
+  SetExchangeMode(Exchange::Pupil);
+  EXPECT_EQ(rpcpeUpdate(static_cast<int32_t>(at), 40), 0);
+  SetExchangeMode(Exchange::Field);
+  EXPECT_EQ(rpcpeUpdate(static_cast<int32_t>(at), 40), 0);
+  EXPECT_EQ(Limits(at), std::pair(80, -1)) << "no model runs here";
+
+  SetExchangeMode(Exchange::Local);
+  const DbAddr section = A("Ч2П");
+  const std::vector<uint8_t> sectionBefore = RecordBytes(section);
+  for (const int32_t bad : {0, static_cast<int32_t>(section), 0x7FFFFFF0}) {
+    SCOPED_TRACE(bad);
+    EXPECT_EQ(rpcpeUpdate(bad, 40), 0);
+  }
+  EXPECT_EQ(RecordBytes(section), sectionBefore) << "a section's record is no unit";
+  EXPECT_EQ(Limits(at), std::pair(80, -1));
+
+  EXPECT_EQ(rpcpeUpdate(static_cast<int32_t>(at), 40), 1);
+  EXPECT_EQ(Limits(at), std::pair(40, 80));
+
+  CancelWarning(train);
+  ASSERT_TRUE(ApplyWarning(train, kWarningChangeOrCancel));
+  EXPECT_EQ(rpcpeUpdate(static_cast<int32_t>(at), -1), 1);
   EXPECT_EQ(Limits(at), std::pair(80, -1));
 }
 

@@ -178,3 +178,11 @@ void SpyRouteEntryTick();
 void SpyMarkRouteEntry(uint32_t signal);
 // The state written for a settled change goes into the byte at its index of
 // the image the redraw pass draws from.
+
+// Whether an element is a station's own track element: no approach
+// (OBJTYPE 1), no repeater of another element (a member of SLAVE_SET), and
+// its name without the station byte either has no apostrophe or a number
+// other than 0 right after its first one ("3'0" and "3'a" name a point of
+// the track, not a way). False for 0 and for an address that holds no
+// element.
+bool IsStationTrackElement(uint32_t address);

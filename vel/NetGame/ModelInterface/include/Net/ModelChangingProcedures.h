@@ -98,6 +98,8 @@ inline constexpr ModelChangingProcedure kModelChangingProcedures[] = {
     {76, "rpcfaultSetDutyFlag2", RoadTarget::Fault, 0, -1, RoadRights::StationControl, -1, false, 0, -1, 0},
     {77, "rpcfaultRepairRequest", RoadTarget::Fault, 1, -1, RoadRights::StationControl, -1, false, 0, -1, 0},
     {79, "rpcfaultSetStationText", RoadTarget::None, -1, -1, RoadRights::TeacherSession, -1, false, 0, -1, 0},
+    // The unit takes the limits of the warnings in force at once.
+    {81, "rpcpeUpdate", RoadTarget::UnitRecord, 0, -1, RoadRights::StationControl, -1, false, 0, -1, 0},
     // The approach list of every station at once.
     {85, "rpcsetApproachTrains", RoadTarget::None, -1, -1, RoadRights::TeacherSession, -1, false, 0, -1, 0},
     {90, "rpcfaultApply", RoadTarget::FaultEvent, 0, -1, RoadRights::StationControl, -1, false, 0, -1, 0},

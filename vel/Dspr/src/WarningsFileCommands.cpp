@@ -1,0 +1,51 @@
+// The menu commands of the warnings file: write the warnings in force to a
+// file chosen in a save dialog, read them from a file chosen in an open
+// dialog. A file that cannot be written, read or recognised is reported in
+// a box with its name and the system's reason.
+#include <string>
+
+#include "Dspr/ForecastShell.h"
+#include "Dspr/WarningRecord.h"
+#include "Dspr/WarningsFile.h"
+#include "wl/filedialog.h"
+#include "wl/msgbox.h"
+#include "wl/uicp.h"
+#include "wl/window.h"
+
+namespace {
+
+constexpr char kFilter[] = "Предупреждения (*.wrn)|*.wrn|Все файлы (*.*)|*.*|";
+
+std::string Folder() {
+  const std::string path = WarningFilePath();
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+void Report(wl::THandle owner, const std::string& path, const std::string& reason) {
+  wl::MessageBox(owner, Cp1251ToUi("Файл " + path + ": " + reason).c_str(), Cp1251ToUi("Предупреждения").c_str(),
+                 wl::MB_OK | wl::MB_ICONWARNING);
+}
+
+}  // namespace
+
+bool WarningsTableEmpty() { return WarningsTableCount() == 0; }
+
+void WarningsReadFile(wl::TWindow* parent) {
+  const wl::THandle owner = parent ? parent->GetHandle() : wl::kNoHandle;
+  const std::string path = wl::OpenFileDialog(owner, Folder(), "wrn", Cp1251ToUi(kFilter),
+                                              wl::OFN_HIDEREADONLY | wl::OFN_NOCHANGEDIR | wl::OFN_PATHMUSTEXIST |
+                                                  wl::OFN_FILEMUSTEXIST | wl::OFN_EXPLORER);
+  if (path.empty()) return;
+  std::string reason;
+  if (!LoadWarningsFileFrom(path, reason)) Report(owner, path, reason);
+}
+
+void WarningsWriteFile(wl::TWindow* parent) {
+  const wl::THandle owner = parent ? parent->GetHandle() : wl::kNoHandle;
+  const std::string path = wl::SaveFileDialog(owner, Folder(), "wrn", Cp1251ToUi(kFilter),
+                                              wl::OFN_HIDEREADONLY | wl::OFN_NOCHANGEDIR | wl::OFN_EXPLORER);
+  if (path.empty()) return;
+  std::string reason;
+  if (!SaveWarningsFileTo(path, reason)) Report(owner, path, reason);
+}
