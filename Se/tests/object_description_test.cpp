@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "qzlib/Packed.h"
 #include "Se/Adjacency.h"
 #include "Se/ObjectDescription.h"
 #include "Se/ObjectTable.h"
@@ -44,8 +45,8 @@ TEST_F(ObjectDescriptionTest, DescriptionsGiveWhatTheRecordsHold) {
       EXPECT_TRUE(d.present);
       EXPECT_EQ(d.type, static_cast<uint8_t>(rec.OBJTYPE));
       EXPECT_EQ(d.nature, static_cast<uint8_t>(rec.OBJ_NATURE));
-      EXPECT_EQ(d.hardPos, rec.HARD_POS);
-      EXPECT_EQ(d.extent, rec.EXTENT_WAY);
+      EXPECT_EQ(d.hardPos, qz::Value(rec.HARD_POS));
+      EXPECT_EQ(d.extent, qz::Value(rec.EXTENT_WAY));
       EXPECT_EQ(DescribedType(at), ObjectRecordType(at));
     }
   }

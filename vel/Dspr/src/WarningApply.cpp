@@ -217,10 +217,14 @@ uint32_t WarningZoneExtent(WarningEntry& e) {
   int32_t ends[2] = {0, 0};
   if (!MarkSpanZone(e, ends) || ends[0] == 0) return 0;
   const int32_t lo = std::min(ends[0], ends[1]), hi = std::max(ends[0], ends[1]);
-  int32_t& low = e.ZoneFrom <= e.ZoneTo ? e.ZoneFrom : e.ZoneTo;
-  int32_t& high = e.ZoneFrom <= e.ZoneTo ? e.ZoneTo : e.ZoneFrom;
+  // The entry is packed: its ends are read and written by value.
+  const bool ascending = e.ZoneFrom <= e.ZoneTo;
+  int32_t low = ascending ? e.ZoneFrom : e.ZoneTo;
+  int32_t high = ascending ? e.ZoneTo : e.ZoneFrom;
   if (low < lo || low > hi) low = lo;
   if (high < lo || high > hi) high = hi;
+  e.ZoneFrom = ascending ? low : high;
+  e.ZoneTo = ascending ? high : low;
   const int64_t length = std::abs(int64_t{e.ZoneFrom} - e.ZoneTo);
   const bool falling = e.ZoneFrom >= e.ZoneTo;
   const int32_t reference = ends[0] > ends[1] ? (falling ? ends[0] : ends[1]) : (falling ? ends[1] : ends[0]);

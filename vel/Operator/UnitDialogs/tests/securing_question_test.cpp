@@ -146,7 +146,7 @@ TEST_F(SecuringQuestionTest, TheQuestionNamesTheDriverAndItsModeAndTheAnswersRea
     EXPECT_EQ(d.Execute(), Dlg::kAnswerSecured);
     EXPECT_EQ(seen_.text, plat::ToUtf8(text)) << mode;
     EXPECT_EQ(seen_.caption, caption);
-    EXPECT_EQ(Record(unit_).FLAG_FIXING, 1) << "reported secured";
+    EXPECT_EQ(qz::Value(Record(unit_).FLAG_FIXING), 1) << "reported secured";
   }
   AnswerWith(Dlg::kAnswerOther);
   Dlg other(&s, 1, -1, nullptr);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "qzlib/Packed.h"
 #include "movement/WagonGroups.h"
 
 namespace {
@@ -82,7 +83,7 @@ TEST(WagonGroupTest, TheLatestSeriesAndNumbersAreKept) {
   const char* series[] = {"ВЛ10", "ВЛ80", "ЧС2", "ЧС4", "ТЭ10", "2ТЭ116", "ВЛ11"};
   for (int i = 0; i < 9; ++i) WagonGroupsAddLocomotive(s, Locomotive(1, series[i % 7], 100 + i));
   const LocomotiveGroup& g = s.groups[1];
-  EXPECT_EQ(g.count, 9);
+  EXPECT_EQ(qz::Value(g.count), 9);
   // The eighth and ninth repeat ВЛ10 and ВЛ80, which the seventh pushed out
   // and which come back first.
   const std::vector<std::string> kept = {Series(g, 0), Series(g, 1), Series(g, 2), Series(g, 3), Series(g, 4), Series(g, 5)};
