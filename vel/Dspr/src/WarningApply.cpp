@@ -110,7 +110,9 @@ void PassSingleWarning(WarningEntry& e) {
   WarningPassGame& game = *kWarningPassSlot;
   const int64_t soon = int64_t{e.record.TimeStart} - 3600;
   if (soon <= now && now < e.record.TimeEnd) {
-    game.nextMoment = std::min(game.nextMoment, now < e.record.TimeStart ? e.record.TimeStart : e.record.TimeEnd);
+    // The record is packed: its times are taken by value.
+    const int32_t start = e.record.TimeStart, end = e.record.TimeEnd;
+    game.nextMoment = std::min(game.nextMoment, now < start ? start : end);
     MarkEntry(e);
   } else {
     game.nextMoment = static_cast<int32_t>(std::min<int64_t>(game.nextMoment, std::max<int64_t>(soon, INT32_MIN)));

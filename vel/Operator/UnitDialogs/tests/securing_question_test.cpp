@@ -151,7 +151,7 @@ TEST_F(SecuringQuestionTest, TheQuestionNamesTheDriverAndItsModeAndTheAnswersRea
   AnswerWith(Dlg::kAnswerOther);
   Dlg other(&s, 1, -1, nullptr);
   EXPECT_EQ(other.Execute(), Dlg::kAnswerOther);
-  EXPECT_EQ(Record(unit_).FLAG_FIXING, 2) << "reported not secured";
+  EXPECT_EQ(qz::Value(Record(unit_).FLAG_FIXING), 2) << "reported not secured";
 
   // A unit of number 0 closes the question before it is answered.
   UnitSnapshot none{};
@@ -162,7 +162,7 @@ TEST_F(SecuringQuestionTest, TheQuestionNamesTheDriverAndItsModeAndTheAnswersRea
   const int result = closed.Execute();
   EXPECT_NE(result, Dlg::kAnswerSecured);
   EXPECT_NE(result, Dlg::kAnswerOther);
-  EXPECT_EQ(Record(unit_).FLAG_FIXING, 2) << "nothing reported";
+  EXPECT_EQ(qz::Value(Record(unit_).FLAG_FIXING), 2) << "nothing reported";
 }
 
 TEST_F(SecuringQuestionTest, AQuestionByNumberFetchesTheUnitFirst) {
