@@ -20,22 +20,6 @@
 
 namespace {
 
-// The statements of a schema file: its comment lines dropped, split at ';'.
-std::vector<std::string> Statements(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  std::string current;
-  for (std::string line; std::getline(in, line);) {
-    if (line.starts_with("--")) continue;
-    current += line + "\n";
-    if (line.find(';') != std::string::npos) {
-      out.push_back(current.substr(0, current.rfind(';')));
-      current.clear();
-    }
-  }
-  return out;
-}
-
 struct Bstr {
   explicit Bstr(const std::string& utf8) {
     const std::u16string wide = plat::Utf8ToUtf16(utf8);
@@ -66,7 +50,7 @@ class LgkDbClientTest : public ::testing::Test {
     Exec("CREATE DATABASE " + database_ + " CHARACTER SET cp1251");
     created_ = true;
     ASSERT_TRUE(admin_.select_db(database_)) << admin_.error();
-    for (const std::string& sql : Statements(testsupport::ReadFile(VEL_LGK_DB_SCHEMA))) Exec(sql);
+    for (const std::string& sql : dbtest::SchemaStatements(testsupport::ReadFile(VEL_LGK_DB_SCHEMA))) Exec(sql);
 
     parameters_ = folder_.Write("lgk_db.ini", "[common]\r\nКаталогЗвук=\r\n[lgk_db]\r\nhost=" + settings_.host +
                                                   "\r\nport=" + std::to_string(settings_.port) + "\r\ndatabase=" +

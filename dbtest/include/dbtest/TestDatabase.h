@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace dbtest {
 
@@ -37,6 +39,23 @@ inline Settings ReadSettings() {
   s.password = kv["password"];
   s.found = !s.user.empty();
   return s;
+}
+
+// The statements of a schema file's text: its comment lines ("--") left
+// out, each statement up to its ';' (without it).
+inline std::vector<std::string> SchemaStatements(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  std::string current;
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with("--")) continue;
+    current += line + "\n";
+    if (line.find(';') != std::string::npos) {
+      out.push_back(current.substr(0, current.rfind(';')));
+      current.clear();
+    }
+  }
+  return out;
 }
 
 }  // namespace dbtest

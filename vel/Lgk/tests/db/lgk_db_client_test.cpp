@@ -42,15 +42,7 @@ class LgkDatabase : public ::testing::Test {
     Exec("CREATE DATABASE " + database_ + " CHARACTER SET cp1251");
     created_ = true;
     ASSERT_TRUE(admin_.select_db(database_)) << admin_.error();
-    std::istringstream schema(testsupport::ReadFile(VEL_LGK_DB_SCHEMA));
-    std::string statement;
-    for (std::string line; std::getline(schema, line);) {
-      if (line.starts_with("--")) continue;
-      statement += line + "\n";
-      if (line.find(';') == std::string::npos) continue;
-      Exec(statement.substr(0, statement.rfind(';')));
-      statement.clear();
-    }
+    for (const std::string& sql : dbtest::SchemaStatements(testsupport::ReadFile(VEL_LGK_DB_SCHEMA))) Exec(sql);
 
     game_.Install();
     StationRecord station{};
