@@ -3,8 +3,10 @@
 // role flags and the control mode, and the logged-on user's rights word.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "Net/ClientRights.h"
 #include "Net/ControlRights.h"
@@ -14,8 +16,11 @@
 #include "Net/PeerExchange.h"
 #include "Net/UserList.h"
 #include "Se/StationIdentity.h"
+#include "Se/o_base.h"
 #include "Se/composition/Composition.h"
+#include "engine/CommandRoad.h"
 #include "interlocking/ControlModes.h"
+#include "interlocking/RedCaps.h"
 #include "qzlib/Qz_class.h"
 #include "qzlib/profile.h"
 // after the headers it uses
@@ -125,6 +130,57 @@ TEST_F(Rights, TheServerLeavesAStationThatAPupilControls) {
   EXPECT_FALSE(HasControlRights(2));
   Post(1, 0x203, 1);
   EXPECT_FALSE(HasControlRights(1)) << "mode 1 never passes";
+}
+
+// The road asks this workstation's own control of the station a command
+// names: a red cap on Березино's switch 1 is taken while the post fits the
+// control mode, refused in "СУ" (nothing changes, not even in its dry run)
+// and on the server while a pupil controls the station. A control-mode
+// button asks for the control and passes; so does the teacher's session.
+TEST_F(Rights, TheRoadRefusesThisWorkstationsCommandOnAStationItDoesNotControl) {
+  CommandRoad road(RoadMode::LocalModel, &SimExecuteCommand);
+  OperatorCommand cap;
+  cap.kind = OperatorCommand::Kind::RedCapSet;
+  cap.object = FindObjectByName(A("1"));
+  ASSERT_NE(cap.object, 0u);
+  cap.name = o_base(cap.object).FullName();
+  auto capped = [] {
+    char names[1024] = {};
+    return RedCapList::Instance().CopyNames(1, names, sizeof names) > 0;
+  };
+  auto memory = [] {
+    const auto view = ModelMemory::Instance().LiveView();
+    return std::vector<uint8_t>(view.begin(), view.end());
+  };
+  SetExchangeMode(Exchange::Local);
+  Post(1, 0x203, 1);
+  const std::vector<uint8_t> before = memory();
+  EXPECT_FALSE(road.WouldAct(cap));
+  EXPECT_FALSE(road.Execute(cap));
+  EXPECT_FALSE(capped());
+  EXPECT_EQ(memory(), before);
+  RoadCall call;
+  call.stations = {1};
+  EXPECT_FALSE(CommandRoad::Admits(RoadCaller::Here(), call));
+  call.controlModeCommand = true;
+  EXPECT_TRUE(CommandRoad::Admits(RoadCaller::Here(), call)) << "asking for the control";
+  call.controlModeCommand = false;
+  call.teacherSession = true;
+  EXPECT_TRUE(CommandRoad::Admits(RoadCaller::Here(), call)) << "the teacher's session is this workstation's";
+
+  SetExchangeMode(Exchange::Server);
+  Post(1, 0x203, 2);
+  AddRow("Преподаватель", 0);
+  const size_t pupil = AddRow("ДСП_1", 0x0200007F);
+  ClientTable::Instance().SetRightsAt(pupil, 0, 0x12);
+  EXPECT_FALSE(road.WouldAct(cap));
+  EXPECT_FALSE(road.Execute(cap));
+  EXPECT_FALSE(capped()) << "pupil 1 controls Березино";
+  ClientTable::Instance().SetRightsAt(pupil, 0, 0x32);
+  EXPECT_TRUE(road.WouldAct(cap));
+  EXPECT_TRUE(road.Execute(cap));
+  EXPECT_TRUE(capped()) << "handed back to the teacher";
+  RedCapList::Instance().Clear();
 }
 
 // The user the logon chose: "Пользователь" holds no right, "Администратор"

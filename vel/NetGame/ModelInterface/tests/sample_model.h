@@ -1,9 +1,9 @@
 #pragma once
 // The sample polygon's model loaded in this process from a copy of the
 // built sample, as a stand-alone simulating workstation loads it: the
-// settings, the composition, the record store, the station objects and the
-// hump yard, in exchange mode 1. The working folder becomes the copy. False when no
-// station was loaded.
+// settings, the composition, the record store, the station objects, the
+// hump yard and the stations' starting control modes, in exchange mode 1.
+// The working folder becomes the copy. False when no station was loaded.
 #include <filesystem>
 
 #include "movement/Hump.h"
@@ -14,6 +14,7 @@
 #include "Se/SeGlobal.h"
 #include "Se/StationIdentity.h"
 #include "Se/composition/StationLoading.h"
+#include "interlocking/ControlModes.h"
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
 #include "shell/ExchangeMode.h"
@@ -34,5 +35,8 @@ inline bool LoadSampleModel(const std::filesystem::path& folder) {
   LoadObjectTable(false);
   LoadHumpYard();
   SetExchangeMode(Exchange::Local);
+  // Each station in its starting control mode, as the loading pass sets it:
+  // the road takes this workstation's commands on the stations it controls.
+  InitStationControlModes(false);
   return SeGlobal().StationCount() > 0;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Net/ClientRights.h"
+#include "Net/ControlRights.h"
 #include "Net/TeamFeature.h"
 #include "qzlib/error.h"
 
@@ -169,6 +170,23 @@ bool PeerMay(const RoadCaller& caller, const RoadCall& call) {
   return true;
 }
 
+// This workstation's own call needs its control of every station it names
+// where it runs the model: by the post against the control mode, on the
+// server not while a pupil controls the station. A control-mode button
+// asks for the control, and a call of the teacher's session or of a
+// participant names no station. A pupil's command is the server's to
+// check against the pupil's row (and to log when refused); the field
+// channels' workstation leaves its commands to the field equipment.
+bool HereMay(const RoadCall& call) {
+  if (call.teacherSession || call.participant || call.controlModeCommand) return true;
+  const Exchange mode = ExchangeMode();
+  if (mode != Exchange::Local && mode != Exchange::Server) return true;
+  // A station the call could not name (0) is left to the command itself:
+  // its own code answers an unknown object.
+  return std::all_of(call.stations.begin(), call.stations.end(),
+                     [](int32_t s) { return s < 1 || HasControlRights(s); });
+}
+
 // When each address's last refusal was written: the game's, as the error
 // log's memory of texts is, so a new game starts with none.
 struct RefusalTimes {
@@ -255,7 +273,8 @@ const RoadCaller& CommandRoad::RunningCaller() {
 CommandRoad& GameCommandRoad() { return *kCommandRoadSlot; }
 
 bool CommandRoad::Admits(const RoadCaller& caller, const RoadCall& call) {
-  if (caller.IsHere() || ExchangeMode() != Exchange::Server) return true;
+  if (caller.IsHere()) return HereMay(call);
+  if (ExchangeMode() != Exchange::Server) return true;
   if (PeerMay(caller, call)) return true;
   if (!call.dryRun) LogRefusal(call.procedure, caller.address);
   return false;
@@ -281,9 +300,9 @@ bool CommandRoad::Run(const OperatorCommand& c, bool dryRun, RoadAnswer& answer)
   // field equipment drives it; a pupil's asks the server (below).
   if (c.kind == Kind::RouteCheck && mode_ != RoadMode::PupilOfServer) return RunOnLocalModel(c, dryRun, answer);
   if (mode_ == RoadMode::ViewOnly) return false;
-  // A peer's command runs only with its rights; a refused one runs nothing,
-  // not even its dry run.
-  if (!c.caller.IsHere() && !Admits(c.caller, CallOf(c, dryRun))) return false;
+  // A command runs only with its caller's rights (this workstation's own
+  // too); a refused one runs nothing, not even its dry run.
+  if (!Admits(c.caller, CallOf(c, dryRun))) return false;
   if (mode_ == RoadMode::PupilOfServer) {
     // A button's press goes to the server as the pupil's command message,
     // which the server runs under the pupil's rights and workstation

@@ -14,6 +14,7 @@
 #include "Simulate/SimulationStep.h"
 #include "Simulate/TimedCommandQueue.h"
 #include "Se/composition/StationLoading.h"
+#include "interlocking/ControlModes.h"
 #include "interlocking/ElementAccess.h"
 #include "interlocking/Routes.h"
 #include "qzlib/GameClock.h"
@@ -27,6 +28,10 @@ class SampleSinkFixture : public SampleFixture {
     ASSERT_NO_FATAL_FAILURE(ReadSample(StoreSettings() + "[настройка]\r\nУправлениеПрямое=да\r\n" + MoreSettings()));
     LoadObjectTable(false);
     SetExchangeMode(Exchange::Local);
+    // Each station in its starting control mode, as the loading pass sets
+    // it: the road takes this workstation's commands on the stations it
+    // controls.
+    InitStationControlModes(false);
     SeGlobal().SetModelCommandSink(true);
     ClearRouteLists();
     TimedCommandQueue::Instance().Clear();

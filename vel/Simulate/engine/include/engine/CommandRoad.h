@@ -122,9 +122,12 @@ class CommandRoad {
   // The same, with what the dry run found.
   bool WouldAct(const OperatorCommand& command, RoadAnswer& answer);
 
-  // Whether the caller may make the call. This workstation always may, and
-  // so does every caller outside the server exchange mode (no rights table
-  // exists there). On the server a peer needs a client-table row of its own
+  // Whether the caller may make the call. This workstation, where it runs
+  // the model (local simulation, the teacher's server), needs its own
+  // control of every station the call names (HasControlRights; a
+  // control-mode button and a call naming no station need none); a pupil's
+  // command is checked by its server. A peer outside the server exchange
+  // mode may (no rights table exists there). On the server a peer needs a client-table row of its own
   // (by address and port for a command message, by address for a remote
   // call) with control of every station the call names; the teacher's
   // session is never a peer's. A refusal (not of a dry run) writes
