@@ -17,6 +17,7 @@
 #include "wl/testing.h"
 #include "Se/SeGlobal.h"
 #include "Se/o_base.h"
+#include "interlocking/ControlModes.h"
 #include "interlocking/RouteRelease.h"
 #include "interlocking/Routes.h"
 #include "sample_game_fixture.h"
@@ -213,6 +214,10 @@ void SampleGameFixture::StartGame() {
   StartFaultService();
   InitTelecontrol();
   ReadInitialMovementFile(Lesson());
+  // Each station in its starting control mode, as the loading pass sets it
+  // after the initial movement: the road takes this workstation's commands
+  // on the stations it controls.
+  InitStationControlModes(false);
   seen_.clear();
   heads_.clear();
   breaks_.clear();
