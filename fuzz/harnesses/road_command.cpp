@@ -16,37 +16,12 @@
 namespace {
 
 // The one station of the server.
-class OneStation : public NetModel {
+class OneStation : public EmptyNetModel {
  public:
   int32_t StationCount() override { return 1; }
   NetStation Station(int32_t number) override { return number == 1 ? NetStation{12340, 0, 0, 9, 1} : NetStation{}; }
   int32_t StationNumber(int32_t value) override { return value == 1 || value == 12340 ? 1 : 0; }
   int32_t StationOfIdentity(int32_t code, int32_t) override { return code == 12340 ? 1 : 0; }
-  void SetControlMode(int32_t, int32_t) override {}
-  uint8_t* Memory(uint32_t& size) override {
-    size = 0;
-    return nullptr;
-  }
-  const uint8_t* DrawnMemory(uint32_t& size) override {
-    size = 0;
-    return nullptr;
-  }
-  int32_t SimulatedSecond() override { return 0; }
-  void SetLastSimulatedSecond(int32_t) override {}
-  void FollowClock(int32_t) override {}
-  uint32_t RepeaterMaster(uint32_t) override { return 0; }
-  int32_t StationOfObject(uint32_t) override { return 0; }
-  std::vector<int32_t> StationCodesOfObject(uint32_t) override { return {}; }
-  std::string ObjectNameAt(uint32_t) override { return {}; }
-  std::string BoardsData() override { return {}; }
-  bool ApplyBoardsData(const uint8_t*, size_t) override { return false; }
-  void ReceiveBellNotice(int32_t, uint8_t, int32_t) override {}
-  void FetchAmmeterSamples() override {}
-  bool IsControlModeCommand(const char*) override { return false; }
-  bool AdmitsPeerCommand(uint32_t, uint16_t, int32_t, const char*) override { return false; }
-  bool RoadCommand(const char*, int, int, uint32_t, uint16_t) override { return false; }
-  bool RunningCommandPeer(uint32_t&, uint16_t&) override { return false; }
-  const char* ExecuteCommand(uint8_t*, uint32_t, const char*, int, int, int, int) override { return nullptr; }
 };
 
 }  // namespace

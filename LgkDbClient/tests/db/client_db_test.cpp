@@ -2,8 +2,6 @@
 // with the real regsvr, created by its class id, writing into a throw-away
 // database made from the client's own schema.
 #include <gtest/gtest.h>
-#include <mysql++/mysql++.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <memory>
@@ -14,6 +12,7 @@
 #include "LgkDbClient/ConnectionFile.h"
 #include "com/LogicFaultDb.h"
 #include "com/com.h"
+#include "dbtest/ScratchDatabase.h"
 #include "dbtest/TestDatabase.h"
 #include "platform/codepage.h"
 #include "testsupport/support.h"
@@ -38,18 +37,11 @@ void Put(char (&field)[N], const std::string& text1251) {
 class LgkDbClientTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    settings_ = dbtest::ReadSettings();
-    if (!settings_.found) GTEST_SKIP() << "no test database: run the tests through scripts/test, which starts one";
-    admin_.set_option(new mysqlpp::SetCharsetNameOption("cp1251"));
-    if (!admin_.connect(nullptr, settings_.host.c_str(), settings_.user.c_str(), settings_.password.c_str(),
-                        settings_.port))
-      GTEST_SKIP() << "test database at " << settings_.host << ":" << settings_.port << " is not up: " << admin_.error();
-    static int serial = 0;
-    database_ = "sim_test_lgk_" + std::to_string(::getpid()) + "_" + std::to_string(++serial);
-    Exec("DROP DATABASE IF EXISTS " + database_);
-    Exec("CREATE DATABASE " + database_ + " CHARACTER SET cp1251");
-    created_ = true;
-    ASSERT_TRUE(admin_.select_db(database_)) << admin_.error();
+    const dbtest::ScratchDatabase::Made made = db_.Create("sim_test_lgk_", "cp1251");
+    if (made == dbtest::ScratchDatabase::Made::Skip) GTEST_SKIP() << db_.why();
+    ASSERT_EQ(made, dbtest::ScratchDatabase::Made::Yes) << db_.why();
+    settings_ = db_.settings();
+    database_ = db_.name();
     for (const std::string& sql : dbtest::SchemaStatements(testsupport::ReadFile(VEL_LGK_DB_SCHEMA))) Exec(sql);
 
     parameters_ = folder_.Write("lgk_db.ini", "[common]\r\nКаталогЗвук=\r\n[lgk_db]\r\nhost=" + settings_.host +
@@ -65,24 +57,17 @@ class LgkDbClientTest : public ::testing::Test {
   void TearDown() override {
     client_.Reset();
     if (comInitialised_) CoUninitialize();
-    if (created_) Exec("DROP DATABASE IF EXISTS " + database_);
   }
 
   void Exec(const std::string& sql) {
-    mysqlpp::Query q = admin_.query(sql);
-    ASSERT_TRUE(q.exec()) << q.error() << "\n" << sql;
+    std::string error;
+    ASSERT_TRUE(db_.Exec(sql, error)) << error;
   }
   // The rows of a query, each as its columns joined by '|' (1251 text).
   std::vector<std::string> Rows(const std::string& sql) {
-    mysqlpp::Query q = admin_.query(sql);
-    const mysqlpp::StoreQueryResult r = q.store();
-    EXPECT_TRUE(r) << q.error() << "\n" << sql;
-    std::vector<std::string> rows;
-    for (size_t i = 0; r && i < r.num_rows(); ++i) {
-      std::string row;
-      for (size_t c = 0; c < r.num_fields(); ++c) row += (c ? "|" : "") + std::string(r[i][c].is_null() ? "NULL" : r[i][c].c_str());
-      rows.push_back(row);
-    }
+    std::string error;
+    std::vector<std::string> rows = db_.Rows(sql, error);
+    EXPECT_EQ(error, "");
     return rows;
   }
   int32_t Connected() {
@@ -115,9 +100,8 @@ class LgkDbClientTest : public ::testing::Test {
   }
 
   dbtest::Settings settings_;
-  mysqlpp::Connection admin_{false};
+  dbtest::ScratchDatabase db_;
   std::string database_;
-  bool created_ = false;
   bool comInitialised_ = false;
   testsupport::ScopedConfigFolder config_;
   testsupport::TempFolder folder_{"lgk-db"};
@@ -166,7 +150,7 @@ TEST_F(LgkDbClientTest, RegisterAndSendLeaveTheClientsRecordsAsSent) {
   EXPECT_EQ(Rows("SELECT COUNT(*) FROM Locations"), std::vector<std::string>{"1"}) << "one location per object";
 
   // The join by which the station window selects an object's faults.
-  mysqlpp::Query q = admin_.query();
+  mysqlpp::Query q = db_.connection().query();
   q << "SELECT Kind FROM Faults WHERE ClientID = " << id
     << " AND LocationID IN (SELECT Locations.ID FROM Locations JOIN Stations ON Locations.StationID = Stations.ID"
        " JOIN Mns ON Stations.MnsID = Mns.ID JOIN Clients ON Clients.MnsID = Mns.ID WHERE Locations.ObjName = "

@@ -6,6 +6,7 @@
 #include "Tallyhold/settings.h"
 #include "com/Tallyhold.h"
 #include "com/server.h"
+#include "dbtest/ScratchDatabase.h"
 #include "dbtest/TestDatabase.h"
 #include "platform/files.h"
 #include "testsupport/support.h"
@@ -52,20 +53,12 @@ class DbTest : public ::testing::Test {
   virtual void RegisterServers() { ASSERT_EQ(DllRegisterServer(), S_OK); }
 
   void SetUp() override {
-    settings_ = dbtest::ReadSettings();
-    if (!settings_.found) GTEST_SKIP() << "no test database: run the tests through scripts/test, which starts one";
-    admin_ = std::make_unique<mysqlpp::Connection>(false);
-    admin_->set_option(new mysqlpp::SetCharsetNameOption("utf8mb4"));
-    if (!admin_->connect(nullptr, settings_.host.c_str(), settings_.user.c_str(), settings_.password.c_str(),
-                         settings_.port))
-      GTEST_SKIP() << "test database at " << settings_.host << ":" << settings_.port << " is not up: " << admin_->error();
-
-    static int serial = 0;
-    database_ = "sim_test_" + std::to_string(::getpid()) + "_" + std::to_string(++serial);
-    Exec("DROP DATABASE IF EXISTS " + database_);
-    Exec("CREATE DATABASE " + database_ + " CHARACTER SET utf8mb4");
-    created_ = true;
-    ASSERT_TRUE(admin_->select_db(database_)) << admin_->error();
+    const dbtest::ScratchDatabase::Made made = db_.Create("sim_test_", "utf8mb4");
+    if (made == dbtest::ScratchDatabase::Made::Skip) GTEST_SKIP() << db_.why();
+    ASSERT_EQ(made, dbtest::ScratchDatabase::Made::Yes) << db_.why();
+    settings_ = db_.settings();
+    database_ = db_.name();
+    admin_ = &db_.connection();
     ApplySchema();
 
     tallyhold::SetConnectionSettings({database_, settings_.port, settings_.user});
@@ -99,7 +92,6 @@ class DbTest : public ::testing::Test {
     if (comInitialised_) CoUninitialize();
     if (!configDir_.empty()) ::unsetenv("VEL_CONFIG_DIR");
     configFolder_.reset();
-    if (created_) Exec("DROP DATABASE IF EXISTS " + database_);
   }
 
   // Links `object` to the test server with `password`.
@@ -160,8 +152,10 @@ class DbTest : public ::testing::Test {
     return q.str();
   }
 
+  dbtest::ScratchDatabase db_;
   dbtest::Settings settings_;
-  std::unique_ptr<mysqlpp::Connection> admin_;
+  // The test's own connection to its database.
+  mysqlpp::Connection* admin_ = nullptr;
   std::string database_;
   ComPtr<IDBCommon> common_;
   ComPtr<IDBPupilManager> pupils_;
@@ -187,7 +181,6 @@ class DbTest : public ::testing::Test {
 
   std::optional<testsupport::TempFolder> configFolder_;
   fs::path configDir_;
-  bool created_ = false;
   bool comInitialised_ = false;
 };
 

@@ -3,8 +3,6 @@
 // MariaDB server: what the workstation's start and end and an alarm leave
 // in the database, and what the clearing removes.
 #include <gtest/gtest.h>
-#include <mysql++/mysql++.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <sstream>
@@ -18,6 +16,7 @@
 #include "Se/composition/Composition.h"
 #include "Se/composition/StationLoading.h"
 #include "com/com.h"
+#include "dbtest/ScratchDatabase.h"
 #include "dbtest/TestDatabase.h"
 #include "qzlib/GameClock.h"
 #include "qzlib/GameSlots.h"
@@ -30,18 +29,11 @@ namespace {
 class LgkDatabase : public ::testing::Test {
  protected:
   void SetUp() override {
-    settings_ = dbtest::ReadSettings();
-    if (!settings_.found) GTEST_SKIP() << "no test database: run the tests through scripts/test, which starts one";
-    admin_.set_option(new mysqlpp::SetCharsetNameOption("cp1251"));
-    if (!admin_.connect(nullptr, settings_.host.c_str(), settings_.user.c_str(), settings_.password.c_str(),
-                        settings_.port))
-      GTEST_SKIP() << "test database at " << settings_.host << ":" << settings_.port << " is not up: " << admin_.error();
-    static int serial = 0;
-    database_ = "sim_test_lgkctl_" + std::to_string(::getpid()) + "_" + std::to_string(++serial);
-    Exec("DROP DATABASE IF EXISTS " + database_);
-    Exec("CREATE DATABASE " + database_ + " CHARACTER SET cp1251");
-    created_ = true;
-    ASSERT_TRUE(admin_.select_db(database_)) << admin_.error();
+    const dbtest::ScratchDatabase::Made made = db_.Create("sim_test_lgkctl_", "cp1251");
+    if (made == dbtest::ScratchDatabase::Made::Skip) GTEST_SKIP() << db_.why();
+    ASSERT_EQ(made, dbtest::ScratchDatabase::Made::Yes) << db_.why();
+    settings_ = db_.settings();
+    database_ = db_.name();
     for (const std::string& sql : dbtest::SchemaStatements(testsupport::ReadFile(VEL_LGK_DB_SCHEMA))) Exec(sql);
 
     game_.Install();
@@ -68,22 +60,15 @@ class LgkDatabase : public ::testing::Test {
     StopLgkSynchroniser();
     StationTable().clear();
     ResetStationIdentityCaches();
-    if (created_) Exec("DROP DATABASE IF EXISTS " + database_);
   }
   void Exec(const std::string& sql) {
-    mysqlpp::Query q = admin_.query(sql);
-    ASSERT_TRUE(q.exec()) << q.error() << "\n" << sql;
+    std::string error;
+    ASSERT_TRUE(db_.Exec(sql, error)) << error;
   }
   std::vector<std::string> Rows(const std::string& sql) {
-    mysqlpp::Query q = admin_.query(sql);
-    const mysqlpp::StoreQueryResult r = q.store();
-    EXPECT_TRUE(r) << q.error();
-    std::vector<std::string> rows;
-    for (size_t i = 0; r && i < r.num_rows(); ++i) {
-      std::string row;
-      for (size_t c = 0; c < r.num_fields(); ++c) row += (c ? "|" : "") + std::string(r[i][c].c_str());
-      rows.push_back(row);
-    }
+    std::string error;
+    std::vector<std::string> rows = db_.Rows(sql, error);
+    EXPECT_EQ(error, "");
     return rows;
   }
   std::string Kinds() {
@@ -93,9 +78,8 @@ class LgkDatabase : public ::testing::Test {
   }
 
   dbtest::Settings settings_;
-  mysqlpp::Connection admin_{false};
+  dbtest::ScratchDatabase db_;
   std::string database_;
-  bool created_ = false;
   testsupport::ScopedConfigFolder config_;
   GameSlots game_;
   testsupport::TempFolder folder_{"lgk-db-ctl"};

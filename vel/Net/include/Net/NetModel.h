@@ -5,6 +5,7 @@
 // sink of the simulation. The start-up installs the model's answers once
 // (InstallNetModel, Net/NetModelCalls.h); until then the workstation knows
 // no station and no memory.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -80,6 +81,43 @@ class NetModel {
   // The simulation's command sink, run under `workstation`.
   virtual const char* ExecuteCommand(uint8_t* memory, uint32_t size, const char* text, int press, int gate,
                                      int extra, int workstation) = 0;
+};
+
+// A model without stations, memory or simulation: every query answers
+// none and every change is dropped. The workstation runs with it before
+// the start-up installs its model; a model that knows only part of the
+// interface derives from it.
+class EmptyNetModel : public NetModel {
+ public:
+  int32_t StationCount() override { return 0; }
+  NetStation Station(int32_t) override { return {}; }
+  int32_t StationNumber(int32_t) override { return 0; }
+  int32_t StationOfIdentity(int32_t, int32_t) override { return 0; }
+  void SetControlMode(int32_t, int32_t) override {}
+  uint8_t* Memory(uint32_t& size) override {
+    size = 0;
+    return nullptr;
+  }
+  const uint8_t* DrawnMemory(uint32_t& size) override {
+    size = 0;
+    return nullptr;
+  }
+  int32_t SimulatedSecond() override { return 0; }
+  void SetLastSimulatedSecond(int32_t) override {}
+  void FollowClock(int32_t) override {}
+  uint32_t RepeaterMaster(uint32_t) override { return 0; }
+  int32_t StationOfObject(uint32_t) override { return 0; }
+  std::vector<int32_t> StationCodesOfObject(uint32_t) override { return {}; }
+  std::string ObjectNameAt(uint32_t) override { return {}; }
+  std::string BoardsData() override { return {}; }
+  bool ApplyBoardsData(const uint8_t*, size_t) override { return false; }
+  void ReceiveBellNotice(int32_t, uint8_t, int32_t) override {}
+  void FetchAmmeterSamples() override {}
+  bool IsControlModeCommand(const char*) override { return false; }
+  bool AdmitsPeerCommand(uint32_t, uint16_t, int32_t, const char*) override { return false; }
+  bool RoadCommand(const char*, int, int, uint32_t, uint16_t) override { return false; }
+  bool RunningCommandPeer(uint32_t&, uint16_t&) override { return false; }
+  const char* ExecuteCommand(uint8_t*, uint32_t, const char*, int, int, int, int) override { return nullptr; }
 };
 
 // The installed model; a model without stations before InstallNetModel.
