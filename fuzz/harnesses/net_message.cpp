@@ -2,7 +2,7 @@
 // the first byte is the sub-kind, the rest its payload. Each reader sees
 // the payload (client information, slice head and bytes, a pupil's command,
 // a packed message block, a crew's report, a fault's
-// protocol notice, a driver's securing question), and the message goes through the dispatch as the
+// protocol notice, a driver's securing question, a depot's change), and the message goes through the dispatch as the
 // server and as a pupil; a message block is read, not shown (its box would
 // wait for an answer).
 #include <cstddef>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Net/ClientRights.h"
+#include "Net/DepotNotice.h"
 #include "Net/FaultEventNotice.h"
 #include "Net/FaultListRenewal.h"
 #include "Net/MsgBlocks.h"
@@ -52,6 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (ReadFaultListsNotice(payload, n).has_value() != (n == 4)) __builtin_trap();
   if (ReadSecuringNotice(payload, n).has_value() != (n == kSecuringNoticeSize)) __builtin_trap();
+  if (const auto depot = ReadDepotNotice(payload, n); depot.has_value() != (n == kDepotNoticeSize) ||
+                                                       (depot && depot->name.size() > kDepotNoticeName))
+    __builtin_trap();
   // A shown block or crew report would wait for its box's answer.
   if (data[0] == kNwSubShowBlock || data[0] == kNwSubFaultEvent) return 0;
 

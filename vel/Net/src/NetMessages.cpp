@@ -101,9 +101,14 @@ void DispatchNetMessage(uint8_t subKind, const uint8_t* payload, size_t size, ui
     case kNwSubAmmeter:
       TheNetModel().FetchAmmeterSamples();
       break;
+    case kNwSubDepot:
+      if (const std::optional<DepotNotice> notice = ReadDepotNotice(payload, size))
+        TheNetModel().ReceiveDepotNotice(*notice);
+      else
+        Mprintf("Извещение о депо от %s отвергнуто: %zu байт", NxAddressText(address, port).c_str(), size);
+      break;
     case kNwSubFaultSubstrate:
     case kNwSubCargoYard:
-    case kNwSubDepot:
       Mprintf("Сообщение вида %u от %s не обработано", unsigned{subKind}, NxAddressText(address, port).c_str());
       break;
     default:

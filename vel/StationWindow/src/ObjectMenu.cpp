@@ -186,6 +186,17 @@ void SwitchItems(TVelStation& window, wl::TMenu& menu, const o_base& element) {
   menu.RemovePopup(crank.c_str());
 }
 
+// The depot item of a gap element that is a track of a locomotive depot,
+// with control of the station: the depot's name in quotes.
+void DepotItem(TVelStation& window, wl::TMenu& menu, const o_base& element) {
+  if (element.OBJTYPE != 5 || !HasControlRights(window.StationNumber())) return;
+  DepotRecord record{};
+  if (AskModel([&] { return model::rpcgetDepotInfo(static_cast<int32_t>(element.Address()), &record); }) != 1) return;
+  const std::string name(record.name, strnlen(record.name, sizeof record.name));
+  if (name.empty()) return;
+  menu.Items().push_back(Command1251(kCmDepotDialog, Text(kTextDepotCaption) + "\"" + name + "\""));
+}
+
 }  // namespace
 
 bool ObjectMenuOpen() { return g_menuOpen; }
@@ -251,6 +262,7 @@ std::vector<wl::TMenuItem> ObjectMenuItems(TVelStation& window, uint32_t object,
     if (!MayGiveCommands() || element.OBJ_NATURE == 8) menu.RemoveCommandEverywhere(kCmObjectFaultEntry);
     if (!HasFault(object)) menu.RemoveCommandEverywhere(kCmObjectJournal);
     SwitchItems(window, menu, element);
+    DepotItem(window, menu, element);
     if (OffersSetTrain(element))
       menu.Items().push_back(wl::TMenu::MakeCommand(kCmSetTrain, Text(kTextLayoutAndPanel).c_str()));
   }

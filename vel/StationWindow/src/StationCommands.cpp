@@ -8,6 +8,7 @@
 #include "engine/CommandRoad.h"
 #include "ModelCalls.h"
 #include "Lgk/FaultDialogs.h"
+#include "Tu/DepotDialog.h"
 #include "Net/ModelInterface.h"
 #include "Net/StationRights.h"
 #include "Operator/OperatorDialogs.h"
@@ -20,6 +21,7 @@
 #include "StationWindow/StationMouse.h"
 #include "StationWindow/StationServices.h"
 #include "StationWindow/VelStation.h"
+#include "Tu/DepotDialog.h"
 #include "Tu/TelecontrolLayer.h"
 #include "interlocking/ButtonHandlers.h"
 #include "interlocking/RedCaps.h"
@@ -117,6 +119,7 @@ DEFINE_RESPONSE_TABLE2(TVelStation, TRpcWindow, TStationPopupCommands,
                        wl::EvCommandEnable(kCmUnitRemove + 3, &TVelStation::CeRoadCommand),
                        wl::EvCommandEnable(kCmUnitRemove + 4, &TVelStation::CeRoadCommand),
                        wl::EvCommand(kCmSetTrain, &TVelStation::CmSetTrain),
+                       wl::EvCommand(kCmDepotDialog, &TVelStation::CmDepot),
                        wl::EvCommand(kCmObjectSpeedWarning, &TVelStation::CmSpeedWarning),
                        wl::EvCommandEnable(kCmObjectSpeedWarning, &TVelStation::CeSpeedWarning),
                        wl::EvCommandEnable(kCmObjectWarnings, &TVelStation::CeObjectWarnings),
@@ -277,6 +280,10 @@ void TVelStation::CmUnitRemove(unsigned id) {
 
 // The set-train dialog comes with the freight work's dialogs.
 void TVelStation::CmSetTrain() { ShowNotAvailableYet("CTrnSetTrainDlg"); }
+
+void TVelStation::CmDepot() {
+  if (currentObject_ != 0) OpenDepotDialog(this, static_cast<int32_t>(currentObject_));
+}
 
 void TVelStation::CeFaultEntry(wl::TCommandEnabler& ce) { ce.Enable(CurrentLanguageId() != kLatvianLanguage); }
 

@@ -14,6 +14,7 @@
 #include "interlocking/ButtonHandlers.h"
 #include "interlocking/ElementAccess.h"
 #include "movement/CPe.h"
+#include "movement/Yards.h"
 #include "movement/LayoutSync.h"
 #include "Net/Logon.h"
 #include "Net/UserList.h"
@@ -734,6 +735,35 @@ TEST_F(StationCommandsTest, ACrankThrowIsRefusedUnderRollingStock) {
   window_->SendMessage(wl::WM_COMMAND, kCmCrankToMinus);
   EXPECT_EQ(boxes_.size(), 2u);
   EXPECT_EQ(TimedCommandQueue::Instance().Size(), 0u);
+}
+
+// A track of a locomotive depot (Березино's 7П of the lesson's depot)
+// offers the depot's item, its name in quotes, and the item opens the
+// depot's dialog; its lead-in В7П, no depot's track, has no such item.
+TEST_F(StationCommandsTest, ADepotsTrackOffersTheDepotDialog) {
+  ASSERT_TRUE(LoadDepotLine("d:1,ТЧ-Березино,2,2,30,7П"));
+  WatchMenus();
+  RightClick(34, 13);
+  RightClick(24, 13);
+  ASSERT_EQ(shown_.size(), 2u);
+  std::string text;
+  for (const wl::TMenuItem& it : shown_[0])
+    if (!it.IsPopup() && it.id == kCmDepotDialog) text = it.text;
+  EXPECT_EQ(text, wl::TMenu::MakeCommand(0, (std::string(ResourceText(kTextDepotCaption).narrow) + "\"ТЧ-Березино\"").c_str()).text);
+  const std::vector<unsigned> lead = Commands(shown_[1]);
+  EXPECT_EQ(std::count(lead.begin(), lead.end(), kCmDepotDialog), 0);
+
+  std::string caption;
+  wl::testing::SetModalHook([&](wl::TWindow& w) {
+    if (!w.IsWindow()) return;
+    caption = w.GetCaption();
+    w.CloseWindow(2);
+  });
+  window_->SetCurrentObject(FindObjectByName(A("7П")));
+  window_->SendMessage(wl::WM_COMMAND, kCmDepotDialog);
+  wl::testing::SetModalHook(nullptr);
+  ClearLocomotiveYards();
+  EXPECT_EQ(caption, std::string(ResourceText(kTextDepotCaption).narrow) + "ТЧ-Березино");
 }
 
 }  // namespace

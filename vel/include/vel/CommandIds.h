@@ -496,6 +496,8 @@ inline constexpr unsigned kCmUnitRemove = 5155;
 // The set-train dialog of a free track element.
 inline constexpr unsigned kCmSetTrain = 11815;
 inline constexpr unsigned kCmLogicFaults = 9103;
+// The depot dialog of a depot's track.
+inline constexpr unsigned kCmDepotDialog = 9060;
 // The locomotive utilities 11930..11939 (locomotive index 0..9).
 inline constexpr unsigned kCmLocoUtilityFirst = 11930;
 inline constexpr unsigned kCmLocoUtilityLast = 11939;
@@ -750,3 +752,16 @@ inline constexpr uint32_t kTextHemRecalcEndFormat = 12967;
 inline constexpr uint32_t kTextHemThreadDebugTrain = 13231;
 inline constexpr uint32_t kTextHemThreadDebugUnit = 13232;
 inline constexpr uint32_t kTextHemThreadDebugIndexColumn = 12539;
+
+// The depot dialog: its caption and the numbers after its three texts,
+// the headers of its seven columns, the three maintenance states, and a
+// locomotive's kind of use (codes 0 to 3, 4, any other).
+inline constexpr uint32_t kTextDepotCaption = 12069;
+inline constexpr uint32_t kTextDepotCapacity = 12070;
+inline constexpr uint32_t kTextDepotStands = 12071;
+inline constexpr uint32_t kTextDepotTime = 12072;
+inline constexpr uint32_t kTextDepotColumnFirst = 12073;
+inline constexpr uint32_t kTextDepotStatusFirst = 12080;
+inline constexpr uint32_t kTextKindOfUseFirst = 13973;
+inline constexpr uint32_t kTextKindOfUseOther = 13977;
+inline constexpr uint32_t kTextKindOfUseFour = 14420;

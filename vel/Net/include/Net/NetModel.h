@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "Net/DepotNotice.h"
+
 struct NetStation {
   int32_t code = 0;         // ESR code
   int32_t flags = 0;        // the station's flag word
@@ -64,6 +66,9 @@ class NetModel {
   // New ammeter samples on the server (network sub-kind 'i'): a pupil
   // fetches the series of its polygon's stations (remote procedure 83).
   virtual void FetchAmmeterSamples() = 0;
+  // A locomotive depot changed (network sub-kind 'l', or the server's own
+  // change): the open depot dialogs of that depot and station refill.
+  virtual void ReceiveDepotNotice(const DepotNotice& notice) = 0;
   // Whether the text is one of the station's control-mode commands.
   virtual bool IsControlModeCommand(const char* text) = 0;
   // Whether the command road admits a peer's command message `text` (the
@@ -113,6 +118,7 @@ class EmptyNetModel : public NetModel {
   bool ApplyBoardsData(const uint8_t*, size_t) override { return false; }
   void ReceiveBellNotice(int32_t, uint8_t, int32_t) override {}
   void FetchAmmeterSamples() override {}
+  void ReceiveDepotNotice(const DepotNotice&) override {}
   bool IsControlModeCommand(const char*) override { return false; }
   bool AdmitsPeerCommand(uint32_t, uint16_t, int32_t, const char*) override { return false; }
   bool RoadCommand(const char*, int, int, uint32_t, uint16_t) override { return false; }

@@ -20,6 +20,7 @@
 #include "Simulate/AmmeterSeries.h"
 #include "Simulate/SimulationClock.h"
 #include "Simulate/SimulationStep.h"
+#include "Tu/DepotDialog.h"
 #include "Se/composition/Composition.h"
 
 namespace {
@@ -120,6 +121,7 @@ class ModelForNet final : public NetModel {
     if (size > 0 && static_cast<size_t>(size) <= buffer.size())
       TheAmmeterSeries().Receive(std::string_view(buffer.data(), static_cast<size_t>(size)));
   }
+  void ReceiveDepotNotice(const DepotNotice& notice) override { RefreshDepotDialogs(notice.name, notice.stationCode); }
   bool IsControlModeCommand(const char* text) override { return text && IsControlModeButtonName(text); }
   bool AdmitsPeerCommand(uint32_t address, uint16_t port, int32_t number, const char* text) override {
     RoadCall call;

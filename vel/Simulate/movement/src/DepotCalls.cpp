@@ -67,6 +67,13 @@ LocomotiveYard* DepotOfUnit(int32_t unit) {
   return nullptr;
 }
 
+LocomotiveYard* DepotOfTrack(int32_t track) {
+  if (track == 0) return nullptr;
+  for (LocomotiveYard* depot : LocomotiveYards())
+    if (std::find(depot->Members.begin(), depot->Members.end(), track) != depot->Members.end()) return depot;
+  return nullptr;
+}
+
 LocomotiveYard* DepotByName(std::string_view name) {
   for (LocomotiveYard* depot : LocomotiveYards())
     if (depot->Name() == name) return depot;
@@ -75,13 +82,15 @@ LocomotiveYard* DepotByName(std::string_view name) {
 
 // ---- The remote procedures ----
 
-// The record of the depot that holds the unit, zeros when none does or the
-// address holds no unit.
-int32_t rpcgetDepotInfo(int32_t unit, DepotRecord* record) {
+// The record of the depot that holds the unit, or of the depot one of
+// whose tracks the address is (the depot dialog and the object menu ask by
+// the track); zeros when neither.
+int32_t rpcgetDepotInfo(int32_t address, DepotRecord* record) {
   if (record == nullptr) return 0;
   std::memset(record, 0, sizeof *record);
-  if (!IsUnitRecord(unit)) return 1;
-  if (const LocomotiveYard* depot = DepotOfUnit(unit)) FillYardInfo(*record, *depot);
+  if (address == 0) return 1;
+  const LocomotiveYard* depot = IsUnitRecord(address) ? DepotOfUnit(address) : DepotOfTrack(address);
+  if (depot != nullptr) FillYardInfo(*record, *depot);
   return 1;
 }
 

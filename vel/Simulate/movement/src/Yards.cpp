@@ -3,6 +3,9 @@
 // at the end of a run, and the two-slot state watch of the route requests.
 #include "movement/Yards.h"
 
+#include "Net/DepotNotice.h"
+#include "Net/NetModel.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -197,13 +200,14 @@ void NotifyYardChanged(const Twilight& yard) {
   for (const int32_t track : yard.Members)
     for (const int32_t code : StationsOfSharingObjects(static_cast<uint32_t>(track)))
       if (code > 0 && std::find(codes.begin(), codes.end(), code) == codes.end()) codes.push_back(code);
+  const std::string name(yard.YardName, strnlen(yard.YardName, sizeof yard.YardName));
   for (const int32_t code : codes) {
-    qz::ByteWriter notice;
-    notice.Bytes(yard.YardName, sizeof yard.YardName);
-    notice.I32(code);
-    // Whether some pupil took it does not matter here: this workstation
-    // has no depot dialog of its own to refresh.
-    SendToClientsWithRights(notice.Out().data(), notice.Out().size(), 'l', code, kRightView);
+    const DepotNotice notice{name, code};
+    const std::vector<uint8_t> bytes = DepotNoticeBytes(notice);
+    SendToClientsWithRights(bytes.data(), bytes.size(), 'l', code, kRightView);
+    // This workstation's own depot dialogs of the depot refill as a pupil's
+    // do on the notice.
+    TheNetModel().ReceiveDepotNotice(notice);
   }
 }
 

@@ -423,13 +423,17 @@ TEST_F(Yards, OtherWorkstationsReadTheDepotAndSendALocomotiveOut) {
   ASSERT_TRUE(Depot(0)->EnterYard(static_cast<int32_t>(first), 0));
   ASSERT_TRUE(Depot(0)->EnterYard(static_cast<int32_t>(second), 0));
 
-  // Procedure 12: the depot of a unit in it; zeros for a unit outside and
-  // for an address that holds no unit.
+  // Procedure 12: the depot of a unit in it and of each of its tracks (the
+  // depot dialog and the object menu ask by the track); zeros for a unit
+  // outside and for an address that is neither.
   DepotRecord record{};
-  EXPECT_EQ(rpcgetDepotInfo(static_cast<int32_t>(second), &record), 1);
-  EXPECT_STREQ(record.name, "ТЧ-1");
-  EXPECT_STREQ(record.text, "1Д\x03");
-  for (const int32_t address : {static_cast<int32_t>(outside), depotSections_[0], 0x7ffffff0}) {
+  for (const int32_t address : {static_cast<int32_t>(second), depotSections_[0], depotSections_[1]}) {
+    std::memset(&record, 0x55, sizeof record);
+    EXPECT_EQ(rpcgetDepotInfo(address, &record), 1);
+    EXPECT_STREQ(record.name, "ТЧ-1") << address;
+    EXPECT_STREQ(record.text, "1Д\x03") << address;
+  }
+  for (const int32_t address : {static_cast<int32_t>(outside), 0x7ffffff0}) {
     std::memset(&record, 0x55, sizeof record);
     EXPECT_EQ(rpcgetDepotInfo(address, &record), 1);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&record), sizeof record), std::string(sizeof record, '\0'))

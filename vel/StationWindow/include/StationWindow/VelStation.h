@@ -165,6 +165,8 @@ class TVelStation : public TRpcWindow,
   // the set-train dialog of a free track element.
   void CmUnitRemove(unsigned id);
   void CmSetTrain();
+  // The depot dialog of the current element.
+  void CmDepot();
   void CmFaultJournal();
   // The speed warning of the object, its warnings and their cancelling.
   void CmSpeedWarning();

@@ -101,13 +101,16 @@ struct DepotRecord;
 void FillYardInfo(DepotRecord& record, const LocomotiveYard& yard);
 // The depot that holds the unit at the address; none for 0.
 LocomotiveYard* DepotOfUnit(int32_t unit);
+// The depot one of whose tracks is the section at the address; none for 0.
+LocomotiveYard* DepotOfTrack(int32_t track);
 // The depot of that name; none when no depot has it.
 LocomotiveYard* DepotByName(std::string_view name);
 
 // Tells the pupils that the yard changed: to every pupil who may view a
 // station of the yard's tracks (or of an object sharing a track's state
 // byte) goes the depot-change message 'l', the yard's 35 name bytes and
-// that station's ESR code, so that their depot dialogs read the yard again.
+// that station's ESR code, so that their depot dialogs read the yard again;
+// this workstation's own depot dialogs refill on the same notice.
 void NotifyYardChanged(const Twilight& yard);
 
 // A lone locomotive that the depot has room for (no change made).
