@@ -1,0 +1,35 @@
+#include "Dspr/ForecastInputs.h"
+
+#include <string>
+
+#include "Dspr/ForecastRestrictions.h"
+#include "Hem/HemGlobal.h"
+#include "Hem/HemRunTimes.h"
+#include "qzlib/trace.h"
+
+namespace {
+
+// What was read, for the run's summary: one line each.
+void TraceInputs(const THemGlobal& g) {
+  D_Xprintf& trace = DebugTrace();
+  std::string pairs;
+  for (const PvhPairRecord& p : g.runTimes) pairs += " " + std::to_string(p.a) + "-" + std::to_string(p.b);
+  trace.PrintFmt("Forecast inputs: pairs %d:%s", static_cast<int>(g.runTimes.size()), pairs.c_str());
+  trace.PrintFmt("Forecast inputs: interval records %d", static_cast<int>(g.intervalNorms.size()));
+  const SpanClosureTable& closures = ForecastSpanClosures();
+  std::string closed;
+  for (const SpanClosure& c : closures.Closures())
+    closed += " " + std::to_string(c.stationA) + "-" + std::to_string(c.stationB) + " track " + std::to_string(c.track);
+  trace.PrintFmt("Forecast inputs: closures %d:%s", static_cast<int>(closures.Closures().size()), closed.c_str());
+  size_t norms = 0;
+  for (const StationDwellNorms& s : ForecastDwellNorms().Stations()) norms += s.norms.size();
+  trace.PrintFmt("Forecast inputs: dwell norms %d", static_cast<int>(norms));
+  trace.Flush();
+}
+
+}  // namespace
+
+void LoadForecastFileInputs(THemGlobal& g, std::string_view text) {
+  ReadForecastFileSections(text);
+  TraceInputs(g);
+}
