@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Dspr/ForecastRestrictions.h"
+#include "Prd/ForecastRestrictions.h"
 #include "Hem/HemRecords.h"
 #include "fuzz_support.h"
 #include "qzlib/GameSlots.h"

@@ -1,7 +1,7 @@
 #include "frame/ModelHooks.h"
 
 #include "Dspr/Ap70Exchange.h"
-#include "Dspr/ForecastInputs.h"
+#include "Prd/ForecastInputs.h"
 #include "Hem/HemIntake.h"
 #include "Hem/HemReport.h"
 #include "Hem/HemRunTimes.h"

@@ -104,7 +104,7 @@ int32_t HemRunNormThreshold();
 // Answers the pairs read.
 int32_t LoadForecastInputs(THemGlobal& g);
 // The readers of the file's span closures and dwell norms and the rest of
-// the forecast's inputs of the graph's stations (Dspr/ForecastRestrictions.h),
+// the forecast's inputs of the graph's stations (Prd/ForecastRestrictions.h),
 // which the start-up installs; without them the load reads the norms alone.
 using ForecastFileReaders = void (*)(THemGlobal& g, std::string_view text);
 void SetForecastFileReaders(ForecastFileReaders readers);

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Dspr/SpanSpeed.h"
+#include "Prd/SpanSpeed.h"
 #include "Dspr/SpanTable.h"
 #include "Hem/HemGlobal.h"
 #include "Hem/HemRunTimes.h"

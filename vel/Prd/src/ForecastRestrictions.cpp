@@ -1,4 +1,4 @@
-#include "Dspr/ForecastRestrictions.h"
+#include "Prd/ForecastRestrictions.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,8 +1,8 @@
-#include "Dspr/ForecastInputs.h"
+#include "Prd/ForecastInputs.h"
 
 #include <string>
 
-#include "Dspr/ForecastRestrictions.h"
+#include "Prd/ForecastRestrictions.h"
 #include "Hem/HemGlobal.h"
 #include "Hem/HemRunTimes.h"
 #include "qzlib/trace.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Dspr/ForecastRestrictions.h"
+#include "Prd/ForecastRestrictions.h"
 #include "Hem/HemRecords.h"
 #include "qzlib/GameSlots.h"
 

@@ -3,7 +3,7 @@
 // spans closed by the running-time file and, for one forecast run, by the
 // possession windows of the train graph; the planned stops at the stations
 // (dwell norms); and the collection of the graph's marks into the run's
-// tables. Formats: vel/Dspr/README.md, "Forecast inputs".
+// tables. Formats: vel/Prd/README.md, "Forecast inputs".
 #include <cstdint>
 #include <span>
 #include <string_view>

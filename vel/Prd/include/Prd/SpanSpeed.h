@@ -6,7 +6,7 @@
 // lower speeds and the braking and acceleration between them to the norm
 // times of the running-time file (Hem/HemRunTimes.h). Coordinates are
 // metres of the line axis, times game seconds, speeds m/s (km/h ×
-// 0.2777778). Rules and the choices for zero limits: vel/Dspr/README.md,
+// 0.2777778). Rules and the choices for zero limits: vel/Prd/README.md,
 // "Forecast speed intervals".
 #include <cstdint>
 #include <vector>

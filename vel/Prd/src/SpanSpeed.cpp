@@ -1,4 +1,4 @@
-#include "Dspr/SpanSpeed.h"
+#include "Prd/SpanSpeed.h"
 
 #include <algorithm>
 #include <cmath>
