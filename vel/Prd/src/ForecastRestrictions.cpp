@@ -7,6 +7,9 @@
 
 #include "Dspr/WarningTexts.h"
 #include "Hem/HemRecords.h"
+#include "Hem/VectThread.h"
+#include "Prd/SpanSpeed.h"
+#include "Prd/StationWays.h"
 #include "qzlib/GameSlots.h"
 
 namespace {
@@ -14,6 +17,7 @@ namespace {
 struct ForecastTables {
   SpanClosureTable closures;
   DwellNormTable dwell;
+  std::vector<WarningRecord> warnings;
 };
 constinit const GameSlot<ForecastTables> kForecastTablesSlot("forecast tables");
 
@@ -185,4 +189,35 @@ int32_t StopDuration(int32_t station, const HemThread& thread, std::span<const i
   for (const DwellNorm& n : found->norms)
     if (n.RouteMatches(station, route)) return PassengerTrain(thread) ? n.passenger : n.other;
   return 0;
+}
+
+std::vector<WarningRecord>& ForecastWarningList() { return kForecastTablesSlot->warnings; }
+
+void CollectForecastRestrictions(Vect_thread& threads, int32_t start) {
+  SpanClosureTable& closures = ForecastSpanClosures();
+  closures.ClearWindows();
+  ForecastSpanSpeedTable().SetStart(start);
+  WarningRecord r;
+  for (int32_t i = 0; i < threads.Count(); ++i) {
+    const HemThread* t = threads.At(i);
+    if (!t) continue;
+    if (t->IsPossessionMark()) {
+      if (HemThread::GetPassInfo(*t, r, 1) == -1) continue;
+      const int32_t factEnd = r.TimeFactEnd;
+      const int32_t end = factEnd != 0 ? factEnd : int32_t{r.TimeEnd};
+      if (start >= end || r.EsrOne == 0) continue;
+      if (r.EsrTwo != 0) {
+        ForecastWarningList().push_back(r);
+        closures.AddWindow(r);
+      } else if (const int32_t way = r.DistanceTo; way != 0) {
+        const int32_t park = r.Way;
+        const WayRequest occupied{{r.TimeStart, end, 0, 0}, park != 0 ? park : 1, way};
+        ForecastStationWays().AddOccupancy(occupied, StationValueToCode(r.EsrOne));
+      }
+    } else if (t->IsWarningMark()) {
+      if (HemThread::GetPassInfo(*t, r, 1) == -1) continue;
+      const int32_t a = r.EsrOne, b = r.EsrTwo;
+      if (start < r.TimeEnd && a != 0 && b != 0 && a != b) ForecastSpanSpeedTable().ApplyWarning(r);
+    }
+  }
 }

@@ -94,6 +94,17 @@ DwellNormTable& ForecastDwellNorms();
 // graph's file readers, Hem/HemRunTimes.h).
 void ReadForecastFileSections(std::string_view text);
 
+// The span windows of the forecast run, in the order their marks were met.
+std::vector<WarningRecord>& ForecastWarningList();
+
+// At the start of a forecast run that starts at `start`: the possession
+// and speed-warning marks of the run's copy of the graph's threads (never
+// the live graph) become the run's restrictions: a span window goes to the
+// warning list and the span closures, a station window occupies its way
+// (park 0 read as park 1), a span speed warning goes into the speed
+// intervals. Marks that have ended by the start count for nothing.
+void CollectForecastRestrictions(Vect_thread& threads, int32_t start);
+
 // The planned stop of a train at the station, by the first norm list of
 // the station and its first norm that matches the route: the passenger
 // dwell for a unit's train 1..999 or 6001..6999, else the other; 0 without.
