@@ -459,6 +459,11 @@ bool ProfileWriteString(const char* section, const char* key, const char* value)
   return EditSettingsFile([&](qz_ini::IniText& ini) { return ini.Set(section, key, value); });
 }
 
+bool ProfileDeleteKey(const char* section, const char* key) {
+  if (section == nullptr || key == nullptr) return false;
+  return EditSettingsFile([&](qz_ini::IniText& ini) { return ini.DeleteKey(section, key); });
+}
+
 bool ProfileReplaceSection(const char* section, const std::vector<std::pair<std::string, std::string>>& entries) {
   if (section == nullptr) return false;
   return EditSettingsFile([&](qz_ini::IniText& ini) { return ini.ReplaceSection(section, entries); });

@@ -102,6 +102,9 @@ std::vector<std::string> ProfileListNames(const char* section);
 // would read back as another line (empty, "[...", ";...", holding '=').
 bool ProfileWriteString(const char* section, const char* key, const char* value);
 bool ProfileWriteInt(const char* section, const char* key, int value);
+// Removes the key's line; false when it is missing or the file cannot be
+// written.
+bool ProfileDeleteKey(const char* section, const char* key);
 // Replace the entries of a whole section (or add it) by these, with the same
 // rules and refusals as ProfileWriteString; nothing changes when refused.
 bool ProfileReplaceSection(const char* section, const std::vector<std::pair<std::string, std::string>>& entries);

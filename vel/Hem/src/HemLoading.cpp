@@ -1,6 +1,7 @@
 // The graph's start-up pass and its settings.
 #include "Hem/HemLoading.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -58,6 +59,11 @@ int32_t THemGlobal::Start() {
   if (ProfileReadBool("прогноз", "ПрогнозированиеПриПланированииПоезда", false)) options |= 0x100000u;
   forecastStartSeconds = ProfileReadInt("прогноз", "НачалоПрогнозирования", 30) * 60;
   forecastIntervalSeconds = ProfileReadInt("прогноз", "ИнтервалАвтопрогноза", 15) * 60;
+  {
+    const int delay = ProfileReadInt("прогноз", "МаксимумЗадержкиНормПоезда", -1);
+    forecastMaxNormDelay = delay < 0 ? -1 : static_cast<int32_t>(std::min(delay, 1000000) * 60);
+  }
+  wayErrorsReported = ProfileReadBool("прогноз", "ВыдачаОшибокСпециализацииПутей", false);
 
   LoadCategories(false);
 
@@ -90,7 +96,8 @@ int32_t THemGlobal::Start() {
       // The forecast's inputs: the running-time norms the runs are
       // measured against.
       runNormThreshold = HemRunNormThreshold();
-      HemLoadRunTimes(*this);
+      // Without pairs the forecast's and the norms' option bits go off.
+      if (LoadForecastInputs(*this) == 0) options &= ~(0x1000u | 0x8000u | 0x10000u);
       RestoreGraph();
       NetHemInit();
     }

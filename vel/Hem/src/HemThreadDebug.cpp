@@ -271,7 +271,7 @@ int HemHistorySpanFlags(int32_t trainNumber, uint32_t previousCat, uint32_t this
 }
 
 HemHistorySpans HemHistorySpanRows(const HemThread& t, const HemEvent* events,
-                                   const std::vector<HemRunTimePair>& norms) {
+                                   const std::vector<PvhPairRecord>& norms) {
   HemHistorySpans out;
   if (!events || t.fact < 2) return out;
   int32_t previous = -1;
@@ -292,7 +292,7 @@ HemHistorySpans HemHistorySpanRows(const HemThread& t, const HemEvent* events,
       span.laterEsr = e.ESR;
       span.earlierEsr = p.ESR;
       span.actual = std::to_string((Rounded(e.Moment) - Rounded(p.Moment)) / 60);
-      const int32_t norm = HemRunTimeCheck(norms, HemHistorySpanFlags(t.TrainNumber(), p.Cat, e.Cat), p.ESR, e.ESR);
+      const int32_t norm = ForecastPvhCheck(norms, HemHistorySpanFlags(t.TrainNumber(), p.Cat, e.Cat), p.ESR, e.ESR);
       if (norm < 0) {
         span.norm = span.deviation = "---";
       } else {

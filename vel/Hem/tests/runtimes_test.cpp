@@ -11,6 +11,7 @@
 #include "Hem/HemReport.h"
 #include "Hem/HemRunTimes.h"
 #include "hem_support.h"
+#include "wl/testing.h"
 
 namespace {
 
@@ -35,8 +36,8 @@ const char kChain[] =
     "@\r\n";
 
 TEST(HemRunTimesParse, ChainsGivePairsInBothDirections) {
-  std::vector<HemRunTimePair> pairs;
-  ASSERT_TRUE(HemParseRunTimes(kChain, pairs));
+  std::vector<PvhPairRecord> pairs;
+  ASSERT_TRUE(PvhReadPairs(kChain, pairs));
   ASSERT_EQ(pairs.size(), 2u);
   EXPECT_EQ(pairs[0].a, kA);
   EXPECT_EQ(pairs[0].b, kB);
@@ -57,14 +58,14 @@ TEST(HemRunTimesParse, ChainsGivePairsInBothDirections) {
       {kRunTimeRunning, kA, kC, -1},  // not neighbours
   };
   for (const Case& c : cases)
-    EXPECT_EQ(HemRunTimeCheck(pairs, c.request, c.from, c.to), c.seconds) << c.request << " " << c.from << "-" << c.to;
+    EXPECT_EQ(ForecastPvhCheck(pairs, c.request, c.from, c.to), c.seconds) << c.request << " " << c.from << "-" << c.to;
 }
 
 // Lines outside the chains set one class of a pair, in the line's
 // direction; a running time of 0 adds a pair that the look-ups never reach.
 TEST(HemRunTimesParse, SingleClassLinesSetOneClassOfAPair) {
-  std::vector<HemRunTimePair> pairs;
-  ASSERT_TRUE(HemParseRunTimes(std::string(kChain) +
+  std::vector<PvhPairRecord> pairs;
+  ASSERT_TRUE(PvhReadPairs(std::string(kChain) +
                                    "^ 12350 12340 Г 1 20 1\r\n"   // B to A of the pair A - B
                                    "^\t12340,12350 П 1 0 1\r\n"  // running time 0
                                    "^ 1 2 Э 1 2+1 3\r\n"          // a pair of its own
@@ -72,14 +73,14 @@ TEST(HemRunTimesParse, SingleClassLinesSetOneClassOfAPair) {
                                    "^ 5 6 X 1 2 3\r\n^ 5 6 ГГ 1 2 3\r\n^ 5 Г 1 2\r\n^ 0 6 Г 1 2 3\r\n",
                                pairs));
   ASSERT_EQ(pairs.size(), 5u);
-  EXPECT_EQ(HemRunTimeCheck(pairs, kRunTimeRunning | kRunTimeAcceleration, kB, kA), 1260);
-  EXPECT_EQ(HemRunTimeCheck(pairs, kRunTimeRunning, kA, kB), 540) << "the other direction stays";
-  EXPECT_EQ(HemRunTimeCheck(pairs, kRunTimePassenger | kRunTimeRunning, kA, kB), 420);
+  EXPECT_EQ(ForecastPvhCheck(pairs, kRunTimeRunning | kRunTimeAcceleration, kB, kA), 1260);
+  EXPECT_EQ(ForecastPvhCheck(pairs, kRunTimeRunning, kA, kB), 540) << "the other direction stays";
+  EXPECT_EQ(ForecastPvhCheck(pairs, kRunTimePassenger | kRunTimeRunning, kA, kB), 420);
   EXPECT_EQ(pairs[2].a, kA);
-  EXPECT_EQ(pairs[2].blocks[HemRunTimePair::kPassengerAB][HemRunTimePair::kDeceleration], 60);
-  EXPECT_EQ(pairs[3].blocks[HemRunTimePair::kExpressAB][HemRunTimePair::kRunning], 120);
-  EXPECT_EQ(pairs[3].blocks[HemRunTimePair::kExpressAB][HemRunTimePair::kAddition], 60);
-  EXPECT_EQ(HemRunTimeCheck(pairs, kRunTimeRunning | kRunTimeAddition | kRunTimeDeceleration, 3, 4), 360);
+  EXPECT_EQ(pairs[2].blocks[PvhPairRecord::kPassengerAB][PvhPairRecord::kDeceleration], 60);
+  EXPECT_EQ(pairs[3].blocks[PvhPairRecord::kExpressAB][PvhPairRecord::kRunning], 120);
+  EXPECT_EQ(pairs[3].blocks[PvhPairRecord::kExpressAB][PvhPairRecord::kAddition], 60);
+  EXPECT_EQ(ForecastPvhCheck(pairs, kRunTimeRunning | kRunTimeAddition | kRunTimeDeceleration, 3, 4), 360);
 }
 
 TEST(HemRunTimesParse, FormatErrorsEmptyTheListAndTheOpenEndOfAChainIsDropped) {
@@ -102,9 +103,9 @@ TEST(HemRunTimesParse, FormatErrorsEmptyTheListAndTheOpenEndOfAChainIsDropped) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::vector<HemRunTimePair> pairs(3);
-    HemRunTimeError error;
-    EXPECT_EQ(HemParseRunTimes(c.text, pairs, &error), c.ok);
+    std::vector<PvhPairRecord> pairs(3);
+    PvhReadError error;
+    EXPECT_EQ(PvhReadPairs(c.text, pairs, &error), c.ok);
     EXPECT_EQ(pairs.size(), c.pairs);
     EXPECT_EQ(error.line, c.line);
   }
@@ -114,7 +115,7 @@ class HemRunNormsTest : public HemGameTest {
  protected:
   void SetUp() override {
     HemGameTest::SetUp();
-    ASSERT_TRUE(HemParseRunTimes(kChain, HEM_global().runTimes));
+    ASSERT_TRUE(PvhReadPairs(kChain, HEM_global().runTimes));
   }
   // A unit's train over `events` in vReal; its index.
   int32_t Add(int32_t number, std::vector<HemEvent> events, int32_t pe = 5) {
@@ -188,27 +189,30 @@ TEST_F(HemRunNormsTest, ARunExceedsItsNormOnlyBeyondTheThresholdAndFiveMinutes) 
   // Whatever the norm, a run under five minutes is kept: a norm of 0 between
   // B and C with its threshold 100 %.
   HEM_global().runNormThreshold = 100;
-  HEM_global().runTimes[1].blocks[HemRunTimePair::kFreightAB][HemRunTimePair::kRunning] = 0;
+  HEM_global().runTimes[1].blocks[PvhPairRecord::kFreightAB][PvhPairRecord::kRunning] = 0;
   const int32_t quick = Add(2001, {At(ha_THROUGH, 0, kB), At(ha_THROUGH, 4, kC)});
   EXPECT_FALSE(HemRunNormExceeded(*HEM_global().vReal.At(quick), HEM_global()));
   const int32_t slow = Add(2001, {At(ha_THROUGH, 0, kB), At(ha_THROUGH, 5, kC)});
   EXPECT_TRUE(HemRunNormExceeded(*HEM_global().vReal.At(slow), HEM_global()));
   // The same station twice is no run, and is logged.
-  EXPECT_EQ(HemRunTimeCheck(HEM_global().runTimes, kRunTimeRunning, kB, kB), -1);
+  EXPECT_EQ(ForecastPvhCheck(HEM_global().runTimes, kRunTimeRunning, kB, kB), -1);
   EXPECT_NE(SeriousErr().find("ПВХ #12350-#12350 ?"), std::string::npos);
 }
 
 TEST_F(HemRunNormsTest, TheFileNamedInTheSettingsIsReadAndAThresholdBelow100Is160) {
+  // The format error's box is answered.
+  wl::testing::SetMessageBoxHook([](const wl::testing::BoxRecord&) { return 1; });
   const std::string path = folder_.Write("vv.pvx", kChain);
   UseSettings("[Файлы]\r\nфайл_ПВХ=" + path + "\r\n[настройка]\r\nПорогНевыдержкиПВХ=90\r\n");
-  EXPECT_EQ(HemLoadRunTimes(HEM_global()), 2);
+  EXPECT_EQ(LoadForecastInputs(HEM_global()), 2);
   EXPECT_EQ(HemRunNormThreshold(), 160);
   folder_.Write("vv.pvx", "~ 1\n~ 2\n");
-  EXPECT_EQ(HemLoadRunTimes(HEM_global()), 0);
+  EXPECT_EQ(LoadForecastInputs(HEM_global()), 0);
   EXPECT_NE(SeriousErr().find("vv.pvx\", строка 2"), std::string::npos) << SeriousErr();
   UseSettings("[настройка]\r\nПорогНевыдержкиПВХ=200\r\n");
-  EXPECT_EQ(HemLoadRunTimes(HEM_global()), 0);
+  EXPECT_EQ(LoadForecastInputs(HEM_global()), 0);
   EXPECT_EQ(HemRunNormThreshold(), 200);
+  wl::testing::SetMessageBoxHook(nullptr);
 }
 
 // The intake measures each new run: one that exceeded its norm gets room

@@ -241,14 +241,14 @@ TEST(ThreadHistory, SpanNormFlagsByTrainClassAndTheEventsAtItsEnds) {
 }
 
 TEST_F(ThreadHistoryTest, StationsAndSpansWithTheirNormsAndDeviations) {
-  HemRunTimePair ab;
+  PvhPairRecord ab;
   ab.a = kA;
   ab.b = kB;
-  ab.blocks[HemRunTimePair::kPassengerAB][HemRunTimePair::kAcceleration] = 60;
-  ab.blocks[HemRunTimePair::kPassengerAB][HemRunTimePair::kRunning] = 300;
-  ab.blocks[HemRunTimePair::kPassengerAB][HemRunTimePair::kDeceleration] = 120;
-  ab.blocks[HemRunTimePair::kFreightAB][HemRunTimePair::kRunning] = 600;
-  const std::vector<HemRunTimePair> norms{ab};
+  ab.blocks[PvhPairRecord::kPassengerAB][PvhPairRecord::kAcceleration] = 60;
+  ab.blocks[PvhPairRecord::kPassengerAB][PvhPairRecord::kRunning] = 300;
+  ab.blocks[PvhPairRecord::kPassengerAB][PvhPairRecord::kDeceleration] = 120;
+  ab.blocks[PvhPairRecord::kFreightAB][PvhPairRecord::kRunning] = 600;
+  const std::vector<PvhPairRecord> norms{ab};
   HemEvent events[6] = {Event(ha_START, kDay + 10, kA),        Event(ha_MOVE, kDay + 200, kA, kB),
                         Event(ha_STOP, kDay + 9 * 60 + 20, kB), Event(ha_START, kDay + 12 * 60, kB),
                         Event(ha_THROUGH, kDay + 20 * 60, kC),  Event(ha_STOP, kDay + 30 * 60, kC)};

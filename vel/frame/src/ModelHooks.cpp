@@ -1,8 +1,10 @@
 #include "frame/ModelHooks.h"
 
 #include "Dspr/Ap70Exchange.h"
+#include "Prd/ForecastInputs.h"
 #include "Hem/HemIntake.h"
 #include "Hem/HemReport.h"
+#include "Hem/HemRunTimes.h"
 #include "HemPlaces/HemPlaces.h"
 #include "Spy/SpyIdentity.h"
 #include "Spy/SpyLog.h"
@@ -48,6 +50,9 @@ void InstallModelHooks() {
     Ap70RemoveDoneFile(done);
   };
   SetHemIntakeServices(hem);
+  // The running-time file's closures and dwell norms and the stations' ways
+  // are the forecast's.
+  SetForecastFileReaders(LoadForecastFileInputs);
   SetHemActionLog(SpyLogAction);
   // The protocol texts of the movement include the telecontrol protocol.
   SetTelecontrolProtocolReader(

@@ -697,6 +697,30 @@ inline constexpr uint32_t kTextWcmErrors = 14405;
 inline constexpr uint32_t kTextWcmSamePlace = 14406;
 inline constexpr uint32_t kTextWcmDuplicate = 14407;
 inline constexpr uint32_t kTextWcmNoTelecontrol = 14416;
+// The running-time file: the message-bar text of its load; the format of a
+// chain's error ("%d" the line, "%s" the reason) and its caption; the same
+// for the interval records; the reasons: a station code 0, a missing "~" or
+// too few values, a second even or odd line of a station.
+inline constexpr uint32_t kTextPvhLoading = 14142;
+inline constexpr uint32_t kTextPvhChainError = 14140;
+inline constexpr uint32_t kTextPvhChainCaption = 14141;
+inline constexpr uint32_t kTextPvhIntervalError = 14145;
+inline constexpr uint32_t kTextPvhIntervalCaption = 14146;
+inline constexpr uint32_t kTextPvhStationZero = 14143;
+inline constexpr uint32_t kTextPvhMissingValues = 14144;
+inline constexpr uint32_t kTextPvhSecondEven = 14150;
+inline constexpr uint32_t kTextPvhSecondOdd = 14151;
+// The categories of the station ways' specialisation, in the table's order:
+// main way, passenger, other trains, direction 2, direction 1, out of
+// gauge, explosives, suburban.
+inline constexpr uint32_t kTextWayMain = 14125;
+inline constexpr uint32_t kTextWayPassenger = 14126;
+inline constexpr uint32_t kTextWayFreight = 14127;
+inline constexpr uint32_t kTextWayDirection2 = 14128;
+inline constexpr uint32_t kTextWayDirection1 = 14129;
+inline constexpr uint32_t kTextWayOutOfGauge = 14130;
+inline constexpr uint32_t kTextWayExplosives = 14131;
+inline constexpr uint32_t kTextWaySuburban = 14132;
 // The train-graph window: the question about an autosave interval outside
 // the allowed ones ("%d": the minutes) and its caption; the banner's title,
 // period ("%s") and district ("%s") lines; the graph pane's title.

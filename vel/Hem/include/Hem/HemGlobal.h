@@ -268,6 +268,10 @@ class THemGlobal {
   time_t lastSave = 0;
   int32_t forecastStartSeconds = 1800;
   int32_t forecastIntervalSeconds = 900;
+  // [прогноз] "МаксимумЗадержкиНормПоезда" in seconds (-1 never) and
+  // "ВыдачаОшибокСпециализацииПутей".
+  int32_t forecastMaxNormDelay = -1;
+  bool wayErrorsReported = false;
   bool lastSaveSet = false;
   int32_t currentStationRow = INT_MAX;
   // The station of the last name clicked in the names pane (-1: none).
@@ -296,7 +300,10 @@ class THemGlobal {
 
   // The running-time norms of the neighbouring stations (Hem/HemRunTimes.h)
   // and the percentage above which a run counts as not kept.
-  std::vector<HemRunTimePair> runTimes;
+  std::vector<PvhPairRecord> runTimes;
+  // The minimum intervals at the stations: the direction records first,
+  // then those of the pairs (LoadForecastInputs).
+  std::vector<IntervalNormRecord> intervalNorms;
   int32_t runNormThreshold = 160;
   // The stations' throat times, read from the settings as they are asked
   // for (Hem/HemNeckTimes.h).

@@ -133,6 +133,7 @@ constexpr int32_t kHighestUnitAddress = 0x0FFFFFFF;
 
 #pragma pack(push, 1)
 
+struct WarningRecord;
 struct HemEventRecord {
   uint32_t Cat;
   int32_t Ops;
@@ -319,6 +320,12 @@ class HemThread {
 
   bool IsWarningMark() const;
   bool IsPossessionMark() const;
+  // The warning record of a path as the forecast reads it (cleared first):
+  // a mark's record (a mark whose first event is a warning's or a context
+  // mark's) from the graph's warning records; 0 when filled, -1 for a path
+  // without events or record. A unit's own train warnings are the warnings
+  // table's, which the graph does not hold: -1.
+  static int32_t GetPassInfo(const HemThread& path, WarningRecord& out, int type);
   bool IsContextInfoMark() const;
   bool IsStationStateMark() const;
   bool IsStationPseudoPe() const;

@@ -15,7 +15,7 @@
 #include "Hem/HemRecords.h"
 
 class Vect_thread;
-struct HemRunTimePair;
+struct PvhPairRecord;
 
 // Whole minutes from b to a, each rounded to the minute, folded into
 // -720..719 (a positive difference of more than 720 minutes is a day
@@ -78,7 +78,7 @@ struct HemHistorySpans {
 };
 // Nothing for a thread with fewer than two fact events.
 HemHistorySpans HemHistorySpanRows(const HemThread& t, const HemEvent* events,
-                                   const std::vector<HemRunTimePair>& norms);
+                                   const std::vector<PvhPairRecord>& norms);
 // The stations of the two events a span row's item data names, each only
 // when it is an index of the thread's events (0 for one that is not): the
 // station rows to select with the span.
