@@ -256,8 +256,7 @@ bool UartIniLoad(int32_t index, UartImage image) {
 
 bool UartIniLoad(int32_t index, std::vector<uint8_t>& live) { return UartIniLoad(index, UartImage(live)); }
 
-namespace {
-bool DumpWanted() {
+bool UartSourceSatWanted() {
   plat::RegKey key;
   if (plat::RegKey::Open(plat::RegHive::LocalMachine, "Software\\Ambrin\\Vel\\Print", key) != plat::RegOk) return false;
   plat::RegValue v;
@@ -265,6 +264,8 @@ bool DumpWanted() {
     return false;
   return v.data != std::string(4, '\0');
 }
+
+namespace {
 
 const char* const kDash = "-----|----------------------------|------------|---------|----------|-----------";
 
@@ -403,7 +404,7 @@ std::vector<std::string> UartSourceSatLines() {
 }
 
 void UART_SourceSatTable() {
-  static const bool wanted = DumpWanted();
+  static const bool wanted = UartSourceSatWanted();
   if (!wanted) return;
   D_Xprintf& trace = DebugTrace();
   for (const std::string& l : UartSourceSatLines()) trace.Print(l.empty() ? std::string(" ") : l);

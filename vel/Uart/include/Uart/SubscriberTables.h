@@ -49,6 +49,8 @@ bool UartIniLoad(int32_t index, UartImage image);
 // The dump into the debug trace (when the registry value "SourceSAT" is
 // set), and its lines.
 void UART_SourceSatTable();
+// The registry's "SourceSAT" value asked now (the dump asks once per run).
+bool UartSourceSatWanted();
 std::vector<std::string> UartSourceSatLines();
 // The record address of the object of exactly that name (with its station
 // character), 0 when none or before the tables are built.
