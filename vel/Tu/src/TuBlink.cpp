@@ -44,7 +44,7 @@ void MarkRouteBlinking(const TuSystem& system, uint32_t route, bool on) {
       if (!(state & 1)) SetObjectState(index, state | kBlinkBits);
     } else if ((state & kBlinkBits) == kBlinkBits) {
       SetObjectState(index, state & 0x7D);
-      UartBitProcess(object.Address());
+      UartBitProcess(object.Address(), ModelMemory::Instance().Live());
     } else {
       SetObjectState(index, state & 0x7F);
     }

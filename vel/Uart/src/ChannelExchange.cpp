@@ -10,6 +10,8 @@
 #include "Uart/ChannelRecord.h"
 #include "Uart/DcBase.h"
 #include "Uart/ChannelSet.h"
+#include "Uart/SubscriberTables.h"
+#include "Uart/Telesignals.h"
 #include "Uart/ThreadUart.h"
 #include "Uart/TraktFrame.h"
 #include "qzlib/error.h"
@@ -47,15 +49,31 @@ bool IsTraktContainer(const IO_tstamp_buffer& b) {
 }
 
 // Hands one message to its kind's handler: whether it counts as handled.
-// The handlers come with their own parts; until then every row drops its
-// message uncounted, and the keyboard's is skipped as it always is.
-bool Dispatch(const IO_tstamp_buffer& message, uint8_t*) {
+// The telesignal kinds go to their decoders; the rows of the kinds whose
+// handlers are not built yet drop their message uncounted, and the
+// keyboard's is skipped as it always is.
+bool Dispatch(const IO_tstamp_buffer& message, uint8_t* modelMemory) {
   UartDispatchLog& log = State().dispatched;
   if (message.kind < 16) ++log.byKind[message.kind];
   log.lastKind = message.kind;
   log.lastLength = message.length;
   log.lastFirstByte = message.length > 0 ? message.data[0] : 0;
-  return message.kind == 3;
+  // The memory holds every object of the store the tables were built from.
+  const UartImage image(modelMemory, static_cast<uint32_t>(UartTs().addressOf.size()));
+  switch (message.kind) {
+    case 1:
+    case 6: {
+      const uint8_t type = message.length > 0 ? message.data[0] : 0;
+      if (type != 1 && type != 2 && type != 12 && type != 13) return false;
+      UartDecodeTk(message, image);
+      return true;
+    }
+    case 2: return UartDecodeTsDon(message, image) != 0;
+    case 3: return true;
+    case 4: return !State().externalTrainer && UartDecodeNeva(message, image) != 0;
+    case 5: return UartDecodeChdc(message, image) != 0;
+    default: return false;
+  }
 }
 
 bool KnownKind(uint8_t kind) {
@@ -158,17 +176,48 @@ namespace {
 ChannelDescriptionList& LoadedDescriptions();
 }
 
-void UartReadChannelOptions(int mode) {
+void UartReadChannelOptions(int mode, std::vector<uint8_t>* live) {
   ExchangeState& state = State();
   const bool externalTrainer = ProfileReadBool("настройка", "ЛК.ВнешнийТренажер", false);
   state.externalTrainer = externalTrainer;
   if (state.initialised) return;
-  // The equipment, group and telesignal tables come with their parts: the
-  // channels start on their descriptions alone.
+  // The telesignal tables need stations and object records; without them
+  // the channels still start on their descriptions alone.
+  UartTelesignals& ts = UartTs();
+  const UartStationData& station = UartStationDataHeld();
+  const bool tables = !station.stations.empty() && UartStoreHoldsObjects();
+  if (tables) {
+    if (!(station.precompiled && !station.equipment.empty())) ts.groups = UartBuildGroupTable(station.stations);
+    ts.blinkControl = ProfileReadBool("настройка", "КонтрольМиганий", false);
+    ts.fund.records = station.logic;
+    ts.fund.BuildIndex();
+    ts.fund.BuildInverted(ts.eqRam);
+    if (UartIniTables() == 0) return;
+  }
   ChannelDescriptionList& list = LoadedDescriptions();
   int status = 0, repeat = 0;
   LoadChannelDescriptions(list, status, repeat);
-  if (list.empty()) return;
+  if (list.empty()) {
+    ts.blinkControl = false;
+    return;
+  }
+  if (tables) {
+    if (mode == 0 && ts.precompiled) {
+      ts.initialImage = true;
+      if (live) UartInitialTsPass(UartImage(*live));
+      ts.initialImage = false;
+    } else if (live) {
+      state.initialised = true;
+      ts.objectReport = true;
+      ts.fullRefresh = true;
+      UartObjectStateOutAll(UartImage(*live));
+      ts.fullRefresh = false;
+      ts.objectReport = false;
+      state.initialised = false;
+    }
+    if (ProfileReadBool("настройка", "КонтрольСвязи", false))
+      UartLinkWatchRecords() = UartBuildLinkWatch(station.stations, ts.groups, ts.tables);
+  }
 
   UART_ChannelSet& set = UART_ChannelSet::Instance();
   set.bitReversal = ProfileReadBool("настройка", "ПереворотБитовМЦОС", false) ? 1 : 0;
@@ -184,6 +233,7 @@ void UartReadChannelOptions(int mode) {
   set.StartAll(list, &SharedChannelLock(), externalTrainer, pauses);
   state.mode = mode;
   state.initialised = true;
+  ts.blinkControl = ts.objectReport = ts.initialImage = false;
 }
 
 namespace {
@@ -235,4 +285,6 @@ void UART_ChannelSet::Shutdown() {
   LoadedDescriptions().clear();
   state.relay = RelayReassembly();
   state.dispatched = UartDispatchLog();
+  UartTsReset();
+  UartLinkWatchRecords().clear();
 }

@@ -1,4 +1,5 @@
 #include "Uart/ChannelSet.h"
+#include "Uart/SubscriberTables.h"
 
 #include <cstring>
 
@@ -188,8 +189,15 @@ bool BlackBoxReplay() { return false; }
 
 bool OuterChannelRecordsPresent() { return false; }
 
-const char* ChannelCommandSink(uint8_t*, uint32_t, const char*, int, int, int, int) {
-  Mprintf("Каналы связи с полевыми устройствами ещё не доступны: команда не передана");
+const char* ChannelCommandSink(uint8_t* modelMemory, uint32_t size, const char* text, int press, int, int, int) {
+  // A press on a station object steps its state; the redraw pass then
+  // reports the new state to the channels.
+  const uint32_t address = press != 0 && modelMemory ? UartObjectByName(text) : 0;
+  if (address != 0) {
+    UartObjectStepSink(modelMemory, size, address);
+    return nullptr;
+  }
+  if (press != 0) Mprintf("Команда \"%s\" не передана: объекта с таким именем нет", text ? text : "");
   return nullptr;
 }
 

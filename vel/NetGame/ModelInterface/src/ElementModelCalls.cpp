@@ -26,6 +26,7 @@
 #include "movement/UnitsOnSection.h"
 #include "Operator/ExternalArmLauncher.h"
 #include "Se/ElementEvents.h"
+#include "Se/ModelMemory.h"
 #include "Simulate/SimulationClock.h"
 #include "Simulate/StationChangeNotes.h"
 #include "Simulate/TimedCommandQueue.h"
@@ -112,10 +113,12 @@ class ProgramElementEvents final : public ElementEvents {
   void UartSendToChannel(int station, const uint8_t* block, int length) override {
     ::UartSendToChannel(station, block, length);
   }
-  bool UartIniLoad(int32_t index) override { return ::UartIniLoad(index); }
+  bool UartIniLoad(int32_t index) override { return ::UartIniLoad(index, ModelMemory::Instance().Live()); }
   bool UartChannelsRunning() override { return ::UartChannelsRunning(); }
-  void UartBitProcess(uint32_t address) override { ::UartBitProcess(address); }
-  void UartProcessFrame(uint32_t address, uint8_t state) override { ::UartProcessFrame(address, state); }
+  void UartBitProcess(uint32_t address) override { ::UartBitProcess(address, ModelMemory::Instance().Live()); }
+  void UartProcessFrame(uint32_t address, uint8_t state) override {
+    ::UartProcessFrame(address, state, ModelMemory::Instance().Live());
+  }
   void UartApplyObjectCode(std::vector<uint8_t>& live, uint32_t index) override {
     ::UartApplyObjectCode(live, index);
   }

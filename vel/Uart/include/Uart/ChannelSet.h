@@ -105,8 +105,9 @@ void ChannelPostStep(uint8_t* modelMemory);
 bool BlackBoxReplay();
 
 // Reads the channel options of the settings: 0 the channel exchange only,
-// 1 all channels.
-void UartReadChannelOptions(int allChannels);
+// 1 all channels. `live`: the model's live states, reported to the
+// channels' images at the start.
+void UartReadChannelOptions(int allChannels, std::vector<uint8_t>* live = nullptr);
 // Whether the settings describe outside channels (records "ЛК_...").
 bool OuterChannelRecordsPresent();
 

@@ -13,5 +13,6 @@ void UartObjectChanged(int station, int lost);
 // channel that serves the station; 0 when the station has no channel or the
 // channel cannot take it.
 uint8_t UartSendToChannel(int station, const uint8_t* block, int length);
-// Whether the channel layer refreshes the state index on its own.
-bool UartIniLoad(int32_t index);
+// Whether the channel layer refreshes the state index on its own (it puts
+// the telesignal range of the object's range record back to rest).
+bool UartIniLoad(int32_t index, std::vector<uint8_t>& live);

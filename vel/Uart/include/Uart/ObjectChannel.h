@@ -10,9 +10,9 @@
 
 // Fetches the state bits of the object at a record address again into the
 // live states (clears its fetch-again bit when done).
-void UartBitProcess(uint32_t address);
+void UartBitProcess(uint32_t address, std::vector<uint8_t>& live);
 // Hands a repaired state byte of an object to the channel layer.
-void UartProcessFrame(uint32_t address, uint8_t state);
+void UartProcessFrame(uint32_t address, uint8_t state, std::vector<uint8_t>& live);
 // Applies an object's state code to the live states (the channel layer may
 // change other indexes with it).
 void UartApplyObjectCode(std::vector<uint8_t>& live, uint32_t index);

@@ -1,0 +1,108 @@
+#pragma once
+// The logic fund: the station's small combinational network over
+// telesignal bits, one vector of 30-byte records, each two operands, an
+// operation and a result that goes to a station object or to an operand of
+// a later record, with its chains by operand and by result.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#pragma pack(push, 1)
+struct LgRecord {
+  uint32_t aId;        // low 16 subscriber or index, high 16 bit or special code
+  uint8_t aValue;
+  uint32_t bId;
+  uint8_t bValue;
+  int32_t op;          // 37 range, 42/118 AND, 43/127 OR, 94 XOR
+  uint8_t out;         // the stored output
+  uint16_t result;     // object index (kind 0) or target record, 0 none
+  uint8_t flags;       // bits 0-1 kind, 2 onward, 3-4 shift, 5 set value, 6 twin, 7 report
+  int32_t nextA;
+  int32_t nextB;
+  int32_t nextResult;
+};
+struct LgPair {
+  uint32_t id;
+  int16_t first;
+  int16_t second;
+};
+#pragma pack(pop)
+static_assert(sizeof(LgRecord) == 30);
+static_assert(sizeof(LgPair) == 8);
+
+inline constexpr uint16_t kLgVar = 0xF0FA;
+inline constexpr uint16_t kLgConst = 0xF0FB;
+inline constexpr uint16_t kLgForward = 0xF0FC;
+inline constexpr uint16_t kLgThis = 0xF0FD;
+inline constexpr uint16_t kLgResultOf = 0xF0FE;
+inline constexpr uint16_t kLgSubExpr = 0xF0FF;
+
+inline uint16_t LgHigh(uint32_t id) { return static_cast<uint16_t>(id >> 16); }
+inline uint16_t LgLow(uint32_t id) { return static_cast<uint16_t>(id & 0xFFFF); }
+inline uint32_t LgId(uint16_t low, uint16_t high) { return static_cast<uint32_t>(high) << 16 | low; }
+inline int LgKind(const LgRecord& r) { return r.flags & 3; }
+inline int LgShift(const LgRecord& r) { return (r.flags >> 3) & 3; }
+LgRecord LgMake(uint32_t a, uint32_t b, int32_t op, uint16_t result, uint8_t flags, uint8_t aValue = 0,
+                uint8_t bValue = 0);
+
+// An inverted telesignal operand (subscriber, bit, only inverted).
+struct LgInverted {
+  uint16_t subscriber;
+  uint16_t bit;
+  uint8_t onlyInverted;
+};
+
+class EqRam;
+
+class LgFund {
+ public:
+  std::vector<LgRecord> records;
+  std::vector<LgPair> pairs;  // in the operand order
+  std::vector<LgInverted> inverted;
+
+  void BuildIndex();
+  void FreeIndex() { byResult_.clear(), byOperand_.clear(); }
+  // The first record of kind 0 with that result, or -1; then the next.
+  int32_t FirstByResult(uint16_t object);
+  int32_t NextByResult(int32_t record) const { return records[static_cast<size_t>(record)].nextResult; }
+  // The first record using `id` as an operand, or -1; then the next along
+  // operand A's chain (which 0) or B's (1).
+  int32_t FirstByOperand(uint32_t id);
+  int32_t NextByULA(int32_t record, int which) const;
+  // Whether the record uses `id` as operand A (0) or B (1), or -1.
+  int OperandOf(int32_t record, uint32_t id) const;
+
+  uint8_t Compute(const LgRecord& r) const;
+  void EvaluateAll();
+  const LgRecord* FindByResult(uint16_t object);
+  const LgPair* FindPair(uint32_t id) const;
+  std::vector<LgRecord> RangeRecords() const;
+  // The inverted-operand list (needs the equipment RAM's ids taken out).
+  void BuildInverted(const EqRam& ram);
+  bool InvertedOperandObject(uint16_t subscriber, uint16_t bit, uint16_t& object, int& shift);
+  bool SpecialOperandObject(uint16_t subscriber, uint16_t bit, uint16_t& object, int& shift);
+  // The telesignal sources of an object, at most `capacity`.
+  int CheckDimension(uint16_t object, int capacity, std::vector<uint32_t>& ids);
+  // The record feeding operand A (which 0) or B (1) of record `e`, or -1.
+  int32_t FeederOf(int32_t e, int which) const;
+
+ private:
+  struct ByResult {
+    uint16_t object;
+    int32_t first;
+  };
+  struct ByOperand {
+    uint32_t id;
+    int32_t first;
+  };
+  std::vector<ByResult> byResult_;
+  std::vector<ByOperand> byOperand_;
+  void EnsureIndex();
+};
+
+// The result text of a record in the logic trace ("0  в [ 7]", "L hp 12 ").
+std::string LgResultText(const LgRecord& r);
+// The operand text (special operands; telesignal bits as subscriber:bit).
+std::string LgOperandText(uint32_t id, uint8_t value);
+// The trace of the records whose first 15 bytes differ from `before`.
+std::string UartLogicTraceDump(const std::vector<LgRecord>& before, const std::vector<LgRecord>& records);

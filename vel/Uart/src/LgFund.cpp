@@ -1,0 +1,305 @@
+#include "Uart/LgFund.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "Uart/EqRam.h"
+#include "qzlib/error.h"
+
+LgRecord LgMake(uint32_t a, uint32_t b, int32_t op, uint16_t result, uint8_t flags, uint8_t aValue, uint8_t bValue) {
+  LgRecord r{};
+  r.aId = a;
+  r.aValue = aValue;
+  r.bId = b;
+  r.bValue = bValue;
+  r.op = op;
+  r.result = result;
+  r.flags = flags;
+  r.nextA = r.nextB = r.nextResult = -1;
+  return r;
+}
+
+namespace {
+bool Indexed(uint32_t id) { return LgHigh(id) != kLgVar && LgHigh(id) != kLgConst; }
+
+// The pair table's order: "р.из" operands after all others.
+uint32_t PairKey(uint32_t id) { return LgLow(id) + (LgHigh(id) == kLgResultOf ? 0x10000u : 0u); }
+bool PairLess(uint32_t a, uint32_t b) {
+  return PairKey(a) != PairKey(b) ? PairKey(a) < PairKey(b) : LgHigh(a) < LgHigh(b);
+}
+}  // namespace
+
+void LgFund::BuildIndex() {
+  byResult_.clear();
+  byOperand_.clear();
+  for (int32_t k = static_cast<int32_t>(records.size()) - 1; k >= 0; --k) {
+    LgRecord& r = records[static_cast<size_t>(k)];
+    r.nextA = r.nextB = r.nextResult = -1;
+    if (LgKind(r) == 0) {
+      auto e = std::find_if(byResult_.begin(), byResult_.end(), [&](const ByResult& x) { return x.object == r.result; });
+      if (e != byResult_.end()) {
+        r.nextResult = e->first;
+        e->first = k;
+      } else {
+        byResult_.push_back({r.result, k});
+      }
+    }
+    for (int which = 0; which < 2; ++which) {
+      const uint32_t id = which == 0 ? r.aId : r.bId;
+      if (!Indexed(id)) continue;
+      if (which == 1 && r.aId == r.bId) continue;  // linked once, through operand A
+      int32_t& next = which == 0 ? r.nextA : r.nextB;
+      auto e = std::find_if(byOperand_.begin(), byOperand_.end(), [&](const ByOperand& x) { return x.id == id; });
+      if (e != byOperand_.end()) {
+        next = e->first;
+        e->first = k;
+      } else {
+        byOperand_.push_back({id, k});
+      }
+    }
+  }
+  std::sort(byResult_.begin(), byResult_.end(), [](const ByResult& a, const ByResult& b) { return a.object < b.object; });
+  std::sort(byOperand_.begin(), byOperand_.end(), [](const ByOperand& a, const ByOperand& b) { return a.id < b.id; });
+}
+
+void LgFund::EnsureIndex() {
+  if (byResult_.empty() && byOperand_.empty() && !records.empty()) BuildIndex();
+}
+
+int32_t LgFund::FirstByResult(uint16_t object) {
+  EnsureIndex();
+  auto e = std::lower_bound(byResult_.begin(), byResult_.end(), object,
+                            [](const ByResult& x, uint16_t key) { return x.object < key; });
+  return e != byResult_.end() && e->object == object ? e->first : -1;
+}
+
+int32_t LgFund::FirstByOperand(uint32_t id) {
+  EnsureIndex();
+  auto e = std::lower_bound(byOperand_.begin(), byOperand_.end(), id,
+                            [](const ByOperand& x, uint32_t key) { return x.id < key; });
+  return e != byOperand_.end() && e->id == id ? e->first : -1;
+}
+
+int32_t LgFund::NextByULA(int32_t record, int which) const {
+  if (which != 0 && which != 1) SystemFailureAt("IterLg_t::NextByULA", "uart_IterLg", 192);
+  const LgRecord& r = records[static_cast<size_t>(record)];
+  return which == 0 ? r.nextA : r.nextB;
+}
+
+int LgFund::OperandOf(int32_t record, uint32_t id) const {
+  const LgRecord& r = records[static_cast<size_t>(record)];
+  if (r.aId == id) return 0;
+  if (r.bId == id) return 1;
+  return -1;
+}
+
+uint8_t LgFund::Compute(const LgRecord& r) const {
+  switch (r.op) {
+    case 37: return 0;
+    case 42: case 118: return (r.aValue & r.bValue) & 1;
+    case 43: case 127: return (r.aValue | r.bValue) & 1;
+    case 94: return (r.aValue ^ r.bValue) & 1;
+    default: SystemFailureAt("A", "Uart_LgFund", 33);
+  }
+}
+
+void LgFund::EvaluateAll() {
+  for (size_t k = 0; k < records.size(); ++k) {
+    const LgRecord& r = records[k];
+    if (LgKind(r) == 0) continue;
+    if (static_cast<uint32_t>(k) >= r.result || r.result >= records.size()) SystemFailureAt("A", "Uart_LgFund", 57);
+    const uint8_t bit = Compute(r);
+    LgRecord& target = records[r.result];
+    (LgKind(r) == 1 ? target.aValue : target.bValue) = bit;
+  }
+}
+
+const LgRecord* LgFund::FindByResult(uint16_t object) {
+  const int32_t k = FirstByResult(object);
+  return k < 0 ? nullptr : &records[static_cast<size_t>(k)];
+}
+
+const LgPair* LgFund::FindPair(uint32_t id) const {
+  auto e = std::lower_bound(pairs.begin(), pairs.end(), id, [](const LgPair& p, uint32_t key) { return PairLess(p.id, key); });
+  return e != pairs.end() && !PairLess(id, e->id) ? &*e : nullptr;
+}
+
+std::vector<LgRecord> LgFund::RangeRecords() const {
+  std::vector<LgRecord> out;
+  for (const LgRecord& r : records)
+    if (r.op == 37) out.push_back(r);
+  return out;
+}
+
+void LgFund::BuildInverted(const EqRam& ram) {
+  inverted.clear();
+  for (const LgRecord& r : records) {
+    if (r.op != 94) continue;
+    uint32_t bit = 0;
+    if (LgHigh(r.aId) == kLgConst && LgHigh(r.bId) < 0xF0F0) bit = r.bId;
+    else if (LgHigh(r.bId) == kLgConst && LgHigh(r.aId) < 0xF0F0) bit = r.aId;
+    else continue;
+    if (std::any_of(inverted.begin(), inverted.end(),
+                    [&](const LgInverted& x) { return LgId(x.subscriber, x.bit) == bit; }))
+      continue;
+    uint8_t only = 1;
+    for (int32_t k = FirstByOperand(bit); k >= 0;) {
+      const LgRecord& u = records[static_cast<size_t>(k)];
+      const int which = OperandOf(k, bit);
+      const uint32_t other = which == 0 ? u.bId : u.aId;
+      if (u.op != 37 && !(u.op == 94 && LgHigh(other) == kLgConst)) only = 0;
+      k = NextByULA(k, which < 0 ? 0 : which);
+    }
+    inverted.push_back({LgLow(bit), LgHigh(bit), only});
+  }
+  std::erase_if(inverted, [&](const LgInverted& x) {
+    if (!x.onlyInverted) return true;
+    return std::any_of(ram.entries.begin(), ram.entries.end(),
+                       [&](const EqRamEntry& e) { return e.subscriber == x.subscriber && e.bit == x.bit; });
+  });
+  std::sort(inverted.begin(), inverted.end(), [](const LgInverted& a, const LgInverted& b) {
+    return a.subscriber != b.subscriber ? a.subscriber < b.subscriber : a.bit < b.bit;
+  });
+}
+
+bool LgFund::InvertedOperandObject(uint16_t subscriber, uint16_t bit, uint16_t& object, int& shift) {
+  if (!std::any_of(inverted.begin(), inverted.end(),
+                   [&](const LgInverted& x) { return x.subscriber == subscriber && x.bit == bit; }))
+    return false;
+  const uint32_t id = LgId(subscriber, bit);
+  for (int32_t k = FirstByOperand(id); k >= 0;) {
+    const LgRecord& u = records[static_cast<size_t>(k)];
+    const int which = OperandOf(k, id);
+    const uint32_t other = which == 0 ? u.bId : u.aId;
+    const uint8_t otherValue = which == 0 ? u.bValue : u.aValue;
+    if (u.op == 94 && LgKind(u) == 0 && LgHigh(other) == kLgConst && otherValue == 1) {
+      object = u.result;
+      shift = LgShift(u);
+      return true;
+    }
+    k = NextByULA(k, which < 0 ? 0 : which);
+  }
+  return false;
+}
+
+bool LgFund::SpecialOperandObject(uint16_t subscriber, uint16_t bit, uint16_t& object, int& shift) {
+  const uint32_t id = LgId(subscriber, bit);
+  for (int32_t k = FirstByOperand(id); k >= 0;) {
+    const LgRecord& u = records[static_cast<size_t>(k)];
+    const int which = OperandOf(k, id);
+    const uint32_t other = which == 0 ? u.bId : u.aId;
+    if (u.op != 37 && LgHigh(other) >= 0xF0F0 && LgKind(u) == 0 && (u.flags & 0x20)) {
+      object = u.result;
+      shift = LgShift(u);
+      return true;
+    }
+    k = NextByULA(k, which < 0 ? 0 : which);
+  }
+  return false;
+}
+
+int32_t LgFund::FeederOf(int32_t e, int which) const {
+  const int32_t n = static_cast<int32_t>(records.size());
+  auto feeds = [&](int32_t k) {
+    const LgRecord& r = records[static_cast<size_t>(k)];
+    return LgKind(r) != 0 && r.result == static_cast<uint32_t>(e) && (LgKind(r) & (which == 0 ? 1 : 2));
+  };
+  for (int32_t k = e - 1; k >= 0; --k)
+    if (feeds(k)) return k;
+  for (int32_t k = n - 1; k >= e && k >= 0; --k)
+    if (feeds(k)) return k;
+  return -1;
+}
+
+int LgFund::CheckDimension(uint16_t object, int capacity, std::vector<uint32_t>& ids) {
+  ids.clear();
+  std::vector<int32_t> work;
+  for (int32_t k = FirstByResult(object); k >= 0; k = NextByResult(k)) work.push_back(k);
+  auto add = [&](int32_t k) {
+    if (k >= 0 && k < static_cast<int32_t>(records.size()) && std::find(work.begin(), work.end(), k) == work.end())
+      work.push_back(k);
+  };
+  for (size_t w = 0; w < work.size(); ++w) {
+    const int32_t k = work[w];
+    for (int which = 0; which < 2; ++which) {
+      const LgRecord& r = records[static_cast<size_t>(k)];
+      const uint32_t id = which == 0 ? r.aId : r.bId;
+      const uint16_t high = LgHigh(id);
+      if (high == kLgResultOf) {
+        add(LgLow(id));
+      } else if (high == kLgSubExpr) {
+        add(FeederOf(k, which));
+      } else if (high > 0xF0F0) {
+        continue;
+      } else if (std::find(ids.begin(), ids.end(), id) == ids.end()) {
+        if (static_cast<int>(ids.size()) >= capacity) LogError("размерность (+dmp)");
+        else ids.push_back(id);
+      }
+    }
+  }
+  return static_cast<int>(ids.size());
+}
+
+std::string LgResultText(const LgRecord& r) {
+  std::string text;
+  if (r.flags & 4) text += "@ ";
+  if (LgKind(r) != 0) {
+    text += (r.flags & 1) ? '0' : ' ';
+    text += (r.flags & 2) ? '1' : ' ';
+    text += " в [";
+    char n[16];
+    if (r.result == 0) std::snprintf(n, sizeof n, "  ");
+    else std::snprintf(n, sizeof n, "%2d", r.result);
+    text += n;
+    text += "]";
+  } else {
+    text += LgShift(r) != 0 ? 'H' : 'L';
+    text += ' ';
+    if (r.result != 0) {
+      char n[24];
+      std::snprintf(n, sizeof n, "hp %d ", r.result);
+      text += n;
+    }
+  }
+  return text;
+}
+
+std::string LgOperandText(uint32_t id, uint8_t value) {
+  char text[64];
+  const uint16_t high = LgHigh(id), low = LgLow(id);
+  switch (high) {
+    case kLgVar: std::snprintf(text, sizeof text, "вар[%d]", low); break;
+    case kLgConst: std::snprintf(text, sizeof text, "конст"); break;
+    case kLgForward: std::snprintf(text, sizeof text, "с.вперед"); break;
+    case kLgThis: std::snprintf(text, sizeof text, "this[%d]", low); break;
+    case kLgResultOf: std::snprintf(text, sizeof text, "р.из[%d]", low); break;
+    case kLgSubExpr: std::snprintf(text, sizeof text, "подвыр"); break;
+    default: std::snprintf(text, sizeof text, "%d:%-4d", low, high); break;
+  }
+  std::string out = text;
+  std::snprintf(text, sizeof text, "(%u)", value & 1u);
+  return out + text;
+}
+
+std::string UartLogicTraceDump(const std::vector<LgRecord>& before, const std::vector<LgRecord>& records) {
+  std::string text;
+  for (size_t k = 0; k < records.size() && k < before.size(); ++k) {
+    const LgRecord& r = records[k];
+    const LgRecord& b = before[k];
+    if (std::equal(reinterpret_cast<const uint8_t*>(&r), reinterpret_cast<const uint8_t*>(&r) + 15,
+                   reinterpret_cast<const uint8_t*>(&b)))
+      continue;
+    char head[32];
+    std::snprintf(head, sizeof head, "lg%-4zu ", k);
+    text += head;
+    text += r.aValue == b.aValue ? "   " : "CH ";
+    text += LgOperandText(r.aId, r.aValue);
+    text += ' ';
+    text += static_cast<char>(r.op & 0xFF);
+    text += ' ';
+    text += r.bValue == b.bValue ? "   " : "CH ";
+    text += LgOperandText(r.bId, r.bValue);
+    text += " ==> " + LgResultText(r) + "\n";
+  }
+  return text;
+}
