@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     facade.LoadBlock(block);
   } catch (const ParseError& e) {
-    if (e.Code() < 100 || e.Code() > 104) __builtin_trap();
+    if (e.code < 100 || e.code > 104) __builtin_trap();
     return 0;
   }
   // What was taken saves again: the faults read are all there.

@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const FaultLanguageReport f = TranslateFaultLanguage(faults, heaven, false, world);
   for (const auto* report : {&t, &f})
     for (const FaultLanguageError& e : report->errors) {
-      if (e.error.Line() < 1 || e.line.size() > 1023) __builtin_trap();
+      if (e.error.line < 1 || e.line.size() > 1023) __builtin_trap();
       (void)FaultLanguageErrorText("file", e);
     }
   for (size_t i = 0; i < heaven.Count(); ++i)

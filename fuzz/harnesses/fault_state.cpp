@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     used = facade.LoadBlock(block);
   } catch (const ParseError& e) {
-    if (e.Code() < 100 || e.Code() > 104) __builtin_trap();
+    if (e.code < 100 || e.code > 104) __builtin_trap();
     // A refused block leaves the running fault.
     if (facade.Manager().Count() != 1 || facade.Manager().At(0)->Name() != "идущая") __builtin_trap();
     return 0;

@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<ScenarioLoadError> errors =
       ScenarioInputsParse(std::string_view(reinterpret_cast<const char*>(data), size));
   for (const ScenarioLoadError& e : errors) {
-    if (e.error.Line() < 1 || e.error.Code() < 700 || e.error.Code() > 704 || e.input.size() > 511) __builtin_trap();
+    if (e.error.line < 1 || e.error.code < 700 || e.error.code > 704 || e.input.size() > 511) __builtin_trap();
     (void)ScenarioLoadErrorText("file", e);
   }
   std::vector<int32_t> ids;

@@ -119,6 +119,6 @@ void Tokenizer::Enclosed(const char* pair, int code) {
   const char close = pair[0] ? pair[1] : '\0';
   Reset(start_, " \t\n", std::string(1, close).c_str());
   const bool closed = end_ < static_cast<int>(text_.size()) && close != '\0' && text_[end_] == close;
-  if (token_.empty() || token_[0] != open || !closed) throw ParseError(code, true);
+  if (token_.empty() || token_[0] != open || !closed) throw ParseErrorText(code, true);
   Reset(start_, std::string(1, open).c_str(), std::string(1, close).c_str());
 }

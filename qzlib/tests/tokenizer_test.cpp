@@ -110,8 +110,8 @@ TEST(Tokenizer, EnclosedTextAndItsErrors) {
       bad.Enclosed("{}", 17);
       ADD_FAILURE() << "no error for " << text;
     } catch (const ParseError& e) {
-      EXPECT_EQ(e.Code(), 17);
-      EXPECT_TRUE(e.ShowLine());
+      EXPECT_EQ(e.code, 17);
+      EXPECT_TRUE(e.showLine);
     }
   }
 }

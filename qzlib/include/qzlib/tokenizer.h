@@ -53,7 +53,7 @@ class Tokenizer {
 
   // Makes the token the text between the two characters of `pair`, scanning
   // from the token's start past blanks, tabs and newlines. Throws
-  // ParseError(code, true) when the token does not begin with the opening
+  // ParseErrorText(code, true) when the token does not begin with the opening
   // character or the closing one is missing. Leaves the skip set holding the
   // opening character and the end set the closing one.
   void Enclosed(const char* pair, int code);

@@ -5,7 +5,7 @@
 
 namespace faultfile {
 
-void Damaged() { throw ParseError(100, true); }
+void Damaged() { throw ParseErrorText(100, true); }
 
 void write_block(qz::ByteWriter& w, const void* data, size_t size) { w.Bytes(data, size); }
 
@@ -51,7 +51,7 @@ int32_t read_count(qz::ByteReader& r) {
     char text[96];
     std::snprintf(text, sizeof text, " Считан неверный размер вектора =0x%X ,позиция в файле  =0x%X",
                   static_cast<unsigned>(count), static_cast<unsigned>(r.Position()));
-    throw ParseError(100, true, text);
+    throw ParseErrorWithText(100, text, true);
   }
   return count;
 }

@@ -45,7 +45,7 @@ bool AllDigits(std::string_view s) {
 int ToNumber(std::string_view digits) {
   int value = 0;
   const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  if (ec != std::errc() || end != digits.data() + digits.size()) throw ParseError(8, true);
+  if (ec != std::errc() || end != digits.data() + digits.size()) throw ParseErrorText(8, true);
   return value;
 }
 
@@ -78,7 +78,7 @@ std::string NormaliseBlanks(std::string_view text) {
 
 int ParseNumber(std::string_view text) {
   const std::string_view word = FirstWord(text);
-  if (!AllDigits(word)) throw ParseError(8, true);
+  if (!AllDigits(word)) throw ParseErrorText(8, true);
   return ToNumber(word);
 }
 
@@ -89,8 +89,8 @@ int32_t ParseDuration(std::string_view& cursor) {
   for (;;) {
     size_t n = 0;
     while (n < s.size() && IsDigit(s[n])) ++n;
-    if (n == 0) throw ParseError(8, true);
-    if (count == 3) throw ParseError(11, true);
+    if (n == 0) throw ParseErrorText(8, true);
+    if (count == 3) throw ParseErrorText(11, true);
     parts[count++] = ToNumber(s.substr(0, n));
     s.remove_prefix(n);
     if (s.empty() || s.front() != ':') break;
@@ -101,10 +101,10 @@ int32_t ParseDuration(std::string_view& cursor) {
   const int firstLimited = count == 3 ? 1 : 0;
   int64_t seconds = 0;
   for (int i = 0; i < count; ++i) {
-    if (i >= firstLimited && parts[i] > 59) throw ParseError(11, true);
+    if (i >= firstLimited && parts[i] > 59) throw ParseErrorText(11, true);
     seconds = seconds * 60 + parts[i];
   }
-  if (seconds > INT32_MAX) throw ParseError(11, true);
+  if (seconds > INT32_MAX) throw ParseErrorText(11, true);
   cursor = s;
   return static_cast<int32_t>(seconds);
 }
@@ -125,11 +125,11 @@ void FaultLanguageSourceTime(std::string& text, std::string_view macro, time_t b
       time_t value = base;
       if (rest.empty() || rest.front() != close) {
         const char sign = rest.empty() ? '\0' : rest.front();
-        if (sign != '+' && sign != '-') throw ParseError(63, true);
+        if (sign != '+' && sign != '-') throw ParseErrorText(63, true);
         rest.remove_prefix(1);
         const int32_t d = ParseDuration(rest);
         value = sign == '+' ? base + d : base - d;
-        if (rest.empty() || rest.front() != close) throw ParseError(64, true);
+        if (rest.empty() || rest.front() != close) throw ParseErrorText(64, true);
       }
       const size_t end = text.size() - rest.size() + 1;
       tm t{};
@@ -235,7 +235,7 @@ bool Bracketed(std::string_view text, std::string_view& inside) {
   if (!s.starts_with('(')) return false;
   const size_t close = s.rfind(')');
   if (close == std::string_view::npos) return false;
-  if (!IsBlankLine(s.substr(close + 1))) throw ParseError(5, true);
+  if (!IsBlankLine(s.substr(close + 1))) throw ParseErrorText(5, true);
   inside = s.substr(1, close - 1);
   return true;
 }
@@ -243,9 +243,9 @@ bool Bracketed(std::string_view text, std::string_view& inside) {
 // "<" text ">" and nothing else: the text; ParseError `code` otherwise.
 std::string AngleText(std::string_view text, int code) {
   const std::string_view s = SkipBlanks(text);
-  if (!s.starts_with('<')) throw ParseError(code, true);
+  if (!s.starts_with('<')) throw ParseErrorText(code, true);
   const size_t close = s.rfind('>');
-  if (close == std::string_view::npos || !IsBlankLine(s.substr(close + 1))) throw ParseError(code, true);
+  if (close == std::string_view::npos || !IsBlankLine(s.substr(close + 1))) throw ParseErrorText(code, true);
   return std::string(s.substr(1, close - 1));
 }
 
@@ -303,8 +303,8 @@ class Translator {
 
   void Report(const ParseError& e) {
     ParseError error = e;
-    error.SetLine(lineNumber_);
-    report_.errors.push_back({error, error.ShowLine() ? raw_ : std::string()});
+    error.line = lineNumber_;
+    report_.errors.push_back({error, error.showLine ? raw_ : std::string()});
     blank_ = BlankFault_t();
     templateName_.clear();
     journals_ = 0;
@@ -338,21 +338,21 @@ class Translator {
         blank_.comment += line;
         return;
       case kCriteria:
-        if (!Criterion(line)) throw ParseError(5, true);
+        if (!Criterion(line)) throw ParseErrorText(5, true);
         blank_.criteriaText += raw_;
         if (!raw_.ends_with('\n')) blank_.criteriaText += '\n';
         return;
       case kObjectBehaviour:
       case kUnitBehaviour:
-        if (!BehaviourStep(line, state_ == kUnitBehaviour)) throw ParseError(5, true);
+        if (!BehaviourStep(line, state_ == kUnitBehaviour)) throw ParseErrorText(5, true);
         Copy(line);
         return;
       case kRepair:
-        if (!RepairStep(line)) throw ParseError(5, true);
+        if (!RepairStep(line)) throw ParseErrorText(5, true);
         Copy(line);
         return;
       default:
-        throw ParseError(5, true);
+        throw ParseErrorText(5, true);
     }
   }
 
@@ -373,7 +373,7 @@ class Translator {
       // to the classes that trains run over (bits 1, 2 and 4).
       const int32_t classes = row.kind == 1 ? 15 : 7;
       for (int32_t flags : objectFlags_)
-        if ((flags & classes) == 0) throw ParseError(15, true);
+        if ((flags & classes) == 0) throw ParseErrorText(15, true);
       const std::string_view value = SkipBlanks(after.substr(std::string_view(row.op).size()));
       int32_t number = -1;
       for (const auto& w : kCriterionValues)
@@ -383,7 +383,7 @@ class Translator {
         }
       if (number < 0) {
         number = ParseNumber(value);
-        if (FirstWord(value).size() != SkipBlanks(value).size()) throw ParseError(5, true);
+        if (FirstWord(value).size() != SkipBlanks(value).size()) throw ParseErrorText(5, true);
       }
       blank_.criteria.push_back(FaultCriterion{row.code, row.kind, number, 0, static_cast<int8_t>(negate ? 1 : 0)});
       return true;
@@ -403,18 +403,18 @@ class Translator {
     const std::string_view control = unit ? "Управление пе" : "Управление объектом";
     if (line.starts_with(kPause)) {
       std::string_view rest = line.substr(kPause.size());
-      if (last == kStepPause) throw ParseError(32, true);
+      if (last == kStepPause) throw ParseErrorText(32, true);
       step.duration = ParseDuration(rest);
       Finish(rest);
     } else if (line.starts_with(control)) {
-      if (last == kStepControl) throw ParseError(31, true);
+      if (last == kStepControl) throw ParseErrorText(31, true);
       ControlList(line.substr(control.size()), unit, step);
-      if (!unit && step.targetState == -1) throw ParseError(45, true);
+      if (!unit && step.targetState == -1) throw ParseErrorText(45, true);
     } else if (StartsWithPhrase(line, kRun)) {
       RunFile(line.substr(kRun.size()), step);
     } else if (unit && line.starts_with(kSpeed)) {
       const std::string_view rest = SkipBlanks(line.substr(kSpeed.size()));
-      if (!AllDigits(FirstWord(rest)) || FirstWord(rest).size() != rest.size()) throw ParseError(46, true);
+      if (!AllDigits(FirstWord(rest)) || FirstWord(rest).size() != rest.size()) throw ParseErrorText(46, true);
       step.speed = ToNumber(rest);
     } else {
       return false;
@@ -429,7 +429,7 @@ class Translator {
   static void RunFile(std::string_view rest, BlankCommonAct& step) {
     const std::filesystem::path path = LessonPath(rest);
     std::error_code ec;
-    if (path.empty() || !std::filesystem::is_regular_file(path, ec)) throw ParseError(62, true, path.string());
+    if (path.empty() || !std::filesystem::is_regular_file(path, ec)) throw ParseErrorWithText(62, path.string(), true);
     step.explicitKind = kStepOpenDocument;
     step.text = path.string();
   }
@@ -455,7 +455,7 @@ class Translator {
       if (StartsWithPhrase(rest, p.text)) {
         // A step needs its service: without a block before it the line is
         // not a step of anybody.
-        if (blank_.repairs.empty()) throw ParseError(20, true);
+        if (blank_.repairs.empty()) throw ParseErrorText(20, true);
         RepairPhraseStep(p.phrase, p.type, rest.substr(p.text.size()));
         return true;
       }
@@ -465,15 +465,15 @@ class Translator {
   void ServiceBlock(int32_t call, std::string_view rest) {
     std::vector<RepairGroup>& groups = blank_.repairs;
     if (!groups.empty() && groups.back().steps.empty()) {
-      if (groups.back().flag != 2) throw ParseError(20, true);
+      if (groups.back().flag != 2) throw ParseErrorText(20, true);
       groups.back().steps.push_back(NotificationStep());
     }
     const std::string name(FirstWord(rest));
     Finish(SkipBlanks(rest).substr(name.size()));
     DutyRecord duty{};
-    if (name.empty() || !DutyByName(name, duty) || duty.code == 0) throw ParseError(29, true, name);
+    if (name.empty() || !DutyByName(name, duty) || duty.code == 0) throw ParseErrorWithText(29, name, true);
     for (const RepairGroup& g : groups)
-      if (g.duty == name) throw ParseError(19, true, name);
+      if (g.duty == name) throw ParseErrorWithText(19, name, true);
     RepairGroup group;
     group.duty = name;
     group.flag = call;
@@ -497,66 +497,66 @@ class Translator {
     std::string_view inside;
     switch (phrase) {
       case kRpSync: {
-        if (!Bracketed(rest, inside)) throw ParseError(22, true);
+        if (!Bracketed(rest, inside)) throw ParseErrorText(22, true);
         const size_t comma = inside.find(',');
         const std::string name = NormaliseBlanks(inside.substr(0, comma));
-        if (name.empty()) throw ParseError(22, true);
+        if (name.empty()) throw ParseErrorText(22, true);
         for (const BlankCommonAct& s : group.steps)
-          if (s.explicitKind == kStepSync && s.text == name) throw ParseError(17, true, name);
+          if (s.explicitKind == kStepSync && s.text == name) throw ParseErrorWithText(17, name, true);
         step.explicitKind = kStepSync;
         step.text = name;
         if (comma != std::string_view::npos) step.argument = AngleText(inside.substr(comma + 1), 26);
         break;
       }
       case kRpPause:
-        if (last == kStepPause) throw ParseError(32, true);
+        if (last == kStepPause) throw ParseErrorText(32, true);
         step.duration = ParseDuration(rest);
         Finish(rest);
         break;
       case kRpAction: {
-        if (last == kStepMessage) throw ParseError(33, true);
-        if (!Bracketed(rest, inside)) throw ParseError(5, true);
+        if (last == kStepMessage) throw ParseErrorText(33, true);
+        if (!Bracketed(rest, inside)) throw ParseErrorText(5, true);
         inside = SkipBlanks(inside);
         size_t n = 0;
         while (n < inside.size() && !IsBlank(inside[n]) && inside[n] != ',' && inside[n] != '{') ++n;
         const std::string_view kind = inside.substr(0, n);
         for (const Word& k : kReportKinds)
           if (kind == k.text) step.messageKind = static_cast<uint32_t>(k.value);
-        if (step.messageKind == 0) throw ParseError(35, true);
+        if (step.messageKind == 0) throw ParseErrorText(35, true);
         std::string_view tail = SkipBlanks(inside.substr(n));
         int32_t bits = journals_;
         if (tail.starts_with('{')) bits = JournalSet(tail);
         tail = SkipBlanks(tail);
         step.protocolFlags = static_cast<uint32_t>(bits);
         if (step.messageKind == 2) {
-          if (!tail.empty()) throw ParseError(42, true);
+          if (!tail.empty()) throw ParseErrorText(42, true);
           step.text = "Прибытие на место неисправности";
           break;
         }
-        if (!tail.starts_with(',')) throw ParseError(26, true);
+        if (!tail.starts_with(',')) throw ParseErrorText(26, true);
         step.text = AngleText(tail.substr(1), 26);
-        if (bits == 0) throw ParseError(41, true);
+        if (bits == 0) throw ParseErrorText(41, true);
         break;
       }
       case kRpObjectControl:
       case kRpUnitControl: {
         const bool unit = phrase == kRpUnitControl;
-        if (last == kStepControl) throw ParseError(31, true);
+        if (last == kStepControl) throw ParseErrorText(31, true);
         for (const RepairGroup& g : blank_.repairs) {
           if (&g == &group) break;
           for (const BlankCommonAct& s : g.steps)
-            if (s.Kind() == kStepControl && s.unitFlag == (unit ? 1 : 0)) throw ParseError(27, true);
+            if (s.Kind() == kStepControl && s.unitFlag == (unit ? 1 : 0)) throw ParseErrorText(27, true);
         }
         ControlList(rest, unit, step);
         step.unitFlag = unit ? 1 : 0;
         break;
       }
       case kRpSignal: {
-        if (!Bracketed(rest, inside)) throw ParseError(43, true);
+        if (!Bracketed(rest, inside)) throw ParseErrorText(43, true);
         inside = SkipBlanks(inside);
-        if (!inside.starts_with('<')) throw ParseError(43, true);
+        if (!inside.starts_with('<')) throw ParseErrorText(43, true);
         const size_t close = inside.find('>');
-        if (close == std::string_view::npos) throw ParseError(43, true);
+        if (close == std::string_view::npos) throw ParseErrorText(43, true);
         const std::string name(inside.substr(1, close - 1));
         const std::string direction = NormaliseBlanks(inside.substr(close + 1));
         if (direction == "послать") {
@@ -565,11 +565,11 @@ class Translator {
         } else if (direction == "ждать") {
           if (std::find_if(std::begin(kSignalNames), std::end(kSignalNames),
                            [&](const char* n) { return name == n; }) == std::end(kSignalNames))
-            throw ParseError(61, true, name);
+            throw ParseErrorWithText(61, name, true);
           step.explicitKind = kStepWaitSignal;
           step.text = name + "+";
         } else {
-          throw ParseError(43, true);
+          throw ParseErrorText(43, true);
         }
         break;
       }
@@ -581,7 +581,7 @@ class Translator {
         step.explicitKind = static_cast<uint32_t>(type);
         break;
       case kRpWait: {
-        if (!blank_.unitBehaviour.empty()) throw ParseError(54, true);
+        if (!blank_.unitBehaviour.empty()) throw ParseErrorText(54, true);
         const std::string word = NormaliseBlanks(rest);
         int32_t value = -1;
         for (const Word& w : kWaitValues)
@@ -589,7 +589,7 @@ class Translator {
             value = w.value;
             break;
           }
-        if (value < 0) throw ParseError(blank_.ComputeBehaviourKind() == kFaultOfUnit ? 53 : 52, true, word);
+        if (value < 0) throw ParseErrorWithText(blank_.ComputeBehaviourKind() == kFaultOfUnit ? 53 : 52, word, true);
         step.targetState = value;
         break;
       }
@@ -601,7 +601,7 @@ class Translator {
   // journals' bits; `rest` goes on behind the "}".
   static int32_t JournalSet(std::string_view& rest) {
     const size_t close = rest.find('}');
-    if (close == std::string_view::npos) throw ParseError(39, true);
+    if (close == std::string_view::npos) throw ParseErrorText(39, true);
     std::string_view list = rest.substr(1, close - 1);
     int32_t bits = 0;
     while (true) {
@@ -610,7 +610,7 @@ class Translator {
       int32_t bit = 0;
       for (const auto& j : kJournals)
         if (item == j.text) bit = j.bit;
-      if (bit == 0) throw ParseError(40, true, item);
+      if (bit == 0) throw ParseErrorWithText(40, item, true);
       bits |= bit;
       if (comma == std::string_view::npos) break;
       list.remove_prefix(comma + 1);
@@ -630,27 +630,27 @@ class Translator {
         for (const auto& v : kObjectControl)
           if (w == v.text) return v.value;
       }
-      throw ParseError(24, true, w);
+      throw ParseErrorWithText(24, w, true);
     };
     std::string_view s = SkipBlanks(text);
-    if (!s.starts_with('(')) throw ParseError(18, true);
+    if (!s.starts_with('(')) throw ParseErrorText(18, true);
     const size_t close = s.rfind(')');
-    if (close == std::string_view::npos) throw ParseError(18, true);
+    if (close == std::string_view::npos) throw ParseErrorText(18, true);
     Finish(s.substr(close + 1));
     std::string_view inside = SkipBlanks(s.substr(1, close - 1));
-    if (!inside.starts_with('<')) throw ParseError(18, true);
+    if (!inside.starts_with('<')) throw ParseErrorText(18, true);
     const size_t end = inside.find('>');
-    if (end == std::string_view::npos) throw ParseError(18, true);
+    if (end == std::string_view::npos) throw ParseErrorText(18, true);
     step.targetState = lookup(inside.substr(1, end - 1));
     inside = SkipBlanks(inside.substr(end + 1));
     if (step.targetState == -1) {
-      if (!inside.empty()) throw ParseError(30, true);
+      if (!inside.empty()) throw ParseErrorText(30, true);
       step.states = {-1};
       return;
     }
-    if (!inside.starts_with(',')) throw ParseError(18, true);
+    if (!inside.starts_with(',')) throw ParseErrorText(18, true);
     inside = SkipBlanks(inside.substr(1));
-    if (!inside.starts_with('<') || !inside.ends_with('>')) throw ParseError(18, true);
+    if (!inside.starts_with('<') || !inside.ends_with('>')) throw ParseErrorText(18, true);
     std::string_view list = inside.substr(1, inside.size() - 2);
     while (true) {
       const size_t comma = list.find(',');
@@ -659,7 +659,7 @@ class Translator {
       list.remove_prefix(comma + 1);
     }
     if (std::find(step.states.begin(), step.states.end(), step.targetState) == step.states.end())
-      throw ParseError(25, true);
+      throw ParseErrorText(25, true);
   }
 
   void Copy(const std::string& line) {
@@ -667,7 +667,7 @@ class Translator {
   }
 
   static void Finish(std::string_view rest) {
-    if (!IsBlankLine(rest)) throw ParseError(5, true);
+    if (!IsBlankLine(rest)) throw ParseErrorText(5, true);
   }
 
   // The handler of a keyword; the part of the value it did not read.
@@ -687,23 +687,23 @@ class Translator {
       }
       case kTypeKw: Types(value); return {};
       case kCriteriaKw:
-        if (state_ == kCriteria) throw ParseError(13, true);
+        if (state_ == kCriteria) throw ParseErrorText(13, true);
         state_ = kCriteria;
         return value;
       case kObjectKw:
-        if (!blank_.objectBehaviour.empty()) throw ParseError(16, true);
+        if (!blank_.objectBehaviour.empty()) throw ParseErrorText(16, true);
         state_ = kObjectBehaviour;
         return value;
       case kUnitKw:
-        if (!blank_.unitBehaviour.empty()) throw ParseError(23, true);
+        if (!blank_.unitBehaviour.empty()) throw ParseErrorText(23, true);
         state_ = kUnitBehaviour;
         return value;
       case kRepairKw:
-        if (state_ == kRepair) throw ParseError(28, true);
+        if (state_ == kRepair) throw ParseErrorText(28, true);
         state_ = kRepair;
         return value;
       case kCommentKw:
-        if (!blank_.comment.empty() || state_ == kComment) throw ParseError(34, true);
+        if (!blank_.comment.empty() || state_ == kComment) throw ParseErrorText(34, true);
         state_ = kComment;
         blank_.comment.append(SkipBlanks(value));
         Copy(std::string(SkipBlanks(value)));
@@ -722,7 +722,7 @@ class Translator {
     Copy("ШАБЛОН:");
     Copy(name);
     StorageTemplate& target = templateFile_ ? manager_.Templates() : manager_;
-    if (target.FindByName(name) != nullptr) throw ParseError(3, true);
+    if (target.FindByName(name) != nullptr) throw ParseErrorText(3, true);
     blank_.names.push_back(name);
     if (templateFile_) blank_.templateName = name;
     blank_.faultClass = 0;
@@ -732,8 +732,8 @@ class Translator {
 
   std::string_view TemplateOfFault(std::string_view value) {
     const std::string name = NormaliseBlanks(value);
-    if (!templateName_.empty()) throw ParseError(37, true);
-    if (manager_.Templates().FindByName(name) == nullptr) throw ParseError(36, true, name);
+    if (!templateName_.empty()) throw ParseErrorText(37, true);
+    if (manager_.Templates().FindByName(name) == nullptr) throw ParseErrorWithText(36, name, true);
     templateName_ = name;
     return {};
   }
@@ -754,18 +754,18 @@ class Translator {
     const std::string_view word = FirstWord(item);
     const size_t open = word.find('(');
     if (word.size() <= 3 || word.back() != ')' || open == std::string_view::npos || open == 0)
-      throw ParseError(7, true, std::string(item));
+      throw ParseErrorWithText(7, std::string(item), true);
     const std::string_view digits = word.substr(open + 1, word.size() - open - 2);
-    if (!AllDigits(digits)) throw ParseError(8, true, std::string(item));
+    if (!AllDigits(digits)) throw ParseErrorWithText(8, std::string(item), true);
     const int station = ToNumber(digits);
-    if (station < 1 || station > world_.stationCount || station > 255) throw ParseError(8, true, std::string(item));
+    if (station < 1 || station > world_.stationCount || station > 255) throw ParseErrorWithText(8, std::string(item), true);
     std::string key(word.substr(0, open));
     key += static_cast<char>(station);
     int32_t flags = 0;
     const int32_t address = world_.findObject ? world_.findObject(key, flags) : 0;
-    if (address == 0) throw ParseError(9, true, std::string(SkipBlanks(item)));
+    if (address == 0) throw ParseErrorWithText(9, std::string(SkipBlanks(item)), true);
     const bool bit = (flags & 4) != 0;
-    if (!blank_.objects.empty() && bit != firstTypeBit_) throw ParseError(14, true);
+    if (!blank_.objects.empty() && bit != firstTypeBit_) throw ParseErrorText(14, true);
     if (blank_.objects.empty()) firstTypeBit_ = bit;
     blank_.objects.push_back(address);
     objectFlags_.push_back(flags);
@@ -773,24 +773,24 @@ class Translator {
 
   std::string_view Start(std::string_view value) {
     state_ = kNoSection;
-    if (startSet_) throw ParseError(12, true);
+    if (startSet_) throw ParseErrorText(12, true);
     const std::string_view s = SkipBlanks(value);
     auto twoDigits = [](std::string_view v, size_t at) {
       return at + 1 < v.size() && IsDigit(v[at]) && IsDigit(v[at + 1]) ? (v[at] - '0') * 10 + (v[at + 1] - '0') : -1;
     };
     // Hour and minute: five characters; a shorter value is an error.
-    if (s.size() < 5 || s[2] != ':') throw ParseError(11, true);
+    if (s.size() < 5 || s[2] != ':') throw ParseErrorText(11, true);
     const int hour = twoDigits(s, 0), minute = twoDigits(s, 3);
-    if (hour < 0 || hour > 23 || minute < 0 || minute > 59) throw ParseError(11, true);
+    if (hour < 0 || hour > 23 || minute < 0 || minute > 59) throw ParseErrorText(11, true);
     std::string_view rest = s.substr(5);
     int day = -1, month = -1;
     if (!IsBlankLine(rest)) {
-      if (!IsBlank(rest.front())) throw ParseError(11, true);
+      if (!IsBlank(rest.front())) throw ParseErrorText(11, true);
       rest = SkipBlanks(rest);
-      if (rest.size() < 5 || rest[2] != '.') throw ParseError(11, true);
+      if (rest.size() < 5 || rest[2] != '.') throw ParseErrorText(11, true);
       day = twoDigits(rest, 0);
       month = twoDigits(rest, 3);
-      if (day < 1 || day > 31 || month < 1 || month > 12) throw ParseError(11, true);
+      if (day < 1 || day > 31 || month < 1 || month > 12) throw ParseErrorText(11, true);
       rest.remove_prefix(5);
     }
     // Game time is calendar seconds of the game's own zone (offset 0).
@@ -804,9 +804,9 @@ class Translator {
       t.tm_mon = month - 1;
     }
     int64_t start = timegm(&t);
-    if (day > 0 && (t.tm_mday != day || t.tm_mon != month - 1)) throw ParseError(11, true);
+    if (day > 0 && (t.tm_mday != day || t.tm_mon != month - 1)) throw ParseErrorText(11, true);
     if (start < int64_t{world_.gameTime} - 43200) start += 86400;
-    if (start < INT32_MIN || start > INT32_MAX) throw ParseError(11, true);
+    if (start < INT32_MIN || start > INT32_MAX) throw ParseErrorText(11, true);
     blank_.start = static_cast<int32_t>(start);
     startSet_ = true;
     return rest;
@@ -829,7 +829,7 @@ class Translator {
 
   // "{" name ["," name ...] "}": the block's default journals.
   std::string_view Journals(std::string_view value) {
-    if (journals_ != 0) throw ParseError(38, true);
+    if (journals_ != 0) throw ParseErrorText(38, true);
     std::string_view rest = SkipBlanks(value);
     if (rest.empty()) return {};
     if (rest.front() != '{') return value;  // not a journal set: left unread
@@ -845,16 +845,16 @@ class Translator {
     if (!templateFile_) {
       if (!templateName_.empty()) {
         for (const char* required : kRequiredTemplates)
-          if (templateName_ == required) throw ParseError(50, true, templateName_);
+          if (templateName_ == required) throw ParseErrorWithText(50, templateName_, true);
         if (const BodyFault* t = manager_.Templates().FindByName(templateName_)) blank_.MergeTemplate(*t);
       }
       if (!blank_.IsEmpty() || !blank_.Name().empty()) {
-        if (blank_.Name().empty() || blank_.objects.empty()) throw ParseError(6, true);
+        if (blank_.Name().empty() || blank_.objects.empty()) throw ParseErrorText(6, true);
         // The behaviour phrases are not read yet, so a blank without any
         // behaviour (55) is still made.
         if (const int code = blank_.Validate(world_.isSwitch ? world_.isSwitch : [](int32_t) { return false; });
             code != 0 && code != 55)
-          throw ParseError(code, false);
+          throw ParseErrorText(code, false);
       }
     }
     if (!blank_.Name().empty()) {
@@ -942,10 +942,10 @@ std::string ApplyTemplateAliases(StorageTemplate& templates,
 }
 
 std::string FaultLanguageErrorText(const std::string& file, const FaultLanguageError& e) {
-  std::string text = "\"" + file + "\" строка " + std::to_string(e.error.Line()) + ":" + e.error.Text();
-  if (!e.error.Additional().empty()) text += " (" + e.error.Additional() + ")";
-  if (!e.line.empty()) text += "\n" + SkipLineComment(e.line);
-  return text;
+  ParseError error = e.error;
+  error.lineText = e.line.empty() ? std::string() : SkipLineComment(e.line);
+  const ParseSourceNameScope source(file);
+  return ParseErrorAtLine(error);
 }
 
 int FaultLanguageReader(const std::filesystem::path& file, Heaven* manager, bool templateMode, const std::string&) {
@@ -954,6 +954,7 @@ int FaultLanguageReader(const std::filesystem::path& file, Heaven* manager, bool
   if (!file.empty()) {
     std::ifstream in(file, std::ios::binary);
     if (in) {
+      const ParseSourceNameScope source(file.string());
       const FaultLanguageReport report = TranslateFaultLanguage(in, *manager, templateMode, ModelFaultLanguageWorld());
       std::string box;
       for (const FaultLanguageError& e : report.errors) {

@@ -43,8 +43,8 @@ size_t CheckHeader(qz::ByteReader& r) {
     text.push_back(static_cast<char>(c));
   }
   const size_t at = text.find("ver=");
-  if (at == std::string::npos) throw ParseError(101, true);
-  if (text.substr(at + 4) != kVersion) throw ParseError(102, true);
+  if (at == std::string::npos) throw ParseErrorText(101, true);
+  if (text.substr(at + 4) != kVersion) throw ParseErrorText(102, true);
   return r.Position();
 }
 
@@ -316,8 +316,8 @@ bool FaultManagerLoad(std::string_view bytes, size_t& used) {
     used = facade->LoadBlock(bytes);
     return true;
   } catch (const ParseError& e) {
-    std::string text = e.Text();
-    if (!e.Additional().empty()) text += "\n" + e.Additional();
+    std::string text = e.text;
+    if (!e.detail.empty()) text += "\n" + e.detail;
     LogError("Язык описания неисправностей: %s", text.c_str());
     ShowFaultBox(text, "Язык описания неисправностей", wl::MB_TOPMOST | 0x2000u | wl::MB_ICONERROR);
     return false;

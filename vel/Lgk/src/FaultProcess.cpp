@@ -309,7 +309,7 @@ void CPicker::Save(qz::ByteWriter& w) const {
 // A saved picker's object is none or an object record, its unit none or a
 // unit record.
 void CPicker::CheckSavedAddresses() const {
-  if (!IsNoneOr(objectKey_, recstore::OBJ_REC) || !IsNoneOr(unitKey_, recstore::PE_REC)) throw ParseError(103, true);
+  if (!IsNoneOr(objectKey_, recstore::OBJ_REC) || !IsNoneOr(unitKey_, recstore::PE_REC)) throw ParseErrorText(103, true);
 }
 
 void CPicker::Load(qz::ByteReader& r) {
@@ -868,7 +868,7 @@ FaultProcess::FaultProcess(FaultManagerFacade* facade, Heaven& heaven, qz::ByteR
     : live_(false), facade_(facade) {
   key_ = read_i32(r);
   const BodyFault* fault = heaven.FindByKey(key_);
-  if (fault == nullptr) throw ParseError(104, true);
+  if (fault == nullptr) throw ParseErrorText(104, true);
   object_ = fault->objectAddress;
   unit_ = fault->unitAddress;
   attached_ = fault->status >= kStatusFired;
@@ -887,7 +887,7 @@ FaultProcess::FaultProcess(FaultManagerFacade* facade, Heaven& heaven, qz::ByteR
     pickers_.push_back(std::move(p));
   }
   for (int32_t unit : units_)
-    if (RecordTypeAt(unit) != recstore::PE_REC) throw ParseError(103, true);
+    if (RecordTypeAt(unit) != recstore::PE_REC) throw ParseErrorText(103, true);
   for (const auto& p : pickers_) p->CheckSavedAddresses();
 }
 
@@ -951,7 +951,7 @@ void FaultProcessList::Load(Heaven& heaven, qz::ByteReader& r) {
   for (size_t i = 0; i < heaven.Count(); ++i) {
     const BodyFault& f = *heaven.At(i);
     if (!IsNoneOr(f.objectAddress, recstore::OBJ_REC) || !IsNoneOr(f.unitAddress, recstore::PE_REC))
-      throw ParseError(103, true);
+      throw ParseErrorText(103, true);
   }
   const int32_t count = read_count(r);
   for (int32_t i = 0; i < count; ++i) items_.push_back(std::make_unique<FaultProcess>(facade_, heaven, r));

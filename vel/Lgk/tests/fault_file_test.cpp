@@ -26,7 +26,7 @@ ParseError ErrorOf(const std::string& bytes, Read read) {
   } catch (const ParseError& e) {
     return e;
   }
-  return ParseError(-1, false);
+  return ParseErrorText(-1, false);
 }
 
 TEST(FaultFile, AnEmptyStringIsFourZeroBytesAndReadsBackEmpty) {
@@ -59,11 +59,11 @@ TEST(FaultFile, CountsOutsideTheirRangeAreRefusedWithTheValueAndThePlace) {
       read_i32(r);
       read_count(r);
     });
-    EXPECT_EQ(e.Code(), c.accepted ? -1 : 100);
-    EXPECT_EQ(e.Additional(), c.additional);
+    EXPECT_EQ(e.code, c.accepted ? -1 : 100);
+    EXPECT_EQ(e.detail, c.additional);
     if (!c.accepted) {
-      EXPECT_EQ(e.Text(), "Содержимое файла разрушено");
-      EXPECT_TRUE(e.ShowLine());
+      EXPECT_EQ(e.text, "Содержимое файла разрушено");
+      EXPECT_TRUE(e.showLine);
     }
   }
 }
@@ -88,8 +88,8 @@ TEST(FaultFile, ShortInputIsCode100WithoutTheCountText) {
         read_string(r);
       }
     });
-    EXPECT_EQ(e.Code(), 100);
-    EXPECT_EQ(e.Additional(), "");
+    EXPECT_EQ(e.code, 100);
+    EXPECT_EQ(e.detail, "");
   }
 }
 
@@ -104,7 +104,7 @@ TEST(FaultFile, SectionNamesKeepNineteenLettersAndAreChecked) {
   qz::ByteReader r(w.Out());
   EXPECT_EQ(read_section_name(r, "ProtocolFault"), "ProtocolFault");
   EXPECT_EQ(read_section_name(r, nullptr), "ABCDEFGHIJKLMNOPQRS");
-  EXPECT_EQ(ErrorOf(w.Out(), [](qz::ByteReader& rr) { read_section_name(rr, "BodyFault"); }).Code(), 100);
+  EXPECT_EQ(ErrorOf(w.Out(), [](qz::ByteReader& rr) { read_section_name(rr, "BodyFault"); }).code, 100);
 }
 
 TEST(FaultFile, MarkersSayWhetherAnOwnedMemberFollows) {

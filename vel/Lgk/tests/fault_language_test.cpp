@@ -43,7 +43,7 @@ struct Translated {
   FaultLanguageReport report;
   std::vector<int> Codes() const {
     std::vector<int> out;
-    for (const auto& e : report.errors) out.push_back(e.error.Code());
+    for (const auto& e : report.errors) out.push_back(e.error.code);
     return out;
   }
 };
@@ -75,7 +75,7 @@ TEST(FaultLanguageText, ParseDurationFormsAndErrors) {
         ParseDuration(cursor);
         ADD_FAILURE() << c.text;
       } catch (const ParseError& e) {
-        EXPECT_EQ(e.Code(), c.error) << c.text;
+        EXPECT_EQ(e.code, c.error) << c.text;
       }
     }
   }
@@ -134,7 +134,7 @@ TEST(FaultLanguageFaults, StartTimeRollsToTheNextDayOnlyWhenMoreThanTwelveHoursP
     Heaven h(nullptr);
     const Translated t = Faults(h, std::string("НЕИСПРАВНОСТЬ: А\nОБЪЕКТЫ: Ч1(1)\nНАЧИНАЕТСЯ С: ") + c.value + "\n",
                                 TwoStations(GameTimeAt(c.gameHour)));
-    ASSERT_TRUE(t.report.errors.empty()) << c.value << " " << t.report.errors.front().error.Code();
+    ASSERT_TRUE(t.report.errors.empty()) << c.value << " " << t.report.errors.front().error.code;
     ASSERT_NE(h.FindByName("А"), nullptr) << c.value;
     EXPECT_EQ(h.FindByName("А")->start, c.expected) << c.value << " at " << c.gameHour;
   }
@@ -162,7 +162,7 @@ TEST(FaultLanguageFaults, ObjectListsAndTheirErrors) {
     Heaven one(nullptr);
     const Translated t = Faults(one, std::string("НЕИСПРАВНОСТЬ: А\nОБЪЕКТЫ: ") + c.list + "\n");
     ASSERT_EQ(t.Codes(), std::vector<int>{c.error}) << c.list;
-    EXPECT_EQ(t.report.errors[0].error.Line(), c.line) << c.list;
+    EXPECT_EQ(t.report.errors[0].error.line, c.line) << c.list;
     EXPECT_EQ(one.Count(), 0u) << c.list;
   }
   // A block with a name but no objects is not finished.
@@ -194,9 +194,9 @@ TEST(FaultLanguageFaults, AnErrorSkipsToTheNextFaultAndTheRestIsMade) {
                               "ШАБЛОН: СХОД\n"
                               "ОБЪЕКТЫ: Ч1(2)\n");
   ASSERT_EQ(t.Codes(), (std::vector<int>{36, 3, 5, 36}));
-  EXPECT_EQ(t.report.errors[0].error.Line(), 2);
-  EXPECT_EQ(t.report.errors[1].error.Line(), 7);
-  EXPECT_EQ(t.report.errors[2].error.Line(), 11);
+  EXPECT_EQ(t.report.errors[0].error.line, 2);
+  EXPECT_EQ(t.report.errors[1].error.line, 7);
+  EXPECT_EQ(t.report.errors[2].error.line, 11);
   EXPECT_EQ(t.report.errors[1].line, "НЕИСПРАВНОСТЬ: Вторая\n");
   EXPECT_EQ(h.FindByName("Первая"), nullptr);
   ASSERT_NE(h.FindByName("Вторая"), nullptr);
@@ -218,7 +218,7 @@ TEST(FaultLanguageFaults, RequiredTemplatesCannotMakeAFault) {
   // The error of the first block's end is reported on the line that ended
   // it, and that block is skipped too.
   ASSERT_EQ(r.Codes(), std::vector<int>{50});
-  EXPECT_EQ(r.report.errors[0].error.Line(), 4);
+  EXPECT_EQ(r.report.errors[0].error.line, 4);
   EXPECT_EQ(h.Count(), 0u);
 }
 
@@ -517,7 +517,7 @@ TEST(FaultLanguageSample, TheLessonsFilesReadWithoutErrors) {
     return key == std::string("4СП") + '\1' ? 504 : 0;
   };
   for (const FaultLanguageError& e : TranslateFaultLanguage(templates, h, true, world).errors)
-    ADD_FAILURE() << "error " << e.error.Code() << " at: " << e.line;
+    ADD_FAILURE() << "error " << e.error.code << " at: " << e.line;
   const BodyFault* section = h.Templates().FindByName("Занятость участка");
   ASSERT_NE(section, nullptr);
   EXPECT_EQ(section->objectBehaviour.size(), 1u);
@@ -602,3 +602,13 @@ TEST(FaultLanguageExtraction, TheLinesOfTheNamedTemplateOnly) {
 }
 
 }  // namespace
+
+TEST(FaultLanguageFaults, TheMessageQuotesTheFileAndShowsTheLineCleaned) {
+  Heaven h(nullptr);
+  const Translated t = Faults(h, "НЕИСПРАВНОСТЬ: А\nОБЪЕКТЫ: Ч9(1)   // нет такого\n");
+  ASSERT_EQ(t.Codes(), std::vector<int>{9});
+  EXPECT_EQ(FaultLanguageErrorText("f.qzm", t.report.errors[0]),
+            "\"f.qzm\"\n\n Строка 2.\n ОБЪЕКТЫ: Ч9(1) error: 'Ч9(1)'\n Такого объекта нет на станции");
+  // The file's name is quoted only for the message.
+  EXPECT_EQ(ParseSourceName(), "");
+}

@@ -87,7 +87,7 @@ TEST(FaultBlockHeader, OnlyVersionOneReadsAndARefusalChangesNothing) {
       ASSERT_EQ(target.Manager().Count(), 1u) << c.what;
       EXPECT_EQ(target.Manager().At(0)->Name(), "Исходная") << c.what;
     } catch (const ParseError& e) {
-      EXPECT_EQ(e.Code(), c.code) << c.what;
+      EXPECT_EQ(e.code, c.code) << c.what;
       ASSERT_EQ(target.Manager().Count(), 1u) << c.what;
       EXPECT_EQ(target.Manager().At(0)->Name(), "Своя") << c.what << ": the running faults stay";
     }
@@ -131,7 +131,7 @@ TEST(FaultBlockHeader, AProcessWithoutItsFaultOrWithANonUnitIsRefused) {
       target.LoadBlock(c.image);
       ADD_FAILURE() << c.what << ": taken";
     } catch (const ParseError& e) {
-      EXPECT_EQ(e.Code(), c.code) << c.what;
+      EXPECT_EQ(e.code, c.code) << c.what;
     }
     ASSERT_EQ(target.Manager().Count(), 1u) << c.what;
     EXPECT_EQ(target.Manager().At(0)->Name(), "Своя") << c.what << ": the running faults stay";

@@ -65,7 +65,7 @@ TEST(FaultStateRegistry, ASetsStoredFormIsCheckedOnReading) {
     back.Load(badReader);
     ADD_FAILURE() << "a count of 32001 was taken";
   } catch (const ParseError& e) {
-    EXPECT_EQ(e.Code(), 100);
+    EXPECT_EQ(e.code, 100);
   }
 }
 

@@ -195,7 +195,7 @@ TEST_F(HeavenTest, TheSavedBlockRestoresFaultsAndEvents) {
       partial.LoadBlock(std::string_view(block).substr(0, cut));
       ADD_FAILURE() << "a block cut at " << cut << " was taken";
     } catch (const ParseError& e) {
-      EXPECT_EQ(e.Code(), 100) << cut;
+      EXPECT_EQ(e.code, 100) << cut;
     }
   }
 }

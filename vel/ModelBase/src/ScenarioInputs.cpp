@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "Net/ClientMessages.h"
@@ -459,6 +460,20 @@ constexpr size_t kShownInputLimit = 511;
 constexpr int32_t kForAYear = 31536000;
 constexpr const char* kStartSeparators = ":., /\\\n";
 
+// The file's own errors, with texts of its own (the shared table has the
+// scenario phrases' texts at these codes): 700 the file's structure, 701 a
+// field longer than its limit, 702..704 an input's codes 2..4.
+ParseError InputError(int32_t code, bool showLine, std::string detail = {}) {
+  ParseError e = ParseErrorWithText(code, std::move(detail), showLine);
+  if (code == 700)
+    e.text = "Нарушена структура файла вводных";
+  else if (code == 701)
+    e.text = "Слишком длинное поле вводной";
+  else
+    e.text = ScenarioInputErrorText(code - 700);
+  return e;
+}
+
 // A number as atoi reads it (blanks, a sign, digits, the rest ignored; none
 // is 0), except that a value beyond 32 bits is refused.
 bool FieldNumber(std::string_view text, int32_t& out) {
@@ -477,7 +492,7 @@ bool FieldNumber(std::string_view text, int32_t& out) {
 // A heap block handed to the store; its handle.
 uint32_t AdoptBytes(const void* bytes, size_t size) {
   HeapBlock block = HeapAllocBlock(static_cast<int32_t>(size));
-  if (block == nullptr) throw ParseError(700, false);
+  if (block == nullptr) throw InputError(700, false);
   std::memcpy(HeapBlockData(block), bytes, size);
   return ScenarioTextAdopt(block);
 }
@@ -500,19 +515,19 @@ void AddParsedInput(std::string_view body, const std::vector<int32_t>& orders) {
   input.Kind = kScenarioKindText;
   const size_t comma = body.find(',');
   const std::string_view startField = body.substr(0, comma);
-  if (startField.size() > kStartFieldLimit) throw ParseError(701, true);
+  if (startField.size() > kStartFieldLimit) throw InputError(701, true);
   std::string start(startField);
   const size_t tokenAt = start.find_first_not_of(kStartSeparators);
   const bool afterAnother = tokenAt != std::string::npos &&
                             start.substr(tokenAt, start.find_first_of(kStartSeparators, tokenAt) - tokenAt).find('&') !=
                                 std::string::npos;
   input.DueTime = ParseScenarioTime(start.data());
-  if (input.DueTime == kScenarioTimeInvalid) throw ParseError(702, true);
+  if (input.DueTime == kScenarioTimeInvalid) throw InputError(702, true);
   int32_t follows = 0;
   if (afterAnother && input.DueTime >= 1 && input.DueTime <= 999) {
     follows = input.DueTime;
     qz_VectorOf<ScenarioInput> inputs(&ScenarioInputs().Inputs);
-    if (FindInput(inputs, follows) == nullptr) throw ParseError(702, true);
+    if (FindInput(inputs, follows) == nullptr) throw InputError(702, true);
     input.Link = follows;
     input.DueTime = kScenarioAfterAnother;
   }
@@ -541,17 +556,17 @@ void AddParsedInput(std::string_view body, const std::vector<int32_t>& orders) {
   } else {
     int32_t minutes = 0;
     if (!FieldNumber(duration, minutes) || minutes > INT32_MAX / 60 || minutes < INT32_MIN / 60)
-      throw ParseError(704, true);
+      throw InputError(704, true);
     input.Duration = minutes * 60;
   }
-  if (kind != "ТКС") throw ParseError(703, true);
-  if (!FieldNumber(station, input.Station)) throw ParseError(704, true);
+  if (kind != "ТКС") throw InputError(703, true);
+  if (!FieldNumber(station, input.Station)) throw InputError(704, true);
 
   PendingBlocks blocks;
   if (open != std::string_view::npos) {
     const std::string_view bracketed = std::string_view(rest).substr(headSize + 1);
     const size_t close = bracketed.find(']');
-    if (close == std::string_view::npos || close == 0) throw ParseError(704, true);
+    if (close == std::string_view::npos || close == 0) throw InputError(704, true);
     std::string text(bracketed.substr(0, close));
     for (char& c : text)
       if (c == '\r') c = ' ';
@@ -563,7 +578,7 @@ void AddParsedInput(std::string_view body, const std::vector<int32_t>& orders) {
   if (!orders.empty()) blocks.orders = AdoptBytes(orders.data(), orders.size() * sizeof(int32_t));
   input.Text = blocks.text;
   input.Orders = blocks.orders;
-  if (ScenarioInputPut(input, -1) != kScenarioPutDone) throw ParseError(700, true);
+  if (ScenarioInputPut(input, -1) != kScenarioPutDone) throw InputError(700, true);
   blocks.kept = true;
   if (follows != 0) {
     // The input followed: marked, unless it waits for another one itself.
@@ -613,7 +628,7 @@ std::vector<ScenarioLoadError> ScenarioInputsParse(std::string_view text) {
     return line;
   };
   auto report = [&](ParseError e, size_t pos, std::string_view input) {
-    e.SetLine(lineAt(pos));
+    e.line = lineAt(pos);
     errors.push_back({e, std::string(input.substr(0, kShownInputLimit))});
   };
   size_t i = 0;
@@ -624,7 +639,7 @@ std::vector<ScenarioLoadError> ScenarioInputsParse(std::string_view text) {
       i = end == std::string_view::npos ? text.size() : end + 2;
       continue;
     }
-    if (c == '}') report(ParseError(700, false, "}"), i, {});
+    if (c == '}') report(InputError(700, false, "}"), i, {});
     if (c != '{') {
       ++i;
       continue;
@@ -633,7 +648,7 @@ std::vector<ScenarioLoadError> ScenarioInputsParse(std::string_view text) {
     const size_t close = text.find_first_of("{}", open + 1);
     if (close == std::string_view::npos || text[close] == '{') {
       // The input never ends: it is left out, a "{" opens the next one.
-      report(ParseError(700, false, "{"), open, {});
+      report(InputError(700, false, "{"), open, {});
       i = close == std::string_view::npos ? text.size() : close;
       continue;
     }
@@ -642,11 +657,11 @@ std::vector<ScenarioLoadError> ScenarioInputsParse(std::string_view text) {
     bool listTooLong = false;
     i = ReadOrders(text, close + 1, orders, listTooLong);
     if (body.empty()) {
-      report(ParseError(700, false, "{}"), open, {});
+      report(InputError(700, false, "{}"), open, {});
       continue;
     }
     try {
-      if (listTooLong) throw ParseError(701, true);
+      if (listTooLong) throw InputError(701, true);
       AddParsedInput(body, orders);
     } catch (const ParseError& e) {
       report(e, open, body);
@@ -659,8 +674,8 @@ std::vector<ScenarioLoadError> ScenarioInputsParse(std::string_view text) {
 }
 
 std::string ScenarioLoadErrorText(const std::string& file, const ScenarioLoadError& e) {
-  std::string text = "\"" + file + "\" строка " + std::to_string(e.error.Line()) + ": " + e.error.Text();
-  if (!e.error.Additional().empty()) text += " (" + e.error.Additional() + ")";
+  std::string text = "\"" + file + "\" строка " + std::to_string(e.error.line) + ": " + e.error.text;
+  if (!e.error.detail.empty()) text += " (" + e.error.detail + ")";
   if (!e.input.empty()) text += "\n" + e.input;
   return text;
 }

@@ -201,7 +201,7 @@ TEST_F(ScenarioFile, OnlyAWorkstationThatRunsTheModelLoadsTheFile) {
     EXPECT_EQ(Count(), c.inputs) << static_cast<int>(c.mode) << ": the store is emptied first";
   }
   // The error of the second input is logged with the file, line and text.
-  EXPECT_NE(Serious().find("v.txt\" строка 2: неправильный тип вводной\n-,5,ТЧС,1[cd]"), std::string::npos)
+  EXPECT_NE(Serious().find("v.txt\" строка 2:      неправильный тип вводной\n-,5,ТЧС,1[cd]"), std::string::npos)
       << Serious();
   // No file: nothing, silently.
   fs::remove(folder_ / "v.txt");
@@ -215,7 +215,7 @@ TEST_F(ScenarioFile, AnInputsFieldsAndItsList) {
       "/* a comment {-,5,ТКС,9[not an input]} */\r\n"
       "{01.03.05 10:00,5,ТКС,3[два слова]}\r\n"
       "{-,*,ТКС,3[x]} <1 -2 7> {\n 29.12.29 23:59 , -\r\n, ТКС ,\r\n 12 [a\rb]}");
-  ASSERT_TRUE(errors.empty()) << errors.front().error.Code();
+  ASSERT_TRUE(errors.empty()) << errors.front().error.code;
   ASSERT_EQ(Count(), 3u);
   // Sorted by start: the "-" input first.
   const ScenarioInput& dash = At(0);
@@ -278,25 +278,34 @@ TEST_F(ScenarioFile, AnInputInErrorIsLeftOutAndTheRestLoads) {
     ScenarioInputsClear();
     const auto errors = ScenarioInputsParse(std::string(c.text) + good);
     ASSERT_EQ(errors.size(), 1u) << c.text;
-    EXPECT_EQ(errors[0].error.Code(), c.code) << c.text;
-    EXPECT_EQ(errors[0].error.Line(), c.line) << c.text;
-    EXPECT_FALSE(errors[0].error.Text().empty()) << c.text;
+    EXPECT_EQ(errors[0].error.code, c.code) << c.text;
+    EXPECT_EQ(errors[0].error.line, c.line) << c.text;
+    EXPECT_FALSE(errors[0].error.text.empty()) << c.text;
     ASSERT_EQ(Count(), 1u) << c.text;
     EXPECT_EQ(BlockText(At(0).Text), "хорошая\n\r") << c.text;
   }
+  // The input's errors keep the file's own texts, not the scenario phrases'
+  // of the shared table at the same codes.
+  ScenarioInputsClear();
+  const auto badStart = ScenarioInputsParse("{30.02.05 10:00,5,ТКС,3[x]}");
+  ASSERT_EQ(badStart.size(), 1u);
+  EXPECT_EQ(badStart[0].error.text, "неправильное время начала вводной");
+  EXPECT_EQ(ScenarioLoadErrorText("v.txt", badStart[0]),
+            "\"v.txt\" строка 1: неправильное время начала вводной\n30.02.05 10:00,5,ТКС,3[x]");
+  EXPECT_STREQ(ParseErrorTableText(702), "Ошибка разбора.Недопустимый тип поля.");
   // The end of the file inside an input.
   ScenarioInputsClear();
   const auto unended = ScenarioInputsParse(good + "\n{-,5,ТКС,1[ab]");
   ASSERT_EQ(unended.size(), 1u);
-  EXPECT_EQ(unended[0].error.Code(), 700);
-  EXPECT_EQ(unended[0].error.Line(), 3);
+  EXPECT_EQ(unended[0].error.code, 700);
+  EXPECT_EQ(unended[0].error.line, 3);
   EXPECT_EQ(Count(), 1u);
 
   // A list longer than its 255 characters leaves its input out.
   ScenarioInputsClear();
   const auto errors = ScenarioInputsParse("{-,5,ТКС,1[ab]}<" + std::string(256, '1') + ">" + good);
   ASSERT_EQ(errors.size(), 1u);
-  EXPECT_EQ(errors[0].error.Code(), 701);
+  EXPECT_EQ(errors[0].error.code, 701);
   EXPECT_EQ(errors[0].input, "-,5,ТКС,1[ab]");
   EXPECT_EQ(ScenarioLoadErrorText("v.txt", errors[0]), "\"v.txt\" строка 1: Слишком длинное поле вводной\n-,5,ТКС,1[ab]");
   EXPECT_EQ(Count(), 1u);

@@ -2,10 +2,19 @@
 
 #include <algorithm>
 
+#include <cstring>
+
 #include "Net/ControlRights.h"
+#include "Net/PeerExchange.h"
+#include "Se/SeGlobal.h"
+#include "Se/SimulationServices.h"
 #include "Se/StationIdentity.h"
 #include "Se/composition/Composition.h"
 #include "Se/composition/StationLoading.h"
+#include "Se/o_base.h"
+#include "SharedSourceFiles/StationRoles.h"
+#include "TrnFreight/SidingControlRights.h"
+#include "qzlib/Exchange.h"
 #include "vel/CommandIds.h"
 
 namespace {
@@ -27,7 +36,47 @@ int32_t StationShownBy(wl::TWindow* window) {
   return 0;
 }
 
+int32_t StationTotal() { return static_cast<int32_t>(StationTable().size()); }
+
+bool IsStationNumber(int32_t number) { return number >= 1 && number <= StationTotal(); }
+
+// The name of a client-table row: its first text field, at most 1024
+// characters, never read past the field.
+std::string ParticipantName(const ClientTable::Record& record) {
+  const char* text = reinterpret_cast<const char*>(record.data());
+  return std::string(text, strnlen(text, ClientTable::kAddressAt));
+}
+
+// The name of this workstation's own participant (entry 0), or none.
+bool OwnParticipantName(std::string& name) {
+  const ClientTable& table = ClientTable::Instance();
+  if (table.Count() == 0) return false;
+  name = ParticipantName(table.Get(0));
+  return true;
+}
+
 }  // namespace
+
+HeirVelStation::HeirVelStation(int32_t stationNumber) {
+  if (!IsStationNumber(stationNumber)) return;
+  station_ = stationNumber;
+  ListedHeirs().push_back(this);
+}
+
+HeirVelStation::HeirVelStation(const std::vector<uint32_t>& objectAddresses) {
+  if (objectAddresses.empty() || objectAddresses.front() == 0) return;
+  // The sharing list is the model's cache: copied, since asking for rights
+  // may reach code that fills it further.
+  const std::vector<uint32_t> sharing = ObjectsSharingStateByte(objectAddresses.front());
+  for (const uint32_t object : sharing) {
+    if (object == 0) continue;
+    const int32_t number = o_base(static_cast<recstore::DbAddr>(object)).StationNumber();
+    if (!IsStationNumber(number) || !::HasControlRights(number)) continue;
+    station_ = number;
+    ListedHeirs().push_back(this);
+    return;
+  }
+}
 
 HeirVelStation::HeirVelStation(wl::TWindow* parent) {
   // The parent shows the station itself, or is bound to one.
@@ -46,22 +95,94 @@ HeirVelStation::~HeirVelStation() {
   if (auto it = std::find(listed.begin(), listed.end(), this); it != listed.end()) listed.erase(it);
 }
 
-bool HeirVelStation::StationAllowed() const { return station_ == 0 || HasControlRights(station_); }
+bool HeirVelStation::StationAllowed() const { return HasControlRights(); }
+
+bool HeirVelStation::HasControlRights() const { return station_ == 0 || ::HasControlRights(station_); }
+
+bool HeirVelStation::HasControlRights(int32_t stationNumber) { return ::HasControlRights(stationNumber); }
+
+void HeirVelStation::RightsChanged() { StationRightsChanged(); }
 
 const std::vector<HeirVelStation*>& HeirVelStation::Listed() { return ListedHeirs(); }
 
 HeirVelStation* HeirOfWindow(wl::TWindow* window) { return dynamic_cast<HeirVelStation*>(window); }
 
-void RefreshStationWindows(int32_t stationCode) {
+void NotifyHeirStations(int32_t stationCode) {
   // A notified window may close and leave the list: walk a copy, asking
   // for each whether it is still listed.
   const std::vector<HeirVelStation*> copy = ListedHeirs();
   for (HeirVelStation* h : copy) {
     const std::vector<HeirVelStation*>& now = ListedHeirs();
     if (std::find(now.begin(), now.end(), h) == now.end()) continue;
-    if (stationCode != 0 && StationCodeByIndex(h->StationNumber()) != stationCode) continue;
-    h->StationRightsChanged();
+    if (stationCode != 0) {
+      // A window without a station hears only the notice for all.
+      const int32_t number = h->StationNumber();
+      if (!IsStationNumber(number) || StationCodeByIndex(number) != stationCode) continue;
+    }
+    h->RightsChanged();
   }
+}
+
+void RefreshStationWindows(int32_t stationCode) { NotifyHeirStations(stationCode); }
+
+std::string ControlRightsJournalText(int32_t controlMode) {
+  return std::string(" Права управления получил ") + (controlMode == 3 || controlMode == 1 ? "ДНЦ" : "ДСП");
+}
+
+void NotifySidingsOfControlRights(int32_t stationCode, int32_t controlMode) {
+  // The sidings' journals keep a line of at most 199 characters.
+  char line[200] = {};
+  const std::string text = ControlRightsJournalText(controlMode);
+  std::memcpy(line, text.data(), std::min(text.size(), sizeof line - 1));
+  const bool journal = ExchangeMode() != Exchange::Pupil && !LoadingInProgress();
+  TellSidingsOfControlRights(stationCode, journal ? line : nullptr);
+  NotifyHeirStations(stationCode);
+}
+
+std::string StationTitle(const StationRecord* station) {
+  if (station == nullptr) return "нет данных";
+  std::string title(station->StationName, strnlen(station->StationName, sizeof station->StationName));
+  if (const std::string mode = ControlModeText(station->ControlMode, station->ControlFlags); !mode.empty())
+    title += " [" + mode + "]";
+  std::string own;
+  bool operatingPost = false;
+  if (OwnParticipantName(own)) {
+    const int32_t role = ParticipantRoleCode(own.c_str(), true);
+    operatingPost = role == 1 || role == 2 || role == 0x200;
+  }
+  if (!operatingPost) title += " {" + StationLabelText(*station) + "}";
+  return title;
+}
+
+bool IsOwnParticipant(const char* name) {
+  if (name == nullptr || name[0] == '\0') {
+    if (ExchangeMode() != Exchange::Pupil) return true;
+    if (name == nullptr) return false;
+  }
+  std::string own;
+  if (!OwnParticipantName(own)) return false;
+  return std::string(name, strnlen(name, ClientTable::kAddressAt)) == own;
+}
+
+int32_t ParticipantRoleCode(const char* name, bool raw) {
+  if (name == nullptr) return 0;
+  const std::string_view text(name);
+  if (text.starts_with("Преподаватель")) return 0x203;
+  int32_t code = 0;
+  auto search = [&](const auto& table) {
+    for (const RoleEntry& e : table) {
+      const std::string_view role(e.Name, strnlen(e.Name, sizeof e.Name));
+      if (role.empty()) break;  // the table's end
+      if (text.starts_with(role)) {
+        code = e.Code;
+        return true;
+      }
+    }
+    return false;
+  };
+  if (!search(AccessRoleTable)) search(PositionRoleTable);
+  if (code == 0x200 && !raw) return 1;
+  return code;
 }
 
 CPe_ModalDlgInfo::CPe_ModalDlgInfo(const std::string& text, const std::string& caption, int32_t flag)

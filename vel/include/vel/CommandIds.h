@@ -313,6 +313,9 @@ inline constexpr uint32_t kTextJournalEntryHeading = 13926;
 inline constexpr uint32_t kTextJournalTimesReversed = 13957;
 inline constexpr uint32_t kTextJournalNumbersReversed = 13958;
 
+// The train marks: a further form of the "ВМ" mark that a text may use.
+inline constexpr uint32_t kTextTrainMarkBm = 13964;
+
 // Boxes.
 inline constexpr uint32_t kTextNotInThisBuild = 13991;  // the caption of the boxes below
 inline constexpr uint32_t kTextNoPrinter = 13992;

@@ -172,7 +172,7 @@ TEST_F(SampleFaultTest, TheSavedBlockRestoresTheRunningFault) {
     Facade().LoadBlock(other);
     ADD_FAILURE() << "another version was taken";
   } catch (const ParseError& e) {
-    EXPECT_EQ(e.Code(), 102);
+    EXPECT_EQ(e.code, 102);
   }
   EXPECT_EQ(Facade().SaveBlock().substr(49), before);
   EXPECT_TRUE(Facade().Registry().IsObjectHeld(index));

@@ -124,7 +124,7 @@ bool ReadFaultBlock(qz::ByteReader& in, std::string& error) {
     in.Skip(faults->LoadBlock(rest));
     return in.ok();
   } catch (const ParseError& e) {
-    error = "блок неисправностей повреждён (" + std::to_string(e.Code()) + ")";
+    error = "блок неисправностей повреждён (" + std::to_string(e.code) + ")";
     return false;
   }
 }
@@ -209,7 +209,7 @@ bool CheckBack(qz::ByteReader& in, Refusal& refusal) {
     try {
       in.Skip(faults->CheckBlock(probe.View(probe.Left())));
     } catch (const ParseError& e) {
-      error = "блок неисправностей повреждён (" + std::to_string(e.Code()) + ")";
+      error = "блок неисправностей повреждён (" + std::to_string(e.code) + ")";
       return false;
     }
   }

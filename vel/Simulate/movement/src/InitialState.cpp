@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Hem/HemIntake.h"
+#include "Info/TextHelpers.h"
 #include "movement/Hump.h"
 #include "Se/Adjacency.h"
 #include "Se/Signals.h"
@@ -150,24 +151,6 @@ bool ParseIndex(std::string_view token, char (&out)[14]) {
   const std::string text = std::string(g1) + " " + (g2.size() == 2 ? "0" : "") + std::string(g2) + " " + std::string(g3);
   std::memcpy(out, text.data(), text.size());
   return true;
-}
-
-// The train mark letters: "ВМ" 1, "Т" 2, "Д" 4, "Н" 8.
-uint8_t ParseTrainMarks(std::string_view text, bool& anyLetter) {
-  uint8_t marks = 0;
-  anyLetter = false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text.substr(i, 2) == "ВМ") {
-      marks |= 1, anyLetter = true, ++i;
-    } else if (text[i] == "Т"[0]) {
-      marks |= 2, anyLetter = true;
-    } else if (text[i] == "Д"[0]) {
-      marks |= 4, anyLetter = true;
-    } else if (text[i] == "Н"[0]) {
-      marks |= 8, anyLetter = true;
-    }
-  }
-  return marks;
 }
 
 // "hh:mm:ss" as seconds of the day; -1 when it is not that.
@@ -387,9 +370,8 @@ bool ParseInitialUnitLine(std::string_view line, InitialUnitLine& h, TextFileRea
       token = f.Next();
       const size_t slash = token.find('/');
       const std::string_view marksPart = token.substr(0, slash);
-      bool anyLetter = false;
-      h.marks = ParseTrainMarks(marksPart, anyLetter);
-      if (!anyLetter && ReadLessonNumber(marksPart, INT32_MIN, INT32_MAX).value != 0)
+      h.marks = ParseTrainMarks(marksPart);
+      if (h.marks == 0 && ReadLessonNumber(marksPart, INT32_MIN, INT32_MAX).value != 0)
         LessonStopF("%sВ литерах ПЕ %d не удалось разобрать \"%s\"!", report.c_str(), h.number,
                     std::string(marksPart).c_str());
       if (slash != std::string_view::npos) {

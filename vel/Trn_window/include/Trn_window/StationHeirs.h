@@ -11,24 +11,42 @@
 #include "Trn_window/UserBox.h"
 
 namespace wl { class TWindow; }
+struct StationRecord;
 
 // A window bound to a station: made with a parent window that shows a
 // station (a station window, or a window bound to one), it is bound to that
 // station and listed among the station-bound windows until it goes; made
 // with any other parent it has no station and is not listed.
+//
+// The other forms bind by a station number (1 .. station count), or by the
+// objects that share a station object's state byte: the first of them
+// whose station this workstation controls (an object on the border of two
+// stations belongs to the one operated here).
 class HeirVelStation {
  public:
   explicit HeirVelStation(wl::TWindow* parent);
+  explicit HeirVelStation(int32_t stationNumber);
+  // The first record address of the list counts; an empty list binds none.
+  explicit HeirVelStation(const std::vector<uint32_t>& objectAddresses);
   virtual ~HeirVelStation();
   HeirVelStation(const HeirVelStation&) = delete;
   HeirVelStation& operator=(const HeirVelStation&) = delete;
 
-  // Called for the listed window when the workstation's station rights
-  // change (RefreshStationWindows).
-  virtual void StationRightsChanged() = 0;
+  // Called for the listed window when the control rights of its station may
+  // have changed (NotifyHeirStations). An override posts what it does (its
+  // close): the walk that calls it must not see the registry change under
+  // it. The base calls StationRightsChanged, the name the unit dialogs
+  // override.
+  virtual void RightsChanged();
+  virtual void StationRightsChanged() {}
 
   // The bound station's number (1 .. station count), 0 without a station.
   int32_t StationNumber() const { return station_; }
+  // Whether this workstation may operate the bound station; true unbound.
+  bool HasControlRights() const;
+  // The workstation's rights on station `stationNumber` (Net/ControlRights.h),
+  // so that a derived window asking by number is not hidden by the above.
+  static bool HasControlRights(int32_t stationNumber);
   // The station window this window is bound through, or none.
   wl::TWindow* StationWindowOf() const { return stationWindow_; }
   // Whether this workstation may operate the bound station; a window
@@ -47,8 +65,35 @@ class HeirVelStation {
 HeirVelStation* HeirOfWindow(wl::TWindow* window);
 
 // Tells the listed windows bound to a station of code `stationCode` (every
-// listed window when the code is 0) that the station rights changed.
+// listed window when the code is 0; a window without a station only then)
+// that the station rights changed, in the order they were listed. The walk
+// goes over a copy and skips a window that left the list meanwhile.
+void NotifyHeirStations(int32_t stationCode);
+// The same walk, under the name the station windows' notices use.
 void RefreshStationWindows(int32_t stationCode);
+
+// The control mode of the stations of `stationCode` was set to
+// `controlMode`: the station's sidings get the journal line " Права
+// управления получил ДНЦ" (modes 3 and 1) or "... ДСП" (others) unless
+// this is a pupil's workstation or the start-up is still loading; their
+// open menus are refreshed in every mode; then NotifyHeirStations.
+void NotifySidingsOfControlRights(int32_t stationCode, int32_t controlMode);
+// The text of that journal line.
+std::string ControlRightsJournalText(int32_t controlMode);
+
+// The title of a station in the siding windows' captions: its name, " ["
+// its control mode "]" when it has a mode text, and " {" its role text "}"
+// unless this workstation's own participant is a dispatcher or duty
+// officer (role codes 1, 2, 0x200). "нет данных" without a station.
+std::string StationTitle(const StationRecord* station);
+// Whether the participant name is this workstation's own (entry 0 of the
+// client table, over at most 1024 characters); an empty or missing name is
+// own except on a pupil's workstation.
+bool IsOwnParticipant(const char* name);
+// The role code of a participant name: 0x203 for the teacher
+// ("Преподаватель..."), else the code of the first role whose name begins
+// the text (0 for none); 0x200 reads as 1 unless `raw`.
+int32_t ParticipantRoleCode(const char* name, bool raw);
 
 // The information box about a rolling unit: the text and caption (both in
 // the interface code page) and an OK button. The flag is the caller's
