@@ -719,6 +719,13 @@ inline constexpr uint32_t kTextHemAsoupPass = 12611;
 inline constexpr uint32_t kTextHemAsoupCandidate = 12769;
 // The value of [ожидание] that means no wait at a fictitious station.
 inline constexpr uint32_t kTextHemNoWait = 12766;
+// The train identification dialog's refusals of OK: a place the peer link
+// does not permit, a number and index that another train has, their
+// caption, a train without an index.
+inline constexpr uint32_t kTextIdentifyPeerRefused = 12816;
+inline constexpr uint32_t kTextIdentifyDuplicate = 12817;
+inline constexpr uint32_t kTextIdentifyRefusalCaption = 12818;
+inline constexpr uint32_t kTextIdentifyNoIndex = 12819;
 // The track-number column's title; the suffix of a closed park's number.
 inline constexpr uint32_t kTextHemWaysTitle = 12676;
 inline constexpr uint32_t kTextHemClosedPark = 13896;
