@@ -726,6 +726,8 @@ inline constexpr uint32_t kTextIdentifyPeerRefused = 12816;
 inline constexpr uint32_t kTextIdentifyDuplicate = 12817;
 inline constexpr uint32_t kTextIdentifyRefusalCaption = 12818;
 inline constexpr uint32_t kTextIdentifyNoIndex = 12819;
+// The template of the train identification dialog.
+inline constexpr unsigned kDialogTrainIdentify = 28;
 // The track-number column's title; the suffix of a closed park's number.
 inline constexpr uint32_t kTextHemWaysTitle = 12676;
 inline constexpr uint32_t kTextHemClosedPark = 13896;
