@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Hem/HemCandidates.h"
 #include "Hem/HemEvents.h"
 #include "Hem/HemGlobal.h"
 #include "Hem/HemReport.h"
@@ -385,6 +386,7 @@ void THemGlobal::SetupStationAxis(const std::vector<HemWayRecord>& ways) {
   shownRowBegin = 0;
   shownRowEnd = INT_MAX;
   LoadDirectionPairs();
+  HemAutoIdentSettings(*this);
   graphOn = true;
 }
 

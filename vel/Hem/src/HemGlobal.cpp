@@ -8,7 +8,9 @@
 #include <span>
 #include <string>
 
+#include "Hem/HemCandidates.h"
 #include "Hem/HemEvents.h"
+#include "Hem/HemNorm.h"
 #include "Hem/HemReport.h"
 #include "qzlib/GameClock.h"
 #include "qzlib/GameSlots.h"
@@ -392,6 +394,8 @@ void TraceTrainGraphThreads() {
     for (const HemEvent& e : v.Events(i)) DebugTrace().Print(("  " + HemDescribeEvent(e)).c_str());
   }
   DebugTrace().Flush();
+  TraceNormativeGraph();
+  TraceIdentCandidates();
 }
 
 bool TrainCategoryTableLoaded() { return !HEM_global().categories.display.Empty(); }

@@ -1,6 +1,7 @@
 #include "Hem/HemIdentQueue.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,7 +17,10 @@
 #include "qzlib/GameClock.h"
 #include "qzlib/GameSlots.h"
 #include "qzlib/profile.h"
+#include "qzlib/error.h"
 #include "qzlib/trace.h"
+#include "vel/CommandIds.h"
+#include "wl/lang.h"
 
 namespace {
 
@@ -73,17 +77,18 @@ void LogSignal(const char* word, const HemIdentSignal& s, bool newLine = false) 
 constexpr const char* kWord = "Идентификация";
 
 // The neighbour of `station` on the route towards `target`: 0 without a
-// route; false (the signal is dropped) for a route of the station alone.
-bool RouteNeighbour(int32_t target, int32_t station, int32_t& out) {
+// route, and for a route of the station alone (the target is the station
+// itself, so no neighbour tells a direction).
+int32_t RouteNeighbour(int32_t target, int32_t station) {
   const auto find = HemServices().stationRoute;
   const std::vector<int32_t> route = find ? HemRouteBetween(station, target, find) : std::vector<int32_t>{};
-  if (route.empty()) {
-    out = 0;
-    return true;
-  }
-  if (route.size() < 2) return false;
-  out = route[1];
-  return true;
+  return route.size() < 2 ? 0 : route[1];
+}
+
+// An exchange file's name as a request carries it: only a plain name (no
+// folder, no way out of the catalogue) names a file of the exchange.
+bool IsBareFileName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\:") == std::string::npos;
 }
 
 bool CheckParkWay(const THemGlobal& g, HemIdentSignal& s) {
@@ -207,12 +212,6 @@ void MatchMeter(const HemThread& t, HemIdentRequest& r) {
   }
 }
 
-void AnswerMeter(THemGlobal& g, const HemIdentRequest& r) {
-  const HemThread* t = g.vReal.FindById(r.candidate);
-  if (!t) return;
-  const auto send = HemServices().meterAnswer;
-  if (send) send(HemMeterAnswerText(r.meter, *t), r.meter);
-}
 
 // Gives the candidate thread the request's identification; false when the
 // thread is gone (the request keeps its candidate).
@@ -223,13 +222,59 @@ void LogMatch(const char* word, const HemIdentSignal& s) {
 }
 
 // The request is done, and so is every request of its train number and
-// index.
-void MarkDone(std::vector<HemIdentRequest>& q, size_t i) {
+// index. Answers the request whose signal the identification takes: with
+// ASOUP_UPDATE a fictitious-station wait takes the signal of the same train
+// at the station it left, when that came within 1799 s.
+HemIdentSignal MarkDone(const THemGlobal& g, std::vector<HemIdentRequest>& q, size_t i) {
   const HemIdentSignal s = q[i].signal;
+  HemIdentSignal work = s;
+  const bool samePlace = (g.options & ASOUP_UPDATE) && s.operation == int32_t(ha_MOVE);
   q[i].done = 1;
-  for (HemIdentRequest& other : q)
-    if (other.signal.ident.numberTrain == s.ident.numberTrain && SameIndex(other.signal.ident, s.ident))
-      other.done = 1;
+  for (HemIdentRequest& other : q) {
+    if (other.signal.ident.numberTrain != s.ident.numberTrain || !SameIndex(other.signal.ident, s.ident)) continue;
+    other.done = 1;
+    if (samePlace && &other != &q[i] && other.signal.station == s.fromStation &&
+        std::llabs(static_cast<long long>(other.signal.time) - s.time) <= 1799)
+      work = other.signal;
+  }
+  return work;
+}
+
+// With the ASOUP time flag the candidate event takes the signal's time: the
+// same operation its time; a pass reported as a stop or start becomes a
+// pass and a start 30 s apart; a stop and start reported as a pass become
+// the pass.
+void TakeSignalTime(HemThread& t, int32_t k, const HemIdentSignal& s) {
+  if (!t.ArrayBody || k < 0 || k >= t.fact) return;
+  HemEvent& e = t.ArrayBody[k];
+  if (e.Cat == static_cast<uint32_t>(s.operation) && s.operation != int32_t(ha_MOVE)) {
+    e.Moment = s.time;
+  } else if (e.Cat == ha_THROUGH && (s.operation == int32_t(ha_START) || s.operation == int32_t(ha_STOP))) {
+    if (t.reserv < 1) return;
+    HemInsertEventSlot(t, k + 1);
+    t.ArrayBody[k + 1] = t.ArrayBody[k];
+    t.ArrayBody[k + 1].Cat = ha_START;
+    t.ArrayBody[k].Moment = t.ArrayBody[k + 1].Moment = s.time;
+    if (s.operation == int32_t(ha_STOP))
+      t.ArrayBody[k + 1].Moment = s.time + 30;
+    else
+      t.ArrayBody[k].Moment = s.time - 30;
+  } else if (e.Cat == ha_STOP && k + 1 < t.fact && t.ArrayBody[k + 1].Cat == ha_START &&
+             s.operation == int32_t(ha_THROUGH)) {
+    HemRemoveEvents(t, k + 1, 1);
+    t.ArrayBody[k].Cat = ha_THROUGH;
+    t.ArrayBody[k].Moment = s.time;
+  }
+}
+
+HemEvent SignalEvent(const HemIdentSignal& s) {
+  HemEvent e;
+  e.Cat = static_cast<uint32_t>(s.operation);
+  e.Moment = s.time;
+  e.ESR = s.station;
+  e.Park = s.park;
+  e.Waynum = s.way;
+  return e;
 }
 
 // The same train (the same index) runs on under another number: the thread
@@ -294,9 +339,10 @@ bool SplitOnRenumbering(THemGlobal& g, std::vector<HemIdentRequest>& q, size_t i
   HemCloseOpenEnd(old, GameClock::Instance().CurrentGameTime());
   v.At(n)->ident.numberTrain = 0;
   v.At(n)->PeDBA = unit;
-  HemSetIdentification(*v.At(n), q[i].signal.ident, unit, g);
+  g.SetIdentificationRebinding(*v.At(n), q[i].signal.ident);
   q[i].candidate = v.At(n)->ThId;
-  MarkDone(q, i);
+  const HemIdentSignal work = MarkDone(g, q, i);
+  g.CopyIdentification(*v.At(n), work.ident, 0, SignalEvent(work));
   HemRefreshThread(*v.At(a));
   HemRefreshThread(*v.At(n));
   return true;
@@ -309,9 +355,17 @@ bool ApplyIdentification(THemGlobal& g, std::vector<HemIdentRequest>& q, size_t 
   const int32_t had = t->ident.numberTrain;
   if (had != 0 && had != s.ident.numberTrain && State().splitOnRenumbering && SameIndex(t->ident, s.ident))
     return SplitOnRenumbering(g, q, i);
+  const bool asoupTime = (g.options & kHemAsoupTime) != 0;
+  if (asoupTime || (g.options & ASOUP_UPDATE)) {
+    const int32_t index = g.vReal.IndexOf(t->ThId);
+    g.vReal.EnsureEventReserve(index, 1);
+    t = g.vReal.At(index);
+  }
   LogMatch("Совпадение", s);
-  HemSetIdentification(*t, s.ident, t->PeDBA, g);
-  MarkDone(q, i);
+  g.SetIdentificationRebinding(*t, s.ident);
+  if (asoupTime) TakeSignalTime(*t, q[i].candidateEvent, s);
+  const HemIdentSignal work = MarkDone(g, q, i);
+  g.CopyIdentification(*t, work.ident, 0, SignalEvent(work));
   HemRefreshThread(*t);
   return true;
 }
@@ -319,6 +373,87 @@ bool ApplyIdentification(THemGlobal& g, std::vector<HemIdentRequest>& q, size_t 
 }  // namespace
 
 std::vector<HemIdentRequest>& HemIdentQueue() { return State().queue; }
+
+void HemAnswerMeter(const HemIdentRequest& r) {
+  const HemThread* t = HEM_global().vReal.FindById(r.candidate);
+  if (!t) return;
+  const auto send = HemServices().meterAnswer;
+  if (send) send(HemMeterAnswerText(r.meter, *t), r.meter);
+}
+
+void HemConvertSignalStations(HemIdentSignal& s) {
+  Log(kWord, s, "%s(%s): преобразованиe ЕСР");
+  LogSignal(kWord, s);
+  if (s.fromStation != 0) {
+    s.fromStation = RouteNeighbour(s.fromStation, s.station);
+    Log(kWord, s, "%s(%s): приближение ст (откуда)");
+    LogSignal(kWord, s);
+  }
+  if (s.toStation != 0) {
+    s.toStation = RouteNeighbour(s.toStation, s.station);
+    Log(kWord, s, "%s(%s): приближение ст (куда)");
+    LogSignal(kWord, s);
+  }
+}
+
+int HemFictitiousStationWait(int32_t station, const HemIdentSignal& s) {
+  char key[24];
+  std::snprintf(key, sizeof key, "%ld", static_cast<long>(station));
+  char value[21] = {};
+  ProfileReadString("ожидание", key, "<пусто>", value, sizeof value);
+  Log(kWord, s, "%s(%s): фиктивная станция %d; ожидание %s=%s", station, key, value);
+  const char* none = ResourceText(kTextHemNoWait).narrow;
+  if (none && std::strcmp(value, none) == 0) return 0;
+  // The wait in minutes, kept within a day either way.
+  const long minutes = std::clamp(std::strtol(value, nullptr, 10), -1440L, 1440L);
+  HemIdentSignal wait = s;
+  wait.operation = ha_MOVE;
+  wait.fromStation = s.station;
+  wait.station = 0;
+  wait.time = static_cast<int32_t>(std::clamp<int64_t>(int64_t(s.time) + minutes * 60, INT32_MIN, INT32_MAX));
+  Log(kWord, wait, "%s(%s): используем событие %d-->%d (%d:%d:%d)", 0, wait.toStation, (wait.time / 3600) % 24,
+      (wait.time / 60) % 60, wait.time % 60);
+  HemAddSignalRequest(wait);
+  return 1;
+}
+
+void THemGlobal::MarkAsoupOfTrain(const HemThread& thread, bool on) {
+  // A thread without a number names no train of the ASOUP threads.
+  const int32_t number = thread.TrainNumber();
+  if (number == 0) return;
+  for (int32_t i = 0; i < vASOUP.Count(); ++i) {
+    HemThread& q = *vASOUP.At(i);
+    if (q.TrainNumber() != number || !SameIndex(q.ident, thread.ident)) continue;
+    if (on)
+      q.flags_data |= TF_ASOUP_BINDED;
+    else
+      q.flags_data &= ~uint32_t(TF_ASOUP_BINDED);
+    HemRefreshThread(q);
+    if (on && !(options2 & kShowAsoupBound)) {
+      HemRefreshThread(q, TF_NEED_ERASE_IMAGE);
+      q.hMyRegion = nullptr;
+    } else {
+      q.flags_data &= ~uint32_t(TF_NEED_ERASE_IMAGE | TF_NOT_IMAGE);
+      HemRefreshThread(q);
+    }
+  }
+}
+
+bool THemGlobal::SetIdentificationRebinding(HemThread& thread, const HemTrainIdent& block) {
+  MarkAsoupOfTrain(thread, false);
+  const bool changed = HemSetIdentification(thread, block, thread.PeDBA, *this);
+  MarkAsoupOfTrain(thread, true);
+  return changed;
+}
+
+void THemGlobal::CopyIdentification(HemThread& thread, const HemTrainIdent& source, uint16_t normThId,
+                                    const HemEvent&) {
+  if (thread.PeDBA != 0 && thread.IsUnitBound() && HemServices().writeUnitIdent)
+    HemServices().writeUnitIdent(thread.PeDBA, source, true, false);
+  if (source.type_pe == 13)
+    if (HemThread* norm = vNorm.FindById(normThId)) norm->idBinded = thread.ThId;
+  HemRefreshThread(thread);
+}
 
 bool HemOpCompatible(uint32_t kind, int32_t op) {
   const uint32_t o = static_cast<uint32_t>(op);
@@ -384,23 +519,15 @@ int HemIdentifyBySignal(const HemIdentSignal& given, int cancel) {
     Log(kWord, s, "%s(%s): отвергаем по коду операции");
     return 0;
   }
-  Log(kWord, s, "%s(%s): преобразованиe ЕСР");
-  LogSignal(kWord, s);
-  if (s.fromStation != 0) {
-    if (!RouteNeighbour(s.fromStation, s.station, s.fromStation)) return 0;
-    Log(kWord, s, "%s(%s): приближение ст (откуда)");
-    LogSignal(kWord, s);
-  }
-  if (s.toStation != 0) {
-    if (!RouteNeighbour(s.toStation, s.station, s.toStation)) return 0;
-    Log(kWord, s, "%s(%s): приближение ст (куда)");
-    LogSignal(kWord, s);
-  }
+  HemConvertSignalStations(s);
   if (cancel) return 0;
   Log(kWord, s, "%s(%s): после преобразования");
   LogSignal(kWord, s);
   const bool usable = CheckParkWay(g, s);
-  if (s.operation <= int32_t(ha_STOP)) {
+  if ((s.operation == int32_t(ha_START) || s.operation == int32_t(ha_THROUGH)) && s.toStation != 0) {
+    for (const HemStationRow& row : g.stationRows)
+      if (row.SecondESR == 0 && row.FirstESR == s.station && HemFictitiousStationWait(s.station, s)) break;
+  } else if (s.operation <= int32_t(ha_STOP)) {
     bool shown = false;
     for (const HemStationRow& row : g.stationRows)
       if (row.SecondESR == 0 && row.FirstESR == s.station && !(row.flags & 0x02)) shown = true;
@@ -455,7 +582,11 @@ void HemIdentifyPending(int32_t start) {
         // The expired request takes the exchange file it came from along.
         const char* name = r.signal.ident.file_1042;
         const std::string file(name, strnlen(name, sizeof r.signal.ident.file_1042));
-        if (!file.empty() && HemServices().removeExchangeFile) HemServices().removeExchangeFile(file);
+        if (IsBareFileName(file)) {
+          if (HemServices().removeExchangeFile) HemServices().removeExchangeFile(file);
+        } else if (!file.empty()) {
+          LogError("Идентификация: файл обмена \"%s\" не удалён: это не имя файла каталога обмена", file.c_str());
+        }
         q.erase(q.begin() + static_cast<std::ptrdiff_t>(i));
       } else {
         ++i;
@@ -470,7 +601,7 @@ void HemIdentifyPending(int32_t start) {
       continue;
     }
     if (r.kind == 1) {
-      AnswerMeter(g, r);
+      HemAnswerMeter(r);
       q.erase(q.begin() + static_cast<std::ptrdiff_t>(i));
       continue;
     }

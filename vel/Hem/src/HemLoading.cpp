@@ -9,6 +9,7 @@
 #include "Hem/HemColors.h"
 #include "Hem/HemFile.h"
 #include "Hem/HemGlobal.h"
+#include "Hem/HemNorm.h"
 #include "Hem/HemReport.h"
 #include "Hem/HemRunTimes.h"
 #include "Hem/HemWarnings.h"
@@ -16,6 +17,7 @@
 #include "platform/registry.h"
 #include "qzlib/GameClock.h"
 #include "qzlib/error.h"
+#include "qzlib/parse_error.h"
 #include "qzlib/profile.h"
 
 namespace {
@@ -30,6 +32,19 @@ std::string CategoryFilePath() {
   if (key.GetString(kCategoryPathValue, path) != plat::RegOk) return {};
   if (path.size() > 260) path.resize(260);
   return path;
+}
+
+// The normative graph at start: a train-line file that stops at a bad
+// train header keeps the threads before it, and the start goes on with the
+// error in the log. Without normative threads nothing normative is shown.
+void LoadNormativeAtStart(THemGlobal& g) {
+  try {
+    g.LoadNormativeGraph();
+  } catch (const ParseError& e) {
+    LogError("Разбор файла нормативного графика: строка %d: %s %s", e.Line(), e.Text().c_str(),
+             e.Additional().c_str());
+  }
+  if (g.vNorm.Count() == 0) g.options2 &= ~0x600Cu;
 }
 
 }  // namespace
@@ -75,6 +90,7 @@ int32_t THemGlobal::Start() {
                       ProfileReadBool("настройка", "отслеживание", false) ||
                       ProfileReadBool("ГИД", "Генерация_нитей_по_АСОУП", false) || graphOnly;
   graphActive = 0;
+  if (!needed) LoadNormativeAtStart(*this);
   if (needed) {
     if (graphOnly) {
       graphActive = 1;
@@ -88,6 +104,7 @@ int32_t THemGlobal::Start() {
         FitStationRows(0, false);
       }
     }
+    LoadNormativeAtStart(*this);
     if (graphActive) {
       // The colours and fonts of the current themes (the standard theme
       // saved where a variant has none yet).
@@ -98,6 +115,7 @@ int32_t THemGlobal::Start() {
       runNormThreshold = HemRunNormThreshold();
       // Without pairs the forecast's and the norms' option bits go off.
       if (LoadForecastInputs(*this) == 0) options &= ~(0x1000u | 0x8000u | 0x10000u);
+      CheckNormative(2);
       RestoreGraph();
       NetHemInit();
     }

@@ -11,6 +11,7 @@
 #include "hem_support.h"
 #include "qzlib/GameClock.h"
 #include "qzlib/Packed.h"
+#include "wl/lang.h"
 
 namespace {
 
@@ -438,6 +439,109 @@ TEST(HemIdentOps, KindsThatAnOperationMayReport) {
       {ha_THROUGH, ha_START, true}, {ha_DISFORM, ha_STOP, false}, {ha_THROUGH, ha_FORMED, false},
   };
   for (const Case& c : cases) EXPECT_EQ(HemOpCompatible(c.kind, c.op), c.compatible) << c.kind << " " << c.op;
+}
+
+// A pass at a station of the axis towards another station waits, as
+// [ожидание] says for that station, for a train that has left it on the
+// span towards that station; the text of no wait (and the default) means no wait.
+TEST_F(IdentQueueTest, APassAtAFictitiousStationLooksForTheTrainThatLeftIt) {
+  LoadLanguage(25);
+  const struct {
+    const char* settings;
+    size_t requests;
+  } cases[] = {{"[ожидание]\r\n100=<пусто>\r\n", 1}, {"[настройка]\r\n", 1}, {"[ожидание]\r\n100=5\r\n", 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.settings);
+    UseSettings(c.settings);
+    Queue().clear();
+    HemIdentSignal pass = Signal(2001, "A", ha_THROUGH, kT, 1, 5, kSt, 0);
+    pass.toStation = kAfter;
+    HemIdentifyBySignal(pass, 0);
+    ASSERT_EQ(Queue().size(), c.requests);
+  }
+  const HemIdentRequest& wait = Queue()[0];
+  EXPECT_EQ(wait.signal.operation, int32_t(ha_MOVE));
+  EXPECT_EQ(wait.signal.station, 0);
+  EXPECT_EQ(wait.signal.fromStation, kSt);
+  EXPECT_EQ(wait.signal.toStation, kAfter);
+  EXPECT_EQ(wait.signal.time, kT + 300);
+  EXPECT_EQ(wait.start, kT + 900);
+  EXPECT_EQ(wait.deadline, kT + 960);
+  // The train that left kSt for kAfter just then takes the identification.
+  HemEvent ev[2] = {Event(ha_MOVE, kT + 310, kSt, kAfter), Event(ha_THROUGH, kT + 400, kAfter)};
+  THemGlobal& g = HEM_global();
+  const int32_t i = g.vReal.Add(Thread(ev, 0));
+  g.vReal.LoadEvents(i, std::span<const HemEvent>(ev, 2), 2);
+  const uint16_t id = g.vReal.At(i)->ThId;
+  Clock(kT + 900);
+  HemIdentifyPending(-1);
+  EXPECT_EQ(Queue()[0].candidate, id);
+  EXPECT_EQ(Queue()[0].best, 10);
+  Clock(kT + 1000);
+  HemIdentifyPending(-1);
+  EXPECT_EQ(Number(id), 2001);
+}
+
+TEST_F(IdentQueueTest, AnApproachOfTheStationItselfGivesNoNeighbour) {
+  HemIdentSignal s = Signal(2001, "", ha_STOP, kT, 1, 5, kSt, kSt);
+  s.toStation = kAfter;
+  HemConvertSignalStations(s);
+  EXPECT_EQ(s.fromStation, 0);
+  EXPECT_EQ(s.toStation, kAfter);
+  HemIdentifyBySignal(Signal(2001, "", ha_STOP, kT, 1, 5, kSt, kSt), 0);
+  ASSERT_EQ(Queue().size(), 1u);
+  EXPECT_EQ(Queue()[0].signal.fromStation, 0);
+}
+
+std::vector<std::string>& RemovedFiles() {
+  static std::vector<std::string> removed;
+  return removed;
+}
+
+// An expiring request takes its exchange file along only when the name is
+// a plain name of the exchange's catalogue.
+TEST_F(IdentQueueTest, AnExpiredRequestRemovesOnlyAPlainExchangeFile) {
+  HemIntakeServices services = HemServices();
+  services.removeExchangeFile = [](const std::string& name) { RemovedFiles().push_back(name); };
+  SetHemIntakeServices(services);
+  RemovedFiles().clear();
+  for (const char* name : {"a1042.DNC", "../a1042.DNC", "/etc/passwd", "sub\\x.DNC", ".."}) {
+    HemIdentSignal s = Signal(2001, "", ha_STOP, kT);
+    std::snprintf(s.ident.file_1042, sizeof s.ident.file_1042, "%s", name);
+    HemAddSignalRequest(s);
+  }
+  Clock(kT + 3601);
+  HemIdentifyPending(-1);
+  EXPECT_TRUE(Queue().empty());
+  EXPECT_EQ(RemovedFiles(), std::vector<std::string>{"a1042.DNC"});
+  EXPECT_NE(SeriousErr().find("\"../a1042.DNC\" не удалён"), std::string::npos) << SeriousErr();
+}
+
+// The identified thread's ASOUP threads of the same number and index are
+// marked as bound; with the ASOUP time a stop and start reported as a pass
+// become that pass at the signal's time.
+TEST_F(IdentQueueTest, AnAppliedIdentificationBindsItsAsoupThreadsAndTakesTheAsoupTime) {
+  THemGlobal& g = HEM_global();
+  g.options |= kHemAsoupTime;
+  HemEvent asoupEvents[1] = {Event(ha_THROUGH, kT, kSt, 1)};
+  HemThread same = Thread(asoupEvents, 1, 2001);
+  std::snprintf(same.ident.index, sizeof same.ident.index, "A");
+  HemThread other = same;
+  other.ident.numberTrain = 2002;
+  const uint16_t bound = g.vASOUP.At(g.vASOUP.Add(same))->ThId;
+  const uint16_t unbound = g.vASOUP.At(g.vASOUP.Add(other))->ThId;
+  const uint16_t id = AddThread();
+  HemIdentifyBySignal(Signal(2001, "A", ha_THROUGH, kT + 60), 0);
+  Clock(kT + 900);
+  HemIdentifyPending(-1);
+  ASSERT_EQ(Number(id), 2001);
+  EXPECT_TRUE(g.vASOUP.FindById(bound)->flags_data & TF_ASOUP_BINDED);
+  EXPECT_FALSE(g.vASOUP.FindById(unbound)->flags_data & TF_ASOUP_BINDED);
+  const HemThread* t = g.vReal.FindById(id);
+  ASSERT_EQ(t->fact, 3);
+  EXPECT_EQ(t->ArrayBody[1].Cat, ha_THROUGH);
+  EXPECT_EQ(t->ArrayBody[1].Moment, kT + 60);
+  EXPECT_EQ(t->ArrayBody[2].Cat, ha_MOVE);
 }
 
 }  // namespace

@@ -733,6 +733,30 @@ inline constexpr uint32_t kTextHemBannerTitle = 12617;
 inline constexpr uint32_t kTextHemBannerPeriod = 12618;
 inline constexpr uint32_t kTextHemBannerDistrict = 12619;
 inline constexpr uint32_t kTextHemGraphTitle = 12679;
+// The line that ends the normative graph's train-line file (its first four
+// characters are compared).
+inline constexpr uint32_t kTextHemNormFileEnd = 12614;
+// The identification candidate of an ASOUP thread: the names of its
+// operations (formed, disbanded, arrival, departure, pass) and its text
+// (train number, index, operation, name width, station name, hours,
+// minutes, park, track).
+inline constexpr uint32_t kTextHemAsoupFormed = 12767;
+inline constexpr uint32_t kTextHemAsoupDisformed = 12768;
+inline constexpr uint32_t kTextHemAsoupArrival = 12610;
+inline constexpr uint32_t kTextHemAsoupDeparture = 12609;
+inline constexpr uint32_t kTextHemAsoupPass = 12611;
+inline constexpr uint32_t kTextHemAsoupCandidate = 12769;
+// The value of [ожидание] that means no wait at a fictitious station.
+inline constexpr uint32_t kTextHemNoWait = 12766;
+// The train identification dialog's refusals of OK: a place the peer link
+// does not permit, a number and index that another train has, their
+// caption, a train without an index.
+inline constexpr uint32_t kTextIdentifyPeerRefused = 12816;
+inline constexpr uint32_t kTextIdentifyDuplicate = 12817;
+inline constexpr uint32_t kTextIdentifyRefusalCaption = 12818;
+inline constexpr uint32_t kTextIdentifyNoIndex = 12819;
+// The template of the train identification dialog.
+inline constexpr unsigned kDialogTrainIdentify = 28;
 // The track-number column's title; the suffix of a closed park's number.
 inline constexpr uint32_t kTextHemWaysTitle = 12676;
 inline constexpr uint32_t kTextHemClosedPark = 13896;

@@ -74,6 +74,7 @@ enum : uint32_t {
   kHemModeForecastExchange = 0x100000,
   kHemModeShowForecast = 0x400000,
   kHemShowFlaggedMarks = 0x200000,  // marks made with the flag 0x200 are shown too
+  kHemAsoupTime = 0x200,  // [ГИД] "Время_АСОУП": an identified event takes the ASOUP time
 };
 
 // One way row of a station on the graph: sorted by station, park, way.
@@ -157,6 +158,27 @@ class THemGlobal {
   // The category tables from the file named in the registry; true when
   // loaded. Without `reload` tables already loaded stay.
   bool LoadCategories(bool reload);
+  // The normative graph (Hem/HemNorm.h): loads vNorm from the normative
+  // files, rolls its threads into the days from `start` to `end` (at least
+  // the forecast's look-ahead past now), checks it (mode 1: split trains
+  // and the current day; mode 2: running times, true when one is missing)
+  // and applies the calendars again (false when the calendar file is gone).
+  void LoadNormativeGraph();
+  void RefreshNormWindow(time_t start, time_t end);
+  bool CheckNormative(int mode);
+  bool ReapplyNormCalendars();
+  // The forecast's look-ahead (seconds) that the normative days reach past
+  // the game time.
+  int32_t normLookAhead = 0;
+  // The identification of a thread (Hem/HemIdentQueue.h): `source`'s
+  // identification goes into the thread's unit (the thread keeps its own),
+  // a normative source (unit type 13) binds the normative thread
+  // `normThId`; the rebinding sets the thread's identification with its
+  // ASOUP threads' marks taken off before and put on after; the marks of
+  // the ASOUP threads of the thread's train number and index.
+  void CopyIdentification(HemThread& thread, const HemTrainIdent& source, uint16_t normThId, const HemEvent& event);
+  bool SetIdentificationRebinding(HemThread& thread, const HemTrainIdent& block);
+  void MarkAsoupOfTrain(const HemThread& thread, bool on);
   // The number of ways of a station in the way table (with `parks`, the
   // number of its parks).
   int32_t CountParksAndWays(int32_t station, int32_t* parks = nullptr) const;

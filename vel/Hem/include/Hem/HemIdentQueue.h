@@ -85,6 +85,19 @@ void HemAddMeterRequest(const HemMeterRecord& meter);
 // unit, its ThId + 100000 and "0000_000_0000".
 std::string HemMeterAnswerText(const HemMeterRecord& meter, const HemThread& thread);
 
+// The stations of a signal as the queue matches them: the approach
+// stations become the station's neighbours on the routes towards them (0
+// without a route, or for a route of the station alone).
+void HemConvertSignalStations(HemIdentSignal& signal);
+// A pass or start at a fictitious station (a station row of the axis)
+// towards `toStation`: [ожидание] keyed by the station's code gives the
+// minutes (the text kTextHemNoWait for no wait) after which a train that left the
+// station towards that one is looked for. 1 when that request was queued.
+int HemFictitiousStationWait(int32_t station, const HemIdentSignal& signal);
+// Answers a meter's request with the thread of its candidate (nothing when
+// the thread is gone).
+void HemAnswerMeter(const HemIdentRequest& request);
+
 // The pass over the queue: `start` -1 scans every thread for the due new
 // requests, else the index in vReal of the one thread that just changed.
 void HemIdentifyPending(int32_t start);
