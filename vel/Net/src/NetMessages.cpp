@@ -10,6 +10,7 @@
 #include "Net/ClientRights.h"
 #include "Net/FaultEventNotice.h"
 #include "Net/FaultListRenewal.h"
+#include "Net/FaultSubstrate.h"
 #include "Net/MsgBlocks.h"
 #include "Net/NetCommandRoute.h"
 #include "Net/NetModel.h"
@@ -102,6 +103,8 @@ void DispatchNetMessage(uint8_t subKind, const uint8_t* payload, size_t size, ui
       TheNetModel().FetchAmmeterSamples();
       break;
     case kNwSubFaultSubstrate:
+      ReceiveFaultSubstrate(payload, size, address, port);
+      break;
     case kNwSubCargoYard:
     case kNwSubDepot:
       Mprintf("Сообщение вида %u от %s не обработано", unsigned{subKind}, NxAddressText(address, port).c_str());
