@@ -60,9 +60,10 @@ bool CFaultSubstrateWnd::LoadAndShow(const std::string& path) {
   Attr.Y = r.top;
   Attr.W = r.Width();
   Attr.H = r.Height();
-  // A window of its own over the screen (the picture is not a part of its
-  // owner's client area), with a thin border.
-  Attr.Style |= wl::WS_POPUP | wl::WS_VISIBLE | wl::WS_BORDER;
+  // A window of its own over the screen, owned by (kept above) the main
+  // window but not a part of its client area, with a thin border and no
+  // caption.
+  Attr.Style = wl::WS_POPUP | wl::WS_VISIBLE | wl::WS_BORDER;
   return Create();
 }
 
