@@ -245,6 +245,38 @@ TEST_F(FaultProtocolTest, ProtocolFaultRenewalKeepsTheSelection) {
   });
 }
 
+// A double click on a row opens the entry's message; the protocol's list
+// leaves the renewals with its dialog.
+TEST_F(FaultProtocolTest, ProtocolFaultRowOpensItsEntryAndAClosedListHearsNoRenewal) {
+  AddTheCases();
+  std::vector<std::string> boxes;
+  wl::testing::SetMessageBoxHook([&](const wl::testing::BoxRecord& box) {
+    boxes.push_back(box.text);
+    return wl::IDOK;
+  });
+  Run([&](wl::TWindow& d) {
+    TListViewMess& list = List(d);
+    ASSERT_GT(list.GetItemCount(), 0);
+    // No row chosen: nothing opens.
+    list.SetSelectedIndex(-1);
+    d.SendMessage(wl::WM_COMMAND, wl::MakeWParam(101, wl::LVN_DBLCLK), static_cast<wl::LPARAM>(list.GetHandle()));
+    EXPECT_TRUE(boxes.empty());
+    ASSERT_TRUE(list.SetSelectedIndex(0));
+    d.SendMessage(wl::WM_COMMAND, wl::MakeWParam(101, wl::LVN_DBLCLK), static_cast<wl::LPARAM>(list.GetHandle()));
+  });
+  wl::testing::SetMessageBoxHook(nullptr);
+  // Until the crew's message dialog exists the entry's dialog says so.
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find("FaultMessageDialog"), std::string::npos) << boxes[0];
+  // The dialog is gone: a renewal, here or from another thread, reaches no
+  // view of it.
+  Add("после закрытия", kJournalDu46, fault_);
+  RenewFaultLists(fault_);
+  std::thread([this] { RenewFaultLists(fault_); }).join();
+  wl::testing::Pump();
+  wl::testing::Pump();
+}
+
 TEST_F(FaultProtocolTest, ProtocolFaultReopensWithItsPlaceSizeAndColumnWidths) {
   plat::RegKey key;
   ASSERT_EQ(plat::RegKey::Create(plat::RegHive::LocalMachine, kPlacementKey, key), plat::RegOk);
