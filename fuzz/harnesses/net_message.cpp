@@ -2,7 +2,7 @@
 // the first byte is the sub-kind, the rest its payload. Each reader sees
 // the payload (client information, slice head and bytes, a pupil's command,
 // a packed message block, a crew's report, a fault's
-// protocol notice, a driver's securing question, a depot's change), and the message goes through the dispatch as the
+// protocol notice, a substrate's key, a driver's securing question, a depot's change), and the message goes through the dispatch as the
 // server and as a pupil; a message block is read, not shown (its box would
 // wait for an answer).
 #include <cstddef>
@@ -13,6 +13,7 @@
 #include "Net/DepotNotice.h"
 #include "Net/FaultEventNotice.h"
 #include "Net/FaultListRenewal.h"
+#include "Net/FaultSubstrate.h"
 #include "Net/MsgBlocks.h"
 #include "Net/NetCommandRoute.h"
 #include "Net/NetMessages.h"
@@ -52,6 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       __builtin_trap();
   }
   if (ReadFaultListsNotice(payload, n).has_value() != (n == 4)) __builtin_trap();
+  if (const auto substrate = ReadFaultSubstrateName(payload, n))
+    if (substrate->empty() || substrate->size() >= n || substrate->find('\0') != std::string::npos) __builtin_trap();
   if (ReadSecuringNotice(payload, n).has_value() != (n == kSecuringNoticeSize)) __builtin_trap();
   if (const auto depot = ReadDepotNotice(payload, n); depot.has_value() != (n == kDepotNoticeSize) ||
                                                        (depot && depot->name.size() > kDepotNoticeName))

@@ -581,10 +581,15 @@ void TListBox::MakeWidget() {
 
 namespace {
 int AddListString(TListBox& box, const QString& t);
+int AddComboString(TListBox& box, const QString& t);
 }  // namespace
 
 int TListBox::AddString(const char* text) { return AddListString(*this, FromCp(text ? text : "")); }
-int TListBox::AddStringUtf8(const std::string& text) { return AddListString(*this, FromUtf8(text)); }
+// A combo box takes the text as its own AddString does.
+int TListBox::AddStringUtf8(const std::string& text) {
+  if (Combo(this)) return AddComboString(*this, FromUtf8(text));
+  return AddListString(*this, FromUtf8(text));
+}
 
 std::string TListBox::GetStringUtf8(int index) const {
   if (auto* c = qobject_cast<QComboBox*>(Impl()->widget.data()))
@@ -726,12 +731,12 @@ void TComboBox::MakeWidget() {
   Impl()->widget = c;
 }
 
-int TComboBox::AddString(const char* text) {
-  QComboBox* c = Combo(this);
+namespace {
+int AddComboString(TListBox& box, const QString& t) {
+  QComboBox* c = Combo(&box);
   if (!c) return CB_ERR;
-  QString t = FromCp(text ? text : "");
   int at = c->count();
-  if (Attr.Style & CBS_SORT) {
+  if (box.Attr.Style & CBS_SORT) {
     at = 0;
     while (at < c->count() && QString::compare(c->itemText(at), t, Qt::CaseInsensitive) <= 0) ++at;
   }
@@ -740,6 +745,9 @@ int TComboBox::AddString(const char* text) {
   if (c->count() == 1 && !c->isEditable()) c->setCurrentIndex(-1);
   return at;
 }
+}  // namespace
+
+int TComboBox::AddString(const char* text) { return AddComboString(*this, FromCp(text ? text : "")); }
 
 int TComboBox::InsertString(const char* text, int index) {
   QComboBox* c = Combo(this);

@@ -5,7 +5,6 @@
 #include "wl/notavailable.h"
 
 void RunFullFaultList(wl::TWindow* parent) { RunFullFaultListDialog(parent); }
-void RunProtocolFaultDialog(wl::TWindow*) { ShowNotAvailableYet("TProtocolFaultDialog"); }
 void RunSetupLGKDlg(wl::TWindow* parent) { RunSetupLgkDialog(parent); }
 void ShowFaultJournal(wl::TWindow*, uint32_t, int32_t) { ShowNotAvailableYet("JournalDU46_Dialog"); }
 void RunFaultInjection(wl::TWindow*) { ShowNotAvailableYet("FaultInjection"); }

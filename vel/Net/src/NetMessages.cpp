@@ -10,6 +10,7 @@
 #include "Net/ClientRights.h"
 #include "Net/FaultEventNotice.h"
 #include "Net/FaultListRenewal.h"
+#include "Net/FaultSubstrate.h"
 #include "Net/MsgBlocks.h"
 #include "Net/NetCommandRoute.h"
 #include "Net/NetModel.h"
@@ -108,6 +109,8 @@ void DispatchNetMessage(uint8_t subKind, const uint8_t* payload, size_t size, ui
         Mprintf("Извещение о депо от %s отвергнуто: %zu байт", NxAddressText(address, port).c_str(), size);
       break;
     case kNwSubFaultSubstrate:
+      ReceiveFaultSubstrate(payload, size, address, port);
+      break;
     case kNwSubCargoYard:
       Mprintf("Сообщение вида %u от %s не обработано", unsigned{subKind}, NxAddressText(address, port).c_str());
       break;
