@@ -532,6 +532,21 @@ inline constexpr uint32_t kTextCouplingCaption = 14467;
 inline constexpr uint32_t kTextUncouplingCaption = 14468;
 // The caption of a refused operation on a car or a faulty unit.
 inline constexpr uint32_t kTextUnitOperationCaption = 14500;
+// The coupling dialog: its template, the check-up start text and the
+// cancel question, the refused car marks (the car, the unit), the cursors
+// of its picks and the strip of its element pictures.
+inline constexpr unsigned kTrnManOpDialog = 46;
+// The unit dialogs' command that opens the coupling dialog.
+inline constexpr unsigned kCmUnitCouplingDialog = 111;
+inline constexpr uint32_t kTextCheckUpStart = 14462;
+inline constexpr uint32_t kTextCheckUpCancel = 14464;
+inline constexpr uint32_t kTextCarMarkRefused = 14499;
+inline constexpr uint32_t kTextCarMarkUnitRefused = 14501;
+inline constexpr unsigned kCursorCarMark = 2;
+inline constexpr unsigned kCursorCouple = 3;
+inline constexpr unsigned kCursorSecured = 6;
+inline constexpr unsigned kCursorReleased = 7;
+inline constexpr unsigned kUnitElementStrip = 28;
 
 // The approach notice window: its dialog template and the text naming the
 // station ("%s": the station's display name).
