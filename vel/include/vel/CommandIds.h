@@ -538,6 +538,15 @@ inline constexpr uint32_t kTextUnitOperationCaption = 14500;
 inline constexpr unsigned kTrnManOpDialog = 46;
 // The unit dialogs' command that opens the coupling dialog.
 inline constexpr unsigned kCmUnitCouplingDialog = 111;
+// The unit dialogs' command that shows the unit's consist sheet.
+inline constexpr unsigned kCmUnitConsistSheet = 121;
+// The shunting movement dialog: its template and the label of the most
+// cars that may be taken ("%d").
+inline constexpr unsigned kManeuverMovingDialog = 89;
+inline constexpr uint32_t kTextManeuverTakeMaximum = 14482;
+// The shunting dialog's and the train dialog's templates.
+inline constexpr unsigned kShuntingDialog = 45;
+inline constexpr unsigned kTrainDialog = 44;
 inline constexpr uint32_t kTextCheckUpStart = 14462;
 inline constexpr uint32_t kTextCheckUpCancel = 14464;
 inline constexpr uint32_t kTextCarMarkRefused = 14499;
