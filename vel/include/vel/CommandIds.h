@@ -547,6 +547,14 @@ inline constexpr uint32_t kTextManeuverTakeMaximum = 14482;
 // The shunting dialog's and the train dialog's templates.
 inline constexpr unsigned kShuntingDialog = 45;
 inline constexpr unsigned kTrainDialog = 44;
+// The train radio: its template and the kinds' words after a unit's line
+// (a special train, a shunting unit with its locomotive, one of cars, a
+// recovery train).
+inline constexpr unsigned kTrainRadioDialog = 2222;
+inline constexpr uint32_t kTextRadioSpecialTrain = 14439;
+inline constexpr uint32_t kTextRadioShuntingDrawn = 13125;
+inline constexpr uint32_t kTextRadioShuntingCars = 13126;
+inline constexpr uint32_t kTextRadioRecoveryTrain = 13983;
 inline constexpr uint32_t kTextCheckUpStart = 14462;
 inline constexpr uint32_t kTextCheckUpCancel = 14464;
 inline constexpr uint32_t kTextCarMarkRefused = 14499;

@@ -154,6 +154,8 @@ void TTrnManOpDlg::Destroy(int retVal) {
   // The owner forgets its pointer; the dialog goes once no message for it
   // is pending.
   if (GetParent() && GetParent()->IsWindow()) GetParent()->PostMessage(kCmCouplingDialogGone);
+  // Its owner, deleted first, must not delete it a second time.
+  SetParent(nullptr);
   wl::PostCall([this] { delete this; });
 }
 

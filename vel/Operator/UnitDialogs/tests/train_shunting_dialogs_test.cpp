@@ -10,9 +10,11 @@
 
 #include "Operator/ManMovingDlg.h"
 #include "Operator/ManevrDlg.h"
+#include "Operator/RadioDlg.h"
 #include "Operator/TrainDlg.h"
 #include "Operator/TrnManOpDlg.h"
 #include "Operator/UnitPlace.h"
+#include "Se/o_base.h"
 #include "Trn_window/UserBox.h"
 #include "movement/UnitSnapshot.h"
 #include "platform/codepage.h"
@@ -229,6 +231,52 @@ TEST_F(UnitDialogsTest, TheMovementDialogsMaximumAndItsOneDialogPerUnit) {
   EXPECT_EQ(TTrnManMovingDlg::Open().size(), 1u);
   delete again;
   EXPECT_TRUE(TTrnManMovingDlg::Open().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The train radio: every unit at a station, however many procedure 0
+// holds at a time; the chosen unit's dialog by its kind; a unit whose record
+// went is not listed; an empty list closes the radio.
+TEST_F(UnitDialogsTest, TheRadioListsEveryUnitAndOpensTheChosenOnesDialog) {
+  const DbAddr section = Section("IП");
+  const int32_t station = o_base(section).StationNumber();
+  for (int32_t i = 0; i < 14; ++i) {
+    recstore::PeRec pe{};
+    pe.NOMER_PE = 3001 + i;
+    pe.TIP_PE = 1;
+    pe.FEATURES = 0x04;
+    pe.G_PE = pe.H_PE = section;
+    const DbAddr at = Make(pe);
+    recstore::LokRec l{};
+    l.NOMER_LOK = 3001 + i;
+    AddMember(at, Make(l));
+  }
+  const std::vector<uint32_t> listed = StationUnitAddresses(station);
+  EXPECT_EQ(listed.size(), 14u) << "more than the first room of 10";
+
+  const Unit special = Place(2002, 8, 900, 0);
+  const Unit shunter = Place(51, 1, 1200, 0);
+  auto* radio = new TTrnRadioDlg(nullptr, {special.at, 987654, shunter.at});
+  ASSERT_EQ(radio->Items().size(), 2u) << "the address without a unit is left out";
+  ASSERT_TRUE(radio->Create());
+  wl::testing::Pump();
+  wl::TWindow* opened = radio->CmOpen();
+  auto* train = Opened<TTrnTrainDlg>(opened);
+  ASSERT_NE(train, nullptr) << "kind 8 opens the train dialog";
+  EXPECT_EQ(train->UnitNumber(), 2002);
+
+  radio = new TTrnRadioDlg(nullptr, {shunter.at});
+  ASSERT_TRUE(radio->Create());
+  EXPECT_NE(Opened<TTrnManevrDlg>(radio->CmOpen()), nullptr) << "kind 1 opens the shunting dialog";
+
+  radio = new TTrnRadioDlg(nullptr, {987654});
+  ASSERT_TRUE(radio->Create());
+  const std::string caption = plat::ToUtf8(radio->GetCaption());
+  for (int i = 0; i < 4; ++i) wl::testing::Pump();
+  EXPECT_EQ(wl::testing::FindTopLevel(caption), nullptr) << "nothing to list: the radio closed";
 }
 
 }  // namespace

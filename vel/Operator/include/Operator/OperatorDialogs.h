@@ -15,8 +15,8 @@ void RunNaturListDlg(wl::TWindow* parent, uint32_t unit);
 wl::TWindow* OpenTrnTrainDlg(wl::TWindow* parent, uint32_t unit);
 wl::TWindow* OpenTrnManevrDlg(wl::TWindow* parent, uint32_t unit);
 void RunCallRepairTrain(wl::TWindow* parent, uint32_t unit, int32_t trainNumber);
-// `TTrnRadioDlg`, modal: the train radio of a station, for the units given
-// (none: the station's own).
+// `TTrnRadioDlg`, modeless: the train radio of a station, for the units
+// given by their database addresses (none: the station's own).
 void RunTrnRadioDlg(wl::TWindow* parent, int32_t stationNumber, const std::vector<uint32_t>& units);
 bool DcSetunButtonIsOn(int flag);
 // Empties `SimTextTable` (built again in the new language).
