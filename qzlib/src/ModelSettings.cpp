@@ -7,10 +7,20 @@
 
 namespace {
 
-// Minutes 1..10 of a wagon's inspection, in seconds; anything else is 1.
+// Minutes 1..10 of a wagon's inspection, in seconds. Only a plain number
+// (blanks, digits, blanks) counts; anything else, or a number outside
+// 1..10, is 1.
 int32_t InspectionSeconds(const char* key) {
-  const int32_t minutes = ProfileReadInt("ТренажерНастройка", key, 1);
-  return (minutes >= 1 && minutes <= 10 ? minutes : 1) * 60;
+  char value[16] = "";
+  ProfileReadString("ТренажерНастройка", key, "1", value, sizeof value);
+  const char* p = value;
+  while (*p == ' ' || *p == '\t') ++p;
+  int32_t minutes = 0;
+  int digits = 0;
+  for (; *p >= '0' && *p <= '9' && digits < 9; ++p, ++digits) minutes = minutes * 10 + (*p - '0');
+  while (*p == ' ' || *p == '\t') ++p;
+  if (digits == 0 || *p != '\0' || minutes < 1 || minutes > 10) minutes = 1;
+  return minutes * 60;
 }
 
 }  // namespace

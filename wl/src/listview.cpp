@@ -7,6 +7,7 @@
 #include <QStyleOptionViewItem>
 #include <QIcon>
 #include <QPixmap>
+#include <QScrollBar>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QSignalBlocker>
@@ -21,6 +22,7 @@
 #include "impl.h"
 #include "platform/registry.h"
 #include "wl/listview.h"
+#include "wl/scrollbar.h"
 #include "wl/testing.h"
 
 namespace wl {
@@ -81,7 +83,29 @@ void TListView::MakeWidget() {
     t->setProperty(kClickedColumn, column);
     wl::SendMessage(ph, WM_COMMAND, MakeWParam(id, LVN_COLUMNCLICK), static_cast<LPARAM>(self));
   });
+  if (scrollNotify_)
+    QObject::connect(t->verticalScrollBar(), &QScrollBar::valueChanged, t, [t, ph, self](int) {
+      const int top = t->indexOfTopLevelItem(t->itemAt(0, 0));
+      wl::SendMessage(ph, WM_VSCROLL, MakeWParam(SB_THUMBPOSITION, static_cast<uint16_t>(top < 0 ? 0 : top)),
+                      static_cast<LPARAM>(self));
+    });
   Impl()->widget = t;
+}
+
+int TListView::GetTopIndex() const {
+  QTreeWidget* t = Tree(this);
+  return t ? t->indexOfTopLevelItem(t->itemAt(0, 0)) : -1;
+}
+
+int TListView::CountPerPage() const {
+  QTreeWidget* t = Tree(this);
+  if (!t) return 0;
+  // A list without rows measures a blank one.
+  const bool blank = t->topLevelItemCount() == 0;
+  if (blank) t->addTopLevelItem(new QTreeWidgetItem());
+  const int rowHeight = t->sizeHintForRow(0);
+  if (blank) delete t->takeTopLevelItem(0);
+  return rowHeight > 0 ? t->viewport()->height() / rowHeight : 0;
 }
 
 int TListView::InsertColumn(int index, const std::string& headerUtf8, int widthPixels) {

@@ -537,6 +537,38 @@ inline constexpr uint32_t kTextCouplingCaption = 14467;
 inline constexpr uint32_t kTextUncouplingCaption = 14468;
 // The caption of a refused operation on a car or a faulty unit.
 inline constexpr uint32_t kTextUnitOperationCaption = 14500;
+// The coupling dialog: its template, the check-up start text and the
+// cancel question, the refused car marks (the car, the unit), the cursors
+// of its picks and the strip of its element pictures.
+inline constexpr unsigned kTrnManOpDialog = 46;
+// The unit dialogs' command that opens the coupling dialog.
+inline constexpr unsigned kCmUnitCouplingDialog = 111;
+// The unit dialogs' command that shows the unit's consist sheet.
+inline constexpr unsigned kCmUnitConsistSheet = 121;
+// The shunting movement dialog: its template and the label of the most
+// cars that may be taken ("%d").
+inline constexpr unsigned kManeuverMovingDialog = 89;
+inline constexpr uint32_t kTextManeuverTakeMaximum = 14482;
+// The shunting dialog's and the train dialog's templates.
+inline constexpr unsigned kShuntingDialog = 45;
+inline constexpr unsigned kTrainDialog = 44;
+// The train radio: its template and the kinds' words after a unit's line
+// (a special train, a shunting unit with its locomotive, one of cars, a
+// recovery train).
+inline constexpr unsigned kTrainRadioDialog = 2222;
+inline constexpr uint32_t kTextRadioSpecialTrain = 14439;
+inline constexpr uint32_t kTextRadioShuntingDrawn = 13125;
+inline constexpr uint32_t kTextRadioShuntingCars = 13126;
+inline constexpr uint32_t kTextRadioRecoveryTrain = 13983;
+inline constexpr uint32_t kTextCheckUpStart = 14462;
+inline constexpr uint32_t kTextCheckUpCancel = 14464;
+inline constexpr uint32_t kTextCarMarkRefused = 14499;
+inline constexpr uint32_t kTextCarMarkUnitRefused = 14501;
+inline constexpr unsigned kCursorCarMark = 2;
+inline constexpr unsigned kCursorCouple = 3;
+inline constexpr unsigned kCursorSecured = 6;
+inline constexpr unsigned kCursorReleased = 7;
+inline constexpr unsigned kUnitElementStrip = 28;
 
 // The approach notice window: its dialog template and the text naming the
 // station ("%s": the station's display name).

@@ -77,9 +77,20 @@ class TListView : public TControl {
   void SetCheckBoxes(bool on);
   bool SetItemChecked(int item, bool on);
   bool IsItemChecked(int item) const;
+  // The row shown at the top (-1: none), and how many rows the client area
+  // shows whole (0 when a row has no height).
+  int GetTopIndex() const;
+  int CountPerPage() const;
+  // Tells the parent when the rows scroll: WM_VSCROLL with SB_THUMBPOSITION
+  // and the new top row in wParam's high word, the list's handle in lParam.
+  // Off by default; set before the list is created.
+  void SetScrollNotify(bool on) { scrollNotify_ = on; }
 
  protected:
   void MakeWidget() override;
+
+ private:
+  bool scrollNotify_ = false;
 };
 
 // The list view of the program's tables: grid lines, full-row selection

@@ -152,6 +152,23 @@ bool TBase_PE_Dlg::CheckUnit(UnitSnapshot* given) {
   return true;
 }
 
+bool TBase_PE_Dlg::RollOnSysCommand(unsigned command) {
+  constexpr unsigned kMinimize = 0xF020, kMaximize = 0xF030, kMaximizeByCaption = 0xF032;
+  const unsigned sc = command & 0xFFF0u;
+  const bool up = sc == kMinimize;
+  if (!up && sc != kMaximize && (command & 0xFFFFu) != kMaximizeByCaption) return false;
+  const wl::TRect now = GetWindowRect();
+  if (up) {
+    Attr.Style = (Attr.Style & ~wl::WS_MINIMIZEBOX) | wl::WS_MAXIMIZEBOX;
+    MoveWindow(wl::TRect(now.left, now.top, now.right, now.top + kRolledUpHeight), true);
+  } else {
+    Attr.Style = (Attr.Style & ~wl::WS_MAXIMIZEBOX) | wl::WS_MINIMIZEBOX;
+    MoveWindow(wl::TRect(now.left, now.top, now.right, now.top + windowRect_.Height()), true);
+  }
+  Show(wl::SW_SHOW);
+  return true;
+}
+
 void TBase_PE_Dlg::CheckIfEnabled(wl::TWindow* checkBox, bool state) {
   if (!checkBox) return;
   auto* box = dynamic_cast<wl::TCheckBox*>(checkBox);

@@ -10,12 +10,13 @@ namespace wl { class TWindow; }
 void RunTrnOnOffTimeDlg(wl::TWindow* parent);
 void RunListPEstation(wl::TWindow* parent);
 void RunNaturListDlg(wl::TWindow* parent, uint32_t unit);
-// Modeless train or shunting-unit dialog for a unit's database address.
-void OpenTrnTrainDlg(wl::TWindow* parent, uint32_t unit);
-void OpenTrnManevrDlg(wl::TWindow* parent, uint32_t unit);
+// Modeless train or shunting-unit dialog for a unit's database address;
+// the dialog opened, or none.
+wl::TWindow* OpenTrnTrainDlg(wl::TWindow* parent, uint32_t unit);
+wl::TWindow* OpenTrnManevrDlg(wl::TWindow* parent, uint32_t unit);
 void RunCallRepairTrain(wl::TWindow* parent, uint32_t unit, int32_t trainNumber);
-// `TTrnRadioDlg`, modal: the train radio of a station, for the units given
-// (none: the station's own).
+// `TTrnRadioDlg`, modeless: the train radio of a station, for the units
+// given by their database addresses (none: the station's own).
 void RunTrnRadioDlg(wl::TWindow* parent, int32_t stationNumber, const std::vector<uint32_t>& units);
 bool DcSetunButtonIsOn(int flag);
 // Empties `SimTextTable` (built again in the new language).

@@ -73,6 +73,17 @@ class TBase_PE_Dlg : public TRpcDialog, public HeirVelStation {
 
   wl::TWindow* AuxiliaryWindow = nullptr;  // a child dialog a derived dialog keeps open
 
+  // The roll-up of the unit dialogs (WM_SYSCOMMAND): minimise leaves the
+  // caption strip (25 pixels) with a maximise box, maximise gives the height
+  // LoadUnit remembered back. False for another command (the default
+  // handling then).
+  bool RollOnSysCommand(unsigned command);
+
+ public:
+  static constexpr int kRolledUpHeight = 25;
+
+ protected:
+
  private:
   enum class Fetch { Found, Missing, Failed };
   // Procedure 37 into `snapshot`; the unit's address on success. A failed
