@@ -177,6 +177,18 @@ void TMenu::SetCheckPicture(unsigned id, const TModule* module, unsigned resId) 
   ++changes_;
 }
 
+void TMenu::SetCheckBitmap(unsigned id, const TModule* module, unsigned resId) {
+  std::string path = module && module->Pack() ? module->Pack()->BitmapPath(resId) : std::string();
+  for (auto& p : checkPictures_)
+    if (p.first == id) {
+      p.second = path;
+      ++changes_;
+      return;
+    }
+  checkPictures_.emplace_back(id, path);
+  ++changes_;
+}
+
 std::string TMenu::CheckPicturePath(unsigned id) const {
   for (const auto& p : checkPictures_)
     if (p.first == id) return p.second;

@@ -1,10 +1,11 @@
-// The faults and their status changes in the results database, through the
+// The faults, their status changes and the templates in the results database, through the
 // reports component's fault, polygon and game interfaces. The component may
 // be absent (nothing is written) or refuse an interface; its answers are
 // not checked.
 #include <string>
 
 #include "Lgk/FaultManager.h"
+#include "Lgk/Heaven.h"
 #include "Se/StationIdentity.h"
 #include "Se/o_base.h"
 #include "Simulate/SimulationClock.h"
@@ -13,6 +14,7 @@
 #include "qzlib/DbSlots.h"
 #include "recstore/engine.h"
 #include "recstore/schema.h"
+#include "wl/types.h"
 
 namespace {
 
@@ -121,4 +123,27 @@ void FaultManagerFacade::RecordFault(const BodyFault& fault) {
   row.Program_ID = fault.key;
   row.Planning_Objects = planningText.get();
   db->AddFaultToDB(&row, fault.status, static_cast<I8>(fault.start));
+}
+
+void StorageTemplate::WriteTemplateToDB(const BodyFault& tpl) const {
+  const FaultManagerFacade* facade = owner_ ? owner_->Facade() : nullptr;
+  IUnknown* reports = facade ? facade->Reports() : nullptr;
+  if (reports == nullptr) return;  // no results database for this game
+  const com::ComPtr<IDBFaultManager> db = Interface<IDBFaultManager>(reports);
+  if (!db) {
+    ShowFaultBox("Ошибка записи шаблона в базу", "Ошибка", wl::MB_OK);
+    return;
+  }
+  // An automatic template has no class and is never recorded.
+  if (tpl.faultClass == 0 || tpl.types.empty()) return;
+  uint32_t typeBits = 0;
+  for (int32_t t : tpl.types) typeBits += 1u << (static_cast<uint32_t>(t) % 32u);
+  com::UniqueBstr name(com::BstrFrom1251(tpl.Name())), comment(com::BstrFrom1251(tpl.comment));
+  tagFaultTypeTable row{};
+  row.name = name.get();
+  row.faulttype_class = tpl.faultClass;
+  row.faulttype_type = static_cast<I4>(typeBits);
+  row.duration = tpl.RepairDuration();
+  row.commentary = comment.get();
+  db->AddTemplateToDB(&row);
 }

@@ -57,6 +57,7 @@ int32_t StorageTemplate::Add(const BlankFault_t& blank) {
   BodyFault& body = *items_.back();
   body.key = NextKey();
   body.SetStatus(kStatusWaiting);
+  WriteTemplateToDB(body);
   return body.key;
 }
 
@@ -115,7 +116,10 @@ int32_t BodyFault::EventCount(bool closeExpired) {
 
 // ---- Heaven ----
 
-Heaven::Heaven(FaultManagerFacade* facade) : StorageFaults(&lastKey_), facade_(facade) { SetLocalTimeCorrection(); }
+Heaven::Heaven(FaultManagerFacade* facade) : StorageFaults(&lastKey_), facade_(facade) {
+  templates_.SetOwner(this);
+  SetLocalTimeCorrection();
+}
 
 int32_t Heaven::Add(const BlankFault_t& blank, int32_t unit) {
   items_.push_back(std::make_unique<BodyFault>(blank, this));

@@ -18,6 +18,10 @@
 #include "shell/ExchangeMode.h"
 #include "frame/Clock.h"
 #include "frame/ToolBar.h"
+#include "frame/MenuTexts.h"
+#include "BlackBox/BlackBoxMenu.h"
+#include "Net/StationLabels.h"
+#include "platform/display_keys.h"
 #include "qzlib/trace.h"
 #include "wl/geometry.h"
 #include "wl/lang.h"
@@ -231,23 +235,110 @@ MainMenuMode CurrentMainMenuMode() {
   return m;
 }
 
+namespace {
+
+// The pictures of the language pack the menus and the tool bar use here.
+constexpr unsigned kCheckMarkBitmap = 2010;   // the check mark of the mode items
+constexpr unsigned kFirstNodeStationGlyph = 511;  // then 512, ... per node station
+constexpr unsigned kGraphWindowGlyph = 443;
+constexpr unsigned kComputeForecastGlyph = 30;
+constexpr unsigned kShowForecastGlyph = 31;
+
+std::unique_ptr<TButtonGadget> BarButton(unsigned glyph, unsigned id,
+                                         TButtonGadget::TType type = TButtonGadget::Command) {
+  return std::make_unique<TLangButton>(glyph, id, type, true);
+}
+
+bool IsNodeStationCode(int32_t code) { return code >= 700 && code <= 799; }
+
+}  // namespace
+
+void BuildStationItems(TMenu& menu, TControlBar* bar, const std::vector<ShownStation>& stations, bool trainGraphEnabled,
+                       const TModule* pictures) {
+  // The station list loses the items above its fixed ones (those that
+  // close station windows).
+  if (TMenuItem* popup = menu.FindPopup(Text(kTextPopupStations))) {
+    const std::string fixed = Text(kTextCloseWindowsItem);
+    auto& items = popup->popup;
+    while (!items.empty() && !fixed.empty() && TMenu::ItemText(items.front()).find(fixed) == std::string::npos)
+      items.erase(items.begin());
+    popup->popupHolder = true;
+    menu.Touch();
+  }
+  for (unsigned id : {kCmEditThreads, kCmStationInput}) menu.SetCheckBitmap(id, pictures, kCheckMarkBitmap);
+  if (bar) {
+    const std::vector<unsigned> ids = bar->GadgetIds();
+    const auto scale = std::find(ids.begin(), ids.end(), kCmScale);
+    if (scale != ids.end()) bar->InsertSeparatorAt(static_cast<size_t>(scale - ids.begin()));
+  }
+  TMenuItem* popup = menu.FindPopup(Text(kTextPopupStations));
+  size_t at = 0;
+  int32_t k = 0;
+  unsigned glyph = kFirstNodeStationGlyph;
+  for (const ShownStation& s : stations) {
+    if (s.number < 1 || s.number > static_cast<int32_t>(kCmStationWindowLast - kCmTrainGraphWindow)) continue;
+    const unsigned command = kCmTrainGraphWindow + static_cast<unsigned>(s.number);
+    if (popup) {
+      InsertMenuTextW(popup->popup, static_cast<int>(at++), command, StationMenuItemText(s.facts, k++));
+      menu.SetCheckBitmap(command, pictures, kCheckMarkBitmap);
+      menu.Touch();
+    }
+    if (bar && IsNodeStationCode(s.facts.code)) bar->Insert(BarButton(glyph++, command));
+  }
+  if (bar) bar->InsertSeparator();
+  if (trainGraphEnabled) {
+    menu.SetCheckBitmap(kCmTrainGraphWindow, pictures, kCheckMarkBitmap);
+    if (bar) {
+      bar->Insert(BarButton(kGraphWindowGlyph, kCmTrainGraphWindow));
+      bar->Insert(BarButton(kCmGraphProperties, kCmGraphProperties));
+      bar->Insert(BarButton(kCmGraphDistrict, kCmGraphDistrict));
+      bar->InsertSeparator();
+      bar->Insert(BarButton(kComputeForecastGlyph, kCmComputeForecast));
+      bar->Insert(BarButton(kShowForecastGlyph, kCmShowForecast, TButtonGadget::NonExclusive));
+      bar->InsertSeparator();
+    }
+    for (unsigned id : {kCmShowForecast, kCmForecastExchange, kCmForecastLink, kCmForecastInputCheck})
+      menu.SetCheckBitmap(id, pictures, kCheckMarkBitmap);
+  } else {
+    menu.RemoveCommandEverywhere(kCmTrainGraphWindow);
+  }
+}
+
+std::string ToolBarTraceLine(const TControlBar& bar) {
+  std::string line = "Tool bar:";
+  for (unsigned id : bar.GadgetIds())
+    if (id != 0) line += " " + std::to_string(id);
+  return line;
+}
+
 void BuildMainMenus() {
-  // The windows open at the last close come back (the station items and
-  // tool-bar buttons come with the tool bar), then the menu loses what this
-  // kind of workstation cannot use.
+  TVelDecMDIFrame* frame = VelMainFrame();
+  TMenu* menu = frame ? frame->GetMenu() : nullptr;
+  if (!menu) return;
+  // A simulator's stations carry the short names of the roles that hold
+  // them in the teacher's game.
+  if (IsSimulatorMode()) FetchStationLabels();
+  const MainMenuMode mode = CurrentMainMenuMode();
+  CVelToolBar* bar = VelToolBar();
+  BuildStationItems(*menu, bar, ShownStations(), mode.trainGraphEnabled, LanguageModule());
+  if (bar && bar->IsWindow()) bar->LayoutSession();
+  // The windows open at the last close come back.
   CAllWindowsState* store = AllWindowsState();
   TVelMDIClient* client = VelMDIClient();
-  if (store && client && client->IsWindow()) ReopenLastWindows(*store, *client, HEM_global().graphOn);
-  TVelDecMDIFrame* frame = VelMainFrame();
-  if (!frame) return;
-  const MainMenuMode mode = CurrentMainMenuMode();
-  if (TMenu* menu = frame->GetMenu()) {
-    PruneMainMenuByMode(*menu, mode);
-    if (frame->IsWindow()) frame->DrawMenuBar();
-  }
-  if (CVelToolBar* bar = VelToolBar()) {
+  const bool clientLive = client && client->IsWindow();
+  if (store && clientLive) ReopenLastWindows(*store, *client, mode.trainGraphEnabled);
+  // Scroll Lock at start opens the channels' protocol.
+  if (clientLive && plat::ScrollLockOn()) client->PostMessage(WM_COMMAND, kCmChannelProtocol, 0);
+  // The menu loses what this kind of workstation cannot use (the train
+  // graph's item went with the station items when the graph is off).
+  PruneMainMenuByMode(*menu, mode);
+  BlackBoxAdjustMenu(*menu);
+  if (frame->IsWindow()) frame->DrawMenuBar();
+  if (bar) {
     // Field equipment has no train radio.
     if (mode.exchangeMode == Exchange::Field) bar->Remove(kCmTrainRadio);
     if (bar->IsWindow()) bar->LayoutSession();
+    DebugTrace().PrintText(ToolBarTraceLine(*bar).c_str());
+    DebugTrace().Flush();
   }
 }

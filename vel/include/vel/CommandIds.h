@@ -202,6 +202,8 @@ inline constexpr unsigned kCmAutoScrollStep = 108;
 
 // Titles of the main menu's pop-ups, found by their text.
 inline constexpr uint32_t kTextPopupStations = 12012;
+// The station list's fixed items begin with the first whose text holds this.
+inline constexpr uint32_t kTextCloseWindowsItem = 12674;
 inline constexpr uint32_t kTextPopupServerArchives = 12015;
 inline constexpr uint32_t kTextPopupWarnings = 12053;
 inline constexpr uint32_t kTextPopupForecast = 12662;

@@ -65,6 +65,8 @@ class TMenu {
   // the pack's picture `resId` of `module` (none clears it).
   void SetCheckPicture(unsigned id, const TModule* module, unsigned resId);
   std::string CheckPicturePath(unsigned id) const;
+  // The same from the pack's bitmap `resId` (a check-mark bitmap).
+  void SetCheckBitmap(unsigned id, const TModule* module, unsigned resId);
 
  private:
   std::vector<TMenuItem> items_;

@@ -96,6 +96,7 @@ class FaultManagerFacade : public FaultFacade {
   // The results database's component (none outside a classroom game): the
   // faults and their status changes are recorded there.
   void SetReports(IUnknown* reports) { reports_ = com::ComPtr<IUnknown>(reports); }
+  IUnknown* Reports() const { return reports_.Get(); }
   // A fault made, with its first status; a status change of a fault.
   void RecordFault(const BodyFault& fault);
   void RecordStatus(const BodyFault& fault, int32_t status);

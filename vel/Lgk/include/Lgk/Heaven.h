@@ -31,8 +31,17 @@ class StorageTemplate {
   StorageTemplate& operator=(const StorageTemplate&) = delete;
   virtual ~StorageTemplate() = default;
 
-  // Stores a copy of the blank as a template; its key.
+  // Stores a copy of the blank as a template; its key. A template of a
+  // manager that records its game in the results database is recorded
+  // there too (WriteTemplateToDB).
   virtual int32_t Add(const BlankFault_t& blank);
+  // The template's row of "sim_fault_types" for the game's lesson, when the
+  // template has a class (an automatic template has none) and types. A
+  // reports component that refuses its fault interface gets a box; none at
+  // all (outside a classroom game) nothing.
+  void WriteTemplateToDB(const BodyFault& tpl) const;
+  // The manager whose facade's reports component the templates go to.
+  void SetOwner(const Heaven* owner) { owner_ = owner; }
 
   BodyFault* FindByKey(int32_t key) const;
   BodyFault* FindRemovedByKey(int32_t key) const;
@@ -47,6 +56,7 @@ class StorageTemplate {
   std::vector<std::unique_ptr<BodyFault>> items_;
   std::vector<std::unique_ptr<BodyFault>> removed_;
   int32_t* lastKey_;
+  const Heaven* owner_ = nullptr;
 };
 
 class StorageFaults : public StorageTemplate {

@@ -6,6 +6,7 @@
 #include "Lgk/FaultManager.h"
 #include "Lgk/FaultService.h"
 #include "Simulate/SimulationClock.h"
+#include "wl/testing.h"
 
 namespace {
 
@@ -53,6 +54,81 @@ TEST_F(FaultResultsTest, ARaisedFaultAndItsStatusChangesAreRecorded) {
   // A fault with no objects is never made, nor recorded.
   EXPECT_EQ(heaven.CreateFault(BlankFault_t(), "КРУШЕНИЕ", 0), 0);
   EXPECT_EQ(SelectInt("SELECT COUNT(*) FROM sim_faults"), 1);
+}
+
+// The lesson's templates go to its fault types once the database knows the
+// game: only those with a class and types, each name once.
+TEST_F(FaultResultsTest, TemplateToDBRecordsClassedTemplatesOnceWithTheirTypeBits) {
+  Heaven& heaven = GetFaultManager()->Manager();
+  ASSERT_GT(heaven.Templates().Count(), 0u) << "the required templates, made by the start-up";
+  EXPECT_EQ(SelectInt("SELECT COUNT(*) FROM sim_fault_types"), 0) << "templates without a class are never recorded";
+
+  BlankFault_t occupied("Занятость участка", "Участок показывает занятость", 0, 0);
+  occupied.faultClass = 3;
+  occupied.types = {1, 33};  // the same bit twice: 2 + 2
+  heaven.Templates().Add(occupied);
+  heaven.Templates().Add(occupied);
+  BlankFault_t untyped("Без типов", "", 0, 0);
+  untyped.faultClass = 2;
+  heaven.Templates().Add(untyped);
+  BlankFault_t automatic("Без класса", "", 0, 0);
+  automatic.types = {4};
+  heaven.Templates().Add(automatic);
+
+  EXPECT_EQ(SelectInt("SELECT COUNT(*) FROM sim_fault_types"), 1);
+  EXPECT_EQ(SelectText("SELECT CONCAT(Name, '/', Class, '/', Type, '/', Commentary) FROM sim_fault_types"),
+            U8(u8"Занятость участка/3/4/Участок показывает занятость"));
+  EXPECT_EQ(SelectText("SELECT LessID FROM sim_fault_types"),
+            SelectText("SELECT Lesson_ID FROM sim_common_game WHERE Game_ID = " + std::to_string(game)));
+}
+
+// A reports component that has no fault interface: the template is not
+// recorded and the operator is told.
+class WithoutFaultInterface final : public IUnknown {
+ public:
+  explicit WithoutFaultInterface(IUnknown* inner) : inner_(inner) {}
+  HRESULT QueryInterface(const IID& iid, void** ppv) override {
+    if (!ppv) return E_POINTER;
+    *ppv = nullptr;
+    if (iid == IDBFaultManager::iid) return E_NOINTERFACE;
+    if (iid == IUnknown::iid) {
+      *ppv = static_cast<IUnknown*>(this);
+      AddRef();
+      return S_OK;
+    }
+    return inner_->QueryInterface(iid, ppv);
+  }
+  // It lives on the test's stack.
+  ULONG AddRef() override { return ++refs_; }
+  ULONG Release() override { return --refs_; }
+  ULONG References() const { return refs_; }
+
+ private:
+  IUnknown* inner_;
+  ULONG refs_ = 0;
+};
+
+TEST_F(FaultResultsTest, TemplateToDBWithARefusedFaultInterfaceShowsItsBox) {
+  FaultManagerFacade& facade = *GetFaultManager();
+  WithoutFaultInterface refusing(common_.Get());
+  facade.SetReports(&refusing);
+  // The boxes are answered as an operator would; the start-up's box of the
+  // missing required templates comes first and is left out.
+  wl::testing::SetMessageBoxHook([](const wl::testing::BoxRecord&) { return wl::IDOK; });
+  wl::testing::Pump();
+  wl::testing::BoxLog().clear();
+  BlankFault_t occupied("Занятость участка", "", 0, 0);
+  occupied.faultClass = 3;
+  occupied.types = {1};
+  facade.Manager().Templates().Add(occupied);
+  wl::testing::Pump();
+  facade.SetReports(common_.Get());
+  wl::testing::SetMessageBoxHook(nullptr);
+  EXPECT_EQ(refusing.References(), 0u);
+  ASSERT_EQ(wl::testing::BoxLog().size(), 1u);
+  EXPECT_EQ(wl::testing::BoxLog()[0].text, U8(u8"Ошибка записи шаблона в базу"));
+  EXPECT_EQ(wl::testing::BoxLog()[0].caption, U8(u8"Ошибка"));
+  EXPECT_EQ(SelectInt("SELECT COUNT(*) FROM sim_fault_types"), 0);
 }
 
 }  // namespace

@@ -30,4 +30,4 @@ int32_t rpcgetCurrentGame(int32_t* gameId) {
 }
 void rpcrequestRolesRefresh() {}
 void rpcgetGamePolygonGuid(int32_t*, char*) {}
-void rpcgetRoleShortNames(int32_t, char*) {}
+// Procedure 141 is in StationLabels.cpp.

@@ -16,6 +16,7 @@
 #include "Net/NetModelCalls.h"
 #include "Net/NxConn.h"
 #include "Net/RoleAssignment.h"
+#include "Net/StationLabels.h"
 #include "Net/TeamFeature.h"
 #include "platform/codepage.h"
 #include "qzlib/GameClock.h"
@@ -173,6 +174,35 @@ TEST_F(RoleProcedures, OnAPupilsWorkstationOnlyTheGameStateAnswers) {
   EXPECT_EQ(rpcclient::rpcgetGameState(), state);
   SetExchangeMode(Exchange::Server);
   EXPECT_EQ(Participant(kCallerId).roles_count, 0);
+}
+
+// Procedure 141 answers in the entries it was given: the short name of the
+// role at the station (six bytes at most, zero-filled), the bytes of an
+// entry whose role the game does not know as they came. A size that is not
+// a whole number of entries, and a pupil's workstation, write nothing.
+TEST_F(RoleProcedures, MainMenuStationLabelsComeFromTheRolesOfTheGame) {
+  if (IsSkipped()) return;
+  const tagGameRole berezino = Station(12340);
+  const std::string name(berezino.RoleName, strnlen(berezino.RoleName, sizeof berezino.RoleName));
+  ASSERT_FALSE(name.empty());
+  RoleShortNameEntry entries[2] = {{12340, kRoleStation, {}}, {99999, kRoleStation, {'k', 'e', 'p', 't', '!', '!'}}};
+  rpcclient::rpcgetRoleShortNames(sizeof entries, reinterpret_cast<char*>(entries));
+  std::string expected = name.substr(0, 6);
+  expected.resize(6, '\0');
+  EXPECT_EQ(std::string(entries[0].Name, 6), expected);
+  EXPECT_EQ(std::string(entries[1].Name, 6), "kept!!");
+
+  char odd[15];
+  std::memset(odd, 'x', sizeof odd);
+  std::memcpy(odd, &entries[0], 8);
+  rpcclient::rpcgetRoleShortNames(sizeof odd, odd);
+  EXPECT_EQ(std::string(odd + 8, 7), std::string(7, 'x'));
+
+  RoleShortNameEntry onPupil = {12340, kRoleStation, {}};
+  SetExchangeMode(Exchange::Pupil);
+  rpcclient::rpcgetRoleShortNames(sizeof onPupil, reinterpret_cast<char*>(&onPupil));
+  SetExchangeMode(Exchange::Server);
+  EXPECT_EQ(std::string(onPupil.Name, 6), std::string(6, '\0'));
 }
 
 // Procedure 95 on a server whose client table holds its own row and a row

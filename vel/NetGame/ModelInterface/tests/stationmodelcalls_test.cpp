@@ -14,6 +14,7 @@
 #include <string>
 
 #include "Net/PeerExchange.h"
+#include "Net/StationLabels.h"
 #include "Net/TeamFeature.h"
 #include "Se/Boards.h"
 #include "Se/ModelMemory.h"
@@ -26,6 +27,7 @@
 #include "platform/codepage.h"
 #include "rpc/Client.h"
 #include "wl/lang.h"
+#include "wl/uicp.h"
 #include "wl/testing.h"
 
 namespace {
@@ -189,6 +191,34 @@ TEST_F(SampleModelTest, AUnitsSnapshotIsFetchedOrNoneComes) {
   EXPECT_EQ(filled.get(), place) << "the caller's snapshot is filled";
   EXPECT_EQ(FetchUnitSnapshot(static_cast<int32_t>(unit.G_PE)), nullptr) << "a section is no unit";
   SetExchangeMode(Exchange::Field);
+}
+
+// The stations' labels come as six bytes each, in the stations' order: a
+// label of six letters has no zero after it and is read as six letters; an
+// empty one leaves the station's label; an answer for another number of
+// stations is not taken.
+TEST_F(SampleModelTest, MainMenuStationLabelsAreSixBytesInTheStationsOrder) {
+  const std::vector<RoleShortNameEntry> request = StationLabelRequest();
+  ASSERT_EQ(static_cast<int32_t>(request.size()), StationCount());
+  ASSERT_GE(request.size(), 2u);
+  for (size_t i = 0; i < request.size(); ++i) {
+    const StationRecord* s = StationRecordByIndex(static_cast<int32_t>(i) + 1);
+    ASSERT_NE(s, nullptr);
+    const RoleShortNameEntry e = request[i];
+    EXPECT_EQ(e.StationCode, s->EsrCode);
+    EXPECT_EQ(e.RoleCode, s->RoleFlags);
+    EXPECT_EQ(std::string(e.Name, 6), std::string(6, '\0'));
+  }
+  StationRecord* second = StationRecordByIndex(2);
+  std::memcpy(second->Label, "ab\0\0\0\0", 6);
+  std::vector<RoleShortNameEntry> answer = request;
+  std::memcpy(answer[0].Name, "ДСП-12", 6);
+  const std::string before = StationLabelText(*StationRecordByIndex(1));
+  EXPECT_FALSE(ApplyStationLabels(std::vector<RoleShortNameEntry>(answer.begin(), answer.end() - 1)));
+  EXPECT_EQ(StationLabelText(*StationRecordByIndex(1)), before) << "a refused answer changes no label";
+  ASSERT_TRUE(ApplyStationLabels(answer));
+  EXPECT_EQ(StationLabelText(*StationRecordByIndex(1)), Cp1251ToUi("ДСП-12"));
+  EXPECT_EQ(StationLabelText(*second), "ab");
 }
 
 // The end of an object's or a unit's update on the sample model: the

@@ -13,11 +13,14 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "vel/CommandIds.h"
 #include "vel/Timers.h"
+#include "frame/MenuTexts.h"
 #include "frame/Placement.h"
 #include "qzlib/Exchange.h"
+#include "wl/controlbar.h"
 #include "wl/mdi.h"
 #include "wl/statusbar.h"
 
@@ -197,9 +200,23 @@ bool IsSpecialViewName(const char* value);
 // from the store. Without a station table the records stay.
 void ReopenLastWindows(CAllWindowsState& store, wl::TWindow& target, bool trainGraphEnabled,
                        int32_t (*stationCode)(int32_t number) = nullptr);
-// Station items, tool-bar buttons, the restore of the windows open at the
-// last close and the pruning of the main menu by mode (`BuildMainMenus`);
-// a step of the loading pass. It reopens the windows and prunes the main
-// window's menu by `CurrentMainMenuMode`; the station items and tool-bar
-// buttons come with the tool bar. Runs once per start.
+// The station items and tool-bar buttons of the main menus: the station
+// list keeps only its fixed items (from the first that closes windows),
+// then gets one item per shown station at its top; the graph's mode items,
+// the station items and (with the graph) the graph window's and the
+// forecast's items get the pack's check-mark picture; the bar gets a
+// separator before the scale button and, at its end, one button per node
+// station (codes 700..799, glyphs 511, 512, ...), a separator and, with the
+// graph, its buttons. Without the graph the graph window's item goes.
+void BuildStationItems(wl::TMenu& menu, wl::TControlBar* bar, const std::vector<ShownStation>& stations,
+                       bool trainGraphEnabled, const wl::TModule* pictures);
+// "Tool bar:" and the ids of the bar's gadgets in order, separators left
+// out: the trace line written once the main menus are built.
+std::string ToolBarTraceLine(const wl::TControlBar& bar);
+// The main menus at the loading pass (`BuildMainMenus`), once per start: a
+// simulator's station labels (`FetchStationLabels`), the station items and
+// buttons of the shown stations, the windows open at the last close, the
+// channels' protocol when Scroll Lock is on, the pruning by
+// `CurrentMainMenuMode`, the black box's adjustment; then the trace line
+// of the bar's gadgets.
 void BuildMainMenus();
