@@ -1,5 +1,5 @@
 // The protocol converters of the kinds built so far (tk, skps, TS_don,
-// keyboard, Neva, Chdc and Dialog); every other kind, until its own comes,
+// keyboard, Neva, Chdc, Trakt and Dialog); every other kind, until its own comes,
 // is a converter without a protocol, which takes everything and sends
 // nothing.
 #include <new>
@@ -8,6 +8,7 @@
 #include "Uart/DcDialog.h"
 #include "Uart/DcDon.h"
 #include "Uart/DcTk.h"
+#include "Uart/DcTrakt.h"
 #include "Uart/DcNeva.h"
 #include "Uart/ProtocolConverters.h"
 
@@ -19,6 +20,7 @@ DC_base* CreateProtocolConverter(uint8_t kind, const ChannelDescription& descrip
     case 4: return new (std::nothrow) DC_Neva(description, externalTrainer);
     case 5: return new (std::nothrow) DC_Chdc(description);
     case 6: return new (std::nothrow) DC_skps(description);
+    case 9: return new (std::nothrow) DC_Trakt(description, externalTrainer);
     case 10: return new (std::nothrow) DC_Dialog(description);
     default: return new (std::nothrow) DC_stub(description, kind);
   }
