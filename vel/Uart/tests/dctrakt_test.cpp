@@ -283,38 +283,73 @@ void PeerScramble(Bytes& data, uint32_t key) {
   for (size_t i = 0; i < data.size(); ++i) data[i] ^= static_cast<uint8_t>(key >> (8 * (i % 4)));
 }
 
-TEST_F(DcTraktTest, AScrambledDatagramLinkCarriesFramesBothWays) {
-  const uint16_t block = testsupport::ReservedPortBlock();
-  ASSERT_NE(block, 0);
-  const uint16_t own = block, other = static_cast<uint16_t>(block + 1);
-  const int peer = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  a.sin_port = htons(other);
-  ASSERT_EQ(bind(peer, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-  record_ = std::make_unique<UART_ChannelRecord>();
-  const std::string value = "UdpIp(LOCAL=127.0.0.1/" + std::to_string(own) + ";REMOTE=127.0.0.1/" +
-                            std::to_string(other) + ") traktn 1-1";
-  std::string error;
-  ASSERT_TRUE(ParseChannelDescription("ЛК_2", value.c_str(), record_->description, error)) << error;
-  CreateDataConversioner(*record_);
-  DC_base& c = *record_->converter;
-  ASSERT_NE(dynamic_cast<DC_Trakt*>(&c), nullptr);
-  auto* thread = new ThUdpClient(record_.get(), &shared_);
-  record_->thread = thread;
-  ASSERT_NE(thread->Start(), 0u);
-  ASSERT_TRUE(testsupport::WaitUntil([&] { return thread->IsReady() || !thread->IsRunning(); }, "the thread ready"));
-  ASSERT_TRUE(thread->IsReady());
 
-  const uint32_t key = htonl(INADDR_LOOPBACK);
+// A datagram channel of `keyword` to a peer socket on loopback, with its
+// port thread running.
+class TraktLink {
+ public:
+  TraktLink(std::unique_ptr<UART_ChannelRecord>& record, plat::CriticalSection& shared, const char* keyword) {
+    const uint16_t block = testsupport::ReservedPortBlock();
+    EXPECT_NE(block, 0);
+    own_ = block;
+    const uint16_t other = static_cast<uint16_t>(block + 1);
+    peer = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(other);
+    EXPECT_EQ(bind(peer, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    record = std::make_unique<UART_ChannelRecord>();
+    const std::string value = "UdpIp(LOCAL=127.0.0.1/" + std::to_string(own_) + ";REMOTE=127.0.0.1/" +
+                              std::to_string(other) + ") " + keyword + " 1-1";
+    std::string error;
+    EXPECT_TRUE(ParseChannelDescription("ЛК_2", value.c_str(), record->description, error)) << error;
+    CreateDataConversioner(*record);
+    converter = record->converter;
+    auto* thread = new ThUdpClient(record.get(), &shared);
+    record->thread = thread;
+    EXPECT_NE(thread->Start(), 0u);
+    EXPECT_TRUE(
+        testsupport::WaitUntil([&] { return thread->IsReady() || !thread->IsRunning(); }, "the thread ready"));
+    ready = thread->IsReady();
+  }
+  ~TraktLink() { close(peer); }
+  void Send(Bytes line) {
+    if (converter->ProtocolKind() == 9 && static_cast<DC_Trakt*>(converter)->scramble) PeerScramble(line, kKey);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(own_);
+    EXPECT_EQ(sendto(peer, line.data(), line.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to),
+              static_cast<ssize_t>(line.size()));
+  }
+  // The next datagram the peer gets, unscrambled; empty after 30 s.
+  Bytes Next() {
+    pollfd p{peer, POLLIN, 0};
+    if (poll(&p, 1, 30000) != 1) return {};
+    uint8_t in[3072];
+    const ssize_t n = recv(peer, in, sizeof in, 0);
+    if (n <= 0) return {};
+    Bytes got(in, in + n);
+    if (static_cast<DC_Trakt*>(converter)->scramble) PeerScramble(got, kKey);
+    return got;
+  }
+  static inline const uint32_t kKey = htonl(INADDR_LOOPBACK);
+  int peer = -1;
+  DC_base* converter = nullptr;
+  bool ready = false;
+
+ private:
+  uint16_t own_ = 0;
+};
+
+TEST_F(DcTraktTest, AScrambledDatagramLinkCarriesFramesBothWays) {
+  TraktLink link(record_, shared_, "traktn");
+  ASSERT_TRUE(link.ready);
+  DC_base& c = *link.converter;
+  ASSERT_NE(dynamic_cast<DC_Trakt*>(&c), nullptr);
   const Bytes frame = TelesignalFrame(5);
-  Bytes line = frame;
-  PeerScramble(line, key);
-  sockaddr_in to = a;
-  to.sin_port = htons(own);
-  ASSERT_EQ(sendto(peer, line.data(), line.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to),
-            static_cast<ssize_t>(line.size()));
+  link.Send(frame);
   std::vector<Bytes> got;
   ASSERT_TRUE(testsupport::WaitUntil(
       [&] {
@@ -327,17 +362,39 @@ TEST_F(DcTraktTest, AScrambledDatagramLinkCarriesFramesBothWays) {
   const uint8_t word[4] = {0xC7, 0x02, 0x00, 0x00};
   ASSERT_EQ(c.Encode(1, 9, word, 4), 1);
   c.PollSend();
-  pollfd p{peer, POLLIN, 0};
-  ASSERT_EQ(poll(&p, 1, 30000), 1) << "the command datagram";
-  uint8_t in[64];
-  const ssize_t n = recv(peer, in, sizeof in, 0);
-  ASSERT_EQ(n, 32);
-  Bytes command(in, in + n);
-  PeerScramble(command, key);
+  const Bytes command = link.Next();
+  ASSERT_EQ(command.size(), 32u) << "the command datagram";
   EXPECT_TRUE(TraktFrameCrcOk(command.data(), command.size()));
   EXPECT_EQ(command[18], 0xC7);
   EXPECT_EQ(command[4], 0x01);
-  close(peer);
+}
+
+TEST_F(DcTraktTest, PacedCommandsGoOneForEachOpeningOfTheGate) {
+  MinskCommandsSetup(true, "вкл 1-10");
+  TraktLink link(record_, shared_, "trakt");
+  ASSERT_TRUE(link.ready);
+  DC_base& c = *link.converter;
+  const uint8_t first[4] = {0x01, 0x00, 0x00, 0x00};
+  const uint8_t second[4] = {0x02, 0x00, 0x00, 0x00};
+  ASSERT_EQ(c.Encode(1, 9, first, 4), 1);
+  ASSERT_EQ(c.Encode(1, 9, second, 4), 1);
+  c.PollSend();
+  for (uint8_t expected : {0x01, 0x02}) {
+    // The point reports a gate value inside the bounds: one command goes,
+    // and the gate shuts behind it.
+    link.Send(TelesignalFrame(5));
+    const Bytes command = link.Next();
+    ASSERT_EQ(command.size(), 32u) << "command " << int(expected);
+    EXPECT_EQ(command[18], expected);
+    uint8_t open = 1;
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return (open = TraktGate().open.load()) == 0; }, "the gate shut again",
+                                       [&] { return std::to_string(open); }));
+  }
+  uint32_t received = 0, sent = 0;
+  int queued = -1;
+  c.Counters(received, sent, queued);
+  EXPECT_EQ(queued, 0);
+  EXPECT_EQ(Received().size(), 2u);
 }
 
 }  // namespace
