@@ -12,6 +12,7 @@
 #include "Uart/ChannelTicks.h"
 #include "Uart/IoManager.h"
 #include "Uart/TraktFrame.h"
+#include "qzlib/ByteImage.h"
 #include "qzlib/TuCodeWords.h"
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
@@ -223,24 +224,23 @@ void DC_Trakt::GateWatch(const IO_tstamp_buffer& frame, uint32_t now) {
   const int length = std::min<int>(frame.length, TraktFrameLength(frame.data));
   if (frame.length < 16 || TraktFrameType(frame.data) != kTraktTelesignalType || length <= 16) return;
   TraktCommandGate& gate = TraktGate();
-  const int end = length - 2;
-  for (int at = kTraktHeaderSize; end - at >= 4;) {
-    const uint8_t* r = frame.data + at;
-    const int size = Le16(r);
+  // The sub-records between the header and the CRC.
+  qz::ByteReader r(frame.data + kTraktHeaderSize, static_cast<size_t>(length - 16));
+  while (r.Has(4)) {
+    const int size = r.U16();
+    const uint8_t kind = r.U8();
+    const int value = r.U8();
     if (size < 4) break;
-    if (r[2] == '1') {
-      for (int w = 4; w <= 16; w += 4) {
-        // Only the words the sub-record and the frame hold.
-        if (w + 4 > size || at + w + 4 > end) break;
-        if ((Le32(r + w) & 0xFFF00000u) != 0) continue;
-        const int value = r[3];
-        const uint8_t open = gate.lo.load() < value && value < gate.hi.load() ? 1 : 0;
-        if (open == gate.open.load()) continue;
-        gate.open = open;
-        if (open && timerB == kNoDeadline) SetTimer(1, timerB, now);
-      }
+    const int words = std::min(4, (size - 4) / 4);
+    for (int w = 0; w < words && r.Has(4); ++w) {
+      const uint32_t word = r.U32();
+      if (kind != '1' || (word & 0xFFF00000u) != 0) continue;
+      const uint8_t open = gate.lo.load() < value && value < gate.hi.load() ? 1 : 0;
+      if (open == gate.open.load()) continue;
+      gate.open = open;
+      if (open && timerB == kNoDeadline) SetTimer(1, timerB, now);
     }
-    at += size;
+    r.Skip(static_cast<size_t>(size - 4 - 4 * words));
   }
 }
 

@@ -3,23 +3,22 @@
 #include <algorithm>
 #include <atomic>
 
+#include "qzlib/ByteImage.h"
 #include "qzlib/error.h"
 
 namespace {
 const char* const kNames[8] = {"Вывод младш.осн.", "Вывод младш.рез.", "Вывод старш.осн.", "Вывод старш.рез.",
                                "Отв.вывод осн.  ", "Отв.вывод рез.  ", "Ввод основной   ", "Ввод резервный  "};
-constexpr int kHead = 5;
 constexpr int kMainInput = 6;
 constexpr int kReserveInput = 7;
 
-// The bits of `count` data bytes from `at`, ten to a row from row `start`;
-// rows after the first are numbered 2, 3, ... False when a row past the
-// table was needed.
-bool FillInputs(RelayBoardTable& t, const uint8_t* report, int size, int at, int count, int start) {
+// The bits of the next `count` data bytes, ten to a row from row `start`;
+// rows after the first are numbered 2, 3, ... Stops where the report ends.
+// False when a row past the table was needed.
+bool FillInputs(RelayBoardTable& t, qz::ByteReader& r, int count, int start) {
   bool fits = true;
-  for (int b = 0; b < count; ++b) {
-    if (at + b >= size) break;
-    const uint8_t byte = report[at + b];
+  for (int b = 0; b < count && r.Has(1); ++b) {
+    const uint8_t byte = r.U8();
     for (int k = 0; k < 8; ++k) {
       const int p = 8 * b + k;
       const int row = start + p / 10;
@@ -39,28 +38,30 @@ const char* RelayBoardName(int32_t cell) { return cell >= 1 && cell <= 8 ? kName
 
 bool RelayBoardStatusTable(const uint8_t* report, int size, RelayBoardTable& t) {
   t = RelayBoardTable{};
-  if (!report || size < kHead) return true;
-  const int total = report[0];
-  const uint8_t fitted = report[1], working = report[2], maskA = report[3], maskB = report[4];
-  int at = kHead;
-  for (int r = 0; r < 8; ++r) {
-    const uint8_t mask = static_cast<uint8_t>(1u << r);
-    int32_t* row = t.cells[r];
+  qz::ByteReader r(report, size > 0 ? static_cast<size_t>(size) : 0);
+  const int total = r.U8();
+  const uint8_t fitted = r.U8(), working = r.U8(), maskA = r.U8(), maskB = r.U8();
+  if (!r.ok()) return true;
+  int taken = 0;
+  for (int b = 0; b < 8; ++b) {
+    const uint8_t mask = static_cast<uint8_t>(1u << b);
+    int32_t* row = t.cells[b];
     row[0] = 1;
     row[1] = mask & fitted;
     row[2] = (mask & fitted) ? (mask & working) : 0;
-    row[13] = r + 1;
+    row[13] = b + 1;
     row[14] = mask & maskA;
     row[15] = mask & maskB;
-    // The output boards take one byte each; the inputs come after them.
-    if (r < kMainInput && (fitted & mask) && (working & mask)) {
-      const uint8_t byte = at < size ? report[at] : 0;
-      ++at;
+    // The output boards take one byte each (zero past the report's end);
+    // the inputs come after them.
+    if (b < kMainInput && (fitted & mask) && (working & mask)) {
+      const uint8_t byte = r.Has(1) ? r.U8() : 0;
+      ++taken;
       for (int k = 0; k < 8; ++k) row[3 + k] = (byte >> k) & 1 ? k + 1 : 0;
     }
   }
-  int length = std::clamp(total - (at - kHead) - 6, 0, 236);
-  const auto works = [&](int r) { return (fitted >> r & 1) && (working >> r & 1); };
+  int length = std::clamp(total - taken - 6, 0, 236);
+  const auto works = [&](int b) { return (fitted >> b & 1) && (working >> b & 1); };
   int reserveStart = kReserveInput;
   bool fits = true;
   if (works(kMainInput) && works(kReserveInput)) {
@@ -86,11 +87,8 @@ bool RelayBoardStatusTable(const uint8_t* report, int size, RelayBoardTable& t) 
       }
     }
   }
-  if (works(kMainInput)) {
-    fits = FillInputs(t, report, size, at, length, kMainInput) && fits;
-    at += length;
-  }
-  if (works(kReserveInput)) fits = FillInputs(t, report, size, at, length, reserveStart) && fits;
+  if (works(kMainInput)) fits = FillInputs(t, r, length, kMainInput) && fits;
+  if (works(kReserveInput)) fits = FillInputs(t, r, length, reserveStart) && fits;
   if (!fits) {
     static std::atomic<bool> logged{false};
     if (!logged.exchange(true))

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "Uart/ChannelPorts.h"
@@ -243,6 +244,23 @@ TEST_F(DcTraktTest, TheGateOpensBetweenItsBoundsAndClosesOutside) {
   EXPECT_NE(c.timerB, kNoDeadline) << "opening starts the send at once";
   EXPECT_EQ(Received().size(), std::size(steps));
 
+  // Sub-records of other kinds are stepped over by their own length.
+  const auto twoRecords = [](uint8_t otherValue, uint8_t telesignalValue) {
+    Bytes f = {0, 0, 0x14, 0x05, 0x77, 0x07, 0x01, 0x00, 0, 0, 0, 0, 0, 0,
+               0x0C, 0x00, 0x32, otherValue, 0, 0, 0, 0, 0, 0, 0, 0,
+               0x08, 0x00, 0x31, telesignalValue, 0, 0, 0, 0};
+    f.resize(f.size() + 2);
+    f[0] = static_cast<uint8_t>(f.size());
+    TraktFrameSetCrc(f.data());
+    return f;
+  };
+  for (auto [other, telesignal, open] : {std::tuple{5, 20, 0}, std::tuple{20, 5, 1}, std::tuple{5, 0, 0}}) {
+    const Bytes f = twoRecords(static_cast<uint8_t>(other), static_cast<uint8_t>(telesignal));
+    c.Feed(static_cast<int>(f.size()), f.data());
+    EXPECT_EQ(gate.open.load(), open) << other << " then " << telesignal;
+  }
+  EXPECT_EQ(Received().size(), 3u);
+
   struct {
     const char* text;
     int lo, hi;
@@ -395,6 +413,71 @@ TEST_F(DcTraktTest, PacedCommandsGoOneForEachOpeningOfTheGate) {
   c.Counters(received, sent, queued);
   EXPECT_EQ(queued, 0);
   EXPECT_EQ(Received().size(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+// A point on the other end of a TCP connection the channel makes.
+struct TcpPoint {
+  int listener = -1;
+  uint16_t port = 0;
+  TcpPoint() {
+    listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    EXPECT_EQ(listen(listener, 1), 0);
+    socklen_t n = sizeof a;
+    getsockname(listener, reinterpret_cast<sockaddr*>(&a), &n);
+    port = ntohs(a.sin_port);
+  }
+  ~TcpPoint() { close(listener); }
+  int Accept() {
+    pollfd p{listener, POLLIN, 0};
+    if (poll(&p, 1, 30000) <= 0) return -1;
+    return accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+  }
+};
+
+TEST_F(DcTraktTest, AStreamPeerSendingGarbageAndABrokenFrameIsCountedForItsGoodFramesOnly) {
+  TcpPoint point;
+  record_ = std::make_unique<UART_ChannelRecord>();
+  const std::string value = "Tcpip(REMOTE=127.0.0.1/" + std::to_string(point.port) + ") trakt 2-2";
+  std::string error;
+  ASSERT_TRUE(ParseChannelDescription("ЛК_2", value.c_str(), record_->description, error)) << error;
+  CreateDataConversioner(*record_);
+  DC_base& c = *record_->converter;
+  ASSERT_EQ(c.streamFlag, 1);
+  auto* thread = new ThTcpClient(record_.get(), &shared_);
+  record_->thread = thread;
+  ASSERT_NE(thread->Start(), 0u);
+  const int served = point.Accept();
+  ASSERT_GE(served, 0) << "the channel connects";
+
+  const Bytes good = TelesignalFrame(5);
+  Bytes broken = good;
+  broken[35] ^= 0x01;
+  const Bytes second = TelesignalFrame(6);
+  Bytes line = {0x13, 0x37, 0x42};
+  for (const Bytes* part : std::initializer_list<const Bytes*>{&good, &broken, &second})
+    line.insert(line.end(), part->begin(), part->end());
+  ASSERT_EQ(send(served, line.data(), line.size(), 0), static_cast<ssize_t>(line.size()));
+  std::vector<Bytes> got;
+  ASSERT_TRUE(testsupport::WaitUntil(
+      [&] {
+        for (Bytes& f : Received()) got.push_back(f);
+        return got.size() >= 2 && c.BytesReceived() == line.size();
+      },
+      "two frames handed to the model",
+      [&] { return std::to_string(got.size()) + " frames, " + std::to_string(c.BytesReceived()) + " bytes"; }));
+  EXPECT_EQ(got, (std::vector<Bytes>{good, second}));
+  const std::string status = UartChannelStatusText(*record_, true);
+  EXPECT_NE(status.find("Принято      2"), std::string::npos) << status;
+  EXPECT_EQ(status.find("Ошибки:"), std::string::npos) << status;
+  close(served);
 }
 
 }  // namespace
