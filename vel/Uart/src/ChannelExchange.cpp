@@ -10,6 +10,7 @@
 #include "Uart/ChannelRecord.h"
 #include "Uart/DcBase.h"
 #include "Uart/ChannelSet.h"
+#include "Uart/DcTrakt.h"
 #include "Uart/SubscriberTables.h"
 #include "Uart/Telesignals.h"
 #include "Uart/ThreadUart.h"
@@ -221,6 +222,8 @@ void UartReadChannelOptions(int mode, std::vector<uint8_t>* live) {
 
   UART_ChannelSet& set = UART_ChannelSet::Instance();
   set.bitReversal = ProfileReadBool("настройка", "ПереворотБитовМЦОС", false) ? 1 : 0;
+  MinskCommandsRead();
+  TraktLoadAddresses();
   DspSetTiming(ProfileReadInt("настройка", "ВремяДосылкиDSP50", 10), ProfileReadInt("настройка", "ИнтервалDSP50", 100));
   IO_manager::Instance().AddChannels(static_cast<int>(list.size()));
   ChannelPauses pauses;

@@ -17,6 +17,7 @@
 #include "Uart/ChannelRecord.h"
 #include "Uart/ChannelTicks.h"
 #include "Uart/DcBase.h"
+#include "Uart/DcTrakt.h"
 #include "Uart/IoManager.h"
 #include "Uart/ThreadUart.h"
 #include "platform/tick.h"
@@ -691,6 +692,14 @@ int ThUdpClient::Run() {
     switch (at) {
       case kWaitWriteDone: {
         h[kWaitWriteDone]->Reset();
+        // Paced commands wait for the gate (raw frames pass it); without
+        // pacing the gate stays open.
+        TraktCommandGate& gate = TraktGate();
+        if (!gate.open.load() && !c.rawSend) {
+          socket.RemoveEvents(kNetWrite);
+          if (c.timerB == kNoDeadline) c.SetTimer(333, c.timerB, now);
+          break;
+        }
         c.SetActive(true);
         const int n = c.ReadBytesToSend(kIoBufferSize, buffer);
         socket.RemoveEvents(kNetWrite);
@@ -699,6 +708,7 @@ int ThUdpClient::Run() {
           int size = n;
           if (socket.SendToPeer(buffer, size) != 0 || size != n) c.Abort();
         }
+        if (!c.rawSend) gate.open = gate.off.load();
         break;
       }
       case kWaitReadDone: {

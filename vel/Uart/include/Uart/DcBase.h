@@ -144,6 +144,9 @@ class DC_base {
   uint8_t NextQueuedByte();
   void RewindHead();
   void PopHead();
+  // Counts received bytes for a converter that takes them without the
+  // base's Feed.
+  void CountReceived(int length) { bytesReceived_ += length > 0 ? static_cast<uint32_t>(length) : 0u; }
 
   plat::CriticalSection converterLock_;
   plat::CriticalSection sendLock_;
