@@ -41,8 +41,8 @@ void LoadNormativeAtStart(THemGlobal& g) {
   try {
     g.LoadNormativeGraph();
   } catch (const ParseError& e) {
-    LogError("Разбор файла нормативного графика: строка %d: %s %s", e.Line(), e.Text().c_str(),
-             e.Additional().c_str());
+    LogError("Разбор файла нормативного графика: строка %d: %s %s", e.line, e.text.c_str(),
+             e.detail.c_str());
   }
   if (g.vNorm.Count() == 0) g.options2 &= ~0x600Cu;
 }

@@ -180,10 +180,10 @@ class TrainLineReader {
     if (tokens.empty() || tokens[0][0] != '<') return;
     const std::string& head = tokens[0];
     const size_t close = head.find('>');
-    if (close == std::string::npos) throw ParseError(44, true, head);
+    if (close == std::string::npos) throw ParseErrorWithText(44, head);
     const std::string digits = head.substr(1, close - 1);
     const long number = AllDigits(digits) && digits.size() < 10 ? std::strtol(digits.c_str(), nullptr, 10) : 0;
-    if (number <= 0) throw ParseError(8, true, "Номер поезда ошибочен");
+    if (number <= 0) throw ParseErrorWithText(8, "Номер поезда ошибочен");
     ReadThread thread;
     thread.number = static_cast<int32_t>(number);
     for (size_t k = 1; k < tokens.size(); ++k) {
@@ -314,7 +314,7 @@ void ReadTrainLineFile(int fd, const WayTable& ways, std::vector<ReadThread>& ou
     try {
       reader.Line(text);
     } catch (ParseError& e) {
-      e.SetLine(line);
+      e.line = line;
       throw;
     }
   }
@@ -626,11 +626,11 @@ bool THemGlobal::CheckNormative(int mode) {
   }
   if (mode != 2) return false;
   const auto known = [this](int32_t s) {
-    return std::any_of(runTimes.begin(), runTimes.end(), [s](const HemRunTimePair& p) { return p.a == s || p.b == s; });
+    return std::any_of(runTimes.begin(), runTimes.end(), [s](const PvhPairRecord& p) { return p.a == s || p.b == s; });
   };
   const auto hasPair = [this](int32_t a, int32_t b) {
     return std::any_of(runTimes.begin(), runTimes.end(),
-                       [&](const HemRunTimePair& p) { return (p.a == a && p.b == b) || (p.a == b && p.b == a); });
+                       [&](const PvhPairRecord& p) { return (p.a == a && p.b == b) || (p.a == b && p.b == a); });
   };
   const auto exempt = [](int32_t a, int32_t b) {
     const auto is = [&](int32_t x, int32_t y) { return (a == x && b == y) || (a == y && b == x); };

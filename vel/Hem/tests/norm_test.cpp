@@ -287,7 +287,7 @@ TEST_F(NormTest, DayCopiesFollowOneDayApartAndAreNotMadeTwice) {
 TEST_F(NormTest, MissingRunningTimesBetweenNormativeStationsAreReported) {
   LoadLines("<2> 10100#10:00 10200#10:40 10300#11:00 10400#11:30\r\n<4> 30010#10:00 30000#10:30\r\n");
   THemGlobal& g = HEM_global();
-  HemRunTimePair p;
+  PvhPairRecord p;
   p.a = 10100, p.b = 10200;
   g.runTimes.push_back(p);
   p.a = 10300, p.b = 10900;
