@@ -388,6 +388,27 @@ TEST_F(FieldTelesignalTest, AWordFromTheFieldLightsTheLampAndAClickIsReportedInt
   EXPECT_EQ(live_[3], 0);
 }
 
+TEST_F(FieldTelesignalTest, TheDisplayReportsOnlyAtStartUpAndAnUnaddressedObjectNever) {
+  Sample();
+  live_[3] = 1;  // the lamp at bit 13 is lit when the channels start
+  Start(0);
+  const TsInterval* lamp = nullptr;
+  for (const TsInterval& i : UartTs().Open(1).intervals)
+    if (i.Contains(13)) lamp = &i;
+  ASSERT_NE(lamp, nullptr);
+  EXPECT_EQ(lamp->cells[0].value[0], 0x04) << "the start-up pass reported it";
+  // After the start-up the display's redraw pass reports nothing.
+  live_[3] = 0;
+  UartApplyObjectCode(live_, 3);
+  EXPECT_EQ(lamp->cells[0].value[0], 0x04);
+  EXPECT_EQ(live_[3], 0);
+  // An object without telesignal address changes neither images nor state.
+  live_[5] = 1;
+  EXPECT_EQ(UartProcessFrame(none_, 1, UartImage(live_)), 0u);
+  EXPECT_EQ(live_[5], 1);
+  EXPECT_EQ(UartTs().Find(static_cast<uint16_t>('\x01'))->intervals.size(), 2u);
+}
+
 TEST_F(FieldTelesignalTest, AnObjectWithThreeBitsStops) {
   const DbAddr a = Make({"Т\x01", 14, 8, 0, 0, 3, 3, {0, 1}});
   UartStationData d;
