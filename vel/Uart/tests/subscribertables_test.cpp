@@ -113,7 +113,7 @@ TEST_F(SubscriberTableTest, ObjectsGetTheirBitsMasksAndRotations) {
   } cases[] = {{13, 3, 0x04, 2}, {7, 4, 0x01, 31}, {8, 4, 0x80, 7}};
   for (const Case& c : cases) {
     const TsBinding* b = t->intervals[c.bit == 13 ? 1 : 0].Binding(c.bit);
-    EXPECT_EQ(b->object, c.object) << c.bit;
+    EXPECT_EQ(+b->object, c.object) << c.bit;
     EXPECT_EQ(b->mask, c.mask) << c.bit;
     EXPECT_EQ(b->rotation, c.rotation) << c.bit;
   }
@@ -143,7 +143,7 @@ TEST_F(SubscriberTableTest, LogicBitsAreMarkedAndRangeRecordsKept) {
     if (i.Contains(20)) logic = i.Binding(20);
   ASSERT_NE(logic, nullptr);
   EXPECT_EQ(logic->logic, 1);
-  EXPECT_EQ(logic->object, 0);
+  EXPECT_EQ(+logic->object, 0);
   EXPECT_EQ(logic->mask, 0x08);
   ASSERT_EQ(UartTs().rangeRecords.size(), 1u);
   // The range pre-step: the object's bit set turns it into "fetch again".
