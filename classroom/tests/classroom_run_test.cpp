@@ -149,6 +149,14 @@ TEST(ClassroomRun, TheTeacherAndTwoPupilsRunAtTheirOwnAddressesAndEveryMissingSt
   // after the lesson.
   EXPECT_TRUE(std::regex_search(said, std::regex("  build check: +[0-9.]+ s +\\(skipped: VEL_NO_BUILD=1\\)\n"))) << said;
   EXPECT_NE(said.find("vel (field) ended with exit status 0.\n"), std::string::npos) << said;
+  // After the field peer's Neva word Березино's lamp +1 has its low bits
+  // 1; the program dumped its telesignal tables.
+  std::smatch lamp;
+  const std::string lampLine = plat::ToUtf8("  Березино \\+1 before: (0x[0-9A-F]{2}|-), after: 0x([0-9A-F]{2})\n");
+  const bool lit = std::regex_search(said, lamp, std::regex(lampLine));
+  EXPECT_TRUE(lit) << said;
+  if (lit) EXPECT_EQ(std::stoi(lamp[2].str(), nullptr, 16) & 3, 1) << said;
+  EXPECT_NE(said.find(plat::ToUtf8("  dump: Таблица ТС для абонента =0 Станция 12340")), std::string::npos) << said;
   // The run's phases each with its wall time: a phase whose start or end
   // was not seen shows none.
   for (const char* phase : {"database start", "teacher start-up", "pupil 1 start-up", "pupil 2 start-up", "join", "play",

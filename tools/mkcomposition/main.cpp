@@ -294,6 +294,19 @@ PolygonDesc ReadPolygon(const fs::path& path) {
     } else if (key == "attributes") {
       for (size_t a = 0; a < 8 && a + 1 < l.words.size(); ++a)
         station->record.Attributes[a] = static_cast<uint8_t>(Number(l, l.words[a + 1], 0, 255));
+    } else if (key == "ts-groups") {
+      // ts-groups G:SIZE,... : at most four telesignal groups.
+      std::string list = arg(1);
+      for (int g = 0; !list.empty(); ++g) {
+        if (g == 4) Fail(l.where, "at most four telesignal groups");
+        const size_t comma = list.find(',');
+        const std::string item = list.substr(0, comma);
+        list = comma == std::string::npos ? std::string() : list.substr(comma + 1);
+        const size_t colon = item.find(':');
+        if (colon == std::string::npos) Fail(l.where, "a telesignal group is GROUP:SIZE");
+        station->record.TsGroups[g] = static_cast<uint8_t>(Number(l, item.substr(0, colon), 1, 255));
+        station->record.TsBlocks[g] = static_cast<uint8_t>(Number(l, item.substr(colon + 1), 1, 127));
+      }
     } else if (key == "legend") {
       if (arg(1).size() != 1) Fail(l.where, "a legend names one character");
       station->legend[arg(1)[0]] = static_cast<uint8_t>(Number(l, arg(2), 0, 255));
@@ -517,8 +530,9 @@ class RecordBuilder {
     rec.OBJ_Y = y;
     rec.OBJ_NATURE = static_cast<char>(Number(o.line, opt("nature").value_or("0"), 0, 255));
     rec.HARD_BITS = static_cast<char>(Number(o.line, opt("bits").value_or("1"), 1, 8));
-    rec.HARD_GROUP = static_cast<char>(Number(o.line, opt("group").value_or("0"), 0, 255));
-    rec.HARD_START = static_cast<char>(Number(o.line, opt("start").value_or("0"), 0, 255));
+    // No telesignal unless given.
+    rec.HARD_GROUP = static_cast<char>(Number(o.line, opt("group").value_or("255"), 0, 255));
+    rec.HARD_START = static_cast<char>(Number(o.line, opt("start").value_or("255"), 0, 255));
     rec.EXTENT_WAY = static_cast<int16_t>(Number(o.line, opt("length").value_or("0"), 0, 32767));
     // A signal's direction is the low bit of the same field: 1 odd, 0 even.
     if (auto direction = opt("direction")) {

@@ -219,6 +219,8 @@ void CompositionHeader::Apply(StationRecord& s) const {
   std::memcpy(s.Attributes, attributes, sizeof attributes);
   s.RoleFlags = RoleFlags == 0 ? kDefaultRoleFlags : RoleFlags;
   s.ControlFlags = ControlFlags;
+  std::memcpy(s.TsGroups, TsGroups, sizeof TsGroups);
+  std::memcpy(s.TsBlocks, TsBlocks, sizeof TsBlocks);
   s.Columns = Columns;
   s.Rows = Rows;
   s.Origin[0] = OriginX;
@@ -244,6 +246,8 @@ CompositionHeader CompositionHeader::Build(const StationRecord& s, uint16_t form
   h.Attribute8 = s.Attributes[7];
   h.RoleFlags = s.RoleFlags == kDefaultRoleFlags ? 0 : s.RoleFlags;
   h.ControlFlags = s.ControlFlags;
+  std::memcpy(h.TsGroups, s.TsGroups, sizeof h.TsGroups);
+  std::memcpy(h.TsBlocks, s.TsBlocks, sizeof h.TsBlocks);
   h.FirstIndex = static_cast<uint16_t>(s.FirstIndex);
   h.LastIndex = static_cast<uint16_t>(s.LastIndex);
   h.OriginX = s.Origin[0];

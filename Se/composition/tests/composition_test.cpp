@@ -261,6 +261,10 @@ TEST(CompositionHeaderTest, BuildThenApplyGivesTheRecordBack) {
   s.Origin[1] = 4;
   s.FirstIndex = 1;
   s.LastIndex = 70;
+  s.TsGroups[0] = 3;
+  s.TsGroups[1] = 5;
+  s.TsBlocks[0] = 5;
+  s.TsBlocks[1] = 4;
   const CompositionHeader h = CompositionHeader::Build(s, 1095);
   EXPECT_EQ(V(h.RoleFlags), 0) << "515 is stored as 0";
   EXPECT_EQ(V(h.Format), 1095);
@@ -271,7 +275,9 @@ TEST(CompositionHeaderTest, BuildThenApplyGivesTheRecordBack) {
   const uint8_t* raw = reinterpret_cast<const uint8_t*>(&h);
   EXPECT_EQ(raw[76], 4);
   EXPECT_EQ(raw[77], 8);
-  for (int i = 65; i < 76; ++i) EXPECT_EQ(raw[i], 0) << i;
+  // The telesignal groups at 65, their sizes at 69, then reserved bytes.
+  const uint8_t groups[11] = {3, 5, 0, 0, 5, 4, 0, 0, 0, 0, 0};
+  for (int i = 65; i < 76; ++i) EXPECT_EQ(raw[i], groups[i - 65]) << i;
   StationRecord back;
   h.Apply(back);
   EXPECT_STREQ(back.StationName, "Березино");
@@ -286,6 +292,8 @@ TEST(CompositionHeaderTest, BuildThenApplyGivesTheRecordBack) {
   EXPECT_EQ(back.Rows, 10);
   EXPECT_EQ(back.Origin[1], 4);
   EXPECT_EQ(back.LastIndex, 70);
+  EXPECT_EQ(std::memcmp(back.TsGroups, s.TsGroups, 4), 0);
+  EXPECT_EQ(std::memcmp(back.TsBlocks, s.TsBlocks, 4), 0);
   s.RoleFlags = 3;
   EXPECT_EQ(V(CompositionHeader::Build(s, 1104).RoleFlags), 3);
 }

@@ -95,6 +95,11 @@ TEST_F(MkcompositionTest, EachFaultIsNamedWithWhatToMend) {
        "mask= gives the cell's 8 rows as 16 hexadecimal digits, top row first"},
       // A description saved in code page 1251.
       {"encoding", "polygon/topology.txt", U8(u8"Березино"), "Березино", "topology.txt:2: not UTF-8"},
+      // Telesignal groups without their size, and more than a station holds.
+      {"group without size", "polygon/polygon.txt", "  esr 12340\n", "  esr 12340\n  ts-groups 3:5,5\n",
+       "a telesignal group is GROUP:SIZE"},
+      {"five groups", "polygon/polygon.txt", "  esr 12340\n", "  esr 12340\n  ts-groups 1:1,2:1,3:1,4:1,5:1\n",
+       "at most four telesignal groups"},
   };
   for (const Fault& f : faults) {
     SCOPED_TRACE(f.name);

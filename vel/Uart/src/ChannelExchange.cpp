@@ -53,14 +53,13 @@ bool IsTraktContainer(const IO_tstamp_buffer& b) {
 // The telesignal kinds go to their decoders; the rows of the kinds whose
 // handlers are not built yet drop their message uncounted, and the
 // keyboard's is skipped as it always is.
-bool Dispatch(const IO_tstamp_buffer& message, uint8_t* modelMemory) {
+bool Dispatch(const IO_tstamp_buffer& message, uint8_t* modelMemory, uint32_t count) {
   UartDispatchLog& log = State().dispatched;
   if (message.kind < 16) ++log.byKind[message.kind];
   log.lastKind = message.kind;
   log.lastLength = message.length;
   log.lastFirstByte = message.length > 0 ? message.data[0] : 0;
-  // The memory holds every object of the store the tables were built from.
-  const UartImage image(modelMemory, static_cast<uint32_t>(UartTs().addressOf.size()));
+  const UartImage image(modelMemory, count);
   switch (message.kind) {
     case 1:
     case 6: {
@@ -122,6 +121,12 @@ bool RelayReassembly::Add(const IO_tstamp_buffer& piece, IO_tstamp_buffer& out) 
 }
 
 uint32_t UartPostStep(uint8_t* modelMemory) {
+  // The memory holds every object of the store the tables were built from.
+  return UartPostStep(modelMemory, static_cast<uint32_t>(UartTs().addressOf.size()));
+}
+
+uint32_t UartPostStep(uint8_t* modelMemory, uint32_t count) {
+  if (!modelMemory) count = 0;
   ExchangeState& state = State();
   if (!state.initialised) return 1;
   UART_ChannelSet& set = UART_ChannelSet::Instance();
@@ -142,8 +147,8 @@ uint32_t UartPostStep(uint8_t* modelMemory) {
   if (IsTkContainer(buffer) || IsTraktContainer(buffer)) {
     IO_tstamp_buffer message;
     while (UartNextContainedFrame(message, buffer))
-      if (Dispatch(message, modelMemory)) ++set.messagesHandled;
-  } else if (Dispatch(buffer, modelMemory)) {
+      if (Dispatch(message, modelMemory, count)) ++set.messagesHandled;
+  } else if (Dispatch(buffer, modelMemory, count)) {
     ++set.messagesHandled;
   }
   return 0;

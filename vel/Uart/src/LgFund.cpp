@@ -48,10 +48,11 @@ void LgFund::BuildIndex() {
       const uint32_t id = which == 0 ? r.aId : r.bId;
       if (!Indexed(id)) continue;
       if (which == 1 && r.aId == r.bId) continue;  // linked once, through operand A
-      int32_t& next = which == 0 ? r.nextA : r.nextB;
+      // The chain fields are packed: written by value, never through a reference.
       auto e = std::find_if(byOperand_.begin(), byOperand_.end(), [&](const ByOperand& x) { return x.id == id; });
       if (e != byOperand_.end()) {
-        next = e->first;
+        if (which == 0) r.nextA = e->first;
+        else r.nextB = e->first;
         e->first = k;
       } else {
         byOperand_.push_back({id, k});
@@ -289,9 +290,10 @@ std::string UartLogicTraceDump(const std::vector<LgRecord>& before, const std::v
     if (std::equal(reinterpret_cast<const uint8_t*>(&r), reinterpret_cast<const uint8_t*>(&r) + 15,
                    reinterpret_cast<const uint8_t*>(&b)))
       continue;
-    char head[32];
-    std::snprintf(head, sizeof head, "lg%-4zu ", k);
-    text += head;
+    // The record's number centred in four columns.
+    std::string number = std::to_string(k);
+    const size_t pad = number.size() < 4 ? 4 - number.size() : 0;
+    text += "lg" + std::string(pad / 2, ' ') + number + std::string(pad - pad / 2, ' ') + " ";
     text += r.aValue == b.aValue ? "   " : "CH ";
     text += LgOperandText(r.aId, r.aValue);
     text += ' ';

@@ -5,6 +5,5 @@
 void UartSendObjectByte(uint32_t, uint8_t) {}
 bool UartHasPending() { return false; }
 void UartProcessPending() {}
-void ChannelPostPass() {}
 void OutsideLinksStationChanged(int32_t) {}
 void OutsideLinksEndOfPass() {}

@@ -132,3 +132,12 @@ void UartApplyObjectCode(std::vector<uint8_t>& live, uint32_t index) {
     UartApplyObjectCode(addresses[index], live[index], UartImage(live));
 }
 bool UartNeedsRefetch(uint32_t) { return UartTs().built && UartExchangeInitialised(); }
+
+void UartChangeReportStep(UartImage image) {
+  if (!UartExchangeInitialised() || !UartExchangeExternalTrainer()) return;
+  UartTelesignals& ts = UartTs();
+  for (uint32_t i : ts.changeReport.Step(image.bytes, image.count))
+    if (i < ts.addressOf.size() && ts.addressOf[i] != 0) UartApplyObjectCode(ts.addressOf[i], image.bytes[i], image);
+}
+
+void ChannelPostPass(std::vector<uint8_t>& live) { UartChangeReportStep(UartImage(live)); }

@@ -440,9 +440,9 @@ uint32_t UartObjectStepSink(uint8_t* modelMemory, uint32_t count, uint32_t addre
     }
   if (k < 0) {
     // The field put a state the list lacks: the click changes nothing.
-    static bool logged = false;
-    if (!logged) {
-      logged = true;
+    UartTelesignals& ts = UartTs();
+    if (!ts.unknownStateLogged) {
+      ts.unknownStateLogged = true;
       LogError("Состояние %u объекта %.13s нет в его списке состояний: щелчок пропущен", old, r.OBJNAME);
     }
     return 0;

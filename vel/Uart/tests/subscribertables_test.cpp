@@ -113,7 +113,7 @@ TEST_F(SubscriberTableTest, ObjectsGetTheirBitsMasksAndRotations) {
   } cases[] = {{13, 3, 0x04, 2}, {7, 4, 0x01, 31}, {8, 4, 0x80, 7}};
   for (const Case& c : cases) {
     const TsBinding* b = t->intervals[c.bit == 13 ? 1 : 0].Binding(c.bit);
-    EXPECT_EQ(b->object, c.object) << c.bit;
+    EXPECT_EQ(+b->object, c.object) << c.bit;
     EXPECT_EQ(b->mask, c.mask) << c.bit;
     EXPECT_EQ(b->rotation, c.rotation) << c.bit;
   }
@@ -143,7 +143,7 @@ TEST_F(SubscriberTableTest, LogicBitsAreMarkedAndRangeRecordsKept) {
     if (i.Contains(20)) logic = i.Binding(20);
   ASSERT_NE(logic, nullptr);
   EXPECT_EQ(logic->logic, 1);
-  EXPECT_EQ(logic->object, 0);
+  EXPECT_EQ(+logic->object, 0);
   EXPECT_EQ(logic->mask, 0x08);
   ASSERT_EQ(UartTs().rangeRecords.size(), 1u);
   // The range pre-step: the object's bit set turns it into "fetch again".
@@ -386,6 +386,27 @@ TEST_F(FieldTelesignalTest, AWordFromTheFieldLightsTheLampAndAClickIsReportedInt
   EXPECT_EQ(live_[3], 0x20);
   UartBitProcess(lamp_, live_);
   EXPECT_EQ(live_[3], 0);
+}
+
+TEST_F(FieldTelesignalTest, TheDisplayReportsOnlyAtStartUpAndAnUnaddressedObjectNever) {
+  Sample();
+  live_[3] = 1;  // the lamp at bit 13 is lit when the channels start
+  Start(0);
+  const TsInterval* lamp = nullptr;
+  for (const TsInterval& i : UartTs().Open(1).intervals)
+    if (i.Contains(13)) lamp = &i;
+  ASSERT_NE(lamp, nullptr);
+  EXPECT_EQ(lamp->cells[0].value[0], 0x04) << "the start-up pass reported it";
+  // After the start-up the display's redraw pass reports nothing.
+  live_[3] = 0;
+  UartApplyObjectCode(live_, 3);
+  EXPECT_EQ(lamp->cells[0].value[0], 0x04);
+  EXPECT_EQ(live_[3], 0);
+  // An object without telesignal address changes neither images nor state.
+  live_[5] = 1;
+  EXPECT_EQ(UartProcessFrame(none_, 1, UartImage(live_)), 0u);
+  EXPECT_EQ(live_[5], 1);
+  EXPECT_EQ(UartTs().Find(static_cast<uint16_t>('\x01'))->intervals.size(), 2u);
 }
 
 TEST_F(FieldTelesignalTest, AnObjectWithThreeBitsStops) {

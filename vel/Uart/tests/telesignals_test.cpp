@@ -75,11 +75,11 @@ TEST_F(TsTableTest, CommonRangesGrowIntoOneAndKeepTheirBindings) {
   ASSERT_EQ(t.intervals.size(), 1u);
   EXPECT_EQ(t.intervals[0].first, 8);
   EXPECT_EQ(t.intervals[0].end, 21);
-  EXPECT_EQ(t.intervals[0].Binding(8)->object, 5);
+  EXPECT_EQ(+t.intervals[0].Binding(8)->object, 5);
   // Downward: the content moves with its bytes.
   ASSERT_TRUE(t.AddInterval(0, 8));
   EXPECT_EQ(t.intervals[0].first, 0);
-  EXPECT_EQ(t.intervals[0].Binding(8)->object, 5);
+  EXPECT_EQ(+t.intervals[0].Binding(8)->object, 5);
   EXPECT_EQ(t.intervals[0].cells.size(), 3u);
 }
 
@@ -132,11 +132,11 @@ TEST_F(TsTableTest, SplitTrimAndTheIntervalsOfBits) {
   ASSERT_EQ(upper, 1);
   EXPECT_EQ(t.intervals[0].end, 16);
   EXPECT_EQ(t.intervals[1].first, 16);
-  EXPECT_EQ(t.intervals[1].Binding(20)->object, 2);
+  EXPECT_EQ(+t.intervals[1].Binding(20)->object, 2);
   t.Trim(0);
   EXPECT_EQ(t.intervals[0].first, 3);
   EXPECT_EQ(t.intervals[0].end, 4);
-  EXPECT_EQ(t.intervals[0].Binding(3)->object, 1);
+  EXPECT_EQ(+t.intervals[0].Binding(3)->object, 1);
   struct Case {
     BitInterval a, b, meet, join;
   } cases[] = {{{0, 8}, {4, 12}, {4, 8}, {0, 12}},
@@ -419,7 +419,8 @@ TEST_F(LogicFundTest, TextsAndTheDimensionOfTheSources) {
   const std::vector<LgRecord> before = f.records;
   f.records[1].aValue = 1;
   f.records[1].out = 1;
-  EXPECT_EQ(UartLogicTraceDump(before, f.records).find("lg1"), 0u);
+  // Only the changed record, its number centred, its changed operand marked.
+  EXPECT_EQ(UartLogicTraceDump(before, f.records), "lg 1   CH подвыр(1) +    1:2   (0) ==> L hp 3 \n");
 }
 
 TEST(LogicFundDeath, ARecordNotBelowItsTargetAndAnUnknownOperationStop) {
@@ -453,8 +454,8 @@ TEST(EqRamTest, SelectionByHpAndTakingTheMarkedOut) {
   std::vector<EqRamEntry> found;
   selectByHp(ram, found, 9);
   ASSERT_EQ(found.size(), 2u);
-  EXPECT_EQ(found[0].bit, 3);
-  EXPECT_EQ(found[1].bit, 7);
+  EXPECT_EQ(+found[0].bit, 3);
+  EXPECT_EQ(+found[1].bit, 7);
   struct Case {
     int bits;
     uint8_t group, start;

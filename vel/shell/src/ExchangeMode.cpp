@@ -8,6 +8,7 @@
 #include "Layout/LayoutModel.h"
 #include "Net/PeerExchange.h"
 #include "Net/TeamFeature.h"
+#include "Se/ModelMemory.h"
 #include "Se/SeGlobal.h"
 #include "Simulate/SimulationStep.h"
 #include "Tu/TuWork.h"
@@ -16,6 +17,7 @@
 #include "qzlib/GameSlots.h"
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
+#include "shell/ChannelStationData.h"
 #include "shell/ShellSettings.h"
 #include "wl/window.h"
 
@@ -76,7 +78,8 @@ void SelectExchangeMode() {
     // go nowhere.
     SetShellCommandRoad(CommandRoad(RoadModeFor(Exchange::Field, false), nullptr));
     SetExchangeStep(&ChannelExchangeStep);
-    UartReadChannelOptions(0);
+    HandStationDataToChannels();
+    UartReadChannelOptions(0, &ModelMemory::Instance().Live());
     if (!KeyStepMode()) AutoRestart::Instance().SetArmed(true);
     return;
   }
@@ -104,7 +107,8 @@ void SelectExchangeMode() {
 
   if (layout_hardware_kind(kLayoutQueryLayout) == 2) SetUpModbusController();
 
-  UartReadChannelOptions(1);
+  HandStationDataToChannels();
+  UartReadChannelOptions(1, &ModelMemory::Instance().Live());
 
   if (IsSimulatorMode()) {
     const bool outsideTrainer = ProfileReadBool("настройка", "ЛК.ВнешнийТренажер", false);

@@ -126,7 +126,7 @@ class ProgramElementEvents final : public ElementEvents {
   void UartSendObjectByte(uint32_t address, uint8_t state) override { ::UartSendObjectByte(address, state); }
   bool UartHasPending() override { return ::UartHasPending(); }
   void UartProcessPending() override { ::UartProcessPending(); }
-  void ChannelPostPass() override { ::ChannelPostPass(); }
+  void ChannelPostPass() override { ::ChannelPostPass(ModelMemory::Instance().Live()); }
   void OutsideLinksStationChanged(int32_t stationCode) override { ::OutsideLinksStationChanged(stationCode); }
   void OutsideLinksEndOfPass() override { ::OutsideLinksEndOfPass(); }
 

@@ -138,7 +138,7 @@ void ApplyChannelIndications(uint8_t* live, uint32_t n) {
   std::vector<uint8_t> before(live, live + n);
   std::vector<uint8_t> after = before;
   for (int calls = 1; calls <= kChannelPassBudget; ++calls)
-    if (UartPostStep(after.data()) == 1) break;
+    if (UartPostStep(after.data(), n) == 1) break;
   if (std::memcmp(before.data(), after.data(), n) == 0) return;
   // Byte 0 is no element's state and is never written back.
   for (uint32_t i = 1; i < n; ++i)

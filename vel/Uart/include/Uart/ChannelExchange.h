@@ -13,6 +13,8 @@
 // 1 when the layer is not started or nothing is pending; the intake's
 // result (0) when a frame could not be taken; 0 after a buffer.
 uint32_t UartPostStep(uint8_t* modelMemory);
+// The same over a memory of `count` state bytes: no write goes past it.
+uint32_t UartPostStep(uint8_t* modelMemory, uint32_t count);
 
 // Whether the channel layer has been started (and not shut down).
 bool UartExchangeInitialised();

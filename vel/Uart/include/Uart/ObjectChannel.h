@@ -23,8 +23,9 @@ void UartSendObjectByte(uint32_t address, uint8_t state);
 // Whether the channel layer holds pending work, and its run.
 bool UartHasPending();
 void UartProcessPending();
-// The channel layer's work after a redraw pass.
-void ChannelPostPass();
+// The channel layer's work after a redraw pass: in external-trainer mode
+// every object whose state changed since the last pass is reported.
+void ChannelPostPass(std::vector<uint8_t>& live);
 // The outside links: a station's code whose exported object changed, and
 // the end of a pass.
 void OutsideLinksStationChanged(int32_t stationCode);

@@ -57,6 +57,7 @@ struct UartTelesignals {
   std::vector<uint32_t> addressOf;
   EqRam eqRam;
   LgFund fund;
+  UartChangeReport changeReport;  // external-trainer mode
   std::vector<LgRecord> rangeRecords;  // copies of the fund's range records
   bool built = false;                  // the tables were built from the station data
   // The channel exchange's flags that the processing reads.
@@ -72,6 +73,7 @@ struct UartTelesignals {
   bool longChainLogged = false;
   bool shortMessageLogged = false;
   bool manyEntriesLogged = false;
+  bool unknownStateLogged = false;
 
   // The subscriber's table (made empty when it has none).
   TsTable& Open(uint16_t subscriber);
@@ -140,6 +142,9 @@ void UartLogicRangeReset(uint16_t subscriber, int32_t first, int32_t end, UartIm
 uint32_t UartApplyObjectCode(uint32_t address, uint8_t state, UartImage image);
 uint32_t UartApplyObjectCode(const recstore::ObjRec& record, uint8_t state, UartImage image);
 uint32_t UartProcessFrame(uint32_t address, uint8_t state, UartImage image);
+// External-trainer mode: the objects whose state changed since the last
+// step, reported.
+void UartChangeReportStep(UartImage image);
 // Every object with a telesignal address and a state other than 0.
 void UartObjectStateOutAll(UartImage image);
 void UartBitProcess(uint32_t address, UartImage image);

@@ -38,6 +38,10 @@ struct StationRecord {
   uint8_t ControlFlags = 0;
   char Label[6] = {};
   uint8_t Number = 0;
+  // The station's telesignal groups for the field channels: up to four
+  // group numbers (0 ends the list) and their sizes in blocks of 64 bits.
+  uint8_t TsGroups[4] = {};
+  uint8_t TsBlocks[4] = {};
   std::vector<uint8_t> Grid;        // Columns x Rows icon codes, 255 = empty cell
   std::vector<uint8_t> ObjectGrid;  // Columns x Rows
   int16_t Columns = 0;
@@ -90,7 +94,9 @@ struct CompositionHeader {
   uint8_t Attributes5to7[3];
   int32_t RoleFlags;        // 0 = 515
   uint8_t ControlFlags;
-  uint8_t Reserved1[11];
+  uint8_t TsGroups[4];      // telesignal group numbers, 0 ends the list
+  uint8_t TsBlocks[4];      // their sizes in blocks
+  uint8_t Reserved1[3];
   uint8_t Attribute4;
   uint8_t Attribute8;
   uint16_t FirstIndex;
