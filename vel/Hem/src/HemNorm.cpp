@@ -444,7 +444,7 @@ void ShowErrorCount(int errors) {
                  wl::MB_OK | wl::MB_ICONERROR | wl::MB_TOPMOST | wl::MB_TASKMODAL);
 }
 
-// The stations of thread events at one place, in order.
+// Whether two threads pass the same stations event by event.
 bool SameStations(std::span<HemEvent> a, std::span<HemEvent> b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)

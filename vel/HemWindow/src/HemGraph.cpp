@@ -13,6 +13,7 @@
 #include "Hem/HemGlobal.h"
 #include "Hem/HemImage.h"
 #include "HemWindow/HemLayout.h"
+#include "HemWindow/IdentifyDialog.h"
 #include "HemWindow/HemWaysNumbers.h"
 #include "Se/SeGlobal.h"
 #include "Simulate/ModelLock.h"
@@ -954,6 +955,9 @@ void THemGraph::EvCommandEnable(wl::TCommandEnabler& ce) {
     case kCmGraphClearAll:
       ce.Enable(graph_.vReal.Count() > 0);
       break;
+    case kCmObjectIdentify:
+      ce.Enable(t != nullptr);
+      break;
     case kCmGraphNormForecast: {
       const HemThread* norm = MarkedForecastNorm();
       ce.Enable(norm != nullptr);
@@ -987,6 +991,15 @@ wl::LRESULT THemGraph::EvCommand(unsigned id, wl::THandle control, unsigned noti
       LeftButtonUp(down_);
       mouseState_ = 0;
       return 0;
+    case kCmObjectIdentify: {
+      if (!t) return 0;
+      TIdentifyDialog dialog(this, &graph_, t->ThId, 1, kDialogTrainIdentify);
+      if (dialog.Execute() == kIdentifyStored) {
+        QueueChangedThreads();
+        RedrawQueued();
+      }
+      return 0;
+    }
     case kCmGraphShowSchedule:
       if (!t || t->TrainNumber() == 0) return 0;
       {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "vel/CommandIds.h"
 #include "wl/lang.h"
 #include "wl/mdi.h"
+#include "wl/dialog.h"
 #include "wl/menu.h"
 #include "wl/testing.h"
 #include "wl/tooltip.h"
@@ -740,6 +742,29 @@ TEST_F(HemGraphMenuTest, StartingThreadEditingTakesTheThreadAsAClickAtTheMenusPo
   ASSERT_TRUE(RightClick(p, p, kCmGraphStartThreadEdit));
   EXPECT_EQ(g.editPaneThreadId, id);
   EXPECT_EQ(layout_->Graph()->MouseState(), 0);
+}
+
+// The thread's menu opens the identification dialog on the thread; OK
+// stores what was typed into it.
+TEST_F(HemGraphMenuTest, TheThreadsIdentificationOpensTheDialogOnIt) {
+  THemGlobal& g = HEM_global();
+  uint16_t id = 0;
+  const wl::TPoint p = OverTrain(id);
+  bool opened = false;
+  wl::testing::SetModalHook([&](wl::TWindow& w) {
+    if (opened || !w.IsWindow()) return;
+    opened = true;
+    for (const auto& [control, text] : {std::pair{775, "2003"}, {777, "1111"}, {101, "222"}, {102, "3333"}})
+      if (auto* e = dynamic_cast<wl::TEdit*>(wl::testing::FindControl(w, control))) e->SetText(text);
+    EXPECT_TRUE(wl::testing::Click(w, 901));
+  });
+  const auto shown = RightClick(p, p, kCmObjectIdentify);
+  wl::testing::SetModalHook(nullptr);
+  ASSERT_TRUE(shown);
+  EXPECT_FALSE(Item(*shown, kCmObjectIdentify)->grayed);
+  EXPECT_TRUE(opened);
+  EXPECT_EQ(g.vReal.FindById(id)->ident.numberTrain, 2003);
+  EXPECT_STREQ(g.vReal.FindById(id)->ident.index, "1111 222 3333");
 }
 
 TEST_F(HemGraphMenuTest, ClearingTheGraphRemovesEveryRealAndAsoupThread) {

@@ -65,7 +65,8 @@ int32_t HemPassageDeviation(const HemPassage& actual, const HemPassage& norm, in
 // normative train) of a thread against the normative passages: the mean
 // deviation at the flagged stations matched, or kNoMatchScore with fewer
 // than the least station count, a deviation past the tolerance, or a shown
-// normative station skipped. Sets the text and an empty index.
+// normative station skipped. A match gets its text, and an index that
+// says nothing of the train becomes "0000-DD-NNNN".
 void HemNormScore(const THemGlobal& g, const std::vector<HemPassage>& thread, const std::vector<HemPassage>& norm,
                   HemIdentCandidate& c);
 // The normative candidates of a thread scoring below the tolerance, best
