@@ -426,23 +426,33 @@ TEST_F(StationCommandsTest, ADoubleClickOpensTheUnitsDialog) {
     window_->SendMessage(wl::WM_LBUTTONDOWN, wl::MK_LBUTTON, at);
     window_->SendMessage(wl::WM_LBUTTONDBLCLK, wl::MK_LBUTTON, at);
     window_->SendMessage(wl::WM_LBUTTONUP, 0, at);
+    wl::testing::Pump();
+  };
+  // The open window of one of the captions, closed once found.
+  const auto closeOpened = [](std::initializer_list<const char*> captions) {
+    for (const char* caption : captions)
+      if (wl::TWindow* w = wl::testing::FindTopLevel(AnsiToUtf8(caption)); w && w->IsWindow()) {
+        w->Destroy(wl::IDCANCEL);
+        wl::testing::Pump();
+        return true;
+      }
+    return false;
   };
   SetExchangeMode(Exchange::Field);
   const DbAddr track = FindObjectByName(A("IП"));
   doubleClick(14, 4);
-  EXPECT_TRUE(boxes_.empty()) << "no unit, no dialog";
+  EXPECT_FALSE(closeOpened({"Поезд", "Поезд №4001", "Поездная радиосвязь"})) << "no unit, no dialog";
   PlaceUnit(track, 0, 4001);
   doubleClick(14, 4);
-  ASSERT_EQ(boxes_.size(), 1u);
-  EXPECT_NE(boxes_[0].find("TTrnTrainDlg"), std::string::npos) << boxes_[0];
+  EXPECT_TRUE(closeOpened({"Поезд №4001", "Поезд"})) << "the train's dialog";
   PlaceUnit(track, 1, 4002);
   doubleClick(14, 4);
-  ASSERT_EQ(boxes_.size(), 2u);
-  EXPECT_NE(boxes_[1].find("TTrnRadioDlg"), std::string::npos) << boxes_[1];
+  EXPECT_TRUE(closeOpened({"Поездная радиосвязь"})) << "the train radio for two units";
+  EXPECT_TRUE(boxes_.empty()) << boxes_.size();
 
   SetExchangeMode(Exchange::Local);
   doubleClick(27, 3);  // =Н1, consumed in a simulation
-  EXPECT_EQ(boxes_.size(), 2u);
+  EXPECT_FALSE(closeOpened({"Поезд", "Поезд №4001", "Поездная радиосвязь"}));
 }
 
 // The keys of the window, pressed as the toolkit hands them over: the
@@ -468,14 +478,21 @@ TEST_F(StationCommandsTest, Keys) {
   ASSERT_EQ(shown_.size(), 1u);
   EXPECT_EQ(o_base(window_->CurrentObject()).FullName(), A("1"));
 
+  // A unit with its locomotive at the station, so that the radio has one
+  // to list and stays open.
+  PlaceTrain(FindObjectByName(A("IП")), 1, 4005, 0x04);
+  const std::string radio = AnsiToUtf8("Поездная радиосвязь");
   wl::testing::QueueKey(*window_, 0, ".");
   wl::testing::Pump();
-  ASSERT_EQ(boxes_.size(), 1u);
-  EXPECT_NE(boxes_[0].find("TTrnRadioDlg"), std::string::npos) << boxes_[0];
+  wl::TWindow* opened = wl::testing::FindTopLevel(radio);
+  ASSERT_NE(opened, nullptr) << "the train radio";
+  opened->Destroy(wl::IDCANCEL);
+  wl::testing::Pump();
   SetExchangeMode(Exchange::Field);
   wl::testing::QueueKey(*window_, 0, ".");
   wl::testing::Pump();
-  EXPECT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(wl::testing::FindTopLevel(radio), nullptr) << "no radio outside a simulation";
+  EXPECT_TRUE(boxes_.empty());
 }
 
 // In a simulation a unit's submenu follows its kind: a train keeps its

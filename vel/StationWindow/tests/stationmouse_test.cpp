@@ -3,6 +3,7 @@
 // window's widget as the system queues input, so they take the road a real
 // click takes (the toolkit's event, the window's message, the sink, the
 // interpreter, whose trace lines show what arrived).
+#include "qzlib/text_utils.h"
 #include "station_window_fixture.h"
 
 namespace {
@@ -54,13 +55,14 @@ TEST_F(StationMouseTest, AfterAChordOfBothButtonsTheReleasesSendNothing) {
 
   // The next right click is a click again: its press and release send the
   // button up, and the release, finding no element at the cell, opens the
-  // train radio (a dialog this build does not have yet).
+  // train radio, which with no unit to list closes at once.
   wl::testing::QueueMouseButton(*window_, p, wl::MK_RBUTTON, true, wl::MK_RBUTTON);
   wl::testing::QueueMouseButton(*window_, p, wl::MK_RBUTTON, false, 0);
   wl::testing::Pump();
+  wl::testing::Pump();
   EXPECT_EQ(Count(Trace(), ButtonCommandTraceLine(kPlus1, ButtonKind::SwitchThrow, 0)), 2u) << Trace();
-  ASSERT_EQ(boxes_.size(), 1u);
-  EXPECT_NE(boxes_[0].find("TTrnRadioDlg"), std::string::npos) << boxes_[0];
+  EXPECT_TRUE(boxes_.empty());
+  EXPECT_EQ(wl::testing::FindTopLevel(AnsiToUtf8("Поездная радиосвязь")), nullptr);
 }
 
 // The invitation button held for the station's code: the left release lets
