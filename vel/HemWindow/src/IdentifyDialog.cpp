@@ -222,3 +222,8 @@ void TIdentifyDialog::CmOk() {
 }
 
 void TIdentifyDialog::CmCancel() { Destroy(kIdentifyCancelled); }
+
+int RunIdentifyDialog(wl::TWindow* parent, uint32_t unitAddress) {
+  TIdentifyDialog dialog(parent, static_cast<int32_t>(unitAddress), kDialogTrainIdentify);
+  return dialog.Execute() == kIdentifyStored ? 1 : 0;
+}

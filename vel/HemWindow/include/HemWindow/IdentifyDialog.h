@@ -63,3 +63,7 @@ class TIdentifyDialog : public TIdentifyNumberBase {
   int stepPos_[3] = {0, 0, 0};
   wl::TCheckBox* eight_;     // 120
 };
+
+// The identification dialog of a rolling unit, run modally: 1 when the
+// operator identified the unit as a train, else 0.
+int RunIdentifyDialog(wl::TWindow* parent, uint32_t unitAddress);

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "Hem/IdentifyDialogRun.h"
+#include "HemWindow/IdentifyDialog.h"
 #include "Net/ModelInterface.h"
 #include "Net/StationModelCalls.h"
 #include "Operator/ManMovingDlg.h"
