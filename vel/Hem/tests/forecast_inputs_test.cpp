@@ -9,6 +9,7 @@
 #include "Hem/HemGlobal.h"
 #include "Hem/HemRunTimes.h"
 #include "hem_support.h"
+#include "qzlib/Packed.h"
 #include "qzlib/profile.h"
 #include "vel/CommandIds.h"
 #include "wl/testing.h"
@@ -98,12 +99,12 @@ TEST(IntervalNorms, DirectionRecordsAreLinkedToTheirNeighbours) {
   for (size_t i = 0; i < norms.size(); ++i) {
     SCOPED_TRACE(i);
     const IntervalNormRecord r = norms[i];
-    EXPECT_EQ(r.station, expected[i].station);
-    EXPECT_EQ(r.neighbour, expected[i].neighbour);
-    EXPECT_EQ(r.direction, expected[i].direction);
-    EXPECT_EQ(r.I1, expected[i].i1);
-    EXPECT_EQ(r.I4, expected[i].i4);
-    EXPECT_EQ(r.I5, 0);
+    EXPECT_EQ(qz::Value(r.station), expected[i].station);
+    EXPECT_EQ(qz::Value(r.neighbour), expected[i].neighbour);
+    EXPECT_EQ(qz::Value(r.direction), expected[i].direction);
+    EXPECT_EQ(qz::Value(r.I1), expected[i].i1);
+    EXPECT_EQ(qz::Value(r.I4), expected[i].i4);
+    EXPECT_EQ(qz::Value(r.I5), 0);
   }
 }
 
@@ -144,16 +145,16 @@ TEST(IntervalNorms, PairLinesFillFourToSevenValuesAndTheirNumber) {
   ASSERT_EQ(norms.size(), 4u) << "a line after the section's end is not the pairs'";
   const IntervalNormRecord three = norms[0], four = norms[1], seven = norms[2], eight = norms[3];
   EXPECT_EQ(three.I1 + three.I2 + three.I3 + three.I4, 0);
-  EXPECT_EQ(four.I1, 60);
-  EXPECT_EQ(four.I2, 120);
-  EXPECT_EQ(four.I4, 240);
-  EXPECT_EQ(four.I5, 0);
-  EXPECT_EQ(four.number, 17);
-  EXPECT_EQ(seven.I5, 300);
-  EXPECT_EQ(seven.I7, 420);
-  EXPECT_EQ(eight.I1, 0);
-  EXPECT_EQ(seven.station, 12340);
-  EXPECT_EQ(seven.neighbour, 12352);
+  EXPECT_EQ(qz::Value(four.I1), 60);
+  EXPECT_EQ(qz::Value(four.I2), 120);
+  EXPECT_EQ(qz::Value(four.I4), 240);
+  EXPECT_EQ(qz::Value(four.I5), 0);
+  EXPECT_EQ(qz::Value(four.number), 17);
+  EXPECT_EQ(qz::Value(seven.I5), 300);
+  EXPECT_EQ(qz::Value(seven.I7), 420);
+  EXPECT_EQ(qz::Value(eight.I1), 0);
+  EXPECT_EQ(qz::Value(seven.station), 12340);
+  EXPECT_EQ(qz::Value(seven.neighbour), 12352);
 }
 
 class ForecastInputsLoad : public HemGameTest {
@@ -190,9 +191,9 @@ TEST_F(ForecastInputsLoad, TheFileGivesPairsAndIntervalsAndALookupPrefersTheDire
   EXPECT_EQ(ForecastPvhCheck(kRunTimePassenger | kRunTimeRunning, kB, kA), 180);
   // The odd record of 12340 names 12350, as the pair record does: the
   // direction record comes first.
-  EXPECT_EQ(IntervalNormLookup(kA, kB).I1, 120);
-  EXPECT_EQ(IntervalNormLookup(kA, 12341).I1, 60);
-  EXPECT_EQ(IntervalNormLookup(kA, 77).I1, 0);
+  EXPECT_EQ(qz::Value(IntervalNormLookup(kA, kB).I1), 120);
+  EXPECT_EQ(qz::Value(IntervalNormLookup(kA, 12341).I1), 60);
+  EXPECT_EQ(qz::Value(IntervalNormLookup(kA, 77).I1), 0);
   EXPECT_EQ(readerText(), text) << "the closures' and dwell norms' readers get the file";
   // The name moved under [Файлы].
   char moved[260] = "";

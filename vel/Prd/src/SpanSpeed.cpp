@@ -11,6 +11,7 @@
 #include "Hem/HemRunTimes.h"
 #include "Se/StationIdentity.h"
 #include "qzlib/GameSlots.h"
+#include "qzlib/Packed.h"
 #include "qzlib/error.h"
 
 namespace {
@@ -240,7 +241,7 @@ bool SpanSpeedEntry::ApplyWarning(WarningRecord& r, int32_t start) {
   w.x1 = std::min(w.x1, xMax);
   const int32_t horizon =
       static_cast<int32_t>(std::min<int64_t>(int64_t{start} + kForecastHorizon, std::numeric_limits<int32_t>::max()));
-  const int32_t a = std::max<int32_t>(r.TimeStart, start), b = std::min<int32_t>(r.TimeEnd, horizon);
+  const int32_t a = std::max(qz::Value(r.TimeStart), start), b = std::min(qz::Value(r.TimeEnd), horizon);
   RestrictTime(w, 0, a, b);
   std::stable_sort(slices.begin(), slices.end(), [](const SpeedSlice& p, const SpeedSlice& q) { return p.t0 < q.t0; });
   return true;

@@ -17,6 +17,7 @@
 #include "Spy/SpyBase.h"
 #include "qzlib/DbSlots.h"
 #include "qzlib/GameSlots.h"
+#include "qzlib/Packed.h"
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
 #include "recstore/engine.h"
@@ -105,7 +106,7 @@ std::vector<WayOccupancy> OccupancyIntersect(const std::vector<WayOccupancy>& a,
   std::vector<WayOccupancy> out;
   for (const WayOccupancy& x : a)
     for (const WayOccupancy& y : b) {
-      const int32_t from = std::max<int32_t>(x.from, y.from), to = std::min<int32_t>(x.to, y.to);
+      const int32_t from = std::max(qz::Value(x.from), qz::Value(y.from)), to = std::min(qz::Value(x.to), qz::Value(y.to));
       if (to > from) out.push_back(Slot(from, to, x.thread, x.isVirtual));
     }
   return out;
@@ -117,7 +118,7 @@ std::vector<WayOccupancy> OccupancyMerge(std::vector<WayOccupancy> a, const std:
   std::vector<WayOccupancy> out;
   for (const WayOccupancy& x : a) {
     if (!out.empty() && x.from <= out.back().to) {
-      out.back().to = std::max<int32_t>(out.back().to, x.to);
+      out.back().to = std::max(qz::Value(out.back().to), qz::Value(x.to));
       continue;
     }
     out.push_back(x);
@@ -205,7 +206,7 @@ void StationWays::BuildWays(const THemGlobal& g, const HemStationLayout& layout,
       const size_t wi = static_cast<size_t>(park.firstWay + w);
       if (wi >= layout.ways.size()) break;
       const HemLayoutWay record = layout.ways[wi];
-      ways.emplace_back(park.park, record.way, record.specialisation, station.esr, measure);
+      ways.emplace_back(park.park, qz::Value(record.way), qz::Value(record.specialisation), station.esr, measure);
       for (int c = 0; c < kWayCategoryCount; ++c)
         if (ways.back().mask & WaySpecialisation[c].mask) ++counts[c];
     }

@@ -16,6 +16,7 @@
 #include "Prd/StationWays.h"
 #include "qzlib/GameSlots.h"
 #include "qzlib/error.h"
+#include "qzlib/Packed.h"
 #include "qzlib/profile.h"
 #include "testsupport/support.h"
 
@@ -116,11 +117,11 @@ TEST_F(ForecastInputsMarks, WindowsAndWarningsGoWhereTheRunAsksForThem) {
 
   const std::vector<WayOccupancy>& way = ForecastStationWays().Find(kA)->Find(1, 4)->occupancy;
   ASSERT_EQ(way.size(), 1u);
-  EXPECT_EQ(way[0].from, kT - 600);
-  EXPECT_EQ(way[0].to, kT + 600);
+  EXPECT_EQ(qz::Value(way[0].from), kT - 600);
+  EXPECT_EQ(qz::Value(way[0].to), kT + 600);
 
   ASSERT_EQ(ForecastWarningList().size(), 1u);
-  EXPECT_EQ(ForecastWarningList()[0].Id, 3);
+  EXPECT_EQ(qz::Value(ForecastWarningList()[0].Id), 3);
   ASSERT_EQ(ForecastSpanClosures().Windows().size(), 1u);
   EXPECT_TRUE(ForecastSpanClosures().IsClosed(kB, kA, 2, kT + 100, kT + 200, true));
   EXPECT_FALSE(ForecastSpanClosures().IsClosed(kB, kA, 2, kT + 100, kT + 200, false));

@@ -15,6 +15,7 @@
 #include "Hem/HemRunTimes.h"
 #include "qzlib/GameSlots.h"
 #include "qzlib/error.h"
+#include "qzlib/Packed.h"
 #include "qzlib/profile.h"
 #include "testsupport/support.h"
 
@@ -124,8 +125,8 @@ TEST_F(SpanSpeed, AWarningIsCutToTheSpanAndTheHorizonAndLaidOnItsTrack) {
   WarningRecord whole = Warning(0, 0, 40, 40, kT - 600, kT + 50000, 2);
   table.ApplyWarning(whole);
   ASSERT_EQ(table.Entries().size(), 2u) << "an entry for each track of the span";
-  EXPECT_EQ(whole.DistanceFrom, kXA) << "the substituted coordinates are written back";
-  EXPECT_EQ(whole.DistanceTo, kXB);
+  EXPECT_EQ(qz::Value(whole.DistanceFrom), kXA) << "the substituted coordinates are written back";
+  EXPECT_EQ(qz::Value(whole.DistanceTo), kXB);
   const SpanSpeedEntry& two = Entry(2);
   ASSERT_EQ(two.slices.size(), 1u);
   EXPECT_EQ(two.slices[0].t0, kT);

@@ -10,6 +10,7 @@
 #include "Prd/StationWays.h"
 #include "qzlib/GameSlots.h"
 #include "qzlib/error.h"
+#include "qzlib/Packed.h"
 #include "qzlib/profile.h"
 #include "testsupport/support.h"
 
@@ -132,10 +133,10 @@ TEST_F(StationWayTest, OccupancyIsKeptInOrderOfItsEndAndShortStaysAreDropped) {
   lists.AddVirtualStop(AtWay(kA, 1, 1, kT + 100), kT + 400, 3);
   const std::vector<WayOccupancy>& o = Of(kA).Find(1, 1)->occupancy;
   ASSERT_EQ(o.size(), 3u) << "a stay of 4 s is not kept";
-  EXPECT_EQ(o[0].thread, 2);
-  EXPECT_EQ(o[1].thread, 3);
-  EXPECT_EQ(o[1].isVirtual, 1);
-  EXPECT_EQ(o[2].thread, 1);
+  EXPECT_EQ(qz::Value(o[0].thread), 2);
+  EXPECT_EQ(qz::Value(o[1].thread), 3);
+  EXPECT_EQ(qz::Value(o[1].isVirtual), 1);
+  EXPECT_EQ(qz::Value(o[2].thread), 1);
   EXPECT_TRUE(lists.IsOccupiedAt(AtWay(kA, 1, 1, kT + 500), kT + 700, 1));
   EXPECT_FALSE(lists.IsOccupiedAt(AtWay(kA, 1, 1, kT + 601), kT + 700, 1));
   EXPECT_FALSE(lists.IsOccupiedAt(AtWay(kA, 1, 1, kT), kT + 700, 3)) << "a virtual stay is no real one";
@@ -162,16 +163,16 @@ TEST_F(StationWayTest, AFreeSlotIsTheAskedOneOnlyWhenTheWayIsFree) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const WayOccupancy s = WayOccupancy::FindFreeSlot(c.list, c.from, c.to, 9, 0, c.dwell);
-    EXPECT_EQ(s.from, c.answerFrom);
-    EXPECT_EQ(s.from == c.from, c.answerFrom == c.from);
+    EXPECT_EQ(qz::Value(s.from), c.answerFrom);
+    EXPECT_EQ(qz::Value(s.from) == c.from, c.answerFrom == c.from);
   }
   const std::vector<WayOccupancy> both = OccupancyIntersect(taken, {{150, 450, 3, 0}});
   ASSERT_EQ(both.size(), 2u);
-  EXPECT_EQ(both[0].from, 150);
-  EXPECT_EQ(both[1].to, 450);
+  EXPECT_EQ(qz::Value(both[0].from), 150);
+  EXPECT_EQ(qz::Value(both[1].to), 450);
   const std::vector<WayOccupancy> joined = OccupancyMerge(taken, {{200, 300, 3, 0}});
   ASSERT_EQ(joined.size(), 2u);
-  EXPECT_EQ(joined[0].to, 300);
+  EXPECT_EQ(qz::Value(joined[0].to), 300);
 }
 
 class WayChoice : public StationWayTest {
@@ -200,16 +201,16 @@ class WayChoice : public StationWayTest {
 };
 
 TEST_F(WayChoice, AStoppingTrainTakesAnOrdinaryWayWhenItIsAtMostAMinuteLate) {
-  EXPECT_EQ(Stop(0).way, 1) << "the ordinary way of the direction's parity first";
+  EXPECT_EQ(qz::Value(Stop(0).way), 1) << "the ordinary way of the direction's parity first";
   Occupy(1, kT, kT + 330);
-  EXPECT_EQ(Stop(0).way, 2);
+  EXPECT_EQ(qz::Value(Stop(0).way), 2);
   Occupy(2, kT - 100, kT + 40);
   // Both ordinary ways free 31 and 41 s late: the earlier, not a main way.
   const WayRequest late = Stop(0);
-  EXPECT_EQ(late.way, 2);
-  EXPECT_EQ(late.slot.from, kT + 41);
+  EXPECT_EQ(qz::Value(late.way), 2);
+  EXPECT_EQ(qz::Value(late.slot.from), kT + 41);
   Occupy(2, kT + 40, kT + 200);
-  EXPECT_EQ(Stop(0).way, 3) << "more than a minute late: regime 0 gives a main way";
+  EXPECT_EQ(qz::Value(Stop(0).way), 3) << "more than a minute late: regime 0 gives a main way";
 }
 
 TEST_F(WayChoice, RegimesKeepMainWaysFromStoppingTrainsButNotFromPassingOnes) {
@@ -217,41 +218,42 @@ TEST_F(WayChoice, RegimesKeepMainWaysFromStoppingTrainsButNotFromPassingOnes) {
   Occupy(2, kT - 600, kT + 3600);
   ForecastStationWays().SetRegime(kA, 1);
   // Two main ways: one is given only while the other stays free.
-  EXPECT_TRUE(Stop(0).way == 3 || Stop(0).way == 5);
+  const int32_t first = Stop(0).way;
+  EXPECT_TRUE(first == 3 || first == 5);
   Occupy(5, kT - 600, kT + 3600);
   const WayRequest third = Stop(0);
-  EXPECT_NE(third.way, 3) << "3 would leave no main way free";
-  EXPECT_NE(third.slot.from, kT);
+  EXPECT_NE(qz::Value(third.way), 3) << "3 would leave no main way free";
+  EXPECT_NE(qz::Value(third.slot.from), kT);
   // With one main way it is never given.
   StationWays& a = Of(kA);
   a.ways.pop_back();
-  EXPECT_NE(Stop(0).way, 3);
+  EXPECT_NE(qz::Value(Stop(0).way), 3);
 
   ForecastStationWays().SetRegime(kA, 2);
   const WayRequest none = Stop(0);
-  EXPECT_NE(none.way, 3) << "regime 2: no main way for a stopping train";
+  EXPECT_NE(qz::Value(none.way), 3) << "regime 2: no main way for a stopping train";
   WayRequest passing = Request(kT, kT + 5);
   const HemThread t = Train(2001);
   EXPECT_TRUE(ForecastStationWays().ThroughWay(passing, AtWay(kA, 0, 0), &t, 1));
-  EXPECT_EQ(passing.way, 3) << "a passing train still gets the main way";
+  EXPECT_EQ(qz::Value(passing.way), 3) << "a passing train still gets the main way";
 }
 
 TEST_F(WayChoice, LengthNamedWaysAndSpecialisation) {
   // 30 cars are 435 m: too long for the ordinary ways, so a main way; a
   // passing train is not measured.
-  EXPECT_EQ(Stop(0, 0, 30).way, 3);
+  EXPECT_EQ(qz::Value(Stop(0, 0, 30).way), 3);
   WayRequest passing = Request(kT, kT + 5);
   const HemThread longTrain = Train(2001, 300);
   ASSERT_TRUE(ForecastStationWays().ThroughWay(passing, AtWay(kA, 0, 0), &longTrain, 1));
-  EXPECT_EQ(passing.way, 3);
+  EXPECT_EQ(qz::Value(passing.way), 3);
   // A named way is given even against its specialisation; a missing one
   // lets any suitable way be chosen.
   Of(kA).Find(1, 2)->mask = kWayMain | kWayFreight;
-  EXPECT_EQ(Stop(0, 2, 10, 50).way, 2);
-  EXPECT_EQ(Stop(0, 8, 10, 50).way, 1);
+  EXPECT_EQ(qz::Value(Stop(0, 2, 10, 50).way), 2);
+  EXPECT_EQ(qz::Value(Stop(0, 8, 10, 50).way), 1);
   // A passenger train is not put on a freight-only way.
   Of(kA).Find(1, 1)->mask = kWayFreight;
-  EXPECT_NE(Stop(0, 0, 10, 50).way, 1);
+  EXPECT_NE(qz::Value(Stop(0, 0, 10, 50).way), 1);
   // No thread or a station not listed: no answer.
   WayRequest r = Request(kT, kT + 300);
   EXPECT_FALSE(ForecastStationWays().StopWay(r, AtWay(kA, 0, 0), 300, nullptr, 1));
