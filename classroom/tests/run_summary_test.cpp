@@ -135,6 +135,42 @@ TEST_F(ShortSummary, ASucceededRunHasNoFailureAndARunStoppedEarlySaysHowItEnded)
   EXPECT_NE(stopped.find("\nExit status: 1 (failed)\n"), std::string::npos) << stopped;
 }
 
+TEST_F(ShortSummary, TheStationsTitlesStandUnderTheirHeadingAfterThePhasesInTheirOrder) {
+  const std::string f = Folder().string();
+  // (narrow literals are 1251 bytes; the summary is UTF-8)
+  const std::string berezino = plat::ToUtf8("Березино [РУ] {ДСП}; control: yes");
+  const std::string longTitle = plat::ToUtf8("Озёрная [ДУ] {") + std::string(120, 'x') + "}; control: no";
+  Facts("ran\tthe sample (data/sample), 20 s at game speed 10 (200 game seconds)\n"
+        "phase\tmain\t0\t" + f + "/run.log\n"
+        "title\t" + berezino + "\n"
+        "title\t" + longTitle + "\n"
+        "output\tscreenshot\t" + f + "/main-window.png\n",
+        "vel ended with exit status 0.\n");
+  const std::string shown = Summary(0);
+  ExpectOneScreen(shown, Folder());
+  const size_t at = shown.find("\n  main               exit status 0\nStation titles:\n  " + berezino + "\n  " +
+                               plat::ToUtf8("Озёрная [ДУ]") + "\n  {xxx");
+  EXPECT_NE(at, std::string::npos) << shown;
+  // The word longer than a line is cut where the line ends and goes on,
+  // indented, with the rest after it; the outputs follow.
+  EXPECT_NE(shown.find("xxx\n  xxx"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("}; control: no\n"), std::string::npos) << shown;
+  EXPECT_LT(at, shown.find("\nOutputs (paths in the run folder):\n")) << shown;
+}
+
+// The stations of the sample under "Station titles:", each title with the
+// workstation's answer whether it may operate the station.
+void ExpectSampleStationTitles(const std::string& shown) {
+  const size_t heading = shown.find("\nStation titles:\n");
+  ASSERT_NE(heading, std::string::npos) << shown;
+  const std::vector<std::string> lines = Lines(shown.substr(heading + 1));
+  ASSERT_GE(lines.size(), 3u) << shown;
+  EXPECT_EQ(lines[1].rfind("  " + plat::ToUtf8("Березино ["), 0), 0u) << shown;
+  EXPECT_EQ(lines[2].rfind("  " + plat::ToUtf8("Озёрная"), 0), 0u) << shown;
+  for (size_t i = 1; i <= 2; ++i)
+    EXPECT_TRUE(lines[i].ends_with("; control: yes") || lines[i].ends_with("; control: no")) << lines[i];
+}
+
 // The environment of a run of the test's build without a display: this
 // process's, with the build folder and an output folder of the test's.
 std::vector<std::string> RunEnvironment(const fs::path& out) {
@@ -183,6 +219,7 @@ TEST(RunSummary, APlainRunShowsOnlyTheShortSummaryAndKeepsTheFullOneInItsFolder)
   for (const char* part : {"\n  main               exit status 0\n", "\n  restore            exit status 0\n",
                            "\n  screenshot:      main-window.png\n", "Open first: main-window.png, then the full summary"})
     EXPECT_NE(run.out.find(part), std::string::npos) << part << "\n" << run.out;
+  ExpectSampleStationTitles(run.out);
   // The full summary is in run.log, and only there.
   const std::string log = testsupport::ReadFile(folder / "run.log");
   for (const std::string& line : {"Output folder:         " + folder.string() + "\n", std::string("vel ended with exit status 0.\n"),
@@ -249,6 +286,7 @@ TEST(RunSummary, TheMainJobsVerboseOutputIsItsRunLogAndItsLayoutRunIsInsideItsFo
   EXPECT_EQ(run.out.compare(0, log.size(), log), 0) << "run.log:\n" << log << "\nstdout:\n" << run.out;
   const std::string shown = run.out.substr(std::min(log.size(), run.out.size()));
   ExpectOneScreen(shown, folder);
+  ExpectSampleStationTitles(shown);
   EXPECT_NE(shown.find(run.end.exitCode == 0 ? "\n  layout             exit status 0 (45 s, in layout/)\n"
                                               : "\n  layout             failed"),
             std::string::npos)

@@ -13,6 +13,7 @@
 #include "Net/ParticipantManager.h"
 #include "Net/StationModeReport.h"
 #include "Net/StationRights.h"
+#include "Net/StationRightsNotices.h"
 #include "Net/StationSlices.h"
 #include "Net/TeamFeature.h"
 #include "com/Orchestrix.h"
@@ -568,6 +569,7 @@ void ApplyRightsFromServer(const ClientInfo& info, uint32_t address, uint16_t po
     const size_t at = static_cast<size_t>(s - 1);
     table.SetRightsAt(0, at, static_cast<uint8_t>(table.RightsAt(0, at) | e.rights));
   }
+  TheStationRightsNotices().RightsReloaded();
 }
 
 void ReceiveClientInfo(const uint8_t* data, size_t size, uint32_t address, uint16_t port) {

@@ -9,6 +9,7 @@
 #include "Net/NetMessages.h"
 #include "Net/NetModel.h"
 #include "Net/PeerExchange.h"
+#include "Net/StationRightsNotices.h"
 #include "Net/TeamFeature.h"
 #include "qzlib/ByteImage.h"
 #include "qzlib/GameClock.h"
@@ -216,6 +217,8 @@ bool ApplySlice(const uint8_t* data, size_t size, uint8_t* memory, uint32_t memo
   ++counts[static_cast<size_t>(s)];
   model.SetControlMode(s, h.controlMode);
   const NetStation st = model.Station(s);
+  // The station's sidings and the windows bound to it hear the mode.
+  TheStationRightsNotices().ControlModeSet(st.code, h.controlMode);
   const int64_t pos = int64_t{st.first} + h.offset;
   int64_t n = h.length;
   n = std::min<int64_t>(n, int64_t{st.last} - st.first - h.offset + 1);

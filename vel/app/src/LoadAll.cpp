@@ -21,6 +21,7 @@
 #include "Layout/LayoutHardware.h"
 #include "Layout/LayoutModel.h"
 #include "Lgk/FaultService.h"
+#include "Net/ControlRights.h"
 #include "Net/ModelServer.h"
 #include "Net/NetLoading.h"
 #include "Net/Pupil/WaitUsers.h"
@@ -45,6 +46,7 @@
 #include "Simulate/SimulationStep.h"
 #include "Se/composition/StationLoading.h"
 #include "StationWindow/StationMouse.h"
+#include "Trn_window/StationHeirs.h"
 #include "Tu/ActiveStations.h"
 #include "Tu/TuLoading.h"
 #include "Tu/TuMenus.h"
@@ -176,6 +178,15 @@ void OpenLocalModelEndpoint() {
     IpAddress::Split(text, host, portText);
     DebugTrace().PrintFmt("Сервер модели открыт: адрес %s, порт %u", host, static_cast<unsigned>(port));
   }
+}
+
+// The stations' titles as the siding windows' captions show them, each with
+// whether this workstation may operate the station (the run's summary
+// lists them).
+void TraceStationTitles() {
+  for (int32_t n = 1; n <= StationCount(); ++n)
+    DebugTrace().PrintFmt("Заголовок станции: %s; управление: %s", StationTitle(StationRecordByIndex(n)).c_str(),
+                          HasControlRights(n) ? "да" : "нет");
 }
 
 }  // namespace
@@ -474,6 +485,7 @@ void LoadAll() {
     keepPaused = true;
   }
   if (paused && !keepPaused) GameClock::Instance().Resume();
+  TraceStationTitles();
   SetLoadingInProgress(false);
   OpenLocalModelEndpoint();
   {

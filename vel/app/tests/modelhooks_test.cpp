@@ -8,6 +8,7 @@
 #include "interlocking/ButtonHandlers.h"
 #include "interlocking/SectionOccupancy.h"
 #include "HemWindow/HemPeriodicWork.h"
+#include "Net/StationRightsNotices.h"
 #include "Se/ElementEvents.h"
 #include "movement/ShiftReport.h"
 
@@ -28,6 +29,8 @@ const Hook kHooks[] = {
      [] { NotifySectionChange(0); }},
     {"window-state saving", &WindowStateSavingInstalled, [] { SetWindowStateSaving(nullptr); },
      [] { PFunc_AutoSaveWindowState(); }},
+    {"station rights notices", &StationRightsNoticesInstalled, [] { SetStationRightsNotices(nullptr); },
+     [] { TheStationRightsNotices().RightsReloaded(); }},
     {"telecontrol protocol reader", &TelecontrolProtocolReaderInstalled, [] { SetTelecontrolProtocolReader(nullptr); },
      [] { ProtocolTextBlock(6, ProtocolPeriod{}); }},
 };

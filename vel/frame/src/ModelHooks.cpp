@@ -8,6 +8,7 @@
 #include "HemPlaces/HemPlaces.h"
 #include "Spy/SpyIdentity.h"
 #include "Spy/SpyLog.h"
+#include "Trn_window/StationHeirs.h"
 #include "Tu/TuProtocol.h"
 #include "frame/EventSounds.h"
 #include "frame/Placement.h"
@@ -23,6 +24,8 @@
 void InstallModelHooks() {
   InstallElementEvents();
   InstallNetModel();
+  // The networking layer's notices of changed rights reach the windows.
+  InstallStationRightsNotices();
   // A pupil's road commands run on the game's road.
   InstallBellOutputs();
   InstallWaitingListeners();

@@ -576,6 +576,12 @@ inline constexpr unsigned kUnitElementStrip = 28;
 // station ("%s": the station's display name).
 inline constexpr unsigned kApproachNoticeDialog = 106;
 inline constexpr uint32_t kTextApproachNotice = 14526;
+// The station event message's caption and the text of its button that
+// brings the station's window up; the template of the confirmation
+// question.
+inline constexpr uint32_t kTextStationEventCaption = 12004;
+inline constexpr uint32_t kTextShowStationButton = 14527;
+inline constexpr unsigned kConfirmDialog = 131;
 
 // The pupil's start-up: the connection dialog, the role selection, the
 // busy-roles list, the identity question (text, caption) and the main text

@@ -48,6 +48,7 @@
 #include "Net/PeerExchange.h"
 #include "Net/StationSlices.h"
 #include "Net/TeamFeature.h"
+#include "Trn_window/StationHeirs.h"
 #include "interlocking/BellLists.h"
 #include "interlocking/ControlModes.h"
 #include "interlocking/ElementAccess.h"
@@ -508,6 +509,44 @@ TEST_F(StationExchange, APupilTakesSlicesFromItsServerOnly) {
   EXPECT_EQ(byte, 0) << "a slice of another peer";
   StoreReceivedSlice(slice.data(), slice.size(), 0x0100007F, 6000);
   EXPECT_EQ(byte, 0x5A);
+}
+
+// A pupil's windows bound to stations hear their server: reloaded rights
+// reach every one of them, a slice's control mode the windows of that
+// station only, and the station takes the slice's mode.
+TEST_F(StationExchange, APupilsStationWindowsHearTheServersRightsAndASlicesControlMode) {
+  struct Heard : HeirVelStation {
+    explicit Heard(int32_t number) : HeirVelStation(number) {}
+    void RightsChanged() override { ++times; }
+    int times = 0;
+  };
+  SetExchangeMode(Exchange::Pupil);
+  Heard berezino(Station(kBerezino)), ozernaya(Station(kOzernaya));
+  ASSERT_EQ(berezino.StationNumber(), 1);
+  auto heard = [&] {
+    wl::testing::Pump();
+    std::vector<int> out = {berezino.times, ozernaya.times};
+    berezino.times = ozernaya.times = 0;
+    return out;
+  };
+
+  ApplyRightsFromServer(OwnClientInfo("ДСП_1", "", 0, 2), 0x0100007F, 6000);
+  EXPECT_EQ(heard(), (std::vector<int>{1, 1})) << "the rights reloaded";
+
+  SliceHeader h;
+  h.code = kOzernaya;
+  h.controlMode = 2;
+  h.second = 41000;
+  const std::vector<uint8_t> slice = PackSliceHeader(h);
+  std::vector<uint8_t> memory(ModelMemory::Instance().Count(), 0);
+  ASSERT_TRUE(ApplySlice(slice.data(), slice.size(), memory.data(), static_cast<uint32_t>(memory.size())));
+  EXPECT_EQ(TheNetModel().Station(2).controlMode, 2);
+  EXPECT_EQ(heard(), (std::vector<int>{0, 1})) << "Озёрная's slice";
+
+  h.code = 77777;  // no station of this workstation
+  const std::vector<uint8_t> foreign = PackSliceHeader(h);
+  ASSERT_TRUE(ApplySlice(foreign.data(), foreign.size(), memory.data(), static_cast<uint32_t>(memory.size())));
+  EXPECT_EQ(heard(), (std::vector<int>{0, 0}));
 }
 
 TEST_F(StationExchange, TheSameTimeTwiceIsAppliedOnce) {

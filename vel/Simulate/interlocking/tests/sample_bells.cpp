@@ -448,7 +448,7 @@ TEST_F(SampleApproach, AUnitEnteringTheApproachRingsTheStation) {
   EXPECT_NE(second, token);
   const uint32_t secondWindow = ApproachNoticeOfToken(second);
   ASSERT_NE(secondWindow, 0u);
-  EXPECT_TRUE(wl::testing::Click(*wl::GetWindowPtr(secondWindow), 103));
+  EXPECT_TRUE(wl::testing::Click(*wl::GetWindowPtr(secondWindow), 104));
   PumpAll();
   EXPECT_FALSE(wl::IsWindow(secondWindow));
   EXPECT_EQ(BerezinoNotice(), 0u);
@@ -457,7 +457,8 @@ TEST_F(SampleApproach, AUnitEnteringTheApproachRingsTheStation) {
   EXPECT_NE(ApproachNoticeOfToken(BerezinoNotice()), 0u);
 
   // A new game's bells while the notice stays open: the open notice answers
-  // for the new bell, so closing it still lets that bell forget it.
+  // for the new bell, so closing it (here by the button that brings the
+  // station up) still lets that bell forget it.
   COccupayBellList::Instance().Clear();
   ringAgain();
   const uint32_t kept = ApproachNoticeOfToken(BerezinoNotice());

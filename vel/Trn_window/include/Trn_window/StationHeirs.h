@@ -81,6 +81,13 @@ void NotifySidingsOfControlRights(int32_t stationCode, int32_t controlMode);
 // The text of that journal line.
 std::string ControlRightsJournalText(int32_t controlMode);
 
+// Lets the networking layer's notices of changed station rights reach the
+// windows and sidings above (Net/StationRightsNotices.h): a station's
+// slice setting its control mode is NotifySidingsOfControlRights, reloaded
+// rights NotifyHeirStations(0); from another thread they are posted to the
+// GUI thread. The start-up calls it once.
+void InstallStationRightsNotices();
+
 // The title of a station in the siding windows' captions: its name, " ["
 // its control mode "]" when it has a mode text, and " {" its role text "}"
 // unless this workstation's own participant is a dispatcher or duty
