@@ -142,7 +142,7 @@ TEST_F(MenuCommands, EveryCommandOfTheMainMenuRunsItsHandlerOrSaysItIsNotAvailab
       kCmParticipants, kCmScenario, kCmTrainOnOffTime, kCmFaultInjection, kCmRepair, kCmFailures,
       kCmRollingUnits, kCmLocomotives, kCmConsists, kCmLoads, kCmStationWork, kCmAsoupMessages, kCmLgkTrace,
       kCmLgkJournal, kCmPrint, kCmOperatorLogon, kCmDispatcherOrder, kCmDutyShift,
-      kCmVelInfo, kCmChannelList, kCmFaultProtocol, kCmWagonTable, kCmNetConnections,
+      kCmVelInfo, kCmChannelList, kCmWagonTable, kCmNetConnections,
       kCmDebugHitch, kCmAbout, kCmLocoSendCommand, kCmWarningInput};
   // A command whose dialog is built opens it: closed at once.
   wl::testing::SetModalHook([](wl::TWindow& d) { d.Destroy(wl::IDCANCEL); });

@@ -43,9 +43,18 @@ class FaultProtocolTest : public SampleFaultTest {
     plat::RegDeleteTree(plat::RegHive::CurrentUser, kColumnsKey);
     ASSERT_TRUE(DutyByIndex(1, author_));
     ASSERT_TRUE(DutyByIndex(2, signer_));
+    // Every box is answered; a crew's report that an earlier game queued
+    // for the GUI thread is shown now, not inside this test's dialog.
+    wl::testing::SetMessageBoxHook([this](const wl::testing::BoxRecord& box) {
+      boxes_.push_back(box.text);
+      return wl::IDOK;
+    });
+    wl::testing::Pump();
+    boxes_.clear();
   }
   void TearDown() override {
     wl::testing::SetModalHook(nullptr);
+    wl::testing::SetMessageBoxHook(nullptr);
     SampleFaultTest::TearDown();
   }
 
@@ -100,6 +109,7 @@ class FaultProtocolTest : public SampleFaultTest {
   }
 
   DutyRecord author_{}, signer_{};
+  std::vector<std::string> boxes_;  // the texts of the boxes shown, UTF-8
 };
 
 TEST_F(FaultProtocolTest, FaultEventListHoldsTheEntriesOfListedPlacesWithTheirColumns) {
@@ -249,11 +259,7 @@ TEST_F(FaultProtocolTest, ProtocolFaultRenewalKeepsTheSelection) {
 // leaves the renewals with its dialog.
 TEST_F(FaultProtocolTest, ProtocolFaultRowOpensItsEntryAndAClosedListHearsNoRenewal) {
   AddTheCases();
-  std::vector<std::string> boxes;
-  wl::testing::SetMessageBoxHook([&](const wl::testing::BoxRecord& box) {
-    boxes.push_back(box.text);
-    return wl::IDOK;
-  });
+  std::vector<std::string>& boxes = boxes_;
   Run([&](wl::TWindow& d) {
     TListViewMess& list = List(d);
     ASSERT_GT(list.GetItemCount(), 0);
@@ -264,7 +270,6 @@ TEST_F(FaultProtocolTest, ProtocolFaultRowOpensItsEntryAndAClosedListHearsNoRene
     ASSERT_TRUE(list.SetSelectedIndex(0));
     d.SendMessage(wl::WM_COMMAND, wl::MakeWParam(101, wl::LVN_DBLCLK), static_cast<wl::LPARAM>(list.GetHandle()));
   });
-  wl::testing::SetMessageBoxHook(nullptr);
   // Until the crew's message dialog exists the entry's dialog says so.
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_NE(boxes[0].find("FaultMessageDialog"), std::string::npos) << boxes[0];

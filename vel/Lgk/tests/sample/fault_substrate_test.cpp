@@ -63,9 +63,14 @@ class FaultSubstrateTest : public SampleFixture {
     LoadObjectTable(false);
     LoadLanguage(25);  // the timed box's template
     SetExchangeMode(Exchange::Local);
+    // A box that an earlier game queued for the GUI thread is answered
+    // now, not in the middle of this test.
+    wl::testing::SetMessageBoxHook([](const wl::testing::BoxRecord&) { return wl::IDOK; });
+    wl::testing::Pump();
   }
   void TearDown() override {
     wl::testing::SetModalHook(nullptr);
+    wl::testing::SetMessageBoxHook(nullptr);
     SetExchangeMode(Exchange::Field);
     recstore::Close();
     SampleFixture::TearDown();
