@@ -222,6 +222,17 @@ TEST(ClassroomRun, TheTeacherAndTwoPupilsRunAtTheirOwnAddressesAndEveryMissingSt
   EXPECT_TRUE(std::regex_search(said, std::regex("begin and end of play\\):\n +[0-9]+\t"))) << said;
   for (const char* row : {"\tИванов\tИван\tИванович\t2\t1\t", "\tПетров\tПётр\tПетрович\t2\t2\t"})
     EXPECT_TRUE(std::regex_search(said, std::regex("    participant\t[0-9]+" + plat::ToUtf8(row)))) << said;
+  // The teacher fetched its stations' labels; the lesson's four templates
+  // are the game's fault types (no automatic template among them), and the
+  // fault on Березино's 4СП carries the type of its template.
+  EXPECT_NE(said.find(plat::ToUtf8("\n  Метки станций: Березино \"")), std::string::npos) << said;
+  EXPECT_NE(said.find(plat::ToUtf8("\n  sim_fault_types: Занятость участка (1/2), Потеря контроля стрелки (2/24), "
+                                   "КРУШЕНИЕ ВАГОНОВ С СООБЩЕНИЕМ (1/2), Неисправность тормозов (4/3072)\n")),
+            std::string::npos)
+      << said;
+  EXPECT_TRUE(std::regex_search(
+      said, std::regex(plat::ToUtf8("\n  sim_faults: game [0-9]+ Ложная занятость 4СП \\(4СП\\): type [0-9]+ Занятость участка"))))
+      << said;
   // The lesson's through train runs on the server from the start: its
   // sections' occupation lines are in the server's protocol.
   const std::string moves = Field(said, "movement lines in the server's system\\.pro \\(\\S+\\): ([0-9]+)");

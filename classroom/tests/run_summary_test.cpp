@@ -296,6 +296,15 @@ TEST(RunSummary, TheMainJobsVerboseOutputIsItsRunLogAndItsLayoutRunIsInsideItsFo
   EXPECT_NE(log.find("The sample with a physical layout (scripts/run --layout --seconds=45):\n"), std::string::npos);
   EXPECT_NE(log.find("Output folder:         " + (folder / "layout").string() + "\n"), std::string::npos) << log;
   EXPECT_NE(log.find("Waits for the layout:\n"), std::string::npos) << log;
+  // The real program's tool bar, as the main menus' step left it: the node
+  // stations' buttons, then the train graph's and the forecast's.
+  const size_t bar = log.find("Tool bar:");
+  ASSERT_NE(bar, std::string::npos) << log;
+  std::istringstream ids(log.substr(bar + 9, log.find('\n', bar) - bar - 9));
+  std::vector<unsigned> order;
+  for (unsigned id; ids >> id;)
+    if (id == 5000 || id == 9070 || id == 11842 || id == 11830 || id == 11839) order.push_back(id);
+  EXPECT_EQ(order, (std::vector<unsigned>{5000, 9070, 11842, 11830, 11839})) << log.substr(bar, 200);
   EXPECT_TRUE(fs::exists(folder / "layout" / "workstation" / "ambrin.ini"));
 }
 

@@ -16,7 +16,9 @@
 #include "movement/CPe.h"
 #include "movement/Yards.h"
 #include "movement/LayoutSync.h"
+#include "Net/ClientRights.h"
 #include "Net/Logon.h"
+#include "Net/PeerExchange.h"
 #include "Net/UserList.h"
 #include "qzlib/DbSlots.h"
 #include "qzlib/profile.h"
@@ -453,6 +455,85 @@ TEST_F(StationCommandsTest, ADoubleClickOpensTheUnitsDialog) {
   SetExchangeMode(Exchange::Local);
   doubleClick(27, 3);  // =Н1, consumed in a simulation
   EXPECT_FALSE(closeOpened({"Поезд", "Поезд №4001", "Поездная радиосвязь"}));
+}
+
+// The window asks this workstation's rights before it lets its operator
+// act on Березино (the window's station). On the teacher's server, while
+// pupil 1's row of the client table controls it, a double click opens no
+// unit dialog and the unit's menu has no operations; handed back to the
+// teacher, both come back. On a pupil's workstation whose own row only
+// views Березино the double click does nothing, and no pupil opens a fault
+// entry with the key "S".
+TEST_F(StationCommandsTest, RightsDecideWhatTheWindowOffersAndDoes) {
+  const auto doubleClick = [this](int column, int row) {
+    const wl::TPoint p = At(column, row);
+    const wl::LPARAM at = static_cast<wl::LPARAM>(p.x | (p.y << 16));
+    window_->SendMessage(wl::WM_LBUTTONDOWN, wl::MK_LBUTTON, at);
+    window_->SendMessage(wl::WM_LBUTTONUP, 0, at);
+    window_->SendMessage(wl::WM_LBUTTONDOWN, wl::MK_LBUTTON, at);
+    window_->SendMessage(wl::WM_LBUTTONDBLCLK, wl::MK_LBUTTON, at);
+    window_->SendMessage(wl::WM_LBUTTONUP, 0, at);
+  };
+  const auto addRow = [](const std::string& role, uint32_t address) {
+    ClientRecordView v;
+    v.roleName = role;
+    v.address = address;
+    const size_t row = ClientTable::Instance().Add(MakeClientRecord(v));
+    ClientTable::Instance().AddRightsRow(static_cast<size_t>(SeGlobal().StationCount()));
+    return row;
+  };
+  const auto unitOperations = [this] {
+    WatchMenus();
+    RightClick(14, 4);
+    EXPECT_EQ(shown_.size(), 1u);
+    for (const wl::TMenuItem* unit : Popups(shown_.empty() ? std::vector<wl::TMenuItem>{} : shown_[0])) {
+      const std::vector<unsigned> ids = Commands(unit->popup);
+      if (std::find(ids.begin(), ids.end(), kCmObjectRecord) != ids.end()) return true;
+    }
+    return false;
+  };
+  std::vector<std::string> entries;
+  wl::testing::SetModalHook([&](wl::TWindow& d) {
+    if (wl::TWindow* object = wl::testing::FindControl(d, 618)) entries.push_back(wl::testing::TextOf(*object));
+    wl::testing::Click(d, 902);
+  });
+  const auto keyS = [this] {
+    window_->MouseToCell(At(6, 4), 0);
+    wl::testing::QueueKey(*window_, 'S', "s");
+    wl::testing::Pump();
+  };
+  PlaceTrain(FindObjectByName(A("IП")), 0, 100);
+  ClientTable::Instance().Clear();
+  ClientTable::Instance().ResetRights(0, 0);
+
+  SetExchangeMode(Exchange::Server);
+  addRow("Преподаватель", 0);
+  const size_t pupil = addRow("ДСП_1", 0x0200007F);
+  ClientTable::Instance().SetRightsAt(pupil, 0, 0x12);
+  doubleClick(14, 4);
+  EXPECT_TRUE(boxes_.empty()) << "refused while pupil 1 controls Березино";
+  EXPECT_FALSE(unitOperations());
+  ClientTable::Instance().SetRightsAt(pupil, 0, 0x32);
+  doubleClick(14, 4);
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_NE(boxes_[0].find("TTrnTrainDlg"), std::string::npos) << boxes_[0];
+  EXPECT_TRUE(unitOperations());
+  keyS();
+  EXPECT_EQ(entries.size(), 1u) << "the server may give commands";
+
+  SetExchangeMode(Exchange::Pupil);
+  ClientTable::Instance().Clear();
+  ClientTable::Instance().ResetRights(0, 0);
+  const size_t own = addRow("ДСП_1", 0x0100007F);
+  ClientTable::Instance().SetRightsAt(own, 0, 0x01);
+  doubleClick(14, 4);
+  keyS();
+  SetExchangeMode(Exchange::Field);
+  wl::testing::SetModalHook(nullptr);
+  ClientTable::Instance().Clear();
+  ClientTable::Instance().ResetRights(0, 0);
+  EXPECT_EQ(boxes_.size(), 1u) << "the viewing pupil's double click opens nothing";
+  EXPECT_EQ(entries.size(), 1u) << "a pupil opens no fault entry";
 }
 
 // The keys of the window, pressed as the toolkit hands them over: the

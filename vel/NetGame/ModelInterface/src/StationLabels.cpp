@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "Net/ModelInterface.h"
@@ -13,6 +14,7 @@
 #include "com/Orchestrix.h"
 #include "qzlib/ByteImage.h"
 #include "qzlib/error.h"
+#include "qzlib/trace.h"
 
 namespace {
 
@@ -99,4 +101,12 @@ void FetchStationLabels() {
     return;
   }
   ApplyStationLabels(entries);
+  // The labels as the stations hold them now, for the run's summary.
+  std::string line = "Метки станций:";
+  for (int32_t n = 1; n <= StationCount(); ++n)
+    if (const StationRecord* s = StationRecordByIndex(n))
+      line += std::string(n > 1 ? ", " : " ") + std::string(s->StationName, strnlen(s->StationName, sizeof s->StationName)) +
+              " \"" + std::string(s->Label, strnlen(s->Label, sizeof s->Label)) + "\"";
+  DebugTrace().PrintText(line.c_str());
+  DebugTrace().Flush();
 }
