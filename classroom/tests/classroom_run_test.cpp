@@ -157,6 +157,21 @@ TEST(ClassroomRun, TheTeacherAndTwoPupilsRunAtTheirOwnAddressesAndEveryMissingSt
   EXPECT_TRUE(lit) << said;
   if (lit) EXPECT_EQ(std::stoi(lamp[2].str(), nullptr, 16) & 3, 1) << said;
   EXPECT_NE(said.find(plat::ToUtf8("  dump: Таблица ТС для абонента =0 Станция 12340")), std::string::npos) << said;
+  // The field phase's channels each took their peer's two good messages:
+  // the serial Neva line its two words, the Trakt stream its two good
+  // frames among garbage and a frame with a broken CRC.
+  // The run's output is UTF-8; this file's narrow texts are not.
+  auto utf8 = [](const char8_t* text) { return std::string(reinterpret_cast<const char*>(text)); };
+  for (const char8_t* channel : {u8"\n  ЛК_1(COM3) ", u8"\n  ЛК_2(TCPIP) "}) {
+    const size_t at = said.find(utf8(channel));
+    if (at == std::string::npos) {
+      ADD_FAILURE() << "no channel line" << utf8(channel) << "\n" << said;
+      continue;
+    }
+    const std::string line = said.substr(at + 1, said.find('\n', at + 1) - at - 1);
+    EXPECT_NE(line.find(utf8(u8"Принято      2 ")), std::string::npos) << line;
+    EXPECT_EQ(line.find(utf8(u8"Ошибки:")), std::string::npos) << line;
+  }
   // The run's phases each with its wall time: a phase whose start or end
   // was not seen shows none.
   for (const char* phase : {"database start", "teacher start-up", "pupil 1 start-up", "pupil 2 start-up", "join", "play",

@@ -6,8 +6,8 @@
 // Opens its end (a serial device or pseudo-terminal, a TCP listener or
 // client on 127.0.0.1, a UDP socket on 127.0.0.1), sends the script's bytes
 // and writes every byte received, in hex, one line per read, on standard
-// output. The script has one step a line: hex bytes ("01 02 0A"), or
-// "wait MS"; blank lines and lines from '#' are skipped; it starts once the
+// output. The script has one step a line (Script.h: hex bytes, a pause, or
+// a Trakt, tk or Neman frame built with its checksum); it starts once the
 // other side is there (connected, for TCP). Ends after N seconds (default
 // 60). A listener on port 0 takes one from the system and writes it to the
 // port file (or standard output) before it waits.
@@ -28,43 +28,15 @@
 #include <string>
 #include <vector>
 
-namespace {
+#include "Script.h"
 
-struct Step {
-  std::vector<uint8_t> bytes;
-  int waitMs = 0;
-};
+namespace {
 
 int Usage() {
   std::fprintf(stderr,
                "usage: fieldpeer --pty=PATH | --tcp-listen=PORT | --tcp-connect=PORT | --udp=OWN:PEER "
                "[--script=FILE] [--seconds=N] [--port-file=FILE]\n");
   return 2;
-}
-
-bool ReadScript(const std::string& path, std::vector<Step>& steps) {
-  std::ifstream in(path);
-  if (!in) return false;
-  std::string line;
-  while (std::getline(in, line)) {
-    const size_t hash = line.find('#');
-    if (hash != std::string::npos) line.erase(hash);
-    std::istringstream words(line);
-    std::string word;
-    Step step;
-    while (words >> word) {
-      if (word == "wait") {
-        if (!(words >> step.waitMs) || step.waitMs < 0 || step.waitMs > 600000) return false;
-        continue;
-      }
-      char* end = nullptr;
-      const unsigned long b = std::strtoul(word.c_str(), &end, 16);
-      if (*end != 0 || b > 255 || word.size() > 2) return false;
-      step.bytes.push_back(static_cast<uint8_t>(b));
-    }
-    if (!step.bytes.empty() || step.waitMs) steps.push_back(step);
-  }
-  return true;
 }
 
 bool ParsePort(const std::string& text, uint16_t& port) {
@@ -147,9 +119,13 @@ int main(int argc, char** argv) {
   }
   if ((!pty.empty()) + tcpListen + tcpConnect + udp != 1) return Usage();
   std::vector<Step> steps;
-  if (!script.empty() && !ReadScript(script, steps)) {
-    std::fprintf(stderr, "fieldpeer: cannot read the script %s\n", script.c_str());
-    return 2;
+  if (!script.empty()) {
+    std::ifstream in(script);
+    int badLine = 0;
+    if (!in || !ParseScript(in, steps, badLine)) {
+      std::fprintf(stderr, "fieldpeer: cannot read the script %s (line %d)\n", script.c_str(), badLine);
+      return 2;
+    }
   }
 
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);

@@ -81,13 +81,15 @@ uint8_t DC_Dialog::NextByte() {
   return b;
 }
 
-uint8_t DC_Dialog::Encode(int station, uint8_t kind, const uint8_t* data, int) {
+uint8_t DC_Dialog::Encode(int station, uint8_t kind, const uint8_t* data, int length) {
   if (station == kRawFrameStation) rawSend = 1;
   if (!data) return 0;
   IO_tstamp_buffer* frame = AllocFrame();
   if (!frame) return 0;
-  const int size = UartMessageLength(kind, data, kIoBufferSize);
-  if (size <= 0 || size > kIoBufferSize || !frame->fill(kind, data, size, UartGameTime())) {
+  // The message's own length, within the bytes the caller gave.
+  const int available = length > 0 ? length : kIoBufferSize;
+  const int size = UartMessageLength(kind, data, available);
+  if (size <= 0 || size > available || !frame->fill(kind, data, size, UartGameTime())) {
     CountErrors(1u << kErrFillFailed);
     IO_manager::Instance().Free(frame);
     return 0;

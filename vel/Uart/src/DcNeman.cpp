@@ -8,6 +8,7 @@
 #include "Uart/ChannelTicks.h"
 #include "Uart/IoManager.h"
 #include "qzlib/crc.h"
+#include "qzlib/GameSlots.h"
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
 
@@ -18,6 +19,13 @@ constexpr uint8_t kEscape = 0x7D;
 // A receive buffer this full without an end byte holds no frame worth
 // waiting for.
 constexpr size_t kReceiveBound = 2 * kIoBufferSize;
+
+// What a game has logged of its state messages: a station too big for its
+// message is told once in a game, not once for each of its objects.
+struct NemanGameLog {
+  std::atomic<bool> stateOverflow{false};
+};
+constinit const GameSlot<NemanGameLog> kNemanGameLogSlot("neman log");
 
 uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 void Put16(uint8_t* p, uint32_t v) {
@@ -241,8 +249,7 @@ bool NemanStateMessage::Set(int object, int state) {
     const int held = Length() - 16;
     if (needed > held) {
       if (16 + needed > kIoBufferSize) {
-        static std::atomic<bool> logged{false};
-        if (!logged.exchange(true)) LogError("Неман: объект %d не помещается в сообщение о состоянии", object);
+        if (!kNemanGameLogSlot->stateOverflow.exchange(true)) LogError("Неман: объект %d не помещается в сообщение о состоянии", object);
         return false;
       }
       // The CRC field moves to the new end; the gap holds no states yet.

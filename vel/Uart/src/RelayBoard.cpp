@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "qzlib/ByteImage.h"
+#include "qzlib/GameSlots.h"
 #include "qzlib/error.h"
 
 namespace {
@@ -11,6 +12,13 @@ const char* const kNames[8] = {"Вывод младш.осн.", "Вывод мл
                                "Отв.вывод осн.  ", "Отв.вывод рез.  ", "Ввод основной   ", "Ввод резервный  "};
 constexpr int kMainInput = 6;
 constexpr int kReserveInput = 7;
+
+// A report too long for the table is told once in a game, however often the
+// board sends it.
+struct RelayBoardGameLog {
+  std::atomic<bool> cut{false};
+};
+constinit const GameSlot<RelayBoardGameLog> kRelayBoardGameLogSlot("relay board log");
 
 // The bits of the next `count` data bytes, ten to a row from row `start`;
 // rows after the first are numbered 2, 3, ... Stops where the report ends.
@@ -90,8 +98,7 @@ bool RelayBoardStatusTable(const uint8_t* report, int size, RelayBoardTable& t) 
   if (works(kMainInput)) fits = FillInputs(t, r, length, kMainInput) && fits;
   if (works(kReserveInput)) fits = FillInputs(t, r, length, reserveStart) && fits;
   if (!fits) {
-    static std::atomic<bool> logged{false};
-    if (!logged.exchange(true))
+    if (!kRelayBoardGameLogSlot->cut.exchange(true))
       LogError("Таблица плат реле: входы не умещаются в %d строк, показаны умещающиеся", kRelayBoardRows);
   }
   return fits;

@@ -92,7 +92,12 @@ TEST_F(DcDialogTest, APacketGoesOutWholeThenThePause) {
   ASSERT_EQ(c.Encode(0, 10, packet.data(), 0), 1);
   const Bytes unknown(60, 0x33);
   EXPECT_EQ(c.Encode(0, 10, unknown.data(), 60), 0) << "no length of its own";
-  EXPECT_EQ(c.ErrorCount(kErrFillFailed), 1u);
+  // Only the bytes the caller gave are read: a packet whose records run
+  // past them, or whose head is not among them, is refused.
+  const Bytes cut(packet.begin(), packet.begin() + 60);
+  EXPECT_EQ(c.Encode(0, 10, cut.data(), static_cast<int>(cut.size())), 0) << "records past the bytes given";
+  EXPECT_EQ(c.Encode(kRawFrameStation, 10, cut.data(), 40), 0) << "head past the bytes given";
+  EXPECT_EQ(c.ErrorCount(kErrFillFailed), 3u);
   EXPECT_EQ(c.Encode(kRawFrameStation, 10, packet.data(), 0), 1);
   EXPECT_EQ(c.rawSend, 1);
   c.PollSend();
