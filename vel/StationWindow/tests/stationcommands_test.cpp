@@ -492,6 +492,16 @@ TEST_F(StationCommandsTest, RightsDecideWhatTheWindowOffersAndDoes) {
     }
     return false;
   };
+  // Train 100's dialog, closed once found.
+  const auto closeTrainDialog = [] {
+    for (const char* caption : {"Поезд №100", "Поезд"})
+      if (wl::TWindow* w = wl::testing::FindTopLevel(AnsiToUtf8(caption)); w && w->IsWindow()) {
+        w->Destroy(wl::IDCANCEL);
+        wl::testing::Pump();
+        return true;
+      }
+    return false;
+  };
   std::vector<std::string> entries;
   wl::testing::SetModalHook([&](wl::TWindow& d) {
     if (wl::TWindow* object = wl::testing::FindControl(d, 618)) entries.push_back(wl::testing::TextOf(*object));
@@ -511,12 +521,11 @@ TEST_F(StationCommandsTest, RightsDecideWhatTheWindowOffersAndDoes) {
   const size_t pupil = addRow("ДСП_1", 0x0200007F);
   ClientTable::Instance().SetRightsAt(pupil, 0, 0x12);
   doubleClick(14, 4);
-  EXPECT_TRUE(boxes_.empty()) << "refused while pupil 1 controls Березино";
+  EXPECT_FALSE(closeTrainDialog()) << "refused while pupil 1 controls Березино";
   EXPECT_FALSE(unitOperations());
   ClientTable::Instance().SetRightsAt(pupil, 0, 0x32);
   doubleClick(14, 4);
-  ASSERT_EQ(boxes_.size(), 1u);
-  EXPECT_NE(boxes_[0].find("TTrnTrainDlg"), std::string::npos) << boxes_[0];
+  EXPECT_TRUE(closeTrainDialog()) << "the train's dialog once the teacher controls Березино";
   EXPECT_TRUE(unitOperations());
   keyS();
   EXPECT_EQ(entries.size(), 1u) << "the server may give commands";
@@ -527,12 +536,13 @@ TEST_F(StationCommandsTest, RightsDecideWhatTheWindowOffersAndDoes) {
   const size_t own = addRow("ДСП_1", 0x0100007F);
   ClientTable::Instance().SetRightsAt(own, 0, 0x01);
   doubleClick(14, 4);
+  const bool viewerOpened = closeTrainDialog();
   keyS();
   SetExchangeMode(Exchange::Field);
   wl::testing::SetModalHook(nullptr);
   ClientTable::Instance().Clear();
   ClientTable::Instance().ResetRights(0, 0);
-  EXPECT_EQ(boxes_.size(), 1u) << "the viewing pupil's double click opens nothing";
+  EXPECT_FALSE(viewerOpened) << "the viewing pupil's double click opens nothing";
   EXPECT_EQ(entries.size(), 1u) << "a pupil opens no fault entry";
 }
 
