@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "qzlib/Packed.h"
 #include "Hem/HemCandidates.h"
 #include "hem_support.h"
 #include "qzlib/GameClock.h"
@@ -90,7 +91,7 @@ TEST_F(CandidatesTest, ANormativeTrainFollowedCloselyIsTheFirstCandidate) {
   EXPECT_EQ(list[0].ident.type_pe, 13);
   // The first passage by its departure with the normative dwell (60 s each
   // way), 120 s each way at B, 60 s each way at C: (120 + 240 + 120) / 3.
-  EXPECT_EQ(list[0].score, 160);
+  EXPECT_EQ(qz::Value(list[0].score), 160);
   EXPECT_STREQ(list[0].text, "Нормативка на поезд №2");
   EXPECT_EQ(Index(list[0]), "0000-02-0002");
 }
@@ -109,7 +110,7 @@ class NoMatchTest : public CandidatesTest {
     score.ident.numberTrain = 2;
     HemNormScore(HEM_global(), HemThreadPassages(*HEM_global().vReal.FindById(id)),
                  HemThreadPassages(*HEM_global().vNorm.FindById(norm)), score);
-    EXPECT_EQ(score.score, kNoMatchScore);
+    EXPECT_EQ(qz::Value(score.score), kNoMatchScore);
     EXPECT_TRUE(Candidates(id).empty());
   }
 };
@@ -135,12 +136,12 @@ TEST_F(CandidatesTest, ASkippedShownStationEndsTheComparison) {
       Real({Event(ha_THROUGH, H(10, 0), kA), Event(ha_THROUGH, H(11, 0), kC), Event(ha_THROUGH, H(11, 30), kD)});
   HemNormScore(HEM_global(), HemThreadPassages(*HEM_global().vReal.FindById(skipped)),
                HemThreadPassages(*HEM_global().vNorm.FindById(norm)), c);
-  EXPECT_EQ(c.score, kNoMatchScore);
+  EXPECT_EQ(qz::Value(c.score), kNoMatchScore);
   const uint16_t through =
       Real({Event(ha_THROUGH, H(10, 0), kA), Event(ha_THROUGH, H(10, 30), kB), Event(ha_THROUGH, H(11, 0), kC)});
   HemNormScore(HEM_global(), HemThreadPassages(*HEM_global().vReal.FindById(through)),
                HemThreadPassages(*HEM_global().vNorm.FindById(norm)), c);
-  EXPECT_EQ(c.score, 0);
+  EXPECT_EQ(qz::Value(c.score), 0);
 }
 
 TEST_F(CandidatesTest, AnIndexWithOtherCharactersIsKept) {
@@ -153,7 +154,7 @@ TEST_F(CandidatesTest, AnIndexWithOtherCharactersIsKept) {
     std::vector<HemEvent> ev{Event(ha_START, H(10, 0), kA), Event(ha_THROUGH, H(10, 30), kB)};
     HemThread t = Thread(ev.data(), 2);
     HemNormScore(HEM_global(), HemThreadPassages(t), HemThreadPassages(t), c);
-    EXPECT_EQ(c.score, 0);
+    EXPECT_EQ(qz::Value(c.score), 0);
     EXPECT_EQ(Index(c), std::strpbrk(index, "123456789") ? std::string(index) : std::string("0000-02-2002"));
   }
 }
@@ -179,11 +180,11 @@ TEST_F(CandidatesTest, AsoupThreadsRankedWithTheBestOfEachNumberFirst) {
   const std::vector<HemIdentCandidate> list = Candidates(id);
   ASSERT_EQ(list.size(), 3u);
   EXPECT_EQ(list[0].ident.numberTrain, 2);
-  EXPECT_EQ(list[0].score, 60);
+  EXPECT_EQ(qz::Value(list[0].score), 60);
   EXPECT_EQ(list[1].ident.numberTrain, 2001);
-  EXPECT_EQ(list[1].score, 300);
+  EXPECT_EQ(qz::Value(list[1].score), 300);
   EXPECT_EQ(list[2].ident.numberTrain, 3001);
-  EXPECT_EQ(list[2].score, 120 + 600);
+  EXPECT_EQ(qz::Value(list[2].score), 120 + 600);
   EXPECT_NE(std::string(list[1].text).find("2001"), std::string::npos) << list[1].text;
   // The capacity cuts the merged list.
   EXPECT_EQ(Candidates(id, 2).size(), 2u);

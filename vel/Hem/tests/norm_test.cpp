@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "qzlib/Packed.h"
 #include "Hem/HemNorm.h"
 #include "Hem/HemReport.h"
 #include "hem_support.h"
@@ -111,7 +112,7 @@ TEST_F(NormTest, TrainLinesGiveTheirStopsStartsAndPassesOnTheGameDay) {
                            {ha_THROUGH, kDay0 + H(9, 30), 30010, 1, 2}});
   const HemThread* t = g.vNorm.At(a);
   EXPECT_TRUE(t->flags_data & TF_NORM);
-  EXPECT_EQ(t->forecast.v196, 1);
+  EXPECT_EQ(qz::Value(t->forecast.v196), 1);
   EXPECT_EQ(t->PeDBA, 0);
   EXPECT_EQ(t->fact, 0);
   EXPECT_TRUE(wl::testing::BoxLog().empty());

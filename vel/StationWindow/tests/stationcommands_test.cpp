@@ -486,7 +486,9 @@ TEST_F(StationCommandsTest, RightsDecideWhatTheWindowOffersAndDoes) {
     WatchMenus();
     RightClick(14, 4);
     EXPECT_EQ(shown_.size(), 1u);
-    for (const wl::TMenuItem* unit : Popups(shown_.empty() ? std::vector<wl::TMenuItem>{} : shown_[0])) {
+    // The menu outlives the pointers into it.
+    const std::vector<wl::TMenuItem> menu = shown_.empty() ? std::vector<wl::TMenuItem>{} : shown_[0];
+    for (const wl::TMenuItem* unit : Popups(menu)) {
       const std::vector<unsigned> ids = Commands(unit->popup);
       if (std::find(ids.begin(), ids.end(), kCmObjectRecord) != ids.end()) return true;
     }

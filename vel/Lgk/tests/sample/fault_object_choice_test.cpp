@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "qzlib/Packed.h"
 #include "Lgk/FaultObjectChoice.h"
 #include "Se/o_base.h"
 #include "platform/codepage.h"
@@ -44,7 +45,7 @@ TEST_F(SampleFaultTest, SelectFaultObjOffersAStationsObjectsWithTheirFaults) {
     std::map<std::string, int32_t> faults;
     std::set<int32_t> addresses;
     for (const FaultPlaceRecord& r : objects) {
-      EXPECT_TRUE(addresses.insert(r.object).second) << "an object twice: " << U(r.objectName);
+      EXPECT_TRUE(addresses.insert(qz::Value(r.object)).second) << "an object twice: " << U(r.objectName);
       faults[r.objectName] = r.value;
       const o_base o(static_cast<recstore::DbAddr>(r.object));
       EXPECT_EQ(o.StationNumber(), station) << U(r.objectName);

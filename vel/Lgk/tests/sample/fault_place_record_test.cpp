@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "qzlib/Packed.h"
 #include "Lgk/FaultPlaceRecord.h"
 #include "Se/ObjectTable.h"
 #include "interlocking/ElementAccess.h"
@@ -50,7 +51,7 @@ TEST_F(FaultPlaceRecordTest, TheObjectsNameLosesItsStationByteAndAnApproachNames
     EXPECT_EQ(r.object, static_cast<int32_t>(at));
     EXPECT_EQ(Text(r.objectName, sizeof r.objectName), c.object);
     EXPECT_EQ(Text(r.stationName, sizeof r.stationName), c.station);
-    EXPECT_EQ(r.value, 77);
+    EXPECT_EQ(qz::Value(r.value), 77);
   }
 }
 

@@ -218,9 +218,9 @@ TEST_F(CouplingDialogTest, AUnitWithoutNeighboursReportsAtOnce) {
   EXPECT_EQ(d.CurrentUnit(), 51);
   d.TogglePick(TTrnManOpDlg::kPickSecured);
   EXPECT_EQ(d.PickMode(), TTrnManOpDlg::kNoPick);
-  EXPECT_EQ(Record(lone.at).FLAG_FIXING, 1);
+  EXPECT_EQ(qz::Value(Record(lone.at).FLAG_FIXING), 1);
   d.TogglePick(TTrnManOpDlg::kPickReleased);
-  EXPECT_EQ(Record(lone.at).FLAG_FIXING, 2);
+  EXPECT_EQ(qz::Value(Record(lone.at).FLAG_FIXING), 2);
 
   d.TogglePick(TTrnManOpDlg::kPickCarMark);
   EXPECT_EQ(d.PickMode(), TTrnManOpDlg::kPickCarMark);
