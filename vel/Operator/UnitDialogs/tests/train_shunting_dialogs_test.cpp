@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -259,7 +260,8 @@ TEST_F(UnitDialogsTest, TheRadioListsEveryUnitAndOpensTheChosenOnesDialog) {
 
   const Unit special = Place(2002, 8, 900, 0);
   const Unit shunter = Place(51, 1, 1200, 0);
-  auto* radio = new TTrnRadioDlg(nullptr, {special.at, 987654, shunter.at});
+  // The test owns the radios: without a parent window nothing else does.
+  std::unique_ptr<TTrnRadioDlg> radio(new TTrnRadioDlg(nullptr, {special.at, 987654, shunter.at}));
   ASSERT_EQ(radio->Items().size(), 2u) << "the address without a unit is left out";
   ASSERT_TRUE(radio->Create());
   wl::testing::Pump();
@@ -268,11 +270,11 @@ TEST_F(UnitDialogsTest, TheRadioListsEveryUnitAndOpensTheChosenOnesDialog) {
   ASSERT_NE(train, nullptr) << "kind 8 opens the train dialog";
   EXPECT_EQ(train->UnitNumber(), 2002);
 
-  radio = new TTrnRadioDlg(nullptr, {shunter.at});
+  radio.reset(new TTrnRadioDlg(nullptr, {shunter.at}));
   ASSERT_TRUE(radio->Create());
   EXPECT_NE(Opened<TTrnManevrDlg>(radio->CmOpen()), nullptr) << "kind 1 opens the shunting dialog";
 
-  radio = new TTrnRadioDlg(nullptr, {987654});
+  radio.reset(new TTrnRadioDlg(nullptr, {987654}));
   ASSERT_TRUE(radio->Create());
   const std::string caption = plat::ToUtf8(radio->GetCaption());
   for (int i = 0; i < 4; ++i) wl::testing::Pump();
