@@ -8,13 +8,15 @@ cursor2/3/6/7.png: the cursors of the dialog's picks (car mark, couple or
 uncouple, report secured, report released).
 Run it again after changing a drawing:  tools/glyphs/make-unit-pictures.py
 """
-import importlib.util
+import importlib.machinery
 import os
+import types
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-spec = importlib.util.spec_from_file_location('glyphs', os.path.join(HERE, 'make-glyphs.py'))
-glyphs = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(glyphs)
+# The glyph tool's drawing helpers, loaded from its file (its name has a dash).
+_loader = importlib.machinery.SourceFileLoader('glyphs', os.path.join(HERE, 'make-glyphs.py'))
+glyphs = types.ModuleType(_loader.name)
+_loader.exec_module(glyphs)
 
 LOCO = [
     "................", "................", "................", "....######......",
