@@ -166,27 +166,21 @@ TMenuItem TMenu::MakeSeparator() {
 }
 
 void TMenu::SetCheckPicture(unsigned id, const TModule* module, unsigned resId) {
-  std::string path = module && module->Pack() ? module->Pack()->PicturePath(resId) : std::string();
-  for (auto& p : checkPictures_)
-    if (p.first == id) {
-      p.second = path;
-      ++changes_;
-      return;
-    }
-  checkPictures_.emplace_back(id, path);
-  ++changes_;
+  SetCheckPath(id, module && module->Pack() ? module->Pack()->PicturePath(resId) : std::string());
 }
 
 void TMenu::SetCheckBitmap(unsigned id, const TModule* module, unsigned resId) {
-  std::string path = module && module->Pack() ? module->Pack()->BitmapPath(resId) : std::string();
+  SetCheckPath(id, module && module->Pack() ? module->Pack()->BitmapPath(resId) : std::string());
+}
+
+void TMenu::SetCheckPath(unsigned id, const std::string& path) {
+  ++changes_;
   for (auto& p : checkPictures_)
     if (p.first == id) {
       p.second = path;
-      ++changes_;
       return;
     }
   checkPictures_.emplace_back(id, path);
-  ++changes_;
 }
 
 std::string TMenu::CheckPicturePath(unsigned id) const {

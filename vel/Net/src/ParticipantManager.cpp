@@ -55,6 +55,15 @@ com::ComPtr<IUnknown> ParticipantReports() {
   return ReportsSlot();
 }
 
+com::ComPtr<ISimulatorGame> ActiveSimulatorGame() {
+  com::ComPtr<IUnknown> controller = ParticipantController();
+  com::ComPtr<IGameManager> games;
+  if (!controller || FAILED(controller.As(games))) return {};
+  ISimulatorGame* game = nullptr;
+  if (FAILED(games->GetActiveGame(&game)) || !game) return {};
+  return com::ComPtr<ISimulatorGame>::Adopt(game);
+}
+
 CParticipantManager::~CParticipantManager() {
   if (pIPM) pIPM->Release();
   pIPM = nullptr;

@@ -145,6 +145,20 @@ void DC_base::QueueFrame(IO_tstamp_buffer* frame) {
   events_[kWaitFrameQueued].Set();
 }
 
+uint8_t DC_base::QueueMessageAsItStands(uint8_t kind, const uint8_t* data, int length) {
+  IO_tstamp_buffer* frame = AllocFrame();
+  if (!frame) return 0;
+  const int available = length > 0 ? length : kIoBufferSize;
+  const int size = UartMessageLength(kind, data, available);
+  if (size <= 0 || size > available || !frame->fill(kind, data, size, UartGameTime())) {
+    CountErrors(1u << kErrFillFailed);
+    IO_manager::Instance().Free(frame);
+    return 0;
+  }
+  QueueFrame(frame);
+  return 1;
+}
+
 void DC_base::SetActive(bool on) {
   plat::CsGuard g(converterLock_);
   const uint8_t value = on ? 1 : 0;

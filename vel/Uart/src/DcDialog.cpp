@@ -84,18 +84,7 @@ uint8_t DC_Dialog::NextByte() {
 uint8_t DC_Dialog::Encode(int station, uint8_t kind, const uint8_t* data, int length) {
   if (station == kRawFrameStation) rawSend = 1;
   if (!data) return 0;
-  IO_tstamp_buffer* frame = AllocFrame();
-  if (!frame) return 0;
-  // The message's own length, within the bytes the caller gave.
-  const int available = length > 0 ? length : kIoBufferSize;
-  const int size = UartMessageLength(kind, data, available);
-  if (size <= 0 || size > available || !frame->fill(kind, data, size, UartGameTime())) {
-    CountErrors(1u << kErrFillFailed);
-    IO_manager::Instance().Free(frame);
-    return 0;
-  }
-  QueueFrame(frame);
-  return 1;
+  return QueueMessageAsItStands(kind, data, length);
 }
 
 std::vector<std::string> DialogPacketDump(const uint8_t* p, int length, uint32_t seconds) {

@@ -277,18 +277,7 @@ uint8_t DC_Trakt::Encode(int station, uint8_t kind, const uint8_t* data, int len
   if (!data) return 0;
   if (station == kRawFrameStation || externalTrainer_) {
     if (station == kRawFrameStation) rawSend = 1;
-    IO_tstamp_buffer* frame = AllocFrame();
-    if (!frame) return 0;
-    // The message's own length, within the bytes the caller gave.
-    const int available = length > 0 ? length : kIoBufferSize;
-    const int size = UartMessageLength(kind, data, available);
-    if (size <= 0 || size > available || !frame->fill(kind, data, size, UartGameTime())) {
-      CountErrors(1u << kErrFillFailed);
-      IO_manager::Instance().Free(frame);
-      return 0;
-    }
-    QueueFrame(frame);
-    return 1;
+    return QueueMessageAsItStands(kind, data, length);
   }
   if (length != 0 && length < 4) return 0;
   const int32_t receiver = TraktStationAddress(station, -1);

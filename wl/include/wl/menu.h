@@ -69,6 +69,9 @@ class TMenu {
   void SetCheckBitmap(unsigned id, const TModule* module, unsigned resId);
 
  private:
+  // The picture file beside item `id` (empty: the plain check mark).
+  void SetCheckPath(unsigned id, const std::string& path);
+
   std::vector<TMenuItem> items_;
   std::vector<std::pair<unsigned, std::string>> checkPictures_;
   unsigned changes_ = 0;

@@ -14,6 +14,9 @@
 void SetParticipantController(IUnknown* controller, IUnknown* reports = nullptr);
 com::ComPtr<IUnknown> ParticipantController();
 com::ComPtr<IUnknown> ParticipantReports();
+// The game the controller plays now; none without a controller, without
+// its game interface or without an active game.
+com::ComPtr<ISimulatorGame> ActiveSimulatorGame();
 
 // Attach: S_OK when the interface was obtained; E_FAIL without a message
 // when there is no controller; E_FAIL after a box when the controller lacks

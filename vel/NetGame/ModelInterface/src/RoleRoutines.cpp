@@ -30,16 +30,6 @@
 
 namespace {
 
-// The address bytes of a participant record.
-com::ComPtr<ISimulatorGame> ActiveGame() {
-  com::ComPtr<IUnknown> controller = ParticipantController();
-  com::ComPtr<IGameManager> games;
-  if (!controller || FAILED(controller.As(games))) return {};
-  ISimulatorGame* game = nullptr;
-  if (FAILED(games->GetActiveGame(&game)) || !game) return {};
-  return com::ComPtr<ISimulatorGame>::Adopt(game);
-}
-
 // The free roles of the active game, read through the participant manager;
 // `ok` false when the controller, the game or the manager is not there.
 struct FreeRoles {
@@ -53,7 +43,7 @@ struct FreeRoles {
 
 FreeRoles ReadFreeRoles(int32_t stationOnly) {
   FreeRoles out;
-  com::ComPtr<ISimulatorGame> game = ActiveGame();
+  com::ComPtr<ISimulatorGame> game = ActiveSimulatorGame();
   if (!game) return out;
   CParticipantManager manager;
   if (FAILED(manager.Attach())) return out;
@@ -210,7 +200,7 @@ void TrnCheckRole(const tagPartData& part) {
 bool TrnAssignRoles(tagPartData& part, int32_t index, const tagGameRole* roles, int32_t count) {
   const ComApartment apartment;
   if (!CurrentTeamMode().ServerSide) return false;
-  com::ComPtr<ISimulatorGame> game = ActiveGame();
+  com::ComPtr<ISimulatorGame> game = ActiveSimulatorGame();
   if (!game) return false;
   count = std::max<int32_t>(count, 0);
   // The game's calls take an array even for no roles.

@@ -18,16 +18,6 @@
 
 namespace {
 
-// The game the teacher plays, or none.
-com::ComPtr<ISimulatorGame> ActiveGameForLabels() {
-  com::ComPtr<IUnknown> controller = ParticipantController();
-  com::ComPtr<IGameManager> games;
-  if (!controller || FAILED(controller.As(games))) return {};
-  ISimulatorGame* game = nullptr;
-  if (FAILED(games->GetActiveGame(&game)) || !game) return {};
-  return com::ComPtr<ISimulatorGame>::Adopt(game);
-}
-
 bool LabelEmpty(const char (&name)[6]) {
   return std::all_of(std::begin(name), std::end(name), [](char c) { return c == '\0'; });
 }
@@ -40,7 +30,7 @@ bool LabelEmpty(const char (&name)[6]) {
 void rpcgetRoleShortNames(int32_t size, char* entries) {
   constexpr int32_t kEntry = static_cast<int32_t>(sizeof(RoleShortNameEntry));
   if (!entries || size <= 0 || size % kEntry != 0) return;
-  com::ComPtr<ISimulatorGame> game = ActiveGameForLabels();
+  com::ComPtr<ISimulatorGame> game = ActiveSimulatorGame();
   if (!game) return;
   CParticipantManager manager;
   if (FAILED(manager.Attach())) return;

@@ -87,6 +87,10 @@ class DC_base {
   // A fresh buffer as the frame being received; false (counted) when none.
   bool BeginFrame(uint8_t kind);
   void QueueFrame(IO_tstamp_buffer* frame);
+  // Queues a message as it stands, by its own length, which must lie within
+  // the `length` bytes given (0: a buffer's size); 1 when queued, 0 when
+  // refused (counted as a failed fill) or no buffer is free.
+  uint8_t QueueMessageAsItStands(uint8_t kind, const uint8_t* data, int length);
   void SetActive(bool on);
   // Arms a deadline field `interval` ms after now (0 disarms it).
   void SetTimer(uint32_t interval, uint32_t& deadline, uint32_t now = plat::GetTickCount());
