@@ -30,6 +30,7 @@
 #include "Net/PeerExchange.h"
 #include "Net/TeamFeature.h"
 #include "Net/TransferServer/ServerNotification.h"
+#include "ProjectLinker/LinkStationProject.h"
 #include "Se/Boards.h"
 #include "Se/EventNames.h"
 #include "Se/ExchangeFile.h"
@@ -445,6 +446,9 @@ void LoadAll() {
     // Trains that stand on approaches already ring their stations.
     ApproachRegistry::Instance().CheckAtLoad();
   }
+  // The station project linker, when [отладка] "DIRinOEC" names a project:
+  // the stations, their objects and the command windows are loaded now.
+  LinkStationProject();
   {
     LoadingStep step("Файл обмена объектами");
     ExchangeFile::Instance().Create();
