@@ -8,6 +8,7 @@
 #include "Lgk/FaultLanguage.h"
 #include "Lgk/FaultManager.h"
 #include "Lgk/FaultModelServices.h"
+#include "Lgk/MessageTemplates.h"
 #include "Lgk/FaultRecords.h"
 #include "Lgk/Heaven.h"
 #include "Lgk/RepairProcess.h"
@@ -660,51 +661,12 @@ namespace {
 
 // The fields of a crew's text that name the fault's place and unit: the
 // object, its station (or the haul's two), the track of a haul section or
-// of a station, its length, the unit and its speed, and the game time (with an offset when
-// one follows the mark). A field this system has no value for (the
-// kilometre posts) becomes empty, so no mark reaches the pupils.
+// of a station, the kilometre posts of a block section of a span, its
+// length, the unit and its speed, and the game time (with an offset when
+// one follows the mark). A field this system has no value for becomes
+// empty, so no mark reaches the pupils.
 std::string FillTemplateFields(std::string text, int32_t object, int32_t unit) {
-  std::string name, station, track, length, unitText, speed;
-  if (object != 0) {
-    const o_base o(static_cast<recstore::DbAddr>(object));
-    if (o.Address() != 0) {
-      name = o.BaseName();
-      int32_t first = 0, second = 0;
-      HemPlace way;
-      if (o.IsTrackApproach() && SpanStationsOfObject(static_cast<uint32_t>(object), first, second)) {
-        station = "пер. " + StationDisplayName(first) + "-" + StationDisplayName(second);
-        track = std::to_string(qz::Value(o.STAGE_END) & 0x7F) + " гл.п.";
-      } else if ((o.OBJ_NATURE & 1) != 0 && o.OBJTYPE != 1 &&
-                 HemParseWayObject(static_cast<uint32_t>(object), ha_STOP, way)) {
-        // A track of a station, as the train graph splits it: the park
-        // named only where the station has more than one. A name that
-        // gives no number (the main tracks' Roman numerals) gives no track.
-        if (way.way > 0)
-          track = (StationHighestPark(way.stationNumber) > 1 ? "парк " + std::to_string(way.park) + " " : std::string()) +
-                  "путь " + std::to_string(way.way);
-        station = "ст." + StationDisplayName(way.esr);
-      } else {
-        station = "ст." + StationDisplayName(StationCode(o.StationNumber()));
-      }
-      if ((o.OBJ_NATURE & 1) != 0) length = std::to_string(qz::Value(o.EXTENT_WAY));
-    }
-  }
-  recstore::PeRec pe{};
-  if (unit != 0 && RecordTypeAt(unit) == recstore::PE_REC &&
-      recstore::ReadRecord(&pe, sizeof pe, recstore::PE_REC) == recstore::kOk) {
-    unitText = std::to_string(qz::Value(pe.NOMER_PE) & ~0x100000);
-    if (FaultModelServices* movement = TheFaultModelServices()) speed = std::to_string(movement->UnitSpeedNow(pe));
-  }
-  const std::pair<const char*, const std::string*> fields[] = {
-      {"!ОБЪЕКТ!", &name},    {"!ПЕ!", &unitText},     {"!СТАНЦИЯ!", &station},  {"!ПУТЬ!", &track},
-      {"!СКОРОСТЬ!", &speed}, {"!КМПК_Н!", nullptr},   {"!КМПК_К!", nullptr},    {"!ДЛИНА!", &length},
-  };
-  for (const auto& [mark, value] : fields) {
-    const std::string_view m(mark);
-    const std::string v = value != nullptr ? *value : std::string();
-    for (size_t at = text.find(m); at != std::string::npos; at = text.find(m, at + v.size())) text.replace(at, m.size(), v);
-  }
-  FaultLanguageSourceTime(text, "!ВРЕМЯ_ТЕК!", static_cast<time_t>(SimSecond()));
+  TemplateFields::FromFaultMessage(object, unit).Substitute(text);
   return text;
 }
 

@@ -6,8 +6,6 @@
 // The signatures are those of the interface's table (Net/ModelInterface.h).
 #include <cstdint>
 
-int32_t rpcgetPeWagonInfo(int32_t, const char*, int32_t, char*) { return 0; }
-int32_t rpcgetWagonInfo(const char*, const char*, int32_t, char*) { return 0; }
 int32_t rpcgetPeInfoText(int32_t, int32_t*, char*) { return 0; }
 int32_t rpcresetObjectRecord(int32_t, const char*) { return 0; }
 int32_t rpcgetDcSetunMenu(int32_t, char*) { return 0; }

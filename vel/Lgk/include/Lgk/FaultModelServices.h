@@ -59,6 +59,9 @@ class FaultModelServices {
   // The description of the unit a snapshot of kUnitSnapshotSize bytes
   // shows (its kind, number and index), in the interface's code page.
   virtual std::string UnitSnapshotText(const char* snapshot) = 0;
+  // The unit's number as a message names it: the locomotive numbers of a
+  // unit of kind 1, 7 or 9, else its number.
+  virtual std::string UnitNumberText(int32_t unit) = 0;
 };
 
 void SetFaultModelServices(FaultModelServices* services);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "Lgk/FaultManager.h"
@@ -114,6 +115,14 @@ class MovementFaultServices final : public FaultModelServices {
     UnitSnapshot s;
     std::memcpy(&s, snapshot, sizeof s);
     return s.Text(true);
+  }
+  std::string UnitNumberText(int32_t unit) override {
+    CPe view(static_cast<recstore::DbAddr>(unit));
+    if (!view.Bound()) return {};
+    auto s = std::make_unique<UnitSnapshot>();
+    s->Clear();
+    s->Fill(view, "");
+    return s->KindText(false);
   }
 };
 

@@ -17,8 +17,6 @@ bool UnitLocationTexts(const CPe& unit, std::string& place, std::string& detail,
   if (head.Address() != 0) stations.push_back(head.StationNumber());
   return true;
 }
-std::string PeTemplateTextBlock(const CPe&, const char*) { return {}; }
-
 int BlockEntryAnswer(recstore::DbAddr, recstore::DbAddr) { return 0; }
 bool ApproachAccepts(recstore::DbAddr) { return true; }
 
