@@ -13,6 +13,7 @@
 #include "Se/SimulationServices.h"
 #include "Se/StationIdentity.h"
 #include "Se/o_base.h"
+#include "Simulate/NeighbourServices.h"
 #include "Simulate/SimulationClock.h"
 #include "platform/codepage.h"
 #include "qzlib/Packed.h"
@@ -178,4 +179,64 @@ int PeTemplateText(recstore::DbAddr unit, const char* name, std::string& text) {
   if (!ReadMessageTemplate(name, text)) return 0;
   TemplateFields::FromUnit(unit).Substitute(text);
   return static_cast<int>(text.size());
+}
+
+const char* UnitSituationName(int kind) {
+  static const char* const kNames[] = {
+      "Неразгон",      "ПотеряТяги",     "ПередЩитом",
+      "ВнезапноЩит",   "СнёсЩит",        "ВижуЩит",
+      "РучОп",         "РучОп2",         "ВсталПередОкном",
+      "НужноЗакрепить", "ОтказТормозов", "ВижуПЕ",
+      "ДвигаюсьНаПрепятствие_НетТормозов", "ДвигаюсьНаПрепятствие", "РазворотОдностороннейАБ",
+      "ПоездГотовОтправлению", "ПоездГотовПоявлению"};
+  if (kind < 3 || kind > 19) return nullptr;
+  return kNames[kind - 3];
+}
+
+// The block systems' warnings: the template of a situation kind for an
+// element of a haul's approach, its station the approach's (the number
+// after the apostrophe of the element's name, else its own suffix), the
+// unit named by its number. Other placeholders stay in the text.
+std::string ObjectTemplateText(uint32_t object, int32_t kind, int32_t trainNumber) {
+  // The block systems ask with the approach flag: the station is the
+  // approach's.
+  const bool approach = true;
+  std::string text;
+  const char* name = UnitSituationName(kind);
+  if (name == nullptr || object == 0) return text;
+  ReadMessageTemplate(name, text);
+  const o_base o(static_cast<recstore::DbAddr>(object));
+  if (o.Address() == 0) return text;
+  const std::string full = o.FullName();
+  if (full.empty()) return text;
+  // The name is shown without its station suffix byte in either case (a
+  // control character in a shown text otherwise).
+  std::string objectName = full;
+  const int32_t suffix = static_cast<unsigned char>(objectName.back());
+  objectName.pop_back();
+  int32_t station = approach ? ApproachOfObjectName(full.c_str()) : 0;
+  if (station == 0) station = suffix;
+  FaultLanguageReplace(text, "!ОБЪЕКТ!", objectName);
+  std::string stationText, trackText;
+  bool haveTrack = false;
+  if (o.OBJ_NATURE == 1 && o.OBJTYPE == 1) {
+    stationText = StationDisplayName(station);
+    trackText = std::to_string(qz::Value(o.STAGE_END) & 0x7F);
+    haveTrack = true;
+  } else if (const char* shortName = StationShortRecord(station)) {
+    stationText = shortName;
+  }
+  if (!stationText.empty()) FaultLanguageReplace(text, "!СТАНЦИЯ!", stationText);
+  if (haveTrack) FaultLanguageReplace(text, "!ПУТЬ!", trackText);
+  if (trainNumber != 0) {
+    DbSlotHold tolerate(recstore::kBadAddress, recstore::kNotFound);
+    recstore::DbAddr unit = 0;
+    FaultModelServices* movement = TheFaultModelServices();
+    if (movement != nullptr && recstore::IsOpen() && recstore::FindKey(recstore::NOMER_PE, trainNumber) == recstore::kOk &&
+        recstore::GetCurrentRecord(&unit) == recstore::kOk) {
+      const std::string kindText = Cut(movement->UnitNumberText(static_cast<int32_t>(unit)), 49);
+      if (!kindText.empty()) FaultLanguageReplace(text, "!ПЕ!", kindText);
+    }
+  }
+  return text;
 }

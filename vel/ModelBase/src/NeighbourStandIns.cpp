@@ -24,5 +24,3 @@ void FaultStreamSendToObject(uint32_t, const char*) {}
 // there is nobody to hold back or let in.
 void ApproachMaxUpdate(int32_t, uint32_t) {}
 void ApproachTrainsRelease(uint32_t) {}
-// Until the reference information is loaded no template has a text.
-std::string ObjectTemplateText(uint32_t, int32_t, int32_t) { return ""; }

@@ -51,3 +51,7 @@ struct TemplateFields {
 
 // The unit's template of that name expanded; its length, 0 without one.
 int PeTemplateText(recstore::DbAddr unit, const char* name, std::string& text);
+
+// The message name of a driver's situation kind (3 to 19); none (nullptr)
+// for the other kinds.
+const char* UnitSituationName(int kind);

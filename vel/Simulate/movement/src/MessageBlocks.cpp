@@ -116,18 +116,6 @@ int32_t PackedBlockKind(std::string_view packed) {
 
 // ---- The situations ----
 
-const char* UnitSituationName(int kind) {
-  static const char* const kNames[] = {
-      "Неразгон",      "ПотеряТяги",     "ПередЩитом",
-      "ВнезапноЩит",   "СнёсЩит",        "ВижуЩит",
-      "РучОп",         "РучОп2",         "ВсталПередОкном",
-      "НужноЗакрепить", "ОтказТормозов", "ВижуПЕ",
-      "ДвигаюсьНаПрепятствие_НетТормозов", "ДвигаюсьНаПрепятствие", "РазворотОдностороннейАБ",
-      "ПоездГотовОтправлению", "ПоездГотовПоявлению"};
-  if (kind < 3 || kind > 19) return nullptr;
-  return kNames[kind - 3];
-}
-
 std::string SituationMessage(const CPe& unit, int kind, int32_t value, std::vector<int32_t>& stations) {
   std::string place, detail;
   stations.clear();

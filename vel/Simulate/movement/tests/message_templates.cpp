@@ -12,6 +12,7 @@
 #include "Lgk/MessageTemplates.h"
 #include "Net/ModelInterface.h"
 #include "Se/o_base.h"
+#include "Simulate/NeighbourServices.h"
 #include "Simulate/SimulationClock.h"
 #include "movement/CPe.h"
 #include "movement/FaultUnits.h"
@@ -31,7 +32,8 @@ const std::string& TemplateFilePath() {
       "messages.ini", "[Сообщения]\r\n"
                       "РучОп=Стрелка !ОБЪЕКТ! переведена вручную\r\n"
                       "Два=!ОБЪЕКТ! и !ОБЪЕКТ!|!СТАНЦИЯ!|!ПУТЬ!|!ПЕ!|!ДЛИНА!\r\n"
-                      "Поезд=!ПЕ! !СТАНЦИЯ! !ПУТЬ! !КМПК_Н!-!КМПК_К! !ДЛИНА! !СКОРОСТЬ!\r\n");
+                      "Поезд=!ПЕ! !СТАНЦИЯ! !ПУТЬ! !КМПК_Н!-!КМПК_К! !ДЛИНА! !СКОРОСТЬ!\r\n"
+                      "РазворотОдностороннейАБ=!ОБЪЕКТ!|!СТАНЦИЯ!|!ПУТЬ!|!ПЕ!|!ДЛИНА!\r\n");
   return path;
 }
 
@@ -113,6 +115,26 @@ TEST_F(MessageTemplatesTest, AUnitsTemplateTakesItsPlaceOnTheHaulOrAtItsStation)
   EXPECT_STREQ(text, "Стрелка !ОБЪЕКТ! переведена вручную");
   EXPECT_EQ(rpcgetPeWagonInfo(9999, "Поезд", sizeof text, text), 0);
   EXPECT_STREQ(text, "");
+}
+
+// The block systems' warning of a situation kind: the approach's station
+// for a haul section, the station's short name for another object; the
+// unit by its number; placeholders the form does not fill stay.
+TEST_F(MessageTemplatesTest, TheBlockSystemsWarningNamesTheApproachAndTheTrain) {
+  Train(2001, A("Н2П"));
+  const struct {
+    std::string object;
+    int32_t kind, train;
+    std::string text;
+  } cases[] = {
+      {"Н3П'2", 17, 2001, "Н3П'2|Озёрная|1|2001|!ДЛИНА!"},
+      {"1", 17, 0, "1|Березино|!ПУТЬ!|!ПЕ!|!ДЛИНА!"},
+      // A kind without a name, and an unknown train.
+      {"Н3П'2", 2, 2001, ""},
+      {"Н3П'2", 17, 9999, "Н3П'2|Озёрная|1|!ПЕ!|!ДЛИНА!"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ObjectTemplateText(A(c.object), c.kind, c.train), c.text) << c.object << " " << c.kind;
 }
 
 }  // namespace

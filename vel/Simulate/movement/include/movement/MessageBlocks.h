@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Lgk/MessageTemplates.h"
 #include "recstore/schema.h"
 
 class CBaseMsgBlock;
@@ -23,9 +24,8 @@ std::string SizedBlock(const CBaseMsgBlock& block);
 int32_t PackedBlockKind(std::string_view packed);
 
 // ---- The driver's situations ----
-// The message template of a situation kind (3 to 19); none (nullptr) for
-// the other kinds.
-const char* UnitSituationName(int kind);
+// The message template of a situation kind: UnitSituationName
+// (Lgk/MessageTemplates.h).
 
 // The raw situation record of kinds 1 and 2 (the data part of its block).
 #pragma pack(push, 1)
