@@ -140,6 +140,10 @@ struct TDC::Impl {
 };
 
 TDC::TDC() : impl_(std::make_unique<Impl>()) {}
+
+// A context whose painter has just begun on its device takes its state.
+void ApplyDcState(TDC& dc) { dc.GetImpl()->Apply(); }
+void SetDcPainter(TDC& dc, QPainter* painter) { dc.GetImpl()->painter = painter; }
 TDC::~TDC() = default;
 
 std::unique_ptr<TDC> MakePainterDC(QPainter& painter) {

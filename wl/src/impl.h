@@ -36,6 +36,10 @@ QString FromCp(std::string_view narrow);
 QString FromCp(std::string_view narrow, unsigned cp);
 std::string ToCp(const QString& text);
 std::string ToCp(const QString& text, unsigned cp);
+// Sets a context's painter to the context's whole state (after begin()).
+void ApplyDcState(TDC& dc);
+// The painter a context of another kind draws with (not yet begun).
+void SetDcPainter(TDC& dc, QPainter* painter);
 inline QString FromUtf8(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
 
 inline QRect ToQRect(const TRect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }

@@ -1,6 +1,8 @@
 #include "wl/printer.h"
 
+#include <QDir>
 #include <QPageSetupDialog>
+#include <QPrintDialog>
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -183,5 +185,77 @@ bool TPrinter::PreviewWindow(TWindow& window, const char* title) {
   dlg.exec();
   return true;
 }
+
+// ---------------------------------------------------------------------------
+// The print dialog and the printer's pages
+
+bool TPrinter::PrintDialog(TWindow* parent, const std::string& documentName) {
+  if (!impl_->pictureFile.empty()) return false;
+  if (!impl_->printer) {
+    // No printer installed: the PDF file printer, its file named after the
+    // document in the current folder.
+    impl_->printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    impl_->printer->setOutputFormat(QPrinter::PdfFormat);
+    impl_->printer->setOutputFileName(QDir::current().absoluteFilePath(FromCp(documentName) + QStringLiteral(".pdf")));
+  }
+  impl_->printer->setDocName(FromCp(documentName));
+  QPrintDialog dlg(impl_->printer.get(), WidgetOf(parent));
+  if (dlg.exec() != QDialog::Accepted) return false;
+  impl_->valid = true;
+  return true;
+}
+
+struct TPrintDC::Pages {
+  QPrinter* printer = nullptr;
+  QPainter painter;
+  bool inDoc = false;
+  bool firstPagePending = false;
+};
+
+TPrintDC::TPrintDC(TPrinter& printer) : pages_(std::make_unique<Pages>()) {
+  EnsureToolkit();
+  if (printer.impl_->valid && printer.impl_->pictureFile.empty()) pages_->printer = printer.impl_->printer.get();
+  SetDcPainter(*this, &pages_->painter);
+}
+
+TPrintDC::~TPrintDC() {
+  if (pages_->painter.isActive()) pages_->painter.end();
+}
+
+bool TPrintDC::StartDoc(const std::string& documentName) {
+  if (!pages_->printer || pages_->inDoc) return false;
+  pages_->printer->setDocName(FromCp(documentName));
+  if (!pages_->painter.begin(pages_->printer)) return false;
+  pages_->inDoc = true;
+  pages_->firstPagePending = true;
+  ApplyDcState(*this);
+  return true;
+}
+
+bool TPrintDC::StartPage() {
+  if (!pages_->inDoc) return false;
+  if (pages_->firstPagePending) {
+    pages_->firstPagePending = false;
+    return true;
+  }
+  return pages_->printer->newPage();
+}
+
+bool TPrintDC::EndPage() { return pages_->inDoc; }
+
+bool TPrintDC::EndDoc() {
+  if (!pages_->inDoc) return false;
+  pages_->inDoc = false;
+  return pages_->painter.end();
+}
+
+int TPrintDC::HorzSizeMm() const {
+  return pages_->printer ? static_cast<int>(pages_->printer->pageLayout().paintRect(QPageLayout::Millimeter).width()) : 0;
+}
+int TPrintDC::VertSizeMm() const {
+  return pages_->printer ? static_cast<int>(pages_->printer->pageLayout().paintRect(QPageLayout::Millimeter).height()) : 0;
+}
+int TPrintDC::LogPixelsX() const { return pages_->printer ? pages_->printer->logicalDpiX() : 0; }
+int TPrintDC::LogPixelsY() const { return pages_->printer ? pages_->printer->logicalDpiY() : 0; }
 
 }  // namespace wl

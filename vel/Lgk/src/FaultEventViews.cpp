@@ -6,13 +6,13 @@
 #include <ctime>
 
 #include "Lgk/FaultBlank.h"
+#include "Lgk/ListPrint.h"
 #include "Net/ModelInterface.h"
 #include "platform/codepage.h"
 #include "qzlib/Packed.h"
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
 #include "wl/dialog.h"
-#include "wl/notavailable.h"
 #include "wl/rpcdialog.h"
 #include "wl/uicp.h"
 
@@ -208,7 +208,7 @@ class CFaultCompletedViewDialog : public TRpcDialog {
   }
 
  private:
-  void CmPrint() { ShowNotAvailableYet("IPrnLstCtrl"); }
+  void CmPrint() { PrintListWindow(*events_, 4, "Протокол неисправности", ""); }
   void CmClose() { Destroy(kClosed); }
 
   int32_t fault_;

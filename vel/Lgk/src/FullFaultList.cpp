@@ -13,6 +13,7 @@
 #include "Lgk/FaultEventViews.h"
 #include "Lgk/FaultManager.h"
 #include "Lgk/FaultModelServices.h"
+#include "Lgk/ListPrint.h"
 #include "Net/ModelInterface.h"
 #include "Net/StationRights.h"
 #include "Net/TeamFeature.h"
@@ -27,7 +28,6 @@
 #include "wl/dialog.h"
 #include "wl/listview.h"
 #include "wl/msgbox.h"
-#include "wl/notavailable.h"
 #include "wl/rpcdialog.h"
 #include "wl/uicp.h"
 
@@ -627,7 +627,10 @@ class FullFaultList : public TRpcDialog {
     ShowList();
   }
 
-  void CmPrint() { ShowNotAvailableYet("IPrnLstCtrl"); }
+  void CmPrint() {
+    if (OnTrains()) PrintListWindow(*trains_, 6, "Неисправности на поездах", "");
+    else PrintListWindow(*objects_, 5, "Неисправности на объектах", "");
+  }
 
   void CmApply() {
     if (ExchangeMode() == Exchange::Pupil) return;

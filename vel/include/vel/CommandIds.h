@@ -324,6 +324,7 @@ inline constexpr uint32_t kTextNoPrinter = 13992;
 inline constexpr uint32_t kTextNoHelpFile = 13993;
 inline constexpr uint32_t kTextComponentNotCreated = 13994;  // "%s": the component
 inline constexpr uint32_t kTextLanguageNotSwitched = 13995;  // "%s": why
+inline constexpr uint32_t kTextListNotPrinted = 12953;  // a list could not be printed
 inline constexpr uint32_t kCloseConfirmText = 12968;
 inline constexpr uint32_t kCloseConfirmCaption = 12148;
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "wl/dc.h"
 #include "wl/window.h"
 
 namespace wl {
@@ -59,10 +60,42 @@ class TPrinter {
   // picture of a window, scaled to the page.
   bool PrintWindow(TWindow& window, const char* documentName);
   bool PreviewWindow(TWindow& window, const char* title);
+  // The standard print dialog; true when the user chose to print. With no
+  // printer installed it offers the toolkit's PDF file printer, its file
+  // preset to `documentName` (interface code page) with ".pdf" in the
+  // current folder.
+  bool PrintDialog(TWindow* parent, const std::string& documentName);
 
  private:
+  friend class TPrintDC;
   struct Impl;
   std::unique_ptr<Impl> impl_;
+};
+
+// A device context on a printer's pages (a printer whose pages go to a PDF
+// file too; not a picture printer). Logical units are device pixels until
+// the mapping is changed; nothing is drawn outside StartDoc .. EndDoc.
+class TPrintDC : public TDC {
+ public:
+  explicit TPrintDC(TPrinter& printer);
+  ~TPrintDC() override;
+  // Starts the document and its first page; false when the printer cannot
+  // take one (drawing then goes nowhere).
+  bool StartDoc(const std::string& documentName);
+  // The first StartPage after StartDoc is the page StartDoc began; every
+  // later one begins a new page. False outside a document.
+  bool StartPage();
+  bool EndPage();
+  bool EndDoc();
+  // The printable area in millimetres and the device's pixels per inch.
+  int HorzSizeMm() const;
+  int VertSizeMm() const;
+  int LogPixelsX() const;
+  int LogPixelsY() const;
+
+ private:
+  struct Pages;
+  std::unique_ptr<Pages> pages_;
 };
 
 }  // namespace wl
