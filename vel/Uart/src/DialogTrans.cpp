@@ -11,6 +11,7 @@
 #include "Uart/ChannelSet.h"
 #include "Uart/DcDialog.h"
 #include "platform/tick.h"
+#include "qzlib/ByteImage.h"
 #include "qzlib/GameClock.h"
 #include "qzlib/crc.h"
 #include "qzlib/profile.h"
@@ -50,9 +51,6 @@ void Put16(std::vector<uint8_t>& p, uint32_t v) {
 void Put32(std::vector<uint8_t>& p, uint32_t v) {
   Put16(p, v);
   Put16(p, v >> 16);
-}
-uint32_t Le32(const uint8_t* p) {
-  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 }  // namespace
 
@@ -216,17 +214,21 @@ void DialogTransPassStep() {
 }
 
 int DialogFrameHandler(const IO_tstamp_buffer& m, UartImage image) {
-  if (m.length < 72 || !DialogTransSender::Exists()) return 0;
+  if (!DialogTransSender::Exists()) return 0;
+  qz::ByteReader r(m.data, static_cast<size_t>(std::max(m.length, 0)));
+  r.Skip(2);
+  const int count = r.U8();
+  const uint8_t type = r.U8();
+  r.Skip(64);
+  const uint32_t key = r.U32();
   int32_t base = 0;
-  if (!DialogTransSender::Instance().DialogTransFindCircle(Le32(m.data + 68), base)) return 0;
+  if (!r.ok() || !DialogTransSender::Instance().DialogTransFindCircle(key, base)) return 0;
   const int subscriber = base + 1;
-  const int count = m.data[2];
-  if (m.data[3] == 4) {
-    for (int i = 0; i < count; ++i) {
-      const int at = 72 + 4 * i;
-      // Only the words the message holds.
-      if (at + 4 > m.length) break;
-      const uint32_t w = Le32(m.data + at);
+  // The words are read only as far as the message holds them, whatever
+  // their count says.
+  if (type == 4) {
+    for (int i = 0; i < count && r.Has(4); ++i) {
+      const uint32_t w = r.U32();
       if ((w & 0x700u) != 0x700u || !(w & 0x80000000u)) continue;
       const uint32_t v = (w >> 11) & 0xFFFFF;
       const uint32_t g = static_cast<uint32_t>(i % 23 + 1);
@@ -236,17 +238,17 @@ int DialogFrameHandler(const IO_tstamp_buffer& m, UartImage image) {
       n.fill(4, &word, 4, m.timeStamp);
       UartDecodeNeva(n, image);
     }
-  } else if (m.data[3] == 2) {
-    for (int n = 5; n < count; ++n) {
-      const int at = 72 + 2 * n;
-      if (at + 2 > m.length) break;
-      const uint8_t bytes[2] = {BitReverse8(m.data[at]), BitReverse8(m.data[at + 1])};
-      UartTsRequest r;
-      r.first = 16 * n;
-      r.end = 16 * n + 16;
-      r.data = bytes;
-      r.dataBytes = 2;
-      UartApplyTsBits(static_cast<uint16_t>(subscriber), 16 * n, r, image);
+  } else if (type == 2) {
+    for (int n = 0; n < count && r.Has(2); ++n) {
+      const uint8_t first = r.U8(), second = r.U8();
+      if (n < 5) continue;
+      const uint8_t bytes[2] = {BitReverse8(first), BitReverse8(second)};
+      UartTsRequest q;
+      q.first = 16 * n;
+      q.end = 16 * n + 16;
+      q.data = bytes;
+      q.dataBytes = 2;
+      UartApplyTsBits(static_cast<uint16_t>(subscriber), 16 * n, q, image);
       ++UartTs().applications;
       ++UART_ChannelSet::Instance().telesignalsApplied;
     }

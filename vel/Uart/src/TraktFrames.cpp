@@ -12,6 +12,7 @@
 #include "Uart/DcBase.h"
 #include "Uart/FieldPartners.h"
 #include "Uart/TraktFrame.h"
+#include "qzlib/ByteImage.h"
 #include "qzlib/TuCodeWords.h"
 #include "qzlib/crc.h"
 #include "qzlib/error.h"
@@ -201,13 +202,19 @@ int TraktReceiptStatus(int32_t result) {
 }
 
 int TraktReceipt(const IO_tstamp_buffer& message) {
-  // The result code lies at offset 30: a shorter receipt names none.
-  if (message.length < 34) return 0;
-  const uint8_t* f = message.data;
-  const int status = TraktReceiptStatus(static_cast<int32_t>(Le32(f + 30)));
+  qz::ByteReader r(message.data, static_cast<size_t>(std::max(message.length, 0)));
+  r.Skip(4);
+  const uint16_t receiver = r.U16();
+  const uint16_t sender = r.U16();
+  r.Skip(10);
+  const uint32_t word = r.U32();
+  r.Skip(8);
+  const int32_t result = r.I32();
+  // A receipt too short for its result code names none.
+  if (!r.ok()) return 0;
+  const int status = TraktReceiptStatus(result);
   if (status < 0) return 0;
-  if (!TraktRepeatFilter(1, f))
-    UartPartners().TraktReceipt(status, static_cast<int32_t>(Le32(f + 30)), Sender(f), Le32(f + 18), Receiver(f));
+  if (!TraktRepeatFilter(1, message.data)) UartPartners().TraktReceipt(status, result, sender, word, receiver);
   return 1;
 }
 
@@ -264,26 +271,26 @@ int TraktFrameHandler(const IO_tstamp_buffer& message, UartImage image) {
 }
 
 void TraktApplyValues(int subscriber, const uint8_t* data, int length, UartImage image) {
-  int at = 0;
-  while (length - at > 3) {
-    const int size = Le16(data + at);
+  qz::ByteReader all(data, static_cast<size_t>(std::max(length, 0)));
+  while (all.Left() > 3) {
+    qz::ByteReader head(data + all.Position(), all.Left());
+    const uint16_t size = head.U16();
+    const uint8_t kind = head.U8();
+    const uint32_t g = head.U8() & 0x1Fu;
     if (size <= 3) return;
-    if (data[at + 2] == '1') {
-      const uint32_t g = data[at + 3] & 0x1Fu;
-      for (int i = 0; i < 4; ++i) {
-        const int p = at + 4 + 4 * i;
-        // Only the values the sub-record and the data hold.
-        if (p + 4 > at + size || p + 4 > length) break;
-        const uint32_t v = Le32(data + p);
-        if (v >= 0x100000) continue;
-        const uint32_t e = static_cast<uint32_t>(subscriber - 1 + i) & 0xFF;
-        const uint32_t word = v | g << 20 | ((e >> 4) & 7) << 25 | (e & 15) << 28;
-        IO_tstamp_buffer w;
-        w.fill(4, &word, 4, 0);
-        UartDecodeNeva(w, image);
-      }
+    // The sub-record's values, as far as the data holds them.
+    qz::ByteReader values(data + all.Position() + 4, std::min<size_t>(size - 4u, all.Left() - 4));
+    for (int i = 0; kind == '1' && i < 4 && values.Has(4); ++i) {
+      const uint32_t v = values.U32();
+      if (v >= 0x100000) continue;
+      const uint32_t e = static_cast<uint32_t>(subscriber - 1 + i) & 0xFF;
+      const uint32_t word = v | g << 20 | ((e >> 4) & 7) << 25 | (e & 15) << 28;
+      IO_tstamp_buffer w;
+      w.fill(4, &word, 4, 0);
+      UartDecodeNeva(w, image);
     }
-    at += size;
+    // A sub-record longer than the data ends the walk.
+    all.Skip(size);
   }
 }
 
