@@ -9,7 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "Uart/ChannelExchange.h"
+#include "Uart/ChannelSet.h"
+#include "Uart/DcBase.h"
 #include "Uart/DcTrakt.h"
+#include "Uart/IoManager.h"
 #include "Uart/TraktFrame.h"
 #include "fieldpartners_fixture.h"
 #include "qzlib/error.h"
@@ -257,6 +261,70 @@ TEST_F(TraktFrameTest, UnknownSendersAreDroppedWithATraceLineOnlyWhenAsked) {
   EXPECT_NE(trace.find("Тракт: неопознанный абонент 0x0005 - посылка отброшена"), std::string::npos)
       << DebugTrace().Path();
   EXPECT_TRUE(partners_.feeds.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The exchange step hands received Trakt frames to their handlers: the
+// channel layer started from real settings (a TCP server channel on
+// loopback that nothing connects to), a frame delivered as a converter
+// delivers it.
+class TraktExchangeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    UartTsReset();
+    TraktFramesReset();
+    SetErrorFolder(dir_.path().string());
+  }
+  void TearDown() override {
+    UART_ChannelSet::Shutdown();
+    IO_manager::ShutDown();
+    ProfileSetFile("");
+    SetErrorFolder("");
+  }
+  void Start(const std::string& more) {
+    ASSERT_TRUE(ProfileSetFile(
+        dir_.Write("ambrin.ini", "[настройка]\r\nЛК_1=Tcpip(REMOTE=127.0.0.1/0) nemanS 1-1\r\n" + more).c_str()));
+    UartReadChannelOptions(0);
+    ASSERT_TRUE(UartExchangeInitialised());
+  }
+  void Receive(const std::vector<uint8_t>& f) {
+    ChannelDescription d;
+    std::string error;
+    ASSERT_TRUE(ParseChannelDescription("ЛК_2", "COM3 9600 N 8 1 IRQ4 trakt 1-1", d, error)) << error;
+    DC_stub converter(d, 9);
+    ASSERT_TRUE(converter.BeginFrame(9));
+    std::memcpy(converter.CurrentFrame()->data, f.data(), f.size());
+    converter.CurrentFrame()->length = static_cast<int>(f.size());
+    converter.DeliverFrame();
+  }
+  testsupport::TempFolder dir_;
+  RecordedPartners partners_;
+  PartnersInstalled installed_{partners_};
+};
+
+TEST_F(TraktExchangeTest, AReceiptReachesTheTelecontrolAndATrainersCommandRuns) {
+  Start("");
+  std::vector<uint8_t> data(20, 0);
+  data[16] = 2;  // result code 2: status 5
+  Receive(Frame(kTraktReceiptType, 0x0777, 0x0100, 50, 1, data));
+  EXPECT_EQ(UartPostStep(nullptr), 0u);
+  ASSERT_EQ(partners_.receipts.size(), 1u);
+  EXPECT_EQ(partners_.receipts[0].status, 5);
+  UART_ChannelSet::Shutdown();
+  IO_manager::ShutDown();
+
+  // With an outside trainer the same road takes commands.
+  partners_.knownWords = {0x2C7};
+  Start("ЛК.ВнешнийТренажер=да\r\n[Тракт]\r\nадресКП_1=0x0100\r\n");
+  std::vector<uint8_t> command(16, 0);
+  command[4] = 0xC7;
+  command[5] = 0x02;
+  Receive(Frame(0x0505, 0x0100, 0x0777, 60, 1, command));
+  EXPECT_EQ(UartPostStep(nullptr), 0u);
+  EXPECT_EQ(partners_.executedCodes, (std::vector<std::pair<int32_t, uint32_t>>{{1, 0x2C7}}));
 }
 
 }  // namespace
