@@ -2,8 +2,14 @@
 // (tools/fakechannel): the dispatcher's code word of Березино's entry route
 // Ч sets the route in the simulating workstation, and a workstation against
 // field equipment records the same command in "tu.pro" and sends its code
-// word to the channel.
+// word on the station's Neva channel, a pseudo-terminal.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <unistd.h>
+
+#include <atomic>
 
 #include <chrono>
 #include <set>
@@ -97,8 +103,35 @@ TEST_F(TelecontrolRun, AgainstFieldEquipmentTheCommandIsRecordedAndSent) {
   text.erase(at, text.find('\n', at) + 1 - at);
   testsupport::WriteFile(ini, text);
 
+  // Station 1 has a field channel: a Neva line on COM3, a pseudo-terminal
+  // whose other end the test reads while the program runs.
+  ASSERT_TRUE(ReplaceSettingLine(ini, "[настройка]", "[настройка]\r\nЛК_1=COM3 9600 N 8 1 IRQ4 neva 1-1"));
+  int master = -1, slave = -1;
+  char name[128] = {};
+  ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+  fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+  fs::create_symlink(name, sample_ / "COM3");
+  std::atomic<bool> done{false};
+  std::string onLine;
+  std::thread peer([&] {
+    char buffer[256];
+    while (!done) {
+      pollfd p{master, POLLIN, 0};
+      if (::poll(&p, 1, 100) == 1) {
+        const ssize_t n = ::read(master, buffer, sizeof buffer);
+        if (n > 0) onLine.append(buffer, static_cast<size_t>(n));
+      }
+    }
+  });
   const std::string fake = RunWithChannel(6);
-  EXPECT_NE(fake.find("received for station 1: C7 02 00 00"), std::string::npos) << fake;
+  done = true;
+  peer.join();
+  ::close(slave);
+  ::close(master);
+  // The command left on the station's channel as its code word, the last
+  // byte with bit 7 set, and not on the recording channel.
+  EXPECT_NE(onLine.find(std::string("\xC7\x02\x00\x80", 4)), std::string::npos) << onLine.size() << " bytes";
+  EXPECT_EQ(fake.find("received for station 1"), std::string::npos) << fake;
   const std::string pro = testsupport::ReadFile(sample_ / "protocols" / "tu.pro");
   ASSERT_EQ(pro.size(), 19u);
   qz::ByteReader r(pro);

@@ -10,7 +10,11 @@
 #include "Uart/ChannelRecord.h"
 #include "Uart/DcBase.h"
 #include "Uart/ChannelSet.h"
+#include "Uart/CommandRouting.h"
 #include "Uart/DcTrakt.h"
+#include "Uart/DialogTrans.h"
+#include "Uart/LinkWatch.h"
+#include "Uart/TraktFrames.h"
 #include "Uart/SubscriberTables.h"
 #include "Uart/Telesignals.h"
 #include "Uart/ThreadUart.h"
@@ -65,13 +69,22 @@ bool Dispatch(const IO_tstamp_buffer& message, uint8_t* modelMemory, uint32_t co
     case 6: {
       const uint8_t type = message.length > 0 ? message.data[0] : 0;
       if (type != 1 && type != 2 && type != 12 && type != 13) return false;
-      UartDecodeTk(message, image);
+      if (UartLinkWatchOptions().watchOn)
+        UartLinkWatchEntry(message, image);
+      else
+        UartDecodeTk(message, image);
       return true;
     }
     case 2: return UartDecodeTsDon(message, image) != 0;
     case 3: return true;
-    case 4: return !State().externalTrainer && UartDecodeNeva(message, image) != 0;
+    case 4:
+      if (State().externalTrainer) return UartNevaCommandIntake(message) != 0;
+      return UartDecodeNeva(message, image) != 0;
     case 5: return UartDecodeChdc(message, image) != 0;
+    case 9:
+      if (State().externalTrainer) return TraktCMD(message) != 0;
+      return TraktFrameHandler(message, image) != 0;
+    case 10: return DialogFrameHandler(message, image) != 0;
     default: return false;
   }
 }
@@ -221,8 +234,9 @@ void UartReadChannelOptions(int mode, std::vector<uint8_t>* live) {
       ts.objectReport = false;
       state.initialised = false;
     }
-    if (ProfileReadBool("настройка", "КонтрольСвязи", false))
-      UartLinkWatchRecords() = UartBuildLinkWatch(station.stations, ts.groups, ts.tables);
+    UartReadLinkWatchSettings(station.precompiled && !station.equipment.empty());
+    if (UartLinkWatchOptions().watchOn)
+      UartLinkWatchInstall(UartBuildLinkWatch(station.stations, ts.groups, ts.tables));
   }
 
   UART_ChannelSet& set = UART_ChannelSet::Instance();
@@ -239,6 +253,7 @@ void UartReadChannelOptions(int mode, std::vector<uint8_t>* live) {
   // Its result is left to the log: a channel that did not come up is named
   // there and the others work on.
   set.StartAll(list, &SharedChannelLock(), externalTrainer, pauses);
+  if (DialogTransConfigured()) DialogTransSender::Instance();
   state.mode = mode;
   state.initialised = true;
   ts.blinkControl = ts.objectReport = ts.initialImage = false;
@@ -295,4 +310,8 @@ void UART_ChannelSet::Shutdown() {
   state.dispatched = UartDispatchLog();
   UartTsReset();
   UartLinkWatchRecords().clear();
+  UartLinkWatchReset();
+  UartCommandRoutingReset();
+  TraktFramesReset();
+  DialogTransSender::Shutdown();
 }

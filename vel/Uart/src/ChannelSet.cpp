@@ -4,9 +4,11 @@
 #include <cstring>
 
 #include "Uart/ChannelPorts.h"
+#include "Uart/ChannelExchange.h"
 #include "Uart/ChannelRecord.h"
 #include "Uart/DcBase.h"
 #include "Uart/IoManager.h"
+#include "Uart/LinkWatch.h"
 #include "Uart/ThreadUart.h"
 #include "platform/tick.h"
 #include "qzlib/error.h"
@@ -184,7 +186,11 @@ int UartChannelIndexByName(const char* name) {
   return -1;
 }
 
-void ChannelPostStep(uint8_t*) {}
+void ChannelPostStep(uint8_t* modelMemory) {
+  // The link watch runs where the display of field equipment shows the field.
+  if (UartExchangeInitialised() && UartExchangeMode() == 0)
+    UartLinkWatchStep(UartImage(modelMemory, modelMemory ? static_cast<uint32_t>(UartTs().addressOf.size()) : 0));
+}
 bool BlackBoxReplay() { return false; }
 
 bool OuterChannelRecordsPresent() { return false; }

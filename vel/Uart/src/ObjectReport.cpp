@@ -6,6 +6,8 @@
 
 #include "Uart/ChannelExchange.h"
 #include "Uart/ObjectChannel.h"
+#include "Uart/CommandRouting.h"
+#include "Uart/DialogTrans.h"
 #include "Uart/Telesignals.h"
 #include "qzlib/error.h"
 #include "recstore/engine.h"
@@ -140,4 +142,8 @@ void UartChangeReportStep(UartImage image) {
     if (i < ts.addressOf.size() && ts.addressOf[i] != 0) UartApplyObjectCode(ts.addressOf[i], image.bytes[i], image);
 }
 
-void ChannelPostPass(std::vector<uint8_t>& live) { UartChangeReportStep(UartImage(live)); }
+void ChannelPostPass(std::vector<uint8_t>& live) {
+  UartChangeReportStep(UartImage(live));
+  UartExternalTrainerStep();
+  DialogTransPassStep();
+}

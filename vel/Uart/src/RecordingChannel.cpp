@@ -1,5 +1,5 @@
-// The recording channel behind UartSendToChannel: one local stream socket
-// to a recording process, connected on first use.
+// The recording channel of the training runs: one local stream socket to a
+// recording process, connected on first use.
 #include "Uart/RecordingChannel.h"
 
 #include <fcntl.h>
@@ -156,7 +156,7 @@ std::string RecordingChannelFrame(int32_t station, const uint8_t* block, int len
   return w.Take();
 }
 
-uint8_t UartSendToChannel(int station, const uint8_t* block, int length) {
+uint8_t RecordingChannelSend(int station, const uint8_t* block, int length) {
   const std::string frame = RecordingChannelFrame(station, block, length);
   if (frame.empty()) return 0;
   return RecordingLink::Instance().Send(frame) ? 1 : 0;

@@ -55,6 +55,7 @@
 #include "Tu/TuSystem.h"
 #include "Tu/TuToolBar.h"
 #include "Uart/IpAddress.h"
+#include "Uart/LinkWatch.h"
 #include "Uart/OutsideLinks.h"
 #include "interlocking/Blocks.h"
 #include "interlocking/ControlModes.h"
@@ -425,6 +426,9 @@ void LoadAll() {
   {
     LoadingStep step("Меню главного окна");
     HemReadSettings(numberBoards);
+    // The train graph starts with every watched station's link lost; the
+    // link watch reports each as it comes up.
+    UartReportAllLost();
     BuildMainMenus();
   }
   SetNextDueWarningTime(kNoDueWarning);

@@ -9,8 +9,10 @@
 #include "Se/composition/Composition.h"
 #include "Se/composition/StationLoading.h"
 #include "Uart/SubscriberTables.h"
+#include "shell/FieldPartnersShell.h"
 
 void HandStationDataToChannels() {
+  InstallFieldPartners();
   UartStationData d;
   for (const StationRecord& s : StationTable()) {
     UartStationGroups g;

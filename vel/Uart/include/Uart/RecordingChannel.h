@@ -1,8 +1,8 @@
 #pragma once
-// The recording channel: until the field channels are built, the blocks
-// that the program sends to a station's channel (UartSendToChannel) go to
-// one local socket, where a small process (tools/fakechannel) records them
-// and from where it can send code words back as a field channel does. The
+// The recording channel: the blocks that the program sends to a station
+// that no field channel serves (UartSendToChannel) go to one local socket,
+// where a small process (tools/fakechannel) records them and from where it
+// can send code words back as a field channel does. The
 // socket's path is the environment's VEL_RECORDING_CHANNEL; without it no
 // station has a channel.
 //
@@ -17,6 +17,9 @@ struct ReceivedCodeWord {
   uint32_t word = 0;
   std::string channel;  // the channel's name for the log
 };
+
+// Sends a block as one frame; 0 without the socket or when it fails.
+uint8_t RecordingChannelSend(int station, const uint8_t* block, int length);
 
 // The next code word that the channel sent; false when none is waiting.
 // A damaged frame closes the connection (logged).

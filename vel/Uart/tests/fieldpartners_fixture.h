@@ -1,0 +1,94 @@
+#pragma once
+// A record of what the channel layer told its partners above it, installed
+// the way the shell installs its own (UartSetFieldPartners), for the tests
+// of the command routing, the link watch, the Trakt frames and the
+// train-information sender.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Uart/FieldPartners.h"
+
+struct RecordedPartners final : UartFieldPartners {
+  struct Action {
+    uint32_t action;
+    uint32_t object;
+    int32_t moment;
+  };
+  struct Receipt {
+    int status;
+    int32_t result;
+    uint16_t sender;
+    uint32_t word;
+    uint16_t receiver;
+  };
+  struct Feed {
+    int32_t station;
+    int32_t index;
+    std::vector<uint8_t> bytes;
+    int plane;
+  };
+
+  // What the telecontrol answers: the words and codes it knows.
+  std::vector<uint32_t> knownWords;
+  std::string failureText = "Нулевая команда";
+  std::vector<uint32_t> executedWords;
+  std::vector<std::pair<int32_t, uint32_t>> executedCodes;
+  std::vector<Receipt> receipts;
+  std::vector<Feed> feeds;
+  std::vector<int32_t> refreshed;
+  std::vector<std::pair<int32_t, bool>> activity;
+  std::vector<int32_t> tracked;
+  std::vector<Action> actions;
+  std::vector<std::pair<int32_t, bool>> alarms;
+  std::vector<DialogTrainUnit> units;
+  uint8_t pollCodes[4] = {};
+
+  bool Knows(uint32_t w) const {
+    for (uint32_t k : knownWords)
+      if (k == w) return true;
+    return false;
+  }
+  bool ExecuteCodeWord(uint32_t word, std::string& message) override {
+    if (!Knows(word)) {
+      message = failureText;
+      return false;
+    }
+    executedWords.push_back(word);
+    return true;
+  }
+  bool ExecuteStationCode(int32_t station, uint32_t code, std::string& message) override {
+    if (!Knows(code)) {
+      message = "Команда в базе не найдена";
+      return false;
+    }
+    executedCodes.emplace_back(station, code);
+    return true;
+  }
+  void TraktReceipt(int status, int32_t result, uint16_t sender, uint32_t word, uint16_t receiver) override {
+    receipts.push_back({status, result, sender, word, receiver});
+  }
+  void TractCheckFeed(int32_t station, int32_t index, int, const uint8_t* data, size_t length, int plane) override {
+    feeds.push_back({station, index, std::vector<uint8_t>(data, data + length), plane});
+  }
+  void TractCheckRefresh(int32_t station) override { refreshed.push_back(station); }
+  void SetStationActive(int32_t station, bool active) override { activity.emplace_back(station, active); }
+  bool StationTracked(int32_t station) override {
+    for (int32_t s : tracked)
+      if (s == station) return true;
+    return false;
+  }
+  void TrainGraphAction(uint32_t action, uint32_t object, int32_t moment) override {
+    actions.push_back({action, object, moment});
+  }
+  void LogicAlarm(int32_t station, bool up) override { alarms.emplace_back(station, up); }
+  void TraktConfigReport(int32_t, uint16_t, const uint8_t*, size_t) override {}
+  std::vector<DialogTrainUnit> TrainUnits() override { return units; }
+  void StationPollCodes(int32_t, uint8_t (&codes)[4]) override { std::memcpy(codes, pollCodes, 4); }
+};
+
+// Installs the record for the scope of a test.
+struct PartnersInstalled {
+  explicit PartnersInstalled(RecordedPartners& p) { UartSetFieldPartners(&p); }
+  ~PartnersInstalled() { UartSetFieldPartners(nullptr); }
+};
