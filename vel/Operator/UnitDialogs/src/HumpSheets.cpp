@@ -11,6 +11,7 @@
 #include "Se/composition/Composition.h"
 #include "Se/composition/StationLoading.h"
 #include "platform/registry.h"
+#include "qzlib/ByteImage.h"
 #include "qzlib/Packed.h"
 #include "recstore/schema.h"
 #include "wl/regpos.h"
@@ -110,9 +111,9 @@ std::string WagonDestinationText(int32_t code) {
 
 std::vector<HumpDestinationEntry> DestinationEntries(std::string_view bytes) {
   std::vector<HumpDestinationEntry> out;
-  for (size_t at = 0; at + sizeof(HumpDestinationEntry) <= bytes.size(); at += sizeof(HumpDestinationEntry)) {
-    HumpDestinationEntry e{};
-    std::memcpy(&e, bytes.data() + at, sizeof e);
+  qz::ByteReader in(bytes);
+  while (in.Has(sizeof(HumpDestinationEntry))) {
+    HumpDestinationEntry e = in.Record<HumpDestinationEntry>();
     e.Name[sizeof e.Name - 1] = '\0';
     out.push_back(e);
   }
