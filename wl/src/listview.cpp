@@ -127,6 +127,11 @@ int TListView::GetColumnCount() const {
   return t ? t->columnCount() : 0;
 }
 
+void TListView::DeleteColumnsFrom(int first) {
+  QTreeWidget* t = Tree(this);
+  if (t && first >= 0 && first < t->columnCount()) t->setColumnCount(first);
+}
+
 std::string TListView::GetColumnHeader(int column) const {
   QTreeWidget* t = Tree(this);
   if (!t || column < 0 || column >= t->columnCount()) return {};

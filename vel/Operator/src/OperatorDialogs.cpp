@@ -3,8 +3,6 @@
 #include "wl/notavailable.h"
 
 void RunTrnOnOffTimeDlg(wl::TWindow*) { ShowNotAvailableYet("TTrnOnOffTimeDlg"); }
-void RunListPEstation(wl::TWindow*) { ShowNotAvailableYet("TListPEstation"); }
-void RunNaturListDlg(wl::TWindow*, uint32_t) { ShowNotAvailableYet("TNaturListDlg"); }
 void RunCallRepairTrain(wl::TWindow*, uint32_t, int32_t) { ShowNotAvailableYet("TCallRepairTrain"); }
 bool DcSetunButtonIsOn(int) { return false; }
 void ClearSimTextTable() {}

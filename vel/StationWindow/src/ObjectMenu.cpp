@@ -12,6 +12,7 @@
 #include "Net/ModelInterface.h"
 #include "Net/NetShell.h"
 #include "Net/PeerExchange.h"
+#include "Operator/OperatorDialogs.h"
 #include "Se/Boards.h"
 #include "Se/ModelMemory.h"
 #include "Se/ObjectServices.h"
@@ -263,6 +264,8 @@ std::vector<wl::TMenuItem> ObjectMenuItems(TVelStation& window, uint32_t object,
     if (!HasFault(object)) menu.RemoveCommandEverywhere(kCmObjectJournal);
     SwitchItems(window, menu, element);
     DepotItem(window, menu, element);
+    // The sorting park is offered only where the station has a hump yard.
+    if (!StationHasHumpYard(window.StationCode())) menu.RemoveCommandEverywhere(kCmHumpSortingPark);
     if (OffersSetTrain(element))
       menu.Items().push_back(wl::TMenu::MakeCommand(kCmSetTrain, Text(kTextLayoutAndPanel).c_str()));
   }

@@ -101,6 +101,8 @@ DEFINE_RESPONSE_TABLE2(TVelStation, TRpcWindow, TStationPopupCommands,
                        wl::EvCommand(kCmSwitchUnmark, &TVelStation::CmSwitchUnmark),
                        wl::EvCommandEnable(kCmSwitchUnmark, &TVelStation::CeRoadCommand),
                        wl::EvCommand(kCmTrainRadio, &TVelStation::CmTrainRadio),
+                       wl::EvCommand(kCmHumpSortingPark, &TVelStation::CmHumpSortingPark),
+                       wl::EvCommandEnable(kCmHumpSortingPark, &TVelStation::CeHumpSortingPark),
                        wl::EvCommand(kCmObjectFaultEntry, &TVelStation::CmFaultEntry),
                        wl::EvCommandEnable(kCmObjectFaultEntry, &TVelStation::CeFaultEntry),
                        wl::EvCommandAndId(kCmUnitFaultEntry, &TVelStation::CmUnitFaultEntry),
@@ -244,6 +246,10 @@ void TVelStation::CmSwitchUnmark() {
 }
 
 void TVelStation::CmTrainRadio() { RunTrnRadioDlg(this, StationNumber(), {}); }
+
+void TVelStation::CmHumpSortingPark() { RunHumpSortingPark(this, StationCode()); }
+
+void TVelStation::CeHumpSortingPark(wl::TCommandEnabler& ce) { ce.Enable(StationHasHumpYard(StationCode())); }
 
 void TVelStation::OpenFaultEntry(uint32_t object, uint32_t unit) {
   // One quick fault entry at a time, across the windows.

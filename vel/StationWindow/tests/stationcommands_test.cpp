@@ -622,13 +622,15 @@ TEST_F(StationCommandsTest, TheUnitSubmenusOfASimulation) {
 }
 
 // The commands of a unit's submenu reach the window and act on the unit
-// that submenu lists: the consist sheet of the first unit (its dialog is
-// not built: the box that says so names it), the quick fault entry on the
-// second, nothing for a unit the menu did not list.
+// that submenu lists: the consist sheet of the first unit, the quick fault
+// entry on the second, nothing for a unit the menu did not list.
 TEST_F(StationCommandsTest, TheUnitSubmenusCommandsActOnTheirUnits) {
   ASSERT_NO_FATAL_FAILURE(OpenMenuOfTwoUnits());
   std::vector<std::string> entries;
+  int sheets = 0;
   wl::testing::SetModalHook([&](wl::TWindow& d) {
+    const std::string caption = d.GetCaption();
+    if (caption.rfind("Натурный лист", 0) == 0 || caption.rfind("Сортировочный листок", 0) == 0) ++sheets;
     if (wl::TWindow* heading = wl::testing::FindControl(d, 618)) entries.push_back(wl::testing::TextOf(*heading));
     d.CloseWindow(wl::IDCANCEL);
   });
@@ -636,8 +638,8 @@ TEST_F(StationCommandsTest, TheUnitSubmenusCommandsActOnTheirUnits) {
   window_->SendMessage(wl::WM_COMMAND, kCmUnitFaultEntry + 1);
   window_->SendMessage(wl::WM_COMMAND, kCmUnitFaultEntry + 2);  // no third unit
   wl::testing::SetModalHook(nullptr);
-  ASSERT_EQ(boxes_.size(), 1u);
-  EXPECT_NE(boxes_[0].find("TNaturListDlg"), std::string::npos) << boxes_[0];
+  EXPECT_TRUE(boxes_.empty());
+  EXPECT_EQ(sheets, 1);
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0], reinterpret_cast<const char*>(u8"ПЕ: Маневровый состав №группа вагонов")) << entries[0];
 }

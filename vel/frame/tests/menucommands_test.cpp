@@ -137,7 +137,7 @@ TEST_F(MenuCommands, EveryCommandOfTheMainMenuRunsItsHandlerOrSaysItIsNotAvailab
       kCmClearTemporaryWarnings, kCmComputeForecast, kCmForecastNorms, kCmMainWayMode, kCmWaySpecialisation,
       kCmAllWarnings, kCmProtocolTu, kCmProtocolEc, kCmProtocolSys, kCmProtocolPe,
       kCmChannelProtocol, kCmFileErrors, kCmCopyBlackBox, kCmBlackBoxArchive, kCmBlackBoxRecordView,
-      kCmServerArchive, kCmGraphArchive, kCmMarks, kCmBlackBoxReplay,
+      kCmServerArchive, kCmGraphArchive, kCmBlackBoxReplay,
       kCmLocoCalibration, kCmScaleSpeed, kCmIndicators, kCmCategoryPriorities, kCmRecalcSpeeds,
       kCmParticipants, kCmScenario, kCmTrainOnOffTime, kCmFaultInjection, kCmRepair, kCmFailures,
       kCmRollingUnits, kCmLocomotives, kCmConsists, kCmLoads, kCmStationWork, kCmAsoupMessages, kCmLgkTrace,

@@ -552,6 +552,14 @@ inline constexpr unsigned kCmUnitConsistSheet = 121;
 // cars that may be taken ("%d").
 inline constexpr unsigned kManeuverMovingDialog = 89;
 inline constexpr uint32_t kTextManeuverTakeMaximum = 14482;
+// The hump dialogs: the sorting park of a hump yard, one of its sorting
+// tracks, the consist sheet of a unit and the list of rolling units; the
+// station window's command that opens the sorting park.
+inline constexpr unsigned kHumpSortingParkDialog = 76;
+inline constexpr unsigned kSortingTrackDialog = 92;
+inline constexpr unsigned kConsistSheetDialog = 91;
+inline constexpr unsigned kUnitsListDialog = 90;
+inline constexpr unsigned kCmHumpSortingPark = 11880;
 // The shunting dialog's and the train dialog's templates.
 inline constexpr unsigned kShuntingDialog = 45;
 inline constexpr unsigned kTrainDialog = 44;

@@ -29,6 +29,8 @@ class TListView : public TControl {
   int InsertColumn(int index, const std::string& headerUtf8, int widthPixels);
   int GetColumnCount() const;
   std::string GetColumnHeader(int column) const;
+  // Drops the columns from `first` on, with their cells.
+  void DeleteColumnsFrom(int first);
   // A row at `index` (-1: at the end) with the text of column 0; its index.
   int InsertItem(int index, const std::string& textUtf8, int image = -1);
   bool SetItemText(int item, int column, const std::string& textUtf8);

@@ -10,6 +10,11 @@ namespace wl { class TWindow; }
 void RunTrnOnOffTimeDlg(wl::TWindow* parent);
 void RunListPEstation(wl::TWindow* parent);
 void RunNaturListDlg(wl::TWindow* parent, uint32_t unit);
+// The sorting park of the station's hump yard, modal; nothing when the
+// station has none (procedure 20).
+void RunHumpSortingPark(wl::TWindow* parent, int32_t station);
+// Whether the station's record says it has a hump yard.
+bool StationHasHumpYard(int32_t station);
 // Modeless train or shunting-unit dialog for a unit's database address;
 // the dialog opened, or none.
 wl::TWindow* OpenTrnTrainDlg(wl::TWindow* parent, uint32_t unit);

@@ -154,6 +154,9 @@ class TVelStation : public TRpcWindow,
   void CmSwitchMark();
   void CmSwitchUnmark();
   void CmTrainRadio();
+  // The sorting park of the station's hump yard; enabled where it has one.
+  void CmHumpSortingPark();
+  void CeHumpSortingPark(wl::TCommandEnabler& ce);
   // The quick fault entry for the object (not in the Latvian interface)
   // and the DU-46 journal of its fault.
   void CmFaultEntry();
