@@ -9,6 +9,7 @@
 #include "Uart/ChannelPorts.h"
 #include "Uart/ChannelRecord.h"
 #include "Uart/DcBase.h"
+#include "Uart/DcLoconet.h"
 #include "Uart/ChannelSet.h"
 #include "Uart/DcTrakt.h"
 #include "Uart/SubscriberTables.h"
@@ -72,6 +73,7 @@ bool Dispatch(const IO_tstamp_buffer& message, uint8_t* modelMemory, uint32_t co
     case 3: return true;
     case 4: return !State().externalTrainer && UartDecodeNeva(message, image) != 0;
     case 5: return UartDecodeChdc(message, image) != 0;
+    case kLocoNetProtocol: return UartLocoNetReceived(message);
     default: return false;
   }
 }
