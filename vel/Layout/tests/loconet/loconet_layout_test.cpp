@@ -141,6 +141,9 @@ TEST_F(LocoNetLayoutTest, StartUpSwitchesThePowerOnFirstThenBusyAndTheClockSlot)
   ASSERT_NO_FATAL_FAILURE(Start(kStart));
   EXPECT_EQ(station_.Take(8), Join({Msg({0x83}), Msg({0x81}), Msg({0xBB, 0x7B, 0x00})}));
   EXPECT_EQ(Msg({0xBB, 0x7B, 0x00}), (Bytes{0xBB, 0x7B, 0x00, 0x3F}));
+  // The program's end switches the layout off before the channel stops.
+  LayoutShutdown();
+  EXPECT_EQ(station_.Take(2), (Bytes{0x82, 0x7D}));
 }
 
 TEST_F(LocoNetLayoutTest, SwitchRequestsGoOutOnThenOffAndBadOnesSendNothing) {
