@@ -139,6 +139,7 @@ void BuildLayoutModel() {
 
 bool LayoutDriverLinkDescribed() {
   if (layout_hardware_kind(kLayoutQueryLayout) != 1) return false;
+  if (UART_ChannelSet::Instance().FindByProtocol(kLocoNetProtocol) != nullptr) return true;
   qz_ini::IniText ini;
   return ini.Load(std::filesystem::u8path(AnsiToUtf8(LayoutDescriptionPath()))) &&
          !ini.Value(kDriverSection, "сокет").value_or("").empty();
