@@ -3,9 +3,9 @@
 // program's "COMn"), prints each message it receives, answers an address
 // request (0xBF) with the slot read (0xE7) of that locomotive in a slot of
 // its own, and plays its script's sensor reports (0xB2), counting seconds
-// from the power-on message (0x83).
+// from the power-on message (0x83), K game seconds to a real second.
 //
-//   fakeloconet --port=PATH --script=FILE
+//   fakeloconet --port=PATH --script=FILE [--speed=K]
 //
 // Script lines ('#' begins a comment):
 //   <second> <board>:<sensor> occupied|free
@@ -103,12 +103,14 @@ bool Write(int fd, const LocoNetMessage& m) { return write(fd, m.data, static_ca
 int main(int argc, char** argv) {
   const char* port = nullptr;
   const char* script = nullptr;
+  int speed = 1;
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "--port=", 7) == 0) port = argv[i] + 7;
     if (std::strncmp(argv[i], "--script=", 9) == 0) script = argv[i] + 9;
+    if (std::strncmp(argv[i], "--speed=", 8) == 0 && (!Int(argv[i] + 8, speed) || speed < 1 || speed > 100)) speed = 0;
   }
-  if (!port || !script) {
-    std::fprintf(stderr, "usage: fakeloconet --port=PATH --script=FILE\n");
+  if (!port || !script || speed == 0) {
+    std::fprintf(stderr, "usage: fakeloconet --port=PATH --script=FILE [--speed=1..100]\n");
     return 2;
   }
   std::vector<Step> steps;
@@ -170,7 +172,8 @@ int main(int argc, char** argv) {
       }
     }
     if (!powered) continue;
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - start).count();
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count() * speed / 1000;
     while (next < steps.size() && steps[next].second <= seconds) {
       const Step& s = steps[next++];
       const LocoNetMessage report = SensorReport(s.board, s.sensor, s.occupied);

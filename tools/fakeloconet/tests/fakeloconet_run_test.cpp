@@ -1,11 +1,11 @@
-// The real program on the sample with a layout over LocoNet: its channel
+// The real program on the sample with its layout over LocoNet: its channel
 // ЛК_1 on COM3, which socat links to one end of a pseudo-terminal pair, and
 // the fake command station on the other end. Березино's signal Ч and
 // switch 1 are described in [команды1], IIП and Ч3П get two sensors each
 // in [сенсоры1]; train 2, whose head stands at the joint to Ч3П at the
 // start, waits there until the command station reports the entry sensor.
-// The game runs at ten times real speed; the station's script counts real
-// seconds from the power-on.
+// The game runs at ten times real speed, and so does the station's script,
+// from the power-on.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -33,15 +33,9 @@ class FakeLocoNetRun : public ::testing::Test {
     ASSERT_TRUE(testsupport::CopySample(sample_));
     testsupport::LinkProgram(VEL_PROGRAM, dir_ / "bin");
     const fs::path settings = sample_ / "ambrin-layout.ini";
-    // Ten times real speed, and the LocoNet channel.
+    // Ten times real speed; the sample's own layout description and
+    // LocoNet channel.
     ASSERT_TRUE(testsupport::ReplaceSettingLine(settings, "Время=x1", "Время=x10"));
-    ASSERT_TRUE(testsupport::ReplaceSettingLine(settings, "Режим=управление",
-                                                "Режим=управление\r\nЛК_1=COM3 57600 N 8 1 IRQ4 loconet"));
-    testsupport::WriteFile(sample_ / "layout.ini",
-                           "[ДрайверМакета]\r\nлокомотивы=1001\r\n"
-                           "[команды1]\r\nЧ=з:40t, к:40c\r\n1=плюс:1t, минус:1c\r\n"
-                           "[сенсоры1]\r\nIIП=1:1-4250, 1:2-4250, 1:1=2СП\r\n"
-                           "Ч3П=1:3-7500, 1:4-7500, 1:3=4СП\r\n");
   }
 
   void Run(const std::string& script, int seconds) {
@@ -54,7 +48,7 @@ class FakeLocoNetRun : public ::testing::Test {
         "socat's pseudo-terminal pair"));
     plat::CapturedProcess station;
     ASSERT_TRUE(station.Start({FAKELOCONET_PROGRAM, "--port=" + (sample_ / "COM3.station").string(),
-                               "--script=" + (dir_ / "script.txt").string()}));
+                               "--script=" + (dir_ / "script.txt").string(), "--speed=10"}));
     ASSERT_TRUE(testsupport::WaitUntil([&] { return Has(station_out_ + Peek(station), "listening"); },
                                        "the command station to open its line"));
     plat::CaptureOptions options;
@@ -93,19 +87,18 @@ class FakeLocoNetRun : public ::testing::Test {
 };
 
 TEST_F(FakeLocoNetRun, ThePowerGoesOnFirstAndTheEntrySensorReleasesTheTrain) {
-  ASSERT_NO_FATAL_FAILURE(Run("# the entry sensor of Ч3П from Ч2П, three real seconds after the power-on\n3 1:4 occupied\n", 12));
+  ASSERT_NO_FATAL_FAILURE(Run("# the entry sensor of Ч3П from Ч2П, in game seconds\n30 1:4 occupied\n", 12));
   const size_t first = station_out_.find("received: ");
   ASSERT_NE(first, std::string::npos) << station_out_;
   EXPECT_EQ(station_out_.substr(first, 15), "received: 83 7C") << station_out_;
   EXPECT_TRUE(Has(station_out_, "received: 81 7E\nreceived: BB 7B 00 3F\n")) << station_out_;
   // Signal Ч closed at the start: address 40 closed, on then off.
   EXPECT_TRUE(Has(station_out_, "received: B0 27 30 58\nreceived: B0 27 20 48\n")) << station_out_;
-  EXPECT_TRUE(Has(station_out_, "at 3 sent: B2 01 70 3C (sensor 1:4 occupied)")) << station_out_;
+  EXPECT_TRUE(Has(station_out_, "at 30 sent: B2 01 70 3C (sensor 1:4 occupied)")) << station_out_;
   EXPECT_TRUE(Has(station_out_, "received: 82 7D")) << "power off at the end: " << station_out_;
   const std::vector<long> frozen = Seconds(AnsiToUtf8("ждёт занятия")), released = Seconds(AnsiToUtf8("дождалась"));
   ASSERT_EQ(frozen.size(), 1u) << trace_;
   ASSERT_EQ(released.size(), 1u) << trace_ << station_out_;
-  // The script counts real seconds, the game runs ten times faster.
   EXPECT_GE(released[0] - frozen[0], 10) << "released by the report, not before it";
   EXPECT_FALSE(Has(errors_, AnsiToUtf8("НЕ ДОЖДАЛИСЬ"))) << errors_;
   EXPECT_FALSE(Has(errors_, AnsiToUtf8("сосед направления"))) << errors_;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <signal.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <string>
@@ -29,6 +30,12 @@ class FakeLocoNetTest : public ::testing::Test {
     char name[128] = {};
     ASSERT_EQ(openpty(&master_, &slave_, name, nullptr, nullptr), 0);
     slaveName_ = name;
+    // Raw from the start: no echo of what the test says before the station
+    // has opened its end.
+    termios tio{};
+    ASSERT_EQ(tcgetattr(slave_, &tio), 0);
+    cfmakeraw(&tio);
+    ASSERT_EQ(tcsetattr(slave_, TCSANOW, &tio), 0);
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
   }
   void TearDown() override {
