@@ -88,11 +88,13 @@ std::string LayoutBinding::SensorAt(uint32_t from, int32_t percent) const {
   const CWayElement* track = TrackOf(index_);
   if (!track) return {};
   const int32_t seen = from == track->Neighbour() ? percent : 100 - percent;
-  uint16_t found = 0;
+  // Board 1's sensor 1 has id 0: whether one holds the position is kept
+  // apart from its id, so that it is named as "1:1", not as none.
+  const LayoutSensor* found = nullptr;
   for (const LayoutSensor& s : track->Sensors())
-    if (s.start <= seen && seen <= s.end) found = s.id;
-  if (found == 0) return "0:0";
-  return std::to_string(found / 256 + 1) + ":" + std::to_string(found % 256 + 1);
+    if (s.start <= seen && seen <= s.end) found = &s;
+  if (!found) return "0:0";
+  return std::to_string(found->id / 256 + 1) + ":" + std::to_string(found->id % 256 + 1);
 }
 
 void SetLayoutBindingState(int32_t index, uint8_t state) { LayoutBinding(index).SetState(state); }

@@ -362,7 +362,7 @@ TEST_F(LocoNetLayoutTest, SensorReportsBecomeTimedCommandsOnTheirTrack) {
 }
 
 TEST_F(LocoNetLayoutTest, ASignalSendsTheCommandOfItsAspectAndTheInitialisationNamesSilentSensors) {
-  ASSERT_NO_FATAL_FAILURE(Start("[команды1]\r\nЧ=з:40t,к:40c,Ж:41t\r\n[сенсоры1]\r\nIIП=1:1,1:2,1:1=4СП\r\n"));
+  ASSERT_NO_FATAL_FAILURE(Start("[команды1]\r\nЧ=з:40t,к:40c,Ж:41t\r\n[сенсоры1]\r\nIIП=1:1-50,1:2-50,1:1=4СП\r\n"));
   // After the start the objects' states: the closed signal's command.
   EXPECT_EQ(station_.Take(16), Join({Msg({0x83}), Msg({0x81}), Msg({0xBB, 0x7B, 0x00}), Msg({0xB0, 0x27, 0x30}),
                                      Msg({0xB0, 0x27, 0x20})}));
@@ -381,6 +381,9 @@ TEST_F(LocoNetLayoutTest, ASignalSendsTheCommandOfItsAspectAndTheInitialisationN
   EXPECT_EQ(LayoutBindingValue(Index("Ч")), 1);
   EXPECT_EQ(Live("Ч"), live);
 
+  // Board 1's sensor 1 (id 0) is named, not taken for none.
+  EXPECT_EQ(LayoutPieceText(Index("IIП"), A("4СП"), 30), "1:1");
+  EXPECT_EQ(LayoutPieceText(Index("IIП"), A("4СП"), 101), "0:0") << "no sensor holds it";
   EXPECT_TRUE(LocoNetDispatch(LocoNetMessage::Build({0xB2, 0x00, 0x50})));  // 1:1 occupied
   InitLayoutHardware(1);
   EXPECT_TRUE(TheLayoutModel().initialised);
