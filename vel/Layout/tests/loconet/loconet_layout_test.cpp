@@ -393,3 +393,39 @@ TEST_F(LocoNetLayoutTest, ASignalSendsTheCommandOfItsAspectAndTheInitialisationN
 }
 
 }  // namespace
+
+namespace {
+
+// Switches 1 and 3 paired: before the initialisation pass each is driven by
+// its own commands, chosen by whether the partner lies the same way; once
+// the layout is initialised and both may be thrown, a throw reverts the
+// pair in the layout's cells and sends nothing, and a throw within two game
+// seconds of a revert is driven by the switch's own commands again.
+TEST_F(LocoNetLayoutTest, APairedSwitchRevertsItsPartnerOnlyOnceTheLayoutIsInitialised) {
+  ASSERT_NO_FATAL_FAILURE(Start("[команды1]\r\n1*3=одинаковое:12t, разное:12c\r\n"));
+  station_.Take(8);
+  const int32_t one = Index("1"), three = Index("3");
+  const uint8_t partner = LayoutBindingValue(three);
+  const LayoutBinding binding(one);
+  EXPECT_FALSE(binding.ThrowsItself()) << "not initialised yet";
+  binding.SetValue(partner);
+  EXPECT_EQ(station_.Take(8), Join({Msg({0xB0, 0x0B, 0x10}), Msg({0xB0, 0x0B, 0x00})})) << "the same way: 12t";
+  binding.SetValue(partner == 2 ? 1 : 2);
+  EXPECT_EQ(station_.Take(8), Join({Msg({0xB0, 0x0B, 0x30}), Msg({0xB0, 0x0B, 0x20})})) << "the other way: 12c";
+
+  // As the initialisation pass leaves the model.
+  TheLayoutModel().initialised = true;
+  ASSERT_TRUE(binding.ThrowsItself()) << "both switches may be thrown on the sample at rest";
+  binding.SetValue(2);
+  EXPECT_EQ(LayoutBindingValue(one), 2);
+  EXPECT_EQ(LayoutBindingValue(three), partner == 2 ? 1 : 2);
+  EXPECT_FALSE(binding.ThrowsItself()) << "within two game seconds of the revert";
+  binding.SetValue(2);
+  EXPECT_EQ(station_.Take(8).size(), 8u) << "its own commands again";
+  SimSecond() += 3;
+  EXPECT_TRUE(binding.ThrowsItself());
+  station_.Drain();
+  EXPECT_TRUE(station_.heard.empty()) << "the revert sent nothing";
+}
+
+}  // namespace
