@@ -33,6 +33,11 @@ class FakeLayoutRun : public ::testing::Test {
     // The game at ten times real speed.
     ASSERT_TRUE(testsupport::ReplaceSettingLine(sample_ / "ambrin-layout.ini", "\xC2\xF0\xE5\xEC\xFF=x1",
                                                 "\xC2\xF0\xE5\xEC\xFF=x10"));
+    // The driver's own binding of the two sections, without the sample's
+    // LocoNet channel and sensors.
+    ASSERT_TRUE(testsupport::ReplaceSettingLine(sample_ / "ambrin-layout.ini", "ЛК_1=COM3 57600 N 8 1 IRQ4 loconet", ""));
+    testsupport::WriteFile(sample_ / "layout.ini", "[ДрайверМакета]\r\nсокет=fakelayout.sock\r\nлокомотивы=1001\r\n"
+                                                   "[Секции1]\r\nIIП=50\r\nЧ3П=50\r\n");
   }
 
   // Starts the driver on the sample's socket with the script's lines, then
@@ -149,7 +154,14 @@ TEST_F(FakeLayoutRun, WithTheOperatorsRouteTrain2WaitsAtIIPForTheLayout) {
   ASSERT_NE(at, std::string::npos);
   lesson.replace(at, 5, "09:00");
   testsupport::WriteFile(faults, lesson);
-  RunWith(sample_ / "fakelayout.txt", 40, true, [](plat::CapturedProcess&) {});
+  // The driver reports the two sections' pieces as the layout's sensors
+  // would, 20 s behind the model at Ч3П and at IIП (the sample's own
+  // sensors report over LocoNet instead).
+  testsupport::WriteFile(dir_ / "driver.txt", AnsiToUtf8("20 1 Ч3П 50..100 occupied\n45 1 Ч3П 0..50 occupied\n"
+                                                         "100 1 Ч3П 50..100 free\n261 1 IIП 50..100 occupied\n"
+                                                         "280 1 Ч3П 0..50 free\n290 1 IIП 0..50 occupied\n"
+                                                         "300 1 IIП 50..100 free\n330 1 IIП 0..50 free\n"));
+  RunWith(dir_ / "driver.txt", 40, true, [](plat::CapturedProcess&) {});
   ASSERT_TRUE(Has(out_, "the code keys of the route")) << out_;
   // The trace's lines of train 2's waits, in their order.
   std::vector<std::string> waits;

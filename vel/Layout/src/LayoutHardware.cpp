@@ -94,4 +94,4 @@ bool ModbusLibraryInstance(const char* libraryPath) {
 
 void* CreateModbusController(int, const char*) { return nullptr; }
 
-void LocoNetRequestClockSlot() {}
+

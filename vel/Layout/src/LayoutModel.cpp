@@ -6,10 +6,14 @@
 #include <charconv>
 #include <filesystem>
 
+#include "Layout/LayoutElements.h"
 #include "Layout/LayoutHardware.h"
+#include "Layout/LocoNet.h"
 #include "Layout/LayoutRegistry.h"
 #include "Se/Adjacency.h"
+#include "Se/ModelMemory.h"
 #include "Se/SimulationServices.h"
+#include "Uart/ChannelSet.h"
 #include "qzlib/IniText.h"
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
@@ -84,12 +88,37 @@ void BindSections(const qz_ini::IniText& ini, LayoutRegistry& layout) {
   }
 }
 
+// One LayoutObject per model-memory index from 1 on, and the elements of
+// the layout's kind; the LocoNet messages then go to the layout.
+void BuildElementModel() {
+  LayoutModel& model = TheLayoutModel();
+  model.Clear();
+  const uint32_t count = ModelMemory::Instance().Count();
+  model.objects.resize(count);
+  for (uint32_t i = 1; i < count; ++i)
+    model.objects[i] = std::make_unique<LayoutObject>(static_cast<uint16_t>(i), ObjectDbaByIndex(static_cast<uint16_t>(i)));
+  const int layoutKind = layout_hardware_kind(kLayoutQueryLayout);
+  const int panelKind = layout_hardware_kind(kLayoutQueryPanel);
+  for (uint32_t i = 1; i < count; ++i) CreateLayoutElement(static_cast<int32_t>(i), layoutKind);
+  for (uint32_t i = 1; i < count; ++i) CreateLayoutElement(static_cast<int32_t>(i), panelKind);
+  model.built = true;
+  InstallLocoNetReceiver();
+}
+
 }  // namespace
 
 void BuildLayoutModel() {
   LayoutRegistry& layout = Layout();
   layout.Clear();
+  TheLayoutModel().Clear();
   if (layout_hardware_kind(kLayoutQueryLayout) != 1) return;
+  BuildElementModel();
+  // The start of a layout over LocoNet (power on, busy, the clock slot):
+  // the locomotive menu's start-up call until that menu comes.
+  if (UART_ChannelSet::Instance().FindByProtocol(kLocoNetProtocol) != nullptr) {
+    LocoNetStart();
+    TheLayoutModel().SendAllStates();
+  }
   const std::string path = LayoutDescriptionPath();
   qz_ini::IniText ini;
   const std::filesystem::path file = std::filesystem::u8path(AnsiToUtf8(path));
@@ -110,6 +139,7 @@ void BuildLayoutModel() {
 
 bool LayoutDriverLinkDescribed() {
   if (layout_hardware_kind(kLayoutQueryLayout) != 1) return false;
+  if (UART_ChannelSet::Instance().FindByProtocol(kLocoNetProtocol) != nullptr) return true;
   qz_ini::IniText ini;
   return ini.Load(std::filesystem::u8path(AnsiToUtf8(LayoutDescriptionPath()))) &&
          !ini.Value(kDriverSection, "сокет").value_or("").empty();

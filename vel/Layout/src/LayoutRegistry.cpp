@@ -165,10 +165,4 @@ void TrackLayoutTrain(int32_t locomotive, const std::vector<uint32_t>& sections)
   layout.Send(FormatLayoutPlacement(locomotive, placed));
 }
 
-bool LayoutSectionElement(int32_t index, LayoutSectionPieceList& out) { return Layout().SectionElement(index, out); }
-
-std::string LayoutPieceText(int32_t index, uint32_t from, int32_t percent) {
-  return Layout().PieceText(index, from, percent);
-}
-
 void LayoutDriverLine(const std::string& line) { HandleLayoutLine(line, Layout(), *kTimedCommandQueueSlot, -1); }

@@ -9,6 +9,7 @@
 #include "Uart/ChannelPorts.h"
 #include "Uart/ChannelRecord.h"
 #include "Uart/DcBase.h"
+#include "Uart/DcLoconet.h"
 #include "Uart/ChannelSet.h"
 #include "Uart/CommandRouting.h"
 #include "Uart/DcTrakt.h"
@@ -85,6 +86,7 @@ bool Dispatch(const IO_tstamp_buffer& message, uint8_t* modelMemory, uint32_t co
       if (State().externalTrainer) return TraktCMD(message) != 0;
       return TraktFrameHandler(message, image) != 0;
     case 10: return DialogFrameHandler(message, image) != 0;
+    case kLocoNetProtocol: return UartLocoNetReceived(message);
     default: return false;
   }
 }

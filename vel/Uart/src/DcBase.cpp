@@ -7,6 +7,7 @@
 #include "Uart/ChannelRecord.h"
 #include "Uart/ChannelSet.h"
 #include "Uart/ChannelTicks.h"
+#include "Uart/DcLoconet.h"
 #include "Uart/ProtocolConverters.h"
 #include "qzlib/error.h"
 
@@ -374,9 +375,11 @@ void CreateDataConversioner(UART_ChannelRecord& record, bool externalTrainer) {
   if (kind == 7 || kind == 8 || kind == 11 || kind > 14)
     SystemFailureAt("uart_dc", "\"CreateDataConversioner: unknown protocol\"", 2613);
   DC_base* converter = nullptr;
-  if (kind == 13 || kind == 14) {
+  if (kind == kLocoNetProtocol) {
+    converter = new (std::nothrow) DC_loconet(d);
+  } else if (kind == 14) {
     converter = new (std::nothrow) DC_stub(d, kind);
-    LogError("Канал %.29s: протокол %d (макет, пульт) не поддерживается, канал без протокола", d.keyName, kind);
+    LogError("Канал %.29s: протокол %d (пульт) не поддерживается, канал без протокола", d.keyName, kind);
   } else {
     converter = CreateProtocolConverter(kind, d, externalTrainer);
   }

@@ -19,6 +19,7 @@
 #include "Lgk/LgkSynchroniser.h"
 #include "Lgk/FullFaultList.h"
 #include "Tu/TuProtocol.h"
+#include "Layout/LayoutElements.h"
 #include "Layout/LayoutHardware.h"
 #include "Net/GameSaver.h"
 #include "Net/ModelInterface.h"
@@ -199,6 +200,8 @@ TVelApp::TVelApp() : wl::TApplication("vel"), autoSave_(std::make_unique<Periodi
 }
 
 TVelApp::~TVelApp() {
+  // A layout over LocoNet is switched off while its channel still runs.
+  LayoutShutdown();
   UART_ChannelSet::Shutdown();
   teacherTransfer_.reset();
   SetSaveGameDialog(nullptr);

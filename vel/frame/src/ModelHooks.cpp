@@ -12,7 +12,12 @@
 #include "Tu/TuProtocol.h"
 #include "frame/EventSounds.h"
 #include "frame/Placement.h"
+#include "Layout/LayoutElements.h"
+#include "Layout/LocoNet.h"
+#include "frame/MainFrame.h"
+#include "interlocking/SwitchThrows.h"
 #include "interlocking/Topology.h"
+#include "shell/CycleStep.h"
 #include "movement/FaultUnits.h"
 #include "movement/LayoutSync.h"
 #include "movement/ShiftReport.h"
@@ -33,6 +38,13 @@ void InstallModelHooks() {
   InstallWaitMarkers();
   InstallHemPlaces();
   InstallWindowStateSaving();
+  // The layout asks the interlocking whether a paired switch may be thrown
+  // and runs the cycle step while its hardware settles; its LocoNet poll
+  // runs on the main window's timer 17.
+  SetLayoutServices({[](uint32_t sw) { return SwitchMayBeThrown(sw); }, [] { CycleStep(); }, nullptr});
+  SetLocoNetPollTimerStarter([](unsigned ms) {
+    if (TVelMDIClient* client = VelMDIClient()) client->StartLocoNetClockTimer(ms);
+  });
   // The graph's axis may lay out a span by the stations of its route.
   HemIntakeServices hem = HemServices();
   hem.stationRoute = [](int32_t from, int32_t to) { return TopologyFindPath(from, to); };

@@ -34,5 +34,6 @@ bool ModbusLibraryInstance(const char* libraryPath);
 // The controller with that number and type ("пульт" or "макет"), or none.
 void* CreateModbusController(int number, const char* type);
 
-// Asks the LocoNet for its fast-clock slot (driven by the LocoNet timer).
+// Asks the LocoNet for its fast-clock slot, 0xBB with slot 123 (driven by
+// the LocoNet poll timer; Layout/LocoNet.h).
 void LocoNetRequestClockSlot();

@@ -4,7 +4,6 @@
 
 // Builds the layout and panel element model from their description files.
 void BuildLayoutModel();
-// The layout description names a driver process's socket: the layout's
-// channel is that link (it stands for the outside channel records that a
-// layout over LocoNet needs).
+// The layout has its channel: a LocoNet channel of the channel set, or a
+// driver process's socket named by the layout description.
 bool LayoutDriverLinkDescribed();
