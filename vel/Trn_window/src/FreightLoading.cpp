@@ -2,6 +2,10 @@
 
 #include "TrnFreight/CargoDescription.h"
 #include "TrnFreight/FileDefContent.h"
+#include "TrnYards/SidingDescription.h"
+#include "TrnYards/SidingRegistry.h"
+#include "Se/o_base.h"
+#include "qzlib/trace.h"
 #include "qzlib/profile.h"
 #include "wl/msgbox.h"
 #include "wl/types.h"
@@ -22,4 +26,16 @@ void LoadFreightDescriptions() {
     const CargoDescriptionReader cargo;
     if (cargo.Error()) ShowDescriptionError(*cargo.Error(), CargoDescriptionReader::kBoxTitle);
   }
+  const SidingDescriptionReader sidings;
+  for (const std::string& message : sidings.Messages())
+    ShowDescriptionError(message, SidingDescriptionReader::kBoxTitle);
+  // One trace line per registered siding: station, name, key (its last
+  // character shown as "#" and the station number) and join object.
+  for (const auto& [code, station] : SidingRegistry())
+    for (const auto& [name, yard] : station.sidings) {
+      const std::string& key = yard.sidingKey;
+      const std::string join = o_base(static_cast<recstore::DbAddr>(yard.JoinObject())).BaseName();
+      DebugTrace().Print("ПНП: " + std::to_string(code) + " \"" + name + "\" ключ " + key.substr(0, key.size() - 1) +
+                             "#" + std::to_string(static_cast<uint8_t>(key.back())) + " объект " + join);
+    }
 }
