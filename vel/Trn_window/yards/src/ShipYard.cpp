@@ -7,6 +7,14 @@
 #include "qzlib/GameSlots.h"
 #include "qzlib/parse_error.h"
 #include "qzlib/trace.h"
+#include "Simulate/TQueueQuery.h"
+#include "TrnYards/SidingOperators.h"
+#include "TrnYards/SidingRegistry.h"
+#include "qzlib/Packed.h"
+#include "qzlib/error.h"
+#include "qzlib/DbSlots.h"
+#include "recstore/engine.h"
+#include "recstore/schema.h"
 
 namespace {
 
@@ -152,8 +160,125 @@ int32_t TDescrShipYard::AddEntry(const std::string& text, const std::string& wag
   const int32_t number = PNPmagazin::AddEntry(text, wagons, kind);
   DebugTrace().Print("ПНП журнал: \"" + name + "\" " + std::to_string(number) + " " + text +
                          (wagons.empty() ? "" : " " + wagons));
-  DebugTrace().Print("ПНП итоги: \"" + name + "\" " + CommonInfoText());
+  // The statistics on one trace line, their line ends as " | ".
+  std::string totals = CommonInfoText();
+  for (size_t at = totals.find("\r\n"); at != std::string::npos; at = totals.find("\r\n", at))
+    totals.replace(at, 2, " | ");
+  DebugTrace().Print("ПНП итоги: \"" + name + "\" " + totals);
   return number;
+}
+
+namespace {
+
+// The unit's record and its number of locomotives; false (logged) when the
+// record or its member set cannot be read.
+bool ReadUnit(int32_t address, recstore::PeRec& unit, int32_t& locomotives) {
+  const auto at = static_cast<recstore::DbAddr>(address);
+  // A stale address or one of another record is an answer here, not the
+  // store's fatal stop.
+  const DbSlotHold tolerance(recstore::kBadAddress, recstore::kBadField);
+  int type = 0;
+  if (address == 0) return false;
+  if (recstore::SetCurrentRecord(at) != recstore::kOk || recstore::CurrentRecordType(&type) != recstore::kOk ||
+      type != recstore::PeRec::kType || recstore::ReadRecord(unit) != recstore::kOk) {
+    LogError("ПНП: подвижная единица по адресу %d не читается", address);
+    return false;
+  }
+  locomotives = 0;
+  if (recstore::SetCurrentOwner(recstore::WL_SET, at) != recstore::kOk) {
+    LogError("ПНП: состав подвижной единицы по адресу %d не читается", address);
+    return false;
+  }
+  int rc = recstore::FirstMember(recstore::WL_SET);
+  for (; rc == recstore::kOk; rc = recstore::NextMember(recstore::WL_SET)) {
+    if (recstore::CurrentRecordType(&type) == recstore::kOk && type == recstore::LokRec::kType) ++locomotives;
+  }
+  if (rc != recstore::kEnd) {
+    LogError("ПНП: состав подвижной единицы по адресу %d не читается", address);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool TDescrShipYard::EnterYard(int32_t unit, int32_t) { return TrainTriesToEnter(unit); }
+
+// The yard's locomotive leaves with its wagons once the pseudo-consists of
+// the tracks hold them; until then nobody is in the yard to leave.
+bool TDescrShipYard::LeaveYard(int32_t, int32_t) { return false; }
+
+bool TDescrShipYard::ShipYardWithoutLocomotive() const {
+  int32_t sum = 0;
+  for (const auto& [number, front] : fronts) sum += front.locomotiveCount;
+  for (const auto& [number, track] : exhibitTracks) sum += track.locomotiveCount;
+  return sum <= 0;
+}
+
+bool TDescrShipYard::TrainTriesToEnter(int32_t unitAddress) {
+  if (!ShipYardWithoutLocomotive()) return false;
+  recstore::PeRec unit{};
+  int32_t locomotives = 0;
+  if (!ReadUnit(unitAddress, unit, locomotives)) return false;
+  if (locomotives == 1) {
+    // Taking the unit's wagons over needs the tracks' pseudo-consists,
+    // which the yards do not keep yet: the unit stays where it is.
+    LogError("ПНП \"%s\": заезд подвижной единицы %d пока не принимается", name.c_str(), qz::Value(unit.NOMER_PE));
+    return false;
+  }
+  const int kind = qz::Value(unit.TIP_PE);
+  char text[160];
+  std::snprintf(text, sizeof text, "Попытка заезда %s %4ld, имеющего в составе %d локомотива.",
+                kind == 0 || kind == 8 || kind == 10 ? "поезда" : "ман.", static_cast<long>(qz::Value(unit.NOMER_PE)),
+                locomotives);
+  JournalEvent(text, nullptr, 2, true);
+  SendSidingMessage(this, 2, 0);
+  return false;
+}
+
+int32_t TDescrShipYard::JournalEvent(const std::string& text, const std::vector<int32_t>* wagons, int32_t kind,
+                                     bool notifyNow) {
+  const int32_t number = AddEntry(text, WagonSummaryText(wagons), kind);
+  CountEvent(wagons, kind);
+  if (notifyNow) {
+    SendSidingMessage(this, 7, -1);
+  } else {
+    // The yard lives as long as the game whose queue runs the task.
+    TQueueQuery::Instance().Add(
+        1, [](TQueueValue yard) { SendSidingMessage(reinterpret_cast<const TDescrShipYard*>(yard), 7, -1); },
+        reinterpret_cast<TQueueValue>(this), 1);
+  }
+  return number;
+}
+
+void TDescrShipYard::CountEvent(const std::vector<int32_t>* wagons, int32_t kind) {
+  if (!wagons) return;
+  const auto count = static_cast<int32_t>(wagons->size());
+  switch (kind) {
+    case 2:
+      supplied += count;
+      break;
+    case 8:
+      for (int32_t address : *wagons) {
+        const DbSlotHold tolerance(recstore::kBadAddress, recstore::kBadField);
+        recstore::WagRec wagon{};
+        int type = 0;
+        if (recstore::SetCurrentRecord(static_cast<recstore::DbAddr>(address)) != recstore::kOk ||
+            recstore::CurrentRecordType(&type) != recstore::kOk || type != recstore::WagRec::kType ||
+            recstore::ReadRecord(wagon) != recstore::kOk) {
+          LogError("ПНП: вагон по адресу %d не читается", address);
+          continue;
+        }
+        ++(qz::Value(wagon.NETTO_WAG) != 0 ? loaded : unloaded);
+      }
+      break;
+    case 10:
+      // The wagons' idle time counts once they carry their arrival times.
+      removed += count;
+      break;
+    default:
+      break;
+  }
 }
 
 bool TDescrShipYard::IsComplete() const {

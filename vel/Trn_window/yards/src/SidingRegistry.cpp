@@ -11,6 +11,7 @@
 #include "qzlib/GameSlots.h"
 #include "qzlib/error.h"
 #include "qzlib/Packed.h"
+#include "qzlib/DbSlots.h"
 #include "recstore/engine.h"
 #include "recstore/schema.h"
 
@@ -100,6 +101,9 @@ std::string WagonSummaryText(const std::vector<int32_t>* wagons) {
   int32_t loaded = 0, empty = 0;
   for (int32_t address : *wagons) {
     recstore::WagRec wagon{};
+    // A stale address or one of another record is an answer here, not the
+    // store's fatal stop.
+    const DbSlotHold tolerance(recstore::kBadAddress, recstore::kBadField);
     int recordType = 0;
     if (recstore::SetCurrentRecord(static_cast<recstore::DbAddr>(address)) != recstore::kOk ||
         recstore::CurrentRecordType(&recordType) != recstore::kOk || recordType != recstore::WagRec::kType ||

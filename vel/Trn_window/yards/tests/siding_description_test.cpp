@@ -198,6 +198,7 @@ TEST_F(SidingDescription, TheWagonSummaryCountsLoadedAndEmptyWagonsByType) {
   // wagon is left out.
   add(30000001, 0);
   wagons.push_back(Object("8П"));
+  wagons.push_back(0x7FFFFFF0);
   EXPECT_EQ(WagonSummaryText(&wagons), "3/0 кр, 0/1 пл, 0/1 возврат, всего 3/2");
 }
 

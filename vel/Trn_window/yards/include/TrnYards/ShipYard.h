@@ -97,6 +97,21 @@ class TDescrShipYard : public Twilight, public PNPmagazin {
   // The journal entry, traced with the yard's statistics after it.
   int32_t AddEntry(const std::string& text, const std::string& wagons, int32_t kind) override;
 
+  // The movement's yard entries: a unit at the join object's dead end tries
+  // to enter; the yard's locomotive leaves.
+  bool EnterYard(int32_t unit, int32_t section) override;
+  bool LeaveYard(int32_t unit, int32_t section) override;
+  // A unit (its record's address) tries to enter: refused while a
+  // locomotive is in the yard, and with a journal line and the message 2/0
+  // when it has not exactly one locomotive.
+  bool TrainTriesToEnter(int32_t unit);
+  // No locomotive stands on any of the yard's tracks.
+  bool ShipYardWithoutLocomotive() const;
+  // The journal entry with the wagons' summary, counted into the
+  // statistics; the journal windows are told at once or a second later.
+  int32_t JournalEvent(const std::string& text, const std::vector<int32_t>* wagons, int32_t kind, bool notifyNow);
+  void CountEvent(const std::vector<int32_t>* wagons, int32_t kind);
+
   // Name, tracks, join object, key and both lamps given; the fronts
   // numbered 1, 2, 3 ... and each complete.
   bool IsComplete() const;
