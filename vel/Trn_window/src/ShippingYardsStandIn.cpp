@@ -1,7 +1,4 @@
-// Stand-in of the siding windows: nothing opens.
+// Stand-in of the train spotting dialog: it takes no object.
 #include "Trn_window/ShippingYards.h"
 
-#include "wl/notavailable.h"
-
-void OpenShippingWindow(const std::string&, int, int) { ShowNotAvailableYet("OpenShippingWindow"); }
 void TrainSpottingTakeObject(uint32_t) {}

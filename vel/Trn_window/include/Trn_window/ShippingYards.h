@@ -9,8 +9,15 @@
 
 #include "TrnYards/SidingRegistry.h"
 
-// Brings the shipping window of the siding and kind (0 task, 1 work, 2) to
-// the front, or opens it.
+// Whether no other participant has a window of that kind open on the
+// siding: its operator (asked of the model) is none, or this workstation's
+// own participant, or the game has no participants.
+bool IsSidingFreeForWorkstation(const std::string& siding, int kind);
+// Brings the shipping window of the siding and kind (0 state, 1 shunting
+// task or work, 2 journal) to the front, or opens it: nothing for a key no
+// siding has, for kind 1 without the station's control rights or on a
+// siding another participant works. The windows themselves are not built
+// yet: a trace line tells what would open.
 void OpenShippingWindow(const std::string& siding, int kind, int stationNumber);
 // The open train spotting dialog takes the element at a record address.
 void TrainSpottingTakeObject(uint32_t address);
