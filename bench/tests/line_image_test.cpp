@@ -23,7 +23,7 @@ TEST(LineImage, SixHundredGameSecondsGiveTheRecordedImageAtEachSize) {
   const struct {
     int stations;
     const char* image;
-  } cases[] = {{10, "d04ecc6cdf423da7"}, {50, "cea29fcee0e40ddb"}, {100, "9fa83e02aa7b5cf0"}, {200, "b7e21b74c750ebcc"}};
+  } cases[] = {{10, "ff420529ec515e2f"}, {50, "94e33354d4ed110b"}, {100, "0a70db66bf281e94"}, {200, "4b8a8302b1e96144"}};
   for (const auto& c : cases) {
     SCOPED_TRACE("line of " + std::to_string(c.stations) + " stations");
     bench::LineGame game(c.stations);

@@ -1,8 +1,4 @@
-// Stand-in of the cargo yards: no yard is known, nothing opens.
+// Stand-in of the train spotting dialog: it takes no object.
 #include "Trn_window/ShippingYards.h"
 
-#include "wl/notavailable.h"
-
-const ShipYard* FindShipYardByName(const std::string&, bool) { return nullptr; }
-void OpenShippingWindow(const std::string&, int, int) { ShowNotAvailableYet("OpenShippingWindow"); }
 void TrainSpottingTakeObject(uint32_t) {}

@@ -47,6 +47,7 @@
 #include "Simulate/SimulationStep.h"
 #include "Se/composition/StationLoading.h"
 #include "StationWindow/StationMouse.h"
+#include "Trn_window/FreightLoading.h"
 #include "Trn_window/StationHeirs.h"
 #include "Tu/ActiveStations.h"
 #include "Tu/TuLoading.h"
@@ -433,6 +434,10 @@ void LoadAll() {
   }
   SetNextDueWarningTime(kNoDueWarning);
   CycleStep();
+  if (IsSimulatorMode()) {
+    LoadingStep step("Загрузка описание ПНП");
+    LoadFreightDescriptions();
+  }
   if (ExchangeStep() == &SimulationStep) {
     LoadingStep step("Депо, тупики и начальное движение");
     LoadDepotsAndSidings();

@@ -1,19 +1,23 @@
 #pragma once
 // What the station windows ask of the cargo yards and industrial sidings.
-// The yards come with the freight work; until then no name is a yard's, no
-// shipping window opens and no train spotting dialog takes an object
+// The yards are those of the siding registry (FindShipYardByName,
+// TrnYards/SidingRegistry.h); until the siding windows come no shipping
+// window opens and no train spotting dialog takes an object
 // (src/ShippingYardsStandIn.cpp).
 #include <cstdint>
 #include <string>
 
-struct ShipYard;
+#include "TrnYards/SidingRegistry.h"
 
-// The yard of that name (1251), or none; without `exact`, a name no yard has
-// is looked up without its last character among the yards of the station
-// that character names.
-const ShipYard* FindShipYardByName(const std::string& name, bool exact);
-// Brings the shipping window of the siding and kind (0 task, 1 work, 2) to
-// the front, or opens it.
+// Whether no other participant has a window of that kind open on the
+// siding: its operator (asked of the model) is none, or this workstation's
+// own participant, or the game has no participants.
+bool IsSidingFreeForWorkstation(const std::string& siding, int kind);
+// Brings the shipping window of the siding and kind (0 state, 1 shunting
+// task or work, 2 journal) to the front, or opens it: nothing for a key no
+// siding has, for kind 1 without the station's control rights or on a
+// siding another participant works. The windows themselves are not built
+// yet: a trace line tells what would open.
 void OpenShippingWindow(const std::string& siding, int kind, int stationNumber);
 // The open train spotting dialog takes the element at a record address.
 void TrainSpottingTakeObject(uint32_t address);

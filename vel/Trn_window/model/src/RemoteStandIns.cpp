@@ -23,13 +23,8 @@ int32_t rpcshipSetFrontData(const char*, int32_t, int32_t, const int32_t*) { ret
 int32_t rpcshipNotify(const char*) { return 0; }
 int32_t rpcshipCheck(const char*) { return 0; }
 int32_t rpcshipWorkStart(const char*, int32_t, int32_t*) { return 0; }
-int32_t rpcshipSetState(const char*, int32_t) { return 0; }
 int32_t rpcshipGetState(const char*) { return 0; }
 int32_t rpcshipTaskUpdate(const char*) { return 0; }
 int32_t rpcshipEscWork(const char*) { return 0; }
-int32_t rpcgetCommonInfo(const char*, int32_t*, char*) { return 0; }
 int32_t rpcshipMessage(const char*, int32_t) { return 0; }
 int32_t rpcshipOut(const char*) { return 0; }
-int32_t rpcshipCreate(const char*, const char*, int32_t) { return 0; }
-int32_t rpcshipDestroy(const char*, const char*, int32_t) { return 0; }
-int32_t rpcshipGetYard(const char*, int32_t, int32_t, char*) { return 0; }

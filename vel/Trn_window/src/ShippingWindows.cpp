@@ -1,0 +1,42 @@
+#include <cstring>
+#include <string>
+
+#include "Net/ModelInterface.h"
+#include "Net/PeerExchange.h"
+#include "Trn_window/ShippingYards.h"
+#include "Trn_window/StationHeirs.h"
+#include "qzlib/trace.h"
+
+namespace {
+
+// The operator names the model answers are read to this bound.
+constexpr int32_t kNameChars = 1024;
+
+// The participant name of client record 0; empty without one.
+std::string OwnParticipant() {
+  const ClientTable& table = ClientTable::Instance();
+  if (table.Count() == 0) return {};
+  const ClientTable::Record& record = table.Get(0);
+  const char* text = reinterpret_cast<const char*>(record.data());
+  return std::string(text, strnlen(text, ClientTable::kAddressAt));
+}
+
+}  // namespace
+
+bool IsSidingFreeForWorkstation(const std::string& siding, int kind) {
+  char name[kNameChars + 1] = {};
+  if (model::rpcshipGetYard(siding.c_str(), kind, kNameChars, name) == 0) return true;
+  if (ClientTable::Instance().Count() == 0) return true;
+  return std::string(name, strnlen(name, kNameChars)) == OwnParticipant();
+}
+
+void OpenShippingWindow(const std::string& siding, int kind, int stationNumber) {
+  const TDescrShipYard* yard = FindShipYardByName(siding, false);
+  if (!yard) return;
+  if (kind == 1) {
+    const HeirVelStation station(stationNumber);
+    if (!station.HasControlRights() || !IsSidingFreeForWorkstation(yard->sidingKey, 1)) return;
+  }
+  if (kind < 0 || kind > 2) return;
+  DebugTrace().Print("ПНП окно: \"" + yard->name + "\" вида " + std::to_string(kind) + " ещё не построено");
+}

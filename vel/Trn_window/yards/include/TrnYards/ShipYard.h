@@ -1,0 +1,141 @@
+#pragma once
+// The cargo yard of one industrial siding ("ПНП"): a yard of the movement
+// (kind 5) with its exhibit track, its cargo fronts and its journal. Made by
+// the siding description reader with the standard layout; the copies in the
+// siding registry are the ones the model uses. Model thread (under the
+// model lock).
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "movement/Yards.h"
+
+class TDescrShipYard;
+
+// A yard track: the exhibit track or a cargo front.
+class TPathYard {
+ public:
+  TPathYard(int32_t number, const TDescrShipYard* yard);
+  virtual ~TPathYard() = default;
+  TPathYard(const TPathYard&) = default;
+  TPathYard& operator=(const TPathYard&) = default;
+
+  // Capacity above 0 and a number not negative.
+  bool IsValid() const { return capacity > 0 && number >= 0; }
+
+  int32_t locomotiveCount = 0;
+  int32_t record = 0;  // the track's pseudo-consist record; 0 until bound
+  int32_t number = 0;
+  int32_t capacity = 0;
+  std::string sidingKey;
+};
+
+class TExhibitPath : public TPathYard {
+ public:
+  using TPathYard::TPathYard;
+};
+
+class TShippingFront : public TPathYard {
+ public:
+  using TPathYard::TPathYard;
+
+  // Admitted only when the front type lists the kind's wagon type.
+  bool AddKind(int32_t wagonType);
+  // False when the cargo is already there.
+  bool AddCargo(int32_t cargoCode);
+  // An unchanged code: true; a code the catalogue lacks: false; otherwise
+  // the front takes it and keeps only the kinds the new type admits.
+  bool SetFrontType(int32_t code);
+  bool AcceptsKind(int32_t wagonType) const { return kinds.count(wagonType) != 0; }
+  // Every cargo is carried by one of the front's kinds; with `raise` the
+  // first that is not raises its ParseError.
+  bool CheckCargoKinds(bool check, bool raise) const;
+  bool IsComplete() const;
+
+  int32_t frontType = 0;
+  int32_t loadTime = 0;    // seconds
+  int32_t unloadTime = 0;  // seconds
+  std::vector<int32_t> cargos;  // cargo codes in order of addition
+  std::set<int32_t> kinds;      // wagon types, the first names the front
+};
+
+// The yard's journal and its statistics.
+class PNPmagazin {
+ public:
+  struct Entry {
+    int32_t time = 0;  // game second
+    int32_t number = 0;
+    std::string text;
+    std::string wagons;
+    int32_t kind = 0;
+  };
+  virtual ~PNPmagazin() = default;
+  // Appends an entry at the current game second; its number.
+  virtual int32_t AddEntry(const std::string& text, const std::string& wagons, int32_t kind);
+
+  std::vector<Entry> entries;
+  int32_t loaded = 0;
+  int32_t unloaded = 0;
+  int32_t supplied = 0;
+  int32_t removed = 0;
+  int32_t idleSeconds = 0;  // wagon-seconds
+  int32_t lastNumber = 0;
+};
+
+class TDescrShipYard : public Twilight, public PNPmagazin {
+ public:
+  // The standard layout: exhibit track 0 (500 wagons) and fronts 1 to 5
+  // (5 wagons, 1800 s each way) of the catalogue's wagon and front types; a
+  // type the catalogue lacks raises a ParseError. Files the yard.
+  explicit TDescrShipYard(const std::string& name);
+  TDescrShipYard(const TDescrShipYard& other);
+  TDescrShipYard& operator=(const TDescrShipYard& other);
+  ~TDescrShipYard() override;
+
+  // The journal entry, traced with the yard's statistics after it.
+  int32_t AddEntry(const std::string& text, const std::string& wagons, int32_t kind) override;
+
+  // The movement's yard entries: a unit at the join object's dead end tries
+  // to enter; the yard's locomotive leaves.
+  bool EnterYard(int32_t unit, int32_t section) override;
+  bool LeaveYard(int32_t unit, int32_t section) override;
+  // A unit (its record's address) tries to enter: refused while a
+  // locomotive is in the yard, and with a journal line and the message 2/0
+  // when it has not exactly one locomotive.
+  bool TrainTriesToEnter(int32_t unit);
+  // No locomotive stands on any of the yard's tracks.
+  bool ShipYardWithoutLocomotive() const;
+  // The journal entry with the wagons' summary, counted into the
+  // statistics; the journal windows are told at once or a second later.
+  int32_t JournalEvent(const std::string& text, const std::vector<int32_t>* wagons, int32_t kind, bool notifyNow);
+  void CountEvent(const std::vector<int32_t>* wagons, int32_t kind);
+
+  // Name, tracks, join object, key and both lamps given; the fronts
+  // numbered 1, 2, 3 ... and each complete.
+  bool IsComplete() const;
+  TShippingFront* FindFront(int32_t number);
+  TExhibitPath* FindExhibitTrack(int32_t number);
+  // The statistics in three lines, each ended by "\r\n".
+  std::string CommonInfoText() const;
+  // The member at which the siding joins the station (0: none).
+  int32_t JoinObject() const { return Members.empty() ? 0 : Members[0]; }
+
+  std::string name;
+  std::string sidingKey;
+  int32_t locomotiveLamp = 0;  // record addresses of the two lamps
+  int32_t wagonsLamp = 0;
+  int32_t stationCode = 0;
+  int32_t loadedConsignee = 1000, loadedCargo = 3000;
+  int32_t emptyConsignee = 9999, emptyCargo = 3000;
+  std::map<int32_t, TShippingFront> fronts;
+  std::map<int32_t, TExhibitPath> exhibitTracks;
+  std::vector<int32_t> servedFronts;
+  std::vector<int32_t> workWagons;
+  bool completionNotice = true;
+};
+
+// The bounds of the number of exhibit tracks a complete yard has: 2 and 8
+// until a siding description is read, 1 and 1 afterwards. Per game.
+void SetExhibitTrackBounds(int32_t lower, int32_t upper);
