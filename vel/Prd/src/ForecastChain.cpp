@@ -50,7 +50,7 @@ std::vector<int32_t> LineThroughBorders(int32_t prev, int32_t cur, int32_t borde
 
 int32_t IndexDestination(const HemThread& p) {
   char text[5] = {};
-  std::memcpy(text, p.ident.index + 10, 4);
+  std::memcpy(text, p.ident.index + 9, 4);
   return std::atoi(text);
 }
 

@@ -191,9 +191,17 @@ int32_t TForecast::insertParentEvent(int32_t& p, int32_t a) {
         c = static_cast<int32_t>(parent.Moment - pp.Moment);
         if (pp.Cat != before.Cat) c += ForecastRunTime(kind, kAccelerationPart, pp.ESR, parent.ESR);
       }
-      const int32_t t = ForecastSpanSpeedTable().RunningTime(before, s.ev, kind, c);
-      // Without a speed entry for the span the parent's own running time
-      // (already in the moment) stands.
+      int32_t t = ForecastSpanSpeedTable().RunningTime(before, s.ev, kind, c);
+      // The span's speed intervals do not know the train's own warning: its
+      // limit bounds the time too (a limit of 0 is none).
+      const int32_t v = ownWarningFound ? qz::Value(ownWarning.Vpas) : 0;
+      if (t > 0 && v > 0 && before.IsStationEvent()) {
+        int32_t limited = static_cast<int32_t>(int64_t(StationDistance(before.ESR, s.ev.ESR)) * 36 / (10 * int64_t(v)));
+        if (before.Cat == ha_START) limited += ForecastRunTime(kind, kAccelerationPart, before.ESR, s.ev.ESR);
+        if (s.ev.Cat == ha_STOP) limited += ForecastRunTime(kind, kDecelerationPart, before.ESR, s.ev.ESR);
+        t = std::max(t, limited);
+      }
+      // Two events not on one span give no time: the parent's stands.
       if (t > 0) s.ev.Moment = before.Moment + t;
     }
     findConfl(a, 1);
@@ -219,7 +227,6 @@ int32_t TForecast::insertParentEvent(int32_t& p, int32_t a) {
           ForecastSetEventReason(E, x.reason);
           if (changed + 1 != t) E.Moment += ForecastRunTime(kind, kDecelerationPart, routeNeighbour(E.ESR, -1), E.ESR);
           resetRealEvents(t + 1);
-          if (ForecastRealEvent* s = realSlot(t - 1)) p = std::max(0, s->parent);
           return t - 1;
         } else {
           const HemEvent E = realEvent(-1);
