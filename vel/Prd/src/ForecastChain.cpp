@@ -74,6 +74,11 @@ void LastPositions(const HemThread& p, bool factOnly, int32_t& prev, int32_t& cu
   } else if (left == e.Park) {
     prev = e.Park;
     cur = e.ESR;
+  } else if (left == 0) {
+    // A train first seen on the span: its position counts from the event's
+    // station, which it heads for.
+    prev = e.Park;
+    cur = e.ESR;
   }
 }
 
@@ -264,8 +269,11 @@ int32_t ForecastRemainingRunTime(const HemEvent& e, const HemThread& p, uint32_t
   const int32_t A = e.ESR, B = e.Park;
   const int32_t len = StationDistance(A, B);
   const int64_t x = static_cast<uint32_t>(e.Waynum);
-  int64_t remaining = 0;
-  int32_t from = A, to = B;
+  // Without a station event at either end (a train first seen on the span)
+  // the train heads for the event's station, its position the distance
+  // still to run.
+  int64_t remaining = std::min<int64_t>(x, len > 0 ? len : x);
+  int32_t from = B, to = A;
   for (int32_t i = 0; i < p.UsedEvents() && p.ArrayBody; ++i) {
     const HemEvent& s = p.ArrayBody[i];
     if (!s.IsStationEvent() || (s.ESR != A && s.ESR != B)) continue;
@@ -408,10 +416,12 @@ void TForecast::buildParentEvents(int32_t border1, int32_t border2, int32_t item
   int32_t lastMove = -1;
   for (int32_t i = 0; i < P.UsedEvents(); ++i)
     if (P.ArrayBody[i].Cat >= ha_FORMED && P.ArrayBody[i].Cat <= ha_THROUGH) lastMove = i;
-  if (lastMove < 0) return;
-  if (P.ArrayBody[lastMove].Cat == ha_DISFORM && P.ArrayBody[lastMove].Ops != 1 && P.ArrayBody[lastMove].Ops != 32)
-    return;
   const HemEvent E = P.ArrayBody[lastSignificant];
+  // A train first seen on a span has no station event yet and still runs.
+  if (lastMove < 0 && !SpanKind(E.Cat)) return;
+  if (lastMove >= 0 && P.ArrayBody[lastMove].Cat == ha_DISFORM && P.ArrayBody[lastMove].Ops != 1 &&
+      P.ArrayBody[lastMove].Ops != 32)
+    return;
   chainBase_ = E.Moment;
 
   NormativeMatch match;

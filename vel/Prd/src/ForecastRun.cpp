@@ -207,9 +207,14 @@ bool StayAt(const HemThread& t, int32_t station, int32_t& arrival, int32_t& depa
 
 bool ForecastWanted(const HemThread& p, bool useStart, int32_t start, int32_t now) {
   if (useStart && (p.flags_data & TF_PREDICT)) return true;
-  if (!p.IsUnitBound() || p.UsedEvents() <= 1 || !p.ArrayBody) return false;
+  if (!p.IsUnitBound() || p.UsedEvents() < 1 || !p.ArrayBody) return false;
   const int32_t reference = useStart ? start : now - HEM_global().forecastStartSeconds;
   const int32_t used = p.UsedEvents();
+  // A train first seen on a span has one event and still runs.
+  if (used == 1) {
+    const HemEvent& e = p.ArrayBody[0];
+    return ForecastPositionKind(e.Cat) && !e.IsStationEvent() && e.Moment >= reference;
+  }
   return p.ArrayBody[used - 1].Moment >= reference || p.ArrayBody[used - 2].Moment >= reference;
 }
 

@@ -116,6 +116,14 @@ TEST_F(ForecastChains, ATrainWithItsOwnSpeedWarningRunsNoFasterThanItAllows) {
   ClearWarningsTable();
 }
 
+TEST_F(ForecastChains, ATrainFirstSeenOnASpanHeadsForTheEventsStationAndIsForecast) {
+  // Passenger train 12, 1 000 m before kS2 coming from kS1: 1/4 of 180 s.
+  const int32_t i = AddThread(copy_, 12, {Ev(ha_MOVE, kT0, kS2, kS1, 1000)}, 78);
+  EXPECT_TRUE(ForecastWanted(*copy_.At(i), true, kT0 - 1800, kT0));
+  EXPECT_FALSE(ForecastWanted(*copy_.At(i), true, kT0 + 1, kT0)) << "an old one is not";
+  EXPECT_EQ(Kinds(Parents(i)), "36@10020+45 36@10030+225 34@10040+465 ");
+}
+
 TEST_F(ForecastChains, ANormativePathIsTakenFromJustUnderTwentyThreeAndAHalfHoursEarlyToHalfAnHourLate) {
   THemGlobal& g = HEM_global();
   const int32_t t0 = kT0;
