@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Dspr/WarningRecord.h"
 #include "Hem/HemGlobal.h"
 #include "Hem/VectThread.h"
 #include "Prd/Forecast.h"
@@ -147,6 +148,9 @@ void StartForecastRun() {
     ForecastSpanSpeedTable();
     ForecastSpanClosures();
     ForecastDwellNorms();
+    // And made here, not first inside a vector's lock on the worker.
+    GameClock::Instance();
+    WarningsTableExists();
     w.thread = std::make_unique<TForecastThread>(g);
   }
   w.thread->HandOver(g);

@@ -75,7 +75,7 @@ TEST_F(ForecastServices, FreightLatenessIsTheSumOfLostMinutesAndPassengerLatenes
   g.vReal.At(empty)->ComingLate = 17;
   EXPECT_EQ(ForecastComingLate(*g.vReal.At(empty)), kLatenessUnknown);
   EXPECT_EQ(g.vReal.At(empty)->ComingLate, 17);
-  EXPECT_EQ(ForecastLatenessAt(f, 4), kLatenessUnknown) << "not a fact index";
+  EXPECT_EQ(ForecastLatenessAt(*g.vReal.At(freight), 4), kLatenessUnknown) << "not a fact index";
 }
 
 TEST_F(ForecastServices, TruncatingAtZeroRemovesTheMarkerTooAndAtTheCountNothing) {

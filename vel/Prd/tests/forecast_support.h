@@ -17,6 +17,7 @@
 #include "Hem/VectThread.h"
 #include "Prd/Forecast.h"
 #include "Prd/ForecastServices.h"
+#include "qzlib/GameClock.h"
 #include "qzlib/GameSlots.h"
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
@@ -59,6 +60,9 @@ class ForecastDistrict : public ::testing::Test {
     game_.Install();
     SetErrorFolder(folder_.path().string());
     UseSettings("");
+    // The game's clock before the graph: the graph's vector changes ask for
+    // it under the vector lock.
+    GameClock::Instance();
     THemGlobal& g = HEM_global();
     for (int32_t s : {kS1, kS2, kS3, kS4}) {
       HemStationRow row;
