@@ -219,7 +219,9 @@ TEST_F(ConflictSearch, WithItsTrackClosedATrainWaitsSixMinutesThenTakesTheOtherT
   ForecastWarningList().clear();
 }
 
-TEST_F(ConflictSearch, TheFiftyFirstNestedCheckAcceptsItsEventAndSaysSo) {
+class FindConfl : public ConflictSearch {};
+
+TEST_F(FindConfl, TheFiftyFirstNestedCheckAcceptsItsEventAndSaysSo) {
   const int32_t i = AddThread(copy_, 2001, {Ev(ha_START, kT0 - 400, kS1), Ev(ha_STOP, kT0, kS2)});
   TForecast r(st_);
   r.initFromThread(*copy_.At(i));

@@ -160,7 +160,11 @@ TEST_F(ForecastWorker, PriorityIsCategoryAndManualTimesHundredPlusTheOwnSpeedOrN
   ClearWarningsTable();
 }
 
-TEST_F(ForecastWorker, TwoTrainsOfOneClassAreSwappedOnAnOvertakeAndTheSecondOrderIsKept) {
+// The run's swaps and the interval rules between its trains.
+class Overtake : public ForecastWorker {};
+class IntervalRules : public ForecastWorker {};
+
+TEST_F(Overtake, TwoTrainsOfOneClassAreSwappedAndTheSecondOrderIsKept) {
   THemGlobal& g = HEM_global();
   // The first candidate came later; the one waiting longer would be held
   // behind it (all interval norms 0: same-class departures 480 s apart).
@@ -175,7 +179,7 @@ TEST_F(ForecastWorker, TwoTrainsOfOneClassAreSwappedOnAnOvertakeAndTheSecondOrde
   EXPECT_EQ(t.summary.swaps, 1);
 }
 
-TEST_F(ForecastWorker, TrainsOfDifferentClassesKeepThePriorityOrder) {
+TEST_F(IntervalRules, TrainsOfDifferentClassesKeepThePriorityOrderSixtySecondsApart) {
   THemGlobal& g = HEM_global();
   const int32_t freight = StandingTrain(2001, 77, 10);
   const int32_t passenger = StandingTrain(12, 78, 40);
