@@ -2,16 +2,31 @@
 
 #include "wl/notavailable.h"
 
-bool ForecastThreadReady() { return false; }
-int32_t ForecastStationsTotal() { return 0; }
-int32_t ForecastStationsDone() { return 0; }
-void StartForecast() { ShowNotAvailableYet("StartForecast"); }
+namespace {
+ForecastShellEntries g_forecast;
+}
+
+void SetForecastShellEntries(const ForecastShellEntries& entries) { g_forecast = entries; }
+
+bool ForecastThreadReady() { return g_forecast.ready ? g_forecast.ready() : false; }
+int32_t ForecastStationsTotal() { return g_forecast.total ? g_forecast.total() : 0; }
+int32_t ForecastStationsDone() { return g_forecast.done ? g_forecast.done() : 0; }
+void StartForecast() {
+  if (g_forecast.start)
+    g_forecast.start();
+  else
+    ShowNotAvailableYet("StartForecast");
+}
 void RunNormForecastDlg(wl::TWindow*) { ShowNotAvailableYet("TNormForecastDlg"); }
 void RunRegimMainWayDlg(wl::TWindow*) { ShowNotAvailableYet("TRegimMainWayDlg"); }
 void RunSpecWayDlg(wl::TWindow*) { ShowNotAvailableYet("TSpecWayDlg"); }
 void ForecastCheckStationLists() {}
-void ForecastInputsFree() {}
-void ForecastInputsReset() {}
+void ForecastInputsFree() {
+  if (g_forecast.inputsFree) g_forecast.inputsFree();
+}
+void ForecastInputsReset() {
+  if (g_forecast.inputsReset) g_forecast.inputsReset();
+}
 int WarningsCountByKey(int) { return 0; }
 void RunFullWarningList(wl::TWindow*) { ShowNotAvailableYet("FullWarningList"); }
 void RunDispPrik(wl::TWindow*) { ShowNotAvailableYet("DispPrik"); }

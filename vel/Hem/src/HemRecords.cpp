@@ -7,13 +7,19 @@
 #include "qzlib/Packed.h"
 #include "qzlib/error.h"
 
-HemForecastBlock CopyForecastBlock(const HemForecastBlock& from) {
-  HemForecastBlock to = from;
-  to.work187 = 0;
+void ForecastBlock::CopyForRun(ForecastBlock& to, const ForecastBlock& from) {
+  const int32_t kept = to.work187;
+  to = from;
+  to.work187 = kept;
   // Assigned by index: a reference to a field of the packed block would be
   // misaligned.
   for (int i = 0; i < 3; ++i) to.work201[i] = 0;
-  return to;
+}
+
+void ForecastBlock::CopyForSave(ForecastBlock& to, const ForecastBlock& from) {
+  to = from;
+  to.work187 = 0;
+  for (int i = 0; i < 3; ++i) to.work201[i] = 0;
 }
 
 bool HemEvent::SameAs(const HemEvent& other) const {

@@ -52,7 +52,7 @@ int32_t HemAppendEvents(THemGlobal& g, uint16_t a, uint16_t b, time_t now) {
   const std::span<HemEvent> events = v.Events(ib);
   const std::vector<HemEvent> facts(events.begin(), events.begin() + tb->fact);
   const bool hasPredicted = tb->predict > 0;
-  const HemForecastBlock forecast = tb->forecast;
+  const ForecastBlock forecast = tb->forecast;
   for (const HemEvent& e : facts) {
     const int32_t index = v.IndexOf(a);
     v.EnsureEventReserve(index, 1);

@@ -105,17 +105,27 @@ TEST_F(HemRecords, TheCopyForSavingKeepsOnlyWhatAnotherRunCanUse) {
   EXPECT_EQ(net.idBinded, 0);
 }
 
-TEST_F(HemRecords, TheForecastBlockIsCopiedWithoutItsWorkingWords) {
-  HemForecastBlock f;
+TEST_F(HemRecords, TheForecastBlocksTwoCopiesDropTheWorkingWordsAndTheRunsKeepsItsOwnGraphValue) {
+  ForecastBlock f;
   std::memset(&f, 0x11, sizeof f);
-  const HemForecastBlock c = CopyForecastBlock(f);
-  const auto* from = reinterpret_cast<const uint8_t*>(&f);
-  const auto* to = reinterpret_cast<const uint8_t*>(&c);
-  for (size_t at = 0; at < sizeof c; ++at) {
-    // Thread bytes 187..190 and 201..212 are the working words.
-    const size_t byte = 178 + at;
-    const bool working = (byte >= 187 && byte < 191) || (byte >= 201 && byte < 213);
-    EXPECT_EQ(to[at], working ? 0 : from[at]) << "byte " << byte;
+  for (bool forRun : {true, false}) {
+    ForecastBlock c;
+    std::memset(&c, 0x22, sizeof c);
+    if (forRun)
+      ForecastBlock::CopyForRun(c, f);
+    else
+      ForecastBlock::CopyForSave(c, f);
+    const auto* from = reinterpret_cast<const uint8_t*>(&f);
+    const auto* to = reinterpret_cast<const uint8_t*>(&c);
+    for (size_t at = 0; at < sizeof c; ++at) {
+      // Thread bytes 201..212 are the forecast number and the working words;
+      // 187..190 is the graph's value that the run's copy leaves as it was.
+      const size_t byte = 178 + at;
+      const bool zeroed = byte >= 201 && byte < 213;
+      const bool graphValue = byte >= 187 && byte < 191;
+      const int expected = zeroed ? 0 : graphValue ? (forRun ? 0x22 : 0) : from[at];
+      EXPECT_EQ(to[at], expected) << "byte " << byte << (forRun ? " for the run" : " for saving");
+    }
   }
 }
 

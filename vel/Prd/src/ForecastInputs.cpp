@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Prd/ForecastRestrictions.h"
+#include "Prd/ForecastServices.h"
 #include "Hem/HemGlobal.h"
 #include "Hem/HemRunTimes.h"
 #include "Hem/HemStationLayout.h"
@@ -45,6 +46,8 @@ void TraceInputs(const THemGlobal& g) {
 }  // namespace
 
 void LoadForecastFileInputs(THemGlobal& g, std::string_view text) {
+  // The district's station list comes before the norms that name them.
+  ForecastStationListReset(g);
   ReadForecastFileSections(text);
   // The ways of the graph's stations: an entry per station, listed again in
   // its place at every load.

@@ -34,6 +34,7 @@
 #include "Net/TeamFeature.h"
 #include "Net/Transfer/TrnKeywords.h"
 #include "Net/TransferServer/TeacherTransfer.h"
+#include "Prd/ForecastWorker.h"
 #include "com/Pickwell.h"
 #include "Operator/ExternalArmLauncher.h"
 #include "Operator/SecuringQuestion.h"
@@ -623,6 +624,8 @@ bool TVelApp::CloseApplication() {
   if (layout_hardware_kind(kLayoutQueryLayout) != 0 || layout_hardware_kind(kLayoutQueryPanel) != 0)
     StoreLayoutTransit(TeamLink().reports.Get());
   NxConn_Shutdown();
+  // The forecast's worker stops before the game it works on ends.
+  ForecastShutDown();
   // The outside links and the outside workstation program stop here once
   // they exist.
   return true;

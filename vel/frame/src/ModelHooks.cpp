@@ -68,6 +68,7 @@ void InstallModelHooks() {
   // The running-time file's closures and dwell norms and the stations' ways
   // are the forecast's.
   SetForecastFileReaders(LoadForecastFileInputs);
+  InstallForecastHooks();
   SetHemActionLog(SpyLogAction);
   // The protocol texts of the movement include the telecontrol protocol.
   SetTelecontrolProtocolReader(

@@ -129,12 +129,13 @@ TEST_F(MenuCommands, EveryCommandOfTheMainMenuRunsItsHandlerOrSaysItIsNotAvailab
   std::vector<unsigned> ids;
   Commands(frame_->GetMenu()->Items(), ids);
   ASSERT_GT(ids.size(), 100u);
-  // Commands whose windows come with later subsystems: a box names them.
+  // Commands whose windows come with later subsystems: a box names them
+  // (the forecast's computation runs: it has none).
   std::set<unsigned> standIns = {
       kCmGraphProperties, kCmGraphDistrict, kCmTrainCategories, kCmGraphColorsFonts,
       kCmGraphSheets, kCmIndividualAccount, kCmUndo, kCmExportPermanentWarnings,
       kCmExportTemporaryWarnings, kCmImportPermanentWarnings, kCmImportTemporaryWarnings, kCmClearPermanentWarnings,
-      kCmClearTemporaryWarnings, kCmComputeForecast, kCmForecastNorms, kCmMainWayMode, kCmWaySpecialisation,
+      kCmClearTemporaryWarnings, kCmForecastNorms, kCmMainWayMode, kCmWaySpecialisation,
       kCmAllWarnings, kCmProtocolTu, kCmProtocolEc, kCmProtocolSys, kCmProtocolPe,
       kCmChannelProtocol, kCmFileErrors, kCmCopyBlackBox, kCmBlackBoxArchive, kCmBlackBoxRecordView,
       kCmServerArchive, kCmGraphArchive, kCmBlackBoxReplay,

@@ -773,6 +773,14 @@ inline constexpr uint32_t kTextWayDirection1 = 14129;
 inline constexpr uint32_t kTextWayOutOfGauge = 14130;
 inline constexpr uint32_t kTextWayExplosives = 14131;
 inline constexpr uint32_t kTextWaySuburban = 14132;
+// The forecast run: the header of a thread's dump ("%d" the thread id, "%d"
+// its events), the words for a virtual and a real train in its messages,
+// and the texts of the predicted events' reasons 1..7 (the first one's id
+// plus the reason minus 1).
+inline constexpr uint32_t kTextForecastDumpHeader = 14122;
+inline constexpr uint32_t kTextForecastVirtualTrain = 14123;
+inline constexpr uint32_t kTextForecastRealTrain = 14124;
+inline constexpr uint32_t kTextForecastReasonFirst = 14152;
 // The train-graph window: the question about an autosave interval outside
 // the allowed ones ("%d": the minutes) and its caption; the banner's title,
 // period ("%s") and district ("%s") lines; the graph pane's title.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Net/PeerExchange.h"
+#include "Prd/ForecastWorker.h"
 #include "Se/SeGlobal.h"
 #include "Tu/TuStationInput.h"
 #include "qzlib/ByteImage.h"
@@ -221,8 +222,9 @@ wl::LRESULT EvNxBreak(wl::WPARAM, wl::LPARAM lParam) {
 }
 
 wl::LRESULT EvForecastDone(wl::WPARAM, wl::LPARAM lParam) {
-  // No forecast runs yet, so a finished forecast can only be a stale one.
-  if (lParam) LogError("Сообщение о завершении прогноза для неизвестного потока прогноза проигнорировано");
+  // A stale message (another thread object, or a run already applied) is
+  // logged and ignored there.
+  ForecastApplyResults(reinterpret_cast<TForecastThread*>(lParam));
   return 1;
 }
 

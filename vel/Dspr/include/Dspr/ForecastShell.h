@@ -21,6 +21,18 @@ void ForecastCheckStationLists();
 void ForecastInputsFree();
 void ForecastInputsReset();
 int WarningsCountByKey(int key);
+
+// The forecast's worker lives above this library (vel/Prd): the start-up
+// installs its entries here; without them the forecast is not available.
+struct ForecastShellEntries {
+  void (*start)() = nullptr;
+  bool (*ready)() = nullptr;
+  int32_t (*total)() = nullptr;
+  int32_t (*done)() = nullptr;
+  void (*inputsReset)() = nullptr;
+  void (*inputsFree)() = nullptr;
+};
+void SetForecastShellEntries(const ForecastShellEntries& entries);
 bool WarningsTableEmpty();
 void RunFullWarningList(wl::TWindow* parent);
 void WarningsReadFile(wl::TWindow* parent);

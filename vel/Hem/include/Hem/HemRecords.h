@@ -166,7 +166,11 @@ static_assert(offsetof(HemTrainIdent, Negabarit) == 75);
 static_assert(offsetof(HemTrainIdent, QZD) == 80);
 
 // The forecast's block of a thread (bytes 178..224 of the thread record).
-struct HemForecastBlock {
+// Fields in order: freight, category priority, manual priority,
+// destination, a graph value, plan kind, three graph values, the forecast
+// number and two working words, the graph value, the plan moment, a graph
+// value.
+struct ForecastBlock {
   uint8_t countedKind;      // 0: unit-bound train 1..999 or 6001..6999, else 1
   int16_t priority;         // from the category row
   int16_t priorityAdjust;
@@ -178,8 +182,15 @@ struct HemForecastBlock {
   uint8_t b200;
   int32_t work201[3];       // working values, not copied
   int32_t v213[3];          // [1]: start moment of a predicted thread
+
+  // The copy into a forecast run's working copy (and the graph's copies of
+  // threads): the destination's own graph value (work187) stays, the
+  // forecast number and the two working words become 0.
+  static void CopyForRun(ForecastBlock& to, const ForecastBlock& from);
+  // The copy for saving: as CopyForRun, work187 becoming 0 too.
+  static void CopyForSave(ForecastBlock& to, const ForecastBlock& from);
 };
-static_assert(sizeof(HemForecastBlock) == 47);
+static_assert(sizeof(ForecastBlock) == 47);
 
 struct HemThreadRecord {
   HemTrainIdent ident;
@@ -207,7 +218,7 @@ struct HemThreadRecord {
   uint32_t hNewImage;
   uint32_t hMyRegion;
   uint32_t specInfo;
-  HemForecastBlock forecast;
+  ForecastBlock forecast;
 };
 static_assert(sizeof(HemThreadRecord) == 225);
 static_assert(offsetof(HemThreadRecord, PeDBA) == 94);
@@ -222,9 +233,6 @@ static_assert(offsetof(HemThreadRecord, specInfo) == 174);
 static_assert(offsetof(HemThreadRecord, forecast) == 178);
 
 #pragma pack(pop)
-
-// A copy of a forecast block: every field but the working words.
-HemForecastBlock CopyForecastBlock(const HemForecastBlock& from);
 
 struct HemEvent {
   uint32_t Cat = ha_ERROR;
@@ -307,7 +315,7 @@ class HemThread {
   void* hNewImage = nullptr;
   void* hMyRegion = nullptr;
   void* specInfo = nullptr;
-  HemForecastBlock forecast{};
+  ForecastBlock forecast{};
 
   // A zeroed thread with the given counts over `events`.
   void Init(int32_t factCount, int32_t predictCount, HemEvent* events);
@@ -367,6 +375,19 @@ class HemThread {
 
   // The first used event byte for byte equal to `event`, or -1.
   int32_t IndexOfEvent(const HemEvent& event) const;
+
+  // The forecast's edits of the event run (Hem/HemForecastServices.h):
+  // `e` appended as the last predicted event (one spare slot needed, false
+  // without one); used event `index` removed (false for no such event).
+  bool AppendPredictEvent(const HemEvent& e);
+  bool RemoveEvent(int32_t index);
+  // The stations of the last two station positions (visits) of the fact
+  // part, or of all events: `cur` the last, `prev` the one before (0 when
+  // not known). False when not even `cur` is known.
+  bool LastTwoStations(int32_t& prev, int32_t& cur, bool factOnly = true) const;
+  // The forecast's destination becomes `station` when the thread can stop
+  // there (a station of its route after its last fact event); else -1.
+  bool MarkStopAtStation(int32_t station);
 
   // The copy that a file or a peer gets: the identification, a pseudo
   // `PeDBA` (a unit address becomes 0: the unit does not exist in another

@@ -10,3 +10,5 @@
 // installs them once, before the first station file is read; a test that
 // builds the model installs them the same way.
 void InstallModelHooks();
+// The forecast's worker and the shell's forecast entries (ForecastHooks.cpp).
+void InstallForecastHooks();

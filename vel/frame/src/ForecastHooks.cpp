@@ -1,0 +1,54 @@
+// The forecast's worker reaches the rest of the program through these: the
+// shell's forecast entries, the post of its completion to the MDI client and
+// the train-graph exchange's leader.
+#include "frame/ModelHooks.h"
+
+#include "Dspr/ForecastShell.h"
+#include "Net/PeerExchange.h"
+#include "Prd/ForecastServices.h"
+#include "Prd/ForecastWorker.h"
+#include "shell/Notifications.h"
+#include "wl/window.h"
+
+namespace {
+
+bool PostForecastDone(TForecastThread* thread) {
+  return wl::PostMessage(NotificationTarget(), WM_FORECAST_DONE, 0, reinterpret_cast<wl::LPARAM>(thread));
+}
+
+bool OtherWorkstationLeads() { return HemNetActive() && !HemNetState::Instance().Leads(); }
+
+// The leader's address comes with the train-graph peer link; until it
+// lands no address is known and the request is not sent.
+bool LeaderAddress(uint32_t&, uint16_t&) { return false; }
+
+bool WorkerReady() { return ForecastWorkerIdle(); }
+
+int32_t ItemsTotal() {
+  TForecastThread* t = ForecastThreadInstance();
+  return t && !ForecastWorkerIdle() ? t->itemCount.load() : 0;
+}
+
+int32_t ItemsDone() {
+  TForecastThread* t = ForecastThreadInstance();
+  return t && !ForecastWorkerIdle() ? t->highestPosition.load() : 0;
+}
+
+}  // namespace
+
+void InstallForecastHooks() {
+  ForecastLinks links;
+  links.postDone = PostForecastDone;
+  links.otherLeads = OtherWorkstationLeads;
+  links.leaderAddress = LeaderAddress;
+  links.signalPeer = HemNetSignalPeer;
+  SetForecastLinks(links);
+  ForecastShellEntries entries;
+  entries.start = StartForecastRun;
+  entries.ready = WorkerReady;
+  entries.total = ItemsTotal;
+  entries.done = ItemsDone;
+  entries.inputsReset = [] { ForecastStationListReset(); };
+  entries.inputsFree = ForecastStationListFree;
+  SetForecastShellEntries(entries);
+}
