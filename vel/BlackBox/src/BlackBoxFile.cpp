@@ -656,7 +656,8 @@ int BlackBox::FindBlock(int32_t lo, int32_t hi, int32_t t, bool start, int32_t& 
       continue;
     }
     if (start) return index = (t > lH ? hi : lo), 0;
-    if (t > lH) return index = hi, 0;
+    // The block that holds the last record at or before t: hi only once t
+    // has reached hi's first record (a time between the blocks is lo's).
     if (!file_.ReadBlock(hi, h)) return 2;
     return index = (t < h.FirstStamp() ? lo : hi), 0;
   }
