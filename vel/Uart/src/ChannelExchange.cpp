@@ -6,11 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "BlackBox/BlackBoxMain.h"
+#include "BlackBox/NetBlackBox.h"
 #include "Uart/ChannelPorts.h"
 #include "Uart/ChannelRecord.h"
 #include "Uart/DcBase.h"
 #include "Uart/ChannelSet.h"
 #include "Uart/DcTrakt.h"
+#include "Uart/ParcelLength.h"
 #include "Uart/SubscriberTables.h"
 #include "Uart/Telesignals.h"
 #include "Uart/ThreadUart.h"
@@ -24,6 +27,8 @@ struct ExchangeState {
   std::atomic<bool> initialised{false};
   int mode = 0;
   bool externalTrainer = false;
+  // "ЛК=повтор": the black box's parcels take the channels' place.
+  bool replay = false;
   RelayReassembly relay;
   UartDispatchLog dispatched;
 };
@@ -87,6 +92,7 @@ bool KnownKind(uint8_t kind) {
 bool UartExchangeInitialised() { return State().initialised.load(); }
 int UartExchangeMode() { return State().mode; }
 bool UartExchangeExternalTrainer() { return State().externalTrainer; }
+bool BlackBoxReplay() { return State().replay; }
 const UartDispatchLog& UartDispatched() { return State().dispatched; }
 
 bool RelayReassembly::Add(const IO_tstamp_buffer& piece, IO_tstamp_buffer& out) {
@@ -180,6 +186,16 @@ uint32_t ChannelExchangeStep(uint8_t* modelMemory) { return UartPostStep(modelMe
 
 namespace {
 ChannelDescriptionList& LoadedDescriptions();
+
+// The channel layer's start of the black box: the waiting network requests
+// first, then the recorder for recording or, in view mode, for replay.
+void UartStartBlackBox(bool viewMode) {
+  if (!MainBlackBox()) CreateMainBlackBox(&ParcelLength);
+  ScanNetBlackBoxRequests();
+  BlackBoxStartParts parts;
+  parts.viewMode = viewMode;
+  BlackBoxStart(parts);
+}
 }
 
 void UartReadChannelOptions(int mode, std::vector<uint8_t>* live) {
@@ -203,8 +219,14 @@ void UartReadChannelOptions(int mode, std::vector<uint8_t>* live) {
   ChannelDescriptionList& list = LoadedDescriptions();
   int status = 0, repeat = 0;
   LoadChannelDescriptions(list, status, repeat);
+  state.replay = repeat != 0;
+  if (state.replay || !list.empty()) UartStartBlackBox(state.replay);
   if (list.empty()) {
     ts.blinkControl = false;
+    if (state.replay) {
+      state.mode = mode;
+      state.initialised = true;
+    }
     return;
   }
   if (tables) {
@@ -287,6 +309,7 @@ void UART_ChannelSet::Shutdown() {
     trace.Flush();
   }
   state.initialised = false;
+  state.replay = false;
   // The threads end before the pool their converters draw on.
   Instance().StopAll();
   IO_manager::ShutDown();

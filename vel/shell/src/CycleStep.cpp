@@ -1,5 +1,6 @@
 #include "shell/CycleStep.h"
 
+#include "BlackBox/BlackBoxMain.h"
 #include "Dspr/Warnings.h"
 #include "Net/PeerExchange.h"
 #include "Se/ExchangeFile.h"
@@ -20,7 +21,7 @@ CycleStepParts DefaultCycleStepParts() {
   p.channelsWantPass = [] { return UART_ChannelSet::Instance().WantsAnotherPass() != 0; };
   p.blackBoxReplay = &BlackBoxReplay;
   p.channelPostStep = &ChannelPostStep;
-  p.blackBoxFlushIfDue = nullptr;
+  p.blackBoxFlushIfDue = &BlackBoxFlushIfDue;
   p.gameTime = [] { return GameClock::Instance().CurrentGameTime(); };
   p.nextDueWarning = &NextDueWarningTime;
   p.warningsPassRun = &WarningsPassRun;
