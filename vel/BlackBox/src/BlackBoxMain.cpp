@@ -10,6 +10,7 @@
 
 #include "BlackBox/BlackBoxDialogs.h"
 #include "qzlib/Exchange.h"
+#include "qzlib/autorestart.h"
 #include "qzlib/GameClock.h"
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
@@ -82,6 +83,9 @@ void BlackBoxClose() {
 std::string BlackBoxFolder() {
   char folder[1024] = {};
   ProfileReadPath("пути", "ЧерныйЯщик", "", folder, sizeof folder, true);
+  // Without the key: beside the settings file, not wherever the program
+  // happens to be started.
+  if (!folder[0]) return IniFolder(true);
   return folder;
 }
 
@@ -135,8 +139,10 @@ void BlackBoxStart(const BlackBoxStartParts& parts) {
     CheckFutureRecords(parts.localExchange);
     box->Header().period = BlackBoxStoragePeriod();
     if (!g_closeRegistered) {
+      // At exit, and before the automatic restart starts the new instance.
       g_closeRegistered = true;
       std::atexit(&CloseAtExit);
+      AutoRestart::Instance().AddReleaseHook(&BlackBoxClose);
     }
     box->AppendText(GameClock::Instance().CurrentGameTime(), box->StartText().c_str());
     return;

@@ -28,7 +28,8 @@ bool BlackBoxNextRecord(BbxRecord& out);
 void BlackBoxFlushIfDue(int32_t now);
 void BlackBoxClose();
 
-// The folder of "system.bbx": [пути] "ЧерныйЯщик" with its separator.
+// The folder of "system.bbx": [пути] "ЧерныйЯщик" with its separator (the
+// settings file's folder without the key).
 std::string BlackBoxFolder();
 // The storage period of [настройка] "Хранение" in seconds (days, at least 1).
 int32_t BlackBoxStoragePeriod();
