@@ -12,6 +12,7 @@
 #include "BlackBox/BlackBoxMain.h"
 #include "Uart/ParcelLength.h"
 #include "qzlib/GameClock.h"
+#include "qzlib/Packed.h"
 #include "qzlib/profile.h"
 #include "testsupport/support.h"
 #include "vel/CommandIds.h"
@@ -82,7 +83,7 @@ TEST_F(BbxStart, ARecordingStartWritesItsStartRecordWithTheNextFlush) {
   BlackBoxStart({});
   EXPECT_TRUE(BlackBoxRecording());
   BlackBox& box = *MainBlackBox();
-  EXPECT_EQ(box.Header().period, 604800);
+  EXPECT_EQ(qz::Value(box.Header().period), 604800);
   EXPECT_EQ(box.WritePosition(), 1);
   BlackBoxFlushIfDue(kDay + 8 * 3600 + 59);
   EXPECT_EQ(box.WritePosition(), 1) << "not at 59 s";
