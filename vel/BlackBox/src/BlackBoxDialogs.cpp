@@ -2,7 +2,7 @@
 
 #include "wl/notavailable.h"
 
-bool BlackBoxRecording() { return false; }
+// BlackBoxRecording: src/BlackBoxMain.cpp.
 void RunCopyBBXDialog(wl::TWindow*) { ShowNotAvailableYet("TCopyBBXDialog"); }
 void RunLookBBXDialog(wl::TWindow*) { ShowNotAvailableYet("TLookBBXDialog"); }
 void RunLookNetBBXDialog(wl::TWindow*) { ShowNotAvailableYet("TLookNetBBXDialog"); }

@@ -1,7 +1,5 @@
 #include "BlackBox/BlackBoxMenu.h"
 
-#include "qzlib/trace.h"
+#include "BlackBox/BlackBoxMain.h"
 
-void BlackBoxAdjustMenu(wl::TMenu&) {
-  DebugTrace().PrintText("BlackBoxAdjustMenu: черный ящик в этой сборке не реализован, меню оставлено как есть");
-}
+void BlackBoxAdjustMenu(wl::TMenu& menu) { AdjustBlackBoxMenu(menu); }

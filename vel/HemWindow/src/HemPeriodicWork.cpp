@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "BlackBox/NetBlackBox.h"
 #include "Dspr/Ap70Exchange.h"
 #include "Dspr/ForecastShell.h"
 #include "Hem/HemGlobal.h"
@@ -279,7 +280,6 @@ void XmlWarn_Opros() {}
 void XmlWind_Opros() {}
 void PFunc_ArchiveGame() {}
 void PFunc_NxSearchEqualThreads() {}
-void NetBBX_Refresh() {}
 void PFunc_SeriousErrorShow() {}
 void PFunc_AutoRestartHbx() {}
 void PFunc_Spy_Ext_Process_Ask() {}

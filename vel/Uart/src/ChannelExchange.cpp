@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "BlackBox/BlackBoxMain.h"
+#include "BlackBox/NetBlackBox.h"
 #include "Uart/ChannelPorts.h"
 #include "Uart/ChannelRecord.h"
 #include "Uart/DcBase.h"
@@ -16,6 +18,7 @@
 #include "Uart/DialogTrans.h"
 #include "Uart/LinkWatch.h"
 #include "Uart/TraktFrames.h"
+#include "Uart/ParcelLength.h"
 #include "Uart/SubscriberTables.h"
 #include "Uart/Telesignals.h"
 #include "Uart/ThreadUart.h"
@@ -29,6 +32,8 @@ struct ExchangeState {
   std::atomic<bool> initialised{false};
   int mode = 0;
   bool externalTrainer = false;
+  // "ЛК=повтор": the black box's parcels take the channels' place.
+  bool replay = false;
   RelayReassembly relay;
   UartDispatchLog dispatched;
 };
@@ -102,6 +107,7 @@ bool KnownKind(uint8_t kind) {
 bool UartExchangeInitialised() { return State().initialised.load(); }
 int UartExchangeMode() { return State().mode; }
 bool UartExchangeExternalTrainer() { return State().externalTrainer; }
+bool BlackBoxReplay() { return State().replay; }
 const UartDispatchLog& UartDispatched() { return State().dispatched; }
 
 bool RelayReassembly::Add(const IO_tstamp_buffer& piece, IO_tstamp_buffer& out) {
@@ -195,6 +201,16 @@ uint32_t ChannelExchangeStep(uint8_t* modelMemory) { return UartPostStep(modelMe
 
 namespace {
 ChannelDescriptionList& LoadedDescriptions();
+
+// The channel layer's start of the black box: the waiting network requests
+// first, then the recorder for recording or, in view mode, for replay.
+void UartStartBlackBox(bool viewMode) {
+  if (!MainBlackBox()) CreateMainBlackBox(&ParcelLength);
+  ScanNetBlackBoxRequests();
+  BlackBoxStartParts parts;
+  parts.viewMode = viewMode;
+  BlackBoxStart(parts);
+}
 }
 
 void UartReadChannelOptions(int mode, std::vector<uint8_t>* live) {
@@ -218,8 +234,14 @@ void UartReadChannelOptions(int mode, std::vector<uint8_t>* live) {
   ChannelDescriptionList& list = LoadedDescriptions();
   int status = 0, repeat = 0;
   LoadChannelDescriptions(list, status, repeat);
+  state.replay = repeat != 0;
+  if (state.replay || !list.empty()) UartStartBlackBox(state.replay);
   if (list.empty()) {
     ts.blinkControl = false;
+    if (state.replay) {
+      state.mode = mode;
+      state.initialised = true;
+    }
     return;
   }
   if (tables) {
@@ -304,6 +326,7 @@ void UART_ChannelSet::Shutdown() {
     trace.Flush();
   }
   state.initialised = false;
+  state.replay = false;
   // The threads end before the pool their converters draw on.
   Instance().StopAll();
   IO_manager::ShutDown();

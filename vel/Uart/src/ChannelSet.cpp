@@ -3,14 +3,17 @@
 
 #include <cstring>
 
+#include "BlackBox/BlackBoxMain.h"
 #include "Uart/ChannelPorts.h"
 #include "Uart/ChannelExchange.h"
 #include "Uart/ChannelRecord.h"
 #include "Uart/DcBase.h"
 #include "Uart/IoManager.h"
 #include "Uart/LinkWatch.h"
+#include "Uart/ParcelLength.h"
 #include "Uart/ThreadUart.h"
 #include "platform/tick.h"
+#include "qzlib/GameClock.h"
 #include "qzlib/error.h"
 #include "qzlib/trace.h"
 
@@ -164,14 +167,29 @@ uint8_t UART_ChannelSet::WantsAnotherPass() {
 
 int UartTakeFrameForModel(IO_tstamp_buffer& out) {
   UART_ChannelSet& set = UART_ChannelSet::Instance();
-  // The black box records and replays nothing yet: every frame is live.
   set.intakeTime = UartGameTime();
+  // The black box's stamps are the cycle's game second, the one its replay
+  // and the memory snapshots count by.
+  const int32_t second = GameClock::Instance().CurrentGameTime();
+  if (BlackBoxReplay()) {
+    // View mode: the recorded parcels due now take the channels' place.
+    BbxRecord record;
+    if (!BlackBoxNextRecord(record)) return 1;
+    const int length = ParcelLength(record.kind, record.payload, static_cast<int>(sizeof record.payload));
+    out.Reset();
+    if (length <= 0 || !out.fill(record.kind, record.payload, length, static_cast<uint32_t>(record.stamp))) return 0;
+    set.intakeTime = static_cast<uint32_t>(record.stamp);
+    return 2;
+  }
   if (set.ReceivedKind() == 0) return 1;
   set.TakeReceived(out);
   if (out.length < 0 || out.length > kIoBufferSize) {
     LogError("Посылка превысила максимальную длину %d байт", kIoBufferSize);
     return 0;
   }
+  // A parcel whose length its kind cannot tell could not be replayed.
+  const int length = ParcelLength(out.kind, out.data, out.length);
+  if (length > 0) BlackBoxRecord(second, out.kind, out.data, length);
   set.intakeTime = out.timeStamp;
   return 2;
 }
@@ -191,7 +209,6 @@ void ChannelPostStep(uint8_t* modelMemory) {
   if (UartExchangeInitialised() && UartExchangeMode() == 0)
     UartLinkWatchStep(UartImage(modelMemory, modelMemory ? static_cast<uint32_t>(UartTs().addressOf.size()) : 0));
 }
-bool BlackBoxReplay() { return false; }
 
 bool OuterChannelRecordsPresent() { return false; }
 

@@ -1,14 +1,17 @@
 #include "shell/CycleStep.h"
 
+#include "BlackBox/BlackBoxMain.h"
 #include "Dspr/Warnings.h"
 #include "Net/PeerExchange.h"
 #include "Se/ExchangeFile.h"
 #include "Se/Lamps.h"
+#include "Se/ModelMemory.h"
 #include "Se/RedrawPass.h"
 #include "Uart/ChannelSet.h"
 #include "qzlib/GameClock.h"
 #include "shell/CommandLine.h"
 #include "shell/ExchangeMode.h"
+#include "shell/MemorySnapshots.h"
 
 CycleStepParts DefaultCycleStepParts() {
   CycleStepParts p{};
@@ -20,10 +23,14 @@ CycleStepParts DefaultCycleStepParts() {
   p.channelsWantPass = [] { return UART_ChannelSet::Instance().WantsAnotherPass() != 0; };
   p.blackBoxReplay = &BlackBoxReplay;
   p.channelPostStep = &ChannelPostStep;
-  p.blackBoxFlushIfDue = nullptr;
+  p.blackBoxFlushIfDue = &BlackBoxFlushIfDue;
   p.gameTime = [] { return GameClock::Instance().CurrentGameTime(); };
   p.nextDueWarning = &NextDueWarningTime;
   p.warningsPassRun = &WarningsPassRun;
+  p.memorySnapshots = [](int32_t now) {
+    std::vector<uint8_t>& live = ModelMemory::Instance().Live();
+    TakeDueMemorySnapshots(now, live.data(), live.size());
+  };
   return p;
 }
 
@@ -45,6 +52,8 @@ void CycleStepper::Run() {
     firstCallDone_ = true;
     if (p.lampOffStartPass && p.lampOffStartPass() && p.drawObjectsPass) p.drawObjectsPass();
   }
+
+  if (p.memorySnapshots && p.gameTime) p.memorySnapshots(p.gameTime());
 
   const ExchangeStepFn step = ExchangeStep();
   for (int budget = kExchangeStepBudget; budget > 0;) {

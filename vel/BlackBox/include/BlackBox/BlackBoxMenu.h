@@ -1,8 +1,7 @@
 #pragma once
-// The black box's part of building the main menus: the black-box menu
-// adjusts its items to the recording or the replay. It comes with its own
-// subsystem; until then the menu keeps the items of the language pack and
-// the trace says that the adjustment did not run (src/BlackBoxMenu.cpp).
+// The black box's part of building the main menus: its commands go while
+// the black box neither records nor replays (AdjustBlackBoxMenu,
+// BlackBox/BlackBoxMain.h).
 namespace wl {
 class TMenu;
 }

@@ -47,7 +47,6 @@ void HemContinueThreads();
 void HEM_identify();
 void PFunc_ArchiveGame();
 void PFunc_NxSearchEqualThreads();
-void NetBBX_Refresh();
 void NetHem_Refresh();
 void PFunc_SeriousErrorShow();
 void PFunc_AutoRestartHbx();

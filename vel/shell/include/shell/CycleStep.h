@@ -26,6 +26,8 @@ struct CycleStepParts {
   int32_t (*gameTime)();
   int32_t (*nextDueWarning)();
   void (*warningsPassRun)();
+  // Before the exchange step: the model memory's snapshots due now.
+  void (*memorySnapshots)(int32_t gameTime);
 };
 
 // The parts that the process's cycle step starts with.

@@ -1,0 +1,118 @@
+// The network black-box requests on real folders: the information
+// answer, the train-graph file list, the single file taken as a plain name
+// only, empty and unknown requests, and an unreachable network folder.
+#include "BlackBox/NetBlackBox.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
+#include "BlackBox/BlackBoxMain.h"
+#include "Uart/ParcelLength.h"
+#include "qzlib/GameClock.h"
+#include "qzlib/profile.h"
+#include "testsupport/support.h"
+#include "wl/testing.h"
+
+using namespace testsupport;
+namespace fs = std::filesystem;
+
+namespace {
+
+class NetBlackBox : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(dir_ / "net");
+    fs::create_directories(dir_ / "local");
+    ini_ = dir_.Write("ambrin.ini", "[пути]\r\nЧерныйЯщик=" + (dir_ / "local").string() + "\r\nЧерныйЯщик_сеть=" +
+                                        (dir_ / "net").string() + "\r\n");
+    ASSERT_TRUE(ProfileSetFile(ini_.c_str()));
+    CreateMainBlackBox(&ParcelLength);
+    ScanNetBlackBoxRequests();
+    wl::testing::SetMessageBoxHook([this](const wl::testing::BoxRecord& box) {
+      boxes_.push_back(box.text);
+      return 1;
+    });
+  }
+  void TearDown() override {
+    wl::testing::SetMessageBoxHook({});
+    DestroyMainBlackBox();
+  }
+
+  TempFolder dir_{"netbbx"};
+  std::string ini_;
+  std::vector<std::string> boxes_;
+};
+
+TEST_F(NetBlackBox, TrainGraphFilesAreListedAndOnlyPlainNamesCopied) {
+  for (const char* name : {"a.hem", "b.hem", "c.hem", "other.txt"}) dir_.Write(std::string("local/") + name, "x");
+  dir_.Write("secret.hem", "outside");
+  dir_.Write("net/list.req", "GET_HEM /I\r\n");
+  NetBBX_Refresh();
+  const std::string list = dir_.Read("net/list.ans");
+  EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), 3) << list;
+  EXPECT_NE(list.find("b.hem\n"), std::string::npos);
+  EXPECT_FALSE(dir_.Exists("net/list.req")) << "moved out before it is worked on";
+
+  struct Case {
+    const char* name;
+    bool copied;
+  };
+  const Case cases[] = {{"a.hem", true}, {"../secret.hem", false}, {"sub/a.hem", false}, {"", false}};
+  for (const Case& c : cases) {
+    dir_.Write("net/one.req", std::string("GET_HEM /F\r\nFile=") + c.name + "\r\n");
+    NetBBX_Refresh();
+    EXPECT_FALSE(dir_.Exists("net/one.req"));
+    const std::string target = fs::path(c.name).filename().string();
+    EXPECT_EQ(!target.empty() && dir_.Exists("net/" + target), c.copied) << c.name;
+    EXPECT_FALSE(dir_.Exists("net/secret.hem"));
+    if (!target.empty()) fs::remove(dir_ / "net" / target);
+  }
+}
+
+TEST_F(NetBlackBox, EmptyAndUnknownRequestsAreNotAnswered) {
+  dir_.Write("net/empty.req", "");
+  NetBBX_Refresh();
+  EXPECT_TRUE(dir_.Exists("net/empty.req")) << "an empty request stays";
+  dir_.Write("net/odd.req", "HELLO /I\r\n");
+  NetBBX_Refresh();
+  EXPECT_FALSE(dir_.Exists("net/odd.ans"));
+  EXPECT_TRUE(dir_.Exists("local/odd.ans")) << "left in the local folder";
+  // Without a black box there is no information to give.
+  dir_.Write("net/info.req", "GET_BBX /I\r\n");
+  NetBBX_Refresh();
+  EXPECT_FALSE(dir_.Exists("net/info.ans"));
+}
+
+TEST_F(NetBlackBox, TheInformationGivesBothEndsOfTheRing) {
+  const int32_t now = 1725264000;  // 02.09.2024 08:00:00
+  GameClock::Instance().Set(now, 0);
+  BlackBox& box = *MainBlackBox();
+  box.OpenForWriting((dir_ / "local" / "system.bbx").string());
+  box.Header().period = 0x7FFFFFFF;
+  const uint8_t word[4] = {1, 0, 0x10, 0};
+  for (int i = 1; i <= 3; ++i) {
+    box.Append(now + i * 3600, 4, word, 4);
+    box.Flush();
+  }
+  dir_.Write("net/info.req", "GET_BBX /I\r\n");
+  NetBBX_Refresh();
+  const std::string answer = dir_.Read("net/info.ans");
+  // Three hours in a recording ring: the oldest is given half an hour late.
+  EXPECT_NE(answer.find("02.09.24 08:30:00"), std::string::npos) << answer;
+  EXPECT_NE(answer.find("02.09.24 11:00:00"), std::string::npos) << answer;
+}
+
+TEST_F(NetBlackBox, AnUnreachableFolderStopsTheServiceAfterOneBox) {
+  fs::remove_all(dir_ / "net");
+  NetBBX_Refresh();
+  NetBBX_Refresh();
+  ASSERT_EQ(boxes_.size(), 1u);
+  // The box log keeps its texts in UTF-8.
+  EXPECT_NE(boxes_[0].find(reinterpret_cast<const char*>(u8"недоступен сам каталог")), std::string::npos);
+  EXPECT_TRUE(NetBlackBoxRequestMask().empty());
+}
+
+}  // namespace
