@@ -100,6 +100,12 @@ void SaveAsoupStore(AsoupMessageStore& store, qz::ByteWriter& out) {
   AppendEntries(block, store.entries, 0, store.entries.size());
   out.Bytes(block.Out().data(), block.Out().size());
   store.saveHint = std::min(std::max(store.saveHint, block.Out().size()), asoup_store::kMaxSaveHint);
+  store.upkeepRegistered = true;
+}
+
+void AsoupStorePeriodicUpkeep(int32_t now) {
+  AsoupMessageStore& store = AsoupStore();
+  if (store.upkeepRegistered) AsoupStoreUpkeep(store, now);
 }
 
 bool AsoupStoreLoad(AsoupMessageStore& store, qz::ByteReader& in, const std::function<void(size_t)>& progress,

@@ -6,6 +6,7 @@
 #include "Asoup_lang/AsoupFields.h"
 #include "platform/files.h"
 #include "qzlib/error.h"
+#include "qzlib/profile.h"
 #include "qzlib/tokenizer.h"
 #include "wl/msgbox.h"
 #include "wl/types.h"
@@ -312,6 +313,15 @@ void LoadAsoupTemplates(const std::string& path) {
   if (!load.box.empty())
     wl::MessageBox(wl::kNoHandle, load.box.c_str(), "Язык разбора сообщений",
                    wl::MB_TOPMOST | wl::MB_TASKMODAL | wl::MB_ICONERROR);
+}
+
+void LoadAsoupTemplatesFromSettings() {
+  static bool loaded = false;  // the templates stay for the whole run
+  if (loaded) return;
+  loaded = true;
+  char path[1024] = {};
+  ProfileReadPath("Файлы", "ШаблоныСообщенийАСОУП", "", path, sizeof path, false);
+  LoadAsoupTemplates(path);
 }
 
 const AsoupMessageTemplate* FindAsoupTemplate(const AsoupTemplateList& list, std::string_view type) {

@@ -40,7 +40,7 @@ class AsoupMessageStore {
   AsoupEntryList entries;
   // The save buffer's size hint.
   size_t saveHint = asoup_store::kInitialSaveHint;
-  // Set by the first save, which registers the upkeep.
+  // Set by the first save: the upkeep runs from then on.
   bool upkeepRegistered = false;
 };
 
@@ -63,9 +63,12 @@ AsoupEntryList AsoupStoreGet(const AsoupMessageStore& store, int32_t number, con
 // Drops the entries not later than `now` - one day, after sorting oldest
 // first.
 void AsoupStoreUpkeep(AsoupMessageStore& store, int32_t now);
+// The periodic task of the run's store (every kUpkeepPeriod game seconds):
+// the upkeep once the graph has been saved.
+void AsoupStorePeriodicUpkeep(int32_t now);
 
 // The store block of the train-graph file, appended to `out`; the size hint
-// follows the size written.
+// follows the size written. The first save starts the upkeep.
 void SaveAsoupStore(AsoupMessageStore& store, qz::ByteWriter& out);
 // Empties the store and reads a store block into it; `progress` (may be
 // empty) hears the position before each entry. False on damage, with the

@@ -87,6 +87,9 @@ AsoupTemplateList& AsoupTemplates();
 // Loads `path` into `AsoupTemplates()`; an error is shown in the
 // "Язык разбора сообщений" box. An empty path loads nothing.
 void LoadAsoupTemplates(const std::string& path);
+// The start-up step: loads the file that [Файлы] "ШаблоныСообщенийАСОУП"
+// names, once per run.
+void LoadAsoupTemplatesFromSettings();
 // The first template of `list` whose type is `type`, or none.
 const AsoupMessageTemplate* FindAsoupTemplate(const AsoupTemplateList& list, std::string_view type);
 const AsoupMessageTemplate* FindAsoupTemplate(std::string_view type);

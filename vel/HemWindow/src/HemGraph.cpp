@@ -1,4 +1,5 @@
 #include "HemWindow/HemGraph.h"
+#include "Asoup_lang/AsoupTemplates.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -66,6 +67,8 @@ bool THemGraph::CanClose() {
 
 void THemGraph::SetupWindow() {
   wl::TWindow::SetupWindow();
+  // The ASOUP templates, once per run.
+  LoadAsoupTemplatesFromSettings();
   const wl::TRect r = GetClientRect();
   lastWidth_ = r.Width();
   lastHeight_ = r.Height();

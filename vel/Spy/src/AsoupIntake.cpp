@@ -42,7 +42,8 @@ void Identify(const AsoupTrainRecord& r, int cancel) {
   RefreshThreadFromAsoup(r);
 }
 
-void Trace(const std::string& line) { DebugTrace().Print("АСОУП: " + line); }
+// One line of the program's trace per intake step, for the run's summary.
+void Trace(const std::string& line) { DebugTrace().Print("ASOUP intake: " + line); }
 
 }  // namespace
 

@@ -15,6 +15,10 @@
 #include "Hem/HemReport.h"
 #include "Spy/AsoupIntake.h"
 #include "Spy/SpyInfoCentre.h"
+#include "Spy/SpySetTrain.h"
+#include "Spy/SpyUnit.h"
+#include "qzlib/Packed.h"
+#include "recstore/MarkedText.h"
 #include "frame/ModelHooks.h"
 #include "platform/codepage.h"
 #include "qzlib/GameClock.h"
@@ -107,6 +111,18 @@ TEST_F(AsoupIntakeTest, OperationsWithoutARowAreStoredWithoutAnEvent) {
   EXPECT_TRUE(AcceptAsoupMessage(Oem("(:1042 12340 2001 1234 056 5678 20 02 09 08 06 1 2 1 4 00:)")));
   EXPECT_EQ(AsoupStore().entries.size(), 1u);
   EXPECT_TRUE(HemIdentQueue().empty());
+}
+
+TEST_F(AsoupIntakeTest, ATrainSetOnAnObjectNamesTheUnitStandingThere) {
+  const recstore::DbAddr unit = SpySetTrainOnObject(track_, 2001, 0, "1234 056 5678", 2, 0, 0);
+  ASSERT_EQ(unit, unit_);
+  SpyUnitRecord u;
+  ASSERT_TRUE(u.Read(unit));
+  const recstore::PeRec r = u.Image();
+  EXPECT_EQ(qz::Value(r.NOMER_PE), 2001);
+  EXPECT_EQ(std::string(r.INDEX_PE, strnlen(r.INDEX_PE, sizeof r.INDEX_PE)), "1234 056 5678");
+  EXPECT_EQ(recstore::MarkedTextFlags(r.LITER_PE), 2);
+  EXPECT_EQ(SpySetTrainOnObject(0, 2001, 0, "x", 0, 0, 0), 0u);
 }
 
 }  // namespace
