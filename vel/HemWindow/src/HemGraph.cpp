@@ -1,5 +1,4 @@
 #include "HemWindow/HemGraph.h"
-#include "Asoup_lang/AsoupTemplates.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -67,8 +66,6 @@ bool THemGraph::CanClose() {
 
 void THemGraph::SetupWindow() {
   wl::TWindow::SetupWindow();
-  // The ASOUP templates, once per run.
-  LoadAsoupTemplatesFromSettings();
   const wl::TRect r = GetClientRect();
   lastWidth_ = r.Width();
   lastHeight_ = r.Height();
