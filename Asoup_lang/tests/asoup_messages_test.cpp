@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -265,6 +266,17 @@ TEST(AsoupMessages, BinaryFormRoundTripsAndRefusesDamage) {
   EXPECT_EQ(back->FlattenFields(), m.FlattenFields());
   ASSERT_EQ(back->phrases.size(), 1u);
   EXPECT_EQ(back->phrases[0]->valid, 0);
+
+  // The same form through an open file.
+  std::FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  EXPECT_TRUE(m.WriteTo(file));
+  std::rewind(file);
+  std::string written(out.Out().size() + 1, '\0');
+  written.resize(std::fread(written.data(), 1, written.size(), file));
+  std::fclose(file);
+  EXPECT_EQ(written, out.Out());
+  EXPECT_FALSE(m.WriteTo(nullptr));
 
   // Every cut of the form is a ParseError 100, never a crash.
   for (size_t cut = 0; cut < out.Out().size(); ++cut) {

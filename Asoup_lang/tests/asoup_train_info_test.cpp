@@ -26,9 +26,12 @@ TEST(AsoupTrainInfo, OneMessageJoinsLocomotivesOnce) {
   AsoupLocoCrew crew{};
   std::strcpy(crew.crewTime, "01 00");
   ParseLocoNumbers(crew, info);
-  EXPECT_EQ(crew.numLoc[0], 1234);
-  EXPECT_EQ(crew.numLoc[1], 567);
-  EXPECT_EQ(crew.numLoc[2], 0);
+  // The record is packed: its numbers are read by value.
+  int32_t numbers[3];
+  std::memcpy(numbers, crew.numLoc, sizeof numbers);
+  EXPECT_EQ(numbers[0], 1234);
+  EXPECT_EQ(numbers[1], 567);
+  EXPECT_EQ(numbers[2], 0);
   EXPECT_EQ(LocoNumbersText(crew), "1234/ 567");
   // Every slot is present: the message without a crew time clears it.
   EXPECT_TRUE(CopyDriverAndCrewTime(crew, info));
