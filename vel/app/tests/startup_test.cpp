@@ -255,7 +255,8 @@ TEST_F(VelStart, ASOUPTextsOfTheExchangeAreParsedStoredAndCancelled) {
   fs::last_write_time(catalogue / "2.DNC", fs::last_write_time(catalogue / "1.DNC") + std::chrono::seconds(5));
   const fs::path ini = SettingsVariant(
       "ambrin-asoup.ini", {{"[настройка]", "[настройка]\r\nвариант_АП70=файловый обмен\r\nкаталог_АП70=" +
-                                                catalogue.string()}});
+                                                catalogue.string()},
+                           {"[Файлы]", "[Файлы]\r\nШаблоныСообщенийАСОУП=<inipath>\\lesson\\asoup.tpl"}});
   Child vel;
   Start(vel, StandAlone(8, ini));
   EXPECT_EQ(vel.Wait(), 0) << vel.Err();
