@@ -16,6 +16,7 @@
 #include "Hem/HemIdentity.h"
 #include "Hem/HemLoading.h"
 #include "Hem/HemTextDump.h"
+#include "Asoup_lang/AsoupStore.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "qzlib/ByteImage.h"
@@ -513,6 +514,9 @@ HemRestoreResult HemRestoreFromBytes(THemGlobal& g, std::string_view bytes, cons
     result.message = "нити исполненного графика";
     return result;
   }
+  // The ASOUP threads of a graph that holds some already are passed over
+  // unread; the store block behind them is then out of reach.
+  const bool storeInReach = g.vASOUP.Count() == 0;
   if (!ReadWarnings(f) || !ReadAsoupThreads(f)) {
     ClearVector(g, g.vASOUP);
     result.status = HemRestoreStatus::Damaged;
@@ -520,7 +524,14 @@ HemRestoreResult HemRestoreFromBytes(THemGlobal& g, std::string_view bytes, cons
     result.threads = restored;
     return result;
   }
-  // The rest is the parsed ASOUP store, whose owner reads it.
+  // Block 10: the parsed ASOUP store. A file written before the store
+  // existed ends here and leaves the store as it is; a damaged block keeps
+  // the entries read before the damage.
+  if (storeInReach && in.Left() > 0) {
+    ParseError error;
+    if (!AsoupStoreLoad(AsoupStore(), in, {}, &error))
+      LogError("%s", ("ГИД: хранилище сообщений АСОУП прочитано не полностью. " + ParseErrorAtLine(error)).c_str());
+  }
   g.ReissueCollidingAsoupIds();
   g.ids.ForgetRange();
   g.restored = true;
@@ -542,6 +553,7 @@ std::string THemGlobal::SaveGraph() {
   WriteThreads(out, *this, vReal, analysis);
   HemSaveWarnings(out, restoredWarnings);
   WriteThreads(out, *this, vASOUP, analysis);
+  SaveAsoupStore(AsoupStore(), out);
   return std::string(out.Out());
 }
 

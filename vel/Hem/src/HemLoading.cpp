@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Asoup_lang/AsoupTemplates.h"
 #include "Hem/HemColors.h"
 #include "Hem/HemFile.h"
 #include "Hem/HemGlobal.h"
@@ -59,6 +60,9 @@ bool THemGlobal::LoadCategories(bool reload) {
 }
 
 int32_t THemGlobal::Start() {
+  // The ASOUP templates, once per run and before the information centre's
+  // exchange hands over its first text.
+  LoadAsoupTemplatesFromSettings();
   if (LoadOptions()) {
     options2 &= ~(NORM_MASTER | 0x40u);
     options2 |= GID_MASTER | GID_SHOW;

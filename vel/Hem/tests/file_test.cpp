@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Asoup_lang/AsoupStore.h"
 #include "Hem/HemIdentity.h"
 #include "Hem/HemSums.h"
 #include "Hem/HemFile.h"
@@ -132,6 +133,9 @@ TEST_F(HemFile, AFileBeginsWithTheTagTheVersionAndTheBuildText) {
   // ASOUP threads.
   qz::ByteReader in(std::string_view(bytes).substr(kHemHeaderSize));
   for (int i = 0; i < 6; ++i) EXPECT_EQ(in.I32(), 0) << i;
+  // Block 10, the empty ASOUP message store, ends the file.
+  AsoupMessageStore store;
+  EXPECT_TRUE(AsoupStoreLoad(store, in));
   EXPECT_TRUE(in.AtEnd());
 }
 
@@ -567,6 +571,8 @@ TEST_F(HemFile, WarningsReadBackAreWrittenAgainWithTheirTexts) {
   in.Bytes(third.data(), 97);
   EXPECT_EQ(third, warning(1, 0x44, 0, 1200));
   EXPECT_EQ(in.I32(), 0) << "no ASOUP threads";
+  AsoupMessageStore store;
+  EXPECT_TRUE(AsoupStoreLoad(store, in));
   EXPECT_TRUE(in.AtEnd());
 
   // And the saved file restores the same three.

@@ -1,4 +1,5 @@
 #include "Spy/SpyInfoCentre.h"
+#include "Spy/AsoupIntake.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -627,8 +628,13 @@ void SpyInfoCentreDispatch(const std::string& text, std::string& fileName) {
     return;
   }
   SpyInfoCentreLog(text);
-  // The warnings regulation ("3081" at 9..12) and the ASOUP messages are
-  // not handled on this workstation yet: they are logged only.
+  // An ASOUP text is taken whole; its exchange file has done its work.
+  if (AcceptAsoupMessage(text)) {
+    if (!fileName.empty()) Ap70RemoveDoneFile(fileName);
+    return;
+  }
+  // The warnings regulation ("3081" at 9..12) is not handled on this
+  // workstation yet: it is logged only.
   if (text.size() >= 13 && text.compare(9, 4, "3081") == 0) return;
   const std::string frame = InfoCentreFrameNumber(text);
   if (frame == "001") {

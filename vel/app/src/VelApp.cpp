@@ -1,6 +1,8 @@
 // The application object: start-up, message loop and shut-down.
 #include "app/VelApp.h"
 
+#include "Asoup_lang/AsoupStore.h"
+#include "Asoup_lang/AsoupTrainInfo.h"
 #include "Net/GameSaver.h"
 #include "Net/NetShell.h"
 #include "Simulate/TQueueQuery.h"
@@ -344,6 +346,11 @@ void TVelApp::InitInstance() {
         if (TVelApp* app = VelApp()) AutoSaveGameTick(app->Saver(), app->AutoSaveSchedule(), TQueueQuery::Now());
       },
       0, -1);
+  // The ASOUP message store's upkeep; it drops old messages once the train
+  // graph has been saved. The rolling-stock names are read once.
+  TQueueQuery::Instance().Add(
+      asoup_store::kUpkeepPeriod, [](TQueueValue) { AsoupStorePeriodicUpkeep(TQueueQuery::Now()); }, 0, -1);
+  RpsCodesLoad();
   // 26., 27.
   TeamModeFromSettingsIfZero();
   RecordStartOfPlay();

@@ -245,6 +245,32 @@ TEST_F(VelStart, TheGraphsNumberChangeTextsReachTheExchangeCatalogueAndIncomingF
   EXPECT_TRUE(train2);
 }
 
+TEST_F(VelStart, ASOUPTextsOfTheExchangeAreParsedStoredAndCancelled) {
+  // The sample lesson's templates; the centre's texts in the console code
+  // page (these are ASCII), the cancel written after the arrival.
+  const fs::path catalogue = dir_ / "exchange";
+  fs::create_directories(catalogue);
+  WriteFile(catalogue / "1.DNC", "(:1042 12340 2001 1234 056 5678 02 02 09 08 06 1 2 1 4 00:)\r\n");
+  WriteFile(catalogue / "2.DNC", "(:333 1042 12340 2001:)\r\n");
+  fs::last_write_time(catalogue / "2.DNC", fs::last_write_time(catalogue / "1.DNC") + std::chrono::seconds(5));
+  const fs::path ini = SettingsVariant(
+      "ambrin-asoup.ini", {{"[настройка]", "[настройка]\r\nвариант_АП70=файловый обмен\r\nкаталог_АП70=" +
+                                                catalogue.string()},
+                           {"[Файлы]", "[Файлы]\r\nШаблоныСообщенийАСОУП=<inipath>\\lesson\\asoup.tpl"}});
+  Child vel;
+  Start(vel, StandAlone(8, ini));
+  EXPECT_EQ(vel.Wait(), 0) << vel.Err();
+  EXPECT_FALSE(fs::exists(catalogue / "1.DNC"));
+  EXPECT_FALSE(fs::exists(catalogue / "2.DNC"));
+  const std::string trace = ReadFile(dir_ / "sample" / "system.dbg");
+  const size_t arrival = trace.find("ASOUP intake: 1042 1234 056 5678 2001 op 02 action 35");
+  const size_t cancel = trace.find("ASOUP intake: 333 cancels 1042 of 2001");
+  ASSERT_NE(arrival, std::string::npos) << trace;
+  ASSERT_NE(cancel, std::string::npos) << trace;
+  EXPECT_LT(arrival, cancel);
+  EXPECT_NE(trace.find("ASOUP intake: store: 0", cancel), std::string::npos);
+}
+
 // A restored game whose saved data is missing or damaged starts, writes the
 // restore's error line and runs on, without a crash. Its record store is the
 // one a first run of the sample left, copied beside the game-state file (a

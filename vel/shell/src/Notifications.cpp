@@ -3,6 +3,7 @@
 #include <atomic>
 #include <vector>
 
+#include "Net/AsoupSend.h"
 #include "Net/PeerExchange.h"
 #include "Prd/ForecastWorker.h"
 #include "Se/SeGlobal.h"
@@ -18,7 +19,6 @@
 namespace {
 
 std::atomic<wl::THandle> g_target{wl::kNoHandle};
-AsoupReceiver g_asoupReceiver = nullptr;
 
 // Reads and frees the block of a peer notification; false when there is
 // none.
@@ -80,7 +80,6 @@ bool DispatchNotification(uint32_t message, wl::WPARAM wParam, wl::LPARAM lParam
 
 wl::THandle NotificationTarget() { return g_target.load(); }
 void SetNotificationTarget(wl::THandle target) { g_target.store(target); }
-void SetAsoupReceiver(AsoupReceiver receiver) { g_asoupReceiver = receiver; }
 
 bool ReadNxNotifyBlock(const void* bytes, size_t size, NxNotifyBlock& out) {
   qz::ByteReader r(bytes, size);
@@ -130,8 +129,8 @@ wl::LRESULT EvNxReceiveData(wl::WPARAM, wl::LPARAM lParam) {
         break;
       case kNxKindAsoup: {
         std::vector<uint8_t> message = NxConn_Read_Single(b.address, b.port);
-        if (message.size() > 1 && g_asoupReceiver)
-          g_asoupReceiver(message.data() + 1, static_cast<uint32_t>(message.size() - 1));
+        // The leading kind byte is dropped; the rest is a transfer block.
+        if (message.size() > 1) ReceiveAsoupMessages(message.data() + 1, static_cast<uint32_t>(message.size() - 1));
         break;
       }
       default:
@@ -165,7 +164,7 @@ wl::LRESULT EvNxConnect(wl::WPARAM, wl::LPARAM lParam) {
   if (HemNetState::Instance().Leads()) {
     HemNetSignalPeer(b.address, b.port, 24);
     HemNetSignalPeer(b.address, b.port, 25);
-    // The ASOUP message store goes to the new partner here once it exists.
+    SendAsoupStore({b.address, b.port});
   }
   HemNetSignalPeer(b.address, b.port, 7);
   return 0;

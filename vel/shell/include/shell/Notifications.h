@@ -62,8 +62,3 @@ wl::LRESULT EvObjectTuCommand(wl::WPARAM wParam, wl::LPARAM lParam);
 // The window that is the notifications' target hands each message here
 // first: true, with the handler's result, for the messages above.
 bool DispatchNotification(uint32_t message, wl::WPARAM wParam, wl::LPARAM lParam, wl::LRESULT& result);
-
-// The ASOUP messages of a kind-5 peer message (its first byte dropped) go
-// here; none until the ASOUP store exists.
-using AsoupReceiver = void (*)(const uint8_t* bytes, uint32_t count);
-void SetAsoupReceiver(AsoupReceiver receiver);
