@@ -18,7 +18,8 @@ namespace {
 template <typename R>
 R RecordOf(std::string_view bytes) {
   R r{};
-  std::memcpy(&r, bytes.data(), std::min(bytes.size(), sizeof r));
+  // An empty input has no data pointer to copy from.
+  if (!bytes.empty()) std::memcpy(&r, bytes.data(), std::min(bytes.size(), sizeof r));
   return r;
 }
 
