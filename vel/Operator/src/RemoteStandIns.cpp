@@ -6,7 +6,6 @@
 // The signatures are those of the interface's table (Net/ModelInterface.h).
 #include <cstdint>
 
-int32_t rpcgetPeInfoText(int32_t, int32_t*, char*) { return 0; }
 int32_t rpcresetObjectRecord(int32_t, const char*) { return 0; }
 int32_t rpcgetDcSetunMenu(int32_t, char*) { return 0; }
 int32_t rpcgetModuleStations(int32_t, int32_t, int32_t, char*) { return 0; }

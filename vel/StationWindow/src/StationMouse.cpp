@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "BlackBox/ReferenceInfo.h"
 #include "engine/CommandRoad.h"
 #include "Net/CommandRights.h"
 #include "ModelCalls.h"
@@ -15,6 +14,7 @@
 #include "Operator/OperatorDialogs.h"
 #include "Se/Boards.h"
 #include "Se/ObjectServices.h"
+#include "StationWindow/ObjectReference.h"
 #include "StationWindow/StationServices.h"
 #include "Se/ModelMemory.h"
 #include "Se/ObjectTable.h"
@@ -188,7 +188,10 @@ void TVelStation::OpenObjectReference(int column, int row, bool trace) {
     const int32_t index = o_base(address).HARD_POS;
     if (index > 0) objects.TraceObject(static_cast<uint32_t>(index));
   } else {
-    ShowSprEcObject(this, address, 0);
+    // The dialog describes the current record of the element; the one
+    // under the pointer is named apart when it differs.
+    const recstore::DbAddr main = o_base(address).Find();
+    ShowSprEcObject(this, main != 0 ? main : address, address);
   }
 }
 

@@ -1,5 +1,9 @@
 // Stand-ins of what the station windows ask of subsystems that are not in
-// this build: the titles of rolling units and the logic-fault database's client. Each is one named function, replaced when its subsystem comes.
+// this build: the titles of rolling units, the logic-fault database's
+// client, the unit reference window and the pulse bindings' text of the
+// object reference. Each is one named function, replaced when its
+// subsystem comes.
+#include "StationWindow/ObjectReference.h"
 #include "StationWindow/StationServices.h"
 
 #include <string>
@@ -25,3 +29,7 @@ int32_t LogicFaultClientId() { return LgkClientId(); }
 void LogicFaultDatabaseShow(wl::TWindow*, const std::string&, int32_t, const std::string&) {
   ShowNotAvailableYet("LogicFaultDBClient");
 }
+
+void ShowUnitReference(wl::TWindow*, int32_t, const std::string&) { ShowNotAvailableYet("ShowUnitReference"); }
+
+std::string PulseBindingsText(int32_t) { return {}; }

@@ -29,6 +29,7 @@
 #include "wl/menu.h"
 #include "wl/scrollbar.h"
 #include "wl/tooltip.h"
+#include "platform/codepage.h"
 #include "station_window_fixture.h"
 
 namespace {
@@ -208,8 +209,8 @@ TEST_F(StationCommandsTest, ARightClickOpensTheObjectMenuWithItsItems) {
   ASSERT_EQ(shown_.size(), 2u);
   EXPECT_EQ(Commands(shown_[1]), (std::vector<unsigned>{kCmObjectReference, kCmObjectWarnings}));
 
-  // A chosen item comes back to the window as its command: the reference
-  // of the element, whose dialog this build does not have yet.
+  // A chosen item comes back to the window as its command: the element's
+  // reference dialog.
   std::vector<std::string> boxes;
   wl::testing::SetMessageBoxHook([&](const wl::testing::BoxRecord& box) {
     boxes.push_back(box.text);
@@ -218,8 +219,8 @@ TEST_F(StationCommandsTest, ARightClickOpensTheObjectMenuWithItsItems) {
   wl::testing::SetPopupMenuHook([](const std::vector<wl::TMenuItem>& items) { return items.at(0).id; });
   RightClick(14, 4);
   wl::testing::Pump();
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_NE(boxes[0].find("SprEcObject"), std::string::npos) << boxes[0];
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_NE(wl::testing::FindTopLevel(plat::ToUtf8("Справка об объекте")), nullptr) << "the element's reference";
 }
 
 // Seven units on a track: the first five get a submenu each, in the order

@@ -4,6 +4,7 @@
 // click takes (the toolkit's event, the window's message, the sink, the
 // interpreter, whose trace lines show what arrived).
 #include "qzlib/text_utils.h"
+#include "platform/codepage.h"
 #include "station_window_fixture.h"
 
 namespace {
@@ -109,8 +110,8 @@ TEST_F(StationMouseTest, TheLeftReleaseLetsGoOfTheHeldButtons) {
   wl::testing::SetMessageBoxHook(nullptr);
   EXPECT_EQ(held.Entries().size(), 2u);
   EXPECT_EQ(Count(Trace(), "кнопка "), Count(before, "кнопка "));
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_NE(boxes[0].find("SprEcObject"), std::string::npos) << boxes[0];
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_NE(wl::testing::FindTopLevel(plat::ToUtf8("Справка об объекте")), nullptr) << "the element's reference";
 }
 
 // The control-mode buttons clicked in the window: "РУ_" pressed while dark

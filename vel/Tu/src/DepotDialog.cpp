@@ -7,6 +7,7 @@
 #include <mutex>
 #include <vector>
 
+#include "Info/ReferenceTexts.h"
 #include "Se/SeGlobal.h"
 #include "Se/o_base.h"
 #include "platform/codepage.h"
@@ -103,12 +104,6 @@ int32_t AskModel(F call) {
 }
 
 }  // namespace
-
-std::string KindOfUseText(int32_t code) {
-  if (code >= 0 && code <= 3) return Text(kTextKindOfUseFirst + static_cast<uint32_t>(code));
-  if (code == 4) return Text(kTextKindOfUseFour);
-  return Text(kTextKindOfUseOther);
-}
 
 DEFINE_RESPONSE_TABLE2(CDepo, TRpcDialog, TRegPosSaveWindow,
   wl::EvCommand(kDepotSendOut, &CDepo::SendOutLocomotive),
@@ -220,7 +215,7 @@ void CDepo::FillDepotList() {
     const int row = list_->InsertItem(-1, std::to_string(qz::Value(item.values[1])));
     const std::string series = FieldText(item.code, sizeof item.code);
     if (!series.empty()) list_->SetItemText(row, 1, Utf8(series));
-    list_->SetItemText(row, 2, Utf8(KindOfUseText(qz::Value(item.kind))));
+    list_->SetItemText(row, 2, Utf8(LocomotiveStatusText(qz::Value(item.kind))));
     for (int c = 3; c <= 5; ++c) list_->SetItemText(row, c, ClockText(qz::Value(item.values[c - 1])));
     list_->SetItemText(row, 6, Utf8(StatusText(qz::Value(item.values[5]))));
     list_->SetItemData(row, unit);

@@ -21,14 +21,22 @@ bool Execute(CommandRoad& road, size_t found, const char* text, const std::vecto
   if (!any) message = text ? text : "Команда в базе не найдена";
   return any;
 }
-}  // namespace
-
-bool TuExecuteFieldWord(CommandRoad& road, uint32_t word, std::string& message) {
+// The telecontrol system when it is loaded and switched on; otherwise the
+// caller's message says why nothing was executed.
+TuSystem* ReadySystem(std::string& message) {
   TuSystem& system = TheTuSystem();
   if (!system.ready || system.kind == TuKind::None) {
     message = "телеуправление не включено";
-    return false;
+    return nullptr;
   }
+  return &system;
+}
+}  // namespace
+
+bool TuExecuteFieldWord(CommandRoad& road, uint32_t word, std::string& message) {
+  TuSystem* ready = ReadySystem(message);
+  if (!ready) return false;
+  TuSystem& system = *ready;
   const char* text = nullptr;
   std::vector<TuCommand> records;
   std::vector<int32_t> stations;
@@ -42,11 +50,9 @@ bool TuExecuteFieldWord(CommandRoad& road, uint32_t word, std::string& message) 
 }
 
 bool TuExecuteFieldCode(CommandRoad& road, int32_t station, uint32_t code, std::string& message) {
-  TuSystem& system = TheTuSystem();
-  if (!system.ready || system.kind == TuKind::None) {
-    message = "телеуправление не включено";
-    return false;
-  }
+  TuSystem* ready = ReadySystem(message);
+  if (!ready) return false;
+  TuSystem& system = *ready;
   const char* text = nullptr;
   std::vector<TuCommand> records;
   std::vector<int32_t> stations;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Info/ReferenceTexts.h"
 #include "Net/NetModel.h"
 #include "Net/NetModelCalls.h"
 #include "Tu/DepotDialog.h"
@@ -114,7 +115,16 @@ TEST_F(DepotDialogTest, EachKindOfUseHasItsText) {
     uint32_t text;
   } cases[] = {{0, kTextKindOfUseFirst},     {3, kTextKindOfUseFirst + 3}, {4, kTextKindOfUseFour},
                {5, kTextKindOfUseOther},     {-1, kTextKindOfUseOther}};
-  for (const auto& c : cases) EXPECT_EQ(KindOfUseText(c.code), ResourceText(c.text).narrow) << c.code;
+  for (const auto& c : cases) {
+    EXPECT_EQ(LocomotiveStatusText(c.code), ResourceText(c.text).narrow) << c.code;
+    char cut[4];
+    ASSERT_TRUE(LocomotiveStatusText(c.code, cut, sizeof cut));
+    EXPECT_EQ(std::string(cut), std::string(ResourceText(c.text).narrow).substr(0, 3)) << c.code;
+  }
+  char none[1] = {'x'};
+  EXPECT_FALSE(LocomotiveStatusText(0, nullptr, 8));
+  EXPECT_FALSE(LocomotiveStatusText(0, none, 0));
+  EXPECT_EQ(none[0], 'x') << "a size of 0 writes nothing";
 }
 
 // Sending out: with two rows selected nothing goes; with one, that

@@ -135,9 +135,10 @@ TEST(CommandIds, NoRawIdInTheProgramsSources) {
   // These values are also a year base of the C library (1900), a time-out
   // or a port (5000, 9100), a bound of station codes (10000) and a station
   // code of the graph's tests (12380), a buffer of 1024 characters and its
-  // zero (1025); they are named where they are ids, and left out of this
-  // search.
-  const std::set<unsigned> ambiguous = {1025, 1900, 5000, 9100, 10000, 12380};
+  // zero (1025), a distance of the speed warnings' tests (12400), a station
+  // code and a time of the tests (14000); they are named where they are
+  // ids, and left out of this search.
+  const std::set<unsigned> ambiguous = {1025, 1900, 5000, 9100, 10000, 12380, 12400, 14000};
   std::map<unsigned, std::string> byValue;
   for (const NamedId& id : HeaderIds())
     if (id.value >= 1000 && !ambiguous.count(id.value)) byValue.emplace(id.value, id.name);

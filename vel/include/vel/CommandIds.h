@@ -318,12 +318,130 @@ inline constexpr uint32_t kTextJournalNumbersReversed = 13958;
 // The train marks: a further form of the "ВМ" mark that a text may use.
 inline constexpr uint32_t kTextTrainMarkBm = 13964;
 
+// The reference information of units and objects: the kind names of
+// objects by type (1 approach, 2 switch, 3 track, 6 shunting, 7 train and
+// 8 call-on signal); the movement-state text of a unit (two lines, the
+// braking note between); the yard an object belongs to (a depot, yards of
+// kinds 2 and 3, the hump yard's push, exit and bypass tracks and the hump
+// yard itself); a unit's place on a span ("%d %d": main track and track;
+// its detail "%s%s%s", the posts "%d %d" from and to, and unknown posts)
+// and at a station ("%s": the station's short name).
+inline constexpr uint32_t kTextObjectKindApproach = 12845;
+inline constexpr uint32_t kTextObjectKindSwitch = 12846;
+inline constexpr uint32_t kTextObjectKindTrack = 12847;
+inline constexpr uint32_t kTextObjectKindShuntingSignal = 12848;
+inline constexpr uint32_t kTextObjectKindTrainSignal = 12849;
+inline constexpr uint32_t kTextObjectKindCallOnSignal = 12850;
+inline constexpr uint32_t kTextPeInfoLine1 = 13998;
+inline constexpr uint32_t kTextPeInfoBraking = 13999;
+inline constexpr uint32_t kTextPeInfoLine2 = 14000;
+inline constexpr uint32_t kTextInfoDepot = 13123;
+inline constexpr uint32_t kTextInfoYardKind2 = 14012;
+inline constexpr uint32_t kTextInfoYardKind3 = 14013;
+inline constexpr uint32_t kTextInfoHumpPushTrack = 14014;
+inline constexpr uint32_t kTextInfoHumpExitTrack = 14015;
+inline constexpr uint32_t kTextInfoHumpBypassTrack = 14016;
+inline constexpr uint32_t kTextInfoHumpYard = 13924;
+inline constexpr uint32_t kTextPlaceSpanSection = 13989;
+inline constexpr uint32_t kTextPlaceSpanDetail = 13990;
+inline constexpr uint32_t kTextPlaceSpanFrom = 13991;
+inline constexpr uint32_t kTextPlaceSpanTo = 13992;
+inline constexpr uint32_t kTextPlaceSpanUnknown = 13993;
+inline constexpr uint32_t kTextPlaceStation = 12371;
+// The object reference text: the yard line that names other objects, the
+// unnumbered unit mark, the nature and type names of the header, the
+// titles and state texts of the object kinds (the type names run from
+// kTextRefTypeFirst for types 1 to 9 and from kTextRefTypeFrom17 for types
+// 17 to 25), the switch's lines, the dump's labels and the units on a
+// section.
+inline constexpr uint32_t kTextInfoOtherObjects = 13124;
+inline constexpr uint32_t kTextUnitUnnumbered = 13128;
+inline constexpr uint32_t kTextRefNatureTrack = 12400;
+inline constexpr uint32_t kTextRefMainTrack = 14008;
+inline constexpr uint32_t kTextRefSpan = 14009;
+inline constexpr uint32_t kTextRefNameEnd = 14010;
+inline constexpr uint32_t kTextRefUnitsHeader = 14019;
+inline constexpr uint32_t kTextRefOccupiedNoUnit = 14022;
+inline constexpr uint32_t kTextRefTrackLength = 14023;
+inline constexpr uint32_t kTextRefTrackWagons = 14024;
+inline constexpr uint32_t kTextRefHitHeader = 14025;
+inline constexpr uint32_t kTextRefRecord = 14026;
+inline constexpr uint32_t kTextRefRecordKind = 14027;
+inline constexpr uint32_t kTextRefNatureSignal = 14028;
+inline constexpr uint32_t kTextRefNatureIndication = 14029;
+inline constexpr uint32_t kTextRefNatureButton = 14030;
+inline constexpr uint32_t kTextRefTypeFirst = 14031;
+inline constexpr uint32_t kTextRefTypeBoard = 14040;
+inline constexpr uint32_t kTextRefTypeSoftBoard = 14041;
+inline constexpr uint32_t kTextRefTypeSwitchLamp = 14042;
+inline constexpr uint32_t kTextRefTypeLampOff = 14043;
+inline constexpr uint32_t kTextRefTypeLampOffOnRequest = 14044;
+inline constexpr uint32_t kTextRefTypeFrom17 = 14045;
+inline constexpr uint32_t kTextRefTypeUnknown = 14054;
+inline constexpr uint32_t kTextRefAddress = 14055;
+inline constexpr uint32_t kTextRefHeaderEnd = 14056;
+inline constexpr uint32_t kTextRefTitleApproach = 14057;
+inline constexpr uint32_t kTextRefFree = 14058;
+inline constexpr uint32_t kTextRefFreeLocked = 14059;
+inline constexpr uint32_t kTextRefOccupied = 14060;
+inline constexpr uint32_t kTextRefOccupiedLocked = 14061;
+inline constexpr uint32_t kTextRefStateUnknown = 14062;
+inline constexpr uint32_t kTextRefFreeInRoute = 14063;
+inline constexpr uint32_t kTextRefTitleSwitch = 14064;
+inline constexpr uint32_t kTextRefSwitchThrowing = 14065;
+inline constexpr uint32_t kTextRefSwitchNoControl = 14066;
+inline constexpr uint32_t kTextRefSwitchControlled = 14067;
+inline constexpr uint32_t kTextRefSwitchPosition = 14068;
+inline constexpr uint32_t kTextRefSwitchLocked = 14069;
+inline constexpr uint32_t kTextRefSwitchClamped = 14070;
+inline constexpr uint32_t kTextRefPendingCrankPlus = 14071;
+inline constexpr uint32_t kTextRefPendingCrankMinus = 14072;
+inline constexpr uint32_t kTextRefTitleTrack = 14073;
+inline constexpr uint32_t kTextRefOccupiedInRoute = 14074;
+inline constexpr uint32_t kTextRefCutFree = 14075;
+inline constexpr uint32_t kTextRefFreeLockedInRoute = 14076;
+inline constexpr uint32_t kTextRefTitleBound = 14077;
+inline constexpr uint32_t kTextRefTitleDeadEnd = 14078;
+inline constexpr uint32_t kTextRefTitleShuntingSignal = 14079;
+inline constexpr uint32_t kTextRefOpen = 14080;
+inline constexpr uint32_t kTextRefClosed = 14081;
+inline constexpr uint32_t kTextRefOpenInvitation = 14082;
+inline constexpr uint32_t kTextRefTitleTrainSignal = 14083;
+inline constexpr uint32_t kTextRefTitleInvitationSignal = 14084;
+inline constexpr uint32_t kTextRefTitleLamp = 14085;
+inline constexpr uint32_t kTextRefLampDark = 14086;
+inline constexpr uint32_t kTextRefLampLit = 14087;
+inline constexpr uint32_t kTextRefLampBlinking = 14088;
+inline constexpr uint32_t kTextRefTitleBlinking = 14089;
+inline constexpr uint32_t kTextRefTitleOfSwitch = 14090;
+inline constexpr uint32_t kTextRefTitleWithOff = 14091;
+inline constexpr uint32_t kTextRefTitleOnRequest = 14092;
+inline constexpr uint32_t kTextRefTitleBoard = 14093;
+inline constexpr uint32_t kTextRefTitleSoftBoard = 14094;
+inline constexpr uint32_t kTextRefHumpOpenTo = 14096;
+inline constexpr uint32_t kTextRefHumpOpenFrom = 14097;
+inline constexpr uint32_t kTextRefHumpBlinking = 14098;
+inline constexpr uint32_t kTextRefTitleOther = 14099;
+inline constexpr uint32_t kTextRefStateCount = 14101;
+inline constexpr uint32_t kTextRefStateByte = 14102;
+inline constexpr uint32_t kTextRefObserverNone = 14103;
+inline constexpr uint32_t kTextRefObserverUnknown = 14104;
+inline constexpr uint32_t kTextRefObserver = 14105;
+inline constexpr uint32_t kTextRefNeighbours = 14106;
+inline constexpr uint32_t kTextRefFaulty = 14363;
+inline constexpr uint32_t kTextRefTitleCounter = 14368;
+inline constexpr uint32_t kTextRefPendingLock = 14373;
+inline constexpr uint32_t kTextRefPendingUnlock = 14374;
+inline constexpr uint32_t kTextRefTypeFake = 14380;
+inline constexpr uint32_t kTextRefTitleFake = 14381;
+inline constexpr uint32_t kTextRefPermit = 14382;
+
 // Boxes.
-inline constexpr uint32_t kTextNotInThisBuild = 13991;  // the caption of the boxes below
-inline constexpr uint32_t kTextNoPrinter = 13992;
-inline constexpr uint32_t kTextNoHelpFile = 13993;
-inline constexpr uint32_t kTextComponentNotCreated = 13994;  // "%s": the component
-inline constexpr uint32_t kTextLanguageNotSwitched = 13995;  // "%s": why
+inline constexpr uint32_t kTextNotInThisBuild = 14002;  // the caption of the boxes below
+inline constexpr uint32_t kTextNoPrinter = 14003;
+inline constexpr uint32_t kTextNoHelpFile = 14004;
+inline constexpr uint32_t kTextComponentNotCreated = 14005;  // "%s": the component
+inline constexpr uint32_t kTextLanguageNotSwitched = 14006;  // "%s": why
 inline constexpr uint32_t kTextListNotPrinted = 12953;  // a list could not be printed
 inline constexpr uint32_t kCloseConfirmText = 12968;
 inline constexpr uint32_t kCloseConfirmCaption = 12148;

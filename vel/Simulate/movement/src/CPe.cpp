@@ -65,6 +65,11 @@ int RussianPluralForm(int32_t n) {
   return 14426;
 }
 
+bool IsUnitRecordAddress(uint32_t value) {
+  const recstore::RecordInfo* units = recstore::FindRecordInfo(recstore::PE_REC);
+  return units != nullptr && value != 0 && (value >> 24) == units->file;
+}
+
 std::string BlanksToDashes(const std::string& text) {
   std::string out = text;
   for (char& c : out)

@@ -119,7 +119,7 @@ int32_t PackedBlockKind(std::string_view packed) {
 std::string SituationMessage(const CPe& unit, int kind, int32_t value, std::vector<int32_t>& stations) {
   std::string place, detail;
   stations.clear();
-  if (!unit.Bound() || !UnitLocationTexts(unit, place, detail, stations)) return {};
+  if (!unit.Bound() || !UnitPlaceTexts(unit, place, detail, stations)) return {};
   const bool drives = (unit.FEATURES & kPeHasLocomotive) != 0 || unit.TIP_PE == 9;
   if (kind == 1 || kind == 2) return drives ? RawSituationBlock(unit, kind, value, place, detail) : std::string();
   if (kind == kCheckUpReportKind) return CheckUpReport(unit);

@@ -74,7 +74,7 @@ bool RecoveryStep(CPe& unit) {
     std::string text = std::string("Прибыл лейтер для устранения аварии: ") + fault.BaseName();
     std::string where, detail;
     std::vector<int32_t> stations;
-    if (UnitLocationTexts(unit, where, detail, stations)) text += ", " + where;
+    if (UnitPlaceTexts(unit, where, detail, stations)) text += ", " + where;
     if (FaultManagerFacade* faults = GetFaultManager())
       faults->ReportUnitArrival(static_cast<int32_t>(unit.SIGNAL_OBJ), text,
                                 std::string(unit.SIGNAL_PE, strnlen(unit.SIGNAL_PE, sizeof unit.SIGNAL_PE)),

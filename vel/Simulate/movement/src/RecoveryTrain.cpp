@@ -65,7 +65,7 @@ std::string ArrivalText(const CPe& unit, DbAddr place, int32_t number) {
   if (o.Address() != 0) text += std::string(": ") + o.BaseName();
   std::string where, detail;
   std::vector<int32_t> stations;
-  if (UnitLocationTexts(unit, where, detail, stations)) text += ", " + where;
+  if (UnitPlaceTexts(unit, where, detail, stations)) text += ", " + where;
   return text;
 }
 

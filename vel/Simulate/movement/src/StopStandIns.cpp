@@ -1,7 +1,6 @@
 // Stand-ins of what the stop and the switch passage use of modules that
 // are not built yet (movement/StoppingServices.h):
-// a message template gives no text, a unit's place is its station's or
-// span's name with the unit's name as its detail, the block and the approaches let
+// the block and the approaches let
 // every unit enter, no fault is
 // registered, and no section's drawing gives a switch tree.
 #include "Se/o_base.h"
@@ -9,14 +8,6 @@
 #include "movement/MessageBlocks.h"
 #include "movement/StoppingServices.h"
 
-bool UnitLocationTexts(const CPe& unit, std::string& place, std::string& detail, std::vector<int32_t>& stations) {
-  if (unit.G_PE == 0 || IsHiddenSection(unit.G_PE)) return false;
-  place = PlaceName(unit);
-  detail = unit.Name();
-  const o_base head(unit.G_PE);
-  if (head.Address() != 0) stations.push_back(head.StationNumber());
-  return true;
-}
 int BlockEntryAnswer(recstore::DbAddr, recstore::DbAddr) { return 0; }
 bool ApproachAccepts(recstore::DbAddr) { return true; }
 

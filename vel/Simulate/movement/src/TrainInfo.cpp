@@ -1,27 +1,37 @@
-// The train information of a unit for other workstations: one 60-byte
-// siding event record per consist member, a locomotive member preceded by
-// one more, as the model interface's procedures 3 and 4 answer them.
+// The train information of a unit for other workstations: its consist
+// items, a joint before each unit marked as separated from the one before,
+// as the model interface's procedures 3 and 4 answer them.
 #include <cstring>
 #include <vector>
 
-#include "FreightRecords.h"
 #include "Net/ModelInterface.h"
 #include "UnitStore.h"
 #include "movement/CPe.h"
+#include "movement/ConsistItem.h"
 #include "recstore/engine.h"
 
 namespace {
 
-std::vector<FreightEventRecord> TrainInfoRecords(const CPe& unit) {
-  std::vector<FreightEventRecord> records;
+// Bit 1 of HREN_WAG or HREN_LOK: the unit is separated from the one before.
+constexpr char kSeparatedFromPrevious = 0x02;
+
+bool SeparatedFromPrevious(const CPe::Member& member) {
+  if (member.type == recstore::WAG_REC) {
+    recstore::WagRec wagon{};
+    return ReadMemberRecord(member.address, wagon) && (wagon.HREN_WAG & kSeparatedFromPrevious) != 0;
+  }
+  recstore::LokRec lok{};
+  return member.type == recstore::LOK_REC && ReadMemberRecord(member.address, lok) &&
+         (lok.HREN_LOK & kSeparatedFromPrevious) != 0;
+}
+
+std::vector<ConsistItem> TrainInfoRecords(const CPe& unit) {
+  std::vector<ConsistItem> records;
   const std::vector<CPe::Member> members = unit.Members();
   for (size_t i = 0; i < members.size(); ++i) {
-    const auto position = static_cast<int32_t>(i);
-    recstore::LokRec lok{};
-    if (members[i].type == recstore::LOK_REC && ReadMemberRecord(members[i].address, lok)) {
-      ShipYardEventInit(records.emplace_back(), position, unit.PlainNumber(), 0);
-    }
-    ShipYardEventFromMember(records.emplace_back(), members[i].address, position, position + 1, unit.address);
+    const auto index = static_cast<int32_t>(i);
+    if (SeparatedFromPrevious(members[i])) records.push_back(ConsistJointItemInit(index, unit.PlainNumber(), 0));
+    records.push_back(ConsistItemFromUnit(members[i].address, index, index + 1, unit));
   }
   return records;
 }
@@ -30,8 +40,8 @@ std::vector<FreightEventRecord> TrainInfoRecords(const CPe& unit) {
 // take them all, and in every case `length` becomes the bytes they need.
 int32_t CopyTrainInfo(const CPe& unit, int32_t* length, char* buffer) {
   if (length == nullptr || !unit.Bound()) return 0;
-  const std::vector<FreightEventRecord> records = TrainInfoRecords(unit);
-  const auto needed = static_cast<int32_t>(records.size() * sizeof(FreightEventRecord));
+  const std::vector<ConsistItem> records = TrainInfoRecords(unit);
+  const auto needed = static_cast<int32_t>(records.size() * sizeof(ConsistItem));
   if (buffer != nullptr && *length >= needed && needed > 0)
     std::memcpy(buffer, records.data(), static_cast<size_t>(needed));
   *length = needed;

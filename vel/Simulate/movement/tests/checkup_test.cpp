@@ -116,7 +116,7 @@ TEST_F(CheckUp, TheEndRecordsThePlaceAndReportsToTheStation) {
   ASSERT_EQ(SentSituationMessages().size(), 1u);
   const SentSituation& sent = SentSituationMessages()[0];
   EXPECT_EQ(sent.kind, 20);
-  EXPECT_EQ(sent.stations, (std::vector<int32_t>{1}));
+  EXPECT_EQ(sent.stations, (std::vector<int32_t>{StationCodeByIndex(1)}));
   const std::unique_ptr<CBaseMsgBlock> report = MsgBlockFromSized(sent.block);
   ASSERT_TRUE(report);
   EXPECT_EQ(report->kind, 2);

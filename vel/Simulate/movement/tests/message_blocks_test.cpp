@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Se/StationIdentity.h"
 #include "movement/CPe.h"
 #include "Net/MsgBlocks.h"
 #include "movement/MessageBlocks.h"
@@ -157,7 +158,7 @@ TEST_F(Situations, OnlyAUnitWithTractionOrOfKindNineReportsItsSituation) {
   std::memcpy(&record, raw.data() + 4, sizeof record);
   EXPECT_EQ(record.kind, 2);
   EXPECT_EQ(record.number, 3002);
-  EXPECT_EQ(stations, (std::vector<int32_t>{1}));
+  EXPECT_EQ(stations, (std::vector<int32_t>{StationCodeByIndex(1)})) << "the station by its code";
   // Kinds 15 and 19 and kinds without a name give no message here.
   for (int kind : {15, 19, 21}) EXPECT_TRUE(SituationMessage(driven, kind, 0, stations).empty()) << kind;
   // A unit off the track has no place.

@@ -1,7 +1,8 @@
-// The message templates on the sample model: the model's procedures 68 and
-// 69 as a pupil's workstation asks for them, and a unit's template filled
-// from its place on the haul. The template file is settled once per
-// process: every test names the same file, made for the whole run.
+// The message templates and reference texts on the sample model: the
+// model's procedures 68, 69, 86 and 32 as a pupil's workstation asks for
+// them, a unit's template and place texts taken from its place on the haul
+// or at its station. The template file is settled once per process: every
+// test names the same file, made for the whole run.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,19 +10,26 @@
 
 #include "../../../NetGame/ModelInterface/tests/sample_model.h"
 #include "Dspr/SpanTable.h"
+#include "Info/ReferenceTexts.h"
 #include "Lgk/MessageTemplates.h"
 #include "Net/ModelInterface.h"
+#include "Se/StationIdentity.h"
 #include "Se/o_base.h"
 #include "Simulate/NeighbourServices.h"
 #include "Simulate/SimulationClock.h"
 #include "movement/CPe.h"
 #include "movement/FaultUnits.h"
+#include "movement/MessageBlocks.h"
+#include "movement/MovementServices.h"
+#include "movement/Yards.h"
 #include "platform/codepage.h"
 #include "qzlib/GameSlots.h"
 #include "qzlib/Packed.h"
 #include "qzlib/profile.h"
 #include "recstore/engine.h"
 #include "testsupport/support.h"
+#include "vel/CommandIds.h"
+#include "wl/lang.h"
 
 namespace {
 
@@ -135,6 +143,129 @@ TEST_F(MessageTemplatesTest, TheBlockSystemsWarningNamesTheApproachAndTheTrain) 
   };
   for (const auto& c : cases)
     EXPECT_EQ(ObjectTemplateText(A(c.object), c.kind, c.train), c.text) << c.object << " " << c.kind;
+}
+
+std::string Text(uint32_t id) { return ResourceText(id).narrow; }
+
+// Procedure 86: the same text by number and by address, naming the head's
+// section and "---(0x000)" for the sections a standing unit lacks; a short
+// buffer takes size − 1 characters and learns the full length; no unit, a
+// section's address or a number nobody has: 0 and nothing written.
+TEST_F(MessageTemplatesTest, ProcedureEightySixDescribesTheUnitsMovementState) {
+  const recstore::DbAddr train = Train(2001, A("Н2П"));
+  char full[1000] = {};
+  int32_t size = sizeof full;
+  ASSERT_EQ(rpcgetPeInfoText(2001, &size, full), 1);
+  EXPECT_EQ(size, static_cast<int32_t>(sizeof full)) << "a text that fits leaves the size";
+  const std::string text = full;
+  EXPECT_NE(text.find("Н2П"), std::string::npos) << text;
+  EXPECT_NE(text.find("---(0x000)"), std::string::npos) << text;
+  EXPECT_EQ(text.find(Text(kTextPeInfoBraking)), std::string::npos) << "a standing unit does not brake";
+  char byAddress[1000] = {};
+  size = sizeof byAddress;
+  ASSERT_EQ(rpcgetPeInfoText(static_cast<int32_t>(train), &size, byAddress), 1);
+  EXPECT_EQ(std::string(byAddress), text);
+
+  char small[11];
+  std::memset(small, '#', sizeof small);
+  size = 10;
+  ASSERT_EQ(rpcgetPeInfoText(2001, &size, small), 1);
+  EXPECT_EQ(std::string(small), text.substr(0, 9));
+  EXPECT_EQ(size, static_cast<int32_t>(text.size()));
+  EXPECT_EQ(small[10], '#') << "nothing past the caller's size";
+
+  for (const int32_t unknown : {4242, static_cast<int32_t>(A("Н2П"))}) {
+    char out[16];
+    std::memset(out, '#', sizeof out);
+    size = sizeof out;
+    EXPECT_EQ(rpcgetPeInfoText(unknown, &size, out), 0) << unknown;
+    EXPECT_EQ(out[0], '#') << unknown;
+  }
+}
+
+// The braking test compares the unit's acceleration with its own braking
+// deceleration; steady and accelerating units do not brake, nor does one
+// without a locomotive, which has no braking deceleration.
+TEST_F(MessageTemplatesTest, AUnitBrakesOnlyAtItsBrakingDeceleration) {
+  CPe unit(Train(2001, A("Н2П")));
+  ASSERT_TRUE(unit.Bound());
+  unit.SPEEDING_UP_ACC = -100;
+  EXPECT_FALSE(unit.IsBraking()) << "no locomotive";
+  unit.FEATURES = unit.FEATURES | kPeHasLocomotive;
+  const int32_t braking = BrakingDeceleration(unit);
+  ASSERT_NE(braking, 0);
+  const struct {
+    int32_t acceleration;
+    bool braking;
+  } cases[] = {{0, false}, {braking, true}, {braking - 1, false}, {300, false}};
+  for (const auto& c : cases) {
+    unit.SPEEDING_UP_ACC = c.acceleration;
+    EXPECT_EQ(unit.IsBraking(), c.braking) << c.acceleration;
+  }
+}
+
+// Procedure 32 appends the lines of the object's yard by the yard's kind,
+// within the caller's size; an object of no yard and a yard of a kind the
+// model does not know append nothing.
+TEST_F(MessageTemplatesTest, ProcedureThirtyTwoNamesTheYardOfTheObject) {
+  const recstore::DbAddr section = A("Н2П");
+  struct Case {
+    int32_t kind;
+    std::string name, appended;
+  } cases[] = {
+      {kYardLocomotiveDepot, "ТЧ-Тест", Text(kTextInfoDepot) + "\nТЧ-Тест\n"},
+      {2, "Парк А", Text(kTextInfoYardKind2) + "Парк А\n"},
+      {3, "Отстой", Text(kTextInfoYardKind3) + "\n"},
+      {kYardCargo, "ПНП1", "ПНП ПНП1\n"},
+      {9, "Чужой", ""},
+  };
+  for (const Case& c : cases) {
+    Twilight yard(c.name, c.kind);
+    yard.AddSection(static_cast<int32_t>(section));
+    FileYard(&yard);
+    char text[64] = "Путь\n";
+    rpcgetInfoText(sizeof text, text, static_cast<int32_t>(section));
+    EXPECT_EQ(std::string(text), "Путь\n" + c.appended) << c.kind;
+    // A buffer of 8 bytes takes two more characters after the five.
+    char tight[9] = "Путь\n";
+    tight[8] = '#';
+    rpcgetInfoText(8, tight, static_cast<int32_t>(section));
+    EXPECT_EQ(std::string(tight), ("Путь\n" + c.appended).substr(0, 7)) << c.kind;
+    EXPECT_EQ(tight[8], '#') << c.kind;
+    UnfileYard(&yard);
+  }
+  char none[16] = "Путь\n";
+  rpcgetInfoText(sizeof none, none, static_cast<int32_t>(section));
+  EXPECT_STREQ(none, "Путь\n");
+}
+
+// A unit's place on the haul: its main track, the span's stations (their
+// codes listed) and the section's posts from the span table; at a station:
+// its short name, the section's name and the station's code.
+TEST_F(MessageTemplatesTest, TheUnitsPlaceTextsComeFromItsHeadSection) {
+  std::string place, detail;
+  std::vector<int32_t> stations;
+  ASSERT_TRUE(UnitPlaceTexts(CPe(Train(2001, A("Н2П"))), place, detail, stations));
+  EXPECT_EQ(stations, (std::vector<int32_t>{StationCodeByIndex(1), StationCodeByIndex(2)}));
+  EXPECT_NE(place.find(StationPairText(StationCodeByIndex(1), StationCodeByIndex(2))), std::string::npos) << place;
+  EXPECT_NE(detail.find("Н2П"), std::string::npos) << detail;
+  EXPECT_NE(detail.find("105 км 5 пк"), std::string::npos) << detail;
+  EXPECT_NE(detail.find("107 км 0 пк"), std::string::npos) << detail;
+
+  ASSERT_TRUE(UnitPlaceTexts(CPe(Train(2002, A("4СП"))), place, detail, stations));
+  EXPECT_EQ(stations, (std::vector<int32_t>{StationCodeByIndex(1)}));
+  EXPECT_EQ(place, std::string("ст. ") + StationShortRecord(1));
+  EXPECT_EQ(detail, " 4СП ");
+
+  CPe off;
+  EXPECT_FALSE(UnitPlaceTexts(off, place, detail, stations));
+  EXPECT_TRUE(place.empty() && detail.empty() && stations.empty());
+}
+
+TEST_F(MessageTemplatesTest, ObjectsAreNamedByTheirKind) {
+  EXPECT_EQ(ObjectKindName(A("1")), Text(kTextObjectKindSwitch));
+  EXPECT_EQ(ObjectKindName(A("4СП")), Text(kTextObjectKindTrack));
+  EXPECT_EQ(ObjectKindName(0), "");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "Se/SeGlobal.h"
 #include "Simulate/SimulationClock.h"
 #include "movement/CPe.h"
+#include "movement/ConsistItem.h"
 #include "movement/UnitKindNames.h"
 #include "movement/UnitSnapshot.h"
 #include "qzlib/Packed.h"
@@ -457,16 +458,17 @@ TEST_F(UnitSnapshotTest, TheConsistSummaryIsAnsweredWithinTheCallersSize) {
   }
 }
 
-// Procedures 3 and 4: the train information is one 60-byte record a
-// member and one more before each locomotive; a buffer that does not take
-// them all gets nothing, and the length needed comes back either way.
-TEST_F(UnitSnapshotTest, TheTrainInformationCountsALocomotiveTwice) {
+// Procedures 3 and 4: the train information is one 60-byte item a member
+// and a joint before a member marked as separated from the one before; a
+// buffer that does not take them all gets nothing, and the length needed
+// comes back either way.
+TEST_F(UnitSnapshotTest, TheTrainInformationIsCopiedWholeOrNotAtAll) {
   const DbAddr unit = Standing(2001, 0, kPeHasLocomotive);
   AddMember(unit, Locomotive(55, "CHS7", 0));
   AddMember(unit, Wagon(51234567, 0));
   AddMember(unit, Wagon(1234567, 30, 0x02));
   AddMember(unit, Locomotive(56, "CHS7", 0));
-  constexpr int32_t kNeeded = 6 * 60;
+  constexpr int32_t kNeeded = 5 * 60;
   struct Case {
     const char* what;
     bool byNumber;
@@ -491,6 +493,49 @@ TEST_F(UnitSnapshotTest, TheTrainInformationCountsALocomotiveTwice) {
     const size_t written = c.copied ? static_cast<size_t>(kNeeded) : 0;
     for (size_t i = 0; i < out.size(); ++i)
       ASSERT_EQ(out[i] == 'x', i >= written) << "byte " << i;
+  }
+}
+
+// The items in the order of the members: kinds by load and mark, the
+// joint before the separated wagon, the keys and values counted along, the
+// train's fields on every unit item, and the names cut to 19 characters.
+TEST_F(UnitSnapshotTest, TheConsistItemsDescribeTheMembersInOrder) {
+  const DbAddr unit = Standing(2001, 0, kPeHasLocomotive);
+  recstore::WagRec noted = Wagon(1234567, 30, 0x02);
+  std::memcpy(noted.PRIMETS_WAG, "ABCDEFGHIJKLMNOPQRST", 20);  // 20 characters, no terminator
+  // A member connected to the unit's set comes before the ones it has.
+  AddMember(unit, Locomotive(56, "CHS7", 7));
+  AddMember(unit, noted);
+  AddMember(unit, Wagon(51234567, 0, 0x01));
+  AddMember(unit, Locomotive(55, "CHS7", 4));
+  std::vector<ConsistItem> items(8);
+  int32_t length = static_cast<int32_t>(items.size() * sizeof(ConsistItem));
+  ASSERT_EQ(rpcgetPeTrainInfo(2001, &length, reinterpret_cast<char*>(items.data())), 1);
+  ASSERT_EQ(length, static_cast<int32_t>(5 * sizeof(ConsistItem)));
+  const struct {
+    int32_t kind, key, index, value, number;
+    std::string name;
+  } expected[] = {
+      {0, 10000, 0, 1, 55, ResourceText(kTextKindOfUseFour).narrow},
+      {4, 10001, 1, 2, 51234567, ""},
+      {5, 10002, 2, 2001, 0, ""},
+      {1, 10002, 2, 3, 1234567, "ABCDEFGHIJKLMNOPQRS"},
+      {0, 10003, 3, 4, 56, ""},
+  };
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    SCOPED_TRACE(i);
+    const ConsistItem item = items[i];
+    EXPECT_EQ(qz::Value(item.kind), expected[i].kind);
+    EXPECT_EQ(qz::Value(item.key), expected[i].key);
+    EXPECT_EQ(qz::Value(item.index), expected[i].index);
+    EXPECT_EQ(qz::Value(item.value), expected[i].value);
+    EXPECT_EQ(qz::Value(item.unitNumber), expected[i].number);
+    EXPECT_EQ(std::string(item.name), expected[i].name);
+    EXPECT_EQ(item.state, 4);
+    const bool joint = expected[i].kind == kConsistJoint;
+    EXPECT_EQ(qz::Value(item.trainRecord), joint ? 0 : static_cast<int32_t>(unit));
+    EXPECT_EQ(qz::Value(item.trainNumber), joint ? 0 : 2001);
+    EXPECT_EQ(ConsistItemText(item), joint ? "" : std::to_string(expected[i].value));
   }
 }
 

@@ -76,9 +76,6 @@ class CDepo : public TRpcDialog, public TRegPosSaveWindow {
 // Opens the depot dialog of the track section modally.
 int OpenDepotDialog(wl::TWindow* parent, int32_t section);
 
-// The text of a locomotive's kind of use (its POD_LOK code), 1251.
-std::string KindOfUseText(int32_t code);
-
 // The open depot dialogs of the depot of that name (its first 35 bytes)
 // whose section belongs to a station of that ESR code refill. Any thread.
 void RefreshDepotDialogs(const std::string& name, int32_t stationCode);

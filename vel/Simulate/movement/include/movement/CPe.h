@@ -54,6 +54,10 @@ bool WayKindAccepts(int wayKind, int unitKind, int32_t number, bool hasLocomotiv
 int RussianPluralForm(int32_t n);
 // The text with every blank replaced by "-".
 std::string BlanksToDashes(const std::string& text);
+// Whether a value a caller gives for a unit is a unit record's address (its
+// high byte the number of the store file of unit records) rather than a
+// unit number.
+bool IsUnitRecordAddress(uint32_t value);
 
 // A haul block section: OBJTYPE 1 and OBJ_NATURE 1.
 bool IsHaulBlockSection(recstore::DbAddr section);
@@ -108,6 +112,8 @@ class CPe : public recstore::PeRec {
 
   // ---- Motion ----
   bool IsMoving() const { return PeIsMoving(*this); }
+  // Slowing down at the unit's braking deceleration.
+  bool IsBraking() const;
   int32_t SpeedNow() const { return PeSpeedAt(*this, viewTime); }
   int32_t HeadJointDistance() const;
   int32_t TailJointDistance() const;

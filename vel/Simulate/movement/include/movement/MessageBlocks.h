@@ -50,11 +50,13 @@ std::string RawSituationBlock(const CPe& unit, int kind, int32_t value, const st
 // kind 9 (kinds 1 to 18), a template without text.
 std::string SituationMessage(const CPe& unit, int kind, int32_t value, std::vector<int32_t>& stations);
 
-// What the situation messages use of the reference information, not built
-// yet (stand-ins in src/StopStandIns.cpp):
-// the unit's place text, detail text and the stations concerned; false when
-// the unit has no head section or it is hidden.
-bool UnitLocationTexts(const CPe& unit, std::string& place, std::string& detail, std::vector<int32_t>& stations);
+// The unit's place text, detail text and the codes of the stations
+// concerned, from its head section: on a span the section's main track,
+// the span's stations and, where the span table places the section, its
+// kilometre posts; at a station the station's short name and the
+// section's name. False when the unit has no head section, it is hidden
+// or its station or span is not known.
+bool UnitPlaceTexts(const CPe& unit, std::string& place, std::string& detail, std::vector<int32_t>& stations);
 // The template expanded for the unit; empty when the template gives none.
 std::string PeTemplateTextBlock(const CPe& unit, const char* templateName);
 
