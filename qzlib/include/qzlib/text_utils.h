@@ -6,12 +6,26 @@
 // Narrow texts are 8-bit in a code page (the program's ANSI code page is
 // Windows-1251); wide texts are UTF-16.
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
 // ---- code pages (an empty text gives an empty result) ----
 // Code pages known: 866, 1251, 1257 and 65001 (UTF-8); any other gives an
 // empty result, as a failed conversion does.
+// printf into a string: an empty string when the format gives nothing or
+// fails. The directives must match the arguments (language texts used as
+// formats are checked for that first).
+template <typename... Args>
+std::string StringPrintf(const char* format, Args... args) {
+  const int n = std::snprintf(nullptr, 0, format, args...);
+  if (n <= 0) return {};
+  std::string out(static_cast<size_t>(n) + 1, '\0');
+  std::snprintf(out.data(), out.size(), format, args...);
+  out.resize(static_cast<size_t>(n));
+  return out;
+}
+
 std::u16string AnsiToWideCp(std::string_view text, unsigned codePage);
 std::string WideToAnsiCp(std::u16string_view text, unsigned codePage);
 std::u16string AnsiToWide(std::string_view text);

@@ -36,6 +36,7 @@
 #include "platform/codepage.h"
 #include "qzlib/Packed.h"
 #include "qzlib/profile.h"
+#include "qzlib/text_utils.h"
 #include "rpc/Client.h"
 #include "vel/CommandIds.h"
 #include "wl/dialog.h"
@@ -65,16 +66,6 @@ std::string Narrow(uint32_t id) {
 std::u16string Wide(uint32_t id) {
   const char16_t* text = ResourceText(id).wide;
   return text != nullptr ? text : u"";
-}
-
-template <typename... Args>
-std::string Printf(const char* format, Args... args) {
-  const int n = std::snprintf(nullptr, 0, format, args...);
-  if (n <= 0) return {};
-  std::string out(static_cast<size_t>(n) + 1, '\0');
-  std::snprintf(out.data(), out.size(), format, args...);
-  out.resize(static_cast<size_t>(n));
-  return out;
 }
 
 plat::CodePage UiPage() { return UiCodePage() == 1257 ? plat::CodePage::Cp1257 : plat::CodePage::Cp1251; }
@@ -129,9 +120,9 @@ struct Texts {
     const char* format = ResourceText(id).narrow;
     const char16_t* wideFormat = ResourceText(id).wide;
     const bool own = format != nullptr && format[0] != '\0' && wideFormat != nullptr;
-    narrow += Printf(own ? format : fixed, NarrowArg(args)...);
+    narrow += StringPrintf(own ? format : fixed, NarrowArg(args)...);
     const std::string utf8Format = own ? plat::Utf16ToUtf8(wideFormat) : std::string(fixed);
-    wide += plat::Utf8ToUtf16(Printf(utf8Format.c_str(), Utf8Arg(args)...));
+    wide += plat::Utf8ToUtf16(StringPrintf(utf8Format.c_str(), Utf8Arg(args)...));
   }
 };
 
@@ -276,7 +267,7 @@ const char* ObserverKindName(int32_t status) {
 }
 
 std::string AddressOrNull(DbAddr address, const char* none) {
-  return address != 0 ? Printf("0x%lX", static_cast<unsigned long>(address)) : std::string(none);
+  return address != 0 ? StringPrintf("0x%lX", static_cast<unsigned long>(address)) : std::string(none);
 }
 
 // The diagnostic dump of the object, into the 8-bit text only.
@@ -288,14 +279,14 @@ void AddDump(std::string& text, const o_base& object, uint8_t state) {
   const DbAddr address = object.Address();
   RegisterResourceFormat(kTextRefAddress, "d d");
   const char* format = ResourceText(kTextRefAddress).narrow;
-  text += Printf(format != nullptr && format[0] != '\0' ? format : "%d:0x%06X ", static_cast<int32_t>(address >> 24),
+  text += StringPrintf(format != nullptr && format[0] != '\0' ? format : "%d:0x%06X ", static_cast<int32_t>(address >> 24),
                  static_cast<int32_t>(address & 0xFFFFFF));
-  text += Printf("x=%d, y=%d", static_cast<int>(object.OBJ_X), static_cast<int>(object.OBJ_Y)) + "\n";
+  text += StringPrintf("x=%d, y=%d", static_cast<int>(object.OBJ_X), static_cast<int>(object.OBJ_Y)) + "\n";
   const int states = std::clamp<int>(static_cast<uint8_t>(object.STAT_COUNT), 0, 3);
   text += Narrow(kTextRefStateCount) + std::to_string(static_cast<uint8_t>(object.STAT_COUNT)) + " ";
-  for (int i = 0; i < states; ++i) text += Printf(" 0x%X ", static_cast<unsigned>(static_cast<uint8_t>(object.STATE[i].CODE)));
+  for (int i = 0; i < states; ++i) text += StringPrintf(" 0x%X ", static_cast<unsigned>(static_cast<uint8_t>(object.STATE[i].CODE)));
   text += "\n";
-  text += Narrow(kTextRefStateByte) + Printf("%X", static_cast<unsigned>(state)) + "\n";
+  text += Narrow(kTextRefStateByte) + StringPrintf("%X", static_cast<unsigned>(state)) + "\n";
   if (!SpyTable().status.empty()) {
     const SpyObjectStatus* entry = index > 0 ? SpyStatusAt(static_cast<uint32_t>(index)) : nullptr;
     const int32_t status = entry != nullptr ? entry->status : -1;
@@ -303,7 +294,7 @@ void AddDump(std::string& text, const o_base& object, uint8_t state) {
     const std::string name = status == 0 ? Narrow(kTextRefObserverNone) : kind != nullptr ? kind : Narrow(kTextRefObserverUnknown);
     RegisterResourceFormat(kTextRefObserver, "s");
     const char* observer = ResourceText(kTextRefObserver).narrow;
-    text += Printf(observer != nullptr && observer[0] != '\0' ? observer : "%s\n", name.c_str());
+    text += StringPrintf(observer != nullptr && observer[0] != '\0' ? observer : "%s\n", name.c_str());
   }
   if (static_cast<uint8_t>(object.OBJ_NATURE) == 1) {
     const NeighbourPair pair = AdjacencyNeighbours(address);
@@ -328,7 +319,7 @@ void Describe(Texts& t, DbAddr address, bool debug, bool otherHit) {
     int occupied = 0;
 
     t.Own(StationShortName(object.StationNumber()));
-    if (debug && otherHit) t.Own(Printf(" (%d)", static_cast<int>(StationCodeByIndex(object.StationNumber()))));
+    if (debug && otherHit) t.Own(StringPrintf(" (%d)", static_cast<int>(StationCodeByIndex(object.StationNumber()))));
     t.Own("\n");
 
     const auto nameLine = [&] { AppendNameLine(t.narrow, object.BaseName(), t.wide); };

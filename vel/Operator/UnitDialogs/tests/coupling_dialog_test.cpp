@@ -94,7 +94,7 @@ class CouplingDialogTest : public ::testing::Test {
 
 // Train 2001 (a locomotive, two wagons) with shunting locomotive 51 behind
 // it: the rows walk ahead, own, behind with one gap between the units, in
-// the model's records of each (one more before a locomotive); the strip
+// the model's records of each; the strip
 // shows the same elements by their command ids, and a click on a picture
 // selects its row.
 TEST_F(CouplingDialogTest, TheListAndTheStripShowTheUnitsAndTheGapBetweenThem) {
@@ -104,15 +104,15 @@ TEST_F(CouplingDialogTest, TheListAndTheStripShowTheUnitsAndTheGapBetweenThem) {
   EXPECT_EQ(d.OwnUnit(), 51);
   EXPECT_EQ(d.Ahead(), 2001) << "the train stands ahead of 51 (towards Н1П)";
   EXPECT_EQ(d.Behind(), 0);
-  ASSERT_EQ(d.Elements().size(), 4u + 1u + 2u) << "2001's records, the gap, 51's";
-  ASSERT_EQ(d.List().GetItemCount(), 7);
-  const int gap = 4;
+  ASSERT_EQ(d.Elements().size(), 3u + 1u + 1u) << "2001's records, the gap, 51's";
+  ASSERT_EQ(d.List().GetItemCount(), 5);
+  const int gap = 3;
   EXPECT_EQ(d.Elements()[gap].kind, kElementGap);
   EXPECT_EQ(d.List().GetItemData(gap), 2001) << "a gap row carries its left unit";
   EXPECT_EQ(d.Elements()[gap].label, 2001);
   EXPECT_EQ(d.Elements()[gap].number, 51) << "and its right one";
-  for (int row : {0, 3}) EXPECT_EQ(d.List().GetItemData(row), 2001);
-  for (int row : {5, 6}) EXPECT_EQ(d.List().GetItemData(row), 51);
+  for (int row : {0, 2}) EXPECT_EQ(d.List().GetItemData(row), 2001);
+  EXPECT_EQ(d.List().GetItemData(4), 51);
   for (size_t i = 0; i < d.Elements().size(); ++i) {
     EXPECT_EQ(d.Elements()[i].commandId, static_cast<int32_t>(TTrnManOpDlg::kFirstElementCommand + i));
     EXPECT_EQ(d.Elements()[i].index, static_cast<int32_t>(i));
@@ -120,12 +120,12 @@ TEST_F(CouplingDialogTest, TheListAndTheStripShowTheUnitsAndTheGapBetweenThem) {
   EXPECT_EQ(d.ElementTip(d.Elements()[gap]), "Расстояние: 12 м");
   EXPECT_EQ(d.GetCaption().rfind("Маневровые работы для подвижной единицы ", 0), 0u);
 
-  ASSERT_EQ(d.StripCommands().size(), std::min<size_t>(7, static_cast<size_t>(d.VisibleRows())));
+  ASSERT_EQ(d.StripCommands().size(), std::min<size_t>(5, static_cast<size_t>(d.VisibleRows())));
   EXPECT_EQ(d.StripCommands()[0], TTrnManOpDlg::kFirstElementCommand);
   d.SendMessage(wl::WM_COMMAND, TTrnManOpDlg::kFirstElementCommand + 2);
   EXPECT_EQ(d.List().GetSelectedIndex(), 2);
-  d.SendMessage(wl::WM_COMMAND, TTrnManOpDlg::kFirstElementCommand + 5);
-  EXPECT_EQ(d.List().GetSelectedIndex(), 5);
+  d.SendMessage(wl::WM_COMMAND, TTrnManOpDlg::kFirstElementCommand + 4);
+  EXPECT_EQ(d.List().GetSelectedIndex(), 4);
   EXPECT_EQ(d.CurrentUnit(), 51) << "the selected row's unit";
   d.SendMessage(wl::WM_COMMAND, TTrnManOpDlg::kFirstElementCommand + 1);
   EXPECT_EQ(d.CurrentUnit(), 2001);
@@ -190,7 +190,7 @@ TEST_F(CouplingDialogTest, AnUncouplingOfATrainAsksTheChoiceFirst) {
   });
   Place(2001, 0, 900, 3);
   TTrnManOpDlg& train = Open(2001);
-  ASSERT_EQ(train.Elements().size(), 5u);
+  ASSERT_EQ(train.Elements().size(), 4u);
   train.TogglePick(TTrnManOpDlg::kPickCouple);
   train.PickAt(3);
   EXPECT_EQ(choices, 1) << "a train asks the uncoupling choice";
@@ -198,7 +198,7 @@ TEST_F(CouplingDialogTest, AnUncouplingOfATrainAsksTheChoiceFirst) {
   CPe whole;
   ASSERT_TRUE(whole.FindByNumber(2001));
   EXPECT_EQ(whole.Members().size(), 4u) << "a cancelled choice uncouples nothing";
-  EXPECT_EQ(train.Elements().size(), 5u);
+  EXPECT_EQ(train.Elements().size(), 4u);
 
   Place(51, 1, 300, 3);
   TTrnManOpDlg& shunter = Open(51);
@@ -237,12 +237,12 @@ TEST_F(CouplingDialogTest, AUnitWithoutNeighboursReportsAtOnce) {
 TEST_F(CouplingDialogTest, ScrollingTheListMovesTheStrip) {
   Place(51, 1, 100, 40);
   TTrnManOpDlg& d = Open(51);
-  ASSERT_EQ(d.Elements().size(), 42u);
+  ASSERT_EQ(d.Elements().size(), 41u);
   ASSERT_GT(d.VisibleRows(), 0);
-  ASSERT_LT(d.VisibleRows(), 42);
+  ASSERT_LT(d.VisibleRows(), 41);
   EXPECT_EQ(d.StripFirst(), 0);
   EXPECT_EQ(d.StripCommands().size(), static_cast<size_t>(d.VisibleRows()));
-  d.List().EnsureVisible(41);
+  d.List().EnsureVisible(40);
   wl::testing::Pump();
   const int top = d.List().GetTopIndex();
   ASSERT_GT(top, 0);

@@ -24,6 +24,7 @@
 #include "qzlib/Packed.h"
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
+#include "qzlib/text_utils.h"
 #include "vel/CommandIds.h"
 #include "wl/lang.h"
 
@@ -39,16 +40,6 @@ const char* Format(uint32_t id, const char* signature, const char* fixed) {
   RegisterResourceFormat(id, signature);
   const char* text = ResourceText(id).narrow;
   return text != nullptr && text[0] != '\0' ? text : fixed;
-}
-
-template <typename... Args>
-std::string Printf(const char* format, Args... args) {
-  const int n = std::snprintf(nullptr, 0, format, args...);
-  if (n <= 0) return {};
-  std::string out(static_cast<size_t>(n) + 1, '\0');
-  std::snprintf(out.data(), out.size(), format, args...);
-  out.resize(static_cast<size_t>(n));
-  return out;
 }
 
 // An object's name without its station byte, or "---(0x000)" for none;
@@ -109,7 +100,7 @@ std::string YardMembershipText(int32_t object) {
 std::string PeInfoText(const CPe& unit) {
   const int32_t speed = PeSpeedAt(unit, unit.viewTime);
   const int32_t head = unit.HeadJointDistance(), tail = unit.TailJointDistance();
-  std::string text = Printf(Format(kTextPeInfoLine1, "d d s s s d s s s d f f",
+  std::string text = StringPrintf(Format(kTextPeInfoLine1, "d d s s s d s s s d f f",
                                    "%X: %d [%s %s %s] %d [%s %s %s] %d km/h %.2f m/s %.3f m/s2\n"),
                             static_cast<unsigned>(unit.address), head, ObjectNameOrNone(unit.PG_PE).c_str(),
                             ObjectNameOrNone(unit.G_PE).c_str(), ObjectNameOrNone(unit.SG_PE).c_str(), tail,
@@ -117,7 +108,7 @@ std::string PeInfoText(const CPe& unit) {
                             ObjectNameOrNone(unit.SH_PE).c_str(), speed, speed * 0.2777777777777778,
                             unit.SPEEDING_UP_ACC * 0.001);
   if (unit.IsBraking()) text += Text(kTextPeInfoBraking);
-  text += Printf(Format(kTextPeInfoLine2, "d d d d d d d d d d d d d d d d d d f",
+  text += StringPrintf(Format(kTextPeInfoLine2, "d d d d d d d d d d d d d d d d d d f",
                         "%X %d %X %X %X %X %X %X %d %d %d %d %d %d %d %X %d %d %.0f\n"),
                  static_cast<unsigned>(unit.address), static_cast<int>(unit.USLNR_PE), static_cast<unsigned>(unit.PG_PE),
                  static_cast<unsigned>(unit.G_PE), static_cast<unsigned>(unit.SG_PE), static_cast<unsigned>(unit.PH_PE),
@@ -181,16 +172,16 @@ bool UnitPlaceTexts(const CPe& unit, std::string& place, std::string& detail, st
     const bool placed = ObjectPositionOnSpan(unit.G_PE, &span) != 0;
     const int32_t mainTrack = qz::Value(head.STAGE_END) & 0x7F;
     const int32_t way = placed && qz::Value(span.record.Way) != 0 ? qz::Value(span.record.Way) : mainTrack;
-    place = Printf(Format(kTextPlaceSpanSection, "d d", "%d (%d) "), mainTrack, way);
+    place = StringPrintf(Format(kTextPlaceSpanSection, "d d", "%d (%d) "), mainTrack, way);
     if (!SpanStationsOfObject(unit.G_PE, first, second)) return false;
     if (first != 0) stations.push_back(first);
     if (second != 0) stations.push_back(second);
     place += StationPairText(first, second);
-    detail = Printf(Format(kTextPlaceSpanDetail, "s s s", "%s%s%s"), "", "", name.c_str());
+    detail = StringPrintf(Format(kTextPlaceSpanDetail, "s s s", "%s%s%s"), "", "", name.c_str());
     if (placed) {
       const int32_t from = qz::Value(span.ZoneFrom), to = qz::Value(span.ZoneTo);
-      detail += Printf(Format(kTextPlaceSpanFrom, "d d", " %d km %d pk"), from / 1000, from % 1000 / 100);
-      detail += Printf(Format(kTextPlaceSpanTo, "d d", " - %d km %d pk"), to / 1000, to % 1000 / 100);
+      detail += StringPrintf(Format(kTextPlaceSpanFrom, "d d", " %d km %d pk"), from / 1000, from % 1000 / 100);
+      detail += StringPrintf(Format(kTextPlaceSpanTo, "d d", " - %d km %d pk"), to / 1000, to % 1000 / 100);
     } else if (ProfileReadBool("настройка", "отладка", false)) {
       detail += Text(kTextPlaceSpanUnknown);
     }
@@ -200,7 +191,7 @@ bool UnitPlaceTexts(const CPe& unit, std::string& place, std::string& detail, st
   if (code == 0) return false;
   stations.push_back(code);
   const char* shortName = StationShortRecord(head.StationNumber());
-  place = Printf(Format(kTextPlaceStation, "s", "%s"), shortName != nullptr ? shortName : "");
+  place = StringPrintf(Format(kTextPlaceStation, "s", "%s"), shortName != nullptr ? shortName : "");
   detail = " " + name + " ";
   return true;
 }
