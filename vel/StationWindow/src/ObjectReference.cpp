@@ -29,7 +29,10 @@
 #include "Simulate/ModelSingletons.h"
 #include "Spy/SpyBase.h"
 #include "Tu/DepotDialog.h"
+#include "Uart/ChannelDescription.h"
+#include "Uart/ChannelTexts.h"
 #include "Uart/ExtYugBits.h"
+#include "Uart/SubscriberTables.h"
 #include "movement/CPe.h"
 #include "movement/UnitSnapshot.h"
 #include "movement/UnitsOnSection.h"
@@ -423,6 +426,26 @@ void Describe(Texts& t, DbAddr address, bool debug, bool otherHit) {
 }
 
 }  // namespace
+
+std::string PulseBindingsText(int32_t index) {
+  if (index <= 0) return {};
+  char format[101] = {};
+  ProfileReadString("настройка", "ФорматИмпульса", "trakt", format, sizeof format);
+  const int kind = ProtocolCodeByName(format, 9);
+  constexpr int kEntriesAsked = 20;
+  const struct {
+    int (*lookup)(uint32_t, int, uint32_t*);
+    const char* label;
+  } kinds[] = {{PulseEntriesIsh, " \nИмпульсы (ish)"}, {PulseEntriesEq, " \nИмпульсы (eq)"},
+               {PulseEntriesDmp, " \nИмпульсы (лог)"}};
+  std::string text;
+  for (const auto& k : kinds) {
+    uint32_t entries[kEntriesAsked] = {};
+    const int n = std::clamp(k.lookup(static_cast<uint32_t>(index), kEntriesAsked, entries), 0, kEntriesAsked);
+    UartProtocolText(text, kind, k.label, n, entries);
+  }
+  return text;
+}
 
 uint8_t ObjectStateByte(DbAddr object) {
   if (object == 0) return 0;

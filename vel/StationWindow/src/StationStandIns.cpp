@@ -1,8 +1,7 @@
 // Stand-ins of what the station windows ask of subsystems that are not in
 // this build: the titles of rolling units, the logic-fault database's
-// client, the unit reference window and the pulse bindings' text of the
-// object reference. Each is one named function, replaced when its
-// subsystem comes.
+// client and the unit reference window. Each is one named function,
+// replaced when its subsystem comes.
 #include "StationWindow/ObjectReference.h"
 #include "StationWindow/StationServices.h"
 
@@ -31,5 +30,3 @@ void LogicFaultDatabaseShow(wl::TWindow*, const std::string&, int32_t, const std
 }
 
 void ShowUnitReference(wl::TWindow*, int32_t, const std::string&) { ShowNotAvailableYet("ShowUnitReference"); }
-
-std::string PulseBindingsText(int32_t) { return {}; }

@@ -15,6 +15,8 @@
 #include "Simulate/TimedCommandQueue.h"
 #include "StationWindow/ObjectReference.h"
 #include "Tu/DepotDialog.h"
+#include "Uart/Telesignals.h"
+#include "Uart/TsTable.h"
 #include "interlocking/ElementAccess.h"
 #include "movement/Yards.h"
 #include "platform/codepage.h"
@@ -136,7 +138,14 @@ TEST_F(ObjectReferenceTest, ASwitchListsItsFlagsAndTheCommandsItNames) {
 TEST_F(ObjectReferenceTest, DebugNamesTheRecordUnderThePointerAndDumpsTheObject) {
   ProfileWriteString("настройка", "отладка", "да");
   const DbAddr track = Object("4СП"), other = Object("IП");
+  // A telesignal of subscriber 1 bound to the track's state index.
+  TsTable& table = UartTs().Open(1);
+  ASSERT_TRUE(table.AddInterval(8, 9));
+  for (TsInterval& i : table.intervals)
+    if (i.Contains(8)) i.Binding(8)->object = static_cast<uint16_t>(o_base(track).HARD_POS);
   const ObjectInfo self = ObjectInfoText(track, track);
+  UartTsReset();
+  EXPECT_TRUE(Has(self.narrow, " \nИмпульсы (ish) в виде <trakt> :\n")) << self.narrow;
   const std::string code = " (" + std::to_string(StationCodeByIndex(1)) + ")";
   EXPECT_FALSE(Has(self.narrow, Text(kTextRefHitHeader))) << self.narrow;
   EXPECT_FALSE(Has(self.narrow, code)) << self.narrow;
