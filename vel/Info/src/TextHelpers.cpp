@@ -250,3 +250,19 @@ uint8_t ParseTrainMarks(std::string_view text) {
   if (text.empty()) return 0;
   return ParseTrainMarksWith(text, ResourceText(kTextTrainMarkBm).narrow);
 }
+
+bool PackMarkedText(char record[kMarkedTextSize], std::string* text, uint8_t flags) {
+  record[0] = static_cast<char>(flags);
+  if (text == nullptr) return false;
+  if (text->size() > kMarkedTextSize - 2) text->resize(kMarkedTextSize - 2);
+  std::memset(record + 1, 0, kMarkedTextSize - 1);
+  std::memcpy(record + 1, text->data(), text->size());
+  return true;
+}
+
+std::string UnpackMarkedText(const char record[kMarkedTextSize]) {
+  if (record[0] == 0) return {};
+  return std::string(record + 1, strnlen(record + 1, kMarkedTextSize - 1));
+}
+
+uint8_t MarkedTextFlags(const char record[kMarkedTextSize]) { return static_cast<uint8_t>(record[0]); }

@@ -213,4 +213,23 @@ TEST(TrainMarks, LettersAndTextsOfTheFlags) {
   }
 }
 
+// The marked text keeps four characters and cuts the caller's text to
+// them; a record whose flag byte is 0 has no text, whatever its bytes.
+TEST(MarkedText, FourCharactersAndTheFlagsTravelInSixBytes) {
+  char record[kMarkedTextSize];
+  std::memset(record, 'x', sizeof record);
+  std::string text = "ABCDEF";
+  ASSERT_TRUE(PackMarkedText(record, &text, kMarkN | kMarkT));
+  EXPECT_EQ(text, "ABCD");
+  EXPECT_EQ(MarkedTextFlags(record), kMarkN | kMarkT);
+  EXPECT_EQ(UnpackMarkedText(record), "ABCD");
+  EXPECT_EQ(record[5], '\0');
+
+  EXPECT_FALSE(PackMarkedText(record, nullptr, 0));
+  EXPECT_EQ(MarkedTextFlags(record), 0);
+  EXPECT_EQ(UnpackMarkedText(record), "") << "flags 0: no text";
+  const char unterminated[kMarkedTextSize] = {8, 'a', 'b', 'c', 'd', 'e'};
+  EXPECT_EQ(UnpackMarkedText(unterminated), "abcde") << "read within the record";
+}
+
 }  // namespace

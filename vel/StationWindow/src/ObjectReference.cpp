@@ -8,6 +8,8 @@
 // match gives way to a fixed format with the same arguments.
 #include "StationWindow/ObjectReference.h"
 
+#include "StationWindow/UnitReference.h"
+
 #include <cstdio>
 #include <cstring>
 #include <deque>

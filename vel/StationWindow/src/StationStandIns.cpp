@@ -1,8 +1,6 @@
 // Stand-ins of what the station windows ask of subsystems that are not in
-// this build: the titles of rolling units, the logic-fault database's
-// client and the unit reference window. Each is one named function,
-// replaced when its subsystem comes.
-#include "StationWindow/ObjectReference.h"
+// this build: the titles of rolling units and the logic-fault database's
+// client. Each is one named function, replaced when its subsystem comes.
 #include "StationWindow/StationServices.h"
 
 #include <string>
@@ -28,5 +26,3 @@ int32_t LogicFaultClientId() { return LgkClientId(); }
 void LogicFaultDatabaseShow(wl::TWindow*, const std::string&, int32_t, const std::string&) {
   ShowNotAvailableYet("LogicFaultDBClient");
 }
-
-void ShowUnitReference(wl::TWindow*, int32_t, const std::string&) { ShowNotAvailableYet("ShowUnitReference"); }

@@ -14,12 +14,14 @@
 #include "Simulate/NeighbourServices.h"
 #include "Simulate/TimedCommandQueue.h"
 #include "StationWindow/ObjectReference.h"
+#include "StationWindow/UnitReference.h"
 #include "Tu/DepotDialog.h"
 #include "Uart/Telesignals.h"
 #include "Uart/TsTable.h"
 #include "interlocking/ElementAccess.h"
 #include "movement/Yards.h"
 #include "platform/codepage.h"
+#include "qzlib/QZ_TrustMem.h"
 #include "qzlib/profile.h"
 #include "vel/CommandIds.h"
 #include "wl/dialog.h"
@@ -188,6 +190,16 @@ TEST_F(ObjectReferenceTest, ATrackListsItsUnitsAndTheYardItLeadsInto) {
     else EXPECT_EQ(ref.unit, 2001) << line;
   }
   EXPECT_EQ(shown, 2u) << text;
+
+  // Of 21 units the first 20 are listed; as an approach section the track
+  // adds no yard.
+  for (int32_t n = 0; n < 19; ++n) PlaceUnit(depot, 3100 + n);
+  size_t listed = 0;
+  for (const std::string& line : Lines(ObjectInfoText(depot, depot).narrow))
+    if (UnitReferenceOfLine(line, ref)) ++listed;
+  EXPECT_EQ(listed, 20u);
+  const DbAddr approach = Retyped("7П", 2, 1, 0);
+  EXPECT_FALSE(Has(ObjectInfoText(approach, approach).narrow, Text(kTextInfoDepot))) << "an approach lists no yard";
 }
 
 // The lines a double click is offered: a hidden reference opens its unit by
@@ -219,6 +231,91 @@ TEST_F(ObjectReferenceTest, AUnitLineNamesItsUnitByReferenceOrNumber) {
     EXPECT_EQ(ref.unit, c.unit) << c.line;
     EXPECT_EQ(ref.marker, c.marker) << c.line;
   }
+}
+
+// A wagon in the unit's set.
+static void AddWagon(DbAddr unit, int32_t number) {
+  recstore::WagRec w{};
+  w.NOMER_WAG = number;
+  w.NETTO_WAG = 60;
+  ASSERT_EQ(recstore::CreateRecord(w), recstore::kOk);
+  DbAddr wagon = 0;
+  recstore::GetCurrentRecord(&wagon);
+  ASSERT_EQ(recstore::SetCurrentOwner(recstore::WL_SET, unit), recstore::kOk);
+  ASSERT_EQ(recstore::SetCurrentRecord(wagon), recstore::kOk);
+  ASSERT_EQ(recstore::Connect(recstore::WL_SET), recstore::kOk);
+}
+
+static std::string BlockText(HeapBlock block) {
+  if (block == nullptr) return "<none>";
+  int32_t size = 0;
+  const char* data = static_cast<const char*>(HeapBlockData(block, &size));
+  std::string text(data, static_cast<size_t>(size));
+  HeapFreeBlock(block);
+  return text;
+}
+
+// The unit reference by number or, with the marker "@", by address: the
+// kind line, the speed line, the consist, the end marker; an unknown unit
+// says so, and a marker over 13 characters gives nothing.
+TEST_F(ObjectReferenceTest, TheUnitReferenceDescribesTheUnit) {
+  const DbAddr track = Object("IП");
+  const DbAddr train = PlaceUnit(track, 2001, "1234 567 8901");
+  AddWagon(train, 51234567);
+  recstore::PeRec kind5{};
+  kind5.TIP_PE = 5;
+  kind5.NOMER_PE = 0;
+  kind5.G_PE = kind5.H_PE = track;
+  kind5.VBAD_PE = -1;
+  ASSERT_EQ(recstore::CreateRecord(kind5), recstore::kOk);
+  DbAddr unnumbered = 0;
+  recstore::GetCurrentRecord(&unnumbered);
+  // The simulation's procedure 25 knows a unit by its members.
+  AddWagon(unnumbered, 51234568);
+
+  const std::string byNumber = BlockText(UnitReferenceText(2001, 0, ""));
+  const std::vector<std::string> lines = Lines(byNumber);
+  ASSERT_GE(lines.size(), 4u) << byNumber;
+  EXPECT_EQ(lines[0], Text(kTextUnitRefTrain) + " 2001 <1234-567-8901>");
+  EXPECT_TRUE(Has(byNumber, Text(kTextUnitRefConsist) + "  0  51234567\n")) << byNumber;
+  EXPECT_EQ(byNumber.substr(byNumber.size() - 2), "\n\r");
+  EXPECT_EQ(BlockText(UnitReferenceText(static_cast<int32_t>(train), 3, " @ ")), byNumber) << "the same unit by address";
+
+  const std::string bare = BlockText(UnitReferenceText(static_cast<int32_t>(unnumbered), 1, "@"));
+  EXPECT_EQ(Lines(bare).at(0), Text(kTextUnitRefOther) + " " + Text(kTextUnitUnnumbered)) << "no number, no index";
+  EXPECT_TRUE(Has(bare, Text(kTextUnitRefConsist) + "  0  51234568\n")) << bare;
+  EXPECT_EQ(BlockText(UnitReferenceText(4242, 0, "")), Text(kTextUnitRefNotFound) + "\n\r");
+  EXPECT_EQ(BlockText(UnitReferenceText(2001, 14, "12345678901234")), "<none>");
+}
+
+// The reference of a unit line opens the reference lines window, with
+// debugging in a simulation; the window speaks the unit's number and stops
+// when it closes. Without debugging a simulation shows nothing.
+TEST_F(ObjectReferenceTest, AUnitLineOpensTheUnitsReference) {
+  static std::vector<int> said;
+  static int stops = 0;
+  said.clear();
+  stops = 0;
+  SetReferenceVoice({[](int n) { said.push_back(n); }, [] { ++stops; }});
+  const DbAddr train = PlaceUnit(Object("IП"), 2001);
+  AddWagon(train, 51234567);
+  const std::string caption = plat::ToUtf8("Подвижная единица");
+  ShowUnitReference(window_, static_cast<int32_t>(train), "@");
+  wl::testing::Pump();
+  EXPECT_EQ(wl::testing::FindTopLevel(caption), nullptr) << "a simulation without debugging";
+
+  ProfileWriteString("настройка", "отладка", "да");
+  ShowUnitReference(window_, static_cast<int32_t>(train), "@");
+  wl::testing::Pump();
+  auto* shown = dynamic_cast<ZPoluPolnSpPe*>(wl::testing::FindTopLevel(caption));
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->List()->GetString(0), Text(kTextUnitRefTrain) + " 2001 <>");
+  EXPECT_EQ(said, (std::vector<int>{2001}));
+  shown->CloseWindow(2);
+  wl::testing::Pump();
+  EXPECT_EQ(stops, 1);
+  ProfileWriteString("настройка", "отладка", "нет");
+  SetReferenceVoice({});
 }
 
 // The dialog lists the text of the object; a double click on the depot line

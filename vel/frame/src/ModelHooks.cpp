@@ -25,6 +25,7 @@
 #include "Net/ElementModelCalls.h"
 #include "Net/NetModelCalls.h"
 #include "shell/ExchangeMode.h"
+#include "StationWindow/UnitReference.h"
 
 void InstallModelHooks() {
   InstallElementEvents();
@@ -33,6 +34,10 @@ void InstallModelHooks() {
   InstallStationRightsNotices();
   // A pupil's road commands run on the game's road.
   InstallBellOutputs();
+  // The reference lines window speaks a unit's number through the sound
+  // window.
+  SetReferenceVoice({[](int number) { SoundWindowPlayList(NumberAnnouncement(number), kSoundStopFirst); },
+                     [] { SoundWindowStop(); }});
   InstallWaitingListeners();
   InstallFaultUnitServices();
   InstallWaitMarkers();

@@ -435,6 +435,18 @@ inline constexpr uint32_t kTextRefPendingUnlock = 14374;
 inline constexpr uint32_t kTextRefTypeFake = 14380;
 inline constexpr uint32_t kTextRefTitleFake = 14381;
 inline constexpr uint32_t kTextRefPermit = 14382;
+// The unit reference: the kind texts (with kTextRadioRecoveryTrain and
+// kTextInfoWagons), no unit, the mark text, speed, length and mass, the
+// consist's header and a locomotive's line.
+inline constexpr uint32_t kTextUnitRefTrain = 12425;
+inline constexpr uint32_t kTextUnitRefNotFound = 13982;
+inline constexpr uint32_t kTextUnitRefOther = 13984;
+inline constexpr uint32_t kTextUnitRefShunting = 13985;
+inline constexpr uint32_t kTextUnitRefLocomotive = 13987;
+inline constexpr uint32_t kTextUnitRefMark = 13988;
+inline constexpr uint32_t kTextUnitRefMotion = 13995;
+inline constexpr uint32_t kTextUnitRefConsist = 13996;
+inline constexpr uint32_t kTextUnitRefLocomotiveLine = 13997;
 
 // Boxes.
 inline constexpr uint32_t kTextNotInThisBuild = 14002;  // the caption of the boxes below

@@ -70,3 +70,14 @@ void FormatTrainMarks(std::string& out, uint8_t flags);
 uint8_t ParseTrainMarks(std::string_view text);
 // The same with the further form of "ВМ" given (none when empty).
 uint8_t ParseTrainMarksWith(std::string_view text, std::string_view furtherBm);
+
+// The marked text of a unit (the 6 bytes of its LITER_PE): byte 0 the
+// train-mark flags, then a text of at most 4 characters and its zero.
+inline constexpr size_t kMarkedTextSize = 6;
+// Stores the flags and, with a text, its first 4 characters (the caller's
+// text is cut to them too); false without a text (the text bytes are then
+// left as they were).
+bool PackMarkedText(char record[kMarkedTextSize], std::string* text, uint8_t flags);
+// The text of the record; empty when its flag byte is 0.
+std::string UnpackMarkedText(const char record[kMarkedTextSize]);
+uint8_t MarkedTextFlags(const char record[kMarkedTextSize]);

@@ -85,9 +85,6 @@ struct UnitLineReference {
 };
 bool UnitReferenceOfLine(const std::string& line, UnitLineReference& out);
 
-// The unit's reference text window. It comes with the protocol viewer;
-// until then the box says it is not available (src/StationStandIns.cpp).
-void ShowUnitReference(wl::TWindow* parent, int32_t unit, const std::string& marker);
 // The dump's lines of the pulse bindings of a model-memory index: those of
 // the telesignal tables, the equipment RAM and the logic's pulse table (at
 // most 20 each), written in the protocol kind of [настройка]
