@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Operator/ApproachDirectory.h"
 #include "Simulate/SimulationClock.h"
 #include "UnitStore.h"
 #include "movement/Waiting.h"
@@ -78,7 +79,7 @@ int32_t rpcsetApproachTrains(int32_t size, const char* records) {
     const std::optional<WaitingRecord> taken = TakeOutWaitingRecord(*unit);
     WaitingRecord record{taken->unit, static_cast<int32_t>(approach), item->order, item->second,
                          static_cast<uint8_t>(item->accepted != 0 ? 1 : 0), taken->task};
-    ApproachCounterEnsure(approach);
+    ApproachHoldGet(approach);
     InsertWaitingRecord(record, true);
     if (WaitingRecord* queued = FindWaitingRecord(*unit)) UpdateWaitingTask(*queued);
   }

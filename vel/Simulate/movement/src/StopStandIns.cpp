@@ -1,8 +1,8 @@
 // Stand-ins of what the stop and the switch passage use of modules that
 // are not built yet (movement/StoppingServices.h):
 // a message template gives no text, a unit's place is its station's or
-// span's name with the unit's name as its detail, the block and the approaches let
-// every unit enter, no fault is
+// span's name with the unit's name as its detail, the block lets every
+// unit enter, no fault is
 // registered, and no section's drawing gives a switch tree.
 #include "Se/o_base.h"
 #include "movement/CheckUp.h"
@@ -18,7 +18,6 @@ bool UnitLocationTexts(const CPe& unit, std::string& place, std::string& detail,
   return true;
 }
 int BlockEntryAnswer(recstore::DbAddr, recstore::DbAddr) { return 0; }
-bool ApproachAccepts(recstore::DbAddr) { return true; }
 
 void RaiseObjectFault(const char*, const char*, recstore::DbAddr) {}
 bool MarkFaultCrewArrived(int32_t) { return false; }
