@@ -19,7 +19,9 @@ bool StationHasHumpYard(int32_t station);
 // the dialog opened, or none.
 wl::TWindow* OpenTrnTrainDlg(wl::TWindow* parent, uint32_t unit);
 wl::TWindow* OpenTrnManevrDlg(wl::TWindow* parent, uint32_t unit);
-void RunCallRepairTrain(wl::TWindow* parent, uint32_t unit, int32_t trainNumber);
+// `TCallRepairTrain`, modal: a recovery train called to the unit of that
+// database address (and to its head section, else its tail section).
+void RunCallRepairTrain(wl::TWindow* parent, uint32_t unit);
 // `TTrnRadioDlg`, modeless: the train radio of a station, for the units
 // given by their database addresses (none: the station's own).
 void RunTrnRadioDlg(wl::TWindow* parent, int32_t stationNumber, const std::vector<uint32_t>& units);
