@@ -585,6 +585,13 @@ inline constexpr unsigned kUnitElementStrip = 28;
 // columns' pieces, the boxes; the six column titles from the first on).
 inline constexpr unsigned kCallRepairTrainDialog = 108;
 inline constexpr unsigned kApproachImages = 37;
+// The approaching trains list: its template, and the station window's
+// commands of its first to fourth neighbour (kCmApproachTrainList + 0..3).
+inline constexpr unsigned kApproachTrainListDialog = 105;
+inline constexpr unsigned kCmApproachTrainList = 11800;
+inline constexpr unsigned kCmApproachTrainList2 = 11801;
+inline constexpr unsigned kCmApproachTrainList3 = 11802;
+inline constexpr unsigned kCmApproachTrainList4 = 11803;
 inline constexpr uint32_t kTextRepairCaption = 14300;
 inline constexpr uint32_t kTextRepairCaptionTrain = 14301;
 inline constexpr uint32_t kTextRepairCaptionObject = 14302;

@@ -135,23 +135,6 @@ int RepairTrainImage(const RepairTrainRow& row) {
   return UnitRecord(row.unit).SIGNAL_OBJ != 0 ? 3 : 0;
 }
 
-std::vector<WaitingRecord> FetchApproachEntries(int32_t firstRoom) {
-  std::vector<WaitingRecord> entries(static_cast<size_t>(std::max(firstRoom, 1)), WaitingRecord{0, 0, -1, 0, 0, 0});
-  int32_t count = 0;
-  for (;;) {
-    const auto room = static_cast<int32_t>(entries.size());
-    count = 0;
-    if (model::rpcgetApproachTrains(room * static_cast<int32_t>(sizeof(WaitingRecord)),
-                                    reinterpret_cast<char*>(entries.data()), &count) == 0)
-      return {};
-    // The peer's count is bounded before a buffer is made of it.
-    if (count <= room || count > kMostApproachEntries) break;
-    entries.assign(static_cast<size_t>(count) + 5, WaitingRecord{0, 0, -1, 0, 0, 0});
-  }
-  entries.resize(static_cast<size_t>(std::clamp<int32_t>(count, 0, static_cast<int32_t>(entries.size()))));
-  return entries;
-}
-
 // ------------------------------------------------------------ the dialog
 
 DEFINE_RESPONSE_TABLE1(TCallRepairTrain, TRpcDialog, wl::EvCommand(TCallRepairTrain::kClose, &TCallRepairTrain::CmClose),

@@ -156,6 +156,9 @@ class TVelStation : public TRpcWindow,
   void CmTrainRadio();
   // The sorting park of the station's hump yard; enabled where it has one.
   void CmHumpSortingPark();
+  // Commands 11800..11803: the approaching trains list of the first to
+  // fourth neighbouring station.
+  void CmApproachTrainList(unsigned id);
   void CeHumpSortingPark(wl::TCommandEnabler& ce);
   // The quick fault entry for the object (not in the Latvian interface)
   // and the DU-46 journal of its fault.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Lgk/FaultRecords.h"
+#include "Operator/ApproachTrainList.h"
 #include "movement/UnitRecords.h"
 #include "movement/Waiting.h"
 #include "wl/ctrlresize.h"
@@ -40,12 +41,8 @@ std::vector<std::string> RepairTrainCells(const RepairTrainRow& row, const std::
 // The row's image of bitmap 37: 1 working, else 3 sent to an object, else 0.
 int RepairTrainImage(const RepairTrainRow& row);
 
-// The model's approach queue (procedure 84), fetched whole: the buffer
-// starts with `firstRoom` entries and is made again with count + 5 while
-// the count is larger. A count out of reason (negative, more than
-// kMostApproachEntries) gives what the first answer held.
-inline constexpr int32_t kMostApproachEntries = 100000;
-std::vector<WaitingRecord> FetchApproachEntries(int32_t firstRoom);
+// The approach queue is fetched by FetchApproachEntries
+// (Operator/ApproachTrainList.h).
 
 class TCallRepairTrain : public TRpcDialog, public TRegPosSaveWindow {
  public:
