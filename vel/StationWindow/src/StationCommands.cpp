@@ -103,6 +103,7 @@ DEFINE_RESPONSE_TABLE2(TVelStation, TRpcWindow, TStationPopupCommands,
                        wl::EvCommand(kCmTrainRadio, &TVelStation::CmTrainRadio),
                        wl::EvCommand(kCmHumpSortingPark, &TVelStation::CmHumpSortingPark),
                        wl::EvCommandAndId(kCmApproachTrainList + 0, &TVelStation::CmApproachTrainList),
+                       wl::EvCommand(kCmStationTimetable, &TVelStation::CmStationTimetable),
                        wl::EvCommandAndId(kCmApproachTrainList + 1, &TVelStation::CmApproachTrainList),
                        wl::EvCommandAndId(kCmApproachTrainList + 2, &TVelStation::CmApproachTrainList),
                        wl::EvCommandAndId(kCmApproachTrainList + 3, &TVelStation::CmApproachTrainList),
@@ -252,6 +253,8 @@ void TVelStation::CmSwitchUnmark() {
 void TVelStation::CmTrainRadio() { RunTrnRadioDlg(this, StationNumber(), {}); }
 
 void TVelStation::CmHumpSortingPark() { RunHumpSortingPark(this, StationCode()); }
+
+void TVelStation::CmStationTimetable() { OpenTrnScheduleDlg(this, station_); }
 
 void TVelStation::CmApproachTrainList(unsigned id) {
   OpenApproachTrainListOfNeighbour(station_, static_cast<int>(id - kCmApproachTrainList), this);

@@ -592,6 +592,9 @@ inline constexpr unsigned kCmApproachTrainList = 11800;
 inline constexpr unsigned kCmApproachTrainList2 = 11801;
 inline constexpr unsigned kCmApproachTrainList3 = 11802;
 inline constexpr unsigned kCmApproachTrainList4 = 11803;
+// The station timetable: its template and the station window's command.
+inline constexpr unsigned kTrnScheduleDialog = 32;
+inline constexpr unsigned kCmStationTimetable = 11894;
 inline constexpr uint32_t kTextRepairCaption = 14300;
 inline constexpr uint32_t kTextRepairCaptionTrain = 14301;
 inline constexpr uint32_t kTextRepairCaptionObject = 14302;

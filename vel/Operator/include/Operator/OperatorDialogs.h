@@ -30,6 +30,9 @@ void RunTrnRadioDlg(wl::TWindow* parent, int32_t stationNumber, const std::vecto
 // (index 0..3 of ApproachNeighbourCodes), modeless, one per station and
 // neighbour; none without such a neighbour.
 wl::TWindow* OpenApproachTrainListOfNeighbour(const StationRecord* station, int neighbourIndex, wl::TWindow* parent);
+// `TTrnScheduleDlg`, modeless: the station's timetable from the normative
+// train graph; none for no station.
+wl::TWindow* OpenTrnScheduleDlg(wl::TWindow* parent, const StationRecord* station);
 bool DcSetunButtonIsOn(int flag);
 // Empties `SimTextTable` (built again in the new language).
 void ClearSimTextTable();
