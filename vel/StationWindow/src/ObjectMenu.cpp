@@ -267,6 +267,9 @@ std::vector<wl::TMenuItem> ObjectMenuItems(TVelStation& window, uint32_t object,
     DepotItem(window, menu, element);
     // The sorting park is offered only where the station has a hump yard.
     if (!StationHasHumpYard(window.StationCode())) menu.RemoveCommandEverywhere(kCmHumpSortingPark);
+    // A dispatch post (codes 700..799) has no timetable of its own.
+    if (const int32_t code = window.StationCode(); code >= 700 && code <= 799)
+      menu.RemoveCommandEverywhere(kCmStationTimetable);
     // One list of approaching trains per neighbour the station has.
     const size_t neighbours = ApproachNeighbourCodes(window.StationCode()).size();
     for (unsigned i = static_cast<unsigned>(std::min<size_t>(neighbours, 4)); i < 4; ++i)
