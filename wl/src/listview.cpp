@@ -6,6 +6,7 @@
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QIcon>
+#include <QBitmap>
 #include <QPixmap>
 #include <QScrollBar>
 #include <QListWidget>
@@ -202,6 +203,21 @@ int TListView::SetSmallImages(const std::vector<std::string>& filesUtf8) {
   t->setIconSize(QSize(16, 16));
   for (int i = 0; i < t->topLevelItemCount(); ++i) ShowImage(t, t->topLevelItem(i));
   return loaded;
+}
+
+int TListView::SetImageStrip(const std::string& fileUtf8, int imageWidth, uint32_t maskColor) {
+  QTreeWidget* t = Tree(this);
+  QPixmap strip;
+  if (!t || imageWidth < 1 || fileUtf8.empty() || !strip.load(FromUtf8(fileUtf8))) return 0;
+  const QColor mask(static_cast<int>(maskColor & 0xFF), static_cast<int>((maskColor >> 8) & 0xFF),
+                    static_cast<int>((maskColor >> 16) & 0xFF));
+  strip.setMask(strip.createMaskFromColor(mask, Qt::MaskInColor));
+  QList<QIcon> images;
+  for (int x = 0; x + imageWidth <= strip.width(); x += imageWidth) images.push_back(QIcon(strip.copy(x, 0, imageWidth, strip.height())));
+  t->setProperty(kSmallImages, QVariant::fromValue(images));
+  t->setIconSize(QSize(imageWidth, strip.height()));
+  for (int i = 0; i < t->topLevelItemCount(); ++i) ShowImage(t, t->topLevelItem(i));
+  return static_cast<int>(images.size());
 }
 
 bool TListView::SetItemText(int item, int column, const std::string& textUtf8) {

@@ -111,3 +111,49 @@ TEST(ListViewTest, RowsShowTheSmallImagesTheirIndicesName) {
 }
 
 }  // namespace
+
+namespace {
+
+// A strip of images cut by width: a row shows its own piece, and the mask
+// colour shows through (never drawn).
+TEST(ListViewTest, AnImageStripIsCutIntoImagesWithTheMaskColourSeeThrough) {
+  const std::string strip = wltest::ScreenshotPath("strip.png");
+  QImage picture(42, 14, QImage::Format_RGB32);
+  picture.fill(QColor(255, 0, 255));
+  for (int y = 2; y < 12; ++y)
+    for (int x = 2; x < 12; ++x) {
+      picture.setPixelColor(14 + x, y, QColor(255, 0, 0));
+      picture.setPixelColor(28 + x, y, QColor(0, 0, 255));
+    }
+  ASSERT_TRUE(picture.save(QString::fromStdString(strip)));
+  struct Case {
+    const char* name;
+    int image;
+    bool red, blue;
+  } cases[] = {{"the first image: the mask only", 0, false, false},
+               {"the second", 1, true, false},
+               {"the third", 2, false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TWindow parent(nullptr, "strip");
+    parent.Attr.W = 200;
+    parent.Attr.H = 120;
+    auto* rows = new TListView(&parent, 10, 0, 0, 200, 120);  // the parent deletes it
+    ASSERT_TRUE(parent.Create());
+    rows->InsertColumn(0, "a", 100);
+    rows->InsertItem(-1, "row", c.image);
+    EXPECT_EQ(rows->SetImageStrip(strip, 14, 0xFF00FF), 3);
+    const std::string shot = wltest::ScreenshotPath("strip_shot.png");
+    ASSERT_TRUE(wt::SaveScreenshot(*rows, shot));
+    EXPECT_EQ(Holds(shot, Rgb(255, 0, 0)), c.red);
+    EXPECT_EQ(Holds(shot, Rgb(0, 0, 255)), c.blue);
+    EXPECT_FALSE(Holds(shot, Rgb(255, 0, 255))) << "the mask colour is drawn";
+  }
+  TWindow parent(nullptr, "strip");
+  auto* rows = new TListView(&parent, 10, 0, 0, 200, 120);
+  ASSERT_TRUE(parent.Create());
+  EXPECT_EQ(rows->SetImageStrip(wltest::ScreenshotPath("no such strip.png"), 14, 0xFF00FF), 0);
+  EXPECT_EQ(rows->SetImageStrip(strip, 0, 0xFF00FF), 0);
+}
+
+}  // namespace

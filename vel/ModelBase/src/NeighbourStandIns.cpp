@@ -19,8 +19,3 @@ void NotifyStationText(int32_t station, const char* title, const char* text, int
 }
 
 void FaultStreamSendToObject(uint32_t, const char*) {}
-
-// Until the operator windows keep the trains waiting at the model's edge,
-// there is nobody to hold back or let in.
-void ApproachMaxUpdate(int32_t, uint32_t) {}
-void ApproachTrainsRelease(uint32_t) {}

@@ -3,14 +3,16 @@
 // when it runs.
 #include "Operator/ApproachTrains.h"
 
+#include "Operator/ApproachDirectory.h"
 #include "Simulate/TQueueQuery.h"
 
 namespace {
 
 void ApproachTrainsReleaseTask(TQueueValue approach) {
-  // No train waits on an approach until the approach lists exist, so
-  // there is no unit to bring on yet.
   TQueueQuery::Instance().LogLate(ApproachTrainsReleaseTask, approach);
+  // The first accepted train of the approach is scheduled again, not
+  // before the approach's hold has ended.
+  ApproachRecheck(static_cast<uint32_t>(approach));
 }
 
 }  // namespace

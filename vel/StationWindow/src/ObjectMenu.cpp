@@ -12,6 +12,7 @@
 #include "Net/ModelInterface.h"
 #include "Net/NetShell.h"
 #include "Net/PeerExchange.h"
+#include "Operator/ApproachDirectory.h"
 #include "Operator/OperatorDialogs.h"
 #include "Se/Boards.h"
 #include "Se/ModelMemory.h"
@@ -266,6 +267,13 @@ std::vector<wl::TMenuItem> ObjectMenuItems(TVelStation& window, uint32_t object,
     DepotItem(window, menu, element);
     // The sorting park is offered only where the station has a hump yard.
     if (!StationHasHumpYard(window.StationCode())) menu.RemoveCommandEverywhere(kCmHumpSortingPark);
+    // A dispatch post (codes 700..799) has no timetable of its own.
+    if (const int32_t code = window.StationCode(); code >= 700 && code <= 799)
+      menu.RemoveCommandEverywhere(kCmStationTimetable);
+    // One list of approaching trains per neighbour the station has.
+    const size_t neighbours = ApproachNeighbourCodes(window.StationCode()).size();
+    for (unsigned i = static_cast<unsigned>(std::min<size_t>(neighbours, 4)); i < 4; ++i)
+      menu.RemoveCommandEverywhere(kCmApproachTrainList + i);
     if (OffersSetTrain(element))
       menu.Items().push_back(wl::TMenu::MakeCommand(kCmSetTrain, Text(kTextLayoutAndPanel).c_str()));
   }

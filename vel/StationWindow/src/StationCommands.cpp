@@ -102,6 +102,11 @@ DEFINE_RESPONSE_TABLE2(TVelStation, TRpcWindow, TStationPopupCommands,
                        wl::EvCommandEnable(kCmSwitchUnmark, &TVelStation::CeRoadCommand),
                        wl::EvCommand(kCmTrainRadio, &TVelStation::CmTrainRadio),
                        wl::EvCommand(kCmHumpSortingPark, &TVelStation::CmHumpSortingPark),
+                       wl::EvCommandAndId(kCmApproachTrainList + 0, &TVelStation::CmApproachTrainList),
+                       wl::EvCommand(kCmStationTimetable, &TVelStation::CmStationTimetable),
+                       wl::EvCommandAndId(kCmApproachTrainList + 1, &TVelStation::CmApproachTrainList),
+                       wl::EvCommandAndId(kCmApproachTrainList + 2, &TVelStation::CmApproachTrainList),
+                       wl::EvCommandAndId(kCmApproachTrainList + 3, &TVelStation::CmApproachTrainList),
                        wl::EvCommandEnable(kCmHumpSortingPark, &TVelStation::CeHumpSortingPark),
                        wl::EvCommand(kCmObjectFaultEntry, &TVelStation::CmFaultEntry),
                        wl::EvCommandEnable(kCmObjectFaultEntry, &TVelStation::CeFaultEntry),
@@ -248,6 +253,12 @@ void TVelStation::CmSwitchUnmark() {
 void TVelStation::CmTrainRadio() { RunTrnRadioDlg(this, StationNumber(), {}); }
 
 void TVelStation::CmHumpSortingPark() { RunHumpSortingPark(this, StationCode()); }
+
+void TVelStation::CmStationTimetable() { OpenTrnScheduleDlg(this, station_); }
+
+void TVelStation::CmApproachTrainList(unsigned id) {
+  OpenApproachTrainListOfNeighbour(station_, static_cast<int>(id - kCmApproachTrainList), this);
+}
 
 void TVelStation::CeHumpSortingPark(wl::TCommandEnabler& ce) { ce.Enable(StationHasHumpYard(StationCode())); }
 

@@ -13,12 +13,6 @@ namespace {
 
 // Byte offsets of the rolling unit's record used here.
 constexpr size_t kPeKindAt = 0;
-constexpr size_t kPeTrainAt = 4;
-constexpr size_t kPeSecondNumberAt = 8;
-
-int32_t Int32At(const DbPeRecord& r, size_t at) {
-  return static_cast<int32_t>(r[at] | (r[at + 1] << 8) | (r[at + 2] << 16) | (static_cast<uint32_t>(r[at + 3]) << 24));
-}
 
 TStationPopupCommands& Self(TWindow& w) { return dynamic_cast<TStationPopupCommands&>(w); }
 
@@ -77,13 +71,7 @@ void TStationPopupCommands::CmPopup(unsigned id) {
       if (uint8_t kind = rec[kPeKindAt]; kind == 0 || kind == 8 || kind == 10) OpenTrnTrainDlg(owner, slot);
       else OpenTrnManevrDlg(owner, slot);
       break;
-    case kCmObjectLast: {
-      if (!rpcgetDbPeRecord(slot, rec)) return;
-      int32_t number = Int32At(rec, kPeTrainAt);
-      if (number == 0) number = Int32At(rec, kPeSecondNumberAt);
-      RunCallRepairTrain(owner, slot, number);
-      break;
-    }
+    case kCmObjectLast: RunCallRepairTrain(owner, slot); break;
     default: break;
   }
 }

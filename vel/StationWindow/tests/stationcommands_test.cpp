@@ -183,14 +183,15 @@ TEST_F(StationCommandsTest, ALinkButtonPostsTheCommandOfItsStation) {
 
 // A right click on a switch in the simulation opens the simulation menu:
 // no watch, no red cap and no crank without a switch button at the cell,
-// no journal without a fault.
+// no journal without a fault, no approaching trains list without a
+// neighbour of the station's approaches.
 TEST_F(StationCommandsTest, ARightClickOpensTheObjectMenuWithItsItems) {
   WatchMenus();
   RightClick(6, 4);  // switch 1
   ASSERT_EQ(shown_.size(), 1u);
   EXPECT_EQ(o_base(window_->CurrentObject()).FullName(), A("1"));
   const std::vector<unsigned> want = {kCmObjectReference, kCmObjectFaultEntry, kCmObjectSpeedWarning, kCmObjectWarnings,
-                                      kCmObjectWarningCancel, kCmTrainRadio};
+                                      kCmObjectWarningCancel, kCmTrainRadio, kCmStationTimetable};
   EXPECT_EQ(Commands(shown_[0]), want);
   EXPECT_TRUE(Popups(shown_[0]).empty()) << "the crank pop-up goes";
   // The plain user may not give commands: no fault entry.
@@ -198,7 +199,7 @@ TEST_F(StationCommandsTest, ARightClickOpensTheObjectMenuWithItsItems) {
   RightClick(6, 4);
   ASSERT_EQ(shown_.size(), 2u);
   EXPECT_EQ(Commands(shown_[1]), (std::vector<unsigned>{kCmObjectReference, kCmObjectSpeedWarning, kCmObjectWarnings,
-                                                        kCmObjectWarningCancel, kCmTrainRadio}));
+                                                        kCmObjectWarningCancel, kCmTrainRadio, kCmStationTimetable}));
   shown_.pop_back();
   LogOn(true);
 

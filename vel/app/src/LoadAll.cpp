@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "Dspr/Ap70Exchange.h"
+#include "Operator/ApproachDirectory.h"
 #include "Dspr/SpanTable.h"
 #include "Dspr/Warnings.h"
 #include "Hem/HemLoading.h"
@@ -308,6 +309,8 @@ void LoadStationFiles(const std::string& compositionFile, bool clientSettings) {
   LoadObjectTable(ReadMainIniFlag());
   // The speed warnings' span table from the approach sections just read.
   BuildSpanTable();
+  // The stations' approaches lie at the ends of those spans.
+  BuildApproachDirectory();
   // The pictures' masks become outline polygons, at a fresh start only.
   if (!ReadMainIniFlag()) VectoriseComposition();
   ComputeExportFlags();

@@ -710,6 +710,35 @@ inline constexpr unsigned kCursorCouple = 3;
 inline constexpr unsigned kCursorSecured = 6;
 inline constexpr unsigned kCursorReleased = 7;
 inline constexpr unsigned kUnitElementStrip = 28;
+// The recovery train call: its template, the images of its rows and of the
+// approaching trains' rows, and its texts (the caption's parts, the
+// columns' pieces, the boxes; the six column titles from the first on).
+inline constexpr unsigned kCallRepairTrainDialog = 108;
+inline constexpr unsigned kApproachImages = 37;
+// The approaching trains list: its template, and the station window's
+// commands of its first to fourth neighbour (kCmApproachTrainList + 0..3).
+inline constexpr unsigned kApproachTrainListDialog = 105;
+inline constexpr unsigned kCmApproachTrainList = 11800;
+inline constexpr unsigned kCmApproachTrainList2 = 11801;
+inline constexpr unsigned kCmApproachTrainList3 = 11802;
+inline constexpr unsigned kCmApproachTrainList4 = 11803;
+// The station timetable: its template and the station window's command.
+inline constexpr unsigned kTrnScheduleDialog = 32;
+inline constexpr unsigned kCmStationTimetable = 11894;
+inline constexpr uint32_t kTextRepairCaption = 14300;
+inline constexpr uint32_t kTextRepairCaptionTrain = 14301;
+inline constexpr uint32_t kTextRepairCaptionObject = 14302;
+inline constexpr uint32_t kTextRepairCallToTrain = 14303;
+inline constexpr uint32_t kTextRepairWorkWithTrain = 14304;
+inline constexpr uint32_t kTextRepairCallOn = 14305;
+inline constexpr uint32_t kTextRepairOutsideArea = 14308;
+inline constexpr uint32_t kTextRepairWorkLeft = 14309;
+inline constexpr uint32_t kTextRepairWorkDone = 14310;
+inline constexpr uint32_t kTextRepairChooseFirst = 14311;
+inline constexpr uint32_t kTextRepairAttention = 14319;
+inline constexpr uint32_t kTextRepairConfirm = 14320;  // "%d": the train number
+inline constexpr uint32_t kTextRepairConfirmCaption = 14321;
+inline constexpr uint32_t kTextRepairColumnFirst = 14322;  // to 14327
 
 // The approach notice window: its dialog template and the text naming the
 // station ("%s": the station's display name).

@@ -39,6 +39,10 @@ class TListView : public TControl {
   // file that is missing or no picture gives an empty image); the number
   // of pictures loaded.
   int SetSmallImages(const std::vector<std::string>& filesUtf8);
+  // The same from one picture cut into images `imageWidth` pixels wide,
+  // from the left; pixels of `maskColor` (a Windows colour value) are see
+  // through. The number of images; 0 for a missing file or a width below 1.
+  int SetImageStrip(const std::string& fileUtf8, int imageWidth, uint32_t maskColor);
   bool SetItemImage(int item, int image);
   int GetItemImage(int item) const;  // -1: none
   bool SetItemData(int item, intptr_t data);

@@ -26,11 +26,6 @@ int32_t& ObjectFlagWord(uint16_t index);
 // The curve joins the game's series (Simulate/AmmeterSeries.h) and the
 // pupils with the view right on the station are told (message 'i').
 void AmpermetrAddSamples(int32_t stationCode, int32_t durationMs, int32_t offsetMs, bool namesake, bool blocked);
-// The trains that wait to enter the model at a haul end section: none may
-// appear before now + `lockSeconds` (the operator windows), and the ones
-// held at the section may appear again.
-void ApproachMaxUpdate(int32_t lockSeconds, uint32_t section);
-void ApproachTrainsRelease(uint32_t section);
 // The warning text of a template for an object, with a train number (the
 // reference information); "" when the template has none.
 std::string ObjectTemplateText(uint32_t object, int32_t templateNumber, int32_t trainNumber);

@@ -21,6 +21,7 @@
 #include "Net/SavedData.h"
 #include "Net/StationSlices.h"
 #include "Net/TeamFeature.h"
+#include "Operator/ApproachDirectory.h"
 #include "Operator/ApproachTrains.h"
 #include "movement/StationPanels.h"
 #include "movement/UnitsOnSection.h"
@@ -97,7 +98,7 @@ class ProgramElementEvents final : public ElementEvents {
     launcher.launch_external_workstation();
     return launcher.Started();
   }
-  void ApproachTrainsHold(uint32_t approach) override { ::ApproachTrainsHold(approach); }
+  void ApproachTrainsHold(uint32_t approach) override { ApproachClearTasks(approach); }
   void ScheduleApproachTrainsRelease(uint32_t approach, int delaySeconds) override {
     ::ScheduleApproachTrainsRelease(approach, delaySeconds);
   }

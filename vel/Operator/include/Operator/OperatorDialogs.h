@@ -6,6 +6,7 @@
 #include <vector>
 
 namespace wl { class TWindow; }
+struct StationRecord;
 
 void RunTrnOnOffTimeDlg(wl::TWindow* parent);
 void RunListPEstation(wl::TWindow* parent);
@@ -19,10 +20,19 @@ bool StationHasHumpYard(int32_t station);
 // the dialog opened, or none.
 wl::TWindow* OpenTrnTrainDlg(wl::TWindow* parent, uint32_t unit);
 wl::TWindow* OpenTrnManevrDlg(wl::TWindow* parent, uint32_t unit);
-void RunCallRepairTrain(wl::TWindow* parent, uint32_t unit, int32_t trainNumber);
+// `TCallRepairTrain`, modal: a recovery train called to the unit of that
+// database address (and to its head section, else its tail section).
+void RunCallRepairTrain(wl::TWindow* parent, uint32_t unit);
 // `TTrnRadioDlg`, modeless: the train radio of a station, for the units
 // given by their database addresses (none: the station's own).
 void RunTrnRadioDlg(wl::TWindow* parent, int32_t stationNumber, const std::vector<uint32_t>& units);
+// The approaching trains list of the station's first to fourth neighbour
+// (index 0..3 of ApproachNeighbourCodes), modeless, one per station and
+// neighbour; none without such a neighbour.
+wl::TWindow* OpenApproachTrainListOfNeighbour(const StationRecord* station, int neighbourIndex, wl::TWindow* parent);
+// `TTrnScheduleDlg`, modeless: the station's timetable from the normative
+// train graph; none for no station.
+wl::TWindow* OpenTrnScheduleDlg(wl::TWindow* parent, const StationRecord* station);
 bool DcSetunButtonIsOn(int flag);
 // Empties `SimTextTable` (built again in the new language).
 void ClearSimTextTable();

@@ -7,6 +7,7 @@
 
 #include "BlockSupport.h"
 #include "ButtonNames.h"
+#include "Operator/ApproachDirectory.h"
 #include "Se/AdjIter.h"
 #include "Se/ModelMemory.h"
 #include "Se/Painted.h"
@@ -111,11 +112,11 @@ int32_t ButtonLampIndex(DbAddr button) {
 bool SetUpRunning() { return Game().setUpRunning; }
 
 void ApproachHold(DbAddr section) {
-  if (!Game().setUpRunning) ApproachMaxUpdate(GetBlockApproachLockTime(), section);
-  ApproachTrainsRelease(section);
+  if (!Game().setUpRunning) ApproachMaxUpdate(BlockApproachLockTime(), section);
+  ApproachRecheck(section);
 }
 
-void ApproachRelease(DbAddr section) { ApproachTrainsRelease(section); }
+void ApproachRelease(DbAddr section) { ApproachRecheck(section); }
 
 void TemplateWarning(DbAddr object, int32_t templateNumber, int32_t trainNumber) {
   const std::string text = ObjectTemplateText(object, templateNumber, trainNumber);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Operator/ApproachDirectory.h"
 #include "Simulate/SimulationClock.h"
 #include "UnitStore.h"
 #include "movement/Waiting.h"
@@ -62,11 +63,16 @@ bool RewriteUnit(recstore::DbAddr unit, const ApproachListItem& item, recstore::
 // for a unit that waits, whose number it carries, and its approach only
 // when it names an object record (else the unit keeps its own). The
 // record's note task stays the unit's own and follows the row's acceptance.
+// A size that is no whole number of rows, or more rows than units wait,
+// is refused.
 int32_t rpcsetApproachTrains(int32_t size, const char* records) {
-  if (records == nullptr || size < static_cast<int32_t>(sizeof(ApproachListItem))) return 0;
-  std::vector<ApproachListItem> items(static_cast<size_t>(size) / sizeof(ApproachListItem));
-  std::memcpy(items.data(), records, items.size() * sizeof(ApproachListItem));
+  constexpr auto kRow = static_cast<int32_t>(sizeof(ApproachListItem));
+  if (records == nullptr || size < kRow || size % kRow != 0) return 0;
   std::vector<recstore::DbAddr> units = WaitingUnits();
+  // Whole rows only, and never more than the order holds.
+  if (size / kRow > static_cast<int32_t>(units.size())) return 0;
+  std::vector<ApproachListItem> items(static_cast<size_t>(size / kRow));
+  std::memcpy(items.data(), records, items.size() * sizeof(ApproachListItem));
   for (auto unit = units.rbegin(); unit != units.rend(); ++unit) {
     const ApproachListItem* item = ItemOf(items, *unit);
     const WaitingRecord* current = FindWaitingRecord(*unit);
@@ -78,7 +84,7 @@ int32_t rpcsetApproachTrains(int32_t size, const char* records) {
     const std::optional<WaitingRecord> taken = TakeOutWaitingRecord(*unit);
     WaitingRecord record{taken->unit, static_cast<int32_t>(approach), item->order, item->second,
                          static_cast<uint8_t>(item->accepted != 0 ? 1 : 0), taken->task};
-    ApproachCounterEnsure(approach);
+    ApproachHoldGet(approach);
     InsertWaitingRecord(record, true);
     if (WaitingRecord* queued = FindWaitingRecord(*unit)) UpdateWaitingTask(*queued);
   }

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Net/ModelInterface.h"
-#include "Operator/ApproachCounters.h"
+#include "Operator/ApproachDirectory.h"
 #include "Se/Adjacency.h"
 #include "Se/SeGlobal.h"
 #include "Se/Signals.h"
@@ -199,7 +199,7 @@ void DvigPE_TechJump1(CPe& unit) {
   unit.Reload();
   if (unit.WaitsOutside()) {
     HaulBlockQuery(unit.SG_PE, 0, 1, unit.NOMER_PE);
-    ApproachRelease(unit.SG_PE);
+    ApproachPermitReset(unit.SG_PE);
     RemoveWaitingUnit(unit.address);
     ShowRecoveryTrainMessage(unit);
   }

@@ -8,7 +8,7 @@
 
 #include "Dspr/SpanRecords.h"
 #include "Hem/HemIntake.h"
-#include "Operator/ApproachCounters.h"
+#include "Operator/ApproachDirectory.h"
 #include "Se/Adjacency.h"
 #include "Se/Boards.h"
 #include "Se/Painted.h"
@@ -266,7 +266,7 @@ void CPe::ReportHeadStep() {
 }
 
 bool CPe::LeaveTrackByTail() {
-  ApproachMaxUpdate(H_PE);
+  ApproachMaxUpdate(BlockApproachLockTime(), H_PE);
   switch (YardAtTailEnd(H_PE, *this)) {
     case 0: HemEventIntake(ha_FORGET, static_cast<int32_t>(address), 0, SimSecond(), 0); break;
     case 1: break;

@@ -1,7 +1,6 @@
 // Stand-ins of what the stop and the switch passage use of modules that
 // are not built yet (movement/StoppingServices.h):
-// the block and the approaches let
-// every unit enter, no fault is
+// the block lets every unit enter, no fault is
 // registered, and no section's drawing gives a switch tree.
 #include "Se/o_base.h"
 #include "movement/CheckUp.h"
@@ -9,7 +8,6 @@
 #include "movement/StoppingServices.h"
 
 int BlockEntryAnswer(recstore::DbAddr, recstore::DbAddr) { return 0; }
-bool ApproachAccepts(recstore::DbAddr) { return true; }
 
 void RaiseObjectFault(const char*, const char*, recstore::DbAddr) {}
 bool MarkFaultCrewArrived(int32_t) { return false; }

@@ -12,6 +12,7 @@
 #include "Hem/HemIntake.h"
 #include "Layout/LayoutBinding.h"
 #include "Layout/LayoutHardware.h"
+#include "Operator/ApproachDirectory.h"
 #include "Se/Adjacency.h"
 #include "Se/Tracks.h"
 #include "Se/o_base.h"
@@ -267,7 +268,7 @@ void OnStopCloseToUnit(CPe& unit) {
 }
 
 bool CPe::WaitOutside() {
-  if (BlockEntryAnswer(G_PE, SG_PE) <= 0 && LimitToNextRestriction(*this, true) && ApproachAccepts(SG_PE)) return false;
+  if (BlockEntryAnswer(G_PE, SG_PE) <= 0 && LimitToNextRestriction(*this, true) && ApproachPermitGiven(SG_PE)) return false;
   StopUnit();
   ArmApproachNote(*this, nullptr);
   return true;

@@ -11,6 +11,7 @@
 #include "Hem/HemIntake.h"
 #include "interlocking/SectionOccupancy.h"
 #include "Layout/LayoutHardware.h"
+#include "Operator/ApproachDirectory.h"
 #include "Se/Adjacency.h"
 #include "Se/o_base.h"
 #include "Simulate/MovementEventQueue.h"
@@ -118,7 +119,7 @@ WaitingRecord MakeWaitingRecord(DbAddr unit, bool accepted) {
   recstore::PeRec pe{};
   ReadUnitRecord(unit, pe);
   WaitingRecord r{Id(unit), static_cast<int32_t>(pe.SG_PE), -1, pe.T_BEG, static_cast<uint8_t>(accepted ? 1 : 0), 0};
-  ApproachCounterEnsure(pe.SG_PE);
+  ApproachHoldGet(pe.SG_PE);
   return r;
 }
 
@@ -201,8 +202,9 @@ void ScheduleEntryIfFirst(const WaitingRecord& r) {
   if (r.accepted == 0 || r.order != 0) return;
   int32_t s = r.second;
   if (SimSecond() >= s) s = SimSecond() + 1;
-  const int32_t kept = ApproachKeptMaximum(Addr(r.section));
-  if (kept != INT32_MIN && kept >= s) s = kept + 1;
+  // Not before the approach's hold has ended.
+  if (const ApproachHold* hold = ApproachHoldLookup(Addr(r.section)); hold != nullptr && hold->holdUntil >= s)
+    s = hold->holdUntil + 1;
   Queue().SmenaMS(r.unit, 3, s, -1, -1, -1.0);
 }
 
@@ -285,7 +287,7 @@ void ArmApproachNote(const CPe& unit, WaitingRecord* r) {
 bool TryEnterWaiting(CPe& unit) {
   WaitingRecord* r = FindWaitingRecord(unit.address);
   if (r == nullptr || r->accepted == 0 || SimSecond() < r->second) return false;
-  if (!ApproachAccepts(Addr(r->section))) {
+  if (!ApproachPermitGiven(Addr(r->section))) {
     ArmApproachNote(unit, r);
     return false;
   }
@@ -297,8 +299,7 @@ bool TryEnterWaiting(CPe& unit) {
 }
 
 DbAddr NextUnitToEnter(DbAddr section) {
-  const int32_t kept = ApproachKeptMaximum(section);
-  if (kept != INT32_MIN && kept >= SimSecond()) return 0;
+  if (!ApproachFreeAt(SimSecond(), section)) return 0;
   DbAddr found = 0;
   {
     Waiting waiting(&Game().waiting);
@@ -494,6 +495,10 @@ class WaitingListeners final : public OccupancyEvents {
 void InstallWaitingListeners() {
   static WaitingListeners listeners;
   SetOccupancyEvents(&listeners);
+  // The approach holds, below the movement, reschedule the waiting trains
+  // of an approach through its queue.
+  SetApproachQueueEvents({[](uint32_t section, int32_t time) { PostponeSectionWaiters(section, time); },
+                          [](uint32_t section) { ClearSectionWaitingTasks(section); }});
 }
 
 // ---- Removal ----

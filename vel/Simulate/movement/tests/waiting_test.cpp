@@ -426,6 +426,19 @@ TEST_F(WaitingTest, AnEditedApproachListRequeuesTheUnitsItNames) {
   row.address = static_cast<int32_t>(a);
   EXPECT_EQ(rpcsetApproachTrains(0, nullptr), 0);
   EXPECT_EQ(rpcsetApproachTrains(sizeof row - 1, reinterpret_cast<const char*>(&row)), 0);
+  // A size of no whole number of rows, or more rows than units wait, is
+  // refused and changes nothing.
+  ClearWaitingLists();
+  ASSERT_FALSE(AddWaitingUnit(a, true).has_value());
+  const int32_t order = Order(a);
+  std::vector<ApproachListItem> rows{Row(a, 1500, false), Row(a, 1500, false)};
+  const char* bytes = reinterpret_cast<const char*>(rows.data());
+  EXPECT_EQ(rpcsetApproachTrains(static_cast<int32_t>(sizeof row + 10), bytes), 0);
+  EXPECT_EQ(rpcsetApproachTrains(static_cast<int32_t>(2 * sizeof row), bytes), 0);
+  EXPECT_EQ(Order(a), order);
+  EXPECT_EQ(qz::Value(CPe(a).T_BEG), 1100);
+  EXPECT_EQ(rpcsetApproachTrains(static_cast<int32_t>(sizeof row), bytes), 1);
+  EXPECT_EQ(qz::Value(CPe(a).T_BEG), 1500);
 }
 
 // A unit has one record: adding it again answers the record it has. When

@@ -156,6 +156,11 @@ class TVelStation : public TRpcWindow,
   void CmTrainRadio();
   // The sorting park of the station's hump yard; enabled where it has one.
   void CmHumpSortingPark();
+  // kCmApproachTrainList + 0..3: the approaching trains list of the first to
+  // fourth neighbouring station.
+  void CmApproachTrainList(unsigned id);
+  // The station's timetable (kCmStationTimetable).
+  void CmStationTimetable();
   void CeHumpSortingPark(wl::TCommandEnabler& ce);
   // The quick fault entry for the object (not in the Latvian interface)
   // and the DU-46 journal of its fault.

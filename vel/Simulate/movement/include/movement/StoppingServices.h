@@ -33,8 +33,6 @@ std::vector<SentTemplate>& SentTemplateMessages();
 // ---- Block, approaches and timetable ----
 // The block system's answer for a unit entering at `ahead` from `head`.
 int BlockEntryAnswer(recstore::DbAddr head, recstore::DbAddr ahead);
-// The approach counter of the section lets a unit enter.
-bool ApproachAccepts(recstore::DbAddr section);
 // The unit stopped at the end of a haul: the approach zones may show the
 // haul-entrance message.
 void ApproachZoneStopReport(const CPe& unit);

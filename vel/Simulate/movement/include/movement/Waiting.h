@@ -75,7 +75,7 @@ void ClearWaitingLists();
 
 // ---- Waiting records ----
 // A record of the unit at its SG_PE from its T_BEG, order -1, no task; the
-// approach counter of the section is made when missing.
+// approach hold of the section is made when missing.
 WaitingRecord MakeWaitingRecord(recstore::DbAddr unit, bool accepted);
 // The unit's record when it has one; else one is made (accepted) and
 // inserted, its entry scheduled with `schedule`, and nothing is answered.
@@ -187,10 +187,6 @@ WaitingTaskCallback TQueueTaskCallback(uint32_t handle);
 // Asks the workstation that manages the record's station to show the
 // approach note of its unit.
 void RequestApproachNote(const WaitingRecord& record);
-// The approach counter of an entry section: made when missing, its kept
-// maximum second (INT32_MIN without a counter).
-void ApproachCounterEnsure(recstore::DbAddr section);
-int32_t ApproachKeptMaximum(recstore::DbAddr section);
 // The unit may run on into the place under its head rather than stop at
 // the end of the track.
 bool MayRunIntoPlace(const CPe& unit);

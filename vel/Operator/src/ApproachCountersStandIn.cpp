@@ -1,5 +1,0 @@
-// Stand-in until the approach lists are built: no counter is kept.
-#include "Operator/ApproachCounters.h"
-
-void ApproachMaxUpdate(uint32_t) {}
-void ApproachRelease(uint32_t) {}
