@@ -19,6 +19,7 @@
 #include "qzlib/ByteImage.h"
 #include "qzlib/GameSlots.h"
 #include "qzlib/profile.h"
+#include "qzlib/trace.h"
 
 namespace {
 
@@ -436,6 +437,10 @@ std::vector<uint8_t> WarningSignal(uint16_t id, int32_t kind) {
 
 void OnThreadRefreshed(const HemThread& t) {
   if (g_receiving || HemNetState::Instance().Peers.empty() || !GameSlots::AnyInstalled()) return;
+  // A thread a peer sent is passed on by the handlers themselves; a
+  // workstation that does not lead the graph never sends its refreshes
+  // back, lest an older copy overwrite the leader's newer one.
+  if ((t.flags_data & TF_NETTHREAD) && !HemNetState::Instance().Leads()) return;
   HemNetThreadChanged({t.NetKind(), t.ThId});
 }
 
@@ -470,6 +475,15 @@ void HemNetInstallGraphLink() {
   load.warningSignal = WarningSignal;
   HemNetSetGraphLoad(load);
   HemSetThreadNetHooks({OnThreadRefreshed, OnThreadRemoved});
+}
+
+void TraceTrainGraphLink() {
+  if (!GameSlots::AnyInstalled()) return;
+  std::vector<int32_t> trains;
+  Vect_thread& v = HEM_global().vReal;
+  for (int32_t i = 0; i < v.Count(); ++i)
+    if (const int32_t n = v.At(i)->TrainNumber()) trains.push_back(n);
+  DebugTrace().Print(HemNetLinkSummary(trains, WarningsTableCount()).c_str());
 }
 
 void HemNetOnThreadLink(const std::vector<uint8_t>& s) {

@@ -3,12 +3,15 @@
 #include "Net/HemNetState.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <tuple>
 
 #include "Net/PeerLinkRights.h"
+#include "Net/StationSlices.h"
 #include "NxInternal.h"
 #include "Uart/ChannelFlags.h"
 #include "qzlib/ByteImage.h"
+#include "qzlib/Exchange.h"
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
 #include "wl/lang.h"
@@ -101,6 +104,8 @@ void HemNetState::Clear() {
   RequestMask = 0;
   RoleMask = 0;
   badLogged_.clear();
+  LastProgress = 0;
+  LastTracking = {};
   g_waitWindow = false;
 }
 
@@ -194,6 +199,22 @@ bool HemTrackingServerChannel(Nx_ChanId_t& channel) {
       return true;
     }
   return false;
+}
+
+std::string HemNetLinkSummary(const std::vector<int32_t>& trains, size_t warnings) {
+  const HemNetState& st = HemNetState::Instance();
+  // Both in network order.
+  const uint32_t a = st.LastTracking.address;
+  char peer[32];
+  std::snprintf(peer, sizeof peer, "%u.%u.%u.%u:%u", a & 0xFF, (a >> 8) & 0xFF, (a >> 16) & 0xFF, a >> 24,
+                static_cast<unsigned>(((st.LastTracking.port & 0xFF) << 8) | (st.LastTracking.port >> 8)));
+  std::string numbers;
+  for (int32_t n : trains) numbers += (numbers.empty() ? "" : " ") + std::to_string(n);
+  char tail[64];
+  std::snprintf(tail, sizeof tail, "; progress 0x%08X; warnings %u", static_cast<unsigned>(st.LastProgress),
+                static_cast<unsigned>(warnings));
+  return std::string("Train graph link: peer ") + (a || st.LastTracking.port ? peer : "none") + "; threads " +
+         (numbers.empty() ? "none" : numbers) + tail;
 }
 
 bool HemTrackingServerKnown() {
@@ -344,6 +365,7 @@ void OnAccessCodeList(const std::vector<uint8_t>& s) {
       continue;
     }
     st.PeerStations.push_back({code, bits, peer});
+    if (bits & 0x01) st.LastTracking = peer;
     if (bits & 0x01) {
       HemNetStationTracked(code, false);
       newTracked = true;
@@ -353,6 +375,12 @@ void OnAccessCodeList(const std::vector<uint8_t>& s) {
     return std::tie(a.code, a.peer.address, a.peer.port) < std::tie(b.code, b.peer.address, b.peer.port);
   });
   if (newTracked && GraphLoad().clearGraph) GraphLoad().clearGraph((st.RequestMask & NX_WARNING_BIT) != 0);
+  // A workstation that leads the graph, or a networked game's server,
+  // shows the new peer its stations as they stand.
+  if (st.Leads() || ExchangeMode() == Exchange::Server) {
+    MarkAllStationsChanged();
+    SendChangedSlices(peer.address, peer.port);
+  }
 }
 
 void OnChangeAccessCodeList(const std::vector<uint8_t>& s) {
@@ -398,7 +426,7 @@ void HemNetDispatch(std::vector<uint8_t>& s) {
       HemNetEditRefused(st.QueueOf(peer), HemGetI32(s, 14));
       return;
     case NX_DISPLAY_INFO:
-      HemNetDownloadProgress(HemGetI32(s, 22), HemGetI32(s, 26), HemGetI32(s, 30));
+      HemNetOnDisplayInfo(s);
       return;
     default:
       break;
@@ -502,7 +530,12 @@ void HemLinkWaitWindow(bool show) {
 
 bool HemLinkWaitWindowShown() { return g_waitWindow; }
 
+void HemNetOnDisplayInfo(const std::vector<uint8_t>& s) {
+  HemNetDownloadProgress(HemGetI32(s, 22), HemGetI32(s, 26), HemGetI32(s, 30));
+}
+
 void HemNetDownloadProgress(int32_t graphKind, int32_t done, int32_t all) {
+  HemNetState::Instance().LastProgress = done;
   NxLog("HemNetDownloadProgress %d %d %d", graphKind, done, all);
   if (done == kHemProgressEnd) HemLinkWaitWindow(false);
 }

@@ -4,7 +4,6 @@
 #include "Net/UserList.h"
 #include "wl/notavailable.h"
 
-bool ForecastCommandsAllowed() { return false; }
 void HemNetSignalAll(int signal) { HemNetBroadcastSimple(signal); }
 void HemNetSignalLeading(int signal) {
   Nx_ChanId_t tracking;

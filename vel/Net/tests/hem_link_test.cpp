@@ -276,6 +276,26 @@ TEST_F(HemLinkTest, LosingTheTrackingServerShowsTheWaitingWindowOnce) {
   ProfileSetFile("");
 }
 
+TEST_F(HemLinkTest, TheLinksLineNamesTheTrackingServerItHadTrainsProgressAndWarnings) {
+  testsupport::TempFolder folder;
+  ASSERT_TRUE(ProfileSetFile(folder.Write("ambrin.ini", "[отладка]\r\n").c_str()));
+  EXPECT_EQ(HemNetLinkSummary({}, 0), "Train graph link: peer none; threads none; progress 0x00000000; warnings 0");
+  ASSERT_TRUE(S().ParseRights("{АРМ_ДНЦ:[100-200]}", LineRoute, false).ok);
+  // 127.0.0.1, port 9001, both in network order.
+  const Nx_ChanId_t server{0x0100007F, 0x2923};
+  std::vector<uint8_t> list = AccessList(server, {{100, 0x07}});
+  HemNetDispatch(list);
+  std::vector<uint8_t> progress = HemSignalHeader(NX_DISPLAY_INFO, server, 0, 44);
+  HemPutI32(progress, 22, 1);
+  HemPutI32(progress, 26, kHemProgressEnd);
+  HemPutI32(progress, 30, kHemProgressEnd);
+  HemNetDispatch(progress);
+  HemPeerLost(server);
+  EXPECT_EQ(HemNetLinkSummary({2, 2001}, 1),
+            "Train graph link: peer 127.0.0.1:9001; threads 2 2001; progress 0x7FFFFFFF; warnings 1");
+  ProfileSetFile("");
+}
+
 TEST_F(HemLinkTest, QueueKeepsOneOfEqualItemsAndNumbersThem) {
   const Nx_ChanId_t p{0x0100007F, 0x1111};
   HemNetSendItem thread;

@@ -31,6 +31,10 @@ inline constexpr uint32_t kHemNetFlags = 0x012E004C;
 
 // Registers this side's rows with the link and the graph's change hooks.
 void HemNetInstallGraphLink();
+// The link's line for the end of an unattended run (the program's trace):
+// its tracking server, the trains of the executed graph, the last progress
+// of a load and the warnings in force.
+void TraceTrainGraphLink();
 
 // The vector of a graph kind: 8 normative, 16 ASOUP, else the executed one.
 Vect_thread& HemNetVectorOf(int32_t graphKind);

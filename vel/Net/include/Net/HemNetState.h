@@ -165,6 +165,10 @@ class HemNetState {
   // The items waiting in all send queues at the last send-more notice
   // ("QueueSend" of the status line).
   size_t QueuedTotal = 0;
+  // The last progress value a peer's load reported (0 none yet) and the
+  // last tracking server this workstation had.
+  int32_t LastProgress = 0;
+  Nx_ChanId_t LastTracking;
 
   // Empties every list and mask.
   void Clear();
@@ -219,6 +223,10 @@ int32_t HemNetStationFlags(int32_t code);
 bool HemNetAllowed(int32_t a, int32_t b);
 bool HemTrackingServerKnown();
 bool HemTrackingServerChannel(Nx_ChanId_t& channel);
+// One line of what the link holds now (the end of an unattended run writes
+// it to the peer trace): the tracking server, the train numbers of the
+// executed graph's threads, the last progress and the warnings in force.
+std::string HemNetLinkSummary(const std::vector<int32_t>& trains, size_t warnings);
 
 // The send queues.
 bool HemNetQueueSignal(const Nx_ChanId_t& channel, HemNetSendItem item);
@@ -251,7 +259,10 @@ void HemNetDispatch(std::vector<uint8_t>& signal);
 bool HemLinkStartCheck();
 void HemLinkWaitWindow(bool show);
 bool HemLinkWaitWindowShown();
-// The download progress (graph kind, done, all) to the peer trace.
+// The download window stays with the networking's periphery: both write
+// the progress (graph kind, done, all) to the peer trace; the end of a load
+// closes the waiting window.
+void HemNetOnDisplayInfo(const std::vector<uint8_t>& signal);
 void HemNetDownloadProgress(int32_t graphKind, int32_t done, int32_t all);
 
 // What the train graph above this library does with signals of its kinds:
