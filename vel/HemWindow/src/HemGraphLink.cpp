@@ -14,12 +14,17 @@
 #include "Hem/HemGlobal.h"
 #include "Hem/HemRecords.h"
 #include "Hem/VectThread.h"
+#include "HemPlaces/HemPlaces.h"
 #include "Net/PeerLinkRights.h"
+#include "Simulate/ModelLock.h"
 #include "Spy/Observers.h"
 #include "qzlib/ByteImage.h"
+#include "qzlib/DbSlots.h"
 #include "qzlib/GameSlots.h"
 #include "qzlib/profile.h"
 #include "qzlib/trace.h"
+#include "recstore/engine.h"
+#include "recstore/schema.h"
 
 namespace {
 
@@ -324,7 +329,21 @@ void SetEvents(Vect_thread& v, uint16_t thId, const std::vector<HemEvent>& event
   }
 }
 
+bool IsUnitAddress(int32_t a) { return a >= 1 && a <= kHighestUnitAddress; }
+
+// Whether a unit address names a rolling unit's record of this run's store
+// (the caller holds the model).
+bool UnitRecordHere(int32_t address) {
+  if (!IsUnitAddress(address) || !recstore::IsOpen()) return false;
+  DbSlotHold hold(recstore::kBadAddress, recstore::kBadField);
+  recstore::PeRec r{};
+  return recstore::SetCurrentRecord(static_cast<recstore::DbAddr>(address)) == recstore::kOk &&
+         recstore::ReadRecord(r) == recstore::kOk;
+}
+
 // The identification of the summary into the thread; whether it changed.
+// A thread bound to a unit of this run gives the unit the received train
+// number; a peer's address that names no unit here is not trusted.
 bool TakeIdentification(const HemThread& sum, HemThread& t) {
   uint8_t attached[sizeof(ForecastBlock)];
   std::memcpy(attached, &sum.forecast, sizeof attached);
@@ -339,6 +358,10 @@ bool TakeIdentification(const HemThread& sum, HemThread& t) {
   t.idBinded = sum.idBinded;
   t.ident = sum.ident;
   std::memcpy(&t.forecast, attached, sizeof attached);
+  if (IsUnitAddress(t.PeDBA)) {
+    CNetFuncSync model;
+    if (model.Open() && UnitRecordHere(t.PeDBA)) HemWriteUnitIdent(t.PeDBA, t.ident, false, false, nullptr);
+  }
   return changed;
 }
 
@@ -481,8 +504,12 @@ void TraceTrainGraphLink() {
   if (!GameSlots::AnyInstalled()) return;
   std::vector<int32_t> trains;
   Vect_thread& v = HEM_global().vReal;
-  for (int32_t i = 0; i < v.Count(); ++i)
-    if (const int32_t n = v.At(i)->TrainNumber()) trains.push_back(n);
+  // The trains' threads (a received one may be bound to no unit here),
+  // not the stations' pseudo units nor the marks.
+  for (int32_t i = 0; i < v.Count(); ++i) {
+    const HemThread* t = v.At(i);
+    if (t->NetKind() == 1 && t->ident.numberTrain != 0) trains.push_back(t->ident.numberTrain);
+  }
   DebugTrace().Print(HemNetLinkSummary(trains, WarningsTableCount()).c_str());
 }
 
@@ -593,7 +620,13 @@ uint16_t HemNetCreateThread(const std::vector<uint8_t>& s, size_t at) {
   if (!TouchesOwnStation(b.events)) return 0;
   if (b.events.size() < 2) return 0;
   HemThread t;
+  // A unit address of the peer's run binds the thread only when it names
+  // a rolling unit here too; otherwise the thread stays unbound.
   t.PeDBA = b.summary.PeDBA;
+  if (IsUnitAddress(t.PeDBA)) {
+    CNetFuncSync model;
+    if (!model.Open() || !UnitRecordHere(t.PeDBA)) t.PeDBA = -1;
+  }
   TakeIdentification(b.summary, t);
   t.flags_data |= TF_MUSNTTRANSFER;
   t.sum_T_stop = b.summary.sum_T_stop;

@@ -201,6 +201,12 @@ TEST_F(GraphLinkTest, AReceivedThreadHeldUnderAnotherIdIsLinkedAndMerged) {
     HemNetDispatch(load);
   }
   EXPECT_EQ(HEM_global().vReal.Count(), 3);
+  // The peer's unit address names no unit here: the new threads are
+  // unbound, the local one keeps its unit.
+  for (int32_t i = 0; i < HEM_global().vReal.Count(); ++i) {
+    const HemThread* t = HEM_global().vReal.At(i);
+    EXPECT_EQ(t->PeDBA, t->ThId == mine ? 5 : -1) << t->ThId;
+  }
 }
 
 TEST_F(GraphLinkTest, AThreadOutsideTheOwnStationsIsNotKept) {
