@@ -24,6 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   st.OwnStations = {{12340, 0x0E}, {12350, 0x0E}};
   const Nx_ChanId_t peer{0x0100007F, 9001};
   st.SetPeer(peer, NX_ALL);
+  // The peer is a dispatcher of both stations: its edits are taken.
+  st.PeerStations = {{12340, 0x0E, peer}, {12350, 0x0E, peer}};
   if (HemNetSignalLengthOk(data, size)) {
     std::vector<uint8_t> s(data, data + size);
     HemPutI32(s, 4, static_cast<int32_t>(peer.address));

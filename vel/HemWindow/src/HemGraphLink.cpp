@@ -752,6 +752,12 @@ void HemNetOnEditThread(const std::vector<uint8_t>& s) {
     if (blockAt[slot] && TouchesOwnStation(ReadBlock(s, blockAt[slot]).events)) concerns = true;
   if (!concerns) return;
   const Nx_ChanId_t source = HemSignalPeer(s);
+  // Only a peer that serves a station as a dispatcher or a duty officer (its
+  // access list) may edit the graph here.
+  const auto& ps = HemNetState::Instance().PeerStations;
+  if (!std::any_of(ps.begin(), ps.end(),
+                   [&](const HemNetPeerStation& e) { return Same(e.peer, source) && (e.flags & 0x18); }))
+    return;
   uint16_t made[4] = {0, 0, 0, 0};
   for (int slot : {2, 3})
     if (blockAt[slot]) made[slot] = HemNetCreateThread(s, blockAt[slot]);

@@ -248,11 +248,15 @@ TEST_F(GraphLinkTest, AnEditTouchingTheOwnStationsIsCarriedOutAndConfirmed) {
   const struct {
     const char* what;
     int32_t station;
+    int32_t senderRole;
     bool answered;
-  } cases[] = {{"outside", 55555, false}, {"inside", 12340, true}};
+  } cases[] = {{"outside", 55555, 0x0E, false},
+               {"a warnings workstation's", 12340, 0x02, false},
+               {"inside", 12340, 0x0E, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     S().QueueOf(kOther).queue.clear();
+    S().PeerStations = {{12340, c.senderRole, kOther}};
     // Slot 2 holds the new thread; bit 0x02 of +46 clear: slots 2 and 3 are tested.
     HemEvent ev[2] = {Event(ha_START, kT, c.station), Event(ha_STOP, kT + 300, c.station)};
     HemThread t = Thread(ev, 2, 4);

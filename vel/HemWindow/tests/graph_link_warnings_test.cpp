@@ -123,4 +123,43 @@ TEST_F(GraphLinkWarnings, WarningsThatConcernNoOwnStationOrNoLinkChangeNothing) 
   }
 }
 
+TEST_F(GraphLinkWarnings, EachSwitchStopsItsDirection) {
+  const std::filesystem::path ini = dir_ / "model" / "ambrin.ini";
+  ASSERT_TRUE(testsupport::ReplaceSettingLine(ini, "Админ=выкл",
+                                              "Админ=выкл\r\nПриемПредупреждений=нет\r\nПередачаПредупреждений=нет"));
+  ASSERT_TRUE(ProfileSetFile(ini.c_str()));
+  std::vector<uint8_t> s = Signal(Span(12340, 12350, 40), 77, "", NX_WARNING);
+  HemNetDispatch(s);
+  EXPECT_EQ(WarningsTableCount(), 0u) << "nothing received";
+  // A warning entered here is queued for the peer, and taken off the queue
+  // unsent.
+  HemNetState::Instance().SetPeer(kPeer, NX_ALL);
+  WarningRecord r = Span(12340, 12350, 40);
+  ASSERT_TRUE(ApplyWarning(r, kWarningNew)) << WarningLastError();
+  HemNetPeerQueue& q = HemNetState::Instance().QueueOf(kPeer);
+  ASSERT_EQ(q.queue.size(), 1u);
+  EXPECT_EQ(q.queue.front().kind, NX_WARNING);
+  NxConnInterface out;
+  HemNetPump(q, out);
+  EXPECT_TRUE(q.queue.empty());
+  EXPECT_EQ(out.Frames(), 0u);
+}
+
+TEST_F(GraphLinkWarnings, AWarningEnteredHereGoesToThePeerAsItsSignal) {
+  HemNetState::Instance().SetPeer(kPeer, NX_ALL);
+  WarningRecord r = Span(12340, 12350, 40);
+  SetWarningCommentBlock(r, NewWarningComment("Ремонт пути"));
+  ASSERT_TRUE(ApplyWarning(r, kWarningNew)) << WarningLastError();
+  HemNetPeerQueue& q = HemNetState::Instance().QueueOf(kPeer);
+  ASSERT_EQ(q.queue.size(), 1u);
+  NxConnInterface out;
+  HemNetPump(q, out);
+  EXPECT_EQ(out.Frames(), 1u);
+  ASSERT_EQ(q.sent.size(), 1u);
+  const std::vector<uint8_t>& sent = q.sent.front().signal;
+  ASSERT_EQ(sent.size(), 125u + 11u);
+  EXPECT_EQ(HemGetU16(sent, 22), r.Id);
+  EXPECT_EQ(std::string(sent.begin() + 123, sent.begin() + 134), "Ремонт пути");
+}
+
 }  // namespace

@@ -8,11 +8,8 @@
 
 namespace {
 
-bool SendSwitch() {
-  // Read once per run.
-  static const bool on = ProfileReadBool("отладка", "ПередачаПредупреждений", true);
-  return on;
-}
+// [отладка] "ПередачаПредупреждений": warnings go to the peers.
+bool SendSwitch() { return ProfileReadBool("отладка", "ПередачаПредупреждений", true); }
 
 }  // namespace
 

@@ -152,6 +152,9 @@ void PostExitToMainWindow() {
 void LoadTrainGraphLink() {
   HemNetInstallGraphLink();
   const HemNetRoute route = [](int32_t a, int32_t b) {
+    // A workstation without a topology file (a classroom game's may have
+    // none) knows no stations between the two: a range names its ends.
+    if (!CurrentTopology()) return std::vector<int32_t>{a, b};
     return HemRouteBetween(a, b, [](int32_t x, int32_t y) { return TopologyFindPath(x, y); });
   };
   const HemListResult r = HemNetLoadLinkSettings(route, ExchangeMode() == Exchange::Server);
