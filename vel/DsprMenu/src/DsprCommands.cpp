@@ -4,6 +4,7 @@
 
 #include "Dspr/ForecastShell.h"
 #include "Hem/HemGlobal.h"
+#include "HemWindow/HemGraphLink.h"
 #include "HemWindow/HemWindows.h"
 #include "Net/NetShell.h"
 #include "Net/PeerExchange.h"
@@ -18,7 +19,7 @@ void SignalForecast(int signal) {
   else HemNetSignalLeading(signal);
 }
 
-bool Allowed(const CommandCall&) { return ForecastCommandsAllowed(); }
+bool Allowed(const CommandCall&) { return HemNetForecastAllowed(); }
 bool AnyWarning(const CommandCall&) { return !WarningsTableEmpty(); }
 
 }  // namespace
@@ -35,7 +36,7 @@ void AddForecastCommands(CommandRows& t) {
                     }
                     StartForecast();
                   },
-                  [](const CommandCall&) { return ForecastCommandsAllowed() && ForecastThreadReady(); }));
+                  [](const CommandCall&) { return HemNetForecastAllowed() && ForecastThreadReady(); }));
   t.push_back(Row(kCmForecastNorms, [](const CommandCall& c) { RunNormForecastDlg(&c.client); }, Allowed));
   t.push_back(Row(kCmMainWayMode, [](const CommandCall& c) { RunRegimMainWayDlg(&c.client); }, Allowed));
   t.push_back(Row(kCmWaySpecialisation, [](const CommandCall& c) { RunSpecWayDlg(&c.client); }, Allowed));

@@ -19,6 +19,15 @@ std::recursive_mutex& VectorLock() { return qz_Vector::RegistryLock(); }
 
 }  // namespace
 
+namespace {
+HemThreadNetHooks& NetHooks() {
+  static HemThreadNetHooks hooks;
+  return hooks;
+}
+}  // namespace
+
+void HemSetThreadNetHooks(const HemThreadNetHooks& hooks) { NetHooks() = hooks; }
+
 void HemRefreshThread(HemThread& t, uint32_t extraFlags) {
   t.hNewImage = nullptr;
   uint32_t add = extraFlags;
@@ -30,6 +39,7 @@ void HemRefreshThread(HemThread& t, uint32_t extraFlags) {
   t.flags_data |= add;
   t.LastChange = GameClock::Instance().CurrentGameTime();
   t.flags_data &= ~uint32_t(TF_MUSNTTRANSFER);
+  if (NetHooks().changed) NetHooks().changed(t);
 }
 
 Vect_thread::Vect_thread(Idtf_t& ids) : ids_(ids) {}
@@ -186,6 +196,7 @@ void Vect_thread::RemoveAt(int32_t index) {
   std::lock_guard<std::recursive_mutex> lock(VectorLock());
   HemThread* t = At(index);
   if (onRemove_) onRemove_(*t);
+  if (NetHooks().removed) NetHooks().removed(*this, *t);
   const int32_t from = EventBase(index);
   const int32_t to = EventBase(index + 1);
   events_.erase(events_.begin() + from, events_.begin() + to);

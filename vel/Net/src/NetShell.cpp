@@ -4,9 +4,11 @@
 #include "Net/UserList.h"
 #include "wl/notavailable.h"
 
-bool ForecastCommandsAllowed() { return false; }
-void HemNetSignalAll(int) {}
-void HemNetSignalLeading(int) {}
+void HemNetSignalAll(int signal) { HemNetBroadcastSimple(signal); }
+void HemNetSignalLeading(int signal) {
+  Nx_ChanId_t tracking;
+  if (HemTrackingServerChannel(tracking)) HemNetQueueSimple(tracking, signal);
+}
 bool rpcfaultGetObjectFault(uint32_t, int32_t& fault) {
   fault = 0;
   return false;

@@ -19,6 +19,9 @@
 #include "Se/StationIdentity.h"
 #include "Se/composition/StationLoading.h"
 #include "Se/o_base.h"
+#include "Hem/HemEvents.h"
+#include "Hem/HemGlobal.h"
+#include "qzlib/GameSlots.h"
 #include "Spy/Observers.h"
 #include "Spy/Occupancy.h"
 #include "Spy/SpyForget.h"
@@ -130,6 +133,29 @@ bool SpyStationTracked(int32_t station) {
   if (station > StationCount()) number = StationIndexByCode(station);
   if (number <= 0 || static_cast<size_t>(number) >= tracked.size()) return false;
   return tracked[static_cast<size_t>(number)] != 0;
+}
+
+void SpySetStationTracked(int32_t stationCode, bool on) {
+  const int32_t number = StationIndexByCode(stationCode);
+  std::vector<uint8_t>& tracked = SpyTable().trackedStations;
+  if (number <= 0 || number > StationCount()) return;
+  if (on) {
+    SpyStationReset(number, 8);
+    if (static_cast<size_t>(number) < tracked.size()) tracked[static_cast<size_t>(number)] = 1;
+    return;
+  }
+  SpyStationReset(number, 7);
+  if (static_cast<size_t>(number) < tracked.size()) tracked[static_cast<size_t>(number)] = 0;
+  if (!GameSlots::AnyInstalled()) return;
+  const int32_t index = HemRealIndexOfPe(0x7B000000 + number);
+  if (index < 0) return;
+  Vect_thread& v = HEM_global().vReal;
+  const std::span<HemEvent> events = v.Events(index);
+  if (!events.empty()) events.back().Ops &= ~int32_t(1);
+}
+
+void SpySetAllStationsTracked(bool on) {
+  for (int32_t s = 1; s <= StationCount(); ++s) SpySetStationTracked(StationCodeByIndex(s), on);
 }
 
 bool SpyIsWatched(uint32_t address) {

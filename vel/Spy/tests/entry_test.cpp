@@ -227,3 +227,26 @@ TEST_F(EntryTest, AStationEnteringObservationMarksItsUnexplainedOccupiedSections
 }
 
 }  // namespace
+
+namespace {
+
+// A tracking server of a peer serves the station: it leaves this
+// workstation's observation and comes back when switched on; unknown codes
+// change nothing.
+TEST_F(EntryTest, APeersTrackingServerTakesAStationOutOfObservation) {
+  const recstore::DbAddr a = Element("1П", 3, 1, 3);
+  Process();
+  ASSERT_TRUE(SpyIsWatched(a));
+  SpySetStationTracked(12340, false);
+  EXPECT_FALSE(SpyStationTracked(12340));
+  EXPECT_FALSE(SpyIsWatched(a));
+  SpySetStationTracked(99999, true);
+  EXPECT_FALSE(SpyStationTracked(12340));
+  SpySetAllStationsTracked(true);
+  EXPECT_TRUE(SpyStationTracked(12340));
+  EXPECT_TRUE(SpyIsWatched(a));
+  SpySetAllStationsTracked(false);
+  EXPECT_FALSE(SpyStationTracked(1));
+}
+
+}  // namespace

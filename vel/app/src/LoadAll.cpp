@@ -16,7 +16,9 @@
 #include "Operator/ApproachDirectory.h"
 #include "Dspr/SpanTable.h"
 #include "Dspr/Warnings.h"
+#include "Hem/HemEvents.h"
 #include "Hem/HemLoading.h"
+#include "HemWindow/HemGraphLink.h"
 #include "HemWindow/HemWindows.h"
 #include "interlocking/ApproachRegistry.h"
 #include "Layout/LayoutHardware.h"
@@ -144,6 +146,22 @@ void PostExitToMainWindow() {
     if (wl::TWindow* w = app->GetMainWindow(); w && w->IsWindow()) w->PostMessage(wl::WM_COMMAND, kCmExit, 0);
 }
 
+
+// The train-graph link's settings ("Запрос", "Полномочия"), before the
+// peer exchange starts; a wrong list stops the start-up before any peer
+// connects. Then the start-up check of the link.
+void LoadTrainGraphLink() {
+  HemNetInstallGraphLink();
+  const HemNetRoute route = [](int32_t a, int32_t b) {
+    // A workstation without a topology file (a classroom game's may have
+    // none) knows no stations between the two: a range names its ends.
+    if (!CurrentTopology()) return std::vector<int32_t>{a, b};
+    return HemRouteBetween(a, b, [](int32_t x, int32_t y) { return TopologyFindPath(x, y); });
+  };
+  const HemListResult r = HemNetLoadLinkSettings(route, ExchangeMode() == Exchange::Server);
+  if (!r.ok) SYSTEM_FAILURE_HERE(r.error.c_str());
+  HemLinkStartCheck();
+}
 
 // The peer exchange reaches the GUI thread through the shell's notices; a
 // pupil's workstation takes connections from its server alone.
@@ -359,7 +377,7 @@ void LoadAll() {
     {
       // A view-only start reads no number boards.
       LoadingStep step("ГИД: настройки и сетевое состояние");
-      HemNetState::Instance();
+      LoadTrainGraphLink();
       HemReadSettings(0);
       BuildMainMenus();
       HemApplyRestoredWarnings(0);
@@ -371,7 +389,6 @@ void LoadAll() {
     return;
   }
 
-  HemNetState::Instance();
   {
     LoadingStep step("Телеуправление");
     // Every station starts active, with no change of activity pending.
@@ -379,6 +396,7 @@ void LoadAll() {
     InitTelecontrol();
   }
   SelectExchangeMode();
+  LoadTrainGraphLink();
   // The dispatching system's file exchange takes its settings with the
   // channels'.
   Ap70Init();

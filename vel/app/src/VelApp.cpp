@@ -16,6 +16,7 @@
 
 #include "AppFrame.h"
 #include "Hem/HemGlobal.h"
+#include "HemWindow/HemGraphLink.h"
 #include "HemWindow/HemWindows.h"
 #include "Lgk/FaultManager.h"
 #include "Lgk/LgkSynchroniser.h"
@@ -273,6 +274,7 @@ void TVelApp::FinishUnattendedRun() {
   TraceMainMenuState();
   TraceSimulatedSeconds();
   TraceTrainGraphThreads();
+  TraceTrainGraphLink();
   TraceTrainGraphWindow();
   TraceFaults();
   TraceTuProtocol();

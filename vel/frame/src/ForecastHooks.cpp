@@ -18,9 +18,15 @@ bool PostForecastDone(TForecastThread* thread) {
 
 bool OtherWorkstationLeads() { return HemNetActive() && !HemNetState::Instance().Leads(); }
 
-// The leader's address comes with the train-graph peer link; until it
-// lands no address is known and the request is not sent.
-bool LeaderAddress(uint32_t&, uint16_t&) { return false; }
+// The leader is the tracking server of the train-graph link; none known,
+// the request is not sent.
+bool LeaderAddress(uint32_t& address, uint16_t& port) {
+  Nx_ChanId_t c;
+  if (!HemTrackingServerChannel(c)) return false;
+  address = c.address;
+  port = c.port;
+  return true;
+}
 
 bool WorkerReady() { return ForecastWorkerIdle(); }
 

@@ -1019,6 +1019,13 @@ inline constexpr uint32_t kTextHemRecalcEndFormat = 12967;
 inline constexpr uint32_t kTextHemThreadDebugTrain = 13231;
 inline constexpr uint32_t kTextHemThreadDebugUnit = 13232;
 inline constexpr uint32_t kTextHemThreadDebugIndexColumn = 12539;
+// The train-graph link: the waiting window of a lost tracking server (its
+// caption and progress line), and the box of a start with repeated
+// indications (its text and caption).
+inline constexpr uint32_t kTextHemLinkWaitCaption = 12900;
+inline constexpr uint32_t kTextHemLinkWaitLine = 12901;
+inline constexpr uint32_t kTextHemLinkRepeatBox = 14508;
+inline constexpr uint32_t kTextHemLinkRepeatCaption = 12173;
 
 // The depot dialog: its caption and the numbers after its three texts,
 // the headers of its seven columns, the three maintenance states, and a

@@ -117,7 +117,7 @@ wl::LRESULT EvNxReceiveData(wl::WPARAM, wl::LPARAM lParam) {
     }
     switch (kind) {
       case kNxKindHem:
-        if (s & kNxPeerHem) HemNetReceive(b.address, b.port);
+        if (s & kNxPeerHem) HemAcceptSignal({b.address, b.port});
         else NxDiscardMessage(b.address, b.port);
         break;
       case kNxKindModelBlock:
@@ -148,7 +148,7 @@ wl::LRESULT EvNxSendData(wl::WPARAM, wl::LPARAM lParam) {
   PeerTrace().PrintText("TVelMDIClient::EvNxSendData - start");
   NxConnInterface out;
   if (s & kNxPeerHem)
-    for (uint32_t i = 0; i < b.valueB; ++i) HemNetSendPending(b.address, b.port, out);
+    for (uint32_t i = 0; i < b.valueB; ++i) HemSendPump({b.address, b.port}, out);
   NxConn_Write(out, b.address, b.port, true);
   PeerTrace().PrintText("TVelMDIClient::EvNxSendData - finish");
   return 0;
@@ -159,14 +159,12 @@ wl::LRESULT EvNxConnect(wl::WPARAM, wl::LPARAM lParam) {
   if (!TakeBlock(lParam, b)) return 1;
   ClientTable::Instance().AddConnected({b.address, b.port});
   if (!(NxPeerState(b.address, b.port) & kNxPeerHem)) return 0;
-  HemNetAnnounceState(b.address, b.port, 1);
-  HemNetSignalPeer(b.address, b.port, 13);
-  if (HemNetState::Instance().Leads()) {
-    HemNetSignalPeer(b.address, b.port, 24);
-    HemNetSignalPeer(b.address, b.port, 25);
-    SendAsoupStore({b.address, b.port});
-  }
-  HemNetSignalPeer(b.address, b.port, 7);
+  // The access-code list, the request mask and, from a leading
+  // workstation, the forecast switches and the ASOUP messages; the full
+  // load last.
+  HemNetPeerConnected({b.address, b.port});
+  if (HemNetState::Instance().Leads()) SendAsoupStore({b.address, b.port});
+  HemNetSignalPeer(b.address, b.port, NX_FULL_LOAD);
   return 0;
 }
 
@@ -215,7 +213,7 @@ wl::LRESULT EvNxBreak(wl::WPARAM, wl::LPARAM lParam) {
   }
 
   bool result = true;
-  if (state & kNxPeerHem) result = HemNetPeerBroken(b.address, b.port);
+  if (state & kNxPeerHem) result = HemPeerLost({b.address, b.port});
   checkpoint(1968);
   return result ? 1 : 0;
 }

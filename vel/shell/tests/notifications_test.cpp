@@ -108,7 +108,13 @@ TEST_F(NotificationsTest, TrainGraphPartnerBreakLeavesTheClientTableAlone) {
   NxSetPeerState(a.address, a.port, kNxPeerHem);
   StoreClient(0, a);
   EvNxConnect(0, Block(a));
+  // The partner told which station it serves: its break forgets it.
+  std::vector<uint8_t> list = HemSignalHeader(NX_ACCESSCODE_LIST, {a.address, a.port}, 1, 30);
+  HemPutI32(list, 22, 12340);
+  HemPutI32(list, 26, 0x0E);
+  HemNetDispatch(list);
   EXPECT_EQ(EvNxBreak(0, Block(a)), 1);
+  HemNetState::Instance().Clear();
   EXPECT_EQ(ClientTable::Instance().Get(0)[ClientTable::kConnectedAt], 1);
   EXPECT_EQ(ClientTable::Instance().Connected().size(), 1u);
   EXPECT_EQ(g_closeRequests, 0);

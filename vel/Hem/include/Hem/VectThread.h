@@ -130,3 +130,12 @@ class Vect_thread {
 // accountable thread, the moment of the change noted and the "not to the
 // peers" mark of the change dropped.
 void HemRefreshThread(HemThread& t, uint32_t extraFlags = 0);
+
+// The train-graph link's view of thread changes: `changed` after every
+// refresh of a thread, `removed` before a thread leaves a vector. Set once
+// by the link's start-up; without it nothing is told.
+struct HemThreadNetHooks {
+  void (*changed)(const HemThread& t) = nullptr;
+  void (*removed)(const Vect_thread& from, const HemThread& t) = nullptr;
+};
+void HemSetThreadNetHooks(const HemThreadNetHooks& hooks);

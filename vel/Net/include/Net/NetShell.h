@@ -10,7 +10,6 @@
 
 namespace wl { class TWindow; }
 
-bool ForecastCommandsAllowed();
 // Train-graph signal to every peer (when this workstation leads the
 // exchange) or to the leading peer.
 void HemNetSignalAll(int signal);

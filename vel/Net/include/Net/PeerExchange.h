@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "Net/HemNetState.h"
 #include "Net/NxConn.h"
 
 struct NxPeer {
@@ -72,31 +73,10 @@ void SetTimeCursorView(const TimeCursorView& view);
 // exchange, once per second that changed.
 void PFunc_TimeSync();
 
-// The train-graph partner operations.
-void HemNetReceive(uint32_t address, uint16_t port);
-void HemNetSendPending(uint32_t address, uint16_t port, NxConnInterface& out);
-bool HemNetPeerBroken(uint32_t address, uint16_t port);
-void HemNetAnnounceState(uint32_t address, uint16_t port, int type);
+// Queues a signal that carries nothing but its kind for a train-graph peer.
 void HemNetSignalPeer(uint32_t address, uint16_t port, int signal);
 
-// The train-graph network state of this workstation (from [СвязьГИД]).
-class HemNetState {
- public:
-  static HemNetState& Instance();
-  // Whether the settings give this workstation a role in the exchange.
-  bool HasRole() const { return hasRole_; }
-  // Whether that role is the tracking server ("Сервер_Отслеживания").
-  bool IsTrackingServer() const { return trackingServer_; }
-  // Whether this workstation leads the exchange (no leading peer known).
-  bool Leads() const { return leads_; }
-
- private:
-  bool hasRole_ = false;
-  bool trackingServer_ = false;
-  bool leads_ = true;
-};
-
-// The train-graph peer link is active: roles given, not the tracking
+// The train-graph peer link is active: own stations given, not the tracking
 // server, no field channel running.
 bool HemNetActive();
 

@@ -14,6 +14,13 @@ bool SpyIsWatched(uint32_t address);
 // Whether the observers track a station (a number, or above the station
 // count a code): the tracking list holds it and has it set.
 bool SpyStationTracked(int32_t stationNumberOrCode);
+// Switches the observation of one station (its code) on or off: a station
+// that a peer's tracking server serves is not observed here. Unknown codes
+// change nothing. Off also ends the open-end mark of the last event of the
+// station's pseudo unit's thread.
+void SpySetStationTracked(int32_t stationCode, bool on);
+// The same for every station of the composition, in station order.
+void SpySetAllStationsTracked(bool on);
 // A change of an object of an observed station (its model-memory index);
 // all arguments 0 is a processing call: before the redraw pass it reads the
 // settings the first time, after the pass it settles the queued changes.
