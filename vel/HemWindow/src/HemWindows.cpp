@@ -1,9 +1,11 @@
 #include "HemWindow/HemWindows.h"
 
 #include "Hem/HemGlobal.h"
+#include "Hem/HemProperties.h"
 #include "HemWindow/HemGraph.h"
 #include "HemWindow/HemLayout.h"
 #include "qzlib/trace.h"
+#include "vel/CommandRows.h"
 
 #include <string>
 #include "wl/notavailable.h"
@@ -27,7 +29,25 @@ void TraceTrainGraphWindow() {
   }
   DebugTrace().Flush();
 }
-void RunGraphProperties(wl::TWindow*, int) { ShowNotAvailableYet("THemProperties"); }
+void RunGraphProperties(wl::TWindow* parent, int startPage, const ShellFacts& shell) {
+  THemGlobal& g = HEM_global();
+  if ((startPage == kHemPageShow || startPage == kHemPageCalc) && !g.layoutWindow) return;
+  HemSheetFacts facts;
+  facts.simulator = shell.simulator;
+  facts.displayOnly = shell.displayOnly;
+  facts.latvian = shell.latvian;
+  // A page's new option words change the layout's caption and what the
+  // graph draws.
+  facts.refreshWindows = [] {
+    THemGlobal& graph = HEM_global();
+    if (auto* layout = dynamic_cast<THemLayoutGraph*>(graph.layoutWindow)) {
+      layout->UpdateCaption();
+      layout->Invalidate();
+    }
+    if (graph.graphWindow && graph.graphWindow->IsWindow()) graph.graphWindow->Invalidate();
+  };
+  RunHemProperties(parent, startPage, facts);
+}
 void RunHemColorFontDlg(wl::TWindow*) { ShowNotAvailableYet("HemColorFontDlg"); }
 void RunRecalcSpeedList(wl::TWindow*) { ShowNotAvailableYet("TRecalcSpeedList"); }
 void RunHemTabsEditorDlg(wl::TWindow*) { ShowNotAvailableYet("CHemTabsEditorDlg"); }

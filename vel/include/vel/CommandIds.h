@@ -812,6 +812,18 @@ inline constexpr uint32_t kTextIdentifyPeerRefused = 12816;
 inline constexpr uint32_t kTextIdentifyDuplicate = 12817;
 inline constexpr uint32_t kTextIdentifyRefusalCaption = 12818;
 inline constexpr uint32_t kTextIdentifyNoIndex = 12819;
+// The train graph's property sheet: its title, the two posts of the common
+// page, the refused shift start (text, caption) and the calculation page's
+// station column.
+inline constexpr uint32_t kTextHemPropertiesTitle = 12814;
+inline constexpr uint32_t kTextHemPostOther = 12797;
+inline constexpr uint32_t kTextHemPostDispatcher = 12798;
+inline constexpr uint32_t kTextHemShiftStartRefused = 12799;
+inline constexpr uint32_t kTextHemShiftStartCaption = 12800;
+inline constexpr uint32_t kTextHemSectionColumn = 12787;
+// The calculation page's popup menu: the "Ч" and "Н" marks of a station.
+inline constexpr unsigned kCmHemSectionChMark = 11874;
+inline constexpr unsigned kCmHemSectionNMark = 11879;
 // The template of the train identification dialog.
 inline constexpr unsigned kDialogTrainIdentify = 28;
 // The track-number column's title; the suffix of a closed park's number.
