@@ -14,13 +14,6 @@
 #include "wl/geometry.h"
 #include "wl/lang.h"
 
-namespace {
-
-// The templates of the pages in the language pack.
-constexpr unsigned kSheetCategoriesPage = 3;
-
-}  // namespace
-
 // ---------------------------------------------------------------------------
 // The page base
 
@@ -98,8 +91,8 @@ int RunHemProperties(wl::TWindow* parent, int startPage, const HemSheetFacts& fa
   THemShowProperties show(&sheet, g, facts);
   THemCalcProperties calc(&sheet, g, facts);
   THemExtractProperties extract(&sheet, g, facts);
+  THemFilesProperties files(&sheet, g, facts);
   THemCommonProperties common(&sheet, g, facts);
-  (void)kSheetCategoriesPage;
   return sheet.Execute();
 }
 

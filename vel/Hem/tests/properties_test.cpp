@@ -4,19 +4,26 @@
 // the test's own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Hem/HemGlobal.h"
 #include "Hem/HemProperties.h"
+#include "Hem/HemRunTimes.h"
 #include "Hem/HemTime.h"
+#include "platform/codepage.h"
 #include "hem_support.h"
 #include "platform/registry.h"
 #include "Hem/HemOptions.h"
 #include "qzlib/text_utils.h"
 #include "vel/CommandIds.h"
 #include "wl/lang.h"
+#include "wl/filedialog.h"
 #include "wl/testing.h"
 
 namespace {
@@ -28,8 +35,11 @@ class HemPropertiesTest : public HemRegistryGameTest {
   void SetUp() override {
     HemRegistryGameTest::SetUp();
     LoadLanguage(25);
+    // The readers' own boxes (a category file's version) are answered.
+    wt::SetMessageBoxHook([](const wt::BoxRecord&) { return wl::IDOK; });
   }
   void TearDown() override {
+    wt::SetMessageBoxHook(nullptr);
     wt::SetModalHook(nullptr);
     HemRegistryGameTest::TearDown();
   }
@@ -41,6 +51,8 @@ class HemPropertiesTest : public HemRegistryGameTest {
       auto* sheet = dynamic_cast<wl::TPropertySheet*>(&w);
       if (!sheet) {
         otherModals.push_back(wt::TextOf(w));
+        wl::TWindow* text = wt::FindControl(w, 102);
+        otherTexts.push_back(text ? wt::TextOf(*text) : std::string());
         w.Destroy(wl::IDOK);
         return;
       }
@@ -88,6 +100,7 @@ class HemPropertiesTest : public HemRegistryGameTest {
 
   HemSheetFacts facts;
   std::vector<std::string> otherModals;
+  std::vector<std::string> otherTexts;  // the boxes' texts
 };
 
 // ---------------------------------------------------------------------------
@@ -436,6 +449,195 @@ TEST_F(ShowProperties, WithNoModeCheckedTheModeBitsStay) {
     EXPECT_TRUE(wt::Click(s, wl::IDOK));
   });
   EXPECT_EQ(g.options2, 0x20u | PMT_SHOW) << "no mode's bits were set or cleared";
+}
+
+// ---------------------------------------------------------------------------
+
+
+
+class FilesProperties : public HemPropertiesTest {
+ protected:
+  static std::string Sample(const char* name) { return std::string(VEL_SAMPLE_DIR) + "/" + name; }
+  // The settings of the sample's data files, the categories in the registry.
+  void UseSampleFiles() {
+    UseSettings("[Файлы]\r\nНормГрафик=" + Sample("norm.txt") + "\r\nфайл_ПВХ=" + Sample("pvh.txt") +
+                "\r\nRelief=" + folder_.path().string() + "/relief.txt\r\n");
+    SetMachineValue("КатегорииПоездов", Sample("categories.txt"));
+    THemGlobal& g = HEM_global();
+    g.LoadNormativeGraph();
+    LoadForecastInputs(g);
+    g.LoadCategories(true);
+  }
+  static void SetMachineValue(const char* name, const std::string& value) {
+    plat::RegKey key;
+    ASSERT_EQ(plat::RegKey::Create(plat::RegHive::LocalMachine, kHemPathsKey, key), plat::RegOk);
+    ASSERT_EQ(key.SetString(name, value), plat::RegOk);
+  }
+  static std::optional<std::string> MachineValue(const char* name) {
+    plat::RegKey key;
+    std::string value;
+    if (plat::RegKey::Open(plat::RegHive::LocalMachine, kHemPathsKey, key) != plat::RegOk) return std::nullopt;
+    if (key.GetString(name, value) != plat::RegOk) return std::nullopt;
+    return value;
+  }
+  static std::string Setting(const char* key) {
+    char value[300] = {};
+    ProfileReadString("Файлы", key, "<none>", value, sizeof value);
+    return value;
+  }
+  int Open(std::function<void(wl::TPropertySheet&, THemFilesProperties&)> act) {
+    return Run(kHemPageCategories, [&](wl::TPropertySheet& s) { act(s, Page<THemFilesProperties>(s)); });
+  }
+};
+
+TEST_F(FilesProperties, ApplyWritesOnlyChangesAndAnEmptyCategoryPathKeepsTheCategories) {
+  UseSampleFiles();
+  THemGlobal& g = HEM_global();
+  ASSERT_FALSE(g.categories.display.Empty());
+  Open([&](wl::TPropertySheet& s, THemFilesProperties& page) {
+    EXPECT_EQ(s.ActivePage(), &page) << "without the categories page the files page comes fourth";
+    EXPECT_EQ(Text(page, 115), Sample("categories.txt"));
+    SetText(page, 115, "");
+    EXPECT_TRUE(wt::Click(s, wl::TPropertySheet::ID_APPLY_NOW));
+    EXPECT_FALSE(MachineValue("КатегорииПоездов").has_value()) << "an empty path deletes the value";
+    EXPECT_FALSE(g.categories.display.Empty()) << "the categories in use stay";
+    // A second Apply has nothing to write: a value put back meanwhile stays.
+    SetMachineValue("КатегорииПоездов", "elsewhere");
+    const std::string before = Ini();
+    EXPECT_FALSE(s.ApplyEnabled());
+    EXPECT_TRUE(s.ApplyPages());
+    EXPECT_TRUE(wt::Click(s, wl::IDOK));
+    EXPECT_EQ(Ini(), before);
+    EXPECT_EQ(MachineValue("КатегорииПоездов"), std::optional<std::string>("elsewhere"));
+  });
+  EXPECT_TRUE(otherModals.empty());
+}
+
+TEST_F(FilesProperties, ARefusedFileGetsItsOldPathBackAndTheDataLoadedBeforeStay) {
+  UseSampleFiles();
+  THemGlobal& g = HEM_global();
+  const int32_t threads = g.vNorm.Count();
+  const size_t pairs = g.runTimes.size();
+  ASSERT_GT(threads, 0);
+  ASSERT_GT(pairs, 0u);
+  const std::string empty = folder_.Write("empty.txt", "// no trains\r\n");
+  const std::string junk = folder_.Write("junk.txt", "not a category file\r\n");
+  struct Case {
+    int edit;
+    std::string path;
+    uint32_t text;
+    const char* key;  // of "Файлы"; none: the category value
+  } const cases[] = {
+      {109, empty, kTextHemNormRefused, "НормГрафик"},
+      {111, empty, kTextHemRunTimesRefused, "файл_ПВХ"},
+      {115, junk, kTextHemCategoriesRefused, nullptr},
+  };
+  for (const Case& c : cases) {
+    const std::string before = c.key ? Setting(c.key) : *MachineValue("КатегорииПоездов");
+    otherTexts.clear();
+    bool open = false;
+    Open([&](wl::TPropertySheet& s, THemFilesProperties& page) {
+      SetText(page, c.edit, c.path);
+      EXPECT_TRUE(wt::Click(s, wl::IDOK));
+      open = s.IsWindow();
+      EXPECT_EQ(Text(page, c.edit), before) << c.edit;
+    });
+    EXPECT_TRUE(open) << c.edit;
+    ASSERT_FALSE(otherTexts.empty()) << c.edit;
+    char text[600];
+    std::snprintf(text, sizeof text, ResourceText(c.text).narrow, c.path.c_str());
+    EXPECT_EQ(otherTexts.back(), plat::ToUtf8(text)) << c.edit;
+    EXPECT_EQ(c.key ? Setting(c.key) : *MachineValue("КатегорииПоездов"), before) << c.edit;
+    EXPECT_EQ(g.vNorm.Count(), threads) << c.edit;
+    EXPECT_EQ(g.runTimes.size(), pairs) << c.edit;
+    EXPECT_FALSE(g.categories.display.Empty()) << c.edit;
+  }
+}
+
+TEST_F(FilesProperties, ARunningTimeFileWithOneTableIsTakenWithAWarning) {
+  UseSampleFiles();
+  const std::string text = testsupport::ReadFile(Sample("pvh.txt"));
+  const std::string pairsOnly = folder_.Write("pairs.txt", text.substr(0, text.find("\n@") + 3));
+  Open([&](wl::TPropertySheet& s, THemFilesProperties& page) {
+    SetText(page, 111, pairsOnly);
+    EXPECT_TRUE(wt::Click(s, wl::IDOK));
+    EXPECT_FALSE(s.IsWindow());
+  });
+  char warning[600];
+  std::snprintf(warning, sizeof warning, ResourceText(kTextHemRunTimesHalf).narrow, pairsOnly.c_str());
+  EXPECT_NE(std::find(otherTexts.begin(), otherTexts.end(), plat::ToUtf8(warning)), otherTexts.end());
+  EXPECT_EQ(Setting("файл_ПВХ"), pairsOnly);
+  EXPECT_FALSE(HEM_global().runTimes.empty());
+}
+
+TEST_F(FilesProperties, CancelAfterApplyRestoresEveryPathFoundAtOpening) {
+  UseSampleFiles();
+  THemGlobal& g = HEM_global();
+  const int32_t threads = g.vNorm.Count();
+  const std::string other = folder_.Write("other.txt", "<3> 12350#09:00 12340#09:05\r\n");
+  Open([&](wl::TPropertySheet& s, THemFilesProperties& page) {
+    SetText(page, 109, other);
+    SetText(page, 102, folder_.path().string() + "/Plan.rsp");
+    EXPECT_TRUE(wt::Click(s, wl::TPropertySheet::ID_APPLY_NOW));
+    EXPECT_EQ(Setting("НормГрафик"), other);
+    EXPECT_EQ(g.vNorm.Count(), 1);
+    EXPECT_TRUE(wt::Click(s, wl::IDCANCEL));
+  });
+  EXPECT_EQ(Setting("НормГрафик"), Sample("norm.txt"));
+  EXPECT_EQ(Setting("РасписаниеНормГрафик"), "<none>") << "the timetable key goes back too";
+  EXPECT_EQ(g.vNorm.Count(), threads);
+}
+
+TEST_F(FilesProperties, TheRowsFollowTheRightAndTheMachineKeysWriteAccess) {
+  struct Case {
+    bool right;
+    bool damagedHive;
+    bool fileRows, registryRows;
+  } const cases[] = {{false, false, false, false}, {true, true, true, false}, {true, false, true, true}};
+  for (const Case& c : cases) {
+    if (c.damagedHive) folder_.Write("cfg/HKLM.xml", "damaged");
+    else std::filesystem::remove(folder_.path() / "cfg" / "HKLM.xml");
+    facts.filesRight = c.right;
+    Open([&](wl::TPropertySheet&, THemFilesProperties& page) {
+      for (int id : {102, 103, 109, 110, 111, 112, 113, 114}) EXPECT_EQ(Enabled(page, id), c.fileRows) << id;
+      for (int id : {115, 116, 117, 118}) EXPECT_EQ(Enabled(page, id), c.registryRows) << id;
+    });
+  }
+}
+
+TEST_F(FilesProperties, TheDutyShiftBrowseTakesAFileThatDoesNotExistYet) {
+  UseSampleFiles();
+  std::vector<wl::testing::FileDialogRecord> asked;
+  const std::string chosen = folder_.path().string() + "/new-relief.txt";
+  wl::testing::SetFileDialogHook([&](const wl::testing::FileDialogRecord& r) {
+    asked.push_back(r);
+    // The first dialog chooses, the second is cancelled.
+    return std::optional<std::string>(asked.size() == 1 ? chosen : "");
+  });
+  Open([&](wl::TPropertySheet& s, THemFilesProperties& page) {
+    EXPECT_TRUE(wt::Click(page, 114));
+    EXPECT_EQ(Text(page, 113), chosen);
+    EXPECT_TRUE(s.ApplyEnabled());
+    EXPECT_TRUE(wt::Click(page, 112));
+    EXPECT_TRUE(wt::Click(s, wl::IDOK));
+  });
+  wl::testing::SetFileDialogHook(nullptr);
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[0].flags & wl::OFN_FILEMUSTEXIST, 0u);
+  EXPECT_NE(asked[1].flags & wl::OFN_FILEMUSTEXIST, 0u);
+  EXPECT_EQ(Setting("Relief"), chosen);
+}
+
+TEST_F(FilesProperties, APathTheSettingsCodePageCannotHoldIsRefused) {
+  UseSampleFiles();
+  const std::string before = Ini();
+  Open([&](wl::TPropertySheet& s, THemFilesProperties& page) {
+    SetText(page, 113, reinterpret_cast<const char*>(u8"/tmp/\u5730\u56fe.txt"));
+    EXPECT_TRUE(wt::Click(s, wl::IDOK));
+    EXPECT_TRUE(s.IsWindow());
+  });
+  EXPECT_EQ(Ini(), before);
+  ASSERT_EQ(otherModals.size(), 1u);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include "Hem/HemProperties.h"
 #include "HemWindow/HemGraph.h"
 #include "HemWindow/HemLayout.h"
+#include "Net/UserList.h"
+#include "interlocking/Topology.h"
 #include "qzlib/trace.h"
 #include "vel/CommandRows.h"
 
@@ -29,6 +31,11 @@ void TraceTrainGraphWindow() {
   }
   DebugTrace().Flush();
 }
+namespace {
+// The operator's right to name the graph's data files.
+constexpr uint32_t kFilesRight = 0x10;
+}  // namespace
+
 void RunGraphProperties(wl::TWindow* parent, int startPage, const ShellFacts& shell) {
   THemGlobal& g = HEM_global();
   if ((startPage == kHemPageShow || startPage == kHemPageCalc) && !g.layoutWindow) return;
@@ -36,6 +43,20 @@ void RunGraphProperties(wl::TWindow* parent, int startPage, const ShellFacts& sh
   facts.simulator = shell.simulator;
   facts.displayOnly = shell.displayOnly;
   facts.latvian = shell.latvian;
+  facts.filesRight = UserHasRight(kFilesRight, CurrentUserId(), UserList());
+  facts.reloadTopology = [](bool load) {
+    UnloadTopology();
+    if (load) LoadTopology();
+  };
+  // The normative threads of the time the graph window shows, drawn anew.
+  facts.normReloaded = [] {
+    THemGlobal& graph = HEM_global();
+    auto* window = dynamic_cast<THemGraph*>(graph.graphWindow);
+    if (!window || !window->IsWindow()) return;
+    const HemGraphGeometry geometry = window->Geometry();
+    graph.RefreshNormWindow(geometry.origin, geometry.XToTime(window->GetClientRect().Width()));
+    if (graph.options2 & NORM_SHOW) window->Invalidate();
+  };
   // A page's new option words change the layout's caption and what the
   // graph draws.
   facts.refreshWindows = [] {

@@ -824,6 +824,25 @@ inline constexpr uint32_t kTextHemSectionColumn = 12787;
 // The calculation page's popup menu: the "Ч" and "Н" marks of a station.
 inline constexpr unsigned kCmHemSectionChMark = 11874;
 inline constexpr unsigned kCmHemSectionNMark = 11879;
+// The files page: the filters of its six browse dialogs (the normative
+// graph's blocks ".01" have their own), the refusals of a normative graph,
+// a timetable, a running-time file (neither table; one of the two), a
+// category file, and their caption.
+inline constexpr uint32_t kTextHemFilterTimetable = 12801;
+inline constexpr uint32_t kTextHemFilterNorm = 12802;
+inline constexpr uint32_t kTextHemFilterRunTimes = 12803;
+inline constexpr uint32_t kTextHemFilterRelief = 12804;
+inline constexpr uint32_t kTextHemFilterCategories = 12805;
+inline constexpr uint32_t kTextHemFilterTopology = 12806;
+inline constexpr uint32_t kTextHemFilterNormBlocks = 12973;
+inline constexpr uint32_t kTextHemNormRefused = 12807;
+inline constexpr uint32_t kTextHemFilesCaption = 12808;
+inline constexpr uint32_t kTextHemRunTimesRefused = 12809;
+inline constexpr uint32_t kTextHemRunTimesHalf = 12810;
+inline constexpr uint32_t kTextHemTimetableRefused = 12811;
+inline constexpr uint32_t kTextHemCategoriesRefused = 12812;
+// A path whose characters the settings file's code page lacks.
+inline constexpr uint32_t kTextHemPathCodePage = 14650;
 // The template of the train identification dialog.
 inline constexpr unsigned kDialogTrainIdentify = 28;
 // The track-number column's title; the suffix of a closed park's number.

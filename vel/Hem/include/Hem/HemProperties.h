@@ -32,6 +32,15 @@ struct HemSheetFacts {
   bool peerLinkOn = false;     // the train-graph peer link is switched on
   bool peerBlocksJoin = false;  // a peer station in use forbids automatic joining
   bool latvian = false;        // the interface language is Latvian
+  // The operator holds the right of the data files (bit 0x10 of the
+  // rights table): the files page's rows are enabled.
+  bool filesRight = true;
+  // The topology of the registry value "Топология": unloaded, then loaded
+  // again when `load` (none: the files page leaves it alone).
+  std::function<void(bool load)> reloadTopology;
+  // After the normative graph was loaded again: the graph window rebuilds
+  // the normative threads of the time it shows (none without the window).
+  std::function<void()> normReloaded;
   // The display name of a station (none: "???").
   std::function<std::string(int32_t)> stationName;
   // After a page wrote its settings: the graph's windows rebuild their
@@ -49,6 +58,10 @@ enum : int {
   kHemPageExtract = 2,
   kHemPageCategories = 3,
 };
+
+// The six data files of the files page: the settings-file keys of section
+// "Файлы" and the registry values of HKLM "Software\Ambrin\Vel\Paths".
+inline constexpr const char* kHemPathsKey = "Software\\Ambrin\\Vel\\Paths";
 
 // The base of the sheet's pages: the template from the language pack, the
 // `ready` and `modified` flags of the common page base and the protocol
@@ -149,6 +162,35 @@ class THemCommonProperties : public HemSheetPage {
  private:
   void ShiftLengthChanged();
   std::string post12797_, post12798_;
+};
+
+// The files page: the normative graph, its timetable, the running times,
+// the duty shifts, the train categories and the topology. A changed path is
+// written at apply and its data reloaded at once; a file that is refused
+// gets its old path back, in the edit and in the settings, and the data
+// loaded before stay in force. Cancel writes back every path found when the
+// page was set up and reloads from them.
+class THemFilesProperties : public HemSheetPage {
+ public:
+  static constexpr unsigned kPathLimit = 261;  // 260 characters and the end
+  THemFilesProperties(wl::TPropertySheet* sheet, THemGlobal& graph, const HemSheetFacts& facts);
+  void SetupWindow() override;
+  int Apply() override;
+  bool QueryCancel() override;
+  wl::LRESULT EvCommand(unsigned id, wl::THandle control, unsigned notifyCode) override;
+
+ private:
+  enum Row { kTimetable, kNorm, kRunTimes, kRelief, kCategories, kTopology, kRows };
+  // The edit's path in the settings' code page; false (with the box) when
+  // the edit holds characters that code page lacks.
+  bool PathOf(Row row, std::string& path);
+  bool Store(Row row, const std::string& path);
+  void Browse(Row row);
+  bool LoadNorm(const std::string& path);
+  bool LoadCategoriesFrom(const std::string& path);
+  void Refuse(Row row, uint32_t text, const std::string& path, bool restoreEdit);
+  void RefreshVisibleNorm();
+  std::string found_[kRows];
 };
 
 class THemProperties : public wl::TPropertySheet {
