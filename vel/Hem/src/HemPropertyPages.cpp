@@ -311,6 +311,19 @@ wl::LRESULT THemCalcProperties::EvCommand(unsigned id, wl::THandle control, unsi
     return 0;
   }
   if (static_cast<int>(id) == 101 && control != wl::kNoHandle) {
+    // Space toggles the section of every selected row; Ctrl+A selects all
+    // rows, or none when all are.
+    if (notifyCode == wl::LVN_KEYDOWN) {
+      if (list_->PressedKey() == ' ' && !list_->PressedWithControl()) {
+        ToggleSelected();
+        return 1;
+      }
+      if (list_->PressedKey() == 'A' && list_->PressedWithControl()) {
+        SelectAllOrNone();
+        return 1;
+      }
+      return 0;
+    }
     if (notifyCode == wl::LVN_DBLCLK) ToggleSection(list_->ClickedRow());
     else if (notifyCode == wl::LVN_CLICK && list_->ClickedColumn() == 1) ToggleSection(list_->ClickedRow());
     return 0;

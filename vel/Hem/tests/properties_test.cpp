@@ -23,6 +23,7 @@
 #include "qzlib/text_utils.h"
 #include "vel/CommandIds.h"
 #include "wl/lang.h"
+#include "wl/listview.h"
 #include "wl/filedialog.h"
 #include "wl/testing.h"
 
@@ -358,14 +359,23 @@ TEST_F(CalcProperties, ThePagesListTogglesSelectsAndMovesTheMarks) {
     ASSERT_EQ(page.ItemCount(), 3) << "a station of several rows is listed once";
     EXPECT_EQ(page.SectionImage(0), 3);
     EXPECT_EQ(page.MarkImage(0), 7);
-    page.SelectAllOrNone();
-    page.ToggleSelected();
+    // The operator's keys in the list: Ctrl+A, then space.
+    auto* list = dynamic_cast<wl::TListView*>(wt::FindControl(page, 101));
+    ASSERT_NE(list, nullptr);
+    auto key = [&](unsigned k, bool control) {
+      wt::QueueKey(*list, k, {}, control);
+      wt::Pump();
+    };
+    key('A', true);
+    EXPECT_EQ(list->GetSelectedCount(), 3);
+    key(' ', false);
     EXPECT_EQ(page.SectionImage(0), 2);
     EXPECT_EQ(page.SectionImage(1), 1);
     EXPECT_EQ(page.SectionImage(2), 2);
-    page.SelectAllOrNone();
-    page.ToggleSelected();
-    EXPECT_EQ(page.SectionImage(1), 1) << "all selected: Ctrl+A cleared the selection";
+    key('A', true);
+    EXPECT_EQ(list->GetSelectedCount(), 0) << "all selected: Ctrl+A clears the selection";
+    key(' ', false);
+    EXPECT_EQ(page.SectionImage(1), 1) << "nothing selected, nothing toggled";
     page.GiveMark(2, true);
     EXPECT_EQ(page.MarkImage(0), 0);
     EXPECT_EQ(page.MarkImage(2), 5);

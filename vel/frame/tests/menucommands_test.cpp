@@ -31,6 +31,7 @@
 #include "shell/ExchangeMode.h"
 #include "wl/filedialog.h"
 #include "wl/printer.h"
+#include "wl/propsheet.h"
 #include "wl/testing.h"
 #include "testsupport/wait.h"
 
@@ -305,6 +306,32 @@ TEST_F(MenuCommands, WithoutAStationTableNoStationWindowOpens) {
   Send(kCmTrainGraphWindow + 3);
   EXPECT_EQ(wl::testing::BoxLog().size(), before);
   EXPECT_TRUE(VelMDIClient()->GetMDIChildren().empty());
+}
+
+using PropertySheetCommands = MenuCommands;
+
+TEST_F(PropertySheetCommands, TheGraphPropertiesOpenOnTheAskedPageAndTheFirstTwoNeedTheLayout) {
+  // Each sheet is recorded by the page it shows first and cancelled.
+  std::vector<std::string> shown;
+  wl::testing::SetModalHook([&](wl::TWindow& d) {
+    auto* sheet = dynamic_cast<wl::TPropertySheet*>(&d);
+    shown.push_back(sheet && sheet->ActivePage() ? sheet->ActivePage()->Template().caption : "?");
+    d.Destroy(wl::IDCANCEL);
+  });
+  THemGlobal& g = HEM_global();
+  Send(kCmGraphProperties);
+  Send(kCmGraphDistrict);
+  EXPECT_TRUE(shown.empty()) << "no layout, no sheet";
+  Send(kCmTrainCategories);
+  wl::TWindow layout(nullptr);
+  g.layoutWindow = &layout;
+  Send(kCmGraphProperties);
+  Send(kCmGraphDistrict);
+  ASSERT_TRUE(CmSwitchLanguage(*VelMDIClient()));
+  Send(kCmTrainCategories);
+  g.layoutWindow = nullptr;
+  wl::testing::SetModalHook(nullptr);
+  EXPECT_EQ(shown, (std::vector<std::string>{U8(u8"Файлы"), U8(u8"Вид"), U8(u8"Расчёт"), U8(u8"Faili")}));
 }
 
 TEST_F(MenuCommands, TheLanguageSwitchRelabelsTheLiveMenu) {

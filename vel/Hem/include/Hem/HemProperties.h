@@ -138,7 +138,6 @@ class THemCalcProperties : public HemSheetPage {
   };
   void Fill();
   void ShowItems();
-  void ListKey(unsigned key, bool control);
   std::vector<Item> items_;
   wl::TListView* list_ = nullptr;
 };
