@@ -2,6 +2,7 @@
 
 #include "Hem/HemGlobal.h"
 #include "Hem/HemProperties.h"
+#include "HemWindow/HemColorFontDlg.h"
 #include "HemWindow/HemGraph.h"
 #include "HemWindow/HemLayout.h"
 #include "Net/UserList.h"
@@ -10,6 +11,7 @@
 #include "vel/CommandRows.h"
 
 #include <string>
+#include "wl/lang.h"
 #include "wl/notavailable.h"
 
 wl::TWindow* NewTrainGraphLayout(int32_t rememberedScale) {
@@ -69,7 +71,10 @@ void RunGraphProperties(wl::TWindow* parent, int startPage, const ShellFacts& sh
   };
   RunHemProperties(parent, startPage, facts);
 }
-void RunHemColorFontDlg(wl::TWindow*) { ShowNotAvailableYet("HemColorFontDlg"); }
+void RunHemColorFontDlg(wl::TWindow* parent, bool printer) {
+  HemColorFontDlg dialog(parent, HEM_global(), printer, LanguageModule());
+  dialog.Execute();
+}
 void RunRecalcSpeedList(wl::TWindow*) { ShowNotAvailableYet("TRecalcSpeedList"); }
 void RunHemTabsEditorDlg(wl::TWindow*) { ShowNotAvailableYet("CHemTabsEditorDlg"); }
 void RunIndividualAccountList(wl::TWindow*) { ShowNotAvailableYet("TIndividualAccountList"); }

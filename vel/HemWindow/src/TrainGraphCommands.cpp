@@ -96,7 +96,7 @@ void AddTrainGraphCommands(CommandRows& t) {
   t.push_back(Row(kCmGraphDistrict, [](const CommandCall& c) { RunGraphProperties(&c.client, kHemPageCalc, c.facts); }, LayoutInRussian));
   t.push_back(Row(kCmTrainCategories, [](const CommandCall& c) { RunGraphProperties(&c.client, kHemPageCategories, c.facts); },
                   [](const CommandCall&) { return TrainCategoryTableLoaded(); }));
-  t.push_back(Row(kCmGraphColorsFonts, [](const CommandCall& c) { RunHemColorFontDlg(&c.client); }, LayoutInRussian));
+  t.push_back(Row(kCmGraphColorsFonts, [](const CommandCall& c) { RunHemColorFontDlg(&c.client, c.facts.printPreviews > 0); }, LayoutInRussian));
   t.push_back(Row(kCmRecalcSpeeds, [](const CommandCall& c) { RunRecalcSpeedList(&c.client); },
                   [](const CommandCall& c) { return !c.facts.latvian && GraphWindow() && HEM_global().vReal.Count() > 0; }));
   t.push_back(Row(kCmGraphSheets, [](const CommandCall& c) { RunHemTabsEditorDlg(&c.client); }));

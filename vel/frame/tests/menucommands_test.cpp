@@ -133,7 +133,6 @@ TEST_F(MenuCommands, EveryCommandOfTheMainMenuRunsItsHandlerOrSaysItIsNotAvailab
   // Commands whose windows come with later subsystems: a box names them
   // (the forecast's computation runs: it has none).
   std::set<unsigned> standIns = {
-      kCmGraphColorsFonts,
       kCmGraphSheets, kCmIndividualAccount, kCmUndo, kCmExportPermanentWarnings,
       kCmExportTemporaryWarnings, kCmImportPermanentWarnings, kCmImportTemporaryWarnings, kCmClearPermanentWarnings,
       kCmClearTemporaryWarnings, kCmForecastNorms, kCmMainWayMode, kCmWaySpecialisation,
@@ -163,7 +162,7 @@ TEST_F(MenuCommands, EveryCommandOfTheMainMenuRunsItsHandlerOrSaysItIsNotAvailab
   }
   // The not-available box names the missing function.
   bool named = false;
-  for (const auto& b : wl::testing::BoxLog()) named |= b.text.find("HemColorFontDlg") != std::string::npos;
+  for (const auto& b : wl::testing::BoxLog()) named |= b.text.find("CHemTabsEditorDlg") != std::string::npos;
   EXPECT_TRUE(named);
   wl::testing::SetModalHook(nullptr);
   wl::testing::SetFileDialogHook(nullptr);

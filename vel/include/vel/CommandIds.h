@@ -841,6 +841,19 @@ inline constexpr uint32_t kTextHemRunTimesRefused = 12809;
 inline constexpr uint32_t kTextHemRunTimesHalf = 12810;
 inline constexpr uint32_t kTextHemTimetableRefused = 12811;
 inline constexpr uint32_t kTextHemCategoriesRefused = 12812;
+// The colour and font dialog's themes: replace a theme (text, caption of
+// the questions), the standard theme kept (text, caption), delete a theme,
+// no name given (text, caption), a failed deletion (its caption is the
+// shared error caption).
+inline constexpr uint32_t kTextHemThemeReplace = 12789;
+inline constexpr uint32_t kTextHemThemeCaption = 12790;
+inline constexpr uint32_t kTextHemThemeStandardKept = 12791;
+inline constexpr uint32_t kTextHemThemeStandardCaption = 12792;
+inline constexpr uint32_t kTextHemThemeDeleteAsk = 12793;
+inline constexpr uint32_t kTextHemThemeNoName = 12794;
+inline constexpr uint32_t kTextHemThemeNoNameCaption = 12795;
+inline constexpr uint32_t kTextHemThemeDeleteFailed = 12796;
+inline constexpr uint32_t kTextHemThemeDeleteFailedCaption = kTextHemAutoSaveCaption;
 // A path whose characters the settings file's code page lacks.
 inline constexpr uint32_t kTextHemPathCodePage = 14650;
 // The template of the train identification dialog.

@@ -23,7 +23,9 @@ void TraceTrainGraphWindow();
 // `THemProperties` with its pages, opened at `startPage`. The display and
 // calculation pages (0 and 1) open only while the graph layout is open.
 void RunGraphProperties(wl::TWindow* parent, int startPage, const ShellFacts& facts);
-void RunHemColorFontDlg(wl::TWindow* parent);
+// The colour and font dialog, on the printer's themes while a print preview
+// is open.
+void RunHemColorFontDlg(wl::TWindow* parent, bool printer);
 void RunRecalcSpeedList(wl::TWindow* parent);
 void RunHemTabsEditorDlg(wl::TWindow* parent);
 void RunIndividualAccountList(wl::TWindow* parent);
