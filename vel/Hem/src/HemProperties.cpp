@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
@@ -99,6 +100,11 @@ int RunHemProperties(wl::TWindow* parent, int startPage, const HemSheetFacts& fa
 // ---------------------------------------------------------------------------
 // The own section's stations
 
+namespace {
+// Station codes have at most six digits.
+constexpr long long kMaxStationCode = 999999;
+}  // namespace
+
 void HemSectionSpansUpdate(std::vector<HemStationRow>& rows) {
   auto inSection = [&rows](int32_t station) {
     for (const HemStationRow& r : rows)
@@ -137,37 +143,33 @@ bool HemSectionStationsWrite(const THemGlobal& g) {
   return false;
 }
 
-bool HemSectionStationsRead(THemGlobal& g) {
-  char text[513] = {};
-  ProfileReadString("ГИД", "листДУ", "", text, sizeof text);
-  if (text[0] == '\0') {
-    for (HemStationRow& r : g.stationRows) r.flags |= kRowInArea;
-    return false;
+void HemSectionStationsApply(std::vector<HemStationRow>& rows, std::string_view text) {
+  if (text.empty()) {
+    for (HemStationRow& r : rows) r.flags |= kRowInArea;
+    return;
   }
-  for (HemStationRow& r : g.stationRows) r.flags = static_cast<uint16_t>(r.flags & ~(kRowInArea | kRowChMark | kRowNMark));
+  for (HemStationRow& r : rows) r.flags = static_cast<uint16_t>(r.flags & ~(kRowInArea | kRowChMark | kRowNMark));
   int32_t chStation = 0, nStation = 0;
-  const char* p = text;
-  while (*p) {
-    const char* end = std::strchr(p, ',');
-    const size_t len = end ? static_cast<size_t>(end - p) : std::strlen(p);
-    std::string piece(p, len);
-    if (!piece.empty()) {
-      const long value = std::strtol(piece.c_str(), nullptr, 10);
-      if (value > 0)
-        for (HemStationRow& r : g.stationRows)
-          if (r.SecondESR == 0 && r.FirstESR == value) r.flags |= kRowInArea;
-      const unsigned char last = static_cast<unsigned char>(piece.back());
-      const int32_t station = static_cast<int32_t>(value < 0 ? -value : value);
-      // 'Ч' 'ч' and 'Н' 'н' in code page 1251.
-      if (last == 0xD7 || last == 0xF7) chStation = station;
-      if (last == 0xCD || last == 0xED) nStation = station;
-    }
-    if (!end) break;
-    p = end + 1;
+  while (!text.empty()) {
+    const size_t end = text.find(',');
+    const std::string piece(text.substr(0, end));
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    if (piece.empty()) continue;
+    // The number is bounded to station codes; anything else names none.
+    const long long value = std::strtoll(piece.c_str(), nullptr, 10);
+    if (value < -kMaxStationCode || value > kMaxStationCode) continue;
+    const int32_t station = static_cast<int32_t>(value < 0 ? -value : value);
+    if (value > 0)
+      for (HemStationRow& r : rows)
+        if (r.SecondESR == 0 && r.FirstESR == station) r.flags |= kRowInArea;
+    const unsigned char last = static_cast<unsigned char>(piece.back());
+    // 'Ч' 'ч' and 'Н' 'н' in code page 1251.
+    if (last == 0xD7 || last == 0xF7) chStation = station;
+    if (last == 0xCD || last == 0xED) nStation = station;
   }
   // One station row carries each mark.
   bool chGiven = false, nGiven = false;
-  for (HemStationRow& r : g.stationRows) {
+  for (HemStationRow& r : rows) {
     if (r.SecondESR != 0 || r.FirstESR == 0) continue;
     if (!chGiven && chStation != 0 && r.FirstESR == chStation) {
       r.flags |= kRowChMark;
@@ -178,6 +180,12 @@ bool HemSectionStationsRead(THemGlobal& g) {
       nGiven = true;
     }
   }
-  HemSectionSpansUpdate(g.stationRows);
-  return true;
+  HemSectionSpansUpdate(rows);
+}
+
+bool HemSectionStationsRead(THemGlobal& g) {
+  char text[513] = {};
+  ProfileReadString("ГИД", "листДУ", "", text, sizeof text);
+  HemSectionStationsApply(g.stationRows, text);
+  return text[0] != '\0';
 }

@@ -155,7 +155,7 @@ int THemShowProperties::Apply() {
     if (switchedOn(COMLATE_PASS_SHOW)) facts_.recompute(true, true);
     if (switchedOn(COMLATE_GRUZ_SHOW)) facts_.recompute(false, true);
   }
-  g_.SaveOptions();
+  if (!g_.SaveOptions()) LogError("Слова режимов графика не записаны в реестр");
   DebugTrace().PrintFmt("Свойства графика: show_flags 0x%X", unsigned(f));
   DebugTrace().Flush();
   if (facts_.refreshWindows && (g_.layoutWindow || g_.graphWindow)) facts_.refreshWindows();
@@ -346,7 +346,7 @@ int THemCalcProperties::Apply() {
     if (!(mode & PREDICT)) g_.options2 &= ~VISIBLE_PREDICT;
     take(112, g_.options2, ACCOUNT_SHOW);
     take(110, mode, AUTO_STIKED);
-    g_.SaveOptions();
+    if (!g_.SaveOptions()) LogError("Слова режимов графика не записаны в реестр");
     for (auto it = items_.rbegin(); it != items_.rend(); ++it) {
       for (HemStationRow& r : g_.stationRows) {
         if (r.SecondESR != 0 || r.FirstESR != it->station) continue;

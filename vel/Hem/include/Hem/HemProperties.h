@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Hem/HemGlobal.h"
@@ -215,3 +216,5 @@ bool HemSectionStationsWrite(const THemGlobal& g);
 // At every load of the graph: an empty value puts every row into the
 // section (false); otherwise the listed stations and marks (true).
 bool HemSectionStationsRead(THemGlobal& g);
+// The same over a value's text (1251 bytes): what the read applies.
+void HemSectionStationsApply(std::vector<HemStationRow>& rows, std::string_view text);
