@@ -2,6 +2,7 @@
 
 #include "Hem/HemGlobal.h"
 #include "Hem/HemProperties.h"
+#include "Hem/HemRunTimes.h"
 #include "HemWindow/HemColorFontDlg.h"
 #include "HemWindow/HemGraph.h"
 #include "HemWindow/HemLayout.h"
@@ -49,6 +50,22 @@ void RunGraphProperties(wl::TWindow* parent, int startPage, const ShellFacts& sh
   facts.reloadTopology = [](bool load) {
     UnloadTopology();
     if (load) LoadTopology();
+  };
+  // Deviations switched on are computed anew for the executed threads of
+  // that class (passenger 1..999 and 6001..6999, freight 1001..3999); the
+  // lateness marks are drawn from what the threads already carry.
+  facts.recompute = [](bool passenger, bool lateness) {
+    if (lateness) return;
+    THemGlobal& graph = HEM_global();
+    for (int32_t i = 0; i < graph.vReal.Count(); ++i) {
+      HemThread* t = graph.vReal.At(i);
+      if (!t) continue;
+      const int32_t n = t->ident.numberTrain;
+      const bool isPassenger = (n >= 1 && n <= 999) || (n >= 6001 && n <= 6999);
+      const bool isFreight = n >= 1001 && n <= 3999;
+      if (passenger ? isPassenger : isFreight) HemComputeDeviations(*t, graph);
+    }
+    if (graph.graphWindow && graph.graphWindow->IsWindow()) graph.graphWindow->Invalidate();
   };
   // The normative threads of the time the graph window shows, drawn anew.
   facts.normReloaded = [] {
