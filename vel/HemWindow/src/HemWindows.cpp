@@ -8,6 +8,8 @@
 #include "HemWindow/HemLayout.h"
 #include "Net/UserList.h"
 #include "interlocking/Topology.h"
+#include "Se/StationNames.h"
+#include "platform/codepage.h"
 #include "qzlib/trace.h"
 #include "vel/CommandRows.h"
 
@@ -46,6 +48,12 @@ void RunGraphProperties(wl::TWindow* parent, int startPage, const ShellFacts& sh
   facts.simulator = shell.simulator;
   facts.displayOnly = shell.displayOnly;
   facts.latvian = shell.latvian;
+  // The calculation page's station list names each station as the names
+  // pane does (UTF-8 for the list).
+  facts.stationName = [](int32_t code) {
+    const char* name = StationNamesList::Instance().NameOf(code, CurrentPrimaryLanguage());
+    return name && *name ? plat::ToUtf8(name) : std::string("???");
+  };
   facts.filesRight = UserHasRight(kFilesRight, CurrentUserId(), UserList());
   facts.reloadTopology = [](bool load) {
     UnloadTopology();
