@@ -394,12 +394,12 @@ THemExtractProperties::THemExtractProperties(wl::TPropertySheet* sheet, THemGlob
 
 void THemExtractProperties::SetupWindow() {
   HemSheetPage::SetupWindow();
-  for (const ExtractBox& b : kRealBoxes) SetChecked(b.id, (g_.realMask & b.bit) != 0);
-  for (const ExtractBox& b : kNormBoxes) SetChecked(b.id, (g_.normMask & b.bit) != 0);
-  SetEditText(101, RangeText(g_.realLow));
-  SetEditText(102, RangeText(g_.realHigh));
-  SetEditText(112, RangeText(g_.normLow));
-  SetEditText(113, RangeText(g_.normHigh));
+  for (const ExtractBox& b : kRealBoxes) SetChecked(b.id, (g_.extract.real_mask & b.bit) != 0);
+  for (const ExtractBox& b : kNormBoxes) SetChecked(b.id, (g_.extract.norm_mask & b.bit) != 0);
+  SetEditText(101, RangeText(g_.extract.real_from));
+  SetEditText(102, RangeText(g_.extract.real_to));
+  SetEditText(112, RangeText(g_.extract.norm_from));
+  SetEditText(113, RangeText(g_.extract.norm_to));
   SetReady();
 }
 
@@ -412,7 +412,7 @@ wl::LRESULT THemExtractProperties::EvCommand(unsigned id, wl::THandle control, u
 
 int THemExtractProperties::Apply() {
   if (Modified()) {
-    uint32_t real = g_.realMask, norm = g_.normMask;
+    uint32_t real = g_.extract.real_mask, norm = g_.extract.norm_mask;
     for (const ExtractBox& b : kRealBoxes) real = Checked(b.id) ? (real | b.bit) : (real & ~b.bit);
     for (const ExtractBox& b : kNormBoxes) norm = Checked(b.id) ? (norm | b.bit) : (norm & ~b.bit);
     int32_t values[4];
@@ -420,12 +420,12 @@ int THemExtractProperties::Apply() {
       values[i] = EditNumber(EditText(kRangeEdits[i]));
       if (values[i] <= 0) SetEditText(kRangeEdits[i], "");
     }
-    g_.realMask = real;
-    g_.realLow = values[0];
-    g_.realHigh = values[1];
-    g_.normMask = norm;
-    g_.normLow = values[2];
-    g_.normHigh = values[3];
+    g_.extract.real_mask = real;
+    g_.extract.real_from = values[0];
+    g_.extract.real_to = values[1];
+    g_.extract.norm_mask = norm;
+    g_.extract.norm_from = values[2];
+    g_.extract.norm_to = values[3];
     if (facts_.refreshWindows && (g_.layoutWindow || g_.graphWindow)) facts_.refreshWindows();
   }
   MarkApplied();

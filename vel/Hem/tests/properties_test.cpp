@@ -266,9 +266,9 @@ TEST_F(ExtractProperties, WhatTheOperatorTicksIsWhatTheGraphDraws) {
   };
   for (size_t n = 0; n < std::size(cases); ++n) {
     const Case& c = cases[n];
-    g.realMask = 127;
-    g.normMask = 117;
-    g.realLow = g.realHigh = g.normLow = g.normHigh = 0;
+    g.extract.real_mask = 127;
+    g.extract.norm_mask = 117;
+    g.extract.real_from = g.extract.real_to = g.extract.norm_from = g.extract.norm_to = 0;
     Run(kHemPageExtract, [&](wl::TPropertySheet& s) {
       auto& page = Page<THemExtractProperties>(s);
       for (int id : c.clicks) EXPECT_TRUE(wt::Click(page, id)) << id;
@@ -282,8 +282,8 @@ TEST_F(ExtractProperties, WhatTheOperatorTicksIsWhatTheGraphDraws) {
 
 TEST_F(ExtractProperties, ZeroOrANonNumberEmptiesTheEditAndStoresZero) {
   THemGlobal& g = HEM_global();
-  g.realLow = 5;
-  g.realHigh = 50;
+  g.extract.real_from = 5;
+  g.extract.real_to = 50;
   std::string low, high;
   Run(kHemPageExtract, [&](wl::TPropertySheet& s) {
     auto& page = Page<THemExtractProperties>(s);
@@ -296,8 +296,8 @@ TEST_F(ExtractProperties, ZeroOrANonNumberEmptiesTheEditAndStoresZero) {
   });
   EXPECT_EQ(low, "");
   EXPECT_EQ(high, "");
-  EXPECT_EQ(g.realLow, 0);
-  EXPECT_EQ(g.realHigh, 0);
+  EXPECT_EQ(g.extract.real_from, 0);
+  EXPECT_EQ(g.extract.real_to, 0);
 }
 
 // ---------------------------------------------------------------------------
