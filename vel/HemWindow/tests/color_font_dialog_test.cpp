@@ -23,6 +23,7 @@ class ColorFontDlg : public HemRegistryGameTest {
   void SetUp() override {
     HemRegistryGameTest::SetUp();
     LoadLanguage(25);
+    HemStyleLastItem = 0;  // the item memory outlives a dialog, not a test
     wt::SetMessageBoxHook([this](const wt::BoxRecord& b) {
       boxes.push_back(b.text);
       return answer;
