@@ -152,17 +152,17 @@ void HemSectionStationsApply(std::vector<HemStationRow>& rows, std::string_view 
   int32_t chStation = 0, nStation = 0;
   while (!text.empty()) {
     const size_t end = text.find(',');
-    const std::string piece(text.substr(0, end));
+    const std::string entry(text.substr(0, end));
     text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-    if (piece.empty()) continue;
+    if (entry.empty()) continue;
     // The number is bounded to station codes; anything else names none.
-    const long long value = std::strtoll(piece.c_str(), nullptr, 10);
+    const long long value = std::strtoll(entry.c_str(), nullptr, 10);
     if (value < -kMaxStationCode || value > kMaxStationCode) continue;
     const int32_t station = static_cast<int32_t>(value < 0 ? -value : value);
     if (value > 0)
       for (HemStationRow& r : rows)
         if (r.SecondESR == 0 && r.FirstESR == station) r.flags |= kRowInArea;
-    const unsigned char last = static_cast<unsigned char>(piece.back());
+    const unsigned char last = static_cast<unsigned char>(entry.back());
     // 'Ч' 'ч' and 'Н' 'н' in code page 1251.
     if (last == 0xD7 || last == 0xF7) chStation = station;
     if (last == 0xCD || last == 0xED) nStation = station;
