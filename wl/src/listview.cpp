@@ -3,6 +3,7 @@
 #include <QContextMenuEvent>
 #include <QEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QIcon>
@@ -35,6 +36,33 @@ constexpr int kImageRole = Qt::UserRole + 1;
 // The column of the last click on the header or on a row.
 constexpr const char* kClickedColumn = "wlClickedColumn";
 constexpr const char* kClickedRow = "wlClickedRow";
+constexpr const char* kPressedKey = "wlPressedKey";
+constexpr const char* kPressedControl = "wlPressedControl";
+
+// Tells the list's parent of each key pressed in the list; a key the
+// parent answers with a non-zero result goes no further.
+class ListKeyFilter : public QObject {
+ public:
+  ListKeyFilter(QObject* owner, wl::THandle parent, wl::THandle self, uint16_t id)
+      : QObject(owner), parent_(parent), self_(self), id_(id) {}
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() != QEvent::KeyPress) return QObject::eventFilter(watched, e);
+    auto* key = static_cast<QKeyEvent*>(e);
+    // Qt's codes of letters, digits and space are the virtual-key codes.
+    const int k = key->key();
+    const bool plain = k == Qt::Key_Space || (k >= Qt::Key_0 && k <= Qt::Key_9) || (k >= Qt::Key_A && k <= Qt::Key_Z);
+    watched->setProperty(kPressedKey, plain ? k : 0);
+    watched->setProperty(kPressedControl, (key->modifiers() & Qt::ControlModifier) != 0);
+    if (!plain) return QObject::eventFilter(watched, e);
+    const wl::LRESULT taken = wl::SendMessage(parent_, wl::WM_COMMAND, wl::MakeWParam(id_, wl::LVN_KEYDOWN),
+                                              static_cast<wl::LPARAM>(self_));
+    return taken != 0;
+  }
+
+ private:
+  wl::THandle parent_, self_;
+  uint16_t id_;
+};
 
 QTreeWidget* Tree(const TWindow* w) { return qobject_cast<QTreeWidget*>(w->Impl()->widget.data()); }
 
@@ -84,6 +112,7 @@ void TListView::MakeWidget() {
     t->setProperty(kClickedColumn, column);
     wl::SendMessage(ph, WM_COMMAND, MakeWParam(id, LVN_COLUMNCLICK), static_cast<LPARAM>(self));
   });
+  t->installEventFilter(new ListKeyFilter(t, ph, self, id));
   if (scrollNotify_)
     QObject::connect(t->verticalScrollBar(), &QScrollBar::valueChanged, t, [t, ph, self](int) {
       const int top = t->indexOfTopLevelItem(t->itemAt(0, 0));
@@ -311,6 +340,17 @@ int TListView::ClickedRow() const {
   QTreeWidget* t = Tree(this);
   const QVariant v = t ? t->property(kClickedRow) : QVariant();
   return v.isValid() ? v.toInt() : -1;
+}
+
+unsigned TListView::PressedKey() const {
+  QTreeWidget* t = Tree(this);
+  const QVariant v = t ? t->property(kPressedKey) : QVariant();
+  return v.isValid() ? v.toUInt() : 0;
+}
+
+bool TListView::PressedWithControl() const {
+  QTreeWidget* t = Tree(this);
+  return t && t->property(kPressedControl).toBool();
 }
 
 bool TListView::SetItemBackground(int item, uint32_t color) {

@@ -238,10 +238,11 @@ int ToolkitKeyOf(unsigned vk) {
 
 }  // namespace
 
-void QueueKey(TWindow& window, unsigned virtualKey, const std::string& typedUtf8) {
+void QueueKey(TWindow& window, unsigned virtualKey, const std::string& typedUtf8, bool control) {
   QWidget* w = window.Impl()->widget;
   if (!w) return;
-  QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyPress, ToolkitKeyOf(virtualKey), Qt::NoModifier,
+  QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyPress, ToolkitKeyOf(virtualKey),
+                                               control ? Qt::ControlModifier : Qt::NoModifier,
                                                FromUtf8(typedUtf8)));
 }
 

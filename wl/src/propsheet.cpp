@@ -1,5 +1,8 @@
-// Property sheets in wizard mode and their pages.
+// Property sheets, in wizard mode and as a tabbed form, and their pages.
+#include <QMetaObject>
+#include <QPointer>
 #include <QPushButton>
+#include <QTabBar>
 #include <QWidget>
 
 #include <algorithm>
@@ -28,6 +31,7 @@ const TDialogTemplate& Kept(const TDialogTemplate& t) { return t; }
 constexpr int kMargin = 8;         // pixels around the page and the buttons
 constexpr int kButtonWidth = 86;
 constexpr int kButtonHeight = 26;
+constexpr int kTabHeight = 26;
 
 }  // namespace
 
@@ -53,12 +57,14 @@ void TPropertyPage::CreateScreenObject() {
   // A plain child of the sheet's client area at the page's place.
   if (QWidget* w = Impl()->widget) w->setWindowFlags(Qt::Widget);
   Attr.X = kMargin;
-  Attr.Y = kMargin;
+  Attr.Y = sheet_ ? sheet_->pageTop_ : kMargin;
 }
 
 // Enter and Escape inside a page are the sheet's.
 void TPropertyPage::CmPageOk() {
-  if (sheet_) sheet_->CmNext();
+  if (!sheet_) return;
+  if (sheet_->wizard_) sheet_->CmNext();
+  else sheet_->CmSheetOk();
 }
 void TPropertyPage::CmPageCancel() {
   if (sheet_) sheet_->CmSheetCancel();
@@ -84,7 +90,11 @@ DEFINE_RESPONSE_TABLE1(TPropertySheet, TDialog,
   wl::EvCommand(IDCANCEL, &TPropertySheet::CmSheetCancel),
   wl::EvCommand(ID_WIZBACK, &TPropertySheet::CmBack),
   wl::EvCommand(ID_WIZNEXT, &TPropertySheet::CmNext),
-  wl::EvCommand(ID_WIZFINISH, &TPropertySheet::CmFinish))
+  wl::EvCommand(ID_WIZFINISH, &TPropertySheet::CmFinish),
+  wl::EvCommand(IDOK, &TPropertySheet::CmSheetOk),
+  wl::EvCommand(ID_APPLY_NOW, &TPropertySheet::CmApplyNow),
+  wl::EvMessage(PSM_CHANGED, &TPropertySheet::EvPageChanged),
+  wl::EvMessage(PSM_UNCHANGED, &TPropertySheet::EvPageUnchanged))
 
 void TPropertySheet::AddPage(TPropertyPage& page) {
   page.sheet_ = this;
@@ -93,13 +103,17 @@ void TPropertySheet::AddPage(TPropertyPage& page) {
 
 int TPropertySheet::Execute() {
   active_ = -1;
+  changed_.clear();
   const int r = TDialog::Execute();
-  return r == ID_WIZFINISH ? ID_WIZFINISH : (r == -1 ? -1 : IDCANCEL);
+  if (r == -1) return -1;
+  if (wizard_) return r == ID_WIZFINISH ? ID_WIZFINISH : IDCANCEL;
+  return r == IDOK ? IDOK : IDCANCEL;
 }
 
 void TPropertySheet::SetupWindow() {
   TDialog::SetupWindow();
-  // The page area fits the largest page.
+  // The page area fits the largest page; the tabbed form's tabs lie above it.
+  pageTop_ = wizard_ ? kMargin : kMargin + kTabHeight;
   int w = 0, h = 0;
   for (TPropertyPage* p : pages_) {
     const TRect r = MapDialogRect(TRect(0, 0, p->Template().cx, p->Template().cy));
@@ -107,23 +121,109 @@ void TPropertySheet::SetupWindow() {
     h = std::max(h, r.Height());
   }
   const int width = std::max(w + 2 * kMargin, 4 * (kButtonWidth + kMargin) + kMargin);
-  const int top = h + 2 * kMargin;
+  const int top = pageTop_ + h + kMargin;
   if (QWidget* sheet = Impl()->widget) sheet->setFixedSize(width, top + kButtonHeight + kMargin);
   struct B { int id; const char* text; };
-  const B buttons[] = {{ID_WIZBACK, "< &Назад"}, {ID_WIZNEXT, "&Далее >"}, {ID_WIZFINISH, "Готово"}, {IDCANCEL, "Отмена"}};
-  // Right-aligned: Back and Next side by side (Finish in Next's place),
-  // then Cancel: their left edges lie 282, 196 and 94 pixels left of the
-  // sheet's right edge.
-  const int back = width - kMargin - 3 * kButtonWidth - 2 * kMargin;
+  if (wizard_) {
+    const B buttons[] = {{ID_WIZBACK, "< &Назад"}, {ID_WIZNEXT, "&Далее >"}, {ID_WIZFINISH, "Готово"}, {IDCANCEL, "Отмена"}};
+    // Right-aligned: Back and Next side by side (Finish in Next's place),
+    // then Cancel: their left edges lie 282, 196 and 94 pixels left of the
+    // sheet's right edge.
+    const int back = width - kMargin - 3 * kButtonWidth - 2 * kMargin;
+    for (const B& b : buttons) {
+      const int at = b.id == ID_WIZBACK ? back
+                     : b.id == IDCANCEL ? back + 2 * kButtonWidth + kMargin + kMargin
+                                        : back + kButtonWidth;
+      auto* button = new TButton(this, b.id, nullptr, at, top, kButtonWidth, kButtonHeight);
+      button->Create();
+      if (auto* q = qobject_cast<QPushButton*>(button->Impl()->widget.data())) q->setText(FromCp(b.text));
+    }
+    if (!pages_.empty()) Activate(0);
+    return;
+  }
+  // Tabbed form: OK, Cancel and Apply right-aligned; Apply is off until a
+  // page reports a change.
+  const B buttons[] = {{IDOK, "OK"}, {IDCANCEL, "Отмена"}, {ID_APPLY_NOW, "&Применить"}};
+  int at = width - 3 * (kButtonWidth + kMargin);
   for (const B& b : buttons) {
-    const int at = b.id == ID_WIZBACK ? back
-                   : b.id == IDCANCEL ? back + 2 * kButtonWidth + kMargin + kMargin
-                                      : back + kButtonWidth;
-    auto* button = new TButton(this, b.id, nullptr, at, top, kButtonWidth, kButtonHeight);
+    auto* button = new TButton(this, b.id, nullptr, at, top, kButtonWidth, kButtonHeight, b.id == IDOK);
     button->Create();
     if (auto* q = qobject_cast<QPushButton*>(button->Impl()->widget.data())) q->setText(FromCp(b.text));
+    at += kButtonWidth + kMargin;
   }
-  if (!pages_.empty()) Activate(0);
+  UpdateApplyButton();
+  if (QWidget* sheet = Impl()->widget) {
+    tabs_ = new QTabBar(sheet);
+    tabs_->setGeometry(kMargin, kMargin, width - 2 * kMargin, kTabHeight);
+    for (TPropertyPage* p : pages_) tabs_->addTab(FromUtf8(p->Template().caption));
+    tabs_->show();
+  }
+  const int first = start_ >= 0 && start_ < static_cast<int>(pages_.size()) ? start_ : 0;
+  if (!pages_.empty() && !Activate(first) && first != 0) Activate(0);
+  if (tabs_) {
+    if (active_ >= 0) tabs_->setCurrentIndex(active_);
+    // A click on a tab asks the page shown whether it may be left; a
+    // refusal puts the tab back.
+    QObject::connect(tabs_, &QTabBar::tabBarClicked, tabs_, [this](int index) {
+      if (index >= 0 && index != active_) SelectPage(index);
+    });
+  }
+}
+
+bool TPropertySheet::SelectPage(int index) {
+  if (index < 0 || index >= static_cast<int>(pages_.size())) return false;
+  if (index == active_) return true;
+  if (TPropertyPage* page = ActivePage(); page && !page->OnKillActive()) {
+    if (tabs_) QMetaObject::invokeMethod(tabs_, [t = QPointer<QTabBar>(tabs_), i = active_] { if (t) t->setCurrentIndex(i); }, Qt::QueuedConnection);
+    return false;
+  }
+  const bool shown = Activate(index);
+  if (tabs_) tabs_->setCurrentIndex(active_);
+  return shown;
+}
+
+bool TPropertySheet::ApplyPages() {
+  // The page shown is asked first whether it may be left, as a tab switch
+  // does: its checks run before anything is written.
+  if (TPropertyPage* page = ActivePage(); page && !page->OnKillActive()) return false;
+  for (size_t i = 0; i < pages_.size(); ++i) {
+    TPropertyPage* p = pages_[i];
+    if (!p->IsWindow()) continue;
+    if (p->Apply() == PSNRET_INVALID) {
+      // The shown page was asked already: the refusing page comes up.
+      if (static_cast<int>(i) != active_ && Activate(static_cast<int>(i)) && tabs_) tabs_->setCurrentIndex(active_);
+      return false;
+    }
+  }
+  return true;
+}
+
+void TPropertySheet::CmSheetOk() {
+  if (wizard_) return;
+  if (ApplyPages()) Destroy(IDOK);
+}
+
+void TPropertySheet::CmApplyNow() {
+  if (wizard_ || !ApplyEnabled()) return;
+  ApplyPages();
+  UpdateApplyButton();
+}
+
+LRESULT TPropertySheet::EvPageChanged(WPARAM page, LPARAM) {
+  const auto h = static_cast<THandle>(page);
+  if (std::find(changed_.begin(), changed_.end(), h) == changed_.end()) changed_.push_back(h);
+  UpdateApplyButton();
+  return 0;
+}
+
+LRESULT TPropertySheet::EvPageUnchanged(WPARAM page, LPARAM) {
+  changed_.erase(std::remove(changed_.begin(), changed_.end(), static_cast<THandle>(page)), changed_.end());
+  UpdateApplyButton();
+  return 0;
+}
+
+void TPropertySheet::UpdateApplyButton() {
+  if (TWindow* b = ChildWithId(ID_APPLY_NOW); b && b->IsWindow()) b->EnableWindow(ApplyEnabled());
 }
 
 bool TPropertySheet::SetButtonText(int id, const std::string& utf8) {
@@ -170,7 +270,7 @@ bool TPropertySheet::Activate(int index) {
   if (TPropertyPage* old = ActivePage(); old && old != page && old->IsWindow()) old->Impl()->widget->hide();
   active_ = index;
   if (QWidget* w = page->Impl()->widget) {
-    w->move(kMargin, kMargin);
+    w->move(kMargin, pageTop_);
     w->show();
   }
   const std::string& caption = page->Template().caption;
@@ -202,6 +302,10 @@ void TPropertySheet::CmFinish() {
 }
 
 void TPropertySheet::CmSheetCancel() {
+  if (!wizard_) {
+    for (TPropertyPage* p : pages_)
+      if (p->IsWindow() && !p->QueryCancel()) return;
+  }
   for (TPropertyPage* p : pages_)
     if (p->IsWindow()) p->OnCancel();
   Destroy(IDCANCEL);

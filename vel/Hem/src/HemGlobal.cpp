@@ -143,12 +143,12 @@ HemDisplayFilter THemGlobal::DisplayFilter() const {
   f.shown = options2;
   f.accountFrom = accountFrom;
   f.accountTo = accountTo;
-  f.realMask = realMask;
-  f.realLow = realLow;
-  f.realHigh = realHigh;
-  f.normMask = normMask;
-  f.normLow = normLow;
-  f.normHigh = normHigh;
+  f.realMask = extract.real_mask;
+  f.realLow = extract.real_from;
+  f.realHigh = extract.real_to;
+  f.normMask = extract.norm_mask;
+  f.normLow = extract.norm_from;
+  f.normHigh = extract.norm_to;
   return f;
 }
 

@@ -11,6 +11,7 @@
 #include "Hem/HemFile.h"
 #include "Hem/HemGlobal.h"
 #include "Hem/HemNorm.h"
+#include "Hem/HemProperties.h"
 #include "Hem/HemReport.h"
 #include "Hem/HemRunTimes.h"
 #include "Hem/HemWarnings.h"
@@ -103,6 +104,9 @@ int32_t THemGlobal::Start() {
       SetupStationAxis(services.wayRecords ? services.wayRecords() : std::vector<HemWayRecord>{});
       graphActive = graphOn ? 1 : 0;
       if (graphOn) {
+        // The own section's stations and their marks, as the calculation
+        // page wrote them.
+        HemSectionStationsRead(*this);
         sheets.Build(stationRows);
         LoadAccountingCategories();
         FitStationRows(0, false);

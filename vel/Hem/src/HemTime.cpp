@@ -57,3 +57,5 @@ int32_t HemSheetStartHour(int32_t value, int32_t sheetHours) {
 }
 
 const HemPrintSheet& HemSheetSettings() { return kSheetSlot->sheet; }
+void HemSetPrintStartHour(int32_t hour) { kSheetSlot->sheet.startHour = hour; }
+void HemSetShiftLength(int32_t hours) { kSheetSlot->sheet.hours = hours; }

@@ -1200,8 +1200,8 @@ std::string HemLayoutCaption(uint32_t m, uint32_t s, bool extractChanged) {
 }
 
 bool HemExtractChanged(const THemGlobal& g) {
-  return g.realMask != 127 || g.realLow != 0 || g.realHigh != 0 || g.normMask != 117 || g.normLow != 0 ||
-         g.normHigh != 0;
+  return g.extract.real_mask != 127 || g.extract.real_from != 0 || g.extract.real_to != 0 || g.extract.norm_mask != 117 || g.extract.norm_from != 0 ||
+         g.extract.norm_to != 0;
 }
 
 void THemLayoutGraph::UpdateCaption() {

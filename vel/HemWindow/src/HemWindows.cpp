@@ -1,11 +1,20 @@
 #include "HemWindow/HemWindows.h"
 
 #include "Hem/HemGlobal.h"
+#include "Hem/HemProperties.h"
+#include "Hem/HemRunTimes.h"
+#include "HemWindow/HemColorFontDlg.h"
 #include "HemWindow/HemGraph.h"
 #include "HemWindow/HemLayout.h"
+#include "Net/UserList.h"
+#include "interlocking/Topology.h"
+#include "Se/StationNames.h"
+#include "platform/codepage.h"
 #include "qzlib/trace.h"
+#include "vel/CommandRows.h"
 
 #include <string>
+#include "wl/lang.h"
 #include "wl/notavailable.h"
 
 wl::TWindow* NewTrainGraphLayout(int32_t rememberedScale) {
@@ -27,8 +36,70 @@ void TraceTrainGraphWindow() {
   }
   DebugTrace().Flush();
 }
-void RunGraphProperties(wl::TWindow*, int) { ShowNotAvailableYet("THemProperties"); }
-void RunHemColorFontDlg(wl::TWindow*) { ShowNotAvailableYet("HemColorFontDlg"); }
+namespace {
+// The operator's right to name the graph's data files.
+constexpr uint32_t kFilesRight = 0x10;
+}  // namespace
+
+void RunGraphProperties(wl::TWindow* parent, int startPage, const ShellFacts& shell) {
+  THemGlobal& g = HEM_global();
+  if ((startPage == kHemPageShow || startPage == kHemPageCalc) && !g.layoutWindow) return;
+  HemSheetFacts facts;
+  facts.simulator = shell.simulator;
+  facts.displayOnly = shell.displayOnly;
+  facts.latvian = shell.latvian;
+  // The calculation page's station list names each station as the names
+  // pane does (UTF-8 for the list).
+  facts.stationName = [](int32_t code) {
+    const char* name = StationNamesList::Instance().NameOf(code, CurrentPrimaryLanguage());
+    return name && *name ? plat::ToUtf8(name) : std::string("???");
+  };
+  facts.filesRight = UserHasRight(kFilesRight, CurrentUserId(), UserList());
+  facts.reloadTopology = [](bool load) {
+    UnloadTopology();
+    if (load) LoadTopology();
+  };
+  // Deviations switched on are computed anew for the executed threads of
+  // that class (passenger 1..999 and 6001..6999, freight 1001..3999); the
+  // lateness marks are drawn from what the threads already carry.
+  facts.recompute = [](bool passenger, bool lateness) {
+    if (lateness) return;
+    THemGlobal& graph = HEM_global();
+    for (int32_t i = 0; i < graph.vReal.Count(); ++i) {
+      HemThread* t = graph.vReal.At(i);
+      if (!t) continue;
+      const int32_t n = t->ident.numberTrain;
+      const bool isPassenger = (n >= 1 && n <= 999) || (n >= 6001 && n <= 6999);
+      const bool isFreight = n >= 1001 && n <= 3999;
+      if (passenger ? isPassenger : isFreight) HemComputeDeviations(*t, graph);
+    }
+    if (graph.graphWindow && graph.graphWindow->IsWindow()) graph.graphWindow->Invalidate();
+  };
+  // The normative threads of the time the graph window shows, drawn anew.
+  facts.normReloaded = [] {
+    THemGlobal& graph = HEM_global();
+    auto* window = dynamic_cast<THemGraph*>(graph.graphWindow);
+    if (!window || !window->IsWindow()) return;
+    const HemGraphGeometry geometry = window->Geometry();
+    graph.RefreshNormWindow(geometry.origin, geometry.XToTime(window->GetClientRect().Width()));
+    if (graph.options2 & NORM_SHOW) window->Invalidate();
+  };
+  // A page's new option words change the layout's caption and what the
+  // graph draws.
+  facts.refreshWindows = [] {
+    THemGlobal& graph = HEM_global();
+    if (auto* layout = dynamic_cast<THemLayoutGraph*>(graph.layoutWindow)) {
+      layout->UpdateCaption();
+      layout->Invalidate();
+    }
+    if (graph.graphWindow && graph.graphWindow->IsWindow()) graph.graphWindow->Invalidate();
+  };
+  RunHemProperties(parent, startPage, facts);
+}
+void RunHemColorFontDlg(wl::TWindow* parent, bool printer) {
+  HemColorFontDlg dialog(parent, HEM_global(), printer, LanguageModule());
+  dialog.Execute();
+}
 void RunRecalcSpeedList(wl::TWindow*) { ShowNotAvailableYet("TRecalcSpeedList"); }
 void RunHemTabsEditorDlg(wl::TWindow*) { ShowNotAvailableYet("CHemTabsEditorDlg"); }
 void RunIndividualAccountList(wl::TWindow*) { ShowNotAvailableYet("TIndividualAccountList"); }

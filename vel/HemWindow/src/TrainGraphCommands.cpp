@@ -3,6 +3,7 @@
 #include "HemWindow/TrainGraphCommands.h"
 
 #include "Hem/HemGlobal.h"
+#include "Hem/HemProperties.h"
 #include "HemWindow/HemWindows.h"
 #include "Operator/OperatorDialogs.h"
 #include "Station/StationShell.h"
@@ -91,11 +92,11 @@ bool TrainGraphEditable(const ShellFacts& facts) {
 }
 
 void AddTrainGraphCommands(CommandRows& t) {
-  t.push_back(Row(kCmGraphProperties, [](const CommandCall& c) { RunGraphProperties(&c.client, 0); }, LayoutInRussian));
-  t.push_back(Row(kCmGraphDistrict, [](const CommandCall& c) { RunGraphProperties(&c.client, 1); }, LayoutInRussian));
-  t.push_back(Row(kCmTrainCategories, [](const CommandCall& c) { RunGraphProperties(&c.client, 3); },
+  t.push_back(Row(kCmGraphProperties, [](const CommandCall& c) { RunGraphProperties(&c.client, kHemPageShow, c.facts); }, LayoutInRussian));
+  t.push_back(Row(kCmGraphDistrict, [](const CommandCall& c) { RunGraphProperties(&c.client, kHemPageCalc, c.facts); }, LayoutInRussian));
+  t.push_back(Row(kCmTrainCategories, [](const CommandCall& c) { RunGraphProperties(&c.client, kHemPageCategories, c.facts); },
                   [](const CommandCall&) { return TrainCategoryTableLoaded(); }));
-  t.push_back(Row(kCmGraphColorsFonts, [](const CommandCall& c) { RunHemColorFontDlg(&c.client); }, LayoutInRussian));
+  t.push_back(Row(kCmGraphColorsFonts, [](const CommandCall& c) { RunHemColorFontDlg(&c.client, c.facts.printPreviews > 0); }, LayoutInRussian));
   t.push_back(Row(kCmRecalcSpeeds, [](const CommandCall& c) { RunRecalcSpeedList(&c.client); },
                   [](const CommandCall& c) { return !c.facts.latvian && GraphWindow() && HEM_global().vReal.Count() > 0; }));
   t.push_back(Row(kCmGraphSheets, [](const CommandCall& c) { RunHemTabsEditorDlg(&c.client); }));

@@ -1,6 +1,7 @@
 // The command table of the main menu: its rows, the shell's facts they
 // read, and the routing from the MDI client.
 #include "frame/CommandTable.h"
+#include "frame/Printers.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -96,6 +97,7 @@ ShellFacts CurrentShellFacts() {
   f.shnDc = s.ShnDcPosition();
   f.lgkConnect = s.LgkConnect();
   f.blackBoxFolder = s.BlackBoxFolder();
+  f.printPreviews = OpenPreviewCount();
   return f;
 }
 

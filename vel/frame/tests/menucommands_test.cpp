@@ -31,6 +31,7 @@
 #include "shell/ExchangeMode.h"
 #include "wl/filedialog.h"
 #include "wl/printer.h"
+#include "wl/propsheet.h"
 #include "wl/testing.h"
 #include "testsupport/wait.h"
 
@@ -132,7 +133,6 @@ TEST_F(MenuCommands, EveryCommandOfTheMainMenuRunsItsHandlerOrSaysItIsNotAvailab
   // Commands whose windows come with later subsystems: a box names them
   // (the forecast's computation runs: it has none).
   std::set<unsigned> standIns = {
-      kCmGraphProperties, kCmGraphDistrict, kCmTrainCategories, kCmGraphColorsFonts,
       kCmGraphSheets, kCmIndividualAccount, kCmUndo, kCmExportPermanentWarnings,
       kCmExportTemporaryWarnings, kCmImportPermanentWarnings, kCmImportTemporaryWarnings, kCmClearPermanentWarnings,
       kCmClearTemporaryWarnings, kCmForecastNorms, kCmMainWayMode, kCmWaySpecialisation,
@@ -162,7 +162,7 @@ TEST_F(MenuCommands, EveryCommandOfTheMainMenuRunsItsHandlerOrSaysItIsNotAvailab
   }
   // The not-available box names the missing function.
   bool named = false;
-  for (const auto& b : wl::testing::BoxLog()) named |= b.text.find("THemProperties") != std::string::npos;
+  for (const auto& b : wl::testing::BoxLog()) named |= b.text.find("CHemTabsEditorDlg") != std::string::npos;
   EXPECT_TRUE(named);
   wl::testing::SetModalHook(nullptr);
   wl::testing::SetFileDialogHook(nullptr);
@@ -305,6 +305,32 @@ TEST_F(MenuCommands, WithoutAStationTableNoStationWindowOpens) {
   Send(kCmTrainGraphWindow + 3);
   EXPECT_EQ(wl::testing::BoxLog().size(), before);
   EXPECT_TRUE(VelMDIClient()->GetMDIChildren().empty());
+}
+
+using PropertySheetCommands = MenuCommands;
+
+TEST_F(PropertySheetCommands, TheGraphPropertiesOpenOnTheAskedPageAndTheFirstTwoNeedTheLayout) {
+  // Each sheet is recorded by the page it shows first and cancelled.
+  std::vector<std::string> shown;
+  wl::testing::SetModalHook([&](wl::TWindow& d) {
+    auto* sheet = dynamic_cast<wl::TPropertySheet*>(&d);
+    shown.push_back(sheet && sheet->ActivePage() ? sheet->ActivePage()->Template().caption : "?");
+    d.Destroy(wl::IDCANCEL);
+  });
+  THemGlobal& g = HEM_global();
+  Send(kCmGraphProperties);
+  Send(kCmGraphDistrict);
+  EXPECT_TRUE(shown.empty()) << "no layout, no sheet";
+  Send(kCmTrainCategories);
+  wl::TWindow layout(nullptr);
+  g.layoutWindow = &layout;
+  Send(kCmGraphProperties);
+  Send(kCmGraphDistrict);
+  ASSERT_TRUE(CmSwitchLanguage(*VelMDIClient()));
+  Send(kCmTrainCategories);
+  g.layoutWindow = nullptr;
+  wl::testing::SetModalHook(nullptr);
+  EXPECT_EQ(shown, (std::vector<std::string>{U8(u8"Файлы"), U8(u8"Вид"), U8(u8"Расчёт"), U8(u8"Faili")}));
 }
 
 TEST_F(MenuCommands, TheLanguageSwitchRelabelsTheLiveMenu) {

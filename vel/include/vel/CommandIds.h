@@ -971,6 +971,50 @@ inline constexpr uint32_t kTextIdentifyPeerRefused = 12816;
 inline constexpr uint32_t kTextIdentifyDuplicate = 12817;
 inline constexpr uint32_t kTextIdentifyRefusalCaption = 12818;
 inline constexpr uint32_t kTextIdentifyNoIndex = 12819;
+// The train graph's property sheet: its title, the two posts of the common
+// page, the refused shift start (text, caption) and the calculation page's
+// station column.
+inline constexpr uint32_t kTextHemPropertiesTitle = 12814;
+inline constexpr uint32_t kTextHemPostOther = 12797;
+inline constexpr uint32_t kTextHemPostDispatcher = 12798;
+inline constexpr uint32_t kTextHemShiftStartRefused = 12799;
+inline constexpr uint32_t kTextHemShiftStartCaption = 12800;
+inline constexpr uint32_t kTextHemSectionColumn = 12787;
+// The calculation page's popup menu: the "Ч" and "Н" marks of a station.
+inline constexpr unsigned kCmHemSectionChMark = 11874;
+inline constexpr unsigned kCmHemSectionNMark = 11879;
+// The files page: the filters of its six browse dialogs (the normative
+// graph's blocks ".01" have their own), the refusals of a normative graph,
+// a timetable, a running-time file (neither table; one of the two), a
+// category file, and their caption.
+inline constexpr uint32_t kTextHemFilterTimetable = 12801;
+inline constexpr uint32_t kTextHemFilterNorm = 12802;
+inline constexpr uint32_t kTextHemFilterRunTimes = 12803;
+inline constexpr uint32_t kTextHemFilterRelief = 12804;
+inline constexpr uint32_t kTextHemFilterCategories = 12805;
+inline constexpr uint32_t kTextHemFilterTopology = 12806;
+inline constexpr uint32_t kTextHemFilterNormBlocks = 12973;
+inline constexpr uint32_t kTextHemNormRefused = 12807;
+inline constexpr uint32_t kTextHemFilesCaption = 12808;
+inline constexpr uint32_t kTextHemRunTimesRefused = 12809;
+inline constexpr uint32_t kTextHemRunTimesHalf = 12810;
+inline constexpr uint32_t kTextHemTimetableRefused = 12811;
+inline constexpr uint32_t kTextHemCategoriesRefused = 12812;
+// The colour and font dialog's themes: replace a theme (text, caption of
+// the questions), the standard theme kept (text, caption), delete a theme,
+// no name given (text, caption), a failed deletion (its caption is the
+// shared error caption).
+inline constexpr uint32_t kTextHemThemeReplace = 12789;
+inline constexpr uint32_t kTextHemThemeCaption = 12790;
+inline constexpr uint32_t kTextHemThemeStandardKept = 12791;
+inline constexpr uint32_t kTextHemThemeStandardCaption = 12792;
+inline constexpr uint32_t kTextHemThemeDeleteAsk = 12793;
+inline constexpr uint32_t kTextHemThemeNoName = 12794;
+inline constexpr uint32_t kTextHemThemeNoNameCaption = 12795;
+inline constexpr uint32_t kTextHemThemeDeleteFailed = 12796;
+inline constexpr uint32_t kTextHemThemeDeleteFailedCaption = kTextHemAutoSaveCaption;
+// A path whose characters the settings file's code page lacks.
+inline constexpr uint32_t kTextHemPathCodePage = 14650;
 // The template of the train identification dialog.
 inline constexpr unsigned kDialogTrainIdentify = 28;
 // The track-number column's title; the suffix of a closed park's number.

@@ -24,6 +24,7 @@ struct ShellFacts {
   bool shnDc = false;        // [настройка] "Должность" = "ШН ДЦ"
   bool lgkConnect = false;   // [dbLGK] "connect"
   std::string blackBoxFolder;  // [пути] "ЧерныйЯщик"
+  int printPreviews = 0;       // the print previews open (OpenPreviewCount)
 };
 
 struct CommandCall {

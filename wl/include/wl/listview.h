@@ -16,6 +16,7 @@ enum : unsigned {
   LVN_DBLCLK = 2,
   LVN_COLUMNCLICK = 3,   // a column's header was clicked (ClickedColumn)
   LVN_CLICK = 4,         // a row was clicked once (ClickedColumn: the cell's column)
+  LVN_KEYDOWN = 5,       // a key was pressed in the list (PressedKey); a non-zero answer takes it
   TBN_POSCHANGED = 1,    // the track bar's position moved
   TCN_SELCHANGE = 1,     // the tab control's current tab changed
 };
@@ -72,6 +73,10 @@ class TListView : public TControl {
   // last row click; -1 before any.
   int ClickedColumn() const;
   int ClickedRow() const;
+  // The key of the last LVN_KEYDOWN (the virtual-key code of letters,
+  // digits and space) and whether Ctrl was held; 0 before any.
+  unsigned PressedKey() const;
+  bool PressedWithControl() const;
   // A row's background as a Windows colour value (red in the low byte);
   // kDefaultColor gives the list's own background back.
   enum : uint32_t { kDefaultColor = 0xFF000000u };

@@ -1,11 +1,15 @@
 #pragma once
-// Property sheets in wizard mode: one page shown at a time, with the Back,
-// Next, Finish and Cancel buttons. Each page is a dialog from a template,
-// created the first time it is shown.
+// Property sheets: in wizard mode one page shown at a time, with the Back,
+// Next, Finish and Cancel buttons; otherwise a tabbed form with a tab per
+// page (the page's caption), OK, Cancel and Apply. Each page is a dialog
+// from a template, created the first time it is shown.
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "wl/dialog.h"
+
+class QTabBar;
 
 namespace wl {
 
@@ -38,6 +42,12 @@ class TPropertyPage : public TDialog {
   virtual bool OnWizardFinish() { return true; }
   // Cancel of the sheet: called on every page that has been created.
   virtual void OnCancel() {}
+  // Tabbed form: OK or Apply asks every created page to write its settings;
+  // PSNRET_INVALID keeps the sheet open on that page.
+  virtual int Apply() { return 0; }
+  // Tabbed form: Cancel asks every created page first (the pages' cancel);
+  // false keeps the sheet open.
+  virtual bool QueryCancel() { return true; }
 
   DECLARE_RESPONSE_TABLE(TPropertyPage)
 
@@ -57,6 +67,11 @@ class TPropertySheet : public TDialog {
   enum : int { ID_WIZBACK = 12323, ID_WIZNEXT = 12324, ID_WIZFINISH = 12325 };
   // SetWizardButtons flags. Finish takes the place of Next.
   enum : unsigned { PSWIZB_BACK = 1, PSWIZB_NEXT = 2, PSWIZB_FINISH = 4 };
+  // The tabbed form's Apply button, the messages a page sends to its sheet
+  // (wParam: the page's handle) and the answers of a page's Apply.
+  enum : int { ID_APPLY_NOW = 0x3021 };
+  enum : uint32_t { PSM_CHANGED = 0x468, PSM_UNCHANGED = 0x46D };
+  enum : int { PSNRET_NOERROR = 0, PSNRET_INVALID = 1 };
 
   // `captionUtf8`: the sheet's own caption, shown while a page has none.
   TPropertySheet(TWindow* parent, const std::string& captionUtf8);
@@ -74,8 +89,21 @@ class TPropertySheet : public TDialog {
   // false when the sheet has no such button.
   bool SetButtonText(int id, const std::string& utf8);
 
-  // Runs the sheet modally: ID_WIZFINISH when it ended with Finish,
-  // IDCANCEL otherwise, -1 when it could not be shown.
+  // Tabbed form: the page shown first (an index beyond the pages: the
+  // first).
+  void SetStartPage(int index) { start_ = index; }
+  // Shows page `index` as a click on its tab does: the page shown leaves
+  // only when its OnKillActive agrees. False when the page stays.
+  bool SelectPage(int index);
+  // Tabbed form: every created page's Apply, in order; true when all
+  // answered PSNRET_NOERROR (else the refusing page is shown).
+  bool ApplyPages();
+  // The pages that said PSM_CHANGED and not yet PSM_UNCHANGED enable Apply.
+  bool ApplyEnabled() const { return !changed_.empty(); }
+
+  // Runs the sheet modally: ID_WIZFINISH when a wizard ended with Finish,
+  // IDOK when a tabbed form ended with OK, IDCANCEL otherwise, -1 when it
+  // could not be shown.
   int Execute() override;
 
   DECLARE_RESPONSE_TABLE(TPropertySheet)
@@ -89,6 +117,11 @@ class TPropertySheet : public TDialog {
   void CmBack();
   void CmNext();
   void CmFinish();
+  void CmSheetOk();
+  void CmApplyNow();
+  LRESULT EvPageChanged(WPARAM page, LPARAM);
+  LRESULT EvPageUnchanged(WPARAM page, LPARAM);
+  void UpdateApplyButton();
   friend class TPropertyPage;
   void CmSheetCancel();
 
@@ -97,6 +130,10 @@ class TPropertySheet : public TDialog {
   bool wizard_ = false;
   unsigned buttons_ = 0;
   std::string captionUtf8_;
+  int start_ = 0;
+  int pageTop_ = 8;
+  std::vector<THandle> changed_;
+  ::QTabBar* tabs_ = nullptr;  // the tabbed form's, owned by the sheet's widget
 };
 
 }  // namespace wl

@@ -75,8 +75,9 @@ void QueueMouseButton(TWindow& window, TPoint at, unsigned button, bool down, un
 // client point, as the system queues input.
 void QueueMouseMove(TWindow& window, TPoint at);
 // Posts a key press to the window's widget: a virtual key (VK_*, or a
-// letter or digit) or, with key 0, a typed character (UTF-8).
-void QueueKey(TWindow& window, unsigned virtualKey, const std::string& typedUtf8 = {});
+// letter or digit) or, with key 0, a typed character (UTF-8); `control`
+// holds the Ctrl key.
+void QueueKey(TWindow& window, unsigned virtualKey, const std::string& typedUtf8 = {}, bool control = false);
 // Posts the toolkit's tooltip request at a client point; once pumped,
 // ShownWindowTip is what the window's tip shows (UTF-8, lines split by
 // "\n"; empty when it shows none).

@@ -67,6 +67,10 @@ class HemColorFontTable {
   const HemFontSpec* Font(int item, Variant v) const;
   const uint32_t* Color(int item, Variant v) const;
   std::optional<int32_t> Number(int item, Variant v) const;
+  // The same to change in place (the colour and font dialog's edits).
+  HemFontSpec* EditFont(int item, Variant v) { return FontRef(item, v); }
+  uint32_t* EditColor(int item, Variant v) { return ColorRef(item, v); }
+  uint32_t* EditNumber(int item, Variant v) { return NumberRef(item, v); }
   // The colour of an item by name (Screen first, then Printer), or `fallback`.
   uint32_t ColorOf(std::string_view name, uint32_t fallback = 0) const;
 

@@ -222,10 +222,7 @@ class THemGlobal {
   uint32_t options2 = 0;  // second option word (kinds shown, display options)
   time_t accountFrom = 0;
   time_t accountTo = 0;
-  uint32_t realMask = 127;
-  int32_t realLow = 0, realHigh = 0;
-  uint32_t normMask = 117;
-  int32_t normLow = 0, normHigh = 0;
+  HemExtract extract;
   uint8_t autoJoinByIndex = 1;
   int32_t graphActive = 0;
   int32_t programMode = 0;

@@ -272,6 +272,17 @@ struct HemEvent {
   static HemEvent FromRecord(const HemEventRecord& r);
 };
 
+// The extract of the graph's threads that the extract page sets: the
+// classes, parities and marks of executed (`real_mask`) and normative
+// (`norm_mask`) threads, and their number ranges (0 at both ends: all; a
+// start above the end wraps round).
+struct HemExtract {
+  uint32_t real_mask = 127;
+  int32_t real_from = 0, real_to = 0;
+  uint32_t norm_mask = 117;
+  int32_t norm_from = 0, norm_to = 0;
+};
+
 // The graph's display filter: the head of the graph object's flags through
 // the normative number range.
 struct HemDisplayFilter {

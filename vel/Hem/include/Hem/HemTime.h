@@ -20,6 +20,9 @@ struct HemPrintSheet {
   int32_t startHour = 8;
 };
 const HemPrintSheet& HemSheetSettings();
+// The common property page's plain setters of the two values.
+void HemSetPrintStartHour(int32_t hour);
+void HemSetShiftLength(int32_t hours);
 
 // The blinking cursor of the current moment on the graph window. Drawing
 // happens in the window's paint; these steps keep its phase, column and

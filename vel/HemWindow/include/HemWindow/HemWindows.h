@@ -4,6 +4,8 @@
 // available.
 #include <cstdint>
 
+struct ShellFacts;
+
 namespace wl { class TWindow; }
 
 // The layout window `THemLayoutGraph` on `HEM_global`, or none while one
@@ -18,9 +20,12 @@ void ConnectTrainGraphToTimeSync();
 // The graph window's thread count in the program's trace (the end of an
 // unattended run reports it).
 void TraceTrainGraphWindow();
-// `THemProperties` with its pages, opened at `startPage`.
-void RunGraphProperties(wl::TWindow* parent, int startPage);
-void RunHemColorFontDlg(wl::TWindow* parent);
+// `THemProperties` with its pages, opened at `startPage`. The display and
+// calculation pages (0 and 1) open only while the graph layout is open.
+void RunGraphProperties(wl::TWindow* parent, int startPage, const ShellFacts& facts);
+// The colour and font dialog, on the printer's themes while a print preview
+// is open.
+void RunHemColorFontDlg(wl::TWindow* parent, bool printer);
 void RunRecalcSpeedList(wl::TWindow* parent);
 void RunHemTabsEditorDlg(wl::TWindow* parent);
 void RunIndividualAccountList(wl::TWindow* parent);

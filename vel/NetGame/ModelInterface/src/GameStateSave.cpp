@@ -70,12 +70,12 @@ std::array<uint32_t, gamestate::kHemRecordSize / 4> HemStateWords() {
           g.options2,
           static_cast<uint32_t>(g.accountFrom),
           static_cast<uint32_t>(g.accountTo),
-          g.realMask,
-          static_cast<uint32_t>(g.realLow),
-          static_cast<uint32_t>(g.realHigh),
-          g.normMask,
-          static_cast<uint32_t>(g.normLow),
-          static_cast<uint32_t>(g.normHigh)};
+          g.extract.real_mask,
+          static_cast<uint32_t>(g.extract.real_from),
+          static_cast<uint32_t>(g.extract.real_to),
+          g.extract.norm_mask,
+          static_cast<uint32_t>(g.extract.norm_from),
+          static_cast<uint32_t>(g.extract.norm_to)};
 }
 
 // The saved record goes back into the graph; its bit 0x800 (a graph being
@@ -86,12 +86,12 @@ void SetHemStateWords(const std::array<uint32_t, gamestate::kHemRecordSize / 4>&
   g.options2 = w[1];
   g.accountFrom = static_cast<int32_t>(w[2]);
   g.accountTo = static_cast<int32_t>(w[3]);
-  g.realMask = w[4];
-  g.realLow = static_cast<int32_t>(w[5]);
-  g.realHigh = static_cast<int32_t>(w[6]);
-  g.normMask = w[7];
-  g.normLow = static_cast<int32_t>(w[8]);
-  g.normHigh = static_cast<int32_t>(w[9]);
+  g.extract.real_mask = w[4];
+  g.extract.real_from = static_cast<int32_t>(w[5]);
+  g.extract.real_to = static_cast<int32_t>(w[6]);
+  g.extract.norm_mask = w[7];
+  g.extract.norm_from = static_cast<int32_t>(w[8]);
+  g.extract.norm_to = static_cast<int32_t>(w[9]);
 }
 
 }  // namespace
