@@ -100,7 +100,9 @@ TEST_F(YardEntry, AUnitWithoutExactlyOneLocomotiveIsRefusedWithItsJournalLine) {
     EXPECT_EQ(SentSidingMessages()[sent + 1].value, 0);
   }
   EXPECT_EQ(yard->supplied, 0) << "no wagon came in";
-  EXPECT_EQ(yard->FindExhibitTrack(0)->record, 0);
+  TExhibitPath* arrival = yard->FindExhibitTrack(0);
+  arrival->Reload();
+  EXPECT_TRUE(arrival->wagons.empty()) << "the arrival track took nothing";
 
   // While a locomotive stands in the yard nobody may enter, and nothing is
   // written.
