@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "Net/ModelInterface.h"
 #include "TrnYards/ShuntingWork.h"
 #include "yard_fixture.h"
 
@@ -177,6 +178,50 @@ TEST_F(ShuntingWork, ACancelClearsMarksAndTargetsAndKeepsCargoStates) {
   EXPECT_EQ(Values(sent, 5), std::vector<int32_t>{0});
   Run(400);
   EXPECT_TRUE(Values(sent, 4).empty()) << "no front work after the cancel";
+}
+
+}  // namespace
+
+namespace {
+
+// The model interface's routines do what the task and work windows ask:
+// find the arrival track's pseudo-consist, list its wagons, plan, start,
+// pause with the fronts' times, continue and cancel.
+TEST_F(ShuntingWork, TheModelRoutinesPlanAndRunTheWork) {
+  int32_t record = 0;
+  ASSERT_EQ(model::rpcshipFindYardRecord(key.c_str(), 0, kTrackExhibit, &record), 1);
+  EXPECT_EQ(record, Arrival().record);
+  EXPECT_EQ(model::rpcshipFindYardRecord("ПНП9", 0, kTrackExhibit, &record), 0);
+  EXPECT_EQ(record, 0);
+
+  const std::vector<int32_t> placed = Place(Arrival(), {20000101, 20000102, 20000103});
+  int32_t size = 0;
+  ASSERT_EQ(model::rpcgetDbSetRecords(Arrival().record, 2, 0, &size, nullptr), 1);
+  ASSERT_EQ(size, 12);
+  std::vector<int32_t> wagons(3);
+  ASSERT_EQ(model::rpcgetDbSetRecords(Arrival().record, 2, size, &size, reinterpret_cast<char*>(wagons.data())), 1);
+  EXPECT_EQ(wagons, placed);
+
+  EXPECT_EQ(model::rpcshipSetFrontData(key.c_str(), kSideExhibit, 3, wagons.data()), 180);
+  const int32_t foreign[] = {Front(1).record};
+  EXPECT_EQ(model::rpcshipSetFrontData(key.c_str(), kSideExhibit, 1, foreign), 0);
+  EXPECT_EQ(model::rpcshipSetYardData(key.c_str(), 1, foreign), 1);
+  EXPECT_TRUE(yard->plan.empty() || !FrontWorkPending(*yard)) << "a foreign key starts nothing";
+  EXPECT_EQ(model::rpcshipCheck(key.c_str()), 0);
+  ASSERT_EQ(model::rpcshipSetYardData(key.c_str(), 3, wagons.data()), 1);
+  EXPECT_EQ(model::rpcshipCheck(key.c_str()), 1);
+  Run(60);
+
+  std::vector<int32_t> times(5, 7);
+  EXPECT_EQ(model::rpcshipWorkStart(key.c_str(), 4, times.data()), 0) << "one time per front";
+  ASSERT_EQ(model::rpcshipWorkStart(key.c_str(), 5, times.data()), 1);
+  EXPECT_EQ(times, (std::vector<int32_t>{120, 7, 7, 7, 7}));
+  EXPECT_FALSE(FrontWorkPending(*yard));
+  EXPECT_EQ(model::rpcshipTaskUpdate(key.c_str()), 1);
+  EXPECT_TRUE(FrontWorkPending(*yard));
+  EXPECT_EQ(model::rpcshipEscWork(key.c_str()), 1);
+  EXPECT_TRUE(yard->plan.empty());
+  EXPECT_EQ(model::rpcshipEscWork("ПНП9"), 1) << "without a yard too";
 }
 
 }  // namespace
