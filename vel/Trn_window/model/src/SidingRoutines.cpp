@@ -25,7 +25,7 @@ int32_t rpcshipSetState(const char* siding, int32_t value) {
   TDescrShipYard* yard = FindShipYardByName(Bounded(siding), false);
   if (!yard) return 0;
   if (value == 0 || value == 1) {
-    yard->completionNotice = value == 1;
+    SetCompletionNotice(*yard, value == 1);
     TQueueQuery::Instance().Add(
         1, [](TQueueValue y) { SendSidingMessage(reinterpret_cast<const TDescrShipYard*>(y), 2, 0); },
         reinterpret_cast<TQueueValue>(yard), 1);

@@ -16,6 +16,7 @@
 #include "platform/codepage.h"
 #include "qzlib/GameClock.h"
 #include "sample_fixture.h"
+#include "siding_message_log.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "recstore/engine.h"
 #include "recstore/schema.h"
 #include "sample_fixture.h"
+#include "siding_message_log.h"
 
 namespace {
 

@@ -20,6 +20,7 @@
 #include "recstore/engine.h"
 #include "recstore/schema.h"
 #include "sample_fixture.h"
+#include "siding_message_log.h"
 
 class YardFixture : public SampleFixture {
  protected:
