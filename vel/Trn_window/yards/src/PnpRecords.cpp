@@ -236,10 +236,14 @@ bool PnpWagon::MoveToTarget() {
   record.HREN_WAG = static_cast<char>(loaded ? 2 : 1);
   Save();
   front->pendingUnits.push_back(address);
-  TQueueQuery::Instance().Add(
-      seconds, [](TQueueValue wagon) { CompleteCargoOperation(static_cast<int32_t>(wagon)); },
-      static_cast<TQueueValue>(static_cast<uint32_t>(address)), 1);
+  QueueCargoOperationEnd(address, seconds);
   return true;
+}
+
+void QueueCargoOperationEnd(int32_t wagonAddress, int32_t seconds) {
+  TQueueQuery::Instance().Add(
+      std::max<int32_t>(1, seconds), [](TQueueValue wagon) { CompleteCargoOperation(static_cast<int32_t>(wagon)); },
+      static_cast<TQueueValue>(static_cast<uint32_t>(wagonAddress)), 1);
 }
 
 void CompleteCargoOperation(int32_t wagonAddress) {

@@ -30,6 +30,7 @@ class SidingMessages : public YardFixture {
     SetExchangeMode(Exchange::Field);
     ClientTable::Instance().Clear();
     ClientTable::Instance().ResetRights(0, 0);
+    YardFixture::TearDown();
   }
   static uint8_t LampState(int32_t lamp) {
     const o_base object(static_cast<recstore::DbAddr>(lamp));

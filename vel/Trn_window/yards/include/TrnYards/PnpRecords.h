@@ -84,6 +84,9 @@ class PnpWagon {
 // The timer callback of a cargo operation (the wagon's record address):
 // the load and consignment change, the front is told.
 void CompleteCargoOperation(int32_t wagonAddress);
+// A one-shot task ends the wagon's cargo operation after that many seconds
+// (at least 1).
+void QueueCargoOperationEnd(int32_t wagonAddress, int32_t seconds);
 
 class PnpUnit {
  public:

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "TrnYards/PnpRecords.h"
+#include "qzlib/ByteImage.h"
 #include "movement/Yards.h"
 
 class TDescrShipYard;
@@ -111,6 +112,12 @@ class PNPmagazin {
   virtual ~PNPmagazin() = default;
   // Appends an entry at the current game second; its number.
   virtual int32_t AddEntry(const std::string& text, const std::string& wagons, int32_t kind);
+  // The saved game's form: the five counters, the entry count and the
+  // entries (time, number, kind, text, wagons). Read raises ParseError on a
+  // short read or a bad count and then leaves the journal as it was; the
+  // entries come back in number order, the last number from the last.
+  bool Write(qz::ByteWriter& out) const;
+  void Read(qz::ByteReader& in);
 
   std::vector<Entry> entries;
   int32_t loaded = 0;
