@@ -4,10 +4,12 @@
 #include <vector>
 
 #include "Net/AsoupSend.h"
+#include "Net/ClientRights.h"
 #include "Net/PeerExchange.h"
 #include "Prd/ForecastWorker.h"
 #include "Se/SeGlobal.h"
 #include "Tu/TuStationInput.h"
+#include "TrnYards/SidingOperators.h"
 #include "qzlib/ByteImage.h"
 #include "qzlib/error.h"
 #include "qzlib/trace.h"
@@ -196,6 +198,8 @@ wl::LRESULT EvNxBreak(wl::WPARAM, wl::LPARAM lParam) {
         if (peer.address != b.address || peer.port != b.port) continue;
         r[ClientTable::kConnectedAt] = 0;
         table.Set(i, r);
+        // A pupil that is gone holds no siding.
+        if (ExchangeMode() == Exchange::Server && i > 0) ReleaseSidingsOf(ReadClientRecord(r).roleName);
       }
       table.RemoveConnected({b.address, b.port});
       checkpoint(1935);

@@ -225,3 +225,36 @@ TEST_F(ShuntingWork, TheModelRoutinesPlanAndRunTheWork) {
 }
 
 }  // namespace
+
+namespace {
+
+// A pupil whose workstation is gone leaves its siding free, and a work it
+// had paused goes on.
+TEST_F(ShuntingWork, ALostPupilReleasesItsSiding) {
+  const std::vector<int32_t> w = Place(Arrival(), {20000101});
+  AddSidingOperator({"Ученик", key, 1});
+  AddSidingOperator({"Ученик", key, 0});
+  AddSidingOperator({"Другой", key, 2});
+  ASSERT_TRUE(StartWork(*yard, w));
+  Run(30);
+  PauseWork(*yard);
+  ReleaseSidingsOf("Ученик");
+  ASSERT_EQ(SidingOperators().size(), 1u);
+  EXPECT_EQ(SidingOperators()[0].operatorName, "Другой");
+  EXPECT_EQ(SidingOperatorName(key, 1), nullptr);
+  EXPECT_TRUE(FrontWorkPending(*yard));
+  Run(149);
+  EXPECT_FALSE(yard->plan.empty());
+  Run(1);
+  EXPECT_TRUE(yard->plan.empty()) << "the front ends the seconds that were left after the release";
+
+  // A work that runs is left as it is.
+  const std::vector<int32_t> more = Place(Arrival(), {20000102});
+  AddSidingOperator({"Ученик", key, 1});
+  ASSERT_TRUE(StartWork(*yard, more));
+  ReleaseSidingsOf("Ученик");
+  EXPECT_TRUE(FrontWorkPending(*yard));
+  EXPECT_EQ(PnpWagon(more[0]).EndTime(), TQueueQuery::Now() + 180);
+}
+
+}  // namespace

@@ -28,3 +28,7 @@ void NotifySidingOperatorChange(const SidingOperatorRecord& record);
 // The operator of the first record of that siding and kind, or none.
 const std::string* SidingOperatorName(const std::string& siding, int32_t kind);
 const std::vector<SidingOperatorRecord>& SidingOperators();
+// The participant's workstation is gone: its records go (each told as a
+// removal), and a shunting work it left paused on such a siding goes on,
+// so that no siding stays held by nobody.
+void ReleaseSidingsOf(const std::string& participant);
