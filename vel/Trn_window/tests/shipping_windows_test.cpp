@@ -9,10 +9,15 @@
 
 #include "Net/ModelInterface.h"
 #include "Net/PeerExchange.h"
+#include "Se/StationIdentity.h"
+#include "Trn_window/ShippingQueries.h"
 #include "Trn_window/ShippingYards.h"
 #include "TrnFreight/CargoDescription.h"
 #include "TrnYards/SidingRegistry.h"
+#include "platform/codepage.h"
 #include "qzlib/Exchange.h"
+#include "wl/lang.h"
+#include "wl/testing.h"
 
 namespace {
 
@@ -57,6 +62,47 @@ TEST_F(ShippingWindows, AnotherParticipantsTaskWindowKeepsTheSiding) {
   ClientTable::Instance().Clear();
   ClientTable::Instance().Add(Participant("Иванов"));
   EXPECT_TRUE(IsSidingFreeForWorkstation(key, 1));
+}
+
+// The notice that the work is done: the siding's question in its box,
+// the main frame disabled while any such box is open, and a notice that
+// names no yard of the registry opens nothing.
+TEST_F(ShippingWindows, TheWorkDoneQuestionHoldsTheMainFrameWhileItIsOpen) {
+  LoadLanguage(25);
+  wl::TApplication app("vel");
+  wl::TWindow frame(nullptr, "main");
+  ASSERT_TRUE(frame.Create());
+  app.SetMainWindow(&frame);
+  TDescrShipYard* yard = FindShipYardByName(key, true);
+  ASSERT_NE(yard, nullptr);
+  EXPECT_EQ(RegisteredYard(reinterpret_cast<wl::LPARAM>(yard)), yard);
+  TDescrShipYard stranger("Чужой");
+  EXPECT_EQ(RegisteredYard(reinterpret_cast<wl::LPARAM>(&stranger)), nullptr);
+  EXPECT_EQ(RegisteredYard(0), nullptr);
+
+  TShippingQuery* first = OpenShippingOut(yard);
+  ASSERT_NE(first, nullptr);
+  TShippingQuery* second = OpenShippingOut(yard);
+  ASSERT_NE(second, nullptr);
+  EXPECT_FALSE(frame.IsWindowEnabled());
+  EXPECT_EQ(MainFrameDisabled::Holders(), 2);
+  EXPECT_EQ(first->GetCaption(), "ПНП Лесопилка  ст." + StationDisplayName(12340));
+  wl::TWindow* field = wl::testing::FindControl(*first, TShippingQuery::kAnswerField);
+  ASSERT_NE(field, nullptr);
+  // The field holds its lines with a plain line break.
+  EXPECT_EQ(plat::FromUtf8(wl::testing::TextOf(*field)),
+            "Маневровая работа на ПНП закончена .\n Разрешаете выезд на станцию?");
+
+  // No, then Yes (the model has no yard locomotive to let out): both close.
+  wl::testing::Click(*first, wl::IDCANCEL);
+  for (int i = 0; i < 5; ++i) wl::testing::Pump();
+  EXPECT_FALSE(frame.IsWindowEnabled()) << "one box is still open";
+  wl::testing::Click(*second, wl::IDOK);
+  for (int i = 0; i < 5; ++i) wl::testing::Pump();
+  EXPECT_EQ(MainFrameDisabled::Holders(), 0);
+  EXPECT_TRUE(frame.IsWindowEnabled());
+  EXPECT_TRUE(TUserBox::OpenBoxes().empty());
+  app.SetMainWindow(nullptr);
 }
 
 }  // namespace

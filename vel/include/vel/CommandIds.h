@@ -529,6 +529,8 @@ inline constexpr unsigned kSecondGadgetId = 17458;
 // back; the information box about a rolling unit.
 inline constexpr unsigned kCmUserBoxActivate = 1025;
 inline constexpr unsigned kPeInfoBoxDialog = 311;
+// The siding's yes-or-no questions: the question in field 101, OK, Cancel.
+inline constexpr unsigned kShippingQueryDialog = 123;
 // The driver's securing question; the uncoupling choice.
 inline constexpr unsigned kSecuringQuestionDialog = 310;
 inline constexpr unsigned kRascepDialog = 67;

@@ -9,6 +9,8 @@
 #include "Prd/ForecastWorker.h"
 #include "Se/SeGlobal.h"
 #include "Tu/TuStationInput.h"
+#include "Operator/SidingEntryQuestion.h"
+#include "Trn_window/ShippingQueries.h"
 #include "TrnYards/SidingOperators.h"
 #include "qzlib/ByteImage.h"
 #include "qzlib/error.h"
@@ -236,8 +238,20 @@ wl::LRESULT EvTrainAnalysisDone(wl::WPARAM, wl::LPARAM lParam) {
   return 1;
 }
 
-wl::LRESULT EvSidingQuery(wl::WPARAM, wl::LPARAM lParam) {
-  if (lParam) LogError("Запрос подъездного пути проигнорирован: работа на подъездных путях ещё не доступна");
+static_assert(WM_SIDING_QUERY == WM_SIDING_NOTIFY, "the siding notice of the yards");
+
+wl::LRESULT EvSidingQuery(wl::WPARAM wParam, wl::LPARAM lParam) {
+  // The notice names its yard by address: only one of the registry's is
+  // taken (a game changed meanwhile has other yards).
+  TDescrShipYard* yard = RegisteredYard(lParam);
+  if (!yard) {
+    if (lParam) LogError("Запрос подъездного пути проигнорирован: грузовой двор не найден");
+    return 1;
+  }
+  if (wParam == 0)
+    OpenShippingOut(yard);
+  else
+    OpenSidingEntryQuestion(static_cast<int32_t>(wParam), yard);
   return 1;
 }
 
