@@ -10,12 +10,15 @@
 #include "Net/ModelInterface.h"
 #include "Net/PeerExchange.h"
 #include "Se/StationIdentity.h"
+#include "Trn_window/ShippingJournal.h"
 #include "Trn_window/ShippingQueries.h"
 #include "Trn_window/ShippingYards.h"
 #include "TrnFreight/CargoDescription.h"
 #include "TrnYards/SidingRegistry.h"
 #include "platform/codepage.h"
 #include "qzlib/Exchange.h"
+#include "qzlib/GameClock.h"
+#include "wl/listview.h"
 #include "wl/lang.h"
 #include "wl/testing.h"
 
@@ -102,6 +105,54 @@ TEST_F(ShippingWindows, TheWorkDoneQuestionHoldsTheMainFrameWhileItIsOpen) {
   EXPECT_EQ(MainFrameDisabled::Holders(), 0);
   EXPECT_TRUE(frame.IsWindowEnabled());
   EXPECT_TRUE(TUserBox::OpenBoxes().empty());
+  app.SetMainWindow(nullptr);
+}
+
+// The siding journal: opened once per siding, its entries numbered in
+// order with their game time, the statistics below, and a change of the
+// journal appends only what is new.
+TEST_F(ShippingWindows, TheJournalAppendsOnlyTheNewEntries) {
+  LoadLanguage(25);
+  wl::TApplication app("vel");
+  wl::TWindow frame(nullptr, "main");
+  ASSERT_TRUE(frame.Create());
+  app.SetMainWindow(&frame);
+  TDescrShipYard* yard = FindShipYardByName(key, true);
+  ASSERT_NE(yard, nullptr);
+  GameClock::Instance().Set(50700, 0);  // 14:05 of the game's calendar
+  yard->AddEntry("Заезд", "3/0 кр, всего 3/0", 1);
+  yard->AddEntry("Начало маневровой работы", "", 3);
+  yard->AddEntry("Конец маневровой работы", "3/0 кр, всего 3/0", 4);
+
+  OpenShippingWindow(key, 2, 0);
+  auto* journal = dynamic_cast<WndPNPmagazin*>(FindShippingWindow(key, 2));
+  ASSERT_NE(journal, nullptr);
+  OpenShippingWindow(key, 2, 0);
+  EXPECT_EQ(FindShippingWindow(key, 2), journal) << "one journal per siding";
+  EXPECT_EQ(journal->GetCaption(), "Журнал сообщений ПНП Лесопилка  ст." + StationDisplayName(12340));
+  wl::TListViewSpec& list = journal->List();
+  const auto cell = [&](int item, int column) { return plat::FromUtf8(list.GetItemText(list.FirstRow(item), column)); };
+  ASSERT_EQ(list.ItemCount(), 3);
+  EXPECT_EQ(cell(0, 0), "1");
+  EXPECT_EQ(cell(2, 0), "3");
+  EXPECT_EQ(cell(1, 1), "14:05");
+  EXPECT_EQ(cell(1, 2), "Начало маневровой работы");
+  EXPECT_EQ(cell(2, 3), "3/0 кр, всего 3/0");
+  wl::TWindow* statistics = wl::testing::FindControl(*journal, WndPNPmagazin::kStatistics);
+  ASSERT_NE(statistics, nullptr);
+  EXPECT_NE(plat::FromUtf8(wl::testing::TextOf(*statistics)).find("Вагонов: погружено 0"), std::string::npos);
+
+  yard->AddEntry("Отмена маневровой работы", "", 4);
+  ASSERT_TRUE(SendSidingMessage(yard, 7, -1));
+  ASSERT_EQ(list.ItemCount(), 4) << "appended, not filled anew";
+  EXPECT_EQ(cell(3, 0), "4");
+  EXPECT_EQ(journal->NextEntry(), 4);
+  ASSERT_TRUE(SendSidingMessage(yard, 6, 0));
+  EXPECT_EQ(list.ItemCount(), 4) << "another kind leaves the journal";
+
+  wl::testing::Click(*journal, WndPNPmagazin::kClose);
+  for (int i = 0; i < 5; ++i) wl::testing::Pump();
+  EXPECT_EQ(FindShippingWindow(key, 2), nullptr);
   app.SetMainWindow(nullptr);
 }
 

@@ -531,6 +531,8 @@ inline constexpr unsigned kCmUserBoxActivate = 1025;
 inline constexpr unsigned kPeInfoBoxDialog = 311;
 // The siding's yes-or-no questions: the question in field 101, OK, Cancel.
 inline constexpr unsigned kShippingQueryDialog = 123;
+// The siding journal: list 101, statistics 102, print 909, close 935.
+inline constexpr unsigned kSidingJournalDialog = 122;
 // The driver's securing question; the uncoupling choice.
 inline constexpr unsigned kSecuringQuestionDialog = 310;
 inline constexpr unsigned kRascepDialog = 67;
