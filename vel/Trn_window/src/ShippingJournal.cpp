@@ -159,3 +159,75 @@ void WndPNPmagazin::CmPrint() {
   const std::string text = statistics_->GetText();
   PrintListWindow(*list_, 4, caption.c_str(), text.c_str());
 }
+
+namespace {
+
+std::vector<WndPNPmessage*>& MessageWindows() {
+  static std::vector<WndPNPmessage*> open;
+  return open;
+}
+
+// Hears every siding's events for the message windows of kind 1.
+class CompletionMessages final : public SidingEventWindow {
+ public:
+  CompletionMessages() : SidingEventWindow(std::string()) {}
+  void SidingEvent(const SidingMessage& message) override {
+    if (message.kind != 1 || !IsOwnParticipant(message.name.c_str())) return;
+    TDescrShipYard* yard = YardOfMessage(message);
+    if (!yard) return;
+    int32_t notice = 0;
+    try {
+      notice = model::rpcshipSetState(yard->sidingKey.c_str(), 255);
+    } catch (const rpc::CallError&) {
+      return;
+    }
+    if (notice == 0) return;
+    auto* window = new WndPNPmessage(yard, message.value);
+    if (!window->Create()) delete window;
+  }
+};
+
+}  // namespace
+
+WndPNPmessage::WndPNPmessage(TDescrShipYard* yard, int32_t front)
+    : TRpcDialog(nullptr, wl::TResId(kFrontDoneDialog)), yard_(yard), key_(yard ? yard->sidingKey : std::string()),
+      front_(front) {
+  text_ = new wl::TEdit(this, kText);
+  MessageWindows().push_back(this);
+}
+
+WndPNPmessage::~WndPNPmessage() { std::erase(MessageWindows(), this); }
+
+const std::vector<WndPNPmessage*>& WndPNPmessage::Open() { return MessageWindows(); }
+
+void WndPNPmessage::SetupWindow() {
+  TRpcDialog::SetupWindow();
+  const std::string name = yard_ ? yard_->name : std::string();
+  SetCaption(Cp1251ToUi("ПНП " + name + " ст." + (yard_ ? StationDisplayName(yard_->stationCode) : "")).c_str());
+  // A front the yard lacks (a peer's message) is named by nothing.
+  TShippingFront* front = yard_ ? yard_->FindFront(front_) : nullptr;
+  text_->SetText(Cp1251ToUi("Завершены грузовые операции \r\n на ПНП \"" + name + "\" на фронте \"" +
+                            (front ? front->Title() : std::string()) + "\"")
+                     .c_str());
+  PlaceAtCursor(this);
+  KeepOnScreen();
+}
+
+void WndPNPmessage::Destroy(int retVal) {
+  const bool modeless = IsWindow() && !IsModal();
+  TRpcDialog::Destroy(retVal);
+  if (!modeless || deletePosted_) return;
+  deletePosted_ = true;
+  if (front_ != 0) {
+    try {
+      model::rpcshipMessage(key_.c_str(), front_);
+    } catch (const rpc::CallError&) {
+      // The server is gone: nobody is left to tell.
+    }
+  }
+  wl::PostCall([this] { delete this; });
+}
+
+void InstallSidingMessageWindows() {
+  static CompletionMessages messages;
+}

@@ -18,6 +18,8 @@
 #include "platform/codepage.h"
 #include "qzlib/Exchange.h"
 #include "qzlib/GameClock.h"
+#include "Simulate/SimulationClock.h"
+#include "Simulate/TQueueQuery.h"
 #include "wl/listview.h"
 #include "wl/lang.h"
 #include "wl/testing.h"
@@ -39,6 +41,8 @@ class ShippingWindows : public ::testing::Test {
     ASSERT_FALSE(catalogue.Error().has_value());
     TDescrShipYard yard("Лесопилка");
     yard.sidingKey = key;
+    // As binding the tracks does where a record store is open.
+    for (auto& [number, front] : yard.fronts) front.sidingKey = key;
     StationSidings station;
     station.stationCode = 12340;
     station.sidings.emplace(yard.name, yard);
@@ -153,6 +157,46 @@ TEST_F(ShippingWindows, TheJournalAppendsOnlyTheNewEntries) {
   wl::testing::Click(*journal, WndPNPmagazin::kClose);
   for (int i = 0; i < 5; ++i) wl::testing::Pump();
   EXPECT_EQ(FindShippingWindow(key, 2), nullptr);
+  app.SetMainWindow(nullptr);
+}
+
+// The end of a front's cargo operations opens its message while the yard's
+// completion notice is on; closing it journals the notice a second later.
+TEST_F(ShippingWindows, AFrontsMessageIsJournalledASecondAfterItsClosing) {
+  LoadLanguage(25);
+  wl::TApplication app("vel");
+  wl::TWindow frame(nullptr, "main");
+  ASSERT_TRUE(frame.Create());
+  app.SetMainWindow(&frame);
+  InstallSidingMessageWindows();
+  TDescrShipYard* yard = FindShipYardByName(key, true);
+  ASSERT_NE(yard, nullptr);
+  GameClock::Instance().Set(50700, 0);
+  SimSecond() = 50700;  // the queue's second in a simulating game
+
+  ASSERT_EQ(model::rpcshipSetState(key.c_str(), 0), 0);
+  ASSERT_TRUE(SendSidingMessage(yard, 1, 2));
+  EXPECT_TRUE(WndPNPmessage::Open().empty()) << "the completion notice is off";
+  ASSERT_EQ(model::rpcshipSetState(key.c_str(), 1), 1);
+  ASSERT_TRUE(SendSidingMessage(yard, 1, 2));
+  ASSERT_EQ(WndPNPmessage::Open().size(), 1u);
+  WndPNPmessage& message = *WndPNPmessage::Open().front();
+  EXPECT_EQ(message.Front(), 2);
+  wl::TWindow* text = wl::testing::FindControl(message, WndPNPmessage::kText);
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(plat::FromUtf8(wl::testing::TextOf(*text)),
+            "Завершены грузовые операции \n на ПНП \"Лесопилка\" на фронте \"" + yard->FindFront(2)->Title() + "\"");
+
+  const size_t entries = yard->entries.size();
+  wl::testing::Click(message, wl::IDCANCEL);
+  for (int i = 0; i < 5; ++i) wl::testing::Pump();
+  EXPECT_TRUE(WndPNPmessage::Open().empty());
+  EXPECT_EQ(yard->entries.size(), entries) << "not yet";
+  GameClock::Instance().Set(50701, 0);
+  SimSecond() = 50701;
+  TQueueQuery::Instance().Renew();
+  ASSERT_EQ(yard->entries.size(), entries + 1);
+  EXPECT_EQ(yard->entries.back().kind, 9);
   app.SetMainWindow(nullptr);
 }
 

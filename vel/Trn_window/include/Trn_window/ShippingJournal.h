@@ -8,6 +8,7 @@
 // thread only.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "Trn_window/StationHeirs.h"
 #include "TrnYards/SidingMessages.h"
@@ -73,3 +74,32 @@ class WndPNPmagazin : public TRpcDialog, public TShipping {
   int next_ = 0;
   bool deletePosted_ = false;
 };
+
+// The message that the cargo operations on a front are done (template 124,
+// text 631). Closing it tells the model that it was seen (procedure 122),
+// which journals the notice a second later. Made with new; it deletes
+// itself when closed.
+class WndPNPmessage : public TRpcDialog {
+ public:
+  static constexpr int kText = 631;
+  WndPNPmessage(TDescrShipYard* yard, int32_t front);
+
+  void SetupWindow() override;
+  void Destroy(int retVal = 0) override;
+  int32_t Front() const { return front_; }
+  // The message windows open now, oldest first.
+  static const std::vector<WndPNPmessage*>& Open();
+  ~WndPNPmessage() override;
+
+ private:
+  TDescrShipYard* yard_;
+  std::string key_;
+  int32_t front_;
+  wl::TEdit* text_;
+  bool deletePosted_ = false;
+};
+
+// A siding event of kind 1 opens the message window of its front on the
+// workstation it addresses while the yard's completion notice is on. The
+// start-up calls it once.
+void InstallSidingMessageWindows();

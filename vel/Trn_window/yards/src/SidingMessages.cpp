@@ -193,7 +193,7 @@ void DeliverSidingEvent(TDescrShipYard* yard, const SidingMessage& message) {
   for (SidingEventWindow* window : windows) {
     const std::vector<SidingEventWindow*>& open = OpenWindows();
     if (std::find(open.begin(), open.end(), window) == open.end()) continue;
-    if (window->Siding() == yard->sidingKey) window->SidingEvent(message);
+    if (window->Siding().empty() || window->Siding() == yard->sidingKey) window->SidingEvent(message);
   }
 }
 
@@ -209,6 +209,8 @@ void ReceiveSidingMessage(const uint8_t* bytes, size_t size, uint32_t address, u
   }
   if (TDescrShipYard* yard = YardOfMessageKey(message->key)) DeliverSidingEvent(yard, *message);
 }
+
+TDescrShipYard* YardOfMessage(const SidingMessage& message) { return YardOfMessageKey(message.key); }
 
 void SetCompletionNotice(TDescrShipYard& yard, bool flag) {
   yard.completionNotice = flag;

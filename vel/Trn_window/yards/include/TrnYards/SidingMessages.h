@@ -63,8 +63,12 @@ void ReceiveSidingMessage(const uint8_t* bytes, size_t size, uint32_t address, u
 // Sets the yard's completion notice and applies a kind 9 message here.
 void SetCompletionNotice(TDescrShipYard& yard, bool flag);
 
+// The yard of the registry a message names (its key compared within the
+// message's 20 characters), or none.
+TDescrShipYard* YardOfMessage(const SidingMessage& message);
+
 // An open window of a siding that wants its events; it is listed while it
-// lives.
+// lives. With an empty siding key it hears every siding's events.
 class SidingEventWindow {
  public:
   explicit SidingEventWindow(std::string siding);
