@@ -112,7 +112,7 @@ void DispatchNetMessage(uint8_t subKind, const uint8_t* payload, size_t size, ui
       ReceiveFaultSubstrate(payload, size, address, port);
       break;
     case kNwSubCargoYard:
-      Mprintf("Сообщение вида %u от %s не обработано", unsigned{subKind}, NxAddressText(address, port).c_str());
+      TheNetModel().ReceiveSidingMessage(payload, size, address, port);
       break;
     default:
       break;

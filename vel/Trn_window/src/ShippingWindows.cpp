@@ -3,9 +3,12 @@
 
 #include "Net/ModelInterface.h"
 #include "Net/PeerExchange.h"
+#include "Trn_window/ShippingJournal.h"
 #include "Trn_window/ShippingYards.h"
 #include "Trn_window/StationHeirs.h"
 #include "qzlib/trace.h"
+#include "wl/geometry.h"
+#include "wl/window.h"
 
 namespace {
 
@@ -31,11 +34,24 @@ bool IsSidingFreeForWorkstation(const std::string& siding, int kind) {
 }
 
 void OpenShippingWindow(const std::string& siding, int kind, int stationNumber) {
-  const TDescrShipYard* yard = FindShipYardByName(siding, false);
+  TDescrShipYard* yard = FindShipYardByName(siding, false);
   if (!yard) return;
+  if (TShipping* open = FindShippingWindow(yard->sidingKey, kind)) {
+    if (open->StationNumber() == stationNumber || kind == 2) {
+      PlaceAtCursor(&open->Window());
+      open->Window().SetFocus();
+      return;
+    }
+    open->Window().CloseWindow(wl::IDCANCEL);
+  }
   if (kind == 1) {
     const HeirVelStation station(stationNumber);
     if (!station.HasControlRights() || !IsSidingFreeForWorkstation(yard->sidingKey, 1)) return;
+  }
+  if (kind == 2) {
+    auto* journal = new WndPNPmagazin(yard);
+    if (!journal->Create()) delete journal;
+    return;
   }
   if (kind < 0 || kind > 2) return;
   DebugTrace().Print("ПНП окно: \"" + yard->name + "\" вида " + std::to_string(kind) + " ещё не построено");

@@ -154,16 +154,6 @@ std::string StationTitle(const StationRecord* station) {
   return title;
 }
 
-bool IsOwnParticipant(const char* name) {
-  if (name == nullptr || name[0] == '\0') {
-    if (ExchangeMode() != Exchange::Pupil) return true;
-    if (name == nullptr) return false;
-  }
-  std::string own;
-  if (!OwnParticipantName(own)) return false;
-  return std::string(name, strnlen(name, ClientTable::kAddressAt)) == own;
-}
-
 int32_t ParticipantRoleCode(const char* name, bool raw) {
   if (name == nullptr) return 0;
   const std::string_view text(name);

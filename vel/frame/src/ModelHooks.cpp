@@ -8,6 +8,7 @@
 #include "HemPlaces/HemPlaces.h"
 #include "Spy/SpyIdentity.h"
 #include "Spy/SpyLog.h"
+#include "Trn_window/ShippingJournal.h"
 #include "Trn_window/StationHeirs.h"
 #include "Tu/TuProtocol.h"
 #include "frame/EventSounds.h"
@@ -32,6 +33,9 @@ void InstallModelHooks() {
   InstallNetModel();
   // The networking layer's notices of changed rights reach the windows.
   InstallStationRightsNotices();
+  // A front's cargo operations done open their message on the workstation
+  // the siding message addresses.
+  InstallSidingMessageWindows();
   // A pupil's road commands run on the game's road.
   InstallBellOutputs();
   // The reference lines window speaks a unit's number through the sound

@@ -659,6 +659,12 @@ inline constexpr unsigned kSecondGadgetId = 17458;
 // back; the information box about a rolling unit.
 inline constexpr unsigned kCmUserBoxActivate = 1025;
 inline constexpr unsigned kPeInfoBoxDialog = 311;
+// The siding's yes-or-no questions: the question in field 101, OK, Cancel.
+inline constexpr unsigned kShippingQueryDialog = 123;
+// The siding journal: list 101, statistics 102, print 909, close 935.
+inline constexpr unsigned kSidingJournalDialog = 122;
+// The message that a front's cargo operations are done: text 631.
+inline constexpr unsigned kFrontDoneDialog = 124;
 // The driver's securing question; the uncoupling choice.
 inline constexpr unsigned kSecuringQuestionDialog = 310;
 inline constexpr unsigned kRascepDialog = 67;

@@ -4,10 +4,14 @@
 #include <vector>
 
 #include "Net/AsoupSend.h"
+#include "Net/ClientRights.h"
 #include "Net/PeerExchange.h"
 #include "Prd/ForecastWorker.h"
 #include "Se/SeGlobal.h"
 #include "Tu/TuStationInput.h"
+#include "Operator/SidingEntryQuestion.h"
+#include "Trn_window/ShippingQueries.h"
+#include "TrnYards/SidingOperators.h"
 #include "qzlib/ByteImage.h"
 #include "qzlib/error.h"
 #include "qzlib/trace.h"
@@ -194,6 +198,8 @@ wl::LRESULT EvNxBreak(wl::WPARAM, wl::LPARAM lParam) {
         if (peer.address != b.address || peer.port != b.port) continue;
         r[ClientTable::kConnectedAt] = 0;
         table.Set(i, r);
+        // A pupil that is gone holds no siding.
+        if (ExchangeMode() == Exchange::Server && i > 0) ReleaseSidingsOf(ReadClientRecord(r).roleName);
       }
       table.RemoveConnected({b.address, b.port});
       checkpoint(1935);
@@ -230,8 +236,20 @@ wl::LRESULT EvTrainAnalysisDone(wl::WPARAM, wl::LPARAM lParam) {
   return 1;
 }
 
-wl::LRESULT EvSidingQuery(wl::WPARAM, wl::LPARAM lParam) {
-  if (lParam) LogError("Запрос подъездного пути проигнорирован: работа на подъездных путях ещё не доступна");
+static_assert(WM_SIDING_QUERY == WM_SIDING_NOTIFY, "the siding notice of the yards");
+
+wl::LRESULT EvSidingQuery(wl::WPARAM wParam, wl::LPARAM lParam) {
+  // The notice names its yard by address: only one of the registry's is
+  // taken (a game changed meanwhile has other yards).
+  TDescrShipYard* yard = RegisteredYard(lParam);
+  if (!yard) {
+    if (lParam) LogError("Запрос подъездного пути проигнорирован: грузовой двор не найден");
+    return 1;
+  }
+  if (wParam == 0)
+    OpenShippingOut(yard);
+  else
+    OpenSidingEntryQuestion(static_cast<int32_t>(wParam), yard);
   return 1;
 }
 

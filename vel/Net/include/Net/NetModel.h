@@ -69,6 +69,9 @@ class NetModel {
   // A locomotive depot changed (network sub-kind 'l', or the server's own
   // change): the open depot dialogs of that depot and station refill.
   virtual void ReceiveDepotNotice(const DepotNotice& notice) = 0;
+  // A siding message (network sub-kind 'k') from a peer (address and port
+  // 0: this workstation): the cargo yards check and apply it.
+  virtual void ReceiveSidingMessage(const uint8_t* bytes, size_t size, uint32_t address, uint16_t port) = 0;
   // Whether the text is one of the station's control-mode commands.
   virtual bool IsControlModeCommand(const char* text) = 0;
   // Whether the command road admits a peer's command message `text` (the
@@ -119,6 +122,7 @@ class EmptyNetModel : public NetModel {
   void ReceiveBellNotice(int32_t, uint8_t, int32_t) override {}
   void FetchAmmeterSamples() override {}
   void ReceiveDepotNotice(const DepotNotice&) override {}
+  void ReceiveSidingMessage(const uint8_t*, size_t, uint32_t, uint16_t) override {}
   bool IsControlModeCommand(const char*) override { return false; }
   bool AdmitsPeerCommand(uint32_t, uint16_t, int32_t, const char*) override { return false; }
   bool RoadCommand(const char*, int, int, uint32_t, uint16_t) override { return false; }

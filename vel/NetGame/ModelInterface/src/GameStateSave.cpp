@@ -12,6 +12,7 @@
 #include "Se/SeGlobal.h"
 #include "Se/StationIdentity.h"
 #include "Hem/HemGlobal.h"
+#include "TrnYards/YardState.h"
 #include "qzlib/parse_error.h"
 #include "interlocking/ControlModes.h"
 #include "Simulate/MovementEventQueue.h"
@@ -54,6 +55,9 @@ gamestate::GameStateBlocks CurrentGameStateBlocks() {
     const StationRecord* station = StationRecordByIndex(s);
     b.controlModes.push_back(station ? station->ControlMode : 0);
   }
+  qz::ByteWriter sidings;
+  SaveSidings(sidings);
+  b.freightPoints = sidings.Take();
   b.humpYards = HumpYardsSaveBlock();
   qz::ByteWriter depots;
   WriteYards(depots);
@@ -129,7 +133,7 @@ bool ReadFaultBlock(qz::ByteReader& in, std::string& error) {
   }
 }
 
-bool ReadFreightPointsBlock(qz::ByteReader&) { return true; }
+bool ReadFreightPointsBlock(qz::ByteReader& in) { return LoadSidings(in); }
 
 namespace {
 
@@ -221,6 +225,8 @@ bool CheckBack(qz::ByteReader& in, Refusal& refusal) {
     error = "режимы управления: больше значений, чем станций";
     return false;
   }
+  begin(19, "Грузовые пункты");
+  if (!CheckSidings(in, error)) return false;
   begin(20, gamestate::kHumpYardsTag);
   if (!gamestate::ExpectTag(in, gamestate::kHumpYardsTag) || !HumpYardsCheckFrom(in, error)) return false;
   begin(21, gamestate::kDepotsBlock);

@@ -21,6 +21,7 @@
 #include "Simulate/SimulationClock.h"
 #include "Simulate/SimulationStep.h"
 #include "Tu/DepotDialog.h"
+#include "TrnYards/SidingMessages.h"
 #include "Se/composition/Composition.h"
 
 namespace {
@@ -122,6 +123,9 @@ class ModelForNet final : public NetModel {
       TheAmmeterSeries().Receive(std::string_view(buffer.data(), static_cast<size_t>(size)));
   }
   void ReceiveDepotNotice(const DepotNotice& notice) override { RefreshDepotDialogs(notice.name, notice.stationCode); }
+  void ReceiveSidingMessage(const uint8_t* bytes, size_t size, uint32_t address, uint16_t port) override {
+    ::ReceiveSidingMessage(bytes, size, address, port);
+  }
   bool IsControlModeCommand(const char* text) override { return text && IsControlModeButtonName(text); }
   bool AdmitsPeerCommand(uint32_t address, uint16_t port, int32_t number, const char* text) override {
     RoadCall call;

@@ -144,6 +144,15 @@ class ModelChangingProcedures : public ::testing::Test {
            return rpcclient::rpcdbNewRecord(&address, recstore::PE_REC, static_cast<int32_t>(pe.size()), pe.data());
          }},
         {109, [f] { int32_t owner = 0; return rpcclient::rpcdbConnectToSet(f.unitAddress, &owner); }},
+        // The sample's siding "Лесопилка" of Березино by its key.
+        {110, [] { const int32_t keys[] = {1}; return rpcclient::rpcshipSetYardData("ПНП1\x01", 1, keys); }},
+        {113, [] { const int32_t keys[] = {1}; return rpcclient::rpcshipSetFrontData("ПНП1\x01", 2, 1, keys); }},
+        {114, [] { return rpcclient::rpcshipNotify("ПНП1\x01"); }},
+        {116, [] { int32_t times[5] = {}; return rpcclient::rpcshipWorkStart("ПНП1\x01", 5, times); }},
+        {119, [] { return rpcclient::rpcshipTaskUpdate("ПНП1\x01"); }},
+        {120, [] { return rpcclient::rpcshipEscWork("ПНП1\x01"); }},
+        {122, [] { return rpcclient::rpcshipMessage("ПНП1\x01", 1); }},
+        {123, [] { return rpcclient::rpcshipOut("ПНП1\x01"); }},
         {137, [] { rpcclient::rpctoggleCheckUp(kUnit, "ДСП"); return 0; }},
         {138, [] { rpcclient::rpccancelCheckUp(kUnit, "ДСП"); return 0; }},
     };

@@ -50,12 +50,3 @@ std::optional<std::string> ConsigneeName(int32_t code) {
   if (it == consignees.end()) return std::nullopt;
   return it->second;
 }
-
-bool CargoClassNames(int digit, std::string (&names)[3]) {
-  const WagonKind* kind = WagonKindOfType(digit);
-  if (!kind) return false;
-  names[0] = kind->name;
-  names[1] = kind->abbreviation;
-  names[2] = kind->plural;
-  return true;
-}

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Trn_window/UserBox.h"
+#include "TrnYards/SidingMessages.h"
 
 namespace wl { class TWindow; }
 struct StationRecord;
@@ -93,10 +94,8 @@ void InstallStationRightsNotices();
 // unless this workstation's own participant is a dispatcher or duty
 // officer (role codes 1, 2, 0x200). "нет данных" without a station.
 std::string StationTitle(const StationRecord* station);
-// Whether the participant name is this workstation's own (entry 0 of the
-// client table, over at most 1024 characters); an empty or missing name is
-// own except on a pupil's workstation.
-bool IsOwnParticipant(const char* name);
+// IsOwnParticipant, whether a participant name is this workstation's own,
+// is the siding messages' (TrnYards/SidingMessages.h).
 // The role code of a participant name: 0x203 for the teacher
 // ("Преподаватель..."), else the code of the first role whose name begins
 // the text (0 for none); 0x200 reads as 1 unless `raw`.

@@ -6,25 +6,4 @@
 // The signatures are those of the interface's table (Net/ModelInterface.h).
 #include <cstdint>
 
-int32_t rpcshipFindYardRecord(const char*, int32_t, int32_t, int32_t* out4) {
-  *out4 = 0;
-  return 0;
-}
-int32_t rpcshipSetYardData(const char*, int32_t, const int32_t*) { return 0; }
-int32_t rpcshipGetFrontTextSize(const char*, int32_t, int32_t* out3) {
-  *out3 = 0;
-  return 0;
-}
-int32_t rpcshipGetFrontTexts(const char*, int32_t, int32_t* out3, int32_t* out4, int32_t, char*, int32_t, char*) {
-  *out3 = 0; *out4 = 0;
-  return 0;
-}
-int32_t rpcshipSetFrontData(const char*, int32_t, int32_t, const int32_t*) { return 0; }
-int32_t rpcshipNotify(const char*) { return 0; }
-int32_t rpcshipCheck(const char*) { return 0; }
-int32_t rpcshipWorkStart(const char*, int32_t, int32_t*) { return 0; }
-int32_t rpcshipGetState(const char*) { return 0; }
-int32_t rpcshipTaskUpdate(const char*) { return 0; }
-int32_t rpcshipEscWork(const char*) { return 0; }
-int32_t rpcshipMessage(const char*, int32_t) { return 0; }
 int32_t rpcshipOut(const char*) { return 0; }

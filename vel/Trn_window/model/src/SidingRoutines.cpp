@@ -25,7 +25,7 @@ int32_t rpcshipSetState(const char* siding, int32_t value) {
   TDescrShipYard* yard = FindShipYardByName(Bounded(siding), false);
   if (!yard) return 0;
   if (value == 0 || value == 1) {
-    yard->completionNotice = value == 1;
+    SetCompletionNotice(*yard, value == 1);
     TQueueQuery::Instance().Add(
         1, [](TQueueValue y) { SendSidingMessage(reinterpret_cast<const TDescrShipYard*>(y), 2, 0); },
         reinterpret_cast<TQueueValue>(yard), 1);
@@ -44,6 +44,40 @@ int32_t rpcgetCommonInfo(const char* siding, int32_t* size, char* buffer) {
   }
   std::memcpy(buffer, text.c_str(), static_cast<size_t>(needed));
   *size = needed;
+  return 1;
+}
+
+// The journal's entry at an index (in number order), or none.
+static const PNPmagazin::Entry* JournalEntry(const char* siding, int32_t index) {
+  const TDescrShipYard* yard = FindShipYardByName(Bounded(siding), false);
+  if (!yard || index < 0 || static_cast<size_t>(index) >= yard->entries.size()) return nullptr;
+  return &yard->entries[static_cast<size_t>(index)];
+}
+
+// The sizes of a journal entry: its text with the terminator (the answer)
+// and its wagon text without it; 0 and 0 for no entry.
+int32_t rpcshipGetFrontTextSize(const char* siding, int32_t index, int32_t* wagonsSize) {
+  *wagonsSize = 0;
+  const PNPmagazin::Entry* entry = JournalEntry(siding, index);
+  if (!entry) return 0;
+  *wagonsSize = static_cast<int32_t>(entry->wagons.size());
+  return static_cast<int32_t>(entry->text.size()) + 1;
+}
+
+// A journal entry into the caller's buffers, each text with its terminator:
+// 0, and nothing written, for no entry, an empty text or a buffer too small.
+int32_t rpcshipGetFrontTexts(const char* siding, int32_t index, int32_t* time, int32_t* number, int32_t textSize,
+                             char* text, int32_t wagonsSize, char* wagons) {
+  *time = 0;
+  *number = 0;
+  const PNPmagazin::Entry* entry = JournalEntry(siding, index);
+  if (!entry || entry->text.empty() || !text || !wagons) return 0;
+  if (textSize < 0 || static_cast<size_t>(textSize) < entry->text.size() + 1) return 0;
+  if (wagonsSize < 0 || static_cast<size_t>(wagonsSize) < entry->wagons.size() + 1) return 0;
+  std::memcpy(text, entry->text.c_str(), entry->text.size() + 1);
+  std::memcpy(wagons, entry->wagons.c_str(), entry->wagons.size() + 1);
+  *time = entry->time;
+  *number = entry->number;
   return 1;
 }
 

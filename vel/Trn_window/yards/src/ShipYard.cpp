@@ -147,6 +147,7 @@ TDescrShipYard& TDescrShipYard::operator=(const TDescrShipYard& other) {
   emptyCargo = other.emptyCargo;
   fronts = other.fronts;
   exhibitTracks = other.exhibitTracks;
+  plan = other.plan;
   servedFronts = other.servedFronts;
   workWagons = other.workWagons;
   completionNotice = other.completionNotice;
@@ -221,10 +222,9 @@ bool TDescrShipYard::TrainTriesToEnter(int32_t unitAddress) {
   int32_t locomotives = 0;
   if (!ReadUnit(unitAddress, unit, locomotives)) return false;
   if (locomotives == 1) {
-    // Taking the unit's wagons over needs the tracks' pseudo-consists,
-    // which the yards do not keep yet: the unit stays where it is.
-    LogError("ПНП \"%s\": заезд подвижной единицы %d пока не принимается", name.c_str(), qz::Value(unit.NOMER_PE));
-    return false;
+    if (!AcceptTrain(unitAddress)) return false;
+    SendSidingMessage(this, 2, 1);
+    return true;
   }
   const int kind = qz::Value(unit.TIP_PE);
   char text[160];

@@ -78,6 +78,10 @@ void SidingDescriptionReader::Read(const std::string& fileName) {
   } catch (const ParseError& e) {
     Report(e, false);
   }
+  // Every registered siding's tracks get their pseudo-consists (found
+  // again when they are there).
+  for (auto& [code, station] : SidingRegistry())
+    for (auto& [sidingName, yard] : station.sidings) yard.BindTracks();
 }
 
 void SidingDescriptionReader::Report(ParseError error, bool linePart) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Simulate/TQueueQuery.h"
+#include "TrnYards/ShuntingWork.h"
 #include "TrnYards/SidingRegistry.h"
 #include "qzlib/GameSlots.h"
 
@@ -38,4 +39,15 @@ const std::string* SidingOperatorName(const std::string& siding, int32_t kind) {
   for (const SidingOperatorRecord& record : *kOperators)
     if (record.siding == siding && record.kind == kind) return &record.operatorName;
   return nullptr;
+}
+
+void ReleaseSidingsOf(const std::string& participant) {
+  std::vector<SidingOperatorRecord> gone;
+  for (const SidingOperatorRecord& record : *kOperators)
+    if (record.operatorName == participant) gone.push_back(record);
+  for (const SidingOperatorRecord& record : gone) {
+    RemoveSidingOperator(record);
+    TDescrShipYard* yard = FindShipYardByName(record.siding, false);
+    if (record.kind == 1 && yard && !yard->plan.empty() && !FrontWorkPending(*yard)) ContinueWork(*yard);
+  }
 }

@@ -16,6 +16,7 @@
 #include "platform/codepage.h"
 #include "qzlib/GameClock.h"
 #include "sample_fixture.h"
+#include "siding_message_log.h"
 
 namespace {
 
@@ -93,6 +94,44 @@ TEST_F(SidingRoutines, TheStatisticsTextAndTheCompletionNotice) {
   EXPECT_EQ(NextSeconds().size(), 1u);
   EXPECT_EQ(model::rpcshipSetState(key.c_str(), 255), 0);
   EXPECT_EQ(model::rpcshipSetState(key.c_str(), 1), 1);
+}
+
+// The journal as the journal window fetches it: the sizes first, then the
+// entry into buffers that must hold each text with its terminator.
+TEST_F(SidingRoutines, TheJournalIsFetchedEntryByEntryWithinTheCallersBuffers) {
+  TDescrShipYard* yard = FindShipYardByName(key, true);
+  GameClock::Instance().Set(50700, 0);
+  yard->AddEntry("Заезд", "3/0 кр, всего 3/0", 1);
+  yard->AddEntry("Начало маневровой работы", "", 3);
+  int32_t wagons = -1;
+  EXPECT_EQ(model::rpcshipGetFrontTextSize(key.c_str(), 0, &wagons), 6);
+  EXPECT_EQ(wagons, 17);
+  EXPECT_EQ(model::rpcshipGetFrontTextSize(key.c_str(), 2, &wagons), 0) << "past the last entry";
+  EXPECT_EQ(wagons, 0);
+  EXPECT_EQ(model::rpcshipGetFrontTextSize("нет", 0, &wagons), 0);
+
+  struct Case {
+    int32_t index, textRoom, wagonsRoom;
+    int32_t answer, number;
+  } const cases[] = {
+      {0, 6, 18, 1, 1}, {0, 5, 18, 0, 0}, {0, 6, 17, 0, 0}, {1, 64, 1, 1, 2}, {2, 64, 64, 0, 0}, {-1, 64, 64, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.index * 1000 + c.textRoom * 10 + c.wagonsRoom);
+    std::string text(64, 'x'), wagonText(64, 'x');
+    int32_t time = -1, number = -1;
+    EXPECT_EQ(model::rpcshipGetFrontTexts(key.c_str(), c.index, &time, &number, c.textRoom, text.data(), c.wagonsRoom,
+                                          wagonText.data()),
+              c.answer);
+    EXPECT_EQ(number, c.number);
+    if (c.answer == 0) {
+      EXPECT_EQ(text, std::string(64, 'x')) << "nothing written";
+      continue;
+    }
+    EXPECT_EQ(time, 50700);
+    EXPECT_EQ(std::string(text.c_str()), yard->entries[static_cast<size_t>(c.index)].text);
+    EXPECT_EQ(std::string(wagonText.c_str()), yard->entries[static_cast<size_t>(c.index)].wagons);
+  }
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "recstore/engine.h"
 #include "recstore/schema.h"
 #include "sample_fixture.h"
+#include "siding_message_log.h"
 
 namespace {
 
@@ -100,7 +101,9 @@ TEST_F(YardEntry, AUnitWithoutExactlyOneLocomotiveIsRefusedWithItsJournalLine) {
     EXPECT_EQ(SentSidingMessages()[sent + 1].value, 0);
   }
   EXPECT_EQ(yard->supplied, 0) << "no wagon came in";
-  EXPECT_EQ(yard->FindExhibitTrack(0)->record, 0);
+  TExhibitPath* arrival = yard->FindExhibitTrack(0);
+  arrival->Reload();
+  EXPECT_TRUE(arrival->wagons.empty()) << "the arrival track took nothing";
 
   // While a locomotive stands in the yard nobody may enter, and nothing is
   // written.

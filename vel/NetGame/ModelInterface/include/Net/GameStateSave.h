@@ -38,6 +38,6 @@ bool RestoreGameStateFromSettings(const VersionQuestionFn& askOtherVersion);
 // after the block. A file without one (a game saved with no fault service)
 // goes on at the control modes.
 bool ReadFaultBlock(qz::ByteReader& in, std::string& error);
-// The freight points' block (block 19): nothing is written or read until
-// the freight points have their own state.
+// The sidings' block (block 19, TrnYards/YardState.h): LoadSidings, whose
+// box has told of a failure.
 bool ReadFreightPointsBlock(qz::ByteReader& in);

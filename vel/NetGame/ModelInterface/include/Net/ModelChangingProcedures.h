@@ -108,6 +108,16 @@ inline constexpr ModelChangingProcedure kModelChangingProcedures[] = {
     // A new unit or car record stands at no station yet.
     {105, "rpcdbNewRecord", RoadTarget::None, -1, -1, RoadRights::TeacherSession, -1, false, 0, -1, 0},
     {109, "rpcdbConnectToSet", RoadTarget::UnitRecord, 0, -1, RoadRights::StationControl, -1, false, 0, -1, 0},
+    // A siding's shunting work, named by its key, whose last byte is the
+    // siding's station number.
+    {110, "rpcshipSetYardData", RoadTarget::NameStation, 0, -1, RoadRights::StationControl, -1, false, 0, -1, 0},
+    {113, "rpcshipSetFrontData", RoadTarget::NameStation, 0, -1, RoadRights::StationControl, -1, false, 0, -1, 0},
+    {114, "rpcshipNotify", RoadTarget::NameStation, 0, -1, RoadRights::StationControl, -1, false, 0, -1, 0},
+    {116, "rpcshipWorkStart", RoadTarget::NameStation, 0, -1, RoadRights::StationControl, -1, false, 0, -1, 0},
+    {119, "rpcshipTaskUpdate", RoadTarget::NameStation, 0, -1, RoadRights::StationControl, -1, false, 0, -1, 0},
+    {120, "rpcshipEscWork", RoadTarget::NameStation, 0, -1, RoadRights::StationControl, -1, false, 0, -1, 0},
+    {122, "rpcshipMessage", RoadTarget::NameStation, 0, -1, RoadRights::StationControl, -1, false, 0, -1, 0},
+    {123, "rpcshipOut", RoadTarget::NameStation, 0, -1, RoadRights::StationControl, -1, false, 0, -1, 0},
     {137, "rpctoggleCheckUp", RoadTarget::Unit, 0, -1, RoadRights::StationControl, -1, false, 0, -1, 0},
     {138, "rpccancelCheckUp", RoadTarget::Unit, 0, -1, RoadRights::StationControl, -1, false, 0, -1, 0},
 };

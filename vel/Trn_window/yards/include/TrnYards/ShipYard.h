@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "TrnYards/PnpRecords.h"
+#include "qzlib/ByteImage.h"
 #include "movement/Yards.h"
 
 class TDescrShipYard;
@@ -24,7 +26,19 @@ class TPathYard {
 
   // Capacity above 0 and a number not negative.
   bool IsValid() const { return capacity > 0 && number >= 0; }
+  // Binds the track to its pseudo-consist of that siding and kind (found or
+  // made).
+  void BindRecord(const std::string& key, int32_t kind);
+  // Reads the wagons and the locomotive count of the pseudo-consist; an
+  // unbound track has none.
+  void Reload();
+  // The pseudo-consist takes over the units of that consist; the wagons
+  // taken.
+  virtual std::vector<int32_t> TakeUnits(int32_t consist);
+  // The wagons of that cargo state, as last read.
+  std::vector<int32_t> WagonsInState(int32_t state) const;
 
+  std::vector<PnpWagon> wagons;  // as last read
   int32_t locomotiveCount = 0;
   int32_t record = 0;  // the track's pseudo-consist record; 0 until bound
   int32_t number = 0;
@@ -35,6 +49,7 @@ class TPathYard {
 class TExhibitPath : public TPathYard {
  public:
   using TPathYard::TPathYard;
+  std::vector<int32_t> TakeUnits(int32_t consist) override;
 };
 
 class TShippingFront : public TPathYard {
@@ -53,13 +68,36 @@ class TShippingFront : public TPathYard {
   // first that is not raises its ParseError.
   bool CheckCargoKinds(bool check, bool raise) const;
   bool IsComplete() const;
+  // Some wagon loading or unloading, as last read.
+  bool IsBusy() const;
+  // Every wagon on the front and, while the front has places, the exhibit
+  // wagons whose first front this is get the task mark.
+  void AutoSelect();
+  // A wagon ended its cargo operation: when none is still working, the
+  // journal line and the messages 1 and 6.
+  void OnCargoOperationsDone();
+  // The operator saw the end of the cargo operations: the journal line of
+  // kind 9 with the wagons since the last one.
+  void SendCompletionMessage();
+  // The plural name of the front's first wagon kind.
+  std::string Title() const;
+  TDescrShipYard* Yard() const;
 
   int32_t frontType = 0;
   int32_t loadTime = 0;    // seconds
   int32_t unloadTime = 0;  // seconds
   std::vector<int32_t> cargos;  // cargo codes in order of addition
   std::set<int32_t> kinds;      // wagon types, the first names the front
+  std::vector<int32_t> pendingUnits;  // wagons whose operation started since the last notice
 };
+
+// One step of a yard's shunting work: the wagons moved together.
+struct PlanStep {
+  int32_t kind = 0;  // 1 collection from the front, 2 delivery to it
+  std::vector<int32_t> units;
+  friend bool operator==(const PlanStep&, const PlanStep&) = default;
+};
+using WorkPlan = std::map<int32_t, std::vector<PlanStep>>;
 
 // The yard's journal and its statistics.
 class PNPmagazin {
@@ -74,6 +112,12 @@ class PNPmagazin {
   virtual ~PNPmagazin() = default;
   // Appends an entry at the current game second; its number.
   virtual int32_t AddEntry(const std::string& text, const std::string& wagons, int32_t kind);
+  // The saved game's form: the five counters, the entry count and the
+  // entries (time, number, kind, text, wagons). Read raises ParseError on a
+  // short read or a bad count and then leaves the journal as it was; the
+  // entries come back in number order, the last number from the last.
+  bool Write(qz::ByteWriter& out) const;
+  void Read(qz::ByteReader& in);
 
   std::vector<Entry> entries;
   int32_t loaded = 0;
@@ -117,6 +161,20 @@ class TDescrShipYard : public Twilight, public PNPmagazin {
   bool IsComplete() const;
   TShippingFront* FindFront(int32_t number);
   TExhibitPath* FindExhibitTrack(int32_t number);
+  // The track of that pseudo-consist, or none.
+  TShippingFront* FindFrontByConsist(int32_t record);
+  TExhibitPath* FindExhibitTrackByConsist(int32_t record);
+  // The fronts (in number order) that admit the wagon type.
+  std::vector<TShippingFront*> FrontsForWagonType(int32_t wagonType);
+  // Wagons whose cargo operations are done, on all fronts.
+  int32_t ReadyWagonCount();
+  void RefreshTracks();
+  // Binds every front and exhibit track to its pseudo-consist.
+  void BindTracks();
+  bool AllTracksBound() const;
+  // The train with its one locomotive moves onto the arrival track: the
+  // marks for collection and delivery, the journal's "Заезд ...".
+  bool AcceptTrain(int32_t unit);
   // The statistics in three lines, each ended by "\r\n".
   std::string CommonInfoText() const;
   // The member at which the siding joins the station (0: none).
@@ -131,6 +189,7 @@ class TDescrShipYard : public Twilight, public PNPmagazin {
   int32_t emptyConsignee = 9999, emptyCargo = 3000;
   std::map<int32_t, TShippingFront> fronts;
   std::map<int32_t, TExhibitPath> exhibitTracks;
+  WorkPlan plan;
   std::vector<int32_t> servedFronts;
   std::vector<int32_t> workWagons;
   bool completionNotice = true;

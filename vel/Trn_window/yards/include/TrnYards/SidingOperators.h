@@ -1,11 +1,13 @@
 #pragma once
 // The siding operators on the workstation that owns the model: which
 // participant has a shunting task or work window (kind 1) of a siding open,
-// so that two workstations never plan the same siding; and the siding
-// messages a yard sends. Model side, under the model lock; per game.
+// so that two workstations never plan the same siding. Model side, under
+// the model lock; per game.
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "TrnYards/SidingMessages.h"
 
 class TDescrShipYard;
 
@@ -26,16 +28,7 @@ void NotifySidingOperatorChange(const SidingOperatorRecord& record);
 // The operator of the first record of that siding and kind, or none.
 const std::string* SidingOperatorName(const std::string& siding, int32_t kind);
 const std::vector<SidingOperatorRecord>& SidingOperators();
-
-// A siding message as the yard sends it.
-struct SentSidingMessage {
-  std::string siding;
-  int32_t kind = 0;
-  int32_t value = 0;
-};
-// Sends the yard's message of that kind and value. Until the siding
-// messages travel between workstations this records the message (and
-// traces it); false when there is no yard.
-bool SendSidingMessage(const TDescrShipYard* yard, int32_t kind, int32_t value);
-// The messages sent in this game, oldest first.
-const std::vector<SentSidingMessage>& SentSidingMessages();
+// The participant's workstation is gone: its records go (each told as a
+// removal), and a shunting work it left paused on such a siding goes on,
+// so that no siding stays held by nobody.
+void ReleaseSidingsOf(const std::string& participant);

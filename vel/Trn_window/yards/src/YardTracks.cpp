@@ -1,0 +1,194 @@
+// The yard tracks on their pseudo-consists: binding, reading the wagons,
+// taking a train in, the fronts' cargo operations and the yard's lookups
+// by pseudo-consist.
+#include <cstdio>
+
+#include "TrnFreight/CargoCatalogue.h"
+#include "TrnYards/PnpRecords.h"
+#include "TrnYards/ShipYard.h"
+#include "TrnYards/SidingOperators.h"
+#include "TrnYards/SidingRegistry.h"
+#include "movement/UnitSnapshot.h"
+#include "movement/Waiting.h"
+#include "qzlib/Packed.h"
+#include "qzlib/error.h"
+
+void TPathYard::BindRecord(const std::string& key, int32_t kind) {
+  sidingKey = key;
+  record = PnpUnit::FindOrCreate(key, number, kind).address;
+}
+
+void TPathYard::Reload() {
+  wagons.clear();
+  locomotiveCount = 0;
+  if (record == 0) return;
+  const PnpUnit unit(record);
+  locomotiveCount = unit.Locomotives();
+  for (int32_t member : unit.Members(MemberKind::Wagons)) {
+    PnpWagon wagon(member);
+    if (wagon.Valid()) wagons.push_back(wagon);
+  }
+}
+
+std::vector<int32_t> TPathYard::TakeUnits(int32_t consist) {
+  PnpUnit unit(record);
+  return unit.TakeOver(consist);
+}
+
+std::vector<int32_t> TExhibitPath::TakeUnits(int32_t consist) {
+  std::vector<int32_t> taken = TPathYard::TakeUnits(consist);
+  Reload();
+  return taken;
+}
+
+std::vector<int32_t> TPathYard::WagonsInState(int32_t state) const {
+  std::vector<int32_t> found;
+  for (const PnpWagon& wagon : wagons)
+    if (wagon.State() == state) found.push_back(wagon.address);
+  return found;
+}
+
+bool TShippingFront::IsBusy() const {
+  for (const PnpWagon& wagon : wagons)
+    if (wagon.State() == 1 || wagon.State() == 2) return true;
+  return false;
+}
+
+std::string TShippingFront::Title() const {
+  if (kinds.empty()) return {};
+  const WagonKind* kind = WagonKindOfType(*kinds.begin());
+  return kind ? kind->plural : std::string();
+}
+
+TDescrShipYard* TShippingFront::Yard() const { return FindShipYardByName(sidingKey, true); }
+
+void TShippingFront::AutoSelect() {
+  Reload();
+  for (PnpWagon& wagon : wagons) wagon.SetMarkAndTime(1, 0);
+  TDescrShipYard* yard = Yard();
+  TExhibitPath* exhibit = yard ? yard->FindExhibitTrack(0) : nullptr;
+  if (!exhibit) return;
+  exhibit->Reload();
+  int32_t marked = 0;
+  for (PnpWagon& wagon : exhibit->wagons) {
+    if (marked >= capacity) break;
+    const std::vector<TShippingFront*> fronts = yard->FrontsForWagonType(wagon.WagonType());
+    if (fronts.empty() || fronts.front() != this || wagon.State() == 3) continue;
+    wagon.SetMarkAndTime(1, 0);
+    ++marked;
+  }
+}
+
+void TShippingFront::OnCargoOperationsDone() {
+  Reload();
+  if (IsBusy()) return;
+  TDescrShipYard* yard = Yard();
+  if (!yard) return;
+  if (!SidingOperatorName(sidingKey, 1)) AutoSelect();
+  yard->JournalEvent("Завершение грузовых операций на фронте\"" + Title() + "\"", &pendingUnits, 8, true);
+  SendSidingMessage(yard, 1, number);
+  SendSidingMessage(yard, 6, yard->ReadyWagonCount());
+}
+
+void TShippingFront::SendCompletionMessage() {
+  TDescrShipYard* yard = Yard();
+  if (!yard) return;
+  std::vector<int32_t> units;
+  units.swap(pendingUnits);
+  yard->JournalEvent("Сообщение о завершении грузовых операций на фронте\"" + Title() + "\"", &units, 9, true);
+}
+
+TShippingFront* TDescrShipYard::FindFrontByConsist(int32_t consist) {
+  if (consist == 0) return nullptr;
+  for (auto& [number, front] : fronts)
+    if (front.record == consist) return &front;
+  return nullptr;
+}
+
+TExhibitPath* TDescrShipYard::FindExhibitTrackByConsist(int32_t consist) {
+  if (consist == 0) return nullptr;
+  for (auto& [number, track] : exhibitTracks)
+    if (track.record == consist) return &track;
+  return nullptr;
+}
+
+std::vector<TShippingFront*> TDescrShipYard::FrontsForWagonType(int32_t wagonType) {
+  std::vector<TShippingFront*> found;
+  if (!WagonKindOfType(wagonType)) return found;
+  for (auto& [number, front] : fronts)
+    if (front.AcceptsKind(wagonType)) found.push_back(&front);
+  return found;
+}
+
+int32_t TDescrShipYard::ReadyWagonCount() {
+  int32_t count = 0;
+  for (auto& [number, front] : fronts) {
+    front.Reload();
+    count += static_cast<int32_t>(front.WagonsInState(3).size());
+  }
+  return count;
+}
+
+void TDescrShipYard::RefreshTracks() {
+  for (auto& [number, track] : exhibitTracks) track.Reload();
+  for (auto& [number, front] : fronts) front.Reload();
+}
+
+void TDescrShipYard::BindTracks() {
+  for (auto& [number, front] : fronts) front.BindRecord(sidingKey, kTrackFront);
+  for (auto& [number, track] : exhibitTracks) track.BindRecord(sidingKey, kTrackExhibit);
+  RefreshTracks();
+}
+
+bool TDescrShipYard::AllTracksBound() const {
+  for (const auto& [number, front] : fronts)
+    if (front.record == 0) return false;
+  for (const auto& [number, track] : exhibitTracks)
+    if (track.record == 0) return false;
+  return true;
+}
+
+bool TDescrShipYard::AcceptTrain(int32_t unit) {
+  if (exhibitTracks.empty()) return false;
+  TExhibitPath& arrival = exhibitTracks.begin()->second;
+  if (arrival.record == 0) {
+    LogError("ПНП \"%s\": путь прибытия не связан с подвижной единицей", name.c_str());
+    return false;
+  }
+  RefreshTracks();
+  // Collection: every wagon of a front that does not work goes back.
+  for (auto& [number, front] : fronts) {
+    if (front.IsBusy()) continue;
+    for (PnpWagon& wagon : front.wagons) {
+      wagon.SetMarkAndTime(1, 0);
+      wagon.SetTarget(arrival.record);
+    }
+  }
+  // Delivery: a waiting wagon to the first front of its type while that
+  // front has places.
+  for (PnpWagon& wagon : arrival.wagons) {
+    wagon.SetMark(0);
+    const std::vector<TShippingFront*> targets = FrontsForWagonType(wagon.WagonType());
+    if (targets.empty() || targets.front()->IsBusy()) continue;
+    TShippingFront* front = targets.front();
+    int32_t free = front->capacity;
+    for (const PnpWagon& other : arrival.wagons)
+      if (other.address != wagon.address && other.Mark() == 1 && other.Target() == front->record) --free;
+    if (free > 0) {
+      wagon.SetTarget(front->record);
+      wagon.SetMarkAndTime(1, 0);
+    }
+  }
+  CPe view(static_cast<recstore::DbAddr>(unit));
+  UnitSnapshot snapshot{};
+  snapshot.Clear();
+  snapshot.Fill(view, "");
+  const std::string text = "Заезд " + snapshot.Text(false);
+  std::vector<int32_t> taken = arrival.TakeUnits(unit);
+  RemoveUnitFromModel(view, 0, false);
+  AddEntry(text, WagonSummaryText(&taken), 2);
+  CountEvent(&taken, 2);
+  SendSidingMessage(this, 7, -1);
+  RefreshTracks();
+  return true;
+}
