@@ -1,5 +1,6 @@
 #include "Spy/SpyInfoCentre.h"
 #include "Spy/AsoupIntake.h"
+#include "Spy/SpyInfoCentreReports.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -232,18 +233,7 @@ recstore::DbAddr OperationObject(const InfoCentreOperation& op) {
 // The request's numbers of its [ИВЦ] keys.
 int32_t KeyValue(const char* key, int32_t fallback) { return ProfileReadInt("ИВЦ", key, fallback); }
 
-// An object's coordinate "BB/CC": the number after the apostrophe of its
-// name ("01" for none or 0) and the number before it; "00/00" for none.
-std::string Coordinate(recstore::DbAddr object) {
-  if (object == 0) return "00/00";
-  const std::string name = o_base(object).BaseName();
-  const size_t apostrophe = name.find('\'');
-  const int before = std::atoi(name.c_str());
-  const int after = apostrophe == std::string::npos ? 0 : std::atoi(name.c_str() + apostrophe + 1);
-  char text[16];
-  std::snprintf(text, sizeof text, "%02d/%02d", after == 0 ? 1 : after % 100, before % 100);
-  return text;
-}
+std::string Coordinate(recstore::DbAddr object) { return InfoCentreCoordinate(object); }
 
 // The kind of a unit as the centre names it, or its train number.
 std::string KindOrNumber(const recstore::PeRec& r) {
@@ -495,8 +485,11 @@ void SpyInfoCentreTrainList(const InfoCentreTrainList& list) {
                 InfoCentrePackedFlags(e.mark, e.flag, e.category), e.mark);
       continue;
     }
+    // The centre names units by the numbers of our frames: decoded with the
+    // checkpoint code, and a number that names no live unit is passed over.
     SpyUnitRecord u;
-    if (!u.Read(e.unitNumber)) continue;
+    const uint32_t address = InfoCentreUnitAddress(e.unitNumber);
+    if (address == 0 || !u.Read(address)) continue;
     const std::string_view kind(e.kind);
     const int32_t now = spy::Now();
     if (kind == "A002" || kind == "A004") {

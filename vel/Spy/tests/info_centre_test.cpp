@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <ctime>
 #include <string>
 
@@ -16,6 +17,7 @@
 #include "Se/ModelMemory.h"
 #include "Spy/SpyBase.h"
 #include "Spy/SpyInfoCentre.h"
+#include "Spy/SpyInfoCentreReports.h"
 #include "Spy/SpyUnit.h"
 #include "frame/ModelHooks.h"
 #include "qzlib/Packed.h"
@@ -563,7 +565,7 @@ TEST_F(InfoCentreTest, ATrainListGivesAListedUnitItsNumberAndIgnoresWhatIsNoUnit
                 "%010u 02/04 2002 0001 002 0003 057 03150 1234 1 4:\n"
                 "%010u 02/04 3001 0001 002 0003 057 03150 1234 1 4:\n"
                 "0000000000 00/03 A001               000 00000 0000 0 0\n)",
-                unit_, track_);
+                UnitNumber(), track_ ^ (5u << 24));
   OccupiedWithoutUnit(Section("3П"));
   Drop("1.DNC", list);
   SpyInfoCentreReceive();
@@ -583,7 +585,7 @@ TEST_F(InfoCentreTest, ATrainListGivesAListedUnitItsNumberAndIgnoresWhatIsNoUnit
   // (with field equipment, where the observers own the units' records).
   SetExchangeMode(Exchange::Field);
   std::snprintf(list, sizeof list, "(:003 05 01091430 12340 00000:%010u 02/04 A002               000 00000 0000 0 0:)",
-                unit_);
+                UnitNumber());
   Drop("2.DNC", list);
   GameClock::Instance().Set(kTen + 20, 0);
   SpyInfoCentreReceive();
@@ -605,6 +607,142 @@ TEST_F(InfoCentreTest, AUnitNumberOfAnotherCheckpointCodeNamesNoUnitAndTheLogSay
   Drop("1.DNC", Frame(1, UnitNumber() ^ (2u << 24)));
   SpyInfoCentreReceive();
   EXPECT_EQ(qz::Value(Record().NOMER_PE), 2);
+}
+
+// The observers' own frames: the settings of the report keys, then every
+// frame the exchange was given, by file name.
+class InfoCentreReportTest : public InfoCentreTest {
+ protected:
+  void SetUp() override {
+    InfoCentreTest::SetUp();
+    if (HasFatalFailure()) return;
+    Settings("1-2=12350\r\n1-3=12330\r\n");
+  }
+  void Settings(const std::string& lines) {
+    std::string settings = testsupport::ReadFile(ProfileFilePath());
+    Insert(settings, "[ИВЦ]\r\n", lines);
+    testsupport::WriteFile(ProfileFilePath(), settings);
+    ASSERT_TRUE(ProfileSetFile(ProfileFilePath().c_str()));
+  }
+  std::map<std::string, std::string> Sent() const {
+    std::map<std::string, std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(catalogue_))
+      if (std::string text = testsupport::ReadFile(e.path()); text.starts_with("(:"))
+        files[e.path().filename().string()] = text;
+    return files;
+  }
+  static std::string Stamp(int32_t second) {
+    const time_t t = second;
+    struct tm parts {};
+    localtime_r(&t, &parts);
+    char text[16];
+    std::strftime(text, sizeof text, "%d%m%H%M", &parts);
+    return text;
+  }
+  std::string Number() const {
+    char text[16];
+    std::snprintf(text, sizeof text, "%010u", UnitNumber());
+    return text;
+  }
+  // Train 2 stood on IIП from its arrival from station 3 and left it
+  // for station 2.
+  recstore::PeRec Departed() const {
+    recstore::PeRec r = Record();
+    r.TIMEG_PE = kTen - 300;
+    r.TIMEH_PE = kTen - 60;
+    r.ARRIVAL_WAY_PE = track_;
+    r.DEPARTURE_WAY_PE = track_;
+    r.KODF_PE = 3;
+    r.KODN_PE = 2;
+    return r;
+  }
+};
+
+TEST_F(InfoCentreReportTest, AnOperationReportCarriesItsTimeTrackAndNeighboursOnlyUnderTheStationsKey) {
+  const recstore::PeRec r = Departed();
+  const std::string tail = ":0002 0000 000 0000 000 00000 0000 0 00 " + Number() + ":)";
+  const int32_t now = kTen + 10;
+  // Without the station's key nothing is said.
+  EXPECT_EQ(InfoCentreReportText(kInfoCentreDeparture, r, unit_, 1, now), "");
+  Settings("операции_1=вкл\r\n");
+  struct Case {
+    int op;
+    std::string text;
+  } cases[] = {
+      {kInfoCentreArrival, "(:004 05 12340 51 " + Stamp(kTen - 300) + " 01/00 12330" + tail},
+      {kInfoCentreDeparture, "(:004 05 12340 53 " + Stamp(kTen - 60) + " 01/00 12350" + tail},
+      {kInfoCentrePassing, "(:004 05 12340 54 " + Stamp(kTen - 300) + " 01/00 12330+12350" + tail},
+  };
+  for (const Case& c : cases) EXPECT_EQ(InfoCentreReportText(c.op, r, unit_, 1, now), c.text) << c.op;
+  // Another station's key does not open this one; a neighbour without a
+  // key is "00000".
+  EXPECT_EQ(InfoCentreReportText(kInfoCentreDeparture, r, unit_, 2, now), "");
+  recstore::PeRec far = r;
+  far.KODN_PE = 7;
+  far.TIMEH_PE = 0;
+  EXPECT_EQ(InfoCentreReportText(kInfoCentreDeparture, far, unit_, 1, now),
+            "(:004 05 12340 53 " + Stamp(now) + " 01/00 00000" + tail);
+  // An index is sent with its non-digits blank.
+  recstore::PeRec indexed = r;
+  std::strcpy(indexed.INDEX_PE, "1234-567-8901");
+  EXPECT_NE(InfoCentreReportText(kInfoCentreDeparture, indexed, unit_, 1, now).find(":0002 1234 567 8901 000 "),
+            std::string::npos);
+}
+
+TEST_F(InfoCentreReportTest, AReportGoesToTheExchangeAndItsCopyUnderTheKeysPatternWithoutTheUnit) {
+  Settings("операции_1=вкл," + (catalogue_ / "C%d.DKC").string() + "\r\n");
+  SpyUnitRecord u;
+  ASSERT_TRUE(u.Read(unit_));
+  u.Edit() = Departed();
+  SpyInfoCentreReport(kInfoCentreDeparture, u, unit_, 1);
+  const std::map<std::string, std::string> sent = Sent();
+  ASSERT_EQ(sent.size(), 2u);
+  const std::string text = "(:004 05 12340 53 " + Stamp(kTen - 60) + " 01/00 12350:0002 0000 000 0000 000 00000 0000 0 00 ";
+  EXPECT_EQ(sent.begin()->second, text + Number() + ":)");
+  EXPECT_EQ(sent.rbegin()->first.substr(0, 1), "C") << sent.rbegin()->first;
+  EXPECT_EQ(sent.rbegin()->second, text + "0000000000:)");
+
+  // Without the exchange nothing is sent, and tracking off says nothing.
+  SpyTable().trackingOn = false;
+  SpyInfoCentreReport(kInfoCentreDeparture, u, unit_, 1);
+  EXPECT_EQ(Sent().size(), 2u);
+}
+
+TEST_F(InfoCentreReportTest, TheHelloGoesOncePerIdentifierAndTheIndexQueryOnlyForAWellFormedIndex) {
+  Settings("идентиф=1, 3\r\n");
+  SpyInfoCentreHello();
+  std::map<std::string, std::string> sent = Sent();
+  ASSERT_EQ(sent.size(), 2u);
+  for (const auto& [name, text] : sent) EXPECT_EQ(text, "(:005 05 " + Stamp(kTen + 10) + ":04:)") << name;
+
+  struct Case {
+    const char* index;
+    const char* text;
+  } cases[] = {
+      {"1234-567-8901", "(:007 12345678901:)"}, {"1234 567 8901", "(:007 12345678901:)"},
+      {"1234/567_8901", "(:007 12345678901:)"}, {"1234-567-890", ""},
+      {"123-4567-8901", ""},                    {"1234-567-890a", ""},
+      {"12345678901ab", ""},                    {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(InfoCentreIndexQueryText(c.index), c.text) << c.index;
+  SpyInfoCentreIndexQuery("1234-567-8901");
+  SpyInfoCentreIndexQuery("1234-567-890");
+  sent = Sent();
+  ASSERT_EQ(sent.size(), 3u);
+  int queries = 0;
+  for (const auto& [name, text] : sent) queries += text == "(:007 12345678901:)";
+  EXPECT_EQ(queries, 1);
+}
+
+TEST_F(InfoCentreReportTest, AUnitsNumberCarriesTheCheckpointCodeInItsTopByte) {
+  const uint32_t file = recstore::FindRecordInfo(recstore::PE_REC)->file;
+  const uint32_t address = (file << 24) | 16;
+  char text[16];
+  std::snprintf(text, sizeof text, "%010u", InfoCentreUnitNumber(address));
+  if (file == 3) EXPECT_STREQ(text, "0100663312");
+  EXPECT_EQ(InfoCentreUnitAddress(InfoCentreUnitNumber(address)), address);
+  EXPECT_EQ(InfoCentreUnitNumber(0), 0u);
+  EXPECT_EQ(InfoCentreIndexText("", 16), "0000 000 0000");
 }
 
 }  // namespace
