@@ -55,9 +55,12 @@ class AutoblockTest : public SpySampleTest {
   }
   // The key sections of the sets are block objects (OBJ_NATURE 8).
   static void MakeKey(recstore::DbAddr object) {
-    o_base e(object);
-    e.OBJ_NATURE = 8;
-    e.write();
+    recstore::ObjRec r{};
+    ASSERT_EQ(recstore::SetCurrentRecord(object), recstore::kOk);
+    ASSERT_EQ(recstore::ReadRecord(r), recstore::kOk);
+    r.OBJ_NATURE = 8;
+    ASSERT_EQ(recstore::SetCurrentRecord(object), recstore::kOk);
+    ASSERT_EQ(recstore::WriteRecord(r), recstore::kOk);
   }
 };
 

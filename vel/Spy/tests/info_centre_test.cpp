@@ -18,6 +18,9 @@
 #include "Spy/SpyBase.h"
 #include "Spy/SpyInfoCentre.h"
 #include "Spy/SpyInfoCentreReports.h"
+#include "Spy/SpyActions.h"
+#include "Spy/SpySignals.h"
+#include "Spy/SpyStops.h"
 #include "Spy/SpyUnit.h"
 #include "frame/ModelHooks.h"
 #include "qzlib/Packed.h"
@@ -743,6 +746,145 @@ TEST_F(InfoCentreReportTest, AUnitsNumberCarriesTheCheckpointCodeInItsTopByte) {
   EXPECT_EQ(InfoCentreUnitAddress(InfoCentreUnitNumber(address)), address);
   EXPECT_EQ(InfoCentreUnitNumber(0), 0u);
   EXPECT_EQ(InfoCentreIndexText("", 16), "0000 000 0000");
+}
+
+// The signal watch on the sample: Березино's entry signal Ч of the approach
+// Ч3П, the exit signal Ч2 of IIП and Н1 of IП. A numbered track carries a
+// park number after an apostrophe, which the sample's tracks do not: the
+// tests that need one give IП or IIП one.
+class SignalWatchTest : public InfoCentreReportTest {
+ protected:
+  template <typename F>
+  static void EditObject(recstore::DbAddr object, F edit) {
+    recstore::ObjRec r{};
+    ASSERT_EQ(recstore::SetCurrentRecord(object), recstore::kOk);
+    ASSERT_EQ(recstore::ReadRecord(r), recstore::kOk);
+    edit(r);
+    ASSERT_EQ(recstore::SetCurrentRecord(object), recstore::kOk);
+    ASSERT_EQ(recstore::WriteRecord(r), recstore::kOk);
+  }
+  static void Number(recstore::DbAddr track, const std::string& name) {
+    EditObject(track, [&](recstore::ObjRec& r) {
+      const std::string full = name + '\x01';
+      std::memset(r.OBJNAME, 0, sizeof r.OBJNAME);
+      std::memcpy(r.OBJNAME, full.data(), full.size());
+    });
+    ASSERT_TRUE(SpyIsNumberedTrack(track)) << name;
+  }
+  static int Change(recstore::DbAddr object, uint32_t newState, uint32_t oldState, bool defer = false) {
+    const o_base e(object);
+    return SpyProcessChange({object, newState, oldState, static_cast<uint8_t>(e.OBJTYPE), 0,
+                             static_cast<uint32_t>(static_cast<int16_t>(e.HARD_POS))},
+                            defer);
+  }
+  static int32_t StatusOf(recstore::DbAddr object) { return SpyStatusAt(static_cast<uint32_t>(Index(object)))->status; }
+  std::vector<std::string> Frames() const {
+    std::vector<std::string> frames;
+    for (const auto& [name, text] : Sent()) frames.push_back(text);
+    return frames;
+  }
+};
+
+TEST_F(SignalWatchTest, ASignalOfNoSectionChangesNothingNotEvenItsStatus) {
+  const recstore::DbAddr loose = o_base(std::string("Нп") + '\x02', true).Address();
+  ASSERT_NE(loose, 0u);
+  ASSERT_EQ(o_base(loose).MasterAddress(), 0u);
+  SpyObjectStatus* s = SpyStatusAt(static_cast<uint32_t>(Index(loose)));
+  ASSERT_NE(s, nullptr);
+  *s = {kSpyLz, kTen - 5, 0, 0};
+  SpySignalOpened(loose);
+  SpySignalClosed(loose);
+  EXPECT_EQ(s->status, kSpyLz);
+  EXPECT_EQ(s->since, kTen - 5);
+  EXPECT_EQ(SpySignalPartner(loose, 4), 0u);
+}
+
+TEST_F(SignalWatchTest, AnEntrySignalOpeningOnItsApproachSendsCodeNinetyWithTheTrackOfTheRoute) {
+  Settings("П1=вкл\r\n");
+  const recstore::DbAddr entry = Section("Ч");
+  recstore::DbAddr owner = 0, faced = 0;
+  SpySignalTarget(entry, &owner, &faced);
+  ASSERT_EQ(owner, Section("Ч3П"));
+  ASSERT_NE(faced, 0u);
+  EXPECT_EQ(Change(entry, 1, 0), 0);
+  EXPECT_EQ(StatusOf(entry), kSpySignalOpenedStatus);
+  const std::string stamp = Stamp(kTen + 10);
+  EXPECT_EQ(Frames(), std::vector<std::string>{"(:004 05 12340 90 " + stamp + " 00/00 12350:0000 0000 000 0000 0000000000:)"});
+
+  // The route set from the approach over the switch section to IIП, now
+  // a numbered track: the frame names it and train 2 is no train of the
+  // approach.
+  Number(track_, "IIП'1");
+  std::vector<uint8_t>& state = ModelMemory::Instance().StateView();
+  for (recstore::DbAddr previous = owner, current = faced; current != 0 && current != track_;) {
+    state[static_cast<size_t>(Index(current))] = 2;
+    const recstore::DbAddr next = SpyStep(previous, current);
+    previous = current;
+    current = next;
+  }
+  state[static_cast<size_t>(Index(track_))] = 2;
+  EXPECT_EQ(InfoCentreSignalReportText(kInfoCentreApproachOpened, owner, faced, 1, kTen + 10),
+            "(:004 05 12340 90 " + stamp + " 01/00 12350:0000 0000 000 0000 0000000000:)");
+  // Without the station's signal key nothing is said.
+  EXPECT_EQ(InfoCentreSignalReportText(kInfoCentreApproachOpened, owner, faced, 2, kTen + 10), "");
+}
+
+TEST_F(SignalWatchTest, AClosingExitSignalRecordsAProvisionalStopOnlyWithItsMoment) {
+  Settings("операции_1=вкл\r\n");
+  Number(track_, "IIП'1");
+  const recstore::DbAddr exit = Section("Ч2");
+  recstore::DbAddr owner = 0, faced = 0;
+  SpySignalTarget(exit, &owner, &faced);
+  ASSERT_EQ(owner, track_);
+  struct Case {
+    int32_t moment;
+    bool reported;
+  } cases[] = {{0, false}, {kTen - 30, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.moment);
+    for (const auto& e : std::filesystem::directory_iterator(catalogue_)) std::filesystem::remove(e.path());
+    SpyUnitRecord u;
+    ASSERT_TRUE(u.Read(unit_));
+    u.SetPosition(track_, faced, track_, faced);
+    u.Edit().ARRIVAL_PE = 1;
+    u.Edit().ARRIVAL_WAY_PE = track_;
+    u.Edit().TIMEG_PE = c.moment;
+    u.Edit().KODF_PE = 3;
+    ASSERT_TRUE(u.WriteBack());
+    // A train signal's closing waits while the pass defers.
+    EXPECT_EQ(Change(exit, 0, 1, true), 10);
+    EXPECT_EQ(Change(exit, 0, 1), 0);
+    EXPECT_EQ(StatusOf(exit), kSpySignalClosedStatus);
+    const recstore::PeRec r = Record();
+    EXPECT_EQ(r.ARRIVAL_PE, 0);
+    EXPECT_EQ(r.KODF_PE, 0);
+    EXPECT_EQ(qz::Value(r.ARRIVAL_WAY_PE), c.reported ? 0u : track_);
+    const std::vector<std::string> frames = Frames();
+    ASSERT_EQ(frames.size(), c.reported ? 1u : 0u);
+    if (c.reported) EXPECT_EQ(frames[0].substr(0, 18), "(:004 05 12340 51 ");
+  }
+}
+
+TEST_F(SignalWatchTest, AStationSignalOpeningBeforeAnEmptyOccupiedTrackPlacesAUnitThere) {
+  const recstore::DbAddr track = Section("IП"), exit = Section("Н1");
+  Number(track, "IП'1");
+  EditObject(exit, [](recstore::ObjRec& r) { r.OBJTYPE = 8; });
+  OccupiedWithoutUnit(track);
+  ASSERT_TRUE(UnitsOn(track).empty());
+  EXPECT_EQ(Change(exit, 0x81, 0), 0);
+  const std::vector<recstore::PeRec> units = UnitsOn(track);
+  ASSERT_EQ(units.size(), 1u);
+  EXPECT_EQ(qz::Value(units[0].ADDOPEN_PE), track);
+  EXPECT_EQ(qz::Value(units[0].TIMEOPEN_PE), kTen + 10);
+  // The unit now there starts: the signal opening again marks it.
+  EXPECT_EQ(Change(exit, 0x81, 0), 0);
+  ASSERT_EQ(UnitsOn(track).size(), 1u);
+  EXPECT_EQ(UnitsOn(track)[0].OSOTM_PE, 1);
+  // Another change than 0 -> 0x81 is no opening of a signal of kind 8.
+  SpyObjectStatus* s = SpyStatusAt(static_cast<uint32_t>(Index(exit)));
+  s->status = kSpySw;
+  EXPECT_EQ(Change(exit, 0x81, 0x01), 0);
+  EXPECT_EQ(s->status, kSpySw);
 }
 
 }  // namespace
