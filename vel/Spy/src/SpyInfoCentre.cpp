@@ -46,6 +46,9 @@ struct InfoCentreState {
   bool read = false;
   std::string logPath;  // empty: no black-box folder
   uint32_t checkpoint = 0;
+  // Set while the centre's test waits for its answer: the periodic pump
+  // does nothing then.
+  bool paused = false;
 };
 constinit const GameSlot<InfoCentreState> kInfoCentreSlot("information centre messages");
 
@@ -657,14 +660,43 @@ void SpyInfoCentreDispatch(const std::string& text, std::string& fileName) {
   if (!fileName.empty()) Ap70RemoveDoneFile(fileName);
 }
 
-void SpyInfoCentreReceive() {
+namespace {
+
+// The pump: the waiting files of the exchange, then the replay's texts,
+// each dispatched. With `answer`, the file whose name carries the reply
+// marker is the awaited answer: it is handed back instead.
+bool Pump(std::string* answer) {
   // Each call takes at most the exchange's run of files in a row.
   for (;;) {
     std::string name;
-    const std::optional<std::string> text = Ap70Exchange(&name);
-    if (!text) return;
+    std::optional<std::string> text = Ap70Exchange(&name);
+    if (text && answer != nullptr && name.find(Ap70ReplyMarker()) != std::string::npos) {
+      *answer = std::move(*text);
+      return true;
+    }
+    if (!text) {
+      name.clear();
+      text = SpyInfoCentreReplayNext();
+      if (!text) return false;
+    }
     SpyInfoCentreDispatch(*text, name);
   }
+}
+
+}  // namespace
+
+void SpyInfoCentreReceive() {
+  if (kInfoCentreSlot->paused) return;
+  Pump(nullptr);
+}
+
+bool SpyInfoCentreAwaitAnswer(std::string& answer) { return Pump(&answer); }
+
+void SpyInfoCentrePause(bool paused) { kInfoCentreSlot->paused = paused; }
+
+std::optional<std::string> SpyInfoCentreReplayNext() {
+  // The replay of recorded messages is not kept: it has none.
+  return std::nullopt;
 }
 
 void SpyInfoCentreLog(const std::string& text) {

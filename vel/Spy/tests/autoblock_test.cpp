@@ -20,7 +20,13 @@ class AutoblockTest : public SpySampleTest {
  protected:
   void Read(const std::string& lines) {
     std::string settings = testsupport::ReadFile(ProfileFilePath());
-    settings += "\r\n[работа_автоблокировки]\r\n" + lines;
+    // In place of the sample's own sets.
+    const std::string header = "[работа_автоблокировки]\r\n";
+    if (const size_t at = settings.find(header); at != std::string::npos) {
+      const size_t end = settings.find("\r\n[", at + header.size());
+      settings.erase(at, end == std::string::npos ? std::string::npos : end + 2 - at);
+    }
+    settings += "\r\n" + header + lines;
     testsupport::WriteFile(ProfileFilePath(), settings);
     ASSERT_TRUE(ProfileSetFile(ProfileFilePath().c_str()));
     SpyReadAutoblockSets();

@@ -240,7 +240,7 @@ class InfoCentreTest : public SpySampleTest {
     Insert(settings, "[настройка]\r\n",
            std::string("вариант_АП70=") + ResourceText(kTextAp70VariantFiles).narrow + "\r\nкаталог_АП70=" +
                catalogue_.string() + "\r\n");
-    Insert(settings, "[ИВЦ]\r\n", "КПП=5\r\n");
+    // The sample's [ИВЦ] gives "КПП" 5.
     testsupport::WriteFile(ProfileFilePath(), settings);
     ASSERT_TRUE(ProfileSetFile(ProfileFilePath().c_str()));
     Ap70Init();
@@ -619,11 +619,28 @@ class InfoCentreReportTest : public InfoCentreTest {
   void SetUp() override {
     InfoCentreTest::SetUp();
     if (HasFatalFailure()) return;
+    // Березино's neighbour codes.
     Settings("1-2=12350\r\n1-3=12330\r\n");
   }
+  // Sets keys of [ИВЦ] ("key=value\r\n" lines): a key the sample has gets
+  // the new value, another is added.
   void Settings(const std::string& lines) {
     std::string settings = testsupport::ReadFile(ProfileFilePath());
-    Insert(settings, "[ИВЦ]\r\n", lines);
+    const std::string header = "[ИВЦ]\r\n";
+    const size_t section = settings.find(header);
+    ASSERT_NE(section, std::string::npos);
+    for (size_t from = 0; from < lines.size();) {
+      const size_t end = lines.find("\r\n", from);
+      const std::string line = lines.substr(from, end - from);
+      from = end + 2;
+      const std::string key = "\r\n" + line.substr(0, line.find('=') + 1);
+      const size_t at = settings.find(key, section);
+      const size_t next = settings.find("\r\n[", section + header.size());
+      if (at != std::string::npos && (next == std::string::npos || at < next))
+        settings.replace(at + 2, settings.find("\r\n", at + 2) - at - 2, line);
+      else
+        settings.insert(section + header.size(), line + "\r\n");
+    }
     testsupport::WriteFile(ProfileFilePath(), settings);
     ASSERT_TRUE(ProfileSetFile(ProfileFilePath().c_str()));
   }
@@ -665,9 +682,7 @@ TEST_F(InfoCentreReportTest, AnOperationReportCarriesItsTimeTrackAndNeighboursOn
   const recstore::PeRec r = Departed();
   const std::string tail = ":0002 0000 000 0000 000 00000 0000 0 00 " + Number() + ":)";
   const int32_t now = kTen + 10;
-  // Without the station's key nothing is said.
-  EXPECT_EQ(InfoCentreReportText(kInfoCentreDeparture, r, unit_, 1, now), "");
-  Settings("операции_1=вкл\r\n");
+  // The sample's Березино (1) has its key on.
   struct Case {
     int op;
     std::string text;
@@ -677,8 +692,8 @@ TEST_F(InfoCentreReportTest, AnOperationReportCarriesItsTimeTrackAndNeighboursOn
       {kInfoCentrePassing, "(:004 05 12340 54 " + Stamp(kTen - 300) + " 01/00 12330+12350" + tail},
   };
   for (const Case& c : cases) EXPECT_EQ(InfoCentreReportText(c.op, r, unit_, 1, now), c.text) << c.op;
-  // Another station's key does not open this one; a neighbour without a
-  // key is "00000".
+  // Without the station's key nothing is said; a neighbour without a key
+  // is "00000".
   EXPECT_EQ(InfoCentreReportText(kInfoCentreDeparture, r, unit_, 2, now), "");
   recstore::PeRec far = r;
   far.KODN_PE = 7;
@@ -746,6 +761,27 @@ TEST_F(InfoCentreReportTest, AUnitsNumberCarriesTheCheckpointCodeInItsTopByte) {
   EXPECT_EQ(InfoCentreUnitAddress(InfoCentreUnitNumber(address)), address);
   EXPECT_EQ(InfoCentreUnitNumber(0), 0u);
   EXPECT_EQ(InfoCentreIndexText("", 16), "0000 000 0000");
+}
+
+TEST_F(InfoCentreReportTest, ThePausedPumpTakesNothingAndTheAwaitedAnswerIsHandedBackUndispatched) {
+  const std::string answerName = "9" + Ap70ReplyMarker();
+  Drop(answerName, "(:002 05 01091430 00002 00000:)");
+  Drop("1.DNC", Frame(1, UnitNumber()));
+  SpyInfoCentrePause(true);
+  SpyInfoCentreReceive();
+  EXPECT_TRUE(std::filesystem::exists(catalogue_ / answerName)) << "the paused pump takes nothing";
+  EXPECT_TRUE(std::filesystem::exists(catalogue_ / "1.DNC"));
+  std::string answer;
+  ASSERT_TRUE(SpyInfoCentreAwaitAnswer(answer));
+  EXPECT_EQ(answer, "(:002 05 01091430 00002 00000:)");
+  EXPECT_FALSE(SpyInfoCentreAwaitAnswer(answer)) << "no other answer came";
+  // The test's answer is not logged as a message of the centre.
+  EXPECT_EQ(TestLog().find("(:002"), std::string::npos);
+  // The centre's other message is dispatched on the way or by the pump once
+  // it runs again.
+  SpyInfoCentrePause(false);
+  SpyInfoCentreReceive();
+  EXPECT_EQ(qz::Value(Record().NOMER_PE), 2002);
 }
 
 // The signal watch on the sample: Березино's entry signal Ч of the approach
