@@ -10,6 +10,7 @@
 #include "Spy/SpyAutoblock.h"
 #include "Spy/SpyFalseSwitch.h"
 #include "Spy/SpySignals.h"
+#include "Spy/SpyRegulation.h"
 #include "Lgk/KtsController.h"
 
 #include <algorithm>
@@ -181,6 +182,7 @@ void SpyReadSettings() {
   t.settingsRead = true;
   SpyReadSpecialStations();
   SpyReadAnalysisSettings();
+  SpyInfoCentreLoadReference();
   SpyInfoCentreHello();
   for (int s = 1; s <= StationCount(); ++s)
     if (TheElementEvents().IsStationActive(s)) SpyStationReset(s, 8);

@@ -1,6 +1,7 @@
 #include "Spy/SpyInfoCentre.h"
 #include "Spy/AsoupIntake.h"
 #include "Spy/SpyInfoCentreReports.h"
+#include "Spy/SpyRegulation.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -629,9 +630,11 @@ void SpyInfoCentreDispatch(const std::string& text, std::string& fileName) {
     if (!fileName.empty()) Ap70RemoveDoneFile(fileName);
     return;
   }
-  // The warnings regulation ("3081" at 9..12) is not handled on this
-  // workstation yet: it is logged only.
-  if (text.size() >= 13 && text.compare(9, 4, "3081") == 0) return;
+  // The warnings regulation ("3081" at 9..12); its file is kept.
+  if (text.size() >= 13 && text.compare(9, 4, "3081") == 0) {
+    SpyInfoCentreRegulation(text);
+    return;
+  }
   const std::string frame = InfoCentreFrameNumber(text);
   if (frame == "001") {
     InfoCentreRequest request;
