@@ -197,7 +197,13 @@ void SpyInfoCentreLoadReference() {
 
 const RegulationTables& SpyRegulationTables() { return kRegulationSlot->tables; }
 
-bool ReadRegulationLine(std::string_view line, const RegulationTables& t, WarningRecord& out, std::string& reason) {
+RegulationTexts RegulationTexts::OfPack() {
+  return {Text(kTextRegulationSource), Text(kTextRegulationNoReason), Text(kTextRegulationMarked),
+          Text(kTextInfoCentreTrackSuffix), Text(kTextRegulationSidingSuffix)};
+}
+
+bool ReadRegulationLine(std::string_view line, const RegulationTables& t, const RegulationTexts& texts,
+                        WarningRecord& out, std::string& reason) {
   if (line.size() != 70) return false;
   for (const size_t at : {14u, 22u, 38u, 53u, 57u, 63u})
     if (line[at] != ':') return false;
@@ -235,13 +241,10 @@ bool ReadRegulationLine(std::string_view line, const RegulationTables& t, Warnin
   const std::string_view place = Cut(line, 23, 37);
   // The reason's text.
   const std::string key = Bare(Cut(line, 39, 52));
-  const char* reasonName = Text(kTextRegulationNoReason);
+  std::string reasonName = texts.noReason;
   for (const RegulationReason& r : t.reasons)
-    if (r.key == key) reasonName = r.text.c_str();
-  char text[256];
-  std::snprintf(text, sizeof text, "%s-%d:\r\n%s%s", Text(kTextRegulationSource), number, reasonName,
-                marked ? Text(kTextRegulationMarked) : "");
-  reason = text;
+    if (r.key == key) reasonName = r.text;
+  reason = texts.source + "-" + std::to_string(number) + ":\r\n" + reasonName + (marked ? texts.marked : "");
   const int32_t speed = Number(Cut(line, 54, 56));
   if (speed <= 0) return false;
   int32_t lengthKm = 0, lengthPk = 0;
@@ -281,8 +284,8 @@ bool ReadRegulationLine(std::string_view line, const RegulationTables& t, Warnin
   std::string object(place.substr(0, place.find(',')));
   object = Bare(object);
   if (object.empty()) return false;
-  if (trackNumber < 2) object += Text(kTextInfoCentreTrackSuffix);
-  if (trackNumber == 21) object += Text(kTextRegulationSidingSuffix);
+  if (trackNumber < 2) object += texts.trackSuffix;
+  if (trackNumber == 21) object += texts.sidingSuffix;
   const int stationNumber = StationIndexByCode(one->code);
   if (stationNumber == 0 || object.size() + 1 >= sizeof out.ObjName) return false;
   const std::string full = object + static_cast<char>(stationNumber);
@@ -326,6 +329,7 @@ int SpyInfoCentreRegulation(std::string_view oemText) {
     from = end + 1;
   }
   const std::string endMarker = Text(kTextRegulationEnd);
+  const RegulationTexts texts = RegulationTexts::OfPack();
   int entered = 0;
   for (size_t n = 12; n < lines.size(); ++n) {
     const std::string& line = lines[n];
@@ -338,7 +342,7 @@ int SpyInfoCentreRegulation(std::string_view oemText) {
     Mprintf("%s", progress.c_str());
     WarningRecord w{};
     std::string reason;
-    if (!ReadRegulationLine(line, s.tables, w, reason)) {
+    if (!ReadRegulationLine(line, s.tables, texts, w, reason)) {
       if (line.size() == 70) LogError("Регламент предупреждений: строка %zu не принята", n + 1);
       continue;
     }

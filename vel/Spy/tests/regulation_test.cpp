@@ -52,10 +52,12 @@ class RegulationTest : public SpySampleTest {
     ReadRegulationTracks(Columns(20, {{0, "01"}, {4, "главный"}, {15, "1"}}) + "\n" +
                              Columns(20, {{0, "02"}, {4, "второй"}, {15, "2"}}) + "\n",
                          tables_);
+    texts_ = RegulationTexts::OfPack();
     // A Latin "PEMПУT" is read as the Cyrillic "РЕМПУТ".
     ReadRegulationReasons(Columns(49, {{0, "0001"}, {6, "ремонт пути"}, {28, "PEMПУT"}, {44, "00001"}}), tables_);
   }
   RegulationTables tables_;
+  RegulationTexts texts_;
 };
 
 TEST_F(RegulationTest, TheReferenceTablesAreCutByTheirColumns) {
@@ -95,7 +97,7 @@ TEST_F(RegulationTest, ASpanLineIsLocatedByKilometreAndPicket) {
     ASSERT_EQ(c.line.size(), 70u);
     WarningRecord w{};
     std::string reason;
-    ASSERT_EQ(ReadRegulationLine(c.line, tables_, w, reason), c.used);
+    ASSERT_EQ(ReadRegulationLine(c.line, tables_, texts_, w, reason), c.used);
     if (!c.used) continue;
     EXPECT_EQ(w.Type, 1);
     EXPECT_EQ(w.EsrOne, 12340);
@@ -120,16 +122,16 @@ TEST_F(RegulationTest, OnlyALineOfTheExactFormIsUsed) {
   bad.push_back(std::string(good).replace(2, 1, "-"));
   WarningRecord w{};
   std::string reason;
-  for (const std::string& line : bad) EXPECT_FALSE(ReadRegulationLine(line, tables_, w, reason)) << line;
+  for (const std::string& line : bad) EXPECT_FALSE(ReadRegulationLine(line, tables_, texts_, w, reason)) << line;
   // "+" marks the warning in its text.
-  ASSERT_TRUE(ReadRegulationLine(std::string(good).replace(2, 1, "+"), tables_, w, reason));
+  ASSERT_TRUE(ReadRegulationLine(std::string(good).replace(2, 1, "+"), tables_, texts_, w, reason));
   EXPECT_NE(reason.find(ResourceText(kTextRegulationMarked).narrow), std::string::npos);
 }
 
 TEST_F(RegulationTest, AStationLineNamesItsTrackWithTheTrackSuffix) {
   WarningRecord w{};
   std::string reason;
-  ASSERT_TRUE(ReadRegulationLine(Line("БРЗ", "1Н", "I,стрелка"), tables_, w, reason));
+  ASSERT_TRUE(ReadRegulationLine(Line("БРЗ", "1Н", "I,стрелка"), tables_, texts_, w, reason));
   EXPECT_EQ(w.Type, 2);
   EXPECT_EQ(static_cast<uint32_t>(w.DistanceFrom), Section("IП"));
   EXPECT_EQ(w.Vpas, 40);
@@ -139,7 +141,7 @@ TEST_F(RegulationTest, AStationLineNamesItsTrackWithTheTrackSuffix) {
   start.tm_year = 124;
   start.tm_isdst = -1;
   EXPECT_EQ(w.TimeStart, static_cast<int32_t>(mktime(&start)));
-  EXPECT_FALSE(ReadRegulationLine(Line("БРЗ", "1Н", "нет,"), tables_, w, reason)) << "no such object";
+  EXPECT_FALSE(ReadRegulationLine(Line("БРЗ", "1Н", "нет,"), tables_, texts_, w, reason)) << "no such object";
 }
 
 // The message as the centre sends it: twelve lines of heading, the lines,

@@ -55,11 +55,17 @@ void ReadRegulationReasons(std::string_view text, RegulationTables& tables);
 void SpyInfoCentreLoadReference();
 const RegulationTables& SpyRegulationTables();
 
+// The language pack's texts a line is read with.
+struct RegulationTexts {
+  std::string source, noReason, marked, trackSuffix, sidingSuffix;
+  // From the pack in use.
+  static RegulationTexts OfPack();
+};
 // One line of the regulation (in 1251) as a warning; false for a line that
 // is not used (its form, an unknown station, track or object, a zero speed
 // or length); `reason` gets the warning's comment text.
-bool ReadRegulationLine(std::string_view line, const RegulationTables& tables, WarningRecord& out,
-                        std::string& reason);
+bool ReadRegulationLine(std::string_view line, const RegulationTables& tables, const RegulationTexts& texts,
+                        WarningRecord& out, std::string& reason);
 // The regulation message (OEM text): with the tables ready and [настройка]
 // "ПриниматьРегламентПредупреждений" on, its lines are entered
 // (`ApplyWarning` mode 0), the older regulation's warnings removed first
