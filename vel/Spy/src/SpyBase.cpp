@@ -365,7 +365,7 @@ void SpyStationReset(int stationNumber, int mode) {
       if (e.Address() != 0 && e.StationNumber() == stationNumber) leaving.push_back(p.unit);
     }
     for (const uint32_t unit : leaving) SpyForgetUnit(unit, 0);
-    for (uint32_t i = first; i <= last && i < t.status.size(); ++i) t.status[i] = SpyObjectStatus{kSpySw, Now(), 0, 0};
+    SpyResetStatusRange(first, last);
     return;
   }
   ModelMemory& m = ModelMemory::Instance();

@@ -157,4 +157,21 @@ TEST_F(AutoblockTest, ASwitchThatLosesItsPositionRaisesTheEventOnlyUnderAnOccupi
   }
 }
 
+TEST_F(AutoblockTest, AStatusRangeIsResetToVacatedAndBlanksAreTrimmed) {
+  std::vector<SpyObjectStatus>& status = SpyTable().status;
+  ASSERT_GE(status.size(), 8u);
+  for (SpyObjectStatus& s : status) s = {kSpyZn, kTen, 1, kTen + 5};
+  SpyResetStatusRange(2, 4);
+  SpyResetStatusRange(static_cast<uint32_t>(status.size()) - 1, 0xFFFFFFFFu);  // past the end: bounded
+  for (size_t i = 0; i < status.size(); ++i) {
+    const bool reset = (i >= 2 && i <= 4) || i == status.size() - 1;
+    EXPECT_EQ(status[i].status, reset ? kSpySw : kSpyZn) << i;
+    EXPECT_EQ(status[i].since, reset ? 0 : kTen) << i;
+    EXPECT_EQ(status[i].flag, reset ? 0 : 1) << i;
+  }
+  std::string text = " Ч2П (1),\tЧ3П(1) ";
+  SpyTrimBlanks(text);
+  EXPECT_EQ(text, "Ч2П(1),Ч3П(1)");
+}
+
 }  // namespace
