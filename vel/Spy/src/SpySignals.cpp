@@ -90,7 +90,9 @@ void SpySignalOpened(DbAddr signal) {
     // A provisional stop recorded on the station track ahead keeps the
     // unit's report to the stop bookkeeping.
     const bool stopAhead = u.Head() == owner && StationSection(ahead) && u.Image().ARRIVAL_WAY_PE == ahead;
-    if (!stopAhead && ahead == faced && spy::Status(owner) == kSpyZn) {
+    // In the simulation, pupil-client and server modes the simulation
+    // reports its units' moves itself.
+    if (!stopAhead && ahead == faced && spy::Status(owner) == kSpyZn && !spy::SimulationOwnsUnits()) {
       if (Passing(signal))
         HemEventIntake(ha_MOVE, static_cast<int32_t>(unit), owner, spy::Now(), 0);
       else
