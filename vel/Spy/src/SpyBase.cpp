@@ -6,6 +6,12 @@
 #include "Spy/SpyBase.h"
 #include "Spy/SpyRecovery.h"
 #include "Spy/SpyInnerTracks.h"
+#include "Spy/SpyInfoCentreReports.h"
+#include "Spy/SpyAutoblock.h"
+#include "Spy/SpyFalseSwitch.h"
+#include "Spy/SpySignals.h"
+#include "Spy/SpyRegulation.h"
+#include "Lgk/KtsController.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -87,8 +93,7 @@ bool SpyChangeAccepted(int type, uint32_t newState, uint32_t oldState) {
 }
 
 int SpyChangePriority(const SpyChange& c) {
-  // Key objects of automatic-block work sets would come first (priority 1);
-  // the observers hold no such sets yet.
+  if (SpyAutoblockSetOf(c.object) != nullptr) return 1;
   if (c.type == 2) return 2;
   if (c.type == 1 || c.type == 3) {
     if (c.newState == 1) return c.nameClass == 1 ? 3 : 4;
@@ -203,8 +208,11 @@ void SpyReadSettings() {
   t.settingsRead = true;
   SpyReadSpecialStations();
   SpyReadAnalysisSettings();
+  SpyInfoCentreLoadReference();
+  SpyInfoCentreHello();
   for (int s = 1; s <= StationCount(); ++s)
     if (TheElementEvents().IsStationActive(s)) SpyStationReset(s, 8);
+  SpyReadAutoblockSets();
   t.routeEntry.assign(count, 0);
   if (ProfileReadBool("отладка", "ВизуализацияСостоянияОтслеживания", false)) {
     char watched[512] = "";
@@ -220,6 +228,9 @@ int SpyProcessChange(const SpyChange& c, bool defer) {
     LogError("Отслеживание: объект %X не прочитан", c.object);
     return 0;
   }
+  // A new change of the object makes the logic control's event for it
+  // stale.
+  if (IsEventPending(c.object)) CancelPendingEvent(c.object);
   if (!TheElementEvents().IsStationActive(e.StationNumber())) return 0;
   const uint8_t nature = Nature(e);
   if (nature & 1) {
@@ -233,9 +244,8 @@ int SpyProcessChange(const SpyChange& c, bool defer) {
     if (o == 1) return SpyTrackFreed(e.Address(), defer);
   }
   if (nature & 2) {
-    // The logic control's signal checks and events, and the signal watch's
-    // handling of a signal that opens or closes, come with those parts;
-    // the route a signal opens is marked here.
+    // The logic control's signal checks and events come with that part;
+    // the signal watch and the route a signal opens are handled here.
     const uint8_t type = Type(e);
     if (type == 6) {
       if (c.oldState == 0 && c.newState == 1) SpyMarkRouteEntry(c.object);
@@ -245,13 +255,24 @@ int SpyProcessChange(const SpyChange& c, bool defer) {
       const int bits = static_cast<int>(e.HARD_BITS);
       if (bits != 1 && bits != 2) return 0;
       if (c.oldState != 1 && c.newState == 1) {
+        SpySignalOpened(c.object);
         SpyMarkRouteEntry(c.object);
         return 0;
       }
-      if (c.oldState == 1 && c.newState != 1 && defer) return 10;
+      if (c.oldState == 1 && c.newState != 1) {
+        if (defer) return 10;
+        SpySignalClosed(c.object);
+      }
+      return 0;
     }
+    if (type == 8 && c.oldState == 0 && c.newState == 0x81) SpySignalOpened(c.object);
     return 0;
   }
+  if (nature & 4) {
+    SpySwitchChanged(c.object, c.newState, c.oldState);
+    return SpyFalseSwitch(c.object, c.newState, defer);
+  }
+  if (nature & 8) SpyAutoblockKeyChanged(c.object, c.newState, c.oldState);
   return 0;
 }
 
@@ -370,7 +391,7 @@ void SpyStationReset(int stationNumber, int mode) {
       if (e.Address() != 0 && e.StationNumber() == stationNumber) leaving.push_back(p.unit);
     }
     for (const uint32_t unit : leaving) SpyForgetUnit(unit, 0);
-    for (uint32_t i = first; i <= last && i < t.status.size(); ++i) t.status[i] = SpyObjectStatus{kSpySw, Now(), 0, 0};
+    SpyResetStatusRange(first, last);
     return;
   }
   ModelMemory& m = ModelMemory::Instance();

@@ -1,5 +1,7 @@
 #include "Spy/SpyInfoCentre.h"
 #include "Spy/AsoupIntake.h"
+#include "Spy/SpyInfoCentreReports.h"
+#include "Spy/SpyRegulation.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -45,6 +47,9 @@ struct InfoCentreState {
   bool read = false;
   std::string logPath;  // empty: no black-box folder
   uint32_t checkpoint = 0;
+  // Set while the centre's test waits for its answer: the periodic pump
+  // does nothing then.
+  bool paused = false;
 };
 constinit const GameSlot<InfoCentreState> kInfoCentreSlot("information centre messages");
 
@@ -232,18 +237,7 @@ recstore::DbAddr OperationObject(const InfoCentreOperation& op) {
 // The request's numbers of its [ИВЦ] keys.
 int32_t KeyValue(const char* key, int32_t fallback) { return ProfileReadInt("ИВЦ", key, fallback); }
 
-// An object's coordinate "BB/CC": the number after the apostrophe of its
-// name ("01" for none or 0) and the number before it; "00/00" for none.
-std::string Coordinate(recstore::DbAddr object) {
-  if (object == 0) return "00/00";
-  const std::string name = o_base(object).BaseName();
-  const size_t apostrophe = name.find('\'');
-  const int before = std::atoi(name.c_str());
-  const int after = apostrophe == std::string::npos ? 0 : std::atoi(name.c_str() + apostrophe + 1);
-  char text[16];
-  std::snprintf(text, sizeof text, "%02d/%02d", after == 0 ? 1 : after % 100, before % 100);
-  return text;
-}
+std::string Coordinate(recstore::DbAddr object) { return InfoCentreCoordinate(object); }
 
 // The kind of a unit as the centre names it, or its train number.
 std::string KindOrNumber(const recstore::PeRec& r) {
@@ -495,8 +489,11 @@ void SpyInfoCentreTrainList(const InfoCentreTrainList& list) {
                 InfoCentrePackedFlags(e.mark, e.flag, e.category), e.mark);
       continue;
     }
+    // The centre names units by the numbers of our frames: decoded with the
+    // checkpoint code, and a number that names no live unit is passed over.
     SpyUnitRecord u;
-    if (!u.Read(e.unitNumber)) continue;
+    const uint32_t address = InfoCentreUnitAddress(e.unitNumber);
+    if (address == 0 || !u.Read(address)) continue;
     const std::string_view kind(e.kind);
     const int32_t now = spy::Now();
     if (kind == "A002" || kind == "A004") {
@@ -633,9 +630,11 @@ void SpyInfoCentreDispatch(const std::string& text, std::string& fileName) {
     if (!fileName.empty()) Ap70RemoveDoneFile(fileName);
     return;
   }
-  // The warnings regulation ("3081" at 9..12) is not handled on this
-  // workstation yet: it is logged only.
-  if (text.size() >= 13 && text.compare(9, 4, "3081") == 0) return;
+  // The warnings regulation ("3081" at 9..12); its file is kept.
+  if (text.size() >= 13 && text.compare(9, 4, "3081") == 0) {
+    SpyInfoCentreRegulation(text);
+    return;
+  }
   const std::string frame = InfoCentreFrameNumber(text);
   if (frame == "001") {
     InfoCentreRequest request;
@@ -664,14 +663,43 @@ void SpyInfoCentreDispatch(const std::string& text, std::string& fileName) {
   if (!fileName.empty()) Ap70RemoveDoneFile(fileName);
 }
 
-void SpyInfoCentreReceive() {
+namespace {
+
+// The pump: the waiting files of the exchange, then the replay's texts,
+// each dispatched. With `answer`, the file whose name carries the reply
+// marker is the awaited answer: it is handed back instead.
+bool Pump(std::string* answer) {
   // Each call takes at most the exchange's run of files in a row.
   for (;;) {
     std::string name;
-    const std::optional<std::string> text = Ap70Exchange(&name);
-    if (!text) return;
+    std::optional<std::string> text = Ap70Exchange(&name);
+    if (text && answer != nullptr && name.find(Ap70ReplyMarker()) != std::string::npos) {
+      *answer = std::move(*text);
+      return true;
+    }
+    if (!text) {
+      name.clear();
+      text = SpyInfoCentreReplayNext();
+      if (!text) return false;
+    }
     SpyInfoCentreDispatch(*text, name);
   }
+}
+
+}  // namespace
+
+void SpyInfoCentreReceive() {
+  if (kInfoCentreSlot->paused) return;
+  Pump(nullptr);
+}
+
+bool SpyInfoCentreAwaitAnswer(std::string& answer) { return Pump(&answer); }
+
+void SpyInfoCentrePause(bool paused) { kInfoCentreSlot->paused = paused; }
+
+std::optional<std::string> SpyInfoCentreReplayNext() {
+  // The replay of recorded messages is not kept: it has none.
+  return std::nullopt;
 }
 
 void SpyInfoCentreLog(const std::string& text) {

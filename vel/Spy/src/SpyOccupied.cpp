@@ -19,6 +19,7 @@
 #include "Spy/SpyForget.h"
 #include "Spy/SpyRecovery.h"
 #include "Spy/SpyInnerTracks.h"
+#include "Spy/SpyInfoCentreReports.h"
 #include "Spy/SpyPockets.h"
 #include "Spy/SpyStops.h"
 #include "Spy/SpyBase.h"
@@ -198,6 +199,7 @@ DbAddr SpyPlaceUnit(DbAddr object, int32_t number, int kind, const char* index, 
   u.WriteBack();
   HemEventIntake(ha_CHANGED, static_cast<int32_t>(u.Address()), object, Now(), 0);
   SpyPropagateOccupancy(u.Address(), u.Image(), 1, 0);
+  SpyInfoCentreIndexQuery(std::string_view(u.Image().INDEX_PE, strnlen(u.Image().INDEX_PE, sizeof u.Image().INDEX_PE)));
   return u.Address();
 }
 

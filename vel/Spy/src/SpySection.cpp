@@ -121,6 +121,8 @@ DbAddr UnitOn(DbAddr section) {
   return 0;
 }
 
+DbAddr UnitOnUnchecked(DbAddr section) { return section == 0 ? 0 : UnitFoundOn(section); }
+
 bool Dropped(SpyUnitRecord& u) {
   if (SpyFalseFreeAge(u.Image()) >= 0) return false;
   if (SpyForgetUnit(u.Address(), 0) == 0) SpyPropagateOccupancy(u.Address(), u.Image(), -1, 0);

@@ -37,6 +37,9 @@ int32_t StatusAge(recstore::DbAddr object);
 // section its record names ahead of it is taken off the boards, its
 // deletion requested, and 0 answered.
 recstore::DbAddr UnitOn(recstore::DbAddr section);
+// As UnitOn without the check against the field: a switch thrown under a
+// unit leaves its ends facing other neighbours until it is repaired.
+recstore::DbAddr UnitOnUnchecked(recstore::DbAddr section);
 // A unit whose false freeness lasted past the limit of its kind no longer
 // counts: it is forgotten (its number leaves its sections) and true is
 // answered.

@@ -3,6 +3,7 @@
 // reported to the train graph; and the normative stop of a train.
 #include "Spy/SpyStops.h"
 #include "Spy/SpyInnerTracks.h"
+#include "Spy/SpyInfoCentreReports.h"
 
 #include <cstdlib>
 #include <string>
@@ -117,6 +118,20 @@ bool OtherUnitBeside(DbAddr section, DbAddr own) {
 }
 
 }  // namespace
+
+int SpyInfoCentreNextStation(DbAddr behind, DbAddr head) {
+  // A departure leaves the station within a few dozen sections: the walk
+  // is bounded so that data forming a ring never holds it.
+  DbAddr previous = behind, current = head;
+  for (int steps = 0; current != 0 && steps < 64; ++steps) {
+    if (Approach(current)) return NeighbourStation(current, previous);
+    if (SpyIsNumberedTrack(current)) return 0;
+    const DbAddr next = SpyStep(previous, current);
+    previous = current;
+    current = next;
+  }
+  return 0;
+}
 
 bool SpyWrongWay(int spanTracks, int parity, uint8_t stageEnd) {
   if (spanTracks <= 1) return false;
@@ -253,6 +268,7 @@ int SpyTrackArrival(DbAddr left, DbAddr entered, SpyUnitRecord& u, bool& handled
     } else if (SpyIsTrainKind(u.Kind())) {
       u.Edit().ARRIVAL_PE = 0;
       Report(u, ha_TMP_STOP, entered, u.Image().TIMEG_PE);
+      SpyInfoCentreReport(kInfoCentreArrival, u, u.Address(), o_base(entered).StationNumber());
       u.Edit().ARRIVAL_WAY_PE = 0;
       u.Edit().KODF_PE = 0;
       u.Edit().PO_PE = 0;
@@ -315,8 +331,17 @@ void SpyTrackDeparture(DbAddr behind, DbAddr head, SpyUnitRecord& u, bool handle
   }
   if (!(s == 1 || (pe.OSOTM_PE & 3) != 0 || !OtherUnitBeside(behind, u.Address()))) return;
   if (pe.ARRIVAL_PE == 1) {
-    // A train passing through: its passage report goes to the information
-    // centre, which the observers do not reach yet.
+    // A train passing through: the passage goes to the information centre
+    // once the station it heads for is known.
+    if (pe.ARRIVAL_WAY_PE != behind) return;
+    const int next = SpyInfoCentreNextStation(behind, head);
+    if (next == 0) return;
+    recstore::PeRec& e = u.Edit();
+    e.KODN_PE = static_cast<int16_t>(next);
+    e.DEPARTURE_WAY_PE = behind;
+    e.TIMEH_PE = now;
+    u.WriteBack();
+    SpyInfoCentreReport(kInfoCentrePassing, u, u.Address(), o_base(behind).StationNumber());
     return;
   }
   recstore::PeRec& e = u.Edit();
@@ -328,8 +353,11 @@ void SpyTrackDeparture(DbAddr behind, DbAddr head, SpyUnitRecord& u, bool handle
   if (pe.TIMEG_PE != 0 && NormativeStopsOn() &&
       SpyNormativeStop(static_cast<int32_t>(pe.NOMER_PE), o_base(behind).StationCode(), start, duration))
     e.TIMEH_PE = SpyDepartureTime(pe.TIMEG_PE, duration, now);
+  const int next = SpyInfoCentreNextStation(behind, head);
+  if (next != 0) e.KODN_PE = static_cast<int16_t>(next);
   u.Stamp();
   Report(u, ha_START, behind, u.Image().TIMEH_PE);
+  if (next != 0) SpyInfoCentreReport(kInfoCentreDeparture, u, u.Address(), o_base(behind).StationNumber());
 }
 
 void SpyStopBookkeeping(DbAddr behind, DbAddr head, SpyUnitRecord& u) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <ctime>
 #include <string>
 
@@ -16,6 +17,10 @@
 #include "Se/ModelMemory.h"
 #include "Spy/SpyBase.h"
 #include "Spy/SpyInfoCentre.h"
+#include "Spy/SpyInfoCentreReports.h"
+#include "Spy/SpyActions.h"
+#include "Spy/SpySignals.h"
+#include "Spy/SpyStops.h"
 #include "Spy/SpyUnit.h"
 #include "frame/ModelHooks.h"
 #include "qzlib/Packed.h"
@@ -235,7 +240,7 @@ class InfoCentreTest : public SpySampleTest {
     Insert(settings, "[настройка]\r\n",
            std::string("вариант_АП70=") + ResourceText(kTextAp70VariantFiles).narrow + "\r\nкаталог_АП70=" +
                catalogue_.string() + "\r\n");
-    Insert(settings, "[ИВЦ]\r\n", "КПП=5\r\n");
+    // The sample's [ИВЦ] gives "КПП" 5.
     testsupport::WriteFile(ProfileFilePath(), settings);
     ASSERT_TRUE(ProfileSetFile(ProfileFilePath().c_str()));
     Ap70Init();
@@ -563,7 +568,7 @@ TEST_F(InfoCentreTest, ATrainListGivesAListedUnitItsNumberAndIgnoresWhatIsNoUnit
                 "%010u 02/04 2002 0001 002 0003 057 03150 1234 1 4:\n"
                 "%010u 02/04 3001 0001 002 0003 057 03150 1234 1 4:\n"
                 "0000000000 00/03 A001               000 00000 0000 0 0\n)",
-                unit_, track_);
+                UnitNumber(), track_ ^ (5u << 24));
   OccupiedWithoutUnit(Section("3П"));
   Drop("1.DNC", list);
   SpyInfoCentreReceive();
@@ -583,7 +588,7 @@ TEST_F(InfoCentreTest, ATrainListGivesAListedUnitItsNumberAndIgnoresWhatIsNoUnit
   // (with field equipment, where the observers own the units' records).
   SetExchangeMode(Exchange::Field);
   std::snprintf(list, sizeof list, "(:003 05 01091430 12340 00000:%010u 02/04 A002               000 00000 0000 0 0:)",
-                unit_);
+                UnitNumber());
   Drop("2.DNC", list);
   GameClock::Instance().Set(kTen + 20, 0);
   SpyInfoCentreReceive();
@@ -605,6 +610,317 @@ TEST_F(InfoCentreTest, AUnitNumberOfAnotherCheckpointCodeNamesNoUnitAndTheLogSay
   Drop("1.DNC", Frame(1, UnitNumber() ^ (2u << 24)));
   SpyInfoCentreReceive();
   EXPECT_EQ(qz::Value(Record().NOMER_PE), 2);
+}
+
+// The observers' own frames: the settings of the report keys, then every
+// frame the exchange was given, by file name.
+class InfoCentreReportTest : public InfoCentreTest {
+ protected:
+  void SetUp() override {
+    InfoCentreTest::SetUp();
+    if (HasFatalFailure()) return;
+    // Березино's neighbour codes.
+    Settings("1-2=12350\r\n1-3=12330\r\n");
+  }
+  // Sets keys of [ИВЦ] ("key=value\r\n" lines): a key the sample has gets
+  // the new value, another is added.
+  void Settings(const std::string& lines) {
+    std::string settings = testsupport::ReadFile(ProfileFilePath());
+    const std::string header = "[ИВЦ]\r\n";
+    const size_t section = settings.find(header);
+    ASSERT_NE(section, std::string::npos);
+    for (size_t from = 0; from < lines.size();) {
+      const size_t end = lines.find("\r\n", from);
+      const std::string line = lines.substr(from, end - from);
+      from = end + 2;
+      const std::string key = "\r\n" + line.substr(0, line.find('=') + 1);
+      const size_t at = settings.find(key, section);
+      const size_t next = settings.find("\r\n[", section + header.size());
+      if (at != std::string::npos && (next == std::string::npos || at < next))
+        settings.replace(at + 2, settings.find("\r\n", at + 2) - at - 2, line);
+      else
+        settings.insert(section + header.size(), line + "\r\n");
+    }
+    testsupport::WriteFile(ProfileFilePath(), settings);
+    ASSERT_TRUE(ProfileSetFile(ProfileFilePath().c_str()));
+  }
+  std::map<std::string, std::string> Sent() const {
+    std::map<std::string, std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(catalogue_))
+      if (std::string text = testsupport::ReadFile(e.path()); text.starts_with("(:"))
+        files[e.path().filename().string()] = text;
+    return files;
+  }
+  static std::string Stamp(int32_t second) {
+    const time_t t = second;
+    struct tm parts {};
+    localtime_r(&t, &parts);
+    char text[16];
+    std::strftime(text, sizeof text, "%d%m%H%M", &parts);
+    return text;
+  }
+  std::string Number() const {
+    char text[16];
+    std::snprintf(text, sizeof text, "%010u", UnitNumber());
+    return text;
+  }
+  // Train 2 stood on IIП from its arrival from station 3 and left it
+  // for station 2.
+  recstore::PeRec Departed() const {
+    recstore::PeRec r = Record();
+    r.TIMEG_PE = kTen - 300;
+    r.TIMEH_PE = kTen - 60;
+    r.ARRIVAL_WAY_PE = track_;
+    r.DEPARTURE_WAY_PE = track_;
+    r.KODF_PE = 3;
+    r.KODN_PE = 2;
+    return r;
+  }
+};
+
+TEST_F(InfoCentreReportTest, AnOperationReportCarriesItsTimeTrackAndNeighboursOnlyUnderTheStationsKey) {
+  const recstore::PeRec r = Departed();
+  const std::string tail = ":0002 0000 000 0000 000 00000 0000 0 00 " + Number() + ":)";
+  const int32_t now = kTen + 10;
+  // The sample's Березино (1) has its key on.
+  struct Case {
+    int op;
+    std::string text;
+  } cases[] = {
+      {kInfoCentreArrival, "(:004 05 12340 51 " + Stamp(kTen - 300) + " 01/00 12330" + tail},
+      {kInfoCentreDeparture, "(:004 05 12340 53 " + Stamp(kTen - 60) + " 01/00 12350" + tail},
+      {kInfoCentrePassing, "(:004 05 12340 54 " + Stamp(kTen - 300) + " 01/00 12330+12350" + tail},
+  };
+  for (const Case& c : cases) EXPECT_EQ(InfoCentreReportText(c.op, r, unit_, 1, now), c.text) << c.op;
+  // Without the station's key nothing is said; a neighbour without a key
+  // is "00000".
+  EXPECT_EQ(InfoCentreReportText(kInfoCentreDeparture, r, unit_, 2, now), "");
+  recstore::PeRec far = r;
+  far.KODN_PE = 7;
+  far.TIMEH_PE = 0;
+  EXPECT_EQ(InfoCentreReportText(kInfoCentreDeparture, far, unit_, 1, now),
+            "(:004 05 12340 53 " + Stamp(now) + " 01/00 00000" + tail);
+  // An index is sent with its non-digits blank.
+  recstore::PeRec indexed = r;
+  std::strcpy(indexed.INDEX_PE, "1234-567-8901");
+  EXPECT_NE(InfoCentreReportText(kInfoCentreDeparture, indexed, unit_, 1, now).find(":0002 1234 567 8901 000 "),
+            std::string::npos);
+}
+
+TEST_F(InfoCentreReportTest, AReportGoesToTheExchangeAndItsCopyUnderTheKeysPatternWithoutTheUnit) {
+  Settings("операции_1=вкл," + (catalogue_ / "C%d.DKC").string() + "\r\n");
+  SpyUnitRecord u;
+  ASSERT_TRUE(u.Read(unit_));
+  u.Edit() = Departed();
+  SpyInfoCentreReport(kInfoCentreDeparture, u, unit_, 1);
+  const std::map<std::string, std::string> sent = Sent();
+  ASSERT_EQ(sent.size(), 2u);
+  const std::string text = "(:004 05 12340 53 " + Stamp(kTen - 60) + " 01/00 12350:0002 0000 000 0000 000 00000 0000 0 00 ";
+  EXPECT_EQ(sent.begin()->second, text + Number() + ":)");
+  EXPECT_EQ(sent.rbegin()->first.substr(0, 1), "C") << sent.rbegin()->first;
+  EXPECT_EQ(sent.rbegin()->second, text + "0000000000:)");
+
+  // Without the exchange nothing is sent, and tracking off says nothing.
+  SpyTable().trackingOn = false;
+  SpyInfoCentreReport(kInfoCentreDeparture, u, unit_, 1);
+  EXPECT_EQ(Sent().size(), 2u);
+}
+
+TEST_F(InfoCentreReportTest, TheHelloGoesOncePerIdentifierAndTheIndexQueryOnlyForAWellFormedIndex) {
+  Settings("идентиф=1, 3\r\n");
+  SpyInfoCentreHello();
+  std::map<std::string, std::string> sent = Sent();
+  ASSERT_EQ(sent.size(), 2u);
+  for (const auto& [name, text] : sent) EXPECT_EQ(text, "(:005 05 " + Stamp(kTen + 10) + ":04:)") << name;
+
+  struct Case {
+    const char* index;
+    const char* text;
+  } cases[] = {
+      {"1234-567-8901", "(:007 12345678901:)"}, {"1234 567 8901", "(:007 12345678901:)"},
+      {"1234/567_8901", "(:007 12345678901:)"}, {"1234-567-890", ""},
+      {"123-4567-8901", ""},                    {"1234-567-890a", ""},
+      {"12345678901ab", ""},                    {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(InfoCentreIndexQueryText(c.index), c.text) << c.index;
+  SpyInfoCentreIndexQuery("1234-567-8901");
+  SpyInfoCentreIndexQuery("1234-567-890");
+  sent = Sent();
+  ASSERT_EQ(sent.size(), 3u);
+  int queries = 0;
+  for (const auto& [name, text] : sent) queries += text == "(:007 12345678901:)";
+  EXPECT_EQ(queries, 1);
+}
+
+TEST_F(InfoCentreReportTest, AUnitsNumberCarriesTheCheckpointCodeInItsTopByte) {
+  const uint32_t file = recstore::FindRecordInfo(recstore::PE_REC)->file;
+  const uint32_t address = (file << 24) | 16;
+  char text[16];
+  std::snprintf(text, sizeof text, "%010u", InfoCentreUnitNumber(address));
+  if (file == 3) EXPECT_STREQ(text, "0100663312");
+  EXPECT_EQ(InfoCentreUnitAddress(InfoCentreUnitNumber(address)), address);
+  EXPECT_EQ(InfoCentreUnitNumber(0), 0u);
+  EXPECT_EQ(InfoCentreIndexText("", 16), "0000 000 0000");
+}
+
+TEST_F(InfoCentreReportTest, ThePausedPumpTakesNothingAndTheAwaitedAnswerIsHandedBackUndispatched) {
+  const std::string answerName = "9" + Ap70ReplyMarker();
+  Drop(answerName, "(:002 05 01091430 00002 00000:)");
+  Drop("1.DNC", Frame(1, UnitNumber()));
+  SpyInfoCentrePause(true);
+  SpyInfoCentreReceive();
+  EXPECT_TRUE(std::filesystem::exists(catalogue_ / answerName)) << "the paused pump takes nothing";
+  EXPECT_TRUE(std::filesystem::exists(catalogue_ / "1.DNC"));
+  std::string answer;
+  ASSERT_TRUE(SpyInfoCentreAwaitAnswer(answer));
+  EXPECT_EQ(answer, "(:002 05 01091430 00002 00000:)");
+  EXPECT_FALSE(SpyInfoCentreAwaitAnswer(answer)) << "no other answer came";
+  // The test's answer is not logged as a message of the centre.
+  EXPECT_EQ(TestLog().find("(:002"), std::string::npos);
+  // The centre's other message is dispatched on the way or by the pump once
+  // it runs again.
+  SpyInfoCentrePause(false);
+  SpyInfoCentreReceive();
+  EXPECT_EQ(qz::Value(Record().NOMER_PE), 2002);
+}
+
+// The signal watch on the sample: Березино's entry signal Ч of the approach
+// Ч3П, the exit signal Ч2 of IIП and Н1 of IП. A numbered track carries a
+// park number after an apostrophe, which the sample's tracks do not: the
+// tests that need one give IП or IIП one.
+class SignalWatchTest : public InfoCentreReportTest {
+ protected:
+  template <typename F>
+  static void EditObject(recstore::DbAddr object, F edit) {
+    recstore::ObjRec r{};
+    ASSERT_EQ(recstore::SetCurrentRecord(object), recstore::kOk);
+    ASSERT_EQ(recstore::ReadRecord(r), recstore::kOk);
+    edit(r);
+    ASSERT_EQ(recstore::SetCurrentRecord(object), recstore::kOk);
+    ASSERT_EQ(recstore::WriteRecord(r), recstore::kOk);
+  }
+  static void Number(recstore::DbAddr track, const std::string& name) {
+    EditObject(track, [&](recstore::ObjRec& r) {
+      const std::string full = name + '\x01';
+      std::memset(r.OBJNAME, 0, sizeof r.OBJNAME);
+      std::memcpy(r.OBJNAME, full.data(), full.size());
+    });
+    ASSERT_TRUE(SpyIsNumberedTrack(track)) << name;
+  }
+  static int Change(recstore::DbAddr object, uint32_t newState, uint32_t oldState, bool defer = false) {
+    const o_base e(object);
+    return SpyProcessChange({object, newState, oldState, static_cast<uint8_t>(e.OBJTYPE), 0,
+                             static_cast<uint32_t>(static_cast<int16_t>(e.HARD_POS))},
+                            defer);
+  }
+  static int32_t StatusOf(recstore::DbAddr object) { return SpyStatusAt(static_cast<uint32_t>(Index(object)))->status; }
+  std::vector<std::string> Frames() const {
+    std::vector<std::string> frames;
+    for (const auto& [name, text] : Sent()) frames.push_back(text);
+    return frames;
+  }
+};
+
+TEST_F(SignalWatchTest, ASignalOfNoSectionChangesNothingNotEvenItsStatus) {
+  const recstore::DbAddr loose = o_base(std::string("Нп") + '\x02', true).Address();
+  ASSERT_NE(loose, 0u);
+  ASSERT_EQ(o_base(loose).MasterAddress(), 0u);
+  SpyObjectStatus* s = SpyStatusAt(static_cast<uint32_t>(Index(loose)));
+  ASSERT_NE(s, nullptr);
+  *s = {kSpyLz, kTen - 5, 0, 0};
+  SpySignalOpened(loose);
+  SpySignalClosed(loose);
+  EXPECT_EQ(s->status, kSpyLz);
+  EXPECT_EQ(s->since, kTen - 5);
+  EXPECT_EQ(SpySignalPartner(loose, 4), 0u);
+}
+
+TEST_F(SignalWatchTest, AnEntrySignalOpeningOnItsApproachSendsCodeNinetyWithTheTrackOfTheRoute) {
+  Settings("П1=вкл\r\n");
+  const recstore::DbAddr entry = Section("Ч");
+  recstore::DbAddr owner = 0, faced = 0;
+  SpySignalTarget(entry, &owner, &faced);
+  ASSERT_EQ(owner, Section("Ч3П"));
+  ASSERT_NE(faced, 0u);
+  EXPECT_EQ(Change(entry, 1, 0), 0);
+  EXPECT_EQ(StatusOf(entry), kSpySignalOpenedStatus);
+  const std::string stamp = Stamp(kTen + 10);
+  EXPECT_EQ(Frames(), std::vector<std::string>{"(:004 05 12340 90 " + stamp + " 00/00 12350:0000 0000 000 0000 0000000000:)"});
+
+  // The route set from the approach over the switch section to IIП, now
+  // a numbered track: the frame names it and train 2 is no train of the
+  // approach.
+  Number(track_, "IIП'1");
+  std::vector<uint8_t>& state = ModelMemory::Instance().StateView();
+  for (recstore::DbAddr previous = owner, current = faced; current != 0 && current != track_;) {
+    state[static_cast<size_t>(Index(current))] = 2;
+    const recstore::DbAddr next = SpyStep(previous, current);
+    previous = current;
+    current = next;
+  }
+  state[static_cast<size_t>(Index(track_))] = 2;
+  EXPECT_EQ(InfoCentreSignalReportText(kInfoCentreApproachOpened, owner, faced, 1, kTen + 10),
+            "(:004 05 12340 90 " + stamp + " 01/00 12350:0000 0000 000 0000 0000000000:)");
+  // Without the station's signal key nothing is said.
+  EXPECT_EQ(InfoCentreSignalReportText(kInfoCentreApproachOpened, owner, faced, 2, kTen + 10), "");
+}
+
+TEST_F(SignalWatchTest, AClosingExitSignalRecordsAProvisionalStopOnlyWithItsMoment) {
+  Settings("операции_1=вкл\r\n");
+  Number(track_, "IIП'1");
+  const recstore::DbAddr exit = Section("Ч2");
+  recstore::DbAddr owner = 0, faced = 0;
+  SpySignalTarget(exit, &owner, &faced);
+  ASSERT_EQ(owner, track_);
+  struct Case {
+    int32_t moment;
+    bool reported;
+  } cases[] = {{0, false}, {kTen - 30, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.moment);
+    for (const auto& e : std::filesystem::directory_iterator(catalogue_)) std::filesystem::remove(e.path());
+    SpyUnitRecord u;
+    ASSERT_TRUE(u.Read(unit_));
+    u.SetPosition(track_, faced, track_, faced);
+    u.Edit().ARRIVAL_PE = 1;
+    u.Edit().ARRIVAL_WAY_PE = track_;
+    u.Edit().TIMEG_PE = c.moment;
+    u.Edit().KODF_PE = 3;
+    ASSERT_TRUE(u.WriteBack());
+    // A train signal's closing waits while the pass defers.
+    EXPECT_EQ(Change(exit, 0, 1, true), 10);
+    EXPECT_EQ(Change(exit, 0, 1), 0);
+    EXPECT_EQ(StatusOf(exit), kSpySignalClosedStatus);
+    const recstore::PeRec r = Record();
+    EXPECT_EQ(r.ARRIVAL_PE, 0);
+    EXPECT_EQ(r.KODF_PE, 0);
+    EXPECT_EQ(qz::Value(r.ARRIVAL_WAY_PE), c.reported ? 0u : track_);
+    const std::vector<std::string> frames = Frames();
+    ASSERT_EQ(frames.size(), c.reported ? 1u : 0u);
+    if (c.reported) EXPECT_EQ(frames[0].substr(0, 18), "(:004 05 12340 51 ");
+  }
+}
+
+TEST_F(SignalWatchTest, AStationSignalOpeningBeforeAnEmptyOccupiedTrackPlacesAUnitThere) {
+  const recstore::DbAddr track = Section("IП"), exit = Section("Н1");
+  Number(track, "IП'1");
+  EditObject(exit, [](recstore::ObjRec& r) { r.OBJTYPE = 8; });
+  OccupiedWithoutUnit(track);
+  ASSERT_TRUE(UnitsOn(track).empty());
+  EXPECT_EQ(Change(exit, 0x81, 0), 0);
+  const std::vector<recstore::PeRec> units = UnitsOn(track);
+  ASSERT_EQ(units.size(), 1u);
+  EXPECT_EQ(qz::Value(units[0].ADDOPEN_PE), track);
+  EXPECT_EQ(qz::Value(units[0].TIMEOPEN_PE), kTen + 10);
+  // The unit now there starts: the signal opening again marks it.
+  EXPECT_EQ(Change(exit, 0x81, 0), 0);
+  ASSERT_EQ(UnitsOn(track).size(), 1u);
+  EXPECT_EQ(UnitsOn(track)[0].OSOTM_PE, 1);
+  // Another change than 0 -> 0x81 is no opening of a signal of kind 8.
+  SpyObjectStatus* s = SpyStatusAt(static_cast<uint32_t>(Index(exit)));
+  s->status = kSpySw;
+  EXPECT_EQ(Change(exit, 0x81, 0x01), 0);
+  EXPECT_EQ(s->status, kSpySw);
 }
 
 }  // namespace

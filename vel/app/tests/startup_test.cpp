@@ -226,8 +226,7 @@ TEST_F(VelStart, TheGraphsNumberChangeTextsReachTheExchangeCatalogueAndIncomingF
   Child vel;
   Start(vel, StandAlone(10, ini));
   EXPECT_EQ(vel.Wait(), 0) << vel.Err();
-  ASSERT_TRUE(fs::exists(catalogue / "1.DK"));
-  bool train2 = false;
+  bool train2 = false, numbered = false;
   EXPECT_FALSE(fs::exists(catalogue / "7.DNC"));
   const std::string log = ReadFile(dir_ / "sample" / "protocols" / "test.dwc");
   // An operation outside the table: the frame, then the refusal's line.
@@ -236,12 +235,17 @@ TEST_F(VelStart, TheGraphsNumberChangeTextsReachTheExchangeCatalogueAndIncomingF
   EXPECT_NE(log.find("\n\n", frame + 1 + incoming.size()), std::string::npos) << log;
   for (const auto& entry : fs::directory_iterator(catalogue)) {
     const std::string text = ReadFile(entry.path());
+    // The observers' own frames to the centre (their hello, reports and
+    // queries) share the catalogue.
+    if (text.rfind("(:", 0) == 0) continue;
+    numbered = numbered || entry.path().extension() == ".DK";
     EXPECT_EQ(text.rfind("numberTrainOld=", 0), 0u) << entry.path() << ": " << text;
     // A new thread's first text names it by its own id (id + 100000); id 0
     // is no thread's.
     EXPECT_EQ(text.find("numberTrainOld=100000\r\n"), std::string::npos) << entry.path() << ": " << text;
     train2 = train2 || text.find("\r\nnumberTrain=0002\r\n") != std::string::npos;
   }
+  EXPECT_TRUE(numbered) << "the texts are numbered transfer files";
   EXPECT_TRUE(train2);
 }
 

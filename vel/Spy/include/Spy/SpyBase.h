@@ -139,6 +139,8 @@ struct SpyStatusTable {
   std::vector<std::string> undescribedPockets;
   // Units the movement found inconsistent: forgotten after the next pass.
   std::vector<uint32_t> postponedDeletions;
+  // The switch records of no section already logged.
+  std::vector<std::string> falseSwitchesLogged;
 };
 
 // The table of the game in hand.

@@ -5,6 +5,7 @@
 // which give a unit of the simulation its train data.
 #include <cstdint>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -148,8 +149,18 @@ bool SpyInfoCentreRequest(const InfoCentreRequest& request);
 // removes that file.
 void SpyInfoCentreDispatch(const std::string& text, std::string& fileName);
 // The receive pump, every game second from the graph's task table: takes
-// the waiting messages of the exchange and dispatches each.
+// the waiting messages of the exchange, then those of the replay, and
+// dispatches each; nothing while the pump is paused.
 void SpyInfoCentreReceive();
+// The pump for the centre's test, paused or not: the first file whose name
+// carries the exchange's reply marker is not dispatched but handed back in
+// `answer` (true); false when none came.
+bool SpyInfoCentreAwaitAnswer(std::string& answer);
+// The centre's test pauses the periodic pump while it waits.
+void SpyInfoCentrePause(bool paused);
+// The next recorded message of the replay; none while the replay is not
+// kept.
+std::optional<std::string> SpyInfoCentreReplayNext();
 
 // Appends "@dd.mm.yy HH:MM>" (game time), the text and a newline to
 // "test.dwc" in the black box's folder ([пути] "ЧерныйЯщик"); over 50 MiB

@@ -49,6 +49,11 @@ void SpyTrackDeparture(recstore::DbAddr behind, recstore::DbAddr head, SpyUnitRe
 // A train whose head came onto a station track after a provisional stop
 // there: the stop is recorded (ha_STOP).
 void SpyStopBookkeeping(recstore::DbAddr behind, recstore::DbAddr head, SpyUnitRecord& unit);
+// The station a train leaving the track `behind` over `head` heads for:
+// walking on from the head, the neighbouring station of the first approach
+// met (its number), 0 when another station track or the end of the track
+// comes first.
+int SpyInfoCentreNextStation(recstore::DbAddr behind, recstore::DbAddr head);
 // The passage of a head from one section into the next, as the observers
 // record it: the arrival, else the departure, then the stop bookkeeping.
 void SpyRecordPassage(recstore::DbAddr from, recstore::DbAddr into, SpyUnitRecord& unit);
