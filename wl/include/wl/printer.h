@@ -28,6 +28,10 @@ std::string DefaultPrinterName();
 bool PrintLayout();
 // ... of a printout that goes to a printer or a file.
 bool PrintingToPaper();
+// Raise and lower PrintLayout() (and PrintingToPaper() with `toPaper`);
+// a printout pairs them by a guard.
+void EnterPrintLayout(bool toPaper);
+void LeavePrintLayout(bool toPaper);
 // The part of a page of `width` x `height` device pixels (`resX`, `resY`
 // pixels per inch) that has the proportions 297 : 210 in physical length,
 // at the page's top left: the full height when that is narrower than the
@@ -92,6 +96,8 @@ class TPrintDC : public TDC {
   int VertSizeMm() const;
   int LogPixelsX() const;
   int LogPixelsY() const;
+  // The printable area in device pixels (0 x 0 without a printer).
+  TSize PageSizePx() const;
 
  private:
   struct Pages;
