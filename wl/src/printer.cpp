@@ -74,14 +74,14 @@ TPrinter::TPrinter() : impl_(std::make_unique<Impl>()) {
 
 TPrinter::~TPrinter() = default;
 
-std::unique_ptr<TPrinter> TPrinter::ToFile(const std::string& path) {
+std::unique_ptr<TPrinter> TPrinter::ToFile(const std::string& path, bool landscape) {
   auto p = std::make_unique<TPrinter>();
   const bool pdf = path.size() >= 4 && QString::fromStdString(path.substr(path.size() - 4)).toLower() == ".pdf";
   if (pdf) {
     p->impl_->printer = std::make_unique<QPrinter>(QPrinter::ScreenResolution);
     p->impl_->printer->setOutputFormat(QPrinter::PdfFormat);
     p->impl_->printer->setOutputFileName(QString::fromStdString(path));
-    p->impl_->printer->setPageOrientation(QPageLayout::Landscape);
+    p->impl_->printer->setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
   } else {
     p->impl_->printer.reset();
     p->impl_->pictureFile = path;

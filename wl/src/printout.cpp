@@ -190,13 +190,26 @@ std::vector<const TReportTable*> TApxPrintout::TablePointers() const {
   return t;
 }
 
+namespace {
+// The fonts are given for a page of 96 pixels per inch; the tables are laid
+// out in printer pixels.
+TReportFonts ScaledFonts(TReportFonts f, int dpi) {
+  if (dpi <= 0) return f;
+  for (TFont* x : {&f.title, &f.header, &f.table}) x->height = MulDivTrunc(x->height, dpi, 96);
+  f.gap = MulDivTrunc(f.gap, dpi, 96);
+  return f;
+}
+}  // namespace
+
 void TApxPrintout::BeginPrinting() {
   if (mode_ != kPrintApplications || !dc_) {
     pages_.minPage = pages_.maxPage = pages_.fromPage = pages_.toPage = 1;
     return;
   }
   PageScope scope(*this);
-  for (TReportTable& t : tables_) t.Measure(*dc_, fonts_, texts_.continuation);
+  const int printerDpi = pageSize_.cy > 0 ? MulDivTrunc(resolution_.cy, extent_.cy, pageSize_.cy) : 0;
+  scaledFonts_ = ScaledFonts(fonts_, printerDpi);
+  for (TReportTable& t : tables_) t.Measure(*dc_, scaledFonts_, texts_.continuation);
   const int count = CountReportPages(TablePointers(), extent_.cy);
   pages_.minPage = pages_.fromPage = 1;
   pages_.maxPage = pages_.toPage = count;
@@ -210,7 +223,10 @@ bool TApxPrintout::HasPage(int page) const {
 void TApxPrintout::PrintPageNumber(int page) {
   if (page == 1 && pages_.maxPage == 1) return;
   TDC& dc = *dc_;
-  dc.SelectObject(TFont("DejaVu Sans Mono", 20));
+  TFont font("DejaVu Sans Mono", 20);
+  if (mode_ == kPrintApplications && pageSize_.cy > 0)
+    font.height = MulDivTrunc(font.height, MulDivTrunc(resolution_.cy, extent_.cy, pageSize_.cy), 96);
+  dc.SelectObject(font);
   dc.SetTextColor(Rgb(0, 0, 0));
   dc.SetBkMode(TRANSPARENT);
   const TSize page_ = mode_ == kPrintApplications ? extent_ : dc.GetWindowExt();
@@ -256,7 +272,8 @@ void TApxPrintout::PrintPage(int page, TRect& area) {
   pages_.fromPage = pages_.toPage = page;
   PrintPageNumber(page);
   if (mode_ == kPrintApplications) {
-    PrintReportPage(*dc_, TablePointers(), page, TRect(0, 0, extent_.cx, extent_.cy), fonts_, texts_.continuation);
+    PrintReportPage(*dc_, TablePointers(), page, TRect(0, 0, extent_.cx, extent_.cy), scaledFonts_,
+                    texts_.continuation);
   } else if (window_ && window_->IsWindow()) {
     const TPoint a = dc_->DPtoLP(area.TopLeft()), b = dc_->DPtoLP(area.BottomRight());
     PrintWindowInto(*window_, TRect(a.x, a.y, b.x, b.y), TPoint(0, 0));

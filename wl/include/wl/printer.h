@@ -45,8 +45,9 @@ class TPrinter {
   ~TPrinter();
   // A printer whose pages go to a file: a PDF document for a name ending in
   // ".pdf", else a picture (PNG) of an A4 page lying on its side at 96
-  // pixels per inch.
-  static std::unique_ptr<TPrinter> ToFile(const std::string& path);
+  // pixels per inch. A PDF page lies on its side unless `landscape` is
+  // false.
+  static std::unique_ptr<TPrinter> ToFile(const std::string& path, bool landscape = true);
   TPrinter(const TPrinter&) = delete;
   TPrinter& operator=(const TPrinter&) = delete;
 

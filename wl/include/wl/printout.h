@@ -98,7 +98,8 @@ class TApxPrintout {
   TWindow* Window() const { return window_; }
 
   // Mode 1: the tables, their builder (run once, at the first page
-  // prepared) and the start of the printed period; the fonts and gap.
+  // prepared) and the start of the printed period; the fonts and gap, in
+  // pixels of a page of 96 pixels per inch.
   void SetReportBuilder(TReportBuilder builder, std::time_t periodStart);
   void SetReportFonts(const TReportFonts& fonts) { fonts_ = fonts; }
   const std::vector<TReportTable>& Tables() const { return tables_; }
@@ -132,7 +133,7 @@ class TApxPrintout {
   TReportBuilder builder_;
   std::time_t periodStart_ = 0;
   bool tablesBuilt_ = false;
-  TReportFonts fonts_;
+  TReportFonts fonts_, scaledFonts_;
 };
 
 // A printout's page-number text: `format` with its first two %u (or %d)
