@@ -117,6 +117,8 @@ DEFINE_RESPONSE_TABLE1(TApxPreviewWin, TWindow,
 TApxPreviewWin::TApxPreviewWin(TWindow* parent, TPrinter& printer, TWindow* window, const std::string& title, int mode,
                                TPrintTexts texts)
     : TWindow(parent, title.c_str()), printer_(&printer), window_(window), mode_(mode) {
+  // A frame of its own over its owner, not a child of it.
+  Attr.Style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
   printerDc_ = std::make_unique<TPrintDC>(printer);
   extent_ = printerDc_->PageSizePx();
   resolution_ = TSize(printerDc_->LogPixelsX(), printerDc_->LogPixelsY());
