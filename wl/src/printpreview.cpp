@@ -279,10 +279,13 @@ void TApxPreviewWin::CmTwoPages() {
   ShowPages();
 }
 
-void TApxPreviewWin::CmClose() { Destroy(IDCANCEL); }
+void TApxPreviewWin::CmClose() {
+  endedAt_ = GetWindowRect();
+  Destroy(IDCANCEL);
+}
 
 LRESULT TApxPreviewWin::EvClose(WPARAM, LPARAM) {
-  Destroy(IDCANCEL);
+  CmClose();
   return 0;
 }
 

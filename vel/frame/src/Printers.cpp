@@ -174,7 +174,8 @@ int RunPrintPreview(TWindow& main, TPrinter& printer, TWindow* window, int mode)
       TWindow& main;
       TApxPreviewWin& preview;
       ~MainBack() {
-        if (preview.IsWindow()) main.MoveWindow(preview.GetWindowRect(), true);
+        const TRect at = preview.IsWindow() ? preview.GetWindowRect() : preview.EndedAt();
+        if (!at.IsEmpty()) main.MoveWindow(at, true);
         main.Show(SW_SHOW);
         if (preview.IsWindow()) preview.Destroy(IDCANCEL);
       }

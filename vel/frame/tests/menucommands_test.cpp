@@ -454,6 +454,9 @@ TEST_F(MenuCommands, PreviewRunsInThePlaceOfTheMainWindowAndGivesItBackWithTheWi
     EXPECT_EQ(wl::PrintingCount(), 1);
     EXPECT_EQ(OpenPreviewCount(), 1);
     EXPECT_EQ(preview->Printout()->Mode(), wl::kPrintOtherWindow);
+    // Moved while it runs: the main window comes back where it ended.
+    preview->MoveWindow(wl::TRect(mainBefore.left + 30, mainBefore.top + 20, mainBefore.right + 30,
+                                  mainBefore.bottom + 20));
     preview->PostMessage(wl::WM_CLOSE);
   });
   const int result = RunPrintPreview(*frame_, *printer, station, wl::kPrintOtherWindow);
@@ -462,6 +465,7 @@ TEST_F(MenuCommands, PreviewRunsInThePlaceOfTheMainWindowAndGivesItBackWithTheWi
   EXPECT_EQ(result, wl::IDCANCEL);
   EXPECT_TRUE(frame_->IsWindowVisible());
   EXPECT_EQ(frame_->GetWindowRect().Size(), mainBefore.Size());
+  EXPECT_EQ(frame_->GetWindowRect().TopLeft(), wl::TPoint(mainBefore.left + 30, mainBefore.top + 20));
   EXPECT_EQ(station->GetWindowRect().Size(), stationBefore.Size());
   EXPECT_EQ(wl::PrintingCount(), 0);
   EXPECT_EQ(wl::PrintDrawingCount(), 0);

@@ -67,6 +67,8 @@ class TApxPreviewWin : public TWindow {
   // "%u-%u" of the pages shown, or "%u" of one.
   const std::string& PageText() const { return pageText_; }
   const TSize& PrintExtent() const { return extent_; }
+  // Where the preview stood when it ended (its window rectangle then).
+  const TRect& EndedAt() const { return endedAt_; }
 
   void SetupWindow() override;
   void EvSize(unsigned sizeType, const TSize& size) override;
@@ -103,6 +105,7 @@ class TApxPreviewWin : public TWindow {
   TApxPreviewPage* page1_ = nullptr;
   TApxPreviewPage* page2_ = nullptr;
   std::string pageText_ = "1";
+  TRect endedAt_;
 
   DECLARE_RESPONSE_TABLE(TApxPreviewWin)
 };

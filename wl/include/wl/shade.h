@@ -1,5 +1,5 @@
 #pragma once
-// Shaded drawing pieces of the program's windows: the progress gauge drawn
+// Shaded drawing for the program's windows: the progress gauge drawn
 // with a gradient and a two-coloured label (TShadeGauge), and the diagonal
 // band across a window's client area (FillPolygon). GUI thread only.
 #include <memory>
