@@ -1,17 +1,17 @@
 // IDBPainter: the players' actions report. The report window is not
 // available in this build yet; its data are loaded.
 #include "ReportsDBManager.h"
-#include "sql_text.h"
 
 namespace tallyhold {
 
 HRESULT ReportsDBManager::DrawReport() { return E_NOTIMPL; }
 
 HRESULT ReportsDBManager::InitializeInformator() {
-  // Each read takes the object's lock itself; a failed read leaves its part
-  // empty and the loading goes on.
+  // Each read takes the object's lock itself, each change of the report's
+  // data takes it here (as the event updates do); a failed read leaves its
+  // part empty and the loading goes on.
   ReportInformator& info = *informator_;
-  auto text = [this](BSTR b) { return BstrToCodePage(b, code_page_); };
+  auto text = [this](BSTR b) { return SessionText(b); };
   I4 polygon = 0;
   I4 sectionCount = 0;
   tagSectionTable* sections = nullptr;
@@ -21,14 +21,21 @@ HRESULT ReportsDBManager::InitializeInformator() {
       const BSTR sectionName = sections[i].sect_name;
       const I4 sectionId = sections[i].section_id;
       const std::string section = text(sectionName);
-      info.ResetSection(section);
+      {
+        Lock lock(mutex_);
+        info.ResetSection(section);
+      }
       I4 stationCount = 0;
       tagStationTable* stations = nullptr;
       if (GetStationsBySectID(sectionId, &stationCount, &stations) == S_OK && stations) {
         for (I4 k = 0; k < stationCount; ++k) {
           const BSTR stationName = stations[k].stat_name;
-          info.OccupyStation(std::string(), text(stationName), section);
-          info.CountStation(section);
+          const std::string name = text(stationName);
+          {
+            Lock lock(mutex_);
+            info.OccupyStation(std::string(), name, section);
+            info.CountStation(section);
+          }
           SysFreeString(stationName);
         }
         CoTaskMemFree(stations);
@@ -45,14 +52,21 @@ HRESULT ReportsDBManager::InitializeInformator() {
       tagStationTable station{};
       if (GetStationById(fault.station_id, &station) == S_OK) {
         const BSTR stationName = station.stat_name;
-        info.AddFault(fault, text(stationName));
+        const std::string name = text(stationName);
+        {
+          Lock lock(mutex_);
+          info.AddFault(fault, name);
+        }
         SysFreeString(stationName);
         I4 statusCount = 0;
         tagFaultStatusTable* statuses = nullptr;
         if (GetFaultStatuses(fault.fault_id, &statuses, &statusCount) == S_OK && statuses) {
           for (I4 k = 0; k < statusCount; ++k) {
             const tagFaultStatusTable status = statuses[k];
-            info.AddStatus(status);
+            {
+              Lock lock(mutex_);
+              info.AddStatus(status);
+            }
             SysFreeString(status.commentary);
           }
           CoTaskMemFree(statuses);
