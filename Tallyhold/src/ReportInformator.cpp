@@ -70,6 +70,36 @@ void ReportInformator::OccupyStation(const std::string& surname, const std::stri
   stations_.push_back({section, station, surname});
 }
 
+void ReportInformator::ResetSection(const std::string& section) {
+  for (SectionOccupation& s : sections_) {
+    if (s.section == section) {
+      s.surname.clear();
+      s.stations = 0;
+      return;
+    }
+  }
+  sections_.push_back({section, std::string(), 0});
+}
+
+void ReportInformator::CountStation(const std::string& section) {
+  for (SectionOccupation& s : sections_) {
+    if (s.section == section) {
+      ++s.stations;
+      return;
+    }
+  }
+}
+
+int64_t ReportInformator::FaultTypeDuration(int32_t id) const {
+  // Packed records: the fields are read by value.
+  for (const tagFaultTypeTable& t : fault_types_) {
+    const I4 db = t.DB_ID;
+    const I8 duration = t.duration;
+    if (db == id) return duration;
+  }
+  return 0;
+}
+
 void ReportInformator::AddFaultType(const tagFaultTypeTable& type) {
   tagFaultTypeTable copy = type;
   copy.name = Copy(type.name);

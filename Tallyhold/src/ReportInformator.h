@@ -47,6 +47,17 @@ class ReportInformator {
   // Appended to every loaded fault of that id; dropped for an unknown fault.
   void AddStatus(const tagFaultStatusTable& status);
 
+  // The loader's reset of a section: the first record of that name gets no
+  // surname and no stations (appended when there is none).
+  void ResetSection(const std::string& section);
+  // One more station of the first section record of that name.
+  void CountStation(const std::string& section);
+  // The planned duration (seconds) of the fault type, 0 for an unknown one.
+  int64_t FaultTypeDuration(int32_t id) const;
+
+  const std::vector<StationOccupation>& Stations() const { return stations_; }
+  const std::vector<SectionOccupation>& Sections() const { return sections_; }
+  const std::multimap<std::string, FaultEntry>& Faults() const { return faults_; }
   int64_t PlayTime() const { return play_time_; }
   double StartTime() const { return start_time_; }
 

@@ -118,6 +118,8 @@ class ReportsDBManager : public com::ComObject<IDBPupilManager, IDBPolygonManage
   // IDBPainter
   HRESULT DrawReport() override;
   HRESULT InitializeInformator() override;
+  // The report's data, as the report reads them.
+  const ReportInformator& Informator() const { return *informator_; }
 
   // IDBCommon
   HRESULT Link(I4* result, UI1* pass, I4 len) override;

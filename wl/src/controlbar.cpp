@@ -117,12 +117,32 @@ unsigned TControlBar::GadgetAt(TPoint p) const {
 
 void TControlBar::LayoutSession() {
   // The first gap is the grip a dockable bar is dragged by.
-  int x = kSeparatorWidth + kGap;
+  int at = kSeparatorWidth + kGap;
   for (Item& i : items_) {
-    i.bounds = TRect(x, kGap, x + i.width, kGap + kButtonSide);
-    x += i.width + kGap;
+    i.bounds = vertical_ ? TRect(kGap, at, kGap + std::max(i.width, kButtonSide), at + (i.button ? kButtonSide : i.width))
+                         : TRect(at, kGap, at + i.width, kGap + kButtonSide);
+    at += (vertical_ ? i.bounds.Height() : i.width) + kGap;
+  }
+  if (QWidget* w = Impl()->widget) {
+    if (vertical_) {
+      int widest = kButtonSide;
+      for (const Item& i : items_) widest = std::max(widest, i.bounds.Width());
+      w->setMinimumHeight(0);
+      w->setMaximumHeight(QWIDGETSIZE_MAX);
+      w->setFixedWidth(widest + 2 * kGap);
+    } else {
+      w->setMinimumWidth(0);
+      w->setMaximumWidth(QWIDGETSIZE_MAX);
+      w->setFixedHeight(kButtonSide + 2 * kGap);
+    }
   }
   Invalidate();
+}
+
+void TControlBar::SetVertical(bool vertical) {
+  if (vertical == vertical_) return;
+  vertical_ = vertical;
+  if (IsWindow()) LayoutSession();
 }
 
 namespace {
@@ -242,11 +262,18 @@ void TControlBar::PaintItem(TDC& dc, Item& item) {
 void TControlBar::Paint(TDC& dc, bool, TRect&) {
   const TRect all = GetClientRect();
   dc.FillRect(all, TBrush(Rgb(240, 240, 240)));
-  // The grip.
+  // The grip: across the start of the bar.
   dc.SelectObject(TPen(Rgb(160, 160, 160)));
-  for (int y = kGap + 2; y < all.bottom - kGap - 2; y += 3) {
-    dc.MoveTo(2, y);
-    dc.LineTo(kSeparatorWidth, y);
+  if (vertical_) {
+    for (int x = kGap + 2; x < all.right - kGap - 2; x += 3) {
+      dc.MoveTo(x, 2);
+      dc.LineTo(x, kSeparatorWidth);
+    }
+  } else {
+    for (int y = kGap + 2; y < all.bottom - kGap - 2; y += 3) {
+      dc.MoveTo(2, y);
+      dc.LineTo(kSeparatorWidth, y);
+    }
   }
   for (Item& i : items_) PaintItem(dc, i);
 }
@@ -258,10 +285,10 @@ LRESULT TControlBar::WindowProc(uint32_t msg, WPARAM wParam, LPARAM lParam) {
       const TPoint p = PointOf(lParam);
       const unsigned id = GadgetAt(p);
       const TButtonGadget* g = GadgetWithId(id);
-      if (g && g->GetEnabled()) {
+      if (g && g->GetEnabled() && !(g->IsIndicator() && DragsFromGadgets())) {
         pressed_ = id;
         Invalidate();
-      } else if (!g) {
+      } else if (!g || DragsFromGadgets()) {
         EvBarButtonDown(p);
       }
       return 0;
@@ -297,11 +324,51 @@ TDockableControlBar::TDockableControlBar(TWindow* parent, const TFont* font, TMo
     : TControlBar(parent, font, module) {}
 
 void TDockableControlBar::DockAt(TAbsLocation edge) {
-  const TAbsLocation shown = edge == alBottom ? alBottom : alTop;
-  if (TDecoratedMDIFrame* frame = FrameOf(this))
-    frame->Insert(*this, shown == alBottom ? TDecoratedMDIFrame::Bottom : TDecoratedMDIFrame::Top);
-  edge_ = shown;
-  EvDocked(shown);
+  TDecoratedMDIFrame* frame = FrameOf(this);
+  if (edge == alNone) {
+    if (frame && frame->IsWindow() && IsWindow()) FloatAt(ClientToScreen(TPoint(0, 0)));
+    return;
+  }
+  if (edge != alTop && edge != alBottom && edge != alLeft && edge != alRight) edge = alTop;
+  if (QWidget* w = Impl()->widget; w && w->isWindow()) {
+    // Back from floating: a child of the frame again.
+    w->setWindowFlags(Qt::Widget);
+  }
+  SetVertical(edge == alLeft || edge == alRight);
+  if (frame) {
+    const TDecoratedMDIFrame::TLocation where = edge == alBottom ? TDecoratedMDIFrame::Bottom
+                                                : edge == alLeft ? TDecoratedMDIFrame::Left
+                                                : edge == alRight ? TDecoratedMDIFrame::Right
+                                                                  : TDecoratedMDIFrame::Top;
+    frame->Insert(*this, where);
+    if (QWidget* w = Impl()->widget; w && (Attr.Style & WS_VISIBLE)) w->show();
+  }
+  edge_ = edge;
+  EvDocked(edge);
+}
+
+void TDockableControlBar::FloatAt(TPoint screen) {
+  TDecoratedMDIFrame* frame = FrameOf(this);
+  QWidget* w = Impl()->widget;
+  if (!frame || !w) return;
+  frame->RemoveChild(this);
+  SetVertical(false);
+  // A small window of its own over the frame, kept above it.
+  w->setParent(OwnerWidget(frame), Qt::Tool | Qt::FramelessWindowHint);
+  int length = kSeparatorWidth + kGap;
+  for (unsigned id : GadgetIds()) length += (id ? GadgetBounds(id).Width() : kSeparatorWidth) + kGap;
+  w->resize(std::max(length, kButtonSide), kButtonSide + 2 * kGap);
+  w->move(screen.x, screen.y);
+  w->show();
+  edge_ = alNone;
+}
+
+TAbsLocation TDockableControlBar::EdgeForDrop(const TRect& c, TPoint p) {
+  if (!c.Contains(p)) return alNone;
+  const int h = c.Height(), y = p.y - c.top;
+  if (y < h / 4) return alTop;
+  if (y >= h - h / 4) return alBottom;
+  return p.x - c.left < c.Width() / 2 ? alLeft : alRight;
 }
 
 bool TDockableControlBar::EvDocked(TAbsLocation) { return true; }
@@ -312,11 +379,16 @@ void TDockableControlBar::EvBarButtonUp(TPoint p) {
   if (!std::exchange(dragging_, false)) return;
   TDecoratedMDIFrame* frame = FrameOf(this);
   if (!frame || !frame->IsWindow()) return;
-  // Where the button went up, in the frame: its lower half docks the bar at
-  // the bottom, the upper half at the top.
-  const TPoint inFrame = frame->ScreenToClient(ClientToScreen(p));
-  const TAbsLocation edge = inFrame.y > frame->GetClientRect().Height() / 2 ? alBottom : alTop;
-  if (edge != edge_) DockAt(edge);
+  // Where the button went up: over the frame it docks the bar at the edge
+  // of that part of the frame, outside it the bar floats there.
+  const TPoint screen = ClientToScreen(p);
+  const TPoint inFrame = frame->ScreenToClient(screen);
+  const TAbsLocation edge = EdgeForDrop(frame->GetClientRect(), inFrame);
+  if (edge == alNone) {
+    FloatAt(screen);
+  } else if (edge != edge_) {
+    DockAt(edge);
+  }
 }
 
 }  // namespace wl

@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QTimer>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -389,12 +390,8 @@ void TDecoratedMDIFrame::RemoveChild(TWindow* child) {
   decorations_.erase(std::remove_if(decorations_.begin(), decorations_.end(),
                                     [child](const auto& d) { return d.first == child; }),
                      decorations_.end());
-  if (child && child->IsWindow()) {
-    if (QWidget* w = child->Impl()->widget) {
-      if (auto* main = static_cast<QMainWindow*>(Impl()->widget.data()))
-        main->centralWidget()->layout()->removeWidget(w);
-    }
-  }
+  // The bars sit in nested rows: the layout is made again without it.
+  if (child && child->IsWindow()) Layout();
 }
 
 void TDecoratedMDIFrame::PlaceClientArea() { Layout(); }
@@ -403,14 +400,23 @@ void TDecoratedMDIFrame::Layout() {
   auto* w = static_cast<QMainWindow*>(Impl()->widget.data());
   if (!w) return;
   auto* box = static_cast<QVBoxLayout*>(w->centralWidget()->layout());
-  // Top bars in their order, the client, then the bottom bars.
-  // The layout's items are its own; the widgets stay.
+  // Top bars in their order, a row of the left bars, the client and the
+  // right bars, then the bottom bars. The layout's items are its own; the
+  // widgets stay.
   while (QLayoutItem* item = box->takeAt(0)) delete item;
-  for (auto& d : decorations_)
-    if (d.second == Top && d.first->IsWindow()) box->addWidget(d.first->Impl()->widget);
-  if (GetClientWindow() && GetClientWindow()->IsWindow()) box->addWidget(GetClientWindow()->Impl()->widget, 1);
-  for (auto& d : decorations_)
-    if (d.second == Bottom && d.first->IsWindow()) box->addWidget(d.first->Impl()->widget);
+  auto add = [&](TLocation where, QBoxLayout* to) {
+    for (auto& d : decorations_)
+      if (d.second == where && d.first->IsWindow()) to->addWidget(d.first->Impl()->widget);
+  };
+  add(Top, box);
+  auto* row = new QHBoxLayout;
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+  add(Left, row);
+  if (GetClientWindow() && GetClientWindow()->IsWindow()) row->addWidget(GetClientWindow()->Impl()->widget, 1);
+  add(Right, row);
+  box->addLayout(row, 1);
+  add(Bottom, box);
   box->activate();
 }
 

@@ -5,6 +5,7 @@
 #include "platform/tick.h"
 #include "wl/lang.h"
 #include "wl/preload.h"
+#include "wl/shade.h"
 
 namespace {
 bool (*g_timing)() = nullptr;
@@ -44,7 +45,7 @@ void CPreLoadWindow::SetTickSource(uint32_t (*ticks)()) { g_ticks = ticks; }
 CPreLoadWindow::CPreLoadWindow(wl::TWindow* parent, const wl::TResId& resId, wl::TModule* module)
     : TRpcDialog(parent, resId, module) {
   List = new wl::TListBox(this, 101);
-  Gauge = new wl::TGauge(this, "0%", 102, 0, 290, 357, 22, true, 1);
+  Gauge = new wl::TShadeGauge(this, "0%", 102, 0, 290, 357, 22, true, 1);
   Gauge->SetRange(0, 1000);
   Gauge->SetNativeUse(false);
   Placeholder = new wl::TStatic(this, 102);

@@ -42,6 +42,14 @@ constexpr int kPictureDotsPerMeter = 3780;
 
 bool PrintLayout() { return g_printLayout > 0; }
 bool PrintingToPaper() { return g_printingToPaper > 0; }
+void EnterPrintLayout(bool toPaper) {
+  ++g_printLayout;
+  if (toPaper) ++g_printingToPaper;
+}
+void LeavePrintLayout(bool toPaper) {
+  --g_printLayout;
+  if (toPaper) --g_printingToPaper;
+}
 
 TSize PrintedArea(int width, int height, int resX, int resY) {
   if (resX <= 0 || resY <= 0) return {width, height};
@@ -66,14 +74,14 @@ TPrinter::TPrinter() : impl_(std::make_unique<Impl>()) {
 
 TPrinter::~TPrinter() = default;
 
-std::unique_ptr<TPrinter> TPrinter::ToFile(const std::string& path) {
+std::unique_ptr<TPrinter> TPrinter::ToFile(const std::string& path, bool landscape) {
   auto p = std::make_unique<TPrinter>();
   const bool pdf = path.size() >= 4 && QString::fromStdString(path.substr(path.size() - 4)).toLower() == ".pdf";
   if (pdf) {
     p->impl_->printer = std::make_unique<QPrinter>(QPrinter::ScreenResolution);
     p->impl_->printer->setOutputFormat(QPrinter::PdfFormat);
     p->impl_->printer->setOutputFileName(QString::fromStdString(path));
-    p->impl_->printer->setPageOrientation(QPageLayout::Landscape);
+    p->impl_->printer->setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
   } else {
     p->impl_->printer.reset();
     p->impl_->pictureFile = path;
@@ -257,5 +265,10 @@ int TPrintDC::VertSizeMm() const {
 }
 int TPrintDC::LogPixelsX() const { return pages_->printer ? pages_->printer->logicalDpiX() : 0; }
 int TPrintDC::LogPixelsY() const { return pages_->printer ? pages_->printer->logicalDpiY() : 0; }
+TSize TPrintDC::PageSizePx() const {
+  if (!pages_->printer) return {0, 0};
+  const QRect r = pages_->printer->pageLayout().paintRectPixels(pages_->printer->resolution());
+  return {r.width(), r.height()};
+}
 
 }  // namespace wl

@@ -179,9 +179,80 @@ TEST_F(ControlBarTest, DraggingTheBarToTheLowerHalfDocksItAtTheBottom) {
   wt::QueueMouseButton(*bar_, {grip.x, grip.y + 3}, MK_LBUTTON, false, 0);
   wt::Pump();
   EXPECT_EQ(bar_->docked.size(), 2u);
-  // The left and right edges dock at the top.
+}
+
+TEST_F(ControlBarTest, DockableBarDocksAtEveryEdgeAndFloatsOutsideTheFrame) {
+  const TRect c(0, 0, 400, 200);
+  const struct {
+    TPoint at;
+    TAbsLocation edge;
+  } drops[] = {
+      {{200, 10}, alTop},  {{200, 190}, alBottom}, {{10, 100}, alLeft},    {{390, 100}, alRight},
+      {{199, 60}, alLeft}, {{200, 60}, alRight},   {{-1, 100}, alNone},    {{200, 200}, alNone},
+  };
+  for (const auto& d : drops)
+    EXPECT_EQ(TDockableControlBar::EdgeForDrop(c, d.at), d.edge) << d.at.x << "," << d.at.y;
+
+  // Upright at the left, the client right of it; back at the top, a row.
   bar_->DockAt(alLeft);
+  wt::Pump();
+  EXPECT_EQ(bar_->Edge(), alLeft);
+  EXPECT_TRUE(bar_->IsVertical());
+  EXPECT_LE(bar_->GetWindowRect().right, client_->GetWindowRect().left);
+  EXPECT_GT(bar_->GetWindowRect().Height(), bar_->GetWindowRect().Width());
+  EXPECT_LT(bar_->GadgetBounds(kAnswered).bottom, bar_->GadgetBounds(kRefused).top);
+  bar_->DockAt(alRight);
+  wt::Pump();
+  EXPECT_GE(bar_->GetWindowRect().left, client_->GetWindowRect().right);
+  // A click on an upright bar's button still sends its command.
+  ClickOn(kAnswered);
+  EXPECT_EQ(doc_->got, (std::vector<unsigned>{kAnswered}));
+
+  // Let go outside the frame: floats there, a window of its own.
+  const TPoint grip(10, 2);
+  const TRect frameRect = frame_->GetWindowRect();
+  const TPoint outside(frameRect.right + 40, frameRect.top + 30);
+  wt::QueueMouseButton(*bar_, grip, MK_LBUTTON, true, MK_LBUTTON);
+  wt::QueueMouseButton(*bar_, bar_->ScreenToClient(outside), MK_LBUTTON, false, 0);
+  wt::Pump();
+  EXPECT_TRUE(bar_->IsFloating());
+  EXPECT_EQ(bar_->GetWindowRect().TopLeft(), outside);
+  EXPECT_FALSE(bar_->IsVertical());
+  EXPECT_EQ(bar_->docked, (std::vector<TAbsLocation>{alTop, alLeft, alRight})) << "floating is no docking";
+  // Dragged back over the frame's lower quarter: docked at the bottom.
+  const TPoint low = bar_->ScreenToClient(frame_->ClientToScreen({50, frame_->GetClientRect().Height() - 10}));
+  wt::QueueMouseButton(*bar_, {2, 10}, MK_LBUTTON, true, MK_LBUTTON);
+  wt::QueueMouseButton(*bar_, low, MK_LBUTTON, false, 0);
+  wt::Pump();
+  EXPECT_EQ(bar_->Edge(), alBottom);
+  EXPECT_FALSE(bar_->IsFloating());
+  EXPECT_GT(bar_->GetWindowRect().top, client_->GetWindowRect().top);
+}
+
+TEST_F(ControlBarTest, DraggableBarStartsADragFromAGadgetThatTakesNoClick) {
+  // The same press on the button its enabler disables: a dockable bar stays, an
+  // anywhere-draggable one goes where the button went up.
+  auto* anywhere = new TAnywhereDraggableControlBar(frame_.get());
+  anywhere->Insert(std::make_unique<TButtonGadget>(0, kRefused, TButtonGadget::Command, true));
+  anywhere->DockAt(alTop);
+  wt::Pump();
+  for (TDockableControlBar* bar : {static_cast<TDockableControlBar*>(bar_), static_cast<TDockableControlBar*>(anywhere)}) {
+    const TRect g = bar->GadgetBounds(kRefused);
+    const TPoint on((g.left + g.right) / 2, (g.top + g.bottom) / 2);
+    const TPoint low = bar->ScreenToClient(frame_->ClientToScreen({50, frame_->GetClientRect().Height() - 10}));
+    wt::QueueMouseButton(*bar, on, MK_LBUTTON, true, MK_LBUTTON);
+    wt::QueueMouseButton(*bar, low, MK_LBUTTON, false, 0);
+    wt::Pump();
+  }
   EXPECT_EQ(bar_->Edge(), alTop);
+  EXPECT_EQ(anywhere->Edge(), alBottom);
+  // Its enabled buttons still take their clicks.
+  anywhere->Insert(std::make_unique<TButtonGadget>(0, kAnswered, TButtonGadget::Command, true));
+  const TRect a = anywhere->GadgetBounds(kAnswered);
+  wt::QueueMouseClick(*anywhere, {(a.left + a.right) / 2, (a.top + a.bottom) / 2});
+  wt::Pump();
+  EXPECT_EQ(doc_->got, (std::vector<unsigned>{kAnswered}));
+  EXPECT_EQ(anywhere->Edge(), alBottom);
 }
 
 TEST_F(ControlBarTest, GadgetsGoInAndOutAtAPlace) {

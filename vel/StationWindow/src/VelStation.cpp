@@ -266,6 +266,33 @@ std::pair<int, int> TVelStation::SetScaleRatio(int numerator, int denominator) {
   return {previous, 100};
 }
 
+void TVelStation::EnterPrintForm(wl::TDC& dc, const wl::TSize&) {
+  StationRecord& s = *station_;
+  if (printNumerator_ == 0) {
+    printNumerator_ = s.ScaleNumerator;
+    printDenominator_ = s.ScaleDenominator;
+  }
+  SetScaleRatio(1, 1);
+  // The window paints into the context's window extent (its printed size
+  // in screen pixels), which the context maps onto the printed area; a
+  // scale measured in printer pixels would overflow it on a printer of
+  // more pixels per inch. A picture without size, or larger than the
+  // window, stays at scale 1.
+  const wl::TSize picture = PictureSize(), room = dc.GetWindowExt();
+  int scale = 1;
+  if (picture.cx > 0 && picture.cy > 0) scale = std::max(1, std::min(room.cx / picture.cx, room.cy / picture.cy));
+  SetScaleRatio(scale * 100, 100);
+  UpdateScrollRanges();
+}
+
+void TVelStation::LeavePrintForm() {
+  if (printNumerator_ == 0) return;  // nothing saved: nothing to give back
+  SetScaleRatio(printNumerator_, printDenominator_);
+  printNumerator_ = printDenominator_ = 0;
+  UpdateScrollRanges();
+  Invalidate(true);
+}
+
 void TVelStation::UpdateScrollRanges() {
   StationRecord& s = *station_;
   if (s.CellWidth <= 0 || s.CellHeight <= 0) return;

@@ -26,8 +26,11 @@
 #include "wl/dc.h"
 #include "wl/dialog.h"
 #include "wl/lang.h"
+#include "wl/printer.h"
+#include "wl/printout.h"
 #include "wl/scrollbar.h"
 #include "wl/testing.h"
+#include "testsupport/support.h"
 
 namespace {
 
@@ -128,6 +131,44 @@ TEST_F(StationWindowTest, ZoomStopsAtItsLimits) {
     else w->ZoomOut();
     EXPECT_DOUBLE_EQ(s.Scale, c.scale) << c.numerator << "/" << c.denominator;
   }
+}
+
+TEST_F(StationWindowTest, PrintoutScalesTheStationToItsPrintedSizeAndGivesTheScaleBack) {
+  TVelStation* w = Open(0, 400, 200);
+  StationRecord& s = w->Station();
+  w->SetScaleRatio(3, 2);
+  // The picture is 400 x 112 at scale 1.
+  const struct {
+    wl::TSize room;
+    double scale;
+  } cases[] = {
+      {{1123, 794}, 2.0},  // an A4 sheet on its side at 96 pixels per inch
+      {{900, 900}, 2.0},
+      {{4000, 2000}, 10.0},
+      {{300, 100}, 1.0},  // smaller than the picture: scale 1, never 0
+  };
+  for (const auto& c : cases) {
+    wl::TMemoryDC dc(10, 10);
+    dc.SetMapMode(wl::MM_ISOTROPIC);
+    dc.SetWindowExt(c.room);
+    w->EnterPrintForm(dc, wl::TSize(c.room.cx * 6, c.room.cy * 6));  // a printer of 576 pixels per inch
+    EXPECT_DOUBLE_EQ(s.Scale, c.scale) << c.room.cx << " x " << c.room.cy;
+    w->LeavePrintForm();
+    EXPECT_EQ(s.ScaleNumerator, 3);
+    EXPECT_EQ(s.ScaleDenominator, 2);
+  }
+  // A whole print of the window: its size and scale as before.
+  const wl::TRect before = w->GetWindowRect();
+  testsupport::TempFolder folder{"vel-station-print"};
+  auto printer = wl::TPrinter::ToFile((folder / "station.pdf").string());
+  wl::TApxPrintout printout(printer.get(), "station", w, wl::kPrintOtherWindow);
+  ASSERT_TRUE(wl::PrintPrintout(*printer, printout));
+  EXPECT_TRUE(folder.Exists("station.pdf"));
+  EXPECT_EQ(w->GetWindowRect().Size(), before.Size());
+  EXPECT_DOUBLE_EQ(s.Scale, 1.5);
+  // Leaving without entering changes nothing.
+  w->LeavePrintForm();
+  EXPECT_DOUBLE_EQ(s.Scale, 1.5);
 }
 
 TEST_F(StationWindowTest, ASecondWindowForOneStationIsRefused) {

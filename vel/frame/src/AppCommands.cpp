@@ -1,5 +1,6 @@
 // Commands of the application, help and the power messages.
 #include "frame/AppCommands.h"
+#include "frame/AboutBox.h"
 
 #include "FrameCommandRows.h"
 #include "Layout/LayoutHardware.h"
@@ -119,7 +120,7 @@ std::vector<std::string> EditorCommand(const std::string& file) {
 
 bool ShowInEditor(const std::string& file) { return static_cast<bool>(plat::StartProcess(EditorCommand(file))); }
 
-void RunVelAboutDlg(TWindow*) { ShowNotAvailableYet("TVelAboutDlg"); }
+void RunVelAboutDlg(TWindow* parent) { TVelAboutDlg(parent).Execute(); }
 
 LRESULT PowerMessageAnswer(uint32_t msg, WPARAM wParam) {
   if (msg == WM_POWER) return wParam == PWR_SUSPENDREQUEST ? static_cast<LRESULT>(-1) : 1;

@@ -3,10 +3,12 @@
 #include "frame/Printers.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "FrameCommandRows.h"
+#include "frame/MainFrame.h"
 #include "Hem/HemGlobal.h"
 #include "Net/NetShell.h"
 #include "platform/tick.h"
@@ -15,6 +17,8 @@
 #include "wl/lang.h"
 #include "wl/msgbox.h"
 #include "wl/printer.h"
+#include "wl/printout.h"
+#include "wl/printpreview.h"
 
 using namespace wl;
 
@@ -59,6 +63,10 @@ bool GraphChildActive(TMDIClient& c) {
   return a && HEM_global().layoutWindow && a->GetClientWindow() == HEM_global().layoutWindow;
 }
 
+TPrintTexts PrintTexts() {
+  return {ResourceText(kTextPrintPageNumber).narrow, ResourceText(kTextPrintContinued).narrow};
+}
+
 void ShowNoPrinter() {
   MessageBox(kNoHandle, ResourceText(kTextNoPrinter).narrow, ResourceText(kTextNotInThisBuild).narrow,
              MB_OK | MB_ICONWARNING);
@@ -66,25 +74,38 @@ void ShowNoPrinter() {
 
 void PrintActive(const CommandCall& call) {
   TMDIChild* a = call.client.GetActiveMDIChild();
-  if (!a || !a->GetClientWindow()) return;
-  TPrinter* p = GetPrinterFor(GraphChildActive(call.client) ? kGraph : kStation);
+  if (!a || !a->GetClientWindow() || !a->GetClientWindow()->IsWindow()) return;
+  const bool graph = GraphChildActive(call.client);
+  TPrinter* p = GetPrinterFor(graph ? kGraph : kStation);
   if (!p) return ShowNoPrinter();
-  p->PrintWindow(*a->GetClientWindow(), a->GetCaption().c_str());
+  if (!p->PrintDialog(&call.client, a->GetCaption())) return;
+  TPrintingScope printing;
+  TApxPrintout printout(p, ResourceText(kTextPrintPreview).narrow, a->GetClientWindow(),
+                        graph ? kPrintGraphWindow : kPrintOtherWindow, PrintTexts());
+  PrintPrintout(*p, printout);
+  a->GetClientWindow()->Invalidate(true);
 }
 
-void Preview(TWindow* window, int kind) {
-  if (!window) return;
+void Preview(TWindow* window, int kind, int mode) {
+  if (!window || !window->IsWindow()) return;
   TPrinter* p = GetPrinterFor(kind);
   if (!p) return ShowNoPrinter();
-  ++g_openPreviews;
-  p->PreviewWindow(*window, ResourceText(kTextPrintPreview).narrow);
-  --g_openPreviews;
+  TWindow* main = VelMainFrame();
+  if (!main) return;
+  RunPrintPreview(*main, *p, window, mode);
 }
 
 void PrinterSetup(const CommandCall& call, int kind) {
   TPrinter* p = GetPrinterFor(kind);
   if (!p) return ShowNoPrinter();
-  p->Setup(&call.client);
+  RunPrinterSetup(
+      [&] {
+        TWindow* main = VelMainFrame();
+        if (p->Setup(main ? main : &call.client)) {
+          const std::string file = PrinterFile(kind);
+          if (!file.empty()) p->SaveSetup(file);
+        }
+      });
 }
 
 bool PrintEnabled(const CommandCall& c) {
@@ -131,16 +152,69 @@ void DeletePrinters() {
 
 int OpenPreviewCount() { return g_openPreviews; }
 
+int RunPrintPreview(TWindow& main, TPrinter& printer, TWindow* window, int mode) {
+  if (!window || !window->IsWindow()) return 0;
+  TPrintingScope printing;
+  ++g_openPreviews;
+  struct Count {
+    ~Count() { --g_openPreviews; }
+  } count;
+  TApxPreviewWin preview(&main, printer, window, ResourceText(kTextPrintPreview).narrow, mode, PrintTexts());
+  int result = 0;
+  if (!preview.Failed()) {
+    // The preview takes the main window's place while it runs; the main
+    // window comes back where the preview was, also when the preview's
+    // loop ends by an exception.
+    const TRect place = main.GetWindowRect();
+    preview.Attr.X = place.left;
+    preview.Attr.Y = place.top;
+    preview.Attr.W = place.Width();
+    preview.Attr.H = place.Height();
+    struct MainBack {
+      TWindow& main;
+      TApxPreviewWin& preview;
+      ~MainBack() {
+        const TRect at = preview.IsWindow() ? preview.GetWindowRect() : preview.EndedAt();
+        if (!at.IsEmpty()) main.MoveWindow(at, true);
+        main.Show(SW_SHOW);
+        if (preview.IsWindow()) preview.Destroy(IDCANCEL);
+      }
+    } back{main, preview};
+    if (preview.Create()) {
+      preview.MoveWindow(place, true);
+      preview.Show(SW_SHOW);
+      main.Show(SW_HIDE);
+      result = preview.Execute();
+    }
+  }
+  if (window->IsWindow()) window->Invalidate(true);
+  return result;
+}
+
+bool RunPrinterSetup(const std::function<void()>& dialog) {
+  try {
+    dialog();
+    return true;
+  } catch (...) {
+    MessageBox(kNoHandle, ResourceText(kTextPrinterCannotPrint).narrow, ResourceText(kTextPrinterWarningCaption).narrow,
+               MB_OK | MB_ICONWARNING | MB_TOPMOST);
+    return false;
+  }
+}
+
 void AddPrintCommands(CommandRows& t) {
   t.push_back(Row(kCmPrint, PrintActive, PrintEnabled));
   t.push_back(Row(kCmPrintSetup, [](const CommandCall&) {}, PrintEnabled));
   t.push_back(Row(kCmPrintPreview,
                   [](const CommandCall& c) {
-                    if (TMDIChild* a = c.client.GetActiveMDIChild())
-                      Preview(a->GetClientWindow(), GraphChildActive(c.client) ? kGraph : kStation);
+                    if (TMDIChild* a = c.client.GetActiveMDIChild()) {
+                      const bool graph = GraphChildActive(c.client);
+                      Preview(a->GetClientWindow(), graph ? kGraph : kStation,
+                              graph ? kPrintGraphWindow : kPrintOtherWindow);
+                    }
                   },
                   PreviewEnabled));
-  t.push_back(Row(kCmPreviewApplications, [](const CommandCall&) { Preview(HEM_global().layoutWindow, kApplications); },
+  t.push_back(Row(kCmPreviewApplications, [](const CommandCall&) { Preview(HEM_global().layoutWindow, kApplications, kPrintApplications); },
                   PreviewEnabled));
   t.push_back(Row(kCmGraphPrinter, [](const CommandCall& c) { PrinterSetup(c, kGraph); }, Russian));
   t.push_back(Row(kCmApplicationsPrinter, [](const CommandCall& c) { PrinterSetup(c, kApplications); }, Russian));

@@ -252,12 +252,19 @@ CVelToolBar* BuildToolBar(TDecoratedMDIFrame& frame, const ToolBarFacts& facts, 
   plat::RegValue value;
   if (key.QueryValue("ToolBarShow", value) == plat::RegOk && !value.data.empty())
     shown = std::string(1, static_cast<char>(value.data[0]));
+  // A stored edge that is none of the four docks at the top.
+  const unsigned saved = bar->SavedEdge();
+  const auto edge = saved >= alTop && saved <= alRight ? static_cast<TAbsLocation>(saved) : alTop;
   if (shown[0] == '1') {
     bar->Attr.Style |= WS_VISIBLE;
-    bar->DockAt(static_cast<TAbsLocation>(bar->SavedEdge()));
+    bar->DockAt(edge);
   } else {
     bar->Attr.Style &= ~WS_VISIBLE;
-    frame.Insert(*bar, bar->SavedEdge() == alBottom ? TDecoratedMDIFrame::Bottom : TDecoratedMDIFrame::Top);
+    bar->SetVertical(edge == alLeft || edge == alRight);
+    frame.Insert(*bar, edge == alBottom  ? TDecoratedMDIFrame::Bottom
+                       : edge == alLeft  ? TDecoratedMDIFrame::Left
+                       : edge == alRight ? TDecoratedMDIFrame::Right
+                                         : TDecoratedMDIFrame::Top);
   }
   return bar;
 }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <string>
 
 #include "Dspr/DsprCommands.h"
@@ -31,6 +32,8 @@
 #include "shell/ExchangeMode.h"
 #include "wl/filedialog.h"
 #include "wl/printer.h"
+#include "wl/printout.h"
+#include "wl/printpreview.h"
 #include "wl/propsheet.h"
 #include "wl/testing.h"
 #include "testsupport/wait.h"
@@ -144,7 +147,7 @@ TEST_F(MenuCommands, EveryCommandOfTheMainMenuRunsItsHandlerOrSaysItIsNotAvailab
       kCmRollingUnits, kCmLocomotives, kCmConsists, kCmLoads, kCmStationWork, kCmAsoupMessages, kCmLgkTrace,
       kCmLgkJournal, kCmPrint, kCmOperatorLogon, kCmDispatcherOrder, kCmDutyShift,
       kCmVelInfo, kCmChannelList, kCmWagonTable, kCmNetConnections,
-      kCmDebugHitch, kCmAbout, kCmLocoSendCommand, kCmWarningInput};
+      kCmDebugHitch, kCmLocoSendCommand, kCmWarningInput};
   // A command whose dialog is built opens it: closed at once.
   wl::testing::SetModalHook([](wl::TWindow& d) { d.Destroy(wl::IDCANCEL); });
   // A command that asks for a file gets a cancel of its dialog.
@@ -445,6 +448,69 @@ TEST_F(MenuCommands, WithoutAPrinterPrintingSaysSo) {
   Send(kCmPrint);
   ASSERT_EQ(wl::testing::BoxLog().size(), before + 1);
   EXPECT_EQ(wl::testing::BoxLog().back().text, plat::ToUtf8(ResourceText(kTextNoPrinter).narrow));
+}
+
+TEST_F(MenuCommands, PreviewAndPrintWithoutAnActiveWindowDoNothing) {
+  ASSERT_EQ(VelMDIClient()->GetActiveMDIChild(), nullptr);
+  int modals = 0;
+  wl::testing::SetModalHook([&](wl::TWindow& w) {
+    ++modals;
+    w.PostMessage(wl::WM_CLOSE);
+  });
+  const size_t boxes = wl::testing::BoxLog().size();
+  for (unsigned id : {kCmPrint, kCmPrintPreview}) Send(id);
+  wl::testing::SetModalHook(nullptr);
+  EXPECT_EQ(modals, 0);
+  EXPECT_EQ(wl::testing::BoxLog().size(), boxes);
+}
+
+TEST_F(MenuCommands, PreviewRunsInThePlaceOfTheMainWindowAndGivesItBackWithTheWindowAsItWas) {
+  TVelMDIChild* child = OpenStation(1234, 1);
+  wl::TWindow* station = child->GetClientWindow();
+  const wl::TRect stationBefore = station->GetWindowRect();
+  const wl::TRect mainBefore = frame_->GetWindowRect();
+  auto printer = wl::TPrinter::ToFile(folder_.path().string() + "/preview.pdf", false);
+  bool seen = false;
+  wl::testing::SetModalHook([&](wl::TWindow& shown) {
+    auto* preview = dynamic_cast<wl::TApxPreviewWin*>(&shown);
+    if (!preview) return;
+    seen = true;
+    EXPECT_FALSE(frame_->IsWindowVisible()) << "the main window is hidden while the preview runs";
+    EXPECT_EQ(preview->GetWindowRect(), mainBefore);
+    EXPECT_EQ(wl::PrintingCount(), 1);
+    EXPECT_EQ(OpenPreviewCount(), 1);
+    EXPECT_EQ(preview->Printout()->Mode(), wl::kPrintOtherWindow);
+    // Moved while it runs: the main window comes back where it ended.
+    preview->MoveWindow(wl::TRect(mainBefore.left + 30, mainBefore.top + 20, mainBefore.right + 30,
+                                  mainBefore.bottom + 20));
+    preview->PostMessage(wl::WM_CLOSE);
+  });
+  const int result = RunPrintPreview(*frame_, *printer, station, wl::kPrintOtherWindow);
+  wl::testing::SetModalHook(nullptr);
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(result, wl::IDCANCEL);
+  EXPECT_TRUE(frame_->IsWindowVisible());
+  EXPECT_EQ(frame_->GetWindowRect().Size(), mainBefore.Size());
+  EXPECT_EQ(frame_->GetWindowRect().TopLeft(), wl::TPoint(mainBefore.left + 30, mainBefore.top + 20));
+  EXPECT_EQ(station->GetWindowRect().Size(), stationBefore.Size());
+  EXPECT_EQ(wl::PrintingCount(), 0);
+  EXPECT_EQ(wl::PrintDrawingCount(), 0);
+  EXPECT_EQ(OpenPreviewCount(), 0);
+}
+
+TEST_F(MenuCommands, PrintSetupThatThrowsShowsTheWarningAndTheProgramGoesOn) {
+  const size_t boxes = wl::testing::BoxLog().size();
+  EXPECT_FALSE(RunPrinterSetup([] { throw std::runtime_error("the printer's driver failed"); }));
+  ASSERT_EQ(wl::testing::BoxLog().size(), boxes + 1);
+  const auto& box = wl::testing::BoxLog().back();
+  EXPECT_EQ(box.text, plat::ToUtf8(ResourceText(kTextPrinterCannotPrint).narrow));
+  EXPECT_EQ(box.caption, plat::ToUtf8(ResourceText(kTextPrinterWarningCaption).narrow));
+  EXPECT_NE(box.type & wl::MB_TOPMOST, 0u);
+  EXPECT_NE(box.type & wl::MB_ICONWARNING, 0u);
+  bool ran = false;
+  EXPECT_TRUE(RunPrinterSetup([&] { ran = true; }));
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(wl::testing::BoxLog().size(), boxes + 1);
 }
 
 TEST(AppCommands, SuspendIsRefused) {

@@ -130,6 +130,23 @@ TEST_F(ToolBarTest, TheEdgeComesFromAFourByteEdgeSlipAndDockingWritesIt) {
   EXPECT_GT(VelToolBar()->GetWindowRect().top, VelMDIClient()->GetWindowRect().top);
 }
 
+TEST_F(ToolBarTest, DockableBarDockedLeftDocksLeftAtTheNextStartAndAnUnknownEdgeAtTheTop) {
+  CVelToolBar* bar = Build();
+  ASSERT_NE(bar, nullptr);
+  bar->DockAt(wl::alLeft);
+  delete frame_;
+  frame_ = nullptr;
+  bar = Build();
+  EXPECT_EQ(bar->Edge(), wl::alLeft);
+  EXPECT_TRUE(bar->IsVertical());
+  wl::testing::Pump();
+  EXPECT_LE(bar->GetWindowRect().right, VelMDIClient()->GetWindowRect().left);
+  delete frame_;
+  frame_ = nullptr;
+  SetValue("EdgeSlip", plat::RegValue{plat::RegType::Dword, std::string("\x07\x00\x00\x00", 4)});
+  EXPECT_EQ(Build()->Edge(), wl::alTop);
+}
+
 TEST_F(ToolBarTest, ToolBarShowZeroKeepsTheBarHidden) {
   SetValue("ToolBarShow", plat::RegValue{plat::RegType::String, "0"});
   Build();

@@ -247,6 +247,12 @@ inline constexpr uint32_t kTextAdministratorPassword = 13103;
 
 // Window titles.
 inline constexpr uint32_t kTextPrintPreview = 12001;
+// The print preview and printout.
+inline constexpr uint32_t kTextPreviewCaptionSuffix = 12002;
+inline constexpr uint32_t kTextPrinterCannotPrint = 12003;
+inline constexpr uint32_t kTextPrinterWarningCaption = 12004;
+inline constexpr uint32_t kTextPrintContinued = 12005;
+inline constexpr uint32_t kTextPrintPageNumber = 12011;  // "%u", "%u": the page, the last page
 inline constexpr uint32_t kTextChannelProtocol = 13022;
 inline constexpr uint32_t kTextTractionConfig = 13023;
 
@@ -688,6 +694,12 @@ inline constexpr unsigned kCmUnitConsistSheet = 121;
 // cars that may be taken ("%d").
 inline constexpr unsigned kManeuverMovingDialog = 89;
 inline constexpr uint32_t kTextManeuverTakeMaximum = 14482;
+// The about box and its statics: the product line, the legal notice, the
+// special build.
+inline constexpr unsigned kAboutDialog = 22000;
+inline constexpr unsigned kIdAboutProductLine = 22001;
+inline constexpr unsigned kIdAboutLegalNotice = 22002;
+inline constexpr unsigned kIdAboutSpecialBuild = 22003;
 // The hump dialogs: the sorting park of a hump yard, one of its sorting
 // tracks, the consist sheet of a unit and the list of rolling units; the
 // station window's command that opens the sorting park.

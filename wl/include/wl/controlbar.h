@@ -7,9 +7,12 @@
 // mark does. On every idle turn the bar asks the frame's enablers for each
 // button's state and repaints what changed.
 //
-// A dockable bar is docked at an edge of the frame; dragging it by a point
-// of its surface and letting go over the lower half of the frame docks it at
-// the bottom, over the upper half at the top, and tells the bar (EvDocked).
+// A dockable bar is docked at an edge of the frame or floats over it as a
+// small window of its own. Dragging it by a point of its surface and letting
+// go over the frame docks it: over the upper quarter at the top, the lower
+// quarter at the bottom, between them over the left or the right half at
+// that side (the bar then stands upright), and tells the bar (EvDocked);
+// letting go outside the frame lets it float there.
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,8 +24,7 @@
 
 namespace wl {
 
-// Edge codes of docking. The frame docks bars at the top and the bottom;
-// a bar asked for the left or right edge docks at the top.
+// Edge codes of docking; alNone is a floating bar.
 enum TAbsLocation { alNone = 0, alTop = 1, alBottom = 2, alLeft = 3, alRight = 4 };
 
 class TControlBar : public TWindow {
@@ -56,6 +58,9 @@ class TControlBar : public TWindow {
 
   // Places the gadgets again and repaints.
   void LayoutSession();
+  // An upright bar stacks its gadgets from the top down.
+  void SetVertical(bool vertical);
+  bool IsVertical() const { return vertical_; }
   // Asks the enablers of the frame for every button's state; true when one
   // changed (the bar then repaints).
   bool UpdateButtonStates();
@@ -88,6 +93,9 @@ class TControlBar : public TWindow {
   // A press that goes nowhere else; the dockable bar starts a drag.
   virtual void EvBarButtonDown(TPoint) {}
   virtual void EvBarButtonUp(TPoint) {}
+  // Whether a press on a gadget that takes no click (an indicator, a
+  // disabled button) goes on as a press of the bar (a drag).
+  virtual bool DragsFromGadgets() const { return false; }
 
  private:
   struct Item {
@@ -105,6 +113,7 @@ class TControlBar : public TWindow {
   std::vector<Item> items_;
   TFont font_;
   unsigned pressed_ = 0;  // the gadget the left button went down on
+  bool vertical_ = false;
   uint64_t enabledAtActivity_ = 0;  // ActivityCount at the last asking
   int64_t enabledAtMs_ = -1;        // the steady clock then (-1: never asked)
 };
@@ -115,8 +124,15 @@ class TDockableControlBar : public TControlBar {
 
   TAbsLocation Edge() const { return edge_; }
   // Inserts the bar into its decorated frame at the edge and tells the bar
-  // (EvDocked), as the user's docking does.
+  // (EvDocked), as the user's docking does; alNone floats it where it is.
   void DockAt(TAbsLocation edge);
+  // Takes the bar out of the frame's edges: a small window of its own with
+  // its top left at the screen point.
+  void FloatAt(TPoint screen);
+  bool IsFloating() const { return edge_ == alNone; }
+  // The edge a drop at a point of the frame's client area docks at, or
+  // alNone outside it.
+  static TAbsLocation EdgeForDrop(const TRect& frameClient, TPoint p);
   // The frame's notification that the bar has been docked at `edge`.
   virtual bool EvDocked(TAbsLocation edge);
 
@@ -127,6 +143,16 @@ class TDockableControlBar : public TControlBar {
  private:
   TAbsLocation edge_ = alTop;
   bool dragging_ = false;
+};
+
+// A dockable bar that starts a drag from any point of its surface that
+// takes no click, the free space of its gadgets included.
+class TAnywhereDraggableControlBar : public TDockableControlBar {
+ public:
+  using TDockableControlBar::TDockableControlBar;
+
+ protected:
+  bool DragsFromGadgets() const override { return true; }
 };
 
 }  // namespace wl

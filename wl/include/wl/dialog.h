@@ -232,6 +232,7 @@ class TGauge : public TControl {
   void SetColor(TColor color);
   TColor GetColor() const { return color_; }
   void SetNativeUse(bool native) { native_ = native; }
+  int GetMargin() const { return margin_; }
  protected:
   void MakeWidget() override;
  private:

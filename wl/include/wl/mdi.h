@@ -99,10 +99,11 @@ class TMDIFrame : public TWindow {
 
 class TDecoratedMDIFrame : public TMDIFrame {
  public:
-  enum TLocation { Top, Bottom };
+  enum TLocation { Top, Bottom, Left, Right };
   TDecoratedMDIFrame(const char* title, TResId menuResId, TMDIClient& client, bool trackMenuSelection = false,
                      TModule* module = nullptr);
-  // Adds a bar (a child window of the frame) above or below the client.
+  // Adds a bar (a child window of the frame) above, below, left or right of
+  // the client.
   void Insert(TWindow& decoration, TLocation where);
   // Places the bars again (after one was shown, hidden or removed).
   void Layout();

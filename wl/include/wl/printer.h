@@ -28,6 +28,10 @@ std::string DefaultPrinterName();
 bool PrintLayout();
 // ... of a printout that goes to a printer or a file.
 bool PrintingToPaper();
+// Raise and lower PrintLayout() (and PrintingToPaper() with `toPaper`);
+// a printout pairs them by a guard.
+void EnterPrintLayout(bool toPaper);
+void LeavePrintLayout(bool toPaper);
 // The part of a page of `width` x `height` device pixels (`resX`, `resY`
 // pixels per inch) that has the proportions 297 : 210 in physical length,
 // at the page's top left: the full height when that is narrower than the
@@ -41,8 +45,9 @@ class TPrinter {
   ~TPrinter();
   // A printer whose pages go to a file: a PDF document for a name ending in
   // ".pdf", else a picture (PNG) of an A4 page lying on its side at 96
-  // pixels per inch.
-  static std::unique_ptr<TPrinter> ToFile(const std::string& path);
+  // pixels per inch. A PDF page lies on its side unless `landscape` is
+  // false.
+  static std::unique_ptr<TPrinter> ToFile(const std::string& path, bool landscape = true);
   TPrinter(const TPrinter&) = delete;
   TPrinter& operator=(const TPrinter&) = delete;
 
@@ -92,6 +97,8 @@ class TPrintDC : public TDC {
   int VertSizeMm() const;
   int LogPixelsX() const;
   int LogPixelsY() const;
+  // The printable area in device pixels (0 x 0 without a printer).
+  TSize PageSizePx() const;
 
  private:
   struct Pages;

@@ -19,6 +19,7 @@
 #include "Tu/TuStationInput.h"
 #include "engine/CommandRoad.h"
 #include "vel/WindowStateIdentity.h"
+#include "wl/printout.h"
 #include "wl/rpcdialog.h"
 
 struct StationRecord;
@@ -29,7 +30,8 @@ class TVelStation : public TRpcWindow,
                     public StationOverlayPainter,
                     public StationPanelHost,
                     public TuStationView,
-                    public TStationPopupCommands {
+                    public TStationPopupCommands,
+                    public wl::TPrintForm {
  public:
   // The window of station index 0..count-1. An index outside, a station
   // that has a live window already, a station without icon set: fatal
@@ -69,6 +71,11 @@ class TVelStation : public TRpcWindow,
   // ratio (the previous scale as (percent, 100)).
   wl::TSize PictureSize() const;
   std::pair<int, int> SetScaleRatio(int numerator, int denominator);
+  // The print form: the whole picture at the largest whole scale that fits
+  // the window's printed size (the context's window extent), at least 1;
+  // the scale of before comes back when it ends.
+  void EnterPrintForm(wl::TDC& dc, const wl::TSize& area) override;
+  void LeavePrintForm() override;
   void ScrollToColumn(int position);
   void ScrollToRow(int position);
   // Pages, positions and origin after a change of size or scale.
@@ -193,6 +200,8 @@ class TVelStation : public TRpcWindow,
 
  private:
   bool zoomDialogOpen_ = false;
+  // The scale before the print form (numerator 0: none saved).
+  int32_t printNumerator_ = 0, printDenominator_ = 0;
   void CrankThrow(TimedCommandKind kind);
   void OpenFaultEntry(uint32_t object, uint32_t unit = 0);
   std::string SwitchOfCellButton() const;

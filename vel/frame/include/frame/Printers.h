@@ -4,7 +4,12 @@
 // its set-up file beside the settings ("prnGID.prs", "prnAPP.prs",
 // "prnPRIK.prs", "prnSTAT.prs"); none when no printer is installed or the
 // kind is unknown. The print commands of the main menu use them.
-namespace wl { class TPrinter; }
+#include <functional>
+
+namespace wl {
+class TPrinter;
+class TWindow;
+}  // namespace wl
 
 wl::TPrinter* GetPrinterFor(int kind);
 // The printers that follow the system's default printer are made again
@@ -13,3 +18,11 @@ void RebuildPrinters();
 void DeletePrinters();
 // The process-wide count of open print previews (station windows read it).
 int OpenPreviewCount();
+
+// Runs the print preview of `window` in a printout mode (wl/printout.h)
+// over the main window, which is hidden meanwhile and then takes the
+// preview's place; the preview's result (0 when it could not run).
+int RunPrintPreview(wl::TWindow& main, wl::TPrinter& printer, wl::TWindow* window, int mode);
+// Runs a printer set-up dialog; an exception out of it shows the warning
+// box of a printer that cannot print and gives false.
+bool RunPrinterSetup(const std::function<void()>& dialog);
