@@ -21,12 +21,6 @@ namespace {
 
 constexpr unsigned kTarnixTimerId = 1;
 
-constexpr struct {
-  uint32_t number;
-  uint8_t address;
-} kModuleTable[] = {{10, 8},  {11, 9},  {12, 10}, {13, 11}, {20, 16}, {21, 17},
-                    {22, 18}, {23, 19}, {30, 24}, {31, 25}, {32, 26}, {33, 27}};
-static_assert(std::size(kModuleTable) == 12);
 
 bool Tracing() { return !ProfileFilePath().empty() && ProfileReadBool("отладка", "loconet_распечатка", false); }
 
@@ -150,11 +144,7 @@ TarnixModule::TarnixModule(uint8_t a, int32_t t) : address(a), type(t) {
   std::memset(blink, 0xFF, sizeof blink);
 }
 
-int TarnixModuleAddress(uint32_t number) {
-  for (const auto& row : kModuleTable)
-    if (row.number == number) return row.address;
-  return -1;
-}
+int TarnixModuleAddress(uint32_t number) { return PanelModuleAddress(number); }
 
 LampPultTarnixElement::LampPultTarnixElement(TarnixModule& module, int byteIndex, int bit, int32_t colour)
     : LampPultElement(colour), module_(module), byte_(byteIndex), bit_(bit) {}

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <thread>
 
@@ -25,6 +26,7 @@
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
 #include "qzlib/text_utils.h"
+#include "qzlib/trace.h"
 
 namespace {
 
@@ -487,7 +489,13 @@ void HighlightSwitches(CButtonFunPult& button) {
     panel.highlighted.insert(button.stationIndex);
   else
     panel.highlighted.erase(button.stationIndex);
-  panel.highlights.push_back({button.stationIndex, pressed, SimSecond()});
+  const int32_t second = SimSecond();
+  panel.highlights.push_back({button.stationIndex, pressed, second});
+  const time_t t = second;
+  std::tm local{};
+  localtime_r(&t, &local);
+  DebugTrace().PrintFmt("Пульт: подсветка стрелок станции %d %s в %02d:%02d:%02d", button.stationIndex + 1,
+                        pressed ? "нажата" : "отпущена", local.tm_hour, local.tm_min, local.tm_sec);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "Uart/ChannelRecord.h"
@@ -22,6 +23,21 @@ bool KnownType(uint8_t type) {
          type == kPanelType12;
 }
 }  // namespace
+
+namespace {
+constexpr struct {
+  uint32_t number;
+  uint8_t address;
+} kModuleTable[] = {{10, 8},  {11, 9},  {12, 10}, {13, 11}, {20, 16}, {21, 17},
+                    {22, 18}, {23, 19}, {30, 24}, {31, 25}, {32, 26}, {33, 27}};
+static_assert(std::size(kModuleTable) == 12);
+}  // namespace
+
+int PanelModuleAddress(uint32_t number) {
+  for (const auto& row : kModuleTable)
+    if (row.number == number) return row.address;
+  return -1;
+}
 
 uint8_t PanelChecksum(const uint8_t* data, int count) {
   uint8_t sum = 0;

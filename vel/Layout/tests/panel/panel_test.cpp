@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <atomic>
+#include <thread>
 #include <cstring>
 #include <ctime>
 #include <map>
@@ -385,6 +387,44 @@ TEST_F(PanelTest, AnAnswerFromAnAddressWithoutAnInputModuleIsLogged) {
   const uint8_t shortFrame[3] = {16, 2, kPanelAnswer};
   TarnixInputFrame(PanelFrame::Build(shortFrame, 3));
   EXPECT_TRUE(kPanelModelSlot->highlights.empty());
+}
+
+TEST_F(PanelTest, TheShutDownSendsTheDarkFunctionLampsBeforeItReturns) {
+  ASSERT_NO_FATAL_FAILURE(Start(kPanelKindTarnix, "[пульт1]\r\nooc_bell=лампа:10.4.0\r\n"));
+  Modules modules(line_);
+  SetPanelFunctionLamp(1, 0, true);
+  TarnixTimerTick();
+  ASSERT_TRUE(modules.WaitFor(
+      [](const Bytes& f) { return f.size() == 20 && f[0] == 8 && f[2] == kPanelLampBits && (f[7] & 1) == 0; },
+      "the lit bell lamp's frame"));
+  ASSERT_TRUE(modules.WaitFor([](const Bytes& f) { return f.size() == 20 && f[0] == 8 && f[2] == kPanelBlinkBits; },
+                              "its blink frame"));
+  // The modules answer on their own while the shut-down waits.
+  std::atomic<bool> stop{false};
+  std::vector<Bytes> heard;
+  std::thread answering([&] {
+    Bytes held;
+    while (!stop) {
+      uint8_t b[256];
+      const ssize_t n = read(line_.master, b, sizeof b);
+      if (n > 0) held.insert(held.end(), b, b + n);
+      while (held.size() >= 2 && held.size() >= static_cast<size_t>(held[1]) + 2) {
+        const size_t length = static_cast<size_t>(held[1]) + 2;
+        heard.emplace_back(held.begin(), held.begin() + static_cast<long>(length));
+        held.erase(held.begin(), held.begin() + static_cast<long>(length));
+        const Bytes answer = Frame({heard.back()[0], 2, kPanelAnswer});
+        if (write(line_.master, answer.data(), answer.size()) != static_cast<ssize_t>(answer.size())) break;
+      }
+      if (n <= 0) std::this_thread::yield();
+    }
+  });
+  LayoutShutdown();
+  stop = true;
+  answering.join();
+  bool dark = false;
+  for (const Bytes& f : heard) dark = dark || (f.size() == 20 && f[0] == 8 && f[2] == kPanelLampBits && (f[7] & 1) == 1);
+  EXPECT_TRUE(dark) << heard.size() << " frames";
+  EXPECT_TRUE(kPanelModelSlot->functionLamps.empty());
 }
 
 // ---- Brisal devices ------------------------------------------------------------

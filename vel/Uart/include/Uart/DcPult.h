@@ -43,6 +43,10 @@ struct PanelFrame {
   bool IsValid() const;
 };
 
+// The address of a module number of a panel description (10..13, 20..23,
+// 30..33 name 8..11, 16..19, 24..27); -1 for another number.
+int PanelModuleAddress(uint32_t number);
+
 // The 8-bit sum of `count` bytes.
 uint8_t PanelChecksum(const uint8_t* data, int count);
 
