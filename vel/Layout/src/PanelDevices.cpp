@@ -128,6 +128,14 @@ bool PanelItemUsable(const PanelItem& item, int32_t panelKind) {
   return panelKind == kPanelKindBrisal || (panelKind == kPanelKindTarnix && item.parts == 4);
 }
 
+std::string PanelItemPlace(const PanelItem& item, int32_t panelKind) {
+  if (panelKind == kPanelKindTarnix)
+    return std::to_string(item.numbers[0]) + "." + std::to_string(item.numbers[1]) + "." + std::to_string(item.numbers[2]);
+  std::string place;
+  for (const std::string& w : item.words) place += w + " ";
+  return place;
+}
+
 void PultElement::AddListener(CElement* element) {
   if (element && std::find(listeners_.begin(), listeners_.end(), element) == listeners_.end())
     listeners_.push_back(element);

@@ -108,7 +108,12 @@ bool CElementPult::ReadItems(const std::string& line, const std::function<bool(c
   int read = 0;
   while (NextPanelItem(line, at, Kind(), item)) {
     PultElement* device = nullptr;
-    const bool fits = (maxItems < 0 || read < maxItems) && PanelItemUsable(item, Kind()) && accepts(item.word);
+    // A place already attached is the same device again.
+    const bool again = std::any_of(items_.begin(), items_.end(), [&](const PanelItem& other) {
+      return PanelItemPlace(other, Kind()) == PanelItemPlace(item, Kind());
+    });
+    const bool fits =
+        (maxItems < 0 || read < maxItems) && PanelItemUsable(item, Kind()) && accepts(item.word) && !again;
     if (fits) device = CreatePanelDeviceElement(Kind(), name, item, fixed);
     if (!device || !Attach(device)) {
       ModelInfoErrorBox(text, detail, false);

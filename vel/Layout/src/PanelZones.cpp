@@ -104,21 +104,27 @@ void CRailSwitchPult::Take(const std::string& key, const std::string& value) {
   }
   if (set.empty()) Fail("в наборе нет стрелок");
 
-  std::set<LampPultElement*> lamps;
+  // A lamp is known by its place: the same place twice is the same lamp.
+  std::set<std::string> places;
+  std::vector<PanelItem> items;
   size_t at = 0;
   PanelItem item;
   while (NextPanelItem(value, at, Kind(), item)) {
     if (!PanelItemUsable(item, Kind()) || (item.word != "желтый" && item.word != "красный"))
       Fail("неверно описана лампа на пульте");
-    auto* lamp = dynamic_cast<LampPultElement*>(
-        CreatePanelDeviceElement(Kind(), track.BaseName(), item, false));
-    if (!lamp) Fail("указанный объект на пульте не лампа");
-    if (lamps.count(lamp)) Fail("неверно указана лампа на пульте");
-    for (const auto& [other, itsLamps] : sets)
-      if (itsLamps.count(lamp)) Fail("Повторно описана лампа на пульте.");
-    lamps.insert(lamp);
+    const std::string place = PanelItemPlace(item, Kind());
+    if (!places.insert(place).second) Fail("неверно указана лампа на пульте");
+    if (setPlaces_.count(place)) Fail("Повторно описана лампа на пульте.");
+    items.push_back(item);
   }
   if (sets.count(set)) Fail("попытка вставить набор стрелок окончилась неудачей");
+  std::set<LampPultElement*> lamps;
+  for (const PanelItem& i : items) {
+    auto* lamp = dynamic_cast<LampPultElement*>(CreatePanelDeviceElement(Kind(), track.BaseName(), i, false));
+    if (!lamp) Fail("указанный объект на пульте не лампа");
+    lamps.insert(lamp);
+  }
+  setPlaces_.insert(places.begin(), places.end());
 
   // Only a set that is whole links its switches.
   LayoutModel& model = TheLayoutModel();

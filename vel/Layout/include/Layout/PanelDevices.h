@@ -43,6 +43,9 @@ struct PanelItem {
 bool NextPanelItem(const std::string& line, size_t& at, int32_t panelKind, PanelItem& item);
 // Kind 4, or kind 3 with the word and all three numbers.
 bool PanelItemUsable(const PanelItem& item, int32_t panelKind);
+// Where the item's device sits: "module.byte.bit" (Tarnix) or its
+// parameter words (Brisal). Two items of one place are one device.
+std::string PanelItemPlace(const PanelItem& item, int32_t panelKind);
 
 class PultElement {
  public:

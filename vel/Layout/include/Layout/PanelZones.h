@@ -49,6 +49,10 @@ class CRailSwitchPult : public CRailTwoBitPult, public SectionTarnix {
   using SwitchSet = std::map<uint32_t, int>;
   std::map<SwitchSet, std::set<LampPultElement*>> sets;
   std::set<LampPultElement*> lit;
+
+ private:
+  // The places of the sets' lamps.
+  std::set<std::string> setPlaces_;
 };
 
 class CSwitchRailPult : public CElementPult {

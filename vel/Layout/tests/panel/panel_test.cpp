@@ -163,6 +163,28 @@ int32_t LocalTime(int h, int m, int s) {
   return static_cast<int32_t>(std::mktime(&t));
 }
 
+// Lines of 1СП's section that are each wrong, and the detail of each
+// one's box.
+const struct {
+  const char* line;
+  const char* detail;
+} kZoneErrors[] = {
+    {"ABCDEFGHIJKLMNOPQRST+=желтый:13.4.0", "неверное имя объекта\"ABCDEFGHIJKLMNOPQRST\""},
+    {"9+=желтый:13.4.1", "нет в композиции объекта\"9\""},
+    {"1+1-=желтый:13.4.2", "стрелка \"1\" должна быть один раз указана в наборе"},
+    {"1=желтый:13.4.3", "не указано состояние стрелки \"1\""},
+    {"2-=лампа:13.4.4", "неверно описана лампа на пульте"},
+    {"1-=желтый:13.4.5, желтый:13.4.5", "неверно указана лампа на пульте"},
+    {"1-2+=желтый:13.1.0", "Повторно описана лампа на пульте."},
+    {"2-1+=красный:13.4.6", "попытка вставить набор стрелок окончилась неудачей"},
+};
+
+std::string ZoneErrorLines() {
+  std::string out;
+  for (const auto& e : kZoneErrors) out += std::string(e.line) + "\r\n";
+  return out;
+}
+
 // Березино's panel: module 10 (address 8) and 11 (9), 12 (10), 13 (11)
 // for lamps, 30 (24) and 31 (25) for the clock, 20 (16) and 21 (17) for
 // buttons.
@@ -194,7 +216,8 @@ std::string TarnixPanel() {
          "1СП=желтый:13.0.0, красный:13.0.1 // the track's own lamps\r\n"
          "1+2-=желтый:13.1.0\r\n"
          "Ч+=желтый:13.2.0\r\n"
-         "2+=красный:13.3.0\r\n"
+         "2+=красный:13.3.0\r\n" +
+         ZoneErrorLines() +
          "[1:амперметр]\r\n"
          "норма=лампа:11.2.0\r\n"
          "фрикция=лампа:11.2.1\r\n" +
@@ -568,6 +591,8 @@ TEST_F(PanelTest, DescriptionErrorsAreShownAndTheStartGoesOn) {
   EXPECT_EQ(Count(boxes, "Неверное описание кнопки для пульта \n\"___СУ_=кнопка:21.0\""), 1u) << boxes;
   // The set naming a signal; the section's other lines stand.
   EXPECT_EQ(Count(boxes, "Ошибка описания Ч+=желтый:13.2.0\n\"объект \"Ч\" не является стрелкой\""), 1u) << boxes;
+  for (const auto& e : kZoneErrors)
+    EXPECT_EQ(Count(boxes, "Ошибка описания " + std::string(e.line) + "\n\"" + e.detail + "\""), 1u) << e.line << boxes;
   auto* zone = ElementOf<CRailSwitchPult>("1СП");
   ASSERT_NE(zone, nullptr);
   EXPECT_EQ(zone->sets.size(), 2u);
