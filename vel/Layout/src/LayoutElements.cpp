@@ -203,6 +203,9 @@ void LayoutModel::SendAllStates() {
 }
 
 void LayoutModel::Clear() {
+  // The panel's devices tell the elements of these objects: they go first.
+  kPanelModelSlot->Clear();
+  kPanelDevicesSlot->Clear();
   sensors.clear();
   objects.clear();
   built = initialised = initialising = false;

@@ -118,8 +118,6 @@ void BuildLayoutModel() {
   LayoutRegistry& layout = Layout();
   layout.Clear();
   TheLayoutModel().Clear();
-  kPanelModelSlot->Clear();
-  kPanelDevicesSlot->Clear();
   const int panelKind = layout_hardware_kind(kLayoutQueryPanel);
   if (layout_hardware_kind(kLayoutQueryLayout) != 1) {
     // A panel without a layout over LocoNet.
