@@ -92,12 +92,15 @@ int32_t PanelLampColour(const std::string& word) {
 
 bool NextPanelItem(const std::string& line, size_t& at, int32_t panelKind, PanelItem& item) {
   item = PanelItem{};
-  if (at >= line.size()) return false;
-  size_t end = line.find(',', at);
-  if (end == std::string::npos) end = line.size();
-  const std::string text = Trim(line.substr(at, end - at));
-  at = end + 1;
-  if (text.empty()) return end < line.size() ? NextPanelItem(line, at, panelKind, item) : false;
+  std::string text;
+  // Empty items between commas are skipped.
+  while (text.empty()) {
+    if (at >= line.size()) return false;
+    size_t end = line.find(',', at);
+    if (end == std::string::npos) end = line.size();
+    text = Trim(line.substr(at, end - at));
+    at = end + 1;
+  }
   const size_t colon = text.find(':');
   item.word = Trim(text.substr(0, colon));
   item.parts = 1;
