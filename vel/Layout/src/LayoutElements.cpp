@@ -13,6 +13,7 @@
 #include "Layout/LayoutBinding.h"
 #include "Layout/LayoutHardware.h"
 #include "Layout/LocoNet.h"
+#include "Layout/PanelElements.h"
 #include "Se/Adjacency.h"
 #include "Se/ModelMemory.h"
 #include "Se/SimulationServices.h"
@@ -144,8 +145,9 @@ int32_t GameSecondNow() { return SimSecond(); }
 
 // ---- the model ---------------------------------------------------------
 
-CElement::CElement(int32_t kind, LayoutObject& owner) : kind_(kind), owner_(owner) {}
-uint32_t CElement::Object() const { return owner_.Object(); }
+CElement::CElement(int32_t kind, LayoutObject& owner) : kind_(kind), owner_(&owner) {}
+CElement::CElement(int32_t kind) : kind_(kind), owner_(nullptr) {}
+uint32_t CElement::Object() const { return owner_ ? owner_->Object() : 0; }
 
 void LayoutObject::Add(std::unique_ptr<CElement> element) {
   if (!element || HasKind(element->Kind())) return;
@@ -163,6 +165,13 @@ void LayoutObject::InitPass(int32_t kind, uint8_t state) {
     if (kind == 1 && isSwitch) {
       LayoutWait(500);
       LayoutBinding(index_).SetValue(state);
+    } else if (const auto* p = dynamic_cast<const CElementPult*>(e.get());
+               kind == kPanelKindBrisal && p && p->LampCount() > 0) {
+      // Each lamp's LocoNet commands get the line's time to leave.
+      static const int delay = ProfileReadInt("отладка", "задержка_инициации_лампы_пульта", 10);
+      LayoutWait(delay);
+      e->PrepareLamps();
+      e->SetState(state, 0);
     } else {
       e->SetState(state, 0);
     }
@@ -194,6 +203,9 @@ void LayoutModel::SendAllStates() {
 }
 
 void LayoutModel::Clear() {
+  // The panel's devices tell the elements of these objects: they go first.
+  kPanelModelSlot->Clear();
+  kPanelDevicesSlot->Clear();
   sensors.clear();
   objects.clear();
   built = initialised = initialising = false;
@@ -529,6 +541,10 @@ std::string CWayElement::UnreportedText() const {
 void CreateLayoutElement(int32_t index, int32_t kind) {
   LayoutModel& model = TheLayoutModel();
   LayoutObject* o = model.ObjectAt(index);
+  if (kind == kPanelKindTarnix || kind == kPanelKindBrisal) {
+    CreatePanelElement(index, kind);
+    return;
+  }
   // Only the layout over LocoNet has its elements here.
   if (kind != 1 || !o || o->Object() == 0) return;
   const o_base object(o->Object());
@@ -548,6 +564,8 @@ void CreateLayoutElement(int32_t index, int32_t kind) {
 }
 
 void LogSensorTrigger(uint16_t id, int value) {
+  // The buttons of a Brisal panel are LocoNet feedback inputs too.
+  if (kPanelModelSlot->kind == kPanelKindBrisal) BrisalSensorInput(id, static_cast<uint8_t>(value));
   const bool logging = !ProfileFilePath().empty() && ProfileReadBool("отладка", "срабатывание_сенсоров", false);
   LayoutModel& model = TheLayoutModel();
   const auto at = model.sensors.find(id);
@@ -613,7 +631,8 @@ void InitLayoutAndPanel() {
   if (g_services.mainWindowCommand) g_services.mainWindowCommand(kCmTrainSpotting);
 }
 
-void LayoutShutdown() {
+namespace {
+void LocoNetShutdown() {
   if (ProfileFilePath().empty() || layout_hardware_kind(kLayoutQueryLayout) != 1) return;
   LocoNetPowerOff();
   // The hardware's 600 ms: the message leaves before the channels stop.
@@ -631,6 +650,13 @@ void LayoutShutdown() {
     return false;
   };
   while (sending() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+}  // namespace
+
+void LayoutShutdown() {
+  LocoNetShutdown();
+  // The panel's last lamp frames go out while its channel still runs.
+  PanelShutdown();
 }
 
 void ModelInfoErrorBox(const std::string& text, const std::string& detail, bool error) {

@@ -10,6 +10,8 @@
 #include "Layout/LayoutHardware.h"
 #include "Layout/LocoNet.h"
 #include "Layout/LayoutRegistry.h"
+#include "Layout/PanelDevices.h"
+#include "Layout/PanelElements.h"
 #include "Se/Adjacency.h"
 #include "Se/ModelMemory.h"
 #include "Se/SimulationServices.h"
@@ -103,6 +105,11 @@ void BuildElementModel() {
   for (uint32_t i = 1; i < count; ++i) CreateLayoutElement(static_cast<int32_t>(i), panelKind);
   model.built = true;
   InstallLocoNetReceiver();
+  if (panelKind == kPanelKindTarnix || panelKind == kPanelKindBrisal) {
+    BuildPanelModel(panelKind);
+    // The panel shows the model's states from the start.
+    InitLayoutHardware(panelKind);
+  }
 }
 
 }  // namespace
@@ -111,7 +118,12 @@ void BuildLayoutModel() {
   LayoutRegistry& layout = Layout();
   layout.Clear();
   TheLayoutModel().Clear();
-  if (layout_hardware_kind(kLayoutQueryLayout) != 1) return;
+  const int panelKind = layout_hardware_kind(kLayoutQueryPanel);
+  if (layout_hardware_kind(kLayoutQueryLayout) != 1) {
+    // A panel without a layout over LocoNet.
+    if (panelKind == kPanelKindTarnix || panelKind == kPanelKindBrisal) BuildElementModel();
+    return;
+  }
   BuildElementModel();
   // The start of a layout over LocoNet (power on, busy, the clock slot):
   // the locomotive menu's start-up call until that menu comes.

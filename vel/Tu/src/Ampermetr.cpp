@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "Layout/PanelZones.h"
 #include "Se/StationIdentity.h"
 #include "Simulate/AmmeterSeries.h"
 #include "Tu/TuWork.h"
@@ -109,6 +110,8 @@ class TAmpermetrWindow : public wl::TWindow {
   float Tick(uint32_t nowMs) {
     const float v = player_.Tick(TheAmmeterSeries(), station_, GameClock::Instance().Speed(), nominal_, nowMs,
                                  [] { return std::rand(); });
+    // The control panel's ammeter of the station shows the same current.
+    ShowPanelAmmeter(station_, v);
     const AmmeterPoint end = AmmeterNeedleEnd(v);
     needle_ = wl::TPoint(end.x, end.y);
     Invalidate(false);

@@ -12,6 +12,7 @@
 #include "Uart/ChannelRecord.h"
 #include "Uart/DcBase.h"
 #include "Uart/DcLoconet.h"
+#include "Uart/DcPult.h"
 #include "Uart/ChannelSet.h"
 #include "Uart/CommandRouting.h"
 #include "Uart/DcTrakt.h"
@@ -92,13 +93,14 @@ bool Dispatch(const IO_tstamp_buffer& message, uint8_t* modelMemory, uint32_t co
       return TraktFrameHandler(message, image) != 0;
     case 10: return DialogFrameHandler(message, image) != 0;
     case kLocoNetProtocol: return UartLocoNetReceived(message);
+    case kPanelProtocol: return UartPanelReceived(message);
     default: return false;
   }
 }
 
 bool KnownKind(uint8_t kind) {
   switch (kind) {
-    case 1: case 2: case 3: case 4: case 5: case 6: case 9: case 10: case 12: case 13: return true;
+    case 1: case 2: case 3: case 4: case 5: case 6: case 9: case 10: case 12: case 13: case 14: return true;
     default: return false;
   }
 }

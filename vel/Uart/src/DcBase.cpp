@@ -8,6 +8,7 @@
 #include "Uart/ChannelSet.h"
 #include "Uart/ChannelTicks.h"
 #include "Uart/DcLoconet.h"
+#include "Uart/DcPult.h"
 #include "Uart/ProtocolConverters.h"
 #include "qzlib/error.h"
 
@@ -377,9 +378,8 @@ void CreateDataConversioner(UART_ChannelRecord& record, bool externalTrainer) {
   DC_base* converter = nullptr;
   if (kind == kLocoNetProtocol) {
     converter = new (std::nothrow) DC_loconet(d);
-  } else if (kind == 14) {
-    converter = new (std::nothrow) DC_stub(d, kind);
-    LogError("Канал %.29s: протокол %d (пульт) не поддерживается, канал без протокола", d.keyName, kind);
+  } else if (kind == kPanelProtocol) {
+    converter = new (std::nothrow) DC_pult(d);
   } else {
     converter = CreateProtocolConverter(kind, d, externalTrainer);
   }

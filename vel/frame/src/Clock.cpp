@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "Dspr/ForecastShell.h"
+#include "Layout/PanelZones.h"
 #include "Net/PeerExchange.h"
 #include "frame/RegKeys.h"
 #include "qzlib/GameClock.h"
@@ -235,7 +236,10 @@ void PopupTimeWindow::Refresh() {
 }
 
 void PopupTimeWindow::EvTimer(unsigned timerId) {
-  if (timerId == kRefreshTimer) Refresh();
+  if (timerId != kRefreshTimer) return;
+  Refresh();
+  // The panel's clocks show the same game time.
+  PanelClockElements(CurrentClockFacts().now);
 }
 
 void PopupTimeWindow::Paint(wl::TDC& dc, bool, wl::TRect&) {

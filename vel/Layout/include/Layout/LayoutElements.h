@@ -21,6 +21,9 @@ class LayoutObject;
 class CElement {
  public:
   CElement(int32_t kind, LayoutObject& owner);
+  // An element of the panel that belongs to no object (its function lamps
+  // and buttons, its instruments): Object() answers 0.
+  explicit CElement(int32_t kind);
   virtual ~CElement() = default;
   CElement(const CElement&) = delete;
   CElement& operator=(const CElement&) = delete;
@@ -41,11 +44,13 @@ class CElement {
   virtual void PrepareLamps() {}
 
   int32_t Kind() const { return kind_; }
-  LayoutObject& Owner() const { return owner_; }
+  // Only for an element made with an owner.
+  LayoutObject& Owner() const { return *owner_; }
+  bool HasOwner() const { return owner_ != nullptr; }
 
  private:
   int32_t kind_;
-  LayoutObject& owner_;
+  LayoutObject* owner_;
 };
 
 class LayoutObject {
