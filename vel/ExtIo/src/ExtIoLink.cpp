@@ -13,6 +13,7 @@
 #include "Se/composition/Composition.h"
 #include "Uart/ChannelTicks.h"
 #include "platform/tick.h"
+#include "qzlib/GameSlots.h"
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
 #include "qzlib/trace.h"
@@ -194,6 +195,15 @@ void ExtIoLink::Poll() {
 }
 
 void ExtIoLink::Stop() {
+  if (thread_ && !stations_.empty()) {
+    // What the link did, into the trace for the run's summary.
+    std::string text = StatusText();
+    for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n")) {
+      DebugTrace().Print(text.substr(0, at));
+      text.erase(0, at + 2);
+    }
+    DebugTrace().Flush();
+  }
   std::unique_ptr<ExtIo_Thread> thread = std::move(thread_);
   if (thread) {
     thread->RequestStop();
@@ -308,25 +318,15 @@ void ExtIoLink::TsTablePrint(int32_t code) {
 
 // ---- The program's link ----
 
-ExtIoLink& TheExtIoLink() {
-  static ExtIoLink link;
-  return link;
-}
+namespace {
+// The game's link: it ends (its thread joined) with the game.
+const GameSlot<ExtIoLink> kExtIoLink("TS/TK link");
+}  // namespace
+
+ExtIoLink& TheExtIoLink() { return *kExtIoLink; }
 
 bool ExtIoInit() { return TheExtIoLink().Init(); }
 void ExtIoStationChanged(int32_t code) { TheExtIoLink().StationChanged(code); }
 void ExtIoPoll() { TheExtIoLink().Poll(); }
-void ExtIoStop() {
-  ExtIoLink& link = TheExtIoLink();
-  if (link.Active() && !link.Stations().empty()) {
-    // What the link did, for the run's summary.
-    std::string text = link.StatusText();
-    for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n")) {
-      DebugTrace().Print(text.substr(0, at));
-      text.erase(0, at + 2);
-    }
-    DebugTrace().Flush();
-  }
-  link.Stop();
-}
+void ExtIoStop() { TheExtIoLink().Stop(); }
 std::string ExtIoStatusText() { return TheExtIoLink().StatusText(); }

@@ -1,13 +1,9 @@
 #include "ExtIo/OutsideLinks.h"
 
 #include "ExtIo/ExtIoLink.h"
-
-namespace {
-bool g_extIoActive = false;
-}
+#include "ExtIo/ExtNeman.h"
 
 // Links not built yet: none is configured.
-void NemanChannelInit() {}
 bool ExtArmsLinkInit() { return false; }
 bool ExtTraktLinkInit() { return false; }
 bool ExtArmsTransferInit() { return false; }
@@ -15,20 +11,22 @@ bool ExtArmsTransferInit() { return false; }
 void OutsideLinksStart() {
   NemanChannelInit();
   if (ExtArmsLinkInit()) return;
-  if ((g_extIoActive = ExtIoInit())) return;
+  if (ExtIoInit()) return;
   if (ExtTraktLinkInit()) return;
   ExtArmsTransferInit();
 }
 
 void OutsideLinksStationChanged(int32_t stationCode) {
-  if (g_extIoActive) ExtIoStationChanged(stationCode);
+  if (TheNemanLink().Active()) NemanStationChanged(stationCode);
+  if (TheExtIoLink().Active()) ExtIoStationChanged(stationCode);
 }
 
 void OutsideLinksEndOfPass() {
-  if (g_extIoActive) ExtIoPoll();
+  if (TheNemanLink().Active()) NemanLinkPoll();
+  if (TheExtIoLink().Active()) ExtIoPoll();
 }
 
 void OutsideLinksStop() {
-  if (g_extIoActive) ExtIoStop();
-  g_extIoActive = false;
+  NemanLinkStop();
+  if (TheExtIoLink().Active()) ExtIoStop();
 }

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 // The "Neman" link (started before the chain of the others).
-void NemanChannelInit();
+void NemanChannelInit();  // ExtIo/ExtNeman.h
 // The chain: each is started only when the ones before it are not used;
 // each returns whether its link is used.
 bool ExtArmsLinkInit();      // the "Yug" links
