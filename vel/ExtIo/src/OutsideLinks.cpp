@@ -1,12 +1,12 @@
 #include "ExtIo/OutsideLinks.h"
 
+#include "ExtIo/ExtArmsTransfer.h"
 #include "ExtIo/ExtIoLink.h"
 #include "ExtIo/ExtNeman.h"
 
 // Links not built yet: none is configured.
 bool ExtArmsLinkInit() { return false; }
 bool ExtTraktLinkInit() { return false; }
-bool ExtArmsTransferInit() { return false; }
 
 void OutsideLinksStart() {
   NemanChannelInit();
@@ -19,14 +19,17 @@ void OutsideLinksStart() {
 void OutsideLinksStationChanged(int32_t stationCode) {
   if (TheNemanLink().Active()) NemanStationChanged(stationCode);
   if (TheExtIoLink().Active()) ExtIoStationChanged(stationCode);
+  if (TheArmsTransfer().Active()) ExtArmsTransferStationChanged(stationCode);
 }
 
 void OutsideLinksEndOfPass() {
   if (TheNemanLink().Active()) NemanLinkPoll();
   if (TheExtIoLink().Active()) ExtIoPoll();
+  if (TheArmsTransfer().Active()) ExtArmsTransferPoll();
 }
 
 void OutsideLinksStop() {
   NemanLinkStop();
   if (TheExtIoLink().Active()) ExtIoStop();
+  ExtArmsTransferStop();
 }

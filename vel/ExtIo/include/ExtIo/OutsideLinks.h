@@ -11,7 +11,7 @@ void NemanChannelInit();  // ExtIo/ExtNeman.h
 bool ExtArmsLinkInit();      // the "Yug" links
 bool ExtIoInit();            // the TS/TK link (ExtIo/ExtIoLink.h)
 bool ExtTraktLinkInit();     // the Trakt telesignal link
-bool ExtArmsTransferInit();  // the outside-workstation transfer
+bool ExtArmsTransferInit();  // the TS transfer over a channel (ExtIo/ExtArmsTransfer.h)
 // The loading pass's start of all of them, in that order.
 void OutsideLinksStart();
 // A station's code whose exported object changed, and the end of a pass:
