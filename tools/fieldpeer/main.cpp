@@ -2,6 +2,8 @@
 //
 //   fieldpeer --pty=PATH | --tcp-listen=PORT | --tcp-connect=PORT | --udp=OWN:PEER
 //             [--script=FILE] [--seconds=N] [--port-file=FILE]
+//   fieldpeer --tstk-connect=PORT [--seconds=N]
+//   fieldpeer --free-port
 //
 // Opens its end (a serial device or pseudo-terminal, a TCP listener or
 // client on 127.0.0.1, a UDP socket on 127.0.0.1), sends the script's bytes
@@ -11,6 +13,13 @@
 // other side is there (connected, for TCP). Ends after N seconds (default
 // 60). A listener on port 0 takes one from the system and writes it to the
 // port file (or standard output) before it waits.
+//
+// --tstk-connect plays the outside train-graph client of the workstation's
+// TS/TK server instead: it connects (trying again until the workstation
+// listens), checks the sums of every TS frame, answers each good one with
+// its TK and logs both (TsClient.h); it ends when the workstation closes
+// the connection or after N seconds. --free-port writes a loopback TCP
+// port that is free now and ends.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -29,13 +38,16 @@
 #include <vector>
 
 #include "Script.h"
+#include "TsClient.h"
 
 namespace {
 
 int Usage() {
   std::fprintf(stderr,
                "usage: fieldpeer --pty=PATH | --tcp-listen=PORT | --tcp-connect=PORT | --udp=OWN:PEER "
-               "[--script=FILE] [--seconds=N] [--port-file=FILE]\n");
+               "[--script=FILE] [--seconds=N] [--port-file=FILE]\n"
+               "       fieldpeer --tstk-connect=PORT [--seconds=N]\n"
+               "       fieldpeer --free-port\n");
   return 2;
 }
 
@@ -81,17 +93,93 @@ bool SendAll(int fd, const uint8_t* data, size_t n, const sockaddr_in* to) {
   return true;
 }
 
+int FreePort() {
+  const int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a = Loopback(0);
+  socklen_t n = sizeof a;
+  if (s < 0 || bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+      getsockname(s, reinterpret_cast<sockaddr*>(&a), &n) != 0) {
+    std::fprintf(stderr, "fieldpeer: no free port: %s\n", std::strerror(errno));
+    return 1;
+  }
+  std::printf("%u\n", ntohs(a.sin_port));
+  close(s);
+  return 0;
+}
+
+// The TS/TK client: every TS frame logged with its data and whether its
+// sums are right, every good one confirmed.
+int TsTkClient(uint16_t port, int seconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  int fd = -1;
+  while (std::chrono::steady_clock::now() < deadline) {
+    fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a = Loopback(port);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) break;
+    close(fd);
+    fd = -1;
+    poll(nullptr, 0, 100);  // the workstation does not listen yet
+  }
+  if (fd < 0) {
+    std::printf("no connection to 127.0.0.1/%u\n", port);
+    return 0;
+  }
+  std::printf("connected to 127.0.0.1/%u\n", port);
+  std::fflush(stdout);
+  std::vector<uint8_t> input;
+  uint8_t buffer[4096];
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pollfd p{fd, POLLIN, 0};
+    const int r = poll(&p, 1, static_cast<int>(left.count()));
+    if (r < 0 && errno != EINTR) return 1;
+    if (r <= 0) continue;
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n <= 0) {
+      if (n < 0 && errno == EINTR) continue;
+      std::printf("closed by the other end\n");
+      break;
+    }
+    input.insert(input.end(), buffer, buffer + n);
+    TsFrame frame;
+    while (TakeTsFrame(input, frame)) {
+      std::printf("TS %u station %d, %zu bytes, sums %s:", frame.number, frame.station, frame.data.size(),
+                  frame.sumsRight ? "right" : "wrong");
+      for (uint8_t b : frame.data) std::printf(" %02X", b);
+      std::printf("\n");
+      if (frame.sumsRight) {
+        const std::vector<uint8_t> tk = TkReceipt(frame.number);
+        if (!SendAll(fd, tk.data(), tk.size(), nullptr)) {
+          std::printf("send failed: %s\n", std::strerror(errno));
+          return 1;
+        }
+        std::printf("TK %u sent\n", frame.number);
+      }
+      std::fflush(stdout);
+    }
+  }
+  std::printf("ended\n");
+  close(fd);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string pty, script, portFile;
-  bool tcpListen = false, tcpConnect = false, udp = false;
+  bool tcpListen = false, tcpConnect = false, udp = false, tstk = false;
   uint16_t port = 0, peerPort = 0;
   int seconds = 60;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto value = [&](const char* name) { return a.substr(std::strlen(name)); };
-    if (a.rfind("--pty=", 0) == 0) {
+    if (a == "--free-port") {
+      return FreePort();
+    } else if (a.rfind("--tstk-connect=", 0) == 0) {
+      tstk = true;
+      if (!ParsePort(value("--tstk-connect="), port)) return Usage();
+    } else if (a.rfind("--pty=", 0) == 0) {
       pty = value("--pty=");
     } else if (a.rfind("--tcp-listen=", 0) == 0) {
       tcpListen = true;
@@ -117,7 +205,8 @@ int main(int argc, char** argv) {
       return Usage();
     }
   }
-  if ((!pty.empty()) + tcpListen + tcpConnect + udp != 1) return Usage();
+  if ((!pty.empty()) + tcpListen + tcpConnect + udp + tstk != 1) return Usage();
+  if (tstk) return script.empty() ? TsTkClient(port, seconds) : Usage();
   std::vector<Step> steps;
   if (!script.empty()) {
     std::ifstream in(script);

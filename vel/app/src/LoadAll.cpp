@@ -60,7 +60,7 @@
 #include "Tu/TuToolBar.h"
 #include "Uart/IpAddress.h"
 #include "Uart/LinkWatch.h"
-#include "Uart/OutsideLinks.h"
+#include "ExtIo/OutsideLinks.h"
 #include "interlocking/Blocks.h"
 #include "interlocking/ControlModes.h"
 #include "interlocking/RedCaps.h"
@@ -525,8 +525,7 @@ void LoadAll() {
   {
     // Each link of the chain starts only when none before it is used.
     LoadingStep step("Внешние связи");
-    NemanChannelInit();
-    if (!ExtArmsLinkInit() && !ExtIoTsTablePrint() && !ExtTraktLinkInit()) ExtArmsTransferInit();
+    OutsideLinksStart();
   }
 
   const TVelApp* app = VelApp();

@@ -22,6 +22,7 @@
 #include "Lgk/LgkSynchroniser.h"
 #include "Lgk/FullFaultList.h"
 #include "Tu/TuProtocol.h"
+#include "ExtIo/OutsideLinks.h"
 #include "Layout/LayoutElements.h"
 #include "Layout/LayoutHardware.h"
 #include "Net/GameSaver.h"
@@ -206,6 +207,8 @@ TVelApp::TVelApp() : wl::TApplication("vel"), autoSave_(std::make_unique<Periodi
 TVelApp::~TVelApp() {
   // A layout over LocoNet is switched off while its channel still runs.
   LayoutShutdown();
+  // The outside links' threads end before the channels some of them use.
+  OutsideLinksStop();
   UART_ChannelSet::Shutdown();
   teacherTransfer_.reset();
   SetSaveGameDialog(nullptr);

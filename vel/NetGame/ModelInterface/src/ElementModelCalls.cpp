@@ -6,6 +6,7 @@
 #include "Net/ElementModelCalls.h"
 
 #include "Dspr/ApproachMarks.h"
+#include "ExtIo/OutsideLinks.h"
 #include "Hem/HemIntake.h"
 #include "interlocking/ApproachRegistry.h"
 #include "interlocking/BellLists.h"

@@ -26,7 +26,3 @@ void UartProcessPending();
 // The channel layer's work after a redraw pass: in external-trainer mode
 // every object whose state changed since the last pass is reported.
 void ChannelPostPass(std::vector<uint8_t>& live);
-// The outside links: a station's code whose exported object changed, and
-// the end of a pass.
-void OutsideLinksStationChanged(int32_t stationCode);
-void OutsideLinksEndOfPass();

@@ -1,0 +1,35 @@
+#include "ExtIo/OutsideLinks.h"
+
+#include "ExtIo/ExtArmsTransfer.h"
+#include "ExtIo/ExtIoLink.h"
+#include "ExtIo/ExtNeman.h"
+
+// Links not built yet: none is configured.
+bool ExtArmsLinkInit() { return false; }
+bool ExtTraktLinkInit() { return false; }
+
+void OutsideLinksStart() {
+  NemanChannelInit();
+  if (ExtArmsLinkInit()) return;
+  if (ExtIoInit()) return;
+  if (ExtTraktLinkInit()) return;
+  ExtArmsTransferInit();
+}
+
+void OutsideLinksStationChanged(int32_t stationCode) {
+  if (TheNemanLink().Active()) NemanStationChanged(stationCode);
+  if (TheExtIoLink().Active()) ExtIoStationChanged(stationCode);
+  if (TheArmsTransfer().Active()) ExtArmsTransferStationChanged(stationCode);
+}
+
+void OutsideLinksEndOfPass() {
+  if (TheNemanLink().Active()) NemanLinkPoll();
+  if (TheExtIoLink().Active()) ExtIoPoll();
+  if (TheArmsTransfer().Active()) ExtArmsTransferPoll();
+}
+
+void OutsideLinksStop() {
+  NemanLinkStop();
+  if (TheExtIoLink().Active()) ExtIoStop();
+  ExtArmsTransferStop();
+}

@@ -1,7 +1,0 @@
-#include "Uart/OutsideLinks.h"
-
-void NemanChannelInit() {}
-bool ExtArmsLinkInit() { return false; }
-bool ExtIoTsTablePrint() { return false; }
-bool ExtTraktLinkInit() { return false; }
-bool ExtArmsTransferInit() { return false; }
