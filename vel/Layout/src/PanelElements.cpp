@@ -12,6 +12,8 @@
 #include "Layout/LayoutHardware.h"
 #include "Layout/PanelZones.h"
 #include "Se/ModelMemory.h"
+#include "Se/RedrawPass.h"
+#include "Se/composition/StationLoading.h"
 #include "Se/StationIdentity.h"
 #include "Uart/ChannelRecord.h"
 #include "Uart/ChannelSet.h"
@@ -494,6 +496,11 @@ void HighlightSwitches(CButtonFunPult& button) {
     panel.highlighted.insert(button.stationIndex);
   else
     panel.highlighted.erase(button.stationIndex);
+  // The station picture's switches without position are shown marked while
+  // the button is held, and drawn again when it is let go.
+  const std::vector<StationRecord>& stations = StationTable();
+  if (button.stationIndex >= 0 && static_cast<size_t>(button.stationIndex) < stations.size())
+    ShowPositionlessSwitches(pressed, stations[static_cast<size_t>(button.stationIndex)]);
   const int32_t second = SimSecond();
   panel.highlights.push_back({button.stationIndex, pressed, second});
   const time_t t = second;

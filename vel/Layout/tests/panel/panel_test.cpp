@@ -25,8 +25,10 @@
 #include "Layout/PanelDevices.h"
 #include "Layout/PanelElements.h"
 #include "Layout/PanelZones.h"
+#include "Se/ModelMemory.h"
 #include "Se/SimulationServices.h"
 #include "Se/StationIdentity.h"
+#include "Se/o_base.h"
 #include "Simulate/TimedCommandQueue.h"
 #include "Uart/ChannelExchange.h"
 #include "Uart/ChannelSet.h"
@@ -364,6 +366,15 @@ TEST_F(PanelTest, InputModulesArePolledAndTheirAnswersPressTheButtonsOnTheExchan
   TarnixTimerTick();
   const Bytes poll = {0x10, 0x02, 0x03, 0x15};
   ASSERT_TRUE(modules.WaitFor([&](const Bytes& f) { return f == poll; }, "the poll 10 02 03 15"));
+  // Switch 1 without position: the press shows it marked (2), the release
+  // has its master drawn again.
+  ModelMemory& m = ModelMemory::Instance();
+  const o_base sw("1\x01", true);
+  const o_base master(sw.MasterAddress());
+  ASSERT_NE(master.Address(), 0u);
+  const auto i = static_cast<uint32_t>(sw.HARD_POS), k = static_cast<uint32_t>(master.HARD_POS);
+  m.Processed()[k] = 0;
+  m.Display()[i] = 0;
   // The highlighting button (module 20, byte 0, bit 3) pressed: its bit 0.
   modules.inputs[16] = Bytes(16, 0xFF);
   modules.inputs[16][0] = static_cast<uint8_t>(~0x08);
@@ -381,6 +392,7 @@ TEST_F(PanelTest, InputModulesArePolledAndTheirAnswersPressTheButtonsOnTheExchan
   EXPECT_TRUE(panel.highlighted.count(0));
   EXPECT_TRUE(panel.highlights[0].pressed);
   EXPECT_EQ(panel.highlights[0].second, 1030);
+  EXPECT_EQ(m.Display()[i], 2) << "switch 1 marked while the button is held";
   // The same image again changes nothing; a released bit releases it.
   TarnixTimerTick();
   modules.inputs[16][0] = 0xFF;
@@ -396,6 +408,7 @@ TEST_F(PanelTest, InputModulesArePolledAndTheirAnswersPressTheButtonsOnTheExchan
   EXPECT_FALSE(panel.highlights[1].pressed);
   EXPECT_EQ(panel.highlights[1].second, 1032);
   EXPECT_TRUE(panel.highlighted.empty());
+  EXPECT_EQ(m.Processed()[k], kStateRedrawMark) << "switch 1's master drawn again on the release";
 }
 
 TEST_F(PanelTest, AnAnswerFromAnAddressWithoutAnInputModuleIsLogged) {

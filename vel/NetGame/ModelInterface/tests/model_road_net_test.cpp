@@ -149,10 +149,13 @@ class ModelChangingProcedures : public ::testing::Test {
         {113, [] { const int32_t keys[] = {1}; return rpcclient::rpcshipSetFrontData("ПНП1\x01", 2, 1, keys); }},
         {114, [] { return rpcclient::rpcshipNotify("ПНП1\x01"); }},
         {116, [] { int32_t times[5] = {}; return rpcclient::rpcshipWorkStart("ПНП1\x01", 5, times); }},
+        {117, [] { return rpcclient::rpcshipSetState("ПНП1\x01", 1); }},
         {119, [] { return rpcclient::rpcshipTaskUpdate("ПНП1\x01"); }},
         {120, [] { return rpcclient::rpcshipEscWork("ПНП1\x01"); }},
         {122, [] { return rpcclient::rpcshipMessage("ПНП1\x01", 1); }},
         {123, [] { return rpcclient::rpcshipOut("ПНП1\x01"); }},
+        {133, [] { return rpcclient::rpcshipCreate("ДСП", "ПНП1\x01", 1); }},
+        {134, [] { return rpcclient::rpcshipDestroy("ДСП", "ПНП1\x01", 1); }},
         {137, [] { rpcclient::rpctoggleCheckUp(kUnit, "ДСП"); return 0; }},
         {138, [] { rpcclient::rpccancelCheckUp(kUnit, "ДСП"); return 0; }},
     };

@@ -28,8 +28,9 @@ wl::TRect AmpermetrRect();
 // and wanted.
 void AmpermetrPlace(int x, int y, bool visible);
 // At the first activation of a child window: the ammeter placed hidden at
-// (676, 126), then where the user's profile ("SOFTWARE\Ambrin\VEL\Profiles\
-// PopupAmpermetr": x, y, visible) puts it when all three values read. Once.
+// (676, 126), then where the user's profile (the key
+// "SOFTWARE\Ambrin\VEL\Profiles\PopupAmpermetr": x, y, visible) puts it
+// when all three values read. Once.
 void AmpermetrApplyProfile();
 // Attaches the ammeter to a station window (none: to nothing); the next
 // telecontrol station selection then sets the displayed station.

@@ -114,10 +114,16 @@ inline constexpr ModelChangingProcedure kModelChangingProcedures[] = {
     {113, "rpcshipSetFrontData", RoadTarget::NameStation, 0, -1, RoadRights::StationControl, -1, false, 0, -1, 0},
     {114, "rpcshipNotify", RoadTarget::NameStation, 0, -1, RoadRights::StationControl, -1, false, 0, -1, 0},
     {116, "rpcshipWorkStart", RoadTarget::NameStation, 0, -1, RoadRights::StationControl, -1, false, 0, -1, 0},
+    // The completion notice of a siding, named by its key.
+    {117, "rpcshipSetState", RoadTarget::NameStation, 0, -1, RoadRights::StationControl, -1, false, 0, -1, 0},
     {119, "rpcshipTaskUpdate", RoadTarget::NameStation, 0, -1, RoadRights::StationControl, -1, false, 0, -1, 0},
     {120, "rpcshipEscWork", RoadTarget::NameStation, 0, -1, RoadRights::StationControl, -1, false, 0, -1, 0},
     {122, "rpcshipMessage", RoadTarget::NameStation, 0, -1, RoadRights::StationControl, -1, false, 0, -1, 0},
     {123, "rpcshipOut", RoadTarget::NameStation, 0, -1, RoadRights::StationControl, -1, false, 0, -1, 0},
+    // A siding's operator record: the participant (p1) at the siding named
+    // by its key (p2).
+    {133, "rpcshipCreate", RoadTarget::NameStation, 1, -1, RoadRights::StationControl, -1, false, 0, -1, 0},
+    {134, "rpcshipDestroy", RoadTarget::NameStation, 1, -1, RoadRights::StationControl, -1, false, 0, -1, 0},
     {137, "rpctoggleCheckUp", RoadTarget::Unit, 0, -1, RoadRights::StationControl, -1, false, 0, -1, 0},
     {138, "rpccancelCheckUp", RoadTarget::Unit, 0, -1, RoadRights::StationControl, -1, false, 0, -1, 0},
 };
