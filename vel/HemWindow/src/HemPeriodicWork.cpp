@@ -6,6 +6,7 @@
 #include "BlackBox/NetBlackBox.h"
 #include "Dspr/Ap70Exchange.h"
 #include "Dspr/ForecastShell.h"
+#include "ExtIo/ExtIoLink.h"
 #include "Hem/HemGlobal.h"
 #include "Hem/HemIdentQueue.h"
 #include "Hem/HemTime.h"
@@ -19,6 +20,9 @@
 #include "Spy/Observers.h"
 #include "Spy/SpyInfoCentre.h"
 #include "Simulate/TQueueQuery.h"
+#include "Uart/ChannelSet.h"
+#include "Uart/ChannelTexts.h"
+#include "Uart/ProtocolWindows.h"
 #include "qzlib/GameClock.h"
 #include "qzlib/GameSlots.h"
 #include "qzlib/TextFileReader.h"
@@ -274,8 +278,19 @@ void NetHem_Refresh() { HEM_global().NetHemRefresh(); }
 // The pass over the graph's identification queue.
 void HEM_identify() { HemIdentifyPending(-1); }
 
+// The channel protocol window, when one is open, gets the outside graph
+// link's status (when the link serves stations) and the channel report,
+// without the channels' lines while a black box replays through them.
+void PFunc_ProtUart() {
+  ZProtUart* window = ZProtUart::Open();
+  if (!window) return;
+  std::string text;
+  if (!TheExtIoLink().Stations().empty()) text = ExtIoStatusText();
+  text += UartChannelReport(!BlackBoxReplay());
+  window->SetText(text);
+}
+
 // Tasks whose owners come later.
-void PFunc_ProtUart() {}
 void XmlWarn_Opros() {}
 void XmlWind_Opros() {}
 void PFunc_ArchiveGame() {}

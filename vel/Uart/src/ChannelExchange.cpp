@@ -14,6 +14,7 @@
 #include "Uart/DcLoconet.h"
 #include "Uart/DcPult.h"
 #include "Uart/ChannelSet.h"
+#include "Uart/ChannelTexts.h"
 #include "Uart/CommandRouting.h"
 #include "Uart/DcTrakt.h"
 #include "Uart/DialogTrans.h"
@@ -325,6 +326,10 @@ void UART_ChannelSet::Shutdown() {
     // What each channel did, for the run's summary.
     D_Xprintf& trace = DebugTrace();
     for (const std::string& line : UartChannelSummary()) trace.Print(line.c_str());
+    // And the channel report as the channel protocol window shows it, while
+    // the channels and the pool are still there.
+    trace.Print(kChannelReportTraceTitle);
+    trace.Print(UartChannelReport(!state.replay));
     trace.Flush();
   }
   state.initialised = false;

@@ -1,5 +1,10 @@
 #include "Uart/ChannelTexts.h"
 
+#include "Uart/ChannelRecord.h"
+#include "Uart/ChannelSet.h"
+#include "Uart/GroupTable.h"
+#include "Uart/IoManager.h"
+#include "Uart/LinkWatch.h"
 #include "Uart/TraktFrames.h"
 #include "qzlib/text_utils.h"
 
@@ -21,7 +26,67 @@ const char* KindTag(int kind) {
 int32_t SubscriberOf(uint32_t entry) { return static_cast<int32_t>(entry & 0xFFFF); }
 uint16_t BitOf(uint32_t entry) { return static_cast<uint16_t>(entry >> 16); }
 
+const char* WatchStateText(int32_t state) {
+  switch (state) {
+    case kLinkNone: return "NONE";
+    case kLinkPart: return "PART";
+    case kLinkOk: return "-ok-";
+    default: return "??? ";
+  }
+}
+
+// One record of the link-watch table: its header, then a mark per bit in
+// groups of eight, a new "(прод.)" line every 64 bits, up to its expected
+// bits (the received set holds no more than 256).
+void AppendWatchRecord(std::string& text, const UartWatchRecord& r) {
+  text += StringPrintf("%2X %2u %s", static_cast<unsigned>(r.subscriber), static_cast<unsigned>(r.station),
+                       WatchStateText(r.state));
+  for (int32_t i = 0; i < kLinkReceivedBits; ++i) {
+    if (i % 8 == 0) text += i % 64 == 0 ? "\r\n    (прод.)" : " ";
+    if (i >= r.expectedBits) {
+      text += " ";
+      break;
+    }
+    if (i == r.position)
+      text += "!";
+    else
+      text += (r.received[i >> 3] >> (i & 7) & 1) ? "*" : "-";
+  }
+  text += " \r\n";
+}
+
 }  // namespace
+
+std::string UartChannelReport(bool withChannels) {
+  std::string text;
+  UART_ChannelSet& set = UART_ChannelSet::Instance();
+  if (withChannels) {
+    text += "\r\n Данные по каналам ввода-вывода\r\n\r\n";
+    for (int i = 0; i < set.Count(); ++i)
+      if (UART_ChannelRecord* record = set.At(i)) text += UartChannelStatusText(*record, true) + " \r\n";
+  }
+  IO_manager& pool = IO_manager::Instance();
+  const int free = pool.FreeList().Count();
+  const int received = pool.ReceivedList().Count();
+  text += "Буферов: \r\n";
+  text += StringPrintf("свободно %d.   \r\n", free);
+  text += StringPrintf("занято   %d.   \r\n", received);
+  text += StringPrintf("ВСЕГО    %d.   \r\n", free + received);
+  text += StringPrintf("  обработано %u.   \r\n", set.buffersTaken);
+  text += StringPrintf("   правильно %u.   \r\n", set.messagesHandled);
+  text += StringPrintf("использовано %u.   \r\n", set.telesignalsApplied);
+  const std::vector<UartWatchRecord>& records = UartLinkWatchRecords();
+  if (!records.empty()) {
+    text += "\r\nАбонент\r\n   Станция\r\n      Активность\r\n"
+            "           Разъем1  Разъем2  Разъем3  Разъем4  ...\r\n";
+    for (size_t k = 0; k < records.size(); ++k) {
+      if (k % 3 == 0) text += "\r\n";
+      AppendWatchRecord(text, records[k]);
+    }
+  }
+  text += ".";
+  return text;
+}
 
 std::string UartSubscriberText(int kind, int32_t n) {
   switch (kind) {

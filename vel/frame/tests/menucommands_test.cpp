@@ -23,6 +23,9 @@
 #include "frame/MenuTexts.h"
 #include "frame/Printers.h"
 #include "StationWindow/StationPopup.h"
+#include "Uart/ChannelTexts.h"
+#include "Uart/ProtocolWindows.h"
+#include "HemWindow/HemPeriodicWork.h"
 #include "frame/StationPopup.h"
 #include "frame/WindowCommands.h"
 #include "frame_support.h"
@@ -140,7 +143,7 @@ TEST_F(MenuCommands, EveryCommandOfTheMainMenuRunsItsHandlerOrSaysItIsNotAvailab
       kCmExportTemporaryWarnings, kCmImportPermanentWarnings, kCmImportTemporaryWarnings, kCmClearPermanentWarnings,
       kCmClearTemporaryWarnings, kCmForecastNorms, kCmMainWayMode, kCmWaySpecialisation,
       kCmAllWarnings, kCmProtocolTu, kCmProtocolEc, kCmProtocolSys, kCmProtocolPe,
-      kCmChannelProtocol, kCmFileErrors, kCmCopyBlackBox, kCmBlackBoxArchive, kCmBlackBoxRecordView,
+      kCmFileErrors, kCmCopyBlackBox, kCmBlackBoxArchive, kCmBlackBoxRecordView,
       kCmServerArchive, kCmGraphArchive, kCmBlackBoxReplay,
       kCmLocoCalibration, kCmScaleSpeed, kCmIndicators, kCmCategoryPriorities, kCmRecalcSpeeds,
       kCmParticipants, kCmScenario, kCmTrainOnOffTime, kCmFaultInjection, kCmRepair, kCmFailures,
@@ -199,6 +202,29 @@ TEST(CommandTable, EveryIdHasOneRowWithAHandler) {
       EXPECT_TRUE(rows[i].last < rows[j].first || rows[j].last < rows[i].first)
           << "two rows for " << rows[i].first << ".." << rows[i].last << " and " << rows[j].first << ".." << rows[j].last;
   }
+}
+
+// The channel protocol command opens the list of the channel report once;
+// the periodic task fills it, and the command again brings it forward.
+TEST_F(MenuCommands, ChannelReportWindowOpensOnceAndTheTaskFillsIt) {
+  auto lists = [&] {
+    size_t n = 0;
+    for (wl::TMDIChild* child : VelMDIClient()->GetMDIChildren())
+      n += dynamic_cast<ZProtUart*>(child->GetClientWindow()) != nullptr;
+    return n;
+  };
+  ASSERT_EQ(ZProtUart::Open(), nullptr);
+  Send(kCmChannelProtocol);
+  ASSERT_EQ(lists(), 1u);
+  ZProtUart* list = ZProtUart::Open();
+  ASSERT_NE(list, nullptr);
+  PFunc_ProtUart();
+  EXPECT_EQ(list->Text(), UartChannelReport(true));
+  EXPECT_GT(list->GetCount(), 5);
+  Send(kCmChannelProtocol);
+  EXPECT_EQ(lists(), 1u);
+  EXPECT_EQ(ZProtUart::Open(), list);
+  EXPECT_EQ(VelMDIClient()->GetActiveMDIChild()->GetClientWindow(), list);
 }
 
 TEST_F(MenuCommands, TheStationListHoldsTheShownStations) {

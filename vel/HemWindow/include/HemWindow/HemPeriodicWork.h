@@ -38,9 +38,12 @@ bool WindowStateSavingInstalled();
 // The interval of the timed graph save in seconds, decided once per game.
 int32_t HemAutoSaveSeconds();
 
+// Every second: the open channel protocol window's text (the outside graph
+// link's status and the channel report); nothing without the window.
+void PFunc_ProtUart();
+
 // Tasks of subsystems not built yet: each does nothing until its owner
 // comes (a periodic task shows no box).
-void PFunc_ProtUart();
 void XmlWarn_Opros();
 void XmlWind_Opros();
 void HemContinueThreads();

@@ -22,7 +22,8 @@ class UART_ChannelSet {
   // The process's set of channels, created on first use.
   static UART_ChannelSet& Instance();
   // Stops all channels and releases the set and the buffer pool (run at
-  // the program's end).
+  // the program's end). A started layer first writes each channel's line
+  // and the channel report to the program's trace.
   static void Shutdown();
 
   UART_ChannelSet() = default;

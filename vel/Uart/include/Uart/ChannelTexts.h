@@ -1,10 +1,20 @@
 #pragma once
-// The telesignal texts of the channel layer: a subscriber and a contact
-// written the way the field staff write them for each protocol kind, and
-// the connection text of an object's telesignals (the pulse entries that
-// the object reference lists).
+// The texts of the channel layer: the channel report (every channel's
+// status, the buffer pool, the exchange counters and the link-watch
+// table), a subscriber and a contact written the way the field staff write
+// them for each protocol kind, and the connection text of an object's
+// telesignals (the pulse entries that the object reference lists).
 #include <cstdint>
 #include <string>
+
+// The channel report, every line ending in "\r\n" and the whole in ".":
+// with `withChannels` first each channel's status text, then the pool's
+// free and received buffers, the exchange's three counters and, when the
+// link watch has records, one row of marks per record.
+std::string UartChannelReport(bool withChannels);
+// The trace line before the report that the channel layer's shut-down
+// writes to the program's trace.
+inline constexpr const char* kChannelReportTraceTitle = "Отчёт по каналам ввода-вывода:";
 
 // The text of subscriber index `n` (the subscriber number − 1) of a
 // protocol kind: tk "%d (0x%X)", Neva "%d" and for n >= 4 its channel and
