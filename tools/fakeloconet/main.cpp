@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "ScriptedPort.h"
 #include "Uart/DcLoconet.h"
 
 namespace {
@@ -38,11 +39,6 @@ struct Step {
   int board = 0, sensor = 0;
   bool occupied = false;
 };
-
-bool Int(const std::string& text, int& out) {
-  const auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-  return !text.empty() && ec == std::errc() && p == text.data() + text.size();
-}
 
 bool ReadScript(const char* path, std::vector<Step>& steps) {
   std::ifstream in(path);
@@ -57,9 +53,9 @@ bool ReadScript(const char* path, std::vector<Step>& steps) {
     std::string second, place, state, extra;
     if (!(words >> second)) continue;
     Step s;
-    bool ok = static_cast<bool>(words >> place >> state) && !(words >> extra) && Int(second, s.second) && s.second >= 0;
+    bool ok = static_cast<bool>(words >> place >> state) && !(words >> extra) && scriptedport::Int(second, s.second) && s.second >= 0;
     const size_t at = place.find(':');
-    ok = ok && at != std::string::npos && Int(place.substr(0, at), s.board) && Int(place.substr(at + 1), s.sensor) &&
+    ok = ok && at != std::string::npos && scriptedport::Int(place.substr(0, at), s.board) && scriptedport::Int(place.substr(at + 1), s.sensor) &&
          s.board >= 1 && s.board <= 256 && s.sensor >= 1 && s.sensor <= 16 && (state == "occupied" || state == "free");
     if (!ok) {
       std::fprintf(stderr, "fakeloconet: %s:%d: expected <second> <board>:<sensor> occupied|free\n", path, number);
@@ -101,30 +97,14 @@ bool Write(int fd, const LocoNetMessage& m) { return write(fd, m.data, static_ca
 }  // namespace
 
 int main(int argc, char** argv) {
-  const char* port = nullptr;
-  const char* script = nullptr;
-  int speed = 1;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strncmp(argv[i], "--port=", 7) == 0) port = argv[i] + 7;
-    if (std::strncmp(argv[i], "--script=", 9) == 0) script = argv[i] + 9;
-    if (std::strncmp(argv[i], "--speed=", 8) == 0 && (!Int(argv[i] + 8, speed) || speed < 1 || speed > 100)) speed = 0;
-  }
-  if (!port || !script || speed == 0) {
-    std::fprintf(stderr, "usage: fakeloconet --port=PATH --script=FILE [--speed=1..100]\n");
-    return 2;
-  }
+  scriptedport::Arguments args;
+  if (!scriptedport::ParseArguments(argc, argv, "fakeloconet", args)) return 2;
+  const char* port = args.port;
+  const int speed = args.speed;
   std::vector<Step> steps;
-  if (!ReadScript(script, steps)) return 2;
-  const int fd = open(port, O_RDWR | O_NOCTTY);
-  if (fd < 0) {
-    std::fprintf(stderr, "fakeloconet: cannot open %s: %s\n", port, std::strerror(errno));
-    return 1;
-  }
-  termios tio{};
-  if (tcgetattr(fd, &tio) == 0) {
-    cfmakeraw(&tio);
-    tcsetattr(fd, TCSANOW, &tio);
-  }
+  if (!ReadScript(args.script, steps)) return 2;
+  const int fd = scriptedport::OpenRawPort("fakeloconet", port);
+  if (fd < 0) return 1;
   signal(SIGTERM, [](int) { g_stop = 1; });
   signal(SIGINT, [](int) { g_stop = 1; });
   setvbuf(stdout, nullptr, _IOLBF, 0);

@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "ScriptedPort.h"
 #include "Uart/DcPult.h"
 
 namespace {
@@ -44,11 +45,6 @@ struct Step {
   bool pressed = false;
 };
 
-bool Int(const std::string& text, int& out) {
-  const auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-  return !text.empty() && ec == std::errc() && p == text.data() + text.size();
-}
-
 bool ReadScript(const char* path, std::vector<Step>& steps) {
   std::ifstream in(path);
   if (!in) {
@@ -62,12 +58,12 @@ bool ReadScript(const char* path, std::vector<Step>& steps) {
     std::string second, module, place, state, extra;
     if (!(words >> second)) continue;
     Step s;
-    bool ok = static_cast<bool>(words >> module >> place >> state) && !(words >> extra) && Int(second, s.second) &&
-              s.second >= 0 && Int(module, s.module);
+    bool ok = static_cast<bool>(words >> module >> place >> state) && !(words >> extra) && scriptedport::Int(second, s.second) &&
+              s.second >= 0 && scriptedport::Int(module, s.module);
     const int address = ok ? PanelModuleAddress(static_cast<uint32_t>(s.module)) : -1;
     const size_t dot = place.find('.');
-    ok = ok && address >= 16 && address <= 19 && dot != std::string::npos && Int(place.substr(0, dot), s.byteIndex) &&
-         Int(place.substr(dot + 1), s.bit) && s.byteIndex >= 0 && s.byteIndex < 16 && s.bit >= 0 && s.bit < 8 &&
+    ok = ok && address >= 16 && address <= 19 && dot != std::string::npos && scriptedport::Int(place.substr(0, dot), s.byteIndex) &&
+         scriptedport::Int(place.substr(dot + 1), s.bit) && s.byteIndex >= 0 && s.byteIndex < 16 && s.bit >= 0 && s.bit < 8 &&
          (state == "pressed" || state == "released");
     if (!ok) {
       std::fprintf(stderr, "fakepanel: %s:%d: expected <second> <input module 20..23> <byte>.<bit> pressed|released\n",
@@ -101,30 +97,14 @@ struct Output {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const char* port = nullptr;
-  const char* script = nullptr;
-  int speed = 1;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strncmp(argv[i], "--port=", 7) == 0) port = argv[i] + 7;
-    if (std::strncmp(argv[i], "--script=", 9) == 0) script = argv[i] + 9;
-    if (std::strncmp(argv[i], "--speed=", 8) == 0 && (!Int(argv[i] + 8, speed) || speed < 1 || speed > 100)) speed = 0;
-  }
-  if (!port || !script || speed == 0) {
-    std::fprintf(stderr, "usage: fakepanel --port=PATH --script=FILE [--speed=1..100]\n");
-    return 2;
-  }
+  scriptedport::Arguments args;
+  if (!scriptedport::ParseArguments(argc, argv, "fakepanel", args)) return 2;
+  const char* port = args.port;
+  const int speed = args.speed;
   std::vector<Step> steps;
-  if (!ReadScript(script, steps)) return 2;
-  const int fd = open(port, O_RDWR | O_NOCTTY);
-  if (fd < 0) {
-    std::fprintf(stderr, "fakepanel: cannot open %s: %s\n", port, std::strerror(errno));
-    return 1;
-  }
-  termios tio{};
-  if (tcgetattr(fd, &tio) == 0) {
-    cfmakeraw(&tio);
-    tcsetattr(fd, TCSANOW, &tio);
-  }
+  if (!ReadScript(args.script, steps)) return 2;
+  const int fd = scriptedport::OpenRawPort("fakepanel", port);
+  if (fd < 0) return 1;
   signal(SIGTERM, [](int) { g_stop = 1; });
   signal(SIGINT, [](int) { g_stop = 1; });
   setvbuf(stdout, nullptr, _IOLBF, 0);

@@ -636,20 +636,7 @@ void LocoNetShutdown() {
   if (ProfileFilePath().empty() || layout_hardware_kind(kLayoutQueryLayout) != 1) return;
   LocoNetPowerOff();
   // The hardware's 600 ms: the message leaves before the channels stop.
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(600);
-  UART_ChannelSet& set = UART_ChannelSet::Instance();
-  auto sending = [&] {
-    for (int i = 0; i < set.Count(); ++i) {
-      UART_ChannelRecord* r = set.At(i);
-      if (!r || !r->converter || r->description.protocol != kLocoNetProtocol) continue;
-      uint32_t received = 0, sent = 0;
-      int queued = 0;
-      r->converter->Counters(received, sent, queued);
-      if (queued > 0) return true;
-    }
-    return false;
-  };
-  while (sending() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  UartWaitWhileSending(kLocoNetProtocol, 600);
 }
 }  // namespace
 

@@ -48,24 +48,6 @@ void QueueSwitchButton(uint32_t target) {
   if (target != 0) kTimedCommandQueueSlot->AddAfter(0, TimedCommandKind::ButtonPress, static_cast<int32_t>(target), 0);
 }
 
-// Up to `ms` while the panel's channel still holds frames to send.
-void WaitForPanelQueue(int ms) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  UART_ChannelSet& set = UART_ChannelSet::Instance();
-  auto sending = [&] {
-    for (int i = 0; i < set.Count(); ++i) {
-      UART_ChannelRecord* r = set.At(i);
-      if (!r || !r->converter || r->description.protocol != kPanelProtocol) continue;
-      uint32_t received = 0, sent = 0;
-      int queued = 0;
-      r->converter->Counters(received, sent, queued);
-      if (queued > 0) return true;
-    }
-    return false;
-  };
-  while (sending() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-}
-
 }  // namespace
 
 // ---- the element base ----------------------------------------------------------
@@ -571,5 +553,5 @@ void PanelShutdown() {
   TarnixStopTimer();
   TarnixSendChangedOutputs();
   // The last frames leave before the channel set stops its threads.
-  WaitForPanelQueue(600);
+  UartWaitWhileSending(kPanelProtocol, 600);
 }

@@ -1,6 +1,7 @@
 #include "Uart/ChannelSet.h"
 #include "Uart/SubscriberTables.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "BlackBox/BlackBoxMain.h"
@@ -229,4 +230,20 @@ bool UartChannelsStarted() { return g_channelsStarted.load(); }
 uint8_t UartChannelSendRawTo(int channel, uint8_t kind, const uint8_t* data, int) {
   UART_ChannelRecord* record = UART_ChannelSet::Instance().At(channel);
   return record ? UartChannelSendRaw(*record, kind, data) : 0;
+}
+
+void UartWaitWhileSending(int protocol, int ms) {
+  UART_ChannelSet& set = UART_ChannelSet::Instance();
+  auto sending = [&] {
+    for (int i = 0; i < set.Count(); ++i) {
+      UART_ChannelRecord* r = set.At(i);
+      if (!r || !r->converter || r->description.protocol != protocol) continue;
+      uint32_t received = 0, sent = 0;
+      int queued = 0;
+      r->converter->Counters(received, sent, queued);
+      if (queued > 0) return true;
+    }
+    return false;
+  };
+  PollUntil([&] { return !sending(); }, 5, static_cast<uint32_t>(std::max(ms, 0)));
 }

@@ -122,3 +122,7 @@ bool UartChannelsStarted();
 // Sends a raw frame (`length` bytes of `kind`) on the channel of that
 // index; 0 when it is refused.
 uint8_t UartChannelSendRawTo(int channel, uint8_t kind, const uint8_t* data, int length);
+// Waits up to `ms` milliseconds while a channel of that protocol still
+// holds frames to send (the last frames of a shut-down leave before the
+// channels stop).
+void UartWaitWhileSending(int protocol, int ms);
