@@ -389,12 +389,11 @@ const char* ObjectNameWithStation(const char* word) {
 
 bool IsBlockLetter(const char* name) { return name && *name && std::strchr("bwxyzk", name[0]) != nullptr; }
 
+// Read from the settings at each call: the approach directory keeps it for
+// its game, so that a later game of the process reads its own settings.
 int32_t GetBlockApproachLockTime() {
-  static const int32_t seconds = [] {
-    const int32_t v = ProfileReadInt("ТренажерНастройка", "БлокировкаПодходовАБ", 300);
-    return v == 0 ? 300 : v;
-  }();
-  return seconds;
+  const int32_t v = ProfileReadInt("ТренажерНастройка", "БлокировкаПодходовАБ", 300);
+  return v == 0 ? 300 : v;
 }
 
 void InitPlusObject(uint16_t index) {

@@ -1,9 +1,13 @@
 // Object pop-up commands of the station window.
 #include "StationWindow/StationPopup.h"
 
+#include <cstddef>
+
 #include "Lgk/FaultDialogs.h"
 #include "Net/NetShell.h"
 #include "Operator/OperatorDialogs.h"
+#include "Se/ObjectServices.h"
+#include "recstore/schema.h"
 #include "vel/CommandIds.h"
 #include "wl/notavailable.h"
 
@@ -11,8 +15,8 @@ using namespace wl;
 
 namespace {
 
-// Byte offsets of the rolling unit's record used here.
-constexpr size_t kPeKindAt = 0;
+// The byte of the rolling unit's record that holds its kind.
+constexpr size_t kPeKindAt = offsetof(recstore::PeRec, TIP_PE);
 
 TStationPopupCommands& Self(TWindow& w) { return dynamic_cast<TStationPopupCommands&>(w); }
 
@@ -68,7 +72,7 @@ void TStationPopupCommands::CmPopup(unsigned id) {
     case kCmObjectWarningFind2: ShowNotAvailableYet("FindUnitWarning"); break;
     case kCmObjectRecord:
       if (!rpcgetDbPeRecord(slot, rec)) return;
-      if (uint8_t kind = rec[kPeKindAt]; kind == 0 || kind == 8 || kind == 10) OpenTrnTrainDlg(owner, slot);
+      if (IsTrainUnitKind(static_cast<int8_t>(rec[kPeKindAt]))) OpenTrnTrainDlg(owner, slot);
       else OpenTrnManevrDlg(owner, slot);
       break;
     case kCmObjectLast: RunCallRepairTrain(owner, slot); break;
