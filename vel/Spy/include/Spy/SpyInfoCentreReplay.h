@@ -83,9 +83,9 @@ class InfoCentreReplayFile {
 // Sets up the replay at start-up, once the settings are read and the game
 // clock stands at the game's start: with [настройка] "Тест_ИВЦ" on (the
 // default) and the file there, the messages older than kReplayOldest
-// seconds are dropped (the progress on a line of the start-up window,
-// text 14209) and the first younger one waits. Otherwise the replay is off,
-// without a message.
+// seconds are dropped (the progress on a line of the start-up window, with
+// the text kTextInfoCentreReplayLoading) and the first younger one waits.
+// Otherwise the replay is off, without a message.
 void SpyInfoCentreTest();
 // Frees the waiting message and closes the replay file.
 void SpyShutdown();
