@@ -27,20 +27,24 @@ TextFileReader::~TextFileReader() {
 }
 
 void TextFileReader::Open(const char* path, const char* mode, const char* context) {
+  if (!TryOpen(path, mode, context))
+    SystemFailureFmt("не открыть файл %s %s", std::string(path ? path : ""), (context && *context) ? context : " ");
+}
+
+bool TextFileReader::TryOpen(const char* path, const char* mode, const char* context) {
   if (file_ != nullptr) Close();
   const std::string narrowPath = path ? path : "";
   std::string openMode = mode ? mode : "r";
   textMode_ = openMode.find('b') == std::string::npos;
   // Close-on-exec: a program started from here must not inherit the file.
   file_ = std::fopen(plat::ToUtf8(narrowPath).c_str(), (openMode + "e").c_str());
-  if (file_ == nullptr) {
-    SystemFailureFmt("не открыть файл %s %s", narrowPath, (context && *context) ? context : " ");
-  }
+  if (file_ == nullptr) return false;
   path_ = narrowPath;
   context_ = context ? context : "";
   lineCount_ = 0;
   lineStart_ = 0;
   length_ = -1;
+  return true;
 }
 
 char* TextFileReader::ReadOne(char* buffer, int size) {

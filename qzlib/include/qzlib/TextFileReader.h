@@ -28,6 +28,9 @@ class TextFileReader {
   // "не открыть файл %s %s" (path, context or a blank). A reader that holds
   // a file closes it first.
   void Open(const char* path, const char* mode, const char* context);
+  // As Open, for a file that may be missing or unreadable: false, and no
+  // file held, instead of the stop.
+  bool TryOpen(const char* path, const char* mode, const char* context);
   // The next line that qualifies, with its line end, or null at the end of
   // the file or without a file. Every line read counts, skipped ones too.
   char* ReadLine(char* buffer, int size, bool skipComments);

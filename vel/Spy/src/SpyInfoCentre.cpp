@@ -697,11 +697,6 @@ bool SpyInfoCentreAwaitAnswer(std::string& answer) { return Pump(&answer); }
 
 void SpyInfoCentrePause(bool paused) { kInfoCentreSlot->paused = paused; }
 
-std::optional<std::string> SpyInfoCentreReplayNext() {
-  // The replay of recorded messages is not kept: it has none.
-  return std::nullopt;
-}
-
 void SpyInfoCentreLog(const std::string& text) {
   const std::string& path = Settings().logPath;
   if (path.empty()) return;

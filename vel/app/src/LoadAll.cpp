@@ -49,6 +49,7 @@
 #include "Simulate/SimulationLoading.h"
 #include "Simulate/SimulationStep.h"
 #include "Se/composition/StationLoading.h"
+#include "Spy/SpyInfoCentreReplay.h"
 #include "StationWindow/StationMouse.h"
 #include "Trn_window/FreightLoading.h"
 #include "Trn_window/StationHeirs.h"
@@ -512,6 +513,9 @@ void LoadAll() {
     LoadingStep step("Предупреждения ГИД");
     HemApplyRestoredWarnings(numberBoards);
   }
+  // The information centre's recorded messages, from the game's time on
+  // (their own line of the progress window when the file is there).
+  SpyInfoCentreTest();
 
   bool keepPaused = false;
   if (ProfileReadBool("настройка", "ИгрВремя", false)) {

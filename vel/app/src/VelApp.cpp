@@ -55,6 +55,7 @@
 #include "frame/CommandTable.h"
 #include "frame/ModelHooks.h"
 #include "Simulate/SimulationStep.h"
+#include "Spy/SpyInfoCentreReplay.h"
 #include "interlocking/Topology.h"
 #include "platform/files.h"
 #include "movement/TransitImage.h"
@@ -680,6 +681,8 @@ int TVelApp::TermInstance(int status) {
   SetParticipantController(nullptr);
   TeamLink().controller.Reset();
   TeamLink().reports.Reset();
+  // The information centre's replay lets its file go.
+  SpyShutdown();
   ReleaseModelAtExit(ViewOnlyStart());
   UnloadTopology();
   // The owner lets the model go (other threads have been refused since the

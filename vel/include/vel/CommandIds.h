@@ -258,6 +258,8 @@ inline constexpr uint32_t kTextTractionConfig = 13023;
 
 // Steps of the start-up progress window.
 inline constexpr uint32_t kTextTopologyLoading = 12530;
+// The information-centre replay dropping the messages older than two hours.
+inline constexpr uint32_t kTextInfoCentreReplayLoading = 14209;
 
 // The train category file: its version refused ("%s", "%d", "%d": path,
 // required version, line), the boxes' caption, a bad row ("%s", "%d").

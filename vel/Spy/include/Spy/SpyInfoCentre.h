@@ -158,8 +158,9 @@ void SpyInfoCentreReceive();
 bool SpyInfoCentreAwaitAnswer(std::string& answer);
 // The centre's test pauses the periodic pump while it waits.
 void SpyInfoCentrePause(bool paused);
-// The next recorded message of the replay; none while the replay is not
-// kept.
+// The replay's next message (Spy/SpyInfoCentreReplay.h) once the game clock
+// has come to its stamp, shown (its first 59 characters) on the message
+// bar; none before, while the replay is off and after its last message.
 std::optional<std::string> SpyInfoCentreReplayNext();
 
 // Appends "@dd.mm.yy HH:MM>" (game time), the text and a newline to
