@@ -237,6 +237,23 @@ TEST_F(DbgHitchTest, WrongEntriesAreRefusedWithTheirMessageAndSendNothing) {
   }
 }
 
+// The page's own timer ends the uncoupling once its second is over.
+TEST_F(DbgHitchTest, ThePagesTimerEndsTheUncouplingAfterItsSecond) {
+  Train();
+  ASSERT_NO_FATAL_FAILURE(Place(1));
+  ASSERT_TRUE(wt::Click(Act(), TActHitch::kUncoupleBackward));
+  Station station;
+  const Bytes expected = station.Uncoupling(Decoder(1), 2, Decoder(2), 2, true, 40, true);
+  EXPECT_EQ(Hex(station_.Take(expected.size())), Hex(expected));
+  ASSERT_TRUE(testsupport::WaitUntil(
+      [&] {
+        wt::Pump();
+        return !Act().Running();
+      },
+      "the page's one-second timer to end the uncoupling"));
+  EXPECT_EQ(Hex(station_.Take(16)), Hex(station.Clear(Decoder(1), Decoder(2))));
+}
+
 // Closing the sheet while an uncoupling runs ends it at once: the
 // decoders do not keep their uncoupling bits on.
 TEST_F(DbgHitchTest, ClosingTheSheetWhileRunningClearsBothDecoders) {
