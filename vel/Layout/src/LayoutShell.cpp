@@ -9,4 +9,3 @@ void LayoutLocoRefresh() {}
 int LayoutLocoCount() { return 0; }
 void RunLocoCalibrationDlg(wl::TWindow*) { ShowNotAvailableYet("CLocoCalibrationDlg"); }
 void RunLocoSendCommandDlg(wl::TWindow*) { ShowNotAvailableYet("CLocoSendCommandDlg"); }
-void RunDbgHitch(wl::TWindow*) { ShowNotAvailableYet("TDbgHitch"); }

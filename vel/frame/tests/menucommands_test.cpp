@@ -8,10 +8,12 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "Dspr/DsprCommands.h"
 #include "Hem/HemGlobal.h"
 #include "HemWindow/HemLayout.h"
+#include "Layout/DbgHitch.h"
 #include "Se/StationNames.h"
 #include "frame/ModelHooks.h"
 #include "Net/Logon.h"
@@ -150,7 +152,7 @@ TEST_F(MenuCommands, EveryCommandOfTheMainMenuRunsItsHandlerOrSaysItIsNotAvailab
       kCmRollingUnits, kCmLocomotives, kCmConsists, kCmLoads, kCmStationWork, kCmAsoupMessages, kCmLgkTrace,
       kCmLgkJournal, kCmPrint, kCmOperatorLogon, kCmDispatcherOrder, kCmDutyShift,
       kCmVelInfo, kCmChannelList, kCmWagonTable, kCmNetConnections,
-      kCmDebugHitch, kCmLocoSendCommand, kCmWarningInput};
+      kCmLocoSendCommand, kCmWarningInput};
   // A command whose dialog is built opens it: closed at once.
   wl::testing::SetModalHook([](wl::TWindow& d) { d.Destroy(wl::IDCANCEL); });
   // A command that asks for a file gets a cancel of its dialog.
@@ -225,6 +227,26 @@ TEST_F(MenuCommands, ChannelReportWindowOpensOnceAndTheTaskFillsIt) {
   EXPECT_EQ(lists(), 1u);
   EXPECT_EQ(ZProtUart::Open(), list);
   EXPECT_EQ(VelMDIClient()->GetActiveMDIChild()->GetClientWindow(), list);
+}
+
+// The uncoupling debug command opens its sheet beside the main window,
+// modeless, each time a new one; it says nothing and changes nothing.
+TEST_F(MenuCommands, TheUncouplingCommandOpensAModelessSheet) {
+  auto sheets = [&] {
+    std::vector<TDbgHitch*> open;
+    for (wl::TWindow* c : VelMDIClient()->Children())
+      if (auto* s = dynamic_cast<TDbgHitch*>(c); s && s->IsWindow()) open.push_back(s);
+    return open;
+  };
+  ASSERT_TRUE(sheets().empty());
+  const size_t boxes = wl::testing::BoxLog().size();
+  Send(kCmDebugHitch);
+  ASSERT_EQ(sheets().size(), 1u);
+  EXPECT_FALSE(sheets()[0]->IsModal());
+  EXPECT_EQ(sheets()[0]->Pages().size(), 2u);
+  EXPECT_EQ(wl::testing::BoxLog().size(), boxes);
+  Send(kCmDebugHitch);
+  EXPECT_EQ(sheets().size(), 2u);
 }
 
 TEST_F(MenuCommands, TheStationListHoldsTheShownStations) {

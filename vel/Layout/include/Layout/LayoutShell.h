@@ -16,4 +16,6 @@ void LayoutLocoRefresh();
 int LayoutLocoCount();
 void RunLocoCalibrationDlg(wl::TWindow* parent);
 void RunLocoSendCommandDlg(wl::TWindow* parent);
+// Opens a new uncoupling debug sheet (Layout/DbgHitch.h), modeless, owned
+// by `parent`.
 void RunDbgHitch(wl::TWindow* parent);
