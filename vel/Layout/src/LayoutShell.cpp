@@ -7,6 +7,4 @@ int32_t LayoutLocoNumber(int) { return 0; }
 std::string LayoutUtilityConfigText() { return {}; }
 void LayoutLocoRefresh() {}
 int LayoutLocoCount() { return 0; }
-void RunLocoCalibrationDlg(wl::TWindow*) { ShowNotAvailableYet("CLocoCalibrationDlg"); }
-void RunLocoSendCommandDlg(wl::TWindow*) { ShowNotAvailableYet("CLocoSendCommandDlg"); }
 void RunDbgHitch(wl::TWindow*) { ShowNotAvailableYet("TDbgHitch"); }
