@@ -20,6 +20,7 @@
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
 #include "qzlib/trace.h"
+#include "wl/lang.h"
 #include "wl/listview.h"
 #include "wl/msgbox.h"
 #include "wl/notavailable.h"
@@ -109,7 +110,7 @@ DEFINE_RESPONSE_TABLE2(CLocoCalibrationDlg, wl::TDialog, TRegPosSaveWindow,
   wl::EvCommand(kCalibSave, &CLocoCalibrationDlg::SaveProfile))
 
 CLocoCalibrationDlg::CLocoCalibrationDlg(wl::TWindow* parent, wl::TModule* module)
-    : wl::TDialog(parent, wl::TResId(kLocoCalibrationTemplate), module), TRegPosSaveWindow("\\CLocoCalibrationDlg") {
+    : wl::TDialog(parent, wl::TResId(kLocoCalibrationTemplate), module ? module : LanguageModule()), TRegPosSaveWindow("\\CLocoCalibrationDlg") {
   for (int id : {kCalibLoco, kCalibStep, kCalibInitialSpeed, kCalibRunOut, kCalibSensorOne, kCalibSensorCentre,
                  kCalibSensorOther})
     new wl::TEdit(this, id, 32);
@@ -360,7 +361,7 @@ DEFINE_RESPONSE_TABLE1(CLocoSendCommandDlg, wl::TDialog,
   wl::EvCommand(kSendCommandDiagnostics, &CLocoSendCommandDlg::ShowDiagnostics))
 
 CLocoSendCommandDlg::CLocoSendCommandDlg(wl::TWindow* parent, wl::TModule* module)
-    : wl::TDialog(parent, wl::TResId(kLocoSendCommandTemplate), module) {
+    : wl::TDialog(parent, wl::TResId(kLocoSendCommandTemplate), module ? module : LanguageModule()) {
   text_ = new wl::TEdit(this, kSendCommandText, kSendCommandTextLimit + 1);
 }
 
