@@ -289,6 +289,8 @@ TEST_F(LocoCalibrationTest, EachStepIsMeasuredBothWaysUpTo127AndTheRunEndsWithSp
   EXPECT_EQ(list->GetItemText(1, 2), "1.60");
   EXPECT_EQ(list->GetItemText(1, 3), "25.00");
   EXPECT_EQ(list->GetColumnHeader(2), plat::ToUtf8("Время прохождения"));
+  EXPECT_TRUE(wl::testing::SaveScreenshot(
+      *dialog_, (std::filesystem::temp_directory_path() / "loco_calibration.png").string()));
 
   ASSERT_GE(g_bar.size(), 3u);
   EXPECT_EQ(g_bar[0], "Поезд наехал на ожидаемый ЦЕНТРАЛЬНЫЙ сенсор 2:5, следующий 2:6=1. Едем Туда");
@@ -365,6 +367,19 @@ TEST_F(LocoCalibrationTest, AZeroPassageTimeGivesNoRowAndIsLogged) {
   EXPECT_EQ(dialog_->PendingStep(), CLocoCalibrationDlg::Pending::None);
   EXPECT_TRUE(dialog_->ChildWithId(kCalibStart)->IsWindowEnabled());
   EXPECT_FALSE(dialog_->ChildWithId(kCalibStop)->IsWindowEnabled());
+
+  // Closing a running calibration stops the locomotive and ends the run:
+  // later reports reach no dialog.
+  ASSERT_TRUE(wl::testing::Click(*dialog_, kCalibStart));
+  EXPECT_EQ(SentSpeed(), 10);
+  ASSERT_TRUE(dialog_->Running());
+  ASSERT_TRUE(wl::testing::Click(*dialog_, wl::IDCANCEL));
+  EXPECT_EQ(SentSpeed(), 0);
+  EXPECT_EQ(ActiveLocoCalibration(), nullptr);
+  EXPECT_EQ(OpenLocoCalibrationDlg(), nullptr);
+  wl::testing::Pump();
+  dialog_ = nullptr;
+  ASSERT_NO_FATAL_FAILURE(Report(2, 5, true));
 }
 
 TEST_F(LocoCalibrationTest, MissingInputsAreNamedInTheirOrderAndStartNothing) {
