@@ -12,6 +12,7 @@
 
 #include "Layout/LayoutBinding.h"
 #include "Layout/LayoutHardware.h"
+#include "Layout/LocoDialogs.h"
 #include "Layout/LocoNet.h"
 #include "Layout/PanelElements.h"
 #include "Se/Adjacency.h"
@@ -526,6 +527,7 @@ void CWayElement::SensorChanged(uint16_t id, bool occupied) {
     kTimedCommandQueueSlot->AddForPlace(occupied ? TimedCommandKind::LayoutOccupied : TimedCommandKind::LayoutReleased,
                                         place);
   }
+  if (CLocoCalibrationDlg* calibration = ActiveLocoCalibration()) calibration->SensorChanged(occupied, id);
   s->state = occupied ? 2 : 1;
 }
 

@@ -1,11 +1,7 @@
 #include "Layout/LayoutShell.h"
 
-#include "wl/notavailable.h"
-
 bool LayoutUtilityAvailable() { return false; }
 int32_t LayoutLocoNumber(int) { return 0; }
 std::string LayoutUtilityConfigText() { return {}; }
 void LayoutLocoRefresh() {}
 int LayoutLocoCount() { return 0; }
-void RunLocoCalibrationDlg(wl::TWindow*) { ShowNotAvailableYet("CLocoCalibrationDlg"); }
-void RunLocoSendCommandDlg(wl::TWindow*) { ShowNotAvailableYet("CLocoSendCommandDlg"); }
