@@ -13,6 +13,7 @@
 #include "Layout/LayoutBinding.h"
 #include "Layout/LayoutHardware.h"
 #include "Layout/LocoNet.h"
+#include "Layout/LocoNetDiagnostics.h"
 #include "Layout/PanelElements.h"
 #include "Se/Adjacency.h"
 #include "Se/ModelMemory.h"
@@ -657,6 +658,8 @@ void LayoutShutdown() {
   LocoNetShutdown();
   // The panel's last lamp frames go out while its channel still runs.
   PanelShutdown();
+  // What the diagnostic log kept, power off included, for the run's trace.
+  LocoNetLogTraceSummary();
 }
 
 void ModelInfoErrorBox(const std::string& text, const std::string& detail, bool error) {
