@@ -77,6 +77,9 @@ VirtualRows* Rows(const TWindow* w) {
 
 }  // namespace
 
+TVirtualListView::TVirtualListView(TWindow* parent, int id, int x, int y, int w, int h, TModule* module)
+    : TControl(parent, id, nullptr, x, y, w, h, module) {}
+
 TVirtualListView::TVirtualListView(TWindow* parent, int resourceId, TModule* module)
     : TControl(parent, resourceId, module) {}
 

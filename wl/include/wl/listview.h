@@ -170,6 +170,7 @@ class TVirtualListView : public TControl {
   using TextSource = std::function<std::string(int row, int column)>;
   enum class Align { Left, Centre, Right };
 
+  TVirtualListView(TWindow* parent, int id, int x, int y, int w, int h, TModule* module = nullptr);
   TVirtualListView(TWindow* parent, int resourceId, TModule* module = nullptr);
 
   // Where the cells' texts come from; none gives empty cells.
