@@ -219,6 +219,7 @@ class DiagnWnd : public wl::TDialog, public TRegPosSaveWindow {
   // valid expression is refused with a message; the filter in force stays,
   // and so does the flag's box.
   void Apply(bool expression) {
+    if (!LocoNetLogExists()) return;  // the log ended; its close is on the way
     const std::string text = filters_->GetText();
     std::string error;
     if (!LocoNetLogPutFilter(text, expression, error)) {
