@@ -14,6 +14,7 @@
 #include "Layout/LayoutHardware.h"
 #include "Layout/LocoDialogs.h"
 #include "Layout/LocoNet.h"
+#include "Layout/LocoNetDiagnostics.h"
 #include "Layout/PanelElements.h"
 #include "Se/Adjacency.h"
 #include "Se/ModelMemory.h"
@@ -646,6 +647,8 @@ void LayoutShutdown() {
   LocoNetShutdown();
   // The panel's last lamp frames go out while its channel still runs.
   PanelShutdown();
+  // What the diagnostic log kept, power off included, for the run's trace.
+  LocoNetLogTraceSummary();
 }
 
 void ModelInfoErrorBox(const std::string& text, const std::string& detail, bool error) {

@@ -11,6 +11,7 @@
 
 #include "Layout/LayoutElements.h"
 #include "Layout/LayoutHardware.h"
+#include "Layout/LocoNetDiagnostics.h"
 #include "Layout/LayoutShell.h"
 #include "Layout/LocoNet.h"
 #include "Uart/DcPult.h"
@@ -409,10 +410,7 @@ void CLocoSendCommandDlg::Send() {
   }
 }
 
-void CLocoSendCommandDlg::ShowDiagnostics() {
-  // The LocoNet diagnostic window comes with the diagnostic log.
-  ShowNotAvailableYet("ShowDiagnWnd");
-}
+void CLocoSendCommandDlg::ShowDiagnostics() { ShowDiagnWnd(); }
 
 // ---- opening from the main window ---------------------------------------------------
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Uart/ChannelTicks.h"
+#include "Uart/LocoNetLog.h"
 #include "qzlib/profile.h"
 #include "qzlib/trace.h"
 
@@ -87,6 +88,12 @@ bool UartLocoNetReceived(const IO_tstamp_buffer& buffer) {
   return receiver != nullptr && receiver(LocoNetMessage::FromBuffer(buffer));
 }
 
+DC_loconet::DC_loconet(const ChannelDescription& d, uint8_t kind) : DC_base(d, kind) {
+  if (!ProfileFilePath().empty() && ProfileReadBool("отладка", "диагностика_loconet", false)) LocoNetLogCreate();
+}
+
+DC_loconet::~DC_loconet() { LocoNetLogDestroy(); }
+
 void DC_loconet::PutByte(uint8_t byte) {
   if (LocoNetIsOpcode(byte)) {
     if (current_) {
@@ -114,6 +121,7 @@ void DC_loconet::PutByte(uint8_t byte) {
     }
     current_->data[current_->length++] = byte;
     if (LocoNetMessage::FromBuffer(*current_).IsComplete()) {
+      LocoNetLogAdd(*current_, kLocoNetLogReceived);
       LocoNetTrace("<      ", *current_);
       UartRelayFrame(*this, *current_, kLocoNetProtocol);
       DeliverFrame();
@@ -173,6 +181,7 @@ uint8_t DC_loconet::Encode(int station, uint8_t kind, const uint8_t* data, int c
     return 0;
   }
   frame->spare = static_cast<uint8_t>(count);
+  LocoNetLogAdd(*frame, kLocoNetLogSent);
   LocoNetTrace(">", *frame);
   {
     plat::CsGuard g(sendLock_);

@@ -3,6 +3,7 @@
 // with item data and a small image, single selection, sorting by a column)
 // and the track bar. Texts are UTF-8.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -158,6 +159,44 @@ class TListWindowEx : public TListView {
   int editRow_ = -1, editColumn_ = -1;
   bool descending_ = false;
   std::vector<int> sortImages_;
+};
+
+// A report-style list view that holds only its number of rows (an
+// owner-data list): the texts of a cell are asked for when the cell comes
+// into view, so a list of any length costs only the rows shown. Single
+// selection of whole rows. Texts are UTF-8.
+class TVirtualListView : public TControl {
+ public:
+  using TextSource = std::function<std::string(int row, int column)>;
+  enum class Align { Left, Centre, Right };
+
+  TVirtualListView(TWindow* parent, int id, int x, int y, int w, int h, TModule* module = nullptr);
+  TVirtualListView(TWindow* parent, int resourceId, TModule* module = nullptr);
+
+  // Where the cells' texts come from; none gives empty cells.
+  void SetTextSource(TextSource source);
+  // -1 when the control has no window.
+  int InsertColumn(int index, const std::string& headerUtf8, int widthPixels, Align align = Align::Left);
+  int GetColumnCount() const;
+  // The number of rows. Rows added at the end leave the rows on view where
+  // they are; the texts of every row are asked for afresh.
+  void SetItemCount(int count);
+  int GetItemCount() const;
+  void DeleteAllItems() { SetItemCount(0); }
+  // The row shown at the top (-1: none), and how many rows the client area
+  // shows whole.
+  int GetTopIndex() const;
+  int CountPerPage() const;
+  bool EnsureVisible(int row);
+  // The text the cell shows (asked of the source); empty outside the rows.
+  std::string GetItemText(int row, int column) const;
+  int GetSelectedIndex() const;  // -1: none
+
+ protected:
+  void MakeWidget() override;
+
+ private:
+  TextSource source_;
 };
 
 // A list view whose items may take several rows: an item's text is split

@@ -216,7 +216,8 @@ void InitLayoutHardware(int32_t kind);
 void InitLayoutAndPanel();
 // Runs the cycle step until `ms` have passed.
 void LayoutWait(int ms);
-// Power off (a layout over LocoNet) at the program's end.
+// Power off (a layout over LocoNet) at the program's end, the panel's last
+// frames, and the diagnostic log's summary in the trace.
 void LayoutShutdown();
 // The error box of the description readers (and LogError); the composed
 // text is cut at 256 characters.

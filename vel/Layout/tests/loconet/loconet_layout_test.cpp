@@ -3,6 +3,7 @@
 // writes as the command station, the layout description beside the
 // settings, and Березино's objects bound to LocoNet commands and sensors.
 #include "loconet_fixture.h"
+#include "Layout/LocoNetDiagnostics.h"
 
 namespace {
 
@@ -13,6 +14,35 @@ TEST_F(LocoNetLayoutTest, StartUpSwitchesThePowerOnFirstThenBusyAndTheClockSlot)
   // The program's end switches the layout off before the channel stops.
   LayoutShutdown();
   EXPECT_EQ(station_.Take(2), (Bytes{0x82, 0x7D}));
+}
+
+// With [отладка] "диагностика_loconet" on, the channel's converter keeps
+// the diagnostic log: the start-up's messages, the command station's
+// report and the power off at the end, whose trace lists them.
+TEST_F(LocoNetLayoutTest, TheDiagnosticLogKeepsWhatWentOutAndCameIn) {
+  ASSERT_NO_FATAL_FAILURE(Start(kStart, "[отладка]\r\nдиагностика_loconet=вкл\r\n"));
+  ASSERT_TRUE(LocoNetLogExists());
+  station_.Take(8);
+  station_.Say(Msg({0xB2, 0x05, 0x71}));
+  ASSERT_TRUE(testsupport::WaitUntil([] { return LocoNetLogRefresh() >= 4; }, "the sensor report in the log"));
+  LayoutShutdown();
+  EXPECT_EQ(station_.Take(2), (Bytes{0x82, 0x7D}));
+  ASSERT_EQ(LocoNetLogRefresh(), 5);
+  const std::vector<std::vector<std::string>> rows = {
+      {"Out<-", " 83 7C", "Питание включено"},
+      {"Out<-", " 81 7E", "Мастер занят"},
+      {"Out<-", " BB 7B 00 3F", "Запрос слот 123(лок 0)"},
+      {"In-> ", " B2 05 71 39", "Сенсор 4107=ON"},
+      {"Out<-", " 82 7D", "Питание выключено"},
+  };
+  for (size_t r = 0; r < rows.size(); ++r)
+    for (int c = 1; c < 4; ++c)
+      EXPECT_EQ(LocoNetLogText(static_cast<int>(r), c), rows[r][static_cast<size_t>(c - 1)]) << r << ":" << c;
+  const std::string trace = testsupport::ReadFile(dir_ / "system.dbg");
+  EXPECT_NE(trace.find("Журнал LocoNet: записей 5\n"), std::string::npos) << trace;
+  EXPECT_NE(trace.find(" | Out<- |  83 7C | Питание включено\n"), std::string::npos) << trace;
+  UART_ChannelSet::Shutdown();
+  EXPECT_FALSE(LocoNetLogExists()) << "the channel's end ends the log";
 }
 
 TEST_F(LocoNetLayoutTest, SwitchRequestsGoOutOnThenOffAndBadOnesSendNothing) {

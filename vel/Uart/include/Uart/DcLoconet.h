@@ -55,9 +55,14 @@ void SetLocoNetReceiver(LocoNetReceiver receiver);
 // to the layout's handler; false without one.
 bool UartLocoNetReceived(const IO_tstamp_buffer& buffer);
 
+// The first converter built while [отладка] "диагностика_loconet" is on
+// makes the LocoNet diagnostic log (Uart/LocoNetLog.h), which every message
+// received whole or queued for sending then enters; destroying any
+// converter ends the log.
 class DC_loconet : public DC_base {
  public:
-  explicit DC_loconet(const ChannelDescription& d, uint8_t kind = kLocoNetProtocol) : DC_base(d, kind) {}
+  explicit DC_loconet(const ChannelDescription& d, uint8_t kind = kLocoNetProtocol);
+  ~DC_loconet() override;
   void PutByte(uint8_t byte) override;
   uint8_t NextByte() override;
   void Abort() override;
