@@ -46,7 +46,14 @@ TPropertyPage::TPropertyPage(const TDialogTemplate* tpl, TModule* module) : TDia
   Attr.Style = (Attr.Style & ~(WS_POPUP | WS_CAPTION | WS_VISIBLE)) | WS_CHILD;
 }
 
-TPropertyPage::~TPropertyPage() = default;
+// A page that goes before its sheet leaves the sheet's list, so that the
+// sheet's end does not touch it.
+TPropertyPage::~TPropertyPage() {
+  if (!sheet_) return;
+  std::vector<TPropertyPage*>& pages = sheet_->pages_;
+  pages.erase(std::remove(pages.begin(), pages.end(), this), pages.end());
+  sheet_->active_ = -1;
+}
 
 DEFINE_RESPONSE_TABLE1(TPropertyPage, TDialog,
   wl::EvCommand(IDOK, &TPropertyPage::CmPageOk),

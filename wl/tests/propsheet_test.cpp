@@ -79,6 +79,21 @@ class PropSheetTest : public ::testing::Test {
 
 std::string Title(TPropertySheet& s) { return wt::TextOf(s); }
 
+// Pages made after their sheet go first, as locals do: a run sheet whose
+// pages are gone ends without touching them, and each page leaves the list.
+TEST_F(PropSheetTest, PagesThatGoBeforeTheirSheetLeaveIt) {
+  TPropertySheet sheet(nullptr, wltest::U8(u8"Свойства"));
+  {
+    Page a(100, module_.get()), b(101, module_.get());
+    sheet.AddPage(a);
+    sheet.AddPage(b);
+    EXPECT_EQ(Run(sheet, [](TPropertySheet& s) { s.Destroy(IDCANCEL); }), IDCANCEL);
+    ASSERT_EQ(sheet.Pages().size(), 2u);
+  }
+  EXPECT_TRUE(sheet.Pages().empty());
+  EXPECT_EQ(sheet.ActivePage(), nullptr);
+}
+
 TEST_F(PropSheetTest, NextBackAndFinishFollowThePagesAnswers) {
   Page a(100, module_.get()), b(101, module_.get()), c(102, module_.get());
   b.buttons = TPropertySheet::PSWIZB_BACK | TPropertySheet::PSWIZB_NEXT;
