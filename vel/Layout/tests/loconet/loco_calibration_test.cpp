@@ -28,6 +28,7 @@
 #include "frame/ModelHooks.h"
 #include "platform/codepage.h"
 #include "qzlib/trace.h"
+#include "testsupport/pty_line.h"
 #include "testsupport/wait.h"
 #include "track_fixture.h"
 #include "wl/lang.h"
@@ -39,15 +40,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-std::string Hex(const Bytes& b) {
-  std::string out;
-  char t[4];
-  for (uint8_t x : b) {
-    std::snprintf(t, sizeof t, "%02X ", x);
-    out += t;
-  }
-  return out;
-}
+std::string Hex(const Bytes& b) { return testsupport::HexBytes(b); }
 
 // The length of the LocoNet message that begins with the opcode and its
 // second byte.
@@ -61,24 +54,7 @@ size_t MessageLength(const Bytes& b, size_t at) {
 }
 
 // The command station's end of the line: it hears whole messages.
-struct CommandStation {
-  int master = -1, slave = -1;
-  std::string slaveName;
-  Bytes heard;
-  CommandStation() {
-    char name[128] = {};
-    EXPECT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
-    slaveName = name;
-    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
-  }
-  ~CommandStation() {
-    close(slave);
-    close(master);
-  }
-  void Drain() {
-    uint8_t buffer[512];
-    for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0;) heard.insert(heard.end(), buffer, buffer + n);
-  }
+struct CommandStation : testsupport::PtyLine {
   // Waits for the next message of that opcode, dropping the others before
   // it, and takes it.
   Bytes Next(uint8_t opcode) {
@@ -101,7 +77,6 @@ struct CommandStation {
         "a message " + Hex({opcode}) + "from the program", [&] { return Hex(heard); }));
     return found;
   }
-  void Say(const Bytes& b) { ASSERT_EQ(write(master, b.data(), b.size()), static_cast<ssize_t>(b.size())); }
 };
 
 // The 0xB2 report of a sensor (board and input from 1, sixteen inputs a

@@ -2,10 +2,7 @@
 // The LocoNet layout tests' command station on a pseudo-terminal and their
 // fixture: the sample polygon with a kind-13 channel on the pty's far end,
 // which the test reads and writes as the command station does.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <pty.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -24,6 +21,7 @@
 #include "frame/ModelHooks.h"
 #include "platform/codepage.h"
 #include "qzlib/Packed.h"
+#include "testsupport/pty_line.h"
 #include "testsupport/wait.h"
 #include "track_fixture.h"
 #include "wl/testing.h"
@@ -41,49 +39,10 @@ inline Bytes Join(std::initializer_list<Bytes> parts) {
   return out;
 }
 
-inline std::string Hex(const Bytes& b) {
-  std::string out;
-  char t[4];
-  for (uint8_t x : b) {
-    std::snprintf(t, sizeof t, "%02X ", x);
-    out += t;
-  }
-  return out;
-}
+inline std::string Hex(const Bytes& b) { return testsupport::HexBytes(b); }
 
 // The command station's end of the line.
-struct CommandStation {
-  int master = -1, slave = -1;
-  std::string slaveName;
-  Bytes heard;
-  CommandStation() {
-    char name[128] = {};
-    EXPECT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
-    slaveName = name;
-    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
-  }
-  ~CommandStation() {
-    close(slave);
-    close(master);
-  }
-  void Drain() {
-    uint8_t buffer[512];
-    for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0;) heard.insert(heard.end(), buffer, buffer + n);
-  }
-  // Waits until `count` bytes came after those taken so far, and takes them.
-  Bytes Take(size_t count) {
-    EXPECT_TRUE(testsupport::WaitUntil(
-        [&] {
-          Drain();
-          return heard.size() >= count;
-        },
-        std::to_string(count) + " bytes from the program", [&] { return Hex(heard); }));
-    Bytes out(heard.begin(), heard.begin() + static_cast<long>(std::min(count, heard.size())));
-    heard.erase(heard.begin(), heard.begin() + static_cast<long>(out.size()));
-    return out;
-  }
-  void Say(const Bytes& b) { ASSERT_EQ(write(master, b.data(), b.size()), static_cast<ssize_t>(b.size())); }
-};
+using CommandStation = testsupport::PtyLine;
 
 class LocoNetLayoutTest : public TrackFixture {
  protected:

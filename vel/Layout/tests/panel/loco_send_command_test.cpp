@@ -3,10 +3,7 @@
 // channel as an accessory command (a layout over LocoNet, or a Brisal
 // panel), to the panel-table channel as a frame (a Tarnix panel), or to the
 // Modbus controller; the channels' far ends are pseudo-terminals.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <pty.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -26,6 +23,7 @@
 #include "Uart/DcPult.h"
 #include "frame/ModelHooks.h"
 #include "platform/codepage.h"
+#include "testsupport/pty_line.h"
 #include "testsupport/wait.h"
 #include "track_fixture.h"
 #include "wl/lang.h"
@@ -36,48 +34,10 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-std::string Hex(const Bytes& b) {
-  std::string out;
-  char t[4];
-  for (uint8_t x : b) {
-    std::snprintf(t, sizeof t, "%02X ", x);
-    out += t;
-  }
-  return out;
-}
+std::string Hex(const Bytes& b) { return testsupport::HexBytes(b); }
 
 // The far end of the channel's line.
-struct Line {
-  int master = -1, slave = -1;
-  std::string slaveName;
-  Bytes heard;
-  Line() {
-    char name[128] = {};
-    EXPECT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
-    slaveName = name;
-    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
-  }
-  ~Line() {
-    close(slave);
-    close(master);
-  }
-  void Drain() {
-    uint8_t buffer[512];
-    for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0;) heard.insert(heard.end(), buffer, buffer + n);
-  }
-  // Waits for `count` bytes after those taken, and takes them.
-  Bytes Take(size_t count) {
-    EXPECT_TRUE(testsupport::WaitUntil(
-        [&] {
-          Drain();
-          return heard.size() >= count;
-        },
-        std::to_string(count) + " bytes from the program", [&] { return Hex(heard); }));
-    Bytes out(heard.begin(), heard.begin() + static_cast<long>(std::min(count, heard.size())));
-    heard.erase(heard.begin(), heard.begin() + static_cast<long>(out.size()));
-    return out;
-  }
-};
+using Line = testsupport::PtyLine;
 
 // The accessory command of an address and direction: output on, then off.
 Bytes Accessory(int address, char direction) {

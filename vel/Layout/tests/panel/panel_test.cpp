@@ -36,6 +36,7 @@
 #include "Uart/DcPult.h"
 #include "frame/ModelHooks.h"
 #include "platform/codepage.h"
+#include "testsupport/pty_line.h"
 #include "testsupport/wait.h"
 #include "track_fixture.h"
 #include "wl/testing.h"
@@ -44,15 +45,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-std::string Hex(const Bytes& b) {
-  std::string out;
-  char t[4];
-  for (uint8_t x : b) {
-    std::snprintf(t, sizeof t, "%02X ", x);
-    out += t;
-  }
-  return out;
-}
+std::string Hex(const Bytes& b) { return testsupport::HexBytes(b); }
 
 Bytes Frame(std::initializer_list<uint8_t> bytes) {
   const std::vector<uint8_t> v(bytes);
@@ -61,26 +54,7 @@ Bytes Frame(std::initializer_list<uint8_t> bytes) {
 }
 
 // The far end of a channel's line.
-struct Line {
-  int master = -1, slave = -1;
-  std::string slaveName;
-  Bytes heard;
-  Line() {
-    char name[128] = {};
-    EXPECT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
-    slaveName = name;
-    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
-  }
-  ~Line() {
-    close(slave);
-    close(master);
-  }
-  void Drain() {
-    uint8_t buffer[512];
-    for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0;) heard.insert(heard.end(), buffer, buffer + n);
-  }
-  void Say(const Bytes& b) { ASSERT_EQ(write(master, b.data(), b.size()), static_cast<ssize_t>(b.size())); }
-};
+using Line = testsupport::PtyLine;
 
 // The Tarnix modules on the line: every request frame is taken and
 // answered (an output frame with the 4-byte answer, a poll with the input
