@@ -11,6 +11,7 @@
 #include "Dspr/WarningApply.h"
 #include "Spy/SpyRegulation.h"
 #include "platform/codepage.h"
+#include "qzlib/Packed.h"
 #include "qzlib/WarningRecord.h"
 #include "qzlib/profile.h"
 #include "spy_sample.h"
@@ -99,15 +100,15 @@ TEST_F(RegulationTest, ASpanLineIsLocatedByKilometreAndPicket) {
     std::string reason;
     ASSERT_EQ(ReadRegulationLine(c.line, tables_, texts_, w, reason), c.used);
     if (!c.used) continue;
-    EXPECT_EQ(w.Type, 1);
-    EXPECT_EQ(w.EsrOne, 12340);
-    EXPECT_EQ(w.EsrTwo, 12350);
-    EXPECT_EQ(w.DistanceFrom, c.from);
-    EXPECT_EQ(w.DistanceTo, c.to);
-    EXPECT_EQ(w.Way, c.way);
-    EXPECT_EQ(w.Vpas, w.Vels);
-    EXPECT_EQ(w.TimeEnd, kWarningUntilCancelled);
-    EXPECT_EQ(w.Flags & kRegulationFlag, kRegulationFlag);
+    EXPECT_EQ(qz::Value(w.Type), 1);
+    EXPECT_EQ(qz::Value(w.EsrOne), 12340);
+    EXPECT_EQ(qz::Value(w.EsrTwo), 12350);
+    EXPECT_EQ(qz::Value(w.DistanceFrom), c.from);
+    EXPECT_EQ(qz::Value(w.DistanceTo), c.to);
+    EXPECT_EQ(qz::Value(w.Way), c.way);
+    EXPECT_EQ(qz::Value(w.Vpas), qz::Value(w.Vels));
+    EXPECT_EQ(qz::Value(w.TimeEnd), kWarningUntilCancelled);
+    EXPECT_EQ(qz::Value(w.Flags) & kRegulationFlag, kRegulationFlag);
     EXPECT_EQ(reason, std::string(ResourceText(kTextRegulationSource).narrow) + "-7:\r\nремонт пути");
   }
 }
@@ -132,15 +133,15 @@ TEST_F(RegulationTest, AStationLineNamesItsTrackWithTheTrackSuffix) {
   WarningRecord w{};
   std::string reason;
   ASSERT_TRUE(ReadRegulationLine(Line("БРЗ", "1Н", "I,стрелка"), tables_, texts_, w, reason));
-  EXPECT_EQ(w.Type, 2);
+  EXPECT_EQ(qz::Value(w.Type), 2);
   EXPECT_EQ(static_cast<uint32_t>(w.DistanceFrom), Section("IП"));
-  EXPECT_EQ(w.Vpas, 40);
+  EXPECT_EQ(qz::Value(w.Vpas), 40);
   struct tm start {};
   start.tm_mday = 2;
   start.tm_mon = 8;
   start.tm_year = 124;
   start.tm_isdst = -1;
-  EXPECT_EQ(w.TimeStart, static_cast<int32_t>(mktime(&start)));
+  EXPECT_EQ(qz::Value(w.TimeStart), static_cast<int32_t>(mktime(&start)));
   EXPECT_FALSE(ReadRegulationLine(Line("БРЗ", "1Н", "нет,"), tables_, texts_, w, reason)) << "no such object";
 }
 

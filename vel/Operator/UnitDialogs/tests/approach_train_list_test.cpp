@@ -85,7 +85,7 @@ TEST(ApproachTrainRows, TheEditedTrainTakesItsPlaceFromItsTimeOrItsTimeFromItsPl
   EXPECT_EQ(qz::Value(edit.record.second), 1260);
   std::vector<int32_t> places;
   for (const ApproachTrainRecord& r : edit.same)
-    if (r.address != 1) places.push_back(r.order);
+    if (r.address != 1) places.push_back(qz::Value(r.order));
   EXPECT_EQ(places, (std::vector<int32_t>{0, 1}));
   EXPECT_EQ(qz::Value(rows.rows[1].order), 1) << "the rows themselves wait for the apply";
 

@@ -34,7 +34,7 @@ class SidingMessages : public YardFixture {
   }
   static uint8_t LampState(int32_t lamp) {
     const o_base object(static_cast<recstore::DbAddr>(lamp));
-    EXPECT_GT(object.HARD_POS, 0);
+    EXPECT_GT(static_cast<int32_t>(object.HARD_POS), 0);
     return ModelMemory::Instance().Live().at(static_cast<size_t>(object.HARD_POS)) & 0x1F;
   }
   // A client row with control of Березино's stations (station numbers 1

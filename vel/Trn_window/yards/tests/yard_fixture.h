@@ -21,6 +21,8 @@
 #include "recstore/schema.h"
 #include "sample_fixture.h"
 #include "siding_message_log.h"
+#include "wl/testing.h"
+#include "wl/window.h"
 
 class YardFixture : public SampleFixture {
  protected:
@@ -35,6 +37,12 @@ class YardFixture : public SampleFixture {
     yard = FindShipYardByName(key, true);
     ASSERT_NE(yard, nullptr);
     ASSERT_TRUE(yard->AllTracksBound());
+  }
+  void TearDown() override {
+    // The completion messages that the test's cargo work opened go with it.
+    for (wl::TWindow* w : wl::TopLevelWindows()) w->Destroy(wl::IDCANCEL);
+    for (int i = 0; i < 3; ++i) wl::testing::Pump();
+    SampleFixture::TearDown();
   }
 
   // A unit of that kind and number: its locomotives, then wagons of those
