@@ -38,7 +38,12 @@ class ChannelTextsTest : public ::testing::Test {
   testsupport::TempFolder dir_{"channel-texts"};
 };
 
-TEST_F(ChannelTextsTest, SubscribersAreWrittenByProtocolKind) {
+// The suites share the fixture: the Trakt addresses the texts name.
+using SubscriberText = ChannelTextsTest;
+using BitAddressSplit = ChannelTextsTest;
+using ProtocolText = ChannelTextsTest;
+
+TEST_F(SubscriberText, IsWrittenByProtocolKind) {
   const struct {
     int kind;
     int32_t n;
@@ -56,7 +61,7 @@ TEST_F(ChannelTextsTest, SubscribersAreWrittenByProtocolKind) {
   for (const auto& c : cases) EXPECT_EQ(UartSubscriberText(c.kind, c.n), c.text) << c.kind << " " << c.n;
 }
 
-TEST_F(ChannelTextsTest, BitAddressesSplitIntoGroupAndContact) {
+TEST_F(BitAddressSplit, GivesGroupAndContactByProtocolKind) {
   const struct {
     int kind;
     uint16_t address;
@@ -75,7 +80,7 @@ TEST_F(ChannelTextsTest, BitAddressesSplitIntoGroupAndContact) {
 // One subscriber: its text on a line of its own and the contacts after it,
 // four to a line; several: each contact with its subscriber, three to a
 // line; no entries: nothing.
-TEST_F(ChannelTextsTest, TheConnectionTextNamesTheSubscribersAndContacts) {
+TEST_F(ProtocolText, NamesTheSubscribersAndContacts) {
   std::string text = "x";
   const uint32_t one[] = {Entry(1, 0), Entry(1, 65)};
   UartProtocolText(text, 1, " \nИмпульсы (ish)", 2, one);
@@ -102,7 +107,7 @@ TEST_F(ChannelTextsTest, TheConnectionTextNamesTheSubscribersAndContacts) {
 
 // The entries the telesignal tables bind to a model position, as the object
 // reference lists them.
-TEST_F(ChannelTextsTest, TheTablesEntriesOfAPositionMakeItsText) {
+TEST_F(ProtocolText, OfAPositionComesFromTheTablesEntries) {
   TsTable& t = UartTs().Open(2);
   ASSERT_TRUE(t.AddInterval(16, 18));
   for (TsInterval& i : t.intervals)

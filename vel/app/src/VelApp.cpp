@@ -25,6 +25,7 @@
 #include "ExtIo/OutsideLinks.h"
 #include "Layout/LayoutElements.h"
 #include "Layout/LayoutHardware.h"
+#include "Layout/LocoDialogs.h"
 #include "Net/GameSaver.h"
 #include "Net/ModelInterface.h"
 #include "Net/ModelServer.h"
@@ -326,6 +327,9 @@ void TVelApp::InitInstance() {
   CPreLoadWindow::SetTimingSetting([] { return ProfileReadBool("отладка", "КонтрольВремениЗагрузки", false); });
   CPreLoadWindow::SetTraceSink([](const char* line) { DebugTrace().PrintText(line); });
   CPreLoadWindow::SetTickSource(&plat::GetTickCount);
+  // The layout's calibration measures a locomotive's passages on the same
+  // monotonic clock.
+  CLocoCalibrationDlg::SetTickSource(&plat::GetTickCount);
   preload->Create();
   preload->Show(wl::SW_SHOW);
   CPreLoadWindow::Instance = preload;

@@ -65,8 +65,8 @@ class CLocoCalibrationDlg : public wl::TDialog, public TRegPosSaveWindow {
   void SaveProfile();
   void SensorChanged(bool occupied, uint16_t id);
 
-  // The tick count the passage times are measured by (the monotonic clock
-  // unless a test sets its own; null gives the monotonic clock back).
+  // The tick count the passage times are measured by: the start-up sets the
+  // monotonic clock, a test its own clock; null gives the monotonic clock.
   static void SetTickSource(TickSource ticks);
 
   bool Running() const;
