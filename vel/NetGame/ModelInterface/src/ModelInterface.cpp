@@ -93,6 +93,10 @@ struct RoadEntry<RowIndex, Routine, R(A...)> {
       return {UnitAt<I>(args)};
     } else if constexpr (kRow.target == RoadTarget::UnitPair) {
       return {UnitAt<I>(args), UnitAt<kRow.second>(args)};
+    } else if constexpr (kRow.target == RoadTarget::ApproachRows) {
+      static_assert(std::is_same_v<Arg<I>, const char*>, "approach rows are chars");
+      static_assert(std::is_same_v<Arg<kRow.second>, int32_t>, "the rows' size is a long");
+      return StationsOfApproachRows(std::get<kRow.second>(args), std::get<I>(args));
     } else if constexpr (kRow.target == RoadTarget::ObjectName || kRow.target == RoadTarget::NameStation) {
       static_assert(std::is_same_v<Arg<I>, const char*>, "an object's name is a string");
       const char* name = std::get<I>(args);

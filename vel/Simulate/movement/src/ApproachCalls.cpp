@@ -7,7 +7,9 @@
 
 #include "Operator/ApproachDirectory.h"
 #include "Simulate/SimulationClock.h"
+#include "Se/o_base.h"
 #include "UnitStore.h"
+#include "movement/UnitStations.h"
 #include "movement/Waiting.h"
 #include "qzlib/Qz_class.h"
 
@@ -54,7 +56,31 @@ bool RewriteUnit(recstore::DbAddr unit, const ApproachListItem& item, recstore::
   return WriteUnitRecord(unit, image);
 }
 
+int32_t StationOfSection(int32_t address) {
+  if (!IsSectionRecord(address)) return 0;
+  const o_base object(static_cast<recstore::DbAddr>(address));
+  return object.Address() != 0 ? object.StationNumber() : 0;
+}
+
 }  // namespace
+
+std::vector<int32_t> StationsOfApproachRows(int32_t size, const char* records) {
+  constexpr auto kRow = static_cast<int32_t>(sizeof(ApproachListItem));
+  std::vector<int32_t> stations;
+  if (records != nullptr && size >= kRow && size % kRow == 0) {
+    for (int32_t at = 0; at < size; at += kRow) {
+      ApproachListItem item;
+      std::memcpy(&item, records + at, sizeof item);
+      const WaitingRecord* current = FindWaitingRecord(static_cast<recstore::DbAddr>(item.address));
+      if (current == nullptr) continue;
+      stations.push_back(StationOfSection(current->section));
+      if (item.approach != current->section && IsSectionRecord(item.approach))
+        stations.push_back(StationOfSection(item.approach));
+    }
+  }
+  if (stations.empty()) stations.push_back(0);
+  return stations;
+}
 
 // An operator's edited approach list: every waiting unit that has a row,
 // from the last record to the first, is taken out of the order, gets its

@@ -21,6 +21,7 @@
 #include "movement/InitialState.h"
 #include "movement/MovementCycle.h"
 #include "movement/SpeedProfile.h"
+#include "movement/UnitStations.h"
 #include "movement/Waiting.h"
 #include "qzlib/DbSlots.h"
 #include "qzlib/GameClock.h"
@@ -439,6 +440,42 @@ TEST_F(WaitingTest, AnEditedApproachListRequeuesTheUnitsItNames) {
   EXPECT_EQ(qz::Value(CPe(a).T_BEG), 1100);
   EXPECT_EQ(rpcsetApproachTrains(static_cast<int32_t>(sizeof row), bytes), 1);
   EXPECT_EQ(qz::Value(CPe(a).T_BEG), 1500);
+}
+
+// What an edited list acts on, which the command road checks the caller's
+// control of: the station each row's unit waits at, and the station of the
+// section its row would move it to. Rows of no waiting unit name nothing,
+// so such a list names station 0, which nobody controls.
+TEST_F(WaitingTest, AnEditedApproachListActsOnTheStationsItsUnitsWaitAtAndGoTo) {
+  const DbAddr a = Outside(3211, 0, 1100);
+  ASSERT_FALSE(AddWaitingUnit(a, true).has_value());
+  const DbAddr lake = o_base(std::string("IП") + '\x02', true).Address();
+  ASSERT_NE(lake, 0u);
+  auto RowTo = [](DbAddr approach, DbAddr unit) {
+    ApproachListItem item{};
+    item.address = static_cast<int32_t>(unit);
+    item.approach = static_cast<int32_t>(approach);
+    return item;
+  };
+  const struct {
+    const char* name;
+    std::vector<ApproachListItem> rows;
+    std::vector<int32_t> stations;
+  } cases[] = {
+      {"its own approach", {RowTo(A("Ч1П'2"), a)}, {1}},
+      {"no section named", {RowTo(0, a)}, {1}},
+      {"moved to a section of Озёрная", {RowTo(lake, a)}, {1, 2}},
+      {"a unit that does not wait", {RowTo(A("Ч1П'2"), A("Ч1П'2"))}, {0}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(StationsOfApproachRows(static_cast<int32_t>(c.rows.size() * sizeof(ApproachListItem)),
+                                     reinterpret_cast<const char*>(c.rows.data())),
+              c.stations)
+        << c.name;
+  }
+  const ApproachListItem row = RowTo(A("Ч1П'2"), a);
+  for (const int32_t size : {0, static_cast<int32_t>(sizeof row) - 1, static_cast<int32_t>(sizeof row) + 1})
+    EXPECT_EQ(StationsOfApproachRows(size, reinterpret_cast<const char*>(&row)), std::vector<int32_t>{0}) << size;
 }
 
 // A unit has one record: adding it again answers the record it has. When

@@ -25,6 +25,10 @@ enum class RoadTarget : uint8_t {
   NameStation,     // the station whose number is the name's last byte (the red cap list's key)
   Fault,           // a fault by key
   FaultEvent,      // a fault by the number of one of its events
+  // An edited approach list: the rows (`argument`, in chars) of the size
+  // at `second` (in long), each acting on the station its unit waits at and
+  // on the station of the section the row names
+  ApproachRows,
   None,            // nothing of a station: the teacher's session only
 };
 
@@ -45,7 +49,7 @@ struct ModelChangingProcedure {
   std::string_view routine;
   RoadTarget target;
   int8_t argument;
-  int8_t second;  // UnitPair's second unit; else -1
+  int8_t second;  // UnitPair's second unit, ApproachRows' size; else -1
   RoadRights rights;
   int8_t rightsArgument;  // see RoadRights; else -1
   // Whether the routine is a dry run that changes nothing (then a refusal
@@ -100,8 +104,8 @@ inline constexpr ModelChangingProcedure kModelChangingProcedures[] = {
     {79, "rpcfaultSetStationText", RoadTarget::None, -1, -1, RoadRights::TeacherSession, -1, false, 0, -1, 0},
     // The unit takes the limits of the warnings in force at once.
     {81, "rpcpeUpdate", RoadTarget::UnitRecord, 0, -1, RoadRights::StationControl, -1, false, 0, -1, 0},
-    // The approach list of every station at once.
-    {85, "rpcsetApproachTrains", RoadTarget::None, -1, -1, RoadRights::TeacherSession, -1, false, 0, -1, 0},
+    // Only rows of stations the caller controls.
+    {85, "rpcsetApproachTrains", RoadTarget::ApproachRows, 1, 0, RoadRights::StationControl, -1, false, 0, -1, 0},
     {90, "rpcfaultApply", RoadTarget::FaultEvent, 0, -1, RoadRights::StationControl, -1, false, 0, -1, 0},
     {100, "rpcsetPeStateFlags", RoadTarget::Unit, 0, -1, RoadRights::StationControl, -1, false, 0, -1, 0},
     {103, "rpcdbWriteRecord", RoadTarget::UnitRecord, 0, -1, RoadRights::StationControl, -1, false, 0, -1, 0},
