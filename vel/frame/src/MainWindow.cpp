@@ -266,9 +266,13 @@ void BuildStationItems(TMenu& menu, TControlBar* bar, const std::vector<ShownSta
     menu.Touch();
   }
   for (unsigned id : {kCmEditThreads, kCmStationInput}) menu.SetCheckBitmap(id, pictures, kCheckMarkBitmap);
-  // No separator goes before the scale gadget: with one there, the scale
-  // button's control opened the station window's zoom dialog at start,
-  // over the scheme.
+  // A separator before the scale gadget (the clicks of scripts/operate-*
+  // know the tool bar's places with it).
+  if (bar) {
+    const std::vector<unsigned> ids = bar->GadgetIds();
+    const auto scale = std::find(ids.begin(), ids.end(), kCmScale);
+    if (scale != ids.end()) bar->InsertSeparatorAt(static_cast<size_t>(scale - ids.begin()));
+  }
   TMenuItem* popup = menu.FindPopup(Text(kTextPopupStations));
   size_t at = 0;
   int32_t k = 0;

@@ -65,7 +65,7 @@ TEST_F(MainMenuStationItems, NodeStationsGetButtonsAndEveryShownStationAnItem) {
   // The pack's placeholder item went; the fixed items stay below the stations.
   EXPECT_EQ(StationPopupIds(), (std::vector<unsigned>{kStation1, kStation2, kStation3, kCmCloseAllStationWindows,
                                                       kCmCloseDistrictStationWindows, kCmCloseNode700Windows}));
-  EXPECT_EQ(bar_.GadgetIds(), (std::vector<unsigned>{kCmPrintPreview, kCmScale, kStation1, kStation3, 0, kCmTrainGraphWindow,
+  EXPECT_EQ(bar_.GadgetIds(), (std::vector<unsigned>{kCmPrintPreview, 0, kCmScale, kStation1, kStation3, 0, kCmTrainGraphWindow,
                                                      kCmGraphProperties, kCmGraphDistrict, 0, kCmComputeForecast,
                                                      kCmShowForecast, 0}));
   struct Button {
@@ -103,14 +103,14 @@ TEST_F(MainMenuStationItems, NodeStationsGetButtonsAndEveryShownStationAnItem) {
 TEST_F(MainMenuStationItems, WithoutTheGraphItsItemAndButtonsAreGone) {
   BuildStationItems(*menu_, &bar_, stations_, false, LanguageModule());
   EXPECT_FALSE(menu_->Contains(kCmTrainGraphWindow));
-  EXPECT_EQ(bar_.GadgetIds(), (std::vector<unsigned>{kCmPrintPreview, kCmScale, kStation1, kStation3, 0}));
+  EXPECT_EQ(bar_.GadgetIds(), (std::vector<unsigned>{kCmPrintPreview, 0, kCmScale, kStation1, kStation3, 0}));
   EXPECT_TRUE(menu_->CheckPicturePath(kCmShowForecast).empty());
   EXPECT_FALSE(menu_->CheckPicturePath(kCmStationInput).empty());
 }
 
 TEST_F(MainMenuStationItems, AStationListWithoutItsFixedItemsKeepsOnlyTheStations) {
   // A pack whose list lacks the closing items: all its items are the old
-  // station items.
+  // station items. A bar without a scale button gets no separator there.
   wl::TMenuItem* popup = menu_->FindPopup(ResourceText(kTextPopupStations).narrow);
   ASSERT_NE(popup, nullptr);
   popup->popup.resize(1);
