@@ -17,6 +17,7 @@
 #include "platform/byte_lock.h"
 #include "platform/registry.h"
 #include "qzlib/ByteImage.h"
+#include "order_time.h"
 #include "qzlib/GameClock.h"
 #include "testsupport/support.h"
 #include "qzlib/Packed.h"
@@ -26,17 +27,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string kHeader("GDSPR Ambrin 1999\0\0\0", 20);
-
-// Game seconds of a wall-clock date (game time is counted as universal time).
-int32_t GameTime(int year, int month, int day, int hour = 12, int minute = 0) {
-  struct tm t {};
-  t.tm_year = year - 1900;
-  t.tm_mon = month - 1;
-  t.tm_mday = day;
-  t.tm_hour = hour;
-  t.tm_min = minute;
-  return static_cast<int32_t>(::timegm(&t));
-}
 
 DsprOrderRecord Record(int32_t time, int32_t number, const std::string& author, const std::string& text) {
   DsprOrderRecord r{};

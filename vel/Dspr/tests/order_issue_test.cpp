@@ -7,26 +7,14 @@
 #include <string>
 
 #include "Dspr/OrderIssue.h"
+#include "order_time.h"
 #include "qzlib/GameClock.h"
 #include "testsupport/support.h"
 #include "vel/CommandIds.h"
 
 namespace {
 
-int32_t GameTime(int year, int month, int day, int hour = 12, int minute = 0) {
-  struct tm t {};
-  t.tm_year = year - 1900;
-  t.tm_mon = month - 1;
-  t.tm_mday = day;
-  t.tm_hour = hour;
-  t.tm_min = minute;
-  return static_cast<int32_t>(::timegm(&t));
-}
-
-class OrderIssueTest : public ::testing::Test {
- protected:
-  void SetUp() override { GameClock::Instance(); }  // the game's time zone
-};
+using OrderIssueTest = GameClockTest;
 
 TEST_F(OrderIssueTest, GoodFieldsGiveTheHeadingAndTheIssueTime) {
   const int32_t now = GameTime(2025, 4, 3, 10, 0);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Dspr/OrderJournal.h"
+#include "order_time.h"
 #include "qzlib/GameClock.h"
 #include "vel/CommandIds.h"
 #include "wl/lang.h"
@@ -14,20 +15,7 @@
 
 namespace {
 
-int32_t GameTime(int year, int month, int day, int hour, int minute = 0) {
-  struct tm t {};
-  t.tm_year = year - 1900;
-  t.tm_mon = month - 1;
-  t.tm_mday = day;
-  t.tm_hour = hour;
-  t.tm_min = minute;
-  return static_cast<int32_t>(::timegm(&t));
-}
-
-class OrderJournalTest : public ::testing::Test {
- protected:
-  void SetUp() override { GameClock::Instance(); }  // the game's time zone
-};
+using OrderJournalTest = GameClockTest;
 
 TEST_F(OrderJournalTest, TheJournalOpensWithTheTwelveHourShiftOfTheGameTime) {
   struct Case {

@@ -7,24 +7,12 @@
 #include <vector>
 
 #include "Dspr/OrderText.h"
+#include "order_time.h"
 #include "qzlib/GameClock.h"
 
 namespace {
 
-int32_t GameTime(int year, int month, int day, int hour, int minute) {
-  struct tm t {};
-  t.tm_year = year - 1900;
-  t.tm_mon = month - 1;
-  t.tm_mday = day;
-  t.tm_hour = hour;
-  t.tm_min = minute;
-  return static_cast<int32_t>(::timegm(&t));
-}
-
-class OrderDialogText : public ::testing::Test {
- protected:
-  void SetUp() override { GameClock::Instance(); }  // the game's time zone
-};
+using OrderDialogText = GameClockTest;
 
 TEST_F(OrderDialogText, CodesAreFilledWithTheTimeAMinuteAheadAndTheNames) {
   struct Case {
