@@ -15,6 +15,7 @@
 #include "platform/registry.h"
 #include "sample_db.h"
 #include "testsupport/ClassroomNetwork.h"
+#include "testsupport/support.h"
 
 namespace orchestrix_db_test {
 
@@ -134,5 +135,29 @@ class TeacherProgramTest : public SampleDbTest {
   // clicks, say); none runs it directly.
   std::vector<std::string> runThrough_;
 };
+
+#ifdef VEL_TEST_PICKWELL_PATH
+// The teacher's program with the tests' own wizard registered (it chooses
+// the sample's game by itself), the saved game's other files stored and the
+// bell sound that the controller's settings name beside the program, as an
+// installation has it.
+class TeacherWithTestWizard : public TeacherProgramTest {
+ protected:
+  void RegisterServers() override {
+    TeacherProgramTest::RegisterServers();
+    const plat::CapturedRun run = testsupport::RunTool({VEL_REGSVR_PATH, VEL_TEST_PICKWELL_PATH});
+    ASSERT_TRUE(run.Succeeded()) << run.out << run.err;
+  }
+  void SetUp() override {
+    TeacherProgramTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    for (const char* other : {"vv.pvx", "hill_def.qzm", "16777343_windowstate.ws"})
+      files_[other] = std::string("bytes of ") + other;
+    StoreFiles();
+    PrepareTeacherProgram();
+    testsupport::WriteFile(dir_ / "bin/other/ooc_bell.wav", "");
+  }
+};
+#endif
 
 }  // namespace orchestrix_db_test

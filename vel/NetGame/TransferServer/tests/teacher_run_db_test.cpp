@@ -21,25 +21,7 @@ namespace {
 using namespace orchestrix_db_test;
 namespace fs = std::filesystem;
 
-class TeacherRunTest : public TeacherProgramTest {
- protected:
-  void RegisterServers() override {
-    TeacherProgramTest::RegisterServers();
-    const plat::CapturedRun run = testsupport::RunTool({VEL_REGSVR_PATH, VEL_TEST_PICKWELL_PATH});
-    ASSERT_TRUE(run.Succeeded()) << run.out << run.err;
-  }
-  void SetUp() override {
-    TeacherProgramTest::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    for (const char* other : {"vv.pvx", "hill_def.qzm", "16777343_windowstate.ws"})
-      files_[other] = std::string("bytes of ") + other;
-    StoreFiles();
-    PrepareTeacherProgram();
-    // The controller's settings name the bell sound beside the program, as
-    // an installation has it.
-    testsupport::WriteFile(dir_ / "bin/other/ooc_bell.wav", "");
-  }
-};
+using TeacherRunTest = TeacherWithTestWizard;
 
 TEST_F(TeacherRunTest, TheChosenGameIsStreamedIntoTheTeachersGameFolderAndLoadedFromThere) {
   if (IsSkipped() || HasFatalFailure()) return;
