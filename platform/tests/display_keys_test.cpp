@@ -1,5 +1,6 @@
 // The Scroll Lock indicator as the X display shows it: off without a
-// display, and read from a private virtual display.
+// display, and read from a private virtual display; the keyboard switched
+// to a Russian layout only where the display's keyboard has one.
 #include "platform/display_keys.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,13 @@ namespace {
 [[maybe_unused]] const int kScrollLockChild = [] {
   const std::vector<std::string> args = testsupport::OwnArguments();
   if (args.size() == 2 && args[1] == "--plat-scroll-lock") ::_exit(plat::ScrollLockOn() ? 1 : 0);
+  // "<binary> --plat-russian-keyboard" ends with 1 when the keyboard was
+  // switched (and then restored), 0 when not.
+  if (args.size() == 2 && args[1] == "--plat-russian-keyboard") {
+    const bool switched = plat::SwitchToRussianKeyboard();
+    plat::RestoreKeyboardLayout();
+    ::_exit(switched ? 1 : 0);
+  }
   return 0;
 }();
 
@@ -58,6 +66,26 @@ TEST(ScrollLock, IsOffOnAFreshVirtualDisplay) {
   EXPECT_EQ(run.startError, 0);
   EXPECT_EQ(run.end.state, plat::ProcessEnd::State::Exited) << run.err;
   EXPECT_EQ(run.end.exitCode, 0) << "1: on, other: the display was not reached\n" << run.err;
+}
+
+// The logon's password field switches the keyboard to the display's first
+// Russian layout: without a display, or on a virtual display whose keyboard
+// has only its default layout (English), nothing is switched and nothing is
+// restored. (The virtual display here does not take another keymap, so the
+// switch itself is not played.)
+TEST(RussianKeyboard, IsNotSwitchedWithoutARussianLayout) {
+  for (const char* display : {static_cast<const char*>(nullptr), "", ":65000"}) {
+    EnvironmentValue env("DISPLAY", display);
+    EXPECT_FALSE(plat::SwitchToRussianKeyboard()) << (display ? display : "(none)");
+    plat::RestoreKeyboardLayout();
+  }
+  if (::access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "no Xvfb";
+  const std::string self = (plat::ProgramFolder() / plat::ProgramBaseName()).string();
+  const plat::CapturedRun run = testsupport::RunTool(
+      {std::string(VEL_SOURCE_ROOT) + "/scripts/xvfb-exec", "sh", "-c", "test -n \"$DISPLAY\" && exec \"$0\" --plat-russian-keyboard", self});
+  EXPECT_EQ(run.startError, 0);
+  EXPECT_EQ(run.end.state, plat::ProcessEnd::State::Exited) << run.err;
+  EXPECT_EQ(run.end.exitCode, 0) << "1: switched, other: the display was not reached\n" << run.err;
 }
 
 }  // namespace
