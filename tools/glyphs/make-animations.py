@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Draws the cargo fronts' animations into langpacks/pictures/.
+"""Draws the cargo fronts' animations and the check pictures of the
+shunting task's trees into langpacks/pictures/.
 
 An animation is one picture whose frames stand side by side, each as wide
 as the picture is high (24 x 24 pixels). Each of the ten animations shows a
@@ -71,8 +72,37 @@ def png(rows):
             chunk(b'IDAT', zlib.compress(raw, 9)) + chunk(b'IEND', b''))
 
 
+def state_picture(state):
+    # The check pictures of the shunting task's trees, 17 x 17: 0 checked,
+    # 1 partly checked, 2 unchecked, 3 disabled.
+    frame = (128, 128, 128, 255) if state == 3 else (0, 0, 0, 255)
+    inside = (212, 208, 200, 255) if state == 3 else (255, 255, 255, 255)
+    rows = []
+    for y in range(17):
+        row = []
+        for x in range(17):
+            colour = (0, 0, 0, 0)
+            if 2 <= x <= 14 and 2 <= y <= 14:
+                colour = frame if x in (2, 14) or y in (2, 14) else inside
+                if state == 1 and 5 <= x <= 11 and 5 <= y <= 11:
+                    colour = (128, 128, 128, 255)
+                if state == 0 and (y == x + 1 and 5 <= x <= 7 or y == 15 - x and 7 <= x <= 11 or
+                                   y == x + 2 and 5 <= x <= 7 or y == 16 - x and 7 <= x <= 11):
+                    colour = (0, 0, 0, 255)
+            row.append(colour)
+        rows.append(row)
+    return rows
+
+
+# Picture id of each state of the task trees.
+STATE_PICTURES = {0: 683, 1: 685, 2: 684, 3: 686}
+
+
 def main():
     out = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'langpacks', 'pictures')
+    for state, pid in STATE_PICTURES.items():
+        with open(os.path.join(out, f'taskstate{pid}.png'), 'wb') as f:
+            f.write(png(state_picture(state)))
     for aid, (body, load, filling) in ANIMATIONS.items():
         with open(os.path.join(out, f'animation{aid}.png'), 'wb') as f:
             f.write(png(strip(body, load, filling)))

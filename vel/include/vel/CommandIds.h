@@ -682,6 +682,15 @@ inline constexpr unsigned kYardFrontsDialog = 119;
 // unloading of the wagon types.
 inline constexpr unsigned kAnimationFirst = 191;
 inline constexpr unsigned kAnimationLast = 200;
+// The shunting task of a siding (its controls in Trn_window/ShippingTask.h)
+// and the check pictures of its trees by state (checked, partly checked,
+// unchecked, disabled); the shunting work under way.
+inline constexpr unsigned kShippingTaskDialog = 669;
+inline constexpr unsigned kTaskStateChecked = 683;
+inline constexpr unsigned kTaskStatePartly = 685;
+inline constexpr unsigned kTaskStateUnchecked = 684;
+inline constexpr unsigned kTaskStateDisabled = 686;
+inline constexpr unsigned kShippingWorkDialog = 118;
 // The driver's securing question; the uncoupling choice.
 inline constexpr unsigned kSecuringQuestionDialog = 310;
 inline constexpr unsigned kRascepDialog = 67;
