@@ -14,6 +14,7 @@
 #include "Trn_window/UserBox.h"
 #include "TrnYards/ShipYard.h"
 #include "TrnYards/ShuntingWork.h"
+#include "TrnYards/SidingMessages.h"
 #include "platform/codepage.h"
 #include "testsupport/wait.h"
 #include "wl/dialog.h"
@@ -277,6 +278,43 @@ TEST_F(ShippingTaskWindow, InterruptingCancelsTheWorkAndReopensTheTask) {
       "the task window to come back"));
   EXPECT_EQ(model::rpcshipCheck(key.c_str()), 0);
   EXPECT_EQ(PnpWagon(w[0]).Mark(), 0) << "the cancel cleared the marks";
+}
+
+// A front still loading keeps its wagons out of the task; when its cargo
+// operations end (siding message 1) they become checkable in the open
+// window, and so do the delivery wagons waiting for that front.
+TEST_F(ShippingTaskWindow, AFrontThatFinishesWhileTheTaskIsOpenOffersItsWagons) {
+  const std::vector<int32_t> onFront = Place(Front(1), {20000201, 20000202});
+  for (int32_t address : onFront) {
+    PnpWagon wagon(address);
+    wagon.record.HREN_WAG = 1;  // loading
+    wagon.record.END_TO_TIME_VAN = GameClock::Instance().Now() + 600;
+    ASSERT_TRUE(wagon.Save());
+  }
+  Place(Arrival(), {20000101});
+  TShippingTask* task = OpenShippingTask(yard, 0);
+  ASSERT_NE(task, nullptr);
+  ShippingTreeNode& front = *task->Collection().roots[0];
+  EXPECT_FALSE(front.available);
+  EXPECT_EQ(States(front), (std::vector<int>{kNodeDisabled, kNodeDisabled}));
+  EXPECT_EQ(States(*task->Delivery().roots[0]), (std::vector<int>{kNodeDisabled})) << "its front is busy";
+  Check(task->Collection(), *front.children[0]);
+  EXPECT_EQ(front.children[0]->state, kNodeDisabled);
+
+  for (int32_t address : onFront) {
+    PnpWagon wagon(address);
+    wagon.record.HREN_WAG = 3;  // done
+    ASSERT_TRUE(wagon.Save());
+  }
+  ASSERT_TRUE(SendSidingMessage(yard, 1, 1));
+  ShippingTreeNode& refreshed = *task->Collection().roots[0];
+  EXPECT_TRUE(refreshed.available);
+  EXPECT_EQ(States(refreshed), (std::vector<int>{kNodeUnchecked, kNodeUnchecked}));
+  EXPECT_EQ(refreshed.state, kNodeUnchecked);
+  Check(task->Collection(), *refreshed.children[1]);
+  EXPECT_EQ(refreshed.children[1]->state, kNodeChecked);
+  EXPECT_EQ(PnpWagon(onFront[1]).Mark(), 1);
+  EXPECT_TRUE(task->Delivery().roots[0]->children[0]->available) << "the front takes deliveries again";
 }
 
 // A question refused gives the task window back to use.
