@@ -9,6 +9,7 @@
 #include "Trn_window/ShippingYards.h"
 #include "TrnFreight/CargoCatalogue.h"
 #include "TrnYards/ShipYard.h"
+#include "platform/codepage.h"
 #include "qzlib/Packed.h"
 #include "qzlib/error.h"
 #include "recstore/schema.h"
@@ -151,10 +152,10 @@ void ShippingTree::InsertAll() {
   SetImageList(&images_);
   DeleteAllItems();
   for (const auto& root : roots) {
-    root->item = InsertItem(wl::TVI_ROOT, Ui(root->name), reinterpret_cast<intptr_t>(root.get()), ImageOf(root->state),
+    root->item = InsertItem(wl::TVI_ROOT, plat::ToUtf8(root->name), reinterpret_cast<intptr_t>(root.get()), ImageOf(root->state),
                             ImageOf(root->state));
     for (const auto& child : root->children)
-      child->item = InsertItem(root->item, Ui(child->name), reinterpret_cast<intptr_t>(child.get()),
+      child->item = InsertItem(root->item, plat::ToUtf8(child->name), reinterpret_cast<intptr_t>(child.get()),
                                ImageOf(child->state), ImageOf(child->state));
     Expand(root->item, wl::TVE_EXPAND);
   }

@@ -175,6 +175,7 @@ TEST_F(FrontsWindow, APageShowsTheWorkOnItsFrontAndFollowsItsRefresh) {
   EXPECT_TRUE(loading.IsWindowVisible());
   EXPECT_EQ(loading.FrameCount(), 150);
   EXPECT_EQ(Animation(page, YardFront::kUnloadingAnimation).OpenedId(), 200u);
+  wl::testing::SaveScreenshot(parent, std::string(VEL_SCREENSHOT_DIR) + "/yard_fronts.png");
   EXPECT_FALSE(Animation(page, YardFront::kDoneAnimation).IsWindowVisible());
   // The animation goes round: past its last frame it starts again.
   const int start = loading.CurrentFrame();

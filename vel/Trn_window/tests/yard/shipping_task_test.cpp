@@ -147,6 +147,7 @@ TEST_F(ShippingTaskWindow, CheckedWagonsShowTheirCountsAndTheTimeOfTheWork) {
   EXPECT_EQ(covered.name, Front(1).Title());
   EXPECT_EQ(States(covered), (std::vector<int>{kNodeUnchecked, kNodeUnchecked, kNodeUnchecked}));
   EXPECT_EQ(covered.children[0]->name, "20000101");
+  EXPECT_EQ(plat::FromUtf8(delivery.GetItemText(covered.item)), covered.name);
   ShippingTreeNode& back = *delivery.roots[1];
   EXPECT_EQ(back.name, "Возврат");
   EXPECT_EQ(States(back), (std::vector<int>{kNodeDisabled}));
@@ -167,6 +168,7 @@ TEST_F(ShippingTaskWindow, CheckedWagonsShowTheirCountsAndTheTimeOfTheWork) {
   EXPECT_EQ(PnpWagon(w[0]).Mark(), 1);
   EXPECT_EQ(PnpWagon(w[2]).Mark(), 0);
   EXPECT_EQ(task->ShippingTaskSelection(), (std::vector<int32_t>{w[0], w[1]}));
+  wl::testing::SaveScreenshot(*task, std::string(VEL_SCREENSHOT_DIR) + "/shipping_task.png");
   EXPECT_FALSE(Enabled(*task, TShippingTask::kStart)) << "no locomotive in the yard";
   EXPECT_FALSE(Enabled(*task, TShippingTask::kLeave));
 
