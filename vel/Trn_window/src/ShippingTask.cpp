@@ -190,7 +190,8 @@ DEFINE_RESPONSE_TABLE1(TShippingTask, TRpcDialog, wl::EvMessage(WM_SIDING_NOTIFY
                        wl::EvCommand(TShippingTask::kLeave, &TShippingTask::CmLeave),
                        wl::EvCommand(TShippingTask::kStart, &TShippingTask::CmStart),
                        wl::EvCommand(TShippingTask::kClose, &TShippingTask::CmClose),
-                       wl::EvCommand(TShippingTask::kState, &TShippingTask::CmState))
+                       wl::EvCommand(TShippingTask::kState, &TShippingTask::CmState),
+                       wl::EvCommand(TShippingTask::kConsist, &TShippingTask::CmConsist))
 
 TShippingTask::TShippingTask(TDescrShipYard* yard, int32_t stationNumber)
     : TRpcDialog(nullptr, wl::TResId(kShippingTaskDialog)), TShipping(yard, 1, stationNumber) {
@@ -502,6 +503,20 @@ void TShippingTask::CmStart() {
 void TShippingTask::CmClose() { CloseWindow(wl::IDCANCEL); }
 
 void TShippingTask::CmState() { OpenShippingWindow(Key(), 0, StationNumber()); }
+
+namespace {
+void (*g_consistSheet)(wl::TWindow*, uint32_t) = nullptr;
+}  // namespace
+
+void SetSidingConsistSheet(void (*open)(wl::TWindow* parent, uint32_t unit)) { g_consistSheet = open; }
+
+void TShippingTask::CmConsist() {
+  TDescrShipYard* yard = Yard();
+  TExhibitPath* track = yard ? yard->FindExhibitTrack(0) : nullptr;
+  if (!track || track->record == 0) return;
+  if (!g_consistSheet) SystemFailureAt("A", "Trn_window\\shippingTask", __LINE__);
+  g_consistSheet(this, static_cast<uint32_t>(track->record));
+}
 
 void TShippingTask::Destroy(int retVal) {
   const bool modeless = IsWindow() && !IsModal();

@@ -127,6 +127,7 @@ class TShippingTask : public TRpcDialog, public TShipping {
   void CmStart();
   void CmClose();
   void CmState();
+  void CmConsist();
 
  private:
   void BuildDelivery();
@@ -219,6 +220,11 @@ class TShippingWork : public TUserBox, public TShipping {
   CloseAction action_ = kContinueOnClose;
   wl::TEdit* progressText_;
 };
+
+// The consist sheet of a unit (the start-up sets it once: the sheet's
+// dialog lives above this folder); the task window's command 674 shows the
+// sheet of the siding's arrival track.
+void SetSidingConsistSheet(void (*open)(wl::TWindow* parent, uint32_t unit));
 
 // The task window of the siding, created, or none.
 TShippingTask* OpenShippingTask(TDescrShipYard* yard, int32_t stationNumber);

@@ -171,6 +171,12 @@ TEST_F(ShippingTaskWindow, CheckedWagonsShowTheirCountsAndTheTimeOfTheWork) {
   wl::testing::SaveScreenshot(*task, std::string(VEL_SCREENSHOT_DIR) + "/shipping_task.png");
   EXPECT_FALSE(Enabled(*task, TShippingTask::kStart)) << "no locomotive in the yard";
   EXPECT_FALSE(Enabled(*task, TShippingTask::kLeave));
+  // The consist sheet is the arrival track's (the start-up gives the sheet).
+  static uint32_t shown = 0;
+  SetSidingConsistSheet([](wl::TWindow*, uint32_t unit) { shown = unit; });
+  ASSERT_TRUE(wl::testing::Click(*task, TShippingTask::kConsist));
+  EXPECT_EQ(shown, static_cast<uint32_t>(Arrival().record));
+  SetSidingConsistSheet(nullptr);
 
   // The space bar toggles the caret item; the group toggles its wagons.
   ASSERT_TRUE(delivery.SelectItem(covered.children[0]->item));
