@@ -21,6 +21,9 @@ struct TAnimateCtrl::Frames {
 TAnimateCtrl::TAnimateCtrl(TWindow* parent, int resourceId, TModule* module)
     : TControl(parent, resourceId, module), anim_(std::make_unique<Frames>()) {}
 
+TAnimateCtrl::TAnimateCtrl(TWindow* parent, int id, int x, int y, int w, int h, TModule* module)
+    : TControl(parent, id, nullptr, x, y, w, h, module), anim_(std::make_unique<Frames>()) {}
+
 TAnimateCtrl::~TAnimateCtrl() { Stop(); }
 
 void TAnimateCtrl::MakeWidget() {

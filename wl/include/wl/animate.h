@@ -17,6 +17,8 @@ class TAnimateCtrl : public TControl {
   static constexpr int kFramesPerSecond = 15;
 
   TAnimateCtrl(TWindow* parent, int resourceId, TModule* module = nullptr);
+  // A control of its own at that place of the parent's client area.
+  TAnimateCtrl(TWindow* parent, int id, int x, int y, int w, int h, TModule* module = nullptr);
   ~TAnimateCtrl() override;
 
   // Opens the animation `resId` of the module's pack; false (and nothing
