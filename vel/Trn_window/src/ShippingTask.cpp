@@ -531,18 +531,22 @@ void TShippingTask::Destroy(int retVal) {
 
 TShippingTaskConfirm::TShippingTaskConfirm(TDescrShipYard* yard, const std::string& action, wl::TWindow* parent)
     : TShippingQuery(yard, "Подтверждаете " + action + "?", parent),
-      parentWindow_(parent) {
-  if (parentWindow_ && parentWindow_->IsWindow()) {
-    parentEnabled_ = parentWindow_->IsWindowEnabled();
-    parentWindow_->EnableWindow(false);
+      parent_(parent && parent->IsWindow() ? parent->GetHandle() : wl::kNoHandle) {
+  if (wl::TWindow* window = Parent()) {
+    parentEnabled_ = window->IsWindowEnabled();
+    window->EnableWindow(false);
   }
+}
+
+wl::TWindow* TShippingTaskConfirm::Parent() const {
+  return parent_ != wl::kNoHandle ? wl::GetWindowPtr(parent_) : nullptr;
 }
 
 TShippingTaskConfirm::~TShippingTaskConfirm() = default;
 
 void TShippingTaskConfirm::Destroy(int retVal) {
   // The parent comes back to use, whichever way the question ends.
-  if (parentWindow_ && parentEnabled_ && parentWindow_->IsWindow()) parentWindow_->EnableWindow(true);
+  if (wl::TWindow* window = Parent(); window && parentEnabled_) window->EnableWindow(true);
   parentEnabled_ = false;
   TShippingQuery::Destroy(retVal);
 }
@@ -550,7 +554,7 @@ void TShippingTaskConfirm::Destroy(int retVal) {
 void TShippingTaskConfirm::OnYes() { CloseParentAndSelf(); }
 
 void TShippingTaskConfirm::CloseParentAndSelf() {
-  if (parentWindow_ && parentWindow_->IsWindow()) parentWindow_->PostMessage(wl::WM_CLOSE);
+  if (wl::TWindow* window = Parent()) window->PostMessage(wl::WM_CLOSE);
   CloseLater();
 }
 

@@ -164,9 +164,12 @@ class TShippingTaskConfirm : public TShippingQuery {
 
  protected:
   void CloseParentAndSelf();
+  // The asking window while it exists (its handle is kept, not the object,
+  // which may go first).
+  wl::TWindow* Parent() const;
 
  private:
-  wl::TWindow* parentWindow_;
+  wl::THandle parent_;
   bool parentEnabled_ = false;
 };
 
