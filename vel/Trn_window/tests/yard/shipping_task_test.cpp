@@ -8,6 +8,10 @@
 #include <vector>
 
 #include "Net/ModelInterface.h"
+#include "Net/PeerExchange.h"
+#include "Se/composition/StationLoading.h"
+#include "Trn_window/StationHeirs.h"
+#include "qzlib/Exchange.h"
 #include "Trn_window/ShippingQueries.h"
 #include "Trn_window/ShippingTask.h"
 #include "Trn_window/ShippingYards.h"
@@ -323,6 +327,35 @@ TEST_F(ShippingTaskWindow, AFrontThatFinishesWhileTheTaskIsOpenOffersItsWagons) 
   EXPECT_EQ(refreshed.children[1]->state, kNodeChecked);
   EXPECT_EQ(PnpWagon(onFront[1]).Mark(), 1);
   EXPECT_TRUE(task->Delivery().roots[0]->children[0]->available) << "the front takes deliveries again";
+}
+
+// The task window closes when this workstation loses the control of the
+// siding's station.
+TEST_F(ShippingTaskWindow, TheWindowsCloseWithTheStationsControl) {
+  Place(Arrival(), {20000101});
+  // Березино controlled by this workstation: a role that the mode admits.
+  StationRecord& station = StationTable()[0];
+  const StationRecord saved = station;
+  station.RoleFlags = 2;
+  station.ControlMode = 2;
+  ASSERT_TRUE(HeirVelStation::HasControlRights(1));
+  TShippingTask* task = OpenShippingTask(yard, 1);
+  ASSERT_NE(task, nullptr);
+  NotifyHeirStations(0);
+  Pump();
+  EXPECT_EQ(FindShippingWindow(key, 1), task) << "the control is still here";
+
+  const Exchange mode = ExchangeMode();
+  ClientTable::Instance().Clear();
+  ClientTable::Instance().Add(ClientTable::Record{});  // a pupil's row without rights
+  SetExchangeMode(Exchange::Pupil);
+  ASSERT_FALSE(HeirVelStation::HasControlRights(1));
+  NotifyHeirStations(0);
+  Pump();
+  SetExchangeMode(mode);
+  ClientTable::Instance().Clear();
+  station = saved;
+  EXPECT_EQ(FindShippingWindow(key, 1), nullptr);
 }
 
 // A question refused gives the task window back to use.
