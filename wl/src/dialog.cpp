@@ -19,6 +19,7 @@
 
 #include "impl.h"
 #include "qzlib/error.h"
+#include "wl/animate.h"
 #include "wl/datetimepicker.h"
 #include "wl/dialog.h"
 #include "wl/listview.h"
@@ -114,6 +115,13 @@ void TDialog::CreateScreenObject() {
     if (TWindow* real = GetWindowPtr(temp->Wrapped())) origin = real->ClientToScreen(TPoint(0, 0));
   Attr.X = origin.x + client.left;
   Attr.Y = origin.y + client.top;
+  if ((Attr.Style & WS_CHILD) && owner) {
+    // Made a child before its creation: a plain widget of the parent's
+    // client area at the template's place.
+    w->setWindowFlags(Qt::Widget);
+    Attr.X = client.left;
+    Attr.Y = client.top;
+  }
   CreateTemplateControls();
   PerformDlgInit();
 }
@@ -157,6 +165,8 @@ void TDialog::CreateTemplateControls() {
         bound = new TTabControl(this, id);
       } else if (QString::fromStdString(item.cls).compare(QLatin1String("msctls_trackbar32"), Qt::CaseInsensitive) == 0) {
         bound = new TTrackBar(this, id);
+      } else if (QString::fromStdString(item.cls).compare(QLatin1String("SysAnimate32"), Qt::CaseInsensitive) == 0) {
+        bound = new TAnimateCtrl(this, id);
       } else if (QString::fromStdString(item.cls).compare(QLatin1String("SysDateTimePick32"), Qt::CaseInsensitive) == 0) {
         // Class names of the window system compare without case.
         bound = new TDateTimePicker(this, id);

@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QIcon>
 #include <QList>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QSignalBlocker>
@@ -109,6 +110,56 @@ struct TreeAccess {
 namespace {
 // Set while the program itself expands or collapses, which is not told.
 constexpr const char* kQuietExpand = "wlTreeQuietExpand";
+
+// Where on its row a point of the view's viewport hits an item: its
+// picture is the first icon width (and a small margin) of its place.
+unsigned HitOf(QTreeWidget* t, QTreeWidgetItem* item, const QPoint& at) {
+  if (!item) return TVHT_NOWHERE;
+  const QRect place = t->visualItemRect(item);
+  const bool picture = !item->data(0, Qt::DecorationRole).isNull();
+  return picture && at.x() < place.left() + t->iconSize().width() + 3 ? TVHT_ONITEMICON : TVHT_ONITEMLABEL;
+}
+
+// Tells the parent of the left clicks (released over the viewport) and of
+// the keys pressed in the tree.
+class TreeInput : public QObject {
+ public:
+  TreeInput(QTreeWidget* tree, THandle parent, THandle self, unsigned id)
+      : QObject(tree), tree_(tree), parent_(parent), self_(self), id_(id) {}
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (watched == tree_->viewport() && e->type() == QEvent::MouseButtonRelease) {
+      auto* m = static_cast<QMouseEvent*>(e);
+      if (m->button() != Qt::LeftButton) return false;
+      QTreeWidgetItem* item = tree_->itemAt(m->position().toPoint());
+      TVITEM hit = TreeAccess::Record(item);
+      TreeAccess::Notify(parent_, self_, id_, NM_CLICK, HitOf(tree_, item, m->position().toPoint()), {}, hit);
+      return false;
+    }
+    if (watched == tree_ && e->type() == QEvent::KeyPress) {
+      const unsigned key = VirtualKeyOf(static_cast<QKeyEvent*>(e));
+      if (key == 0) return false;
+      NMTREEVIEW n;
+      n.hdr.hwndFrom = self_;
+      n.hdr.idFrom = id_;
+      n.hdr.code = TVN_KEYDOWN;
+      n.action = key;
+      n.itemNew = TreeAccess::Record(tree_->currentItem());
+      return wl::SendMessage(parent_, WM_NOTIFY, static_cast<WPARAM>(id_), reinterpret_cast<LPARAM>(&n)) != 0;
+    }
+    return false;
+  }
+
+ private:
+  static unsigned VirtualKeyOf(QKeyEvent* e) {
+    switch (e->key()) {
+      case Qt::Key_Space: return VK_SPACE;
+      default: return 0;
+    }
+  }
+  QTreeWidget* tree_;
+  THandle parent_, self_;
+  unsigned id_;
+};
 }  // namespace
 
 TTreeWindow::TTreeWindow(TWindow* parent, int id, int x, int y, int w, int h, TModule* module)
@@ -143,6 +194,8 @@ void TTreeWindow::MakeWidget() {
     me->selected_ = taken;
     TreeAccess::Notify(ph, self, id, TVN_SELCHANGED, 0, before, TreeAccess::Record(TreeAccess::Item(*me, taken)));
   });
+  t->viewport()->installEventFilter(new TreeInput(t, ph, self, id));
+  t->installEventFilter(new TreeInput(t, ph, self, id));
   Impl()->widget = t;
 }
 
@@ -345,6 +398,32 @@ bool ClickItem(TTreeWindow& tree, HTREEITEM handle, bool twice) {
 }  // namespace
 
 bool ClickTreeItem(TTreeWindow& tree, HTREEITEM item) { return ClickItem(tree, item, false); }
+
+bool ClickTreeItemPicture(TTreeWindow& tree, HTREEITEM handle) {
+  QTreeWidget* t = TreeAccess::Tree(tree);
+  QTreeWidgetItem* item = t ? TreeAccess::Item(tree, handle) : nullptr;
+  if (!item) return false;
+  t->scrollToItem(item);
+  const QRect place = t->visualItemRect(item);
+  if (!place.isValid()) return false;
+  QWidget* v = t->viewport();
+  const QPointF local(place.left() + t->iconSize().width() / 2 + 1, place.center().y()), global = v->mapToGlobal(local);
+  QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(v, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(v, &release);
+  return true;
+}
+
+bool PressTreeKey(TTreeWindow& tree, unsigned virtualKey) {
+  QTreeWidget* t = TreeAccess::Tree(tree);
+  if (!t) return false;
+  if (virtualKey != VK_SPACE) return false;
+  const int key = Qt::Key_Space;
+  QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier, key == Qt::Key_Space ? QStringLiteral(" ") : QString());
+  QApplication::sendEvent(t, &e);
+  return true;
+}
 bool DoubleClickTreeItem(TTreeWindow& tree, HTREEITEM item) { return ClickItem(tree, item, true); }
 
 int ShownTreeImage(TTreeWindow& tree, HTREEITEM handle) {

@@ -23,6 +23,8 @@ class Sink : public TWindow {
     NMTREEVIEW record;
   };
   std::vector<Heard> heard;
+  std::vector<Heard> input;  // clicks and keys
+  LRESULT takeKeys = 0;
   std::vector<Heard> Of(int code) const {
     std::vector<Heard> out;
     for (const Heard& h : heard)
@@ -33,6 +35,10 @@ class Sink : public TWindow {
     if (msg == WM_NOTIFY && lParam) {
       const auto* n = reinterpret_cast<const NMTREEVIEW*>(lParam);
       if (n->hdr.code == TVN_SELCHANGED || n->hdr.code == TVN_ITEMEXPANDED) heard.push_back({wParam, *n});
+      if (n->hdr.code == NM_CLICK || n->hdr.code == TVN_KEYDOWN) {
+        input.push_back({wParam, *n});
+        return n->hdr.code == TVN_KEYDOWN ? takeKeys : 0;
+      }
     }
     return TWindow::WindowProc(msg, wParam, lParam);
   }
@@ -177,6 +183,31 @@ TEST(TreeWindowTest, TheUsersExpandingIsToldAndTheProgramsIsNot) {
   EXPECT_EQ(wt::ShownTreeImage(*g.tree, g.first), 1);
   // A child of a closed group is not shown, so it cannot be clicked.
   EXPECT_FALSE(wt::ClickTreeItem(*g.tree, g.a));
+}
+
+// A click tells the item under the mouse and whether its picture or its
+// text was hit; a key tells the caret item, and the parent's answer decides
+// whether the tree still acts on it.
+TEST(TreeWindowTest, ClicksAndKeysAreToldWithTheirItem) {
+  Groups g;
+  ASSERT_TRUE(wt::ClickTreeItemPicture(*g.tree, g.a));
+  ASSERT_TRUE(wt::ClickTreeItem(*g.tree, g.b));
+  ASSERT_EQ(g.window.input.size(), 2u);
+  EXPECT_EQ(g.window.input[0].record.hdr.code, NM_CLICK);
+  EXPECT_EQ(g.window.input[0].wParam, static_cast<WPARAM>(kTreeId));
+  EXPECT_EQ(g.window.input[0].record.itemNew.hItem, g.a);
+  EXPECT_EQ(g.window.input[0].record.action, TVHT_ONITEMICON);
+  EXPECT_EQ(g.window.input[1].record.itemNew.hItem, g.b);
+  EXPECT_EQ(g.window.input[1].record.action, TVHT_ONITEMLABEL);
+
+  g.window.input.clear();
+  ASSERT_TRUE(g.tree->SelectItem(g.c));
+  ASSERT_TRUE(wt::PressTreeKey(*g.tree, VK_SPACE));
+  ASSERT_EQ(g.window.input.size(), 1u);
+  EXPECT_EQ(g.window.input[0].record.hdr.code, TVN_KEYDOWN);
+  EXPECT_EQ(g.window.input[0].record.action, VK_SPACE);
+  EXPECT_EQ(g.window.input[0].record.itemNew.hItem, g.c);
+  EXPECT_FALSE(wt::PressTreeKey(*g.tree, 0x41)) << "a key the tree does not tell";
 }
 
 }  // namespace

@@ -1,14 +1,19 @@
 #include <cstring>
+#include <stdexcept>
 #include <string>
 
 #include "Net/ModelInterface.h"
 #include "Net/PeerExchange.h"
 #include "Trn_window/ShippingJournal.h"
+#include "Trn_window/ShippingTask.h"
 #include "Trn_window/ShippingYards.h"
 #include "Trn_window/StationHeirs.h"
 #include "qzlib/trace.h"
 #include "wl/geometry.h"
+#include "wl/msgbox.h"
+#include "wl/uicp.h"
 #include "wl/window.h"
+#include "rpc/Client.h"
 
 namespace {
 
@@ -51,6 +56,27 @@ void OpenShippingWindow(const std::string& siding, int kind, int stationNumber) 
   if (kind == 2) {
     auto* journal = new WndPNPmagazin(yard);
     if (!journal->Create()) delete journal;
+    return;
+  }
+  if (kind == 1) {
+    // The work window while a work runs on the siding, else the task.
+    int32_t working = 0;
+    try {
+      working = model::rpcshipCheck(yard->sidingKey.c_str());
+    } catch (const rpc::CallError&) {
+      return;
+    }
+    if (working == 0) {
+      OpenShippingTask(yard, stationNumber);
+      return;
+    }
+    try {
+      auto* work = new TShippingWork(yard, stationNumber);
+      if (!work->Create()) delete work;
+    } catch (const std::runtime_error& error) {
+      wl::MessageBox(wl::kNoHandle, Cp1251ToUi(error.what()).c_str(), Cp1251ToUi("Ошибка").c_str(),
+                     wl::MB_OK | wl::MB_ICONERROR);
+    }
     return;
   }
   if (kind < 0 || kind > 2) return;

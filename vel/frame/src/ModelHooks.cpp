@@ -9,6 +9,8 @@
 #include "Spy/SpyIdentity.h"
 #include "Spy/SpyLog.h"
 #include "Trn_window/ShippingJournal.h"
+#include "Trn_window/ShippingTask.h"
+#include "Operator/OperatorDialogs.h"
 #include "Trn_window/StationHeirs.h"
 #include "Tu/TuProtocol.h"
 #include "frame/EventSounds.h"
@@ -36,6 +38,8 @@ void InstallModelHooks() {
   // A front's cargo operations done open their message on the workstation
   // the siding message addresses.
   InstallSidingMessageWindows();
+  // The shunting task window shows the siding's consist sheet.
+  SetSidingConsistSheet(&RunNaturListDlg);
   // A pupil's road commands run on the game's road.
   InstallBellOutputs();
   // The reference lines window speaks a unit's number through the sound

@@ -673,6 +673,24 @@ inline constexpr unsigned kShippingQueryDialog = 123;
 inline constexpr unsigned kSidingJournalDialog = 122;
 // The message that a front's cargo operations are done: text 631.
 inline constexpr unsigned kFrontDoneDialog = 124;
+// The page of a cargo front in the fronts window (the window itself is on
+// the same template): name 103, end time or capacity 101, the loading,
+// unloading and done counts 117, 118, 116 with their animations 105, 106,
+// 104.
+inline constexpr unsigned kYardFrontsDialog = 119;
+// The fronts' animations (pictures of side-by-side frames): loading and
+// unloading of the wagon types.
+inline constexpr unsigned kAnimationFirst = 191;
+inline constexpr unsigned kAnimationLast = 200;
+// The shunting task of a siding (its controls in Trn_window/ShippingTask.h)
+// and the check pictures of its trees by state (checked, partly checked,
+// unchecked, disabled); the shunting work under way.
+inline constexpr unsigned kShippingTaskDialog = 669;
+inline constexpr unsigned kTaskStateChecked = 683;
+inline constexpr unsigned kTaskStatePartly = 685;
+inline constexpr unsigned kTaskStateUnchecked = 684;
+inline constexpr unsigned kTaskStateDisabled = 686;
+inline constexpr unsigned kShippingWorkDialog = 118;
 // The driver's securing question; the uncoupling choice.
 inline constexpr unsigned kSecuringQuestionDialog = 310;
 inline constexpr unsigned kRascepDialog = 67;

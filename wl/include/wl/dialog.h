@@ -18,6 +18,8 @@ class TDialog : virtual public TWindow {
   // A null template gives a dialog whose creation fails.
   TDialog(TWindow* parent, const TDialogTemplate* tpl, TModule* module = nullptr);
   // The template `resId` of `module`'s pack (none for a module without one).
+  // A dialog whose Attr.Style gets WS_CHILD before its creation is a plain
+  // child of its parent's client area, at the template's place there.
   TDialog(TWindow* parent, TResId resId, TModule* module = nullptr);
   ~TDialog() override;
 

@@ -24,6 +24,16 @@ inline constexpr HTREEITEM TVI_ROOT = 0;
 // Notification codes of WM_NOTIFY.
 inline constexpr int TVN_SELCHANGED = -402;
 inline constexpr int TVN_ITEMEXPANDED = -406;
+// A left click on the tree: an NMTREEVIEW whose itemNew is the item under
+// the mouse (hItem 0: none) and whose action is where it was hit.
+inline constexpr int NM_CLICK = -2;
+// A key pressed in the tree: an NMTREEVIEW whose action is the virtual key
+// and whose itemNew is the caret item. A non-zero answer of the parent
+// takes the key (no default processing).
+inline constexpr int TVN_KEYDOWN = -412;
+enum : unsigned { TVHT_NOWHERE = 0x1, TVHT_ONITEMICON = 0x2, TVHT_ONITEMLABEL = 0x4 };
+// The keys the tree tells (others go their default way untold).
+enum : unsigned { VK_SPACE = 0x20 };
 
 // How Expand acts, and the action an NMTREEVIEW of TVN_ITEMEXPANDED names.
 enum : unsigned { TVE_COLLAPSE = 0x1, TVE_EXPAND = 0x2, TVE_TOGGLE = 0x3 };
@@ -138,6 +148,10 @@ namespace testing {
 bool ClickTreeItem(TTreeWindow& tree, HTREEITEM item);
 // A double click on an item's text (which expands or collapses it).
 bool DoubleClickTreeItem(TTreeWindow& tree, HTREEITEM item);
+// A left click on an item's picture.
+bool ClickTreeItemPicture(TTreeWindow& tree, HTREEITEM item);
+// The space bar pressed in the tree (the only key it tells).
+bool PressTreeKey(TTreeWindow& tree, unsigned virtualKey);
 // The image an item shows now (its selected image while it is selected);
 // -1 for none.
 int ShownTreeImage(TTreeWindow& tree, HTREEITEM item);

@@ -16,9 +16,11 @@ bool IsSidingFreeForWorkstation(const std::string& siding, int kind);
 // Brings the shipping window of the siding and kind (0 state, 1 shunting
 // task or work, 2 journal) to the front, or opens it: nothing for a key no
 // siding has, for kind 1 without the station's control rights or on a
-// siding another participant works. Kind 2 is the journal
-// (Trn_window/ShippingJournal.h); the state window and the task and work
-// windows are not built: a trace line tells what would open.
+// siding another participant works. Kind 1 is the shunting work window
+// while a work runs on the siding, else the task window
+// (Trn_window/ShippingTask.h); kind 2 the journal
+// (Trn_window/ShippingJournal.h); the state window is not built: a trace
+// line tells what would open.
 void OpenShippingWindow(const std::string& siding, int kind, int stationNumber);
 // The open train spotting dialog takes the element at a record address.
 void TrainSpottingTakeObject(uint32_t address);
