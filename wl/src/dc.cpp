@@ -360,6 +360,16 @@ bool TDC::DrawDib(TPoint at, const TDib& dib, bool grayed) {
   return true;
 }
 
+bool TDC::StretchDib(const TRect& rect, const TDib& dib) {
+  if (!dib.IsOk() || rect.Width() <= 0 || rect.Height() <= 0) return false;
+  QPainter* p = impl_->painter;
+  p->save();
+  p->setCompositionMode(QPainter::CompositionMode_Source);
+  p->drawImage(QRect(rect.left, rect.top, rect.Width(), rect.Height()), dib.GetImpl()->image);
+  p->restore();
+  return true;
+}
+
 int TDC::SetMapMode(int mode) {
   int old = std::exchange(impl_->s.mapMode, mode);
   if (mode == MM_TEXT) {

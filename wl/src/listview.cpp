@@ -35,12 +35,25 @@ constexpr int kDataRole = Qt::UserRole;
 constexpr int kImageRole = Qt::UserRole + 1;
 // The column of the last click on the header or on a row.
 constexpr const char* kClickedColumn = "wlClickedColumn";
+constexpr const char* kClickedX = "wlClickedX";
 constexpr const char* kClickedRow = "wlClickedRow";
 constexpr const char* kPressedKey = "wlPressedKey";
 constexpr const char* kPressedControl = "wlPressedControl";
 
 // Tells the list's parent of each key pressed in the list; a key the
 // parent answers with a non-zero result goes no further.
+// Keeps the x of the last mouse press in the list's client area, for the
+// handlers that look where a row was hit.
+class ListPressFilter : public QObject {
+ public:
+  explicit ListPressFilter(QObject* owner) : QObject(owner) {}
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick)
+      if (QObject* tree = watched->parent()) tree->setProperty(kClickedX, static_cast<QMouseEvent*>(e)->position().toPoint().x());
+    return QObject::eventFilter(watched, e);
+  }
+};
+
 class ListKeyFilter : public QObject {
  public:
   ListKeyFilter(QObject* owner, wl::THandle parent, wl::THandle self, uint16_t id)
@@ -99,7 +112,10 @@ void TListView::MakeWidget() {
   QObject::connect(t, &QTreeWidget::itemSelectionChanged, t, [ph, self, id] {
     wl::SendMessage(ph, WM_COMMAND, MakeWParam(id, LVN_SELCHANGE), static_cast<LPARAM>(self));
   });
-  QObject::connect(t, &QTreeWidget::itemDoubleClicked, t, [ph, self, id](QTreeWidgetItem*, int) {
+  t->viewport()->installEventFilter(new ListPressFilter(t));
+  QObject::connect(t, &QTreeWidget::itemDoubleClicked, t, [t, ph, self, id](QTreeWidgetItem* item, int column) {
+    t->setProperty(kClickedColumn, column);
+    t->setProperty(kClickedRow, t->indexOfTopLevelItem(item));
     wl::SendMessage(ph, WM_COMMAND, MakeWParam(id, LVN_DBLCLK), static_cast<LPARAM>(self));
   });
   QObject::connect(t, &QTreeWidget::itemClicked, t, [t, ph, self, id](QTreeWidgetItem* item, int column) {
@@ -333,6 +349,12 @@ bool TListView::SetSelectedIndex(int item) {
 int TListView::ClickedColumn() const {
   QTreeWidget* t = Tree(this);
   const QVariant v = t ? t->property(kClickedColumn) : QVariant();
+  return v.isValid() ? v.toInt() : -1;
+}
+
+int TListView::ClickedX() const {
+  QTreeWidget* t = Tree(this);
+  const QVariant v = t ? t->property(kClickedX) : QVariant();
   return v.isValid() ? v.toInt() : -1;
 }
 
@@ -952,6 +974,22 @@ bool ClickListCell(TListView& list, int row, int column) {
   const QRect cell = t->visualItemRect(item);
   const int x = t->header()->sectionViewportPosition(column) + t->header()->sectionSize(column) / 2;
   LeftClick(t->viewport(), QPoint(x, cell.center().y()));
+  return true;
+}
+
+bool ClickListAt(TListView& list, int row, int x, bool twice) {
+  QTreeWidget* t = Tree(&list);
+  QTreeWidgetItem* item = t ? t->topLevelItem(row) : nullptr;
+  if (!item) return false;
+  const QPoint at(x, t->visualItemRect(item).center().y());
+  LeftClick(t->viewport(), at);
+  if (twice) {
+    const QPointF local(at), global = t->viewport()->mapToGlobal(local);
+    QMouseEvent press(QEvent::MouseButtonDblClick, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(t->viewport(), &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(t->viewport(), &release);
+  }
   return true;
 }
 

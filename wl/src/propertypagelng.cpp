@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "qzlib/error.h"
+#include "wl/lang.h"
 #include "wl/langpack.h"
 #include "wl/rpcdialog.h"
 
@@ -16,8 +17,14 @@ const wl::TDialogTemplate* PageTemplate(const wl::TResId& resId, wl::TModule* mo
 }  // namespace
 
 TPropertyPageLng::TPropertyPageLng(wl::TPropertySheet* sheet, const wl::TResId& resId, const char* /*title*/,
-                                   const wl::TResId& /*icon*/, wl::TModule* module)
+                                   const wl::TResId& icon, wl::TModule* module)
     : wl::TPropertyPage(PageTemplate(resId, module), module) {
+  // The tab's icon is a picture of the pack the template came from.
+  if (icon.IsInt() && icon.Int() != 0) {
+    wl::TApplication* app = wl::GetApplicationObject();
+    wl::TModule* from = !module || (app && module->GetHandle() == app->GetHandle()) ? LanguageModule() : module;
+    if (from && from->Pack()) SetTabIconPath(from->Pack()->PicturePath(icon.Int()));
+  }
   const std::string& text = Template().source;
   templateCopy_.assign((text.size() + 3) / 4 * 4, 0);
   if (!text.empty()) std::memcpy(templateCopy_.data(), text.data(), text.size());

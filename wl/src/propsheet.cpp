@@ -1,4 +1,5 @@
 // Property sheets, in wizard mode and as a tabbed form, and their pages.
+#include <QIcon>
 #include <QMetaObject>
 #include <QPointer>
 #include <QPushButton>
@@ -162,7 +163,13 @@ void TPropertySheet::SetupWindow() {
   if (QWidget* sheet = Impl()->widget) {
     tabs_ = new QTabBar(sheet);
     tabs_->setGeometry(kMargin, kMargin, width - 2 * kMargin, kTabHeight);
-    for (TPropertyPage* p : pages_) tabs_->addTab(FromUtf8(p->Template().caption));
+    for (TPropertyPage* p : pages_) {
+      const int tab = tabs_->addTab(FromUtf8(p->Template().caption));
+      if (!p->TabIconPath().empty()) {
+        const QIcon icon(FromUtf8(p->TabIconPath()));
+        if (!icon.isNull()) tabs_->setTabIcon(tab, icon);
+      }
+    }
     tabs_->show();
   }
   const int first = start_ >= 0 && start_ < static_cast<int>(pages_.size()) ? start_ : 0;
@@ -175,6 +182,10 @@ void TPropertySheet::SetupWindow() {
       if (index >= 0 && index != active_) SelectPage(index);
     });
   }
+}
+
+bool TPropertySheet::TabHasIcon(int index) const {
+  return tabs_ && index >= 0 && index < tabs_->count() && !tabs_->tabIcon(index).isNull();
 }
 
 bool TPropertySheet::SelectPage(int index) {

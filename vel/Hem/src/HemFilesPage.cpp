@@ -17,11 +17,13 @@
 #include "wl/dialog.h"
 #include "wl/filedialog.h"
 #include "wl/lang.h"
+#include "wl/langpack.h"
 #include "wl/timedbox.h"
 
 namespace {
 
 constexpr unsigned kFilesTemplate = 52;
+constexpr unsigned kFilesIcon = 122;  // the tab icon (a picture of the language pack)
 
 struct FileRow {
   int edit, browse;
@@ -85,11 +87,64 @@ bool MachineKeyWritable() {
 
 }  // namespace
 
+// ---------------------------------------------------------------------------
+// The browse buttons
+
+namespace {
+constexpr unsigned kFaceNormal = 1916, kFacePressed = 3916, kFaceFocused = 5916, kFaceDisabled = 9916;
+constexpr unsigned kFaces[4] = {kFaceNormal, kFacePressed, kFaceFocused, kFaceDisabled};
+}  // namespace
+
+unsigned HemBrowseFace(HemDrawAction action, unsigned state) {
+  const bool focused = (state & wl::TButton::ODS_FOCUS) != 0;
+  if (state & wl::TButton::ODS_DISABLED) return kFaceDisabled;
+  switch (action) {
+    case HemDrawAction::Select: return focused ? kFaceFocused : kFacePressed;
+    case HemDrawAction::Focus: return focused ? kFaceFocused : kFaceNormal;
+    case HemDrawAction::Entire: break;
+  }
+  return kFaceNormal;
+}
+
+HemBrowseButton::HemBrowseButton(wl::TWindow* parent, int resourceId) : wl::TButton(parent, resourceId) {}
+
+HemBrowseButton::~HemBrowseButton() = default;
+
+void HemBrowseButton::SetupWindow() {
+  wl::TButton::SetupWindow();
+  const wl::TModule* module = LanguageModule();
+  const wl::TLangPack* pack = module ? module->Pack() : nullptr;
+  std::unique_ptr<wl::TDib> loaded[4];
+  for (int i = 0; i < 4; ++i) {
+    const std::string path = pack ? pack->BitmapPath(kFaces[i]) : std::string();
+    loaded[i] = std::make_unique<wl::TDib>();
+    // All four or none: a half set would leave some states blank.
+    if (path.empty() || !loaded[i]->LoadFile(path) || !loaded[i]->IsOk()) return;
+  }
+  for (int i = 0; i < 4; ++i) faces_[i] = std::move(loaded[i]);
+}
+
+void HemBrowseButton::DrawItem(wl::TDC& dc, const wl::TRect& rect, unsigned state) {
+  // The state that changed since the last drawing tells what the drawing
+  // is for, as the system's owner-draw action does.
+  HemDrawAction action = HemDrawAction::Entire;
+  if (drawn_ && ((state ^ lastState_) & ODS_SELECTED)) action = HemDrawAction::Select;
+  else if (drawn_ && ((state ^ lastState_) & ODS_FOCUS)) action = HemDrawAction::Focus;
+  drawn_ = true;
+  lastState_ = state;
+  lastFace_ = HemBrowseFace(action, state);
+  if (!HasFaces()) return;
+  for (int i = 0; i < 4; ++i)
+    if (kFaces[i] == lastFace_) dc.StretchDib(rect, *faces_[i]);
+}
+
+// ---------------------------------------------------------------------------
+
 THemFilesProperties::THemFilesProperties(wl::TPropertySheet* sheet, THemGlobal& graph, const HemSheetFacts& facts)
-    : HemSheetPage(sheet, graph, facts, kFilesTemplate) {
+    : HemSheetPage(sheet, graph, facts, kFilesTemplate, kFilesIcon) {
   for (const FileRow& r : kFileRows) {
     new wl::TEdit(this, r.edit, kPathLimit);
-    new wl::TButton(this, r.browse);
+    new HemBrowseButton(this, r.browse);
   }
 }
 

@@ -340,16 +340,16 @@ void THemGlobal::SaveAccountingCategories() const {
     char key[32], value[32];
     std::snprintf(key, sizeof key, "Категория%zu", i);
     std::snprintf(value, sizeof value, "0x%X", accounting_[i]);
-    ProfileWriteString(kGraphSection, key, value);
+    if (!ProfileWriteString(kGraphSection, key, value)) LogError("Не удалось записать [ГИД] %s=%s", key, value);
   }
 }
 
 void THemGlobal::ClearAccountingCategories() {
-  // An empty value ends the list as a missing key does.
+  // A missing key ends the list when it is read.
   for (size_t i = 0; i < accounting_.size(); ++i) {
     char key[32];
     std::snprintf(key, sizeof key, "Категория%zu", i);
-    ProfileWriteString(kGraphSection, key, "");
+    ProfileDeleteKey(kGraphSection, key);  // false also for a key already gone
   }
   accounting_.clear();
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 #include "qzlib/error.h"
@@ -19,8 +20,8 @@
 // The page base
 
 HemSheetPage::HemSheetPage(wl::TPropertySheet* sheet, THemGlobal& graph, const HemSheetFacts& facts,
-                           unsigned templateId)
-    : TPropertyPageLng(sheet, templateId), wl::TCommonPropertyPage(sheet), g_(graph), facts_(facts) {}
+                           unsigned templateId, unsigned iconId)
+    : TPropertyPageLng(sheet, templateId, nullptr, iconId), wl::TCommonPropertyPage(sheet), g_(graph), facts_(facts) {}
 
 HemSheetPage::~HemSheetPage() = default;
 
@@ -87,11 +88,13 @@ int RunHemProperties(wl::TWindow* parent, int startPage, const HemSheetFacts& fa
   THemGlobal& g = HEM_global();
   THemProperties sheet(parent, startPage);
   // The pages belong to the sheet's run: made here in the sheet's order and
-  // gone with it. The categories page is not among them yet, so in both
-  // interfaces the files and common pages follow the extract page.
+  // gone with it. The Latvian interface has no accounting categories page:
+  // there the files page takes its index.
   THemShowProperties show(&sheet, g, facts);
   THemCalcProperties calc(&sheet, g, facts);
   THemExtractProperties extract(&sheet, g, facts);
+  std::optional<TAccountCategories> categories;
+  if (!facts.latvian) categories.emplace(&sheet, g, facts);
   THemFilesProperties files(&sheet, g, facts);
   THemCommonProperties common(&sheet, g, facts);
   return sheet.Execute();

@@ -7,12 +7,14 @@
 #include <string>
 
 #include "Hem/HemProperties.h"
+#include "Hem/HemSpanNumbers.h"
 #include "Hem/HemTime.h"
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
 #include "qzlib/text_utils.h"
 #include "qzlib/trace.h"
 #include "vel/CommandIds.h"
+#include "wl/buttonborl.h"
 #include "wl/dialog.h"
 #include "wl/lang.h"
 #include "wl/listview.h"
@@ -25,6 +27,11 @@ constexpr unsigned kShowTemplate = 50;
 constexpr unsigned kCalcTemplate = 51;
 constexpr unsigned kCommonTemplate = 53;
 constexpr unsigned kExtractTemplate = 54;
+// The pages' tab icons (pictures of the language pack).
+constexpr unsigned kShowIcon = 120;
+constexpr unsigned kCalcIcon = 121;
+constexpr unsigned kCommonIcon = 10;
+constexpr unsigned kExtractIcon = 197;
 
 // A control's text as an integer: the C library's leading digits, 0 when
 // none.
@@ -36,6 +43,8 @@ int EditNumber(const std::string& text) { return std::atoi(text.c_str()); }
 // Display page
 
 namespace {
+
+constexpr int kSpanNumbersButton = 908;
 
 struct ModeRadio {
   int id;
@@ -65,9 +74,18 @@ constexpr ShowBox kShowBoxes[] = {
 }  // namespace
 
 THemShowProperties::THemShowProperties(wl::TPropertySheet* sheet, THemGlobal& graph, const HemSheetFacts& facts)
-    : HemSheetPage(sheet, graph, facts, kShowTemplate) {
+    : HemSheetPage(sheet, graph, facts, kShowTemplate, kShowIcon) {
   for (const ModeRadio& m : kModes) new wl::TRadioButton(this, m.id);
   for (const ShowBox& b : kShowBoxes) new wl::TCheckBox(this, b.id);
+  new wl::TButtonBorl(this, kSpanNumbersButton);
+}
+
+wl::LRESULT THemShowProperties::EvCommand(unsigned id, wl::THandle control, unsigned notifyCode) {
+  if (static_cast<int>(id) == kSpanNumbersButton && control != wl::kNoHandle && notifyCode == 0) {
+    CChooseThNumPeregon dialog(this, g_, facts_.stationName);
+    dialog.Execute();
+  }
+  return HemSheetPage::EvCommand(id, control, notifyCode);
 }
 
 void THemShowProperties::SetupWindow() {
@@ -158,7 +176,10 @@ int THemShowProperties::Apply() {
   if (!g_.SaveOptions()) LogError("Слова режимов графика не записаны в реестр");
   DebugTrace().PrintFmt("Свойства графика: show_flags 0x%X", unsigned(f));
   DebugTrace().Flush();
-  if (facts_.refreshWindows && (g_.layoutWindow || g_.graphWindow)) facts_.refreshWindows();
+  // The normative threads of the time on view, when they are drawn or the
+  // forecast runs on them.
+  if (((f & NORM_SHOW) || (g_.options & PREDICT)) && g_.graphWindow && facts_.normReloaded) facts_.normReloaded();
+  if (facts_.refreshWindows && g_.layoutWindow) facts_.refreshWindows();
   MarkApplied();
   return wl::TPropertySheet::PSNRET_NOERROR;
 }
@@ -190,7 +211,7 @@ std::string MarkText(int image) {
 }  // namespace
 
 THemCalcProperties::THemCalcProperties(wl::TPropertySheet* sheet, THemGlobal& graph, const HemSheetFacts& facts)
-    : HemSheetPage(sheet, graph, facts, kCalcTemplate) {
+    : HemSheetPage(sheet, graph, facts, kCalcTemplate, kCalcIcon) {
   for (int id : {107, 108, 112, 120, 110}) new wl::TCheckBox(this, id);
   new wl::TButton(this, 908);
   list_ = new wl::TListView(this, 101);
@@ -386,7 +407,7 @@ std::string RangeText(int32_t v) { return v < 1 ? std::string() : std::to_string
 }  // namespace
 
 THemExtractProperties::THemExtractProperties(wl::TPropertySheet* sheet, THemGlobal& graph, const HemSheetFacts& facts)
-    : HemSheetPage(sheet, graph, facts, kExtractTemplate) {
+    : HemSheetPage(sheet, graph, facts, kExtractTemplate, kExtractIcon) {
   for (const ExtractBox& b : kRealBoxes) new wl::TCheckBox(this, b.id);
   for (const ExtractBox& b : kNormBoxes) new wl::TCheckBox(this, b.id);
   for (int id : kRangeEdits) new wl::TEdit(this, id, kNumberEditLimit);
@@ -449,7 +470,7 @@ bool PostWritten(const char* post) {
 }  // namespace
 
 THemCommonProperties::THemCommonProperties(wl::TPropertySheet* sheet, THemGlobal& graph, const HemSheetFacts& facts)
-    : HemSheetPage(sheet, graph, facts, kCommonTemplate),
+    : HemSheetPage(sheet, graph, facts, kCommonTemplate, kCommonIcon),
       post12797_(ResourceText(kTextHemPostOther).narrow),
       post12798_(ResourceText(kTextHemPostDispatcher).narrow) {
   for (int id : {102, 103, 104, 111, 112}) new wl::TRadioButton(this, id);

@@ -14,6 +14,7 @@
 
 #include "Hem/HemGlobal.h"
 #include "Hem/HemProperties.h"
+#include "Hem/HemSpanNumbers.h"
 #include "Hem/HemRunTimes.h"
 #include "Hem/HemTime.h"
 #include "platform/codepage.h"
@@ -25,6 +26,7 @@
 #include "wl/lang.h"
 #include "wl/listview.h"
 #include "wl/filedialog.h"
+#include "wl/dialog.h"
 #include "wl/testing.h"
 
 namespace {
@@ -495,7 +497,10 @@ class FilesProperties : public HemPropertiesTest {
     ProfileReadString("Файлы", key, "<none>", value, sizeof value);
     return value;
   }
+  // Opened as the categories command opens it in the Latvian interface, where the files page
+  // takes the categories page's index.
   int Open(std::function<void(wl::TPropertySheet&, THemFilesProperties&)> act) {
+    facts.latvian = true;
     return Run(kHemPageCategories, [&](wl::TPropertySheet& s) { act(s, Page<THemFilesProperties>(s)); });
   }
 };
@@ -506,6 +511,8 @@ TEST_F(FilesProperties, ApplyWritesOnlyChangesAndAnEmptyCategoryPathKeepsTheCate
   ASSERT_FALSE(g.categories.display.Empty());
   Open([&](wl::TPropertySheet& s, THemFilesProperties& page) {
     EXPECT_EQ(s.ActivePage(), &page) << "without the categories page the files page comes fourth";
+    EXPECT_TRUE(std::none_of(s.Pages().begin(), s.Pages().end(),
+                             [](wl::TPropertyPage* p) { return dynamic_cast<TAccountCategories*>(p); }));
     EXPECT_EQ(Text(page, 115), Sample("categories.txt"));
     SetText(page, 115, "");
     EXPECT_TRUE(wt::Click(s, wl::TPropertySheet::ID_APPLY_NOW));
@@ -648,6 +655,203 @@ TEST_F(FilesProperties, APathTheSettingsCodePageCannotHoldIsRefused) {
   });
   EXPECT_EQ(Ini(), before);
   ASSERT_EQ(otherModals.size(), 1u);
+}
+
+
+// ---------------------------------------------------------------------------
+
+TEST_F(PropertySheet, TheRussianInterfaceOpensTheCategoriesPageAndEveryTabHasItsIcon) {
+  std::string shown;
+  std::vector<std::string> captions;
+  std::vector<bool> icons;
+  Run(kHemPageCategories, [&](wl::TPropertySheet& s) {
+    shown = s.ActivePage() ? s.ActivePage()->Template().caption : "";
+    EXPECT_NE(dynamic_cast<TAccountCategories*>(s.ActivePage()), nullptr);
+    for (size_t i = 0; i < s.Pages().size(); ++i) {
+      captions.push_back(s.Pages()[i]->Template().caption);
+      icons.push_back(s.TabHasIcon(static_cast<int>(i)));
+    }
+  });
+  EXPECT_EQ(shown, reinterpret_cast<const char*>(u8"Учёт"));
+  const std::vector<std::string> order = {reinterpret_cast<const char*>(u8"Вид"), reinterpret_cast<const char*>(u8"Расчёт"),
+                                          reinterpret_cast<const char*>(u8"Выборка"), reinterpret_cast<const char*>(u8"Учёт"),
+                                          reinterpret_cast<const char*>(u8"Файлы"), reinterpret_cast<const char*>(u8"Общие")};
+  EXPECT_EQ(captions, order);
+  EXPECT_EQ(icons, std::vector<bool>(order.size(), true));
+}
+
+class AccountCategories : public FilesProperties {
+ protected:
+  void SetUp() override {
+    FilesProperties::SetUp();
+    UseSampleFiles();
+  }
+  int OpenPage(std::function<void(wl::TPropertySheet&, TAccountCategories&)> act) {
+    return Run(kHemPageCategories, [&](wl::TPropertySheet& s) { act(s, Page<TAccountCategories>(s)); });
+  }
+  static wl::TListView& List(TAccountCategories& page) {
+    auto* l = dynamic_cast<wl::TListView*>(wt::FindControl(page, 101));
+    if (!l) throw std::logic_error("no list");
+    return *l;
+  }
+  static std::string GraphSetting(const char* key) {
+    char value[64] = {};
+    ProfileReadString("ГИД", key, "<none>", value, sizeof value);
+    return value;
+  }
+};
+
+TEST_F(AccountCategories, TheCheckedCategoriesAreWrittenWhereTheGraphReadsThem) {
+  THemGlobal& g = HEM_global();
+  g.ClearAccountingCategories();
+  g.AddAccountingCategory(0x000103E6);  // 1-998
+  g.SaveAccountingCategories();
+  OpenPage([&](wl::TPropertySheet& s, TAccountCategories& page) {
+    ASSERT_EQ(page.ItemCount(), 2);
+    EXPECT_EQ(List(page).GetItemText(1, 0), "1001-3999");
+    EXPECT_EQ(page.ItemImage(0), 3) << "counted";
+    EXPECT_EQ(page.ItemImage(1), 0);
+    // The freight trains on, the passenger trains off; twice toggled gives
+    // the first image back, the page stays changed.
+    page.Toggle(1);
+    page.Toggle(0);
+    page.Toggle(0);
+    page.Toggle(0);
+    EXPECT_EQ(page.ItemImage(1), 1);
+    EXPECT_EQ(page.ItemImage(0), 2);
+    EXPECT_TRUE(s.ApplyEnabled());
+    EXPECT_TRUE(wt::Click(s, wl::IDOK));
+  });
+  EXPECT_EQ(GraphSetting("Категория0"), "0x3E90F9F") << "no leading zeros";
+  EXPECT_EQ(GraphSetting("Категория1"), "<none>");
+  EXPECT_EQ(g.AccountingCategories(), std::vector<uint32_t>{0x03E90F9Fu});
+  g.LoadAccountingCategories();
+  EXPECT_EQ(g.AccountingCategories(), std::vector<uint32_t>{0x03E90F9Fu}) << "read back at the next start";
+}
+
+TEST_F(AccountCategories, NoItemCheckedEmptiesTheListAndOkWithoutAChangeWritesNothing) {
+  THemGlobal& g = HEM_global();
+  g.ClearAccountingCategories();
+  g.AddAccountingCategory(0x000103E6);
+  g.AddAccountingCategory(0x03E90F9F);
+  g.SaveAccountingCategories();
+  const std::string before = Ini();
+  OpenPage([&](wl::TPropertySheet& s, TAccountCategories&) { EXPECT_TRUE(wt::Click(s, wl::IDOK)); });
+  EXPECT_EQ(Ini(), before);
+  OpenPage([&](wl::TPropertySheet& s, TAccountCategories& page) {
+    page.Toggle(0);
+    page.Toggle(1);
+    EXPECT_TRUE(wt::Click(s, wl::IDOK));
+  });
+  EXPECT_TRUE(g.AccountingCategories().empty());
+  EXPECT_EQ(GraphSetting("Категория0"), "<none>");
+  g.LoadAccountingCategories();
+  EXPECT_TRUE(g.AccountingCategories().empty());
+}
+
+TEST_F(AccountCategories, AClickTogglesOnlyOnTheCheckImageADoubleClickAnywhere) {
+  struct Case {
+    int x;
+    bool twice;
+    int image;  // of the first item afterwards (it starts at 0)
+  } const cases[] = {{10, false, 1}, {20, false, 1}, {21, false, 0}, {40, false, 0}, {40, true, 1}};
+  for (const Case& c : cases) {
+    OpenPage([&](wl::TPropertySheet&, TAccountCategories& page) {
+      ASSERT_TRUE(wt::ClickListAt(List(page), 0, c.x, c.twice));
+      EXPECT_EQ(page.ItemImage(0), c.image) << "x " << c.x << (c.twice ? " twice" : "");
+    });
+  }
+}
+
+using SpanNumbers = HemPropertiesTest;
+
+TEST_F(SpanNumbers, Button908ChoosesTheSpansThatCarryTheNumbers) {
+  UseSettings("[ГИД]\r\nНомераЧетных=12340-12350\r\nНомераНечетных=\r\n");
+  THemGlobal& g = HEM_global();
+  HemStationRow a, span, b;
+  a.FirstESR = 12340;
+  span.FirstESR = 12340;
+  span.SecondESR = 12350;
+  b.FirstESR = 12350;
+  g.stationRows = {a, span, b};
+  g.LoadDirectionPairs();
+  facts.stationName = [](int32_t code) {
+    return code == 12340 ? std::string(reinterpret_cast<const char*>(u8"Березино-Сортировочная-Длинная")) : std::string();
+  };
+  struct Seen {
+    std::vector<std::string> rows;
+    int odd = -1, even = -1;
+  } seen;
+  const auto openDialog = [&](std::function<void(CChooseThNumPeregon&)> act) {
+    Run(kHemPageShow, [&](wl::TPropertySheet& s) {
+      auto& page = Page<THemShowProperties>(s);
+      wt::SetModalHook([&](wl::TWindow& w) {
+        auto* d = dynamic_cast<CChooseThNumPeregon*>(&w);
+        ASSERT_NE(d, nullptr);
+        auto* list = dynamic_cast<wl::TListView*>(wt::FindControl(*d, 101));
+        ASSERT_NE(list, nullptr);
+        seen.rows.clear();
+        for (int i = 0; i < list->GetItemCount(); ++i) seen.rows.push_back(list->GetItemText(i, 0));
+        seen.odd = d->Spans().empty() ? -1 : d->Spans()[0].odd;
+        seen.even = d->Spans().empty() ? -1 : d->Spans()[0].even;
+        act(*d);
+      });
+      EXPECT_TRUE(wt::Click(page, 908));
+    });
+  };
+  const std::string before = Ini();
+  openDialog([](CChooseThNumPeregon& d) { EXPECT_TRUE(wt::Click(d, 901)); });
+  EXPECT_EQ(seen.rows, std::vector<std::string>{reinterpret_cast<const char*>(u8"Березино-Сортиро - ???")})
+      << "one row per span, names cut to 16 characters";
+  EXPECT_EQ(seen.even, 3);
+  EXPECT_EQ(seen.odd, 0);
+  EXPECT_EQ(Ini(), before) << "OK without a toggle writes nothing";
+  // The odd numbers switched on, the even ones toggled twice: both lists
+  // are written, the even one as it was.
+  openDialog([](CChooseThNumPeregon& d) {
+    d.ToggleCell(0, 1);
+    d.ToggleCell(0, 2);
+    d.ToggleCell(0, 2);
+    EXPECT_TRUE(wt::Click(d, 901));
+  });
+  char odd[64] = {}, even[64] = {};
+  ProfileReadString("ГИД", "НомераНечетных", "", odd, sizeof odd);
+  ProfileReadString("ГИД", "НомераЧетных", "", even, sizeof even);
+  EXPECT_STREQ(odd, "12340-12350");
+  EXPECT_STREQ(even, "12340-12350");
+  // Cancel leaves the lists as they are.
+  openDialog([](CChooseThNumPeregon& d) {
+    d.ToggleCell(0, 1);
+    EXPECT_TRUE(wt::Click(d, 902));
+  });
+  ProfileReadString("ГИД", "НомераНечетных", "", odd, sizeof odd);
+  EXPECT_STREQ(odd, "12340-12350");
+}
+
+TEST_F(FilesProperties, TheBrowseButtonsDrawThePictureOfTheirState) {
+  using A = HemDrawAction;
+  constexpr unsigned S = wl::TButton::ODS_SELECTED, D = wl::TButton::ODS_DISABLED, F = wl::TButton::ODS_FOCUS;
+  struct Case {
+    A action;
+    unsigned state, face;
+  } const cases[] = {
+      {A::Entire, 0, 1916}, {A::Entire, F, 1916},  {A::Select, S, 3916}, {A::Select, S | F, 5916},
+      {A::Select, F, 5916}, {A::Focus, F, 5916},   {A::Focus, 0, 1916},  {A::Entire, D, 9916},
+      {A::Select, S | D, 9916},
+  };
+  for (const Case& c : cases) EXPECT_EQ(HemBrowseFace(c.action, c.state), c.face) << int(c.action) << " " << c.state;
+  UseSampleFiles();
+  facts.filesRight = false;
+  Open([&](wl::TPropertySheet&, THemFilesProperties& page) {
+    // Drawn as the page shows it: disabled without the right.
+    ASSERT_TRUE(wt::SaveScreenshot(page, (folder_.path() / "files-page.png").string()));
+    for (int id : {103, 110, 112, 114, 116, 118}) {
+      auto* b = dynamic_cast<HemBrowseButton*>(wt::FindControl(page, id));
+      ASSERT_NE(b, nullptr) << id;
+      EXPECT_TRUE(b->HasFaces()) << id;
+      EXPECT_EQ(b->LastFace(), 9916u) << id;
+    }
+  });
 }
 
 }  // namespace

@@ -6,13 +6,17 @@
 #include "HemWindow/HemColorFontDlg.h"
 #include "HemWindow/HemGraph.h"
 #include "HemWindow/HemLayout.h"
+#include "Net/HemNetState.h"
+#include "Net/PeerExchange.h"
 #include "Net/UserList.h"
+#include "Prd/ForecastServices.h"
 #include "interlocking/Topology.h"
 #include "Se/StationNames.h"
 #include "platform/codepage.h"
 #include "qzlib/trace.h"
 #include "vel/CommandRows.h"
 
+#include <algorithm>
 #include <string>
 #include "wl/lang.h"
 #include "wl/notavailable.h"
@@ -55,23 +59,33 @@ void RunGraphProperties(wl::TWindow* parent, int startPage, const ShellFacts& sh
     return name && *name ? plat::ToUtf8(name) : std::string("???");
   };
   facts.filesRight = UserHasRight(kFilesRight, CurrentUserId(), UserList());
+  // The train-graph peer link: whether it is on, whether this workstation
+  // leads the graph, and whether a peer station in use forbids joining.
+  const HemNetState& net = HemNetState::Instance();
+  facts.peerLinkOn = HemNetActive();
+  facts.leadsGraph = net.Leads();
+  facts.peerBlocksJoin = std::any_of(net.PeerStations.begin(), net.PeerStations.end(),
+                                     [](const HemNetPeerStation& p) { return p.code != 0 && (p.flags & 1); });
   facts.reloadTopology = [](bool load) {
     UnloadTopology();
     if (load) LoadTopology();
   };
   // Deviations switched on are computed anew for the executed threads of
   // that class (passenger 1..999 and 6001..6999, freight 1001..3999); the
-  // lateness marks are drawn from what the threads already carry.
+  // lateness against the normative graph likewise, a freight train's after
+  // its deviations. Only threads of a unit carry either.
   facts.recompute = [](bool passenger, bool lateness) {
-    if (lateness) return;
     THemGlobal& graph = HEM_global();
     for (int32_t i = 0; i < graph.vReal.Count(); ++i) {
       HemThread* t = graph.vReal.At(i);
-      if (!t) continue;
+      if (!t || !t->IsUnitBound()) continue;
       const int32_t n = t->ident.numberTrain;
       const bool isPassenger = (n >= 1 && n <= 999) || (n >= 6001 && n <= 6999);
       const bool isFreight = n >= 1001 && n <= 3999;
-      if (passenger ? isPassenger : isFreight) HemComputeDeviations(*t, graph);
+      if (!(passenger ? isPassenger : isFreight)) continue;
+      if (!lateness || !passenger) HemComputeDeviations(*t, graph);
+      if (lateness) ForecastComingLate(*t);
+      HemRefreshThread(*t);
     }
     if (graph.graphWindow && graph.graphWindow->IsWindow()) graph.graphWindow->Invalidate();
   };
@@ -84,14 +98,22 @@ void RunGraphProperties(wl::TWindow* parent, int startPage, const ShellFacts& sh
     graph.RefreshNormWindow(geometry.origin, geometry.XToTime(window->GetClientRect().Width()));
     if (graph.options2 & NORM_SHOW) window->Invalidate();
   };
-  // A page's new option words change the layout's caption and what the
-  // graph draws.
+  // A page's new option words: the layout's caption and every pane drawn
+  // anew, the accounting strip and the running-time pane shown or hidden
+  // by the words, and the ASOUP threads bound to a train rebuilt for what
+  // is shown of them.
   facts.refreshWindows = [] {
     THemGlobal& graph = HEM_global();
     if (auto* layout = dynamic_cast<THemLayoutGraph*>(graph.layoutWindow)) {
       layout->UpdateCaption();
+      layout->RedrawAllViews();
       layout->Invalidate();
+      const uint32_t f = graph.options2;
+      HemLayoutShowAccountPane((f & GID_SHOW) && (f & ACCOUNT_SHOW) && !(graph.options & kHemModeSpecialView));
+      HemLayoutShowIndicatorPanel((f & PMT_SHOW) != 0);
     }
+    for (int32_t i = 0; i < graph.vASOUP.Count(); ++i)
+      if (HemThread* t = graph.vASOUP.At(i); t && t->idBinded != 0) t->flags_data |= TF_NEED_BUILD_IMAGE;
     if (graph.graphWindow && graph.graphWindow->IsWindow()) graph.graphWindow->Invalidate();
   };
   RunHemProperties(parent, startPage, facts);
@@ -115,6 +137,7 @@ void HemLayoutShowEditPane(bool show) {
   if (auto* layout = dynamic_cast<THemLayoutGraph*>(HEM_global().layoutWindow)) layout->ShowEditColumn(show);
 }
 void HemLayoutShowAccountPane(bool) {}
+void HemLayoutShowIndicatorPanel(bool) {}
 void HemGraphDropSpecialView() {}
 void HemGraphCloseAuxWindow() {}
 void HemGraphExportWarnings(int) { ShowNotAvailableYet("THemGraph::ExportWarnings"); }

@@ -8,6 +8,7 @@
 #include "Hem/HemProperties.h"
 #include "Hem/HemRunTimes.h"
 #include "HemWindow/HemWindows.h"
+#include "Net/HemNetState.h"
 #include "hem_support.h"
 #include "vel/CommandRows.h"
 #include "wl/dialog.h"
@@ -69,6 +70,78 @@ TEST_F(HemPropertiesOpener, SwitchingPassengerDeviationsOnComputesThemForPasseng
   EXPECT_NE(g.options2 & DEVIA_PASS_SHOW, 0u);
   EXPECT_EQ(LastDeviation(passenger), 7) << "ten minutes against the norm of three";
   EXPECT_EQ(LastDeviation(freight), 99) << "freight trains are not computed";
+}
+
+
+TEST_F(HemPropertiesOpener, SwitchingLatenessOnComputesItForThatClassOnly) {
+  THemGlobal& g = HEM_global();
+  ASSERT_TRUE(PvhReadPairs(kRunTimes, g.runTimes));
+  // The normative path of train 2 passes Березино five minutes earlier.
+  {
+    std::vector<HemEvent> norm = {Event(ha_THROUGH, kT - 300, 12350), Event(ha_THROUGH, kT + 300, 12340)};
+    HemThread shell;
+    shell.ident.numberTrain = 2;
+    const int32_t i = g.vNorm.AddRaw(shell, false);
+    g.vNorm.LoadEvents(i, std::span<const HemEvent>(norm), int32_t(norm.size()));
+  }
+  wl::TWindow layout(nullptr);
+  g.layoutWindow = &layout;
+  struct Case {
+    int box;
+    int32_t passengerLate, freightLate;
+    int freightLastDeviation;
+  } const cases[] = {
+      // Passenger trains against the normative graph.
+      {128, 5, 0, 99},
+      // Freight trains: their deviations anew (ten minutes against the
+      // freight norm of five), then the minutes lost on the spans (the
+      // first event keeps its 99).
+      {129, 0, 99 + 5, 5},
+  };
+  for (const Case& c : cases) {
+    g.vReal.Clear(true);
+    const int32_t passenger = Add(2), freight = Add(2001);
+    g.options2 = GID_SHOW | GID_MASTER;
+    wt::SetModalHook([&](wl::TWindow& w) {
+      auto* sheet = dynamic_cast<wl::TPropertySheet*>(&w);
+      ASSERT_NE(sheet, nullptr);
+      EXPECT_TRUE(wt::Click(*sheet->ActivePage(), c.box));
+      EXPECT_TRUE(wt::Click(*sheet, wl::IDOK));
+    });
+    RunGraphProperties(nullptr, kHemPageShow, ShellFacts{});
+    EXPECT_EQ(g.vReal.At(passenger)->ComingLate, c.passengerLate) << c.box;
+    EXPECT_EQ(g.vReal.At(freight)->ComingLate, c.freightLate) << c.box;
+    EXPECT_EQ(LastDeviation(freight), c.freightLastDeviation) << c.box;
+  }
+}
+
+TEST_F(HemPropertiesOpener, ThePeerLinkStateReachesTheCalculationPage) {
+  THemGlobal& g = HEM_global();
+  wl::TWindow layout(nullptr);
+  g.layoutWindow = &layout;
+  g.options2 = GID_SHOW | GID_MASTER;
+  struct Case {
+    int32_t flags;  // of the peer station in use
+    bool joinEnabled;
+  } const cases[] = {{0x1, false}, {0x2, true}};
+  for (const Case& c : cases) {
+    HemNetState::Instance().Clear();
+    HemNetState::Instance().PeerStations = {{12350, c.flags, Nx_ChanId_t{}}};
+    g.options |= AUTO_STIKED;
+    bool enabled = !c.joinEnabled;
+    wt::SetModalHook([&](wl::TWindow& w) {
+      auto* sheet = dynamic_cast<wl::TPropertySheet*>(&w);
+      ASSERT_NE(sheet, nullptr);
+      wl::TWindow* box = wt::FindControl(*sheet->ActivePage(), 110);
+      ASSERT_NE(box, nullptr);
+      enabled = box->IsWindowEnabled();
+      sheet->Destroy(wl::IDCANCEL);
+    });
+    RunGraphProperties(nullptr, kHemPageCalc, ShellFacts{});
+    EXPECT_EQ(enabled, c.joinEnabled) << c.flags;
+    EXPECT_EQ((g.options & AUTO_STIKED) != 0, c.joinEnabled) << "a peer station that forbids joining clears it";
+  }
+  HemNetState::Instance().Clear();
 }
 
 }  // namespace

@@ -381,7 +381,9 @@ TEST_F(PropertySheetCommands, TheGraphPropertiesOpenOnTheAskedPageAndTheFirstTwo
   Send(kCmTrainCategories);
   g.layoutWindow = nullptr;
   wl::testing::SetModalHook(nullptr);
-  EXPECT_EQ(shown, (std::vector<std::string>{U8(u8"Файлы"), U8(u8"Вид"), U8(u8"Расчёт"), U8(u8"Faili")}));
+  // The categories command: the accounting categories page in the Russian
+  // interface, the files page in the Latvian one, which has no such page.
+  EXPECT_EQ(shown, (std::vector<std::string>{U8(u8"Учёт"), U8(u8"Вид"), U8(u8"Расчёт"), U8(u8"Faili")}));
 }
 
 TEST_F(MenuCommands, TheLanguageSwitchRelabelsTheLiveMenu) {

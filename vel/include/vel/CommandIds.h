@@ -1018,6 +1018,10 @@ inline constexpr uint32_t kTextHemPostDispatcher = 12798;
 inline constexpr uint32_t kTextHemShiftStartRefused = 12799;
 inline constexpr uint32_t kTextHemShiftStartCaption = 12800;
 inline constexpr uint32_t kTextHemSectionColumn = 12787;
+// The columns of the list of spans whose threads carry the train number.
+inline constexpr uint32_t kTextSpanColumn = 12092;
+inline constexpr uint32_t kTextOddNumbersColumn = 12093;
+inline constexpr uint32_t kTextEvenNumbersColumn = 12094;
 // The calculation page's popup menu: the "Ч" and "Н" marks of a station.
 inline constexpr unsigned kCmHemSectionChMark = 11874;
 inline constexpr unsigned kCmHemSectionNMark = 11879;

@@ -101,6 +101,8 @@ class TDC {
   // Draws a picture with its top left at a logical point; `grayed` draws it
   // faded, as a disabled button's. False for an empty picture.
   bool DrawDib(TPoint at, const class TDib& dib, bool grayed = false);
+  // The whole picture stretched over `rect` (a copy, no see-through).
+  bool StretchDib(const TRect& rect, const class TDib& dib);
 
   int SetMapMode(int mode);
   int GetMapMode() const;

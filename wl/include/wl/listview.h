@@ -74,6 +74,9 @@ class TListView : public TControl {
   // last row click; -1 before any.
   int ClickedColumn() const;
   int ClickedRow() const;
+  // The x (client area) of the last press or double click of the mouse;
+  // -1 before any.
+  int ClickedX() const;
   // The key of the last LVN_KEYDOWN (the virtual-key code of letters,
   // digits and space) and whether Ctrl was held; 0 before any.
   unsigned PressedKey() const;

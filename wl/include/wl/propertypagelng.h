@@ -13,8 +13,9 @@ class TPropertyPageLng : public wl::TPropertyPage {
 
   // The template `resId` of `module`'s pack (none, or the application's
   // own: the language pack; see LoadDialogTemplate). The page joins `sheet`
-  // when one is given. The title and the icon are not used: the caption is
-  // the template's. A template the pack lacks is the fatal stop: a shipped
+  // when one is given. The title is not used: the caption is the
+  // template's. The icon is a picture of the same pack, shown on the tab.
+  // A template the pack lacks is the fatal stop: a shipped
   // pack holds every page of the program.
   TPropertyPageLng(wl::TPropertySheet* sheet, const wl::TResId& resId, const char* title = nullptr,
                    const wl::TResId& icon = wl::TResId(), wl::TModule* module = nullptr);

@@ -29,6 +29,9 @@ class TPropertyPage : public TDialog {
   // names.
   unsigned TemplateId() const { return Template().id; }
   TPropertySheet* Sheet() const { return sheet_; }
+  // The picture its tab shows beside the caption (a file; empty: none).
+  void SetTabIconPath(const std::string& pathUtf8) { tabIcon_ = pathUtf8; }
+  const std::string& TabIconPath() const { return tabIcon_; }
 
   // The page is about to be shown; false keeps the sheet where it was.
   virtual bool OnSetActive() { return true; }
@@ -59,6 +62,7 @@ class TPropertyPage : public TDialog {
   void CmPageOk();
   void CmPageCancel();
   TPropertySheet* sheet_ = nullptr;
+  std::string tabIcon_;
 };
 
 class TPropertySheet : public TDialog {
@@ -100,6 +104,8 @@ class TPropertySheet : public TDialog {
   bool ApplyPages();
   // The pages that said PSM_CHANGED and not yet PSM_UNCHANGED enable Apply.
   bool ApplyEnabled() const { return !changed_.empty(); }
+  // Tabbed form, once shown: the tab of page `index` shows a picture.
+  bool TabHasIcon(int index) const;
 
   // Runs the sheet modally: ID_WIZFINISH when a wizard ended with Finish,
   // IDOK when a tabbed form ended with OK, IDCANCEL otherwise, -1 when it

@@ -62,6 +62,9 @@ TRect PlaceOf(TWindow& control);
 // such column or row.
 bool ClickColumnHeader(TListView& list, int column);
 bool ClickListCell(TListView& list, int row, int column);
+// A click (`twice`: a double click) on a row at `x` of the list's client
+// area.
+bool ClickListAt(TListView& list, int row, int x, bool twice = false);
 // A click on a row's check box (a list with SetCheckBoxes).
 bool ClickListCheckBox(TListView& list, int row);
 // Posts a left click to the window's widget at a client point, as the

@@ -9,12 +9,15 @@
 // "листДУ" (`HemSectionStationsRead`, `HemSectionStationsWrite`).
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "Hem/HemGlobal.h"
 #include "wl/colorbutton.h"
+#include "wl/dc.h"
+#include "wl/dialog.h"
 #include "wl/propertypagelng.h"
 
 namespace wl {
@@ -59,6 +62,11 @@ enum : int {
   kHemPageExtract = 2,
   kHemPageCategories = 3,
 };
+// The check images of the category and span lists: bitmap 16 of the pack,
+// images 14 pixels wide, magenta seen through.
+inline constexpr unsigned kHemCheckImages = 16;
+inline constexpr int kHemCheckImageWidth = 14;
+inline constexpr uint32_t kHemCheckImageMask = 0xFF00FF;
 
 // The six data files of the files page: the settings-file keys of section
 // "Файлы" and the registry values of HKLM "Software\Ambrin\Vel\Paths".
@@ -70,7 +78,8 @@ inline constexpr const char* kHemPathsKey = "Software\\Ambrin\\Vel\\Paths";
 // set-up, PSM_UNCHANGED once the settings are written).
 class HemSheetPage : public TPropertyPageLng, public wl::TCommonPropertyPage {
  public:
-  HemSheetPage(wl::TPropertySheet* sheet, THemGlobal& graph, const HemSheetFacts& facts, unsigned templateId);
+  HemSheetPage(wl::TPropertySheet* sheet, THemGlobal& graph, const HemSheetFacts& facts, unsigned templateId,
+               unsigned iconId);
   ~HemSheetPage() override;
   bool Ready() const { return firstFlag != 0; }
   bool Modified() const { return secondFlag != 0; }
@@ -104,6 +113,8 @@ class THemShowProperties : public HemSheetPage {
   void CleanupWindow() override;
   void EvTimer(unsigned timerId) override;
   int Apply() override;
+  // 908 opens the dialog of the spans that carry the train numbers.
+  wl::LRESULT EvCommand(unsigned id, wl::THandle control, unsigned notifyCode) override;
 
  private:
   void EnablingRules();
@@ -164,6 +175,31 @@ class THemCommonProperties : public HemSheetPage {
   std::string post12797_, post12798_;
 };
 
+// The files page's browse buttons draw themselves with one of four
+// pictures of the pack: 1916 normal, 3916 pressed, 5916 focused, 9916
+// disabled. What was redrawn (all of it, the pressed state or the focus)
+// and the state after it choose the picture.
+enum class HemDrawAction { Entire, Select, Focus };
+unsigned HemBrowseFace(HemDrawAction action, unsigned state);
+
+class HemBrowseButton : public wl::TButton {
+ public:
+  HemBrowseButton(wl::TWindow* parent, int resourceId);
+  ~HemBrowseButton() override;
+  void SetupWindow() override;
+  void DrawItem(wl::TDC& dc, const wl::TRect& rect, unsigned state) override;
+  // The picture drawn last (0 before the first drawing) and whether the
+  // four pictures were found.
+  unsigned LastFace() const { return lastFace_; }
+  bool HasFaces() const { return faces_[0] != nullptr; }
+
+ private:
+  std::unique_ptr<wl::TDib> faces_[4];
+  unsigned lastState_ = 0;
+  bool drawn_ = false;
+  unsigned lastFace_ = 0;
+};
+
 // The files page: the normative graph, its timetable, the running times,
 // the duty shifts, the train categories and the topology. A changed path is
 // written at apply and its data reloaded at once; a file that is refused
@@ -191,6 +227,31 @@ class THemFilesProperties : public HemSheetPage {
   void Refuse(Row row, uint32_t text, const std::string& path, bool restoreEdit);
   void RefreshVisibleNorm();
   std::string found_[kRows];
+};
+
+// The accounting categories page: every category of the indicator table
+// with its range and name, checked when it is counted in the accounting
+// strips. An item's image keeps its state: odd is counted, 1 and 2 show a
+// change the operator made (0 <-> 1, 3 <-> 2).
+class TAccountCategories : public HemSheetPage {
+ public:
+  TAccountCategories(wl::TPropertySheet* sheet, THemGlobal& graph, const HemSheetFacts& facts);
+  void SetupWindow() override;
+  int Apply() override;
+  wl::LRESULT EvCommand(unsigned id, wl::THandle control, unsigned notifyCode) override;
+  int ItemCount() const { return static_cast<int>(items_.size()); }
+  uint32_t ItemKey(int item) const { return item >= 0 && item < ItemCount() ? items_[size_t(item)].key : 0; }
+  int ItemImage(int item) const { return item >= 0 && item < ItemCount() ? items_[size_t(item)].image : -1; }
+  void Toggle(int item);
+
+ private:
+  struct Item {
+    uint32_t key = 0;
+    int image = 0;
+  };
+  void FillList();
+  std::vector<Item> items_;
+  wl::TListView* list_ = nullptr;
 };
 
 class THemProperties : public wl::TPropertySheet {

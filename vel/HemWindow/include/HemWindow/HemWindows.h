@@ -38,6 +38,8 @@ bool HemUndoStorePresent();
 // Panes of the layout window and the special view of the graph window.
 void HemLayoutShowEditPane(bool show);
 void HemLayoutShowAccountPane(bool show);
+// The running-time indicator panel beside the graph, shown or hidden.
+void HemLayoutShowIndicatorPanel(bool show);
 void HemGraphDropSpecialView();
 void HemGraphCloseAuxWindow();
 // Warnings of kind 1 or 2 through the graph window's file dialogs.
