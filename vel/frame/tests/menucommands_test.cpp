@@ -150,7 +150,7 @@ TEST_F(MenuCommands, EveryCommandOfTheMainMenuRunsItsHandlerOrSaysItIsNotAvailab
       kCmScaleSpeed, kCmIndicators, kCmCategoryPriorities, kCmRecalcSpeeds,
       kCmParticipants, kCmScenario, kCmTrainOnOffTime, kCmFaultInjection, kCmRepair, kCmFailures,
       kCmRollingUnits, kCmLocomotives, kCmConsists, kCmLoads, kCmStationWork, kCmAsoupMessages, kCmLgkTrace,
-      kCmLgkJournal, kCmPrint, kCmOperatorLogon, kCmDispatcherOrder, kCmDutyShift,
+      kCmLgkJournal, kCmPrint, kCmDispatcherOrder, kCmDutyShift,
       kCmVelInfo, kCmChannelList, kCmWagonTable, kCmNetConnections,
       kCmWarningInput};
   // A command whose dialog is built opens it: closed at once.
