@@ -119,6 +119,11 @@ void BuildLayoutModel() {
   layout.Clear();
   TheLayoutModel().Clear();
   const int panelKind = layout_hardware_kind(kLayoutQueryPanel);
+  if (layout_hardware_kind(kLayoutQueryLayout) == 2) {
+    // A Modbus layout: its elements from the panel file, beside the panel's.
+    BuildElementModel();
+    return;
+  }
   if (layout_hardware_kind(kLayoutQueryLayout) != 1) {
     // A panel without a layout over LocoNet.
     if (panelKind == kPanelKindTarnix || panelKind == kPanelKindBrisal) BuildElementModel();

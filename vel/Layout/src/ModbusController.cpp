@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -8,6 +9,7 @@
 
 #include "Layout/LayoutElements.h"
 #include "Layout/Modbus.h"
+#include "Layout/ModbusElements.h"
 #include "qzlib/GameSlots.h"
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
@@ -286,6 +288,10 @@ void ModbusElem::AddListener(CElement* element) {
   listeners_.push_back(element);
 }
 
+void ModbusElem::RemoveListener(CElement* element) {
+  listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), element), listeners_.end());
+}
+
 void ModbusElem::TraceEntry(const std::string& text) const {
   if (!Tracing()) return;
   const std::time_t now = std::time(nullptr);
@@ -441,6 +447,15 @@ ModbusElem* GetModbusElementOfKind(int module, int32_t kind) {
   }
 }
 
+bool ModbusElementAlive(const ModbusElem* element) {
+  const ModbusContr* c = CurrentModbusController();
+  if (c == nullptr || element == nullptr) return false;
+  for (const auto& m : c->Modules())
+    for (const auto& e : m->Elements())
+      if (e.get() == element) return true;
+  return false;
+}
+
 ModbusModul* FindModbusModule(int address) {
   ModbusContr* c = CurrentModbusController();
   if (c == nullptr || address < 0 || address > 255) return nullptr;
@@ -463,6 +478,7 @@ void ModbusPollTick() {
 bool ModbusPollRunning() { return kModbusSlot->timer != nullptr; }
 
 void ClearModbusController() {
+  ModbusRailMap().clear();
   ModbusState& state = *kModbusSlot;
   if (state.timer) state.timer->KillTimer(kPollTimerId);
   state.timer.reset();

@@ -101,6 +101,7 @@ class ModbusElem {
   ModbusModul& Module() const { return *module_; }
   const std::vector<CElement*>& Listeners() const { return listeners_; }
   void AddListener(CElement* element);
+  void RemoveListener(CElement* element);
   // A trace line (with [отладка] "loconet_распечатка" on): the time of day
   // (UTC), the text and the station object of the first listener.
   void TraceEntry(const std::string& text) const;
@@ -216,6 +217,9 @@ ModbusContr* CurrentModbusController();
 ModbusElem* GetModbusElementOfKind(int module, int32_t kind);
 ModbusModul* FindModbusModule(int address);
 void AddModbusListener(ModbusElem* element, CElement* listener);
+// Whether the element belongs to the current controller (a layout element
+// that ends after its controller must not touch its devices).
+bool ModbusElementAlive(const ModbusElem* element);
 // One tick of the 500 ms poll: every polled module in the order it joined,
 // then the Update of each of its elements. The timer calls it.
 void ModbusPollTick();
