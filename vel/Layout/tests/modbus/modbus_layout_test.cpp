@@ -13,6 +13,7 @@
 #include "Layout/LayoutModel.h"
 #include "Layout/Modbus.h"
 #include "Layout/ModbusElements.h"
+#include "Layout/LayoutTrains.h"
 #include "Layout/PanelDevices.h"
 #include "Layout/PanelElements.h"
 #include "ModbusServer.h"
@@ -189,6 +190,46 @@ TEST_F(ModbusLayoutTest, ItemsThatNameNoDeviceAreLoggedAndTheRestIsKept) {
   for (const char* line : {"стрелка:1.138.3", "стрелка:4.138", "кнопка:7.128.0"})
     EXPECT_NE(Serious().find(std::string("недействующие элементы макета/пульта.\n") + line), std::string::npos) << line;
   EXPECT_EQ(FindModbusModule(1), nullptr) << "module addresses start at 2";
+}
+
+}  // namespace
+
+namespace {
+
+// A Modbus train powers the rails of the sections it occupies: forward +12,
+// backward -12, standing (speed 2 or less) 0; a section it leaves gets 0.
+TEST_F(ModbusLayoutTest, AModbusTrainDrivesTheRailsUnderIt) {
+  ASSERT_NO_FATAL_FAILURE(Start("[макет1]\r\nIIП=2:1,2:2,2:1=4СП\r\nЧ3П=3:3\r\n"));
+  dir_.Write("layout.ini", "[команды1]\r\n[поезда]\r\nсписок=1001\r\n");
+  LayoutTrains().Load(LayoutDescriptionPath(), 2);
+  ASSERT_TRUE(LayoutTrains().Has(1001));
+  const uint32_t main = A("IIП"), other = A("Ч3П");
+  const struct {
+    const char* what;
+    std::vector<uint32_t> occupied;
+    double speed;
+    int direction;
+    std::vector<W> writes;
+  } steps[] = {
+      {"placed, standing", {main}, 0, 0, {{1, 2, 1, {0}}, {1, 2, 2, {0}}}},
+      {"turned forward, speed 2 is standing", {}, 2, 1, {{1, 2, 1, {0}}, {1, 2, 2, {0}}}},
+      {"nothing changed", {}, 1.5, 1, {}},
+      {"moving forward", {}, 10, 1, {{1, 2, 1, {1}}, {1, 2, 2, {1}}}},
+      {"backward", {}, 10, 0, {{1, 2, 1, {0x81}}, {1, 2, 2, {0x81}}}},
+      {"onto the next section", {main, other}, 10, 0, {{1, 2, 1, {0x81}}, {1, 2, 2, {0x81}}, {1, 3, 3, {0x81}}}},
+      {"leaving the first", {other}, 10, 0, {{1, 2, 1, {0}}, {1, 2, 2, {0}}, {1, 3, 3, {0x81}}}},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.what);
+    server_.ClearWrites();
+    if (!s.occupied.empty()) LayoutTrains().Occupy(1001, s.occupied);
+    LayoutTrains().SetSpeed(1001, s.speed, s.direction);
+    EXPECT_EQ(server_.Writes(), s.writes);
+  }
+  server_.ClearWrites();
+  LayoutTrains().Find(1001)->EmergencyStop();
+  EXPECT_EQ(server_.Writes(), (std::vector<W>{{1, 3, 3, {0}}}));
+  LayoutTrains().Clear();
 }
 
 }  // namespace
