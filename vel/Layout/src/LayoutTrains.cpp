@@ -338,7 +338,9 @@ bool LocoPopupMenu(wl::TMenu* menu) {
   }
   LocoNetChannelName();
   // The start commands of the layout file, then the command station's
-  // start signal on accessory 999.
+  // start signal on accessory 999. They go out without the settling waits
+  // between them: this runs inside the loading pass, where a wait holds the
+  // model back while the game clock and the layout's sensors go on.
   qz_ini::IniText ini;
   if (ini.Load(std::filesystem::u8path(AnsiToUtf8(LayoutDescriptionPath())))) {
     const std::string commands = ini.Value("общий", "команды").value_or("");
@@ -352,9 +354,7 @@ bool LocoPopupMenu(wl::TMenu* menu) {
       at = end + 1;
     }
   }
-  LayoutWait(100);
   LocoNetSwitchRequest(999, 't');
-  LayoutWait(1000);
   if (menu && !DebugOn("отладка_расцепа")) menu->RemoveCommand(kCmUncoupleDebug);
   return true;
 }
