@@ -22,6 +22,7 @@
 #include "qzlib/profile.h"
 #include "qzlib/text_utils.h"
 #include "qzlib/trace.h"
+#include "vel/CommandIds.h"
 #include "wl/lang.h"
 #include "wl/menu.h"
 
@@ -291,11 +292,12 @@ bool LayoutUncouple(const LayoutUncouplePair* pair) {
 // ---- the locomotive menu ------------------------------------------------------------------------
 
 namespace {
-constexpr unsigned kTextLocoPopup = 12983;
-constexpr unsigned kCmLocoMenuFirstItem = 11929;
-constexpr unsigned kCmLocoItemFirst = 11930;
-constexpr unsigned kCmUncoupleDebug = 40002;
-constexpr int kLocoItems = 10;
+// The pop-up's text and the first item of its locomotives' sub-menu.
+constexpr unsigned kTextLocoPopup = kTextPopupBlackBox;
+constexpr unsigned kCmLocoMenuFirstItem = kCmLocoUtilityFirst - 1;
+constexpr unsigned kCmLocoItemFirst = kCmLocoUtilityFirst;
+constexpr unsigned kCmUncoupleDebug = kCmDebugHitch;
+constexpr int kLocoItems = static_cast<int>(kCmLocoUtilityLast - kCmLocoUtilityFirst + 1);
 }  // namespace
 
 bool LocoPopupMenu(wl::TMenu* menu) {

@@ -12,6 +12,7 @@
 #include "qzlib/profile.h"
 #include "qzlib/trace.h"
 #include "testsupport/support.h"
+#include "vel/CommandIds.h"
 #include "wl/lang.h"
 #include "wl/menu.h"
 
@@ -96,24 +97,25 @@ TEST_F(LayoutTrainsTest, TheRegistryHoldsTheListsTrainsWithTheirTables) {
   EXPECT_EQ(log.find("Для поезда 7 нет профиля скорости", first + 1), std::string::npos) << log;
 }
 
-// Eleven trains: the menu holds the first ten, commands 11930 to 11939,
-// after the first item of the locomotives' sub-menu is gone.
+// Eleven trains: the menu holds the first ten, commands kCmLocoUtilityFirst
+// to kCmLocoUtilityLast, after the first item of the locomotives' sub-menu
+// is gone.
 TEST_F(LayoutTrainsTest, TheLocomotiveMenuListsTheFirstTenTrains) {
   ASSERT_NO_FATAL_FAILURE(Settings("[поезда]\r\nсписок=1,2,3,4,5,6,7,8,9,10,11\r\n"));
   LoadLanguage(25);
-  const ResourceText title(12983);
-  wl::TMenu menu({wl::TMenu::MakePopup("Файл", {wl::TMenu::MakeCommand(40002, "x")}),
-                  wl::TMenu::MakePopup(title.narrow, {wl::TMenu::MakePopup("Локомотивы", {wl::TMenu::MakeCommand(11929, "a"),
-                                                                                           wl::TMenu::MakeCommand(11931, "b")})})});
+  const ResourceText title(kTextPopupBlackBox);
+  wl::TMenu menu({wl::TMenu::MakePopup("Файл", {wl::TMenu::MakeCommand(kCmDebugHitch, "x")}),
+                  wl::TMenu::MakePopup(title.narrow, {wl::TMenu::MakePopup("Локомотивы", {wl::TMenu::MakeCommand(kCmLocoUtilityFirst - 1, "a"),
+                                                                                           wl::TMenu::MakeCommand(kCmLocoUtilityFirst + 1, "b")})})});
   EXPECT_TRUE(LocoPopupMenu(&menu));
-  wl::TMenuItem* holder = menu.PopupHolding(11930);
+  wl::TMenuItem* holder = menu.PopupHolding(kCmLocoUtilityFirst);
   ASSERT_NE(holder, nullptr);
   ASSERT_EQ(holder->popup.size(), 10u);
   for (unsigned n = 0; n < 10; ++n) {
-    EXPECT_EQ(holder->popup[n].id, 11930 + n);
+    EXPECT_EQ(holder->popup[n].id, kCmLocoUtilityFirst + n);
     EXPECT_EQ(wl::TMenu::ItemText(holder->popup[n]), "Локомотив №" + std::to_string(n + 1));
   }
-  EXPECT_FALSE(menu.Contains(40002)) << "the uncoupling debug item goes without [отладка] \"отладка_расцепа\"";
+  EXPECT_FALSE(menu.Contains(kCmDebugHitch)) << "the uncoupling debug item goes without [отладка] \"отладка_расцепа\"";
   EXPECT_EQ(LayoutLocoNumber(9), 10);
   EXPECT_EQ(LayoutLocoNumber(10), 0);
 }
