@@ -1,6 +1,8 @@
 // The layout element model, the description lookup and the LocoNet layout
 // elements (vel/Layout/README.md, "The layout over LocoNet").
 #include "Layout/LayoutElements.h"
+#include "Layout/Modbus.h"
+#include "Layout/ModbusElements.h"
 
 #include <algorithm>
 #include <charconv>
@@ -237,7 +239,15 @@ bool ReadElementDescription(const std::string& file, int32_t kind, const std::st
   qz_ini::IniText ini;
   if (!ini.Load(std::filesystem::u8path(AnsiToUtf8(file)))) return false;
   const std::string sensorSection = "сенсоры" + std::to_string(station);
-  const std::string kindSection = (kind == 1 ? "команды" : "пульт") + std::to_string(station);
+  // A Modbus layout's lines stand in the section of its controller's kind;
+  // without a controller only the sensor section counts.
+  std::string kindSection;
+  if (kind == 1)
+    kindSection = "команды" + std::to_string(station);
+  else if (kind != 2)
+    kindSection = "пульт" + std::to_string(station);
+  else if (const ModbusContr* c = CurrentModbusController())
+    kindSection = (c->Kind() == 2 ? "макет" : "пульт") + std::to_string(station);
   std::string name = baseName;
   std::replace(name.begin(), name.end(), '=', '$');
   size_t listed = 0;
@@ -274,7 +284,7 @@ bool ReadElementDescription(const std::string& file, int32_t kind, const std::st
     return true;
   }
   std::optional<std::string> value = ini.Value(sensorSection, name);
-  if (!value) value = ini.Value(kindSection, name);
+  if (!value && !kindSection.empty()) value = ini.Value(kindSection, name);
   if (!value) return false;
   out.text = CutComment(*value);
   return true;
@@ -308,7 +318,7 @@ int SignalAspectFor(uint8_t state, int nextAspect, bool diverging, int current) 
   return current;
 }
 
-CSemaElement::CSemaElement(LayoutObject& owner, const std::string& description) : CElement(1, owner) {
+CSemaElement::CSemaElement(LayoutObject& owner, const std::string& description, int32_t kind) : CElement(kind, owner) {
   for (const std::string& raw : Split(description, ",")) {
     const std::string item = WithoutBlanks(raw);
     const size_t colon = item.find(':');
@@ -319,7 +329,7 @@ CSemaElement::CSemaElement(LayoutObject& owner, const std::string& description) 
   }
 }
 
-void CSemaElement::SetState(uint8_t state, int extra) {
+void CSemaElement::UpdateAspect(uint8_t state) {
   int nextAspect = -1;
   if (state == 0) {
     LinkNextSignal(0, 0);
@@ -327,6 +337,10 @@ void CSemaElement::SetState(uint8_t state, int extra) {
     nextAspect = LayoutBinding(next_).Aspect();
   }
   aspect_ = SignalAspectFor(state, nextAspect, diverging_, aspect_);
+}
+
+void CSemaElement::SetState(uint8_t state, int extra) {
+  UpdateAspect(state);
   const auto at = commands_.find(aspect_);
   if (at != commands_.end()) {
     Send(at->second);
@@ -334,6 +348,10 @@ void CSemaElement::SetState(uint8_t state, int extra) {
     LogError("Не найдена команда(%s) семафора %s(%d), для передачи на макет.", SignalAspectName(aspect_),
              ObjectName(Object()).c_str(), StationOf(Object()));
   }
+  TellPrevious(extra);
+}
+
+void CSemaElement::TellPrevious(int extra) {
   if (previous_ != 0) LayoutBinding(previous_).NextSignalChanged(extra + 1);
 }
 
@@ -425,7 +443,8 @@ bool InRange(int board, int sensor) { return board >= 1 && board <= 256 && senso
 
 }  // namespace
 
-CWayElement::CWayElement(LayoutObject& owner, const std::string& description, int station) : CElement(1, owner) {
+CWayElement::CWayElement(LayoutObject& owner, const std::string& description, int station, int32_t kind)
+    : CElement(kind, owner) {
   const uint32_t object = owner.Object();
   const std::string name = ObjectName(object);
   std::string line = description;
@@ -548,11 +567,16 @@ void CreateLayoutElement(int32_t index, int32_t kind) {
     CreatePanelElement(index, kind);
     return;
   }
-  // Only the layout over LocoNet has its elements here.
-  if (kind != 1 || !o || o->Object() == 0) return;
+  if ((kind != 1 && kind != 2) || !o || o->Object() == 0) return;
   const o_base object(o->Object());
   ElementDescription d;
-  if (!ReadElementDescription(LayoutDescriptionPath(), kind, object.BaseName(), object.StationNumber(), d)) return;
+  // A Modbus layout's lines are in the panel file.
+  const std::string file = kind == 1 ? LayoutDescriptionPath() : PanelDescriptionPath();
+  if (!ReadElementDescription(file, kind, object.BaseName(), object.StationNumber(), d)) return;
+  if (kind == 2) {
+    o->Add(CreateModbusLayoutElement(*o, object.OBJ_NATURE, d.text, object.StationNumber()));
+    return;
+  }
   std::unique_ptr<CElement> element;
   switch (object.OBJ_NATURE) {
     case 1: element = std::make_unique<CWayElement>(*o, d.text, object.StationNumber()); break;

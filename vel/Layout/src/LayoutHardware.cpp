@@ -11,8 +11,6 @@
 #include "qzlib/text_utils.h"
 
 namespace {
-uintptr_t g_instance = 0;
-
 // The layout's kind as the settings at one generation give it.
 struct KnownKind {
   uint64_t generation = 0;
@@ -82,16 +80,3 @@ int layout_hardware_kind(int query) {
     k = {generation, query == kLayoutQueryLayout ? LayoutKindFromSettings() : PanelKindFromSettings(), true};
   return k.kind;
 }
-
-void SetModbusInstanceHandle(uintptr_t instance) {
-  if (g_instance == 0) g_instance = instance;
-}
-
-bool ModbusLibraryInstance(const char* libraryPath) {
-  LogError("Связь с контроллером макета ещё не доступна (%s)", libraryPath ? libraryPath : "");
-  return false;
-}
-
-void* CreateModbusController(int, const char*) { return nullptr; }
-
-

@@ -9,6 +9,7 @@
 #include "Layout/LayoutElements.h"
 #include "Layout/LayoutHardware.h"
 #include "Layout/LocoNet.h"
+#include "Layout/Modbus.h"
 #include "Layout/LayoutRegistry.h"
 #include "Layout/PanelDevices.h"
 #include "Layout/PanelElements.h"
@@ -119,6 +120,13 @@ void BuildLayoutModel() {
   layout.Clear();
   TheLayoutModel().Clear();
   const int panelKind = layout_hardware_kind(kLayoutQueryPanel);
+  if (layout_hardware_kind(kLayoutQueryLayout) == 2) {
+    // A Modbus layout: its elements from the panel file, beside the
+    // panel's; the layout shows the model's states from the start.
+    BuildElementModel();
+    InitLayoutHardware(2);
+    return;
+  }
   if (layout_hardware_kind(kLayoutQueryLayout) != 1) {
     // A panel without a layout over LocoNet.
     if (panelKind == kPanelKindTarnix || panelKind == kPanelKindBrisal) BuildElementModel();
@@ -150,6 +158,8 @@ void BuildLayoutModel() {
 }
 
 bool LayoutDriverLinkDescribed() {
+  // A Modbus layout's link is its controller, made from [Modbus].
+  if (layout_hardware_kind(kLayoutQueryLayout) == 2) return CurrentModbusController() != nullptr;
   if (layout_hardware_kind(kLayoutQueryLayout) != 1) return false;
   if (UART_ChannelSet::Instance().FindByProtocol(kLocoNetProtocol) != nullptr) return true;
   qz_ini::IniText ini;

@@ -1,6 +1,7 @@
 // The layout binding registry and the model's services on it: the pieces of
 // a bound section, the piece texts and the model-speed sink.
 #include "Layout/LayoutRegistry.h"
+#include "Layout/LayoutTrains.h"
 
 #include <algorithm>
 
@@ -146,14 +147,20 @@ void LayoutRegistry::Send(const std::string& line) {
 }
 
 void SetLayoutTrainSpeed(int32_t locomotive, double speed, int direction) {
+  if (LayoutTrains().Has(locomotive)) {
+    LayoutTrains().SetSpeed(locomotive, speed, direction);
+    return;
+  }
   LayoutRegistry& layout = Layout();
   if (!layout.HasTrain(locomotive)) return;
   layout.Send(FormatLayoutSpeed(locomotive, static_cast<int32_t>(speed), direction));
 }
 
-bool HasLayoutTrain(int32_t locomotive) { return Layout().HasTrain(locomotive); }
+bool HasLayoutTrain(int32_t locomotive) { return LayoutTrains().Has(locomotive) || Layout().HasTrain(locomotive); }
 
 void TrackLayoutTrain(int32_t locomotive, const std::vector<uint32_t>& sections) {
+  // A Modbus layout's train powers the rails of the sections it is on.
+  if (LayoutTrains().Has(locomotive)) LayoutTrains().Occupy(locomotive, sections);
   LayoutRegistry& layout = Layout();
   if (!layout.HasTrain(locomotive)) return;
   layout.TrackTrain(locomotive, sections);

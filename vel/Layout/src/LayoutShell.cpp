@@ -1,7 +1,10 @@
 #include "Layout/LayoutShell.h"
 
+#include "Layout/LayoutTrains.h"
+
 bool LayoutUtilityAvailable() { return false; }
-int32_t LayoutLocoNumber(int) { return 0; }
+// The menu's locomotive items are the registry's first ten.
+int32_t LayoutLocoNumber(int slot) { return slot >= 0 && slot < 10 ? LayoutTrains().NthNumber(slot) : 0; }
 std::string LayoutUtilityConfigText() { return {}; }
 void LayoutLocoRefresh() {}
-int LayoutLocoCount() { return 0; }
+int LayoutLocoCount() { return LayoutTrains().Count(); }

@@ -2,6 +2,8 @@
 // hardware.
 #include "Layout/LocoDialogs.h"
 
+#include "Layout/Modbus.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
@@ -24,7 +26,6 @@
 #include "wl/lang.h"
 #include "wl/listview.h"
 #include "wl/msgbox.h"
-#include "wl/notavailable.h"
 #include "wl/types.h"
 #include "wl/uicp.h"
 
@@ -392,8 +393,7 @@ void CLocoSendCommandDlg::Send() {
       SendLocoNetAccessoryCommand(text);
       return;
     case 2:
-      // The Modbus controller's service commands come with its library.
-      ShowNotAvailableYet("ModbusServiceCommand");
+      ModbusServiceCommand(text);
       return;
     default:
       break;

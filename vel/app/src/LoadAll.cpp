@@ -23,6 +23,7 @@
 #include "interlocking/ApproachRegistry.h"
 #include "Layout/LayoutHardware.h"
 #include "Layout/LayoutModel.h"
+#include "Layout/LayoutTrains.h"
 #include "Lgk/FaultService.h"
 #include "Net/ControlRights.h"
 #include "Net/ModelServer.h"
@@ -414,6 +415,8 @@ void LoadAll() {
   {
     LoadingStep step("Макет и пульт");
     BuildLayoutModel();
+    TVelDecMDIFrame* frame = VelMainFrame();
+    LocoPopupMenu(frame ? frame->GetMenu() : nullptr);
   }
   if (SimulationOrClientStep()) {
     LoadingStep step("Моделирование");

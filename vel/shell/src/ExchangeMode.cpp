@@ -6,6 +6,7 @@
 
 #include "Layout/LayoutHardware.h"
 #include "Layout/LayoutModel.h"
+#include "Layout/Modbus.h"
 #include "Net/PeerExchange.h"
 #include "Net/TeamFeature.h"
 #include "Se/ModelMemory.h"
@@ -29,17 +30,20 @@ uint32_t g_ammeter = 0;
 
 void SetUpModbusController() {
   if (wl::TApplication* app = wl::GetApplicationObject()) SetModbusInstanceHandle(app->GetHandle());
-  const int port = ProfileReadInt("Modbus", "COM", 0) & 0xFFFF;
-  (void)port;  // the controller's port; the controller reads it with its own settings
+  SetModbusComPort(static_cast<uint16_t>(ProfileReadInt("Modbus", "COM", 0) & 0xFFFF));
   char library[260] = {};
   if (ProfileReadPath("Modbus", "расположениеБиблитекиДляСвязи", "", library, sizeof library, false) <= 0 ||
       library[0] == 0) {
-    std::string path = ProgramFolder(true) + "Lib_Dll.dll";
+    std::string path = ProgramFolder(true) + "Lib_Dll.so";
     std::strncpy(library, path.c_str(), sizeof library - 1);
   }
-  ModbusLibraryInstance(library);
+  SetModbusLibraryPath(library);
+  char server[128] = {};
+  ProfileReadString("Modbus", "адрес_TCP", "127.0.0.1:502", server, sizeof server);
+  SetModbusTcpAddress(server);
+  ModbusLibraryInstance();
   const int number = ProfileReadInt("Modbus", "контроллер", 0);
-  char type[64] = {};
+  char type[65] = {};
   ProfileReadString("Modbus", "тип_контроллера", "макет", type, sizeof type);
   if (!CreateModbusController(number, type))
     SystemFailureFmt("Контроллер №%d c типом= %s недопустим.", number, std::string(type));

@@ -134,7 +134,8 @@ int SignalAspectFor(uint8_t state, int nextAspect, bool diverging, int current);
 
 class CSemaElement : public CElement {
  public:
-  CSemaElement(LayoutObject& owner, const std::string& description);
+  // Kind 1 on a layout over LocoNet; a Modbus signal is kind 2.
+  CSemaElement(LayoutObject& owner, const std::string& description, int32_t kind = 1);
   void SetState(uint8_t state, int extra) override;
   bool TakesStates() const override { return true; }
   void LinkNextSignal(uint32_t next, int flag) override;
@@ -142,6 +143,13 @@ class CSemaElement : public CElement {
   void NextSignalChanged(int value) override;
   int Aspect() const override { return aspect_; }
   const std::map<int, LayoutCommand>& Commands() const { return commands_; }
+
+ protected:
+  // The aspect for the state byte, with the next signal's links: what
+  // SetState shows before it sends it.
+  void UpdateAspect(uint8_t state);
+  // The previous signal of the route hears that this one changed.
+  void TellPrevious(int extra);
 
  private:
   std::map<int, LayoutCommand> commands_;
@@ -191,7 +199,7 @@ class CWayElement : public CElement {
  public:
   // Description errors are shown once each and the track keeps what was
   // understood.
-  CWayElement(LayoutObject& owner, const std::string& description, int station);
+  CWayElement(LayoutObject& owner, const std::string& description, int station, int32_t kind = 1);
   void SensorChanged(uint16_t id, bool occupied) override;
   bool TakesStates() const override { return true; }
   int SensorCount() const override { return static_cast<int>(sensors_.size()); }

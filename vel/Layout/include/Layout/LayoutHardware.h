@@ -27,13 +27,6 @@ std::string PanelNameOfDescription(std::string_view value);
 // The layout description file named by the settings ("" for none).
 std::string LayoutDescriptionPath();
 
-// Remembered on the first call only.
-void SetModbusInstanceHandle(uintptr_t instance);
-// Loads the controller's communication library; false when it cannot.
-bool ModbusLibraryInstance(const char* libraryPath);
-// The controller with that number and type ("пульт" or "макет"), or none.
-void* CreateModbusController(int number, const char* type);
-
 // Asks the LocoNet for its fast-clock slot, 0xBB with slot 123 (driven by
 // the LocoNet poll timer; Layout/LocoNet.h).
 void LocoNetRequestClockSlot();

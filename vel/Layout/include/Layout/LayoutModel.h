@@ -4,6 +4,7 @@
 
 // Builds the layout and panel element model from their description files.
 void BuildLayoutModel();
-// The layout has its channel: a LocoNet channel of the channel set, or a
-// driver process's socket named by the layout description.
+// The layout has its channel: a LocoNet channel of the channel set, a
+// driver process's socket named by the layout description, or (a Modbus
+// layout) the controller.
 bool LayoutDriverLinkDescribed();

@@ -200,13 +200,15 @@ TEST_F(LocoSendCommandTest, ATarnixPanelSendsTheTypedFrame) {
   EXPECT_TRUE(wl::testing::BoxLog().empty());
 }
 
-TEST_F(LocoSendCommandTest, AModbusLayoutSaysItsServiceCommandIsNotAvailable) {
+// On a Modbus layout the text is the controller's service command: one
+// that is not of its form gets the format box and goes nowhere.
+TEST_F(LocoSendCommandTest, AModbusLayoutTakesTheTextAsItsServiceCommand) {
   ASSERT_NO_FATAL_FAILURE(Start(Hardware::ModbusLayout));
   ASSERT_EQ(layout_hardware_kind(kLayoutQueryLayout), 2);
   ASSERT_NO_FATAL_FAILURE(Send("12+"));
   ASSERT_EQ(wl::testing::BoxLog().size(), 1u);
-  EXPECT_NE(wl::testing::BoxLog()[0].text.find("ModbusServiceCommand"), std::string::npos)
-      << wl::testing::BoxLog()[0].text;
+  EXPECT_EQ(wl::testing::BoxLog()[0].caption, plat::ToUtf8("Ввод данных"));
+  EXPECT_NE(wl::testing::BoxLog()[0].text.find("[l][r][s][p][b]"), std::string::npos) << wl::testing::BoxLog()[0].text;
 }
 
 // Button 104 opens the LocoNet diagnostic window, whose log exists only
