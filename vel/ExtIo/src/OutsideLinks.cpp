@@ -3,9 +3,9 @@
 #include "ExtIo/ExtArmsTransfer.h"
 #include "ExtIo/ExtIoLink.h"
 #include "ExtIo/ExtNeman.h"
+#include "ExtIo/ExtYugLink.h"
 
 // Links not built yet: none is configured.
-bool ExtArmsLinkInit() { return false; }
 bool ExtTraktLinkInit() { return false; }
 
 void OutsideLinksStart() {
@@ -18,18 +18,24 @@ void OutsideLinksStart() {
 
 void OutsideLinksStationChanged(int32_t stationCode) {
   if (TheNemanLink().Active()) NemanStationChanged(stationCode);
+  if (TheExtYugLink().Active()) ExtYugStationChanged(stationCode);
   if (TheExtIoLink().Active()) ExtIoStationChanged(stationCode);
   if (TheArmsTransfer().Active()) ExtArmsTransferStationChanged(stationCode);
 }
 
 void OutsideLinksEndOfPass() {
   if (TheNemanLink().Active()) NemanLinkPoll();
+  if (TheExtYugLink().Active()) {
+    ExtArmsLinkPoll();
+    ExtArmsCommandCheck();
+  }
   if (TheExtIoLink().Active()) ExtIoPoll();
   if (TheArmsTransfer().Active()) ExtArmsTransferPoll();
 }
 
 void OutsideLinksStop() {
   NemanLinkStop();
+  ExtArmsLinkStop();
   if (TheExtIoLink().Active()) ExtIoStop();
   ExtArmsTransferStop();
 }
